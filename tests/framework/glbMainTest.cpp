@@ -3,6 +3,13 @@
 #include "TestFamilyFixture.h"
 #include "TestUtil.h"
 
+#include "FormatSettings.h"
+#include "Prompts.h"
+
+#include <QDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
 #include <gtest/gtest.h>
 
 namespace {
@@ -79,6 +86,15 @@ TEST(ParseWithUnit, TrailingUnitIgnoredAndNonNumbersRefused)
     }
 }
 
+TEST(ParseWithUnit, UsesTheRegionalDecimalSeparator)
+{
+    FormatSettings comma;
+    comma.DecimalSeparator = ',';
+    FormatSettingsOverride scope(comma);
+    EXPECT_DOUBLE_EQ(ParseFloatWithUnit("12,5 kV"), 12.5);
+    EXPECT_THROW(ParseFloatWithUnit("1,2,3"), EConvertError);
+}
+
 TEST(DateTimeTexts, PrintWithFallbacksForInvalidParts)
 {
     EXPECT_EQ(PackedDateTimeText(0x1305, 0x1F0C, 0x2A07), "2019-05-31 12:42:07");
@@ -151,6 +167,32 @@ TEST(SmallTexts, BytesAsHexAndDegreeSigns)
     EXPECT_EQ(BytesToHexText({}), "");
     EXPECT_EQ(DegreeSign(), QString::fromUtf8("°"));
     EXPECT_TRUE(DegreeCelsiusSign() == QString::fromUtf8("°C") || DegreeCelsiusSign() == QString::fromUtf8("℃"));
+}
+
+TEST(InputTextDialog, OkTakesTheTextCancelKeepsTheValue)
+{
+    ScriptedPrompts prompts;
+    prompts.Unexpected = [](const QString& what) { ADD_FAILURE() << what.toStdString(); };
+    QString seen;
+    prompts
+        .OnDialog([&seen](QDialog& dialog) {
+            auto* edit = dialog.findChild<QLineEdit*>("Edit");
+            seen = dialog.windowTitle() + "|" + dialog.findChild<QLabel*>("Prompt")->text() + "|" + edit->selectedText()
+                + "|" + QString::number(edit->maxLength());
+            edit->setText("Feeder 2");
+            dialog.findChild<QPushButton*>("OK")->click();
+        })
+        .OnDialog([](QDialog& dialog) {
+            dialog.findChild<QLineEdit*>("Edit")->setText("ignored");
+            dialog.findChild<QPushButton*>("Cancel")->click();
+        });
+
+    QString value = "Feeder 1";
+    EXPECT_TRUE(InputTextDialog("Rename", "New name:", value));
+    EXPECT_EQ(seen, "Rename|New name:|Feeder 1|255");
+    EXPECT_EQ(value, "Feeder 2");
+    EXPECT_FALSE(InputTextDialog("Rename", "New name:", value));
+    EXPECT_EQ(value, "Feeder 2");
 }
 
 } // namespace
