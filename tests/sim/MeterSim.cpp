@@ -340,6 +340,13 @@ QString MeterSim::HexText(const QByteArray& bytes)
     return QString::fromLatin1(bytes.toHex(',').toUpper());
 }
 
+void MeterSim::SetLogLimit(int max)
+{
+    LogLimit = max;
+    if (LogLimit >= 0 && Log.size() > LogLimit)
+        Log.remove(0, Log.size() - LogLimit);
+}
+
 QStringList MeterSim::RequestLog() const
 {
     QStringList texts;
@@ -358,7 +365,10 @@ std::optional<QByteArray> MeterSim::Serve(
     if (request.size() < 2)
         return std::nullopt;
     const SimRequest logged { HexText(request), tcp, transactionId };
-    Log.append(logged);
+    if (LogLimit != 0)
+        Log.append(logged);
+    if (LogLimit >= 0 && Log.size() > LogLimit)
+        Log.remove(0, Log.size() - LogLimit);
 
     const int unitId = static_cast<std::uint8_t>(request.at(0));
     const int function = static_cast<std::uint8_t>(request.at(1));

@@ -80,6 +80,15 @@ struct SimRequest {
 //
 // Request log texts: two upper-case hex digits per byte, a comma between pairs, unit id first,
 // without CRC or MBAP header, exactly like the program's hex-text commands ("01,03,10,00,00,1D").
+//
+// In a test:
+//   MeterSim sim;
+//   sim.SetHolding(1, 0x1000, { 0x1234, 0x5678 });   // unit 1 now exists
+//   ASSERT_TRUE(sim.StartRtu());                       // open sim.RtuPath() with the program's serial code
+//   sim.FailNext(SimFault::NoReply);                   // the next answered request gets no reply
+//   ... run the program ...
+//   ASSERT_TRUE(QTest::qWaitFor([&] { return sim.Requests().size() >= 2; }, 10000));
+//   EXPECT_EQ(sim.RequestLog().first(), "01,03,10,00,00,1D");
 class MeterSim : public QObject {
     Q_OBJECT
 public:
@@ -140,6 +149,9 @@ public:
     QStringList RequestLog() const;
     const QVector<SimRequest>& Requests() const { return Log; }
     void ClearLog() { Log.clear(); }
+    // Keeps at most `max` entries, dropping the oldest (-1: all, the default; 0: none). The signal
+    // is raised either way. A long-running simulator sets a limit.
+    void SetLogLimit(int max);
     // Frames dropped for a bad CRC or as unreadable (RTU), or for a bad header (TCP).
     int BadFrames() const { return BadFrameCount; }
 
@@ -184,6 +196,7 @@ private:
     int NextHookId = 1;
     QVector<SimFault> Faults;
     QVector<SimRequest> Log;
+    int LogLimit = -1;
     int BadFrameCount = 0;
     QString Error;
     SimTcpServer* Tcp = nullptr;

@@ -141,6 +141,10 @@ TEST_F(MeterSimEngine, LogsEveryRequestInCommandTextForm)
     EXPECT_EQ(Sim.RequestLog(), expected);
     ASSERT_EQ(spy.count(), 3);
     EXPECT_EQ(spy.at(0).at(0).toString(), expected[0]);
+    Sim.SetLogLimit(2);
+    EXPECT_EQ(Sim.RequestLog(), expected.mid(1));
+    Ask("01 03 00 00 00 01");
+    EXPECT_EQ(Sim.RequestLog(), QStringList({ expected[2], "01,03,00,00,00,01" }));
 }
 
 TEST_F(MeterSimEngine, FaultsMatchByFunctionAndAddressAndRunOut)

@@ -116,6 +116,11 @@ void SimRtuPort::ReadMaster()
             continue;
         break; // EAGAIN: all read; EIO cannot happen while the slave side is held open
     }
+    // No request is this long: a line that never falls silent is noise, not a frame to wait for.
+    if (Input.size() > 1024) {
+        Input.clear();
+        Sim->BadFrameCount++;
+    }
     if (!Input.isEmpty())
         Silence->start();
     ParseFrames();

@@ -54,6 +54,7 @@ int main(int argc, char** argv)
     }
 
     MeterSim sim;
+    sim.SetLogLimit(0); // runs for hours: keep no history, only print when asked
     for (int id : ids) {
         sim.AddUnit(id);
         if (parser.isSet(profile)) {
