@@ -401,7 +401,14 @@ QWidget* CreateDeviceWindow(const TNewDevice& device)
     // The sub-window owns the form from here on, also when what follows fails.
     QMdiSubWindow* sub = area->addSubWindow(created.release());
     sub->setAttribute(Qt::WA_DeleteOnClose);
-    form->FormCreate();
+    try {
+        form->FormCreate();
+    } catch (...) {
+        // A half-built device must not stay behind as a window.
+        area->removeSubWindow(sub);
+        const std::unique_ptr<QMdiSubWindow> discarded(sub);
+        throw;
+    }
     sub->show();
     registry->AttachDevice(*connection, *form);
     SetDeviceFields(*form, device);
