@@ -1,13 +1,16 @@
 #include "SmTrend.h"
 
+#include "FormatSettings.h"
+#include "Prompts.h"
+
 #include <QAction>
 #include <QActionGroup>
 #include <QDateTime>
 #include <QLabel>
-#include <QLocale>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPrintDialog>
 #include <QPrinter>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -412,10 +415,7 @@ QString TSmCustomTrend::ValueText(int sampleIndex) const
 
 QString TSmCustomTrend::InformationText() const
 {
-    const QDateTime dt = DaysToDateTime(InfoTime);
-    const QLocale locale;
-    return locale.toString(dt.date(), QLocale::LongFormat) + " " + locale.toString(dt.time(), QLocale::LongFormat)
-        + " (" + QString::number(dt.time().msec()) + " " + tr("Millisecond") + ")\r\n" + InfoText;
+    return FormatDateTime("dddddd tt (z ", DaysToDateTime(InfoTime)) + tr("Millisecond") + ")\r\n" + InfoText;
 }
 
 void TSmCustomTrend::RefreshTrend()
@@ -779,12 +779,27 @@ void TSmCustomTrend::ToggleValues()
 
 void TSmCustomTrend::ShowInformation()
 {
-    // TODO(prompts): information box through the platform prompts.
+    Prompts::Message(PromptIcon::Information, InfoCaption, InformationText());
+}
+
+QPrinter& TSmCustomTrend::TrendPrinter()
+{
+    // One printer for the frame's life, so that the user's choices stay for the next print.
+    if (!Printer)
+        Printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
+    return *Printer;
 }
 
 void TSmCustomTrend::PrintTrend()
 {
-    // TODO(prompts): printer choice through the platform prompts.
+    QPrinter& printer = TrendPrinter();
+    const QPageLayout::Orientation previous = printer.pageLayout().orientation();
+    printer.setPageOrientation(QPageLayout::Landscape);
+    QPrintDialog dialog(&printer, this);
+    dialog.setObjectName("PrintDialog1");
+    if (Prompts::ShowModal(dialog) == QDialog::Accepted)
+        PrintPages(printer);
+    printer.setPageOrientation(previous);
 }
 
 void TSmCustomTrend::PrintPages(QPrinter& printer)

@@ -85,6 +85,8 @@ public:
     void ClearAllTags();
     void ShowInformation();
     void PrintTrend();
+    // The printer "&Print..." uses; it keeps the user's choices between prints.
+    QPrinter& TrendPrinter();
 
     // Fields (see the owner pages for how they are set).
     int SampleCount = 0;

@@ -1,4 +1,6 @@
 #include "SmTrend.h"
+#include "FormatSettings.h"
+#include "Prompts.h"
 #include "TestUtil.h"
 
 #include <QAction>
@@ -8,6 +10,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QPrintDialog>
 #include <QPrinter>
 #include <QRegularExpression>
 #include <QScrollArea>
@@ -363,4 +366,49 @@ TEST(SmTrend, PrintsOneLandscapePagePerPartNewestFirst)
         const QString text = QString::fromLatin1(pdf.readAll());
         EXPECT_EQ(text.count(QRegularExpression("/Type\\s*/Page(?![s\\w])")), c.Pages) << w.BitmapWidth();
     }
+}
+
+TEST(SmTrend, InformationAndPrintGoThroughPrompts)
+{
+    FormatSettingsOverride neutral { FormatSettings() };
+    ScriptedPrompts prompts;
+    TSmAlarmTrend w;
+    FillWaveform(w, 1281, 2);
+    w.BuildAlarmTimeAxis();
+    w.InfoCaption = "Sag";
+    w.InfoText = "Voltage below limit";
+    w.RefreshTrend();
+    ASSERT_TRUE(w.N0111->isVisible());
+    prompts.Answer(PromptAnswer::Ok);
+    w.N0111->trigger();
+    ASSERT_EQ(prompts.Asked().size(), 1);
+    EXPECT_EQ(prompts.Asked()[0].Caption, "Sag");
+    EXPECT_EQ(prompts.Asked()[0].Text, "2026-03-05 07:08:09 (45 Millisecond)\r\nVoltage below limit");
+
+    // The print dialog sees a landscape printer; the orientation before comes back afterwards.
+    QTemporaryDir dir;
+    const QString file = dir.filePath("print.pdf");
+    w.TrendPrinter().setPageOrientation(QPageLayout::Portrait);
+    bool sawLandscape = false;
+    prompts.OnDialog([&](QDialog& d) {
+        auto* dialog = qobject_cast<QPrintDialog*>(&d);
+        ASSERT_NE(dialog, nullptr);
+        QPrinter* printer = dialog->printer();
+        sawLandscape = printer->pageLayout().orientation() == QPageLayout::Landscape;
+        printer->setOutputFormat(QPrinter::PdfFormat);
+        printer->setOutputFileName(file);
+        printer->setResolution(600);
+        printer->setPageSize(QPageSize(QPageSize::A4));
+        d.done(QDialog::Accepted);
+    });
+    w.N0109->trigger();
+    EXPECT_TRUE(sawLandscape);
+    EXPECT_EQ(w.TrendPrinter().pageLayout().orientation(), QPageLayout::Portrait);
+    EXPECT_TRUE(QFile::exists(file));
+
+    QFile::remove(file);
+    prompts.OnDialog([](QDialog& d) { d.reject(); });
+    w.N0109->trigger();
+    EXPECT_FALSE(QFile::exists(file));
+    EXPECT_EQ(w.TrendPrinter().pageLayout().orientation(), QPageLayout::Portrait);
 }
