@@ -427,6 +427,7 @@ void TSmCustomTrend::RefreshTrend()
         SampleTimes[newest] = EndTime;
     }
     RightEdgeTime = SampleTimes[newest];
+    BuildChannelSwatches(); // the owner may have changed the colours
     Redraw();
 }
 

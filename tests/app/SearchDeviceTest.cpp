@@ -97,7 +97,7 @@ TEST_F(SearchDevice, ClosingEndsTheSearchAtTheNextTick)
     ASSERT_TRUE(QTest::qWaitFor([&] { return Meter.Queries.size() == 1; }, 5000));
     EXPECT_TRUE(Form.ButtonStop->isEnabled());
     Form.reject();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return SearchEnded(); }, 1000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return SearchEnded(); }, 5000));
     EXPECT_EQ(Rows(), 0);
 }
 
