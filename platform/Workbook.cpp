@@ -1,5 +1,6 @@
 #include "Workbook.h"
 #include "WorkbookBiff.h"
+#include "WorkbookGuard.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -171,6 +172,10 @@ bool Workbook::Load(const QString& fileName, bool asTemplate)
     auto fail = [&](const QString& why) { return Fail(QStringLiteral("Cannot open \"%1\": %2.").arg(fileName, why)); };
     if (!QFileInfo(fileName).isFile())
         return fail(QStringLiteral("the file does not exist"));
+
+    const QString problem = WorkbookFileProblem(fileName);
+    if (!problem.isEmpty())
+        return fail(problem);
 
     Workbook loaded;
     loaded.Sheets.clear();

@@ -142,7 +142,8 @@ void PutSst(QByteArray& b, const QStringList& strings, quint32 totalUses, QByteA
         // The header and the first character never part, and a string spans two records at most: libfreexl
         // reads no further than the next record.
         const int bytes = int(s.size()) * charSize;
-        if (room() < 3 + charSize || 3 + bytes > room() + MaxRecordData - 1)
+        const bool nothingYet = b.size() - recordStart == (recordType == 0x00FC ? 12 : 4);
+        if (room() < 3 + charSize || (3 + bytes > room() + MaxRecordData - 1 && !nothingYet))
             startContinue();
         if (i % perBucket == 0) {
             Put32(*extSst, quint32(b.size()));

@@ -1,4 +1,5 @@
 #include "Workbook.h"
+#include "WorkbookBiff.h"
 
 #include "TestUtil.h"
 
@@ -13,6 +14,15 @@
 
 #include <csignal>
 #include <sys/resource.h>
+
+// Dumps in failure messages: one line each, long lines cut.
+inline void PrintTo(const QStringList& lines, std::ostream* os)
+{
+    for (const QString& line : lines.mid(0, 20))
+        *os << "\n  " << line.left(120).toStdString();
+    if (lines.size() > 20)
+        *os << "\n  ... " << lines.size() << " lines";
+}
 
 namespace {
 
@@ -387,6 +397,29 @@ TEST_F(WorkbookTest, FailuresLeaveFilesAndWorkbookIntact)
         ASSERT_TRUE(book.ReadCell(1, 5000, 2, &cell));
         EXPECT_EQ(cell.Text, "new text 5000");
     }
+    // A valid file whose text spans three records, which libfreexl would read past its buffer, and a file
+    // cut short.
+    const QString longText = PathOf("long.xls");
+    {
+        std::vector<Workbook::Sheet> sheets { { "Sheet1",
+            { { Workbook::StoredCell { 0, 0, WorkbookCell::Type::Text } } } } };
+        QFile out(longText);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        QString error;
+        ASSERT_TRUE(WriteCompoundFile(out, BuildBiffWorkbookStream(sheets, { QString(20000, u'y') }), &error));
+    }
+    EXPECT_EQ(XlrdDump(longText), QStringList({ "== Sheet1", "1,1:T:" + QString(20000, u'y') }));
+    EXPECT_FALSE(book.Open(longText));
+    EXPECT_EQ(book.LastError(), "Cannot open \"" + longText + "\": it holds a text too long for this program to read.");
+    QFile whole(path);
+    ASSERT_TRUE(whole.open(QIODevice::ReadOnly));
+    QFile cut(PathOf("cut.xls"));
+    ASSERT_TRUE(cut.open(QIODevice::WriteOnly));
+    cut.write(whole.read(whole.size() / 2));
+    cut.close();
+    EXPECT_FALSE(book.Open(cut.fileName()));
+    EXPECT_FALSE(book.LastError().isEmpty());
+
     EXPECT_FALSE(book.SaveAs(PathOf("no such folder/x.xls")));
     EXPECT_FALSE(book.LastError().isEmpty());
 }
