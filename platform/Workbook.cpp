@@ -2,6 +2,8 @@
 #include "WorkbookBiff.h"
 #include "WorkbookGuard.h"
 
+#include "FormatSettings.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -462,7 +464,7 @@ Workbook::StoredCell Workbook::Store(const WorkbookCell& cell)
     case WorkbookCell::Type::Text:
         if (cell.Text.isEmpty())
             break;
-        if (TextAsNumber(cell.Text, &number, DecimalSeparator)) {
+        if (TextAsNumber(cell.Text, &number, FormatSettings::Current().DecimalSeparator)) {
             stored.Kind = WorkbookCell::Type::Number;
             stored.Number = number;
         } else {

@@ -85,7 +85,8 @@ public:
     int UsedRowCount(int sheet) const;
 
     bool ReadCell(int sheet, int row, int column, WorkbookCell* cell);
-    // A text that reads fully as a number is stored as that number, an empty text as a blank. A number that
+    // A text that reads fully as a number (with the regional decimal separator of FormatSettings) is stored
+    // as that number, an empty text as a blank. A number that
     // is not finite cannot be stored in the file and becomes the text "#NUM!".
     bool WriteCell(int sheet, int row, int column, const WorkbookCell& cell);
     bool WriteText(int sheet, int row, int column, const QString& text);
@@ -93,9 +94,6 @@ public:
     // Writes cells to columns firstColumn, firstColumn + 1, ... of one row; nothing is written when any of
     // them would fall outside the sheet.
     bool WriteRow(int sheet, int row, int firstColumn, const QList<WorkbookCell>& cells);
-
-    // The decimal separator that a written text may use to read as a number ('.' by default).
-    void SetDecimalSeparator(QChar separator) { DecimalSeparator = separator; }
 
     QString LastError() const { return Error; }
 
@@ -125,7 +123,6 @@ private:
     bool Opened = false;
     QString Path;
     QString Error;
-    QChar DecimalSeparator = u'.';
     std::vector<Sheet> Sheets;
     QStringList Strings;
     QHash<QString, std::int32_t> StringIds;

@@ -1,4 +1,5 @@
 #include "Workbook.h"
+#include "FormatSettings.h"
 #include "WorkbookBiff.h"
 
 #include "TestUtil.h"
@@ -127,6 +128,7 @@ class WorkbookTest : public ::testing::Test {
 protected:
     QString PathOf(const QString& name) const { return Dir.filePath(name); }
     QTemporaryDir Dir;
+    FormatSettingsOverride Neutral { FormatSettings() }; // '.' as decimal separator
 };
 
 TEST_F(WorkbookTest, SheetsOfNumbersAndTextsReadBackByFreexlAndXlrd)
@@ -286,8 +288,10 @@ TEST_F(WorkbookTest, TextThatReadsFullyAsNumberIsStoredAsNumber)
         { "ON", u'.', WorkbookCell::FromText("ON") },
     };
     for (const Case& c : cases) {
+        FormatSettings regional;
+        regional.DecimalSeparator = c.Separator;
+        FormatSettingsOverride use(regional);
         Workbook book;
-        book.SetDecimalSeparator(c.Separator);
         ASSERT_TRUE(book.WriteText(1, 1, 1, QString::fromUtf8(c.Text)));
         WorkbookCell cell;
         ASSERT_TRUE(book.ReadCell(1, 1, 1, &cell));
