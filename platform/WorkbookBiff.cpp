@@ -21,14 +21,6 @@ void Put32(QByteArray& b, quint32 v)
     b.append(bytes, 4);
 }
 
-void PutDouble(QByteArray& b, double v)
-{
-    quint64 bits;
-    std::memcpy(&bits, &v, sizeof bits);
-    Put32(b, quint32(bits));
-    Put32(b, quint32(bits >> 32));
-}
-
 void Set32(QByteArray& b, qsizetype at, quint32 v)
 {
     for (int i = 0; i < 4; ++i)
@@ -208,41 +200,48 @@ void PutSheet(QByteArray& b, const Workbook::Sheet& sheet, const std::vector<qin
     Put16(dimensions, 0);
     Record(b, 0x0200, dimensions);
 
+    // Cells are the bulk of a file: each record is put together in place rather than appended piecewise.
     constexpr quint32 cellXf = 16;
+    qsizetype cells = 0;
+    for (const auto& row : sheet.Rows)
+        cells += qsizetype(row.size());
+    b.reserve(b.size() + cells * 18 + 64);
     for (size_t r = 0; r < sheet.Rows.size(); ++r) {
         const auto& row = sheet.Rows[r];
         for (size_t c = 0; c < row.size(); ++c) {
             const Workbook::StoredCell& cell = row[c];
+            if (cell.Kind == WorkbookCell::Type::Blank)
+                continue;
+            uchar record[18];
+            auto set16 = [&](int at, quint32 v) {
+                record[at] = uchar(v);
+                record[at + 1] = uchar(v >> 8);
+            };
+            auto set32 = [&](int at, quint32 v) {
+                set16(at, v);
+                set16(at + 2, v >> 16);
+            };
+            set16(4, quint32(r));
+            set16(6, quint32(c));
+            set16(8, cellXf);
             quint32 rk = 0;
-            switch (cell.Kind) {
-            case WorkbookCell::Type::Blank:
-                break;
-            case WorkbookCell::Type::Text:
-                Put16(b, 0x00FD);
-                Put16(b, 10);
-                Put16(b, quint32(r));
-                Put16(b, quint32(c));
-                Put16(b, cellXf);
-                Put32(b, quint32(sstIndex[size_t(cell.StringIndex)]));
-                break;
-            case WorkbookCell::Type::Number:
-                if (RkValue(cell.Number, &rk)) {
-                    Put16(b, 0x027E);
-                    Put16(b, 10);
-                    Put16(b, quint32(r));
-                    Put16(b, quint32(c));
-                    Put16(b, cellXf);
-                    Put32(b, rk);
-                } else {
-                    Put16(b, 0x0203);
-                    Put16(b, 14);
-                    Put16(b, quint32(r));
-                    Put16(b, quint32(c));
-                    Put16(b, cellXf);
-                    PutDouble(b, cell.Number);
-                }
-                break;
+            int size = 14;
+            if (cell.Kind == WorkbookCell::Type::Text) {
+                set16(0, 0x00FD);
+                set32(10, quint32(sstIndex[size_t(cell.StringIndex)]));
+            } else if (RkValue(cell.Number, &rk)) {
+                set16(0, 0x027E);
+                set32(10, rk);
+            } else {
+                quint64 bits;
+                std::memcpy(&bits, &cell.Number, sizeof bits);
+                set16(0, 0x0203);
+                set32(10, quint32(bits));
+                set32(14, quint32(bits >> 32));
+                size = 18;
             }
+            set16(2, quint32(size - 4));
+            b.append(reinterpret_cast<const char*>(record), size);
         }
     }
 
