@@ -131,11 +131,11 @@ void PutSst(QByteArray& b, const QStringList& strings, quint32 totalUses, QByteA
         const QString& s = strings.at(i);
         const bool wide = !IsAscii(s);
         const int charSize = wide ? 2 : 1;
-        // The header and the first character never part, and a string spans two records at most: libfreexl
-        // reads no further than the next record.
+        // The header and the first character (two units: a surrogate pair) never part, and a string spans two
+        // records at most: libfreexl reads no further than the next record.
         const int bytes = int(s.size()) * charSize;
         const bool nothingYet = b.size() - recordStart == (recordType == 0x00FC ? 12 : 4);
-        if (room() < 3 + charSize || (3 + bytes > room() + MaxRecordData - 1 && !nothingYet))
+        if (room() < 3 + 2 * charSize || (3 + bytes + 2 > room() + MaxRecordData - 1 && !nothingYet))
             startContinue();
         if (i % perBucket == 0) {
             Put32(*extSst, quint32(b.size()));
@@ -146,7 +146,9 @@ void PutSst(QByteArray& b, const QStringList& strings, quint32 totalUses, QByteA
         b.append(char(wide ? 1 : 0));
         qsizetype done = 0;
         while (done < s.size()) {
-            const qsizetype fit = std::min<qsizetype>(s.size() - done, room() / charSize);
+            qsizetype fit = std::min<qsizetype>(s.size() - done, room() / charSize);
+            if (done + fit < s.size() && s.at(done + fit - 1).isHighSurrogate())
+                --fit; // readers decode each record's part on its own
             PutChars(b, s.mid(done, fit), wide);
             done += fit;
             if (done < s.size()) {

@@ -155,6 +155,9 @@ TEST_F(WorkbookTest, SheetsOfNumbersAndTextsReadBackByFreexlAndXlrd)
     ASSERT_TRUE(book.WriteText(2, 2, 5, QString(Workbook::MaxTextLength - 1, u'b') + "Ω"));
     ASSERT_TRUE(book.WriteText(2, 3, 5, QString(5000, u'c')));
     ASSERT_TRUE(book.WriteText(2, 4, 5, QString(3000, u'µ')));
+    // Characters outside the basic plane are two UTF-16 units, which a record boundary must not part.
+    for (int i = 0; i < 10; ++i)
+        ASSERT_TRUE(book.WriteText(2, i + 1, 6, QString(i, u'p') + QString::fromUtf8("😀").repeated(2000)));
     ASSERT_TRUE(book.AddSheet("Empty", 1));
 
     const QString path = PathOf("several.xls");
