@@ -2,7 +2,9 @@
 
 #include "FormatSettings.h"
 #include "Prompts.h"
+#include "cstMain.h"
 
+#include <QCoreApplication>
 #include <QEvent>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -125,7 +127,7 @@ bool TFormCalcConst::eventFilter(QObject* watched, QEvent* event)
 
 void TFormCalcConst::Fail(const QString& text)
 {
-    Prompts::Message(PromptIcon::Error, tr("Error"), text);
+    Prompts::Message(PromptIcon::Error, QCoreApplication::translate("cstMain", cstMain::SCaptionError), text);
 }
 
 std::optional<double> TFormCalcConst::ReadFloat(const QLineEdit* edit)
