@@ -1,18 +1,10 @@
 #include "glbQuorvaKReads.h"
 
+#include "glbMain.h"
+
 #include <initializer_list>
 
 namespace {
-
-QString HexByte(unsigned value)
-{
-    return QStringLiteral("%1").arg(value & 0xFF, 2, 16, QLatin1Char('0')).toUpper();
-}
-
-QString WordFields(std::uint16_t value)
-{
-    return "," + HexByte(value >> 8) + "," + HexByte(value);
-}
 
 bool From(const TQuorvaKPollState& s, const char* gate)
 {
@@ -206,7 +198,7 @@ bool FirmwareFrom(const QString& firmware, const char* gate)
 
 QString QuorvaKRead(std::uint16_t start, std::uint16_t count)
 {
-    return "01,03" + WordFields(start) + WordFields(count);
+    return "01,03" + WordHexFields(start) + WordHexFields(count);
 }
 
 QStringList QuorvaKGeneralBlockReads(const QString& firmware)
@@ -259,11 +251,11 @@ QString QuorvaKClockWrite(const QDateTime& now, const QString& firmware, int mod
     const QTime time = now.time();
     QString text;
     if (FirmwareFrom(firmware, "2.10") && modelIndex != 0)
-        text = "01,10,10,3F,00,07,0E" + WordFields(static_cast<std::uint16_t>(date.dayOfWeek() % 7));
+        text = "01,10,10,3F,00,07,0E" + WordHexFields(static_cast<std::uint16_t>(date.dayOfWeek() % 7));
     else
         text = "01,10,10,40,00,06,0C";
     for (int value : { date.year(), date.month(), date.day(), time.hour(), time.minute(), time.second() })
-        text += WordFields(static_cast<std::uint16_t>(value));
+        text += WordHexFields(static_cast<std::uint16_t>(value));
     return text;
 }
 
