@@ -140,6 +140,7 @@ void TFormQuorvaKForm::CountReplyFailure()
 
 void TFormQuorvaKForm::InputStatusReceived(std::uint16_t startAddr, const QList<bool>& values)
 {
+    // The DI states of a monitoring cycle are taken here once the monitoring reads are built.
     try {
         TFormDeviceLogic::InputStatusReceived(startAddr, values);
     } catch (const std::exception&) {

@@ -270,3 +270,23 @@ QStringList QuorvaKIdentificationFollowUps(const QString& firmware)
     reads << QuorvaKRead(0x101D, 0x01) << QuorvaKRead(0x102E, 0x0A) << QuorvaKRead(0x109E, 0x28);
     return reads;
 }
+
+bool QuorvaKHasDataLogs(int modelIndex)
+{
+    return modelIndex >= 1 && modelIndex <= 4;
+}
+
+bool QuorvaKHasDataLog4(int modelIndex, const QString& firmware)
+{
+    return QuorvaKHasDataLogs(modelIndex) && FirmwareFrom(firmware, "A.01");
+}
+
+bool QuorvaKHasTou(int modelIndex)
+{
+    return modelIndex == 2 || modelIndex == 4;
+}
+
+bool QuorvaKHasWaveformSettings(int modelIndex)
+{
+    return modelIndex == 3 || modelIndex == 4;
+}

@@ -46,3 +46,10 @@ QStringList QuorvaKIdentificationFollowUps(const QString& firmware);
 
 // The identification read, marked "99" so that it is repeated until the meter answers.
 inline constexpr const char* QuorvaKIdentificationRead = "99,03,F0,00,00,09";
+
+// Settings groups each model has (model index 0 Quorva K .. 4 Quorva KZ); the send-all sequence,
+// the monitoring cycle and the page trees follow them.
+bool QuorvaKHasDataLogs(int modelIndex); // data logs 1-3
+bool QuorvaKHasDataLog4(int modelIndex, const QString& firmware);
+bool QuorvaKHasTou(int modelIndex); // TOU and ten-year holidays
+bool QuorvaKHasWaveformSettings(int modelIndex);

@@ -236,3 +236,29 @@ TEST(QuorvaKReads, IdentificationFollowUpsInOrder)
 }
 
 } // namespace
+
+namespace {
+
+TEST(QuorvaKModels, SettingsGroupsPerModel)
+{
+    struct Case {
+        int Model;
+        const char* Firmware;
+        bool Logs, Log4, Tou, Waveform;
+    } cases[] = {
+        { 0, "A.01", false, false, false, false },
+        { 1, "3.67", true, false, false, false },
+        { 1, "A.01", true, true, false, false },
+        { 2, "A.01", true, true, true, false },
+        { 3, "3.01", true, false, false, true },
+        { 4, "A.01", true, true, true, true },
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(QuorvaKHasDataLogs(c.Model), c.Logs) << c.Model;
+        EXPECT_EQ(QuorvaKHasDataLog4(c.Model, c.Firmware), c.Log4) << c.Model << " " << c.Firmware;
+        EXPECT_EQ(QuorvaKHasTou(c.Model), c.Tou) << c.Model;
+        EXPECT_EQ(QuorvaKHasWaveformSettings(c.Model), c.Waveform) << c.Model;
+    }
+}
+
+} // namespace
