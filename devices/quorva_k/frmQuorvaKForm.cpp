@@ -2,13 +2,12 @@
 
 #include "Clock.h"
 #include "MainWindowLink.h"
+#include "Prompts.h"
 #include "cstQuorvaK.h"
 
 #include <exception>
 
 namespace {
-
-TFormQuorvaKForm::TNotice UnknownDeviceNotice;
 
 std::span<const std::uint16_t> WordSpan(const QList<std::uint16_t>& values)
 {
@@ -65,11 +64,6 @@ void TFormQuorvaKForm::FormCreate()
         input.Ratio = 1.0;
         input.Offset = 0.0;
     }
-}
-
-void TFormQuorvaKForm::SetUnknownDeviceNotice(TNotice notice)
-{
-    UnknownDeviceNotice = std::move(notice);
 }
 
 int TFormQuorvaKForm::PageOnShow() const
@@ -194,10 +188,11 @@ void TFormQuorvaKForm::ApplyIdentification(const TQuorvaKIdentification& id)
         if (!WrongDeviceType) {
             WrongDeviceType = true;
             CaptionRefreshPending = true;
-            if (DeviceWindow && UnknownDeviceNotice) {
+            if (DeviceWindow) {
                 const QString caption = Caption();
                 const int close = caption.indexOf(QLatin1Char(')'));
-                UnknownDeviceNotice(close < 0 ? caption : caption.left(close + 1), QuorvaKUnknownDeviceText(id.Text));
+                Prompts::Message(PromptIcon::Error, close < 0 ? caption : caption.left(close + 1),
+                                 QuorvaKUnknownDeviceText(id.Text));
             }
         }
         // Asked again until a meter of the family answers.

@@ -5,8 +5,6 @@
 #include "glbQuorvaKDecode.h"
 #include "glbQuorvaKReads.h"
 
-#include <functional>
-
 // The logic form of one second-generation meter (Quorva K, KD, KT, KV, KZ): what to read for the
 // page on show and in which cyclic order, identification and model detection, and the decoding of
 // register replies into the family's fields (TQuorvaKFields, which pages and the device window
@@ -36,11 +34,6 @@ public:
     int PageOnShow() const;
     TQuorvaKPollState PollState() const;
     bool OnNetworkConnection() const;
-
-    // How the message about a meter of another family reaches the user (caption, text). The main
-    // window installs the error message box; tests record it. Nothing is shown while none is set.
-    using TNotice = std::function<void(const QString& caption, const QString& text)>;
-    static void SetUnknownDeviceNotice(TNotice notice);
 
 private:
     void ApplyReply(const TQuorvaKReply& reply);

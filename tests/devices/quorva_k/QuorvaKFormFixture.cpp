@@ -1,7 +1,6 @@
 #include "QuorvaKFormFixture.h"
 
 QList<int> QuorvaKFormFixture::ModelChanges;
-QList<std::pair<QString, QString>> QuorvaKFormFixture::Notices;
 
 namespace {
 
@@ -23,18 +22,15 @@ void QuorvaKFormFixture::SetUp()
 {
     TimeScope = std::make_unique<ClockScope>(Time);
     ModelChanges.clear();
-    Notices.clear();
     TFormDeviceLogic::SetModelChangeHandler(ApplyModel);
-    TFormQuorvaKForm::SetUnknownDeviceNotice([](const QString& caption, const QString& text) {
-        Notices.append({ caption, text });
-    });
+    Asked = std::make_unique<ScriptedPrompts>();
 }
 
 void QuorvaKFormFixture::TearDown()
 {
     Form.reset();
     TFormDeviceLogic::SetModelChangeHandler(nullptr);
-    TFormQuorvaKForm::SetUnknownDeviceNotice(nullptr);
+    Asked.reset();
     TimeScope.reset();
 }
 

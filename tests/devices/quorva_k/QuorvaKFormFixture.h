@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Clock.h"
+#include "Prompts.h"
 #include "DeviceConnection.h"
 #include "DeviceWindowLink.h"
 #include "QuorvaKProfile.h"
@@ -73,9 +74,8 @@ private:
 // meter's registers. Exchange() plays the connection's part for one request.
 class QuorvaKFormFixture : public ::testing::Test {
 public:
-    // Model changes the form asked for, and unknown-device messages shown (caption, text).
+    // Model changes the form asked for.
     static QList<int> ModelChanges;
-    static QList<std::pair<QString, QString>> Notices;
 
 protected:
     void SetUp() override;
@@ -103,4 +103,6 @@ protected:
     TestWindow* CurrentWindow = nullptr;
     int Page = 0;
     QStringList Sent;
+    // Every question the form asks is answered from here; an unscripted one fails the test.
+    std::unique_ptr<ScriptedPrompts> Asked;
 };

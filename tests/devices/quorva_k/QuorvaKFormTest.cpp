@@ -148,20 +148,23 @@ TEST_F(QuorvaKForm, UnknownCodeThenAValidOne)
     Meter.ModelCode = "QZ";
     Meter.VariantDigit = '1';
     Form->QueueIdentifyAndPageReads();
+    Asked->Answer(PromptAnswer::Ok);
     EXPECT_EQ(Exchange(), "05,03,F0,00,00,09");
     EXPECT_TRUE(Form->WrongDeviceType);
     EXPECT_EQ(Form->DetectedModelIndex, -1);
     EXPECT_EQ(Form->ModelIndex, 2) << "nothing but the window changes";
     EXPECT_EQ(Window(), nullptr);
-    ASSERT_EQ(Notices.size(), 1);
-    EXPECT_EQ(Notices[0].first, "Feeder (COM1,5)");
-    EXPECT_EQ(Notices[0].second, "Unknown device type 'QZ-1'");
+    ASSERT_EQ(Asked->Asked().size(), 1);
+    EXPECT_EQ(Asked->Asked()[0].Caption, "Feeder (COM1,5)");
+    EXPECT_EQ(Asked->Asked()[0].Text, "Unknown device type 'QZ-1'");
+    EXPECT_EQ(Asked->Asked()[0].Icon, PromptIcon::Error);
+    EXPECT_EQ(Asked->Asked()[0].Buttons, PromptButtons::Ok);
     EXPECT_EQ(Form->windowTitle(), "Feeder (COM1,5) ?");
     EXPECT_EQ(Form->PriorityQueue, QStringList { "99,03,F0,00,00,09" }) << "asked again, no follow-ups";
 
     // A second wrong answer says nothing more and keeps asking.
     EXPECT_EQ(Exchange(), "05,03,F0,00,00,09");
-    EXPECT_EQ(Notices.size(), 1);
+    EXPECT_EQ(Asked->Asked().size(), 1);
     EXPECT_EQ(Form->PriorityQueue, QStringList { "99,03,F0,00,00,09" });
 
     // The first valid answer clears the mark, restores the caption and builds the window.
@@ -172,7 +175,7 @@ TEST_F(QuorvaKForm, UnknownCodeThenAValidOne)
     EXPECT_NE(Window(), nullptr);
     EXPECT_EQ(Form->windowTitle(), "Feeder (COM1,5)");
     EXPECT_EQ(Form->PriorityQueue, Queued("F1F0/02 F112/01 1000/1D 101D/01 102E/0A 109E/28"));
-    EXPECT_EQ(Notices.size(), 1);
+    EXPECT_EQ(Asked->Asked().size(), 1);
 }
 
 TEST_F(QuorvaKForm, OnlyAChangedIdentificationRebuildsTheWindow)
