@@ -3,6 +3,9 @@
 #include <QString>
 #include <QVector>
 #include <cstdint>
+#include <utility>
+
+class MeterSim;
 
 // What a simulated Quorva K meter holds: the identification per model, variant and firmware,
 // the General blocks, the I/O module presence word, and zeros in every other register the
@@ -32,6 +35,7 @@ struct TQuorvaKProfile {
     std::uint16_t CurrentInputType = 0; // block F1F0 (333, 100 and 200 are sensor inputs)
     std::uint16_t HardwareVariant = 0; // register F112
     std::uint16_t ModulePresence = 0; // register 1036: bits of modules 11, 12, 21, 22, 31, 32, relay, wireless
+    std::uint16_t Mac[3] = { 0x0012, 0x34AB, 0xCDEF }; // network module MAC address at F060
 
     // The usual identification of each model index: "CA", "CB", "CG", "CM", and "CR" variant 6.
     static TQuorvaKProfile ForModel(int modelIndex, const QString& firmware);
@@ -44,4 +48,20 @@ struct TQuorvaKProfile {
     QVector<std::uint16_t> HoldingRegisters() const;
     // Registers start .. start + count - 1 of HoldingRegisters(), as a meter answers a read.
     QVector<std::uint16_t> Block(std::uint16_t start, int count) const;
+
+    // The register ranges [first, end) that the family reads; the simulated unit holds every
+    // register in them, so that even a strict unit answers every page read.
+    static const QList<std::pair<int, int>>& RegisterSpans();
+
+    // Fills `unit` of the simulator (creating it) with this meter: the spans, 10 relay outputs
+    // (coils 0-9) and 28 digital inputs, all off.
+    void ApplyTo(MeterSim& sim, int unit) const;
+
+    // The profile named by a model text: "K", "KD", "KT", "KV", "KZ" (with or without "Quorva "),
+    // or a model code with its variant digit such as "CR2", optionally followed by ":" and the
+    // firmware as the meter reports it ("KZ:1.01"). Unknown texts give the Quorva K.
+    static TQuorvaKProfile FromModelText(const QString& model);
 };
+
+// The simulator's profile entry for the family ("QuorvaK").
+void FillQuorvaKProfile(MeterSim& sim, int unit, const QString& model);

@@ -1,3 +1,4 @@
+#include "MeterSim.h"
 #include "QuorvaKProfile.h"
 #include "glbQuorvaKDecode.h"
 #include "glbQuorvaKReads.h"
@@ -355,29 +356,45 @@ TEST(QuorvaKReplies, WriteAcknowledgementActions)
         EXPECT_EQ(QuorvaKWriteAckAction(c.Start, c.Count), c.Action) << std::hex << c.Start << " " << c.Count;
 }
 
-TEST(QuorvaKProfileBlocks, ProfileAnswersEveryPageRead)
+TEST(QuorvaKProfileBlocks, ProfileAnswersEveryReadOfTheFamily)
 {
-    // Every read of every page and firmware line is answered in full by the simulated meter.
-    const TQuorvaKProfile profile = TQuorvaKProfile::ForModel(4, "1.01");
-    const QVector<std::uint16_t> bank = profile.HoldingRegisters();
-    EXPECT_EQ(bank.size(), 0x10000);
-    for (const char* fw : { "1.00", "3.01", "A.01" }) {
-        for (int page = 0; page <= 40; ++page) {
-            TQuorvaKPollState s;
-            s.Firmware = fw;
-            for (const QString& read : QuorvaKPageReads(page, s) + QuorvaKCyclicSequence(page, s)) {
-                const QStringList f = read.split(',');
-                if (f.at(1) != "03")
-                    continue;
-                const int start = (f.at(2) + f.at(3)).toInt(nullptr, 16);
-                const int count = f.at(5).toInt(nullptr, 16);
-                EXPECT_LE(start + count, bank.size()) << read.toStdString();
+    // A strict unit refuses any register it was not given: every page and cyclic read of every
+    // page, model and firmware line must still be answered in full.
+    MeterSim sim;
+    TQuorvaKProfile::FromModelText("KZ:1.01").ApplyTo(sim, 7);
+    sim.Unit(7)->Strict = true;
+    sim.SetAlias(254, 7); // the MAC read goes to 254
+    for (const char* fw : { "1.00", "2.10", "3.01", "3.50", "A.01" }) {
+        for (int model = 0; model < 5; ++model) {
+            for (int page = 0; page <= 40; ++page) {
+                TQuorvaKPollState s;
+                s.Firmware = fw;
+                s.ModelIndex = model;
+                s.NetworkConnection = true;
+                for (QString read : QuorvaKPageReads(page, s) + QuorvaKCyclicSequence(page, s)) {
+                    if (read.startsWith("01"))
+                        read.replace(0, 2, "07");
+                    const QByteArray request = BytesFromHex(read);
+                    const std::optional<QByteArray> reply = sim.Serve(request, false, 0);
+                    ASSERT_TRUE(reply.has_value()) << read.toStdString();
+                    EXPECT_EQ(static_cast<std::uint8_t>(reply->at(1)), static_cast<std::uint8_t>(request.at(1)))
+                        << read.toStdString() << " page " << page << " firmware " << fw;
+                }
             }
         }
     }
+    EXPECT_EQ(
+        sim.Words(7, SimBank::Holding, 0xF000, 9), TQuorvaKProfile::FromModelText("CR6:1.01").IdentificationWords());
+    EXPECT_EQ(TQuorvaKProfile::FromModelText("Quorva KD").ModelCode, "CB");
+    EXPECT_EQ(TQuorvaKProfile::FromModelText("CU2:2.05").Firmware, "2.05");
+}
+
+TEST(QuorvaKProfileBlocks, GeneralBlockOfTheProfileGivesTheRatios)
+{
+    const TQuorvaKProfile profile = TQuorvaKProfile::ForModel(1, "3.01");
     TQuorvaKFields fields;
     const QVector<std::uint16_t> general = profile.Block(0x1000, 29);
-    TQuorvaKReply reply { 0x1000, Span(general), fields, "A.01", false };
+    TQuorvaKReply reply { 0x1000, Span(general), fields, "3.01", false };
     DispatchQuorvaKReply(reply);
     EXPECT_DOUBLE_EQ(fields.PtRatio, 4.0);
     EXPECT_DOUBLE_EQ(fields.CtRatio, 40.0);

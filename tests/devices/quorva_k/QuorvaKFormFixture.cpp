@@ -1,5 +1,7 @@
 #include "QuorvaKFormFixture.h"
 
+#include "SmModbusRequest.h"
+
 QList<int> QuorvaKFormFixture::ModelChanges;
 
 namespace {
@@ -47,6 +49,14 @@ void QuorvaKFormFixture::Create(int modelIndex, int page)
     Form->DeviceMemo = QStringLiteral("Feeder");
     Form->SetConnection(&Connection);
     Form->SetCaption(Form->DeviceCaption(Form->Caption()));
+    LoadMeter();
+}
+
+void QuorvaKFormFixture::LoadMeter()
+{
+    Sim.RemoveUnit(5);
+    Meter.ApplyTo(Sim, 5);
+    Sim.SetAlias(254, 5);
 }
 
 QString QuorvaKFormFixture::Exchange()
@@ -59,26 +69,49 @@ QString QuorvaKFormFixture::Exchange()
         return request;
     }
     Sent += request;
-    const QStringList f = request.split(',');
-    const int function = f.at(1).toInt(nullptr, 16);
-    const auto start = static_cast<std::uint16_t>((f.at(2) + f.at(3)).toInt(nullptr, 16));
-    const int count = (f.at(4) + f.at(5)).toInt(nullptr, 16);
-    switch (function) {
-    case 0x01:
-        Form->DeliverCoilStatus(start, QList<bool>(count, false));
-        break;
-    case 0x02:
-        Form->DeliverInputStatus(start, QList<bool>(count, false));
-        break;
-    case 0x03:
-        Form->DeliverRegisters(start, Meter.Block(start, count));
-        break;
-    case 0x10:
-        Form->DeliverWriteAck(start, static_cast<std::uint16_t>(count));
-        break;
-    default:
+    QByteArray bytes;
+    EXPECT_TRUE(HexTextToBytes(request, pvOldFormat, bytes)) << request.toStdString();
+    const std::optional<QByteArray> answer = Sim.Serve(bytes, false, 0);
+    if (!answer || answer->size() < 3) {
+        Form->CountResponseError(true);
+        Form->ReplyFinished();
+        return request;
+    }
+    const QByteArray& r = *answer;
+    const auto byte = [&r](int k) { return static_cast<std::uint8_t>(r.at(k)); };
+    const int unit = byte(0);
+    const int function = byte(1);
+    // The connection drops replies from other addresses; this family also takes 254 on reads.
+    if (unit != Form->DeviceAddress && !(unit == 254 && function == 0x03)) {
+        Form->ReplyFinished();
+        return request;
+    }
+    if (function & 0x80) {
+        Form->DeliverException(static_cast<std::uint8_t>(function & 0x7F), byte(2));
+    } else if (function == 0x01 || function == 0x02) {
+        const int count
+            = static_cast<int>(static_cast<std::uint8_t>(bytes.at(4)) << 8 | static_cast<std::uint8_t>(bytes.at(5)));
+        QList<bool> bits;
+        for (int k = 0; k < count; ++k)
+            bits += (byte(3 + k / 8) >> (k % 8) & 1) != 0;
+        const auto first = static_cast<std::uint16_t>(
+            static_cast<std::uint8_t>(bytes.at(2)) << 8 | static_cast<std::uint8_t>(bytes.at(3)));
+        if (function == 0x01)
+            Form->DeliverCoilStatus(first, bits);
+        else
+            Form->DeliverInputStatus(first, bits);
+    } else if (function == 0x03) {
+        QList<std::uint16_t> words;
+        for (int k = 0; k < byte(2) / 2; ++k)
+            words += static_cast<std::uint16_t>(byte(3 + 2 * k) << 8 | byte(4 + 2 * k));
+        const auto first = static_cast<std::uint16_t>(
+            static_cast<std::uint8_t>(bytes.at(2)) << 8 | static_cast<std::uint8_t>(bytes.at(3)));
+        Form->DeliverRegisters(first, words);
+    } else if (function == 0x10 && r.size() >= 6) {
+        Form->DeliverWriteAck(
+            static_cast<std::uint16_t>(byte(2) << 8 | byte(3)), static_cast<std::uint16_t>(byte(4) << 8 | byte(5)));
+    } else {
         Form->DeliverOtherReply(static_cast<std::uint8_t>(function));
-        break;
     }
     Form->ReplyFinished();
     return request;

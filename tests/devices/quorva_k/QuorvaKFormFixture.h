@@ -1,9 +1,10 @@
 #pragma once
 
 #include "Clock.h"
-#include "Prompts.h"
 #include "DeviceConnection.h"
 #include "DeviceWindowLink.h"
+#include "MeterSim.h"
+#include "Prompts.h"
 #include "QuorvaKProfile.h"
 #include "frmQuorvaKForm.h"
 
@@ -84,8 +85,11 @@ protected:
     // Builds the form for a model index, with the device window on the given page.
     void Create(int modelIndex, int page = 0);
 
-    // One exchange: a priority request if there is one, else a background request. The request
-    // sent is logged; a register read is answered from Meter, a write is acknowledged.
+    // Puts Meter into the simulator as the unit at address 5 (also answering at 254).
+    void LoadMeter();
+
+    // One exchange, as the connection makes it: a priority request if there is one, else a
+    // background request; the simulator serves it and its reply goes to the form's reply slots.
     // Returns the request sent (empty when nothing was due).
     QString Exchange();
     // Exchanges until both queues are empty (at most `limit`).
@@ -99,6 +103,7 @@ protected:
     std::unique_ptr<ClockScope> TimeScope;
     TestConnection Connection;
     TQuorvaKProfile Meter;
+    MeterSim Sim;
     std::unique_ptr<TFormQuorvaKForm> Form;
     TestWindow* CurrentWindow = nullptr;
     int Page = 0;

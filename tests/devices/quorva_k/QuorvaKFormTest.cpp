@@ -147,6 +147,7 @@ TEST_F(QuorvaKForm, UnknownCodeThenAValidOne)
     Create(2, 0);
     Meter.ModelCode = "QZ";
     Meter.VariantDigit = '1';
+    LoadMeter();
     Form->QueueIdentifyAndPageReads();
     Asked->Answer(PromptAnswer::Ok);
     EXPECT_EQ(Exchange(), "05,03,F0,00,00,09");
@@ -169,6 +170,7 @@ TEST_F(QuorvaKForm, UnknownCodeThenAValidOne)
 
     // The first valid answer clears the mark, restores the caption and builds the window.
     Meter.ModelCode = "CG";
+    LoadMeter();
     EXPECT_EQ(Exchange(), "05,03,F0,00,00,09");
     EXPECT_FALSE(Form->WrongDeviceType);
     EXPECT_EQ(Form->ModelIndex, 2);
@@ -239,10 +241,10 @@ TEST_F(QuorvaKForm, MacAddressOnlyOnANetworkConnection)
     EXPECT_TRUE(Form->MacAddressText.isEmpty());
 
     Connection.Network = true;
-    Meter.HoldingRegisters(); // the meter holds 0 in F060..F062
     Form->QueuePageReads();
     EXPECT_EQ(Drain(), Sent5("0102/0D fe,03,f0,60,00,03"));
-    EXPECT_EQ(Form->MacAddressText, "00-00-00-00-00-00");
+    EXPECT_EQ(Form->MacAddressText, "00-12-34-AB-CD-EF");
+    EXPECT_EQ(Sim.RequestLog().last(), "FE,03,F0,60,00,03") << "sent as it stands, answered from 254";
     EXPECT_TRUE(Form->MacValueVisible);
 }
 
@@ -329,13 +331,17 @@ TEST_F(QuorvaKForm, WriteAcknowledgements)
     Create(1, 31);
     Form->PendingDeviceAddress = 9;
     const std::uint32_t t0 = Time.TickCount();
-    Form->CommandQueue = QStringList { "01,10,0F,FE,00,1F,3E", "01,03,10,00,00,1D" };
-    EXPECT_EQ(Exchange(), "05,10,0F,FE,00,1F,3E");
+    // The meter takes its new address with the write (a stand-in for the General write).
+    Sim.AddWriteHook(SimBank::Holding, 0x0FFE, 1, [this](const SimWrite&) { Sim.MoveUnit(5, 9); });
+    Form->CommandQueue = QStringList { "01,10,0F,FE,00,01,02,00,00", "01,03,10,00,00,1D" };
+    EXPECT_EQ(Exchange(), "05,10,0F,FE,00,01,02,00,00");
     EXPECT_EQ(Form->DeviceAddress, 9);
     EXPECT_EQ(Time.TickCount() - t0, 2000u);
     EXPECT_EQ(Form->windowTitle(), "Feeder (COM1,9)");
     EXPECT_EQ(Exchange(), "09,03,10,00,00,1D") << "the next request goes to the new address";
     EXPECT_EQ(CurrentWindow->WriteReplies, 1);
+    EXPECT_EQ(CurrentWindow->Registers.last(), std::make_pair(std::uint16_t { 0x1000 }, 29));
+    EXPECT_EQ(Form->CommStatus, csNormal);
 
     // The port 1 parity write of the oldest layout moves nothing; its 30-register layout does.
     Form->PendingDeviceAddress = 12;
