@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <array>
 #include <cstdint>
 
@@ -138,6 +139,9 @@ struct TQuorvaKFields {
     bool NetModule2UpdateAllowed = false;
     bool SecondPortPresent = false;
 
+    // Selected items of data logs 1-4 and of the custom read list, as "ADDR: name" entries.
+    std::array<QStringList, 4> DataLogItems;
+    QStringList CustomReadItems;
     std::array<TQuorvaKDataLogReadState, 4> DataLogReadState;
 
     // Waveform Log page: captures listed, -1 = to be read again.

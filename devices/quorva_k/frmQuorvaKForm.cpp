@@ -192,7 +192,7 @@ void TFormQuorvaKForm::ApplyIdentification(const TQuorvaKIdentification& id)
                 const QString caption = Caption();
                 const int close = caption.indexOf(QLatin1Char(')'));
                 Prompts::Message(PromptIcon::Error, close < 0 ? caption : caption.left(close + 1),
-                                 QuorvaKUnknownDeviceText(id.Text));
+                    QuorvaKUnknownDeviceText(id.Text));
             }
         }
         // Asked again until a meter of the family answers.

@@ -3,6 +3,8 @@
 #include "cstQuorvaK.h"
 #include "glbQuorvaKReads.h"
 
+#include <bit>
+#include <cmath>
 #include <exception>
 
 namespace {
@@ -23,11 +25,6 @@ bool SensorInput(int currentInputType)
     return currentInputType == 333 || currentInputType == 100 || currentInputType == 200;
 }
 
-std::int32_t SignedLong(std::uint16_t high, std::uint16_t low)
-{
-    return static_cast<std::int32_t>(static_cast<std::uint32_t>(high) << 16 | low);
-}
-
 } // namespace
 
 std::uint16_t TQuorvaKReply::Word(int k) const
@@ -39,6 +36,43 @@ std::uint16_t TQuorvaKReply::Word(int k) const
                                       .arg(StartRegister, 4, 16, QLatin1Char('0'))
                                       .toStdString());
     return Words[static_cast<std::size_t>(k)];
+}
+
+std::uint32_t TQuorvaKReply::ULong(int k) const
+{
+    return static_cast<std::uint32_t>(Word(k)) << 16 | Word(k + 1);
+}
+
+std::int32_t TQuorvaKReply::Long(int k) const
+{
+    return static_cast<std::int32_t>(ULong(k));
+}
+
+float TQuorvaKReply::Float(int k) const
+{
+    return std::bit_cast<float>(ULong(k));
+}
+
+double TQuorvaKReply::FiniteFloat(int k) const
+{
+    const float value = Float(k);
+    if (!std::isfinite(value))
+        throw EQuorvaKDecodeError(QStringLiteral("register %1 of the reply at %2 is not a number")
+                                      .arg(k)
+                                      .arg(StartRegister, 4, 16, QLatin1Char('0'))
+                                      .toStdString());
+    return value;
+}
+
+int TQuorvaKReply::CheckedCount(int value, int limit) const
+{
+    if (value < 0 || value > limit)
+        throw EQuorvaKDecodeError(QStringLiteral("count %1 in the reply at %2 is beyond %3")
+                                      .arg(value)
+                                      .arg(StartRegister, 4, 16, QLatin1Char('0'))
+                                      .arg(limit)
+                                      .toStdString());
+    return value;
 }
 
 std::array<int, 28> TQuorvaKIOModuleSettings::DiTypesInInputOrder() const
@@ -159,7 +193,7 @@ void DecodeQuorvaKGeneralBlock(TQuorvaKReply& reply)
 {
     TQuorvaKFields& f = reply.Fields;
     TQuorvaKGeneralSettings& g = f.GeneralSettings;
-    const double pt1 = SignedLong(reply.Word(5), reply.Word(6)) / 10.0;
+    const double pt1 = reply.Long(5) / 10.0;
 
     f.PtSecondary = reply.Word(7) / 10.0;
     if (f.PtSecondary != 0.0)

@@ -69,7 +69,14 @@ struct TQuorvaKReply {
     bool ColumnNamesChanged = false;
 
     int Count() const { return static_cast<int>(Words.size()); }
+    // Checked reads of the reply's words: a word beyond the reply, a float that is not a number
+    // or a count beyond its limit throws EQuorvaKDecodeError, which the dispatcher catches.
     std::uint16_t Word(int k) const;
+    std::uint32_t ULong(int k) const; // words k and k + 1, high word first
+    std::int32_t Long(int k) const;
+    float Float(int k) const; // IEEE single, high word first; may be NaN
+    double FiniteFloat(int k) const; // the same where a number is needed
+    int CheckedCount(int value, int limit) const; // 0..limit
 };
 
 using TQuorvaKDecoder = void (*)(TQuorvaKReply& reply);

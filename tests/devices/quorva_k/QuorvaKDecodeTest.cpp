@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 namespace {
 
 std::span<const std::uint16_t> Span(const QVector<std::uint16_t>& words)
@@ -333,6 +335,22 @@ TEST(QuorvaKReplies, DecodingFailureIsCaughtAndReported)
     result = DispatchQuorvaKReply(bad, rows);
     EXPECT_EQ(result.Outcome, TQuorvaKDispatch::DecodeFailed);
     EXPECT_EQ(result.Error, "not a number");
+}
+
+TEST(QuorvaKReplies, CheckedReadsOfTheWords)
+{
+    TQuorvaKFields fields;
+    const QVector<std::uint16_t> words { 0x3F80, 0x0000, 0x7FC0, 0x0000, 0xFFFF, 0xFFFE };
+    const TQuorvaKReply reply { 0x4000, Span(words), fields, "3.01", false };
+    EXPECT_DOUBLE_EQ(reply.FiniteFloat(0), 1.0);
+    EXPECT_TRUE(std::isnan(reply.Float(2)));
+    EXPECT_THROW(reply.FiniteFloat(2), EQuorvaKDecodeError);
+    EXPECT_EQ(reply.Long(4), -2);
+    EXPECT_EQ(reply.ULong(4), 0xFFFFFFFEu);
+    EXPECT_THROW(reply.ULong(5), EQuorvaKDecodeError) << "the low word is beyond the reply";
+    EXPECT_EQ(reply.CheckedCount(10, 10), 10);
+    EXPECT_THROW(reply.CheckedCount(11, 10), EQuorvaKDecodeError);
+    EXPECT_THROW(reply.CheckedCount(-1, 10), EQuorvaKDecodeError);
 }
 
 TEST(QuorvaKReplies, WriteAcknowledgementActions)
