@@ -132,19 +132,30 @@ void TFormQuorvaKForm::CountReplyFailure()
         main->RefreshDeviceRow(this);
 }
 
-void TFormQuorvaKForm::InputStatusReceived(std::uint16_t startAddr, const QList<bool>& values)
+template <typename TWork> void TFormQuorvaKForm::Guarded(TWork work)
 {
-    // The DI states of a monitoring cycle are taken here once the monitoring reads are built.
+    // A reply is handled from the connection's event; nothing it raises may reach the event loop.
     try {
-        TFormDeviceLogic::InputStatusReceived(startAddr, values);
-    } catch (const std::exception&) {
+        work();
+    } catch (...) {
         CountReplyFailure();
     }
 }
 
+void TFormQuorvaKForm::CoilStatusReceived(std::uint16_t startAddr, const QList<bool>& values)
+{
+    Guarded([&] { TFormDeviceLogic::CoilStatusReceived(startAddr, values); });
+}
+
+void TFormQuorvaKForm::InputStatusReceived(std::uint16_t startAddr, const QList<bool>& values)
+{
+    // The DI states of a monitoring cycle are taken here once the monitoring reads are built.
+    Guarded([&] { TFormDeviceLogic::InputStatusReceived(startAddr, values); });
+}
+
 void TFormQuorvaKForm::RegistersReceived(std::uint16_t startAddr, const QList<std::uint16_t>& values)
 {
-    try {
+    Guarded([&] {
         TQuorvaKReply reply(startAddr, WordSpan(values), *this, FirmwareVersion, OnNetworkConnection());
         reply.Form = this;
         const TQuorvaKDispatchResult result = DispatchQuorvaKReply(reply);
@@ -152,15 +163,9 @@ void TFormQuorvaKForm::RegistersReceived(std::uint16_t startAddr, const QList<st
             CountReplyFailure();
         else if (result.Outcome == TQuorvaKDispatch::Decoded)
             ApplyReply(reply);
-    } catch (const std::exception&) {
-        CountReplyFailure();
-    }
+    });
     // The device window shows every reply, also one that could not be decoded.
-    try {
-        TFormDeviceLogic::RegistersReceived(startAddr, values);
-    } catch (const std::exception&) {
-        CountReplyFailure();
-    }
+    Guarded([&] { TFormDeviceLogic::RegistersReceived(startAddr, values); });
 }
 
 void TFormQuorvaKForm::ApplyReply(const TQuorvaKReply& reply)
@@ -249,9 +254,5 @@ void TFormQuorvaKForm::WriteAcknowledged(std::uint16_t startAddr, std::uint16_t 
     case TQuorvaKWriteAck::None:
         break;
     }
-    try {
-        TFormDeviceLogic::WriteAcknowledged(startAddr, dataCount);
-    } catch (const std::exception&) {
-        CountReplyFailure();
-    }
+    Guarded([&] { TFormDeviceLogic::WriteAcknowledged(startAddr, dataCount); });
 }

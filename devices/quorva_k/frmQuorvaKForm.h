@@ -23,6 +23,7 @@ public:
     bool QueuePageReads() override;
     bool QueueIdentifyAndPageReads() override;
     void ResetRequestQueues() override;
+    void CoilStatusReceived(std::uint16_t startAddr, const QList<bool>& values) override;
     void InputStatusReceived(std::uint16_t startAddr, const QList<bool>& values) override;
     void RegistersReceived(std::uint16_t startAddr, const QList<std::uint16_t>& values) override;
     void WriteAcknowledged(std::uint16_t startAddr, std::uint16_t dataCount) override;
@@ -41,4 +42,5 @@ private:
     void ApplyColumnNames();
     // A reply that could not be decoded or shown counts as an error of the device; polling goes on.
     void CountReplyFailure();
+    template <typename TWork> void Guarded(TWork work);
 };

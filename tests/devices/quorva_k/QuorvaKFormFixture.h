@@ -40,7 +40,7 @@ public:
     void PageFrameCreated() override { }
     void UpdatePageEnabling() override { }
     void HandleExceptionReply(std::uint8_t, int) override { }
-    void HandleCoilStatus(std::uint16_t, const QList<bool>&) override { }
+    void HandleCoilStatus(std::uint16_t start, const QList<bool>&) override { Check(start); }
     void HandleInputStatus(std::uint16_t start, const QList<bool>&) override { Check(start); }
     void HandleRegisterReply(std::uint16_t start, const QList<std::uint16_t>& values) override
     {

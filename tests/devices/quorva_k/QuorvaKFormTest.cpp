@@ -394,7 +394,8 @@ TEST_F(QuorvaKForm, AReplyThatCannotBeShownIsCountedAndPollingGoesOn)
     EXPECT_NO_THROW(Form->DeliverWriteAck(0x800E, 1));
     CurrentWindow->FailOn = 0;
     EXPECT_NO_THROW(Form->DeliverInputStatus(0, QList<bool>(28, false)));
-    EXPECT_EQ(Form->ErrorCount, 3);
+    EXPECT_NO_THROW(Form->DeliverCoilStatus(0, QList<bool>(8, false)));
+    EXPECT_EQ(Form->ErrorCount, 4);
 }
 
 TEST_F(QuorvaKForm, ResetEndsRetrievalAndEmptiesTheQueues)
