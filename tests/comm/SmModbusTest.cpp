@@ -484,11 +484,57 @@ TEST_F(SerialModbusTest, UnknownOrBusyPortFailsOpen)
     EXPECT_TRUE(second.Open());
 }
 
+TEST(SerialModbusParity, ParityIsCheckedOnlyUnderTheNewerRulesWithAParityBit)
+{
+    TSmModbus m;
+    EXPECT_EQ(m.GetParity(), TParity::Even);
+    EXPECT_TRUE(m.Comm->GetParityCheck());
+    m.SetProtocolVersion(pvOldFormat);
+    EXPECT_FALSE(m.Comm->GetParityCheck());
+    m.SetProtocolVersion(pvGB19582_2008);
+    m.SetParity(TParity::None);
+    EXPECT_FALSE(m.Comm->GetParityCheck());
+    m.SetParity(TParity::Odd);
+    EXPECT_TRUE(m.Comm->GetParityCheck());
+}
+
 TEST(SerialPortPaths, NumberToDevicePath)
 {
     EXPECT_EQ(TSmSerialPort::DevicePath(1, {}), "/dev/ttyS0");
     EXPECT_EQ(TSmSerialPort::DevicePath(4, { { 3, "/dev/ttyUSB0" } }), "/dev/ttyS3");
     EXPECT_EQ(TSmSerialPort::DevicePath(3, { { 3, "/dev/ttyUSB0" } }), "/dev/ttyUSB0");
+}
+
+} // namespace
+
+namespace {
+
+TEST(SerialPortParityCheck, MarkedBytesAreReportedAndUnmarked)
+{
+    struct Case {
+        const char* Name;
+        QList<QByteArray> Reads;
+        QByteArray Data;
+        unsigned Mask;
+    } const cases[] = {
+        { "plain", { BytesFromHex("01 03 02") }, BytesFromHex("01 03 02"), 0 },
+        { "doubled 0xFF", { BytesFromHex("01 FF FF 02") }, BytesFromHex("01 FF 02"), 0 },
+        { "marked byte", { BytesFromHex("01 FF 00 37 02") }, BytesFromHex("01 37 02"), CE_RXPARITY },
+        { "mark split over reads",
+            { BytesFromHex("01 FF"), BytesFromHex("00"), BytesFromHex("37 FF"), BytesFromHex("FF") },
+            BytesFromHex("01 37 FF"), CE_RXPARITY },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        QByteArray pending;
+        QByteArray data;
+        unsigned mask = 0;
+        for (const auto& read : c.Reads)
+            data += TSmSerialPort::Unmark(pending, read, mask);
+        EXPECT_EQ(data, c.Data);
+        EXPECT_EQ(mask, c.Mask);
+        EXPECT_TRUE(pending.isEmpty());
+    }
 }
 
 } // namespace
