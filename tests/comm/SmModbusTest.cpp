@@ -344,6 +344,18 @@ TEST_F(SerialModbusTest, SingleQueryEndsWithoutFinishAndNeedsAnOpenPort)
     EXPECT_FALSE(Master->StartQuerying(true));
 }
 
+TEST_F(SerialModbusTest, MasterMayBeFreedFromItsOwnEvents)
+{
+    AnswerWith(Frame("01 03 02 00 01"));
+    ASSERT_TRUE(Master->Open());
+    Commands = QStringList(10, "01,03,00,00,00,01");
+    Master->OnAfterResponse = [this](QObject*) { Master.reset(); };
+    ASSERT_TRUE(Master->StartQuerying(true));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !Master; }, 5000));
+    QTest::qWait(50);
+    EXPECT_EQ(Peer.Requests.size(), 1);
+}
+
 // Timing with generous bounds: the loop runs on real timers.
 TEST_F(SerialModbusTest, QuickReplyWaitsForTheQueryInterval)
 {
