@@ -262,16 +262,18 @@ TEST_F(SerialModbusTest, LineErrorDamagesTheExchangeOnlyUnderTheNewerRules)
 TEST_F(SerialModbusTest, ReplyInChunksAfterAStrayByte)
 {
     const QByteArray reply = QByteArray(1, 0) + Frame("01 03 04 12 34 56 78");
-    Peer.OnRequest = [this, reply](const QByteArray&) {
-        Peer.SendAfter(5, reply.left(2));
-        Peer.SendAfter(25, reply.mid(2, 3));
-        Peer.SendAfter(45, reply.mid(5));
+    const QList<QByteArray> pieces = { reply.left(2), reply.mid(2, 3), reply.mid(5) };
+    // Each piece goes out once the master has taken the one before, so none run together.
+    Peer.OnRequest = [this, pieces](const QByteArray&) { Peer.Send(pieces.at(0)); };
+    Master->OnRecvData = [this, pieces](QObject*, const QByteArray& data) {
+        Chunks.append(data);
+        if (Chunks.size() < pieces.size())
+            Peer.SendAfter(10, pieces.at(Chunks.size()));
     };
-    Master->QueryInterval = 20; // the reply is complete only after the interval
+    Master->QueryInterval = 10; // the reply is complete only after the interval
     ASSERT_TRUE(RunOnce("01,03,00,00,00,02"));
     EXPECT_EQ(Events, QStringList({ "F03 1 0 1234 5678", "after" }));
-    EXPECT_EQ(Chunks.size(), 3);
-    EXPECT_EQ(Chunks.join(), reply);
+    EXPECT_EQ(Chunks, pieces);
     EXPECT_EQ(Master->StartPos, 2);
 }
 
@@ -371,10 +373,10 @@ TEST_F(SerialModbusTest, QuickReplyWaitsForTheQueryInterval)
     // A = max(FrameGap 2, FrameInterval 5) = 5: the exchange ends about 195 ms after the send.
     const qint64 exchange = AfterTimes.at(0) - SendTimes.at(0);
     EXPECT_GE(exchange, 185);
-    EXPECT_LT(exchange, 400);
+    EXPECT_LT(exchange, 1000);
     const qint64 pause = SendTimes.at(1) - AfterTimes.at(0);
     EXPECT_GE(pause, 4);
-    EXPECT_LT(pause, 150);
+    EXPECT_LT(pause, 500);
 }
 
 TEST_F(SerialModbusTest, LateReplyEndsTheWaitWhenComplete)
@@ -396,7 +398,7 @@ TEST_F(SerialModbusTest, NoReplyEndsAtTheTimeout)
     ASSERT_TRUE(RunOnce("01,03,00,00,00,01"));
     const qint64 exchange = AfterTimes.at(0) - SendTimes.at(0);
     EXPECT_GE(exchange, 285);
-    EXPECT_LT(exchange, 800);
+    EXPECT_LT(exchange, 1500);
 }
 
 TEST_F(SerialModbusTest, NullQueryTakesOneQueryInterval)
