@@ -154,19 +154,13 @@ struct GoodCase {
     const char* Event;
 };
 
+// Exact reply bytes, decoded; every function against the simulator is in SmModbusSimTest.
 TEST_F(SerialModbusTest, GoodExchangeRaisesTheEventOfItsFunction)
 {
     const GoodCase cases[] = {
         { "01,01,00,13,00,0A", pvGB19582_2008, "01 01 02 CD 01", "F01 1 19 1011001110" },
-        { "01,02,00,C4,00,03", pvGB19582_2008, "01 02 01 05", "F02 1 196 101" },
         { "05,03,10,00,00,02", pvGB19582_2008, "05 03 04 12 34 AB CD", "F03 5 4096 1234 ABCD" },
-        { "01,04,00,08,00,01", pvGB19582_2008, "01 04 02 00 0A", "F04 1 8 000A" },
-        { "01,05,00,AC,FF,00", pvGB19582_2008, "01 05 00 AC FF 00", "F05 1 172 ff00" },
-        { "01,06,00,01,00,03", pvGB19582_2008, "01 06 00 01 00 03", "F06 1 1 3" },
         { "01,0F,00,13,00,0A,02,CD,01", pvGB19582_2008, "01 0F 00 13 00 0A", "F0F 1 19 10" },
-        { "01,10,10,39,00,02,04,00,0A,01,02", pvGB19582_2008, "01 10 10 39 00 02", "F10 1 4153 2" },
-        { "01,6A,20,00,00,01,02,12,34", pvGB19582_2008, "01 6A 20 00 00 01", "F6A 1 8192 1" },
-        { "01,B0,30,00,00,01,02,12,34", pvOldFormat, "01 B0 30 00 00 01", "FB0 1 12288 1" },
         { "01,03,00,00,00,01", pvOldFormat, "01 03 02 00 07", "F03 1 0 0007" },
     };
     for (const auto& c : cases) {
