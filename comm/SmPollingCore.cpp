@@ -87,7 +87,10 @@ bool TSmPollingCore::SendFrame(const QByteArray& frame)
 
 void TSmPollingCore::StartQuery()
 {
-    BeforeQuery();
+    // The event loop may have run inside BeforeQuery: querying may have been aborted, or
+    // another exchange started, meanwhile. Then no request is taken from the devices.
+    if (!BeforeQuery() || !Querying)
+        return;
     RxBuffer.clear();
     ReplyComplete = false;
     Receiving = true;

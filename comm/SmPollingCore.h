@@ -6,7 +6,8 @@
 //   - TransportOpen(): whether requests can be written now (the port or link is open);
 //   - TransportWrite(frame): hand the frame to the transport's asynchronous write, false when refused;
 //   - BeforeQuery() (optional): work at the start of every exchange, before the request is built
-//     (the network master reconnects a broken link there);
+//     (the network master reconnects a broken link there, running the event loop meanwhile);
+//     false, or querying aborted meanwhile, drops this start without asking for a request;
 // and feed every received chunk, on the main thread, to CommReceiveData(). The protocol layer on top
 // implements BuildQuery (sets TxFrame, StartByte, NoReplyExpected), CheckFrameComplete (sets
 // ReplyComplete), ProcessResponse and, where the line speed matters, UpdateSendTime/UpdateFrameGap.
@@ -78,7 +79,7 @@ protected:
 
     virtual bool TransportOpen() const = 0;
     virtual bool TransportWrite(const QByteArray& Frame) = 0;
-    virtual void BeforeQuery() { }
+    virtual bool BeforeQuery() { return true; }
 
     // Clears the exchange fields when the transport is (re)opened.
     void ResetExchange();

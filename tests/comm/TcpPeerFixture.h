@@ -38,7 +38,8 @@ quint16 UnusedLoopbackPort();
 // (its SYN is dropped) until the client gives up.
 class StalledListener {
 public:
-    StalledListener();
+    // With no fillers the first connect is taken into the queue and every later one hangs.
+    explicit StalledListener(int fillers = 4);
     ~StalledListener();
     StalledListener(const StalledListener&) = delete;
     StalledListener& operator=(const StalledListener&) = delete;
@@ -48,4 +49,20 @@ private:
     int ListenFd = -1;
     QList<int> Fillers;
     quint16 ListenPort = 0;
+};
+
+// A Modbus TCP slave for the master's tests: unit 1 holds register n = n + 0x100, and each
+// request can be answered with a scripted fault.
+class ModbusPeer : public TcpPeer {
+public:
+    enum TFault { None, NoReply, WrongLength, StaleId, Split, Exception, CloseSocket };
+    ModbusPeer();
+    // Faults for the next requests, in order.
+    QList<TFault> Faults;
+    int SplitPauseMs = 200;
+    QList<QByteArray> Requests; // whole frames, header included
+
+private:
+    void Serve(const QByteArray& request);
+    QByteArray Pending;
 };
