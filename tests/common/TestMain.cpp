@@ -1,3 +1,5 @@
+#include "Prompts.h"
+
 #include <QApplication>
 #include <gtest/gtest.h>
 
@@ -15,6 +17,8 @@ public:
         if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
             qputenv("QT_QPA_PLATFORM", "offscreen");
         App = std::make_unique<QApplication>(Argc, Argv);
+        // A question that a test did not script an answer for is a test failure.
+        ScriptedPrompts::SetDefaultUnexpected([](const QString& what) { ADD_FAILURE() << what.toStdString(); });
     }
     void TearDown() override { App.reset(); }
 

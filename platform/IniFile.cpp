@@ -1,0 +1,349 @@
+#include "IniFile.h"
+
+#include "FormatSettings.h"
+
+#include <QFile>
+#include <QSaveFile>
+#include <QStringDecoder>
+
+#include <optional>
+
+namespace {
+
+QString DecodeText(const QByteArray& bytes)
+{
+    QStringDecoder utf8(QStringDecoder::Utf8);
+    QString text = utf8(bytes);
+    if (utf8.hasError())
+        return QString::fromLatin1(bytes);
+    if (text.startsWith(QChar(0xFEFF)))
+        text.remove(0, 1);
+    return text;
+}
+
+QStringList SplitLines(const QString& text)
+{
+    QStringList lines;
+    qsizetype start = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i] == '\r' || text[i] == '\n') {
+            lines << text.mid(start, i - start);
+            if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n')
+                ++i;
+            start = i + 1;
+        }
+    }
+    if (start < text.size())
+        lines << text.mid(start);
+    return lines;
+}
+
+// A name or value must stay on its one line.
+QString OneLine(QString text)
+{
+    text.replace('\r', ' ').replace('\n', ' ');
+    return text;
+}
+
+bool SameName(const QString& a, const QString& b)
+{
+    return a.compare(b, Qt::CaseInsensitive) == 0;
+}
+
+// Whole numbers as Delphi's StrToInt reads them.
+std::optional<int> ParseInteger(const QString& text)
+{
+    const QString t = text.trimmed();
+    int i = 0;
+    bool negative = false;
+    if (i < t.size() && (t[i] == '+' || t[i] == '-')) {
+        negative = t[i] == '-';
+        ++i;
+    }
+    int base = 10;
+    if (i < t.size() && t[i] == '$') {
+        base = 16;
+        ++i;
+    } else if (i + 1 < t.size() && t[i] == '0' && (t[i + 1] == 'x' || t[i + 1] == 'X')) {
+        base = 16;
+        i += 2;
+    }
+    if (i >= t.size())
+        return std::nullopt;
+    qint64 value = 0;
+    for (; i < t.size(); ++i) {
+        const char16_t c = t[i].toLower().unicode();
+        const int digit = c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1;
+        if (digit < 0 || digit >= base)
+            return std::nullopt;
+        value = value * base + digit;
+        if (value > (base == 16 ? 0xFFFFFFFFLL : 0x80000000LL))
+            return std::nullopt;
+    }
+    if (base == 16)
+        value = static_cast<qint32>(static_cast<quint32>(value)); // a bit pattern, as Delphi reads it
+    if (negative)
+        value = -value;
+    if (value < INT32_MIN || value > INT32_MAX)
+        return std::nullopt;
+    return static_cast<int>(value);
+}
+
+} // namespace
+
+IniFile::IniFile(const QString& fileName)
+    : Path(fileName)
+{
+    QFile file(fileName);
+    if (file.open(QIODevice::ReadOnly))
+        SetText(DecodeText(file.readAll()));
+}
+
+void IniFile::SetText(const QString& text)
+{
+    Clear();
+    Section* current = nullptr;
+    for (const QString& raw : SplitLines(text)) {
+        const QString line = raw.trimmed();
+        if (line.size() >= 2 && line.startsWith('[') && line.endsWith(']')) {
+            Sections.append(Section { line.mid(1, line.size() - 2).trimmed(), {} });
+            current = &Sections.last();
+            continue;
+        }
+        const qsizetype eq = line.indexOf('=');
+        Line entry;
+        if (!line.startsWith(';') && eq > 0) {
+            entry.IsKey = true;
+            entry.Name = line.left(eq).trimmed();
+            entry.Value = line.mid(eq + 1).trimmed();
+        } else {
+            entry.Name = line;
+        }
+        if (current)
+            current->Lines.append(entry);
+        else
+            Preamble << line;
+    }
+}
+
+void IniFile::Clear()
+{
+    Preamble.clear();
+    Sections.clear();
+}
+
+const IniFile::Section* IniFile::FindSection(const QString& section) const
+{
+    for (const Section& s : Sections)
+        if (SameName(s.Name, section))
+            return &s;
+    return nullptr;
+}
+
+IniFile::Section* IniFile::FindSection(const QString& section)
+{
+    return const_cast<Section*>(std::as_const(*this).FindSection(section));
+}
+
+qsizetype IniFile::FindKey(const Section& section, const QString& ident)
+{
+    for (qsizetype i = 0; i < section.Lines.size(); ++i)
+        if (section.Lines[i].IsKey && SameName(section.Lines[i].Name, ident))
+            return i;
+    return -1;
+}
+
+const IniFile::Line* IniFile::FindValue(const QString& section, const QString& ident) const
+{
+    const Section* s = FindSection(section);
+    if (!s)
+        return nullptr;
+    const qsizetype i = FindKey(*s, ident);
+    return i < 0 ? nullptr : &s->Lines[i];
+}
+
+QString IniFile::ReadString(const QString& section, const QString& ident, const QString& defaultValue) const
+{
+    const Line* line = FindValue(section, ident);
+    return line ? line->Value : defaultValue;
+}
+
+int IniFile::ReadInteger(const QString& section, const QString& ident, int defaultValue) const
+{
+    const Line* line = FindValue(section, ident);
+    if (!line)
+        return defaultValue;
+    return ParseInteger(line->Value).value_or(defaultValue);
+}
+
+bool IniFile::ReadBool(const QString& section, const QString& ident, bool defaultValue) const
+{
+    return ReadInteger(section, ident, defaultValue ? 1 : 0) != 0;
+}
+
+double IniFile::ReadFloat(const QString& section, const QString& ident, double defaultValue) const
+{
+    const Line* line = FindValue(section, ident);
+    return line ? FormatSettings::Current().StrToFloatDef(line->Value, defaultValue) : defaultValue;
+}
+
+QDate IniFile::ReadDate(const QString& section, const QString& ident, const QDate& defaultValue) const
+{
+    QDate date;
+    const Line* line = FindValue(section, ident);
+    return line && FormatSettings::Current().TryStrToDate(line->Value, date) ? date : defaultValue;
+}
+
+QTime IniFile::ReadTime(const QString& section, const QString& ident, const QTime& defaultValue) const
+{
+    QTime time;
+    const Line* line = FindValue(section, ident);
+    return line && FormatSettings::Current().TryStrToTime(line->Value, time) ? time : defaultValue;
+}
+
+QDateTime IniFile::ReadDateTime(const QString& section, const QString& ident, const QDateTime& defaultValue) const
+{
+    QDateTime value;
+    const Line* line = FindValue(section, ident);
+    return line && FormatSettings::Current().TryStrToDateTime(line->Value, value) ? value : defaultValue;
+}
+
+void IniFile::WriteString(const QString& section, const QString& ident, const QString& value)
+{
+    const QString name = OneLine(ident).trimmed();
+    Section* s = FindSection(section);
+    if (!s) {
+        Sections.append(Section { OneLine(section).trimmed(), {} });
+        s = &Sections.last();
+    }
+    const qsizetype i = FindKey(*s, name);
+    if (i >= 0) {
+        s->Lines[i].Value = OneLine(value);
+        return;
+    }
+    // After the section's last key, so blank lines and comments before the next section stay there.
+    qsizetype at = s->Lines.size();
+    while (at > 0 && !s->Lines[at - 1].IsKey)
+        --at;
+    if (at == 0) {
+        at = s->Lines.size();
+        while (at > 0 && s->Lines[at - 1].Name.isEmpty())
+            --at;
+    }
+    s->Lines.insert(at, Line { true, name, OneLine(value) });
+}
+
+void IniFile::WriteInteger(const QString& section, const QString& ident, int value)
+{
+    WriteString(section, ident, QString::number(value));
+}
+
+void IniFile::WriteBool(const QString& section, const QString& ident, bool value)
+{
+    WriteString(section, ident, value ? "1" : "0");
+}
+
+void IniFile::WriteFloat(const QString& section, const QString& ident, double value)
+{
+    WriteString(section, ident, FormatSettings::Current().FloatToStr(value));
+}
+
+void IniFile::WriteDate(const QString& section, const QString& ident, const QDate& value)
+{
+    WriteString(section, ident, FormatSettings::Current().DateToStr(value));
+}
+
+void IniFile::WriteTime(const QString& section, const QString& ident, const QTime& value)
+{
+    WriteString(section, ident, FormatSettings::Current().TimeToStr(value));
+}
+
+void IniFile::WriteDateTime(const QString& section, const QString& ident, const QDateTime& value)
+{
+    WriteString(section, ident, FormatSettings::Current().DateTimeToStr(value));
+}
+
+bool IniFile::SectionExists(const QString& section) const
+{
+    return FindSection(section) != nullptr;
+}
+
+bool IniFile::ValueExists(const QString& section, const QString& ident) const
+{
+    return FindValue(section, ident) != nullptr;
+}
+
+QStringList IniFile::ReadSection(const QString& section) const
+{
+    QStringList keys;
+    if (const Section* s = FindSection(section))
+        for (const Line& line : s->Lines)
+            if (line.IsKey)
+                keys << line.Name;
+    return keys;
+}
+
+QStringList IniFile::ReadSections() const
+{
+    QStringList names;
+    for (const Section& s : Sections)
+        names << s.Name;
+    return names;
+}
+
+QStringList IniFile::ReadSectionValues(const QString& section) const
+{
+    QStringList values;
+    if (const Section* s = FindSection(section))
+        for (const Line& line : s->Lines)
+            if (line.IsKey)
+                values << line.Name + '=' + line.Value;
+    return values;
+}
+
+void IniFile::EraseSection(const QString& section)
+{
+    for (qsizetype i = 0; i < Sections.size(); ++i)
+        if (SameName(Sections[i].Name, section)) {
+            Sections.removeAt(i);
+            return;
+        }
+}
+
+void IniFile::DeleteKey(const QString& section, const QString& ident)
+{
+    if (Section* s = FindSection(section)) {
+        const qsizetype i = FindKey(*s, ident);
+        if (i >= 0)
+            s->Lines.removeAt(i);
+    }
+}
+
+QString IniFile::ToText() const
+{
+    QString text;
+    for (const QString& line : Preamble)
+        text += line + "\r\n";
+    for (const Section& s : Sections) {
+        text += '[' + s.Name + "]\r\n";
+        for (const Line& line : s.Lines)
+            text += (line.IsKey ? line.Name + '=' + line.Value : line.Name) + "\r\n";
+    }
+    return text;
+}
+
+bool IniFile::UpdateFile() const
+{
+    if (Path.isEmpty())
+        return false;
+    QSaveFile file(Path);
+    // Unbuffered: a buffered QSaveFile can report a short write (a full disk) as a success.
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+        return false;
+    const QByteArray bytes = ToText().toUtf8();
+    if (file.write(bytes) != bytes.size()) {
+        file.cancelWriting();
+        return false;
+    }
+    return file.commit();
+}

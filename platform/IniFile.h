@@ -1,0 +1,84 @@
+#pragma once
+
+#include <QDateTime>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+// An INI file held in memory, read whole and written back whole (what the program's configuration
+// and device-settings files need; QSettings escapes and reorders, so it does not fit).
+//
+// - Loading: a missing or unreadable file gives an empty copy; text that is not valid UTF-8 is read
+//   as Latin-1; CRLF, LF and CR all end a line. Blanks around "=" and at both ends of a line are
+//   dropped; comment lines (";") and blank lines are kept in place.
+// - Section and key names match without regard to letter case. With duplicates, the first wins.
+// - A written key keeps its line; a new key goes after the last key of its section, a new section
+//   at the end of the file. Sections and keys the program does not know are kept.
+// - Typed reads give the caller's default for a missing value or one that does not read as the type.
+// - Line breaks in written names and values become blanks, so a value can never add lines
+//   (a section or key of its own) to the file.
+class IniFile {
+public:
+    IniFile() = default;
+    explicit IniFile(const QString& fileName); // loads the file
+    const QString& FileName() const { return Path; }
+    // Another file to save to (the text stays).
+    void SetFileName(const QString& fileName) { Path = fileName; }
+
+    QString ReadString(const QString& section, const QString& ident, const QString& defaultValue) const;
+    // Decimal, or hexadecimal with "$" or "0x" (up to FFFFFFFF, read as a 32-bit pattern, so
+    // "$FFFFFFFF" is -1); a decimal value outside the 32-bit range gives the default.
+    int ReadInteger(const QString& section, const QString& ident, int defaultValue) const;
+    // True for any whole number other than 0.
+    bool ReadBool(const QString& section, const QString& ident, bool defaultValue) const;
+    // With the regional decimal separator or ".".
+    double ReadFloat(const QString& section, const QString& ident, double defaultValue) const;
+    QDate ReadDate(const QString& section, const QString& ident, const QDate& defaultValue) const;
+    QTime ReadTime(const QString& section, const QString& ident, const QTime& defaultValue) const;
+    QDateTime ReadDateTime(const QString& section, const QString& ident, const QDateTime& defaultValue) const;
+
+    void WriteString(const QString& section, const QString& ident, const QString& value);
+    void WriteInteger(const QString& section, const QString& ident, int value);
+    void WriteBool(const QString& section, const QString& ident, bool value); // "1" / "0"
+    void WriteFloat(const QString& section, const QString& ident, double value);
+    void WriteDate(const QString& section, const QString& ident, const QDate& value);
+    void WriteTime(const QString& section, const QString& ident, const QTime& value);
+    void WriteDateTime(const QString& section, const QString& ident, const QDateTime& value);
+
+    bool SectionExists(const QString& section) const;
+    bool ValueExists(const QString& section, const QString& ident) const;
+    QStringList ReadSection(const QString& section) const; // the keys, in order
+    QStringList ReadSections() const;
+    QStringList ReadSectionValues(const QString& section) const; // "key=value", in order
+    void EraseSection(const QString& section);
+    void DeleteKey(const QString& section, const QString& ident);
+    void Clear();
+
+    // The whole text, every line ended by CRLF.
+    QString ToText() const;
+    // Replaces the content with the lines of a text (loading does this with the file's text).
+    void SetText(const QString& text);
+    // Writes the whole text in UTF-8 to a temporary file next to the target and renames it over the
+    // target, so the old file stays whole when writing fails. False when it could not be written.
+    bool UpdateFile() const;
+
+private:
+    struct Line {
+        bool IsKey = false;
+        QString Name; // key name, or the whole line when not a key
+        QString Value;
+    };
+    struct Section {
+        QString Name;
+        QList<Line> Lines;
+    };
+
+    const Section* FindSection(const QString& section) const;
+    Section* FindSection(const QString& section);
+    static qsizetype FindKey(const Section& section, const QString& ident);
+    const Line* FindValue(const QString& section, const QString& ident) const;
+
+    QString Path;
+    QStringList Preamble; // lines before the first section, kept as they are
+    QList<Section> Sections;
+};

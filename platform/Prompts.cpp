@@ -1,0 +1,448 @@
+#include "Prompts.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QFileDialog>
+#include <QInputDialog>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QRegularExpression>
+
+namespace {
+
+QtPrompts& QtImplementation()
+{
+    static QtPrompts prompts;
+    return prompts;
+}
+
+Prompts*& Installed()
+{
+    static Prompts* prompts = nullptr;
+    return prompts;
+}
+
+QString ButtonName(PromptAnswer answer)
+{
+    switch (answer) {
+    case PromptAnswer::None:
+        return "None";
+    case PromptAnswer::Ok:
+        return "OK";
+    case PromptAnswer::Cancel:
+        return "Cancel";
+    case PromptAnswer::Yes:
+        return "Yes";
+    case PromptAnswer::No:
+        return "No";
+    }
+    return {};
+}
+
+bool Offers(PromptButtons buttons, PromptAnswer answer)
+{
+    switch (buttons) {
+    case PromptButtons::Ok:
+        return answer == PromptAnswer::Ok;
+    case PromptButtons::OkCancel:
+        return answer == PromptAnswer::Ok || answer == PromptAnswer::Cancel;
+    case PromptButtons::YesNo:
+        return answer == PromptAnswer::Yes || answer == PromptAnswer::No;
+    case PromptButtons::YesNoCancel:
+        return answer == PromptAnswer::Yes || answer == PromptAnswer::No || answer == PromptAnswer::Cancel;
+    }
+    return false;
+}
+
+// What closing the box without choosing gives.
+PromptAnswer EscapeAnswer(PromptButtons buttons)
+{
+    switch (buttons) {
+    case PromptButtons::Ok:
+        return PromptAnswer::Ok;
+    case PromptButtons::YesNo:
+        return PromptAnswer::No;
+    case PromptButtons::OkCancel:
+    case PromptButtons::YesNoCancel:
+        break;
+    }
+    return PromptAnswer::Cancel;
+}
+
+QMessageBox::StandardButton QtButton(PromptAnswer answer)
+{
+    switch (answer) {
+    case PromptAnswer::Ok:
+        return QMessageBox::Ok;
+    case PromptAnswer::Cancel:
+        return QMessageBox::Cancel;
+    case PromptAnswer::Yes:
+        return QMessageBox::Yes;
+    case PromptAnswer::No:
+        return QMessageBox::No;
+    case PromptAnswer::None:
+        break;
+    }
+    return QMessageBox::NoButton;
+}
+
+std::function<void(const QString&)>& DefaultUnexpected()
+{
+    static std::function<void(const QString&)> handler;
+    return handler;
+}
+
+QString KindName(AskKind kind)
+{
+    switch (kind) {
+    case AskKind::Message:
+        return "message box";
+    case AskKind::Text:
+        return "text input";
+    case AskKind::OpenFile:
+        return "open dialog";
+    case AskKind::SaveFile:
+        return "save dialog";
+    case AskKind::Folder:
+        return "folder dialog";
+    case AskKind::Dialog:
+        return "modal dialog";
+    }
+    return {};
+}
+
+} // namespace
+
+// --- the door ---
+
+Prompts& Prompts::Current()
+{
+    Prompts* prompts = Installed();
+    return prompts ? *prompts : QtImplementation();
+}
+
+Prompts* Prompts::Install(Prompts* prompts)
+{
+    Prompts* previous = Installed();
+    Installed() = prompts;
+    return previous;
+}
+
+PromptAnswer Prompts::Message(
+    PromptIcon icon, const QString& caption, const QString& text, PromptButtons buttons, PromptAnswer defaultButton)
+{
+    return Current().DoMessage(icon, caption, text, buttons, defaultButton);
+}
+
+TextInput Prompts::InputText(const QString& caption, const QString& prompt, const QString& value, bool password)
+{
+    return Current().DoInputText(caption, prompt, value, password);
+}
+
+FileChoice Prompts::OpenFile(const FileDialogOptions& options)
+{
+    return Current().DoOpenFile(options);
+}
+
+FileChoice Prompts::SaveFile(const FileDialogOptions& options)
+{
+    return Current().DoSaveFile(options);
+}
+
+QString Prompts::ChooseFolder(const QString& caption, const QString& folder)
+{
+    return Current().DoChooseFolder(caption, folder);
+}
+
+int Prompts::ShowModal(QDialog& dialog)
+{
+    return Current().DoShowModal(dialog);
+}
+
+// --- Qt dialogs ---
+
+QStringList QtPrompts::NameFilters(const QString& filter)
+{
+    static const QRegularExpression trailingPatterns(R"(\s*\([^()]*\)\s*$)");
+    QStringList filters;
+    const QStringList parts = filter.split('|');
+    for (qsizetype i = 0; i + 1 < parts.size() || (i < parts.size() && !parts[i].trimmed().isEmpty()); i += 2) {
+        QStringList patterns;
+        for (const QString& p : parts.value(i + 1, "*").split(';', Qt::SkipEmptyParts)) {
+            const QString pattern = p.trimmed();
+            if (!pattern.isEmpty())
+                patterns << (pattern == "*.*" ? QString("*") : pattern);
+        }
+        if (patterns.isEmpty())
+            patterns << "*";
+        QString description = parts[i];
+        description.remove(trailingPatterns);
+        filters << description.trimmed() + " (" + patterns.join(' ') + ')';
+    }
+    return filters;
+}
+
+PromptAnswer QtPrompts::DoMessage(
+    PromptIcon icon, const QString& caption, const QString& text, PromptButtons buttons, PromptAnswer defaultButton)
+{
+    QMessageBox::Icon qtIcon = QMessageBox::Information;
+    switch (icon) {
+    case PromptIcon::Confirm:
+        qtIcon = QMessageBox::Question;
+        break;
+    case PromptIcon::Error:
+        qtIcon = QMessageBox::Critical;
+        break;
+    case PromptIcon::Warning:
+        qtIcon = QMessageBox::Warning;
+        break;
+    case PromptIcon::Prompt:
+    case PromptIcon::Information:
+        break;
+    }
+    QMessageBox::StandardButtons qtButtons;
+    for (PromptAnswer a : { PromptAnswer::Yes, PromptAnswer::No, PromptAnswer::Ok, PromptAnswer::Cancel })
+        if (Offers(buttons, a))
+            qtButtons |= QtButton(a);
+    QMessageBox box(qtIcon, caption, text, qtButtons, QApplication::activeWindow());
+    const PromptAnswer first = buttons == PromptButtons::YesNo || buttons == PromptButtons::YesNoCancel
+        ? PromptAnswer::Yes
+        : PromptAnswer::Ok;
+    box.setDefaultButton(QtButton(Offers(buttons, defaultButton) ? defaultButton : first));
+    box.exec();
+    switch (box.standardButton(box.clickedButton())) {
+    case QMessageBox::Ok:
+        return PromptAnswer::Ok;
+    case QMessageBox::Cancel:
+        return PromptAnswer::Cancel;
+    case QMessageBox::Yes:
+        return PromptAnswer::Yes;
+    case QMessageBox::No:
+        return PromptAnswer::No;
+    default:
+        return EscapeAnswer(buttons);
+    }
+}
+
+TextInput QtPrompts::DoInputText(const QString& caption, const QString& prompt, const QString& value, bool password)
+{
+    QInputDialog dialog(QApplication::activeWindow());
+    dialog.setInputMode(QInputDialog::TextInput);
+    dialog.setWindowTitle(caption);
+    dialog.setLabelText(prompt);
+    dialog.setTextValue(value);
+    dialog.setTextEchoMode(password ? QLineEdit::Password : QLineEdit::Normal);
+    if (dialog.exec() != QDialog::Accepted)
+        return { false, value };
+    return { true, dialog.textValue() };
+}
+
+namespace {
+
+FileChoice RunFileDialog(const FileDialogOptions& options, bool save)
+{
+    QFileDialog dialog(QApplication::activeWindow(), options.Caption, options.InitialDir);
+    dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    dialog.setFileMode(save || !options.FileMustExist ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+    dialog.setOption(QFileDialog::DontConfirmOverwrite, !options.OverwritePrompt);
+    const QStringList filters = QtPrompts::NameFilters(options.Filter);
+    if (!filters.isEmpty()) {
+        dialog.setNameFilters(filters);
+        dialog.selectNameFilter(filters.value(std::clamp(options.FilterIndex, 1, int(filters.size())) - 1));
+    }
+    dialog.setDefaultSuffix(options.DefaultExt);
+    if (!options.FileName.isEmpty())
+        dialog.selectFile(options.FileName);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return {};
+    return { dialog.selectedFiles().first(), std::max(1, int(filters.indexOf(dialog.selectedNameFilter())) + 1) };
+}
+
+} // namespace
+
+FileChoice QtPrompts::DoOpenFile(const FileDialogOptions& options)
+{
+    return RunFileDialog(options, false);
+}
+
+FileChoice QtPrompts::DoSaveFile(const FileDialogOptions& options)
+{
+    return RunFileDialog(options, true);
+}
+
+QString QtPrompts::DoChooseFolder(const QString& caption, const QString& folder)
+{
+    return QFileDialog::getExistingDirectory(QApplication::activeWindow(), caption, folder);
+}
+
+int QtPrompts::DoShowModal(QDialog& dialog)
+{
+    return dialog.exec();
+}
+
+// --- scripted answers ---
+
+ScriptedPrompts::ScriptedPrompts()
+    : Unexpected(DefaultUnexpected())
+    , Previous(Install(this))
+{
+}
+
+ScriptedPrompts::~ScriptedPrompts()
+{
+    Install(Previous);
+}
+
+void ScriptedPrompts::SetDefaultUnexpected(std::function<void(const QString&)> handler)
+{
+    DefaultUnexpected() = std::move(handler);
+}
+
+ScriptedPrompts& ScriptedPrompts::Answer(PromptAnswer button)
+{
+    Script.emplace_back(button);
+    return *this;
+}
+
+ScriptedPrompts& ScriptedPrompts::AnswerText(const QString& text)
+{
+    Script.emplace_back(TextInput { true, text });
+    return *this;
+}
+
+ScriptedPrompts& ScriptedPrompts::CancelText()
+{
+    Script.emplace_back(TextInput { false, {} });
+    return *this;
+}
+
+ScriptedPrompts& ScriptedPrompts::AnswerFile(const QString& path, int filterIndex)
+{
+    Script.emplace_back(FileChoice { path, filterIndex });
+    return *this;
+}
+
+ScriptedPrompts& ScriptedPrompts::AnswerFolder(const QString& path)
+{
+    Script.emplace_back(FolderAnswer { path });
+    return *this;
+}
+
+ScriptedPrompts& ScriptedPrompts::OnDialog(DialogScript script)
+{
+    Script.emplace_back(std::move(script));
+    return *this;
+}
+
+void ScriptedPrompts::Report(const QString& what)
+{
+    qWarning("ScriptedPrompts: %s", qPrintable(what));
+    if (Unexpected)
+        Unexpected(what);
+}
+
+template <typename T> bool ScriptedPrompts::Take(AskedQuestion question, T& answer)
+{
+    const bool fits = !Script.empty() && std::holds_alternative<T>(Script.front());
+    question.Answered = fits;
+    Questions.append(question);
+    if (fits) {
+        answer = std::get<T>(std::move(Script.front()));
+        Script.pop_front();
+        return true;
+    }
+    Report(QString("no %1 answer for the %2 \"%3\" \"%4\"")
+               .arg(Script.empty() ? "scripted" : "fitting", KindName(question.Kind), question.Caption, question.Text));
+    return false;
+}
+
+PromptAnswer ScriptedPrompts::DoMessage(
+    PromptIcon icon, const QString& caption, const QString& text, PromptButtons buttons, PromptAnswer)
+{
+    AskedQuestion q;
+    q.Kind = AskKind::Message;
+    q.Caption = caption;
+    q.Text = text;
+    q.Icon = icon;
+    q.Buttons = buttons;
+    PromptAnswer answer = PromptAnswer::None;
+    if (!Take(q, answer))
+        return EscapeAnswer(buttons);
+    if (!Offers(buttons, answer)) {
+        Questions.last().Answered = false;
+        Report(QString("the answer %1 is not a button of the message box \"%2\" \"%3\"")
+                   .arg(ButtonName(answer), caption, text));
+        return EscapeAnswer(buttons);
+    }
+    return answer;
+}
+
+TextInput ScriptedPrompts::DoInputText(
+    const QString& caption, const QString& prompt, const QString& value, bool password)
+{
+    AskedQuestion q;
+    q.Kind = AskKind::Text;
+    q.Caption = caption;
+    q.Text = prompt;
+    q.Default = value;
+    q.Password = password;
+    TextInput answer;
+    if (!Take(q, answer))
+        return { false, value };
+    return answer;
+}
+
+FileChoice ScriptedPrompts::File(AskKind kind, const FileDialogOptions& options)
+{
+    AskedQuestion q;
+    q.Kind = kind;
+    q.Caption = options.Caption;
+    q.Default = options.FileName;
+    q.Filter = options.Filter;
+    FileChoice answer;
+    if (!Take(q, answer))
+        return {};
+    return answer;
+}
+
+FileChoice ScriptedPrompts::DoOpenFile(const FileDialogOptions& options)
+{
+    return File(AskKind::OpenFile, options);
+}
+
+FileChoice ScriptedPrompts::DoSaveFile(const FileDialogOptions& options)
+{
+    return File(AskKind::SaveFile, options);
+}
+
+QString ScriptedPrompts::DoChooseFolder(const QString& caption, const QString& folder)
+{
+    AskedQuestion q;
+    q.Kind = AskKind::Folder;
+    q.Caption = caption;
+    q.Default = folder;
+    FolderAnswer answer;
+    if (!Take(q, answer))
+        return {};
+    return answer.Path;
+}
+
+int ScriptedPrompts::DoShowModal(QDialog& dialog)
+{
+    AskedQuestion q;
+    q.Kind = AskKind::Dialog;
+    q.Caption = dialog.windowTitle();
+    q.Text = dialog.objectName();
+    DialogScript script;
+    if (!Take(q, script))
+        return QDialog::Rejected;
+    dialog.setResult(QDialog::Rejected);
+    dialog.show();
+    script(dialog);
+    if (dialog.isVisible()) {
+        Questions.last().Answered = false;
+        Report(QString("the modal dialog \"%1\" was left open by its script").arg(q.Caption));
+        dialog.reject();
+    }
+    return dialog.result();
+}

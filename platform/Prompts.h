@@ -1,0 +1,169 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+
+#include <deque>
+#include <functional>
+#include <variant>
+
+class QDialog;
+
+// The one door for every question to the user: message boxes, one-line text input, file and folder
+// dialogs and modal dialogs. Callers use the static functions; they go to the current implementation,
+// which shows Qt dialogs unless a test has installed ScriptedPrompts.
+
+// The icon of a message box, named after the caption it usually goes with.
+enum class PromptIcon { Confirm, Prompt, Error, Warning, Information };
+enum class PromptButtons { Ok, OkCancel, YesNo, YesNoCancel };
+enum class PromptAnswer { None, Ok, Cancel, Yes, No };
+
+struct TextInput {
+    bool Accepted = false;
+    QString Text;
+};
+
+struct FileDialogOptions {
+    QString Caption;
+    // Filter pairs as "Text file (*.txt)|*.txt|CSV file (*.csv)|*.csv"; several patterns of a pair are
+    // separated by ";" ("*.pmt; *.txt"); "*.*" means every file.
+    QString Filter;
+    int FilterIndex = 1; // 1-based, the pair shown first
+    QString FileName; // proposed name, with or without a folder
+    QString InitialDir;
+    QString DefaultExt; // without the dot; added when the chosen name has no extension
+    bool OverwritePrompt = false; // save: ask before replacing an existing file
+    bool FileMustExist = true; // open: only existing files
+};
+
+struct FileChoice {
+    QString FileName; // empty when cancelled
+    int FilterIndex = 1; // 1-based, the filter pair in force when the file was chosen
+    bool Accepted() const { return !FileName.isEmpty(); }
+};
+
+class Prompts {
+public:
+    virtual ~Prompts() = default;
+
+    // A message box; the answer is the button pressed (Escape gives Cancel, or No without Cancel).
+    // defaultButton None makes the first button the default.
+    static PromptAnswer Message(PromptIcon icon, const QString& caption, const QString& text,
+        PromptButtons buttons = PromptButtons::Ok, PromptAnswer defaultButton = PromptAnswer::None);
+    // A one-line text with OK and Cancel; password mode hides the characters.
+    static TextInput InputText(
+        const QString& caption, const QString& prompt, const QString& value, bool password = false);
+    static FileChoice OpenFile(const FileDialogOptions& options);
+    static FileChoice SaveFile(const FileDialogOptions& options);
+    // The chosen folder, or empty when cancelled.
+    static QString ChooseFolder(const QString& caption, const QString& folder = {});
+    // Shows the dialog modally and returns its result code (QDialog::Accepted, Rejected or what done() set).
+    // The caller owns the dialog; it must not delete itself on close.
+    static int ShowModal(QDialog& dialog);
+
+    static Prompts& Current();
+    // Installs an implementation (nullptr: the Qt one) and returns the one it replaces.
+    static Prompts* Install(Prompts* prompts);
+
+protected:
+    virtual PromptAnswer DoMessage(
+        PromptIcon icon, const QString& caption, const QString& text, PromptButtons buttons, PromptAnswer defaultButton)
+        = 0;
+    virtual TextInput DoInputText(const QString& caption, const QString& prompt, const QString& value, bool password)
+        = 0;
+    virtual FileChoice DoOpenFile(const FileDialogOptions& options) = 0;
+    virtual FileChoice DoSaveFile(const FileDialogOptions& options) = 0;
+    virtual QString DoChooseFolder(const QString& caption, const QString& folder) = 0;
+    virtual int DoShowModal(QDialog& dialog) = 0;
+};
+
+// The real dialogs, parented to the active window.
+class QtPrompts : public Prompts {
+public:
+    // A filter in the "description|patterns|..." form as Qt name filters ("Text file (*.txt)").
+    static QStringList NameFilters(const QString& filter);
+
+protected:
+    PromptAnswer DoMessage(PromptIcon icon, const QString& caption, const QString& text, PromptButtons buttons,
+        PromptAnswer defaultButton) override;
+    TextInput DoInputText(const QString& caption, const QString& prompt, const QString& value, bool password) override;
+    FileChoice DoOpenFile(const FileDialogOptions& options) override;
+    FileChoice DoSaveFile(const FileDialogOptions& options) override;
+    QString DoChooseFolder(const QString& caption, const QString& folder) override;
+    int DoShowModal(QDialog& dialog) override;
+};
+
+enum class AskKind { Message, Text, OpenFile, SaveFile, Folder, Dialog };
+
+// What a question looked like, as ScriptedPrompts records it.
+struct AskedQuestion {
+    AskKind Kind = AskKind::Message;
+    QString Caption; // also the dialog's window title
+    QString Text; // message text, input prompt, or the dialog's object name
+    PromptIcon Icon = PromptIcon::Information; // messages
+    PromptButtons Buttons = PromptButtons::Ok; // messages
+    QString Default; // proposed text, file name or folder
+    QString Filter; // file dialogs
+    bool Password = false; // text input
+    bool Answered = true; // false when the script had no fitting answer
+};
+
+// Answers questions from a script, for tests. While it exists it is the current implementation
+// (the one before comes back when it goes). Every question is recorded in order.
+//
+// Answers are taken in order; each must fit the question (a button for a message, a text for a
+// text input, a file for a file dialog, a folder, a dialog callback). When the next answer does not
+// fit, or none is left, the question is answered "cancelled" (Cancel, or No without a Cancel button,
+// or OK for an OK-only box; no text; no file; no folder; Rejected), marked not answered, logged as a
+// warning, and reported to the Unexpected handler (tests set it to fail, e.g. with ADD_FAILURE()).
+// A misfit answer stays queued for the next question.
+class ScriptedPrompts : public Prompts {
+public:
+    using DialogScript = std::function<void(QDialog&)>;
+
+    ScriptedPrompts();
+    ~ScriptedPrompts() override;
+    ScriptedPrompts(const ScriptedPrompts&) = delete;
+    ScriptedPrompts& operator=(const ScriptedPrompts&) = delete;
+
+    ScriptedPrompts& Answer(PromptAnswer button);
+    ScriptedPrompts& AnswerText(const QString& text); // accepted with this text
+    ScriptedPrompts& CancelText();
+    ScriptedPrompts& AnswerFile(const QString& path, int filterIndex = 1); // empty path: cancelled
+    ScriptedPrompts& AnswerFolder(const QString& path); // empty path: cancelled
+    // Runs instead of the dialog's modal loop, with the dialog shown: fill its fields and call
+    // accept(), reject() or done(n). A dialog left open is rejected and reported as unexpected.
+    ScriptedPrompts& OnDialog(DialogScript script);
+
+    const QList<AskedQuestion>& Asked() const { return Questions; }
+    void ClearAsked() { Questions.clear(); }
+    int Pending() const { return static_cast<int>(Script.size()); }
+
+    // Called with a description whenever the script did not fit; the default for new instances can
+    // be set once (e.g. by a test main) with SetDefaultUnexpected.
+    std::function<void(const QString&)> Unexpected;
+    static void SetDefaultUnexpected(std::function<void(const QString&)> handler);
+
+protected:
+    PromptAnswer DoMessage(PromptIcon icon, const QString& caption, const QString& text, PromptButtons buttons,
+        PromptAnswer defaultButton) override;
+    TextInput DoInputText(const QString& caption, const QString& prompt, const QString& value, bool password) override;
+    FileChoice DoOpenFile(const FileDialogOptions& options) override;
+    FileChoice DoSaveFile(const FileDialogOptions& options) override;
+    QString DoChooseFolder(const QString& caption, const QString& folder) override;
+    int DoShowModal(QDialog& dialog) override;
+
+private:
+    struct FolderAnswer {
+        QString Path;
+    };
+    using Entry = std::variant<PromptAnswer, TextInput, FileChoice, FolderAnswer, DialogScript>;
+
+    template <typename T> bool Take(AskedQuestion question, T& answer);
+    void Report(const QString& what);
+    FileChoice File(AskKind kind, const FileDialogOptions& options);
+
+    std::deque<Entry> Script;
+    QList<AskedQuestion> Questions;
+    Prompts* Previous = nullptr;
+};
