@@ -1,19 +1,16 @@
-// Exchanges per second of the network master against a Modbus TCP slave on loopback, with the
+// Exchanges per second of the network master against the meter simulator on loopback, with the
 // smallest intervals, next to the same number of reads done by libmodbus's client against the
-// same slave in the same run.
+// same simulator in the same run.
 //
 //   modbus_tcp_bench [reads]      (default 200)
 
+#include "MeterSim.h"
 #include "SmModbusTcp.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QHostAddress>
 #include <QSemaphore>
-#include <QTcpServer>
-#include <QTcpSocket>
 #include <QThread>
-#include <QTimer>
 
 #include <modbus.h>
 
@@ -25,9 +22,8 @@ namespace {
 constexpr int kRegisters = 10;
 const char* const kCommand = "01,03,00,00,00,0A";
 
-// The slave runs on a thread of its own so that libmodbus's blocking client can talk to it.
-// Unit 1 answers function 03 with register n = n; nothing else is served.
-class SlaveThread : public QThread {
+// The simulator runs on a thread of its own so that libmodbus's blocking client can talk to it.
+class SimThread : public QThread {
 public:
     quint16 Port() const { return ListenPort; }
     void StartAndWait()
@@ -39,47 +35,18 @@ public:
 protected:
     void run() override
     {
-        QTcpServer server;
-        server.listen(QHostAddress::LocalHost, 0);
-        ListenPort = server.serverPort();
-        QObject::connect(&server, &QTcpServer::newConnection, &server, [&server] {
-            while (QTcpSocket* socket = server.nextPendingConnection()) {
-                socket->setParent(&server);
-                QObject::connect(socket, &QTcpSocket::readyRead, socket, [socket] { Serve(socket); });
-            }
-        });
+        MeterSim sim;
+        sim.SetLogLimit(0);
+        sim.AddUnit(1);
+        for (int i = 0; i < kRegisters; ++i)
+            sim.SetHolding(1, i, static_cast<std::uint16_t>(i));
+        sim.StartTcp();
+        ListenPort = sim.TcpPort();
         Ready.release();
         exec();
     }
 
 private:
-    static void Serve(QTcpSocket* socket)
-    {
-        auto& pending = Pending[socket];
-        pending += socket->readAll();
-        while (pending.size() >= 12) {
-            const auto byte = [&](int i) { return static_cast<std::uint8_t>(pending.at(i)); };
-            const int length = (byte(4) << 8) | byte(5);
-            if (pending.size() < 6 + length)
-                return;
-            const int start = (byte(8) << 8) | byte(9);
-            const int count = std::min((byte(10) << 8) | byte(11), 125);
-            QByteArray reply = pending.left(4);
-            const int replyLength = 3 + 2 * count;
-            reply.append(static_cast<char>(replyLength >> 8));
-            reply.append(static_cast<char>(replyLength & 0xFF));
-            reply.append(pending.mid(6, 2));
-            reply.append(static_cast<char>(2 * count));
-            for (int i = 0; i < count; ++i) {
-                reply.append(static_cast<char>(((start + i) >> 8) & 0xFF));
-                reply.append(static_cast<char>((start + i) & 0xFF));
-            }
-            socket->write(reply);
-            pending.remove(0, 6 + length);
-        }
-    }
-
-    static inline QHash<QTcpSocket*, QByteArray> Pending;
     QSemaphore Ready;
     quint16 ListenPort = 0;
 };
@@ -160,14 +127,18 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     const int reads = argc > 1 ? std::max(1, std::atoi(argv[1])) : 200;
 
-    SlaveThread slave;
-    slave.StartAndWait();
+    SimThread sim;
+    sim.StartAndWait();
+    if (sim.Port() == 0) {
+        std::fprintf(stderr, "the simulator did not start\n");
+        return 1;
+    }
 
-    const Result ours = RunOurs(slave.Port(), reads);
-    const Result reference = RunLibmodbus(slave.Port(), reads);
+    const Result ours = RunOurs(sim.Port(), reads);
+    const Result reference = RunLibmodbus(sim.Port(), reads);
 
-    slave.quit();
-    slave.wait();
+    sim.quit();
+    sim.wait();
 
     std::printf("reads of %d registers over Modbus TCP on 127.0.0.1, %d each\n", kRegisters, reads);
     std::printf("TSmModbusTcp : %8.1f exchanges/s (%d ok, %d failed, %.3f s)\n", ours.PerSecond(), ours.Done,

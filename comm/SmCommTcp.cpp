@@ -42,9 +42,15 @@ struct TSmSocket {
 
 namespace {
 
-QString ErrnoText(int err) { return QString::fromLocal8Bit(std::strerror(err)); }
+QString ErrnoText(int err)
+{
+    return QString::fromLocal8Bit(std::strerror(err));
+}
 
-[[noreturn]] void ThrowSocketError(const QString& text) { throw ESmSocketError(text.toStdString()); }
+[[noreturn]] void ThrowSocketError(const QString& text)
+{
+    throw ESmSocketError(text.toStdString());
+}
 
 } // namespace
 
@@ -72,7 +78,10 @@ std::shared_ptr<TSmSocket> TSmTcpClient::CurrentSocket() const
     return Socket;
 }
 
-bool TSmTcpClient::Connected() const { return CurrentSocket() != nullptr; }
+bool TSmTcpClient::Connected() const
+{
+    return CurrentSocket() != nullptr;
+}
 
 bool TSmTcpClient::DropSocket(const std::shared_ptr<TSmSocket>& socket)
 {
@@ -363,7 +372,10 @@ TSmBaseThread::TSmBaseThread(TSmThreadGlobal& global)
 {
 }
 
-TSmBaseThread::~TSmBaseThread() { Join(); }
+TSmBaseThread::~TSmBaseThread()
+{
+    Join();
+}
 
 void TSmBaseThread::Start()
 {
@@ -419,7 +431,8 @@ void TSmReadThread::Execute()
                 break;
             // The pause between rounds: data that arrives meanwhile waits in the socket.
             if (Global.Polling)
-                Global.Signal.wait_for(lock, std::chrono::milliseconds(Global.PollPause), [this] { return Global.ReaderStop; });
+                Global.Signal.wait_for(
+                    lock, std::chrono::milliseconds(Global.PollPause), [this] { return Global.ReaderStop; });
             else
                 Global.ReaderRun = false;
         }
@@ -512,7 +525,10 @@ void TSmWriteThread::DoWrite()
     }
 }
 
-void TSmWriteThread::WriteData() { Global.Connection->WriteBuffer(Data.Data); }
+void TSmWriteThread::WriteData()
+{
+    Global.Connection->WriteBuffer(Data.Data);
+}
 
 // ---------------------------------------------------------------------------------------------
 // TSmCommTcp
@@ -547,7 +563,10 @@ void TSmCommTcp::SetCTClient(TSmTcpClient* client)
     }
 }
 
-void TSmCommTcp::LinkLost() { Messages::Post(this, WM_SM_LINKLOST); }
+void TSmCommTcp::LinkLost()
+{
+    Messages::Post(this, WM_SM_LINKLOST);
+}
 
 bool TSmCommTcp::Connect()
 {

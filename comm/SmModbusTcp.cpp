@@ -4,11 +4,20 @@
 
 namespace {
 
-int Byte(const QByteArray& b, int i) { return static_cast<std::uint8_t>(b.at(i)); }
-int Size(const QByteArray& b) { return static_cast<int>(b.size()); }
+int Byte(const QByteArray& b, int i)
+{
+    return static_cast<std::uint8_t>(b.at(i));
+}
+int Size(const QByteArray& b)
+{
+    return static_cast<int>(b.size());
+}
 
 // Writes with the vendor codes that the meters acknowledge like function 16.
-bool LikeFunction16(int function) { return function == 0x10 || function == 0x6A || function == 0xB0; }
+bool LikeFunction16(int function)
+{
+    return function == 0x10 || function == 0x6A || function == 0xB0;
+}
 
 } // namespace
 
@@ -126,7 +135,10 @@ void TSmPollingTcp::Close()
     }
 }
 
-void TSmPollingTcp::MarkLinkBroken() { LinkBroken = true; }
+void TSmPollingTcp::MarkLinkBroken()
+{
+    LinkBroken = true;
+}
 
 void TSmPollingTcp::ResetLink()
 {

@@ -1,4 +1,5 @@
 #include "SmModbusTcp.h"
+#include "MeterSim.h"
 #include "TcpPeerFixture.h"
 #include "TestUtil.h"
 
@@ -7,6 +8,8 @@
 #include <QTimer>
 
 #include <gtest/gtest.h>
+
+#include <optional>
 
 namespace {
 
@@ -56,8 +59,14 @@ class SmModbusTcpTest : public ::testing::Test {
 protected:
     SmModbusTcpTest()
     {
+        Sim.AddUnit(1);
+        for (int i = 0; i < 0x40; ++i) {
+            Sim.SetHolding(1, i, static_cast<std::uint16_t>(0x100 + i));
+            Sim.SetHolding(1, 0x1000 + i, static_cast<std::uint16_t>(0x1100 + i));
+        }
+        EXPECT_TRUE(Sim.StartTcp());
         Master.SetHost(QStringLiteral("127.0.0.1"));
-        Master.SetPort(Peer.Port());
+        Master.SetPort(Sim.TcpPort());
         Master.QueryInterval = 20;
         Master.FrameInterval = 5;
         Master.QueryTimeout = 400;
@@ -67,16 +76,20 @@ protected:
             text = Command;
         };
         Master.OnRecvData = [this](QObject*, const QByteArray&) { ++Chunks; };
+        Master.OnSendData = [this](QObject*, const QByteArray& frame) { Frames << frame; };
         Master.OnResponseError = [this](QObject*) { Events << QStringLiteral("error %1").arg(Master.ErrorKind); };
         Master.OnFExResponse = [this](QObject*, std::uint8_t slave, std::uint8_t function, int code) {
             Events << QStringLiteral("exception %1 %2 %3").arg(slave).arg(function).arg(code);
         };
-        Master.OnF03Response = [this](QObject*, std::uint8_t slave, std::uint16_t start, const QVector<std::uint16_t>& v) {
-            Events << QStringLiteral("F03 %1 %2 %3 %4").arg(slave).arg(start, 4, 16).arg(v.size()).arg(v.value(0), 4, 16);
+        Master.OnF03Response = [this](
+                                   QObject*, std::uint8_t slave, std::uint16_t start, const QVector<std::uint16_t>& v) {
+            Events
+                << QStringLiteral("F03 %1 %2 %3 %4").arg(slave).arg(start, 4, 16).arg(v.size()).arg(v.value(0), 4, 16);
         };
         const auto write = [this](const char* name) {
             return [this, name](QObject*, std::uint8_t slave, std::uint16_t start, std::uint16_t count) {
-                Events << QStringLiteral("%1 %2 %3 %4").arg(QLatin1String(name)).arg(slave).arg(start, 4, 16).arg(count);
+                Events
+                    << QStringLiteral("%1 %2 %3 %4").arg(QLatin1String(name)).arg(slave).arg(start, 4, 16).arg(count);
             };
         };
         Master.OnF10Response = write("F10");
@@ -99,12 +112,23 @@ protected:
         return Events.join(QStringLiteral("; "));
     }
 
-    QString SentHeader(int i) const { return HexBytes(Peer.Requests.value(i).left(6)); }
+    // The frame the master sent, and the transaction id the simulator read from it.
+    QString SentHeader(int i) const { return HexBytes(Frames.value(i).left(6)); }
+    int ReceivedId(int i) const { return Sim.Requests().value(i).TransactionId; }
+    void Fail(SimFault::TKind kind, int value = 0, int pauseMs = 50)
+    {
+        SimFault f;
+        f.Kind = kind;
+        f.Value = value;
+        f.PauseMs = pauseMs;
+        Sim.AddFault(f);
+    }
 
-    ModbusPeer Peer;
+    MeterSim Sim;
     TSmModbusTcp Master;
     QString Command = QStringLiteral("01,03,10,00,00,1D");
     QStringList Events;
+    QList<QByteArray> Frames;
     int Queries = 0;
     int Chunks = 0;
     int Finished = 0;
@@ -115,7 +139,9 @@ TEST_F(SmModbusTcpTest, FirstRequestCarriesIdZeroAndIdsCountAndWrap)
 {
     ASSERT_TRUE(Master.Open());
     EXPECT_EQ(Exchange("01,03,10,00,00,1D"), "F03 1 1000 29 1100");
-    EXPECT_EQ(HexBytes(Peer.Requests.value(0)), "00 00 00 00 00 06 01 03 10 00 00 1D");
+    EXPECT_EQ(HexBytes(Frames.value(0)), "00 00 00 00 00 06 01 03 10 00 00 1D");
+    EXPECT_EQ(Sim.RequestLog().value(0), "01,03,10,00,00,1D");
+    EXPECT_EQ(ReceivedId(0), 0);
     EXPECT_EQ(Master.ReplyLen, 67);
     EXPECT_EQ(Master.ErrorKind, ekNone);
     EXPECT_EQ(Exchange("01,03,00,10,00,02"), "F03 1   10 2  110");
@@ -123,7 +149,8 @@ TEST_F(SmModbusTcpTest, FirstRequestCarriesIdZeroAndIdsCountAndWrap)
 
     // An invalid text sends nothing and uses no identifier.
     EXPECT_EQ(Exchange("01,0G,00"), "");
-    EXPECT_EQ(Peer.Requests.size(), 2);
+    EXPECT_EQ(Frames.size(), 2);
+    EXPECT_EQ(Sim.Requests().size(), 2);
     EXPECT_EQ(Master.TransactionId, 1);
 
     Master.TransactionId = 0xFFFE;
@@ -131,6 +158,8 @@ TEST_F(SmModbusTcpTest, FirstRequestCarriesIdZeroAndIdsCountAndWrap)
     Exchange("01,03,00,00,00,01");
     EXPECT_EQ(SentHeader(2), "FF FF 00 00 00 06");
     EXPECT_EQ(SentHeader(3), "00 00 00 00 00 06");
+    EXPECT_EQ(ReceivedId(2), 0xFFFF);
+    EXPECT_EQ(ReceivedId(3), 0);
 
     Master.AutoMsgId = false;
     Exchange("01,03,00,00,00,01");
@@ -150,32 +179,37 @@ TEST_F(SmModbusTcpTest, FirstRequestCarriesIdZeroAndIdsCountAndWrap)
 TEST_F(SmModbusTcpTest, RepliesAreCheckedAndFailuresClassified)
 {
     struct Case {
-        ModbusPeer::TFault Fault;
+        std::optional<SimFault::TKind> Fault;
+        int Value;
         const char* Events;
         int Kind;
     };
     const Case cases[] = {
-        { ModbusPeer::None, "F03 1 1000 29 1100", ekNone },
-        { ModbusPeer::WrongLength, "error 2", ekDamaged },
-        { ModbusPeer::StaleId, "error 2", ekDamaged },
-        { ModbusPeer::Exception, "exception 1 3 2", ekException },
-        { ModbusPeer::NoReply, "error 1", ekNoReply },
-        { ModbusPeer::Split, "F03 1 1000 29 1100", ekNone },
+        { std::nullopt, 0, "F03 1 1000 29 1100", ekNone },
+        { SimFault::BadLengthField, 0, "error 2", ekDamaged },
+        { SimFault::MissingBytes, 2, "error 2", ekDamaged },
+        { SimFault::ExtraBytes, 2, "error 2", ekDamaged },
+        { SimFault::WrongTransactionId, 0, "error 2", ekDamaged },
+        { SimFault::Exception, 2, "exception 1 3 2", ekException },
+        { SimFault::NoReply, 0, "error 1", ekNoReply },
+        // Two segments with a pause longer than the link's read time-out.
+        { SimFault::Split, 5, "F03 1 1000 29 1100", ekNone },
     };
     ASSERT_TRUE(Master.Open());
     Master.QueryTimeout = 600;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Events);
-        Peer.Faults = { c.Fault };
+        if (c.Fault)
+            Fail(*c.Fault, c.Value, 200);
         Chunks = 0;
         EXPECT_EQ(Exchange("01,03,10,00,00,1D"), QString::fromLatin1(c.Events));
         EXPECT_EQ(Master.ErrorKind, c.Kind);
         EXPECT_EQ(Master.NoData, c.Kind == ekNoReply);
-        if (c.Fault == ModbusPeer::Split) {
-            EXPECT_EQ(Chunks, 2) << "the pause is longer than the link's read time-out";
+        if (c.Fault == SimFault::Split) {
+            EXPECT_EQ(Chunks, 2);
         }
     }
-    EXPECT_EQ(Peer.Connections(), 1);
+    EXPECT_EQ(Sim.TcpConnectionsAccepted(), 1);
 }
 
 TEST_F(SmModbusTcpTest, VendorWritesSucceedWithTheFunction16Layout)
@@ -185,26 +219,28 @@ TEST_F(SmModbusTcpTest, VendorWritesSucceedWithTheFunction16Layout)
     EXPECT_EQ(Master.ReplyLen, 12);
     EXPECT_EQ(Exchange("01,6A,20,00,00,02,04,00,05,00,06"), "F6A 1 2000 2");
     EXPECT_EQ(Exchange("01,10,30,00,00,01,02,00,05"), "F10 1 3000 1");
-    EXPECT_EQ(HexBytes(Peer.Requests.value(0)), "00 00 00 00 00 09 01 B0 10 00 00 01 02 00 05");
+    EXPECT_EQ(HexBytes(Frames.value(0)), "00 00 00 00 00 09 01 B0 10 00 00 01 02 00 05");
+    EXPECT_EQ(Sim.Holding(1, 0x1000), 5);
+    EXPECT_EQ(Sim.Holding(1, 0x2001), 6);
 }
 
-TEST_F(SmModbusTcpTest, PeerClosingBreaksTheLinkAndTheNextRequestConnectsAgain)
+TEST_F(SmModbusTcpTest, SimulatorClosingTheSocketBreaksTheLinkAndTheNextRequestConnectsAgain)
 {
     ASSERT_TRUE(Master.Open());
-    Peer.Faults = { ModbusPeer::CloseSocket };
+    Fail(SimFault::CloseSocket);
     EXPECT_EQ(Exchange("01,03,00,00,00,01"), "error 1");
     ASSERT_TRUE(QTest::qWaitFor([&] { return Master.LinkBroken; }, 5000)) << "link lost on the main thread";
     EXPECT_TRUE(Master.LinkOpen);
 
     EXPECT_EQ(Exchange("01,03,00,00,00,01"), "F03 1    0 1  100");
-    EXPECT_EQ(Peer.Connections(), 2);
+    EXPECT_EQ(Sim.TcpConnectionsAccepted(), 2);
     EXPECT_FALSE(Master.LinkBroken);
     EXPECT_EQ(SentHeader(1), "00 01 00 00 00 06") << "numbering goes on across a reconnect";
 
     // A reset by the connection does the same.
     Master.ResetLink();
     EXPECT_EQ(Exchange("01,03,00,00,00,01"), "F03 1    0 1  100");
-    EXPECT_EQ(Peer.Connections(), 3);
+    EXPECT_EQ(Sim.TcpConnectionsAccepted(), 3);
 }
 
 TEST_F(SmModbusTcpTest, RefusedConnectionFailsTheOpen)
@@ -260,7 +296,7 @@ TEST_F(SmModbusTcpTest, CloseEndsAWaitingReconnectAndBothThreads)
     EXPECT_FALSE(Master.Link->Shared().Writer);
 
     // Closing an open link while its threads wait ends them too.
-    Master.SetPort(Peer.Port());
+    Master.SetPort(Sim.TcpPort());
     ASSERT_TRUE(Master.Open());
     ASSERT_TRUE(Master.StartQuerying(true));
     ASSERT_TRUE(QTest::qWaitFor([&] { return Finished >= 2; }, 5000));

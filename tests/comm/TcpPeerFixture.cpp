@@ -1,8 +1,5 @@
 #include "TcpPeerFixture.h"
 
-#include <QTest>
-#include <QTimer>
-
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netinet/in.h>
@@ -72,66 +69,4 @@ StalledListener::~StalledListener()
     for (int fd : Fillers)
         ::close(fd);
     ::close(ListenFd);
-}
-
-ModbusPeer::ModbusPeer()
-{
-    OnData = [this](const QByteArray& chunk) {
-        Pending += chunk;
-        while (Pending.size() >= 6) {
-            const int length = (static_cast<std::uint8_t>(Pending.at(4)) << 8) | static_cast<std::uint8_t>(Pending.at(5));
-            if (Pending.size() < 6 + length)
-                return;
-            const QByteArray request = Pending.left(6 + length);
-            Pending.remove(0, 6 + length);
-            Serve(request);
-        }
-    };
-}
-
-void ModbusPeer::Serve(const QByteArray& request)
-{
-    Requests.append(request);
-    const TFault fault = Faults.isEmpty() ? None : Faults.takeFirst();
-    const auto byte = [&](int i) { return static_cast<std::uint8_t>(request.at(i)); };
-    const int function = request.size() > 7 ? byte(7) : 0;
-    QByteArray pdu;
-    if (fault == Exception) {
-        pdu.append(static_cast<char>(function | 0x80));
-        pdu.append('\x02');
-    } else if (function == 0x03 && request.size() >= 12) {
-        const int start = (byte(8) << 8) | byte(9);
-        const int count = (byte(10) << 8) | byte(11);
-        pdu.append('\x03');
-        pdu.append(static_cast<char>(2 * count));
-        for (int i = 0; i < count; ++i) {
-            const int value = (start + i + 0x100) & 0xFFFF;
-            pdu.append(static_cast<char>(value >> 8));
-            pdu.append(static_cast<char>(value & 0xFF));
-        }
-    } else {
-        // Writes are acknowledged in the layout of function 16: the address and quantity echoed.
-        pdu = request.mid(7, 5);
-    }
-    QByteArray reply = request.left(4);
-    const int length = static_cast<int>(pdu.size()) + 1 + (fault == WrongLength ? 1 : 0);
-    reply.append(static_cast<char>(length >> 8));
-    reply.append(static_cast<char>(length & 0xFF));
-    reply.append(request.at(6));
-    reply.append(pdu);
-    if (fault == StaleId)
-        reply[1] = static_cast<char>(reply.at(1) + 1);
-    switch (fault) {
-    case NoReply:
-        return;
-    case CloseSocket:
-        CloseCurrent();
-        return;
-    case Split:
-        Send(reply.left(5));
-        QTimer::singleShot(SplitPauseMs, this, [this, rest = reply.mid(5)] { Send(rest); });
-        return;
-    default:
-        Send(reply);
-    }
 }

@@ -50,19 +50,3 @@ private:
     QList<int> Fillers;
     quint16 ListenPort = 0;
 };
-
-// A Modbus TCP slave for the master's tests: unit 1 holds register n = n + 0x100, and each
-// request can be answered with a scripted fault.
-class ModbusPeer : public TcpPeer {
-public:
-    enum TFault { None, NoReply, WrongLength, StaleId, Split, Exception, CloseSocket };
-    ModbusPeer();
-    // Faults for the next requests, in order.
-    QList<TFault> Faults;
-    int SplitPauseMs = 200;
-    QList<QByteArray> Requests; // whole frames, header included
-
-private:
-    void Serve(const QByteArray& request);
-    QByteArray Pending;
-};
