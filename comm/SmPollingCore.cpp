@@ -1,5 +1,6 @@
 #include "SmPollingCore.h"
 
+#include <QPointer>
 #include <QTimer>
 
 #include <algorithm>
@@ -174,8 +175,15 @@ void TSmPollingCore::StateStep()
 
 void TSmPollingCore::CommReceiveData(const QByteArray& chunk)
 {
-    if (auto handler = OnRecvData)
+    if (auto handler = OnRecvData) {
+        const QPointer<TSmPollingCore> self(this);
         handler(this, chunk);
+        if (!self)
+            return;
+    }
+    // Between exchanges nobody reads the buffer, and a chatty line must not grow it without end.
+    if (!Querying)
+        return;
     const int oldLength = static_cast<int>(RxBuffer.size());
     RxBuffer.append(chunk);
     if (Receiving && FrameCheck) {
@@ -197,9 +205,10 @@ void TSmPollingCore::AfterQuery()
 {
     if (InQuery || !Querying)
         return;
+    const QPointer<TSmPollingCore> self(this);
     ProcessResponse();
-    // An event handler may have aborted querying or closed the transport meanwhile.
-    if (!Querying)
+    // An event handler may have aborted querying, closed the transport or freed the master meanwhile.
+    if (!self || !Querying)
         return;
     if (Continuous) {
         const int d = std::max(FrameGap, FrameInterval);

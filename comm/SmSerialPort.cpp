@@ -164,10 +164,10 @@ void TSmSerialPort::SetRtsCtsFlow(bool on)
     ApplySettings();
 }
 
-QByteArray TSmSerialPort::Unmark(const QByteArray& raw, unsigned& errorMask)
+QByteArray TSmSerialPort::Unmark(QByteArray& pending, const QByteArray& raw, unsigned& errorMask)
 {
-    const QByteArray data = Pending + raw;
-    Pending.clear();
+    const QByteArray data = pending + raw;
+    pending.clear();
     QByteArray out;
     out.reserve(data.size());
     const auto size = data.size();
@@ -180,7 +180,7 @@ QByteArray TSmSerialPort::Unmark(const QByteArray& raw, unsigned& errorMask)
             continue;
         }
         if (i + 1 >= size) {
-            Pending = data.mid(i);
+            pending = data.mid(i);
             break;
         }
         const auto next = static_cast<std::uint8_t>(data.at(i + 1));
@@ -189,7 +189,7 @@ QByteArray TSmSerialPort::Unmark(const QByteArray& raw, unsigned& errorMask)
             i += 2;
         } else if (next == 0x00) {
             if (i + 2 >= size) {
-                Pending = data.mid(i);
+                pending = data.mid(i);
                 break;
             }
             errorMask |= CE_RXPARITY;
@@ -210,7 +210,7 @@ void TSmSerialPort::ReadAvailable()
         return;
     unsigned errorMask = 0;
     if (ParityCheck && Parity != TParity::None)
-        data = Unmark(data, errorMask);
+        data = Unmark(Pending, data, errorMask);
     if (errorMask != 0) {
         if (auto handler = OnReceiveError)
             handler(errorMask);

@@ -63,6 +63,11 @@ public:
 
     QString LastError;
 
+    // Takes the line discipline's error marks out of received bytes: 0xFF 0x00 b is byte b received
+    // with an error (CE_RXPARITY is added to ErrorMask), 0xFF 0xFF a real 0xFF. An unfinished mark at
+    // the end waits in Pending for the next read.
+    static QByteArray Unmark(QByteArray& Pending, const QByteArray& Raw, unsigned& ErrorMask);
+
     std::function<void(const QByteArray& Data)> OnReceiveData;
     std::function<void(unsigned EventMask)> OnReceiveError;
 
@@ -70,7 +75,6 @@ private:
     bool ApplySettings();
     bool ApplyParityCheck();
     void ReadAvailable();
-    QByteArray Unmark(const QByteArray& Raw, unsigned& ErrorMask);
 
     QSerialPort* Port = nullptr;
     QString PortName;
