@@ -8,6 +8,7 @@
 #include <QSocketNotifier>
 #include <QTimer>
 
+#include <algorithm>
 #include <arpa/inet.h>
 #include <cerrno>
 #include <chrono>
@@ -50,6 +51,49 @@ QString ErrnoText(int err)
 [[noreturn]] void ThrowSocketError(const QString& text)
 {
     throw ESmSocketError(text.toStdString());
+}
+
+// A non-blocking connect to one address; waitWritable waits for its outcome (and throws when
+// it gives up). The socket is handed back blocking, as the link's threads use it.
+std::shared_ptr<TSmSocket> ConnectTo(
+    const QHostAddress& address, int port, const std::function<void(int)>& waitWritable)
+{
+    sockaddr_storage storage {};
+    socklen_t length = 0;
+    if (address.protocol() == QAbstractSocket::IPv6Protocol) {
+        auto* in6 = reinterpret_cast<sockaddr_in6*>(&storage);
+        in6->sin6_family = AF_INET6;
+        in6->sin6_port = htons(static_cast<std::uint16_t>(port));
+        const Q_IPV6ADDR bytes = address.toIPv6Address();
+        std::memcpy(&in6->sin6_addr, bytes.c, sizeof bytes.c);
+        length = sizeof(sockaddr_in6);
+    } else {
+        auto* in4 = reinterpret_cast<sockaddr_in*>(&storage);
+        in4->sin_family = AF_INET;
+        in4->sin_port = htons(static_cast<std::uint16_t>(port));
+        in4->sin_addr.s_addr = htonl(address.toIPv4Address());
+        length = sizeof(sockaddr_in);
+    }
+    const int fd = ::socket(storage.ss_family, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    if (fd < 0)
+        ThrowSocketError(ErrnoText(errno));
+    auto socket = std::make_shared<TSmSocket>(fd);
+    if (::connect(fd, reinterpret_cast<sockaddr*>(&storage), length) != 0) {
+        if (errno != EINPROGRESS)
+            ThrowSocketError(ErrnoText(errno));
+        waitWritable(fd);
+        int error = 0;
+        socklen_t errorLength = sizeof error;
+        if (::getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &errorLength) != 0)
+            error = errno;
+        if (error != 0)
+            ThrowSocketError(ErrnoText(error));
+    }
+    // Requests are small and go out at once.
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    const int one = 1;
+    ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+    return socket;
 }
 
 } // namespace
@@ -115,6 +159,7 @@ void TSmTcpClient::Connect(int timeoutMs)
         ThrowSocketError(QStringLiteral("A connect is already in progress."));
 
     QPointer<TSmTcpClient> self(this);
+    bool aborted = false;
     QElapsedTimer elapsed;
     elapsed.start();
     const auto remaining = [&] { return std::max<qint64>(0, timeoutMs - elapsed.elapsed()); };
@@ -130,13 +175,17 @@ void TSmTcpClient::Connect(int timeoutMs)
         if (!self)
             ThrowSocketError(QStringLiteral("Connect aborted."));
         PendingConnect = nullptr;
-        if (result == 2)
+        if (result == 2) {
+            aborted = true;
             ThrowSocketError(QStringLiteral("Connect aborted."));
+        }
         return result == 0;
     };
 
-    QHostAddress address;
-    if (!address.setAddress(HostName)) {
+    QList<QHostAddress> addresses;
+    if (QHostAddress literal; literal.setAddress(HostName)) {
+        addresses.append(literal);
+    } else {
         QEventLoop loop;
         QHostInfo info;
         const int id = QHostInfo::lookupHost(HostName, &loop, [&](const QHostInfo& result) {
@@ -147,53 +196,34 @@ void TSmTcpClient::Connect(int timeoutMs)
             QHostInfo::abortHostLookup(id);
             ThrowSocketError(QStringLiteral("Host '%1' not found.").arg(HostName));
         }
-        const auto addresses = info.addresses();
+        addresses = info.addresses();
+        // Meters and gateways speak IPv4; a name may list IPv6 first.
+        std::stable_partition(addresses.begin(), addresses.end(),
+            [](const QHostAddress& a) { return a.protocol() == QAbstractSocket::IPv4Protocol; });
         if (addresses.isEmpty())
             ThrowSocketError(QStringLiteral("Host '%1' not found.").arg(HostName));
-        address = addresses.first();
     }
 
-    sockaddr_storage storage {};
-    socklen_t length = 0;
-    if (address.protocol() == QAbstractSocket::IPv6Protocol) {
-        auto* in6 = reinterpret_cast<sockaddr_in6*>(&storage);
-        in6->sin6_family = AF_INET6;
-        in6->sin6_port = htons(static_cast<std::uint16_t>(PortNumber));
-        const Q_IPV6ADDR bytes = address.toIPv6Address();
-        std::memcpy(&in6->sin6_addr, bytes.c, sizeof bytes.c);
-        length = sizeof(sockaddr_in6);
-    } else {
-        auto* in4 = reinterpret_cast<sockaddr_in*>(&storage);
-        in4->sin_family = AF_INET;
-        in4->sin_port = htons(static_cast<std::uint16_t>(PortNumber));
-        in4->sin_addr.s_addr = htonl(address.toIPv4Address());
-        length = sizeof(sockaddr_in);
+    // Each address in turn while time is left; an abort or the time-out ends the attempt.
+    std::shared_ptr<TSmSocket> socket;
+    for (qsizetype i = 0; !socket; ++i) {
+        const QHostAddress& address = addresses.at(i);
+        bool last = i + 1 == addresses.size();
+        try {
+            socket = ConnectTo(address, PortNumber, [&](int fd) {
+                QEventLoop loop;
+                QSocketNotifier notifier(static_cast<qintptr>(fd), QSocketNotifier::Write);
+                QObject::connect(&notifier, &QSocketNotifier::activated, &loop, [&loop] { loop.exit(0); });
+                if (!waitInLoop(loop)) {
+                    last = true;
+                    ThrowSocketError(QStringLiteral("Connect timed out."));
+                }
+            });
+        } catch (const ESmSocketError&) {
+            if (!self || aborted || last || remaining() == 0)
+                throw;
+        }
     }
-
-    const int fd = ::socket(storage.ss_family, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
-    if (fd < 0)
-        ThrowSocketError(ErrnoText(errno));
-    auto socket = std::make_shared<TSmSocket>(fd);
-    if (::connect(fd, reinterpret_cast<sockaddr*>(&storage), length) != 0) {
-        if (errno != EINPROGRESS)
-            ThrowSocketError(ErrnoText(errno));
-        QEventLoop loop;
-        QSocketNotifier notifier(static_cast<qintptr>(fd), QSocketNotifier::Write);
-        QObject::connect(&notifier, &QSocketNotifier::activated, &loop, [&loop] { loop.exit(0); });
-        if (!waitInLoop(loop))
-            ThrowSocketError(QStringLiteral("Connect timed out."));
-        int error = 0;
-        socklen_t errorLength = sizeof error;
-        if (::getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &errorLength) != 0)
-            error = errno;
-        if (error != 0)
-            ThrowSocketError(ErrnoText(error));
-    }
-    // The threads use the socket blocking; requests are small and go out at once.
-    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-    const int one = 1;
-    ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
-
     std::lock_guard lock(SocketLock);
     Socket = std::move(socket);
 }

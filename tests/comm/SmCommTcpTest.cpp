@@ -104,6 +104,15 @@ TEST_F(SmCommTcpTest, RefusedConnectionRaisesAndLeavesTheLinkClosed)
     EXPECT_FALSE(Link.Shared().Writer);
 }
 
+TEST_F(SmCommTcpTest, HostNamesAreLookedUp)
+{
+    // The peer listens on 127.0.0.1 only, so this also shows that IPv4 is tried first.
+    Client.SetHost(QStringLiteral("localhost"));
+    Link.Open();
+    EXPECT_TRUE(Link.IsOpen());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Peer.Connections() == 1; }, 5000));
+}
+
 TEST_F(SmCommTcpTest, ConnectKeepsTheEventLoopRunningUntilItsTimeout)
 {
     StalledListener stalled;
