@@ -164,7 +164,7 @@ void TSmTcpClient::Connect(int timeoutMs)
     elapsed.start();
     const auto remaining = [&] { return std::max<qint64>(0, timeoutMs - elapsed.elapsed()); };
     // Runs the event loop until quit, the time-out or an abort; false on the latter two.
-    // The window keeps repainting meanwhile, like the blocking connect of the original.
+    // The window keeps repainting meanwhile.
     const auto waitInLoop = [&](QEventLoop& loop) {
         QTimer timer;
         timer.setSingleShot(true);

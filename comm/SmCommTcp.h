@@ -125,7 +125,7 @@ public:
     bool ReaderRun = false;
     bool WriterStop = false;
     bool WriterReady = false;
-    QPointer<QObject> WindowHandle; // receives WM_SM_DATA and WM_SM_LINKLOST
+    QObject* WindowHandle = nullptr; // outlives the threads; receives WM_SM_DATA and WM_SM_LINKLOST
     std::unique_ptr<TSmReadThread> Reader;
     std::unique_ptr<TSmWriteThread> Writer;
     TSmTcpClient* Connection = nullptr;
