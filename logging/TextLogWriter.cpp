@@ -303,14 +303,6 @@ bool TTextLogWriter::HasUnwritten() const
     return std::any_of(Files.begin(), Files.end(), [](const TLogFile& f) { return !f.Pending.isEmpty(); });
 }
 
-QStringList TTextLogWriter::FilePaths() const
-{
-    QStringList paths;
-    for (const TLogFile& file : Files)
-        paths.append(file.Path);
-    return paths;
-}
-
 QByteArray TTextLogWriter::Lines(const QStringList& lines) const
 {
     QByteArray bytes;

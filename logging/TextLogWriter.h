@@ -22,9 +22,6 @@ public:
     bool Flush(QString& error) override;
     bool HasUnwritten() const override;
 
-    // The files of the open set, in writing order.
-    QStringList FilePaths() const;
-
 private:
     struct TLogFile {
         int User = -1; // -1: one of the device's own groups
