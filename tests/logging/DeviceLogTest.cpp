@@ -341,6 +341,31 @@ TEST_F(DeviceLogTest, ARecordThatCannotBeSavedIsReportedAndSavedLater)
         "EOF\r\n");
 }
 
+TEST_F(DeviceLogTest, RowsUnsavedAtARolloverReachTheOldSetLater)
+{
+    Settings.Groups[igDemand] = false;
+    Settings.DurationLimited = true;
+    Settings.Duration = 2; // one day
+    Clock.SetNow(QDateTime(QDate(2024, 3, 15), QTime(23, 59)));
+    TDeviceLog log;
+    ASSERT_TRUE(Open(log));
+    EXPECT_EQ(Log(log, Record({ 1, 0 })), TRecordOutcome::Written);
+    ASSERT_TRUE(QDir(Dir.path()).rename("MonData", "Away"));
+    WriteFile("MonData", "not a folder");
+    Clock.Advance(30000);
+    EXPECT_EQ(Log(log, Record({ 2, 0 })), TRecordOutcome::Failed);
+    Clock.Advance(30000);
+    EXPECT_EQ(Log(log, Record({ 3, 0 })), TRecordOutcome::Failed); // the first record of the new day's set
+    EXPECT_EQ(log.LogDateText, "20240316");
+
+    ASSERT_TRUE(QFile::remove(Dir.filePath("MonData")));
+    ASSERT_TRUE(QDir(Dir.path()).rename("Away", "MonData"));
+    EXPECT_TRUE(log.CloseLogFiles());
+    EXPECT_EQ(Read(File("20240315", "Real-Time")),
+        "Time\tA\tB\r\n2024-03-15 23:59:00\t1\t0\r\n2024-03-15 23:59:30\t2\t0\r\nEOF\r\n");
+    EXPECT_EQ(Read(File("20240316", "Real-Time")), "Time\tA\tB\r\n2024-03-16\t3\t0\r\nEOF\r\n");
+}
+
 TEST_F(DeviceLogTest, MultiUserMetersGetAFilePerUserAndGroup)
 {
     Settings.Groups = {};
