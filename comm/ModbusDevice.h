@@ -1,0 +1,77 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <cstdint>
+
+class QWidget;
+class TDeviceConnection;
+
+// One device as its connection sees it: the connection object takes requests from its devices in
+// turn, hands each reply back to the device that was served and tells it when the exchange ended.
+// The device logic base and the X-series form both implement this, so the connection needs no
+// case per class. Main thread only.
+//
+// One exchange, in this order:
+//   1. NextPriorityCommand (for each device in turn until one answers true), else
+//      NextBackgroundCommand of the device whose turn it is. The device puts its own slave address
+//      into the request. A request left empty (or false) means nothing was handed out.
+//   2. At most one of: a Deliver... slot (a reply from the device's address, or a function-03 reply
+//      from address 254 when AcceptsRegistersFrom254), or CountResponseError (the master reported a
+//      failure: noReply for failure kind 1, nothing received). A reply from any other address is not
+//      delivered at all.
+//   3. Always ReplyFinished, also after the null query. The device applies its retry rules there; a
+//      request that got neither a delivered reply nor an error is counted as "not the answer to the
+//      request" (failure kind 3) by the device itself.
+//
+// Function codes: 01 DeliverCoilStatus, 02 DeliverInputStatus, 03 DeliverRegisters,
+// 16 (0x10) DeliverWriteAck, an exception reply DeliverException, any other valid reply
+// (04, 05, 06, 0F, vendor codes) DeliverOtherReply with its function code.
+class TModbusDevice {
+public:
+    virtual ~TModbusDevice() = default;
+
+    // Requests. `command` is a hex-text command ("05,03,10,00,00,1D") with the address already in.
+    virtual bool NextPriorityCommand(QString& command) = 0;
+    virtual void NextBackgroundCommand(QString& command) = 0;
+
+    // Replies.
+    virtual void DeliverCoilStatus(std::uint16_t startAddr, const QList<bool>& values) = 0;
+    virtual void DeliverInputStatus(std::uint16_t startAddr, const QList<bool>& values) = 0;
+    virtual void DeliverRegisters(std::uint16_t startAddr, const QList<std::uint16_t>& values) = 0;
+    virtual void DeliverWriteAck(std::uint16_t startAddr, std::uint16_t dataCount) = 0;
+    virtual void DeliverException(std::uint8_t funcCode, int exceptionCode) = 0;
+    virtual void DeliverOtherReply(std::uint8_t funcCode) = 0;
+    virtual void CountResponseError(bool noReply) = 0;
+    virtual void ReplyFinished() = 0;
+    // Families that address some reads to 254 take function-03 replies from that address too.
+    virtual bool AcceptsRegistersFrom254() const { return false; }
+
+    // Identity and caption. DeviceCaption builds a caption from the old one (the connection keeps
+    // its own saved copy while a device is served); CaptionRefreshRequested asks for that rebuild
+    // after the current exchange.
+    virtual std::uint8_t SlaveAddress() const = 0;
+    virtual QString DeviceCaption(const QString& oldCaption) const = 0;
+    virtual bool CaptionRefreshRequested() const = 0;
+    virtual QString Caption() const = 0;
+    virtual void SetCaption(const QString& caption) = 0;
+    // The device's form (for activation and the main window's active child).
+    virtual QWidget* DeviceForm() = 0;
+
+    // Status: 0 unknown, 1 normal, 2 failure. PollingEnded sets it back to 0 and clears the
+    // lost count of the last logging record.
+    virtual int CommunicationStatus() const = 0;
+    virtual int LostInLastRecord() const = 0;
+    virtual void PollingEnded() = 0;
+
+    // Connection control: attach (a connection) and detach (nullptr); polling start and stop.
+    virtual void SetConnection(TDeviceConnection* connection) = 0;
+    virtual void ForwardUpdatePageEnabling() = 0;
+    virtual bool QueueIdentifyAndPageReads() = 0;
+    virtual void ResetRequestQueues() = 0;
+
+    // Logging load: requests of one logging cycle, the interval in seconds, logging switched on.
+    virtual int MonitoringCommandCount() = 0;
+    virtual int LoggingIntervalSeconds() const = 0;
+    virtual bool IsLogged() const = 0;
+};

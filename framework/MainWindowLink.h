@@ -1,0 +1,36 @@
+#pragma once
+
+#include "Messages.h"
+
+class QObject;
+class QWidget;
+
+// The record-ready message: a device's logging cycle has been read completely.
+// wparam = the device's RecordIndex, lparam = the device form as a QWidget* (cast to intptr_t).
+// The form may be gone by the time the message is handled: the receiver looks it up among its
+// own device forms before it touches it.
+constexpr unsigned WM_RECORD_READY = WM_USER + 111;
+
+// What the framework and the families need of the main window. The main window implements it and
+// installs itself; tests install a stand-in. Main thread only.
+//
+//   MessageReceiver()         the object that handles posted messages (WM_RECORD_READY)
+//   RefreshDeviceRow(form)    the Device Manager, when it is open, refreshes the form's row
+//   ApplyWindowCountLimit(f)  the visible-window limit, when a device form loses activation
+//   MaxSheetRows()            the program-wide maximum row count of log sheets
+//   ExcelSheetMaxRow()        the configured [Monitoring] "ExcelSheetMaxRow" (default 64800)
+class TMainWindowLink {
+public:
+    virtual ~TMainWindowLink() = default;
+
+    virtual QObject* MessageReceiver() = 0;
+    virtual void RefreshDeviceRow(QWidget* form) = 0;
+    virtual void ApplyWindowCountLimit(QWidget* form) = 0;
+    virtual int MaxSheetRows() const = 0;
+    virtual int ExcelSheetMaxRow() const = 0;
+
+    // The main window in use, or nullptr (no main window: nothing is posted or refreshed).
+    static TMainWindowLink* Current();
+    // Installs the main window; nullptr removes it. The caller keeps ownership.
+    static void Install(TMainWindowLink* link);
+};

@@ -1,0 +1,268 @@
+#pragma once
+
+#include "DeviceConnection.h"
+#include "DeviceWindowLink.h"
+#include "ModbusDevice.h"
+
+#include <QDateTime>
+#include <QList>
+#include <QPointer>
+#include <QStringList>
+#include <QWidget>
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+class QLineEdit;
+class QMdiSubWindow;
+class QVBoxLayout;
+class TFormDeviceLogic;
+
+// Builds the device window of a logic form: the family's window class.
+using TDeviceWindowClass = std::function<std::unique_ptr<TDeviceWindowLink>(TFormDeviceLogic& owner)>;
+// Switches a form to the model its meter identified as (the device factory installs it).
+using TModelChangeHandler = void (*)(TFormDeviceLogic& form, int detectedModelIndex);
+
+// Where the request in flight came from.
+enum TCommandKind { ckCyclic = 0, ckCommandQueue = 1, ckPriority = 2 };
+
+// Communication status of a device.
+enum TCommStatus { csUnknown = 0, csNormal = 1, csFailure = 2 };
+
+// Logging selections, in the order of LogItems.
+enum TLogItem {
+    liRealTime,
+    liDemand,
+    liEnergy,
+    liTouEnergy,
+    liPulseInput,
+    liCounter,
+    liAnalogInput,
+    liThd,
+    liHarmonics,
+    liHarmonics32,
+    liPhaseAngle,
+    LogItemCount
+};
+
+// Item groups with a file of their own in split mode, in the order of GroupFileFlags.
+enum TLogGroup {
+    lgRealTime,
+    lgDemand,
+    lgEnergy,
+    lgTouEnergy,
+    lgPulseInput,
+    lgCounter,
+    lgAnalogInput,
+    lgThd,
+    lgVhs,
+    lgIhs,
+    lgVhs32,
+    lgIhs32,
+    LogGroupCount
+};
+
+// Log column of one pulse input channel; an empty name heads its column "Unused".
+struct TPulseInputColumn {
+    QString Name;
+    QString Category;
+    QString Ratio = QStringLiteral("1");
+    QString Unit;
+};
+
+struct TAnalogInputColumn {
+    QString Name;
+    QString Category;
+    QString Ratio = QStringLiteral("1");
+    QString Unit;
+    QString Offset = QStringLiteral("0");
+};
+
+// Value buffers of one monitoring cycle, filled by the family, written by the log writers.
+struct TMonitoringValues {
+    QList<double> RealTime;
+    QList<double> Demand;
+    QList<double> Energy;
+    QList<double> TouEnergy;
+    QList<double> PulseInput;
+    QList<double> DiCounters;
+    QList<bool> DiCounterFlags;
+    QList<bool> DiStates;
+    QList<double> AnalogInputs;
+    QList<double> Thd;
+    QList<double> VoltageHarmonics;
+    QList<double> CurrentHarmonics;
+    QList<double> VoltageHarmonics32;
+    QList<double> CurrentHarmonics32;
+    QList<double> PhaseAngles;
+};
+
+// The logic form of one device (meter): identity, connection, the two request queues, the request
+// in flight, status and counters, logging selections and buffers. Each meter family derives from it
+// and overrides the hooks below. It lives in an MDI child of the main window and holds the device
+// window, which fills it.
+//
+// Life: construct, then FormCreate() once (builds the device window, which may already call back
+// into the family's overrides); destroy. A family whose window reaches the family's own fields
+// while being destroyed calls FreeDeviceWindow() in its own destructor.
+class TFormDeviceLogic : public QWidget, public TModbusDevice {
+    Q_OBJECT
+
+public:
+    TFormDeviceLogic(QWidget* parent, int modelIndex, TDeviceWindowClass windowClass);
+    ~TFormDeviceLogic() override;
+
+    virtual void FormCreate();
+    void FormDeactivate();
+    void EditFocusEnter();
+
+    // The request selections (the device's address goes into the leading field).
+    bool NextPriorityCommand(QString& command) override;
+    void NextBackgroundCommand(QString& command) override;
+
+    // Hooks, in slot order.
+    virtual void NextCyclicCommand(QString& command);
+    virtual bool QueuePageReads();
+    bool QueueIdentifyAndPageReads() override;
+    void ResetRequestQueues() override;
+    virtual void CoilStatusReceived(std::uint16_t startAddr, const QList<bool>& values);
+    virtual void InputStatusReceived(std::uint16_t startAddr, const QList<bool>& values);
+    virtual void RegistersReceived(std::uint16_t startAddr, const QList<std::uint16_t>& values);
+    virtual void WriteAcknowledged(std::uint16_t startAddr, std::uint16_t dataCount);
+    void ReplyFinished() override;
+    virtual bool ImportSettingsFile(const QString& fileName);
+    virtual void ExportSettingsFile(const QString& fileName, bool storeFromPage);
+    virtual void SendAllSettings();
+    virtual bool StartMonitoringCycle();
+    virtual void EndMonitoringCycle();
+    int MonitoringCommandCount() override;
+
+    // Replies as the connection hands them out; each marks the exchange as answered.
+    void DeliverCoilStatus(std::uint16_t startAddr, const QList<bool>& values) final;
+    void DeliverInputStatus(std::uint16_t startAddr, const QList<bool>& values) final;
+    void DeliverRegisters(std::uint16_t startAddr, const QList<std::uint16_t>& values) final;
+    void DeliverWriteAck(std::uint16_t startAddr, std::uint16_t dataCount) final;
+    void DeliverException(std::uint8_t funcCode, int exceptionCode) final;
+    void DeliverOtherReply(std::uint8_t funcCode) final;
+    void ForwardExceptionReply(std::uint8_t funcCode, int exceptionCode);
+    void CountResponseError(bool noReply) override;
+
+    // Device window.
+    void CreateDeviceWindowFrame();
+    void FreeDeviceWindow();
+    void ForwardPageFrameCreated();
+    void ForwardUpdatePageEnabling() override;
+
+    // Caption: description, " (", connection name, ",", address, ")" and the markers.
+    QString DeviceCaption(const QString& oldCaption) const override;
+    QString Caption() const override;
+    void SetCaption(const QString& caption) override;
+
+    bool IsMonitoringCycleOpen() const { return MonitoringCycleOpen; }
+    int LoggingIntervalSeconds() const override;
+    int LogRowLimit() const;
+
+    // The rest of the connection's view of the device.
+    std::uint8_t SlaveAddress() const override { return DeviceAddress; }
+    bool CaptionRefreshRequested() const override { return CaptionRefreshPending; }
+    QWidget* DeviceForm() override { return this; }
+    int CommunicationStatus() const override { return CommStatus; }
+    int LostInLastRecord() const override { return LostCountLastRecord; }
+    void PollingEnded() override;
+    void SetConnection(TDeviceConnection* connection) override { Connection = connection; }
+    bool IsLogged() const override { return LoggingEnabled; }
+
+    static void SetModelChangeHandler(TModelChangeHandler handler);
+
+    // Fields.
+    QString LastCommand;
+    int LastCommandKind = ckCyclic;
+    int CyclicPageIndex = -1;
+    bool ReplyError = false;
+    int RetryCount = 0;
+    int LostCommands = 0;
+    std::int32_t LogTickBase = 0;
+    bool WrongDeviceType = false;
+    int CyclicStep = 0;
+    bool MonitoringCycleOpen = false;
+    QString SendStepPath;
+    int ModelIndex = 0;
+    int DeviceTypeIndex = 0;
+    QString DeviceTypeName;
+    std::uint8_t DeviceAddress = 1;
+    QString DeviceMemo;
+    TDeviceWindowClass DeviceWindowClass;
+    QString IdentificationText;
+    QString FirmwareVersion;
+    int DetectedModelIndex = 0;
+    bool ModelChangePending = false;
+    bool CaptionRefreshPending = false;
+    TDeviceConnection* Connection = nullptr;
+    TDeviceWindowLink* DeviceWindow = nullptr;
+    QStringList CommandQueue;
+    QStringList PriorityQueue;
+    bool ClockSyncPending = false;
+    bool IdentificationPending = false;
+    int CommStatus = csUnknown;
+    int SentCount = 0;
+    int ErrorCount = 0;
+    int NoResponseCount = 0;
+    int LostCount = 0;
+    int LostCountLastRecord = 0;
+    QString DevicePassword;
+    bool PasswordAccepted = false;
+    QList<TPulseInputColumn> PulseInputColumns;
+    QList<TAnalogInputColumn> AnalogInputColumns;
+    QStringList LogGroupList;
+    bool LoggingEnabled = false;
+    std::array<bool, LogItemCount> LogItems {};
+    std::array<bool, LogGroupCount> GroupFileFlags {};
+    TMonitoringValues MonitoringValues;
+    QList<TMonitoringValues> MonitoringGroupValues; // one per entry of LogGroupList
+    std::array<bool, 26> CycleGroupReceived {};
+    int LogInterval = 15;
+    bool LogIntervalInSeconds = false;
+    bool LogDurationLimited = false;
+    int LogDuration = 1;
+    int LogFileFormat = 0;
+    QString LogFileName;
+    QString LogFilePath;
+    int LogColumnName = 1;
+    QString DefaultLogFileName;
+    QString MonitoringTemplateName;
+    bool InSummaryLog = false;
+    std::int64_t LogElapsedSeconds = -1;
+    bool RecordDue = false;
+    int RecordIndex = 0;
+    bool RecordWritten = false;
+    QDateTime LogFileStartTime;
+    QString LogFileDateText;
+    QDateTime NextRecordTime;
+    std::array<QStringList, 13> GroupLineBuffers;
+    std::array<QList<QStringList>, 13> GroupFileBuffers;
+
+    QLineEdit* EditFocus = nullptr;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    bool event(QEvent* event) override;
+
+private:
+    // The chosen command with the device's address put in; false when it needs an address and the
+    // device has none that may be put into a request.
+    bool PutAddress(QString& command) const;
+    void HandOut(const QString& command);
+    void DropUnaddressable(const QString& command, bool fromPriority);
+    void RetryOrGiveUp();
+    void WatchSubWindow();
+
+    std::unique_ptr<TDeviceWindowLink> OwnedWindow;
+    QVBoxLayout* ClientLayout = nullptr;
+    QPointer<QMdiSubWindow> WatchedSubWindow;
+    // Book-keeping of the exchange in flight: a request was handed out, and a reply reached us.
+    bool RequestInFlight = false;
+    bool ReplyDelivered = false;
+    bool LastCommandIsBroadcast = false;
+};

@@ -1,0 +1,124 @@
+#pragma once
+
+#include "DeviceConnection.h"
+#include "DeviceWindowLink.h"
+#include "MainWindowLink.h"
+#include "TestUtil.h"
+#include "frmDeviceLogic.h"
+
+#include <QMap>
+#include <QObject>
+#include <QStringList>
+#include <QWidget>
+
+#include <QDateTime>
+
+#include <memory>
+#include <ostream>
+#include <vector>
+
+inline void PrintTo(const QDateTime& value, std::ostream* os)
+{
+    *os << value.toString(Qt::ISODateWithMs).toStdString();
+}
+
+// Stand-ins for what a device reaches outside the framework, and a small meter family derived from
+// the real device logic base, for tests of the base and of whatever drives devices.
+
+class TTestConnection : public TDeviceConnection {
+public:
+    QString ConnectionName = QStringLiteral("COM1");
+    bool Network = false;
+    bool Running = true;
+    int LinkResets = 0;
+
+    QString Name() const override { return ConnectionName; }
+    bool IsNetworkConnection() const override { return Network; }
+    bool IsRunning() const override { return Running; }
+    void ResetNetworkLink() override { ++LinkResets; }
+};
+
+// Installs itself as the main window for its lifetime and records what reaches it.
+class TTestMainWindow : public QObject, public TMainWindowLink {
+public:
+    TTestMainWindow() { Install(this); }
+    ~TTestMainWindow() override { Install(nullptr); }
+
+    std::vector<TMessage> Received;
+    QList<QWidget*> RowRefreshes;
+    QList<QWidget*> Deactivated;
+    int SheetRows = 65536;
+    int ConfiguredSheetRows = 64800;
+
+    QObject* MessageReceiver() override { return this; }
+    void RefreshDeviceRow(QWidget* form) override { RowRefreshes.append(form); }
+    void ApplyWindowCountLimit(QWidget* form) override { Deactivated.append(form); }
+    int MaxSheetRows() const override { return SheetRows; }
+    int ExcelSheetMaxRow() const override { return ConfiguredSheetRows; }
+
+protected:
+    void customEvent(QEvent* event) override;
+};
+
+// A device window that records every hook call as text, e.g. "Registers 4096 3".
+class TTestDeviceWindow : public QWidget, public TDeviceWindowLink {
+public:
+    explicit TTestDeviceWindow(QWidget* parent)
+        : QWidget(parent)
+    {
+    }
+
+    int PageIndex = 0;
+    QStringList Calls;
+
+    QWidget* Widget() override { return this; }
+    int CurrentPageIndex() const override { return PageIndex; }
+    void PageFrameCreated() override { Calls << QStringLiteral("PageFrameCreated"); }
+    void UpdatePageEnabling() override { Calls << QStringLiteral("UpdatePageEnabling"); }
+    void HandleExceptionReply(std::uint8_t funcCode, int exceptionCode) override;
+    void HandleCoilStatus(std::uint16_t startAddr, const QList<bool>& values) override;
+    void HandleInputStatus(std::uint16_t startAddr, const QList<bool>& values) override;
+    void HandleRegisterReply(std::uint16_t startAddr, const QList<std::uint16_t>& values) override;
+    void HandleWriteReply(std::uint16_t startAddr, std::uint16_t dataCount) override;
+    void LoadSettingsToPage() override { Calls << QStringLiteral("LoadSettingsToPage"); }
+    void StoreSettingsFromPage() override { Calls << QStringLiteral("StoreSettingsFromPage"); }
+    void ShowSettingsPage(const QString& path) override { Calls << QStringLiteral("ShowSettingsPage ") + path; }
+};
+
+// A meter family as small as it gets: cyclic reads per page from a table, the identification
+// read on start, and a fixed list of logging reads per monitoring cycle.
+class TTestFamily : public TFormDeviceLogic {
+public:
+    static inline const QString IdentificationRead = QStringLiteral("99,03,F0,00,00,09");
+
+    explicit TTestFamily(int modelIndex = 0, bool withWindow = true);
+
+    QMap<int, QStringList> CyclicReads; // page index -> reads in turn
+    QStringList LoggingReads { QStringLiteral("01,03,40,00,00,20"), QStringLiteral("01,03,41,00,00,10"),
+        QStringLiteral("01,03,42,00,00,08") };
+
+    TTestDeviceWindow* Window() const { return static_cast<TTestDeviceWindow*>(DeviceWindow); }
+
+    void NextCyclicCommand(QString& command) override;
+    bool QueueIdentifyAndPageReads() override;
+    bool StartMonitoringCycle() override;
+    int MonitoringCommandCount() override { return static_cast<int>(LoggingReads.size()); }
+};
+
+// A created device (FormCreate done) at the given address, described "Meter".
+std::unique_ptr<TTestFamily> MakeDevice(std::uint8_t address = 5, bool withWindow = true);
+
+// How an exchange ends, as the connection reports it to the device.
+enum class TOutcome {
+    Registers, // a function-03 reply
+    NoReply, // failure kind 1
+    Damaged, // failure kind 2
+    NotDelivered, // a reply from another address: the connection drops it
+    Exception, // a Modbus exception reply
+    WriteEcho, // a reply without a hook of its own, with the request's function code
+    NoExchange, // the null query: nothing was sent
+};
+
+// One turn as the connection runs it for a single device: a priority request, else a background
+// one; then the outcome; then ReplyFinished. Returns the request handed out ("" for none).
+QString Exchange(TFormDeviceLogic& device, TOutcome outcome = TOutcome::Registers);

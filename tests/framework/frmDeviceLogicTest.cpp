@@ -1,0 +1,496 @@
+#include "TestFamilyFixture.h"
+
+#include "Clock.h"
+
+#include <QCoreApplication>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace {
+
+const QString PageRead = QStringLiteral("01,03,10,00,00,1D");
+const QString CoilWrite = QStringLiteral("01,05,00,00,FF,00");
+
+// ---- Leading field ----
+
+TEST(DeviceRequests, SlaveAddressGoesIntoTheLeadingFieldOfBothQueues)
+{
+    const struct {
+        QString Queued;
+        std::uint8_t Address;
+        QString Sent;
+    } cases[] = {
+        { "99,03,F0,00,00,09", 5, "05,03,F0,00,00,09" }, // identification marker
+        { "01,03,10,00,00,1D", 247, "F7,03,10,00,00,1D" }, { "f7,03,10,00,00,1D", 1, "01,03,10,00,00,1D" },
+        { "0a,03,10,00,00,1D", 12, "0C,03,10,00,00,1D" }, { "fe,03,f0,60,00,03", 5, "fe,03,f0,60,00,03" }, // 254 passes
+        { "00,06,00,10,00,01", 5, "00,06,00,10,00,01" }, // a broadcast stays one
+        { "F8,03,10,00,00,01", 5, "F8,03,10,00,00,01" }, // 248..255 are no slave addresses
+        { "x1,03,10,00,00,01", 5, "x1,03,10,00,00,01" }, // not hexadecimal: counts as 0
+    };
+    for (const auto& c : cases) {
+        for (bool priority : { true, false }) {
+            auto device = MakeDevice(c.Address);
+            (priority ? device->PriorityQueue : device->CommandQueue).append(c.Queued);
+            QString sent;
+            EXPECT_EQ(device->NextPriorityCommand(sent), priority);
+            if (!priority)
+                device->NextBackgroundCommand(sent);
+            EXPECT_EQ(sent, c.Sent) << c.Queued.toStdString();
+            EXPECT_EQ(device->LastCommand, c.Sent);
+            EXPECT_EQ(device->LastCommandKind, priority ? ckPriority : ckCommandQueue);
+            EXPECT_EQ(device->IdentificationPending, priority && c.Queued.startsWith("99"));
+            EXPECT_EQ(device->SentCount, 1);
+        }
+    }
+}
+
+TEST(DeviceRequests, AddressOutsideTheSlaveRangeIsNeverPutIntoARequest)
+{
+    for (int address : { 0, 248, 255 }) {
+        auto device = MakeDevice(static_cast<std::uint8_t>(address));
+        device->PriorityQueue = QStringList { "99,03,F0,00,00,09", "fe,03,f0,60,00,03" };
+        device->CommandQueue = QStringList { PageRead };
+        device->CyclicReads[0] = QStringList { PageRead };
+
+        QString sent;
+        ASSERT_TRUE(device->NextPriorityCommand(sent));
+        EXPECT_EQ(sent, "fe,03,f0,60,00,03") << address; // the marker is dropped, 254 still passes
+        sent.clear();
+        EXPECT_FALSE(device->NextPriorityCommand(sent));
+        device->NextBackgroundCommand(sent); // queued read dropped, then the cyclic read dropped
+        EXPECT_EQ(sent, "");
+        EXPECT_EQ(device->SentCount, 1);
+        EXPECT_EQ(device->LostCount, 3);
+        EXPECT_EQ(device->CommStatus, csFailure);
+        EXPECT_TRUE(device->CommandQueue.isEmpty());
+    }
+}
+
+// ---- Order of requests ----
+
+TEST(DeviceRequests, PriorityQueueDrainsBeforeQueuedThenCyclicReads)
+{
+    auto device = MakeDevice(7);
+    device->CyclicReads[0] = QStringList { "01,03,20,00,00,02", "01,03,21,00,00,02" };
+    device->CommandQueue = QStringList { "01,10,30,00,00,01,02,00,05", "01,03,30,00,00,01" };
+    device->PriorityQueue = QStringList { "01,03,40,00,00,01" };
+    QStringList sent;
+    for (int i = 0; i < 6; ++i)
+        sent << Exchange(*device);
+    EXPECT_EQ(sent,
+        QStringList({ "07,03,40,00,00,01", "07,10,30,00,00,01,02,00,05", "07,03,30,00,00,01", "07,03,20,00,00,02",
+            "07,03,21,00,00,02", "07,03,20,00,00,02" }));
+
+    device->PriorityQueue.append("01,03,50,00,00,01"); // a priority request comes before the next cyclic read
+    EXPECT_EQ(Exchange(*device), "07,03,50,00,00,01");
+    EXPECT_EQ(Exchange(*device), "07,03,21,00,00,02");
+    EXPECT_EQ(device->SentCount, 8);
+}
+
+TEST(DeviceRequests, CyclicSequenceRestartsWhenThePageChanges)
+{
+    auto device = MakeDevice();
+    device->CyclicReads[0] = QStringList { "01,03,00,00,00,01", "01,03,00,01,00,01" };
+    device->CyclicReads[3] = QStringList { "01,03,03,00,00,01", "01,03,03,01,00,01" };
+    EXPECT_EQ(Exchange(*device), "05,03,00,00,00,01");
+    device->Window()->PageIndex = 3;
+    EXPECT_EQ(Exchange(*device), "05,03,03,00,00,01");
+    EXPECT_EQ(Exchange(*device), "05,03,03,01,00,01");
+    device->Window()->PageIndex = 0;
+    EXPECT_EQ(Exchange(*device), "05,03,00,00,00,01"); // back on the first page: from the start again
+    EXPECT_EQ(device->CyclicPageIndex, 0);
+
+    device->FreeDeviceWindow(); // minimised: reads go on for page -1
+    device->CyclicReads[-1] = QStringList { "01,03,FF,00,00,01" };
+    EXPECT_EQ(Exchange(*device), "05,03,FF,00,00,01");
+    EXPECT_EQ(device->CyclicPageIndex, -1);
+    EXPECT_EQ(device->CyclicStep, 1);
+}
+
+// ---- Retries and give-up ----
+
+TEST(DeviceRetries, FailedRequestIsSentFourTimesThenGivenUp)
+{
+    for (bool priority : { true, false }) {
+        for (TOutcome failure : { TOutcome::NoReply, TOutcome::Damaged, TOutcome::NotDelivered }) {
+            auto device = MakeDevice();
+            TTestConnection connection;
+            device->SetConnection(&connection);
+            device->CyclicReads[0] = QStringList { "01,03,20,00,00,02" };
+            (priority ? device->PriorityQueue : device->CommandQueue).append(PageRead);
+            device->CommandQueue.append("01,03,30,00,00,01");
+
+            for (int send = 1; send <= 4; ++send) {
+                EXPECT_EQ(Exchange(*device, failure), "05,03,10,00,00,1D") << send;
+                EXPECT_EQ(device->RetryCount, send % 4);
+                EXPECT_EQ(device->CommStatus, send < 4 ? csUnknown : csFailure);
+            }
+            EXPECT_EQ(device->LostCount, 1);
+            EXPECT_EQ(device->LostCommands, priority ? 1 : 0);
+            EXPECT_EQ(device->ErrorCount, 4);
+            EXPECT_EQ(device->NoResponseCount, failure == TOutcome::NoReply ? 4 : 0);
+            EXPECT_EQ(connection.LinkResets, 3); // before each repeat
+            EXPECT_EQ(Exchange(*device), "05,03,30,00,00,01"); // moves on
+            EXPECT_EQ(device->CommStatus, csNormal);
+        }
+    }
+}
+
+TEST(DeviceRetries, SuccessBetweenRepeatsRestartsTheCount)
+{
+    auto device = MakeDevice();
+    device->CommandQueue.append(PageRead);
+    Exchange(*device, TOutcome::NoReply);
+    Exchange(*device, TOutcome::NoReply);
+    EXPECT_EQ(device->RetryCount, 2);
+    device->PriorityQueue.append("01,03,40,00,00,01");
+    Exchange(*device, TOutcome::Registers);
+    EXPECT_EQ(device->RetryCount, 0);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(Exchange(*device, TOutcome::NoReply), "05,03,10,00,00,1D");
+    EXPECT_EQ(device->LostCount, 0);
+    EXPECT_EQ(device->CommandQueue.first(), "05,03,10,00,00,1D"); // still to be repeated once more
+}
+
+TEST(DeviceRetries, WriteCoilIsNeverRepeated)
+{
+    for (bool priority : { true, false }) {
+        auto device = MakeDevice(5);
+        TTestConnection connection;
+        device->SetConnection(&connection);
+        (priority ? device->PriorityQueue : device->CommandQueue).append(CoilWrite);
+        EXPECT_EQ(Exchange(*device, TOutcome::NoReply), "05,05,00,00,FF,00");
+        EXPECT_TRUE(device->PriorityQueue.isEmpty());
+        EXPECT_TRUE(device->CommandQueue.isEmpty());
+        EXPECT_EQ(device->LostCount, 1);
+        EXPECT_EQ(device->RetryCount, 0);
+        EXPECT_EQ(device->CommStatus, csFailure);
+        EXPECT_EQ(connection.LinkResets, 0);
+    }
+}
+
+TEST(DeviceRetries, IdentificationIsRepeatedUntilAnswered)
+{
+    auto device = MakeDevice();
+    TTestConnection connection;
+    connection.Network = true;
+    device->SetConnection(&connection);
+    ASSERT_TRUE(device->QueueIdentifyAndPageReads());
+
+    for (int send = 1; send <= 9; ++send) {
+        EXPECT_EQ(Exchange(*device, TOutcome::NoReply), "05,03,F0,00,00,09") << send;
+        EXPECT_EQ(device->CommStatus, send < 4 ? csUnknown : csFailure);
+    }
+    EXPECT_EQ(device->LostCount, 0);
+    EXPECT_EQ(device->LostCommands, 0);
+    EXPECT_EQ(connection.LinkResets, 7); // failures 1-3 of every four
+    EXPECT_TRUE(device->IdentificationPending);
+
+    EXPECT_EQ(Exchange(*device, TOutcome::Registers), "05,03,F0,00,00,09");
+    EXPECT_FALSE(device->IdentificationPending);
+    EXPECT_EQ(device->CommStatus, csNormal);
+    EXPECT_TRUE(device->PriorityQueue.isEmpty());
+}
+
+// ---- Outcomes, status and counters ----
+
+TEST(DeviceStatus, OutcomesMoveStatusAndCounters)
+{
+    auto device = MakeDevice();
+    device->CyclicReads[0] = QStringList { PageRead };
+    EXPECT_EQ(device->CommStatus, csUnknown);
+
+    Exchange(*device, TOutcome::Exception); // an exception reply answers the request
+    EXPECT_EQ(device->CommStatus, csNormal);
+    EXPECT_EQ(device->Window()->Calls.last(), "Exception 16 2");
+    for (int i = 0; i < 4; ++i)
+        Exchange(*device, TOutcome::Damaged);
+    EXPECT_EQ(device->CommStatus, csFailure);
+    Exchange(*device, TOutcome::Registers);
+    EXPECT_EQ(device->CommStatus, csNormal);
+    EXPECT_EQ(device->SentCount, 6);
+    EXPECT_EQ(device->ErrorCount, 4);
+
+    device->LostCountLastRecord = 2;
+    device->PollingEnded();
+    EXPECT_EQ(device->CommStatus, csUnknown);
+    EXPECT_EQ(device->LostCountLastRecord, 0);
+    EXPECT_EQ(device->SentCount, 6); // counters are only cleared by the Device Manager
+}
+
+TEST(DeviceStatus, TurnWithoutRequestChangesNothing)
+{
+    auto device = MakeDevice();
+    device->CommandQueue.append(PageRead);
+    for (int i = 0; i < 4; ++i)
+        Exchange(*device, TOutcome::NoReply);
+    ASSERT_EQ(device->CommStatus, csFailure);
+    const int sent = device->SentCount;
+
+    // No cyclic read due, then a turn where only the priority queue was asked (the null query).
+    EXPECT_EQ(Exchange(*device), "");
+    QString none;
+    EXPECT_FALSE(device->NextPriorityCommand(none));
+    device->ReplyFinished();
+
+    EXPECT_EQ(device->CommStatus, csFailure); // a silent meter stays "Failure"
+    EXPECT_EQ(device->SentCount, sent);
+    EXPECT_EQ(device->ErrorCount, 4);
+    EXPECT_EQ(device->LastCommand, "");
+}
+
+TEST(DeviceStatus, ReplyThatIsNotTheAnswerCountsAsError)
+{
+    auto device = MakeDevice();
+    device->CommandQueue = QStringList { CoilWrite, "01,06,00,10,00,01", "00,06,00,10,00,01" };
+    EXPECT_EQ(Exchange(*device, TOutcome::WriteEcho), "05,05,00,00,FF,00"); // the coil echo answers it
+    EXPECT_EQ(device->CommStatus, csNormal);
+    device->DeliverOtherReply(0x05); // a stray echo with another function code is no answer
+    EXPECT_EQ(Exchange(*device, TOutcome::NotDelivered), "05,06,00,10,00,01");
+    EXPECT_EQ(device->ErrorCount, 1);
+    EXPECT_EQ(device->NoResponseCount, 0);
+    EXPECT_EQ(device->RetryCount, 1);
+    Exchange(*device, TOutcome::WriteEcho); // the repeat is answered
+    EXPECT_EQ(device->CommStatus, csNormal);
+    EXPECT_EQ(Exchange(*device, TOutcome::NotDelivered), "00,06,00,10,00,01"); // a broadcast awaits nothing
+    EXPECT_EQ(device->ErrorCount, 1);
+    EXPECT_EQ(device->RetryCount, 0);
+}
+
+// ---- Replies to the device window and the model check ----
+
+TEST(DeviceReplies, ForwardedToTheWindowByFunctionCode)
+{
+    auto device = MakeDevice();
+    device->DeliverCoilStatus(0x10, { true, false });
+    device->DeliverInputStatus(0x20, { true });
+    device->DeliverRegisters(0x1000, { 1, 2, 3 });
+    device->DeliverWriteAck(0x1039, 4);
+    device->DeliverException(3, 2);
+    EXPECT_EQ(device->Window()->Calls,
+        QStringList({ "Coils 16 2", "Inputs 32 1", "Registers 4096 3", "Write 4153 4", "Exception 3 2" }));
+
+    device->FreeDeviceWindow(); // without a window nothing is forwarded, nothing breaks
+    device->DeliverRegisters(0x1000, { 1 });
+    device->ForwardUpdatePageEnabling();
+    EXPECT_TRUE(device->ImportSettingsFile("x.pmt"));
+}
+
+int ModelChanges = 0;
+void CountModelChange(TFormDeviceLogic& form, int detected)
+{
+    ++ModelChanges;
+    form.FreeDeviceWindow();
+    form.ModelIndex = detected;
+    form.ModelChangePending = false;
+    form.CreateDeviceWindowFrame();
+}
+
+TEST(DeviceReplies, ModelCheckAfterRegisterReply)
+{
+    TFormDeviceLogic::SetModelChangeHandler(&CountModelChange);
+    ModelChanges = 0;
+    auto device = MakeDevice();
+    device->DeliverRegisters(0x1000, { 1 });
+    EXPECT_EQ(ModelChanges, 0);
+    device->DetectedModelIndex = 2;
+    device->DeliverRegisters(0x1000, { 1 });
+    EXPECT_EQ(ModelChanges, 1);
+    EXPECT_EQ(device->ModelIndex, 2);
+    EXPECT_EQ(device->Window()->Calls, QStringList()); // a new window
+    device->ModelChangePending = true;
+    device->DeliverRegisters(0x1000, { 1 });
+    EXPECT_EQ(ModelChanges, 2);
+    TFormDeviceLogic::SetModelChangeHandler(nullptr);
+}
+
+TEST(DeviceWindow, FreedWindowComesBackWhenTheFormIsFocused)
+{
+    auto device = MakeDevice();
+    ASSERT_NE(device->DeviceWindow, nullptr);
+    EXPECT_EQ(device->DeviceWindow->Widget()->parentWidget(), device.get());
+    EXPECT_TRUE(device->EditFocus->isHidden());
+    device->FreeDeviceWindow();
+    EXPECT_EQ(device->DeviceWindow, nullptr);
+    EXPECT_FALSE(device->EditFocus->isHidden());
+    device->show();
+    device->activateWindow();
+    device->EditFocus->setFocus();
+    QFocusEvent focusIn(QEvent::FocusIn);
+    QCoreApplication::sendEvent(device->EditFocus, &focusIn);
+    EXPECT_NE(device->DeviceWindow, nullptr);
+    EXPECT_TRUE(device->EditFocus->isHidden());
+
+    device->FreeDeviceWindow();
+    device->WrongDeviceType = true; // no window for a meter of another family
+    device->CreateDeviceWindowFrame();
+    EXPECT_EQ(device->DeviceWindow, nullptr);
+}
+
+TEST(DeviceWindow, LosingActivationInTheMdiAreaAppliesTheWindowLimit)
+{
+    TTestMainWindow main;
+    QMdiArea area;
+    auto first = MakeDevice(1);
+    auto second = MakeDevice(2);
+    QMdiSubWindow* sub1 = area.addSubWindow(first.get());
+    QMdiSubWindow* sub2 = area.addSubWindow(second.get());
+    area.show();
+    area.setActiveSubWindow(sub1);
+    area.setActiveSubWindow(sub2);
+    EXPECT_TRUE(main.Deactivated.contains(first.get()));
+    // The sub-windows go first, so that they do not delete the forms the test owns.
+    sub1->setWidget(nullptr);
+    sub2->setWidget(nullptr);
+}
+
+// ---- Caption ----
+
+TEST(DeviceCaption, BuiltFromDescriptionConnectionAddressAndMarkers)
+{
+    TTestConnection com1;
+    const struct {
+        QString Old;
+        bool Attached;
+        std::uint8_t Address;
+        bool Logged;
+        bool Wrong;
+        QString Expected;
+    } cases[] = {
+        { "(Quorva K Series)", true, 12, false, false, "Line 3 (COM1,12)" },
+        { "(Quorva K Series)", true, 12, true, false, "Line 3 (COM1,12) *" },
+        { "Line 3 (COM1,12)", false, 12, false, true, "Line 3 (12) ?" },
+        { "Line 3 (COM1,12) * ?", true, 12, true, true, "Line 3 (COM1,12) *?" },
+        { "Meter (COM1,1) *", true, 2, false, false, "Line 3 (COM1,2)" },
+        { "Old (COM1,1) * note", true, 1, true, false, "Line 3 (COM1,1) * note" }, // text after the markers survives
+        { "", false, 247, false, false, "Line 3 (247)" },
+    };
+    for (const auto& c : cases) {
+        auto device = MakeDevice(c.Address);
+        device->DeviceMemo = "Line 3";
+        device->SetConnection(c.Attached ? &com1 : nullptr);
+        device->LoggingEnabled = c.Logged;
+        device->WrongDeviceType = c.Wrong;
+        EXPECT_EQ(device->DeviceCaption(c.Old), c.Expected) << c.Old.toStdString();
+    }
+}
+
+TEST(DeviceCaption, RebuiltAfterTheExchangeWhenAsked)
+{
+    auto device = MakeDevice(1);
+    TTestConnection com1;
+    device->SetConnection(&com1);
+    device->SetCaption("Meter (COM1,1) *");
+    device->DeviceAddress = 2;
+    device->CaptionRefreshPending = true;
+    EXPECT_TRUE(device->CaptionRefreshRequested());
+    Exchange(*device); // nothing to send; the caption is still rebuilt
+    EXPECT_EQ(device->Caption(), "Meter (COM1,2)");
+    EXPECT_FALSE(device->CaptionRefreshPending);
+}
+
+// ---- Monitoring cycle ----
+
+TEST(MonitoringCycle, ClosesWhenItsReadsAreDoneAndPostsTheRecordOnce)
+{
+    TTestMainWindow main;
+    ManualClock clock(QDateTime(QDate(2026, 3, 1), QTime(10, 15, 42, 730)));
+    ClockScope scope(clock);
+    auto device = MakeDevice();
+    device->RecordIndex = 41;
+    device->CycleGroupReceived.fill(true);
+    ASSERT_TRUE(device->StartMonitoringCycle());
+    EXPECT_TRUE(device->IsMonitoringCycleOpen());
+    EXPECT_EQ(device->CycleGroupReceived, decltype(device->CycleGroupReceived) {});
+    EXPECT_EQ(device->NextRecordTime, QDateTime(QDate(2026, 3, 1), QTime(10, 15)));
+
+    EXPECT_EQ(Exchange(*device, TOutcome::Registers), "05,03,40,00,00,20");
+    for (int i = 0; i < 4; ++i)
+        Exchange(*device, TOutcome::NoReply); // the second read is given up
+    EXPECT_EQ(Exchange(*device, TOutcome::Registers), "05,03,42,00,00,08");
+    EXPECT_TRUE(device->IsMonitoringCycleOpen());
+
+    QString none;
+    EXPECT_FALSE(device->NextPriorityCommand(none));
+    EXPECT_FALSE(device->IsMonitoringCycleOpen());
+    EXPECT_EQ(device->LostCountLastRecord, 1);
+    EXPECT_TRUE(main.Received.empty()); // posted, not sent
+    EXPECT_FALSE(device->NextPriorityCommand(none));
+    QCoreApplication::processEvents();
+    ASSERT_EQ(main.Received.size(), 1u);
+    EXPECT_EQ(main.Received[0].Id, WM_USER + 111);
+    EXPECT_EQ(main.Received[0].WParam, 41u);
+    EXPECT_EQ(main.Received[0].LParam, reinterpret_cast<std::intptr_t>(static_cast<QWidget*>(device.get())));
+
+    device->LogIntervalInSeconds = true;
+    device->StartMonitoringCycle();
+    EXPECT_EQ(device->NextRecordTime, QDateTime(QDate(2026, 3, 1), QTime(10, 15, 42)));
+    EXPECT_EQ(device->LostCommands, 0);
+}
+
+TEST(MonitoringCycle, ForcedCloseCountsWhatIsLeftAsLost)
+{
+    TTestMainWindow main;
+    auto device = MakeDevice();
+    device->LoggingReads << "01,03,43,00,00,02";
+    device->StartMonitoringCycle();
+    for (int i = 0; i < 4; ++i)
+        Exchange(*device, TOutcome::NoReply); // the first read is given up; three are left
+    device->CommandQueue.append(PageRead);
+    device->EndMonitoringCycle();
+    EXPECT_EQ(device->LostCountLastRecord, 4);
+    EXPECT_TRUE(device->PriorityQueue.isEmpty());
+    EXPECT_EQ(device->CommandQueue.size(), 1);
+    EXPECT_FALSE(device->IsMonitoringCycleOpen());
+    QString none;
+    EXPECT_FALSE(device->NextPriorityCommand(none));
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(main.Received.empty()); // the timer writes the record itself
+}
+
+TEST(MonitoringCycle, IntervalAndRowLimit)
+{
+    TTestMainWindow main;
+    main.SheetRows = 64803;
+    auto device = MakeDevice();
+    const struct {
+        int Interval;
+        bool Seconds;
+        int ExpectedSeconds;
+        int ExpectedRows;
+    } cases[] = { { 0, true, 1, 64803 + 64800 }, { 0, false, 1, 64803 + 64800 }, { 1, true, 1, 64803 + 64800 },
+        { 2, true, 2, 64803 }, { 5, false, 300, 64803 }, { 1440, false, 86400, 64803 } };
+    for (const auto& c : cases) {
+        device->LogInterval = c.Interval;
+        device->LogIntervalInSeconds = c.Seconds;
+        EXPECT_EQ(device->LoggingIntervalSeconds(), c.ExpectedSeconds) << c.Interval;
+        EXPECT_EQ(device->LogRowLimit(), c.ExpectedRows) << c.Interval;
+    }
+}
+
+// ---- Connection control ----
+
+TEST(DeviceQueues, StartQueuesIdentificationAndStopEmptiesTheQueues)
+{
+    auto device = MakeDevice();
+    EXPECT_FALSE(device->QueuePageReads()); // not attached
+    TTestConnection connection;
+    connection.Running = false;
+    device->SetConnection(&connection);
+    EXPECT_FALSE(device->QueuePageReads());
+    connection.Running = true;
+    EXPECT_TRUE(device->QueueIdentifyAndPageReads());
+    EXPECT_EQ(device->PriorityQueue, QStringList { TTestFamily::IdentificationRead });
+
+    device->CommandQueue.append(PageRead);
+    device->ClockSyncPending = device->PasswordAccepted = device->IdentificationPending = true;
+    device->ResetRequestQueues();
+    EXPECT_TRUE(device->PriorityQueue.isEmpty());
+    EXPECT_TRUE(device->CommandQueue.isEmpty());
+    EXPECT_FALSE(device->ClockSyncPending || device->PasswordAccepted || device->IdentificationPending);
+}
+
+} // namespace
