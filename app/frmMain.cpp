@@ -24,13 +24,14 @@ TFormOrblink::TFormOrblink(const TInstanceRegistry& registry, const QStringList&
     , Registry(registry)
     , MainWindowLock(registry.Folder())
     , Arguments(arguments)
+    , OwnFolder(ExeFolder)
 {
     setObjectName(QStringLiteral("FormOrblink"));
     FormOrblink = this;
     AppClosing = false;
     MainWindowLock.Acquire();
     InstancePaths.resize(TInstanceRegistry::MaxInstances);
-    Registry.Claim(ExeFolder, InstancePaths);
+    Registry.Claim(OwnFolder, InstancePaths);
 
     QGuiApplication::setApplicationDisplayName(QStringLiteral("Logrift"));
     HelpFileName = ExeFolder + QStringLiteral("Logrift.pdf");
@@ -78,7 +79,7 @@ TFormOrblink::~TFormOrblink()
     if (TMainWindowLink::Current() == this)
         TMainWindowLink::Install(nullptr);
     ConfigFile.reset(); // nothing is saved here
-    Registry.Release(ExeFolder, InstancePaths);
+    Registry.Release(OwnFolder, InstancePaths);
     if (FormOrblink == this)
         FormOrblink = nullptr;
 }

@@ -111,6 +111,7 @@ private:
     TInstanceRegistry Registry;
     TMainWindowLock MainWindowLock;
     QStringList Arguments;
+    QString OwnFolder; // ExeFolder at creation: the instance value this window holds
     std::unique_ptr<TConfigFile> ConfigFile;
     QString HelpFileName;
     int SheetRowLimit = 65536;
