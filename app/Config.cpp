@@ -12,8 +12,14 @@ const QString Monitoring = QStringLiteral("Monitoring");
 const QString PulseInput = QStringLiteral("PulseInput");
 const QString AnalogInput = QStringLiteral("AnalogInput");
 
-QString PortSection(int n) { return QStringLiteral("Port_") + QString::number(n); }
-QString MeterSection(int n) { return QStringLiteral("Meter_") + QString::number(n); }
+QString PortSection(int n)
+{
+    return QStringLiteral("Port_") + QString::number(n);
+}
+QString MeterSection(int n)
+{
+    return QStringLiteral("Meter_") + QString::number(n);
+}
 
 QStringList ReadList(const IniFile& ini, const QString& section, const QString& countKey, const QString& itemKey)
 {
@@ -44,7 +50,10 @@ QStringList DefaultPulseUnits()
         QStringLiteral("m3"), QStringLiteral("yd3"), QStringLiteral("ft3"), QStringLiteral("in3") };
 }
 
-QStringList DefaultAnalogCategories() { return { QStringLiteral("Electricity"), QStringLiteral("Temperature") }; }
+QStringList DefaultAnalogCategories()
+{
+    return { QStringLiteral("Electricity"), QStringLiteral("Temperature") };
+}
 
 QStringList DefaultAnalogUnits()
 {
@@ -219,8 +228,8 @@ TConfigSaveResult TConfigFile::Save(const TProgramOptions& o, const QList<TConne
         Ini.WriteInteger(s, QStringLiteral("LogFileFormat"), d.LogFileFormat);
         Ini.WriteInteger(s, QStringLiteral("LogColumnName"), d.LogColumnName);
         // Saved empty while it is the default, so the default follows later renames.
-        Ini.WriteString(s, QStringLiteral("LogFileName"),
-            d.LogFileName == d.DefaultLogFileName ? QString() : d.LogFileName);
+        Ini.WriteString(
+            s, QStringLiteral("LogFileName"), d.LogFileName == d.DefaultLogFileName ? QString() : d.LogFileName);
         Ini.WriteString(s, QStringLiteral("LogFilePath"), d.LogFilePath);
         if (deviceSectionWritten)
             deviceSectionWritten(k);

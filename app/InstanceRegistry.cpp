@@ -14,7 +14,10 @@ namespace {
 
 const QString Section = QStringLiteral("Instance");
 
-QString ValueName(int index) { return QString::number(index + 1); }
+QString ValueName(int index)
+{
+    return QString::number(index + 1);
+}
 
 QString FolderOrDefault(const QString& folder)
 {
@@ -49,9 +52,15 @@ QString TInstanceRegistry::DefaultFolder()
         + QStringLiteral("/Strandmere/Logrift");
 }
 
-QString TInstanceRegistry::FileName() const { return Dir + QStringLiteral("/Instance.ini"); }
+QString TInstanceRegistry::FileName() const
+{
+    return Dir + QStringLiteral("/Instance.ini");
+}
 
-bool TInstanceRegistry::Open() const { return QDir().mkpath(Dir) && QFileInfo(Dir).isWritable(); }
+bool TInstanceRegistry::Open() const
+{
+    return QDir().mkpath(Dir) && QFileInfo(Dir).isWritable();
+}
 
 QStringList TInstanceRegistry::ReadValues() const
 {

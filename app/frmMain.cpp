@@ -88,9 +88,15 @@ void TFormOrblink::RefreshDeviceRow(QWidget*) { }
 
 void TFormOrblink::ApplyWindowCountLimit(QWidget*) { }
 
-int TFormOrblink::ExcelSheetMaxRow() const { return ConfigFile->ReadExcelSheetMaxRow(); }
+int TFormOrblink::ExcelSheetMaxRow() const
+{
+    return ConfigFile->ReadExcelSheetMaxRow();
+}
 
-void TFormOrblink::RestoreDevice(const TDeviceSettings& settings) { KeptDevices.append(settings); }
+void TFormOrblink::RestoreDevice(const TDeviceSettings& settings)
+{
+    KeptDevices.append(settings);
+}
 
 QList<TDeviceSettings> TFormOrblink::RememberedDevicesForSave() const
 {
@@ -100,7 +106,10 @@ QList<TDeviceSettings> TFormOrblink::RememberedDevicesForSave() const
     return devices;
 }
 
-int TFormOrblink::DeviceWindowCount() const { return static_cast<int>(Mdi->subWindowList().size()); }
+int TFormOrblink::DeviceWindowCount() const
+{
+    return static_cast<int>(Mdi->subWindowList().size());
+}
 
 void TFormOrblink::showEvent(QShowEvent* event)
 {
@@ -182,9 +191,9 @@ bool TFormOrblink::SaveConfiguration(bool& quitAnyway)
     if (LoggingRunning) {
         Prompts::Message(PromptIcon::Error, QStringLiteral("Error"), text);
     } else {
-        quitAnyway = Prompts::Message(PromptIcon::Error, QStringLiteral("Error"),
-                         text + QStringLiteral("\n\nQuit the application anyway?"), PromptButtons::YesNo,
-                         PromptAnswer::No)
+        quitAnyway
+            = Prompts::Message(PromptIcon::Error, QStringLiteral("Error"),
+                  text + QStringLiteral("\n\nQuit the application anyway?"), PromptButtons::YesNo, PromptAnswer::No)
             == PromptAnswer::Yes;
     }
     return false;

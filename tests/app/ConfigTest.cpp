@@ -53,9 +53,11 @@ TEST_F(ConfigTest, MissingFileGivesDefaultsAndTheFirstSaveCreatesIt)
 
     EXPECT_EQ(config.Save(o, {}, {}), TConfigSaveResult::Written);
     const QString text = QString::fromUtf8(ReadIni());
-    EXPECT_TRUE(text.startsWith(QStringLiteral("[Monitoring]\r\nMonSumEnabled=0\r\nAutoTime=1\r\n"))) << text.toStdString();
+    EXPECT_TRUE(text.startsWith(QStringLiteral("[Monitoring]\r\nMonSumEnabled=0\r\nAutoTime=1\r\n")))
+        << text.toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral("[Comm]\r\nComCount=0\r\nOnlyIdlePort=0\r\nPasswordAlways=1\r\n")));
-    EXPECT_TRUE(text.contains(QStringLiteral("[PulseInput]\r\nCategoryCount=3\r\nUnitCount=13\r\nCategory0=Energy\r\n")));
+    EXPECT_TRUE(
+        text.contains(QStringLiteral("[PulseInput]\r\nCategoryCount=3\r\nUnitCount=13\r\nCategory0=Energy\r\n")));
     EXPECT_FALSE(text.contains(QStringLiteral("ExcelSheetMaxRow")));
 
     TConfigFile again(IniPath());
@@ -66,16 +68,17 @@ TEST_F(ConfigTest, MissingFileGivesDefaultsAndTheFirstSaveCreatesIt)
 // lines, blanks around "=" and sections of others ([SerialPorts]) do not count as changes.
 TEST_F(ConfigTest, UnchangedTextIsNotRewrittenAndOtherKeysStay)
 {
-    const QByteArray original = "; Logrift settings\r\n"
-                                "[SerialPorts]\r\nCOM3=/dev/ttyUSB0\r\n\r\n"
-                                "[Monitoring]\r\nMonSumEnabled=0\r\nAutoTime = 1\r\nInsertEmptyRow=1\r\n"
-                                "AppendEOFLine=1\r\nOnlyLogTHD=0\r\nMonCount=0\r\nExcelSheetMaxRow=1000\r\n"
-                                "[Port_0]\r\nName=Line 1\r\nType=0\r\nPortNum=3\r\nBaudrate=9600\r\n"
-                                "QueryInterval=200\r\nParity=None 1\r\nHost=10.0.0.9\r\n"
-                                "[Comm]\r\nComCount=1\r\nOnlyIdlePort=0\r\nPasswordAlways=1\r\nMaxMDIChildCount=12\r\n"
-                                "DeviceAllSaved=0\r\nNoWindowRefresh=0\r\nMultiwindowRefresh=1\r\nMyOwnKey=7\r\n"
-                                "[PulseInput]\r\nCategoryCount=1\r\nUnitCount=1\r\nCategory0=Steam\r\nUnit0=kg\r\n"
-                                "[AnalogInput]\r\nCategoryCount=1\r\nUnitCount=2\r\nCategory0=Flow\r\nUnit0=\r\nUnit1=V\r\n";
+    const QByteArray original
+        = "; Logrift settings\r\n"
+          "[SerialPorts]\r\nCOM3=/dev/ttyUSB0\r\n\r\n"
+          "[Monitoring]\r\nMonSumEnabled=0\r\nAutoTime = 1\r\nInsertEmptyRow=1\r\n"
+          "AppendEOFLine=1\r\nOnlyLogTHD=0\r\nMonCount=0\r\nExcelSheetMaxRow=1000\r\n"
+          "[Port_0]\r\nName=Line 1\r\nType=0\r\nPortNum=3\r\nBaudrate=9600\r\n"
+          "QueryInterval=200\r\nParity=None 1\r\nHost=10.0.0.9\r\n"
+          "[Comm]\r\nComCount=1\r\nOnlyIdlePort=0\r\nPasswordAlways=1\r\nMaxMDIChildCount=12\r\n"
+          "DeviceAllSaved=0\r\nNoWindowRefresh=0\r\nMultiwindowRefresh=1\r\nMyOwnKey=7\r\n"
+          "[PulseInput]\r\nCategoryCount=1\r\nUnitCount=1\r\nCategory0=Steam\r\nUnit0=kg\r\n"
+          "[AnalogInput]\r\nCategoryCount=1\r\nUnitCount=2\r\nCategory0=Flow\r\nUnit0=\r\nUnit1=V\r\n";
     WriteIni(original);
     {
         TConfigFile config(IniPath());
@@ -212,8 +215,7 @@ TEST_F(ConfigTest, DevicesWithoutAValidAddressAreNotRestoredAndLogNamesAreCleane
     TDeviceSettings xseries = main;
     xseries.XSeries = true;
     QList<int> sectionsWritten;
-    config.Save(config.ReadOptions(), {}, { feeder, xseries },
-        [&](int k) { sectionsWritten.append(k); });
+    config.Save(config.ReadOptions(), {}, { feeder, xseries }, [&](int k) { sectionsWritten.append(k); });
     EXPECT_EQ(sectionsWritten, QList<int>({ 0, 1 }));
     IniFile written(IniPath());
     EXPECT_EQ(written.ReadInteger("Monitoring", "MonCount", -1), 2);

@@ -1,15 +1,17 @@
 #include "Clock.h"
 #include "IniFile.h"
-#include "Prompts.h"
 #include "ProgramStart.h"
+#include "Prompts.h"
 #include "TestUtil.h"
 #include "frmLogo.h"
 #include "frmMain.h"
 #include "glbMain.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -175,7 +177,8 @@ TEST_F(StartupTest, AConfigurationThatCannotBeWrittenIsReportedAndClosingStaysPo
     EXPECT_FALSE(window->close());
     ASSERT_EQ(prompts.Asked().size(), 1);
     EXPECT_EQ(prompts.Asked().first().Caption, "Error");
-    EXPECT_TRUE(prompts.Asked().first().Text.contains("could not be saved")) << prompts.Asked().first().Text.toStdString();
+    EXPECT_TRUE(prompts.Asked().first().Text.contains("could not be saved"))
+        << prompts.Asked().first().Text.toStdString();
     EXPECT_EQ(prompts.Asked().first().Buttons, PromptButtons::YesNo);
     EXPECT_TRUE(window->close()); // Yes: quits without asking again
     EXPECT_EQ(prompts.Asked().size(), 2);
@@ -246,6 +249,56 @@ TEST_F(StartupTest, ParameterLConnectsAndStartsLogging)
         window->TimerShowDialogTimer();
         EXPECT_EQ(window->Calls, QStringList({ "StartComm", "StartMonitor" }));
         EXPECT_FALSE(timer->isActive());
+    }
+}
+
+} // namespace
+
+namespace {
+
+// The real program, started twice from one folder and once from another: the lock and the list
+// work between processes, and a refused copy ends by itself after its splash.
+TEST(ProgramProcessTest, ASecondCopyFromTheSameFolderEnds)
+{
+    const QString program = QCoreApplication::applicationDirPath() + QStringLiteral("/../bin/logrift");
+    if (!QFile::exists(program))
+        GTEST_SKIP() << "the program is not built";
+    QTemporaryDir dir;
+    const QString home = dir.path() + QStringLiteral("/home/");
+    const QString other = dir.path() + QStringLiteral("/other/");
+    QDir().mkpath(home);
+    QDir().mkpath(other);
+    const TInstanceRegistry registry(dir.path() + QStringLiteral("/config/Strandmere/Logrift"));
+
+    auto start = [&](QProcess& process, const QString& folder) {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("LOGRIFT_HOME", folder);
+        env.insert("XDG_CONFIG_HOME", dir.path() + QStringLiteral("/config"));
+        env.insert("QT_QPA_PLATFORM", "offscreen");
+        process.setProcessEnvironment(env);
+        process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        process.start(program, {});
+        ASSERT_TRUE(process.waitForStarted(10000));
+    };
+    QProcess first;
+    start(first, home);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return registry.ReadValues().first() == home; }, 60000));
+
+    QProcess same;
+    start(same, home);
+    ASSERT_TRUE(same.waitForFinished(60000));
+    EXPECT_EQ(same.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(same.exitCode(), 0);
+    EXPECT_EQ(registry.ReadValues().mid(0, 2), QStringList({ home, "" }));
+
+    QProcess second;
+    start(second, other);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return registry.ReadValues().at(1) == other; }, 60000));
+    EXPECT_EQ(first.state(), QProcess::Running);
+
+    for (QProcess* p : { &first, &second }) {
+        p->kill();
+        p->waitForFinished(10000);
     }
 }
 
