@@ -95,7 +95,11 @@ int TFormOrblink::ExcelSheetMaxRow() const
 
 void TFormOrblink::RestoreDevice(const TDeviceSettings& settings)
 {
-    KeptDevices.append(settings);
+    // As the device factory does: a device whose connection no longer exists is dropped.
+    const bool attached = std::any_of(ConnectionList.cbegin(), ConnectionList.cend(),
+        [&](const TConnectionSettings& c) { return c.Name == settings.PortID; });
+    if (attached)
+        KeptDevices.append(settings);
 }
 
 QList<TDeviceSettings> TFormOrblink::RememberedDevicesForSave() const

@@ -62,8 +62,8 @@ protected:
     // Creation, step 8: the pulse constant calculator (hidden).
     virtual void CreatePulseConstantCalculator() { }
     // First show: one remembered device, highest section first, through the device factory (which
-    // drops a device whose connection does not exist). The default keeps the settings so that a
-    // close writes them back.
+    // drops a device whose connection does not exist). The default keeps the settings of a device
+    // whose connection exists, so that a close writes them back.
     virtual void RestoreDevice(const TDeviceSettings& settings);
     // First show, after the devices: bring their logging settings into range and set their default
     // log file names (the settings read here are already cleaned).

@@ -188,10 +188,11 @@ TEST_F(StartupTest, AConfigurationThatCannotBeWrittenIsReportedAndClosingStaysPo
 TEST_F(StartupTest, RememberedDevicesAreReadAndWrittenBack)
 {
     WriteIni("[Comm]\r\nComCount=1\r\n[Port_0]\r\nName=Line 1\r\nType=0\r\n"
-             "[Monitoring]\r\nMonCount=3\r\nExcelSheetMaxRow=100\r\nMonDataStartRow=5\r\n"
+             "[Monitoring]\r\nMonCount=4\r\nExcelSheetMaxRow=100\r\nMonDataStartRow=5\r\n"
              "[Meter_0]\r\nPortID=Line 1\r\nDevAddr=5\r\nDevMemo=A\r\n"
              "[Meter_1]\r\nPortID=Line 1\r\nDevAddr=0\r\nDevMemo=Broadcast\r\n"
-             "[Meter_2]\r\nPortID=Line 1\r\nDevAddr=9\r\nDevMemo=C\r\n");
+             "[Meter_2]\r\nPortID=Line 1\r\nDevAddr=9\r\nDevMemo=C\r\n"
+             "[Meter_3]\r\nPortID=Gone\r\nDevAddr=7\r\nDevMemo=D\r\n");
     auto window = Create();
     window->show();
     EXPECT_EQ(window->MaxSheetRows(), 106);
@@ -203,6 +204,8 @@ TEST_F(StartupTest, RememberedDevicesAreReadAndWrittenBack)
     EXPECT_EQ(saved.ReadInteger("Monitoring", "MonCount", 0), 2);
     EXPECT_EQ(saved.ReadString("Meter_0", "DevMemo", ""), "A");
     EXPECT_EQ(saved.ReadString("Meter_1", "DevMemo", ""), "C"); // the broadcast device is gone
+    EXPECT_EQ(saved.ReadString("Meter_2", "DevMemo", ""), "C"); // old sections stay, unread
+    EXPECT_EQ(saved.ReadString("Meter_3", "DevMemo", ""), "D"); // no such connection: not restored
     EXPECT_EQ(saved.ReadString("Port_0", "Name", ""), "Line 1");
 }
 
