@@ -133,9 +133,10 @@ void TFormDeviceLogic::HandOut(const QString& command)
         main->RefreshDeviceRow(this);
 }
 
-void TFormDeviceLogic::DropUnaddressable(const QString& command, bool fromPriority)
+// A request that would need the device's address while it has none that may go into a request:
+// it is given up like a request that was never answered.
+void TFormDeviceLogic::DropUnaddressable(bool fromPriority)
 {
-    Q_UNUSED(command);
     ++LostCount;
     if (fromPriority)
         ++LostCommands;
@@ -156,7 +157,7 @@ bool TFormDeviceLogic::NextPriorityCommand(QString& command)
             continue;
         const bool identification = next.startsWith(QLatin1String("99"));
         if (!PutAddress(next)) {
-            DropUnaddressable(next, true);
+            DropUnaddressable(true);
             continue;
         }
         if (identification)
@@ -189,7 +190,7 @@ void TFormDeviceLogic::NextBackgroundCommand(QString& command)
         if (next.isEmpty())
             continue;
         if (!PutAddress(next)) {
-            DropUnaddressable(next, false);
+            DropUnaddressable(false);
             continue;
         }
         command = next;
@@ -209,7 +210,7 @@ void TFormDeviceLogic::NextBackgroundCommand(QString& command)
     if (next.isEmpty())
         return;
     if (!PutAddress(next)) {
-        DropUnaddressable(next, false);
+        DropUnaddressable(false);
         return;
     }
     command = next;

@@ -254,7 +254,7 @@ private:
     // device has none that may be put into a request.
     bool PutAddress(QString& command) const;
     void HandOut(const QString& command);
-    void DropUnaddressable(const QString& command, bool fromPriority);
+    void DropUnaddressable(bool fromPriority);
     void RetryOrGiveUp();
     void WatchSubWindow();
 

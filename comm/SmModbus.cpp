@@ -1,0 +1,164 @@
+#include "SmModbus.h"
+
+#include <cmath>
+
+namespace {
+
+// Nearest integer, halves to even.
+int RoundHalfEven(double value)
+{
+    return static_cast<int>(std::nearbyint(value));
+}
+
+int Byte(const QByteArray& b, int i)
+{
+    return static_cast<std::uint8_t>(b.at(i));
+}
+int Size(const QByteArray& b)
+{
+    return static_cast<int>(b.size());
+}
+
+bool CrcMatches(const QByteArray& frame)
+{
+    if (frame.size() < 3)
+        return false;
+    const std::uint16_t crc = ModbusCrc16(frame.left(frame.size() - 2));
+    return Byte(frame, Size(frame) - 2) == (crc >> 8) && Byte(frame, Size(frame) - 1) == (crc & 0xFF);
+}
+
+} // namespace
+
+TSmModbus::TSmModbus(QObject* parent)
+    : TSmPolling(parent)
+{
+    FrameCheck = true;
+    NullChar = 0;
+    Comm->SetParity(TParity::Even);
+    UpdateParityCheck();
+}
+
+TSmModbus::~TSmModbus() = default;
+
+void TSmModbus::SetProtocolVersion(TProtocolVersion value)
+{
+    ProtocolVersion = value;
+    UpdateParityCheck();
+}
+
+void TSmModbus::SetParity(TParity value)
+{
+    TSmPolling::SetParity(value);
+    UpdateParityCheck();
+}
+
+void TSmModbus::UpdateParityCheck()
+{
+    Comm->SetParityCheck(ProtocolVersion == pvGB19582_2008 && Comm->GetParity() != TParity::None);
+}
+
+void TSmModbus::CommReceiveError(unsigned eventMask)
+{
+    if (ProtocolVersion == pvGB19582_2008 && (eventMask & (CE_OVERRUN | CE_RXPARITY | CE_FRAME)) != 0)
+        LineError = true;
+}
+
+void TSmModbus::BuildQuery()
+{
+    LineError = false;
+    QString text;
+    if (auto handler = OnQueryData)
+        handler(this, text);
+    if (text.isEmpty())
+        return;
+    const TModbusRequest request = ParseRequestText(text, ProtocolVersion);
+    TxFrame = request.TxFrame;
+    RequestFrame = request.RequestFrame;
+    RequestLen = request.RequestLen;
+    ReplyLen = request.ReplyLen;
+    ExceptionLen = request.ExceptionLen;
+    NoReplyExpected = request.NoReplyExpected;
+    StartByte = request.StartByte;
+}
+
+void TSmModbus::CheckFrameComplete(bool)
+{
+    if (StartPos > 0 && RxBuffer.size() >= StartPos + ReplyLen - 1)
+        ReplyComplete = true;
+}
+
+bool TSmModbus::LineTimingApplies() const
+{
+    return FrameCheck && Mode == tmRtu && ProtocolVersion == pvGB19582_2008 && GetBaudrate() > 0;
+}
+
+void TSmModbus::UpdateSendTime()
+{
+    SendTime = LineTimingApplies() ? RoundHalfEven((RequestLen + 3.5) * 11 * 1000 / GetBaudrate()) : 0;
+}
+
+void TSmModbus::UpdateFrameGap()
+{
+    FrameGap = LineTimingApplies() ? RoundHalfEven(38500.0 / GetBaudrate()) : 0;
+}
+
+// Finds the reply in RxFrame past any stray leading bytes and checks its CRC. A frame shorter than
+// the length it must have counts as incomplete.
+bool TSmModbus::ExtractReply()
+{
+    const bool gb = ProtocolVersion == pvGB19582_2008;
+    const int address = Byte(RequestFrame, 0);
+    const int function = Byte(RequestFrame, 1);
+    while (Size(RxFrame) >= 2) {
+        const int b1 = Byte(RxFrame, 1);
+        if (Byte(RxFrame, 0) == address && (b1 == function || (gb && b1 == function + 0x80))) {
+            const int length = b1 == function ? ReplyLen : ExceptionLen;
+            if (Size(RxFrame) < length)
+                return false;
+            RxFrame.truncate(length);
+            if (!CrcMatches(RxFrame))
+                return false;
+            Reply = RxFrame.left(length - 2);
+            return true;
+        }
+        const int size = Size(RxFrame);
+        if (gb ? (size <= ReplyLen && size <= ExceptionLen) : size <= ReplyLen)
+            return false;
+        RxFrame.remove(0, 1);
+    }
+    return false;
+}
+
+void TSmModbus::ProcessResponse()
+{
+    RxFrame = RxBuffer;
+    Reply.clear();
+    ErrorKind = ekNone;
+    ExceptionCode = -1;
+    const int received = Size(RxFrame);
+    const bool gb = ProtocolVersion == pvGB19582_2008;
+
+    if ((gb && NoReplyExpected) || ReplyLen <= 0 || Size(RequestFrame) < 2) {
+        // A broadcast, the null query or an invalid request: nothing to examine.
+    } else if (gb && received == 0) {
+        ErrorKind = ekNoReply;
+    } else if (gb && (LineError || (received < ReplyLen && received < ExceptionLen))) {
+        ErrorKind = ekDamaged;
+    } else if (!gb && received < ReplyLen) {
+        // Under the old rules an exception reply is shorter than any reply: no answer.
+        ErrorKind = ekNoReply;
+    } else if (!ExtractReply()) {
+        ErrorKind = ekDamaged;
+    } else if (!CheckModbusReply(RequestFrame, Reply, ProtocolVersion, ExceptionCode)) {
+        ErrorKind = ExceptionCode != -1 ? ekException : ekNotAnswer;
+    }
+
+    if (ErrorKind == ekException)
+        RaiseException(this, static_cast<std::uint8_t>(Byte(RequestFrame, 0)),
+            static_cast<std::uint8_t>(Byte(RequestFrame, 1)), ExceptionCode);
+    else if (ErrorKind != ekNone)
+        RaiseResponseError(this);
+    else if (!Reply.isEmpty())
+        DispatchReply(this, RequestFrame, Reply, ProtocolVersion);
+    RaiseAfterResponse(this);
+}

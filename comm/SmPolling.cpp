@@ -1,0 +1,57 @@
+#include "SmPolling.h"
+
+TSmPolling::TSmPolling(QObject* parent)
+    : TSmPollingCore(parent)
+    , Comm(new TSmSerialPort(this))
+{
+    Comm->SetPortName(TSmSerialPort::DevicePath(PortNum, PortPaths));
+    Comm->OnReceiveData = [this](const QByteArray& data) { CommReceiveData(data); };
+    Comm->OnReceiveError = [this](unsigned mask) { CommReceiveError(mask); };
+}
+
+TSmPolling::~TSmPolling()
+{
+    // The port's handlers point back here; nothing may arrive while the members go away.
+    Comm->OnReceiveData = nullptr;
+    Comm->OnReceiveError = nullptr;
+    Comm->StopComm();
+}
+
+bool TSmPolling::Open()
+{
+    if (!PortOpen) {
+        ResetExchange();
+        Comm->SetPortName(TSmSerialPort::DevicePath(PortNum, PortPaths));
+        PortOpen = Comm->StartComm();
+    }
+    return PortOpen;
+}
+
+void TSmPolling::Close()
+{
+    AbortQuerying();
+    if (PortOpen) {
+        Comm->StopComm();
+        PortOpen = false;
+    }
+}
+
+void TSmPolling::SetPortNum(std::uint16_t value)
+{
+    if (value != PortNum)
+        Close();
+    PortNum = value;
+}
+
+std::uint16_t TSmPolling::GetDataBits() const
+{
+    const int bits = Comm->GetByteSize();
+    return (bits >= 5 && bits <= 8) ? static_cast<std::uint16_t>(bits) : 0;
+}
+
+void TSmPolling::SetParity(TParity value)
+{
+    Comm->SetParity(value);
+}
+
+void TSmPolling::CommReceiveError(unsigned) { }

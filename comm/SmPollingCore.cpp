@@ -1,0 +1,226 @@
+#include "SmPollingCore.h"
+
+#include <QPointer>
+#include <QTimer>
+
+#include <algorithm>
+
+TSmPollingCore::TSmPollingCore(QObject* parent)
+    : QObject(parent)
+    , QueryTimer(new QTimer(this))
+    , FrameTimer(new QTimer(this))
+{
+    // The waits are a few milliseconds long: a coarse timer's 5 % slack would blur them.
+    QueryTimer->setSingleShot(true);
+    QueryTimer->setTimerType(Qt::PreciseTimer);
+    FrameTimer->setSingleShot(true);
+    FrameTimer->setTimerType(Qt::PreciseTimer);
+    connect(QueryTimer, &QTimer::timeout, this, [this] { StateStep(); });
+    connect(FrameTimer, &QTimer::timeout, this, [this] {
+        FrameTimer->stop();
+        StartQuery();
+    });
+}
+
+TSmPollingCore::~TSmPollingCore() = default;
+
+void TSmPollingCore::CheckFrameComplete(bool) { }
+void TSmPollingCore::ProcessResponse() { }
+void TSmPollingCore::UpdateSendTime()
+{
+    SendTime = 0;
+}
+void TSmPollingCore::UpdateFrameGap()
+{
+    FrameGap = 0;
+}
+
+void TSmPollingCore::ResetExchange()
+{
+    InQuery = false;
+    Receiving = false;
+    Querying = false;
+    StartPos = 0;
+    TxFrame.clear();
+    RxBuffer.clear();
+}
+
+bool TSmPollingCore::StartQuerying(bool continuous)
+{
+    if (!TransportOpen())
+        return false;
+    Continuous = continuous;
+    SuppressFinish = !continuous;
+    if (!Querying) {
+        Querying = true;
+        StartQuery();
+    }
+    return true;
+}
+
+void TSmPollingCore::StopQuerying()
+{
+    Continuous = false;
+    SuppressFinish = false;
+}
+
+void TSmPollingCore::AbortQuerying()
+{
+    Querying = false;
+    Continuous = false;
+    SuppressFinish = false;
+    QueryTimer->stop();
+    // A pause already running would otherwise start one more exchange.
+    FrameTimer->stop();
+}
+
+bool TSmPollingCore::SendFrame(const QByteArray& frame)
+{
+    if (!TransportOpen())
+        return false;
+    RxBuffer.clear();
+    if (frame.isEmpty() || !TransportWrite(frame))
+        return false;
+    if (auto handler = OnSendData)
+        handler(this, frame);
+    return true;
+}
+
+void TSmPollingCore::StartQuery()
+{
+    // The event loop may have run inside BeforeQuery: querying may have been aborted, or
+    // another exchange started, meanwhile. Then no request is taken from the devices.
+    if (!BeforeQuery() || !Querying)
+        return;
+    RxBuffer.clear();
+    ReplyComplete = false;
+    Receiving = true;
+    StartPos = 0;
+    NoReplyExpected = false;
+    BuildQuery();
+    if (IgnoreNullQuery && TxFrame.size() == 1 && static_cast<std::uint8_t>(TxFrame.at(0)) == NullChar)
+        TxFrame.clear();
+    SendFrame(TxFrame);
+    State = 0;
+    UpdateFrameGap();
+    UpdateSendTime();
+    InQuery = true;
+    StateStep();
+}
+
+void TSmPollingCore::Wait(int ms)
+{
+    QueryTimer->start(ms);
+}
+
+// One step of the exchange. Measured from the send, the wait lasts at least until
+// QueryInterval - A, and for an incomplete reply at most until QueryTimeout - A.
+void TSmPollingCore::StateStep()
+{
+    QueryTimer->stop();
+    ++State;
+    if (!InQuery || !Querying)
+        return;
+    const int a = std::max(FrameGap, FrameInterval);
+    const int b = std::max(SendTime + a, QueryInterval);
+    switch (State) {
+    case 1:
+        if (SendTime > 0) {
+            Wait(SendTime);
+            return;
+        }
+        [[fallthrough]];
+    case 2:
+    case 3: {
+        State = 3;
+        const int w = QueryInterval - (SendTime + a);
+        if (w > 0) {
+            Wait(w);
+            return;
+        }
+        [[fallthrough]];
+    }
+    case 4:
+        State = 4;
+        if (ReplyComplete || NoReplyExpected || TxFrame.isEmpty()) {
+            State = 99;
+            Wait(1);
+            return;
+        }
+        [[fallthrough]];
+    case 5: {
+        State = 5;
+        const int w = QueryTimeout - b;
+        if (w > 0) {
+            Wait(w);
+        } else {
+            State = 99;
+            Wait(1);
+        }
+        return;
+    }
+    case 6:
+        State = 99;
+        Wait(1);
+        return;
+    case 100:
+        InQuery = false;
+        Receiving = false;
+        AfterQuery();
+        return;
+    default:
+        return;
+    }
+}
+
+void TSmPollingCore::CommReceiveData(const QByteArray& chunk)
+{
+    if (auto handler = OnRecvData) {
+        const QPointer<TSmPollingCore> self(this);
+        handler(this, chunk);
+        if (!self)
+            return;
+    }
+    // Between exchanges nobody reads the buffer, and a chatty line must not grow it without end.
+    if (!Querying)
+        return;
+    const int oldLength = static_cast<int>(RxBuffer.size());
+    RxBuffer.append(chunk);
+    if (Receiving && FrameCheck) {
+        bool initial = false;
+        if (StartPos == 0) {
+            const int at = static_cast<int>(chunk.indexOf(static_cast<char>(StartByte)));
+            if (at >= 0) {
+                StartPos = oldLength + at + 1;
+                initial = true;
+            }
+        }
+        CheckFrameComplete(initial);
+    }
+    if ((ReplyComplete || !FrameCheck) && QueryTimer->isActive() && State == 5)
+        StateStep();
+}
+
+void TSmPollingCore::AfterQuery()
+{
+    if (InQuery || !Querying)
+        return;
+    const QPointer<TSmPollingCore> self(this);
+    ProcessResponse();
+    // An event handler may have aborted querying, closed the transport or freed the master meanwhile.
+    if (!self || !Querying)
+        return;
+    if (Continuous) {
+        const int d = std::max(FrameGap, FrameInterval);
+        if (d > 0)
+            FrameTimer->start(d);
+        else
+            StartQuery();
+    } else {
+        Querying = false;
+        if (!SuppressFinish) {
+            if (auto handler = OnQueryFinish)
+                handler(this);
+        }
+    }
+}

@@ -1,0 +1,92 @@
+#pragma once
+
+// The timed query loop shared by the serial and the network Modbus masters.
+//
+// How a transport plugs in: derive from TSmPollingCore and implement
+//   - TransportOpen(): whether requests can be written now (the port or link is open);
+//   - TransportWrite(frame): hand the frame to the transport's asynchronous write, false when refused;
+//   - BeforeQuery() (optional): work at the start of every exchange, before the request is built
+//     (the network master reconnects a broken link there, running the event loop meanwhile);
+//     false, or querying aborted meanwhile, drops this start without asking for a request;
+// and feed every received chunk, on the main thread, to CommReceiveData(). The protocol layer on top
+// implements BuildQuery (sets TxFrame, StartByte, NoReplyExpected), CheckFrameComplete (sets
+// ReplyComplete), ProcessResponse and, where the line speed matters, UpdateSendTime/UpdateFrameGap.
+// Open/Close of the transport belong to the derived class; Close must call AbortQuerying().
+
+#include <QByteArray>
+#include <QObject>
+
+#include <cstdint>
+#include <functional>
+
+class QTimer;
+
+// Sender; the bytes of one received chunk or one sent frame.
+using TRxTxDataEvent = std::function<void(QObject* Sender, const QByteArray& Data)>;
+using TNotifyEvent = std::function<void(QObject* Sender)>;
+
+class TSmPollingCore : public QObject {
+    Q_OBJECT
+public:
+    explicit TSmPollingCore(QObject* parent = nullptr);
+    ~TSmPollingCore() override;
+
+    // Starts single (Continuous false) or continuous querying; false when the transport is not open.
+    bool StartQuerying(bool Continuous);
+    // The exchange in progress completes, then querying ends with OnQueryFinish.
+    void StopQuerying();
+    // Ends querying at once, without OnQueryFinish.
+    void AbortQuerying();
+    // Hands a frame to the transport; OnSendData on success. Nothing is written for an empty frame.
+    bool SendFrame(const QByteArray& Frame);
+
+    // Every chunk the transport received, in order.
+    void CommReceiveData(const QByteArray& Chunk);
+
+    QTimer* QueryTimer = nullptr;
+    QTimer* FrameTimer = nullptr;
+    int State = 0;
+    bool Continuous = false;
+    bool SuppressFinish = false;
+    bool InQuery = false;
+    bool Querying = false;
+    int QueryInterval = 1000; // ms from one request to the next, at least
+    int FrameInterval = 0; // ms of pause between the end of one exchange and the next request
+    int QueryTimeout = 3000; // ms from a request to giving up its reply
+    int SendTime = 0; // ms the request needs on the wire
+    int FrameGap = 0; // ms of silence the line needs between frames
+    QByteArray TxFrame;
+    QByteArray RxBuffer;
+    std::uint8_t StartByte = 0;
+    int StartPos = 0; // 1-based position of StartByte in RxBuffer; 0 while not found
+    bool Receiving = false;
+    bool ReplyComplete = false;
+    bool FrameCheck = false;
+    bool IgnoreNullQuery = false;
+    std::uint8_t NullChar = 0;
+    bool NoReplyExpected = false;
+
+    TRxTxDataEvent OnRecvData;
+    TRxTxDataEvent OnSendData;
+    TNotifyEvent OnQueryFinish;
+
+protected:
+    virtual void BuildQuery() = 0;
+    virtual void CheckFrameComplete(bool Initial);
+    virtual void ProcessResponse();
+    virtual void UpdateSendTime();
+    virtual void UpdateFrameGap();
+
+    virtual bool TransportOpen() const = 0;
+    virtual bool TransportWrite(const QByteArray& Frame) = 0;
+    virtual bool BeforeQuery() { return true; }
+
+    // Clears the exchange fields when the transport is (re)opened.
+    void ResetExchange();
+
+private:
+    void StartQuery();
+    void StateStep();
+    void Wait(int Ms);
+    void AfterQuery();
+};

@@ -1,0 +1,158 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <array>
+#include <cstdint>
+
+// The state one Quorva K logic form keeps about its meter, apart from what every device keeps.
+// The logic form derives from this, so pages and decoders name the fields on the form itself.
+
+// The General page's settings, named after their device-settings-file keys. Texts hold what the
+// page shows in an edit box, integers the register value of a list choice.
+struct TQuorvaKGeneralSettings {
+    QString Password;
+    QString Address;
+    QString Baudrate;
+    int Parity1 = 0;
+    int VoltageWiring = 0;
+    int CurrentWiring = 0;
+    QString PT1;
+    QString PT2;
+    QString CT1;
+    QString CT2;
+    QString DOPulseConstP;
+    QString DOPulseConstQ;
+    QString BacklightTime;
+    QString DemandPeriod;
+    int DemandCalculationMethod = 0;
+    int DemandAlgorithmic = 0;
+    int IaDirection = 0;
+    int IbDirection = 0;
+    int IcDirection = 0;
+    int VARPFConvention = 0;
+    int EnergyMode = 0;
+    int PowerQCalculationMethod = 0;
+    int EnergyReadingType = 0;
+    int ModuleSOEEnabled = 0;
+    int RTReadingFlag = 0;
+    bool SealsCommCh1 = false;
+    bool SealsCommCh2 = false;
+    bool SealsDeviceRunTime = false;
+    bool SealsDICounters = false;
+    bool SealsClockandTOU = false;
+    QString DemandSubCycle;
+    QString CT41;
+    QString CT42;
+    int INValueType = 0;
+    QString RatedLoadWatt;
+    int LoadPercentage = 0;
+    QString Baudrate2;
+    int Parity2 = 0;
+    QString Address2;
+    int Protocol = 0;
+    int Protocol2 = 0;
+    bool BidiEnergyEnabled = false;
+    int BidiEnergyEnergy1 = 0;
+    int BidiEnergyEnergy2 = 0;
+    int BidiEnergyEnergy3 = 0;
+    int BidiEnergySwitching = 0;
+    int BidiEnergyDirection = 0;
+};
+
+// I/O module settings. Only the digital-input modes are here so far: the log column names
+// depend on them.
+struct TQuorvaKIOModuleSettings {
+    int M11_DI1Type = 0, M11_DI2Type = 0, M11_DI3Type = 0, M11_DI4Type = 0, M11_DI5Type = 0, M11_DI6Type = 0;
+    int M21_DI1Type = 0, M21_DI2Type = 0, M21_DI3Type = 0, M21_DI4Type = 0;
+    int M31_DI1Type = 0, M31_DI2Type = 0, M31_DI3Type = 0, M31_DI4Type = 0;
+    int M12_DI1Type = 0, M12_DI2Type = 0, M12_DI3Type = 0, M12_DI4Type = 0, M12_DI5Type = 0, M12_DI6Type = 0;
+    int M22_DI1Type = 0, M22_DI2Type = 0, M22_DI3Type = 0, M22_DI4Type = 0;
+    int M32_DI1Type = 0, M32_DI2Type = 0, M32_DI3Type = 0, M32_DI4Type = 0;
+
+    // The 28 modes in the order of the pulse inputs: 111-116, 211-214, 311-314, 121-126, 221-224, 321-324.
+    std::array<int, 28> DiTypesInInputOrder() const;
+};
+
+// One pulse input (digital input in counter mode) as the user named it for logging.
+struct TQuorvaKPulseInput {
+    QString Name;
+    QString Category;
+    QString Unit;
+    double Ratio = 1.0;
+};
+
+struct TQuorvaKAnalogInput {
+    QString Name;
+    QString Category;
+    QString Unit;
+    double Ratio = 1.0;
+    double Offset = 0.0;
+};
+
+// Retrieval state of one data log (only what the request reset needs so far).
+struct TQuorvaKDataLogReadState {
+    bool Reading = false;
+    bool StopRequested = true;
+};
+
+// Positions in ModulePresent (register 1036 bits 0-7).
+enum TQuorvaKModule {
+    qkModule11,
+    qkModule12,
+    qkModule21,
+    qkModule22,
+    qkModule31,
+    qkModule32,
+    qkRelayModule,
+    qkWirelessTempModule
+};
+
+struct TQuorvaKFields {
+    QString IdentText;
+    QString ModelCodeText;
+
+    // Scaling to primary values, derived from the General blocks.
+    double PtRatio = 1.0;
+    double CtRatio = 1.0;
+    double NeutralCtRatio = 1.0;
+    double PtSecondary = 0.0;
+    double CtSecondary = 0.0;
+    double NeutralCtSecondary = 0.0;
+    std::array<bool, 2> CurrentInputFlags {}; // current input kind 333, kind 100
+    int CurrentInputType = 0;
+    int Ct2Raw = 0;
+    int HardwareVariant = 0;
+    bool LineToLineWiring = false;
+    bool PrimaryReadings = false;
+    int EnergyResolution = 0;
+    int FastSamplingPeriod = 0;
+    std::array<bool, 8> ModulePresent {};
+    std::uint8_t PendingDeviceAddress = 0;
+
+    TQuorvaKGeneralSettings GeneralSettings;
+    TQuorvaKIOModuleSettings IOModuleSettings;
+
+    QString MacAddressText;
+    bool MacLabelVisible = false;
+    bool MacValueVisible = false;
+    bool NetModule2UpdateAllowed = false;
+    bool SecondPortPresent = false;
+
+    // Selected items of data logs 1-4 and of the custom read list, as "ADDR: name" entries.
+    std::array<QStringList, 4> DataLogItems;
+    QStringList CustomReadItems;
+    std::array<TQuorvaKDataLogReadState, 4> DataLogReadState;
+
+    // Waveform Log page: captures listed, -1 = to be read again.
+    int WaveformCaptureCount = 0;
+    // Event Log page: events in the meter (-1 = to be read again) and the read in progress.
+    int EventLogCount = 0;
+    int EventReadFirst = 0;
+    int EventReadCount = 0;
+    int EventReadReceived = 0;
+    bool EventReadStop = false;
+
+    std::array<TQuorvaKPulseInput, 28> PulseInputSettings;
+    std::array<TQuorvaKAnalogInput, 4> AnalogInputSettings;
+};

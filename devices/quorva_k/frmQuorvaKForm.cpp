@@ -1,0 +1,258 @@
+#include "frmQuorvaKForm.h"
+
+#include "Clock.h"
+#include "MainWindowLink.h"
+#include "Prompts.h"
+#include "cstQuorvaK.h"
+
+#include <exception>
+
+namespace {
+
+std::span<const std::uint16_t> WordSpan(const QList<std::uint16_t>& values)
+{
+    return { values.constData(), static_cast<std::size_t>(values.size()) };
+}
+
+// Sizes of the monitoring value buffers of one cycle.
+void SizeMonitoringValues(TMonitoringValues& v)
+{
+    v.RealTime = QList<double>(32, 0.0);
+    v.Demand = QList<double>(6, 0.0);
+    v.Energy = QList<double>(24, 0.0);
+    v.TouEnergy = QList<double>(25, 0.0);
+    v.PulseInput = QList<double>(28, 0.0);
+    v.DiCounters = QList<double>(28, 0.0);
+    v.DiCounterFlags = QList<bool>(28, true);
+    v.DiStates = QList<bool>(28, false);
+    v.AnalogInputs = QList<double>(4, 0.0);
+    v.Thd = QList<double>(29, 0.0);
+    v.VoltageHarmonics = QList<double>(90, 0.0);
+    v.CurrentHarmonics = QList<double>(90, 0.0);
+    v.VoltageHarmonics32 = QList<double>(96, 0.0);
+    v.CurrentHarmonics32 = QList<double>(96, 0.0);
+    v.PhaseAngles = QList<double>(6, 0.0);
+}
+
+} // namespace
+
+TFormQuorvaKForm::TFormQuorvaKForm(QWidget* parent, int modelIndex, TDeviceWindowClass windowClass)
+    : TFormDeviceLogic(parent, modelIndex, std::move(windowClass))
+{
+    setWindowTitle(QString::fromLatin1(cstQuorvaK::SeriesCaption));
+}
+
+TFormQuorvaKForm::~TFormQuorvaKForm()
+{
+    // The device window reads the family's fields while it goes, so it goes first.
+    FreeDeviceWindow();
+}
+
+void TFormQuorvaKForm::FormCreate()
+{
+    TFormDeviceLogic::FormCreate();
+    PtRatio = 1.0;
+    CtRatio = 1.0;
+    NeutralCtRatio = 1.0;
+    MonitoringTemplateName = QString::fromLatin1(cstQuorvaK::MonitoringTemplateName);
+    SizeMonitoringValues(MonitoringValues);
+    PulseInputColumns = QList<TPulseInputColumn>(28);
+    AnalogInputColumns = QList<TAnalogInputColumn>(4);
+    for (TQuorvaKPulseInput& input : PulseInputSettings)
+        input.Ratio = 1.0;
+    for (TQuorvaKAnalogInput& input : AnalogInputSettings) {
+        input.Ratio = 1.0;
+        input.Offset = 0.0;
+    }
+}
+
+int TFormQuorvaKForm::PageOnShow() const
+{
+    return DeviceWindow ? DeviceWindow->CurrentPageIndex() : -1;
+}
+
+bool TFormQuorvaKForm::OnNetworkConnection() const
+{
+    return Connection && Connection->IsNetworkConnection();
+}
+
+TQuorvaKPollState TFormQuorvaKForm::PollState() const
+{
+    TQuorvaKPollState state;
+    state.Firmware = FirmwareVersion;
+    state.ModelIndex = ModelIndex;
+    state.NetworkConnection = OnNetworkConnection();
+    state.FastSamplingPeriod = FastSamplingPeriod;
+    return state;
+}
+
+// ---- requests ----
+
+void TFormQuorvaKForm::NextCyclicCommand(QString& command)
+{
+    if (ClockSyncPending) {
+        // The clock write takes this turn; the cyclic read that was due follows at the next.
+        command = QuorvaKClockWrite(Clock::Current().Now(), FirmwareVersion, ModelIndex);
+        ClockSyncPending = false;
+        return;
+    }
+    // The sequence is chosen at every call, so a firmware or model change applies at once.
+    command = QuorvaKTakeCyclic(QuorvaKCyclicSequence(PageOnShow(), PollState()), CyclicStep);
+}
+
+bool TFormQuorvaKForm::QueuePageReads()
+{
+    if (!TFormDeviceLogic::QueuePageReads())
+        return false;
+    CommandQueue += QuorvaKPageReads(PageOnShow(), PollState());
+    return true;
+}
+
+bool TFormQuorvaKForm::QueueIdentifyAndPageReads()
+{
+    PriorityQueue += QString::fromLatin1(QuorvaKIdentificationRead);
+    return TFormDeviceLogic::QueueIdentifyAndPageReads();
+}
+
+void TFormQuorvaKForm::ResetRequestQueues()
+{
+    for (TQuorvaKDataLogReadState& log : DataLogReadState)
+        log.StopRequested = true;
+    EventReadStop = false;
+    EventReadCount = 0;
+    TFormDeviceLogic::ResetRequestQueues();
+}
+
+// ---- replies ----
+
+void TFormQuorvaKForm::CountReplyFailure()
+{
+    ++ErrorCount;
+    if (TMainWindowLink* main = TMainWindowLink::Current())
+        main->RefreshDeviceRow(this);
+}
+
+template <typename TWork> void TFormQuorvaKForm::Guarded(TWork work)
+{
+    // A reply is handled from the connection's event; nothing it raises may reach the event loop.
+    try {
+        work();
+    } catch (...) {
+        CountReplyFailure();
+    }
+}
+
+void TFormQuorvaKForm::CoilStatusReceived(std::uint16_t startAddr, const QList<bool>& values)
+{
+    Guarded([&] { TFormDeviceLogic::CoilStatusReceived(startAddr, values); });
+}
+
+void TFormQuorvaKForm::InputStatusReceived(std::uint16_t startAddr, const QList<bool>& values)
+{
+    // The DI states of a monitoring cycle are taken here once the monitoring reads are built.
+    Guarded([&] { TFormDeviceLogic::InputStatusReceived(startAddr, values); });
+}
+
+void TFormQuorvaKForm::RegistersReceived(std::uint16_t startAddr, const QList<std::uint16_t>& values)
+{
+    Guarded([&] {
+        TQuorvaKReply reply(startAddr, WordSpan(values), *this, FirmwareVersion, OnNetworkConnection());
+        reply.Form = this;
+        const TQuorvaKDispatchResult result = DispatchQuorvaKReply(reply);
+        if (result.Outcome == TQuorvaKDispatch::DecodeFailed)
+            CountReplyFailure();
+        else if (result.Outcome == TQuorvaKDispatch::Decoded)
+            ApplyReply(reply);
+    });
+    // The device window shows every reply, also one that could not be decoded.
+    Guarded([&] { TFormDeviceLogic::RegistersReceived(startAddr, values); });
+}
+
+void TFormQuorvaKForm::ApplyReply(const TQuorvaKReply& reply)
+{
+    if (reply.DevicePassword)
+        DevicePassword = *reply.DevicePassword;
+    if (reply.Identification)
+        ApplyIdentification(*reply.Identification);
+    if (reply.ColumnNamesChanged)
+        ApplyColumnNames();
+}
+
+void TFormQuorvaKForm::ApplyIdentification(const TQuorvaKIdentification& id)
+{
+    // The first identification always counts as a change: the window is rebuilt once the
+    // firmware is known.
+    if (id.Text.left(4) != IdentificationText.left(4) || id.Text.mid(8, 4) != IdentificationText.mid(8, 4))
+        ModelChangePending = true;
+    IdentificationText = id.Text;
+    IdentText = id.Text;
+    FirmwareVersion = id.RawFirmware;
+    DetectedModelIndex = id.DetectedModel;
+
+    if (id.DetectedModel == -1) {
+        if (!WrongDeviceType) {
+            WrongDeviceType = true;
+            CaptionRefreshPending = true;
+            if (DeviceWindow) {
+                const QString caption = Caption();
+                const int close = caption.indexOf(QLatin1Char(')'));
+                Prompts::Message(PromptIcon::Error, close < 0 ? caption : caption.left(close + 1),
+                    QuorvaKUnknownDeviceText(id.Text));
+            }
+        }
+        // Asked again until a meter of the family answers.
+        PriorityQueue += QString::fromLatin1(QuorvaKIdentificationRead);
+        return;
+    }
+
+    if (WrongDeviceType) {
+        WrongDeviceType = false;
+        CaptionRefreshPending = true;
+    }
+    FirmwareVersion = id.Firmware;
+    NetModule2UpdateAllowed = QuorvaKNetModule2UpdateAllowed(FirmwareVersion, OnNetworkConnection());
+    SecondPortPresent = QuorvaKSecondPortPresent(FirmwareVersion);
+    if (!FirmwareFrom(FirmwareVersion, "3.01")) {
+        CurrentInputType = 0;
+        HardwareVariant = 0;
+    }
+    PriorityQueue += QuorvaKIdentificationFollowUps(FirmwareVersion);
+}
+
+void TFormQuorvaKForm::ApplyColumnNames()
+{
+    const std::array<QString, 28> pulse = QuorvaKPulseColumnNames(*this);
+    for (int k = 0; k < PulseInputColumns.size() && k < 28; ++k)
+        PulseInputColumns[k].Name = pulse[static_cast<std::size_t>(k)];
+    const std::array<QString, 4> analog = QuorvaKAnalogColumnNames(*this);
+    for (int k = 0; k < AnalogInputColumns.size() && k < 4; ++k)
+        AnalogInputColumns[k].Name = analog[static_cast<std::size_t>(k)];
+}
+
+void TFormQuorvaKForm::WriteAcknowledged(std::uint16_t startAddr, std::uint16_t dataCount)
+{
+    switch (QuorvaKWriteAckAction(startAddr, dataCount)) {
+    case TQuorvaKWriteAck::AddressChanged:
+        // Only a real slave address: a pending address never set must not make the device unreachable.
+        if (PendingDeviceAddress >= 1 && PendingDeviceAddress <= 247)
+            DeviceAddress = PendingDeviceAddress;
+        // The meter needs the time to apply its new communication settings.
+        Clock::Current().Sleep(2000);
+        CaptionRefreshPending = true;
+        break;
+    case TQuorvaKWriteAck::HolidayPrepared:
+        Clock::Current().Sleep(2000);
+        break;
+    case TQuorvaKWriteAck::WaveformCleared:
+        WaveformCaptureCount = -1;
+        CommandQueue.clear();
+        break;
+    case TQuorvaKWriteAck::EventLogCleared:
+        EventLogCount = -1;
+        CommandQueue.clear();
+        break;
+    case TQuorvaKWriteAck::None:
+        break;
+    }
+    Guarded([&] { TFormDeviceLogic::WriteAcknowledged(startAddr, dataCount); });
+}

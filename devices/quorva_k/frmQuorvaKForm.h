@@ -1,0 +1,46 @@
+#pragma once
+
+#include "QuorvaKFields.h"
+#include "frmDeviceLogic.h"
+#include "glbQuorvaKDecode.h"
+#include "glbQuorvaKReads.h"
+
+// The logic form of one second-generation meter (Quorva K, KD, KT, KV, KZ): what to read for the
+// page on show and in which cyclic order, identification and model detection, and the decoding of
+// register replies into the family's fields (TQuorvaKFields, which pages and the device window
+// read on the form itself).
+class TFormQuorvaKForm : public TFormDeviceLogic, public TQuorvaKFields {
+    Q_OBJECT
+
+public:
+    TFormQuorvaKForm(QWidget* parent, int modelIndex, TDeviceWindowClass windowClass);
+    ~TFormQuorvaKForm() override;
+
+    void FormCreate() override;
+
+    // Hooks, in slot order.
+    void NextCyclicCommand(QString& command) override;
+    bool QueuePageReads() override;
+    bool QueueIdentifyAndPageReads() override;
+    void ResetRequestQueues() override;
+    void CoilStatusReceived(std::uint16_t startAddr, const QList<bool>& values) override;
+    void InputStatusReceived(std::uint16_t startAddr, const QList<bool>& values) override;
+    void RegistersReceived(std::uint16_t startAddr, const QList<std::uint16_t>& values) override;
+    void WriteAcknowledged(std::uint16_t startAddr, std::uint16_t dataCount) override;
+
+    // The meter answers the Net Module's MAC read at address 254.
+    bool AcceptsRegistersFrom254() const override { return true; }
+
+    // The page on show (-1 without a device window) and what its reads depend on.
+    int PageOnShow() const;
+    TQuorvaKPollState PollState() const;
+    bool OnNetworkConnection() const;
+
+private:
+    void ApplyReply(const TQuorvaKReply& reply);
+    void ApplyIdentification(const TQuorvaKIdentification& id);
+    void ApplyColumnNames();
+    // A reply that could not be decoded or shown counts as an error of the device; polling goes on.
+    void CountReplyFailure();
+    template <typename TWork> void Guarded(TWork work);
+};

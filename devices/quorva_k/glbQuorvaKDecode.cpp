@@ -1,0 +1,515 @@
+#include "glbQuorvaKDecode.h"
+
+#include "cstQuorvaK.h"
+#include "glbQuorvaKReads.h"
+
+#include <bit>
+#include <cmath>
+#include <exception>
+
+namespace {
+
+QString Decimal(std::uint16_t word)
+{
+    return QString::number(word);
+}
+
+// Baud rates above 65535 do not fit a register: the meter holds 11520 for 115200.
+QString BaudText(std::uint16_t word)
+{
+    return word == 11520 ? QStringLiteral("115200") : Decimal(word);
+}
+
+bool SensorInput(int currentInputType)
+{
+    return currentInputType == 333 || currentInputType == 100 || currentInputType == 200;
+}
+
+} // namespace
+
+std::uint16_t TQuorvaKReply::Word(int k) const
+{
+    if (k < 0 || k >= Count())
+        throw EQuorvaKDecodeError(QStringLiteral("register %1 missing in the reply of %2 registers at %3")
+                                      .arg(k)
+                                      .arg(Count())
+                                      .arg(StartRegister, 4, 16, QLatin1Char('0'))
+                                      .toStdString());
+    return Words[static_cast<std::size_t>(k)];
+}
+
+std::uint32_t TQuorvaKReply::ULong(int k) const
+{
+    return static_cast<std::uint32_t>(Word(k)) << 16 | Word(k + 1);
+}
+
+std::int32_t TQuorvaKReply::Long(int k) const
+{
+    return static_cast<std::int32_t>(ULong(k));
+}
+
+float TQuorvaKReply::Float(int k) const
+{
+    return std::bit_cast<float>(ULong(k));
+}
+
+double TQuorvaKReply::FiniteFloat(int k) const
+{
+    const float value = Float(k);
+    if (!std::isfinite(value))
+        throw EQuorvaKDecodeError(QStringLiteral("register %1 of the reply at %2 is not a number")
+                                      .arg(k)
+                                      .arg(StartRegister, 4, 16, QLatin1Char('0'))
+                                      .toStdString());
+    return value;
+}
+
+int TQuorvaKReply::CheckedCount(int value, int limit) const
+{
+    if (value < 0 || value > limit)
+        throw EQuorvaKDecodeError(QStringLiteral("count %1 in the reply at %2 is beyond %3")
+                                      .arg(value)
+                                      .arg(StartRegister, 4, 16, QLatin1Char('0'))
+                                      .arg(limit)
+                                      .toStdString());
+    return value;
+}
+
+std::array<int, 28> TQuorvaKIOModuleSettings::DiTypesInInputOrder() const
+{
+    return { M11_DI1Type, M11_DI2Type, M11_DI3Type, M11_DI4Type, M11_DI5Type, M11_DI6Type, M21_DI1Type, M21_DI2Type,
+        M21_DI3Type, M21_DI4Type, M31_DI1Type, M31_DI2Type, M31_DI3Type, M31_DI4Type, M12_DI1Type, M12_DI2Type,
+        M12_DI3Type, M12_DI4Type, M12_DI5Type, M12_DI6Type, M22_DI1Type, M22_DI2Type, M22_DI3Type, M22_DI4Type,
+        M32_DI1Type, M32_DI2Type, M32_DI3Type, M32_DI4Type };
+}
+
+// ---- identification ----
+
+TQuorvaKIdentification DecodeQuorvaKIdentification(std::span<const std::uint16_t> words)
+{
+    TQuorvaKIdentification id;
+    for (std::uint16_t word : words) {
+        id.Text += QChar(word >> 8);
+        id.Text += QChar(word & 0xFF);
+    }
+    id.DeviceCode = id.Text.left(4);
+    id.ModelCode = id.Text.left(2);
+    id.VariantDigit = id.Text.size() >= 4 ? id.Text.at(3) : QChar();
+    id.RawFirmware = id.Text.mid(8, 4);
+    id.DetectedModel = DetectQuorvaKModel(id.ModelCode, id.VariantDigit);
+    id.Firmware = id.RawFirmware;
+    if (id.DetectedModel != -1 && (id.ModelCode == "CR" || id.ModelCode == "CX"))
+        id.Firmware = QuorvaKLetterFirmware(id.RawFirmware);
+    return id;
+}
+
+int DetectQuorvaKModel(const QString& modelCode, QChar variantDigit)
+{
+    struct TModelRow {
+        const char* Codes[2];
+        char Variant;
+    };
+    static const TModelRow Rows[] = {
+        { { "CA", "CD" }, '1' },
+        { { "CB", "CC" }, '2' },
+        { { "CG", "CH" }, '3' },
+        { { "CM", "CN" }, '4' },
+        { { nullptr, nullptr }, '6' },
+    };
+    const bool variantCode = modelCode == "CP" || modelCode == "CU" || modelCode == "CR" || modelCode == "CX";
+    const bool letterCode = modelCode == "CR" || modelCode == "CX";
+    for (int model = 0; model < 5; ++model) {
+        const TModelRow& row = Rows[model];
+        for (const char* code : row.Codes)
+            if (code && modelCode == QLatin1String(code))
+                return model;
+        // The Quorva KZ is only made with the "CR" and "CX" codes.
+        if (variantDigit == QLatin1Char(row.Variant) && (model == 4 ? letterCode : variantCode))
+            return model;
+    }
+    return -1;
+}
+
+QString QuorvaKLetterFirmware(const QString& firmware)
+{
+    if (firmware.isEmpty())
+        return firmware;
+    QString text = firmware;
+    text[0] = QChar(static_cast<char16_t>(text.at(0).unicode() - u'1' + u'A'));
+    return text;
+}
+
+QString QuorvaKUnknownDeviceText(const QString& identificationText)
+{
+    QString code;
+    for (QChar c : identificationText.left(4))
+        if (c.unicode() >= 0x20 && c.unicode() <= 0x7E)
+            code += c;
+    return QString::fromLatin1(cstQuorvaK::UnknownDeviceType).replace(QLatin1String("%s"), code);
+}
+
+bool QuorvaKNetModule2UpdateAllowed(const QString& firmware, bool networkConnection)
+{
+    return FirmwareFrom(firmware, "2.10") || !networkConnection;
+}
+
+bool QuorvaKSecondPortPresent(const QString& firmware)
+{
+    return FirmwareFrom(firmware, "2.01");
+}
+
+void DecodeQuorvaKIdentificationBlock(TQuorvaKReply& reply)
+{
+    reply.Identification = DecodeQuorvaKIdentification(reply.Words);
+}
+
+void DecodeQuorvaKMacAddress(TQuorvaKReply& reply)
+{
+    QString digits;
+    for (int k = 0; k < 3; ++k)
+        digits += QStringLiteral("%1").arg(reply.Word(k), 4, 16, QLatin1Char('0')).toUpper();
+    QStringList pairs;
+    for (int k = 0; k < digits.size(); k += 2)
+        pairs += digits.mid(k, 2);
+    TQuorvaKFields& f = reply.Fields;
+    f.MacAddressText = pairs.join('-');
+    f.MacLabelVisible = true;
+    f.MacValueVisible = true;
+}
+
+void DecodeQuorvaKHardwareVariant(TQuorvaKReply& reply)
+{
+    reply.Fields.HardwareVariant = reply.Word(0);
+}
+
+void DecodeQuorvaKCurrentInputKind(TQuorvaKReply& reply)
+{
+    reply.Fields.CurrentInputType = reply.Word(0);
+}
+
+// ---- General blocks ----
+
+void DecodeQuorvaKGeneralBlock(TQuorvaKReply& reply)
+{
+    TQuorvaKFields& f = reply.Fields;
+    TQuorvaKGeneralSettings& g = f.GeneralSettings;
+    const double pt1 = reply.Long(5) / 10.0;
+
+    f.PtSecondary = reply.Word(7) / 10.0;
+    if (f.PtSecondary != 0.0)
+        f.PtRatio = pt1 / f.PtSecondary;
+
+    switch (f.CurrentInputType) {
+    case 333:
+        f.CtSecondary = 1.0;
+        f.CurrentInputFlags[0] = true;
+        break;
+    case 100:
+        f.CtSecondary = 1.0;
+        f.CurrentInputFlags[1] = true;
+        break;
+    case 200:
+        f.CtSecondary = 1.0;
+        f.CurrentInputFlags = { false, false };
+        break;
+    default:
+        f.CtSecondary = reply.Word(9);
+        f.CurrentInputFlags = { false, false };
+        break;
+    }
+    f.Ct2Raw = reply.Word(9);
+    if (f.CtSecondary != 0.0)
+        f.CtRatio = reply.Word(8) / f.CtSecondary;
+    f.NeutralCtRatio = f.CtRatio;
+    f.NeutralCtSecondary = f.CtSecondary;
+    f.EnergyResolution = reply.Word(25);
+    f.LineToLineWiring = reply.Word(3) == 2 || reply.Word(3) == 3;
+
+    g.Password = QStringLiteral("%1").arg(reply.Word(0), 4, 10, QLatin1Char('0'));
+    reply.DevicePassword = g.Password;
+    // On a network connection the password is asked for before every write, never shown.
+    if (reply.NetworkConnection)
+        g.Password.clear();
+    g.Address = Decimal(reply.Word(1));
+    g.Baudrate = BaudText(reply.Word(2));
+    g.VoltageWiring = reply.Word(3);
+    g.CurrentWiring = reply.Word(4);
+    g.PT1 = QString::number(pt1, 'f', 1);
+    g.PT2 = QString::number(f.PtSecondary, 'f', 1);
+    g.CT1 = Decimal(reply.Word(8));
+    g.CT2 = Decimal(reply.Word(9));
+    g.DOPulseConstP = Decimal(reply.Word(10));
+    g.DOPulseConstQ = Decimal(reply.Word(11));
+    g.BacklightTime = Decimal(reply.Word(12));
+    g.DemandPeriod = Decimal(reply.Word(13));
+    g.DemandCalculationMethod = reply.Word(14) - 1;
+    g.DemandAlgorithmic = reply.Word(14);
+    g.IaDirection = reply.Word(18);
+    g.IbDirection = reply.Word(19);
+    g.IcDirection = reply.Word(20);
+    g.VARPFConvention = reply.Word(21);
+    g.EnergyMode = reply.Word(23);
+    g.PowerQCalculationMethod = reply.Word(24);
+    g.EnergyReadingType = reply.Word(25);
+    g.ModuleSOEEnabled = reply.Word(27);
+}
+
+void DecodeQuorvaKPort1Protocol(TQuorvaKReply& reply)
+{
+    reply.Fields.GeneralSettings.Protocol = reply.Word(1);
+    reply.Fields.GeneralSettings.Parity1 = reply.Word(2);
+}
+
+void DecodeQuorvaKPort1Parity(TQuorvaKReply& reply)
+{
+    reply.Fields.GeneralSettings.Parity1 = reply.Word(0);
+}
+
+void DecodeQuorvaKReadingFlag(TQuorvaKReply& reply)
+{
+    TQuorvaKFields& f = reply.Fields;
+    f.PrimaryReadings = reply.Word(0) == 1;
+    f.GeneralSettings.RTReadingFlag = reply.Word(0);
+    if (reply.Count() == 3) {
+        const std::uint16_t seals = reply.Word(1);
+        TQuorvaKGeneralSettings& g = f.GeneralSettings;
+        g.SealsCommCh1 = seals & 0x01;
+        g.SealsCommCh2 = seals & 0x02;
+        g.SealsDeviceRunTime = seals & 0x04;
+        g.SealsDICounters = seals & 0x08;
+        g.SealsClockandTOU = seals & 0x10;
+    }
+}
+
+void DecodeQuorvaKDemandSubCycle(TQuorvaKReply& reply)
+{
+    reply.Fields.GeneralSettings.DemandSubCycle = Decimal(reply.Word(0));
+}
+
+void DecodeQuorvaKNeutralCt(TQuorvaKReply& reply)
+{
+    TQuorvaKFields& f = reply.Fields;
+    f.NeutralCtSecondary = SensorInput(f.CurrentInputType) ? 1.0 : reply.Word(1);
+    if (f.NeutralCtSecondary != 0.0)
+        f.NeutralCtRatio = reply.Word(0) / f.NeutralCtSecondary;
+    f.GeneralSettings.CT41 = Decimal(reply.Word(0));
+    f.GeneralSettings.CT42 = Decimal(reply.Word(1));
+    f.GeneralSettings.INValueType = reply.Word(5);
+}
+
+void DecodeQuorvaKLoad(TQuorvaKReply& reply)
+{
+    reply.Fields.GeneralSettings.RatedLoadWatt = Decimal(reply.Word(0));
+    reply.Fields.GeneralSettings.LoadPercentage = reply.Word(1);
+}
+
+void DecodeQuorvaKModulePresence(TQuorvaKReply& reply)
+{
+    const std::uint16_t presence = reply.Word(8); // register 1036
+    for (int b = 0; b < 8; ++b)
+        reply.Fields.ModulePresent[static_cast<std::size_t>(b)] = (presence >> b & 1) != 0;
+    reply.ColumnNamesChanged = true;
+}
+
+void DecodeQuorvaKPort2(TQuorvaKReply& reply)
+{
+    TQuorvaKGeneralSettings& g = reply.Fields.GeneralSettings;
+    g.Baudrate2 = BaudText(reply.Word(0));
+    if (reply.Count() == 4) {
+        g.Parity2 = reply.Word(1);
+        g.Address2 = Decimal(reply.Word(2));
+    }
+}
+
+void DecodeQuorvaKPort2Parity(TQuorvaKReply& reply)
+{
+    reply.Fields.GeneralSettings.Parity2 = reply.Word(0);
+}
+
+void DecodeQuorvaKPort2Protocol(TQuorvaKReply& reply)
+{
+    reply.Fields.GeneralSettings.Protocol2 = reply.Word(0);
+}
+
+void DecodeQuorvaKBidiEnergy(TQuorvaKReply& reply)
+{
+    TQuorvaKGeneralSettings& g = reply.Fields.GeneralSettings;
+    g.BidiEnergyEnabled = reply.Word(0) == 1;
+    g.BidiEnergyEnergy1 = reply.Word(1);
+    g.BidiEnergyEnergy2 = reply.Word(2);
+    g.BidiEnergyEnergy3 = reply.Word(3);
+    g.BidiEnergySwitching = reply.Word(4);
+    g.BidiEnergyDirection = reply.Word(5);
+}
+
+std::array<QString, 28> QuorvaKPulseColumnNames(const TQuorvaKFields& fields)
+{
+    // Module of each pulse input, in input order 111-116, 211-214, 311-314, 121-126, 221-224, 321-324.
+    static const int InputModule[28] = { qkModule11, qkModule11, qkModule11, qkModule11, qkModule11, qkModule11,
+        qkModule21, qkModule21, qkModule21, qkModule21, qkModule31, qkModule31, qkModule31, qkModule31, qkModule12,
+        qkModule12, qkModule12, qkModule12, qkModule12, qkModule12, qkModule22, qkModule22, qkModule22, qkModule22,
+        qkModule32, qkModule32, qkModule32, qkModule32 };
+    const std::array<int, 28> types = fields.IOModuleSettings.DiTypesInInputOrder();
+    std::array<QString, 28> names;
+    for (std::size_t k = 0; k < names.size(); ++k)
+        if (types[k] != 0 && fields.ModulePresent[static_cast<std::size_t>(InputModule[k])])
+            names[k] = fields.PulseInputSettings[k].Name;
+    return names;
+}
+
+std::array<QString, 4> QuorvaKAnalogColumnNames(const TQuorvaKFields& fields)
+{
+    static const int InputModule[4] = { qkModule31, qkModule31, qkModule32, qkModule32 }; // 311, 312, 321, 322
+    std::array<QString, 4> names;
+    for (std::size_t k = 0; k < names.size(); ++k)
+        if (fields.ModulePresent[static_cast<std::size_t>(InputModule[k])])
+            names[k] = fields.AnalogInputSettings[k].Name;
+    return names;
+}
+
+// ---- dispatcher ----
+
+std::span<const TQuorvaKReplyRow> QuorvaKReplyTable()
+{
+    // Every register block the family decodes. A nullptr decoder belongs to a settings group
+    // whose decoding is not built yet: the reply still reaches the device window.
+    static const TQuorvaKReplyRow Rows[] = {
+        { 0x0102, 13, 0, nullptr, "Net Module settings" },
+        { 0x0200, 15, 0, nullptr, "Net Module 2 device description" },
+        { 0x020F, 7, 0, nullptr, "Net Module 2 language and password" },
+        { 0x0216, 75, 0, nullptr, "Net Module 2 mail sender and recipients" },
+        { 0x0261, 63, 73, nullptr, "Net Module 2 mail subject, server and contents" },
+        { 0x0400, 20, 0, nullptr, "BACnet module settings" },
+        { 0x0FFD, 3, 0, DecodeQuorvaKPort1Protocol, "port 1 parity and protocol" },
+        { 0x0FFF, 1, 0, DecodeQuorvaKPort1Parity, "port 1 parity" },
+        { 0x1000, 29, 0, DecodeQuorvaKGeneralBlock, "General block and PT and CT ratios" },
+        { 0x101D, 1, 3, DecodeQuorvaKReadingFlag, "real-time reading flag and seals" },
+        { 0x1020, 1, 0, DecodeQuorvaKDemandSubCycle, "demand sub-cycle" },
+        { 0x1022, 11, 0, DecodeQuorvaKNeutralCt, "neutral current input and ratio" },
+        { 0x102C, 2, 0, DecodeQuorvaKLoad, "load percentage and rated load" },
+        { 0x102E, 10, 0, DecodeQuorvaKModulePresence, "I/O module presence" },
+        { 0x102F, 1, 4, DecodeQuorvaKPort2, "port 2 baud rate, parity and address" },
+        { 0x1030, 1, 0, DecodeQuorvaKPort2Parity, "port 2 parity" },
+        { 0x1038, 1, 0, DecodeQuorvaKPort2Protocol, "port 2 protocol" },
+        { 0x1046, 88, 0, nullptr, "alarm settings" },
+        { 0x109E, 40, 0, nullptr, "I/O modules 11, 21, 31, 12, 22, 32 settings" },
+        { 0x10C6, 3, 0, nullptr, "relay module settings" },
+        { 0x10D0, 36, 0, nullptr, "analog output settings" },
+        { 0x1100, 2, 0, nullptr, "data-log settings, first part" },
+        { 0x1102, 117, 0, nullptr, "data log 1 item set" },
+        { 0x11B2, 8, 0, nullptr, "data log 1 sizes and schedule" },
+        { 0x11C0, 2, 0, nullptr, "data log 2 settings, first part" },
+        { 0x11C2, 117, 0, nullptr, "data log 2 item set" },
+        { 0x1272, 8, 0, nullptr, "data log 2 sizes and schedule" },
+        { 0x1280, 2, 0, nullptr, "data log 3 settings, first part" },
+        { 0x1282, 117, 0, nullptr, "data log 3 item set" },
+        { 0x1332, 8, 0, nullptr, "data log 3 sizes and schedule" },
+        { 0x1500, 2, 0, nullptr, "data log 4 settings, first part" },
+        { 0x1502, 117, 0, nullptr, "data log 4 item set" },
+        { 0x15B2, 8, 0, nullptr, "data log 4 sizes and schedule" },
+        { 0x1680, 6, 0, DecodeQuorvaKBidiEnergy, "bi-directional energy settings" },
+        { 0x4000, 72, 0, nullptr, "monitoring: real-time metering and demand powers" },
+        { 0x4048, 18, 0, nullptr, "monitoring: energy totals" },
+        { 0x405A, 8, 0, nullptr, "monitoring: THD" },
+        { 0x4062, 102, 0, nullptr, "monitoring: voltage harmonics 2-31" },
+        { 0x40C8, 99, 0, nullptr, "monitoring: current harmonics 2-31" },
+        { 0x42A0, 9, 0, nullptr, "phase angles" },
+        { 0x4349, 56, 0, nullptr, "monitoring: DI counters" },
+        { 0x4381, 24, 0, nullptr, "monitoring: analog inputs" },
+        { 0x4500, 96, 0, nullptr, "monitoring: voltage harmonics 32-63" },
+        { 0x4560, 96, 0, nullptr, "monitoring: current harmonics 32-63" },
+        { 0x4600, 6, 0, nullptr, "monitoring: demand currents" },
+        { 0x4620, 30, 0, nullptr, "monitoring: energy per phase" },
+        { 0x6B00, 33, 0, nullptr, "custom read list" },
+        { 0x7200, 52, 0, nullptr, "monitoring: current-month TOU energy" },
+        { 0x7700, 24, 0, nullptr, "daylight saving time" },
+        { 0x7800, 15, 0, nullptr, "TOU basic parameters" },
+        { 0x7820, 36, 0, nullptr, "TOU seasons" },
+        { 0x7844, 43, 0, nullptr, "daily schedule 1" },
+        { 0x786E, 42, 0, nullptr, "daily schedule 2" },
+        { 0x7898, 43, 0, nullptr, "daily schedule 3" },
+        { 0x78C2, 42, 0, nullptr, "daily schedule 4" },
+        { 0x78EC, 43, 0, nullptr, "daily schedule 5" },
+        { 0x7916, 42, 0, nullptr, "daily schedule 6" },
+        { 0x7940, 43, 0, nullptr, "daily schedule 7" },
+        { 0x796A, 42, 0, nullptr, "daily schedule 8" },
+        { 0x7994, 43, 0, nullptr, "daily schedule 9" },
+        { 0x79BE, 42, 0, nullptr, "daily schedule 10" },
+        { 0x79E8, 43, 0, nullptr, "daily schedule 11" },
+        { 0x7A12, 42, 0, nullptr, "daily schedule 12" },
+        { 0x7A3C, 43, 0, nullptr, "daily schedule 13" },
+        { 0x7A66, 42, 0, nullptr, "daily schedule 14" },
+        { 0x7A90, 46, 0, nullptr, "official holidays 1-15" },
+        { 0x7ABD, 45, 0, nullptr, "official holidays 16-30" },
+        { 0x7AEA, 3, 0, nullptr, "ten-year holiday enable, start and end year" },
+        { 0x7B00, 93, 0, nullptr, "ten-year holidays, year 0" },
+        { 0x7B5C, 92, 0, nullptr, "ten-year holidays, year 1" },
+        { 0x7BB8, 93, 0, nullptr, "ten-year holidays, year 2" },
+        { 0x7C14, 92, 0, nullptr, "ten-year holidays, year 3" },
+        { 0x7C70, 93, 0, nullptr, "ten-year holidays, year 4" },
+        { 0x7CCC, 92, 0, nullptr, "ten-year holidays, year 5" },
+        { 0x7D28, 93, 0, nullptr, "ten-year holidays, year 6" },
+        { 0x7D84, 92, 0, nullptr, "ten-year holidays, year 7" },
+        { 0x7DE0, 93, 0, nullptr, "ten-year holidays, year 8" },
+        { 0x7E3C, 92, 0, nullptr, "ten-year holidays, year 9" },
+        { 0x7F00, 97, 0, nullptr, "TOU weekend alternative and season week schedules" },
+        { 0x8001, 13, 0, nullptr, "waveform capture settings" },
+        { 0x9200, 3, 0, nullptr, "wireless temperature module settings" },
+        { 0xF000, 9, 0, DecodeQuorvaKIdentificationBlock, "identification" },
+        { 0xF060, 3, 0, DecodeQuorvaKMacAddress, "network module MAC address" },
+        { 0xF112, 1, 0, DecodeQuorvaKHardwareVariant, "hardware variant" },
+        { 0xF1F0, 2, 0, DecodeQuorvaKCurrentInputKind, "current input kind" },
+        { 0xF700, 100, 0, nullptr, "holiday-code dates and codes" },
+        { 0xF764, 50, 0, nullptr, "holiday-code schedules" },
+    };
+    return Rows;
+}
+
+TQuorvaKDispatchResult DispatchQuorvaKReply(TQuorvaKReply& reply, std::span<const TQuorvaKReplyRow> table)
+{
+    TQuorvaKDispatchResult result;
+    for (const TQuorvaKReplyRow& row : table) {
+        if (row.Start == reply.StartRegister) {
+            result.Row = &row;
+            break;
+        }
+    }
+    if (!result.Row)
+        return result;
+    const int count = reply.Count();
+    if (count != result.Row->Count && (result.Row->OtherCount == 0 || count != result.Row->OtherCount)) {
+        result.Outcome = TQuorvaKDispatch::CountRejected;
+        return result;
+    }
+    if (!result.Row->Decode) {
+        result.Outcome = TQuorvaKDispatch::EmptySlot;
+        return result;
+    }
+    try {
+        result.Row->Decode(reply);
+        result.Outcome = TQuorvaKDispatch::Decoded;
+    } catch (const std::exception& e) {
+        result.Outcome = TQuorvaKDispatch::DecodeFailed;
+        result.Error = QString::fromLocal8Bit(e.what());
+    } catch (...) {
+        result.Outcome = TQuorvaKDispatch::DecodeFailed;
+        result.Error = QStringLiteral("unknown decoding failure");
+    }
+    return result;
+}
+
+TQuorvaKWriteAck QuorvaKWriteAckAction(std::uint16_t startRegister, int count)
+{
+    if (startRegister == 0x0FFE || startRegister == 0x1000 || (startRegister == 0x0FFF && count == 30))
+        return TQuorvaKWriteAck::AddressChanged;
+    switch (startRegister) {
+    case 0x1039:
+        return TQuorvaKWriteAck::HolidayPrepared;
+    case 0x800E:
+        return TQuorvaKWriteAck::WaveformCleared;
+    case 0x800F:
+        return TQuorvaKWriteAck::EventLogCleared;
+    default:
+        return TQuorvaKWriteAck::None;
+    }
+}

@@ -1,0 +1,139 @@
+#include "QuorvaKProfile.h"
+
+#include "MeterSim.h"
+
+TQuorvaKProfile TQuorvaKProfile::ForModel(int modelIndex, const QString& firmware)
+{
+    static const char* const Codes[5] = { "CA", "CB", "CG", "CM", "CR" };
+    TQuorvaKProfile profile;
+    const int model = modelIndex >= 0 && modelIndex < 5 ? modelIndex : 0;
+    profile.ModelCode = QString::fromLatin1(Codes[model]);
+    profile.VariantDigit = model == 4 ? QLatin1Char('6') : QLatin1Char('0');
+    profile.Firmware = firmware;
+    return profile;
+}
+
+QString TQuorvaKProfile::IdentificationText() const
+{
+    // Code, variant, a hardware mark, the firmware and a serial tail: 18 characters.
+    QString text = ModelCode.left(2).leftJustified(2, QLatin1Char(' '));
+    text += QLatin1Char('-');
+    text += VariantDigit;
+    text += QStringLiteral("HW01");
+    text += Firmware.left(4).leftJustified(4, QLatin1Char(' '));
+    text += QStringLiteral("SN0042");
+    return text;
+}
+
+QVector<std::uint16_t> TQuorvaKProfile::IdentificationWords() const
+{
+    const QByteArray bytes = IdentificationText().toLatin1();
+    QVector<std::uint16_t> words;
+    for (int k = 0; k + 1 < bytes.size(); k += 2)
+        words += static_cast<std::uint16_t>(
+            static_cast<std::uint8_t>(bytes[k]) << 8 | static_cast<std::uint8_t>(bytes[k + 1]));
+    return words;
+}
+
+QVector<std::uint16_t> TQuorvaKProfile::HoldingRegisters() const
+{
+    QVector<std::uint16_t> r(0x10000, 0);
+    const QVector<std::uint16_t> ident = IdentificationWords();
+    for (int k = 0; k < ident.size(); ++k)
+        r[0xF000 + k] = ident[k];
+
+    r[0x0FFD] = 0;
+    r[0x0FFE] = 0; // port 1 protocol: Modbus
+    r[0x0FFF] = 0; // port 1 parity: Even
+    r[0x1000] = Password;
+    r[0x1001] = Address;
+    r[0x1002] = Baudrate;
+    r[0x1003] = VoltageWiring;
+    r[0x1004] = CurrentWiring;
+    r[0x1005] = static_cast<std::uint16_t>(static_cast<std::uint32_t>(Pt1Tenths) >> 16);
+    r[0x1006] = static_cast<std::uint16_t>(static_cast<std::uint32_t>(Pt1Tenths) & 0xFFFF);
+    r[0x1007] = Pt2Tenths;
+    r[0x1008] = Ct1;
+    r[0x1009] = Ct2;
+    r[0x100A] = 1000; // active energy pulse constant
+    r[0x100B] = 1000; // reactive energy pulse constant
+    r[0x100C] = 60; // backlight time
+    r[0x100D] = 15; // demand period
+    r[0x100E] = 1; // sliding window demand
+    r[0x1019] = EnergyReadingType;
+    r[0x101D] = RTReadingFlag;
+    r[0x1020] = 1;
+    r[0x1022] = Ct41;
+    r[0x1023] = Ct42;
+    r[0x102C] = 100;
+    r[0x102F] = Baudrate2;
+    r[0x1031] = 2; // port 2 address
+    r[0x1036] = ModulePresence;
+    for (int k = 0; k < 3; ++k)
+        r[0xF060 + k] = Mac[k];
+    r[0xF112] = HardwareVariant;
+    r[0xF1F0] = CurrentInputType;
+    return r;
+}
+
+QVector<std::uint16_t> TQuorvaKProfile::Block(std::uint16_t start, int count) const
+{
+    const QVector<std::uint16_t> r = HoldingRegisters();
+    return r.mid(start, qMin(count, 0x10000 - start));
+}
+
+const QList<std::pair<int, int>>& TQuorvaKProfile::RegisterSpans()
+{
+    static const QList<std::pair<int, int>> Spans {
+        { 0x0102, 0x010F }, // Net Module
+        { 0x0200, 0x02AA }, // Net Module 2
+        { 0x0400, 0x0414 }, // BACnet module
+        { 0x0FFD, 0x1700 }, // General, I/O modules, alarms, data-log settings, bi-directional energy
+        { 0x3000, 0x3420 }, // high-speed metering
+        { 0x4000, 0x4700 }, // metering, energy, harmonics, logs of SOE and alarms
+        { 0x6000, 0x8000 }, // data-log windows, custom read, amplitudes, TOU energy and settings, holidays
+        { 0x8000, 0x9410 }, // waveform and event logs, I/O module extras, wireless temperature
+        { 0xF000, 0xF800 }, // identification, device information, holiday codes
+        { 0xFF00, 0xFF01 }, // system status
+    };
+    return Spans;
+}
+
+void TQuorvaKProfile::ApplyTo(MeterSim& sim, int unit) const
+{
+    sim.AddUnit(unit);
+    const QVector<std::uint16_t> image = HoldingRegisters();
+    for (const auto& [first, end] : RegisterSpans())
+        sim.SetHolding(unit, first, image.mid(first, end - first));
+    for (int k = 0; k < 10; ++k)
+        sim.SetCoil(unit, k, false);
+    for (int k = 0; k < 28; ++k)
+        sim.SetDiscrete(unit, k, false);
+}
+
+TQuorvaKProfile TQuorvaKProfile::FromModelText(const QString& model)
+{
+    QString name = model.section(QLatin1Char(':'), 0, 0).trimmed();
+    const QString firmware = model.section(QLatin1Char(':'), 1, 1).trimmed();
+    if (name.startsWith(QLatin1String("Quorva "), Qt::CaseInsensitive))
+        name = name.mid(7).trimmed();
+    static const char* const Names[5] = { "K", "KD", "KT", "KV", "KZ" };
+    for (int m = 0; m < 5; ++m)
+        if (name.compare(QLatin1String(Names[m]), Qt::CaseInsensitive) == 0)
+            return ForModel(
+                m, firmware.isEmpty() ? (m == 4 ? QStringLiteral("1.01") : QStringLiteral("3.01")) : firmware);
+    TQuorvaKProfile profile;
+    if (name.size() >= 2) {
+        profile.ModelCode = name.left(2).toUpper();
+        if (name.size() >= 3)
+            profile.VariantDigit = name.at(2);
+    }
+    if (!firmware.isEmpty())
+        profile.Firmware = firmware;
+    return profile;
+}
+
+void FillQuorvaKProfile(MeterSim& sim, int unit, const QString& model)
+{
+    TQuorvaKProfile::FromModelText(model).ApplyTo(sim, unit);
+}

@@ -1,0 +1,67 @@
+#pragma once
+
+#include <QString>
+#include <QVector>
+#include <cstdint>
+#include <utility>
+
+class MeterSim;
+
+// What a simulated Quorva K meter holds: the identification per model, variant and firmware,
+// the General blocks, the I/O module presence word, and zeros in every other register the
+// family reads, so that every page read is answered.
+struct TQuorvaKProfile {
+    // Identification: model code (characters 1-2), variant digit (character 4) and the firmware
+    // as the meter reports it (characters 9-12; "CR" and "CX" meters report "1.01" for A.01).
+    QString ModelCode = QStringLiteral("CA");
+    QChar VariantDigit = QLatin1Char('0');
+    QString Firmware = QStringLiteral("3.01");
+
+    // General block 1000 and its neighbours.
+    std::uint16_t Password = 0;
+    std::uint16_t Address = 1;
+    std::uint16_t Baudrate = 9600; // 11520 stands for 115200
+    std::uint16_t VoltageWiring = 0;
+    std::uint16_t CurrentWiring = 0;
+    std::int32_t Pt1Tenths = 4000; // PT primary x 10
+    std::uint16_t Pt2Tenths = 1000; // PT secondary x 10
+    std::uint16_t Ct1 = 200;
+    std::uint16_t Ct2 = 5;
+    std::uint16_t EnergyReadingType = 0;
+    std::uint16_t RTReadingFlag = 0;
+    std::uint16_t Ct41 = 100; // neutral CT primary
+    std::uint16_t Ct42 = 5; // neutral CT secondary
+    std::uint16_t Baudrate2 = 9600;
+    std::uint16_t CurrentInputType = 0; // block F1F0 (333, 100 and 200 are sensor inputs)
+    std::uint16_t HardwareVariant = 0; // register F112
+    std::uint16_t ModulePresence = 0; // register 1036: bits of modules 11, 12, 21, 22, 31, 32, relay, wireless
+    std::uint16_t Mac[3] = { 0x0012, 0x34AB, 0xCDEF }; // network module MAC address at F060
+
+    // The usual identification of each model index: "CA", "CB", "CG", "CM", and "CR" variant 6.
+    static TQuorvaKProfile ForModel(int modelIndex, const QString& firmware);
+
+    // The 18 identification characters and their 9 registers at F000.
+    QString IdentificationText() const;
+    QVector<std::uint16_t> IdentificationWords() const;
+
+    // All 65536 holding registers.
+    QVector<std::uint16_t> HoldingRegisters() const;
+    // Registers start .. start + count - 1 of HoldingRegisters(), as a meter answers a read.
+    QVector<std::uint16_t> Block(std::uint16_t start, int count) const;
+
+    // The register ranges [first, end) that the family reads; the simulated unit holds every
+    // register in them, so that even a strict unit answers every page read.
+    static const QList<std::pair<int, int>>& RegisterSpans();
+
+    // Fills `unit` of the simulator (creating it) with this meter: the spans, 10 relay outputs
+    // (coils 0-9) and 28 digital inputs, all off.
+    void ApplyTo(MeterSim& sim, int unit) const;
+
+    // The profile named by a model text: "K", "KD", "KT", "KV", "KZ" (with or without "Quorva "),
+    // or a model code with its variant digit such as "CR2", optionally followed by ":" and the
+    // firmware as the meter reports it ("KZ:1.01"). Unknown texts give the Quorva K.
+    static TQuorvaKProfile FromModelText(const QString& model);
+};
+
+// The simulator's profile entry for the family ("QuorvaK").
+void FillQuorvaKProfile(MeterSim& sim, int unit, const QString& model);
