@@ -1,6 +1,7 @@
 #pragma once
 
 #include "IniFile.h"
+#include "SmSerialPort.h"
 
 #include <QList>
 #include <QString>
@@ -99,6 +100,9 @@ public:
     // broadcast every meter on the line obeys. Names and folders are cleaned as the logging
     // settings dialog cleans them; programFolder (ending with "/") gives the default log folder.
     QList<TDeviceSettings> ReadDevices(const QString& programFolder) const;
+    // [SerialPorts]: port n -> the device path of key "COM" n (n 1..128, path not empty). The section
+    // is the user's own: the program never writes it.
+    TPortPathMap ReadSerialPortPaths() const;
     // [Monitoring] "ExcelSheetMaxRow", read anew each time (log row limits use it).
     int ReadExcelSheetMaxRow() const;
 

@@ -68,6 +68,7 @@ TFormOrblink::TFormOrblink(const TInstanceRegistry& registry, const QStringList&
     static_cast<TProgramOptions&>(*this) = ConfigFile->ReadOptions();
     MaxDeviceWindows = MaxMDIChildCount;
     ConnectionList = ConfigFile->ReadConnections();
+    SerialPortPaths = ConfigFile->ReadSerialPortPaths();
 
     TMainWindowLink::Install(this);
     CreateConnectionObjects();

@@ -97,8 +97,10 @@ protected:
     bool event(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
-    // The connections read at creation (the Connection Manager's list until it exists).
+    // The connections read at creation (the Connection Manager's list until it exists), and the
+    // device paths of serial ports that the connections pass to their serial masters.
     QList<TConnectionSettings> ConnectionList;
+    TPortPathMap SerialPortPaths;
     // Devices restored by the default RestoreDevice, highest section first.
     QList<TDeviceSettings> KeptDevices;
 
