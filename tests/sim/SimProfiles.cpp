@@ -1,12 +1,14 @@
 #include "SimProfiles.h"
 
 #include "MeterSim.h"
+#include "QuorvaKProfile.h"
 
 namespace {
 
 // One line per meter family.
 const SimProfile Profiles[] = {
     { "Generic", FillGenericProfile },
+    { "QuorvaK", FillQuorvaKProfile },
 };
 
 } // namespace

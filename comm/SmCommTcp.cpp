@@ -1,0 +1,692 @@
+#include "SmCommTcp.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QHostAddress>
+#include <QHostInfo>
+#include <QSocketNotifier>
+#include <QTimer>
+
+#include <algorithm>
+#include <arpa/inet.h>
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+using namespace std::chrono_literals;
+
+// One connected socket. Shared by the client and any thread using it at the moment, and
+// closed when the last of them lets go.
+struct TSmSocket {
+    explicit TSmSocket(int fd)
+        : Fd(fd)
+    {
+    }
+    ~TSmSocket()
+    {
+        if (Fd >= 0)
+            ::close(Fd);
+    }
+    TSmSocket(const TSmSocket&) = delete;
+    TSmSocket& operator=(const TSmSocket&) = delete;
+    // Wakes every call blocked on the socket; the descriptor stays valid until closed.
+    void Shutdown() { ::shutdown(Fd, SHUT_RDWR); }
+    int Fd;
+};
+
+namespace {
+
+QString ErrnoText(int err)
+{
+    return QString::fromLocal8Bit(std::strerror(err));
+}
+
+[[noreturn]] void ThrowSocketError(const QString& text)
+{
+    throw ESmSocketError(text.toStdString());
+}
+
+// A non-blocking connect to one address; waitWritable waits for its outcome (and throws when
+// it gives up). The socket is handed back blocking, as the link's threads use it.
+std::shared_ptr<TSmSocket> ConnectTo(
+    const QHostAddress& address, int port, const std::function<void(int)>& waitWritable)
+{
+    sockaddr_storage storage {};
+    socklen_t length = 0;
+    if (address.protocol() == QAbstractSocket::IPv6Protocol) {
+        auto* in6 = reinterpret_cast<sockaddr_in6*>(&storage);
+        in6->sin6_family = AF_INET6;
+        in6->sin6_port = htons(static_cast<std::uint16_t>(port));
+        const Q_IPV6ADDR bytes = address.toIPv6Address();
+        std::memcpy(&in6->sin6_addr, bytes.c, sizeof bytes.c);
+        length = sizeof(sockaddr_in6);
+    } else {
+        auto* in4 = reinterpret_cast<sockaddr_in*>(&storage);
+        in4->sin_family = AF_INET;
+        in4->sin_port = htons(static_cast<std::uint16_t>(port));
+        in4->sin_addr.s_addr = htonl(address.toIPv4Address());
+        length = sizeof(sockaddr_in);
+    }
+    const int fd = ::socket(storage.ss_family, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    if (fd < 0)
+        ThrowSocketError(ErrnoText(errno));
+    auto socket = std::make_shared<TSmSocket>(fd);
+    if (::connect(fd, reinterpret_cast<sockaddr*>(&storage), length) != 0) {
+        if (errno != EINPROGRESS)
+            ThrowSocketError(ErrnoText(errno));
+        waitWritable(fd);
+        int error = 0;
+        socklen_t errorLength = sizeof error;
+        if (::getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &errorLength) != 0)
+            error = errno;
+        if (error != 0)
+            ThrowSocketError(ErrnoText(error));
+    }
+    // Requests are small and go out at once.
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    const int one = 1;
+    ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+    return socket;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------------
+// TSmTcpClient
+
+TSmTcpClient::TSmTcpClient(QObject* parent)
+    : QObject(parent)
+{
+}
+
+TSmTcpClient::~TSmTcpClient()
+{
+    emit Destroying();
+    AbortConnect();
+    std::lock_guard lock(SocketLock);
+    if (Socket)
+        Socket->Shutdown();
+    Socket.reset();
+}
+
+std::shared_ptr<TSmSocket> TSmTcpClient::CurrentSocket() const
+{
+    std::lock_guard lock(SocketLock);
+    return Socket;
+}
+
+bool TSmTcpClient::Connected() const
+{
+    return CurrentSocket() != nullptr;
+}
+
+bool TSmTcpClient::DropSocket(const std::shared_ptr<TSmSocket>& socket)
+{
+    {
+        std::lock_guard lock(SocketLock);
+        if (!socket || Socket != socket)
+            return false;
+        Socket.reset();
+    }
+    socket->Shutdown();
+    return true;
+}
+
+void TSmTcpClient::Disconnect()
+{
+    if (DropSocket(CurrentSocket()) && OnDisconnected)
+        OnDisconnected();
+}
+
+void TSmTcpClient::AbortConnect()
+{
+    if (PendingConnect)
+        PendingConnect->exit(2);
+}
+
+void TSmTcpClient::Connect(int timeoutMs)
+{
+    if (Connected())
+        return;
+    if (PendingConnect)
+        ThrowSocketError(QStringLiteral("A connect is already in progress."));
+
+    QPointer<TSmTcpClient> self(this);
+    bool aborted = false;
+    QElapsedTimer elapsed;
+    elapsed.start();
+    const auto remaining = [&] { return std::max<qint64>(0, timeoutMs - elapsed.elapsed()); };
+    // Runs the event loop until quit, the time-out or an abort; false on the latter two.
+    // The window keeps repainting meanwhile.
+    const auto waitInLoop = [&](QEventLoop& loop) {
+        QTimer timer;
+        timer.setSingleShot(true);
+        QObject::connect(&timer, &QTimer::timeout, &loop, [&loop] { loop.exit(1); });
+        timer.start(static_cast<int>(remaining()));
+        PendingConnect = &loop;
+        const int result = loop.exec();
+        if (!self)
+            ThrowSocketError(QStringLiteral("Connect aborted."));
+        PendingConnect = nullptr;
+        if (result == 2) {
+            aborted = true;
+            ThrowSocketError(QStringLiteral("Connect aborted."));
+        }
+        return result == 0;
+    };
+
+    QList<QHostAddress> addresses;
+    if (QHostAddress literal; literal.setAddress(HostName)) {
+        addresses.append(literal);
+    } else {
+        QEventLoop loop;
+        QHostInfo info;
+        const int id = QHostInfo::lookupHost(HostName, &loop, [&](const QHostInfo& result) {
+            info = result;
+            loop.exit(0);
+        });
+        if (!waitInLoop(loop)) {
+            QHostInfo::abortHostLookup(id);
+            ThrowSocketError(QStringLiteral("Host '%1' not found.").arg(HostName));
+        }
+        addresses = info.addresses();
+        // Meters and gateways speak IPv4; a name may list IPv6 first.
+        std::stable_partition(addresses.begin(), addresses.end(),
+            [](const QHostAddress& a) { return a.protocol() == QAbstractSocket::IPv4Protocol; });
+        if (addresses.isEmpty())
+            ThrowSocketError(QStringLiteral("Host '%1' not found.").arg(HostName));
+    }
+
+    // Each address in turn while time is left; an abort or the time-out ends the attempt.
+    std::shared_ptr<TSmSocket> socket;
+    for (qsizetype i = 0; !socket; ++i) {
+        const QHostAddress& address = addresses.at(i);
+        bool last = i + 1 == addresses.size();
+        try {
+            socket = ConnectTo(address, PortNumber, [&](int fd) {
+                QEventLoop loop;
+                QSocketNotifier notifier(static_cast<qintptr>(fd), QSocketNotifier::Write);
+                QObject::connect(&notifier, &QSocketNotifier::activated, &loop, [&loop] { loop.exit(0); });
+                if (!waitInLoop(loop)) {
+                    last = true;
+                    ThrowSocketError(QStringLiteral("Connect timed out."));
+                }
+            });
+        } catch (const ESmSocketError&) {
+            if (!self || aborted || last || remaining() == 0)
+                throw;
+        }
+    }
+    std::lock_guard lock(SocketLock);
+    Socket = std::move(socket);
+}
+
+int TSmTcpClient::ReadFromStack(int timeoutMs)
+{
+    const auto socket = CurrentSocket();
+    if (!socket)
+        return -1;
+    pollfd p { socket->Fd, POLLIN, 0 };
+    const int ready = ::poll(&p, 1, timeoutMs);
+    if (ready == 0 || (ready < 0 && errno == EINTR))
+        return -1;
+    bool lost = ready < 0;
+    int total = 0;
+    char buffer[4096];
+    // Takes what is there now, in bounded steps so that a flooding peer cannot hold the thread.
+    while (!lost && total < 65536) {
+        const ssize_t n = ::recv(socket->Fd, buffer, sizeof buffer, MSG_DONTWAIT);
+        if (n > 0) {
+            InputBuffer.append(buffer, static_cast<qsizetype>(n));
+            total += static_cast<int>(n);
+        } else if (n < 0 && errno == EINTR) {
+            continue;
+        } else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+            break;
+        } else {
+            lost = true; // closed by the peer, or broken
+        }
+    }
+    // A socket dropped by Disconnect meanwhile has already been announced.
+    if (lost && DropSocket(socket) && OnDisconnected)
+        OnDisconnected();
+    return total;
+}
+
+QByteArray TSmTcpClient::ExtractInputBuffer()
+{
+    QByteArray data;
+    data.swap(InputBuffer);
+    return data;
+}
+
+void TSmTcpClient::WriteBuffer(const QByteArray& data)
+{
+    const auto socket = CurrentSocket();
+    if (!socket)
+        return;
+    const char* p = data.constData();
+    qsizetype left = data.size();
+    while (left > 0) {
+        const ssize_t n = ::send(socket->Fd, p, static_cast<size_t>(left), MSG_NOSIGNAL);
+        if (n > 0) {
+            p += n;
+            left -= n;
+            continue;
+        }
+        if (n < 0 && errno == EINTR)
+            continue;
+        const int error = n < 0 ? errno : EPIPE;
+        if (DropSocket(socket) && OnDisconnected)
+            OnDisconnected();
+        ThrowSocketError(ErrnoText(error));
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// TSmThreadGlobal
+
+TSmThreadGlobal::~TSmThreadGlobal()
+{
+    StopWriter();
+    StopReader();
+    Connection = nullptr;
+    ClearRxList();
+    ClearTxList();
+}
+
+bool TSmThreadGlobal::PushRx(const TSmThreadData& item)
+{
+    std::lock_guard lock(Lock);
+    if (!WindowHandle)
+        return false;
+    RxList.push_back(item);
+    Messages::Post(WindowHandle, WM_SM_DATA);
+    return true;
+}
+
+bool TSmThreadGlobal::PopRx(TSmThreadData& item)
+{
+    std::lock_guard lock(Lock);
+    if (RxList.empty())
+        return false;
+    item = std::move(RxList.front());
+    RxList.pop_front();
+    return true;
+}
+
+bool TSmThreadGlobal::PushTx(const TSmThreadData& item)
+{
+    std::lock_guard lock(Lock);
+    if (!Writer)
+        return false;
+    TxList.push_back(item);
+    Signal.notify_all();
+    return true;
+}
+
+bool TSmThreadGlobal::PopTx(TSmThreadData& item)
+{
+    std::lock_guard lock(Lock);
+    if (TxList.empty())
+        return false;
+    item = std::move(TxList.front());
+    TxList.pop_front();
+    return true;
+}
+
+void TSmThreadGlobal::ClearRxList()
+{
+    std::lock_guard lock(Lock);
+    RxList.clear();
+}
+
+void TSmThreadGlobal::ClearTxList()
+{
+    std::lock_guard lock(Lock);
+    TxList.clear();
+}
+
+void TSmThreadGlobal::SetFlag(bool TSmThreadGlobal::*flag, bool value)
+{
+    std::lock_guard lock(Lock);
+    this->*flag = value;
+    Signal.notify_all();
+}
+
+namespace {
+
+void StopThread(TSmThreadGlobal& global, bool TSmThreadGlobal::*stop, std::unique_ptr<TSmBaseThread>& thread)
+{
+    global.SetFlag(stop, true);
+    if (!thread)
+        return;
+    // A write blocked on a peer that reads nothing is woken by dropping the connection.
+    if (!thread->WaitFinished(10000) && global.Connection)
+        global.Connection->Disconnect();
+    thread->Join();
+    thread.reset();
+}
+
+} // namespace
+
+void TSmThreadGlobal::StopReader()
+{
+    std::unique_ptr<TSmBaseThread> thread(std::move(Reader));
+    StopThread(*this, &TSmThreadGlobal::ReaderStop, thread);
+}
+
+void TSmThreadGlobal::StopWriter()
+{
+    std::unique_ptr<TSmBaseThread> thread;
+    {
+        // PushTx tests Writer under the lock.
+        std::lock_guard lock(Lock);
+        thread = std::move(Writer);
+    }
+    StopThread(*this, &TSmThreadGlobal::WriterStop, thread);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Threads
+
+TSmBaseThread::TSmBaseThread(TSmThreadGlobal& global)
+    : Global(global)
+{
+}
+
+TSmBaseThread::~TSmBaseThread()
+{
+    Join();
+}
+
+void TSmBaseThread::Start()
+{
+    if (!Thread.joinable())
+        Thread = std::thread([this] { Run(); });
+}
+
+void TSmBaseThread::Run()
+{
+    try {
+        Execute();
+    } catch (...) {
+        // A thread ends silently; its partner has been told to stop by Execute.
+    }
+    std::lock_guard lock(Global.Lock);
+    Finished = true;
+    Global.Signal.notify_all();
+}
+
+bool TSmBaseThread::WaitFinished(int timeoutMs)
+{
+    if (!Thread.joinable())
+        return true;
+    std::unique_lock lock(Global.Lock);
+    return Global.Signal.wait_for(lock, std::chrono::milliseconds(timeoutMs), [this] { return Finished; });
+}
+
+void TSmBaseThread::Join()
+{
+    if (Thread.joinable())
+        Thread.join();
+}
+
+bool TSmReadThread::ShouldStop()
+{
+    std::lock_guard lock(Global.Lock);
+    return Global.ReaderStop;
+}
+
+void TSmReadThread::Execute()
+{
+    std::unique_lock lock(Global.Lock);
+    try {
+        while (!Global.ReaderStop) {
+            if (!Global.Signal.wait_for(lock, 5000ms, [this] { return Global.ReaderStop || Global.ReaderRun; }))
+                continue;
+            if (Global.ReaderStop)
+                break;
+            lock.unlock();
+            const bool more = ReadOnce();
+            lock.lock();
+            if (!more)
+                break;
+            // The pause between rounds: data that arrives meanwhile waits in the socket.
+            if (Global.Polling)
+                Global.Signal.wait_for(
+                    lock, std::chrono::milliseconds(Global.PollPause), [this] { return Global.ReaderStop; });
+            else
+                Global.ReaderRun = false;
+        }
+    } catch (...) {
+        if (!lock.owns_lock())
+            lock.lock();
+    }
+    Global.WriterStop = true;
+    Global.Signal.notify_all();
+}
+
+bool TSmReadThread::ReadOnce()
+{
+    Data = TSmThreadData {};
+    DoRead();
+    if (!Data.Data.isEmpty())
+        Global.PushRx(Data);
+    return true;
+}
+
+void TSmReadThread::DoRead()
+{
+    try {
+        if (!Global.Connection)
+            throw ESmCommTcpThreadError();
+        if (Global.Connection->Connected())
+            ReadData();
+    } catch (...) {
+        // Ends this round only; a lost connection has been announced by the client.
+    }
+}
+
+void TSmReadThread::ReadData()
+{
+    if (!Global.Connection->Connected())
+        return;
+    Global.Connection->ReadFromStack(Global.ReadTimeout);
+    Data.Data = Global.Connection->ExtractInputBuffer();
+}
+
+bool TSmWriteThread::ShouldStop()
+{
+    std::lock_guard lock(Global.Lock);
+    return Global.WriterStop;
+}
+
+void TSmWriteThread::Execute()
+{
+    std::unique_lock lock(Global.Lock);
+    try {
+        Global.WriterReady = true;
+        Global.Signal.notify_all();
+        while (true) {
+            Global.Signal.wait_for(lock, 5000ms, [this] { return Global.WriterStop || !Global.TxList.empty(); });
+            if (Global.WriterStop)
+                break;
+            if (Global.TxList.empty())
+                continue;
+            lock.unlock();
+            // A wake-up that finds the list empty just waits for the next one.
+            WriteOnce();
+            lock.lock();
+        }
+    } catch (...) {
+        if (!lock.owns_lock())
+            lock.lock();
+    }
+    Global.ReaderStop = true;
+    Global.Signal.notify_all();
+}
+
+bool TSmWriteThread::WriteOnce()
+{
+    Data = TSmThreadData {};
+    if (!Global.PopTx(Data))
+        return false;
+    DoWrite();
+    return true;
+}
+
+void TSmWriteThread::DoWrite()
+{
+    try {
+        if (!Global.Connection)
+            throw ESmCommTcpThreadError();
+        if (Global.Connection->Connected())
+            WriteData();
+    } catch (...) {
+        // Ends this write only; a lost connection has been announced by the client.
+    }
+}
+
+void TSmWriteThread::WriteData()
+{
+    Global.Connection->WriteBuffer(Data.Data);
+}
+
+// ---------------------------------------------------------------------------------------------
+// TSmCommTcp
+
+TSmCommTcp::TSmCommTcp(QObject* parent)
+    : QObject(parent)
+    , Global(std::make_unique<TSmTcpGlobal>())
+{
+    Global->WindowHandle = this;
+}
+
+TSmCommTcp::~TSmCommTcp()
+{
+    SetCTClient(nullptr);
+    Global.reset();
+}
+
+void TSmCommTcp::SetCTClient(TSmTcpClient* client)
+{
+    if (client == Client)
+        return;
+    Close();
+    if (Client) {
+        Client->OnDisconnected = nullptr;
+        disconnect(Client, nullptr, this, nullptr);
+    }
+    Client = client;
+    Global->Connection = client;
+    if (client) {
+        client->OnDisconnected = [this] { LinkLost(); };
+        connect(client, &TSmTcpClient::Destroying, this, [this] { SetCTClient(nullptr); });
+    }
+}
+
+void TSmCommTcp::LinkLost()
+{
+    Messages::Post(this, WM_SM_LINKLOST);
+}
+
+bool TSmCommTcp::Connect()
+{
+    if (!Client)
+        return false;
+    if (!Client->Connected())
+        Client->Connect(static_cast<int>(std::min<std::uint32_t>(ConnectTimeout, INT32_MAX)));
+    return true;
+}
+
+void TSmCommTcp::Open()
+{
+    if (!Client)
+        return;
+    QPointer<TSmCommTcp> self(this);
+    if (Global->Reader || Global->Writer)
+        Close();
+    try {
+        if (!Connect())
+            return;
+        {
+            std::lock_guard lock(Global->Lock);
+            Global->RxList.clear();
+            Global->TxList.clear();
+            Global->ReaderStop = Global->ReaderRun = false;
+            Global->WriterStop = Global->WriterReady = false;
+            Global->Reader = std::make_unique<TSmReadThread>(*Global);
+            Global->Writer = std::make_unique<TSmWriteThread>(*Global);
+        }
+        Global->Writer->Start();
+        bool ready = false;
+        {
+            std::unique_lock lock(Global->Lock);
+            ready = Global->Signal.wait_for(lock, 3000ms, [this] { return Global->WriterReady; });
+        }
+        if (!ready) {
+            Close();
+            return;
+        }
+        Global->Reader->Start();
+        Global->SetFlag(&TSmThreadGlobal::ReaderRun, true);
+    } catch (...) {
+        // The link may have been destroyed from the event loop run while connecting.
+        if (self)
+            Close();
+        throw;
+    }
+}
+
+void TSmCommTcp::Close()
+{
+    Global->StopWriter();
+    Global->StopReader();
+    if (Client) {
+        Client->AbortConnect();
+        Client->Disconnect();
+    }
+    // What the closed link announced is of no interest any more.
+    Global->ClearRxList();
+    QCoreApplication::removePostedEvents(this, TMessageEvent::EventType());
+}
+
+bool TSmCommTcp::IsOpen()
+{
+    if (!Client || !Global->Connection)
+        return false;
+    std::lock_guard lock(Global->Lock);
+    return Global->Reader && Global->Writer && !Global->ReaderStop && !Global->WriterStop;
+}
+
+bool TSmCommTcp::Write(const QByteArray& data)
+{
+    if (data.isEmpty() || !IsOpen())
+        return false;
+    return Global->PushTx(TSmThreadData { data });
+}
+
+void TSmCommTcp::customEvent(QEvent* event)
+{
+    const TMessage* message = Messages::FromEvent(event);
+    if (!message) {
+        QObject::customEvent(event);
+        return;
+    }
+    if (message->Id == WM_SM_DATA) {
+        TSmThreadData item;
+        if (Global->PopRx(item) && OnReceiveData)
+            OnReceiveData(item.Data);
+    } else if (message->Id == WM_SM_LINKLOST) {
+        if (OnDisconnected)
+            OnDisconnected();
+    }
+}

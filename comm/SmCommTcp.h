@@ -1,0 +1,238 @@
+#pragma once
+
+#include "Messages.h"
+
+#include <QByteArray>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <stdexcept>
+#include <thread>
+
+class QEventLoop;
+
+// Messages of the link: a buffer in the receive list, and a lost link.
+constexpr unsigned WM_SM_DATA = WM_USER + 100;
+constexpr unsigned WM_SM_LINKLOST = WM_USER + 101;
+
+class ESmCommError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// A failure of the socket itself: connect refused or timed out, host unknown, write failed.
+class ESmSocketError : public ESmCommError {
+public:
+    using ESmCommError::ESmCommError;
+};
+
+class ESmCommTcpThreadError : public ESmCommError {
+public:
+    ESmCommTcpThreadError()
+        : ESmCommError("TcpClient not assigned.")
+    {
+    }
+};
+
+struct TSmSocket;
+
+// The TCP client of the link: one blocking socket, connected on the main thread (with the
+// event loop kept running so that the window repaints) and read and written by the link's
+// threads. Disconnecting is safe from any thread: a thread still blocked on the old socket
+// keeps it alive until it lets go, so a descriptor is never reused under its feet.
+class TSmTcpClient : public QObject {
+    Q_OBJECT
+
+public:
+    explicit TSmTcpClient(QObject* parent = nullptr);
+    ~TSmTcpClient() override;
+
+    QString Host() const { return HostName; }
+    void SetHost(const QString& host) { HostName = host; }
+    int Port() const { return PortNumber; }
+    void SetPort(int port) { PortNumber = port; }
+
+    // Main thread. Connects within timeoutMs while running a nested event loop; throws
+    // ESmSocketError on failure. Does nothing when already connected.
+    void Connect(int timeoutMs);
+    // Ends a Connect that is waiting (its caller sees a failure).
+    void AbortConnect();
+    bool Connecting() const { return PendingConnect != nullptr; }
+
+    bool Connected() const;
+    // Any thread. Drops the connection and raises OnDisconnected when there was one.
+    void Disconnect();
+
+    // Reader thread: waits up to timeoutMs for data and moves what arrived into the input
+    // buffer. Returns -1 on a time-out, else the number of bytes taken. A closed or broken
+    // connection is dropped (OnDisconnected) and never raises.
+    int ReadFromStack(int timeoutMs);
+    QByteArray ExtractInputBuffer();
+
+    // Writer thread: writes the whole buffer at once. A failure drops the connection
+    // (OnDisconnected) and throws ESmSocketError. Nothing is written while disconnected.
+    void WriteBuffer(const QByteArray& data);
+
+    // Raised on the thread that noticed the loss (or called Disconnect).
+    std::function<void()> OnDisconnected;
+
+signals:
+    // Emitted first thing in the destructor, while the client is still whole, so that a
+    // link using it can stop its threads.
+    void Destroying();
+
+private:
+    std::shared_ptr<TSmSocket> CurrentSocket() const;
+    // Drops the socket when it is still the current one; true when it was.
+    bool DropSocket(const std::shared_ptr<TSmSocket>& socket);
+
+    QString HostName = QStringLiteral("127.0.0.1");
+    int PortNumber = 502;
+    mutable std::mutex SocketLock;
+    std::shared_ptr<TSmSocket> Socket;
+    QByteArray InputBuffer; // reader thread only
+    QEventLoop* PendingConnect = nullptr;
+};
+
+struct TSmThreadData {
+    QByteArray Data;
+};
+
+class TSmReadThread;
+class TSmWriteThread;
+
+// Shared by the link and its two threads: the two lists under one lock and the signals
+// that run and stop the threads.
+class TSmThreadGlobal {
+public:
+    virtual ~TSmThreadGlobal();
+
+    std::mutex Lock;
+    std::condition_variable Signal; // any change of the flags below or of TxList
+    std::deque<TSmThreadData> RxList;
+    std::deque<TSmThreadData> TxList;
+    bool Polling = true;
+    int ReadTimeout = 5;
+    int PollPause = 50;
+    bool ReaderStop = false;
+    bool ReaderRun = false;
+    bool WriterStop = false;
+    bool WriterReady = false;
+    QObject* WindowHandle = nullptr; // outlives the threads; receives WM_SM_DATA and WM_SM_LINKLOST
+    std::unique_ptr<TSmReadThread> Reader;
+    std::unique_ptr<TSmWriteThread> Writer;
+    TSmTcpClient* Connection = nullptr;
+
+    bool PushRx(const TSmThreadData& item);
+    bool PopRx(TSmThreadData& item);
+    bool PushTx(const TSmThreadData& item);
+    bool PopTx(TSmThreadData& item);
+    void ClearRxList();
+    void ClearTxList();
+    void SetFlag(bool TSmThreadGlobal::*flag, bool value);
+    void StopReader();
+    void StopWriter();
+
+protected:
+    TSmThreadGlobal() = default;
+};
+
+class TSmTcpGlobal : public TSmThreadGlobal {
+public:
+    TSmTcpGlobal() { ReadTimeout = 100; }
+};
+
+// One worker of the link. The thread runs Execute and tells when it has finished, so that a
+// stop can wait for it with a bound.
+class TSmBaseThread {
+public:
+    explicit TSmBaseThread(TSmThreadGlobal& global);
+    virtual ~TSmBaseThread();
+    TSmBaseThread(const TSmBaseThread&) = delete;
+    TSmBaseThread& operator=(const TSmBaseThread&) = delete;
+
+    void Start();
+    // Waits up to timeoutMs for the thread to end; true when it has.
+    bool WaitFinished(int timeoutMs);
+    void Join();
+
+protected:
+    virtual void Execute() = 0;
+    TSmThreadGlobal& Global;
+    TSmThreadData Data;
+
+private:
+    void Run();
+    std::thread Thread;
+    bool Finished = false; // under Global.Lock
+};
+
+class TSmReadThread : public TSmBaseThread {
+public:
+    using TSmBaseThread::TSmBaseThread;
+    bool ShouldStop(); // takes Global.Lock
+
+protected:
+    void Execute() override;
+    virtual bool ReadOnce();
+    virtual void DoRead();
+    virtual void ReadData();
+};
+
+class TSmWriteThread : public TSmBaseThread {
+public:
+    using TSmBaseThread::TSmBaseThread;
+    bool ShouldStop(); // takes Global.Lock
+
+protected:
+    void Execute() override;
+    virtual bool WriteOnce();
+    virtual void DoWrite();
+    virtual void WriteData();
+};
+
+// Carries bytes between the main thread and a TCP connection: the main thread queues what is
+// to be sent, the writer thread sends it; the reader thread queues what arrives and announces
+// it, and the owner receives it on the main thread through OnReceiveData. A lost connection
+// is announced through OnDisconnected; the link does not close itself, the owner decides.
+class TSmCommTcp : public QObject {
+    Q_OBJECT
+
+public:
+    explicit TSmCommTcp(QObject* parent = nullptr);
+    ~TSmCommTcp() override;
+
+    TSmTcpClient* CTClient() const { return Client; }
+    void SetCTClient(TSmTcpClient* client);
+    std::uint32_t ConnectTimeout = 30000;
+
+    // Connects the client when it is not connected (nested event loop, up to ConnectTimeout).
+    // False without a client; a connect failure throws ESmSocketError.
+    bool Connect();
+    // Connects and starts the threads; a failure closes the link again and throws.
+    void Open();
+    void Close();
+    bool IsOpen();
+    bool Write(const QByteArray& data);
+
+    std::function<void(const QByteArray&)> OnReceiveData;
+    std::function<void()> OnDisconnected;
+
+    TSmThreadGlobal& Shared() { return *Global; }
+
+protected:
+    void customEvent(QEvent* event) override;
+
+private:
+    void LinkLost();
+
+    std::unique_ptr<TSmTcpGlobal> Global;
+    QPointer<TSmTcpClient> Client;
+};

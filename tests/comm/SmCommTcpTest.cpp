@@ -1,0 +1,179 @@
+#include "SmCommTcp.h"
+#include "TcpPeerFixture.h"
+#include "TestUtil.h"
+
+#include <QElapsedTimer>
+#include <QTest>
+#include <QThread>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class SmCommTcpTest : public ::testing::Test {
+protected:
+    SmCommTcpTest()
+    {
+        Client.SetPort(Peer.Port());
+        Link.SetCTClient(&Client);
+        Link.ConnectTimeout = 2000;
+        Link.OnReceiveData = [this](const QByteArray& data) {
+            Chunks.append(data);
+            OnMainThread = OnMainThread && QThread::currentThread() == qApp->thread();
+        };
+        Link.OnDisconnected = [this] {
+            ++Lost;
+            OnMainThread = OnMainThread && QThread::currentThread() == qApp->thread();
+        };
+    }
+
+    QByteArray AllReceived() const { return Chunks.join(); }
+
+    TcpPeer Peer;
+    TSmTcpClient Client;
+    TSmCommTcp Link;
+    QList<QByteArray> Chunks;
+    int Lost = 0;
+    bool OnMainThread = true;
+};
+
+TEST_F(SmCommTcpTest, CarriesBytesBothWaysAndAnnouncesOnTheMainThread)
+{
+    EXPECT_FALSE(Link.Write(BytesFromHex("01 02"))) << "a closed link queues nothing";
+    Link.Open();
+    ASSERT_TRUE(Link.IsOpen());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Peer.Connections() == 1; }, 5000));
+
+    EXPECT_FALSE(Link.Write(QByteArray()));
+    ASSERT_TRUE(Link.Write(BytesFromHex("00 00 00 00 00 06 01 03 10 00 00 1D")));
+    ASSERT_TRUE(Link.Write(BytesFromHex("AA BB")));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Peer.Received().size() == 14; }, 5000));
+    EXPECT_EQ(HexBytes(Peer.Received()), "00 00 00 00 00 06 01 03 10 00 00 1D AA BB");
+
+    // A wake-up of the writer with nothing queued must not end it.
+    Link.Shared().Signal.notify_all();
+    ASSERT_TRUE(Link.Write(BytesFromHex("CC")));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Peer.Received().size() == 15; }, 5000));
+    EXPECT_TRUE(Link.IsOpen());
+
+    Peer.Send(BytesFromHex("01 02 03"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return AllReceived().size() == 3; }, 5000));
+    EXPECT_EQ(HexBytes(AllReceived()), "01 02 03");
+    EXPECT_TRUE(OnMainThread);
+    EXPECT_EQ(Lost, 0);
+}
+
+TEST_F(SmCommTcpTest, SegmentsFarApartArriveAsTwoChunks)
+{
+    Link.Open();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Peer.Connections() == 1; }, 5000));
+    Peer.Send(BytesFromHex("00 01 00 00"));
+    QTimer::singleShot(300, &Peer, [&] { Peer.Send(BytesFromHex("00 05 01 03 02 12 34")); });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return AllReceived().size() == 11; }, 5000));
+    ASSERT_EQ(Chunks.size(), 2);
+    EXPECT_EQ(HexBytes(Chunks[0]), "00 01 00 00");
+    EXPECT_EQ(HexBytes(Chunks[1]), "00 05 01 03 02 12 34");
+}
+
+TEST_F(SmCommTcpTest, PeerClosingIsALostLinkAndConnectBuildsItAgain)
+{
+    Link.Open();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Peer.Connections() == 1; }, 5000));
+    Peer.CloseCurrent();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Lost == 1; }, 5000));
+    EXPECT_TRUE(OnMainThread);
+    EXPECT_FALSE(Client.Connected());
+    // The link stays open: its threads run on, and the owner connects again.
+    EXPECT_TRUE(Link.IsOpen());
+    ASSERT_TRUE(Link.Connect());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Peer.Connections() == 2; }, 5000));
+    ASSERT_TRUE(Link.Write(BytesFromHex("11 22")));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Peer.Received() == BytesFromHex("11 22"); }, 5000));
+    Peer.Send(BytesFromHex("33"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return AllReceived() == BytesFromHex("33"); }, 5000));
+    EXPECT_EQ(Lost, 1);
+}
+
+TEST_F(SmCommTcpTest, RefusedConnectionRaisesAndLeavesTheLinkClosed)
+{
+    Client.SetPort(UnusedLoopbackPort());
+    EXPECT_THROW(Link.Open(), ESmSocketError);
+    EXPECT_FALSE(Link.IsOpen());
+    EXPECT_FALSE(Link.Shared().Reader);
+    EXPECT_FALSE(Link.Shared().Writer);
+}
+
+TEST_F(SmCommTcpTest, HostNamesAreLookedUp)
+{
+    // The peer listens on 127.0.0.1 only, so this also shows that IPv4 is tried first.
+    Client.SetHost(QStringLiteral("localhost"));
+    Link.Open();
+    EXPECT_TRUE(Link.IsOpen());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Peer.Connections() == 1; }, 5000));
+}
+
+TEST_F(SmCommTcpTest, ConnectKeepsTheEventLoopRunningUntilItsTimeout)
+{
+    StalledListener stalled;
+    Client.SetPort(stalled.Port());
+    Link.ConnectTimeout = 400;
+    int ticks = 0;
+    QTimer ticker;
+    QObject::connect(&ticker, &QTimer::timeout, [&] { ++ticks; });
+    ticker.start(20);
+    QElapsedTimer elapsed;
+    elapsed.start();
+    EXPECT_THROW(Link.Open(), ESmSocketError);
+    EXPECT_GE(elapsed.elapsed(), 350);
+    EXPECT_GT(ticks, 3) << "the window must keep repainting while connecting";
+    EXPECT_FALSE(Link.IsOpen());
+}
+
+TEST_F(SmCommTcpTest, CloseWhileThreadsWaitEndsBoth)
+{
+    Link.Open();
+    ASSERT_TRUE(Link.IsOpen());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Peer.Connections() == 1; }, 5000));
+    Link.Close();
+    EXPECT_FALSE(Link.IsOpen());
+    EXPECT_FALSE(Link.Shared().Reader);
+    EXPECT_FALSE(Link.Shared().Writer);
+    EXPECT_FALSE(Client.Connected());
+    EXPECT_FALSE(Link.Write(BytesFromHex("01")));
+    // Its own disconnect is not announced after the close.
+    QCoreApplication::processEvents();
+    EXPECT_EQ(Lost, 0);
+
+    // And it opens again.
+    Link.Open();
+    EXPECT_TRUE(Link.IsOpen());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Peer.Connections() == 2; }, 5000));
+}
+
+TEST_F(SmCommTcpTest, ChangingTheClientClosesAnOpenLink)
+{
+    Link.Open();
+    ASSERT_TRUE(Link.IsOpen());
+    Link.SetCTClient(&Client);
+    EXPECT_TRUE(Link.IsOpen()) << "the same client changes nothing";
+
+    TSmTcpClient other;
+    other.SetPort(Peer.Port());
+    Link.SetCTClient(&other);
+    EXPECT_FALSE(Link.IsOpen());
+    EXPECT_FALSE(Client.Connected());
+
+    {
+        TSmTcpClient shortLived;
+        shortLived.SetPort(Peer.Port());
+        Link.SetCTClient(&shortLived);
+        Link.Open();
+        EXPECT_TRUE(Link.IsOpen());
+    }
+    // A client freed under an open link closes it and is forgotten.
+    EXPECT_EQ(Link.CTClient(), nullptr);
+    EXPECT_FALSE(Link.IsOpen());
+}
+
+} // namespace

@@ -1,0 +1,309 @@
+#include "SmModbusTcp.h"
+#include "MeterSim.h"
+#include "TcpPeerFixture.h"
+#include "TestUtil.h"
+
+#include <QTest>
+#include <QThread>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <optional>
+
+namespace {
+
+struct NetworkRequestCase {
+    const char* Text;
+    const char* Bytes; // unit id and PDU; nullptr = refused
+    int RequestLen;
+    int ReplyLen;
+    int ExceptionLen;
+    bool Broadcast;
+};
+
+TEST(SmModbusTcpRequestTest, LengthsIncludeTheHeader)
+{
+    const NetworkRequestCase cases[] = {
+        { "01,03,10,00,00,1D", "01 03 10 00 00 1D", 12, 67, 9, false },
+        { "01,10,00,00,00,02,04,00,01,00,02,99", "01 10 00 00 00 02 04 00 01 00 02", 17, 12, 9, false },
+        // The vendor writes are acknowledged like function 16.
+        { "01,B0,00,00,00,01,02,00,01", "01 B0 00 00 00 01 02 00 01", 15, 12, 9, false },
+        { "01,6A,00,00,00,01,02,00,01", "01 6A 00 00 00 01 02 00 01", 15, 12, 9, false },
+        { "01,B0,00,00,00", nullptr, 0, 0, 0, false },
+        // A broadcast multiple write needs its header only.
+        { "00,10,00,00,00,02,01,AA", "00 10 00 00 00 02 01 AA", 14, 0, 0, true },
+        { "00,0F,00,00,00,09,03,FF,01,00", "00 0F 00 00 00 09 03 FF 01 00", 16, 0, 0, true },
+        { "00,10,00,00,00,02", nullptr, 0, 0, 0, false },
+        { "00,06,00,10,00,01", "00 06 00 10 00 01", 12, 0, 0, true },
+        { "00,03,00,00,00,01", nullptr, 0, 0, 0, false },
+        { "01,2B,0E,01,00", "01 2B 0E 01 00", 11, 9, 9, false },
+        { "01,0G,00,00,00,01", nullptr, 0, 0, 0, false },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Text);
+        TTcpRequestLengths r;
+        const bool accepted = ParseTcpRequestText(QString::fromLatin1(c.Text), r);
+        ASSERT_EQ(accepted, c.Bytes != nullptr);
+        if (!accepted)
+            continue;
+        EXPECT_EQ(HexBytes(r.Bytes), QString::fromLatin1(c.Bytes));
+        EXPECT_EQ(r.RequestLen, c.RequestLen);
+        EXPECT_EQ(r.ReplyLen, c.ReplyLen);
+        EXPECT_EQ(r.ExceptionLen, c.ExceptionLen);
+        EXPECT_EQ(r.Broadcast, c.Broadcast);
+    }
+}
+
+class SmModbusTcpTest : public ::testing::Test {
+protected:
+    SmModbusTcpTest()
+    {
+        Sim.AddUnit(1);
+        for (int i = 0; i < 0x40; ++i) {
+            Sim.SetHolding(1, i, static_cast<std::uint16_t>(0x100 + i));
+            Sim.SetHolding(1, 0x1000 + i, static_cast<std::uint16_t>(0x1100 + i));
+        }
+        EXPECT_TRUE(Sim.StartTcp());
+        Master.SetHost(QStringLiteral("127.0.0.1"));
+        Master.SetPort(Sim.TcpPort());
+        Master.QueryInterval = 20;
+        Master.FrameInterval = 5;
+        Master.QueryTimeout = 400;
+        Master.SetConnectTimeout(2000);
+        Master.OnQueryData = [this](QObject*, QString& text) {
+            ++Queries;
+            text = Command;
+        };
+        Master.OnRecvData = [this](QObject*, const QByteArray&) { ++Chunks; };
+        Master.OnSendData = [this](QObject*, const QByteArray& frame) { Frames << frame; };
+        Master.OnResponseError = [this](QObject*) { Events << QStringLiteral("error %1").arg(Master.ErrorKind); };
+        Master.OnFExResponse = [this](QObject*, std::uint8_t slave, std::uint8_t function, int code) {
+            Events << QStringLiteral("exception %1 %2 %3").arg(slave).arg(function).arg(code);
+        };
+        Master.OnF03Response = [this](
+                                   QObject*, std::uint8_t slave, std::uint16_t start, const QVector<std::uint16_t>& v) {
+            Events
+                << QStringLiteral("F03 %1 %2 %3 %4").arg(slave).arg(start, 4, 16).arg(v.size()).arg(v.value(0), 4, 16);
+        };
+        const auto write = [this](const char* name) {
+            return [this, name](QObject*, std::uint8_t slave, std::uint16_t start, std::uint16_t count) {
+                Events
+                    << QStringLiteral("%1 %2 %3 %4").arg(QLatin1String(name)).arg(slave).arg(start, 4, 16).arg(count);
+            };
+        };
+        Master.OnF10Response = write("F10");
+        Master.OnFB0Response = write("FB0");
+        Master.OnF6AResponse = write("F6A");
+        Master.OnAfterResponse = [this](QObject*) {
+            ++Finished;
+            OnMainThread = OnMainThread && QThread::currentThread() == qApp->thread();
+        };
+    }
+
+    // One single query with the given command; returns what it raised.
+    QString Exchange(const QString& command)
+    {
+        Command = command;
+        Events.clear();
+        const int before = Finished;
+        EXPECT_TRUE(Master.StartQuerying(false));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return Finished > before && !Master.Querying; }, 10000));
+        return Events.join(QStringLiteral("; "));
+    }
+
+    // The frame the master sent, and the transaction id the simulator read from it.
+    QString SentHeader(int i) const { return HexBytes(Frames.value(i).left(6)); }
+    int ReceivedId(int i) const { return Sim.Requests().value(i).TransactionId; }
+    void Fail(SimFault::TKind kind, int value = 0, int pauseMs = 50)
+    {
+        SimFault f;
+        f.Kind = kind;
+        f.Value = value;
+        f.PauseMs = pauseMs;
+        Sim.AddFault(f);
+    }
+
+    MeterSim Sim;
+    TSmModbusTcp Master;
+    QString Command = QStringLiteral("01,03,10,00,00,1D");
+    QStringList Events;
+    QList<QByteArray> Frames;
+    int Queries = 0;
+    int Chunks = 0;
+    int Finished = 0;
+    bool OnMainThread = true;
+};
+
+TEST_F(SmModbusTcpTest, FirstRequestCarriesIdZeroAndIdsCountAndWrap)
+{
+    ASSERT_TRUE(Master.Open());
+    EXPECT_EQ(Exchange("01,03,10,00,00,1D"), "F03 1 1000 29 1100");
+    EXPECT_EQ(HexBytes(Frames.value(0)), "00 00 00 00 00 06 01 03 10 00 00 1D");
+    EXPECT_EQ(Sim.RequestLog().value(0), "01,03,10,00,00,1D");
+    EXPECT_EQ(ReceivedId(0), 0);
+    EXPECT_EQ(Master.ReplyLen, 67);
+    EXPECT_EQ(Master.ErrorKind, ekNone);
+    EXPECT_EQ(Exchange("01,03,00,10,00,02"), "F03 1   10 2  110");
+    EXPECT_EQ(SentHeader(1), "00 01 00 00 00 06");
+
+    // An invalid text sends nothing and uses no identifier.
+    EXPECT_EQ(Exchange("01,0G,00"), "");
+    EXPECT_EQ(Frames.size(), 2);
+    EXPECT_EQ(Sim.Requests().size(), 2);
+    EXPECT_EQ(Master.TransactionId, 1);
+
+    Master.TransactionId = 0xFFFE;
+    Exchange("01,03,00,00,00,01");
+    Exchange("01,03,00,00,00,01");
+    EXPECT_EQ(SentHeader(2), "FF FF 00 00 00 06");
+    EXPECT_EQ(SentHeader(3), "00 00 00 00 00 06");
+    EXPECT_EQ(ReceivedId(2), 0xFFFF);
+    EXPECT_EQ(ReceivedId(3), 0);
+
+    Master.AutoMsgId = false;
+    Exchange("01,03,00,00,00,01");
+    EXPECT_EQ(SentHeader(4), "00 00 00 00 00 06");
+
+    // The same host keeps the link; a new open numbers from 0 again.
+    Master.SetHost(QStringLiteral("127.0.0.1"));
+    EXPECT_TRUE(Master.LinkOpen);
+    Master.AutoMsgId = true;
+    Master.Close();
+    ASSERT_TRUE(Master.Open());
+    EXPECT_EQ(Exchange("01,03,00,00,00,01"), "F03 1    0 1  100");
+    EXPECT_EQ(SentHeader(5), "00 00 00 00 00 06");
+    EXPECT_TRUE(OnMainThread);
+}
+
+TEST_F(SmModbusTcpTest, RepliesAreCheckedAndFailuresClassified)
+{
+    struct Case {
+        std::optional<SimFault::TKind> Fault;
+        int Value;
+        const char* Events;
+        int Kind;
+    };
+    const Case cases[] = {
+        { std::nullopt, 0, "F03 1 1000 29 1100", ekNone },
+        { SimFault::BadLengthField, 0, "error 2", ekDamaged },
+        { SimFault::MissingBytes, 2, "error 2", ekDamaged },
+        { SimFault::ExtraBytes, 2, "error 2", ekDamaged },
+        { SimFault::WrongTransactionId, 0, "error 2", ekDamaged },
+        { SimFault::Exception, 2, "exception 1 3 2", ekException },
+        { SimFault::NoReply, 0, "error 1", ekNoReply },
+        // Two segments with a pause longer than the link's read time-out.
+        { SimFault::Split, 5, "F03 1 1000 29 1100", ekNone },
+    };
+    ASSERT_TRUE(Master.Open());
+    Master.QueryTimeout = 600;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Events);
+        if (c.Fault)
+            Fail(*c.Fault, c.Value, 200);
+        Chunks = 0;
+        EXPECT_EQ(Exchange("01,03,10,00,00,1D"), QString::fromLatin1(c.Events));
+        EXPECT_EQ(Master.ErrorKind, c.Kind);
+        EXPECT_EQ(Master.NoData, c.Kind == ekNoReply);
+        if (c.Fault == SimFault::Split) {
+            EXPECT_EQ(Chunks, 2);
+        }
+    }
+    EXPECT_EQ(Sim.TcpConnectionsAccepted(), 1);
+}
+
+TEST_F(SmModbusTcpTest, VendorWritesSucceedWithTheFunction16Layout)
+{
+    ASSERT_TRUE(Master.Open());
+    EXPECT_EQ(Exchange("01,B0,10,00,00,01,02,00,05"), "FB0 1 1000 1");
+    EXPECT_EQ(Master.ReplyLen, 12);
+    EXPECT_EQ(Exchange("01,6A,20,00,00,02,04,00,05,00,06"), "F6A 1 2000 2");
+    EXPECT_EQ(Exchange("01,10,30,00,00,01,02,00,05"), "F10 1 3000 1");
+    EXPECT_EQ(HexBytes(Frames.value(0)), "00 00 00 00 00 09 01 B0 10 00 00 01 02 00 05");
+    EXPECT_EQ(Sim.Holding(1, 0x1000), 5);
+    EXPECT_EQ(Sim.Holding(1, 0x2001), 6);
+}
+
+TEST_F(SmModbusTcpTest, SimulatorClosingTheSocketBreaksTheLinkAndTheNextRequestConnectsAgain)
+{
+    ASSERT_TRUE(Master.Open());
+    Fail(SimFault::CloseSocket);
+    EXPECT_EQ(Exchange("01,03,00,00,00,01"), "error 1");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Master.LinkBroken; }, 5000)) << "link lost on the main thread";
+    EXPECT_TRUE(Master.LinkOpen);
+
+    EXPECT_EQ(Exchange("01,03,00,00,00,01"), "F03 1    0 1  100");
+    EXPECT_EQ(Sim.TcpConnectionsAccepted(), 2);
+    EXPECT_FALSE(Master.LinkBroken);
+    EXPECT_EQ(SentHeader(1), "00 01 00 00 00 06") << "numbering goes on across a reconnect";
+
+    // A reset by the connection does the same.
+    Master.ResetLink();
+    EXPECT_EQ(Exchange("01,03,00,00,00,01"), "F03 1    0 1  100");
+    EXPECT_EQ(Sim.TcpConnectionsAccepted(), 3);
+}
+
+TEST_F(SmModbusTcpTest, RefusedConnectionFailsTheOpen)
+{
+    Master.SetPort(UnusedLoopbackPort());
+    EXPECT_FALSE(Master.Open());
+    EXPECT_FALSE(Master.LinkOpen);
+    EXPECT_FALSE(Master.OpenError.isEmpty());
+    EXPECT_FALSE(Master.StartQuerying(true));
+    EXPECT_EQ(Queries, 0);
+}
+
+TEST_F(SmModbusTcpTest, ReconnectKeepsTheLoopRunningAndStartsNoOtherExchange)
+{
+    StalledListener stalled(0);
+    Master.SetPort(stalled.Port());
+    Master.SetConnectTimeout(500);
+    ASSERT_TRUE(Master.Open());
+    Master.ResetLink();
+
+    int ticks = 0;
+    QTimer ticker;
+    QObject::connect(&ticker, &QTimer::timeout, [&] {
+        if (!Master.Client->Connecting())
+            return;
+        ++ticks;
+        // Restarting while the connect waits must not start a second exchange.
+        Master.AbortQuerying();
+        Master.StartQuerying(false);
+        Master.StartQuerying(true);
+        Master.StopQuerying();
+    });
+    ticker.start(20);
+    EXPECT_EQ(Exchange("01,03,00,00,00,01"), "error 1");
+    EXPECT_GT(ticks, 3);
+    EXPECT_EQ(Queries, 1);
+    EXPECT_TRUE(Master.LinkBroken) << "a failed reconnect leaves the link broken";
+}
+
+TEST_F(SmModbusTcpTest, CloseEndsAWaitingReconnectAndBothThreads)
+{
+    StalledListener stalled(0);
+    Master.SetPort(stalled.Port());
+    Master.SetConnectTimeout(5000);
+    ASSERT_TRUE(Master.Open());
+    Master.ResetLink();
+    QTimer::singleShot(100, &Master, [&] { Master.Close(); });
+    ASSERT_TRUE(Master.StartQuerying(true));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !Master.LinkOpen; }, 3000));
+    EXPECT_FALSE(Master.Querying);
+    EXPECT_EQ(Queries, 0) << "no request is taken once the link is closed";
+    EXPECT_FALSE(Master.Link->Shared().Reader);
+    EXPECT_FALSE(Master.Link->Shared().Writer);
+
+    // Closing an open link while its threads wait ends them too.
+    Master.SetPort(Sim.TcpPort());
+    ASSERT_TRUE(Master.Open());
+    ASSERT_TRUE(Master.StartQuerying(true));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Finished >= 2; }, 5000));
+    Master.Close();
+    EXPECT_FALSE(Master.Link->IsOpen());
+    EXPECT_FALSE(Master.Link->Shared().Reader);
+    EXPECT_FALSE(Master.Link->Shared().Writer);
+}
+
+} // namespace
