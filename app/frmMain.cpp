@@ -71,6 +71,10 @@ TFormOrblink::TFormOrblink(const TInstanceRegistry& registry, const QStringList&
     SerialPortPaths = ConfigFile->ReadSerialPortPaths();
 
     TMainWindowLink::Install(this);
+}
+
+void TFormOrblink::FormCreate()
+{
     CreateConnectionObjects();
     CreatePulseConstantCalculator();
 }

@@ -33,6 +33,9 @@ public:
     // instance value of registry and holds the main-window lock of the same folder while it lives.
     TFormOrblink(const TInstanceRegistry& registry, const QStringList& arguments, QWidget* parent = nullptr);
     ~TFormOrblink() override;
+    // The rest of the creation, which runs the hooks of a derived window (a constructor could not
+    // reach them): the connection objects and the pulse constant calculator.
+    void FormCreate();
 
     static QString Caption() { return QStringLiteral("Logrift 3.6.7"); }
 

@@ -42,6 +42,7 @@ protected:
     void OperateStartMonitor() override { Calls << "StartMonitor"; }
     void OperateStopComm() override { Calls << "StopComm"; }
     void SaveDeviceSettingsFile(int index) override { Calls << QStringLiteral("Pmt %1").arg(index); }
+    void CreateConnectionObjects() override { Calls << "CreateConnections"; }
 };
 
 class StartupTest : public ::testing::Test {
@@ -68,7 +69,11 @@ protected:
     }
     std::unique_ptr<TestMainWindow> Create(const QStringList& arguments = {})
     {
-        return std::make_unique<TestMainWindow>(TInstanceRegistry(RegistryFolder()), arguments);
+        auto window = std::make_unique<TestMainWindow>(TInstanceRegistry(RegistryFolder()), arguments);
+        window->FormCreate();
+        EXPECT_EQ(window->Calls, QStringList({ "CreateConnections" }));
+        window->Calls.clear();
+        return window;
     }
     QStringList Instances() const { return TInstanceRegistry(RegistryFolder()).ReadValues(); }
 
