@@ -18,7 +18,8 @@ constexpr int MaxConfigDevices = 128; // "MonCount" cap
 constexpr int MaxConfigListEntries = 1000; // a category or unit count beyond this is not believed
 
 // Program options of [Comm] and [Monitoring], and the category and unit lists of the pulse-input and
-// analog-input pages ([PulseInput], [AnalogInput]). Field names are the main window's.
+// analog-input pages ([PulseInput], [AnalogInput]). Fields are named after their keys, the lists after the main
+// window's lists.
 struct TProgramOptions {
     bool DeviceAllSaved = false;
     bool NoWindowRefresh = false;

@@ -26,7 +26,7 @@ extern int MaxDeviceWindows;
 //
 // Connections, devices and data logging plug in through the virtual hooks below; until they do,
 // the connections and remembered devices read at start are written back as they were read.
-class TFormOrblink : public QMainWindow, public TMainWindowLink, public TProgramOptions {
+class TFormOrblink : public QMainWindow, public TMainWindowLink {
     Q_OBJECT
 public:
     // arguments: the command-line parameters (without the program name). The window claims an
@@ -45,12 +45,16 @@ public:
     void ApplyWindowCountLimit(QWidget* form) override;
     int MaxSheetRows() const override { return SheetRowLimit; }
     int ExcelSheetMaxRow() const override;
+    bool PasswordAlways() const override { return Options.PasswordAlways; }
 
     TConfigFile& Config() { return *ConfigFile; }
     QMdiArea* MdiArea() const { return Mdi; }
     QTimer* TimerShowDialog() const { return ShowDialogTimer; }
     QString HelpFile() const { return HelpFileName; }
 
+    // The program options of [Comm] and [Monitoring] and the category and unit lists, as read at
+    // creation and changed by the options dialogs; written back on a close request.
+    TProgramOptions Options;
     bool LoggingRunning = false;
     int TextSizeIndex = 1;
     int NextTextSizeIndex = 2;
