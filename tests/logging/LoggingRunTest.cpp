@@ -212,6 +212,31 @@ TEST_F(LoggingRunTest, RoundClosedByTheTimerCountsItsLossesAndIsWrittenOnce)
     EXPECT_EQ(Read("B"), "Time\tV\r\n2024-03-15 10:00:30\t7\r\nEOF\r\n");
 }
 
+TEST_F(LoggingRunTest, OneDayFilesRollOverAtTheFirstRecordAfterMidnight)
+{
+    Clock.SetNow(QDateTime(QDate(2024, 3, 15), QTime(23, 59, 40)));
+    TTestFamily& device = AddDevice("Daily");
+    device.LogDurationLimited = true;
+    device.LogDuration = 2; // one day
+    ASSERT_TRUE(Run.OperateStartMonitor());
+    Answer(device, 1);
+    Deliver();
+    for (int second = 1; second <= 10; ++second)
+        Tick();
+    AnswerReads(device, 2); // its end not noticed before midnight
+    for (int second = 1; second <= 10; ++second)
+        Tick();
+    Answer(device, 3);
+    Deliver();
+
+    // The round that ended at the midnight tick goes into the old file, the new round into the new.
+    EXPECT_EQ(Read("Daily"), "Time\tV\r\n2024-03-15 23:59:40\t1\r\n2024-03-15 23:59:50\t2\r\nEOF\r\n");
+    EXPECT_EQ(Read("Daily", "20240316"), "Time\tV\r\n2024-03-16\t3\r\nEOF\r\n");
+    EXPECT_EQ(device.RecordIndex, 2);
+    EXPECT_EQ(device.LogFileDateText, "20240316");
+    EXPECT_EQ(device.LogElapsedSeconds, 10);
+}
+
 TEST_F(LoggingRunTest, RecordReadyForAClosedDeviceIsIgnored)
 {
     AddDevice("Gone");
