@@ -9,7 +9,9 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QTabWidget>
 #include <QTemporaryDir>
+#include <QTreeWidget>
 #include <gtest/gtest.h>
 
 namespace {
@@ -378,6 +380,24 @@ TEST_F(LoggingRunTest, StartIsRefusedBeforeAnythingIsOpened)
     EXPECT_TRUE(Prompts.Asked()[2].Text.startsWith("Failed to open the template - \n"));
     EXPECT_EQ(Prompts.Asked()[2].Caption, "Error");
     EXPECT_TRUE(Host.StateChanges.isEmpty());
+}
+
+TEST_F(LoggingRunTest, StartShowsEveryDeviceWindowsFirstReadingPage)
+{
+    auto device = std::make_unique<TTestFamily>(0, DeviceWindowClassOf<TTestPagedWindow>());
+    device->FormCreate();
+    Host.Forms.append(device.get()); // not logged: its window turns all the same
+    auto* window = dynamic_cast<TTestPagedWindow*>(device->DeviceWindow->Widget());
+    ASSERT_NE(window, nullptr);
+    window->PageControlIndex->setCurrentWidget(window->TabSheetParaSet);
+    window->TreeViewData->setCurrentItem(window->TreeViewData->topLevelItem(1)); // Demand
+
+    ASSERT_TRUE(Run.OperateStartMonitor());
+    EXPECT_EQ(window->PageControlIndex->currentWidget(), window->TabSheetDataView);
+    ASSERT_NE(window->TreeViewData->currentItem(), nullptr);
+    EXPECT_EQ(window->TreeViewData->currentItem()->text(0), "Metering");
+    Run.StopDataLogging();
+    Host.Forms.clear();
 }
 
 TEST(ErrorSummaryTest, ComAndLogFailuresWhileAConnectionRuns)
