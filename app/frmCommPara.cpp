@@ -8,6 +8,7 @@
 #include <QButtonGroup>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QFileInfo>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -177,8 +178,12 @@ bool TFormCommPara::PortIsIdle(int portNum, const TPortPathMap& portPaths)
 {
     // Our serial port opens exclusively (lock file and TIOCEXCL): a port in use, or one that does not
     // exist, fails here. It is closed again at once.
+    const QString path = TSmSerialPort::DevicePath(portNum, portPaths);
+    // Most numbers lead to no device at all; asking the serial layer about each costs far more.
+    if (!QFileInfo::exists(path))
+        return false;
     TSmSerialPort port;
-    port.SetPortName(TSmSerialPort::DevicePath(portNum, portPaths));
+    port.SetPortName(path);
     const bool idle = port.StartComm();
     port.StopComm();
     return idle;
