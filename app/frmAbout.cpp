@@ -1,12 +1,14 @@
 #include "frmAbout.h"
 
-#include <QDesktopServices>
+#include "ShellOpen.h"
+
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPixmap>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QUrl>
 #include <QVBoxLayout>
 
 TFormAbout::TFormAbout(QWidget* parent)
@@ -61,15 +63,9 @@ QString TFormAbout::WebAddress()
     return QStringLiteral("https://www.strandmere.example/");
 }
 
-std::function<bool(const QUrl&)>& TFormAbout::UrlOpener()
-{
-    static std::function<bool(const QUrl&)> opener = [](const QUrl& url) { return QDesktopServices::openUrl(url); };
-    return opener;
-}
-
 void TFormAbout::LabelWWWClick()
 {
-    UrlOpener()(QUrl(LabelWWW->text()));
+    ShellOpen::OpenUrl(QUrl(LabelWWW->text()));
 }
 
 bool TFormAbout::eventFilter(QObject* watched, QEvent* event)

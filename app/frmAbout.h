@@ -1,9 +1,6 @@
 #pragma once
 
 #include <QDialog>
-#include <QUrl>
-
-#include <functional>
 
 class QLabel;
 class QPlainTextEdit;
@@ -18,8 +15,6 @@ public:
 
     static QString VersionText();
     static QString WebAddress();
-    // Opens an address with the desktop's default handler; tests replace it.
-    static std::function<bool(const QUrl&)>& UrlOpener();
 
     QLabel* ImageLogo;
     QPlainTextEdit* MemoVersion;

@@ -2,6 +2,7 @@
 
 #include "frmOptions.h"
 #include "Prompts.h"
+#include "ShellOpen.h"
 #include "TestUtil.h"
 #include "frmAbout.h"
 #include "frmAdvancedOptionsSettings.h"
@@ -217,16 +218,10 @@ TEST(About, ShowsTheVersionsAndOpensTheWebAddress)
     EXPECT_EQ(lines[7], "Ombrel850:\tV1.2.3");
     EXPECT_TRUE(form.MemoVersion->isReadOnly());
 
-    QList<QUrl> opened;
-    const auto saved = TFormAbout::UrlOpener();
-    TFormAbout::UrlOpener() = [&](const QUrl& url) {
-        opened << url;
-        return true;
-    };
+    RecordedShellOpen shell;
     form.show();
     QTest::mouseClick(form.LabelWWW, Qt::LeftButton);
-    TFormAbout::UrlOpener() = saved;
-    EXPECT_EQ(opened, QList<QUrl> { QUrl(form.LabelWWW->text()) });
+    EXPECT_EQ(shell.Opened, QList<QUrl> { QUrl(form.LabelWWW->text()) });
 }
 
 } // namespace
