@@ -5,6 +5,7 @@
 
 #include <QCoreApplication>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QProgressBar>
 #include <QTimer>
@@ -56,6 +57,16 @@ void TFormTestConnnetion::showEvent(QShowEvent* event)
     LabelProgress->clear();
     ShowTested();
     TimerTest->start();
+}
+
+void TFormTestConnnetion::keyPressEvent(QKeyEvent* event)
+{
+    // Only the window's close button ends it early; Escape does not.
+    if (event->key() == Qt::Key_Escape) {
+        event->ignore();
+        return;
+    }
+    QDialog::keyPressEvent(event);
 }
 
 void TFormTestConnnetion::ShowTested()
