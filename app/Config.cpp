@@ -138,6 +138,22 @@ QList<TConnectionSettings> TConfigFile::ReadConnections() const
     return list;
 }
 
+TPortPathMap TConfigFile::ReadSerialPortPaths() const
+{
+    const QString section = QStringLiteral("SerialPorts");
+    TPortPathMap paths;
+    for (const QString& key : Ini.ReadSection(section)) {
+        if (!key.startsWith(QStringLiteral("COM"), Qt::CaseInsensitive))
+            continue;
+        bool ok = false;
+        const int n = key.mid(3).toInt(&ok);
+        const QString path = Ini.ReadString(section, key, QString()).trimmed();
+        if (ok && n >= 1 && n <= 128 && !path.isEmpty() && !paths.contains(n))
+            paths.insert(n, path);
+    }
+    return paths;
+}
+
 int TConfigFile::ReadMonCount() const
 {
     return std::min(Ini.ReadInteger(Monitoring, QStringLiteral("MonCount"), 0), MaxConfigDevices);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "IniFile.h"
+#include "SmSerialPort.h"
 
 #include <QList>
 #include <QString>
@@ -17,7 +18,8 @@ constexpr int MaxConfigDevices = 128; // "MonCount" cap
 constexpr int MaxConfigListEntries = 1000; // a category or unit count beyond this is not believed
 
 // Program options of [Comm] and [Monitoring], and the category and unit lists of the pulse-input and
-// analog-input pages ([PulseInput], [AnalogInput]). Field names are the main window's.
+// analog-input pages ([PulseInput], [AnalogInput]). Fields are named after their keys, the lists after the main
+// window's lists.
 struct TProgramOptions {
     bool DeviceAllSaved = false;
     bool NoWindowRefresh = false;
@@ -99,6 +101,9 @@ public:
     // broadcast every meter on the line obeys. Names and folders are cleaned as the logging
     // settings dialog cleans them; programFolder (ending with "/") gives the default log folder.
     QList<TDeviceSettings> ReadDevices(const QString& programFolder) const;
+    // [SerialPorts]: port n -> the device path of key "COM" n (n 1..128, path not empty). The section
+    // is the user's own: the program never writes it.
+    TPortPathMap ReadSerialPortPaths() const;
     // [Monitoring] "ExcelSheetMaxRow", read anew each time (log row limits use it).
     int ReadExcelSheetMaxRow() const;
 

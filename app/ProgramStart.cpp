@@ -17,8 +17,10 @@ std::unique_ptr<TFormOrblink> StartProgram(const QStringList& arguments, const Q
     ExeFolder = ProgramFolder();
     const TInstanceRegistry registry(registryFolder);
     std::unique_ptr<TFormOrblink> main;
-    if (registry.CheckStart(ExeFolder, InstancePaths, TMainWindowLock::AnyMainWindowOpen(registry.Folder())))
+    if (registry.CheckStart(ExeFolder, InstancePaths, TMainWindowLock::AnyMainWindowOpen(registry.Folder()))) {
         main = std::make_unique<TFormOrblink>(registry, arguments);
+        main->FormCreate();
+    }
 
     FormLogo = nullptr;
     logo.reset();

@@ -65,11 +65,16 @@ TFormOrblink::TFormOrblink(const TInstanceRegistry& registry, const QStringList&
     connect(ShowDialogTimer, &QTimer::timeout, this, &TFormOrblink::TimerShowDialogTimer);
 
     ConfigFile = std::make_unique<TConfigFile>(ExeFolder + QStringLiteral("Logrift.ini"));
-    static_cast<TProgramOptions&>(*this) = ConfigFile->ReadOptions();
-    MaxDeviceWindows = MaxMDIChildCount;
+    Options = ConfigFile->ReadOptions();
+    MaxDeviceWindows = Options.MaxMDIChildCount;
     ConnectionList = ConfigFile->ReadConnections();
+    SerialPortPaths = ConfigFile->ReadSerialPortPaths();
 
     TMainWindowLink::Install(this);
+}
+
+void TFormOrblink::FormCreate()
+{
     CreateConnectionObjects();
     CreatePulseConstantCalculator();
 }
@@ -129,7 +134,7 @@ void TFormOrblink::FormShow()
     LabelError->clear();
     // The options of first show were read with the others at creation; the file does not change
     // in between. The log sheet row limit follows "ExcelSheetMaxRow".
-    SheetRowLimit = std::min(SheetRowLimit, ExcelSheetMaxRow() + MonDataStartRow + 1);
+    SheetRowLimit = std::min(SheetRowLimit, ExcelSheetMaxRow() + Options.MonDataStartRow + 1);
     for (const TDeviceSettings& device : ConfigFile->ReadDevices(ExeFolder))
         RestoreDevice(device);
     CompleteRestoredDevices();
@@ -183,7 +188,7 @@ void TFormOrblink::closeEvent(QCloseEvent* event)
 bool TFormOrblink::SaveConfiguration(bool& quitAnyway)
 {
     quitAnyway = false;
-    TProgramOptions options = *this;
+    TProgramOptions options = Options;
     options.MaxMDIChildCount = MaxDeviceWindows;
     const TConfigSaveResult result = ConfigFile->Save(options, ConnectionsForSave(), RememberedDevicesForSave(),
         [this](int index) { SaveDeviceSettingsFile(index); });

@@ -26,13 +26,16 @@ extern int MaxDeviceWindows;
 //
 // Connections, devices and data logging plug in through the virtual hooks below; until they do,
 // the connections and remembered devices read at start are written back as they were read.
-class TFormOrblink : public QMainWindow, public TMainWindowLink, public TProgramOptions {
+class TFormOrblink : public QMainWindow, public TMainWindowLink {
     Q_OBJECT
 public:
     // arguments: the command-line parameters (without the program name). The window claims an
     // instance value of registry and holds the main-window lock of the same folder while it lives.
     TFormOrblink(const TInstanceRegistry& registry, const QStringList& arguments, QWidget* parent = nullptr);
     ~TFormOrblink() override;
+    // The rest of the creation, which runs the hooks of a derived window (a constructor could not
+    // reach them): the connection objects and the pulse constant calculator.
+    void FormCreate();
 
     static QString Caption() { return QStringLiteral("Logrift 3.6.7"); }
 
@@ -42,12 +45,16 @@ public:
     void ApplyWindowCountLimit(QWidget* form) override;
     int MaxSheetRows() const override { return SheetRowLimit; }
     int ExcelSheetMaxRow() const override;
+    bool PasswordAlways() const override { return Options.PasswordAlways; }
 
     TConfigFile& Config() { return *ConfigFile; }
     QMdiArea* MdiArea() const { return Mdi; }
     QTimer* TimerShowDialog() const { return ShowDialogTimer; }
     QString HelpFile() const { return HelpFileName; }
 
+    // The program options of [Comm] and [Monitoring] and the category and unit lists, as read at
+    // creation and changed by the options dialogs; written back on a close request.
+    TProgramOptions Options;
     bool LoggingRunning = false;
     int TextSizeIndex = 1;
     int NextTextSizeIndex = 2;
@@ -97,8 +104,10 @@ protected:
     bool event(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
-    // The connections read at creation (the Connection Manager's list until it exists).
+    // The connections read at creation (the Connection Manager's list until it exists), and the
+    // device paths of serial ports that the connections pass to their serial masters.
     QList<TConnectionSettings> ConnectionList;
+    TPortPathMap SerialPortPaths;
     // Devices restored by the default RestoreDevice, highest section first.
     QList<TDeviceSettings> KeptDevices;
 

@@ -1,6 +1,5 @@
 #include "frmPortManager.h"
 
-#include "IniFile.h"
 #include "Prompts.h"
 #include "SmModbus.h"
 #include "SmModbusTcp.h"
@@ -12,7 +11,6 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QPushButton>
-#include <QRegularExpression>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -90,20 +88,6 @@ TFormPortManager::TFormPortManager(TConnectionManagerHost& host, TFormCommPara& 
     connect(ButtonEdit, &QPushButton::clicked, this, [this] { ButtonEditClick(); });
     connect(ButtonDelete, &QPushButton::clicked, this, [this] { ButtonDeleteClick(); });
     connect(ButtonClose, &QPushButton::clicked, this, &QDialog::accept);
-}
-
-TPortPathMap TFormPortManager::ReadPortPaths(const IniFile& ini)
-{
-    static const QRegularExpression key(QStringLiteral("^COM([0-9]{1,3})$"), QRegularExpression::CaseInsensitiveOption);
-    TPortPathMap paths;
-    for (const QString& ident : ini.ReadSection(QStringLiteral("SerialPorts"))) {
-        const QRegularExpressionMatch match = key.match(ident.trimmed());
-        const int n = match.hasMatch() ? match.captured(1).toInt() : 0;
-        const QString path = ini.ReadString(QStringLiteral("SerialPorts"), ident, {}).trimmed();
-        if (n >= 1 && n <= MaxConnections && !path.isEmpty())
-            paths.insert(n, path);
-    }
-    return paths;
 }
 
 void TFormPortManager::LoadConnections(const QList<TConnectionSettings>& connections)

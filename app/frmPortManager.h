@@ -7,7 +7,6 @@
 #include <QDialog>
 #include <QList>
 
-class IniFile;
 class QPushButton;
 class QTreeWidget;
 class QTreeWidgetItem;
@@ -24,9 +23,6 @@ public:
     static constexpr int MaxConnections = MaxConfigConnections;
 
     TFormPortManager(TConnectionManagerHost& host, TFormCommPara& commPara, QWidget* parent = nullptr);
-
-    // Section [SerialPorts]: "COM" n = device path.
-    static TPortPathMap ReadPortPaths(const IniFile& ini);
 
     // Creation: one entry per connection read from the configuration (at most 128), the first selected.
     // The connection objects are made by CreateConnection, entry by entry.

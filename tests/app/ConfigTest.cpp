@@ -70,7 +70,7 @@ TEST_F(ConfigTest, UnchangedTextIsNotRewrittenAndOtherKeysStay)
 {
     const QByteArray original
         = "; Logrift settings\r\n"
-          "[SerialPorts]\r\nCOM3=/dev/ttyUSB0\r\n\r\n"
+          "[SerialPorts]\r\nCOM3=/dev/ttyUSB0\r\ncom3=/dev/other\r\nCOM0=/dev/x\r\nCOMx=/dev/y\r\nCOM9=\r\n\r\n"
           "[Monitoring]\r\nMonSumEnabled=0\r\nAutoTime = 1\r\nInsertEmptyRow=1\r\n"
           "AppendEOFLine=1\r\nOnlyLogTHD=0\r\nMonCount=0\r\nExcelSheetMaxRow=1000\r\n"
           "[Port_0]\r\nName=Line 1\r\nType=0\r\nPortNum=3\r\nBaudrate=9600\r\n"
@@ -87,6 +87,7 @@ TEST_F(ConfigTest, UnchangedTextIsNotRewrittenAndOtherKeysStay)
         EXPECT_EQ(ReadAndSave(config, Home()), TConfigSaveResult::Unchanged);
     }
     EXPECT_EQ(ReadIni(), original);
+    EXPECT_EQ(TConfigFile(IniPath()).ReadSerialPortPaths(), TPortPathMap({ { 3, "/dev/ttyUSB0" } }));
 
     TConfigFile config(IniPath());
     TProgramOptions o = config.ReadOptions();

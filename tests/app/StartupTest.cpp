@@ -42,6 +42,7 @@ protected:
     void OperateStartMonitor() override { Calls << "StartMonitor"; }
     void OperateStopComm() override { Calls << "StopComm"; }
     void SaveDeviceSettingsFile(int index) override { Calls << QStringLiteral("Pmt %1").arg(index); }
+    void CreateConnectionObjects() override { Calls << "CreateConnections"; }
 };
 
 class StartupTest : public ::testing::Test {
@@ -68,7 +69,11 @@ protected:
     }
     std::unique_ptr<TestMainWindow> Create(const QStringList& arguments = {})
     {
-        return std::make_unique<TestMainWindow>(TInstanceRegistry(RegistryFolder()), arguments);
+        auto window = std::make_unique<TestMainWindow>(TInstanceRegistry(RegistryFolder()), arguments);
+        window->FormCreate();
+        EXPECT_EQ(window->Calls, QStringList({ "CreateConnections" }));
+        window->Calls.clear();
+        return window;
     }
     QStringList Instances() const { return TInstanceRegistry(RegistryFolder()).ReadValues(); }
 
@@ -150,7 +155,7 @@ TEST_F(StartupTest, ClosingWithAndWithoutChanges)
     EXPECT_EQ(ReadIni(), written); // nothing changed: the file's bytes stay
 
     window = Create();
-    window->AutoTime = false;
+    window->Options.AutoTime = false;
     MaxDeviceWindows = 4;
     window->LoggingRunning = true;
     {
@@ -187,7 +192,7 @@ TEST_F(StartupTest, AConfigurationThatCannotBeWrittenIsReportedAndClosingStaysPo
 
 TEST_F(StartupTest, RememberedDevicesAreReadAndWrittenBack)
 {
-    WriteIni("[Comm]\r\nComCount=1\r\n[Port_0]\r\nName=Line 1\r\nType=0\r\n"
+    WriteIni("[Comm]\r\nComCount=1\r\nPasswordAlways=0\r\n[Port_0]\r\nName=Line 1\r\nType=0\r\n"
              "[Monitoring]\r\nMonCount=4\r\nExcelSheetMaxRow=100\r\nMonDataStartRow=5\r\n"
              "[Meter_0]\r\nPortID=Line 1\r\nDevAddr=5\r\nDevMemo=A\r\n"
              "[Meter_1]\r\nPortID=Line 1\r\nDevAddr=0\r\nDevMemo=Broadcast\r\n"
@@ -196,6 +201,9 @@ TEST_F(StartupTest, RememberedDevicesAreReadAndWrittenBack)
     auto window = Create();
     window->show();
     EXPECT_EQ(window->MaxSheetRows(), 106);
+    ASSERT_EQ(TMainWindowLink::Current(), window.get()); // what devices ask of the main window
+    EXPECT_FALSE(TMainWindowLink::Current()->PasswordAlways());
+    EXPECT_EQ(TMainWindowLink::Current()->ExcelSheetMaxRow(), 100);
     ScriptedPrompts prompts;
     prompts.Answer(PromptAnswer::Yes);
     EXPECT_TRUE(window->close());

@@ -3,7 +3,6 @@
 
 #include "frmPortManager.h"
 #include "ConnectionHostFixture.h"
-#include "IniFile.h"
 #include "MeterSim.h"
 #include "Prompts.h"
 #include "TestUtil.h"
@@ -291,14 +290,6 @@ TEST_F(PortManager, LoadsCleanedEntriesUpToTheLimitAndGivesThemBack)
     const QList<TConnectionSettings> back = Manager->ConnectionSettingsList();
     EXPECT_EQ(back[0], Serial("Line1", 2, 14400, "Mark"));
     EXPECT_EQ(back[1], Network("Net", 1502, "10.0.0.1"));
-}
-
-TEST(PortPaths, ReadFromTheSerialPortsSection)
-{
-    IniFile ini;
-    ini.SetText("[SerialPorts]\r\nCOM3=/dev/ttyUSB0\r\ncom12 = /dev/ttyACM1\r\nCOMx=/dev/a\r\nCOM0=/dev/b\r\n"
-                "COM129=/dev/c\r\nCOM5=\r\n");
-    EXPECT_EQ(TFormPortManager::ReadPortPaths(ini), (TPortPathMap { { 3, "/dev/ttyUSB0" }, { 12, "/dev/ttyACM1" } }));
 }
 
 } // namespace
