@@ -49,12 +49,14 @@ public:
     QList<QWidget*> Deactivated;
     int SheetRows = 65536;
     int ConfiguredSheetRows = 64800;
+    bool AskPasswordAlways = true;
 
     QObject* MessageReceiver() override { return this; }
     void RefreshDeviceRow(QWidget* form) override { RowRefreshes.append(form); }
     void ApplyWindowCountLimit(QWidget* form) override { Deactivated.append(form); }
     int MaxSheetRows() const override { return SheetRows; }
     int ExcelSheetMaxRow() const override { return ConfiguredSheetRows; }
+    bool PasswordAlways() const override { return AskPasswordAlways; }
 
 protected:
     void customEvent(QEvent* event) override;
