@@ -3,6 +3,7 @@
 
 #include "frmPModbus.h"
 #include "MeterSim.h"
+#include "PModbusRegistry.h"
 #include "Prompts.h"
 #include "SchedulerHost.h"
 #include "TestFamilyFixture.h"
@@ -21,10 +22,10 @@ namespace {
 constexpr int kPort = 3;
 const QString IdentRead = QStringLiteral("%1,03,F0,00,00,09");
 
-class TTestHost : public TSchedulerHost {
+class TSchedHost : public TSchedulerHost {
 public:
-    TTestHost() { Install(this); }
-    ~TTestHost() override { Install(nullptr); }
+    TSchedHost() { Install(this); }
+    ~TSchedHost() override { Install(nullptr); }
 
     bool Logging = false;
     bool NoRefresh = false;
@@ -125,7 +126,7 @@ protected:
         return WaitFor([this] { return !Conn.Running; });
     }
 
-    TTestHost Host;
+    TSchedHost Host;
     MeterSim Sim;
     TFormPModbus Conn;
     std::vector<std::unique_ptr<TTestFamily>> Owned;
@@ -346,7 +347,7 @@ protected:
         return *Owned.back();
     }
 
-    TTestHost Host;
+    TSchedHost Host;
     TFormPModbus Conn;
     std::vector<std::unique_ptr<TTestFamily>> Owned;
 };
@@ -472,6 +473,30 @@ TEST_F(PModbusControlTest, ActivatingADeviceWindowMakesItTheActiveDevice)
     Conn.DetachAllDevices();
     a.setParent(nullptr); // the fixture owns the forms
     b.setParent(nullptr);
+}
+
+TEST_F(PModbusControlTest, RegistryReachesTheConnectionsOfTheList)
+{
+    TFormPModbus other;
+    Conn.ConnectionName = QStringLiteral("COM1");
+    other.ConnectionName = QStringLiteral("Plant");
+    Connections = { &Conn, &other };
+    TPModbusRegistry registry;
+    EXPECT_EQ(registry.ConnectionNames(), QStringList({ "COM1", "Plant" }));
+    ASSERT_EQ(registry.FindConnection("Plant"), &other);
+    EXPECT_EQ(registry.FindConnection("plant"), nullptr);
+
+    auto device = MakeDevice(7);
+    registry.AttachDevice(other, *device);
+    EXPECT_EQ(other.Devices, QList<TModbusDevice*>({ device.get() }));
+    EXPECT_EQ(device->Caption(), "Meter (Plant,7)");
+    EXPECT_FALSE(registry.IsAddressFree(other, 7, nullptr));
+    EXPECT_TRUE(registry.IsAddressFree(other, 7, device.get()));
+    EXPECT_FALSE(registry.AnyConnectionRunning());
+    registry.DetachDevice(other, *device);
+    EXPECT_TRUE(registry.Devices(other).isEmpty());
+    EXPECT_EQ(device->Connection, nullptr);
+    Connections.clear();
 }
 
 } // namespace
