@@ -91,14 +91,14 @@ protected:
             ASSERT_TRUE(Sim.StartTcp());
             Conn.ModbusTcp->SetPort(Sim.TcpPort());
             Conn.ModbusTcp->QueryInterval = 20;
-            Conn.ModbusTcp->QueryTimeout = 200;
+            Conn.ModbusTcp->QueryTimeout = 1000; // tests of silent meters shorten it
             Conn.ModbusTcp->SetConnectTimeout(2000);
         } else {
             ASSERT_TRUE(Sim.StartRtu()) << Sim.LastError().toStdString();
             Conn.ModbusRtu->SetPortPaths({ { kPort, Sim.RtuPath() } });
             Conn.ModbusRtu->SetPortNum(kPort);
             Conn.ModbusRtu->QueryInterval = 20;
-            Conn.ModbusRtu->QueryTimeout = 150;
+            Conn.ModbusRtu->QueryTimeout = 1000;
         }
     }
 
@@ -107,6 +107,12 @@ protected:
         Conn.ModbusRtu->Close();
         Conn.ModbusTcp->Close();
         Conn.DetachAllDevices();
+    }
+
+    void ShortTimeout()
+    {
+        Conn.ModbusRtu->QueryTimeout = 200;
+        Conn.ModbusTcp->QueryTimeout = 250;
     }
 
     bool Open() { return Network() ? Conn.ModbusTcp->Open() : Conn.ModbusRtu->Open(); }
@@ -169,6 +175,8 @@ TEST_P(PModbusSimTest, ServesPriorityFirstThenBackgroundInTurn)
 
     EXPECT_TRUE(Conn.StopPolling());
     EXPECT_TRUE(WaitIdle());
+    for (int k = 0; k < 3; ++k) // each caption is its own device's again
+        EXPECT_EQ(Owned[k]->Caption(), QStringLiteral("Meter (Line,%1)").arg(k + 1));
 }
 
 TEST_P(PModbusSimTest, RoutesRepliesByFunctionAndAddress)
@@ -185,6 +193,7 @@ TEST_P(PModbusSimTest, RoutesRepliesByFunctionAndAddress)
                        << "FE,03,00,00,00,02";
     wide.CommandQueue << "FE,03,00,00,00,02";
     Sim.AddFault({ SimFault::Exception, 2, 50, 1, 3, 0x30, 1 });
+    ShortTimeout(); // the master waits out its time-out after an exception reply
     ASSERT_TRUE(Open());
     ASSERT_TRUE(Conn.StartPolling());
     ASSERT_TRUE(WaitFor([&] { return plain.CommandQueue.isEmpty() && plain.LostCount == 1 && !plain.RetryCount; }));
@@ -207,6 +216,7 @@ TEST_P(PModbusSimTest, RoutesRepliesByFunctionAndAddress)
 TEST_P(PModbusSimTest, RepeatsFailedRequestsAndResetsTheLinkButNeverRepeatsACoilCommand)
 {
     auto& meter = Add(1);
+    ShortTimeout();
     ASSERT_TRUE(Open());
     ASSERT_TRUE(Conn.StartPolling());
     ASSERT_TRUE(WaitFor([&] { return meter.CommStatus == csNormal; }));
@@ -235,6 +245,7 @@ TEST_P(PModbusSimTest, RepeatsFailedRequestsAndResetsTheLinkButNeverRepeatsACoil
 TEST_P(PModbusSimTest, SilentMeterDoesNotStopTheOthers)
 {
     Sim.RemoveUnit(2);
+    ShortTimeout();
     for (std::uint8_t address : { 1, 2, 3 })
         Add(address).CyclicReads[0] = { QStringLiteral("01,03,00,10,00,02") };
     ASSERT_TRUE(Open());
