@@ -466,6 +466,30 @@ TEST_F(PModbusControlTest, SerialRulesFollowTheFunctionCode)
     EXPECT_EQ(request, QString(QChar(u'\0'))); // nothing due: the null query
 }
 
+TEST_F(PModbusControlTest, TrafficTextsShowTheFirstBytesOfTheActiveDevice)
+{
+    auto& a = Add(1);
+    auto& b = Add(2);
+    const QByteArray twenty(20, '\x11');
+    for (const bool network : { false, true }) {
+        Conn.IsNetwork = network;
+        const int limit = network ? 12 : 8;
+        Host.ActiveForm = &b; // the connection's active device: the one attached last
+        Conn.ModbusRtuSendData(nullptr, twenty.left(limit));
+        EXPECT_EQ(Host.Panels[1], "TXD:  " + QString("11 ").repeated(limit));
+        Conn.ModbusRtuSendData(nullptr, twenty);
+        EXPECT_EQ(Host.Panels[1], "TXD:  " + QString("11 ").repeated(limit) + "...");
+        EXPECT_EQ(Host.Panels[2], "RXD:  ");
+        for (int k = 0; k < 4; ++k)
+            Conn.ModbusRtuRecvData(nullptr, twenty.mid(5 * k, 5));
+        EXPECT_EQ(Host.Panels[2], "RXD:  " + QString("11 ").repeated(limit) + "...") << network;
+
+        Host.ActiveForm = &a; // another device's window: nothing changes
+        Conn.ModbusRtuSendData(nullptr, QByteArray(2, '\x22'));
+        EXPECT_EQ(Host.Panels[2], "RXD:  " + QString("11 ").repeated(limit) + "...");
+    }
+}
+
 TEST_F(PModbusControlTest, ActivatingADeviceWindowMakesItTheActiveDevice)
 {
     QMdiArea area;
