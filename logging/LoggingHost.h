@@ -12,6 +12,7 @@ class TFormDeviceLogic;
 //   DeviceForms()             the live device forms, in child-window order
 //   CheckLoggingCapacity()    every connection can carry its logging reads in time; at the first one
 //                             that cannot, the capacity message is shown and the answer is false
+//                             (by default the connection objects' own check, CheckAllLoggingCapacity)
 //   StartedWithParameters()   the program was started with command-line parameters (no question)
 //   LogOptions()              the [Monitoring] options that shape the log files
 //   AutoTime()                [Monitoring] "AutoTime": the meters' clocks are set once a day
@@ -24,7 +25,7 @@ public:
     virtual ~TLoggingHost() = default;
 
     virtual QList<TFormDeviceLogic*> DeviceForms() const = 0;
-    virtual bool CheckLoggingCapacity() = 0;
+    virtual bool CheckLoggingCapacity();
     virtual bool StartedWithParameters() const = 0;
     virtual TLogOptions LogOptions() const = 0;
     virtual bool AutoTime() const = 0;

@@ -1,0 +1,8 @@
+#include "LoggingHost.h"
+
+#include "frmPModbus.h"
+
+bool TLoggingHost::CheckLoggingCapacity()
+{
+    return CheckAllLoggingCapacity();
+}
