@@ -1,10 +1,14 @@
 #pragma once
 
+#include "ConnectionRegistry.h"
 #include "DeviceConnection.h"
+#include "DeviceHost.h"
 #include "DeviceWindowLink.h"
 #include "MainWindowLink.h"
 #include "TestUtil.h"
+#include "frmDevice.h"
 #include "frmDeviceLogic.h"
+#include "frmDeviceUI.h"
 
 #include <QMap>
 #include <QObject>
@@ -51,7 +55,8 @@ public:
     int ConfiguredSheetRows = 64800;
 
     QObject* MessageReceiver() override { return this; }
-    void RefreshDeviceRow(QWidget* form) override { RowRefreshes.append(form); }
+    // Also refreshes the row of the Device Manager on show, as the main window does.
+    void RefreshDeviceRow(QWidget* form) override;
     void ApplyWindowCountLimit(QWidget* form) override { Deactivated.append(form); }
     int MaxSheetRows() const override { return SheetRows; }
     int ExcelSheetMaxRow() const override { return ConfiguredSheetRows; }
@@ -92,6 +97,11 @@ public:
     static inline const QString IdentificationRead = QStringLiteral("99,03,F0,00,00,09");
 
     explicit TTestFamily(int modelIndex = 0, bool withWindow = true);
+    // With a window class of the caller's (e.g. DeviceWindowClassOf<TTestPagedWindow>()).
+    TTestFamily(int modelIndex, TDeviceWindowClass windowClass);
+
+    QStringList ImportedFiles; // every device-settings file imported, in order
+    int AddressSetting = -1; // the "Address" setting the factory put in (-1: none)
 
     QMap<int, QStringList> CyclicReads; // page index -> reads in turn
     QStringList LoggingReads { QStringLiteral("01,03,40,00,00,20"), QStringLiteral("01,03,41,00,00,10"),
@@ -103,6 +113,7 @@ public:
     bool QueueIdentifyAndPageReads() override;
     bool StartMonitoringCycle() override;
     int MonitoringCommandCount() override { return static_cast<int>(LoggingReads.size()); }
+    bool ImportSettingsFile(const QString& fileName) override;
 };
 
 // A created device (FormCreate done) at the given address, described "Meter".
@@ -122,3 +133,85 @@ enum class TOutcome {
 // One turn as the connection runs it for a single device: a priority request, else a background
 // one; then the outcome; then ReplyFinished. Returns the request handed out ("" for none).
 QString Exchange(TFormDeviceLogic& device, TOutcome outcome = TOutcome::Registers);
+
+// ---- Connections, main window host and a paged device window ----
+
+// The connection objects as a list of stand-in connections; attaching and detaching follow the
+// scheduler's rules (connection set, caption rebuilt, order of attachment).
+class TTestRegistry : public TConnectionRegistry {
+public:
+    TTestRegistry() { Install(this); }
+    ~TTestRegistry() override { Install(nullptr); }
+
+    // Adds a connection, serial unless `network`.
+    TTestConnection& Add(const QString& name, bool network = false, bool running = false);
+
+    QStringList ConnectionNames() const override;
+    TDeviceConnection* FindConnection(const QString& name) const override;
+    void AttachDevice(TDeviceConnection& connection, TModbusDevice& device) override;
+    void DetachDevice(TDeviceConnection& connection, TModbusDevice& device) override;
+    QList<TModbusDevice*> Devices(const TDeviceConnection& connection) const override;
+
+    std::vector<std::unique_ptr<TTestConnection>> Connections;
+    QMap<const TDeviceConnection*, QList<TModbusDevice*>> Attached;
+};
+
+// The main window's MDI area and totals; installs itself for its lifetime.
+class TTestHost : public TDeviceHost {
+public:
+    TTestHost();
+    ~TTestHost() override;
+
+    QMdiArea* DeviceArea() override { return Area.get(); }
+    bool LoggingRunning() const override { return Logging; }
+    // Recounts the totals and refreshes the Device Manager on show, as the main window does.
+    void UpdateErrorSummary() override;
+    TDeviceTotals DeviceTotals() const override { return Totals; }
+
+    std::unique_ptr<QMdiArea> Area;
+    bool Logging = false;
+    TDeviceTotals Totals;
+    int SummaryUpdates = 0;
+};
+
+// A device window with two trees of leaves whose data (Qt::UserRole) is the page index:
+//   Readings: Power Meter > Metering (0), Energy (1); Demand (2)
+//   Settings: Power Meter > General (10), Log > Data Log 1 (11); Alarm (12)
+// Page 99 has no frame. A page frame is a QWidget named "Page<index>" with a button
+// "ButtonUpdate", enabled only while the connection polls. Hook calls are recorded in Calls.
+class TTestPagedWindow : public TFormDeviceUI {
+public:
+    using TFormDeviceUI::TFormDeviceUI;
+
+    QStringList Calls;
+
+    void BuildPageTrees() override;
+    QWidget* CreatePageFrame(int index) override;
+    void UpdatePageEnabling() override;
+    void TreeViewDataChange(QTreeWidgetItem* node) override;
+    void TreeViewSettingsChange(QTreeWidgetItem* node) override;
+    void HandleRegisterReply(std::uint16_t startAddr, const QList<std::uint16_t>& values) override;
+};
+
+// Registers a family creator for the lifetime of the object; the one before comes back after.
+class TScopedFamily {
+public:
+    TScopedFamily(TDeviceFamilyId family, TDeviceFamilyCreator creator);
+    ~TScopedFamily();
+    TScopedFamily(const TScopedFamily&) = delete;
+    TScopedFamily& operator=(const TScopedFamily&) = delete;
+
+private:
+    TDeviceFamilyId Family;
+    TDeviceFamilyCreator Previous;
+};
+
+// A creator of test-family forms with TTestPagedWindow windows, for any family id.
+template <class Form = TTestFamily> TDeviceFamilyCreator TestFamilyCreator()
+{
+    TDeviceFamilyCreator creator = FamilyCreatorOf<Form>(
+        [](int model) { return std::make_unique<Form>(model, DeviceWindowClassOf<TTestPagedWindow>()); });
+    creator.SetAddressSetting
+        = [](TFormDeviceLogic& form, int address) { static_cast<TTestFamily&>(form).AddressSetting = address; };
+    return creator;
+}

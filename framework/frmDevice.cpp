@@ -1,0 +1,723 @@
+#include "frmDevice.h"
+
+#include "ConnectionRegistry.h"
+#include "DeviceHost.h"
+#include "Prompts.h"
+#include "cstMain.h"
+#include "glbMain.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPushButton>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <array>
+
+namespace {
+
+QString MainText(const char* text)
+{
+    return QCoreApplication::translate("cstMain", text);
+}
+
+const char* const SFamilyNotBuilt = QT_TRANSLATE_NOOP(
+    "TFormDevice", "The device type '%s' cannot be created: its meter family is not part of this program.");
+
+constexpr std::array<TDeviceTypeEntry, DeviceTypeTableSize> TypeTable { {
+    { dfQuorvaR, 1 },
+    { dfQuorvaR, 2 },
+    { dfQuorvaR, 3 },
+    { dfQuorvaR, 4 },
+    { dfQuorvaP, 0 },
+    { dfQuorvaP, 1 },
+    { dfQuorvaP, 2 },
+    { dfQuorvaP, 3 },
+    { dfQuorvaK, 0 },
+    { dfQuorvaK, 1 },
+    { dfQuorvaK, 2 },
+    { dfQuorvaK, 3 },
+    { dfQuorvaK, 4 },
+    { dfQuorva, 0 },
+    { dfQuorva, 1 },
+    { dfFerix600, 0 },
+    { dfFerix600, 1 },
+    { dfOmbrel850, 0 },
+    { dfOmbrel850, 1 },
+    { dfOmbrel850, 2 },
+    { dfOmbrel850, 3 },
+} };
+
+// "MonItems" fields of each family, in the order they are saved.
+const QList<TLogItem>& MonItemsFields(TDeviceFamilyId family)
+{
+    static const QList<TLogItem> QuorvaP { liRealTime, liDemand, liThd, liHarmonics, liEnergy, liPulseInput, liCounter,
+        liTouEnergy, liPhaseAngle };
+    static const QList<TLogItem> QuorvaK { liRealTime, liDemand, liThd, liHarmonics, liEnergy, liPulseInput, liCounter,
+        liPhaseAngle, liAnalogInput, liTouEnergy };
+    static const QList<TLogItem> Classic { liRealTime, liDemand, liThd, liHarmonics, liEnergy };
+    static const QList<TLogItem> Ferix { liRealTime, liEnergy };
+    static const QList<TLogItem> Ombrel { liRealTime, liDemand, liThd, liHarmonics, liEnergy, liPulseInput, liCounter,
+        liTouEnergy };
+    static const QList<TLogItem> None;
+    switch (family) {
+    case dfQuorvaP:
+        return QuorvaP;
+    case dfQuorvaK:
+        return QuorvaK;
+    case dfQuorva:
+    case dfQuorvaR:
+        return Classic;
+    case dfFerix600:
+        return Ferix;
+    case dfOmbrel850:
+        return Ombrel;
+    default:
+        return None;
+    }
+}
+
+std::array<TDeviceFamilyCreator, DeviceFamilyCount>& Creators()
+{
+    static std::array<TDeviceFamilyCreator, DeviceFamilyCount> creators;
+    return creators;
+}
+
+bool IsRegistered(const TDeviceFamilyCreator& creator, TDeviceFamilyId family)
+{
+    return family == dfQuorvaR ? bool(creator.CreateWhole) : bool(creator.CreateForm);
+}
+
+QMdiArea* DeviceArea()
+{
+    TDeviceHost* host = TDeviceHost::Current();
+    return host ? host->DeviceArea() : nullptr;
+}
+
+QMdiSubWindow* SubWindowOf(QWidget* form)
+{
+    return form ? qobject_cast<QMdiSubWindow*>(form->parentWidget()) : nullptr;
+}
+
+// Restores the cursor also when creation fails.
+class WaitCursor {
+public:
+    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
+    WaitCursor(const WaitCursor&) = delete;
+    WaitCursor& operator=(const WaitCursor&) = delete;
+};
+
+QString WithoutTrailingDelimiter(const QString& folder)
+{
+    if (folder.endsWith(QLatin1Char('/')) || folder.endsWith(QLatin1Char('\\')))
+        return folder.left(folder.size() - 1);
+    return folder;
+}
+
+void SetDeviceFields(TFormDeviceLogic& form, const TNewDevice& device)
+{
+    form.DeviceTypeIndex = device.TypeIndex;
+    form.DeviceTypeName = device.TypeName;
+    form.DeviceAddress = device.Address;
+    form.DeviceMemo = device.Memo;
+    form.LoggingEnabled = device.LoggingEnabled;
+    form.LogInterval = device.LogInterval;
+    form.LogIntervalInSeconds = device.LogIntervalInSeconds;
+    form.LogDurationLimited = device.LogDurationLimited;
+    form.LogDuration = device.LogDuration;
+    form.LogFileFormat = device.LogFileFormat;
+    form.LogColumnName = device.LogColumnName;
+    form.LogFileName = device.LogFileName;
+    form.LogFilePath = WithoutTrailingDelimiter(device.LogFilePath);
+    form.SetCaption(form.DeviceCaption(form.Caption()));
+    if (QMdiSubWindow* sub = SubWindowOf(&form))
+        sub->showMaximized();
+    if (device.LoadSettings) {
+        const QString file = DeviceSettingsFileName(form.Caption());
+        if (QFileInfo(file).isFile())
+            form.ImportSettingsFile(file);
+    }
+}
+
+bool ReadTruth(const QString& field)
+{
+    const QString t = field.trimmed();
+    bool ok = false;
+    const long long number = t.toLongLong(&ok);
+    if (ok)
+        return number != 0;
+    return t.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0;
+}
+
+} // namespace
+
+// ---- Device type table ----
+
+bool DeviceTypeOf(int typeIndex, TDeviceTypeEntry& entry)
+{
+    if (typeIndex < 0 || typeIndex >= DeviceTypeTableSize)
+        return false;
+    entry = TypeTable[static_cast<std::size_t>(typeIndex)];
+    return true;
+}
+
+int FamilyFirstType(TDeviceFamilyId family)
+{
+    for (int i = 0; i < DeviceTypeTableSize; ++i)
+        if (TypeTable[static_cast<std::size_t>(i)].Family == family)
+            return i;
+    return -1;
+}
+
+int FamilyLastType(TDeviceFamilyId family)
+{
+    for (int i = DeviceTypeTableSize - 1; i >= 0; --i)
+        if (TypeTable[static_cast<std::size_t>(i)].Family == family)
+            return i;
+    return -1;
+}
+
+QString DeviceTypeText(int typeIndex)
+{
+    if (typeIndex < 0 || typeIndex >= cstMain::DeviceTypeCount)
+        return {};
+    return MainText(cstMain::SDeviceTypeNames[typeIndex]);
+}
+
+// ---- "MonItems" ----
+
+QList<bool> ParseMonItemsText(const QString& text)
+{
+    QList<bool> fields;
+    if (text.isEmpty())
+        return fields;
+    for (const QString& field : text.split(QLatin1Char(',')))
+        fields.append(ReadTruth(field));
+    return fields;
+}
+
+void ApplyMonItems(TFormDeviceLogic& form, TDeviceFamilyId family, const QString& text)
+{
+    if (text.isEmpty())
+        return;
+    const QList<bool> values = ParseMonItemsText(text);
+    const QList<TLogItem>& fields = MonItemsFields(family);
+    for (int i = 0; i < fields.size(); ++i)
+        form.LogItems[fields[i]] = i < values.size() && values[i];
+    if (family == dfOmbrel850) {
+        form.GroupFileFlags[lgRealTime] = form.LogItems[liRealTime];
+        form.GroupFileFlags[lgDemand] = form.LogItems[liDemand];
+        form.GroupFileFlags[lgEnergy] = form.LogItems[liEnergy];
+        form.GroupFileFlags[lgTouEnergy] = form.LogItems[liTouEnergy];
+        form.GroupFileFlags[lgThd] = form.LogItems[liThd];
+        form.GroupFileFlags[lgVhs] = form.LogItems[liHarmonics];
+    }
+}
+
+// ---- Device forms of either kind ----
+
+TDeviceFormRef TDeviceFormRef::Of(QWidget* window)
+{
+    TDeviceFormRef ref;
+    if (!window)
+        return ref;
+    // The X-series form is tested for first: it is not a logic form.
+    if (auto* separate = dynamic_cast<TSeparateDeviceForm*>(window)) {
+        ref.Window = window;
+        ref.Separate = separate;
+    } else if (auto* logic = qobject_cast<TFormDeviceLogic*>(window)) {
+        ref.Window = window;
+        ref.Logic = logic;
+    }
+    return ref;
+}
+
+TModbusDevice* TDeviceFormRef::Device() const
+{
+    if (Separate)
+        return &Separate->ModbusDevice();
+    return Logic;
+}
+
+int TDeviceFormRef::TypeIndex() const
+{
+    return Separate ? Separate->TypeIndex() : Logic ? Logic->DeviceTypeIndex : -1;
+}
+
+QString TDeviceFormRef::TypeName() const
+{
+    return Separate ? Separate->TypeName() : Logic ? Logic->DeviceTypeName : QString();
+}
+
+std::uint8_t TDeviceFormRef::Address() const
+{
+    return Separate ? Separate->Address() : Logic ? Logic->DeviceAddress : 0;
+}
+
+void TDeviceFormRef::SetAddress(std::uint8_t address) const
+{
+    if (Separate)
+        Separate->SetAddress(address);
+    else if (Logic)
+        Logic->DeviceAddress = address;
+}
+
+QString TDeviceFormRef::Memo() const
+{
+    return Separate ? Separate->Memo() : Logic ? Logic->DeviceMemo : QString();
+}
+
+void TDeviceFormRef::SetMemo(const QString& memo) const
+{
+    if (Separate)
+        Separate->SetMemo(memo);
+    else if (Logic)
+        Logic->DeviceMemo = memo;
+}
+
+TDeviceConnection* TDeviceFormRef::Connection() const
+{
+    return Separate ? Separate->AttachedConnection() : Logic ? Logic->Connection : nullptr;
+}
+
+bool TDeviceFormRef::LoggingEnabled() const
+{
+    return Separate ? Separate->LoggingOn() : Logic ? Logic->LoggingEnabled : false;
+}
+
+TCommFigures TDeviceFormRef::Figures() const
+{
+    TCommFigures f;
+    if (Separate) {
+        const QList<int> c = Separate->CommCounters();
+        int* const fields[] = { &f.Status, &f.Sent, &f.Errors, &f.NoResponse, &f.Lost, &f.LostLastRecord };
+        for (int i = 0; i < 6 && i < c.size(); ++i)
+            *fields[i] = c[i];
+    } else if (Logic) {
+        f = { Logic->CommStatus, Logic->SentCount, Logic->ErrorCount, Logic->NoResponseCount, Logic->LostCount,
+            Logic->LostCountLastRecord };
+    }
+    return f;
+}
+
+void TDeviceFormRef::ResetCounters() const
+{
+    if (Separate) {
+        Separate->ResetCommCounters();
+    } else if (Logic) {
+        Logic->SentCount = 0;
+        Logic->ErrorCount = 0;
+        Logic->NoResponseCount = 0;
+        Logic->LostCount = 0;
+        Logic->LostCountLastRecord = 0;
+    }
+}
+
+void TDeviceFormRef::RequestCaptionRefresh() const
+{
+    if (Separate)
+        Separate->RequestCaptionRefresh();
+    else if (Logic)
+        Logic->CaptionRefreshPending = true;
+}
+
+QList<QWidget*> MdiChildForms(bool devicesOnly)
+{
+    QList<QWidget*> forms;
+    QMdiArea* area = DeviceArea();
+    if (!area)
+        return forms;
+    const QList<QMdiSubWindow*> subs = area->subWindowList(QMdiArea::StackingOrder);
+    for (auto it = subs.crbegin(); it != subs.crend(); ++it) {
+        QWidget* form = (*it)->widget();
+        if (form && (!devicesOnly || TDeviceFormRef::Of(form).IsDevice()))
+            forms.append(form);
+    }
+    return forms;
+}
+
+// ---- The factory ----
+
+TDeviceFamilyCreator RegisterDeviceFamily(TDeviceFamilyId family, TDeviceFamilyCreator creator)
+{
+    TFormDeviceLogic::SetModelChangeHandler(&ApplyDetectedModel);
+    if (family < 0 || family >= DeviceFamilyCount)
+        return {};
+    std::swap(Creators()[family], creator);
+    return creator;
+}
+
+bool IsFamilyRegistered(TDeviceFamilyId family)
+{
+    return family >= 0 && family < DeviceFamilyCount && IsRegistered(Creators()[family], family);
+}
+
+QString DeviceSettingsFileName(const QString& caption)
+{
+    const int close = caption.indexOf(QLatin1Char(')'));
+    QString name = CleanFileName(close < 0 ? caption : caption.left(close + 1));
+    // Control characters have no place in a file name either.
+    name.removeIf([](QChar c) { return c.unicode() < 32; });
+    return ExeFolder + QStringLiteral("PMT/") + name + QStringLiteral(".pmt");
+}
+
+QWidget* CreateDeviceWindow(const TNewDevice& device)
+{
+    TConnectionRegistry* registry = TConnectionRegistry::Current();
+    TDeviceConnection* connection = registry ? registry->FindConnection(device.ConnectionName) : nullptr;
+    TDeviceTypeEntry type {};
+    if (!connection || !DeviceTypeOf(device.TypeIndex, type))
+        return nullptr;
+    const TDeviceFamilyCreator& creator = Creators()[type.Family];
+    if (!IsRegistered(creator, type.Family)) {
+        const QString name = device.TypeName.isEmpty() ? DeviceTypeText(device.TypeIndex) : device.TypeName;
+        Prompts::Message(PromptIcon::Error, MainText(cstMain::SCaptionError),
+            QCoreApplication::translate("TFormDevice", SFamilyNotBuilt).replace(QLatin1String("%s"), name));
+        return nullptr;
+    }
+    TFormDeviceLogic::SetModelChangeHandler(&ApplyDetectedModel);
+    const WaitCursor wait;
+    if (type.Family == dfQuorvaR)
+        return creator.CreateWhole(device);
+
+    QMdiArea* area = DeviceArea();
+    if (!area)
+        return nullptr;
+    std::unique_ptr<TFormDeviceLogic> created = creator.CreateForm(type.ModelIndex);
+    if (!created)
+        return nullptr;
+    TFormDeviceLogic* form = created.get();
+    // The sub-window owns the form from here on, also when what follows fails.
+    QMdiSubWindow* sub = area->addSubWindow(created.release());
+    sub->setAttribute(Qt::WA_DeleteOnClose);
+    try {
+        form->FormCreate();
+    } catch (...) {
+        // A half-built device must not stay behind as a window.
+        area->removeSubWindow(sub);
+        const std::unique_ptr<QMdiSubWindow> discarded(sub);
+        throw;
+    }
+    sub->show();
+    registry->AttachDevice(*connection, *form);
+    SetDeviceFields(*form, device);
+    ApplyMonItems(*form, type.Family, device.MonItems);
+    if (device.LoadSettings && creator.SetAddressSetting)
+        creator.SetAddressSetting(*form, device.Address);
+    area->setActiveSubWindow(sub);
+    return form;
+}
+
+void ApplyDetectedModel(TFormDeviceLogic& form, int model)
+{
+    TDeviceFamilyId family = DeviceFamilyCount;
+    for (int f = dfQuorvaP; f < DeviceFamilyCount; ++f) {
+        const TDeviceFamilyCreator& creator = Creators()[f];
+        if (creator.IsFamilyForm && creator.IsFamilyForm(form)) {
+            family = static_cast<TDeviceFamilyId>(f);
+            break;
+        }
+    }
+    if (family == DeviceFamilyCount)
+        return;
+    form.FreeDeviceWindow();
+    form.ModelChangePending = false;
+    const int base = FamilyFirstType(family);
+    if (model < 0 || model > FamilyLastType(family) - base)
+        return;
+    const bool memoWasTypeName = form.DeviceMemo == form.DeviceTypeName;
+    form.ModelIndex = model;
+    form.DeviceTypeIndex = base + model;
+    if (const QString name = DeviceTypeText(base + model); !name.isEmpty())
+        form.DeviceTypeName = name;
+    if (memoWasTypeName) {
+        const TDeviceFamilyCreator& creator = Creators()[family];
+        const QString special = creator.ModelDescription ? creator.ModelDescription(form, model) : QString();
+        form.DeviceMemo = special.isEmpty() ? form.DeviceTypeName : special;
+        form.CaptionRefreshPending = true;
+    }
+    form.CreateDeviceWindowFrame();
+}
+
+// ---- The dialog ----
+
+TUpDown::TUpDown(QLineEdit* associate, int min, int max, QWidget* parent)
+    : QWidget(parent)
+    , Associate(associate)
+    , Min(min)
+    , Max(max)
+{
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    for (int delta : { 1, -1 }) {
+        auto* button = new QToolButton(this);
+        button->setObjectName(delta > 0 ? QStringLiteral("Up") : QStringLiteral("Down"));
+        button->setArrowType(delta > 0 ? Qt::UpArrow : Qt::DownArrow);
+        button->setAutoRepeat(true);
+        button->setFixedSize(16, 10);
+        connect(button, &QToolButton::clicked, this, [this, delta] { Step(delta); });
+        layout->addWidget(button);
+    }
+}
+
+void TUpDown::Step(int delta)
+{
+    bool ok = false;
+    int value = Associate->text().trimmed().toInt(&ok);
+    if (!ok)
+        value = Min;
+    else if (value + delta > Max)
+        value = Min;
+    else if (value + delta < Min)
+        value = Max;
+    else
+        value += delta;
+    Associate->setText(QString::number(value));
+}
+
+TFormDevice::TFormDevice(QWidget* parent, QWidget* editedForm)
+    : QDialog(parent)
+    , EditedForm(editedForm)
+{
+    setObjectName(QStringLiteral("FormDevice"));
+    setWindowTitle(tr("Add Device"));
+    setFont(QFont(QStringLiteral("Tahoma"), 8));
+    resize(344, 161);
+
+    auto* layout = new QVBoxLayout(this);
+    GroupBox1 = new QGroupBox(this);
+    GroupBox1->setObjectName(QStringLiteral("GroupBox1"));
+    auto* grid = new QGridLayout(GroupBox1);
+    auto label = [this](const char* name, const QString& text) {
+        auto* l = new QLabel(text, GroupBox1);
+        l->setObjectName(QLatin1String(name));
+        return l;
+    };
+    Label6 = label("Label6", tr("Device Type:"));
+    ComboDevice = new QComboBox(GroupBox1);
+    ComboDevice->setObjectName(QStringLiteral("ComboDevice"));
+    Label1 = label("Label1", tr("Connection:"));
+    ComboConn = new QComboBox(GroupBox1);
+    ComboConn->setObjectName(QStringLiteral("ComboConn"));
+    Label7 = label("Label7", tr("Device Address:"));
+    EditDevAddr = new QLineEdit(QStringLiteral("1"), GroupBox1);
+    EditDevAddr->setObjectName(QStringLiteral("EditDevAddr"));
+    EditDevAddr->setToolTip(tr("Range: 1~247"));
+    UpDownAddr = new TUpDown(EditDevAddr, 1, 247, GroupBox1);
+    UpDownAddr->setObjectName(QStringLiteral("UpDownAddr"));
+    Label4 = label("Label4", tr("Description:"));
+    EditMemo = new QLineEdit(GroupBox1);
+    EditMemo->setObjectName(QStringLiteral("EditMemo"));
+    EditMemo->setMaxLength(100);
+    EditMemo->installEventFilter(this);
+    grid->addWidget(Label6, 0, 0);
+    grid->addWidget(ComboDevice, 0, 1, 1, 2);
+    grid->addWidget(Label1, 1, 0);
+    grid->addWidget(ComboConn, 1, 1, 1, 2);
+    grid->addWidget(Label7, 2, 0);
+    grid->addWidget(EditDevAddr, 2, 1);
+    grid->addWidget(UpDownAddr, 2, 2);
+    grid->addWidget(Label4, 3, 0);
+    grid->addWidget(EditMemo, 3, 1, 1, 2);
+    layout->addWidget(GroupBox1);
+
+    Label2 = new QLabel(tr("Note: Device Address must match meter's device address."), this);
+    Label2->setObjectName(QStringLiteral("Label2"));
+    layout->addWidget(Label2);
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    ButtonOk = new QPushButton(tr("OK"), this);
+    ButtonOk->setObjectName(QStringLiteral("ButtonOk"));
+    ButtonOk->setDefault(true);
+    ButtonCancel = new QPushButton(tr("Cancel"), this);
+    ButtonCancel->setObjectName(QStringLiteral("ButtonCancel"));
+    buttons->addWidget(ButtonOk);
+    buttons->addWidget(ButtonCancel);
+    layout->addLayout(buttons);
+
+    connect(ComboDevice, &QComboBox::currentIndexChanged, this, [this] { ComboDeviceChange(); });
+    connect(ButtonOk, &QPushButton::clicked, this, &TFormDevice::ButtonOkClick);
+    connect(ButtonCancel, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+TFormDevice::~TFormDevice() = default;
+
+void TFormDevice::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    if (!Shown) {
+        Shown = true;
+        FormShow();
+    }
+}
+
+bool TFormDevice::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == EditMemo && event->type() == QEvent::KeyPress) {
+        const QString text = static_cast<QKeyEvent*>(event)->text();
+        if (text.size() == 1 && !EditMemoKeyPress(text.at(0))) {
+            QApplication::beep();
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+bool TFormDevice::EditMemoKeyPress(QChar key)
+{
+    if (key.unicode() < 32)
+        return true; // control keys
+    // The description cleaner is the one list of what a description may not hold.
+    const QString probe = QStringLiteral("a") + key + QStringLiteral("a");
+    return CleanDeviceMemo(probe) == probe;
+}
+
+void TFormDevice::FormShow()
+{
+    TConnectionRegistry* registry = TConnectionRegistry::Current();
+    {
+        const QSignalBlocker blocker(ComboDevice);
+        ComboDevice->clear();
+        for (int i = 0; i < cstMain::DeviceTypeCount; ++i)
+            ComboDevice->addItem(DeviceTypeText(i));
+        ComboDevice->setCurrentIndex(8);
+    }
+    EditMemo->setText(ComboDevice->currentText());
+    LastTypeText = ComboDevice->currentText();
+
+    ComboConn->clear();
+    if (registry)
+        ComboConn->addItems(registry->ConnectionNames());
+    ComboConn->setCurrentIndex(ComboConn->count() > 0 ? 0 : -1);
+
+    const auto selectType = [this](int typeIndex) {
+        if (typeIndex < 0 || typeIndex >= ComboDevice->count())
+            return;
+        const QSignalBlocker blocker(ComboDevice);
+        ComboDevice->setCurrentIndex(typeIndex);
+    };
+
+    if (!EditedForm.isNull()) {
+        setWindowTitle(MainText(cstMain::SDeviceProperties));
+        const TDeviceFormRef ref = TDeviceFormRef::Of(EditedForm);
+        if (!ref.IsDevice()) {
+            QTimer::singleShot(0, this, &QDialog::reject);
+            return;
+        }
+        const QString connectionName = ref.Connection() ? ref.Connection()->Name() : QString();
+        selectType(ref.TypeIndex());
+        ComboConn->setCurrentIndex(ComboConn->findText(connectionName, Qt::MatchExactly | Qt::MatchCaseSensitive));
+        EditDevAddr->setText(QString::number(ref.Address()));
+        EditMemo->setText(ref.Memo());
+        OldConnectionName = connectionName;
+        ComboDevice->setEnabled(false);
+        if (registry && registry->AnyConnectionRunning()) {
+            ComboConn->setEnabled(false);
+            EditDevAddr->setEnabled(false);
+            UpDownAddr->setEnabled(false);
+        }
+        if (TDeviceHost* host = TDeviceHost::Current(); host && host->LoggingRunning())
+            EditMemo->setEnabled(false);
+        return;
+    }
+
+    ButtonOk->setEnabled(ComboConn->count() > 0);
+    QMdiArea* area = DeviceArea();
+    QMdiSubWindow* activeSub = area ? area->activeSubWindow() : nullptr;
+    const TDeviceFormRef active = TDeviceFormRef::Of(activeSub ? activeSub->widget() : nullptr);
+    if (active.IsDevice()) {
+        selectType(active.TypeIndex());
+        TDeviceConnection* connection = active.Connection();
+        const int row
+            = connection ? ComboConn->findText(connection->Name(), Qt::MatchExactly | Qt::MatchCaseSensitive) : -1;
+        ComboConn->setCurrentIndex(row >= 0 ? row : (ComboConn->count() > 0 ? 0 : -1));
+        if (!connection && registry)
+            connection = registry->FindConnection(ComboConn->currentText());
+        const bool network = connection && connection->IsNetworkConnection();
+        EditDevAddr->setText(network ? QStringLiteral("1") : QString::number(active.Address() + 1));
+        EditMemo->setText(ComboDevice->currentText());
+        LastTypeText = ComboDevice->currentText();
+    }
+}
+
+void TFormDevice::ComboDeviceChange()
+{
+    const QString text = ComboDevice->currentText();
+    if (EditMemo->text() == LastTypeText)
+        EditMemo->setText(text);
+    LastTypeText = text;
+}
+
+void TFormDevice::ButtonOkClick()
+{
+    bool ok = false;
+    int address = EditDevAddr->text().trimmed().toInt(&ok);
+    if (!ok)
+        address = -1;
+    if (address < 1 || address > 247) {
+        // The dialog stays open, so that the address can be corrected.
+        Prompts::Message(
+            PromptIcon::Information, MainText(cstMain::SCaptionPrompt), MainText(cstMain::SInvalidDeviceAddress));
+        EditDevAddr->setFocus();
+        return;
+    }
+    const QString memo = CleanDeviceMemo(EditMemo->text());
+    TConnectionRegistry* registry = TConnectionRegistry::Current();
+    const QString connectionName = ComboConn->currentText();
+    TDeviceConnection* connection = registry ? registry->FindConnection(connectionName) : nullptr;
+    const TDeviceFormRef edited = TDeviceFormRef::Of(EditedForm);
+    if (connection && !registry->IsAddressFree(*connection, static_cast<std::uint8_t>(address), edited.Device())) {
+        Prompts::Message(PromptIcon::Error, MainText(cstMain::SCaptionError),
+            MainText(cstMain::SDuplicateAddress).replace(QLatin1String("%s"), connectionName));
+        EditDevAddr->setFocus();
+        return;
+    }
+
+    if (EditedForm.isNull()) {
+        TNewDevice device;
+        device.ConnectionName = connectionName;
+        device.TypeIndex = ComboDevice->currentIndex();
+        device.TypeName = ComboDevice->currentText();
+        device.Address = static_cast<std::uint8_t>(address);
+        device.Memo = memo;
+        accept();
+        try {
+            CreateDeviceWindow(device);
+        } catch (const std::exception& e) {
+            Prompts::Message(PromptIcon::Error, MainText(cstMain::SCaptionError), QString::fromUtf8(e.what()));
+        }
+        return;
+    }
+    if (!edited.IsDevice()) {
+        reject();
+        return;
+    }
+    TModbusDevice* device = edited.Device();
+    const bool polling = registry && registry->AnyConnectionRunning();
+    if (registry && !polling && connectionName != OldConnectionName) {
+        if (TDeviceConnection* old = edited.Connection())
+            registry->DetachDevice(*old, *device);
+        if (connection)
+            registry->AttachDevice(*connection, *device);
+    }
+    edited.SetAddress(static_cast<std::uint8_t>(address));
+    edited.SetMemo(memo);
+    if (polling)
+        edited.RequestCaptionRefresh();
+    else
+        device->SetCaption(device->DeviceCaption(device->Caption()));
+    accept();
+}

@@ -1,0 +1,243 @@
+#pragma once
+
+#include "frmDeviceLogic.h"
+
+#include <QDialog>
+#include <QPointer>
+
+#include <functional>
+#include <memory>
+
+class QComboBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QToolButton;
+class TDeviceConnection;
+class TModbusDevice;
+
+// ---- Device type table ----
+
+// Meter families, each with a run of device type indexes.
+enum TDeviceFamilyId { dfQuorvaR, dfQuorvaP, dfQuorvaK, dfQuorva, dfFerix600, dfOmbrel850, DeviceFamilyCount };
+
+// One device type: its family and the model index the family's form is created with.
+struct TDeviceTypeEntry {
+    TDeviceFamilyId Family;
+    int ModelIndex;
+};
+
+// Types 0-19 are the rows of the Add Device list; 20 (a fourth Ombrel 850 model) exists only for
+// devices saved with it.
+inline constexpr int DeviceTypeTableSize = 21;
+// The entry of a device type index; false for an index outside 0-20.
+bool DeviceTypeOf(int typeIndex, TDeviceTypeEntry& entry);
+// The first and last device type index of a family.
+int FamilyFirstType(TDeviceFamilyId family);
+int FamilyLastType(TDeviceFamilyId family);
+// The list text of a device type ("Quorva KT"); empty for 20 and outside the table.
+QString DeviceTypeText(int typeIndex);
+
+// ---- "MonItems" ----
+
+// The comma-separated truth texts of a saved logging selection; a text that is not a truth
+// ("0"/"1", a whole number, "true"/"false") reads as false.
+QList<bool> ParseMonItemsText(const QString& text);
+// Sets the LogItems of a family's form from its "MonItems" fields in the family's order (and, for
+// the Ombrel 850, the GroupFileFlags that follow them); missing trailing fields read as false, an
+// empty text changes nothing.
+void ApplyMonItems(TFormDeviceLogic& form, TDeviceFamilyId family, const QString& text);
+
+// ---- Device forms of either kind ----
+
+// A device form of a family that keeps a logic class of its own (the X-series): what the factory,
+// the Add Device / Device Properties dialog and the Device Manager need of it. Its form derives
+// from QWidget and from this.
+class TSeparateDeviceForm {
+public:
+    virtual ~TSeparateDeviceForm() = default;
+
+    virtual TModbusDevice& ModbusDevice() = 0;
+    virtual int TypeIndex() const = 0;
+    virtual QString TypeName() const = 0;
+    virtual std::uint8_t Address() const = 0;
+    virtual void SetAddress(std::uint8_t address) = 0;
+    virtual QString Memo() const = 0;
+    virtual void SetMemo(const QString& memo) = 0;
+    virtual TDeviceConnection* AttachedConnection() const = 0;
+    virtual bool LoggingOn() const = 0;
+    // Status, sent, errors, no response, lost, lost in the last logging record.
+    virtual QList<int> CommCounters() const = 0;
+    // Clears the five counters; the status stays.
+    virtual void ResetCommCounters() = 0;
+    // The caption is rebuilt after the current exchange.
+    virtual void RequestCaptionRefresh() = 0;
+};
+
+// Communication status and counters of one device.
+struct TCommFigures {
+    int Status = 0;
+    int Sent = 0;
+    int Errors = 0;
+    int NoResponse = 0;
+    int Lost = 0;
+    int LostLastRecord = 0;
+};
+
+// A window seen as a device form: the X-series form first, then a logic form; anything else is
+// not a device (IsDevice false, and every other call answers nothing).
+class TDeviceFormRef {
+public:
+    static TDeviceFormRef Of(QWidget* window);
+
+    bool IsDevice() const { return Logic || Separate; }
+    QWidget* Form() const { return Window; }
+    TFormDeviceLogic* LogicForm() const { return Logic; }
+    TModbusDevice* Device() const;
+    int TypeIndex() const;
+    QString TypeName() const;
+    std::uint8_t Address() const;
+    void SetAddress(std::uint8_t address) const;
+    QString Memo() const;
+    void SetMemo(const QString& memo) const;
+    TDeviceConnection* Connection() const;
+    bool LoggingEnabled() const;
+    TCommFigures Figures() const;
+    void ResetCounters() const;
+    void RequestCaptionRefresh() const;
+
+private:
+    QWidget* Window = nullptr;
+    TFormDeviceLogic* Logic = nullptr;
+    TSeparateDeviceForm* Separate = nullptr;
+};
+
+// The device forms among the MDI children, in the order of the main window's list of MDI children
+// (front window first); windows that are not device forms are left out only when `devicesOnly`.
+QList<QWidget*> MdiChildForms(bool devicesOnly = false);
+
+// ---- The factory ----
+
+// A device to create: the fields of its "Meter_" section, or the Add Device defaults.
+struct TNewDevice {
+    QString ConnectionName;
+    int TypeIndex = 8;
+    QString TypeName;
+    std::uint8_t Address = 1;
+    QString Memo;
+    bool LoggingEnabled = false;
+    QString MonItems;
+    bool LoadSettings = false;
+    int LogInterval = 15;
+    bool LogIntervalInSeconds = false;
+    bool LogDurationLimited = false;
+    int LogDuration = 1;
+    int LogFileFormat = 0;
+    int LogColumnName = 1;
+    QString LogFileName;
+    QString LogFilePath;
+};
+
+// What a family gives the factory. A family whose forms derive from TFormDeviceLogic gives
+// CreateForm (construct only, with its device window class; the factory runs FormCreate) and
+// IsFamilyForm; SetAddressSetting puts the device address into the settings the family loaded
+// from its device-settings file; ModelDescription may name a detected model otherwise than the
+// list (an empty text keeps the list's name). A family with a logic class of its own (the
+// X-series) gives CreateWhole instead, which does everything for its device and returns the form
+// it put into the MDI area.
+struct TDeviceFamilyCreator {
+    std::function<std::unique_ptr<TFormDeviceLogic>(int modelIndex)> CreateForm;
+    std::function<bool(const TFormDeviceLogic&)> IsFamilyForm;
+    std::function<void(TFormDeviceLogic&, int address)> SetAddressSetting;
+    std::function<QString(const TFormDeviceLogic&, int modelIndex)> ModelDescription;
+    std::function<QWidget*(const TNewDevice&)> CreateWhole;
+};
+
+// Each family's library offers a registration call that the program runs at start; until then
+// creating a device of that family is refused with a message. Returns the creator it replaces.
+TDeviceFamilyCreator RegisterDeviceFamily(TDeviceFamilyId family, TDeviceFamilyCreator creator);
+// A creator whose IsFamilyForm tests for the family's logic form class.
+template <class Form> TDeviceFamilyCreator FamilyCreatorOf(std::function<std::unique_ptr<TFormDeviceLogic>(int)> create)
+{
+    TDeviceFamilyCreator creator;
+    creator.CreateForm = std::move(create);
+    creator.IsFamilyForm = [](const TFormDeviceLogic& form) { return dynamic_cast<const Form*>(&form) != nullptr; };
+    return creator;
+}
+bool IsFamilyRegistered(TDeviceFamilyId family);
+
+// "PMT/" in the program folder plus the caption up to and including its first ")" plus ".pmt";
+// characters that a file name may not hold are left out, so the name stays inside "PMT/" whatever
+// the description holds.
+QString DeviceSettingsFileName(const QString& caption);
+
+// Creates a device: its logic form as an MDI child of the main window with its device window,
+// attached to the named connection, with identity and logging settings and, when asked, the
+// settings of its device-settings file. Nothing for a connection name that matches no connection
+// or a type index outside 0-20; a family not built into the program is refused with a message.
+// Returns the new form (the active MDI child), or nullptr.
+QWidget* CreateDeviceWindow(const TNewDevice& device);
+
+// Switches a device to another model of its family (the meter identified as model `model`):
+// frees the device window, takes the model's type, name and (when it was the type name) the
+// description, and builds the window again. A model beyond the family's last leaves the window
+// freed. Installed as the logic form's model change handler.
+void ApplyDetectedModel(TFormDeviceLogic& form, int model);
+
+// ---- The Add Device / Device Properties dialog ----
+
+class TUpDown;
+
+class TFormDevice : public QDialog {
+    Q_OBJECT
+
+public:
+    // `editedForm` nullptr: Add Device; a device form: Device Properties for it.
+    explicit TFormDevice(QWidget* parent = nullptr, QWidget* editedForm = nullptr);
+    ~TFormDevice() override;
+
+    void FormShow();
+    void ComboDeviceChange();
+    // True when the character may be typed into the description.
+    static bool EditMemoKeyPress(QChar key);
+    void ButtonOkClick();
+
+    QGroupBox* GroupBox1 = nullptr;
+    QLabel* Label6 = nullptr;
+    QComboBox* ComboDevice = nullptr;
+    QLabel* Label1 = nullptr;
+    QComboBox* ComboConn = nullptr;
+    QLabel* Label7 = nullptr;
+    QLineEdit* EditDevAddr = nullptr;
+    TUpDown* UpDownAddr = nullptr;
+    QLabel* Label4 = nullptr;
+    QLineEdit* EditMemo = nullptr;
+    QLabel* Label2 = nullptr;
+    QPushButton* ButtonOk = nullptr;
+    QPushButton* ButtonCancel = nullptr;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    QPointer<QWidget> EditedForm;
+    QString LastTypeText;
+    QString OldConnectionName;
+    bool Shown = false;
+};
+
+// The up-down buttons bound to an edit: step its number within a range, wrapping at the ends.
+class TUpDown : public QWidget {
+    Q_OBJECT
+
+public:
+    TUpDown(QLineEdit* associate, int min, int max, QWidget* parent);
+    void Step(int delta);
+
+private:
+    QLineEdit* Associate;
+    int Min;
+    int Max;
+};

@@ -1,0 +1,372 @@
+#include "frmDeviceUI.h"
+
+#include <QFrame>
+#include <QLabel>
+#include <QSplitter>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTimer>
+#include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+int TextSizeIndex = 1;
+
+namespace {
+
+constexpr int ExplorerBarWidth = 184;
+
+int Scaled(int value, double ratio)
+{
+    return static_cast<int>(std::lround(value * ratio));
+}
+
+void ScaleWidget(QWidget* widget, double ratio, bool isControl, int points)
+{
+    const QRect g = widget->geometry();
+    widget->setGeometry(
+        Scaled(g.x(), ratio), Scaled(g.y(), ratio), Scaled(g.width(), ratio), Scaled(g.height(), ratio));
+    if (isControl) {
+        QFont font = widget->font();
+        font.setPointSize(points);
+        widget->setFont(font);
+    } else if (widget->testAttribute(Qt::WA_SetFont) && widget->font().pointSizeF() > 0) {
+        // A control drawn in a font of its own keeps its size relative to the designed 8 pt.
+        QFont font = widget->font();
+        font.setPointSizeF(font.pointSizeF() * ratio);
+        widget->setFont(font);
+    }
+    for (QWidget* child : widget->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
+        ScaleWidget(child, ratio, false, points);
+}
+
+int NodeLevel(const QTreeWidgetItem* node)
+{
+    int level = 0;
+    for (const QTreeWidgetItem* p = node->parent(); p; p = p->parent())
+        ++level;
+    return level;
+}
+
+} // namespace
+
+void ApplyTextSize(QWidget* control, int textSizeIndex)
+{
+    static constexpr int Points[] = { 8, 10, 12, 16, 20, 24 };
+    if (!control || textSizeIndex < 1 || textSizeIndex > 6)
+        return;
+    const int points = Points[textSizeIndex - 1];
+    ScaleWidget(control, points / 8.0, true, points);
+}
+
+void ApplyTextSize(QWidget* control)
+{
+    ApplyTextSize(control, TextSizeIndex);
+}
+
+TFormDeviceUI::TFormDeviceUI(TFormDeviceLogic& owner)
+    : QWidget(&owner)
+    , Logic(owner)
+{
+    setObjectName(QStringLiteral("FormDeviceUI"));
+    resize(756, 425);
+
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    Panel1 = new QFrame(this);
+    Panel1->setObjectName(QStringLiteral("Panel1"));
+    Panel1->setFrameShape(QFrame::Box);
+    Panel1->setLineWidth(1);
+    outer->addWidget(Panel1);
+
+    auto* panelLayout = new QHBoxLayout(Panel1);
+    panelLayout->setContentsMargins(1, 1, 1, 1);
+    Splitter1 = new QSplitter(Qt::Horizontal, Panel1);
+    Splitter1->setObjectName(QStringLiteral("Splitter1"));
+    Splitter1->setHandleWidth(3);
+    Splitter1->setChildrenCollapsible(true);
+    panelLayout->addWidget(Splitter1);
+
+    PageControlIndex = new QTabWidget(Splitter1);
+    PageControlIndex->setObjectName(QStringLiteral("PageControlIndex"));
+    TabSheetDataView = new QWidget;
+    TabSheetDataView->setObjectName(QStringLiteral("TabSheetDataView"));
+    TabSheetParaSet = new QWidget;
+    TabSheetParaSet->setObjectName(QStringLiteral("TabSheetParaSet"));
+    PageControlIndex->addTab(TabSheetDataView, tr("Readings"));
+    PageControlIndex->addTab(TabSheetParaSet, tr("Settings"));
+    TreeViewData = MakeTree(QStringLiteral("TreeViewData"), TabSheetDataView);
+    TreeViewSettings = MakeTree(QStringLiteral("TreeViewSettings"), TabSheetParaSet);
+
+    Panel56 = new QWidget(Splitter1);
+    Panel56->setObjectName(QStringLiteral("Panel56"));
+    auto* pageLayout = new QVBoxLayout(Panel56);
+    pageLayout->setContentsMargins(0, 0, 0, 0);
+    pageLayout->setSpacing(0);
+    LabelSheetPath = new QLabel(Panel56);
+    LabelSheetPath->setObjectName(QStringLiteral("LabelSheetPath"));
+    LabelSheetPath->setFixedHeight(17);
+    LabelSheetPath->setAlignment(Qt::AlignLeft | Qt::AlignBottom);
+    pageLayout->addWidget(LabelSheetPath);
+    PageControlData = new QTabWidget(Panel56);
+    PageControlData->setObjectName(QStringLiteral("PageControlData"));
+    PageControlData->setMinimumSize(50, 50);
+    PageControlData->tabBar()->hide();
+    PageHost = new QWidget;
+    PageHost->setObjectName(QStringLiteral("PageHost"));
+    auto* hostLayout = new QVBoxLayout(PageHost);
+    hostLayout->setContentsMargins(0, 0, 0, 0);
+    PageControlData->addTab(PageHost, QString());
+    pageLayout->addWidget(PageControlData, 1);
+
+    Splitter1->setStretchFactor(0, 0);
+    Splitter1->setStretchFactor(1, 1);
+    Splitter1->setSizes({ ExplorerBarWidth, width() - ExplorerBarWidth - 3 });
+
+    TimerOnShow = new QTimer(this);
+    TimerOnShow->setObjectName(QStringLiteral("TimerOnShow"));
+    TimerOnShow->setInterval(100);
+    connect(TimerOnShow, &QTimer::timeout, this, &TFormDeviceUI::TimerOnShowTimer);
+
+    connect(PageControlIndex, &QTabWidget::currentChanged, this, [this] { PageControlIndexChange(); });
+    connect(TreeViewData, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem* node) {
+        if (node)
+            TreeViewDataChange(node);
+    });
+    connect(TreeViewSettings, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem* node) {
+        if (node)
+            TreeViewSettingsChange(node);
+    });
+}
+
+TFormDeviceUI::~TFormDeviceUI()
+{
+    // The page may reach the logic form and this frame while it goes: free it while both exist.
+    OwnedPage.reset();
+    PageFrame = nullptr;
+}
+
+QTreeWidget* TFormDeviceUI::MakeTree(const QString& name, QWidget* parent)
+{
+    auto* layout = new QVBoxLayout(parent);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto* tree = new QTreeWidget(parent);
+    tree->setObjectName(name);
+    tree->setHeaderHidden(true);
+    tree->setColumnCount(1);
+    tree->setIndentation(19);
+    tree->setFrameShape(QFrame::NoFrame);
+    tree->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    tree->setSelectionMode(QAbstractItemView::SingleSelection);
+    // The selection stays visible while the tree has no focus.
+    QPalette palette = tree->palette();
+    palette.setColor(QPalette::Inactive, QPalette::Highlight, palette.color(QPalette::Active, QPalette::Highlight));
+    palette.setColor(
+        QPalette::Inactive, QPalette::HighlightedText, palette.color(QPalette::Active, QPalette::HighlightedText));
+    tree->setPalette(palette);
+    layout->addWidget(tree);
+    return tree;
+}
+
+void TFormDeviceUI::FormCreate()
+{
+    PageFrame = nullptr;
+    PageIndex = 0;
+    BuildPageTrees();
+    TimerOnShow->start();
+}
+
+bool TFormDeviceUI::IsConnectionRunning() const
+{
+    return Logic.Connection && Logic.Connection->IsRunning();
+}
+
+// ---- Hooks ----
+
+void TFormDeviceUI::BuildPageTrees() { }
+
+void TFormDeviceUI::SelectFirstPages()
+{
+    SelectFirstNodeAtLevel(TreeViewSettings, -1);
+    SelectFirstNodeAtLevel(TreeViewData, -1);
+}
+
+QWidget* TFormDeviceUI::CreatePageFrame(int index)
+{
+    Q_UNUSED(index);
+    return nullptr;
+}
+
+void TFormDeviceUI::PageFrameCreated()
+{
+    UpdatePageEnabling();
+}
+
+void TFormDeviceUI::UpdatePageEnabling() { }
+
+void TFormDeviceUI::HandleExceptionReply(std::uint8_t, int) { }
+
+void TFormDeviceUI::HandleCoilStatus(std::uint16_t, const QList<bool>&) { }
+
+void TFormDeviceUI::HandleInputStatus(std::uint16_t, const QList<bool>&) { }
+
+void TFormDeviceUI::HandleRegisterReply(std::uint16_t, const QList<std::uint16_t>&) { }
+
+void TFormDeviceUI::HandleWriteReply(std::uint16_t, std::uint16_t) { }
+
+// Moving the focus away ends an edit in progress, so that the page sees what was typed.
+void TFormDeviceUI::LoadSettingsToPage()
+{
+    PageControlIndex->setFocus();
+}
+
+void TFormDeviceUI::StoreSettingsFromPage()
+{
+    PageControlIndex->setFocus();
+}
+
+void TFormDeviceUI::ShowSettingsPage(const QString& path)
+{
+    QTreeWidgetItem* node = FindNodeByPath(TreeViewSettings, path);
+    if (!node)
+        return;
+    SelectingByProgram = true;
+    {
+        // A tab switch by the program is not the user's: it must not rebuild the page.
+        const QSignalBlocker blocker(PageControlIndex);
+        PageControlIndex->setCurrentWidget(TabSheetParaSet);
+    }
+    TreeViewSettings->setCurrentItem(node);
+    SelectingByProgram = false;
+}
+
+// ---- Pages ----
+
+void TFormDeviceUI::ShowPage(int index)
+{
+    OwnedPage.reset();
+    PageFrame = nullptr;
+    QWidget* frame = CreatePageFrame(index);
+    if (!frame)
+        return;
+    OwnedPage.reset(frame);
+    PageFrame = frame;
+    PageIndex = index;
+    if (frame->parentWidget() != PageHost)
+        frame->setParent(PageHost);
+    ApplyTextSize(frame);
+    PageHost->layout()->addWidget(frame);
+    frame->show();
+    PageFrameCreated();
+}
+
+void TFormDeviceUI::ShowPagePath(QTreeWidgetItem* node)
+{
+    if (!node)
+        return;
+    QString tab = QStringLiteral("??");
+    if (node->treeWidget() == TreeViewData)
+        tab = PageControlIndex->tabText(PageControlIndex->indexOf(TabSheetDataView));
+    else if (node->treeWidget() == TreeViewSettings)
+        tab = PageControlIndex->tabText(PageControlIndex->indexOf(TabSheetParaSet));
+    LabelSheetPath->setText(tab + QStringLiteral(" > ") + NodePath(node));
+}
+
+void TFormDeviceUI::SelectFirstNodeAtLevel(QTreeWidget* tree, int level)
+{
+    QTreeWidgetItem* node = tree ? tree->topLevelItem(0) : nullptr;
+    while (node) {
+        if (NodeLevel(node) == level || node->childCount() == 0) {
+            tree->setCurrentItem(node);
+            return;
+        }
+        node = node->child(0);
+    }
+}
+
+void TFormDeviceUI::DeleteTreeNodes(QTreeWidget* tree, const QString& text, bool exact)
+{
+    if (!tree)
+        return;
+    for (;;) {
+        QTreeWidgetItem* found = nullptr;
+        for (QTreeWidgetItemIterator it(tree); *it; ++it) {
+            const QString t = (*it)->text(0);
+            if (exact ? t == text : t.contains(text, Qt::CaseSensitive)) {
+                found = *it;
+                break;
+            }
+        }
+        if (!found)
+            return;
+        QTreeWidgetItem* parent = found->parent();
+        std::unique_ptr<QTreeWidgetItem> taken(parent ? parent->takeChild(parent->indexOfChild(found))
+                                                      : tree->takeTopLevelItem(tree->indexOfTopLevelItem(found)));
+    }
+}
+
+QString TFormDeviceUI::NodePath(const QTreeWidgetItem* node)
+{
+    QString path;
+    for (const QTreeWidgetItem* n = node; n; n = n->parent())
+        path = n == node ? n->text(0) : n->text(0) + QStringLiteral(" > ") + path;
+    return path;
+}
+
+QTreeWidgetItem* TFormDeviceUI::FindNodeByPath(QTreeWidget* tree, const QString& path)
+{
+    if (!tree)
+        return nullptr;
+    for (QTreeWidgetItemIterator it(tree); *it; ++it)
+        if (NodePath(*it) == path)
+            return *it;
+    return nullptr;
+}
+
+void TFormDeviceUI::ShowExplorerBar(bool show)
+{
+    const int total = Splitter1->width() - Splitter1->handleWidth();
+    const int bar = show ? ExplorerBarWidth : 0;
+    Splitter1->setSizes({ bar, qMax(total - bar, 0) });
+}
+
+void TFormDeviceUI::PageControlIndexChange()
+{
+    QTreeWidget* tree = nullptr;
+    const int tab = PageControlIndex->currentIndex();
+    if (tab == PageControlIndex->indexOf(TabSheetDataView))
+        tree = TreeViewData;
+    else if (tab == PageControlIndex->indexOf(TabSheetParaSet))
+        tree = TreeViewSettings;
+    if (!tree)
+        return;
+    QTreeWidgetItem* node = tree->currentItem();
+    tree->setCurrentItem(nullptr);
+    if (!node)
+        SelectFirstNodeAtLevel(tree, -1);
+    else
+        tree->setCurrentItem(node);
+}
+
+void TFormDeviceUI::TreeViewDataChange(QTreeWidgetItem* node)
+{
+    Q_UNUSED(node);
+}
+
+void TFormDeviceUI::TreeViewSettingsChange(QTreeWidgetItem* node)
+{
+    Q_UNUSED(node);
+}
+
+void TFormDeviceUI::TimerOnShowTimer()
+{
+    TimerOnShow->stop();
+    for (QTreeWidget* tree : { TreeViewSettings, TreeViewData }) {
+        tree->expandAll();
+        if (QTreeWidgetItem* first = tree->topLevelItem(0))
+            tree->scrollToItem(first);
+    }
+    SelectFirstPages();
+}

@@ -1,0 +1,120 @@
+#pragma once
+
+#include "DeviceWindowLink.h"
+#include "frmDeviceLogic.h"
+
+#include <QWidget>
+
+#include <memory>
+
+class QFrame;
+class QLabel;
+class QSplitter;
+class QTabWidget;
+class QTimer;
+class QTreeWidget;
+class QTreeWidgetItem;
+
+// The chosen text size, 1-6 (8, 10, 12, 16, 20, 24 pt); the main window sets it.
+extern int TextSizeIndex;
+
+// Scales a window or page frame to a text size: position, size and every child by the ratio of
+// the size's points to 8 (controls are designed at 8 pt), and the font to that size. An index
+// outside 1-6 leaves the control untouched. The one-argument form uses TextSizeIndex.
+void ApplyTextSize(QWidget* control, int textSizeIndex);
+void ApplyTextSize(QWidget* control);
+
+// The device window: the frame that fills a device's logic form and shows one page at a time.
+// On the left a tab control holds the Readings and Settings trees, whose leaves name the pages;
+// on the right a path label and the page host show the page frame of the selected leaf. Only one
+// page frame exists at a time: it is built when its leaf is selected and freed when another page
+// is chosen (ShowPage). Each family derives its window and overrides the hooks, which are listed
+// in slot order.
+//
+// Life: construct, then FormCreate() once (builds the trees through the family's BuildPageTrees,
+// which a base constructor could not dispatch to, and starts TimerOnShow, whose first tick selects
+// the first pages). DeviceWindowClassOf<T>() gives the logic form a window class that does both.
+class TFormDeviceUI : public QWidget, public TDeviceWindowLink {
+    Q_OBJECT
+
+public:
+    explicit TFormDeviceUI(TFormDeviceLogic& owner);
+    ~TFormDeviceUI() override;
+
+    void FormCreate();
+
+    // The logic form this window belongs to.
+    TFormDeviceLogic& LogicForm() const { return Logic; }
+    // The device is attached to a connection that polls.
+    bool IsConnectionRunning() const;
+
+    // TDeviceWindowLink
+    QWidget* Widget() override { return this; }
+    int CurrentPageIndex() const override { return PageIndex; }
+
+    // Hooks, in slot order.
+    virtual void BuildPageTrees();
+    virtual void SelectFirstPages();
+    // The page frame of a page index, with PageHost as parent; nullptr when there is none.
+    virtual QWidget* CreatePageFrame(int index);
+    void PageFrameCreated() override;
+    void UpdatePageEnabling() override;
+    void HandleExceptionReply(std::uint8_t funcCode, int exceptionCode) override;
+    void HandleCoilStatus(std::uint16_t startAddr, const QList<bool>& values) override;
+    void HandleInputStatus(std::uint16_t startAddr, const QList<bool>& values) override;
+    void HandleRegisterReply(std::uint16_t startAddr, const QList<std::uint16_t>& values) override;
+    void HandleWriteReply(std::uint16_t startAddr, std::uint16_t dataCount) override;
+    void LoadSettingsToPage() override;
+    void StoreSettingsFromPage() override;
+    void ShowSettingsPage(const QString& path) override;
+
+    void ShowPage(int index);
+    void ShowPagePath(QTreeWidgetItem* node);
+    static void SelectFirstNodeAtLevel(QTreeWidget* tree, int level);
+    static void DeleteTreeNodes(QTreeWidget* tree, const QString& text, bool exact);
+    static QString NodePath(const QTreeWidgetItem* node);
+    static QTreeWidgetItem* FindNodeByPath(QTreeWidget* tree, const QString& path);
+    void ShowExplorerBar(bool show);
+    // Builds the page of the tab on show anew (also after a change of text size).
+    void PageControlIndexChange();
+    // The trees' change handlers: each family shows the page of a leaf and queues its reads.
+    // Called only for a node that became selected.
+    virtual void TreeViewDataChange(QTreeWidgetItem* node);
+    virtual void TreeViewSettingsChange(QTreeWidgetItem* node);
+    void TimerOnShowTimer();
+
+    // Components (object names as given).
+    QFrame* Panel1 = nullptr;
+    QTabWidget* PageControlIndex = nullptr;
+    QWidget* TabSheetDataView = nullptr;
+    QWidget* TabSheetParaSet = nullptr;
+    QTreeWidget* TreeViewData = nullptr;
+    QTreeWidget* TreeViewSettings = nullptr;
+    QSplitter* Splitter1 = nullptr;
+    QWidget* Panel56 = nullptr;
+    QLabel* LabelSheetPath = nullptr;
+    QTabWidget* PageControlData = nullptr;
+    QWidget* PageHost = nullptr;
+    QTimer* TimerOnShow = nullptr;
+
+    // Fields.
+    QWidget* PageFrame = nullptr; // the page on show, owned here
+    int PageIndex = 0;
+    bool SelectingByProgram = false;
+
+private:
+    QTreeWidget* MakeTree(const QString& name, QWidget* parent);
+
+    TFormDeviceLogic& Logic;
+    std::unique_ptr<QWidget> OwnedPage;
+};
+
+// The window class of a family's device window type, for TFormDeviceLogic's constructor.
+template <class Window> TDeviceWindowClass DeviceWindowClassOf()
+{
+    return [](TFormDeviceLogic& owner) -> std::unique_ptr<TDeviceWindowLink> {
+        auto window = std::make_unique<Window>(owner);
+        window->FormCreate();
+        return window;
+    };
+}
