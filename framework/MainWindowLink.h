@@ -19,6 +19,7 @@ constexpr unsigned WM_RECORD_READY = WM_USER + 111;
 //   ApplyWindowCountLimit(f)  the visible-window limit, when a device form loses activation
 //   MaxSheetRows()            the program-wide maximum row count of log sheets
 //   ExcelSheetMaxRow()        the configured [Monitoring] "ExcelSheetMaxRow" (default 64800)
+//   PasswordAlways()          the option [Comm] "PasswordAlways" (default on)
 class TMainWindowLink {
 public:
     virtual ~TMainWindowLink() = default;
@@ -28,6 +29,8 @@ public:
     virtual void ApplyWindowCountLimit(QWidget* form) = 0;
     virtual int MaxSheetRows() const = 0;
     virtual int ExcelSheetMaxRow() const = 0;
+    // [Comm] "PasswordAlways": ask the device password before every write, not once per connection run.
+    virtual bool PasswordAlways() const { return true; }
 
     // The main window in use, or nullptr (no main window: nothing is posted or refreshed).
     static TMainWindowLink* Current();

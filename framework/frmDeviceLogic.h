@@ -17,6 +17,7 @@
 
 class QLineEdit;
 class QMdiSubWindow;
+class QTreeWidget;
 class QVBoxLayout;
 class TFormDeviceLogic;
 
@@ -175,6 +176,14 @@ public:
     bool IsLogged() const override { return LoggingEnabled; }
 
     static void SetModelChangeHandler(TModelChangeHandler handler);
+
+    // Device password gate and list exports (frmDeviceLogicServices.cpp).
+    // True when a write may go to the meter; on a network connection it asks for the meter's password.
+    bool CheckDevicePassword();
+    bool CheckExcelAvailable();
+    bool ExportListText(const QTreeWidget* list, const QString& fileName);
+    bool ExportListCsv(const QTreeWidget* list, const QString& fileName);
+    bool ExportListExcel(const QTreeWidget* list, const QString& fileName);
 
     // Fields.
     QString LastCommand;

@@ -269,7 +269,8 @@ bool Workbook::SaveAs(const QString& fileName)
         return Fail(QStringLiteral("Cannot save a workbook without a file name."));
     // The new file is written beside the old one and takes its place only once complete.
     QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly))
+    // Unbuffered: a buffered QSaveFile can report a short write (a full disk) as a success.
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
         return fail(file.errorString());
     QString error;
     if (!WriteCompoundFile(file, BuildBiffWorkbookStream(Sheets, Strings), &error)) {

@@ -53,6 +53,7 @@ public:
     QList<QWidget*> Deactivated;
     int SheetRows = 65536;
     int ConfiguredSheetRows = 64800;
+    bool AskPasswordAlways = true;
 
     QObject* MessageReceiver() override { return this; }
     // Also refreshes the row of the Device Manager on show, as the main window does.
@@ -60,6 +61,7 @@ public:
     void ApplyWindowCountLimit(QWidget* form) override { Deactivated.append(form); }
     int MaxSheetRows() const override { return SheetRows; }
     int ExcelSheetMaxRow() const override { return ConfiguredSheetRows; }
+    bool PasswordAlways() const override { return AskPasswordAlways; }
 
 protected:
     void customEvent(QEvent* event) override;

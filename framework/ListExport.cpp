@@ -1,0 +1,148 @@
+#include "ListExport.h"
+
+#include "Prompts.h"
+#include "ShellOpen.h"
+#include "Workbook.h"
+#include "cstMain.h"
+
+#include <QCoreApplication>
+#include <QHeaderView>
+#include <QSaveFile>
+#include <QTreeWidget>
+
+namespace {
+
+QString Text(const char* text)
+{
+    return QCoreApplication::translate("cstMain", text);
+}
+
+void ShowError(const QString& text)
+{
+    Prompts::Message(PromptIcon::Error, Text(cstMain::SCaptionError), text);
+}
+
+bool WriteLines(const QList<QStringList>& rows, const QString& fileName, QString (*line)(const QStringList&))
+{
+    QByteArray bytes;
+    for (const QStringList& row : rows)
+        bytes += (line(row) + QStringLiteral("\r\n")).toUtf8();
+
+    QSaveFile file(fileName);
+    // Unbuffered: a buffered QSaveFile can report a write cut short by a full disk as a success.
+    bool written = file.open(QIODevice::WriteOnly | QIODevice::Unbuffered) && file.write(bytes) == bytes.size();
+    if (written)
+        written = file.commit();
+    else
+        file.cancelWriting();
+    if (!written)
+        ShowError(QStringLiteral("Cannot create file \"%1\". %2").arg(fileName, file.errorString()));
+    return written;
+}
+
+bool Export(const QTreeWidget* list, const QString& fileName, QString (*line)(const QStringList&))
+{
+    if (!list)
+        return false;
+    return WriteLines(ListExport::ListRows(*list), fileName, line);
+}
+
+} // namespace
+
+QList<QStringList> ListExport::ListRows(const QTreeWidget& list)
+{
+    // Columns in the order the user sees them; captions and cells go by the same column.
+    QList<int> columns;
+    const QHeaderView* header = list.header();
+    for (int visual = 0; visual < list.columnCount(); ++visual) {
+        const int logical = header ? header->logicalIndex(visual) : visual;
+        columns.append(logical >= 0 ? logical : visual);
+    }
+
+    QList<QStringList> rows;
+    rows.reserve(list.topLevelItemCount() + 1);
+    QStringList captions;
+    const QTreeWidgetItem* headerItem = list.headerItem();
+    for (int column : columns)
+        captions.append(headerItem ? headerItem->text(column) : QString());
+    rows.append(captions);
+    for (int i = 0; i < list.topLevelItemCount(); ++i) {
+        const QTreeWidgetItem* item = list.topLevelItem(i);
+        QStringList fields;
+        fields.reserve(columns.size());
+        for (int column : columns)
+            fields.append(item->text(column));
+        rows.append(fields);
+    }
+    return rows;
+}
+
+QString ListExport::TextLine(const QStringList& fields)
+{
+    QStringList cleaned;
+    cleaned.reserve(fields.size());
+    for (QString field : fields) {
+        field.replace(QStringLiteral("\r\n"), QStringLiteral(" "));
+        for (QChar& c : field)
+            if (c == u'\t' || c == u'\r' || c == u'\n')
+                c = u' ';
+        cleaned.append(field);
+    }
+    return cleaned.join(u'\t');
+}
+
+QString ListExport::CsvLine(const QStringList& fields)
+{
+    QStringList quoted;
+    quoted.reserve(fields.size());
+    for (QString field : fields) {
+        if (field.contains(u',') || field.contains(u'"') || field.contains(u'\r') || field.contains(u'\n')) {
+            field.replace(QStringLiteral("\""), QStringLiteral("\"\""));
+            field = u'"' + field + u'"';
+        }
+        quoted.append(field);
+    }
+    return quoted.join(u',');
+}
+
+bool ListExport::ExportListText(const QTreeWidget* list, const QString& fileName)
+{
+    return Export(list, fileName, &TextLine);
+}
+
+bool ListExport::ExportListCsv(const QTreeWidget* list, const QString& fileName)
+{
+    return Export(list, fileName, &CsvLine);
+}
+
+bool ListExport::ExportListExcel(const QTreeWidget* list, const QString& fileName)
+{
+    if (!list || !CheckExcelAvailable())
+        return false;
+    const QList<QStringList> rows = ListRows(*list);
+    Workbook book;
+    bool saved = true;
+    for (qsizetype r = 0; saved && r < rows.size(); ++r) {
+        QList<WorkbookCell> cells;
+        cells.reserve(rows[r].size());
+        for (const QString& text : rows[r])
+            cells.append(WorkbookCell::FromText(text));
+        saved = book.WriteRow(1, int(r) + 1, 1, cells);
+    }
+    if (saved)
+        saved = book.SaveAs(fileName);
+    if (!saved) {
+        ShowError(book.LastError());
+        return false;
+    }
+    ShellOpen::OpenFile(book.FileName());
+    return true;
+}
+
+bool ListExport::CheckExcelAvailable()
+{
+    if (Workbook::CheckAvailable())
+        return true;
+    ShowError(Text(cstMain::SExcelNotInstalled));
+    return false;
+}

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+class QTreeWidget;
+
+// Saving a list view (a QTreeWidget in report style: column captions, then one row per top-level item,
+// its caption in the first column and its sub-items in the others) as tab-separated text, CSV or a
+// workbook. Every file starts with a header row of the column captions; columns go in the order shown.
+// A failure is shown to the user (caption "Error") and answered false; nothing throws.
+namespace ListExport {
+
+// The rows of a list as texts: the captions first, then one row per item (an item without a text
+// for a column gives an empty field).
+QList<QStringList> ListRows(const QTreeWidget& list);
+
+// One line of tab-separated text: tabs and line breaks inside a field become blanks, so that a field
+// never moves to another column or line.
+QString TextLine(const QStringList& fields);
+// One CSV line: a field holding a comma, a double quote or a line break is quoted, its quotes doubled.
+QString CsvLine(const QStringList& fields);
+
+// Text and CSV files are UTF-8 with CRLF after every line. An existing file is replaced only once the
+// new one has been written completely.
+bool ExportListText(const QTreeWidget* list, const QString& fileName);
+bool ExportListCsv(const QTreeWidget* list, const QString& fileName);
+// A new workbook, saved as an Excel 97-2003 file and then opened with the desktop's default
+// application, as the saved workbook used to be left open in the spreadsheet application.
+bool ExportListExcel(const QTreeWidget* list, const QString& fileName);
+
+// Whether workbooks can be written; shows "Microsoft Excel not installed" (caption "Error") when not.
+bool CheckExcelAvailable();
+
+} // namespace ListExport

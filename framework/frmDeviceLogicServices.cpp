@@ -1,0 +1,73 @@
+// The device password gate and the list exports of the logic form.
+
+#include "frmDeviceLogic.h"
+
+#include "ListExport.h"
+#include "MainWindowLink.h"
+#include "Prompts.h"
+#include "cstMain.h"
+#include "frmPassword.h"
+
+#include <QCoreApplication>
+
+namespace {
+
+QString Text(const char* text)
+{
+    return QCoreApplication::translate("cstMain", text);
+}
+
+bool PasswordAlways()
+{
+    const TMainWindowLink* mainWindow = TMainWindowLink::Current();
+    return !mainWindow || mainWindow->PasswordAlways();
+}
+
+} // namespace
+
+bool TFormDeviceLogic::CheckDevicePassword()
+{
+    if (!Connection || !Connection->IsNetworkConnection())
+        return true;
+    bool result = true;
+    if (!PasswordAccepted) {
+        if (DevicePassword.isEmpty()) {
+            // Nothing read from the meter to compare with: an empty entry must not open the way.
+            Prompts::Message(PromptIcon::Prompt, Text(cstMain::SCaptionPrompt), TFormPassword::SPasswordNotRead());
+            result = false;
+        } else {
+            TFormPassword prompt(this);
+            if (Prompts::ShowModal(prompt) != QDialog::Accepted) {
+                result = false;
+            } else if (prompt.Password() == DevicePassword) {
+                PasswordAccepted = true;
+            } else {
+                Prompts::Message(PromptIcon::Prompt, Text(cstMain::SCaptionPrompt), Text(cstMain::SWrongPassword));
+                result = false;
+            }
+        }
+    }
+    if (PasswordAlways())
+        PasswordAccepted = false;
+    return result;
+}
+
+bool TFormDeviceLogic::CheckExcelAvailable()
+{
+    return ListExport::CheckExcelAvailable();
+}
+
+bool TFormDeviceLogic::ExportListText(const QTreeWidget* list, const QString& fileName)
+{
+    return ListExport::ExportListText(list, fileName);
+}
+
+bool TFormDeviceLogic::ExportListCsv(const QTreeWidget* list, const QString& fileName)
+{
+    return ListExport::ExportListCsv(list, fileName);
+}
+
+bool TFormDeviceLogic::ExportListExcel(const QTreeWidget* list, const QString& fileName)
+{
+    return ListExport::ExportListExcel(list, fileName);
+}

@@ -1,0 +1,173 @@
+#include "ListExport.h"
+#include "FormatSettings.h"
+#include "Prompts.h"
+#include "ShellOpen.h"
+#include "TestUtil.h"
+#include "Workbook.h"
+
+#include <QFile>
+#include <QHeaderView>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTreeWidget>
+#include <gtest/gtest.h>
+
+namespace {
+
+QByteArray FileBytes(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+}
+
+class ListExportTest : public ::testing::Test {
+protected:
+    ListExportTest()
+    {
+        Prompts.Unexpected = [](const QString& what) { ADD_FAILURE() << what.toStdString(); };
+        List.setHeaderLabels({ "Time", "Value, kW", "Note \"A\"", QString::fromUtf8("Température") });
+        AddItem({ "2026-12-13 14:00:00", "12.5", "", QString::fromUtf8("21.5 °C") });
+        AddItem({ "2026-12-13 14:15:00", "", "line1\r\nline2", QString::fromUtf8("Ω µ") });
+        AddItem({ "a\tb", "1,234", "say \"hi\"", "" });
+        AddItem({ "only caption" }); // no sub-items at all
+    }
+
+    void AddItem(const QStringList& texts) { new QTreeWidgetItem(&List, texts); }
+    QString PathOf(const QString& name) const { return Dir.filePath(name); }
+
+    QTemporaryDir Dir;
+    QTreeWidget List;
+    ScriptedPrompts Prompts;
+    RecordedShellOpen Opened;
+    FormatSettingsOverride Neutral { FormatSettings() }; // '.' as decimal separator
+};
+
+TEST_F(ListExportTest, TextAndCsvFilesHoldEveryFieldInItsColumn)
+{
+    const QByteArray text = QString::fromUtf8("Time\tValue, kW\tNote \"A\"\tTempérature\r\n"
+                                              "2026-12-13 14:00:00\t12.5\t\t21.5 °C\r\n"
+                                              "2026-12-13 14:15:00\t\tline1 line2\tΩ µ\r\n"
+                                              "a b\t1,234\tsay \"hi\"\t\r\n"
+                                              "only caption\t\t\t\r\n")
+                                .toUtf8();
+    const QByteArray csv = QString::fromUtf8("Time,\"Value, kW\",\"Note \"\"A\"\"\",Température\r\n"
+                                             "2026-12-13 14:00:00,12.5,,21.5 °C\r\n"
+                                             "2026-12-13 14:15:00,,\"line1\r\nline2\",Ω µ\r\n"
+                                             "a\tb,\"1,234\",\"say \"\"hi\"\"\",\r\n"
+                                             "only caption,,,\r\n")
+                               .toUtf8();
+    // An existing, longer file is replaced whole.
+    for (const char* name : { "list.txt", "list.csv" }) {
+        QFile old(PathOf(name));
+        ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+        old.write(QByteArray(4096, 'x'));
+    }
+    EXPECT_TRUE(ListExport::ExportListText(&List, PathOf("list.txt")));
+    EXPECT_TRUE(ListExport::ExportListCsv(&List, PathOf("list.csv")));
+    EXPECT_EQ(FileBytes(PathOf("list.txt")), text);
+    EXPECT_EQ(FileBytes(PathOf("list.csv")), csv);
+    EXPECT_TRUE(Prompts.Asked().isEmpty());
+    EXPECT_TRUE(Opened.Opened.isEmpty());
+
+    // An independent CSV reader gets the list back field for field (each field as hex of its UTF-8).
+    QProcess python;
+    python.start("/usr/bin/python3",
+        { "-c",
+            "import csv, sys\n"
+            "for row in csv.reader(open(sys.argv[1], newline='', encoding='utf-8')):\n"
+            "    print(' '.join(field.encode().hex() for field in row) + '|')\n",
+            PathOf("list.csv") });
+    ASSERT_TRUE(python.waitForFinished(60000));
+    ASSERT_EQ(python.exitCode(), 0) << python.readAllStandardError().toStdString();
+    QByteArray expected;
+    for (const QStringList& row : ListExport::ListRows(List)) {
+        QByteArrayList fields;
+        for (const QString& field : row)
+            fields << field.toUtf8().toHex();
+        expected += fields.join(' ') + "|\n";
+    }
+    EXPECT_EQ(python.readAllStandardOutput(), expected);
+}
+
+TEST_F(ListExportTest, EmptyListGivesTheHeaderAloneAndMovedColumnsKeepTheirCells)
+{
+    QTreeWidget empty;
+    empty.setHeaderLabels({ "No.", "Event" });
+    EXPECT_TRUE(ListExport::ExportListText(&empty, PathOf("empty.txt")));
+    EXPECT_TRUE(ListExport::ExportListCsv(&empty, PathOf("empty.csv")));
+    EXPECT_EQ(FileBytes(PathOf("empty.txt")), "No.\tEvent\r\n");
+    EXPECT_EQ(FileBytes(PathOf("empty.csv")), "No.,Event\r\n");
+
+    List.header()->moveSection(1, 0); // the user dragged "Value, kW" to the front
+    EXPECT_TRUE(ListExport::ExportListText(&List, PathOf("moved.txt")));
+    EXPECT_TRUE(FileBytes(PathOf("moved.txt")).startsWith("Value, kW\tTime\t"));
+    EXPECT_TRUE(FileBytes(PathOf("moved.txt")).contains("\r\n12.5\t2026-12-13 14:00:00\t\t"));
+}
+
+TEST_F(ListExportTest, WorkbookReadsBackAndIsOpenedForTheUser)
+{
+    const QString path = PathOf("list.xls");
+    EXPECT_TRUE(ListExport::ExportListExcel(&List, path));
+    EXPECT_TRUE(Prompts.Asked().isEmpty());
+    ASSERT_EQ(Opened.Opened.size(), 1);
+    EXPECT_EQ(Opened.Opened.first(), QUrl::fromLocalFile(path));
+
+    Workbook book;
+    ASSERT_TRUE(book.Open(path)) << book.LastError().toStdString();
+    ASSERT_EQ(book.SheetCount(), 1);
+    EXPECT_EQ(book.UsedRowCount(1), 5);
+    const QList<QStringList> rows = ListExport::ListRows(List);
+    for (int r = 0; r < rows.size(); ++r) {
+        for (int c = 0; c < rows[r].size(); ++c) {
+            WorkbookCell cell;
+            ASSERT_TRUE(book.ReadCell(1, r + 1, c + 1, &cell));
+            EXPECT_EQ(cell.ToText(), rows[r][c]) << r + 1 << "," << c + 1;
+            EXPECT_EQ(cell.IsBlank(), rows[r][c].isEmpty());
+        }
+    }
+    WorkbookCell number;
+    ASSERT_TRUE(book.ReadCell(1, 2, 2, &number));
+    EXPECT_EQ(number, WorkbookCell::FromNumber(12.5)); // as the spreadsheet application takes a typed number
+
+    QTreeWidget empty;
+    empty.setHeaderLabels({ "No.", "Event" });
+    ASSERT_TRUE(ListExport::ExportListExcel(&empty, PathOf("empty.xls")));
+    ASSERT_TRUE(book.Open(PathOf("empty.xls")));
+    EXPECT_EQ(book.UsedRowCount(1), 1);
+    WorkbookCell caption;
+    ASSERT_TRUE(book.ReadCell(1, 1, 2, &caption));
+    EXPECT_EQ(caption.ToText(), "Event");
+}
+
+TEST_F(ListExportTest, FailuresAreShownAndLeaveNoFile)
+{
+    const QString noFolder = PathOf("missing/list");
+    QTreeWidget wide;
+    wide.setColumnCount(Workbook::MaxColumns + 1);
+    const struct {
+        const char* Name;
+        bool (*Export)(const QTreeWidget*, const QString&);
+        const QTreeWidget* Source;
+        QString Path;
+        QString Says;
+    } cases[] = {
+        { "text", &ListExport::ExportListText, &List, noFolder + ".txt", "Cannot create file" },
+        { "csv", &ListExport::ExportListCsv, &List, noFolder + ".csv", "Cannot create file" },
+        { "workbook", &ListExport::ExportListExcel, &List, noFolder + ".xls", "Cannot save" },
+        { "workbook too wide", &ListExport::ExportListExcel, &wide, PathOf("wide.xls"), "Column 257" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        Prompts.ClearAsked();
+        Prompts.Answer(PromptAnswer::Ok);
+        EXPECT_FALSE(c.Export(c.Source, c.Path));
+        ASSERT_EQ(Prompts.Asked().size(), 1);
+        EXPECT_EQ(Prompts.Asked().first().Caption, "Error");
+        EXPECT_EQ(Prompts.Asked().first().Icon, PromptIcon::Error);
+        EXPECT_TRUE(Prompts.Asked().first().Text.contains(c.Says)) << Prompts.Asked().first().Text.toStdString();
+        EXPECT_FALSE(QFile::exists(c.Path));
+    }
+    EXPECT_TRUE(Opened.Opened.isEmpty());
+}
+
+} // namespace
