@@ -1,5 +1,6 @@
 #pragma once
 
+#include "FormatSettings.h"
 #include "QuorvaKFormFixture.h"
 #include "frmQuorvaK.h"
 
@@ -21,4 +22,7 @@ protected:
     // The node paths of a tree, top to bottom.
     static QStringList Paths(QTreeWidget* tree);
     void Select(QTreeWidget* tree, const QString& path);
+
+    // Numbers read "." whatever the machine's locale.
+    FormatSettingsOverride Neutral { FormatSettings() };
 };

@@ -220,4 +220,57 @@ TEST_F(QuorvaKWindow, HighSpeedPageSwitchesBlocksAndEnablingWith20ms)
     EXPECT_EQ(Form->FastSamplingPeriod, 0);
 }
 
+QVector<std::uint16_t> FloatWords(std::initializer_list<float> values)
+{
+    QVector<std::uint16_t> words;
+    for (float v : values) {
+        const auto bits = std::bit_cast<std::uint32_t>(v);
+        words << static_cast<std::uint16_t>(bits >> 16) << static_cast<std::uint16_t>(bits & 0xFFFF);
+    }
+    return words;
+}
+
+TEST_F(QuorvaKWindow, DemandCurrentsFollowTheFirmwareAndNamedAnalogInputsFillRowsInTurn)
+{
+    CreateWindowed(4, "KZ:1.01");
+    Start();
+    Form->CtRatio = 40;
+    struct DemandCase {
+        const char* Firmware;
+        bool Primary;
+        const char* Shown;
+    };
+    const DemandCase cases[] = {
+        { "3.17", true, "100.00 A" },
+        { "3.18", true, "2.5000 A" },
+        { "3.19", true, "2.5000 A" },
+        { "3.20", true, "100.00 A" },
+        { "3.35", true, "100.00 A" },
+        { "3.36", true, "2.5000 A" },
+        { "A.01", true, "2.5000 A" },
+        { "A.01", false, "100.00 A" },
+    };
+    for (const DemandCase& c : cases) {
+        Form->FirmwareVersion = c.Firmware;
+        Form->PrimaryReadings = c.Primary;
+        Feed(0x4600, FloatWords({ 2.5f, 0.0f, 0.0f }));
+        EXPECT_EQ(Label("LabelDmd_Ia_float")->text(), c.Shown) << c.Firmware << " " << c.Primary;
+    }
+
+    // Only AI 321 is named: its reading (word 6) goes into the first row.
+    for (TAnalogInputColumn& column : Form->AnalogInputColumns)
+        column = TAnalogInputColumn();
+    Form->AnalogInputColumns[2] = { "Flow", "Water", "2", "m3", "1.5" };
+    QVector<std::uint16_t> words(24, 0);
+    words[4] = 7;
+    words[6] = 10;
+    Feed(0x4381, words);
+    EXPECT_EQ(Label("LabelName1")->text(), "Flow");
+    EXPECT_EQ(Label("LabelCategory1")->text(), "Water");
+    EXPECT_EQ(Label("LabelReading1")->text(), "18.5") << "10 x 2 - 1.5";
+    EXPECT_EQ(Label("LabelUnit1")->text(), "m3");
+    EXPECT_EQ(Label("LabelName2")->text(), "");
+    EXPECT_EQ(Label("LabelReading2")->text(), "");
+}
+
 } // namespace
