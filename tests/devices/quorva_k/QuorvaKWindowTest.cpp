@@ -57,6 +57,16 @@ TEST_F(QuorvaKWindow, TreesFollowModelAndFirmwareAfterIdentification)
                 { "Power Meter > Waveform", "Power Meter > Custom Read", "Power Meter > Data Log 1",
                     "Power Meter > Data Log 2", "Power Meter > Data Log 3", "Power Meter > Data Log 4",
                     "Power Meter > TOU", "Power Meter > Ten Years Holiday" }) },
+        { 0, "K:1.30",
+            Without(AllReadings,
+                firmwareA01
+                    + QStringList { "Energy > Current Month TOU", "Energy > Prior Month TOU", "Waveform Log",
+                        "Event Log", "Data Log" }),
+            Without(AllSettings,
+                { "Power Meter > Waveform", "Power Meter > Net Module 2", "Power Meter > BACnet Module",
+                    "Power Meter > Custom Read", "Power Meter > Data Log 1", "Power Meter > Data Log 2",
+                    "Power Meter > Data Log 3", "Power Meter > Data Log 4", "Power Meter > TOU",
+                    "Power Meter > Ten Years Holiday" }) },
         { 2, "KT:2.10", Without(AllReadings, firmwareA01 + QStringList { "Waveform Log", "Event Log" }),
             Without(AllSettings,
                 { "Power Meter > Waveform", "Power Meter > BACnet Module", "Power Meter > Custom Read",
@@ -72,6 +82,9 @@ TEST_F(QuorvaKWindow, TreesFollowModelAndFirmwareAfterIdentification)
         EXPECT_EQ(Paths(Win()->TreeViewSettings), c.Settings);
         EXPECT_TRUE(qobject_cast<TFrameQK_Base*>(Win()->PageFrame)) << "starts on Real-Time Metering";
         EXPECT_EQ(Win()->LabelSheetPath->text(), "Readings > Real-Time Metering");
+        EXPECT_EQ(Win()->PageFrame->findChild<QWidget*>("PanelDmd_I")->isVisibleTo(Win()->PageFrame),
+            Form->FirmwareVersion >= "1.40")
+            << "demand currents from firmware 1.40";
         Form.reset();
     }
 }
