@@ -169,6 +169,64 @@ TEST_F(DeviceManager, PropertiesUpdateTheRowAndSelectBringsTheWindowToTheFront)
     EXPECT_EQ(Host.Area->activeSubWindow()->widget(), Devices[0]);
 }
 
+// An X-series stand-in: a device form that is no logic form and keeps its own figures.
+class TTestSeparateForm : public QWidget, public TSeparateDeviceForm {
+public:
+    TTestFamily Inner { 0, false }; // its view as a device of the connection
+    QList<int> Counters { 2, 7, 6, 5, 4, 3 };
+    int Resets = 0;
+
+    TModbusDevice& ModbusDevice() override { return Inner; }
+    int TypeIndex() const override { return 1; }
+    QString TypeName() const override { return "Quorva-R5"; }
+    std::uint8_t Address() const override { return 9; }
+    void SetAddress(std::uint8_t) override { }
+    QString Memo() const override { return "X"; }
+    void SetMemo(const QString&) override { }
+    TDeviceConnection* AttachedConnection() const override { return Inner.Connection; }
+    bool LoggingOn() const override { return true; }
+    QList<int> CommCounters() const override { return Counters; }
+    void ResetCommCounters() override
+    {
+        ++Resets;
+        Counters = { Counters[0], 0, 0, 0, 0, 0 };
+    }
+    void RequestCaptionRefresh() override { }
+};
+
+TEST_F(DeviceManager, TheXSeriesFormIsCreatedWholeAndListedFromItsOwnFields)
+{
+    TDeviceFamilyCreator xSeries;
+    TNewDevice asked;
+    xSeries.CreateWhole = [this, &asked](const TNewDevice& device) -> QWidget* {
+        asked = device;
+        auto* form = new TTestSeparateForm;
+        Host.Area->addSubWindow(form)->show();
+        Registry.AttachDevice(*Registry.FindConnection(device.ConnectionName), form->Inner);
+        return form;
+    };
+    TScopedFamily registered(dfQuorvaR, xSeries);
+    TNewDevice d;
+    d.ConnectionName = "COM1";
+    d.TypeIndex = 1;
+    d.MonItems = "1,0,1";
+    auto* form = dynamic_cast<TTestSeparateForm*>(CreateDeviceWindow(d));
+    ASSERT_NE(form, nullptr);
+    EXPECT_EQ(asked.MonItems, "1,0,1");
+
+    Run([this, form](TFormDeviceManager& m) {
+        ASSERT_EQ(m.ListViewMeters->topLevelItemCount(), 4);
+        EXPECT_EQ(m.RowForm(3), form);
+        EXPECT_EQ(Row(m, 3), QStringList({ "Quorva-R5", "COM1", "9", "X", "Yes", "Failure", "7", "6", "5", "4", "3" }));
+        EXPECT_EQ(Num(m, "LabelLogFailNum"), "1");
+        Prompts.Answer(PromptAnswer::Yes);
+        m.ButtonReset->click();
+        EXPECT_EQ(form->Resets, 1);
+        EXPECT_EQ(Row(m, 3).mid(colStatus), QStringList({ "Failure", "0", "0", "0", "0", "0" }));
+        m.reject();
+    });
+}
+
 TEST(DeviceManagerEmpty, NoDevicesNoRowsNoButtons)
 {
     TTestHost host;

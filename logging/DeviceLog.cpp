@@ -1,0 +1,131 @@
+#include "DeviceLog.h"
+
+#include "Clock.h"
+
+#include <QCursor>
+#include <QGuiApplication>
+
+#include <algorithm>
+
+namespace {
+
+// The hourglass while a set opens; the normal cursor comes back however the opening ends.
+class TWaitCursor {
+public:
+    TWaitCursor()
+        : Shown(qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr)
+    {
+        if (Shown)
+            QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
+    }
+    ~TWaitCursor()
+    {
+        if (Shown)
+            QGuiApplication::restoreOverrideCursor();
+    }
+    TWaitCursor(const TWaitCursor&) = delete;
+    TWaitCursor& operator=(const TWaitCursor&) = delete;
+
+private:
+    bool Shown;
+};
+
+} // namespace
+
+TDeviceLog::TDeviceLog() = default;
+TDeviceLog::~TDeviceLog() = default;
+
+bool TDeviceLog::OpenLogFiles(
+    const TDeviceLogSettings& settings, const TLogOptions& options, bool continueToday, QString& error)
+{
+    TWaitCursor wait;
+    Settings = settings;
+    Options = options;
+    LogFileStartTime = Clock::Current().Now();
+    LogDateText = LogFileStartTime.toString(QStringLiteral("yyyyMMdd"));
+    QueuedIndex = -1;
+    if (Current && Current->HasUnwritten())
+        Retired.push_back(std::move(Current));
+    Current.reset();
+    RecordIndex = std::max(options.MonDataStartRow, 2) - 1;
+
+    std::unique_ptr<TLogWriter> writer = MakeLogWriter(settings.FileFormat);
+    if (!writer) {
+        if (settings.FileFormat != lfWorkbook)
+            return true; // a format without files logs nothing
+        error = QStringLiteral("Excel workbook log files are not available in this version.");
+        return false;
+    }
+    int rows = 0;
+    if (!writer->Open(settings, options, LogDateText, continueToday, rows, error))
+        return false;
+    RecordIndex = std::max(RecordIndex, rows);
+    Current = std::move(writer);
+    return true;
+}
+
+TRecordOutcome TDeviceLog::WriteLogRecord(int recordIndex, const TLogRecord& record, QString* error)
+{
+    recordIndex = std::max(recordIndex, 2);
+    RecordIndex = std::max(RecordIndex, 2);
+    if (recordIndex != RecordIndex || recordIndex > LogRowLimit() - 2 || RecordWritten || !Current)
+        return TRecordOutcome::Skipped;
+    QString retiredError;
+    FlushRetired(retiredError);
+    if (QueuedIndex != recordIndex) {
+        Current->QueueRecord(record, recordIndex);
+        QueuedIndex = recordIndex;
+    }
+    QString writeError;
+    if (!Current->Flush(writeError)) {
+        if (error)
+            *error = writeError;
+        return TRecordOutcome::Failed;
+    }
+    RecordWritten = true;
+    return TRecordOutcome::Written;
+}
+
+bool TDeviceLog::RolloverDue(const QDateTime& now) const
+{
+    return RecordIndex > LogRowLimit() - 2
+        || (Settings.DurationLimited && LogDurationElapsed(Settings.Duration, LogFileStartTime, now));
+}
+
+int TDeviceLog::LogRowLimit() const
+{
+    return ::LogRowLimit(Options, Settings.IntervalSeconds);
+}
+
+bool TDeviceLog::FlushRetired(QString& error)
+{
+    bool ok = true;
+    for (auto it = Retired.begin(); it != Retired.end();) {
+        if ((*it)->Flush(error)) {
+            it = Retired.erase(it);
+        } else {
+            ok = false;
+            ++it;
+        }
+    }
+    return ok;
+}
+
+bool TDeviceLog::CloseLogFiles(QString* error)
+{
+    QString reason;
+    bool ok = FlushRetired(reason);
+    if (Current && Current->HasUnwritten() && !Current->Flush(reason))
+        ok = false;
+    if (!ok && error)
+        *error = reason;
+    Retired.clear();
+    Current.reset();
+    QueuedIndex = -1;
+    return ok;
+}
+
+bool TDeviceLog::HasUnwritten() const
+{
+    return (Current && Current->HasUnwritten()) || !Retired.empty();
+}

@@ -1,0 +1,95 @@
+#include "LogFiles.h"
+
+#include "FormatSettings.h"
+#include "TextLogWriter.h"
+
+#include <algorithm>
+#include <cmath>
+
+QString ItemGroupName(int group)
+{
+    static const char* const Names[ItemGroupCount] = { "Real-Time", "Demand", "Energy", "Energy(TOU)", "PulseInput",
+        "Counter", "AnalogInput", "THD", "VHS", "IHS", "VHS32", "IHS32", "PhaseAngle" };
+    return group >= 0 && group < ItemGroupCount ? QString::fromLatin1(Names[group]) : QString();
+}
+
+TItemGroupFlags ItemGroupsFromLogItems(const std::array<bool, 11>& logItems)
+{
+    TItemGroupFlags groups {};
+    groups[igRealTime] = logItems[0];
+    groups[igDemand] = logItems[1];
+    groups[igEnergy] = logItems[2];
+    groups[igTouEnergy] = logItems[3];
+    groups[igPulseInput] = logItems[4];
+    groups[igCounter] = logItems[5];
+    groups[igAnalogInput] = logItems[6];
+    groups[igThd] = logItems[7];
+    groups[igVhs] = groups[igIhs] = logItems[8];
+    groups[igVhs32] = groups[igIhs32] = logItems[8] && logItems[9];
+    groups[igPhaseAngle] = logItems[10];
+    return groups;
+}
+
+int ProgramRowLimit(const TLogOptions& options)
+{
+    const long long rows
+        = static_cast<long long>(std::max(options.ExcelSheetMaxRow, 0)) + std::max(options.MonDataStartRow, 2) + 1;
+    return static_cast<int>(std::min(rows, 65536LL));
+}
+
+int LogRowLimit(const TLogOptions& options, int intervalSeconds)
+{
+    int limit = ProgramRowLimit(options);
+    if (intervalSeconds == 1)
+        limit += std::clamp(options.ExcelSheetMaxRow, 0, 65536);
+    return limit;
+}
+
+bool LogDurationElapsed(int durationIndex, const QDateTime& fileStart, const QDateTime& now)
+{
+    const QDate start = fileStart.date();
+    QDate boundary;
+    if (durationIndex == 0)
+        boundary = start.addDays(8 - start.dayOfWeek()); // the first Monday after the start
+    else if (durationIndex == 1)
+        boundary = QDate(start.year(), start.month(), 1).addMonths(1);
+    else if (durationIndex >= 2 && durationIndex <= 46)
+        boundary = start.addDays(durationIndex - 1);
+    else
+        return false;
+    // At or after 00:00 of the boundary's day.
+    return now.date() >= boundary;
+}
+
+QString QuoteCsvField(const QString& text, QChar separator)
+{
+    if (separator != ',')
+        return text;
+    if (!text.contains(',') && !text.contains('"') && !text.contains('\r') && !text.contains('\n'))
+        return text;
+    QString quoted = text;
+    quoted.replace('"', QStringLiteral("\"\""));
+    return '"' + quoted + '"';
+}
+
+QString LogValueText(double value)
+{
+    return std::isfinite(value) ? FloatToStr(value) : QString();
+}
+
+QString InputColumnTitle(const TLogInputColumn& column, int columnName)
+{
+    if (column.Name.isEmpty())
+        return QStringLiteral("Unused");
+    if (columnName == 1 && !column.Unit.isEmpty())
+        return column.Name + '(' + column.Unit + ')';
+    return column.Name;
+}
+
+std::unique_ptr<TLogWriter> MakeLogWriter(int fileFormat)
+{
+    if (fileFormat == lfText || fileFormat == lfCsv)
+        return std::make_unique<TTextLogWriter>();
+    // The workbook writer plugs in here.
+    return nullptr;
+}

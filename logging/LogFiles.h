@@ -1,0 +1,131 @@
+#pragma once
+
+#include <QDateTime>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <array>
+#include <memory>
+
+// Device log files: what the logging run hands over for one logged device (its settings, the
+// program-wide [Monitoring] options and one record at a time), and the shared rules of the log
+// formats. The writers themselves sit behind TLogWriter, one kind per file format.
+
+// Item groups, in the fixed order of files, worksheets and records.
+enum TItemGroup {
+    igRealTime,
+    igDemand,
+    igEnergy,
+    igTouEnergy,
+    igPulseInput,
+    igCounter,
+    igAnalogInput,
+    igThd,
+    igVhs,
+    igIhs,
+    igVhs32,
+    igIhs32,
+    igPhaseAngle,
+    ItemGroupCount
+};
+
+using TItemGroupFlags = std::array<bool, ItemGroupCount>;
+
+// "Real-Time", "Demand", ... "PhaseAngle": the group's part of file and sheet names.
+QString ItemGroupName(int group);
+
+// The groups chosen by the eleven logging items (real-time, demand, energy, TOU energy, pulse input,
+// DI counter, analog input, THD, harmonic spectrum, second spectrum block, phase angles): the
+// spectrum item turns on VHS and IHS, and VHS32 and IHS32 need the second block as well.
+TItemGroupFlags ItemGroupsFromLogItems(const std::array<bool, 11>& logItems);
+
+enum TLogFileFormat { lfText = 0, lfCsv = 1, lfWorkbook = 2 };
+
+// Title source of one pulse or analog input column.
+struct TLogInputColumn {
+    QString Name;
+    QString Unit;
+};
+
+// The logging settings of one device, as the settings dialog keeps them.
+struct TDeviceLogSettings {
+    QString FilePath; // LogFilePath: the folder, without a trailing delimiter
+    QString FileName; // LogFileName
+    int FileFormat = lfText; // LogFileFormat
+    int ColumnName = 1; // LogColumnName: 0 name, 1 name with unit, other: no input columns
+    QString TemplateName; // MonitoringTemplateName, e.g. "Mon_QuorvaK"
+    TItemGroupFlags Groups {}; // the device's own logged groups
+    // Multi-user meters: one file-name part per user (the LogGroupList entries after
+    // CleanFileName), and the groups logged per user.
+    QStringList UserParts;
+    TItemGroupFlags UserGroups {};
+    QList<TLogInputColumn> PulseInputColumns;
+    QList<TLogInputColumn> AnalogInputColumns;
+    int IntervalSeconds = 900; // LoggingIntervalSeconds
+    bool DurationLimited = false; // LogDurationLimited
+    int Duration = 0; // LogDuration: 0 one week, 1 one month, 2..46 one to 45 days
+};
+
+// The [Monitoring] options of the main window that shape every device's files.
+struct TLogOptions {
+    int MonDataStartRow = 2;
+    int ExcelSheetMaxRow = 64800;
+    bool InsertEmptyRow = true;
+    bool AppendEOFLine = true;
+    QString TemplateFolder; // empty: the program folder's "TMPL/"
+};
+
+// The values of one group in one record.
+struct TLogGroupValues {
+    bool Received = false; // the group's reply arrived in this cycle
+    QList<double> Values; // one column each; not finite (NaN, infinite) gives an empty field
+    // "Counter" only: per DI, whether it counts (its value is logged) or is a state input.
+    QList<bool> CounterFlags;
+    QList<bool> States;
+};
+
+using TLogGroupRecord = std::array<TLogGroupValues, ItemGroupCount>;
+
+struct TLogRecord {
+    QDateTime Time; // NextRecordTime of the cycle
+    TLogGroupRecord Groups;
+    QList<TLogGroupRecord> Users; // one per TDeviceLogSettings::UserParts entry
+};
+
+// Rows of a file set: the program-wide count, and a device's, which is larger at a 1 s interval.
+int ProgramRowLimit(const TLogOptions& options);
+int LogRowLimit(const TLogOptions& options, int intervalSeconds);
+
+// Whether a file set opened at fileStart has reached the duration chosen by durationIndex at now.
+bool LogDurationElapsed(int durationIndex, const QDateTime& fileStart, const QDateTime& now);
+
+// A CSV field (separator ","), quoted when it holds a comma, a double quote or a line break, with
+// inner quotes doubled; any other separator leaves the text as it is.
+QString QuoteCsvField(const QString& text, QChar separator);
+
+// A logged number: the shortest general form with the regional decimal separator; empty when the
+// value is not a number or infinite.
+QString LogValueText(double value);
+
+// Title of an input column in a header: name, or name(unit); "Unused" without a name.
+QString InputColumnTitle(const TLogInputColumn& column, int columnName);
+
+// One device's file set in one format. The device log opens it, hands it each record once
+// (QueueRecord), and asks it to put everything queued on disk (Flush) until that succeeds, so that a
+// failed save loses nothing and a retry writes nothing twice.
+class TLogWriter {
+public:
+    virtual ~TLogWriter() = default;
+    // Opens the set dated dateText: continueToday takes up the day's set, else a new set is started.
+    // rows is the number of rows the set already holds (header rows included, no "EOF" line).
+    virtual bool Open(const TDeviceLogSettings& settings, const TLogOptions& options, const QString& dateText,
+        bool continueToday, int& rows, QString& error)
+        = 0;
+    virtual void QueueRecord(const TLogRecord& record, int recordIndex) = 0;
+    virtual bool Flush(QString& error) = 0;
+    virtual bool HasUnwritten() const = 0;
+};
+
+// The writer of a file format; nullptr for a format that has none (the caller says why).
+std::unique_ptr<TLogWriter> MakeLogWriter(int fileFormat);

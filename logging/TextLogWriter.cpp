@@ -1,0 +1,384 @@
+#include "TextLogWriter.h"
+
+#include "FormatSettings.h"
+#include "ProgramFolder.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QSaveFile>
+#include <QStringDecoder>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+const QByteArray Crlf = "\r\n";
+const QByteArray EofLine = "EOF\r\n";
+constexpr qint64 ChunkSize = 64 * 1024;
+
+// Files the program writes are UTF-8; one that is not is read as Latin-1.
+QString DecodeText(const QByteArray& bytes)
+{
+    QStringDecoder utf8(QStringDecoder::Utf8);
+    QString text = utf8(bytes);
+    if (utf8.hasError())
+        return QString::fromLatin1(bytes);
+    return text;
+}
+
+QStringList SplitLines(const QString& text)
+{
+    static const QRegularExpression Breaks(QStringLiteral("\r\n|\r|\n"));
+    QStringList lines = text.split(Breaks);
+    if (!lines.isEmpty() && lines.last().isEmpty())
+        lines.removeLast();
+    return lines;
+}
+
+// A name part that cannot leave its folder or stand for one.
+bool SafeNamePart(const QString& part)
+{
+    return !part.isEmpty() && part != "." && part != ".." && !part.contains('/') && !part.contains('\\')
+        && !part.contains(QChar(0));
+}
+
+// The last line of a file from its last few bytes: whether it is "EOF" and where it starts.
+struct TTail {
+    bool EndsWithBreak = false;
+    bool LastLineIsEof = false;
+    qint64 LastLineStart = 0;
+};
+
+TTail ReadTail(QFile& file, qint64 size)
+{
+    TTail tail;
+    const qint64 from = std::max<qint64>(0, size - 8);
+    if (!file.seek(from))
+        return tail;
+    QByteArray bytes = file.read(size - from);
+    tail.EndsWithBreak = bytes.endsWith('\n');
+    qint64 stripped = bytes.endsWith(Crlf) ? 2 : (tail.EndsWithBreak ? 1 : 0);
+    bytes.chop(stripped);
+    if (bytes.endsWith("EOF")) {
+        const qint64 start = size - stripped - 3;
+        const qint64 before = bytes.size() - 4; // index of the byte before "EOF" in bytes
+        if (start == 0 || (before >= 0 && bytes[before] == '\n')) {
+            tail.LastLineIsEof = true;
+            tail.LastLineStart = start;
+        }
+    }
+    return tail;
+}
+
+} // namespace
+
+bool TTextLogWriter::Open(const TDeviceLogSettings& settings, const TLogOptions& options, const QString& dateText,
+    bool continueToday, int& rows, QString& error)
+{
+    Settings = settings;
+    Options = options;
+    DateText = dateText;
+    Separator = settings.FileFormat == lfCsv ? QChar(',') : QChar('\t');
+    Ext = settings.FileFormat == lfCsv ? QStringLiteral(".csv") : QStringLiteral(".txt");
+    Files.clear();
+    rows = 0;
+
+    if (Settings.FilePath.isEmpty()) {
+        error = QStringLiteral("No folder is set for the log files.");
+        return false;
+    }
+    bool namesSafe = SafeNamePart(Settings.FileName) && SafeNamePart(Settings.TemplateName);
+    for (const QString& user : Settings.UserParts)
+        namesSafe = namesSafe && SafeNamePart(user);
+    if (!namesSafe) {
+        error = QStringLiteral("The log file name \"%1\" cannot be used.").arg(Settings.FileName);
+        return false;
+    }
+
+    int lastSet = 0;
+    while (lastSet < 9999 && SetInUse(lastSet + 1))
+        ++lastSet;
+    if (continueToday && lastSet > 0) {
+        ListFiles(lastSet);
+        const TTakeUp result = TakeUp(rows, error);
+        if (result == tuDone)
+            return true;
+        if (result == tuFailed)
+            return false;
+    }
+    // A new set, under names that no file holds yet.
+    ListFiles(lastSet + 1);
+    rows = 0;
+    for (TLogFile& file : Files) {
+        if (!LoadHeader(file, error))
+            return false;
+    }
+    return true;
+}
+
+QString TTextLogWriter::SetPrefix(int sequence) const
+{
+    QString prefix = Settings.FilePath + '/' + Settings.FileName + '.' + DateText + '.';
+    if (sequence > 1)
+        prefix += QString::number(sequence) + '.';
+    return prefix;
+}
+
+QString TTextLogWriter::FilePath(int sequence, int user, int group) const
+{
+    const QString userPart = user >= 0 ? Settings.UserParts[user] + '.' : QString();
+    return SetPrefix(sequence) + userPart + ItemGroupName(group) + Ext;
+}
+
+bool TTextLogWriter::SetInUse(int sequence) const
+{
+    for (int user = -1; user < Settings.UserParts.size(); ++user) {
+        for (int group = 0; group < ItemGroupCount; ++group) {
+            if (QFileInfo::exists(FilePath(sequence, user, group)))
+                return true;
+        }
+    }
+    return false;
+}
+
+void TTextLogWriter::ListFiles(int sequence)
+{
+    Files.clear();
+    for (int user = -1; user < Settings.UserParts.size(); ++user) {
+        const TItemGroupFlags& groups = user < 0 ? Settings.Groups : Settings.UserGroups;
+        for (int group = 0; group < ItemGroupCount; ++group) {
+            if (!groups[group])
+                continue;
+            TLogFile file;
+            file.User = user;
+            file.Group = group;
+            file.Path = FilePath(sequence, user, group);
+            Files.append(file);
+        }
+    }
+}
+
+bool TTextLogWriter::LoadHeader(TLogFile& file, QString& error) const
+{
+    const QString folder = Options.TemplateFolder.isEmpty() ? ProgramFolder() + "TMPL/" : Options.TemplateFolder;
+    const QString path = QDir(folder).filePath(
+        Settings.TemplateName + '.' + ItemGroupName(file.Group) + (Settings.FileFormat == lfCsv ? ".csvt" : ".txtt"));
+    QFile tmpl(path);
+    if (!tmpl.open(QIODevice::ReadOnly)) {
+        error = QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(path), tmpl.errorString());
+        return false;
+    }
+    file.Header = SplitLines(DecodeText(tmpl.readAll()));
+    if (file.Group == igPulseInput || file.Group == igAnalogInput) {
+        if (file.Header.isEmpty())
+            file.Header.append(InputHeaderLine(file.Group));
+        else
+            file.Header[0] = InputHeaderLine(file.Group);
+    }
+    return true;
+}
+
+QString TTextLogWriter::InputHeaderLine(int group) const
+{
+    QString line = QStringLiteral("Time");
+    if (Settings.ColumnName != 0 && Settings.ColumnName != 1)
+        return line;
+    const QList<TLogInputColumn>& columns
+        = group == igPulseInput ? Settings.PulseInputColumns : Settings.AnalogInputColumns;
+    for (const TLogInputColumn& column : columns) {
+        QString title = InputColumnTitle(column, Settings.ColumnName);
+        // A name cannot break the line, nor shift a column of a tab-separated file.
+        for (QChar& c : title) {
+            if (c == '\r' || c == '\n' || (c == '\t' && Separator == '\t'))
+                c = ' ';
+        }
+        line += Separator + QuoteCsvField(title, Separator);
+    }
+    return line;
+}
+
+TTextLogWriter::TTakeUp TTextLogWriter::TakeUp(int& rows, QString& error)
+{
+    rows = 0;
+    for (TLogFile& file : Files) {
+        QFile existing(file.Path);
+        if (!existing.exists() || existing.size() == 0) {
+            // Missing (a group switched on since) or empty: started from its template.
+            if (!LoadHeader(file, error))
+                return tuFailed;
+            rows = std::max(rows, static_cast<int>(file.Header.size()));
+            continue;
+        }
+        if (!existing.open(QIODevice::ReadOnly))
+            return tuUnreadable;
+        // Count the lines without holding the file, and keep its first line.
+        qint64 lines = 0;
+        QByteArray firstLine;
+        bool firstLineDone = false;
+        char last = '\n';
+        while (!existing.atEnd()) {
+            const QByteArray chunk = existing.read(ChunkSize);
+            if (chunk.isEmpty())
+                return tuUnreadable;
+            lines += chunk.count('\n');
+            if (!firstLineDone) {
+                const qsizetype end = chunk.indexOf('\n');
+                firstLine += end < 0 ? chunk : chunk.left(end);
+                firstLineDone = end >= 0 || firstLine.size() > 1024 * 1024;
+            }
+            last = chunk.back();
+        }
+        if (last != '\n')
+            ++lines;
+        const qint64 size = existing.size();
+        const TTail tail = ReadTail(existing, size);
+        if (firstLine.endsWith('\r'))
+            firstLine.chop(1);
+        const QString first = DecodeText(firstLine);
+        file.Header = { first };
+        file.OnDisk = true;
+        if (file.Group == igPulseInput || file.Group == igAnalogInput) {
+            const QString header = InputHeaderLine(file.Group);
+            if (header != first) {
+                file.Header = { header };
+                file.FirstLineDue = true;
+            }
+        }
+        rows = std::max(rows, static_cast<int>(std::min<qint64>(lines - (tail.LastLineIsEof ? 1 : 0), 1 << 30)));
+    }
+    return tuDone;
+}
+
+void TTextLogWriter::QueueRecord(const TLogRecord& record, int /*recordIndex*/)
+{
+    static const TLogGroupValues NotReceived;
+    const QString time = QuoteCsvField(DateTimeToStr(record.Time), Separator);
+    const bool wordStates = Options.InsertEmptyRow || Options.AppendEOFLine;
+    for (TLogFile& file : Files) {
+        const TLogGroupValues* values = &NotReceived;
+        if (file.User < 0)
+            values = &record.Groups[file.Group];
+        else if (file.User < record.Users.size())
+            values = &record.Users[file.User][file.Group];
+        if (!values->Received && !Options.InsertEmptyRow)
+            continue;
+        const bool counter = file.Group == igCounter;
+        const qsizetype width
+            = counter && !values->CounterFlags.isEmpty() ? values->CounterFlags.size() : values->Values.size();
+        QString line = time;
+        for (qsizetype i = 0; i < width; ++i) {
+            line += Separator;
+            if (!values->Received)
+                continue;
+            const double value = values->Values.value(i, std::nan(""));
+            if (counter && !values->CounterFlags.value(i, true)) {
+                const bool on = values->States.value(i, false);
+                line += wordStates ? (on ? "ON" : "OFF") : (on ? "-1" : "0");
+            } else {
+                line += QuoteCsvField(LogValueText(value), Separator);
+            }
+        }
+        file.Pending += line.toUtf8() + Crlf;
+    }
+}
+
+bool TTextLogWriter::Flush(QString& error)
+{
+    bool ok = true;
+    for (TLogFile& file : Files) {
+        QString fileError;
+        if (!FlushFile(file, fileError) && ok) {
+            ok = false;
+            error = fileError;
+        }
+    }
+    return ok;
+}
+
+bool TTextLogWriter::HasUnwritten() const
+{
+    return std::any_of(Files.begin(), Files.end(), [](const TLogFile& f) { return !f.Pending.isEmpty(); });
+}
+
+QByteArray TTextLogWriter::Lines(const QStringList& lines) const
+{
+    QByteArray bytes;
+    for (const QString& line : lines)
+        bytes += line.toUtf8() + Crlf;
+    return bytes;
+}
+
+bool TTextLogWriter::FlushFile(TLogFile& file, QString& error) const
+{
+    const auto fail = [&](const QString& reason) {
+        error = QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(file.Path), reason);
+        return false;
+    };
+    if (!QDir().mkpath(Settings.FilePath))
+        return fail(QStringLiteral("the folder cannot be created"));
+
+    if (file.OnDisk && file.FirstLineDue && QFile::exists(file.Path)) {
+        // New input titles: the file is copied once with its first line replaced.
+        QFile source(file.Path);
+        QSaveFile target(file.Path);
+        if (!source.open(QIODevice::ReadOnly) || !target.open(QIODevice::WriteOnly))
+            return fail(source.isOpen() ? target.errorString() : source.errorString());
+        target.write(Lines(file.Header));
+        bool skipping = true;
+        while (!source.atEnd()) {
+            QByteArray chunk = source.read(ChunkSize);
+            if (chunk.isEmpty()) {
+                target.cancelWriting();
+                return fail(source.errorString());
+            }
+            if (skipping) {
+                const qsizetype end = chunk.indexOf('\n');
+                if (end < 0)
+                    continue;
+                chunk.remove(0, end + 1);
+                skipping = false;
+            }
+            target.write(chunk);
+        }
+        if (!target.commit())
+            return fail(target.errorString());
+        file.FirstLineDue = false;
+    }
+
+    QFile out(file.Path);
+    if (!out.open(QIODevice::ReadWrite | QIODevice::Unbuffered))
+        return fail(out.errorString());
+    const qint64 size = out.size();
+    QByteArray data;
+    qint64 at = size;
+    if (size == 0) {
+        // A new file (or one that went missing): its header first.
+        data = Lines(file.Header) + file.Pending;
+        if (Options.AppendEOFLine && !file.Pending.isEmpty())
+            data += EofLine;
+    } else {
+        if (!file.OnDisk)
+            return fail(QStringLiteral("the file already holds data and is not overwritten"));
+        const TTail tail = ReadTail(out, size);
+        if (file.Pending.isEmpty() && tail.LastLineIsEof == Options.AppendEOFLine)
+            return true;
+        if (tail.LastLineIsEof)
+            at = tail.LastLineStart; // the next record takes the "EOF" line's place
+        else if (!tail.EndsWithBreak)
+            data = Crlf;
+        data += file.Pending;
+        if (Options.AppendEOFLine)
+            data += EofLine;
+    }
+    if ((at < size && !out.resize(at)) || !out.seek(at) || out.write(data) != data.size()) {
+        const QString reason = out.errorString();
+        out.resize(at); // no half row stays behind; the rows are written again next time
+        return fail(reason);
+    }
+    file.OnDisk = true;
+    file.Pending.clear();
+    return true;
+}

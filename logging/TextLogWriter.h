@@ -1,0 +1,54 @@
+#pragma once
+
+#include "LogFiles.h"
+
+#include <QByteArray>
+
+// Text (tab-separated) and CSV log files: one file per logged item group, and per user and group
+// for multi-user meters. Lines end in CRLF; a record adds one row per group and, when the options
+// ask for it, keeps a last line "EOF" that the next record replaces.
+//
+// A record costs the same however long the file is: the new rows are appended in place, and a
+// trailing "EOF" line is cut off first, instead of the file being rewritten whole.
+//
+// A file that holds records is never overwritten. Taking up the day's set continues the files that
+// exist and starts only the missing ones; a new set on a date that already has one is numbered:
+// name.yyyymmdd.2.group.txt, .3., and so on (the first set carries no number).
+class TTextLogWriter : public TLogWriter {
+public:
+    bool Open(const TDeviceLogSettings& settings, const TLogOptions& options, const QString& dateText,
+        bool continueToday, int& rows, QString& error) override;
+    void QueueRecord(const TLogRecord& record, int recordIndex) override;
+    bool Flush(QString& error) override;
+    bool HasUnwritten() const override;
+
+private:
+    struct TLogFile {
+        int User = -1; // -1: one of the device's own groups
+        int Group = 0;
+        QString Path;
+        QStringList Header; // the lines a new file starts with
+        bool OnDisk = false; // created, or taken up from the day's set
+        bool FirstLineDue = false; // a taken-up input group whose titles changed
+        QByteArray Pending; // rows not yet saved, each ending in CRLF
+    };
+
+    enum TTakeUp { tuDone, tuUnreadable, tuFailed };
+
+    QString SetPrefix(int sequence) const;
+    QString FilePath(int sequence, int user, int group) const;
+    bool SetInUse(int sequence) const;
+    void ListFiles(int sequence);
+    bool LoadHeader(TLogFile& file, QString& error) const;
+    QString InputHeaderLine(int group) const;
+    TTakeUp TakeUp(int& rows, QString& error);
+    bool FlushFile(TLogFile& file, QString& error) const;
+    QByteArray Lines(const QStringList& lines) const;
+
+    TDeviceLogSettings Settings;
+    TLogOptions Options;
+    QString DateText;
+    QChar Separator = '\t';
+    QString Ext;
+    QList<TLogFile> Files;
+};
