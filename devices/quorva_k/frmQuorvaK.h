@@ -60,6 +60,8 @@ public:
     void TreeViewSettingsChange(QTreeWidgetItem* node) override;
     // The page-change guard: false (after telling the user) while the page on show reads a log.
     bool PageChangeAllowed();
+    // The same guard before the tab control shows the other tree.
+    void PageControlIndexChanging(bool& allowChange);
 
     // Window routines run after a page is created and by the replies that change what they show.
     void UpdateModuleDependents();
@@ -69,6 +71,9 @@ public:
     void ApplyFirmwareToTrees();
     // The identification reply's steps for the page on show, then PageFrameCreated again.
     void IdentificationReceived();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void ShowNodePage(QTreeWidgetItem* node, TQuorvaKTree tree);

@@ -7,10 +7,10 @@
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
 
-void QuorvaKWindowFixture::CreateWindowed(int modelIndex, const QString& profile)
+void QuorvaKWindowFixture::CreateWindowed(int modelIndex, const QString& profile, TDeviceWindowClass windowClass)
 {
     Meter = TQuorvaKProfile::FromModelText(profile);
-    Form = std::make_unique<TFormQuorvaKForm>(nullptr, modelIndex, DeviceWindowClassOf<TFormQuorvaK>());
+    Form = std::make_unique<TFormQuorvaKForm>(nullptr, modelIndex, std::move(windowClass));
     Form->FormCreate();
     Form->DeviceAddress = 5;
     Form->DeviceMemo = QStringLiteral("Feeder");

@@ -10,7 +10,8 @@
 // ("KZ:1.01", see TQuorvaKProfile::FromModelText).
 class QuorvaKWindowFixture : public QuorvaKFormFixture {
 protected:
-    void CreateWindowed(int modelIndex, const QString& profile);
+    void CreateWindowed(
+        int modelIndex, const QString& profile, TDeviceWindowClass windowClass = DeviceWindowClassOf<TFormQuorvaK>());
     // Waits for the window's first pages and exchanges until the identification and the page
     // reads are done (the window is rebuilt once the firmware is known).
     void Start();

@@ -3,9 +3,12 @@
 #include "TestUtil.h"
 #include "frmQK_Base.h"
 #include "frmQK_BaseFast.h"
+#include "frmQuorvaKPage.h"
 
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTabBar>
+#include <QTest>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
 
@@ -284,6 +287,47 @@ TEST_F(QuorvaKWindow, DemandCurrentsFollowTheFirmwareAndNamedAnalogInputsFillRow
     EXPECT_EQ(Label("LabelUnit1")->text(), "m3");
     EXPECT_EQ(Label("LabelName2")->text(), "");
     EXPECT_EQ(Label("LabelReading2")->text(), "");
+}
+
+// A data-log page stand-in that is reading its log.
+class ReadingPage : public TFrameQuorvaKPage {
+public:
+    using TFrameQuorvaKPage::TFrameQuorvaKPage;
+    bool IsReadingLog() const override { return Reading; }
+    bool Reading = true;
+};
+
+class GuardedWindow : public TFormQuorvaK {
+public:
+    using TFormQuorvaK::TFormQuorvaK;
+    QWidget* CreatePageFrame(int index) override
+    {
+        return index == 14 ? new ReadingPage(*this) : TFormQuorvaK::CreatePageFrame(index);
+    }
+};
+
+TEST_F(QuorvaKWindow, LeavingAPageThatReadsItsLogIsRefused)
+{
+    CreateWindowed(4, "KZ:1.01", DeviceWindowClassOf<GuardedWindow>());
+    Start();
+    Select(Win()->TreeViewData, "Data Log");
+    ASSERT_EQ(Win()->PageIndex, 14);
+    Asked->Answer(PromptAnswer::Ok).Answer(PromptAnswer::Ok);
+
+    Select(Win()->TreeViewData, "System Status");
+    EXPECT_EQ(Win()->PageIndex, 14);
+    EXPECT_EQ(Win()->TreeViewData->currentItem()->text(0), "Data Log");
+    QTabBar* tabs = Win()->PageControlIndex->tabBar();
+    QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(1).center());
+    EXPECT_EQ(Win()->PageControlIndex->currentIndex(), 0) << "the Settings tree cannot be reached";
+    ASSERT_EQ(Asked->Asked().size(), 2);
+    EXPECT_EQ(Asked->Asked()[0].Caption, "Prompt");
+    EXPECT_EQ(Asked->Asked()[0].Text,
+        "The data log is being read. Please stop reading first if you want to go to other page!");
+
+    static_cast<ReadingPage*>(Win()->PageFrame)->Reading = false;
+    Select(Win()->TreeViewData, "System Status");
+    EXPECT_EQ(Win()->PageIndex, 15);
 }
 
 } // namespace
