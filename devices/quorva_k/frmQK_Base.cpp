@@ -106,7 +106,7 @@ TFrameQK_Base::TFrameQK_Base(TFormQuorvaK& owner)
     auto* panel149 = findChild<QFrame*>(QStringLiteral("Panel149"));
     ButtonResetDemand = new QPushButton(QStringLiteral("Reset Demand"), panel149);
     ButtonResetDemand->setObjectName(QStringLiteral("ButtonResetDemand"));
-    static_cast<QGridLayout*>(panel149->layout())->addWidget(ButtonResetDemand, 3, 6, 1, 2);
+    static_cast<QGridLayout*>(panel149->layout())->addWidget(ButtonResetDemand, 2, 6, 1, 2);
     connect(ButtonResetDemand, &QPushButton::clicked, this, &TFrameQK_Base::ButtonResetDemandClick);
 
     // Analog inputs: headings, then four rows filled by the named channels in turn.

@@ -35,7 +35,8 @@ TFrameQK_BaseFast::TFrameQK_BaseFast(TFormQuorvaK& owner)
             if (panel->objectName() == QLatin1String("Panel147")) {
                 RadioGroupSamplingPeriod = new TQKRadioGroup(QStringLiteral("RadioGroupSamplingPeriod"),
                     QStringLiteral("Sampling Period"), { QStringLiteral("100ms"), QStringLiteral("20ms") }, panel);
-                static_cast<QGridLayout*>(panel->layout())->addWidget(RadioGroupSamplingPeriod, 0, 8, 3, 1);
+                // Below the twelve values, which fill the first three rows.
+                static_cast<QGridLayout*>(panel->layout())->addWidget(RadioGroupSamplingPeriod, 3, 0, 1, 2);
             }
         }
         AddValue(panel, QString::fromLatin1(row.Caption), QString::fromLatin1(row.Name), 4);

@@ -72,6 +72,8 @@ TEST_F(QuorvaKFormat, FormattersGiveUnitScalingAndDecimalsByMagnitude)
         { "percent hundredths 100", [] { return FormatPercentHundredths(10000); }, "100 %" },
         { "percent hundredths", [] { return FormatPercentHundredths(1234); }, "12.34 %" },
         { "load type", [] { return FormatLoadType(76); }, "L" },
+        { "load type of the low byte", [] { return FormatLoadType(0x143); }, "C" },
+        { "load type 0 shows nothing", [] { return FormatLoadType(0); }, "" },
         { "angle", [] { return FormatAngleTenths(-1200); }, "-120.0 " + deg },
         { "thousandths", [] { return FormatThousandths(1234); }, "1.234" },
         // Energies: signed from "3.01", unsigned below; apparent energy always unsigned.
