@@ -17,6 +17,7 @@
 #include <QTreeWidgetItemIterator>
 
 #include <memory>
+#include <stdexcept>
 
 using namespace cstQuorvaK;
 
@@ -219,9 +220,11 @@ std::span<const TQuorvaKPageRow> QuorvaKPageTable()
 
 TFormQuorvaK::TFormQuorvaK(TFormDeviceLogic& owner)
     : TFormDeviceUI(owner)
+    , Family(dynamic_cast<TFormQuorvaKForm*>(&owner))
 {
     // Only the logic form of this family can own this window.
-    Q_ASSERT(dynamic_cast<TFormQuorvaKForm*>(&owner));
+    if (!Family)
+        throw std::invalid_argument("the Quorva K device window needs a Quorva K logic form");
     setObjectName(QStringLiteral("FormQuorvaK"));
     // The tab control has no "changing" event: its tab bar's clicks and keys are checked first.
     PageControlIndex->tabBar()->installEventFilter(this);
@@ -232,7 +235,7 @@ TFormQuorvaK::~TFormQuorvaK() = default;
 
 TFormQuorvaKForm& TFormQuorvaK::QuorvaKForm() const
 {
-    return static_cast<TFormQuorvaKForm&>(LogicForm());
+    return *Family;
 }
 
 TFrameQuorvaKPage* TFormQuorvaK::Page() const

@@ -78,6 +78,7 @@ protected:
 private:
     void ShowNodePage(QTreeWidgetItem* node, TQuorvaKTree tree);
 
+    TFormQuorvaKForm* Family;
     // Path of the Readings node last shown, to go back to when a change is refused.
     QString LastDataPath;
 };
