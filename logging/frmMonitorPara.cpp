@@ -13,6 +13,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QEvent>
+#include <QFocusEvent>
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -29,6 +30,8 @@
 #include <QSpinBox>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+
+#include <utility>
 
 TFormMonitorPara* FormMonitorPara = nullptr;
 
@@ -346,8 +349,14 @@ void TFormMonitorPara::BuildControls()
     layout->addLayout(files);
     EditFilename->installEventFilter(this);
     EditFilePath->installEventFilter(this);
-    connect(EditFilename, &QLineEdit::textChanged, this, [this] { EditFilenameChange(); });
-    connect(EditFilePath, &QLineEdit::textChanged, this, [this] { EditFilePathChange(); });
+    connect(EditFilename, &QLineEdit::textChanged, this, [this](const QString& text) {
+        NameBefore = std::exchange(NameNow, text);
+        EditFilenameChange();
+    });
+    connect(EditFilePath, &QLineEdit::textChanged, this, [this](const QString& text) {
+        FolderBefore = std::exchange(FolderNow, text);
+        EditFilePathChange();
+    });
     connect(ButtonDefault, &QPushButton::clicked, this, [this] { ButtonDefaultClick(); });
     connect(ButtonBrower, &QPushButton::clicked, this, [this] { ButtonBrowerClick(); });
 
@@ -736,7 +745,7 @@ void TFormMonitorPara::EditFilenameExit(QLineEdit* left)
         if (other.FileName == s.FileName && other.Folder == s.Folder) {
             Prompts::Message(PromptIcon::Prompt, QStringLiteral("Prompt"), QString::fromLatin1(cst::FileExists));
             if (left) {
-                left->setText(TextOnEnter);
+                left->setText(left == EditFilename ? NameBefore : FolderBefore);
                 left->setFocus();
             }
             return;
@@ -854,10 +863,14 @@ bool TFormMonitorPara::eventFilter(QObject* watched, QEvent* event)
                 QApplication::beep();
                 return true;
             }
-        } else if (event->type() == QEvent::FocusIn) {
-            TextOnEnter = edit->text();
-        } else if (event->type() == QEvent::FocusOut) {
-            EditFilenameExit(edit);
+        } else if (event->type() == QEvent::FocusOut && isVisible() && !InExit) {
+            // Focus that goes to another window (the message box below among them) is not leaving the edit.
+            const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+            if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason) {
+                InExit = true;
+                EditFilenameExit(edit);
+                InExit = false;
+            }
         }
     }
     return QDialog::eventFilter(watched, event);

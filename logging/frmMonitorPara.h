@@ -151,7 +151,9 @@ private:
     TMonitorParaHost Host;
     bool Loading = false; // controls are being filled from a row: their handlers store nothing
     bool Shown = false;
-    QString TextOnEnter; // of the name or folder edit, for undoing a colliding change
+    bool InExit = false;
+    // Texts of the name and folder edits before and after their last change, for undoing a collision.
+    QString NameBefore, NameNow, FolderBefore, FolderNow;
 };
 
 // The dialog while it is shown modally, else nullptr; the monitoring tick refreshes its times.
