@@ -13,8 +13,8 @@
 #include <QComboBox>
 #include <QDir>
 #include <QEvent>
-#include <QFocusEvent>
 #include <QFileInfo>
+#include <QFocusEvent>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -39,19 +39,19 @@ namespace {
 
 // The dialog's texts.
 namespace cst {
-    const char* const Caption = "Data Log Settings";
-    const char* const FileExists = "The file already exists!";
-    const char* const CapacityError
-        = "Too many monitoring devices and options in list. Please disable some devices in '%1', or change the "
-          "Logging Data Interval to a greater value, or deselect some Logging Items.";
-    // Workbook logs come with a later version; until then the choice is offered but refused.
-    const char* const WorkbookRefused
-        = "Logging to Excel workbooks is not available in this version. Please choose Text or CSV.";
-    const char* const WorkbookRowRefused
-        = "Logging to Excel workbooks is not available in this version. Please choose Text or CSV for '%1'.";
-    const char* const ChooseFolder = "Choose the destination folder";
-    const char* const Minutes = "min";
-    const char* const Seconds = "sec";
+const char* const Caption = "Data Log Settings";
+const char* const FileExists = "The file already exists!";
+const char* const CapacityError
+    = "Too many monitoring devices and options in list. Please disable some devices in '%1', or change the "
+      "Logging Data Interval to a greater value, or deselect some Logging Items.";
+// Workbook logs come with a later version; until then the choice is offered but refused.
+const char* const WorkbookRefused
+    = "Logging to Excel workbooks is not available in this version. Please choose Text or CSV.";
+const char* const WorkbookRowRefused
+    = "Logging to Excel workbooks is not available in this version. Please choose Text or CSV for '%1'.";
+const char* const ChooseFolder = "Choose the destination folder";
+const char* const Minutes = "min";
+const char* const Seconds = "sec";
 } // namespace cst
 
 enum TColumn {
@@ -69,9 +69,9 @@ enum TColumn {
     ColumnCount
 };
 
-const char* const ColumnCaptions[ColumnCount] = { "Enabled", "Device Type", "Connection", "Address", "Description",
-    "Log Interval *", "Log file duration *", "Log file format *", "Log file path *", "Log file name",
-    "Column Display Name" };
+const char* const ColumnCaptions[ColumnCount]
+    = { "Enabled", "Device Type", "Connection", "Address", "Description", "Log Interval *", "Log file duration *",
+          "Log file format *", "Log file path *", "Log file name", "Column Display Name" };
 
 struct TItemBox {
     const char* Name;

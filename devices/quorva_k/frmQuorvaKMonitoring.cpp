@@ -19,8 +19,7 @@ TQuorvaKMonitoringInputs TFormQuorvaKForm::MonitoringInputs() const
 
 bool TFormQuorvaKForm::StartMonitoringCycle()
 {
-    LogItems[liHarmonics32]
-        = LogItems[liHarmonics] && QuorvaKSecondSpectrumBlock(FirmwareVersion, DetectedModelIndex);
+    LogItems[liHarmonics32] = LogItems[liHarmonics] && QuorvaKSecondSpectrumBlock(FirmwareVersion, DetectedModelIndex);
     if (WrongDeviceType)
         return false;
     const QStringList reads = QuorvaKMonitoringReads(MonitoringInputs());
@@ -34,7 +33,6 @@ bool TFormQuorvaKForm::StartMonitoringCycle()
 
 int TFormQuorvaKForm::MonitoringCommandCount()
 {
-    LogItems[liHarmonics32]
-        = LogItems[liHarmonics] && QuorvaKSecondSpectrumBlock(FirmwareVersion, DetectedModelIndex);
+    LogItems[liHarmonics32] = LogItems[liHarmonics] && QuorvaKSecondSpectrumBlock(FirmwareVersion, DetectedModelIndex);
     return static_cast<int>(QuorvaKMonitoringReads(MonitoringInputs()).size());
 }

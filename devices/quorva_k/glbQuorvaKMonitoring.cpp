@@ -146,16 +146,38 @@ void DecodeQuorvaKMonRealTime(TQuorvaKReply& reply)
             K Kind;
         };
         static constexpr Slot Slots[32] = {
-            { 0x4002, K::Voltage }, { 0x4004, K::Voltage }, { 0x4006, K::Voltage }, { 0x4008, K::Voltage },
-            { 0x400A, K::Voltage }, { 0x400C, K::Voltage }, { 0x400E, K::Voltage }, { 0x4010, K::Voltage },
-            { 0x4012, K::Current }, { 0x4014, K::Current }, { 0x4016, K::Current }, { 0x4018, K::Current },
-            { 0x401C, K::ActivePower }, { 0x401E, K::ActivePower }, { 0x4020, K::ActivePower },
-            { 0x4022, K::ActivePower }, { 0x4024, K::ReactivePower }, { 0x4026, K::ReactivePower },
-            { 0x4028, K::ReactivePower }, { 0x402A, K::ReactivePower }, { 0x402C, K::ApparentPower },
-            { 0x402E, K::ApparentPower }, { 0x4030, K::ApparentPower }, { 0x4032, K::ApparentPower },
-            { 0x4034, K::PowerFactor }, { 0x4036, K::PowerFactor }, { 0x4038, K::PowerFactor },
-            { 0x403A, K::PowerFactor }, { 0x4000, K::Frequency }, { 0x401A, K::NeutralCurrent },
-            { 0x403C, K::Unbalance }, { 0x403E, K::Unbalance },
+            { 0x4002, K::Voltage },
+            { 0x4004, K::Voltage },
+            { 0x4006, K::Voltage },
+            { 0x4008, K::Voltage },
+            { 0x400A, K::Voltage },
+            { 0x400C, K::Voltage },
+            { 0x400E, K::Voltage },
+            { 0x4010, K::Voltage },
+            { 0x4012, K::Current },
+            { 0x4014, K::Current },
+            { 0x4016, K::Current },
+            { 0x4018, K::Current },
+            { 0x401C, K::ActivePower },
+            { 0x401E, K::ActivePower },
+            { 0x4020, K::ActivePower },
+            { 0x4022, K::ActivePower },
+            { 0x4024, K::ReactivePower },
+            { 0x4026, K::ReactivePower },
+            { 0x4028, K::ReactivePower },
+            { 0x402A, K::ReactivePower },
+            { 0x402C, K::ApparentPower },
+            { 0x402E, K::ApparentPower },
+            { 0x4030, K::ApparentPower },
+            { 0x4032, K::ApparentPower },
+            { 0x4034, K::PowerFactor },
+            { 0x4036, K::PowerFactor },
+            { 0x4038, K::PowerFactor },
+            { 0x403A, K::PowerFactor },
+            { 0x4000, K::Frequency },
+            { 0x401A, K::NeutralCurrent },
+            { 0x403C, K::Unbalance },
+            { 0x403E, K::Unbalance },
         };
         QList<double>& values = form->MonitoringValues.RealTime;
         for (int s = 0; s < 32; ++s)
@@ -261,7 +283,8 @@ void DecodeQuorvaKMonTouEnergy(TQuorvaKReply& reply)
     static constexpr TEnergyKind Kinds[5] = { ekActive, ekActive, ekReactive, ekReactive, ekApparent };
     for (int t = 0; t < 5; ++t)
         for (int k = 0; k < 5; ++k)
-            Store(form->MonitoringValues.TouEnergy, 5 * t + k, Energy(reply, in, fine, Kinds[k], 0x7200 + 10 * t + 2 * k));
+            Store(form->MonitoringValues.TouEnergy, 5 * t + k,
+                Energy(reply, in, fine, Kinds[k], 0x7200 + 10 * t + 2 * k));
     Mark(*form, igTouEnergy);
 }
 

@@ -76,14 +76,8 @@ protected:
     }
 
     QCheckBox* Box(TFormMonitorPara::TItem item) const { return Dialog->ItemBoxes[item]; }
-    void Click(TFormMonitorPara::TItem item)
-    {
-        Box(item)->click();
-    }
-    void Select(int row)
-    {
-        Dialog->ListViewMeters->setCurrentItem(Dialog->ListViewMeters->topLevelItem(row));
-    }
+    void Click(TFormMonitorPara::TItem item) { Box(item)->click(); }
+    void Select(int row) { Dialog->ListViewMeters->setCurrentItem(Dialog->ListViewMeters->topLevelItem(row)); }
     QString Cell(int row, int column) const { return Dialog->ListViewMeters->topLevelItem(row)->text(column); }
 
     QTemporaryDir Home;
@@ -117,7 +111,8 @@ TEST_F(MonitorPara, RowsRunFromTheLastWindowAndTheFirstIsSelected)
     // Toggling a row's check box gives it its caption at once.
     Dialog->ListViewMeters->topLevelItem(0)->setCheckState(0, Qt::Checked);
     EXPECT_EQ(Cell(0, 0), "0000000000");
-    EXPECT_EQ(Dialog->ListViewMeters->topLevelItem(0)->foreground(1).color(), Dialog->palette().color(QPalette::Disabled, QPalette::Text))
+    EXPECT_EQ(Dialog->ListViewMeters->topLevelItem(0)->foreground(1).color(),
+        Dialog->palette().color(QPalette::Disabled, QPalette::Text))
         << "a device without connection is grey";
 }
 

@@ -1,9 +1,14 @@
 #include "QuorvaKFormFixture.h"
 
+#include "DeviceLog.h"
 #include "TestUtil.h"
 #include "glbQuorvaKMonitoring.h"
 
+#include <QFile>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
+
+#include <bit>
 
 #include <cmath>
 
@@ -57,8 +62,9 @@ TEST(QuorvaKMonitoringReads, PerSelectionFirmwareAndModel)
         { "THD with spectrum reads", Select({ liThd }), "3.01", 0, 0, false, { "405A/08", "4062/66", "40C8/63" } },
         { "THD only", Select({ liThd }), "3.01", 0, 0, true, { "405A/08" } },
         { "spectrum, second block", spectrum, "A.01", 4, 4, false, { "4062/66", "40C8/63", "4500/60", "4560/60" } },
-        { "all", Select({ liRealTime, liDemand, liEnergy, liTouEnergy, liPulseInput, liCounter, liAnalogInput, liThd,
-                     liHarmonics, liHarmonics32, liPhaseAngle }),
+        { "all",
+            Select({ liRealTime, liDemand, liEnergy, liTouEnergy, liPulseInput, liCounter, liAnalogInput, liThd,
+                liHarmonics, liHarmonics32, liPhaseAngle }),
             "3.40", 4, 4, false,
             { "4000/48", "4600/06", "4620/1E", "4048/12", "7200/34", "02", "4349/38", "4381/18", "405A/08", "4062/66",
                 "40C8/63", "4500/60", "4560/60", "42A0/09" } },
@@ -272,6 +278,73 @@ TEST_F(QuorvaKMonitoringDecode, NotANumberLeavesOneEmptySlotAndKeepsTheRest)
     Form->EndMonitoringCycle();
     Feed(0x4000, QVector<std::uint16_t>(72, 0));
     EXPECT_DOUBLE_EQ(Form->MonitoringValues.RealTime[1], 231.0);
+}
+
+} // namespace
+
+namespace {
+
+QString TemplateFolder()
+{
+    return QStringLiteral(QT_TESTCASE_SOURCEDIR "/../resources/TMPL");
+}
+
+TEST_F(QuorvaKMonitoring, TemplatesTitleEveryColumnOfTheValueBuffers)
+{
+    Create(0);
+    const TLogRecord record = MonitoringLogRecord(*Form);
+    for (int group = 0; group < ItemGroupCount; ++group) {
+        const QString name = ItemGroupName(group);
+        SCOPED_TRACE(name.toStdString());
+        for (const char* ext : { ".csvt", ".txtt" }) {
+            QFile file(TemplateFolder() + "/Mon_QuorvaK." + name + ext);
+            ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << file.fileName().toStdString();
+            const QString header = QString::fromUtf8(file.readLine()).trimmed();
+            const QChar separator = QLatin1String(ext) == ".csvt" ? QLatin1Char(',') : QLatin1Char('\t');
+            EXPECT_EQ(header.split(separator).size(), record.Groups[static_cast<std::size_t>(group)].Values.size() + 1)
+                << ext;
+        }
+    }
+}
+
+// The values of a cycle as they reach a CSV log: what the page shows, and an empty row for a lost block.
+TEST_F(QuorvaKLoggedCycle, LoggedIntoCsvFilesAsThePageShowsThem)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    Sim.AddFault({ SimFault::NoReply, 0, 50, 5, 3, 0x4048, -1 });
+    RunCycle();
+
+    TDeviceLogSettings settings;
+    settings.FilePath = dir.path();
+    settings.FileName = "Feeder (Quorva K,COM1,5)";
+    settings.FileFormat = lfCsv;
+    settings.TemplateName = Form->MonitoringTemplateName;
+    settings.Groups = ItemGroupsFromLogItems(Form->LogItems);
+    settings.IntervalSeconds = 60;
+    TLogOptions options;
+    options.TemplateFolder = TemplateFolder();
+    TDeviceLog log;
+    QString error;
+    ASSERT_TRUE(log.OpenLogFiles(settings, options, true, error)) << error.toStdString();
+    log.RecordIndex += 1;
+    EXPECT_EQ(log.WriteLogRecord(log.RecordIndex, MonitoringLogRecord(*Form)), TRecordOutcome::Written);
+    ASSERT_TRUE(log.CloseLogFiles());
+
+    const auto rows = [&](const char* group) {
+        QFile file(dir.filePath(QStringLiteral("Feeder (Quorva K,COM1,5).20240309.%1.csv").arg(group)));
+        EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << file.fileName().toStdString();
+        return QString::fromUtf8(file.readAll()).split("\r\n", Qt::SkipEmptyParts);
+    };
+    const QStringList realTime = rows("Real-Time");
+    ASSERT_GE(realTime.size(), 2);
+    const QStringList fields = realTime[1].split(',');
+    ASSERT_EQ(fields.size(), 33);
+    EXPECT_EQ(fields[1], "230.46");
+    EXPECT_EQ(fields[9], "1234.6");
+    const QStringList energy = rows("Energy");
+    ASSERT_GE(energy.size(), 2);
+    EXPECT_EQ(energy[1].section(',', 1), QString(23, ',')) << "an empty row for the lost block";
 }
 
 } // namespace
