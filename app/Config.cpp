@@ -1,0 +1,271 @@
+#include "Config.h"
+
+#include "LogFileNames.h"
+#include "glbMain.h"
+
+#include <algorithm>
+
+namespace {
+
+const QString Comm = QStringLiteral("Comm");
+const QString Monitoring = QStringLiteral("Monitoring");
+const QString PulseInput = QStringLiteral("PulseInput");
+const QString AnalogInput = QStringLiteral("AnalogInput");
+
+QString PortSection(int n)
+{
+    return QStringLiteral("Port_") + QString::number(n);
+}
+QString MeterSection(int n)
+{
+    return QStringLiteral("Meter_") + QString::number(n);
+}
+
+QStringList ReadList(const IniFile& ini, const QString& section, const QString& countKey, const QString& itemKey)
+{
+    const int count = std::min(ini.ReadInteger(section, countKey, 0), MaxConfigListEntries);
+    QStringList list;
+    for (int i = 0; i < count; ++i)
+        list.append(ini.ReadString(section, itemKey + QString::number(i), QString()));
+    return list;
+}
+
+void WriteList(IniFile& ini, const QString& section, const QString& itemKey, const QStringList& list)
+{
+    for (int i = 0; i < list.size(); ++i)
+        ini.WriteString(section, itemKey + QString::number(i), list.at(i));
+}
+
+} // namespace
+
+QStringList DefaultPulseCategories()
+{
+    return { QStringLiteral("Energy"), QStringLiteral("Water"), QStringLiteral("Gas") };
+}
+
+QStringList DefaultPulseUnits()
+{
+    return { QStringLiteral("kWh"), QStringLiteral("US gal"), QStringLiteral("Imp gal"), QStringLiteral("qt"),
+        QStringLiteral("pt"), QStringLiteral("L"), QStringLiteral("mL"), QStringLiteral("fl oz"), QStringLiteral("t"),
+        QStringLiteral("m3"), QStringLiteral("yd3"), QStringLiteral("ft3"), QStringLiteral("in3") };
+}
+
+QStringList DefaultAnalogCategories()
+{
+    return { QStringLiteral("Electricity"), QStringLiteral("Temperature") };
+}
+
+QStringList DefaultAnalogUnits()
+{
+    return { QString(), QStringLiteral("V"), QStringLiteral("A"), QStringLiteral("W"), DegreeCelsiusSign(),
+        DegreeFahrenheitSign() };
+}
+
+TConfigFile::TConfigFile(const QString& fileName)
+    : Ini(fileName)
+    , StartText(Ini.ToText())
+{
+}
+
+TProgramOptions TConfigFile::ReadOptions() const
+{
+    TProgramOptions o;
+    o.DeviceAllSaved = Ini.ReadBool(Comm, QStringLiteral("DeviceAllSaved"), false);
+    o.NoWindowRefresh = Ini.ReadBool(Comm, QStringLiteral("NoWindowRefresh"), false);
+    o.MultiwindowRefresh = Ini.ReadBool(Comm, QStringLiteral("MultiwindowRefresh"), true);
+    o.MaxMDIChildCount = std::clamp(Ini.ReadInteger(Comm, QStringLiteral("MaxMDIChildCount"), 12), 1, 20);
+    o.PasswordAlways = Ini.ReadBool(Comm, QStringLiteral("PasswordAlways"), true);
+    o.OnlyIdlePort = Ini.ReadBool(Comm, QStringLiteral("OnlyIdlePort"), false);
+
+    o.MonDataStartRow = std::max(Ini.ReadInteger(Monitoring, QStringLiteral("MonDataStartRow"), 2), 2);
+    o.MonSumEnabled = Ini.ReadBool(Monitoring, QStringLiteral("MonSumEnabled"), false);
+    o.InsertEmptyRow = Ini.ReadBool(Monitoring, QStringLiteral("InsertEmptyRow"), true);
+    o.AppendEOFLine = Ini.ReadBool(Monitoring, QStringLiteral("AppendEOFLine"), true);
+    o.OnlyLogTHD = Ini.ReadBool(Monitoring, QStringLiteral("OnlyLogTHD"), false);
+    o.AutoTime = Ini.ReadBool(Monitoring, QStringLiteral("AutoTime"), true);
+
+    const QString categoryCount = QStringLiteral("CategoryCount");
+    const QString unitCount = QStringLiteral("UnitCount");
+    const QString category = QStringLiteral("Category");
+    const QString unit = QStringLiteral("Unit");
+    o.PulseCategories = ReadList(Ini, PulseInput, categoryCount, category);
+    o.PulseUnits = ReadList(Ini, PulseInput, unitCount, unit);
+    o.AnalogCategories = ReadList(Ini, AnalogInput, categoryCount, category);
+    o.AnalogUnits = ReadList(Ini, AnalogInput, unitCount, unit);
+    if (o.PulseCategories.isEmpty())
+        o.PulseCategories = DefaultPulseCategories();
+    if (o.PulseUnits.isEmpty())
+        o.PulseUnits = DefaultPulseUnits();
+    if (o.AnalogCategories.isEmpty())
+        o.AnalogCategories = DefaultAnalogCategories();
+    if (o.AnalogUnits.isEmpty())
+        o.AnalogUnits = DefaultAnalogUnits();
+    return o;
+}
+
+int TConfigFile::ReadExcelSheetMaxRow() const
+{
+    return Ini.ReadInteger(Monitoring, QStringLiteral("ExcelSheetMaxRow"), 64800);
+}
+
+QList<TConnectionSettings> TConfigFile::ReadConnections() const
+{
+    QList<TConnectionSettings> list;
+    const int count = std::min(Ini.ReadInteger(Comm, QStringLiteral("ComCount"), 0), MaxConfigConnections);
+    for (int n = 0; n < count; ++n) {
+        const QString s = PortSection(n);
+        if (!Ini.SectionExists(s))
+            continue;
+        TConnectionSettings c;
+        c.Name = CleanConnectionName(Ini.ReadString(s, QStringLiteral("Name"), QString()));
+        c.Network = Ini.ReadInteger(s, QStringLiteral("Type"), 0) != 0;
+        c.QueryInterval = std::clamp(Ini.ReadInteger(s, QStringLiteral("QueryInterval"), 200), 0, 60000);
+        if (c.Network) {
+            c.Host = CleanHostText(Ini.ReadString(s, QStringLiteral("Host"), QStringLiteral("127.0.0.1")));
+            c.Port = Ini.ReadInteger(s, QStringLiteral("Port"), 502);
+            if (c.Port < 0)
+                c.Port = 502;
+            c.Parity.clear();
+        } else {
+            c.PortNum = std::clamp(Ini.ReadInteger(s, QStringLiteral("PortNum"), 4), 1, 128);
+            c.Baudrate = Ini.ReadInteger(s, QStringLiteral("Baudrate"), 19200);
+            if (c.Baudrate <= 0)
+                c.Baudrate = 19200;
+            c.Parity = Ini.ReadString(s, QStringLiteral("Parity"), QStringLiteral("None 1"));
+        }
+        list.append(c);
+    }
+    return list;
+}
+
+TPortPathMap TConfigFile::ReadSerialPortPaths() const
+{
+    const QString section = QStringLiteral("SerialPorts");
+    TPortPathMap paths;
+    for (const QString& key : Ini.ReadSection(section)) {
+        if (!key.startsWith(QStringLiteral("COM"), Qt::CaseInsensitive))
+            continue;
+        bool ok = false;
+        const int n = key.mid(3).toInt(&ok);
+        const QString path = Ini.ReadString(section, key, QString()).trimmed();
+        if (ok && n >= 1 && n <= 128 && !path.isEmpty() && !paths.contains(n))
+            paths.insert(n, path);
+    }
+    return paths;
+}
+
+int TConfigFile::ReadMonCount() const
+{
+    return std::min(Ini.ReadInteger(Monitoring, QStringLiteral("MonCount"), 0), MaxConfigDevices);
+}
+
+QList<TDeviceSettings> TConfigFile::ReadDevices(const QString& programFolder) const
+{
+    QList<TDeviceSettings> list;
+    for (int n = ReadMonCount() - 1; n >= 0; --n) {
+        const QString s = MeterSection(n);
+        if (!Ini.SectionExists(s))
+            continue;
+        TDeviceSettings d;
+        d.DevAddr = Ini.ReadInteger(s, QStringLiteral("DevAddr"), 0);
+        if (d.DevAddr < 1 || d.DevAddr > 247)
+            continue;
+        d.PortID = CleanConnectionName(Ini.ReadString(s, QStringLiteral("PortID"), QString()));
+        d.DevTypeIndex = Ini.ReadInteger(s, QStringLiteral("DevTypeIndex"), 0);
+        d.DevTypeName = Ini.ReadString(s, QStringLiteral("DevTypeName"), QString());
+        d.DevMemo = CleanDeviceMemo(Ini.ReadString(s, QStringLiteral("DevMemo"), QString()));
+        d.MonEnabled = Ini.ReadBool(s, QStringLiteral("MonEnabled"), true);
+        d.MonItems = Ini.ReadString(s, QStringLiteral("MonItems"), QString());
+        d.MonIntervalMin = std::clamp(Ini.ReadInteger(s, QStringLiteral("MonIntervalMin"), 15), 1, 1440);
+        d.MonUnitIsSec = Ini.ReadBool(s, QStringLiteral("MonUnitIsSec"), false);
+        d.LogFileDurationFlag = Ini.ReadBool(s, QStringLiteral("LogFileDurationFlag"), false);
+        d.MonDays = std::clamp(Ini.ReadInteger(s, QStringLiteral("MonDays"), 1), 0, 46);
+        d.LogFileFormat = Ini.ReadInteger(s, QStringLiteral("LogFileFormat"), 0);
+        d.LogColumnName = Ini.ReadInteger(s, QStringLiteral("LogColumnName"), 1);
+        // A device is restored only onto the connection it names, so that name is its connection's.
+        d.DefaultLogFileName = BuildDefaultLogFileName(d.DevMemo, d.DevTypeName, d.PortID, d.DevAddr);
+        d.LogFileName
+            = CleanLogFileName(Ini.ReadString(s, QStringLiteral("LogFileName"), QString()), d.DefaultLogFileName);
+        d.LogFilePath = CleanLogFolder(Ini.ReadString(s, QStringLiteral("LogFilePath"), QString()), programFolder);
+        list.append(d);
+    }
+    return list;
+}
+
+TConfigSaveResult TConfigFile::Save(const TProgramOptions& o, const QList<TConnectionSettings>& connections,
+    const QList<TDeviceSettings>& devices, const std::function<void(int)>& deviceSectionWritten)
+{
+    Ini.WriteBool(Monitoring, QStringLiteral("MonSumEnabled"), o.MonSumEnabled);
+    Ini.WriteBool(Monitoring, QStringLiteral("AutoTime"), o.AutoTime);
+    Ini.WriteBool(Monitoring, QStringLiteral("InsertEmptyRow"), o.InsertEmptyRow);
+    Ini.WriteBool(Monitoring, QStringLiteral("AppendEOFLine"), o.AppendEOFLine);
+    Ini.WriteBool(Monitoring, QStringLiteral("OnlyLogTHD"), o.OnlyLogTHD);
+
+    for (int n = 0; n < connections.size(); ++n) {
+        const TConnectionSettings& c = connections.at(n);
+        const QString s = PortSection(n);
+        Ini.WriteString(s, QStringLiteral("Name"), c.Name);
+        Ini.WriteInteger(s, QStringLiteral("Type"), c.Network ? 1 : 0);
+        if (c.Network) {
+            Ini.WriteString(s, QStringLiteral("Host"), c.Host);
+            Ini.WriteInteger(s, QStringLiteral("Port"), c.Port);
+            Ini.WriteInteger(s, QStringLiteral("QueryInterval"), c.QueryInterval);
+        } else {
+            Ini.WriteInteger(s, QStringLiteral("PortNum"), c.PortNum);
+            Ini.WriteInteger(s, QStringLiteral("Baudrate"), c.Baudrate);
+            Ini.WriteInteger(s, QStringLiteral("QueryInterval"), c.QueryInterval);
+            Ini.WriteString(s, QStringLiteral("Parity"), c.Parity);
+        }
+    }
+
+    Ini.WriteInteger(Comm, QStringLiteral("ComCount"), static_cast<int>(connections.size()));
+    Ini.WriteBool(Comm, QStringLiteral("OnlyIdlePort"), o.OnlyIdlePort);
+    Ini.WriteBool(Comm, QStringLiteral("PasswordAlways"), o.PasswordAlways);
+    Ini.WriteInteger(Comm, QStringLiteral("MaxMDIChildCount"), o.MaxMDIChildCount);
+    Ini.WriteBool(Comm, QStringLiteral("DeviceAllSaved"), o.DeviceAllSaved);
+    Ini.WriteBool(Comm, QStringLiteral("NoWindowRefresh"), o.NoWindowRefresh);
+    Ini.WriteBool(Comm, QStringLiteral("MultiwindowRefresh"), o.MultiwindowRefresh);
+
+    for (int k = 0; k < devices.size(); ++k) {
+        const TDeviceSettings& d = devices.at(k);
+        const QString s = MeterSection(k);
+        Ini.WriteString(s, QStringLiteral("PortID"), d.PortID);
+        Ini.WriteInteger(s, QStringLiteral("DevTypeIndex"), d.DevTypeIndex);
+        Ini.WriteString(s, QStringLiteral("DevTypeName"), d.DevTypeName);
+        Ini.WriteInteger(s, QStringLiteral("DevAddr"), d.DevAddr);
+        Ini.WriteString(s, QStringLiteral("DevMemo"), d.DevMemo);
+        Ini.WriteBool(s, QStringLiteral("MonEnabled"), d.MonEnabled);
+        if (d.XSeries)
+            Ini.WriteString(s, QStringLiteral("MonItems"), d.MonItems);
+        Ini.WriteInteger(s, QStringLiteral("MonIntervalMin"), d.MonIntervalMin);
+        Ini.WriteBool(s, QStringLiteral("MonUnitIsSec"), d.MonUnitIsSec);
+        Ini.WriteBool(s, QStringLiteral("LogFileDurationFlag"), d.LogFileDurationFlag);
+        Ini.WriteInteger(s, QStringLiteral("MonDays"), d.MonDays);
+        Ini.WriteInteger(s, QStringLiteral("LogFileFormat"), d.LogFileFormat);
+        Ini.WriteInteger(s, QStringLiteral("LogColumnName"), d.LogColumnName);
+        // Saved empty while it is the default, so the default follows later renames.
+        Ini.WriteString(
+            s, QStringLiteral("LogFileName"), d.LogFileName == d.DefaultLogFileName ? QString() : d.LogFileName);
+        Ini.WriteString(s, QStringLiteral("LogFilePath"), d.LogFilePath);
+        if (deviceSectionWritten)
+            deviceSectionWritten(k);
+        if (!d.XSeries)
+            Ini.WriteString(s, QStringLiteral("MonItems"), d.MonItems);
+    }
+    Ini.WriteInteger(Monitoring, QStringLiteral("MonCount"), static_cast<int>(devices.size()));
+
+    const QString categoryCount = QStringLiteral("CategoryCount");
+    const QString unitCount = QStringLiteral("UnitCount");
+    Ini.WriteInteger(PulseInput, categoryCount, static_cast<int>(o.PulseCategories.size()));
+    Ini.WriteInteger(PulseInput, unitCount, static_cast<int>(o.PulseUnits.size()));
+    Ini.WriteInteger(AnalogInput, categoryCount, static_cast<int>(o.AnalogCategories.size()));
+    Ini.WriteInteger(AnalogInput, unitCount, static_cast<int>(o.AnalogUnits.size()));
+    WriteList(Ini, PulseInput, QStringLiteral("Category"), o.PulseCategories);
+    WriteList(Ini, PulseInput, QStringLiteral("Unit"), o.PulseUnits);
+    WriteList(Ini, AnalogInput, QStringLiteral("Category"), o.AnalogCategories);
+    WriteList(Ini, AnalogInput, QStringLiteral("Unit"), o.AnalogUnits);
+
+    if (Ini.ToText() == StartText)
+        return TConfigSaveResult::Unchanged;
+    return Ini.UpdateFile() ? TConfigSaveResult::Written : TConfigSaveResult::Failed;
+}

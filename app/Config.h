@@ -1,0 +1,125 @@
+#pragma once
+
+#include "IniFile.h"
+#include "SmSerialPort.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+// The configuration file "Logrift.ini" next to the program: read at start, written back whole on a
+// close request only when its text changed. This class reads and writes plain settings; the main
+// window hands them to the connection manager and the device factory and collects them back.
+
+constexpr int MaxConfigConnections = 128; // "ComCount" cap, also the Connection Manager's limit
+constexpr int MaxConfigDevices = 128; // "MonCount" cap
+constexpr int MaxConfigListEntries = 1000; // a category or unit count beyond this is not believed
+
+// Program options of [Comm] and [Monitoring], and the category and unit lists of the pulse-input and
+// analog-input pages ([PulseInput], [AnalogInput]). Fields are named after their keys, the lists after the main
+// window's lists.
+struct TProgramOptions {
+    bool DeviceAllSaved = false;
+    bool NoWindowRefresh = false;
+    bool MultiwindowRefresh = true;
+    int MaxMDIChildCount = 12; // 1..20
+    bool PasswordAlways = true;
+    bool OnlyIdlePort = false;
+
+    int MonDataStartRow = 2; // read only, 2 or more
+    bool MonSumEnabled = false;
+    bool InsertEmptyRow = true;
+    bool AppendEOFLine = true;
+    bool OnlyLogTHD = false;
+    bool AutoTime = true;
+
+    QStringList PulseCategories;
+    QStringList PulseUnits;
+    QStringList AnalogCategories;
+    QStringList AnalogUnits;
+};
+
+// One connection of the Connection Manager list ("Port_" + n).
+struct TConnectionSettings {
+    QString Name;
+    bool Network = false; // "Type": 0 serial, other network
+    int PortNum = 4; // serial: COM port number 1..128
+    int Baudrate = 19200; // serial
+    QString Parity = QStringLiteral("None 1"); // serial; empty for a network connection
+    QString Host = QStringLiteral("127.0.0.1"); // network
+    int Port = 502; // network: Modbus TCP port
+    int QueryInterval = 200; // ms, 0..60000
+
+    bool operator==(const TConnectionSettings&) const = default;
+};
+
+// One remembered device ("Meter_" + n), as the device factory takes it and as a device gives it back.
+struct TDeviceSettings {
+    QString PortID; // name of the connection the device is attached to
+    int DevTypeIndex = 0;
+    QString DevTypeName;
+    int DevAddr = 0;
+    QString DevMemo;
+    bool MonEnabled = true;
+    QString MonItems; // "1,0,1,..." in the family's order
+    int MonIntervalMin = 15; // 1..1440
+    bool MonUnitIsSec = false;
+    bool LogFileDurationFlag = false;
+    int MonDays = 1; // 0..46
+    int LogFileFormat = 0; // 0 text, 1 CSV, 2 workbook
+    int LogColumnName = 1;
+    QString LogFileName;
+    QString LogFilePath; // without trailing "/"
+    QString DefaultLogFileName; // not stored; a LogFileName equal to it is saved empty
+    bool XSeries = false; // the X-series form writes "MonItems" right after "MonEnabled"
+
+    bool operator==(const TDeviceSettings&) const = default;
+};
+
+enum class TConfigSaveResult { Unchanged, Written, Failed };
+
+class TConfigFile {
+public:
+    // Loads the file; a missing or unreadable file gives an empty configuration.
+    explicit TConfigFile(const QString& fileName);
+
+    IniFile& ConfigIni() { return Ini; }
+    const IniFile& ConfigIni() const { return Ini; }
+    // The text right after loading, to which a save compares.
+    const QString& ConfigIniText() const { return StartText; }
+    QString FileName() const { return Ini.FileName(); }
+
+    // Every option with its default and limits; empty category and unit lists get their defaults.
+    TProgramOptions ReadOptions() const;
+    // "ComCount" sections "Port_" + n that exist, in order; names and hosts cleaned.
+    QList<TConnectionSettings> ReadConnections() const;
+    int ReadMonCount() const;
+    // The remembered devices from "Meter_" + (MonCount - 1) down to 0, highest first. A missing
+    // section, or one whose "DevAddr" is missing or outside 1..247, is skipped: address 0 is a
+    // broadcast every meter on the line obeys. Names and folders are cleaned as the logging
+    // settings dialog cleans them; programFolder (ending with "/") gives the default log folder.
+    QList<TDeviceSettings> ReadDevices(const QString& programFolder) const;
+    // [SerialPorts]: port n -> the device path of key "COM" n (n 1..128, path not empty). The section
+    // is the user's own: the program never writes it.
+    TPortPathMap ReadSerialPortPaths() const;
+    // [Monitoring] "ExcelSheetMaxRow", read anew each time (log row limits use it).
+    int ReadExcelSheetMaxRow() const;
+
+    // Writes everything into the in-memory copy in the order the file keeps it, then saves the file
+    // when its text differs from the text at loading. deviceSectionWritten(k) runs after section
+    // "Meter_" + k got its keys but "MonItems" (the device-settings file is saved there).
+    TConfigSaveResult Save(const TProgramOptions& options, const QList<TConnectionSettings>& connections,
+        const QList<TDeviceSettings>& devices, const std::function<void(int)>& deviceSectionWritten = {});
+
+private:
+    IniFile Ini;
+    QString StartText;
+};
+
+// The default entries of a list left empty.
+QStringList DefaultPulseCategories();
+QStringList DefaultPulseUnits();
+QStringList DefaultAnalogCategories();
+QStringList DefaultAnalogUnits();

@@ -1,0 +1,17 @@
+#include "ProgramStart.h"
+#include "frmMain.h"
+
+#include <QApplication>
+
+int main(int argc, char* argv[])
+{
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Logrift"));
+    QApplication::setOrganizationName(QStringLiteral("Strandmere"));
+
+    std::unique_ptr<TFormOrblink> main = StartProgram(QApplication::arguments().mid(1));
+    if (!main)
+        return 0;
+    main->show();
+    return QApplication::exec();
+}

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QString>
+
+class QWidget;
+
+// What the connection objects need of the main window. The main window implements it and installs
+// itself; tests install a stand-in. Without one, logging is off, only the active device's window
+// would be refreshed (there is none), and the status bar and error summary are left alone.
+// Main thread only.
+//
+//   LoggingRunning()           data logging runs
+//   NoWindowRefresh()          the option: while logging, send only the logging reads
+//   MultiwindowRefresh()       the option: refresh every device window, not only the active one
+//   ActiveDeviceForm()         the device form in the active MDI child, or nullptr
+//   StatusText / SetStatusText the texts of the main window's status bar panels (1 TX, 2 RX)
+//   UpdateErrorSummary()       recounts the devices' communication totals for the status bar
+class TSchedulerHost {
+public:
+    virtual ~TSchedulerHost() = default;
+
+    virtual bool LoggingRunning() const = 0;
+    virtual bool NoWindowRefresh() const = 0;
+    virtual bool MultiwindowRefresh() const = 0;
+    virtual QWidget* ActiveDeviceForm() const = 0;
+    virtual QString StatusText(int panel) const = 0;
+    virtual void SetStatusText(int panel, const QString& text) = 0;
+    virtual void UpdateErrorSummary() = 0;
+
+    // The host in use, or nullptr.
+    static TSchedulerHost* Current();
+    // Installs the host; nullptr removes it. The caller keeps ownership.
+    static void Install(TSchedulerHost* host);
+};

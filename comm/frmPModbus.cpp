@@ -1,0 +1,623 @@
+#include "frmPModbus.h"
+
+#include "ModbusDevice.h"
+#include "Prompts.h"
+#include "SchedulerHost.h"
+
+#include <QEvent>
+#include <QMdiSubWindow>
+#include <QPointer>
+#include <QWidget>
+
+#include <algorithm>
+
+QList<TFormPModbus*> Connections;
+
+namespace {
+
+const QString TxPrefix = QStringLiteral("TXD:  ");
+const QString RxPrefix = QStringLiteral("RXD:  ");
+const QString Cut = QStringLiteral("...");
+
+// Two upper-case hexadecimal digits and a blank per byte.
+QString HexBytes(const QByteArray& data)
+{
+    QString text;
+    text.reserve(data.size() * 3);
+    for (char c : data)
+        text += QStringLiteral("%1 ").arg(static_cast<unsigned char>(c), 2, 16, QLatin1Char('0')).toUpper();
+    return text;
+}
+
+// The function code of a hex-text request ("01,83,..."), 0 when it is not a hexadecimal number.
+int FunctionCode(const QString& text)
+{
+    bool ok = false;
+    const int code = text.mid(3, 2).toInt(&ok, 16);
+    return ok ? code : 0;
+}
+
+const QString& NullQuery()
+{
+    static const QString text(QChar(u'\0'));
+    return text;
+}
+
+} // namespace
+
+TFormPModbus::TFormPModbus(QObject* parent)
+    : QObject(parent)
+    , ModbusRtu(new TSmModbus(this))
+    , ModbusTcp(new TSmModbusTcp(this))
+{
+    ModbusRtu->FrameInterval = 5;
+    ModbusRtu->QueryInterval = 200;
+    ModbusRtu->QueryTimeout = 3000;
+    ModbusRtu->SetPortNum(4);
+    ModbusRtu->SetBaudrate(19200);
+    ModbusRtu->SetDataBits(8);
+    ModbusRtu->SetParity(TParity::None);
+    ModbusRtu->SetStopBits(TStopBits::_1);
+    ModbusRtu->SetRtsCtsFlow(false);
+    ModbusRtu->IgnoreNullQuery = true;
+    ModbusRtu->Mode = tmRtu;
+    ModbusRtu->EndCheck = true;
+    ModbusRtu->AsciiOutput = amUpperCase;
+    ModbusRtu->SetProtocolVersion(pvGB19582_2008);
+
+    ModbusTcp->FrameInterval = 5;
+    ModbusTcp->QueryInterval = 200;
+    ModbusTcp->QueryTimeout = 5000;
+    ModbusTcp->SetHost(QStringLiteral("127.0.0.1"));
+    ModbusTcp->SetPort(502);
+    ModbusTcp->SetConnectTimeout(30000);
+    ModbusTcp->AutoConnect = true;
+    ModbusTcp->IgnoreNullQuery = true;
+    ModbusTcp->AutoMsgId = true;
+
+    auto bind = [this](auto* master) {
+        master->OnQueryData = [this](QObject* s, QString& d) { ModbusRtuQueryData(s, d); };
+        master->OnSendData = [this](QObject* s, const QByteArray& d) { ModbusRtuSendData(s, d); };
+        master->OnRecvData = [this](QObject* s, const QByteArray& d) { ModbusRtuRecvData(s, d); };
+        master->OnF01Response = [this](QObject* s, std::uint8_t a, std::uint16_t r, const QVector<bool>& v) {
+            ModbusRtuF01Response(s, a, r, v);
+        };
+        master->OnF02Response = [this](QObject* s, std::uint8_t a, std::uint16_t r, const QVector<bool>& v) {
+            ModbusRtuF02Response(s, a, r, v);
+        };
+        master->OnF03Response = [this](QObject* s, std::uint8_t a, std::uint16_t r, const QVector<std::uint16_t>& v) {
+            ModbusRtuF03Response(s, a, r, v);
+        };
+        master->OnF10Response = [this](QObject* s, std::uint8_t a, std::uint16_t r, std::uint16_t n) {
+            ModbusRtuF10Response(s, a, r, n);
+        };
+        master->OnFExResponse
+            = [this](QObject* s, std::uint8_t a, std::uint8_t f, int code) { ModbusRtuFExResponse(s, a, f, code); };
+        master->OnResponseError = [this](QObject* s) { ModbusRtuResponseError(s); };
+        master->OnAfterResponse = [this](QObject* s) { ModbusRtuAfterResponse(s); };
+        master->OnQueryFinish = [this](QObject* s) { ModbusRtuQueryFinish(s); };
+    };
+    bind(ModbusRtu);
+    bind(ModbusTcp);
+}
+
+TFormPModbus::~TFormPModbus()
+{
+    // The masters go with us as children: nothing they still report may reach this object.
+    for (TSmPollingCore* master :
+        { static_cast<TSmPollingCore*>(ModbusRtu), static_cast<TSmPollingCore*>(ModbusTcp) }) {
+        master->AbortQuerying();
+        master->OnSendData = nullptr;
+        master->OnRecvData = nullptr;
+        master->OnQueryFinish = nullptr;
+    }
+    static_cast<TSmModbusEvents&>(*ModbusRtu) = TSmModbusEvents {};
+    static_cast<TSmModbusEvents&>(*ModbusTcp) = TSmModbusEvents {};
+    DetachAllDevices();
+    Connections.removeAll(this);
+}
+
+// ---- Choice of the next request ----
+
+void TFormPModbus::Advance()
+{
+    ++RoundRobinIndex;
+    if (RoundRobinIndex > Devices.size() - 1)
+        RoundRobinIndex = 0;
+    CurrentDevice = Devices.value(RoundRobinIndex);
+}
+
+void TFormPModbus::ModbusRtuQueryData(QObject*, QString& FmtData)
+{
+    TModbusDevice* previous = CurrentDevice;
+    ExchangeSent = false;
+    ExchangeFromPriority = false;
+    ExchangeRouted = false;
+    ExchangeFailed = false;
+    CurrentDeviceGone = false;
+    FmtData.clear();
+    TSchedulerHost* host = TSchedulerHost::Current();
+    const int n = static_cast<int>(Devices.size());
+
+    // While a stop is pending the master finishes with the null query instead of a new request.
+    if (!Stopping) {
+        for (int i = 0; i < n; ++i) {
+            Advance();
+            if (SittingOut(CurrentDevice))
+                continue;
+            if (CurrentDevice->NextPriorityCommand(FmtData) && !FmtData.isEmpty()) {
+                ExchangeFromPriority = true;
+                break;
+            }
+            FmtData.clear();
+        }
+        const bool priorityOnly = host && host->LoggingRunning() && host->NoWindowRefresh() && IsLoggingConnection();
+        if (FmtData.isEmpty() && !priorityOnly) {
+            const bool everyWindow = host && host->MultiwindowRefresh();
+            for (int i = 0; i < n; ++i) {
+                Advance();
+                if (SittingOut(CurrentDevice) || !(everyWindow || CurrentDevice == ActiveDevice))
+                    continue;
+                CurrentDevice->NextBackgroundCommand(FmtData);
+                break;
+            }
+        }
+    }
+
+    if (FmtData.isEmpty()) {
+        FmtData = NullQuery();
+        if (IsActiveChild(ActiveDevice))
+            ClearTrafficTexts();
+    } else {
+        ExchangeSent = true;
+        if (ExchangeFromPriority) {
+            // The same priority request again (a retry, or an identification asked until it is
+            // recognised): the others get their turn before its next attempt.
+            QString& last = LastPriorityRequest[CurrentDevice];
+            if (last == FmtData)
+                HoldBack(CurrentDevice);
+            last = FmtData;
+        } else {
+            LastPriorityRequest.remove(CurrentDevice);
+        }
+    }
+
+    if (!IsNetwork)
+        ModbusRtu->SetProtocolVersion(FunctionCode(FmtData) >= 0x80 ? pvOldFormat : pvGB19582_2008);
+
+    if (CurrentDevice != previous) {
+        if (previous)
+            previous->SetCaption(SavedCaption);
+        if (CurrentDevice)
+            SavedCaption = CurrentDevice->Caption();
+    }
+    if (CurrentDevice)
+        CurrentDevice->SetCaption(SavedCaption);
+
+    for (auto it = SitOut.begin(); it != SitOut.end(); ++it)
+        if (it.value() > 0 && !(ExchangeSent && it.key() == CurrentDevice))
+            --it.value();
+}
+
+void TFormPModbus::HoldBack(TModbusDevice* device)
+{
+    if (Devices.size() > 1)
+        SitOut[device] = static_cast<int>(Devices.size()) - 1;
+}
+
+// ---- Reply routing ----
+
+void TFormPModbus::RouteDone(bool delivered)
+{
+    ExchangeRouted = true;
+    if (!delivered)
+        ExchangeFailed = true;
+}
+
+void TFormPModbus::ModbusRtuF01Response(
+    QObject*, std::uint8_t Slave, std::uint16_t StartAddr, const QVector<bool>& Values)
+{
+    if (!CurrentDevice)
+        return;
+    const bool ours = Slave == CurrentDevice->SlaveAddress();
+    RouteDone(ours);
+    if (ours)
+        CurrentDevice->DeliverCoilStatus(StartAddr, Values);
+}
+
+void TFormPModbus::ModbusRtuF02Response(
+    QObject*, std::uint8_t Slave, std::uint16_t StartAddr, const QVector<bool>& Values)
+{
+    if (!CurrentDevice)
+        return;
+    const bool ours = Slave == CurrentDevice->SlaveAddress();
+    RouteDone(ours);
+    if (ours)
+        CurrentDevice->DeliverInputStatus(StartAddr, Values);
+}
+
+void TFormPModbus::ModbusRtuF03Response(
+    QObject*, std::uint8_t Slave, std::uint16_t StartAddr, const QVector<std::uint16_t>& Values)
+{
+    if (!CurrentDevice)
+        return;
+    const bool ours
+        = Slave == CurrentDevice->SlaveAddress() || (Slave == 254 && CurrentDevice->AcceptsRegistersFrom254());
+    RouteDone(ours);
+    if (ours)
+        CurrentDevice->DeliverRegisters(StartAddr, Values);
+}
+
+void TFormPModbus::ModbusRtuF10Response(QObject*, std::uint8_t Slave, std::uint16_t StartAddr, std::uint16_t DataCount)
+{
+    if (!CurrentDevice)
+        return;
+    const bool ours = Slave == CurrentDevice->SlaveAddress();
+    RouteDone(ours);
+    if (ours)
+        CurrentDevice->DeliverWriteAck(StartAddr, DataCount);
+}
+
+void TFormPModbus::ModbusRtuFExResponse(QObject*, std::uint8_t Slave, std::uint8_t FuncCode, int AExceptionCode)
+{
+    if (!CurrentDevice)
+        return;
+    const bool ours = Slave == CurrentDevice->SlaveAddress();
+    RouteDone(ours);
+    if (ours)
+        CurrentDevice->DeliverException(FuncCode, AExceptionCode);
+}
+
+void TFormPModbus::ModbusRtuResponseError(QObject*)
+{
+    if (!CurrentDevice)
+        return;
+    RouteDone(false);
+    const std::uint8_t kind = IsNetwork ? ModbusTcp->ErrorKind : ModbusRtu->ErrorKind;
+    CurrentDevice->CountResponseError(kind == ekNoReply);
+}
+
+// ---- End of an exchange, end of polling ----
+
+void TFormPModbus::ModbusRtuAfterResponse(QObject*)
+{
+    if (!CurrentDevice) {
+        // The device served was detached or freed meanwhile: that alone is no reason to stop.
+        if (!CurrentDeviceGone)
+            StopPolling();
+        CurrentDeviceGone = false;
+        return;
+    }
+    TModbusDevice* device = CurrentDevice;
+    if (ExchangeSent && !ExchangeRouted) {
+        // A valid reply of a function without a slot of its own (04, 05, 06, 0F, vendor codes).
+        const QByteArray& reply = IsNetwork ? ModbusTcp->Reply : ModbusRtu->Reply;
+        const std::uint8_t kind = IsNetwork ? ModbusTcp->ErrorKind : ModbusRtu->ErrorKind;
+        if (kind == ekNone && reply.size() >= 2) {
+            const bool ours = static_cast<std::uint8_t>(reply.at(0)) == device->SlaveAddress();
+            RouteDone(ours);
+            if (ours)
+                device->DeliverOtherReply(static_cast<std::uint8_t>(reply.at(1)));
+        }
+    }
+    if (CurrentDevice != device) {
+        UpdateErrorSummary();
+        return;
+    }
+    if (device->CaptionRefreshRequested())
+        SavedCaption = device->DeviceCaption(SavedCaption);
+    // A reply that reached no device leaves the device to count it as "not the answer".
+    device->ReplyFinished();
+    if (CurrentDevice == device && ExchangeSent && ExchangeFromPriority && ExchangeFailed)
+        HoldBack(device);
+    UpdateErrorSummary();
+}
+
+void TFormPModbus::ModbusRtuQueryFinish(QObject*)
+{
+    if (Stopping) {
+        if (CurrentDevice)
+            CurrentDevice->SetCaption(SavedCaption);
+        Running = false;
+        CurrentDevice = nullptr;
+    }
+    for (TModbusDevice* device : Devices)
+        device->PollingEnded();
+    if (IsActiveChild(ActiveDevice) || !AnyConnectionRunning())
+        ClearTrafficTexts();
+    UpdateErrorSummary();
+}
+
+// ---- Traffic texts ----
+
+bool TFormPModbus::IsActiveChild(TModbusDevice* device) const
+{
+    TSchedulerHost* host = TSchedulerHost::Current();
+    return device && host && host->ActiveDeviceForm() && host->ActiveDeviceForm() == device->DeviceForm();
+}
+
+void TFormPModbus::ClearTrafficTexts()
+{
+    if (TSchedulerHost* host = TSchedulerHost::Current()) {
+        host->SetStatusText(1, QString());
+        host->SetStatusText(2, QString());
+    }
+}
+
+void TFormPModbus::UpdateErrorSummary()
+{
+    if (TSchedulerHost* host = TSchedulerHost::Current())
+        host->UpdateErrorSummary();
+}
+
+void TFormPModbus::ModbusRtuSendData(QObject*, const QByteArray& Data)
+{
+    if (!IsActiveChild(ActiveDevice))
+        return;
+    TSchedulerHost* host = TSchedulerHost::Current();
+    const int limit = IsNetwork ? 12 : 8;
+    QString text = TxPrefix + HexBytes(Data.left(limit));
+    if (Data.size() > limit)
+        text += Cut;
+    host->SetStatusText(1, text);
+    host->SetStatusText(2, RxPrefix);
+}
+
+void TFormPModbus::ModbusRtuRecvData(QObject*, const QByteArray& Data)
+{
+    if (!IsActiveChild(ActiveDevice))
+        return;
+    TSchedulerHost* host = TSchedulerHost::Current();
+    QString text = host->StatusText(2);
+    if (text.contains(Cut))
+        return;
+    const int limit = IsNetwork ? 12 : 8;
+    const int shown = std::max(0, static_cast<int>(text.size() - RxPrefix.size()) / 3);
+    if (shown + Data.size() > limit)
+        text += HexBytes(Data.left(std::max(0, limit - shown))) + Cut;
+    else
+        text += HexBytes(Data);
+    host->SetStatusText(2, text);
+}
+
+// ---- Control ----
+
+bool TFormPModbus::IsPortOpen() const
+{
+    return IsNetwork ? ModbusTcp->LinkOpen : ModbusRtu->PortOpen;
+}
+
+bool TFormPModbus::IsLoggingConnection() const
+{
+    if (!IsRunningWithDevices())
+        return false;
+    return std::any_of(Devices.begin(), Devices.end(), [](const TModbusDevice* d) { return d->IsLogged(); });
+}
+
+bool TFormPModbus::StartPolling()
+{
+    if (!IsPortOpenWithDevices() || Running)
+        return false;
+    Stopping = false;
+    Running = true;
+    QueueAllDeviceReads();
+    TSmPollingCore* master = IsNetwork ? static_cast<TSmPollingCore*>(ModbusTcp) : ModbusRtu;
+    master->StartQuerying(true);
+    return true;
+}
+
+bool TFormPModbus::StopPolling()
+{
+    if (!IsPortOpenWithDevices() || !Running)
+        return false;
+    Stopping = true;
+    const bool rtuQuerying = ModbusRtu->Querying;
+    const bool tcpQuerying = ModbusTcp->Querying;
+    if (rtuQuerying)
+        ModbusRtu->StopQuerying();
+    if (tcpQuerying)
+        ModbusTcp->StopQuerying();
+    if (!rtuQuerying && !tcpQuerying)
+        ModbusRtuQueryFinish(nullptr);
+    ResetAllDeviceQueues();
+    return true;
+}
+
+void TFormPModbus::QueueAllDeviceReads()
+{
+    RoundRobinIndex = -1;
+    CurrentDevice = nullptr;
+    CurrentDeviceGone = false;
+    SitOut.clear();
+    LastPriorityRequest.clear();
+    for (TModbusDevice* device : QList<TModbusDevice*>(Devices)) {
+        device->ForwardUpdatePageEnabling();
+        device->QueueIdentifyAndPageReads();
+    }
+}
+
+void TFormPModbus::ResetAllDeviceQueues()
+{
+    for (TModbusDevice* device : QList<TModbusDevice*>(Devices)) {
+        device->ForwardUpdatePageEnabling();
+        device->ResetRequestQueues();
+    }
+}
+
+void TFormPModbus::ResetNetworkLink()
+{
+    if (IsNetwork)
+        ModbusTcp->ResetLink();
+}
+
+void TFormPModbus::RefreshDeviceCaptions()
+{
+    for (TModbusDevice* device : Devices)
+        device->SetCaption(device->DeviceCaption(device->Caption()));
+}
+
+// ---- Devices ----
+
+void TFormPModbus::AttachDevice(TModbusDevice* Form)
+{
+    if (!Form)
+        return;
+    Devices.append(Form);
+    ActiveDevice = Form;
+    Form->SetConnection(this);
+    if (QWidget* form = Form->DeviceForm()) {
+        WatchedForms.insert(form, Form);
+        form->installEventFilter(this);
+        connect(form, &QObject::destroyed, this, [this, form] {
+            if (TModbusDevice* device = WatchedForms.take(form))
+                ForgetDevice(device);
+        });
+        WatchSubWindow(form);
+    }
+    Form->SetCaption(Form->DeviceCaption(Form->Caption()));
+}
+
+void TFormPModbus::UnwatchForm(TModbusDevice* device)
+{
+    const QWidget* key = WatchedForms.key(device);
+    if (!key)
+        return;
+    QWidget* form = const_cast<QWidget*>(key);
+    WatchedForms.remove(form);
+    form->removeEventFilter(this);
+    disconnect(form, nullptr, this, nullptr);
+    if (auto* sub = qobject_cast<QMdiSubWindow*>(form->parentWidget()))
+        disconnect(sub, nullptr, this, nullptr);
+}
+
+void TFormPModbus::WatchSubWindow(QWidget* form)
+{
+    auto* sub = qobject_cast<QMdiSubWindow*>(form->parentWidget());
+    if (!sub)
+        return;
+    disconnect(sub, nullptr, this, nullptr);
+    connect(sub, &QMdiSubWindow::windowStateChanged, this, [this](Qt::WindowStates before, Qt::WindowStates now) {
+        if (!(before & Qt::WindowActive) && (now & Qt::WindowActive))
+            DeviceFormActivate();
+    });
+}
+
+bool TFormPModbus::eventFilter(QObject* watched, QEvent* event)
+{
+    if (auto* form = qobject_cast<QWidget*>(watched); form && WatchedForms.contains(form)) {
+        if (event->type() == QEvent::ParentChange)
+            WatchSubWindow(form);
+        else if (event->type() == QEvent::WindowActivate)
+            DeviceFormActivate();
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+void TFormPModbus::DeviceFormActivate()
+{
+    for (TModbusDevice* device : Devices)
+        if (IsActiveChild(device)) {
+            ActiveDevice = device;
+            return;
+        }
+}
+
+void TFormPModbus::ForgetDevice(TModbusDevice* device)
+{
+    const int index = static_cast<int>(Devices.indexOf(device));
+    if (index >= 0)
+        Devices.removeAt(index);
+    if (ActiveDevice == device)
+        ActiveDevice
+            = Devices.isEmpty() ? nullptr : Devices.value(std::min(index, static_cast<int>(Devices.size()) - 1));
+    if (CurrentDevice == device) {
+        CurrentDevice = nullptr;
+        CurrentDeviceGone = true;
+    }
+    SitOut.remove(device);
+    LastPriorityRequest.remove(device);
+}
+
+void TFormPModbus::DetachDevice(TModbusDevice* Form)
+{
+    if (!Form)
+        return;
+    Form->SetConnection(nullptr);
+    UnwatchForm(Form);
+    Form->SetCaption(Form->DeviceCaption(Form->Caption()));
+    if (Devices.contains(Form))
+        ForgetDevice(Form);
+}
+
+void TFormPModbus::DetachAllDevices()
+{
+    const QList<TModbusDevice*> devices = Devices;
+    for (TModbusDevice* device : devices) {
+        device->SetConnection(nullptr);
+        UnwatchForm(device);
+        device->SetCaption(device->DeviceCaption(device->Caption()));
+    }
+    for (TModbusDevice* device : devices)
+        ForgetDevice(device);
+    ActiveDevice = nullptr;
+}
+
+bool TFormPModbus::CheckUniqueAddresses() const
+{
+    for (int i = 0; i < Devices.size(); ++i)
+        for (int j = i + 1; j < Devices.size(); ++j)
+            if (Devices[i]->SlaveAddress() == Devices[j]->SlaveAddress())
+                return false;
+    return true;
+}
+
+bool TFormPModbus::IsAddressFree(std::uint8_t Address, const TModbusDevice* Form) const
+{
+    const int own = static_cast<int>(Devices.lastIndexOf(const_cast<TModbusDevice*>(Form)));
+    for (int i = 0; i < Devices.size(); ++i)
+        if (i != own && Devices[i]->SlaveAddress() == Address)
+            return false;
+    return true;
+}
+
+bool TFormPModbus::CheckLoggingCapacity() const
+{
+    TSchedulerHost* host = TSchedulerHost::Current();
+    const bool noRefresh = host && host->NoWindowRefresh();
+    const int interval = IsNetwork ? ModbusTcp->QueryInterval : ModbusRtu->QueryInterval;
+    const qint64 cost = std::max(interval, IsNetwork ? 500 : 200) + 125;
+    qint64 sum = 0;
+    qint64 shortest = 86400;
+    for (TModbusDevice* device : Devices) {
+        if (!device->IsLogged())
+            continue;
+        sum += cost * (device->MonitoringCommandCount() + (noRefresh ? 0 : 1));
+        shortest = std::min<qint64>(shortest, device->LoggingIntervalSeconds());
+    }
+    return shortest * 1000 >= sum;
+}
+
+// ---- Over all connections ----
+
+bool AnyConnectionRunning()
+{
+    return std::any_of(Connections.begin(), Connections.end(), [](const TFormPModbus* c) { return c->IsRunning(); });
+}
+
+QString LoggingCapacityMessage(const QString& connectionName)
+{
+    return QStringLiteral("Too many monitoring devices and options in list. Please disable some devices in '%1', or "
+                          "change the Logging Data Interval to a greater value, or deselect some Logging Items.")
+        .arg(connectionName);
+}
+
+bool CheckAllLoggingCapacity()
+{
+    for (const TFormPModbus* connection : Connections)
+        if (!connection->CheckLoggingCapacity()) {
+            Prompts::Message(
+                PromptIcon::Error, QStringLiteral("Error"), LoggingCapacityMessage(connection->ConnectionName));
+            return false;
+        }
+    return true;
+}

@@ -1,0 +1,124 @@
+#pragma once
+
+// One connection (a serial line or a network host): its two masters, the devices attached to it,
+// the choice of the next request over those devices, the routing of replies back to the device
+// that was served, and starting, stopping and checking the connection. It is never shown.
+
+#include "DeviceConnection.h"
+#include "SmModbus.h"
+#include "SmModbusTcp.h"
+
+#include <QByteArray>
+#include <QHash>
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <QVector>
+
+#include <cstdint>
+
+class TModbusDevice;
+class QWidget;
+
+class TFormPModbus : public QObject, public TDeviceConnection {
+    Q_OBJECT
+public:
+    explicit TFormPModbus(QObject* parent = nullptr);
+    ~TFormPModbus() override;
+
+    // TDeviceConnection.
+    QString Name() const override { return ConnectionName; }
+    bool IsNetworkConnection() const override { return IsNetwork; }
+    bool IsRunning() const override { return Running && !Stopping; }
+    void ResetNetworkLink() override;
+
+    // Control.
+    bool StartPolling();
+    bool StopPolling();
+    void QueueAllDeviceReads();
+    void ResetAllDeviceQueues();
+    void RefreshDeviceCaptions();
+    void AttachDevice(TModbusDevice* Form);
+    void DetachDevice(TModbusDevice* Form);
+    void DetachAllDevices();
+    bool CheckUniqueAddresses() const;
+    bool IsAddressFree(std::uint8_t Address, const TModbusDevice* Form) const;
+    bool CheckLoggingCapacity() const;
+    bool IsPortOpen() const;
+    bool IsPortOpenWithDevices() const { return IsPortOpen() && !Devices.isEmpty(); }
+    bool IsRunningWithDevices() const { return IsPortOpenWithDevices() && IsRunning(); }
+    bool IsLoggingConnection() const;
+
+    // The device whose form is the main window's active MDI child becomes the active device.
+    void DeviceFormActivate();
+
+    // Handlers of both masters' events.
+    void ModbusRtuQueryData(QObject* Sender, QString& FmtData);
+    void ModbusRtuSendData(QObject* Sender, const QByteArray& Data);
+    void ModbusRtuRecvData(QObject* Sender, const QByteArray& Data);
+    void ModbusRtuF01Response(
+        QObject* Sender, std::uint8_t Slave, std::uint16_t StartAddr, const QVector<bool>& Values);
+    void ModbusRtuF02Response(
+        QObject* Sender, std::uint8_t Slave, std::uint16_t StartAddr, const QVector<bool>& Values);
+    void ModbusRtuF03Response(
+        QObject* Sender, std::uint8_t Slave, std::uint16_t StartAddr, const QVector<std::uint16_t>& Values);
+    void ModbusRtuF10Response(QObject* Sender, std::uint8_t Slave, std::uint16_t StartAddr, std::uint16_t DataCount);
+    void ModbusRtuFExResponse(QObject* Sender, std::uint8_t Slave, std::uint8_t FuncCode, int AExceptionCode);
+    void ModbusRtuResponseError(QObject* Sender);
+    void ModbusRtuAfterResponse(QObject* Sender);
+    void ModbusRtuQueryFinish(QObject* Sender);
+
+    TSmModbus* ModbusRtu = nullptr;
+    TSmModbusTcp* ModbusTcp = nullptr;
+
+    int RoundRobinIndex = -1;
+    TModbusDevice* CurrentDevice = nullptr;
+    QString SavedCaption;
+    QString ConnectionName;
+    bool IsNetwork = false;
+    TModbusDevice* ActiveDevice = nullptr;
+    QList<TModbusDevice*> Devices;
+    bool Running = false;
+    bool Stopping = false;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void Advance();
+    bool IsActiveChild(TModbusDevice* device) const;
+    bool SittingOut(TModbusDevice* device) const { return SitOut.value(device) > 0; }
+    void HoldBack(TModbusDevice* device);
+    void UnwatchForm(TModbusDevice* device);
+    void WatchSubWindow(QWidget* form);
+    void ForgetDevice(TModbusDevice* device);
+    void ClearTrafficTexts();
+    void UpdateErrorSummary();
+    void RouteDone(bool delivered);
+
+    // Fairness: a device that keeps asking for the same priority request (a silent meter's
+    // identification, a retry) sits out this many choices so that every other device gets a turn.
+    QHash<TModbusDevice*, int> SitOut;
+    QHash<TModbusDevice*, QString> LastPriorityRequest;
+    QHash<QWidget*, TModbusDevice*> WatchedForms;
+    // The exchange in progress: whether a request went out, came from the priority pass, and what
+    // the routing made of its reply.
+    bool ExchangeSent = false;
+    bool ExchangeFromPriority = false;
+    bool ExchangeRouted = false;
+    bool ExchangeFailed = false;
+    // The device served was freed during the exchange: its end is not a reason to stop.
+    bool CurrentDeviceGone = false;
+};
+
+// Every connection object, in the order of the connection list. The connection manager creates,
+// configures and frees them; this list never owns them.
+extern QList<TFormPModbus*> Connections;
+
+// Some connection is polling.
+bool AnyConnectionRunning();
+// The error shown when a connection cannot carry its logging reads in time.
+QString LoggingCapacityMessage(const QString& connectionName);
+// Checks every connection's logging load; at the first one that fails, shows the capacity message
+// (caption "Error") and returns false.
+bool CheckAllLoggingCapacity();

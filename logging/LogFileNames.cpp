@@ -1,0 +1,30 @@
+#include "LogFileNames.h"
+
+#include "glbMain.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+QString BuildDefaultLogFileName(
+    const QString& deviceMemo, const QString& deviceTypeName, const QString& connectionName, int deviceAddress)
+{
+    return deviceMemo + QStringLiteral(" (") + deviceTypeName + QLatin1Char(',') + connectionName + QLatin1Char(',')
+        + QString::number(deviceAddress) + QLatin1Char(')');
+}
+
+QString CleanLogFileName(const QString& name, const QString& defaultName)
+{
+    const QString cleaned = CleanFileName(name);
+    return cleaned.isEmpty() ? defaultName : cleaned;
+}
+
+QString CleanLogFolder(const QString& folder, const QString& programFolder)
+{
+    QString path = QDir::fromNativeSeparators(folder.trimmed());
+    while (path.size() > 1 && path.endsWith(QLatin1Char('/')))
+        path.chop(1);
+    // A relative folder would depend on the working directory of the moment.
+    if (path.isEmpty() || !QDir::isAbsolutePath(path) || !QFileInfo(path).isDir())
+        return programFolder + QStringLiteral("MonData");
+    return path;
+}

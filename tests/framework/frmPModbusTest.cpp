@@ -1,0 +1,537 @@
+// The connection object with several test-family devices, against the meter simulator over TCP and
+// over a pseudo-terminal.
+
+#include "frmPModbus.h"
+#include "MeterSim.h"
+#include "PModbusRegistry.h"
+#include "Prompts.h"
+#include "SchedulerHost.h"
+#include "TestFamilyFixture.h"
+
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QRegularExpression>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+namespace {
+
+constexpr int kPort = 3;
+const QString IdentRead = QStringLiteral("%1,03,F0,00,00,09");
+
+class TSchedHost : public TSchedulerHost {
+public:
+    TSchedHost() { Install(this); }
+    ~TSchedHost() override { Install(nullptr); }
+
+    bool Logging = false;
+    bool NoRefresh = false;
+    bool EveryWindow = true;
+    QWidget* ActiveForm = nullptr;
+    QString Panels[3];
+    int Summaries = 0;
+
+    bool LoggingRunning() const override { return Logging; }
+    bool NoWindowRefresh() const override { return NoRefresh; }
+    bool MultiwindowRefresh() const override { return EveryWindow; }
+    QWidget* ActiveDeviceForm() const override { return ActiveForm; }
+    QString StatusText(int panel) const override { return Panels[panel]; }
+    void SetStatusText(int panel, const QString& text) override { Panels[panel] = text; }
+    void UpdateErrorSummary() override { ++Summaries; }
+};
+
+// A family that also takes function-03 replies from address 254.
+class TFamily254 : public TTestFamily {
+public:
+    bool AcceptsRegistersFrom254() const override { return true; }
+};
+
+// A meter that answers but is never recognised: its identification is asked again after every reply.
+class TUnrecognisedFamily : public TTestFamily {
+public:
+    void RegistersReceived(std::uint16_t startAddr, const QList<std::uint16_t>& values) override
+    {
+        TTestFamily::RegistersReceived(startAddr, values);
+        if (startAddr == 0xF000)
+            PriorityQueue.append(IdentificationRead);
+    }
+};
+
+template <class Family = TTestFamily> std::unique_ptr<Family> Make(std::uint8_t address)
+{
+    auto device = std::make_unique<Family>();
+    device->FormCreate();
+    device->DeviceAddress = address;
+    device->DeviceMemo = QStringLiteral("Meter");
+    return device;
+}
+
+QStringList UnitsOf(const QStringList& log)
+{
+    QStringList units;
+    for (const QString& text : log)
+        units << text.left(2);
+    return units;
+}
+
+class PModbusSimTest : public ::testing::TestWithParam<bool> {
+protected:
+    bool Network() const { return GetParam(); }
+
+    void SetUp() override
+    {
+        for (int unit : { 1, 2, 3 })
+            Sim.AddUnit(unit);
+        Conn.ConnectionName = QStringLiteral("Line");
+        Conn.IsNetwork = Network();
+        if (Network()) {
+            ASSERT_TRUE(Sim.StartTcp());
+            Conn.ModbusTcp->SetPort(Sim.TcpPort());
+            Conn.ModbusTcp->QueryInterval = 20;
+            Conn.ModbusTcp->QueryTimeout = 1000; // tests of silent meters shorten it
+            Conn.ModbusTcp->SetConnectTimeout(2000);
+        } else {
+            ASSERT_TRUE(Sim.StartRtu()) << Sim.LastError().toStdString();
+            Conn.ModbusRtu->SetPortPaths({ { kPort, Sim.RtuPath() } });
+            Conn.ModbusRtu->SetPortNum(kPort);
+            Conn.ModbusRtu->QueryInterval = 20;
+            Conn.ModbusRtu->QueryTimeout = 1000;
+        }
+    }
+
+    void TearDown() override
+    {
+        Conn.ModbusRtu->Close();
+        Conn.ModbusTcp->Close();
+        Conn.DetachAllDevices();
+    }
+
+    void ShortTimeout()
+    {
+        Conn.ModbusRtu->QueryTimeout = 200;
+        Conn.ModbusTcp->QueryTimeout = 250;
+    }
+
+    bool Open() { return Network() ? Conn.ModbusTcp->Open() : Conn.ModbusRtu->Open(); }
+
+    template <class Family = TTestFamily> Family& Add(std::uint8_t address)
+    {
+        auto device = Make<Family>(address);
+        Family& ref = *device;
+        Conn.AttachDevice(&ref);
+        Owned.push_back(std::move(device));
+        return ref;
+    }
+
+    bool WaitFor(const std::function<bool()>& condition, int ms = 10000) { return QTest::qWaitFor(condition, ms); }
+    bool WaitIdle()
+    {
+        return WaitFor([this] { return !Conn.Running; });
+    }
+
+    TSchedHost Host;
+    MeterSim Sim;
+    TFormPModbus Conn;
+    std::vector<std::unique_ptr<TTestFamily>> Owned;
+};
+
+INSTANTIATE_TEST_SUITE_P(Transport, PModbusSimTest, ::testing::Values(false, true),
+    [](const auto& info) { return info.param ? std::string("Tcp") : std::string("Rtu"); });
+
+TEST_P(PModbusSimTest, ServesPriorityFirstThenBackgroundInTurn)
+{
+    for (std::uint8_t address : { 1, 2, 3 })
+        Add(address).CyclicReads[0] = { QStringLiteral("01,03,00,10,00,02") };
+    ASSERT_TRUE(Open());
+    ASSERT_TRUE(Conn.StartPolling());
+    ASSERT_TRUE(WaitFor([this] { return Sim.RequestLog().size() >= 9; }));
+    const QStringList log = Sim.RequestLog().mid(0, 9);
+    EXPECT_EQ(log.mid(0, 3), QStringList({ IdentRead.arg("01"), IdentRead.arg("02"), IdentRead.arg("03") }));
+    EXPECT_EQ(log.mid(3),
+        QStringList({ "01,03,00,10,00,02", "02,03,00,10,00,02", "03,03,00,10,00,02", "01,03,00,10,00,02",
+            "02,03,00,10,00,02", "03,03,00,10,00,02" }));
+
+    // Only the active device's window is refreshed; the others still get their priority reads.
+    Host.EveryWindow = false;
+    ASSERT_EQ(Conn.ActiveDevice, Owned[2].get()); // the one attached last
+    Host.ActiveForm = Owned[2].get();
+    Owned[0]->PriorityQueue << QStringLiteral("01,03,00,20,00,01");
+    const int from = static_cast<int>(Sim.RequestLog().size());
+    ASSERT_TRUE(WaitFor([&] { return Sim.RequestLog().size() >= from + 8; }));
+    const QStringList later = Sim.RequestLog().mid(from + 2);
+    EXPECT_TRUE(Sim.RequestLog().mid(from).contains("01,03,00,20,00,01"));
+    EXPECT_EQ(UnitsOf(later).count("03"), later.size()) << later.join(' ').toStdString();
+
+    // Traffic of the active device in the status bar: the reply of 2 registers is longer than shown.
+    const int limit = Network() ? 12 : 8;
+    ASSERT_TRUE(WaitFor([&] { return Host.Panels[2].endsWith("..."); }));
+    EXPECT_TRUE(Host.Panels[1].startsWith("TXD:  ")) << Host.Panels[1].toStdString();
+    EXPECT_FALSE(Host.Panels[1].contains("...")); // the request fits
+    EXPECT_EQ(Host.Panels[1].size(), 6 + 3 * limit);
+    EXPECT_EQ(Host.Panels[2].size(), 6 + 3 * limit + 3);
+
+    EXPECT_TRUE(Conn.StopPolling());
+    EXPECT_TRUE(WaitIdle());
+    for (int k = 0; k < 3; ++k) // each caption is its own device's again
+        EXPECT_EQ(Owned[k]->Caption(), QStringLiteral("Meter (Line,%1)").arg(k + 1));
+}
+
+TEST_P(PModbusSimTest, RoutesRepliesByFunctionAndAddress)
+{
+    Sim.SetAlias(254, 1);
+    auto& plain = Add(1);
+    auto& wide = Add<TFamily254>(2);
+    plain.CommandQueue << "01,03,00,00,00,02"
+                       << "01,01,00,00,00,02"
+                       << "01,02,00,00,00,02"
+                       << "01,10,00,20,00,01,02,00,05"
+                       << "01,06,00,21,00,07"
+                       << "01,03,00,30,00,01"
+                       << "FE,03,00,00,00,02";
+    wide.CommandQueue << "FE,03,00,00,00,02";
+    Sim.AddFault({ SimFault::Exception, 2, 50, 1, 3, 0x30, 1 });
+    ShortTimeout(); // the master waits out its time-out after an exception reply
+    ASSERT_TRUE(Open());
+    ASSERT_TRUE(Conn.StartPolling());
+    ASSERT_TRUE(WaitFor([&] { return plain.CommandQueue.isEmpty() && plain.LostCount == 1 && !plain.RetryCount; }));
+    ASSERT_TRUE(WaitFor([&] { return wide.Window()->Calls.contains("Registers 0 2"); }));
+    EXPECT_TRUE(Conn.StopPolling());
+    ASSERT_TRUE(WaitIdle());
+
+    EXPECT_EQ(plain.Window()->Calls.filter(QRegularExpression("^(Registers|Coils|Inputs|Write|Exception)")),
+        QStringList(
+            { "Registers 61440 9", "Registers 0 2", "Coils 0 2", "Inputs 0 2", "Write 32 1", "Exception 3 2" }));
+    // The 254 reply reaches only the family that asks 254; for the other it is not the answer, so it
+    // is counted and repeated like any failure, and finally lost.
+    EXPECT_EQ(Sim.RequestLog().count("FE,03,00,00,00,02"), 1 + 4);
+    EXPECT_EQ(plain.ErrorCount, 4);
+    EXPECT_EQ(plain.NoResponseCount, 0);
+    EXPECT_EQ(wide.ErrorCount, 0);
+    EXPECT_EQ(wide.LostCount, 0);
+}
+
+TEST_P(PModbusSimTest, RepeatsFailedRequestsAndResetsTheLinkButNeverRepeatsACoilCommand)
+{
+    auto& meter = Add(1);
+    ShortTimeout();
+    ASSERT_TRUE(Open());
+    ASSERT_TRUE(Conn.StartPolling());
+    ASSERT_TRUE(WaitFor([&] { return meter.CommStatus == csNormal; }));
+    const int accepted = Network() ? Sim.TcpConnectionsAccepted() : 0;
+    Sim.ClearLog();
+    Sim.AddFault({ SimFault::NoReply, 0, 50, 1, 3, 0x40, 2 });
+    Sim.AddFault({ SimFault::NoReply, 0, 50, 1, 5, -1, 1 });
+    meter.CommandQueue << "01,03,00,40,00,01"
+                       << "01,05,00,00,FF,00"
+                       << "01,03,00,41,00,01";
+    ASSERT_TRUE(
+        WaitFor([&] { return Sim.RequestLog().contains("01,03,00,41,00,01") && meter.CommandQueue.isEmpty(); }));
+    EXPECT_TRUE(Conn.StopPolling());
+    ASSERT_TRUE(WaitIdle());
+
+    EXPECT_EQ(Sim.RequestLog(),
+        QStringList({ "01,03,00,40,00,01", "01,03,00,40,00,01", "01,03,00,40,00,01", "01,05,00,00,FF,00",
+            "01,03,00,41,00,01" }));
+    EXPECT_EQ(meter.NoResponseCount, 3);
+    EXPECT_EQ(meter.LostCount, 1); // the coil command
+    if (Network()) {
+        EXPECT_EQ(Sim.TcpConnectionsAccepted(), accepted + 2); // a new connection before each repeat
+    }
+}
+
+TEST_P(PModbusSimTest, SilentMeterDoesNotStopTheOthers)
+{
+    Sim.RemoveUnit(2);
+    ShortTimeout();
+    for (std::uint8_t address : { 1, 2, 3 })
+        Add(address).CyclicReads[0] = { QStringLiteral("01,03,00,10,00,02") };
+    ASSERT_TRUE(Open());
+    ASSERT_TRUE(Conn.StartPolling());
+    ASSERT_TRUE(WaitFor([this] { return UnitsOf(Sim.RequestLog()).count("02") >= 5; }, 20000));
+    EXPECT_TRUE(Conn.StopPolling());
+    ASSERT_TRUE(WaitIdle());
+
+    const QStringList units = UnitsOf(Sim.RequestLog());
+    int last = -1;
+    for (int i = 0; i < units.size(); ++i) {
+        if (units[i] != "02")
+            continue;
+        if (last >= 0) {
+            const QStringList between = units.mid(last + 1, i - last - 1);
+            EXPECT_TRUE(between.contains("01") && between.contains("03")) << units.join(' ').toStdString();
+        }
+        last = i;
+    }
+    for (int k : { 0, 2 })
+        EXPECT_TRUE(Owned[k]->Window()->Calls.contains("Registers 16 2")) << "live meter " << k;
+    EXPECT_GE(Owned[1]->NoResponseCount, 5);
+}
+
+TEST_P(PModbusSimTest, UnrecognisedMeterDoesNotStopTheOthers)
+{
+    Add(1).CyclicReads[0] = { QStringLiteral("01,03,00,10,00,02") };
+    Add<TUnrecognisedFamily>(2);
+    Add(3).CyclicReads[0] = { QStringLiteral("01,03,00,10,00,02") };
+    ASSERT_TRUE(Open());
+    ASSERT_TRUE(Conn.StartPolling());
+    ASSERT_TRUE(WaitFor([this] { return UnitsOf(Sim.RequestLog()).count("02") >= 6; }));
+    EXPECT_TRUE(Conn.StopPolling());
+    ASSERT_TRUE(WaitIdle());
+    for (int k : { 0, 2 })
+        EXPECT_TRUE(Owned[k]->Window()->Calls.contains("Registers 16 2")) << "live meter " << k;
+    const QStringList log = Sim.RequestLog();
+    const int cyclic = static_cast<int>(log.count("01,03,00,10,00,02") + log.count("03,03,00,10,00,02"));
+    EXPECT_GE(cyclic, 6) << log.join(' ').toStdString();
+}
+
+TEST_P(PModbusSimTest, OnlyLoggingReadsWhileLoggingWithoutWindowRefresh)
+{
+    auto& meter = Add(1);
+    meter.CyclicReads[0] = { QStringLiteral("01,03,00,10,00,02") };
+    meter.LoggingEnabled = true;
+    Host.Logging = true;
+    Host.NoRefresh = true;
+    ASSERT_TRUE(Open());
+    ASSERT_TRUE(Conn.StartPolling());
+    ASSERT_TRUE(Conn.IsLoggingConnection());
+    ASSERT_TRUE(WaitFor([&] { return meter.CommStatus == csNormal; }));
+    meter.StartMonitoringCycle();
+    ASSERT_TRUE(WaitFor([&] { return !meter.IsMonitoringCycleOpen(); }));
+    const int summaries = Host.Summaries;
+    ASSERT_TRUE(WaitFor([&] { return Host.Summaries >= summaries + 5; })); // idle exchanges
+    EXPECT_TRUE(Conn.StopPolling());
+    ASSERT_TRUE(WaitIdle());
+    EXPECT_EQ(Sim.RequestLog(),
+        QStringList({ IdentRead.arg("01"), "01,03,40,00,00,20", "01,03,41,00,00,10", "01,03,42,00,00,08" }));
+}
+
+TEST_P(PModbusSimTest, StopWaitsForTheRequestInFlight)
+{
+    auto& meter = Add(1);
+    meter.CyclicReads[0] = { QStringLiteral("01,03,00,10,00,02") };
+    Conn.ModbusRtu->QueryTimeout = 2000;
+    Conn.ModbusTcp->QueryTimeout = 2000;
+    ASSERT_TRUE(Open());
+    EXPECT_FALSE(Conn.StopPolling()); // not running
+    ASSERT_TRUE(Conn.StartPolling());
+    ASSERT_TRUE(WaitFor([&] { return meter.CommStatus == csNormal; }));
+    Sim.AddFault({ SimFault::Delay, 300, 50, 1, 3, 0x10, 1 });
+    ASSERT_TRUE(WaitFor([&] { return Sim.PendingFaults() == 0; })); // the delayed request is in flight
+    meter.CommandQueue << "01,03,00,50,00,01";
+    ASSERT_TRUE(Conn.StopPolling());
+    EXPECT_FALSE(Conn.IsRunning());
+    EXPECT_TRUE(Conn.Running);
+    EXPECT_TRUE(meter.CommandQueue.isEmpty());
+    EXPECT_FALSE(Conn.StartPolling()); // still stopping
+    const int before = static_cast<int>(meter.Window()->Calls.count("Registers 16 2"));
+    ASSERT_TRUE(WaitIdle());
+    EXPECT_EQ(meter.Window()->Calls.count("Registers 16 2"), before + 1); // the delayed reply was handled
+    EXPECT_EQ(meter.CommStatus, csUnknown);
+    EXPECT_FALSE(Sim.RequestLog().contains("01,03,00,50,00,01"));
+
+    // A master that stopped querying by itself (its port was closed and opened again): the end of
+    // polling runs at once.
+    ASSERT_TRUE(Conn.StartPolling());
+    ASSERT_TRUE(WaitFor([&] { return meter.CommStatus == csNormal; }));
+    if (Network()) {
+        Conn.ModbusTcp->Close();
+        ASSERT_TRUE(Conn.ModbusTcp->Open());
+    } else {
+        Conn.ModbusRtu->Close();
+        ASSERT_TRUE(Conn.ModbusRtu->Open());
+    }
+    ASSERT_TRUE(Conn.StopPolling());
+    EXPECT_FALSE(Conn.Running);
+}
+
+// ---- Without a line ----
+
+class PModbusControlTest : public ::testing::Test {
+protected:
+    TTestFamily& Add(std::uint8_t address)
+    {
+        Owned.push_back(MakeDevice(address));
+        Conn.AttachDevice(Owned.back().get());
+        return *Owned.back();
+    }
+
+    TSchedHost Host;
+    TFormPModbus Conn;
+    std::vector<std::unique_ptr<TTestFamily>> Owned;
+};
+
+TEST_F(PModbusControlTest, AttachAndDetachKeepCaptionsAndTheActiveDevice)
+{
+    Conn.ConnectionName = QStringLiteral("COM7");
+    auto& a = Add(5);
+    EXPECT_EQ(a.Connection, &Conn);
+    EXPECT_EQ(a.Caption(), "Meter (COM7,5)");
+    EXPECT_FALSE(Conn.StartPolling()); // the port is not open
+    Conn.DetachDevice(&a);
+    EXPECT_EQ(a.Connection, nullptr);
+    EXPECT_EQ(a.Caption(), "Meter (5)");
+    EXPECT_EQ(Conn.ActiveDevice, nullptr);
+
+    struct Case {
+        int Detached;
+        int Active; // -1: none
+    };
+    for (const Case c : { Case { 0, 1 }, Case { 1, 2 }, Case { 2, 1 } }) {
+        Conn.DetachAllDevices();
+        Owned.clear();
+        for (std::uint8_t address : { 1, 2, 3 })
+            Add(address);
+        Conn.ActiveDevice = Owned[c.Detached].get();
+        Conn.DetachDevice(Owned[c.Detached].get());
+        EXPECT_EQ(Conn.ActiveDevice, Owned[c.Active].get()) << "detached " << c.Detached;
+        EXPECT_EQ(Conn.Devices.size(), 2);
+    }
+    // A device form freed while attached leaves the list.
+    Owned[0].reset();
+    EXPECT_EQ(Conn.Devices.size(), 1);
+    EXPECT_EQ(Conn.Devices.first(), Owned[1].get());
+}
+
+TEST_F(PModbusControlTest, DuplicateAddresses)
+{
+    auto& a = Add(5);
+    auto& b = Add(6);
+    EXPECT_TRUE(Conn.CheckUniqueAddresses());
+    EXPECT_TRUE(Conn.IsAddressFree(5, &a));
+    EXPECT_FALSE(Conn.IsAddressFree(5, &b));
+    EXPECT_FALSE(Conn.IsAddressFree(5, nullptr));
+    b.DeviceAddress = 5;
+    EXPECT_FALSE(Conn.CheckUniqueAddresses());
+    EXPECT_FALSE(Conn.IsAddressFree(5, &a));
+    EXPECT_TRUE(Conn.IsAddressFree(7, &a));
+}
+
+TEST_F(PModbusControlTest, LoggingCapacity)
+{
+    struct Case {
+        bool Network;
+        bool NoRefresh;
+        int Devices;
+        int Seconds;
+        bool Fits;
+    };
+    // Serial: 2 x 325 x 11 = 7150 ms (6500 without the window refresh); network: 625 x 11 = 6875 ms.
+    for (const Case c : { Case { false, false, 2, 7, false }, Case { false, false, 2, 8, true },
+             Case { false, true, 2, 7, true }, Case { true, false, 1, 7, true }, Case { true, false, 1, 6, false } }) {
+        Conn.DetachAllDevices();
+        Owned.clear();
+        Conn.IsNetwork = c.Network;
+        Host.NoRefresh = c.NoRefresh;
+        for (int k = 0; k < c.Devices; ++k) {
+            auto& device = Add(static_cast<std::uint8_t>(k + 1));
+            device.LoggingReads = QStringList(10, QStringLiteral("01,03,40,00,00,20"));
+            device.LoggingEnabled = true;
+            device.LogIntervalInSeconds = true;
+            device.LogInterval = k == 0 ? c.Seconds : 60;
+        }
+        Add(9).LogInterval = 1; // not logged: neither load nor interval
+        EXPECT_EQ(Conn.CheckLoggingCapacity(), c.Fits) << c.Network << c.NoRefresh << c.Seconds;
+    }
+
+    Conn.ConnectionName = QStringLiteral("Line 2");
+    Connections = { &Conn };
+    ScriptedPrompts prompts;
+    prompts.Answer(PromptAnswer::Ok);
+    EXPECT_FALSE(CheckAllLoggingCapacity());
+    ASSERT_EQ(prompts.Asked().size(), 1);
+    EXPECT_EQ(prompts.Asked()[0].Caption, "Error");
+    EXPECT_EQ(prompts.Asked()[0].Text, LoggingCapacityMessage("Line 2"));
+    EXPECT_TRUE(prompts.Asked()[0].Text.contains("devices in 'Line 2', or"));
+    Connections.clear();
+}
+
+TEST_F(PModbusControlTest, SerialRulesFollowTheFunctionCode)
+{
+    auto& a = Add(1);
+    for (const auto& [text, version] : { std::pair { "01,83,00,00", pvOldFormat },
+             std::pair { "01,03,10,00,00,1D", pvGB19582_2008 }, std::pair { "01,C4,01", pvOldFormat } }) {
+        a.CommandQueue = { QString::fromLatin1(text) };
+        QString request;
+        Conn.ModbusRtuQueryData(nullptr, request);
+        EXPECT_EQ(request, QString::fromLatin1(text));
+        EXPECT_EQ(Conn.ModbusRtu->GetProtocolVersion(), version) << text;
+        a.ReplyFinished();
+    }
+    a.CommandQueue.clear(); // the last one was put back as unanswered
+    QString request;
+    Conn.ModbusRtuQueryData(nullptr, request);
+    EXPECT_EQ(request, QString(QChar(u'\0'))); // nothing due: the null query
+}
+
+TEST_F(PModbusControlTest, TrafficTextsShowTheFirstBytesOfTheActiveDevice)
+{
+    auto& a = Add(1);
+    auto& b = Add(2);
+    const QByteArray twenty(20, '\x11');
+    for (const bool network : { false, true }) {
+        Conn.IsNetwork = network;
+        const int limit = network ? 12 : 8;
+        Host.ActiveForm = &b; // the connection's active device: the one attached last
+        Conn.ModbusRtuSendData(nullptr, twenty.left(limit));
+        EXPECT_EQ(Host.Panels[1], "TXD:  " + QString("11 ").repeated(limit));
+        Conn.ModbusRtuSendData(nullptr, twenty);
+        EXPECT_EQ(Host.Panels[1], "TXD:  " + QString("11 ").repeated(limit) + "...");
+        EXPECT_EQ(Host.Panels[2], "RXD:  ");
+        for (int k = 0; k < 4; ++k)
+            Conn.ModbusRtuRecvData(nullptr, twenty.mid(5 * k, 5));
+        EXPECT_EQ(Host.Panels[2], "RXD:  " + QString("11 ").repeated(limit) + "...") << network;
+
+        Host.ActiveForm = &a; // another device's window: nothing changes
+        Conn.ModbusRtuSendData(nullptr, QByteArray(2, '\x22'));
+        EXPECT_EQ(Host.Panels[2], "RXD:  " + QString("11 ").repeated(limit) + "...");
+    }
+}
+
+TEST_F(PModbusControlTest, ActivatingADeviceWindowMakesItTheActiveDevice)
+{
+    QMdiArea area;
+    auto& a = Add(1);
+    auto& b = Add(2);
+    QMdiSubWindow* subA = area.addSubWindow(&a);
+    QMdiSubWindow* subB = area.addSubWindow(&b);
+    area.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&area));
+    area.setActiveSubWindow(subB);
+    EXPECT_EQ(Conn.ActiveDevice, &b);
+    Host.ActiveForm = &a;
+    area.setActiveSubWindow(subA);
+    EXPECT_EQ(area.activeSubWindow(), subA);
+    EXPECT_EQ(Conn.ActiveDevice, &a);
+    Conn.DetachAllDevices();
+    a.setParent(nullptr); // the fixture owns the forms
+    b.setParent(nullptr);
+}
+
+TEST_F(PModbusControlTest, RegistryReachesTheConnectionsOfTheList)
+{
+    TFormPModbus other;
+    Conn.ConnectionName = QStringLiteral("COM1");
+    other.ConnectionName = QStringLiteral("Plant");
+    Connections = { &Conn, &other };
+    TPModbusRegistry registry;
+    EXPECT_EQ(registry.ConnectionNames(), QStringList({ "COM1", "Plant" }));
+    ASSERT_EQ(registry.FindConnection("Plant"), &other);
+    EXPECT_EQ(registry.FindConnection("plant"), nullptr);
+
+    auto device = MakeDevice(7);
+    registry.AttachDevice(other, *device);
+    EXPECT_EQ(other.Devices, QList<TModbusDevice*>({ device.get() }));
+    EXPECT_EQ(device->Caption(), "Meter (Plant,7)");
+    EXPECT_FALSE(registry.IsAddressFree(other, 7, nullptr));
+    EXPECT_TRUE(registry.IsAddressFree(other, 7, device.get()));
+    EXPECT_FALSE(registry.AnyConnectionRunning());
+    registry.DetachDevice(other, *device);
+    EXPECT_TRUE(registry.Devices(other).isEmpty());
+    EXPECT_EQ(device->Connection, nullptr);
+    Connections.clear();
+}
+
+} // namespace

@@ -1,0 +1,37 @@
+#include "LogFileNames.h"
+#include "TestUtil.h"
+
+#include <QDir>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+TEST(LogFileNamesTest, NamesAndFoldersAreKeptInsideTheChosenFolder)
+{
+    EXPECT_EQ(BuildDefaultLogFileName("Feeder 2", "Quorva K", "COM-A", 5), "Feeder 2 (Quorva K,COM-A,5)");
+    EXPECT_EQ(BuildDefaultLogFileName("Feeder", "Quorva K", "", 5), "Feeder (Quorva K,,5)");
+
+    EXPECT_EQ(CleanLogFileName(" ../a\\b:c*? ", "dflt"), "..abc");
+    EXPECT_EQ(CleanLogFileName("/", "dflt"), "dflt");
+    EXPECT_EQ(CleanLogFileName("Feeder (Quorva K,Line 1,5)", "dflt"), "Feeder (Quorva K,Line 1,5)");
+
+    QTemporaryDir dir;
+    const QString home = dir.path() + "/";
+    ASSERT_TRUE(QDir().mkpath(home + "logs"));
+    const QString fallback = home + "MonData";
+    struct Case {
+        QString Folder;
+        QString Expected;
+    };
+    const Case cases[] = {
+        { " " + home + "logs// ", home + "logs" },
+        { home + "logs/../logs", home + "logs/../logs" }, // an existing folder the user chose stays
+        { "", fallback },
+        { "logs", fallback }, // relative: would depend on the working folder
+        { home + "missing", fallback },
+        { home + "logs/file.txt", fallback },
+    };
+    QFile file(home + "logs/file.txt");
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    for (const Case& c : cases)
+        EXPECT_EQ(CleanLogFolder(c.Folder, home), c.Expected) << c.Folder.toStdString();
+}
