@@ -5,6 +5,7 @@
 #include "ProgramFolder.h"
 #include "Prompts.h"
 #include "frmDeviceLogic.h"
+#include "frmPModbus.h"
 #include "glbMain.h"
 
 #include <QApplication>
@@ -41,9 +42,6 @@ namespace {
 namespace cst {
 const char* const Caption = "Data Log Settings";
 const char* const FileExists = "The file already exists!";
-const char* const CapacityError
-    = "Too many monitoring devices and options in list. Please disable some devices in '%1', or change the "
-      "Logging Data Interval to a greater value, or deselect some Logging Items.";
 // Workbook logs come with a later version; until then the choice is offered but refused.
 const char* const WorkbookRefused
     = "Logging to Excel workbooks is not available in this version. Please choose Text or CSV.";
@@ -845,10 +843,11 @@ void TFormMonitorPara::ButtonOkClick()
     if (Host.FirstOverloadedConnection) {
         const QString overloaded = Host.FirstOverloadedConnection();
         if (!overloaded.isEmpty()) {
-            Prompts::Message(
-                PromptIcon::Error, QStringLiteral("Error"), QString::fromLatin1(cst::CapacityError).arg(overloaded));
+            Prompts::Message(PromptIcon::Error, QStringLiteral("Error"), LoggingCapacityMessage(overloaded));
             return;
         }
+    } else if (!CheckAllLoggingCapacity()) {
+        return;
     }
     accept();
 }

@@ -30,7 +30,8 @@ struct TMonitorParaHost {
     bool LoggingRunning = false;
     TLogOptions Monitoring; // MonDataStartRow and the program-wide row count
     // Asks the capacity check of every connection in the connection list's order; answers the name of
-    // the first whose logged devices' reads do not fit in their intervals, or an empty text.
+    // the first whose logged devices' reads do not fit in their intervals, or an empty text. Unset: the
+    // global connection list is checked (CheckAllLoggingCapacity).
     std::function<QString()> FirstOverloadedConnection;
 };
 
