@@ -20,6 +20,7 @@ class TFormDeviceLogic;
 //   LoggingStateChanged(on)   logging started or stopped: mirror LoggingRunning, refresh the actions
 //   UpdateErrorSummary()      recount the device totals and rewrite the status line's error label
 //   RefreshLoggingTimes()     the open data log settings dialog refreshes its used and remaining times
+//                             (by default FormMonitorPara, when it is open)
 class TLoggingHost {
 public:
     virtual ~TLoggingHost() = default;
@@ -32,5 +33,5 @@ public:
     virtual bool NoWindowRefresh() const = 0;
     virtual void LoggingStateChanged(bool running) = 0;
     virtual void UpdateErrorSummary() = 0;
-    virtual void RefreshLoggingTimes() { }
+    virtual void RefreshLoggingTimes();
 };
