@@ -1,5 +1,7 @@
 #include "LoggingRun.h"
 
+#include <cmath>
+
 #include "Clock.h"
 #include "Prompts.h"
 #include "frmDeviceLogic.h"
@@ -70,11 +72,15 @@ TLogRecord MonitoringRecord(const TFormDeviceLogic& form)
               &values.AnalogInputs, &values.Thd, &values.VoltageHarmonics, &values.CurrentHarmonics,
               &values.VoltageHarmonics32, &values.CurrentHarmonics32, &values.PhaseAngles };
     for (int group = 0; group < ItemGroupCount; ++group) {
-        record.Groups[group].Received = form.CycleGroupReceived[group];
-        record.Groups[group].Values = *groupValues[group];
+        TLogGroupValues& target = record.Groups[group];
+        target.Received = form.CycleGroupReceived[group];
+        // What is left from an earlier cycle must not pass for this one's values.
+        const QList<double>& arrived = *groupValues[group];
+        target.Values = target.Received ? arrived : QList<double>(arrived.size(), std::nan(""));
     }
-    record.Groups[igCounter].CounterFlags = values.DiCounterFlags;
-    record.Groups[igCounter].States = values.DiStates;
+    TLogGroupValues& counter = record.Groups[igCounter];
+    counter.CounterFlags = values.DiCounterFlags;
+    counter.States = counter.Received ? values.DiStates : QList<bool>(values.DiStates.size(), false);
     return record;
 }
 

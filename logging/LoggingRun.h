@@ -82,7 +82,8 @@ private:
 bool IsLoggedDevice(const TFormDeviceLogic& form);
 // The logging settings of a device as its log files need them.
 TDeviceLogSettings DeviceLogSettings(const TFormDeviceLogic& form);
-// The record of the device's current cycle: its values and which groups arrived.
+// The record of the device's current cycle, stamped with NextRecordTime: per item group whether it
+// arrived and its values (NaN in every column of a group that did not arrive).
 TLogRecord MonitoringRecord(const TFormDeviceLogic& form);
 
 // The text of the main window's error label: "Com Failure= N, Log Failure= M" while a connection

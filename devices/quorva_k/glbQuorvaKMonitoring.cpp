@@ -439,36 +439,3 @@ void StoreQuorvaKDiStates(TFormQuorvaKForm& form, const QList<bool>& states)
     form.MonitoringPartFlags.DiStatesReceived = true;
     CompleteCounter(form);
 }
-
-TLogRecord MonitoringLogRecord(const TFormDeviceLogic& form)
-{
-    const TMonitoringValues& v = form.MonitoringValues;
-    const std::array<const QList<double>*, ItemGroupCount> arrays = {
-        &v.RealTime,
-        &v.Demand,
-        &v.Energy,
-        &v.TouEnergy,
-        &v.PulseInput,
-        &v.DiCounters,
-        &v.AnalogInputs,
-        &v.Thd,
-        &v.VoltageHarmonics,
-        &v.CurrentHarmonics,
-        &v.VoltageHarmonics32,
-        &v.CurrentHarmonics32,
-        &v.PhaseAngles,
-    };
-    TLogRecord record;
-    record.Time = form.NextRecordTime;
-    for (int g = 0; g < ItemGroupCount; ++g) {
-        TLogGroupValues& group = record.Groups[static_cast<std::size_t>(g)];
-        group.Received = form.CycleGroupReceived[static_cast<std::size_t>(g)];
-        const QList<double>& values = *arrays[static_cast<std::size_t>(g)];
-        // What is left from an earlier cycle must not pass for this one's values.
-        group.Values = group.Received ? values : QList<double>(values.size(), NotANumber);
-    }
-    TLogGroupValues& counter = record.Groups[igCounter];
-    counter.CounterFlags = v.DiCounterFlags;
-    counter.States = counter.Received ? v.DiStates : QList<bool>(v.DiStates.size(), false);
-    return record;
-}

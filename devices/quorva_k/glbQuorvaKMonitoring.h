@@ -64,7 +64,3 @@ void DecodeQuorvaKPhaseAngles(TQuorvaKReply& reply); // 42A0/09
 // The DI states of a function-02 reply during a cycle with the DI counter selected.
 void StoreQuorvaKDiStates(TFormQuorvaKForm& form, const QList<bool>& states);
 
-// The record of the cycle that has just been read: per item group its received flag and values
-// (a group that did not arrive holds NaN in every column), stamped with NextRecordTime. It reads
-// only the base form's monitoring fields, so every family that fills them can use it.
-TLogRecord MonitoringLogRecord(const TFormDeviceLogic& form);

@@ -3,6 +3,7 @@
 #include "DeviceLog.h"
 #include "TestUtil.h"
 #include "glbQuorvaKMonitoring.h"
+#include "LoggingRun.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -153,7 +154,7 @@ protected:
 TEST_F(QuorvaKLoggedCycle, ValuesAreThoseThePagesShow)
 {
     RunCycle();
-    const TLogRecord record = MonitoringLogRecord(*Form);
+    const TLogRecord record = MonitoringRecord(*Form);
     EXPECT_EQ(record.Time, QDateTime(QDate(2024, 3, 9), QTime(13, 45, 0)));
     const auto& g = record.Groups;
     for (TItemGroup group : { igRealTime, igDemand, igEnergy, igPhaseAngle, igCounter, igPulseInput })
@@ -181,7 +182,7 @@ TEST_F(QuorvaKLoggedCycle, DroppedBlockLeavesItsGroupEmptyAndCountsTheLoss)
     Sim.AddFault({ SimFault::NoReply, 0, 50, 5, 3, 0x4048, -1 });
     RunCycle();
     EXPECT_EQ(Form->LostCountLastRecord, 1);
-    const TLogRecord record = MonitoringLogRecord(*Form);
+    const TLogRecord record = MonitoringRecord(*Form);
     EXPECT_FALSE(record.Groups[igEnergy].Received);
     ASSERT_EQ(record.Groups[igEnergy].Values.size(), 24);
     for (double v : record.Groups[igEnergy].Values)
@@ -200,7 +201,7 @@ TEST_F(QuorvaKLoggedCycle, CycleClosedWithReadsLeftCountsThemLost)
     EXPECT_EQ(Form->LostCountLastRecord, queued - 2);
     EXPECT_TRUE(Form->PriorityQueue.isEmpty());
     EXPECT_FALSE(Form->MonitoringCycleOpen);
-    const TLogRecord record = MonitoringLogRecord(*Form);
+    const TLogRecord record = MonitoringRecord(*Form);
     EXPECT_TRUE(record.Groups[igRealTime].Received);
     EXPECT_FALSE(record.Groups[igEnergy].Received);
 }
@@ -292,7 +293,7 @@ QString TemplateFolder()
 TEST_F(QuorvaKMonitoring, TemplatesTitleEveryColumnOfTheValueBuffers)
 {
     Create(0);
-    const TLogRecord record = MonitoringLogRecord(*Form);
+    const TLogRecord record = MonitoringRecord(*Form);
     for (int group = 0; group < ItemGroupCount; ++group) {
         const QString name = ItemGroupName(group);
         SCOPED_TRACE(name.toStdString());
@@ -328,7 +329,7 @@ TEST_F(QuorvaKLoggedCycle, LoggedIntoCsvFilesAsThePageShowsThem)
     QString error;
     ASSERT_TRUE(log.OpenLogFiles(settings, options, true, error)) << error.toStdString();
     log.RecordIndex += 1;
-    EXPECT_EQ(log.WriteLogRecord(log.RecordIndex, MonitoringLogRecord(*Form)), TRecordOutcome::Written);
+    EXPECT_EQ(log.WriteLogRecord(log.RecordIndex, MonitoringRecord(*Form)), TRecordOutcome::Written);
     ASSERT_TRUE(log.CloseLogFiles());
 
     const auto rows = [&](const char* group) {
