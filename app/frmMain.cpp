@@ -28,6 +28,10 @@ bool AppClosing = false;
 int MaxDeviceWindows = 12;
 TFormOrblink* FormOrblink = nullptr;
 
+namespace {
+constexpr const char* RestoredMonItemsProperty = "RestoredMonItems";
+}
+
 TFormOrblink::TFormOrblink(const TInstanceRegistry& registry, const QStringList& arguments, QWidget* parent)
     : QMainWindow(parent)
     , Registry(registry)
@@ -94,6 +98,8 @@ void TFormOrblink::FormCreate()
 TFormOrblink::~TFormOrblink()
 {
     ActionUpdateTimer->stop();
+    // The device windows go with the QWidget base, after this class is gone.
+    disconnect(Mdi, nullptr, this, nullptr);
     Hosts.reset();
     if (TMainWindowLink::Current() == this)
         TMainWindowLink::Install(nullptr);
@@ -215,10 +221,9 @@ void TFormOrblink::RestoreDevice(const TDeviceSettings& settings)
         device.LogFileName = settings.LogFileName;
         device.LogFilePath = settings.LogFilePath;
         // The factory creates nothing for a connection that no longer exists.
-        if (QWidget* form = CreateDeviceWindow(device)) {
-            RestoredMonItems.insert(form, settings.MonItems);
-            connect(form, &QObject::destroyed, this, [this, form] { RestoredMonItems.remove(form); });
-        }
+        // The logging selection goes back to the file as it came until logging can write it itself.
+        if (QWidget* form = CreateDeviceWindow(device))
+            form->setProperty(RestoredMonItemsProperty, settings.MonItems);
         return;
     }
     // As the device factory does: a device whose connection no longer exists is dropped.
@@ -288,7 +293,7 @@ QList<TDeviceSettings> TFormOrblink::RememberedDevicesForSave() const
             settings.DevAddr = ref.Address();
             settings.DevMemo = ref.Memo();
             settings.MonEnabled = ref.LoggingEnabled();
-            settings.MonItems = RestoredMonItems.value(window);
+            settings.MonItems = window->property(RestoredMonItemsProperty).toString();
             if (const TFormDeviceLogic* form = ref.LogicForm()) {
                 settings.MonIntervalMin = form->LogInterval;
                 settings.MonUnitIsSec = form->LogIntervalInSeconds;

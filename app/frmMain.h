@@ -210,8 +210,6 @@ private:
     QToolButton* ToolTextSize1 = nullptr;
     QTimer* ActionUpdateTimer = nullptr;
     QString ImportFileName; // the open dialog's file name of the last import
-    // The "MonItems" texts of restored devices, kept until logging settings can be read back.
-    QHash<QWidget*, QString> RestoredMonItems;
 };
 
 // Global reference to the main window, set while it exists.
