@@ -147,7 +147,7 @@ public:
     // Data logging plugs in here (start, stop, its settings dialog).
     virtual void OperateStartMonitor() { }
     virtual void OperateStopMonitor() { }
-    virtual void SetMonitorPara() { }
+    virtual void SetMonitorPara();
     virtual bool StartMonitorEnabled() const { return !LoggingRunning && AnyLoggingConnection(); }
     virtual bool StopMonitorEnabled() const { return LoggingRunning; }
     // Also run by a close request on Yes: disconnect every connection.

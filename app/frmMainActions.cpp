@@ -10,6 +10,7 @@
 #include "frmDevice.h"
 #include "frmDeviceManager.h"
 #include "frmDeviceUI.h"
+#include "frmMonitorPara.h"
 #include "frmOptions.h"
 #include "frmPModbus.h"
 #include "frmPortManager.h"
@@ -493,6 +494,17 @@ void TFormOrblink::SetOptions()
     TFormOptions dialog(
         Options, LoggingRunning, [this](int count) { ApplyWindowLimit(count); }, this);
     Prompts::ShowModal(dialog);
+}
+
+void TFormOrblink::SetMonitorPara()
+{
+    TMonitorParaHost host;
+    host.LoggingRunning = LoggingRunning;
+    host.Monitoring.MonDataStartRow = Options.MonDataStartRow;
+    host.Monitoring.ExcelSheetMaxRow = ExcelSheetMaxRow();
+    host.Monitoring.InsertEmptyRow = Options.InsertEmptyRow;
+    host.Monitoring.AppendEOFLine = Options.AppendEOFLine;
+    TFormMonitorPara::Execute(this, TFormMonitorPara::DeviceFormsOf(Mdi), host);
 }
 
 void TFormOrblink::ToolsSearchDevice()
