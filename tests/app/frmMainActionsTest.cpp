@@ -317,6 +317,29 @@ TEST_F(MainWindowActionsTest, ExportImportAndSendGoThroughTheFamilyHooks)
     EXPECT_EQ(form->SendAllCount, 1);
 }
 
+TEST_F(MainWindowActionsTest, ConnectionSettingsEditTheActiveDevicesConnectionElseTheSelectedOne)
+{
+    WriteIni(TwoConnections);
+    Start();
+    QStringList edited;
+    auto record = [&edited](QDialog& dialog) {
+        edited << dialog.findChild<QLineEdit*>("EditConnName")->text();
+        dialog.reject();
+    };
+    Script.OnDialog(record);
+    Act("SetConnSettings")->trigger(); // no device window: the entry selected in the Manager
+    ASSERT_TRUE(CreateDeviceWindow([] {
+        TNewDevice device;
+        device.ConnectionName = "Net";
+        device.TypeIndex = 8;
+        device.Address = 4;
+        return device;
+    }()));
+    Script.OnDialog(record);
+    Act("SetConnSettings")->trigger();
+    EXPECT_EQ(edited, QStringList({ "Line 1", "Net" }));
+}
+
 TEST_F(MainWindowActionsTest, HelpOpensTheHelpFileAndIsDisabledWithoutIt)
 {
     RecordedShellOpen shell;
