@@ -1,0 +1,37 @@
+#pragma once
+
+#include "LogFiles.h"
+
+#include <QList>
+
+class TFormDeviceLogic;
+
+// What the logging run needs of the main window. The main window implements it and hands itself to
+// its TLoggingRun; tests implement a stand-in. Main thread only.
+//
+//   DeviceForms()             the live device forms, in child-window order
+//   CheckLoggingCapacity()    every connection can carry its logging reads in time; at the first one
+//                             that cannot, the capacity message is shown and the answer is false
+//                             (by default the connection objects' own check, CheckAllLoggingCapacity)
+//   StartedWithParameters()   the program was started with command-line parameters (no question)
+//   LogOptions()              the [Monitoring] options that shape the log files
+//   AutoTime()                [Monitoring] "AutoTime": the meters' clocks are set once a day
+//   NoWindowRefresh()         only the logging reads are sent while logging runs
+//   LoggingStateChanged(on)   logging started or stopped: mirror LoggingRunning, refresh the actions
+//   UpdateErrorSummary()      recount the device totals and rewrite the status line's error label
+//   RefreshLoggingTimes()     the open data log settings dialog refreshes its used and remaining times
+//                             (by default FormMonitorPara, when it is open)
+class TLoggingHost {
+public:
+    virtual ~TLoggingHost() = default;
+
+    virtual QList<TFormDeviceLogic*> DeviceForms() const = 0;
+    virtual bool CheckLoggingCapacity();
+    virtual bool StartedWithParameters() const = 0;
+    virtual TLogOptions LogOptions() const = 0;
+    virtual bool AutoTime() const = 0;
+    virtual bool NoWindowRefresh() const = 0;
+    virtual void LoggingStateChanged(bool running) = 0;
+    virtual void UpdateErrorSummary() = 0;
+    virtual void RefreshLoggingTimes();
+};

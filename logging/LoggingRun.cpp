@@ -1,0 +1,373 @@
+#include "LoggingRun.h"
+
+#include "Clock.h"
+#include "Prompts.h"
+#include "frmDeviceLogic.h"
+#include "frmDeviceUI.h"
+
+#include <QTabWidget>
+
+#include <algorithm>
+#include <limits>
+
+namespace {
+
+const QString FailedTemplateText = QStringLiteral("Failed to open the template - ");
+
+QList<TLogInputColumn> InputColumns(const auto& columns)
+{
+    QList<TLogInputColumn> result;
+    for (const auto& column : columns)
+        result.append({ column.Name, column.Unit });
+    return result;
+}
+
+// The device window's Readings tab with its first page on show.
+void ShowFirstReadingPage(TFormDeviceLogic& form)
+{
+    if (!form.DeviceWindow)
+        return;
+    auto* window = dynamic_cast<TFormDeviceUI*>(form.DeviceWindow->Widget());
+    if (!window)
+        return;
+    if (window->PageControlIndex && window->TabSheetDataView)
+        window->PageControlIndex->setCurrentWidget(window->TabSheetDataView);
+    if (window->TreeViewData)
+        TFormDeviceUI::SelectFirstNodeAtLevel(window->TreeViewData, -1);
+}
+
+} // namespace
+
+bool IsLoggedDevice(const TFormDeviceLogic& form)
+{
+    return form.LoggingEnabled && form.Connection;
+}
+
+TDeviceLogSettings DeviceLogSettings(const TFormDeviceLogic& form)
+{
+    TDeviceLogSettings settings;
+    settings.FilePath = form.LogFilePath;
+    settings.FileName = form.LogFileName.isEmpty() ? form.DefaultLogFileName : form.LogFileName;
+    settings.FileFormat = form.LogFileFormat;
+    settings.ColumnName = form.LogColumnName;
+    settings.TemplateName = form.MonitoringTemplateName;
+    settings.Groups = ItemGroupsFromLogItems(form.LogItems);
+    settings.PulseInputColumns = InputColumns(form.PulseInputColumns);
+    settings.AnalogInputColumns = InputColumns(form.AnalogInputColumns);
+    settings.IntervalSeconds = form.LoggingIntervalSeconds();
+    settings.DurationLimited = form.LogDurationLimited;
+    settings.Duration = form.LogDuration;
+    return settings;
+}
+
+TLogRecord MonitoringRecord(const TFormDeviceLogic& form)
+{
+    const TMonitoringValues& values = form.MonitoringValues;
+    TLogRecord record;
+    record.Time = form.NextRecordTime;
+    const QList<double>* groupValues[ItemGroupCount]
+        = { &values.RealTime, &values.Demand, &values.Energy, &values.TouEnergy, &values.PulseInput, &values.DiCounters,
+              &values.AnalogInputs, &values.Thd, &values.VoltageHarmonics, &values.CurrentHarmonics,
+              &values.VoltageHarmonics32, &values.CurrentHarmonics32, &values.PhaseAngles };
+    for (int group = 0; group < ItemGroupCount; ++group) {
+        record.Groups[group].Received = form.CycleGroupReceived[group];
+        record.Groups[group].Values = *groupValues[group];
+    }
+    record.Groups[igCounter].CounterFlags = values.DiCounterFlags;
+    record.Groups[igCounter].States = values.DiStates;
+    return record;
+}
+
+QString ErrorSummaryText(const TDeviceTotals& totals, bool anyConnectionRunning)
+{
+    if (!anyConnectionRunning)
+        return {};
+    return QStringLiteral("Com Failure= ") + QString::number(totals.CommFailure) + QStringLiteral(", ")
+        + QStringLiteral("Log Failure= ") + QString::number(totals.LoggingFailure);
+}
+
+bool ErrorSummaryAlarm(const TDeviceTotals& totals)
+{
+    return totals.CommFailure > 0 || totals.LoggingFailure > 0;
+}
+
+TLoggingRun::TLoggingRun(TLoggingHost& host, QObject* parent)
+    : QObject(parent)
+    , Host(host)
+{
+    Timer.setInterval(1000);
+    Timer.setTimerType(Qt::PreciseTimer);
+    connect(&Timer, &QTimer::timeout, this, &TLoggingRun::MonitoringTimerTimer);
+    // A precise single shot, so that it never ends before the aligning second has come.
+    AlignTimer.setSingleShot(true);
+    AlignTimer.setTimerType(Qt::PreciseTimer);
+    connect(&AlignTimer, &QTimer::timeout, this, &TLoggingRun::AlignmentTimerTimer);
+}
+
+TLoggingRun::~TLoggingRun()
+{
+    Timer.stop();
+    AlignTimer.stop();
+    for (TLoggedDevice& device : Devices)
+        device.Log->CloseLogFiles();
+}
+
+bool TLoggingRun::OperateStartMonitor()
+{
+    if (Running)
+        return true;
+    if (!Host.CheckLoggingCapacity())
+        return false;
+    if (!Host.StartedWithParameters()
+        && Prompts::Message(PromptIcon::Confirm, QStringLiteral("Confirm"),
+               QStringLiteral("Are you sure you want to start data logging?"), PromptButtons::YesNo)
+            != PromptAnswer::Yes)
+        return false;
+
+    const QList<TFormDeviceLogic*> forms = Host.DeviceForms();
+    for (TFormDeviceLogic* form : forms)
+        ShowFirstReadingPage(*form);
+
+    Options = Host.LogOptions();
+    Devices.clear();
+    for (TFormDeviceLogic* form : forms) {
+        // The summary log is not kept yet: no device is summed.
+        form->InSummaryLog = false;
+        if (!IsLoggedDevice(*form))
+            continue;
+        TLoggedDevice device;
+        device.Form = form;
+        device.Log = std::make_unique<TDeviceLog>();
+        QString error;
+        const bool opened = device.Log->OpenLogFiles(DeviceLogSettings(*form), Options, true, error);
+        Devices.push_back(std::move(device));
+        if (!opened) {
+            StopDataLogging();
+            Prompts::Message(PromptIcon::Error, QStringLiteral("Error"), FailedTemplateText + "\n" + error);
+            return false;
+        }
+        SyncForm(Devices.back());
+        form->LogElapsedSeconds = -1;
+    }
+
+    Running = true;
+    Host.LoggingStateChanged(true);
+    Timer.start();
+    MonitoringTimerTimer();
+    return true;
+}
+
+void TLoggingRun::StopDataLogging()
+{
+    Timer.stop();
+    AlignTimer.stop();
+    if (Host.NoWindowRefresh()) {
+        for (TFormDeviceLogic* form : Host.DeviceForms())
+            form->CommandQueue.clear();
+    }
+    QString failures;
+    for (TLoggedDevice& device : Devices) {
+        if (device.Form && IsLoggedDevice(*device.Form)) {
+            device.Form->EndMonitoringCycle();
+            device.Form->LostCountLastRecord = 0;
+        }
+        QString error;
+        if (!device.Log->CloseLogFiles(&error))
+            failures += (failures.isEmpty() ? QString() : QStringLiteral("\n")) + error;
+    }
+    Devices.clear();
+    const bool wasRunning = Running;
+    Running = false;
+    if (wasRunning)
+        Host.LoggingStateChanged(false);
+    // Rows still unsaved are lost now: say so instead of dropping them silently.
+    if (!failures.isEmpty())
+        Prompts::Message(PromptIcon::Error, QStringLiteral("Error"), failures);
+}
+
+bool TLoggingRun::IsTicking(const TLoggedDevice& device) const
+{
+    return device.Form && !device.Aligning && IsLoggedDevice(*device.Form);
+}
+
+void TLoggingRun::MonitoringTimerTimer()
+{
+    if (!Running)
+        return;
+    DropClosedDevices();
+
+    // 1. Record clocks.
+    for (TLoggedDevice& device : Devices) {
+        if (device.Form && !device.Aligning && IsLoggedDevice(*device.Form))
+            TickLoggingClock(device);
+    }
+    // 2. Daily clock correction.
+    if (Host.AutoTime())
+        DailyClockCorrection();
+    // 3. Late cycles: closed with their unsent reads counted as lost, and written with what arrived.
+    // A record that cannot be written does not keep the other devices from theirs.
+    for (TLoggedDevice& device : Devices) {
+        if (!IsTicking(device))
+            continue;
+        TFormDeviceLogic& form = *device.Form;
+        if (form.RecordDue && form.LogElapsedSeconds != 0 && (form.MonitoringCycleOpen || !form.RecordWritten)) {
+            form.EndMonitoringCycle();
+            WriteRecord(device, form.RecordIndex);
+        }
+    }
+    // 4. The next row.
+    for (TLoggedDevice& device : Devices) {
+        if (IsTicking(device) && device.Form->RecordDue) {
+            ++device.Log->RecordIndex;
+            SyncForm(device);
+        }
+    }
+    // 5. Rollover.
+    const QDateTime now = Clock::Current().Now();
+    for (TLoggedDevice& device : Devices) {
+        if (!IsTicking(device) || !device.Form->RecordDue || !device.Log->RolloverDue(now))
+            continue;
+        TFormDeviceLogic& form = *device.Form;
+        QString error;
+        if (!device.Log->OpenLogFiles(DeviceLogSettings(form), Options, false, error)) {
+            StopDataLogging();
+            Prompts::Message(PromptIcon::Error, QStringLiteral("Error"), FailedTemplateText + "\n" + error);
+            return;
+        }
+        ++device.Log->RecordIndex;
+        SyncForm(device);
+        form.LogElapsedSeconds = form.LoggingIntervalSeconds();
+    }
+    // 6. The settings dialog's times.
+    Host.RefreshLoggingTimes();
+    // 7. New cycles.
+    for (TLoggedDevice& device : Devices) {
+        if (!IsTicking(device) || !device.Form->RecordDue || device.Form->MonitoringCycleOpen)
+            continue;
+        device.Log->RecordWritten = false;
+        device.Form->RecordWritten = false;
+        device.Form->StartMonitoringCycle();
+    }
+}
+
+void TLoggingRun::TickLoggingClock(TLoggedDevice& device)
+{
+    TFormDeviceLogic& form = *device.Form;
+    Clock& clock = Clock::Current();
+    if (form.LogElapsedSeconds == -1 && !form.LogIntervalInSeconds && !device.Aligned) {
+        // The first minute-based record keeps away from the minute boundary (second 5 of the current
+        // or the next minute), without blocking: the device waits for a single-shot timer.
+        const int second = clock.Now().time().second();
+        const int waitMs = second < 5 ? (5 - second) * 1000 : second > 54 ? (65 - second) * 1000 : 0;
+        if (waitMs > 0) {
+            device.Aligning = true;
+            form.RecordDue = false;
+            if (!AlignTimer.isActive())
+                AlignTimer.start(waitMs);
+            return;
+        }
+    }
+    const std::uint32_t ticks = clock.TickCount();
+    if (form.LogElapsedSeconds == -1) {
+        form.LogElapsedSeconds = 0;
+        form.RecordDue = true;
+        form.LogTickBase = static_cast<std::int32_t>(ticks / 1000 * 1000);
+        return;
+    }
+    // Whole seconds since the last record, with 100 ms of tolerance for the timer's jitter; unsigned,
+    // so that the tick counter's wrap does not matter.
+    const std::uint32_t base = static_cast<std::uint32_t>(form.LogTickBase);
+    const std::int64_t elapsed = (ticks + 100u - base) / 1000u;
+    const std::int64_t interval = form.LoggingIntervalSeconds();
+    form.LogElapsedSeconds = form.LogElapsedSeconds / interval * interval + elapsed;
+    form.RecordDue = elapsed >= interval;
+    if (form.RecordDue)
+        form.LogTickBase = static_cast<std::int32_t>((ticks + 100u) / 1000u * 1000u);
+}
+
+void TLoggingRun::AlignmentTimerTimer()
+{
+    bool any = false;
+    for (TLoggedDevice& device : Devices) {
+        if (device.Aligning) {
+            device.Aligning = false;
+            device.Aligned = true;
+            any = true;
+        }
+    }
+    if (any)
+        MonitoringTimerTimer();
+}
+
+void TLoggingRun::DailyClockCorrection()
+{
+    const QTime time = Clock::Current().Now().time();
+    if (time < QTime(3, 30) || time >= QTime(4, 0)) {
+        ClockSetToday = false;
+        return;
+    }
+    if (ClockSetToday)
+        return;
+    ClockSetToday = true;
+    for (TFormDeviceLogic* form : Host.DeviceForms())
+        form->ClockSyncPending = true;
+}
+
+void TLoggingRun::HandleRecordReady(std::uintptr_t recordIndex, std::intptr_t form)
+{
+    if (!Running || form == 0 || recordIndex > static_cast<std::uintptr_t>(std::numeric_limits<int>::max()))
+        return;
+    // The form may have been closed since the message was posted: only a live device of the run is
+    // touched, found by comparing addresses, never by following the message's pointer.
+    for (TLoggedDevice& device : Devices) {
+        if (device.Form && reinterpret_cast<std::intptr_t>(static_cast<QWidget*>(device.Form.data())) == form) {
+            if (IsLoggedDevice(*device.Form))
+                WriteRecord(device, static_cast<int>(recordIndex));
+            return;
+        }
+    }
+}
+
+TDeviceLog* TLoggingRun::DeviceLogOf(const TFormDeviceLogic* form) const
+{
+    for (const TLoggedDevice& device : Devices) {
+        if (device.Form && device.Form.data() == form)
+            return device.Log.get();
+    }
+    return nullptr;
+}
+
+void TLoggingRun::WriteRecord(TLoggedDevice& device, int recordIndex)
+{
+    TFormDeviceLogic& form = *device.Form;
+    const TRecordOutcome outcome = device.Log->WriteLogRecord(recordIndex, MonitoringRecord(form));
+    if (outcome == TRecordOutcome::Written) {
+        form.RecordWritten = true;
+    } else if (outcome == TRecordOutcome::Failed) {
+        // The writer keeps the rows and saves them with the device's next write; until then the
+        // device shows as a logging failure.
+        ++form.LostCountLastRecord;
+        Host.UpdateErrorSummary();
+    }
+}
+
+void TLoggingRun::SyncForm(TLoggedDevice& device)
+{
+    TFormDeviceLogic& form = *device.Form;
+    form.RecordIndex = device.Log->RecordIndex;
+    form.RecordWritten = device.Log->RecordWritten;
+    form.LogFileStartTime = device.Log->LogFileStartTime;
+    form.LogFileDateText = device.Log->LogDateText;
+}
+
+void TLoggingRun::DropClosedDevices()
+{
+    for (auto it = Devices.begin(); it != Devices.end();) {
+        if (it->Form) {
+            ++it;
+            continue;
+        }
+        it->Log->CloseLogFiles();
+        it = Devices.erase(it);
+    }
+}

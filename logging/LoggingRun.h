@@ -1,0 +1,91 @@
+#pragma once
+
+#include "DeviceHost.h"
+#include "DeviceLog.h"
+#include "LoggingHost.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QTimer>
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+class TFormDeviceLogic;
+
+// Background data logging of the main window: start and stop, the one-second monitoring tick that
+// makes records due, closes late cycles, moves the rows on, rolls the files over and starts new
+// cycles, the record-ready message, and the daily clock correction. Main thread only.
+//
+// The main window owns one, built with itself as the host, and calls:
+//   OperateStartMonitor()          its "Start Data Logging" action (also the "/L" start)
+//   StopDataLogging()              its "Stop Data Logging" action after the question, and at close
+//   HandleRecordReady(w, l)        its WM_RECORD_READY handler, with the message's parameters
+//   LoggingRunning()               to enable the actions and refuse closing and disconnecting
+//   ErrorSummaryText/Alarm(...)    in its UpdateErrorSummary, for the text and colour of LabelError
+class TLoggingRun : public QObject {
+    Q_OBJECT
+public:
+    explicit TLoggingRun(TLoggingHost& host, QObject* parent = nullptr);
+    ~TLoggingRun() override;
+
+    bool LoggingRunning() const { return Running; }
+
+    // Checks the capacity, asks unless started with parameters, shows every device window's first
+    // reading page, opens the log files of every logged device, starts the timer and runs the first
+    // tick. True when logging runs.
+    bool OperateStartMonitor();
+    // Ends the open cycles, closes every log file and stops the timer; safe to call when stopped.
+    void StopDataLogging();
+
+    // The one-second tick (public so that tests drive it on the manual clock).
+    void MonitoringTimerTimer();
+    // The single-shot wait that moves the first minute-based record off the minute boundary is over.
+    void AlignmentTimerTimer();
+    // WM_RECORD_READY: the cycle of the form named by `form` was read completely for row recordIndex.
+    void HandleRecordReady(std::uintptr_t recordIndex, std::intptr_t form);
+
+    const QTimer& MonitoringTimer() const { return Timer; }
+    const QTimer& AlignmentTimer() const { return AlignTimer; }
+    // The log files of a device taking part in the run, or nullptr.
+    TDeviceLog* DeviceLogOf(const TFormDeviceLogic* form) const;
+
+    // The daily clock-correction request was given in the current 03:30-04:00 window.
+    bool ClockSetToday = false;
+
+private:
+    struct TLoggedDevice {
+        QPointer<TFormDeviceLogic> Form;
+        std::unique_ptr<TDeviceLog> Log;
+        bool Aligning = false; // waiting for the first minute-based record to be moved off the boundary
+        bool Aligned = false;
+    };
+
+    bool IsTicking(const TLoggedDevice& device) const;
+    void TickLoggingClock(TLoggedDevice& device);
+    void DailyClockCorrection();
+    void WriteRecord(TLoggedDevice& device, int recordIndex);
+    void SyncForm(TLoggedDevice& device);
+    void DropClosedDevices();
+
+    TLoggingHost& Host;
+    TLogOptions Options;
+    bool Running = false;
+    QTimer Timer;
+    QTimer AlignTimer;
+    std::vector<TLoggedDevice> Devices; // in child-window order at the start
+};
+
+// A device takes part in logging when its logging is on and it is attached to a connection.
+bool IsLoggedDevice(const TFormDeviceLogic& form);
+// The logging settings of a device as its log files need them.
+TDeviceLogSettings DeviceLogSettings(const TFormDeviceLogic& form);
+// The record of the device's current cycle: its values and which groups arrived.
+TLogRecord MonitoringRecord(const TFormDeviceLogic& form);
+
+// The text of the main window's error label: "Com Failure= N, Log Failure= M" while a connection
+// runs, else empty; Alarm: the text is shown in red.
+QString ErrorSummaryText(const TDeviceTotals& totals, bool anyConnectionRunning);
+bool ErrorSummaryAlarm(const TDeviceTotals& totals);
