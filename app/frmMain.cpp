@@ -2,14 +2,23 @@
 
 #include "Messages.h"
 #include "Prompts.h"
+#include "frmCalcConst.h"
+#include "frmCommPara.h"
+#include "frmDevice.h"
+#include "frmDeviceManager.h"
+#include "frmMainHosts.h"
+#include "frmPModbus.h"
+#include "frmPortManager.h"
 #include "glbMain.h"
 
+#include <QAction>
 #include <QCloseEvent>
 #include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QStatusBar>
 #include <QTimer>
 
@@ -18,6 +27,10 @@
 bool AppClosing = false;
 int MaxDeviceWindows = 12;
 TFormOrblink* FormOrblink = nullptr;
+
+namespace {
+constexpr const char* RestoredMonItemsProperty = "RestoredMonItems";
+}
 
 TFormOrblink::TFormOrblink(const TInstanceRegistry& registry, const QStringList& arguments, QWidget* parent)
     : QMainWindow(parent)
@@ -44,6 +57,8 @@ TFormOrblink::TFormOrblink(const TInstanceRegistry& registry, const QStringList&
     setCentralWidget(Mdi);
     Image1 = QPixmap(QStringLiteral(":/pictures/Background.jpg"));
     Mdi->installEventFilter(this);
+    connect(Mdi, &QMdiArea::subWindowActivated, this, &TFormOrblink::SubWindowActivated);
+    Hosts = std::make_unique<TMainWindowHosts>(*this);
 
     // Four panels of a quarter each; the fourth shows the error summary.
     QStatusBar* bar = statusBar();
@@ -70,6 +85,7 @@ TFormOrblink::TFormOrblink(const TInstanceRegistry& registry, const QStringList&
     ConnectionList = ConfigFile->ReadConnections();
     SerialPortPaths = ConfigFile->ReadSerialPortPaths();
 
+    CreateActions();
     TMainWindowLink::Install(this);
 }
 
@@ -81,6 +97,10 @@ void TFormOrblink::FormCreate()
 
 TFormOrblink::~TFormOrblink()
 {
+    ActionUpdateTimer->stop();
+    // The device windows go with the QWidget base, after this class is gone.
+    disconnect(Mdi, nullptr, this, nullptr);
+    Hosts.reset();
     if (TMainWindowLink::Current() == this)
         TMainWindowLink::Install(nullptr);
     ConfigFile.reset(); // nothing is saved here
@@ -89,9 +109,91 @@ TFormOrblink::~TFormOrblink()
         FormOrblink = nullptr;
 }
 
-void TFormOrblink::RefreshDeviceRow(QWidget*) { }
+void TFormOrblink::CreateConnectionObjects()
+{
+    FormCommPara = new TFormCommPara(Options.OnlyIdlePort, SerialPortPaths, this);
+    FormPortManager = new TFormPortManager(*Hosts, *FormCommPara, this);
+    FormPortManager->LoadConnections(ConnectionList);
+    for (int i = 0; i < FormPortManager->EntryCount(); ++i)
+        FormPortManager->CreateConnection(i);
+}
 
-void TFormOrblink::ApplyWindowCountLimit(QWidget*) { }
+void TFormOrblink::CreatePulseConstantCalculator()
+{
+    FormCalcConst = new TFormCalcConst(this);
+    FormCalcConst->setWindowFlag(Qt::Window);
+    FormCalcConst->hide();
+}
+
+QList<TConnectionSettings> TFormOrblink::ConnectionsForSave() const
+{
+    return FormPortManager ? FormPortManager->ConnectionSettingsList() : ConnectionList;
+}
+
+int TFormOrblink::ConnectionCount() const
+{
+    return FormPortManager ? FormPortManager->EntryCount() : static_cast<int>(ConnectionList.size());
+}
+
+void TFormOrblink::RunNewConnection()
+{
+    if (FormPortManager)
+        FormPortManager->ButtonNewClick();
+}
+
+void TFormOrblink::RunEditConnection(int index)
+{
+    if (!FormPortManager)
+        return;
+    if (FormPortManager->SelectedIndex() < 0)
+        FormPortManager->SelectEntry(index);
+    FormPortManager->ButtonEditClick();
+}
+
+bool TFormOrblink::AnyConnectionRunning() const
+{
+    if (AppClosing)
+        return false;
+    return std::any_of(Connections.cbegin(), Connections.cend(), [](const TFormPModbus* c) { return c->Running; });
+}
+
+bool TFormOrblink::AnyConnectionHasDevices() const
+{
+    if (AppClosing)
+        return false;
+    return std::any_of(
+        Connections.cbegin(), Connections.cend(), [](const TFormPModbus* c) { return !c->Devices.isEmpty(); });
+}
+
+bool TFormOrblink::AnyConnectionPolling() const
+{
+    if (AppClosing)
+        return false;
+    return std::any_of(
+        Connections.cbegin(), Connections.cend(), [](const TFormPModbus* c) { return c->IsRunningWithDevices(); });
+}
+
+bool TFormOrblink::AnyLoggingConnection() const
+{
+    if (AppClosing)
+        return false;
+    return std::any_of(
+        Connections.cbegin(), Connections.cend(), [](const TFormPModbus* c) { return c->IsLoggingConnection(); });
+}
+
+TFormPModbus* TFormOrblink::FindPModbus(const QString& name) const
+{
+    for (TFormPModbus* connection : Connections)
+        if (connection->ConnectionName == name)
+            return connection;
+    return nullptr;
+}
+
+void TFormOrblink::RefreshDeviceRow(QWidget* form)
+{
+    if (TFormDeviceManager* manager = TFormDeviceManager::Shown())
+        manager->RefreshDeviceRow(form);
+}
 
 int TFormOrblink::ExcelSheetMaxRow() const
 {
@@ -100,6 +202,30 @@ int TFormOrblink::ExcelSheetMaxRow() const
 
 void TFormOrblink::RestoreDevice(const TDeviceSettings& settings)
 {
+    if (FormPortManager) {
+        TNewDevice device;
+        device.ConnectionName = settings.PortID;
+        device.TypeIndex = settings.DevTypeIndex;
+        device.TypeName = settings.DevTypeName;
+        device.Address = static_cast<std::uint8_t>(settings.DevAddr);
+        device.Memo = settings.DevMemo;
+        device.LoggingEnabled = settings.MonEnabled;
+        device.MonItems = settings.MonItems;
+        device.LoadSettings = true;
+        device.LogInterval = settings.MonIntervalMin;
+        device.LogIntervalInSeconds = settings.MonUnitIsSec;
+        device.LogDurationLimited = settings.LogFileDurationFlag;
+        device.LogDuration = settings.MonDays;
+        device.LogFileFormat = settings.LogFileFormat;
+        device.LogColumnName = settings.LogColumnName;
+        device.LogFileName = settings.LogFileName;
+        device.LogFilePath = settings.LogFilePath;
+        // The factory creates nothing for a connection that no longer exists.
+        // The logging selection goes back to the file as it came until logging can write it itself.
+        if (QWidget* form = CreateDeviceWindow(device))
+            form->setProperty(RestoredMonItemsProperty, settings.MonItems);
+        return;
+    }
     // As the device factory does: a device whose connection no longer exists is dropped.
     const bool attached = std::any_of(ConnectionList.cbegin(), ConnectionList.cend(),
         [&](const TConnectionSettings& c) { return c.Name == settings.PortID; });
@@ -107,8 +233,84 @@ void TFormOrblink::RestoreDevice(const TDeviceSettings& settings)
         KeptDevices.append(settings);
 }
 
+namespace {
+
+QString DefaultLogName(const TFormDeviceLogic& form)
+{
+    const QString connection = form.Connection ? form.Connection->Name() : QString();
+    return QStringLiteral("%1 (%2,%3,%4)")
+        .arg(form.DeviceMemo, form.DeviceTypeName, connection, QString::number(form.DeviceAddress));
+}
+
+} // namespace
+
+void TFormOrblink::CompleteRestoredDevices()
+{
+    for (QWidget* window : MdiChildForms(true)) {
+        auto* form = qobject_cast<TFormDeviceLogic*>(window);
+        if (!form)
+            continue; // the X-series form keeps its own logging settings
+        form->LogInterval = std::clamp(form->LogInterval, 1, 1440);
+        form->LogDuration = std::clamp(form->LogDuration, 0, 46);
+        if (form->LogFileName.isEmpty())
+            form->LogFileName = DefaultLogName(*form);
+        form->DefaultLogFileName = DefaultLogName(*form);
+        if (form->LogFilePath.isEmpty())
+            form->LogFilePath = ExeFolder + QStringLiteral("MonData");
+    }
+}
+
+QList<QWidget*> TFormOrblink::RememberedForms() const
+{
+    QList<QWidget*> forms;
+    for (QWidget* window : MdiChildForms(true)) {
+        const TDeviceFormRef ref = TDeviceFormRef::Of(window);
+        if (ref.Connection() && (ref.LoggingEnabled() || Options.DeviceAllSaved))
+            forms.append(window);
+    }
+    return forms;
+}
+
+void TFormOrblink::SaveDeviceSettingsFile(int index)
+{
+    auto* form = qobject_cast<TFormDeviceLogic*>(RememberedForms().value(index));
+    if (!form)
+        return;
+    QDir().mkpath(ExeFolder + QStringLiteral("PMT"));
+    form->ExportSettingsFile(DeviceSettingsFileName(form->Caption()), false);
+}
+
 QList<TDeviceSettings> TFormOrblink::RememberedDevicesForSave() const
 {
+    if (FormPortManager) {
+        QList<TDeviceSettings> devices;
+        for (QWidget* window : RememberedForms()) {
+            const TDeviceFormRef ref = TDeviceFormRef::Of(window);
+            TDeviceSettings settings;
+            settings.PortID = ref.Connection()->Name();
+            settings.DevTypeIndex = ref.TypeIndex();
+            settings.DevTypeName = ref.TypeName();
+            settings.DevAddr = ref.Address();
+            settings.DevMemo = ref.Memo();
+            settings.MonEnabled = ref.LoggingEnabled();
+            settings.MonItems = window->property(RestoredMonItemsProperty).toString();
+            if (const TFormDeviceLogic* form = ref.LogicForm()) {
+                settings.MonIntervalMin = form->LogInterval;
+                settings.MonUnitIsSec = form->LogIntervalInSeconds;
+                settings.LogFileDurationFlag = form->LogDurationLimited;
+                settings.MonDays = form->LogDuration;
+                settings.LogFileFormat = form->LogFileFormat;
+                settings.LogColumnName = form->LogColumnName;
+                settings.LogFileName = form->LogFileName;
+                settings.LogFilePath = form->LogFilePath;
+                settings.DefaultLogFileName = form->DefaultLogFileName;
+            } else {
+                settings.XSeries = true;
+            }
+            devices.append(settings);
+        }
+        return devices;
+    }
     // Restored highest section first; written back under the numbers they came with.
     QList<TDeviceSettings> devices = KeptDevices;
     std::reverse(devices.begin(), devices.end());
@@ -132,6 +334,9 @@ void TFormOrblink::showEvent(QShowEvent* event)
 void TFormOrblink::FormShow()
 {
     LabelError->clear();
+    Action(QStringLiteral("WindowExplorerBar"))->setChecked(true);
+    if (!QFileInfo::exists(HelpFileName))
+        Action(QStringLiteral("HelpContents"))->setEnabled(false);
     // The options of first show were read with the others at creation; the file does not change
     // in between. The log sheet row limit follows "ExcelSheetMaxRow".
     SheetRowLimit = std::min(SheetRowLimit, ExcelSheetMaxRow() + Options.MonDataStartRow + 1);

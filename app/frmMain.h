@@ -4,6 +4,8 @@
 #include "InstanceRegistry.h"
 #include "MainWindowLink.h"
 
+#include <QHash>
+#include <QKeySequence>
 #include <QMainWindow>
 #include <QPixmap>
 #include <QStringList>
@@ -11,9 +13,19 @@
 #include <cstdint>
 #include <memory>
 
+class QAction;
 class QLabel;
 class QMdiArea;
+class QMdiSubWindow;
+class QMenu;
 class QTimer;
+class QToolButton;
+class TFormCalcConst;
+class TFormCommPara;
+class TFormDeviceLogic;
+class TFormPModbus;
+class TFormPortManager;
+class TMainWindowHosts;
 
 // Set when a close request is allowed (and while a connection object is added or removed): from
 // then on no action, timer or page treats a connection as running.
@@ -51,6 +63,44 @@ public:
     QMdiArea* MdiArea() const { return Mdi; }
     QTimer* TimerShowDialog() const { return ShowDialogTimer; }
     QString HelpFile() const { return HelpFileName; }
+    TFormPortManager* PortManager() const { return FormPortManager; }
+    TFormCalcConst* CalcConst() const { return FormCalcConst; }
+    // An action or menu by its name ("OperateStartComm", "ToolTextSize1", ...), or nullptr.
+    QAction* Action(const QString& name) const;
+
+    // Status queries; each answers false while AppClosing is set.
+    virtual bool AnyConnectionPolling() const;
+
+    // Scales a window or page frame to the chosen text size; controls are designed at 8 pt.
+    void ApplyTextSize(QWidget* control) const;
+    static int TextSizePoints(int index); // 0 outside 1..6
+    // Shows the current page of every device window again.
+    void RefreshAllPages();
+    // Runs every action's update rule (also done on a short timer, as an idle handler would).
+    void UpdateActions();
+
+    // The device form of the active child window, or nullptr.
+    QWidget* ActiveDeviceForm() const;
+
+    // Actions whose work is not a hook.
+    void OperateDeleteDevice();
+    void SetPortManager();
+    void SetOptions();
+    void SetDeviceManager();
+    void SetMeterPara();
+    void SetConnSettings();
+    void SetTextSize(int index);
+    void ToolTextSize1Click();
+    void ToolsExportDevicePara();
+    void ToolsImportDevicePara();
+    void ToolsDeviceAllPara();
+    void ToolsSearchDevice();
+    void ToolsCalcPulseConst();
+    void WindowCascade();
+    void WindowMinimizeAll();
+    void WindowExplorerBarExecute();
+    void HelpContents();
+    void HelpAbout();
 
     // The program options of [Comm] and [Monitoring] and the category and unit lists, as read at
     // creation and changed by the options dialogs; written back on a close request.
@@ -65,37 +115,45 @@ public:
 protected:
     // Creation, step 7: the connection settings dialog, the Connection Manager and one connection
     // object per entry of ConnectionList.
-    virtual void CreateConnectionObjects() { }
+    virtual void CreateConnectionObjects();
     // Creation, step 8: the pulse constant calculator (hidden).
-    virtual void CreatePulseConstantCalculator() { }
+    virtual void CreatePulseConstantCalculator();
     // First show: one remembered device, highest section first, through the device factory (which
     // drops a device whose connection does not exist). The default keeps the settings of a device
     // whose connection exists, so that a close writes them back.
     virtual void RestoreDevice(const TDeviceSettings& settings);
     // First show, after the devices: bring their logging settings into range and set their default
     // log file names (the settings read here are already cleaned).
-    virtual void CompleteRestoredDevices() { }
+    virtual void CompleteRestoredDevices();
     // Close request: what the Connection Manager list holds, and the devices to remember (attached
     // and logged, or every attached device with DeviceAllSaved), in child-window order.
-    virtual QList<TConnectionSettings> ConnectionsForSave() const { return ConnectionList; }
+    virtual QList<TConnectionSettings> ConnectionsForSave() const;
     virtual QList<TDeviceSettings> RememberedDevicesForSave() const;
     // Close request: device k's settings file into "PMT/".
-    virtual void SaveDeviceSettingsFile(int /*index*/) { }
+    virtual void SaveDeviceSettingsFile(int index);
 
-    // Start-up wizard and "/L" steps.
+public:
+    // Start-up wizard, "/L" steps and the actions of the menus and tool bar.
     virtual int DeviceWindowCount() const;
-    virtual int ConnectionCount() const { return static_cast<int>(ConnectionList.size()); }
-    virtual bool HasConnections() const { return ConnectionCount() > 0; }
-    virtual void RunNewConnection() { }
-    virtual void RunEditConnection(int /*index*/) { }
-    virtual void OperateAddDevice() { }
-    virtual bool AnyConnectionHasDevices() const { return false; }
-    virtual bool AnyConnectionRunning() const { return false; }
-    virtual void OperateStartComm() { }
-    virtual bool AnyLoggingConnection() const { return false; }
+    virtual int ConnectionCount() const;
+    virtual bool HasConnections() const { return !AppClosing && ConnectionCount() > 0; }
+    virtual void RunNewConnection();
+    virtual void RunEditConnection(int index);
+    virtual void OperateAddDevice();
+    virtual bool AnyConnectionHasDevices() const;
+    virtual bool AnyConnectionRunning() const;
+    virtual void OperateStartComm();
+    virtual bool AnyLoggingConnection() const;
+    // Data logging plugs in here (start, stop, its settings dialog).
     virtual void OperateStartMonitor() { }
-    // Close request, on Yes: disconnect every connection.
-    virtual void OperateStopComm() { }
+    virtual void OperateStopMonitor() { }
+    virtual void SetMonitorPara();
+    virtual bool StartMonitorEnabled() const { return !LoggingRunning && AnyLoggingConnection(); }
+    virtual bool StopMonitorEnabled() const { return LoggingRunning; }
+    // Also run by a close request on Yes: disconnect every connection.
+    virtual void OperateStopComm();
+
+protected:
     // WM_USER+111: a device's logging record is complete.
     virtual void RecordReady(std::uintptr_t /*recordIndex*/, std::intptr_t /*form*/) { }
 
@@ -112,6 +170,19 @@ protected:
     QList<TDeviceSettings> KeptDevices;
 
 private:
+    friend class TMainWindowHosts;
+    void CreateActions();
+    QAction* NewAction(
+        const QString& name, const QString& caption, const QString& hint, const QKeySequence& shortcut = {});
+    void SubWindowActivated(QMdiSubWindow* sub);
+    // Options dialog: at most `count` device windows stay open, the last in child order minimised first.
+    void ApplyWindowLimit(int count);
+    // The connection objects (Connections holds the same, in the Manager's order).
+    void AddConnection(const QString& name);
+    void RemoveConnection(const QString& name);
+    TFormPModbus* FindPModbus(const QString& name) const;
+    QList<QWidget*> RememberedForms() const;
+
     void FormShow();
     bool FormCloseQuery();
     bool SaveConfiguration(bool& quitAnyway);
@@ -130,6 +201,15 @@ private:
     QLabel* LabelError = nullptr;
     QTimer* ShowDialogTimer = nullptr;
     QPixmap Image1; // the background behind the device windows
+
+    std::unique_ptr<TMainWindowHosts> Hosts;
+    TFormCommPara* FormCommPara = nullptr;
+    TFormPortManager* FormPortManager = nullptr;
+    TFormCalcConst* FormCalcConst = nullptr;
+    QMenu* TextSizeMenu = nullptr;
+    QToolButton* ToolTextSize1 = nullptr;
+    QTimer* ActionUpdateTimer = nullptr;
+    QString ImportFileName; // the open dialog's file name of the last import
 };
 
 // Global reference to the main window, set while it exists.

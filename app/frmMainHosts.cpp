@@ -1,0 +1,164 @@
+#include "frmMainHosts.h"
+
+#include "frmDeviceLogic.h"
+#include "frmDeviceManager.h"
+#include "frmMain.h"
+#include "frmPModbus.h"
+
+#include <QLabel>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QStatusBar>
+
+#include <algorithm>
+
+TSmModbus& TPModbusLink::SerialMaster()
+{
+    return *Connection.ModbusRtu;
+}
+
+TSmModbusTcp& TPModbusLink::TcpMaster()
+{
+    return *Connection.ModbusTcp;
+}
+
+bool TPModbusLink::IsNetwork() const
+{
+    return Connection.IsNetwork;
+}
+
+void TPModbusLink::SetNetwork(bool network)
+{
+    Connection.IsNetwork = network;
+}
+
+bool TPModbusLink::Running() const
+{
+    return Connection.Running;
+}
+
+void TPModbusLink::Rename(const QString& name)
+{
+    Connection.ConnectionName = name;
+    Connection.RefreshDeviceCaptions();
+}
+
+void TPModbusLink::RefreshDevicePages()
+{
+    for (TModbusDevice* device : Connection.Devices)
+        device->ForwardUpdatePageEnabling();
+}
+
+TMainWindowHosts::TMainWindowHosts(TFormOrblink& main)
+    : Main(main)
+{
+    TDeviceHost::Install(this);
+    TSchedulerHost::Install(this);
+    TConnectionRegistry::Install(&Registry);
+}
+
+TMainWindowHosts::~TMainWindowHosts()
+{
+    FreeConnections();
+    if (TConnectionRegistry::Current() == &Registry)
+        TConnectionRegistry::Install(nullptr);
+    if (TSchedulerHost::Current() == this)
+        TSchedulerHost::Install(nullptr);
+    if (TDeviceHost::Current() == this)
+        TDeviceHost::Install(nullptr);
+}
+
+void TMainWindowHosts::FreeConnections()
+{
+    // Devices outlive their connections while the window is torn down: detach them first.
+    for (TOwnedConnection& owned : Owned)
+        owned.Connection->DetachAllDevices();
+    Owned.clear();
+}
+
+QMdiArea* TMainWindowHosts::DeviceArea()
+{
+    return Main.MdiArea();
+}
+
+bool TMainWindowHosts::LoggingRunning() const
+{
+    return Main.LoggingRunning;
+}
+
+void TMainWindowHosts::UpdateErrorSummary()
+{
+    Totals = CountDeviceTotals();
+    if (TFormDeviceManager* manager = TFormDeviceManager::Shown())
+        manager->RefreshDeviceTotals();
+}
+
+bool TMainWindowHosts::NoWindowRefresh() const
+{
+    return Main.Options.NoWindowRefresh;
+}
+
+bool TMainWindowHosts::MultiwindowRefresh() const
+{
+    return Main.Options.MultiwindowRefresh;
+}
+
+QWidget* TMainWindowHosts::ActiveDeviceForm() const
+{
+    return Main.ActiveDeviceForm();
+}
+
+QString TMainWindowHosts::StatusText(int panel) const
+{
+    const auto* label = Main.statusBar()->findChild<QLabel*>(QStringLiteral("StatusPanel%1").arg(panel));
+    return label ? label->text() : QString();
+}
+
+void TMainWindowHosts::SetStatusText(int panel, const QString& text)
+{
+    if (auto* label = Main.statusBar()->findChild<QLabel*>(QStringLiteral("StatusPanel%1").arg(panel)))
+        label->setText(text);
+}
+
+void TMainWindowHosts::AddConnection(const QString& name)
+{
+    const bool closing = AppClosing;
+    AppClosing = true;
+    TOwnedConnection owned;
+    owned.Connection = std::make_unique<TFormPModbus>();
+    owned.Connection->ConnectionName = name;
+    owned.Link = std::make_unique<TPModbusLink>(*owned.Connection);
+    Connections.append(owned.Connection.get());
+    Owned.push_back(std::move(owned));
+    AppClosing = closing;
+}
+
+TConnectionLink* TMainWindowHosts::FindConnection(const QString& name)
+{
+    for (const TFormPModbus* connection : Connections) {
+        if (connection->ConnectionName != name)
+            continue;
+        for (TOwnedConnection& owned : Owned)
+            if (owned.Connection.get() == connection)
+                return owned.Link.get();
+    }
+    return nullptr;
+}
+
+void TMainWindowHosts::RemoveConnection(const QString& name)
+{
+    const auto found = std::find_if(
+        Owned.begin(), Owned.end(), [&](const TOwnedConnection& o) { return o.Connection->ConnectionName == name; });
+    if (found == Owned.end())
+        return;
+    const bool closing = AppClosing;
+    AppClosing = true;
+    found->Connection->DetachAllDevices();
+    Owned.erase(found); // its destructor takes it out of Connections
+    AppClosing = closing;
+}
+
+bool TMainWindowHosts::AnyConnectionRunning() const
+{
+    return Main.AnyConnectionRunning();
+}

@@ -1,0 +1,74 @@
+#pragma once
+
+#include "ConnectionManagerHost.h"
+#include "DeviceHost.h"
+#include "PModbusRegistry.h"
+#include "SchedulerHost.h"
+
+#include <memory>
+#include <vector>
+
+class TFormOrblink;
+class TFormPModbus;
+
+// One connection object as the Connection Manager drives it.
+class TPModbusLink : public TConnectionLink {
+public:
+    explicit TPModbusLink(TFormPModbus& connection)
+        : Connection(connection)
+    {
+    }
+
+    TSmModbus& SerialMaster() override;
+    TSmModbusTcp& TcpMaster() override;
+    bool IsNetwork() const override;
+    void SetNetwork(bool network) override;
+    bool Running() const override;
+    void Rename(const QString& name) override;
+    void RefreshDevicePages() override;
+
+    TFormPModbus& Connection;
+};
+
+// What the device factory, the connection objects and the Connection Manager need of the main
+// window, kept apart from it so that their names do not meet the window's own fields. It owns the
+// connection objects (Connections lists the same, in the Manager's order) and installs the hosts
+// and the connection registry for the main window's lifetime.
+class TMainWindowHosts : public TDeviceHost, public TSchedulerHost, public TConnectionManagerHost {
+public:
+    explicit TMainWindowHosts(TFormOrblink& main);
+    ~TMainWindowHosts() override;
+
+    // TDeviceHost
+    QMdiArea* DeviceArea() override;
+    bool LoggingRunning() const override;
+    void UpdateErrorSummary() override;
+    TDeviceTotals DeviceTotals() const override { return Totals; }
+
+    // TSchedulerHost
+    bool NoWindowRefresh() const override;
+    bool MultiwindowRefresh() const override;
+    QWidget* ActiveDeviceForm() const override;
+    QString StatusText(int panel) const override;
+    void SetStatusText(int panel, const QString& text) override;
+
+    // TConnectionManagerHost
+    void AddConnection(const QString& name) override;
+    TConnectionLink* FindConnection(const QString& name) override;
+    void RemoveConnection(const QString& name) override;
+    bool AnyConnectionRunning() const override;
+
+    // Detaches every device and frees every connection object.
+    void FreeConnections();
+
+private:
+    struct TOwnedConnection {
+        std::unique_ptr<TFormPModbus> Connection;
+        std::unique_ptr<TPModbusLink> Link;
+    };
+
+    TFormOrblink& Main;
+    TPModbusRegistry Registry;
+    TDeviceTotals Totals;
+    std::vector<TOwnedConnection> Owned;
+};
