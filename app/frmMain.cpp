@@ -1,5 +1,6 @@
 #include "frmMain.h"
 
+#include "LoggingRun.h"
 #include "Messages.h"
 #include "Prompts.h"
 #include "frmCalcConst.h"
@@ -93,6 +94,7 @@ void TFormOrblink::FormCreate()
 {
     CreateConnectionObjects();
     CreatePulseConstantCalculator();
+    LoggingRun = std::make_unique<TLoggingRun>(static_cast<TLoggingHost&>(*this));
 }
 
 TFormOrblink::~TFormOrblink()
@@ -100,6 +102,11 @@ TFormOrblink::~TFormOrblink()
     ActionUpdateTimer->stop();
     // The device windows go with the QWidget base, after this class is gone.
     disconnect(Mdi, nullptr, this, nullptr);
+    // Logging is stopped before the window goes (closing is refused while it runs, but a window
+    // torn down otherwise must still close its log files).
+    if (LoggingRun)
+        LoggingRun->StopDataLogging();
+    LoggingRun.reset();
     Hosts.reset();
     if (TMainWindowLink::Current() == this)
         TMainWindowLink::Install(nullptr);
@@ -221,7 +228,7 @@ void TFormOrblink::RestoreDevice(const TDeviceSettings& settings)
         device.LogFileName = settings.LogFileName;
         device.LogFilePath = settings.LogFilePath;
         // The factory creates nothing for a connection that no longer exists.
-        // The logging selection goes back to the file as it came until logging can write it itself.
+        // The X-series form keeps its logging selection to itself: it goes back to the file as it came.
         if (QWidget* form = CreateDeviceWindow(device))
             form->setProperty(RestoredMonItemsProperty, settings.MonItems);
         return;
@@ -295,6 +302,9 @@ QList<TDeviceSettings> TFormOrblink::RememberedDevicesForSave() const
             settings.MonEnabled = ref.LoggingEnabled();
             settings.MonItems = window->property(RestoredMonItemsProperty).toString();
             if (const TFormDeviceLogic* form = ref.LogicForm()) {
+                TDeviceTypeEntry type;
+                if (DeviceTypeOf(ref.TypeIndex(), type))
+                    settings.MonItems = MonItemsText(*form, type.Family);
                 settings.MonIntervalMin = form->LogInterval;
                 settings.MonUnitIsSec = form->LogIntervalInSeconds;
                 settings.LogFileDurationFlag = form->LogDurationLimited;
@@ -456,4 +466,61 @@ void TFormOrblink::PaintBackground()
     if (Image1.isNull() || Mdi->size().isEmpty())
         return;
     Mdi->setBackground(QBrush(Image1.scaled(Mdi->size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation)));
+}
+
+// ---- Data logging ----
+
+QList<TFormDeviceLogic*> TFormOrblink::DeviceForms() const
+{
+    // The MDI list runs front window first; the run wants the children in creation order.
+    QList<TFormDeviceLogic*> forms;
+    for (QMdiSubWindow* sub : Mdi->subWindowList(QMdiArea::CreationOrder))
+        if (TFormDeviceLogic* form = TDeviceFormRef::Of(sub->widget()).LogicForm())
+            forms.append(form);
+    return forms;
+}
+
+TLogOptions TFormOrblink::LogOptions() const
+{
+    TLogOptions options;
+    options.MonDataStartRow = Options.MonDataStartRow;
+    options.ExcelSheetMaxRow = ExcelSheetMaxRow();
+    options.InsertEmptyRow = Options.InsertEmptyRow;
+    options.AppendEOFLine = Options.AppendEOFLine;
+    // The templates sit in the same program folder as the configuration.
+    options.TemplateFolder = ExeFolder + QStringLiteral("TMPL/");
+    return options;
+}
+
+void TFormOrblink::LoggingStateChanged(bool running)
+{
+    LoggingRunning = running;
+    UpdateActions();
+}
+
+void TFormOrblink::UpdateErrorSummary()
+{
+    Hosts->UpdateErrorSummary();
+}
+
+void TFormOrblink::OperateStartMonitor()
+{
+    if (LoggingRun)
+        LoggingRun->OperateStartMonitor();
+}
+
+void TFormOrblink::OperateStopMonitor()
+{
+    if (!LoggingRun)
+        return;
+    if (Prompts::Message(PromptIcon::Confirm, QStringLiteral("Confirm"),
+            QStringLiteral("Are you sure you want to stop data logging?"), PromptButtons::YesNo)
+        == PromptAnswer::Yes)
+        LoggingRun->StopDataLogging();
+}
+
+void TFormOrblink::RecordReady(std::uintptr_t recordIndex, std::intptr_t form)
+{
+    if (LoggingRun)
+        LoggingRun->HandleRecordReady(recordIndex, form);
 }

@@ -2,6 +2,7 @@
 
 #include "Config.h"
 #include "InstanceRegistry.h"
+#include "LoggingHost.h"
 #include "MainWindowLink.h"
 
 #include <QHash>
@@ -25,6 +26,7 @@ class TFormCommPara;
 class TFormDeviceLogic;
 class TFormPModbus;
 class TFormPortManager;
+class TLoggingRun;
 class TMainWindowHosts;
 
 // Set when a close request is allowed (and while a connection object is added or removed): from
@@ -38,7 +40,7 @@ extern int MaxDeviceWindows;
 //
 // Connections, devices and data logging plug in through the virtual hooks below; until they do,
 // the connections and remembered devices read at start are written back as they were read.
-class TFormOrblink : public QMainWindow, public TMainWindowLink {
+class TFormOrblink : public QMainWindow, public TMainWindowLink, public TLoggingHost {
     Q_OBJECT
 public:
     // arguments: the command-line parameters (without the program name). The window claims an
@@ -58,6 +60,21 @@ public:
     int MaxSheetRows() const override { return SheetRowLimit; }
     int ExcelSheetMaxRow() const override;
     bool PasswordAlways() const override { return Options.PasswordAlways; }
+    bool OnlyLogTHD() const override { return Options.OnlyLogTHD; }
+
+    // TLoggingHost
+    QList<TFormDeviceLogic*> DeviceForms() const override;
+    bool StartedWithParameters() const override { return !Arguments.isEmpty(); }
+    TLogOptions LogOptions() const override;
+    bool AutoTime() const override { return Options.AutoTime; }
+    bool NoWindowRefresh() const override { return Options.NoWindowRefresh; }
+    void LoggingStateChanged(bool running) override;
+    // Recounts the device totals, rewrites LabelError when its text changes (red on failures) and
+    // refreshes the Device Manager's totals when it is shown.
+    void UpdateErrorSummary() override;
+
+    // The data logging run (created by FormCreate).
+    TLoggingRun* DataLogging() const { return LoggingRun.get(); }
 
     TConfigFile& Config() { return *ConfigFile; }
     QMdiArea* MdiArea() const { return Mdi; }
@@ -145,8 +162,8 @@ public:
     virtual void OperateStartComm();
     virtual bool AnyLoggingConnection() const;
     // Data logging plugs in here (start, stop, its settings dialog).
-    virtual void OperateStartMonitor() { }
-    virtual void OperateStopMonitor() { }
+    virtual void OperateStartMonitor();
+    virtual void OperateStopMonitor();
     virtual void SetMonitorPara();
     virtual bool StartMonitorEnabled() const { return !LoggingRunning && AnyLoggingConnection(); }
     virtual bool StopMonitorEnabled() const { return LoggingRunning; }
@@ -155,7 +172,7 @@ public:
 
 protected:
     // WM_USER+111: a device's logging record is complete.
-    virtual void RecordReady(std::uintptr_t /*recordIndex*/, std::intptr_t /*form*/) { }
+    virtual void RecordReady(std::uintptr_t recordIndex, std::intptr_t form);
 
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
@@ -203,6 +220,7 @@ private:
     QPixmap Image1; // the background behind the device windows
 
     std::unique_ptr<TMainWindowHosts> Hosts;
+    std::unique_ptr<TLoggingRun> LoggingRun;
     TFormCommPara* FormCommPara = nullptr;
     TFormPortManager* FormPortManager = nullptr;
     TFormCalcConst* FormCalcConst = nullptr;

@@ -1,5 +1,6 @@
 #include "frmMainHosts.h"
 
+#include "LoggingRun.h"
 #include "frmDeviceLogic.h"
 #include "frmDeviceManager.h"
 #include "frmMain.h"
@@ -89,6 +90,16 @@ bool TMainWindowHosts::LoggingRunning() const
 void TMainWindowHosts::UpdateErrorSummary()
 {
     Totals = CountDeviceTotals();
+    QLabel* label = Main.LabelError;
+    const QString text = ErrorSummaryText(Totals, Main.AnyConnectionRunning());
+    if (label && text != label->text()) {
+        label->setText(text);
+        QPalette palette = label->palette();
+        const QColor normal = label->parentWidget() ? label->parentWidget()->palette().color(QPalette::WindowText)
+                                                    : palette.color(QPalette::WindowText);
+        palette.setColor(QPalette::WindowText, ErrorSummaryAlarm(Totals) ? QColor(Qt::red) : normal);
+        label->setPalette(palette);
+    }
     if (TFormDeviceManager* manager = TFormDeviceManager::Shown())
         manager->RefreshDeviceTotals();
 }

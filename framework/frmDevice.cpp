@@ -225,6 +225,14 @@ void ApplyMonItems(TFormDeviceLogic& form, TDeviceFamilyId family, const QString
     }
 }
 
+QString MonItemsText(const TFormDeviceLogic& form, TDeviceFamilyId family)
+{
+    QStringList fields;
+    for (const TLogItem item : MonItemsFields(family))
+        fields.append(form.LogItems[item] ? QStringLiteral("1") : QStringLiteral("0"));
+    return fields.join(QLatin1Char(','));
+}
+
 // ---- Device forms of either kind ----
 
 TDeviceFormRef TDeviceFormRef::Of(QWidget* window)

@@ -48,6 +48,9 @@ QList<bool> ParseMonItemsText(const QString& text);
 // the Ombrel 850, the GroupFileFlags that follow them); missing trailing fields read as false, an
 // empty text changes nothing.
 void ApplyMonItems(TFormDeviceLogic& form, TDeviceFamilyId family, const QString& text);
+// The inverse of ApplyMonItems: the form's LogItems of the family's "MonItems" fields as "0"/"1"
+// joined by "," ("" for a family without fields).
+QString MonItemsText(const TFormDeviceLogic& form, TDeviceFamilyId family);
 
 // ---- Device forms of either kind ----
 

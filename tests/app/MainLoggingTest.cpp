@@ -1,0 +1,227 @@
+#include "IniFile.h"
+#include "LoggingRun.h"
+#include "MeterSim.h"
+#include "Prompts.h"
+#include "QuorvaKFamily.h"
+#include "QuorvaKProfile.h"
+#include "TestFamilyFixture.h"
+#include "TestUtil.h"
+#include "frmDevice.h"
+#include "frmMain.h"
+#include "glbMain.h"
+
+#include <QAction>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLabel>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+// The real main window in a temporary program folder with the shipped log templates, a Quorva K
+// family and a simulated Quorva K meter at unit 1 on a TCP connection "Net".
+class MainLoggingTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        Home = Dir.path() + QStringLiteral("/home/");
+        ASSERT_TRUE(QDir().mkpath(Home + "TMPL"));
+        ExeFolder = Home;
+        InstancePaths = QStringList(8);
+        Script.Unexpected = [](const QString& what) { ADD_FAILURE() << what.toStdString(); };
+        const QDir templates(QFileInfo(QStringLiteral(__FILE__)).absolutePath() + "/../../resources/TMPL");
+        const QStringList names = templates.entryList(QDir::Files);
+        ASSERT_FALSE(names.isEmpty());
+        for (const QString& name : names)
+            ASSERT_TRUE(QFile::copy(templates.filePath(name), Home + "TMPL/" + name));
+        Previous = RegisterQuorvaKFamily();
+        FillQuorvaKProfile(Sim, 1, QStringLiteral("K"));
+        ASSERT_TRUE(Sim.StartTcp());
+    }
+    void TearDown() override
+    {
+        Window.reset();
+        AppClosing = false;
+        RegisterDeviceFamily(dfQuorvaK, Previous);
+    }
+
+    // One logged Quorva K (real-time values, CSV, every 2 s) on the simulator.
+    void WriteIni()
+    {
+        QFile f(Home + QStringLiteral("Logrift.ini"));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write("[Comm]\r\nComCount=1\r\n[Port_0]\r\nName=Net\r\nType=1\r\nHost=127.0.0.1\r\nPort="
+            + QByteArray::number(Sim.TcpPort())
+            + "\r\nQueryInterval=20\r\n"
+              "[Monitoring]\r\nMonCount=1\r\n"
+              "[Meter_0]\r\nPortID=Net\r\nDevTypeIndex=8\r\nDevTypeName=Quorva K\r\nDevAddr=1\r\nDevMemo=Feeder\r\n"
+              "MonEnabled=1\r\nMonItems=1\r\nMonIntervalMin=2\r\nMonUnitIsSec=1\r\nLogFileFormat=1\r\n");
+    }
+    void Start(const QStringList& arguments = {})
+    {
+        Window = std::make_unique<TFormOrblink>(TInstanceRegistry(Dir.path() + QStringLiteral("/config")), arguments);
+        Window->FormCreate();
+        Window->show();
+        Window->UpdateActions();
+    }
+    QAction* Act(const char* name) const { return Window->Action(QString::fromLatin1(name)); }
+
+    // The CSV log files written so far, each with its lines.
+    QList<QStringList> CsvFiles() const
+    {
+        QList<QStringList> files;
+        const QDir folder(Home + "MonData");
+        for (const QString& name : folder.entryList({ "*.csv" }, QDir::Files)) {
+            QFile file(folder.filePath(name));
+            if (file.open(QIODevice::ReadOnly))
+                files.append(QString::fromUtf8(file.readAll()).split("\r\n", Qt::SkipEmptyParts));
+        }
+        return files;
+    }
+    // A CSV file holds a record: a line after the header that is not the "EOF" mark.
+    bool HasCsvRecord() const
+    {
+        for (const QStringList& lines : CsvFiles())
+            for (int i = 1; i < lines.size(); ++i)
+                if (lines[i] != "EOF")
+                    return true;
+        return false;
+    }
+
+    QTemporaryDir Dir;
+    QString Home;
+    ScriptedPrompts Script;
+    MeterSim Sim;
+    TDeviceFamilyCreator Previous;
+    std::unique_ptr<TFormOrblink> Window;
+};
+
+TEST_F(MainLoggingTest, StartAndStopFromTheActionsWriteCsvRecords)
+{
+    WriteIni();
+    Start();
+    Window->TimerShowDialog()->stop();
+    Script.OnDialog([](QDialog& dialog) { EXPECT_TRUE(QTest::qWaitFor([&] { return !dialog.isVisible(); }, 10000)); });
+    Act("OperateStartComm")->trigger();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Window->AnyConnectionPolling(); }, 10000));
+    Window->UpdateActions();
+    ASSERT_TRUE(Act("OperateStartMonitor")->isEnabled());
+    EXPECT_FALSE(Act("OperateStopMonitor")->isEnabled());
+
+    // Without parameters the start asks; No leaves logging off.
+    Script.ClearAsked();
+    Script.Answer(PromptAnswer::No);
+    Act("OperateStartMonitor")->trigger();
+    ASSERT_EQ(Script.Asked().size(), 1);
+    EXPECT_FALSE(Window->LoggingRunning);
+    Script.Answer(PromptAnswer::Yes);
+    Act("OperateStartMonitor")->trigger();
+    ASSERT_TRUE(Window->LoggingRunning);
+    EXPECT_FALSE(Act("OperateStartMonitor")->isEnabled());
+    EXPECT_TRUE(Act("OperateStopMonitor")->isEnabled());
+
+    // The record-ready messages reach the run through the window: records land in the CSV file.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return HasCsvRecord(); }, 30000));
+    auto* label = Window->findChild<QLabel*>("LabelError");
+    ASSERT_TRUE(label);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return label->text().startsWith("Com Failure= "); }, 10000))
+        << label->text().toStdString();
+
+    // Closing is refused while logging runs.
+    Script.Answer(PromptAnswer::Ok);
+    EXPECT_FALSE(Window->close());
+    EXPECT_EQ(Script.Asked().last().Text, "Please stop data logging before quitting the application.");
+
+    // Stop asks; No keeps logging, Yes stops it.
+    Script.Answer(PromptAnswer::No);
+    Act("OperateStopMonitor")->trigger();
+    EXPECT_EQ(Script.Asked().last().Caption, "Confirm");
+    EXPECT_EQ(Script.Asked().last().Text, "Are you sure you want to stop data logging?");
+    EXPECT_TRUE(Window->LoggingRunning);
+    Script.Answer(PromptAnswer::Yes);
+    Act("OperateStopMonitor")->trigger();
+    EXPECT_FALSE(Window->LoggingRunning);
+    EXPECT_FALSE(Window->DataLogging()->LoggingRunning());
+    EXPECT_TRUE(Act("OperateStartMonitor")->isEnabled());
+    EXPECT_FALSE(Act("OperateStopMonitor")->isEnabled());
+    Window->OperateStopComm();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !Window->AnyConnectionRunning(); }, 10000));
+}
+
+TEST_F(MainLoggingTest, StartedWithLConnectsThenLogsWithoutAQuestion)
+{
+    WriteIni();
+    // The connection test window may show on connecting; it is not a question.
+    Script.OnDialog([](QDialog& dialog) { EXPECT_TRUE(QTest::qWaitFor([&] { return !dialog.isVisible(); }, 10000)); });
+    Start({ "/L" });
+    QTimer* timer = Window->TimerShowDialog();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return timer->interval() == 2000; }, 5000));
+    // The 2 s and 30 s waits are run at once.
+    timer->stop();
+    Window->TimerShowDialogTimer();
+    ASSERT_TRUE(Window->AnyConnectionRunning());
+    ASSERT_EQ(timer->interval(), 30000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Window->AnyConnectionPolling(); }, 10000));
+    timer->stop();
+    Window->TimerShowDialogTimer();
+    ASSERT_TRUE(Window->LoggingRunning);
+    for (const AskedQuestion& asked : Script.Asked())
+        EXPECT_NE(asked.Caption, "Confirm") << asked.Text.toStdString();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return HasCsvRecord(); }, 30000));
+    // Window teardown stops the run and closes its files.
+    Window.reset();
+    AppClosing = false;
+}
+
+// The logging selection of a device goes back to the file as the device now has it, also for a
+// device that was added (or changed) while the program ran.
+TEST_F(MainLoggingTest, MonItemsRoundTripAndAreSavedFromTheForm)
+{
+    struct Case {
+        TDeviceFamilyId Family;
+        QString Text;
+    };
+    for (const Case& c : { Case { dfQuorvaK, "1,0,1,0,0,0,0,0,1,1" }, Case { dfQuorvaP, "0,1,0,0,1,0,0,1,1" },
+             Case { dfQuorva, "1,1,0,0,1" }, Case { dfFerix600, "0,1" }, Case { dfOmbrel850, "1,0,0,1,1,0,1,1" } }) {
+        SCOPED_TRACE(c.Text.toStdString());
+        auto form = MakeDevice(1, false);
+        ApplyMonItems(*form, c.Family, c.Text);
+        EXPECT_EQ(MonItemsText(*form, c.Family), c.Text);
+    }
+    // Short text: missing fields read as false and come back as "0".
+    auto form = MakeDevice(1, false);
+    ApplyMonItems(*form, dfFerix600, "1");
+    EXPECT_EQ(MonItemsText(*form, dfFerix600), "1,0");
+
+    WriteIni();
+    Start();
+    Window->TimerShowDialog()->stop();
+    TNewDevice added;
+    added.ConnectionName = "Net";
+    added.TypeIndex = 8;
+    added.TypeName = "Quorva K";
+    added.Address = 2;
+    added.Memo = "Added";
+    auto* device = dynamic_cast<TFormDeviceLogic*>(CreateDeviceWindow(added));
+    ASSERT_TRUE(device);
+    device->LoggingEnabled = true;
+    device->LogItems[liThd] = true;
+    device->LogItems[liEnergy] = true;
+    Script.Answer(PromptAnswer::Yes);
+    ASSERT_TRUE(Window->close());
+    IniFile saved(Home + QStringLiteral("Logrift.ini"));
+    ASSERT_EQ(saved.ReadInteger("Monitoring", "MonCount", -1), 2);
+    QStringList items;
+    for (const char* section : { "Meter_0", "Meter_1" })
+        items << saved.ReadString(section, "DevMemo", "") + "=" + saved.ReadString(section, "MonItems", "");
+    items.sort();
+    EXPECT_EQ(items, QStringList({ "Added=0,0,1,0,1,0,0,0,0,0", "Feeder=1,0,0,0,0,0,0,0,0,0" }));
+}
+
+} // namespace
