@@ -133,6 +133,17 @@ TEST_F(MainLoggingTest, StartAndStopFromTheActionsWriteCsvRecords)
     EXPECT_TRUE(QTest::qWaitFor([&] { return label->text().startsWith("Com Failure= "); }, 10000))
         << label->text().toStdString();
 
+    // Without failures the label keeps the status bar's colour; failures turn it red.
+    const QColor normal = label->parentWidget()->palette().color(QPalette::WindowText);
+    if (label->text() == "Com Failure= 0, Log Failure= 0") {
+        EXPECT_EQ(label->palette().color(QPalette::WindowText), normal);
+    }
+    for (TFormDeviceLogic* form : Window->DeviceForms())
+        form->LostCountLastRecord = 1;
+    Window->UpdateErrorSummary();
+    EXPECT_NE(label->text(), "Com Failure= 0, Log Failure= 0");
+    EXPECT_EQ(label->palette().color(QPalette::WindowText), QColor(Qt::red));
+
     // Closing is refused while logging runs.
     Script.Answer(PromptAnswer::Ok);
     EXPECT_FALSE(Window->close());
