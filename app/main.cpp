@@ -1,4 +1,5 @@
 #include "ProgramStart.h"
+#include "QuorvaKFamily.h"
 #include "frmMain.h"
 
 #include <QApplication>
@@ -8,6 +9,8 @@ int main(int argc, char* argv[])
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Logrift"));
     QApplication::setOrganizationName(QStringLiteral("Strandmere"));
+    // The meter families built into the program.
+    RegisterQuorvaKFamily();
 
     std::unique_ptr<TFormOrblink> main = StartProgram(QApplication::arguments().mid(1));
     if (!main)

@@ -20,6 +20,7 @@ constexpr unsigned WM_RECORD_READY = WM_USER + 111;
 //   MaxSheetRows()            the program-wide maximum row count of log sheets
 //   ExcelSheetMaxRow()        the configured [Monitoring] "ExcelSheetMaxRow" (default 64800)
 //   PasswordAlways()          the option [Comm] "PasswordAlways" (default on)
+//   OnlyLogTHD()              the option [Monitoring] "OnlyLogTHD" (default off)
 class TMainWindowLink {
 public:
     virtual ~TMainWindowLink() = default;
@@ -31,6 +32,8 @@ public:
     virtual int ExcelSheetMaxRow() const = 0;
     // [Comm] "PasswordAlways": ask the device password before every write, not once per connection run.
     virtual bool PasswordAlways() const { return true; }
+    // [Monitoring] "OnlyLogTHD": harmonics (THD) logs only the totals, without the spectrum reads.
+    virtual bool OnlyLogTHD() const { return false; }
 
     // The main window in use, or nullptr (no main window: nothing is posted or refreshed).
     static TMainWindowLink* Current();

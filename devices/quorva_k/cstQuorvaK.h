@@ -34,4 +34,59 @@ inline constexpr const char* BidiEnergyTexts[13]
 inline constexpr const char* ModuleSOETexts[7]
     = { "None", "QEM-IOA1", "QEM-IOB1", "QEM-IOC1", "QEM-IOA2", "QEM-IOB2", "QEM-IOC2" };
 
+// ---- Device window ----
+
+// Tree node texts: the same text is used wherever a node is built, compared or deleted.
+namespace Node {
+inline constexpr const char* RealTimeMetering = "Real-Time Metering";
+inline constexpr const char* HighSpeedMetering = "High-Speed Metering";
+inline constexpr const char* Energy = "Energy";
+inline constexpr const char* RealTime = "Real-Time";
+inline constexpr const char* CurrentMonthTou = "Current Month TOU";
+inline constexpr const char* PriorMonthTou = "Prior Month TOU";
+inline constexpr const char* BiDirectional = "Bi-directional";
+inline constexpr const char* Harmonics = "Harmonics";
+inline constexpr const char* Thd = "THD";
+inline constexpr const char* VoltageSpectrum = "Voltage Spectrum";
+inline constexpr const char* CurrentSpectrum = "Current Spectrum";
+inline constexpr const char* AmplitudeAndAngle = "Amplitude and Angle";
+inline constexpr const char* SequenceComponent = "Sequence Component";
+inline constexpr const char* PhaseAngles = "Phase Angles";
+inline constexpr const char* IOModules1 = "I/O Modules *1";
+inline constexpr const char* IOModules2 = "I/O Modules *2";
+inline constexpr const char* WirelessTemperature = "Wireless Temperature";
+inline constexpr const char* MaxAndMin = "Max and Min";
+inline constexpr const char* SoeLog = "SOE Log";
+inline constexpr const char* AlarmLog = "Alarm Log";
+inline constexpr const char* WaveformLog = "Waveform Log";
+inline constexpr const char* EventLog = "Event Log";
+inline constexpr const char* DataLog = "Data Log";
+inline constexpr const char* DataLog4 = "Data Log 4";
+inline constexpr const char* SystemStatus = "System Status";
+inline constexpr const char* DeviceInformation = "Device Information";
+inline constexpr const char* PowerMeter = "Power Meter";
+inline constexpr const char* General = "General";
+inline constexpr const char* Alarm = "Alarm";
+inline constexpr const char* Waveform = "Waveform";
+inline constexpr const char* NetModule = "Net Module";
+inline constexpr const char* NetModule2 = "Net Module 2";
+inline constexpr const char* BacnetModule = "BACnet Module";
+inline constexpr const char* CustomRead = "Custom Read";
+inline constexpr const char* DataLog1 = "Data Log 1";
+inline constexpr const char* DataLog2 = "Data Log 2";
+inline constexpr const char* DataLog3 = "Data Log 3";
+inline constexpr const char* Tou = "TOU";
+inline constexpr const char* TenYearsHoliday = "Ten Years Holiday";
+inline constexpr const char* PulseInput = "Pulse Input";
+inline constexpr const char* AnalogInput = "Analog Input";
+} // namespace Node
+
+inline constexpr const char* ConfirmCaption = "Confirm";
+inline constexpr const char* PromptCaption = "Prompt";
+inline constexpr const char* OverLimitText = "Parameters are over limit. Writing failed.";
+inline constexpr const char* DataLogBeingReadText
+    = "The data log is being read. Please stop reading first if you want to go to other page!";
+inline constexpr const char* ResetDemandQuestion = "Are you sure you want to reset demand registers?";
+inline constexpr const char* ResetDemandWrite = "01,10,10,0F,00,01,02,00,01";
+
 } // namespace cstQuorvaK

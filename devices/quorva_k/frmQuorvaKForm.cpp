@@ -149,7 +149,7 @@ void TFormQuorvaKForm::CoilStatusReceived(std::uint16_t startAddr, const QList<b
 
 void TFormQuorvaKForm::InputStatusReceived(std::uint16_t startAddr, const QList<bool>& values)
 {
-    // The DI states of a monitoring cycle are taken here once the monitoring reads are built.
+    Guarded([&] { StoreQuorvaKDiStates(*this, values); });
     Guarded([&] { TFormDeviceLogic::InputStatusReceived(startAddr, values); });
 }
 

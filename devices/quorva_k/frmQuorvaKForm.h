@@ -3,6 +3,7 @@
 #include "QuorvaKFields.h"
 #include "frmDeviceLogic.h"
 #include "glbQuorvaKDecode.h"
+#include "glbQuorvaKMonitoring.h"
 #include "glbQuorvaKReads.h"
 
 // The logic form of one second-generation meter (Quorva K, KD, KT, KV, KZ): what to read for the
@@ -27,6 +28,9 @@ public:
     void InputStatusReceived(std::uint16_t startAddr, const QList<bool>& values) override;
     void RegistersReceived(std::uint16_t startAddr, const QList<std::uint16_t>& values) override;
     void WriteAcknowledged(std::uint16_t startAddr, std::uint16_t dataCount) override;
+    // Logging reads of one monitoring cycle (frmQuorvaKMonitoring.cpp).
+    bool StartMonitoringCycle() override;
+    int MonitoringCommandCount() override;
 
     // The meter answers the Net Module's MAC read at address 254.
     bool AcceptsRegistersFrom254() const override { return true; }
@@ -35,6 +39,12 @@ public:
     int PageOnShow() const;
     TQuorvaKPollState PollState() const;
     bool OnNetworkConnection() const;
+    TQuorvaKMonitoringInputs MonitoringInputs() const;
+
+    // Parts of the two-reply groups received in the open cycle.
+    TQuorvaKMonitoringParts MonitoringPartFlags;
+    // Registers 42A0-42A8 in 0.1 degree: entry n (1-9) at index n - 1.
+    std::array<std::int32_t, 9> PhaseAngles {};
 
 private:
     void ApplyReply(const TQuorvaKReply& reply);

@@ -1,6 +1,7 @@
 #include "glbQuorvaKDecode.h"
 
 #include "cstQuorvaK.h"
+#include "glbQuorvaKMonitoring.h"
 #include "glbQuorvaKReads.h"
 
 #include <bit>
@@ -408,20 +409,20 @@ std::span<const TQuorvaKReplyRow> QuorvaKReplyTable()
         { 0x1502, 117, 0, nullptr, "data log 4 item set" },
         { 0x15B2, 8, 0, nullptr, "data log 4 sizes and schedule" },
         { 0x1680, 6, 0, DecodeQuorvaKBidiEnergy, "bi-directional energy settings" },
-        { 0x4000, 72, 0, nullptr, "monitoring: real-time metering and demand powers" },
-        { 0x4048, 18, 0, nullptr, "monitoring: energy totals" },
-        { 0x405A, 8, 0, nullptr, "monitoring: THD" },
-        { 0x4062, 102, 0, nullptr, "monitoring: voltage harmonics 2-31" },
-        { 0x40C8, 99, 0, nullptr, "monitoring: current harmonics 2-31" },
-        { 0x42A0, 9, 0, nullptr, "phase angles" },
-        { 0x4349, 56, 0, nullptr, "monitoring: DI counters" },
-        { 0x4381, 24, 0, nullptr, "monitoring: analog inputs" },
-        { 0x4500, 96, 0, nullptr, "monitoring: voltage harmonics 32-63" },
-        { 0x4560, 96, 0, nullptr, "monitoring: current harmonics 32-63" },
-        { 0x4600, 6, 0, nullptr, "monitoring: demand currents" },
-        { 0x4620, 30, 0, nullptr, "monitoring: energy per phase" },
+        { 0x4000, 72, 0, DecodeQuorvaKMonRealTime, "monitoring: real-time metering and demand powers" },
+        { 0x4048, 18, 0, DecodeQuorvaKMonEnergyTotals, "monitoring: energy totals" },
+        { 0x405A, 8, 0, DecodeQuorvaKMonThd, "monitoring: THD" },
+        { 0x4062, 102, 0, DecodeQuorvaKMonVoltageHarmonics, "monitoring: voltage harmonics 2-31" },
+        { 0x40C8, 99, 0, DecodeQuorvaKMonCurrentHarmonics, "monitoring: current harmonics 2-31" },
+        { 0x42A0, 9, 0, DecodeQuorvaKPhaseAngles, "phase angles" },
+        { 0x4349, 56, 0, DecodeQuorvaKMonCounters, "monitoring: DI counters" },
+        { 0x4381, 24, 0, DecodeQuorvaKMonAnalogInputs, "monitoring: analog inputs" },
+        { 0x4500, 96, 0, DecodeQuorvaKMonVoltageHarmonics32, "monitoring: voltage harmonics 32-63" },
+        { 0x4560, 96, 0, DecodeQuorvaKMonCurrentHarmonics32, "monitoring: current harmonics 32-63" },
+        { 0x4600, 6, 0, DecodeQuorvaKMonDemandCurrents, "monitoring: demand currents" },
+        { 0x4620, 30, 0, DecodeQuorvaKMonEnergyPhases, "monitoring: energy per phase" },
         { 0x6B00, 33, 0, nullptr, "custom read list" },
-        { 0x7200, 52, 0, nullptr, "monitoring: current-month TOU energy" },
+        { 0x7200, 52, 0, DecodeQuorvaKMonTouEnergy, "monitoring: current-month TOU energy" },
         { 0x7700, 24, 0, nullptr, "daylight saving time" },
         { 0x7800, 15, 0, nullptr, "TOU basic parameters" },
         { 0x7820, 36, 0, nullptr, "TOU seasons" },

@@ -2,6 +2,8 @@
 
 #include "SmModbusRequest.h"
 
+#include <algorithm>
+
 QList<int> QuorvaKFormFixture::ModelChanges;
 
 namespace {
@@ -71,8 +73,12 @@ QString QuorvaKFormFixture::Exchange()
     Sent += request;
     QByteArray bytes;
     EXPECT_TRUE(HexTextToBytes(request, pvOldFormat, bytes)) << request.toStdString();
-    const std::optional<QByteArray> answer = Sim.Serve(bytes, false, 0);
-    if (!answer || answer->size() < 3) {
+    QVector<SimFault> faults;
+    const std::optional<QByteArray> answer = Sim.Serve(bytes, false, 0, &faults);
+    const bool dropped = std::any_of(faults.begin(), faults.end(), [](const SimFault& f) {
+        return f.Kind == SimFault::NoReply || f.Kind == SimFault::CloseSocket;
+    });
+    if (!answer || answer->size() < 3 || dropped) {
         Form->CountResponseError(true);
         Form->ReplyFinished();
         return request;

@@ -1,0 +1,363 @@
+#include "frmCommPara.h"
+
+#include "Prompts.h"
+#include "cstMain.h"
+#include "glbMain.h"
+
+#include <QApplication>
+#include <QButtonGroup>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStyle>
+#include <QToolButton>
+
+namespace {
+
+constexpr int PortCount = 128;
+const QStringList BaudRates = { "600", "1200", "2400", "4800", "9600", "19200", "38400", "57600", "115200" };
+const QStringList Parities = { "None 1", "None 2", "Odd", "Even" };
+// Characters that a connection name may not hold; typing one is refused with a beep.
+const QString RefusedNameChars = QStringLiteral("\"()*+,/:;<=>?[\\]|");
+
+QString Text(const char* text)
+{
+    return QCoreApplication::translate("cstMain", text);
+}
+
+int ReadInt(const QString& text, bool& ok)
+{
+    return text.trimmed().toInt(&ok);
+}
+
+QLabel* NewLabel(const QString& text, QWidget* parent, const char* name = nullptr)
+{
+    auto* label = new QLabel(text, parent);
+    if (name)
+        label->setObjectName(QLatin1String(name));
+    return label;
+}
+
+} // namespace
+
+TFormCommPara::TFormCommPara(bool onlyIdlePort, const TPortPathMap& portPaths, QWidget* parent)
+    : QDialog(parent)
+    , OnlyIdlePort(onlyIdlePort)
+    , Paths(portPaths)
+{
+    setObjectName(QStringLiteral("FormCommPara"));
+    setWindowTitle(Text(cstMain::SConnectionSettings));
+
+    EditConnName = new QLineEdit(this);
+    EditConnName->setObjectName(QStringLiteral("EditConnName"));
+    EditConnName->setMaxLength(40);
+    EditConnName->installEventFilter(this);
+    RadioSerial = new QRadioButton(tr("Serial Port"), this);
+    RadioSerial->setObjectName(QStringLiteral("RadioSerial"));
+    RadioNet = new QRadioButton(tr("Network"), this);
+    RadioNet->setObjectName(QStringLiteral("RadioNet"));
+    auto* typeGroup = new QButtonGroup(this);
+    typeGroup->addButton(RadioSerial);
+    typeGroup->addButton(RadioNet);
+    ComboPortName = new QComboBox(this);
+    ComboPortName->setObjectName(QStringLiteral("ComboPortName"));
+    LabelDevicePath = NewLabel({}, this, "LabelDevicePath");
+    ComboBaudrate = new QComboBox(this);
+    ComboBaudrate->setObjectName(QStringLiteral("ComboBaudrate"));
+    ComboBaudrate->addItems(BaudRates);
+    ComboParity = new QComboBox(this);
+    ComboParity->setObjectName(QStringLiteral("ComboParity"));
+    ComboParity->addItems(Parities);
+    EditHost = new QLineEdit(this);
+    EditHost->setObjectName(QStringLiteral("EditHost"));
+    EditHost->setMaxLength(32);
+    EditTcpPort = new QLineEdit(this);
+    EditTcpPort->setObjectName(QStringLiteral("EditTcpPort"));
+    EditTcpPort->setMaxLength(5);
+    EditTcpPort->setToolTip(tr("Default modbus port: 502"));
+    EditQueryInterval = new QLineEdit(this);
+    EditQueryInterval->setObjectName(QStringLiteral("EditQueryInterval"));
+    EditQueryInterval->setToolTip(tr("Range: 0~60000(Recommended: 200)"));
+    ImageHelp = new QToolButton(this);
+    ImageHelp->setObjectName(QStringLiteral("ImageHelp"));
+    ImageHelp->setIcon(style()->standardIcon(QStyle::SP_MessageBoxQuestion));
+    ImageHelp->setAutoRaise(true);
+    LabelNoteBaudrate
+        = NewLabel(tr("Note:  Baud Rate and Parity must match between meter\r\n and software. The default "
+                      "setting is as follows:\r\n 19200 + None 1 for new meter (with display).\r\n 9600 "
+                      "+ None 1 for new transducer (without display)."),
+            this, "LabelNoteBaudrate");
+    LabelNoteMbPort
+        = NewLabel(tr("Note:  Modbus Port must match between meter and software."), this, "LabelNoteMbPort");
+    ButtonOk = new QPushButton(tr("OK"), this);
+    ButtonOk->setObjectName(QStringLiteral("ButtonOk"));
+    ButtonOk->setDefault(true);
+    ButtonCancel = new QPushButton(tr("Cancel"), this);
+    ButtonCancel->setObjectName(QStringLiteral("ButtonCancel"));
+
+    auto* typeRow = new QHBoxLayout;
+    typeRow->addWidget(RadioSerial);
+    typeRow->addWidget(RadioNet);
+    typeRow->addStretch();
+    typeRow->addWidget(ImageHelp);
+    auto* intervalRow = new QHBoxLayout;
+    intervalRow->addWidget(EditQueryInterval);
+    intervalRow->addWidget(NewLabel(tr("ms"), this));
+    auto* grid = new QGridLayout;
+    int row = 0;
+    grid->addWidget(NewLabel(tr("Name:"), this), row, 0);
+    grid->addWidget(EditConnName, row++, 1);
+    grid->addWidget(NewLabel(tr("Type:"), this), row, 0);
+    grid->addLayout(typeRow, row++, 1);
+    QLabel* portLabel = NewLabel(tr("Com Port:"), this);
+    grid->addWidget(portLabel, row, 0);
+    grid->addWidget(ComboPortName, row++, 1);
+    grid->addWidget(LabelDevicePath, row++, 1);
+    QLabel* baudLabel = NewLabel(tr("Baud Rate:"), this);
+    grid->addWidget(baudLabel, row, 0);
+    grid->addWidget(ComboBaudrate, row++, 1);
+    QLabel* parityLabel = NewLabel(tr("Parity:"), this);
+    grid->addWidget(parityLabel, row, 0);
+    grid->addWidget(ComboParity, row++, 1);
+    QLabel* hostLabel = NewLabel(tr("IP Address:"), this);
+    grid->addWidget(hostLabel, row, 0);
+    grid->addWidget(EditHost, row++, 1);
+    QLabel* tcpPortLabel = NewLabel(tr("Modbus Port:"), this);
+    grid->addWidget(tcpPortLabel, row, 0);
+    grid->addWidget(EditTcpPort, row++, 1);
+    grid->addWidget(NewLabel(tr("Scan Interval:"), this), row, 0);
+    grid->addLayout(intervalRow, row++, 1);
+    grid->addWidget(LabelNoteBaudrate, row++, 0, 1, 2);
+    grid->addWidget(LabelNoteMbPort, row++, 0, 1, 2);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(ButtonOk);
+    buttons->addWidget(ButtonCancel);
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(grid);
+    layout->addLayout(buttons);
+
+    SerialWidgets = { portLabel, ComboPortName, LabelDevicePath, baudLabel, ComboBaudrate, parityLabel, ComboParity };
+    NetworkWidgets = { hostLabel, EditHost, tcpPortLabel, EditTcpPort };
+
+    ComboPortName->addItems(ListPorts(OnlyIdlePort, Paths));
+    SetDefaults();
+
+    connect(ComboPortName, &QComboBox::currentIndexChanged, this, [this] { PortChanged(); });
+    connect(EditHost, &QLineEdit::textChanged, this, [this] { HostChanged(); });
+    connect(RadioSerial, &QRadioButton::toggled, this, [this](bool on) {
+        if (on)
+            TypeChanged();
+    });
+    connect(RadioNet, &QRadioButton::toggled, this, [this](bool on) {
+        if (on)
+            TypeChanged();
+    });
+    connect(ImageHelp, &QToolButton::clicked, this, [this] { ImageHelpClick(); });
+    connect(ButtonOk, &QPushButton::clicked, this, [this] { ButtonOkClick(); });
+    connect(ButtonCancel, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+QStringList TFormCommPara::ListPorts(bool onlyIdle, const TPortPathMap& portPaths)
+{
+    QStringList ports;
+    for (int n = 1; n <= PortCount; ++n)
+        if (!onlyIdle || PortIsIdle(n, portPaths))
+            ports << QStringLiteral("COM%1").arg(n);
+    return ports;
+}
+
+bool TFormCommPara::PortIsIdle(int portNum, const TPortPathMap& portPaths)
+{
+    // Our serial port opens exclusively (lock file and TIOCEXCL): a port in use, or one that does not
+    // exist, fails here. It is closed again at once.
+    const QString path = TSmSerialPort::DevicePath(portNum, portPaths);
+    // Most numbers lead to no device at all; asking the serial layer about each costs far more.
+    if (!QFileInfo::exists(path))
+        return false;
+    TSmSerialPort port;
+    port.SetPortName(path);
+    const bool idle = port.StartComm();
+    port.StopComm();
+    return idle;
+}
+
+void TFormCommPara::SetDefaults()
+{
+    Loading = true;
+    const int com4 = ComboPortName->findText(QStringLiteral("COM4"));
+    ComboPortName->setCurrentIndex(com4 >= 0 ? com4 : (ComboPortName->count() > 0 ? 0 : -1));
+    ComboBaudrate->setCurrentIndex(BaudRates.indexOf("19200"));
+    ComboParity->setCurrentIndex(0);
+    EditHost->setText(QStringLiteral("127.0.0.1"));
+    EditTcpPort->setText(QStringLiteral("502"));
+    EditQueryInterval->setText(QStringLiteral("200"));
+    RadioSerial->setChecked(true);
+    EditConnName->setText(ComboPortName->currentText());
+    LastPortName = ComboPortName->currentText();
+    LastHostText = EditHost->text();
+    Loading = false;
+    ShowDevicePath();
+}
+
+void TFormCommPara::Prepare(bool isNew, const TConnectionSettings* start, const QStringList& otherNames,
+    bool connectionsRunning, bool loggingRunning)
+{
+    IsNew = isNew;
+    OtherNames = otherNames;
+    ConnectionsRunning = connectionsRunning;
+    setWindowTitle(Text(isNew ? cstMain::SNewConnection : cstMain::SConnectionSettings));
+    StartParity = start ? start->Parity : QString();
+
+    if (start) {
+        Loading = true;
+        if (start->Network) {
+            EditHost->setText(start->Host);
+            EditTcpPort->setText(QString::number(start->Port));
+            EditQueryInterval->setText(QString::number(start->QueryInterval));
+            RadioNet->setChecked(true);
+        } else {
+            const int port = ComboPortName->findText(QStringLiteral("COM%1").arg(start->PortNum));
+            ComboPortName->setCurrentIndex(port >= 0 ? port : (ComboPortName->count() > 0 ? 0 : -1));
+            const int baud = ComboBaudrate->findText(QString::number(start->Baudrate));
+            ComboBaudrate->setCurrentIndex(baud >= 0 ? baud : 0);
+            EditQueryInterval->setText(QString::number(start->QueryInterval));
+            ComboParity->setCurrentIndex(ComboParity->findText(start->Parity));
+            RadioSerial->setChecked(true);
+        }
+        EditConnName->setText(start->Name);
+        LastPortName = ComboPortName->currentText();
+        LastHostText = EditHost->text();
+        Loading = false;
+    }
+    ShowDevicePath();
+    UpdateControls();
+    (RadioNet->isChecked() ? RadioNet : RadioSerial)->setFocus();
+    EditQueryInterval->setEnabled(!loggingRunning);
+}
+
+void TFormCommPara::UpdateControls()
+{
+    const bool serial = RadioSerial->isChecked();
+    for (QWidget* widget : SerialWidgets)
+        widget->setVisible(serial);
+    for (QWidget* widget : NetworkWidgets)
+        widget->setVisible(!serial);
+    LabelNoteBaudrate->setVisible(serial);
+    LabelNoteMbPort->setVisible(!serial);
+    ImageHelp->setToolTip(Text(serial ? cstMain::SHelpComPort : cstMain::SHelpIpAddress));
+    ButtonOk->setEnabled(!serial || ComboPortName->count() > 0);
+
+    // While any connection runs only the scan interval can change.
+    const bool editable = !ConnectionsRunning;
+    for (QWidget* widget :
+        QList<QWidget*> { EditConnName, ComboPortName, ComboBaudrate, ComboParity, EditHost, EditTcpPort })
+        widget->setEnabled(editable);
+    RadioSerial->setEnabled(editable || serial);
+    RadioNet->setEnabled(editable || !serial);
+}
+
+void TFormCommPara::PortChanged()
+{
+    ShowDevicePath();
+    if (Loading)
+        return;
+    const QString port = ComboPortName->currentText();
+    if (EditConnName->text() == LastPortName)
+        EditConnName->setText(port);
+    LastPortName = port;
+}
+
+void TFormCommPara::HostChanged()
+{
+    if (Loading)
+        return;
+    const QString host = EditHost->text();
+    if (EditConnName->text() == LastHostText)
+        EditConnName->setText(host);
+    LastHostText = host;
+}
+
+void TFormCommPara::TypeChanged()
+{
+    if (Loading)
+        return;
+    if (RadioSerial->isChecked()) {
+        if (EditConnName->text() == LastHostText)
+            EditConnName->setText(ComboPortName->currentText());
+        LastPortName = ComboPortName->currentText();
+    } else {
+        if (EditConnName->text() == LastPortName)
+            EditConnName->setText(EditHost->text());
+        LastHostText = EditHost->text();
+    }
+    UpdateControls();
+}
+
+void TFormCommPara::ShowDevicePath()
+{
+    const QString port = ComboPortName->currentText();
+    LabelDevicePath->setText(port.isEmpty() ? QString() : TSmSerialPort::DevicePath(port.mid(3).toInt(), Paths));
+}
+
+void TFormCommPara::ImageHelpClick()
+{
+    if (RadioSerial->isChecked())
+        Prompts::Message(PromptIcon::Information, Text(cstMain::SHelpComPortCaption), Text(cstMain::SHelpComPort));
+    else
+        Prompts::Message(PromptIcon::Information, Text(cstMain::SHelpIpAddressCaption), Text(cstMain::SHelpIpAddress));
+}
+
+bool TFormCommPara::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == EditConnName && event->type() == QEvent::KeyPress) {
+        const QString typed = static_cast<QKeyEvent*>(event)->text();
+        if (typed.size() == 1 && RefusedNameChars.contains(typed)) {
+            QApplication::beep();
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void TFormCommPara::ButtonOkClick()
+{
+    const QString name = CleanConnectionName(EditConnName->text());
+    if (name.isEmpty()) {
+        Prompts::Message(PromptIcon::Information, Text(cstMain::SCaptionPrompt), Text(cstMain::SInvalidName));
+        EditConnName->setFocus();
+        return;
+    }
+    if (OtherNames.contains(name)) {
+        Prompts::Message(PromptIcon::Information, Text(cstMain::SCaptionPrompt), Text(cstMain::SNameInUse));
+        EditConnName->setFocus();
+        return;
+    }
+
+    TConnectionSettings settings;
+    settings.Name = name;
+    settings.Network = RadioNet->isChecked();
+    bool ok = false;
+    const int interval = ReadInt(EditQueryInterval->text(), ok);
+    settings.QueryInterval = ok ? std::clamp(interval, 0, 60000) : 200;
+    if (settings.Network) {
+        settings.Host = CleanHostText(EditHost->text());
+        const int port = ReadInt(EditTcpPort->text(), ok);
+        settings.Port = ok && port >= 0 ? port : 502;
+        // A network entry keeps the parity text a former serial setting left; a new one has none.
+        settings.Parity = IsNew ? QString() : StartParity;
+    } else {
+        settings.PortNum = ComboPortName->currentText().mid(3).toInt();
+        settings.Baudrate = ComboBaudrate->currentText().toInt();
+        settings.Parity = ComboParity->currentText();
+    }
+    Result = settings;
+    accept();
+}

@@ -1,0 +1,70 @@
+#pragma once
+
+#include "Config.h"
+#include "ConnectionManagerHost.h"
+#include "SmSerialPort.h"
+
+#include <QDialog>
+#include <QList>
+
+class QPushButton;
+class QTreeWidget;
+class QTreeWidgetItem;
+class TFormCommPara;
+
+// The Connection Manager: the list of connections in the order of the configuration file and of
+// Connections, and the operations that create, set, test and delete the connection objects.
+// The list is the source of truth for the configuration file (ConnectionSettingsList).
+class TFormPortManager : public QDialog {
+    Q_OBJECT
+public:
+    // Columns of ListViewPorts: the caption and sub-items 0..5.
+    enum { ColName, ColType, ColStatus, ColPortHost, ColBaudPort, ColInterval, ColParity, ColumnCount };
+    static constexpr int MaxConnections = MaxConfigConnections;
+
+    TFormPortManager(TConnectionManagerHost& host, TFormCommPara& commPara, QWidget* parent = nullptr);
+
+    // Creation: one entry per connection read from the configuration (at most 128), the first selected.
+    // The connection objects are made by CreateConnection, entry by entry.
+    void LoadConnections(const QList<TConnectionSettings>& connections);
+    QList<TConnectionSettings> ConnectionSettingsList() const;
+
+    int EntryCount() const;
+    TConnectionSettings EntrySettings(int index) const;
+    QString EntryName(int index) const;
+    QString EntryStatus(int index) const;
+    int SelectedIndex() const;
+    void SelectEntry(int index);
+
+    void CreateConnection(int index);
+    void ApplyConnectionSettings(int index, const QString& oldName);
+    void TestConnection(int index);
+    void DeleteConnection(int index);
+    void UpdateConnectionButtons();
+
+    // "New...", "Edit" and "Delete"; also run by the main window's start-up wizard and actions.
+    // True when the dialog closed with OK (or the entry was deleted).
+    bool ButtonNewClick();
+    bool ButtonEditClick();
+    bool ButtonDeleteClick();
+
+    TFormCommPara& CommPara() { return Para; }
+
+    QTreeWidget* ListViewPorts;
+    QPushButton* ButtonNew;
+    QPushButton* ButtonDelete;
+    QPushButton* ButtonEdit;
+    QPushButton* ButtonClose;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    QTreeWidgetItem* Entry(int index) const;
+    void WriteEntry(QTreeWidgetItem* item, const TConnectionSettings& settings);
+    void SetStatus(int index, const QString& status);
+    QStringList NamesExcept(int index) const;
+
+    TConnectionManagerHost& Host;
+    TFormCommPara& Para;
+};

@@ -1,0 +1,489 @@
+#include "frmQuorvaK.h"
+
+#include "Prompts.h"
+#include "cstQuorvaK.h"
+#include "frmQK_Base.h"
+#include "frmQK_BaseFast.h"
+#include "frmQuorvaKForm.h"
+#include "frmQuorvaKPage.h"
+#include "glbQuorvaKReads.h"
+
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QSignalBlocker>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
+
+#include <memory>
+#include <stdexcept>
+
+using namespace cstQuorvaK;
+
+namespace {
+
+constexpr auto R = TQuorvaKTree::Readings;
+constexpr auto S = TQuorvaKTree::Settings;
+
+template <class Page> TFrameQuorvaKPage* Make(TFormQuorvaK& owner)
+{
+    return new Page(owner);
+}
+
+// Pages whose frame is not built yet show an empty page (Create nullptr).
+const TQuorvaKPageRow PageTable[] = {
+    { 0, R, Node::RealTimeMetering, "", &Make<TFrameQK_Base> },
+    { 39, R, Node::HighSpeedMetering, "", &Make<TFrameQK_BaseFast> },
+    { 1, R, Node::RealTime, Node::Energy, nullptr },
+    { 2, R, Node::CurrentMonthTou, Node::Energy, nullptr },
+    { 3, R, Node::PriorMonthTou, Node::Energy, nullptr },
+    { 38, R, Node::BiDirectional, Node::Energy, nullptr },
+    { 4, R, Node::Thd, Node::Harmonics, nullptr },
+    { 5, R, Node::VoltageSpectrum, Node::Harmonics, nullptr },
+    { 6, R, Node::CurrentSpectrum, Node::Harmonics, nullptr },
+    { 37, R, Node::AmplitudeAndAngle, Node::Harmonics, nullptr },
+    { 7, R, Node::SequenceComponent, "", nullptr },
+    { 8, R, Node::PhaseAngles, "", nullptr },
+    { 9, R, Node::IOModules1, "", nullptr },
+    { 10, R, Node::IOModules2, "", nullptr },
+    { 40, R, Node::WirelessTemperature, "", nullptr },
+    { 11, R, Node::MaxAndMin, "", nullptr },
+    { 12, R, Node::SoeLog, "", nullptr },
+    { 13, R, Node::AlarmLog, "", nullptr },
+    { 30, R, Node::WaveformLog, "", nullptr },
+    { 31, R, Node::EventLog, "", nullptr },
+    { 14, R, Node::DataLog, "", nullptr },
+    { 36, R, Node::DataLog4, "", nullptr },
+    { 15, R, Node::SystemStatus, "", nullptr },
+    { 16, R, Node::DeviceInformation, "", nullptr },
+    { 17, S, Node::General, Node::PowerMeter, nullptr },
+    { 18, S, Node::IOModules1, Node::PowerMeter, nullptr },
+    { 19, S, Node::IOModules2, Node::PowerMeter, nullptr },
+    { 20, S, Node::Alarm, Node::PowerMeter, nullptr },
+    { 32, S, Node::Waveform, Node::PowerMeter, nullptr },
+    { 21, S, Node::NetModule, Node::PowerMeter, nullptr },
+    { 22, S, Node::NetModule2, Node::PowerMeter, nullptr },
+    { 33, S, Node::BacnetModule, Node::PowerMeter, nullptr },
+    { 34, S, Node::CustomRead, Node::PowerMeter, nullptr },
+    { 23, S, Node::DataLog1, Node::PowerMeter, nullptr },
+    { 24, S, Node::DataLog2, Node::PowerMeter, nullptr },
+    { 25, S, Node::DataLog3, Node::PowerMeter, nullptr },
+    { 35, S, Node::DataLog4, Node::PowerMeter, nullptr },
+    { 26, S, Node::Tou, Node::PowerMeter, nullptr },
+    { 27, S, Node::TenYearsHoliday, Node::PowerMeter, nullptr },
+    { 28, S, Node::PulseInput, "", nullptr },
+    { 29, S, Node::AnalogInput, "", nullptr },
+};
+
+// The trees as built, before the model's pages are removed: a node and its children.
+struct TTreeNode {
+    const char* Text;
+    std::initializer_list<const char*> Children;
+};
+
+const TTreeNode ReadingsTree[] = {
+    { Node::RealTimeMetering, {} },
+    { Node::HighSpeedMetering, {} },
+    { Node::Energy, { Node::RealTime, Node::CurrentMonthTou, Node::PriorMonthTou, Node::BiDirectional } },
+    { Node::Harmonics, { Node::Thd, Node::VoltageSpectrum, Node::CurrentSpectrum, Node::AmplitudeAndAngle } },
+    { Node::SequenceComponent, {} },
+    { Node::PhaseAngles, {} },
+    { Node::IOModules1, {} },
+    { Node::IOModules2, {} },
+    { Node::WirelessTemperature, {} },
+    { Node::MaxAndMin, {} },
+    { Node::SoeLog, {} },
+    { Node::AlarmLog, {} },
+    { Node::WaveformLog, {} },
+    { Node::EventLog, {} },
+    { Node::DataLog, {} },
+    { Node::DataLog4, {} },
+    { Node::SystemStatus, {} },
+    { Node::DeviceInformation, {} },
+};
+
+const TTreeNode SettingsTree[] = {
+    { Node::PowerMeter,
+        { Node::General, Node::IOModules1, Node::IOModules2, Node::Alarm, Node::Waveform, Node::NetModule,
+            Node::NetModule2, Node::BacnetModule, Node::CustomRead, Node::DataLog1, Node::DataLog2, Node::DataLog3,
+            Node::DataLog4, Node::Tou, Node::TenYearsHoliday } },
+    { Node::PulseInput, {} },
+    { Node::AnalogInput, {} },
+};
+
+// Nodes each model does not offer, removed in containing mode ("Data Log" also takes "Data Log 4").
+struct TModelPruning {
+    std::initializer_list<const char*> Readings;
+    std::initializer_list<const char*> Settings;
+};
+
+const TModelPruning ModelPruning[] = {
+    { { Node::CurrentMonthTou, Node::PriorMonthTou, Node::WaveformLog, Node::EventLog, Node::DataLog, Node::DataLog4 },
+        { Node::Waveform, Node::DataLog1, Node::DataLog2, Node::DataLog3, Node::DataLog4, Node::Tou,
+            Node::TenYearsHoliday } },
+    { { Node::CurrentMonthTou, Node::PriorMonthTou, Node::WaveformLog, Node::EventLog },
+        { Node::Waveform, Node::Tou, Node::TenYearsHoliday } },
+    { { Node::WaveformLog, Node::EventLog }, { Node::Waveform } },
+    { { Node::CurrentMonthTou, Node::PriorMonthTou }, { Node::Tou, Node::TenYearsHoliday } },
+};
+
+// Where a node that the firmware offers goes back in.
+enum class TPlace {
+    None,
+    After, // before the node that follows the anchor top to bottom, as its sibling
+    LastChild, // after the last node under the anchor's parent
+};
+
+struct TFirmwareNode {
+    TQuorvaKTree Tree;
+    const char* Text;
+    const char* Threshold;
+    const char* (*Anchor)(int model);
+    TPlace (*Place)(int model);
+};
+
+const TFirmwareNode FirmwareNodes[] = {
+    { R, Node::HighSpeedMetering, "A.01", [](int) { return Node::RealTimeMetering; },
+        [](int) { return TPlace::After; } },
+    { R, Node::BiDirectional, "A.01", [](int m) { return m == 2 || m == 4 ? Node::PriorMonthTou : Node::RealTime; },
+        [](int) { return TPlace::LastChild; } },
+    { R, Node::AmplitudeAndAngle, "A.01", [](int) { return Node::CurrentSpectrum; },
+        [](int) { return TPlace::LastChild; } },
+    { R, Node::WirelessTemperature, "A.01", [](int) { return Node::IOModules2; }, [](int) { return TPlace::After; } },
+    { R, Node::DataLog4, "A.01", [](int) { return Node::DataLog; }, [](int) { return TPlace::After; } },
+    { S, Node::NetModule2, "2.01", [](int) { return Node::NetModule; },
+        [](int m) { return m >= 1 && m <= 4 ? TPlace::After : TPlace::LastChild; } },
+    { S, Node::BacnetModule, "3.01", [](int) { return Node::NetModule2; },
+        [](int m) { return m >= 1 && m <= 4 ? TPlace::After : TPlace::LastChild; } },
+    { S, Node::CustomRead, "3.53", [](int) { return Node::BacnetModule; },
+        [](int m) { return m >= 1 && m <= 4 ? TPlace::After : TPlace::LastChild; } },
+    { S, Node::DataLog4, "A.01", [](int) { return Node::DataLog3; },
+        [](int m) {
+            if (m == 2 || m == 4)
+                return TPlace::After;
+            return m == 1 || m == 3 ? TPlace::LastChild : TPlace::None;
+        } },
+};
+
+QTreeWidgetItem* FindNode(QTreeWidget* tree, const QString& text)
+{
+    for (QTreeWidgetItemIterator it(tree); *it; ++it)
+        if ((*it)->text(0) == text)
+            return *it;
+    return nullptr;
+}
+
+void BuildTree(QTreeWidget* tree, std::span<const TTreeNode> nodes)
+{
+    for (const TTreeNode& node : nodes) {
+        auto* item = new QTreeWidgetItem(tree, { QString::fromLatin1(node.Text) });
+        for (const char* child : node.Children)
+            new QTreeWidgetItem(item, { QString::fromLatin1(child) });
+    }
+}
+
+void InsertNode(QTreeWidget* tree, QTreeWidgetItem* anchor, TPlace place, const QString& text)
+{
+    auto item = std::make_unique<QTreeWidgetItem>(QStringList { text });
+    if (place == TPlace::After) {
+        QTreeWidgetItemIterator it(anchor);
+        QTreeWidgetItem* next = *++it;
+        if (!next)
+            tree->addTopLevelItem(item.release());
+        else if (QTreeWidgetItem* parent = next->parent())
+            parent->insertChild(parent->indexOfChild(next), item.release());
+        else
+            tree->insertTopLevelItem(tree->indexOfTopLevelItem(next), item.release());
+    } else if (place == TPlace::LastChild) {
+        if (QTreeWidgetItem* parent = anchor->parent())
+            parent->addChild(item.release());
+        else
+            tree->addTopLevelItem(item.release());
+    }
+}
+
+// The window's own reply cases; the page on show gets every reply after `Before` and before `After`.
+struct TWindowCase {
+    std::uint16_t Start;
+    int Count;
+    void (TFormQuorvaK::*Before)();
+    void (TFormQuorvaK::*After)();
+};
+
+} // namespace
+
+std::span<const TQuorvaKPageRow> QuorvaKPageTable()
+{
+    return PageTable;
+}
+
+TFormQuorvaK::TFormQuorvaK(TFormDeviceLogic& owner)
+    : TFormDeviceUI(owner)
+    , Family(dynamic_cast<TFormQuorvaKForm*>(&owner))
+{
+    // Only the logic form of this family can own this window.
+    if (!Family)
+        throw std::invalid_argument("the Quorva K device window needs a Quorva K logic form");
+    setObjectName(QStringLiteral("FormQuorvaK"));
+    // The tab control has no "changing" event: its tab bar's clicks and keys are checked first.
+    PageControlIndex->tabBar()->installEventFilter(this);
+    PageControlIndex->installEventFilter(this);
+}
+
+TFormQuorvaK::~TFormQuorvaK() = default;
+
+TFormQuorvaKForm& TFormQuorvaK::QuorvaKForm() const
+{
+    return *Family;
+}
+
+TFrameQuorvaKPage* TFormQuorvaK::Page() const
+{
+    return qobject_cast<TFrameQuorvaKPage*>(PageFrame);
+}
+
+// ---- Trees ----
+
+void TFormQuorvaK::BuildPageTrees()
+{
+    TreeViewData->clear();
+    TreeViewSettings->clear();
+    BuildTree(TreeViewData, ReadingsTree);
+    BuildTree(TreeViewSettings, SettingsTree);
+    const int model = QuorvaKForm().ModelIndex;
+    if (model >= 0 && model < static_cast<int>(std::size(ModelPruning))) {
+        for (const char* text : ModelPruning[model].Readings)
+            DeleteTreeNodes(TreeViewData, QString::fromLatin1(text), false);
+        for (const char* text : ModelPruning[model].Settings)
+            DeleteTreeNodes(TreeViewSettings, QString::fromLatin1(text), false);
+    }
+    // A window rebuilt after the identification (another model, or the firmware now known) shows
+    // the firmware's pages from the start.
+    if (!QuorvaKForm().FirmwareVersion.isEmpty())
+        ApplyFirmwareToTrees();
+}
+
+void TFormQuorvaK::ApplyFirmwareToTrees()
+{
+    const QString firmware = QuorvaKForm().FirmwareVersion;
+    const int model = QuorvaKForm().ModelIndex;
+    for (const TFirmwareNode& row : FirmwareNodes) {
+        QTreeWidget* tree = row.Tree == R ? TreeViewData : TreeViewSettings;
+        const QString text = QString::fromLatin1(row.Text);
+        const bool offered = FirmwareFrom(firmware, row.Threshold);
+        QTreeWidgetItem* found = FindNode(tree, text);
+        if (found && !offered) {
+            QTreeWidgetItem* parent = found->parent();
+            std::unique_ptr<QTreeWidgetItem> gone(parent ? parent->takeChild(parent->indexOfChild(found))
+                                                         : tree->takeTopLevelItem(tree->indexOfTopLevelItem(found)));
+        } else if (!found && offered) {
+            if (QTreeWidgetItem* anchor = FindNode(tree, QString::fromLatin1(row.Anchor(model))))
+                InsertNode(tree, anchor, row.Place(model), text);
+        }
+    }
+}
+
+void TFormQuorvaK::SelectFirstPages()
+{
+    TFormDeviceUI::SelectFirstPages();
+    if (IsConnectionRunning())
+        QuorvaKForm().QueueIdentifyAndPageReads();
+}
+
+// ---- Pages ----
+
+QWidget* TFormQuorvaK::CreatePageFrame(int index)
+{
+    for (const TQuorvaKPageRow& row : PageTable)
+        if (row.PageIndex == index) {
+            if (row.Create)
+                return row.Create(*this);
+            auto* empty = new TFrameQuorvaKPage(*this);
+            empty->setObjectName(QStringLiteral("EmptyPage"));
+            return empty;
+        }
+    return nullptr;
+}
+
+void TFormQuorvaK::TreeViewDataChange(QTreeWidgetItem* node)
+{
+    if (!node)
+        return;
+    if (!PageChangeAllowed()) {
+        // Back to the node of the page on show, without showing it again.
+        const QSignalBlocker blocker(TreeViewData);
+        TreeViewData->setCurrentItem(FindNodeByPath(TreeViewData, LastDataPath));
+        return;
+    }
+    ShowNodePage(node, R);
+}
+
+void TFormQuorvaK::TreeViewSettingsChange(QTreeWidgetItem* node)
+{
+    if (node)
+        ShowNodePage(node, S);
+}
+
+void TFormQuorvaK::ShowNodePage(QTreeWidgetItem* node, TQuorvaKTree tree)
+{
+    const QString text = node->text(0);
+    const QString parent = node->parent() ? node->parent()->text(0) : QString();
+    for (const TQuorvaKPageRow& row : PageTable) {
+        if (row.Tree != tree || text != QLatin1String(row.Text))
+            continue;
+        if (*row.Parent && parent != QLatin1String(row.Parent))
+            continue;
+        ShowPage(row.PageIndex);
+        ShowPagePath(node);
+        if (tree == R)
+            LastDataPath = NodePath(node);
+        if (tree == R || !SelectingByProgram)
+            QuorvaKForm().QueuePageReads();
+        return;
+    }
+    // A group node keeps the page on show.
+}
+
+bool TFormQuorvaK::PageChangeAllowed()
+{
+    TFrameQuorvaKPage* page = Page();
+    if (!page || !page->IsReadingLog())
+        return true;
+    Prompts::Message(PromptIcon::Information, QString::fromLatin1(PromptCaption),
+        QString::fromLatin1(DataLogBeingReadText), PromptButtons::Ok);
+    return false;
+}
+
+void TFormQuorvaK::PageControlIndexChanging(bool& allowChange)
+{
+    allowChange = PageChangeAllowed();
+}
+
+bool TFormQuorvaK::eventFilter(QObject* watched, QEvent* event)
+{
+    QTabBar* bar = PageControlIndex->tabBar();
+    bool switching = false;
+    if (watched == bar && event->type() == QEvent::MouseButtonPress) {
+        const int tab = bar->tabAt(static_cast<QMouseEvent*>(event)->position().toPoint());
+        switching = tab >= 0 && tab != bar->currentIndex();
+    } else if (watched == bar && event->type() == QEvent::Wheel) {
+        switching = true;
+    } else if ((watched == bar || watched == PageControlIndex) && event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        const bool ctrl = key->modifiers() & Qt::ControlModifier;
+        switch (key->key()) {
+        case Qt::Key_Left:
+        case Qt::Key_Right:
+        case Qt::Key_Home:
+        case Qt::Key_End:
+            switching = watched == bar;
+            break;
+        case Qt::Key_Tab:
+        case Qt::Key_Backtab:
+        case Qt::Key_PageUp:
+        case Qt::Key_PageDown:
+            switching = ctrl;
+            break;
+        default:
+            break;
+        }
+    }
+    if (switching) {
+        bool allow = true;
+        PageControlIndexChanging(allow);
+        if (!allow)
+            return true;
+    }
+    return TFormDeviceUI::eventFilter(watched, event);
+}
+
+void TFormQuorvaK::PageFrameCreated()
+{
+    TFormDeviceUI::PageFrameCreated();
+    UpdateModuleDependents();
+    UpdateWiringDependentLabels();
+    if (TFrameQuorvaKPage* page = Page(); page && LogicForm().Connection)
+        page->ConnectionKnown(LogicForm().Connection->IsNetworkConnection());
+}
+
+void TFormQuorvaK::UpdatePageEnabling()
+{
+    if (TFrameQuorvaKPage* page = Page())
+        page->UpdatePageEnabling(IsConnectionRunning());
+}
+
+void TFormQuorvaK::UpdateModuleDependents()
+{
+    if (TFrameQuorvaKPage* page = Page())
+        page->UpdateModuleDependents();
+}
+
+void TFormQuorvaK::UpdateWiringDependentLabels()
+{
+    if (TFrameQuorvaKPage* page = Page())
+        page->UpdateWiringDependentLabels();
+}
+
+// ---- Replies ----
+
+void TFormQuorvaK::HandleExceptionReply(std::uint8_t funcCode, int exceptionCode)
+{
+    if (funcCode == 0x10 && exceptionCode == 4)
+        Prompts::Message(PromptIcon::Confirm, QString::fromLatin1(ConfirmCaption), QString::fromLatin1(OverLimitText),
+            PromptButtons::Ok);
+}
+
+void TFormQuorvaK::HandleCoilStatus(std::uint16_t, const QList<bool>& values)
+{
+    if (TFrameQuorvaKPage* page = Page())
+        page->ShowCoilStatus(values);
+}
+
+void TFormQuorvaK::HandleInputStatus(std::uint16_t, const QList<bool>& values)
+{
+    if (TFrameQuorvaKPage* page = Page())
+        page->ShowInputStatus(values);
+}
+
+void TFormQuorvaK::HandleRegisterReply(std::uint16_t startAddr, const QList<std::uint16_t>& values)
+{
+    // Transfers that go on whatever page is shown add their rows here.
+    static const TWindowCase rows[] = {
+        { 0xF000, 9, &TFormQuorvaK::ApplyFirmwareToTrees, &TFormQuorvaK::IdentificationReceived },
+        { 0x102E, 10, nullptr, &TFormQuorvaK::UpdateModuleDependents },
+        { 0x1000, 29, nullptr, &TFormQuorvaK::UpdateWiringDependentLabels },
+    };
+    const TWindowCase* own = nullptr;
+    for (const TWindowCase& row : rows)
+        if (row.Start == startAddr && values.size() == row.Count)
+            own = &row;
+    if (own && own->Before)
+        (this->*own->Before)();
+    // Taken after the window's step: a tree change may have shown another page.
+    if (TFrameQuorvaKPage* page = Page())
+        page->ShowRegisterReply(startAddr, values);
+    if (own && own->After)
+        (this->*own->After)();
+}
+
+void TFormQuorvaK::IdentificationReceived()
+{
+    if (TFrameQuorvaKPage* page = Page())
+        page->IdentificationReceived();
+    QuorvaKForm().ForwardPageFrameCreated();
+}
+
+void TFormQuorvaK::LoadSettingsToPage()
+{
+    TFormDeviceUI::LoadSettingsToPage();
+    if (TFrameQuorvaKPage* page = Page())
+        page->LoadSettings();
+}
+
+void TFormQuorvaK::StoreSettingsFromPage()
+{
+    TFormDeviceUI::StoreSettingsFromPage();
+    if (TFrameQuorvaKPage* page = Page())
+        page->StoreSettings();
+}

@@ -1,0 +1,84 @@
+#pragma once
+
+#include "frmDeviceUI.h"
+
+#include <span>
+
+class TFormQuorvaKForm;
+class TFrameQuorvaKPage;
+
+// Where a page's tree node lives.
+enum class TQuorvaKTree { Readings, Settings };
+
+// One row of the page index table: the node of a page, by tree, text and parent text (empty for a
+// root node), and how its frame is built (nullptr while the page is not built yet: the window
+// then shows an empty page).
+struct TQuorvaKPageRow {
+    int PageIndex;
+    TQuorvaKTree Tree;
+    const char* Text;
+    const char* Parent;
+    TFrameQuorvaKPage* (*Create)(class TFormQuorvaK& owner);
+};
+
+// The page index table, in the order a selected node is matched.
+std::span<const TQuorvaKPageRow> QuorvaKPageTable();
+
+// The device window of the second-generation meters (Quorva K, KD, KT, KV, KZ): the Readings and
+// Settings trees of the model and firmware, one page frame at a time, the pages' buttons enabled
+// while the connection polls, and every register reply shown on the page on show.
+//
+// Replies are dispatched in two steps: the window's own cases (identification, module presence,
+// voltage wiring, and transfers that go on whatever page is shown) from one table, then the page
+// on show, whose cases are its own (TFrameQuorvaKPage::ShowRegisterReply).
+class TFormQuorvaK : public TFormDeviceUI {
+    Q_OBJECT
+
+public:
+    // The owner must be a Quorva K logic form.
+    explicit TFormQuorvaK(TFormDeviceLogic& owner);
+    ~TFormQuorvaK() override;
+
+    TFormQuorvaKForm& QuorvaKForm() const;
+    // The page frame on show, when it is one of this window's.
+    TFrameQuorvaKPage* Page() const;
+
+    // Hooks, in slot order.
+    void BuildPageTrees() override;
+    void SelectFirstPages() override;
+    QWidget* CreatePageFrame(int index) override;
+    void PageFrameCreated() override;
+    void UpdatePageEnabling() override;
+    void HandleExceptionReply(std::uint8_t funcCode, int exceptionCode) override;
+    void HandleCoilStatus(std::uint16_t startAddr, const QList<bool>& values) override;
+    void HandleInputStatus(std::uint16_t startAddr, const QList<bool>& values) override;
+    void HandleRegisterReply(std::uint16_t startAddr, const QList<std::uint16_t>& values) override;
+    void LoadSettingsToPage() override;
+    void StoreSettingsFromPage() override;
+
+    void TreeViewDataChange(QTreeWidgetItem* node) override;
+    void TreeViewSettingsChange(QTreeWidgetItem* node) override;
+    // The page-change guard: false (after telling the user) while the page on show reads a log.
+    bool PageChangeAllowed();
+    // The same guard before the tab control shows the other tree.
+    void PageControlIndexChanging(bool& allowChange);
+
+    // Window routines run after a page is created and by the replies that change what they show.
+    void UpdateModuleDependents();
+    void UpdateWiringDependentLabels();
+
+    // Deletes or re-inserts the nodes that depend on the firmware text.
+    void ApplyFirmwareToTrees();
+    // The identification reply's steps for the page on show, then PageFrameCreated again.
+    void IdentificationReceived();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void ShowNodePage(QTreeWidgetItem* node, TQuorvaKTree tree);
+
+    TFormQuorvaKForm* Family;
+    // Path of the Readings node last shown, to go back to when a change is refused.
+    QString LastDataPath;
+};

@@ -1,0 +1,133 @@
+#include "frmQuorvaKPage.h"
+
+#include "frmQuorvaK.h"
+
+#include <QButtonGroup>
+#include <QFontDatabase>
+#include <QFrame>
+#include <QGridLayout>
+#include <QLabel>
+#include <QRadioButton>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr int PageWidth = 765;
+constexpr const char* CellCount = "qkCells";
+
+// The pages are drawn in Tahoma where the desktop has it, else in its own sans-serif face.
+QFont PageFont()
+{
+    QFont font = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
+    if (QFontDatabase::families().contains(QStringLiteral("Tahoma")))
+        font.setFamily(QStringLiteral("Tahoma"));
+    font.setPointSize(8);
+    return font;
+}
+
+} // namespace
+
+TFrameQuorvaKPage::TFrameQuorvaKPage(TFormQuorvaK& owner)
+    : QWidget(owner.PageHost)
+    , Owner(owner)
+{
+    setFont(PageFont());
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+}
+
+TFormQuorvaKForm& TFrameQuorvaKPage::Form() const
+{
+    return Owner.QuorvaKForm();
+}
+
+void TFrameQuorvaKPage::ShowRegisterReply(std::uint16_t, const QList<std::uint16_t>&) { }
+
+QFrame* TFrameQuorvaKPage::AddPanel(const QString& name)
+{
+    auto* panel = new QFrame(this);
+    panel->setObjectName(name);
+    panel->setFrameShape(QFrame::StyledPanel);
+    auto* grid = new QGridLayout(panel);
+    grid->setContentsMargins(8, 4, 8, 4);
+    grid->setHorizontalSpacing(12);
+    grid->setVerticalSpacing(2);
+    static_cast<QVBoxLayout*>(layout())->addWidget(panel, 0, Qt::AlignTop);
+    return panel;
+}
+
+QWidget* TFrameQuorvaKPage::AddWidthReference()
+{
+    // It only carries the width: outside the layout and never shown.
+    auto* reference = new QWidget(this);
+    reference->setObjectName(QStringLiteral("PanelButtom"));
+    reference->setGeometry(0, 0, PageWidth, 0);
+    reference->hide();
+    static_cast<QVBoxLayout*>(layout())->addStretch(1);
+    // No panel grows wider than the layout the page was designed for.
+    for (QFrame* panel : findChildren<QFrame*>(QString(), Qt::FindDirectChildrenOnly))
+        panel->setMaximumWidth(reference->width());
+    return reference;
+}
+
+QLabel* TFrameQuorvaKPage::AddValue(QFrame* panel, const QString& caption, const QString& name, int columns)
+{
+    auto* grid = static_cast<QGridLayout*>(panel->layout());
+    const int cell = panel->property(CellCount).toInt();
+    panel->setProperty(CellCount, cell + 1);
+    const int row = cell / columns;
+    const int col = (cell % columns) * 2;
+    auto* text = new QLabel(caption, panel);
+    auto* value = new QLabel(panel);
+    value->setObjectName(name);
+    value->setMinimumWidth(110);
+    MarkAsValue(value);
+    grid->addWidget(text, row, col);
+    grid->addWidget(value, row, col + 1);
+    return value;
+}
+
+void TFrameQuorvaKPage::MarkAsValue(QLabel* label)
+{
+    QPalette palette = label->palette();
+    for (QPalette::ColorGroup group : { QPalette::Active, QPalette::Inactive })
+        palette.setColor(group, QPalette::WindowText, QColor(0, 0, 255));
+    label->setPalette(palette);
+    label->clear();
+}
+
+// ---- TQKRadioGroup ----
+
+TQKRadioGroup::TQKRadioGroup(const QString& name, const QString& caption, const QStringList& items, QWidget* parent)
+    : QGroupBox(caption, parent)
+    , Buttons(new QButtonGroup(this))
+{
+    setObjectName(name);
+    auto* layout = new QVBoxLayout(this);
+    for (int k = 0; k < items.size(); ++k) {
+        auto* button = new QRadioButton(items[k], this);
+        Buttons->addButton(button, k);
+        layout->addWidget(button);
+    }
+    connect(Buttons, &QButtonGroup::idClicked, this, [this] { emit Clicked(); });
+}
+
+int TQKRadioGroup::ItemIndex() const
+{
+    return Buttons->checkedId();
+}
+
+void TQKRadioGroup::SetItemIndex(int index)
+{
+    if (index == ItemIndex())
+        return;
+    if (QAbstractButton* button = Buttons->button(index)) {
+        button->setChecked(true);
+    } else if (QAbstractButton* checked = Buttons->checkedButton()) {
+        Buttons->setExclusive(false);
+        checked->setChecked(false);
+        Buttons->setExclusive(true);
+    }
+    emit Clicked();
+}

@@ -1,0 +1,474 @@
+#include "glbQuorvaKMonitoring.h"
+
+#include "frmQuorvaKForm.h"
+#include "glbMain.h"
+#include "glbQuorvaKFormat.h"
+#include "glbQuorvaKReads.h"
+
+#include <cmath>
+#include <limits>
+
+namespace {
+
+constexpr double NotANumber = std::numeric_limits<double>::quiet_NaN();
+
+// The number a display text shows; NaN when it shows none.
+double Number(const QString& text)
+{
+    double value = 0;
+    return TryParseFloatWithUnit(text, value) ? value : NotANumber;
+}
+
+// Ratio and offset texts of the input columns; the program writes them from numbers.
+double ColumnNumber(const QString& text)
+{
+    bool ok = false;
+    const double value = text.trimmed().toDouble(&ok);
+    return ok ? value : Number(text);
+}
+
+TFormQuorvaKForm* LoggingForm(TQuorvaKReply& reply, TLogItem item)
+{
+    TFormQuorvaKForm* form = reply.Form;
+    return form && form->MonitoringCycleOpen && form->LogItems[item] ? form : nullptr;
+}
+
+void Mark(TFormDeviceLogic& form, TItemGroup group)
+{
+    form.CycleGroupReceived[static_cast<std::size_t>(group)] = true;
+}
+
+double Float(TQuorvaKReply& reply, const TQuorvaKFormatInputs& in, TQuorvaKFloatKind kind, bool primary, int register_)
+{
+    const int k = register_ - reply.StartRegister;
+    return Number(FormatQuorvaKFloat(in, kind, primary, reply.Word(k), reply.Word(k + 1)));
+}
+
+enum TEnergyKind { ekActive, ekReactive, ekApparent };
+
+double Energy(TQuorvaKReply& reply, const TQuorvaKFormatInputs& in, bool fine, TEnergyKind kind, int register_)
+{
+    const int k = register_ - reply.StartRegister;
+    const std::uint16_t hi = reply.Word(k);
+    const std::uint16_t lo = reply.Word(k + 1);
+    switch (kind) {
+    case ekActive:
+        return Number(fine ? FormatActiveEnergyFine(in, hi, lo) : FormatActiveEnergy(in, hi, lo));
+    case ekReactive:
+        return Number(fine ? FormatReactiveEnergyFine(in, hi, lo) : FormatReactiveEnergy(in, hi, lo));
+    case ekApparent:
+        break;
+    }
+    return Number(fine ? FormatApparentEnergyFine(hi, lo) : FormatApparentEnergy(hi, lo));
+}
+
+void CompleteDemand(TFormQuorvaKForm& form)
+{
+    if (form.MonitoringPartFlags.DemandPowersReceived && form.MonitoringPartFlags.DemandCurrentsReceived)
+        Mark(form, igDemand);
+}
+
+void CompleteEnergy(TFormQuorvaKForm& form)
+{
+    if (form.MonitoringPartFlags.EnergyTotalsReceived && form.MonitoringPartFlags.EnergyPhasesReceived)
+        Mark(form, igEnergy);
+}
+
+void CompleteCounter(TFormQuorvaKForm& form)
+{
+    if (form.MonitoringPartFlags.DiStatesReceived && form.MonitoringPartFlags.DiCountersReceived)
+        Mark(form, igCounter);
+}
+
+// Spectrum columns: the raw register in hundredths of a per cent.
+void Spectrum(TQuorvaKReply& reply, QList<double>& target, int slot, int word)
+{
+    if (slot < target.size())
+        target[slot] = reply.Word(word) / 100.0;
+}
+
+void Store(QList<double>& target, int slot, double value)
+{
+    if (slot >= 0 && slot < target.size())
+        target[slot] = value;
+}
+
+} // namespace
+
+bool QuorvaKSecondSpectrumBlock(const QString& firmware, int detectedModelIndex)
+{
+    return FirmwareFrom(firmware, "3.01") || detectedModelIndex != 0;
+}
+
+QStringList QuorvaKMonitoringReads(const TQuorvaKMonitoringInputs& in)
+{
+    const auto& items = in.LogItems;
+    const bool spectrum = items[liHarmonics] || (items[liThd] && !in.OnlyLogThd);
+    QStringList reads;
+    if (items[liRealTime] || items[liDemand])
+        reads += QStringLiteral("01,03,40,00,00,48");
+    if (items[liDemand] && FirmwareFrom(in.Firmware, "1.40"))
+        reads += QStringLiteral("01,03,46,00,00,06");
+    if (items[liEnergy] && FirmwareFrom(in.Firmware, "3.02"))
+        reads += QStringLiteral("01,03,46,20,00,1E");
+    if (items[liEnergy])
+        reads += QStringLiteral("01,03,40,48,00,12");
+    if (items[liTouEnergy] && (in.ModelIndex == 2 || in.ModelIndex == 4))
+        reads += QStringLiteral("01,03,72,00,00,34");
+    if (items[liCounter])
+        reads += QStringLiteral("01,02,00,00,00,1C");
+    if (items[liPulseInput] || items[liCounter])
+        reads += QStringLiteral("01,03,43,49,00,38");
+    if (items[liAnalogInput])
+        reads += QStringLiteral("01,03,43,81,00,18");
+    if (items[liThd])
+        reads += QStringLiteral("01,03,40,5A,00,08");
+    if (spectrum)
+        reads << QStringLiteral("01,03,40,62,00,66") << QStringLiteral("01,03,40,C8,00,63");
+    if (spectrum && items[liHarmonics32])
+        reads << QStringLiteral("01,03,45,00,00,60") << QStringLiteral("01,03,45,60,00,60");
+    if (items[liPhaseAngle])
+        reads += QStringLiteral("01,03,42,A0,00,09");
+    return reads;
+}
+
+void DecodeQuorvaKMonRealTime(TQuorvaKReply& reply)
+{
+    using K = TQuorvaKFloatKind;
+    TFormQuorvaKForm* form = reply.Form;
+    if (!form || !form->MonitoringCycleOpen)
+        return;
+    const TQuorvaKFormatInputs in = QuorvaKFormatInputs(*form, reply.Firmware);
+    const bool primary = form->PrimaryReadings;
+    if (form->LogItems[liRealTime]) {
+        struct Slot {
+            int Register;
+            K Kind;
+        };
+        static constexpr Slot Slots[32] = {
+            { 0x4002, K::Voltage },
+            { 0x4004, K::Voltage },
+            { 0x4006, K::Voltage },
+            { 0x4008, K::Voltage },
+            { 0x400A, K::Voltage },
+            { 0x400C, K::Voltage },
+            { 0x400E, K::Voltage },
+            { 0x4010, K::Voltage },
+            { 0x4012, K::Current },
+            { 0x4014, K::Current },
+            { 0x4016, K::Current },
+            { 0x4018, K::Current },
+            { 0x401C, K::ActivePower },
+            { 0x401E, K::ActivePower },
+            { 0x4020, K::ActivePower },
+            { 0x4022, K::ActivePower },
+            { 0x4024, K::ReactivePower },
+            { 0x4026, K::ReactivePower },
+            { 0x4028, K::ReactivePower },
+            { 0x402A, K::ReactivePower },
+            { 0x402C, K::ApparentPower },
+            { 0x402E, K::ApparentPower },
+            { 0x4030, K::ApparentPower },
+            { 0x4032, K::ApparentPower },
+            { 0x4034, K::PowerFactor },
+            { 0x4036, K::PowerFactor },
+            { 0x4038, K::PowerFactor },
+            { 0x403A, K::PowerFactor },
+            { 0x4000, K::Frequency },
+            { 0x401A, K::NeutralCurrent },
+            { 0x403C, K::Unbalance },
+            { 0x403E, K::Unbalance },
+        };
+        QList<double>& values = form->MonitoringValues.RealTime;
+        for (int s = 0; s < 32; ++s)
+            Store(values, s, Float(reply, in, Slots[s].Kind, primary, Slots[s].Register));
+        Mark(*form, igRealTime);
+    }
+    if (form->LogItems[liDemand]) {
+        QList<double>& values = form->MonitoringValues.Demand;
+        Store(values, 0, Float(reply, in, K::ActivePower, primary, 0x4042));
+        Store(values, 1, Float(reply, in, K::ReactivePower, primary, 0x4044));
+        Store(values, 2, Float(reply, in, K::ApparentPower, primary, 0x4046));
+        form->MonitoringPartFlags.DemandPowersReceived = true;
+        // Without a current demand block the powers complete the group.
+        if (!FirmwareFrom(reply.Firmware, "1.40"))
+            form->MonitoringPartFlags.DemandCurrentsReceived = true;
+        CompleteDemand(*form);
+    }
+}
+
+void DecodeQuorvaKMonDemandCurrents(TQuorvaKReply& reply)
+{
+    TFormQuorvaKForm* form = LoggingForm(reply, liDemand);
+    if (!form)
+        return;
+    const TQuorvaKFormatInputs in = QuorvaKFormatInputs(*form, reply.Firmware);
+    const QString& fw = reply.Firmware;
+    // These firmware versions report the current demand as secondary values whatever the flag says.
+    const bool alwaysScaled = !FirmwareFrom(fw, "3.18") || (FirmwareFrom(fw, "3.20") && !FirmwareFrom(fw, "3.36"));
+    const bool primary = !alwaysScaled && form->PrimaryReadings;
+    for (int k = 0; k < 3; ++k)
+        Store(form->MonitoringValues.Demand, 3 + k,
+            Float(reply, in, TQuorvaKFloatKind::Current, primary, 0x4600 + 2 * k));
+    form->MonitoringPartFlags.DemandCurrentsReceived = true;
+    CompleteDemand(*form);
+}
+
+void DecodeQuorvaKMonEnergyTotals(TQuorvaKReply& reply)
+{
+    TFormQuorvaKForm* form = LoggingForm(reply, liEnergy);
+    if (!form)
+        return;
+    const TQuorvaKFormatInputs in = QuorvaKFormatInputs(*form, reply.Firmware);
+    const bool fine = form->EnergyResolution == 1;
+    struct Slot {
+        int Register;
+        TEnergyKind Kind;
+    };
+    static constexpr Slot Slots[9] = {
+        { 0x4048, ekActive },
+        { 0x404A, ekActive },
+        { 0x404C, ekReactive },
+        { 0x404E, ekReactive },
+        { 0x4058, ekApparent },
+        { 0x4050, ekActive },
+        { 0x4052, ekActive },
+        { 0x4054, ekReactive },
+        { 0x4056, ekReactive },
+    };
+    for (int s = 0; s < 9; ++s)
+        Store(form->MonitoringValues.Energy, s, Energy(reply, in, fine, Slots[s].Kind, Slots[s].Register));
+    form->MonitoringPartFlags.EnergyTotalsReceived = true;
+    // Below 3.02 there is no per-phase block to wait for.
+    if (!FirmwareFrom(reply.Firmware, "3.02"))
+        form->MonitoringPartFlags.EnergyPhasesReceived = true;
+    CompleteEnergy(*form);
+}
+
+void DecodeQuorvaKMonEnergyPhases(TQuorvaKReply& reply)
+{
+    TFormQuorvaKForm* form = LoggingForm(reply, liEnergy);
+    if (!form)
+        return;
+    const TQuorvaKFormatInputs in = QuorvaKFormatInputs(*form, reply.Firmware);
+    const bool fine = form->EnergyResolution == 1;
+    // Slots 9-23 in groups of three phases: first register of phase A, step between phases, kind.
+    struct Run {
+        int Register;
+        int Step;
+        TEnergyKind Kind;
+    };
+    static constexpr Run Runs[5] = {
+        { 0x4620, 4, ekActive },
+        { 0x4622, 4, ekActive },
+        { 0x462C, 4, ekReactive },
+        { 0x462E, 4, ekReactive },
+        { 0x4638, 2, ekApparent },
+    };
+    for (int r = 0; r < 5; ++r)
+        for (int p = 0; p < 3; ++p)
+            Store(form->MonitoringValues.Energy, 9 + 3 * r + p,
+                Energy(reply, in, fine, Runs[r].Kind, Runs[r].Register + Runs[r].Step * p));
+    form->MonitoringPartFlags.EnergyPhasesReceived = true;
+    CompleteEnergy(*form);
+}
+
+void DecodeQuorvaKMonTouEnergy(TQuorvaKReply& reply)
+{
+    TFormQuorvaKForm* form = LoggingForm(reply, liTouEnergy);
+    if (!form)
+        return;
+    const TQuorvaKFormatInputs in = QuorvaKFormatInputs(*form, reply.Firmware);
+    const bool fine = form->EnergyResolution == 1;
+    static constexpr TEnergyKind Kinds[5] = { ekActive, ekActive, ekReactive, ekReactive, ekApparent };
+    for (int t = 0; t < 5; ++t)
+        for (int k = 0; k < 5; ++k)
+            Store(form->MonitoringValues.TouEnergy, 5 * t + k,
+                Energy(reply, in, fine, Kinds[k], 0x7200 + 10 * t + 2 * k));
+    Mark(*form, igTouEnergy);
+}
+
+void DecodeQuorvaKMonThd(TQuorvaKReply& reply)
+{
+    TFormQuorvaKForm* form = LoggingForm(reply, liThd);
+    if (!form)
+        return;
+    for (int s = 0; s < 8; ++s)
+        Store(form->MonitoringValues.Thd, s, Number(FormatPercentHundredths(reply.Word(s))));
+    Mark(*form, igThd);
+}
+
+void DecodeQuorvaKMonVoltageHarmonics(TQuorvaKReply& reply)
+{
+    TFormQuorvaKForm* form = reply.Form;
+    if (!form || !form->MonitoringCycleOpen)
+        return;
+    const bool spectrum = form->LogItems[liHarmonics];
+    const bool thd = form->LogItems[liThd];
+    QList<double>& thdValues = form->MonitoringValues.Thd;
+    for (int p = 0; p < 3; ++p) {
+        const int base = 34 * p;
+        if (spectrum)
+            for (int h = 0; h < 30; ++h)
+                Spectrum(reply, form->MonitoringValues.VoltageHarmonics, 30 * p + h, base + h);
+        if (thd) {
+            Store(thdValues, 8 + 4 * p, Number(FormatPercentHundredths(reply.Word(base + 0x1E))));
+            Store(thdValues, 9 + 4 * p, Number(FormatPercentHundredths(reply.Word(base + 0x1F))));
+            Store(thdValues, 10 + 4 * p, Number(FormatPercentHundredths(reply.Word(base + 0x21))));
+            Store(thdValues, 11 + 4 * p, Number(FormatThousandths(reply.Word(base + 0x20))));
+        }
+    }
+    if (spectrum)
+        Mark(*form, igVhs);
+}
+
+void DecodeQuorvaKMonCurrentHarmonics(TQuorvaKReply& reply)
+{
+    TFormQuorvaKForm* form = reply.Form;
+    if (!form || !form->MonitoringCycleOpen)
+        return;
+    const bool spectrum = form->LogItems[liHarmonics];
+    const bool thd = form->LogItems[liThd];
+    QList<double>& thdValues = form->MonitoringValues.Thd;
+    for (int p = 0; p < 3; ++p) {
+        const int base = 33 * p;
+        if (spectrum)
+            for (int h = 0; h < 30; ++h)
+                Spectrum(reply, form->MonitoringValues.CurrentHarmonics, 30 * p + h, base + h);
+        if (thd) {
+            Store(thdValues, 20 + 3 * p, Number(FormatPercentHundredths(reply.Word(base + 0x1E))));
+            Store(thdValues, 21 + 3 * p, Number(FormatPercentHundredths(reply.Word(base + 0x1F))));
+            Store(thdValues, 22 + 3 * p, Number(FormatTenths(reply.Word(base + 0x20))));
+        }
+    }
+    if (spectrum)
+        Mark(*form, igIhs);
+}
+
+void DecodeQuorvaKMonVoltageHarmonics32(TQuorvaKReply& reply)
+{
+    TFormQuorvaKForm* form = LoggingForm(reply, liHarmonics);
+    if (!form)
+        return;
+    for (int k = 0; k < 96; ++k)
+        Spectrum(reply, form->MonitoringValues.VoltageHarmonics32, k, k);
+    Mark(*form, igVhs32);
+}
+
+void DecodeQuorvaKMonCurrentHarmonics32(TQuorvaKReply& reply)
+{
+    TFormQuorvaKForm* form = LoggingForm(reply, liHarmonics);
+    if (!form)
+        return;
+    for (int k = 0; k < 96; ++k)
+        Spectrum(reply, form->MonitoringValues.CurrentHarmonics32, k, k);
+    Mark(*form, igIhs32);
+}
+
+void DecodeQuorvaKMonCounters(TQuorvaKReply& reply)
+{
+    TFormQuorvaKForm* form = reply.Form;
+    if (!form || !form->MonitoringCycleOpen)
+        return;
+    const auto counter = [&reply](int i) { return Number(FormatUInt32(reply.Word(2 * i), reply.Word(2 * i + 1))); };
+    if (form->LogItems[liCounter]) {
+        for (int i = 0; i < 28; ++i)
+            Store(form->MonitoringValues.DiCounters, i, counter(i));
+        form->MonitoringPartFlags.DiCountersReceived = true;
+        CompleteCounter(*form);
+    }
+    if (form->LogItems[liPulseInput]) {
+        const QList<TPulseInputColumn>& columns = form->PulseInputColumns;
+        for (int i = 0; i < 28 && i < columns.size(); ++i)
+            if (!columns[i].Name.isEmpty())
+                Store(form->MonitoringValues.PulseInput, i, counter(i) * ColumnNumber(columns[i].Ratio));
+        Mark(*form, igPulseInput);
+    }
+}
+
+void DecodeQuorvaKMonAnalogInputs(TQuorvaKReply& reply)
+{
+    TFormQuorvaKForm* form = LoggingForm(reply, liAnalogInput);
+    if (!form)
+        return;
+    const QList<TAnalogInputColumn>& columns = form->AnalogInputColumns;
+    for (int i = 0; i < 4; ++i) {
+        const double ratio = i < columns.size() ? ColumnNumber(columns[i].Ratio) : 1.0;
+        const double offset = i < columns.size() ? ColumnNumber(columns[i].Offset) : 0.0;
+        Store(form->MonitoringValues.AnalogInputs, i, reply.Word(4 + i) * ratio - offset);
+    }
+    Mark(*form, igAnalogInput);
+}
+
+void DecodeQuorvaKPhaseAngles(TQuorvaKReply& reply)
+{
+    TFormQuorvaKForm* form = reply.Form;
+    if (!form)
+        return;
+    // Kept for the phase angle page whether or not a cycle is open.
+    for (int n = 0; n < 9; ++n)
+        form->PhaseAngles[static_cast<std::size_t>(n)] = static_cast<std::int16_t>(reply.Word(n));
+    if (!form->MonitoringCycleOpen || !form->LogItems[liPhaseAngle])
+        return;
+    const auto angle = [form](int entry) {
+        return Number(FormatAngleTenths(form->PhaseAngles[static_cast<std::size_t>(entry - 1)]));
+    };
+    QList<double>& values = form->MonitoringValues.PhaseAngles;
+    Store(values, 0, 0.0);
+    if (!FirmwareFrom(reply.Firmware, "3.01") && form->LineToLineWiring) {
+        // Line-to-line wiring before 3.01: the angles against V AB.
+        Store(values, 1, angle(6));
+        Store(values, 2, 0.0);
+        Store(values, 3, angle(7));
+        Store(values, 4, angle(8));
+        Store(values, 5, angle(9));
+    } else {
+        for (int s = 1; s <= 5; ++s)
+            Store(values, s, angle(s));
+    }
+    Mark(*form, igPhaseAngle);
+}
+
+void StoreQuorvaKDiStates(TFormQuorvaKForm& form, const QList<bool>& states)
+{
+    if (!form.MonitoringCycleOpen || !form.LogItems[liCounter])
+        return;
+    QList<bool>& target = form.MonitoringValues.DiStates;
+    for (int i = 0; i < target.size() && i < states.size(); ++i)
+        target[i] = states[i];
+    form.MonitoringPartFlags.DiStatesReceived = true;
+    CompleteCounter(form);
+}
+
+TLogRecord MonitoringLogRecord(const TFormDeviceLogic& form)
+{
+    const TMonitoringValues& v = form.MonitoringValues;
+    const std::array<const QList<double>*, ItemGroupCount> arrays = {
+        &v.RealTime,
+        &v.Demand,
+        &v.Energy,
+        &v.TouEnergy,
+        &v.PulseInput,
+        &v.DiCounters,
+        &v.AnalogInputs,
+        &v.Thd,
+        &v.VoltageHarmonics,
+        &v.CurrentHarmonics,
+        &v.VoltageHarmonics32,
+        &v.CurrentHarmonics32,
+        &v.PhaseAngles,
+    };
+    TLogRecord record;
+    record.Time = form.NextRecordTime;
+    for (int g = 0; g < ItemGroupCount; ++g) {
+        TLogGroupValues& group = record.Groups[static_cast<std::size_t>(g)];
+        group.Received = form.CycleGroupReceived[static_cast<std::size_t>(g)];
+        const QList<double>& values = *arrays[static_cast<std::size_t>(g)];
+        // What is left from an earlier cycle must not pass for this one's values.
+        group.Values = group.Received ? values : QList<double>(values.size(), NotANumber);
+    }
+    TLogGroupValues& counter = record.Groups[igCounter];
+    counter.CounterFlags = v.DiCounterFlags;
+    counter.States = counter.Received ? v.DiStates : QList<bool>(v.DiStates.size(), false);
+    return record;
+}
