@@ -439,12 +439,6 @@ void TSmBaseThread::Join()
         Thread.join();
 }
 
-bool TSmReadThread::ShouldStop()
-{
-    std::lock_guard lock(Global.Lock);
-    return Global.ReaderStop;
-}
-
 void TSmReadThread::Execute()
 {
     std::unique_lock lock(Global.Lock);
@@ -501,12 +495,6 @@ void TSmReadThread::ReadData()
         return;
     Global.Connection->ReadFromStack(Global.ReadTimeout);
     Data.Data = Global.Connection->ExtractInputBuffer();
-}
-
-bool TSmWriteThread::ShouldStop()
-{
-    std::lock_guard lock(Global.Lock);
-    return Global.WriterStop;
 }
 
 void TSmWriteThread::Execute()

@@ -177,7 +177,6 @@ private:
 class TSmReadThread : public TSmBaseThread {
 public:
     using TSmBaseThread::TSmBaseThread;
-    bool ShouldStop(); // takes Global.Lock
 
 protected:
     void Execute() override;
@@ -189,7 +188,6 @@ protected:
 class TSmWriteThread : public TSmBaseThread {
 public:
     using TSmBaseThread::TSmBaseThread;
-    bool ShouldStop(); // takes Global.Lock
 
 protected:
     void Execute() override;

@@ -214,57 +214,46 @@ void TFormPModbus::RouteDone(bool delivered)
         ExchangeFailed = true;
 }
 
+bool TFormPModbus::RouteToCurrent(std::uint8_t Slave, bool AlsoFrom254)
+{
+    if (!CurrentDevice)
+        return false;
+    const bool ours = Slave == CurrentDevice->SlaveAddress()
+        || (AlsoFrom254 && Slave == 254 && CurrentDevice->AcceptsRegistersFrom254());
+    RouteDone(ours);
+    return ours;
+}
+
 void TFormPModbus::ModbusRtuF01Response(
     QObject*, std::uint8_t Slave, std::uint16_t StartAddr, const QVector<bool>& Values)
 {
-    if (!CurrentDevice)
-        return;
-    const bool ours = Slave == CurrentDevice->SlaveAddress();
-    RouteDone(ours);
-    if (ours)
+    if (RouteToCurrent(Slave))
         CurrentDevice->DeliverCoilStatus(StartAddr, Values);
 }
 
 void TFormPModbus::ModbusRtuF02Response(
     QObject*, std::uint8_t Slave, std::uint16_t StartAddr, const QVector<bool>& Values)
 {
-    if (!CurrentDevice)
-        return;
-    const bool ours = Slave == CurrentDevice->SlaveAddress();
-    RouteDone(ours);
-    if (ours)
+    if (RouteToCurrent(Slave))
         CurrentDevice->DeliverInputStatus(StartAddr, Values);
 }
 
 void TFormPModbus::ModbusRtuF03Response(
     QObject*, std::uint8_t Slave, std::uint16_t StartAddr, const QVector<std::uint16_t>& Values)
 {
-    if (!CurrentDevice)
-        return;
-    const bool ours
-        = Slave == CurrentDevice->SlaveAddress() || (Slave == 254 && CurrentDevice->AcceptsRegistersFrom254());
-    RouteDone(ours);
-    if (ours)
+    if (RouteToCurrent(Slave, true))
         CurrentDevice->DeliverRegisters(StartAddr, Values);
 }
 
 void TFormPModbus::ModbusRtuF10Response(QObject*, std::uint8_t Slave, std::uint16_t StartAddr, std::uint16_t DataCount)
 {
-    if (!CurrentDevice)
-        return;
-    const bool ours = Slave == CurrentDevice->SlaveAddress();
-    RouteDone(ours);
-    if (ours)
+    if (RouteToCurrent(Slave))
         CurrentDevice->DeliverWriteAck(StartAddr, DataCount);
 }
 
 void TFormPModbus::ModbusRtuFExResponse(QObject*, std::uint8_t Slave, std::uint8_t FuncCode, int AExceptionCode)
 {
-    if (!CurrentDevice)
-        return;
-    const bool ours = Slave == CurrentDevice->SlaveAddress();
-    RouteDone(ours);
-    if (ours)
+    if (RouteToCurrent(Slave))
         CurrentDevice->DeliverException(FuncCode, AExceptionCode);
 }
 
@@ -293,12 +282,8 @@ void TFormPModbus::ModbusRtuAfterResponse(QObject*)
         // A valid reply of a function without a slot of its own (04, 05, 06, 0F, vendor codes).
         const QByteArray& reply = IsNetwork ? ModbusTcp->Reply : ModbusRtu->Reply;
         const std::uint8_t kind = IsNetwork ? ModbusTcp->ErrorKind : ModbusRtu->ErrorKind;
-        if (kind == ekNone && reply.size() >= 2) {
-            const bool ours = static_cast<std::uint8_t>(reply.at(0)) == device->SlaveAddress();
-            RouteDone(ours);
-            if (ours)
-                device->DeliverOtherReply(static_cast<std::uint8_t>(reply.at(1)));
-        }
+        if (kind == ekNone && reply.size() >= 2 && RouteToCurrent(static_cast<std::uint8_t>(reply.at(0))))
+            device->DeliverOtherReply(static_cast<std::uint8_t>(reply.at(1)));
     }
     if (CurrentDevice != device) {
         UpdateErrorSummary();

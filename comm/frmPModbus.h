@@ -95,6 +95,9 @@ private:
     void ClearTrafficTexts();
     void UpdateErrorSummary();
     void RouteDone(bool delivered);
+    // Whether a reply from Slave belongs to the device served (counted as routed either way);
+    // AlsoFrom254: register replies of a device that answers from address 254 count as its own.
+    bool RouteToCurrent(std::uint8_t Slave, bool AlsoFrom254 = false);
 
     // Fairness: a device that keeps asking for the same priority request (a silent meter's
     // identification, a retry) sits out this many choices so that every other device gets a turn.

@@ -50,7 +50,7 @@ bool SameName(const QString& a, const QString& b)
     return a.compare(b, Qt::CaseInsensitive) == 0;
 }
 
-// Whole numbers as Delphi's StrToInt reads them.
+// A whole number with an optional sign, decimal or hexadecimal ("$" or "0x"), within 32 bits.
 std::optional<int> ParseInteger(const QString& text)
 {
     const QString t = text.trimmed();
@@ -81,7 +81,7 @@ std::optional<int> ParseInteger(const QString& text)
             return std::nullopt;
     }
     if (base == 16)
-        value = static_cast<qint32>(static_cast<quint32>(value)); // a bit pattern, as Delphi reads it
+        value = static_cast<qint32>(static_cast<quint32>(value)); // a 32-bit pattern: "$FFFFFFFF" is -1
     if (negative)
         value = -value;
     if (value < INT32_MIN || value > INT32_MAX)

@@ -2,19 +2,12 @@
 // and the old vendor functions. Both masters share this code.
 
 #include "SmModbusEvents.h"
+#include "ModbusEventLogFixture.h"
 #include "TestUtil.h"
 
 #include <gtest/gtest.h>
 
 namespace {
-
-QString Words(const QVector<std::uint16_t>& words)
-{
-    QStringList parts;
-    for (auto w : words)
-        parts << QStringLiteral("%1").arg(w, 4, 16, QLatin1Char('0')).toUpper();
-    return parts.join(' ');
-}
 
 QString SubResps(const QVector<TFileSubResp>& subs)
 {
@@ -25,7 +18,7 @@ QString SubResps(const QVector<TFileSubResp>& subs)
                      .arg(s.FileNumber)
                      .arg(s.RecordNumber)
                      .arg(s.RecordLength)
-                     .arg(Words(s.RecordData));
+                     .arg(ModbusWords(s.RecordData));
     return parts.join(' ');
 }
 
@@ -60,11 +53,11 @@ TEST(ModbusReplyDecoding, FileRecordsAndVendorFunctions)
         events << QStringLiteral("F28 %1 %2 %3").arg(s).arg(a).arg(QString::fromLatin1(v));
     };
     e.OnF83Response = [&](QObject*, std::uint8_t s, std::uint16_t a, const QVector<std::uint16_t>& v) {
-        events << QStringLiteral("F83 %1 %2 %3").arg(s).arg(a).arg(Words(v));
+        events << QStringLiteral("F83 %1 %2 %3").arg(s).arg(a).arg(ModbusWords(v));
     };
     e.OnFC3Response
         = [&](QObject*, std::uint8_t s, std::uint16_t st, std::uint16_t len, const QVector<std::uint16_t>& v) {
-              events << QStringLiteral("FC3 %1 %2 %3 %4").arg(s).arg(st).arg(len).arg(Words(v));
+              events << QStringLiteral("FC3 %1 %2 %3 %4").arg(s).arg(st).arg(len).arg(ModbusWords(v));
           };
     e.OnFC4Response
         = [&](QObject*, std::uint8_t s, std::uint16_t st) { events << QStringLiteral("FC4 %1 %2").arg(s).arg(st); };

@@ -1,6 +1,7 @@
 // The serial master against the meter simulator on a pseudo-terminal.
 
 #include "MeterSim.h"
+#include "ModbusEventLogFixture.h"
 #include "SmModbus.h"
 #include "TestUtil.h"
 
@@ -38,37 +39,7 @@ protected:
         Master->QueryTimeout = 300;
         Master->OnQueryData
             = [this](QObject*, QString& text) { text = Commands.isEmpty() ? QString() : Commands.takeFirst(); };
-        Master->OnResponseError = [this](QObject*) { Events << QStringLiteral("error %1").arg(Master->ErrorKind); };
-        Master->OnF01Response = [this](QObject*, std::uint8_t s, std::uint16_t a, const QVector<bool>& v) {
-            Events << QStringLiteral("F01 %1 %2 %3").arg(s).arg(a).arg(Bits(v));
-        };
-        Master->OnF02Response = [this](QObject*, std::uint8_t s, std::uint16_t a, const QVector<bool>& v) {
-            Events << QStringLiteral("F02 %1 %2 %3").arg(s).arg(a).arg(Bits(v));
-        };
-        Master->OnF03Response = [this](QObject*, std::uint8_t s, std::uint16_t a, const QVector<std::uint16_t>& v) {
-            Events << QStringLiteral("F03 %1 %2 %3").arg(s).arg(a).arg(Words(v));
-        };
-        Master->OnF04Response = [this](QObject*, std::uint8_t s, std::uint16_t a, const QVector<std::uint16_t>& v) {
-            Events << QStringLiteral("F04 %1 %2 %3").arg(s).arg(a).arg(Words(v));
-        };
-        auto single = [this](const char* name) {
-            return [this, name](QObject*, std::uint8_t s, std::uint16_t a, std::uint16_t v) {
-                Events << QStringLiteral("%1 %2 %3 %4").arg(QLatin1String(name)).arg(s).arg(a).arg(v, 0, 16);
-            };
-        };
-        Master->OnF05Response = single("F05");
-        Master->OnF06Response = single("F06");
-        Master->OnF0FResponse = single("F0F");
-        Master->OnF10Response = single("F10");
-        Master->OnF6AResponse = single("F6A");
-        Master->OnFB0Response = single("FB0");
-        Master->OnFExResponse = [this](QObject*, std::uint8_t s, std::uint8_t f, int code) {
-            Events << QStringLiteral("FEx %1 %2 %3").arg(s).arg(f).arg(code);
-        };
-        Master->OnAfterResponse = [this](QObject*) {
-            Events << QStringLiteral("after");
-            ++Exchanges;
-        };
+        LogModbusEvents(*Master, Master->ErrorKind, Events, [this] { ++Exchanges; });
         Master->OnQueryFinish = [this](QObject*) { ++Finished; };
         ASSERT_TRUE(Master->Open()) << Master->OpenError().toStdString();
     }
@@ -77,21 +48,6 @@ protected:
     {
         Master.reset();
         Sim.StopRtu();
-    }
-
-    static QString Bits(const QVector<bool>& bits)
-    {
-        QString s;
-        for (bool b : bits)
-            s += b ? '1' : '0';
-        return s;
-    }
-    static QString Words(const QVector<std::uint16_t>& words)
-    {
-        QStringList parts;
-        for (auto w : words)
-            parts << QStringLiteral("%1").arg(w, 4, 16, QLatin1Char('0')).toUpper();
-        return parts.join(' ');
     }
 
     // One single query; returns its events.

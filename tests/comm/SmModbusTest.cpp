@@ -1,4 +1,5 @@
 #include "SmModbus.h"
+#include "ModbusEventLogFixture.h"
 #include "PtyPeerFixture.h"
 #include "TestUtil.h"
 
@@ -16,22 +17,6 @@ constexpr int kPort = 7;
 QByteArray Frame(const char* hexWithoutCrc)
 {
     return WithModbusCrc(BytesFromHex(QString::fromLatin1(hexWithoutCrc)));
-}
-
-QString Hex(const QVector<std::uint16_t>& words)
-{
-    QStringList parts;
-    for (auto w : words)
-        parts << QStringLiteral("%1").arg(w, 4, 16, QLatin1Char('0')).toUpper();
-    return parts.join(' ');
-}
-
-QString Bits(const QVector<bool>& bits)
-{
-    QString s;
-    for (bool b : bits)
-        s += b ? '1' : '0';
-    return s;
 }
 
 class SerialModbusTest : public ::testing::Test {
@@ -59,46 +44,7 @@ protected:
             SendTimes.append(Clock.elapsed());
         };
         Master->OnRecvData = [this](QObject*, const QByteArray& data) { Chunks.append(data); };
-        Master->OnResponseError = [this](QObject*) { Events << QStringLiteral("error %1").arg(Master->ErrorKind); };
-        Master->OnF01Response = [this](QObject*, std::uint8_t s, std::uint16_t a, const QVector<bool>& v) {
-            Events << QStringLiteral("F01 %1 %2 %3").arg(s).arg(a).arg(Bits(v));
-        };
-        Master->OnF02Response = [this](QObject*, std::uint8_t s, std::uint16_t a, const QVector<bool>& v) {
-            Events << QStringLiteral("F02 %1 %2 %3").arg(s).arg(a).arg(Bits(v));
-        };
-        Master->OnF03Response = [this](QObject*, std::uint8_t s, std::uint16_t a, const QVector<std::uint16_t>& v) {
-            Events << QStringLiteral("F03 %1 %2 %3").arg(s).arg(a).arg(Hex(v));
-        };
-        Master->OnF04Response = [this](QObject*, std::uint8_t s, std::uint16_t a, const QVector<std::uint16_t>& v) {
-            Events << QStringLiteral("F04 %1 %2 %3").arg(s).arg(a).arg(Hex(v));
-        };
-        Master->OnF05Response = [this](QObject*, std::uint8_t s, std::uint16_t a, std::uint16_t v) {
-            Events << QStringLiteral("F05 %1 %2 %3").arg(s).arg(a).arg(v, 0, 16);
-        };
-        Master->OnF06Response = [this](QObject*, std::uint8_t s, std::uint16_t a, std::uint16_t v) {
-            Events << QStringLiteral("F06 %1 %2 %3").arg(s).arg(a).arg(v, 0, 16);
-        };
-        Master->OnF0FResponse = [this](QObject*, std::uint8_t s, std::uint16_t a, std::uint16_t n) {
-            Events << QStringLiteral("F0F %1 %2 %3").arg(s).arg(a).arg(n);
-        };
-        Master->OnF10Response = [this](QObject*, std::uint8_t s, std::uint16_t a, std::uint16_t n) {
-            Events << QStringLiteral("F10 %1 %2 %3").arg(s).arg(a).arg(n);
-        };
-        Master->OnF6AResponse = [this](QObject*, std::uint8_t s, std::uint16_t a, std::uint16_t n) {
-            Events << QStringLiteral("F6A %1 %2 %3").arg(s).arg(a).arg(n);
-        };
-        Master->OnFB0Response = [this](QObject*, std::uint8_t s, std::uint16_t a, std::uint16_t n) {
-            Events << QStringLiteral("FB0 %1 %2 %3").arg(s).arg(a).arg(n);
-        };
-        Master->OnFExResponse = [this](QObject*, std::uint8_t s, std::uint8_t f, int code) {
-            Events << QStringLiteral("FEx %1 %2 %3").arg(s).arg(f).arg(code);
-        };
-        Master->OnExceptionResponse
-            = [this](QObject*, std::uint8_t s, int code) { Events << QStringLiteral("Ex %1 %2").arg(s).arg(code); };
-        Master->OnAfterResponse = [this](QObject*) {
-            Events << QStringLiteral("after");
-            AfterTimes.append(Clock.elapsed());
-        };
+        LogModbusEvents(*Master, Master->ErrorKind, Events, [this] { AfterTimes.append(Clock.elapsed()); });
         Master->OnQueryFinish = [this](QObject*) { Finished++; };
         Clock.start();
     }

@@ -153,5 +153,9 @@ bool LoadSimMap(MeterSim& sim, int unit, const QString& path, QString* error)
             *error = path + QStringLiteral(": ") + file.errorString();
         return false;
     }
-    return LoadSimMapText(sim, unit, QString::fromUtf8(file.readAll()), error);
+    if (LoadSimMapText(sim, unit, QString::fromUtf8(file.readAll()), error))
+        return true;
+    if (error)
+        *error = path + QStringLiteral(": ") + *error;
+    return false;
 }

@@ -14,6 +14,7 @@ class MeterSim;
 //   [Coils] [Discrete]  0=1,0,1
 //
 // ';' and '#' start comment lines. The profile is applied first, then the registers over it.
-// Returns false with a message naming the line when the file cannot be used.
+// Returns false with a message naming the file (and the line) when the file cannot be used;
+// LoadSimMapText names the line only.
 bool LoadSimMap(MeterSim& sim, int unit, const QString& path, QString* error);
 bool LoadSimMapText(MeterSim& sim, int unit, const QString& text, QString* error);

@@ -59,6 +59,17 @@ TEST(SimMapFile, RefusesWhatItCannotUseAndAppliesNothing)
     QString error;
     EXPECT_FALSE(LoadSimMap(sim, 1, QStringLiteral("/nonexistent/meter.ini"), &error));
     EXPECT_TRUE(error.startsWith(QStringLiteral("/nonexistent/meter.ini: "))) << error.toStdString();
+
+    // A file that opens but does not read names itself once, then the line.
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("bad.ini"));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("[Holding]\n0=x\n");
+    file.close();
+    EXPECT_FALSE(LoadSimMap(sim, 1, path, &error));
+    EXPECT_EQ(error, path + QStringLiteral(": line 2: not a value: x"));
 }
 
 } // namespace

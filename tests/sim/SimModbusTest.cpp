@@ -47,6 +47,20 @@ QByteArray ReadRaw(int fd, int count, int timeoutMs = 5000)
     return got;
 }
 
+// Sets unit 1 and a short reply time-out and connects; frees the context and gives nullptr when it cannot.
+modbus_t* Connected(modbus_t* ctx)
+{
+    if (!ctx)
+        return nullptr;
+    modbus_set_slave(ctx, 1);
+    modbus_set_response_timeout(ctx, 0, 400000);
+    if (modbus_connect(ctx) != 0) {
+        modbus_free(ctx);
+        return nullptr;
+    }
+    return ctx;
+}
+
 class SimModbus : public ::testing::TestWithParam<Link> {
 protected:
     void SetUp() override
@@ -64,18 +78,9 @@ protected:
     // A connected libmodbus client for unit 1 with a short reply time-out; owned by the caller.
     modbus_t* NewClient() const
     {
-        modbus_t* ctx = GetParam() == Link::Tcp
-            ? modbus_new_tcp("127.0.0.1", Sim.TcpPort())
-            : modbus_new_rtu(Sim.RtuPath().toLocal8Bit().constData(), 9600, 'N', 8, 1);
-        if (!ctx)
-            return nullptr;
-        modbus_set_slave(ctx, 1);
-        modbus_set_response_timeout(ctx, 0, 400000);
-        if (modbus_connect(ctx) != 0) {
-            modbus_free(ctx);
-            return nullptr;
-        }
-        return ctx;
+        return Connected(GetParam() == Link::Tcp
+                ? modbus_new_tcp("127.0.0.1", Sim.TcpPort())
+                : modbus_new_rtu(Sim.RtuPath().toLocal8Bit().constData(), 9600, 'N', 8, 1));
     }
     struct Client {
         explicit Client(modbus_t* c)
@@ -204,11 +209,8 @@ TEST(SimModbusRtu, BadCrcIsAnErrorAtTheClient)
     ASSERT_TRUE(sim.StartRtu());
     sim.FailNext(SimFault::BadCrc);
     OffThread([&] {
-        modbus_t* ctx = modbus_new_rtu(sim.RtuPath().toLocal8Bit().constData(), 19200, 'N', 8, 1);
+        modbus_t* ctx = Connected(modbus_new_rtu(sim.RtuPath().toLocal8Bit().constData(), 19200, 'N', 8, 1));
         ASSERT_NE(ctx, nullptr);
-        modbus_set_slave(ctx, 1);
-        modbus_set_response_timeout(ctx, 0, 400000);
-        ASSERT_EQ(modbus_connect(ctx), 0);
         uint16_t reg = 0;
         EXPECT_EQ(modbus_read_registers(ctx, 0, 1, &reg), -1);
         EXPECT_EQ(errno, EMBBADCRC);
@@ -256,11 +258,8 @@ TEST(SimModbusTcp, ServesClientsAtOnceAndSurvivesFaultsOnTheLink)
     sim.FailNext(SimFault::WrongTransactionId);
     sim.FailNext(SimFault::CloseSocket);
     OffThread([&] {
-        modbus_t* ctx = modbus_new_tcp("127.0.0.1", port);
+        modbus_t* ctx = Connected(modbus_new_tcp("127.0.0.1", port));
         ASSERT_NE(ctx, nullptr);
-        modbus_set_slave(ctx, 1);
-        modbus_set_response_timeout(ctx, 0, 400000);
-        ASSERT_EQ(modbus_connect(ctx), 0);
         uint16_t reg = 0;
         EXPECT_EQ(modbus_read_registers(ctx, 0, 1, &reg), -1);
         EXPECT_EQ(errno, EMBBADDATA);

@@ -68,7 +68,7 @@ int main(int argc, char** argv)
         }
         QString why;
         if (parser.isSet(map) && !LoadSimMap(sim, id, parser.value(map), &why)) {
-            err << "metersim: " << parser.value(map) << ": " << why << "\n";
+            err << "metersim: " << why << "\n";
             return 2;
         }
     }
