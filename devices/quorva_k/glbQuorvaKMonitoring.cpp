@@ -6,6 +6,7 @@
 #include "glbQuorvaKReads.h"
 
 #include <cmath>
+#include <initializer_list>
 #include <limits>
 
 namespace {
@@ -298,71 +299,74 @@ void DecodeQuorvaKMonThd(TQuorvaKReply& reply)
     Mark(*form, igThd);
 }
 
-void DecodeQuorvaKMonVoltageHarmonics(TQuorvaKReply& reply)
+namespace {
+
+// A THD column carried by every phase of a spectrum block: its THD slot for phase A, the step
+// between phases, its word after the phase's 30 harmonics, and how the page shows it.
+struct TPhaseThdColumn {
+    int Slot;
+    int Step;
+    int Word;
+    QString (*Format)(int);
+};
+
+// The spectrum of three phases, PhaseWords apart, each with its THD columns.
+void DecodePhaseSpectra(TQuorvaKReply& reply, int phaseWords, QList<double> TMonitoringValues::*spectrumValues,
+    TItemGroup group, std::initializer_list<TPhaseThdColumn> thdColumns)
 {
     TFormQuorvaKForm* form = reply.Form;
     if (!form || !form->MonitoringCycleOpen)
         return;
     const bool spectrum = form->LogItems[liHarmonics];
     const bool thd = form->LogItems[liThd];
-    QList<double>& thdValues = form->MonitoringValues.Thd;
     for (int p = 0; p < 3; ++p) {
-        const int base = 34 * p;
+        const int base = phaseWords * p;
         if (spectrum)
             for (int h = 0; h < 30; ++h)
-                Spectrum(reply, form->MonitoringValues.VoltageHarmonics, 30 * p + h, base + h);
-        if (thd) {
-            Store(thdValues, 8 + 4 * p, Number(FormatPercentHundredths(reply.Word(base + 0x1E))));
-            Store(thdValues, 9 + 4 * p, Number(FormatPercentHundredths(reply.Word(base + 0x1F))));
-            Store(thdValues, 10 + 4 * p, Number(FormatPercentHundredths(reply.Word(base + 0x21))));
-            Store(thdValues, 11 + 4 * p, Number(FormatThousandths(reply.Word(base + 0x20))));
-        }
+                Spectrum(reply, form->MonitoringValues.*spectrumValues, 30 * p + h, base + h);
+        if (thd)
+            for (const TPhaseThdColumn& c : thdColumns)
+                Store(form->MonitoringValues.Thd, c.Slot + c.Step * p, Number(c.Format(reply.Word(base + c.Word))));
     }
     if (spectrum)
-        Mark(*form, igVhs);
+        Mark(*form, group);
+}
+
+// Harmonics 32 to 63 of the three phases, one word each.
+void DecodeHighSpectra(TQuorvaKReply& reply, QList<double> TMonitoringValues::*spectrumValues, TItemGroup group)
+{
+    TFormQuorvaKForm* form = LoggingForm(reply, liHarmonics);
+    if (!form)
+        return;
+    for (int k = 0; k < 96; ++k)
+        Spectrum(reply, form->MonitoringValues.*spectrumValues, k, k);
+    Mark(*form, group);
+}
+
+} // namespace
+
+void DecodeQuorvaKMonVoltageHarmonics(TQuorvaKReply& reply)
+{
+    DecodePhaseSpectra(reply, 34, &TMonitoringValues::VoltageHarmonics, igVhs,
+        { { 8, 4, 0x1E, FormatPercentHundredths }, { 9, 4, 0x1F, FormatPercentHundredths },
+            { 10, 4, 0x21, FormatPercentHundredths }, { 11, 4, 0x20, FormatThousandths } });
 }
 
 void DecodeQuorvaKMonCurrentHarmonics(TQuorvaKReply& reply)
 {
-    TFormQuorvaKForm* form = reply.Form;
-    if (!form || !form->MonitoringCycleOpen)
-        return;
-    const bool spectrum = form->LogItems[liHarmonics];
-    const bool thd = form->LogItems[liThd];
-    QList<double>& thdValues = form->MonitoringValues.Thd;
-    for (int p = 0; p < 3; ++p) {
-        const int base = 33 * p;
-        if (spectrum)
-            for (int h = 0; h < 30; ++h)
-                Spectrum(reply, form->MonitoringValues.CurrentHarmonics, 30 * p + h, base + h);
-        if (thd) {
-            Store(thdValues, 20 + 3 * p, Number(FormatPercentHundredths(reply.Word(base + 0x1E))));
-            Store(thdValues, 21 + 3 * p, Number(FormatPercentHundredths(reply.Word(base + 0x1F))));
-            Store(thdValues, 22 + 3 * p, Number(FormatTenths(reply.Word(base + 0x20))));
-        }
-    }
-    if (spectrum)
-        Mark(*form, igIhs);
+    DecodePhaseSpectra(reply, 33, &TMonitoringValues::CurrentHarmonics, igIhs,
+        { { 20, 3, 0x1E, FormatPercentHundredths }, { 21, 3, 0x1F, FormatPercentHundredths },
+            { 22, 3, 0x20, FormatTenths } });
 }
 
 void DecodeQuorvaKMonVoltageHarmonics32(TQuorvaKReply& reply)
 {
-    TFormQuorvaKForm* form = LoggingForm(reply, liHarmonics);
-    if (!form)
-        return;
-    for (int k = 0; k < 96; ++k)
-        Spectrum(reply, form->MonitoringValues.VoltageHarmonics32, k, k);
-    Mark(*form, igVhs32);
+    DecodeHighSpectra(reply, &TMonitoringValues::VoltageHarmonics32, igVhs32);
 }
 
 void DecodeQuorvaKMonCurrentHarmonics32(TQuorvaKReply& reply)
 {
-    TFormQuorvaKForm* form = LoggingForm(reply, liHarmonics);
-    if (!form)
-        return;
-    for (int k = 0; k < 96; ++k)
-        Spectrum(reply, form->MonitoringValues.CurrentHarmonics32, k, k);
-    Mark(*form, igIhs32);
+    DecodeHighSpectra(reply, &TMonitoringValues::CurrentHarmonics32, igIhs32);
 }
 
 void DecodeQuorvaKMonCounters(TQuorvaKReply& reply)

@@ -1,9 +1,9 @@
 #include "QuorvaKFormFixture.h"
 
 #include "DeviceLog.h"
+#include "LoggingRun.h"
 #include "TestUtil.h"
 #include "glbQuorvaKMonitoring.h"
-#include "LoggingRun.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -174,6 +174,37 @@ TEST_F(QuorvaKLoggedCycle, ValuesAreThoseThePagesShow)
     EXPECT_FALSE(g[igCounter].States[2]);
     EXPECT_DOUBLE_EQ(g[igPulseInput].Values[3], 38.5);
     EXPECT_EQ(Form->LostCountLastRecord, 0);
+}
+
+TEST_F(QuorvaKLoggedCycle, HarmonicSpectraAndTheirThdColumnsPerPhase)
+{
+    // Voltage phases are 34 words apart, current phases 33; each phase ends with its THD words.
+    Sim.SetHolding(5, 0x4062 + 34 * 1 + 5, 123); // V B harmonic 7
+    Sim.SetHolding(5, 0x4062 + 34 * 1 + 0x1E, 250);
+    Sim.SetHolding(5, 0x4062 + 34 * 1 + 0x1F, 260);
+    Sim.SetHolding(5, 0x4062 + 34 * 1 + 0x20, 1500);
+    Sim.SetHolding(5, 0x4062 + 34 * 1 + 0x21, 333);
+    Sim.SetHolding(5, 0x40C8 + 33 * 2 + 7, 45); // I C harmonic 9
+    Sim.SetHolding(5, 0x40C8 + 33 * 2 + 0x1E, 410);
+    Sim.SetHolding(5, 0x40C8 + 33 * 2 + 0x1F, 420);
+    Sim.SetHolding(5, 0x40C8 + 33 * 2 + 0x20, 77);
+    Form->LogItems = Select({ liThd, liHarmonics });
+    RunCycle();
+    const TLogRecord record = MonitoringRecord(*Form);
+    const auto& g = record.Groups;
+    ASSERT_TRUE(g[igVhs].Received);
+    ASSERT_TRUE(g[igIhs].Received);
+    EXPECT_DOUBLE_EQ(g[igVhs].Values[30 + 5], 1.23);
+    EXPECT_DOUBLE_EQ(g[igVhs].Values[5], 0.0);
+    EXPECT_DOUBLE_EQ(g[igIhs].Values[60 + 7], 0.45);
+    const QList<double>& thd = Form->MonitoringValues.Thd;
+    EXPECT_DOUBLE_EQ(thd[12], 2.5);
+    EXPECT_DOUBLE_EQ(thd[13], 2.6);
+    EXPECT_DOUBLE_EQ(thd[14], 3.33);
+    EXPECT_DOUBLE_EQ(thd[15], 1.5);
+    EXPECT_DOUBLE_EQ(thd[26], 4.1);
+    EXPECT_DOUBLE_EQ(thd[27], 4.2);
+    EXPECT_DOUBLE_EQ(thd[28], 7.7);
 }
 
 TEST_F(QuorvaKLoggedCycle, DroppedBlockLeavesItsGroupEmptyAndCountsTheLoss)
