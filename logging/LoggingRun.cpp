@@ -216,7 +216,8 @@ void TLoggingRun::MonitoringTimerTimer()
         if (!IsTicking(device))
             continue;
         TFormDeviceLogic& form = *device.Form;
-        if (form.RecordDue && form.LogElapsedSeconds != 0 && (form.MonitoringCycleOpen || !form.RecordWritten)) {
+        if (form.RecordDue && form.LogElapsedSeconds != 0 && device.CycleStarted
+            && (form.MonitoringCycleOpen || !form.RecordWritten)) {
             form.EndMonitoringCycle();
             WriteRecord(device, form.RecordIndex);
         }
@@ -250,10 +251,27 @@ void TLoggingRun::MonitoringTimerTimer()
     for (TLoggedDevice& device : Devices) {
         if (!IsTicking(device) || !device.Form->RecordDue || device.Form->MonitoringCycleOpen)
             continue;
-        device.Log->RecordWritten = false;
-        device.Form->RecordWritten = false;
-        device.Form->StartMonitoringCycle();
+        if (!StartCycle(device))
+            return;
     }
+}
+
+bool TLoggingRun::StartCycle(TLoggedDevice& device)
+{
+    TFormDeviceLogic& form = *device.Form;
+    device.CycleStarted = form.StartMonitoringCycle();
+    if (!device.CycleStarted) {
+        // No reads for this interval (a meter of another type or model, nothing left to log): its
+        // row stays empty rather than repeating the last record, and it counts as lost so that the
+        // error label tells.
+        form.LostCommands = std::max(form.MonitoringCommandCount(), 1);
+        form.LostCountLastRecord = form.LostCommands;
+        Host.UpdateErrorSummary();
+        return true;
+    }
+    device.Log->RecordWritten = false;
+    form.RecordWritten = false;
+    return true;
 }
 
 void TLoggingRun::TickLoggingClock(TLoggedDevice& device)
