@@ -28,6 +28,7 @@
 #include <QPalette>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSignalBlocker>
 #include <QSpinBox>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -269,7 +270,12 @@ void TFormMonitorPara::BuildControls()
     interval->addWidget(UpDownInterval);
     interval->addWidget(ComboIUnit);
     layout->addLayout(interval);
-    connect(EditRecordInterval, &QLineEdit::textChanged, this, [this] { EditRecordIntervalChange(); });
+    EditRecordInterval->installEventFilter(this);
+    connect(EditRecordInterval, &QLineEdit::textChanged, this, [this] {
+        if (!Loading)
+            IntervalEdited = true;
+        EditRecordIntervalChange();
+    });
     connect(ComboIUnit, &QComboBox::currentIndexChanged, this, [this] { EditRecordIntervalChange(); });
     connect(UpDownInterval, &QSpinBox::valueChanged, this, [this](int value) {
         if (!Loading)
@@ -627,6 +633,11 @@ void TFormMonitorPara::EditRecordIntervalChange()
     const int value = IntervalValue(EditRecordInterval->text());
     if (!value)
         return;
+    // The up-down shows the same value, so that its next step starts from what the edit shows.
+    {
+        const QSignalBlocker quiet(UpDownInterval);
+        UpDownInterval->setValue(value);
+    }
     TRowSettings& s = Rows[row].Settings;
     s.IntervalText = QString::number(value);
     s.Unit = ComboIUnit->currentIndex() == 1 ? 1 : 0;
@@ -636,6 +647,7 @@ void TFormMonitorPara::EditRecordIntervalChange()
 
 void TFormMonitorPara::EditRecordIntervalExit()
 {
+    IntervalEdited = false;
     bool ok = false;
     int value = EditRecordInterval->text().trimmed().toInt(&ok);
     if (!ok)
@@ -795,6 +807,10 @@ void TFormMonitorPara::ButtonOkClick()
         accept();
         return;
     }
+    // OK by the Enter key does not leave the edit: its correction is due all the same, so that what is
+    // stored is what the edit shows.
+    if (IntervalEdited && SelectedRow() >= 0)
+        EditRecordIntervalExit();
     // Workbook logs cannot be written yet: a logged device must not be left with that format.
     for (int r = 0; r < Rows.size(); ++r) {
         if (Rows[r].Device && RowChecked(r) && Rows[r].Settings.Format == lfWorkbook) {
@@ -855,6 +871,12 @@ void TFormMonitorPara::ButtonOkClick()
 bool TFormMonitorPara::eventFilter(QObject* watched, QEvent* event)
 {
     auto* edit = qobject_cast<QLineEdit*>(watched);
+    if (edit && edit == EditRecordInterval && event->type() == QEvent::FocusOut && isVisible()) {
+        const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+        if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason && SelectedRow() >= 0
+            && !Host.LoggingRunning)
+            EditRecordIntervalExit();
+    }
     if (edit && (edit == EditFilename || edit == EditFilePath)) {
         if (event->type() == QEvent::KeyPress) {
             const auto* key = static_cast<QKeyEvent*>(event);

@@ -153,6 +153,7 @@ private:
     bool Loading = false; // controls are being filled from a row: their handlers store nothing
     bool Shown = false;
     bool InExit = false;
+    bool IntervalEdited = false; // the interval text was changed and its edit not left since
     // Texts of the name and folder edits before and after their last change, for undoing a collision.
     QString NameBefore, NameNow, FolderBefore, FolderNow;
 };

@@ -14,6 +14,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
+#include <QSpinBox>
+#include <QStyle>
+#include <QStyleOptionSpinBox>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTreeWidget>
@@ -170,6 +173,60 @@ TEST_F(MonitorPara, IntervalTypingIgnoresOutOfRangeAndLeavingCorrects)
     }
     Dialog->ComboIUnit->setCurrentIndex(1);
     EXPECT_EQ(Cell(0, 5), "30 sec");
+}
+
+TEST_F(MonitorPara, IntervalTypedAndSteppedIsOneValueInRowControlsAndDevice)
+{
+    TFormDeviceLogic& d = Add("K", 8, 0);
+    Open();
+    QLineEdit* edit = Dialog->EditRecordInterval;
+    QSpinBox* upDown = Dialog->UpDownInterval;
+    Dialog->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(Dialog.get()));
+    const auto type = [&](const char* text) {
+        edit->setFocus();
+        edit->selectAll();
+        QTest::keyClicks(edit, text);
+    };
+    const auto clickUp = [&] {
+        QStyleOptionSpinBox option;
+        option.initFrom(upDown);
+        option.subControls = QStyle::SC_SpinBoxUp;
+        option.stepEnabled = QAbstractSpinBox::StepUpEnabled | QAbstractSpinBox::StepDownEnabled;
+        const QRect up = upDown->style()->subControlRect(QStyle::CC_SpinBox, &option, QStyle::SC_SpinBoxUp, upDown);
+        QTest::mouseClick(upDown, Qt::LeftButton, {}, up.center());
+    };
+    const auto agree = [&](const QString& value) {
+        EXPECT_EQ(edit->text(), value);
+        EXPECT_EQ(upDown->value(), value.toInt());
+        EXPECT_EQ(Dialog->Row(0).IntervalText, value);
+        EXPECT_EQ(Cell(0, 5), value + " min");
+    };
+
+    // Out of range while typing, corrected when the edit is left.
+    type("2000");
+    EXPECT_EQ(Dialog->Row(0).IntervalText, "200") << "the last text in range";
+    Dialog->ComboIUnit->setFocus();
+    agree("1440");
+    // The up-down steps from what the edit shows, and wraps around.
+    type("1");
+    agree("1");
+    clickUp();
+    agree("2");
+    type("1440");
+    clickUp();
+    agree("1");
+    // Leaving for the up-down corrects first: "0" becomes 1, then the step gives 2.
+    type("0");
+    clickUp();
+    agree("2");
+
+    // OK by the Enter key from inside the edit stores what the edit shows after its correction.
+    type("abc");
+    QTest::keyClick(edit, Qt::Key_Return);
+    EXPECT_EQ(Dialog->result(), QDialog::Accepted);
+    agree("15");
+    EXPECT_EQ(d.LogInterval, 15);
 }
 
 TEST_F(MonitorPara, RemainingTimeBeforeLoggingStarts)
