@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "Clock.h"
+#include "LogFileNames.h"
 #include "Prompts.h"
 #include "frmDeviceLogic.h"
 #include "frmDeviceUI.h"
@@ -49,7 +50,7 @@ TDeviceLogSettings DeviceLogSettings(const TFormDeviceLogic& form)
 {
     TDeviceLogSettings settings;
     settings.FilePath = form.LogFilePath;
-    settings.FileName = form.LogFileName.isEmpty() ? form.DefaultLogFileName : form.LogFileName;
+    settings.FileName = CleanLogFileName(form.LogFileName, form.DefaultLogFileName);
     settings.FileFormat = form.LogFileFormat;
     settings.ColumnName = form.LogColumnName;
     settings.TemplateName = form.MonitoringTemplateName;

@@ -90,7 +90,9 @@ bool TTextLogWriter::Open(const TDeviceLogSettings& settings, const TLogOptions&
         error = QStringLiteral("No folder is set for the log files.");
         return false;
     }
-    bool namesSafe = SafeNamePart(Settings.FileName) && SafeNamePart(Settings.TemplateName);
+    // A name starting with "." would make hidden files.
+    bool namesSafe
+        = SafeNamePart(Settings.FileName) && !Settings.FileName.startsWith('.') && SafeNamePart(Settings.TemplateName);
     for (const QString& user : Settings.UserParts)
         namesSafe = namesSafe && SafeNamePart(user);
     if (!namesSafe) {

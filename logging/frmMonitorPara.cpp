@@ -2,6 +2,7 @@
 
 #include "ConnectionRegistry.h"
 #include "DeviceConnection.h"
+#include "LogFileNames.h"
 #include "ProgramFolder.h"
 #include "Prompts.h"
 #include "frmDeviceLogic.h"
@@ -14,7 +15,6 @@
 #include <QComboBox>
 #include <QDir>
 #include <QEvent>
-#include <QFileInfo>
 #include <QFocusEvent>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -174,7 +174,8 @@ bool Refused(const QString& forbidden, const QString& typed)
 }
 
 const QString NameForbidden = QStringLiteral("\"*/:<>?[\\]|");
-const QString FolderForbidden = QStringLiteral("\"*/<>?|");
+// "/" is the path separator here, so a folder can be typed.
+const QString FolderForbidden = QStringLiteral("\"*<>?|");
 
 } // namespace
 
@@ -731,18 +732,13 @@ void TFormMonitorPara::EditFilePathChange()
     ShowRowColumns(row);
 }
 
-QString TFormMonitorPara::ProgramMonDataFolder() const
-{
-    return ProgramFolder() + QStringLiteral("MonData");
-}
-
 void TFormMonitorPara::EditFilenameExit(QLineEdit* left)
 {
-    EditFilename->setText(CleanFileName(EditFilename->text()));
+    EditFilename->setText(CleanedLogFileName(EditFilename->text()));
     if (EditFilename->text().isEmpty())
         ButtonDefaultClick();
-    const QString folder = EditFilePath->text().trimmed();
-    EditFilePath->setText(folder.isEmpty() || !QFileInfo(folder).isDir() ? ProgramMonDataFolder() : folder);
+    // A relative folder is no folder: the configuration would not keep it either.
+    EditFilePath->setText(CleanLogFolder(EditFilePath->text(), ProgramFolder()));
 
     const int row = SelectedRow();
     if (row < 0)
@@ -844,13 +840,9 @@ void TFormMonitorPara::ButtonOkClick()
         d->LogFileFormat = s.Format;
         d->LogColumnName = s.ColumnName;
         const QString defaultName = DefaultFileName(*d);
-        const QString name = CleanFileName(s.FileName);
-        d->LogFileName = name.isEmpty() ? defaultName : name;
+        d->LogFileName = CleanLogFileName(s.FileName, defaultName);
         d->DefaultLogFileName = defaultName;
-        QString folder = s.Folder;
-        while (folder.size() > 1 && (folder.endsWith(QLatin1Char('/')) || folder.endsWith(QLatin1Char('\\'))))
-            folder.chop(1);
-        d->LogFilePath = !folder.isEmpty() && QFileInfo(folder).isDir() ? folder : ProgramMonDataFolder();
+        d->LogFilePath = CleanLogFolder(s.Folder, ProgramFolder());
         if (anyRunning)
             d->CaptionRefreshPending = true;
         else

@@ -146,7 +146,6 @@ private:
     void ApplyRowColours(int row);
     bool RowChecked(int row) const;
     void SetColumnComboEnabled();
-    QString ProgramMonDataFolder() const;
 
     QList<TRow> Rows;
     TMonitorParaHost Host;

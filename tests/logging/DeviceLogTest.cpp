@@ -394,6 +394,7 @@ TEST_F(DeviceLogTest, OpeningFailsOnAMissingTemplateOrAnUnsafeName)
         { "Mon_None", Name, lfText, "Mon_None.Real-Time.txtt" },
         { "Mon_Test", "../../etc/x", lfText, "cannot be used" },
         { "Mon_Test", "..", lfCsv, "cannot be used" },
+        { "Mon_Test", "....x", lfText, "cannot be used" }, // a hidden file
         { "Mon_Test", Name, lfWorkbook, "workbook" },
     };
     for (const auto& c : cases) {

@@ -279,6 +279,60 @@ TEST_F(MonitorPara, FileNamesAndFolders)
     EXPECT_EQ(Devices[1]->DefaultLogFileName, "B (Quorva K,,6)");
 }
 
+TEST_F(MonitorPara, FolderIsTypedWithSlashesAndMustBeAnExistingAbsoluteFolder)
+{
+    TFormDeviceLogic& a = Add("A", 8, 0);
+    TFormDeviceLogic& b = Add("B", 8, 0, false);
+    ASSERT_TRUE(QDir(Home.path()).mkpath("logs/day"));
+    const QString monData = QDir(Home.path()).filePath("MonData");
+    // A relative folder that exists from where the program happens to run.
+    struct TWorkingFolder {
+        QString Before = QDir::currentPath();
+        ~TWorkingFolder() { QDir::setCurrent(Before); }
+    } workingFolder;
+    ASSERT_TRUE(QDir::setCurrent(Home.path()));
+    Open();
+    Select(1); // A
+    QLineEdit* folder = Dialog->EditFilePath;
+
+    // "/" is typed into the folder, not into the name.
+    folder->clear();
+    QTest::keyClicks(folder, Home.path() + "/logs/day/");
+    EXPECT_EQ(folder->text(), Home.path() + "/logs/day/");
+    Dialog->EditFilenameExit(folder);
+    EXPECT_EQ(folder->text(), Home.path() + "/logs/day");
+    EXPECT_EQ(Dialog->Row(1).Folder, Home.path() + "/logs/day");
+    EXPECT_EQ(Cell(1, 8), Home.path() + "/logs/day");
+
+    // A relative folder is not an existing folder: MonData, as the configuration would make it.
+    folder->clear();
+    QTest::keyClicks(folder, "logs/day");
+    Dialog->EditFilenameExit(folder);
+    EXPECT_EQ(folder->text(), monData);
+
+    // A name typed as a path loses its separators; what is left starts with "." and counts as no name.
+    QLineEdit* name = Dialog->EditFilename;
+    name->clear();
+    QTest::keyClicks(name, "../../x");
+    EXPECT_EQ(name->text(), "....x");
+    Dialog->EditFilenameExit(name);
+    EXPECT_EQ(name->text(), "A (Quorva K,COM-A,5)") << "attached: the default name";
+
+    Select(0); // B, without connection: no name until OK stores the default
+    name->clear();
+    QTest::keyClicks(name, ".hidden");
+    Dialog->EditFilenameExit(name);
+    EXPECT_EQ(name->text(), "");
+    folder->setText("logs"); // typed, and OK pressed without leaving the edit
+
+    Dialog->ButtonOkClick();
+    EXPECT_EQ(Dialog->result(), QDialog::Accepted);
+    EXPECT_EQ(a.LogFilePath, monData);
+    EXPECT_EQ(a.LogFileName, "A (Quorva K,COM-A,5)");
+    EXPECT_EQ(b.LogFilePath, monData);
+    EXPECT_EQ(b.LogFileName, "B (Quorva K,,6)");
+}
+
 TEST_F(MonitorPara, OkWritesTheRowsAndRefusesWorkbooksAndOverloads)
 {
     TFormDeviceLogic& d = Add("K", 8, 0);
