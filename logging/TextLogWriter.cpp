@@ -73,6 +73,14 @@ TTail ReadTail(QFile& file, qint64 size)
     return tail;
 }
 
+// A write that the system cut short without an error of its own.
+QString ShortWriteText(qint64 written, qint64 wanted)
+{
+    return QStringLiteral("the disk is full or the file may not grow: %1 of %2 bytes were written")
+        .arg(written)
+        .arg(wanted);
+}
+
 } // namespace
 
 bool TTextLogWriter::Open(const TDeviceLogSettings& settings, const TLogOptions& options, const QString& dateText,
@@ -289,15 +297,16 @@ void TTextLogWriter::QueueRecord(const TLogRecord& record, int /*recordIndex*/)
 
 bool TTextLogWriter::Flush(QString& error)
 {
-    bool ok = true;
+    // Every file that fails is named, so that a stop on a full disk tells which files lack rows.
+    QStringList errors;
     for (TLogFile& file : Files) {
         QString fileError;
-        if (!FlushFile(file, fileError) && ok) {
-            ok = false;
-            error = fileError;
-        }
+        if (!FlushFile(file, fileError))
+            errors.append(fileError);
     }
-    return ok;
+    if (!errors.isEmpty())
+        error = errors.join('\n');
+    return errors.isEmpty();
 }
 
 bool TTextLogWriter::HasUnwritten() const
@@ -326,9 +335,19 @@ bool TTextLogWriter::FlushFile(TLogFile& file, QString& error) const
         // New input titles: the file is copied once with its first line replaced.
         QFile source(file.Path);
         QSaveFile target(file.Path);
-        if (!source.open(QIODevice::ReadOnly) || !target.open(QIODevice::WriteOnly))
+        // Unbuffered and every write checked: the copy replaces the file only when it is whole.
+        if (!source.open(QIODevice::ReadOnly) || !target.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
             return fail(source.isOpen() ? target.errorString() : source.errorString());
-        target.write(Lines(file.Header));
+        const auto put = [&](const QByteArray& bytes) {
+            const qint64 written = target.write(bytes);
+            if (written == bytes.size())
+                return true;
+            const QString reason = written < 0 ? target.errorString() : ShortWriteText(written, bytes.size());
+            target.cancelWriting();
+            return fail(reason);
+        };
+        if (!put(Lines(file.Header)))
+            return false;
         bool skipping = true;
         while (!source.atEnd()) {
             QByteArray chunk = source.read(ChunkSize);
@@ -343,7 +362,8 @@ bool TTextLogWriter::FlushFile(TLogFile& file, QString& error) const
                 chunk.remove(0, end + 1);
                 skipping = false;
             }
-            target.write(chunk);
+            if (!put(chunk))
+                return false;
         }
         if (!target.commit())
             return fail(target.errorString());
@@ -375,9 +395,27 @@ bool TTextLogWriter::FlushFile(TLogFile& file, QString& error) const
         if (Options.AppendEOFLine)
             data += EofLine;
     }
-    if ((at < size && !out.resize(at)) || !out.seek(at) || out.write(data) != data.size()) {
-        const QString reason = out.errorString();
-        out.resize(at); // no half row stays behind; the rows are written again next time
+    if ((at < size && !out.resize(at)) || !out.seek(at))
+        return fail(out.errorString());
+    const qint64 written = out.write(data);
+    if (written != data.size()) {
+        // A full disk: Qt reports a write cut short without a reason of its own.
+        const QString reason = written < 0 ? out.errorString() : ShortWriteText(written, data.size());
+        // No half row stays behind (the rows are written again next time), and the file ends with its
+        // "EOF" line again where there is room for it, as a log file does.
+        const bool cut = out.resize(at);
+        if (cut && size == 0) {
+            out.remove(); // nothing of a new file was kept: no empty file stays behind
+            return fail(reason);
+        }
+        bool endsInEof = !Options.AppendEOFLine;
+        if (cut && Options.AppendEOFLine) {
+            endsInEof = out.seek(at) && out.write(EofLine) == EofLine.size();
+            if (!endsInEof)
+                out.resize(at);
+        }
+        if (!endsInEof)
+            return fail(reason + QStringLiteral("; the file has no \"EOF\" line until its rows are saved"));
         return fail(reason);
     }
     file.OnDisk = true;
