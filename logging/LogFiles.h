@@ -125,6 +125,10 @@ public:
     virtual void QueueRecord(const TLogRecord& record, int recordIndex) = 0;
     virtual bool Flush(QString& error) = 0;
     virtual bool HasUnwritten() const = 0;
+    // The device's own groups among `groups` that the set lacks get their files in it (taken up when
+    // they exist, else from their templates): a group that became known only after the set opened.
+    // False with a message when a template cannot be read.
+    virtual bool AddGroups(const TItemGroupFlags& groups, QString& error) = 0;
 };
 
 // The writer of a file format; nullptr for a format that has none (the caller says why).

@@ -272,6 +272,14 @@ bool TLoggingRun::StartCycle(TLoggedDevice& device)
     }
     device.Log->RecordWritten = false;
     form.RecordWritten = false;
+    // The cycle may read more than when the files were opened (the second spectrum blocks, once the
+    // meter's firmware is known): those groups get their files now, not at the next rollover.
+    QString error;
+    if (!device.Log->AddGroups(ItemGroupsFromLogItems(form.LogItems), error)) {
+        StopDataLogging();
+        Prompts::Message(PromptIcon::Error, QStringLiteral("Error"), FailedTemplateText + "\n" + error);
+        return false;
+    }
     return true;
 }
 

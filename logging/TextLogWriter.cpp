@@ -156,6 +156,7 @@ bool TTextLogWriter::SetInUse(int sequence) const
 
 void TTextLogWriter::ListFiles(int sequence)
 {
+    Sequence = sequence;
     Files.clear();
     for (int user = -1; user < Settings.UserParts.size(); ++user) {
         const TItemGroupFlags& groups = user < 0 ? Settings.Groups : Settings.UserGroups;
@@ -214,52 +215,84 @@ TTextLogWriter::TTakeUp TTextLogWriter::TakeUp(int& rows, QString& error)
 {
     rows = 0;
     for (TLogFile& file : Files) {
-        QFile existing(file.Path);
-        if (!existing.exists() || existing.size() == 0) {
-            // Missing (a group switched on since) or empty: started from its template.
-            if (!LoadHeader(file, error))
-                return tuFailed;
-            rows = std::max(rows, static_cast<int>(file.Header.size()));
-            continue;
-        }
-        if (!existing.open(QIODevice::ReadOnly))
-            return tuUnreadable;
-        // Count the lines without holding the file, and keep its first line.
-        qint64 lines = 0;
-        QByteArray firstLine;
-        bool firstLineDone = false;
-        char last = '\n';
-        while (!existing.atEnd()) {
-            const QByteArray chunk = existing.read(ChunkSize);
-            if (chunk.isEmpty())
-                return tuUnreadable;
-            lines += chunk.count('\n');
-            if (!firstLineDone) {
-                const qsizetype end = chunk.indexOf('\n');
-                firstLine += end < 0 ? chunk : chunk.left(end);
-                firstLineDone = end >= 0 || firstLine.size() > 1024 * 1024;
-            }
-            last = chunk.back();
-        }
-        if (last != '\n')
-            ++lines;
-        const qint64 size = existing.size();
-        const TTail tail = ReadTail(existing, size);
-        if (firstLine.endsWith('\r'))
-            firstLine.chop(1);
-        const QString first = DecodeText(firstLine);
-        file.Header = { first };
-        file.OnDisk = true;
-        if (file.Group == igPulseInput || file.Group == igAnalogInput) {
-            const QString header = InputHeaderLine(file.Group);
-            if (header != first) {
-                file.Header = { header };
-                file.FirstLineDue = true;
-            }
-        }
-        rows = std::max(rows, static_cast<int>(std::min<qint64>(lines - (tail.LastLineIsEof ? 1 : 0), 1 << 30)));
+        const TTakeUp result = TakeUpFile(file, rows, error);
+        if (result != tuDone)
+            return result;
     }
     return tuDone;
+}
+
+TTextLogWriter::TTakeUp TTextLogWriter::TakeUpFile(TLogFile& file, int& rows, QString& error) const
+{
+    QFile existing(file.Path);
+    if (!existing.exists() || existing.size() == 0) {
+        // Missing (a group switched on since) or empty: started from its template.
+        if (!LoadHeader(file, error))
+            return tuFailed;
+        rows = std::max(rows, static_cast<int>(file.Header.size()));
+        return tuDone;
+    }
+    if (!existing.open(QIODevice::ReadOnly))
+        return tuUnreadable;
+    // Count the lines without holding the file, and keep its first line.
+    qint64 lines = 0;
+    QByteArray firstLine;
+    bool firstLineDone = false;
+    char last = '\n';
+    while (!existing.atEnd()) {
+        const QByteArray chunk = existing.read(ChunkSize);
+        if (chunk.isEmpty())
+            return tuUnreadable;
+        lines += chunk.count('\n');
+        if (!firstLineDone) {
+            const qsizetype end = chunk.indexOf('\n');
+            firstLine += end < 0 ? chunk : chunk.left(end);
+            firstLineDone = end >= 0 || firstLine.size() > 1024 * 1024;
+        }
+        last = chunk.back();
+    }
+    if (last != '\n')
+        ++lines;
+    const qint64 size = existing.size();
+    const TTail tail = ReadTail(existing, size);
+    if (firstLine.endsWith('\r'))
+        firstLine.chop(1);
+    const QString first = DecodeText(firstLine);
+    file.Header = { first };
+    file.OnDisk = true;
+    if (file.Group == igPulseInput || file.Group == igAnalogInput) {
+        const QString header = InputHeaderLine(file.Group);
+        if (header != first) {
+            file.Header = { header };
+            file.FirstLineDue = true;
+        }
+    }
+    rows = std::max(rows, static_cast<int>(std::min<qint64>(lines - (tail.LastLineIsEof ? 1 : 0), 1 << 30)));
+    return tuDone;
+}
+
+bool TTextLogWriter::AddGroups(const TItemGroupFlags& groups, QString& error)
+{
+    for (int group = 0; group < ItemGroupCount; ++group) {
+        if (!groups[group] || Settings.Groups[group])
+            continue;
+        TLogFile file;
+        file.Group = group;
+        file.Path = FilePath(Sequence, -1, group);
+        // The set's own file of that group may exist already (an earlier run of the day that knew more).
+        int rows = 0;
+        const TTakeUp result = TakeUpFile(file, rows, error);
+        if (result == tuUnreadable)
+            error = QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(file.Path), QFile(file.Path).errorString());
+        if (result != tuDone)
+            return false;
+        Settings.Groups[group] = true;
+        // The device's own files stay first and in group order.
+        const auto before = std::find_if(Files.begin(), Files.end(),
+            [group](const TLogFile& other) { return other.User >= 0 || other.Group > group; });
+        Files.insert(before, file);
+    }
+    return true;
 }
 
 void TTextLogWriter::QueueRecord(const TLogRecord& record, int /*recordIndex*/)
