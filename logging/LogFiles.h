@@ -100,8 +100,9 @@ int LogRowLimit(const TLogOptions& options, int intervalSeconds);
 // Whether a file set opened at fileStart has reached the duration chosen by durationIndex at now.
 bool LogDurationElapsed(int durationIndex, const QDateTime& fileStart, const QDateTime& now);
 
-// A CSV field (separator ","), quoted when it holds a comma, a double quote or a line break, with
-// inner quotes doubled; any other separator leaves the text as it is.
+// A CSV field (separator ","), as ListExport::CsvField writes it: a text that would open as a formula
+// gets a leading apostrophe, and one holding a comma, a double quote or a line break is quoted with inner
+// quotes doubled. Any other separator leaves the text as it is.
 QString QuoteCsvField(const QString& text, QChar separator);
 
 // A logged number: the shortest general form with the regional decimal separator; empty when the

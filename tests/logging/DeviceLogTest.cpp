@@ -178,16 +178,19 @@ TEST_F(DeviceLogTest, CsvFieldsStayInTheirColumnsWithACommaDecimalSeparator)
     Settings.Groups[igRealTime] = true;
     Settings.Groups[igPulseInput] = true;
     Settings.ColumnName = 1;
-    Settings.PulseInputColumns = { { "Pump 1, north", "m3" }, { "", "" }, { "Gas \"B\"", "" } };
+    Settings.PulseInputColumns
+        = { { "Pump 1, north", "m3" }, { "", "" }, { "Gas \"B\"", "" }, { "-Return, west", "m3" } };
     TDeviceLog log;
     ASSERT_TRUE(Open(log));
     TLogRecord record = Record({ 230.46, std::nan("") });
-    record.Groups[igPulseInput] = { true, { 1234.5, 0, 7 }, {}, {} };
+    record.Groups[igPulseInput] = { true, { 1234.5, 0, 7, -5.25 }, {}, {} };
     EXPECT_EQ(Log(log, record), TRecordOutcome::Written);
 
     EXPECT_EQ(Read(File("20240315", "Real-Time", ".csv")), "Time,A,B\r\n15.03.2024 10:15:00,\"230,46\",\r\nEOF\r\n");
     EXPECT_EQ(Read(File("20240315", "PulseInput", ".csv")),
-        "Time,\"Pump 1, north(m3)\",Unused,\"Gas \"\"B\"\"\"\r\n15.03.2024 10:15:00,\"1234,5\",0,7\r\nEOF\r\n");
+        "Time,\"Pump 1, north(m3)\",Unused,\"Gas \"\"B\"\"\",\"'-Return, west(m3)\"\r\n"
+        "15.03.2024 10:15:00,\"1234,5\",0,7,\"-5,25\"\r\nEOF\r\n")
+        << "a title that would open as a formula gets an apostrophe, a negative number none";
 }
 
 TEST_F(DeviceLogTest, ASameDayRestartContinuesTheFilesAndStartsOnlyTheMissingOnes)

@@ -67,6 +67,8 @@ TEST(LogFiles, CsvFieldsAreQuotedAsRfc4180AndValuesKeepTheirDigits)
     EXPECT_EQ(QuoteCsvField("12\" pipe", ','), "\"12\"\" pipe\"");
     EXPECT_EQ(QuoteCsvField("two\r\nlines", ','), "\"two\r\nlines\"");
     EXPECT_EQ(QuoteCsvField("Pump 1, north", '\t'), "Pump 1, north");
+    EXPECT_EQ(QuoteCsvField("=cmd", ','), "'=cmd");
+    EXPECT_EQ(QuoteCsvField("=cmd", '\t'), "=cmd");
 
     FormatSettingsOverride neutral { FormatSettings() };
     EXPECT_EQ(LogValueText(230.46), "230.46");
