@@ -69,6 +69,9 @@ void TSmPollingCore::AbortQuerying()
     Querying = false;
     Continuous = false;
     SuppressFinish = false;
+    // The exchange cut off here never reaches its end: left set, a later start would be refused.
+    InQuery = false;
+    Receiving = false;
     QueryTimer->stop();
     // A pause already running would otherwise start one more exchange.
     FrameTimer->stop();

@@ -331,6 +331,40 @@ TEST_F(SerialModbusTest, LateReplyEndsTheWaitWhenComplete)
     EXPECT_EQ(Events, QStringList({ "F03 1 0 0001", "after" }));
 }
 
+// An exception reply is complete when its few bytes are in: the master does not wait out the time-out
+// for the longer answer, but only for a frame that really is the exception reply.
+TEST_F(SerialModbusTest, ExceptionReplyEndsTheWaitAtOnce)
+{
+    Master->QueryInterval = 50;
+    Master->QueryTimeout = 1500;
+    QByteArray badCrc = Frame("01 83 02");
+    badCrc[4] = static_cast<char>(badCrc[4] ^ 0x01);
+    struct Case {
+        const char* Name;
+        QByteArray Reply;
+        bool AtOnce;
+        const char* Event;
+    } const cases[] = {
+        { "exception", Frame("01 83 02"), true, "FEx 1 3 2" },
+        { "after a stray byte", QByteArray(1, 0x01) + Frame("01 83 02"), true, "FEx 1 3 2" },
+        { "bad CRC", badCrc, false, "error 2" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        Events.clear();
+        AfterTimes.clear();
+        SendTimes.clear();
+        AnswerWith(c.Reply, 20);
+        ASSERT_TRUE(RunOnce("01,03,00,00,00,02"));
+        EXPECT_EQ(Events, QStringList({ QString::fromLatin1(c.Event), "after" }));
+        const qint64 exchange = AfterTimes.at(0) - SendTimes.at(0);
+        if (c.AtOnce)
+            EXPECT_LT(exchange, 700);
+        else
+            EXPECT_GE(exchange, 1400);
+    }
+}
+
 TEST_F(SerialModbusTest, NoReplyEndsAtTheTimeout)
 {
     Master->QueryInterval = 50;
