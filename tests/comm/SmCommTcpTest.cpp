@@ -10,17 +10,7 @@
 
 #include <gtest/gtest.h>
 
-#include <ctime>
-
 namespace {
-
-// CPU time used by the whole process so far.
-double ProcessCpuSeconds()
-{
-    timespec t {};
-    ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
-}
 
 class SmCommTcpTest : public ::testing::Test {
 protected:
