@@ -31,7 +31,8 @@ inline constexpr const char* NewPasswordRangeText = "The new password must be a 
 inline constexpr const char* DoesNotFitText = "%1: the value %2 does not fit the meter's register (%3~%4).";
 inline constexpr const char* NothingChosenText = "%1: nothing is chosen.";
 inline constexpr const char* TooManyChannelsText = "The data log can hold 13 channels at most; %1 are chosen.";
-inline constexpr const char* PresetRangeText = "The value %1 is out of range: the meter holds -21474836.48 to 21474836.47.";
+inline constexpr const char* PresetRangeText
+    = "The value %1 is out of range: the meter holds -21474836.48 to 21474836.47.";
 inline constexpr const char* ImportNoSectionText
     = "The file holds no settings of this device type (section \"%1\"). Nothing was loaded.";
 

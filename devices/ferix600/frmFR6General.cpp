@@ -22,7 +22,8 @@ namespace {
 
 using F = TFerix600Fields;
 
-QRadioButton* Radio(QGridLayout* grid, int row, int column, const QString& caption, const QString& name, QButtonGroup* group)
+QRadioButton* Radio(
+    QGridLayout* grid, int row, int column, const QString& caption, const QString& name, QButtonGroup* group)
 {
     auto* button = new QRadioButton(caption, grid->parentWidget());
     button->setObjectName(name);
@@ -201,8 +202,8 @@ TFrameFR62_GeneralSettings::TFrameFR62_GeneralSettings(TFormFerix600& owner)
     LabelPassword = findChild<QLabel*>(QStringLiteral("EditPasswordCaption"));
 
     QGridLayout* comm = AddPanel(QStringLiteral("GroupCommunication"), QStringLiteral("Communication"));
-    EditDevAddr = Edit(
-        comm, 0, 0, QStringLiteral("Address"), QStringLiteral("EditDevAddr"), QStringLiteral("Range: 1~247"), &F::Address);
+    EditDevAddr = Edit(comm, 0, 0, QStringLiteral("Address"), QStringLiteral("EditDevAddr"),
+        QStringLiteral("Range: 1~247"), &F::Address);
     new TUpDown(EditDevAddr, 1, 247, comm->parentWidget());
     ComboDevBaud = Combo(comm, 1, 0, QStringLiteral("Baud Rate"), QStringLiteral("ComboDevBaud"),
         { "1200", "2400", "4800", "9600", "19200" }, nullptr);
@@ -219,7 +220,8 @@ TFrameFR62_GeneralSettings::TFrameFR62_GeneralSettings(TFormFerix600& owner)
         &F::VSensorOutput, QStringLiteral("V"));
 
     for (int relay = 1; relay <= 2; ++relay) {
-        QGridLayout* grid = AddPanel(QStringLiteral("GroupRO%1").arg(relay), QStringLiteral("RO%1 Output Mode").arg(relay));
+        QGridLayout* grid
+            = AddPanel(QStringLiteral("GroupRO%1").arg(relay), QStringLiteral("RO%1 Output Mode").arg(relay));
         auto* group = new QButtonGroup(grid->parentWidget());
         QRadioButton** radios = relay == 1 ? RO1 : RO2;
         const char* const names[3] = { "Latch", "Momentary", "Alarm" };
@@ -301,8 +303,8 @@ TFrameFR64_GeneralSettings::TFrameFR64_GeneralSettings(TFormFerix600& owner)
     LabelPassword = findChild<QLabel*>(QStringLiteral("EditPasswordCaption"));
 
     QGridLayout* comm = AddPanel(QStringLiteral("GroupCommunication"), QStringLiteral("Communication"));
-    EditDevAddr = Edit(
-        comm, 0, 0, QStringLiteral("Address"), QStringLiteral("EditDevAddr"), QStringLiteral("Range: 1~247"), &F::Address);
+    EditDevAddr = Edit(comm, 0, 0, QStringLiteral("Address"), QStringLiteral("EditDevAddr"),
+        QStringLiteral("Range: 1~247"), &F::Address);
     new TUpDown(EditDevAddr, 1, 247, comm->parentWidget());
     ComboDevBaud = Combo(comm, 1, 0, QStringLiteral("Baud Rate"), QStringLiteral("ComboDevBaud"),
         { "1200", "2400", "4800", "9600", "19200", "38400" }, nullptr);
@@ -324,7 +326,8 @@ TFrameFR64_GeneralSettings::TFrameFR64_GeneralSettings(TFormFerix600& owner)
 
     const bool from211 = Ferix600FirmwareFrom(firmware, "2.11");
     for (int relay = 1; relay <= 2; ++relay) {
-        QGridLayout* grid = AddPanel(QStringLiteral("GroupRO%1").arg(relay), QStringLiteral("RO%1 Output Mode").arg(relay));
+        QGridLayout* grid
+            = AddPanel(QStringLiteral("GroupRO%1").arg(relay), QStringLiteral("RO%1 Output Mode").arg(relay));
         auto* group = new QButtonGroup(grid->parentWidget());
         QRadioButton** radios = relay == 1 ? RO1 : RO2;
         const char* const names[4] = { "Latch", "Momentary", "Alarm", "Energy Pulse" };
@@ -337,8 +340,9 @@ TFrameFR64_GeneralSettings::TFrameFR64_GeneralSettings(TFormFerix600& owner)
             QStringLiteral("ms"));
         QComboBox* object = Combo(grid, 2, 0, QString(), QStringLiteral("ComboRO%1OutputObject").arg(relay),
             { "None", "E_imp", "E_exp", "E_total" }, one ? &F::RO1OutputObject : &F::RO2OutputObject);
-        QLineEdit* width = Edit(grid, 3, 0, QStringLiteral("Pulse Width"), QStringLiteral("EditRO%1DOPulseWidth").arg(relay),
-            QStringLiteral("Range: 20~1000"), one ? &F::RO1DOPulseWidth : &F::RO2DOPulseWidth, QStringLiteral("ms"));
+        QLineEdit* width = Edit(grid, 3, 0, QStringLiteral("Pulse Width"),
+            QStringLiteral("EditRO%1DOPulseWidth").arg(relay), QStringLiteral("Range: 20~1000"),
+            one ? &F::RO1DOPulseWidth : &F::RO2DOPulseWidth, QStringLiteral("ms"));
         QLineEdit* constant = Edit(grid, 4, 0, QStringLiteral("Pulse Constant"),
             QStringLiteral("EditRO%1DOPulseConst").arg(relay), QStringLiteral("Range: 1~60000"),
             one ? &F::RO1DOPulseConst : &F::RO2DOPulseConst, QStringLiteral("/kWh"));
@@ -357,8 +361,9 @@ TFrameFR64_GeneralSettings::TFrameFR64_GeneralSettings(TFormFerix600& owner)
     for (int relay = 1; relay <= 2; ++relay) {
         const bool one = relay == 1;
         const int row = (relay - 1) * 4;
-        Combo(alarm, row, 0, QStringLiteral("RO%1 Alarm Channel").arg(relay), QStringLiteral("ComboRO%1AlarmVar").arg(relay),
-            { "None", "Voltage (V)", "Current (A)", "Watt   (kW)" }, one ? &F::RO1AlarmVar : &F::RO2AlarmVar)
+        Combo(alarm, row, 0, QStringLiteral("RO%1 Alarm Channel").arg(relay),
+            QStringLiteral("ComboRO%1AlarmVar").arg(relay), { "None", "Voltage (V)", "Current (A)", "Watt   (kW)" },
+            one ? &F::RO1AlarmVar : &F::RO2AlarmVar)
             ->setToolTip(QStringLiteral("Channel name and unit"));
         Combo(alarm, row + 1, 0, QStringLiteral("Setting"), QStringLiteral("ComboRO%1AlarmOperator").arg(relay),
             { "  <", "  >" }, one ? &F::RO1AlarmOperator : &F::RO2AlarmOperator);
@@ -418,8 +423,7 @@ void TFrameFR64_GeneralSettings::LoadSettings()
 void TFrameFR64_GeneralSettings::ShowRegisterReply(std::uint16_t start, const QList<std::uint16_t>& w)
 {
     const int n = static_cast<int>(w.size());
-    if ((start == 0x0100 && n == 34) || ((start == 0x0125 || start == 0x0130) && n == 1)
-        || (start == 0x012A && n == 6))
+    if ((start == 0x0100 && n == 34) || ((start == 0x0125 || start == 0x0130) && n == 1) || (start == 0x012A && n == 6))
         LoadSettings();
 }
 
@@ -491,8 +495,10 @@ void TFormFR6_Changepassword::ButtonOKClick()
         else if (password < 0 || password > 9999)
             tell(NewPasswordRangeText);
         else {
-            Form.CommandQueue += QStringLiteral("01,10,01,00,00,01,02") + WordHexFields(static_cast<std::uint16_t>(password));
-            Form.CommandQueue += Form.Group() == 1 ? QStringLiteral("01,03,01,00,00,22") : QStringLiteral("01,03,01,00,00,15");
+            Form.CommandQueue
+                += QStringLiteral("01,10,01,00,00,01,02") + WordHexFields(static_cast<std::uint16_t>(password));
+            Form.CommandQueue
+                += Form.Group() == 1 ? QStringLiteral("01,03,01,00,00,22") : QStringLiteral("01,03,01,00,00,15");
             Form.PendingDeviceAddress = Form.DeviceAddress;
             Form.PasswordAccepted = false;
         }

@@ -204,7 +204,8 @@ QLabel* TFrameFR6Page::AddValue(QGridLayout* grid, int row, int column, const QS
     return value;
 }
 
-QPushButton* TFrameFR6Page::AddButton(QGridLayout* grid, int row, int column, const QString& caption, const QString& name)
+QPushButton* TFrameFR6Page::AddButton(
+    QGridLayout* grid, int row, int column, const QString& caption, const QString& name)
 {
     auto* button = new QPushButton(caption, grid->parentWidget());
     button->setObjectName(name);
@@ -365,14 +366,16 @@ TFrameFR64_RTMetering::TFrameFR64_RTMetering(TFormFerix600& owner)
     for (int k = 0; k < 4; ++k) {
         auto* button = new QToolButton(io->parentWidget());
         const bool relay = k < 2;
-        button->setObjectName(relay ? QStringLiteral("SpeedRO%1").arg(k + 1) : QStringLiteral("SpeedClearDI%1").arg(k - 1));
+        button->setObjectName(
+            relay ? QStringLiteral("SpeedRO%1").arg(k + 1) : QStringLiteral("SpeedClearDI%1").arg(k - 1));
         button->setText(relay ? QStringLiteral("Control") : QStringLiteral("Reset"));
         button->setToolTip(relay ? QStringLiteral("Control Relay") : QStringLiteral("Reset Counter"));
         io->addWidget(button, k, 2);
         DeviceActions += button;
         *speeds[k] = button;
         if (relay)
-            connect(button, &QToolButton::clicked, this, [this, k] { ToggleRelay(k + 1, k == 0 ? LabelRO1 : LabelRO2); });
+            connect(
+                button, &QToolButton::clicked, this, [this, k] { ToggleRelay(k + 1, k == 0 ? LabelRO1 : LabelRO2); });
         else
             connect(button, &QToolButton::clicked, this, [this, k] {
                 if (Confirmed(QString::fromLatin1(ResetCounterText).arg(k - 1)))
@@ -576,6 +579,7 @@ void TFrameFR6_DeviceInfo::ShowRegisterReply(std::uint16_t start, const QList<st
         LabelDevRunTime->setText(FormatFixed(Int32FromRegisters(w[0], w[1]) / 100.0, 2) + ' ' + hours);
         LabelLoadRunTime->setText(FormatFixed(Int32FromRegisters(w[2], w[3]) / 100.0, 2) + ' ' + hours);
     } else if (start == 0x0284 && n == 6) {
-        LabelDeviceTime->setText(QString::asprintf("%.4d-%.2d-%.2d %.2d:%.2d:%.2d", w[0], w[1], w[2], w[3], w[4], w[5]));
+        LabelDeviceTime->setText(
+            QString::asprintf("%.4d-%.2d-%.2d %.2d:%.2d:%.2d", w[0], w[1], w[2], w[3], w[4], w[5]));
     }
 }

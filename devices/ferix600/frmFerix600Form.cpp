@@ -275,8 +275,8 @@ QString TFormFerix600Form::PasswordWord() const
 void TFormFerix600Form::QueueGeneralWrite(const TFerix600Write& write)
 {
     if (write.InvalidAddress) {
-        Prompts::Message(PromptIcon::Information, QString::fromLatin1(PromptCaption),
-            QString::fromLatin1(InvalidAddressText));
+        Prompts::Message(
+            PromptIcon::Information, QString::fromLatin1(PromptCaption), QString::fromLatin1(InvalidAddressText));
         return;
     }
     CommandQueue += write.Requests;

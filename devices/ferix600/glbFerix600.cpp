@@ -289,7 +289,7 @@ QString FormatDcCharge(std::uint16_t high, std::uint16_t low)
     return FormatFixed(Int32FromRegisters(high, low) / 100.0, 2) + QStringLiteral(" Ah");
 }
 
-QString FormatUInt32(std::uint16_t high, std::uint16_t low)
+QString Ferix600::FormatUInt32(std::uint16_t high, std::uint16_t low)
 {
     return QString::number(static_cast<std::uint32_t>(high) << 16 | low);
 }

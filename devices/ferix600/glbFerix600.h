@@ -150,7 +150,11 @@ QString FormatDcAnalogOutput(int group, int aoTypeCode, std::uint16_t high, std:
 QString FormatDcAnalogInput(int group, int aiHardwareType, std::uint16_t high, std::uint16_t low);
 QString FormatDcEnergy(std::uint16_t high, std::uint16_t low);
 QString FormatDcCharge(std::uint16_t high, std::uint16_t low);
+// In the family's namespace: the Quorva K family has a routine of the same name.
+namespace Ferix600 {
 QString FormatUInt32(std::uint16_t high, std::uint16_t low);
+}
+using Ferix600::FormatUInt32;
 // 620 analog-output limit by AOObject (0 voltage, 1 current, 2 power); other kinds empty.
 QString FormatAoLimit(int kind, float value);
 // Alarm setpoint by alarm variable (1 voltage, 2 current, 3 power); other kinds empty.

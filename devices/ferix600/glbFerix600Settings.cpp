@@ -489,11 +489,7 @@ namespace {
 
 QString Refusal(const char* field, long long value, long long min, long long max)
 {
-    return QString::fromLatin1(cstFerix600::DoesNotFitText)
-        .arg(QLatin1String(field))
-        .arg(value)
-        .arg(min)
-        .arg(max);
+    return QString::fromLatin1(cstFerix600::DoesNotFitText).arg(QLatin1String(field)).arg(value).arg(min).arg(max);
 }
 
 int StrictInt(const QString& text)
@@ -527,14 +523,16 @@ QString UnitWord(const char* field, const QString& text)
 QString ChoiceWord(const char* field, int index)
 {
     if (index < 0)
-        throw EFerix600Refused(QString::fromLatin1(cstFerix600::NothingChosenText).arg(QLatin1String(field)).toStdString());
+        throw EFerix600Refused(
+            QString::fromLatin1(cstFerix600::NothingChosenText).arg(QLatin1String(field)).toStdString());
     return Word(field, index);
 }
 
 QString FloatWord(const char* field, double value)
 {
     if (!std::isfinite(value) || std::fabs(value) > FLT_MAX)
-        throw EFerix600Refused(QString::fromLatin1(cstFerix600::DoesNotFitText)
+        throw EFerix600Refused(
+            QString::fromLatin1(cstFerix600::DoesNotFitText)
                 .arg(QLatin1String(field), QString::number(value), QStringLiteral("-3.4E38"), QStringLiteral("3.4E38"))
                 .toStdString());
     return FloatHexFields(static_cast<float>(value));
@@ -551,7 +549,8 @@ bool AddressAndPassword(const TFerix600Fields& f, const QString& password, TAddr
     out.Address = StrictInt(f.Address);
     if (out.Address < 1 || out.Address > 247)
         return false;
-    out.Fields = Word("Password", StrictInt(password), 0, 9999) + WordHexFields(static_cast<std::uint16_t>(out.Address));
+    out.Fields
+        = Word("Password", StrictInt(password), 0, 9999) + WordHexFields(static_cast<std::uint16_t>(out.Address));
     return true;
 }
 
@@ -583,7 +582,8 @@ TFerix600Write BuildDcGeneralSettings(const TFerix600Fields& f, const QString& p
         + ChoiceWord("AlarmOperator", f.AlarmOperator) + TextWord("AlarmDelay", f.AlarmDelay)
         + ChoiceWord("AlarmOutput", f.AlarmOutput)
         + FloatWord("AlarmSetpoint", AlarmSetpointValue(f.AlarmItems, f.AlarmSetpoint));
-    const QString b = QStringLiteral("01,10,01,11,00,04,08") + FloatWord("LowLimit", AoLimitValue(f.AOObject, f.LowLimit))
+    const QString b = QStringLiteral("01,10,01,11,00,04,08")
+        + FloatWord("LowLimit", AoLimitValue(f.AOObject, f.LowLimit))
         + FloatWord("HighLimit", AoLimitValue(f.AOObject, f.HighLimit));
     const QString c = QStringLiteral("01,10,01,17,00,02,04") + TextWord("VSensorInput", f.VSensorInput)
         + TextWord("VSensorOutput", f.VSensorOutput);
@@ -625,7 +625,8 @@ TFerix600Write BuildDcGeneralSettings640(const TFerix600Fields& f, const QString
         ChoiceWord("DI2Type", f.DI2Type);
         Word("DI1Type", f.DI1Type, 0, 1);
         Word("DI2Type", f.DI2Type, 0, 1);
-        out.Requests += QStringLiteral("01,10,01,25,00,01,02") + WordHexFields(static_cast<std::uint16_t>(f.DI1Type + 2 * f.DI2Type));
+        out.Requests += QStringLiteral("01,10,01,25,00,01,02")
+            + WordHexFields(static_cast<std::uint16_t>(f.DI1Type + 2 * f.DI2Type));
         out.Requests += QStringLiteral("01,03,01,25,00,01");
     }
     if (Ferix600FirmwareFrom(firmware, "2.11")) {
@@ -664,8 +665,7 @@ QString BuildDataLogBlock(const TFerix600Fields& f)
 {
     const QStringList entries = Ferix600CommaItems(f.LoggingDestSet);
     if (entries.size() > 13)
-        throw EFerix600Refused(
-            QString::fromLatin1(cstFerix600::TooManyChannelsText).arg(entries.size()).toStdString());
+        throw EFerix600Refused(QString::fromLatin1(cstFerix600::TooManyChannelsText).arg(entries.size()).toStdString());
     QString block = WordHexFields(f.DataLogEnabled ? 1 : 0) + ChoiceWord("LoggingMode", f.LoggingMode)
         + TextWord("LoggingInterval", f.LoggingInterval) + PackedDateTimeHexFields(f.LogStartDate, f.LogStartTime)
         + PackedDateTimeHexFields(f.LogEndDate, f.LogEndTime) + PackedTimeHexFields(f.LogSchedulingTime)

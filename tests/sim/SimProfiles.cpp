@@ -1,6 +1,7 @@
 #include "SimProfiles.h"
 
 #include "MeterSim.h"
+#include "Ferix600Profile.h"
 #include "QuorvaKProfile.h"
 
 namespace {
@@ -9,6 +10,7 @@ namespace {
 const SimProfile Profiles[] = {
     { "Generic", FillGenericProfile },
     { "QuorvaK", FillQuorvaKProfile },
+    { "Ferix600", FillFerix600Profile },
 };
 
 } // namespace
