@@ -1,6 +1,8 @@
 #include "Ferix600FormFixture.h"
 
 #include "SmModbusRequest.h"
+#include "frmDeviceUI.h"
+#include "frmFerix600.h"
 
 #include <algorithm>
 
@@ -50,6 +52,17 @@ void Ferix600FormFixture::Create(int modelIndex, int page)
     Form->DeviceAddress = 5;
     Form->DeviceMemo = QStringLiteral("Feeder");
     Form->SetConnection(&Connection);
+    Form->SetCaption(Form->DeviceCaption(Form->Caption()));
+    LoadMeter();
+}
+
+void Ferix600FormFixture::CreateWithWindow(int modelIndex)
+{
+    Form = std::make_unique<TFormFerix600Form>(nullptr, modelIndex, DeviceWindowClassOf<TFormFerix600>());
+    Form->DeviceAddress = 5;
+    Form->DeviceMemo = QStringLiteral("Feeder");
+    Form->SetConnection(&Connection);
+    Form->FormCreate();
     Form->SetCaption(Form->DeviceCaption(Form->Caption()));
     LoadMeter();
 }

@@ -84,6 +84,8 @@ protected:
 
     // Builds the form for a model index, with the device window on the given page.
     void Create(int modelIndex, int page = 0);
+    // Builds the form with its real device window (TFormFerix600).
+    void CreateWithWindow(int modelIndex);
 
     // Puts Meter into the simulator as the unit at address 5.
     void LoadMeter();
