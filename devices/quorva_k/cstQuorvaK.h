@@ -103,11 +103,6 @@ inline constexpr const char* Dnp3AddressQuestion
       "sure you want to continue?";
 inline constexpr const char* ResetEnergyQuestion = "Are you sure you want to reset energy?";
 
-// Change password.
-inline constexpr const char* OldPasswordIncorrectText = "Old password is incorrect";
-inline constexpr const char* NewPasswordInconsistentText = "The new password entered twice is inconsistent";
-inline constexpr const char* NewPasswordRangeText = "The new password must be a number from 0000 to 9999";
-
 // System status page.
 inline constexpr const char* SetClockQuestion = "Are you sure you want to set device clock?";
 inline constexpr const char* ResetRunTimeQuestion = "Are you sure you want to reset Device Run-Time?";

@@ -4,6 +4,7 @@
 #include "cstQuorvaK.h"
 #include "frmQK_Base.h"
 #include "frmQK_BaseFast.h"
+#include "frmQK_BaseSettings.h"
 #include "frmQuorvaKForm.h"
 #include "frmQuorvaKPage.h"
 #include "glbQuorvaKReads.h"
@@ -57,7 +58,7 @@ const TQuorvaKPageRow PageTable[] = {
     { 36, R, Node::DataLog4, "", nullptr },
     { 15, R, Node::SystemStatus, "", nullptr },
     { 16, R, Node::DeviceInformation, "", nullptr },
-    { 17, S, Node::General, Node::PowerMeter, nullptr },
+    { 17, S, Node::General, Node::PowerMeter, &CreateQuorvaKGeneralPage },
     { 18, S, Node::IOModules1, Node::PowerMeter, nullptr },
     { 19, S, Node::IOModules2, Node::PowerMeter, nullptr },
     { 20, S, Node::Alarm, Node::PowerMeter, nullptr },

@@ -10,6 +10,8 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
+#include <memory>
+
 namespace {
 
 constexpr int PageWidth = 765;
@@ -130,4 +132,20 @@ void TQKRadioGroup::SetItemIndex(int index)
         Buttons->setExclusive(true);
     }
     emit Clicked();
+}
+
+int TQKRadioGroup::ItemCount() const
+{
+    return static_cast<int>(Buttons->buttons().size());
+}
+
+void TQKRadioGroup::SetItemCount(int count)
+{
+    for (int k = ItemCount() - 1; k >= count && k >= 0; --k) {
+        QAbstractButton* button = Buttons->button(k);
+        if (button->isChecked())
+            SetItemIndex(-1);
+        Buttons->removeButton(button);
+        const std::unique_ptr<QAbstractButton> gone(button);
+    }
 }

@@ -95,6 +95,9 @@ public:
 
     int ItemIndex() const;
     void SetItemIndex(int index);
+    int ItemCount() const;
+    // Drops the items from `count` on (firmware rules shorten lists from their end).
+    void SetItemCount(int count);
 
 signals:
     // The user or the program chose another item.
