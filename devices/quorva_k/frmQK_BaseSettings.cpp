@@ -166,6 +166,8 @@ void TFrameQuorvaKGeneralPage::Build()
         layout()->addWidget(scroll);
     } else {
         content->setParent(this);
+        // No wider than the layout the page was designed for.
+        content->setMaximumWidth(765);
         layout()->addWidget(content);
     }
 

@@ -4,6 +4,7 @@
 #include "cstQuorvaK.h"
 #include "glbQuorvaKReads.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -117,6 +118,19 @@ std::uint16_t BaudRate(const QString& text, const QString& field, bool takes1152
 
 using namespace QuorvaKField;
 
+namespace {
+
+// An address is checked by the caller, who says "Invalid device address" for any whole number
+// outside its range; beyond 16 bits every one is outside.
+int AddressValue(const QString& text, const QString& field)
+{
+    const std::int64_t value
+        = Integer(text, field, std::numeric_limits<std::int64_t>::min(), std::numeric_limits<std::int64_t>::max());
+    return static_cast<int>(std::clamp<std::int64_t>(value, -1, 0x10000));
+}
+
+} // namespace
+
 TQuorvaKGeneralWords ConvertQuorvaKGeneralSettings(
     const TQuorvaKGeneralSettings& g, const QString& password, const QString& firmware, int modelIndex)
 {
@@ -125,14 +139,12 @@ TQuorvaKGeneralWords ConvertQuorvaKGeneralSettings(
     TQuorvaKGeneralWords w;
     // In the order the pages show them, so the first field refused is the first one a user sees.
     w.Password = Word(password, FPassword, 9999);
-    w.Address = static_cast<int>(
-        Integer(g.Address, FAddress, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+    w.Address = AddressValue(g.Address, FAddress);
     w.Baudrate = BaudRate(g.Baudrate, FBaud, layoutC);
     if (layoutC) {
         w.Parity1 = Choice(g.Parity1, FParity1);
         w.Protocol = Choice(g.Protocol, FProtocol);
-        w.Address2 = static_cast<int>(
-            Integer(g.Address2, FAddress2, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+        w.Address2 = AddressValue(g.Address2, FAddress2);
         w.Baudrate2 = BaudRate(g.Baudrate2, FBaud2, true);
         w.Parity2 = Choice(g.Parity2, FParity2);
         w.Protocol2 = Choice(g.Protocol2, FProtocol2);

@@ -162,6 +162,9 @@ TEST_F(QuorvaKGeneralWrite, ABadFieldOrAddressQueuesNothing)
 {
     const RefusedCase cases[] = {
         { "2.50", [](TQuorvaKGeneralSettings& g) { g.Address = "248"; }, "Prompt", "Invalid device address" },
+        { "2.50", [](TQuorvaKGeneralSettings& g) { g.Address = "99999999999"; }, "Prompt", "Invalid device address" },
+        { "2.50", [](TQuorvaKGeneralSettings& g) { g.Address = "9a"; }, "Error",
+            "Address: '9a' is not a valid number" },
         { "2.10", [](TQuorvaKGeneralSettings& g) { g.Address = "0"; }, "Prompt", "Invalid device address" },
         { "3.01", [](TQuorvaKGeneralSettings& g) { g.Address = "0"; }, "Prompt", "Invalid device address" },
         { "3.01", [](TQuorvaKGeneralSettings& g) { g.Address2 = "300"; }, "Prompt", "Invalid device address" },
