@@ -163,7 +163,8 @@ void TFrameQuorvaKGeneralPage::Build()
         scroll->setObjectName(QStringLiteral("ScrollBox1"));
         scroll->setWidgetResizable(true);
         scroll->setWidget(content);
-        layout()->addWidget(scroll);
+        // The scroll box fills the page.
+        static_cast<QVBoxLayout*>(layout())->addWidget(scroll, 1000);
     } else {
         content->setParent(this);
         // No wider than the layout the page was designed for.
@@ -191,8 +192,7 @@ void TFrameQuorvaKGeneralPage::Build()
     QGroupBox* comm = AddGroup(grid, QStringLiteral("GroupBoxCommunication"),
         qkn ? QStringLiteral("Communication Channel 1") : QStringLiteral("Communication"), row, 1);
     QLineEdit* address = AddEdit(comm, QStringLiteral("Address"), QStringLiteral("EditDevAddr"), {}, addressHint);
-    static_cast<QGridLayout*>(comm->layout())
-        ->addWidget(new TQKUpDown(QStringLiteral("UpDownDevAddr"), address, 1, 247, comm), 0, 2);
+    AddUpDown(QStringLiteral("UpDownDevAddr"), address, 1, 247);
     if (qkn) {
         AddCombo(comm, QStringLiteral("Baud Rate"), QStringLiteral("ComboBaudrate1"), baud1, QStringLiteral("bps"));
         AddCombo(comm, QStringLiteral("Parity"), QStringLiteral("ComboParity1"), Texts(ParityTexts));
@@ -202,8 +202,7 @@ void TFrameQuorvaKGeneralPage::Build()
             grid, QStringLiteral("GroupBoxCommunication2"), QStringLiteral("Communication Channel 2"), row, 2);
         QLineEdit* address2
             = AddEdit(comm2, QStringLiteral("Address"), QStringLiteral("EditDevAddr2"), {}, addressHint);
-        static_cast<QGridLayout*>(comm2->layout())
-            ->addWidget(new TQKUpDown(QStringLiteral("UpDownDevAddr2"), address2, 1, 247, comm2), 0, 2);
+        AddUpDown(QStringLiteral("UpDownDevAddr2"), address2, 1, 247);
         AddCombo(comm2, QStringLiteral("Baud Rate"), QStringLiteral("ComboBaudrate2"),
             Texts({ "4800", "9600", "19200", "38400", "115200" }), QStringLiteral("bps"));
         AddCombo(comm2, QStringLiteral("Parity"), QStringLiteral("ComboParity2"), Texts(ParityTexts));
@@ -218,8 +217,10 @@ void TFrameQuorvaKGeneralPage::Build()
     }
     ++row;
     if (qkd) {
-        AddRadio(grid, QStringLiteral("RadioGroupParity1"), QStringLiteral("Parity1"), Texts(ParityTexts), row, 0, 2);
-        AddRadio(grid, QStringLiteral("RadioGroupParity2"), QStringLiteral("Parity2"), Texts(ParityTexts), row++, 2);
+        AddRadio(
+            grid, QStringLiteral("RadioGroupParity1"), QStringLiteral("Parity1"), Texts(ParityTexts), row, 0, 2, 4);
+        AddRadio(
+            grid, QStringLiteral("RadioGroupParity2"), QStringLiteral("Parity2"), Texts(ParityTexts), row++, 2, 1, 4);
     }
 
     QGroupBox* wiring = AddGroup(grid, QStringLiteral("GroupBoxWiring"), QStringLiteral("Wiring"), row, 0);
@@ -252,14 +253,13 @@ void TFrameQuorvaKGeneralPage::Build()
     const char* phaseNames[3] = { "I L1 Direction", "I L2 Direction", "I L3 Direction" };
     for (int k = 0; k < 3; ++k)
         AddRadio(grid, QString::fromLatin1(directions[k][0]),
-            QString::fromLatin1(qk ? directions[k][1] : phaseNames[k]), Texts(DirectionTexts), row, k);
+            QString::fromLatin1(qk ? directions[k][1] : phaseNames[k]), Texts(DirectionTexts), row, k, 1, 2);
     ++row;
 
     QGroupBox* other = AddGroup(grid, QStringLiteral("GroupBoxOther"), QStringLiteral("Other"), row, 0);
     QLineEdit* light = AddEdit(other, QStringLiteral("Turn On the Backlight"), QStringLiteral("EditLightTime"),
         QStringLiteral("min"), QStringLiteral("Range: 0~120"));
-    static_cast<QGridLayout*>(other->layout())
-        ->addWidget(new TQKUpDown(QStringLiteral("UpDownLightTime"), light, 0, 120, other), 0, 3);
+    AddUpDown(QStringLiteral("UpDownLightTime"), light, 0, 120);
     QGroupBox* pulse
         = AddGroup(grid, QStringLiteral("GroupBoxDOPulse"), QStringLiteral("DO Energy Pulse Const"), row, 1);
     if (qk) {
@@ -276,8 +276,7 @@ void TFrameQuorvaKGeneralPage::Build()
     QGroupBox* demand = AddGroup(grid, QStringLiteral("GroupBoxDemand"), QStringLiteral("Demand"), row++, 2);
     QLineEdit* period = AddEdit(demand, QStringLiteral("Averaging Interval Window"), QStringLiteral("EditDemandTime"),
         QStringLiteral("min"), QStringLiteral("Range: 1~30"));
-    static_cast<QGridLayout*>(demand->layout())
-        ->addWidget(new TQKUpDown(QStringLiteral("UpDownDemandTime"), period, 1, 30, demand), 0, 3);
+    AddUpDown(QStringLiteral("UpDownDemandTime"), period, 1, 30);
 
     AddRadio(grid, QStringLiteral("RadioGroupDemandAlgorithmic"), QStringLiteral("Demand Type"),
         Texts({ "Sliding Window Demand", "Thermal Demand" }), row, 0);
@@ -288,8 +287,7 @@ void TFrameQuorvaKGeneralPage::Build()
             Texts({ "Fixed Window Demand", "Sliding Window Demand", "Thermal Demand", "Rolling Window Demand" }));
         QLineEdit* sub = AddEdit(newDemand, QStringLiteral("Sub-Interval"), QStringLiteral("EditDemandSubCycle"),
             QStringLiteral("min"), QStringLiteral("Range: 1~30"));
-        static_cast<QGridLayout*>(newDemand->layout())
-            ->addWidget(new TQKUpDown(QStringLiteral("UpDownDemandSubCycle"), sub, 1, 30, newDemand), 1, 3);
+        AddUpDown(QStringLiteral("UpDownDemandSubCycle"), sub, 1, 30);
     }
     if (!qkd)
         AddRadio(grid, QStringLiteral("RadioGroupEnergyMeasureMode"), QStringLiteral("Energy Type"),
@@ -303,7 +301,7 @@ void TFrameQuorvaKGeneralPage::Build()
     AddRadio(grid, QStringLiteral("RadioGroupQMode"), QStringLiteral("VAR Calculation Method"),
         Texts(PowerQMethodTexts), row++, 2);
     AddRadio(grid, QStringLiteral("RadioGroupModuleSOEEnabled"), QStringLiteral("SOE Enabled"), Texts(ModuleSOETexts),
-        row++, 0, 3);
+        row++, 0, 3, 7);
 
     if (qkn) {
         QGroupBox* seals = AddGroup(

@@ -101,16 +101,18 @@ void TFrameQuorvaKPage::MarkAsValue(QLabel* label)
 
 // ---- TQKRadioGroup ----
 
-TQKRadioGroup::TQKRadioGroup(const QString& name, const QString& caption, const QStringList& items, QWidget* parent)
+TQKRadioGroup::TQKRadioGroup(
+    const QString& name, const QString& caption, const QStringList& items, QWidget* parent, int columns)
     : QGroupBox(caption, parent)
     , Buttons(new QButtonGroup(this))
 {
     setObjectName(name);
-    auto* layout = new QVBoxLayout(this);
+    auto* layout = new QGridLayout(this);
+    const int across = qMax(1, columns);
     for (int k = 0; k < items.size(); ++k) {
         auto* button = new QRadioButton(items[k], this);
         Buttons->addButton(button, k);
-        layout->addWidget(button);
+        layout->addWidget(button, k / across, k % across);
     }
     connect(Buttons, &QButtonGroup::idClicked, this, [this] { emit Clicked(); });
 }

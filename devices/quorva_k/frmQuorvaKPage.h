@@ -91,7 +91,9 @@ class TQKRadioGroup : public QGroupBox {
     Q_OBJECT
 
 public:
-    TQKRadioGroup(const QString& name, const QString& caption, const QStringList& items, QWidget* parent);
+    // Items run down the first column, or across `columns` columns row by row.
+    TQKRadioGroup(
+        const QString& name, const QString& caption, const QStringList& items, QWidget* parent, int columns = 1);
 
     int ItemIndex() const;
     void SetItemIndex(int index);

@@ -161,10 +161,24 @@ QComboBox* TFrameQuorvaKSettingsPage::AddCombo(
     return combo;
 }
 
-TQKRadioGroup* TFrameQuorvaKSettingsPage::AddRadio(QGridLayout* grid, const QString& name, const QString& caption,
-    const QStringList& items, int row, int column, int columnSpan)
+TQKUpDown* TFrameQuorvaKSettingsPage::AddUpDown(const QString& name, QLineEdit* edit, int min, int max)
 {
-    auto* group = new TQKRadioGroup(name, caption, items, grid->parentWidget());
+    QWidget* group = edit->parentWidget();
+    auto* grid = static_cast<QGridLayout*>(group->layout());
+    int row = 0;
+    int column = 0;
+    int rowSpan = 0;
+    int columnSpan = 0;
+    grid->getItemPosition(grid->indexOf(edit), &row, &column, &rowSpan, &columnSpan);
+    auto* upDown = new TQKUpDown(name, edit, min, max, group);
+    grid->addWidget(upDown, row, 3);
+    return upDown;
+}
+
+TQKRadioGroup* TFrameQuorvaKSettingsPage::AddRadio(QGridLayout* grid, const QString& name, const QString& caption,
+    const QStringList& items, int row, int column, int columnSpan, int itemColumns)
+{
+    auto* group = new TQKRadioGroup(name, caption, items, grid->parentWidget(), itemColumns);
     grid->addWidget(group, row, column, 1, columnSpan);
     return group;
 }

@@ -159,8 +159,10 @@ protected:
         const QString& hint = {});
     QComboBox* AddCombo(QGroupBox* group, const QString& caption, const QString& name, const QStringList& items,
         const QString& unit = {});
+    // Up and down arrows after an edit added by AddEdit, in its row.
+    TQKUpDown* AddUpDown(const QString& name, QLineEdit* edit, int min, int max);
     TQKRadioGroup* AddRadio(QGridLayout* grid, const QString& name, const QString& caption, const QStringList& items,
-        int row, int column, int columnSpan = 1);
+        int row, int column, int columnSpan = 1, int itemColumns = 1);
 
 private:
     struct TBlock {
