@@ -74,13 +74,13 @@ TQuorvaKProfile TQuorvaKProfile::ForModel(int modelIndex, const QString& firmwar
 
 QString TQuorvaKProfile::IdentificationText() const
 {
-    // Code, variant, a hardware mark, the firmware and a serial tail: 18 characters.
+    // Code, variant, the hardware version, the firmware and the release date (YYMMDD): 18 characters.
     QString text = ModelCode.left(2).leftJustified(2, QLatin1Char(' '));
     text += QLatin1Char('-');
     text += VariantDigit;
     text += QStringLiteral("HW01");
     text += Firmware.left(4).leftJustified(4, QLatin1Char(' '));
-    text += QStringLiteral("SN0042");
+    text += QStringLiteral("240117");
     return text;
 }
 

@@ -145,6 +145,7 @@ TEST_F(QuorvaKStatusPages, DeviceInformation)
     EXPECT_EQ(Label("LabelDevName")->text(), "CR-6 (Feeder 7)") << "from A.01 the name comes from block F050";
     EXPECT_EQ(Label("LabelFirmVersion")->text(), "HW01");
     EXPECT_EQ(Label("LabelSoftVersion")->text(), "1.01");
+    EXPECT_EQ(Label("LabelReleaseDate")->text(), "2024-01-17");
     EXPECT_EQ(Label("LabelSerialNo")->text(), "QK2024-000042");
     EXPECT_FALSE(Shown("LabelSysFreq")) << "no default frequency from 3.01";
     ASSERT_TRUE(ExchangeUntil([page] { return !page->ListViewModule->topLevelItem(0)->text(0).isEmpty(); }));
