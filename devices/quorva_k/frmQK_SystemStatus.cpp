@@ -199,13 +199,6 @@ void TFrameQK_SystemStatus::UpdatePageEnabling(bool running)
         button->setEnabled(running);
 }
 
-bool TFrameQK_SystemStatus::Confirmed(const QString& question)
-{
-    return Form().CheckDevicePassword()
-        && Prompts::Message(PromptIcon::Confirm, QString::fromLatin1(ConfirmCaption), question, PromptButtons::YesNo)
-        == PromptAnswer::Yes;
-}
-
 void TFrameQK_SystemStatus::ButtonCaliClockClick()
 {
     if (!Confirmed(QString::fromLatin1(SetClockQuestion)))

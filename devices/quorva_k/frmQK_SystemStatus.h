@@ -41,6 +41,4 @@ private:
     void ShowSeal(std::uint16_t start, const QList<std::uint16_t>& words);
     void ShowClock(std::uint16_t start, const QList<std::uint16_t>& words);
     void ShowProfiAddress(std::uint16_t start, const QList<std::uint16_t>& words);
-    // Password gate and the question; true to go on.
-    bool Confirmed(const QString& question);
 };

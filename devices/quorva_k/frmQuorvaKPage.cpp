@@ -1,6 +1,9 @@
 #include "frmQuorvaKPage.h"
 
+#include "Prompts.h"
+#include "cstQuorvaK.h"
 #include "frmQuorvaK.h"
+#include "frmQuorvaKForm.h"
 
 #include <QButtonGroup>
 #include <QFontDatabase>
@@ -45,6 +48,14 @@ TFormQuorvaKForm& TFrameQuorvaKPage::Form() const
 }
 
 void TFrameQuorvaKPage::ShowRegisterReply(std::uint16_t, const QList<std::uint16_t>&) { }
+
+bool TFrameQuorvaKPage::Confirmed(const QString& question)
+{
+    return Form().CheckDevicePassword()
+        && Prompts::Message(
+               PromptIcon::Confirm, QString::fromLatin1(cstQuorvaK::ConfirmCaption), question, PromptButtons::YesNo)
+        == PromptAnswer::Yes;
+}
 
 QFrame* TFrameQuorvaKPage::AddPanel(const QString& name)
 {

@@ -51,6 +51,10 @@ public:
     // A log is being read: the page must not be left.
     virtual bool IsReadingLog() const { return false; }
 
+    // The confirmation of a command that changes the meter: the device password gate, then the
+    // question captioned "Confirm" with Yes and No. True only when the command may go.
+    bool Confirmed(const QString& question);
+
 protected:
     // One case of a page: a block with an exact word count (or a second accepted count).
     template <class Page> struct TReplyCase {

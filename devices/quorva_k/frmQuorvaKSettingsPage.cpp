@@ -88,12 +88,7 @@ void TFrameQuorvaKSettingsPage::UpdatePageEnabling(bool running)
 
 bool TFrameQuorvaKSettingsPage::ConfirmedWrite(const std::function<void()>& write)
 {
-    TFormQuorvaKForm& form = Form();
-    if (!form.CheckDevicePassword())
-        return false;
-    if (Prompts::Message(PromptIcon::Confirm, QString::fromLatin1(cstQuorvaK::ConfirmCaption),
-            QString::fromLatin1(cstQuorvaK::SendParametersQuestion), PromptButtons::YesNo)
-        != PromptAnswer::Yes)
+    if (!Confirmed(QString::fromLatin1(cstQuorvaK::SendParametersQuestion)))
         return false;
     StoreSettings();
     write();
