@@ -128,6 +128,12 @@ TEST_F(QuorvaKGeneralPage, VariantsByModelAndFirmware)
     Form->FirmwareVersion = "2.10";
     page = Show();
     EXPECT_TRUE(Find<QWidget>("RadioGroupParity1")->isEnabled());
+    // The identification reply applies the rules to the page on show again.
+    Form->FirmwareVersion = "2.05";
+    Form->SecondPortPresent = false;
+    Win()->IdentificationReceived();
+    EXPECT_FALSE(Find<QWidget>("RadioGroupParity2")->isEnabled());
+    EXPECT_FALSE(Find<QWidget>("ComboDevBaud2")->isEnabled());
 
     // A Quorva KZ below "3.01" gets the QK page, and its blocks reload it.
     Form->ModelIndex = Form->DetectedModelIndex = 4;
