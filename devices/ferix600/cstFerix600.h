@@ -24,9 +24,6 @@ inline constexpr const char* DataLogBeingReadText
     = "The data log is being read. Please stop reading first if you want to go to other page!";
 inline constexpr const char* ClearDataLogText
     = "Notice: This operation will clear data log. Are you sure you want to continue?";
-inline constexpr const char* OldPasswordWrongText = "Old password is incorrect";
-inline constexpr const char* NewPasswordMismatchText = "The new password entered twice is inconsistent";
-inline constexpr const char* NewPasswordRangeText = "The new password must be a number from 0 to 9999.";
 // A field whose value the meter's register cannot hold, or a list with nothing chosen.
 inline constexpr const char* DoesNotFitText = "%1: the value %2 does not fit the meter's register (%3~%4).";
 inline constexpr const char* NothingChosenText = "%1: nothing is chosen.";

@@ -447,61 +447,15 @@ void TFrameFR64_GeneralSettings::Write()
 // ---- Change password ----
 
 TFormFR6_Changepassword::TFormFR6_Changepassword(TFormFerix600Form& form, QWidget* owner)
-    : QDialog(owner)
+    : TFormChangePassword(owner, form)
     , Form(form)
 {
     setObjectName(QStringLiteral("FormFR6_Changepassword"));
-    setWindowTitle(QStringLiteral("Change password"));
-    auto* grid = new QGridLayout(this);
-    const auto edit = [this, grid](int row, const QString& caption, const QString& name) {
-        grid->addWidget(new QLabel(caption, this), row, 0);
-        auto* e = new QLineEdit(this);
-        e->setObjectName(name);
-        e->setMaxLength(4);
-        e->setEchoMode(QLineEdit::Password);
-        e->setToolTip(QStringLiteral("Range: 0000~9999"));
-        grid->addWidget(e, row, 1);
-        return e;
-    };
-    EditOldPassword = edit(0, QStringLiteral("Old password: "), QStringLiteral("EditOldPassword"));
-    EditNewPassword = edit(1, QStringLiteral("New password: "), QStringLiteral("EditNewPassword"));
-    EditRepeatPassword = edit(2, QStringLiteral("Confirm new password:"), QStringLiteral("EditRepeatPassword"));
-    ButtonOK = new QPushButton(QStringLiteral("OK"), this);
-    ButtonOK->setObjectName(QStringLiteral("ButtonOK"));
-    ButtonOK->setDefault(true);
-    ButtonCancel = new QPushButton(QStringLiteral("Cancel"), this);
-    ButtonCancel->setObjectName(QStringLiteral("ButtonCancel"));
-    grid->addWidget(ButtonOK, 3, 0);
-    grid->addWidget(ButtonCancel, 3, 1);
-    connect(ButtonOK, &QPushButton::clicked, this, &TFormFR6_Changepassword::ButtonOKClick);
-    connect(ButtonCancel, &QPushButton::clicked, this, &QDialog::reject);
 }
 
-void TFormFR6_Changepassword::ButtonOKClick()
+void TFormFR6_Changepassword::QueuePasswordWrite(std::uint16_t password)
 {
-    const auto tell = [](const char* text) {
-        Prompts::Message(PromptIcon::Confirm, QString::fromLatin1(ConfirmCaption), QString::fromLatin1(text));
-    };
-    if (EditOldPassword->text() != Form.DevicePassword) {
-        tell(OldPasswordWrongText);
-    } else if (EditNewPassword->text() != EditRepeatPassword->text()) {
-        tell(NewPasswordMismatchText);
-    } else {
-        bool ok = false;
-        const int password = EditNewPassword->text().trimmed().toInt(&ok);
-        if (!ok)
-            Prompts::Message(PromptIcon::Error, QString::fromLatin1(ErrorCaption),
-                QStringLiteral("'%1' is not a valid integer value").arg(EditNewPassword->text()));
-        else if (password < 0 || password > 9999)
-            tell(NewPasswordRangeText);
-        else {
-            Form.CommandQueue
-                += QStringLiteral("01,10,01,00,00,01,02") + WordHexFields(static_cast<std::uint16_t>(password));
-            Form.CommandQueue
-                += Form.Group() == 1 ? QStringLiteral("01,03,01,00,00,22") : QStringLiteral("01,03,01,00,00,15");
-            Form.PendingDeviceAddress = Form.DeviceAddress;
-            Form.PasswordAccepted = false;
-        }
-    }
-    accept();
+    Form.CommandQueue += QStringLiteral("01,10,01,00,00,01,02") + WordHexFields(password);
+    Form.CommandQueue += Form.Group() == 1 ? QStringLiteral("01,03,01,00,00,22") : QStringLiteral("01,03,01,00,00,15");
+    Form.PendingDeviceAddress = Form.DeviceAddress;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "frmChangePassword.h"
+
 #include <QDialog>
 #include <QGroupBox>
 #include <QLabel>
@@ -251,19 +253,16 @@ protected:
     void Write() override;
 };
 
-// The new password of a DC meter, asked with the old one.
-class TFormFR6_Changepassword : public QDialog {
+// The DC meter's change-password dialog (General pages, network connection): writes register 0x0100
+// alone and reads the General block back; the write carries no address, so the device stays put.
+class TFormFR6_Changepassword : public TFormChangePassword {
     Q_OBJECT
 
 public:
     TFormFR6_Changepassword(TFormFerix600Form& form, QWidget* owner);
-    void ButtonOKClick();
 
-    QLineEdit* EditOldPassword;
-    QLineEdit* EditNewPassword;
-    QLineEdit* EditRepeatPassword;
-    QPushButton* ButtonOK;
-    QPushButton* ButtonCancel;
+protected:
+    void QueuePasswordWrite(std::uint16_t password) override;
 
 private:
     TFormFerix600Form& Form;
