@@ -1,9 +1,11 @@
 // The Ferix 600 logic form against the simulated meter: identification and group, reads by group,
 // firmware and option, decoding, monitoring values, the write builders and the settings file.
 
+#include "DeviceLog.h"
 #include "Ferix600FormFixture.h"
 #include "FormatSettings.h"
 #include "IniFile.h"
+#include "LoggingRun.h"
 #include "frmPassword.h"
 #include "glbMain.h"
 
@@ -417,6 +419,52 @@ TEST_F(Ferix600Form, SettingsFileRoundTrip)
     EXPECT_TRUE(Asked->Asked().last().Text.contains("\"Ferix 640\""));
     EXPECT_EQ(Form->LoggingDestSet, before.LoggingDestSet);
     EXPECT_EQ(Form->VMaxInput, before.VMaxInput);
+}
+
+// ---- Logging ----
+
+// A logged cycle as it reaches the CSV logs written from the family's templates.
+TEST_F(Ferix600Form, LoggedIntoTheFamilyTemplates)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    Identified(1, "643:2.20:L");
+    Form->LogItems[liRealTime] = true;
+    Form->LogItems[liEnergy] = true;
+    Sim.SetFloat(5, 0x0204, std::nanf(""));
+    ASSERT_TRUE(Form->StartMonitoringCycle());
+    Drain();
+
+    TDeviceLogSettings settings;
+    settings.FilePath = dir.path();
+    settings.FileName = "Feeder (Ferix 640,COM1,5)";
+    settings.FileFormat = lfCsv;
+    settings.TemplateName = Form->MonitoringTemplateName;
+    EXPECT_EQ(settings.TemplateName, "Mon_Ferix600");
+    settings.Groups = ItemGroupsFromLogItems(Form->LogItems);
+    settings.IntervalSeconds = 60;
+    TLogOptions options;
+    options.TemplateFolder = QStringLiteral(QT_TESTCASE_SOURCEDIR "/../resources/TMPL");
+    TDeviceLog log;
+    QString error;
+    ASSERT_TRUE(log.OpenLogFiles(settings, options, true, error)) << error.toStdString();
+    log.RecordIndex += 1;
+    EXPECT_EQ(log.WriteLogRecord(log.RecordIndex, MonitoringRecord(*Form)), TRecordOutcome::Written);
+    ASSERT_TRUE(log.CloseLogFiles());
+
+    const auto rows = [&](const char* group) {
+        QFile file(dir.filePath(QStringLiteral("Feeder (Ferix 640,COM1,5).20240309.%1.csv").arg(group)));
+        EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << file.fileName().toStdString();
+        return QString::fromUtf8(file.readAll()).split("\r\n", Qt::SkipEmptyParts);
+    };
+    const QStringList realTime = rows("Real-Time");
+    ASSERT_GE(realTime.size(), 2);
+    EXPECT_EQ(realTime[0], "Time,Voltage (V),Current (A),Watt (kW)");
+    EXPECT_EQ(realTime[1].section(',', 1), "230.4,5.125,") << "a power that is not a number is an empty field";
+    const QStringList energy = rows("Energy");
+    ASSERT_GE(energy.size(), 2);
+    EXPECT_EQ(energy[0].count(','), 8);
+    EXPECT_EQ(energy[1].section(',', 1), "1234.56,23.45,1258.01,1211.11,987.65,4.32,991.97,983.33");
 }
 
 } // namespace
