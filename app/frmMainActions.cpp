@@ -463,12 +463,10 @@ void TFormOrblink::ToolsImportDevicePara()
     const FileChoice choice = Prompts::OpenFile(options);
     if (!choice.Accepted())
         return;
-    if (!form->ImportSettingsFile(choice.FileName))
-        return;
-    // Sending all pages follows only an import that took the file.
     ImportFileName = choice.FileName;
-    Prompts::Message(
-        PromptIcon::Prompt, QStringLiteral("Prompt"), QStringLiteral("Load the device settings successfully."));
+    if (form->ImportSettingsFile(choice.FileName))
+        Prompts::Message(
+            PromptIcon::Prompt, QStringLiteral("Prompt"), QStringLiteral("Load the device settings successfully."));
 }
 
 void TFormOrblink::ToolsDeviceAllPara()

@@ -241,7 +241,8 @@ bool TFormFerix600Form::ImportSettingsFile(const QString& fileName)
 {
     const IniFile ini(fileName);
     TFerix600Fields read = *this;
-    if (!ReadFerix600Settings(ini, Group(), read)) {
+    ImportRefused = !ReadFerix600Settings(ini, Group(), read);
+    if (ImportRefused) {
         // A file of another device type would otherwise blank every setting.
         Prompts::Message(PromptIcon::Error, QString::fromLatin1(ErrorCaption),
             QString::fromLatin1(ImportNoSectionText).arg(QLatin1String(Ferix600Section(Group()))));
@@ -320,6 +321,9 @@ bool TFormFerix600Form::RunBuilder(const std::function<void()>& builder)
 
 void TFormFerix600Form::SendAllSettings()
 {
+    // The settings were not taken from the file: sending them would not send what the user chose.
+    if (ImportRefused)
+        return;
     // One password question for all the pages.
     if (!CheckDevicePassword())
         return;

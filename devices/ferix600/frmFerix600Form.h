@@ -46,6 +46,9 @@ public:
     bool OnNetworkConnection() const;
     bool IsRunning() const;
 
+    // The last import was refused: Send All, which follows an import, sends nothing then.
+    bool ImportRefused = false;
+
 private:
     void ApplyIdentification(const QString& text);
     void ApplyMonitoring(const TFerix600Decoded& decoded);

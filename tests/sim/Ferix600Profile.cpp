@@ -49,7 +49,7 @@ void TFerix600Profile::ApplyTo(MeterSim& sim, int unit) const
 
     QVector<std::uint16_t> general(g640 ? 34 : 21, 0);
     general[0] = Password;
-    general[1] = Address;
+    general[1] = static_cast<std::uint16_t>(unit); // the meter answers where it is
     general[2] = Baudrate;
     if (g640) {
         general[3] = 3; // None 1

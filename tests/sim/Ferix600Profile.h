@@ -16,7 +16,6 @@ struct TFerix600Profile {
     bool LoggingOption = true;
 
     std::uint16_t Password = 1234;
-    std::uint16_t Address = 1;
     std::uint16_t Baudrate = 9600;
     std::uint16_t DiTypes = 0x0001; // bit 0 DI 1 counts, bit 1 DI 2 counts
     std::uint16_t AoTypeCode = 1;

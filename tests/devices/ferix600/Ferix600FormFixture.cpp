@@ -70,7 +70,6 @@ void Ferix600FormFixture::CreateWithWindow(int modelIndex)
 void Ferix600FormFixture::LoadMeter()
 {
     Sim.RemoveUnit(5);
-    Meter.Address = 5;
     Meter.ApplyTo(Sim, 5);
 }
 

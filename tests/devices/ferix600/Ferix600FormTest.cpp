@@ -419,6 +419,13 @@ TEST_F(Ferix600Form, SettingsFileRoundTrip)
     EXPECT_TRUE(Asked->Asked().last().Text.contains("\"Ferix 640\""));
     EXPECT_EQ(Form->LoggingDestSet, before.LoggingDestSet);
     EXPECT_EQ(Form->VMaxInput, before.VMaxInput);
+    // Send All, which follows the import, sends nothing after a refused one.
+    Form->CommandQueue.clear();
+    Form->SendAllSettings();
+    EXPECT_TRUE(Form->CommandQueue.isEmpty());
+    ASSERT_TRUE(Form->ImportSettingsFile(file));
+    Form->SendAllSettings();
+    EXPECT_FALSE(Form->CommandQueue.isEmpty());
 }
 
 // ---- Logging ----
