@@ -6,7 +6,6 @@
 
 #include <QApplication>
 #include <QButtonGroup>
-#include <QCollator>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDir>
@@ -36,6 +35,35 @@ QString Text(const char* text)
 
 // The data of a port list item: the port number of a "COM" n item, the path of a device item.
 constexpr int DeviceRole = Qt::UserRole + 1;
+
+// Names with their numbers in numeric order: ttyUSB2 before ttyUSB10.
+bool NaturalLess(const QString& a, const QString& b)
+{
+    int i = 0;
+    int j = 0;
+    while (i < a.size() && j < b.size()) {
+        if (a[i].isDigit() && b[j].isDigit()) {
+            int ei = i;
+            int ej = j;
+            while (ei < a.size() && a[ei].isDigit())
+                ++ei;
+            while (ej < b.size() && b[ej].isDigit())
+                ++ej;
+            const qulonglong x = a.mid(i, ei - i).toULongLong();
+            const qulonglong y = b.mid(j, ej - j).toULongLong();
+            if (x != y)
+                return x < y;
+            i = ei;
+            j = ej;
+        } else {
+            if (a[i] != b[j])
+                return a[i] < b[j];
+            ++i;
+            ++j;
+        }
+    }
+    return a.size() - i < b.size() - j;
+}
 
 int ReadInt(const QString& text, bool& ok)
 {
@@ -205,10 +233,7 @@ QStringList TFormCommPara::ListSerialDevices(const TPortPathMap& portPaths, cons
         const QString builtIn = dev.filePath(QStringLiteral("ttyS"));
         return path.startsWith(builtIn) && path.size() > builtIn.size();
     });
-    // ttyUSB2 before ttyUSB10.
-    QCollator order;
-    order.setNumericMode(true);
-    std::sort(devices.begin(), devices.end(), order);
+    std::sort(devices.begin(), devices.end(), NaturalLess);
     return devices;
 }
 
@@ -261,7 +286,16 @@ void TFormCommPara::ListDevices()
 QString TFormCommPara::PortNameText() const
 {
     const QVariant device = ComboPortName->currentData(DeviceRole);
-    return device.isValid() ? QFileInfo(device.toString()).fileName() : ComboPortName->currentText();
+    if (!device.isValid())
+        return ComboPortName->currentText();
+    // "/dev/ttyUSB0" -> "ttyUSB0", "/dev/pts/4" -> "pts4", a by-id link by its own name.
+    QString name = device.toString();
+    for (const char* prefix : { "/dev/serial/by-id/", "/dev/" })
+        if (name.startsWith(QLatin1String(prefix))) {
+            name = name.mid(static_cast<int>(qstrlen(prefix)));
+            break;
+        }
+    return name.remove(QLatin1Char('/'));
 }
 
 int TFormCommPara::ChosenPortNumber()
