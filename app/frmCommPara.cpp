@@ -175,6 +175,7 @@ TFormCommPara::TFormCommPara(bool onlyIdlePort, const TPortPathMap& portPaths, Q
     buttons->addWidget(ButtonCancel);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(grid);
+    layout->addStretch(1);
     layout->addLayout(buttons);
 
     SerialWidgets = { portLabel, ComboPortName, LabelDevicePath, baudLabel, ComboBaudrate, parityLabel, ComboParity };
@@ -183,6 +184,18 @@ TFormCommPara::TFormCommPara(bool onlyIdlePort, const TPortPathMap& portPaths, Q
     ComboPortName->addItems(ListPorts(OnlyIdlePort, Paths));
     ListDevices();
     SetDefaults();
+
+    // One size for both types: the dialog does not jump when Serial and Network are switched.
+    QSize largest;
+    for (bool serial : { true, false }) {
+        for (QWidget* widget : SerialWidgets + QList<QWidget*> { LabelNoteBaudrate })
+            widget->setHidden(!serial);
+        for (QWidget* widget : NetworkWidgets + QList<QWidget*> { LabelNoteMbPort })
+            widget->setHidden(serial);
+        layout->activate();
+        largest = largest.expandedTo(layout->sizeHint());
+    }
+    setMinimumSize(largest);
 
     connect(ComboPortName, &QComboBox::currentIndexChanged, this, [this] { PortChanged(); });
     connect(EditHost, &QLineEdit::textChanged, this, [this] { HostChanged(); });

@@ -1,5 +1,6 @@
 #include "frmMain.h"
 
+#include "ActionIcons.h"
 #include "LoggingRun.h"
 #include "Messages.h"
 #include "Prompts.h"
@@ -88,6 +89,7 @@ TFormOrblink::TFormOrblink(const TInstanceRegistry& registry, const QStringList&
     SerialPortPaths = ConfigFile->ReadSerialPortPaths();
 
     CreateActions();
+    ApplyActionIcons(*this);
     TMainWindowLink::Install(this);
 }
 
