@@ -167,15 +167,27 @@ bool TFormDeviceLogic::NextPriorityCommand(QString& command)
         HandOut(next);
         return true;
     }
-    if (MonitoringCycleOpen) {
-        LostCountLastRecord = LostCommands;
-        MonitoringCycleOpen = false;
-        // Posted, so that the record is written after the exchange being handled now.
-        if (TMainWindowLink* main = TMainWindowLink::Current())
-            Messages::Post(main->MessageReceiver(), WM_RECORD_READY, static_cast<std::uintptr_t>(RecordIndex),
-                reinterpret_cast<std::intptr_t>(static_cast<QWidget*>(this)));
-    }
+    CloseFinishedCycle();
     return false;
+}
+
+void TFormDeviceLogic::SkipPriorityTurn()
+{
+    PriorityQueue.removeAll(QString());
+    if (PriorityQueue.isEmpty())
+        CloseFinishedCycle();
+}
+
+void TFormDeviceLogic::CloseFinishedCycle()
+{
+    if (!MonitoringCycleOpen)
+        return;
+    LostCountLastRecord = LostCommands;
+    MonitoringCycleOpen = false;
+    // Posted, so that the record is written after the exchange being handled now.
+    if (TMainWindowLink* main = TMainWindowLink::Current())
+        Messages::Post(main->MessageReceiver(), WM_RECORD_READY, static_cast<std::uintptr_t>(RecordIndex),
+            reinterpret_cast<std::intptr_t>(static_cast<QWidget*>(this)));
 }
 
 void TFormDeviceLogic::NextBackgroundCommand(QString& command)
@@ -402,6 +414,11 @@ void TFormDeviceLogic::DeliverOtherReply(std::uint8_t funcCode)
     bool ok = false;
     if (FunctionField(LastCommand).toInt(&ok, 16) == funcCode && ok)
         ReplyDelivered = true;
+}
+
+void TFormDeviceLogic::DeliverDroppedReply()
+{
+    ReplyDelivered = true;
 }
 
 void TFormDeviceLogic::ForwardExceptionReply(std::uint8_t funcCode, int exceptionCode)
