@@ -24,6 +24,8 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -139,6 +141,21 @@ TEST(ReadmeRoad, FreshFolderPollsMetersimShowsLiveValuesAndLogsThem)
     EXPECT_GT(NumberOf(main->findChild<QLabel*>(QStringLiteral("LabelPsum_float"))), 1.0);
     const QString first = va->text();
     ASSERT_TRUE(QTest::qWaitFor([&] { return va->text() != first; }, 30000)) << "the values do not move";
+
+    // A device window smaller than its page scrolls instead of cutting the captions off.
+    {
+        auto* sub = main->findChild<QMdiArea*>()->subWindowList().value(0);
+        ASSERT_NE(sub, nullptr);
+        sub->showNormal();
+        sub->resize(420, 260);
+        auto* scroll = main->findChild<QScrollArea*>(QStringLiteral("PageScroll"));
+        ASSERT_NE(scroll, nullptr);
+        ASSERT_TRUE(scroll->widget()->isAncestorOf(va));
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] { return scroll->verticalScrollBar()->maximum() > 0 && scroll->horizontalScrollBar()->maximum() > 0; },
+            5000));
+        sub->showMaximized();
+    }
 
     // Titles carry the program's name once: the main window's, the device window's, every question's.
     QStringList titles { main->windowTitle() };
