@@ -224,4 +224,15 @@ TEST(ReadmeRoad, FreshFolderPollsMetersimShowsLiveValuesAndLogsThem)
     qputenv("LOGRIFT_HOME", savedHome);
 }
 
+TEST(ReadmeRoad, MetersimHelpNamesProfilesModelsAndFirmware)
+{
+    QProcess help;
+    help.start(QStringLiteral(LOGRIFT_METERSIM), { QStringLiteral("--help") });
+    ASSERT_TRUE(help.waitForFinished(30000));
+    EXPECT_EQ(help.exitCode(), 0);
+    const QString text = QString::fromUtf8(help.readAllStandardOutput());
+    for (const char* expected : { "Generic", "QuorvaK", "KD", "KZ", "3.36", "A.01", "--fixed", "--rtu" })
+        EXPECT_TRUE(text.contains(QLatin1String(expected))) << expected;
+}
+
 } // namespace
