@@ -28,6 +28,7 @@
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTreeWidget>
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -141,6 +142,34 @@ TEST(ReadmeRoad, FreshFolderPollsMetersimShowsLiveValuesAndLogsThem)
     EXPECT_GT(NumberOf(main->findChild<QLabel*>(QStringLiteral("LabelPsum_float"))), 1.0);
     const QString first = va->text();
     ASSERT_TRUE(QTest::qWaitFor([&] { return va->text() != first; }, 30000)) << "the values do not move";
+
+    // The newest firmware offers High-Speed Metering, and it shows live values too.
+    {
+        auto* tree = main->findChild<QTreeWidget*>(QStringLiteral("TreeViewData"));
+        ASSERT_NE(tree, nullptr);
+        const QList<QTreeWidgetItem*> fast
+            = tree->findItems(QStringLiteral("High-Speed Metering"), Qt::MatchExactly | Qt::MatchRecursive);
+        ASSERT_EQ(fast.size(), 1);
+        tree->setCurrentItem(fast.first());
+        QLabel* fastVa = nullptr;
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] {
+                fastVa = main->findChild<QWidget*>(QStringLiteral("FrameQK_BaseFast"))
+                    ? main->findChild<QWidget*>(QStringLiteral("FrameQK_BaseFast"))
+                          ->findChild<QLabel*>(QStringLiteral("LabelVa_float"))
+                    : nullptr;
+                return NumberOf(fastVa) > 200;
+            },
+            30000));
+        tree->setCurrentItem(
+            tree->findItems(QStringLiteral("Real-Time Metering"), Qt::MatchExactly | Qt::MatchRecursive).value(0));
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                va = main->findChild<QLabel*>(QStringLiteral("LabelVa_float"));
+                return NumberOf(va) > 0;
+            },
+            30000));
+    }
 
     // A device window smaller than its page scrolls instead of cutting the captions off.
     {
