@@ -167,15 +167,51 @@ bool TFormDeviceLogic::NextPriorityCommand(QString& command)
         HandOut(next);
         return true;
     }
-    if (MonitoringCycleOpen) {
-        LostCountLastRecord = LostCommands;
-        MonitoringCycleOpen = false;
-        // Posted, so that the record is written after the exchange being handled now.
-        if (TMainWindowLink* main = TMainWindowLink::Current())
-            Messages::Post(main->MessageReceiver(), WM_RECORD_READY, static_cast<std::uintptr_t>(RecordIndex),
-                reinterpret_cast<std::intptr_t>(static_cast<QWidget*>(this)));
-    }
+    if (MonitoringCycleOpen)
+        CloseMonitoringCycle();
     return false;
+}
+
+void TFormDeviceLogic::CloseMonitoringCycle()
+{
+    LostCountLastRecord = LostCommands;
+    MonitoringCycleOpen = false;
+    // Posted, so that the record is written after the exchange being handled now.
+    if (TMainWindowLink* main = TMainWindowLink::Current())
+        Messages::Post(main->MessageReceiver(), WM_RECORD_READY, static_cast<std::uintptr_t>(RecordIndex),
+            reinterpret_cast<std::intptr_t>(static_cast<QWidget*>(this)));
+}
+
+int TFormDeviceLogic::DropCycleReads()
+{
+    QStringList kept;
+    int dropped = 0;
+    for (int i = 0; i < PriorityQueue.size(); ++i) {
+        const QString& request = PriorityQueue.at(i);
+        // The identification as queued, or handed out and put back at the head for its next attempt.
+        const bool identification = request.startsWith(QLatin1String("99"))
+            || (IdentificationPending && i == 0 && LastCommandKind == ckPriority && request == LastCommand);
+        if (identification)
+            kept.append(request);
+        else
+            ++dropped;
+    }
+    PriorityQueue = kept;
+    return dropped;
+}
+
+void TFormDeviceLogic::DropMonitoringReads()
+{
+    if (!MonitoringCycleOpen)
+        return;
+    const int dropped = DropCycleReads();
+    LostCommands += dropped;
+    LostCount += dropped;
+    CloseMonitoringCycle();
+    if (dropped > 0) {
+        if (TMainWindowLink* main = TMainWindowLink::Current())
+            main->RefreshDeviceRow(this);
+    }
 }
 
 void TFormDeviceLogic::NextBackgroundCommand(QString& command)
@@ -352,8 +388,8 @@ bool TFormDeviceLogic::StartMonitoringCycle()
 
 void TFormDeviceLogic::EndMonitoringCycle()
 {
-    LostCommands += PriorityQueue.size();
-    PriorityQueue.clear();
+    // A meter that was silent since polling started keeps its identification for when it answers.
+    LostCommands += DropCycleReads();
     LostCountLastRecord = LostCommands;
     MonitoringCycleOpen = false;
 }

@@ -174,6 +174,10 @@ public:
     void PollingEnded() override;
     void SetConnection(TDeviceConnection* connection) override { Connection = connection; }
     bool IsLogged() const override { return LoggingEnabled; }
+    // Every priority request but the identification the device still waits for is a read of the
+    // cycle: those are dropped and counted lost (in the record and in the lost data count), and the
+    // cycle ends.
+    void DropMonitoringReads() override;
 
     static void SetModelChangeHandler(TModelChangeHandler handler);
 
@@ -265,6 +269,10 @@ private:
     void HandOut(const QString& command);
     void DropUnaddressable(bool fromPriority);
     void RetryOrGiveUp();
+    // Drops the priority requests but the identification the device still waits for; how many.
+    int DropCycleReads();
+    // The cycle's reads are over: its record can be written (posted, so after the exchange at hand).
+    void CloseMonitoringCycle();
     void WatchSubWindow();
 
     std::unique_ptr<TDeviceWindowLink> OwnedWindow;
