@@ -1,5 +1,6 @@
 #include "frmMain.h"
 
+#include "IniFile.h"
 #include "LoggingRun.h"
 #include "Messages.h"
 #include "Prompts.h"
@@ -80,6 +81,9 @@ TFormOrblink::TFormOrblink(const TInstanceRegistry& registry, const QStringList&
     ShowDialogTimer->setInterval(100);
     connect(ShowDialogTimer, &QTimer::timeout, this, &TFormOrblink::TimerShowDialogTimer);
 
+    // No other copy runs from this folder: a temporary file of the configuration is left from a
+    // copy that was killed while saving it.
+    IniFile::RemoveStaleTemporaryFiles(ExeFolder + QStringLiteral("Logrift.ini"));
     ConfigFile = std::make_unique<TConfigFile>(ExeFolder + QStringLiteral("Logrift.ini"));
     Options = ConfigFile->ReadOptions();
     MaxDeviceWindows = Options.MaxMDIChildCount;
