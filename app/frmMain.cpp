@@ -507,6 +507,17 @@ void TFormOrblink::UpdateErrorSummary()
     Hosts->UpdateErrorSummary();
 }
 
+bool TFormOrblink::CheckLoggingCapacity()
+{
+    if (!Unattended())
+        return CheckAllLoggingCapacity();
+    // An overloaded connection loses rows (counted as logging failures); the others log in full.
+    for (const TFormPModbus* connection : Connections)
+        if (!connection->CheckLoggingCapacity())
+            ReportUnattended(LoggingCapacityMessage(connection->ConnectionName));
+    return true;
+}
+
 void TFormOrblink::OperateStartMonitor()
 {
     if (LoggingRun)
