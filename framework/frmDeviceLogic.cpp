@@ -10,6 +10,8 @@
 #include <QMdiSubWindow>
 #include <QVBoxLayout>
 
+#include <utility>
+
 namespace {
 
 TModelChangeHandler ModelChangeHandler = nullptr;
@@ -167,13 +169,21 @@ bool TFormDeviceLogic::NextPriorityCommand(QString& command)
         HandOut(next);
         return true;
     }
-    if (MonitoringCycleOpen)
-        CloseMonitoringCycle();
+    CloseFinishedCycle();
     return false;
 }
 
-void TFormDeviceLogic::CloseMonitoringCycle()
+void TFormDeviceLogic::SkipPriorityTurn()
 {
+    PriorityQueue.removeAll(QString());
+    if (PriorityQueue.isEmpty())
+        CloseFinishedCycle();
+}
+
+void TFormDeviceLogic::CloseFinishedCycle()
+{
+    if (!MonitoringCycleOpen)
+        return;
     LostCountLastRecord = LostCommands;
     MonitoringCycleOpen = false;
     // Posted, so that the record is written after the exchange being handled now.
@@ -207,7 +217,7 @@ void TFormDeviceLogic::DropMonitoringReads()
     const int dropped = DropCycleReads();
     LostCommands += dropped;
     LostCount += dropped;
-    CloseMonitoringCycle();
+    CloseFinishedCycle();
     if (dropped > 0) {
         if (TMainWindowLink* main = TMainWindowLink::Current())
             main->RefreshDeviceRow(this);
@@ -388,7 +398,9 @@ bool TFormDeviceLogic::StartMonitoringCycle()
 
 void TFormDeviceLogic::EndMonitoringCycle()
 {
-    // A meter that was silent since polling started keeps its identification for when it answers.
+    // The cycle's reads go; an identification read waiting among them stays, or a device that has
+    // to identify itself again (another model, the wrong type, a meter silent since the start) would
+    // never do so while logging.
     LostCommands += DropCycleReads();
     LostCountLastRecord = LostCommands;
     MonitoringCycleOpen = false;
@@ -438,6 +450,11 @@ void TFormDeviceLogic::DeliverOtherReply(std::uint8_t funcCode)
     bool ok = false;
     if (FunctionField(LastCommand).toInt(&ok, 16) == funcCode && ok)
         ReplyDelivered = true;
+}
+
+void TFormDeviceLogic::DeliverDroppedReply()
+{
+    ReplyDelivered = true;
 }
 
 void TFormDeviceLogic::ForwardExceptionReply(std::uint8_t funcCode, int exceptionCode)
