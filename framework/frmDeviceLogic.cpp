@@ -10,8 +10,6 @@
 #include <QMdiSubWindow>
 #include <QVBoxLayout>
 
-#include <utility>
-
 namespace {
 
 TModelChangeHandler ModelChangeHandler = nullptr;
