@@ -1,6 +1,7 @@
 #include "Ferix600Profile.h"
 
 #include "MeterSim.h"
+#include "SimLive.h"
 
 #include <cstring>
 
@@ -185,4 +186,27 @@ TFerix600Profile TFerix600Profile::FromModelText(const QString& model)
 void FillFerix600Profile(MeterSim& sim, int unit, const QString& model)
 {
     TFerix600Profile::FromModelText(model).ApplyTo(sim, unit);
+}
+
+void WriteFerix600Live(MeterSim& sim, int unit, const TSimMeasurement& m)
+{
+    const bool g640 = sim.Text(unit, 0xF000, 1).startsWith(QLatin1String("HF"));
+    const double kw = m.V[0] * m.I[0] / 1000.0;
+    sim.SetFloat(unit, 0x0200, static_cast<float>(m.V[0]));
+    sim.SetFloat(unit, 0x0202, static_cast<float>(m.I[0]));
+    sim.SetFloat(unit, g640 ? 0x0204 : 0x0206, static_cast<float>(kw));
+    const auto hundredths = [](double v) { return static_cast<std::uint32_t>(static_cast<std::int32_t>(v * 100.0)); };
+    if (!g640) {
+        sim.SetLong(unit, 0x0115, hundredths(m.ImportKWh));
+        return;
+    }
+    const double charge = m.ImportKWh * 1000.0 / 230.0; // Ah at the nominal voltage
+    sim.SetLong(unit, 0x0300, hundredths(m.ImportKWh));
+    sim.SetLong(unit, 0x0302, 0);
+    sim.SetLong(unit, 0x0304, hundredths(m.ImportKWh));
+    sim.SetLong(unit, 0x0306, hundredths(m.ImportKWh));
+    sim.SetLong(unit, 0x0308, hundredths(charge));
+    sim.SetLong(unit, 0x030A, 0);
+    sim.SetLong(unit, 0x030C, hundredths(charge));
+    sim.SetLong(unit, 0x030E, hundredths(charge));
 }

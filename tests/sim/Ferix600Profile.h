@@ -5,6 +5,7 @@
 #include <cstdint>
 
 class MeterSim;
+struct TSimMeasurement;
 
 // What a simulated Ferix 600 DC meter holds: identification and serial number, block F200 by
 // group and firmware (with the logging option word from firmware 2.01 of the 640 group), both
@@ -40,3 +41,6 @@ struct TFerix600Profile {
 
 // The simulator's profile entry for the family ("Ferix600").
 void FillFerix600Profile(MeterSim& sim, int unit, const QString& model);
+// Writes a measurement as a DC meter shows it: phase A's voltage and current, their product as the
+// power, the imported energy and a charge that follows the current.
+void WriteFerix600Live(MeterSim& sim, int unit, const TSimMeasurement& m);

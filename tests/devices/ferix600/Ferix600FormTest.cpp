@@ -378,7 +378,9 @@ TEST_F(Ferix600Form, SettingsFileRoundTrip)
 {
     QTemporaryDir dir;
     const QString file = dir.path() + "/Feeder.pmt";
-    Identified(1, "643:2.20:L", 4);
+    Identified(1, "643:2.20:L", 2);
+    Form->PriorityQueue += "01,03,05,00,00,25";
+    Drain();
     Form->LogStartTime = 0.4375; // 10:30
     Form->ExportSettingsFile(file, false);
     const QFileDevice::Permissions permissions = QFile::permissions(file);
@@ -424,8 +426,9 @@ TEST_F(Ferix600Form, SettingsFileRoundTrip)
     Form->SendAllSettings();
     EXPECT_TRUE(Form->CommandQueue.isEmpty());
     ASSERT_TRUE(Form->ImportSettingsFile(file));
+    Asked->Answer(PromptAnswer::No); // the edited log times would clear the log: not now
     Form->SendAllSettings();
-    EXPECT_FALSE(Form->CommandQueue.isEmpty());
+    EXPECT_EQ(Form->CommandQueue.size(), 9) << "the General writes and read-backs";
 }
 
 // ---- Logging ----
