@@ -165,6 +165,33 @@ TEST_F(Ferix600Window, RealTimePageOf640Below201HidesChargeAndMaxMin)
     EXPECT_EQ(Text("LabelDI1"), "OFF") << "below 2.01 both inputs are state inputs";
 }
 
+TEST_F(Ferix600Window, RealTimePageOf620WithRelaysAndInputs)
+{
+    Open(0, "623");
+    Select(false, "Real-Time Metering");
+    Cycle(5);
+    EXPECT_EQ(Text("LabelVa"), "230.4 V");
+    EXPECT_EQ(Text("LabelAO"), "3.200 V") << "AO type 1 of a 620 is the voltage output";
+    EXPECT_EQ(Text("LabelPsum"), "1.18106 kW");
+    EXPECT_EQ(Text("LabelEp_total"), "12345.67 kWh");
+    EXPECT_EQ(Text("LabelDI1"), "OFF");
+    EXPECT_EQ(Text("LabelDI2"), "ON");
+    EXPECT_EQ(Text("LabelRO1"), "ON");
+
+    // Relay 1 is on: the question is about switching it off, and the coil write follows a Yes.
+    Form->CommandQueue.clear();
+    Asked->Answer(PromptAnswer::Yes);
+    Find<QToolButton>("SpeedRO1")->click();
+    EXPECT_EQ(Asked->Asked().last().Text, "Are you sure you want to switch Relay 1 off?");
+    EXPECT_EQ(Form->CommandQueue, QStringList({ "01,05,00,00,00,00" }));
+    Asked->Answer(PromptAnswer::No);
+    Find<QToolButton>("SpeedRO2")->click();
+    EXPECT_EQ(Asked->Asked().last().Text, "Are you sure you want to switch Relay 2 on?");
+    EXPECT_EQ(Form->CommandQueue.size(), 1);
+    Drain();
+    EXPECT_FALSE(Sim.Coil(5, 0));
+}
+
 TEST_F(Ferix600Window, DeviceInformationOf620)
 {
     Open(0, "621");
