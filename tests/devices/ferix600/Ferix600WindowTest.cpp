@@ -4,13 +4,16 @@
 #include "FormatSettings.h"
 #include "frmFR6Pages.h"
 #include "frmFerix600.h"
+#include "frmMonitorPara.h"
 #include "frmPassword.h"
 #include "glbMain.h"
 
+#include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -282,6 +285,36 @@ TEST_F(Ferix600Window, NetworkGateAndPasswordChange)
     EXPECT_EQ(Asked->Pending(), 0);
     ASSERT_FALSE(Form->CommandQueue.isEmpty());
     EXPECT_TRUE(Form->CommandQueue[0].startsWith("01,10,01,00,00,09,12,00,2A")) << "the meter's password is sent";
+}
+
+TEST_F(Ferix600Window, DataLogSettingsOfferTheTwoItems)
+{
+    QTemporaryDir home;
+    ASSERT_TRUE(home.isValid());
+    qputenv("LOGRIFT_HOME", home.path().toUtf8());
+    Open(1, "643:2.20:L");
+    Form->DeviceTypeIndex = 16;
+    Form->DeviceTypeName = "Ferix 640";
+    Form->LogFilePath = home.path();
+    TMonitorParaHost host;
+    host.FirstOverloadedConnection = [] { return QString(); };
+    TFormMonitorPara dialog(nullptr, { Form.get() }, host);
+    dialog.show();
+    ASSERT_EQ(dialog.RowCount(), 1);
+    dialog.ListViewMeters->topLevelItem(0)->setCheckState(0, Qt::Checked);
+    for (int item = 0; item < TFormMonitorPara::ItemCount; ++item) {
+        const bool offered = item == TFormMonitorPara::itBase || item == TFormMonitorPara::itRTEnergy;
+        EXPECT_EQ(dialog.ItemBoxes[item]->isEnabled(), offered) << item;
+    }
+    dialog.ItemBoxes[TFormMonitorPara::itBase]->click();
+    dialog.ItemBoxes[TFormMonitorPara::itRTEnergy]->click();
+    dialog.ButtonOkClick();
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    EXPECT_TRUE(Form->LoggingEnabled);
+    EXPECT_TRUE(Form->LogItems[liRealTime]);
+    EXPECT_TRUE(Form->LogItems[liEnergy]);
+    EXPECT_EQ(Form->MonitoringCommandCount(), 2);
+    qunsetenv("LOGRIFT_HOME");
 }
 
 } // namespace
