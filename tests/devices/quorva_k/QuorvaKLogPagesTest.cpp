@@ -465,4 +465,27 @@ TEST_F(QuorvaKEventLog, AWindowGivenUpEndsTheReadWithAMessage)
     EXPECT_EQ(Form->EventReadCount, 0);
 }
 
+TEST_F(QuorvaKEventLog, StopEndsAtTheNextReplyAndModeZeroRefillsTheList)
+{
+    TFrameQKF_EventLog* page = Open("KV:3.01", 120);
+    ASSERT_TRUE(page);
+    page->ComboDataCount->setCurrentIndex(1);
+    ASSERT_TRUE(ExchangeUntil([&] { return Label("LabelEventPointer")->text() == "120"; }));
+    page->ButtonReadClick();
+    ASSERT_TRUE(ExchangeUntil([&] { return page->ListViewEvent->topLevelItemCount() == 10; }));
+    page->ButtonStop->click();
+    // The window already asked for is still shown, then the page is idle.
+    ASSERT_TRUE(ExchangeUntil([&] { return page->ButtonRead->isEnabled(); }));
+    EXPECT_EQ(page->ListViewEvent->topLevelItemCount(), 20);
+    EXPECT_EQ(Windows().size(), 2);
+    EXPECT_FALSE(page->ButtonStop->isEnabled());
+
+    // Back to the newest ten while idle: the list empties and fills again by itself.
+    page->ComboDataCount->setCurrentIndex(0);
+    EXPECT_EQ(page->ListViewEvent->topLevelItemCount(), 0);
+    EXPECT_TRUE(page->EditStartRecord->isReadOnly());
+    ASSERT_TRUE(ExchangeUntil([&] { return page->ListViewEvent->topLevelItemCount() == 10; }));
+    EXPECT_EQ(Cell(page->ListViewEvent, 9, 0), "120");
+}
+
 } // namespace
