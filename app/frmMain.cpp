@@ -501,6 +501,7 @@ void TFormOrblink::LoggingStateChanged(bool running)
 void TFormOrblink::UpdateErrorSummary()
 {
     Hosts->UpdateErrorSummary();
+    Hosts->RefreshErrorSummary();
 }
 
 void TFormOrblink::OperateStartMonitor()

@@ -5,9 +5,13 @@
 #include "PModbusRegistry.h"
 #include "SchedulerHost.h"
 
+#include <QPointer>
+#include <QTimer>
+
 #include <memory>
 #include <vector>
 
+class QLabel;
 class TFormOrblink;
 class TFormPModbus;
 
@@ -42,8 +46,16 @@ public:
     // TDeviceHost
     QMdiArea* DeviceArea() override;
     bool LoggingRunning() const override;
+    // Called after every exchange: only marks the totals as changed. They are counted again when
+    // asked for, and the error label and an open Device Manager's totals follow within
+    // SummaryDelayMs (or at once through RefreshErrorSummary), so a poll costs nothing that grows
+    // with the number of devices.
     void UpdateErrorSummary() override;
-    TDeviceTotals DeviceTotals() const override { return Totals; }
+    TDeviceTotals DeviceTotals() const override;
+    // Counts the totals again when they changed, and writes the error label's text and colour and
+    // the open Device Manager's totals.
+    void RefreshErrorSummary();
+    static constexpr int SummaryDelayMs = 250;
 
     // TSchedulerHost
     bool NoWindowRefresh() const override;
@@ -67,8 +79,13 @@ private:
         std::unique_ptr<TPModbusLink> Link;
     };
 
+    QLabel* StatusPanel(int panel) const;
+
     TFormOrblink& Main;
     TPModbusRegistry Registry;
-    TDeviceTotals Totals;
+    mutable TDeviceTotals Totals;
+    mutable bool TotalsChanged = true;
+    QTimer SummaryTimer;
+    mutable QPointer<QLabel> StatusPanels[3];
     std::vector<TOwnedConnection> Owned;
 };
