@@ -1,6 +1,7 @@
 #include "frmMainHosts.h"
 
 #include "LoggingRun.h"
+#include "ModbusDevice.h"
 #include "frmDeviceLogic.h"
 #include "frmDeviceManager.h"
 #include "frmMain.h"
@@ -92,9 +93,41 @@ bool TMainWindowHosts::LoggingRunning() const
 
 void TMainWindowHosts::UpdateErrorSummary()
 {
+    Shares.clear();
+    MarkTotalsChanged();
+}
+
+void TMainWindowHosts::MarkTotalsChanged()
+{
     TotalsChanged = true;
     if (!SummaryTimer.isActive())
         SummaryTimer.start();
+}
+
+void TMainWindowHosts::DeviceExchangeEnded(TModbusDevice* device)
+{
+    if (!device) {
+        UpdateErrorSummary();
+        return;
+    }
+    const int status = device->CommunicationStatus();
+    const quint8 share = (status == 1 ? 1 : 0) | (status == 2 ? 2 : 0) | (device->LostInLastRecord() > 0 ? 4 : 0)
+        | (device->IsLogged() ? 8 : 0);
+    const auto known = Shares.constFind(device);
+    if (known != Shares.cend() && *known == share)
+        return;
+    Shares.insert(device, share);
+    QWidget* form = device->DeviceForm();
+    if (form && !WatchedForms.contains(form)) {
+        WatchedForms.insert(form);
+        // A freed device leaves the totals.
+        QObject::connect(form, &QObject::destroyed, &SummaryTimer, [this, device, form] {
+            WatchedForms.remove(form);
+            Shares.remove(device);
+            MarkTotalsChanged();
+        });
+    }
+    MarkTotalsChanged();
 }
 
 TDeviceTotals TMainWindowHosts::DeviceTotals() const

@@ -1,11 +1,11 @@
 // The network master against the meter simulator on loopback, next to libmodbus's client doing
 // the same reads against the same simulator in the same run:
 //   - flat out (query and frame intervals 0): exchanges per second;
-//   - at the usual 200 ms query interval: exchanges per second, and the link's latency, from the
-//     request handed to the link to the whole reply handed back to the master (libmodbus: one
-//     modbus_read_registers call), as p50 and p99.
+//   - at the usual 200 ms query interval, both running at the same time: exchanges per second.
+// Each with the link's latency, from the request handed to the link to the whole reply handed
+// back to the master (libmodbus: one modbus_read_registers call), as p50 and p99.
 //
-//   modbus_tcp_bench [flat-out reads] [paced reads] [interval ms]      (default 500 150 200)
+//   modbus_tcp_bench [flat-out reads] [paced reads] [interval ms]      (default 2000 200 200)
 
 #include "MeterSim.h"
 #include "SmModbusTcp.h"
@@ -183,8 +183,8 @@ void Report(const char* what, const Result& ours, const Result& reference, bool 
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    const int reads = argc > 1 ? std::max(1, std::atoi(argv[1])) : 500;
-    const int pacedReads = argc > 2 ? std::max(1, std::atoi(argv[2])) : 150;
+    const int reads = argc > 1 ? std::max(1, std::atoi(argv[1])) : 2000;
+    const int pacedReads = argc > 2 ? std::max(1, std::atoi(argv[2])) : 200;
     const int interval = argc > 3 ? std::max(1, std::atoi(argv[3])) : 200;
 
     SimThread sim;
@@ -196,8 +196,15 @@ int main(int argc, char** argv)
 
     const Result ours = RunOurs(sim.Port(), reads, 0);
     const Result reference = RunLibmodbus(sim.Port(), reads, 0);
+    // Paced, both run at once (libmodbus on a thread of its own, half an interval apart), so that
+    // both see the same load on the machine.
+    Result referencePaced;
+    std::thread referenceThread([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(interval / 2));
+        referencePaced = RunLibmodbus(sim.Port(), pacedReads, interval);
+    });
     const Result oursPaced = RunOurs(sim.Port(), pacedReads, interval);
-    const Result referencePaced = RunLibmodbus(sim.Port(), pacedReads, interval);
+    referenceThread.join();
 
     sim.quit();
     sim.wait();

@@ -133,6 +133,15 @@ TEST_F(ErrorSummaryTest, TotalsFollowFailuresRecoveryResetsAndTheEndOfPolling)
     EXPECT_TRUE(QTest::qWaitFor([&] { return Label->text().isEmpty(); }, 10000)) << Label->text().toStdString();
     ASSERT_TRUE(TDeviceHost::Current());
     EXPECT_EQ(TDeviceHost::Current()->DeviceTotals().CommNormal, 0);
+
+    // Connected again, the meter's first exchange brings the summary back.
+    Act("OperateStartComm")->trigger();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Window->AnyConnectionPolling(); }, 10000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return LabelShows("Com Failure= 0, Log Failure= 0"); }, 10000))
+        << Label->text().toStdString();
+    EXPECT_EQ(TDeviceHost::Current()->DeviceTotals().CommNormal, 1);
+    Act("OperateStopComm")->trigger();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !Window->AnyConnectionRunning(); }, 10000));
 }
 
 } // namespace
