@@ -304,6 +304,10 @@ void TFormDeviceManager::ButtonPropertiesClick()
     // The form may have gone while the dialog was open.
     if (const int row = ListViewMeters->indexOfTopLevelItem(item); row >= 0 && RowForm(row))
         FillIdentityColumns(item, RowForm(row));
+    // Its connection or logging may have changed: "Log Enabled Total" follows.
+    if (TDeviceHost* host = TDeviceHost::Current())
+        host->UpdateErrorSummary();
+    RefreshDeviceTotals();
 }
 
 void TFormDeviceManager::ButtonSelectClick()
