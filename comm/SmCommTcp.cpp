@@ -326,13 +326,25 @@ TSmThreadGlobal::~TSmThreadGlobal()
 
 void TSmThreadGlobal::WakeReader()
 {
+    std::lock_guard lock(Lock);
+    WakeReaderLocked();
+}
+
+void TSmThreadGlobal::WakeReaderLocked()
+{
+    if (ReaderWoken)
+        return;
+    ReaderWoken = true;
     const std::uint64_t one = 1;
-    // Only a full counter refuses, and then the reader is woken anyway.
     [[maybe_unused]] const ssize_t written = ::write(ReaderWake, &one, sizeof one);
 }
 
 void TSmThreadGlobal::ClearReaderWake()
 {
+    // Most rounds end without a wake-up: they cost no call here.
+    if (!ReaderWoken)
+        return;
+    ReaderWoken = false;
     std::uint64_t count = 0;
     [[maybe_unused]] const ssize_t got = ::read(ReaderWake, &count, sizeof count);
 }
@@ -402,7 +414,7 @@ void TSmThreadGlobal::SetFlag(bool TSmThreadGlobal::*flag, bool value)
     Signal.notify_all();
     // Under the lock, so that the reader, which takes a wake-up back under it before it looks
     // at the flags, never loses one.
-    WakeReader();
+    WakeReaderLocked();
 }
 
 namespace {
@@ -571,7 +583,7 @@ void TSmWriteThread::Execute()
     }
     Global.ReaderStop = true;
     Global.Signal.notify_all();
-    Global.WakeReader();
+    Global.WakeReaderLocked();
 }
 
 bool TSmWriteThread::WriteOnce()

@@ -140,9 +140,11 @@ public:
     void ClearRxList();
     void ClearTxList();
     void SetFlag(bool TSmThreadGlobal::*flag, bool value);
-    // Ends the reader's current wait (any thread). It then looks at its flags again.
+    // Ends the reader's current wait (any thread; the Locked form with Lock held). It then looks
+    // at its flags again.
     void WakeReader();
-    // Reader thread: the wake-up descriptor, and taking a signalled wake-up back.
+    void WakeReaderLocked();
+    // Reader thread: the wake-up descriptor, and taking a signalled wake-up back (Lock held).
     int ReaderWakeFd() const { return ReaderWake; }
     void ClearReaderWake();
     // Reader thread: waits up to timeoutMs for WakeReader alone (no socket to wait on).
@@ -154,7 +156,8 @@ protected:
     TSmThreadGlobal();
 
 private:
-    int ReaderWake = -1; // eventfd
+    int ReaderWake = -1; // eventfd, readable exactly while ReaderWoken
+    bool ReaderWoken = false; // under Lock
 };
 
 class TSmTcpGlobal : public TSmThreadGlobal {
