@@ -1,3 +1,4 @@
+#include "Ferix600Family.h"
 #include "ProgramStart.h"
 #include "QuorvaKFamily.h"
 #include "QuorvaPFamily.h"
@@ -13,6 +14,7 @@ int main(int argc, char* argv[])
     // The meter families built into the program.
     RegisterQuorvaKFamily();
     RegisterQuorvaPFamily();
+    RegisterFerix600Family();
 
     std::unique_ptr<TFormOrblink> main = StartProgram(QApplication::arguments().mid(1));
     if (!main)

@@ -1,5 +1,6 @@
 #include "SimProfiles.h"
 
+#include "Ferix600Profile.h"
 #include "MeterSim.h"
 #include "QuorvaKLive.h"
 #include "QuorvaKProfile.h"
@@ -24,6 +25,11 @@ const SimProfile Profiles[] = {
         "firmware after ':' as the meter reports it: below 2.01 and up to 3.00 the older register map, from\n"
         "3.01 the newer one, 3.12 with the DO control output. Default: a Quorva-P5 with 3.12. Examples:\n"
         "QuorvaP, QuorvaP:P3:2.50, QuorvaP:FP5:1.20." },
+    { "Ferix600", FillFerix600Profile, WriteFerix600Live,
+        "models 621, 622, 623 (620 group) and 641, 642, 643 (640 group), with or without \"Ferix \";\n"
+        "firmware after a second ':' (1.50, 2.01, 2.11, 2.20) and ':L' for the record-log option.\n"
+        "Default: Ferix 643 with 2.20 and the option (620 group: 1.10). Examples: Ferix600, Ferix600:621,\n"
+        "Ferix600:641:1.50, Ferix600:642:2.11:L." },
 };
 
 } // namespace
