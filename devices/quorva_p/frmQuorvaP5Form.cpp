@@ -1,6 +1,7 @@
 #include "frmQuorvaP5Form.h"
 
 #include "Clock.h"
+#include "FormatSettings.h"
 #include "Prompts.h"
 #include "cstQuorvaP.h"
 
@@ -63,6 +64,19 @@ void TFormQuorvaP5Form::SizeMonitoringArrays(bool secondMap)
     v.VoltageHarmonics32 = QList<double>(secondMap ? 96 : 0, 0.0);
     v.CurrentHarmonics32 = QList<double>(secondMap ? 128 : 0, 0.0);
     v.PhaseAngles = QList<double>(secondMap ? 6 : 0, 0.0);
+}
+
+void TFormQuorvaP5Form::ApplyPulseInputColumns()
+{
+    PulseInputColumns.resize(4);
+    for (int k = 0; k < 4; ++k) {
+        const auto n = static_cast<std::size_t>(k);
+        TPulseInputColumn& column = PulseInputColumns[k];
+        column.Name = OutputSettings.DIType(k) != 0 ? PulseInputSettings.Name[n] : QString();
+        column.Category = PulseInputSettings.Category[n];
+        column.Ratio = FloatToStr(PulseInputSettings.Ratio[n]);
+        column.Unit = PulseInputSettings.Unit[n];
+    }
 }
 
 int TFormQuorvaP5Form::PageOnShow() const

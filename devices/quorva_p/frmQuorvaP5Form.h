@@ -39,6 +39,9 @@ public:
 
     // The identification reply (block F000): model and firmware, first reads or the read again.
     void ApplyIdentification(const TQuorvaPIdentification& id);
+    // The pulse-input log columns from the pulse-input block, once the whole block has been stored
+    // (settings file import, Pulse Input page): a State input's column has no name.
+    void ApplyPulseInputColumns();
     // Monitoring buffers and template of the register map the firmware uses.
     void SizeMonitoringArrays(bool secondMap);
     // A monitoring value may be stored: a cycle is open and the item is logged.

@@ -4,13 +4,16 @@
 #include "QuorvaPFamily.h"
 #include "ConnectionRegistry.h"
 #include "DeviceHost.h"
+#include "Prompts.h"
 #include "QuorvaPFormFixture.h"
 #include "SchedulerHost.h"
+#include "frmDeviceManager.h"
 #include "frmPModbus.h"
 #include "frmQuorvaP5.h"
 
 #include <QMdiArea>
 #include <QTest>
+#include <QTreeWidget>
 #include <gtest/gtest.h>
 
 namespace {
@@ -67,6 +70,7 @@ TEST(QuorvaPFamily, DeviceTypes4To7CreateTheFormWithItsWindow)
             TNewDevice device;
             device.ConnectionName = host.Line.Name();
             device.TypeIndex = type;
+            device.TypeName = DeviceTypeText(type); // as the Add Device dialog gives it
             device.Address = static_cast<std::uint8_t>(type + 10);
             device.LoadSettings = true;
             auto* form = dynamic_cast<TFormQuorvaP5Form*>(CreateDeviceWindow(device));
@@ -77,6 +81,20 @@ TEST(QuorvaPFamily, DeviceTypes4To7CreateTheFormWithItsWindow)
             EXPECT_EQ(form->GeneralSettings.Address, QString::number(type + 10)) << "the General page's address";
         }
         EXPECT_EQ(host.Attached.size(), 4);
+
+        // The Device Manager lists them by their type names.
+        ScriptedPrompts prompts;
+        QStringList types;
+        prompts.OnDialog([&types](QDialog& dialog) {
+            auto& manager = static_cast<TFormDeviceManager&>(dialog);
+            for (int row = 0; row < manager.ListViewMeters->topLevelItemCount(); ++row)
+                types += manager.ListViewMeters->topLevelItem(row)->text(0);
+            dialog.accept();
+        });
+        TFormDeviceManager manager;
+        Prompts::ShowModal(manager);
+        types.sort();
+        EXPECT_EQ(types, QStringList({ "Quorva-P3", "Quorva-P4", "Quorva-P5", "Quorva-P6" }));
     }
     RegisterDeviceFamily(dfQuorvaP, before);
     TFormDeviceLogic::SetModelChangeHandler(nullptr);

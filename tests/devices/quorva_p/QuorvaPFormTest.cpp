@@ -79,6 +79,25 @@ TEST_F(QuorvaPForm, EverySettingHasItsFileKeyOnce)
     EXPECT_EQ(std::get<QString*>(dayTime->Field), &Form->TouSettings.DayTime[2][6]);
 }
 
+TEST_F(QuorvaPForm, PulseInputColumnsFollowTheBlockAndTheDIKinds)
+{
+    Create(2);
+    Form->PulseInputSettings.Name = { "Gas", "Water", "Steam", "Air" };
+    Form->PulseInputSettings.Category = { "Flow", "Flow", "Heat", "Flow" };
+    Form->PulseInputSettings.Ratio = { 1.0, 2.5, 0.1, 10.0 };
+    Form->PulseInputSettings.Unit = { "m3", "l", "kWh", "m3" };
+    Form->OutputSettings.DI1Type = 1;
+    Form->OutputSettings.DI2Type = 0;
+    Form->ApplyPulseInputColumns();
+    EXPECT_EQ(Form->PulseInputColumns[0].Name, "Gas");
+    EXPECT_EQ(Form->PulseInputColumns[1].Name, "") << "a State input has no named column";
+    EXPECT_EQ(Form->PulseInputColumns[1].Category, "Flow");
+    EXPECT_EQ(Form->PulseInputColumns[1].Ratio, "2.5");
+    EXPECT_EQ(Form->PulseInputColumns[1].Unit, "l");
+    EXPECT_EQ(Form->PulseInputColumns[3].Ratio, "10");
+    EXPECT_EQ(Form->PulseInputSettings.Name[1], "Water") << "the setting keeps the name";
+}
+
 struct IdentCase {
     const char* Code;
     char Variant;
