@@ -463,9 +463,7 @@ TFormFerix600Form::TDataLogStep TFormFerix600Form::DataLogWindowReceived(const Q
     }
     for (int r = 0; r < n && k + r <= lastWanted; ++r) {
         const qsizetype at = 4 + static_cast<qsizetype>(r) * recordWords;
-        QStringList row { QString::number(k + r),
-            QString::asprintf("%.4d-%.2d-%.2d %.2d:%.2d:%.2d", 2000 + (words[at] >> 8), words[at] & 0xFF,
-                words[at + 1] >> 8, words[at + 1] & 0xFF, words[at + 2] >> 8, words[at + 2] & 0xFF) };
+        QStringList row { QString::number(k + r), PackedDateTimeText(words[at], words[at + 1], words[at + 2]) };
         for (int c = 0; c + 1 < LogChannelRegisters.size(); c += 2)
             row += FormatLogChannelValue(LogChannelRegisters[c], words[at + 3 + c], words[at + 4 + c]);
         step.Rows += row;
