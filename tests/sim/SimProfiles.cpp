@@ -2,6 +2,7 @@
 
 #include "MeterSim.h"
 #include "QuorvaKProfile.h"
+#include "QuorvaProfile.h"
 
 namespace {
 
@@ -9,6 +10,7 @@ namespace {
 const SimProfile Profiles[] = {
     { "Generic", FillGenericProfile },
     { "QuorvaK", FillQuorvaKProfile },
+    { "Quorva", FillQuorvaProfile },
 };
 
 } // namespace
