@@ -10,6 +10,8 @@
 #include <QMdiSubWindow>
 #include <QVBoxLayout>
 
+#include <utility>
+
 namespace {
 
 TModelChangeHandler ModelChangeHandler = nullptr;
@@ -364,8 +366,16 @@ bool TFormDeviceLogic::StartMonitoringCycle()
 
 void TFormDeviceLogic::EndMonitoringCycle()
 {
-    LostCommands += PriorityQueue.size();
-    PriorityQueue.clear();
+    // The cycle's reads go; an identification read waiting among them stays, or a device that has
+    // to identify itself again (another model, the wrong type) would never do so while logging.
+    QStringList kept;
+    for (const QString& command : std::as_const(PriorityQueue)) {
+        if (command.startsWith(QLatin1String("99")))
+            kept.append(command);
+        else
+            ++LostCommands;
+    }
+    PriorityQueue = kept;
     LostCountLastRecord = LostCommands;
     MonitoringCycleOpen = false;
 }
