@@ -1,5 +1,6 @@
 #include "frmMain.h"
 
+#include "ActionIcons.h"
 #include "LoggingRun.h"
 #include "Messages.h"
 #include "Prompts.h"
@@ -47,7 +48,8 @@ TFormOrblink::TFormOrblink(const TInstanceRegistry& registry, const QStringList&
     InstancePaths.resize(TInstanceRegistry::MaxInstances);
     Registry.Claim(OwnFolder, InstancePaths);
 
-    QGuiApplication::setApplicationDisplayName(QStringLiteral("Logrift"));
+    // The application's title is its name (set by main); no display name, which Qt would append to
+    // every window title ("Logrift 3.6.7 — Logrift").
     HelpFileName = ExeFolder + QStringLiteral("Logrift.pdf");
     setWindowTitle(Caption());
     resize(1024, 720);
@@ -87,6 +89,7 @@ TFormOrblink::TFormOrblink(const TInstanceRegistry& registry, const QStringList&
     SerialPortPaths = ConfigFile->ReadSerialPortPaths();
 
     CreateActions();
+    ApplyActionIcons(*this);
     TMainWindowLink::Install(this);
 }
 
@@ -405,6 +408,8 @@ bool TFormOrblink::SaveConfiguration(bool& quitAnyway)
     quitAnyway = false;
     TProgramOptions options = Options;
     options.MaxMDIChildCount = MaxDeviceWindows;
+    if (FormCommPara) // serial devices picked by name keep their port numbers
+        ConfigFile->AddSerialPortPaths(FormCommPara->PortPaths());
     const TConfigSaveResult result = ConfigFile->Save(options, ConnectionsForSave(), RememberedDevicesForSave(),
         [this](int index) { SaveDeviceSettingsFile(index); });
     if (result != TConfigSaveResult::Failed)

@@ -438,7 +438,7 @@ void TFormOrblink::ToolsExportDevicePara()
         != PromptAnswer::Yes)
         return;
     FileDialogOptions options;
-    options.Caption = QStringLiteral("ExportParaDialog");
+    options.Caption = QStringLiteral("Export Device Settings");
     options.Filter = DeviceSettingsFilter;
     options.DefaultExt = QStringLiteral("pmt");
     options.OverwritePrompt = true;
@@ -456,7 +456,7 @@ void TFormOrblink::ToolsImportDevicePara()
         return;
     ImportFileName.clear();
     FileDialogOptions options;
-    options.Caption = QStringLiteral("ImportParaDialog");
+    options.Caption = QStringLiteral("Import Device Settings");
     options.Filter = DeviceSettingsFilter;
     options.DefaultExt = QStringLiteral("pmt");
     options.FileMustExist = true;

@@ -196,6 +196,13 @@ TQuorvaKProfile TQuorvaKProfile::FromModelText(const QString& model)
             return ForModel(
                 m, firmware.isEmpty() ? (m == 4 ? QStringLiteral("1.01") : QStringLiteral("3.01")) : firmware);
     TQuorvaKProfile profile;
+    if (name.isEmpty()) {
+        // No model named: the newest meter, on which every page of the family exists.
+        profile.ModelCode = QStringLiteral("CR");
+        profile.VariantDigit = QLatin1Char('1');
+        profile.Firmware = firmware.isEmpty() ? QStringLiteral("1.01") : firmware;
+        return profile;
+    }
     if (name.size() >= 2) {
         profile.ModelCode = name.left(2).toUpper();
         if (name.size() >= 3)

@@ -78,7 +78,8 @@ struct TQuorvaKProfile {
 
     // The profile named by a model text: "K", "KD", "KT", "KV", "KZ" (with or without "Quorva "),
     // or a model code with its variant digit such as "CR2", optionally followed by ":" and the
-    // firmware as the meter reports it ("KZ:1.01"). Unknown texts give the Quorva K.
+    // firmware as the meter reports it ("KZ:1.01"). No name gives the newest Quorva K (CR1, 1.01,
+    // read as A.01); unknown texts give the Quorva K.
     static TQuorvaKProfile FromModelText(const QString& model);
 };
 

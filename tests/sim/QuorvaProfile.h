@@ -41,3 +41,8 @@ inline constexpr std::uint16_t QuorvaFirstRegister = 0x0100;
 
 // The simulator's profile entry for the family ("Quorva").
 void FillQuorvaProfile(MeterSim& sim, int unit, const QString& model);
+
+struct TSimMeasurement;
+// Writes a measurement into a simulated classic meter's registers as the meter keeps them: secondary
+// values (PT and CT from its General block, the rating from its identification), energies in 0.1 kWh.
+void WriteQuorvaLive(MeterSim& sim, int unit, const TSimMeasurement& m);

@@ -1,16 +1,28 @@
 #include "SimProfiles.h"
 
 #include "MeterSim.h"
+#include "QuorvaKLive.h"
 #include "QuorvaKProfile.h"
 #include "QuorvaProfile.h"
+#include "SimLive.h"
+
+#include <memory>
 
 namespace {
 
 // One line per meter family.
 const SimProfile Profiles[] = {
-    { "Generic", FillGenericProfile },
-    { "QuorvaK", FillQuorvaKProfile },
-    { "Quorva", FillQuorvaProfile },
+    { "Generic", FillGenericProfile, WriteGenericLive, "any model text; firmware 1.00" },
+    { "QuorvaK", FillQuorvaKProfile, WriteQuorvaKLive,
+        "models K, KD, KT, KV, KZ, or a model code with its variant digit (CA0, CB0, CG0, CM0, CR1 ... CR6);\n"
+        "firmware after a second ':' as the meter reports it: 1.40, 2.01, 2.10, 3.01, 3.02, 3.18, 3.20, 3.36,\n"
+        "3.53, or 1.01 on CR and CX meters, which the program reads as A.01 (every page, High-Speed Metering).\n"
+        "Default: the newest, a Quorva K CR1 with A.01. Examples: QuorvaK, QuorvaK:KD, QuorvaK:KZ:1.01,\n"
+        "QuorvaK:K:3.36." },
+    { "Quorva", FillQuorvaProfile, WriteQuorvaLive,
+        "models Quorva, Quorva-S, Quorva-G, Quorva-S-G, or a model code AA, AB, AC, AD; \":1A\" after the model\n"
+        "gives a 1 A meter (else 5 A); firmware 1.02. Default: a Quorva (AB). Examples: Quorva, Quorva:Quorva-S,\n"
+        "Quorva:Quorva-S:1A." },
 };
 
 } // namespace
@@ -23,12 +35,26 @@ QStringList SimProfileNames()
     return names;
 }
 
+QString SimProfileHelp()
+{
+    QString text;
+    for (const SimProfile& p : Profiles)
+        text += QStringLiteral("  %1: %2\n")
+                    .arg(QString::fromLatin1(p.Family),
+                        QString::fromLatin1(p.Models).replace(QLatin1Char('\n'), QStringLiteral("\n    ")));
+    return text;
+}
+
 bool ApplySimProfile(MeterSim& sim, int unit, const QString& family, const QString& model)
 {
     for (const SimProfile& p : Profiles) {
         if (family.compare(QLatin1String(p.Family), Qt::CaseInsensitive) == 0) {
             sim.AddUnit(unit);
             p.Fill(sim, unit, model);
+            auto load = std::make_shared<TSimLoadModel>(static_cast<unsigned>(unit));
+            const SimProfileLive live = p.Live;
+            sim.SetLiveRefresh(
+                unit, [load, live](MeterSim& s, int id, double seconds) { live(s, id, load->At(seconds)); });
             return true;
         }
     }
@@ -49,4 +75,11 @@ void FillGenericProfile(MeterSim& sim, int unit, const QString& model)
     sim.SetCoil(unit, 1, false);
     sim.SetDiscrete(unit, 0, true);
     sim.SetDiscrete(unit, 1, false);
+}
+
+void WriteGenericLive(MeterSim& sim, int unit, const TSimMeasurement& m)
+{
+    const double readings[] = { m.V[0], m.V[1], m.V[2], m.I[0] / 24, m.I[1] / 24, m.I[2] / 24, m.Frequency };
+    for (int i = 0; i < 7; ++i)
+        sim.SetFloat(unit, 0x0100 + 2 * i, static_cast<float>(readings[i]), SimBank::Input);
 }

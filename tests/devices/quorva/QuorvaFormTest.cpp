@@ -2,6 +2,7 @@
 #include "LoggingRun.h"
 #include "MainWindowLink.h"
 #include "QuorvaFormFixture.h"
+#include "SimProfiles.h"
 #include "glbQuorvaReads.h"
 
 #include <QFile>
@@ -301,6 +302,33 @@ TEST_F(QuorvaForm, TemplatesTitleEveryLoggedColumn)
                 << name.toStdString() << ext;
         }
     }
+}
+
+} // namespace
+
+namespace {
+
+// The simulator's "Quorva" profile with live values: what a person trying the program sees.
+TEST_F(QuorvaForm, LiveSimulatedMeterGivesPlausibleValues)
+{
+    Create(1, Quorva::pgRealTime);
+    Sim.RemoveUnit(5);
+    ASSERT_TRUE(ApplySimProfile(Sim, 5, "Quorva", "Quorva-S:1A"));
+    Sim.SetLiveValues(true);
+    Form->DeliverRegisters(0x0510, Words(Sim, 0x0510, 9));
+    EXPECT_EQ(Form->ModelIndex, 1);
+    Form->LogItems[liRealTime] = true;
+    Form->LogItems[liEnergy] = true;
+    ASSERT_TRUE(Form->StartMonitoringCycle());
+    Drain();
+    QString none;
+    Form->NextPriorityCommand(none);
+    const QList<double>& rt = Form->MonitoringValues.RealTime;
+    EXPECT_NEAR(rt[0], 230, 20) << "Volts AN";
+    EXPECT_NEAR(rt[28], 50, 1) << "frequency";
+    EXPECT_GT(rt[8], 0.0) << "I A";
+    EXPECT_LT(rt[8], 6.0) << "within the range of CT 5 A : 1 A";
+    EXPECT_GT(Form->MonitoringValues.Energy[0], 0.0);
 }
 
 } // namespace
