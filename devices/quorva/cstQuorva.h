@@ -47,6 +47,10 @@ inline constexpr const char* ResetEnergyQuestion = "Are you sure you want to res
 inline constexpr const char* ResetMaxMinQuestion = "Are you sure you want to reset maximum and minimum registers?";
 inline constexpr const char* SetClockQuestion = "Are you sure you want to set device clock?";
 
+inline constexpr const char* ForeignSettingsFile
+    = "The file '%1' holds no settings of a Quorva meter; nothing was imported.";
+inline constexpr const char* SettingsFileNotWritten = "The settings could not be written to '%1'.";
+
 inline constexpr const char* ListSaveFilter = "Text file (*.txt)|*.txt|CSV file (*.csv)|*.csv|Excel file (*.xls)|*.xls";
 
 } // namespace cstQuorva

@@ -25,8 +25,16 @@ public:
     void InputStatusReceived(std::uint16_t startAddr, const QList<bool>& values) override;
     void RegistersReceived(std::uint16_t startAddr, const QList<std::uint16_t>& values) override;
     void WriteAcknowledged(std::uint16_t startAddr, std::uint16_t dataCount) override;
+    bool ImportSettingsFile(const QString& fileName) override;
+    void ExportSettingsFile(const QString& fileName, bool storeFromPage) override;
+    void SendAllSettings() override;
     bool StartMonitoringCycle() override;
     int MonitoringCommandCount() override;
+
+    // Write builders (frmQuorvaSettings.cpp): append the writes and their read-backs to CommandQueue.
+    // False, with a message and nothing queued, when a field is refused.
+    bool WriteGeneralSettings();
+    bool WriteAlarmSettings();
 
     // The page on show (-1 without a device window).
     int PageOnShow() const;
