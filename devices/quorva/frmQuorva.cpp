@@ -2,6 +2,7 @@
 
 #include "cstQuorva.h"
 #include "frmQC_Readings.h"
+#include "frmQC_Settings.h"
 #include "frmQuorvaForm.h"
 #include "frmQuorvaPage.h"
 #include "glbQuorvaDecode.h"
@@ -23,7 +24,6 @@ template <class Page> TFrameQuorvaPage* Make(TFormQuorva& owner)
     return new Page(owner);
 }
 
-// Settings pages come with the settings work: their nodes show an empty page for now.
 const TQuorvaPageRow PageTable[] = {
     { 0, R, Node::RealTimeMetering, "", &Make<TFrameQC_Base> },
     { 1, R, Node::DigitalIO, "", &Make<TFrameQC_DIDO> },
@@ -35,8 +35,8 @@ const TQuorvaPageRow PageTable[] = {
     { 7, R, Node::MaxAndMin, "", &Make<TFrameQC_MaxMin> },
     { 8, R, Node::AlarmLog, "", &Make<TFrameQC_Alarm> },
     { 9, R, Node::DeviceInformation, "", &Make<TFrameQC_MeterInfo> },
-    { 10, S, Node::General, "", nullptr },
-    { 11, S, Node::Alarm, "", nullptr },
+    { 10, S, Node::General, "", &Make<TFrameQC_BaseSettings> },
+    { 11, S, Node::Alarm, "", &Make<TFrameQC_AlarmSettings> },
 };
 
 struct TTreeNode {
@@ -191,8 +191,12 @@ void TFormQuorva::HandleRegisterReply(std::uint16_t startAddr, const QList<std::
     // Only a block of exactly its register count is shown.
     if (Quorva::BlockCount(startAddr) != values.size())
         return;
-    if (TFrameQuorvaPage* page = Page())
+    if (TFrameQuorvaPage* page = Page()) {
         page->ShowRegisterReply(startAddr, values);
+        // Settings pages show what was read, replacing unsent edits.
+        if (startAddr == 0x0100 || startAddr == 0x0113 || startAddr == 0x0330)
+            page->LoadSettings();
+    }
     if (startAddr == 0x0100)
         ApplyWiringVisibility();
 }

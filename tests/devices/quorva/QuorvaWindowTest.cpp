@@ -90,7 +90,7 @@ TEST_F(QuorvaWindow, TreesPerModelAndPagesByNode)
     EXPECT_TRUE(data[4].endsWith("THD"));
     EXPECT_EQ(Win()->TreeViewSettings->topLevelItemCount(), 1);
 
-    // Harmonics itself keeps the page; THD shows page 3; Settings nodes show an empty page for now.
+    // Harmonics itself keeps the page; THD shows page 3.
     Select(TFormDeviceUI::NodePath(Win()->TreeViewData->topLevelItem(3)));
     EXPECT_EQ(Win()->PageIndex, 0);
     Select(TFormDeviceUI::NodePath(Win()->TreeViewData->topLevelItem(3)->child(0)));
@@ -98,7 +98,7 @@ TEST_F(QuorvaWindow, TreesPerModelAndPagesByNode)
     EXPECT_TRUE(Win()->PageFrame->findChild<QFrame*>("PanelTHD_V")->isHidden()) << "Quorva-S only";
     Select(TFormDeviceUI::NodePath(Win()->TreeViewSettings->topLevelItem(0)), true);
     EXPECT_EQ(Win()->PageIndex, Quorva::pgGeneral);
-    EXPECT_EQ(Win()->PageFrame->objectName(), "EmptyPage");
+    EXPECT_EQ(Win()->PageFrame->objectName(), "FrameQC_BaseSettings");
 }
 
 TEST_F(QuorvaWindow, ReportedQuorvaSGetsItsNodesAndShowsScaledValues)
