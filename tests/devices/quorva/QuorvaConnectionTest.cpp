@@ -10,12 +10,18 @@
 #include "QuorvaProfile.h"
 #include "SchedulerHost.h"
 #include "frmPModbus.h"
+#include "frmPassword.h"
+#include "frmQC_Settings.h"
 #include "frmQuorva.h"
 #include "frmQuorvaForm.h"
 
 #include <QLabel>
+#include <QLineEdit>
 #include <QMdiArea>
+#include <QPushButton>
+#include <QTabWidget>
 #include <QTest>
+#include <QTimer>
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
 #include <gtest/gtest.h>
@@ -48,6 +54,8 @@ protected:
         meter.Pt1 = 10000;
         meter.Pt2 = 100;
         meter.Ct1 = 1000;
+        meter.Address = 5;
+        meter.Password = 12;
         meter.ApplyTo(Sim, 5);
         Conn.ConnectionName = QStringLiteral("Line");
         Conn.IsNetwork = Network();
@@ -121,6 +129,59 @@ TEST_P(QuorvaOnConnection, QuorvaReportingAQuorvaSBecomesOneAndShowsScaledValues
     EXPECT_EQ(window->TreeViewSettings->topLevelItemCount(), 2);
 }
 
+// The meter's password guards writes on network connections only.
+using QuorvaPasswordOnNetwork = QuorvaOnConnection;
+
+TEST_P(QuorvaPasswordOnNetwork, GeneralPagePasswordGateAndChangePassword)
+{
+    ASSERT_TRUE(Conn.ModbusTcp->Open());
+    ASSERT_TRUE(Conn.StartPolling());
+    ASSERT_TRUE(QTest::qWaitFor([this] { return Form->ModelIndex == 1 && Form->DevicePassword == "0012"; }, 15000));
+    auto* window = static_cast<TFormQuorva*>(Form->DeviceWindow);
+    // The rebuilt window selects its first pages once its start timer has run.
+    ASSERT_TRUE(QTest::qWaitFor([window] { return !window->TimerOnShow->isActive() && window->PageFrame; }, 5000));
+    window->PageControlIndex->setCurrentIndex(1);
+    window->TreeViewSettings->setCurrentItem(window->TreeViewSettings->topLevelItem(0));
+    auto* page = qobject_cast<TFrameQC_BaseSettings*>(window->PageFrame);
+    ASSERT_TRUE(page);
+    EXPECT_FALSE(page->EditPassword->isVisibleTo(page));
+    ASSERT_TRUE(QTest::qWaitFor([page] { return page->EditPT1->text() == "10000"; }, 10000));
+
+    // A wrong password sends nothing.
+    const auto password = [this](const char* text) {
+        Asked.OnDialog([text](QDialog& dialog) {
+            static_cast<TFormPassword&>(dialog).EditPasswordInput->setText(QString::fromLatin1(text));
+            dialog.accept();
+        });
+    };
+    password("9999");
+    Asked.Answer(PromptAnswer::Ok); // the wrong-password message
+    page->ButtonSetBaseSettings->click();
+    EXPECT_EQ(Asked.Pending(), 0);
+    for (const QString& queued : Form->CommandQueue)
+        EXPECT_FALSE(queued.startsWith("01,10")) << queued.toStdString();
+
+    // 0012 to 0034: the word 34 at 0x0100, its read-back, and the next write asks again.
+    Asked.OnDialog([](QDialog& dialog) {
+        auto& d = static_cast<TFormQCChangePassword&>(dialog);
+        d.EditOld->setText(QStringLiteral("0012"));
+        d.EditNew->setText(QStringLiteral("0034"));
+        d.EditConfirm->setText(QStringLiteral("0034"));
+        d.ButtonOK->click();
+    });
+    page->ButtonChangePassword->click();
+    ASSERT_TRUE(QTest::qWaitFor([this] { return Form->DevicePassword == "0034"; }, 10000));
+    EXPECT_EQ(Sim.Holding(5, 0x0100), 34);
+    EXPECT_TRUE(Sim.RequestLog().contains("05,10,01,00,00,01,02,00,22"));
+    EXPECT_EQ(Form->DeviceAddress, 5);
+    password("0034");
+    Asked.Answer(PromptAnswer::No);
+    ASSERT_EQ(window->PageFrame, page) << "still on the General page";
+    page->ButtonSetBaseSettings->click();
+    EXPECT_EQ(Asked.Pending(), 0) << "asked for the new password, then the question";
+}
+
+INSTANTIATE_TEST_SUITE_P(Tcp, QuorvaPasswordOnNetwork, ::testing::Values(true));
 INSTANTIATE_TEST_SUITE_P(Transport, QuorvaOnConnection, ::testing::Values(false, true),
     [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "Tcp" : "Pty"; });
 
