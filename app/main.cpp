@@ -1,3 +1,4 @@
+#include "Ferix600Family.h"
 #include "ProgramStart.h"
 #include "QuorvaFamily.h"
 #include "QuorvaKFamily.h"
@@ -12,6 +13,7 @@ int main(int argc, char* argv[])
     QApplication::setOrganizationName(QStringLiteral("Strandmere"));
     // The meter families built into the program.
     RegisterQuorvaKFamily();
+    RegisterFerix600Family();
     RegisterQuorvaFamily();
 
     std::unique_ptr<TFormOrblink> main = StartProgram(QApplication::arguments().mid(1));
