@@ -2,6 +2,7 @@
 #include "ProgramStart.h"
 #include "QuorvaFamily.h"
 #include "QuorvaKFamily.h"
+#include "QuorvaPFamily.h"
 #include "frmMain.h"
 
 #include <QApplication>
@@ -13,6 +14,7 @@ int main(int argc, char* argv[])
     QApplication::setOrganizationName(QStringLiteral("Strandmere"));
     // The meter families built into the program.
     RegisterQuorvaKFamily();
+    RegisterQuorvaPFamily();
     RegisterFerix600Family();
     RegisterQuorvaFamily();
 

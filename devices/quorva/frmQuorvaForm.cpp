@@ -6,6 +6,8 @@
 #include "cstQuorva.h"
 #include "glbQuorvaReads.h"
 
+#include <exception>
+
 using namespace Quorva;
 
 TFormQuorvaForm::TFormQuorvaForm(QWidget* parent, int modelIndex, TDeviceWindowClass windowClass)
@@ -73,38 +75,19 @@ bool TFormQuorvaForm::QueueIdentifyAndPageReads()
 
 // ---- replies ----
 
-void TFormQuorvaForm::CountReplyFailure()
-{
-    ++ErrorCount;
-    if (TMainWindowLink* main = TMainWindowLink::Current())
-        main->RefreshDeviceRow(this);
-}
-
-template <typename TWork> void TFormQuorvaForm::Guarded(TWork work)
-{
-    // A reply is handled from the connection's event; nothing it raises may reach the event loop.
-    try {
-        work();
-    } catch (...) {
-        CountReplyFailure();
-    }
-}
-
-void TFormQuorvaForm::CoilStatusReceived(std::uint16_t startAddr, const QList<bool>& values)
-{
-    Guarded([&] { TFormDeviceLogic::CoilStatusReceived(startAddr, values); });
-}
-
-void TFormQuorvaForm::InputStatusReceived(std::uint16_t startAddr, const QList<bool>& values)
-{
-    Guarded([&] { TFormDeviceLogic::InputStatusReceived(startAddr, values); });
-}
-
 void TFormQuorvaForm::RegistersReceived(std::uint16_t startAddr, const QList<std::uint16_t>& values)
 {
-    Guarded([&] { Decode(startAddr, values); });
-    // The device window shows every reply, also one whose decoding failed.
-    Guarded([&] { TFormDeviceLogic::RegistersReceived(startAddr, values); });
+    // The window shows every reply, also one whose decoding failed; the failure then goes on to the
+    // base's reply guard, which counts it.
+    std::exception_ptr failure;
+    try {
+        Decode(startAddr, values);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    TFormDeviceLogic::RegistersReceived(startAddr, values);
+    if (failure)
+        std::rethrow_exception(failure);
 }
 
 void TFormQuorvaForm::Decode(std::uint16_t startAddr, const QList<std::uint16_t>& values)
@@ -176,7 +159,7 @@ void TFormQuorvaForm::WriteAcknowledged(std::uint16_t startAddr, std::uint16_t d
         Clock::Current().Sleep(2000);
         CaptionRefreshPending = true;
     }
-    Guarded([&] { TFormDeviceLogic::WriteAcknowledged(startAddr, dataCount); });
+    TFormDeviceLogic::WriteAcknowledged(startAddr, dataCount);
 }
 
 // ---- logging ----

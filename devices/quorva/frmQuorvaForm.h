@@ -21,8 +21,6 @@ public:
     void NextCyclicCommand(QString& command) override;
     bool QueuePageReads() override;
     bool QueueIdentifyAndPageReads() override;
-    void CoilStatusReceived(std::uint16_t startAddr, const QList<bool>& values) override;
-    void InputStatusReceived(std::uint16_t startAddr, const QList<bool>& values) override;
     void RegistersReceived(std::uint16_t startAddr, const QList<std::uint16_t>& values) override;
     void WriteAcknowledged(std::uint16_t startAddr, std::uint16_t dataCount) override;
     bool ImportSettingsFile(const QString& fileName) override;
@@ -45,7 +43,4 @@ private:
     void Decode(std::uint16_t startAddr, const QList<std::uint16_t>& values);
     void ApplyIdentification(const Quorva::TIdentification& id);
     bool OnlyLogThd() const;
-    // A reply that could not be decoded or shown counts as an error of the device; polling goes on.
-    void CountReplyFailure();
-    template <typename TWork> void Guarded(TWork work);
 };
