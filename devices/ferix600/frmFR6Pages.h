@@ -19,6 +19,8 @@ class QRadioButton;
 class QTimeEdit;
 class QProgressBar;
 class QTableWidget;
+class QListWidget;
+class QCheckBox;
 class QToolButton;
 class QTreeWidget;
 class QVBoxLayout;
@@ -228,6 +230,44 @@ private:
     void AddRows(const QList<QStringList>& rows);
     void ClearGrid();
     int FilledRows = 0;
+};
+
+// The record log's settings (Settings "Data Log", 640 group): channels, space allocation, mode and
+// time window, Enabled, and Update Device through WriteDataLogSettings.
+class TFrameFR64_DataLogSettings : public TFrameFR6Page {
+    Q_OBJECT
+
+public:
+    explicit TFrameFR64_DataLogSettings(TFormFerix600& owner);
+    bool IsSettingsPage() const override { return true; }
+    void ShowRegisterReply(std::uint16_t start, const QList<std::uint16_t>& words) override;
+    void LoadSettings() override;
+    void StoreSettings() override;
+
+    void ComboLoggingModeChange();
+    void ButtonAddClick();
+    void ButtonDeleteClick();
+    void ButtonDeleteAllClick();
+    void RefreshSpaceAllocation();
+    void ButtonUpdateClick();
+
+    QListWidget* ListBoxLoggingSoure;
+    QPushButton* ButtonAdd;
+    QListWidget* ListBoxLoggingDest;
+    QPushButton* ButtonDelete;
+    QPushButton* ButtonDeleteAll;
+    QLabel* LabelMaxRecords;
+    QLabel* LabelRegistersUsed;
+    QLabel* LabelRegistersRemaining;
+    QComboBox* ComboLoggingMode;
+    QLineEdit* EditLoggingInterval;
+    QDateEdit* DatePickerStartTime;
+    QTimeEdit* TimePickerStartTime;
+    QDateEdit* DatePickerEndTime;
+    QTimeEdit* TimePickerEndTime;
+    QTimeEdit* TimePickerScheduling;
+    QCheckBox* CheckDataLogEnabled;
+    QPushButton* ButtonUpdate;
 };
 
 // What both General pages share: the password row, Update Device and Change Password, and the

@@ -86,6 +86,8 @@ QWidget* TFormFerix600::CreatePageFrame(int index)
                     : new TFrameFR62_GeneralSettings(*this);
     case fpDataLog:
         return g640 ? new TFrameFR64_DataLog(*this) : nullptr;
+    case fpDataLogSettings:
+        return g640 ? new TFrameFR64_DataLogSettings(*this) : nullptr;
     default:
         return nullptr;
     }

@@ -220,6 +220,8 @@ QString Ferix600FloatText(double value);
 bool Ferix600ParseFloat(const QString& text, double& value);
 // The items of a comma text (quoted items may hold blanks and commas).
 QStringList Ferix600CommaItems(const QString& text);
+// The comma text of items (items with a blank, comma or quote in double quotes).
+QString Ferix600CommaText(const QStringList& items);
 
 // ---- Write builders ----
 

@@ -696,3 +696,8 @@ std::int32_t TextToHundredths(const QString& text)
         throw EFerix600Refused(QString::fromLatin1(cstFerix600::PresetRangeText).arg(text.trimmed()).toStdString());
     return static_cast<std::int32_t>(hundredths);
 }
+
+QString Ferix600CommaText(const QStringList& items)
+{
+    return CommaText(items);
+}
