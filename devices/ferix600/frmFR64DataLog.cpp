@@ -225,7 +225,7 @@ void TFrameFR64_DataLog::ComboReadRecordsCountChange()
     bool ok = false;
     const int interval = Form().LoggingInterval.trimmed().toInt(&ok);
     const int minutesPerRecord = ok ? interval : 0;
-    if ((mode == 0 || ((mode == 1 || mode == 2) && !reading)) && DatePickerStartTime->isVisible()) {
+    if ((mode == 0 || ((mode == 1 || mode == 2) && !reading)) && !DatePickerStartTime->isHidden()) {
         // From a time to the record logged then.
         LabelStartRecordNum->show();
         EditStartRecordNum->show();
@@ -236,7 +236,7 @@ void TFrameFR64_DataLog::ComboReadRecordsCountChange()
         if (minutesPerRecord != 0)
             k = std::llround((DateTimeValue(chosen) - DateTimeValue(firstTime)) * 1440.0) / minutesPerRecord;
         EditStartRecordNum->setText(QString::number(std::max<std::int64_t>(k, 0) + Form().FirstRecordNumber));
-    } else if (mode >= 3 && EditStartRecordNum->isVisible()) {
+    } else if (mode >= 3 && !EditStartRecordNum->isHidden()) {
         // From a record to the time it was logged.
         LabelStartRecordNum->hide();
         EditStartRecordNum->hide();

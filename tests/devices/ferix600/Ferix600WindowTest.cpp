@@ -391,4 +391,37 @@ TEST_F(Ferix600Window, DataLogSettingsPage)
     EXPECT_EQ(Form->LogStartDate, 36526);
 }
 
+TEST_F(Ferix600Window, DataLogPageStartFieldAndClear)
+{
+    Open(1, "643:2.20:L");
+    Select(false, "Data Log");
+    auto* page = qobject_cast<TFrameFR64_DataLog*>(Win()->PageFrame);
+    ASSERT_TRUE(page);
+    Cycle(2); // the status block
+    ASSERT_EQ(page->LabelFirstRecordTime->text(), "2024-03-05 10:30:00");
+    EXPECT_EQ(page->LabelUsedRecords->text(), "1000");
+
+    // From a record to its time and, one hour later at 5 minutes a record, back to record 13.
+    Form->LoggingInterval = "5";
+    page->ComboReadRecordsCount->setCurrentIndex(1);
+    page->EditStartRecordNum->setText("7");
+    page->ComboReadRecordsCount->setCurrentIndex(3);
+    EXPECT_TRUE(page->EditStartRecordNum->isHidden());
+    EXPECT_EQ(QDateTime(page->DatePickerStartTime->date(), page->TimePickerStartTime->time()),
+        QDateTime(QDate(2024, 3, 5), QTime(11, 0)));
+    page->TimePickerStartTime->setTime(QTime(11, 30));
+    page->ComboReadRecordsCount->setCurrentIndex(1);
+    EXPECT_FALSE(page->EditStartRecordNum->isHidden());
+    EXPECT_EQ(page->EditStartRecordNum->text(), "13");
+
+    // Clear Data Log after the password gate and "Confirm".
+    Form->PasswordAccepted = true;
+    Asked->Answer(PromptAnswer::Yes);
+    page->ButtonClearDataLog->click();
+    Drain();
+    EXPECT_EQ(Log->Last, 0);
+    Cycle(2);
+    EXPECT_EQ(page->LabelUsedRecords->text(), "0");
+}
+
 } // namespace
