@@ -96,7 +96,7 @@ TFrameQK_Base::TFrameQK_Base(TFormQuorvaK& owner)
             if (panel->objectName() == QLatin1String("Panel147")) {
                 auto* title = new QLabel(QStringLiteral("Power Meter"), panel);
                 static_cast<QGridLayout*>(panel->layout())->addWidget(title, 0, 0, 1, 8);
-                panel->setProperty("qkCells", 4);
+                panel->setProperty("pageCells", 4);
             }
         }
         AddValue(panel, QString::fromLatin1(row.Caption), QString::fromLatin1(row.Name), 4);

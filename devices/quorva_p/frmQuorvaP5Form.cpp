@@ -208,8 +208,11 @@ void TFormQuorvaP5Form::ApplyIdentification(const TQuorvaPIdentification& id)
 void TFormQuorvaP5Form::WriteAcknowledged(std::uint16_t startAddr, std::uint16_t dataCount)
 {
     if (startAddr == 0x0100 || startAddr == 0x03CD || startAddr == 0x1000) {
-        // A write that was queued without an address to move to leaves the device where it is.
-        if (IsSlaveAddress(PendingDeviceAddress))
+        // A write that was queued without an address to move to leaves the device where it is, and
+        // so does the password change, the one write of a single register there: it must not take
+        // the device back from an address a General write queued before it has moved it to.
+        const bool password = dataCount == 1 && startAddr != 0x03CD;
+        if (!password && IsSlaveAddress(PendingDeviceAddress))
             DeviceAddress = PendingDeviceAddress;
         // The meter needs the time to apply its new communication settings.
         Clock::Current().Sleep(2000);

@@ -4,6 +4,9 @@
 
 #include <QVariant>
 
+#include <bit>
+#include <iterator>
+
 namespace {
 
 void PutText(QVector<std::uint16_t>& r, int address, const QString& text, int registers)
@@ -168,6 +171,35 @@ QVector<std::uint16_t> TQuorvaPProfile::HoldingRegisters() const
     PutText(r, 0x2100, QStringLiteral("Quorva-P"), 15);
     for (int k = 0; k < 3; ++k)
         r[0xF060 + k] = Mac[k];
+
+    // Real-time values: the older map's 16-bit block and the newer map's floats.
+    const std::uint16_t words[] = { 5000, 2200, 2201, 2202, 3811, 3812, 3813, 1000, 1001, 1002, 5 };
+    for (int k = 0; k < static_cast<int>(std::size(words)); ++k)
+        r[0x0130 + k] = words[k];
+    const float floats[]
+        = { 50.0f, 220.0f, 220.1f, 220.2f, 220.1f, 381.1f, 381.2f, 381.3f, 381.2f, 5.0f, 5.01f, 5.02f };
+    for (int k = 0; k < static_cast<int>(std::size(floats)); ++k) {
+        const auto bits = std::bit_cast<std::uint32_t>(floats[k]);
+        r[0x2180 + 2 * k] = static_cast<std::uint16_t>(bits >> 16);
+        r[0x2180 + 2 * k + 1] = static_cast<std::uint16_t>(bits & 0xFFFF);
+    }
+    // Device information: run times, the clock of both maps (a writable 2024-03-09 13:45:07,
+    // Saturday), wiring check, seal and tariff, serial number, manufacturer and model.
+    r[0x0181] = 1234; // device run time, tenths of an hour
+    r[0x0183] = 567; // load run time
+    const std::uint16_t clock[] = { 2024, 3, 9, 13, 45, 7, 6 };
+    for (int k = 0; k < 7; ++k) {
+        r[0x0184 + k] = clock[k];
+        r[0x2280 + k] = clock[k];
+    }
+    r[0x2288] = 12345; // total run time, hundredths of an hour
+    r[0x228A] = 2500;
+    r[0x228C] = 6000;
+    r[0x22C2] = 3; // tariff: Normal
+    PutText(r, 0xF040, QStringLiteral("QP-000123"), 16);
+    PutText(r, 0xF068, QStringLiteral("Logrift Meters"), 16);
+    // Model text kept short: the input type block starts at 0xF080.
+    PutText(r, 0xF078, QStringLiteral("Quorva-P"), 4);
     return r;
 }
 

@@ -1,0 +1,628 @@
+#include "frmQP_MeterInfo.h"
+
+#include "frmQuorvaP5.h"
+#include "frmQuorvaP5Form.h"
+#include "glbMain.h"
+#include "glbQuorvaPFormat.h"
+
+#include <QDateEdit>
+#include <QFrame>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTimeEdit>
+
+using namespace QuorvaP;
+
+namespace {
+
+const char* const ModuleRows[] = { "LabelModuleType", "LabelMoHardVersion", "LabelMoSoftVersion", "LabelProfibusAddr" };
+
+// Two characters per word, the high byte first, taken as they are.
+QString TextOfWords(const QList<std::uint16_t>& words, int first, int count)
+{
+    QString text;
+    for (int k = first; k < first + count && k < words.size(); ++k) {
+        text += QChar(words[k] >> 8);
+        text += QChar(words[k] & 0xFF);
+    }
+    return text;
+}
+
+QString CutAtNul(const QString& text)
+{
+    const qsizetype end = text.indexOf(QChar(0));
+    return end < 0 ? text : text.left(end);
+}
+
+// Characters below the blank or above "~" are dropped.
+QString Cleaned(const QString& text)
+{
+    QString out;
+    for (QChar c : text)
+        if (c >= QLatin1Char(' ') && c <= QLatin1Char('~'))
+            out += c;
+    return out;
+}
+
+// "1" and "00" give "1.00": a dot after the first character of a version.
+QString Dotted(const QString& text)
+{
+    return text.isEmpty() ? text : text.left(1) + QLatin1Char('.') + text.mid(1);
+}
+
+// Characters k..k+n-1 counted from 1.
+QString Chars(const QString& text, int from, int count)
+{
+    return text.mid(from - 1, count);
+}
+
+QString ModuleKind(const QString& text)
+{
+    if (text.startsWith(QLatin1Char('E')))
+        return QStringLiteral("QEM-Net");
+    if (text.startsWith(QLatin1Char('P')))
+        return QStringLiteral("QEM-Profi");
+    return {};
+}
+
+std::int32_t Pair(const QList<std::uint16_t>& words, int k)
+{
+    return static_cast<std::int32_t>(static_cast<std::uint32_t>(words[k]) << 16 | words[k + 1]);
+}
+
+QString Hours(double value, int decimals)
+{
+    return QString::number(value, 'f', decimals) + QStringLiteral(" Hours");
+}
+
+void SetColour(QLabel* label, const QColor& colour)
+{
+    QPalette palette = label->palette();
+    for (QPalette::ColorGroup group : { QPalette::Active, QPalette::Inactive })
+        palette.setColor(group, QPalette::WindowText, colour);
+    label->setPalette(palette);
+}
+
+} // namespace
+
+QString QuorvaPClockText(const QList<std::uint16_t>& w)
+{
+    static const char* const Days[7] = { ", SUN", ", MON", ", TUE", ", WED", ", THU", ", FRI", ", SAT" };
+    QString text = QString::number(w[0]) + QLatin1Char('-') + FormatTwoDigits(w[1]) + QLatin1Char('-')
+        + FormatTwoDigits(w[2]) + QLatin1Char(' ') + FormatTwoDigits(w[3]) + QLatin1Char(':') + FormatTwoDigits(w[4])
+        + QLatin1Char(':') + FormatTwoDigits(w[5]);
+    if (w[6] < 7)
+        text += QLatin1String(Days[w[6]]);
+    return text;
+}
+
+QString QuorvaPWiringCheckText(std::uint16_t word)
+{
+    static const std::pair<int, const char*> Faults[] = {
+        { 14, "V A lacked phase" },
+        { 13, "V B lacked phase" },
+        { 12, "V C lacked phase" },
+        { 10, "V A wired error" },
+        { 9, "V B wired error" },
+        { 8, "V C wired error" },
+        { 6, "I A reversed" },
+        { 5, "I B reversed" },
+        { 4, "I C reversed" },
+        { 2, "I A wired error" },
+        { 1, "I B wired error" },
+        { 0, "I C wired error" },
+    };
+    QString text;
+    for (const auto& [bit, fault] : Faults)
+        if (word >> bit & 1)
+            text += QLatin1String(fault) + QStringLiteral("\r\n");
+    return text.isEmpty() ? QStringLiteral("OK") : text;
+}
+
+QString QuorvaPModelName(const QString& id)
+{
+    static const std::pair<const char*, const char*> Codes[] = {
+        { "FA", "Quorva-P1" },
+        { "FB", "Quorva-P2" },
+        { "FC", "Quorva-P3" },
+        { "FD", "Quorva-P4" },
+        { "FE", "Quorva-P5" },
+        { "FL", "Quorva-P6" },
+    };
+    const QString code = id.left(2);
+    QString name = QStringLiteral("Unknown");
+    for (const auto& [c, n] : Codes)
+        if (code == QLatin1String(c))
+            name = QLatin1String(n);
+    if ((code == QLatin1String("FP") || code == QLatin1String("FU")) && id.size() >= 4) {
+        const QChar variant = id.at(3);
+        if (variant >= QLatin1Char('1') && variant <= QLatin1Char('6'))
+            name = QStringLiteral("Quorva-P") + variant;
+    }
+    return name;
+}
+
+QString QuorvaPClockWrite(const char* head, const QDateTime& when, bool weekday)
+{
+    const QDate d = when.date();
+    const QTime t = when.time();
+    QString request = QLatin1String(head);
+    for (int value : { d.year(), d.month(), d.day(), t.hour(), t.minute(), t.second() })
+        request += WordHexFields(static_cast<std::uint16_t>(value));
+    if (weekday)
+        request += WordHexFields(static_cast<std::uint16_t>(d.dayOfWeek() % 7));
+    return request;
+}
+
+// ---- TFrameQPMeterInfo ----
+
+TFrameQPMeterInfo::TFrameQPMeterInfo(TFormQuorvaP5& owner)
+    : TFrameQuorvaPPage(owner)
+{
+}
+
+QLabel* TFrameQPMeterInfo::Value(QFrame* panel, int row, int column, const char* caption, const char* name)
+{
+    auto* grid = static_cast<QGridLayout*>(panel->layout());
+    auto* text = new QLabel(QString::fromLatin1(caption), panel);
+    text->setObjectName(QLatin1String(name) + QStringLiteral("Caption"));
+    auto* value = new QLabel(panel);
+    value->setObjectName(QLatin1String(name));
+    value->setMinimumWidth(120);
+    MarkAsValue(value);
+    grid->addWidget(text, row, column * 2);
+    grid->addWidget(value, row, column * 2 + 1);
+    return value;
+}
+
+QPushButton* TFrameQPMeterInfo::Command(
+    QFrame* panel, int row, const char* caption, const char* name, const char* question, const char* request)
+{
+    auto* button = new QPushButton(QString::fromLatin1(caption), panel);
+    button->setObjectName(QLatin1String(name));
+    static_cast<QGridLayout*>(panel->layout())->addWidget(button, row, 2, 1, 2, Qt::AlignLeft);
+    connect(button, &QPushButton::clicked, this, [this, question, request] {
+        // No read-back: the page's cyclic reads show the new values.
+        if (Confirmed(QString::fromLatin1(question)))
+            Form().CommandQueue += QString::fromLatin1(request);
+    });
+    return button;
+}
+
+void TFrameQPMeterInfo::AddClockRow(QFrame* panel, int row)
+{
+    Value(panel, row, 0, "Device Clock", "LabelDeviceTime");
+    auto* grid = static_cast<QGridLayout*>(panel->layout());
+    ButtonCaliClock = new QPushButton(QStringLiteral("Set Device Clock"), panel);
+    ButtonCaliClock->setObjectName(QStringLiteral("ButtonCaliClock"));
+    connect(ButtonCaliClock, &QPushButton::clicked, this, &TFrameQPMeterInfo::ButtonCaliClockClick);
+    grid->addWidget(ButtonCaliClock, row, 2, 1, 2, Qt::AlignLeft);
+
+    GroupBox20 = new QGroupBox(panel);
+    GroupBox20->setObjectName(QStringLiteral("GroupBox20"));
+    auto* box = new QGridLayout(GroupBox20);
+    RadioButtonPCTime = new QRadioButton(QStringLiteral("Use PC Time"), GroupBox20);
+    RadioButtonPCTime->setObjectName(QStringLiteral("RadioButtonPCTime"));
+    RadioButtonPCTime->setChecked(true);
+    RadioButtonCustomTime = new QRadioButton(GroupBox20);
+    RadioButtonCustomTime->setObjectName(QStringLiteral("RadioButtonCustomTime"));
+    // The pickers start at the turn of the century, not at today.
+    DatePickerCustomTime = new QDateEdit(QDate(2000, 1, 1), GroupBox20);
+    DatePickerCustomTime->setObjectName(QStringLiteral("DatePickerCustomTime"));
+    DatePickerCustomTime->setCalendarPopup(true);
+    TimePickerCustomTime = new QTimeEdit(QTime(0, 0, 0), GroupBox20);
+    TimePickerCustomTime->setObjectName(QStringLiteral("TimePickerCustomTime"));
+    TimePickerCustomTime->setDisplayFormat(QStringLiteral("HH:mm:ss"));
+    box->addWidget(RadioButtonPCTime, 0, 0, 1, 3);
+    box->addWidget(RadioButtonCustomTime, 1, 0);
+    box->addWidget(DatePickerCustomTime, 1, 1);
+    box->addWidget(TimePickerCustomTime, 1, 2);
+    grid->addWidget(GroupBox20, row + 1, 2, 1, 2, Qt::AlignLeft);
+}
+
+void TFrameQPMeterInfo::HideValue(const char* name)
+{
+    if (auto* control = findChild<QWidget*>(QLatin1String(name)))
+        control->hide();
+    if (auto* caption = findChild<QLabel*>(QLatin1String(name) + QStringLiteral("Caption")))
+        caption->hide();
+}
+
+void TFrameQPMeterInfo::SetText(const char* name, const QString& text)
+{
+    if (auto* label = findChild<QLabel*>(QLatin1String(name)))
+        label->setText(text);
+}
+
+bool TFrameQPMeterInfo::IsShown(const char* name) const
+{
+    auto* control = findChild<QWidget*>(QLatin1String(name));
+    return control && control->isVisibleTo(const_cast<TFrameQPMeterInfo*>(this));
+}
+
+void TFrameQPMeterInfo::UpdatePageEnabling(bool running)
+{
+    for (const QString& name : EnabledCommands())
+        if (auto* button = findChild<QWidget*>(name))
+            button->setEnabled(running);
+    // The module is read again while the connection runs.
+    if (running && ModuleDashesWhileRunning())
+        for (const char* name : ModuleRows)
+            SetText(name, QStringLiteral("--"));
+}
+
+void TFrameQPMeterInfo::ButtonCaliClockClick()
+{
+    if (!Confirmed(QStringLiteral("Are you sure you want to set device clock?")))
+        return;
+    if (!RadioButtonCustomTime->isChecked()) {
+        // The logic form sends the computer's time as its next cyclic request.
+        Form().ClockSyncPending = true;
+        return;
+    }
+    const QDateTime when(DatePickerCustomTime->date(), TimePickerCustomTime->time());
+    Form().CommandQueue += QuorvaPClockWrite(ClockWriteHead(), when, ClockWriteHasWeekday());
+}
+
+void TFrameQPMeterInfo::ShowIdentification(std::uint16_t, const QList<std::uint16_t>& words)
+{
+    const QString id = TextOfWords(words, 0, 9);
+    QString type = Cleaned(Chars(id, 1, 4));
+    if (DeviceTypeWithModel())
+        type += QStringLiteral(" (") + QuorvaPModelName(id) + QLatin1Char(')');
+    SetText(DeviceTypeLabel(), type);
+    SetText(HardwareLabel(), Cleaned(Chars(id, 5, 4)));
+    SetText("LabelSoftVersion", Cleaned(Chars(id, 9, 4)));
+    SetText("LabelReleaseDate",
+        QStringLiteral("20") + Chars(id, 13, 2) + QLatin1Char('-') + Chars(id, 15, 2) + QLatin1Char('-')
+            + Chars(id, 17, 2));
+}
+
+void TFrameQPMeterInfo::ShowSerialNumber(std::uint16_t, const QList<std::uint16_t>& words)
+{
+    SetText("LabelSerialNo", CutAtNul(TextOfWords(words, 0, 16)));
+}
+
+void TFrameQPMeterInfo::ShowModule(std::uint16_t, const QList<std::uint16_t>& words)
+{
+    const QString text = TextOfWords(words, 0, 4);
+    const QString kind = ModuleKind(text);
+    if (kind.isEmpty())
+        return;
+    const QString code = Cleaned(Chars(text, 1, 2));
+    SetText("LabelModuleType", code.isEmpty() ? code : code + QStringLiteral(" (") + kind + QLatin1Char(')'));
+    SetText("LabelMoHardVersion", Dotted(Cleaned(Chars(text, 3, 3))));
+    SetText("LabelMoSoftVersion", Dotted(Cleaned(Chars(text, 6, 3))));
+}
+
+void TFrameQPMeterInfo::ShowRunTimes(std::uint16_t, const QList<std::uint16_t>& words)
+{
+    SetText("LabelDevRunTime", Hours(Pair(words, 0) / 10.0, 1));
+    SetText("LabelLoadRunTime", Hours(Pair(words, 2) / 10.0, 1));
+}
+
+void TFrameQPMeterInfo::ShowClock(std::uint16_t, const QList<std::uint16_t>& words)
+{
+    SetText("LabelDeviceTime", QuorvaPClockText(words));
+}
+
+void TFrameQPMeterInfo::ShowSystemFrequency(std::uint16_t, const QList<std::uint16_t>& words)
+{
+    SetText("LabelSysFreq", words[0] == 1 ? QStringLiteral("60 Hz") : QStringLiteral("50 Hz"));
+}
+
+void TFrameQPMeterInfo::ShowProfibusAddress(const QList<std::uint16_t>& words)
+{
+    // Only a Profibus module has the address: the module reply must have been shown first.
+    auto* module = findChild<QLabel*>(QStringLiteral("LabelModuleType"));
+    if (!words.isEmpty() && module && module->text().contains(QLatin1String("QEM-Profi")))
+        SetText("LabelProfibusAddr", QString::number(words[0]));
+}
+
+// ---- TFrameQP_MeterInfo ----
+
+TFrameQP_MeterInfo::TFrameQP_MeterInfo(TFormQuorvaP5& owner)
+    : TFrameQPMeterInfo(owner)
+{
+    setObjectName(QStringLiteral("FrameQP_MeterInfo"));
+    QFrame* info = AddPanel(QStringLiteral("Panel120"));
+    Value(info, 0, 0, "Device Type", "LabelDevName");
+    Value(info, 0, 1, "Default Frequency", "LabelSysFreq");
+    Value(info, 0, 1, "Module Type", "LabelModuleType");
+    Value(info, 1, 0, "Hardware Version", "LabelFirmVersion");
+    Value(info, 1, 1, "Hardware Version", "LabelMoHardVersion");
+    Value(info, 2, 0, "Software Version", "LabelSoftVersion");
+    Value(info, 2, 1, "Software Version", "LabelMoSoftVersion");
+    Value(info, 3, 0, "Release Date", "LabelReleaseDate");
+    Value(info, 4, 0, "Serial Number", "LabelSerialNo");
+    Value(info, 4, 1, "QEM-Profi Address", "LabelProfibusAddr");
+    QFrame* times = AddPanel(QStringLiteral("Panel116"));
+    Value(times, 0, 0, "Device Run-Time", "LabelDevRunTime");
+    Command(times, 0, "Reset Device Run-Time", "ButtonClearRunTime", "Are you sure you want to reset Device Run-Time?",
+        "01,10,01,10,00,01,02,00,0A");
+    Value(times, 1, 0, "Device Temperature", "LabelDevTemp");
+    Value(times, 1, 0, "Load Run-Time", "LabelLoadRunTime");
+    Command(times, 1, "Reset Load Run-Time", "ButtonClearLoadRunTime", "Are you sure you want to reset Load Run-Time?",
+        "01,10,01,11,00,01,02,00,0A");
+    AddClockRow(times, 2);
+    AddWidthReference();
+
+    const int model = Form().ModelIndex;
+    if (!FirmwareFrom(Form().FirmwareVersion, "2.01")) {
+        for (const char* name : ModuleRows)
+            HideValue(name);
+        if (model == 1) {
+            HideValue("LabelDevTemp");
+        } else {
+            for (const char* name : { "LabelReleaseDate", "LabelSerialNo", "LabelLoadRunTime", "LabelDeviceTime",
+                     "GroupBox20", "ButtonClearLoadRunTime", "ButtonCaliClock" })
+                HideValue(name);
+        }
+    } else {
+        HideValue("LabelSysFreq");
+        HideValue("LabelDevTemp");
+        if (model != 1)
+            for (const char* name : ModuleRows)
+                HideValue(name);
+    }
+}
+
+const char* TFrameQP_MeterInfo::ClockWriteHead() const
+{
+    return ClockWriteHasWeekday() ? "01,10,01,84,00,07,0E" : "01,10,01,84,00,06,0C";
+}
+
+bool TFrameQP_MeterInfo::ClockWriteHasWeekday() const
+{
+    return FirmwareFrom(Form().FirmwareVersion, "2.01");
+}
+
+QStringList TFrameQP_MeterInfo::EnabledCommands() const
+{
+    return { QStringLiteral("ButtonClearRunTime"), QStringLiteral("ButtonClearLoadRunTime"),
+        QStringLiteral("ButtonCaliClock") };
+}
+
+void TFrameQP_MeterInfo::ShowRegisterReply(std::uint16_t start, const QList<std::uint16_t>& words)
+{
+    if (start == 0xFF00)
+        return ShowProfibusAddress(words);
+    static const TReplyCase<TFrameQP_MeterInfo> Cases[] = {
+        { 0x0180, 4, 0, &TFrameQP_MeterInfo::ShowRunTimes },
+        { 0x047C, 2, 0, &TFrameQP_MeterInfo::ShowDeviceRunTime },
+        { 0x0184, 6, 7, &TFrameQP_MeterInfo::ShowOldClock },
+        { 0xF000, 9, 0, &TFrameQP_MeterInfo::ShowIdentification },
+        { 0xF009, 1, 0, &TFrameQP_MeterInfo::ShowTemperature },
+        { 0xF010, 4, 0, &TFrameQP_MeterInfo::ShowModule },
+        { 0xF025, 4, 0, &TFrameQP_MeterInfo::ShowModule },
+        { 0xF040, 16, 0, &TFrameQP_MeterInfo::ShowSerialNumber },
+        { 0xF100, 3, 0, &TFrameQP_MeterInfo::ShowSystemFrequency },
+    };
+    Dispatch<TFrameQP_MeterInfo>(*this, Cases, start, words);
+}
+
+void TFrameQP_MeterInfo::ShowDeviceRunTime(std::uint16_t, const QList<std::uint16_t>& words)
+{
+    SetText("LabelDevRunTime", Hours(Pair(words, 0) / 10.0, 1));
+}
+
+void TFrameQP_MeterInfo::ShowOldClock(std::uint16_t start, const QList<std::uint16_t>& words)
+{
+    if (words.size() == 7)
+        return ShowClock(start, words);
+    SetText("LabelDeviceTime",
+        QString::asprintf("%.4d-%.2d-%.2d %d:%.2d:%.2d", words[0], words[1], words[2], words[3], words[4], words[5]));
+}
+
+void TFrameQP_MeterInfo::ShowTemperature(std::uint16_t, const QList<std::uint16_t>& words)
+{
+    SetText("LabelDevTemp",
+        QString::number(static_cast<std::int16_t>(words[0]) / 10.0, 'f', 1) + QLatin1Char(' ') + DegreeCelsiusSign());
+}
+
+// ---- TFrameQP5_MeterInfo ----
+
+TFrameQP5_MeterInfo::TFrameQP5_MeterInfo(TFormQuorvaP5& owner)
+    : TFrameQPMeterInfo(owner)
+{
+    setObjectName(QStringLiteral("FrameQP5_MeterInfo"));
+    QFrame* info = AddPanel(QStringLiteral("Panel147"));
+    Value(info, 0, 0, "Device Type", "LabelDevType");
+    Value(info, 0, 1, "Default Frequency", "LabelSysFreq");
+    Value(info, 0, 1, "Module Type", "LabelModuleType");
+    Value(info, 1, 0, "Hardware Version", "LabelHardVersion");
+    Value(info, 1, 1, "Hardware Version", "LabelMoHardVersion");
+    Value(info, 2, 0, "Software Version", "LabelSoftVersion");
+    Value(info, 2, 1, "Software Version", "LabelMoSoftVersion");
+    Value(info, 3, 0, "Release Date", "LabelReleaseDate");
+    Value(info, 4, 0, "Serial Number", "LabelSerialNo");
+    Value(info, 4, 1, "QEM-Profi Address", "LabelProfibusAddr");
+    QFrame* times = AddPanel(QStringLiteral("Panel116"));
+    Value(times, 0, 0, "Device Run-Time", "LabelDevRunTime");
+    Command(times, 0, "Reset Device Run-Time", "ButtonClearRunTime", "Are you sure you want to reset Device Run-Time?",
+        "01,10,01,10,00,01,02,00,0A");
+    Value(times, 1, 0, "Load Run-Time", "LabelLoadRunTime");
+    Command(times, 1, "Reset Load Run-Time", "ButtonResetLoadTime", "Are you sure you want to reset Load Run-Time?",
+        "01,10,01,11,00,01,02,00,0A");
+    AddClockRow(times, 2);
+
+    const int model = Form().ModelIndex;
+    if (!FirmwareFrom(Form().FirmwareVersion, "2.01")) {
+        for (const char* name : ModuleRows)
+            HideValue(name);
+        if (model != 2) {
+            for (const char* name : { "LabelDeviceTime", "GroupBox20", "ButtonCaliClock" })
+                HideValue(name);
+            times->setFixedHeight(114);
+        }
+    } else {
+        HideValue("LabelSysFreq");
+        if (model != 2)
+            for (const char* name : ModuleRows)
+                HideValue(name);
+    }
+    AddWidthReference();
+}
+
+QStringList TFrameQP5_MeterInfo::EnabledCommands() const
+{
+    return { QStringLiteral("ButtonClearRunTime"), QStringLiteral("ButtonResetLoadTime"),
+        QStringLiteral("ButtonCaliClock") };
+}
+
+void TFrameQP5_MeterInfo::ShowRegisterReply(std::uint16_t start, const QList<std::uint16_t>& words)
+{
+    if (start == 0xFF00)
+        return ShowProfibusAddress(words);
+    static const TReplyCase<TFrameQP5_MeterInfo> Cases[] = {
+        { 0x0180, 4, 0, &TFrameQP5_MeterInfo::ShowRunTimes },
+        { 0x0184, 7, 0, &TFrameQP5_MeterInfo::ShowClock },
+        { 0xF000, 9, 0, &TFrameQP5_MeterInfo::ShowIdentification },
+        { 0xF010, 4, 0, &TFrameQP5_MeterInfo::ShowModule },
+        { 0xF025, 4, 0, &TFrameQP5_MeterInfo::ShowModule },
+        { 0xF040, 16, 0, &TFrameQP5_MeterInfo::ShowSerialNumber },
+        { 0xF100, 3, 0, &TFrameQP5_MeterInfo::ShowSystemFrequency },
+    };
+    Dispatch<TFrameQP5_MeterInfo>(*this, Cases, start, words);
+}
+
+// ---- TFrameQP9_MeterInfo ----
+
+TFrameQP9_MeterInfo::TFrameQP9_MeterInfo(TFormQuorvaP5& owner)
+    : TFrameQPMeterInfo(owner)
+{
+    setObjectName(QStringLiteral("FrameQP9_MeterInfo"));
+    QFrame* info = AddPanel(QStringLiteral("Panel147"));
+    Value(info, 0, 0, "Device Type", "LabelDevType");
+    Value(info, 0, 1, "Module Type", "LabelModuleType");
+    Value(info, 1, 0, "Hardware Version", "LabelHardVersion");
+    Value(info, 1, 1, "Hardware Version", "LabelMoHardVersion");
+    Value(info, 2, 0, "Software Version", "LabelSoftVersion");
+    Value(info, 2, 1, "Software Version", "LabelMoSoftVersion");
+    Value(info, 3, 0, "Release Date", "LabelReleaseDate");
+    Value(info, 3, 1, "Release Date", "LabelMoReleaseDate");
+    Value(info, 4, 0, "Manufacturer", "LabelManufacturer");
+    Value(info, 5, 0, "Model", "LabelModel");
+    Value(info, 6, 0, "Options", "LabelOptions");
+    Value(info, 7, 0, "Serial Number", "LabelSerialNo");
+    QFrame* times = AddPanel(QStringLiteral("Panel116"));
+    Value(times, 0, 0, "Device Total Run-Time", "LabelDevTotalRunTime");
+    Command(times, 0, "Reset Device Total Run-Time", "ButtonClearTotalRunTime",
+        "Are you sure you want to reset Device Total Run-Time?", "01,10,10,1B,00,01,02,00,0A");
+    Value(times, 1, 0, "Device Run-Time", "LabelDevRunTime");
+    Command(times, 1, "Reset Device Run-Time", "ButtonClearRunTime", "Are you sure you want to reset Device Run-Time?",
+        "01,10,10,1D,00,01,02,00,0A");
+    Value(times, 2, 0, "Load Run-Time", "LabelLoadRunTime");
+    Command(times, 2, "Reset Load Run-Time", "ButtonResetLoadTime", "Are you sure you want to reset Load Run-Time?",
+        "01,10,10,1C,00,01,02,00,0A");
+    AddClockRow(times, 3);
+
+    QFrame* checks = AddPanel(QStringLiteral("Panel38"));
+    auto* grid = static_cast<QGridLayout*>(checks->layout());
+    auto* wiring = new QLabel(QStringLiteral("Results of Wiring Check"), checks);
+    wiring->setObjectName(QStringLiteral("MemoWiringCheckCaption"));
+    grid->addWidget(wiring, 0, 0, 1, 2);
+    MemoWiringCheck = new QPlainTextEdit(checks);
+    MemoWiringCheck->setObjectName(QStringLiteral("MemoWiringCheck"));
+    MemoWiringCheck->setReadOnly(true);
+    MemoWiringCheck->setFrameShape(QFrame::NoFrame);
+    MemoWiringCheck->setFixedSize(217, 89);
+    QPalette palette = MemoWiringCheck->palette();
+    palette.setColor(QPalette::Text, QColor(0, 0, 255));
+    MemoWiringCheck->setPalette(palette);
+    grid->addWidget(MemoWiringCheck, 1, 0, 3, 2);
+    QLabel* seal = Value(checks, 0, 1, "Seals Status", "LabelSealStatus");
+    Value(checks, 1, 1, "Current Tariff", "LabelCurrentTariff");
+
+    const int model = Form().ModelIndex;
+    if (model <= 1) {
+        HideValue("LabelCurrentTariff");
+    } else if (model >= 3) {
+        for (const char* name : { "LabelModuleType", "LabelMoHardVersion", "LabelMoSoftVersion", "LabelMoReleaseDate",
+                 "MemoWiringCheck", "LabelCurrentTariff" })
+            HideValue(name);
+        // "Seals Status" moves to the first column.
+        QLabel* caption = findChild<QLabel*>(QStringLiteral("LabelSealStatusCaption"));
+        grid->removeWidget(caption);
+        grid->removeWidget(seal);
+        grid->addWidget(caption, 0, 0);
+        grid->addWidget(seal, 0, 1);
+    }
+    AddWidthReference();
+}
+
+QStringList TFrameQP9_MeterInfo::EnabledCommands() const
+{
+    return { QStringLiteral("ButtonClearTotalRunTime"), QStringLiteral("ButtonClearRunTime"),
+        QStringLiteral("ButtonResetLoadTime"), QStringLiteral("ButtonCaliClock") };
+}
+
+void TFrameQP9_MeterInfo::ShowRegisterReply(std::uint16_t start, const QList<std::uint16_t>& words)
+{
+    static const TReplyCase<TFrameQP9_MeterInfo> Cases[] = {
+        { 0x2280, 13, 0, &TFrameQP9_MeterInfo::ShowClockAndRunTimes },
+        { 0x22C0, 3, 0, &TFrameQP9_MeterInfo::ShowWiringCheck },
+        { 0xF000, 9, 0, &TFrameQP9_MeterInfo::ShowIdentification },
+        { 0xF010, 7, 0, &TFrameQP9_MeterInfo::ShowNewModule },
+        { 0xF025, 7, 0, &TFrameQP9_MeterInfo::ShowNewModule },
+        { 0xF040, 16, 0, &TFrameQP9_MeterInfo::ShowSerialNumber },
+        { 0xF068, 40, 0, &TFrameQP9_MeterInfo::ShowManufacturer },
+    };
+    Dispatch<TFrameQP9_MeterInfo>(*this, Cases, start, words);
+}
+
+void TFrameQP9_MeterInfo::ShowClockAndRunTimes(std::uint16_t start, const QList<std::uint16_t>& words)
+{
+    ShowClock(start, words);
+    SetText("LabelDevTotalRunTime", Hours(Pair(words, 7) / 100.0, 2));
+    SetText("LabelLoadRunTime", Hours(Pair(words, 9) / 100.0, 2));
+    SetText("LabelDevRunTime", Hours(Pair(words, 11) / 100.0, 2));
+}
+
+void TFrameQP9_MeterInfo::ShowWiringCheck(std::uint16_t, const QList<std::uint16_t>& words)
+{
+    // An unchanged memo is not rewritten (it keeps the user's scroll position and selection).
+    const QString text = QuorvaPWiringCheckText(words[0]);
+    if (MemoWiringCheck->isVisibleTo(this) && MemoWiringCheck->property("wiringText").toString() != text) {
+        MemoWiringCheck->setProperty("wiringText", text);
+        QString shown = text;
+        shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+        MemoWiringCheck->setPlainText(shown);
+    }
+    auto* seal = findChild<QLabel*>(QStringLiteral("LabelSealStatus"));
+    const bool sealed = words[1] == 10;
+    seal->setText(sealed ? QStringLiteral("Sealed") : QStringLiteral("Open"));
+    SetColour(seal, sealed ? QColor(255, 0, 0) : QColor(0, 0, 255));
+    static const char* const Tariffs[4] = { "Sharp", "Peak", "Valley", "Normal" };
+    SetText("LabelCurrentTariff", words[2] < 4 ? QString::fromLatin1(Tariffs[words[2]]) : QString());
+}
+
+void TFrameQP9_MeterInfo::ShowNewModule(std::uint16_t, const QList<std::uint16_t>& words)
+{
+    const QString text = TextOfWords(words, 0, 7);
+    const QString kind = ModuleKind(text);
+    if (kind.isEmpty()) {
+        for (const char* name : { "LabelModuleType", "LabelMoHardVersion", "LabelMoSoftVersion", "LabelMoReleaseDate" })
+            SetText(name, QStringLiteral("--"));
+        return;
+    }
+    const QString code = Cleaned(Chars(text, 1, 2));
+    SetText("LabelModuleType", code.isEmpty() ? code : code + QStringLiteral(" (") + kind + QLatin1Char(')'));
+    SetText("LabelMoHardVersion", Dotted(Cleaned(Chars(text, 3, 3))));
+    SetText("LabelMoSoftVersion", Dotted(Cleaned(Chars(text, 6, 3))));
+    SetText("LabelMoReleaseDate",
+        QStringLiteral("20") + Chars(text, 9, 2) + QLatin1Char('-') + Chars(text, 11, 2) + QLatin1Char('-')
+            + Chars(text, 13, 2));
+}
+
+void TFrameQP9_MeterInfo::ShowManufacturer(std::uint16_t, const QList<std::uint16_t>& words)
+{
+    SetText("LabelManufacturer", CutAtNul(TextOfWords(words, 0, 16)));
+    SetText("LabelModel", CutAtNul(TextOfWords(words, 16, 16)));
+    SetText("LabelOptions", CutAtNul(TextOfWords(words, 32, 8)));
+}

@@ -1,0 +1,428 @@
+#include "frmQuorvaP5.h"
+
+#include "Prompts.h"
+#include "frmQP_Base.h"
+#include "frmQP_MeterInfo.h"
+#include "frmQuorvaP5Form.h"
+#include "frmQuorvaPPage.h"
+#include "glbMain.h"
+
+#include <QTreeWidget>
+
+#include <initializer_list>
+#include <stdexcept>
+
+namespace {
+
+// The trees as built, before the model and firmware prune them: a node and its children.
+struct TTreeNode {
+    const char* Text;
+    std::initializer_list<const char*> Children;
+};
+
+const TTreeNode ReadingsTree[] = {
+    { "Real-Time Metering", {} },
+    { "Digital I/O", {} },
+    { "Energy", { "Real-Time", "Current Month TOU", "Prior Month TOU", "Maximum Demand" } },
+    { "Energy and Harmonics", {} },
+    { "Harmonics", { "THD", "Voltage Spectrum", "Current Spectrum" } },
+    { "Sequence Component", {} },
+    { "Phase Angles", {} },
+    { "Max and Min", {} },
+    { "SOE Log", {} },
+    { "Alarm Log", {} },
+    { "PQ Event Log", {} },
+    { "Device Information", {} },
+};
+
+const char* const SettingsTree[]
+    = { "General", "Digital I/O", "TOU", "TOU Holiday", "Net Module", "Net Module 2", "Pulse Input" };
+
+// One pruning step: a node text of a tree, deleted by exact caption or by containing it.
+struct TPrune {
+    bool Readings;
+    const char* Text;
+    bool Exact;
+};
+
+constexpr TPrune R(const char* text)
+{
+    return { true, text, false };
+}
+constexpr TPrune RX(const char* text)
+{
+    return { true, text, true };
+}
+constexpr TPrune S(const char* text)
+{
+    return { false, text, false };
+}
+
+// Readings node to page index, tested in order; a parent of "" matches any node.
+struct TNodePage {
+    const char* Text;
+    const char* Parent;
+    int PageIndex;
+};
+
+const TNodePage ReadingsPages[] = {
+    { "Real-Time Metering", "", 0 },
+    { "Digital I/O", "", 1 },
+    { "Real-Time", "Energy", 2 },
+    { "Current Month TOU", "Energy", 3 },
+    { "Prior Month TOU", "Energy", 4 },
+    { "Maximum Demand", "Energy", 18 },
+    { "Energy and Harmonics", "", 13 },
+    { "THD", "Harmonics", 19 },
+    { "Voltage Spectrum", "Harmonics", 14 },
+    { "Current Spectrum", "Harmonics", 15 },
+    { "Sequence Component", "", 22 },
+    { "Phase Angles", "", 23 },
+    { "Max and Min", "", 5 },
+    { "SOE Log", "", 6 },
+    { "Alarm Log", "", 20 },
+    { "PQ Event Log", "", 21 },
+    { "Device Information", "", 7 },
+};
+
+const std::pair<const char*, int> SettingsPages[] = {
+    { "General", 8 },
+    { "Digital I/O", 9 },
+    { "TOU", 10 },
+    { "TOU Holiday", 11 },
+    { "Net Module", 16 },
+    { "Net Module 2", 17 },
+    { "Pulse Input", 12 },
+};
+
+template <class Page> TFrameQuorvaPPage* Make(TFormQuorvaP5& owner)
+{
+    return new Page(owner);
+}
+
+// The frames built so far, by class name; every other class shows an empty page.
+const std::pair<const char*, TFrameQuorvaPPage* (*)(TFormQuorvaP5&)> BuiltFrames[] = {
+    { "TFrameQP_Base", &Make<TFrameQP_Base> },
+    { "TFrameQP5_Base", &Make<TFrameQP5_Base> },
+    { "TFrameQP6_Base", &Make<TFrameQP6_Base> },
+    { "TFrameQP_MeterInfo", &Make<TFrameQP_MeterInfo> },
+    { "TFrameQP5_MeterInfo", &Make<TFrameQP5_MeterInfo> },
+    { "TFrameQP9_MeterInfo", &Make<TFrameQP9_MeterInfo> },
+};
+
+} // namespace
+
+QString QuorvaPFrameClass(int pageIndex, int model, const QString& firmware)
+{
+    const bool gen3 = FirmwareFrom(firmware, "3.01");
+    const bool gen2 = FirmwareFrom(firmware, "2.01");
+    const char* name = "";
+    switch (pageIndex) {
+    case 0:
+        if (model == 3)
+            name = "TFrameQP6_Base";
+        else
+            name = gen3 || model == 2 ? "TFrameQP5_Base" : "TFrameQP_Base";
+        break;
+    case 1:
+        name = "TFrameQP5_DIDO";
+        break;
+    case 2:
+        name = "TFrameQP5_RTEnergy";
+        break;
+    case 3:
+        name = gen3 ? "TFrameQP9_SumTimeEnergy" : "TFrameQP5_SumTimeEnergy";
+        break;
+    case 4:
+        name = gen3 ? "TFrameQP9_UltimoTimeEnergy" : "TFrameQP5_UltimoTimeEnergy";
+        break;
+    case 5:
+        name = "TFrameQP5_MaxMin";
+        break;
+    case 6:
+        name = "TFrameQP5_SOE";
+        break;
+    case 7:
+        if (gen3)
+            name = "TFrameQP9_MeterInfo";
+        else
+            name = model <= 1 ? "TFrameQP_MeterInfo" : "TFrameQP5_MeterInfo";
+        break;
+    case 8:
+        if (gen3)
+            name = "TFrameQP9_BaseSettings";
+        else if (gen2 || model == 2)
+            name = "TFrameQP5_BaseSettings";
+        else
+            name = model == 3 ? "TFrameQP6_BaseSettings" : "TFrameQP_BaseSettings";
+        break;
+    case 9:
+        if (gen3)
+            name = "TFrameQP9_OutputSettings";
+        else
+            name = gen2 || model == 2 ? "TFrameQP5_OutputSettings" : "TFrameQP_OutputSettings";
+        break;
+    case 10:
+        name = "TFrameQP5_TOUSettings";
+        break;
+    case 11:
+        name = "TFrameQP5_TOUHolidaySettings";
+        break;
+    case 12:
+        name = "TFrameQP5_PulseInputSettings";
+        break;
+    case 13:
+        name = "TFrameQP_EnergyTHD";
+        break;
+    case 14:
+        name = gen3 ? "TFrameQP9_THD_V" : gen2 ? "TFrameQPN_THD_V" : "TFrameQP_THD_V";
+        break;
+    case 15:
+        name = gen3 ? "TFrameQP9_THD_I" : gen2 ? "TFrameQPN_THD_I" : "TFrameQP_THD_I";
+        break;
+    case 16:
+        name = "TFrameQPN_NetModuleSettings";
+        break;
+    case 17:
+        name = "TFrameQPN_NetModuleSettings2";
+        break;
+    case 18:
+        name = "TFrameQP9_TouDemand";
+        break;
+    case 19:
+        name = "TFrameQP9_THD_total";
+        break;
+    case 20:
+        name = "TFrameQP9_Alarm";
+        break;
+    case 21:
+        name = "TFrameQP9_PQEvent";
+        break;
+    case 22:
+        name = "TFrameQP9_PhaseSequence";
+        break;
+    case 23:
+        name = "TFrameQP9_PhaseAngle";
+        break;
+    default:
+        break;
+    }
+    return QString::fromLatin1(name);
+}
+
+TFormQuorvaP5::TFormQuorvaP5(TFormDeviceLogic& owner)
+    : TFormDeviceUI(owner)
+    , Family(dynamic_cast<TFormQuorvaP5Form*>(&owner))
+{
+    // Only the logic form of this family can own this window.
+    if (!Family)
+        throw std::invalid_argument("the Quorva-P device window needs a Quorva-P logic form");
+    setObjectName(QStringLiteral("FormQuorvaP5"));
+}
+
+TFormQuorvaP5::~TFormQuorvaP5() = default;
+
+TFormQuorvaP5Form& TFormQuorvaP5::QuorvaPForm() const
+{
+    return *Family;
+}
+
+TFrameQuorvaPPage* TFormQuorvaP5::Page() const
+{
+    return qobject_cast<TFrameQuorvaPPage*>(PageFrame);
+}
+
+// ---- Trees ----
+
+void TFormQuorvaP5::BuildPageTrees()
+{
+    TreeViewData->clear();
+    TreeViewSettings->clear();
+    for (const TTreeNode& node : ReadingsTree) {
+        auto* item = new QTreeWidgetItem(TreeViewData, { QString::fromLatin1(node.Text) });
+        for (const char* child : node.Children)
+            new QTreeWidgetItem(item, { QString::fromLatin1(child) });
+    }
+    for (const char* text : SettingsTree)
+        new QTreeWidgetItem(TreeViewSettings, { QString::fromLatin1(text) });
+
+    const int model = QuorvaPForm().ModelIndex;
+    const QString& firmware = QuorvaPForm().FirmwareVersion;
+    const bool gen3 = FirmwareFrom(firmware, "3.01");
+    const bool gen2 = FirmwareFrom(firmware, "2.01");
+    QList<TPrune> steps;
+    if (model == 0) {
+        steps = { RX("Real-Time"), R("Current Month TOU"), R("Prior Month TOU"), R("Maximum Demand"), R("PQ Event Log"),
+            S("TOU"), S("TOU Holiday") };
+        if (!gen3)
+            steps += { R("Digital I/O"), R("THD"), R("Sequence Component"), R("Phase Angles"), R("SOE Log"),
+                R("Alarm Log"), S("Digital I/O"), S("Net Module"), S("Net Module 2"), S("Pulse Input") };
+        steps += gen2 ? R("Energy and Harmonics") : RX("Energy");
+    } else if (model == 1) {
+        steps = { RX("Real-Time"), R("Current Month TOU"), R("Prior Month TOU"), R("Maximum Demand"), S("TOU"),
+            S("TOU Holiday") };
+        if (!gen3)
+            steps += { R("THD"), R("Sequence Component"), R("Phase Angles"), R("Alarm Log"), R("PQ Event Log") };
+        if (gen2)
+            steps += R("Energy and Harmonics");
+        else
+            steps += { R("Digital I/O"), RX("Energy"), R("SOE Log"), S("Net Module"), S("Net Module 2"),
+                S("Pulse Input") };
+    } else if (model == 2) {
+        steps = { R("Energy and Harmonics") };
+        if (!gen3)
+            steps += { R("Maximum Demand"), R("THD"), R("Sequence Component"), R("Phase Angles"), R("Alarm Log"),
+                R("PQ Event Log") };
+        if (!gen2)
+            steps += { R("Voltage Spectrum"), R("Current Spectrum"), RX("Harmonics"), S("Net Module"),
+                S("Net Module 2") };
+    } else {
+        steps = { R("Digital I/O"), RX("Real-Time"), R("Current Month TOU"), R("Prior Month TOU"), R("Maximum Demand"),
+            R("Energy and Harmonics"), R("THD"), R("Voltage Spectrum"), R("Current Spectrum"), RX("Harmonics"),
+            R("Sequence Component"), R("Phase Angles"), R("Max and Min"), R("SOE Log"), R("Alarm Log"),
+            R("PQ Event Log"), S("Digital I/O"), S("TOU"), S("TOU Holiday"), S("Net Module"), S("Net Module 2"),
+            S("Pulse Input") };
+    }
+    for (const TPrune& step : steps)
+        DeleteTreeNodes(step.Readings ? TreeViewData : TreeViewSettings, QString::fromLatin1(step.Text), step.Exact);
+}
+
+void TFormQuorvaP5::SelectFirstPages()
+{
+    TFormDeviceUI::SelectFirstPages();
+    if (IsConnectionRunning())
+        QuorvaPForm().QueueIdentifyAndPageReads();
+}
+
+int TFormQuorvaP5::ReadingsPageIndex(const QTreeWidgetItem* node) const
+{
+    if (!node)
+        return -1;
+    const QString text = node->text(0);
+    const QString parent = node->parent() ? node->parent()->text(0) : QString();
+    // "Energy" is a page of its own where it has no children (every model but the P5).
+    if (text == QLatin1String("Energy"))
+        return QuorvaPForm().ModelIndex != 2 ? 2 : -1;
+    for (const TNodePage& row : ReadingsPages)
+        if (text == QLatin1String(row.Text) && (!*row.Parent || parent == QLatin1String(row.Parent)))
+            return row.PageIndex;
+    return -1;
+}
+
+int TFormQuorvaP5::SettingsPageIndex(const QTreeWidgetItem* node)
+{
+    if (node)
+        for (const auto& [text, index] : SettingsPages)
+            if (node->text(0) == QLatin1String(text))
+                return index;
+    return -1;
+}
+
+void TFormQuorvaP5::TreeViewDataChange(QTreeWidgetItem* node)
+{
+    const int index = ReadingsPageIndex(node);
+    if (index < 0)
+        return;
+    ShowPage(index);
+    ShowPagePath(node);
+    QuorvaPForm().QueuePageReads();
+}
+
+void TFormQuorvaP5::TreeViewSettingsChange(QTreeWidgetItem* node)
+{
+    const int index = SettingsPageIndex(node);
+    if (index < 0)
+        return;
+    ShowPage(index);
+    ShowPagePath(node);
+    // While all settings are sent, the page is shown without queuing its reads.
+    if (!SelectingByProgram)
+        QuorvaPForm().QueuePageReads();
+}
+
+// ---- Pages ----
+
+QWidget* TFormQuorvaP5::CreatePageFrame(int index)
+{
+    const QString name = QuorvaPFrameClass(index, QuorvaPForm().ModelIndex, QuorvaPForm().FirmwareVersion);
+    if (name.isEmpty())
+        return nullptr;
+    for (const auto& [built, create] : BuiltFrames)
+        if (name == QLatin1String(built))
+            return create(*this);
+    auto* empty = new TFrameQuorvaPPage(*this);
+    empty->setObjectName(QStringLiteral("EmptyPage"));
+    empty->setProperty("frameClass", name);
+    return empty;
+}
+
+void TFormQuorvaP5::PageFrameCreated()
+{
+    TFormDeviceUI::PageFrameCreated();
+    UpdateReadOnlyState();
+    if (TFrameQuorvaPPage* page = Page(); page && LogicForm().Connection)
+        page->ConnectionKnown(LogicForm().Connection->IsNetworkConnection());
+}
+
+void TFormQuorvaP5::UpdatePageEnabling()
+{
+    if (TFrameQuorvaPPage* page = Page())
+        page->UpdatePageEnabling(IsConnectionRunning());
+}
+
+void TFormQuorvaP5::UpdateReadOnlyState()
+{
+    if (TFrameQuorvaPPage* page = Page())
+        page->UpdateReadOnlyState(QuorvaPForm().LineToLineWiring);
+}
+
+// ---- Replies ----
+
+void TFormQuorvaP5::HandleExceptionReply(std::uint8_t funcCode, int exceptionCode)
+{
+    if (funcCode == 0x10 && exceptionCode == 4)
+        Prompts::Message(PromptIcon::Confirm, QStringLiteral("Confirm"),
+            QStringLiteral("Parameters are over limit. Writing failed."), PromptButtons::Ok);
+}
+
+void TFormQuorvaP5::HandleCoilStatus(std::uint16_t, const QList<bool>& values)
+{
+    if (TFrameQuorvaPPage* page = Page())
+        page->ShowCoilStatus(values);
+}
+
+void TFormQuorvaP5::HandleInputStatus(std::uint16_t, const QList<bool>& values)
+{
+    if (TFrameQuorvaPPage* page = Page())
+        page->ShowInputStatus(values);
+}
+
+void TFormQuorvaP5::HandleRegisterReply(std::uint16_t startAddr, const QList<std::uint16_t>& values)
+{
+    if (TFrameQuorvaPPage* page = Page())
+        page->ShowRegisterReply(startAddr, values);
+    // The window's own cases: the General blocks carry the voltage wiring (any count of the
+    // older map's block, the full block of the newer one), whatever page is shown.
+    struct TWindowCase {
+        std::uint16_t Start;
+        int Count; // -1: any
+    };
+    static constexpr TWindowCase WiringBlocks[] = { { 0x0100, -1 }, { 0x1000, 45 } };
+    for (const TWindowCase& row : WiringBlocks)
+        if (row.Start == startAddr && (row.Count < 0 || values.size() == row.Count))
+            UpdateReadOnlyState();
+}
+
+void TFormQuorvaP5::LoadSettingsToPage()
+{
+    TFormDeviceUI::LoadSettingsToPage();
+    if (TFrameQuorvaPPage* page = Page())
+        page->LoadSettings();
+}
+
+void TFormQuorvaP5::StoreSettingsFromPage()
+{
+    TFormDeviceUI::StoreSettingsFromPage();
+    if (TFrameQuorvaPPage* page = Page())
+        page->StoreSettings();
+}

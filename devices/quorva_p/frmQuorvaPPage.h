@@ -1,0 +1,44 @@
+#pragma once
+
+#include "frmDevicePage.h"
+
+#include <QList>
+
+#include <cstdint>
+
+class TFormQuorvaP5;
+class TFormQuorvaP5Form;
+
+// The base of every page frame of the Quorva-P device window. The window calls the hooks below
+// for the page on show; each does nothing unless the page has something to show or enable.
+// A page's register-reply cases are its own (a table walked by Dispatch), so a new page adds its
+// cases without touching the window's dispatcher.
+class TFrameQuorvaPPage : public TFrameDevicePage {
+    Q_OBJECT
+
+public:
+    explicit TFrameQuorvaPPage(TFormQuorvaP5& owner);
+
+    TFormQuorvaP5& Window() const { return Owner; }
+    TFormQuorvaP5Form& Form() const;
+
+    // A register reply (function 03) while the page is on show.
+    virtual void ShowRegisterReply(std::uint16_t start, const QList<std::uint16_t>& words);
+    virtual void ShowCoilStatus(const QList<bool>& values) { Q_UNUSED(values); }
+    virtual void ShowInputStatus(const QList<bool>& values) { Q_UNUSED(values); }
+    // Command controls follow the connection's polling state.
+    virtual void UpdatePageEnabling(bool running) { Q_UNUSED(running); }
+    // The voltage wiring has been decoded or the page was created.
+    virtual void UpdateReadOnlyState(bool lineToLine) { Q_UNUSED(lineToLine); }
+    // After creation, when the device has a connection.
+    virtual void ConnectionKnown(bool network) { Q_UNUSED(network); }
+    // Settings pages: the logic form's fields to the controls and back.
+    virtual void LoadSettings() { }
+    virtual void StoreSettings() { }
+
+    // Shows "ON" in red or "OFF" in green: the states of digital inputs and relay outputs.
+    static void ShowOnOff(class QLabel* label, bool on);
+
+private:
+    TFormQuorvaP5& Owner;
+};

@@ -1,0 +1,114 @@
+#pragma once
+
+#include <QColor>
+#include <QGroupBox>
+#include <QList>
+#include <QStringList>
+#include <QWidget>
+
+#include <cstdint>
+#include <span>
+#include <utility>
+
+class QButtonGroup;
+class QFrame;
+class QLabel;
+class QPushButton;
+class QTreeWidget;
+class QTreeWidgetItem;
+class TFormDeviceLogic;
+
+// What every family's page frame shares: the walker of a page's own register-reply cases, the
+// builders of its panels, value labels and report lists, the list-page Save and the confirmation
+// of a command that changes the meter. A family derives its page base from it and adds the hooks
+// its window calls. The frame is built in the window's page host and keeps no state that must
+// outlive it.
+class TFrameDevicePage : public QWidget {
+    Q_OBJECT
+
+public:
+    TFrameDevicePage(QWidget* pageHost, TFormDeviceLogic& logic);
+
+    TFormDeviceLogic& LogicForm() const { return Logic; }
+
+    // The confirmation of a command that changes the meter: the device password gate, then the
+    // question captioned "Confirm" with Yes and No. True only when the command may go.
+    bool Confirmed(const QString& question);
+
+    // The Save action of every list page: asks for a file (text, CSV or workbook) and saves the
+    // list in the format of its extension, or of the chosen filter when the extension is another.
+    void SaveList(const QTreeWidget* list);
+    // The colour of a list cell's text (column 0 is the row caption); blue unless a page says.
+    virtual QColor CellColour(const QTreeWidget* list, int column, const QString& text) const;
+
+    // The width the pages were designed for.
+    static constexpr int PageWidth = 765;
+
+protected:
+    // One case of a page: a block with an exact word count (or a second accepted count).
+    template <class Page> struct TReplyCase {
+        std::uint16_t Start;
+        int Count;
+        int OtherCount; // 0: none
+        void (Page::*Show)(std::uint16_t start, const QList<std::uint16_t>& words);
+    };
+    // Runs the case of the start register when the count fits; anything else changes nothing.
+    // True when the start register has a case (whether or not its count fitted).
+    template <class Page>
+    static bool Dispatch(
+        Page& page, std::span<const TReplyCase<Page>> cases, std::uint16_t start, const QList<std::uint16_t>& words)
+    {
+        for (const TReplyCase<Page>& c : cases)
+            if (c.Start == start) {
+                if (words.size() == c.Count || (c.OtherCount && words.size() == c.OtherCount))
+                    (page.*c.Show)(start, words);
+                return true;
+            }
+        return false;
+    }
+
+    // Builders of the pages' layouts.
+    // A panel of the page's column, aligned to the top.
+    QFrame* AddPanel(const QString& name);
+    // The width reference panel of the page ("PanelButtom", 765 pixels); call after the panels.
+    QWidget* AddWidthReference();
+    // A caption and a value label in the next cell of a panel's grid (`columns` pairs per row).
+    QLabel* AddValue(QFrame* panel, const QString& caption, const QString& name, int columns = 2);
+    // A measured-value label: blue and empty at first.
+    static void MarkAsValue(QLabel* label);
+
+    // A read-only report list with fixed columns (caption, width) and `captions.size()` rows,
+    // the list's width at most 765.
+    QTreeWidget* AddListView(const QString& name, const QList<std::pair<const char*, int>>& columns,
+        const QStringList& captions, QWidget* parent = nullptr);
+    // A "Save" button (hint "Save to File") that saves `list`.
+    QPushButton* AddSaveButton(QWidget* parent, QTreeWidget* list);
+    // Sets a cell of a list row, coloured by CellColour; unchanged text is left alone unless forced.
+    void SetCell(QTreeWidgetItem* item, int column, const QString& text, bool force = false) const;
+
+private:
+    TFormDeviceLogic& Logic;
+};
+
+// A titled group of radio buttons with one chosen item, -1 for none.
+class TDeviceRadioGroup : public QGroupBox {
+    Q_OBJECT
+
+public:
+    // Items run down the first column, or across `columns` columns row by row.
+    TDeviceRadioGroup(
+        const QString& name, const QString& caption, const QStringList& items, QWidget* parent, int columns = 1);
+
+    int ItemIndex() const;
+    void SetItemIndex(int index);
+    int ItemCount() const;
+    // Drops the items from `count` on (firmware rules shorten lists from their end).
+    void SetItemCount(int count);
+
+signals:
+    // The user or the program chose another item.
+    void Clicked();
+
+private:
+    QButtonGroup* Buttons;
+};
