@@ -133,6 +133,9 @@ public:
     virtual void RegistersReceived(std::uint16_t startAddr, const QList<std::uint16_t>& values);
     virtual void WriteAcknowledged(std::uint16_t startAddr, std::uint16_t dataCount);
     void ReplyFinished() override;
+    // True when the family reads and writes device-settings files; until then Import and Export
+    // refuse the device, and ImportSettingsFile answers false (nothing was loaded).
+    virtual bool HasSettingsFile() const { return false; }
     virtual bool ImportSettingsFile(const QString& fileName);
     virtual void ExportSettingsFile(const QString& fileName, bool storeFromPage);
     virtual void SendAllSettings();
@@ -150,8 +153,12 @@ public:
     void ForwardExceptionReply(std::uint8_t funcCode, int exceptionCode);
     void CountResponseError(bool noReply) override;
 
-    // Device window.
+    // Device window. Nothing is built while the form's sub-window is minimised (a minimised device
+    // has no device window) or while the meter is of the wrong type.
     void CreateDeviceWindowFrame();
+    bool IsMinimised() const;
+    // Set while a form that is to start minimised is being created: nothing builds its window.
+    bool HoldDeviceWindow = false;
     void FreeDeviceWindow();
     void ForwardPageFrameCreated();
     void ForwardUpdatePageEnabling() override;
