@@ -21,6 +21,7 @@
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QScopedValueRollback>
 #include <QStatusBar>
 #include <QTimer>
 
@@ -423,9 +424,13 @@ void TFormOrblink::RestoreDevices()
     // created first: they are restored minimised and never build a device window.
     const int minimise = std::max(0, creatable - MaxDeviceWindows);
     int created = 0;
-    for (const TDeviceSettings& device : devices)
-        if (RestoreDevice(device, created < minimise))
-            ++created;
+    {
+        // Each new window takes the activation from the one before; the limit holds by construction.
+        const QScopedValueRollback<bool> arranging(ArrangingWindows, true);
+        for (const TDeviceSettings& device : devices)
+            if (RestoreDevice(device, created < minimise))
+                ++created;
+    }
     // The main window is not active yet: when it becomes active, the focus goes to the window in
     // front, not to the first focusable control of the first device created (which would bring
     // that device to the front and rotate the order at every start).

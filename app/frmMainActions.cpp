@@ -598,8 +598,10 @@ void TFormOrblink::RefreshAllPages()
 
 void TFormOrblink::ApplyWindowCountLimit(QWidget* form)
 {
-    QMdiSubWindow* sub = ArrangingWindows ? nullptr : SubWindowOf(form);
-    if (sub) {
+    // The program is arranging the windows itself (start-up, Options): it applies the rule after.
+    if (ArrangingWindows)
+        return;
+    if (QMdiSubWindow* sub = SubWindowOf(form)) {
         int open = 0;
         for (QMdiSubWindow* child : Mdi->subWindowList())
             if (!child->isMinimized())

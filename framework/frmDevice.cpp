@@ -18,6 +18,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPushButton>
+#include <QSet>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -376,12 +377,14 @@ public:
     QList<QMdiSubWindow*> Ordered(const QMdiArea& area) const
     {
         const QList<QMdiSubWindow*> present = area.subWindowList(QMdiArea::StackingOrder);
+        QSet<QMdiSubWindow*> left(present.cbegin(), present.cend());
         QList<QMdiSubWindow*> subs;
+        subs.reserve(present.size());
         for (const QPointer<QMdiSubWindow>& sub : Front)
-            if (sub && present.contains(sub.data()))
+            if (sub && left.remove(sub.data()))
                 subs.append(sub.data());
         for (auto it = present.crbegin(); it != present.crend(); ++it)
-            if (!subs.contains(*it))
+            if (left.contains(*it))
                 subs.append(*it);
         return subs;
     }
