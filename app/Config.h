@@ -109,9 +109,11 @@ public:
     // cleans them; a log folder is kept as written (a share may be mounted later: logging checks
     // it when it starts) unless it is empty or relative, which gives programFolder + "MonData".
     QList<TDeviceSettings> ReadDevices(const QString& programFolder) const;
-    // [SerialPorts]: port n -> the device path of key "COM" n (n 1..128, path not empty). The section
-    // is the user's own: the program never writes it.
+    // [SerialPorts]: port n -> the device path of key "COM" n (n 1..128, path not empty).
     TPortPathMap ReadSerialPortPaths() const;
+    // Adds a key "COM" n for every port of `paths` that the section does not name yet (devices picked
+    // in the connection settings). A key that exists, the user's own or not, is never changed.
+    void AddSerialPortPaths(const TPortPathMap& paths);
     // [Monitoring] "ExcelSheetMaxRow", read anew each time (log row limits use it).
     int ReadExcelSheetMaxRow() const;
 

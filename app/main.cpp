@@ -1,5 +1,7 @@
+#include "Ferix600Family.h"
 #include "ProgramStart.h"
 #include "QuorvaKFamily.h"
+#include "QuorvaPFamily.h"
 #include "frmMain.h"
 
 #include <QApplication>
@@ -11,6 +13,8 @@ int main(int argc, char* argv[])
     QApplication::setOrganizationName(QStringLiteral("Strandmere"));
     // The meter families built into the program.
     RegisterQuorvaKFamily();
+    RegisterQuorvaPFamily();
+    RegisterFerix600Family();
 
     std::unique_ptr<TFormOrblink> main = StartProgram(QApplication::arguments().mid(1));
     if (!main)

@@ -133,6 +133,8 @@ public:
     virtual void InputStatusReceived(std::uint16_t startAddr, const QList<bool>& values);
     virtual void RegistersReceived(std::uint16_t startAddr, const QList<std::uint16_t>& values);
     virtual void WriteAcknowledged(std::uint16_t startAddr, std::uint16_t dataCount);
+    // A request that the retry rules gave up (the text as sent); nothing by default.
+    virtual void CommandGivenUp(const QString& command) { Q_UNUSED(command); }
     void ReplyFinished() override;
     // True when the family reads and writes device-settings files; until then Import and Export
     // refuse the device, and ImportSettingsFile answers false (nothing was loaded).
@@ -183,6 +185,10 @@ public:
     void PollingEnded() override;
     void SetConnection(TDeviceConnection* connection) override { Connection = connection; }
     bool IsLogged() const override { return LoggingEnabled; }
+    // Every priority request but the identification the device still waits for is a read of the
+    // cycle: those are dropped and counted lost (in the record and in the lost data count), and the
+    // cycle ends.
+    void DropMonitoringReads() override;
 
     static void SetModelChangeHandler(TModelChangeHandler handler);
 
@@ -264,10 +270,14 @@ public:
     QLineEdit* EditFocus = nullptr;
 
 protected:
+    // A reply that could not be decoded or shown counts as an error of the device.
+    void CountReplyFailure();
     bool eventFilter(QObject* watched, QEvent* event) override;
     bool event(QEvent* event) override;
 
 private:
+    // Runs the handling of a reply where it enters the device; what it raises is counted.
+    template <typename TWork> void GuardedReply(TWork work);
     // The chosen command with the device's address put in; false when it needs an address and the
     // device has none that may be put into a request.
     bool PutAddress(QString& command) const;
@@ -276,6 +286,8 @@ private:
     // Closes an open monitoring cycle once its priority queue has run empty.
     void CloseFinishedCycle();
     void RetryOrGiveUp();
+    // Drops the priority requests but the identification the device still waits for; how many.
+    int DropCycleReads();
     void WatchSubWindow();
 
     std::unique_ptr<TDeviceWindowLink> OwnedWindow;

@@ -10,7 +10,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libfreexl-dev libmodbus-dev socat
   python3 python3-pymodbus python3-xlrd
-  fonts-dejavu-core xvfb
+  fonts-dejavu-core xvfb adwaita-icon-theme
 )
 
 missing=()

@@ -1,14 +1,23 @@
 #include "frmQuorvaKPage.h"
 
+#include "Prompts.h"
+#include "cstQuorvaK.h"
 #include "frmQuorvaK.h"
+#include "frmQuorvaKForm.h"
 
 #include <QButtonGroup>
+#include <QFileInfo>
 #include <QFontDatabase>
 #include <QFrame>
 #include <QGridLayout>
+#include <QHeaderView>
 #include <QLabel>
+#include <QPushButton>
 #include <QRadioButton>
+#include <QTreeWidget>
 #include <QVBoxLayout>
+
+#include <memory>
 
 namespace {
 
@@ -43,6 +52,14 @@ TFormQuorvaKForm& TFrameQuorvaKPage::Form() const
 }
 
 void TFrameQuorvaKPage::ShowRegisterReply(std::uint16_t, const QList<std::uint16_t>&) { }
+
+bool TFrameQuorvaKPage::Confirmed(const QString& question)
+{
+    return Form().CheckDevicePassword()
+        && Prompts::Message(
+               PromptIcon::Confirm, QString::fromLatin1(cstQuorvaK::ConfirmCaption), question, PromptButtons::YesNo)
+        == PromptAnswer::Yes;
+}
 
 QFrame* TFrameQuorvaKPage::AddPanel(const QString& name)
 {
@@ -99,16 +116,18 @@ void TFrameQuorvaKPage::MarkAsValue(QLabel* label)
 
 // ---- TQKRadioGroup ----
 
-TQKRadioGroup::TQKRadioGroup(const QString& name, const QString& caption, const QStringList& items, QWidget* parent)
+TQKRadioGroup::TQKRadioGroup(
+    const QString& name, const QString& caption, const QStringList& items, QWidget* parent, int columns)
     : QGroupBox(caption, parent)
     , Buttons(new QButtonGroup(this))
 {
     setObjectName(name);
-    auto* layout = new QVBoxLayout(this);
+    auto* layout = new QGridLayout(this);
+    const int across = qMax(1, columns);
     for (int k = 0; k < items.size(); ++k) {
         auto* button = new QRadioButton(items[k], this);
         Buttons->addButton(button, k);
-        layout->addWidget(button);
+        layout->addWidget(button, k / across, k % across);
     }
     connect(Buttons, &QButtonGroup::idClicked, this, [this] { emit Clicked(); });
 }
@@ -130,4 +149,106 @@ void TQKRadioGroup::SetItemIndex(int index)
         Buttons->setExclusive(true);
     }
     emit Clicked();
+}
+
+int TQKRadioGroup::ItemCount() const
+{
+    return static_cast<int>(Buttons->buttons().size());
+}
+
+void TQKRadioGroup::SetItemCount(int count)
+{
+    for (int k = ItemCount() - 1; k >= count && k >= 0; --k) {
+        QAbstractButton* button = Buttons->button(k);
+        if (button->isChecked())
+            SetItemIndex(-1);
+        Buttons->removeButton(button);
+        const std::unique_ptr<QAbstractButton> gone(button);
+    }
+}
+
+// ---- List pages ----
+
+QTreeWidget* TFrameQuorvaKPage::AddListView(const QString& name, const QList<std::pair<const char*, int>>& columns,
+    const QStringList& captions, QWidget* parent)
+{
+    auto* list = new QTreeWidget(parent ? parent : this);
+    list->setObjectName(name);
+    list->setRootIsDecorated(false);
+    list->setSelectionBehavior(QAbstractItemView::SelectRows);
+    list->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    list->setSortingEnabled(false);
+    list->header()->setSectionsClickable(false);
+    // Grid lines between the cells.
+    list->setStyleSheet(QStringLiteral("QTreeWidget::item { border: 1px solid #d9d9d9; }"));
+    QStringList headers;
+    for (const auto& column : columns)
+        headers += QString::fromLatin1(column.first);
+    list->setHeaderLabels(headers);
+    for (int c = 0; c < columns.size(); ++c)
+        list->setColumnWidth(c, columns[c].second);
+    list->setMaximumWidth(PageWidth);
+    for (const QString& caption : captions) {
+        auto* item = new QTreeWidgetItem(list);
+        for (int c = 0; c < columns.size(); ++c)
+            SetCell(item, c, c == 0 ? caption : QString(), true);
+    }
+    if (!parent)
+        static_cast<QVBoxLayout*>(layout())->addWidget(list, 1);
+    return list;
+}
+
+QPushButton* TFrameQuorvaKPage::AddSaveButton(QWidget* parent, QTreeWidget* list)
+{
+    auto* button = new QPushButton(QStringLiteral("Save"), parent);
+    button->setObjectName(QStringLiteral("ButtonSave"));
+    button->setToolTip(QStringLiteral("Save to File"));
+    connect(button, &QPushButton::clicked, this, [this, list] { SaveList(list); });
+    return button;
+}
+
+QColor TFrameQuorvaKPage::CellColour(const QTreeWidget*, int, const QString&) const
+{
+    return QColor(0, 0, 255);
+}
+
+void TFrameQuorvaKPage::SetCell(QTreeWidgetItem* item, int column, const QString& text, bool force) const
+{
+    if (!item || (!force && item->text(column) == text))
+        return;
+    item->setText(column, text);
+    item->setForeground(column, CellColour(item->treeWidget(), column, text));
+}
+
+void TFrameQuorvaKPage::SaveList(const QTreeWidget* list)
+{
+    FileDialogOptions options;
+    options.Filter = QStringLiteral("Text file (*.txt)|*.txt|CSV file (*.csv)|*.csv|Excel file (*.xls)|*.xls");
+    options.DefaultExt = QStringLiteral("xls");
+    options.InitialDir = QStringLiteral(".");
+    options.OverwritePrompt = true;
+    const FileChoice choice = Prompts::SaveFile(options);
+    if (!choice.Accepted())
+        return;
+    static const char* const Extensions[3] = { "txt", "csv", "xls" };
+    QString fileName = choice.FileName;
+    const QString extension = QFileInfo(fileName).suffix().toLower();
+    int format = -1;
+    for (int k = 0; k < 3; ++k)
+        if (extension == QLatin1String(Extensions[k]))
+            format = k;
+    if (format < 0) {
+        // Another extension: the chosen filter decides and its extension is added.
+        if (choice.FilterIndex < 1 || choice.FilterIndex > 3)
+            return;
+        format = choice.FilterIndex - 1;
+        fileName += QLatin1Char('.') + QLatin1String(Extensions[format]);
+    }
+    TFormQuorvaKForm& form = Form();
+    if (format == 0)
+        form.ExportListText(list, fileName);
+    else if (format == 1)
+        form.ExportListCsv(list, fileName);
+    else
+        form.ExportListExcel(list, fileName);
 }

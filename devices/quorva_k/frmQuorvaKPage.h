@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QColor>
 #include <QGroupBox>
 #include <QList>
 #include <QStringList>
@@ -7,10 +8,14 @@
 
 #include <cstdint>
 #include <span>
+#include <utility>
 
 class QButtonGroup;
 class QFrame;
 class QLabel;
+class QPushButton;
+class QTreeWidget;
+class QTreeWidgetItem;
 class TFormQuorvaK;
 class TFormQuorvaKForm;
 
@@ -51,6 +56,16 @@ public:
     // A log is being read: the page must not be left.
     virtual bool IsReadingLog() const { return false; }
 
+    // The confirmation of a command that changes the meter: the device password gate, then the
+    // question captioned "Confirm" with Yes and No. True only when the command may go.
+    bool Confirmed(const QString& question);
+
+    // The Save action of every list page: asks for a file (text, CSV or workbook) and saves the
+    // list in the format of its extension, or of the chosen filter when the extension is another.
+    void SaveList(const QTreeWidget* list);
+    // The colour of a list cell's text (column 0 is the row caption); blue unless a page says.
+    virtual QColor CellColour(const QTreeWidget* list, int column, const QString& text) const;
+
 protected:
     // One case of a page: a block with an exact word count (or a second accepted count).
     template <class Page> struct TReplyCase {
@@ -82,6 +97,15 @@ protected:
     // A measured-value label: blue and empty at first.
     static void MarkAsValue(QLabel* label);
 
+    // A read-only report list with fixed columns (caption, width) and `captions.size()` rows,
+    // the list's width at most 765.
+    QTreeWidget* AddListView(const QString& name, const QList<std::pair<const char*, int>>& columns,
+        const QStringList& captions, QWidget* parent = nullptr);
+    // A "Save" button (hint "Save to File") that saves `list`.
+    QPushButton* AddSaveButton(QWidget* parent, QTreeWidget* list);
+    // Sets a cell of a list row, coloured by CellColour; unchanged text is left alone unless forced.
+    void SetCell(QTreeWidgetItem* item, int column, const QString& text, bool force = false) const;
+
 private:
     TFormQuorvaK& Owner;
 };
@@ -91,10 +115,15 @@ class TQKRadioGroup : public QGroupBox {
     Q_OBJECT
 
 public:
-    TQKRadioGroup(const QString& name, const QString& caption, const QStringList& items, QWidget* parent);
+    // Items run down the first column, or across `columns` columns row by row.
+    TQKRadioGroup(
+        const QString& name, const QString& caption, const QStringList& items, QWidget* parent, int columns = 1);
 
     int ItemIndex() const;
     void SetItemIndex(int index);
+    int ItemCount() const;
+    // Drops the items from `count` on (firmware rules shorten lists from their end).
+    void SetItemCount(int count);
 
 signals:
     // The user or the program chose another item.

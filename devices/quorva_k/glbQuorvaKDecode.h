@@ -121,6 +121,7 @@ void DecodeQuorvaKDemandSubCycle(TQuorvaKReply& reply); // 1020/01
 void DecodeQuorvaKNeutralCt(TQuorvaKReply& reply); // 1022/0B
 void DecodeQuorvaKLoad(TQuorvaKReply& reply); // 102C/02
 void DecodeQuorvaKModulePresence(TQuorvaKReply& reply); // 102E/0A
+void DecodeQuorvaKAlarmBlock(TQuorvaKReply& reply); // 1046/58
 void DecodeQuorvaKPort2(TQuorvaKReply& reply); // 102F/01 and /04
 void DecodeQuorvaKPort2Parity(TQuorvaKReply& reply); // 1030/01
 void DecodeQuorvaKPort2Protocol(TQuorvaKReply& reply); // 1038/01
@@ -138,7 +139,7 @@ std::array<QString, 4> QuorvaKAnalogColumnNames(const TQuorvaKFields& fields);
 // What an acknowledged write makes the device do before the device window sees it.
 enum class TQuorvaKWriteAck {
     None,
-    AddressChanged, // move to PendingDeviceAddress, pause 2000 ms, refresh the caption
+    AddressChanged, // move to the address the write carried, pause 2000 ms, refresh the caption
     HolidayPrepared, // pause 2000 ms
     WaveformCleared, // captures to be re-read, command queue emptied
     EventLogCleared, // events to be re-read, command queue emptied

@@ -2,6 +2,102 @@
 
 #include "MeterSim.h"
 
+#include <QVariant>
+
+#include <algorithm>
+
+namespace {
+
+// Two characters per register, the first in the high byte, padded with 0.
+void PutText(QVector<std::uint16_t>& r, int address, const QString& text, int registers)
+{
+    const QByteArray bytes = text.toLatin1();
+    for (int k = 0; k < registers; ++k) {
+        const auto byte = [&bytes](int i) { return i < bytes.size() ? static_cast<std::uint8_t>(bytes[i]) : 0; };
+        r[address + k] = static_cast<std::uint16_t>(byte(2 * k) << 8 | byte(2 * k + 1));
+    }
+}
+
+// The firmware a unit reports, after the letter rule of the "CR" and "CX" codes ("1.01" is A.01).
+QString UnitFirmware(const MeterSim& sim, int unit)
+{
+    const QString code = sim.Text(unit, 0xF000, 1);
+    QString firmware = sim.Text(unit, 0xF004, 2);
+    if ((code == QLatin1String("CR") || code == QLatin1String("CX")) && !firmware.isEmpty() && firmware.at(0).isDigit())
+        firmware[0] = QChar(firmware.at(0).unicode() - u'1' + u'A');
+    return firmware;
+}
+
+// Where the simulated meter keeps its event records (outside every block the family reads).
+constexpr int EventStore = 0xA000;
+constexpr int MaxEvents = 1000;
+
+bool IsQuorvaKUnit(const MeterSim& sim, int unit)
+{
+    return sim.Text(unit, 0xF000, 1).startsWith(QLatin1Char('C'));
+}
+
+void InstallWriteHooks(MeterSim& sim)
+{
+    if (sim.property("QuorvaKWriteHooks").toBool())
+        return;
+    sim.setProperty("QuorvaKWriteHooks", true);
+    // The channel-1 address: below "3.01" the meter answers at its new address once it has
+    // acknowledged the write; from "3.01" it keeps the channel the program talks on.
+    sim.AddWriteHook(SimBank::Holding, 0x1001, 1, [&sim](const SimWrite& w) {
+        if (!IsQuorvaKUnit(sim, w.Unit) || UnitFirmware(sim, w.Unit) >= QLatin1String("3.01"))
+            return;
+        const int address = sim.Holding(w.Unit, 0x1001);
+        if (address >= 1 && address <= 247)
+            sim.MoveUnit(w.Unit, address);
+    });
+    // Command registers: 1 starts the action, the register reads 0 again.
+    sim.AddWriteHook(SimBank::Holding, 0x1011, 1, [&sim](const SimWrite& w) {
+        if (!IsQuorvaKUnit(sim, w.Unit) || sim.Holding(w.Unit, 0x1011) != 1)
+            return;
+        sim.SetHolding(w.Unit, 0x1034, { 0, 0 });
+        sim.SetHolding(w.Unit, 0x1011, 0);
+    });
+    // The event window: first record and count written, the 83-register reply filled.
+    sim.AddWriteHook(SimBank::Holding, 0x8CFE, 2, [&sim](const SimWrite& w) {
+        if (!IsQuorvaKUnit(sim, w.Unit))
+            return;
+        const int newest = sim.Holding(w.Unit, 0x8CFD);
+        const int first = sim.Holding(w.Unit, 0x8CFE);
+        int count = std::min<int>(sim.Holding(w.Unit, 0x8CFF), 10);
+        if (first < 1 || first > newest)
+            count = 0;
+        count = std::min(count, newest - first + 1);
+        QVector<std::uint16_t> window(82, 0);
+        window[0] = static_cast<std::uint16_t>(first);
+        window[1] = static_cast<std::uint16_t>(count);
+        for (int i = 0; i < count; ++i)
+            for (int k = 0; k < 8; ++k)
+                window[2 + 8 * i + k] = sim.Holding(w.Unit, EventStore + 8 * (first - 1 + i) + k);
+        sim.SetHolding(w.Unit, 0x8CFE, window);
+    });
+    sim.AddWriteHook(SimBank::Holding, 0x800F, 1, [&sim](const SimWrite& w) {
+        if (!IsQuorvaKUnit(sim, w.Unit) || sim.Holding(w.Unit, 0x800F) != 0x55)
+            return;
+        sim.SetHolding(w.Unit, 0x8CFD, 0);
+        sim.SetHolding(w.Unit, 0x800F, 0);
+    });
+    // Alarm-log flags reset from "3.01": the new-record flag clears.
+    sim.AddWriteHook(SimBank::Holding, 0x1021, 1, [&sim](const SimWrite& w) {
+        if (!IsQuorvaKUnit(sim, w.Unit) || sim.Holding(w.Unit, 0x1021) != 0x0A)
+            return;
+        sim.SetHolding(w.Unit, 0x102E, static_cast<std::uint16_t>(sim.Holding(w.Unit, 0x102E) & ~1u));
+        sim.SetHolding(w.Unit, 0x1021, 0);
+    });
+    for (int command : { 0x101A, 0x101C })
+        sim.AddWriteHook(SimBank::Holding, command, 1, [&sim, command](const SimWrite& w) {
+            if (IsQuorvaKUnit(sim, w.Unit))
+                sim.SetHolding(w.Unit, command, 0);
+        });
+}
+
+} // namespace
+
 TQuorvaKProfile TQuorvaKProfile::ForModel(int modelIndex, const QString& firmware)
 {
     static const char* const Codes[5] = { "CA", "CB", "CG", "CM", "CR" };
@@ -15,13 +111,13 @@ TQuorvaKProfile TQuorvaKProfile::ForModel(int modelIndex, const QString& firmwar
 
 QString TQuorvaKProfile::IdentificationText() const
 {
-    // Code, variant, a hardware mark, the firmware and a serial tail: 18 characters.
+    // Code, variant, the hardware version, the firmware and the release date (YYMMDD): 18 characters.
     QString text = ModelCode.left(2).leftJustified(2, QLatin1Char(' '));
     text += QLatin1Char('-');
     text += VariantDigit;
     text += QStringLiteral("HW01");
     text += Firmware.left(4).leftJustified(4, QLatin1Char(' '));
-    text += QStringLiteral("SN0042");
+    text += QStringLiteral("240117");
     return text;
 }
 
@@ -69,10 +165,60 @@ QVector<std::uint16_t> TQuorvaKProfile::HoldingRegisters() const
     r[0x102F] = Baudrate2;
     r[0x1031] = 2; // port 2 address
     r[0x1036] = ModulePresence;
+    r[0x101F] = SealWord;
+    r[0x1034] = static_cast<std::uint16_t>(static_cast<std::uint32_t>(RunTimeHundredths) >> 16);
+    r[0x1035] = static_cast<std::uint16_t>(static_cast<std::uint32_t>(RunTimeHundredths) & 0xFFFF);
+    r[0x1037] = static_cast<std::uint16_t>(TemperatureTenths);
+    for (int k = 0; k < 7; ++k)
+        r[0x103F + k] = Clock[k];
+    r[0xFF00] = ProfiAddress;
+    // Slots 1-8 in words 0-31, slot 9 in words 32-35, slot 10 in words 39-42.
+    static const int SlotWord[10] = { 0, 4, 8, 12, 16, 20, 24, 28, 32, 39 };
+    for (int slot = 0; slot < 10 && slot < ModuleSlots.size(); ++slot)
+        PutText(r, 0xF009 + SlotWord[slot], ModuleSlots[slot], 4);
+    PutText(r, 0xF040, SerialNumber, 16);
+    PutText(r, 0xF050, DeviceName, 16);
     for (int k = 0; k < 3; ++k)
         r[0xF060 + k] = Mac[k];
     r[0xF112] = HardwareVariant;
     r[0xF1F0] = CurrentInputType;
+
+    // Samples of the logs: maxima and minima of every channel, two alarm and two SOE records.
+    const std::uint16_t stamp[6] = { 2024, 1, 16, 23, 59, 30 };
+    for (int block : { 0x4136, 0x4191, 0x41E5, 0x4240, 0x4606 })
+        for (int channel = 0; channel < (block == 0x4606 ? 3 : 13); ++channel) {
+            r[block + 7 * channel] = static_cast<std::uint16_t>(block < 0x41E5 || block == 0x4606 ? 2300 : 2100);
+            for (int k = 0; k < 6; ++k)
+                r[block + 7 * channel + 1 + k] = stamp[k];
+        }
+    const std::uint16_t alarms[2][10]
+        = { { 0x0101, 1, 2400, 2024, 1, 16, 10, 20, 30, 125 }, { 0x0100, 1, 2290, 2024, 1, 16, 10, 21, 0, 500 } };
+    const std::uint16_t soe[2][8] = { { 2024, 1, 16, 9, 0, 1, 250, 0x0001 }, { 2024, 1, 16, 9, 0, 5, 750, 0x0000 } };
+    for (int i = 0; i < 2; ++i) {
+        for (int k = 0; k < 10; ++k)
+            r[0x42A9 + 10 * i + k] = alarms[i][k];
+        for (int k = 0; k < 8; ++k)
+            r[0x4399 + 8 * i + k] = soe[i][k];
+    }
+    r[0x43E9 + 80] = 1; // SOE records of QEM-IOA1
+    r[0x102E] = 1; // a new alarm record
+    r[0x102E + 4] = 2;
+    r[0x102E + 5] = 2;
+    // A sample alarm rule: Volts AN above 240 V (secondary x 10 at the PT ratio), 1 s.
+    r[0x1046] = 1;
+    r[0x1048] = 1;
+    for (int rule = 0; rule < 16; ++rule)
+        r[0x104F + 5 * rule] = 1; // greater than
+    r[0x104E] = 1;
+    r[0x104F] = 1;
+    r[0x1050] = 2400;
+    r[0x1051] = 100;
+
+    const int events = static_cast<int>(std::min<qsizetype>(Events.size(), MaxEvents));
+    r[0x8CFD] = static_cast<std::uint16_t>(events);
+    for (int n = 0; n < events; ++n)
+        for (int k = 0; k < 8; ++k)
+            r[EventStore + 8 * n + k] = Events[n][static_cast<std::size_t>(k)];
     return r;
 }
 
@@ -102,9 +248,11 @@ const QList<std::pair<int, int>>& TQuorvaKProfile::RegisterSpans()
 void TQuorvaKProfile::ApplyTo(MeterSim& sim, int unit) const
 {
     sim.AddUnit(unit);
+    InstallWriteHooks(sim);
     const QVector<std::uint16_t> image = HoldingRegisters();
     for (const auto& [first, end] : RegisterSpans())
         sim.SetHolding(unit, first, image.mid(first, end - first));
+    SetEvents(sim, unit, Events);
     for (int k = 0; k < 10; ++k)
         sim.SetCoil(unit, k, false);
     for (int k = 0; k < 28; ++k)
@@ -123,6 +271,13 @@ TQuorvaKProfile TQuorvaKProfile::FromModelText(const QString& model)
             return ForModel(
                 m, firmware.isEmpty() ? (m == 4 ? QStringLiteral("1.01") : QStringLiteral("3.01")) : firmware);
     TQuorvaKProfile profile;
+    if (name.isEmpty()) {
+        // No model named: the newest meter, on which every page of the family exists.
+        profile.ModelCode = QStringLiteral("CR");
+        profile.VariantDigit = QLatin1Char('1');
+        profile.Firmware = firmware.isEmpty() ? QStringLiteral("1.01") : firmware;
+        return profile;
+    }
     if (name.size() >= 2) {
         profile.ModelCode = name.left(2).toUpper();
         if (name.size() >= 3)
@@ -136,4 +291,28 @@ TQuorvaKProfile TQuorvaKProfile::FromModelText(const QString& model)
 void FillQuorvaKProfile(MeterSim& sim, int unit, const QString& model)
 {
     TQuorvaKProfile::FromModelText(model).ApplyTo(sim, unit);
+}
+
+QList<std::array<std::uint16_t, 8>> TQuorvaKProfile::SampleEvents(int count)
+{
+    QList<std::array<std::uint16_t, 8>> events;
+    for (int n = 0; n < count; ++n) {
+        const int minute = n % 60;
+        events.append({ static_cast<std::uint16_t>(24 << 8 | 1), static_cast<std::uint16_t>(17 << 8 | 8),
+            static_cast<std::uint16_t>(minute << 8 | 30), static_cast<std::uint16_t>(10 * n % 1000),
+            static_cast<std::uint16_t>(n % 2 ? 0x0008 : 0x0001), 230, static_cast<std::uint16_t>(n % 2 ? 110 : 90),
+            static_cast<std::uint16_t>(n + 2) });
+    }
+    return events;
+}
+
+void TQuorvaKProfile::SetEvents(MeterSim& sim, int unit, const QList<std::array<std::uint16_t, 8>>& events)
+{
+    const int count = static_cast<int>(std::min<qsizetype>(events.size(), MaxEvents));
+    QVector<std::uint16_t> store(8 * MaxEvents, 0);
+    for (int n = 0; n < count; ++n)
+        for (int k = 0; k < 8; ++k)
+            store[8 * n + k] = events[n][static_cast<std::size_t>(k)];
+    sim.SetHolding(unit, EventStore, store);
+    sim.SetHolding(unit, 0x8CFD, static_cast<std::uint16_t>(count));
 }
