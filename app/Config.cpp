@@ -3,7 +3,9 @@
 #include "LogFileNames.h"
 #include "glbMain.h"
 
+#include <QDir>
 #include <QSet>
+
 #include <algorithm>
 
 namespace {
@@ -35,6 +37,31 @@ void WriteList(IniFile& ini, const QString& section, const QString& itemKey, con
 {
     for (int i = 0; i < list.size(); ++i)
         ini.WriteString(section, itemKey + QString::number(i), list.at(i));
+}
+
+// The user's log folder as written, also when it does not exist now; only a folder that would
+// depend on the working directory of the moment, or none, gives the program's "MonData".
+QString KeptLogFolder(const QString& folder, const QString& programFolder)
+{
+    QString path = QDir::fromNativeSeparators(folder.trimmed());
+    while (path.size() > 1 && path.endsWith(QLatin1Char('/')))
+        path.chop(1);
+    if (path.isEmpty() || !QDir::isAbsolutePath(path))
+        return programFolder + QStringLiteral("MonData");
+    return path;
+}
+
+void WriteKeptSection(IniFile& ini, const QString& section, const QStringList& lines)
+{
+    if (ini.SectionExists(section) && ini.ReadSectionValues(section) == lines)
+        return;
+    // Another device's keys must not stay behind in its place.
+    ini.EraseSection(section);
+    for (const QString& line : lines) {
+        const qsizetype equals = line.indexOf(QLatin1Char('='));
+        if (equals > 0)
+            ini.WriteString(section, line.left(equals), line.mid(equals + 1));
+    }
 }
 
 } // namespace
@@ -183,9 +210,10 @@ QList<TDeviceSettings> TConfigFile::ReadDevices(const QString& programFolder) co
         if (!Ini.SectionExists(s))
             continue;
         TDeviceSettings d;
+        d.Section = n;
+        d.KeptSection = Ini.ReadSectionValues(s);
         d.DevAddr = Ini.ReadInteger(s, QStringLiteral("DevAddr"), 0);
-        if (d.DevAddr < 1 || d.DevAddr > 247)
-            continue;
+        d.Kept = d.DevAddr < 1 || d.DevAddr > 247;
         d.PortID = CleanConnectionName(Ini.ReadString(s, QStringLiteral("PortID"), QString()));
         d.DevTypeIndex = Ini.ReadInteger(s, QStringLiteral("DevTypeIndex"), 0);
         d.DevTypeName = Ini.ReadString(s, QStringLiteral("DevTypeName"), QString());
@@ -202,7 +230,7 @@ QList<TDeviceSettings> TConfigFile::ReadDevices(const QString& programFolder) co
         d.DefaultLogFileName = BuildDefaultLogFileName(d.DevMemo, d.DevTypeName, d.PortID, d.DevAddr);
         d.LogFileName
             = CleanLogFileName(Ini.ReadString(s, QStringLiteral("LogFileName"), QString()), d.DefaultLogFileName);
-        d.LogFilePath = CleanLogFolder(Ini.ReadString(s, QStringLiteral("LogFilePath"), QString()), programFolder);
+        d.LogFilePath = KeptLogFolder(Ini.ReadString(s, QStringLiteral("LogFilePath"), QString()), programFolder);
         list.append(d);
     }
     return list;
@@ -245,6 +273,10 @@ TConfigSaveResult TConfigFile::Save(const TProgramOptions& o, const QList<TConne
     for (int k = 0; k < devices.size(); ++k) {
         const TDeviceSettings& d = devices.at(k);
         const QString s = MeterSection(k);
+        if (d.Kept) {
+            WriteKeptSection(Ini, s, d.KeptSection);
+            continue;
+        }
         Ini.WriteString(s, QStringLiteral("PortID"), d.PortID);
         Ini.WriteInteger(s, QStringLiteral("DevTypeIndex"), d.DevTypeIndex);
         Ini.WriteString(s, QStringLiteral("DevTypeName"), d.DevTypeName);

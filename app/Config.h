@@ -74,6 +74,12 @@ struct TDeviceSettings {
     QString LogFilePath; // without trailing "/"
     QString DefaultLogFileName; // not stored; a LogFileName equal to it is saved empty
     bool XSeries = false; // the X-series form writes "MonItems" right after "MonEnabled"
+    // Where it was read from: "Meter_" + Section (-1 for a device added during the run).
+    int Section = -1;
+    // A section this program cannot restore (an address outside 1..247, a family not built in):
+    // its lines as read ("key=value"), written back as they are, in its place.
+    bool Kept = false;
+    QStringList KeptSection;
 
     bool operator==(const TDeviceSettings&) const = default;
 };
@@ -96,10 +102,12 @@ public:
     // "ComCount" sections "Port_" + n that exist, in order; names and hosts cleaned.
     QList<TConnectionSettings> ReadConnections() const;
     int ReadMonCount() const;
-    // The remembered devices from "Meter_" + (MonCount - 1) down to 0, highest first. A missing
-    // section, or one whose "DevAddr" is missing or outside 1..247, is skipped: address 0 is a
-    // broadcast every meter on the line obeys. Names and folders are cleaned as the logging
-    // settings dialog cleans them; programFolder (ending with "/") gives the default log folder.
+    // The remembered devices from "Meter_" + (MonCount - 1) down to 0, highest first; a missing
+    // section is skipped. Every device carries its section's lines (KeptSection). One whose
+    // "DevAddr" is missing or outside 1..247 comes back Kept, never to be restored (address 0 is a
+    // broadcast every meter on the line obeys). Names are cleaned as the logging settings dialog
+    // cleans them; a log folder is kept as written (a share may be mounted later: logging checks
+    // it when it starts) unless it is empty or relative, which gives programFolder + "MonData".
     QList<TDeviceSettings> ReadDevices(const QString& programFolder) const;
     // [SerialPorts]: port n -> the device path of key "COM" n (n 1..128, path not empty).
     TPortPathMap ReadSerialPortPaths() const;
@@ -111,7 +119,8 @@ public:
 
     // Writes everything into the in-memory copy in the order the file keeps it, then saves the file
     // when its text differs from the text at loading. deviceSectionWritten(k) runs after section
-    // "Meter_" + k got its keys but "MonItems" (the device-settings file is saved there).
+    // "Meter_" + k got its keys but "MonItems" (the device-settings file is saved there); a Kept
+    // device's lines are written back as read, and no callback runs for it.
     TConfigSaveResult Save(const TProgramOptions& options, const QList<TConnectionSettings>& connections,
         const QList<TDeviceSettings>& devices, const std::function<void(int)>& deviceSectionWritten = {});
 

@@ -9,6 +9,7 @@
 #include "frmCommPara.h"
 #include "frmDevice.h"
 #include "frmDeviceManager.h"
+#include "frmDeviceUI.h"
 #include "frmMainHosts.h"
 #include "frmPModbus.h"
 #include "frmPortManager.h"
@@ -22,6 +23,7 @@
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QScopedValueRollback>
 #include <QStatusBar>
 #include <QTimer>
 
@@ -55,6 +57,7 @@ TFormOrblink::TFormOrblink(const TInstanceRegistry& registry, const QStringList&
     setWindowTitle(Caption());
     resize(1024, 720);
     setWindowState(Qt::WindowMaximized);
+    TextSizeIndex = 1;
 
     Mdi = new QMdiArea(this);
     Mdi->setObjectName(QStringLiteral("MDIClient"));
@@ -214,37 +217,57 @@ int TFormOrblink::ExcelSheetMaxRow() const
     return ConfigFile->ReadExcelSheetMaxRow();
 }
 
-void TFormOrblink::RestoreDevice(const TDeviceSettings& settings)
+namespace {
+
+TNewDevice RestoredDevice(const TDeviceSettings& settings, bool minimised)
 {
-    if (FormPortManager) {
-        TNewDevice device;
-        device.ConnectionName = settings.PortID;
-        device.TypeIndex = settings.DevTypeIndex;
-        device.TypeName = settings.DevTypeName;
-        device.Address = static_cast<std::uint8_t>(settings.DevAddr);
-        device.Memo = settings.DevMemo;
-        device.LoggingEnabled = settings.MonEnabled;
-        device.MonItems = settings.MonItems;
-        device.LoadSettings = true;
-        device.LogInterval = settings.MonIntervalMin;
-        device.LogIntervalInSeconds = settings.MonUnitIsSec;
-        device.LogDurationLimited = settings.LogFileDurationFlag;
-        device.LogDuration = settings.MonDays;
-        device.LogFileFormat = settings.LogFileFormat;
-        device.LogColumnName = settings.LogColumnName;
-        device.LogFileName = settings.LogFileName;
-        device.LogFilePath = settings.LogFilePath;
-        // The factory creates nothing for a connection that no longer exists.
-        // The X-series form keeps its logging selection to itself: it goes back to the file as it came.
-        if (QWidget* form = CreateDeviceWindow(device))
-            form->setProperty(RestoredMonItemsProperty, settings.MonItems);
-        return;
-    }
+    TNewDevice device;
+    device.ConnectionName = settings.PortID;
+    device.TypeIndex = settings.DevTypeIndex;
+    device.TypeName = settings.DevTypeName;
+    device.Address = static_cast<std::uint8_t>(settings.DevAddr);
+    device.Memo = settings.DevMemo;
+    device.LoggingEnabled = settings.MonEnabled;
+    device.MonItems = settings.MonItems;
+    device.LoadSettings = true;
+    device.LogInterval = settings.MonIntervalMin;
+    device.LogIntervalInSeconds = settings.MonUnitIsSec;
+    device.LogDurationLimited = settings.LogFileDurationFlag;
+    device.LogDuration = settings.MonDays;
+    device.LogFileFormat = settings.LogFileFormat;
+    device.LogColumnName = settings.LogColumnName;
+    device.LogFileName = settings.LogFileName;
+    device.LogFilePath = settings.LogFilePath;
+    device.Minimised = minimised;
+    return device;
+}
+
+} // namespace
+
+QWidget* TFormOrblink::RestoreDevice(const TDeviceSettings& settings, bool minimised)
+{
+    const bool attached = FormPortManager ? FindPModbus(settings.PortID) != nullptr
+                                          : std::any_of(ConnectionList.cbegin(), ConnectionList.cend(),
+                                              [&](const TConnectionSettings& c) { return c.Name == settings.PortID; });
     // As the device factory does: a device whose connection no longer exists is dropped.
-    const bool attached = std::any_of(ConnectionList.cbegin(), ConnectionList.cend(),
-        [&](const TConnectionSettings& c) { return c.Name == settings.PortID; });
-    if (attached)
+    if (!attached)
+        return nullptr;
+    if (!FormPortManager) {
         KeptDevices.append(settings);
+        return nullptr;
+    }
+    if (!settings.Kept) {
+        // The X-series form keeps its logging selection to itself: it goes back to the file as it came.
+        if (QWidget* form = CreateDeviceWindow(RestoredDevice(settings, minimised))) {
+            form->setProperty(RestoredMonItemsProperty, settings.MonItems);
+            return form;
+        }
+    }
+    // Nothing this build cannot show is lost: the section goes back as it was read.
+    TDeviceSettings kept = settings;
+    kept.Kept = true;
+    KeptSections.append(kept);
+    return nullptr;
 }
 
 namespace {
@@ -285,9 +308,28 @@ QList<QWidget*> TFormOrblink::RememberedForms() const
     return forms;
 }
 
+QList<TFormOrblink::TSaveEntry> TFormOrblink::SaveOrder() const
+{
+    QList<TSaveEntry> entries;
+    for (QWidget* form : RememberedForms())
+        entries.append({ form, -1 });
+    // Sections are restored highest first, so the child order runs from section 0 up: a kept
+    // section goes back to the number it came with (or the end, when devices went meanwhile).
+    QList<int> kept;
+    for (int i = 0; i < KeptSections.size(); ++i)
+        kept.append(i);
+    std::sort(
+        kept.begin(), kept.end(), [this](int a, int b) { return KeptSections[a].Section < KeptSections[b].Section; });
+    for (int i : kept) {
+        const qsizetype at = std::clamp<qsizetype>(KeptSections[i].Section, 0, entries.size());
+        entries.insert(at, { nullptr, i });
+    }
+    return entries;
+}
+
 void TFormOrblink::SaveDeviceSettingsFile(int index)
 {
-    auto* form = qobject_cast<TFormDeviceLogic*>(RememberedForms().value(index));
+    auto* form = qobject_cast<TFormDeviceLogic*>(SaveOrder().value(index).Form);
     if (!form)
         return;
     QDir().mkpath(ExeFolder + QStringLiteral("PMT"));
@@ -298,7 +340,12 @@ QList<TDeviceSettings> TFormOrblink::RememberedDevicesForSave() const
 {
     if (FormPortManager) {
         QList<TDeviceSettings> devices;
-        for (QWidget* window : RememberedForms()) {
+        for (const TSaveEntry& entry : SaveOrder()) {
+            if (!entry.Form) {
+                devices.append(KeptSections[entry.KeptIndex]);
+                continue;
+            }
+            QWidget* window = entry.Form;
             const TDeviceFormRef ref = TDeviceFormRef::Of(window);
             TDeviceSettings settings;
             settings.PortID = ref.Connection()->Name();
@@ -357,11 +404,45 @@ void TFormOrblink::FormShow()
     // The options of first show were read with the others at creation; the file does not change
     // in between. The log sheet row limit follows "ExcelSheetMaxRow".
     SheetRowLimit = std::min(SheetRowLimit, ExcelSheetMaxRow() + Options.MonDataStartRow + 1);
-    for (const TDeviceSettings& device : ConfigFile->ReadDevices(ExeFolder))
-        RestoreDevice(device);
+    RestoreDevices();
     CompleteRestoredDevices();
     ShowDialogTimer->setInterval(100);
     ShowDialogTimer->start();
+}
+
+void TFormOrblink::RestoreDevices()
+{
+    const QList<TDeviceSettings> devices = ConfigFile->ReadDevices(ExeFolder);
+    QStringList unaddressable;
+    int creatable = 0;
+    for (const TDeviceSettings& device : devices) {
+        if (device.Kept)
+            unaddressable << QStringLiteral("Meter_%1").arg(device.Section);
+        else if (FormPortManager && CanCreateDevice(RestoredDevice(device, false)))
+            ++creatable;
+    }
+    if (!unaddressable.isEmpty() && !StartedWithParameters())
+        Prompts::Message(PromptIcon::Warning, QStringLiteral("Warning"),
+            QStringLiteral("These remembered devices have no device address in the range 1~247 and are not "
+                           "restored; their settings are kept in the configuration file: %1")
+                .arg(unaddressable.join(QStringLiteral(", "))));
+    // Each device created goes in front of the ones before, so the child order ends as section 0,
+    // 1, 2 ...; the window limit minimises from the back of that order, which are the devices
+    // created first: they are restored minimised and never build a device window.
+    const int minimise = std::max(0, creatable - MaxDeviceWindows);
+    int created = 0;
+    {
+        // Each new window takes the activation from the one before; the limit holds by construction.
+        const QScopedValueRollback<bool> arranging(ArrangingWindows, true);
+        for (const TDeviceSettings& device : devices)
+            if (RestoreDevice(device, created < minimise))
+                ++created;
+    }
+    // The main window is not active yet: when it becomes active, the focus goes to the window in
+    // front, not to the first focusable control of the first device created (which would bring
+    // that device to the front and rotate the order at every start).
+    if (QMdiSubWindow* front = Mdi->currentSubWindow())
+        front->setFocus(Qt::OtherFocusReason);
 }
 
 void TFormOrblink::TimerShowDialogTimer()

@@ -91,7 +91,7 @@ public:
     // Status queries; each answers false while AppClosing is set.
     virtual bool AnyConnectionPolling() const;
 
-    // Scales a window or page frame to the chosen text size; controls are designed at 8 pt.
+    // Scales a window or page frame to the chosen text size (the framework's one routine).
     void ApplyTextSize(QWidget* control) const;
     static int TextSizePoints(int index); // 0 outside 1..6
     // Shows the current page of every device window again.
@@ -132,7 +132,7 @@ public:
     // creation and changed by the options dialogs; written back on a close request.
     TProgramOptions Options;
     bool LoggingRunning = false;
-    int TextSizeIndex = 1;
+    // The chosen size itself is the one TextSizeIndex that every page is scaled by (frmDeviceUI.h).
     int NextTextSizeIndex = 2;
 
     // The start-up timer's tick (public so that the timed steps can be driven directly).
@@ -145,9 +145,10 @@ protected:
     // Creation, step 8: the pulse constant calculator (hidden).
     virtual void CreatePulseConstantCalculator();
     // First show: one remembered device, highest section first, through the device factory (which
-    // drops a device whose connection does not exist). The default keeps the settings of a device
-    // whose connection exists, so that a close writes them back.
-    virtual void RestoreDevice(const TDeviceSettings& settings);
+    // drops a device whose connection does not exist), minimised without its device window when
+    // asked. A device whose connection exists but which cannot be created is kept as read, so that
+    // a close writes its section back in its place. Answers the device form created, or nullptr.
+    virtual QWidget* RestoreDevice(const TDeviceSettings& settings, bool minimised);
     // First show, after the devices: bring their logging settings into range and set their default
     // log file names (the settings read here are already cleaned).
     virtual void CompleteRestoredDevices();
@@ -192,8 +193,10 @@ protected:
     // device paths of serial ports that the connections pass to their serial masters.
     QList<TConnectionSettings> ConnectionList;
     TPortPathMap SerialPortPaths;
-    // Devices restored by the default RestoreDevice, highest section first.
+    // Without a Connection Manager (FormCreate not run): the devices read, highest section first.
     QList<TDeviceSettings> KeptDevices;
+    // Sections of remembered devices that could not be restored, written back as read.
+    QList<TDeviceSettings> KeptSections;
 
 private:
     friend class TMainWindowHosts;
@@ -208,8 +211,16 @@ private:
     void RemoveConnection(const QString& name);
     TFormPModbus* FindPModbus(const QString& name) const;
     QList<QWidget*> RememberedForms() const;
+    // The remembered forms in child order with the kept sections put back in their places: a
+    // form, or nullptr for KeptSections[keptIndex].
+    struct TSaveEntry {
+        QWidget* Form = nullptr;
+        int KeptIndex = -1;
+    };
+    QList<TSaveEntry> SaveOrder() const;
 
     void FormShow();
+    void RestoreDevices();
     bool FormCloseQuery();
     bool SaveConfiguration(bool& quitAnyway);
     void PaintBackground();
@@ -237,6 +248,7 @@ private:
     QToolButton* ToolTextSize1 = nullptr;
     QTimer* ActionUpdateTimer = nullptr;
     QString ImportFileName; // the open dialog's file name of the last import
+    bool ArrangingWindows = false; // the window rule leaves the windows alone while set
 };
 
 // Global reference to the main window, set while it exists.

@@ -57,9 +57,30 @@ constexpr std::array<TTextSize, 6> TextSizes { {
 const QString DeviceSettingsFilter
     = QStringLiteral("Device Settings file (*.pmt, *.txt)|*.pmt; *.txt|Any file (*.*)|*.*");
 
+// A family whose device-settings file is not built yet: say so, and change nothing.
+bool RefuseWithoutSettingsFile(const TFormDeviceLogic& form)
+{
+    if (form.HasSettingsFile())
+        return false;
+    Prompts::Message(PromptIcon::Information, QStringLiteral("Prompt"),
+        QStringLiteral("Device settings files of the device type '%1' cannot be read or written yet.")
+            .arg(form.DeviceTypeName));
+    return true;
+}
+
 QMdiSubWindow* SubWindowOf(QWidget* form)
 {
     return form ? qobject_cast<QMdiSubWindow*>(form->parentWidget()) : nullptr;
+}
+
+// The sub-windows of the main window's child order: front first.
+QList<QMdiSubWindow*> ChildSubWindows()
+{
+    QList<QMdiSubWindow*> subs;
+    for (QWidget* form : MdiChildForms())
+        if (QMdiSubWindow* sub = SubWindowOf(form))
+            subs.append(sub);
+    return subs;
 }
 
 } // namespace
@@ -457,7 +478,7 @@ void TFormOrblink::SetMeterPara()
 void TFormOrblink::ToolsExportDevicePara()
 {
     auto* form = qobject_cast<TFormDeviceLogic*>(ActiveDeviceForm());
-    if (!form)
+    if (!form || RefuseWithoutSettingsFile(*form))
         return;
     if (Prompts::Message(PromptIcon::Confirm, QStringLiteral("Confirm"),
             QStringLiteral("Please make sure you have read and checked each device settings page. Otherwise, the "
@@ -480,9 +501,9 @@ void TFormOrblink::ToolsExportDevicePara()
 void TFormOrblink::ToolsImportDevicePara()
 {
     auto* form = qobject_cast<TFormDeviceLogic*>(ActiveDeviceForm());
-    if (!form)
-        return;
     ImportFileName.clear();
+    if (!form || RefuseWithoutSettingsFile(*form))
+        return;
     FileDialogOptions options;
     options.Caption = QStringLiteral("Import Device Settings");
     options.Filter = DeviceSettingsFilter;
@@ -587,22 +608,7 @@ void TFormOrblink::ToolTextSize1Click()
 
 void TFormOrblink::ApplyTextSize(QWidget* control) const
 {
-    const int points = TextSizePoints(TextSizeIndex);
-    if (!control || points == 0)
-        return;
-    const double ratio = points / 8.0;
-    auto scale = [ratio](QWidget* widget) {
-        const QRect r = widget->geometry();
-        widget->setGeometry(
-            qRound(r.x() * ratio), qRound(r.y() * ratio), qRound(r.width() * ratio), qRound(r.height() * ratio));
-    };
-    scale(control);
-    for (QWidget* child : control->findChildren<QWidget*>())
-        if (!child->isWindow())
-            scale(child);
-    QFont font = control->font();
-    font.setPointSize(points);
-    control->setFont(font);
+    ::ApplyTextSize(control, TextSizeIndex);
 }
 
 void TFormOrblink::RefreshAllPages()
@@ -620,13 +626,19 @@ void TFormOrblink::RefreshAllPages()
 
 void TFormOrblink::ApplyWindowCountLimit(QWidget* form)
 {
+    // The program is arranging the windows itself (start-up, Options): it applies the rule after.
+    if (ArrangingWindows)
+        return;
     if (QMdiSubWindow* sub = SubWindowOf(form)) {
         int open = 0;
         for (QMdiSubWindow* child : Mdi->subWindowList())
             if (!child->isMinimized())
                 ++open;
-        if (open > MaxDeviceWindows)
+        if (open > MaxDeviceWindows) {
+            const QList<QWidget*> order = MdiChildForms();
             sub->showMinimized();
+            SetMdiChildOrder(order);
+        }
     }
     for (QMdiSubWindow* child : Mdi->subWindowList()) {
         if (!child->isMinimized())
@@ -639,15 +651,40 @@ void TFormOrblink::ApplyWindowCountLimit(QWidget* form)
 void TFormOrblink::ApplyWindowLimit(int count)
 {
     MaxDeviceWindows = count;
-    const QList<QMdiSubWindow*> subs = Mdi->subWindowList();
+    // The windows furthest down the child order are minimised first.
+    const QList<QMdiSubWindow*> subs = ChildSubWindows();
     int open = static_cast<int>(
         std::count_if(subs.cbegin(), subs.cend(), [](QMdiSubWindow* s) { return !s->isMinimized(); }));
+    if (open <= count) {
+        ApplyWindowCountLimit(nullptr);
+        return;
+    }
+    // Minimising a window behind a maximised one makes the area activate and maximise it, and the
+    // window rule would then minimise the front one instead: the front window stays as it was.
+    QMdiSubWindow* front = Mdi->currentSubWindow();
+    const bool frontMaximised = front && front->isMaximized();
+    const bool dontMaximise = Mdi->testOption(QMdiArea::DontMaximizeSubWindowOnActivation);
+    Mdi->setOption(QMdiArea::DontMaximizeSubWindowOnActivation, true);
+    ArrangingWindows = true;
+    const QList<QWidget*> order = MdiChildForms();
     for (auto it = subs.crbegin(); it != subs.crend() && open > count; ++it) {
         if (!(*it)->isMinimized()) {
             (*it)->showMinimized();
             --open;
         }
     }
+    if (front && !front->isMinimized()) {
+        Mdi->setActiveSubWindow(front);
+        if (frontMaximised)
+            front->showMaximized();
+        // The focus would otherwise come back to a window minimised here, which the area would
+        // then activate again when the main window is active again.
+        front->setFocus(Qt::OtherFocusReason);
+    }
+    // The area activates what it minimises: the user's order stays.
+    SetMdiChildOrder(order);
+    ArrangingWindows = false;
+    Mdi->setOption(QMdiArea::DontMaximizeSubWindowOnActivation, dontMaximise);
     ApplyWindowCountLimit(nullptr);
 }
 
@@ -662,7 +699,7 @@ void TFormOrblink::SubWindowActivated(QMdiSubWindow* sub)
 
 void TFormOrblink::WindowCascade()
 {
-    const QList<QMdiSubWindow*> subs = Mdi->subWindowList();
+    const QList<QMdiSubWindow*> subs = ChildSubWindows();
     int open = static_cast<int>(
         std::count_if(subs.cbegin(), subs.cend(), [](QMdiSubWindow* s) { return !s->isMinimized(); }));
     const int limit = std::min(MaxDeviceWindows, static_cast<int>(subs.size()));
@@ -678,7 +715,7 @@ void TFormOrblink::WindowCascade()
 
 void TFormOrblink::WindowMinimizeAll()
 {
-    const QList<QMdiSubWindow*> subs = Mdi->subWindowList();
+    const QList<QMdiSubWindow*> subs = ChildSubWindows();
     for (auto it = subs.crbegin(); it != subs.crend(); ++it)
         (*it)->showMinimized();
     ApplyWindowCountLimit(nullptr);

@@ -2,6 +2,7 @@
 
 #include "LoggingRun.h"
 #include "ModbusDevice.h"
+#include "frmDevice.h"
 #include "frmDeviceLogic.h"
 #include "frmDeviceManager.h"
 #include "frmMain.h"
@@ -47,8 +48,11 @@ void TPModbusLink::Rename(const QString& name)
 
 void TPModbusLink::RefreshDevicePages()
 {
-    for (TModbusDevice* device : Connection.Devices)
-        device->ForwardUpdatePageEnabling();
+    // The page on show of each device is told it was (re)created, so that it takes up the
+    // connection's new settings as a page does when it is built.
+    for (TModbusDevice* device : QList<TModbusDevice*>(Connection.Devices))
+        if (TFormDeviceLogic* form = TDeviceFormRef::Of(device->DeviceForm()).LogicForm())
+            form->ForwardPageFrameCreated();
 }
 
 TMainWindowHosts::TMainWindowHosts(TFormOrblink& main)

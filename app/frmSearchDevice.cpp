@@ -26,6 +26,29 @@ TQueryTarget& Target()
 
 enum TColumn { ColumnNo, ColumnDevice, ColumnIp, ColumnMac, ColumnParameters };
 
+// Four decimal parts of one to three digits each, 0..255, leading zeros allowed.
+bool ParseDottedDecimal(const QString& text, quint32& address)
+{
+    const QStringList parts = text.split(QLatin1Char('.'));
+    if (parts.size() != 4)
+        return false;
+    address = 0;
+    for (const QString& part : parts) {
+        if (part.isEmpty() || part.size() > 3)
+            return false;
+        int value = 0;
+        for (QChar c : part) {
+            if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+                return false;
+            value = value * 10 + (c.unicode() - u'0');
+        }
+        if (value > 255)
+            return false;
+        address = (address << 8) | static_cast<quint32>(value);
+    }
+    return true;
+}
+
 } // namespace
 
 QHostAddress TFormSearchDevice::QueryAddress()
@@ -201,15 +224,18 @@ void TFormSearchDevice::HandleReply(const QByteArray& datagram, const QHostAddre
     const QStringList fields = devicePart.split(',');
     auto field = [&fields](int i) { return i < fields.size() - 1 ? fields[i] : QString(); };
     const QString deviceText = field(0);
-    const QString ipAddress = field(1);
     const QString macAddress = field(2);
 
     // Another host must not be able to plant an address that the user then connects to: the
-    // address a device names must be the one its reply came from.
+    // address a device names must be the one its reply came from. Devices may pad the parts
+    // ("192.168.001.010"), so the addresses are compared as numbers, and the list shows the plain
+    // dotted form, which no resolver can read as octal.
     bool isIPv4 = false;
     const quint32 from = sender.toIPv4Address(&isIPv4);
-    if (!isIPv4 || ipAddress != QHostAddress(from).toString())
+    quint32 named = 0;
+    if (!isIPv4 || !ParseDottedDecimal(field(1), named) || named != from)
         return;
+    const QString ipAddress = QHostAddress(from).toString();
 
     if (IsDeviceListed(ipAddress, macAddress))
         return;

@@ -18,6 +18,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPushButton>
+#include <QSet>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -141,7 +142,7 @@ void SetDeviceFields(TFormDeviceLogic& form, const TNewDevice& device)
     form.LogFileName = device.LogFileName;
     form.LogFilePath = WithoutTrailingDelimiter(device.LogFilePath);
     form.SetCaption(form.DeviceCaption(form.Caption()));
-    if (QMdiSubWindow* sub = SubWindowOf(&form))
+    if (QMdiSubWindow* sub = SubWindowOf(&form); sub && !device.Minimised)
         sub->showMaximized();
     if (device.LoadSettings) {
         const QString file = DeviceSettingsFileName(form.Caption());
@@ -340,15 +341,79 @@ void TDeviceFormRef::RequestCaptionRefresh() const
         Logic->CaptionRefreshPending = true;
 }
 
+namespace {
+
+// The child order of an MDI area, front first: a window goes to the front when it is created by
+// the factory and whenever it is activated; minimising leaves it where it is. (The area's own
+// stacking order puts every minimised window behind the others in the order they were created,
+// so a start that restores devices minimised, or the window limit, would reorder the devices.)
+class TChildOrder : public QObject {
+public:
+    explicit TChildOrder(QMdiArea* area)
+        : QObject(area)
+    {
+        setObjectName(QStringLiteral("ChildOrder"));
+        connect(area, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow* sub) {
+            if (sub)
+                ToFront(sub);
+        });
+    }
+
+    static TChildOrder& Of(QMdiArea& area)
+    {
+        if (auto* order = area.findChild<TChildOrder*>(QStringLiteral("ChildOrder"), Qt::FindDirectChildrenOnly))
+            return *order;
+        return *new TChildOrder(&area);
+    }
+
+    void ToFront(QMdiSubWindow* sub)
+    {
+        Front.removeIf([sub](const QPointer<QMdiSubWindow>& p) { return p.isNull() || p == sub; });
+        Front.prepend(sub);
+    }
+
+    // Windows the order has not met yet (added by others, never activated) follow, front first
+    // by the area's stacking order.
+    QList<QMdiSubWindow*> Ordered(const QMdiArea& area) const
+    {
+        const QList<QMdiSubWindow*> present = area.subWindowList(QMdiArea::StackingOrder);
+        QSet<QMdiSubWindow*> left(present.cbegin(), present.cend());
+        QList<QMdiSubWindow*> subs;
+        subs.reserve(present.size());
+        for (const QPointer<QMdiSubWindow>& sub : Front)
+            if (sub && left.remove(sub.data()))
+                subs.append(sub.data());
+        for (auto it = present.crbegin(); it != present.crend(); ++it)
+            if (left.contains(*it))
+                subs.append(*it);
+        return subs;
+    }
+
+private:
+    QList<QPointer<QMdiSubWindow>> Front;
+};
+
+} // namespace
+
+void SetMdiChildOrder(const QList<QWidget*>& forms)
+{
+    QMdiArea* area = DeviceArea();
+    if (!area)
+        return;
+    TChildOrder& order = TChildOrder::Of(*area);
+    for (auto it = forms.crbegin(); it != forms.crend(); ++it)
+        if (QMdiSubWindow* sub = SubWindowOf(*it))
+            order.ToFront(sub);
+}
+
 QList<QWidget*> MdiChildForms(bool devicesOnly)
 {
     QList<QWidget*> forms;
     QMdiArea* area = DeviceArea();
     if (!area)
         return forms;
-    const QList<QMdiSubWindow*> subs = area->subWindowList(QMdiArea::StackingOrder);
-    for (auto it = subs.crbegin(); it != subs.crend(); ++it) {
-        QWidget* form = (*it)->widget();
+    for (QMdiSubWindow* sub : TChildOrder::Of(*area).Ordered(*area)) {
+        QWidget* form = sub->widget();
         if (form && (!devicesOnly || TDeviceFormRef::Of(form).IsDevice()))
             forms.append(form);
     }
@@ -380,6 +445,14 @@ QString DeviceSettingsFileName(const QString& caption)
     return ExeFolder + QStringLiteral("PMT/") + name + QStringLiteral(".pmt");
 }
 
+bool CanCreateDevice(const TNewDevice& device)
+{
+    TConnectionRegistry* registry = TConnectionRegistry::Current();
+    TDeviceTypeEntry type {};
+    return registry && registry->FindConnection(device.ConnectionName) && DeviceTypeOf(device.TypeIndex, type)
+        && IsRegistered(Creators()[type.Family], type.Family);
+}
+
 QWidget* CreateDeviceWindow(const TNewDevice& device)
 {
     TConnectionRegistry* registry = TConnectionRegistry::Current();
@@ -406,9 +479,12 @@ QWidget* CreateDeviceWindow(const TNewDevice& device)
     if (!created)
         return nullptr;
     TFormDeviceLogic* form = created.get();
-    // The sub-window owns the form from here on, also when what follows fails.
+    // The sub-window owns the form from here on, also when what follows fails. Its close box
+    // minimises the form (the form watches it); only deleting the device frees it.
     QMdiSubWindow* sub = area->addSubWindow(created.release());
-    sub->setAttribute(Qt::WA_DeleteOnClose);
+    TChildOrder::Of(*area).ToFront(sub);
+    // A form restored minimised never builds its device window (a minimised device has none).
+    form->HoldDeviceWindow = device.Minimised;
     try {
         form->FormCreate();
     } catch (...) {
@@ -417,13 +493,22 @@ QWidget* CreateDeviceWindow(const TNewDevice& device)
         const std::unique_ptr<QMdiSubWindow> discarded(sub);
         throw;
     }
-    sub->show();
+    if (device.Minimised)
+        sub->showMinimized();
+    else
+        sub->show();
+    form->HoldDeviceWindow = false;
     registry->AttachDevice(*connection, *form);
     SetDeviceFields(*form, device);
     ApplyMonItems(*form, type.Family, device.MonItems);
     if (device.LoadSettings && creator.SetAddressSetting)
         creator.SetAddressSetting(*form, device.Address);
-    area->setActiveSubWindow(sub);
+    if (!device.Minimised) {
+        area->setActiveSubWindow(sub);
+        // Where the focus goes when a dialog closes, the area's activation follows: the new device
+        // stays in front also when another device window had the focus before.
+        sub->setFocus(Qt::OtherFocusReason);
+    }
     return form;
 }
 

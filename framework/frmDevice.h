@@ -117,8 +117,12 @@ private:
 };
 
 // The device forms among the MDI children, in the order of the main window's list of MDI children
-// (front window first); windows that are not device forms are left out only when `devicesOnly`.
+// (front window first: created or activated last first; minimising moves nothing); windows that
+// are not device forms are left out only when `devicesOnly`.
 QList<QWidget*> MdiChildForms(bool devicesOnly = false);
+// Puts the child order back as given (front first), after the program itself minimised or
+// activated windows that the user did not bring forward.
+void SetMdiChildOrder(const QList<QWidget*>& forms);
 
 // ---- The factory ----
 
@@ -140,6 +144,9 @@ struct TNewDevice {
     int LogColumnName = 1;
     QString LogFileName;
     QString LogFilePath;
+    // Created minimised, without its device window (the start-up restore of devices beyond the
+    // window limit): the window is built when the user restores the form.
+    bool Minimised = false;
 };
 
 // What a family gives the factory. A family whose forms derive from TFormDeviceLogic gives
@@ -181,6 +188,9 @@ QString DeviceSettingsFileName(const QString& caption);
 // or a type index outside 0-20; a family not built into the program is refused with a message.
 // Returns the new form (the active MDI child), or nullptr.
 QWidget* CreateDeviceWindow(const TNewDevice& device);
+// True when CreateDeviceWindow would create the device: its connection exists, its type is in the
+// table and its family is built into the program. Asks nothing.
+bool CanCreateDevice(const TNewDevice& device);
 
 // Switches a device to another model of its family (the meter identified as model `model`):
 // frees the device window, takes the model's type, name and (when it was the type name) the

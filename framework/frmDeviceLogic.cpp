@@ -367,7 +367,7 @@ bool TFormDeviceLogic::ImportSettingsFile(const QString& fileName)
     Q_UNUSED(fileName);
     if (DeviceWindow)
         DeviceWindow->LoadSettingsToPage();
-    return true;
+    return HasSettingsFile();
 }
 
 void TFormDeviceLogic::ExportSettingsFile(const QString& fileName, bool storeFromPage)
@@ -496,9 +496,15 @@ void TFormDeviceLogic::PollingEnded()
 
 // ---- Device window ----
 
+bool TFormDeviceLogic::IsMinimised() const
+{
+    const auto* sub = qobject_cast<const QMdiSubWindow*>(parentWidget());
+    return sub && sub->isMinimized();
+}
+
 void TFormDeviceLogic::CreateDeviceWindowFrame()
 {
-    if (DeviceWindow || WrongDeviceType || !DeviceWindowClass)
+    if (DeviceWindow || WrongDeviceType || !DeviceWindowClass || HoldDeviceWindow || IsMinimised())
         return;
     std::unique_ptr<TDeviceWindowLink> window = DeviceWindowClass(*this);
     if (!window)
@@ -590,6 +596,16 @@ bool TFormDeviceLogic::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == EditFocus && event->type() == QEvent::FocusIn)
         EditFocusEnter();
+    // The sub-window's own close box only puts the device aside: a device form lives until the
+    // user deletes it ("Delete Current Device" asks first). Deleting and shutting down free the
+    // sub-window without a close request.
+    if (event->type() == QEvent::Close && watched == WatchedSubWindow) {
+        event->ignore();
+        WatchedSubWindow->showMinimized();
+        if (TMainWindowLink* main = TMainWindowLink::Current())
+            main->ApplyWindowCountLimit(nullptr);
+        return true;
+    }
     return QWidget::eventFilter(watched, event);
 }
 
@@ -605,11 +621,17 @@ void TFormDeviceLogic::WatchSubWindow()
     auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget());
     if (!sub || sub == WatchedSubWindow)
         return;
-    if (WatchedSubWindow)
+    if (WatchedSubWindow) {
         disconnect(WatchedSubWindow, nullptr, this, nullptr);
+        WatchedSubWindow->removeEventFilter(this);
+    }
     WatchedSubWindow = sub;
+    sub->installEventFilter(this);
     connect(sub, &QMdiSubWindow::windowStateChanged, this, [this](Qt::WindowStates before, Qt::WindowStates now) {
         if ((before & Qt::WindowActive) && !(now & Qt::WindowActive))
             FormDeactivate();
+        // Back from minimised: the device window is built again.
+        if ((before & Qt::WindowMinimized) && !(now & Qt::WindowMinimized))
+            CreateDeviceWindowFrame();
     });
 }

@@ -136,6 +136,9 @@ public:
     // A request that the retry rules gave up (the text as sent); nothing by default.
     virtual void CommandGivenUp(const QString& command) { Q_UNUSED(command); }
     void ReplyFinished() override;
+    // True when the family reads and writes device-settings files; until then Import and Export
+    // refuse the device, and ImportSettingsFile answers false (nothing was loaded).
+    virtual bool HasSettingsFile() const { return false; }
     virtual bool ImportSettingsFile(const QString& fileName);
     virtual void ExportSettingsFile(const QString& fileName, bool storeFromPage);
     virtual void SendAllSettings();
@@ -154,8 +157,12 @@ public:
     void ForwardExceptionReply(std::uint8_t funcCode, int exceptionCode);
     void CountResponseError(bool noReply) override;
 
-    // Device window.
+    // Device window. Nothing is built while the form's sub-window is minimised (a minimised device
+    // has no device window) or while the meter is of the wrong type.
     void CreateDeviceWindowFrame();
+    bool IsMinimised() const;
+    // Set while a form that is to start minimised is being created: nothing builds its window.
+    bool HoldDeviceWindow = false;
     void FreeDeviceWindow();
     void ForwardPageFrameCreated();
     void ForwardUpdatePageEnabling() override;

@@ -251,6 +251,10 @@ void TFormDeviceUI::ShowSettingsPage(const QString& path)
         const QSignalBlocker blocker(PageControlIndex);
         PageControlIndex->setCurrentWidget(TabSheetParaSet);
     }
+    // Selecting the node that is already current would change nothing: the page of that node may
+    // not be on show (the Readings tab was), so it is selected anew.
+    if (TreeViewSettings->currentItem() == node)
+        TreeViewSettings->setCurrentItem(nullptr);
     TreeViewSettings->setCurrentItem(node);
     SelectingByProgram = false;
 }

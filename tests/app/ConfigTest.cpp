@@ -173,7 +173,7 @@ TEST_F(ConfigTest, CategoryListsFallBackToDefaultsAndAreWrittenWithTheirCounts)
 
 // A device at address 0 would be a broadcast that every meter on the line obeys; a hand-edited log
 // name or folder must not lead log files out of the folder the user chose.
-TEST_F(ConfigTest, DevicesWithoutAValidAddressAreNotRestoredAndLogNamesAreCleaned)
+TEST_F(ConfigTest, DevicesWithoutAValidAddressAreKeptNotRestoredAndLogNamesAreCleaned)
 {
     const QString logs = Home() + QStringLiteral("logs");
     ASSERT_TRUE(QDir().mkpath(logs));
@@ -189,10 +189,22 @@ TEST_F(ConfigTest, DevicesWithoutAValidAddressAreNotRestoredAndLogNamesAreCleane
                  .arg(logs)
                  .toUtf8());
     TConfigFile config(IniPath());
-    const QList<TDeviceSettings> devices = config.ReadDevices(Home());
+    const QList<TDeviceSettings> all = config.ReadDevices(Home());
+    ASSERT_EQ(all.size(), 6);
+    // Without an address that may go into a request, a section is kept as read, never restored.
+    QList<TDeviceSettings> devices;
+    for (const TDeviceSettings& d : all) {
+        if (d.Kept)
+            EXPECT_EQ(d.KeptSection, config.ConfigIni().ReadSectionValues(QStringLiteral("Meter_%1").arg(d.Section)));
+        else
+            devices.append(d);
+    }
     ASSERT_EQ(devices.size(), 3);
+    EXPECT_EQ(all[2].Section, 3);
+    EXPECT_TRUE(all[2].Kept);
     EXPECT_EQ(devices[0].DevAddr, 12); // highest section first
-    EXPECT_EQ(devices[0].LogFilePath, Home() + QStringLiteral("MonData"));
+    // A folder that is not there now (a share not mounted yet) stays the user's.
+    EXPECT_EQ(devices[0].LogFilePath, "/no/such/folder");
 
     const TDeviceSettings& main = devices[1];
     EXPECT_EQ(main.DevAddr, 247);

@@ -117,7 +117,15 @@ TEST_F(SearchDevice, ReplyFieldsNumberingAndDuplicates)
         { "Strandmere,Resp,1;Meter E,10.0.0.8,DD-04,more,fields;x", "10.0.0.8",
             { "3", "Meter E", "10.0.0.8", "DD-04", "x" } },
         { "Strandmere,Resp,1;Meter F,10.0.0.9,EE-05,;", "10.0.0.10", {} }, // from another host
-        { "Strandmere,Resp,1;Meter G,010.0.0.11,FF-06,;", "10.0.0.11", {} },
+        // Padded parts name the sender's address (decimal, never octal); listed in the plain form.
+        { "Strandmere,Resp,1;Meter G,192.168.001.010,FF-06,;", "192.168.1.10",
+            { "4", "Meter G", "192.168.1.10", "FF-06", "" } },
+        { "Strandmere,Resp,1;Meter I,010.000.000.011,FF-07,;", "10.0.0.11",
+            { "5", "Meter I", "10.0.0.11", "FF-07", "" } },
+        { "Strandmere,Resp,1;Meter J,192.168.001.010,FF-08,;", "192.168.1.8", {} }, // 010 is not 8
+        { "Strandmere,Resp,1;Meter K,10.0.0.256,FF-09,;", "10.0.1.0", {} },
+        { "Strandmere,Resp,1;Meter L,10.0.0.0013,FF-0A,;", "10.0.0.13", {} },
+        { "Strandmere,Resp,1;Meter M, 10.0.0.14,FF-0B,;", "10.0.0.14", {} },
         { "Strandmere,Resp,1;Meter H,10.0.0.12", "10.0.0.12", {} }, // no IP address field
     };
     for (const auto& c : cases) {

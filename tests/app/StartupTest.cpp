@@ -233,20 +233,25 @@ TEST_F(StartupTest, RememberedDevicesAreReadAndWrittenBack)
              "[Meter_2]\r\nPortID=Line 1\r\nDevAddr=9\r\nDevMemo=C\r\n"
              "[Meter_3]\r\nPortID=Gone\r\nDevAddr=7\r\nDevMemo=D\r\n");
     auto window = Create();
+    ScriptedPrompts prompts;
+    prompts.Answer(PromptAnswer::Ok); // the broadcast device is named at start
     window->show();
+    ASSERT_EQ(prompts.Asked().size(), 1);
+    EXPECT_EQ(prompts.Asked().first().Caption, "Warning");
+    EXPECT_TRUE(prompts.Asked().first().Text.endsWith("Meter_1"));
     EXPECT_EQ(window->MaxSheetRows(), 106);
     ASSERT_EQ(TMainWindowLink::Current(), window.get()); // what devices ask of the main window
     EXPECT_FALSE(TMainWindowLink::Current()->PasswordAlways());
     EXPECT_EQ(TMainWindowLink::Current()->ExcelSheetMaxRow(), 100);
-    ScriptedPrompts prompts;
     prompts.Answer(PromptAnswer::Yes);
     EXPECT_TRUE(window->close());
-    EXPECT_EQ(window->Calls, QStringList({ "Pmt 0", "Pmt 1", "StopComm" }));
+    EXPECT_EQ(window->Calls, QStringList({ "Pmt 0", "Pmt 2", "StopComm" }));
     IniFile saved(IniPath());
-    EXPECT_EQ(saved.ReadInteger("Monitoring", "MonCount", 0), 2);
+    EXPECT_EQ(saved.ReadInteger("Monitoring", "MonCount", 0), 3);
     EXPECT_EQ(saved.ReadString("Meter_0", "DevMemo", ""), "A");
-    EXPECT_EQ(saved.ReadString("Meter_1", "DevMemo", ""), "C"); // the broadcast device is gone
-    EXPECT_EQ(saved.ReadString("Meter_2", "DevMemo", ""), "C"); // old sections stay, unread
+    // The broadcast device is not restored, but its section stays in its place as it was.
+    EXPECT_EQ(saved.ReadSectionValues("Meter_1"), QStringList({ "PortID=Line 1", "DevAddr=0", "DevMemo=Broadcast" }));
+    EXPECT_EQ(saved.ReadString("Meter_2", "DevMemo", ""), "C");
     EXPECT_EQ(saved.ReadString("Meter_3", "DevMemo", ""), "D"); // no such connection: not restored
     EXPECT_EQ(saved.ReadString("Port_0", "Name", ""), "Line 1");
 }

@@ -7,6 +7,7 @@
 #include "frmCommPara.h"
 #include "frmDevice.h"
 #include "frmMain.h"
+#include "frmOptions.h"
 #include "frmPModbus.h"
 #include "frmPortManager.h"
 #include "glbMain.h"
@@ -18,10 +19,15 @@
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QStyle>
+#include <QStyleOptionTitleBar>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
+#include <QTreeWidget>
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -37,6 +43,8 @@ public:
     QStringList Exported; // "<file> <storeFromPage>"
     int SendAllCount = 0;
 
+    bool HasSettingsFile() const override { return SettingsFileBuilt; }
+    bool SettingsFileBuilt = true;
     bool ImportSettingsFile(const QString& fileName) override
     {
         TTestFamily::ImportSettingsFile(fileName);
@@ -261,7 +269,7 @@ TEST_F(MainWindowActionsTest, TextSizeButtonStepsThroughTheSizesAndScalesFrames)
     QList<int> points;
     for (int i = 0; i < 7; ++i) {
         Window->findChild<QToolButton*>("ToolTextSize1")->click();
-        points << TFormOrblink::TextSizePoints(Window->TextSizeIndex);
+        points << TFormOrblink::TextSizePoints(TextSizeIndex);
     }
     EXPECT_EQ(points, QList<int>({ 10, 12, 16, 20, 24, 8, 10 }));
     EXPECT_TRUE(Act("SetTextLarge1")->isChecked());
@@ -446,6 +454,303 @@ TEST_F(MainWindowActionsTest, StartupLeadsANewUserThroughConnectionAndDevice)
     EXPECT_EQ(Forms().size(), 1);
     EXPECT_EQ(Script.Pending(), 0);
     Window->OperateStopComm();
+}
+
+// ---- Nothing a user arranged is lost; every action does what it says ----
+
+QList<QMdiSubWindow*> OpenSubWindows(QMdiArea* area)
+{
+    QList<QMdiSubWindow*> open;
+    for (QMdiSubWindow* sub : area->subWindowList())
+        if (!sub->isMinimized())
+            open << sub;
+    return open;
+}
+
+QStringList Memos(const QList<QWidget*>& forms)
+{
+    QStringList memos;
+    for (QWidget* form : forms)
+        memos << TDeviceFormRef::Of(form).Memo();
+    return memos;
+}
+
+// Presses and releases the mouse on the close box of a sub-window's own title bar.
+void ClickCloseBox(QMdiSubWindow* sub)
+{
+    QStyleOptionTitleBar option;
+    option.initFrom(sub);
+    option.subControls = QStyle::SC_All;
+    option.titleBarFlags = sub->windowFlags();
+    option.titleBarState = sub->windowState();
+    option.text = sub->windowTitle();
+    QStyle* style = sub->style();
+    const int border = style->pixelMetric(QStyle::PM_MdiSubWindowFrameWidth, nullptr, sub);
+    const int height = style->pixelMetric(QStyle::PM_TitleBarHeight, &option, sub);
+    option.rect = QRect(border, border, sub->width() - 2 * border, height);
+    const QRect box = style->subControlRect(QStyle::CC_TitleBar, &option, QStyle::SC_TitleBarCloseButton, sub);
+    ASSERT_TRUE(box.isValid());
+    // The title bar knows the control under the mouse from the move that brought it there.
+    QMouseEvent move(QEvent::MouseMove, QPointF(box.center()), sub->mapToGlobal(QPointF(box.center())), Qt::NoButton,
+        Qt::NoButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(sub, &move);
+    QTest::mouseClick(sub, Qt::LeftButton, {}, box.center());
+}
+
+TEST_F(MainWindowActionsTest, TheSubWindowsCloseBoxPutsTheDeviceAsideAndDeletesNothing)
+{
+    WriteIni(TwoConnections + Devices(2));
+    Start();
+    ASSERT_EQ(Forms().size(), 2);
+    QMdiSubWindow* sub = Window->MdiArea()->currentSubWindow();
+    ASSERT_TRUE(sub);
+    auto* form = static_cast<TRecordingFamily*>(sub->widget());
+    sub->showNormal(); // its title bar is on show only out of the maximised view
+    ClickCloseBox(sub);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return sub->isMinimized(); }, 5000));
+    // Still a device of its connection, minimised and without its device window; nothing asked.
+    ASSERT_EQ(Forms().size(), 2);
+    EXPECT_TRUE(Forms().contains(form));
+    EXPECT_EQ(Connections.value(0)->Devices.size(), 2);
+    EXPECT_FALSE(form->DeviceWindow);
+    EXPECT_TRUE(Script.Asked().isEmpty());
+    // Restored, it is whole again; the close remembers both devices.
+    sub->showNormal();
+    EXPECT_TRUE(form->DeviceWindow);
+    Script.Answer(PromptAnswer::Yes);
+    EXPECT_TRUE(Window->close());
+    EXPECT_EQ(IniFile(Home + "Logrift.ini").ReadInteger("Monitoring", "MonCount", -1), 2);
+}
+
+TEST_F(MainWindowActionsTest, StartAndCloseKeepTheFileByteForByteAndEveryRememberedSection)
+{
+    ASSERT_TRUE(QDir().mkpath(Home + "logs"));
+    const QByteArray rich = "; written by hand\r\n"
+                            "[Comm]\r\nComCount=2\r\nMaxMDIChildCount=2\r\n"
+                            "[Port_0]\r\nName=Line 1\r\nType=0\r\nPortNum=3\r\n"
+                            "[Port_1]\r\nName=Net\r\nType=1\r\nHost=127.0.0.1\r\nPort=1\r\n"
+                            "[SerialPorts]\r\nCOM3=/dev/ttyUSB7\r\n"
+                            "[Site]\r\n; not ours\r\nOwner=Jörg Ångström\r\n"
+                            "[Monitoring]\r\nMonCount=6\r\n"
+                            "[Meter_0]\r\nPortID=Line 1\r\nDevTypeIndex=8\r\nDevTypeName=Quorva K\r\nDevAddr=1\r\n"
+                            "DevMemo=Ä-Feeder\r\nMonEnabled=1\r\nLogFilePath=/mnt/not-mounted-yet/logs\r\n"
+                            "[Meter_1]\r\nPortID=Line 1\r\nDevTypeIndex=17\r\nDevTypeName=Ombrel 851\r\nDevAddr=2\r\n"
+                            "DevMemo=Energy\r\nMonEnabled=1\r\nMonItems=1,1,0\r\nSomethingNew=7\r\n"
+                            "[Meter_2]\r\nPortID=Net\r\nDevTypeIndex=8\r\nDevTypeName=Quorva K\r\nDevAddr=3\r\n"
+                            "DevMemo=B\r\nMonEnabled=1\r\n"
+                            "[Meter_3]\r\nPortID=Line 1\r\nDevTypeIndex=8\r\nDevAddr=0\r\nDevMemo=Broadcast\r\n"
+                            "[Meter_4]\r\nPortID=Line 1\r\nDevTypeIndex=9\r\nDevTypeName=Quorva KD\r\nDevAddr=4\r\n"
+                            "DevMemo=C\r\nMonEnabled=1\r\nLogFilePath="
+        + (Home + "logs").toUtf8()
+        + "\r\n"
+          "[Meter_5]\r\nPortID=Net\r\nDevTypeIndex=8\r\nDevTypeName=Quorva K\r\nDevAddr=5\r\n"
+          "DevMemo=D\r\nMonEnabled=1\r\n";
+    WriteIni(rich);
+    auto cycle = [this](int run) {
+        SCOPED_TRACE(run);
+        Script.ClearAsked();
+        // The section of a family this program lacks, and the unaddressable one, are reported.
+        Script.Answer(PromptAnswer::Ok).Answer(PromptAnswer::Ok);
+        Start();
+        EXPECT_EQ(Script.Asked().size(), 2);
+        for (const AskedQuestion& q : Script.Asked())
+            EXPECT_TRUE(q.Caption == "Warning" || q.Caption == "Error") << q.Text.toStdString();
+        // The restore order: section 0 in front; the window limit holds from the start.
+        EXPECT_EQ(Memos(Forms()), QStringList({ "Ä-Feeder", "B", "C", "D" }));
+        EXPECT_EQ(OpenSubWindows(Window->MdiArea()).size(), 2);
+        EXPECT_EQ(Window->MdiArea()->currentSubWindow()->widget(), Forms().value(0));
+        EXPECT_EQ(Form(0)->LogFilePath, "/mnt/not-mounted-yet/logs");
+        Script.ClearAsked();
+        Script.Answer(PromptAnswer::Yes);
+        EXPECT_TRUE(Window->close());
+        Window.reset();
+    };
+    cycle(1);
+    QFile file(Home + "Logrift.ini");
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray first = file.readAll();
+    file.close();
+    cycle(2);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), first);
+    file.close();
+
+    // What the first close wrote: every section where it was, the ones this program cannot
+    // restore exactly as read, the user's own lines and the log folder that is not there yet.
+    IniFile saved(Home + "Logrift.ini");
+    EXPECT_EQ(saved.ReadInteger("Monitoring", "MonCount", -1), 6);
+    EXPECT_EQ(saved.ReadSectionValues("Meter_1"),
+        QStringList({ "PortID=Line 1", "DevTypeIndex=17", "DevTypeName=Ombrel 851", "DevAddr=2", "DevMemo=Energy",
+            "MonEnabled=1", "MonItems=1,1,0", "SomethingNew=7" }));
+    EXPECT_EQ(saved.ReadSectionValues("Meter_3"),
+        QStringList({ "PortID=Line 1", "DevTypeIndex=8", "DevAddr=0", "DevMemo=Broadcast" }));
+    const QStringList memos { "Ä-Feeder", "Energy", "B", "Broadcast", "C", "D" };
+    for (int n = 0; n < 6; ++n)
+        EXPECT_EQ(saved.ReadString(QStringLiteral("Meter_%1").arg(n), "DevMemo", "?"), memos[n]) << n;
+    EXPECT_EQ(saved.ReadString("Meter_0", "LogFilePath", "?"), "/mnt/not-mounted-yet/logs");
+    EXPECT_EQ(saved.ReadString("Meter_4", "LogFilePath", "?"), Home + "logs");
+    EXPECT_EQ(saved.ReadString("Site", "Owner", "?"), "Jörg Ångström");
+    EXPECT_EQ(saved.ReadString("SerialPorts", "COM3", "?"), "/dev/ttyUSB7");
+    EXPECT_TRUE(first.startsWith("; written by hand\r\n"));
+    EXPECT_TRUE(first.contains("; not ours\r\n"));
+}
+
+TEST_F(MainWindowActionsTest, AStartBeyondTheWindowLimitBuildsOnlyTheVisibleWindows)
+{
+    int built = 0;
+    TDeviceFamilyCreator creator = FamilyCreatorOf<TRecordingFamily>([&built](int model) {
+        return std::make_unique<TRecordingFamily>(model, [&built](TFormDeviceLogic& owner) {
+            ++built;
+            return DeviceWindowClassOf<TTestPagedWindow>()(owner);
+        });
+    });
+    TScopedFamily counting(dfQuorvaK, creator);
+    WriteIni("[Comm]\r\nComCount=1\r\nMaxMDIChildCount=3\r\n[Port_0]\r\nName=Line 1\r\nType=0\r\nPortNum=3\r\n"
+        + Devices(8));
+    Start();
+    Window->activateWindow();
+    EXPECT_TRUE(QTest::qWaitForWindowActive(Window.get()));
+    QCoreApplication::processEvents();
+    ASSERT_EQ(Forms().size(), 8);
+    EXPECT_EQ(Memos(Forms()), QStringList({ "M0", "M1", "M2", "M3", "M4", "M5", "M6", "M7" }));
+    EXPECT_EQ(built, 3);
+    const QList<QMdiSubWindow*> open = OpenSubWindows(Window->MdiArea());
+    ASSERT_EQ(open.size(), 3);
+    for (int i = 0; i < 8; ++i) {
+        auto* form = Form(i);
+        EXPECT_EQ(form->DeviceWindow != nullptr, i < 3) << i;
+        EXPECT_EQ(form->Connection, Connections.value(0)) << i; // a minimised device is still polled
+    }
+    EXPECT_EQ(Window->MdiArea()->currentSubWindow()->widget(), Forms().value(0));
+
+    // A model change of a minimised device builds nothing; restoring it builds its window.
+    TRecordingFamily* back = Form(7);
+    ApplyDetectedModel(*back, 2);
+    EXPECT_EQ(back->DeviceTypeIndex, 10);
+    EXPECT_EQ(built, 3);
+    EXPECT_FALSE(back->DeviceWindow);
+    auto* sub = static_cast<QMdiSubWindow*>(back->parentWidget());
+    sub->showNormal();
+    Window->MdiArea()->setActiveSubWindow(sub);
+    EXPECT_TRUE(back->DeviceWindow);
+    EXPECT_EQ(built, 4);
+}
+
+TEST_F(MainWindowActionsTest, OptionsMinimiseTheWindowsFurthestDownAlsoWhenMaximised)
+{
+    WriteIni(TwoConnections + Devices(5));
+    Start();
+    ASSERT_EQ(OpenSubWindows(Window->MdiArea()).size(), 5);
+    ASSERT_TRUE(Window->MdiArea()->currentSubWindow()->isMaximized());
+    Script.OnDialog([](QDialog& dialog) {
+        auto& options = static_cast<TFormOptions&>(dialog);
+        options.EditMaxMDIChildCount->setText("2");
+        options.ButtonOkClick();
+    });
+    Act("SetOptions")->trigger();
+    // The main window is active again once the dialog has gone.
+    Window->activateWindow();
+    EXPECT_TRUE(QTest::qWaitForWindowActive(Window.get()));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(MaxDeviceWindows, 2);
+    // Front first: the two in front stay, the three behind them are minimised without windows.
+    EXPECT_EQ(Memos(Forms()), QStringList({ "M0", "M1", "M2", "M3", "M4" }));
+    const QList<QMdiSubWindow*> open = OpenSubWindows(Window->MdiArea());
+    ASSERT_EQ(open.size(), 2);
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(Form(i)->DeviceWindow != nullptr, i < 2) << i;
+    EXPECT_EQ(Window->MdiArea()->currentSubWindow()->widget(), Forms().value(0));
+}
+
+TEST_F(MainWindowActionsTest, TextSizeScalesThePageOnShow)
+{
+    WriteIni(TwoConnections + Devices(1));
+    Start();
+    auto* window = dynamic_cast<TTestPagedWindow*>(Form(0)->DeviceWindow);
+    ASSERT_TRUE(window);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window->PageFrame != nullptr; }, 5000));
+    Act("SetTextLarge2")->trigger(); // 12 pt
+    ASSERT_TRUE(window->PageFrame);
+    EXPECT_EQ(window->PageFrame->font().pointSize(), 12);
+    auto* button = window->PageFrame->findChild<QPushButton*>("ButtonUpdate");
+    ASSERT_TRUE(button);
+    EXPECT_EQ(button->geometry(), QRect(12, 24, 120, 36));
+    // A page chosen afterwards comes at the same size.
+    window->TreeViewData->setCurrentItem(TFormDeviceUI::FindNodeByPath(window->TreeViewData, "Demand"));
+    EXPECT_EQ(window->PageFrame->objectName(), "Page2");
+    EXPECT_EQ(window->PageFrame->font().pointSize(), 12);
+}
+
+TEST_F(MainWindowActionsTest, ImportAndExportRefuseAFamilyWithoutASettingsFile)
+{
+    WriteIni(TwoConnections + Devices(1));
+    Start();
+    TRecordingFamily* form = Form(0);
+    form->SettingsFileBuilt = false;
+    for (const char* action : { "ToolsExportDevicePara", "ToolsImportDevicePara", "ToolsDeviceAllPara" }) {
+        Script.ClearAsked();
+        Script.Answer(PromptAnswer::Ok);
+        Act(action)->setEnabled(true); // the import-and-send action asks for a polling connection
+        Act(action)->trigger();
+        ASSERT_EQ(Script.Asked().size(), 1) << action;
+        EXPECT_EQ(Script.Asked().last().Caption, "Prompt");
+        EXPECT_EQ(Script.Asked().last().Text,
+            "Device settings files of the device type 'Quorva K' cannot be read or written yet.");
+    }
+    EXPECT_TRUE(form->Exported.isEmpty());
+    EXPECT_TRUE(form->ImportedFiles.isEmpty());
+    EXPECT_EQ(form->SendAllCount, 0);
+}
+
+TEST_F(MainWindowActionsTest, AddDeviceBringsTheNewDeviceToTheFront)
+{
+    WriteIni(TwoConnections + Devices(2));
+    Start();
+    QWidget* before = Forms().value(0);
+    auto* window = dynamic_cast<TTestPagedWindow*>(static_cast<TRecordingFamily*>(before)->DeviceWindow);
+    ASSERT_TRUE(window);
+    window->TreeViewData->setFocus(); // the user was working in a device window
+    QCoreApplication::processEvents();
+    Script.OnDialog([](QDialog& dialog) {
+        auto& add = static_cast<TFormDevice&>(dialog);
+        add.EditDevAddr->setText("30");
+        add.EditMemo->setText("New");
+        add.ButtonOkClick();
+    });
+    Act("OperateAddDevice")->trigger();
+    QCoreApplication::processEvents();
+    ASSERT_EQ(Forms().size(), 3);
+    EXPECT_EQ(TDeviceFormRef::Of(Forms().value(0)).Memo(), "New");
+    EXPECT_EQ(TDeviceFormRef::Of(Window->ActiveDeviceForm()).Memo(), "New");
+}
+
+TEST_F(MainWindowActionsTest, AConnectionsNewSettingsRebuildThePagesOfItsDevices)
+{
+    struct TCountingWindow : TTestPagedWindow {
+        using TTestPagedWindow::TTestPagedWindow;
+        int Created = 0;
+        void PageFrameCreated() override
+        {
+            ++Created;
+            TTestPagedWindow::PageFrameCreated();
+        }
+    };
+    TScopedFamily counting(dfQuorvaK, FamilyCreatorOf<TRecordingFamily>([](int model) {
+        return std::make_unique<TRecordingFamily>(model, DeviceWindowClassOf<TCountingWindow>());
+    }));
+    WriteIni(TwoConnections + Devices(1, "Net"));
+    Start();
+    auto* window = dynamic_cast<TCountingWindow*>(Form(0)->DeviceWindow);
+    ASSERT_TRUE(window);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window->PageFrame != nullptr; }, 5000));
+    const int before = window->Created;
+    Script.OnDialog([](QDialog& dialog) {
+        dialog.findChild<QLineEdit*>("EditQueryInterval")->setText("300");
+        static_cast<TFormCommPara&>(dialog).ButtonOkClick();
+    });
+    Script.Answer(PromptAnswer::Ok); // the test of the changed connection finds no host
+    Act("SetConnSettings")->trigger();
+    EXPECT_EQ(window->Created, before + 1);
 }
 
 } // namespace

@@ -278,7 +278,8 @@ TEST(DeviceReplies, ForwardedToTheWindowByFunctionCode)
     device->FreeDeviceWindow(); // without a window nothing is forwarded, nothing breaks
     device->DeliverRegisters(0x1000, { 1 });
     device->ForwardUpdatePageEnabling();
-    EXPECT_TRUE(device->ImportSettingsFile("x.pmt"));
+    // A family without a device-settings file of its own loads nothing and never says it did.
+    EXPECT_FALSE(device->ImportSettingsFile("x.pmt"));
 }
 
 // A family whose decoding raises on one reply (a value it cannot convert).

@@ -261,7 +261,9 @@ TEST_F(DeviceFactory, DetectedModelSwitchesTypeDescriptionAndWindow)
     TTestFamily* named = Create(New(8, 5)); // description = type name
     TTestFamily* typed = Create(New(8, 6, "COM1", "Boiler"));
     for (TTestFamily* form : { named, typed }) {
-        TDeviceWindowLink* before = form->DeviceWindow;
+        // A freed window's address may be handed out again: follow the object, not the pointer.
+        ASSERT_NE(form->DeviceWindow, nullptr);
+        const QPointer<QWidget> before = form->DeviceWindow->Widget();
         form->DetectedModelIndex = 3;
         form->ModelChangePending = true;
         form->CommandQueue << "01,03,F0,00,00,09"; // the identification reply arrives
@@ -271,7 +273,7 @@ TEST_F(DeviceFactory, DetectedModelSwitchesTypeDescriptionAndWindow)
         EXPECT_EQ(form->DeviceTypeName, "Quorva KV");
         EXPECT_FALSE(form->ModelChangePending);
         ASSERT_NE(form->DeviceWindow, nullptr);
-        EXPECT_NE(form->DeviceWindow, before);
+        EXPECT_TRUE(before.isNull()); // the old window was freed and a new one built
     }
     EXPECT_EQ(named->DeviceMemo, "Quorva KV");
     EXPECT_EQ(named->Caption(), "Quorva KV (COM1,5)");

@@ -112,6 +112,13 @@ TEST(DeviceWindowFrame, ShowSettingsPageSelectsByPathAsTheProgram)
     EXPECT_EQ(w.PageControlIndex->currentWidget(), w.TabSheetDataView);
     EXPECT_TRUE(w.Calls.isEmpty());
     EXPECT_EQ(w.TreeViewSettings->currentItem()->text(0), "Data Log 1");
+
+    // The node that is already current in Settings while Readings is on show: its page is shown
+    // (the first page of a send-all of a window that just opened hits this).
+    w.ShowSettingsPage("Power Meter > Log > Data Log 1");
+    EXPECT_EQ(w.PageControlIndex->currentWidget(), w.TabSheetParaSet);
+    EXPECT_EQ(d.PagesOnShow(), QStringList { "Page11" });
+    EXPECT_TRUE(w.Calls.contains("Settings by program"));
 }
 
 TEST(DeviceWindowFrame, PageControlsFollowTheConnectionState)
