@@ -178,11 +178,12 @@ bool ListExport::ExportGridExcel(const QTableWidget* grid, const QString& fileNa
     return WriteWorkbook(GridRows(*grid), fileName);
 }
 
-ListExport::ExportFormat ListExport::ChooseExportFile(const QString& proposedName, QString& fileName)
+ListExport::ExportFormat ListExport::ChooseExportFile(
+    const QString& proposedName, QString& fileName, const QString& defaultExt)
 {
     FileDialogOptions options;
     options.Filter = QStringLiteral("Text file (*.txt)|*.txt|CSV file (*.csv)|*.csv|Excel file (*.xls)|*.xls");
-    options.DefaultExt = QStringLiteral("xls");
+    options.DefaultExt = defaultExt;
     options.FileName = proposedName;
     options.OverwritePrompt = true;
     const FileChoice choice = Prompts::SaveFile(options);

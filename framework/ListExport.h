@@ -48,7 +48,8 @@ bool ExportGridExcel(const QTableWidget* grid, const QString& fileName);
 // name's extension (".txt", ".csv", ".xls", any case) chooses the format; with another extension or
 // none, the chosen filter's extension is appended and that format is used.
 enum class ExportFormat { None, Text, Csv, Workbook };
-ExportFormat ChooseExportFile(const QString& proposedName, QString& fileName);
+ExportFormat ChooseExportFile(
+    const QString& proposedName, QString& fileName, const QString& defaultExt = QStringLiteral("xls"));
 
 // Whether workbooks can be written; shows "Microsoft Excel not installed" (caption "Error") when not.
 bool CheckExcelAvailable();

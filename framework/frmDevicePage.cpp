@@ -1,5 +1,7 @@
 #include "frmDevicePage.h"
 
+#include "ListSaveDialog.h"
+
 #include "Prompts.h"
 #include "frmDeviceLogic.h"
 
@@ -211,33 +213,5 @@ void TFrameDevicePage::SetCell(QTreeWidgetItem* item, int column, const QString&
 
 void TFrameDevicePage::SaveList(const QTreeWidget* list)
 {
-    FileDialogOptions options;
-    options.Filter = QStringLiteral("Text file (*.txt)|*.txt|CSV file (*.csv)|*.csv|Excel file (*.xls)|*.xls");
-    options.DefaultExt = QStringLiteral("xls");
-    options.InitialDir = QStringLiteral(".");
-    options.OverwritePrompt = true;
-    const FileChoice choice = Prompts::SaveFile(options);
-    if (!choice.Accepted())
-        return;
-    static const char* const Extensions[3] = { "txt", "csv", "xls" };
-    QString fileName = choice.FileName;
-    const QString extension = QFileInfo(fileName).suffix().toLower();
-    int format = -1;
-    for (int k = 0; k < 3; ++k)
-        if (extension == QLatin1String(Extensions[k]))
-            format = k;
-    if (format < 0) {
-        // Another extension: the chosen filter decides and its extension is added.
-        if (choice.FilterIndex < 1 || choice.FilterIndex > 3)
-            return;
-        format = choice.FilterIndex - 1;
-        fileName += QLatin1Char('.') + QLatin1String(Extensions[format]);
-    }
-    TFormDeviceLogic& form = Logic;
-    if (format == 0)
-        form.ExportListText(list, fileName);
-    else if (format == 1)
-        form.ExportListCsv(list, fileName);
-    else
-        form.ExportListExcel(list, fileName);
+    SaveListWithDialog(Logic, list, QStringLiteral("xls"));
 }
