@@ -6,6 +6,7 @@
 #
 # FUZZ_RUNS     executions per target at most (default 10000000)
 # FUZZ_JOBS     targets run at once (default 3)
+# FUZZ_NO_BUILD=1  run what build/fuzz already holds (while another build runs there)
 # FUZZ_MERGE=1  afterwards, fold what the runs found into the committed corpus (tests/fuzz/corpus),
 #               keeping only inputs that add coverage
 #
@@ -24,9 +25,11 @@ targets=("$@")
 [ ${#targets[@]} -eq 0 ] && targets=("${all[@]}")
 
 build=build/fuzz
-CC=clang CXX=clang++ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLOGRIFT_FUZZ=ON \
-  -DLOGRIFT_TESTS=OFF -DLOGRIFT_SANITIZE=OFF >/dev/null
-cmake --build "$build" --parallel "$jobs" --target "${targets[@]/#/fuzz_}"
+if [ "${FUZZ_NO_BUILD:-0}" != 1 ]; then
+  CC=clang CXX=clang++ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLOGRIFT_FUZZ=ON \
+    -DLOGRIFT_TESTS=OFF -DLOGRIFT_SANITIZE=OFF >/dev/null
+  cmake --build "$build" --parallel "$jobs" --target "${targets[@]/#/fuzz_}"
+fi
 
 export QT_QPA_PLATFORM=offscreen
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}

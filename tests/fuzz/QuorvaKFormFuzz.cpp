@@ -4,6 +4,7 @@
 
 #include "FuzzSupport.h"
 
+#include "Clock.h"
 #include "DeviceConnection.h"
 #include "frmQuorvaK.h"
 #include "frmQuorvaKForm.h"
@@ -32,11 +33,19 @@ void ApplyModel(TFormDeviceLogic& form, int detected)
     form.CreateDeviceWindowFrame();
 }
 
+// Pauses the form takes (after an address change, for instance) pass on this clock without waiting.
+void UseManualClock()
+{
+    static ManualClock clock;
+    Clock::Install(&clock);
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
     EnsureFuzzApplication();
+    UseManualClock();
     TFormDeviceLogic::SetModelChangeHandler(ApplyModel);
     return 0;
 }
@@ -44,6 +53,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     EnsureFuzzApplication();
+    UseManualClock();
     TFormDeviceLogic::SetModelChangeHandler(ApplyModel);
     FuzzInput in(data, size);
     const std::uint8_t mode = in.Byte();
