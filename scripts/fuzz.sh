@@ -20,7 +20,7 @@ seconds=${1:-60}
 shift || true
 runs=${FUZZ_RUNS:-10000000}
 jobs=${FUZZ_JOBS:-3}
-all=(rtu_reply tcp_reply hex_request ini_reader udp_search quorva_k_decode quorva_k_form workbook)
+all=(rtu_reply tcp_reply hex_request ini_reader udp_search quorva_k_decode quorva_k_form workbook workbook_biff)
 targets=("$@")
 [ ${#targets[@]} -eq 0 ] && targets=("${all[@]}")
 
