@@ -254,4 +254,74 @@ TEST_F(WorkbookReadTest, DateFormattedNumbersReadAsIsoTexts)
     }
 }
 
+// Every kind of cell record a spreadsheet application writes: RK and MULRK numbers, shared strings that run
+// on into a CONTINUE record in the other width and carry formatting runs, LABEL texts, truth values, the
+// last results of formulas (a number, and a text in the STRING record after it); the cells of a chart drawn
+// on the sheet are no cells of the sheet.
+TEST_F(WorkbookReadTest, EveryCellRecordKindReads)
+{
+    auto cellHead = [](quint16 row, quint16 column, quint16 xf = 0) {
+        QByteArray b;
+        Put16(b, row);
+        Put16(b, column);
+        Put16(b, xf);
+        return b;
+    };
+    auto text16 = [](const QByteArray& latin1) {
+        QByteArray b;
+        Put16(b, quint32(latin1.size()));
+        return b + '\0' + latin1;
+    };
+    QByteArray sst;
+    Put32(sst, 3);
+    Put32(sst, 3);
+    sst += text16("hello");
+    Put16(sst, 3); // "abc" with one formatting run
+    sst += '\x08';
+    Put16(sst, 1);
+    sst += QByteArray("abc") + QByteArray(4, '\0');
+    sst += text16("spl").replace(0, 1, "\x06"); // six characters, three here, three in 16 bits after
+    QByteArray rest("\x01", 1);
+    for (char c : QByteArray("it!"))
+        rest += QByteArray(1, c) + '\0';
+    const QByteArray globals = Rec(0x00FC, sst) + Rec(0x003C, rest) + Xf(0) + Xf(14);
+
+    QByteArray rk = cellHead(0, 1);
+    Put32(rk, 1234u << 2 | 2);
+    QByteArray mulrk;
+    Put16(mulrk, 1);
+    Put16(mulrk, 0);
+    Put16(mulrk, 1);
+    Put32(mulrk, 45000u << 2 | 2);
+    Put16(mulrk, 0);
+    Put32(mulrk, 17u << 2 | 3);
+    Put16(mulrk, 1);
+    QByteArray sst0 = cellHead(2, 0), sst2 = cellHead(2, 1);
+    Put32(sst0, 0);
+    Put32(sst2, 2);
+    QByteArray boolean = cellHead(3, 1) + QByteArray("\x01\0", 2);
+    QByteArray error = cellHead(3, 2) + QByteArray("\x07\x01", 2);
+    const double half = 2.5;
+    QByteArray formula = cellHead(4, 0) + QByteArray(reinterpret_cast<const char*>(&half), 8) + QByteArray(6, '\0');
+    QByteArray textFormula = cellHead(4, 1) + QByteArray(6, '\0') + QByteArray("\xff\xff", 2) + QByteArray(6, '\0');
+    const QByteArray cells = Number(0, 0, 7.25) + Rec(0x027E, rk) + Rec(0x00BD, mulrk) + Rec(0x00FD, sst0)
+        + Rec(0x00FD, sst2) + Rec(0x0204, cellHead(3, 0) + text16("label")) + Rec(0x0205, boolean) + Rec(0x0205, error)
+        + Rec(0x0006, formula) + Rec(0x0006, textFormula) + Rec(0x0207, text16("formula text")) + Bof(0x0020)
+        + Number(9, 9, 1) + Eof();
+    const QString path = Write("kinds.xls", Compound(Stream(globals, { cells })));
+
+    Workbook book;
+    ASSERT_TRUE(book.Open(path)) << book.LastError().toStdString();
+    QStringList read;
+    for (int r = 1; r <= book.UsedRowCount(1); ++r)
+        for (int c = 1; c <= 3; ++c) {
+            WorkbookCell cell;
+            ASSERT_TRUE(book.ReadCell(1, r, c, &cell));
+            read << cell.ToText();
+        }
+    EXPECT_EQ(read,
+        QStringList({ "7.25", "1234", "", "2023-03-15", "0.17", "", "hello", "split!", "", "label", "1", "", "2.5",
+            "formula text", "" }));
+}
+
 } // namespace
