@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -30,12 +31,23 @@ int main(int argc, char** argv)
         }
     }
     std::sort(files.begin(), files.end());
+    // FUZZ_REPEAT=n feeds every file n times, to see whether memory grows from one input to the next.
+    const char* repeatText = std::getenv("FUZZ_REPEAT");
+    const long repeat = repeatText ? std::max(1L, std::strtol(repeatText, nullptr, 10)) : 1;
     int passed = 0;
     for (const auto& file : files) {
         std::ifstream in(file, std::ios::binary);
         const std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
         std::fprintf(stderr, "replay %s (%zu bytes)\n", file.c_str(), bytes.size());
-        LLVMFuzzerTestOneInput(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
+        for (long i = 0; i < repeat; ++i) {
+            LLVMFuzzerTestOneInput(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
+            if (repeat > 1 && (i + 1) % (repeat / 4 > 0 ? repeat / 4 : 1) == 0) {
+                std::ifstream status("/proc/self/statm");
+                long pages = 0, resident = 0;
+                status >> pages >> resident;
+                std::fprintf(stderr, "  after %ld runs: %ld KB resident\n", i + 1, resident * 4);
+            }
+        }
         ++passed;
     }
     // A crash or a sanitizer report ends the process before this line.
