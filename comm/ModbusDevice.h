@@ -19,10 +19,14 @@ class TDeviceConnection;
 //   2. At most one of: a Deliver... slot (a reply from the device's address, or a function-03 reply
 //      from address 254 when AcceptsRegistersFrom254), or CountResponseError (the master reported a
 //      failure: noReply for failure kind 1, nothing received). A reply from any other address is not
-//      delivered at all.
+//      delivered at all; an exception reply from another address is dropped through
+//      DeliverDroppedReply, which counts the request as answered.
 //   3. Always ReplyFinished, also after the null query. The device applies its retry rules there; a
 //      request that got neither a delivered reply nor an error is counted as "not the answer to the
 //      request" (failure kind 3) by the device itself.
+//
+// A device that sits out a choice (see the connection's fairness rule) gets SkipPriorityTurn in
+// place of NextPriorityCommand, so that it can still close a finished monitoring cycle.
 //
 // Function codes: 01 DeliverCoilStatus, 02 DeliverInputStatus, 03 DeliverRegisters,
 // 16 (0x10) DeliverWriteAck, an exception reply DeliverException, any other valid reply
@@ -34,6 +38,9 @@ public:
     // Requests. `command` is a hex-text command ("05,03,10,00,00,1D") with the address already in.
     virtual bool NextPriorityCommand(QString& command) = 0;
     virtual void NextBackgroundCommand(QString& command) = 0;
+    // Hands out nothing; closes an open monitoring cycle whose reads are all done, as
+    // NextPriorityCommand does when the priority queue is empty.
+    virtual void SkipPriorityTurn() = 0;
 
     // Replies.
     virtual void DeliverCoilStatus(std::uint16_t startAddr, const QList<bool>& values) = 0;
@@ -42,6 +49,8 @@ public:
     virtual void DeliverWriteAck(std::uint16_t startAddr, std::uint16_t dataCount) = 0;
     virtual void DeliverException(std::uint8_t funcCode, int exceptionCode) = 0;
     virtual void DeliverOtherReply(std::uint8_t funcCode) = 0;
+    // A reply dropped by address that still answers the request: nothing reaches the window.
+    virtual void DeliverDroppedReply() = 0;
     virtual void CountResponseError(bool noReply) = 0;
     virtual void ReplyFinished() = 0;
     // Families that address some reads to 254 take function-03 replies from that address too.

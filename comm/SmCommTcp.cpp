@@ -147,15 +147,15 @@ void TSmTcpClient::Disconnect()
 
 void TSmTcpClient::AbortConnect()
 {
-    if (PendingConnect)
-        PendingConnect->exit(2);
+    if (FinishConnect)
+        FinishConnect(2);
 }
 
 void TSmTcpClient::Connect(int timeoutMs)
 {
     if (Connected())
         return;
-    if (PendingConnect)
+    if (FinishConnect)
         ThrowSocketError(QStringLiteral("A connect is already in progress."));
 
     QPointer<TSmTcpClient> self(this);
@@ -163,18 +163,29 @@ void TSmTcpClient::Connect(int timeoutMs)
     QElapsedTimer elapsed;
     elapsed.start();
     const auto remaining = [&] { return std::max<qint64>(0, timeoutMs - elapsed.elapsed()); };
-    // Runs the event loop until quit, the time-out or an abort; false on the latter two.
-    // The window keeps repainting meanwhile.
-    const auto waitInLoop = [&](QEventLoop& loop) {
+    // Runs the event loop until the wait is finished (done, timed out or aborted); false unless
+    // done. The window keeps repainting meanwhile. Whatever finishes the wait switches the watcher
+    // and the timer off at once: while a loop nested above this one runs (a modal question, another
+    // connection's connect) this one cannot return, and a watcher left on would fire without end,
+    // a timer left running would turn a finished connect into a time-out.
+    const auto waitInLoop = [&](QEventLoop& loop, QSocketNotifier* watcher) {
         QTimer timer;
         timer.setSingleShot(true);
-        QObject::connect(&timer, &QTimer::timeout, &loop, [&loop] { loop.exit(1); });
+        const auto finish = [&loop, &timer, watcher](int result) {
+            timer.stop();
+            if (watcher)
+                watcher->setEnabled(false);
+            loop.exit(result);
+        };
+        QObject::connect(&timer, &QTimer::timeout, &loop, [finish] { finish(1); });
+        if (watcher)
+            QObject::connect(watcher, &QSocketNotifier::activated, &loop, [finish] { finish(0); });
         timer.start(static_cast<int>(remaining()));
-        PendingConnect = &loop;
+        FinishConnect = finish;
         const int result = loop.exec();
         if (!self)
             ThrowSocketError(QStringLiteral("Connect aborted."));
-        PendingConnect = nullptr;
+        FinishConnect = nullptr;
         if (result == 2) {
             aborted = true;
             ThrowSocketError(QStringLiteral("Connect aborted."));
@@ -190,9 +201,10 @@ void TSmTcpClient::Connect(int timeoutMs)
         QHostInfo info;
         const int id = QHostInfo::lookupHost(HostName, &loop, [&](const QHostInfo& result) {
             info = result;
-            loop.exit(0);
+            if (FinishConnect)
+                FinishConnect(0);
         });
-        if (!waitInLoop(loop)) {
+        if (!waitInLoop(loop, nullptr)) {
             QHostInfo::abortHostLookup(id);
             ThrowSocketError(QStringLiteral("Host '%1' not found.").arg(HostName));
         }
@@ -213,8 +225,7 @@ void TSmTcpClient::Connect(int timeoutMs)
             socket = ConnectTo(address, PortNumber, [&](int fd) {
                 QEventLoop loop;
                 QSocketNotifier notifier(static_cast<qintptr>(fd), QSocketNotifier::Write);
-                QObject::connect(&notifier, &QSocketNotifier::activated, &loop, [&loop] { loop.exit(0); });
-                if (!waitInLoop(loop)) {
+                if (!waitInLoop(loop, &notifier)) {
                     last = true;
                     ThrowSocketError(QStringLiteral("Connect timed out."));
                 }

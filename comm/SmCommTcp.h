@@ -16,8 +16,6 @@
 #include <stdexcept>
 #include <thread>
 
-class QEventLoop;
-
 // Messages of the link: a buffer in the receive list, and a lost link.
 constexpr unsigned WM_SM_DATA = WM_USER + 100;
 constexpr unsigned WM_SM_LINKLOST = WM_USER + 101;
@@ -64,7 +62,7 @@ public:
     void Connect(int timeoutMs);
     // Ends a Connect that is waiting (its caller sees a failure).
     void AbortConnect();
-    bool Connecting() const { return PendingConnect != nullptr; }
+    bool Connecting() const { return static_cast<bool>(FinishConnect); }
 
     bool Connected() const;
     // Any thread. Drops the connection and raises OnDisconnected when there was one.
@@ -98,7 +96,8 @@ private:
     mutable std::mutex SocketLock;
     std::shared_ptr<TSmSocket> Socket;
     QByteArray InputBuffer; // reader thread only
-    QEventLoop* PendingConnect = nullptr;
+    // Ends the wait of a Connect under way with a result (0 done, 1 timed out, 2 aborted).
+    std::function<void(int)> FinishConnect;
 };
 
 struct TSmThreadData {

@@ -83,8 +83,30 @@ void TSmModbus::BuildQuery()
 
 void TSmModbus::CheckFrameComplete(bool)
 {
-    if (StartPos > 0 && RxBuffer.size() >= StartPos + ReplyLen - 1)
+    if (StartPos > 0 && (RxBuffer.size() >= StartPos + ReplyLen - 1 || ExceptionReplyArrived()))
         ReplyComplete = true;
+}
+
+// An exception reply is shorter than the answer, and the meter sends nothing after it: it is
+// complete once the first frame that starts like a reply to this request (as ExtractReply finds
+// it) carries the exception flag, its whole length and a valid CRC.
+bool TSmModbus::ExceptionReplyArrived() const
+{
+    if (ProtocolVersion != pvGB19582_2008 || ExceptionLen <= 0 || Size(RequestFrame) < 2)
+        return false;
+    const int address = Byte(RequestFrame, 0);
+    const int function = Byte(RequestFrame, 1);
+    const int size = Size(RxBuffer);
+    for (int i = StartPos - 1; i + 1 < size; ++i) {
+        if (Byte(RxBuffer, i) != address)
+            continue;
+        const int b1 = Byte(RxBuffer, i + 1);
+        if (b1 == function)
+            return false;
+        if (b1 == function + 0x80)
+            return size - i >= ExceptionLen && CrcMatches(RxBuffer.mid(i, ExceptionLen));
+    }
+    return false;
 }
 
 bool TSmModbus::LineTimingApplies() const

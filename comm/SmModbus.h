@@ -52,6 +52,7 @@ protected:
 
 private:
     bool ExtractReply();
+    bool ExceptionReplyArrived() const;
     bool LineTimingApplies() const;
     void UpdateParityCheck();
 

@@ -233,8 +233,22 @@ void TSmModbusTcp::BuildQuery()
 
 void TSmModbusTcp::CheckFrameComplete(bool)
 {
-    if (StartPos > 0 && RxBuffer.size() >= StartPos + ReplyLen - 1)
+    if ((StartPos > 0 && RxBuffer.size() >= StartPos + ReplyLen - 1) || ExceptionReplyArrived())
         ReplyComplete = true;
+}
+
+// An exception reply is shorter than the answer: it is complete once the received data starts
+// with the request's ids, the exception flag on its function and a length field of the
+// exception's length.
+bool TSmModbusTcp::ExceptionReplyArrived() const
+{
+    if (ExceptionLen <= 0 || Size(RxBuffer) < ExceptionLen || Size(TxFrame) < 8)
+        return false;
+    for (int i : { 0, 1, 2, 3, 6 })
+        if (RxBuffer.at(i) != TxFrame.at(i))
+            return false;
+    const int length = (Byte(RxBuffer, 4) << 8) | Byte(RxBuffer, 5);
+    return Byte(RxBuffer, 7) == Byte(TxFrame, 7) + 0x80 && length == ExceptionLen - 6;
 }
 
 // The reply must start with the first byte received: the request's transaction and protocol

@@ -91,6 +91,7 @@ protected:
 
 private:
     bool HeaderMatches();
+    bool ExceptionReplyArrived() const;
 };
 
 // A hex-text command as a Modbus TCP request (without the transaction id filled in): false for a

@@ -7,6 +7,7 @@ TSmPolling::TSmPolling(QObject* parent)
     Comm->SetPortName(TSmSerialPort::DevicePath(PortNum, PortPaths));
     Comm->OnReceiveData = [this](const QByteArray& data) { CommReceiveData(data); };
     Comm->OnReceiveError = [this](unsigned mask) { CommReceiveError(mask); };
+    Comm->OnRequestHangup = [this] { CommRequestHangup(); };
 }
 
 TSmPolling::~TSmPolling()
@@ -14,6 +15,7 @@ TSmPolling::~TSmPolling()
     // The port's handlers point back here; nothing may arrive while the members go away.
     Comm->OnReceiveData = nullptr;
     Comm->OnReceiveError = nullptr;
+    Comm->OnRequestHangup = nullptr;
     Comm->StopComm();
 }
 
@@ -23,12 +25,14 @@ bool TSmPolling::Open()
         ResetExchange();
         Comm->SetPortName(TSmSerialPort::DevicePath(PortNum, PortPaths));
         PortOpen = Comm->StartComm();
+        PortLost = PortLost && !PortOpen;
     }
     return PortOpen;
 }
 
 void TSmPolling::Close()
 {
+    PortLost = false;
     AbortQuerying();
     if (PortOpen) {
         Comm->StopComm();
@@ -55,3 +59,22 @@ void TSmPolling::SetParity(TParity value)
 }
 
 void TSmPolling::CommReceiveError(unsigned) { }
+
+void TSmPolling::CommRequestHangup()
+{
+    if (!PortOpen)
+        return;
+    PortOpen = false;
+    PortLost = true;
+    TransportLost();
+}
+
+bool TSmPolling::BeforeQuery()
+{
+    if (PortLost && !PortOpen) {
+        Comm->SetPortName(TSmSerialPort::DevicePath(PortNum, PortPaths));
+        PortOpen = Comm->StartComm();
+        PortLost = !PortOpen;
+    }
+    return true;
+}

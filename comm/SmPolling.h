@@ -48,10 +48,16 @@ public:
 
     // The port's receive-error event, with the line-error flags (CE_...).
     virtual void CommReceiveError(unsigned EventMask);
+    // The port hung up and was closed: the exchange in flight fails, and every exchange from now
+    // on tries to open the port again (the adapter may have come back).
+    virtual void CommRequestHangup();
+
+    bool PortLost = false; // closed by a hang-up, not by Close
 
 protected:
     bool TransportOpen() const override { return PortOpen; }
     bool TransportWrite(const QByteArray& Frame) override { return Comm->WriteCommData(Frame); }
+    bool BeforeQuery() override;
 
 private:
     std::uint16_t PortNum = 4;

@@ -69,6 +69,9 @@ void TSmPollingCore::AbortQuerying()
     Querying = false;
     Continuous = false;
     SuppressFinish = false;
+    // The exchange cut off here never reaches its end: left set, a later start would be refused.
+    InQuery = false;
+    Receiving = false;
     QueryTimer->stop();
     // A pause already running would otherwise start one more exchange.
     FrameTimer->stop();
@@ -86,6 +89,18 @@ bool TSmPollingCore::SendFrame(const QByteArray& frame)
     return true;
 }
 
+void TSmPollingCore::TransportLost()
+{
+    if (!InQuery)
+        return;
+    ExchangeLost = true;
+    Receiving = false;
+    if (!ReplyComplete)
+        RxBuffer.clear();
+    if (QueryTimer->isActive() && State == 5)
+        StateStep();
+}
+
 void TSmPollingCore::StartQuery()
 {
     // The event loop may have run inside BeforeQuery: querying may have been aborted, or
@@ -97,6 +112,7 @@ void TSmPollingCore::StartQuery()
     Receiving = true;
     StartPos = 0;
     NoReplyExpected = false;
+    ExchangeLost = false;
     BuildQuery();
     if (IgnoreNullQuery && TxFrame.size() == 1 && static_cast<std::uint8_t>(TxFrame.at(0)) == NullChar)
         TxFrame.clear();
@@ -142,7 +158,7 @@ void TSmPollingCore::StateStep()
     }
     case 4:
         State = 4;
-        if (ReplyComplete || NoReplyExpected || TxFrame.isEmpty()) {
+        if (ReplyComplete || NoReplyExpected || TxFrame.isEmpty() || ExchangeLost) {
             State = 99;
             Wait(1);
             return;

@@ -65,6 +65,7 @@ public:
     bool IgnoreNullQuery = false;
     std::uint8_t NullChar = 0;
     bool NoReplyExpected = false;
+    bool ExchangeLost = false; // the transport was lost during this exchange
 
     TRxTxDataEvent OnRecvData;
     TRxTxDataEvent OnSendData;
@@ -83,6 +84,9 @@ protected:
 
     // Clears the exchange fields when the transport is (re)opened.
     void ResetExchange();
+    // The transport was lost under the exchange in flight: it ends now, as "no response" unless its
+    // reply was already complete.
+    void TransportLost();
 
 private:
     void StartQuery();

@@ -2,6 +2,7 @@
 
 #include <QSerialPort>
 
+#include <poll.h>
 #include <termios.h>
 
 TSmSerialPort::TSmSerialPort(QObject* parent)
@@ -9,6 +10,7 @@ TSmSerialPort::TSmSerialPort(QObject* parent)
     , Port(new QSerialPort(this))
 {
     connect(Port, &QSerialPort::readyRead, this, [this] { ReadAvailable(); });
+    connect(Port, &QSerialPort::errorOccurred, this, [this](QSerialPort::SerialPortError error) { PortError(error); });
 }
 
 TSmSerialPort::~TSmSerialPort() = default;
@@ -31,6 +33,7 @@ bool TSmSerialPort::StartComm()
         return false;
     }
     Pending.clear();
+    HangupPending = false;
     Port->setPortName(PortName);
     // QSerialPort opens exclusively (a lock file and TIOCEXCL), so a port in use fails here.
     if (!Port->open(QIODevice::ReadWrite)) {
@@ -51,6 +54,41 @@ void TSmSerialPort::StopComm()
     if (Port->isOpen())
         Port->close();
     Pending.clear();
+    HangupPending = false;
+}
+
+// An unplugged adapter (a hang-up) makes every read fail at once, over and over: left open, the port
+// would keep the main thread busy reporting it. A resource error, or a read error on a line that has
+// hung up, closes the port once.
+void TSmSerialPort::PortError(int error)
+{
+    if (HangupPending || !Port->isOpen())
+        return;
+    if (error != QSerialPort::ResourceError && !(error == QSerialPort::ReadError && HungUp()))
+        return;
+    HangupPending = true;
+    LastError = Port->errorString();
+    // Closed from the event loop rather than from inside the port's own notification.
+    QMetaObject::invokeMethod(
+        this, [this] { Hangup(); }, Qt::QueuedConnection);
+}
+
+bool TSmSerialPort::HungUp() const
+{
+    pollfd p { static_cast<int>(Port->handle()), POLLIN, 0 };
+    return ::poll(&p, 1, 0) == 1 && (p.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0;
+}
+
+void TSmSerialPort::Hangup()
+{
+    // Closed, or closed and opened again, meanwhile.
+    if (!HangupPending)
+        return;
+    const QString error = LastError;
+    StopComm();
+    LastError = error;
+    if (auto handler = OnRequestHangup)
+        handler();
 }
 
 bool TSmSerialPort::IsOpen() const

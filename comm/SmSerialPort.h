@@ -70,11 +70,16 @@ public:
 
     std::function<void(const QByteArray& Data)> OnReceiveData;
     std::function<void(unsigned EventMask)> OnReceiveError;
+    // The line hung up (an adapter unplugged): the port has been closed, LastError says why.
+    std::function<void()> OnRequestHangup;
 
 private:
     bool ApplySettings();
     bool ApplyParityCheck();
     void ReadAvailable();
+    void PortError(int Error);
+    bool HungUp() const;
+    void Hangup();
 
     QSerialPort* Port = nullptr;
     QString PortName;
@@ -86,4 +91,6 @@ private:
     bool RtsCtsFlow = false;
     // Marked error sequences can be split between two reads.
     QByteArray Pending;
+    // A fatal error was seen; the port is closed from the event loop.
+    bool HangupPending = false;
 };

@@ -143,8 +143,11 @@ void TFormPModbus::ModbusRtuQueryData(QObject*, QString& FmtData)
     if (!Stopping) {
         for (int i = 0; i < n; ++i) {
             Advance();
-            if (SittingOut(CurrentDevice))
+            if (SittingOut(CurrentDevice)) {
+                // Asked all the same, so that a finished monitoring cycle is not closed turns late.
+                CurrentDevice->SkipPriorityTurn();
                 continue;
+            }
             if (CurrentDevice->NextPriorityCommand(FmtData) && !FmtData.isEmpty()) {
                 ExchangeFromPriority = true;
                 break;
@@ -253,8 +256,17 @@ void TFormPModbus::ModbusRtuF10Response(QObject*, std::uint8_t Slave, std::uint1
 
 void TFormPModbus::ModbusRtuFExResponse(QObject*, std::uint8_t Slave, std::uint8_t FuncCode, int AExceptionCode)
 {
-    if (RouteToCurrent(Slave))
+    if (!CurrentDevice)
+        return;
+    RouteDone(true);
+    if (Slave == CurrentDevice->SlaveAddress()) {
         CurrentDevice->DeliverException(FuncCode, AExceptionCode);
+        return;
+    }
+    // An exception from another address (a gateway with nothing at 254 refusing the Net Module's
+    // MAC read) is dropped, and the exchange stands as answered: asked again, the same refusal
+    // would only come back after a link reset.
+    CurrentDevice->DeliverDroppedReply();
 }
 
 void TFormPModbus::ModbusRtuResponseError(QObject*)
@@ -393,7 +405,9 @@ bool TFormPModbus::StartPolling()
 
 bool TFormPModbus::StopPolling()
 {
-    if (!IsPortOpenWithDevices() || !Running)
+    // Whatever the devices and the port: a connection whose last device was closed, or whose port
+    // was lost, must still stop, or it would count as running until the program ends.
+    if (!Running)
         return false;
     Stopping = true;
     const bool rtuQuerying = ModbusRtu->Querying;

@@ -1,5 +1,6 @@
 #include "ListExport.h"
 
+#include "FormatSettings.h"
 #include "Prompts.h"
 #include "ShellOpen.h"
 #include "Workbook.h"
@@ -91,17 +92,27 @@ QString ListExport::TextLine(const QStringList& fields)
     return cleaned.join(u'\t');
 }
 
+QString ListExport::CsvField(const QString& text)
+{
+    QString field = text;
+    if (!field.isEmpty() && QStringView(u"=+-@").contains(field.front())) {
+        double number = 0;
+        if (!TryStrToFloat(field, number))
+            field.prepend(u'\'');
+    }
+    if (field.contains(u',') || field.contains(u'"') || field.contains(u'\r') || field.contains(u'\n')) {
+        field.replace(QStringLiteral("\""), QStringLiteral("\"\""));
+        field = u'"' + field + u'"';
+    }
+    return field;
+}
+
 QString ListExport::CsvLine(const QStringList& fields)
 {
     QStringList quoted;
     quoted.reserve(fields.size());
-    for (QString field : fields) {
-        if (field.contains(u',') || field.contains(u'"') || field.contains(u'\r') || field.contains(u'\n')) {
-            field.replace(QStringLiteral("\""), QStringLiteral("\"\""));
-            field = u'"' + field + u'"';
-        }
-        quoted.append(field);
-    }
+    for (const QString& field : fields)
+        quoted.append(CsvField(field));
     return quoted.join(u',');
 }
 

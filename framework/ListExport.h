@@ -18,7 +18,11 @@ QList<QStringList> ListRows(const QTreeWidget& list);
 // One line of tab-separated text: tabs and line breaks inside a field become blanks, so that a field
 // never moves to another column or line.
 QString TextLine(const QStringList& fields);
-// One CSV line: a field holding a comma, a double quote or a line break is quoted, its quotes doubled.
+// One CSV field. A text that a spreadsheet would open as a formula (it starts with "=", "+", "-" or "@"
+// and is not a number such as "-5.2") gets a leading apostrophe; then a field holding a comma, a double
+// quote or a line break is quoted, its quotes doubled. Log files write their CSV fields with it too.
+QString CsvField(const QString& text);
+// One CSV line of CsvField fields.
 QString CsvLine(const QStringList& fields);
 
 // Text and CSV files are UTF-8 with CRLF after every line. An existing file is replaced only once the

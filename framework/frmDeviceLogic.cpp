@@ -10,6 +10,8 @@
 #include <QMdiSubWindow>
 #include <QVBoxLayout>
 
+#include <utility>
+
 namespace {
 
 TModelChangeHandler ModelChangeHandler = nullptr;
@@ -167,15 +169,27 @@ bool TFormDeviceLogic::NextPriorityCommand(QString& command)
         HandOut(next);
         return true;
     }
-    if (MonitoringCycleOpen) {
-        LostCountLastRecord = LostCommands;
-        MonitoringCycleOpen = false;
-        // Posted, so that the record is written after the exchange being handled now.
-        if (TMainWindowLink* main = TMainWindowLink::Current())
-            Messages::Post(main->MessageReceiver(), WM_RECORD_READY, static_cast<std::uintptr_t>(RecordIndex),
-                reinterpret_cast<std::intptr_t>(static_cast<QWidget*>(this)));
-    }
+    CloseFinishedCycle();
     return false;
+}
+
+void TFormDeviceLogic::SkipPriorityTurn()
+{
+    PriorityQueue.removeAll(QString());
+    if (PriorityQueue.isEmpty())
+        CloseFinishedCycle();
+}
+
+void TFormDeviceLogic::CloseFinishedCycle()
+{
+    if (!MonitoringCycleOpen)
+        return;
+    LostCountLastRecord = LostCommands;
+    MonitoringCycleOpen = false;
+    // Posted, so that the record is written after the exchange being handled now.
+    if (TMainWindowLink* main = TMainWindowLink::Current())
+        Messages::Post(main->MessageReceiver(), WM_RECORD_READY, static_cast<std::uintptr_t>(RecordIndex),
+            reinterpret_cast<std::intptr_t>(static_cast<QWidget*>(this)));
 }
 
 void TFormDeviceLogic::NextBackgroundCommand(QString& command)
@@ -352,8 +366,16 @@ bool TFormDeviceLogic::StartMonitoringCycle()
 
 void TFormDeviceLogic::EndMonitoringCycle()
 {
-    LostCommands += PriorityQueue.size();
-    PriorityQueue.clear();
+    // The cycle's reads go; an identification read waiting among them stays, or a device that has
+    // to identify itself again (another model, the wrong type) would never do so while logging.
+    QStringList kept;
+    for (const QString& command : std::as_const(PriorityQueue)) {
+        if (command.startsWith(QLatin1String("99")))
+            kept.append(command);
+        else
+            ++LostCommands;
+    }
+    PriorityQueue = kept;
     LostCountLastRecord = LostCommands;
     MonitoringCycleOpen = false;
 }
@@ -402,6 +424,11 @@ void TFormDeviceLogic::DeliverOtherReply(std::uint8_t funcCode)
     bool ok = false;
     if (FunctionField(LastCommand).toInt(&ok, 16) == funcCode && ok)
         ReplyDelivered = true;
+}
+
+void TFormDeviceLogic::DeliverDroppedReply()
+{
+    ReplyDelivered = true;
 }
 
 void TFormDeviceLogic::ForwardExceptionReply(std::uint8_t funcCode, int exceptionCode)

@@ -122,6 +122,7 @@ public:
     // The request selections (the device's address goes into the leading field).
     bool NextPriorityCommand(QString& command) override;
     void NextBackgroundCommand(QString& command) override;
+    void SkipPriorityTurn() override;
 
     // Hooks, in slot order.
     virtual void NextCyclicCommand(QString& command);
@@ -147,6 +148,7 @@ public:
     void DeliverWriteAck(std::uint16_t startAddr, std::uint16_t dataCount) final;
     void DeliverException(std::uint8_t funcCode, int exceptionCode) final;
     void DeliverOtherReply(std::uint8_t funcCode) final;
+    void DeliverDroppedReply() final;
     void ForwardExceptionReply(std::uint8_t funcCode, int exceptionCode);
     void CountResponseError(bool noReply) override;
 
@@ -264,6 +266,8 @@ private:
     bool PutAddress(QString& command) const;
     void HandOut(const QString& command);
     void DropUnaddressable(bool fromPriority);
+    // Closes an open monitoring cycle once its priority queue has run empty.
+    void CloseFinishedCycle();
     void RetryOrGiveUp();
     void WatchSubWindow();
 

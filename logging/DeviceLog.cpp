@@ -86,6 +86,16 @@ TRecordOutcome TDeviceLog::WriteLogRecord(int recordIndex, const TLogRecord& rec
     return TRecordOutcome::Written;
 }
 
+bool TDeviceLog::AddGroups(const TItemGroupFlags& groups, QString& error)
+{
+    bool lacking = false;
+    for (int group = 0; group < ItemGroupCount; ++group) {
+        lacking = lacking || (groups[group] && !Settings.Groups[group]);
+        Settings.Groups[group] = Settings.Groups[group] || groups[group];
+    }
+    return !lacking || !Current || Current->AddGroups(groups, error);
+}
+
 bool TDeviceLog::RolloverDue(const QDateTime& now) const
 {
     return RecordIndex > LogRowLimit() - 2

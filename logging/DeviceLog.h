@@ -39,6 +39,10 @@ public:
     // written yet; RecordWritten is set only once the rows are on disk.
     TRecordOutcome WriteLogRecord(int recordIndex, const TLogRecord& record, QString* error = nullptr);
 
+    // Adds the files of the groups that the set lacks (the second spectrum blocks of a meter whose
+    // firmware became known after the set opened); false with a message when a template is missing.
+    bool AddGroups(const TItemGroupFlags& groups, QString& error);
+
     // The set is to be renewed before the next record: the row passed the limit, or the file duration
     // is over.
     bool RolloverDue(const QDateTime& now) const;

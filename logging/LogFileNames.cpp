@@ -12,9 +12,15 @@ QString BuildDefaultLogFileName(
         + QString::number(deviceAddress) + QLatin1Char(')');
 }
 
-QString CleanLogFileName(const QString& name, const QString& defaultName)
+QString CleanedLogFileName(const QString& name)
 {
     const QString cleaned = CleanFileName(name);
+    return cleaned.startsWith(QLatin1Char('.')) ? QString() : cleaned;
+}
+
+QString CleanLogFileName(const QString& name, const QString& defaultName)
+{
+    const QString cleaned = CleanedLogFileName(name);
     return cleaned.isEmpty() ? defaultName : cleaned;
 }
 

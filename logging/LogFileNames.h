@@ -10,7 +10,10 @@ QString BuildDefaultLogFileName(
     const QString& deviceMemo, const QString& deviceTypeName, const QString& connectionName, int deviceAddress);
 
 // The name cleaned of the characters a file name may not hold (a path separator among them, so the
-// name cannot leave its folder); an empty result gives the default name.
+// name cannot leave its folder). A result that starts with "." counts as no name and is empty: it would
+// make a hidden file, as "../../x" cleaned to "....x" would.
+QString CleanedLogFileName(const QString& name);
+// CleanedLogFileName, where no name gives the default name.
 QString CleanLogFileName(const QString& name, const QString& defaultName);
 
 // The folder trimmed and without trailing "/"; when that is empty, not absolute or not an existing

@@ -1,6 +1,7 @@
 #include "LogFiles.h"
 
 #include "FormatSettings.h"
+#include "ListExport.h"
 #include "TextLogWriter.h"
 
 #include <algorithm>
@@ -63,13 +64,7 @@ bool LogDurationElapsed(int durationIndex, const QDateTime& fileStart, const QDa
 
 QString QuoteCsvField(const QString& text, QChar separator)
 {
-    if (separator != ',')
-        return text;
-    if (!text.contains(',') && !text.contains('"') && !text.contains('\r') && !text.contains('\n'))
-        return text;
-    QString quoted = text;
-    quoted.replace('"', QStringLiteral("\"\""));
-    return '"' + quoted + '"';
+    return separator == ',' ? ListExport::CsvField(text) : text;
 }
 
 QString LogValueText(double value)

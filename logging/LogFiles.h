@@ -100,8 +100,9 @@ int LogRowLimit(const TLogOptions& options, int intervalSeconds);
 // Whether a file set opened at fileStart has reached the duration chosen by durationIndex at now.
 bool LogDurationElapsed(int durationIndex, const QDateTime& fileStart, const QDateTime& now);
 
-// A CSV field (separator ","), quoted when it holds a comma, a double quote or a line break, with
-// inner quotes doubled; any other separator leaves the text as it is.
+// A CSV field (separator ","), as ListExport::CsvField writes it: a text that would open as a formula
+// gets a leading apostrophe, and one holding a comma, a double quote or a line break is quoted with inner
+// quotes doubled. Any other separator leaves the text as it is.
 QString QuoteCsvField(const QString& text, QChar separator);
 
 // A logged number: the shortest general form with the regional decimal separator; empty when the
@@ -125,6 +126,10 @@ public:
     virtual void QueueRecord(const TLogRecord& record, int recordIndex) = 0;
     virtual bool Flush(QString& error) = 0;
     virtual bool HasUnwritten() const = 0;
+    // The device's own groups among `groups` that the set lacks get their files in it (taken up when
+    // they exist, else from their templates): a group that became known only after the set opened.
+    // False with a message when a template cannot be read.
+    virtual bool AddGroups(const TItemGroupFlags& groups, QString& error) = 0;
 };
 
 // The writer of a file format; nullptr for a format that has none (the caller says why).

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "Clock.h"
+#include "LogFileNames.h"
 #include "Prompts.h"
 #include "frmDeviceLogic.h"
 #include "frmDeviceUI.h"
@@ -49,7 +50,7 @@ TDeviceLogSettings DeviceLogSettings(const TFormDeviceLogic& form)
 {
     TDeviceLogSettings settings;
     settings.FilePath = form.LogFilePath;
-    settings.FileName = form.LogFileName.isEmpty() ? form.DefaultLogFileName : form.LogFileName;
+    settings.FileName = CleanLogFileName(form.LogFileName, form.DefaultLogFileName);
     settings.FileFormat = form.LogFileFormat;
     settings.ColumnName = form.LogColumnName;
     settings.TemplateName = form.MonitoringTemplateName;
@@ -216,7 +217,8 @@ void TLoggingRun::MonitoringTimerTimer()
         if (!IsTicking(device))
             continue;
         TFormDeviceLogic& form = *device.Form;
-        if (form.RecordDue && form.LogElapsedSeconds != 0 && (form.MonitoringCycleOpen || !form.RecordWritten)) {
+        if (form.RecordDue && form.LogElapsedSeconds != 0 && device.CycleStarted
+            && (form.MonitoringCycleOpen || !form.RecordWritten)) {
             form.EndMonitoringCycle();
             WriteRecord(device, form.RecordIndex);
         }
@@ -250,10 +252,35 @@ void TLoggingRun::MonitoringTimerTimer()
     for (TLoggedDevice& device : Devices) {
         if (!IsTicking(device) || !device.Form->RecordDue || device.Form->MonitoringCycleOpen)
             continue;
-        device.Log->RecordWritten = false;
-        device.Form->RecordWritten = false;
-        device.Form->StartMonitoringCycle();
+        if (!StartCycle(device))
+            return;
     }
+}
+
+bool TLoggingRun::StartCycle(TLoggedDevice& device)
+{
+    TFormDeviceLogic& form = *device.Form;
+    device.CycleStarted = form.StartMonitoringCycle();
+    if (!device.CycleStarted) {
+        // No reads for this interval (a meter of another type or model, nothing left to log): its
+        // row stays empty rather than repeating the last record, and it counts as lost so that the
+        // error label tells.
+        form.LostCommands = std::max(form.MonitoringCommandCount(), 1);
+        form.LostCountLastRecord = form.LostCommands;
+        Host.UpdateErrorSummary();
+        return true;
+    }
+    device.Log->RecordWritten = false;
+    form.RecordWritten = false;
+    // The cycle may read more than when the files were opened (the second spectrum blocks, once the
+    // meter's firmware is known): those groups get their files now, not at the next rollover.
+    QString error;
+    if (!device.Log->AddGroups(ItemGroupsFromLogItems(form.LogItems), error)) {
+        StopDataLogging();
+        Prompts::Message(PromptIcon::Error, QStringLiteral("Error"), FailedTemplateText + "\n" + error);
+        return false;
+    }
+    return true;
 }
 
 void TLoggingRun::TickLoggingClock(TLoggedDevice& device)

@@ -61,12 +61,16 @@ private:
         std::unique_ptr<TDeviceLog> Log;
         bool Aligning = false; // waiting for the first minute-based record to be moved off the boundary
         bool Aligned = false;
+        // The cycle of the current row opened: only then is there a record to write for it.
+        bool CycleStarted = false;
     };
 
     bool IsTicking(const TLoggedDevice& device) const;
     void TickLoggingClock(TLoggedDevice& device);
     void DailyClockCorrection();
     void WriteRecord(TLoggedDevice& device, int recordIndex);
+    // Starts the cycle of the device's due record; false when logging had to stop.
+    bool StartCycle(TLoggedDevice& device);
     void SyncForm(TLoggedDevice& device);
     void DropClosedDevices();
 

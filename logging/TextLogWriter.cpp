@@ -73,6 +73,14 @@ TTail ReadTail(QFile& file, qint64 size)
     return tail;
 }
 
+// A write that the system cut short without an error of its own.
+QString ShortWriteText(qint64 written, qint64 wanted)
+{
+    return QStringLiteral("the disk is full or the file may not grow: %1 of %2 bytes were written")
+        .arg(written)
+        .arg(wanted);
+}
+
 } // namespace
 
 bool TTextLogWriter::Open(const TDeviceLogSettings& settings, const TLogOptions& options, const QString& dateText,
@@ -90,7 +98,9 @@ bool TTextLogWriter::Open(const TDeviceLogSettings& settings, const TLogOptions&
         error = QStringLiteral("No folder is set for the log files.");
         return false;
     }
-    bool namesSafe = SafeNamePart(Settings.FileName) && SafeNamePart(Settings.TemplateName);
+    // A name starting with "." would make hidden files.
+    bool namesSafe
+        = SafeNamePart(Settings.FileName) && !Settings.FileName.startsWith('.') && SafeNamePart(Settings.TemplateName);
     for (const QString& user : Settings.UserParts)
         namesSafe = namesSafe && SafeNamePart(user);
     if (!namesSafe) {
@@ -146,6 +156,7 @@ bool TTextLogWriter::SetInUse(int sequence) const
 
 void TTextLogWriter::ListFiles(int sequence)
 {
+    Sequence = sequence;
     Files.clear();
     for (int user = -1; user < Settings.UserParts.size(); ++user) {
         const TItemGroupFlags& groups = user < 0 ? Settings.Groups : Settings.UserGroups;
@@ -204,52 +215,84 @@ TTextLogWriter::TTakeUp TTextLogWriter::TakeUp(int& rows, QString& error)
 {
     rows = 0;
     for (TLogFile& file : Files) {
-        QFile existing(file.Path);
-        if (!existing.exists() || existing.size() == 0) {
-            // Missing (a group switched on since) or empty: started from its template.
-            if (!LoadHeader(file, error))
-                return tuFailed;
-            rows = std::max(rows, static_cast<int>(file.Header.size()));
-            continue;
-        }
-        if (!existing.open(QIODevice::ReadOnly))
-            return tuUnreadable;
-        // Count the lines without holding the file, and keep its first line.
-        qint64 lines = 0;
-        QByteArray firstLine;
-        bool firstLineDone = false;
-        char last = '\n';
-        while (!existing.atEnd()) {
-            const QByteArray chunk = existing.read(ChunkSize);
-            if (chunk.isEmpty())
-                return tuUnreadable;
-            lines += chunk.count('\n');
-            if (!firstLineDone) {
-                const qsizetype end = chunk.indexOf('\n');
-                firstLine += end < 0 ? chunk : chunk.left(end);
-                firstLineDone = end >= 0 || firstLine.size() > 1024 * 1024;
-            }
-            last = chunk.back();
-        }
-        if (last != '\n')
-            ++lines;
-        const qint64 size = existing.size();
-        const TTail tail = ReadTail(existing, size);
-        if (firstLine.endsWith('\r'))
-            firstLine.chop(1);
-        const QString first = DecodeText(firstLine);
-        file.Header = { first };
-        file.OnDisk = true;
-        if (file.Group == igPulseInput || file.Group == igAnalogInput) {
-            const QString header = InputHeaderLine(file.Group);
-            if (header != first) {
-                file.Header = { header };
-                file.FirstLineDue = true;
-            }
-        }
-        rows = std::max(rows, static_cast<int>(std::min<qint64>(lines - (tail.LastLineIsEof ? 1 : 0), 1 << 30)));
+        const TTakeUp result = TakeUpFile(file, rows, error);
+        if (result != tuDone)
+            return result;
     }
     return tuDone;
+}
+
+TTextLogWriter::TTakeUp TTextLogWriter::TakeUpFile(TLogFile& file, int& rows, QString& error) const
+{
+    QFile existing(file.Path);
+    if (!existing.exists() || existing.size() == 0) {
+        // Missing (a group switched on since) or empty: started from its template.
+        if (!LoadHeader(file, error))
+            return tuFailed;
+        rows = std::max(rows, static_cast<int>(file.Header.size()));
+        return tuDone;
+    }
+    if (!existing.open(QIODevice::ReadOnly))
+        return tuUnreadable;
+    // Count the lines without holding the file, and keep its first line.
+    qint64 lines = 0;
+    QByteArray firstLine;
+    bool firstLineDone = false;
+    char last = '\n';
+    while (!existing.atEnd()) {
+        const QByteArray chunk = existing.read(ChunkSize);
+        if (chunk.isEmpty())
+            return tuUnreadable;
+        lines += chunk.count('\n');
+        if (!firstLineDone) {
+            const qsizetype end = chunk.indexOf('\n');
+            firstLine += end < 0 ? chunk : chunk.left(end);
+            firstLineDone = end >= 0 || firstLine.size() > 1024 * 1024;
+        }
+        last = chunk.back();
+    }
+    if (last != '\n')
+        ++lines;
+    const qint64 size = existing.size();
+    const TTail tail = ReadTail(existing, size);
+    if (firstLine.endsWith('\r'))
+        firstLine.chop(1);
+    const QString first = DecodeText(firstLine);
+    file.Header = { first };
+    file.OnDisk = true;
+    if (file.Group == igPulseInput || file.Group == igAnalogInput) {
+        const QString header = InputHeaderLine(file.Group);
+        if (header != first) {
+            file.Header = { header };
+            file.FirstLineDue = true;
+        }
+    }
+    rows = std::max(rows, static_cast<int>(std::min<qint64>(lines - (tail.LastLineIsEof ? 1 : 0), 1 << 30)));
+    return tuDone;
+}
+
+bool TTextLogWriter::AddGroups(const TItemGroupFlags& groups, QString& error)
+{
+    for (int group = 0; group < ItemGroupCount; ++group) {
+        if (!groups[group] || Settings.Groups[group])
+            continue;
+        TLogFile file;
+        file.Group = group;
+        file.Path = FilePath(Sequence, -1, group);
+        // The set's own file of that group may exist already (an earlier run of the day that knew more).
+        int rows = 0;
+        const TTakeUp result = TakeUpFile(file, rows, error);
+        if (result == tuUnreadable)
+            error = QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(file.Path), QFile(file.Path).errorString());
+        if (result != tuDone)
+            return false;
+        Settings.Groups[group] = true;
+        // The device's own files stay first and in group order.
+        const auto before = std::find_if(Files.begin(), Files.end(),
+            [group](const TLogFile& other) { return other.User >= 0 || other.Group > group; });
+        Files.insert(before, file);
+    }
+    return true;
 }
 
 void TTextLogWriter::QueueRecord(const TLogRecord& record, int /*recordIndex*/)
@@ -287,15 +330,16 @@ void TTextLogWriter::QueueRecord(const TLogRecord& record, int /*recordIndex*/)
 
 bool TTextLogWriter::Flush(QString& error)
 {
-    bool ok = true;
+    // Every file that fails is named, so that a stop on a full disk tells which files lack rows.
+    QStringList errors;
     for (TLogFile& file : Files) {
         QString fileError;
-        if (!FlushFile(file, fileError) && ok) {
-            ok = false;
-            error = fileError;
-        }
+        if (!FlushFile(file, fileError))
+            errors.append(fileError);
     }
-    return ok;
+    if (!errors.isEmpty())
+        error = errors.join('\n');
+    return errors.isEmpty();
 }
 
 bool TTextLogWriter::HasUnwritten() const
@@ -324,9 +368,19 @@ bool TTextLogWriter::FlushFile(TLogFile& file, QString& error) const
         // New input titles: the file is copied once with its first line replaced.
         QFile source(file.Path);
         QSaveFile target(file.Path);
-        if (!source.open(QIODevice::ReadOnly) || !target.open(QIODevice::WriteOnly))
+        // Unbuffered and every write checked: the copy replaces the file only when it is whole.
+        if (!source.open(QIODevice::ReadOnly) || !target.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
             return fail(source.isOpen() ? target.errorString() : source.errorString());
-        target.write(Lines(file.Header));
+        const auto put = [&](const QByteArray& bytes) {
+            const qint64 written = target.write(bytes);
+            if (written == bytes.size())
+                return true;
+            const QString reason = written < 0 ? target.errorString() : ShortWriteText(written, bytes.size());
+            target.cancelWriting();
+            return fail(reason);
+        };
+        if (!put(Lines(file.Header)))
+            return false;
         bool skipping = true;
         while (!source.atEnd()) {
             QByteArray chunk = source.read(ChunkSize);
@@ -341,7 +395,8 @@ bool TTextLogWriter::FlushFile(TLogFile& file, QString& error) const
                 chunk.remove(0, end + 1);
                 skipping = false;
             }
-            target.write(chunk);
+            if (!put(chunk))
+                return false;
         }
         if (!target.commit())
             return fail(target.errorString());
@@ -373,9 +428,27 @@ bool TTextLogWriter::FlushFile(TLogFile& file, QString& error) const
         if (Options.AppendEOFLine)
             data += EofLine;
     }
-    if ((at < size && !out.resize(at)) || !out.seek(at) || out.write(data) != data.size()) {
-        const QString reason = out.errorString();
-        out.resize(at); // no half row stays behind; the rows are written again next time
+    if ((at < size && !out.resize(at)) || !out.seek(at))
+        return fail(out.errorString());
+    const qint64 written = out.write(data);
+    if (written != data.size()) {
+        // A full disk: Qt reports a write cut short without a reason of its own.
+        const QString reason = written < 0 ? out.errorString() : ShortWriteText(written, data.size());
+        // No half row stays behind (the rows are written again next time), and the file ends with its
+        // "EOF" line again where there is room for it, as a log file does.
+        const bool cut = out.resize(at);
+        if (cut && size == 0) {
+            out.remove(); // nothing of a new file was kept: no empty file stays behind
+            return fail(reason);
+        }
+        bool endsInEof = !Options.AppendEOFLine;
+        if (cut && Options.AppendEOFLine) {
+            endsInEof = out.seek(at) && out.write(EofLine) == EofLine.size();
+            if (!endsInEof)
+                out.resize(at);
+        }
+        if (!endsInEof)
+            return fail(reason + QStringLiteral("; the file has no \"EOF\" line until its rows are saved"));
         return fail(reason);
     }
     file.OnDisk = true;

@@ -21,6 +21,7 @@ public:
     void QueueRecord(const TLogRecord& record, int recordIndex) override;
     bool Flush(QString& error) override;
     bool HasUnwritten() const override;
+    bool AddGroups(const TItemGroupFlags& groups, QString& error) override;
 
 private:
     struct TLogFile {
@@ -42,6 +43,7 @@ private:
     bool LoadHeader(TLogFile& file, QString& error) const;
     QString InputHeaderLine(int group) const;
     TTakeUp TakeUp(int& rows, QString& error);
+    TTakeUp TakeUpFile(TLogFile& file, int& rows, QString& error) const;
     bool FlushFile(TLogFile& file, QString& error) const;
     QByteArray Lines(const QStringList& lines) const;
 
@@ -51,4 +53,5 @@ private:
     QChar Separator = '\t';
     QString Ext;
     QList<TLogFile> Files;
+    int Sequence = 1; // of the set in use
 };

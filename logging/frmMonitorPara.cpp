@@ -2,6 +2,7 @@
 
 #include "ConnectionRegistry.h"
 #include "DeviceConnection.h"
+#include "LogFileNames.h"
 #include "ProgramFolder.h"
 #include "Prompts.h"
 #include "frmDeviceLogic.h"
@@ -14,7 +15,6 @@
 #include <QComboBox>
 #include <QDir>
 #include <QEvent>
-#include <QFileInfo>
 #include <QFocusEvent>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -28,6 +28,7 @@
 #include <QPalette>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSignalBlocker>
 #include <QSpinBox>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -173,7 +174,8 @@ bool Refused(const QString& forbidden, const QString& typed)
 }
 
 const QString NameForbidden = QStringLiteral("\"*/:<>?[\\]|");
-const QString FolderForbidden = QStringLiteral("\"*/<>?|");
+// "/" is the path separator here, so a folder can be typed.
+const QString FolderForbidden = QStringLiteral("\"*<>?|");
 
 } // namespace
 
@@ -269,7 +271,12 @@ void TFormMonitorPara::BuildControls()
     interval->addWidget(UpDownInterval);
     interval->addWidget(ComboIUnit);
     layout->addLayout(interval);
-    connect(EditRecordInterval, &QLineEdit::textChanged, this, [this] { EditRecordIntervalChange(); });
+    EditRecordInterval->installEventFilter(this);
+    connect(EditRecordInterval, &QLineEdit::textChanged, this, [this] {
+        if (!Loading)
+            IntervalEdited = true;
+        EditRecordIntervalChange();
+    });
     connect(ComboIUnit, &QComboBox::currentIndexChanged, this, [this] { EditRecordIntervalChange(); });
     connect(UpDownInterval, &QSpinBox::valueChanged, this, [this](int value) {
         if (!Loading)
@@ -627,6 +634,11 @@ void TFormMonitorPara::EditRecordIntervalChange()
     const int value = IntervalValue(EditRecordInterval->text());
     if (!value)
         return;
+    // The up-down shows the same value, so that its next step starts from what the edit shows.
+    {
+        const QSignalBlocker quiet(UpDownInterval);
+        UpDownInterval->setValue(value);
+    }
     TRowSettings& s = Rows[row].Settings;
     s.IntervalText = QString::number(value);
     s.Unit = ComboIUnit->currentIndex() == 1 ? 1 : 0;
@@ -636,6 +648,7 @@ void TFormMonitorPara::EditRecordIntervalChange()
 
 void TFormMonitorPara::EditRecordIntervalExit()
 {
+    IntervalEdited = false;
     bool ok = false;
     int value = EditRecordInterval->text().trimmed().toInt(&ok);
     if (!ok)
@@ -719,18 +732,13 @@ void TFormMonitorPara::EditFilePathChange()
     ShowRowColumns(row);
 }
 
-QString TFormMonitorPara::ProgramMonDataFolder() const
-{
-    return ProgramFolder() + QStringLiteral("MonData");
-}
-
 void TFormMonitorPara::EditFilenameExit(QLineEdit* left)
 {
-    EditFilename->setText(CleanFileName(EditFilename->text()));
+    EditFilename->setText(CleanedLogFileName(EditFilename->text()));
     if (EditFilename->text().isEmpty())
         ButtonDefaultClick();
-    const QString folder = EditFilePath->text().trimmed();
-    EditFilePath->setText(folder.isEmpty() || !QFileInfo(folder).isDir() ? ProgramMonDataFolder() : folder);
+    // A relative folder is no folder: the configuration would not keep it either.
+    EditFilePath->setText(CleanLogFolder(EditFilePath->text(), ProgramFolder()));
 
     const int row = SelectedRow();
     if (row < 0)
@@ -795,6 +803,10 @@ void TFormMonitorPara::ButtonOkClick()
         accept();
         return;
     }
+    // OK by the Enter key does not leave the edit: its correction is due all the same, so that what is
+    // stored is what the edit shows.
+    if (IntervalEdited && SelectedRow() >= 0)
+        EditRecordIntervalExit();
     // Workbook logs cannot be written yet: a logged device must not be left with that format.
     for (int r = 0; r < Rows.size(); ++r) {
         if (Rows[r].Device && RowChecked(r) && Rows[r].Settings.Format == lfWorkbook) {
@@ -828,13 +840,9 @@ void TFormMonitorPara::ButtonOkClick()
         d->LogFileFormat = s.Format;
         d->LogColumnName = s.ColumnName;
         const QString defaultName = DefaultFileName(*d);
-        const QString name = CleanFileName(s.FileName);
-        d->LogFileName = name.isEmpty() ? defaultName : name;
+        d->LogFileName = CleanLogFileName(s.FileName, defaultName);
         d->DefaultLogFileName = defaultName;
-        QString folder = s.Folder;
-        while (folder.size() > 1 && (folder.endsWith(QLatin1Char('/')) || folder.endsWith(QLatin1Char('\\'))))
-            folder.chop(1);
-        d->LogFilePath = !folder.isEmpty() && QFileInfo(folder).isDir() ? folder : ProgramMonDataFolder();
+        d->LogFilePath = CleanLogFolder(s.Folder, ProgramFolder());
         if (anyRunning)
             d->CaptionRefreshPending = true;
         else
@@ -855,6 +863,12 @@ void TFormMonitorPara::ButtonOkClick()
 bool TFormMonitorPara::eventFilter(QObject* watched, QEvent* event)
 {
     auto* edit = qobject_cast<QLineEdit*>(watched);
+    if (edit && edit == EditRecordInterval && event->type() == QEvent::FocusOut && isVisible()) {
+        const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+        if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason && SelectedRow() >= 0
+            && !Host.LoggingRunning)
+            EditRecordIntervalExit();
+    }
     if (edit && (edit == EditFilename || edit == EditFilePath)) {
         if (event->type() == QEvent::KeyPress) {
             const auto* key = static_cast<QKeyEvent*>(event);

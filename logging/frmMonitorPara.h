@@ -146,13 +146,13 @@ private:
     void ApplyRowColours(int row);
     bool RowChecked(int row) const;
     void SetColumnComboEnabled();
-    QString ProgramMonDataFolder() const;
 
     QList<TRow> Rows;
     TMonitorParaHost Host;
     bool Loading = false; // controls are being filled from a row: their handlers store nothing
     bool Shown = false;
     bool InExit = false;
+    bool IntervalEdited = false; // the interval text was changed and its edit not left since
     // Texts of the name and folder edits before and after their last change, for undoing a collision.
     QString NameBefore, NameNow, FolderBefore, FolderNow;
 };

@@ -387,10 +387,19 @@ QString FormatSettings::FloatToStr(double value) const
         return NonFiniteText(value);
     if (value == 0)
         return "0";
-    // %g switches to the exponent form exactly where the general 15-digit form does.
+    // %g gives the 15 significant digits, but turns to the exponent form below 0.0001; the program's
+    // general form keeps fixed digits down to 0.00001, so the digits are moved back behind "0.0000" there.
     QString text = PrintC("%.*g", 15, value);
     const int e = text.indexOf('e');
-    if (e >= 0) {
+    if (e >= 0 && text.at(e + 1) == '-' && std::fabs(value) >= 1e-5) {
+        const int shift = -text.mid(e + 1).toInt(); // 5: %g only goes to the exponent below 0.0001
+        QString digits = text.left(e);
+        const bool negative = digits.startsWith('-');
+        if (negative)
+            digits.remove(0, 1);
+        digits.remove('.');
+        text = QString(negative ? "-" : "") + "0." + QString(shift - 1, '0') + digits;
+    } else if (e >= 0) {
         QString exponent = text.mid(e + 1);
         const bool negative = exponent.startsWith('-');
         exponent.remove(0, 1);

@@ -48,7 +48,7 @@ public:
     static void SetCurrent(const FormatSettings& settings);
 
     // Shortest general form with at most 15 significant digits and no thousands separator;
-    // scientific ("1.5E20", "1E-5") for very large or small values; "NAN", "INF", "-INF".
+    // scientific ("1.5E20", "9E-6") only beyond 15 integer digits or below 0.00001; "NAN", "INF", "-INF".
     QString FloatToStr(double value) const;
     // Fixed decimals like "%.3f"; a value exactly halfway is rounded away from zero.
     QString FormatFixed(double value, int decimals) const;

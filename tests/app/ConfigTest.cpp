@@ -198,7 +198,7 @@ TEST_F(ConfigTest, DevicesWithoutAValidAddressAreNotRestoredAndLogNamesAreCleane
     EXPECT_EQ(main.DevAddr, 247);
     EXPECT_EQ(main.PortID, "Line2");
     EXPECT_EQ(main.DevMemo, "Main");
-    EXPECT_EQ(main.LogFileName, "....etccron.dx");
+    EXPECT_EQ(main.LogFileName, "Main (Ferix 620,Line2,247)") << "the cleaned name would be hidden: the default";
     EXPECT_EQ(main.LogFilePath, Home() + QStringLiteral("MonData"));
     EXPECT_EQ(main.MonIntervalMin, 1440);
 
@@ -222,7 +222,7 @@ TEST_F(ConfigTest, DevicesWithoutAValidAddressAreNotRestoredAndLogNamesAreCleane
     EXPECT_EQ(written.ReadInteger("Monitoring", "MonCount", -1), 2);
     EXPECT_EQ(written.ReadString("Meter_0", "LogFileName", "?"), "");
     EXPECT_EQ(written.ReadString("Meter_0", "DevAddr", "?"), "5");
-    EXPECT_EQ(written.ReadString("Meter_1", "LogFileName", "?"), "....etccron.dx");
+    EXPECT_EQ(written.ReadString("Meter_1", "LogFileName", "?"), "");
     EXPECT_EQ(written.ReadString("Meter_6", "DevAddr", "?"), "12"); // beyond the count: kept, unread
 
     TConfigFile fresh(Home() + QStringLiteral("fresh.ini"));

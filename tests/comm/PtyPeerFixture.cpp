@@ -2,6 +2,7 @@
 
 #include "SmModbusRequest.h"
 
+#include <QFile>
 #include <QSocketNotifier>
 #include <QTimer>
 
@@ -12,27 +13,56 @@
 
 TPtyPeer::TPtyPeer()
 {
+    if (!OpenLine())
+        return;
+    // The serial layer locks a port by its file name: the name must not clash with other tests.
+    LinkPath = LinkDir.filePath(QStringLiteral("ttyLR%1-%2").arg(::getpid()).arg(SlavePath.section('/', -1)));
+    QFile::link(SlavePath, LinkPath);
+}
+
+TPtyPeer::~TPtyPeer()
+{
+    HangUp();
+}
+
+bool TPtyPeer::OpenLine()
+{
     char name[256] = {};
     termios tio {};
     cfmakeraw(&tio);
     if (::openpty(&MasterFd, &SlaveFd, name, &tio, nullptr) != 0) {
         MasterFd = SlaveFd = -1;
-        return;
+        return false;
     }
     ::fcntl(MasterFd, F_SETFL, ::fcntl(MasterFd, F_GETFL) | O_NONBLOCK);
     SlavePath = QString::fromLocal8Bit(name);
+    Buffer.clear();
     Notifier = new QSocketNotifier(MasterFd, QSocketNotifier::Read, this);
     connect(Notifier, &QSocketNotifier::activated, this, [this] { ReadAvailable(); });
+    return true;
 }
 
-TPtyPeer::~TPtyPeer()
+void TPtyPeer::HangUp()
 {
-    if (Notifier)
+    if (Notifier) {
         Notifier->setEnabled(false);
+        Notifier->deleteLater();
+        Notifier = nullptr;
+    }
     if (MasterFd >= 0)
         ::close(MasterFd);
     if (SlaveFd >= 0)
         ::close(SlaveFd);
+    MasterFd = SlaveFd = -1;
+    if (!LinkPath.isEmpty())
+        QFile::remove(LinkPath);
+}
+
+bool TPtyPeer::ComeBack()
+{
+    if (IsOpen() || !OpenLine())
+        return false;
+    return QFile::link(SlavePath, LinkPath);
 }
 
 void TPtyPeer::Send(const QByteArray& bytes)

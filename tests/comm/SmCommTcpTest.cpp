@@ -3,6 +3,7 @@
 #include "TestUtil.h"
 
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QTest>
 #include <QThread>
 #include <QTimer>
@@ -128,6 +129,48 @@ TEST_F(SmCommTcpTest, ConnectKeepsTheEventLoopRunningUntilItsTimeout)
     EXPECT_GE(elapsed.elapsed(), 350);
     EXPECT_GT(ticks, 3) << "the window must keep repainting while connecting";
     EXPECT_FALSE(Link.IsOpen());
+}
+
+// A connect that completes while a loop nested above its own runs (a modal question) cannot return
+// until that loop ends. Meanwhile the thread must stay idle, and the finished connect must not turn
+// into a time-out when the wait outlasts it.
+TEST_F(SmCommTcpTest, ConnectFinishingUnderANestedLoopLeavesTheThreadIdle)
+{
+    StalledListener stalled(1); // the queue is full: the client's SYN is dropped until room is made
+    Client.SetPort(stalled.Port());
+    Link.ConnectTimeout = 2000;
+    bool nested = false;
+    bool completed = false;
+    double cpuShare = 1.0;
+    QTimer::singleShot(0, [&] {
+        nested = Client.Connecting();
+        // The modal question: its own loop, ended a while after the peer has taken the connection.
+        QEventLoop modal;
+        QElapsedTimer wall;
+        double cpuAtStart = 0;
+        ASSERT_TRUE(stalled.AcceptOne()); // room for the client's next SYN, about a second from now
+        QTimer watch;
+        QObject::connect(&watch, &QTimer::timeout, &modal, [&] {
+            if (!stalled.AcceptOne())
+                return;
+            watch.stop();
+            completed = true;
+            cpuAtStart = ProcessCpuSeconds();
+            wall.start();
+            QTimer::singleShot(1200, &modal, [&] {
+                cpuShare = (ProcessCpuSeconds() - cpuAtStart) / (static_cast<double>(wall.elapsed()) / 1000.0);
+                modal.quit();
+            });
+        });
+        watch.start(10);
+        QTimer::singleShot(10000, &modal, [&] { modal.quit(); });
+        modal.exec();
+    });
+    EXPECT_NO_THROW(Link.Open()) << "a finished connect is no time-out";
+    EXPECT_TRUE(nested) << "the question was asked while the connect waited";
+    EXPECT_TRUE(completed);
+    EXPECT_TRUE(Link.IsOpen());
+    EXPECT_LT(cpuShare, 0.3) << "the main thread spun while the question was open";
 }
 
 TEST_F(SmCommTcpTest, CloseWhileThreadsWaitEndsBoth)

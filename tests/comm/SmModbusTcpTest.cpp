@@ -3,6 +3,7 @@
 #include "TcpPeerFixture.h"
 #include "TestUtil.h"
 
+#include <QElapsedTimer>
 #include <QTest>
 #include <QThread>
 #include <QTimer>
@@ -210,6 +211,39 @@ TEST_F(SmModbusTcpTest, RepliesAreCheckedAndFailuresClassified)
         }
     }
     EXPECT_EQ(Sim.TcpConnectionsAccepted(), 1);
+}
+
+TEST_F(SmModbusTcpTest, ExceptionReplyEndsTheWaitAtOnce)
+{
+    ASSERT_TRUE(Master.Open());
+    Master.QueryTimeout = 3000;
+    for (const char* command : { "01,03,10,00,00,1D", "01,10,00,00,00,01,02,00,05" }) {
+        SCOPED_TRACE(command);
+        Fail(SimFault::Exception, 2);
+        QElapsedTimer elapsed;
+        elapsed.start();
+        EXPECT_EQ(Exchange(QString::fromLatin1(command)),
+            QStringLiteral("exception 1 %1 2").arg(QString::fromLatin1(command).mid(3, 2).toInt(nullptr, 16)));
+        EXPECT_LT(elapsed.elapsed(), 1000) << "the exception is complete long before the time-out";
+    }
+}
+
+// Aborted in the middle of an exchange (the link reset meanwhile), the master is idle again: the next
+// start reconnects and sends its request.
+TEST_F(SmModbusTcpTest, AbortInTheMiddleOfAnExchangeLeavesNoExchangeBehind)
+{
+    ASSERT_TRUE(Master.Open());
+    Master.QueryTimeout = 3000;
+    Fail(SimFault::NoReply);
+    Command = QStringLiteral("01,03,00,00,00,01");
+    ASSERT_TRUE(Master.StartQuerying(true));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Sim.Requests().size() == 1; }, 5000));
+    Master.ResetLink();
+    Master.AbortQuerying();
+    EXPECT_FALSE(Master.InQuery);
+    EXPECT_EQ(Exchange("01,03,00,00,00,01"), "F03 1    0 1  100");
+    EXPECT_EQ(Frames.size(), 2);
+    EXPECT_EQ(Sim.TcpConnectionsAccepted(), 2);
 }
 
 TEST_F(SmModbusTcpTest, VendorWritesSucceedWithTheFunction16Layout)

@@ -275,6 +275,64 @@ TEST_F(SerialModbusTest, AbortQueryingEndsAtOnceWithoutFinish)
     EXPECT_EQ(Events, QStringList({ "F03 1 0 0001", "after" }));
 }
 
+// An adapter unplugged mid-poll: the line hangs up. The port is closed once, the exchange in flight
+// fails as "no response", nothing is sent or reported sent while the adapter is away, the thread
+// stays idle, and the next exchange after the adapter is back opens the port again. Idle, a hung-up
+// port is closed as well, and opening it (as "Test connection" does) really tries the device.
+TEST_F(SerialModbusTest, HangUpClosesThePortUntilTheAdapterIsBack)
+{
+    Master->SetPortPaths({ { kPort, Peer.StablePath() } });
+    Master->QueryInterval = 50;
+    Master->QueryTimeout = 300;
+    const QByteArray reply = Frame("01 03 02 00 01");
+    const QString good = "F03 1 0 0001";
+    Peer.OnRequest = [&](const QByteArray&) {
+        if (Peer.Requests.size() < 3)
+            Peer.Send(reply);
+        else
+            Peer.HangUp(); // unplugged while the third request waits for its reply
+    };
+    ASSERT_TRUE(Master->Open());
+    Commands = QStringList(1000, "01,03,00,00,00,01");
+    ASSERT_TRUE(Master->StartQuerying(true));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !Master->PortOpen; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Events.size() >= 6; }, 5000));
+    EXPECT_EQ(Events.mid(0, 6), QStringList({ good, "after", good, "after", "error 1", "after" }));
+    EXPECT_EQ(Sent.size(), 3);
+
+    // Away: every exchange tries the device path in vain and sends nothing.
+    const double cpuBefore = ProcessCpuSeconds();
+    QElapsedTimer wall;
+    wall.start();
+    const int ended = static_cast<int>(AfterTimes.size());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return AfterTimes.size() >= ended + 3; }, 5000));
+    const double cpuShare = (ProcessCpuSeconds() - cpuBefore) / (static_cast<double>(wall.elapsed()) / 1000.0);
+    EXPECT_LT(cpuShare, 0.3) << "the main thread spun on the dead port";
+    EXPECT_FALSE(Master->PortOpen);
+    EXPECT_EQ(Sent.size(), 3);
+    EXPECT_TRUE(Master->Querying);
+    EXPECT_EQ(Events.last(), "after");
+    EXPECT_EQ(Events.count("error 1"), Events.count("after") - 2);
+
+    // Back: the next exchange opens the port again and polling goes on.
+    Peer.OnRequest = [&](const QByteArray&) { Peer.Send(reply); };
+    ASSERT_TRUE(Peer.ComeBack());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Events.count(good) >= 3; }, 5000));
+    EXPECT_TRUE(Master->PortOpen);
+    EXPECT_GE(Peer.Requests.size(), 4);
+
+    // Unplugged while idle: closed all the same; an open fails while it is away and works once back.
+    Master->AbortQuerying();
+    Peer.HangUp();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !Master->PortOpen; }, 5000));
+    EXPECT_FALSE(Master->Open());
+    ASSERT_TRUE(Peer.ComeBack());
+    EXPECT_TRUE(Master->Open());
+    Events.clear();
+    ASSERT_TRUE(RunOnce("01,03,00,00,00,01"));
+    EXPECT_EQ(Events, QStringList({ good, "after" }));
+}
+
 TEST_F(SerialModbusTest, SingleQueryEndsWithoutFinishAndNeedsAnOpenPort)
 {
     EXPECT_FALSE(Master->StartQuerying(false));
@@ -329,6 +387,40 @@ TEST_F(SerialModbusTest, LateReplyEndsTheWaitWhenComplete)
     EXPECT_GE(exchange, 290);
     EXPECT_LT(exchange, 1500);
     EXPECT_EQ(Events, QStringList({ "F03 1 0 0001", "after" }));
+}
+
+// An exception reply is complete when its few bytes are in: the master does not wait out the time-out
+// for the longer answer, but only for a frame that really is the exception reply.
+TEST_F(SerialModbusTest, ExceptionReplyEndsTheWaitAtOnce)
+{
+    Master->QueryInterval = 50;
+    Master->QueryTimeout = 1500;
+    QByteArray badCrc = Frame("01 83 02");
+    badCrc[4] = static_cast<char>(badCrc[4] ^ 0x01);
+    struct Case {
+        const char* Name;
+        QByteArray Reply;
+        bool AtOnce;
+        const char* Event;
+    } const cases[] = {
+        { "exception", Frame("01 83 02"), true, "FEx 1 3 2" },
+        { "after a stray byte", QByteArray(1, 0x01) + Frame("01 83 02"), true, "FEx 1 3 2" },
+        { "bad CRC", badCrc, false, "error 2" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        Events.clear();
+        AfterTimes.clear();
+        SendTimes.clear();
+        AnswerWith(c.Reply, 20);
+        ASSERT_TRUE(RunOnce("01,03,00,00,00,02"));
+        EXPECT_EQ(Events, QStringList({ QString::fromLatin1(c.Event), "after" }));
+        const qint64 exchange = AfterTimes.at(0) - SendTimes.at(0);
+        if (c.AtOnce)
+            EXPECT_LT(exchange, 700);
+        else
+            EXPECT_GE(exchange, 1400);
+    }
 }
 
 TEST_F(SerialModbusTest, NoReplyEndsAtTheTimeout)

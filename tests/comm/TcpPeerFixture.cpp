@@ -3,6 +3,7 @@
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -62,6 +63,18 @@ StalledListener::StalledListener(int fillers)
         ::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
         Fillers.append(fd);
     }
+}
+
+bool StalledListener::AcceptOne()
+{
+    pollfd p { ListenFd, POLLIN, 0 };
+    if (::poll(&p, 1, 0) != 1)
+        return false;
+    const int fd = ::accept4(ListenFd, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
+    if (fd < 0)
+        return false;
+    Fillers.append(fd);
+    return true;
 }
 
 StalledListener::~StalledListener()

@@ -44,6 +44,9 @@ public:
     StalledListener(const StalledListener&) = delete;
     StalledListener& operator=(const StalledListener&) = delete;
     quint16 Port() const { return ListenPort; }
+    // Takes one connection out of the queue (and keeps it open), which makes room for one more;
+    // false when none was waiting.
+    bool AcceptOne();
 
 private:
     int ListenFd = -1;

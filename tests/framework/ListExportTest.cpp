@@ -89,6 +89,46 @@ TEST_F(ListExportTest, TextAndCsvFilesHoldEveryFieldInItsColumn)
     EXPECT_EQ(python.readAllStandardOutput(), expected);
 }
 
+TEST_F(ListExportTest, CsvTextThatWouldOpenAsAFormulaGetsAnApostropheAndNumbersStay)
+{
+    QTreeWidget list;
+    list.setHeaderLabels({ "=Name", "Value" });
+    const struct {
+        const char* Field;
+        const char* Csv;
+    } cases[] = {
+        { "=1+1", "'=1+1" },
+        { "=HYPERLINK(\"http://x\",\"y\")", "\"'=HYPERLINK(\"\"http://x\"\",\"\"y\"\")\"" },
+        { "+49 30 1234", "'+49 30 1234" },
+        { "-2.5 kW", "'-2.5 kW" },
+        { "@SUM(A1)", "'@SUM(A1)" },
+        { "-", "'-" },
+        { "-5.2", "-5.2" },
+        { "+3", "+3" },
+        { "-1.5E-6", "-1.5E-6" },
+        { "a=b", "a=b" },
+        { "", "" },
+    };
+    QByteArray csv = "'=Name,Value\r\n";
+    QByteArray text = "=Name\tValue\r\n";
+    for (const auto& c : cases) {
+        new QTreeWidgetItem(&list, { "x", c.Field });
+        csv += QByteArray("x,") + c.Csv + "\r\n";
+        text += QByteArray("x\t") + c.Field + "\r\n";
+    }
+    EXPECT_TRUE(ListExport::ExportListCsv(&list, PathOf("formula.csv")));
+    EXPECT_EQ(FileBytes(PathOf("formula.csv")), csv);
+    EXPECT_TRUE(ListExport::ExportListText(&list, PathOf("formula.txt")));
+    EXPECT_EQ(FileBytes(PathOf("formula.txt")), text) << "tab-separated text stays as shown";
+
+    // A number in the regional form is a number too.
+    FormatSettings comma;
+    comma.DecimalSeparator = ',';
+    FormatSettingsOverride regional { comma };
+    EXPECT_EQ(ListExport::CsvField("-5,2"), "\"-5,2\"");
+    EXPECT_EQ(ListExport::CsvField("-5,2 kW"), "\"'-5,2 kW\"");
+}
+
 TEST_F(ListExportTest, EmptyListGivesTheHeaderAloneAndMovedColumnsKeepTheirCells)
 {
     QTreeWidget empty;

@@ -86,6 +86,8 @@ bool TTestFamily::QueueIdentifyAndPageReads()
 
 bool TTestFamily::StartMonitoringCycle()
 {
+    if (WrongType)
+        return false;
     PriorityQueue.append(LoggingReads);
     return TFormDeviceLogic::StartMonitoringCycle();
 }

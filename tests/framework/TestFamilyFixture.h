@@ -108,6 +108,8 @@ public:
     QMap<int, QStringList> CyclicReads; // page index -> reads in turn
     QStringList LoggingReads { QStringLiteral("01,03,40,00,00,20"), QStringLiteral("01,03,41,00,00,10"),
         QStringLiteral("01,03,42,00,00,08") };
+    // The meter is of another type: no cycle opens, the identification read is asked again.
+    bool WrongType = false;
 
     TTestDeviceWindow* Window() const { return static_cast<TTestDeviceWindow*>(DeviceWindow); }
 

@@ -193,7 +193,6 @@ TEST_P(PModbusSimTest, RoutesRepliesByFunctionAndAddress)
                        << "FE,03,00,00,00,02";
     wide.CommandQueue << "FE,03,00,00,00,02";
     Sim.AddFault({ SimFault::Exception, 2, 50, 1, 3, 0x30, 1 });
-    ShortTimeout(); // the master waits out its time-out after an exception reply
     ASSERT_TRUE(Open());
     ASSERT_TRUE(Conn.StartPolling());
     ASSERT_TRUE(WaitFor([&] { return plain.CommandQueue.isEmpty() && plain.LostCount == 1 && !plain.RetryCount; }));
@@ -211,6 +210,41 @@ TEST_P(PModbusSimTest, RoutesRepliesByFunctionAndAddress)
     EXPECT_EQ(plain.NoResponseCount, 0);
     EXPECT_EQ(wide.ErrorCount, 0);
     EXPECT_EQ(wide.LostCount, 0);
+}
+
+// A gateway with nothing at 254 refuses the Net Module's MAC read with an exception. The refusal is
+// dropped like any reply from another address, and the request stands as answered: sent once, no
+// error, no link reset, and the device stays "Normal".
+TEST_P(PModbusSimTest, ExceptionFromAddress254IsDroppedAndTheRequestStandsAnswered)
+{
+    Sim.AddUnit(254).Strict = true;
+    auto& wide = Add<TFamily254>(1);
+    auto& plain = Add(2);
+    ASSERT_TRUE(Open());
+    ASSERT_TRUE(Conn.StartPolling());
+    ASSERT_TRUE(WaitFor([&] { return wide.CommStatus == csNormal && plain.CommStatus == csNormal; }));
+    const int accepted = Network() ? Sim.TcpConnectionsAccepted() : 0;
+    Sim.ClearLog();
+    const QString macRead = QStringLiteral("FE,03,F0,60,00,03");
+    wide.CommandQueue << macRead;
+    plain.CommandQueue << macRead;
+    ASSERT_TRUE(WaitFor([&] { return Sim.RequestLog().count(macRead) >= 2; }));
+    const int summaries = Host.Summaries;
+    ASSERT_TRUE(WaitFor([&] { return Host.Summaries >= summaries + 4; })); // repeats would come now
+    EXPECT_EQ(wide.CommStatus, csNormal);
+    EXPECT_EQ(plain.CommStatus, csNormal);
+    EXPECT_TRUE(Conn.StopPolling());
+    ASSERT_TRUE(WaitIdle());
+
+    EXPECT_EQ(Sim.RequestLog(), QStringList({ macRead, macRead }));
+    for (TTestFamily* device : { static_cast<TTestFamily*>(&wide), &plain }) {
+        EXPECT_EQ(device->ErrorCount, 0);
+        EXPECT_EQ(device->LostCount, 0);
+        EXPECT_TRUE(device->Window()->Calls.filter("Exception").isEmpty());
+    }
+    if (Network()) {
+        EXPECT_EQ(Sim.TcpConnectionsAccepted(), accepted);
+    }
 }
 
 TEST_P(PModbusSimTest, RepeatsFailedRequestsAndResetsTheLinkButNeverRepeatsACoilCommand)
@@ -347,6 +381,35 @@ TEST_P(PModbusSimTest, StopWaitsForTheRequestInFlight)
     EXPECT_FALSE(Conn.Running);
 }
 
+// Stopping must not depend on the devices: a connection whose last device went away stops by
+// itself after the exchange in flight, and a stop asked without devices is carried out.
+TEST_P(PModbusSimTest, ConnectionWithoutDevicesStops)
+{
+    auto& meter = Add(1);
+    ASSERT_TRUE(Open());
+    ASSERT_TRUE(Conn.StartPolling());
+    ASSERT_TRUE(WaitFor([&] { return meter.CommStatus == csNormal; }));
+    Conn.DetachDevice(&meter);
+    EXPECT_TRUE(Conn.StopPolling());
+    EXPECT_FALSE(Conn.IsRunning());
+    ASSERT_TRUE(WaitIdle());
+
+    Conn.AttachDevice(&meter);
+    ASSERT_TRUE(Conn.StartPolling());
+    ASSERT_TRUE(WaitFor([&] { return meter.CommStatus == csNormal; }));
+    Owned.clear(); // the device window is closed: its form goes
+    ASSERT_TRUE(Conn.Devices.isEmpty());
+    ASSERT_TRUE(WaitIdle());
+    EXPECT_FALSE(Conn.StopPolling()); // nothing left to stop
+
+    // And the connection starts again with a new device.
+    auto& next = Add(2);
+    ASSERT_TRUE(Conn.StartPolling());
+    ASSERT_TRUE(WaitFor([&] { return next.CommStatus == csNormal; }));
+    EXPECT_TRUE(Conn.StopPolling());
+    ASSERT_TRUE(WaitIdle());
+}
+
 // ---- Without a line ----
 
 class PModbusControlTest : public ::testing::Test {
@@ -464,6 +527,45 @@ TEST_F(PModbusControlTest, SerialRulesFollowTheFunctionCode)
     QString request;
     Conn.ModbusRtuQueryData(nullptr, request);
     EXPECT_EQ(request, QString(QChar(u'\0'))); // nothing due: the null query
+}
+
+// A device whose logging read is finally given up sits out the next choices, but it is still asked on
+// the way, so that its logging cycle closes at once and not turns later.
+TEST_F(PModbusControlTest, SittingOutDeviceClosesItsFinishedLoggingCycleOnTheWay)
+{
+    auto& logged = Add(1);
+    const QString loggingRead = QStringLiteral("01,03,40,00,00,20");
+    logged.LoggingReads = { loggingRead };
+    for (std::uint8_t address : { 2, 3 })
+        Add(address).CyclicReads[0] = { QStringLiteral("01,03,00,10,00,02") };
+    logged.StartMonitoringCycle();
+
+    QStringList units;
+    int turnsSinceGivenUp = -1;
+    for (int turn = 0; turn < 30 && logged.IsMonitoringCycleOpen(); ++turn) {
+        QString request;
+        Conn.ModbusRtuQueryData(nullptr, request);
+        if (turnsSinceGivenUp >= 0)
+            ++turnsSinceGivenUp;
+        if (!logged.IsMonitoringCycleOpen())
+            break;
+        units << request.left(2);
+        if (request == loggingRead) {
+            Conn.ModbusRtu->ErrorKind = ekNoReply;
+            Conn.ModbusRtuResponseError(nullptr);
+        } else {
+            Conn.ModbusRtuF03Response(nullptr, static_cast<std::uint8_t>(request.left(2).toUInt(nullptr, 16)), 0x10,
+                QVector<std::uint16_t>(2));
+        }
+        Conn.ModbusRtuAfterResponse(nullptr);
+        if (logged.LostCount == 1 && turnsSinceGivenUp < 0)
+            turnsSinceGivenUp = 0;
+    }
+    // Four attempts, the others served between them; the cycle closes at the first choice after.
+    EXPECT_EQ(units.join(' '), "01 02 03 01 02 03 01 02 03 01");
+    EXPECT_FALSE(logged.IsMonitoringCycleOpen());
+    EXPECT_EQ(turnsSinceGivenUp, 1);
+    EXPECT_EQ(logged.LostCountLastRecord, 1);
 }
 
 TEST_F(PModbusControlTest, TrafficTextsShowTheFirstBytesOfTheActiveDevice)

@@ -12,6 +12,9 @@
 
 #include <cmath>
 
+#include <signal.h>
+#include <sys/resource.h>
+
 namespace {
 
 const QString Name = "Feeder 2 (Quorva K,COM-A,5)";
@@ -175,16 +178,19 @@ TEST_F(DeviceLogTest, CsvFieldsStayInTheirColumnsWithACommaDecimalSeparator)
     Settings.Groups[igRealTime] = true;
     Settings.Groups[igPulseInput] = true;
     Settings.ColumnName = 1;
-    Settings.PulseInputColumns = { { "Pump 1, north", "m3" }, { "", "" }, { "Gas \"B\"", "" } };
+    Settings.PulseInputColumns
+        = { { "Pump 1, north", "m3" }, { "", "" }, { "Gas \"B\"", "" }, { "-Return, west", "m3" } };
     TDeviceLog log;
     ASSERT_TRUE(Open(log));
     TLogRecord record = Record({ 230.46, std::nan("") });
-    record.Groups[igPulseInput] = { true, { 1234.5, 0, 7 }, {}, {} };
+    record.Groups[igPulseInput] = { true, { 1234.5, 0, 7, -5.25 }, {}, {} };
     EXPECT_EQ(Log(log, record), TRecordOutcome::Written);
 
     EXPECT_EQ(Read(File("20240315", "Real-Time", ".csv")), "Time,A,B\r\n15.03.2024 10:15:00,\"230,46\",\r\nEOF\r\n");
     EXPECT_EQ(Read(File("20240315", "PulseInput", ".csv")),
-        "Time,\"Pump 1, north(m3)\",Unused,\"Gas \"\"B\"\"\"\r\n15.03.2024 10:15:00,\"1234,5\",0,7\r\nEOF\r\n");
+        "Time,\"Pump 1, north(m3)\",Unused,\"Gas \"\"B\"\"\",\"'-Return, west(m3)\"\r\n"
+        "15.03.2024 10:15:00,\"1234,5\",0,7,\"-5,25\"\r\nEOF\r\n")
+        << "a title that would open as a formula gets an apostrophe, a negative number none";
 }
 
 TEST_F(DeviceLogTest, ASameDayRestartContinuesTheFilesAndStartsOnlyTheMissingOnes)
@@ -341,6 +347,86 @@ TEST_F(DeviceLogTest, ARecordThatCannotBeSavedIsReportedAndSavedLater)
         "EOF\r\n");
 }
 
+// Files may not grow beyond a size while it lives, as on a full disk: a write across the limit is cut
+// short, one at the limit fails. The signal such a write would raise is ignored meanwhile.
+class TFileSizeLimit {
+public:
+    explicit TFileSizeLimit(qint64 bytes)
+    {
+        getrlimit(RLIMIT_FSIZE, &Saved);
+        struct sigaction ignore { };
+        ignore.sa_handler = SIG_IGN;
+        sigaction(SIGXFSZ, &ignore, &SavedAction);
+        const rlimit limit { static_cast<rlim_t>(bytes), Saved.rlim_max };
+        Active = setrlimit(RLIMIT_FSIZE, &limit) == 0;
+    }
+    ~TFileSizeLimit()
+    {
+        setrlimit(RLIMIT_FSIZE, &Saved);
+        sigaction(SIGXFSZ, &SavedAction, nullptr);
+    }
+    TFileSizeLimit(const TFileSizeLimit&) = delete;
+    TFileSizeLimit& operator=(const TFileSizeLimit&) = delete;
+    bool Active = false;
+
+private:
+    rlimit Saved {};
+    struct sigaction SavedAction { };
+};
+
+TEST_F(DeviceLogTest, AShortWriteOnAFullDiskNamesTheFileAndLeavesItEndingInEof)
+{
+    Settings.Groups[igDemand] = false;
+    TDeviceLog log;
+    ASSERT_TRUE(Open(log));
+    EXPECT_EQ(Log(log, Record({ 1, 0 })), TRecordOutcome::Written);
+    const QString path = Dir.filePath("MonData/" + File("20240315", "Real-Time"));
+    const QByteArray first = Read(File("20240315", "Real-Time"));
+    const QString row2 = "2024-03-15 10:15:00\t2\t0\r\n";
+
+    // Room for part of the row: the write is cut short.
+    QString error;
+    TRecordOutcome outcome;
+    {
+        TFileSizeLimit full(first.size() + 10);
+        ASSERT_TRUE(full.Active);
+        NextRecord(log);
+        outcome = log.WriteLogRecord(log.RecordIndex, Record({ 2, 0 }), &error);
+    }
+    EXPECT_EQ(outcome, TRecordOutcome::Failed);
+    EXPECT_TRUE(error.startsWith(QDir::toNativeSeparators(path) + ": ")) << error.toStdString();
+    EXPECT_TRUE(error.contains("the disk is full")) << error.toStdString();
+    EXPECT_TRUE(error.contains(QString("%1 of %2 bytes").arg(10 - 5).arg(row2.size() + 5))) << error.toStdString();
+    EXPECT_EQ(Read(File("20240315", "Real-Time")), first) << "no half row, and the EOF line is back";
+
+    // No room at all, not even for the EOF line again: the error says the file is open-ended.
+    {
+        TFileSizeLimit full(first.size() - 5);
+        ASSERT_TRUE(full.Active);
+        NextRecord(log);
+        EXPECT_EQ(log.WriteLogRecord(log.RecordIndex, Record({ 3, 0 }), &error), TRecordOutcome::Failed);
+    }
+    EXPECT_TRUE(error.startsWith(QDir::toNativeSeparators(path) + ": ")) << error.toStdString();
+    EXPECT_TRUE(error.contains("no \"EOF\" line")) << error.toStdString();
+
+    // Room again: the kept rows go out in order, with one EOF line last.
+    EXPECT_EQ(Log(log, Record({ 4, 0 })), TRecordOutcome::Written);
+    EXPECT_EQ(Read(File("20240315", "Real-Time")),
+        "Time\tA\tB\r\n2024-03-15 10:15:00\t1\t0\r\n" + row2 + "2024-03-15 10:15:00\t3\t0\r\n"
+            + "2024-03-15 10:15:00\t4\t0\r\nEOF\r\n");
+
+    // Stopped while the disk is full: the stop's message names the file and says it is open-ended.
+    {
+        TFileSizeLimit full(Read(File("20240315", "Real-Time")).size() - 5);
+        ASSERT_TRUE(full.Active);
+        EXPECT_EQ(Log(log, Record({ 5, 0 })), TRecordOutcome::Failed);
+        error.clear();
+        EXPECT_FALSE(log.CloseLogFiles(&error));
+    }
+    EXPECT_TRUE(error.contains(QDir::toNativeSeparators(path) + ": ")) << error.toStdString();
+    EXPECT_TRUE(error.contains("no \"EOF\" line")) << error.toStdString();
+}
+
 TEST_F(DeviceLogTest, RowsUnsavedAtARolloverReachTheOldSetLater)
 {
     Settings.Groups[igDemand] = false;
@@ -394,6 +480,7 @@ TEST_F(DeviceLogTest, OpeningFailsOnAMissingTemplateOrAnUnsafeName)
         { "Mon_None", Name, lfText, "Mon_None.Real-Time.txtt" },
         { "Mon_Test", "../../etc/x", lfText, "cannot be used" },
         { "Mon_Test", "..", lfCsv, "cannot be used" },
+        { "Mon_Test", "....x", lfText, "cannot be used" }, // a hidden file
         { "Mon_Test", Name, lfWorkbook, "workbook" },
     };
     for (const auto& c : cases) {

@@ -10,7 +10,12 @@ TEST(LogFileNamesTest, NamesAndFoldersAreKeptInsideTheChosenFolder)
     EXPECT_EQ(BuildDefaultLogFileName("Feeder 2", "Quorva K", "COM-A", 5), "Feeder 2 (Quorva K,COM-A,5)");
     EXPECT_EQ(BuildDefaultLogFileName("Feeder", "Quorva K", "", 5), "Feeder (Quorva K,,5)");
 
-    EXPECT_EQ(CleanLogFileName(" ../a\\b:c*? ", "dflt"), "..abc");
+    // What is left of a path that climbs out would be a hidden file: no name, so the default.
+    EXPECT_EQ(CleanLogFileName(" ../a\\b:c*? ", "dflt"), "dflt");
+    EXPECT_EQ(CleanLogFileName("../../x", "dflt"), "dflt");
+    EXPECT_EQ(CleanLogFileName(".hidden", "dflt"), "dflt");
+    EXPECT_EQ(CleanedLogFileName(" .x"), "");
+    EXPECT_EQ(CleanLogFileName("a..b.", "dflt"), "a..b.");
     EXPECT_EQ(CleanLogFileName("/", "dflt"), "dflt");
     EXPECT_EQ(CleanLogFileName("Feeder (Quorva K,Line 1,5)", "dflt"), "Feeder (Quorva K,Line 1,5)");
 

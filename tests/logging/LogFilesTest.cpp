@@ -67,12 +67,34 @@ TEST(LogFiles, CsvFieldsAreQuotedAsRfc4180AndValuesKeepTheirDigits)
     EXPECT_EQ(QuoteCsvField("12\" pipe", ','), "\"12\"\" pipe\"");
     EXPECT_EQ(QuoteCsvField("two\r\nlines", ','), "\"two\r\nlines\"");
     EXPECT_EQ(QuoteCsvField("Pump 1, north", '\t'), "Pump 1, north");
+    EXPECT_EQ(QuoteCsvField("=cmd", ','), "'=cmd");
+    EXPECT_EQ(QuoteCsvField("=cmd", '\t'), "=cmd");
 
     FormatSettingsOverride neutral { FormatSettings() };
     EXPECT_EQ(LogValueText(230.46), "230.46");
     EXPECT_EQ(LogValueText(1234.6), "1234.6");
     EXPECT_EQ(LogValueText(-0.5), "-0.5");
-    EXPECT_EQ(LogValueText(0.000001), "1E-6");
+    // The exponent form only below 0.00001 (and beyond 15 integer digits).
+    const struct {
+        double Value;
+        const char* Text;
+    } exponentCases[] = {
+        { 0.000001, "1E-6" },
+        { 0.0000099999, "9.9999E-6" },
+        { -0.000009, "-9E-6" },
+        { 0.00001, "0.00001" },
+        { 0.00005, "0.00005" },
+        { -0.00005, "-0.00005" },
+        { 0.0000123456789012345, "0.0000123456789012345" },
+        { 0.0000999, "0.0000999" },
+        { 0.0001, "0.0001" },
+        { 0.00012, "0.00012" },
+        { 999999999999999.0, "999999999999999" },
+        { 1e15, "1E15" },
+        { -1.5e20, "-1.5E20" },
+    };
+    for (const auto& c : exponentCases)
+        EXPECT_EQ(LogValueText(c.Value), c.Text) << c.Value;
     EXPECT_EQ(LogValueText(std::nan("")), "");
     EXPECT_EQ(LogValueText(std::numeric_limits<double>::infinity()), "");
 

@@ -214,6 +214,97 @@ TEST_F(LoggingRunTest, RoundClosedByTheTimerCountsItsLossesAndIsWrittenOnce)
     EXPECT_EQ(Read("B"), "Time\tV\r\n2024-03-15 10:00:30\t7\r\nEOF\r\n");
 }
 
+TEST_F(LoggingRunTest, IntervalWhoseCycleCannotOpenWritesNoRowAndCountsALoss)
+{
+    TTestFamily& device = AddDevice("Wrong");
+    TTestFamily& never = AddDevice("Never");
+    never.WrongType = true; // from the start: no row, not even one dated "0000-00-00"
+    ASSERT_TRUE(Run.OperateStartMonitor());
+    EXPECT_FALSE(never.MonitoringCycleOpen);
+    EXPECT_EQ(never.LostCountLastRecord, 3);
+    Answer(device, 1);
+    Deliver();
+
+    // The meter now identifies as another type: its cycles cannot open, and the identification
+    // read it asks again waits on the priority queue.
+    device.WrongType = true;
+    device.PriorityQueue.append(TTestFamily::IdentificationRead);
+    const int summaries = Host.ErrorSummaries;
+    for (int interval = 0; interval < 3; ++interval) {
+        for (int second = 1; second <= 10; ++second)
+            Tick();
+        EXPECT_FALSE(device.MonitoringCycleOpen);
+        EXPECT_EQ(device.LostCountLastRecord, 3) << "the interval counts as lost";
+        EXPECT_EQ(device.PriorityQueue, QStringList { TTestFamily::IdentificationRead });
+    }
+    EXPECT_GT(Host.ErrorSummaries, summaries);
+    EXPECT_EQ(Read("Wrong"), "Time\tV\r\n2024-03-15 10:00:30\t1\r\nEOF\r\n") << "no record repeated";
+    EXPECT_EQ(Read("Never"), "<missing>");
+
+    // Identified again: its cycles open and are written where the rows stand now.
+    EXPECT_EQ(Exchange(device), "01,03,F0,00,00,09");
+    device.WrongType = false;
+    for (int second = 1; second <= 10; ++second)
+        Tick();
+    ASSERT_TRUE(device.MonitoringCycleOpen);
+    Answer(device, 2);
+    Deliver();
+    EXPECT_EQ(device.LostCountLastRecord, 0);
+    EXPECT_EQ(Read("Wrong"), "Time\tV\r\n2024-03-15 10:00:30\t1\r\n2024-03-15 10:01:10\t2\r\nEOF\r\n");
+
+    // A cycle closed late keeps an identification read that waits behind its reads.
+    for (int second = 1; second <= 10; ++second)
+        Tick();
+    ASSERT_EQ(device.PriorityQueue.size(), 3);
+    device.PriorityQueue.append(TTestFamily::IdentificationRead);
+    for (int second = 1; second <= 10; ++second)
+        Tick();
+    EXPECT_EQ(device.LostCountLastRecord, 3);
+    EXPECT_EQ(device.PriorityQueue.first(), TTestFamily::IdentificationRead);
+    EXPECT_EQ(device.PriorityQueue.size(), 4);
+}
+
+TEST_F(LoggingRunTest, SecondSpectrumFilesOpenWhenTheFirmwareThatNeedsThemBecomesKnown)
+{
+    TTestFamily& device = AddDevice("Spectrum");
+    device.LogItems[liHarmonics] = true; // the firmware is not known yet: no second block
+    ASSERT_TRUE(Run.OperateStartMonitor());
+    Answer(device, 1);
+    Deliver();
+    const QString vhs32 = Dir.filePath("MonData/Spectrum.20240315.VHS32.txt");
+    EXPECT_TRUE(QFile::exists(Dir.filePath("MonData/Spectrum.20240315.VHS.txt")));
+    EXPECT_FALSE(QFile::exists(vhs32));
+
+    // Identified: the family's next cycle reads the second blocks too, and their rows have files.
+    device.LogItems[liHarmonics32] = true;
+    for (int second = 1; second <= 10; ++second)
+        Tick();
+    device.MonitoringValues.VoltageHarmonics32 = { 0.5, 1.25 };
+    device.CycleGroupReceived[igVhs32] = true;
+    Answer(device, 2);
+    Deliver();
+    QFile file(vhs32);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), "Time\tV\r\n2024-03-15 10:00:40\t0.5\t1.25\r\nEOF\r\n");
+    EXPECT_TRUE(QFile::exists(Dir.filePath("MonData/Spectrum.20240315.IHS32.txt")));
+    EXPECT_EQ(Read("Spectrum"), "Time\tV\r\n2024-03-15 10:00:30\t1\r\n2024-03-15 10:00:40\t2\r\nEOF\r\n");
+
+    // A template that cannot be read stops logging as a rollover would.
+    Run.StopDataLogging();
+    TTestFamily& other = AddDevice("Other");
+    Host.Forms = { &other };
+    ASSERT_TRUE(Run.OperateStartMonitor());
+    ASSERT_TRUE(QFile::remove(Dir.filePath("TMPL/Mon_Test.THD.txtt")));
+    other.LogItems[liThd] = true;
+    Prompts.Answer(PromptAnswer::Ok);
+    for (int second = 1; second <= 10; ++second)
+        Tick();
+    EXPECT_FALSE(Run.LoggingRunning());
+    ASSERT_EQ(Prompts.Asked().size(), 1);
+    EXPECT_TRUE(Prompts.Asked()[0].Text.startsWith("Failed to open the template - \n"));
+    EXPECT_TRUE(Prompts.Asked()[0].Text.contains("Mon_Test.THD.txtt"));
+}
+
 TEST_F(LoggingRunTest, OneDayFilesRollOverAtTheFirstRecordAfterMidnight)
 {
     Clock.SetNow(QDateTime(QDate(2024, 3, 15), QTime(23, 59, 40)));

@@ -14,6 +14,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
+#include <QSpinBox>
+#include <QStyle>
+#include <QStyleOptionSpinBox>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTreeWidget>
@@ -172,6 +175,60 @@ TEST_F(MonitorPara, IntervalTypingIgnoresOutOfRangeAndLeavingCorrects)
     EXPECT_EQ(Cell(0, 5), "30 sec");
 }
 
+TEST_F(MonitorPara, IntervalTypedAndSteppedIsOneValueInRowControlsAndDevice)
+{
+    TFormDeviceLogic& d = Add("K", 8, 0);
+    Open();
+    QLineEdit* edit = Dialog->EditRecordInterval;
+    QSpinBox* upDown = Dialog->UpDownInterval;
+    Dialog->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(Dialog.get()));
+    const auto type = [&](const char* text) {
+        edit->setFocus();
+        edit->selectAll();
+        QTest::keyClicks(edit, text);
+    };
+    const auto clickUp = [&] {
+        QStyleOptionSpinBox option;
+        option.initFrom(upDown);
+        option.subControls = QStyle::SC_SpinBoxUp;
+        option.stepEnabled = QAbstractSpinBox::StepUpEnabled | QAbstractSpinBox::StepDownEnabled;
+        const QRect up = upDown->style()->subControlRect(QStyle::CC_SpinBox, &option, QStyle::SC_SpinBoxUp, upDown);
+        QTest::mouseClick(upDown, Qt::LeftButton, {}, up.center());
+    };
+    const auto agree = [&](const QString& value) {
+        EXPECT_EQ(edit->text(), value);
+        EXPECT_EQ(upDown->value(), value.toInt());
+        EXPECT_EQ(Dialog->Row(0).IntervalText, value);
+        EXPECT_EQ(Cell(0, 5), value + " min");
+    };
+
+    // Out of range while typing, corrected when the edit is left.
+    type("2000");
+    EXPECT_EQ(Dialog->Row(0).IntervalText, "200") << "the last text in range";
+    Dialog->ComboIUnit->setFocus();
+    agree("1440");
+    // The up-down steps from what the edit shows, and wraps around.
+    type("1");
+    agree("1");
+    clickUp();
+    agree("2");
+    type("1440");
+    clickUp();
+    agree("1");
+    // Leaving for the up-down corrects first: "0" becomes 1, then the step gives 2.
+    type("0");
+    clickUp();
+    agree("2");
+
+    // OK by the Enter key from inside the edit stores what the edit shows after its correction.
+    type("abc");
+    QTest::keyClick(edit, Qt::Key_Return);
+    EXPECT_EQ(Dialog->result(), QDialog::Accepted);
+    agree("15");
+    EXPECT_EQ(d.LogInterval, 15);
+}
+
 TEST_F(MonitorPara, RemainingTimeBeforeLoggingStarts)
 {
     Add("K", 8, 0).LogInterval = 10;
@@ -220,6 +277,60 @@ TEST_F(MonitorPara, FileNamesAndFolders)
     EXPECT_EQ(Dialog->result(), QDialog::Accepted);
     EXPECT_EQ(Devices[1]->LogFileName, "B (Quorva K,,6)");
     EXPECT_EQ(Devices[1]->DefaultLogFileName, "B (Quorva K,,6)");
+}
+
+TEST_F(MonitorPara, FolderIsTypedWithSlashesAndMustBeAnExistingAbsoluteFolder)
+{
+    TFormDeviceLogic& a = Add("A", 8, 0);
+    TFormDeviceLogic& b = Add("B", 8, 0, false);
+    ASSERT_TRUE(QDir(Home.path()).mkpath("logs/day"));
+    const QString monData = QDir(Home.path()).filePath("MonData");
+    // A relative folder that exists from where the program happens to run.
+    struct TWorkingFolder {
+        QString Before = QDir::currentPath();
+        ~TWorkingFolder() { QDir::setCurrent(Before); }
+    } workingFolder;
+    ASSERT_TRUE(QDir::setCurrent(Home.path()));
+    Open();
+    Select(1); // A
+    QLineEdit* folder = Dialog->EditFilePath;
+
+    // "/" is typed into the folder, not into the name.
+    folder->clear();
+    QTest::keyClicks(folder, Home.path() + "/logs/day/");
+    EXPECT_EQ(folder->text(), Home.path() + "/logs/day/");
+    Dialog->EditFilenameExit(folder);
+    EXPECT_EQ(folder->text(), Home.path() + "/logs/day");
+    EXPECT_EQ(Dialog->Row(1).Folder, Home.path() + "/logs/day");
+    EXPECT_EQ(Cell(1, 8), Home.path() + "/logs/day");
+
+    // A relative folder is not an existing folder: MonData, as the configuration would make it.
+    folder->clear();
+    QTest::keyClicks(folder, "logs/day");
+    Dialog->EditFilenameExit(folder);
+    EXPECT_EQ(folder->text(), monData);
+
+    // A name typed as a path loses its separators; what is left starts with "." and counts as no name.
+    QLineEdit* name = Dialog->EditFilename;
+    name->clear();
+    QTest::keyClicks(name, "../../x");
+    EXPECT_EQ(name->text(), "....x");
+    Dialog->EditFilenameExit(name);
+    EXPECT_EQ(name->text(), "A (Quorva K,COM-A,5)") << "attached: the default name";
+
+    Select(0); // B, without connection: no name until OK stores the default
+    name->clear();
+    QTest::keyClicks(name, ".hidden");
+    Dialog->EditFilenameExit(name);
+    EXPECT_EQ(name->text(), "");
+    folder->setText("logs"); // typed, and OK pressed without leaving the edit
+
+    Dialog->ButtonOkClick();
+    EXPECT_EQ(Dialog->result(), QDialog::Accepted);
+    EXPECT_EQ(a.LogFilePath, monData);
+    EXPECT_EQ(a.LogFileName, "A (Quorva K,COM-A,5)");
+    EXPECT_EQ(b.LogFilePath, monData);
+    EXPECT_EQ(b.LogFileName, "B (Quorva K,,6)");
 }
 
 TEST_F(MonitorPara, OkWritesTheRowsAndRefusesWorkbooksAndOverloads)

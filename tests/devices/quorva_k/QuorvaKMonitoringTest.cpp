@@ -1,6 +1,7 @@
 #include "QuorvaKFormFixture.h"
 
 #include "DeviceLog.h"
+#include "FormatSettings.h"
 #include "LoggingRun.h"
 #include "TestUtil.h"
 #include "glbQuorvaKMonitoring.h"
@@ -377,6 +378,96 @@ TEST_F(QuorvaKLoggedCycle, LoggedIntoCsvFilesAsThePageShowsThem)
     const QStringList energy = rows("Energy");
     ASSERT_GE(energy.size(), 2);
     EXPECT_EQ(energy[1].section(',', 1), QString(23, ',')) << "an empty row for the lost block";
+}
+
+} // namespace
+
+namespace {
+
+// A Quorva K logged by the logging run; the main window's part is played by this host.
+class QuorvaKLoggingRun : public QuorvaKFormFixture {
+protected:
+    class Host : public TLoggingHost {
+    public:
+        QList<TFormDeviceLogic*> Forms;
+        TLogOptions Options;
+        int ErrorSummaries = 0;
+        QList<TFormDeviceLogic*> DeviceForms() const override { return Forms; }
+        bool CheckLoggingCapacity() override { return true; }
+        bool StartedWithParameters() const override { return true; }
+        TLogOptions LogOptions() const override { return Options; }
+        bool AutoTime() const override { return false; }
+        bool NoWindowRefresh() const override { return false; }
+        void LoggingStateChanged(bool) override { }
+        void UpdateErrorSummary() override { ++ErrorSummaries; }
+    };
+
+    void Tick(int seconds)
+    {
+        for (int s = 0; s < seconds; ++s) {
+            Time.Advance(1000);
+            Run.MonitoringTimerTimer();
+        }
+    }
+
+    QStringList LogLines() const
+    {
+        QFile file(Dir.filePath("Feeder.20240309.Real-Time.txt"));
+        if (!file.open(QIODevice::ReadOnly))
+            return { "<missing>" };
+        return QString::fromUtf8(file.readAll()).split("\r\n", Qt::SkipEmptyParts);
+    }
+
+    QTemporaryDir Dir;
+    FormatSettingsOverride Formats { FormatSettings() };
+    Host Main;
+    TLoggingRun Run { Main };
+};
+
+TEST_F(QuorvaKLoggingRun, AMeterOfAnotherTypeGetsNoRowsAndKeepsBeingAskedWhoItIs)
+{
+    Create(0);
+    Form->FirmwareVersion = "3.02";
+    Form->LoggingEnabled = true;
+    Form->LogItems = Select({ liRealTime });
+    Form->LogInterval = 10;
+    Form->LogIntervalInSeconds = true;
+    Form->LogFilePath = Dir.path();
+    Form->LogFileName = "Feeder";
+    Main.Forms = { Form.get() };
+    Main.Options.TemplateFolder = TemplateFolder();
+    ASSERT_TRUE(Run.OperateStartMonitor());
+    Drain(); // the first cycle is read
+
+    // The meter on that address now answers as something else.
+    Meter.ModelCode = "QZ";
+    LoadMeter();
+    Form->QueueIdentifyAndPageReads();
+    Asked->Answer(PromptAnswer::Ok);
+    EXPECT_EQ(Exchange(), "05,03,F0,00,00,09");
+    ASSERT_TRUE(Form->WrongDeviceType);
+    Tick(10); // the first record is written; no cycle opens for the next
+    EXPECT_EQ(LogLines().size(), 3) << LogLines().join(" | ").toStdString();
+    for (int interval = 0; interval < 3; ++interval) {
+        Tick(10);
+        EXPECT_FALSE(Form->MonitoringCycleOpen);
+        EXPECT_GT(Form->LostCountLastRecord, 0);
+        EXPECT_EQ(Form->PriorityQueue, QStringList { "99,03,F0,00,00,09" }) << "still asked who it is";
+    }
+    EXPECT_EQ(LogLines().size(), 3) << "header, the one record read, EOF";
+    EXPECT_GT(Main.ErrorSummaries, 0);
+
+    // Back to a Quorva K: its cycles open again.
+    Meter.ModelCode = "CA";
+    LoadMeter();
+    EXPECT_EQ(Exchange(), "05,03,F0,00,00,09");
+    EXPECT_FALSE(Form->WrongDeviceType);
+    Tick(10);
+    EXPECT_TRUE(Form->MonitoringCycleOpen);
+    Drain();
+    Tick(10);
+    EXPECT_EQ(LogLines().size(), 4);
+    Run.StopDataLogging();
 }
 
 } // namespace
