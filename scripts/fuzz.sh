@@ -8,7 +8,7 @@
 # FUZZ_JOBS     targets run at once (default 3)
 # FUZZ_NO_BUILD=1  run what build/fuzz already holds (while another build runs there)
 # FUZZ_MERGE=1  afterwards, fold what the runs found into the committed corpus (tests/fuzz/corpus),
-#               keeping only inputs that add coverage
+#               keeping only inputs that reach code no other input reaches
 #
 # Each target's growing corpus is build/fuzz/corpus/<target> (seeded from tests/fuzz/corpus/<target>),
 # its log build/fuzz/logs/<target>.log, and an input that crashes it lands in
@@ -54,7 +54,7 @@ run_one() {
   fi
   if [ "${FUZZ_MERGE:-0}" = 1 ] && [ $status -eq 0 ]; then
     mkdir -p "tests/fuzz/corpus/$t"
-    "$build/fuzz/fuzz_$t" -merge=1 -max_len=4096 "tests/fuzz/corpus/$t" "$build/corpus/$t" \
+    "$build/fuzz/fuzz_$t" -merge=1 -use_counters=0 "tests/fuzz/corpus/$t" "$build/corpus/$t" \
       >>"$build/logs/$t.merge.log" 2>&1 || echo "fuzz $t: merge failed"
   fi
   return $status
