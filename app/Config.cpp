@@ -3,6 +3,7 @@
 #include "LogFileNames.h"
 #include "glbMain.h"
 
+#include <QSet>
 #include <algorithm>
 
 namespace {
@@ -152,6 +153,21 @@ TPortPathMap TConfigFile::ReadSerialPortPaths() const
             paths.insert(n, path);
     }
     return paths;
+}
+
+void TConfigFile::AddSerialPortPaths(const TPortPathMap& paths)
+{
+    const QString section = QStringLiteral("SerialPorts");
+    QSet<int> named;
+    for (const QString& key : Ini.ReadSection(section)) {
+        bool ok = false;
+        const int n = key.mid(3).toInt(&ok);
+        if (ok && key.startsWith(QStringLiteral("COM"), Qt::CaseInsensitive))
+            named.insert(n);
+    }
+    for (auto it = paths.cbegin(); it != paths.cend(); ++it)
+        if (it.key() >= 1 && it.key() <= 128 && !it.value().isEmpty() && !named.contains(it.key()))
+            Ini.WriteString(section, QStringLiteral("COM%1").arg(it.key()), it.value());
 }
 
 int TConfigFile::ReadMonCount() const

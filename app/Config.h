@@ -101,9 +101,11 @@ public:
     // broadcast every meter on the line obeys. Names and folders are cleaned as the logging
     // settings dialog cleans them; programFolder (ending with "/") gives the default log folder.
     QList<TDeviceSettings> ReadDevices(const QString& programFolder) const;
-    // [SerialPorts]: port n -> the device path of key "COM" n (n 1..128, path not empty). The section
-    // is the user's own: the program never writes it.
+    // [SerialPorts]: port n -> the device path of key "COM" n (n 1..128, path not empty).
     TPortPathMap ReadSerialPortPaths() const;
+    // Adds a key "COM" n for every port of `paths` that the section does not name yet (devices picked
+    // in the connection settings). A key that exists, the user's own or not, is never changed.
+    void AddSerialPortPaths(const TPortPathMap& paths);
     // [Monitoring] "ExcelSheetMaxRow", read anew each time (log row limits use it).
     int ReadExcelSheetMaxRow() const;
 

@@ -1,6 +1,7 @@
 #include "ProgramStart.h"
 
 #include "InstanceRegistry.h"
+#include "ProgramFiles.h"
 #include "ProgramFolder.h"
 #include "frmLogo.h"
 #include "frmMain.h"
@@ -18,6 +19,7 @@ std::unique_ptr<TFormOrblink> StartProgram(const QStringList& arguments, const Q
     const TInstanceRegistry registry(registryFolder);
     std::unique_ptr<TFormOrblink> main;
     if (registry.CheckStart(ExeFolder, InstancePaths, TMainWindowLock::AnyMainWindowOpen(registry.Folder()))) {
+        InstallProgramFiles(ExeFolder);
         main = std::make_unique<TFormOrblink>(registry, arguments);
         main->FormCreate();
     }

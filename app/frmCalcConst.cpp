@@ -31,6 +31,15 @@ TFormCalcConst::TFormCalcConst(QWidget* parent)
         auto* e = new QLineEdit(text, this);
         e->setObjectName(name);
         e->setReadOnly(!editable);
+        // Wide enough for a result of 15 significant digits ("0.00236406619385343").
+        e->setMinimumWidth(e->fontMetrics().horizontalAdvance(QStringLiteral("0.000000000000000000")) + 12);
+        if (!editable) {
+            // A result looks like one: the window's colour, not an edit's white.
+            QPalette palette = e->palette();
+            palette.setColor(QPalette::Base, palette.color(QPalette::Window));
+            e->setPalette(palette);
+            e->setFocusPolicy(Qt::ClickFocus);
+        }
         return e;
     };
     EditPT1 = edit("EditPT1", "400", true);

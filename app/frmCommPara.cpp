@@ -8,6 +8,7 @@
 #include <QButtonGroup>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QDir>
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -30,6 +31,38 @@ const QString RefusedNameChars = QStringLiteral("\"()*+,/:;<=>?[\\]|");
 QString Text(const char* text)
 {
     return QCoreApplication::translate("cstMain", text);
+}
+
+// The data of a port list item: the port number of a "COM" n item, the path of a device item.
+constexpr int DeviceRole = Qt::UserRole + 1;
+
+// Names with their numbers in numeric order: ttyUSB2 before ttyUSB10.
+bool NaturalLess(const QString& a, const QString& b)
+{
+    int i = 0;
+    int j = 0;
+    while (i < a.size() && j < b.size()) {
+        if (a[i].isDigit() && b[j].isDigit()) {
+            int ei = i;
+            int ej = j;
+            while (ei < a.size() && a[ei].isDigit())
+                ++ei;
+            while (ej < b.size() && b[ej].isDigit())
+                ++ej;
+            const qulonglong x = a.mid(i, ei - i).toULongLong();
+            const qulonglong y = b.mid(j, ej - j).toULongLong();
+            if (x != y)
+                return x < y;
+            i = ei;
+            j = ej;
+        } else {
+            if (a[i] != b[j])
+                return a[i] < b[j];
+            ++i;
+            ++j;
+        }
+    }
+    return a.size() - i < b.size() - j;
 }
 
 int ReadInt(const QString& text, bool& ok)
@@ -142,13 +175,27 @@ TFormCommPara::TFormCommPara(bool onlyIdlePort, const TPortPathMap& portPaths, Q
     buttons->addWidget(ButtonCancel);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(grid);
+    layout->addStretch(1);
     layout->addLayout(buttons);
 
     SerialWidgets = { portLabel, ComboPortName, LabelDevicePath, baudLabel, ComboBaudrate, parityLabel, ComboParity };
     NetworkWidgets = { hostLabel, EditHost, tcpPortLabel, EditTcpPort };
 
     ComboPortName->addItems(ListPorts(OnlyIdlePort, Paths));
+    ListDevices();
     SetDefaults();
+
+    // One size for both types: the dialog does not jump when Serial and Network are switched.
+    QSize largest;
+    for (bool serial : { true, false }) {
+        for (QWidget* widget : SerialWidgets + QList<QWidget*> { LabelNoteBaudrate })
+            widget->setHidden(!serial);
+        for (QWidget* widget : NetworkWidgets + QList<QWidget*> { LabelNoteMbPort })
+            widget->setHidden(serial);
+        layout->activate();
+        largest = largest.expandedTo(layout->sizeHint());
+    }
+    setMinimumSize(largest);
 
     connect(ComboPortName, &QComboBox::currentIndexChanged, this, [this] { PortChanged(); });
     connect(EditHost, &QLineEdit::textChanged, this, [this] { HostChanged(); });
@@ -172,6 +219,104 @@ QStringList TFormCommPara::ListPorts(bool onlyIdle, const TPortPathMap& portPath
         if (!onlyIdle || PortIsIdle(n, portPaths))
             ports << QStringLiteral("COM%1").arg(n);
     return ports;
+}
+
+QStringList TFormCommPara::ListSerialDevices(const TPortPathMap& portPaths, const QString& devFolder)
+{
+    QStringList devices;
+    const QDir dev(devFolder);
+    const QStringList adapters = { "ttyUSB*", "ttyACM*", "ttyAMA*", "ttyXRUSB*", "rfcomm*" };
+    for (const QString& name : dev.entryList(adapters, QDir::System | QDir::Files | QDir::NoDotAndDotDot))
+        devices << dev.filePath(name);
+    const QDir pts(dev.filePath(QStringLiteral("pts")));
+    for (const QString& name : pts.entryList(QDir::System | QDir::Files | QDir::NoDotAndDotDot)) {
+        bool number = false;
+        name.toInt(&number);
+        if (number) // not "ptmx"
+            devices << pts.filePath(name);
+    }
+    const QDir byId(dev.filePath(QStringLiteral("serial/by-id")));
+    for (const QString& name : byId.entryList(QDir::System | QDir::Files | QDir::NoDotAndDotDot))
+        devices << byId.filePath(name);
+    for (const QString& path : portPaths)
+        devices << path;
+    devices.removeDuplicates();
+    // Built-in ports are the "COM" n items already.
+    devices.removeIf([&dev](const QString& path) {
+        const QString builtIn = dev.filePath(QStringLiteral("ttyS"));
+        return path.startsWith(builtIn) && path.size() > builtIn.size();
+    });
+    std::sort(devices.begin(), devices.end(), NaturalLess);
+    return devices;
+}
+
+int TFormCommPara::PortNumberFor(const QString& devicePath, TPortPathMap& portPaths)
+{
+    for (auto it = portPaths.cbegin(); it != portPaths.cend(); ++it)
+        if (it.value() == devicePath)
+            return it.key();
+    static const QString builtIn = QStringLiteral("/dev/ttyS");
+    if (devicePath.startsWith(builtIn)) {
+        bool ok = false;
+        const int n = devicePath.mid(builtIn.size()).toInt(&ok) + 1;
+        if (ok && n >= 1 && n <= PortCount && !portPaths.contains(n))
+            return n;
+    }
+    // From the top down: the low numbers are the built-in ports a user knows as COM1, COM2, ...
+    for (int n = PortCount; n >= 1; --n) {
+        if (!portPaths.contains(n) && !QFileInfo::exists(TSmSerialPort::DevicePath(n, {}))) {
+            portPaths.insert(n, devicePath);
+            return n;
+        }
+    }
+    return 0;
+}
+
+void TFormCommPara::ListDevices()
+{
+    const bool blocked = ComboPortName->blockSignals(true);
+    const QVariant chosen = ComboPortName->currentData(DeviceRole);
+    const QString chosenText = ComboPortName->currentText();
+    for (int i = ComboPortName->count() - 1; i >= 0; --i)
+        if (ComboPortName->itemData(i, DeviceRole).isValid())
+            ComboPortName->removeItem(i);
+    for (const QString& path : ListSerialDevices(Paths)) {
+        // Only idle ports: each device is opened and closed again, as the "COM" n ports are; pseudo-
+        // terminals are left out, as a terminal's own must never be opened to find out.
+        if (OnlyIdlePort
+            && (path.startsWith(QLatin1String("/dev/pts/")) || !PortIsIdle(1, TPortPathMap { { 1, path } })))
+            continue;
+        ComboPortName->addItem(path);
+        ComboPortName->setItemData(ComboPortName->count() - 1, path, DeviceRole);
+    }
+    const int again
+        = chosen.isValid() ? ComboPortName->findData(chosen, DeviceRole) : ComboPortName->findText(chosenText);
+    if (again >= 0)
+        ComboPortName->setCurrentIndex(again);
+    ComboPortName->blockSignals(blocked);
+}
+
+QString TFormCommPara::PortNameText() const
+{
+    const QVariant device = ComboPortName->currentData(DeviceRole);
+    if (!device.isValid())
+        return ComboPortName->currentText();
+    // "/dev/ttyUSB0" -> "ttyUSB0", "/dev/pts/4" -> "pts4", a by-id link by its own name.
+    QString name = device.toString();
+    for (const char* prefix : { "/dev/serial/by-id/", "/dev/" })
+        if (name.startsWith(QLatin1String(prefix))) {
+            name = name.mid(static_cast<int>(qstrlen(prefix)));
+            break;
+        }
+    return name.remove(QLatin1Char('/'));
+}
+
+int TFormCommPara::ChosenPortNumber()
+{
+    const QVariant device = ComboPortName->currentData(DeviceRole);
+    if (device.isValid())
+        return PortNumberFor(device.toString(), Paths);
+    return ComboPortName->currentText().mid(3).toInt();
 }
 
 bool TFormCommPara::PortIsIdle(int portNum, const TPortPathMap& portPaths)
@@ -200,8 +345,8 @@ void TFormCommPara::SetDefaults()
     EditTcpPort->setText(QStringLiteral("502"));
     EditQueryInterval->setText(QStringLiteral("200"));
     RadioSerial->setChecked(true);
-    EditConnName->setText(ComboPortName->currentText());
-    LastPortName = ComboPortName->currentText();
+    EditConnName->setText(PortNameText());
+    LastPortName = PortNameText();
     LastHostText = EditHost->text();
     Loading = false;
     ShowDevicePath();
@@ -216,6 +361,9 @@ void TFormCommPara::Prepare(bool isNew, const TConnectionSettings* start, const 
     setWindowTitle(Text(isNew ? cstMain::SNewConnection : cstMain::SConnectionSettings));
     StartParity = start ? start->Parity : QString();
 
+    Loading = true;
+    ListDevices();
+    Loading = false;
     if (start) {
         Loading = true;
         if (start->Network) {
@@ -224,7 +372,11 @@ void TFormCommPara::Prepare(bool isNew, const TConnectionSettings* start, const 
             EditQueryInterval->setText(QString::number(start->QueryInterval));
             RadioNet->setChecked(true);
         } else {
-            const int port = ComboPortName->findText(QStringLiteral("COM%1").arg(start->PortNum));
+            // A device picked by its name comes back by its name.
+            int port = Paths.contains(start->PortNum) ? ComboPortName->findData(Paths.value(start->PortNum), DeviceRole)
+                                                      : -1;
+            if (port < 0)
+                port = ComboPortName->findText(QStringLiteral("COM%1").arg(start->PortNum));
             ComboPortName->setCurrentIndex(port >= 0 ? port : (ComboPortName->count() > 0 ? 0 : -1));
             const int baud = ComboBaudrate->findText(QString::number(start->Baudrate));
             ComboBaudrate->setCurrentIndex(baud >= 0 ? baud : 0);
@@ -233,7 +385,7 @@ void TFormCommPara::Prepare(bool isNew, const TConnectionSettings* start, const 
             RadioSerial->setChecked(true);
         }
         EditConnName->setText(start->Name);
-        LastPortName = ComboPortName->currentText();
+        LastPortName = PortNameText();
         LastHostText = EditHost->text();
         Loading = false;
     }
@@ -269,7 +421,7 @@ void TFormCommPara::PortChanged()
     ShowDevicePath();
     if (Loading)
         return;
-    const QString port = ComboPortName->currentText();
+    const QString port = PortNameText();
     if (EditConnName->text() == LastPortName)
         EditConnName->setText(port);
     LastPortName = port;
@@ -291,8 +443,8 @@ void TFormCommPara::TypeChanged()
         return;
     if (RadioSerial->isChecked()) {
         if (EditConnName->text() == LastHostText)
-            EditConnName->setText(ComboPortName->currentText());
-        LastPortName = ComboPortName->currentText();
+            EditConnName->setText(PortNameText());
+        LastPortName = PortNameText();
     } else {
         if (EditConnName->text() == LastPortName)
             EditConnName->setText(EditHost->text());
@@ -304,7 +456,12 @@ void TFormCommPara::TypeChanged()
 void TFormCommPara::ShowDevicePath()
 {
     const QString port = ComboPortName->currentText();
-    LabelDevicePath->setText(port.isEmpty() ? QString() : TSmSerialPort::DevicePath(port.mid(3).toInt(), Paths));
+    const QVariant device = ComboPortName->currentData(DeviceRole);
+    if (device.isValid()) // the item is the device's name already; say where a link leads
+        LabelDevicePath->setText(
+            QFileInfo(device.toString()).isSymLink() ? QFileInfo(device.toString()).canonicalFilePath() : QString());
+    else
+        LabelDevicePath->setText(port.isEmpty() ? QString() : TSmSerialPort::DevicePath(port.mid(3).toInt(), Paths));
 }
 
 void TFormCommPara::ImageHelpClick()
@@ -354,7 +511,13 @@ void TFormCommPara::ButtonOkClick()
         // A network entry keeps the parity text a former serial setting left; a new one has none.
         settings.Parity = IsNew ? QString() : StartParity;
     } else {
-        settings.PortNum = ComboPortName->currentText().mid(3).toInt();
+        settings.PortNum = ChosenPortNumber();
+        if (settings.PortNum == 0) {
+            Prompts::Message(PromptIcon::Information, Text(cstMain::SCaptionPrompt),
+                QStringLiteral("No free port number is left for this device: remove a key of [SerialPorts] in "
+                               "Logrift.ini."));
+            return;
+        }
         settings.Baudrate = ComboBaudrate->currentText().toInt();
         settings.Parity = ComboParity->currentText();
     }

@@ -25,6 +25,16 @@ public:
     // "COM1" .. "COM128"; with onlyIdle only the ports that can be opened exclusively right now.
     static QStringList ListPorts(bool onlyIdle, const TPortPathMap& portPaths);
     static bool PortIsIdle(int portNum, const TPortPathMap& portPaths);
+    // The serial devices of the system by their device names: USB and built-in adapters under devFolder
+    // (ttyUSB, ttyACM, ttyAMA, ttyXRUSB, rfcomm), pseudo-terminals under devFolder/pts and the stable
+    // names under devFolder/serial/by-id, plus the devices the [SerialPorts] keys name. "/dev/ttyS" n
+    // is left out: it is "COM" (n + 1) already. Sorted, each once.
+    static QStringList ListSerialDevices(
+        const TPortPathMap& portPaths, const QString& devFolder = QStringLiteral("/dev"));
+    // The port number that reaches a device: its "COM" n key when one names it, "/dev/ttyS" (n - 1)
+    // for n 1..128, else a new key taken from the highest free number down (added to portPaths).
+    // 0 when every number is taken.
+    static int PortNumberFor(const QString& devicePath, TPortPathMap& portPaths);
 
     // What the dialog shows when it opens: the caption, the start entry (or the defaults of creation
     // when there is none), and the enabling for running connections and data logging. otherNames are
@@ -32,6 +42,8 @@ public:
     void Prepare(bool isNew, const TConnectionSettings* start, const QStringList& otherNames, bool connectionsRunning,
         bool loggingRunning);
 
+    // The [SerialPorts] keys: those of the file and those added for the devices picked here, which the
+    // main window writes into the file at close.
     const TPortPathMap& PortPaths() const { return Paths; }
     // The settings confirmed by OK.
     TConnectionSettings Result;
@@ -70,6 +82,13 @@ private:
     void HostChanged();
     void TypeChanged();
     void ShowDevicePath();
+    // Rebuilds the device names after the "COM" n items (devices come and go while the program runs).
+    void ListDevices();
+    // The port text the automatic name follows: "COM" n, or the device's file name ("ttyUSB0"), since a
+    // connection name holds no "/".
+    QString PortNameText() const;
+    // The chosen port's number (for a device, see PortNumberFor); 0 when nothing is chosen.
+    int ChosenPortNumber();
 
     TPortPathMap Paths;
     QStringList OtherNames;

@@ -1,5 +1,7 @@
 #include "frmMain.h"
 
+#include "ActionIcons.h"
+#include "IniFile.h"
 #include "LoggingRun.h"
 #include "Messages.h"
 #include "Prompts.h"
@@ -47,7 +49,8 @@ TFormOrblink::TFormOrblink(const TInstanceRegistry& registry, const QStringList&
     InstancePaths.resize(TInstanceRegistry::MaxInstances);
     Registry.Claim(OwnFolder, InstancePaths);
 
-    QGuiApplication::setApplicationDisplayName(QStringLiteral("Logrift"));
+    // The application's title is its name (set by main); no display name, which Qt would append to
+    // every window title ("Logrift 3.6.7 — Logrift").
     HelpFileName = ExeFolder + QStringLiteral("Logrift.pdf");
     setWindowTitle(Caption());
     resize(1024, 720);
@@ -80,6 +83,9 @@ TFormOrblink::TFormOrblink(const TInstanceRegistry& registry, const QStringList&
     ShowDialogTimer->setInterval(100);
     connect(ShowDialogTimer, &QTimer::timeout, this, &TFormOrblink::TimerShowDialogTimer);
 
+    // No other copy runs from this folder: a temporary file of the configuration is left from a
+    // copy that was killed while saving it.
+    IniFile::RemoveStaleTemporaryFiles(ExeFolder + QStringLiteral("Logrift.ini"));
     ConfigFile = std::make_unique<TConfigFile>(ExeFolder + QStringLiteral("Logrift.ini"));
     Options = ConfigFile->ReadOptions();
     MaxDeviceWindows = Options.MaxMDIChildCount;
@@ -87,6 +93,7 @@ TFormOrblink::TFormOrblink(const TInstanceRegistry& registry, const QStringList&
     SerialPortPaths = ConfigFile->ReadSerialPortPaths();
 
     CreateActions();
+    ApplyActionIcons(*this);
     TMainWindowLink::Install(this);
 }
 
@@ -405,6 +412,8 @@ bool TFormOrblink::SaveConfiguration(bool& quitAnyway)
     quitAnyway = false;
     TProgramOptions options = Options;
     options.MaxMDIChildCount = MaxDeviceWindows;
+    if (FormCommPara) // serial devices picked by name keep their port numbers
+        ConfigFile->AddSerialPortPaths(FormCommPara->PortPaths());
     const TConfigSaveResult result = ConfigFile->Save(options, ConnectionsForSave(), RememberedDevicesForSave(),
         [this](int index) { SaveDeviceSettingsFile(index); });
     if (result != TConfigSaveResult::Failed)
@@ -501,6 +510,17 @@ void TFormOrblink::LoggingStateChanged(bool running)
 void TFormOrblink::UpdateErrorSummary()
 {
     Hosts->UpdateErrorSummary();
+}
+
+bool TFormOrblink::CheckLoggingCapacity()
+{
+    if (!Unattended())
+        return CheckAllLoggingCapacity();
+    // An overloaded connection loses rows (counted as logging failures); the others log in full.
+    for (const TFormPModbus* connection : Connections)
+        if (!connection->CheckLoggingCapacity())
+            ReportUnattended(LoggingCapacityMessage(connection->ConnectionName));
+    return true;
 }
 
 void TFormOrblink::OperateStartMonitor()

@@ -7,14 +7,19 @@
 
 #include <QCoreApplication>
 #include <QGridLayout>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPushButton>
+#include <QScreen>
+#include <QStyle>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace {
 
@@ -103,8 +108,14 @@ TFormDeviceManager::TFormDeviceManager(QWidget* parent)
     for (const TColumnSpec& c : Columns)
         headers << tr(c.Caption);
     ListViewMeters->setHeaderLabels(headers);
-    for (int i = 0; i < ColumnCount; ++i)
-        ListViewMeters->setColumnWidth(i, Columns[i].Width);
+    // Each column at least as wide as its caption, and the dialog as wide as its columns (within the
+    // screen), so that no header or counter opens cut off.
+    int columnsWidth = 0;
+    for (int i = 0; i < ColumnCount; ++i) {
+        const int caption = ListViewMeters->header()->fontMetrics().horizontalAdvance(headers[i]) + 24;
+        ListViewMeters->setColumnWidth(i, std::max(Columns[i].Width, caption));
+        columnsWidth += ListViewMeters->columnWidth(i);
+    }
     // The selection stays visible while the list has no focus.
     QPalette palette = ListViewMeters->palette();
     palette.setColor(QPalette::Inactive, QPalette::Highlight, palette.color(QPalette::Active, QPalette::Highlight));
@@ -150,6 +161,13 @@ TFormDeviceManager::TFormDeviceManager(QWidget* parent)
     ButtonProperties->setEnabled(false);
     ButtonSelect->setEnabled(false);
     layout->addLayout(buttons);
+
+    const QMargins margins = layout->contentsMargins();
+    int wanted = columnsWidth + 2 * ListViewMeters->frameWidth() + style()->pixelMetric(QStyle::PM_ScrollBarExtent)
+        + margins.left() + margins.right();
+    if (const QScreen* screen = parent ? parent->screen() : QGuiApplication::primaryScreen())
+        wanted = std::min(wanted, screen->availableGeometry().width() - 40);
+    resize(std::max(529, wanted), std::max(464, sizeHint().height()));
 
     connect(ButtonReset, &QPushButton::clicked, this, &TFormDeviceManager::ButtonResetClick);
     connect(ButtonProperties, &QPushButton::clicked, this, &TFormDeviceManager::ButtonPropertiesClick);

@@ -2,6 +2,7 @@
 
 #include <QFrame>
 #include <QLabel>
+#include <QScrollArea>
 #include <QSplitter>
 #include <QTabBar>
 #include <QTabWidget>
@@ -114,11 +115,18 @@ TFormDeviceUI::TFormDeviceUI(TFormDeviceLogic& owner)
     PageControlData->setObjectName(QStringLiteral("PageControlData"));
     PageControlData->setMinimumSize(50, 50);
     PageControlData->tabBar()->hide();
+    // A page larger than the window (tiled windows, a small screen, a large text size) scrolls
+    // rather than cutting its captions off.
+    PageScroll = new QScrollArea;
+    PageScroll->setObjectName(QStringLiteral("PageScroll"));
+    PageScroll->setWidgetResizable(true);
+    PageScroll->setFrameShape(QFrame::NoFrame);
     PageHost = new QWidget;
     PageHost->setObjectName(QStringLiteral("PageHost"));
     auto* hostLayout = new QVBoxLayout(PageHost);
     hostLayout->setContentsMargins(0, 0, 0, 0);
-    PageControlData->addTab(PageHost, QString());
+    PageScroll->setWidget(PageHost);
+    PageControlData->addTab(PageScroll, QString());
     pageLayout->addWidget(PageControlData, 1);
 
     Splitter1->setStretchFactor(0, 0);

@@ -9,6 +9,7 @@
 
 class QFrame;
 class QLabel;
+class QScrollArea;
 class QSplitter;
 class QTabWidget;
 class QTimer;
@@ -94,6 +95,7 @@ public:
     QWidget* Panel56 = nullptr;
     QLabel* LabelSheetPath = nullptr;
     QTabWidget* PageControlData = nullptr;
+    QScrollArea* PageScroll = nullptr; // holds PageHost
     QWidget* PageHost = nullptr;
     QTimer* TimerOnShow = nullptr;
 

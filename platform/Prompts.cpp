@@ -241,7 +241,11 @@ namespace {
 
 FileChoice RunFileDialog(const FileDialogOptions& options, bool save)
 {
-    QFileDialog dialog(QApplication::activeWindow(), options.Caption, options.InitialDir);
+    // A dialog without a caption of its own says what it does, in plain words.
+    const QString caption = !options.Caption.isEmpty() ? options.Caption
+        : save                                         ? QStringLiteral("Save As")
+                                                       : QStringLiteral("Open");
+    QFileDialog dialog(QApplication::activeWindow(), caption, options.InitialDir);
     dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     dialog.setFileMode(save || !options.FileMustExist ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
     dialog.setOption(QFileDialog::DontConfirmOverwrite, !options.OverwritePrompt);
@@ -272,7 +276,8 @@ FileChoice QtPrompts::DoSaveFile(const FileDialogOptions& options)
 
 QString QtPrompts::DoChooseFolder(const QString& caption, const QString& folder)
 {
-    return QFileDialog::getExistingDirectory(QApplication::activeWindow(), caption, folder);
+    return QFileDialog::getExistingDirectory(
+        QApplication::activeWindow(), caption.isEmpty() ? QStringLiteral("Select Folder") : caption, folder);
 }
 
 int QtPrompts::DoShowModal(QDialog& dialog)

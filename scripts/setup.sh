@@ -11,7 +11,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libfreexl-dev libmodbus-dev socat
   python3 python3-pymodbus python3-xlrd
-  fonts-dejavu-core xvfb
+  fonts-dejavu-core xvfb adwaita-icon-theme
 )
 if [ "${1:-}" = fuzz ]; then
   packages+=(clang libclang-rt-14-dev)

@@ -128,7 +128,6 @@ struct TQuorvaKFields {
     int EnergyResolution = 0;
     int FastSamplingPeriod = 0;
     std::array<bool, 8> ModulePresent {};
-    std::uint8_t PendingDeviceAddress = 0;
 
     TQuorvaKGeneralSettings GeneralSettings;
     TQuorvaKIOModuleSettings IOModuleSettings;

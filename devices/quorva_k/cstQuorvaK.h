@@ -89,4 +89,26 @@ inline constexpr const char* DataLogBeingReadText
 inline constexpr const char* ResetDemandQuestion = "Are you sure you want to reset demand registers?";
 inline constexpr const char* ResetDemandWrite = "01,10,10,0F,00,01,02,00,01";
 
+// ---- Settings writes ----
+
+inline constexpr const char* ErrorCaption = "Error";
+// A field that cannot be written: %1 the field, %2 the text, %3 and %4 the range.
+inline constexpr const char* FieldNotNumberText = "%1: '%2' is not a valid number";
+inline constexpr const char* FieldOutOfRangeText = "%1: '%2' is out of range (%3~%4)";
+inline constexpr const char* FieldNoChoiceText = "%1: no item is selected";
+inline constexpr const char* SendParametersQuestion = "Are you sure you want to send these parameters to the device?";
+inline constexpr const char* InvalidDeviceAddressText = "Invalid device address";
+inline constexpr const char* Dnp3AddressQuestion
+    = "Warning: If you are using the communication channel 1, it will lose the communication connection. Are you "
+      "sure you want to continue?";
+inline constexpr const char* ResetEnergyQuestion = "Are you sure you want to reset energy?";
+
+// System status page.
+inline constexpr const char* SetClockQuestion = "Are you sure you want to set device clock?";
+inline constexpr const char* ResetRunTimeQuestion = "Are you sure you want to reset Device Run-Time?";
+inline constexpr const char* ResetDICountersQuestion = "Are you sure you want to reset DI Counters of %s module?";
+inline constexpr const char* RestartNetModuleQuestion = "Are you sure you want to restart QEM-Net module?";
+inline constexpr const char* ResetRunTimeWrite = "01,10,10,11,00,01,02,00,01";
+inline constexpr const char* RestartNetModuleWrite = "01,10,10,1A,00,01,02,00,01";
+
 } // namespace cstQuorvaK

@@ -205,13 +205,7 @@ void TFrameQK_Base::UpdateWiringDependentLabels()
 
 void TFrameQK_Base::ButtonResetDemandClick()
 {
-    TFormQuorvaKForm& form = Form();
-    if (!form.CheckDevicePassword())
-        return;
-    if (Prompts::Message(PromptIcon::Confirm, QString::fromLatin1(cstQuorvaK::ConfirmCaption),
-            QString::fromLatin1(cstQuorvaK::ResetDemandQuestion), PromptButtons::YesNo)
-        != PromptAnswer::Yes)
-        return;
     // No read-back: the demands change with the next cyclic read.
-    form.CommandQueue.append(QString::fromLatin1(cstQuorvaK::ResetDemandWrite));
+    if (Confirmed(QString::fromLatin1(cstQuorvaK::ResetDemandQuestion)))
+        Form().QueueRequests({ QString::fromLatin1(cstQuorvaK::ResetDemandWrite) });
 }

@@ -4,6 +4,9 @@
 #include "cstQuorvaK.h"
 #include "frmQK_Base.h"
 #include "frmQK_BaseFast.h"
+#include "frmQK_BaseSettings.h"
+#include "frmQK_MeterInfo.h"
+#include "frmQK_SystemStatus.h"
 #include "frmQuorvaKForm.h"
 #include "frmQuorvaKPage.h"
 #include "glbQuorvaKReads.h"
@@ -55,9 +58,9 @@ const TQuorvaKPageRow PageTable[] = {
     { 31, R, Node::EventLog, "", nullptr },
     { 14, R, Node::DataLog, "", nullptr },
     { 36, R, Node::DataLog4, "", nullptr },
-    { 15, R, Node::SystemStatus, "", nullptr },
-    { 16, R, Node::DeviceInformation, "", nullptr },
-    { 17, S, Node::General, Node::PowerMeter, nullptr },
+    { 15, R, Node::SystemStatus, "", &Make<TFrameQK_SystemStatus> },
+    { 16, R, Node::DeviceInformation, "", &Make<TFrameQK_MeterInfo> },
+    { 17, S, Node::General, Node::PowerMeter, &CreateQuorvaKGeneralPage },
     { 18, S, Node::IOModules1, Node::PowerMeter, nullptr },
     { 19, S, Node::IOModules2, Node::PowerMeter, nullptr },
     { 20, S, Node::Alarm, Node::PowerMeter, nullptr },

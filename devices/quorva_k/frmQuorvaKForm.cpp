@@ -233,9 +233,9 @@ void TFormQuorvaKForm::WriteAcknowledged(std::uint16_t startAddr, std::uint16_t 
 {
     switch (QuorvaKWriteAckAction(startAddr, dataCount)) {
     case TQuorvaKWriteAck::AddressChanged:
-        // Only a real slave address: a pending address never set must not make the device unreachable.
-        if (PendingDeviceAddress >= 1 && PendingDeviceAddress <= 247)
-            DeviceAddress = PendingDeviceAddress;
+        // The address travels with the write itself: a later write queued behind it, or a build
+        // that was refused, cannot move the device anywhere else.
+        DeviceAddress = QuorvaKAddressAfterWrite(LastCommand, DeviceAddress);
         // The meter needs the time to apply its new communication settings.
         Clock::Current().Sleep(2000);
         CaptionRefreshPending = true;

@@ -5,6 +5,7 @@
 #include "glbQuorvaKDecode.h"
 #include "glbQuorvaKMonitoring.h"
 #include "glbQuorvaKReads.h"
+#include "glbQuorvaKWrites.h"
 
 // The logic form of one second-generation meter (Quorva K, KD, KT, KV, KZ): what to read for the
 // page on show and in which cyclic order, identification and model detection, and the decoding of
@@ -31,6 +32,14 @@ public:
     // Logging reads of one monitoring cycle (frmQuorvaKMonitoring.cpp).
     bool StartMonitoringCycle() override;
     int MonitoringCommandCount() override;
+
+    // Settings writes (frmQuorvaKWrites.cpp). Each converts and checks its fields, asks its
+    // questions, and queues its whole request list or nothing (glbQuorvaKWrites.h).
+    void WriteGeneralSettings();
+    // Appends a complete request list to the command queue.
+    void QueueRequests(const QStringList& requests);
+    // Shows why a field cannot be written (caption "Error").
+    static void ShowFieldError(const EQuorvaKFieldError& error);
 
     // The meter answers the Net Module's MAC read at address 254.
     bool AcceptsRegistersFrom254() const override { return true; }

@@ -1,6 +1,9 @@
 #include "frmQuorvaKPage.h"
 
+#include "Prompts.h"
+#include "cstQuorvaK.h"
 #include "frmQuorvaK.h"
+#include "frmQuorvaKForm.h"
 
 #include <QButtonGroup>
 #include <QFontDatabase>
@@ -9,6 +12,8 @@
 #include <QLabel>
 #include <QRadioButton>
 #include <QVBoxLayout>
+
+#include <memory>
 
 namespace {
 
@@ -43,6 +48,14 @@ TFormQuorvaKForm& TFrameQuorvaKPage::Form() const
 }
 
 void TFrameQuorvaKPage::ShowRegisterReply(std::uint16_t, const QList<std::uint16_t>&) { }
+
+bool TFrameQuorvaKPage::Confirmed(const QString& question)
+{
+    return Form().CheckDevicePassword()
+        && Prompts::Message(
+               PromptIcon::Confirm, QString::fromLatin1(cstQuorvaK::ConfirmCaption), question, PromptButtons::YesNo)
+        == PromptAnswer::Yes;
+}
 
 QFrame* TFrameQuorvaKPage::AddPanel(const QString& name)
 {
@@ -99,16 +112,18 @@ void TFrameQuorvaKPage::MarkAsValue(QLabel* label)
 
 // ---- TQKRadioGroup ----
 
-TQKRadioGroup::TQKRadioGroup(const QString& name, const QString& caption, const QStringList& items, QWidget* parent)
+TQKRadioGroup::TQKRadioGroup(
+    const QString& name, const QString& caption, const QStringList& items, QWidget* parent, int columns)
     : QGroupBox(caption, parent)
     , Buttons(new QButtonGroup(this))
 {
     setObjectName(name);
-    auto* layout = new QVBoxLayout(this);
+    auto* layout = new QGridLayout(this);
+    const int across = qMax(1, columns);
     for (int k = 0; k < items.size(); ++k) {
         auto* button = new QRadioButton(items[k], this);
         Buttons->addButton(button, k);
-        layout->addWidget(button);
+        layout->addWidget(button, k / across, k % across);
     }
     connect(Buttons, &QButtonGroup::idClicked, this, [this] { emit Clicked(); });
 }
@@ -130,4 +145,20 @@ void TQKRadioGroup::SetItemIndex(int index)
         Buttons->setExclusive(true);
     }
     emit Clicked();
+}
+
+int TQKRadioGroup::ItemCount() const
+{
+    return static_cast<int>(Buttons->buttons().size());
+}
+
+void TQKRadioGroup::SetItemCount(int count)
+{
+    for (int k = ItemCount() - 1; k >= count && k >= 0; --k) {
+        QAbstractButton* button = Buttons->button(k);
+        if (button->isChecked())
+            SetItemIndex(-1);
+        Buttons->removeButton(button);
+        const std::unique_ptr<QAbstractButton> gone(button);
+    }
 }

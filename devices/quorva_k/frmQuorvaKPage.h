@@ -51,6 +51,10 @@ public:
     // A log is being read: the page must not be left.
     virtual bool IsReadingLog() const { return false; }
 
+    // The confirmation of a command that changes the meter: the device password gate, then the
+    // question captioned "Confirm" with Yes and No. True only when the command may go.
+    bool Confirmed(const QString& question);
+
 protected:
     // One case of a page: a block with an exact word count (or a second accepted count).
     template <class Page> struct TReplyCase {
@@ -91,10 +95,15 @@ class TQKRadioGroup : public QGroupBox {
     Q_OBJECT
 
 public:
-    TQKRadioGroup(const QString& name, const QString& caption, const QStringList& items, QWidget* parent);
+    // Items run down the first column, or across `columns` columns row by row.
+    TQKRadioGroup(
+        const QString& name, const QString& caption, const QStringList& items, QWidget* parent, int columns = 1);
 
     int ItemIndex() const;
     void SetItemIndex(int index);
+    int ItemCount() const;
+    // Drops the items from `count` on (firmware rules shorten lists from their end).
+    void SetItemCount(int count);
 
 signals:
     // The user or the program chose another item.

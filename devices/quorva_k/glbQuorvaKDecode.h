@@ -138,7 +138,7 @@ std::array<QString, 4> QuorvaKAnalogColumnNames(const TQuorvaKFields& fields);
 // What an acknowledged write makes the device do before the device window sees it.
 enum class TQuorvaKWriteAck {
     None,
-    AddressChanged, // move to PendingDeviceAddress, pause 2000 ms, refresh the caption
+    AddressChanged, // move to the address the write carried, pause 2000 ms, refresh the caption
     HolidayPrepared, // pause 2000 ms
     WaveformCleared, // captures to be re-read, command queue emptied
     EventLogCleared, // events to be re-read, command queue emptied

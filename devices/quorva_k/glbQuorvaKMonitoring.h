@@ -63,4 +63,3 @@ void DecodeQuorvaKPhaseAngles(TQuorvaKReply& reply); // 42A0/09
 
 // The DI states of a function-02 reply during a cycle with the DI counter selected.
 void StoreQuorvaKDiStates(TFormQuorvaKForm& form, const QList<bool>& states);
-

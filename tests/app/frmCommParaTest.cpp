@@ -36,7 +36,7 @@ TEST_F(CommPara, StartsFromCom4AndShowsTheMappedDevice)
 {
     Form.Prepare(true, nullptr, {}, false, false);
     EXPECT_EQ(Form.windowTitle(), "New Connection");
-    EXPECT_EQ(Form.ComboPortName->count(), 128);
+    EXPECT_EQ(Form.ComboPortName->findText("COM128"), 127); // then the devices by name
     EXPECT_EQ(Form.ComboPortName->currentText(), "COM4");
     EXPECT_EQ(Form.EditConnName->text(), "COM4");
     EXPECT_EQ(Form.ComboBaudrate->currentText(), "19200");

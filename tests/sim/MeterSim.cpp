@@ -92,6 +92,7 @@ SimUnit& MeterSim::AddUnit(int unit)
 void MeterSim::RemoveUnit(int unit)
 {
     UnitMap.erase(unit);
+    LiveRefreshers.erase(unit);
 }
 
 bool MeterSim::HasUnit(int unit) const
@@ -123,6 +124,12 @@ bool MeterSim::MoveUnit(int from, int to)
     SimUnit moved = std::move(it->second);
     UnitMap.erase(it);
     UnitMap[to] = std::move(moved);
+    // The load behind the meter goes with it.
+    auto live = LiveRefreshers.find(from);
+    if (live != LiveRefreshers.end()) {
+        LiveRefreshers[to] = std::move(live->second);
+        LiveRefreshers.erase(from);
+    }
     return true;
 }
 
@@ -392,6 +399,8 @@ std::optional<QByteArray> MeterSim::Serve(
             for (const SimFault& f : taken)
                 if (f.Kind == SimFault::Exception)
                     replyPdu = ExceptionPdu(function, f.Value);
+            if (replyPdu.isEmpty() && Live && (function == 0x03 || function == 0x04))
+                RefreshLive(target, static_cast<double>(LiveTime.elapsed()) / 1000.0);
             if (replyPdu.isEmpty())
                 replyPdu = Execute(target, it->second, pdu, writes);
             reply = QByteArray(1, static_cast<char>(unitId)) + replyPdu;
@@ -402,6 +411,28 @@ std::optional<QByteArray> MeterSim::Serve(
     RunHooks(writes);
     emit RequestReceived(logged.Text);
     return reply;
+}
+
+void MeterSim::SetLiveRefresh(int unit, LiveRefresh refresh)
+{
+    if (refresh)
+        LiveRefreshers[unit] = std::move(refresh);
+    else
+        LiveRefreshers.erase(unit);
+}
+
+void MeterSim::SetLiveValues(bool on)
+{
+    if (on && !Live)
+        LiveTime.start();
+    Live = on;
+}
+
+void MeterSim::RefreshLive(int unit, double seconds)
+{
+    auto it = LiveRefreshers.find(unit);
+    if (it != LiveRefreshers.end() && HasUnit(unit))
+        it->second(*this, unit, seconds);
 }
 
 QByteArray MeterSim::Execute(int unitId, SimUnit& unit, const QByteArray& pdu, QVector<SimWrite>& writes)

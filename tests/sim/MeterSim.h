@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QElapsedTimer>
 #include <QHash>
 #include <QObject>
 #include <QString>
@@ -138,6 +139,17 @@ public:
     int AddWriteHook(SimBank bank, int start, int count, WriteHook hook);
     void RemoveWriteHook(int id);
 
+    // Live values: a unit's refresher runs before each register read of that unit is served, with the
+    // seconds since live values were switched on, so that its registers hold what a meter measures
+    // now. Profiles install one per unit. Off by default, so tests see fixed values; metersim turns
+    // it on unless asked for fixed values.
+    using LiveRefresh = std::function<void(MeterSim& sim, int unit, double seconds)>;
+    void SetLiveRefresh(int unit, LiveRefresh refresh);
+    void SetLiveValues(bool on);
+    bool LiveValues() const { return Live; }
+    // Runs the unit's refresher now (at `seconds`), whether or not live values are on.
+    void RefreshLive(int unit, double seconds);
+
     // Faults.
     void AddFault(const SimFault& fault);
     // Shorthand: the next `times` requests get a fault of this kind.
@@ -192,6 +204,9 @@ private:
 
     std::map<int, SimUnit> UnitMap;
     std::map<int, int> Aliases;
+    std::map<int, LiveRefresh> LiveRefreshers;
+    bool Live = false;
+    QElapsedTimer LiveTime;
     QVector<HookEntry> Hooks;
     int NextHookId = 1;
     QVector<SimFault> Faults;

@@ -2,6 +2,65 @@
 
 #include "MeterSim.h"
 
+#include <QVariant>
+
+namespace {
+
+// Two characters per register, the first in the high byte, padded with 0.
+void PutText(QVector<std::uint16_t>& r, int address, const QString& text, int registers)
+{
+    const QByteArray bytes = text.toLatin1();
+    for (int k = 0; k < registers; ++k) {
+        const auto byte = [&bytes](int i) { return i < bytes.size() ? static_cast<std::uint8_t>(bytes[i]) : 0; };
+        r[address + k] = static_cast<std::uint16_t>(byte(2 * k) << 8 | byte(2 * k + 1));
+    }
+}
+
+// The firmware a unit reports, after the letter rule of the "CR" and "CX" codes ("1.01" is A.01).
+QString UnitFirmware(const MeterSim& sim, int unit)
+{
+    const QString code = sim.Text(unit, 0xF000, 1);
+    QString firmware = sim.Text(unit, 0xF004, 2);
+    if ((code == QLatin1String("CR") || code == QLatin1String("CX")) && !firmware.isEmpty() && firmware.at(0).isDigit())
+        firmware[0] = QChar(firmware.at(0).unicode() - u'1' + u'A');
+    return firmware;
+}
+
+bool IsQuorvaKUnit(const MeterSim& sim, int unit)
+{
+    return sim.Text(unit, 0xF000, 1).startsWith(QLatin1Char('C'));
+}
+
+void InstallWriteHooks(MeterSim& sim)
+{
+    if (sim.property("QuorvaKWriteHooks").toBool())
+        return;
+    sim.setProperty("QuorvaKWriteHooks", true);
+    // The channel-1 address: below "3.01" the meter answers at its new address once it has
+    // acknowledged the write; from "3.01" it keeps the channel the program talks on.
+    sim.AddWriteHook(SimBank::Holding, 0x1001, 1, [&sim](const SimWrite& w) {
+        if (!IsQuorvaKUnit(sim, w.Unit) || UnitFirmware(sim, w.Unit) >= QLatin1String("3.01"))
+            return;
+        const int address = sim.Holding(w.Unit, 0x1001);
+        if (address >= 1 && address <= 247)
+            sim.MoveUnit(w.Unit, address);
+    });
+    // Command registers: 1 starts the action, the register reads 0 again.
+    sim.AddWriteHook(SimBank::Holding, 0x1011, 1, [&sim](const SimWrite& w) {
+        if (!IsQuorvaKUnit(sim, w.Unit) || sim.Holding(w.Unit, 0x1011) != 1)
+            return;
+        sim.SetHolding(w.Unit, 0x1034, { 0, 0 });
+        sim.SetHolding(w.Unit, 0x1011, 0);
+    });
+    for (int command : { 0x101A, 0x101C })
+        sim.AddWriteHook(SimBank::Holding, command, 1, [&sim, command](const SimWrite& w) {
+            if (IsQuorvaKUnit(sim, w.Unit))
+                sim.SetHolding(w.Unit, command, 0);
+        });
+}
+
+} // namespace
+
 TQuorvaKProfile TQuorvaKProfile::ForModel(int modelIndex, const QString& firmware)
 {
     static const char* const Codes[5] = { "CA", "CB", "CG", "CM", "CR" };
@@ -15,13 +74,13 @@ TQuorvaKProfile TQuorvaKProfile::ForModel(int modelIndex, const QString& firmwar
 
 QString TQuorvaKProfile::IdentificationText() const
 {
-    // Code, variant, a hardware mark, the firmware and a serial tail: 18 characters.
+    // Code, variant, the hardware version, the firmware and the release date (YYMMDD): 18 characters.
     QString text = ModelCode.left(2).leftJustified(2, QLatin1Char(' '));
     text += QLatin1Char('-');
     text += VariantDigit;
     text += QStringLiteral("HW01");
     text += Firmware.left(4).leftJustified(4, QLatin1Char(' '));
-    text += QStringLiteral("SN0042");
+    text += QStringLiteral("240117");
     return text;
 }
 
@@ -69,6 +128,19 @@ QVector<std::uint16_t> TQuorvaKProfile::HoldingRegisters() const
     r[0x102F] = Baudrate2;
     r[0x1031] = 2; // port 2 address
     r[0x1036] = ModulePresence;
+    r[0x101F] = SealWord;
+    r[0x1034] = static_cast<std::uint16_t>(static_cast<std::uint32_t>(RunTimeHundredths) >> 16);
+    r[0x1035] = static_cast<std::uint16_t>(static_cast<std::uint32_t>(RunTimeHundredths) & 0xFFFF);
+    r[0x1037] = static_cast<std::uint16_t>(TemperatureTenths);
+    for (int k = 0; k < 7; ++k)
+        r[0x103F + k] = Clock[k];
+    r[0xFF00] = ProfiAddress;
+    // Slots 1-8 in words 0-31, slot 9 in words 32-35, slot 10 in words 39-42.
+    static const int SlotWord[10] = { 0, 4, 8, 12, 16, 20, 24, 28, 32, 39 };
+    for (int slot = 0; slot < 10 && slot < ModuleSlots.size(); ++slot)
+        PutText(r, 0xF009 + SlotWord[slot], ModuleSlots[slot], 4);
+    PutText(r, 0xF040, SerialNumber, 16);
+    PutText(r, 0xF050, DeviceName, 16);
     for (int k = 0; k < 3; ++k)
         r[0xF060 + k] = Mac[k];
     r[0xF112] = HardwareVariant;
@@ -102,6 +174,7 @@ const QList<std::pair<int, int>>& TQuorvaKProfile::RegisterSpans()
 void TQuorvaKProfile::ApplyTo(MeterSim& sim, int unit) const
 {
     sim.AddUnit(unit);
+    InstallWriteHooks(sim);
     const QVector<std::uint16_t> image = HoldingRegisters();
     for (const auto& [first, end] : RegisterSpans())
         sim.SetHolding(unit, first, image.mid(first, end - first));
@@ -123,6 +196,13 @@ TQuorvaKProfile TQuorvaKProfile::FromModelText(const QString& model)
             return ForModel(
                 m, firmware.isEmpty() ? (m == 4 ? QStringLiteral("1.01") : QStringLiteral("3.01")) : firmware);
     TQuorvaKProfile profile;
+    if (name.isEmpty()) {
+        // No model named: the newest meter, on which every page of the family exists.
+        profile.ModelCode = QStringLiteral("CR");
+        profile.VariantDigit = QLatin1Char('1');
+        profile.Firmware = firmware.isEmpty() ? QStringLiteral("1.01") : firmware;
+        return profile;
+    }
     if (name.size() >= 2) {
         profile.ModelCode = name.left(2).toUpper();
         if (name.size() >= 3)

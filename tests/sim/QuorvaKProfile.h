@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <QVector>
 #include <cstdint>
 #include <utility>
@@ -37,6 +38,22 @@ struct TQuorvaKProfile {
     std::uint16_t ModulePresence = 0; // register 1036: bits of modules 11, 12, 21, 22, 31, 32, relay, wireless
     std::uint16_t Mac[3] = { 0x0012, 0x34AB, 0xCDEF }; // network module MAC address at F060
 
+    // System status: run time (registers 1034-1035, hundredths of an hour), device temperature
+    // (1037, signed tenths of a degree), seal word (101F: 10 = sealed), the clock (103F weekday,
+    // 1040-1045 year to second) and the QEM-Profi address (FF00).
+    std::int32_t RunTimeHundredths = 123456;
+    std::int16_t TemperatureTenths = 253;
+    std::uint16_t SealWord = 0;
+    std::uint16_t Clock[7] = { 3, 2024, 1, 17, 8, 5, 0 };
+    std::uint16_t ProfiAddress = 3;
+    // Device information: the module slots at F009 (8 characters each: code, hardware and
+    // software version; slots 9 and 10 at words 32 and 39), serial number (F040) and device name
+    // (F050), up to 32 characters each.
+    QStringList ModuleSlots = { QStringLiteral("A0100101"), QString(), QStringLiteral("B1102201"), QString(), QString(),
+        QString(), QStringLiteral("E0100100"), QString(), QStringLiteral("T0100100"), QString() };
+    QString SerialNumber = QStringLiteral("QK2024-000042");
+    QString DeviceName = QStringLiteral("Feeder 7");
+
     // The usual identification of each model index: "CA", "CB", "CG", "CM", and "CR" variant 6.
     static TQuorvaKProfile ForModel(int modelIndex, const QString& firmware);
 
@@ -54,12 +71,15 @@ struct TQuorvaKProfile {
     static const QList<std::pair<int, int>>& RegisterSpans();
 
     // Fills `unit` of the simulator (creating it) with this meter: the spans, 10 relay outputs
-    // (coils 0-9) and 28 digital inputs, all off.
+    // (coils 0-9) and 28 digital inputs, all off. The simulator also gets the family's write
+    // hooks (once): below firmware "3.01" an acknowledged write of the channel-1 address
+    // (register 1001) moves the unit to that id; 1 written to 1011 clears the run time.
     void ApplyTo(MeterSim& sim, int unit) const;
 
     // The profile named by a model text: "K", "KD", "KT", "KV", "KZ" (with or without "Quorva "),
     // or a model code with its variant digit such as "CR2", optionally followed by ":" and the
-    // firmware as the meter reports it ("KZ:1.01"). Unknown texts give the Quorva K.
+    // firmware as the meter reports it ("KZ:1.01"). No name gives the newest Quorva K (CR1, 1.01,
+    // read as A.01); unknown texts give the Quorva K.
     static TQuorvaKProfile FromModelText(const QString& model);
 };
 

@@ -1,14 +1,29 @@
 #include "SimProfiles.h"
 
+#include "Ferix600Profile.h"
 #include "MeterSim.h"
+#include "QuorvaKLive.h"
 #include "QuorvaKProfile.h"
+#include "SimLive.h"
+
+#include <memory>
 
 namespace {
 
 // One line per meter family.
 const SimProfile Profiles[] = {
-    { "Generic", FillGenericProfile },
-    { "QuorvaK", FillQuorvaKProfile },
+    { "Generic", FillGenericProfile, WriteGenericLive, "any model text; firmware 1.00" },
+    { "QuorvaK", FillQuorvaKProfile, WriteQuorvaKLive,
+        "models K, KD, KT, KV, KZ, or a model code with its variant digit (CA0, CB0, CG0, CM0, CR1 ... CR6);\n"
+        "firmware after a second ':' as the meter reports it: 1.40, 2.01, 2.10, 3.01, 3.02, 3.18, 3.20, 3.36,\n"
+        "3.53, or 1.01 on CR and CX meters, which the program reads as A.01 (every page, High-Speed Metering).\n"
+        "Default: the newest, a Quorva K CR1 with A.01. Examples: QuorvaK, QuorvaK:KD, QuorvaK:KZ:1.01,\n"
+        "QuorvaK:K:3.36." },
+    { "Ferix600", FillFerix600Profile, WriteFerix600Live,
+        "models 621, 622, 623 (620 group) and 641, 642, 643 (640 group), with or without \"Ferix \";\n"
+        "firmware after a second ':' (1.50, 2.01, 2.11, 2.20) and ':L' for the record-log option.\n"
+        "Default: Ferix 643 with 2.20 and the option (620 group: 1.10). Examples: Ferix600, Ferix600:621,\n"
+        "Ferix600:641:1.50, Ferix600:642:2.11:L." },
 };
 
 } // namespace
@@ -21,12 +36,26 @@ QStringList SimProfileNames()
     return names;
 }
 
+QString SimProfileHelp()
+{
+    QString text;
+    for (const SimProfile& p : Profiles)
+        text += QStringLiteral("  %1: %2\n")
+                    .arg(QString::fromLatin1(p.Family),
+                        QString::fromLatin1(p.Models).replace(QLatin1Char('\n'), QStringLiteral("\n    ")));
+    return text;
+}
+
 bool ApplySimProfile(MeterSim& sim, int unit, const QString& family, const QString& model)
 {
     for (const SimProfile& p : Profiles) {
         if (family.compare(QLatin1String(p.Family), Qt::CaseInsensitive) == 0) {
             sim.AddUnit(unit);
             p.Fill(sim, unit, model);
+            auto load = std::make_shared<TSimLoadModel>(static_cast<unsigned>(unit));
+            const SimProfileLive live = p.Live;
+            sim.SetLiveRefresh(
+                unit, [load, live](MeterSim& s, int id, double seconds) { live(s, id, load->At(seconds)); });
             return true;
         }
     }
@@ -47,4 +76,11 @@ void FillGenericProfile(MeterSim& sim, int unit, const QString& model)
     sim.SetCoil(unit, 1, false);
     sim.SetDiscrete(unit, 0, true);
     sim.SetDiscrete(unit, 1, false);
+}
+
+void WriteGenericLive(MeterSim& sim, int unit, const TSimMeasurement& m)
+{
+    const double readings[] = { m.V[0], m.V[1], m.V[2], m.I[0] / 24, m.I[1] / 24, m.I[2] / 24, m.Frequency };
+    for (int i = 0; i < 7; ++i)
+        sim.SetFloat(unit, 0x0100 + 2 * i, static_cast<float>(readings[i]), SimBank::Input);
 }

@@ -4,22 +4,31 @@
 #include <QStringList>
 
 class MeterSim;
+struct TSimMeasurement;
 
 // A profile fills one unit's banks as a meter of one family and model holds them (identification
 // block, settings, readings). Each meter family adds its profile to the table in SimProfiles.cpp.
 using SimProfileFill = void (*)(MeterSim& sim, int unit, const QString& model);
 
+// Writes what the meter measures now into its registers (see MeterSim::SetLiveValues).
+using SimProfileLive = void (*)(MeterSim& sim, int unit, const TSimMeasurement& m);
+
 struct SimProfile {
     const char* Family;
     SimProfileFill Fill;
+    SimProfileLive Live;
+    const char* Models; // for --help: the models and firmware the profile knows, and its default
 };
 
 // The names of the known profiles, in table order.
 QStringList SimProfileNames();
-// Fills `unit` (creating it) with the family's profile; false for an unknown family (name matched
-// without case).
+// One paragraph per profile: its name, models, firmware and default.
+QString SimProfileHelp();
+// Fills `unit` (creating it) with the family's profile and gives it a load of its own for live
+// values; false for an unknown family (name matched without case).
 bool ApplySimProfile(MeterSim& sim, int unit, const QString& family, const QString& model = QString());
 
 // A tiny example meter: name, firmware and serial number in holding registers 0x0000-0x000B, readings
 // as floats in input registers from 0x0100, two relays (coils 0-1) and two digital inputs.
 void FillGenericProfile(MeterSim& sim, int unit, const QString& model);
+void WriteGenericLive(MeterSim& sim, int unit, const TSimMeasurement& m);

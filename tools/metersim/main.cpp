@@ -1,8 +1,10 @@
 // metersim: serves simulated meters over Modbus TCP on 127.0.0.1 and/or Modbus RTU on a
 // pseudo-terminal, until interrupted.
 //
-//   metersim --tcp 1502 --unit 1 --map meter.ini
+//   metersim --tcp 1502 --unit 1 --profile QuorvaK
 //   metersim --rtu --unit 1,2 --profile Generic --verbose
+//   metersim --tcp 1502 --map meter.ini --fixed
+// Measured values are live (they move from read to read, energies rise) unless --fixed is given.
 #include "MeterSim.h"
 #include "SimMapFile.h"
 #include "SimProfiles.h"
@@ -19,7 +21,13 @@ int main(int argc, char** argv)
     QTextStream err(stderr);
 
     QCommandLineParser parser;
-    parser.setApplicationDescription(QStringLiteral("Simulated Modbus meters for trying Logrift without a meter."));
+    parser.setApplicationDescription(
+        QStringLiteral("Simulated Modbus meters for trying Logrift without a meter.\n\n"
+                       "Each unit serves a meter profile with live measured values: voltages near 230 V,\n"
+                       "currents, powers that agree with the power factor, 50 Hz, energies that rise\n"
+                       "with the power, demand, THD and spectra, a little different at every read.\n\n"
+                       "Profiles (--profile <name>[:<model>[:<firmware>]]; default QuorvaK):\n")
+        + SimProfileHelp());
     parser.addHelpOption();
     const QCommandLineOption tcp(QStringLiteral("tcp"),
         QStringLiteral("Serve Modbus TCP on 127.0.0.1:<port> (0: any free port)."), QStringLiteral("port"));
@@ -34,8 +42,10 @@ int main(int argc, char** argv)
         QStringLiteral("name"));
     const QCommandLineOption map(
         QStringLiteral("map"), QStringLiteral("Load a register map file into each unit."), QStringLiteral("file"));
+    const QCommandLineOption fixed(QStringLiteral("fixed"),
+        QStringLiteral("Serve fixed values: measured registers keep what the profile or map put there."));
     const QCommandLineOption verbose(QStringLiteral("verbose"), QStringLiteral("Print every request."));
-    parser.addOptions({ tcp, rtu, units, profile, map, verbose });
+    parser.addOptions({ tcp, rtu, units, profile, map, fixed, verbose });
     parser.process(app);
 
     if (!parser.isSet(tcp) && !parser.isSet(rtu)) {
@@ -55,11 +65,14 @@ int main(int argc, char** argv)
 
     MeterSim sim;
     sim.SetLogLimit(0); // runs for hours: keep no history, only print when asked
+    // A newcomer who names neither a profile nor a map gets the newest Quorva K.
+    const bool useProfile = parser.isSet(profile) || !parser.isSet(map);
+    const QString profileText = parser.isSet(profile) ? parser.value(profile) : QStringLiteral("QuorvaK");
     for (int id : ids) {
         sim.AddUnit(id);
-        if (parser.isSet(profile)) {
-            const QString name = parser.value(profile).section(QLatin1Char(':'), 0, 0);
-            const QString model = parser.value(profile).section(QLatin1Char(':'), 1);
+        if (useProfile) {
+            const QString name = profileText.section(QLatin1Char(':'), 0, 0);
+            const QString model = profileText.section(QLatin1Char(':'), 1);
             if (!ApplySimProfile(sim, id, name, model)) {
                 err << "metersim: unknown profile " << name
                     << " (known: " << SimProfileNames().join(QStringLiteral(", ")) << ")\n";
@@ -72,6 +85,8 @@ int main(int argc, char** argv)
             return 2;
         }
     }
+
+    sim.SetLiveValues(!parser.isSet(fixed));
 
     if (parser.isSet(tcp)) {
         bool ok = false;

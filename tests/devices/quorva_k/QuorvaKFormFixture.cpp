@@ -75,9 +75,8 @@ QString QuorvaKFormFixture::Exchange()
     EXPECT_TRUE(HexTextToBytes(request, pvOldFormat, bytes)) << request.toStdString();
     QVector<SimFault> faults;
     const std::optional<QByteArray> answer = Sim.Serve(bytes, false, 0, &faults);
-    const bool dropped = std::any_of(faults.begin(), faults.end(), [](const SimFault& f) {
-        return f.Kind == SimFault::NoReply || f.Kind == SimFault::CloseSocket;
-    });
+    const bool dropped = std::any_of(faults.begin(), faults.end(),
+        [](const SimFault& f) { return f.Kind == SimFault::NoReply || f.Kind == SimFault::CloseSocket; });
     if (!answer || answer->size() < 3 || dropped) {
         Form->CountResponseError(true);
         Form->ReplyFinished();

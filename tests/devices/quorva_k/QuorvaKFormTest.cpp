@@ -329,12 +329,14 @@ TEST_F(QuorvaKForm, GeneralBlocksThroughTheForm)
 TEST_F(QuorvaKForm, WriteAcknowledgements)
 {
     Create(1, 31);
-    Form->PendingDeviceAddress = 9;
     const std::uint32_t t0 = Time.TickCount();
-    // The meter takes its new address with the write (a stand-in for the General write).
-    Sim.AddWriteHook(SimBank::Holding, 0x0FFE, 1, [this](const SimWrite&) { Sim.MoveUnit(5, 9); });
-    Form->CommandQueue = QStringList { "01,10,0F,FE,00,01,02,00,00", "01,03,10,00,00,1D" };
-    EXPECT_EQ(Exchange(), "05,10,0F,FE,00,01,02,00,00");
+    // The meter takes its new address with the write of the channel-1 address (word 1 at 1000).
+    Sim.AddWriteHook(SimBank::Holding, 0x1000, 29, [this](const SimWrite&) { Sim.MoveUnit(5, 9); });
+    QString block = "01,10,10,00,00,1D,3A,00,00,00,09";
+    for (int k = 2; k < 29; ++k)
+        block += ",00,00";
+    Form->CommandQueue = QStringList { block, "01,03,10,00,00,1D" };
+    EXPECT_EQ(Exchange(), "05" + block.mid(2));
     EXPECT_EQ(Form->DeviceAddress, 9);
     EXPECT_EQ(Time.TickCount() - t0, 2000u);
     EXPECT_EQ(Form->windowTitle(), "Feeder (COM1,9)");
@@ -343,15 +345,24 @@ TEST_F(QuorvaKForm, WriteAcknowledgements)
     EXPECT_EQ(CurrentWindow->Registers.last(), std::make_pair(std::uint16_t { 0x1000 }, 29));
     EXPECT_EQ(Form->CommStatus, csNormal);
 
-    // The port 1 parity write of the oldest layout moves nothing; its 30-register layout does.
-    Form->PendingDeviceAddress = 12;
+    // The address comes from the acknowledged write itself: the port 1 parity write of the oldest
+    // layout moves nothing, the 30-register write at 0FFF moves to its word 2.
+    Form->LastCommand = "09,10,0F,FF,00,01,02,00,01";
     Form->WriteAcknowledged(0x0FFF, 1);
     EXPECT_EQ(Form->DeviceAddress, 9);
+    Form->LastCommand = "09,10,0F,FF,00,1E,3C,00,01,00,00,00,0C" + QString(",00,00").repeated(27);
     Form->WriteAcknowledged(0x0FFF, 30);
     EXPECT_EQ(Form->DeviceAddress, 12);
-    // A pending address never set leaves the device where it is.
-    Form->PendingDeviceAddress = 0;
+    // From "3.01" (write at 0FFE) and for the password alone the device keeps its address, and an
+    // address outside 1..247 is never taken.
+    Form->LastCommand = "0C,10,0F,FE,00,05,0A,00,00,00,00,00,00,00,21,25,80";
+    Form->WriteAcknowledged(0x0FFE, 5);
+    EXPECT_EQ(Form->DeviceAddress, 12);
+    Form->LastCommand = "0C,10,10,00,00,01,02,00,21";
     Form->WriteAcknowledged(0x1000, 1);
+    EXPECT_EQ(Form->DeviceAddress, 12);
+    Form->LastCommand = "0C,10,10,00,00,1D,3A,00,00,00,F8" + QString(",00,00").repeated(27);
+    Form->WriteAcknowledged(0x1000, 29);
     EXPECT_EQ(Form->DeviceAddress, 12);
 
     // Holiday preparation: only the pause.

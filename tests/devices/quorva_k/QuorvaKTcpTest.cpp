@@ -1,22 +1,30 @@
 // A Quorva K device with its real window on a network connection: the connection object polls the
 // simulated meter over Modbus TCP on 127.0.0.1.
 
+#include "Clock.h"
 #include "FormatSettings.h"
 #include "MeterSim.h"
 #include "Prompts.h"
 #include "QuorvaKFamily.h"
 #include "QuorvaKProfile.h"
 #include "SchedulerHost.h"
+#include "frmChangePassword.h"
 #include "frmPModbus.h"
 #include "frmPassword.h"
+#include "frmQK_BaseSettings.h"
 #include "frmQuorvaK.h"
 #include "frmQuorvaKForm.h"
 
+#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
+#include <QTreeWidget>
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace {
 
@@ -118,6 +126,74 @@ TEST_F(QuorvaKOverTcp, RealTimeValuesAndResetDemandThroughTheConnection)
     ASSERT_TRUE(Conn.StopPolling());
     ASSERT_TRUE(QTest::qWaitFor([this] { return !Conn.Running; }, 10000));
     EXPECT_FALSE(Find<QPushButton>("ButtonResetDemand")->isEnabled()) << "stopping disables the page's button";
+}
+
+TEST_F(QuorvaKOverTcp, AddressChangeBelow301WithAPasswordChangeQueuedBehindIt)
+{
+    // The 2 s pauses after the acknowledgements pass on a manual clock.
+    ManualClock time(QDateTime(QDate(2024, 3, 9), QTime(13, 45, 7)));
+    ClockScope scope(time);
+    Sim.RemoveUnit(5);
+    TQuorvaKProfile::FromModelText(QStringLiteral("K:2.50")).ApplyTo(Sim, 5);
+    ASSERT_TRUE(Conn.ModbusTcp->Open());
+    ASSERT_TRUE(Conn.StartPolling());
+    ASSERT_TRUE(QTest::qWaitFor(
+        [this] { return Form->FirmwareVersion == "2.50" && Form->ModelIndex == 0 && !Form->DevicePassword.isEmpty(); },
+        15000));
+    auto* window = static_cast<TFormQuorvaK*>(Form->DeviceWindow);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !window->TimerOnShow->isActive() && window->PageFrame; }, 5000));
+    window->PageControlIndex->setCurrentWidget(window->TabSheetParaSet);
+    window->TreeViewSettings->setCurrentItem(
+        TFormDeviceUI::FindNodeByPath(window->TreeViewSettings, "Power Meter > General"));
+    auto* page = qobject_cast<TFrameQK_BaseSettings*>(window->PageFrame);
+    ASSERT_TRUE(page);
+    // The page's reads have come back (the second port's block is the last).
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Find<QComboBox>("ComboDevBaud2")->currentText() == "9600"; }, 5000));
+    EXPECT_EQ(Find<QLineEdit>("EditCT1")->text(), "200");
+
+    // The new address, sent after the meter's password and the question.
+    QLineEdit* address = Find<QLineEdit>("EditDevAddr");
+    address->selectAll();
+    QTest::keyClicks(address, "9");
+    Asked
+        .OnDialog([](QDialog& dialog) {
+            static_cast<TFormPassword&>(dialog).EditPasswordInput->setText(QStringLiteral("0000"));
+            dialog.accept();
+        })
+        .Answer(PromptAnswer::Yes);
+    page->ButtonSetBaseSettings->click();
+    // Queued right behind it: the password change, whose write at 1000 carries no address.
+    Asked.OnDialog([](QDialog& dialog) {
+        auto& d = static_cast<TFormChangePassword&>(dialog);
+        d.EditOldPassword->setText("0000");
+        d.EditNewPassword->setText("0345");
+        d.EditRepeatPassword->setText("0345");
+        d.ButtonOK->click();
+    });
+    page->ButtonChangePassword->click();
+    EXPECT_EQ(Asked.Pending(), 0);
+
+    ASSERT_TRUE(QTest::qWaitFor(
+        [this] { return Sim.HasUnit(9) && Sim.Holding(9, 0x1000) == 345 && Form->DevicePassword == "0345"; }, 15000))
+        << Sim.RequestLog().join(' ').toStdString();
+    EXPECT_EQ(Form->DeviceAddress, 9) << "the password write did not move the device back";
+    EXPECT_TRUE(Form->windowTitle().endsWith("(Net,9)")) << Form->windowTitle().toStdString();
+    const QStringList log = Sim.RequestLog();
+    const int passwordWrite = log.indexOf("09,10,10,00,00,01,02,01,59");
+    ASSERT_GE(passwordWrite, 0) << "sent to the new address";
+    const auto generalWrite = std::find_if(log.begin(), log.end(),
+        [](const QString& r) { return r.startsWith("05,10,0F,FF,00,1E,3C,00,00,00,00,00,09"); });
+    ASSERT_NE(generalWrite, log.end()) << "sent to the old address";
+    EXPECT_LT(generalWrite - log.begin(), passwordWrite);
+    // Polling goes on at the new address: back on the Real-Time Metering page.
+    window->PageControlIndex->setCurrentWidget(window->TabSheetDataView);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Sim.RequestLog().contains("09,03,40,00,00,48"); }, 10000));
+    const int before = static_cast<int>(Sim.RequestLog().size());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Sim.RequestLog().size() > before + 3; }, 10000));
+    for (const QString& request : Sim.RequestLog().mid(before))
+        EXPECT_TRUE(request.startsWith("09,")) << request.toStdString();
+    EXPECT_EQ(Form->DeviceAddress, 9);
+    EXPECT_EQ(Form->CommStatus, csNormal);
 }
 
 } // namespace

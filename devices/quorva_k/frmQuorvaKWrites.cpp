@@ -1,0 +1,73 @@
+// The settings writes of the Quorva K logic form: the checks and questions between converting
+// the fields and queuing the requests (glbQuorvaKWrites builds both ends).
+
+#include "frmQuorvaKForm.h"
+
+#include "Prompts.h"
+#include "cstQuorvaK.h"
+
+using namespace cstQuorvaK;
+
+namespace {
+
+void InvalidAddress()
+{
+    Prompts::Message(PromptIcon::Information, QString::fromLatin1(PromptCaption),
+        QString::fromLatin1(InvalidDeviceAddressText), PromptButtons::Ok);
+}
+
+bool AskYes(const char* question)
+{
+    return Prompts::Message(PromptIcon::Confirm, QString::fromLatin1(ConfirmCaption), QString::fromLatin1(question),
+               PromptButtons::YesNo)
+        == PromptAnswer::Yes;
+}
+
+} // namespace
+
+void TFormQuorvaKForm::QueueRequests(const QStringList& requests)
+{
+    CommandQueue += requests;
+}
+
+void TFormQuorvaKForm::ShowFieldError(const EQuorvaKFieldError& error)
+{
+    Prompts::Message(
+        PromptIcon::Error, QString::fromLatin1(ErrorCaption), QString::fromStdString(error.what()), PromptButtons::Ok);
+}
+
+void TFormQuorvaKForm::WriteGeneralSettings()
+{
+    const TQuorvaKGeneralSettings& g = GeneralSettings;
+    TQuorvaKGeneralWords words;
+    try {
+        words = ConvertQuorvaKGeneralSettings(
+            g, OnNetworkConnection() ? DevicePassword : g.Password, FirmwareVersion, ModelIndex);
+    } catch (const EQuorvaKFieldError& error) {
+        ShowFieldError(error);
+        return;
+    }
+
+    const bool channels = FirmwareFrom(FirmwareVersion, "3.01");
+    if (channels && g.Protocol == 1) {
+        // DNP 3 addresses run from 0; changing one may cut off the channel the program talks on.
+        if (words.Address < 0 || words.Address > 65534) {
+            InvalidAddress();
+            return;
+        }
+        if (!AskYes(Dnp3AddressQuestion))
+            return;
+    } else if (words.Address < 1 || words.Address > 247) {
+        InvalidAddress();
+        return;
+    }
+    if (channels && (words.Address2 < 1 || words.Address2 > 247)) {
+        InvalidAddress();
+        return;
+    }
+    if (EnergyResolution != g.EnergyReadingType && AskYes(ResetEnergyQuestion))
+        EnergyResolution = g.EnergyReadingType;
+    // Answered No, the meter's own reading type is written back unchanged.
+    words.EnergyReadingType = static_cast<std::uint16_t>(EnergyResolution);
+    QueueRequests(QuorvaKGeneralRequests(words, FirmwareVersion, ModelIndex));
+}

@@ -1,0 +1,103 @@
+#pragma once
+
+#include "QuorvaKFields.h"
+#include "glbMain.h"
+
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
+#include <cstdint>
+
+// Write builders of the Quorva K settings groups, callable without a window.
+//
+// Every builder works in three steps, so that a write reaches the meter whole or not at all:
+//   1. Convert: every settings field the write carries becomes its register value. A field that
+//      is not a number, does not fit its register or is a list without a selection throws
+//      EQuorvaKFieldError, which names the field; nothing has been asked or queued yet.
+//   2. Check and ask: the group's own checks and questions (the logic form does this part).
+//   3. Lay out: the register values become the complete request list (writes, each followed by
+//      read-backs), which can no longer fail and joins the command queue in one piece.
+
+// A settings field that cannot be written as it stands. what() is the message for the user.
+class EQuorvaKFieldError : public EConvertError {
+public:
+    EQuorvaKFieldError(const QString& field, const QString& message);
+    QString Field;
+};
+
+// Conversions of settings fields to register values; `field` is the name the user knows the
+// field by. Texts are trimmed; numbers are read as decimal integers unless said otherwise.
+namespace QuorvaKField {
+// An integer from `min` to `max`.
+std::int64_t Integer(const QString& text, const QString& field, std::int64_t min, std::int64_t max);
+std::uint16_t Word(const QString& text, const QString& field, std::uint16_t max = 0xFFFF);
+// A decimal number (regional separator or ".") times ten, the nearest integer with halves to even.
+std::uint32_t Tenths(const QString& text, const QString& field, std::uint32_t max);
+// The item index of a list or radio group: -1 (nothing chosen) is refused.
+std::uint16_t Choice(int index, const QString& field);
+// A baud rate; 115200 is written as 11520 where the channel takes it, else refused.
+std::uint16_t BaudRate(const QString& text, const QString& field, bool takes115200);
+} // namespace QuorvaKField
+
+// The registers of the General group as the write carries them (see QuorvaKGeneralRequests).
+struct TQuorvaKGeneralWords {
+    std::uint16_t Password = 0;
+    int Address = 0; // checked by the caller: 1..247, or 0..65534 for DNP 3
+    int Address2 = 0;
+    std::uint16_t Protocol = 0;
+    std::uint16_t Protocol2 = 0;
+    std::uint16_t Baudrate = 0;
+    std::uint16_t Baudrate2 = 0;
+    std::uint16_t Parity1 = 0;
+    std::uint16_t Parity2 = 0;
+    std::uint16_t VoltageWiring = 0;
+    std::uint16_t CurrentWiring = 0;
+    std::uint32_t PT1 = 0; // tenths
+    std::uint16_t PT2 = 0; // tenths
+    std::uint16_t CT1 = 0;
+    std::uint16_t CT2 = 0;
+    std::uint16_t DOPulseConstP = 0;
+    std::uint16_t DOPulseConstQ = 0;
+    std::uint16_t BacklightTime = 0;
+    std::uint16_t DemandPeriod = 0;
+    std::uint16_t DemandMethod = 0; // DemandCalculationMethod + 1
+    std::uint16_t DemandAlgorithmic = 0;
+    std::uint16_t DemandSubCycle = 0;
+    std::uint16_t IaDirection = 0;
+    std::uint16_t IbDirection = 0;
+    std::uint16_t IcDirection = 0;
+    std::uint16_t VARPFConvention = 0;
+    std::uint16_t EnergyMode = 0;
+    std::uint16_t PowerQCalculationMethod = 0;
+    std::uint16_t EnergyReadingType = 0; // what the page chose; the caller puts the value to write here
+    std::uint16_t ModuleSOEEnabled = 0;
+    std::uint16_t RTReadingFlag = 0;
+    std::uint16_t Seals = 0;
+    std::uint16_t RatedLoadWatt = 0;
+    std::uint16_t LoadPercentage = 0;
+    std::uint16_t CT41 = 0;
+    std::uint16_t CT42 = 0;
+    std::uint16_t INValueType = 0;
+    std::uint16_t Bidi[6] {}; // enabled, energy 1-3, switching, direction
+};
+
+// Step 1 of the General write: the fields that the firmware's layout writes, each checked.
+// `password` is the text written as the password word (the meter's own on a network connection).
+TQuorvaKGeneralWords ConvertQuorvaKGeneralSettings(
+    const TQuorvaKGeneralSettings& g, const QString& password, const QString& firmware, int modelIndex);
+
+// Step 3: the requests of the firmware's layout (below "2.21", "2.21" up to "3.01", from "3.01").
+QStringList QuorvaKGeneralRequests(const TQuorvaKGeneralWords& w, const QString& firmware, int modelIndex);
+
+// The address the device answers at once the meter acknowledged `request` (the hex text as
+// sent): the write of the channel-1 address below "3.01" carries the new address in its data
+// (word 1 of the 29-register write at 1000, word 2 of the 30-register write at 0FFF); every
+// other write, the one at 0FFE from "3.01" and the password write at 1000 included, keeps the
+// current address. An address outside 1..247 keeps it too.
+std::uint8_t QuorvaKAddressAfterWrite(const QString& request, std::uint8_t current);
+
+// The change-password write of register 1000 and its read-backs.
+QStringList QuorvaKPasswordRequests(std::uint16_t password, const QString& firmware);
+
+// System status page commands.
+QStringList QuorvaKCustomClockRequests(const QDateTime& when, const QString& firmware, int modelIndex);

@@ -1,0 +1,178 @@
+#include "QuorvaKLive.h"
+
+#include "MeterSim.h"
+#include "SimLive.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+std::uint16_t Clamp16(double v)
+{
+    return static_cast<std::uint16_t>(std::clamp(std::lround(v), 0L, 65535L));
+}
+
+std::uint16_t AngleTenths(double degrees)
+{
+    const double wrapped = std::fmod(std::fmod(degrees, 360.0) + 360.0, 360.0);
+    return Clamp16(wrapped * 10);
+}
+
+struct TScaling {
+    double Pt = 1;
+    double Ct = 1;
+    double NeutralCt = 1;
+    double EnergyUnits = 10; // raw counts per kWh
+};
+
+TScaling Scaling(const MeterSim& sim, int unit)
+{
+    TScaling s;
+    const bool primary = sim.Holding(unit, 0x101D) == 1;
+    const double pt2 = sim.Holding(unit, 0x1007) / 10.0;
+    const double pt1 = static_cast<double>(sim.Long(unit, 0x1005)) / 10.0;
+    const std::uint16_t inputType = sim.Holding(unit, 0xF1F0);
+    const bool sensor = inputType == 333 || inputType == 100 || inputType == 200;
+    const double ct2 = sensor ? 1.0 : sim.Holding(unit, 0x1009);
+    const double ct1 = sim.Holding(unit, 0x1008);
+    const double n2 = sensor ? 1.0 : sim.Holding(unit, 0x1023);
+    const double n1 = sim.Holding(unit, 0x1022);
+    if (!primary) {
+        if (pt1 > 0 && pt2 > 0)
+            s.Pt = pt1 / pt2;
+        if (ct1 > 0 && ct2 > 0)
+            s.Ct = ct1 / ct2;
+        s.NeutralCt = n1 > 0 && n2 > 0 ? n1 / n2 : s.Ct;
+    }
+    s.EnergyUnits = sim.Holding(unit, 0x1019) == 1 ? 1000 : 10;
+    return s;
+}
+
+// The real-time block as the meter lays it out (0x4000, and again at 0x3000 for 100 ms sampling).
+void WriteRealTimeBlock(MeterSim& sim, int unit, int base, int words, const TSimMeasurement& m, const TScaling& s)
+{
+    QVector<float> f(36, 0.0f);
+    const double power = s.Pt * s.Ct;
+    f[0] = static_cast<float>(m.Frequency);
+    for (int p = 0; p < 3; ++p) {
+        f[1 + p] = static_cast<float>(m.V[p] / s.Pt);
+        f[5 + p] = static_cast<float>(m.Vll[p] / s.Pt);
+        f[9 + p] = static_cast<float>(m.I[p] / s.Ct);
+        f[14 + p] = static_cast<float>(m.P[p] / power);
+        f[18 + p] = static_cast<float>(m.Q[p] / power);
+        f[22 + p] = static_cast<float>(m.S[p] / power);
+        f[26 + p] = static_cast<float>(m.Pf[p]);
+    }
+    f[4] = static_cast<float>(m.VlnAverage / s.Pt);
+    f[8] = static_cast<float>(m.VllAverage / s.Pt);
+    f[12] = static_cast<float>(m.IAverage / s.Ct);
+    f[13] = static_cast<float>(m.In / s.NeutralCt);
+    f[17] = static_cast<float>(m.PSum / power);
+    f[21] = static_cast<float>(m.QSum / power);
+    f[25] = static_cast<float>(m.SSum / power);
+    f[29] = static_cast<float>(m.PfSum);
+    f[30] = static_cast<float>(m.UnbalanceV);
+    f[31] = static_cast<float>(m.UnbalanceI);
+    f[32] = static_cast<float>('L'); // inductive load
+    f[33] = static_cast<float>(m.DemandP / power);
+    f[34] = static_cast<float>(m.DemandQ / power);
+    f[35] = static_cast<float>(m.DemandS / power);
+    for (int k = 0; k < words / 2 && k < f.size(); ++k)
+        sim.SetFloat(unit, base + 2 * k, f[k]);
+}
+
+// The 20 ms block at 0x3400: the values of the fast page in their own order.
+void WriteFastBlock(MeterSim& sim, int unit, const TSimMeasurement& m, const TScaling& s)
+{
+    const double power = s.Pt * s.Ct;
+    const double values[15] = { m.V[0] / s.Pt, m.V[1] / s.Pt, m.V[2] / s.Pt, m.Vll[0] / s.Pt, m.Vll[1] / s.Pt,
+        m.Vll[2] / s.Pt, m.I[0] / s.Ct, m.I[1] / s.Ct, m.I[2] / s.Ct, m.VlnAverage / s.Pt, m.VllAverage / s.Pt,
+        m.IAverage / s.Ct, m.PSum / power, m.QSum / power, m.Frequency };
+    for (int k = 0; k < 15; ++k)
+        sim.SetFloat(unit, 0x3400 + 2 * k, static_cast<float>(values[k]));
+}
+
+void WriteEnergy(MeterSim& sim, int unit, int address, double kwh, const TScaling& s)
+{
+    sim.SetLong(unit, address, static_cast<std::uint32_t>(std::llround(kwh * s.EnergyUnits)));
+}
+
+void WriteSpectra(MeterSim& sim, int unit, const TSimMeasurement& m)
+{
+    // Harmonics 2-31 of each phase, then THD and the other figures of the phase.
+    for (int p = 0; p < 3; ++p) {
+        QVector<std::uint16_t> v(34, 0);
+        QVector<std::uint16_t> i(33, 0);
+        for (int h = 0; h < 30; ++h) {
+            v[h] = Clamp16(m.HarmonicV[p][h + 2] * 100);
+            i[h] = Clamp16(m.HarmonicI[p][h + 2] * 100);
+        }
+        v[0x1E] = Clamp16(m.ThdV[p] * 100);
+        v[0x1F] = Clamp16(m.ThdV[p] * 0.97 * 100); // odd harmonics
+        v[0x21] = Clamp16(m.ThdV[p] * 0.2 * 100); // even harmonics
+        v[0x20] = 1414; // crest factor, thousandths
+        i[0x1E] = Clamp16(m.ThdI[p] * 100);
+        i[0x1F] = Clamp16(m.ThdI[p] * 0.98 * 100);
+        i[0x20] = Clamp16(10 + m.ThdI[p]); // K-factor, tenths
+        sim.SetHolding(unit, 0x4062 + 34 * p, v);
+        sim.SetHolding(unit, 0x40C8 + 33 * p, i);
+        QVector<std::uint16_t> vHigh(32, 0);
+        QVector<std::uint16_t> iHigh(32, 0);
+        for (int h = 0; h < 32; ++h) {
+            vHigh[h] = Clamp16(m.HarmonicV[p][h + 32] * 100);
+            iHigh[h] = Clamp16(m.HarmonicI[p][h + 32] * 100);
+        }
+        sim.SetHolding(unit, 0x4500 + 32 * p, vHigh);
+        sim.SetHolding(unit, 0x4560 + 32 * p, iHigh);
+    }
+    QVector<std::uint16_t> thd(8, 0);
+    for (int p = 0; p < 3; ++p) {
+        thd[p] = Clamp16(m.ThdV[p] * 100);
+        thd[4 + p] = Clamp16(m.ThdI[p] * 100);
+    }
+    thd[3] = Clamp16((m.ThdV[0] + m.ThdV[1] + m.ThdV[2]) / 3 * 100);
+    thd[7] = Clamp16((m.ThdI[0] + m.ThdI[1] + m.ThdI[2]) / 3 * 100);
+    sim.SetHolding(unit, 0x405A, thd);
+}
+
+} // namespace
+
+void WriteQuorvaKLive(MeterSim& sim, int unit, const TSimMeasurement& m)
+{
+    const TScaling s = Scaling(sim, unit);
+    WriteRealTimeBlock(sim, unit, 0x4000, 72, m, s);
+    WriteRealTimeBlock(sim, unit, 0x3000, 60, m, s);
+    WriteFastBlock(sim, unit, m, s);
+    for (int p = 0; p < 3; ++p)
+        sim.SetFloat(unit, 0x4600 + 2 * p, static_cast<float>(m.DemandI[p] / s.Ct));
+
+    WriteEnergy(sim, unit, 0x4048, m.ImportKWh, s);
+    WriteEnergy(sim, unit, 0x404A, m.ExportKWh, s);
+    WriteEnergy(sim, unit, 0x404C, m.ImportKvarh, s);
+    WriteEnergy(sim, unit, 0x404E, m.ExportKvarh, s);
+    WriteEnergy(sim, unit, 0x4050, m.ImportKWh + m.ExportKWh, s);
+    WriteEnergy(sim, unit, 0x4052, m.ImportKWh - m.ExportKWh, s);
+    WriteEnergy(sim, unit, 0x4054, m.ImportKvarh + m.ExportKvarh, s);
+    WriteEnergy(sim, unit, 0x4056, m.ImportKvarh - m.ExportKvarh, s);
+    WriteEnergy(sim, unit, 0x4058, m.KVAh, s);
+    for (int p = 0; p < 3; ++p) {
+        WriteEnergy(sim, unit, 0x4620 + 4 * p, m.PhaseKWh[p], s);
+        WriteEnergy(sim, unit, 0x462C + 4 * p, m.PhaseKvarh[p], s);
+        WriteEnergy(sim, unit, 0x4638 + 2 * p, m.PhaseKVAh[p], s);
+    }
+
+    WriteSpectra(sim, unit, m);
+
+    // Phase angles against V A: V B, V C, I A, I B, I C, then the line-to-line angles.
+    QVector<std::uint16_t> angles(9, 0);
+    angles[0] = AngleTenths(m.VAngle[1]);
+    angles[1] = AngleTenths(m.VAngle[2]);
+    for (int p = 0; p < 3; ++p)
+        angles[2 + p] = AngleTenths(m.IAngle[p]);
+    angles[5] = AngleTenths(30);
+    angles[6] = AngleTenths(m.IAngle[0] - 30);
+    angles[7] = AngleTenths(-90);
+    angles[8] = AngleTenths(m.IAngle[2] + 90);
+    sim.SetHolding(unit, 0x42A0, angles);
+}

@@ -1,0 +1,143 @@
+#include "SimLive.h"
+
+#include <cmath>
+#include <numbers>
+
+namespace {
+
+constexpr double Nominal = 230.0;
+constexpr double BaseCurrent = 120.0;
+constexpr double DemandSeconds = 900.0;
+// Per phase: a slightly different share of the load and power factor, as on a real feeder.
+constexpr std::array<double, 3> PhaseShare { 1.00, 0.94, 1.05 };
+constexpr std::array<double, 3> PhasePf { 0.93, 0.90, 0.95 };
+// Typical odd harmonics of a mixed load, in percent of the fundamental (orders 3, 5, 7, ...).
+constexpr double VoltageOdd[] = { 0.9, 1.8, 1.1, 0.3, 0.6, 0.5, 0.15, 0.3, 0.25 };
+constexpr double CurrentOdd[] = { 4.5, 7.0, 4.0, 1.2, 2.2, 1.6, 0.5, 0.9, 0.7 };
+
+double Magnitude(double re, double im)
+{
+    return std::sqrt(re * re + im * im);
+}
+
+} // namespace
+
+TSimLoadModel::TSimLoadModel(unsigned seed)
+    : Random(seed)
+{
+    // Where each meter starts: counters that have run for a while.
+    std::uniform_real_distribution<double> start(8000.0, 16000.0);
+    Last.ImportKWh = start(Random);
+    Last.ImportKvarh = Last.ImportKWh * 0.42;
+    Last.ExportKWh = 12.5;
+    Last.ExportKvarh = 3.1;
+    Last.KVAh = Last.ImportKWh * 1.09;
+    for (int p = 0; p < 3; ++p) {
+        Last.PhaseKWh[p] = Last.ImportKWh * PhaseShare[p] / 2.99;
+        Last.PhaseKvarh[p] = Last.ImportKvarh * PhaseShare[p] / 2.99;
+        Last.PhaseKVAh[p] = Last.KVAh * PhaseShare[p] / 2.99;
+    }
+    std::uniform_real_distribution<double> phase(0.0, 2 * std::numbers::pi);
+    LoadPhase = phase(Random);
+}
+
+double TSimLoadModel::Jitter(double fraction)
+{
+    std::uniform_real_distribution<double> d(-fraction, fraction);
+    return 1.0 + d(Random);
+}
+
+TSimMeasurement TSimLoadModel::At(double seconds)
+{
+    TSimMeasurement m = Last;
+    // The load swings by about 15 % over ten minutes, with a little noise on every read.
+    const double swing = 1.0 + 0.15 * std::sin(LoadPhase + seconds * 2 * std::numbers::pi / 600.0);
+    m.Frequency = 50.0 + 0.02 * (Jitter(1.0) - 1.0);
+    double iRe = 0;
+    double iIm = 0;
+    for (int p = 0; p < 3; ++p) {
+        m.V[p] = Nominal * Jitter(0.004) * (1.0 + 0.004 * (p - 1));
+        m.I[p] = BaseCurrent * PhaseShare[p] * swing * Jitter(0.01);
+        m.Pf[p] = std::min(0.999, PhasePf[p] * Jitter(0.005));
+        m.S[p] = m.V[p] * m.I[p];
+        m.P[p] = m.S[p] * m.Pf[p];
+        m.Q[p] = std::sqrt(std::max(0.0, m.S[p] * m.S[p] - m.P[p] * m.P[p]));
+        m.VAngle[p] = -120.0 * p;
+        m.IAngle[p] = m.VAngle[p] - std::acos(m.Pf[p]) * 180.0 / std::numbers::pi;
+        const double a = m.IAngle[p] * std::numbers::pi / 180.0;
+        iRe += m.I[p] * std::cos(a);
+        iIm += m.I[p] * std::sin(a);
+    }
+    m.In = Magnitude(iRe, iIm);
+    for (int p = 0; p < 3; ++p) {
+        const int q = (p + 1) % 3;
+        // Two phasors 120 degrees apart.
+        m.Vll[p] = std::sqrt(m.V[p] * m.V[p] + m.V[q] * m.V[q] + m.V[p] * m.V[q]);
+    }
+    m.VlnAverage = (m.V[0] + m.V[1] + m.V[2]) / 3;
+    m.VllAverage = (m.Vll[0] + m.Vll[1] + m.Vll[2]) / 3;
+    m.IAverage = (m.I[0] + m.I[1] + m.I[2]) / 3;
+    m.PSum = m.P[0] + m.P[1] + m.P[2];
+    m.QSum = m.Q[0] + m.Q[1] + m.Q[2];
+    m.SSum = m.S[0] + m.S[1] + m.S[2];
+    m.PfSum = m.SSum > 0 ? m.PSum / m.SSum : 1.0;
+    const auto unbalance = [](const std::array<double, 3>& x) {
+        const double avg = (x[0] + x[1] + x[2]) / 3;
+        double dev = 0;
+        for (double v : x)
+            dev = std::max(dev, std::abs(v - avg));
+        return avg > 0 ? dev / avg : 0.0;
+    };
+    m.UnbalanceV = unbalance(m.V);
+    m.UnbalanceI = unbalance(m.I);
+
+    for (int p = 0; p < 3; ++p) {
+        m.HarmonicV[p].fill(0);
+        m.HarmonicI[p].fill(0);
+        double sv = 0;
+        double si = 0;
+        for (int k = 0; k < 9; ++k) {
+            const int order = 3 + 2 * k;
+            m.HarmonicV[p][order] = VoltageOdd[k] * Jitter(0.05);
+            m.HarmonicI[p][order] = CurrentOdd[k] * PhaseShare[p] * Jitter(0.05);
+            sv += m.HarmonicV[p][order] * m.HarmonicV[p][order];
+            si += m.HarmonicI[p][order] * m.HarmonicI[p][order];
+        }
+        for (int order = 2; order < 64; order += 2) {
+            m.HarmonicV[p][order] = 0.05 * Jitter(0.2);
+            m.HarmonicI[p][order] = 0.2 * Jitter(0.2);
+            sv += m.HarmonicV[p][order] * m.HarmonicV[p][order];
+            si += m.HarmonicI[p][order] * m.HarmonicI[p][order];
+        }
+        m.ThdV[p] = std::sqrt(sv);
+        m.ThdI[p] = std::sqrt(si);
+    }
+
+    if (Seconds < 0) {
+        m.DemandP = m.PSum;
+        m.DemandQ = m.QSum;
+        m.DemandS = m.SSum;
+        m.DemandI = m.I;
+    } else if (seconds > Seconds) {
+        const double dt = seconds - Seconds;
+        const double hours = dt / 3600.0;
+        m.ImportKWh += m.PSum / 1000.0 * hours;
+        m.ImportKvarh += m.QSum / 1000.0 * hours;
+        m.KVAh += m.SSum / 1000.0 * hours;
+        for (int p = 0; p < 3; ++p) {
+            m.PhaseKWh[p] += m.P[p] / 1000.0 * hours;
+            m.PhaseKvarh[p] += m.Q[p] / 1000.0 * hours;
+            m.PhaseKVAh[p] += m.S[p] / 1000.0 * hours;
+        }
+        const double w = std::min(1.0, dt / DemandSeconds);
+        m.DemandP += (m.PSum - m.DemandP) * w;
+        m.DemandQ += (m.QSum - m.DemandQ) * w;
+        m.DemandS += (m.SSum - m.DemandS) * w;
+        for (int p = 0; p < 3; ++p)
+            m.DemandI[p] += (m.I[p] - m.DemandI[p]) * w;
+    }
+    if (seconds > Seconds)
+        Seconds = seconds;
+    Last = m;
+    return m;
+}

@@ -1,0 +1,66 @@
+#pragma once
+
+#include <array>
+#include <random>
+
+// What a simulated meter measures at one moment: a three-phase load near 230 V / 50 Hz whose
+// currents drift slowly and move a little from read to read, powers that agree with the power
+// factor, energies that rise with the power, demand, THD and harmonic spectra. Every profile maps
+// it onto its own registers, so that someone trying the program sees values a meter would show.
+struct TSimMeasurement {
+    double Frequency = 0; // Hz
+    std::array<double, 3> V {}; // line to neutral, V
+    std::array<double, 3> Vll {}; // AB, BC, CA, V
+    double VlnAverage = 0;
+    double VllAverage = 0;
+    std::array<double, 3> I {}; // A
+    double IAverage = 0;
+    double In = 0; // neutral current, A
+    std::array<double, 3> P {}; // W
+    std::array<double, 3> Q {}; // var
+    std::array<double, 3> S {}; // VA
+    std::array<double, 3> Pf {};
+    double PSum = 0;
+    double QSum = 0;
+    double SSum = 0;
+    double PfSum = 0;
+    double UnbalanceV = 0; // fraction, 0.01 = 1 %
+    double UnbalanceI = 0;
+    // Energies since the meter was made: import only, as a consumer's meter counts them.
+    double ImportKWh = 0;
+    double ExportKWh = 0;
+    double ImportKvarh = 0;
+    double ExportKvarh = 0;
+    double KVAh = 0;
+    std::array<double, 3> PhaseKWh {};
+    std::array<double, 3> PhaseKvarh {};
+    std::array<double, 3> PhaseKVAh {};
+    // Sliding demand over about 15 minutes.
+    double DemandP = 0;
+    double DemandQ = 0;
+    double DemandS = 0;
+    std::array<double, 3> DemandI {};
+    // Distortion in percent of the fundamental; Harmonic*[phase][order] for orders 2..63 (0 and 1 unused).
+    std::array<double, 3> ThdV {};
+    std::array<double, 3> ThdI {};
+    std::array<std::array<double, 64>, 3> HarmonicV {};
+    std::array<std::array<double, 64>, 3> HarmonicI {};
+    std::array<double, 3> VAngle {}; // degrees, phase A at 0
+    std::array<double, 3> IAngle {};
+};
+
+// The load behind one simulated unit. Each unit gets its own seed, so that two meters differ.
+class TSimLoadModel {
+public:
+    explicit TSimLoadModel(unsigned seed = 1);
+    // The measurement at `seconds` since the simulation started. Energies and demand follow the power
+    // over the time since the previous call (none before the first; time never runs backwards).
+    TSimMeasurement At(double seconds);
+
+private:
+    std::mt19937 Random;
+    double Jitter(double fraction); // 1 +- fraction, uniformly
+    double Seconds = -1;
+    double LoadPhase = 0;
+    TSimMeasurement Last;
+};
