@@ -1,6 +1,6 @@
 #include "Workbook.h"
 #include "WorkbookBiff.h"
-#include "WorkbookGuard.h"
+#include "WorkbookRead.h"
 
 #include "FormatSettings.h"
 
@@ -8,8 +8,6 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QSaveFile>
-
-#include <freexl.h>
 
 #include <cmath>
 #include <memory>
@@ -138,107 +136,59 @@ bool Workbook::OpenTemplate(const QString& fileName)
     return Load(fileName, true);
 }
 
-namespace {
-
-QString FreexlErrorText(int code)
-{
-    switch (code) {
-    case FREEXL_FILE_NOT_FOUND:
-        return QStringLiteral("the file does not exist or cannot be read");
-    case FREEXL_INSUFFICIENT_MEMORY:
-        return QStringLiteral("not enough memory");
-    case FREEXL_INVALID_CFBF_HEADER:
-    case FREEXL_CFBF_INVALID_SIGNATURE:
-    case FREEXL_CFBF_INVALID_SECTOR_SIZE:
-        return QStringLiteral("it is not an Excel 97-2003 workbook");
-    case FREEXL_BIFF_WORKBOOK_NOT_FOUND:
-        return QStringLiteral("it holds no workbook");
-    default:
-        return QStringLiteral("the file is damaged or of an unknown kind (code %1)").arg(code);
-    }
-}
-
-struct FreexlHandle {
-    const void* Handle = nullptr;
-    ~FreexlHandle()
-    {
-        if (Handle)
-            freexl_close(Handle);
-    }
-};
-
-} // namespace
-
 bool Workbook::Load(const QString& fileName, bool asTemplate)
 {
     auto fail = [&](const QString& why) { return Fail(QStringLiteral("Cannot open \"%1\": %2.").arg(fileName, why)); };
     if (!QFileInfo(fileName).isFile())
         return fail(QStringLiteral("the file does not exist"));
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly))
+        return fail(QStringLiteral("the file cannot be read"));
+    if (file.size() > WorkbookRead::MaxFileSize)
+        return fail(
+            QStringLiteral("it is larger than this program opens (%1 MB)").arg(WorkbookRead::MaxFileSize >> 20));
+    // Read once into memory, so that what is checked is what is read.
+    const QByteArray bytes = file.readAll();
+    file.close();
+    QString why;
+    const QByteArray stream = WorkbookRead::WorkbookStream(bytes, &why);
+    if (stream.isEmpty())
+        return fail(why);
 
-    const QString problem = WorkbookFileProblem(fileName);
-    if (!problem.isEmpty())
-        return fail(problem);
-
+    // What the opened sheets take is counted as they fill, so that no file can make an open take
+    // more than a bounded amount of memory.
     Workbook loaded;
     loaded.Sheets.clear();
-    FreexlHandle xls;
-    int rc = freexl_open(QFile::encodeName(fileName).constData(), &xls.Handle);
-    if (rc != FREEXL_OK)
-        return fail(FreexlErrorText(rc));
-    unsigned int sheetCount = 0;
-    rc = freexl_get_info(xls.Handle, FREEXL_BIFF_SHEET_COUNT, &sheetCount);
-    if (rc != FREEXL_OK)
-        return fail(FreexlErrorText(rc));
-    if (sheetCount == 0)
-        return fail(QStringLiteral("it holds no worksheet"));
-    unsigned int password = 0;
-    if (freexl_get_info(xls.Handle, FREEXL_BIFF_PASSWORD, &password) == FREEXL_OK && password == FREEXL_BIFF_OBFUSCATED)
-        return fail(QStringLiteral("it is protected by a password"));
-
-    for (unsigned int s = 0; s < sheetCount; ++s) {
-        const char* name = nullptr;
-        unsigned int rows = 0;
-        unsigned short columns = 0;
-        if ((rc = freexl_get_worksheet_name(xls.Handle, quint16(s), &name)) != FREEXL_OK
-            || (rc = freexl_select_active_worksheet(xls.Handle, quint16(s))) != FREEXL_OK
-            || (rc = freexl_worksheet_dimensions(xls.Handle, &rows, &columns)) != FREEXL_OK)
-            return fail(FreexlErrorText(rc));
-        Sheet sheet { QString::fromUtf8(name ? name : ""), {} };
-        if (sheet.Name.isEmpty() || loaded.SheetIndex(sheet.Name) > 0)
-            sheet.Name = QStringLiteral("Sheet%1").arg(s + 1);
-        rows = std::min<unsigned int>(rows, MaxRows);
-        columns = std::min<unsigned short>(columns, MaxColumns);
-        for (unsigned int r = 0; r < rows; ++r)
-            for (unsigned short c = 0; c < columns; ++c) {
-                FreeXL_CellValue value;
-                if ((rc = freexl_get_cell_value(xls.Handle, r, c, &value)) != FREEXL_OK)
-                    return fail(FreexlErrorText(rc));
-                WorkbookCell cell;
-                switch (value.type) {
-                case FREEXL_CELL_INT:
-                    cell = WorkbookCell::FromNumber(value.value.int_value);
-                    break;
-                case FREEXL_CELL_DOUBLE:
-                    cell = WorkbookCell::FromNumber(value.value.double_value);
-                    break;
-                case FREEXL_CELL_TEXT:
-                case FREEXL_CELL_SST_TEXT:
-                case FREEXL_CELL_DATE:
-                case FREEXL_CELL_DATETIME:
-                case FREEXL_CELL_TIME:
-                    // Dates come as ISO texts and stay texts.
-                    cell = WorkbookCell::FromText(QString::fromUtf8(value.value.text_value));
-                    break;
-                default:
-                    break;
-                }
-                if (cell.Kind == WorkbookCell::Type::Text && cell.Text.isEmpty())
-                    continue;
-                if (!cell.IsBlank())
-                    loaded.Put(sheet, int(r) + 1, c + 1, loaded.Store(cell));
-            }
+    qint64 budget = WorkbookRead::MaxCellSlots * qint64(sizeof(StoredCell));
+    bool overBudget = false;
+    WorkbookRead::Sink sink;
+    sink.BeginSheet = [&](const QString& name) {
+        Sheet sheet { name, {} };
+        for (qsizetype k = qsizetype(loaded.Sheets.size()) + 1;
+             !SheetNameProblem(sheet.Name).isEmpty() || loaded.SheetIndex(sheet.Name) > 0; ++k)
+            sheet.Name = QStringLiteral("Sheet%1").arg(k);
+        budget -= qint64(sizeof(Sheet)) + 2 * name.size();
         loaded.Sheets.push_back(std::move(sheet));
-    }
+        return !(overBudget = budget < 0);
+    };
+    sink.Cell = [&](const WorkbookRead::ReadCell& cell) {
+        Sheet& sheet = loaded.Sheets.back();
+        const size_t r = size_t(cell.Row - 1), c = size_t(cell.Column - 1);
+        if (r >= sheet.Rows.size())
+            budget -= qint64(r + 1 - sheet.Rows.size()) * qint64(sizeof(sheet.Rows[0]));
+        if (r >= sheet.Rows.size() || c >= sheet.Rows[r].size())
+            budget -= qint64(c + 1 - (r < sheet.Rows.size() ? sheet.Rows[r].size() : 0)) * qint64(sizeof(StoredCell));
+        const qsizetype strings = loaded.Strings.size();
+        const StoredCell stored = loaded.Store(cell.Cell);
+        if (loaded.Strings.size() > strings)
+            budget -= 2 * loaded.Strings.back().size() + 64;
+        if ((overBudget = budget < 0))
+            return false;
+        loaded.Put(sheet, cell.Row, cell.Column, stored);
+        return true;
+    };
+    if (!WorkbookRead::ReadWorkbookStream(stream, sink, &why))
+        return fail(overBudget ? QStringLiteral("it holds more cells than this program can open") : why);
 
     Close();
     Opened = true;

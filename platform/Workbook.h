@@ -35,7 +35,7 @@ public:
     static constexpr int MaxColumns = 256;
     static constexpr int MaxSheetNameLength = 31;
     // Less than the spreadsheet application's 32767: a longer text would span more than two records of the
-    // file, which libfreexl cannot read back.
+    // file, which some readers (libfreexl) cannot read back.
     static constexpr int MaxTextLength = 8000;
     // What callers show when workbooks cannot be written at all.
     static constexpr const char* NotInstalledMessage = "Microsoft Excel not installed";
@@ -53,7 +53,8 @@ public:
     Workbook();
 
     void New();
-    // Opens a workbook file; it is saved back under the same name.
+    // Opens a workbook file; it is saved back under the same name. A file that is damaged, not an Excel
+    // 97-2003 workbook, protected, or larger than WorkbookRead's bounds is refused with the reason.
     bool Open(const QString& fileName);
     // Opens a template (or any workbook) as a new workbook without a file name: save it with SaveAs.
     bool OpenTemplate(const QString& fileName);

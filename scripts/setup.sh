@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs every Debian package that building, testing and running Logrift need.
 # Idempotent: when everything is present it installs nothing and prints nothing.
+# "scripts/setup.sh fuzz" adds what scripts/fuzz.sh needs (clang with its libFuzzer and sanitizer runtimes).
 set -euo pipefail
 
 packages=(
@@ -12,6 +13,9 @@ packages=(
   python3 python3-pymodbus python3-xlrd
   fonts-dejavu-core xvfb adwaita-icon-theme
 )
+if [ "${1:-}" = fuzz ]; then
+  packages+=(clang libclang-rt-14-dev)
+fi
 
 missing=()
 for p in "${packages[@]}"; do

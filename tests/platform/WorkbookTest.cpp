@@ -404,8 +404,8 @@ TEST_F(WorkbookTest, FailuresLeaveFilesAndWorkbookIntact)
         ASSERT_TRUE(book.ReadCell(1, 5000, 2, &cell));
         EXPECT_EQ(cell.Text, "new text 5000");
     }
-    // A valid file whose text spans three records, which libfreexl would read past its buffer, and a file
-    // cut short.
+    // A valid file whose text spans three records (which libfreexl would read past its buffer) reads whole,
+    // and a file cut short is refused.
     const QString longText = PathOf("long.xls");
     {
         std::vector<Workbook::Sheet> sheets { { "Sheet1",
@@ -416,8 +416,11 @@ TEST_F(WorkbookTest, FailuresLeaveFilesAndWorkbookIntact)
         ASSERT_TRUE(WriteCompoundFile(out, BuildBiffWorkbookStream(sheets, { QString(20000, u'y') }), &error));
     }
     EXPECT_EQ(XlrdDump(longText), QStringList({ "== Sheet1", "1,1:T:" + QString(20000, u'y') }));
-    EXPECT_FALSE(book.Open(longText));
-    EXPECT_EQ(book.LastError(), "Cannot open \"" + longText + "\": it holds a text too long for this program to read.");
+    Workbook longBook;
+    ASSERT_TRUE(longBook.Open(longText)) << longBook.LastError().toStdString();
+    WorkbookCell longCell;
+    ASSERT_TRUE(longBook.ReadCell(1, 1, 1, &longCell));
+    EXPECT_EQ(longCell.Text, QString(20000, u'y'));
     QFile whole(path);
     ASSERT_TRUE(whole.open(QIODevice::ReadOnly));
     QFile cut(PathOf("cut.xls"));
