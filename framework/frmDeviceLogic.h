@@ -133,6 +133,8 @@ public:
     virtual void InputStatusReceived(std::uint16_t startAddr, const QList<bool>& values);
     virtual void RegistersReceived(std::uint16_t startAddr, const QList<std::uint16_t>& values);
     virtual void WriteAcknowledged(std::uint16_t startAddr, std::uint16_t dataCount);
+    // A request that the retry rules gave up (the text as sent); nothing by default.
+    virtual void CommandGivenUp(const QString& command) { Q_UNUSED(command); }
     void ReplyFinished() override;
     virtual bool ImportSettingsFile(const QString& fileName);
     virtual void ExportSettingsFile(const QString& fileName, bool storeFromPage);
@@ -261,10 +263,14 @@ public:
     QLineEdit* EditFocus = nullptr;
 
 protected:
+    // A reply that could not be decoded or shown counts as an error of the device.
+    void CountReplyFailure();
     bool eventFilter(QObject* watched, QEvent* event) override;
     bool event(QEvent* event) override;
 
 private:
+    // Runs the handling of a reply where it enters the device; what it raises is counted.
+    template <typename TWork> void GuardedReply(TWork work);
     // The chosen command with the device's address put in; false when it needs an address and the
     // device has none that may be put into a request.
     bool PutAddress(QString& command) const;

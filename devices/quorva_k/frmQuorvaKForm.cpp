@@ -5,8 +5,6 @@
 #include "Prompts.h"
 #include "cstQuorvaK.h"
 
-#include <exception>
-
 namespace {
 
 std::span<const std::uint16_t> WordSpan(const QList<std::uint16_t>& values)
@@ -123,49 +121,40 @@ void TFormQuorvaKForm::ResetRequestQueues()
     TFormDeviceLogic::ResetRequestQueues();
 }
 
+void TFormQuorvaKForm::CommandGivenUp(const QString& command)
+{
+    // A window of a running event read that the meter never answered ends the read; waiting for
+    // it would leave the page reading until Stop.
+    const QString body = command.mid(2);
+    const bool eventWindow = body.startsWith(QLatin1String(",10,8C,FE,00,02,04"), Qt::CaseInsensitive)
+        || body.compare(QLatin1String(",03,8C,FD,00,53"), Qt::CaseInsensitive) == 0;
+    if (!eventWindow || EventReadCount <= 0)
+        return;
+    EventReadCount = 0;
+    EventReadStop = false;
+    if (EventReadGivenUp)
+        EventReadGivenUp();
+}
+
 // ---- replies ----
-
-void TFormQuorvaKForm::CountReplyFailure()
-{
-    ++ErrorCount;
-    if (TMainWindowLink* main = TMainWindowLink::Current())
-        main->RefreshDeviceRow(this);
-}
-
-template <typename TWork> void TFormQuorvaKForm::Guarded(TWork work)
-{
-    // A reply is handled from the connection's event; nothing it raises may reach the event loop.
-    try {
-        work();
-    } catch (...) {
-        CountReplyFailure();
-    }
-}
-
-void TFormQuorvaKForm::CoilStatusReceived(std::uint16_t startAddr, const QList<bool>& values)
-{
-    Guarded([&] { TFormDeviceLogic::CoilStatusReceived(startAddr, values); });
-}
 
 void TFormQuorvaKForm::InputStatusReceived(std::uint16_t startAddr, const QList<bool>& values)
 {
-    Guarded([&] { StoreQuorvaKDiStates(*this, values); });
-    Guarded([&] { TFormDeviceLogic::InputStatusReceived(startAddr, values); });
+    StoreQuorvaKDiStates(*this, values);
+    TFormDeviceLogic::InputStatusReceived(startAddr, values);
 }
 
 void TFormQuorvaKForm::RegistersReceived(std::uint16_t startAddr, const QList<std::uint16_t>& values)
 {
-    Guarded([&] {
-        TQuorvaKReply reply(startAddr, WordSpan(values), *this, FirmwareVersion, OnNetworkConnection());
-        reply.Form = this;
-        const TQuorvaKDispatchResult result = DispatchQuorvaKReply(reply);
-        if (result.Outcome == TQuorvaKDispatch::DecodeFailed)
-            CountReplyFailure();
-        else if (result.Outcome == TQuorvaKDispatch::Decoded)
-            ApplyReply(reply);
-    });
+    TQuorvaKReply reply(startAddr, WordSpan(values), *this, FirmwareVersion, OnNetworkConnection());
+    reply.Form = this;
+    const TQuorvaKDispatchResult result = DispatchQuorvaKReply(reply);
+    if (result.Outcome == TQuorvaKDispatch::DecodeFailed)
+        CountReplyFailure();
+    else if (result.Outcome == TQuorvaKDispatch::Decoded)
+        ApplyReply(reply);
     // The device window shows every reply, also one that could not be decoded.
-    Guarded([&] { TFormDeviceLogic::RegistersReceived(startAddr, values); });
+    TFormDeviceLogic::RegistersReceived(startAddr, values);
 }
 
 void TFormQuorvaKForm::ApplyReply(const TQuorvaKReply& reply)
@@ -248,11 +237,11 @@ void TFormQuorvaKForm::WriteAcknowledged(std::uint16_t startAddr, std::uint16_t 
         CommandQueue.clear();
         break;
     case TQuorvaKWriteAck::EventLogCleared:
-        EventLogCount = -1;
+        NewestEventRecord = -1;
         CommandQueue.clear();
         break;
     case TQuorvaKWriteAck::None:
         break;
     }
-    Guarded([&] { TFormDeviceLogic::WriteAcknowledged(startAddr, dataCount); });
+    TFormDeviceLogic::WriteAcknowledged(startAddr, dataCount);
 }

@@ -7,6 +7,8 @@
 #include "glbQuorvaKReads.h"
 #include "glbQuorvaKWrites.h"
 
+#include <functional>
+
 // The logic form of one second-generation meter (Quorva K, KD, KT, KV, KZ): what to read for the
 // page on show and in which cyclic order, identification and model detection, and the decoding of
 // register replies into the family's fields (TQuorvaKFields, which pages and the device window
@@ -25,10 +27,10 @@ public:
     bool QueuePageReads() override;
     bool QueueIdentifyAndPageReads() override;
     void ResetRequestQueues() override;
-    void CoilStatusReceived(std::uint16_t startAddr, const QList<bool>& values) override;
     void InputStatusReceived(std::uint16_t startAddr, const QList<bool>& values) override;
     void RegistersReceived(std::uint16_t startAddr, const QList<std::uint16_t>& values) override;
     void WriteAcknowledged(std::uint16_t startAddr, std::uint16_t dataCount) override;
+    void CommandGivenUp(const QString& command) override;
     // Logging reads of one monitoring cycle (frmQuorvaKMonitoring.cpp).
     bool StartMonitoringCycle() override;
     int MonitoringCommandCount() override;
@@ -36,6 +38,7 @@ public:
     // Settings writes (frmQuorvaKWrites.cpp). Each converts and checks its fields, asks its
     // questions, and queues its whole request list or nothing (glbQuorvaKWrites.h).
     void WriteGeneralSettings();
+    void WriteAlarmSettings();
     // Appends a complete request list to the command queue.
     void QueueRequests(const QStringList& requests);
     // Shows why a field cannot be written (caption "Error").
@@ -50,6 +53,9 @@ public:
     bool OnNetworkConnection() const;
     TQuorvaKMonitoringInputs MonitoringInputs() const;
 
+    // Told when a window of a running event read was given up (the read has ended).
+    std::function<void()> EventReadGivenUp;
+
     // Parts of the two-reply groups received in the open cycle.
     TQuorvaKMonitoringParts MonitoringPartFlags;
     // Registers 42A0-42A8 in 0.1 degree: entry n (1-9) at index n - 1.
@@ -59,7 +65,4 @@ private:
     void ApplyReply(const TQuorvaKReply& reply);
     void ApplyIdentification(const TQuorvaKIdentification& id);
     void ApplyColumnNames();
-    // A reply that could not be decoded or shown counts as an error of the device; polling goes on.
-    void CountReplyFailure();
-    template <typename TWork> void Guarded(TWork work);
 };

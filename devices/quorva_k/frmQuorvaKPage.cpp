@@ -6,11 +6,15 @@
 #include "frmQuorvaKForm.h"
 
 #include <QButtonGroup>
+#include <QFileInfo>
 #include <QFontDatabase>
 #include <QFrame>
 #include <QGridLayout>
+#include <QHeaderView>
 #include <QLabel>
+#include <QPushButton>
 #include <QRadioButton>
+#include <QTreeWidget>
 #include <QVBoxLayout>
 
 #include <memory>
@@ -161,4 +165,90 @@ void TQKRadioGroup::SetItemCount(int count)
         Buttons->removeButton(button);
         const std::unique_ptr<QAbstractButton> gone(button);
     }
+}
+
+// ---- List pages ----
+
+QTreeWidget* TFrameQuorvaKPage::AddListView(const QString& name, const QList<std::pair<const char*, int>>& columns,
+    const QStringList& captions, QWidget* parent)
+{
+    auto* list = new QTreeWidget(parent ? parent : this);
+    list->setObjectName(name);
+    list->setRootIsDecorated(false);
+    list->setSelectionBehavior(QAbstractItemView::SelectRows);
+    list->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    list->setSortingEnabled(false);
+    list->header()->setSectionsClickable(false);
+    // Grid lines between the cells.
+    list->setStyleSheet(QStringLiteral("QTreeWidget::item { border: 1px solid #d9d9d9; }"));
+    QStringList headers;
+    for (const auto& column : columns)
+        headers += QString::fromLatin1(column.first);
+    list->setHeaderLabels(headers);
+    for (int c = 0; c < columns.size(); ++c)
+        list->setColumnWidth(c, columns[c].second);
+    list->setMaximumWidth(PageWidth);
+    for (const QString& caption : captions) {
+        auto* item = new QTreeWidgetItem(list);
+        for (int c = 0; c < columns.size(); ++c)
+            SetCell(item, c, c == 0 ? caption : QString(), true);
+    }
+    if (!parent)
+        static_cast<QVBoxLayout*>(layout())->addWidget(list, 1);
+    return list;
+}
+
+QPushButton* TFrameQuorvaKPage::AddSaveButton(QWidget* parent, QTreeWidget* list)
+{
+    auto* button = new QPushButton(QStringLiteral("Save"), parent);
+    button->setObjectName(QStringLiteral("ButtonSave"));
+    button->setToolTip(QStringLiteral("Save to File"));
+    connect(button, &QPushButton::clicked, this, [this, list] { SaveList(list); });
+    return button;
+}
+
+QColor TFrameQuorvaKPage::CellColour(const QTreeWidget*, int, const QString&) const
+{
+    return QColor(0, 0, 255);
+}
+
+void TFrameQuorvaKPage::SetCell(QTreeWidgetItem* item, int column, const QString& text, bool force) const
+{
+    if (!item || (!force && item->text(column) == text))
+        return;
+    item->setText(column, text);
+    item->setForeground(column, CellColour(item->treeWidget(), column, text));
+}
+
+void TFrameQuorvaKPage::SaveList(const QTreeWidget* list)
+{
+    FileDialogOptions options;
+    options.Filter = QStringLiteral("Text file (*.txt)|*.txt|CSV file (*.csv)|*.csv|Excel file (*.xls)|*.xls");
+    options.DefaultExt = QStringLiteral("xls");
+    options.InitialDir = QStringLiteral(".");
+    options.OverwritePrompt = true;
+    const FileChoice choice = Prompts::SaveFile(options);
+    if (!choice.Accepted())
+        return;
+    static const char* const Extensions[3] = { "txt", "csv", "xls" };
+    QString fileName = choice.FileName;
+    const QString extension = QFileInfo(fileName).suffix().toLower();
+    int format = -1;
+    for (int k = 0; k < 3; ++k)
+        if (extension == QLatin1String(Extensions[k]))
+            format = k;
+    if (format < 0) {
+        // Another extension: the chosen filter decides and its extension is added.
+        if (choice.FilterIndex < 1 || choice.FilterIndex > 3)
+            return;
+        format = choice.FilterIndex - 1;
+        fileName += QLatin1Char('.') + QLatin1String(Extensions[format]);
+    }
+    TFormQuorvaKForm& form = Form();
+    if (format == 0)
+        form.ExportListText(list, fileName);
+    else if (format == 1)
+        form.ExportListCsv(list, fileName);
+    else
+        form.ExportListExcel(list, fileName);
 }
