@@ -9,7 +9,7 @@
 // both do the same exchanges. CPU is the process's CPU time less the simulator thread's (the
 // client's own cost); the figures with the simulator's share added are printed too.
 //
-//   bench_poll_load [seconds] [interval ms]      (default 20 200)
+//   bench_poll_load [seconds] [interval ms] [warm-up seconds]      (default 20 200 20)
 
 #include "MeterSim.h"
 #include "QuorvaKFamily.h"
@@ -37,7 +37,9 @@
 #include <ctime>
 #include <mutex>
 #include <pthread.h>
+#include <sys/syscall.h>
 #include <thread>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -71,6 +73,7 @@ public:
         return ::CpuSeconds(clock);
     }
     long Requests() const { return Count.load(); }
+    long Tid() const { return ThreadId; }
     void Record(bool on)
     {
         std::lock_guard lock(RecordLock);
@@ -86,6 +89,7 @@ protected:
     void run() override
     {
         Handle = pthread_self();
+        ThreadId = static_cast<long>(::syscall(SYS_gettid));
         MeterSim sim;
         sim.SetLogLimit(0);
         for (int unit = 1; unit <= kDevices; ++unit) {
@@ -109,10 +113,39 @@ private:
     QSemaphore Ready;
     quint16 ListenPort = 0;
     pthread_t Handle {};
+    long ThreadId = 0;
     std::atomic<long> Count { 0 };
     mutable std::mutex RecordLock;
     bool Recording = false;
     std::vector<QString> Log;
+};
+
+// Voluntary context switches (a thread going to sleep, so one wake-up each) of the main thread and
+// of every other thread but the simulator's, from /proc.
+struct WakeUps {
+    long Main = 0;
+    long Others = 0;
+    static WakeUps Take(long skipTid)
+    {
+        WakeUps w;
+        const long self = static_cast<long>(::getpid());
+        for (const QString& task :
+            QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+            const long tid = task.toLong();
+            if (tid == skipTid)
+                continue;
+            QFile status(QStringLiteral("/proc/self/task/%1/status").arg(task));
+            if (!status.open(QIODevice::ReadOnly))
+                continue;
+            for (const QByteArray& line : status.readAll().split('\n')) {
+                if (line.startsWith("voluntary_ctxt_switches:")) {
+                    const long n = line.mid(24).trimmed().toLong();
+                    (tid == self ? w.Main : w.Others) += n;
+                }
+            }
+        }
+        return w;
+    }
 };
 
 struct Figures {
@@ -120,6 +153,13 @@ struct Figures {
     double CpuSeconds = 0; // the process less the simulator
     double SimSeconds = 0; // the simulator
     double WallSeconds = 0;
+    double MainSeconds = 0; // the main thread alone
+    long MainWakeUps = 0;
+    long OtherWakeUps = 0; // threads that ended meanwhile are not counted
+    double PerExchange(long n) const
+    {
+        return Exchanges > 0 ? static_cast<double>(n) / static_cast<double>(Exchanges) : 0;
+    }
     double PerExchangeMs(double seconds) const
     {
         return Exchanges > 0 ? seconds * 1000 / static_cast<double>(Exchanges) : 0;
@@ -134,18 +174,20 @@ struct Snapshot {
     double Sim = 0;
     long Requests = 0;
     std::chrono::steady_clock::time_point At;
+    double Main = 0;
+    WakeUps Wakes;
     static Snapshot Take(const SimThread& simulator)
     {
         const double sim = simulator.CpuSeconds();
         return { ::CpuSeconds(CLOCK_PROCESS_CPUTIME_ID) - sim, sim, simulator.Requests(),
-            std::chrono::steady_clock::now() };
+            std::chrono::steady_clock::now(), ::CpuSeconds(CLOCK_THREAD_CPUTIME_ID), WakeUps::Take(simulator.Tid()) };
     }
 };
 
 Figures Between(const Snapshot& a, const Snapshot& b)
 {
-    return { b.Requests - a.Requests, b.Cpu - a.Cpu, b.Sim - a.Sim,
-        std::chrono::duration<double>(b.At - a.At).count() };
+    return { b.Requests - a.Requests, b.Cpu - a.Cpu, b.Sim - a.Sim, std::chrono::duration<double>(b.At - a.At).count(),
+        b.Main - a.Main, b.Wakes.Main - a.Wakes.Main, b.Wakes.Others - a.Wakes.Others };
 }
 
 void RunEventLoop(int ms)
@@ -172,7 +214,8 @@ bool WriteIni(const QString& home, quint16 port, int interval)
     return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(ini) == ini.size();
 }
 
-Figures RunOurs(SimThread& sim, const QString& root, int seconds, int interval, std::vector<QString>& recorded)
+Figures RunOurs(
+    SimThread& sim, const QString& root, int seconds, int interval, int warmUp, std::vector<QString>& recorded)
 {
     const QString home = root + QStringLiteral("/home/");
     QDir().mkpath(home + QStringLiteral("TMPL"));
@@ -194,7 +237,10 @@ Figures RunOurs(SimThread& sim, const QString& root, int seconds, int interval, 
     if (started != kConnections)
         std::fprintf(stderr, "only %d of %d connections polling\n", started, kConnections);
 
-    RunEventLoop(3000); // identification and first reads
+    // Identification and the first reads of every page build and fill the device windows: 16 devices a
+    // connection at one request per interval take many seconds, and that start-up work is not the cost
+    // of an exchange.
+    RunEventLoop(warmUp * 1000);
     sim.Record(true);
     const Snapshot before = Snapshot::Take(sim);
     RunEventLoop(seconds * 1000);
@@ -271,6 +317,7 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     const int seconds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 20;
     const int interval = argc > 2 ? std::max(1, std::atoi(argv[2])) : 200;
+    const int warmUp = argc > 3 ? std::max(0, std::atoi(argv[3])) : 20;
     RegisterQuorvaKFamily();
 
     QTemporaryDir dir;
@@ -282,17 +329,20 @@ int main(int argc, char** argv)
     }
 
     std::vector<QString> recorded;
-    const Figures ours = RunOurs(sim, dir.path(), seconds, interval, recorded);
+    const Figures ours = RunOurs(sim, dir.path(), seconds, interval, warmUp, recorded);
     long failed = 0;
     const Figures reference = RunLibmodbus(sim, recorded, interval, failed);
 
     sim.quit();
     sim.wait();
 
-    std::printf("%d Quorva K meters on %d Modbus TCP connections, query interval %d ms, %d s measured\n", kDevices,
-        kConnections, interval, seconds);
+    std::printf("%d Quorva K meters on %d Modbus TCP connections, query interval %d ms, %d s measured after %d s\n",
+        kDevices, kConnections, interval, seconds, warmUp);
     std::printf("  Logrift   : %6ld exchanges, %7.3f s CPU, %7.3f ms CPU per exchange (%.3f ms with the simulator's)\n",
         ours.Exchanges, ours.CpuSeconds, ours.CpuPerExchangeMs(), ours.WithSimPerExchangeMs());
+    std::printf("              main thread %.3f ms CPU per exchange; wake-ups per exchange: main thread %.1f, "
+                "link threads %.1f\n",
+        ours.PerExchangeMs(ours.MainSeconds), ours.PerExchange(ours.MainWakeUps), ours.PerExchange(ours.OtherWakeUps));
     std::printf("  libmodbus : %6ld exchanges, %7.3f s CPU, %7.3f ms CPU per exchange (%.3f ms with the simulator's; "
                 "%ld failed)\n",
         reference.Exchanges, reference.CpuSeconds, reference.CpuPerExchangeMs(), reference.WithSimPerExchangeMs(),

@@ -506,13 +506,18 @@ void TSmReadThread::Execute()
             Global.ClearReaderWake();
             if (Global.ReaderStop)
                 break;
+            CurrentWait = RoundWait();
+            ++Global.ReaderRounds;
             lock.unlock();
-            // A round waits for data (or a wake-up) for at most PollPause and reads it the moment
-            // it arrives, so the next round follows at once.
+            // A round reads what arrives the moment it arrives, so the next round follows at once.
+            // Idle, it waits for the socket or a wake-up (a stop, a new connection) alone: a
+            // reader that woke every PollPause to find nothing cost more than the exchanges.
             const bool more = ReadOnce();
             lock.lock();
             if (!more)
                 break;
+            if (!Data.Data.isEmpty())
+                Global.ReplyAwaited = false;
             if (!Global.Polling)
                 Global.ReaderRun = false;
         }
@@ -526,6 +531,8 @@ void TSmReadThread::Execute()
 
 int TSmReadThread::RoundWait() const
 {
+    if (!Global.ReplyAwaited)
+        return -1;
     return std::max(0, std::min(Global.ReadTimeout, Global.PollPause));
 }
 
@@ -546,7 +553,7 @@ void TSmReadThread::DoRead()
         if (Global.Connection->Connected())
             ReadData();
         else
-            Global.WaitReaderWake(RoundWait()); // until a connect or a stop
+            Global.WaitReaderWake(CurrentWait); // until a connect or a stop
     } catch (...) {
         // Ends this round only; a lost connection has been announced by the client.
     }
@@ -556,7 +563,7 @@ void TSmReadThread::ReadData()
 {
     if (!Global.Connection->Connected())
         return;
-    Global.Connection->ReadFromStack(RoundWait(), Global.ReaderWakeFd());
+    Global.Connection->ReadFromStack(CurrentWait, Global.ReaderWakeFd());
     Data.Data = Global.Connection->ExtractInputBuffer();
 }
 
@@ -576,6 +583,8 @@ void TSmWriteThread::Execute()
             // A wake-up that finds the list empty just waits for the next one.
             WriteOnce();
             lock.lock();
+            // Not signalled: the reply itself wakes the reader; a round begun from now on is bounded.
+            Global.ReplyAwaited = true;
         }
     } catch (...) {
         if (!lock.owns_lock())
@@ -701,7 +710,7 @@ void TSmCommTcp::StartThreads()
         std::lock_guard lock(Global->Lock);
         Global->RxList.clear();
         Global->TxList.clear();
-        Global->ReaderStop = Global->ReaderRun = false;
+        Global->ReaderStop = Global->ReaderRun = Global->ReplyAwaited = false;
         Global->WriterStop = Global->WriterReady = false;
         Global->Reader = std::make_unique<TSmReadThread>(*Global);
         Global->Writer = std::make_unique<TSmWriteThread>(*Global);

@@ -128,6 +128,10 @@ public:
     bool ReaderRun = false;
     bool WriterStop = false;
     bool WriterReady = false;
+    // A request went out and its reply may still be on its way: only then is a read round bounded
+    // by PollPause; an idle reader waits for its socket or a wake-up without a limit.
+    bool ReplyAwaited = false;
+    long ReaderRounds = 0; // read rounds the reader has begun; lets tests see idle wake-ups
     QObject* WindowHandle = nullptr; // outlives the threads; receives WM_SM_DATA and WM_SM_LINKLOST
     std::unique_ptr<TSmReadThread> Reader;
     std::unique_ptr<TSmWriteThread> Writer;
@@ -199,8 +203,10 @@ protected:
     virtual bool ReadOnce();
     virtual void DoRead();
     virtual void ReadData();
-    // How long one round may wait for data: ReadTimeout, but never longer than PollPause.
+    // How long one round may wait for data (Lock held): while a reply is awaited ReadTimeout, but
+    // never longer than PollPause; otherwise without a limit (-1).
     int RoundWait() const;
+    int CurrentWait = -1; // RoundWait of the round under way
 };
 
 class TSmWriteThread : public TSmBaseThread {

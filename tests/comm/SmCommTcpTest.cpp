@@ -246,6 +246,43 @@ TEST_F(SmCommTcpTest, AStopEndsAReaderWaitingOnASilentSocket)
     }
 }
 
+// An idle reader costs nothing: it waits for its socket or a wake-up without a round limit, even
+// with a PollPause of 1 ms. Only a round begun while a reply is awaited is bounded by PollPause; once
+// the reply is read the reader is idle again, and a stop still ends it at once.
+TEST_F(SmCommTcpTest, AnIdleReaderSleepsUntilDataOrAWakeUp)
+{
+    Link.Shared().PollPause = 1;
+    Link.Shared().ReadTimeout = 1;
+    const auto rounds = [this] {
+        std::lock_guard lock(Link.Shared().Lock);
+        return Link.Shared().ReaderRounds;
+    };
+    Link.Open();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Peer.Connections() == 1 && rounds() > 0; }, 5000));
+    long before = rounds();
+    EXPECT_FALSE(QTest::qWaitFor([&] { return rounds() > before + 1; }, 100)) << "idle rounds while nothing was sent";
+
+    // A request out, its reply not yet back: a wake-up now starts bounded rounds, one per PollPause.
+    ASSERT_TRUE(Link.Write(BytesFromHex("07")));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Peer.Received() == BytesFromHex("07"); }, 5000));
+    Link.Shared().SetFlag(&TSmThreadGlobal::Polling, true);
+    before = rounds();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return rounds() > before + 5; }, 5000)) << "no bounded rounds while awaited";
+
+    Peer.Send(BytesFromHex("07 01"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return AllReceived() == BytesFromHex("07 01"); }, 5000));
+    // The round that read the reply may be followed by one more at most, which waits without limit.
+    before = rounds();
+    EXPECT_FALSE(QTest::qWaitFor([&] { return rounds() > before + 1; }, 100)) << "idle rounds after the reply";
+
+    QElapsedTimer stop;
+    stop.start();
+    Link.Shared().SetFlag(&TSmThreadGlobal::ReaderStop, true);
+    EXPECT_TRUE(Link.Shared().Reader->WaitFinished(5000));
+    EXPECT_LT(stop.elapsed(), 1000);
+    Link.Close();
+}
+
 TEST_F(SmCommTcpTest, ChangingTheClientClosesAnOpenLink)
 {
     Link.Open();
