@@ -10,6 +10,7 @@
 #include <QFrame>
 #include <QGridLayout>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QRadioButton>
 #include <QVBoxLayout>
 
@@ -86,13 +87,25 @@ QWidget* TFrameQuorvaKPage::AddWidthReference()
 
 QLabel* TFrameQuorvaKPage::AddValue(QFrame* panel, const QString& caption, const QString& name, int columns)
 {
+    return PlaceValue(panel, caption, new QLabel(panel), name, columns);
+}
+
+TQKClickLabel* TFrameQuorvaKPage::AddClickValue(QFrame* panel, const QString& caption, const QString& name, int columns)
+{
+    auto* value = new TQKClickLabel(panel);
+    PlaceValue(panel, caption, value, name, columns);
+    return value;
+}
+
+QLabel* TFrameQuorvaKPage::PlaceValue(
+    QFrame* panel, const QString& caption, QLabel* value, const QString& name, int columns)
+{
     auto* grid = static_cast<QGridLayout*>(panel->layout());
     const int cell = panel->property(CellCount).toInt();
     panel->setProperty(CellCount, cell + 1);
     const int row = cell / columns;
     const int col = (cell % columns) * 2;
     auto* text = new QLabel(caption, panel);
-    auto* value = new QLabel(panel);
     value->setObjectName(name);
     value->setMinimumWidth(110);
     MarkAsValue(value);
@@ -108,6 +121,24 @@ void TFrameQuorvaKPage::MarkAsValue(QLabel* label)
         palette.setColor(group, QPalette::WindowText, QColor(0, 0, 255));
     label->setPalette(palette);
     label->clear();
+}
+
+// ---- TQKClickLabel ----
+
+TQKClickLabel::TQKClickLabel(QWidget* parent)
+    : QLabel(parent)
+{
+    QFont underlined = font();
+    underlined.setUnderline(true);
+    setFont(underlined);
+    setCursor(Qt::PointingHandCursor);
+}
+
+void TQKClickLabel::mouseReleaseEvent(QMouseEvent* event)
+{
+    QLabel::mouseReleaseEvent(event);
+    if (isEnabled() && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
+        emit Clicked();
 }
 
 // ---- TQKRadioGroup ----

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QGroupBox>
+#include <QLabel>
 #include <QList>
 #include <QStringList>
 #include <QWidget>
@@ -13,6 +14,7 @@ class QFrame;
 class QLabel;
 class TFormQuorvaK;
 class TFormQuorvaKForm;
+class TQKClickLabel;
 
 // The base of every page frame of the Quorva K device window. A page is built with the window as
 // owner and the window's PageHost as parent; it reaches the logic form through the window and
@@ -83,11 +85,29 @@ protected:
     QWidget* AddWidthReference();
     // A caption and a value label in the next cell of a panel's grid (`columns` pairs per row).
     QLabel* AddValue(QFrame* panel, const QString& caption, const QString& name, int columns = 2);
+    // The same with a value label that takes a click.
+    TQKClickLabel* AddClickValue(QFrame* panel, const QString& caption, const QString& name, int columns = 2);
     // A measured-value label: blue and empty at first.
     static void MarkAsValue(QLabel* label);
 
 private:
+    QLabel* PlaceValue(QFrame* panel, const QString& caption, QLabel* value, const QString& name, int columns);
+
     TFormQuorvaK& Owner;
+};
+
+// A value label that takes a click (blue, underlined, hand cursor); a disabled one takes none.
+class TQKClickLabel : public QLabel {
+    Q_OBJECT
+
+public:
+    explicit TQKClickLabel(QWidget* parent);
+
+signals:
+    void Clicked();
+
+protected:
+    void mouseReleaseEvent(QMouseEvent* event) override;
 };
 
 // A titled group of radio buttons with one chosen item, -1 for none.
