@@ -128,12 +128,30 @@ bool ListExport::ExportListCsv(const QTreeWidget* list, const QString& fileName)
 
 bool ListExport::ExportListExcel(const QTreeWidget* list, const QString& fileName)
 {
-    if (!list || !CheckExcelAvailable())
+    if (!list)
         return false;
-    const QList<QStringList> rows = ListRows(*list);
+    return ExportGridExcel(ListRows(*list), fileName);
+}
+
+bool ListExport::ExportGridText(const QList<QStringList>& rows, const QString& fileName)
+{
+    return WriteLines(rows, fileName, &TextLine);
+}
+
+bool ListExport::ExportGridCsv(const QList<QStringList>& rows, const QString& fileName)
+{
+    return WriteLines(rows, fileName, &CsvLine);
+}
+
+bool ListExport::ExportGridExcel(const QList<QStringList>& rows, const QString& fileName)
+{
+    if (!CheckExcelAvailable())
+        return false;
     Workbook book;
     bool saved = true;
     for (qsizetype r = 0; saved && r < rows.size(); ++r) {
+        if (rows[r].isEmpty())
+            continue;
         QList<WorkbookCell> cells;
         cells.reserve(rows[r].size());
         for (const QString& text : rows[r])
@@ -148,6 +166,46 @@ bool ListExport::ExportListExcel(const QTreeWidget* list, const QString& fileNam
     }
     ShellOpen::OpenFile(book.FileName());
     return true;
+}
+
+ListExport::ExportKind ListExport::ChosenExportKind(QString& fileName, int filterIndex)
+{
+    const qsizetype dot = fileName.lastIndexOf(u'.');
+    const QString extension = dot >= 0 ? fileName.mid(dot) : QString();
+    if (extension.compare(QLatin1String(".txt"), Qt::CaseInsensitive) == 0)
+        return ExportKind::Text;
+    if (extension.compare(QLatin1String(".csv"), Qt::CaseInsensitive) == 0)
+        return ExportKind::Csv;
+    if (extension.compare(QLatin1String(".xls"), Qt::CaseInsensitive) == 0)
+        return ExportKind::Excel;
+    switch (filterIndex) {
+    case 1:
+        fileName += QLatin1String(".txt");
+        return ExportKind::Text;
+    case 2:
+        fileName += QLatin1String(".csv");
+        return ExportKind::Csv;
+    case 3:
+        fileName += QLatin1String(".xls");
+        return ExportKind::Excel;
+    default:
+        return ExportKind::None;
+    }
+}
+
+bool ListExport::ExportGrid(ExportKind kind, const QList<QStringList>& rows, const QString& fileName)
+{
+    switch (kind) {
+    case ExportKind::Text:
+        return ExportGridText(rows, fileName);
+    case ExportKind::Csv:
+        return ExportGridCsv(rows, fileName);
+    case ExportKind::Excel:
+        return ExportGridExcel(rows, fileName);
+    case ExportKind::None:
+        break;
+    }
+    return false;
 }
 
 bool ListExport::CheckExcelAvailable()

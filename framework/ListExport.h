@@ -33,6 +33,20 @@ bool ExportListCsv(const QTreeWidget* list, const QString& fileName);
 // application, as the saved workbook used to be left open in the spreadsheet application.
 bool ExportListExcel(const QTreeWidget* list, const QString& fileName);
 
+// The same for a grid of cells (one list per row; an empty list is an empty row), as pages that show
+// tables rather than lists save them.
+bool ExportGridText(const QList<QStringList>& rows, const QString& fileName);
+bool ExportGridCsv(const QList<QStringList>& rows, const QString& fileName);
+bool ExportGridExcel(const QList<QStringList>& rows, const QString& fileName);
+
+// Which export a save dialog's answer asks for, with the "Text file|CSV file|Excel file" filter list:
+// the chosen name's extension (".txt", ".csv", ".xls", any case) decides and the name is kept;
+// otherwise the chosen filter (1, 2, 3) does and its extension is appended to the name.
+enum class ExportKind { None, Text, Csv, Excel };
+ExportKind ChosenExportKind(QString& fileName, int filterIndex);
+// Writes the grid in the chosen kind; false for None.
+bool ExportGrid(ExportKind kind, const QList<QStringList>& rows, const QString& fileName);
+
 // Whether workbooks can be written; shows "Microsoft Excel not installed" (caption "Error") when not.
 bool CheckExcelAvailable();
 
