@@ -91,6 +91,8 @@ bool TInstanceRegistry::CheckStart(const QString& exeFolder, QStringList& instan
         TListLock lock(Dir);
         if (!lock.Locked)
             return false;
+        // Every write of the list holds the lock: a temporary file found now was left by a kill.
+        IniFile::RemoveStaleTemporaryFiles(FileName());
         IniFile ini(FileName());
         for (int i = 0; i < MaxInstances; ++i)
             ini.WriteString(Section, ValueName(i), QString());

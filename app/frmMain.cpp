@@ -1,6 +1,7 @@
 #include "frmMain.h"
 
 #include "ActionIcons.h"
+#include "IniFile.h"
 #include "LoggingRun.h"
 #include "Messages.h"
 #include "Prompts.h"
@@ -82,6 +83,9 @@ TFormOrblink::TFormOrblink(const TInstanceRegistry& registry, const QStringList&
     ShowDialogTimer->setInterval(100);
     connect(ShowDialogTimer, &QTimer::timeout, this, &TFormOrblink::TimerShowDialogTimer);
 
+    // No other copy runs from this folder: a temporary file of the configuration is left from a
+    // copy that was killed while saving it.
+    IniFile::RemoveStaleTemporaryFiles(ExeFolder + QStringLiteral("Logrift.ini"));
     ConfigFile = std::make_unique<TConfigFile>(ExeFolder + QStringLiteral("Logrift.ini"));
     Options = ConfigFile->ReadOptions();
     MaxDeviceWindows = Options.MaxMDIChildCount;
@@ -506,6 +510,17 @@ void TFormOrblink::LoggingStateChanged(bool running)
 void TFormOrblink::UpdateErrorSummary()
 {
     Hosts->UpdateErrorSummary();
+}
+
+bool TFormOrblink::CheckLoggingCapacity()
+{
+    if (!Unattended())
+        return CheckAllLoggingCapacity();
+    // An overloaded connection loses rows (counted as logging failures); the others log in full.
+    for (const TFormPModbus* connection : Connections)
+        if (!connection->CheckLoggingCapacity())
+            ReportUnattended(LoggingCapacityMessage(connection->ConnectionName));
+    return true;
 }
 
 void TFormOrblink::OperateStartMonitor()

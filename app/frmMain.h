@@ -65,6 +65,9 @@ public:
     // TLoggingHost
     QList<TFormDeviceLogic*> DeviceForms() const override;
     bool StartedWithParameters() const override { return !Arguments.isEmpty(); }
+    // Started with parameters, nobody answers: the capacity error goes to the status line and
+    // logging starts on every connection all the same.
+    bool CheckLoggingCapacity() override;
     TLogOptions LogOptions() const override;
     bool AutoTime() const override { return Options.AutoTime; }
     bool NoWindowRefresh() const override { return Options.NoWindowRefresh; }
@@ -98,6 +101,12 @@ public:
 
     // The device form of the active child window, or nullptr.
     QWidget* ActiveDeviceForm() const;
+
+    // Started with parameters (the "/L" start): nothing waits for a person. The connect and logging
+    // steps put their errors on the status line (first panel) and in the program's output instead
+    // of a message box, and go on with what can go on.
+    bool Unattended() const { return StartedWithParameters(); }
+    void ReportUnattended(const QString& text);
 
     // Actions whose work is not a hook.
     void OperateDeleteDevice();

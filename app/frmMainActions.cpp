@@ -2,6 +2,7 @@
 
 #include "frmMain.h"
 
+#include "Clock.h"
 #include "ConnectionRegistry.h"
 #include "Prompts.h"
 #include "ShellOpen.h"
@@ -20,12 +21,15 @@
 
 #include <QAction>
 #include <QActionGroup>
+#include <QDebug>
 #include <QFileInfo>
+#include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QStatusBar>
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
@@ -329,20 +333,44 @@ QWidget* TFormOrblink::ActiveDeviceForm() const
 
 void TFormOrblink::OperateStartComm()
 {
+    const bool unattended = Unattended();
+    QList<const TFormPModbus*> refused;
     for (const TFormPModbus* connection : Connections) {
         if (!connection->CheckUniqueAddresses()) {
-            Prompts::Message(PromptIcon::Error, QStringLiteral("Error"),
-                QStringLiteral("Device address in '%1' does not allow duplicates").arg(connection->ConnectionName));
-            return;
+            const QString text
+                = QStringLiteral("Device address in '%1' does not allow duplicates").arg(connection->ConnectionName);
+            if (!unattended) {
+                Prompts::Message(PromptIcon::Error, QStringLiteral("Error"), text);
+                return;
+            }
+            // Its replies could reach the wrong device: that connection stays idle, the others start.
+            ReportUnattended(text);
+            refused.append(connection);
         }
     }
     if (FormPortManager) {
-        TFormTestConnnetion test(*FormPortManager, this);
-        if (test.Tested < test.Total && Prompts::ShowModal(test) != QDialog::Accepted)
-            return;
+        if (unattended) {
+            // A host that refused stays open without a connection and is tried again at every request.
+            for (const QString& text : FormPortManager->TestUntestedConnections())
+                ReportUnattended(text);
+        } else {
+            TFormTestConnnetion test(*FormPortManager, this);
+            if (test.Tested < test.Total && Prompts::ShowModal(test) != QDialog::Accepted)
+                return;
+        }
     }
     for (TFormPModbus* connection : QList<TFormPModbus*>(Connections))
-        connection->StartPolling();
+        if (!refused.contains(connection))
+            connection->StartPolling();
+}
+
+void TFormOrblink::ReportUnattended(const QString& text)
+{
+    if (auto* panel = statusBar()->findChild<QLabel*>(QStringLiteral("StatusPanel0"))) {
+        panel->setText(text);
+        panel->setToolTip(text);
+    }
+    qWarning().noquote() << Clock::Current().Now().toString(Qt::ISODate) << text;
 }
 
 void TFormOrblink::OperateStopComm()

@@ -259,13 +259,13 @@ void TFormPortManager::ApplyConnectionSettings(int index, const QString& oldName
     link->RefreshDevicePages();
 }
 
-void TFormPortManager::TestConnection(int index)
+QString TFormPortManager::TestConnection(int index, bool unattended)
 {
     if (!Entry(index))
-        return;
+        return {};
     TConnectionLink* link = Host.FindConnection(EntryName(index));
     if (!link || link->Running())
-        return;
+        return {};
     SetStatus(index, Text(cstMain::STesting));
     UpdateConnectionButtons();
 
@@ -283,9 +283,27 @@ void TFormPortManager::TestConnection(int index)
             message = Fill(Text(cstMain::SCannotOpenSerialPort), { QStringLiteral("COM%1").arg(settings.PortNum) });
     }
     SetStatus(index, Text(available ? cstMain::SAvailable : cstMain::SNotAvailable));
-    if (!available)
-        Prompts::Message(PromptIcon::Error, Text(cstMain::SCaptionError), message);
+    if (!available) {
+        if (!unattended)
+            Prompts::Message(PromptIcon::Error, Text(cstMain::SCaptionError), message);
+        else if (settings.Network && settings.Port >= 0 && settings.Port <= 65535)
+            link->TcpMaster().OpenDisconnected();
+    }
     UpdateConnectionButtons();
+    return message;
+}
+
+QStringList TFormPortManager::TestUntestedConnections()
+{
+    QStringList messages;
+    for (int i = 0; i < EntryCount(); ++i) {
+        if (!EntryStatus(i).isEmpty())
+            continue;
+        const QString message = TestConnection(i, true);
+        if (!message.isEmpty())
+            messages.append(message);
+    }
+    return messages;
 }
 
 void TFormPortManager::DeleteConnection(int index)

@@ -38,7 +38,14 @@ public:
 
     void CreateConnection(int index);
     void ApplyConnectionSettings(int index, const QString& oldName);
-    void TestConnection(int index);
+    // Tests the entry and sets its status; returns the failure message (empty when the port opened,
+    // the host answered, or nothing was tested). A failure shows its message box, unless unattended:
+    // then nothing waits for a person, the caller reports the message, and a network host that
+    // refused is kept open without a connection, to be tried again at the next request as a lost link
+    // is.
+    QString TestConnection(int index, bool unattended = false);
+    // Unattended: tests every entry not tested in this run, in list order; the failure messages.
+    QStringList TestUntestedConnections();
     void DeleteConnection(int index);
     void UpdateConnectionButtons();
 

@@ -1,4 +1,5 @@
 #include "ProgramStart.h"
+#include "Ferix600Family.h"
 #include "QuorvaKFamily.h"
 #include "frmMain.h"
 
@@ -11,6 +12,7 @@ int main(int argc, char* argv[])
     QApplication::setOrganizationName(QStringLiteral("Strandmere"));
     // The meter families built into the program.
     RegisterQuorvaKFamily();
+    RegisterFerix600Family();
 
     std::unique_ptr<TFormOrblink> main = StartProgram(QApplication::arguments().mid(1));
     if (!main)

@@ -83,4 +83,7 @@ public:
     virtual int MonitoringCommandCount() = 0;
     virtual int LoggingIntervalSeconds() const = 0;
     virtual bool IsLogged() const = 0;
+    // The device keeps timing out and waits for its next turn: the reads of its open logging cycle
+    // are dropped and counted lost, and the cycle ends, so its record does not wait for them.
+    virtual void DropMonitoringReads() { }
 };

@@ -616,33 +616,52 @@ void TSmCommTcp::Open()
     try {
         if (!Connect())
             return;
-        {
-            std::lock_guard lock(Global->Lock);
-            Global->RxList.clear();
-            Global->TxList.clear();
-            Global->ReaderStop = Global->ReaderRun = false;
-            Global->WriterStop = Global->WriterReady = false;
-            Global->Reader = std::make_unique<TSmReadThread>(*Global);
-            Global->Writer = std::make_unique<TSmWriteThread>(*Global);
-        }
-        Global->Writer->Start();
-        bool ready = false;
-        {
-            std::unique_lock lock(Global->Lock);
-            ready = Global->Signal.wait_for(lock, 3000ms, [this] { return Global->WriterReady; });
-        }
-        if (!ready) {
-            Close();
-            return;
-        }
-        Global->Reader->Start();
-        Global->SetFlag(&TSmThreadGlobal::ReaderRun, true);
+        StartThreads();
     } catch (...) {
         // The link may have been destroyed from the event loop run while connecting.
         if (self)
             Close();
         throw;
     }
+}
+
+void TSmCommTcp::OpenUnconnected()
+{
+    if (!Client)
+        return;
+    if (Global->Reader || Global->Writer)
+        Close();
+    try {
+        StartThreads();
+    } catch (...) {
+        Close();
+        throw;
+    }
+}
+
+void TSmCommTcp::StartThreads()
+{
+    {
+        std::lock_guard lock(Global->Lock);
+        Global->RxList.clear();
+        Global->TxList.clear();
+        Global->ReaderStop = Global->ReaderRun = false;
+        Global->WriterStop = Global->WriterReady = false;
+        Global->Reader = std::make_unique<TSmReadThread>(*Global);
+        Global->Writer = std::make_unique<TSmWriteThread>(*Global);
+    }
+    Global->Writer->Start();
+    bool ready = false;
+    {
+        std::unique_lock lock(Global->Lock);
+        ready = Global->Signal.wait_for(lock, 3000ms, [this] { return Global->WriterReady; });
+    }
+    if (!ready) {
+        Close();
+        return;
+    }
+    Global->Reader->Start();
+    Global->SetFlag(&TSmThreadGlobal::ReaderRun, true);
 }
 
 void TSmCommTcp::Close()

@@ -215,6 +215,9 @@ public:
     bool Connect();
     // Connects and starts the threads; a failure closes the link again and throws.
     void Open();
+    // Starts the threads without connecting, as if the connection had been lost at once: what is
+    // written is dropped until Connect succeeds.
+    void OpenUnconnected();
     void Close();
     bool IsOpen();
     bool Write(const QByteArray& data);
@@ -229,6 +232,7 @@ protected:
 
 private:
     void LinkLost();
+    void StartThreads();
 
     std::unique_ptr<TSmTcpGlobal> Global;
     QPointer<TSmTcpClient> Client;

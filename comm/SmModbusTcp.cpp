@@ -124,6 +124,24 @@ bool TSmPollingTcp::Open()
     return LinkOpen;
 }
 
+bool TSmPollingTcp::OpenDisconnected()
+{
+    if (LinkOpen)
+        return true;
+    if (Opening)
+        return false;
+    ResetExchange();
+    OpenError.clear();
+    try {
+        Link->OpenUnconnected();
+    } catch (...) {
+        return false;
+    }
+    LinkOpen = Link->IsOpen();
+    LinkBroken = LinkOpen;
+    return LinkOpen;
+}
+
 void TSmPollingTcp::Close()
 {
     AbortQuerying();

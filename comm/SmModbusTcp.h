@@ -22,6 +22,10 @@ public:
     // Connects and starts the link; false when it cannot (OpenError tells why). The connect may
     // take up to ConnectTimeout while the event loop keeps running.
     virtual bool Open();
+    // Opens the link without a connection, marked broken, so that the next request connects as after
+    // a lost link (a host that refused the connection at an unattended start is tried again so).
+    // False when the link's threads cannot start.
+    bool OpenDisconnected();
     // Aborts querying (and a connect under way) and closes the link.
     virtual void Close();
     // The link was lost or reset: the next request connects again (with AutoConnect).

@@ -1,5 +1,6 @@
 #include "frmPModbus.h"
 
+#include "Clock.h"
 #include "ModbusDevice.h"
 #include "Prompts.h"
 #include "SchedulerHost.h"
@@ -134,13 +135,20 @@ void TFormPModbus::ModbusRtuQueryData(QObject*, QString& FmtData)
     ExchangeFromPriority = false;
     ExchangeRouted = false;
     ExchangeFailed = false;
+    ExchangeTimedOut = false;
     CurrentDeviceGone = false;
     FmtData.clear();
     TSchedulerHost* host = TSchedulerHost::Current();
     const int n = static_cast<int>(Devices.size());
+    const std::uint32_t now = Clock::Current().TickCount();
+    ExchangeStart = now;
+    const bool backoff = BackoffApplies();
 
     // While a stop is pending the master finishes with the null query instead of a new request.
     if (!Stopping) {
+        // A backed-off device whose wait is over comes after every other device's priority request,
+        // so that its time-out does not fall between a neighbour's logging reads.
+        int deferred = -1;
         for (int i = 0; i < n; ++i) {
             Advance();
             if (SittingOut(CurrentDevice)) {
@@ -148,11 +156,32 @@ void TFormPModbus::ModbusRtuQueryData(QObject*, QString& FmtData)
                 CurrentDevice->SkipPriorityTurn();
                 continue;
             }
+            if (backoff) {
+                const TDeviceBackoff state = Backoffs.value(CurrentDevice);
+                if (state.Waiting(now)) {
+                    CurrentDevice->DropMonitoringReads();
+                    continue;
+                }
+                if (state.BackedOff()) {
+                    if (deferred < 0)
+                        deferred = RoundRobinIndex;
+                    CurrentDevice->SkipPriorityTurn();
+                    continue;
+                }
+            }
             if (CurrentDevice->NextPriorityCommand(FmtData) && !FmtData.isEmpty()) {
                 ExchangeFromPriority = true;
                 break;
             }
             FmtData.clear();
+        }
+        if (FmtData.isEmpty() && deferred >= 0) {
+            RoundRobinIndex = deferred;
+            CurrentDevice = Devices.value(RoundRobinIndex);
+            if (CurrentDevice->NextPriorityCommand(FmtData) && !FmtData.isEmpty())
+                ExchangeFromPriority = true;
+            else
+                FmtData.clear();
         }
         const bool priorityOnly = host && host->LoggingRunning() && host->NoWindowRefresh() && IsLoggingConnection();
         if (FmtData.isEmpty() && !priorityOnly) {
@@ -160,6 +189,8 @@ void TFormPModbus::ModbusRtuQueryData(QObject*, QString& FmtData)
             for (int i = 0; i < n; ++i) {
                 Advance();
                 if (SittingOut(CurrentDevice) || !(everyWindow || CurrentDevice == ActiveDevice))
+                    continue;
+                if (backoff && Backoffs.value(CurrentDevice).Waiting(now))
                     continue;
                 CurrentDevice->NextBackgroundCommand(FmtData);
                 break;
@@ -275,7 +306,8 @@ void TFormPModbus::ModbusRtuResponseError(QObject*)
         return;
     RouteDone(false);
     const std::uint8_t kind = IsNetwork ? ModbusTcp->ErrorKind : ModbusRtu->ErrorKind;
-    CurrentDevice->CountResponseError(kind == ekNoReply);
+    ExchangeTimedOut = kind == ekNoReply;
+    CurrentDevice->CountResponseError(ExchangeTimedOut);
 }
 
 // ---- End of an exchange, end of polling ----
@@ -301,6 +333,7 @@ void TFormPModbus::ModbusRtuAfterResponse(QObject*)
         UpdateErrorSummary();
         return;
     }
+    NoteExchangeOutcome(device);
     if (device->CaptionRefreshRequested())
         SavedCaption = device->DeviceCaption(SavedCaption);
     // A reply that reached no device leaves the device to count it as "not the answer".
@@ -308,6 +341,17 @@ void TFormPModbus::ModbusRtuAfterResponse(QObject*)
     if (CurrentDevice == device && ExchangeSent && ExchangeFromPriority && ExchangeFailed)
         HoldBack(device);
     UpdateErrorSummary();
+}
+
+void TFormPModbus::NoteExchangeOutcome(TModbusDevice* device)
+{
+    if (!ExchangeSent)
+        return;
+    if (ExchangeTimedOut) {
+        Backoffs[device].TimedOut(ExchangeStart);
+    } else if (ExchangeRouted && !ExchangeFailed) {
+        Backoffs.remove(device);
+    }
 }
 
 void TFormPModbus::ModbusRtuQueryFinish(QObject*)
@@ -429,6 +473,7 @@ void TFormPModbus::QueueAllDeviceReads()
     CurrentDeviceGone = false;
     SitOut.clear();
     LastPriorityRequest.clear();
+    Backoffs.clear();
     for (TModbusDevice* device : QList<TModbusDevice*>(Devices)) {
         device->ForwardUpdatePageEnabling();
         device->QueueIdentifyAndPageReads();
@@ -535,6 +580,7 @@ void TFormPModbus::ForgetDevice(TModbusDevice* device)
     }
     SitOut.remove(device);
     LastPriorityRequest.remove(device);
+    Backoffs.remove(device);
 }
 
 void TFormPModbus::DetachDevice(TModbusDevice* Form)

@@ -4,6 +4,7 @@
 // the choice of the next request over those devices, the routing of replies back to the device
 // that was served, and starting, stopping and checking the connection. It is never shown.
 
+#include "DeviceBackoff.h"
 #include "DeviceConnection.h"
 #include "SmModbus.h"
 #include "SmModbusTcp.h"
@@ -99,17 +100,24 @@ private:
     // AlsoFrom254: register replies of a device that answers from address 254 count as its own.
     bool RouteToCurrent(std::uint8_t Slave, bool AlsoFrom254 = false);
 
+    // Back-off of devices that keep timing out (with one device on the line nobody needs the turns).
+    bool BackoffApplies() const { return Devices.size() > 1; }
+    void NoteExchangeOutcome(TModbusDevice* device);
+
     // Fairness: a device that keeps asking for the same priority request (a silent meter's
     // identification, a retry) sits out this many choices so that every other device gets a turn.
     QHash<TModbusDevice*, int> SitOut;
     QHash<TModbusDevice*, QString> LastPriorityRequest;
     QHash<QWidget*, TModbusDevice*> WatchedForms;
+    QHash<TModbusDevice*, TDeviceBackoff> Backoffs;
     // The exchange in progress: whether a request went out, came from the priority pass, and what
     // the routing made of its reply.
     bool ExchangeSent = false;
     bool ExchangeFromPriority = false;
     bool ExchangeRouted = false;
     bool ExchangeFailed = false;
+    bool ExchangeTimedOut = false; // nothing was received
+    std::uint32_t ExchangeStart = 0; // Clock ticks when the request was chosen
     // The device served was freed during the exchange: its end is not a reason to stop.
     bool CurrentDeviceGone = false;
 };

@@ -10,8 +10,6 @@
 #include <QMdiSubWindow>
 #include <QVBoxLayout>
 
-#include <utility>
-
 namespace {
 
 TModelChangeHandler ModelChangeHandler = nullptr;
@@ -192,6 +190,38 @@ void TFormDeviceLogic::CloseFinishedCycle()
             reinterpret_cast<std::intptr_t>(static_cast<QWidget*>(this)));
 }
 
+int TFormDeviceLogic::DropCycleReads()
+{
+    QStringList kept;
+    int dropped = 0;
+    for (int i = 0; i < PriorityQueue.size(); ++i) {
+        const QString& request = PriorityQueue.at(i);
+        // The identification as queued, or handed out and put back at the head for its next attempt.
+        const bool identification = request.startsWith(QLatin1String("99"))
+            || (IdentificationPending && i == 0 && LastCommandKind == ckPriority && request == LastCommand);
+        if (identification)
+            kept.append(request);
+        else
+            ++dropped;
+    }
+    PriorityQueue = kept;
+    return dropped;
+}
+
+void TFormDeviceLogic::DropMonitoringReads()
+{
+    if (!MonitoringCycleOpen)
+        return;
+    const int dropped = DropCycleReads();
+    LostCommands += dropped;
+    LostCount += dropped;
+    CloseFinishedCycle();
+    if (dropped > 0) {
+        if (TMainWindowLink* main = TMainWindowLink::Current())
+            main->RefreshDeviceRow(this);
+    }
+}
+
 void TFormDeviceLogic::NextBackgroundCommand(QString& command)
 {
     LastCommandKind = ckCyclic;
@@ -367,15 +397,9 @@ bool TFormDeviceLogic::StartMonitoringCycle()
 void TFormDeviceLogic::EndMonitoringCycle()
 {
     // The cycle's reads go; an identification read waiting among them stays, or a device that has
-    // to identify itself again (another model, the wrong type) would never do so while logging.
-    QStringList kept;
-    for (const QString& command : std::as_const(PriorityQueue)) {
-        if (command.startsWith(QLatin1String("99")))
-            kept.append(command);
-        else
-            ++LostCommands;
-    }
-    PriorityQueue = kept;
+    // to identify itself again (another model, the wrong type, a meter silent since the start) would
+    // never do so while logging.
+    LostCommands += DropCycleReads();
     LostCountLastRecord = LostCommands;
     MonitoringCycleOpen = false;
 }

@@ -176,6 +176,10 @@ public:
     void PollingEnded() override;
     void SetConnection(TDeviceConnection* connection) override { Connection = connection; }
     bool IsLogged() const override { return LoggingEnabled; }
+    // Every priority request but the identification the device still waits for is a read of the
+    // cycle: those are dropped and counted lost (in the record and in the lost data count), and the
+    // cycle ends.
+    void DropMonitoringReads() override;
 
     static void SetModelChangeHandler(TModelChangeHandler handler);
 
@@ -269,6 +273,8 @@ private:
     // Closes an open monitoring cycle once its priority queue has run empty.
     void CloseFinishedCycle();
     void RetryOrGiveUp();
+    // Drops the priority requests but the identification the device still waits for; how many.
+    int DropCycleReads();
     void WatchSubWindow();
 
     std::unique_ptr<TDeviceWindowLink> OwnedWindow;

@@ -2,7 +2,10 @@
 
 #include "FormatSettings.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
 #include <QSaveFile>
 #include <QStringDecoder>
 
@@ -346,4 +349,20 @@ bool IniFile::UpdateFile() const
         return false;
     }
     return file.commit();
+}
+
+int IniFile::RemoveStaleTemporaryFiles(const QString& fileName)
+{
+    const QFileInfo target(fileName);
+    const QDir folder = target.absoluteDir();
+    // The name the temporary file of a QSaveFile takes: the target's and a six-character suffix.
+    const QRegularExpression temporary(
+        QStringLiteral("^") + QRegularExpression::escape(target.fileName()) + QStringLiteral("\\.[A-Za-z0-9]{6}$"));
+    int removed = 0;
+    for (const QString& name :
+        folder.entryList({ target.fileName() + QStringLiteral(".*") }, QDir::Files | QDir::NoSymLinks)) {
+        if (temporary.match(name).hasMatch() && QFile::remove(folder.filePath(name)))
+            ++removed;
+    }
+    return removed;
 }

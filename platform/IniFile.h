@@ -61,6 +61,10 @@ public:
     // Writes the whole text in UTF-8 to a temporary file next to the target and renames it over the
     // target, so the old file stays whole when writing fails. False when it could not be written.
     bool UpdateFile() const;
+    // Removes what an UpdateFile of fileName that never ended (the program killed before the rename)
+    // left next to it: files named fileName, ".", and six letters or digits. Only for a file that no
+    // other program is writing at the moment. Returns how many were removed.
+    static int RemoveStaleTemporaryFiles(const QString& fileName);
 
 private:
     struct Line {

@@ -8,6 +8,8 @@
 #include "TestUtil.h"
 #include "frmDevice.h"
 #include "frmMain.h"
+#include "frmPModbus.h"
+#include "frmPortManager.h"
 #include "glbMain.h"
 
 #include <QAction>
@@ -168,8 +170,6 @@ TEST_F(MainLoggingTest, StartAndStopFromTheActionsWriteCsvRecords)
 TEST_F(MainLoggingTest, StartedWithLConnectsThenLogsWithoutAQuestion)
 {
     WriteIni();
-    // The connection test window may show on connecting; it is not a question.
-    Script.OnDialog([](QDialog& dialog) { EXPECT_TRUE(QTest::qWaitFor([&] { return !dialog.isVisible(); }, 10000)); });
     Start({ "/L" });
     QTimer* timer = Window->TimerShowDialog();
     ASSERT_TRUE(QTest::qWaitFor([&] { return timer->interval() == 2000; }, 5000));
@@ -182,10 +182,81 @@ TEST_F(MainLoggingTest, StartedWithLConnectsThenLogsWithoutAQuestion)
     timer->stop();
     Window->TimerShowDialogTimer();
     ASSERT_TRUE(Window->LoggingRunning);
-    for (const AskedQuestion& asked : Script.Asked())
-        EXPECT_NE(asked.Caption, "Confirm") << asked.Text.toStdString();
+    // Neither the connection test window nor the question before logging.
+    EXPECT_TRUE(Script.Asked().isEmpty());
     EXPECT_TRUE(QTest::qWaitFor([&] { return HasCsvRecord(); }, 30000));
     // Window teardown stops the run and closes its files.
+    Window.reset();
+    AppClosing = false;
+}
+
+// Started with "/L" while one of two network peers refuses: nothing waits for a person. The
+// refusal and the capacity error of the refused connection's device (logged every second) go to
+// the status line, the healthy connection logs, and the refused one is tried again at every
+// request, so its device is served once its peer listens.
+TEST_F(MainLoggingTest, StartedWithLWhileAPeerRefusesAsksNothingAndLogsTheOthers)
+{
+    MeterSim later;
+    ASSERT_TRUE(later.StartTcp());
+    const std::uint16_t refusing = later.TcpPort();
+    later.StopTcp();
+    QFile f(Home + QStringLiteral("Logrift.ini"));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write("[Comm]\r\nComCount=2\r\n"
+            "[Port_0]\r\nName=Net\r\nType=1\r\nHost=127.0.0.1\r\nPort="
+        + QByteArray::number(Sim.TcpPort())
+        + "\r\nQueryInterval=20\r\n"
+          "[Port_1]\r\nName=Down\r\nType=1\r\nHost=127.0.0.1\r\nPort="
+        + QByteArray::number(refusing)
+        + "\r\nQueryInterval=20\r\n"
+          "[Monitoring]\r\nMonCount=2\r\n"
+          "[Meter_0]\r\nPortID=Net\r\nDevTypeIndex=8\r\nDevTypeName=Quorva K\r\nDevAddr=1\r\nDevMemo=Feeder\r\n"
+          "MonEnabled=1\r\nMonItems=1\r\nMonIntervalMin=2\r\nMonUnitIsSec=1\r\nLogFileFormat=1\r\n"
+          "[Meter_1]\r\nPortID=Down\r\nDevTypeIndex=8\r\nDevTypeName=Quorva K\r\nDevAddr=1\r\nDevMemo=Remote\r\n"
+          "MonEnabled=1\r\nMonItems=1\r\nMonIntervalMin=1\r\nMonUnitIsSec=1\r\nLogFileFormat=1\r\n");
+    f.close();
+
+    Start({ "/L" });
+    QTimer* timer = Window->TimerShowDialog();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return timer->interval() == 2000; }, 5000));
+    timer->stop();
+    Window->TimerShowDialogTimer(); // the connect step
+    auto* status = Window->findChild<QLabel*>("StatusPanel0");
+    ASSERT_TRUE(status);
+    EXPECT_EQ(status->text(), QStringLiteral("Cannot connect the host '127.0.0.1' at %1").arg(refusing));
+    ASSERT_EQ(Window->PortManager()->EntryName(1), "Down");
+    EXPECT_EQ(Window->PortManager()->EntryStatus(1), "Not Available");
+    ASSERT_EQ(Connections.size(), 2);
+    EXPECT_TRUE(Connections[0]->IsRunning());
+    EXPECT_TRUE(Connections[1]->IsRunning()) << "the refused connection polls, reconnecting at every request";
+    ASSERT_EQ(timer->interval(), 30000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Window->AnyConnectionPolling(); }, 10000));
+    timer->stop();
+    Window->TimerShowDialogTimer(); // the logging step
+    EXPECT_EQ(status->text(), LoggingCapacityMessage("Down"));
+    ASSERT_TRUE(Window->LoggingRunning);
+
+    // The healthy meter's values reach its log.
+    auto feederHasValues = [&] {
+        const QDir folder(Home + "MonData");
+        for (const QString& name : folder.entryList({ "Feeder*Real-Time.csv" }, QDir::Files)) {
+            QFile file(folder.filePath(name));
+            if (!file.open(QIODevice::ReadOnly))
+                continue;
+            const QStringList lines = QString::fromUtf8(file.readAll()).split("\r\n", Qt::SkipEmptyParts);
+            for (int i = 1; i < lines.size(); ++i)
+                if (lines[i] != "EOF" && !lines[i].contains(",,"))
+                    return true;
+        }
+        return false;
+    };
+    EXPECT_TRUE(QTest::qWaitFor(feederHasValues, 30000));
+
+    // The peer comes up: the next request of the refused connection reaches it.
+    FillQuorvaKProfile(later, 1, QStringLiteral("K"));
+    ASSERT_TRUE(later.StartTcp(refusing));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !later.RequestLog().isEmpty(); }, 30000));
+    EXPECT_TRUE(Script.Asked().isEmpty()) << Script.Asked().first().Text.toStdString();
     Window.reset();
     AppClosing = false;
 }

@@ -114,6 +114,40 @@ TEST_F(StartupTest, StartFromOneFolderAndFromTwoFolders)
     qputenv("LOGRIFT_HOME", savedHome);
 }
 
+// A copy killed between writing a temporary file and renaming it over the configuration (or the
+// instance list) leaves the temporary file; the next start removes it, and nothing else.
+TEST_F(StartupTest, StaleTemporaryFilesOfOurOwnAreRemovedAtStart)
+{
+    const QByteArray savedHome = qgetenv("LOGRIFT_HOME");
+    ManualClock clock;
+    ClockScope scope(clock);
+    WriteIni("[Comm]\r\nComCount=0\r\n");
+    ASSERT_TRUE(QDir().mkpath(RegistryFolder()));
+    auto touch = [](const QString& path) {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("[Comm]\r\nComCount=0\r\n");
+    };
+    const QStringList stale
+        = { Home + "Logrift.ini.Ab12Cd", Home + "Logrift.ini.zzzzzz", RegistryFolder() + "/Instance.ini.Q9w8E7" };
+    const QStringList kept = { Home + "Logrift.ini.bak", Home + "Logrift.ini.Ab12C", Home + "Logrift.ini.Ab12Cde",
+        Home + "Logrift.ini.Ab-2Cd", Home + "logrift.ini.Ab12Cd", Home + "Other.ini.Ab12Cd",
+        Home + "Logrift.iniXAb12Cd" };
+    for (const QString& path : stale + kept)
+        touch(path);
+
+    qputenv("LOGRIFT_HOME", Home.toUtf8());
+    std::unique_ptr<TFormOrblink> window = StartProgram({}, RegistryFolder());
+    ASSERT_TRUE(window);
+    for (const QString& path : stale)
+        EXPECT_FALSE(QFile::exists(path)) << path.toStdString();
+    for (const QString& path : kept)
+        EXPECT_TRUE(QFile::exists(path)) << path.toStdString();
+    EXPECT_TRUE(QFile::exists(IniPath()));
+    window.reset();
+    qputenv("LOGRIFT_HOME", savedHome);
+}
+
 TEST_F(StartupTest, SplashShowsItsPicture)
 {
     TFormLogo logo;

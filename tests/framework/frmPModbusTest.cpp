@@ -2,6 +2,7 @@
 // over a pseudo-terminal.
 
 #include "frmPModbus.h"
+#include "Clock.h"
 #include "MeterSim.h"
 #include "PModbusRegistry.h"
 #include "Prompts.h"
@@ -304,6 +305,65 @@ TEST_P(PModbusSimTest, SilentMeterDoesNotStopTheOthers)
     EXPECT_GE(Owned[1]->NoResponseCount, 5);
 }
 
+// A meter that keeps timing out is asked after 1, 2, 4, 8 and 16 s, then every 30 s of the program
+// clock while its neighbour is served; its logging reads are dropped and counted while it waits (the
+// identification it still needs stays), and its first reply brings it back to the normal rate.
+TEST_P(PModbusSimTest, SilentMeterBacksOffAndComesBackAtItsFirstReply)
+{
+    ManualClock clock;
+    ClockScope scope(clock);
+    Sim.RemoveUnit(2);
+    ShortTimeout();
+    auto& live = Add(1);
+    live.CyclicReads[0] = { QStringLiteral("01,03,00,10,00,02") };
+    auto& silent = Add(2);
+    silent.CyclicReads[0] = { QStringLiteral("01,03,00,10,00,02") };
+    auto asked = [this](const char* unit) { return static_cast<int>(UnitsOf(Sim.RequestLog()).count(unit)); };
+    // The live meter is served a few times more: the silent one had its chances to be asked.
+    auto liveGoesOn = [&] {
+        const int before = asked("01");
+        return WaitFor([&] { return asked("01") >= before + 4; });
+    };
+    ASSERT_TRUE(Open());
+    ASSERT_TRUE(Conn.StartPolling());
+    ASSERT_TRUE(WaitFor([&] { return silent.NoResponseCount == 2; }));
+    ASSERT_TRUE(liveGoesOn());
+    ASSERT_EQ(asked("02"), 2);
+
+    // Logging reads that come while it waits are dropped at once, the cycle ends and the loss counts.
+    silent.LoggingEnabled = true;
+    live.LoggingEnabled = true;
+    Host.Logging = true;
+    const int lost = silent.LostCount;
+    silent.StartMonitoringCycle();
+    live.StartMonitoringCycle();
+    ASSERT_TRUE(WaitFor([&] { return !silent.IsMonitoringCycleOpen() && !live.IsMonitoringCycleOpen(); }));
+    EXPECT_EQ(silent.LostCountLastRecord, 3);
+    EXPECT_EQ(silent.LostCount, lost + 3);
+    EXPECT_EQ(silent.PriorityQueue.size(), 1) << "the identification stays for its next attempt";
+    EXPECT_EQ(live.LostCountLastRecord, 0);
+    EXPECT_EQ(asked("02"), 2);
+
+    int attempts = 2;
+    for (int wait : { 1000, 2000, 4000, 8000, 16000, 30000, 30000 }) {
+        clock.Advance(wait - 1);
+        ASSERT_TRUE(liveGoesOn());
+        ASSERT_EQ(asked("02"), attempts) << "asked before its wait of " << wait << " ms was over";
+        clock.Advance(1);
+        ASSERT_TRUE(WaitFor([&] { return silent.NoResponseCount == attempts + 1; })) << wait;
+        ++attempts;
+    }
+    EXPECT_EQ(asked("02"), attempts);
+
+    // Back at its first reply: asked as often as its neighbour without the clock moving.
+    Sim.AddUnit(2);
+    clock.Advance(30000);
+    ASSERT_TRUE(WaitFor([&] { return silent.CommStatus == csNormal; }));
+    ASSERT_TRUE(WaitFor([&] { return asked("02") >= attempts + 5; }));
+    EXPECT_TRUE(Conn.StopPolling());
+    ASSERT_TRUE(WaitIdle());
+}
+
 TEST_P(PModbusSimTest, UnrecognisedMeterDoesNotStopTheOthers)
 {
     Add(1).CyclicReads[0] = { QStringLiteral("01,03,00,10,00,02") };
@@ -551,7 +611,8 @@ TEST_F(PModbusControlTest, SittingOutDeviceClosesItsFinishedLoggingCycleOnTheWay
             break;
         units << request.left(2);
         if (request == loggingRead) {
-            Conn.ModbusRtu->ErrorKind = ekNoReply;
+            // A damaged reply: the meter is there, so it is repeated without a back-off.
+            Conn.ModbusRtu->ErrorKind = ekDamaged;
             Conn.ModbusRtuResponseError(nullptr);
         } else {
             Conn.ModbusRtuF03Response(nullptr, static_cast<std::uint8_t>(request.left(2).toUInt(nullptr, 16)), 0x10,

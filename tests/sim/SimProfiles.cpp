@@ -1,5 +1,6 @@
 #include "SimProfiles.h"
 
+#include "Ferix600Profile.h"
 #include "MeterSim.h"
 #include "QuorvaKLive.h"
 #include "QuorvaKProfile.h"
@@ -18,6 +19,11 @@ const SimProfile Profiles[] = {
         "3.53, or 1.01 on CR and CX meters, which the program reads as A.01 (every page, High-Speed Metering).\n"
         "Default: the newest, a Quorva K CR1 with A.01. Examples: QuorvaK, QuorvaK:KD, QuorvaK:KZ:1.01,\n"
         "QuorvaK:K:3.36." },
+    { "Ferix600", FillFerix600Profile, WriteFerix600Live,
+        "models 621, 622, 623 (620 group) and 641, 642, 643 (640 group), with or without \"Ferix \";\n"
+        "firmware after a second ':' (1.50, 2.01, 2.11, 2.20) and ':L' for the record-log option.\n"
+        "Default: Ferix 643 with 2.20 and the option (620 group: 1.10). Examples: Ferix600, Ferix600:621,\n"
+        "Ferix600:641:1.50, Ferix600:642:2.11:L." },
 };
 
 } // namespace

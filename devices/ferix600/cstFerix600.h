@@ -1,0 +1,59 @@
+#pragma once
+
+// User texts of the Ferix 600 DC family, kept in one place.
+namespace cstFerix600 {
+
+inline constexpr const char* SeriesCaption = "(Ferix 600 Series)";
+inline constexpr const char* MonitoringTemplateName = "Mon_Ferix600";
+inline constexpr const char* GroupTypeNames[2] = { "Ferix 620", "Ferix 640" };
+inline constexpr const char* UnknownDeviceType = "Unknown device type '%1'";
+inline constexpr const char* Unknown = "Unknown";
+inline constexpr const char* Hours = "Hours";
+inline constexpr const char* On = "ON";
+inline constexpr const char* Off = "OFF";
+
+// Captions of the family's message boxes.
+inline constexpr const char* ConfirmCaption = "Confirm";
+inline constexpr const char* PromptCaption = "Prompt";
+inline constexpr const char* ErrorCaption = "Error";
+
+inline constexpr const char* OverLimitText = "Parameters are over limit. Writing failed.";
+inline constexpr const char* InvalidAddressText = "Invalid device address";
+inline constexpr const char* SendParametersText = "Are you sure you want to send these parameters to the device?";
+inline constexpr const char* DataLogBeingReadText
+    = "The data log is being read. Please stop reading first if you want to go to other page!";
+inline constexpr const char* ClearDataLogText
+    = "Notice: This operation will clear data log. Are you sure you want to continue?";
+// A field whose value the meter's register cannot hold, or a list with nothing chosen.
+inline constexpr const char* DoesNotFitText = "%1: the value %2 does not fit the meter's register (%3~%4).";
+inline constexpr const char* NothingChosenText = "%1: nothing is chosen.";
+inline constexpr const char* TooManyChannelsText = "The data log can hold 13 channels at most; %1 are chosen.";
+inline constexpr const char* PresetRangeText
+    = "The value %1 is out of range: the meter holds -21474836.48 to 21474836.47.";
+inline constexpr const char* ImportNoSectionText
+    = "The file holds no settings of this device type (section \"%1\"). Nothing was loaded.";
+
+// Tree nodes.
+namespace Node {
+inline constexpr const char* RealTimeMetering = "Real-Time Metering";
+inline constexpr const char* DataLog = "Data Log";
+inline constexpr const char* DeviceInformation = "Device Information";
+inline constexpr const char* General = "General";
+} // namespace Node
+
+// Page questions.
+inline constexpr const char* RelayOffText = "Are you sure you want to switch Relay %1 off?";
+inline constexpr const char* RelayOnText = "Are you sure you want to switch Relay %1 on?";
+inline constexpr const char* ResetEnergyText = "Are you sure you want to reset energy?";
+inline constexpr const char* ResetChargeText = "Are you sure you want to reset charge?";
+inline constexpr const char* ResetCounterText = "Are you sure you want to reset DI Counter %1?";
+inline constexpr const char* ResetMaxMinText = "Are you sure you want to reset maximum and minimum records?";
+inline constexpr const char* ResetRunTimeText = "Are you sure you want to reset Device Run-Time?";
+inline constexpr const char* ResetLoadTimeText = "Are you sure you want to reset Load Run-Time?";
+inline constexpr const char* SetClockText = "Are you sure you want to set device clock?";
+inline constexpr const char* EnergyPresetCaption = "Initializing energy (Are you sure?)";
+inline constexpr const char* EnergyPresetPrompt = "Please input new value: (kWh)";
+inline constexpr const char* ChargePresetCaption = "Initializing charge (Are you sure?)";
+inline constexpr const char* ChargePresetPrompt = "Please input new value: (Ah)";
+
+} // namespace cstFerix600

@@ -1,0 +1,208 @@
+#include "frmFerix600.h"
+
+#include "Prompts.h"
+#include "cstFerix600.h"
+#include "frmFR6Pages.h"
+#include "frmFerix600Form.h"
+
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QSignalBlocker>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTreeWidget>
+
+#include <stdexcept>
+
+using namespace cstFerix600;
+
+namespace {
+
+// Page index by tree node text.
+struct TNodePage {
+    const char* Text;
+    int Page;
+};
+const TNodePage ReadingsPages[] = { { Node::RealTimeMetering, fpRealTime }, { Node::DataLog, fpDataLog },
+    { Node::DeviceInformation, fpDeviceInfo } };
+const TNodePage SettingsPages[] = { { Node::General, fpGeneral }, { Node::DataLog, fpDataLogSettings } };
+
+template <std::size_t N> int PageOf(const TNodePage (&table)[N], const QString& text)
+{
+    for (const TNodePage& row : table)
+        if (text == QLatin1String(row.Text))
+            return row.Page;
+    return -1;
+}
+
+} // namespace
+
+TFormFerix600::TFormFerix600(TFormDeviceLogic& owner)
+    : TFormDeviceUI(owner)
+    , Family(dynamic_cast<TFormFerix600Form*>(&owner))
+{
+    if (!Family)
+        throw std::invalid_argument("the Ferix 600 device window needs a Ferix 600 logic form");
+    setObjectName(QStringLiteral("FormFerix600"));
+    PageControlIndex->tabBar()->installEventFilter(this);
+}
+
+TFormFerix600::~TFormFerix600() = default;
+
+TFrameFR6Page* TFormFerix600::Page() const
+{
+    return qobject_cast<TFrameFR6Page*>(PageFrame);
+}
+
+void TFormFerix600::BuildPageTrees()
+{
+    TreeViewData->clear();
+    TreeViewSettings->clear();
+    for (const char* text : { Node::RealTimeMetering, Node::DataLog, Node::DeviceInformation })
+        new QTreeWidgetItem(TreeViewData, { QString::fromLatin1(text) });
+    for (const char* text : { Node::General, Node::DataLog })
+        new QTreeWidgetItem(TreeViewSettings, { QString::fromLatin1(text) });
+    TFormFerix600Form& form = Ferix600Form();
+    form.DataLogReading = false;
+    if (form.Group() != 1 || !Ferix600FirmwareFrom(form.FirmwareVersion, "2.01") || !form.LoggingOptionPresent) {
+        DeleteTreeNodes(TreeViewData, QString::fromLatin1(Node::DataLog), false);
+        DeleteTreeNodes(TreeViewSettings, QString::fromLatin1(Node::DataLog), false);
+    }
+}
+
+void TFormFerix600::SelectFirstPages()
+{
+    TFormDeviceUI::SelectFirstPages();
+    if (IsConnectionRunning())
+        Ferix600Form().QueueIdentifyAndPageReads();
+}
+
+QWidget* TFormFerix600::CreatePageFrame(int index)
+{
+    const bool g640 = Ferix600Form().Group() == 1;
+    switch (index) {
+    case fpRealTime:
+        return g640 ? static_cast<QWidget*>(new TFrameFR64_RTMetering(*this)) : new TFrameFR62_RTMetering(*this);
+    case fpDeviceInfo:
+        return new TFrameFR6_DeviceInfo(*this);
+    case fpGeneral:
+        return g640 ? static_cast<QWidget*>(new TFrameFR64_GeneralSettings(*this))
+                    : new TFrameFR62_GeneralSettings(*this);
+    default:
+        // The record-log pages are not part of this window yet.
+        return nullptr;
+    }
+}
+
+void TFormFerix600::PageFrameCreated()
+{
+    TFormDeviceUI::PageFrameCreated();
+    if (TFrameFR6Page* page = Page(); page && LogicForm().Connection)
+        page->ConnectionKnown(LogicForm().Connection->IsNetworkConnection());
+}
+
+void TFormFerix600::UpdatePageEnabling()
+{
+    const bool running = IsConnectionRunning();
+    if (!running)
+        Ferix600Form().DataLogReading = false;
+    if (TFrameFR6Page* page = Page())
+        page->UpdatePageEnabling(running);
+}
+
+void TFormFerix600::HandleExceptionReply(std::uint8_t funcCode, int exceptionCode)
+{
+    if (funcCode == 0x10 && exceptionCode == 4)
+        Prompts::Message(PromptIcon::Confirm, QString::fromLatin1(ConfirmCaption), QString::fromLatin1(OverLimitText),
+            PromptButtons::Ok);
+}
+
+void TFormFerix600::HandleCoilStatus(std::uint16_t, const QList<bool>& values)
+{
+    if (TFrameFR6Page* page = Page())
+        page->ShowCoilStatus(values);
+}
+
+void TFormFerix600::HandleInputStatus(std::uint16_t, const QList<bool>& values)
+{
+    if (TFrameFR6Page* page = Page())
+        page->ShowInputStatus(values);
+}
+
+void TFormFerix600::HandleRegisterReply(std::uint16_t startAddr, const QList<std::uint16_t>& values)
+{
+    // Each page knows its own blocks and counts; a reply for a page not on show is dropped.
+    if (TFrameFR6Page* page = Page())
+        page->ShowRegisterReply(startAddr, values);
+}
+
+void TFormFerix600::LoadSettingsToPage()
+{
+    TFormDeviceUI::LoadSettingsToPage();
+    if (TFrameFR6Page* page = Page(); page && page->IsSettingsPage())
+        page->LoadSettings();
+}
+
+void TFormFerix600::StoreSettingsFromPage()
+{
+    TFormDeviceUI::StoreSettingsFromPage();
+    if (TFrameFR6Page* page = Page(); page && page->IsSettingsPage())
+        page->StoreSettings();
+}
+
+bool TFormFerix600::PageChangeAllowed()
+{
+    if (!Ferix600Form().DataLogReading || PageIndex != fpDataLog)
+        return true;
+    Prompts::Message(PromptIcon::Information, QString::fromLatin1(PromptCaption),
+        QString::fromLatin1(DataLogBeingReadText), PromptButtons::Ok);
+    return false;
+}
+
+void TFormFerix600::TreeViewDataChange(QTreeWidgetItem* node)
+{
+    if (!node)
+        return;
+    if (!PageChangeAllowed()) {
+        const QSignalBlocker blocker(TreeViewData);
+        TreeViewData->setCurrentItem(FindNodeByPath(TreeViewData, LastDataPath));
+        return;
+    }
+    const int page = PageOf(ReadingsPages, node->text(0));
+    if (page < 0)
+        return;
+    ShowPage(page);
+    ShowPagePath(node);
+    LastDataPath = NodePath(node);
+    Ferix600Form().QueuePageReads();
+}
+
+void TFormFerix600::TreeViewSettingsChange(QTreeWidgetItem* node)
+{
+    if (!node)
+        return;
+    const int page = PageOf(SettingsPages, node->text(0));
+    if (page < 0)
+        return;
+    ShowPage(page);
+    ShowPagePath(node);
+    if (!SelectingByProgram)
+        Ferix600Form().QueuePageReads();
+}
+
+bool TFormFerix600::eventFilter(QObject* watched, QEvent* event)
+{
+    QTabBar* bar = PageControlIndex->tabBar();
+    if (watched == bar) {
+        bool switching = false;
+        if (event->type() == QEvent::MouseButtonPress) {
+            const int tab = bar->tabAt(static_cast<QMouseEvent*>(event)->position().toPoint());
+            switching = tab >= 0 && tab != bar->currentIndex();
+        } else if (event->type() == QEvent::KeyPress || event->type() == QEvent::Wheel) {
+            switching = true;
+        }
+        if (switching && !PageChangeAllowed())
+            return true;
+    }
+    return TFormDeviceUI::eventFilter(watched, event);
+}

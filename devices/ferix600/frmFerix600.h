@@ -1,0 +1,55 @@
+#pragma once
+
+#include "frmDeviceUI.h"
+
+class TFormFerix600Form;
+class TFrameFR6Page;
+class QCheckBox;
+class QRadioButton;
+
+// The device window of a Ferix 600 DC meter: the Readings and Settings trees of the group, the
+// firmware and the logging option, one page frame at a time, the pages' device actions enabled while
+// the connection polls, and every reply routed to the page on show.
+class TFormFerix600 : public TFormDeviceUI {
+    Q_OBJECT
+
+public:
+    // The owner must be a Ferix 600 logic form.
+    explicit TFormFerix600(TFormDeviceLogic& owner);
+    ~TFormFerix600() override;
+
+    TFormFerix600Form& Ferix600Form() const { return *Family; }
+    TFrameFR6Page* Page() const;
+
+    // Hooks, in slot order.
+    void BuildPageTrees() override;
+    void SelectFirstPages() override;
+    QWidget* CreatePageFrame(int index) override;
+    void PageFrameCreated() override;
+    void UpdatePageEnabling() override;
+    void HandleExceptionReply(std::uint8_t funcCode, int exceptionCode) override;
+    void HandleCoilStatus(std::uint16_t startAddr, const QList<bool>& values) override;
+    void HandleInputStatus(std::uint16_t startAddr, const QList<bool>& values) override;
+    void HandleRegisterReply(std::uint16_t startAddr, const QList<std::uint16_t>& values) override;
+    void LoadSettingsToPage() override;
+    void StoreSettingsFromPage() override;
+
+    void TreeViewDataChange(QTreeWidgetItem* node) override;
+    void TreeViewSettingsChange(QTreeWidgetItem* node) override;
+    // False (after telling the user) while the record log is read on the Data Log page.
+    bool PageChangeAllowed();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    TFormFerix600Form* Family;
+    QString LastDataPath;
+};
+
+// Relay-mode radios of the General pages: the checked radio's index, -1 for none, and back.
+int RelayModeFromRadios620(QRadioButton* latch, QRadioButton* momentary, QRadioButton* alarm);
+void RelayModeToRadios620(int mode, QRadioButton* latch, QRadioButton* momentary, QRadioButton* alarm);
+int RelayModeFromRadios640(QRadioButton* latch, QRadioButton* momentary, QRadioButton* alarm, QRadioButton* pulse);
+void RelayModeToRadios640(
+    int mode, QRadioButton* latch, QRadioButton* momentary, QRadioButton* alarm, QRadioButton* pulse);

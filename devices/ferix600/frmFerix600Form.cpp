@@ -1,0 +1,350 @@
+#include "frmFerix600Form.h"
+
+#include "Clock.h"
+#include "IniFile.h"
+#include "LogFiles.h"
+#include "MainWindowLink.h"
+#include "Prompts.h"
+#include "cstFerix600.h"
+#include "glbMain.h"
+
+#include <QFile>
+
+#include <cmath>
+#include <exception>
+#include <limits>
+#include <optional>
+
+using namespace cstFerix600;
+
+namespace {
+
+std::span<const std::uint16_t> WordSpan(const QList<std::uint16_t>& values)
+{
+    return { values.constData(), static_cast<std::size_t>(values.size()) };
+}
+
+// The address a write at 0x0100 sets: its second register. A write of the password alone
+// (one register) leaves the address as it is.
+std::optional<std::uint8_t> AddressOfWrite(const QString& command)
+{
+    const QStringList f = command.split(QLatin1Char(','));
+    if (f.size() < 11 || f[1] != QLatin1String("10") || f[2] != QLatin1String("01") || f[3] != QLatin1String("00"))
+        return std::nullopt;
+    bool ok1 = false;
+    bool ok2 = false;
+    const int count = (f[4] + f[5]).toInt(&ok1, 16);
+    const int address = (f[9] + f[10]).toInt(&ok2, 16);
+    if (!ok1 || !ok2 || count < 2 || address < 1 || address > 247)
+        return std::nullopt;
+    return static_cast<std::uint8_t>(address);
+}
+
+} // namespace
+
+TFormFerix600Form::TFormFerix600Form(QWidget* parent, int modelIndex, TDeviceWindowClass windowClass)
+    : TFormDeviceLogic(parent, modelIndex, std::move(windowClass))
+{
+    setWindowTitle(QString::fromLatin1(SeriesCaption));
+}
+
+TFormFerix600Form::~TFormFerix600Form()
+{
+    // The device window reads the family's fields while it goes, so it goes first.
+    FreeDeviceWindow();
+}
+
+void TFormFerix600Form::FormCreate()
+{
+    TFormDeviceLogic::FormCreate();
+    LoggingOptionPresent = false;
+    MonitoringTemplateName = QString::fromLatin1(cstFerix600::MonitoringTemplateName);
+    MonitoringValues.RealTime = QList<double>(3, 0.0);
+    MonitoringValues.Energy = QList<double>(8, 0.0);
+}
+
+int TFormFerix600Form::PageOnShow() const
+{
+    return DeviceWindow ? DeviceWindow->CurrentPageIndex() : -1;
+}
+
+bool TFormFerix600Form::OnNetworkConnection() const
+{
+    return Connection && Connection->IsNetworkConnection();
+}
+
+bool TFormFerix600Form::IsRunning() const
+{
+    return Connection && Connection->IsRunning();
+}
+
+// ---- Requests ----
+
+void TFormFerix600Form::NextCyclicCommand(QString& command)
+{
+    if (ClockSyncPending) {
+        const QDateTime now = Clock::Current().Now();
+        command = Ferix600ClockWrite(now.date().year(), now.date().month(), now.date().day(), now.time().hour(),
+            now.time().minute(), now.time().second());
+        ClockSyncPending = false;
+        return;
+    }
+    command = Ferix600CyclicRead(PageOnShow(), Group(), FirmwareVersion, CyclicStep);
+}
+
+bool TFormFerix600Form::QueuePageReads()
+{
+    if (!TFormDeviceLogic::QueuePageReads())
+        return false;
+    CommandQueue += Ferix600PageReads(PageOnShow(), Group(), FirmwareVersion);
+    return true;
+}
+
+bool TFormFerix600Form::QueueIdentifyAndPageReads()
+{
+    PriorityQueue += QString::fromLatin1(Ferix600IdentificationRead);
+    return TFormDeviceLogic::QueueIdentifyAndPageReads();
+}
+
+// ---- Replies ----
+
+void TFormFerix600Form::CountReplyFailure()
+{
+    ++ErrorCount;
+    if (TMainWindowLink* main = TMainWindowLink::Current())
+        main->RefreshDeviceRow(this);
+}
+
+template <typename TWork> void TFormFerix600Form::Guarded(TWork work)
+{
+    // A reply is handled from the connection's event; nothing it raises may reach the event loop.
+    try {
+        work();
+    } catch (...) {
+        CountReplyFailure();
+    }
+}
+
+void TFormFerix600Form::CoilStatusReceived(std::uint16_t startAddr, const QList<bool>& values)
+{
+    Guarded([&] { TFormDeviceLogic::CoilStatusReceived(startAddr, values); });
+}
+
+void TFormFerix600Form::InputStatusReceived(std::uint16_t startAddr, const QList<bool>& values)
+{
+    Guarded([&] { TFormDeviceLogic::InputStatusReceived(startAddr, values); });
+}
+
+void TFormFerix600Form::RegistersReceived(std::uint16_t startAddr, const QList<std::uint16_t>& values)
+{
+    Guarded([&] {
+        const TFerix600Decoded decoded
+            = DecodeFerix600Reply(*this, Group(), OnNetworkConnection(), startAddr, WordSpan(values));
+        if (decoded.DevicePassword)
+            DevicePassword = *decoded.DevicePassword;
+        if (decoded.LoggingOptionChanged)
+            ModelChangePending = true;
+        if (decoded.Identification)
+            ApplyIdentification(*decoded.Identification);
+        ApplyMonitoring(decoded);
+    });
+    Guarded([&] { TFormDeviceLogic::RegistersReceived(startAddr, values); });
+}
+
+void TFormFerix600Form::ApplyIdentification(const QString& text)
+{
+    if (text.left(4) != IdentificationText.left(4) || text.mid(8, 4) != IdentificationText.mid(8, 4))
+        ModelChangePending = true;
+    IdentificationText = text;
+    FirmwareVersion = text.mid(8, 4);
+    const int group = Ferix600DetectedGroup(text);
+    DetectedModelIndex = group;
+    if (group == -1) {
+        if (!WrongDeviceType) {
+            WrongDeviceType = true;
+            CaptionRefreshPending = true;
+            if (DeviceWindow) {
+                const QString caption = Caption();
+                const int close = caption.indexOf(QLatin1Char(')'));
+                Prompts::Message(PromptIcon::Error, close < 0 ? caption : caption.left(close + 1),
+                    QString::fromLatin1(UnknownDeviceType).arg(Ferix600Printable(text.left(4))));
+            }
+        }
+        // Asked again until a meter of the family answers.
+        PriorityQueue += QString::fromLatin1(Ferix600IdentificationRead);
+        return;
+    }
+    if (WrongDeviceType) {
+        WrongDeviceType = false;
+        CaptionRefreshPending = true;
+    }
+    if (group == 1 && !Ferix600FirmwareFrom(FirmwareVersion, "2.01")) {
+        Di1IsCounter = 0;
+        Di2IsCounter = 0;
+    }
+    PriorityQueue += Ferix600FirstReads(group, FirmwareVersion);
+}
+
+void TFormFerix600Form::ApplyMonitoring(const TFerix600Decoded& decoded)
+{
+    if (!MonitoringCycleOpen)
+        return;
+    if (decoded.RealTime && LogItems[liRealTime]) {
+        for (int k = 0; k < decoded.RealTime->size() && k < MonitoringValues.RealTime.size(); ++k)
+            MonitoringValues.RealTime[k] = decoded.RealTime->at(k);
+        CycleGroupReceived[igRealTime] = true;
+    }
+    if (decoded.Energy && LogItems[liEnergy]) {
+        for (int k = 0; k < decoded.Energy->size() && k < MonitoringValues.Energy.size(); ++k)
+            MonitoringValues.Energy[k] = decoded.Energy->at(k);
+        CycleGroupReceived[igEnergy] = true;
+    }
+}
+
+void TFormFerix600Form::WriteAcknowledged(std::uint16_t startAddr, std::uint16_t dataCount)
+{
+    Guarded([&] {
+        if (startAddr == 0x0100) {
+            // The address goes with the write that set it, not with the last one queued.
+            if (const std::optional<std::uint8_t> address = AddressOfWrite(LastCommand))
+                DeviceAddress = *address;
+            // The meter needs the time to apply its new communication settings.
+            Clock::Current().Sleep(2000);
+            CaptionRefreshPending = true;
+        }
+    });
+    Guarded([&] { TFormDeviceLogic::WriteAcknowledged(startAddr, dataCount); });
+}
+
+// ---- Monitoring ----
+
+bool TFormFerix600Form::StartMonitoringCycle()
+{
+    if (WrongDeviceType)
+        return false;
+    const QStringList reads
+        = Ferix600MonitoringReads(Group(), FirmwareVersion, LogItems[liRealTime], LogItems[liEnergy]);
+    if (reads.isEmpty())
+        return false;
+    PriorityQueue += reads;
+    return TFormDeviceLogic::StartMonitoringCycle();
+}
+
+int TFormFerix600Form::MonitoringCommandCount()
+{
+    return (LogItems[liRealTime] ? 1 : 0) + (LogItems[liEnergy] ? 1 : 0);
+}
+
+// ---- Settings file ----
+
+bool TFormFerix600Form::ImportSettingsFile(const QString& fileName)
+{
+    const IniFile ini(fileName);
+    TFerix600Fields read = *this;
+    ImportRefused = !ReadFerix600Settings(ini, Group(), read);
+    if (ImportRefused) {
+        // A file of another device type would otherwise blank every setting.
+        Prompts::Message(PromptIcon::Error, QString::fromLatin1(ErrorCaption),
+            QString::fromLatin1(ImportNoSectionText).arg(QLatin1String(Ferix600Section(Group()))));
+        return false;
+    }
+    static_cast<TFerix600Fields&>(*this) = read;
+    return TFormDeviceLogic::ImportSettingsFile(fileName);
+}
+
+void TFormFerix600Form::ExportSettingsFile(const QString& fileName, bool storeFromPage)
+{
+    TFormDeviceLogic::ExportSettingsFile(fileName, storeFromPage);
+    IniFile ini(fileName);
+    WriteFerix600Settings(ini, Group(), *this);
+    if (!ini.UpdateFile()) {
+        Prompts::Message(PromptIcon::Error, QString::fromLatin1(ErrorCaption),
+            QStringLiteral("The file \"%1\" could not be written.").arg(fileName));
+        return;
+    }
+    // The file holds the meter's password.
+    QFile::setPermissions(fileName, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+}
+
+// ---- Write builders ----
+
+QString TFormFerix600Form::PasswordWord() const
+{
+    return OnNetworkConnection() ? DevicePassword : Password;
+}
+
+void TFormFerix600Form::QueueGeneralWrite(const TFerix600Write& write)
+{
+    if (write.InvalidAddress) {
+        Prompts::Message(
+            PromptIcon::Information, QString::fromLatin1(PromptCaption), QString::fromLatin1(InvalidAddressText));
+        return;
+    }
+    CommandQueue += write.Requests;
+    PendingDeviceAddress = write.NewAddress;
+}
+
+void TFormFerix600Form::WriteDcGeneralSettings()
+{
+    QueueGeneralWrite(BuildDcGeneralSettings(*this, PasswordWord()));
+}
+
+void TFormFerix600Form::WriteDcGeneralSettings640()
+{
+    QueueGeneralWrite(BuildDcGeneralSettings640(*this, PasswordWord(), FirmwareVersion));
+}
+
+void TFormFerix600Form::WriteDataLogSettings()
+{
+    const QString block = BuildDataLogBlock(*this);
+    // The enable word (the first register) takes no part in the comparison.
+    if (block.mid(6) != DataLogBlockText.mid(6)) {
+        if (Prompts::Message(PromptIcon::Warning, QString::fromLatin1(ConfirmCaption),
+                QString::fromLatin1(ClearDataLogText), PromptButtons::YesNo, PromptAnswer::No)
+            != PromptAnswer::Yes)
+            return;
+        CommandQueue += QStringLiteral("01,10,05,00,00,25,4A") + block;
+    }
+    CommandQueue += QStringLiteral("01,03,05,00,00,25");
+}
+
+bool TFormFerix600Form::RunBuilder(const std::function<void()>& builder)
+{
+    try {
+        builder();
+        return true;
+    } catch (const std::exception& e) {
+        Prompts::Message(PromptIcon::Error, QString::fromLatin1(ErrorCaption), QString::fromUtf8(e.what()));
+    }
+    return false;
+}
+
+void TFormFerix600Form::SendAllSettings()
+{
+    // The settings were not taken from the file: sending them would not send what the user chose.
+    if (ImportRefused)
+        return;
+    // One password question for all the pages.
+    if (!CheckDevicePassword())
+        return;
+    const auto step = [this](const char* path, void (TFormFerix600Form::*builder)()) {
+        SendStepPath = QLatin1String(path);
+        try {
+            (this->*builder)();
+            return true;
+        } catch (const std::exception& e) {
+            // The page of the values that failed is shown, then the error.
+            TFormDeviceLogic::SendAllSettings();
+            Prompts::Message(PromptIcon::Error, QString::fromLatin1(ErrorCaption), QString::fromUtf8(e.what()));
+            return false;
+        }
+    };
+    if (Group() == 0) {
+        step(Node::General, &TFormFerix600Form::WriteDcGeneralSettings);
+        return;
+    }
+    if (!step(Node::General, &TFormFerix600Form::WriteDcGeneralSettings640))
+        return;
+    if (Ferix600FirmwareFrom(FirmwareVersion, "2.01"))
+        step(Node::DataLog, &TFormFerix600Form::WriteDataLogSettings);
+}

@@ -1,0 +1,412 @@
+#include "glbFerix600.h"
+
+#include "FormatSettings.h"
+#include "IniFile.h"
+#include "cstFerix600.h"
+#include "glbMain.h"
+
+#include <QDate>
+#include <QTime>
+
+#include <bit>
+#include <cfloat>
+#include <cmath>
+#include <limits>
+
+namespace {
+
+QString Read(std::uint16_t start, std::uint16_t count)
+{
+    return "01,03" + WordHexFields(start) + WordHexFields(count);
+}
+
+QString StyleText(double value, std::initializer_list<std::pair<double, int>> steps, int last)
+{
+    if (!std::isfinite(value))
+        return {};
+    for (const auto& [below, decimals] : steps)
+        if (std::fabs(value) < below)
+            return FormatFixed(value, decimals);
+    return FormatFixed(value, last);
+}
+
+QString WithUnit(const QString& number, const char* unit)
+{
+    return number.isEmpty() ? QString() : number + QLatin1String(unit);
+}
+
+} // namespace
+
+bool Ferix600FirmwareFrom(const QString& firmware, const char* gate)
+{
+    return QString::compare(firmware, QLatin1String(gate), Qt::CaseSensitive) >= 0;
+}
+
+// ---- Identification ----
+
+QString Ferix600IdentText(std::span<const std::uint16_t> words)
+{
+    QString text;
+    for (std::uint16_t w : words) {
+        text += QChar(static_cast<char16_t>(w >> 8));
+        text += QChar(static_cast<char16_t>(w & 0xFF));
+    }
+    return text;
+}
+
+int Ferix600DetectedGroup(const QString& identText)
+{
+    const QString code = identText.left(2);
+    if (code == QLatin1String("GA") || code == QLatin1String("GB") || code == QLatin1String("GC"))
+        return 0;
+    if (code == QLatin1String("HF") && identText.size() >= 4) {
+        const QChar c = identText.at(3);
+        if (c == '1' || c == '2' || c == '3')
+            return 1;
+    }
+    return -1;
+}
+
+QString Ferix600Printable(const QString& text)
+{
+    QString out;
+    for (QChar c : text)
+        if (c.unicode() >= ' ' && c.unicode() <= '~')
+            out += c;
+    return out;
+}
+
+QString Ferix600ModelName(const QString& identText)
+{
+    const QString code = identText.left(2);
+    if (code == QLatin1String("GA"))
+        return QStringLiteral("Ferix 621");
+    if (code == QLatin1String("GB"))
+        return QStringLiteral("Ferix 622");
+    if (code == QLatin1String("GC"))
+        return QStringLiteral("Ferix 623");
+    if (code == QLatin1String("HF") && identText.size() >= 4) {
+        const QChar c = identText.at(3);
+        if (c == '1' || c == '2' || c == '3')
+            return QStringLiteral("Ferix 64") + c;
+    }
+    return QString::fromLatin1(cstFerix600::Unknown);
+}
+
+QStringList Ferix600FirstReads(int group, const QString& firmware)
+{
+    if (group == 1) {
+        const bool from201 = Ferix600FirmwareFrom(firmware, "2.01");
+        QStringList reads { Read(0xF200, from201 ? 10 : 9) };
+        if (from201)
+            reads += Read(0x0125, 1);
+        reads += Read(0x0100, 34);
+        return reads;
+    }
+    return { Read(0xF200, 6), Read(0x0100, 21) };
+}
+
+// ---- Reads ----
+
+QStringList Ferix600PageReads(int page, int group, const QString& firmware)
+{
+    const bool g640 = group == 1;
+    switch (page) {
+    case fpRealTime:
+        return g640 && Ferix600FirmwareFrom(firmware, "2.20") ? QStringList { Read(0xF20A, 1) } : QStringList {};
+    case fpDeviceInfo:
+        if (!g640)
+            return { Read(0xF000, 9), Read(0xF200, 6) };
+        return { Read(0xF000, 9), Read(0xF040, 16), Read(0xF200, Ferix600FirmwareFrom(firmware, "2.01") ? 10 : 9) };
+    case fpGeneral: {
+        if (!g640)
+            return { Read(0x0100, 21), Read(0x0117, 2) };
+        QStringList reads { Read(0x0100, 34) };
+        if (Ferix600FirmwareFrom(firmware, "2.01"))
+            reads += Read(0x0125, 1);
+        if (Ferix600FirmwareFrom(firmware, "2.11"))
+            reads += Read(0x012A, 6);
+        if (Ferix600FirmwareFrom(firmware, "2.20"))
+            reads += { Read(0xF20A, 1), Read(0x0130, 1) };
+        return reads;
+    }
+    case fpDataLog:
+    case fpDataLogSettings:
+        return { Read(0x0500, 37) };
+    default:
+        return {};
+    }
+}
+
+QString Ferix600CyclicRead(int page, int group, const QString& firmware, int& step)
+{
+    QString command;
+    const bool from201 = Ferix600FirmwareFrom(firmware, "2.01");
+    if (page == fpRealTime && group == 1) {
+        switch (step) {
+        case 1:
+            command = QStringLiteral("01,01,00,00,00,02");
+            break;
+        case 2:
+            command = QStringLiteral("01,02,00,00,00,02");
+            break;
+        case 3:
+            command = Read(0x0300, from201 ? 16 : 8);
+            if (!from201)
+                step += 2; // no maxima and minima below 2.01
+            break;
+        case 4:
+            command = Read(0x0400, 15);
+            break;
+        case 5:
+            command = Read(0x0460, 15);
+            break;
+        default:
+            command = Read(0x0200, Ferix600FirmwareFrom(firmware, "2.20") ? 18 : (from201 ? 14 : 10));
+            step = 0;
+            break;
+        }
+    } else if (page == fpRealTime) {
+        switch (step) {
+        case 1:
+            command = QStringLiteral("01,01,00,00,00,02");
+            break;
+        case 2:
+            command = QStringLiteral("01,02,00,00,00,04");
+            break;
+        case 3:
+            command = Read(0x0115, 2);
+            break;
+        default:
+            command = Read(0x0200, 8);
+            step = 0;
+            break;
+        }
+    } else if (page == fpDeviceInfo) {
+        if (group == 1) {
+            if (step == 1) {
+                command = from201 ? Read(0x0284, 6) : Read(0x0280, 4);
+            } else {
+                command = Read(0x0280, 4);
+                step = 0;
+            }
+        }
+    } else if (page == fpDataLog) {
+        command = Read(0x0700, 16);
+    } else {
+        return {};
+    }
+    ++step;
+    return command;
+}
+
+QString Ferix600ClockWrite(int year, int month, int day, int hour, int minute, int second)
+{
+    return QStringLiteral("01,10,02,84,00,06,0C") + WordHexFields(static_cast<std::uint16_t>(year))
+        + WordHexFields(static_cast<std::uint16_t>(month)) + WordHexFields(static_cast<std::uint16_t>(day))
+        + WordHexFields(static_cast<std::uint16_t>(hour)) + WordHexFields(static_cast<std::uint16_t>(minute))
+        + WordHexFields(static_cast<std::uint16_t>(second));
+}
+
+QStringList Ferix600MonitoringReads(int group, const QString& firmware, bool realTime, bool energy)
+{
+    QStringList reads;
+    if (realTime)
+        reads += Read(0x0200, group == 1 ? 10 : 8);
+    if (energy)
+        reads += group == 1 ? Read(0x0300, Ferix600FirmwareFrom(firmware, "2.01") ? 16 : 8) : Read(0x0115, 2);
+    return reads;
+}
+
+// ---- Values ----
+
+float Ferix600Float(std::uint16_t high, std::uint16_t low)
+{
+    return std::bit_cast<float>(static_cast<std::uint32_t>(high) << 16 | low);
+}
+
+std::int32_t Int32FromRegisters(std::uint16_t high, std::uint16_t low)
+{
+    return static_cast<std::int32_t>(static_cast<std::uint32_t>(high) << 16 | low);
+}
+
+QString VoltageStyle(double value)
+{
+    return StyleText(value, { { 100, 2 }, { 1000, 1 } }, 0);
+}
+
+QString CurrentStyle(double value)
+{
+    return StyleText(value, { { 10, 3 }, { 100, 2 }, { 1000, 1 } }, 0);
+}
+
+QString PowerStyle(double value)
+{
+    return StyleText(value, { { 10, 5 }, { 100, 4 }, { 1000, 3 }, { 10000, 2 }, { 100000, 1 } }, 0);
+}
+
+QString FormatDcVoltage(std::uint16_t high, std::uint16_t low)
+{
+    return WithUnit(VoltageStyle(Ferix600Float(high, low)), " V");
+}
+
+QString FormatDcCurrent(std::uint16_t high, std::uint16_t low)
+{
+    return WithUnit(CurrentStyle(Ferix600Float(high, low)), " A");
+}
+
+QString FormatDcPower(std::uint16_t high, std::uint16_t low)
+{
+    return WithUnit(PowerStyle(Ferix600Float(high, low)), " kW");
+}
+
+QString FormatDcAnalogOutput(int group, int aoTypeCode, std::uint16_t high, std::uint16_t low)
+{
+    const double value = Ferix600Float(high, low);
+    if (!std::isfinite(value))
+        return {};
+    const bool milliamps = group == 1 ? aoTypeCode == 1 : aoTypeCode != 1;
+    return FormatFixed(value, 3) + (milliamps ? QStringLiteral(" mA") : QStringLiteral(" V"));
+}
+
+QString FormatDcAnalogInput(int group, int aiHardwareType, std::uint16_t high, std::uint16_t low)
+{
+    const double value = Ferix600Float(high, low);
+    if (!std::isfinite(value))
+        return {};
+    if (group != 1)
+        return FormatFixed(value, 3);
+    return FormatFixed(value, 3) + (aiHardwareType == 1 ? QStringLiteral(" mA") : QStringLiteral(" V"));
+}
+
+QString FormatDcEnergy(std::uint16_t high, std::uint16_t low)
+{
+    return FormatFixed(Int32FromRegisters(high, low) / 100.0, 2) + QStringLiteral(" kWh");
+}
+
+QString FormatDcCharge(std::uint16_t high, std::uint16_t low)
+{
+    return FormatFixed(Int32FromRegisters(high, low) / 100.0, 2) + QStringLiteral(" Ah");
+}
+
+QString Ferix600::FormatUInt32(std::uint16_t high, std::uint16_t low)
+{
+    return QString::number(static_cast<std::uint32_t>(high) << 16 | low);
+}
+
+QString FormatAoLimit(int kind, float value)
+{
+    switch (kind) {
+    case 0:
+        return VoltageStyle(value);
+    case 1:
+        return CurrentStyle(value);
+    case 2:
+        return PowerStyle(value);
+    default:
+        return {};
+    }
+}
+
+QString FormatAlarmSetpoint(int kind, float value)
+{
+    return kind >= 1 && kind <= 3 ? FormatAoLimit(kind - 1, value) : QString();
+}
+
+// ---- Log channels ----
+
+namespace {
+
+enum TChannelStyle { csVoltage, csCurrent, csPower, csCounter, csEnergy };
+
+struct TLogChannel {
+    std::uint16_t Register;
+    const char* Name;
+    const char* Unit;
+    TChannelStyle Style;
+};
+
+const TLogChannel LogChannels[] = {
+    { 0x0200, "Voltage", " (V)", csVoltage },
+    { 0x0202, "Current", " (A)", csCurrent },
+    { 0x0204, "Watt", " (kW)", csPower },
+    { 0x020A, "DI Counter 1", "", csCounter },
+    { 0x020C, "DI Counter 2", "", csCounter },
+    { 0x0300, "E_imp", " (kWh)", csEnergy },
+    { 0x0302, "E_exp", " (kWh)", csEnergy },
+    { 0x0304, "E_total", " (kWh)", csEnergy },
+    { 0x0306, "E_net", " (kWh)", csEnergy },
+    { 0x0308, "Q_imp", " (Ah)", csEnergy },
+    { 0x030A, "Q_exp", " (Ah)", csEnergy },
+    { 0x030C, "Q_total", " (Ah)", csEnergy },
+    { 0x030E, "Q_net", " (Ah)", csEnergy },
+};
+
+const TLogChannel* FindChannel(std::uint16_t reg)
+{
+    for (const TLogChannel& c : LogChannels)
+        if (c.Register == reg)
+            return &c;
+    return nullptr;
+}
+
+} // namespace
+
+int LogChannelCount()
+{
+    return static_cast<int>(std::size(LogChannels));
+}
+
+std::uint16_t LogChannelRegister(int index)
+{
+    return index >= 0 && index < LogChannelCount() ? LogChannels[index].Register : 0xFFFF;
+}
+
+QString LogChannelEntry(std::uint16_t reg)
+{
+    const TLogChannel* c = FindChannel(reg);
+    return c ? QString::number(reg, 16).toUpper().rightJustified(4, QLatin1Char('0')) + QStringLiteral(": ")
+            + QLatin1String(c->Name)
+             : QString();
+}
+
+QString LogChannelCaption(std::uint16_t reg)
+{
+    const TLogChannel* c = FindChannel(reg);
+    return c ? QLatin1String(c->Name) + QLatin1String(c->Unit) : QString();
+}
+
+std::uint16_t LogChannelEntryRegister(const QString& entry)
+{
+    bool ok = false;
+    const uint reg = entry.left(4).toUInt(&ok, 16);
+    return ok && entry.size() >= 4 ? static_cast<std::uint16_t>(reg) : 0xFFFF;
+}
+
+QString FormatLogChannelValue(std::uint16_t reg, std::uint16_t high, std::uint16_t low)
+{
+    const TLogChannel* c = FindChannel(reg);
+    if (!c)
+        return {};
+    QString text;
+    switch (c->Style) {
+    case csVoltage:
+        text = FormatDcVoltage(high, low);
+        break;
+    case csCurrent:
+        text = FormatDcCurrent(high, low);
+        break;
+    case csPower:
+        text = FormatDcPower(high, low);
+        break;
+    case csCounter:
+        text = FormatUInt32(high, low);
+        break;
+    case csEnergy:
+        text = FormatFixed(Int32FromRegisters(high, low) / 100.0, 2);
+        break;
+    }
+    while (!text.isEmpty() && !text.back().isDigit())
+        text.chop(1);
+    return text;
+}
