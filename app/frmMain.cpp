@@ -510,6 +510,7 @@ void TFormOrblink::LoggingStateChanged(bool running)
 void TFormOrblink::UpdateErrorSummary()
 {
     Hosts->UpdateErrorSummary();
+    Hosts->RefreshErrorSummary();
 }
 
 bool TFormOrblink::CheckLoggingCapacity()

@@ -1,6 +1,7 @@
 #include "frmMainHosts.h"
 
 #include "LoggingRun.h"
+#include "ModbusDevice.h"
 #include "frmDeviceLogic.h"
 #include "frmDeviceManager.h"
 #include "frmMain.h"
@@ -53,6 +54,9 @@ void TPModbusLink::RefreshDevicePages()
 TMainWindowHosts::TMainWindowHosts(TFormOrblink& main)
     : Main(main)
 {
+    SummaryTimer.setSingleShot(true);
+    SummaryTimer.setInterval(SummaryDelayMs);
+    QObject::connect(&SummaryTimer, &QTimer::timeout, [this] { RefreshErrorSummary(); });
     TDeviceHost::Install(this);
     TSchedulerHost::Install(this);
     TConnectionRegistry::Install(&Registry);
@@ -89,15 +93,64 @@ bool TMainWindowHosts::LoggingRunning() const
 
 void TMainWindowHosts::UpdateErrorSummary()
 {
-    Totals = CountDeviceTotals();
+    Shares.clear();
+    MarkTotalsChanged();
+}
+
+void TMainWindowHosts::MarkTotalsChanged()
+{
+    TotalsChanged = true;
+    if (!SummaryTimer.isActive())
+        SummaryTimer.start();
+}
+
+void TMainWindowHosts::DeviceExchangeEnded(TModbusDevice* device)
+{
+    if (!device) {
+        UpdateErrorSummary();
+        return;
+    }
+    const int status = device->CommunicationStatus();
+    const quint8 share = (status == 1 ? 1 : 0) | (status == 2 ? 2 : 0) | (device->LostInLastRecord() > 0 ? 4 : 0)
+        | (device->IsLogged() ? 8 : 0);
+    const auto known = Shares.constFind(device);
+    if (known != Shares.cend() && *known == share)
+        return;
+    Shares.insert(device, share);
+    QWidget* form = device->DeviceForm();
+    if (form && !WatchedForms.contains(form)) {
+        WatchedForms.insert(form);
+        // A freed device leaves the totals.
+        QObject::connect(form, &QObject::destroyed, &SummaryTimer, [this, device, form] {
+            WatchedForms.remove(form);
+            Shares.remove(device);
+            MarkTotalsChanged();
+        });
+    }
+    MarkTotalsChanged();
+}
+
+TDeviceTotals TMainWindowHosts::DeviceTotals() const
+{
+    if (TotalsChanged) {
+        Totals = CountDeviceTotals();
+        TotalsChanged = false;
+    }
+    return Totals;
+}
+
+void TMainWindowHosts::RefreshErrorSummary()
+{
+    SummaryTimer.stop();
+    const TDeviceTotals totals = DeviceTotals();
     QLabel* label = Main.LabelError;
-    const QString text = ErrorSummaryText(Totals, Main.AnyConnectionRunning());
+    const QString text = ErrorSummaryText(totals, Main.AnyConnectionRunning());
     if (label && text != label->text()) {
         label->setText(text);
         QPalette palette = label->palette();
         const QColor normal = label->parentWidget() ? label->parentWidget()->palette().color(QPalette::WindowText)
                                                     : palette.color(QPalette::WindowText);
-        palette.setColor(QPalette::WindowText, ErrorSummaryAlarm(Totals) ? QColor(Qt::red) : normal);
+        palette.setColor(QPalette::WindowText, ErrorSummaryAlarm(totals) ? QColor(Qt::red) : normal);
         label->setPalette(palette);
     }
     if (TFormDeviceManager* manager = TFormDeviceManager::Shown())
@@ -119,15 +172,26 @@ QWidget* TMainWindowHosts::ActiveDeviceForm() const
     return Main.ActiveDeviceForm();
 }
 
+QLabel* TMainWindowHosts::StatusPanel(int panel) const
+{
+    if (panel < 0 || panel >= static_cast<int>(std::size(StatusPanels)))
+        return Main.statusBar()->findChild<QLabel*>(QStringLiteral("StatusPanel%1").arg(panel));
+    // Looked up once: the traffic texts change on every exchange.
+    QPointer<QLabel>& label = StatusPanels[panel];
+    if (!label)
+        label = Main.statusBar()->findChild<QLabel*>(QStringLiteral("StatusPanel%1").arg(panel));
+    return label;
+}
+
 QString TMainWindowHosts::StatusText(int panel) const
 {
-    const auto* label = Main.statusBar()->findChild<QLabel*>(QStringLiteral("StatusPanel%1").arg(panel));
+    const QLabel* label = StatusPanel(panel);
     return label ? label->text() : QString();
 }
 
 void TMainWindowHosts::SetStatusText(int panel, const QString& text)
 {
-    if (auto* label = Main.statusBar()->findChild<QLabel*>(QStringLiteral("StatusPanel%1").arg(panel)))
+    if (QLabel* label = StatusPanel(panel); label && label->text() != text)
         label->setText(text);
 }
 

@@ -5,9 +5,15 @@
 #include "PModbusRegistry.h"
 #include "SchedulerHost.h"
 
+#include <QHash>
+#include <QPointer>
+#include <QSet>
+#include <QTimer>
+
 #include <memory>
 #include <vector>
 
+class QLabel;
 class TFormOrblink;
 class TFormPModbus;
 
@@ -42,8 +48,15 @@ public:
     // TDeviceHost
     QMdiArea* DeviceArea() override;
     bool LoggingRunning() const override;
+    // Marks the totals as changed. They are counted again when asked for, and the error label
+    // and an open Device Manager's totals follow within SummaryDelayMs (or at once through
+    // RefreshErrorSummary).
     void UpdateErrorSummary() override;
-    TDeviceTotals DeviceTotals() const override { return Totals; }
+    TDeviceTotals DeviceTotals() const override;
+    // Counts the totals again when they changed, and writes the error label's text and colour and
+    // the open Device Manager's totals.
+    void RefreshErrorSummary();
+    static constexpr int SummaryDelayMs = 250;
 
     // TSchedulerHost
     bool NoWindowRefresh() const override;
@@ -51,6 +64,9 @@ public:
     QWidget* ActiveDeviceForm() const override;
     QString StatusText(int panel) const override;
     void SetStatusText(int panel, const QString& text) override;
+    // After every exchange: the totals are marked changed only when the share of the device
+    // served changed, so a poll costs nothing that grows with the number of devices.
+    void DeviceExchangeEnded(TModbusDevice* device) override;
 
     // TConnectionManagerHost
     void AddConnection(const QString& name) override;
@@ -67,8 +83,18 @@ private:
         std::unique_ptr<TPModbusLink> Link;
     };
 
+    QLabel* StatusPanel(int panel) const;
+    void MarkTotalsChanged();
+
     TFormOrblink& Main;
     TPModbusRegistry Registry;
-    TDeviceTotals Totals;
+    mutable TDeviceTotals Totals;
+    mutable bool TotalsChanged = true;
+    QTimer SummaryTimer;
+    // Each device's share of the totals as its last exchange left it (bits: normal, failure,
+    // log failure, logged). Forgotten whenever the totals change by other means.
+    QHash<const TModbusDevice*, quint8> Shares;
+    QSet<const QObject*> WatchedForms;
+    mutable QPointer<QLabel> StatusPanels[3];
     std::vector<TOwnedConnection> Owned;
 };

@@ -1,8 +1,11 @@
-// Exchanges per second of the network master against the meter simulator on loopback, with the
-// smallest intervals, next to the same number of reads done by libmodbus's client against the
-// same simulator in the same run.
+// The network master against the meter simulator on loopback, next to libmodbus's client doing
+// the same reads against the same simulator in the same run:
+//   - flat out (query and frame intervals 0): exchanges per second;
+//   - at the usual 200 ms query interval, both running at the same time: exchanges per second.
+// Each with the link's latency, from the request handed to the link to the whole reply handed
+// back to the master (libmodbus: one modbus_read_registers call), as p50 and p99.
 //
-//   modbus_tcp_bench [reads]      (default 200)
+//   modbus_tcp_bench [flat-out reads] [paced reads] [interval ms]      (default 2000 200 200)
 
 #include "MeterSim.h"
 #include "SmModbusTcp.h"
@@ -14,12 +17,17 @@
 
 #include <modbus.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <thread>
+#include <vector>
 
 namespace {
 
 constexpr int kRegisters = 10;
+constexpr int kReplyBytes = 7 + 2 + 2 * kRegisters; // MBAP header, function and count, registers
 const char* const kCommand = "01,03,00,00,00,0A";
 
 // The simulator runs on a thread of its own so that libmodbus's blocking client can talk to it.
@@ -55,21 +63,46 @@ struct Result {
     int Done = 0;
     int Failed = 0;
     double Seconds = 0;
+    std::vector<double> LatencyMs;
     double PerSecond() const { return Seconds > 0 ? Done / Seconds : 0; }
+    double Percentile(double p) const
+    {
+        if (LatencyMs.empty())
+            return 0;
+        std::vector<double> sorted = LatencyMs;
+        std::sort(sorted.begin(), sorted.end());
+        const auto at = static_cast<std::size_t>(p * static_cast<double>(sorted.size() - 1) + 0.5);
+        return sorted[std::min(at, sorted.size() - 1)];
+    }
 };
 
-Result RunOurs(quint16 port, int reads)
+Result RunOurs(quint16 port, int reads, int intervalMs)
 {
     TSmModbusTcp master;
     master.SetHost(QStringLiteral("127.0.0.1"));
     master.SetPort(port);
-    master.QueryInterval = 0;
+    master.QueryInterval = intervalMs;
     master.FrameInterval = 0;
-    master.QueryTimeout = 1000;
+    master.QueryTimeout = intervalMs + 1000;
     Result result;
     QEventLoop loop;
     QElapsedTimer elapsed;
+    qint64 sentAt = 0;
+    int replyBytes = -1; // -1: no reply awaited
     master.OnQueryData = [](QObject*, QString& text) { text = QString::fromLatin1(kCommand); };
+    master.OnSendData = [&](QObject*, const QByteArray&) {
+        sentAt = elapsed.nsecsElapsed();
+        replyBytes = 0;
+    };
+    master.OnRecvData = [&](QObject*, const QByteArray& chunk) {
+        if (replyBytes < 0)
+            return;
+        replyBytes += static_cast<int>(chunk.size());
+        if (replyBytes >= kReplyBytes) {
+            result.LatencyMs.push_back(static_cast<double>(elapsed.nsecsElapsed() - sentAt) / 1e6);
+            replyBytes = -1;
+        }
+    };
     master.OnF03Response = [&](QObject*, std::uint8_t, std::uint16_t, const QVector<std::uint16_t>& values) {
         if (values.size() == kRegisters)
             ++result.Done;
@@ -94,7 +127,7 @@ Result RunOurs(quint16 port, int reads)
     return result;
 }
 
-Result RunLibmodbus(quint16 port, int reads)
+Result RunLibmodbus(quint16 port, int reads, int intervalMs)
 {
     Result result;
     modbus_t* ctx = modbus_new_tcp("127.0.0.1", port);
@@ -108,8 +141,14 @@ Result RunLibmodbus(quint16 port, int reads)
     std::uint16_t values[kRegisters];
     QElapsedTimer elapsed;
     elapsed.start();
+    const auto start = std::chrono::steady_clock::now();
     for (int i = 0; i < reads; ++i) {
-        if (modbus_read_registers(ctx, 0, kRegisters, values) == kRegisters)
+        if (intervalMs > 0)
+            std::this_thread::sleep_until(start + std::chrono::milliseconds(static_cast<qint64>(i) * intervalMs));
+        const qint64 before = elapsed.nsecsElapsed();
+        const int got = modbus_read_registers(ctx, 0, kRegisters, values);
+        result.LatencyMs.push_back(static_cast<double>(elapsed.nsecsElapsed() - before) / 1e6);
+        if (got == kRegisters)
             ++result.Done;
         else
             ++result.Failed;
@@ -120,12 +159,33 @@ Result RunLibmodbus(quint16 port, int reads)
     return result;
 }
 
+void Report(const char* what, const Result& ours, const Result& reference, bool latency)
+{
+    std::printf("%s\n", what);
+    std::printf("  TSmModbusTcp : %8.1f exchanges/s (%d ok, %d failed, %.3f s)\n", ours.PerSecond(), ours.Done,
+        ours.Failed, ours.Seconds);
+    std::printf("  libmodbus    : %8.1f reads/s     (%d ok, %d failed, %.3f s)\n", reference.PerSecond(),
+        reference.Done, reference.Failed, reference.Seconds);
+    if (reference.PerSecond() > 0)
+        std::printf("  ratio        : %8.4f (TSmModbusTcp / libmodbus)\n", ours.PerSecond() / reference.PerSecond());
+    if (!latency)
+        return;
+    for (const double p : { 0.5, 0.99 }) {
+        const double a = ours.Percentile(p);
+        const double b = reference.Percentile(p);
+        std::printf("  latency p%-3.0f : %7.3f ms TSmModbusTcp link, %7.3f ms libmodbus, ratio %.2f\n", p * 100, a, b,
+            b > 0 ? a / b : 0.0);
+    }
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    const int reads = argc > 1 ? std::max(1, std::atoi(argv[1])) : 200;
+    const int reads = argc > 1 ? std::max(1, std::atoi(argv[1])) : 2000;
+    const int pacedReads = argc > 2 ? std::max(1, std::atoi(argv[2])) : 200;
+    const int interval = argc > 3 ? std::max(1, std::atoi(argv[3])) : 200;
 
     SimThread sim;
     sim.StartAndWait();
@@ -134,18 +194,29 @@ int main(int argc, char** argv)
         return 1;
     }
 
-    const Result ours = RunOurs(sim.Port(), reads);
-    const Result reference = RunLibmodbus(sim.Port(), reads);
+    const Result ours = RunOurs(sim.Port(), reads, 0);
+    const Result reference = RunLibmodbus(sim.Port(), reads, 0);
+    // Paced, both run at once (libmodbus on a thread of its own, half an interval apart), so that
+    // both see the same load on the machine.
+    Result referencePaced;
+    std::thread referenceThread([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(interval / 2));
+        referencePaced = RunLibmodbus(sim.Port(), pacedReads, interval);
+    });
+    const Result oursPaced = RunOurs(sim.Port(), pacedReads, interval);
+    referenceThread.join();
 
     sim.quit();
     sim.wait();
 
-    std::printf("reads of %d registers over Modbus TCP on 127.0.0.1, %d each\n", kRegisters, reads);
-    std::printf("TSmModbusTcp : %8.1f exchanges/s (%d ok, %d failed, %.3f s)\n", ours.PerSecond(), ours.Done,
-        ours.Failed, ours.Seconds);
-    std::printf("libmodbus    : %8.1f reads/s     (%d ok, %d failed, %.3f s)\n", reference.PerSecond(), reference.Done,
-        reference.Failed, reference.Seconds);
-    if (reference.PerSecond() > 0)
-        std::printf("ratio        : %8.4f (TSmModbusTcp / libmodbus)\n", ours.PerSecond() / reference.PerSecond());
-    return ours.Done == reads && reference.Done == reads ? 0 : 1;
+    std::printf("reads of %d registers over Modbus TCP on 127.0.0.1\n", kRegisters);
+    Report(qPrintable(QStringLiteral("flat out, %1 reads each").arg(reads)), ours, reference, true);
+    Report(qPrintable(QStringLiteral("every %1 ms, %2 reads each (ideal %3/s)")
+                          .arg(interval)
+                          .arg(pacedReads)
+                          .arg(1000.0 / interval, 0, 'f', 1)),
+        oursPaced, referencePaced, true);
+    const bool complete = ours.Done == reads && reference.Done == reads && oursPaced.Done == pacedReads
+        && referencePaced.Done == pacedReads;
+    return complete ? 0 : 1;
 }

@@ -3,6 +3,7 @@
 #include <QString>
 
 class QWidget;
+class TModbusDevice;
 
 // What the connection objects need of the main window. The main window implements it and installs
 // itself; tests install a stand-in. Without one, logging is off, only the active device's window
@@ -15,6 +16,9 @@ class QWidget;
 //   ActiveDeviceForm()         the device form in the active MDI child, or nullptr
 //   StatusText / SetStatusText the texts of the main window's status bar panels (1 TX, 2 RX)
 //   UpdateErrorSummary()       recounts the devices' communication totals for the status bar
+//   DeviceExchangeEnded(d)     after every exchange of device d (nullptr: of a device no longer
+//                              served): the totals may have changed by d's status alone; by
+//                              default UpdateErrorSummary
 class TSchedulerHost {
 public:
     virtual ~TSchedulerHost() = default;
@@ -26,6 +30,11 @@ public:
     virtual QString StatusText(int panel) const = 0;
     virtual void SetStatusText(int panel, const QString& text) = 0;
     virtual void UpdateErrorSummary() = 0;
+    virtual void DeviceExchangeEnded(TModbusDevice* device)
+    {
+        (void)device;
+        UpdateErrorSummary();
+    }
 
     // The host in use, or nullptr.
     static TSchedulerHost* Current();

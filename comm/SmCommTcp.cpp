@@ -17,6 +17,7 @@
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
+#include <sys/eventfd.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -239,15 +240,17 @@ void TSmTcpClient::Connect(int timeoutMs)
     Socket = std::move(socket);
 }
 
-int TSmTcpClient::ReadFromStack(int timeoutMs)
+int TSmTcpClient::ReadFromStack(int timeoutMs, int wakeFd)
 {
     const auto socket = CurrentSocket();
     if (!socket)
         return -1;
-    pollfd p { socket->Fd, POLLIN, 0 };
-    const int ready = ::poll(&p, 1, timeoutMs);
+    pollfd p[2] = { { socket->Fd, POLLIN, 0 }, { wakeFd, POLLIN, 0 } };
+    const int ready = ::poll(p, wakeFd >= 0 ? 2 : 1, timeoutMs);
     if (ready == 0 || (ready < 0 && errno == EINTR))
         return -1;
+    if (ready > 0 && p[0].revents == 0)
+        return -1; // woken before anything arrived
     bool lost = ready < 0;
     int total = 0;
     char buffer[4096];
@@ -304,6 +307,13 @@ void TSmTcpClient::WriteBuffer(const QByteArray& data)
 // ---------------------------------------------------------------------------------------------
 // TSmThreadGlobal
 
+TSmThreadGlobal::TSmThreadGlobal()
+    : ReaderWake(::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC))
+{
+    if (ReaderWake < 0)
+        throw ESmCommError("Cannot create the reader's wake-up signal: " + std::string(std::strerror(errno)));
+}
+
 TSmThreadGlobal::~TSmThreadGlobal()
 {
     StopWriter();
@@ -311,6 +321,38 @@ TSmThreadGlobal::~TSmThreadGlobal()
     Connection = nullptr;
     ClearRxList();
     ClearTxList();
+    ::close(ReaderWake);
+}
+
+void TSmThreadGlobal::WakeReader()
+{
+    std::lock_guard lock(Lock);
+    WakeReaderLocked();
+}
+
+void TSmThreadGlobal::WakeReaderLocked()
+{
+    if (ReaderWoken)
+        return;
+    ReaderWoken = true;
+    const std::uint64_t one = 1;
+    [[maybe_unused]] const ssize_t written = ::write(ReaderWake, &one, sizeof one);
+}
+
+void TSmThreadGlobal::ClearReaderWake()
+{
+    // Most rounds end without a wake-up: they cost no call here.
+    if (!ReaderWoken)
+        return;
+    ReaderWoken = false;
+    std::uint64_t count = 0;
+    [[maybe_unused]] const ssize_t got = ::read(ReaderWake, &count, sizeof count);
+}
+
+void TSmThreadGlobal::WaitReaderWake(int timeoutMs)
+{
+    pollfd p { ReaderWake, POLLIN, 0 };
+    ::poll(&p, 1, timeoutMs);
 }
 
 bool TSmThreadGlobal::PushRx(const TSmThreadData& item)
@@ -370,6 +412,9 @@ void TSmThreadGlobal::SetFlag(bool TSmThreadGlobal::*flag, bool value)
     std::lock_guard lock(Lock);
     this->*flag = value;
     Signal.notify_all();
+    // Under the lock, so that the reader, which takes a wake-up back under it before it looks
+    // at the flags, never loses one.
+    WakeReaderLocked();
 }
 
 namespace {
@@ -457,18 +502,18 @@ void TSmReadThread::Execute()
         while (!Global.ReaderStop) {
             if (!Global.Signal.wait_for(lock, 5000ms, [this] { return Global.ReaderStop || Global.ReaderRun; }))
                 continue;
+            // Taken back before the flags are read: a wake-up from now on ends the round's wait.
+            Global.ClearReaderWake();
             if (Global.ReaderStop)
                 break;
             lock.unlock();
+            // A round waits for data (or a wake-up) for at most PollPause and reads it the moment
+            // it arrives, so the next round follows at once.
             const bool more = ReadOnce();
             lock.lock();
             if (!more)
                 break;
-            // The pause between rounds: data that arrives meanwhile waits in the socket.
-            if (Global.Polling)
-                Global.Signal.wait_for(
-                    lock, std::chrono::milliseconds(Global.PollPause), [this] { return Global.ReaderStop; });
-            else
+            if (!Global.Polling)
                 Global.ReaderRun = false;
         }
     } catch (...) {
@@ -477,6 +522,11 @@ void TSmReadThread::Execute()
     }
     Global.WriterStop = true;
     Global.Signal.notify_all();
+}
+
+int TSmReadThread::RoundWait() const
+{
+    return std::max(0, std::min(Global.ReadTimeout, Global.PollPause));
 }
 
 bool TSmReadThread::ReadOnce()
@@ -495,6 +545,8 @@ void TSmReadThread::DoRead()
             throw ESmCommTcpThreadError();
         if (Global.Connection->Connected())
             ReadData();
+        else
+            Global.WaitReaderWake(RoundWait()); // until a connect or a stop
     } catch (...) {
         // Ends this round only; a lost connection has been announced by the client.
     }
@@ -504,7 +556,7 @@ void TSmReadThread::ReadData()
 {
     if (!Global.Connection->Connected())
         return;
-    Global.Connection->ReadFromStack(Global.ReadTimeout);
+    Global.Connection->ReadFromStack(RoundWait(), Global.ReaderWakeFd());
     Data.Data = Global.Connection->ExtractInputBuffer();
 }
 
@@ -531,6 +583,7 @@ void TSmWriteThread::Execute()
     }
     Global.ReaderStop = true;
     Global.Signal.notify_all();
+    Global.WakeReaderLocked();
 }
 
 bool TSmWriteThread::WriteOnce()
@@ -601,8 +654,11 @@ bool TSmCommTcp::Connect()
 {
     if (!Client)
         return false;
-    if (!Client->Connected())
+    if (!Client->Connected()) {
         Client->Connect(static_cast<int>(std::min<std::uint32_t>(ConnectTimeout, INT32_MAX)));
+        // A reader with no socket to wait on waits for this.
+        Global->WakeReader();
+    }
     return true;
 }
 

@@ -70,8 +70,9 @@ public:
 
     // Reader thread: waits up to timeoutMs for data and moves what arrived into the input
     // buffer. Returns -1 on a time-out, else the number of bytes taken. A closed or broken
-    // connection is dropped (OnDisconnected) and never raises.
-    int ReadFromStack(int timeoutMs);
+    // connection is dropped (OnDisconnected) and never raises. A wakeFd given (an eventfd) is
+    // waited on with the socket: when it is signalled first, the wait ends at once with -1.
+    int ReadFromStack(int timeoutMs, int wakeFd = -1);
     QByteArray ExtractInputBuffer();
 
     // Writer thread: writes the whole buffer at once. A failure drops the connection
@@ -108,10 +109,13 @@ class TSmReadThread;
 class TSmWriteThread;
 
 // Shared by the link and its two threads: the two lists under one lock and the signals
-// that run and stop the threads.
+// that run and stop the threads. The reader waits on its socket rather than on Signal, so
+// whatever must end its wait at once (a stop, a new connection) also signals ReaderWake.
 class TSmThreadGlobal {
 public:
     virtual ~TSmThreadGlobal();
+    TSmThreadGlobal(const TSmThreadGlobal&) = delete;
+    TSmThreadGlobal& operator=(const TSmThreadGlobal&) = delete;
 
     std::mutex Lock;
     std::condition_variable Signal; // any change of the flags below or of TxList
@@ -119,7 +123,7 @@ public:
     std::deque<TSmThreadData> TxList;
     bool Polling = true;
     int ReadTimeout = 5;
-    int PollPause = 50;
+    int PollPause = 50; // the longest one read round waits for data before it starts again
     bool ReaderStop = false;
     bool ReaderRun = false;
     bool WriterStop = false;
@@ -136,11 +140,24 @@ public:
     void ClearRxList();
     void ClearTxList();
     void SetFlag(bool TSmThreadGlobal::*flag, bool value);
+    // Ends the reader's current wait (any thread; the Locked form with Lock held). It then looks
+    // at its flags again.
+    void WakeReader();
+    void WakeReaderLocked();
+    // Reader thread: the wake-up descriptor, and taking a signalled wake-up back (Lock held).
+    int ReaderWakeFd() const { return ReaderWake; }
+    void ClearReaderWake();
+    // Reader thread: waits up to timeoutMs for WakeReader alone (no socket to wait on).
+    void WaitReaderWake(int timeoutMs);
     void StopReader();
     void StopWriter();
 
 protected:
-    TSmThreadGlobal() = default;
+    TSmThreadGlobal();
+
+private:
+    int ReaderWake = -1; // eventfd, readable exactly while ReaderWoken
+    bool ReaderWoken = false; // under Lock
 };
 
 class TSmTcpGlobal : public TSmThreadGlobal {
@@ -182,6 +199,8 @@ protected:
     virtual bool ReadOnce();
     virtual void DoRead();
     virtual void ReadData();
+    // How long one round may wait for data: ReadTimeout, but never longer than PollPause.
+    int RoundWait() const;
 };
 
 class TSmWriteThread : public TSmBaseThread {

@@ -340,7 +340,8 @@ void TFormPModbus::ModbusRtuAfterResponse(QObject*)
     device->ReplyFinished();
     if (CurrentDevice == device && ExchangeSent && ExchangeFromPriority && ExchangeFailed)
         HoldBack(device);
-    UpdateErrorSummary();
+    if (TSchedulerHost* host = TSchedulerHost::Current())
+        host->DeviceExchangeEnded(CurrentDevice == device ? device : nullptr);
 }
 
 void TFormPModbus::NoteExchangeOutcome(TModbusDevice* device)

@@ -359,6 +359,7 @@ void TFormDeviceLogic::RetryOrGiveUp()
     if (priority)
         ++LostCommands;
     ++LostCount;
+    CommandGivenUp(LastCommand);
 }
 
 bool TFormDeviceLogic::ImportSettingsFile(const QString& fileName)

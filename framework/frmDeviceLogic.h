@@ -133,6 +133,8 @@ public:
     virtual void InputStatusReceived(std::uint16_t startAddr, const QList<bool>& values);
     virtual void RegistersReceived(std::uint16_t startAddr, const QList<std::uint16_t>& values);
     virtual void WriteAcknowledged(std::uint16_t startAddr, std::uint16_t dataCount);
+    // A request that the retry rules gave up (the text as sent); nothing by default.
+    virtual void CommandGivenUp(const QString& command) { Q_UNUSED(command); }
     void ReplyFinished() override;
     virtual bool ImportSettingsFile(const QString& fileName);
     virtual void ExportSettingsFile(const QString& fileName, bool storeFromPage);

@@ -279,11 +279,16 @@ void TFormDeviceManager::RefreshDeviceTotals()
 {
     const TDeviceHost* host = TDeviceHost::Current();
     const TDeviceTotals totals = host ? host->DeviceTotals() : TDeviceTotals();
-    LabelDevTotalNum->setText(QString::number(ListViewMeters->topLevelItemCount()));
-    LabelCommNormNum->setText(QString::number(totals.CommNormal));
-    LabelCommFailNum->setText(QString::number(totals.CommFailure));
-    LabelLoggingEnabledNum->setText(QString::number(totals.LoggingEnabled));
-    LabelLogFailNum->setText(QString::number(totals.LoggingFailure));
+    const auto set = [](QLabel* label, int number) {
+        const QString text = QString::number(number);
+        if (label->text() != text)
+            label->setText(text);
+    };
+    set(LabelDevTotalNum, ListViewMeters->topLevelItemCount());
+    set(LabelCommNormNum, totals.CommNormal);
+    set(LabelCommFailNum, totals.CommFailure);
+    set(LabelLoggingEnabledNum, totals.LoggingEnabled);
+    set(LabelLogFailNum, totals.LoggingFailure);
 }
 
 void TFormDeviceManager::ButtonResetClick()
@@ -317,6 +322,10 @@ void TFormDeviceManager::ButtonPropertiesClick()
     // The form may have gone while the dialog was open.
     if (const int row = ListViewMeters->indexOfTopLevelItem(item); row >= 0 && RowForm(row))
         FillIdentityColumns(item, RowForm(row));
+    // Its connection or logging may have changed: "Log Enabled Total" follows.
+    if (TDeviceHost* host = TDeviceHost::Current())
+        host->UpdateErrorSummary();
+    RefreshDeviceTotals();
 }
 
 void TFormDeviceManager::ButtonSelectClick()

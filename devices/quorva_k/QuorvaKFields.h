@@ -74,6 +74,27 @@ struct TQuorvaKIOModuleSettings {
     std::array<int, 28> DiTypesInInputOrder() const;
 };
 
+// The alarm rules (register block 1046-109D), named after the settings-file keys: rule k of the
+// page ("#k") is Rules[k - 1], the pair of rules 2j+1 and 2j+2 is And[j].
+inline constexpr int QuorvaKAlarmRuleCount = 16;
+
+struct TQuorvaKAlarmRule {
+    bool Enabled = false;
+    int Items = 0; // parameter type, -1 nothing chosen
+    int Operator = 0; // 0 greater than, 1 equal to, 2 less than
+    QString TargetValue;
+    QString Delay; // milliseconds
+    std::array<bool, 4> ToDO {}; // DO211, DO212, DO221, DO222
+    int ToRO = 0; // 0 none, 1..10 the relay outputs
+};
+
+struct TQuorvaKAlarmSettings {
+    bool AlarmEnabled = false;
+    bool BacklightFlickerEnabled = false;
+    std::array<TQuorvaKAlarmRule, QuorvaKAlarmRuleCount> Rules;
+    std::array<bool, QuorvaKAlarmRuleCount / 2> And {}; // pair 2j+1 / 2j+2 joined
+};
+
 // One pulse input (digital input in counter mode) as the user named it for logging.
 struct TQuorvaKPulseInput {
     QString Name;
@@ -131,6 +152,7 @@ struct TQuorvaKFields {
 
     TQuorvaKGeneralSettings GeneralSettings;
     TQuorvaKIOModuleSettings IOModuleSettings;
+    TQuorvaKAlarmSettings AlarmSettings;
 
     QString MacAddressText;
     bool MacLabelVisible = false;
@@ -146,10 +168,10 @@ struct TQuorvaKFields {
     // Waveform Log page: captures listed, -1 = to be read again.
     int WaveformCaptureCount = 0;
     // Event Log page: events in the meter (-1 = to be read again) and the read in progress.
-    int EventLogCount = 0;
-    int EventReadFirst = 0;
+    int NewestEventRecord = 0;
+    int EventReadStart = 0;
     int EventReadCount = 0;
-    int EventReadReceived = 0;
+    int EventsReceived = 0;
     bool EventReadStop = false;
 
     std::array<TQuorvaKPulseInput, 28> PulseInputSettings;

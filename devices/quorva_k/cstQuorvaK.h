@@ -96,6 +96,7 @@ inline constexpr const char* ErrorCaption = "Error";
 inline constexpr const char* FieldNotNumberText = "%1: '%2' is not a valid number";
 inline constexpr const char* FieldOutOfRangeText = "%1: '%2' is out of range (%3~%4)";
 inline constexpr const char* FieldNoChoiceText = "%1: no item is selected";
+inline constexpr const char* FieldNoFitText = "%1: '%2' does not fit the meter's register (%3~%4 raw)";
 inline constexpr const char* SendParametersQuestion = "Are you sure you want to send these parameters to the device?";
 inline constexpr const char* InvalidDeviceAddressText = "Invalid device address";
 inline constexpr const char* Dnp3AddressQuestion
@@ -110,5 +111,18 @@ inline constexpr const char* ResetDICountersQuestion = "Are you sure you want to
 inline constexpr const char* RestartNetModuleQuestion = "Are you sure you want to restart QEM-Net module?";
 inline constexpr const char* ResetRunTimeWrite = "01,10,10,11,00,01,02,00,01";
 inline constexpr const char* RestartNetModuleWrite = "01,10,10,1A,00,01,02,00,01";
+
+// Alarms and the meter's logs.
+inline constexpr const char* AlarmFieldName = "Alarm #%1 %2";
+inline constexpr const char* ResetMaxMinQuestion = "Are you sure you want to reset maximum and minimum registers?";
+inline constexpr const char* ResetAlarmLogQuestion = "Are you sure you want to reset all Alarm Log flags?";
+inline constexpr const char* ClearEventLogQuestion = "Are you sure you want to clear all of the event record?";
+inline constexpr const char* ResetMaxMinWrite = "01,10,10,10,00,01,02,00,0A";
+inline constexpr const char* ResetAlarmLogWrite = "01,10,10,21,00,01,02,00,0A";
+inline constexpr const char* StatusBlockRead = "01,03,10,2E,00,0A";
+inline constexpr const char* ClearEventLogWrite = "01,10,80,0F,00,01,02,00,55";
+inline constexpr const char* EventWindowRead = "01,03,8C,FD,00,53";
+inline constexpr const char* EventReadFailedText
+    = "The meter did not answer a window of the event log. Reading stopped.";
 
 } // namespace cstQuorvaK

@@ -297,15 +297,8 @@ QList<QStringList> TFrameQKTouEnergyPage::ExportRows() const
 
 void TFrameQKTouEnergyPage::ButtonSaveClick()
 {
-    FileDialogOptions options;
-    options.Filter = QStringLiteral("Text file (*.txt)|*.txt|CSV file (*.csv)|*.csv|Excel file (*.xls)|*.xls");
-    options.DefaultExt = QStringLiteral("xls");
-    options.OverwritePrompt = true;
-    const FileChoice choice = Prompts::SaveFile(options);
-    if (!choice.Accepted())
-        return;
-    QString fileName = choice.FileName;
-    const ListExport::ExportKind kind = ListExport::ChosenExportKind(fileName, choice.FilterIndex);
+    QString fileName;
+    const ListExport::ExportKind kind = AskSaveFile(fileName);
     ListExport::ExportGrid(kind, ExportRows(), fileName);
 }
 

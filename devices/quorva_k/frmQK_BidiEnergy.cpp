@@ -72,6 +72,8 @@ TFrameQK_BidiEnergy::TFrameQK_BidiEnergy(TFormQuorvaK& owner)
     ButtonClearBidiEnergyLog = new QPushButton(QStringLiteral("Clear Bidi Energy Switching Log"), bottom);
     ButtonClearBidiEnergyLog->setObjectName(QStringLiteral("ButtonClearBidiEnergyLog"));
     static_cast<QGridLayout*>(bottom->layout())->addWidget(ButtonClearBidiEnergyLog, 1, 0, 1, 2);
+    ButtonSave = AddSaveButton(bottom, ListViewBidiEnergy);
+    static_cast<QGridLayout*>(bottom->layout())->addWidget(ButtonSave, 1, 2);
     AddWidthReference();
 
     connect(ButtonClearBidiEnergy, &QPushButton::clicked, this, &TFrameQK_BidiEnergy::ButtonClearBidiEnergyClick);

@@ -22,6 +22,7 @@ public:
 
     QPushButton* ButtonClearBidiEnergy = nullptr;
     QPushButton* ButtonClearBidiEnergyLog = nullptr;
+    QPushButton* ButtonSave = nullptr;
     QTreeWidget* ListViewBidiEnergy = nullptr;
 
 private:

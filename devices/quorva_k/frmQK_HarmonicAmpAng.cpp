@@ -7,6 +7,7 @@
 #include <QFrame>
 #include <QGridLayout>
 #include <QHeaderView>
+#include <QPushButton>
 #include <QTreeWidget>
 
 namespace {
@@ -88,6 +89,9 @@ TFrameQK_HarmonicAmpAng::TFrameQK_HarmonicAmpAng(TFormQuorvaK& owner)
     }
     ListViewHarmonic->setMinimumHeight(320);
     static_cast<QGridLayout*>(panel->layout())->addWidget(ListViewHarmonic, 0, 0);
+    QFrame* savePanel = AddPanel(QStringLiteral("Panel118"));
+    ButtonSave = AddSaveButton(savePanel, ListViewHarmonic);
+    static_cast<QGridLayout*>(savePanel->layout())->addWidget(ButtonSave, 0, 0, Qt::AlignLeft);
     AddWidthReference();
 }
 

@@ -2,6 +2,7 @@
 
 #include "frmQuorvaKPage.h"
 
+class QPushButton;
 class QTreeWidget;
 
 // Harmonic amplitude and angle (page 37): for the three voltages and currents, the amplitude and
@@ -15,6 +16,7 @@ public:
     void ShowRegisterReply(std::uint16_t start, const QList<std::uint16_t>& words) override;
 
     QTreeWidget* ListViewHarmonic = nullptr;
+    QPushButton* ButtonSave = nullptr;
 };
 
 // The column caption of a harmonic order, as the table spells it ("2nd", "21st", "62th", "63st").

@@ -2,13 +2,16 @@
 
 #include "Prompts.h"
 #include "cstQuorvaK.h"
+#include "frmQKF_EventLog.h"
 #include "frmQKT_TouEnergy.h"
+#include "frmQK_AlarmSettings.h"
 #include "frmQK_Base.h"
 #include "frmQK_BaseFast.h"
 #include "frmQK_BaseSettings.h"
 #include "frmQK_BidiEnergy.h"
 #include "frmQK_Energy.h"
 #include "frmQK_HarmonicAmpAng.h"
+#include "frmQK_Logs.h"
 #include "frmQK_MeterInfo.h"
 #include "frmQK_Phasors.h"
 #include "frmQK_SystemStatus.h"
@@ -58,11 +61,11 @@ const TQuorvaKPageRow PageTable[] = {
     { 9, R, Node::IOModules1, "", nullptr },
     { 10, R, Node::IOModules2, "", nullptr },
     { 40, R, Node::WirelessTemperature, "", nullptr },
-    { 11, R, Node::MaxAndMin, "", nullptr },
-    { 12, R, Node::SoeLog, "", nullptr },
-    { 13, R, Node::AlarmLog, "", nullptr },
+    { 11, R, Node::MaxAndMin, "", &Make<TFrameQK_MaxMin> },
+    { 12, R, Node::SoeLog, "", &Make<TFrameQK_SOE> },
+    { 13, R, Node::AlarmLog, "", &Make<TFrameQK_Alarm> },
     { 30, R, Node::WaveformLog, "", nullptr },
-    { 31, R, Node::EventLog, "", nullptr },
+    { 31, R, Node::EventLog, "", &Make<TFrameQKF_EventLog> },
     { 14, R, Node::DataLog, "", nullptr },
     { 36, R, Node::DataLog4, "", nullptr },
     { 15, R, Node::SystemStatus, "", &Make<TFrameQK_SystemStatus> },
@@ -70,7 +73,7 @@ const TQuorvaKPageRow PageTable[] = {
     { 17, S, Node::General, Node::PowerMeter, &CreateQuorvaKGeneralPage },
     { 18, S, Node::IOModules1, Node::PowerMeter, nullptr },
     { 19, S, Node::IOModules2, Node::PowerMeter, nullptr },
-    { 20, S, Node::Alarm, Node::PowerMeter, nullptr },
+    { 20, S, Node::Alarm, Node::PowerMeter, &Make<TFrameQK_AlarmSettings> },
     { 32, S, Node::Waveform, Node::PowerMeter, nullptr },
     { 21, S, Node::NetModule, Node::PowerMeter, nullptr },
     { 22, S, Node::NetModule2, Node::PowerMeter, nullptr },

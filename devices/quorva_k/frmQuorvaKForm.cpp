@@ -123,6 +123,21 @@ void TFormQuorvaKForm::ResetRequestQueues()
     TFormDeviceLogic::ResetRequestQueues();
 }
 
+void TFormQuorvaKForm::CommandGivenUp(const QString& command)
+{
+    // A window of a running event read that the meter never answered ends the read; waiting for
+    // it would leave the page reading until Stop.
+    const QString body = command.mid(2);
+    const bool eventWindow = body.startsWith(QLatin1String(",10,8C,FE,00,02,04"), Qt::CaseInsensitive)
+        || body.compare(QLatin1String(",03,8C,FD,00,53"), Qt::CaseInsensitive) == 0;
+    if (!eventWindow || EventReadCount <= 0)
+        return;
+    EventReadCount = 0;
+    EventReadStop = false;
+    if (EventReadGivenUp)
+        EventReadGivenUp();
+}
+
 // ---- replies ----
 
 void TFormQuorvaKForm::CountReplyFailure()
@@ -248,7 +263,7 @@ void TFormQuorvaKForm::WriteAcknowledged(std::uint16_t startAddr, std::uint16_t 
         CommandQueue.clear();
         break;
     case TQuorvaKWriteAck::EventLogCleared:
-        EventLogCount = -1;
+        NewestEventRecord = -1;
         CommandQueue.clear();
         break;
     case TQuorvaKWriteAck::None:

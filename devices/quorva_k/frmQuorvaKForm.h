@@ -7,6 +7,8 @@
 #include "glbQuorvaKReads.h"
 #include "glbQuorvaKWrites.h"
 
+#include <functional>
+
 // The logic form of one second-generation meter (Quorva K, KD, KT, KV, KZ): what to read for the
 // page on show and in which cyclic order, identification and model detection, and the decoding of
 // register replies into the family's fields (TQuorvaKFields, which pages and the device window
@@ -29,6 +31,7 @@ public:
     void InputStatusReceived(std::uint16_t startAddr, const QList<bool>& values) override;
     void RegistersReceived(std::uint16_t startAddr, const QList<std::uint16_t>& values) override;
     void WriteAcknowledged(std::uint16_t startAddr, std::uint16_t dataCount) override;
+    void CommandGivenUp(const QString& command) override;
     // Logging reads of one monitoring cycle (frmQuorvaKMonitoring.cpp).
     bool StartMonitoringCycle() override;
     int MonitoringCommandCount() override;
@@ -36,6 +39,7 @@ public:
     // Settings writes (frmQuorvaKWrites.cpp). Each converts and checks its fields, asks its
     // questions, and queues its whole request list or nothing (glbQuorvaKWrites.h).
     void WriteGeneralSettings();
+    void WriteAlarmSettings();
     // Appends a complete request list to the command queue.
     void QueueRequests(const QStringList& requests);
     // Shows why a field cannot be written (caption "Error").
@@ -49,6 +53,9 @@ public:
     TQuorvaKPollState PollState() const;
     bool OnNetworkConnection() const;
     TQuorvaKMonitoringInputs MonitoringInputs() const;
+
+    // Told when a window of a running event read was given up (the read has ended).
+    std::function<void()> EventReadGivenUp;
 
     // Parts of the two-reply groups received in the open cycle.
     TQuorvaKMonitoringParts MonitoringPartFlags;

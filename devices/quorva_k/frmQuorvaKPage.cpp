@@ -9,9 +9,12 @@
 #include <QFontDatabase>
 #include <QFrame>
 #include <QGridLayout>
+#include <QHeaderView>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QPushButton>
 #include <QRadioButton>
+#include <QTreeWidget>
 #include <QVBoxLayout>
 
 #include <memory>
@@ -192,4 +195,85 @@ void TQKRadioGroup::SetItemCount(int count)
         Buttons->removeButton(button);
         const std::unique_ptr<QAbstractButton> gone(button);
     }
+}
+
+// ---- List pages ----
+
+QTreeWidget* TFrameQuorvaKPage::AddListView(const QString& name, const QList<std::pair<const char*, int>>& columns,
+    const QStringList& captions, QWidget* parent)
+{
+    auto* list = new QTreeWidget(parent ? parent : this);
+    list->setObjectName(name);
+    list->setRootIsDecorated(false);
+    list->setSelectionBehavior(QAbstractItemView::SelectRows);
+    list->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    list->setSortingEnabled(false);
+    list->header()->setSectionsClickable(false);
+    // Grid lines between the cells.
+    list->setStyleSheet(QStringLiteral("QTreeWidget::item { border: 1px solid #d9d9d9; }"));
+    QStringList headers;
+    for (const auto& column : columns)
+        headers += QString::fromLatin1(column.first);
+    list->setHeaderLabels(headers);
+    for (int c = 0; c < columns.size(); ++c)
+        list->setColumnWidth(c, columns[c].second);
+    list->setMaximumWidth(PageWidth);
+    for (const QString& caption : captions) {
+        auto* item = new QTreeWidgetItem(list);
+        for (int c = 0; c < columns.size(); ++c)
+            SetCell(item, c, c == 0 ? caption : QString(), true);
+    }
+    if (!parent)
+        static_cast<QVBoxLayout*>(layout())->addWidget(list, 1);
+    return list;
+}
+
+QPushButton* TFrameQuorvaKPage::AddSaveButton(QWidget* parent, QTreeWidget* list)
+{
+    auto* button = new QPushButton(QStringLiteral("Save"), parent);
+    button->setObjectName(QStringLiteral("ButtonSave"));
+    button->setToolTip(QStringLiteral("Save to File"));
+    connect(button, &QPushButton::clicked, this, [this, list] { SaveList(list); });
+    return button;
+}
+
+QColor TFrameQuorvaKPage::CellColour(const QTreeWidget*, int, const QString&) const
+{
+    return QColor(0, 0, 255);
+}
+
+void TFrameQuorvaKPage::SetCell(QTreeWidgetItem* item, int column, const QString& text, bool force) const
+{
+    if (!item || (!force && item->text(column) == text))
+        return;
+    item->setText(column, text);
+    item->setForeground(column, CellColour(item->treeWidget(), column, text));
+}
+
+ListExport::ExportKind TFrameQuorvaKPage::AskSaveFile(QString& fileName)
+{
+    FileDialogOptions options;
+    options.Filter = QStringLiteral("Text file (*.txt)|*.txt|CSV file (*.csv)|*.csv|Excel file (*.xls)|*.xls");
+    options.DefaultExt = QStringLiteral("xls");
+    options.InitialDir = QStringLiteral(".");
+    options.OverwritePrompt = true;
+    const FileChoice choice = Prompts::SaveFile(options);
+    if (!choice.Accepted())
+        return ListExport::ExportKind::None;
+    fileName = choice.FileName;
+    // The extension decides; another extension takes the chosen filter's, added to the name.
+    return ListExport::ChosenExportKind(fileName, choice.FilterIndex);
+}
+
+void TFrameQuorvaKPage::SaveList(const QTreeWidget* list)
+{
+    QString fileName;
+    const ListExport::ExportKind kind = AskSaveFile(fileName);
+    TFormQuorvaKForm& form = Form();
+    if (kind == ListExport::ExportKind::Text)
+        form.ExportListText(list, fileName);
+    else if (kind == ListExport::ExportKind::Csv)
+        form.ExportListCsv(list, fileName);
+    else if (kind == ListExport::ExportKind::Excel)
+        form.ExportListExcel(list, fileName);
 }

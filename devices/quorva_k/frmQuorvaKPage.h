@@ -1,5 +1,8 @@
 #pragma once
 
+#include "ListExport.h"
+
+#include <QColor>
 #include <QGroupBox>
 #include <QLabel>
 #include <QList>
@@ -8,10 +11,14 @@
 
 #include <cstdint>
 #include <span>
+#include <utility>
 
 class QButtonGroup;
 class QFrame;
 class QLabel;
+class QPushButton;
+class QTreeWidget;
+class QTreeWidgetItem;
 class TFormQuorvaK;
 class TFormQuorvaKForm;
 class TQKClickLabel;
@@ -57,6 +64,15 @@ public:
     // question captioned "Confirm" with Yes and No. True only when the command may go.
     bool Confirmed(const QString& question);
 
+    // The Save action of every list page: asks for a file (text, CSV or workbook) and saves the
+    // list in the format of its extension, or of the chosen filter when the extension is another.
+    void SaveList(const QTreeWidget* list);
+    // The save dialog of the pages (text, CSV or workbook): the export the answer asks for and the
+    // file name to write, None when cancelled.
+    ListExport::ExportKind AskSaveFile(QString& fileName);
+    // The colour of a list cell's text (column 0 is the row caption); blue unless a page says.
+    virtual QColor CellColour(const QTreeWidget* list, int column, const QString& text) const;
+
 protected:
     // One case of a page: a block with an exact word count (or a second accepted count).
     template <class Page> struct TReplyCase {
@@ -89,6 +105,15 @@ protected:
     TQKClickLabel* AddClickValue(QFrame* panel, const QString& caption, const QString& name, int columns = 2);
     // A measured-value label: blue and empty at first.
     static void MarkAsValue(QLabel* label);
+
+    // A read-only report list with fixed columns (caption, width) and `captions.size()` rows,
+    // the list's width at most 765.
+    QTreeWidget* AddListView(const QString& name, const QList<std::pair<const char*, int>>& columns,
+        const QStringList& captions, QWidget* parent = nullptr);
+    // A "Save" button (hint "Save to File") that saves `list`.
+    QPushButton* AddSaveButton(QWidget* parent, QTreeWidget* list);
+    // Sets a cell of a list row, coloured by CellColour; unchanged text is left alone unless forced.
+    void SetCell(QTreeWidgetItem* item, int column, const QString& text, bool force = false) const;
 
 private:
     QLabel* PlaceValue(QFrame* panel, const QString& caption, QLabel* value, const QString& name, int columns);

@@ -5,6 +5,7 @@
 
 #include "Prompts.h"
 #include "cstQuorvaK.h"
+#include "glbQuorvaKAlarms.h"
 
 using namespace cstQuorvaK;
 
@@ -70,4 +71,14 @@ void TFormQuorvaKForm::WriteGeneralSettings()
     // Answered No, the meter's own reading type is written back unchanged.
     words.EnergyReadingType = static_cast<std::uint16_t>(EnergyResolution);
     QueueRequests(QuorvaKGeneralRequests(words, FirmwareVersion, ModelIndex));
+}
+
+void TFormQuorvaKForm::WriteAlarmSettings()
+{
+    try {
+        QueueRequests(QuorvaKAlarmRequests(
+            ConvertQuorvaKAlarmSettings(AlarmSettings, QuorvaKFormatInputs(*this, FirmwareVersion))));
+    } catch (const EQuorvaKFieldError& error) {
+        ShowFieldError(error);
+    }
 }

@@ -1,6 +1,7 @@
 #include "glbQuorvaKDecode.h"
 
 #include "cstQuorvaK.h"
+#include "glbQuorvaKAlarms.h"
 #include "glbQuorvaKMonitoring.h"
 #include "glbQuorvaKReads.h"
 
@@ -312,6 +313,15 @@ void DecodeQuorvaKModulePresence(TQuorvaKReply& reply)
     reply.ColumnNamesChanged = true;
 }
 
+void DecodeQuorvaKAlarmBlock(TQuorvaKReply& reply)
+{
+    std::array<std::uint16_t, 88> words {};
+    for (int w = 0; w < 88; ++w)
+        words[static_cast<std::size_t>(w)] = reply.Word(w);
+    // The set-points are formatted with the ratios known now; a later ratio change keeps them.
+    DecodeQuorvaKAlarmWords(reply.Fields.AlarmSettings, QuorvaKFormatInputs(reply.Fields, reply.Firmware), words);
+}
+
 void DecodeQuorvaKPort2(TQuorvaKReply& reply)
 {
     TQuorvaKGeneralSettings& g = reply.Fields.GeneralSettings;
@@ -392,7 +402,7 @@ std::span<const TQuorvaKReplyRow> QuorvaKReplyTable()
         { 0x102F, 1, 4, DecodeQuorvaKPort2, "port 2 baud rate, parity and address" },
         { 0x1030, 1, 0, DecodeQuorvaKPort2Parity, "port 2 parity" },
         { 0x1038, 1, 0, DecodeQuorvaKPort2Protocol, "port 2 protocol" },
-        { 0x1046, 88, 0, nullptr, "alarm settings" },
+        { 0x1046, 88, 0, DecodeQuorvaKAlarmBlock, "alarm settings" },
         { 0x109E, 40, 0, nullptr, "I/O modules 11, 21, 31, 12, 22, 32 settings" },
         { 0x10C6, 3, 0, nullptr, "relay module settings" },
         { 0x10D0, 36, 0, nullptr, "analog output settings" },

@@ -121,6 +121,7 @@ void DecodeQuorvaKDemandSubCycle(TQuorvaKReply& reply); // 1020/01
 void DecodeQuorvaKNeutralCt(TQuorvaKReply& reply); // 1022/0B
 void DecodeQuorvaKLoad(TQuorvaKReply& reply); // 102C/02
 void DecodeQuorvaKModulePresence(TQuorvaKReply& reply); // 102E/0A
+void DecodeQuorvaKAlarmBlock(TQuorvaKReply& reply); // 1046/58
 void DecodeQuorvaKPort2(TQuorvaKReply& reply); // 102F/01 and /04
 void DecodeQuorvaKPort2Parity(TQuorvaKReply& reply); // 1030/01
 void DecodeQuorvaKPort2Protocol(TQuorvaKReply& reply); // 1038/01

@@ -119,6 +119,11 @@ std::uint16_t BaudRate(const QString& text, const QString& field, bool takes1152
 
 using namespace QuorvaKField;
 
+QString QuorvaKWriteRequest(std::uint16_t start, const QList<std::uint16_t>& words)
+{
+    return Write(start, words);
+}
+
 namespace {
 
 // An address is checked by the caller, who says "Invalid device address" for any whole number

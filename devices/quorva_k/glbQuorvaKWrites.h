@@ -39,6 +39,9 @@ std::uint16_t Choice(int index, const QString& field);
 std::uint16_t BaudRate(const QString& text, const QString& field, bool takes115200);
 } // namespace QuorvaKField
 
+// "01,10,SSSS,CCCC,BB" and the data words: a write of registers at the device's address.
+QString QuorvaKWriteRequest(std::uint16_t start, const QList<std::uint16_t>& words);
+
 // The registers of the General group as the write carries them (see QuorvaKGeneralRequests).
 struct TQuorvaKGeneralWords {
     std::uint16_t Password = 0;

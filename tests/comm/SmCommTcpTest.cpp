@@ -194,6 +194,58 @@ TEST_F(SmCommTcpTest, CloseWhileThreadsWaitEndsBoth)
     ASSERT_TRUE(QTest::qWaitFor([&] { return Peer.Connections() == 2; }, 5000));
 }
 
+// The reader waits on the socket, not through a pause: with a PollPause far longer than any
+// bound below, every reply still arrives as soon as it was sent, also on a connection made
+// while the reader had no socket to wait on.
+TEST_F(SmCommTcpTest, RepliesArriveWithoutWaitingOutThePollPause)
+{
+    Link.Shared().PollPause = 60000;
+    Link.Shared().ReadTimeout = 60000;
+    Peer.OnData = [this](const QByteArray& request) { Peer.Send(request + BytesFromHex("AA")); };
+    Link.Open();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Peer.Connections() == 1; }, 5000));
+    for (int i = 0; i < 5; ++i) {
+        const QByteArray request(1, static_cast<char>(i));
+        ASSERT_TRUE(Link.Write(request));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return AllReceived().endsWith(request + BytesFromHex("AA")); }, 5000))
+            << "exchange " << i;
+    }
+
+    Peer.CloseCurrent();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Lost == 1; }, 5000));
+    ASSERT_TRUE(Link.Connect());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Peer.Connections() == 2; }, 5000));
+    ASSERT_TRUE(Link.Write(BytesFromHex("42")));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return AllReceived().endsWith(BytesFromHex("42 AA")); }, 5000));
+}
+
+// A stop ends a reader that waits on a silent socket, or on no socket at all, without waiting
+// out its round (here a minute) or needing the connection dropped under it.
+TEST_F(SmCommTcpTest, AStopEndsAReaderWaitingOnASilentSocket)
+{
+    for (const bool connected : { true, false }) {
+        SCOPED_TRACE(connected ? "silent socket" : "no socket");
+        Link.Shared().PollPause = 60000;
+        Link.Shared().ReadTimeout = 60000;
+        Chunks.clear();
+        Link.Open();
+        ASSERT_TRUE(Link.IsOpen());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return Peer.Connections() > 0 && Peer.Current(); }, 5000));
+        // Something read first, so that the reader is into its next round's wait.
+        Peer.Send(BytesFromHex("01"));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return AllReceived() == BytesFromHex("01"); }, 5000));
+        if (!connected) {
+            Client.Disconnect();
+            QCoreApplication::processEvents();
+        }
+        Link.Shared().SetFlag(&TSmThreadGlobal::ReaderStop, true);
+        EXPECT_TRUE(Link.Shared().Reader->WaitFinished(5000));
+        EXPECT_EQ(Client.Connected(), connected) << "the stop alone ended it";
+        Link.Close();
+        EXPECT_FALSE(Link.IsOpen());
+    }
+}
+
 TEST_F(SmCommTcpTest, ChangingTheClientClosesAnOpenLink)
 {
     Link.Open();

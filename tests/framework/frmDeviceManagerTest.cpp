@@ -159,8 +159,12 @@ TEST_F(DeviceManager, PropertiesUpdateTheRowAndSelectBringsTheWindowToTheFront)
             properties.findChild<QLineEdit*>("EditMemo")->setText("Boiler");
             properties.findChild<QPushButton*>("ButtonOk")->click();
         });
+        EXPECT_EQ(Num(m, "LabelLoggingEnabledNum"), "1");
+        // Logging switched on for another device meanwhile: the totals follow the dialog's OK.
+        Devices[2]->LoggingEnabled = true;
         m.ListViewMetersDblClick();
         EXPECT_EQ(Row(m, 0).mid(colConnection, 4), QStringList({ "COM1", "1", "Boiler", "No" }));
+        EXPECT_EQ(Num(m, "LabelLoggingEnabledNum"), "2");
         m.ButtonSelect->click();
     });
     TFormDeviceManager dialog;

@@ -4,6 +4,8 @@
 
 #include <QVariant>
 
+#include <algorithm>
+
 namespace {
 
 // Two characters per register, the first in the high byte, padded with 0.
@@ -25,6 +27,10 @@ QString UnitFirmware(const MeterSim& sim, int unit)
         firmware[0] = QChar(firmware.at(0).unicode() - u'1' + u'A');
     return firmware;
 }
+
+// Where the simulated meter keeps its event records (outside every block the family reads).
+constexpr int EventStore = 0xA000;
+constexpr int MaxEvents = 1000;
 
 bool IsQuorvaKUnit(const MeterSim& sim, int unit)
 {
@@ -96,6 +102,37 @@ void InstallWriteHooks(MeterSim& sim)
                 window[2 + 17 * count + i] = log[k - 1][i];
         window[1] = static_cast<std::uint16_t>(17 * count);
         sim.SetHolding(w.Unit, 0x6D02, window.mid(1));
+    });
+    // The event window: first record and count written, the 83-register reply filled.
+    sim.AddWriteHook(SimBank::Holding, 0x8CFE, 2, [&sim](const SimWrite& w) {
+        if (!IsQuorvaKUnit(sim, w.Unit))
+            return;
+        const int newest = sim.Holding(w.Unit, 0x8CFD);
+        const int first = sim.Holding(w.Unit, 0x8CFE);
+        int count = std::min<int>(sim.Holding(w.Unit, 0x8CFF), 10);
+        if (first < 1 || first > newest)
+            count = 0;
+        count = std::min(count, newest - first + 1);
+        QVector<std::uint16_t> window(82, 0);
+        window[0] = static_cast<std::uint16_t>(first);
+        window[1] = static_cast<std::uint16_t>(count);
+        for (int i = 0; i < count; ++i)
+            for (int k = 0; k < 8; ++k)
+                window[2 + 8 * i + k] = sim.Holding(w.Unit, EventStore + 8 * (first - 1 + i) + k);
+        sim.SetHolding(w.Unit, 0x8CFE, window);
+    });
+    sim.AddWriteHook(SimBank::Holding, 0x800F, 1, [&sim](const SimWrite& w) {
+        if (!IsQuorvaKUnit(sim, w.Unit) || sim.Holding(w.Unit, 0x800F) != 0x55)
+            return;
+        sim.SetHolding(w.Unit, 0x8CFD, 0);
+        sim.SetHolding(w.Unit, 0x800F, 0);
+    });
+    // Alarm-log flags reset from "3.01": the new-record flag clears.
+    sim.AddWriteHook(SimBank::Holding, 0x1021, 1, [&sim](const SimWrite& w) {
+        if (!IsQuorvaKUnit(sim, w.Unit) || sim.Holding(w.Unit, 0x1021) != 0x0A)
+            return;
+        sim.SetHolding(w.Unit, 0x102E, static_cast<std::uint16_t>(sim.Holding(w.Unit, 0x102E) & ~1u));
+        sim.SetHolding(w.Unit, 0x1021, 0);
     });
     for (int command : { 0x101A, 0x101C })
         sim.AddWriteHook(SimBank::Holding, command, 1, [&sim, command](const SimWrite& w) {
@@ -221,6 +258,43 @@ QVector<std::uint16_t> TQuorvaKProfile::HoldingRegisters() const
         r[0xF060 + k] = Mac[k];
     r[0xF112] = HardwareVariant;
     r[0xF1F0] = CurrentInputType;
+
+    // Samples of the logs: maxima and minima of every channel, two alarm and two SOE records.
+    const std::uint16_t stamp[6] = { 2024, 1, 16, 23, 59, 30 };
+    for (int block : { 0x4136, 0x4191, 0x41E5, 0x4240, 0x4606 })
+        for (int channel = 0; channel < (block == 0x4606 ? 3 : 13); ++channel) {
+            r[block + 7 * channel] = static_cast<std::uint16_t>(block < 0x41E5 || block == 0x4606 ? 2300 : 2100);
+            for (int k = 0; k < 6; ++k)
+                r[block + 7 * channel + 1 + k] = stamp[k];
+        }
+    const std::uint16_t alarms[2][10]
+        = { { 0x0101, 1, 2400, 2024, 1, 16, 10, 20, 30, 125 }, { 0x0100, 1, 2290, 2024, 1, 16, 10, 21, 0, 500 } };
+    const std::uint16_t soe[2][8] = { { 2024, 1, 16, 9, 0, 1, 250, 0x0001 }, { 2024, 1, 16, 9, 0, 5, 750, 0x0000 } };
+    for (int i = 0; i < 2; ++i) {
+        for (int k = 0; k < 10; ++k)
+            r[0x42A9 + 10 * i + k] = alarms[i][k];
+        for (int k = 0; k < 8; ++k)
+            r[0x4399 + 8 * i + k] = soe[i][k];
+    }
+    r[0x43E9 + 80] = 1; // SOE records of QEM-IOA1
+    r[0x102E] = 1; // a new alarm record
+    r[0x102E + 4] = 2;
+    r[0x102E + 5] = 2;
+    // A sample alarm rule: Volts AN above 240 V (secondary x 10 at the PT ratio), 1 s.
+    r[0x1046] = 1;
+    r[0x1048] = 1;
+    for (int rule = 0; rule < 16; ++rule)
+        r[0x104F + 5 * rule] = 1; // greater than
+    r[0x104E] = 1;
+    r[0x104F] = 1;
+    r[0x1050] = 2400;
+    r[0x1051] = 100;
+
+    const int events = static_cast<int>(std::min<qsizetype>(Events.size(), MaxEvents));
+    r[0x8CFD] = static_cast<std::uint16_t>(events);
+    for (int n = 0; n < events; ++n)
+        for (int k = 0; k < 8; ++k)
+            r[EventStore + 8 * n + k] = Events[n][static_cast<std::size_t>(k)];
     return r;
 }
 
@@ -254,6 +328,7 @@ void TQuorvaKProfile::ApplyTo(MeterSim& sim, int unit) const
     const QVector<std::uint16_t> image = HoldingRegisters();
     for (const auto& [first, end] : RegisterSpans())
         sim.SetHolding(unit, first, image.mid(first, end - first));
+    SetEvents(sim, unit, Events);
     for (int k = 0; k < 10; ++k)
         sim.SetCoil(unit, k, false);
     for (int k = 0; k < 28; ++k)
@@ -292,4 +367,28 @@ TQuorvaKProfile TQuorvaKProfile::FromModelText(const QString& model)
 void FillQuorvaKProfile(MeterSim& sim, int unit, const QString& model)
 {
     TQuorvaKProfile::FromModelText(model).ApplyTo(sim, unit);
+}
+
+QList<std::array<std::uint16_t, 8>> TQuorvaKProfile::SampleEvents(int count)
+{
+    QList<std::array<std::uint16_t, 8>> events;
+    for (int n = 0; n < count; ++n) {
+        const int minute = n % 60;
+        events.append({ static_cast<std::uint16_t>(24 << 8 | 1), static_cast<std::uint16_t>(17 << 8 | 8),
+            static_cast<std::uint16_t>(minute << 8 | 30), static_cast<std::uint16_t>(10 * n % 1000),
+            static_cast<std::uint16_t>(n % 2 ? 0x0008 : 0x0001), 230, static_cast<std::uint16_t>(n % 2 ? 110 : 90),
+            static_cast<std::uint16_t>(n + 2) });
+    }
+    return events;
+}
+
+void TQuorvaKProfile::SetEvents(MeterSim& sim, int unit, const QList<std::array<std::uint16_t, 8>>& events)
+{
+    const int count = static_cast<int>(std::min<qsizetype>(events.size(), MaxEvents));
+    QVector<std::uint16_t> store(8 * MaxEvents, 0);
+    for (int n = 0; n < count; ++n)
+        for (int k = 0; k < 8; ++k)
+            store[8 * n + k] = events[n][static_cast<std::size_t>(k)];
+    sim.SetHolding(unit, EventStore, store);
+    sim.SetHolding(unit, 0x8CFD, static_cast<std::uint16_t>(count));
 }

@@ -56,6 +56,19 @@ struct TQuorvaKProfile {
     QString SerialNumber = QStringLiteral("QK2024-000042");
     QString DeviceName = QStringLiteral("Feeder 7");
 
+    // Alarms and logs. The alarm block 1046-109D is written and read back like any register.
+    // Max/min (4136.., 41E5.., 4606), SOE (4399, 43E9) and alarm-log (42A9, 42F9) records and the
+    // newest-record numbers at 102E (word 4 alarms, word 5 SOE) hold the samples below; tests set
+    // other records with MeterSim::SetHolding.
+    // The event log: record n (from 1) is Events[n - 1], 8 registers each (packed time stamp,
+    // ms, reason, rated voltage, threshold, half-cycles). 8CFD reads the newest record number;
+    // writing first and count at 8CFE-8CFF fills the 83-register window read at 8CFD (at most 10
+    // records, none beyond the newest); 0x55 written to 800F empties the log.
+    QList<std::array<std::uint16_t, 8>> Events = SampleEvents(12);
+    static QList<std::array<std::uint16_t, 8>> SampleEvents(int count);
+    // Replaces the event log of a simulated unit.
+    static void SetEvents(MeterSim& sim, int unit, const QList<std::array<std::uint16_t, 8>>& events);
+
     // The usual identification of each model index: "CA", "CB", "CG", "CM", and "CR" variant 6.
     static TQuorvaKProfile ForModel(int modelIndex, const QString& firmware);
 

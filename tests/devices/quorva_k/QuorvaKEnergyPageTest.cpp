@@ -8,10 +8,12 @@
 #include "glbQuorvaKWrites.h"
 
 #include <QDialog>
+#include <QFile>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
@@ -251,6 +253,23 @@ TEST_F(QuorvaKEnergyPages, BidiEnergiesAndSwitchingLogWindows)
     for (int k = 0; k < 8; ++k)
         EXPECT_EQ(rows[4 + k][2], expectedModes[k]);
     EXPECT_EQ(rows[11][0], "12");
+
+    // Save: the list as CSV under the name chosen.
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    Asked->AnswerFile(dir.filePath("switching"), 2);
+    Bidi()->ButtonSave->click();
+    QFile saved(dir.filePath("switching.csv"));
+    ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+    const QStringList lines = QString::fromUtf8(saved.readAll()).split("\r\n");
+    ASSERT_EQ(lines.size(), 14);
+    EXPECT_EQ(lines[0],
+        "No.,Time Stamp,Switching Mode,Metering Direction,Energy 1 (To Grid),Energy 1 (To Generator),"
+        "Energy 2 (To Grid),Energy 2 (To Generator),Energy 3 (To Grid),Energy 3 (To Generator)");
+    EXPECT_TRUE(lines[1].startsWith("1,")) << lines[1].toStdString();
+    // "--" would open as a formula in a spreadsheet: it gets the apostrophe of every CSV export.
+    EXPECT_TRUE(lines[1].endsWith(",DI 211 Control,To Grid,10.0 kWh,0.0 kWh,'--,'--,429496729.5 kVAh,0.1 kVAh"))
+        << lines[1].toStdString();
 
     // Fewer records on the meter than rows: nothing changes; none: the list empties.
     Sim.SetHolding(5, 0x6D01, 3);

@@ -372,9 +372,9 @@ TEST_F(QuorvaKForm, WriteAcknowledgements)
 
     // Clearing a log empties the command queue so that the list is read again.
     Form->CommandQueue = QStringList { "01,03,8C,FD,00,53" };
-    Form->EventLogCount = 40;
+    Form->NewestEventRecord = 40;
     Form->WriteAcknowledged(0x800F, 1);
-    EXPECT_EQ(Form->EventLogCount, -1);
+    EXPECT_EQ(Form->NewestEventRecord, -1);
     EXPECT_TRUE(Form->CommandQueue.isEmpty());
     Form->CommandQueue = QStringList { "01,03,8F,02,00,02" };
     Form->WaveformCaptureCount = 3;

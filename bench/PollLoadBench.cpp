@@ -1,0 +1,305 @@
+// CPU time per exchange of the whole program polling 128 Quorva K meters on 8 network connections
+// (16 on each), next to libmodbus clients doing the same exchanges against the same simulated
+// meters in the same run.
+//
+// Ours: the real main window, restored from a "Logrift.ini" with 8 connections and 128 devices,
+// every device window refreshed (MultiwindowRefresh), each connection polling at the given query
+// interval. The requests the simulator received while the CPU was measured are recorded, and
+// then replayed by 8 libmodbus clients (one per connection, each at the same interval), so that
+// both do the same exchanges. CPU is the process's CPU time less the simulator thread's (the
+// client's own cost); the figures with the simulator's share added are printed too.
+//
+//   bench_poll_load [seconds] [interval ms]      (default 20 200)
+
+#include "MeterSim.h"
+#include "QuorvaKFamily.h"
+#include "QuorvaKProfile.h"
+#include "frmMain.h"
+#include "frmPModbus.h"
+#include "glbMain.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QEventLoop>
+#include <QFile>
+#include <QSemaphore>
+#include <QTemporaryDir>
+#include <QThread>
+#include <QTimer>
+
+#include <modbus.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <mutex>
+#include <pthread.h>
+#include <thread>
+#include <vector>
+
+namespace {
+
+constexpr int kConnections = 8;
+constexpr int kDevicesPerConnection = 16;
+constexpr int kDevices = kConnections * kDevicesPerConnection;
+
+double CpuSeconds(clockid_t clock)
+{
+    timespec t {};
+    clock_gettime(clock, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
+}
+
+// The simulated meters on a thread of their own, so that libmodbus's blocking clients can talk to
+// them too and their CPU time can be told apart.
+class SimThread : public QThread {
+public:
+    quint16 Port() const { return ListenPort; }
+    void StartAndWait()
+    {
+        start();
+        Ready.acquire();
+    }
+    double CpuSeconds() const
+    {
+        clockid_t clock {};
+        if (pthread_getcpuclockid(Handle, &clock) != 0)
+            return 0;
+        return ::CpuSeconds(clock);
+    }
+    long Requests() const { return Count.load(); }
+    void Record(bool on)
+    {
+        std::lock_guard lock(RecordLock);
+        Recording = on;
+    }
+    std::vector<QString> Recorded() const
+    {
+        std::lock_guard lock(RecordLock);
+        return Log;
+    }
+
+protected:
+    void run() override
+    {
+        Handle = pthread_self();
+        MeterSim sim;
+        sim.SetLogLimit(0);
+        for (int unit = 1; unit <= kDevices; ++unit) {
+            TQuorvaKProfile profile = TQuorvaKProfile::FromModelText(QStringLiteral("K"));
+            profile.Address = static_cast<std::uint16_t>(unit);
+            profile.ApplyTo(sim, unit);
+        }
+        QObject::connect(&sim, &MeterSim::RequestReceived, [this](const QString& text) {
+            ++Count;
+            std::lock_guard lock(RecordLock);
+            if (Recording)
+                Log.push_back(text);
+        });
+        sim.StartTcp();
+        ListenPort = sim.TcpPort();
+        Ready.release();
+        exec();
+    }
+
+private:
+    QSemaphore Ready;
+    quint16 ListenPort = 0;
+    pthread_t Handle {};
+    std::atomic<long> Count { 0 };
+    mutable std::mutex RecordLock;
+    bool Recording = false;
+    std::vector<QString> Log;
+};
+
+struct Figures {
+    long Exchanges = 0;
+    double CpuSeconds = 0; // the process less the simulator
+    double SimSeconds = 0; // the simulator
+    double WallSeconds = 0;
+    double PerExchangeMs(double seconds) const
+    {
+        return Exchanges > 0 ? seconds * 1000 / static_cast<double>(Exchanges) : 0;
+    }
+    double CpuPerExchangeMs() const { return PerExchangeMs(CpuSeconds); }
+    double WithSimPerExchangeMs() const { return PerExchangeMs(CpuSeconds + SimSeconds); }
+};
+
+// Process CPU less the simulator's, and the simulator's request count, at one moment.
+struct Snapshot {
+    double Cpu = 0;
+    double Sim = 0;
+    long Requests = 0;
+    std::chrono::steady_clock::time_point At;
+    static Snapshot Take(const SimThread& simulator)
+    {
+        const double sim = simulator.CpuSeconds();
+        return { ::CpuSeconds(CLOCK_PROCESS_CPUTIME_ID) - sim, sim, simulator.Requests(),
+            std::chrono::steady_clock::now() };
+    }
+};
+
+Figures Between(const Snapshot& a, const Snapshot& b)
+{
+    return { b.Requests - a.Requests, b.Cpu - a.Cpu, b.Sim - a.Sim,
+        std::chrono::duration<double>(b.At - a.At).count() };
+}
+
+void RunEventLoop(int ms)
+{
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+bool WriteIni(const QString& home, quint16 port, int interval)
+{
+    QByteArray ini
+        = "[Comm]\r\nComCount=" + QByteArray::number(kConnections) + "\r\nMultiwindowRefresh=1\r\nDeviceAllSaved=1\r\n";
+    for (int c = 0; c < kConnections; ++c)
+        ini += "[Port_" + QByteArray::number(c) + "]\r\nName=Net" + QByteArray::number(c)
+            + "\r\nType=1\r\nHost=127.0.0.1\r\nPort=" + QByteArray::number(port)
+            + "\r\nQueryInterval=" + QByteArray::number(interval) + "\r\n";
+    ini += "[Monitoring]\r\nMonCount=" + QByteArray::number(kDevices) + "\r\n";
+    for (int n = 0; n < kDevices; ++n)
+        ini += "[Meter_" + QByteArray::number(n) + "]\r\nPortID=Net" + QByteArray::number(n / kDevicesPerConnection)
+            + "\r\nDevTypeIndex=8\r\nDevTypeName=Quorva K\r\nDevAddr=" + QByteArray::number(n + 1) + "\r\nDevMemo=M"
+            + QByteArray::number(n) + "\r\n";
+    QFile file(home + QStringLiteral("Logrift.ini"));
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(ini) == ini.size();
+}
+
+Figures RunOurs(SimThread& sim, const QString& root, int seconds, int interval, std::vector<QString>& recorded)
+{
+    const QString home = root + QStringLiteral("/home/");
+    QDir().mkpath(home + QStringLiteral("TMPL"));
+    ExeFolder = home;
+    InstancePaths = QStringList(TInstanceRegistry::MaxInstances);
+    if (!WriteIni(home, sim.Port(), interval)) {
+        std::fprintf(stderr, "cannot write %s\n", qPrintable(home));
+        return {};
+    }
+    auto window = std::make_unique<TFormOrblink>(TInstanceRegistry(root + QStringLiteral("/config")), QStringList());
+    window->FormCreate();
+    window->show();
+    RunEventLoop(500); // the first show restores the devices
+    int started = 0;
+    for (TFormPModbus* connection : Connections) {
+        if (connection->ModbusTcp->Open() && connection->StartPolling())
+            ++started;
+    }
+    if (started != kConnections)
+        std::fprintf(stderr, "only %d of %d connections polling\n", started, kConnections);
+
+    RunEventLoop(3000); // identification and first reads
+    sim.Record(true);
+    const Snapshot before = Snapshot::Take(sim);
+    RunEventLoop(seconds * 1000);
+    const Snapshot after = Snapshot::Take(sim);
+    sim.Record(false);
+    recorded = sim.Recorded();
+
+    for (TFormPModbus* connection : Connections)
+        connection->StopPolling();
+    RunEventLoop(500);
+    window.reset();
+    AppClosing = false;
+    return Between(before, after);
+}
+
+QByteArray BytesOf(const QString& hexText)
+{
+    QByteArray bytes;
+    for (const QString& pair : hexText.split(QLatin1Char(',')))
+        bytes.append(static_cast<char>(pair.toInt(nullptr, 16)));
+    return bytes;
+}
+
+// One client per connection, each sending its connection's share of the recorded requests, one
+// per interval, as the program's master does.
+Figures RunLibmodbus(SimThread& sim, const std::vector<QString>& recorded, int interval, long& failed)
+{
+    std::vector<std::vector<QByteArray>> perConnection(kConnections);
+    for (const QString& text : recorded) {
+        const QByteArray bytes = BytesOf(text);
+        const int unit = static_cast<std::uint8_t>(bytes.at(0));
+        if (unit >= 1 && unit <= kDevices)
+            perConnection[(unit - 1) / kDevicesPerConnection].push_back(bytes);
+    }
+    std::atomic<long> failures { 0 };
+    const Snapshot before = Snapshot::Take(sim);
+    std::vector<std::thread> clients;
+    for (int c = 0; c < kConnections; ++c) {
+        clients.emplace_back([&, c] {
+            modbus_t* ctx = modbus_new_tcp("127.0.0.1", sim.Port());
+            if (!ctx || modbus_connect(ctx) != 0) {
+                failures += static_cast<long>(perConnection[c].size());
+                if (ctx)
+                    modbus_free(ctx);
+                return;
+            }
+            std::uint8_t reply[MODBUS_TCP_MAX_ADU_LENGTH];
+            const auto start = std::chrono::steady_clock::now();
+            long i = 0;
+            for (const QByteArray& request : perConnection[c]) {
+                std::this_thread::sleep_until(start + std::chrono::milliseconds(i++ * interval));
+                const auto* raw = reinterpret_cast<const std::uint8_t*>(request.constData());
+                if (modbus_send_raw_request(ctx, raw, static_cast<int>(request.size())) < 0
+                    || modbus_receive_confirmation(ctx, reply) < 0)
+                    ++failures;
+            }
+            modbus_close(ctx);
+            modbus_free(ctx);
+        });
+    }
+    for (std::thread& t : clients)
+        t.join();
+    const Snapshot after = Snapshot::Take(sim);
+    failed = failures.load();
+    return Between(before, after);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    const int seconds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 20;
+    const int interval = argc > 2 ? std::max(1, std::atoi(argv[2])) : 200;
+    RegisterQuorvaKFamily();
+
+    QTemporaryDir dir;
+    SimThread sim;
+    sim.StartAndWait();
+    if (sim.Port() == 0) {
+        std::fprintf(stderr, "the simulator did not start\n");
+        return 1;
+    }
+
+    std::vector<QString> recorded;
+    const Figures ours = RunOurs(sim, dir.path(), seconds, interval, recorded);
+    long failed = 0;
+    const Figures reference = RunLibmodbus(sim, recorded, interval, failed);
+
+    sim.quit();
+    sim.wait();
+
+    std::printf("%d Quorva K meters on %d Modbus TCP connections, query interval %d ms, %d s measured\n", kDevices,
+        kConnections, interval, seconds);
+    std::printf("  Logrift   : %6ld exchanges, %7.3f s CPU, %7.3f ms CPU per exchange (%.3f ms with the simulator's)\n",
+        ours.Exchanges, ours.CpuSeconds, ours.CpuPerExchangeMs(), ours.WithSimPerExchangeMs());
+    std::printf("  libmodbus : %6ld exchanges, %7.3f s CPU, %7.3f ms CPU per exchange (%.3f ms with the simulator's; "
+                "%ld failed)\n",
+        reference.Exchanges, reference.CpuSeconds, reference.CpuPerExchangeMs(), reference.WithSimPerExchangeMs(),
+        failed);
+    if (reference.CpuPerExchangeMs() > 0)
+        std::printf("  ratio     : %6.2f (Logrift / libmodbus, CPU per exchange; %.2f with the simulator's)\n",
+            ours.CpuPerExchangeMs() / reference.CpuPerExchangeMs(),
+            ours.WithSimPerExchangeMs() / reference.WithSimPerExchangeMs());
+    return ours.Exchanges > 0 && failed == 0 ? 0 : 1;
+}

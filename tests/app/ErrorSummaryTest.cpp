@@ -1,0 +1,147 @@
+#include "DeviceHost.h"
+#include "MeterSim.h"
+#include "Prompts.h"
+#include "QuorvaKFamily.h"
+#include "QuorvaKProfile.h"
+#include "TestFamilyFixture.h"
+#include "frmDevice.h"
+#include "frmDeviceLogic.h"
+#include "frmDeviceManager.h"
+#include "frmMain.h"
+#include "glbMain.h"
+
+#include <QAction>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+// The real main window polling one simulated Quorva K meter (unit 1) over a TCP connection.
+class ErrorSummaryTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        Home = Dir.path() + QStringLiteral("/home/");
+        ASSERT_TRUE(QDir().mkpath(Home));
+        ExeFolder = Home;
+        InstancePaths = QStringList(8);
+        Script.Unexpected = [](const QString& what) { ADD_FAILURE() << what.toStdString(); };
+        Previous = RegisterQuorvaKFamily();
+        FillQuorvaKProfile(Sim, 1, QStringLiteral("K"));
+        ASSERT_TRUE(Sim.StartTcp());
+
+        QFile f(Home + QStringLiteral("Logrift.ini"));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write("[Comm]\r\nComCount=1\r\n[Port_0]\r\nName=Net\r\nType=1\r\nHost=127.0.0.1\r\nPort="
+            + QByteArray::number(Sim.TcpPort())
+            + "\r\nQueryInterval=20\r\n[Monitoring]\r\nMonCount=1\r\n"
+              "[Meter_0]\r\nPortID=Net\r\nDevTypeIndex=8\r\nDevTypeName=Quorva K\r\nDevAddr=1\r\nDevMemo=Feeder\r\n");
+        f.close();
+
+        Window
+            = std::make_unique<TFormOrblink>(TInstanceRegistry(Dir.path() + QStringLiteral("/config")), QStringList());
+        Window->FormCreate();
+        Window->show();
+        Window->UpdateActions();
+        Window->TimerShowDialog()->stop();
+        Label = Window->findChild<QLabel*>("LabelError");
+        ASSERT_TRUE(Label);
+    }
+    void TearDown() override
+    {
+        Window.reset();
+        AppClosing = false;
+        RegisterDeviceFamily(dfQuorvaK, Previous);
+    }
+    QAction* Act(const char* name) const { return Window->Action(QString::fromLatin1(name)); }
+    bool LabelShows(const char* text) const { return Label->text() == QLatin1String(text); }
+
+    QTemporaryDir Dir;
+    QString Home;
+    ScriptedPrompts Script;
+    MeterSim Sim;
+    TDeviceFamilyCreator Previous;
+    std::unique_ptr<TFormOrblink> Window;
+    QLabel* Label = nullptr;
+};
+
+// The error label and the Device Manager's totals follow the devices while they are polled:
+// a meter that fails, recovers, loses reads in a logging record, has its counters reset, and
+// stops being polled.
+TEST_F(ErrorSummaryTest, TotalsFollowFailuresRecoveryResetsAndTheEndOfPolling)
+{
+    Script.OnDialog([](QDialog& dialog) { EXPECT_TRUE(QTest::qWaitFor([&] { return !dialog.isVisible(); }, 10000)); });
+    Act("OperateStartComm")->trigger();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Window->AnyConnectionPolling(); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return LabelShows("Com Failure= 0, Log Failure= 0"); }, 10000))
+        << Label->text().toStdString();
+
+    // Every reply answers another transaction: the meter fails after its retries, and recovers
+    // when it answers again.
+    SimFault wrong;
+    wrong.Kind = SimFault::WrongTransactionId;
+    wrong.Unit = 1;
+    wrong.Times = -1;
+    Sim.AddFault(wrong);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return LabelShows("Com Failure= 1, Log Failure= 0"); }, 20000))
+        << Label->text().toStdString();
+    EXPECT_EQ(Label->palette().color(QPalette::WindowText), QColor(Qt::red));
+    Sim.ClearFaults();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return LabelShows("Com Failure= 0, Log Failure= 0"); }, 20000))
+        << Label->text().toStdString();
+
+    TFormDeviceLogic* form = Window->DeviceForms().value(0);
+    ASSERT_TRUE(form);
+    bool shown = false;
+    Script.OnDialog([&](QDialog& dialog) {
+        auto* manager = qobject_cast<TFormDeviceManager*>(&dialog);
+        ASSERT_TRUE(manager);
+        shown = true;
+        EXPECT_EQ(manager->LabelDevTotalNum->text(), "1");
+        EXPECT_EQ(manager->LabelCommNormNum->text(), "1");
+        EXPECT_EQ(manager->LabelCommFailNum->text(), "0");
+
+        // A logging record that lost reads, as the logging run marks it.
+        form->LostCountLastRecord = 2;
+        EXPECT_TRUE(QTest::qWaitFor([&] { return manager->LabelLogFailNum->text() == "1"; }, 10000));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return LabelShows("Com Failure= 0, Log Failure= 1"); }, 10000))
+            << Label->text().toStdString();
+
+        Script.Answer(PromptAnswer::Yes);
+        manager->ButtonReset->click();
+        EXPECT_EQ(form->LostCountLastRecord, 0);
+        EXPECT_EQ(manager->LabelLogFailNum->text(), "0") << "the totals are counted again at once";
+        EXPECT_EQ(manager->LabelCommNormNum->text(), "1") << "the status is not reset";
+        EXPECT_TRUE(QTest::qWaitFor([&] { return LabelShows("Com Failure= 0, Log Failure= 0"); }, 10000))
+            << Label->text().toStdString();
+        manager->ButtonCancel->click();
+    });
+    Act("SetDeviceManager")->trigger();
+    EXPECT_TRUE(shown);
+
+    // The end of polling sets every status back to unknown; with no connection running the label empties.
+    Act("OperateStopComm")->trigger();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !Window->AnyConnectionRunning(); }, 10000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return Label->text().isEmpty(); }, 10000)) << Label->text().toStdString();
+    ASSERT_TRUE(TDeviceHost::Current());
+    EXPECT_EQ(TDeviceHost::Current()->DeviceTotals().CommNormal, 0);
+
+    // Connected again, the meter's first exchange brings the summary back.
+    Act("OperateStartComm")->trigger();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Window->AnyConnectionPolling(); }, 10000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return LabelShows("Com Failure= 0, Log Failure= 0"); }, 10000))
+        << Label->text().toStdString();
+    EXPECT_EQ(TDeviceHost::Current()->DeviceTotals().CommNormal, 1);
+    Act("OperateStopComm")->trigger();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !Window->AnyConnectionRunning(); }, 10000));
+}
+
+} // namespace
