@@ -1,6 +1,7 @@
-#include "ProgramStart.h"
 #include "Ferix600Family.h"
+#include "ProgramStart.h"
 #include "QuorvaKFamily.h"
+#include "QuorvaPFamily.h"
 #include "frmMain.h"
 
 #include <QApplication>
@@ -12,6 +13,7 @@ int main(int argc, char* argv[])
     QApplication::setOrganizationName(QStringLiteral("Strandmere"));
     // The meter families built into the program.
     RegisterQuorvaKFamily();
+    RegisterQuorvaPFamily();
     RegisterFerix600Family();
 
     std::unique_ptr<TFormOrblink> main = StartProgram(QApplication::arguments().mid(1));
