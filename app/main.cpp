@@ -1,5 +1,6 @@
 #include "Ferix600Family.h"
 #include "ProgramStart.h"
+#include "QuorvaFamily.h"
 #include "QuorvaKFamily.h"
 #include "QuorvaPFamily.h"
 #include "frmMain.h"
@@ -15,6 +16,7 @@ int main(int argc, char* argv[])
     RegisterQuorvaKFamily();
     RegisterQuorvaPFamily();
     RegisterFerix600Family();
+    RegisterQuorvaFamily();
 
     std::unique_ptr<TFormOrblink> main = StartProgram(QApplication::arguments().mid(1));
     if (!main)

@@ -5,6 +5,7 @@
 #include "QuorvaKLive.h"
 #include "QuorvaKProfile.h"
 #include "QuorvaPProfile.h"
+#include "QuorvaProfile.h"
 #include "SimLive.h"
 
 #include <memory>
@@ -30,6 +31,10 @@ const SimProfile Profiles[] = {
         "firmware after a second ':' (1.50, 2.01, 2.11, 2.20) and ':L' for the record-log option.\n"
         "Default: Ferix 643 with 2.20 and the option (620 group: 1.10). Examples: Ferix600, Ferix600:621,\n"
         "Ferix600:641:1.50, Ferix600:642:2.11:L." },
+    { "Quorva", FillQuorvaProfile, WriteQuorvaLive,
+        "models Quorva, Quorva-S, Quorva-G, Quorva-S-G, or a model code AA, AB, AC, AD; \":1A\" after the model\n"
+        "gives a 1 A meter (else 5 A); firmware 1.02. Default: a Quorva (AB). Examples: Quorva, Quorva:Quorva-S,\n"
+        "Quorva:Quorva-S:1A." },
 };
 
 } // namespace
