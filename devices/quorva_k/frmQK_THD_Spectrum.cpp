@@ -32,35 +32,6 @@ QToolButton* SpeedButton(QWidget* parent, const QString& name, Qt::ArrowType arr
 
 } // namespace
 
-QString SpectrumMarkText(double value)
-{
-    const QString text = FormatFixed(value, 1);
-    return text == QStringLiteral("0") + FormatSettings::Current().DecimalSeparator + QStringLiteral("0") ? QString()
-                                                                                                          : text;
-}
-
-double SpectrumScaleUp(double maximum)
-{
-    if (maximum < 20)
-        return maximum + 5;
-    if (maximum < 50)
-        return maximum + 10;
-    if (maximum < 400)
-        return maximum + 50;
-    return maximum;
-}
-
-double SpectrumScaleDown(double maximum)
-{
-    if (maximum > 50)
-        return maximum - 50;
-    if (maximum > 20)
-        return maximum - 10;
-    if (maximum > 5)
-        return maximum - 5;
-    return maximum;
-}
-
 // ---- TQKSpectrumChart ----
 
 TQKSpectrumChart::TQKSpectrumChart(

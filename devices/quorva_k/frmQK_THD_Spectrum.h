@@ -1,5 +1,6 @@
 #pragma once
 
+#include "HarmonicBarChart.h"
 #include "frmQuorvaKPage.h"
 
 #include <QChartView>
@@ -35,11 +36,7 @@ private:
     int FirstOrder;
 };
 
-// The mark of a bar: the value in "#,##0.0", or nothing when that reads "0.0".
-QString SpectrumMarkText(double value);
-// The left-axis maximum after the up or down button.
-double SpectrumScaleUp(double maximum);
-double SpectrumScaleDown(double maximum);
+// The marks and the scale steps are the shared chart's (SpectrumMarkText, SpectrumScaleUp/Down).
 
 // The voltage and current spectrum pages (5 and 6): per phase, up and down buttons for the scale,
 // a button that switches between orders 2-31 and 32-63, and the charts. Below firmware "3.01" on
