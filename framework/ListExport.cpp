@@ -178,7 +178,7 @@ bool ListExport::ExportGridExcel(const QTableWidget* grid, const QString& fileNa
     return WriteWorkbook(GridRows(*grid), fileName);
 }
 
-ListExport::ExportFormat ListExport::ChooseExportFile(
+ListExport::ExportKind ListExport::ChooseExportFile(
     const QString& proposedName, QString& fileName, const QString& defaultExt)
 {
     FileDialogOptions options;
@@ -189,21 +189,12 @@ ListExport::ExportFormat ListExport::ChooseExportFile(
     const FileChoice choice = Prompts::SaveFile(options);
     fileName.clear();
     if (!choice.Accepted())
-        return ExportFormat::None;
-    static const char* const Extensions[3] = { "txt", "csv", "xls" };
-    static const ExportFormat Formats[3] = { ExportFormat::Text, ExportFormat::Csv, ExportFormat::Workbook };
+        return ExportKind::None;
     fileName = choice.FileName;
-    const QString extension = QFileInfo(fileName).suffix().toLower();
-    for (int k = 0; k < 3; ++k)
-        if (extension == QLatin1String(Extensions[k]))
-            return Formats[k];
-    // Another extension or none: the chosen filter decides and its extension is added.
-    if (choice.FilterIndex < 1 || choice.FilterIndex > 3) {
+    const ExportKind kind = ChosenExportKind(fileName, choice.FilterIndex);
+    if (kind == ExportKind::None)
         fileName.clear();
-        return ExportFormat::None;
-    }
-    fileName += QLatin1Char('.') + QLatin1String(Extensions[choice.FilterIndex - 1]);
-    return Formats[choice.FilterIndex - 1];
+    return kind;
 }
 
 namespace {
@@ -230,6 +221,61 @@ bool WriteWorkbook(const QList<QStringList>& rows, const QString& fileName)
 }
 
 } // namespace
+
+bool ListExport::ExportGridText(const QList<QStringList>& rows, const QString& fileName)
+{
+    return WriteLines(rows, fileName, &TextLine);
+}
+
+bool ListExport::ExportGridCsv(const QList<QStringList>& rows, const QString& fileName)
+{
+    return WriteLines(rows, fileName, &CsvLine);
+}
+
+bool ListExport::ExportGridExcel(const QList<QStringList>& rows, const QString& fileName)
+{
+    return CheckExcelAvailable() && WriteWorkbook(rows, fileName);
+}
+
+ListExport::ExportKind ListExport::ChosenExportKind(QString& fileName, int filterIndex)
+{
+    const qsizetype dot = fileName.lastIndexOf(u'.');
+    const QString extension = dot >= 0 ? fileName.mid(dot) : QString();
+    if (extension.compare(QLatin1String(".txt"), Qt::CaseInsensitive) == 0)
+        return ExportKind::Text;
+    if (extension.compare(QLatin1String(".csv"), Qt::CaseInsensitive) == 0)
+        return ExportKind::Csv;
+    if (extension.compare(QLatin1String(".xls"), Qt::CaseInsensitive) == 0)
+        return ExportKind::Excel;
+    switch (filterIndex) {
+    case 1:
+        fileName += QLatin1String(".txt");
+        return ExportKind::Text;
+    case 2:
+        fileName += QLatin1String(".csv");
+        return ExportKind::Csv;
+    case 3:
+        fileName += QLatin1String(".xls");
+        return ExportKind::Excel;
+    default:
+        return ExportKind::None;
+    }
+}
+
+bool ListExport::ExportGrid(ExportKind kind, const QList<QStringList>& rows, const QString& fileName)
+{
+    switch (kind) {
+    case ExportKind::Text:
+        return ExportGridText(rows, fileName);
+    case ExportKind::Csv:
+        return ExportGridCsv(rows, fileName);
+    case ExportKind::Excel:
+        return ExportGridExcel(rows, fileName);
+    case ExportKind::None:
+        break;
+    }
+    return false;
+}
 
 bool ListExport::CheckExcelAvailable()
 {

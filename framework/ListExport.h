@@ -34,6 +34,20 @@ bool ExportListCsv(const QTreeWidget* list, const QString& fileName);
 // application, as the saved workbook used to be left open in the spreadsheet application.
 bool ExportListExcel(const QTreeWidget* list, const QString& fileName);
 
+// The same for a grid of cells (one list per row; an empty list is an empty row), as pages that show
+// tables rather than lists save them.
+bool ExportGridText(const QList<QStringList>& rows, const QString& fileName);
+bool ExportGridCsv(const QList<QStringList>& rows, const QString& fileName);
+bool ExportGridExcel(const QList<QStringList>& rows, const QString& fileName);
+
+// Which export a save dialog's answer asks for, with the "Text file|CSV file|Excel file" filter list:
+// the chosen name's extension (".txt", ".csv", ".xls", any case) decides and the name is kept;
+// otherwise the chosen filter (1, 2, 3) does and its extension is appended to the name.
+enum class ExportKind { None, Text, Csv, Excel };
+ExportKind ChosenExportKind(QString& fileName, int filterIndex);
+// Writes the grid in the chosen kind; false for None.
+bool ExportGrid(ExportKind kind, const QList<QStringList>& rows, const QString& fileName);
+
 // ---- Grids ----
 
 // The rows of a grid (QTableWidget) as texts: the column captions first, then the grid's rows up to
@@ -44,11 +58,9 @@ bool ExportGridCsv(const QTableWidget* grid, const QString& fileName);
 bool ExportGridExcel(const QTableWidget* grid, const QString& fileName);
 
 // The save dialog of a list or grid ("Text file (*.txt)|*.txt|CSV file (*.csv)|*.csv|Excel file
-// (*.xls)|*.xls", default extension "xls", asks before overwriting) with a proposed file name. The
-// name's extension (".txt", ".csv", ".xls", any case) chooses the format; with another extension or
-// none, the chosen filter's extension is appended and that format is used.
-enum class ExportFormat { None, Text, Csv, Workbook };
-ExportFormat ChooseExportFile(
+// (*.xls)|*.xls", default extension "xls", asks before overwriting) with a proposed file name; the
+// export and the final name follow ChosenExportKind. None when cancelled.
+ExportKind ChooseExportFile(
     const QString& proposedName, QString& fileName, const QString& defaultExt = QStringLiteral("xls"));
 
 // Whether workbooks can be written; shows "Microsoft Excel not installed" (caption "Error") when not.

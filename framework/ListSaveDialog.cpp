@@ -7,13 +7,13 @@ bool SaveListWithDialog(TFormDeviceLogic& form, const QTreeWidget* list, const Q
 {
     QString fileName;
     switch (ListExport::ChooseExportFile(QString(), fileName, defaultExt)) {
-    case ListExport::ExportFormat::Text:
+    case ListExport::ExportKind::Text:
         return form.ExportListText(list, fileName);
-    case ListExport::ExportFormat::Csv:
+    case ListExport::ExportKind::Csv:
         return form.ExportListCsv(list, fileName);
-    case ListExport::ExportFormat::Workbook:
+    case ListExport::ExportKind::Excel:
         return form.ExportListExcel(list, fileName);
-    case ListExport::ExportFormat::None:
+    case ListExport::ExportKind::None:
         break;
     }
     return false;

@@ -12,6 +12,7 @@
 #include <QGridLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTreeWidget>
@@ -81,19 +82,48 @@ QWidget* TFrameDevicePage::AddWidthReference()
 
 QLabel* TFrameDevicePage::AddValue(QFrame* panel, const QString& caption, const QString& name, int columns)
 {
+    return PlaceValue(panel, caption, new QLabel(panel), name, columns);
+}
+
+TDeviceClickLabel* TFrameDevicePage::AddClickValue(
+    QFrame* panel, const QString& caption, const QString& name, int columns)
+{
+    auto* value = new TDeviceClickLabel(panel);
+    PlaceValue(panel, caption, value, name, columns);
+    return value;
+}
+
+QLabel* TFrameDevicePage::PlaceValue(
+    QFrame* panel, const QString& caption, QLabel* value, const QString& name, int columns)
+{
     auto* grid = static_cast<QGridLayout*>(panel->layout());
     const int cell = panel->property(CellCount).toInt();
     panel->setProperty(CellCount, cell + 1);
     const int row = cell / columns;
     const int col = (cell % columns) * 2;
     auto* text = new QLabel(caption, panel);
-    auto* value = new QLabel(panel);
     value->setObjectName(name);
     value->setMinimumWidth(110);
     MarkAsValue(value);
     grid->addWidget(text, row, col);
     grid->addWidget(value, row, col + 1);
     return value;
+}
+
+TDeviceClickLabel::TDeviceClickLabel(QWidget* parent)
+    : QLabel(parent)
+{
+    QFont underlined = font();
+    underlined.setUnderline(true);
+    setFont(underlined);
+    setCursor(Qt::PointingHandCursor);
+}
+
+void TDeviceClickLabel::mouseReleaseEvent(QMouseEvent* event)
+{
+    QLabel::mouseReleaseEvent(event);
+    if (isEnabled() && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
+        emit Clicked();
 }
 
 void TFrameDevicePage::MarkAsValue(QLabel* label)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QLabel>
+
 #include <QColor>
 #include <QGroupBox>
 #include <QList>
@@ -12,7 +14,6 @@
 
 class QButtonGroup;
 class QFrame;
-class QLabel;
 class QPushButton;
 class QTreeWidget;
 class QTreeWidgetItem;
@@ -23,6 +24,20 @@ class TFormDeviceLogic;
 // of a command that changes the meter. A family derives its page base from it and adds the hooks
 // its window calls. The frame is built in the window's page host and keeps no state that must
 // outlive it.
+// A value label that takes a click (blue, underlined, hand cursor); a disabled one takes none.
+class TDeviceClickLabel : public QLabel {
+    Q_OBJECT
+
+public:
+    explicit TDeviceClickLabel(QWidget* parent);
+
+signals:
+    void Clicked();
+
+protected:
+    void mouseReleaseEvent(QMouseEvent* event) override;
+};
+
 class TFrameDevicePage : public QWidget {
     Q_OBJECT
 
@@ -74,6 +89,8 @@ protected:
     QWidget* AddWidthReference();
     // A caption and a value label in the next cell of a panel's grid (`columns` pairs per row).
     QLabel* AddValue(QFrame* panel, const QString& caption, const QString& name, int columns = 2);
+    // The same with a value label that takes a click.
+    class TDeviceClickLabel* AddClickValue(QFrame* panel, const QString& caption, const QString& name, int columns = 2);
     // A measured-value label: blue and empty at first.
     static void MarkAsValue(QLabel* label);
 
@@ -87,6 +104,7 @@ protected:
     void SetCell(QTreeWidgetItem* item, int column, const QString& text, bool force = false) const;
 
 private:
+    QLabel* PlaceValue(QFrame* panel, const QString& caption, QLabel* value, const QString& name, int columns);
     TFormDeviceLogic& Logic;
 };
 

@@ -294,16 +294,16 @@ void TFrameFR64_DataLog::ButtonSaveToFileClick()
 {
     QString fileName;
     switch (ListExport::ChooseExportFile(LabelDescription->text(), fileName)) {
-    case ListExport::ExportFormat::Text:
+    case ListExport::ExportKind::Text:
         ListExport::ExportGridText(StringGridDataLog, fileName);
         break;
-    case ListExport::ExportFormat::Csv:
+    case ListExport::ExportKind::Csv:
         ListExport::ExportGridCsv(StringGridDataLog, fileName);
         break;
-    case ListExport::ExportFormat::Workbook:
+    case ListExport::ExportKind::Excel:
         ListExport::ExportGridExcel(StringGridDataLog, fileName);
         break;
-    case ListExport::ExportFormat::None:
+    case ListExport::ExportKind::None:
         break;
     }
 }

@@ -3,13 +3,20 @@
 #include "Prompts.h"
 #include "cstQuorvaK.h"
 #include "frmQKF_EventLog.h"
+#include "frmQKT_TouEnergy.h"
 #include "frmQK_AlarmSettings.h"
 #include "frmQK_Base.h"
 #include "frmQK_BaseFast.h"
 #include "frmQK_BaseSettings.h"
+#include "frmQK_BidiEnergy.h"
+#include "frmQK_Energy.h"
+#include "frmQK_HarmonicAmpAng.h"
 #include "frmQK_Logs.h"
 #include "frmQK_MeterInfo.h"
+#include "frmQK_Phasors.h"
 #include "frmQK_SystemStatus.h"
+#include "frmQK_THD_Spectrum.h"
+#include "frmQK_THD_total.h"
 #include "frmQuorvaKForm.h"
 #include "frmQuorvaKPage.h"
 #include "glbQuorvaKReads.h"
@@ -41,16 +48,16 @@ template <class Page> TFrameQuorvaKPage* Make(TFormQuorvaK& owner)
 const TQuorvaKPageRow PageTable[] = {
     { 0, R, Node::RealTimeMetering, "", &Make<TFrameQK_Base> },
     { 39, R, Node::HighSpeedMetering, "", &Make<TFrameQK_BaseFast> },
-    { 1, R, Node::RealTime, Node::Energy, nullptr },
-    { 2, R, Node::CurrentMonthTou, Node::Energy, nullptr },
-    { 3, R, Node::PriorMonthTou, Node::Energy, nullptr },
-    { 38, R, Node::BiDirectional, Node::Energy, nullptr },
-    { 4, R, Node::Thd, Node::Harmonics, nullptr },
-    { 5, R, Node::VoltageSpectrum, Node::Harmonics, nullptr },
-    { 6, R, Node::CurrentSpectrum, Node::Harmonics, nullptr },
-    { 37, R, Node::AmplitudeAndAngle, Node::Harmonics, nullptr },
-    { 7, R, Node::SequenceComponent, "", nullptr },
-    { 8, R, Node::PhaseAngles, "", nullptr },
+    { 1, R, Node::RealTime, Node::Energy, &Make<TFrameQK_Energy> },
+    { 2, R, Node::CurrentMonthTou, Node::Energy, &Make<TFrameQKT_SumTimeEnergy> },
+    { 3, R, Node::PriorMonthTou, Node::Energy, &Make<TFrameQKT_UltimoTimeEnergy> },
+    { 38, R, Node::BiDirectional, Node::Energy, &Make<TFrameQK_BidiEnergy> },
+    { 4, R, Node::Thd, Node::Harmonics, &Make<TFrameQK_THD_total> },
+    { 5, R, Node::VoltageSpectrum, Node::Harmonics, &Make<TFrameQK_THD_V> },
+    { 6, R, Node::CurrentSpectrum, Node::Harmonics, &Make<TFrameQK_THD_I> },
+    { 37, R, Node::AmplitudeAndAngle, Node::Harmonics, &Make<TFrameQK_HarmonicAmpAng> },
+    { 7, R, Node::SequenceComponent, "", &Make<TFrameQK_PhaseSequence> },
+    { 8, R, Node::PhaseAngles, "", &Make<TFrameQK_PhaseAngle> },
     { 9, R, Node::IOModules1, "", nullptr },
     { 10, R, Node::IOModules2, "", nullptr },
     { 40, R, Node::WirelessTemperature, "", nullptr },

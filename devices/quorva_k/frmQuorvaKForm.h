@@ -60,6 +60,13 @@ public:
     TQuorvaKMonitoringParts MonitoringPartFlags;
     // Registers 42A0-42A8 in 0.1 degree: entry n (1-9) at index n - 1.
     std::array<std::int32_t, 9> PhaseAngles {};
+    // Set by the phase angle page's first reply and kept, so that the diagram draws at once on a
+    // later visit.
+    bool PhaseAngleValid = false;
+    // Block 4294 as the sequence page received it: V A real and imaginary of the positive, negative
+    // and zero sequence (0.1 V), then I A likewise (0.001 A); valid once received.
+    std::array<std::int32_t, 12> SequenceComponents {};
+    bool SequenceComponentsValid = false;
 
 private:
     void ApplyReply(const TQuorvaKReply& reply);

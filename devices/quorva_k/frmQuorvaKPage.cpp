@@ -15,3 +15,8 @@ TFormQuorvaKForm& TFrameQuorvaKPage::Form() const
 }
 
 void TFrameQuorvaKPage::ShowRegisterReply(std::uint16_t, const QList<std::uint16_t>&) { }
+
+ListExport::ExportKind TFrameQuorvaKPage::AskSaveFile(QString& fileName)
+{
+    return ListExport::ChooseExportFile(QString(), fileName);
+}

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ListExport.h"
 #include "frmDevicePage.h"
 
 #include <QList>
@@ -46,6 +47,8 @@ public:
     virtual void StoreSettings() { }
     // A log is being read: the page must not be left.
     virtual bool IsReadingLog() const { return false; }
+    // The pages' save dialog: the export the answer asks for and the file to write, None when cancelled.
+    ListExport::ExportKind AskSaveFile(QString& fileName);
 
 private:
     TFormQuorvaK& Owner;
@@ -53,3 +56,4 @@ private:
 
 // The framework's radio group under the name the Quorva K pages use.
 using TQKRadioGroup = TDeviceRadioGroup;
+using TQKClickLabel = TDeviceClickLabel;

@@ -465,6 +465,32 @@ std::int32_t TextToThousandths(const QString& text)
     return RoundedToInt32(ParseFloatWithUnit(text) * 1000, text);
 }
 
+QString FormatEnergyOfKind(const TQuorvaKFormatInputs& in, TQuorvaKEnergyKind kind, int energyResolution,
+    std::uint16_t first, std::uint16_t second)
+{
+    const bool fine = energyResolution == 1;
+    switch (kind) {
+    case TQuorvaKEnergyKind::Active:
+        return fine ? FormatActiveEnergyFine(in, first, second) : FormatActiveEnergy(in, first, second);
+    case TQuorvaKEnergyKind::Reactive:
+        return fine ? FormatReactiveEnergyFine(in, first, second) : FormatReactiveEnergy(in, first, second);
+    case TQuorvaKEnergyKind::Apparent:
+        break;
+    }
+    return fine ? FormatApparentEnergyFine(first, second) : FormatApparentEnergy(first, second);
+}
+
+QString FormatBidiEnergy(
+    const TQuorvaKFormatInputs& in, int code, int energyResolution, std::uint16_t first, std::uint16_t second)
+{
+    if (code < 1 || code > 12)
+        return QStringLiteral("--");
+    const auto kind = code <= 4 ? TQuorvaKEnergyKind::Active
+        : code <= 8             ? TQuorvaKEnergyKind::Reactive
+                                : TQuorvaKEnergyKind::Apparent;
+    return FormatEnergyOfKind(in, kind, energyResolution, first, second);
+}
+
 void SetRadioPair(int value, QRadioButton* first, QRadioButton* second)
 {
     if (value < 0 || !first || !second)

@@ -69,6 +69,15 @@ QString FormatReactiveEnergyFine(const TQuorvaKFormatInputs& in, std::uint16_t f
 QString FormatApparentEnergyFine(std::uint16_t first, std::uint16_t second);
 QString FormatUInt32(std::uint16_t first, std::uint16_t second);
 
+// An energy by its kind, in the fine form (0.001) at energy resolution 1, else in tenths.
+enum class TQuorvaKEnergyKind { Active, Reactive, Apparent };
+QString FormatEnergyOfKind(const TQuorvaKFormatInputs& in, TQuorvaKEnergyKind kind, int energyResolution,
+    std::uint16_t first, std::uint16_t second);
+// The kind of a bi-directional energy code (1-4 Ep.., 5-8 Eq.., 9-12 Es..); any other code has none
+// and shows "--".
+QString FormatBidiEnergy(
+    const TQuorvaKFormatInputs& in, int code, int energyResolution, std::uint16_t first, std::uint16_t second);
+
 // ---- IEEE single in two registers, high word first ----
 QString FormatFloatVoltage(std::uint16_t first, std::uint16_t second);
 QString FormatFloatCurrent(std::uint16_t first, std::uint16_t second);

@@ -2,6 +2,7 @@
 
 #include "FormatSettings.h"
 #include "cstQuorvaK.h"
+#include "glbQuorvaKFormat.h"
 #include "glbQuorvaKReads.h"
 
 #include <algorithm>
@@ -301,4 +302,11 @@ QStringList QuorvaKCustomClockRequests(const QDateTime& when, const QString& fir
                 + DateHexFields(when) + TimeHexFields(when),
             QuorvaKRead(0x103F, 0x07) };
     return { "01,10,10,40,00,06,0C" + DateHexFields(when) + TimeHexFields(when), QuorvaKRead(0x1040, 0x06) };
+}
+
+QString QuorvaKEnergyPresetRequest(std::uint16_t address, const QString& text, int energyResolution)
+{
+    const std::int32_t raw = energyResolution == 1 ? TextToThousandths(text) : TextToTenths(text);
+    return QStringLiteral("01,10") + WordHexFields(address) + QStringLiteral(",00,02,04")
+        + LongHexFields(static_cast<std::uint32_t>(raw));
 }

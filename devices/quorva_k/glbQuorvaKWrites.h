@@ -104,3 +104,8 @@ QStringList QuorvaKPasswordRequests(std::uint16_t password, const QString& firmw
 
 // System status page commands.
 QStringList QuorvaKCustomClockRequests(const QDateTime& when, const QString& firmware, int modelIndex);
+
+// The preset of one energy register pair: the typed text (a number, optionally with its unit) in
+// thousandths at energy resolution 1, else in tenths, written as a signed 32-bit value. Throws
+// EConvertError for a text that is not a number or a value beyond 32 bits.
+QString QuorvaKEnergyPresetRequest(std::uint16_t address, const QString& text, int energyResolution);

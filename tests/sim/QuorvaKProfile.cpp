@@ -58,6 +58,51 @@ void InstallWriteHooks(MeterSim& sim)
         sim.SetHolding(w.Unit, 0x1034, { 0, 0 });
         sim.SetHolding(w.Unit, 0x1011, 0);
     });
+    // Energy resets: the totals and per-phase energies (1016) and the bi-directional energies (1686).
+    sim.AddWriteHook(SimBank::Holding, 0x1016, 1, [&sim](const SimWrite& w) {
+        if (!IsQuorvaKUnit(sim, w.Unit) || sim.Holding(w.Unit, 0x1016) != 1)
+            return;
+        sim.SetHolding(w.Unit, 0x4048, QVector<std::uint16_t>(18, 0));
+        sim.SetHolding(w.Unit, 0x4620, QVector<std::uint16_t>(30, 0));
+        sim.SetHolding(w.Unit, 0x1016, 0);
+    });
+    sim.AddWriteHook(SimBank::Holding, 0x1686, 1, [&sim](const SimWrite& w) {
+        if (!IsQuorvaKUnit(sim, w.Unit) || sim.Holding(w.Unit, 0x1686) != 1)
+            return;
+        sim.SetHolding(w.Unit, 0x4080, QVector<std::uint16_t>(12, 0));
+        sim.SetHolding(w.Unit, 0x1686, 0);
+    });
+    // 10 written to 103A + t clears the current month's maximum demands of tariff t (Sharp, Peak and
+    // Valley at 7500, Normal and Total at 7560; eight records of four registers each).
+    for (int t = 0; t < 5; ++t)
+        sim.AddWriteHook(SimBank::Holding, 0x103A + t, 1, [&sim, t](const SimWrite& w) {
+            if (!IsQuorvaKUnit(sim, w.Unit) || sim.Holding(w.Unit, 0x103A + t) != 10)
+                return;
+            sim.SetHolding(w.Unit, t < 3 ? 0x7500 + 32 * t : 0x7560 + 32 * (t - 3), QVector<std::uint16_t>(32, 0));
+            sim.SetHolding(w.Unit, 0x103A + t, 0);
+        });
+    // Clearing the switching log.
+    sim.AddWriteHook(SimBank::Holding, 0x1687, 1, [&sim](const SimWrite& w) {
+        if (!IsQuorvaKUnit(sim, w.Unit) || sim.Holding(w.Unit, 0x1687) != 1)
+            return;
+        SetQuorvaKSwitchingLog(sim, w.Unit, {});
+        sim.SetHolding(w.Unit, 0x1687, 0);
+    });
+    // The first record wanted, written at 6D00: the 88-word window from 6D00 shows it and up to four
+    // more (word 1, the newest record number at 6D01, stays as it is).
+    sim.AddWriteHook(SimBank::Holding, 0x6D00, 1, [&sim](const SimWrite& w) {
+        if (!IsQuorvaKUnit(sim, w.Unit) || w.Start != 0x6D00)
+            return;
+        const QList<QVector<std::uint16_t>> log = QuorvaKSwitchingLog(sim, w.Unit);
+        const int first = sim.Holding(w.Unit, 0x6D00);
+        QVector<std::uint16_t> window(87, 0);
+        int count = 0;
+        for (int k = first; k >= 1 && k <= log.size() && count < 5; ++k, ++count)
+            for (int i = 0; i < 17 && i < log[k - 1].size(); ++i)
+                window[2 + 17 * count + i] = log[k - 1][i];
+        window[1] = static_cast<std::uint16_t>(17 * count);
+        sim.SetHolding(w.Unit, 0x6D02, window.mid(1));
+    });
     // The event window: first record and count written, the 83-register reply filled.
     sim.AddWriteHook(SimBank::Holding, 0x8CFE, 2, [&sim](const SimWrite& w) {
         if (!IsQuorvaKUnit(sim, w.Unit))
@@ -96,7 +141,38 @@ void InstallWriteHooks(MeterSim& sim)
         });
 }
 
+const char* SwitchingLogProperty(int unit)
+{
+    static thread_local QByteArray name;
+    name = "QuorvaKSwitchingLog" + QByteArray::number(unit);
+    return name.constData();
+}
+
 } // namespace
+
+void SetQuorvaKSwitchingLog(MeterSim& sim, int unit, const QList<QVector<std::uint16_t>>& records)
+{
+    sim.setProperty(SwitchingLogProperty(unit), QVariant::fromValue(records));
+    sim.SetHolding(unit, 0x6D01, static_cast<std::uint16_t>(records.size()));
+}
+
+QList<QVector<std::uint16_t>> QuorvaKSwitchingLog(const MeterSim& sim, int unit)
+{
+    return sim.property(SwitchingLogProperty(unit)).value<QList<QVector<std::uint16_t>>>();
+}
+
+QVector<std::uint16_t> QuorvaKSwitchingRecord(
+    const QDateTime& time, int mode, bool toGenerator, const std::array<std::uint32_t, 6>& energies)
+{
+    const QDate d = time.date();
+    const QTime t = time.time();
+    QVector<std::uint16_t> r { static_cast<std::uint16_t>((d.year() - 2000) << 8 | d.month()),
+        static_cast<std::uint16_t>(d.day() << 8 | t.hour()), static_cast<std::uint16_t>(t.minute() << 8 | t.second()),
+        static_cast<std::uint16_t>(mode), static_cast<std::uint16_t>(toGenerator ? 1 : 0) };
+    for (std::uint32_t e : energies)
+        r += { static_cast<std::uint16_t>(e >> 16), static_cast<std::uint16_t>(e & 0xFFFF) };
+    return r;
+}
 
 TQuorvaKProfile TQuorvaKProfile::ForModel(int modelIndex, const QString& firmware)
 {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDateTime>
 #include <QString>
 #include <QStringList>
 #include <QVector>
@@ -96,6 +97,16 @@ struct TQuorvaKProfile {
     // read as A.01); unknown texts give the Quorva K.
     static TQuorvaKProfile FromModelText(const QString& model);
 };
+
+// The switching log of a unit's bi-directional energy (records of 17 registers, oldest first): the
+// newest record number (6D01) follows it; writing a record number at 6D00 fills the 88-word window
+// there with that record and up to four after it; 1 written to 1687 clears the log.
+void SetQuorvaKSwitchingLog(MeterSim& sim, int unit, const QList<QVector<std::uint16_t>>& records);
+QList<QVector<std::uint16_t>> QuorvaKSwitchingLog(const MeterSim& sim, int unit);
+// One record: the time, the switching mode, the direction and the six energies (1 to grid, 1 to
+// generator, 2 ..., 3 ...).
+QVector<std::uint16_t> QuorvaKSwitchingRecord(
+    const QDateTime& time, int mode, bool toGenerator, const std::array<std::uint32_t, 6>& energies);
 
 // The simulator's profile entry for the family ("QuorvaK").
 void FillQuorvaKProfile(MeterSim& sim, int unit, const QString& model);

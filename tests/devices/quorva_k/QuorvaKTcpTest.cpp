@@ -196,4 +196,38 @@ TEST_F(QuorvaKOverTcp, AddressChangeBelow301WithAPasswordChangeQueuedBehindIt)
     EXPECT_EQ(Form->CommStatus, csNormal);
 }
 
+TEST_F(QuorvaKOverTcp, EnergyPresetThroughTheConnection)
+{
+    ASSERT_TRUE(Conn.ModbusTcp->Open());
+    ASSERT_TRUE(Conn.StartPolling());
+    ASSERT_TRUE(QTest::qWaitFor([this] { return Form->FirmwareVersion == "A.01"; }, 15000));
+    auto* window = static_cast<TFormQuorvaK*>(Form->DeviceWindow);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !window->TimerOnShow->isActive() && window->PageFrame; }, 5000));
+    Sim.SetLong(5, 0x4048, 123456);
+    window->TreeViewData->setCurrentItem(TFormDeviceUI::FindNodeByPath(window->TreeViewData, "Energy > Real-Time"));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return Text("LabelEp_pos") == "12345.6 kWh"; }, 10000))
+        << Text("LabelEp_pos").toStdString();
+
+    // The meter's password on the network connection, then the value typed over the offered one.
+    Asked
+        .OnDialog([](QDialog& dialog) {
+            static_cast<TFormPassword&>(dialog).EditPasswordInput->setText(QStringLiteral("0000"));
+            dialog.accept();
+        })
+        .OnDialog([](QDialog& dialog) {
+            auto* edit = dialog.findChild<QLineEdit*>(QStringLiteral("Edit"));
+            EXPECT_EQ(edit->text(), "12345.6");
+            edit->setText(QStringLiteral("1234.5"));
+            dialog.accept();
+        });
+    QLabel* value = Find<QLabel>("LabelEp_pos");
+    value->window()->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(value->window()));
+    QTest::mouseClick(value, Qt::LeftButton);
+    EXPECT_EQ(Asked.Pending(), 0);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return Text("LabelEp_pos") == "1234.5 kWh"; }, 10000));
+    EXPECT_TRUE(Sim.RequestLog().contains("05,10,40,48,00,02,04,00,00,30,39"));
+    EXPECT_EQ(Sim.Long(5, 0x4048), 12345u);
+}
+
 } // namespace

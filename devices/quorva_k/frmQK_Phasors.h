@@ -1,0 +1,59 @@
+#pragma once
+
+#include "frmQuorvaKPage.h"
+
+#include <functional>
+
+class QTabWidget;
+
+// A square drawing area; its painter draws the latest values on every repaint.
+class TQKPaintBox : public QWidget {
+    Q_OBJECT
+
+public:
+    using Painter = std::function<void(QPainter& canvas, int size)>;
+    TQKPaintBox(const QString& name, int size, QWidget* parent, Painter painter);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    Painter Paint;
+};
+
+// Phase Angles (page 8): the angles of the voltages and currents against the reference voltage, as
+// text and as a phasor diagram.
+class TFrameQK_PhaseAngle : public TFrameQuorvaKPage {
+    Q_OBJECT
+
+public:
+    explicit TFrameQK_PhaseAngle(TFormQuorvaK& owner);
+
+    void ShowRegisterReply(std::uint16_t start, const QList<std::uint16_t>& words) override;
+    void UpdateWiringDependentLabels() override;
+    void PaintBoxPAPaint(QPainter& canvas, int size);
+
+    QFrame* PanelPhaseAngleLN = nullptr;
+    QFrame* PanelPhaseAngleLL = nullptr;
+    TQKPaintBox* PaintBoxPA = nullptr;
+};
+
+// Sequence Component (page 7): voltage and current unbalance, and per symmetrical sequence V A and
+// I A, their magnitudes, the angle between them and a diagram on its own tab.
+class TFrameQK_PhaseSequence : public TFrameQuorvaKPage {
+    Q_OBJECT
+
+public:
+    explicit TFrameQK_PhaseSequence(TFormQuorvaK& owner);
+
+    void ShowRegisterReply(std::uint16_t start, const QList<std::uint16_t>& words) override;
+    // Sequence 0 positive, 1 negative, 2 zero.
+    void PaintSequence(QPainter& canvas, int size, int sequence);
+
+    QTabWidget* PageControl1 = nullptr;
+    TQKPaintBox* PaintBoxes[3] = {};
+
+private:
+    void ShowUnbalance(std::uint16_t start, const QList<std::uint16_t>& words);
+    void ShowComponents(std::uint16_t start, const QList<std::uint16_t>& words);
+};
