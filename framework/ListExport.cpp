@@ -126,11 +126,27 @@ bool ListExport::ExportListCsv(const QTreeWidget* list, const QString& fileName)
     return Export(list, fileName, &CsvLine);
 }
 
+bool ListExport::ExportRowsText(const QList<QStringList>& rows, const QString& fileName)
+{
+    return WriteLines(rows, fileName, &TextLine);
+}
+
+bool ListExport::ExportRowsCsv(const QList<QStringList>& rows, const QString& fileName)
+{
+    return WriteLines(rows, fileName, &CsvLine);
+}
+
 bool ListExport::ExportListExcel(const QTreeWidget* list, const QString& fileName)
 {
-    if (!list || !CheckExcelAvailable())
+    if (!list)
         return false;
-    const QList<QStringList> rows = ListRows(*list);
+    return ExportRowsExcel(ListRows(*list), fileName);
+}
+
+bool ListExport::ExportRowsExcel(const QList<QStringList>& rows, const QString& fileName)
+{
+    if (!CheckExcelAvailable())
+        return false;
     Workbook book;
     bool saved = true;
     for (qsizetype r = 0; saved && r < rows.size(); ++r) {

@@ -33,6 +33,11 @@ bool ExportListCsv(const QTreeWidget* list, const QString& fileName);
 // application, as the saved workbook used to be left open in the spreadsheet application.
 bool ExportListExcel(const QTreeWidget* list, const QString& fileName);
 
+// The same for rows that are not a list view (a text row per line, cells from column 1).
+bool ExportRowsText(const QList<QStringList>& rows, const QString& fileName);
+bool ExportRowsCsv(const QList<QStringList>& rows, const QString& fileName);
+bool ExportRowsExcel(const QList<QStringList>& rows, const QString& fileName);
+
 // Whether workbooks can be written; shows "Microsoft Excel not installed" (caption "Error") when not.
 bool CheckExcelAvailable();
 

@@ -220,7 +220,7 @@ void TFrameQuorvaKPage::SetCell(QTreeWidgetItem* item, int column, const QString
     item->setForeground(column, CellColour(item->treeWidget(), column, text));
 }
 
-void TFrameQuorvaKPage::SaveList(const QTreeWidget* list)
+int TFrameQuorvaKPage::AskSaveFile(QString& fileName)
 {
     FileDialogOptions options;
     options.Filter = QStringLiteral("Text file (*.txt)|*.txt|CSV file (*.csv)|*.csv|Excel file (*.xls)|*.xls");
@@ -229,26 +229,30 @@ void TFrameQuorvaKPage::SaveList(const QTreeWidget* list)
     options.OverwritePrompt = true;
     const FileChoice choice = Prompts::SaveFile(options);
     if (!choice.Accepted())
-        return;
+        return -1;
     static const char* const Extensions[3] = { "txt", "csv", "xls" };
-    QString fileName = choice.FileName;
+    fileName = choice.FileName;
     const QString extension = QFileInfo(fileName).suffix().toLower();
-    int format = -1;
     for (int k = 0; k < 3; ++k)
         if (extension == QLatin1String(Extensions[k]))
-            format = k;
-    if (format < 0) {
-        // Another extension: the chosen filter decides and its extension is added.
-        if (choice.FilterIndex < 1 || choice.FilterIndex > 3)
-            return;
-        format = choice.FilterIndex - 1;
-        fileName += QLatin1Char('.') + QLatin1String(Extensions[format]);
-    }
+            return k;
+    // Another extension: the chosen filter decides and its extension is added.
+    if (choice.FilterIndex < 1 || choice.FilterIndex > 3)
+        return -1;
+    const int format = choice.FilterIndex - 1;
+    fileName += QLatin1Char('.') + QLatin1String(Extensions[format]);
+    return format;
+}
+
+void TFrameQuorvaKPage::SaveList(const QTreeWidget* list)
+{
+    QString fileName;
+    const int format = AskSaveFile(fileName);
     TFormQuorvaKForm& form = Form();
     if (format == 0)
         form.ExportListText(list, fileName);
     else if (format == 1)
         form.ExportListCsv(list, fileName);
-    else
+    else if (format == 2)
         form.ExportListExcel(list, fileName);
 }

@@ -63,6 +63,9 @@ public:
     // The Save action of every list page: asks for a file (text, CSV or workbook) and saves the
     // list in the format of its extension, or of the chosen filter when the extension is another.
     void SaveList(const QTreeWidget* list);
+    // The save dialog of the list pages: 0 text, 1 CSV, 2 workbook by the name's extension (or
+    // the chosen filter, whose extension is then added to `fileName`), -1 cancelled.
+    int AskSaveFile(QString& fileName);
     // The colour of a list cell's text (column 0 is the row caption); blue unless a page says.
     virtual QColor CellColour(const QTreeWidget* list, int column, const QString& text) const;
 

@@ -287,6 +287,25 @@ void MeterSim::RemoveWriteHook(int id)
     Hooks.removeIf([id](const HookEntry& h) { return h.Id == id; });
 }
 
+int MeterSim::AddReadHook(SimBank bank, int start, int count, ReadHook hook)
+{
+    ReadHooks.append({ NextHookId, bank, start, count, std::move(hook) });
+    return NextHookId++;
+}
+
+void MeterSim::RemoveReadHook(int id)
+{
+    ReadHooks.removeIf([id](const ReadHookEntry& h) { return h.Id == id; });
+}
+
+void MeterSim::RunReadHooks(int unit, SimBank bank, int start, int count)
+{
+    const QVector<ReadHookEntry> hooks = ReadHooks;
+    for (const ReadHookEntry& h : hooks)
+        if (h.Bank == bank && start < h.Start + h.Count && h.Start < start + count)
+            h.Hook(unit, start, count);
+}
+
 void MeterSim::RunHooks(const QVector<SimWrite>& writes)
 {
     // A hook may add or remove hooks: walk a copy.
@@ -401,6 +420,8 @@ std::optional<QByteArray> MeterSim::Serve(
                     replyPdu = ExceptionPdu(function, f.Value);
             if (replyPdu.isEmpty() && Live && (function == 0x03 || function == 0x04))
                 RefreshLive(target, static_cast<double>(LiveTime.elapsed()) / 1000.0);
+            if (replyPdu.isEmpty() && (function == 0x03 || function == 0x04) && pdu.size() == 5)
+                RunReadHooks(target, function == 0x03 ? SimBank::Holding : SimBank::Input, address, Word(pdu, 3));
             if (replyPdu.isEmpty())
                 replyPdu = Execute(target, it->second, pdu, writes);
             reply = QByteArray(1, static_cast<char>(unitId)) + replyPdu;

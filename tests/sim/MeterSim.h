@@ -138,6 +138,12 @@ public:
     using WriteHook = std::function<void(const SimWrite&)>;
     int AddWriteHook(SimBank bank, int start, int count, WriteHook hook);
     void RemoveWriteHook(int id);
+    // Read hooks: called before a register read (function 03 or 04) of `unit` that touches
+    // [start, start + count) of the bank is served, so that the hook can put in place what the
+    // meter answers now (a record window that moves on with every read). Not run for refused reads.
+    using ReadHook = std::function<void(int unit, int start, int count)>;
+    int AddReadHook(SimBank bank, int start, int count, ReadHook hook);
+    void RemoveReadHook(int id);
 
     // Live values: a unit's refresher runs before each register read of that unit is served, with the
     // seconds since live values were switched on, so that its registers hold what a meter measures
@@ -200,6 +206,15 @@ private:
     };
     QByteArray Execute(int unitId, SimUnit& unit, const QByteArray& pdu, QVector<SimWrite>& writes);
     void RunHooks(const QVector<SimWrite>& writes);
+    void RunReadHooks(int unit, SimBank bank, int start, int count);
+    struct ReadHookEntry {
+        int Id;
+        SimBank Bank;
+        int Start;
+        int Count;
+        ReadHook Hook;
+    };
+    QVector<ReadHookEntry> ReadHooks;
     QVector<SimFault> TakeFaults(int unit, int function, int address);
 
     std::map<int, SimUnit> UnitMap;
