@@ -1,6 +1,8 @@
-#include "ProgramStart.h"
 #include "Ferix600Family.h"
+#include "ProgramStart.h"
+#include "QuorvaFamily.h"
 #include "QuorvaKFamily.h"
+#include "QuorvaPFamily.h"
 #include "frmMain.h"
 
 #include <QApplication>
@@ -12,7 +14,9 @@ int main(int argc, char* argv[])
     QApplication::setOrganizationName(QStringLiteral("Strandmere"));
     // The meter families built into the program.
     RegisterQuorvaKFamily();
+    RegisterQuorvaPFamily();
     RegisterFerix600Family();
+    RegisterQuorvaFamily();
 
     std::unique_ptr<TFormOrblink> main = StartProgram(QApplication::arguments().mid(1));
     if (!main)

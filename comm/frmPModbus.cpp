@@ -132,6 +132,7 @@ void TFormPModbus::ModbusRtuQueryData(QObject*, QString& FmtData)
 {
     TModbusDevice* previous = CurrentDevice;
     ExchangeSent = false;
+    ExchangeSlave = 0;
     ExchangeFromPriority = false;
     ExchangeRouted = false;
     ExchangeFailed = false;
@@ -204,6 +205,7 @@ void TFormPModbus::ModbusRtuQueryData(QObject*, QString& FmtData)
             ClearTrafficTexts();
     } else {
         ExchangeSent = true;
+        ExchangeSlave = static_cast<std::uint8_t>(FmtData.left(2).toUInt(nullptr, 16));
         if (ExchangeFromPriority) {
             // The same priority request again (a retry, or an identification asked until it is
             // recognised): the others get their turn before its next attempt.
@@ -252,8 +254,10 @@ bool TFormPModbus::RouteToCurrent(std::uint8_t Slave, bool AlsoFrom254)
 {
     if (!CurrentDevice)
         return false;
+    // A reply from 254 answers only a request that went to 254: any other unit answering there must
+    // not feed the device's blocks.
     const bool ours = Slave == CurrentDevice->SlaveAddress()
-        || (AlsoFrom254 && Slave == 254 && CurrentDevice->AcceptsRegistersFrom254());
+        || (AlsoFrom254 && Slave == 254 && ExchangeSlave == 254 && CurrentDevice->AcceptsRegistersFrom254());
     RouteDone(ours);
     return ours;
 }

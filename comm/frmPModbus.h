@@ -113,6 +113,7 @@ private:
     // The exchange in progress: whether a request went out, came from the priority pass, and what
     // the routing made of its reply.
     bool ExchangeSent = false;
+    std::uint8_t ExchangeSlave = 0; // the slave address the request went to
     bool ExchangeFromPriority = false;
     bool ExchangeRouted = false;
     bool ExchangeFailed = false;

@@ -412,34 +412,52 @@ int TFormDeviceLogic::MonitoringCommandCount()
 
 // ---- Replies ----
 
+template <typename TWork> void TFormDeviceLogic::GuardedReply(TWork work)
+{
+    // A reply is handled from the connection's event: nothing its decoding or display raises may
+    // reach the event loop. It counts as an error of the device; polling goes on.
+    try {
+        work();
+    } catch (...) {
+        CountReplyFailure();
+    }
+}
+
+void TFormDeviceLogic::CountReplyFailure()
+{
+    ++ErrorCount;
+    if (TMainWindowLink* main = TMainWindowLink::Current())
+        main->RefreshDeviceRow(this);
+}
+
 void TFormDeviceLogic::DeliverCoilStatus(std::uint16_t startAddr, const QList<bool>& values)
 {
     ReplyDelivered = true;
-    CoilStatusReceived(startAddr, values);
+    GuardedReply([&] { CoilStatusReceived(startAddr, values); });
 }
 
 void TFormDeviceLogic::DeliverInputStatus(std::uint16_t startAddr, const QList<bool>& values)
 {
     ReplyDelivered = true;
-    InputStatusReceived(startAddr, values);
+    GuardedReply([&] { InputStatusReceived(startAddr, values); });
 }
 
 void TFormDeviceLogic::DeliverRegisters(std::uint16_t startAddr, const QList<std::uint16_t>& values)
 {
     ReplyDelivered = true;
-    RegistersReceived(startAddr, values);
+    GuardedReply([&] { RegistersReceived(startAddr, values); });
 }
 
 void TFormDeviceLogic::DeliverWriteAck(std::uint16_t startAddr, std::uint16_t dataCount)
 {
     ReplyDelivered = true;
-    WriteAcknowledged(startAddr, dataCount);
+    GuardedReply([&] { WriteAcknowledged(startAddr, dataCount); });
 }
 
 void TFormDeviceLogic::DeliverException(std::uint8_t funcCode, int exceptionCode)
 {
     ReplyDelivered = true;
-    ForwardExceptionReply(funcCode, exceptionCode);
+    GuardedReply([&] { ForwardExceptionReply(funcCode, exceptionCode); });
 }
 
 void TFormDeviceLogic::DeliverOtherReply(std::uint8_t funcCode)

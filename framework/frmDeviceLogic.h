@@ -263,10 +263,14 @@ public:
     QLineEdit* EditFocus = nullptr;
 
 protected:
+    // A reply that could not be decoded or shown counts as an error of the device.
+    void CountReplyFailure();
     bool eventFilter(QObject* watched, QEvent* event) override;
     bool event(QEvent* event) override;
 
 private:
+    // Runs the handling of a reply where it enters the device; what it raises is counted.
+    template <typename TWork> void GuardedReply(TWork work);
     // The chosen command with the device's address put in; false when it needs an address and the
     // device has none that may be put into a request.
     bool PutAddress(QString& command) const;

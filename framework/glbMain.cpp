@@ -169,6 +169,12 @@ bool TryParseIntWithUnit(const QString& text, int& value)
     return ToInt(NumberPart(text), value);
 }
 
+bool FirmwareFrom(const QString& firmware, const char* gate)
+{
+    // QString compares UTF-16 code units, which is the plain ordinal comparison the gates need.
+    return QString::compare(firmware, QLatin1String(gate), Qt::CaseSensitive) >= 0;
+}
+
 double ParseFloatWithUnit(const QString& text)
 {
     double value = 0;

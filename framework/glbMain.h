@@ -23,6 +23,10 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// Firmware gates compare the four-character firmware text as a plain string: "A.01" passes "3.67",
+// and an empty text (not yet identified) passes nothing.
+bool FirmwareFrom(const QString& firmware, const char* gate);
+
 // Fields appended to a hex-text command: ",HH" per byte, upper case, most significant byte first.
 QString WordHexFields(std::uint16_t value);
 QString LongHexFields(std::uint32_t value);

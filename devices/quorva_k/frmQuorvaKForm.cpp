@@ -5,8 +5,6 @@
 #include "Prompts.h"
 #include "cstQuorvaK.h"
 
-#include <exception>
-
 namespace {
 
 std::span<const std::uint16_t> WordSpan(const QList<std::uint16_t>& values)
@@ -140,47 +138,23 @@ void TFormQuorvaKForm::CommandGivenUp(const QString& command)
 
 // ---- replies ----
 
-void TFormQuorvaKForm::CountReplyFailure()
-{
-    ++ErrorCount;
-    if (TMainWindowLink* main = TMainWindowLink::Current())
-        main->RefreshDeviceRow(this);
-}
-
-template <typename TWork> void TFormQuorvaKForm::Guarded(TWork work)
-{
-    // A reply is handled from the connection's event; nothing it raises may reach the event loop.
-    try {
-        work();
-    } catch (...) {
-        CountReplyFailure();
-    }
-}
-
-void TFormQuorvaKForm::CoilStatusReceived(std::uint16_t startAddr, const QList<bool>& values)
-{
-    Guarded([&] { TFormDeviceLogic::CoilStatusReceived(startAddr, values); });
-}
-
 void TFormQuorvaKForm::InputStatusReceived(std::uint16_t startAddr, const QList<bool>& values)
 {
-    Guarded([&] { StoreQuorvaKDiStates(*this, values); });
-    Guarded([&] { TFormDeviceLogic::InputStatusReceived(startAddr, values); });
+    StoreQuorvaKDiStates(*this, values);
+    TFormDeviceLogic::InputStatusReceived(startAddr, values);
 }
 
 void TFormQuorvaKForm::RegistersReceived(std::uint16_t startAddr, const QList<std::uint16_t>& values)
 {
-    Guarded([&] {
-        TQuorvaKReply reply(startAddr, WordSpan(values), *this, FirmwareVersion, OnNetworkConnection());
-        reply.Form = this;
-        const TQuorvaKDispatchResult result = DispatchQuorvaKReply(reply);
-        if (result.Outcome == TQuorvaKDispatch::DecodeFailed)
-            CountReplyFailure();
-        else if (result.Outcome == TQuorvaKDispatch::Decoded)
-            ApplyReply(reply);
-    });
+    TQuorvaKReply reply(startAddr, WordSpan(values), *this, FirmwareVersion, OnNetworkConnection());
+    reply.Form = this;
+    const TQuorvaKDispatchResult result = DispatchQuorvaKReply(reply);
+    if (result.Outcome == TQuorvaKDispatch::DecodeFailed)
+        CountReplyFailure();
+    else if (result.Outcome == TQuorvaKDispatch::Decoded)
+        ApplyReply(reply);
     // The device window shows every reply, also one that could not be decoded.
-    Guarded([&] { TFormDeviceLogic::RegistersReceived(startAddr, values); });
+    TFormDeviceLogic::RegistersReceived(startAddr, values);
 }
 
 void TFormQuorvaKForm::ApplyReply(const TQuorvaKReply& reply)
@@ -269,5 +243,5 @@ void TFormQuorvaKForm::WriteAcknowledged(std::uint16_t startAddr, std::uint16_t 
     case TQuorvaKWriteAck::None:
         break;
     }
-    Guarded([&] { TFormDeviceLogic::WriteAcknowledged(startAddr, dataCount); });
+    TFormDeviceLogic::WriteAcknowledged(startAddr, dataCount);
 }

@@ -27,7 +27,6 @@ public:
     bool QueuePageReads() override;
     bool QueueIdentifyAndPageReads() override;
     void ResetRequestQueues() override;
-    void CoilStatusReceived(std::uint16_t startAddr, const QList<bool>& values) override;
     void InputStatusReceived(std::uint16_t startAddr, const QList<bool>& values) override;
     void RegistersReceived(std::uint16_t startAddr, const QList<std::uint16_t>& values) override;
     void WriteAcknowledged(std::uint16_t startAddr, std::uint16_t dataCount) override;
@@ -68,7 +67,4 @@ private:
     void ApplyReply(const TQuorvaKReply& reply);
     void ApplyIdentification(const TQuorvaKIdentification& id);
     void ApplyColumnNames();
-    // A reply that could not be decoded or shown counts as an error of the device; polling goes on.
-    void CountReplyFailure();
-    template <typename TWork> void Guarded(TWork work);
 };

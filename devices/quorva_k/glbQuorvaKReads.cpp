@@ -190,12 +190,6 @@ const TReadRule CyclicRules[] = {
 
 } // namespace
 
-bool FirmwareFrom(const QString& firmware, const char* gate)
-{
-    // QString compares UTF-16 code units, which is the plain ordinal comparison the gates need.
-    return QString::compare(firmware, QLatin1String(gate), Qt::CaseSensitive) >= 0;
-}
-
 QString QuorvaKRead(std::uint16_t start, std::uint16_t count)
 {
     return "01,03" + WordHexFields(start) + WordHexFields(count);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "glbMain.h"
+
 #include <QDateTime>
 #include <QString>
 #include <QStringList>
@@ -9,9 +11,7 @@
 // page when it is shown, the cyclic reads that keep it current, the clock write and the reads
 // that follow an identification. Everything here is a pure function of the meter's state.
 
-// Firmware gates compare the four-character firmware text as a plain string: "A.01" passes "3.67",
-// and an empty text (not yet identified) passes nothing.
-bool FirmwareFrom(const QString& firmware, const char* gate);
+// Firmware gates: FirmwareFrom (glbMain.h).
 
 // "01,03,HH,LL,00,CC": a read of holding registers, address placeholder first.
 QString QuorvaKRead(std::uint16_t start, std::uint16_t count);

@@ -9,6 +9,8 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <stdexcept>
+
 namespace {
 
 const QString PageRead = QStringLiteral("01,03,10,00,00,1D");
@@ -277,6 +279,44 @@ TEST(DeviceReplies, ForwardedToTheWindowByFunctionCode)
     device->DeliverRegisters(0x1000, { 1 });
     device->ForwardUpdatePageEnabling();
     EXPECT_TRUE(device->ImportSettingsFile("x.pmt"));
+}
+
+// A family whose decoding raises on one reply (a value it cannot convert).
+class TThrowingFamily : public TTestFamily {
+public:
+    using TTestFamily::TTestFamily;
+    void RegistersReceived(std::uint16_t startAddr, const QList<std::uint16_t>& values) override
+    {
+        if (startAddr == 0x1000)
+            throw std::invalid_argument("'x' is not a valid floating point value");
+        TTestFamily::RegistersReceived(startAddr, values);
+    }
+    void WriteAcknowledged(std::uint16_t startAddr, std::uint16_t dataCount) override
+    {
+        if (startAddr == 0x1000)
+            throw std::runtime_error("cannot show");
+        TTestFamily::WriteAcknowledged(startAddr, dataCount);
+    }
+};
+
+TEST(DeviceReplies, ReplyThatCannotBeDecodedCountsAsTheDevicesErrorAndPollingGoesOn)
+{
+    TTestMainWindow main;
+    TThrowingFamily device;
+    device.FormCreate();
+    device.DeviceAddress = 5;
+    device.CommandQueue = QStringList { PageRead, QStringLiteral("01,03,20,00,00,02") };
+    EXPECT_EQ(Exchange(device), "05,03,10,00,00,1D");
+    EXPECT_EQ(device.ErrorCount, 1);
+    EXPECT_TRUE(main.RowRefreshes.contains(&device));
+    EXPECT_EQ(device.CommStatus, csNormal) << "the meter answered: nothing to repeat";
+    EXPECT_EQ(device.CommandQueue, QStringList { QStringLiteral("01,03,20,00,00,02") });
+
+    EXPECT_NO_THROW(device.DeliverWriteAck(0x1000, 1));
+    EXPECT_EQ(device.ErrorCount, 2);
+    device.DeliverRegisters(0x2000, { 1, 2 });
+    EXPECT_EQ(device.ErrorCount, 2);
+    EXPECT_EQ(device.Window()->Calls.last(), "Registers 8192 2");
 }
 
 int ModelChanges = 0;

@@ -213,6 +213,34 @@ TEST_P(PModbusSimTest, RoutesRepliesByFunctionAndAddress)
     EXPECT_EQ(wide.LostCount, 0);
 }
 
+// Another unit answering from 254 must not feed a device whose request went to its own address:
+// only the request sent to 254 takes the reply from there.
+TEST(PModbusRouting, RegistersFrom254AnswerOnlyARequestSentTo254)
+{
+    TFormPModbus conn;
+    auto device = Make<TFamily254>(1);
+    conn.AttachDevice(device.get());
+    conn.Running = true;
+    const QList<std::uint16_t> words { 7, 8 };
+
+    device->CommandQueue << "01,03,10,00,00,02";
+    QString request;
+    conn.ModbusRtuQueryData(nullptr, request);
+    ASSERT_EQ(request, "01,03,10,00,00,02");
+    conn.ModbusRtuF03Response(nullptr, 254, 0x1000, words);
+    EXPECT_FALSE(device->Window()->Calls.contains("Registers 4096 2"));
+    conn.ModbusRtuF03Response(nullptr, 1, 0x1000, words);
+    EXPECT_TRUE(device->Window()->Calls.contains("Registers 4096 2"));
+
+    device->CommandQueue << "fe,03,f0,60,00,02";
+    conn.ModbusRtuQueryData(nullptr, request);
+    ASSERT_EQ(request, "fe,03,f0,60,00,02");
+    conn.ModbusRtuF03Response(nullptr, 254, 0xF060, words);
+    EXPECT_TRUE(device->Window()->Calls.contains("Registers 61536 2"));
+    conn.Running = false;
+    conn.DetachAllDevices();
+}
+
 // A gateway with nothing at 254 refuses the Net Module's MAC read with an exception. The refusal is
 // dropped like any reply from another address, and the request stands as answered: sent once, no
 // error, no link reset, and the device stays "Normal".

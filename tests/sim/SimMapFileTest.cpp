@@ -46,7 +46,8 @@ TEST(SimMapFile, RefusesWhatItCannotUseAndAppliesNothing)
         { "[Input]\n0=q:1\n", "line 2: unknown value kind: q" },
         { "[Registers]\n", "line 1: unknown section [registers]" },
         { "0=1\n", "line 1: expected key=value inside a section" },
-        { "[Unit]\nProfile=Nope\n[Holding]\n0=1\n", "unknown profile Nope (known: Generic, QuorvaK, Ferix600)" },
+        { "[Unit]\nProfile=Nope\n[Holding]\n0=1\n",
+            "unknown profile Nope (known: Generic, QuorvaK, QuorvaP, Ferix600, Quorva)" },
     };
     for (const auto& c : cases) {
         MeterSim sim;

@@ -4,6 +4,8 @@
 #include "MeterSim.h"
 #include "QuorvaKLive.h"
 #include "QuorvaKProfile.h"
+#include "QuorvaPProfile.h"
+#include "QuorvaProfile.h"
 #include "SimLive.h"
 
 #include <memory>
@@ -19,11 +21,20 @@ const SimProfile Profiles[] = {
         "3.53, or 1.01 on CR and CX meters, which the program reads as A.01 (every page, High-Speed Metering).\n"
         "Default: the newest, a Quorva K CR1 with A.01. Examples: QuorvaK, QuorvaK:KD, QuorvaK:KZ:1.01,\n"
         "QuorvaK:K:3.36." },
+    { "QuorvaP", FillQuorvaPProfile, nullptr,
+        "models P3, P4, P5, P6, or a model code with its variant digit (FA, FD, FE, FL, FP5, FU6 ...);\n"
+        "firmware after ':' as the meter reports it: below 2.01 and up to 3.00 the older register map, from\n"
+        "3.01 the newer one, 3.12 with the DO control output. Default: a Quorva-P5 with 3.12. Examples:\n"
+        "QuorvaP, QuorvaP:P3:2.50, QuorvaP:FP5:1.20." },
     { "Ferix600", FillFerix600Profile, WriteFerix600Live,
         "models 621, 622, 623 (620 group) and 641, 642, 643 (640 group), with or without \"Ferix \";\n"
         "firmware after a second ':' (1.50, 2.01, 2.11, 2.20) and ':L' for the record-log option.\n"
         "Default: Ferix 643 with 2.20 and the option (620 group: 1.10). Examples: Ferix600, Ferix600:621,\n"
         "Ferix600:641:1.50, Ferix600:642:2.11:L." },
+    { "Quorva", FillQuorvaProfile, WriteQuorvaLive,
+        "models Quorva, Quorva-S, Quorva-G, Quorva-S-G, or a model code AA, AB, AC, AD; \":1A\" after the model\n"
+        "gives a 1 A meter (else 5 A); firmware 1.02. Default: a Quorva (AB). Examples: Quorva, Quorva:Quorva-S,\n"
+        "Quorva:Quorva-S:1A." },
 };
 
 } // namespace
@@ -52,6 +63,8 @@ bool ApplySimProfile(MeterSim& sim, int unit, const QString& family, const QStri
         if (family.compare(QLatin1String(p.Family), Qt::CaseInsensitive) == 0) {
             sim.AddUnit(unit);
             p.Fill(sim, unit, model);
+            if (!p.Live)
+                return true; // fixed values: the family has no live layer yet
             auto load = std::make_shared<TSimLoadModel>(static_cast<unsigned>(unit));
             const SimProfileLive live = p.Live;
             sim.SetLiveRefresh(

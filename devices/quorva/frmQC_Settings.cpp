@@ -1,0 +1,417 @@
+#include "frmQC_Settings.h"
+
+#include "Prompts.h"
+#include "cstQuorva.h"
+#include "frmQuorva.h"
+#include "frmQuorvaForm.h"
+#include "glbMain.h"
+#include "glbQuorvaFormat.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFormLayout>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QIntValidator>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QVBoxLayout>
+
+namespace {
+
+const char* const SendQuestion = "Are you sure you want to send these parameters to the device?";
+const char* const DOOutputs[]
+    = { "None", "Ep_imp", "Ep_exp", "Eq_imp", "Eq_exp", "Ep_total", "Ep_net", "Eq_total", "Eq_net" };
+
+QStringList Items(std::initializer_list<const char*> texts)
+{
+    QStringList list;
+    for (const char* t : texts)
+        list += QString::fromLatin1(t);
+    return list;
+}
+
+QGroupBox* Group(QWidget* parent, QGridLayout* grid, const char* name, const char* caption, int row, int column)
+{
+    auto* box = new QGroupBox(QString::fromLatin1(caption), parent);
+    box->setObjectName(QString::fromLatin1(name));
+    new QFormLayout(box);
+    grid->addWidget(box, row, column);
+    return box;
+}
+
+QLineEdit* Edit(QGroupBox* box, const char* name, const char* caption, const char* unit, const char* hint)
+{
+    auto* edit = new QLineEdit(box);
+    edit->setObjectName(QString::fromLatin1(name));
+    edit->setToolTip(QString::fromLatin1(hint));
+    QWidget* field = edit;
+    if (*unit) {
+        field = new QWidget(box);
+        auto* row = new QHBoxLayout(field);
+        row->setContentsMargins(0, 0, 0, 0);
+        row->addWidget(edit);
+        row->addWidget(new QLabel(QString::fromLatin1(unit), field));
+    }
+    static_cast<QFormLayout*>(box->layout())->addRow(QString::fromLatin1(caption), field);
+    return edit;
+}
+
+QComboBox* Combo(QGroupBox* box, const char* name, const char* caption, const QStringList& items)
+{
+    auto* combo = new QComboBox(box);
+    combo->setObjectName(QString::fromLatin1(name));
+    combo->addItems(items);
+    static_cast<QFormLayout*>(box->layout())->addRow(QString::fromLatin1(caption), combo);
+    return combo;
+}
+
+// A pair of radio buttons as one choice: 0 the first, 1 or more the second, a negative value neither.
+void SetRadioPairIndex(const std::array<QRadioButton*, 2>& pair, int index)
+{
+    if (index == 0)
+        pair[0]->setChecked(true);
+    else if (index > 0)
+        pair[1]->setChecked(true);
+}
+
+int RadioPairIndex(const std::array<QRadioButton*, 2>& pair)
+{
+    return pair[0]->isChecked() ? 0 : pair[1]->isChecked() ? 1 : -1;
+}
+
+bool ConfirmSend(TFormQuorvaForm& form)
+{
+    return form.CheckDevicePassword()
+        && Prompts::Message(PromptIcon::Confirm, QString::fromLatin1(cstQuorva::ConfirmCaption),
+               QString::fromLatin1(SendQuestion), PromptButtons::YesNo)
+        == PromptAnswer::Yes;
+}
+
+} // namespace
+
+// ---- General ----
+
+TFrameQC_BaseSettings::TFrameQC_BaseSettings(TFormQuorva& owner)
+    : TFrameQuorvaPage(owner)
+{
+    setObjectName(QStringLiteral("FrameQC_BaseSettings"));
+    auto* panel = new QWidget(this);
+    panel->setObjectName(QStringLiteral("PanelBaseSettings"));
+    auto* grid = new QGridLayout(panel);
+    static_cast<QVBoxLayout*>(layout())->addWidget(panel, 0, Qt::AlignTop);
+
+    QGroupBox* comm = Group(panel, grid, "GroupComm", "Communication", 0, 0);
+    EditAddress = Edit(comm, "EditAddress", "Address", "", "Range: 1~247");
+    EditAddress->setText(QStringLiteral("1"));
+    ComboBaudrate
+        = Combo(comm, "ComboBaudrate", "Baud Rate", Items({ "600", "1200", "2400", "4800", "9600", "19200", "38400" }));
+    static_cast<QFormLayout*>(comm->layout())->addRow(QString(), new QLabel(QStringLiteral("bps"), comm));
+
+    QGroupBox* wiring = Group(panel, grid, "GroupWiring", "Wiring", 1, 0);
+    ComboVoltage = Combo(wiring, "ComboVoltage", "Voltage", Items({ "3LN", "2LN", "2LL" }));
+    ComboCurrent = Combo(wiring, "ComboCurrent", "Current", Items({ "3CT", "1CT", "2CT" }));
+
+    QGroupBox* ratios = Group(panel, grid, "GroupRatios", "PT and CT Ratios", 2, 0);
+    EditPT1 = Edit(ratios, "EditPT1", "PT1", "V", "Range: 100~500000");
+    EditPT2 = Edit(ratios, "EditPT2", "PT2", "V", "Range: 100~400");
+    EditCT1 = Edit(ratios, "EditCT1", "CT1", "A", "Range: 5~10000");
+
+    QGroupBox* security = Group(panel, grid, "GroupSecurity", "Security", 3, 0);
+    EditPassword = Edit(security, "EditPassword", "Password", "", "Range: 0~9999");
+    EditPassword->setEchoMode(QLineEdit::Password);
+    EditPassword->setMaxLength(4);
+    LabelPassword = qobject_cast<QLabel*>(static_cast<QFormLayout*>(security->layout())->labelForField(EditPassword));
+    ButtonChangePassword = new QPushButton(QStringLiteral("Change Password"), security);
+    ButtonChangePassword->setObjectName(QStringLiteral("ButtonChangePassword"));
+    static_cast<QFormLayout*>(security->layout())->addRow(ButtonChangePassword);
+
+    QGroupBox* other = Group(panel, grid, "GroupOther", "Other", 4, 0);
+    EditBacklight = Edit(other, "EditBacklight", "Turn On the Backlight", "min", "Range: 0~120");
+    EditBacklight->setText(QStringLiteral("0"));
+    GroupDemand = Group(panel, grid, "GroupDemand", "Demand", 5, 0);
+    EditDemandWnd = Edit(GroupDemand, "EditDemandWnd", "Averaging Interval Window", "min", "Range: 1~30");
+    EditDemandWnd->setText(QStringLiteral("1"));
+
+    QGroupBox* pulse = Group(panel, grid, "GroupDOPulse", "DO Energy Pulse Mode", 0, 1);
+    QStringList outputs;
+    for (const char* o : DOOutputs)
+        outputs += QString::fromLatin1(o);
+    ComboDO1 = Combo(pulse, "ComboDO1", "DO 1 Output", outputs);
+    ComboDO2 = Combo(pulse, "ComboDO2", "DO 2 Output", outputs);
+    EditPulseWidth = Edit(pulse, "EditPulseWidth", "Pulse Width", "ms", "Range: 20~1000");
+    EditPulseConst = Edit(pulse, "EditPulseConst", "1 Pulse =", "* 0.1kWh/kvarh", "Range: 1~6000");
+
+    QGroupBox* doType = Group(panel, grid, "RadioGroupDOType", "DO Type", 1, 1);
+    RadioDOEnergy = new QRadioButton(QStringLiteral("Energy Pulse"), doType);
+    RadioDOEnergy->setObjectName(QStringLiteral("RadioDOEnergy"));
+    RadioDOAlarm = new QRadioButton(QStringLiteral("Alarm"), doType);
+    RadioDOAlarm->setObjectName(QStringLiteral("RadioDOAlarm"));
+    static_cast<QFormLayout*>(doType->layout())->addRow(RadioDOEnergy);
+    static_cast<QFormLayout*>(doType->layout())->addRow(RadioDOAlarm);
+
+    const auto relay
+        = [&](const char* name, const char* caption, int row, std::array<QRadioButton*, 2>& radios, const char* edit) {
+              QGroupBox* box = Group(panel, grid, name, caption, row, 1);
+              radios[0] = new QRadioButton(QStringLiteral("Latch"), box);
+              radios[1] = new QRadioButton(QStringLiteral("Momentary"), box);
+              radios[0]->setObjectName(QStringLiteral("%1Latch").arg(QLatin1String(name)));
+              radios[1]->setObjectName(QStringLiteral("%1Momentary").arg(QLatin1String(name)));
+              static_cast<QFormLayout*>(box->layout())->addRow(radios[0], radios[1]);
+              return Edit(box, edit, "On Time", "ms", "Range: 50~3000");
+          };
+    EditRO1OnTime = relay("GroupRO1", "RO1 Output Mode", 2, RadioRO1, "EditRO1OnTime");
+    EditRO2OnTime = relay("GroupRO2", "RO2 Output Mode", 3, RadioRO2, "EditRO2OnTime");
+
+    ButtonSetBaseSettings = new QPushButton(QStringLiteral("Update Device"), panel);
+    ButtonSetBaseSettings->setObjectName(QStringLiteral("ButtonSetBaseSettings"));
+    grid->addWidget(ButtonSetBaseSettings, 5, 1, Qt::AlignRight);
+    connect(ButtonSetBaseSettings, &QPushButton::clicked, this, &TFrameQC_BaseSettings::ButtonSetBaseSettingsClick);
+    connect(ButtonChangePassword, &QPushButton::clicked, this, &TFrameQC_BaseSettings::ButtonChangePasswordClick);
+    AddWidthReference();
+    panel->setMaximumWidth(765);
+
+    LoadSettings();
+    const bool network = Form().OnNetworkConnection();
+    ButtonChangePassword->setVisible(network);
+    EditPassword->setVisible(!network);
+    if (LabelPassword)
+        LabelPassword->setVisible(!network);
+    GroupDemand->setVisible(Form().ModelIndex == 1);
+}
+
+void TFrameQC_BaseSettings::LoadSettings()
+{
+    const TQuorvaGeneralSettings& g = Form().GeneralSettings;
+    EditPassword->setText(g.Password);
+    EditAddress->setText(g.Address);
+    EditPT1->setText(g.PT1);
+    EditPT2->setText(g.PT2);
+    EditCT1->setText(g.CT1);
+    EditPulseWidth->setText(g.PulseWidth);
+    EditPulseConst->setText(g.PulseConst);
+    EditRO1OnTime->setText(g.RO1OnTime);
+    EditRO2OnTime->setText(g.RO2OnTime);
+    EditBacklight->setText(g.BacklightTime);
+    EditDemandWnd->setText(g.DemandWndInterval);
+    ComboBaudrate->setCurrentIndex(ComboBaudrate->findText(g.Baudrate));
+    const auto index = [](QComboBox* combo, int i) { combo->setCurrentIndex(i < combo->count() ? i : -1); };
+    index(ComboVoltage, g.VoltageWiring);
+    index(ComboCurrent, g.CurrentWiring);
+    index(ComboDO1, g.DO1Output);
+    index(ComboDO2, g.DO2Output);
+    if (g.DOWorking == 0)
+        RadioDOEnergy->setChecked(true);
+    else if (g.DOWorking == 1)
+        RadioDOAlarm->setChecked(true);
+    SetRadioPairIndex(RadioRO1, g.RO1Output);
+    SetRadioPairIndex(RadioRO2, g.RO2Output);
+}
+
+void TFrameQC_BaseSettings::StoreSettings()
+{
+    TQuorvaGeneralSettings& g = Form().GeneralSettings;
+    g.Password = EditPassword->text();
+    g.Address = EditAddress->text();
+    g.PT1 = EditPT1->text();
+    g.PT2 = EditPT2->text();
+    g.CT1 = EditCT1->text();
+    g.PulseWidth = EditPulseWidth->text();
+    g.PulseConst = EditPulseConst->text();
+    g.RO1OnTime = EditRO1OnTime->text();
+    g.RO2OnTime = EditRO2OnTime->text();
+    g.BacklightTime = EditBacklight->text();
+    g.DemandWndInterval = EditDemandWnd->text();
+    g.Baudrate = ComboBaudrate->currentText();
+    g.VoltageWiring = ComboVoltage->currentIndex();
+    g.CurrentWiring = ComboCurrent->currentIndex();
+    g.DO1Output = ComboDO1->currentIndex();
+    g.DO2Output = ComboDO2->currentIndex();
+    g.DOWorking = RadioDOEnergy->isChecked() ? 0 : RadioDOAlarm->isChecked() ? 1 : -1;
+    g.RO1Output = RadioPairIndex(RadioRO1);
+    g.RO2Output = RadioPairIndex(RadioRO2);
+}
+
+void TFrameQC_BaseSettings::UpdatePageEnabling(bool running)
+{
+    ButtonSetBaseSettings->setEnabled(running);
+    ButtonChangePassword->setEnabled(running);
+}
+
+void TFrameQC_BaseSettings::ButtonSetBaseSettingsClick()
+{
+    if (!ConfirmSend(Form()))
+        return;
+    StoreSettings();
+    Form().WriteGeneralSettings();
+}
+
+void TFrameQC_BaseSettings::ButtonChangePasswordClick()
+{
+    TFormQCChangePassword dialog(Form(), this);
+    Prompts::ShowModal(dialog);
+}
+
+// ---- Alarm ----
+
+TFrameQC_AlarmSettings::TFrameQC_AlarmSettings(TFormQuorva& owner)
+    : TFrameQuorvaPage(owner)
+{
+    setObjectName(QStringLiteral("FrameQC_AlarmSettings"));
+    auto* panel = new QWidget(this);
+    panel->setObjectName(QStringLiteral("PanelAlarmSettings"));
+    auto* grid = new QGridLayout(panel);
+    static_cast<QVBoxLayout*>(layout())->addWidget(panel, 0, Qt::AlignTop);
+    const char* const headings[] = { "ID", "Enable", "Alarm Channel", "Limit", "Setpoint", "==>>", "Setting", "" };
+    for (int c = 0; c < 8; ++c)
+        grid->addWidget(new QLabel(QString::fromLatin1(headings[c]), panel), 0, c);
+    QStringList channels;
+    for (int item = 0; item < Quorva::AlarmItemCount; ++item)
+        channels += Quorva::AlarmItemName(item) + Quorva::AlarmItemListSuffix(item);
+    for (int n = 0; n < 9; ++n) {
+        TRuleRow& row = Rows[static_cast<std::size_t>(n)];
+        const QString id = QString::number(n + 1);
+        grid->addWidget(new QLabel(QStringLiteral("#") + id, panel), n + 1, 0);
+        row.Enable = new QCheckBox(panel);
+        row.Enable->setObjectName(QStringLiteral("CheckEnable") + id);
+        row.Channel = new QComboBox(panel);
+        row.Channel->setObjectName(QStringLiteral("ComboChannel") + id);
+        row.Channel->addItems(channels);
+        row.Condition = new QComboBox(panel);
+        row.Condition->setObjectName(QStringLiteral("ComboCondition") + id);
+        row.Condition->addItems({ QStringLiteral("  <"), QStringLiteral("  >") });
+        row.Setpoint = new QLineEdit(panel);
+        row.Setpoint->setObjectName(QStringLiteral("EditSetpoint") + id);
+        row.Setpoint->setToolTip(QStringLiteral("Please input Setpoint value for the Alarm Channel!"));
+        row.ToDO1 = new QCheckBox(QStringLiteral("DO1"), panel);
+        row.ToDO1->setObjectName(QStringLiteral("CheckDO1_") + id);
+        row.ToDO2 = new QCheckBox(QStringLiteral("DO2"), panel);
+        row.ToDO2->setObjectName(QStringLiteral("CheckDO2_") + id);
+        grid->addWidget(row.Enable, n + 1, 1);
+        grid->addWidget(row.Channel, n + 1, 2);
+        grid->addWidget(row.Condition, n + 1, 3);
+        grid->addWidget(row.Setpoint, n + 1, 4);
+        grid->addWidget(new QLabel(QStringLiteral("==>>"), panel), n + 1, 5);
+        grid->addWidget(row.ToDO1, n + 1, 6);
+        grid->addWidget(row.ToDO2, n + 1, 7);
+    }
+    ComboDelay = new QComboBox(panel);
+    ComboDelay->setObjectName(QStringLiteral("ComboDelay"));
+    for (int i = 0; i < 256; ++i)
+        ComboDelay->addItem(QString::number(i * 300));
+    grid->addWidget(new QLabel(QStringLiteral("Alarm Delay"), panel), 10, 0, 1, 2);
+    grid->addWidget(ComboDelay, 10, 2);
+    grid->addWidget(new QLabel(QStringLiteral("ms"), panel), 10, 3);
+    ButtonSetAlarmSettings = new QPushButton(QStringLiteral("Update Device"), panel);
+    ButtonSetAlarmSettings->setObjectName(QStringLiteral("ButtonSetAlarmSettings"));
+    grid->addWidget(ButtonSetAlarmSettings, 10, 6, 1, 2);
+    connect(ButtonSetAlarmSettings, &QPushButton::clicked, this, &TFrameQC_AlarmSettings::ButtonSetAlarmSettingsClick);
+    AddWidthReference();
+    panel->setMaximumWidth(765);
+    LoadSettings();
+}
+
+void TFrameQC_AlarmSettings::LoadSettings()
+{
+    const TQuorvaAlarmSettings& a = Form().AlarmSettings;
+    for (int n = 0; n < 9; ++n) {
+        const TRuleRow& row = Rows[static_cast<std::size_t>(n)];
+        const TQuorvaAlarmRule& rule = a.Rules[static_cast<std::size_t>(n)];
+        row.Enable->setChecked(rule.Enabled);
+        row.Channel->setCurrentIndex(rule.Items < row.Channel->count() ? rule.Items : -1);
+        row.Condition->setCurrentIndex(rule.Operator < row.Condition->count() ? rule.Operator : -1);
+        row.Setpoint->setText(rule.TargetValue);
+        row.ToDO1->setChecked(rule.ToDO1);
+        row.ToDO2->setChecked(rule.ToDO2);
+    }
+    ComboDelay->setCurrentIndex(a.AlarmDelay < ComboDelay->count() ? a.AlarmDelay : -1);
+}
+
+void TFrameQC_AlarmSettings::StoreSettings()
+{
+    TQuorvaAlarmSettings& a = Form().AlarmSettings;
+    for (int n = 0; n < 9; ++n) {
+        const TRuleRow& row = Rows[static_cast<std::size_t>(n)];
+        TQuorvaAlarmRule& rule = a.Rules[static_cast<std::size_t>(n)];
+        rule.Enabled = row.Enable->isChecked();
+        rule.Items = row.Channel->currentIndex();
+        rule.Operator = row.Condition->currentIndex();
+        rule.TargetValue = row.Setpoint->text();
+        rule.ToDO1 = row.ToDO1->isChecked();
+        rule.ToDO2 = row.ToDO2->isChecked();
+    }
+    a.AlarmDelay = ComboDelay->currentIndex();
+}
+
+void TFrameQC_AlarmSettings::UpdatePageEnabling(bool running)
+{
+    ButtonSetAlarmSettings->setEnabled(running);
+}
+
+void TFrameQC_AlarmSettings::ButtonSetAlarmSettingsClick()
+{
+    if (!ConfirmSend(Form()))
+        return;
+    StoreSettings();
+    Form().WriteAlarmSettings();
+}
+
+// ---- Change password ----
+
+TFormQCChangePassword::TFormQCChangePassword(TFormQuorvaForm& form, QWidget* parent)
+    : QDialog(parent)
+    , Form(form)
+{
+    setObjectName(QStringLiteral("FormQCChangePassword"));
+    setWindowTitle(QStringLiteral("Change Password"));
+    auto* fields = new QFormLayout(this);
+    const auto edit = [&](const char* name, const char* caption) {
+        auto* e = new QLineEdit(this);
+        e->setObjectName(QString::fromLatin1(name));
+        e->setMaxLength(4);
+        e->setEchoMode(QLineEdit::Password);
+        e->setToolTip(QStringLiteral("Range: 0000~9999"));
+        fields->addRow(QString::fromLatin1(caption), e);
+        return e;
+    };
+    EditOld = edit("EditOld", "Old password: ");
+    EditNew = edit("EditNew", "New password: ");
+    EditConfirm = edit("EditConfirm", "Confirm new password:");
+    auto* buttons = new QHBoxLayout;
+    ButtonOK = new QPushButton(QStringLiteral("OK"), this);
+    ButtonOK->setObjectName(QStringLiteral("ButtonOK"));
+    ButtonOK->setDefault(true);
+    ButtonCancel = new QPushButton(QStringLiteral("Cancel"), this);
+    ButtonCancel->setObjectName(QStringLiteral("ButtonCancel"));
+    buttons->addWidget(ButtonOK);
+    buttons->addWidget(ButtonCancel);
+    fields->addRow(buttons);
+    connect(ButtonOK, &QPushButton::clicked, this, &TFormQCChangePassword::ButtonOKClick);
+    connect(ButtonCancel, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+void TFormQCChangePassword::ButtonOKClick()
+{
+    const QString caption = QString::fromLatin1(cstQuorva::ConfirmCaption);
+    bool number = false;
+    const int value = EditNew->text().toInt(&number);
+    if (EditOld->text() != Form.DevicePassword) {
+        Prompts::Message(PromptIcon::Confirm, caption, QStringLiteral("Old password is incorrect"));
+    } else if (EditNew->text() != EditConfirm->text()) {
+        Prompts::Message(
+            PromptIcon::Confirm, caption, QStringLiteral("The new password entered twice is inconsistent"));
+    } else if (!number || value < 0 || value > 9999) {
+        // Only what the meter takes as a password: four digits at most.
+        Prompts::Message(PromptIcon::Error, QString::fromLatin1(cstQuorva::ErrorCaption),
+            QStringLiteral("'%1' is not a valid password (0000~9999)").arg(EditNew->text()));
+    } else {
+        Form.CommandQueue << QStringLiteral("01,10,01,00,00,01,02") + WordHexFields(static_cast<std::uint16_t>(value))
+                          << QStringLiteral("01,03,01,00,00,13");
+        // A single-register write at 0x0100 carries no address: the device keeps its own.
+        Form.PendingDeviceAddress = Form.DeviceAddress;
+        Form.PasswordAccepted = false;
+    }
+    accept();
+}

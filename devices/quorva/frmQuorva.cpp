@@ -1,0 +1,216 @@
+#include "frmQuorva.h"
+
+#include "cstQuorva.h"
+#include "frmQC_Readings.h"
+#include "frmQC_Settings.h"
+#include "frmQuorvaForm.h"
+#include "frmQuorvaPage.h"
+#include "glbQuorvaDecode.h"
+
+#include <QPushButton>
+#include <QTreeWidget>
+
+#include <stdexcept>
+
+using namespace cstQuorva;
+
+namespace {
+
+constexpr auto R = TQuorvaTree::Readings;
+constexpr auto S = TQuorvaTree::Settings;
+
+template <class Page> TFrameQuorvaPage* Make(TFormQuorva& owner)
+{
+    return new Page(owner);
+}
+
+const TQuorvaPageRow PageTable[] = {
+    { 0, R, Node::RealTimeMetering, "", &Make<TFrameQC_Base> },
+    { 1, R, Node::DigitalIO, "", &Make<TFrameQC_DIDO> },
+    { 2, R, Node::Energy, "", &Make<TFrameQC_RTEnergy> },
+    { 3, R, Node::Thd, Node::Harmonics, &Make<TFrameQC_THD_total> },
+    { 4, R, Node::VoltageSpectrum, Node::Harmonics, &Make<TFrameQC_THD_V> },
+    { 5, R, Node::CurrentSpectrum, Node::Harmonics, &Make<TFrameQC_THD_I> },
+    { 6, R, Node::PhaseAngles, "", &Make<TFrameQC_PhaseAngle> },
+    { 7, R, Node::MaxAndMin, "", &Make<TFrameQC_MaxMin> },
+    { 8, R, Node::AlarmLog, "", &Make<TFrameQC_Alarm> },
+    { 9, R, Node::DeviceInformation, "", &Make<TFrameQC_MeterInfo> },
+    { 10, S, Node::General, "", &Make<TFrameQC_BaseSettings> },
+    { 11, S, Node::Alarm, "", &Make<TFrameQC_AlarmSettings> },
+};
+
+struct TTreeNode {
+    const char* Text;
+    std::initializer_list<const char*> Children;
+};
+
+const TTreeNode ReadingsTree[] = {
+    { Node::RealTimeMetering, {} },
+    { Node::DigitalIO, {} },
+    { Node::Energy, {} },
+    { Node::Harmonics, { Node::Thd, Node::VoltageSpectrum, Node::CurrentSpectrum } },
+    { Node::PhaseAngles, {} },
+    { Node::MaxAndMin, {} },
+    { Node::AlarmLog, {} },
+    { Node::DeviceInformation, {} },
+};
+const TTreeNode SettingsTree[] = { { Node::General, {} }, { Node::Alarm, {} } };
+
+// What only the Quorva-S offers, removed by contained text on the other model.
+const char* const QuorvaSOnlyReadings[] = { Node::Spectrum, Node::MaxAndMin, Node::AlarmLog };
+const char* const QuorvaSOnlySettings[] = { Node::Alarm };
+
+void BuildTree(QTreeWidget* tree, std::span<const TTreeNode> nodes)
+{
+    for (const TTreeNode& node : nodes) {
+        auto* item = new QTreeWidgetItem(tree, { QString::fromLatin1(node.Text) });
+        for (const char* child : node.Children)
+            new QTreeWidgetItem(item, { QString::fromLatin1(child) });
+    }
+}
+
+} // namespace
+
+std::span<const TQuorvaPageRow> QuorvaPageTable()
+{
+    return PageTable;
+}
+
+TFormQuorva::TFormQuorva(TFormDeviceLogic& owner)
+    : TFormDeviceUI(owner)
+    , Family(dynamic_cast<TFormQuorvaForm*>(&owner))
+{
+    if (!Family)
+        throw std::invalid_argument("the Quorva device window needs a Quorva logic form");
+    setObjectName(QStringLiteral("FormQuorva"));
+}
+
+TFormQuorva::~TFormQuorva() = default;
+
+TFrameQuorvaPage* TFormQuorva::Page() const
+{
+    return qobject_cast<TFrameQuorvaPage*>(PageFrame);
+}
+
+void TFormQuorva::BuildPageTrees()
+{
+    TreeViewData->clear();
+    TreeViewSettings->clear();
+    BuildTree(TreeViewData, ReadingsTree);
+    BuildTree(TreeViewSettings, SettingsTree);
+    if (QuorvaForm().ModelIndex != 1) {
+        for (const char* text : QuorvaSOnlyReadings)
+            DeleteTreeNodes(TreeViewData, QString::fromLatin1(text), false);
+        for (const char* text : QuorvaSOnlySettings)
+            DeleteTreeNodes(TreeViewSettings, QString::fromLatin1(text), false);
+    }
+}
+
+void TFormQuorva::SelectFirstPages()
+{
+    TFormDeviceUI::SelectFirstPages();
+    if (IsConnectionRunning())
+        QuorvaForm().QueueIdentifyAndPageReads();
+}
+
+QWidget* TFormQuorva::CreatePageFrame(int index)
+{
+    for (const TQuorvaPageRow& row : PageTable)
+        if (row.PageIndex == index) {
+            if (row.Create)
+                return row.Create(*this);
+            auto* empty = new TFrameQuorvaPage(*this);
+            empty->setObjectName(QStringLiteral("EmptyPage"));
+            return empty;
+        }
+    return nullptr;
+}
+
+void TFormQuorva::TreeViewDataChange(QTreeWidgetItem* node)
+{
+    if (node)
+        ShowNodePage(node, R);
+}
+
+void TFormQuorva::TreeViewSettingsChange(QTreeWidgetItem* node)
+{
+    if (node)
+        ShowNodePage(node, S);
+}
+
+void TFormQuorva::ShowNodePage(QTreeWidgetItem* node, TQuorvaTree tree)
+{
+    const QString text = node->text(0);
+    const QString parent = node->parent() ? node->parent()->text(0) : QString();
+    for (const TQuorvaPageRow& row : PageTable) {
+        if (row.Tree != tree || text != QLatin1String(row.Text))
+            continue;
+        if (*row.Parent && parent != QLatin1String(row.Parent))
+            continue;
+        ShowPage(row.PageIndex);
+        ShowPagePath(node);
+        if (tree == R || !SelectingByProgram)
+            QuorvaForm().QueuePageReads();
+        return;
+    }
+    // A group node ("Harmonics") keeps the page on show.
+}
+
+void TFormQuorva::PageFrameCreated()
+{
+    TFormDeviceUI::PageFrameCreated();
+    ApplyWiringVisibility();
+}
+
+void TFormQuorva::UpdatePageEnabling()
+{
+    if (TFrameQuorvaPage* page = Page())
+        page->UpdatePageEnabling(IsConnectionRunning());
+}
+
+void TFormQuorva::ApplyWiringVisibility()
+{
+    if (TFrameQuorvaPage* page = Page())
+        page->ApplyWiring(QuorvaForm().LineToLineWiring);
+}
+
+void TFormQuorva::HandleCoilStatus(std::uint16_t, const QList<bool>& values)
+{
+    if (TFrameQuorvaPage* page = Page())
+        page->ShowCoilStatus(values);
+}
+
+void TFormQuorva::HandleInputStatus(std::uint16_t, const QList<bool>& values)
+{
+    if (TFrameQuorvaPage* page = Page())
+        page->ShowInputStatus(values);
+}
+
+void TFormQuorva::HandleRegisterReply(std::uint16_t startAddr, const QList<std::uint16_t>& values)
+{
+    // Only a block of exactly its register count is shown.
+    if (Quorva::BlockCount(startAddr) != values.size())
+        return;
+    if (TFrameQuorvaPage* page = Page()) {
+        page->ShowRegisterReply(startAddr, values);
+        // Settings pages show what was read, replacing unsent edits.
+        if (startAddr == 0x0100 || startAddr == 0x0113 || startAddr == 0x0330)
+            page->LoadSettings();
+    }
+    if (startAddr == 0x0100)
+        ApplyWiringVisibility();
+}
+
+void TFormQuorva::LoadSettingsToPage()
+{
+    TFormDeviceUI::LoadSettingsToPage();
+    if (TFrameQuorvaPage* page = Page())
+        page->LoadSettings();
+}
+
+void TFormQuorva::StoreSettingsFromPage()
+{
+    TFormDeviceUI::StoreSettingsFromPage();
+    if (TFrameQuorvaPage* page = Page())
+        page->StoreSettings();
+}

@@ -1,0 +1,58 @@
+#pragma once
+
+#include "frmDeviceUI.h"
+
+#include <span>
+
+class TFormQuorvaForm;
+class TFrameQuorvaPage;
+class TFormQuorva;
+
+enum class TQuorvaTree { Readings, Settings };
+
+// One row of the page index table: the node of a page by tree, text and parent text (empty for a
+// root node), and how its frame is built (nullptr: an empty page for now).
+struct TQuorvaPageRow {
+    int PageIndex;
+    TQuorvaTree Tree;
+    const char* Text;
+    const char* Parent;
+    TFrameQuorvaPage* (*Create)(TFormQuorva& owner);
+};
+std::span<const TQuorvaPageRow> QuorvaPageTable();
+
+// The device window of a classic power meter: the Readings and Settings trees of the model, one
+// page frame at a time, the page's buttons enabled while the connection polls, and every reply
+// shown on the page on show (each page holds its own reply cases).
+class TFormQuorva : public TFormDeviceUI {
+    Q_OBJECT
+
+public:
+    // The owner must be a classic Quorva logic form.
+    explicit TFormQuorva(TFormDeviceLogic& owner);
+    ~TFormQuorva() override;
+
+    TFormQuorvaForm& QuorvaForm() const { return *Family; }
+    TFrameQuorvaPage* Page() const;
+
+    // Hooks, in slot order.
+    void BuildPageTrees() override;
+    void SelectFirstPages() override;
+    QWidget* CreatePageFrame(int index) override;
+    void PageFrameCreated() override;
+    void UpdatePageEnabling() override;
+    void HandleCoilStatus(std::uint16_t startAddr, const QList<bool>& values) override;
+    void HandleInputStatus(std::uint16_t startAddr, const QList<bool>& values) override;
+    void HandleRegisterReply(std::uint16_t startAddr, const QList<std::uint16_t>& values) override;
+    void LoadSettingsToPage() override;
+    void StoreSettingsFromPage() override;
+
+    void TreeViewDataChange(QTreeWidgetItem* node) override;
+    void TreeViewSettingsChange(QTreeWidgetItem* node) override;
+    void ApplyWiringVisibility();
+
+private:
+    void ShowNodePage(QTreeWidgetItem* node, TQuorvaTree tree);
+
+    TFormQuorvaForm* Family;
+};

@@ -1,0 +1,188 @@
+#include "frmQuorvaForm.h"
+
+#include "Clock.h"
+#include "MainWindowLink.h"
+#include "Prompts.h"
+#include "cstQuorva.h"
+#include "glbQuorvaReads.h"
+
+#include <exception>
+
+using namespace Quorva;
+
+TFormQuorvaForm::TFormQuorvaForm(QWidget* parent, int modelIndex, TDeviceWindowClass windowClass)
+    : TFormDeviceLogic(parent, modelIndex, std::move(windowClass))
+{
+    setWindowTitle(QString::fromLatin1(cstQuorva::SeriesCaption));
+}
+
+TFormQuorvaForm::~TFormQuorvaForm()
+{
+    // The device window reads the family's fields while it goes, so it goes first.
+    FreeDeviceWindow();
+}
+
+void TFormQuorvaForm::FormCreate()
+{
+    TFormDeviceLogic::FormCreate();
+    PtRatio = 1.0;
+    CtRatio = 1.0;
+    MonitoringTemplateName = QString::fromLatin1(cstQuorva::MonitoringTemplateName);
+    MonitoringValues.RealTime = QList<double>(32, 0.0);
+    MonitoringValues.Demand = QList<double>(3, 0.0);
+    MonitoringValues.Energy = QList<double>(8, 0.0);
+    MonitoringValues.Thd = QList<double>(29, 0.0);
+    MonitoringValues.VoltageHarmonics = QList<double>(90, 0.0);
+    MonitoringValues.CurrentHarmonics = QList<double>(90, 0.0);
+}
+
+int TFormQuorvaForm::PageOnShow() const
+{
+    return DeviceWindow ? DeviceWindow->CurrentPageIndex() : -1;
+}
+
+bool TFormQuorvaForm::OnNetworkConnection() const
+{
+    return Connection && Connection->IsNetworkConnection();
+}
+
+// ---- requests ----
+
+void TFormQuorvaForm::NextCyclicCommand(QString& command)
+{
+    if (ClockSyncPending) {
+        // The clock write takes this turn; the cyclic read that was due follows at the next.
+        command = ClockWrite(Clock::Current().Now());
+        ClockSyncPending = false;
+        return;
+    }
+    command = TakeCyclic(CyclicSequence(PageOnShow()), CyclicStep);
+}
+
+bool TFormQuorvaForm::QueuePageReads()
+{
+    if (!TFormDeviceLogic::QueuePageReads())
+        return false;
+    CommandQueue += PageReads(PageOnShow());
+    return true;
+}
+
+bool TFormQuorvaForm::QueueIdentifyAndPageReads()
+{
+    PriorityQueue += QString::fromLatin1(IdentificationRead);
+    return TFormDeviceLogic::QueueIdentifyAndPageReads();
+}
+
+// ---- replies ----
+
+void TFormQuorvaForm::RegistersReceived(std::uint16_t startAddr, const QList<std::uint16_t>& values)
+{
+    // The window shows every reply, also one whose decoding failed; the failure then goes on to the
+    // base's reply guard, which counts it.
+    std::exception_ptr failure;
+    try {
+        Decode(startAddr, values);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    TFormDeviceLogic::RegistersReceived(startAddr, values);
+    if (failure)
+        std::rethrow_exception(failure);
+}
+
+void TFormQuorvaForm::Decode(std::uint16_t startAddr, const QList<std::uint16_t>& values)
+{
+    if (BlockCount(startAddr) != values.size())
+        return;
+    switch (startAddr) {
+    case 0x0100: {
+        QString password;
+        DecodeGeneralBlock(*this, values, OnNetworkConnection(), password);
+        DevicePassword = password;
+        break;
+    }
+    case 0x0113:
+        DecodeDemandInterval(*this, values);
+        break;
+    case 0x0330:
+        DecodeAlarmBlock(*this, values);
+        break;
+    case 0x0510:
+        ApplyIdentification(ParseIdentification(values));
+        break;
+    default:
+        if (MonitoringCycleOpen)
+            DecodeMonitoringBlock(startAddr, values, Ratios(), LogItems, MonitoringValues, CycleGroupReceived);
+        break;
+    }
+}
+
+void TFormQuorvaForm::ApplyIdentification(const TIdentification& id)
+{
+    // The first identification always counts as a change (the stored text is empty).
+    if (id.Text.mid(4, 4) != IdentificationText.mid(4, 4) || id.Text.left(4) != IdentificationText.left(4))
+        ModelChangePending = true;
+    IdentificationText = id.Text;
+    FirmwareVersion = id.Firmware;
+    DetectedModelIndex = id.DetectedModel;
+    CtSecondary = id.CtSecondary;
+
+    if (id.DetectedModel >= 0) {
+        if (WrongDeviceType) {
+            WrongDeviceType = false;
+            CaptionRefreshPending = true;
+        }
+        PriorityQueue += QString::fromLatin1(GeneralBlockRead);
+        return;
+    }
+    if (!WrongDeviceType) {
+        WrongDeviceType = true;
+        CaptionRefreshPending = true;
+        if (DeviceWindow) {
+            const QString caption = Caption();
+            const int close = caption.indexOf(QLatin1Char(')'));
+            Prompts::Message(PromptIcon::Error, close < 0 ? caption : caption.left(close + 1),
+                QString::fromLatin1(cstQuorva::UnknownDeviceType).replace(QLatin1String("%s"), PrintableCode(id.Text)));
+        }
+    }
+    // Asked again until a meter of the family answers.
+    PriorityQueue += QString::fromLatin1(IdentificationRead);
+}
+
+void TFormQuorvaForm::WriteAcknowledged(std::uint16_t startAddr, std::uint16_t dataCount)
+{
+    if (startAddr == 0x0100) {
+        // Only a real slave address: a pending address never set must not make the device unreachable.
+        if (PendingDeviceAddress >= 1 && PendingDeviceAddress <= 247)
+            DeviceAddress = PendingDeviceAddress;
+        // The meter needs the time to take its new communication settings.
+        Clock::Current().Sleep(2000);
+        CaptionRefreshPending = true;
+    }
+    TFormDeviceLogic::WriteAcknowledged(startAddr, dataCount);
+}
+
+// ---- logging ----
+
+bool TFormQuorvaForm::OnlyLogThd() const
+{
+    const TMainWindowLink* main = TMainWindowLink::Current();
+    return main && main->OnlyLogTHD();
+}
+
+bool TFormQuorvaForm::StartMonitoringCycle()
+{
+    if (WrongDeviceType)
+        return false;
+    const QStringList reads = MonitoringReads(LogItems, OnlyLogThd());
+    if (reads.isEmpty())
+        return false;
+    PriorityQueue += reads;
+    MonitoringValues.Thd.fill(0.0);
+    return TFormDeviceLogic::StartMonitoringCycle();
+}
+
+int TFormQuorvaForm::MonitoringCommandCount()
+{
+    return static_cast<int>(MonitoringReads(LogItems, OnlyLogThd()).size());
+}

@@ -1,0 +1,46 @@
+#pragma once
+
+#include "QuorvaFields.h"
+#include "frmDeviceLogic.h"
+#include "glbQuorvaDecode.h"
+
+// The logic form of one classic power meter (Quorva and Quorva-S, -G variants included):
+// identification and model detection, the reads of the page on show and their cyclic order, the
+// decoding of register replies into the family's fields (TQuorvaFields, read by the pages and the
+// device window on the form itself) and the reads and values of a logging cycle.
+class TFormQuorvaForm : public TFormDeviceLogic, public TQuorvaFields {
+    Q_OBJECT
+
+public:
+    TFormQuorvaForm(QWidget* parent, int modelIndex, TDeviceWindowClass windowClass);
+    ~TFormQuorvaForm() override;
+
+    void FormCreate() override;
+
+    // Hooks, in slot order.
+    void NextCyclicCommand(QString& command) override;
+    bool QueuePageReads() override;
+    bool QueueIdentifyAndPageReads() override;
+    void RegistersReceived(std::uint16_t startAddr, const QList<std::uint16_t>& values) override;
+    void WriteAcknowledged(std::uint16_t startAddr, std::uint16_t dataCount) override;
+    bool ImportSettingsFile(const QString& fileName) override;
+    void ExportSettingsFile(const QString& fileName, bool storeFromPage) override;
+    void SendAllSettings() override;
+    bool StartMonitoringCycle() override;
+    int MonitoringCommandCount() override;
+
+    // Write builders (frmQuorvaSettings.cpp): append the writes and their read-backs to CommandQueue.
+    // False, with a message and nothing queued, when a field is refused.
+    bool WriteGeneralSettings();
+    bool WriteAlarmSettings();
+
+    // The page on show (-1 without a device window).
+    int PageOnShow() const;
+    bool OnNetworkConnection() const;
+    Quorva::TRatios Ratios() const { return { PtRatio, CtRatio }; }
+
+private:
+    void Decode(std::uint16_t startAddr, const QList<std::uint16_t>& values);
+    void ApplyIdentification(const Quorva::TIdentification& id);
+    bool OnlyLogThd() const;
+};

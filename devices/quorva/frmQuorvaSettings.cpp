@@ -1,0 +1,100 @@
+#include "frmQuorvaForm.h"
+
+#include "IniFile.h"
+#include "Prompts.h"
+#include "cstQuorva.h"
+#include "glbQuorvaWrites.h"
+
+#include <QFile>
+
+// The classic logic form's settings going out and in: the write builders, Send All and the
+// device-settings file section "Quorva".
+
+using namespace Quorva;
+
+namespace {
+
+void Refuse(const QString& message)
+{
+    Prompts::Message(PromptIcon::Error, QString::fromLatin1(cstQuorva::ErrorCaption), message);
+}
+
+} // namespace
+
+bool TFormQuorvaForm::WriteGeneralSettings()
+{
+    const TWriteBuild build = BuildGeneralWrites(
+        GeneralSettings, OnNetworkConnection() ? DevicePassword : GeneralSettings.Password, ModelIndex);
+    if (build.InvalidAddress) {
+        Prompts::Message(PromptIcon::Information, QString::fromLatin1(cstQuorva::PromptCaption), build.Error);
+        return false;
+    }
+    if (!build.Error.isEmpty()) {
+        Refuse(build.Error);
+        return false;
+    }
+    CommandQueue += build.Requests;
+    PendingDeviceAddress = static_cast<std::uint8_t>(build.Address);
+    return true;
+}
+
+bool TFormQuorvaForm::WriteAlarmSettings()
+{
+    const TWriteBuild build = BuildAlarmWrites(AlarmSettings, Ratios());
+    if (!build.Error.isEmpty()) {
+        Refuse(build.Error);
+        return false;
+    }
+    CommandQueue += build.Requests;
+    return true;
+}
+
+void TFormQuorvaForm::SendAllSettings()
+{
+    // One gate for everything that follows.
+    if (!CheckDevicePassword())
+        return;
+    SendStepPath = QString::fromLatin1(cstQuorva::Node::General);
+    const TWriteBuild general = BuildGeneralWrites(
+        GeneralSettings, OnNetworkConnection() ? DevicePassword : GeneralSettings.Password, ModelIndex);
+    if (!general.Error.isEmpty() && !general.InvalidAddress) {
+        // The page of the refused field is shown; nothing of it is queued.
+        TFormDeviceLogic::SendAllSettings();
+        Refuse(general.Error);
+        return;
+    }
+    WriteGeneralSettings();
+    if (ModelIndex != 1)
+        return;
+    SendStepPath = QString::fromLatin1(cstQuorva::Node::Alarm);
+    const TWriteBuild alarm = BuildAlarmWrites(AlarmSettings, Ratios());
+    if (!alarm.Error.isEmpty()) {
+        TFormDeviceLogic::SendAllSettings();
+        Refuse(alarm.Error);
+        return;
+    }
+    CommandQueue += alarm.Requests;
+}
+
+bool TFormQuorvaForm::ImportSettingsFile(const QString& fileName)
+{
+    const IniFile ini(fileName);
+    if (!ReadSettingsSection(ini, GeneralSettings, AlarmSettings)) {
+        Refuse(QString::fromLatin1(cstQuorva::ForeignSettingsFile).arg(fileName));
+        return false;
+    }
+    return TFormDeviceLogic::ImportSettingsFile(fileName);
+}
+
+void TFormQuorvaForm::ExportSettingsFile(const QString& fileName, bool storeFromPage)
+{
+    TFormDeviceLogic::ExportSettingsFile(fileName, storeFromPage);
+    IniFile ini(fileName);
+    WriteSettingsSection(ini, GeneralSettings, AlarmSettings);
+    if (!ini.UpdateFile()) {
+        Refuse(QString::fromLatin1(cstQuorva::SettingsFileNotWritten).arg(fileName));
+        return;
+    }
+    // It holds the meter's password: readable by its owner only.
+    QFile::setPermissions(fileName, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+}

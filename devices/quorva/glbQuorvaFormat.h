@@ -1,0 +1,79 @@
+#pragma once
+
+#include <QString>
+#include <cstdint>
+
+// Classic Quorva register values as the program shows, logs and writes them. One unit of free
+// functions: the pages, the alarm texts, the logging values (the display text read back) and the
+// write builders all use it, so a value has the same decimals and PT/CT scaling everywhere.
+namespace Quorva {
+
+// What the scaled formats take from the logic form.
+struct TRatios {
+    double PtRatio = 1.0;
+    double CtRatio = 1.0;
+};
+
+// ---- Number rules (text without unit) ----
+QString VoltageNumberText(double v);
+QString LoadNumberText(double v);
+QString PercentTenthsNumberText(double v);
+QString PercentHundredthsNumberText(double v);
+
+// ---- One register, passed unsigned (0..65535); "signed" ones take it as a 16-bit signed value ----
+QString FormatVoltage(const TRatios& r, int raw);
+QString FormatCurrent(const TRatios& r, int raw);
+QString FormatActivePower(const TRatios& r, int raw); // signed
+QString FormatReactivePower(const TRatios& r, int raw); // signed
+QString FormatApparentPower(const TRatios& r, int raw);
+QString FormatPowerFactor(int raw); // signed
+QString FormatFrequency(int raw);
+QString FormatPercent(int raw);
+// The character whose code the register holds; nothing for 0 (no load type).
+QString FormatLoadType(int raw);
+QString FormatPercentHundredths(int raw);
+QString FormatThousandths(int raw);
+QString FormatTenths(int raw);
+QString FormatAngleTenths(int raw); // signed
+// Two registers, high word first, unsigned, in 0.1 kWh / kvarh.
+QString FormatActiveEnergy(std::uint16_t high, std::uint16_t low);
+QString FormatReactiveEnergy(std::uint16_t high, std::uint16_t low);
+
+// The formats by name, for the tables that say which word goes through which.
+enum class TWordFormat {
+    Voltage,
+    Current,
+    ActivePower,
+    ReactivePower,
+    ApparentPower,
+    PowerFactor,
+    Frequency,
+    Percent,
+    PercentHundredths,
+    Thousandths,
+    Tenths,
+    LoadType,
+    AngleTenths,
+};
+QString FormatWord(TWordFormat format, const TRatios& r, int raw);
+
+// ---- Alarm items 0..34 ----
+inline constexpr int AlarmItemCount = 35;
+// The channel name ("Volts AN"); empty outside 0..34.
+QString AlarmItemName(int item);
+// The unit the Alarm page appends to the name in its lists (" (V)"); empty outside 0..34.
+QString AlarmItemListSuffix(int item);
+// The item's value with its unit; empty outside 0..34.
+QString FormatAlarmValue(const TRatios& r, int item, int raw);
+// The same number without unit (an alarm set point); empty outside 0..34.
+QString FormatAlarmTarget(const TRatios& r, int item, int raw);
+// A set point typed by the user back to its register value (halves to the even neighbour);
+// 0 for an empty text or an item outside 0..34. Throws EConvertError for a text that is not a number.
+int ParseAlarmTarget(const TRatios& r, int item, const QString& text);
+// An energy text (kWh or kvarh, unit allowed) in 0.1 units, rounded like ParseAlarmTarget.
+// Throws EConvertError for a text that is not a number.
+double ParseEnergyTenths(const QString& text);
+// Whether a preset in 0.1 units fits the meter's unsigned register pair.
+bool EnergyTenthsFit(double tenths);
+
+} // namespace Quorva

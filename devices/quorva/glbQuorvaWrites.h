@@ -1,0 +1,34 @@
+#pragma once
+
+#include "QuorvaFields.h"
+#include "glbQuorvaFormat.h"
+
+#include <QString>
+#include <QStringList>
+
+class IniFile;
+
+// The classic meter's settings going out: the write builders (writes and their read-backs as hex
+// texts) and the device-settings file section "Quorva". Every field is converted and checked before
+// anything is built, so a refused field leaves nothing half queued.
+namespace Quorva {
+
+struct TWriteBuild {
+    QStringList Requests; // empty when refused
+    QString Error; // the user's message when refused
+    bool InvalidAddress = false; // refused for the address alone
+    int Address = 0;
+};
+
+// The General block 0x0100 (19 words) and its read-back; on the Quorva-S (model 1) also the demand
+// window 0x0113 and its read-back. `password` is the text whose value is sent as the password word.
+TWriteBuild BuildGeneralWrites(const TQuorvaGeneralSettings& g, const QString& password, int modelIndex);
+// The alarm block in two frames (0x0330-0x033F, 0x0340-0x034E) and its read-back.
+TWriteBuild BuildAlarmWrites(const TQuorvaAlarmSettings& a, const TRatios& ratios);
+
+inline constexpr const char* SettingsSection = "Quorva";
+void WriteSettingsSection(IniFile& ini, const TQuorvaGeneralSettings& g, const TQuorvaAlarmSettings& a);
+// Reads every key but "Address"; false (nothing changed) when the file has no "Quorva" section.
+bool ReadSettingsSection(const IniFile& ini, TQuorvaGeneralSettings& g, TQuorvaAlarmSettings& a);
+
+} // namespace Quorva

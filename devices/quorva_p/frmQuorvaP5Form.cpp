@@ -1,0 +1,219 @@
+#include "frmQuorvaP5Form.h"
+
+#include "Clock.h"
+#include "FormatSettings.h"
+#include "Prompts.h"
+#include "cstQuorvaP.h"
+
+#include <exception>
+
+namespace {
+
+std::span<const std::uint16_t> WordSpan(const QList<std::uint16_t>& values)
+{
+    return { values.constData(), static_cast<std::size_t>(values.size()) };
+}
+
+bool IsSlaveAddress(int address)
+{
+    return address >= 1 && address <= 247;
+}
+
+} // namespace
+
+TFormQuorvaP5Form::TFormQuorvaP5Form(QWidget* parent, int modelIndex, TDeviceWindowClass windowClass)
+    : TFormDeviceLogic(parent, modelIndex, std::move(windowClass))
+{
+    setWindowTitle(QString::fromLatin1(cstQuorvaP::SeriesCaption));
+}
+
+TFormQuorvaP5Form::~TFormQuorvaP5Form()
+{
+    // The device window reads the family's fields while it goes, so it goes first.
+    FreeDeviceWindow();
+}
+
+void TFormQuorvaP5Form::FormCreate()
+{
+    TFormDeviceLogic::FormCreate();
+    PtRatio = 1.0;
+    CtRatio = 1.0;
+    NeutralCtRatio = 1.0;
+    SizeMonitoringArrays(false);
+    // Pulse inputs and DI counters keep their sizes whatever the firmware.
+    MonitoringValues.PulseInput = QList<double>(4, 0.0);
+    MonitoringValues.DiCounters = QList<double>(4, 0.0);
+    MonitoringValues.DiCounterFlags = QList<bool>(4, true);
+    MonitoringValues.DiStates = QList<bool>(4, false);
+    PulseInputColumns = QList<TPulseInputColumn>(4);
+    PulseInputSettings.Ratio = { 1.0, 1.0, 1.0, 1.0 };
+}
+
+void TFormQuorvaP5Form::SizeMonitoringArrays(bool secondMap)
+{
+    MonitoringTemplateName
+        = QString::fromLatin1(secondMap ? cstQuorvaP::MonitoringTemplateName9 : cstQuorvaP::MonitoringTemplateName);
+    TMonitoringValues& v = MonitoringValues;
+    v.RealTime = QList<double>(secondMap ? 33 : 29, 0.0);
+    v.Demand = QList<double>(secondMap ? 14 : 6, 0.0);
+    v.Energy = QList<double>(secondMap ? 42 : 20, 0.0);
+    v.TouEnergy = QList<double>(secondMap ? 60 : 25, 0.0);
+    v.Thd = QList<double>(secondMap ? 33 : 6, 0.0);
+    v.VoltageHarmonics = QList<double>(90, 0.0);
+    v.CurrentHarmonics = QList<double>(secondMap ? 120 : 90, 0.0);
+    v.VoltageHarmonics32 = QList<double>(secondMap ? 96 : 0, 0.0);
+    v.CurrentHarmonics32 = QList<double>(secondMap ? 128 : 0, 0.0);
+    v.PhaseAngles = QList<double>(secondMap ? 6 : 0, 0.0);
+}
+
+void TFormQuorvaP5Form::ApplyPulseInputColumns()
+{
+    PulseInputColumns.resize(4);
+    for (int k = 0; k < 4; ++k) {
+        const auto n = static_cast<std::size_t>(k);
+        TPulseInputColumn& column = PulseInputColumns[k];
+        column.Name = OutputSettings.DIType(k) != 0 ? PulseInputSettings.Name[n] : QString();
+        column.Category = PulseInputSettings.Category[n];
+        column.Ratio = FloatToStr(PulseInputSettings.Ratio[n]);
+        column.Unit = PulseInputSettings.Unit[n];
+    }
+}
+
+int TFormQuorvaP5Form::PageOnShow() const
+{
+    return DeviceWindow ? DeviceWindow->CurrentPageIndex() : -1;
+}
+
+bool TFormQuorvaP5Form::OnNetworkConnection() const
+{
+    return Connection && Connection->IsNetworkConnection();
+}
+
+TQuorvaPPollState TFormQuorvaP5Form::PollState() const
+{
+    TQuorvaPPollState state;
+    state.Firmware = FirmwareVersion;
+    state.ModelIndex = ModelIndex;
+    state.NetworkConnection = OnNetworkConnection();
+    return state;
+}
+
+TQuorvaPFormatInputs TFormQuorvaP5Form::FormatInputs() const
+{
+    return { PtRatio, CtRatio, NeutralCtRatio, FirmwareVersion };
+}
+
+// ---- requests ----
+
+void TFormQuorvaP5Form::NextCyclicCommand(QString& command)
+{
+    if (ClockSyncPending) {
+        // The clock write takes this turn, also without a device window; the page's rotation
+        // stays where it was.
+        command = QuorvaPClockWrite(Clock::Current().Now(), FirmwareVersion, ModelIndex);
+        ClockSyncPending = false;
+        return;
+    }
+    const int page = PageOnShow();
+    const TQuorvaPPollState state = PollState();
+    command = QuorvaPTakeCyclic(QuorvaPCyclicSequence(page, state), CyclicStep, page, state);
+}
+
+bool TFormQuorvaP5Form::QueuePageReads()
+{
+    if (!TFormDeviceLogic::QueuePageReads())
+        return false;
+    CommandQueue += QuorvaPPageReads(PageOnShow(), PollState());
+    return true;
+}
+
+bool TFormQuorvaP5Form::QueueIdentifyAndPageReads()
+{
+    PriorityQueue += QString::fromLatin1(QuorvaPIdentificationRead);
+    return TFormDeviceLogic::QueueIdentifyAndPageReads();
+}
+
+bool TFormQuorvaP5Form::StartMonitoringCycle()
+{
+    MonitoringPartFlags = {};
+    return TFormDeviceLogic::StartMonitoringCycle();
+}
+
+// ---- replies ----
+
+void TFormQuorvaP5Form::InputStatusReceived(std::uint16_t startAddr, const QList<bool>& values)
+{
+    if (MonitoringGate(liCounter)) {
+        for (int k = 0; k < 4 && k < values.size() && k < MonitoringValues.DiStates.size(); ++k)
+            MonitoringValues.DiStates[k] = values.at(k);
+        MonitoringPartFlags[5] = true;
+        if (MonitoringPartFlags[6])
+            CycleGroupReceived[lgCounter] = true;
+    }
+    TFormDeviceLogic::InputStatusReceived(startAddr, values);
+}
+
+void TFormQuorvaP5Form::RegistersReceived(std::uint16_t startAddr, const QList<std::uint16_t>& values)
+{
+    // The device window shows every reply, also one whose decoding failed; the failure then goes
+    // on to where the reply entered the device, which counts it.
+    std::exception_ptr failure;
+    try {
+        DispatchQuorvaPReply(*this, startAddr, WordSpan(values));
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    TFormDeviceLogic::RegistersReceived(startAddr, values);
+    if (failure)
+        std::rethrow_exception(failure);
+}
+
+void TFormQuorvaP5Form::ApplyIdentification(const TQuorvaPIdentification& id)
+{
+    // The first identification always counts as a change: the window is rebuilt once the
+    // firmware is known.
+    if (id.Text.left(4) != IdentificationText.left(4) || id.Text.mid(8, 4) != IdentificationText.mid(8, 4))
+        ModelChangePending = true;
+    IdentificationText = id.Text;
+    FirmwareVersion = id.Firmware;
+    DetectedModelIndex = id.DetectedModel;
+
+    if (id.DetectedModel == -1) {
+        if (!WrongDeviceType) {
+            WrongDeviceType = true;
+            CaptionRefreshPending = true;
+            if (DeviceWindow) {
+                const QString caption = Caption();
+                const int close = caption.indexOf(QLatin1Char(')'));
+                Prompts::Message(PromptIcon::Error, close < 0 ? caption : caption.left(close + 1),
+                    QuorvaPUnknownDeviceText(id.Text));
+            }
+        }
+        // Asked again until a meter of the family answers.
+        PriorityQueue += QString::fromLatin1(QuorvaPIdentificationRead);
+        return;
+    }
+
+    if (WrongDeviceType) {
+        WrongDeviceType = false;
+        CaptionRefreshPending = true;
+    }
+    if (ModelChangePending)
+        SizeMonitoringArrays(FirmwareFrom(FirmwareVersion, "3.01"));
+    if (!FirmwareFrom(FirmwareVersion, "2.01"))
+        CurrentInputType = 0;
+    PriorityQueue += QuorvaPFirstReads(FirmwareVersion, id.DetectedModel);
+}
+
+void TFormQuorvaP5Form::WriteAcknowledged(std::uint16_t startAddr, std::uint16_t dataCount)
+{
+    if (startAddr == 0x0100 || startAddr == 0x03CD || startAddr == 0x1000) {
+        // A write that was queued without an address to move to leaves the device where it is.
+        if (IsSlaveAddress(PendingDeviceAddress))
+            DeviceAddress = PendingDeviceAddress;
+        // The meter needs the time to apply its new communication settings.
+        Clock::Current().Sleep(2000);
+        CaptionRefreshPending = true;
+    }
+    TFormDeviceLogic::WriteAcknowledged(startAddr, dataCount);
+}

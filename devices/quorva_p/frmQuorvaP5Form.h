@@ -1,0 +1,49 @@
+#pragma once
+
+#include "QuorvaPFields.h"
+#include "frmDeviceLogic.h"
+#include "glbQuorvaPDecode.h"
+#include "glbQuorvaPFormat.h"
+#include "glbQuorvaPReads.h"
+
+// The logic form of one Quorva-P meter (Quorva-P3, P4, P5, P6): what to read for the page on show
+// and in which cyclic order, identification and model detection, and the decoding of register
+// replies of both register maps into the family's fields (TQuorvaPFields, which pages and the
+// device window read on the form itself).
+class TFormQuorvaP5Form : public TFormDeviceLogic, public TQuorvaPFields {
+    Q_OBJECT
+
+public:
+    TFormQuorvaP5Form(QWidget* parent, int modelIndex, TDeviceWindowClass windowClass);
+    ~TFormQuorvaP5Form() override;
+
+    void FormCreate() override;
+
+    // Hooks, in slot order.
+    void NextCyclicCommand(QString& command) override;
+    bool QueuePageReads() override;
+    bool QueueIdentifyAndPageReads() override;
+    void InputStatusReceived(std::uint16_t startAddr, const QList<bool>& values) override;
+    void RegistersReceived(std::uint16_t startAddr, const QList<std::uint16_t>& values) override;
+    void WriteAcknowledged(std::uint16_t startAddr, std::uint16_t dataCount) override;
+    bool StartMonitoringCycle() override;
+
+    // The meter answers the Net Module's MAC read at address 254.
+    bool AcceptsRegistersFrom254() const override { return true; }
+
+    // The page on show (-1 without a device window) and what its reads depend on.
+    int PageOnShow() const;
+    TQuorvaPPollState PollState() const;
+    bool OnNetworkConnection() const;
+    TQuorvaPFormatInputs FormatInputs() const;
+
+    // The identification reply (block F000): model and firmware, first reads or the read again.
+    void ApplyIdentification(const TQuorvaPIdentification& id);
+    // The pulse-input log columns from the pulse-input block, once the whole block has been stored
+    // (settings file import, Pulse Input page): a State input's column has no name.
+    void ApplyPulseInputColumns();
+    // Monitoring buffers and template of the register map the firmware uses.
+    void SizeMonitoringArrays(bool secondMap);
+    // A monitoring value may be stored: a cycle is open and the item is logged.
+    bool MonitoringGate(TLogItem item) const { return MonitoringCycleOpen && LogItems[item]; }
+};

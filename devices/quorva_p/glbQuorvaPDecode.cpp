@@ -1,0 +1,806 @@
+#include "glbQuorvaPDecode.h"
+
+#include "FormatSettings.h"
+#include "cstQuorvaP.h"
+#include "frmQuorvaP5Form.h"
+#include "glbMain.h"
+
+#include <vector>
+
+using namespace QuorvaP;
+
+namespace {
+
+using TWords = std::span<const std::uint16_t>;
+
+std::int32_t Long(TWords w, std::size_t k)
+{
+    return static_cast<std::int32_t>(static_cast<std::uint32_t>(w[k]) << 16 | w[k + 1]);
+}
+
+QString Decimal(std::uint16_t value)
+{
+    return QString::number(value);
+}
+
+QString Padded4(std::uint16_t value)
+{
+    return QString::number(value).rightJustified(4, QLatin1Char('0'));
+}
+
+// Current inputs of the millivolt and milliampere kinds count their secondary as 1 A.
+bool EquivalentToOneAmpere(int currentInputType)
+{
+    return currentInputType == 333 || currentInputType == 100 || currentInputType == 200 || currentInputType == 668;
+}
+
+void StorePassword(TFormQuorvaP5Form& f, std::uint16_t value)
+{
+    f.GeneralSettings.Password = Padded4(value);
+    f.DevicePassword = f.GeneralSettings.Password;
+    // Over the network the password is asked for before every write, never shown.
+    if (f.OnNetworkConnection())
+        f.GeneralSettings.Password.clear();
+}
+
+void StoreValue(QList<double>& list, int index, double value)
+{
+    if (index >= 0 && index < list.size())
+        list[index] = value;
+}
+
+// ---- Identification and the blocks that come with it ----
+
+void DecodeIdentification(TFormQuorvaP5Form& f, TWords w)
+{
+    f.ApplyIdentification(DecodeQuorvaPIdentification(w));
+}
+
+void DecodeMacAddress(TFormQuorvaP5Form& f, TWords w)
+{
+    f.NetModuleSettings.MacAddressText = QuorvaPMacText(w);
+    f.NetModuleSettings.MacAddressVisible = { true, true };
+}
+
+void DecodeCurrentInputType(TFormQuorvaP5Form& f, TWords w)
+{
+    f.CurrentInputType = w[5];
+}
+
+// ---- The newer register map ----
+
+void DecodeGeneral3(TFormQuorvaP5Form& f, TWords w)
+{
+    f.LineToLineWiring = w[4] == 1 || w[4] == 2;
+    f.EnergyResolution = w[19];
+    f.PtSecondary = w[8] / 10.0;
+    if (f.PtSecondary != 0)
+        f.PtRatio = Long(w, 6) / 10.0 / f.PtSecondary;
+    f.CtSecondary = w[10];
+    if (EquivalentToOneAmpere(f.CurrentInputType))
+        f.CtSecondary = 1.0;
+    if (f.CtSecondary != 0)
+        f.CtRatio = w[9] / f.CtSecondary;
+    f.NeutralCtSecondary = w[12];
+    if (EquivalentToOneAmpere(f.CurrentInputType))
+        f.NeutralCtSecondary = 1.0;
+    if (f.NeutralCtSecondary != 0)
+        f.NeutralCtRatio = w[11] / f.NeutralCtSecondary;
+
+    TQuorvaPGeneralSettings& g = f.GeneralSettings;
+    TQuorvaPGeneralSettings3& g3 = f.GeneralSettings3;
+    StorePassword(f, w[0]);
+    g.Address = Decimal(w[1]);
+    g.Baudrate = Decimal(w[2]);
+    g.Parity = w[3];
+    g.VoltageWiring = w[4];
+    g.CurrentWiring = w[5];
+    g.PT1 = FormatFixed(Long(w, 6) / 10.0, 1);
+    g.PT2 = FormatFixed(w[8] / 10.0, 1);
+    g.CT1 = Decimal(w[9]);
+    g.CT2 = Decimal(w[10]);
+    g3.CT41 = Decimal(w[11]);
+    g3.CT42 = Decimal(w[12]);
+    g3.INValueType = w[13];
+    g.PowerQCalculationMethod = w[14];
+    g3.SealsCommCh1 = (w[15] & 0x01) != 0;
+    g3.SealsCommCh2 = (w[15] & 0x02) != 0;
+    g3.SealsDeviceRunTime = (w[15] & 0x04) != 0;
+    g3.SealsDICounters = (w[15] & 0x08) != 0;
+    g3.SealsClockandTOU = (w[15] & 0x10) != 0;
+    g3.IaDirection = w[16];
+    g3.IbDirection = w[17];
+    g3.IcDirection = w[18];
+    g3.EnergyReadingType = w[19];
+    g3.DemandType = w[20];
+    g.DemandWndInterval = Decimal(w[21]);
+    g3.DemandSubCycle = Decimal(w[22]);
+    g.VARPF = w[23];
+    g.BacklightTime = Decimal(w[37]);
+    g3.Address2 = Decimal(w[39]);
+    f.OutputSettings.Baudrate2 = Decimal(w[40]);
+    f.OutputSettings.Parity2 = w[41];
+    g3.WiringCheckEnabled = w[42] == 10;
+    switch (w[43]) {
+    case 'R':
+        g3.WiringCheckLoadType = 0;
+        break;
+    case 'L':
+        g3.WiringCheckLoadType = 1;
+        break;
+    case 'C':
+        g3.WiringCheckLoadType = 2;
+        break;
+    default:
+        g3.WiringCheckLoadType = -1;
+        break;
+    }
+    g3.WiringCheckPF = FormatFixed(static_cast<std::int16_t>(w[44]) / 1000.0, 3);
+}
+
+void DecodeRatedValues(TFormQuorvaP5Form& f, TWords w)
+{
+    TQuorvaPGeneralSettings3& g3 = f.GeneralSettings3;
+    g3.RatedU = Decimal(w[0]);
+    g3.SAGLevel = Decimal(w[1]);
+    g3.VFailLevel = Decimal(w[2]);
+    g3.RatedI = FloatToStr(w[3] / 1000.0);
+    g3.OverILevel = Decimal(w[4]);
+    g3.SAGHalfcycle = Decimal(w[5]);
+}
+
+// DI kinds (0 State, else Counter) name the pulse-input log columns and switch their counters.
+void ApplyDITypes(TFormQuorvaP5Form& f, std::uint16_t bits)
+{
+    for (int k = 0; k < 4; ++k) {
+        const int type = bits >> k & 1;
+        f.OutputSettings.SetDIType(k, type);
+        if (k < f.PulseInputColumns.size())
+            f.PulseInputColumns[k].Name
+                = type != 0 ? f.PulseInputSettings.Name[static_cast<std::size_t>(k)] : QString();
+        if (k < f.MonitoringValues.DiCounterFlags.size())
+            f.MonitoringValues.DiCounterFlags[k] = type != 0;
+    }
+}
+
+void DecodeDigitalIO3(TFormQuorvaP5Form& f, TWords w)
+{
+    TQuorvaPOutputSettings& o = f.OutputSettings;
+    const TQuorvaPFormatInputs in = f.FormatInputs();
+    ApplyDITypes(f, w[0]);
+    o.DIPulseConst = Decimal(w[1]);
+    o.DO1Type = w[3];
+    o.DO2Type = w[4];
+    o.DOPulseConst = Decimal(w[5]);
+    // Up to "3.12" the register counts 20 ms steps.
+    o.DOPulseWidth = QString::number(FirmwareFrom(f.FirmwareVersion, "3.12") ? w[6] : 20 * w[6]);
+    o.DO1Output = w[7];
+    o.DO2Output = w[8];
+    o.DOAlarmDelay = FormatAlarmDelay(w[9]);
+    o.DO1AlarmItems = w[10];
+    o.DO1AlarmOperator = w[11];
+    o.DO1AlarmSetpoint = FormatAlarmSetpoint(in, w[10], w[12]);
+    o.DO2AlarmItems = w[13];
+    o.DO2AlarmOperator = w[14];
+    o.DO2AlarmSetpoint = FormatAlarmSetpoint(in, w[13], w[15]);
+    o.AlarmBacklight = w[16];
+}
+
+void DecodeDOControlMode(TFormQuorvaP5Form& f, TWords w)
+{
+    f.GeneralSettings3.ROOutput = w[0] - 1;
+}
+
+void DecodeNetAddressing(TFormQuorvaP5Form& f, TWords w)
+{
+    TQuorvaPNetModuleSettings& n = f.NetModuleSettings;
+    n.MNet_AutoIP = w[0] == 1;
+    n.MNet_IPAddr = QuorvaPIpText(w[1], w[2]);
+    n.MNet_SubnetMask = QuorvaPIpText(w[3], w[4]);
+    n.MNet_Gateway = QuorvaPIpText(w[5], w[6]);
+    n.MNet_DNS1 = QuorvaPIpText(w[7], w[8]);
+    n.MNet_DNS2 = QuorvaPIpText(w[9], w[10]);
+    n.MNet_ModbusPort = Decimal(w[11]);
+    n.MNet_WebPort = Decimal(w[12]);
+}
+
+void DecodeNetDescription(TFormQuorvaP5Form& f, TWords w)
+{
+    f.NetModule2Settings.MNet_DeviceDescription = QuorvaPText(w.subspan(0, 15));
+}
+
+void DecodeNetLanguage(TFormQuorvaP5Form& f, TWords w)
+{
+    f.NetModule2Settings.MNet_Language = w[0];
+    f.NetModule2Settings.MNet_Password = QuorvaPText(w.subspan(1, 6));
+}
+
+void DecodeNetMailTo(TFormQuorvaP5Form& f, TWords w)
+{
+    TQuorvaPNetModule2Settings& n = f.NetModule2Settings;
+    n.MNet_MailFrom = QuorvaPText(w.subspan(0, 15));
+    n.MNet_MailTo1 = QuorvaPText(w.subspan(15, 20));
+    n.MNet_MailTo2 = QuorvaPText(w.subspan(35, 20));
+    n.MNet_MailTo3 = QuorvaPText(w.subspan(55, 20));
+}
+
+void DecodeMailServerTexts(TQuorvaPNetModule2Settings& n, TWords w, std::size_t passwordWords)
+{
+    n.MNet_MailSubject = QuorvaPText(w.subspan(0, 15));
+    n.MNet_MailServer = QuorvaPText(w.subspan(15, 20));
+    n.MNet_SMTPUserName = QuorvaPText(w.subspan(35, 20));
+    n.MNet_SMTPUserPassword = QuorvaPText(w.subspan(55, passwordWords));
+}
+
+void DecodeNetMailServer3(TFormQuorvaP5Form& f, TWords w)
+{
+    TQuorvaPNetModule2Settings& n = f.NetModule2Settings;
+    DecodeMailServerTexts(n, w, 16);
+    n.MNet_MailInterval = Decimal(w[71]);
+    const std::uint16_t c = w[72];
+    n.MNet_Mail_RealTimeMetering = (c >> 15 & 1) != 0;
+    n.MNet_Mail_Energy = (c >> 14 & 1) != 0;
+    n.MNet_Mail_Harmonics = (c >> 13 & 1) != 0;
+    n.MNet_Mail_Sequence = (c >> 12 & 1) != 0;
+    n.MNet_Mail_MaxandMin = (c >> 11 & 1) != 0;
+    n.MNet_Mail_AlarmRecord = (c >> 10 & 1) != 0;
+    n.MNet_Mail_SOERecord = (c >> 9 & 1) != 0;
+    n.MNet_Mail_PQRecord = (c >> 8 & 1) != 0;
+    n.MNet_Mail_AlarmEvent = (c >> 2 & 1) != 0;
+    n.MNet_Mail_SOEEvent = (c >> 1 & 1) != 0;
+    n.MNet_Mail_PQEvent = (c & 1) != 0;
+}
+
+// The older module's layout has no sequence, alarm or PQ contents: those fields stay.
+void DecodeNetMailServer2(TFormQuorvaP5Form& f, TWords w)
+{
+    TQuorvaPNetModule2Settings& n = f.NetModule2Settings;
+    DecodeMailServerTexts(n, w, 6);
+    n.MNet_MailInterval = Decimal(w[61]);
+    const std::uint16_t c = w[62];
+    n.MNet_Mail_RealTimeMetering = (c >> 15 & 1) != 0;
+    n.MNet_Mail_Energy = (c >> 14 & 1) != 0;
+    n.MNet_Mail_Harmonics = (c >> 13 & 1) != 0;
+    n.MNet_Mail_MaxandMin = (c >> 12 & 1) != 0;
+    n.MNet_Mail_SOERecord = (c >> 11 & 1) != 0;
+    n.MNet_Mail_SOEEvent = (c & 1) != 0;
+}
+
+void DecodeHolidayDates(TFormQuorvaP5Form& f, TWords w)
+{
+    for (std::size_t n = 0; n < 50; ++n) {
+        f.HolidayCodes.ActualDate[n] = FormatPackedMonthDayYear(w[2 * n], w[2 * n + 1]);
+        f.HolidayCodes.HolidayCode[n] = w[2 * n + 1] & 0xFF;
+    }
+}
+
+void DecodeHolidaySchedules(TFormQuorvaP5Form& f, TWords w)
+{
+    for (std::size_t n = 0; n < 50; ++n)
+        f.HolidayCodes.Sched[n] = w[n];
+}
+
+// ---- The older register map ----
+
+bool GeneralFormA(const TFormQuorvaP5Form& f)
+{
+    return FirmwareFrom(f.FirmwareVersion, "2.01") || f.ModelIndex == 2;
+}
+bool GeneralFormB(const TFormQuorvaP5Form& f)
+{
+    return !GeneralFormA(f) && (f.ModelIndex == 0 || f.ModelIndex == 1);
+}
+bool GeneralFormC(const TFormQuorvaP5Form& f)
+{
+    return !GeneralFormA(f) && !GeneralFormB(f);
+}
+
+void DecodeGeneralOld(TFormQuorvaP5Form& f, TWords w)
+{
+    const bool formA = GeneralFormA(f);
+    const bool formB = GeneralFormB(f);
+    // Form B numbers the wirings 3LN, 2LN, 2LL, 3LL; the others 3LN, 3LL, 2LL, 1LN, 1LL.
+    f.LineToLineWiring = formB ? (w[3] == 2 || w[3] == 3) : (w[3] == 1 || w[3] == 2);
+    f.PtSecondary = w[7] / 10.0;
+    if (f.PtSecondary != 0)
+        f.PtRatio = Long(w, 5) / 10.0 / f.PtSecondary;
+    f.CtSecondary = w[9];
+    if (formA && FirmwareFrom(f.FirmwareVersion, "2.01") && EquivalentToOneAmpere(f.CurrentInputType))
+        f.CtSecondary = 1.0;
+    if (f.CtSecondary != 0)
+        f.CtRatio = w[8] / f.CtSecondary;
+
+    TQuorvaPGeneralSettings& g = f.GeneralSettings;
+    StorePassword(f, w[0]);
+    g.Address = Decimal(w[1]);
+    g.Baudrate = Decimal(w[2]);
+    g.VoltageWiring = w[3];
+    g.CurrentWiring = w[4];
+    g.PT1 = FormatFixed(Long(w, 5) / 10.0, 1);
+    g.PT2 = FormatFixed(w[7] / 10.0, 1);
+    g.CT1 = Decimal(w[8]);
+    g.CT2 = Decimal(w[9]);
+    g.PowerQCalculationMethod = w[10];
+    g.BacklightTime = Decimal(w[11]);
+    if (formA || formB)
+        g.DemandWndInterval = Decimal(w[12]);
+    if (!formB)
+        g.Parity = w[18];
+    if (formA)
+        g.VARPF = w[19];
+}
+
+enum class TQuantity { Voltage, Current, ActivePower, ReactivePower, ApparentPower, PowerFactor, Frequency, Percent };
+
+QString FormatQuantity(const TQuorvaPFormatInputs& in, TQuantity q, std::uint16_t raw)
+{
+    switch (q) {
+    case TQuantity::Voltage:
+        return FormatVoltage(in, raw);
+    case TQuantity::Current:
+        return FormatCurrent(in, raw);
+    case TQuantity::ActivePower:
+        return FormatActivePower(in, raw);
+    case TQuantity::ReactivePower:
+        return FormatReactivePower(in, raw);
+    case TQuantity::ApparentPower:
+        return FormatApparentPower(in, raw);
+    case TQuantity::PowerFactor:
+        return FormatPowerFactor(in, raw);
+    case TQuantity::Frequency:
+        return FormatFrequency(in, raw);
+    case TQuantity::Percent:
+        return FormatPercent(in, raw);
+    }
+    return {};
+}
+
+// A logged value is the page's text turned back into a number, so it carries the display's scaling.
+double Logged(const QString& text)
+{
+    return ParseFloatWithUnit(text);
+}
+
+struct TMeteringItem {
+    std::size_t Word;
+    TQuantity Quantity;
+    int Index;
+};
+
+const TMeteringItem RealTimeItems[] = {
+    { 0, TQuantity::Frequency, 25 },
+    { 1, TQuantity::Voltage, 0 },
+    { 2, TQuantity::Voltage, 1 },
+    { 3, TQuantity::Voltage, 2 },
+    { 4, TQuantity::Voltage, 3 },
+    { 5, TQuantity::Voltage, 4 },
+    { 6, TQuantity::Voltage, 5 },
+    { 7, TQuantity::Current, 6 },
+    { 8, TQuantity::Current, 7 },
+    { 9, TQuantity::Current, 8 },
+    { 10, TQuantity::Current, 26 },
+    { 11, TQuantity::ActivePower, 9 },
+    { 12, TQuantity::ActivePower, 10 },
+    { 13, TQuantity::ActivePower, 11 },
+    { 14, TQuantity::ActivePower, 12 },
+    { 15, TQuantity::ReactivePower, 13 },
+    { 16, TQuantity::ReactivePower, 14 },
+    { 17, TQuantity::ReactivePower, 15 },
+    { 18, TQuantity::ReactivePower, 16 },
+    { 19, TQuantity::ApparentPower, 20 },
+    { 20, TQuantity::PowerFactor, 21 },
+    { 21, TQuantity::PowerFactor, 22 },
+    { 22, TQuantity::PowerFactor, 23 },
+    { 23, TQuantity::PowerFactor, 24 },
+    { 24, TQuantity::Percent, 27 },
+    { 25, TQuantity::Percent, 28 },
+    { 27, TQuantity::ApparentPower, 17 },
+    { 28, TQuantity::ApparentPower, 18 },
+    { 29, TQuantity::ApparentPower, 19 },
+};
+
+const TMeteringItem DemandItems[] = {
+    { 31, TQuantity::ApparentPower, 2 },
+    { 32, TQuantity::ActivePower, 0 },
+    { 33, TQuantity::ReactivePower, 1 },
+    { 34, TQuantity::Current, 3 },
+    { 35, TQuantity::Current, 4 },
+    { 36, TQuantity::Current, 5 },
+};
+
+void DecodeMeteringOld(TFormQuorvaP5Form& f, TWords w)
+{
+    const TQuorvaPFormatInputs in = f.FormatInputs();
+    // The Quorva-P6 logs currents and powers only.
+    const bool p6 = f.ModelIndex == 3;
+    if (f.MonitoringGate(liRealTime)) {
+        for (const TMeteringItem& item : RealTimeItems)
+            if (!p6 || (item.Index >= 6 && item.Index <= 20))
+                StoreValue(
+                    f.MonitoringValues.RealTime, item.Index, Logged(FormatQuantity(in, item.Quantity, w[item.Word])));
+        f.CycleGroupReceived[lgRealTime] = true;
+    }
+    if (!p6 && f.MonitoringGate(liDemand)) {
+        for (const TMeteringItem& item : DemandItems)
+            StoreValue(f.MonitoringValues.Demand, item.Index, Logged(FormatQuantity(in, item.Quantity, w[item.Word])));
+        f.CycleGroupReceived[lgDemand] = true;
+    }
+}
+
+enum class TEnergyKind { Active, Reactive, Apparent };
+
+double LoggedEnergy(const TQuorvaPFormatInputs& in, TEnergyKind kind, TWords w, std::size_t pair)
+{
+    const std::uint16_t high = w[2 * pair];
+    const std::uint16_t low = w[2 * pair + 1];
+    switch (kind) {
+    case TEnergyKind::Active:
+        return Logged(FormatActiveEnergy(in, high, low));
+    case TEnergyKind::Reactive:
+        return Logged(FormatReactiveEnergy(in, high, low));
+    case TEnergyKind::Apparent:
+        break;
+    }
+    return Logged(FormatApparentEnergy(in, high, low));
+}
+
+void CompleteEnergy(TFormQuorvaP5Form& f)
+{
+    if (f.MonitoringPartFlags[0] && f.MonitoringPartFlags[1])
+        f.CycleGroupReceived[lgEnergy] = true;
+}
+
+void DecodeTotalEnergyOld(TFormQuorvaP5Form& f, TWords w)
+{
+    if (!f.MonitoringGate(liEnergy))
+        return;
+    const TQuorvaPFormatInputs in = f.FormatInputs();
+    const TEnergyKind kinds[5] = { TEnergyKind::Active, TEnergyKind::Active, TEnergyKind::Reactive,
+        TEnergyKind::Reactive, TEnergyKind::Apparent };
+    for (std::size_t k = 0; k < 5; ++k)
+        StoreValue(f.MonitoringValues.Energy, static_cast<int>(k), LoggedEnergy(in, kinds[k], w, k));
+    f.MonitoringPartFlags[0] = true;
+    // Meters that are not asked for the per-phase block complete the group with this one.
+    const bool fw2 = FirmwareFrom(f.FirmwareVersion, "2.01");
+    if ((fw2 && f.ModelIndex == 3) || (!fw2 && f.ModelIndex != 2))
+        f.MonitoringPartFlags[1] = true;
+    CompleteEnergy(f);
+}
+
+void DecodePhaseEnergyOld(TFormQuorvaP5Form& f, TWords w)
+{
+    if (!f.MonitoringGate(liEnergy))
+        return;
+    const TQuorvaPFormatInputs in = f.FormatInputs();
+    // Per kind the meter sends phase a, b, c with import before export; the log keeps all imports
+    // before all exports.
+    const int index[15] = { 5, 8, 6, 9, 7, 10, 11, 14, 12, 15, 13, 16, 17, 18, 19 };
+    for (std::size_t k = 0; k < 15; ++k) {
+        const TEnergyKind kind = k < 6 ? TEnergyKind::Active : k < 12 ? TEnergyKind::Reactive : TEnergyKind::Apparent;
+        StoreValue(f.MonitoringValues.Energy, index[k], LoggedEnergy(in, kind, w, k));
+    }
+    f.MonitoringPartFlags[1] = true;
+    CompleteEnergy(f);
+}
+
+void DecodeTouEnergyOld(TFormQuorvaP5Form& f, TWords w)
+{
+    if (!f.MonitoringGate(liTouEnergy))
+        return;
+    const TQuorvaPFormatInputs in = f.FormatInputs();
+    const TEnergyKind kinds[5] = { TEnergyKind::Active, TEnergyKind::Active, TEnergyKind::Reactive,
+        TEnergyKind::Reactive, TEnergyKind::Apparent };
+    for (std::size_t k = 0; k < 25; ++k)
+        StoreValue(f.MonitoringValues.TouEnergy, static_cast<int>(k), LoggedEnergy(in, kinds[k % 5], w, k));
+    f.CycleGroupReceived[lgTouEnergy] = true;
+}
+
+void DecodeDICounters(TFormQuorvaP5Form& f, TWords w)
+{
+    if (f.MonitoringGate(liCounter)) {
+        for (int k = 0; k < 4; ++k)
+            StoreValue(f.MonitoringValues.DiCounters, k, Long(w, static_cast<std::size_t>(2 * k)));
+        f.MonitoringPartFlags[6] = true;
+        if (f.MonitoringPartFlags[5])
+            f.CycleGroupReceived[lgCounter] = true;
+    }
+    if (f.MonitoringGate(liPulseInput)) {
+        for (int k = 0; k < 4; ++k) {
+            const QString ratioText = k < f.PulseInputColumns.size() ? f.PulseInputColumns[k].Ratio : QString();
+            double ratio = 0;
+            if (!TryStrToFloat(ratioText, ratio))
+                throw EConvertError(
+                    QStringLiteral("'%1' is not a valid floating point value").arg(ratioText).toStdString());
+            StoreValue(f.MonitoringValues.PulseInput, k, ratio * Long(w, static_cast<std::size_t>(2 * k)));
+        }
+        f.CycleGroupReceived[lgPulseInput] = true;
+    }
+}
+
+void DecodeOutputOld(TFormQuorvaP5Form& f, TWords w)
+{
+    TQuorvaPOutputSettings& o = f.OutputSettings;
+    const TQuorvaPFormatInputs in = f.FormatInputs();
+    o.DO1Type = w[0];
+    o.DO2Type = w[1];
+    o.DOPulseConst = Decimal(w[2]);
+    o.DOPulseWidth = QString::number(20 * w[3]);
+    o.DO1Output = w[4];
+    o.DO2Output = w[5];
+    o.DOAlarmDelay = FormatAlarmDelay(w[6]);
+    o.DO1AlarmItems = w[7];
+    o.DO1AlarmOperator = w[8];
+    o.DO1AlarmSetpoint = FormatAlarmSetpoint(in, w[7], w[9]);
+    o.DO2AlarmItems = w[10];
+    o.DO2AlarmOperator = w[11];
+    o.DO2AlarmSetpoint = FormatAlarmSetpoint(in, w[10], w[12]);
+    if (w.size() == 14)
+        o.Baudrate2 = Decimal(w[13]);
+}
+
+void DecodeSecondPortOld(TFormQuorvaP5Form& f, TWords w)
+{
+    f.OutputSettings.Baudrate2 = Decimal(w[0]);
+    f.OutputSettings.Parity2 = w[1];
+    f.OutputSettings.AlarmBacklight = w[2];
+}
+
+void DecodeDITypesOld(TFormQuorvaP5Form& f, TWords w)
+{
+    ApplyDITypes(f, w[0]);
+    f.OutputSettings.DIPulseConst = Decimal(w[1]);
+}
+
+void DecodeThdOld(TFormQuorvaP5Form& f, TWords w)
+{
+    if (!f.MonitoringGate(liThd))
+        return;
+    const TQuorvaPFormatInputs in = f.FormatInputs();
+    for (int k = 0; k < 6; ++k)
+        StoreValue(f.MonitoringValues.Thd, k, Logged(FormatPercentHundredths(in, w[static_cast<std::size_t>(k)])));
+    f.CycleGroupReceived[lgThd] = true;
+}
+
+// Orders 2..N of phases a, b, c one after the other; the log keeps 30 orders per phase.
+void StoreSpectrum(TFormQuorvaP5Form& f, TWords w, int highestOrder, bool voltage)
+{
+    if (!f.MonitoringGate(liHarmonics))
+        return;
+    QList<double>& values = voltage ? f.MonitoringValues.VoltageHarmonics : f.MonitoringValues.CurrentHarmonics;
+    for (int p = 0; p < 3; ++p)
+        for (int n = 2; n <= highestOrder; ++n)
+            StoreValue(values, 30 * p + (n - 2), w[static_cast<std::size_t>((highestOrder - 1) * p + (n - 2))] / 100.0);
+    f.CycleGroupReceived[voltage ? lgVhs : lgIhs] = true;
+}
+
+void DecodeVoltageSpectrum31(TFormQuorvaP5Form& f, TWords w)
+{
+    StoreSpectrum(f, w, 31, true);
+}
+void DecodeVoltageSpectrum25(TFormQuorvaP5Form& f, TWords w)
+{
+    StoreSpectrum(f, w, 25, true);
+}
+void DecodeVoltageSpectrum15(TFormQuorvaP5Form& f, TWords w)
+{
+    StoreSpectrum(f, w, 15, true);
+}
+void DecodeCurrentSpectrum15(TFormQuorvaP5Form& f, TWords w)
+{
+    StoreSpectrum(f, w, 15, false);
+}
+void DecodeCurrentSpectrum25(TFormQuorvaP5Form& f, TWords w)
+{
+    StoreSpectrum(f, w, 25, false);
+}
+void DecodeCurrentSpectrum31(TFormQuorvaP5Form& f, TWords w)
+{
+    StoreSpectrum(f, w, 31, false);
+}
+
+bool Fw201(const TFormQuorvaP5Form& f)
+{
+    return FirmwareFrom(f.FirmwareVersion, "2.01");
+}
+bool Below201Model1(const TFormQuorvaP5Form& f)
+{
+    return !Fw201(f) && f.ModelIndex == 1;
+}
+bool Below201OtherModel(const TFormQuorvaP5Form& f)
+{
+    return !Fw201(f) && f.ModelIndex != 1;
+}
+
+std::vector<TQuorvaPReplyRow> BuildTable()
+{
+    std::vector<TQuorvaPReplyRow> t = {
+        // Identification and the blocks that come with it.
+        { 0xF000, 9, nullptr, DecodeIdentification, "identification" },
+        { 0xF060, 3, nullptr, DecodeMacAddress, "network module MAC address" },
+        { 0xF080, 6, nullptr, DecodeCurrentInputType, "current input type" },
+        { 0xF0C0, 6, nullptr, DecodeCurrentInputType, "current input type" },
+        // The newer map: settings.
+        { 0x1000, 45, nullptr, DecodeGeneral3, "General settings, ratios, device password" },
+        { 0x1080, 6, nullptr, DecodeRatedValues, "rated values and PQ event levels" },
+        { 0x1900, 17, nullptr, DecodeDigitalIO3, "digital I/O settings" },
+        { 0x1912, 1, nullptr, DecodeDOControlMode, "DO control output mode" },
+        { 0x1C03, 13, nullptr, DecodeNetAddressing, "network module: addressing and ports" },
+        { 0x2002, 13, nullptr, DecodeNetAddressing, "network module: addressing and ports" },
+        { 0x1D00, 15, nullptr, DecodeNetDescription, "network module: device description" },
+        { 0x2100, 15, nullptr, DecodeNetDescription, "network module: device description" },
+        { 0x1D0F, 7, nullptr, DecodeNetLanguage, "network module: language and password" },
+        { 0x210F, 7, nullptr, DecodeNetLanguage, "network module: language and password" },
+        { 0x1D16, 75, nullptr, DecodeNetMailTo, "network module: mail sender and recipients" },
+        { 0x2116, 75, nullptr, DecodeNetMailTo, "network module: mail sender and recipients" },
+        { 0x1D61, 73, nullptr, DecodeNetMailServer3, "network module: mail server and contents" },
+        { 0x2161, 63, nullptr, DecodeNetMailServer2, "network module: mail server and contents, older form" },
+        { 0xF600, 100, nullptr, DecodeHolidayDates, "holiday-code table: dates and codes" },
+        { 0xF664, 50, nullptr, DecodeHolidaySchedules, "holiday-code table: schedules" },
+        // The newer map: data-logging blocks.
+        { 0x2080, 84, nullptr, nullptr, "energy" },
+        { 0x2160, 8, nullptr, DecodeDICounters, "DI counters and pulse inputs" },
+        { 0x2180, 98, nullptr, nullptr, "real-time and demand values" },
+        { 0x238C, 5, nullptr, nullptr, "phase angles" },
+        { 0x23C0, 33, nullptr, nullptr, "THD and harmonic factors" },
+        { 0x23E1, 62, nullptr, nullptr, "voltage harmonic spectrum, phase A" },
+        { 0x241F, 62, nullptr, nullptr, "voltage harmonic spectrum, phase B" },
+        { 0x245D, 62, nullptr, nullptr, "voltage harmonic spectrum, phase C" },
+        { 0x249B, 62, nullptr, nullptr, "current harmonic spectrum, phase A" },
+        { 0x24D9, 62, nullptr, nullptr, "current harmonic spectrum, phase B" },
+        { 0x2517, 62, nullptr, nullptr, "current harmonic spectrum, phase C" },
+        { 0x2555, 62, nullptr, nullptr, "current harmonic spectrum, neutral" },
+        { 0x3500, 80, nullptr, nullptr, "TOU energy: active" },
+        { 0x3550, 80, nullptr, nullptr, "TOU energy: reactive" },
+        { 0x35A0, 80, nullptr, nullptr, "TOU energy: apparent" },
+        // The older map.
+        { 0x0100, 20, GeneralFormA, DecodeGeneralOld, "General settings, form A" },
+        { 0x0100, 13, GeneralFormB, DecodeGeneralOld, "General settings, form B" },
+        { 0x0100, 19, GeneralFormC, DecodeGeneralOld, "General settings, form C" },
+        { 0x0130, 37, nullptr, DecodeMeteringOld, "real-time metering and demand" },
+        { 0x0156, 10, nullptr, DecodeTotalEnergyOld, "total energies" },
+        { 0x0160, 30, nullptr, DecodePhaseEnergyOld, "per-phase energies" },
+        { 0x0200, 50, nullptr, DecodeTouEnergyOld, "current-month TOU energies" },
+        { 0x03A0, 8, nullptr, DecodeDICounters, "DI pulse counters" },
+        { 0x03C0, 13, nullptr, DecodeOutputOld, "digital output settings" },
+        { 0x03C0, 14, nullptr, DecodeOutputOld, "digital output settings and second-port baud rate" },
+        { 0x03CD, 3, nullptr, DecodeSecondPortOld, "second port and alarm backlight" },
+        { 0x03D0, 2, nullptr, DecodeDITypesOld, "DI types and DI pulse constant" },
+        { 0x0400, 6, nullptr, DecodeThdOld, "total harmonic distortion" },
+        { 0x0406, 91, Fw201, DecodeVoltageSpectrum31, "voltage spectra, orders 2-31" },
+        { 0x0406, 73, Below201Model1, DecodeVoltageSpectrum25, "voltage spectra, orders 2-25" },
+        { 0x0406, 43, Below201OtherModel, DecodeVoltageSpectrum15, "voltage spectra, orders 2-15" },
+        { 0x0430, 42, nullptr, DecodeCurrentSpectrum15, "current spectra, orders 2-15" },
+        { 0x044E, 72, nullptr, DecodeCurrentSpectrum25, "current spectra, orders 2-25" },
+        { 0x0460, 90, nullptr, DecodeCurrentSpectrum31, "current spectra, orders 2-31" },
+        // TOU and holiday read-backs: the newer map repeats the older one 0x0A00 registers up.
+        { 0x1100, 24, nullptr, nullptr, "daylight saving time" },
+        { 0x0700, 24, nullptr, nullptr, "daylight saving time" },
+        { 0x1120, 15, nullptr, nullptr, "TOU parameters" },
+        { 0x0800, 15, nullptr, nullptr, "TOU parameters" },
+        { 0x112F, 3, nullptr, nullptr, "ten-year holiday switch and years" },
+        { 0x0AEA, 3, nullptr, nullptr, "ten-year holiday switch and years" },
+        { 0x1140, 36, nullptr, nullptr, "TOU seasons 1-12" },
+        { 0x0820, 36, nullptr, nullptr, "TOU seasons 1-12" },
+        { 0x13B0, 46, nullptr, nullptr, "official holidays 1-15" },
+        { 0x0A90, 46, nullptr, nullptr, "official holidays 1-15" },
+        { 0x13DD, 45, nullptr, nullptr, "official holidays 16-30" },
+        { 0x0ABD, 45, nullptr, nullptr, "official holidays 16-30" },
+    };
+    for (int s = 1; s <= 14; ++s) {
+        const int count = s % 2 == 1 ? 43 : 42;
+        t.push_back({ static_cast<std::uint16_t>(0x1164 + 42 * (s - 1)), count, nullptr, nullptr, "TOU day schedule" });
+        t.push_back({ static_cast<std::uint16_t>(0x0844 + 42 * (s - 1)), count, nullptr, nullptr, "TOU day schedule" });
+    }
+    for (int k = 0; k < 10; ++k) {
+        const int count = k % 2 == 0 ? 93 : 92;
+        t.push_back({ static_cast<std::uint16_t>(0x1500 + 92 * k), count, nullptr, nullptr, "holiday year" });
+        t.push_back({ static_cast<std::uint16_t>(0x0B00 + 92 * k), count, nullptr, nullptr, "holiday year" });
+    }
+    return t;
+}
+
+char Latin1(std::uint16_t byte)
+{
+    return static_cast<char>(byte & 0xFF);
+}
+
+} // namespace
+
+TQuorvaPIdentification DecodeQuorvaPIdentification(std::span<const std::uint16_t> words)
+{
+    TQuorvaPIdentification id;
+    QByteArray bytes;
+    for (std::uint16_t word : words) {
+        bytes.append(Latin1(word >> 8));
+        bytes.append(Latin1(word));
+    }
+    id.Text = QString::fromLatin1(bytes);
+    id.Firmware = id.Text.mid(8, 4);
+    id.DetectedModel = DetectQuorvaPModel(id.Text);
+    return id;
+}
+
+int DetectQuorvaPModel(const QString& text)
+{
+    const QString code = text.left(2);
+    const QChar fourth = text.size() > 3 ? text.at(3) : QChar();
+    const bool numbered = code == QLatin1String("FP") || code == QLatin1String("FU");
+    auto numberedAs = [&](const char* digits) {
+        return numbered && !fourth.isNull() && QByteArray(digits).contains(static_cast<char>(fourth.toLatin1()));
+    };
+    if (code == QLatin1String("FA") || code == QLatin1String("FB") || code == QLatin1String("FC") || numberedAs("123"))
+        return 0;
+    if (code == QLatin1String("FD") || numberedAs("4"))
+        return 1;
+    if (code == QLatin1String("FE") || numberedAs("5"))
+        return 2;
+    if (code == QLatin1String("FL") || numberedAs("6"))
+        return 3;
+    return -1;
+}
+
+QString QuorvaPUnknownDeviceText(const QString& identificationText)
+{
+    QString code;
+    for (QChar c : identificationText.left(4))
+        if (c.unicode() >= 0x20 && c.unicode() <= 0x7E)
+            code += c;
+    return QString::fromLatin1(cstQuorvaP::UnknownDeviceType).replace(QLatin1String("%s"), code);
+}
+
+QString QuorvaPMacText(std::span<const std::uint16_t> words)
+{
+    QString digits;
+    for (std::uint16_t word : words)
+        digits += QStringLiteral("%1").arg(word, 4, 16, QLatin1Char('0')).toUpper();
+    QStringList groups;
+    for (qsizetype k = 0; k < digits.size(); k += 2)
+        groups += digits.mid(k, 2);
+    return groups.join(QLatin1Char('-'));
+}
+
+QString QuorvaPIpText(std::uint16_t first, std::uint16_t second)
+{
+    return QStringLiteral("%1.%2.%3.%4")
+        .arg(first >> 8, 3)
+        .arg(first & 0xFF, 3)
+        .arg(second >> 8, 3)
+        .arg(second & 0xFF, 3);
+}
+
+QString QuorvaPText(std::span<const std::uint16_t> words)
+{
+    QByteArray bytes;
+    for (std::uint16_t word : words) {
+        for (char c : { Latin1(word >> 8), Latin1(word) }) {
+            if (c == '\0')
+                return QString::fromLatin1(bytes);
+            bytes.append(c);
+        }
+    }
+    return QString::fromLatin1(bytes);
+}
+
+std::span<const TQuorvaPReplyRow> QuorvaPReplyTable()
+{
+    static const std::vector<TQuorvaPReplyRow> table = BuildTable();
+    return table;
+}
+
+TQuorvaPDispatch DispatchQuorvaPReply(
+    TFormQuorvaP5Form& form, std::uint16_t start, std::span<const std::uint16_t> words)
+{
+    bool known = false;
+    for (const TQuorvaPReplyRow& row : QuorvaPReplyTable()) {
+        if (row.Start != start || (row.When && !row.When(form)))
+            continue;
+        known = true;
+        if (row.Count != static_cast<int>(words.size()))
+            continue;
+        if (!row.Decode)
+            return TQuorvaPDispatch::EmptySlot;
+        row.Decode(form, words);
+        return TQuorvaPDispatch::Decoded;
+    }
+    return known ? TQuorvaPDispatch::CountRejected : TQuorvaPDispatch::NoCase;
+}

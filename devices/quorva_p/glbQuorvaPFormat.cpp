@@ -1,0 +1,760 @@
+#include "glbQuorvaPFormat.h"
+
+#include "FormatSettings.h"
+#include "glbMain.h"
+
+#include <QDateTimeEdit>
+#include <QRadioButton>
+
+#include <bit>
+#include <cmath>
+#include <limits>
+
+namespace QuorvaP {
+
+namespace {
+
+QString Fixed(double v, int decimals)
+{
+    return std::isfinite(v) ? FormatFixed(v, decimals) : QString();
+}
+
+// Four steps by magnitude: below 10 three decimals, below 100 two, below 1000 one, else none.
+QString FourSteps(double v)
+{
+    const double m = std::fabs(v);
+    if (m < 10)
+        return Fixed(v, 3);
+    if (m < 100)
+        return Fixed(v, 2);
+    if (m < 1000)
+        return Fixed(v, 1);
+    return Fixed(v, 0);
+}
+
+QString WithUnit(const QString& number, const char* unit)
+{
+    return number.isEmpty() ? number : number + QLatin1String(unit);
+}
+
+double Signed16(int raw)
+{
+    return static_cast<std::int16_t>(static_cast<std::uint16_t>(raw & 0xFFFF));
+}
+
+double Unsigned16(int raw)
+{
+    return static_cast<std::uint16_t>(raw & 0xFFFF);
+}
+
+std::uint32_t Pair(std::uint16_t high, std::uint16_t low)
+{
+    return static_cast<std::uint32_t>(high) << 16 | low;
+}
+
+double SignedPair(std::uint16_t high, std::uint16_t low)
+{
+    return static_cast<std::int32_t>(Pair(high, low));
+}
+
+// Energies count unsigned below firmware "3.01", signed from it.
+double EnergyPair(const TQuorvaPFormatInputs& in, std::uint16_t high, std::uint16_t low)
+{
+    return FirmwareFrom(in.Firmware, "3.01") ? SignedPair(high, low) : static_cast<double>(Pair(high, low));
+}
+
+double FloatPair(std::uint16_t high, std::uint16_t low)
+{
+    return static_cast<double>(std::bit_cast<float>(Pair(high, low)));
+}
+
+QString TwoDigits(int value)
+{
+    const QString text = QString::number(value);
+    return text.size() < 2 ? QLatin1Char('0') + text : text;
+}
+
+[[noreturn]] void NotAFloat(const QString& text)
+{
+    throw EConvertError(QStringLiteral("'%1' is not a valid floating point value").arg(text).toStdString());
+}
+
+[[noreturn]] void NotAnInteger(const QString& text)
+{
+    throw EConvertError(QStringLiteral("'%1' is not a valid integer value").arg(text).toStdString());
+}
+
+// The register value nearest to the scaled number, halves to the even neighbour. A value that
+// fits no register is refused like a text that is not a number.
+std::int32_t Rounded(double value, const QString& text)
+{
+    const double r = std::nearbyint(value);
+    if (!std::isfinite(r) || r < std::numeric_limits<std::int32_t>::min()
+        || r > std::numeric_limits<std::int32_t>::max())
+        NotAFloat(text);
+    return static_cast<std::int32_t>(r);
+}
+
+// A ratio of 0 (a meter whose PT or CT settings read 0) turns no text into a register.
+double Divisor(double ratio, const QString& text)
+{
+    if (ratio == 0.0 || !std::isfinite(ratio))
+        NotAFloat(text);
+    return ratio;
+}
+
+int StrictInt(const QString& text)
+{
+    bool ok = false;
+    const int value = text.trimmed().toInt(&ok, 10);
+    if (!ok)
+        NotAnInteger(text);
+    return value;
+}
+
+// Alarm items by code.
+enum class TAlarmKind {
+    None,
+    Frequency,
+    Voltage,
+    Current,
+    NeutralCurrent,
+    ActivePower,
+    ReactivePower,
+    ApparentPower,
+    PowerFactor,
+    Percent,
+    PercentHundredths,
+    PhaseSequence
+};
+
+TAlarmKind AlarmKind3(int code)
+{
+    if (code == 1)
+        return TAlarmKind::Frequency;
+    if (code >= 2 && code <= 9)
+        return TAlarmKind::Voltage;
+    if ((code >= 10 && code <= 12) || code == 15 || code == 16 || (code >= 38 && code <= 40))
+        return TAlarmKind::Current;
+    if (code == 13 || code == 14 || code == 41)
+        return TAlarmKind::NeutralCurrent;
+    if ((code >= 17 && code <= 20) || code == 35)
+        return TAlarmKind::ActivePower;
+    if ((code >= 21 && code <= 24) || code == 36)
+        return TAlarmKind::ReactivePower;
+    if ((code >= 25 && code <= 28) || code == 37)
+        return TAlarmKind::ApparentPower;
+    if (code >= 29 && code <= 32)
+        return TAlarmKind::PowerFactor;
+    if (code == 33 || code == 34)
+        return TAlarmKind::Percent;
+    if (code >= 42 && code <= 50)
+        return TAlarmKind::PercentHundredths;
+    if (code == 51)
+        return TAlarmKind::PhaseSequence;
+    return TAlarmKind::None;
+}
+
+// The older list: the neutral current (code 10) scales with the CT ratio like the phases.
+TAlarmKind AlarmKindOld(int code)
+{
+    if (code == 0)
+        return TAlarmKind::Frequency;
+    if (code >= 1 && code <= 6)
+        return TAlarmKind::Voltage;
+    if ((code >= 7 && code <= 10) || (code >= 28 && code <= 30))
+        return TAlarmKind::Current;
+    if ((code >= 11 && code <= 14) || code == 26)
+        return TAlarmKind::ActivePower;
+    if ((code >= 15 && code <= 18) || code == 27)
+        return TAlarmKind::ReactivePower;
+    if (code == 19 || (code >= 31 && code <= 34))
+        return TAlarmKind::ApparentPower;
+    if (code >= 20 && code <= 23)
+        return TAlarmKind::PowerFactor;
+    if (code == 24 || code == 25)
+        return TAlarmKind::Percent;
+    return TAlarmKind::None;
+}
+
+TAlarmKind AlarmKindOf(const TQuorvaPFormatInputs& in, int code)
+{
+    return FirmwareFrom(in.Firmware, "3.01") ? AlarmKind3(code) : AlarmKindOld(code);
+}
+
+} // namespace
+
+// ---- Digits ----
+
+QString VoltageDigits(double v)
+{
+    return std::fabs(v) >= 1000 ? Fixed(v, 0) : Fixed(v, 1);
+}
+
+QString CurrentDigits(double v)
+{
+    return FourSteps(v);
+}
+
+QString PowerDigits(double v)
+{
+    return FourSteps(v);
+}
+
+QString PowerFactorDigits(double v)
+{
+    return Fixed(v, 3);
+}
+
+QString FrequencyDigits(double v)
+{
+    return Fixed(v, 2);
+}
+
+QString PercentDigits(double v)
+{
+    return v == 100.0 ? QStringLiteral("100") : Fixed(v, 1);
+}
+
+QString PercentHundredthsDigits(double v)
+{
+    return v == 100.0 ? QStringLiteral("100") : Fixed(v, 2);
+}
+
+QString LoadTypeDigits(double v)
+{
+    return Fixed(v, 0);
+}
+
+QString EnergyDigits(double v)
+{
+    return Fixed(v, 1);
+}
+
+QString EnergyFineDigits(double v)
+{
+    return Fixed(v, 3);
+}
+
+// ---- Value texts ----
+
+QString VoltageText(double v)
+{
+    return WithUnit(VoltageDigits(v), " V");
+}
+QString CurrentText(double v)
+{
+    return WithUnit(CurrentDigits(v), " A");
+}
+QString ActivePowerText(double v)
+{
+    return WithUnit(PowerDigits(v), " kW");
+}
+QString ReactivePowerText(double v)
+{
+    return WithUnit(PowerDigits(v), " kvar");
+}
+QString ApparentPowerText(double v)
+{
+    return WithUnit(PowerDigits(v), " kVA");
+}
+QString PowerFactorText(double v)
+{
+    return PowerFactorDigits(v);
+}
+QString FrequencyText(double v)
+{
+    return WithUnit(FrequencyDigits(v), " Hz");
+}
+QString PercentText(double v)
+{
+    return WithUnit(PercentDigits(v), " %");
+}
+QString PercentHundredthsText(double v)
+{
+    return WithUnit(PercentHundredthsDigits(v), " %");
+}
+QString ActiveEnergyText(double v)
+{
+    return WithUnit(EnergyDigits(v), " kWh");
+}
+QString ReactiveEnergyText(double v)
+{
+    return WithUnit(EnergyDigits(v), " kvarh");
+}
+QString ApparentEnergyText(double v)
+{
+    return WithUnit(EnergyDigits(v), " kVAh");
+}
+QString ActiveEnergyFineText(double v)
+{
+    return WithUnit(EnergyFineDigits(v), " kWh");
+}
+QString ReactiveEnergyFineText(double v)
+{
+    return WithUnit(EnergyFineDigits(v), " kvarh");
+}
+QString ApparentEnergyFineText(double v)
+{
+    return WithUnit(EnergyFineDigits(v), " kVAh");
+}
+
+QString LoadTypeText(double v)
+{
+    // The meter sends a character code; anything that is no 32-bit number shows nothing.
+    if (!std::isfinite(v))
+        return {};
+    const double rounded = std::nearbyint(v);
+    if (rounded < std::numeric_limits<std::int32_t>::min() || rounded > std::numeric_limits<std::int32_t>::max())
+        return {};
+    return QString(QChar::fromLatin1(static_cast<char>(static_cast<std::int32_t>(rounded) & 0xFF)));
+}
+
+// ---- One register ----
+
+QString FormatVoltage(const TQuorvaPFormatInputs& in, int raw)
+{
+    return VoltageText(Unsigned16(raw) * in.PtRatio / 10);
+}
+QString FormatCurrent(const TQuorvaPFormatInputs& in, int raw)
+{
+    return CurrentText(Unsigned16(raw) * in.CtRatio / 1000);
+}
+QString FormatNeutralCurrent(const TQuorvaPFormatInputs& in, int raw)
+{
+    return CurrentText(Unsigned16(raw) * in.NeutralCtRatio / 1000);
+}
+QString FormatActivePower(const TQuorvaPFormatInputs& in, int raw)
+{
+    return ActivePowerText(Signed16(raw) * in.PtRatio * in.CtRatio / 1000);
+}
+QString FormatReactivePower(const TQuorvaPFormatInputs& in, int raw)
+{
+    return ReactivePowerText(Signed16(raw) * in.PtRatio * in.CtRatio / 1000);
+}
+QString FormatApparentPower(const TQuorvaPFormatInputs& in, int raw)
+{
+    return ApparentPowerText(Unsigned16(raw) * in.PtRatio * in.CtRatio / 1000);
+}
+QString FormatPowerFactor(const TQuorvaPFormatInputs&, int raw)
+{
+    return Fixed(Signed16(raw) / 1000, 3);
+}
+QString FormatFrequency(const TQuorvaPFormatInputs&, int raw)
+{
+    return WithUnit(Fixed(Unsigned16(raw) / 100, 2), " Hz");
+}
+QString FormatPercent(const TQuorvaPFormatInputs&, int raw)
+{
+    return PercentText(Unsigned16(raw) / 10);
+}
+QString FormatPercentHundredths(const TQuorvaPFormatInputs&, int raw)
+{
+    return PercentHundredthsText(Unsigned16(raw) / 100);
+}
+QString FormatThousandths(const TQuorvaPFormatInputs&, int raw)
+{
+    return Fixed(Unsigned16(raw) / 1000, 3);
+}
+QString FormatTenths(const TQuorvaPFormatInputs&, int raw)
+{
+    return Fixed(Unsigned16(raw) / 10, 1);
+}
+QString FormatAngleTenths(const TQuorvaPFormatInputs&, int raw)
+{
+    return Fixed(Unsigned16(raw) / 10, 1) + QLatin1Char(' ') + DegreeSign();
+}
+QString FormatLoadType(const TQuorvaPFormatInputs&, int raw)
+{
+    return LoadTypeText(Unsigned16(raw));
+}
+
+// ---- Register pairs ----
+
+QString FormatActiveEnergy(const TQuorvaPFormatInputs& in, std::uint16_t high, std::uint16_t low)
+{
+    return ActiveEnergyText(EnergyPair(in, high, low) / 10);
+}
+QString FormatReactiveEnergy(const TQuorvaPFormatInputs& in, std::uint16_t high, std::uint16_t low)
+{
+    return ReactiveEnergyText(EnergyPair(in, high, low) / 10);
+}
+QString FormatApparentEnergy(const TQuorvaPFormatInputs& in, std::uint16_t high, std::uint16_t low)
+{
+    return ApparentEnergyText(EnergyPair(in, high, low) / 10);
+}
+QString FormatActiveEnergyFine(const TQuorvaPFormatInputs&, std::uint16_t high, std::uint16_t low)
+{
+    return ActiveEnergyFineText(SignedPair(high, low) / 1000);
+}
+QString FormatReactiveEnergyFine(const TQuorvaPFormatInputs&, std::uint16_t high, std::uint16_t low)
+{
+    return ReactiveEnergyFineText(SignedPair(high, low) / 1000);
+}
+QString FormatApparentEnergyFine(const TQuorvaPFormatInputs&, std::uint16_t high, std::uint16_t low)
+{
+    return ApparentEnergyFineText(SignedPair(high, low) / 1000);
+}
+
+// ---- Float pairs ----
+
+QString FormatFloatVoltage(const TQuorvaPFormatInputs&, std::uint16_t high, std::uint16_t low)
+{
+    return VoltageText(FloatPair(high, low));
+}
+QString FormatFloatCurrent(const TQuorvaPFormatInputs&, std::uint16_t high, std::uint16_t low)
+{
+    return CurrentText(FloatPair(high, low));
+}
+QString FormatFloatActivePower(const TQuorvaPFormatInputs&, std::uint16_t high, std::uint16_t low)
+{
+    return ActivePowerText(FloatPair(high, low) / 1000);
+}
+QString FormatFloatReactivePower(const TQuorvaPFormatInputs&, std::uint16_t high, std::uint16_t low)
+{
+    return ReactivePowerText(FloatPair(high, low) / 1000);
+}
+QString FormatFloatApparentPower(const TQuorvaPFormatInputs&, std::uint16_t high, std::uint16_t low)
+{
+    return ApparentPowerText(FloatPair(high, low) / 1000);
+}
+QString FormatFloatPowerFactor(const TQuorvaPFormatInputs&, std::uint16_t high, std::uint16_t low)
+{
+    return PowerFactorText(FloatPair(high, low));
+}
+QString FormatFloatFrequency(const TQuorvaPFormatInputs&, std::uint16_t high, std::uint16_t low)
+{
+    return FrequencyText(FloatPair(high, low));
+}
+QString FormatFloatPercent(const TQuorvaPFormatInputs&, std::uint16_t high, std::uint16_t low)
+{
+    return PercentText(FloatPair(high, low) * 100);
+}
+QString FormatFloatLoadType(const TQuorvaPFormatInputs&, std::uint16_t high, std::uint16_t low)
+{
+    return LoadTypeText(FloatPair(high, low));
+}
+
+// ---- Set-point numbers ----
+
+QString FormatVoltageNumber(const TQuorvaPFormatInputs& in, int raw)
+{
+    return VoltageDigits(Unsigned16(raw) * in.PtRatio / 10);
+}
+QString FormatCurrentNumber(const TQuorvaPFormatInputs& in, int raw)
+{
+    return CurrentDigits(Unsigned16(raw) * in.CtRatio / 1000);
+}
+QString FormatNeutralCurrentNumber(const TQuorvaPFormatInputs& in, int raw)
+{
+    return CurrentDigits(Unsigned16(raw) * in.NeutralCtRatio / 1000);
+}
+QString FormatActivePowerNumber(const TQuorvaPFormatInputs& in, int raw)
+{
+    return PowerDigits(Signed16(raw) * in.PtRatio * in.CtRatio / 1000);
+}
+QString FormatReactivePowerNumber(const TQuorvaPFormatInputs& in, int raw)
+{
+    return PowerDigits(Signed16(raw) * in.PtRatio * in.CtRatio / 1000);
+}
+QString FormatApparentPowerNumber(const TQuorvaPFormatInputs& in, int raw)
+{
+    return PowerDigits(Unsigned16(raw) * in.PtRatio * in.CtRatio / 1000);
+}
+QString FormatPowerFactorNumber(const TQuorvaPFormatInputs&, int raw)
+{
+    return Fixed(Signed16(raw) / 1000, 3);
+}
+QString FormatFrequencyNumber(const TQuorvaPFormatInputs&, int raw)
+{
+    return Fixed(Unsigned16(raw) / 100, 2);
+}
+QString FormatPercentNumber(const TQuorvaPFormatInputs&, int raw)
+{
+    return PercentDigits(Unsigned16(raw) / 10);
+}
+QString FormatPercentHundredthsNumber(const TQuorvaPFormatInputs&, int raw)
+{
+    return PercentHundredthsDigits(Unsigned16(raw) / 100);
+}
+
+// ---- Alarms ----
+
+QString FormatAlarmValue(const TQuorvaPFormatInputs& in, int code, int raw)
+{
+    switch (AlarmKind3(code)) {
+    case TAlarmKind::Frequency:
+        return FormatFrequency(in, raw);
+    case TAlarmKind::Voltage:
+        return FormatVoltage(in, raw);
+    case TAlarmKind::Current:
+        return FormatCurrent(in, raw);
+    case TAlarmKind::NeutralCurrent:
+        return FormatNeutralCurrent(in, raw);
+    case TAlarmKind::ActivePower:
+        return FormatActivePower(in, raw);
+    case TAlarmKind::ReactivePower:
+        return FormatReactivePower(in, raw);
+    case TAlarmKind::ApparentPower:
+        return FormatApparentPower(in, raw);
+    case TAlarmKind::PowerFactor:
+        return FormatPowerFactor(in, raw);
+    case TAlarmKind::Percent:
+        return FormatPercent(in, raw);
+    case TAlarmKind::PercentHundredths:
+        return FormatPercentHundredths(in, raw);
+    case TAlarmKind::PhaseSequence:
+        return FormatAngleTenths(in, raw);
+    case TAlarmKind::None:
+        break;
+    }
+    return {};
+}
+
+QString FormatAlarmSetpoint(const TQuorvaPFormatInputs& in, int code, int raw)
+{
+    switch (AlarmKindOf(in, code)) {
+    case TAlarmKind::Frequency:
+        return FormatFrequencyNumber(in, raw);
+    case TAlarmKind::Voltage:
+        return FormatVoltageNumber(in, raw);
+    case TAlarmKind::Current:
+        return FormatCurrentNumber(in, raw);
+    case TAlarmKind::NeutralCurrent:
+        return FormatNeutralCurrentNumber(in, raw);
+    case TAlarmKind::ActivePower:
+        return FormatActivePowerNumber(in, raw);
+    case TAlarmKind::ReactivePower:
+        return FormatReactivePowerNumber(in, raw);
+    case TAlarmKind::ApparentPower:
+        return FormatApparentPowerNumber(in, raw);
+    case TAlarmKind::PowerFactor:
+        return FormatPowerFactorNumber(in, raw);
+    case TAlarmKind::Percent:
+        return FormatPercentNumber(in, raw);
+    case TAlarmKind::PercentHundredths:
+        return FormatPercentHundredthsNumber(in, raw);
+    case TAlarmKind::PhaseSequence:
+        return QString::number(raw);
+    case TAlarmKind::None:
+        break;
+    }
+    return {};
+}
+
+std::int32_t ParseAlarmValue(const TQuorvaPFormatInputs& in, int code, const QString& text)
+{
+    switch (AlarmKindOf(in, code)) {
+    case TAlarmKind::Frequency:
+        return TextToFrequencyRegister(text);
+    case TAlarmKind::Voltage:
+        return TextToVoltageRegister(in, text);
+    case TAlarmKind::Current:
+        return TextToCurrentRegister(in, text);
+    case TAlarmKind::NeutralCurrent:
+        return TextToNeutralCurrentRegister(in, text);
+    case TAlarmKind::ActivePower:
+    case TAlarmKind::ReactivePower:
+    case TAlarmKind::ApparentPower:
+        return TextToPowerRegister(in, text);
+    case TAlarmKind::PowerFactor:
+        return TextToPowerFactorRegister(text);
+    case TAlarmKind::Percent:
+        return TextToPercentRegister(text);
+    case TAlarmKind::PercentHundredths:
+        return TextToPercentHundredthsRegister(text);
+    case TAlarmKind::PhaseSequence:
+        return StrictInt(text);
+    case TAlarmKind::None:
+        break;
+    }
+    return 0;
+}
+
+QString FormatAlarmDelay(int raw)
+{
+    return QString::number(static_cast<std::int64_t>(raw) * 300);
+}
+
+std::int32_t ParseAlarmDelay(const QString& text)
+{
+    return ParseIntWithUnit(text) / 300;
+}
+
+// ---- Text to register ----
+
+std::int32_t TextToVoltageRegister(const TQuorvaPFormatInputs& in, const QString& text)
+{
+    const double v = ParseFloatWithUnit(text);
+    return Rounded(v / Divisor(in.PtRatio, text) * 10, text);
+}
+std::int32_t TextToCurrentRegister(const TQuorvaPFormatInputs& in, const QString& text)
+{
+    const double v = ParseFloatWithUnit(text);
+    return Rounded(v / Divisor(in.CtRatio, text) * 1000, text);
+}
+std::int32_t TextToNeutralCurrentRegister(const TQuorvaPFormatInputs& in, const QString& text)
+{
+    const double v = ParseFloatWithUnit(text);
+    return Rounded(v / Divisor(in.NeutralCtRatio, text) * 1000, text);
+}
+std::int32_t TextToPowerRegister(const TQuorvaPFormatInputs& in, const QString& text)
+{
+    const double v = ParseFloatWithUnit(text);
+    return Rounded(v / Divisor(in.PtRatio, text) / Divisor(in.CtRatio, text) * 1000, text);
+}
+std::int32_t TextToPowerFactorRegister(const QString& text)
+{
+    return Rounded(ParseFloatWithUnit(text) * 1000, text);
+}
+std::int32_t TextToFrequencyRegister(const QString& text)
+{
+    return Rounded(ParseFloatWithUnit(text) * 100, text);
+}
+std::int32_t TextToPercentRegister(const QString& text)
+{
+    return Rounded(ParseFloatWithUnit(text) * 10, text);
+}
+std::int32_t TextToPercentHundredthsRegister(const QString& text)
+{
+    return Rounded(ParseFloatWithUnit(text) * 100, text);
+}
+std::int32_t TextToTenths(const QString& text)
+{
+    return Rounded(ParseFloatWithUnit(text) * 10, text);
+}
+std::int32_t TextToThousandths(const QString& text)
+{
+    return Rounded(ParseFloatWithUnit(text) * 1000, text);
+}
+
+// ---- Dates, times and command texts ----
+
+QString CompactDateTimeText(const QString& text)
+{
+    auto padded = [](const QString& part) {
+        const QString t = part.trimmed();
+        return t.size() < 2 ? QLatin1Char('0') + t : t;
+    };
+    QString rest = text.trimmed();
+    QString result;
+    for (qsizetype k = rest.size() - 1; k >= 0; --k) {
+        const QChar c = rest.at(k);
+        if (c == QLatin1Char(' ') || c == QLatin1Char('-') || c == QLatin1Char('/') || c == QLatin1Char(':')) {
+            result.prepend(padded(rest.mid(k + 1)));
+            rest.truncate(k);
+        }
+    }
+    result.prepend(padded(rest));
+    return result;
+}
+
+QString ByteHexField(int value)
+{
+    return QLatin1Char(',') + QStringLiteral("%1").arg(value, 2, 16, QLatin1Char('0')).toUpper();
+}
+
+QString DigitPairsToWordFields(const QString& text)
+{
+    QString fields;
+    for (int k = 0; k < 4; ++k)
+        fields += WordHexFields(static_cast<std::uint16_t>(StrictInt(text.mid(2 * k, 2))));
+    return fields;
+}
+
+QString ThreeDigitPairsToWordFields(const QString& text)
+{
+    QString fields;
+    for (int k = 0; k < 3; ++k)
+        fields += WordHexFields(static_cast<std::uint16_t>(StrictInt(text.mid(2 * k, 2))));
+    return fields;
+}
+
+QString DateDigitsToByteFields(const QString& text)
+{
+    return ByteHexField(StrictInt(text.mid(0, 2))) + ByteHexField(StrictInt(text.mid(2, 2)))
+        + ByteHexField(StrictInt(text.mid(6, 2)));
+}
+
+QString FormatPackedDate(std::uint16_t first, std::uint16_t second)
+{
+    return QString::number(2000 + (first >> 8)) + QLatin1Char('-') + TwoDigits(first & 0xFF) + QLatin1Char('-')
+        + TwoDigits(second >> 8);
+}
+
+QString FormatPackedTime(std::uint16_t first, std::uint16_t second)
+{
+    return TwoDigits(first & 0xFF) + QLatin1Char(':') + TwoDigits(second >> 8) + QLatin1Char(':')
+        + TwoDigits(second & 0xFF);
+}
+
+QString FormatPackedMonthDayYear(std::uint16_t first, std::uint16_t second)
+{
+    return TwoDigits(first >> 8) + QLatin1Char('/') + TwoDigits(first & 0xFF) + QLatin1Char('/')
+        + QString::number(2000 + (second >> 8));
+}
+
+QString FormatMonthDayIdText(int a, int b, int c)
+{
+    return TwoDigits(a) + QLatin1Char('-') + TwoDigits(b) + QLatin1Char(' ') + TwoDigits(c);
+}
+
+QString FormatTimeIdText(int a, int b, int c)
+{
+    return TwoDigits(a) + QLatin1Char(':') + TwoDigits(b) + QLatin1Char(' ') + TwoDigits(c);
+}
+
+QString TimePickerToWordFields(const QDateTimeEdit& picker)
+{
+    const QTime t = picker.time();
+    return WordHexFields(static_cast<std::uint16_t>(t.hour())) + WordHexFields(static_cast<std::uint16_t>(t.minute()))
+        + WordHexFields(static_cast<std::uint16_t>(t.second()));
+}
+
+QString DatePickerToWordFields(const QDateTimeEdit& picker)
+{
+    const QDate d = picker.date();
+    return WordHexFields(static_cast<std::uint16_t>(d.year())) + WordHexFields(static_cast<std::uint16_t>(d.month()))
+        + WordHexFields(static_cast<std::uint16_t>(d.day()));
+}
+
+QDate ParseMonthDayYear(const QString& text)
+{
+    const QDate date(StrictInt(text.mid(6, 4)), StrictInt(text.mid(0, 2)), StrictInt(text.mid(3, 2)));
+    if (!date.isValid())
+        throw EConvertError("Invalid argument to date encode");
+    return date;
+}
+
+QString FormatMonthDayYear(const QDate& date)
+{
+    return TwoDigits(date.month()) + QLatin1Char('/') + TwoDigits(date.day()) + QLatin1Char('/')
+        + QString::number(date.year());
+}
+
+void SetRadioPair(int value, QRadioButton& first, QRadioButton& second)
+{
+    if (value == 0)
+        first.setChecked(true);
+    else if (value >= 1)
+        second.setChecked(true);
+}
+
+int GetRadioPair(const QRadioButton& first, const QRadioButton& second)
+{
+    if (first.isChecked())
+        return 0;
+    return second.isChecked() ? 1 : -1;
+}
+
+QString FormatTwoDigits(int value)
+{
+    return TwoDigits(value);
+}
+
+QString WordToBitText(int value)
+{
+    return QStringLiteral("%1").arg(value & 0xFFFF, 16, 2, QLatin1Char('0'));
+}
+
+} // namespace QuorvaP

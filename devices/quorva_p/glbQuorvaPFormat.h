@@ -1,0 +1,149 @@
+#pragma once
+
+#include <QDate>
+#include <QString>
+#include <cstdint>
+
+class QDateTimeEdit;
+class QRadioButton;
+
+// Quorva-P values as the program shows, logs and writes them: one implementation for the
+// decoders, the device window's pages and the write builders. Numbers use the regional decimal
+// separator. Register values are passed as they arrive (0..65535); routines of signed registers
+// take the low 16 bits as a signed number themselves.
+
+// The routines live in namespace QuorvaP: other families have routines of the same names.
+
+// What the formatters take from the logic form.
+namespace QuorvaP {
+
+struct TQuorvaPFormatInputs {
+    double PtRatio = 1.0;
+    double CtRatio = 1.0;
+    double NeutralCtRatio = 1.0;
+    QString Firmware; // signed 32-bit energies and the 52-item alarm list from "3.01"
+};
+
+// ---- Digits: a value to its number text ----
+QString VoltageDigits(double v);
+QString CurrentDigits(double v);
+QString PowerDigits(double v);
+QString PowerFactorDigits(double v);
+QString FrequencyDigits(double v);
+QString PercentDigits(double v);
+QString PercentHundredthsDigits(double v);
+QString LoadTypeDigits(double v);
+QString EnergyDigits(double v);
+QString EnergyFineDigits(double v);
+
+// ---- Value texts: number text and unit ----
+QString VoltageText(double v);
+QString CurrentText(double v);
+QString ActivePowerText(double v);
+QString ReactivePowerText(double v);
+QString ApparentPowerText(double v);
+QString PowerFactorText(double v);
+QString FrequencyText(double v);
+QString PercentText(double v);
+QString PercentHundredthsText(double v);
+QString ActiveEnergyText(double v);
+QString ReactiveEnergyText(double v);
+QString ApparentEnergyText(double v);
+QString ActiveEnergyFineText(double v);
+QString ReactiveEnergyFineText(double v);
+QString ApparentEnergyFineText(double v);
+QString LoadTypeText(double v);
+
+// ---- One register ----
+QString FormatVoltage(const TQuorvaPFormatInputs& in, int raw);
+QString FormatCurrent(const TQuorvaPFormatInputs& in, int raw);
+QString FormatNeutralCurrent(const TQuorvaPFormatInputs& in, int raw);
+QString FormatActivePower(const TQuorvaPFormatInputs& in, int raw); // signed
+QString FormatReactivePower(const TQuorvaPFormatInputs& in, int raw); // signed
+QString FormatApparentPower(const TQuorvaPFormatInputs& in, int raw);
+QString FormatPowerFactor(const TQuorvaPFormatInputs& in, int raw); // signed
+QString FormatFrequency(const TQuorvaPFormatInputs& in, int raw);
+QString FormatPercent(const TQuorvaPFormatInputs& in, int raw);
+QString FormatPercentHundredths(const TQuorvaPFormatInputs& in, int raw);
+QString FormatThousandths(const TQuorvaPFormatInputs& in, int raw);
+QString FormatTenths(const TQuorvaPFormatInputs& in, int raw);
+QString FormatAngleTenths(const TQuorvaPFormatInputs& in, int raw);
+QString FormatLoadType(const TQuorvaPFormatInputs& in, int raw);
+
+// ---- Register pairs, high word first ----
+QString FormatActiveEnergy(const TQuorvaPFormatInputs& in, std::uint16_t high, std::uint16_t low);
+QString FormatReactiveEnergy(const TQuorvaPFormatInputs& in, std::uint16_t high, std::uint16_t low);
+QString FormatApparentEnergy(const TQuorvaPFormatInputs& in, std::uint16_t high, std::uint16_t low);
+QString FormatActiveEnergyFine(const TQuorvaPFormatInputs& in, std::uint16_t high, std::uint16_t low);
+QString FormatReactiveEnergyFine(const TQuorvaPFormatInputs& in, std::uint16_t high, std::uint16_t low);
+QString FormatApparentEnergyFine(const TQuorvaPFormatInputs& in, std::uint16_t high, std::uint16_t low);
+
+// ---- Float pairs (primary values; NaN and infinities give an empty text) ----
+QString FormatFloatVoltage(const TQuorvaPFormatInputs& in, std::uint16_t high, std::uint16_t low);
+QString FormatFloatCurrent(const TQuorvaPFormatInputs& in, std::uint16_t high, std::uint16_t low);
+QString FormatFloatActivePower(const TQuorvaPFormatInputs& in, std::uint16_t high, std::uint16_t low);
+QString FormatFloatReactivePower(const TQuorvaPFormatInputs& in, std::uint16_t high, std::uint16_t low);
+QString FormatFloatApparentPower(const TQuorvaPFormatInputs& in, std::uint16_t high, std::uint16_t low);
+QString FormatFloatPowerFactor(const TQuorvaPFormatInputs& in, std::uint16_t high, std::uint16_t low);
+QString FormatFloatFrequency(const TQuorvaPFormatInputs& in, std::uint16_t high, std::uint16_t low);
+QString FormatFloatPercent(const TQuorvaPFormatInputs& in, std::uint16_t high, std::uint16_t low);
+QString FormatFloatLoadType(const TQuorvaPFormatInputs& in, std::uint16_t high, std::uint16_t low);
+
+// ---- Set-point numbers (no unit) ----
+QString FormatVoltageNumber(const TQuorvaPFormatInputs& in, int raw);
+QString FormatCurrentNumber(const TQuorvaPFormatInputs& in, int raw);
+QString FormatNeutralCurrentNumber(const TQuorvaPFormatInputs& in, int raw);
+QString FormatActivePowerNumber(const TQuorvaPFormatInputs& in, int raw);
+QString FormatReactivePowerNumber(const TQuorvaPFormatInputs& in, int raw);
+QString FormatApparentPowerNumber(const TQuorvaPFormatInputs& in, int raw);
+QString FormatPowerFactorNumber(const TQuorvaPFormatInputs& in, int raw);
+QString FormatFrequencyNumber(const TQuorvaPFormatInputs& in, int raw);
+QString FormatPercentNumber(const TQuorvaPFormatInputs& in, int raw);
+QString FormatPercentHundredthsNumber(const TQuorvaPFormatInputs& in, int raw);
+
+// ---- Alarms ----
+// Alarm-log value with its unit by the item code of the "3.01" list (0 and above 51: empty).
+QString FormatAlarmValue(const TQuorvaPFormatInputs& in, int code, int raw);
+// DO alarm set-point without unit, by the list of the firmware in use (outside it: empty).
+QString FormatAlarmSetpoint(const TQuorvaPFormatInputs& in, int code, int raw);
+// The register value of a set-point text (0 outside the list); throws EConvertError.
+std::int32_t ParseAlarmValue(const TQuorvaPFormatInputs& in, int code, const QString& text);
+QString FormatAlarmDelay(int raw); // milliseconds: raw x 300
+std::int32_t ParseAlarmDelay(const QString& text); // throws EConvertError
+
+// ---- Text to register: scaled, rounded halves to even; throw EConvertError for a text that is
+// not a number, and refuse a ratio of 0 with the same message ----
+std::int32_t TextToVoltageRegister(const TQuorvaPFormatInputs& in, const QString& text);
+std::int32_t TextToCurrentRegister(const TQuorvaPFormatInputs& in, const QString& text);
+std::int32_t TextToNeutralCurrentRegister(const TQuorvaPFormatInputs& in, const QString& text);
+std::int32_t TextToPowerRegister(const TQuorvaPFormatInputs& in, const QString& text);
+std::int32_t TextToPowerFactorRegister(const QString& text);
+std::int32_t TextToFrequencyRegister(const QString& text);
+std::int32_t TextToPercentRegister(const QString& text);
+std::int32_t TextToPercentHundredthsRegister(const QString& text);
+std::int32_t TextToTenths(const QString& text);
+std::int32_t TextToThousandths(const QString& text);
+
+// ---- Dates, times and command texts ----
+QString CompactDateTimeText(const QString& text);
+QString ByteHexField(int value);
+QString DigitPairsToWordFields(const QString& text);
+QString ThreeDigitPairsToWordFields(const QString& text);
+QString DateDigitsToByteFields(const QString& text);
+QString FormatPackedDate(std::uint16_t first, std::uint16_t second);
+QString FormatPackedTime(std::uint16_t first, std::uint16_t second);
+QString FormatPackedMonthDayYear(std::uint16_t first, std::uint16_t second);
+QString FormatMonthDayIdText(int a, int b, int c);
+QString FormatTimeIdText(int a, int b, int c);
+QString TimePickerToWordFields(const QDateTimeEdit& picker);
+QString DatePickerToWordFields(const QDateTimeEdit& picker);
+QDate ParseMonthDayYear(const QString& text); // throws EConvertError for a date that does not exist
+QString FormatMonthDayYear(const QDate& date);
+void SetRadioPair(int value, QRadioButton& first, QRadioButton& second);
+int GetRadioPair(const QRadioButton& first, const QRadioButton& second);
+QString FormatTwoDigits(int value);
+QString WordToBitText(int value);
+
+} // namespace QuorvaP
+
+using QuorvaP::TQuorvaPFormatInputs;

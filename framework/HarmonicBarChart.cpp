@@ -1,0 +1,165 @@
+#include "HarmonicBarChart.h"
+
+#include "FormatSettings.h"
+
+#include <QGraphicsSimpleTextItem>
+#include <QtCharts/QBarCategoryAxis>
+#include <QtCharts/QBarSeries>
+#include <QtCharts/QBarSet>
+#include <QtCharts/QChart>
+#include <QtCharts/QValueAxis>
+
+#include <cmath>
+
+THarmonicBarChart::THarmonicBarChart(const QString& title, QWidget* parent)
+    // Built with its chart: a view built without one makes a default chart that setChart would orphan.
+    : QChartView(new QChart, parent)
+    , Bars(new QBarSet(QString()))
+    , Series(new QBarSeries)
+    , LeftAxis(new QValueAxis)
+{
+    QChart* chart = this->chart();
+    chart->setTitle(title);
+    chart->legend()->hide();
+    chart->setAnimationOptions(QChart::NoAnimation);
+    Bars->setColor(Qt::red);
+    Bars->setBorderColor(Qt::red);
+    Series->append(Bars);
+    Series->setBarWidth(0.6);
+    chart->addSeries(Series);
+
+    auto* bottom = new QBarCategoryAxis;
+    QStringList orders;
+    for (int k = 0; k < 32; ++k)
+        orders += QString::number(k);
+    bottom->append(orders);
+    bottom->setRange(QStringLiteral("2"), QStringLiteral("31"));
+    chart->addAxis(bottom, Qt::AlignBottom);
+    Series->attachAxis(bottom);
+    LeftAxis->setRange(0, 10);
+    LeftAxis->setLabelFormat(QStringLiteral("%.3g%%"));
+    chart->addAxis(LeftAxis, Qt::AlignLeft);
+    Series->attachAxis(LeftAxis);
+    setRenderHint(QPainter::Antialiasing, false);
+    connect(chart, &QChart::plotAreaChanged, this, [this] { PlaceMarks(); });
+}
+
+void THarmonicBarChart::Clear()
+{
+    Bars->remove(0, Bars->count());
+    for (QGraphicsSimpleTextItem* mark : Marks)
+        delete mark;
+    Marks.clear();
+}
+
+void THarmonicBarChart::AddValue(double value)
+{
+    Bars->append(value);
+    auto* mark = new QGraphicsSimpleTextItem(SpectrumMarkText(value), chart());
+    mark->setBrush(Qt::black);
+    Marks.append(mark);
+    PlaceMarks();
+}
+
+QList<double> THarmonicBarChart::Values() const
+{
+    QList<double> values;
+    for (int k = 0; k < Bars->count(); ++k)
+        values += Bars->at(k);
+    return values;
+}
+
+double THarmonicBarChart::LeftMaximum() const
+{
+    return LeftAxis->max();
+}
+
+void THarmonicBarChart::SetLeftMaximum(double maximum)
+{
+    LeftAxis->setRange(0, maximum);
+    PlaceMarks();
+}
+
+void THarmonicBarChart::SetFontSizes(int points)
+{
+    QChart* c = chart();
+    for (QAbstractAxis* axis : c->axes()) {
+        QFont font = axis->labelsFont();
+        font.setPointSize(points);
+        axis->setLabelsFont(font);
+    }
+    QFont title = c->titleFont();
+    title.setPointSize(points);
+    c->setTitleFont(title);
+}
+
+QStringList THarmonicBarChart::MarkTexts() const
+{
+    QStringList texts;
+    for (const QGraphicsSimpleTextItem* mark : Marks)
+        texts += mark->text();
+    return texts;
+}
+
+void THarmonicBarChart::resizeEvent(QResizeEvent* event)
+{
+    QChartView::resizeEvent(event);
+    PlaceMarks();
+}
+
+void THarmonicBarChart::PlaceMarks()
+{
+    QChart* c = chart();
+    for (int k = 0; k < Marks.size(); ++k) {
+        QGraphicsSimpleTextItem* mark = Marks[k];
+        // Only bars inside the axes' ranges carry a visible mark.
+        const bool inside = k >= 2 && k <= 31 && Bars->at(k) <= LeftAxis->max();
+        mark->setVisible(inside && !mark->text().isEmpty());
+        if (!inside)
+            continue;
+        const QPointF top = c->mapToPosition(QPointF(k, Bars->at(k)), Series);
+        const QRectF box = mark->boundingRect();
+        mark->setPos(top.x() - box.width() / 2, top.y() - box.height() - 1);
+    }
+}
+
+QString SpectrumMarkText(double value)
+{
+    if (!std::isfinite(value))
+        return {};
+    const QString text = FormatSettings::Current().FormatFixed(value, 1);
+    if (text == QStringLiteral("0") + FormatSettings::Current().DecimalSeparator + QStringLiteral("0"))
+        return {};
+    // Thousands separators in the integer part.
+    const int point = text.indexOf(FormatSettings::Current().DecimalSeparator);
+    QString whole = text.left(point);
+    const QString rest = text.mid(point);
+    const bool negative = whole.startsWith(QLatin1Char('-'));
+    if (negative)
+        whole.remove(0, 1);
+    for (int k = whole.size() - 3; k > 0; k -= 3)
+        whole.insert(k, QLatin1Char(','));
+    return (negative ? QStringLiteral("-") : QString()) + whole + rest;
+}
+
+double SpectrumScaleUp(double m)
+{
+    if (m < 20)
+        return m + 5;
+    if (m < 50)
+        return m + 10;
+    if (m < 400)
+        return m + 50;
+    return m;
+}
+
+double SpectrumScaleDown(double m)
+{
+    if (m > 50)
+        return m - 50;
+    if (m > 20)
+        return m - 10;
+    if (m > 5)
+        return m - 5;
+    return m;
+}

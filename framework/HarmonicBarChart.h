@@ -1,0 +1,50 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QtCharts/QChartView>
+
+class QBarSet;
+class QBarSeries;
+class QGraphicsSimpleTextItem;
+class QValueAxis;
+
+// The bar chart of one harmonic spectrum: red bars at positions 0, 1, 2 .. (a bar stands at its
+// harmonic order when positions 0 and 1 are filled with 0), the bottom axis fixed from 2 to 31,
+// the left axis from 0 to a maximum the page's buttons step, a mark above each bar ("#,##0.0", none
+// for 0.0) and no legend.
+class THarmonicBarChart : public QChartView {
+    Q_OBJECT
+
+public:
+    THarmonicBarChart(const QString& title, QWidget* parent);
+
+    void Clear();
+    // Adds a bar at the next position.
+    void AddValue(double value);
+    QList<double> Values() const;
+    double LeftMaximum() const;
+    void SetLeftMaximum(double maximum);
+    // Font sizes of the axis labels and the title.
+    void SetFontSizes(int points);
+    // The mark texts as shown, one per bar.
+    QStringList MarkTexts() const;
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void PlaceMarks();
+
+    QBarSet* Bars;
+    QBarSeries* Series;
+    QValueAxis* LeftAxis;
+    QList<QGraphicsSimpleTextItem*> Marks;
+};
+
+// A bar's mark: the value with one decimal and thousands separators; empty for 0.0.
+QString SpectrumMarkText(double value);
+// The left-axis maximum after the up button: +5 below 20, +10 below 50, +50 below 400, else kept.
+double SpectrumScaleUp(double maximum);
+// After the down button: -50 above 50, -10 above 20, -5 above 5, else kept.
+double SpectrumScaleDown(double maximum);

@@ -1,0 +1,213 @@
+#include "QuorvaPProfile.h"
+
+#include "MeterSim.h"
+
+#include <QVariant>
+
+namespace {
+
+void PutText(QVector<std::uint16_t>& r, int address, const QString& text, int registers)
+{
+    const QByteArray bytes = text.toLatin1();
+    for (int k = 0; k < registers; ++k) {
+        const auto byte = [&bytes](int i) { return i < bytes.size() ? static_cast<std::uint8_t>(bytes[i]) : 0; };
+        r[address + k] = static_cast<std::uint16_t>(byte(2 * k) << 8 | byte(2 * k + 1));
+    }
+}
+
+std::uint16_t High(std::int32_t value)
+{
+    return static_cast<std::uint16_t>(static_cast<std::uint32_t>(value) >> 16);
+}
+
+std::uint16_t Low(std::int32_t value)
+{
+    return static_cast<std::uint16_t>(static_cast<std::uint32_t>(value) & 0xFFFF);
+}
+
+bool IsQuorvaPUnit(const MeterSim& sim, int unit)
+{
+    return sim.Text(unit, 0xF000, 1).startsWith(QLatin1Char('F'));
+}
+
+void InstallWriteHooks(MeterSim& sim)
+{
+    if (sim.property("QuorvaPWriteHooks").toBool())
+        return;
+    sim.setProperty("QuorvaPWriteHooks", true);
+    // The channel-1 address of either map: the meter answers at its new address once it has
+    // acknowledged the write.
+    for (int reg : { 0x0101, 0x1001 })
+        sim.AddWriteHook(SimBank::Holding, reg, 1, [&sim, reg](const SimWrite& w) {
+            if (!IsQuorvaPUnit(sim, w.Unit))
+                return;
+            const int address = sim.Holding(w.Unit, reg);
+            if (address >= 1 && address <= 247 && address != w.Unit)
+                sim.MoveUnit(w.Unit, address);
+        });
+}
+
+} // namespace
+
+TQuorvaPProfile TQuorvaPProfile::ForModel(int modelIndex, const QString& firmware)
+{
+    static const char* const Codes[4] = { "FA", "FD", "FE", "FL" };
+    TQuorvaPProfile profile;
+    profile.ModelCode = QString::fromLatin1(Codes[modelIndex >= 0 && modelIndex < 4 ? modelIndex : 2]);
+    profile.Firmware = firmware;
+    return profile;
+}
+
+TQuorvaPProfile TQuorvaPProfile::FromModelText(const QString& model)
+{
+    QString name = model.section(QLatin1Char(':'), 0, 0).trimmed();
+    const QString firmware = model.section(QLatin1Char(':'), 1, 1).trimmed();
+    if (name.startsWith(QLatin1String("Quorva-"), Qt::CaseInsensitive))
+        name = name.mid(7).trimmed();
+    const QString fw = firmware.isEmpty() ? QStringLiteral("3.12") : firmware;
+    static const char* const Names[4] = { "P3", "P4", "P5", "P6" };
+    for (int m = 0; m < 4; ++m)
+        if (name.compare(QLatin1String(Names[m]), Qt::CaseInsensitive) == 0)
+            return ForModel(m, fw);
+    TQuorvaPProfile profile = ForModel(2, fw);
+    if (name.size() >= 2) {
+        profile.ModelCode = name.left(2).toUpper();
+        if (name.size() >= 3)
+            profile.VariantDigit = name.at(2);
+    }
+    return profile;
+}
+
+QString TQuorvaPProfile::IdentificationText() const
+{
+    // Code, variant, hardware version, firmware and release date (YYMMDD): 18 characters.
+    QString text = ModelCode.left(2).leftJustified(2, QLatin1Char(' '));
+    text += QLatin1Char('-');
+    text += VariantDigit;
+    text += QStringLiteral("HW01");
+    text += Firmware.left(4).leftJustified(4, QLatin1Char(' '));
+    text += QStringLiteral("240117");
+    return text;
+}
+
+QVector<std::uint16_t> TQuorvaPProfile::IdentificationWords() const
+{
+    QVector<std::uint16_t> words(9, 0);
+    PutText(words, 0, IdentificationText(), 9);
+    return words;
+}
+
+QVector<std::uint16_t> TQuorvaPProfile::HoldingRegisters() const
+{
+    QVector<std::uint16_t> r(0x10000, 0);
+    PutText(r, 0xF000, IdentificationText(), 9);
+
+    // The older map's General block: 13, 19 or 20 registers by model and firmware.
+    r[0x0100] = Password;
+    r[0x0101] = Address;
+    r[0x0102] = Baudrate;
+    r[0x0103] = VoltageWiring;
+    r[0x0104] = CurrentWiring;
+    r[0x0105] = High(Pt1Tenths);
+    r[0x0106] = Low(Pt1Tenths);
+    r[0x0107] = Pt2Tenths;
+    r[0x0108] = Ct1;
+    r[0x0109] = Ct2;
+    r[0x010B] = 60; // backlight minutes
+    r[0x010C] = 15; // demand window
+    r[0x0112] = Parity;
+    // Digital I/O of the older map.
+    r[0x03C2] = 1000; // DO pulse constant
+    r[0x03C3] = DOPulseWidth;
+    r[0x03CD] = 9600; // second port
+    r[0x03D0] = DITypes;
+    r[0x03D1] = 1;
+
+    // The newer map's General block and rated values.
+    r[0x1000] = Password;
+    r[0x1001] = Address;
+    r[0x1002] = Baudrate;
+    r[0x1003] = Parity;
+    r[0x1004] = VoltageWiring;
+    r[0x1005] = CurrentWiring;
+    r[0x1006] = High(Pt1Tenths);
+    r[0x1007] = Low(Pt1Tenths);
+    r[0x1008] = Pt2Tenths;
+    r[0x1009] = Ct1;
+    r[0x100A] = Ct2;
+    r[0x100B] = Ct41;
+    r[0x100C] = Ct42;
+    r[0x1015] = 15; // demand window
+    r[0x1016] = 1; // demand sub-interval
+    r[0x1025] = 60; // backlight minutes
+    r[0x1027] = 2; // channel 2 address
+    r[0x1028] = 9600;
+    r[0x102B] = 'R';
+    r[0x102C] = 1000; // wiring check power factor
+    r[0x1080] = 220;
+    r[0x1083] = 5000; // rated current 5 A
+    // Digital I/O of the newer map.
+    r[0x1900] = DITypes;
+    r[0x1901] = 1;
+    r[0x1905] = 1000;
+    r[0x1906] = DOPulseWidth;
+    r[0x1912] = 1; // latch
+
+    // Current input type (both maps) and the network module of both maps.
+    r[0xF085] = CurrentInputType;
+    r[0xF0C5] = CurrentInputType;
+    for (int base : { 0x1C03, 0x2002 }) {
+        r[base + 1] = IpAddress[0];
+        r[base + 2] = IpAddress[1];
+        r[base + 3] = 0xFFFF;
+        r[base + 4] = 0xFF00;
+        r[base + 11] = 502;
+        r[base + 12] = 80;
+    }
+    PutText(r, 0x1D00, QStringLiteral("Quorva-P"), 15);
+    PutText(r, 0x2100, QStringLiteral("Quorva-P"), 15);
+    for (int k = 0; k < 3; ++k)
+        r[0xF060 + k] = Mac[k];
+    return r;
+}
+
+QVector<std::uint16_t> TQuorvaPProfile::Block(std::uint16_t start, int count) const
+{
+    return HoldingRegisters().mid(start, qMin(count, 0x10000 - start));
+}
+
+const QList<std::pair<int, int>>& TQuorvaPProfile::RegisterSpans()
+{
+    static const QList<std::pair<int, int>> Spans {
+        { 0x0100, 0x0600 }, // older map: General, metering, energy, TOU energy, SOE, digital I/O, harmonics
+        { 0x0700, 0x0F00 }, // older map: TOU and holiday settings
+        { 0x1000, 0x1E00 }, // newer map: settings, TOU, holidays, digital I/O, network module
+        { 0x2000, 0x2600 }, // newer map: metering, energy, harmonics; older map: network module
+        { 0x3000, 0x3C00 }, // newer map: max and min, logs, TOU energy and demand
+        { 0xF000, 0xF200 }, // identification and device information
+        { 0xF600, 0xF700 }, // holiday codes
+        { 0xFF00, 0xFF01 },
+    };
+    return Spans;
+}
+
+void TQuorvaPProfile::ApplyTo(MeterSim& sim, int unit) const
+{
+    sim.AddUnit(unit);
+    InstallWriteHooks(sim);
+    const QVector<std::uint16_t> image = HoldingRegisters();
+    for (const auto& [first, end] : RegisterSpans())
+        sim.SetHolding(unit, first, image.mid(first, end - first));
+    for (int k = 0; k < 2; ++k)
+        sim.SetCoil(unit, k, false);
+    for (int k = 0; k < 4; ++k)
+        sim.SetDiscrete(unit, k, false);
+    // The network module answers its MAC read at 254.
+    if (!sim.HasUnit(254))
+        sim.SetAlias(254, unit);
+}
+
+void FillQuorvaPProfile(MeterSim& sim, int unit, const QString& model)
+{
+    TQuorvaPProfile::FromModelText(model).ApplyTo(sim, unit);
+}

@@ -1,0 +1,233 @@
+#include "QuorvaProfile.h"
+
+#include "MeterSim.h"
+#include "SimLive.h"
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+
+namespace {
+
+constexpr int RegisterEnd = 0x0530;
+
+void Put(QVector<std::uint16_t>& r, int address, std::initializer_list<int> words)
+{
+    for (int w : words)
+        r[address++ - QuorvaFirstRegister] = static_cast<std::uint16_t>(w);
+}
+
+void PutLong(QVector<std::uint16_t>& r, int address, std::uint32_t value)
+{
+    Put(r, address, { static_cast<int>(value >> 16), static_cast<int>(value & 0xFFFF) });
+}
+
+} // namespace
+
+QString TQuorvaProfile::IdentificationText() const
+{
+    return Firmware.left(4).leftJustified(4, QLatin1Char(' ')) + ModelCode.left(2).leftJustified(2, QLatin1Char(' '))
+        + QLatin1Char('0') + Rating;
+}
+
+QVector<std::uint16_t> TQuorvaProfile::IdentificationWords() const
+{
+    QVector<std::uint16_t> words;
+    for (QChar c : IdentificationText())
+        words += static_cast<std::uint16_t>(c.unicode() & 0xFF);
+    words += static_cast<std::uint16_t>(TemperatureTenths);
+    return words;
+}
+
+QVector<std::uint16_t> TQuorvaProfile::Registers() const
+{
+    QVector<std::uint16_t> r(RegisterEnd - QuorvaFirstRegister, 0);
+    // General block 0x0100 and the demand window.
+    Put(r, 0x0100, { Password, Address, Baudrate, VoltageWiring, 0 });
+    PutLong(r, 0x0105, Pt1);
+    Put(r, 0x0107, { Pt2, Ct1, 0, 1, 3, 4, 1000, 0, 100, 0, 100, 5 }); // pulse width 4 x 20 ms
+    Put(r, 0x0113, { 15 });
+    // Real-time block 0x0130: frequency, voltages, currents, In, powers, power factors,
+    // unbalances, load type 'L', demands.
+    Put(r, 0x0130,
+        { 5000, 2305, 2310, 2298, 2304, 3992, 4001, 3985, 3993, 4950, 5010, 4990, 4983, 120, 1050, 1070, 1040, 3160,
+            320, 330, 310, 960, 1100, 1120, 1090, 3310, 955, 956, 954, 955, 12, 25, 'L', 3100, 950, 3300 });
+    // Energy block 0x0156: eight 32-bit values in 0.1 kWh / kvarh.
+    const std::uint32_t energies[8] = { 12345, 678, 2345, 90, 13023, 11667, 2435, 2255 };
+    for (int k = 0; k < 8; ++k)
+        PutLong(r, 0x0156 + 2 * k, energies[k]);
+    // THD totals 0x0168, then the voltage (0x0170, 3 x 34) and current (0x01D6, 3 x 33) harmonics.
+    Put(r, 0x0168, { 215, 220, 225, 220, 512, 498, 505, 505 });
+    for (int phase = 0; phase < 3; ++phase) {
+        for (int h = 0; h < 30; ++h) {
+            r[0x0170 + 34 * phase + h - QuorvaFirstRegister] = static_cast<std::uint16_t>(h % 2 ? 150 / (h + 1) : 0);
+            r[0x01D6 + 33 * phase + h - QuorvaFirstRegister] = static_cast<std::uint16_t>(h % 2 ? 400 / (h + 1) : 0);
+        }
+        Put(r, 0x0170 + 34 * phase + 30, { 200, 30, 1414, 101 });
+        Put(r, 0x01D6 + 33 * phase + 30, { 480, 60, 15 });
+    }
+    // Maxima 0x0239 and minima 0x02B0: 17 rows of a value and a time stamp.
+    for (int row = 0; row < 17; ++row) {
+        Put(r, 0x0239 + 7 * row, { 2400 + row, 2024, 3, 9, 10, 20, row });
+        Put(r, 0x02B0 + 7 * row, { 2200 + row, 2024, 3, 8, 4, 5, row });
+    }
+    // Clock 0x032A, then the alarm settings 0x0330: rule 1 on Volts AN above 250.0 V to DO1.
+    Put(r, 0x032A, { 2024, 3, 9, 13, 45, 7 });
+    Put(r, 0x0330, { 0x0001, 2, 0x0001, 0, 1, 1, 2500 });
+    // Alarm log 0x0354: record 1 "Out" on Volts AN, record 2 "In" on I A.
+    Put(r, 0x0354, { 2, 1, 2512, 2024, 3, 9, 12, 0, 1, 0x8009, 5200, 2024, 3, 9, 12, 5, 30 });
+    // Phase angles 0x039D: V BN, V CN, I A, I B, I C against V AN; V BC, I A, I C against V AB.
+    Put(r, 0x039D, { 1200, 2400, 150, 1350, 2550, 1200, 450, 2850 });
+    // Identification 0x0510, default frequency 0x052D.
+    const QVector<std::uint16_t> id = IdentificationWords();
+    for (int k = 0; k < id.size(); ++k)
+        r[0x0510 + k - QuorvaFirstRegister] = id[k];
+    Put(r, 0x052D, { 0, 0, 0 });
+    return r;
+}
+
+void TQuorvaProfile::ApplyTo(MeterSim& sim, int unit) const
+{
+    sim.AddUnit(unit);
+    sim.SetHolding(unit, QuorvaFirstRegister, Registers());
+    for (int k = 0; k < 2; ++k)
+        sim.SetCoil(unit, k, false);
+    for (int k = 0; k < 4; ++k)
+        sim.SetDiscrete(unit, k, k == 0);
+    // A new address moves the meter (after its acknowledgement from the old one).
+    // Only this meter moves, wherever it has moved to before.
+    auto at = std::make_shared<int>(unit);
+    sim.AddWriteHook(SimBank::Holding, 0x0101, 1, [&sim, at](const SimWrite& write) {
+        const int index = 0x0101 - write.Start;
+        if (write.Unit != *at || index < 0 || index >= write.Values.size())
+            return;
+        const int to = write.Values[index];
+        if (to >= 1 && to <= 247 && to != write.Unit && sim.MoveUnit(write.Unit, to))
+            *at = to;
+    });
+}
+
+TQuorvaProfile TQuorvaProfile::FromModelText(const QString& model)
+{
+    TQuorvaProfile profile;
+    const QString name = model.section(QLatin1Char(':'), 0, 0).trimmed();
+    const QString rating = model.section(QLatin1Char(':'), 1, 1).trimmed();
+    static const char* const Names[][2]
+        = { { "Quorva-S-G", "AC" }, { "Quorva-S", "AA" }, { "Quorva-G", "AD" }, { "Quorva", "AB" } };
+    bool found = false;
+    for (const auto& row : Names)
+        if (name.compare(QLatin1String(row[0]), Qt::CaseInsensitive) == 0) {
+            profile.ModelCode = QString::fromLatin1(row[1]);
+            found = true;
+            break;
+        }
+    if (!found && name.size() == 2)
+        profile.ModelCode = name.toUpper();
+    if (rating.compare(QLatin1String("1A"), Qt::CaseInsensitive) == 0)
+        profile.Rating = QLatin1Char('2');
+    return profile;
+}
+
+void FillQuorvaProfile(MeterSim& sim, int unit, const QString& model)
+{
+    TQuorvaProfile::FromModelText(model).ApplyTo(sim, unit);
+}
+
+namespace {
+
+std::uint16_t Word(double v)
+{
+    return static_cast<std::uint16_t>(std::clamp(std::lround(v), 0L, 65535L));
+}
+
+std::uint16_t SignedWord(double v)
+{
+    return static_cast<std::uint16_t>(static_cast<std::int16_t>(std::clamp(std::lround(v), -32768L, 32767L)));
+}
+
+std::uint16_t Tenths360(double degrees)
+{
+    return Word(std::fmod(std::fmod(degrees, 360.0) + 360.0, 360.0) * 10);
+}
+
+} // namespace
+
+void WriteQuorvaLive(MeterSim& sim, int unit, const TSimMeasurement& m)
+{
+    const double pt2 = sim.Holding(unit, 0x0107);
+    const double pt1 = static_cast<double>(sim.Long(unit, 0x0105));
+    const double rating = (sim.Holding(unit, 0x0517) & 0xFF) == '2' ? 1.0 : 5.0;
+    const double pt = pt1 > 0 && pt2 > 0 ? pt1 / pt2 : 1.0;
+    // The load model's currents suit a large feeder: brought to the range of the meter's inputs.
+    const double k = rating / 5 / 24;
+    const auto current = [k](double amperes) { return Word(amperes * k * 1000); };
+    const auto watts = [k, pt](double w) { return SignedWord(w * k / pt); };
+    const auto voltAmperes = [k, pt](double va) { return Word(va * k / pt); };
+    QVector<std::uint16_t> r(36, 0);
+    r[0] = Word(m.Frequency * 100);
+    for (int p = 0; p < 3; ++p) {
+        r[1 + p] = Word(m.V[p] * 10 / pt);
+        r[5 + p] = Word(m.Vll[p] * 10 / pt);
+        r[9 + p] = current(m.I[p]);
+        r[14 + p] = watts(m.P[p]);
+        r[18 + p] = watts(m.Q[p]);
+        r[22 + p] = voltAmperes(m.S[p]);
+        r[26 + p] = SignedWord(m.Pf[p] * 1000);
+    }
+    r[4] = Word(m.VlnAverage * 10 / pt);
+    r[8] = Word(m.VllAverage * 10 / pt);
+    r[12] = current(m.IAverage);
+    r[13] = current(m.In);
+    r[17] = watts(m.PSum);
+    r[21] = watts(m.QSum);
+    r[25] = voltAmperes(m.SSum);
+    r[29] = SignedWord(m.PfSum * 1000);
+    r[30] = Word(m.UnbalanceV * 1000);
+    r[31] = Word(m.UnbalanceI * 1000);
+    r[32] = 'L';
+    r[33] = watts(m.DemandP);
+    r[34] = watts(m.DemandQ);
+    r[35] = voltAmperes(m.DemandS);
+    sim.SetHolding(unit, 0x0130, r);
+
+    const double energies[8] = { m.ImportKWh, m.ExportKWh, m.ImportKvarh, m.ExportKvarh, m.ImportKWh + m.ExportKWh,
+        std::max(0.0, m.ImportKWh - m.ExportKWh), m.ImportKvarh + m.ExportKvarh,
+        std::max(0.0, m.ImportKvarh - m.ExportKvarh) };
+    for (int k = 0; k < 8; ++k)
+        sim.SetLong(unit, 0x0156 + 2 * k, static_cast<std::uint32_t>(std::llround(energies[k] * 10)));
+
+    QVector<std::uint16_t> thd(8, 0);
+    for (int p = 0; p < 3; ++p) {
+        thd[p] = Word(m.ThdV[p] * 100);
+        thd[4 + p] = Word(m.ThdI[p] * 100);
+        QVector<std::uint16_t> v(34, 0);
+        QVector<std::uint16_t> i(33, 0);
+        for (int h = 0; h < 30; ++h) {
+            v[h] = Word(m.HarmonicV[p][h + 2] * 100);
+            i[h] = Word(m.HarmonicI[p][h + 2] * 100);
+        }
+        v[30] = Word(m.ThdV[p] * 0.97 * 100); // odd
+        v[31] = Word(m.ThdV[p] * 0.2 * 100); // even
+        v[32] = 1414; // crest factor, thousandths
+        v[33] = Word(m.ThdV[p] * 0.5 * 100); // THFF
+        i[30] = Word(m.ThdI[p] * 0.98 * 100);
+        i[31] = Word(m.ThdI[p] * 0.2 * 100);
+        i[32] = Word(10 + m.ThdI[p]); // K factor, tenths
+        sim.SetHolding(unit, 0x0170 + 34 * p, v);
+        sim.SetHolding(unit, 0x01D6 + 33 * p, i);
+    }
+    thd[3] = Word((m.ThdV[0] + m.ThdV[1] + m.ThdV[2]) / 3 * 100);
+    thd[7] = Word((m.ThdI[0] + m.ThdI[1] + m.ThdI[2]) / 3 * 100);
+    sim.SetHolding(unit, 0x0168, thd);
+
+    // Phase angles: V BN, V CN, I A, I B, I C against V AN; V BC, I A, I C against V AB.
+    QVector<std::uint16_t> angles(8, 0);
+    angles[0] = Tenths360(-m.VAngle[1]);
+    angles[1] = Tenths360(-m.VAngle[2]);
+    for (int p = 0; p < 3; ++p)
+        angles[2 + p] = Tenths360(-m.IAngle[p]);
+    angles[5] = Tenths360(120);
+    angles[6] = Tenths360(-m.IAngle[0] - 30);
+    angles[7] = Tenths360(-m.IAngle[2] - 30);
+    sim.SetHolding(unit, 0x039D, angles);
+}
