@@ -197,6 +197,16 @@ void InstallWaveHooks(MeterSim& sim)
             cursor.Read = true;
         });
     }
+    // Sensor commands: the operation block 9400 tells the command's result for that sensor;
+    // register 940F set to 1 makes the module reject them.
+    sim.AddWriteHook(SimBank::Holding, 0x9400, 5, [&sim](const SimWrite& w) {
+        if (!IsQuorvaKUnit(sim, w.Unit))
+            return;
+        const bool rejected = sim.Holding(w.Unit, 0x940F) == 1;
+        const int command = sim.Holding(w.Unit, 0x9404);
+        sim.SetHolding(w.Unit, 0x9405,
+            { static_cast<std::uint16_t>(rejected ? 2 : 1), static_cast<std::uint16_t>(command == 1 ? 2 : 1) });
+    });
     // 0xAA at 8000 captures now; 0x55 at 800E empties the log.
     sim.AddWriteHook(SimBank::Holding, 0x8000, 1, [&sim](const SimWrite& w) {
         if (!IsQuorvaKUnit(sim, w.Unit) || sim.Holding(w.Unit, 0x8000) != 0xAA)
@@ -405,6 +415,17 @@ QVector<std::uint16_t> TQuorvaKProfile::HoldingRegisters() const
     r[0x9200] = 5;
     r[0x9201] = 1;
     r[0x9202] = 80;
+    // The module (9100: MAC, PAN ID, channel, local address) and two sensors (9204, 15 words each).
+    const std::uint16_t module[7] = { 0x0012, 0x4B00, 0x0001, 0x0203, 0x1A2B, 15, 0x0001 };
+    std::copy(module, module + 7, r.begin() + 0x9100);
+    r[0x9203] = 2;
+    for (int s = 0; s < 2; ++s) {
+        const std::uint32_t tenThousandths = 253000 + 10000 * static_cast<std::uint32_t>(s); // 25.3, 26.3 degrees
+        const std::uint16_t sensor[15] = { 0, 0x0012, 0x4B00, 0x0A0B, static_cast<std::uint16_t>(0x0C01 + s),
+            static_cast<std::uint16_t>(tenThousandths >> 16), static_cast<std::uint16_t>(tenThousandths & 0xFFFF), 1,
+            static_cast<std::uint16_t>(80 - s), 0x1801, 0x1108, 0x0530, 12, 3, 0 };
+        std::copy(sensor, sensor + 15, r.begin() + 0x9204 + 15 * s);
+    }
 
     const int events = static_cast<int>(std::min<qsizetype>(Events.size(), MaxEvents));
     r[0x8CFD] = static_cast<std::uint16_t>(events);
@@ -513,4 +534,9 @@ void TQuorvaKProfile::SetEvents(MeterSim& sim, int unit, const QList<std::array<
 void TQuorvaKProfile::SetCaptures(MeterSim& sim, int unit, int count)
 {
     SetNewestCapture(sim, unit, count);
+}
+
+void TQuorvaKProfile::SetSensorCommandsAccepted(MeterSim& sim, int unit, bool accepted)
+{
+    sim.SetHolding(unit, 0x940F, static_cast<std::uint16_t>(accepted ? 0 : 1));
 }

@@ -75,6 +75,10 @@ struct TQuorvaKProfile {
     // next one. 0xAA at 8000 adds a capture, 0x55 at 800E empties the log. The capture settings
     // 8001-800D and the wireless module settings 9200-9202 are written like any register.
     int Captures = 3;
+    // The wireless temperature module: its identity at 9100, two sensors (9203 count, records from
+    // 9204), and the operation block 9400: a sensor command written there is answered with status
+    // 1 accepted (or 2 rejected, see below) and networking status 2 connected after a connect.
+    static void SetSensorCommandsAccepted(MeterSim& sim, int unit, bool accepted);
     // Sets the newest capture number of a simulated unit.
     static void SetCaptures(MeterSim& sim, int unit, int count);
 
