@@ -671,3 +671,9 @@ bool CheckAllLoggingCapacity()
         }
     return true;
 }
+
+int TFormPModbus::QueryIntervalMs() const
+{
+    const TSmPollingCore* master = IsNetwork ? static_cast<const TSmPollingCore*>(ModbusTcp) : ModbusRtu;
+    return master ? master->QueryInterval : 0;
+}

@@ -32,6 +32,7 @@ public:
     bool IsNetworkConnection() const override { return IsNetwork; }
     bool IsRunning() const override { return Running && !Stopping; }
     void ResetNetworkLink() override;
+    int QueryIntervalMs() const override;
 
     // Control.
     bool StartPolling();

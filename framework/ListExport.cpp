@@ -7,8 +7,10 @@
 #include "cstMain.h"
 
 #include <QCoreApplication>
+#include <QFileInfo>
 #include <QHeaderView>
 #include <QSaveFile>
+#include <QTableWidget>
 #include <QTreeWidget>
 
 namespace {
@@ -40,6 +42,8 @@ bool WriteLines(const QList<QStringList>& rows, const QString& fileName, QString
         ShowError(QStringLiteral("Cannot create file \"%1\". %2").arg(fileName, file.errorString()));
     return written;
 }
+
+bool WriteWorkbook(const QList<QStringList>& rows, const QString& fileName);
 
 bool Export(const QTreeWidget* list, const QString& fileName, QString (*line)(const QStringList&))
 {
@@ -126,6 +130,13 @@ bool ListExport::ExportListCsv(const QTreeWidget* list, const QString& fileName)
     return Export(list, fileName, &CsvLine);
 }
 
+bool ListExport::ExportListExcel(const QTreeWidget* list, const QString& fileName)
+{
+    if (!list || !CheckExcelAvailable())
+        return false;
+    return WriteWorkbook(ListRows(*list), fileName);
+}
+
 bool ListExport::ExportRowsText(const QList<QStringList>& rows, const QString& fileName)
 {
     return WriteLines(rows, fileName, &TextLine);
@@ -136,17 +147,85 @@ bool ListExport::ExportRowsCsv(const QList<QStringList>& rows, const QString& fi
     return WriteLines(rows, fileName, &CsvLine);
 }
 
-bool ListExport::ExportListExcel(const QTreeWidget* list, const QString& fileName)
-{
-    if (!list)
-        return false;
-    return ExportRowsExcel(ListRows(*list), fileName);
-}
-
 bool ListExport::ExportRowsExcel(const QList<QStringList>& rows, const QString& fileName)
 {
     if (!CheckExcelAvailable())
         return false;
+    return WriteWorkbook(rows, fileName);
+}
+
+QList<QStringList> ListExport::GridRows(const QTableWidget& grid)
+{
+    QList<QStringList> rows;
+    QStringList captions;
+    for (int c = 0; c < grid.columnCount(); ++c) {
+        const QTableWidgetItem* header = grid.horizontalHeaderItem(c);
+        captions.append(header ? header->text() : QString());
+    }
+    rows.append(captions);
+    for (int r = 0; r < grid.rowCount(); ++r) {
+        const QTableWidgetItem* first = grid.item(r, 0);
+        if (!first || first->text().isEmpty())
+            break;
+        QStringList fields;
+        fields.reserve(grid.columnCount());
+        for (int c = 0; c < grid.columnCount(); ++c) {
+            const QTableWidgetItem* item = grid.item(r, c);
+            fields.append(item ? item->text() : QString());
+        }
+        rows.append(fields);
+    }
+    return rows;
+}
+
+bool ListExport::ExportGridText(const QTableWidget* grid, const QString& fileName)
+{
+    return grid && WriteLines(GridRows(*grid), fileName, &TextLine);
+}
+
+bool ListExport::ExportGridCsv(const QTableWidget* grid, const QString& fileName)
+{
+    return grid && WriteLines(GridRows(*grid), fileName, &CsvLine);
+}
+
+bool ListExport::ExportGridExcel(const QTableWidget* grid, const QString& fileName)
+{
+    if (!grid || !CheckExcelAvailable())
+        return false;
+    return WriteWorkbook(GridRows(*grid), fileName);
+}
+
+ListExport::ExportFormat ListExport::ChooseExportFile(const QString& proposedName, QString& fileName)
+{
+    FileDialogOptions options;
+    options.Filter = QStringLiteral("Text file (*.txt)|*.txt|CSV file (*.csv)|*.csv|Excel file (*.xls)|*.xls");
+    options.DefaultExt = QStringLiteral("xls");
+    options.FileName = proposedName;
+    options.OverwritePrompt = true;
+    const FileChoice choice = Prompts::SaveFile(options);
+    fileName.clear();
+    if (!choice.Accepted())
+        return ExportFormat::None;
+    static const char* const Extensions[3] = { "txt", "csv", "xls" };
+    static const ExportFormat Formats[3] = { ExportFormat::Text, ExportFormat::Csv, ExportFormat::Workbook };
+    fileName = choice.FileName;
+    const QString extension = QFileInfo(fileName).suffix().toLower();
+    for (int k = 0; k < 3; ++k)
+        if (extension == QLatin1String(Extensions[k]))
+            return Formats[k];
+    // Another extension or none: the chosen filter decides and its extension is added.
+    if (choice.FilterIndex < 1 || choice.FilterIndex > 3) {
+        fileName.clear();
+        return ExportFormat::None;
+    }
+    fileName += QLatin1Char('.') + QLatin1String(Extensions[choice.FilterIndex - 1]);
+    return Formats[choice.FilterIndex - 1];
+}
+
+namespace {
+
+bool WriteWorkbook(const QList<QStringList>& rows, const QString& fileName)
+{
     Workbook book;
     bool saved = true;
     for (qsizetype r = 0; saved && r < rows.size(); ++r) {
@@ -165,6 +244,8 @@ bool ListExport::ExportRowsExcel(const QList<QStringList>& rows, const QString& 
     ShellOpen::OpenFile(book.FileName());
     return true;
 }
+
+} // namespace
 
 bool ListExport::CheckExcelAvailable()
 {

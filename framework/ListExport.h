@@ -3,6 +3,7 @@
 #include <QString>
 #include <QStringList>
 
+class QTableWidget;
 class QTreeWidget;
 
 // Saving a list view (a QTreeWidget in report style: column captions, then one row per top-level item,
@@ -37,6 +38,22 @@ bool ExportListExcel(const QTreeWidget* list, const QString& fileName);
 bool ExportRowsText(const QList<QStringList>& rows, const QString& fileName);
 bool ExportRowsCsv(const QList<QStringList>& rows, const QString& fileName);
 bool ExportRowsExcel(const QList<QStringList>& rows, const QString& fileName);
+
+// ---- Grids ----
+
+// The rows of a grid (QTableWidget) as texts: the column captions first, then the grid's rows up to
+// the first whose first cell is empty. Text, CSV and workbook files of a grid hold these rows.
+QList<QStringList> GridRows(const QTableWidget& grid);
+bool ExportGridText(const QTableWidget* grid, const QString& fileName);
+bool ExportGridCsv(const QTableWidget* grid, const QString& fileName);
+bool ExportGridExcel(const QTableWidget* grid, const QString& fileName);
+
+// The save dialog of a list or grid ("Text file (*.txt)|*.txt|CSV file (*.csv)|*.csv|Excel file
+// (*.xls)|*.xls", default extension "xls", asks before overwriting) with a proposed file name. The
+// name's extension (".txt", ".csv", ".xls", any case) chooses the format; with another extension or
+// none, the chosen filter's extension is appended and that format is used.
+enum class ExportFormat { None, Text, Csv, Workbook };
+ExportFormat ChooseExportFile(const QString& proposedName, QString& fileName);
 
 // Whether workbooks can be written; shows "Microsoft Excel not installed" (caption "Error") when not.
 bool CheckExcelAvailable();

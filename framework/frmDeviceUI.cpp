@@ -1,7 +1,9 @@
 #include "frmDeviceUI.h"
 
 #include <QFrame>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QScrollArea>
 #include <QSplitter>
 #include <QTabBar>
@@ -115,6 +117,9 @@ TFormDeviceUI::TFormDeviceUI(TFormDeviceLogic& owner)
     PageControlData->setObjectName(QStringLiteral("PageControlData"));
     PageControlData->setMinimumSize(50, 50);
     PageControlData->tabBar()->hide();
+    // The tab control has no "changing" event: its tab bar's clicks and keys are checked first.
+    PageControlIndex->tabBar()->installEventFilter(this);
+    PageControlIndex->installEventFilter(this);
     // A page larger than the window (tiled windows, a small screen, a large text size) scrolls
     // rather than cutting its captions off.
     PageScroll = new QScrollArea;
@@ -377,4 +382,44 @@ void TFormDeviceUI::TimerOnShowTimer()
             tree->scrollToItem(first);
     }
     SelectFirstPages();
+}
+
+bool TFormDeviceUI::eventFilter(QObject* watched, QEvent* event)
+{
+    QTabBar* bar = PageControlIndex ? PageControlIndex->tabBar() : nullptr;
+    if (!bar || (watched != bar && watched != PageControlIndex))
+        return QWidget::eventFilter(watched, event);
+    bool switching = false;
+    if (watched == bar && event->type() == QEvent::MouseButtonPress) {
+        const int tab = bar->tabAt(static_cast<QMouseEvent*>(event)->position().toPoint());
+        switching = tab >= 0 && tab != bar->currentIndex();
+    } else if (watched == bar && event->type() == QEvent::Wheel) {
+        switching = true;
+    } else if (event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        const bool ctrl = key->modifiers() & Qt::ControlModifier;
+        switch (key->key()) {
+        case Qt::Key_Left:
+        case Qt::Key_Right:
+        case Qt::Key_Home:
+        case Qt::Key_End:
+            switching = watched == bar;
+            break;
+        case Qt::Key_Tab:
+        case Qt::Key_Backtab:
+        case Qt::Key_PageUp:
+        case Qt::Key_PageDown:
+            switching = ctrl;
+            break;
+        default:
+            break;
+        }
+    }
+    if (switching) {
+        bool allow = true;
+        PageControlIndexChanging(allow);
+        if (!allow)
+            return true;
+    }
+    return QWidget::eventFilter(watched, event);
 }

@@ -58,6 +58,11 @@ public:
     virtual void SelectFirstPages();
     // The page frame of a page index, with PageHost as parent; nullptr when there is none.
     virtual QWidget* CreatePageFrame(int index);
+    // The page-change guard: false (after telling the user) while the page on show may not be left,
+    // e.g. while it reads a meter's log. The tab control asks it before it shows the other tree;
+    // a family's TreeViewDataChange asks it before it leaves the page.
+    virtual bool PageChangeAllowed() { return true; }
+    void PageControlIndexChanging(bool& allowChange) { allowChange = PageChangeAllowed(); }
     void PageFrameCreated() override;
     void UpdatePageEnabling() override;
     void HandleExceptionReply(std::uint8_t funcCode, int exceptionCode) override;
@@ -103,6 +108,9 @@ public:
     QWidget* PageFrame = nullptr; // the page on show, owned here
     int PageIndex = 0;
     bool SelectingByProgram = false;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     QTreeWidget* MakeTree(const QString& name, QWidget* parent);

@@ -33,6 +33,25 @@ inline constexpr const char* PresetRangeText
 inline constexpr const char* ImportNoSectionText
     = "The file holds no settings of this device type (section \"%1\"). Nothing was loaded.";
 
+// Record log.
+inline constexpr const char* RemainingText = "Remaining";
+inline constexpr const char* BeingErasedText = "Being erased";
+inline constexpr const char* NormalText = "Normal";
+inline constexpr const char* RecordNumberCaption = "Record Number";
+inline constexpr const char* TimeCaption = "Time";
+inline constexpr const char* StartReadingText = "Are you sure you want to start reading it?";
+inline constexpr const char* ClearLogText = "Are you sure you want to clear data log?";
+inline constexpr const char* UndefinedStatusText = "Undefined status. Please try again!";
+inline constexpr const char* LogErasingText = "The data log is being erased. Please try again later!";
+inline constexpr const char* InvalidStartText = "Invalid start record number. Please try again!";
+inline constexpr const char* WrongWindowText
+    = "The meter kept answering with record %1 when record %2 was asked for. The read has stopped.";
+inline constexpr const char* NoWindowText
+    = "The meter reports %1 records per read window, which cannot be read with %2 channel(s). "
+      "The read has stopped.";
+inline constexpr const char* ReadModes[5] = { "Read newest 50 records", "Read 1000 records", "Read 64000 records",
+    "Read 1000 records (Select Time)", "Read 64000 records (Select Time)" };
+
 // Tree nodes.
 namespace Node {
 inline constexpr const char* RealTimeMetering = "Real-Time Metering";

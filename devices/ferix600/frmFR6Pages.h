@@ -17,6 +17,10 @@ class QLineEdit;
 class QPushButton;
 class QRadioButton;
 class QTimeEdit;
+class QProgressBar;
+class QTableWidget;
+class QListWidget;
+class QCheckBox;
 class QToolButton;
 class QTreeWidget;
 class QVBoxLayout;
@@ -177,6 +181,93 @@ public:
     QTimeEdit* TimePickerCustomTime;
     QWidget* Panel116;
     QWidget* PanelClock;
+};
+
+// The record log of the 640 group (Readings "Data Log"): its status, the read window by window into
+// the grid, Stop, Clear and Save. The read's state lives in the logic form; the window hands the page
+// the status block always and the channel list and the windows while a read runs.
+class TFrameFR64_DataLog : public TFrameFR6Page {
+    Q_OBJECT
+
+public:
+    explicit TFrameFR64_DataLog(TFormFerix600& owner);
+    void ShowRegisterReply(std::uint16_t start, const QList<std::uint16_t>& words) override;
+    void UpdatePageEnabling(bool running) override;
+
+    void RefreshReadControls();
+    void ComboReadRecordsCountChange();
+    void ButtonReadClick();
+    void ButtonStopClick();
+    void ButtonClearDataLogClick();
+    void ButtonSaveToFileClick();
+    // Rows of the grid that hold records.
+    int RecordRows() const { return FilledRows; }
+
+    QLabel* LabelMaxRecords;
+    QLabel* LabelUsedRecords;
+    QLabel* LabelFirstRecordNum;
+    QLabel* LabelLastRecordNum;
+    QLabel* LabelFirstRecordTime;
+    QLabel* LabelLastRecordTime;
+    QLabel* LabelDataLogStatus;
+    QPushButton* ButtonClearDataLog;
+    QComboBox* ComboReadRecordsCount;
+    QLabel* LabelStartRecordNum;
+    QLineEdit* EditStartRecordNum;
+    QLabel* LabelStartTime;
+    QDateEdit* DatePickerStartTime;
+    QTimeEdit* TimePickerStartTime;
+    QPushButton* ButtonRead;
+    QPushButton* ButtonStop;
+    QPushButton* ButtonSaveToFile;
+    QLabel* LabelDescription;
+    QProgressBar* ProgressRead;
+    QLabel* LabelRemainingTime;
+    QTableWidget* StringGridDataLog;
+
+private:
+    void SetUpColumns(const QStringList& captions);
+    void AddRows(const QList<QStringList>& rows);
+    void ClearGrid();
+    int FilledRows = 0;
+};
+
+// The record log's settings (Settings "Data Log", 640 group): channels, space allocation, mode and
+// time window, Enabled, and Update Device through WriteDataLogSettings.
+class TFrameFR64_DataLogSettings : public TFrameFR6Page {
+    Q_OBJECT
+
+public:
+    explicit TFrameFR64_DataLogSettings(TFormFerix600& owner);
+    bool IsSettingsPage() const override { return true; }
+    void ShowRegisterReply(std::uint16_t start, const QList<std::uint16_t>& words) override;
+    void LoadSettings() override;
+    void StoreSettings() override;
+
+    void ComboLoggingModeChange();
+    void ButtonAddClick();
+    void ButtonDeleteClick();
+    void ButtonDeleteAllClick();
+    void RefreshSpaceAllocation();
+    void ButtonUpdateClick();
+
+    QListWidget* ListBoxLoggingSoure;
+    QPushButton* ButtonAdd;
+    QListWidget* ListBoxLoggingDest;
+    QPushButton* ButtonDelete;
+    QPushButton* ButtonDeleteAll;
+    QLabel* LabelMaxRecords;
+    QLabel* LabelRegistersUsed;
+    QLabel* LabelRegistersRemaining;
+    QComboBox* ComboLoggingMode;
+    QLineEdit* EditLoggingInterval;
+    QDateEdit* DatePickerStartTime;
+    QTimeEdit* TimePickerStartTime;
+    QDateEdit* DatePickerEndTime;
+    QTimeEdit* TimePickerEndTime;
+    QTimeEdit* TimePickerScheduling;
+    QCheckBox* CheckDataLogEnabled;
+    QPushButton* ButtonUpdate;
 };
 
 // What both General pages share: the password row, Update Device and Change Password, and the

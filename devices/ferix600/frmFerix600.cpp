@@ -5,10 +5,7 @@
 #include "frmFR6Pages.h"
 #include "frmFerix600Form.h"
 
-#include <QKeyEvent>
-#include <QMouseEvent>
 #include <QSignalBlocker>
-#include <QTabBar>
 #include <QTabWidget>
 #include <QTreeWidget>
 
@@ -44,7 +41,6 @@ TFormFerix600::TFormFerix600(TFormDeviceLogic& owner)
     if (!Family)
         throw std::invalid_argument("the Ferix 600 device window needs a Ferix 600 logic form");
     setObjectName(QStringLiteral("FormFerix600"));
-    PageControlIndex->tabBar()->installEventFilter(this);
 }
 
 TFormFerix600::~TFormFerix600() = default;
@@ -88,8 +84,11 @@ QWidget* TFormFerix600::CreatePageFrame(int index)
     case fpGeneral:
         return g640 ? static_cast<QWidget*>(new TFrameFR64_GeneralSettings(*this))
                     : new TFrameFR62_GeneralSettings(*this);
+    case fpDataLog:
+        return g640 ? new TFrameFR64_DataLog(*this) : nullptr;
+    case fpDataLogSettings:
+        return g640 ? new TFrameFR64_DataLogSettings(*this) : nullptr;
     default:
-        // The record-log pages are not part of this window yet.
         return nullptr;
     }
 }
@@ -188,21 +187,4 @@ void TFormFerix600::TreeViewSettingsChange(QTreeWidgetItem* node)
     ShowPagePath(node);
     if (!SelectingByProgram)
         Ferix600Form().QueuePageReads();
-}
-
-bool TFormFerix600::eventFilter(QObject* watched, QEvent* event)
-{
-    QTabBar* bar = PageControlIndex->tabBar();
-    if (watched == bar) {
-        bool switching = false;
-        if (event->type() == QEvent::MouseButtonPress) {
-            const int tab = bar->tabAt(static_cast<QMouseEvent*>(event)->position().toPoint());
-            switching = tab >= 0 && tab != bar->currentIndex();
-        } else if (event->type() == QEvent::KeyPress || event->type() == QEvent::Wheel) {
-            switching = true;
-        }
-        if (switching && !PageChangeAllowed())
-            return true;
-    }
-    return TFormDeviceUI::eventFilter(watched, event);
 }

@@ -37,10 +37,7 @@ public:
     void TreeViewDataChange(QTreeWidgetItem* node) override;
     void TreeViewSettingsChange(QTreeWidgetItem* node) override;
     // False (after telling the user) while the record log is read on the Data Log page.
-    bool PageChangeAllowed();
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
+    bool PageChangeAllowed() override;
 
 private:
     TFormFerix600Form* Family;

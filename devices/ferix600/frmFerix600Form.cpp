@@ -10,6 +10,7 @@
 
 #include <QFile>
 
+#include <algorithm>
 #include <cmath>
 #include <exception>
 #include <limits>
@@ -304,6 +305,9 @@ void TFormFerix600Form::WriteDataLogSettings()
             != PromptAnswer::Yes)
             return;
         CommandQueue += QStringLiteral("01,10,05,00,00,25,4A") + block;
+    } else if (block.left(6) != DataLogBlockText.left(6)) {
+        // Enabled alone changed: the log's set-up stays, so only the enable word is written.
+        CommandQueue += QStringLiteral("01,10,05,00,00,01,02") + block.left(6);
     }
     CommandQueue += QStringLiteral("01,03,05,00,00,25");
 }
@@ -347,4 +351,156 @@ void TFormFerix600Form::SendAllSettings()
         return;
     if (Ferix600FirmwareFrom(FirmwareVersion, "2.01"))
         step(Node::DataLog, &TFormFerix600Form::WriteDataLogSettings);
+}
+
+// ---- Record-log read ----
+
+void TFormFerix600Form::QueueDataLogWindow(std::int64_t start)
+{
+    CommandQueue += DataLogReadRequest(start, RecordsPerWindow);
+    CommandQueue += QString::fromLatin1(DataLogWindowRead);
+}
+
+bool TFormFerix600Form::StartDataLogRead(int mode, std::int64_t start, QString& refusal)
+{
+    refusal.clear();
+    // No records per window would ask for windows that never move on (and divide the estimate by 0).
+    if (RecordsPerWindow <= 0) {
+        refusal = QString::fromLatin1(NoWindowText).arg(RecordsPerWindow).arg(LogChannelRegisters.size() / 2);
+        return false;
+    }
+    DataLogReadMode = qBound(0, mode, 2);
+    DataLogRetries = 0;
+    DataLogReading = true;
+    CommandQueue += QString::fromLatin1(DataLogSettingsRead);
+    if (DataLogReadMode == 0)
+        start = static_cast<std::int64_t>(LastRecordNumber) - 49;
+    if (start <= 0)
+        start = 1;
+    start = std::min<std::int64_t>(start, std::numeric_limits<std::int32_t>::max());
+    NextRecordNumber = ReadStartRecord = static_cast<int>(start);
+    QueueDataLogWindow(start);
+    return true;
+}
+
+QStringList TFormFerix600Form::DataLogColumnsReceived(QString& refusal)
+{
+    refusal.clear();
+    QStringList captions { QString::fromLatin1(RecordNumberCaption), QString::fromLatin1(TimeCaption) };
+    for (int c = 0; c + 1 < LogChannelRegisters.size(); c += 2)
+        captions += LogChannelCaption(LogChannelRegisters[c]);
+    const int recordWords = static_cast<int>(LogChannelRegisters.size()) + 3;
+    if (RecordsPerWindow <= 0 || RecordsPerWindow * recordWords > DataLogWindowWords) {
+        refusal = QString::fromLatin1(NoWindowText).arg(RecordsPerWindow).arg(LogChannelRegisters.size() / 2);
+        StopDataLogRead();
+    }
+    return captions;
+}
+
+void TFormFerix600Form::EndDataLogRead(TDataLogStep& step)
+{
+    DataLogReading = false;
+    step.Ended = true;
+}
+
+TFormFerix600Form::TDataLogStep TFormFerix600Form::DataLogWindowReceived(const QList<std::uint16_t>& words)
+{
+    TDataLogStep step;
+    if (!DataLogReading || words.size() < 4)
+        return step;
+    const std::int64_t k = static_cast<std::uint32_t>(words[1]) << 16 | words[2];
+    const int echo = words[3] >> 8;
+    int n = words[3] & 0xFF;
+    const int recordWords = static_cast<int>(LogChannelRegisters.size()) + 3;
+    const std::int64_t amount = DataLogReadAmount(DataLogReadMode);
+    const std::int64_t lastWanted = ReadStartRecord + amount - 1;
+    const auto done100 = [&step] {
+        step.Percent = 100;
+        step.Remaining = DataLogRemainingText(0);
+    };
+
+    if (n > RecordsPerWindow && n < 253) {
+        step.Message = QString::fromLatin1(UndefinedStatusText);
+        step.Error = true;
+        EndDataLogRead(step);
+        return step;
+    }
+    if (n == 254 || n == 253) {
+        step.Message = QString::fromLatin1(n == 254 ? LogErasingText : InvalidStartText);
+        EndDataLogRead(step);
+        return step;
+    }
+    if (k != NextRecordNumber || echo != RecordsPerWindow) {
+        // Asked again a few times; a meter that keeps answering another record ends the read.
+        if (++DataLogRetries > DataLogMaxRetries) {
+            step.Message = QString::fromLatin1(WrongWindowText).arg(k).arg(NextRecordNumber);
+            step.Error = true;
+            EndDataLogRead(step);
+            return step;
+        }
+        QueueDataLogWindow(NextRecordNumber);
+        return step;
+    }
+    DataLogRetries = 0;
+    if (n == 255) {
+        NextRecordNumber = static_cast<int>(k + 1);
+        QueueDataLogWindow(k + 1);
+        return step;
+    }
+    if (n == 0) {
+        done100();
+        EndDataLogRead(step);
+        return step;
+    }
+
+    // Only records that lie wholly within the reply are taken.
+    n = std::min<int>(n, static_cast<int>((words.size() - 4) / recordWords));
+    if (n <= 0) {
+        step.Message = QString::fromLatin1(NoWindowText).arg(RecordsPerWindow).arg(LogChannelRegisters.size() / 2);
+        step.Error = true;
+        EndDataLogRead(step);
+        return step;
+    }
+    for (int r = 0; r < n && k + r <= lastWanted; ++r) {
+        const qsizetype at = 4 + static_cast<qsizetype>(r) * recordWords;
+        QStringList row { QString::number(k + r), PackedDateTimeText(words[at], words[at + 1], words[at + 2]) };
+        for (int c = 0; c + 1 < LogChannelRegisters.size(); c += 2)
+            row += FormatLogChannelValue(LogChannelRegisters[c], words[at + 3 + c], words[at + 4 + c]);
+        step.Rows += row;
+    }
+
+    const std::int64_t lastInWindow = k + n - 1;
+    if (lastInWindow < lastWanted) {
+        NextRecordNumber += n;
+        if (lastInWindow >= LastRecordNumber)
+            CommandQueue += QString::fromLatin1(DataLogStatusRead);
+        CommandQueue += QString::fromLatin1(DataLogWindowRead);
+        const std::int64_t total = std::max<std::int64_t>(
+            1, std::min<std::int64_t>(amount, std::int64_t(LastRecordNumber) - ReadStartRecord + 1));
+        const std::int64_t done = std::int64_t(NextRecordNumber) - ReadStartRecord;
+        step.Percent = static_cast<int>(std::clamp<std::int64_t>(std::llround(100.0 * done / total), 0, 100));
+        const double seconds
+            = double(std::max<std::int64_t>(total - done, 0)) / RecordsPerWindow * DataLogQueryInterval() / 1000.0;
+        step.Remaining = DataLogRemainingText(std::llround(seconds));
+    } else {
+        NextRecordNumber = static_cast<int>(lastWanted + 1);
+        done100();
+        EndDataLogRead(step);
+    }
+    step.Description = QStringLiteral("(%1~%2)").arg(ReadStartRecord).arg(std::int64_t(NextRecordNumber) - 1);
+    step.NextStart = NextRecordNumber;
+    return step;
+}
+
+void TFormFerix600Form::StopDataLogRead()
+{
+    DataLogReading = false;
+    // Writes the user has confirmed (settings, clear) stay queued.
+    CommandQueue.removeIf([](const QString& command) { return IsDataLogReadCommand(command); });
+}
+
+int TFormFerix600Form::DataLogQueryInterval() const
+{
+    const int interval = Connection ? Connection->QueryIntervalMs() : 0;
+    return std::max(interval, OnNetworkConnection() ? 425 : 300);
 }

@@ -41,6 +41,33 @@ public:
     // Runs a builder and shows its error; false when it failed.
     static bool RunBuilder(const std::function<void()>& builder);
 
+    // ---- Record-log read: the data-log page starts and stops it, the window hands it the replies ----
+
+    // What one reply of a read tells the page.
+    struct TDataLogStep {
+        QList<QStringList> Rows; // rows to append: record number, time, channel values
+        bool Ended = false; // DataLogReading went false
+        QString Message; // shown to the user when not empty
+        bool Error = false; // shown as an error (else a prompt)
+        int Percent = -1; // -1: unchanged
+        QString Remaining; // empty: unchanged
+        QString Description; // "(first~last)"; empty: unchanged
+        std::int64_t NextStart = -1; // for the start-record edit; -1: unchanged
+    };
+    // Starts a read of `mode` (0 newest 50, 1 1000, 2 64000 records) from `start` (mode 0 takes the
+    // newest records): queues the channel list, the first request and the first window. False, with
+    // a message, when the meter's read window cannot be read.
+    bool StartDataLogRead(int mode, std::int64_t start, QString& refusal);
+    // The 0x0500 reply of a read (already decoded): the grid's captions; ends the read, with a
+    // message, when a window cannot hold the meter's records of these channels.
+    QStringList DataLogColumnsReceived(QString& refusal);
+    // A read window (0x0600, 124 registers) while reading.
+    TDataLogStep DataLogWindowReceived(const QList<std::uint16_t>& words);
+    // Ends the read and takes its requests out of the command queue; other requests stay.
+    void StopDataLogRead();
+    // The connection master's pause per request, as the remaining time counts it.
+    int DataLogQueryInterval() const;
+
     int Group() const { return ModelIndex; }
     int PageOnShow() const;
     bool OnNetworkConnection() const;
@@ -55,5 +82,7 @@ private:
     void QueueGeneralWrite(const TFerix600Write& write);
     QString PasswordWord() const;
     void CountReplyFailure();
+    void QueueDataLogWindow(std::int64_t start);
+    void EndDataLogRead(TDataLogStep& step);
     template <typename TWork> void Guarded(TWork work);
 };

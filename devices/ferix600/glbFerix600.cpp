@@ -410,3 +410,33 @@ QString FormatLogChannelValue(std::uint16_t reg, std::uint16_t high, std::uint16
         text.chop(1);
     return text;
 }
+
+QString DataLogReadRequest(std::int64_t start, int recordsPerWindow)
+{
+    const auto value = static_cast<std::uint32_t>(start);
+    return QStringLiteral("01,10,06,00,00,04,08") + WordHexFields(0)
+        + WordHexFields(static_cast<std::uint16_t>(value >> 16)) + WordHexFields(static_cast<std::uint16_t>(value))
+        + WordHexFields(static_cast<std::uint16_t>((recordsPerWindow & 0xFF) << 8));
+}
+
+int DataLogReadAmount(int mode)
+{
+    return mode == 0 ? 50 : mode == 1 ? 1000 : 64000;
+}
+
+bool IsDataLogReadCommand(const QString& command)
+{
+    const QStringView tail = QStringView(command).mid(2);
+    return tail.startsWith(u",03,06,00,") || tail.startsWith(u",10,06,00,") || tail == u",03,07,00,00,10"
+        || tail == u",03,05,00,00,25";
+}
+
+QString DataLogRemainingText(std::int64_t seconds)
+{
+    seconds = std::max<std::int64_t>(seconds, 0);
+    return QString::fromLatin1(cstFerix600::RemainingText)
+        + QStringLiteral(" %1:%2:%3")
+              .arg(seconds / 3600, 2, 10, QLatin1Char('0'))
+              .arg(seconds / 60 % 60, 2, 10, QLatin1Char('0'))
+              .arg(seconds % 60, 2, 10, QLatin1Char('0'));
+}

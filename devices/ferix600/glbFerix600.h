@@ -102,6 +102,8 @@ struct TFerix600Fields {
     int RecordsPerWindow = 0;
     int NextRecordNumber = 0;
     int ReadStartRecord = 0;
+    int DataLogReadMode = 0; // the read's item of the page's mode list (0-2)
+    int DataLogRetries = 0; // windows in a row that did not start at NextRecordNumber
 };
 
 // Firmware gates: the firmware text compared as a plain string.
@@ -169,6 +171,26 @@ QString LogChannelCaption(std::uint16_t reg);
 std::uint16_t LogChannelEntryRegister(const QString& entry);
 QString FormatLogChannelValue(std::uint16_t reg, std::uint16_t high, std::uint16_t low);
 
+// ---- Record log (640 group) ----
+
+inline constexpr const char* DataLogStatusRead = "01,03,07,00,00,10";
+inline constexpr const char* DataLogSettingsRead = "01,03,05,00,00,25";
+inline constexpr const char* DataLogWindowRead = "01,03,06,00,00,7C";
+inline constexpr const char* DataLogClearWrite = "01,10,01,29,00,01,02,00,AA";
+// The words a read window holds after its 4 head words.
+inline constexpr int DataLogWindowWords = 120;
+// A window that does not start at the record asked for is asked again at most this often.
+inline constexpr int DataLogMaxRetries = 3;
+
+// The write at 0x0600 that chooses the first record of the next window.
+QString DataLogReadRequest(std::int64_t start, int recordsPerWindow);
+// Records a read mode asks for: 50, 1000 or 64000.
+int DataLogReadAmount(int mode);
+// Whether a command belongs to a record-log read (window request, window, status or channel read).
+bool IsDataLogReadCommand(const QString& command);
+// "Remaining hh:mm:ss".
+QString DataLogRemainingText(std::int64_t seconds);
+
 // ---- Decoding ----
 
 // What a decoded reply tells the logic form beyond the fields.
@@ -198,6 +220,8 @@ QString Ferix600FloatText(double value);
 bool Ferix600ParseFloat(const QString& text, double& value);
 // The items of a comma text (quoted items may hold blanks and commas).
 QStringList Ferix600CommaItems(const QString& text);
+// The comma text of items (items with a blank, comma or quote in double quotes).
+QString Ferix600CommaText(const QStringList& items);
 
 // ---- Write builders ----
 

@@ -266,6 +266,13 @@ TFerix600Decoded DecodeFerix600Reply(
             out.Energy = n == 16 ? energy : energy.mid(0, 4);
         }
         break;
+    case 0x0700:
+        if (n == 16) {
+            f.RecordsPerWindow = W(words, 4);
+            f.LastRecordNumber = static_cast<int>(static_cast<std::uint32_t>(W(words, 5)) << 16 | W(words, 6));
+            f.FirstRecordNumber = static_cast<int>(static_cast<std::uint32_t>(W(words, 7)) << 16 | W(words, 8));
+        }
+        break;
     case 0x0500:
         if (n == 37) {
             f.DataLogEnabled = W(words, 0) != 0;
@@ -278,7 +285,7 @@ TFerix600Decoded DecodeFerix600Reply(
             f.LogSchedulingTime = TimeValue(W(words, 9) >> 8, W(words, 9) & 0xFF);
             QStringList entries;
             f.LogChannelRegisters.clear();
-            for (int k = 11; k < 37; ++k)
+            for (int k = 11; k < 11 + std::min<int>(W(words, 10), 26); ++k)
                 f.LogChannelRegisters += W(words, k);
             for (int i = 0; i < W(words, 10) / 2 && i <= 12; ++i) {
                 const QString entry = LogChannelEntry(W(words, 11 + 2 * i));
@@ -688,4 +695,9 @@ std::int32_t TextToHundredths(const QString& text)
         || hundredths > std::numeric_limits<std::int32_t>::max())
         throw EFerix600Refused(QString::fromLatin1(cstFerix600::PresetRangeText).arg(text.trimmed()).toStdString());
     return static_cast<std::int32_t>(hundredths);
+}
+
+QString Ferix600CommaText(const QStringList& items)
+{
+    return CommaText(items);
 }

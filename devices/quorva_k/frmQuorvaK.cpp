@@ -234,9 +234,6 @@ TFormQuorvaK::TFormQuorvaK(TFormDeviceLogic& owner)
     if (!Family)
         throw std::invalid_argument("the Quorva K device window needs a Quorva K logic form");
     setObjectName(QStringLiteral("FormQuorvaK"));
-    // The tab control has no "changing" event: its tab bar's clicks and keys are checked first.
-    PageControlIndex->tabBar()->installEventFilter(this);
-    PageControlIndex->installEventFilter(this);
 }
 
 TFormQuorvaK::~TFormQuorvaK() = default;
@@ -361,49 +358,6 @@ bool TFormQuorvaK::PageChangeAllowed()
     Prompts::Message(PromptIcon::Information, QString::fromLatin1(PromptCaption),
         QString::fromLatin1(DataLogBeingReadText), PromptButtons::Ok);
     return false;
-}
-
-void TFormQuorvaK::PageControlIndexChanging(bool& allowChange)
-{
-    allowChange = PageChangeAllowed();
-}
-
-bool TFormQuorvaK::eventFilter(QObject* watched, QEvent* event)
-{
-    QTabBar* bar = PageControlIndex->tabBar();
-    bool switching = false;
-    if (watched == bar && event->type() == QEvent::MouseButtonPress) {
-        const int tab = bar->tabAt(static_cast<QMouseEvent*>(event)->position().toPoint());
-        switching = tab >= 0 && tab != bar->currentIndex();
-    } else if (watched == bar && event->type() == QEvent::Wheel) {
-        switching = true;
-    } else if ((watched == bar || watched == PageControlIndex) && event->type() == QEvent::KeyPress) {
-        const auto* key = static_cast<QKeyEvent*>(event);
-        const bool ctrl = key->modifiers() & Qt::ControlModifier;
-        switch (key->key()) {
-        case Qt::Key_Left:
-        case Qt::Key_Right:
-        case Qt::Key_Home:
-        case Qt::Key_End:
-            switching = watched == bar;
-            break;
-        case Qt::Key_Tab:
-        case Qt::Key_Backtab:
-        case Qt::Key_PageUp:
-        case Qt::Key_PageDown:
-            switching = ctrl;
-            break;
-        default:
-            break;
-        }
-    }
-    if (switching) {
-        bool allow = true;
-        PageControlIndexChanging(allow);
-        if (!allow)
-            return true;
-    }
-    return TFormDeviceUI::eventFilter(watched, event);
 }
 
 void TFormQuorvaK::PageFrameCreated()

@@ -58,10 +58,9 @@ public:
 
     void TreeViewDataChange(QTreeWidgetItem* node) override;
     void TreeViewSettingsChange(QTreeWidgetItem* node) override;
-    // The page-change guard: false (after telling the user) while the page on show reads a log.
-    bool PageChangeAllowed();
-    // The same guard before the tab control shows the other tree.
-    void PageControlIndexChanging(bool& allowChange);
+    // The page-change guard (the base asks it for the tab control too): false, after telling the
+    // user, while the page on show reads a log.
+    bool PageChangeAllowed() override;
 
     // Window routines run after a page is created and by the replies that change what they show.
     void UpdateModuleDependents();
@@ -71,9 +70,6 @@ public:
     void ApplyFirmwareToTrees();
     // The identification reply's steps for the page on show, then PageFrameCreated again.
     void IdentificationReceived();
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void ShowNodePage(QTreeWidgetItem* node, TQuorvaKTree tree);

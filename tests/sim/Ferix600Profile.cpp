@@ -3,6 +3,8 @@
 #include "MeterSim.h"
 #include "SimLive.h"
 
+#include <QDateTime>
+
 #include <cstring>
 
 namespace {
@@ -33,7 +35,101 @@ QString TFerix600Profile::IdentificationText() const
         + QStringLiteral("240315");
 }
 
-void TFerix600Profile::ApplyTo(MeterSim& sim, int unit) const
+int TFerix600RecordLog::ChannelWords(const MeterSim& sim) const
+{
+    return qBound(0, static_cast<int>(sim.Holding(Unit, 0x050A)), 26);
+}
+
+int TFerix600RecordLog::PerWindow(const MeterSim& sim) const
+{
+    if (PerWindowOverride >= 0)
+        return PerWindowOverride;
+    return qMin(120 / (3 + ChannelWords(sim)), 255);
+}
+
+QVector<std::uint16_t> TFerix600RecordLog::Record(const MeterSim& sim, std::int64_t number) const
+{
+    const int interval = qMax(1, static_cast<int>(sim.Holding(Unit, 0x0502)));
+    const QDateTime t = QDateTime(QDate(2024, 3, 5), QTime(10, 30)).addSecs((number - 1) * interval * 60);
+    QVector<std::uint16_t> words = Packed(
+        t.date().year(), t.date().month(), t.date().day(), t.time().hour(), t.time().minute(), t.time().second());
+    for (int c = 0; c < ChannelWords(sim) / 2; ++c) {
+        const std::uint16_t reg = sim.Holding(Unit, 0x050B + 2 * c);
+        if (reg <= 0x0204) {
+            const float value = static_cast<float>(number) + 0.5f;
+            std::uint32_t u = 0;
+            std::memcpy(&u, &value, 4);
+            words += { static_cast<std::uint16_t>(u >> 16), static_cast<std::uint16_t>(u) };
+        } else {
+            words += Long(static_cast<std::int32_t>(number * 100));
+        }
+    }
+    return words;
+}
+
+void TFerix600RecordLog::RefreshStatus(MeterSim& sim) const
+{
+    const bool empty = Last < First;
+    QVector<std::uint16_t> status = Long(static_cast<std::int32_t>(MaxRecords));
+    status += Long(empty ? 0 : static_cast<std::int32_t>(Last - First + 1));
+    status += static_cast<std::uint16_t>(PerWindow(sim));
+    status += Long(empty ? 0 : static_cast<std::int32_t>(Last));
+    status += Long(empty ? 0 : static_cast<std::int32_t>(First));
+    const QVector<std::uint16_t> none(3, 0);
+    status += empty ? none : Record(sim, Last).mid(0, 3);
+    status += empty ? none : Record(sim, First).mid(0, 3);
+    status += static_cast<std::uint16_t>(Erasing ? 0x00FE : 0);
+    sim.SetHolding(Unit, 0x0700, status);
+}
+
+void TFerix600RecordLog::FillWindow(MeterSim& sim)
+{
+    ++WindowReads;
+    const int perWindow = PerWindow(sim);
+    std::int64_t first = Cursor;
+    int n = 0;
+    QVector<std::uint16_t> records;
+    if (Erasing) {
+        n = 254;
+    } else if (StatusOnce >= 0) {
+        n = StatusOnce;
+        StatusOnce = -1;
+    } else if (Cursor < 1) {
+        n = 253;
+    } else if (Skipped.contains(Cursor)) {
+        n = 255;
+    } else {
+        if (WrongNumberTimes > 0) {
+            --WrongNumberTimes;
+            ++first;
+        }
+        if (first < First)
+            first = First;
+        for (std::int64_t k = first; k <= Last && n < perWindow && !Skipped.contains(k); ++k, ++n)
+            records += Record(sim, k);
+        Cursor = first + n;
+    }
+    QVector<std::uint16_t> window(124, 0);
+    window[1] = static_cast<std::uint16_t>(static_cast<std::uint32_t>(first) >> 16);
+    window[2] = static_cast<std::uint16_t>(first & 0xFFFF);
+    window[3] = static_cast<std::uint16_t>((perWindow & 0xFF) << 8 | n);
+    for (int i = 0; i < records.size() && 4 + i < 124; ++i)
+        window[4 + i] = records[i];
+    sim.SetHolding(Unit, 0x0600, window);
+}
+
+void SetFerix600LogChannels(MeterSim& sim, int unit, const QVector<std::uint16_t>& registers)
+{
+    QVector<std::uint16_t> words(27, 0xFFFF);
+    words[0] = static_cast<std::uint16_t>(2 * registers.size());
+    for (int i = 0; i < registers.size() && i < 13; ++i) {
+        words[1 + 2 * i] = registers[i];
+        words[2 + 2 * i] = static_cast<std::uint16_t>(registers[i] + 1);
+    }
+    sim.SetHolding(unit, 0x050A, words);
+}
+
+std::shared_ptr<TFerix600RecordLog> TFerix600Profile::ApplyTo(MeterSim& sim, int unit) const
 {
     sim.AddUnit(unit);
     const bool g640 = Group640();
@@ -140,6 +236,8 @@ void TFerix600Profile::ApplyTo(MeterSim& sim, int unit) const
         log[14] = 0x0301;
         sim.SetHolding(unit, 0x0500, log);
         sim.SetHolding(unit, 0x0700, QVector<std::uint16_t>(16, 0));
+        sim.SetHolding(unit, 0x0600, QVector<std::uint16_t>(124, 0));
+        sim.SetHolding(unit, 0x0129, 0);
     } else {
         sim.SetFloat(unit, 0x0204, 3.2f); // analog output
         sim.SetFloat(unit, 0x0206, Power);
@@ -159,6 +257,40 @@ void TFerix600Profile::ApplyTo(MeterSim& sim, int unit) const
         if (address != write.Unit && address >= 1 && address <= 247)
             sim.MoveUnit(write.Unit, address);
     });
+
+    if (!g640 || Firmware < QLatin1String("2.01") || !LoggingOption)
+        return nullptr;
+    auto log = std::make_shared<TFerix600RecordLog>();
+    log->Unit = unit;
+    log->RefreshStatus(sim);
+    sim.AddReadHook(SimBank::Holding, 0x0700, 16, [&sim, log](int u, int, int) {
+        if (u == log->Unit)
+            log->RefreshStatus(sim);
+    });
+    sim.AddReadHook(SimBank::Holding, 0x0600, 124, [&sim, log](int u, int start, int count) {
+        if (u == log->Unit && start == 0x0600 && count == 124)
+            log->FillWindow(sim);
+    });
+    sim.AddWriteHook(SimBank::Holding, 0x0600, 4, [log](const SimWrite& write) {
+        if (write.Unit != log->Unit || write.Start != 0x0600 || write.Values.size() != 4)
+            return;
+        ++log->Requests;
+        log->Cursor = static_cast<std::int64_t>(static_cast<std::uint32_t>(write.Values[1]) << 16 | write.Values[2]);
+    });
+    const auto erase = [log] {
+        log->First = 1;
+        log->Last = 0;
+    };
+    sim.AddWriteHook(SimBank::Holding, 0x0129, 1, [log, erase](const SimWrite& write) {
+        if (write.Unit == log->Unit && write.Start == 0x0129 && write.Values.value(0) == 0x00AA)
+            erase();
+    });
+    sim.AddWriteHook(SimBank::Holding, 0x0501, 36, [log, erase](const SimWrite& write) {
+        // A new set-up of the log (not the enable word alone) clears it.
+        if (write.Unit == log->Unit)
+            erase();
+    });
+    return log;
 }
 
 TFerix600Profile TFerix600Profile::FromModelText(const QString& model)

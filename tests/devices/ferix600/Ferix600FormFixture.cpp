@@ -70,7 +70,7 @@ void Ferix600FormFixture::CreateWithWindow(int modelIndex)
 void Ferix600FormFixture::LoadMeter()
 {
     Sim.RemoveUnit(5);
-    Meter.ApplyTo(Sim, 5);
+    Log = Meter.ApplyTo(Sim, 5);
 }
 
 QString Ferix600FormFixture::Exchange()

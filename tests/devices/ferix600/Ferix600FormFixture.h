@@ -11,6 +11,7 @@
 #include <QWidget>
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -46,6 +47,8 @@ public:
     {
         Registers.append({ start, static_cast<int>(values.size()) });
         Check(start);
+        if (OnRegisters)
+            OnRegisters(start, values);
     }
     void HandleWriteReply(std::uint16_t start, std::uint16_t) override
     {
@@ -59,6 +62,8 @@ public:
     int Page;
     QList<std::pair<std::uint16_t, int>> Registers;
     int WriteReplies = 0;
+    // What a page does with a register reply, when a test plays the page.
+    std::function<void(std::uint16_t, const QList<std::uint16_t>&)> OnRegisters;
     // A page that fails while showing a reply from this start register.
     std::optional<std::uint16_t> FailOn;
 
@@ -106,6 +111,7 @@ protected:
     TestConnection Connection;
     TFerix600Profile Meter;
     MeterSim Sim;
+    std::shared_ptr<TFerix600RecordLog> Log; // the simulated meter's record log (640 from 2.01 with the option)
     std::unique_ptr<TFormFerix600Form> Form;
     TestWindow* CurrentWindow = nullptr;
     int Page = 0;

@@ -346,11 +346,11 @@ TEST_F(Ferix600Form, DataLogBlockAndItsQuestion)
     // Unchanged: only the read-back.
     Form->WriteDataLogSettings();
     EXPECT_EQ(Form->CommandQueue, QStringList({ "01,03,05,00,00,25" }));
-    // Only the enable word changed: no question (it takes no part).
+    // Only the enable word changed: no question, the word is written alone.
     Form->CommandQueue.clear();
     Form->DataLogEnabled = false;
     Form->WriteDataLogSettings();
-    EXPECT_EQ(Form->CommandQueue.size(), 1);
+    EXPECT_EQ(Form->CommandQueue, QStringList({ "01,10,05,00,00,01,02,00,00", "01,03,05,00,00,25" }));
     // The scheduling time changed: asked; No queues nothing at all.
     Form->LogSchedulingTime = 9.0 / 24;
     Form->CommandQueue.clear();

@@ -9,12 +9,16 @@
 #include "glbMain.h"
 
 #include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimeEdit>
 #include <QToolButton>
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
@@ -315,6 +319,109 @@ TEST_F(Ferix600Window, DataLogSettingsOfferTheTwoItems)
     EXPECT_TRUE(Form->LogItems[liEnergy]);
     EXPECT_EQ(Form->MonitoringCommandCount(), 2);
     qunsetenv("LOGRIFT_HOME");
+}
+
+TEST_F(Ferix600Window, DataLogSettingsPage)
+{
+    Open(1, "643:2.20:L");
+    Select(true, "Data Log");
+    auto* page = qobject_cast<TFrameFR64_DataLogSettings*>(Win()->PageFrame);
+    ASSERT_TRUE(page);
+    EXPECT_EQ(page->ListBoxLoggingDest->count(), 2); // the meter's Voltage and E_imp
+    EXPECT_TRUE(page->CheckDataLogEnabled->isChecked());
+    EXPECT_EQ(page->DatePickerStartTime->date(), QDate(2024, 3, 5));
+    EXPECT_TRUE(page->ButtonUpdate->isEnabled());
+
+    // The space figures for no channel and for all 13; Add keeps one entry per channel.
+    page->ButtonDeleteAll->click();
+    EXPECT_EQ(page->LabelMaxRecords->text(), QString::number(65536 / 12 * 63));
+    EXPECT_EQ(page->LabelRegistersUsed->text(), "0");
+    EXPECT_EQ(page->LabelRegistersRemaining->text(), "26");
+    EXPECT_FALSE(page->ButtonDelete->isEnabled());
+    page->ListBoxLoggingSoure->clearSelection();
+    page->ListBoxLoggingSoure->item(0)->setSelected(true);
+    page->ButtonAdd->click();
+    page->ButtonAdd->click();
+    ASSERT_EQ(page->ListBoxLoggingDest->count(), 1);
+    EXPECT_EQ(page->ListBoxLoggingDest->item(0)->text(), "0200: Voltage");
+    page->ListBoxLoggingSoure->selectAll();
+    page->ButtonAdd->click();
+    EXPECT_EQ(page->ListBoxLoggingDest->count(), 13);
+    EXPECT_EQ(page->LabelMaxRecords->text(), QString::number(65536 / 60 * 63));
+    EXPECT_EQ(page->LabelRegistersUsed->text(), "26");
+    EXPECT_EQ(page->LabelRegistersRemaining->text(), "0");
+
+    // The modes enable their pickers.
+    page->ComboLoggingMode->setCurrentIndex(2);
+    EXPECT_FALSE(page->DatePickerStartTime->isEnabled());
+    EXPECT_TRUE(page->TimePickerScheduling->isEnabled());
+
+    // Update Device: the clear question; No sends nothing and the meter keeps its set-up.
+    Form->PasswordAccepted = true;
+    Asked->Answer(PromptAnswer::Yes).Answer(PromptAnswer::No);
+    page->ButtonUpdate->click();
+    EXPECT_TRUE(Form->CommandQueue.isEmpty());
+    EXPECT_EQ(Sim.Holding(5, 0x050A), 4);
+    // Yes: the 37-register write and its read-back fill the page again.
+    Asked->Answer(PromptAnswer::Yes).Answer(PromptAnswer::Yes);
+    page->ButtonUpdate->click();
+    EXPECT_EQ(Form->CommandQueue.size(), 2);
+    Drain();
+    EXPECT_EQ(Sim.Holding(5, 0x050A), 26);
+    EXPECT_EQ(Sim.Holding(5, 0x0501), 2);
+    EXPECT_EQ(Log->Last, 0); // a new set-up clears the log
+    EXPECT_EQ(page->ListBoxLoggingDest->count(), 13);
+
+    // Enabled alone: its word only, no clear question.
+    Log->Last = 10;
+    page->CheckDataLogEnabled->setChecked(false);
+    Asked->Answer(PromptAnswer::Yes);
+    page->ButtonUpdate->click();
+    EXPECT_EQ(Form->CommandQueue, (QStringList { "01,10,05,00,00,01,02,00,00", "01,03,05,00,00,25" }));
+    Drain();
+    EXPECT_EQ(Sim.Holding(5, 0x0500), 0);
+    EXPECT_EQ(Log->Last, 10);
+    EXPECT_EQ(Asked->Pending(), 0);
+
+    // A meter that never had a start date shows 2000-01-01, and storing keeps it.
+    Form->LogStartDate = 0;
+    page->LoadSettings();
+    EXPECT_EQ(page->DatePickerStartTime->date(), QDate(2000, 1, 1));
+    page->StoreSettings();
+    EXPECT_EQ(Form->LogStartDate, 36526);
+}
+
+TEST_F(Ferix600Window, DataLogPageStartFieldAndClear)
+{
+    Open(1, "643:2.20:L");
+    Select(false, "Data Log");
+    auto* page = qobject_cast<TFrameFR64_DataLog*>(Win()->PageFrame);
+    ASSERT_TRUE(page);
+    Cycle(2); // the status block
+    ASSERT_EQ(page->LabelFirstRecordTime->text(), "2024-03-05 10:30:00");
+    EXPECT_EQ(page->LabelUsedRecords->text(), "1000");
+
+    // From a record to its time and, one hour later at 5 minutes a record, back to record 13.
+    Form->LoggingInterval = "5";
+    page->ComboReadRecordsCount->setCurrentIndex(1);
+    page->EditStartRecordNum->setText("7");
+    page->ComboReadRecordsCount->setCurrentIndex(3);
+    EXPECT_TRUE(page->EditStartRecordNum->isHidden());
+    EXPECT_EQ(QDateTime(page->DatePickerStartTime->date(), page->TimePickerStartTime->time()),
+        QDateTime(QDate(2024, 3, 5), QTime(11, 0)));
+    page->TimePickerStartTime->setTime(QTime(11, 30));
+    page->ComboReadRecordsCount->setCurrentIndex(1);
+    EXPECT_FALSE(page->EditStartRecordNum->isHidden());
+    EXPECT_EQ(page->EditStartRecordNum->text(), "13");
+
+    // Clear Data Log after the password gate and "Confirm".
+    Form->PasswordAccepted = true;
+    Asked->Answer(PromptAnswer::Yes);
+    page->ButtonClearDataLog->click();
+    Drain();
+    EXPECT_EQ(Log->Last, 0);
+    Cycle(2);
+    EXPECT_EQ(page->LabelUsedRecords->text(), "0");
 }
 
 } // namespace
