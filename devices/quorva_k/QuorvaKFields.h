@@ -1,5 +1,7 @@
 #pragma once
 
+#include "glbQuorvaKWaveform.h"
+
 #include <QString>
 #include <QStringList>
 #include <array>
@@ -95,6 +97,32 @@ struct TQuorvaKAlarmSettings {
     std::array<bool, QuorvaKAlarmRuleCount / 2> And {}; // pair 2j+1 / 2j+2 joined
 };
 
+// Wireless temperature module settings (block 9200, 3 registers), decimal texts.
+struct TQuorvaKWirelessTempSettings {
+    QString WTUpdateInterval; // minutes
+    QString WTAlarmUpdateInterval; // minutes
+    QString WTAlarmTemp; // degrees C, signed
+};
+
+// Waveform capture triggers (block 8001, 13 registers). The 14 digital-input triggers are kept in
+// input order (settings-file keys "DI111Wave" .. "DI116Wave", "DI211Wave" .. "DI214Wave",
+// "DI311Wave" .. "DI314Wave"): 0 disabled, 1 off to on, 2 on to off, 3 any change, -1 no choice.
+inline constexpr int QuorvaKWaveTriggerCount = 14;
+
+struct TQuorvaKWaveformSettings {
+    std::array<int, QuorvaKWaveTriggerCount> DIWave {};
+    QString RatedUWave; // V
+    QString RatedIWave; // A, with a fraction
+    bool VSagEnabled = false;
+    QString VSagLevel; // %
+    QString VSagHalfcycle;
+    bool VSwellEnabled = false;
+    QString VSwellValue; // %
+    bool OverCurrentEnabled = false;
+    QString OverCurrentValue; // %
+    int WaveSamplingType = 0; // 0 64 points, 1 128 points
+};
+
 // One pulse input (digital input in counter mode) as the user named it for logging.
 struct TQuorvaKPulseInput {
     QString Name;
@@ -153,6 +181,8 @@ struct TQuorvaKFields {
     TQuorvaKGeneralSettings GeneralSettings;
     TQuorvaKIOModuleSettings IOModuleSettings;
     TQuorvaKAlarmSettings AlarmSettings;
+    TQuorvaKWirelessTempSettings WirelessTempSettings;
+    TQuorvaKWaveformSettings WaveformSettings;
 
     QString MacAddressText;
     bool MacLabelVisible = false;
@@ -165,8 +195,8 @@ struct TQuorvaKFields {
     QStringList CustomReadItems;
     std::array<TQuorvaKDataLogReadState, 4> DataLogReadState;
 
-    // Waveform Log page: captures listed, -1 = to be read again.
-    int WaveformCaptureCount = 0;
+    // Waveform Log page: the listing and retrieval state (NewestRecord -1 = to be read again).
+    TQuorvaKWaveformLogState WaveformLogState;
     // Event Log page: events in the meter (-1 = to be read again) and the read in progress.
     int NewestEventRecord = 0;
     int EventReadStart = 0;

@@ -4,6 +4,8 @@
 #include "cstQuorvaK.h"
 #include "frmQKF_EventLog.h"
 #include "frmQKT_TouEnergy.h"
+#include "frmQKF_WaveSettings.h"
+#include "frmQKF_Waveform.h"
 #include "frmQK_AlarmSettings.h"
 #include "frmQK_Base.h"
 #include "frmQK_BaseFast.h"
@@ -64,7 +66,7 @@ const TQuorvaKPageRow PageTable[] = {
     { 11, R, Node::MaxAndMin, "", &Make<TFrameQK_MaxMin> },
     { 12, R, Node::SoeLog, "", &Make<TFrameQK_SOE> },
     { 13, R, Node::AlarmLog, "", &Make<TFrameQK_Alarm> },
-    { 30, R, Node::WaveformLog, "", nullptr },
+    { 30, R, Node::WaveformLog, "", &Make<TFrameQKF_Waveform> },
     { 31, R, Node::EventLog, "", &Make<TFrameQKF_EventLog> },
     { 14, R, Node::DataLog, "", nullptr },
     { 36, R, Node::DataLog4, "", nullptr },
@@ -74,7 +76,7 @@ const TQuorvaKPageRow PageTable[] = {
     { 18, S, Node::IOModules1, Node::PowerMeter, nullptr },
     { 19, S, Node::IOModules2, Node::PowerMeter, nullptr },
     { 20, S, Node::Alarm, Node::PowerMeter, &Make<TFrameQK_AlarmSettings> },
-    { 32, S, Node::Waveform, Node::PowerMeter, nullptr },
+    { 32, S, Node::Waveform, Node::PowerMeter, &Make<TFrameQKF_WaveSettings> },
     { 21, S, Node::NetModule, Node::PowerMeter, nullptr },
     { 22, S, Node::NetModule2, Node::PowerMeter, nullptr },
     { 33, S, Node::BacnetModule, Node::PowerMeter, nullptr },
@@ -415,6 +417,17 @@ void TFormQuorvaK::HandleInputStatus(std::uint16_t, const QList<bool>& values)
 
 void TFormQuorvaK::HandleRegisterReply(std::uint16_t startAddr, const QList<std::uint16_t>& values)
 {
+    // Sample blocks of a capture below "3.01" arrive whatever page is on show.
+    TQuorvaKWaveformLogState& wave = QuorvaKForm().WaveformLogState;
+    if (IsQuorvaKWaveG1SampleBlock(startAddr, static_cast<int>(values.size())) && wave.WindowsLeft > 0) {
+        if (QuorvaKWaveG1SampleBlock(wave, QuorvaKWaveScalingOf(QuorvaKForm()), startAddr, values)) {
+            if (auto* page = qobject_cast<TFrameQKF_Waveform*>(Page()))
+                page->G1SamplesComplete();
+            else
+                wave.SampleText.clear();
+        }
+        return;
+    }
     // Transfers that go on whatever page is shown add their rows here.
     static const TWindowCase rows[] = {
         { 0xF000, 9, &TFormQuorvaK::ApplyFirmwareToTrees, &TFormQuorvaK::IdentificationReceived },

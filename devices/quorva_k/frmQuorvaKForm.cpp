@@ -233,7 +233,7 @@ void TFormQuorvaKForm::WriteAcknowledged(std::uint16_t startAddr, std::uint16_t 
         Clock::Current().Sleep(2000);
         break;
     case TQuorvaKWriteAck::WaveformCleared:
-        WaveformCaptureCount = -1;
+        WaveformLogState.NewestRecord = -1;
         CommandQueue.clear();
         break;
     case TQuorvaKWriteAck::EventLogCleared:

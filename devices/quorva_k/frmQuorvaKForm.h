@@ -39,6 +39,8 @@ public:
     // questions, and queues its whole request list or nothing (glbQuorvaKWrites.h).
     void WriteGeneralSettings();
     void WriteAlarmSettings();
+    void WriteWaveformSettings();
+    void WriteWirelessTempSettings();
     // Appends a complete request list to the command queue.
     void QueueRequests(const QStringList& requests);
     // Shows why a field cannot be written (caption "Error").

@@ -82,3 +82,21 @@ void TFormQuorvaKForm::WriteAlarmSettings()
         ShowFieldError(error);
     }
 }
+
+void TFormQuorvaKForm::WriteWaveformSettings()
+{
+    try {
+        QueueRequests(QuorvaKWaveformRequests(ConvertQuorvaKWaveformSettings(WaveformSettings)));
+    } catch (const EQuorvaKFieldError& error) {
+        ShowFieldError(error);
+    }
+}
+
+void TFormQuorvaKForm::WriteWirelessTempSettings()
+{
+    try {
+        QueueRequests(QuorvaKWirelessTempRequests(ConvertQuorvaKWirelessTempSettings(WirelessTempSettings)));
+    } catch (const EQuorvaKFieldError& error) {
+        ShowFieldError(error);
+    }
+}

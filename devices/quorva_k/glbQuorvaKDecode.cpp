@@ -1,5 +1,6 @@
 #include "glbQuorvaKDecode.h"
 
+#include "FormatSettings.h"
 #include "cstQuorvaK.h"
 #include "glbQuorvaKAlarms.h"
 #include "glbQuorvaKMonitoring.h"
@@ -353,6 +354,34 @@ void DecodeQuorvaKBidiEnergy(TQuorvaKReply& reply)
     g.BidiEnergyDirection = reply.Word(5);
 }
 
+void DecodeQuorvaKWaveformSettings(TQuorvaKReply& reply)
+{
+    TQuorvaKWaveformSettings& w = reply.Fields.WaveformSettings;
+    for (int k = 0; k < QuorvaKWaveTriggerCount; ++k) {
+        const int word = k < 6 ? 0 : (k < 10 ? 1 : 2);
+        const int place = k < 6 ? k : (k < 10 ? k - 6 : k - 10);
+        w.DIWave[static_cast<std::size_t>(k)] = reply.Word(word) >> (2 * place) & 3;
+    }
+    w.RatedUWave = Decimal(reply.Word(3));
+    w.VSagEnabled = reply.Word(4) == 1;
+    w.VSagLevel = Decimal(reply.Word(5));
+    w.VSagHalfcycle = Decimal(reply.Word(6));
+    w.VSwellEnabled = reply.Word(7) == 1;
+    w.VSwellValue = Decimal(reply.Word(8));
+    w.WaveSamplingType = reply.Word(9);
+    w.RatedIWave = FloatToStr(reply.Word(10) / 1000.0);
+    w.OverCurrentEnabled = reply.Word(11) == 1;
+    w.OverCurrentValue = Decimal(reply.Word(12));
+}
+
+void DecodeQuorvaKWirelessTempSettings(TQuorvaKReply& reply)
+{
+    TQuorvaKWirelessTempSettings& t = reply.Fields.WirelessTempSettings;
+    t.WTUpdateInterval = Decimal(reply.Word(0));
+    t.WTAlarmUpdateInterval = Decimal(reply.Word(1));
+    t.WTAlarmTemp = QString::number(static_cast<std::int16_t>(reply.Word(2)));
+}
+
 std::array<QString, 28> QuorvaKPulseColumnNames(const TQuorvaKFields& fields)
 {
     // Module of each pulse input, in input order 111-116, 211-214, 311-314, 121-126, 221-224, 321-324.
@@ -464,8 +493,8 @@ std::span<const TQuorvaKReplyRow> QuorvaKReplyTable()
         { 0x7DE0, 93, 0, nullptr, "ten-year holidays, year 8" },
         { 0x7E3C, 92, 0, nullptr, "ten-year holidays, year 9" },
         { 0x7F00, 97, 0, nullptr, "TOU weekend alternative and season week schedules" },
-        { 0x8001, 13, 0, nullptr, "waveform capture settings" },
-        { 0x9200, 3, 0, nullptr, "wireless temperature module settings" },
+        { 0x8001, 13, 0, DecodeQuorvaKWaveformSettings, "waveform capture settings" },
+        { 0x9200, 3, 0, DecodeQuorvaKWirelessTempSettings, "wireless temperature module settings" },
         { 0xF000, 9, 0, DecodeQuorvaKIdentificationBlock, "identification" },
         { 0xF060, 3, 0, DecodeQuorvaKMacAddress, "network module MAC address" },
         { 0xF112, 1, 0, DecodeQuorvaKHardwareVariant, "hardware variant" },

@@ -126,6 +126,8 @@ void DecodeQuorvaKPort2(TQuorvaKReply& reply); // 102F/01 and /04
 void DecodeQuorvaKPort2Parity(TQuorvaKReply& reply); // 1030/01
 void DecodeQuorvaKPort2Protocol(TQuorvaKReply& reply); // 1038/01
 void DecodeQuorvaKBidiEnergy(TQuorvaKReply& reply); // 1680/06
+void DecodeQuorvaKWaveformSettings(TQuorvaKReply& reply); // 8001/0D
+void DecodeQuorvaKWirelessTempSettings(TQuorvaKReply& reply); // 9200/03
 void DecodeQuorvaKIdentificationBlock(TQuorvaKReply& reply); // F000/09
 void DecodeQuorvaKMacAddress(TQuorvaKReply& reply); // F060/03
 void DecodeQuorvaKHardwareVariant(TQuorvaKReply& reply); // F112/01

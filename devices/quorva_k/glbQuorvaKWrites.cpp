@@ -309,4 +309,62 @@ QString QuorvaKEnergyPresetRequest(std::uint16_t address, const QString& text, i
     const std::int32_t raw = energyResolution == 1 ? TextToThousandths(text) : TextToTenths(text);
     return QStringLiteral("01,10") + WordHexFields(address) + QStringLiteral(",00,02,04")
         + LongHexFields(static_cast<std::uint32_t>(raw));
+namespace {
+
+const QString FUpdateInterval = QStringLiteral("Update Interval");
+const QString FAlarmUpdateInterval = QStringLiteral("Alarm Update Interval");
+const QString FAlarmTemp = QStringLiteral("Alarm Temperature");
+
+// The Waveform page's labels, in input order of the triggers.
+const char* const WaveTriggerNames[QuorvaKWaveTriggerCount] = { "DI 111", "DI 112", "DI 113", "DI 114", "DI 115",
+    "DI 116", "DI 211", "DI 212", "DI 213", "DI 214", "DI 311", "DI 312", "DI 313", "DI 314" };
+
+} // namespace
+
+std::array<std::uint16_t, 3> ConvertQuorvaKWirelessTempSettings(const TQuorvaKWirelessTempSettings& t)
+{
+    return { Word(t.WTUpdateInterval, FUpdateInterval), Word(t.WTAlarmUpdateInterval, FAlarmUpdateInterval),
+        static_cast<std::uint16_t>(Integer(t.WTAlarmTemp, FAlarmTemp, -32768, 32767) & 0xFFFF) };
+}
+
+QStringList QuorvaKWirelessTempRequests(const std::array<std::uint16_t, 3>& words)
+{
+    return { Write(0x9200, { words[0], words[1], words[2] }), QStringLiteral("01,03,92,00,00,03") };
+}
+
+std::array<std::uint16_t, 13> ConvertQuorvaKWaveformSettings(const TQuorvaKWaveformSettings& w)
+{
+    // Triggers: word 8001 holds DI 111-116, 8002 DI 211-214, 8003 DI 311-314, two bits each.
+    std::array<std::uint16_t, 13> words {};
+    for (int k = 0; k < QuorvaKWaveTriggerCount; ++k) {
+        const std::uint16_t trigger
+            = Choice(w.DIWave[static_cast<std::size_t>(k)], QString::fromLatin1(WaveTriggerNames[k])) & 3;
+        const int word = k < 6 ? 0 : (k < 10 ? 1 : 2);
+        const int place = k < 6 ? k : (k < 10 ? k - 6 : k - 10);
+        words[static_cast<std::size_t>(word)] |= static_cast<std::uint16_t>(trigger << (2 * place));
+    }
+    words[3] = Word(w.RatedUWave, QStringLiteral("Rated Voltage"));
+    words[4] = w.VSagEnabled ? 1 : 0;
+    words[5] = Word(w.VSagLevel, QStringLiteral("Voltage Sag Level Threshold"));
+    words[6] = Word(w.VSagHalfcycle, QStringLiteral("Voltage Sag Half-cycle Threshold"));
+    words[7] = w.VSwellEnabled ? 1 : 0;
+    words[8] = Word(w.VSwellValue, QStringLiteral("Voltage Swell Threshold"));
+    words[9] = Choice(w.WaveSamplingType, QStringLiteral("Waveform Sampling Type"));
+
+    const QString current = QStringLiteral("Rated Current");
+    double amps = 0;
+    if (!FormatSettings::Current().TryStrToFloat(w.RatedIWave.trimmed(), amps) || !std::isfinite(amps))
+        NotNumber(current, w.RatedIWave);
+    const double milliamps = std::nearbyint(amps * 1000.0);
+    if (milliamps < 0 || milliamps > 0xFFFF)
+        OutOfRange(current, w.RatedIWave, 0, 65);
+    words[10] = static_cast<std::uint16_t>(milliamps);
+    words[11] = w.OverCurrentEnabled ? 1 : 0;
+    words[12] = Word(w.OverCurrentValue, QStringLiteral("Over-Current Threshold"));
+    return words;
+}
+
+QStringList QuorvaKWaveformRequests(const std::array<std::uint16_t, 13>& words)
+{
+    return { Write(0x8001, QList<std::uint16_t>(words.begin(), words.end())), QStringLiteral("01,03,80,01,00,0D") };
 }

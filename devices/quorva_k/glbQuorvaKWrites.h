@@ -6,6 +6,7 @@
 #include <QDateTime>
 #include <QString>
 #include <QStringList>
+#include <array>
 #include <cstdint>
 
 // Write builders of the Quorva K settings groups, callable without a window.
@@ -109,3 +110,17 @@ QStringList QuorvaKCustomClockRequests(const QDateTime& when, const QString& fir
 // thousandths at energy resolution 1, else in tenths, written as a signed 32-bit value. Throws
 // EConvertError for a text that is not a number or a value beyond 32 bits.
 QString QuorvaKEnergyPresetRequest(std::uint16_t address, const QString& text, int energyResolution);
+// ---- Wireless temperature module (block 9200) and waveform capture triggers (block 8001) ----
+
+// Step 1: the intervals as unsigned words, the alarm temperature as a signed 16-bit number
+// (sent as its two's complement).
+std::array<std::uint16_t, 3> ConvertQuorvaKWirelessTempSettings(const TQuorvaKWirelessTempSettings& t);
+// Step 3: the write of 9200-9202 and its read-back.
+QStringList QuorvaKWirelessTempRequests(const std::array<std::uint16_t, 3>& words);
+
+// Step 1: the 13 registers 8001-800D. A trigger keeps its low two bits (5 is written as 1); a
+// trigger or sampling type without a choice, a text that is not a number or a value that does
+// not fit its register is refused. The rated current is read with a fraction, times 1000.
+std::array<std::uint16_t, 13> ConvertQuorvaKWaveformSettings(const TQuorvaKWaveformSettings& w);
+// Step 3: the write of 8001-800D and its read-back.
+QStringList QuorvaKWaveformRequests(const std::array<std::uint16_t, 13>& words);

@@ -5,6 +5,10 @@
 #include <QVariant>
 
 #include <algorithm>
+#include <bit>
+#include <cmath>
+#include <map>
+#include <memory>
 
 namespace {
 
@@ -37,11 +41,193 @@ bool IsQuorvaKUnit(const MeterSim& sim, int unit)
     return sim.Text(unit, 0xF000, 1).startsWith(QLatin1Char('C'));
 }
 
+// ---- Waveform capture log ----
+// Capture n (from 1) is made up from its number, so any newest number a test sets is served.
+// The newest number sits at 801E (below "3.01") or in word 3 of the window at 8E00 / 8F00.
+
+enum class WaveLayout { G1, G2, G3 };
+
+WaveLayout UnitWaveLayout(const MeterSim& sim, int unit)
+{
+    const QString firmware = UnitFirmware(sim, unit);
+    if (firmware >= QLatin1String("A.01"))
+        return WaveLayout::G3;
+    return firmware >= QLatin1String("3.01") ? WaveLayout::G2 : WaveLayout::G1;
+}
+
+int WaveBase(WaveLayout layout)
+{
+    return layout == WaveLayout::G3 ? 0x8F00 : 0x8E00;
+}
+
+int NewestCapture(const MeterSim& sim, int unit)
+{
+    const WaveLayout layout = UnitWaveLayout(sim, unit);
+    return layout == WaveLayout::G1 ? sim.Holding(unit, 0x801E) : sim.Holding(unit, WaveBase(layout) + 3);
+}
+
+void SetNewestCapture(MeterSim& sim, int unit, int newest)
+{
+    const WaveLayout layout = UnitWaveLayout(sim, unit);
+    if (layout == WaveLayout::G1)
+        sim.SetHolding(unit, 0x801E, static_cast<std::uint16_t>(newest));
+    else
+        sim.SetHolding(unit, WaveBase(layout) + 2, { 11, static_cast<std::uint16_t>(newest) });
+}
+
+// The 14 header words of capture n: the time, a manual, DI or sag trigger by turns.
+std::array<std::uint16_t, 14> CaptureHeader(int n, WaveLayout layout)
+{
+    std::array<std::uint16_t, 14> h {};
+    const std::uint16_t time[7]
+        = { 2024, 1, 17, 8, static_cast<std::uint16_t>(n % 60), 0, static_cast<std::uint16_t>(10 * n % 1000) };
+    std::copy(time, time + 7, h.begin());
+    switch (n % 3) {
+    case 0:
+        h[7] = 1;
+        break;
+    case 1:
+        h[8] = 0x0009; // DI 111 off to on, DI 112 on to off
+        break;
+    default:
+        h[11] = layout == WaveLayout::G1 ? 1 : 5; // phases A and C
+        break;
+    }
+    return h;
+}
+
+// Sample m of sample-text block b (12 blocks of `perBlock`): a sine of `perCycle` points.
+std::uint16_t CaptureSample(int block, int m, int perBlock, int perCycle)
+{
+    const int channel = block % 6;
+    const int position = block / 6 * perBlock + m;
+    const double amplitude = channel < 3 ? 8000 : 3000;
+    const double angle = 2 * 3.14159265358979 * (position % perCycle) / perCycle - channel % 3 * 2.0943951;
+    return static_cast<std::uint16_t>(static_cast<std::int16_t>(std::lround(amplitude * std::sin(angle))));
+}
+
+void PutFloat(QVector<std::uint16_t>& words, int at, float value)
+{
+    const std::uint32_t bits = std::bit_cast<std::uint32_t>(value);
+    words[at] = static_cast<std::uint16_t>(bits >> 16);
+    words[at + 1] = static_cast<std::uint16_t>(bits & 0xFFFF);
+}
+
+// The 68-register window of record `record`, window `window` (0: the directory from `record`).
+void FillWaveWindow(MeterSim& sim, int unit, int record, int window)
+{
+    const WaveLayout layout = UnitWaveLayout(sim, unit);
+    const bool g3 = layout == WaveLayout::G3;
+    const int newest = NewestCapture(sim, unit);
+    const int perCycle = g3 && sim.Holding(unit, 0x800A) == 1 ? 128 : 64;
+    const int sampleWindows = perCycle == 128 ? 240 : 120;
+    QVector<std::uint16_t> w(68, 0);
+    w[0] = static_cast<std::uint16_t>(record);
+    w[1] = static_cast<std::uint16_t>(window);
+    w[3] = static_cast<std::uint16_t>(newest);
+    const bool valid = record >= 1 && record <= newest && window <= sampleWindows + 1;
+    w[2] = valid ? 11 : 0;
+    if (valid && window == 0) {
+        for (int j = 0; j < (g3 ? 2 : 4) && record + j <= newest; ++j) {
+            const auto h = CaptureHeader(record + j, layout);
+            std::copy(h.begin(), h.end(), w.begin() + (g3 ? 10 + 22 * j : 4 + 16 * j));
+        }
+    } else if (valid && window == 1) {
+        const auto h = CaptureHeader(record, layout);
+        std::copy(h.begin(), h.end(), w.begin() + (g3 ? 10 : 4));
+        if (g3) {
+            PutFloat(w, 4, 50.0f);
+            PutFloat(w, 6, 0.03f);
+            PutFloat(w, 8, 0.001f);
+        }
+    } else if (valid) {
+        const int perBlock = sampleWindows / 12 * 64;
+        for (int k = 0; k < 64; ++k) {
+            const int index = (window - 2) * 64 + k;
+            w[4 + k] = CaptureSample(index / perBlock, index % perBlock, perBlock, perCycle);
+        }
+    }
+    sim.SetHolding(unit, WaveBase(layout), w);
+}
+
+// Where each unit's window read stands: a repeated read moves on to the next window.
+struct WaveCursor {
+    bool Read = false;
+};
+
+void InstallWaveHooks(MeterSim& sim)
+{
+    auto cursors = std::make_shared<std::map<int, WaveCursor>>();
+    // G1: the record select fills the header and the 3072 samples.
+    sim.AddWriteHook(SimBank::Holding, 0x801F, 1, [&sim](const SimWrite& w) {
+        if (!IsQuorvaKUnit(sim, w.Unit))
+            return;
+        const int n = sim.Holding(w.Unit, 0x801F);
+        QVector<std::uint16_t> block(16 + 3072, 0);
+        if (n >= 1 && n <= sim.Holding(w.Unit, 0x801E)) {
+            const auto h = CaptureHeader(n, WaveLayout::G1);
+            std::copy(h.begin(), h.end(), block.begin());
+            for (int k = 0; k < 3072; ++k)
+                block[16 + k] = CaptureSample(k / 256, k % 256, 256, 32);
+        }
+        sim.SetHolding(w.Unit, 0x8020, block);
+    });
+    // G2 and G3: record and window written, the window filled.
+    for (int base : { 0x8E00, 0x8F00 }) {
+        sim.AddWriteHook(SimBank::Holding, base, 2, [&sim, cursors, base](const SimWrite& w) {
+            if (!IsQuorvaKUnit(sim, w.Unit) || WaveBase(UnitWaveLayout(sim, w.Unit)) != base)
+                return;
+            (*cursors)[w.Unit].Read = false;
+            FillWaveWindow(sim, w.Unit, sim.Holding(w.Unit, base), sim.Holding(w.Unit, base + 1));
+        });
+        sim.AddReadHook(SimBank::Holding, base, 68, [&sim, cursors, base](int unit, int start, int count) {
+            if (start != base || count != 68 || !IsQuorvaKUnit(sim, unit)
+                || WaveBase(UnitWaveLayout(sim, unit)) != base)
+                return;
+            WaveCursor& cursor = (*cursors)[unit];
+            if (cursor.Read) {
+                int record = sim.Holding(unit, base);
+                int window = sim.Holding(unit, base + 1);
+                if (window == 0)
+                    record += UnitWaveLayout(sim, unit) == WaveLayout::G3 ? 2 : 4;
+                else
+                    ++window;
+                FillWaveWindow(sim, unit, record, window);
+            }
+            cursor.Read = true;
+        });
+    }
+    // Sensor commands: the operation block 9400 tells the command's result for that sensor;
+    // register 940F set to 1 makes the module reject them.
+    sim.AddWriteHook(SimBank::Holding, 0x9400, 5, [&sim](const SimWrite& w) {
+        if (!IsQuorvaKUnit(sim, w.Unit))
+            return;
+        const bool rejected = sim.Holding(w.Unit, 0x940F) == 1;
+        const int command = sim.Holding(w.Unit, 0x9404);
+        sim.SetHolding(w.Unit, 0x9405,
+            { static_cast<std::uint16_t>(rejected ? 2 : 1), static_cast<std::uint16_t>(command == 1 ? 2 : 1) });
+    });
+    // 0xAA at 8000 captures now; 0x55 at 800E empties the log.
+    sim.AddWriteHook(SimBank::Holding, 0x8000, 1, [&sim](const SimWrite& w) {
+        if (!IsQuorvaKUnit(sim, w.Unit) || sim.Holding(w.Unit, 0x8000) != 0xAA)
+            return;
+        SetNewestCapture(sim, w.Unit, NewestCapture(sim, w.Unit) + 1);
+        sim.SetHolding(w.Unit, 0x8000, 0);
+    });
+    sim.AddWriteHook(SimBank::Holding, 0x800E, 1, [&sim](const SimWrite& w) {
+        if (!IsQuorvaKUnit(sim, w.Unit) || sim.Holding(w.Unit, 0x800E) != 0x55)
+            return;
+        SetNewestCapture(sim, w.Unit, 0);
+        sim.SetHolding(w.Unit, 0x800E, 0);
+    });
+}
+
 void InstallWriteHooks(MeterSim& sim)
 {
     if (sim.property("QuorvaKWriteHooks").toBool())
         return;
     sim.setProperty("QuorvaKWriteHooks", true);
+    InstallWaveHooks(sim);
     // The channel-1 address: below "3.01" the meter answers at its new address once it has
     // acknowledged the write; from "3.01" it keeps the channel the program talks on.
     sim.AddWriteHook(SimBank::Holding, 0x1001, 1, [&sim](const SimWrite& w) {
@@ -290,6 +476,33 @@ QVector<std::uint16_t> TQuorvaKProfile::HoldingRegisters() const
     r[0x1050] = 2400;
     r[0x1051] = 100;
 
+    // Waveform capture triggers (8001-800D): DI 111 off to on, sag at 90 % for 4 half-cycles,
+    // swell at 110 %, over-current at 120 %, 220 V and 5 A rated.
+    r[0x8001] = 1;
+    r[0x8004] = 220;
+    r[0x8005] = 1;
+    r[0x8006] = 90;
+    r[0x8007] = 4;
+    r[0x8009] = 110;
+    r[0x800B] = 5000;
+    r[0x800C] = 1;
+    r[0x800D] = 120;
+    // Wireless temperature module settings (9200-9202): 5 min, 1 min in alarm, 80 degrees.
+    r[0x9200] = 5;
+    r[0x9201] = 1;
+    r[0x9202] = 80;
+    // The module (9100: MAC, PAN ID, channel, local address) and two sensors (9204, 15 words each).
+    const std::uint16_t module[7] = { 0x0012, 0x4B00, 0x0001, 0x0203, 0x1A2B, 15, 0x0001 };
+    std::copy(module, module + 7, r.begin() + 0x9100);
+    r[0x9203] = 2;
+    for (int s = 0; s < 2; ++s) {
+        const std::uint32_t tenThousandths = 253000 + 10000 * static_cast<std::uint32_t>(s); // 25.3, 26.3 degrees
+        const std::uint16_t sensor[15] = { 0, 0x0012, 0x4B00, 0x0A0B, static_cast<std::uint16_t>(0x0C01 + s),
+            static_cast<std::uint16_t>(tenThousandths >> 16), static_cast<std::uint16_t>(tenThousandths & 0xFFFF), 1,
+            static_cast<std::uint16_t>(80 - s), 0x1801, 0x1108, 0x0530, 12, 3, 0 };
+        std::copy(sensor, sensor + 15, r.begin() + 0x9204 + 15 * s);
+    }
+
     const int events = static_cast<int>(std::min<qsizetype>(Events.size(), MaxEvents));
     r[0x8CFD] = static_cast<std::uint16_t>(events);
     for (int n = 0; n < events; ++n)
@@ -329,6 +542,7 @@ void TQuorvaKProfile::ApplyTo(MeterSim& sim, int unit) const
     for (const auto& [first, end] : RegisterSpans())
         sim.SetHolding(unit, first, image.mid(first, end - first));
     SetEvents(sim, unit, Events);
+    SetNewestCapture(sim, unit, Captures);
     for (int k = 0; k < 10; ++k)
         sim.SetCoil(unit, k, false);
     for (int k = 0; k < 28; ++k)
@@ -391,4 +605,14 @@ void TQuorvaKProfile::SetEvents(MeterSim& sim, int unit, const QList<std::array<
             store[8 * n + k] = events[n][static_cast<std::size_t>(k)];
     sim.SetHolding(unit, EventStore, store);
     sim.SetHolding(unit, 0x8CFD, static_cast<std::uint16_t>(count));
+}
+
+void TQuorvaKProfile::SetCaptures(MeterSim& sim, int unit, int count)
+{
+    SetNewestCapture(sim, unit, count);
+}
+
+void TQuorvaKProfile::SetSensorCommandsAccepted(MeterSim& sim, int unit, bool accepted)
+{
+    sim.SetHolding(unit, 0x940F, static_cast<std::uint16_t>(accepted ? 0 : 1));
 }

@@ -69,6 +69,20 @@ struct TQuorvaKProfile {
     // Replaces the event log of a simulated unit.
     static void SetEvents(MeterSim& sim, int unit, const QList<std::array<std::uint16_t, 8>>& events);
 
+    // The waveform capture log: captures 1..Captures, made up from their numbers (time, trigger
+    // and sine samples), in the layout of the firmware: below "3.01" 0x801F selects a record for
+    // the header at 801E and the samples at 8030; from "3.01" (8E00) and from "A.01" (8F00) the
+    // record and window written select a 68-register window, and a repeated read of it gives the
+    // next one. 0xAA at 8000 adds a capture, 0x55 at 800E empties the log. The capture settings
+    // 8001-800D and the wireless module settings 9200-9202 are written like any register.
+    int Captures = 3;
+    // The wireless temperature module: its identity at 9100, two sensors (9203 count, records from
+    // 9204), and the operation block 9400: a sensor command written there is answered with status
+    // 1 accepted (or 2 rejected, see below) and networking status 2 connected after a connect.
+    static void SetSensorCommandsAccepted(MeterSim& sim, int unit, bool accepted);
+    // Sets the newest capture number of a simulated unit.
+    static void SetCaptures(MeterSim& sim, int unit, int count);
+
     // The usual identification of each model index: "CA", "CB", "CG", "CM", and "CR" variant 6.
     static TQuorvaKProfile ForModel(int modelIndex, const QString& firmware);
 

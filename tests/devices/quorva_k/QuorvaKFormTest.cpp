@@ -377,9 +377,9 @@ TEST_F(QuorvaKForm, WriteAcknowledgements)
     EXPECT_EQ(Form->NewestEventRecord, -1);
     EXPECT_TRUE(Form->CommandQueue.isEmpty());
     Form->CommandQueue = QStringList { "01,03,8F,02,00,02" };
-    Form->WaveformCaptureCount = 3;
+    Form->WaveformLogState.NewestRecord = 3;
     Form->WriteAcknowledged(0x800E, 1);
-    EXPECT_EQ(Form->WaveformCaptureCount, -1);
+    EXPECT_EQ(Form->WaveformLogState.NewestRecord, -1);
     EXPECT_TRUE(Form->CommandQueue.isEmpty());
 
     // Any other write: nothing but the window.
