@@ -309,6 +309,8 @@ QString QuorvaKEnergyPresetRequest(std::uint16_t address, const QString& text, i
     const std::int32_t raw = energyResolution == 1 ? TextToThousandths(text) : TextToTenths(text);
     return QStringLiteral("01,10") + WordHexFields(address) + QStringLiteral(",00,02,04")
         + LongHexFields(static_cast<std::uint32_t>(raw));
+}
+
 namespace {
 
 const QString FUpdateInterval = QStringLiteral("Update Interval");
