@@ -41,6 +41,9 @@ public:
     Quorva::TRatios Ratios() const { return { PtRatio, CtRatio }; }
 
 private:
+    // The last import was refused: Send All then sends nothing, as the pages hold no file's settings.
+    bool ImportRefused = false;
+
     void Decode(std::uint16_t startAddr, const QList<std::uint16_t>& values);
     void ApplyIdentification(const Quorva::TIdentification& id);
     bool OnlyLogThd() const;

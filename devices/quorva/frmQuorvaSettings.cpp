@@ -51,6 +51,9 @@ bool TFormQuorvaForm::WriteAlarmSettings()
 
 void TFormQuorvaForm::SendAllSettings()
 {
+    // After a refused import the settings are not what the user chose to send.
+    if (ImportRefused)
+        return;
     // One gate for everything that follows.
     if (!CheckDevicePassword())
         return;
@@ -79,7 +82,8 @@ void TFormQuorvaForm::SendAllSettings()
 bool TFormQuorvaForm::ImportSettingsFile(const QString& fileName)
 {
     const IniFile ini(fileName);
-    if (!ReadSettingsSection(ini, GeneralSettings, AlarmSettings)) {
+    ImportRefused = !ReadSettingsSection(ini, GeneralSettings, AlarmSettings);
+    if (ImportRefused) {
         Refuse(QString::fromLatin1(cstQuorva::ForeignSettingsFile).arg(fileName));
         return false;
     }

@@ -193,6 +193,20 @@ TEST_F(QuorvaSettings, FileRoundTripLeavesAddressAloneAndRefusesAForeignFile)
     Asked->Answer(PromptAnswer::Ok);
     EXPECT_FALSE(Form->ImportSettingsFile(foreign));
     EXPECT_EQ(Form->GeneralSettings.PT1, general.PT1) << "nothing changed";
+
+    // Import and Update Device after the refused import sends nothing and asks nothing; after a good
+    // import the builders run again.
+    Form->CommandQueue.clear();
+    Form->SendStepPath.clear();
+    const qsizetype asked = Asked->Asked().size();
+    Form->SendAllSettings();
+    EXPECT_TRUE(Form->CommandQueue.isEmpty());
+    EXPECT_EQ(Asked->Asked().size(), asked);
+    EXPECT_TRUE(Form->SendStepPath.isEmpty());
+    ASSERT_TRUE(Form->ImportSettingsFile(file));
+    Asked->Answer(PromptAnswer::Ok);
+    Form->SendAllSettings();
+    EXPECT_EQ(Form->SendStepPath, "General");
 }
 
 } // namespace
