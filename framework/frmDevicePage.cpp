@@ -23,6 +23,7 @@
 namespace {
 
 constexpr const char* CellCount = "pageCells";
+constexpr const char* Titled = "pageTitled";
 
 // The pages are drawn in Tahoma where the desktop has it, else in its own sans-serif face.
 QFont PageFont()
@@ -53,7 +54,7 @@ bool TFrameDevicePage::Confirmed(const QString& question)
         == PromptAnswer::Yes;
 }
 
-QFrame* TFrameDevicePage::AddPanel(const QString& name)
+QFrame* TFrameDevicePage::AddPanel(const QString& name, const QString& title)
 {
     auto* panel = new QFrame(this);
     panel->setObjectName(name);
@@ -62,6 +63,10 @@ QFrame* TFrameDevicePage::AddPanel(const QString& name)
     grid->setContentsMargins(8, 4, 8, 4);
     grid->setHorizontalSpacing(12);
     grid->setVerticalSpacing(2);
+    if (!title.isEmpty()) {
+        grid->addWidget(new QLabel(title, panel), 0, 0, 1, 8);
+        panel->setProperty(Titled, true);
+    }
     static_cast<QVBoxLayout*>(layout())->addWidget(panel, 0, Qt::AlignTop);
     return panel;
 }
@@ -99,7 +104,7 @@ QLabel* TFrameDevicePage::PlaceValue(
     auto* grid = static_cast<QGridLayout*>(panel->layout());
     const int cell = panel->property(CellCount).toInt();
     panel->setProperty(CellCount, cell + 1);
-    const int row = cell / columns;
+    const int row = (panel->property(Titled).toBool() ? 1 : 0) + cell / columns;
     const int col = (cell % columns) * 2;
     auto* text = new QLabel(caption, panel);
     value->setObjectName(name);

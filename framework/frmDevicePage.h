@@ -83,8 +83,8 @@ protected:
     }
 
     // Builders of the pages' layouts.
-    // A panel of the page's column, aligned to the top.
-    QFrame* AddPanel(const QString& name);
+    // A panel of the page's column, aligned to the top; a title takes the grid's first row.
+    QFrame* AddPanel(const QString& name, const QString& title = {});
     // The width reference panel of the page ("PanelButtom", 765 pixels); call after the panels.
     QWidget* AddWidthReference();
     // A caption and a value label in the next cell of a panel's grid (`columns` pairs per row).

@@ -109,36 +109,12 @@ bool TFormFerix600Form::QueueIdentifyAndPageReads()
 
 // ---- Replies ----
 
-void TFormFerix600Form::CountReplyFailure()
-{
-    ++ErrorCount;
-    if (TMainWindowLink* main = TMainWindowLink::Current())
-        main->RefreshDeviceRow(this);
-}
-
-template <typename TWork> void TFormFerix600Form::Guarded(TWork work)
-{
-    // A reply is handled from the connection's event; nothing it raises may reach the event loop.
-    try {
-        work();
-    } catch (...) {
-        CountReplyFailure();
-    }
-}
-
-void TFormFerix600Form::CoilStatusReceived(std::uint16_t startAddr, const QList<bool>& values)
-{
-    Guarded([&] { TFormDeviceLogic::CoilStatusReceived(startAddr, values); });
-}
-
-void TFormFerix600Form::InputStatusReceived(std::uint16_t startAddr, const QList<bool>& values)
-{
-    Guarded([&] { TFormDeviceLogic::InputStatusReceived(startAddr, values); });
-}
-
 void TFormFerix600Form::RegistersReceived(std::uint16_t startAddr, const QList<std::uint16_t>& values)
 {
-    Guarded([&] {
+    // The device window shows every reply, also one whose decoding failed; the failure then goes
+    // on to where the reply entered the device, which counts it.
+    std::exception_ptr failure;
+    try {
         const TFerix600Decoded decoded
             = DecodeFerix600Reply(*this, Group(), OnNetworkConnection(), startAddr, WordSpan(values));
         if (decoded.DevicePassword)
@@ -148,8 +124,12 @@ void TFormFerix600Form::RegistersReceived(std::uint16_t startAddr, const QList<s
         if (decoded.Identification)
             ApplyIdentification(*decoded.Identification);
         ApplyMonitoring(decoded);
-    });
-    Guarded([&] { TFormDeviceLogic::RegistersReceived(startAddr, values); });
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    TFormDeviceLogic::RegistersReceived(startAddr, values);
+    if (failure)
+        std::rethrow_exception(failure);
 }
 
 void TFormFerix600Form::ApplyIdentification(const QString& text)
@@ -204,17 +184,15 @@ void TFormFerix600Form::ApplyMonitoring(const TFerix600Decoded& decoded)
 
 void TFormFerix600Form::WriteAcknowledged(std::uint16_t startAddr, std::uint16_t dataCount)
 {
-    Guarded([&] {
-        if (startAddr == 0x0100) {
-            // The address goes with the write that set it, not with the last one queued.
-            if (const std::optional<std::uint8_t> address = AddressOfWrite(LastCommand))
-                DeviceAddress = *address;
-            // The meter needs the time to apply its new communication settings.
-            Clock::Current().Sleep(2000);
-            CaptionRefreshPending = true;
-        }
-    });
-    Guarded([&] { TFormDeviceLogic::WriteAcknowledged(startAddr, dataCount); });
+    if (startAddr == 0x0100) {
+        // The address goes with the write that set it, not with the last one queued.
+        if (const std::optional<std::uint8_t> address = AddressOfWrite(LastCommand))
+            DeviceAddress = *address;
+        // The meter needs the time to apply its new communication settings.
+        Clock::Current().Sleep(2000);
+        CaptionRefreshPending = true;
+    }
+    TFormDeviceLogic::WriteAcknowledged(startAddr, dataCount);
 }
 
 // ---- Monitoring ----

@@ -22,8 +22,6 @@ public:
     void NextCyclicCommand(QString& command) override;
     bool QueuePageReads() override;
     bool QueueIdentifyAndPageReads() override;
-    void CoilStatusReceived(std::uint16_t startAddr, const QList<bool>& values) override;
-    void InputStatusReceived(std::uint16_t startAddr, const QList<bool>& values) override;
     void RegistersReceived(std::uint16_t startAddr, const QList<std::uint16_t>& values) override;
     void WriteAcknowledged(std::uint16_t startAddr, std::uint16_t dataCount) override;
     bool HasSettingsFile() const override { return true; }
@@ -82,8 +80,6 @@ private:
     void ApplyMonitoring(const TFerix600Decoded& decoded);
     void QueueGeneralWrite(const TFerix600Write& write);
     QString PasswordWord() const;
-    void CountReplyFailure();
     void QueueDataLogWindow(std::int64_t start);
     void EndDataLogRead(TDataLogStep& step);
-    template <typename TWork> void Guarded(TWork work);
 };

@@ -442,10 +442,9 @@ void TFrameQC_RTEnergy::LabelEp_posClick(TClickLabel* label)
 
 void TFrameQC_RTEnergy::ButtonClearEnergyClick()
 {
-    TFormQuorvaForm& form = Form();
-    if (!form.CheckDevicePassword() || !Ask(cstQuorva::ConfirmCaption, cstQuorva::ResetEnergyQuestion))
+    if (!Confirmed(QString::fromLatin1(cstQuorva::ResetEnergyQuestion)))
         return;
-    form.CommandQueue.append(QStringLiteral("01,10,01,56,00,10,20") + QStringLiteral(",00").repeated(32));
+    Form().CommandQueue.append(QStringLiteral("01,10,01,56,00,10,20") + QStringLiteral(",00").repeated(32));
 }
 
 // ---- THD ----
@@ -680,7 +679,7 @@ void TFrameQC_MaxMin::ButtonClearMaxMinClick()
 
 void TFrameQC_MaxMin::ButtonSaveClick()
 {
-    SaveListWithDialog(Form(), ListViewMaxMin, QStringLiteral("xls"));
+    SaveList(ListViewMaxMin);
 }
 
 // ---- Alarm Log ----

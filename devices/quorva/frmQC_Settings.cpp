@@ -82,14 +82,6 @@ int RadioPairIndex(const std::array<QRadioButton*, 2>& pair)
     return pair[0]->isChecked() ? 0 : pair[1]->isChecked() ? 1 : -1;
 }
 
-bool ConfirmSend(TFormQuorvaForm& form)
-{
-    return form.CheckDevicePassword()
-        && Prompts::Message(PromptIcon::Confirm, QString::fromLatin1(cstQuorva::ConfirmCaption),
-               QString::fromLatin1(SendQuestion), PromptButtons::YesNo)
-        == PromptAnswer::Yes;
-}
-
 } // namespace
 
 // ---- General ----
@@ -242,7 +234,7 @@ void TFrameQC_BaseSettings::UpdatePageEnabling(bool running)
 
 void TFrameQC_BaseSettings::ButtonSetBaseSettingsClick()
 {
-    if (!ConfirmSend(Form()))
+    if (!Confirmed(QString::fromLatin1(SendQuestion)))
         return;
     StoreSettings();
     Form().WriteGeneralSettings();
@@ -352,7 +344,7 @@ void TFrameQC_AlarmSettings::UpdatePageEnabling(bool running)
 
 void TFrameQC_AlarmSettings::ButtonSetAlarmSettingsClick()
 {
-    if (!ConfirmSend(Form()))
+    if (!Confirmed(QString::fromLatin1(SendQuestion)))
         return;
     StoreSettings();
     Form().WriteAlarmSettings();

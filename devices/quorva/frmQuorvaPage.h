@@ -1,11 +1,11 @@
 #pragma once
 
+#include "frmDevicePage.h"
+
 #include <QLabel>
 #include <QList>
-#include <QWidget>
 
 #include <cstdint>
-#include <span>
 
 class QFrame;
 class TFormQuorva;
@@ -13,8 +13,9 @@ class TFormQuorvaForm;
 
 // The base of every page frame of the classic device window: built with the window as owner and
 // its PageHost as parent, it reaches the logic form through the window. The window calls the hooks
-// for the page on show; each does nothing unless the page has something to show or enable.
-class TFrameQuorvaPage : public QWidget {
+// for the page on show; each does nothing unless the page has something to show or enable. The
+// layout builders, the confirmation and the list Save are the framework's.
+class TFrameQuorvaPage : public TFrameDevicePage {
     Q_OBJECT
 
 public:
@@ -32,15 +33,10 @@ public:
     virtual void LoadSettings() { }
     virtual void StoreSettings() { }
 
-    // Layout builders of the pages.
-    // A panel of the page's column, aligned to the top.
-    QFrame* AddPanel(const QString& name, const QString& title = {});
-    // Ends the column: the width reference panel and the spacer; no panel grows wider than it.
-    void AddWidthReference();
-    // A caption and a value label in the next cell of a panel's grid (`columns` pairs per row).
-    QLabel* AddValue(QFrame* panel, const QString& caption, const QString& name, int columns = 2);
+    // The panel builders, open to the page files' table-driven helpers.
+    using TFrameDevicePage::AddPanel;
+    using TFrameDevicePage::AddValue;
     QLabel* Value(const char* name) const;
-    static void MarkAsValue(QLabel* label);
     // Sets a label to "ON" in red or "OFF" in lime green.
     static void ShowOnOff(QLabel* label, bool on);
 
@@ -48,17 +44,12 @@ private:
     TFormQuorva& Owner;
 };
 
-// A value label the user can click (the energy presets); Tag is the label's register offset.
-class TClickLabel : public QLabel {
+// A value label the user can click (the energy presets), shown as plain text; Tag is the label's
+// register offset.
+class TClickLabel : public TDeviceClickLabel {
     Q_OBJECT
 
 public:
-    using QLabel::QLabel;
+    explicit TClickLabel(QWidget* parent);
     int Tag = 0;
-
-signals:
-    void Clicked();
-
-protected:
-    void mouseReleaseEvent(QMouseEvent* event) override;
 };

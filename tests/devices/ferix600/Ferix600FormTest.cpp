@@ -478,3 +478,25 @@ TEST_F(Ferix600Form, LoggedIntoTheFamilyTemplates)
 }
 
 } // namespace
+
+// The base's reply guard: a reply the window cannot show counts one error of the device, the
+// window still got it, and the next exchanges go on.
+TEST_F(Ferix600Form, AReplyThatFailsCountsOneErrorAndPollingGoesOn)
+{
+    Identified(1, "643:2.01:L");
+    const int errors = Form->ErrorCount;
+    Window()->FailOn = 0x0300;
+    Feed(0x0300, QVector<std::uint16_t>(16, 0));
+    EXPECT_EQ(Form->ErrorCount, errors + 1);
+    ASSERT_FALSE(Window()->Registers.isEmpty());
+    EXPECT_EQ(Window()->Registers.back().first, 0x0300);
+    const int writes = Window()->WriteReplies;
+    Window()->FailOn = 0x0200;
+    Form->DeliverWriteAck(0x0200, 2);
+    EXPECT_EQ(Form->ErrorCount, errors + 2);
+    EXPECT_EQ(Window()->WriteReplies, writes + 1);
+    Window()->FailOn.reset();
+    Form->QueuePageReads();
+    Drain();
+    EXPECT_EQ(Form->ErrorCount, errors + 2);
+}
