@@ -24,6 +24,22 @@ class TFormDeviceLogic;
 // of a command that changes the meter. A family derives its page base from it and adds the hooks
 // its window calls. The frame is built in the window's page host and keeps no state that must
 // outlive it.
+// The page frame of a window's page table row for `index`: the row's own frame, or an empty `Page`
+// named "EmptyPage" for a page this version does not show yet; null for an index without a row.
+template <class Page, class Row, class Window>
+QWidget* CreatePageFromTable(std::span<const Row> table, int index, Window& owner)
+{
+    for (const Row& row : table)
+        if (row.PageIndex == index) {
+            if (row.Create)
+                return row.Create(owner);
+            auto* empty = new Page(owner);
+            empty->setObjectName(QStringLiteral("EmptyPage"));
+            return empty;
+        }
+    return nullptr;
+}
+
 // A value label that takes a click (blue, underlined, hand cursor); a disabled one takes none.
 class TDeviceClickLabel : public QLabel {
     Q_OBJECT

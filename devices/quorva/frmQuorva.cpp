@@ -115,15 +115,7 @@ void TFormQuorva::SelectFirstPages()
 
 QWidget* TFormQuorva::CreatePageFrame(int index)
 {
-    for (const TQuorvaPageRow& row : PageTable)
-        if (row.PageIndex == index) {
-            if (row.Create)
-                return row.Create(*this);
-            auto* empty = new TFrameQuorvaPage(*this);
-            empty->setObjectName(QStringLiteral("EmptyPage"));
-            return empty;
-        }
-    return nullptr;
+    return CreatePageFromTable<TFrameQuorvaPage>(std::span<const TQuorvaPageRow>(PageTable), index, *this);
 }
 
 void TFormQuorva::TreeViewDataChange(QTreeWidgetItem* node)

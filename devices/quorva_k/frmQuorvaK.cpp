@@ -3,9 +3,9 @@
 #include "Prompts.h"
 #include "cstQuorvaK.h"
 #include "frmQKF_EventLog.h"
-#include "frmQKT_TouEnergy.h"
 #include "frmQKF_WaveSettings.h"
 #include "frmQKF_Waveform.h"
+#include "frmQKT_TouEnergy.h"
 #include "frmQK_AlarmSettings.h"
 #include "frmQK_Base.h"
 #include "frmQK_BaseFast.h"
@@ -307,15 +307,7 @@ void TFormQuorvaK::SelectFirstPages()
 
 QWidget* TFormQuorvaK::CreatePageFrame(int index)
 {
-    for (const TQuorvaKPageRow& row : PageTable)
-        if (row.PageIndex == index) {
-            if (row.Create)
-                return row.Create(*this);
-            auto* empty = new TFrameQuorvaKPage(*this);
-            empty->setObjectName(QStringLiteral("EmptyPage"));
-            return empty;
-        }
-    return nullptr;
+    return CreatePageFromTable<TFrameQuorvaKPage>(std::span<const TQuorvaKPageRow>(PageTable), index, *this);
 }
 
 void TFormQuorvaK::TreeViewDataChange(QTreeWidgetItem* node)
