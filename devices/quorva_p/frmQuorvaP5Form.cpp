@@ -178,25 +178,10 @@ void TFormQuorvaP5Form::ApplyIdentification(const TQuorvaPIdentification& id)
     FirmwareVersion = id.Firmware;
     DetectedModelIndex = id.DetectedModel;
 
-    if (id.DetectedModel == -1) {
-        if (!WrongDeviceType) {
-            WrongDeviceType = true;
-            CaptionRefreshPending = true;
-            if (DeviceWindow) {
-                const QString caption = Caption();
-                const int close = caption.indexOf(QLatin1Char(')'));
-                Prompts::Message(PromptIcon::Error, close < 0 ? caption : caption.left(close + 1),
-                    QuorvaPUnknownDeviceText(id.Text));
-            }
-        }
+    if (!NoteDeviceType(id.DetectedModel != -1, QuorvaPUnknownDeviceText(id.Text))) {
         // Asked again until a meter of the family answers.
         PriorityQueue += QString::fromLatin1(QuorvaPIdentificationRead);
         return;
-    }
-
-    if (WrongDeviceType) {
-        WrongDeviceType = false;
-        CaptionRefreshPending = true;
     }
     if (ModelChangePending)
         SizeMonitoringArrays(FirmwareFrom(FirmwareVersion, "3.01"));
