@@ -2,6 +2,9 @@
 
 #include "Prompts.h"
 #include "cstOmbrel850.h"
+#include "frmOmb850_Base.h"
+#include "frmOmb850_Demand.h"
+#include "frmOmb850_MeterInfo.h"
 #include "frmOmbrel850Form.h"
 #include "frmOmbrel850Page.h"
 
@@ -14,18 +17,37 @@ using namespace cstOmbrel850;
 
 namespace {
 
+TFrameOmbrel850Page* MakeMetering(TFormOmbrel850& owner)
+{
+    if (owner.Ombrel850Form().ModelIndex == 0)
+        return new TFrameOmb850_Base(owner);
+    return new TFrameOmb852_Base(owner);
+}
+
+template <class Page> TFrameOmbrel850Page* Make(TFormOmbrel850& owner)
+{
+    return new Page(owner);
+}
+
+TFrameOmbrel850Page* MakeDemand(TFormOmbrel850& owner)
+{
+    if (owner.Ombrel850Form().ModelIndex == 0)
+        return new TFrameOmb850_Demand(owner);
+    return new TFrameOmb852_Demand(owner);
+}
+
 // The pages built so far, by page index; every other page of the table shows an empty page.
 const TOmbrel850PageRow PageTable[] = {
-    { 0, nullptr },
+    { 0, &MakeMetering },
     { 1, nullptr },
     { 2, nullptr },
-    { 3, nullptr },
+    { 3, &MakeDemand },
     { 4, nullptr },
     { 5, nullptr },
     { 6, nullptr },
     { 7, nullptr },
     { 8, nullptr },
-    { 9, nullptr },
+    { 9, &Make<TFrameOmb850_MeterInfo> },
     { 10, nullptr },
     { 11, nullptr },
     { 12, nullptr },
@@ -232,6 +254,9 @@ void TFormOmbrel850::HandleRegisterReply(std::uint16_t startAddr, const QList<st
 {
     if (TFrameOmbrel850Page* page = Page())
         page->ShowRegisterReply(startAddr, values);
+    // After every identification the page on show takes its connection-dependent state again.
+    if (startAddr == 0xF000 && values.size() == 27)
+        PageFrameCreated();
 }
 
 void TFormOmbrel850::HandleWriteReply(std::uint16_t startAddr, std::uint16_t)
