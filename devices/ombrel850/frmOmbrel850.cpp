@@ -4,6 +4,7 @@
 #include "cstOmbrel850.h"
 #include "frmOmb850_Base.h"
 #include "frmOmb850_Demand.h"
+#include "frmOmb850_Energy.h"
 #include "frmOmb850_MeterInfo.h"
 #include "frmOmbrel850Form.h"
 #include "frmOmbrel850Page.h"
@@ -40,7 +41,7 @@ TFrameOmbrel850Page* MakeDemand(TFormOmbrel850& owner)
 const TOmbrel850PageRow PageTable[] = {
     { 0, &MakeMetering },
     { 1, nullptr },
-    { 2, nullptr },
+    { 2, &Make<TFrameOmb850_Energy> },
     { 3, &MakeDemand },
     { 4, nullptr },
     { 5, nullptr },

@@ -2,13 +2,16 @@
 #include "Ombrel850FormFixture.h"
 #include "frmOmb850_Base.h"
 #include "frmOmb850_Demand.h"
+#include "frmOmb850_Energy.h"
 #include "frmOmb850_MeterInfo.h"
 #include "frmOmbrel850.h"
 #include "frmOmbrel850Page.h"
+#include "frmPassword.h"
 
 #include <QComboBox>
 #include <QDateEdit>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
@@ -21,6 +24,11 @@
 #include <bit>
 
 namespace {
+
+QString FormatActiveEnergyOf(std::int32_t tenths)
+{
+    return QStringLiteral("%1 kWh").arg(tenths / 10.0, 0, 'f', 1);
+}
 
 // An Ombrel 850 device with its real device window, on a simulated meter.
 class Ombrel850Window : public Ombrel850FormFixture {
@@ -600,6 +608,199 @@ TEST_F(Ombrel850DemandPage, WrongCountsAndClearDemand)
     EXPECT_EQ(Asked->Asked().last().Text, "Are you sure you want to reset demand?");
     Drain();
     EXPECT_EQ(Form->ErrorCount, 0);
+}
+
+// ---- Energy ----
+
+class Ombrel850EnergyPage : public Ombrel850Window {
+protected:
+    void Open(int model, int userCode = 0, bool network = false)
+    {
+        Connection.Network = network;
+        CreateWindowed(model);
+        if (userCode) {
+            Meter.Users[0] = { "User", true, static_cast<std::uint8_t>(userCode) };
+            LoadMeter();
+        }
+        Start();
+        Select(Win()->TreeViewData, "Energy");
+        Drain();
+        ASSERT_EQ(PageClass(), "TFrameOmb850_Energy");
+        if (userCode)
+            ChooseUser(0);
+    }
+    TFrameOmb850_Energy* Page() const { return dynamic_cast<TFrameOmb850_Energy*>(Win()->PageFrame); }
+    // Signed tenths, two registers each, value k = base + k.
+    static QList<std::uint16_t> Longs(int count, std::int32_t base, int extra = 0)
+    {
+        QList<std::uint16_t> w;
+        for (int k = 0; k < count; ++k) {
+            const auto v = static_cast<std::uint32_t>(base + k);
+            w += static_cast<std::uint16_t>(v >> 16);
+            w += static_cast<std::uint16_t>(v & 0xFFFF);
+        }
+        w += QList<std::uint16_t>(extra, 0);
+        return w;
+    }
+    // Answers the preset dialog with `typed` (empty: Cancel).
+    void Type(const QString& typed, QString* prefilled = nullptr)
+    {
+        Asked->OnDialog([typed, prefilled](QDialog& dialog) {
+            auto* edit = dialog.findChild<QLineEdit*>(QStringLiteral("Edit"));
+            if (prefilled)
+                *prefilled = edit->text();
+            if (typed.isEmpty()) {
+                dialog.reject();
+                return;
+            }
+            edit->setText(typed);
+            dialog.accept();
+        });
+    }
+    bool Shown(const char* name) const
+    {
+        QWidget* w = Win()->PageFrame->findChild<QWidget*>(QLatin1String(name));
+        return w && w->isVisibleTo(Win()->PageFrame);
+    }
+};
+
+TEST_F(Ombrel850EnergyPage, IncomingValuesAndModelZero)
+{
+    Open(1);
+    Feed(0x2500, Longs(28, 10));
+    EXPECT_EQ(Text("RTEpin_A"), "1.0 kWh");
+    EXPECT_EQ(Text("RTEpin_S"), "1.3 kWh");
+    EXPECT_EQ(Text("RTEpu_A"), "") << "no user chosen";
+    EXPECT_FALSE(Label("RTEpu_A")->isEnabled());
+    Feed(0x2B00, Longs(29, 20));
+    EXPECT_EQ(Text("RTEqin_B"), "2.1 kvarh");
+    Feed(0x2B38, Longs(28, 30));
+    EXPECT_EQ(Text("RTEsin_C"), "3.2 kVAh");
+    QList<std::uint16_t> tou = Longs(20, 100);
+    tou[0] = 0x8000;
+    tou[1] = 0;
+    Feed(0x2600, tou);
+    EXPECT_EQ(Text("CMEpin_S_Total"), "-214748364.8 kWh");
+    EXPECT_EQ(Text("CMEpin_A_T1"), "10.6 kWh");
+    EXPECT_EQ(Text("CMEpin_C_T4"), "11.9 kWh");
+    Feed(0x2900, Longs(20, 200));
+    EXPECT_EQ(Text("PMEpin_B_T2"), "21.2 kWh");
+    Feed(0x2500, Longs(27, 10));
+    EXPECT_EQ(Text("RTEpin_A"), "1.0 kWh");
+
+    Open(0);
+    EXPECT_FALSE(Shown("RTEqin_A"));
+    EXPECT_FALSE(Shown("LabelRTEs_S"));
+    EXPECT_FALSE(Shown("RTEsu_S"));
+    EXPECT_TRUE(Shown("RTEpin_A"));
+}
+
+TEST_F(Ombrel850EnergyPage, SingleChannelUserInTheTouGroups)
+{
+    Open(1, 7); // CH107
+    Feed(0x2664, Longs(30, 1000));
+    EXPECT_EQ(Text("CMEpu_A_Total"), "100.0 kWh") << "channel 7 is the first of 2664";
+    EXPECT_EQ(Text("CMEpu_A_T4"), "100.4 kWh");
+    Label("CMEpu_B_T1")->setText("old");
+    Label("CMEpu_S_Total")->setText("old");
+    Feed(0x2628, Longs(30, 0, 2));
+    EXPECT_EQ(Text("CMEpu_B_T1"), "");
+    EXPECT_EQ(Text("CMEpu_S_Total"), "");
+    EXPECT_EQ(Text("CMEpu_A_Total"), "100.0 kWh");
+    Feed(0x26DC, Longs(30, 5000));
+    EXPECT_EQ(Text("CMEpu_S_Total"), "") << "no total for a channel";
+    Feed(0x2500, Longs(28, 10));
+    EXPECT_EQ(Text("RTEpu_A"), "2.0 kWh") << "channel 7 at 2508 + 12";
+    EXPECT_FALSE(Label("RTEpu_B")->isEnabled());
+}
+
+TEST_F(Ombrel850EnergyPage, ThreePhaseUserFive)
+{
+    for (auto [model, a, b, c] : { std::tuple { 1, 11, 14, 17 }, std::tuple { 2, 13, 14, 15 } }) {
+        SCOPED_TRACE(model);
+        Open(model, 23); // user 5, CH305
+        Feed(0x2500, Longs(28, 10));
+        // Channel n is value 4 + (n - 1), user u value 22 + (u - 1).
+        EXPECT_EQ(Text("RTEpu_A"), FormatActiveEnergyOf(10 + 3 + a));
+        EXPECT_EQ(Text("RTEpu_B"), FormatActiveEnergyOf(10 + 3 + b));
+        EXPECT_EQ(Text("RTEpu_C"), FormatActiveEnergyOf(10 + 3 + c));
+        EXPECT_EQ(Text("RTEpu_S"), FormatActiveEnergyOf(10 + 22 + 4));
+        Form.reset();
+    }
+}
+
+TEST_F(Ombrel850EnergyPage, PresetsAndClearEnergy)
+{
+    Open(1, 3); // CH103
+    TFrameOmb850_Energy* page = Page();
+    QString prefilled;
+    Feed(0x2500, Longs(28, 1234));
+    Type("123.4", &prefilled);
+    page->PresetClick("RTEpin_B");
+    EXPECT_EQ(prefilled, "123.5 kWh");
+    Type("-5 kWh");
+    page->PresetClick("CMEpin_S_T1");
+    Type("1");
+    page->PresetClick("RTEpu_A");
+    Type("2");
+    page->PresetClick("CMEpu_A_T2");
+    Type("");
+    page->PresetClick("RTEqin_A");
+    EXPECT_EQ(Form->CommandQueue,
+        QStringList({ "01,10,25,02,00,02,04,00,00,04,D2", "01,10,26,02,00,02,04,FF,FF,FF,CE",
+            "01,10,25,0C,00,02,04,00,00,00,0A", "01,10,26,40,00,02,04,00,00,00,14" }));
+    Form->CommandQueue.clear();
+
+    // Beyond the register pair, or no number: told, nothing queued.
+    Type("300000000");
+    Asked->Answer(PromptAnswer::Ok);
+    page->PresetClick("RTEpin_A");
+    Type("kWh");
+    Asked->Answer(PromptAnswer::Ok);
+    page->PresetClick("RTEpin_A");
+    EXPECT_TRUE(Form->CommandQueue.isEmpty());
+    EXPECT_EQ(Asked->Asked().last().Caption, "Error");
+
+    Asked->Answer(PromptAnswer::No);
+    page->ButtonClearEnergy->click();
+    EXPECT_TRUE(Form->CommandQueue.isEmpty());
+    Asked->Answer(PromptAnswer::Yes);
+    page->ButtonClearEnergy->click();
+    EXPECT_EQ(Form->CommandQueue, QStringList { "01,10,08,37,00,01,02,00,01" });
+    EXPECT_EQ(Asked->Asked().last().Text, "Are you sure you want to reset energy?");
+}
+
+TEST_F(Ombrel850EnergyPage, OverTheNetworkEveryPresetAsksForThePassword)
+{
+    Open(1, 0, true);
+    TFrameOmb850_Energy* page = Page();
+    const auto password = [this](const QString& typed) {
+        Asked->OnDialog([typed](QDialog& dialog) {
+            dialog.findChild<QLineEdit*>(QStringLiteral("EditPasswordInput"))->setText(typed);
+            dialog.accept();
+        });
+    };
+    password("1234");
+    Asked->Answer(PromptAnswer::Ok); // wrong password
+    page->PresetClick("RTEpin_A");
+    password("1234");
+    Asked->Answer(PromptAnswer::Ok);
+    page->ButtonClearEnergy->click();
+    EXPECT_TRUE(Form->CommandQueue.isEmpty());
+    password("0000");
+    Type("1");
+    page->PresetClick("RTEpin_A");
+    EXPECT_EQ(Form->CommandQueue, QStringList { "01,10,25,00,00,02,04,00,00,00,0A" });
+
+    Connection.Running = false;
+    Form->ForwardUpdatePageEnabling();
+    EXPECT_FALSE(Label("RTEpin_A")->isEnabled());
+    EXPECT_FALSE(Label("CMEpu_A_T1")->isEnabled());
+    EXPECT_FALSE(page->ButtonClearEnergy->isEnabled());
+    Connection.Running = true;
+    Form->ForwardUpdatePageEnabling();
+    EXPECT_TRUE(Label("RTEpin_A")->isEnabled());
+    EXPECT_FALSE(Label("CMEpu_A_T1")->isEnabled()) << "no user chosen";
 }
 
 } // namespace
