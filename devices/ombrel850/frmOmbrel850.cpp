@@ -6,6 +6,7 @@
 #include "frmOmb850_Demand.h"
 #include "frmOmb850_Energy.h"
 #include "frmOmb850_MeterInfo.h"
+#include "frmOmb852_Harmonious.h"
 #include "frmOmbrel850Form.h"
 #include "frmOmbrel850Page.h"
 
@@ -43,7 +44,7 @@ const TOmbrel850PageRow PageTable[] = {
     { 1, nullptr },
     { 2, &Make<TFrameOmb850_Energy> },
     { 3, &MakeDemand },
-    { 4, nullptr },
+    { 4, &Make<TFrameOmb852_Harmonious> },
     { 5, nullptr },
     { 6, nullptr },
     { 7, nullptr },

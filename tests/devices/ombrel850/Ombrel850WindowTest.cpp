@@ -4,6 +4,7 @@
 #include "frmOmb850_Demand.h"
 #include "frmOmb850_Energy.h"
 #include "frmOmb850_MeterInfo.h"
+#include "frmOmb852_Harmonious.h"
 #include "frmOmbrel850.h"
 #include "frmOmbrel850Page.h"
 #include "frmPassword.h"
@@ -24,6 +25,11 @@
 #include <bit>
 
 namespace {
+
+QString FormatPercent(int tenths)
+{
+    return tenths == 1000 ? QStringLiteral("100") : QString::number(tenths / 10.0, 'f', 1);
+}
 
 QString FormatActiveEnergyOf(std::int32_t tenths)
 {
@@ -801,6 +807,127 @@ TEST_F(Ombrel850EnergyPage, OverTheNetworkEveryPresetAsksForThePassword)
     Form->ForwardUpdatePageEnabling();
     EXPECT_TRUE(Label("RTEpin_A")->isEnabled());
     EXPECT_FALSE(Label("CMEpu_A_T1")->isEnabled()) << "no user chosen";
+}
+
+// ---- Harmonics ----
+
+class Ombrel850HarmonicsPage : public Ombrel850Window {
+protected:
+    void Open(int model, int userCode = 0)
+    {
+        CreateWindowed(model);
+        if (userCode) {
+            Meter.Users[0] = { "User", true, static_cast<std::uint8_t>(userCode) };
+            Meter.Phase3Wiring = 2;
+            LoadMeter();
+        }
+        Start();
+        Select(Win()->TreeViewData, "Harmonics");
+        Drain();
+        ASSERT_EQ(PageClass(), "TFrameOmb852_Harmonious");
+        if (userCode)
+            ChooseUser(0);
+    }
+    TFrameOmb852_Harmonious* Page() const { return dynamic_cast<TFrameOmb852_Harmonious*>(Win()->PageFrame); }
+    QString Cell(int column, int row) const { return Page()->Cell(column, row); }
+    // Channel harmonic block b (0-5): channel k's THD is 100 (k + 1) + 1, its orders 2-31 the order.
+    static QList<std::uint16_t> Block(int b)
+    {
+        QList<std::uint16_t> w;
+        for (int k = 0; k < 3; ++k) {
+            w += static_cast<std::uint16_t>(100 * (3 * b + k + 1) + 1);
+            for (int order = 2; order <= 31; ++order)
+                w += static_cast<std::uint16_t>(order);
+        }
+        static const int Counts[6] = { 93, 94, 93, 94, 93, 99 };
+        while (w.size() < Counts[b])
+            w += static_cast<std::uint16_t>(500 + w.size());
+        return w;
+    }
+    static constexpr std::uint16_t Starts[6] = { 0x3300, 0x335D, 0x33BA, 0x3417, 0x3474, 0x34D1 };
+    void FeedAll()
+    {
+        QList<std::uint16_t> factors;
+        for (int n = 1; n <= 18; ++n)
+            factors += { static_cast<std::uint16_t>(n), static_cast<std::uint16_t>(100 + n),
+                static_cast<std::uint16_t>(25) };
+        Feed(0x32A0, factors);
+        for (int b = 0; b < 6; ++b)
+            Feed(Starts[b], Block(b));
+    }
+};
+
+TEST_F(Ombrel850HarmonicsPage, IncomingFigures)
+{
+    Open(1);
+    QList<std::uint16_t> w(108, 0);
+    w[0] = 1000;
+    w[1] = 10000;
+    w[2] = 9999;
+    w[4] = 123;
+    w[5] = 250; // order 2 of V A
+    w[95] = 15;
+    w[98] = 1414;
+    Feed(0x3200, w);
+    EXPECT_EQ(Text("LabelU_unbl"), "100 %");
+    EXPECT_EQ(Text("LabelTHD_Vavg"), "1.23 %");
+    EXPECT_EQ(Text("LabelI_unbl"), "1.5 %");
+    EXPECT_EQ(Cell(1, 1), "100 %");
+    EXPECT_EQ(Cell(1, 2), "99.99 %");
+    EXPECT_EQ(Cell(7, 1), "2.50 %");
+    EXPECT_EQ(Cell(8, 1), "") << "no harmonic";
+    EXPECT_EQ(Cell(5, 1), "1.414");
+    EXPECT_EQ(Cell(6, 1), "  --");
+    EXPECT_EQ(Cell(7, 0), "2nd");
+    EXPECT_EQ(Cell(27, 0), "22nd");
+    EXPECT_EQ(Cell(36, 0), "31st");
+    Feed(0x3200, QList<std::uint16_t>(107, 7));
+    EXPECT_EQ(Cell(1, 1), "100 %");
+
+    // No user: the current rows show "  --" and only 0x3200 changes the grid.
+    FeedAll();
+    for (int c = 1; c <= 36; ++c)
+        ASSERT_EQ(Cell(c, 4), "  --") << c;
+    EXPECT_FALSE(Label("LabelIu_unbl")->isEnabled());
+}
+
+TEST_F(Ombrel850HarmonicsPage, SingleChannelSeventeen)
+{
+    Open(2, 17);
+    Label("LabelIu_unbl")->setText("old");
+    FeedAll();
+    EXPECT_EQ(Cell(2, 4), "0.17 %");
+    EXPECT_EQ(Cell(3, 4), "1.17 %");
+    EXPECT_EQ(Cell(6, 4), "2.5");
+    EXPECT_EQ(Cell(1, 4), "17.01 %") << "0x34D1 offsets 31 to 61";
+    EXPECT_EQ(Cell(7, 4), "0.02 %");
+    EXPECT_EQ(Cell(4, 4), "  --");
+    EXPECT_EQ(Cell(1, 5), "  --");
+    EXPECT_EQ(Text("LabelIu_unbl"), "old");
+    EXPECT_FALSE(Label("LabelIu_unbl")->isEnabled());
+}
+
+TEST_F(Ombrel850HarmonicsPage, GroupTwoUsers)
+{
+    // CH202, user 2: channels 4, 5, 6 on model index 2; 2, 5, 8 on model index 1.
+    Open(2, 20);
+    EXPECT_EQ(Cell(1, 6), "  --");
+    FeedAll();
+    EXPECT_EQ(Cell(1, 4), "4.01 %");
+    EXPECT_EQ(Cell(1, 5), "5.01 %");
+    EXPECT_EQ(Cell(1, 6), "6.01 %") << "the harmonic block fills row C";
+    EXPECT_EQ(Cell(2, 6), "  --") << "the factors do not";
+    EXPECT_EQ(Cell(2, 5), "0.05 %");
+    EXPECT_EQ(Text("LabelIu_unbl"), QStringLiteral("%1 %").arg(FormatPercent(500 + 94)));
+    EXPECT_TRUE(Label("LabelIu_unbl")->isEnabled());
+    Form.reset();
+
+    Open(1, 20);
+    FeedAll();
+    EXPECT_EQ(Cell(1, 4), "2.01 %");
+    EXPECT_EQ(Cell(1, 5), "5.01 %");
+    EXPECT_EQ(Cell(1, 6), "  --") << "row C stays empty of values";
+    EXPECT_EQ(Cell(7, 6), "  --");
 }
 
 } // namespace
