@@ -208,6 +208,20 @@ TEST_F(Ombrel850Window, OverLimitIsToldForCodeFourOfAWriteOnly)
     EXPECT_EQ(Asked->Asked()[0].Caption, "Confirm");
 }
 
+TEST(Ombrel850Radio, IndexOfTwoRadioButtons)
+{
+    QWidget parent;
+    QRadioButton first(&parent);
+    QRadioButton second(&parent);
+    EXPECT_EQ(TFormOmbrel850::CheckedRadioIndex(&first, &second), -1);
+    TFormOmbrel850::CheckRadioByIndex(3, &first, &second);
+    EXPECT_EQ(TFormOmbrel850::CheckedRadioIndex(&first, &second), 1);
+    TFormOmbrel850::CheckRadioByIndex(-1, &first, &second);
+    EXPECT_EQ(TFormOmbrel850::CheckedRadioIndex(&first, &second), 1);
+    TFormOmbrel850::CheckRadioByIndex(0, &first, &second);
+    EXPECT_EQ(TFormOmbrel850::CheckedRadioIndex(&first, &second), 0);
+}
+
 TEST_F(Ombrel850Window, UserComboFollowsTheConnection)
 {
     CreateWindowed(1);
