@@ -2,7 +2,6 @@
 
 #include "Clock.h"
 #include "MainWindowLink.h"
-#include "Prompts.h"
 #include "cstQuorva.h"
 #include "glbQuorvaReads.h"
 

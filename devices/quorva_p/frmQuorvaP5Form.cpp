@@ -2,7 +2,6 @@
 
 #include "Clock.h"
 #include "FormatSettings.h"
-#include "Prompts.h"
 #include "cstQuorvaP.h"
 
 #include <exception>
