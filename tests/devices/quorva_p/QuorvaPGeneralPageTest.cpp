@@ -2,14 +2,17 @@
 // generation offers, the password edit or "Change Password", and the road from typing a value to
 // the meter's register and back.
 
+#include "IniFile.h"
 #include "QuorvaPPageFixture.h"
 #include "frmQP_BaseSettings.h"
+#include "frmQP_OutputSettings.h"
 #include "frmQuorvaP5.h"
 
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
@@ -164,6 +167,33 @@ TEST_F(QuorvaPGeneralPage, TypedValuesReachTheMeterAndComeBack)
     Drain();
     EXPECT_EQ(ct1->text(), "500");
     EXPECT_EQ(Form->DeviceAddress, 5);
+}
+
+TEST_F(QuorvaPGeneralPage, ExportTakesThePageImportShowsItAndSendAllShowsARefusedPage)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath("p4.pmt");
+    Open(1, "3.01");
+    Child<QLineEdit>("EditCT1")->setText("123");
+    Form->ExportSettingsFile(file, true);
+    EXPECT_EQ(IniFile(file).ReadString("Quorva-P5", "CT1", ""), "123") << "the page on show is stored first";
+
+    Form->GeneralSettings.CT1 = "7";
+    Win()->LoadSettingsToPage();
+    ASSERT_TRUE(Form->ImportSettingsFile(file));
+    EXPECT_EQ(Child<QLineEdit>("EditCT1")->text(), "123") << "the import reloads the page on show";
+
+    // Send All with a pulse constant that is no number: the Digital I/O page comes up with the
+    // message, and nothing of it is queued.
+    Form->OutputSettings.DOPulseConst = "many";
+    Form->CommandQueue.clear();
+    Asked->Answer(PromptAnswer::Ok);
+    Form->SendAllSettings();
+    EXPECT_TRUE(qobject_cast<TFrameQuorvaPOutputPage*>(Win()->PageFrame));
+    EXPECT_TRUE(Win()->LabelSheetPath->text().endsWith("Digital I/O"));
+    EXPECT_EQ(Asked->Asked().last().Text, "DOPulseConst: 'many' is not a valid number");
+    EXPECT_TRUE(Form->CommandQueue.filter("01,10,19").isEmpty());
+    EXPECT_FALSE(Form->CommandQueue.filter("01,10,10,00").isEmpty()) << "the General writes went before";
 }
 
 } // namespace
