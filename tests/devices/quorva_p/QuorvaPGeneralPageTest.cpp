@@ -196,4 +196,39 @@ TEST_F(QuorvaPGeneralPage, ExportTakesThePageImportShowsItAndSendAllShowsARefuse
     EXPECT_FALSE(Form->CommandQueue.filter("01,10,10,00").isEmpty()) << "the General writes went before";
 }
 
+TEST_F(QuorvaPGeneralPage, NewerPageHidesTheGroupsTheModelLacksAndReloadsOnItsOwnBlocks)
+{
+    struct TCase {
+        int Model;
+        QStringList Hidden;
+        QStringList Shown;
+    };
+    const TCase cases[] = {
+        { 0, { "CheckClockandTOU", "GroupBoxRatedValue", "GroupBoxVoltageSag", "GroupBoxOverCurrent" },
+            { "GroupBoxDemand", "CheckDICounters" } },
+        { 1, { "CheckClockandTOU" }, { "GroupBoxRatedValue", "GroupBoxWiringCheck" } },
+        { 2, {}, { "CheckClockandTOU", "GroupBoxVoltageFail", "RadioGroupVARPF" } },
+        { 3, { "RadioGroupVARPF", "CheckDICounters", "GroupBoxDemand", "GroupBoxCommCh2", "GroupBoxWiringCheck" },
+            { "CheckCommCh1", "GroupBoxOther" } },
+    };
+    for (const TCase& c : cases) {
+        Open(c.Model, "3.01");
+        for (const QString& name : c.Hidden)
+            EXPECT_FALSE(Shown(name.toLatin1().constData())) << c.Model << " " << name.toStdString();
+        for (const QString& name : c.Shown)
+            EXPECT_TRUE(Shown(name.toLatin1().constData())) << c.Model << " " << name.toStdString();
+    }
+
+    // The older P3 page takes its 13 registers only; another count of 0x0100 leaves it alone.
+    Open(0, "1.90");
+    auto* ct1 = Child<QLineEdit>("EditCT1");
+    ct1->setText("typed");
+    Form->GeneralSettings.CT1 = "300";
+    Win()->HandleRegisterReply(0x0100, QList<std::uint16_t>(20, 0));
+    EXPECT_EQ(ct1->text(), "typed");
+    Form->CommandQueue += "01,03,01,00,00,0D";
+    Drain();
+    EXPECT_EQ(ct1->text(), "200") << "reloaded from the meter";
+}
+
 } // namespace
