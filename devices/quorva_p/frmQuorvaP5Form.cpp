@@ -13,11 +13,6 @@ std::span<const std::uint16_t> WordSpan(const QList<std::uint16_t>& values)
     return { values.constData(), static_cast<std::size_t>(values.size()) };
 }
 
-bool IsSlaveAddress(int address)
-{
-    return address >= 1 && address <= 247;
-}
-
 } // namespace
 
 TFormQuorvaP5Form::TFormQuorvaP5Form(QWidget* parent, int modelIndex, TDeviceWindowClass windowClass)
@@ -192,12 +187,10 @@ void TFormQuorvaP5Form::ApplyIdentification(const TQuorvaPIdentification& id)
 void TFormQuorvaP5Form::WriteAcknowledged(std::uint16_t startAddr, std::uint16_t dataCount)
 {
     if (startAddr == 0x0100 || startAddr == 0x03CD || startAddr == 0x1000) {
-        // A write that was queued without an address to move to leaves the device where it is, and
-        // so does the password change, the one write of a single register there: it must not take
-        // the device back from an address a General write queued before it has moved it to.
-        const bool password = dataCount == 1 && startAddr != 0x03CD;
-        if (!password && IsSlaveAddress(PendingDeviceAddress))
-            DeviceAddress = PendingDeviceAddress;
+        // The address travels with the write that carries it: a General write moves the device to
+        // the address in its own data; the password write, the second-port write and any write
+        // queued behind an address change leave the device where it is.
+        DeviceAddress = QuorvaP::AddressAfterWrite(LastCommand, DeviceAddress);
         // The meter needs the time to apply its new communication settings.
         Clock::Current().Sleep(2000);
         CaptionRefreshPending = true;
