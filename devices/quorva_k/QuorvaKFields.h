@@ -1,6 +1,7 @@
 #pragma once
 
 #include "QuorvaKDataLogFields.h"
+#include "QuorvaKNetModuleFields.h"
 #include "glbQuorvaKWaveform.h"
 
 #include <QString>
@@ -179,6 +180,9 @@ struct TQuorvaKFields {
     TQuorvaKWirelessTempSettings WirelessTempSettings;
     TQuorvaKWaveformSettings WaveformSettings;
 
+    TQuorvaKNetModuleSettings NetModuleSettings;
+    TQuorvaKNetModule2Settings NetModule2Settings;
+    TQuorvaKBACnetModuleSettings BACnetModuleSettings;
     QString MacAddressText;
     bool MacLabelVisible = false;
     bool MacValueVisible = false;

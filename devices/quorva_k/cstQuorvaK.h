@@ -146,6 +146,12 @@ inline constexpr const char* DataLogStartRecordText = "Start Record Num must be 
 // Custom read list.
 inline constexpr const char* CustomReadFullText = "Read Parameters are full.";
 inline constexpr const char* CustomReadTooManyText = "Too many Read Parameters!";
+// Network modules.
+inline constexpr const char* RestartBACnetModuleQuestion = "Are you sure you want to restart QEM-BACnet module?";
+inline constexpr const char* RestoreNetModuleQuestion
+    = "Are you sure you want to restart QEM-Net module and restore all Net Module Settings to factory defaults?";
+inline constexpr const char* RestoreBACnetModuleQuestion = "Are you sure you want to restart QEM-BACnet module and "
+                                                           "restore all BACnet Module Settings to factory defaults?";
 inline constexpr const char* CustomReadBytesWrongText
     = "The value of Bytes Used is wrong. Please click the [Clear All] button, and try again.";
 

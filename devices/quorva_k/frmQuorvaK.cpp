@@ -18,6 +18,7 @@
 #include "frmQK_HarmonicAmpAng.h"
 #include "frmQK_Logs.h"
 #include "frmQK_MeterInfo.h"
+#include "frmQK_NetModuleSettings.h"
 #include "frmQK_Phasors.h"
 #include "frmQK_SystemStatus.h"
 #include "frmQK_THD_Spectrum.h"
@@ -80,9 +81,9 @@ const TQuorvaKPageRow PageTable[] = {
     { 19, S, Node::IOModules2, Node::PowerMeter, nullptr },
     { 20, S, Node::Alarm, Node::PowerMeter, &Make<TFrameQK_AlarmSettings> },
     { 32, S, Node::Waveform, Node::PowerMeter, &Make<TFrameQKF_WaveSettings> },
-    { 21, S, Node::NetModule, Node::PowerMeter, nullptr },
-    { 22, S, Node::NetModule2, Node::PowerMeter, nullptr },
-    { 33, S, Node::BacnetModule, Node::PowerMeter, nullptr },
+    { 21, S, Node::NetModule, Node::PowerMeter, &Make<TFrameQK_NetModuleSettings> },
+    { 22, S, Node::NetModule2, Node::PowerMeter, &Make<TFrameQK_NetModuleSettings2> },
+    { 33, S, Node::BacnetModule, Node::PowerMeter, &Make<TFrameQKN_BACnetModuleSettings> },
     { 34, S, Node::CustomRead, Node::PowerMeter, &Make<TFrameQKN_CustomReadSettings> },
     { 23, S, Node::DataLog1, Node::PowerMeter, &Make<TFrameQKD_DataLog1Settings> },
     { 24, S, Node::DataLog2, Node::PowerMeter, &Make<TFrameQKD_DataLog2Settings> },

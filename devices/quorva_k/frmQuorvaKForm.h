@@ -48,6 +48,10 @@ public:
     void WriteDataLogSettings(int log);
     // The custom read list (block 6B00).
     void WriteCustomReadSettings();
+    // The network modules (frmQuorvaKNetModule.cpp): settings writes, then the restart question.
+    void WriteNetModuleSettings();
+    void WriteNetModuleSettings2();
+    void WriteBACnetModuleSettings();
     bool RequestDataLogRecords(int log, int advance);
     bool ContinueDataLogRead(int log, int windows);
     // What the record texts depend on now.

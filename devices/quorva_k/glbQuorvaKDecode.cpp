@@ -6,6 +6,7 @@
 #include "glbQuorvaKCustomRead.h"
 #include "glbQuorvaKDataLog.h"
 #include "glbQuorvaKMonitoring.h"
+#include "glbQuorvaKNetModule.h"
 #include "glbQuorvaKReads.h"
 
 #include <bit>
@@ -416,12 +417,12 @@ std::span<const TQuorvaKReplyRow> QuorvaKReplyTable()
     // Every register block the family decodes. A nullptr decoder belongs to a settings group
     // whose decoding is not built yet: the reply still reaches the device window.
     static const TQuorvaKReplyRow Rows[] = {
-        { 0x0102, 13, 0, nullptr, "Net Module settings" },
-        { 0x0200, 15, 0, nullptr, "Net Module 2 device description" },
-        { 0x020F, 7, 0, nullptr, "Net Module 2 language and password" },
-        { 0x0216, 75, 0, nullptr, "Net Module 2 mail sender and recipients" },
-        { 0x0261, 63, 73, nullptr, "Net Module 2 mail subject, server and contents" },
-        { 0x0400, 20, 0, nullptr, "BACnet module settings" },
+        { 0x0102, 13, 0, DecodeQuorvaKNetModule, "Net Module settings" },
+        { 0x0200, 15, 0, DecodeQuorvaKNetModuleDescription, "Net Module 2 device description" },
+        { 0x020F, 7, 0, DecodeQuorvaKNetModuleLanguage, "Net Module 2 language and password" },
+        { 0x0216, 75, 0, DecodeQuorvaKNetModuleMailTo, "Net Module 2 mail sender and recipients" },
+        { 0x0261, 63, 73, DecodeQuorvaKNetModuleMail, "Net Module 2 mail subject, server and contents" },
+        { 0x0400, 20, 0, DecodeQuorvaKBACnetModule, "BACnet module settings" },
         { 0x0FFD, 3, 0, DecodeQuorvaKPort1Protocol, "port 1 parity and protocol" },
         { 0x0FFF, 1, 0, DecodeQuorvaKPort1Parity, "port 1 parity" },
         { 0x1000, 29, 0, DecodeQuorvaKGeneralBlock, "General block and PT and CT ratios" },

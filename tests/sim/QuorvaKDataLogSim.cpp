@@ -193,10 +193,25 @@ void ApplyDefaults(MeterSim& sim, int unit)
         SetRecords(sim, unit, log, 0);
     SetStatus(sim, unit, false, 0);
     SetStatus(sim, unit, true, 0);
+    // The BACnet module's MAC address.
+    sim.SetHolding(unit, 0x0411, { 0x0012, 0x34AB, 0xCDF0 });
 }
 
 void InstallHooks(MeterSim& sim)
 {
+    // Network modules: 2 in the command register restores the module's factory settings; the
+    // register reads 0 again.
+    sim.AddWriteHook(SimBank::Holding, 0x101A, 1, [&sim](const SimWrite& w) {
+        if (IsQuorvaKUnit(sim, w.Unit) && w.Start == 0x101A && w.Values.value(0) == 2)
+            sim.SetHolding(w.Unit, 0x0102, { 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 502, 80 });
+    });
+    sim.AddWriteHook(SimBank::Holding, 0x040F, 1, [&sim](const SimWrite& w) {
+        if (!IsQuorvaKUnit(sim, w.Unit) || w.Start != 0x040F)
+            return;
+        if (w.Values.value(0) == 2)
+            sim.SetHolding(w.Unit, 0x0400, { 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 47808, 0, 0, 1 });
+        sim.SetHolding(w.Unit, 0x040F, 0);
+    });
     for (int base : { 0x6000, 0x6400 })
         sim.AddWriteHook(SimBank::Holding, base, 4, [&sim, base](const SimWrite& w) {
             if (IsQuorvaKUnit(sim, w.Unit) && w.Start == base)

@@ -16,6 +16,9 @@ class MeterSim;
 // the header (log, records in the window with the status byte, first record) and as many whole
 // records as 240 bytes hold, none beyond the used ones. The info blocks 6100, 6200, 6300 and
 // 6500 are computed when read: maximum records, used records, record size, first and last time.
+// The network modules' blocks (0102, 0200-02A9, 0400) are written and read like any register;
+// 2 written to the module command registers 101A and 040F restores a module's factory settings
+// (automatic IP, ports 502 and 80, BACnet port 47808, node 0, 9600 bps, one info frame).
 namespace QuorvaKDataLogSim {
 
 // Installed once per simulator with the family's other hooks.
