@@ -7,6 +7,7 @@
 #include "Prompts.h"
 #include "frmDeviceLogic.h"
 #include "frmDeviceUI.h"
+#include "glbMain.h"
 
 #include <QTabWidget>
 
@@ -60,28 +61,50 @@ TDeviceLogSettings DeviceLogSettings(const TFormDeviceLogic& form)
     settings.IntervalSeconds = form.LoggingIntervalSeconds();
     settings.DurationLimited = form.LogDurationLimited;
     settings.Duration = form.LogDuration;
+    for (const QString& user : form.LogGroupList)
+        settings.UserParts.append(CleanFileName(user));
+    for (int group = 0; group < LogGroupCount && group < ItemGroupCount; ++group)
+        settings.UserGroups[static_cast<std::size_t>(group)] = form.GroupFileFlags[static_cast<std::size_t>(group)];
     return settings;
 }
 
-TLogRecord MonitoringRecord(const TFormDeviceLogic& form)
+namespace {
+
+// One set of value buffers as a record's groups; receivedFrom: the first of the 13 received flags.
+TLogGroupRecord GroupRecord(const TFormDeviceLogic& form, const TMonitoringValues& values, int receivedFrom)
 {
-    const TMonitoringValues& values = form.MonitoringValues;
-    TLogRecord record;
-    record.Time = form.NextRecordTime;
+    TLogGroupRecord groups;
     const QList<double>* groupValues[ItemGroupCount]
         = { &values.RealTime, &values.Demand, &values.Energy, &values.TouEnergy, &values.PulseInput, &values.DiCounters,
               &values.AnalogInputs, &values.Thd, &values.VoltageHarmonics, &values.CurrentHarmonics,
               &values.VoltageHarmonics32, &values.CurrentHarmonics32, &values.PhaseAngles };
     for (int group = 0; group < ItemGroupCount; ++group) {
-        TLogGroupValues& target = record.Groups[group];
-        target.Received = form.CycleGroupReceived[group];
+        TLogGroupValues& target = groups[group];
+        target.Received = form.CycleGroupReceived[static_cast<std::size_t>(receivedFrom + group)];
         // What is left from an earlier cycle must not pass for this one's values.
         const QList<double>& arrived = *groupValues[group];
         target.Values = target.Received ? arrived : QList<double>(arrived.size(), std::nan(""));
     }
-    TLogGroupValues& counter = record.Groups[igCounter];
+    TLogGroupValues& counter = groups[igCounter];
     counter.CounterFlags = values.DiCounterFlags;
     counter.States = counter.Received ? values.DiStates : QList<bool>(values.DiStates.size(), false);
+    return groups;
+}
+
+} // namespace
+
+TLogRecord MonitoringRecord(const TFormDeviceLogic& form)
+{
+    TLogRecord record;
+    record.Time = form.NextRecordTime;
+    record.Groups = GroupRecord(form, form.MonitoringValues, 0);
+    // Multi-user meters: flags 14-26 serve every user.
+    for (int user = 0; user < form.LogGroupList.size(); ++user) {
+        static const TMonitoringValues None;
+        const TMonitoringValues& values
+            = user < form.MonitoringGroupValues.size() ? form.MonitoringGroupValues[user] : None;
+        record.Users.append(GroupRecord(form, values, ItemGroupCount));
+    }
     return record;
 }
 

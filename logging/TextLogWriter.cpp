@@ -38,13 +38,6 @@ QStringList SplitLines(const QString& text)
     return lines;
 }
 
-// A name part that cannot leave its folder or stand for one.
-bool SafeNamePart(const QString& part)
-{
-    return !part.isEmpty() && part != "." && part != ".." && !part.contains('/') && !part.contains('\\')
-        && !part.contains(QChar(0));
-}
-
 // The last line of a file from its last few bytes: whether it is "EOF" and where it starts.
 struct TTail {
     bool EndsWithBreak = false;
@@ -99,10 +92,10 @@ bool TTextLogWriter::Open(const TDeviceLogSettings& settings, const TLogOptions&
         return false;
     }
     // A name starting with "." would make hidden files.
-    bool namesSafe
-        = SafeNamePart(Settings.FileName) && !Settings.FileName.startsWith('.') && SafeNamePart(Settings.TemplateName);
+    bool namesSafe = SafeLogNamePart(Settings.FileName) && !Settings.FileName.startsWith('.')
+        && SafeLogNamePart(Settings.TemplateName);
     for (const QString& user : Settings.UserParts)
-        namesSafe = namesSafe && SafeNamePart(user);
+        namesSafe = namesSafe && SafeLogNamePart(user);
     if (!namesSafe) {
         error = QStringLiteral("The log file name \"%1\" cannot be used.").arg(Settings.FileName);
         return false;
