@@ -329,7 +329,10 @@ void TWorkbookLogWriter::WriteInputHeaders(Workbook& book, const QString& prefix
 {
     if (Settings.ColumnName != 0 && Settings.ColumnName != 1)
         return;
+    const TItemGroupFlags& logged = prefix.isEmpty() ? Settings.Groups : Settings.UserGroups;
     for (const int group : { int(igPulseInput), int(igAnalogInput) }) {
+        if (!logged[group])
+            continue;
         const int sheet = book.SheetIndex(prefix + ItemGroupName(group));
         if (sheet == 0)
             continue;
