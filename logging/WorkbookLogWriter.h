@@ -1,6 +1,7 @@
 #pragma once
 
 #include "LogFiles.h"
+#include "WorkbookSaver.h"
 
 #include <QString>
 
@@ -8,9 +9,6 @@
 
 #include <memory>
 #include <vector>
-
-class TWorkbookSaver;
-class Workbook;
 
 // Workbook log files: one workbook per file set, "name.yyyymmdd.xls", with a sheet per logged item group,
 // and for multi-user meters a second one, "name.yyyymmdd.Users.xls", with the sheets "user.group". A new
@@ -46,11 +44,7 @@ public:
     void WaitUntilSettled();
 
     // Figures of the saves so far, over both workbooks.
-    struct TSaveFigures {
-        int Saves = 0;
-        double LongestSaveMs = 0;
-        int MostRecordsUnsaved = 0;
-    };
+    using TSaveFigures = TWorkbookSaveFigures;
     TSaveFigures SaveFigures() const;
 
 private:
