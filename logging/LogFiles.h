@@ -73,6 +73,7 @@ struct TLogOptions {
     int ExcelSheetMaxRow = 64800;
     bool InsertEmptyRow = true;
     bool AppendEOFLine = true;
+    bool MonSumEnabled = false; // the summary log is kept
     QString TemplateFolder; // empty: the program folder's "TMPL/"
 };
 

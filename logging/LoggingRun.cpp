@@ -160,9 +160,8 @@ bool TLoggingRun::OperateStartMonitor()
 
     Options = Host.LogOptions();
     Devices.clear();
+    Summary.Choose(forms, Options.MonSumEnabled);
     for (TFormDeviceLogic* form : forms) {
-        // The summary log is not kept yet: no device is summed.
-        form->InSummaryLog = false;
         if (!IsLoggedDevice(*form))
             continue;
         TLoggedDevice device;
@@ -172,12 +171,32 @@ bool TLoggingRun::OperateStartMonitor()
         const bool opened = device.Log->OpenLogFiles(DeviceLogSettings(*form), Options, true, error);
         Devices.push_back(std::move(device));
         if (!opened) {
-            StopDataLogging();
-            Prompts::Message(PromptIcon::Error, QStringLiteral("Error"), FailedTemplateText + "\n" + error);
+            OpenFailed(error);
             return false;
         }
         SyncForm(Devices.back());
         form->LogElapsedSeconds = -1;
+    }
+    if (Summary.MemberCount() > 0) {
+        Summary.DateText = Summary.FirstMember()->LogFileDateText;
+        QString error;
+        if (!Summary.Open(Options, true, error)) {
+            OpenFailed(error);
+            return false;
+        }
+        // The summed devices and the summary go on in step, from the furthest of them.
+        int row = std::max(Summary.RowIndex, std::max(Options.MonDataStartRow, 2) - 1);
+        for (const TLoggedDevice& device : Devices) {
+            if (Summary.IsMember(device.Form))
+                row = std::max(row, device.Log->RecordIndex);
+        }
+        Summary.RowIndex = row;
+        for (TLoggedDevice& device : Devices) {
+            if (Summary.IsMember(device.Form)) {
+                device.Log->RecordIndex = row;
+                SyncForm(device);
+            }
+        }
     }
 
     Running = true;
@@ -206,6 +225,9 @@ void TLoggingRun::StopDataLogging()
             failures += (failures.isEmpty() ? QString() : QStringLiteral("\n")) + error;
     }
     Devices.clear();
+    QString summaryError;
+    if (!Summary.Close(&summaryError))
+        failures += (failures.isEmpty() ? QString() : QStringLiteral("\n")) + summaryError;
     const bool wasRunning = Running;
     Running = false;
     if (wasRunning)
@@ -246,37 +268,59 @@ void TLoggingRun::MonitoringTimerTimer()
             WriteRecord(device, form.RecordIndex);
         }
     }
+    WriteSummaryRowWhenComplete(Summary.RowIndex);
     // 4. The next row.
+    bool summedDue = false;
     for (TLoggedDevice& device : Devices) {
         if (IsTicking(device) && device.Form->RecordDue) {
             ++device.Log->RecordIndex;
             SyncForm(device);
+            summedDue = summedDue || Summary.IsMember(device.Form);
         }
     }
+    if (summedDue)
+        ++Summary.RowIndex;
     // 5. Rollover.
     const QDateTime now = Clock::Current().Now();
+    bool summaryRenewed = false;
     for (TLoggedDevice& device : Devices) {
         if (!IsTicking(device) || !device.Form->RecordDue || !device.Log->RolloverDue(now))
             continue;
         TFormDeviceLogic& form = *device.Form;
         QString error;
         if (!device.Log->OpenLogFiles(DeviceLogSettings(form), Options, false, error)) {
-            StopDataLogging();
-            Prompts::Message(PromptIcon::Error, QStringLiteral("Error"), FailedTemplateText + "\n" + error);
+            OpenFailed(error);
             return;
         }
         ++device.Log->RecordIndex;
         SyncForm(device);
+        if (Summary.IsMember(&form) && !summaryRenewed) {
+            // The summary rolls over with its devices, under the new date.
+            summaryRenewed = true;
+            Summary.DateText = device.Log->LogDateText;
+            if (!Summary.Open(Options, false, error)) {
+                OpenFailed(error);
+                return;
+            }
+            ++Summary.RowIndex;
+        }
         form.LogElapsedSeconds = form.LoggingIntervalSeconds();
     }
     // 6. The settings dialog's times.
     Host.RefreshLoggingTimes();
     // 7. New cycles.
+    bool summaryStarted = false;
     for (TLoggedDevice& device : Devices) {
         if (!IsTicking(device) || !device.Form->RecordDue || device.Form->MonitoringCycleOpen)
             continue;
         if (!StartCycle(device))
             return;
+        if (!summaryStarted && device.CycleStarted && Summary.IsMember(device.Form)) {
+            summaryStarted = true;
+            Summary.RowTime = device.Form->NextRecordTime;
+            Summary.RecordsWritten = 0;
+            Summary.RowWritten = false;
+        }
     }
 }
 
@@ -377,8 +421,10 @@ void TLoggingRun::HandleRecordReady(std::uintptr_t recordIndex, std::intptr_t fo
     // touched, found by comparing addresses, never by following the message's pointer.
     for (TLoggedDevice& device : Devices) {
         if (device.Form && reinterpret_cast<std::intptr_t>(static_cast<QWidget*>(device.Form.data())) == form) {
-            if (IsLoggedDevice(*device.Form))
+            if (IsLoggedDevice(*device.Form)) {
                 WriteRecord(device, static_cast<int>(recordIndex));
+                WriteSummaryRowWhenComplete(static_cast<int>(recordIndex));
+            }
             return;
         }
     }
@@ -399,12 +445,35 @@ void TLoggingRun::WriteRecord(TLoggedDevice& device, int recordIndex)
     const TRecordOutcome outcome = device.Log->WriteLogRecord(recordIndex, MonitoringRecord(form));
     if (outcome == TRecordOutcome::Written) {
         form.RecordWritten = true;
+        if (Summary.IsMember(&form))
+            ++Summary.RecordsWritten;
     } else if (outcome == TRecordOutcome::Failed) {
         // The writer keeps the rows and saves them with the device's next write; until then the
         // device shows as a logging failure.
         ++form.LostCountLastRecord;
         Host.UpdateErrorSummary();
     }
+}
+
+void TLoggingRun::WriteSummaryRowWhenComplete(int row)
+{
+    if (!Options.MonSumEnabled || Summary.MemberCount() == 0 || Summary.RecordsWritten < Summary.MemberCount())
+        return;
+    Summary.RecordsWritten = -9999;
+    if (Summary.WriteRow(row) == TRecordOutcome::Failed) {
+        // Kept, and saved with the next row; meanwhile a logging failure of the summed devices.
+        for (TLoggedDevice& device : Devices) {
+            if (device.Form && Summary.IsMember(device.Form))
+                ++device.Form->LostCountLastRecord;
+        }
+        Host.UpdateErrorSummary();
+    }
+}
+
+void TLoggingRun::OpenFailed(const QString& error)
+{
+    StopDataLogging();
+    Prompts::Message(PromptIcon::Error, QStringLiteral("Error"), FailedTemplateText + "\n" + error);
 }
 
 void TLoggingRun::SyncForm(TLoggedDevice& device)
