@@ -457,7 +457,8 @@ void TLoggingRun::WriteRecord(TLoggedDevice& device, int recordIndex)
 
 void TLoggingRun::WriteSummaryRowWhenComplete(int row)
 {
-    if (!Options.MonSumEnabled || Summary.MemberCount() == 0 || Summary.RecordsWritten < Summary.MemberCount())
+    const int live = Summary.LiveMemberCount();
+    if (!Options.MonSumEnabled || live == 0 || Summary.RecordsWritten < live)
         return;
     Summary.RecordsWritten = -9999;
     if (Summary.WriteRow(row) == TRecordOutcome::Failed) {

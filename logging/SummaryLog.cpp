@@ -162,6 +162,11 @@ bool TSummaryLog::IsMember(const TFormDeviceLogic* form) const
     return form && std::any_of(Members.begin(), Members.end(), [form](const auto& m) { return m.data() == form; });
 }
 
+int TSummaryLog::LiveMemberCount() const
+{
+    return int(std::count_if(Members.begin(), Members.end(), [](const auto& member) { return !member.isNull(); }));
+}
+
 const TFormDeviceLogic* TSummaryLog::FirstMember() const
 {
     for (const auto& member : Members) {

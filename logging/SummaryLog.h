@@ -52,6 +52,8 @@ public:
     // folder of the first; none when the summary is off.
     void Choose(const QList<TFormDeviceLogic*>& forms, bool enabled);
     int MemberCount() const { return int(Members.size()); }
+    // Members still open: a closed one writes no record, so the row does not wait for it.
+    int LiveMemberCount() const;
     bool IsMember(const TFormDeviceLogic* form) const;
     const TFormDeviceLogic* FirstMember() const;
 

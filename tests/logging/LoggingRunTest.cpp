@@ -657,6 +657,93 @@ TEST_F(SummaryLogTest, AWorkbookHoldsAPartPerSheetAsNumbers)
     EXPECT_TRUE(all.contains("2,1:T:2024-03-15 10:00:30|2,2:N:5|2,3:N:0|2,4:N:5")) << "DMD_P";
 }
 
+TEST_F(SummaryLogTest, MembersShareIntervalDurationFormatAndFolderExactly)
+{
+    Host.Options.MonSumEnabled = true;
+    Setup(lfText);
+    TTestFamily& upper = AddSummed("Upper", true, false);
+    upper.LogFilePath = Dir.filePath("MONDATA"); // differs only in case: another folder
+    TTestFamily& slower = AddSummed("Slower", true, false);
+    slower.LogInterval = 20;
+    TTestFamily& days = AddSummed("Days", true, false);
+    days.LogDurationLimited = true;
+    TTestFamily& realTimeOnly = AddDevice("RealTime");
+    realTimeOnly.MonitoringTemplateName = "Mon_QuorvaK";
+    QDir(Dir.path()).mkpath("MONDATA");
+    ASSERT_TRUE(Run.OperateStartMonitor());
+    EXPECT_EQ(Run.SummaryLog().MemberCount(), 2);
+    for (TTestFamily* device : { &upper, &slower, &days, &realTimeOnly })
+        EXPECT_FALSE(device->InSummaryLog) << device->LogFileName.toStdString();
+    Run.StopDataLogging();
+
+    // Off in the options: nobody is summed and no summary file is made.
+    Host.Options.MonSumEnabled = false;
+    ASSERT_TRUE(Run.OperateStartMonitor());
+    EXPECT_EQ(Run.SummaryLog().MemberCount(), 0);
+    EXPECT_FALSE(A->InSummaryLog);
+    Run.StopDataLogging();
+}
+
+TEST_F(SummaryLogTest, AClosedMemberLeavesItsCellsEmptyAndTheLogRollsOverWithItsDevices)
+{
+    Clock.SetNow(QDateTime(QDate(2024, 3, 15), QTime(23, 59, 40)));
+    Setup(lfText);
+    for (TTestFamily* device : { A, B }) {
+        device->LogDurationLimited = true;
+        device->LogDuration = 2; // one day
+    }
+    ASSERT_TRUE(Run.OperateStartMonitor());
+    Cycle(*A, 1, 0, 1, 1);
+    Cycle(*B, 2, 0, 2, 0);
+    Deliver();
+    for (int s = 0; s < 10; ++s)
+        Tick();
+    EXPECT_EQ(Lines("20240315.EP_IMP.txt").value(1), "2024-03-15 23:59:40\t1\t2\t3");
+    // B is closed: its cells stay empty, and the row has no sum.
+    for (auto it = Devices.begin(); it != Devices.end(); ++it) {
+        if (it->get() == B) {
+            Host.Forms.removeAll(B);
+            Devices.erase(it);
+            break;
+        }
+    }
+    B = nullptr;
+    Cycle(*A, 4, 0, 4, 1);
+    Deliver();
+    for (int s = 0; s < 10; ++s)
+        Tick(); // midnight: the device logs and the summary roll over
+    Cycle(*A, 5, 0, 5, 1);
+    Deliver();
+    Run.StopDataLogging();
+    EXPECT_EQ(Lines("20240315.EP_IMP.txt").value(2), "2024-03-15 23:59:50\t4\t\t");
+    EXPECT_EQ(Lines("20240316.EP_IMP.txt").value(0), "Time\tA\tB,1\tSum");
+}
+
+TEST_F(LoggingRunTest, AMeterWithUsersWritesItsUsersWorkbook)
+{
+    TTestFamily& device = AddDevice("Users");
+    device.LogFileFormat = lfWorkbook;
+    device.LogGroupList = { "Lift (CH1)", "Shop: 2 (CH2)" };
+    device.GroupFileFlags[lgRealTime] = true;
+    device.MonitoringGroupValues.resize(2);
+    ASSERT_TRUE(Run.OperateStartMonitor());
+    device.MonitoringGroupValues[0].RealTime = { 11 };
+    device.MonitoringGroupValues[1].RealTime = { 22 };
+    device.CycleGroupReceived[ItemGroupCount + igRealTime] = true;
+    Answer(device, 1);
+    Deliver();
+    Run.StopDataLogging();
+    const QString path = Dir.filePath("MonData/Users.20240315.Users.xls");
+    Workbook book;
+    ASSERT_TRUE(book.Open(path)) << book.LastError().toStdString();
+    const QStringList dump = WorkbookModelDump(book);
+    EXPECT_EQ(FreexlDump(path), dump);
+    // The user part loses what a file name cannot hold; each user's row holds its own values.
+    EXPECT_EQ(dump.join('|'),
+        "== Lift (CH1).Real-Time|2,1:T:2024-03-15 10:00:30|2,2:N:11|3,1:T:EOF|"
+        "== Shop 2 (CH2).Real-Time|2,1:T:2024-03-15 10:00:30|2,2:N:22|3,1:T:EOF");
+}
+
 TEST(SummaryCellsTest, EachFamilyGivesItsOwnElements)
 {
     const struct {
