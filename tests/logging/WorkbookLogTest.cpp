@@ -9,10 +9,14 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 #include <cmath>
+
+#include <signal.h>
+#include <sys/resource.h>
 
 namespace {
 
@@ -385,6 +389,63 @@ TEST_F(WorkbookLogTest, ASaveThatFailsIsReportedAndItsRowsGoOutWithTheNextSave)
     error.clear();
     EXPECT_FALSE(stopped.CloseLogFiles(&error));
     EXPECT_TRUE(error.contains("Cannot save")) << error.toStdString();
+}
+
+// Files may not grow beyond a size while it lives, as on a full disk; the signal is ignored meanwhile.
+class TFileSizeLimit {
+public:
+    explicit TFileSizeLimit(qint64 bytes)
+    {
+        getrlimit(RLIMIT_FSIZE, &Saved);
+        struct sigaction ignore { };
+        ignore.sa_handler = SIG_IGN;
+        sigaction(SIGXFSZ, &ignore, &SavedAction);
+        const rlimit limit { static_cast<rlim_t>(bytes), Saved.rlim_max };
+        Active = setrlimit(RLIMIT_FSIZE, &limit) == 0;
+    }
+    ~TFileSizeLimit()
+    {
+        setrlimit(RLIMIT_FSIZE, &Saved);
+        sigaction(SIGXFSZ, &SavedAction, nullptr);
+    }
+    TFileSizeLimit(const TFileSizeLimit&) = delete;
+    TFileSizeLimit& operator=(const TFileSizeLimit&) = delete;
+    bool Active = false;
+
+private:
+    rlimit Saved {};
+    struct sigaction SavedAction { };
+};
+
+TEST_F(WorkbookLogTest, AFullDiskIsNamedAndTheWorkbookOnDiskStaysWhole)
+{
+    Settings.Groups[igDemand] = false;
+    TDeviceLog log;
+    ASSERT_TRUE(Open(log));
+    ASSERT_EQ(Log(log, Record({ 1, 0 })), TRecordOutcome::Written);
+    Settle(log);
+    const QStringList first = Dump(BookPath());
+    QString error;
+    {
+        TFileSizeLimit full(QFileInfo(BookPath()).size() / 2);
+        ASSERT_TRUE(full.Active);
+        ASSERT_EQ(Log(log, Record({ 2, 0 })), TRecordOutcome::Written);
+        Settle(log);
+        NextRecord(log);
+        EXPECT_EQ(log.WriteLogRecord(log.RecordIndex, Record({ 3, 0 }), &error), TRecordOutcome::Failed);
+        Settle(log);
+    }
+    EXPECT_TRUE(error.contains(QDir::toNativeSeparators(BookPath()))) << error.toStdString();
+    EXPECT_TRUE(error.contains("the disk is full")) << error.toStdString();
+    EXPECT_EQ(Dump(BookPath()), first) << "the file on disk is the last whole one";
+
+    // Room again: the kept rows go out with the next save.
+    NextRecord(log);
+    log.WriteLogRecord(log.RecordIndex, Record({ 4, 0 }));
+    ASSERT_TRUE(log.CloseLogFiles());
+    const QStringList dump = Dump(BookPath());
+    for (int n = 1; n <= 4; ++n)
+        EXPECT_TRUE(dump.contains(QStringLiteral("%1,2:N:%2").arg(n + 1).arg(n))) << n;
 }
 
 } // namespace
