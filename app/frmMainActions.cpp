@@ -645,6 +645,8 @@ void TFormOrblink::ApplyWindowCountLimit(QWidget* form)
             continue;
         if (auto* logic = qobject_cast<TFormDeviceLogic*>(child->widget()))
             logic->FreeDeviceWindow();
+        else if (auto* separate = dynamic_cast<TSeparateDeviceForm*>(child->widget()))
+            separate->FreeDeviceFrame();
     }
 }
 
@@ -695,6 +697,8 @@ void TFormOrblink::SubWindowActivated(QMdiSubWindow* sub)
         return;
     if (auto* logic = qobject_cast<TFormDeviceLogic*>(sub->widget()); logic && !logic->DeviceWindow)
         logic->CreateDeviceWindowFrame();
+    else if (auto* separate = dynamic_cast<TSeparateDeviceForm*>(sub->widget()))
+        separate->CreateDeviceFrame();
 }
 
 void TFormOrblink::WindowCascade()

@@ -3,6 +3,7 @@
 #include "QuorvaFamily.h"
 #include "QuorvaKFamily.h"
 #include "QuorvaPFamily.h"
+#include "QuorvaRFamily.h"
 #include "frmMain.h"
 
 #include <QApplication>
@@ -17,6 +18,7 @@ int main(int argc, char* argv[])
     RegisterQuorvaPFamily();
     RegisterFerix600Family();
     RegisterQuorvaFamily();
+    RegisterQuorvaRFamily();
 
     std::unique_ptr<TFormOrblink> main = StartProgram(QApplication::arguments().mid(1));
     if (!main)

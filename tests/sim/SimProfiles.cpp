@@ -7,6 +7,7 @@
 #include "QuorvaPProfile.h"
 #include "QuorvaProfile.h"
 #include "SimLive.h"
+#include "XSeriesProfile.h"
 
 #include <memory>
 
@@ -35,6 +36,10 @@ const SimProfile Profiles[] = {
         "models Quorva, Quorva-S, Quorva-G, Quorva-S-G, or a model code AA, AB, AC, AD; \":1A\" after the model\n"
         "gives a 1 A meter (else 5 A); firmware 1.02. Default: a Quorva (AB). Examples: Quorva, Quorva:Quorva-S,\n"
         "Quorva:Quorva-S:1A." },
+    { "XSeries", FillXSeriesProfile, nullptr,
+        "models R4, R5, R6, R7 (with or without \"Quorva-\"), or a model code BA, BB, BC, BD; \":1A\" after the\n"
+        "model gives a 1 A meter (else 5 A); firmware 1.23, software 4.56. Default: a Quorva-R7. Examples:\n"
+        "XSeries, XSeries:R4, XSeries:R5:1A." },
 };
 
 } // namespace
