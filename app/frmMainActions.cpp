@@ -614,6 +614,8 @@ void TFormOrblink::ApplyTextSize(QWidget* control) const
 void TFormOrblink::RefreshAllPages()
 {
     for (QWidget* window : MdiChildForms(true)) {
+        if (auto* separate = dynamic_cast<TSeparateDeviceForm*>(window))
+            separate->RefreshPage();
         auto* form = qobject_cast<TFormDeviceLogic*>(window);
         if (!form || !form->DeviceWindow)
             continue;
@@ -729,6 +731,8 @@ void TFormOrblink::WindowExplorerBarExecute()
 {
     const bool show = Action(QStringLiteral("WindowExplorerBar"))->isChecked();
     for (QWidget* window : MdiChildForms(true)) {
+        if (auto* separate = dynamic_cast<TSeparateDeviceForm*>(window))
+            separate->SetTreePanelVisible(show);
         auto* form = qobject_cast<TFormDeviceLogic*>(window);
         if (!form || !form->DeviceWindow)
             continue;

@@ -84,6 +84,9 @@ public:
     // What the main window saves of the device beyond its identity: "MonItems" and the logging
     // settings, as the factory gave them or as changed since.
     virtual void SavedSettings(TNewDevice& device) const { Q_UNUSED(device); }
+    // The main window's text size (the page on show is built again) and Explorer Bar.
+    virtual void RefreshPage() { }
+    virtual void SetTreePanelVisible(bool visible) { Q_UNUSED(visible); }
 };
 
 // Communication status and counters of one device.

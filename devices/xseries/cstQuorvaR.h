@@ -25,3 +25,31 @@ inline constexpr const char* Days = "Days";
 
 } // namespace cstQuorvaR
 
+namespace cstQuorvaR {
+
+// Command questions of the reading pages.
+inline constexpr const char* RelayOn = "Are you sure you want to switch Relay %1 on?";
+inline constexpr const char* RelayOff = "Are you sure you want to switch Relay %1 off?";
+inline constexpr const char* ClearDemandMemory
+    = "Are you sure you want to reset all demand registers, including peak demand registers?";
+inline constexpr const char* ClearDemandPeak = "Are you sure you want to reset peak demand registers?";
+inline constexpr const char* SyncDemand
+    = "Are you sure you want to synchronize demand calculation of all the devices on the bus?";
+inline constexpr const char* ClearAlarmFlag = "Are you sure you want to reset all Alarm Log flags?";
+inline constexpr const char* ClearSOEFlag = "Are you sure you want to reset all SOE Log flags?";
+inline constexpr const char* ClearWaveFlag = "Are you sure you want to reset all Waveform Log flags?";
+inline constexpr const char* TimeRecStat = "Are you sure you want to reset the Trending Log flag?";
+inline constexpr const char* DevRunTimeClear = "Are you sure you want to reset Device Run-Time?";
+inline constexpr const char* CaliClock = "Are you sure you want to set device clock?";
+
+// The energy preset.
+inline constexpr const char* PresetCaption = "Initializing energy (Are you sure?)";
+inline constexpr const char* PresetPrompt = "Please input new value: (kWh/kvarh/kVAh)";
+inline constexpr const char* PresetOutOfRange = "The value %1 does not fit the energy register (0 to 429496729.5).";
+inline constexpr const char* CaptionError = "Error";
+
+// Log retrieval.
+inline constexpr const char* WaveRetrievalFailed = "Failed to retrieve Waveform Log";
+inline constexpr const char* TrendRetrievalFailed = "Failed to retrieve Trending Log";
+
+} // namespace cstQuorvaR

@@ -7,6 +7,7 @@
 #include "cstMain.h"
 #include "cstQuorvaR.h"
 #include "frmPassword.h"
+#include "frmQuorvaR.h"
 #include "glbQuorvaRReads.h"
 
 #include <QCoreApplication>
@@ -443,6 +444,20 @@ void TFormQuorvaRForm::ReplyFinished()
         SetCaption(DeviceCaption(Caption()));
         CaptionDirty = false;
     }
+    if (auto* window = dynamic_cast<TFormQuorvaR*>(DeviceFrame))
+        window->CheckLogRetrievalFailure();
+}
+
+void TFormQuorvaRForm::RefreshPage()
+{
+    if (auto* window = dynamic_cast<TFormQuorvaR*>(DeviceFrame))
+        window->PageControlIndexChange();
+}
+
+void TFormQuorvaRForm::SetTreePanelVisible(bool visible)
+{
+    if (auto* window = dynamic_cast<TFormQuorvaR*>(DeviceFrame))
+        window->SetTreePanelVisible(visible);
 }
 
 void TFormQuorvaRForm::PollingEnded()

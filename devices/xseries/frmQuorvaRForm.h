@@ -89,6 +89,8 @@ public:
     void ResetCommCounters() override;
     void RequestCaptionRefresh() override { CaptionDirty = true; }
     void SavedSettings(TNewDevice& device) const override;
+    void RefreshPage() override;
+    void SetTreePanelVisible(bool visible) override;
 
     // ---- The family's own operations ----
     void MarkExchangeFailed(bool noResponse);
