@@ -184,13 +184,11 @@ void TFrameQR_Spectrum::ShowRegisterReply(std::uint16_t start, const QList<std::
     if (start != block || w.size() != 3 * group)
         return;
     for (int p = 0; p < 3; ++p) {
-        THarmonicBarChart* chart = Charts[p];
-        chart->Clear();
         // Two empty bars first, so that bar n stands at harmonic n.
-        chart->AddValue(0);
-        chart->AddValue(0);
+        QList<double> bars { 0, 0 };
         for (int h = 0; h < 30; ++h)
-            chart->AddValue(w[group * p + h] / 100.0);
+            bars.append(w[group * p + h] / 100.0);
+        Charts[p]->SetValues(bars);
     }
 }
 
