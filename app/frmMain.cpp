@@ -419,6 +419,22 @@ QList<TDeviceSettings> TFormOrblink::RememberedDevicesForSave() const
                 settings.LogFileName = form->LogFileName;
                 settings.LogFilePath = form->LogFilePath;
                 settings.DefaultLogFileName = form->DefaultLogFileName;
+            } else if (auto* separate = dynamic_cast<const TSeparateDeviceForm*>(window)) {
+                // The X-series form keeps its own logging selection and settings.
+                settings.XSeries = true;
+                TNewDevice saved;
+                separate->SavedSettings(saved);
+                if (!saved.MonItems.isEmpty()) {
+                    settings.MonItems = saved.MonItems;
+                    settings.MonIntervalMin = saved.LogInterval;
+                    settings.MonUnitIsSec = saved.LogIntervalInSeconds;
+                    settings.LogFileDurationFlag = saved.LogDurationLimited;
+                    settings.MonDays = saved.LogDuration;
+                    settings.LogFileFormat = saved.LogFileFormat;
+                    settings.LogColumnName = saved.LogColumnName;
+                    settings.LogFileName = saved.LogFileName;
+                    settings.LogFilePath = saved.LogFilePath;
+                }
             } else {
                 settings.XSeries = true;
             }

@@ -628,6 +628,8 @@ void TFormOrblink::ApplyTextSize(QWidget* control) const
 void TFormOrblink::RefreshAllPages()
 {
     for (QWidget* window : MdiChildForms(true)) {
+        if (auto* separate = dynamic_cast<TSeparateDeviceForm*>(window))
+            separate->RefreshPage();
         auto* form = qobject_cast<TFormDeviceLogic*>(window);
         if (!form || !form->DeviceWindow)
             continue;
@@ -659,6 +661,8 @@ void TFormOrblink::ApplyWindowCountLimit(QWidget* form)
             continue;
         if (auto* logic = qobject_cast<TFormDeviceLogic*>(child->widget()))
             logic->FreeDeviceWindow();
+        else if (auto* separate = dynamic_cast<TSeparateDeviceForm*>(child->widget()))
+            separate->FreeDeviceFrame();
     }
 }
 
@@ -709,6 +713,8 @@ void TFormOrblink::SubWindowActivated(QMdiSubWindow* sub)
         return;
     if (auto* logic = qobject_cast<TFormDeviceLogic*>(sub->widget()); logic && !logic->DeviceWindow)
         logic->CreateDeviceWindowFrame();
+    else if (auto* separate = dynamic_cast<TSeparateDeviceForm*>(sub->widget()))
+        separate->CreateDeviceFrame();
 }
 
 void TFormOrblink::WindowCascade()
@@ -739,6 +745,8 @@ void TFormOrblink::WindowExplorerBarExecute()
 {
     const bool show = Action(QStringLiteral("WindowExplorerBar"))->isChecked();
     for (QWidget* window : MdiChildForms(true)) {
+        if (auto* separate = dynamic_cast<TSeparateDeviceForm*>(window))
+            separate->SetTreePanelVisible(show);
         auto* form = qobject_cast<TFormDeviceLogic*>(window);
         if (!form || !form->DeviceWindow)
             continue;

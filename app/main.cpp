@@ -4,6 +4,7 @@
 #include "QuorvaFamily.h"
 #include "QuorvaKFamily.h"
 #include "QuorvaPFamily.h"
+#include "QuorvaRFamily.h"
 #include "frmMain.h"
 
 #include <QApplication>
@@ -19,6 +20,7 @@ int main(int argc, char* argv[])
     RegisterFerix600Family();
     RegisterQuorvaFamily();
     RegisterOmbrel850Family();
+    RegisterQuorvaRFamily();
 
     std::unique_ptr<TFormOrblink> main = StartProgram(QApplication::arguments().mid(1));
     if (!main)

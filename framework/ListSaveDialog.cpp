@@ -18,3 +18,19 @@ bool SaveListWithDialog(TFormDeviceLogic& form, const QTreeWidget* list, const Q
     }
     return false;
 }
+
+bool SaveListWithDialog(const QTreeWidget* list, const QString& defaultExt)
+{
+    QString fileName;
+    switch (ListExport::ChooseExportFile(QString(), fileName, defaultExt)) {
+    case ListExport::ExportKind::Text:
+        return ListExport::ExportListText(list, fileName);
+    case ListExport::ExportKind::Csv:
+        return ListExport::ExportListCsv(list, fileName);
+    case ListExport::ExportKind::Excel:
+        return ListExport::ExportListExcel(list, fileName);
+    case ListExport::ExportKind::None:
+        break;
+    }
+    return false;
+}

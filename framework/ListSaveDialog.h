@@ -9,3 +9,5 @@ class TFormDeviceLogic;
 // extension picks the exporter, else the chosen filter's) and the form's exporters. False when
 // cancelled or when the export failed (which the exporter reported).
 bool SaveListWithDialog(TFormDeviceLogic& form, const QTreeWidget* list, const QString& defaultExt = {});
+// The same with the shared exporters, for a page without a logic form of the shared base.
+bool SaveListWithDialog(const QTreeWidget* list, const QString& defaultExt = {});

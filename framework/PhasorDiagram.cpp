@@ -23,6 +23,11 @@ QPoint Offset(QPoint from, double degrees, double length)
 
 } // namespace
 
+long double PhasorMagnitude(long double x, long double y)
+{
+    return std::sqrt(x * x + y * y);
+}
+
 double NormalizeDegrees(double degrees)
 {
     if (!std::isfinite(degrees))

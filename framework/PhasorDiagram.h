@@ -10,6 +10,8 @@ class QPainter;
 // (degrees, counter-clockwise from the right, y growing downwards as on screen), a filled arrow head
 // and a label placed beside the tip by the quadrant it points into.
 
+// The length of (x, y), in extended precision.
+long double PhasorMagnitude(long double x, long double y);
 // The angle brought into [0, 360).
 double NormalizeDegrees(double degrees);
 // The tip of a phasor of `length` at `degrees` from `centre`, each offset rounded to a pixel.

@@ -57,6 +57,7 @@ QString MonItemsText(const TFormDeviceLogic& form, TDeviceFamilyId family);
 // A device form of a family that keeps a logic class of its own (the X-series): what the factory,
 // the Add Device / Device Properties dialog and the Device Manager need of it. Its form derives
 // from QWidget and from this.
+struct TNewDevice;
 class TSeparateDeviceForm {
 public:
     virtual ~TSeparateDeviceForm() = default;
@@ -76,6 +77,16 @@ public:
     virtual void ResetCommCounters() = 0;
     // The caption is rebuilt after the current exchange.
     virtual void RequestCaptionRefresh() = 0;
+    // The main window frees the device window of a minimised form and builds it again when the
+    // form comes back.
+    virtual void FreeDeviceFrame() { }
+    virtual void CreateDeviceFrame() { }
+    // What the main window saves of the device beyond its identity: "MonItems" and the logging
+    // settings, as the factory gave them or as changed since.
+    virtual void SavedSettings(TNewDevice& device) const { Q_UNUSED(device); }
+    // The main window's text size (the page on show is built again) and Explorer Bar.
+    virtual void RefreshPage() { }
+    virtual void SetTreePanelVisible(bool visible) { Q_UNUSED(visible); }
 };
 
 // Communication status and counters of one device.

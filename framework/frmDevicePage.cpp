@@ -38,8 +38,14 @@ QFont PageFont()
 } // namespace
 
 TFrameDevicePage::TFrameDevicePage(QWidget* pageHost, TFormDeviceLogic& logic)
+    : TFrameDevicePage(pageHost, [&logic] { return logic.CheckDevicePassword(); })
+{
+    Logic = &logic;
+}
+
+TFrameDevicePage::TFrameDevicePage(QWidget* pageHost, std::function<bool()> passwordGate)
     : QWidget(pageHost)
-    , Logic(logic)
+    , PasswordGate(std::move(passwordGate))
 {
     setFont(PageFont());
     auto* column = new QVBoxLayout(this);
@@ -49,7 +55,7 @@ TFrameDevicePage::TFrameDevicePage(QWidget* pageHost, TFormDeviceLogic& logic)
 
 bool TFrameDevicePage::Confirmed(const QString& question)
 {
-    return Logic.CheckDevicePassword()
+    return (!PasswordGate || PasswordGate())
         && Prompts::Message(PromptIcon::Confirm, QStringLiteral("Confirm"), question, PromptButtons::YesNo)
         == PromptAnswer::Yes;
 }
@@ -260,5 +266,8 @@ void TFrameDevicePage::SetCell(QTreeWidgetItem* item, int column, const QString&
 
 void TFrameDevicePage::SaveList(const QTreeWidget* list)
 {
-    SaveListWithDialog(Logic, list, QStringLiteral("xls"));
+    if (Logic)
+        SaveListWithDialog(*Logic, list, QStringLiteral("xls"));
+    else
+        SaveListWithDialog(list, QStringLiteral("xls"));
 }

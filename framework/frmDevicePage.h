@@ -9,6 +9,7 @@
 #include <QWidget>
 
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <utility>
 
@@ -59,8 +60,11 @@ class TFrameDevicePage : public QWidget {
 
 public:
     TFrameDevicePage(QWidget* pageHost, TFormDeviceLogic& logic);
+    // A page of a family with a logic class of its own (the X-series): its password gate instead.
+    TFrameDevicePage(QWidget* pageHost, std::function<bool()> passwordGate);
 
-    TFormDeviceLogic& LogicForm() const { return Logic; }
+    // The logic form of a page built on one (the first constructor).
+    TFormDeviceLogic& LogicForm() const { return *Logic; }
 
     // The confirmation of a command that changes the meter: the device password gate, then the
     // question captioned "Confirm" with Yes and No. True only when the command may go.
@@ -123,7 +127,8 @@ protected:
 
 private:
     QLabel* PlaceValue(QFrame* panel, const QString& caption, QLabel* value, const QString& name, int columns);
-    TFormDeviceLogic& Logic;
+    TFormDeviceLogic* Logic = nullptr;
+    std::function<bool()> PasswordGate;
 };
 
 // A titled group of radio buttons with one chosen item, -1 for none.

@@ -1,5 +1,7 @@
 #include "frmDeviceUI.h"
 
+#include <QCoreApplication>
+
 #include <QFrame>
 #include <QKeyEvent>
 #include <QLabel>
@@ -69,99 +71,9 @@ void ApplyTextSize(QWidget* control)
     ApplyTextSize(control, TextSizeIndex);
 }
 
-TFormDeviceUI::TFormDeviceUI(TFormDeviceLogic& owner)
-    : QWidget(&owner)
-    , Logic(owner)
-{
-    setObjectName(QStringLiteral("FormDeviceUI"));
-    resize(756, 425);
+namespace {
 
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    Panel1 = new QFrame(this);
-    Panel1->setObjectName(QStringLiteral("Panel1"));
-    Panel1->setFrameShape(QFrame::Box);
-    Panel1->setLineWidth(1);
-    outer->addWidget(Panel1);
-
-    auto* panelLayout = new QHBoxLayout(Panel1);
-    panelLayout->setContentsMargins(1, 1, 1, 1);
-    Splitter1 = new QSplitter(Qt::Horizontal, Panel1);
-    Splitter1->setObjectName(QStringLiteral("Splitter1"));
-    Splitter1->setHandleWidth(3);
-    Splitter1->setChildrenCollapsible(true);
-    panelLayout->addWidget(Splitter1);
-
-    PageControlIndex = new QTabWidget(Splitter1);
-    PageControlIndex->setObjectName(QStringLiteral("PageControlIndex"));
-    TabSheetDataView = new QWidget;
-    TabSheetDataView->setObjectName(QStringLiteral("TabSheetDataView"));
-    TabSheetParaSet = new QWidget;
-    TabSheetParaSet->setObjectName(QStringLiteral("TabSheetParaSet"));
-    PageControlIndex->addTab(TabSheetDataView, tr("Readings"));
-    PageControlIndex->addTab(TabSheetParaSet, tr("Settings"));
-    TreeViewData = MakeTree(QStringLiteral("TreeViewData"), TabSheetDataView);
-    TreeViewSettings = MakeTree(QStringLiteral("TreeViewSettings"), TabSheetParaSet);
-
-    Panel56 = new QWidget(Splitter1);
-    Panel56->setObjectName(QStringLiteral("Panel56"));
-    auto* pageLayout = new QVBoxLayout(Panel56);
-    pageLayout->setContentsMargins(0, 0, 0, 0);
-    pageLayout->setSpacing(0);
-    LabelSheetPath = new QLabel(Panel56);
-    LabelSheetPath->setObjectName(QStringLiteral("LabelSheetPath"));
-    LabelSheetPath->setFixedHeight(17);
-    LabelSheetPath->setAlignment(Qt::AlignLeft | Qt::AlignBottom);
-    pageLayout->addWidget(LabelSheetPath);
-    PageControlData = new QTabWidget(Panel56);
-    PageControlData->setObjectName(QStringLiteral("PageControlData"));
-    PageControlData->setMinimumSize(50, 50);
-    PageControlData->tabBar()->hide();
-    // The tab control has no "changing" event: its tab bar's clicks and keys are checked first.
-    PageControlIndex->tabBar()->installEventFilter(this);
-    PageControlIndex->installEventFilter(this);
-    // A page larger than the window (tiled windows, a small screen, a large text size) scrolls
-    // rather than cutting its captions off.
-    PageScroll = new QScrollArea;
-    PageScroll->setObjectName(QStringLiteral("PageScroll"));
-    PageScroll->setWidgetResizable(true);
-    PageScroll->setFrameShape(QFrame::NoFrame);
-    PageHost = new QWidget;
-    PageHost->setObjectName(QStringLiteral("PageHost"));
-    auto* hostLayout = new QVBoxLayout(PageHost);
-    hostLayout->setContentsMargins(0, 0, 0, 0);
-    PageScroll->setWidget(PageHost);
-    PageControlData->addTab(PageScroll, QString());
-    pageLayout->addWidget(PageControlData, 1);
-
-    Splitter1->setStretchFactor(0, 0);
-    Splitter1->setStretchFactor(1, 1);
-    Splitter1->setSizes({ ExplorerBarWidth, width() - ExplorerBarWidth - 3 });
-
-    TimerOnShow = new QTimer(this);
-    TimerOnShow->setObjectName(QStringLiteral("TimerOnShow"));
-    TimerOnShow->setInterval(100);
-    connect(TimerOnShow, &QTimer::timeout, this, &TFormDeviceUI::TimerOnShowTimer);
-
-    connect(PageControlIndex, &QTabWidget::currentChanged, this, [this] { PageControlIndexChange(); });
-    connect(TreeViewData, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem* node) {
-        if (node)
-            TreeViewDataChange(node);
-    });
-    connect(TreeViewSettings, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem* node) {
-        if (node)
-            TreeViewSettingsChange(node);
-    });
-}
-
-TFormDeviceUI::~TFormDeviceUI()
-{
-    // The page may reach the logic form and this frame while it goes: free it while both exist.
-    OwnedPage.reset();
-    PageFrame = nullptr;
-}
-
-QTreeWidget* TFormDeviceUI::MakeTree(const QString& name, QWidget* parent)
+QTreeWidget* MakeTree(const QString& name, QWidget* parent)
 {
     auto* layout = new QVBoxLayout(parent);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -181,6 +93,126 @@ QTreeWidget* TFormDeviceUI::MakeTree(const QString& name, QWidget* parent)
     tree->setPalette(palette);
     layout->addWidget(tree);
     return tree;
+}
+
+} // namespace
+
+TDeviceWindowParts BuildDeviceWindowParts(QWidget* window)
+{
+    TDeviceWindowParts p;
+    auto* outer = new QVBoxLayout(window);
+    outer->setContentsMargins(0, 0, 0, 0);
+    p.Panel1 = new QFrame(window);
+    p.Panel1->setObjectName(QStringLiteral("Panel1"));
+    p.Panel1->setFrameShape(QFrame::Box);
+    p.Panel1->setLineWidth(1);
+    outer->addWidget(p.Panel1);
+
+    auto* panelLayout = new QHBoxLayout(p.Panel1);
+    panelLayout->setContentsMargins(1, 1, 1, 1);
+    p.Splitter1 = new QSplitter(Qt::Horizontal, p.Panel1);
+    p.Splitter1->setObjectName(QStringLiteral("Splitter1"));
+    p.Splitter1->setHandleWidth(3);
+    p.Splitter1->setChildrenCollapsible(true);
+    panelLayout->addWidget(p.Splitter1);
+
+    p.PageControlIndex = new QTabWidget(p.Splitter1);
+    p.PageControlIndex->setObjectName(QStringLiteral("PageControlIndex"));
+    p.TabSheetDataView = new QWidget;
+    p.TabSheetDataView->setObjectName(QStringLiteral("TabSheetDataView"));
+    p.TabSheetParaSet = new QWidget;
+    p.TabSheetParaSet->setObjectName(QStringLiteral("TabSheetParaSet"));
+    p.PageControlIndex->addTab(p.TabSheetDataView, QCoreApplication::translate("TFormDeviceUI", "Readings"));
+    p.PageControlIndex->addTab(p.TabSheetParaSet, QCoreApplication::translate("TFormDeviceUI", "Settings"));
+    p.TreeViewData = MakeTree(QStringLiteral("TreeViewData"), p.TabSheetDataView);
+    p.TreeViewSettings = MakeTree(QStringLiteral("TreeViewSettings"), p.TabSheetParaSet);
+
+    p.Panel56 = new QWidget(p.Splitter1);
+    p.Panel56->setObjectName(QStringLiteral("Panel56"));
+    auto* pageLayout = new QVBoxLayout(p.Panel56);
+    pageLayout->setContentsMargins(0, 0, 0, 0);
+    pageLayout->setSpacing(0);
+    p.LabelSheetPath = new QLabel(p.Panel56);
+    p.LabelSheetPath->setObjectName(QStringLiteral("LabelSheetPath"));
+    p.LabelSheetPath->setFixedHeight(17);
+    p.LabelSheetPath->setAlignment(Qt::AlignLeft | Qt::AlignBottom);
+    pageLayout->addWidget(p.LabelSheetPath);
+    p.PageControlData = new QTabWidget(p.Panel56);
+    p.PageControlData->setObjectName(QStringLiteral("PageControlData"));
+    p.PageControlData->setMinimumSize(50, 50);
+    p.PageControlData->tabBar()->hide();
+    // A page larger than the window (tiled windows, a small screen, a large text size) scrolls
+    // rather than cutting its captions off.
+    p.PageScroll = new QScrollArea;
+    p.PageScroll->setObjectName(QStringLiteral("PageScroll"));
+    p.PageScroll->setWidgetResizable(true);
+    p.PageScroll->setFrameShape(QFrame::NoFrame);
+    p.PageHost = new QWidget;
+    p.PageHost->setObjectName(QStringLiteral("PageHost"));
+    auto* hostLayout = new QVBoxLayout(p.PageHost);
+    hostLayout->setContentsMargins(0, 0, 0, 0);
+    p.PageScroll->setWidget(p.PageHost);
+    p.PageControlData->addTab(p.PageScroll, QString());
+    pageLayout->addWidget(p.PageControlData, 1);
+
+    p.Splitter1->setStretchFactor(0, 0);
+    p.Splitter1->setStretchFactor(1, 1);
+    p.Splitter1->setSizes({ ExplorerBarWidth, window->width() - ExplorerBarWidth - 3 });
+
+    p.TimerOnShow = new QTimer(window);
+    p.TimerOnShow->setObjectName(QStringLiteral("TimerOnShow"));
+    p.TimerOnShow->setInterval(100);
+    return p;
+}
+
+void ShowDeviceWindowExplorerBar(QSplitter* splitter, bool show)
+{
+    const int total = splitter->width() - splitter->handleWidth();
+    const int bar = show ? ExplorerBarWidth : 0;
+    splitter->setSizes({ bar, qMax(total - bar, 0) });
+}
+
+TFormDeviceUI::TFormDeviceUI(TFormDeviceLogic& owner)
+    : QWidget(&owner)
+    , Logic(owner)
+{
+    setObjectName(QStringLiteral("FormDeviceUI"));
+    resize(756, 425);
+    const TDeviceWindowParts p = BuildDeviceWindowParts(this);
+    Panel1 = p.Panel1;
+    PageControlIndex = p.PageControlIndex;
+    TabSheetDataView = p.TabSheetDataView;
+    TabSheetParaSet = p.TabSheetParaSet;
+    TreeViewData = p.TreeViewData;
+    TreeViewSettings = p.TreeViewSettings;
+    Splitter1 = p.Splitter1;
+    Panel56 = p.Panel56;
+    LabelSheetPath = p.LabelSheetPath;
+    PageControlData = p.PageControlData;
+    PageScroll = p.PageScroll;
+    PageHost = p.PageHost;
+    TimerOnShow = p.TimerOnShow;
+    // The tab control has no "changing" event: its tab bar's clicks and keys are checked first.
+    PageControlIndex->tabBar()->installEventFilter(this);
+    PageControlIndex->installEventFilter(this);
+    connect(TimerOnShow, &QTimer::timeout, this, &TFormDeviceUI::TimerOnShowTimer);
+
+    connect(PageControlIndex, &QTabWidget::currentChanged, this, [this] { PageControlIndexChange(); });
+    connect(TreeViewData, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem* node) {
+        if (node)
+            TreeViewDataChange(node);
+    });
+    connect(TreeViewSettings, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem* node) {
+        if (node)
+            TreeViewSettingsChange(node);
+    });
+}
+
+TFormDeviceUI::~TFormDeviceUI()
+{
+    // The page may reach the logic form and this frame while it goes: free it while both exist.
+    OwnedPage.reset();
+    PageFrame = nullptr;
 }
 
 void TFormDeviceUI::FormCreate()
@@ -344,9 +376,7 @@ QTreeWidgetItem* TFormDeviceUI::FindNodeByPath(QTreeWidget* tree, const QString&
 
 void TFormDeviceUI::ShowExplorerBar(bool show)
 {
-    const int total = Splitter1->width() - Splitter1->handleWidth();
-    const int bar = show ? ExplorerBarWidth : 0;
-    Splitter1->setSizes({ bar, qMax(total - bar, 0) });
+    ShowDeviceWindowExplorerBar(Splitter1, show);
 }
 
 void TFormDeviceUI::PageControlIndexChange()

@@ -25,6 +25,28 @@ extern int TextSizeIndex;
 void ApplyTextSize(QWidget* control, int textSizeIndex);
 void ApplyTextSize(QWidget* control);
 
+// The parts of a device window: on the left a tab control with the Readings and Settings trees,
+// on the right the path label and the page host (in a scroll area); the one-shot first-show timer
+// (100 ms, not started). Built into `window`, which gets them as children.
+struct TDeviceWindowParts {
+    QFrame* Panel1 = nullptr;
+    QTabWidget* PageControlIndex = nullptr;
+    QWidget* TabSheetDataView = nullptr;
+    QWidget* TabSheetParaSet = nullptr;
+    QTreeWidget* TreeViewData = nullptr;
+    QTreeWidget* TreeViewSettings = nullptr;
+    QSplitter* Splitter1 = nullptr;
+    QWidget* Panel56 = nullptr;
+    QLabel* LabelSheetPath = nullptr;
+    QTabWidget* PageControlData = nullptr;
+    QScrollArea* PageScroll = nullptr;
+    QWidget* PageHost = nullptr;
+    QTimer* TimerOnShow = nullptr;
+};
+TDeviceWindowParts BuildDeviceWindowParts(QWidget* window);
+// The tree panel of a device window shown at its width, or hidden.
+void ShowDeviceWindowExplorerBar(QSplitter* splitter, bool show);
+
 // The device window: the frame that fills a device's logic form and shows one page at a time.
 // On the left a tab control holds the Readings and Settings trees, whose leaves name the pages;
 // on the right a path label and the page host show the page frame of the selected leaf. Only one
@@ -113,8 +135,6 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    QTreeWidget* MakeTree(const QString& name, QWidget* parent);
-
     TFormDeviceLogic& Logic;
     std::unique_ptr<QWidget> OwnedPage;
 };

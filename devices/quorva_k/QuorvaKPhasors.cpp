@@ -44,11 +44,6 @@ double AngleOf(double re, double im, double magnitude)
 
 } // namespace
 
-long double PhasorMagnitude(long double x, long double y)
-{
-    return std::sqrt(x * x + y * y);
-}
-
 TQKSequenceResult QuorvaKSequenceResult(const TQKSequenceValues& v)
 {
     TQKSequenceResult result;

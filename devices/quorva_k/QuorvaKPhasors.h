@@ -17,8 +17,6 @@ inline double NormalizeAngle(double degrees)
 {
     return NormalizeDegrees(degrees);
 }
-// The length of (x, y).
-long double PhasorMagnitude(long double x, long double y);
 
 // One sequence of V A (0.1 V) and I A (0.001 A), real and imaginary parts.
 struct TQKSequenceValues {

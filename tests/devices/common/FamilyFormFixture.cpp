@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-QString ExchangeWithSim(TFormDeviceLogic& form, MeterSim& sim, const FamilyFormOptions& options)
+QString ExchangeWithSim(TModbusDevice& form, MeterSim& sim, const FamilyFormOptions& options)
 {
     QString request;
     if (!form.NextPriorityCommand(request))
@@ -17,6 +17,11 @@ QString ExchangeWithSim(TFormDeviceLogic& form, MeterSim& sim, const FamilyFormO
     EXPECT_TRUE(HexTextToBytes(request, pvOldFormat, bytes)) << request.toStdString();
     QVector<SimFault> faults;
     const std::optional<QByteArray> answer = sim.Serve(bytes, false, 0, &faults);
+    // A broadcast awaits no reply: the exchange ends without one and without an error.
+    if (!bytes.isEmpty() && bytes.at(0) == 0) {
+        form.ReplyFinished();
+        return request;
+    }
     const bool dropped = std::any_of(faults.begin(), faults.end(), [&options](const SimFault& f) {
         return f.Kind == SimFault::NoReply || (options.CloseSocketDrops && f.Kind == SimFault::CloseSocket);
     });
@@ -30,7 +35,7 @@ QString ExchangeWithSim(TFormDeviceLogic& form, MeterSim& sim, const FamilyFormO
     const int unit = byte(0);
     const int function = byte(1);
     // The connection drops replies from other addresses; some families also take 254 on reads.
-    if (unit != form.DeviceAddress && !(options.Answers254 && unit == 254 && function == 0x03)) {
+    if (unit != form.SlaveAddress() && !(options.Answers254 && unit == 254 && function == 0x03)) {
         form.ReplyFinished();
         return request;
     }

@@ -14,6 +14,7 @@
 #include <memory>
 #include <optional>
 #include <stdexcept>
+#include <type_traits>
 #include <utility>
 
 // The connection a family's form is attached to, as far as the form asks about it.
@@ -96,7 +97,16 @@ struct FamilyFormOptions {
 // One exchange, as the connection makes it: a priority request if there is one, else a background
 // request; the simulator serves it and its reply goes to the form's reply slots. Returns the
 // request sent (empty when nothing was due).
-QString ExchangeWithSim(TFormDeviceLogic& form, MeterSim& sim, const FamilyFormOptions& options);
+QString ExchangeWithSim(TModbusDevice& form, MeterSim& sim, const FamilyFormOptions& options);
+
+// The window class a family's form is built with: the logic base's, unless the form (one with a
+// logic class of its own) names its own.
+template <class FormT, class = void> struct FormWindowClass {
+    using Type = TDeviceWindowClass;
+};
+template <class FormT> struct FormWindowClass<FormT, std::void_t<typename FormT::TWindowClass>> {
+    using Type = typename FormT::TWindowClass;
+};
 
 // One device of a family at address 5 on a running serial connection, answered from a simulated
 // meter's registers. Exchange() plays the connection's part for one request.
@@ -130,11 +140,11 @@ protected:
     }
 
     // Builds the form for a model index, with a test window on `page`, or with `windowClass` when given.
-    void Create(int modelIndex, int page = 0, TDeviceWindowClass windowClass = {})
+    void Create(int modelIndex, int page = 0, typename FormWindowClass<FormT>::Type windowClass = {})
     {
         Page = page;
         if (!windowClass)
-            windowClass = [this](TFormDeviceLogic&) {
+            windowClass = [this](auto&) {
                 auto window = std::make_unique<TestWindow>(Page);
                 CurrentWindow = window.get();
                 return window;

@@ -1,0 +1,644 @@
+#include "frmQuorvaRForm.h"
+
+#include "Clock.h"
+#include "ListExport.h"
+#include "MainWindowLink.h"
+#include "Prompts.h"
+#include "cstMain.h"
+#include "cstQuorvaR.h"
+#include "frmPassword.h"
+#include "frmQuorvaR.h"
+#include "glbQuorvaRReads.h"
+
+#include <QCoreApplication>
+#include <QEvent>
+#include <QLineEdit>
+#include <QMdiSubWindow>
+#include <QVBoxLayout>
+
+#include <exception>
+
+namespace {
+
+bool IsSlaveAddress(int address)
+{
+    return address >= 1 && address <= 247;
+}
+
+QString FunctionField(const QString& command)
+{
+    return command.section(QLatin1Char(','), 1, 1).trimmed();
+}
+
+QString Text(const char* text)
+{
+    return QCoreApplication::translate("cstQuorvaR", text);
+}
+
+} // namespace
+
+TFormQuorvaRForm::TFormQuorvaRForm(QWidget* parent, int modelIndex, TQuorvaRWindowClass windowClass)
+    : QWidget(parent)
+    , WindowClass(std::move(windowClass))
+{
+    ModelIndex = modelIndex;
+    setObjectName(QStringLiteral("FormQuorvaRForm"));
+    setWindowTitle(QString::fromLatin1(cstQuorvaR::SeriesCaption));
+    resize(764, 459);
+    setFont(QFont(QStringLiteral("Tahoma"), 8));
+    ClientLayout = new QVBoxLayout(this);
+    ClientLayout->setContentsMargins(0, 0, 0, 0);
+    ClientLayout->setSpacing(0);
+    // While no device window exists this is the form's only focusable control: focusing the form
+    // again builds the window again.
+    EditFocus = new QLineEdit(this);
+    EditFocus->setObjectName(QStringLiteral("EditFocus"));
+    EditFocus->setGeometry(0, 0, 121, 21);
+    EditFocus->setFrame(false);
+    QPalette palette = EditFocus->palette();
+    palette.setColor(QPalette::Base, palette.color(QPalette::Window));
+    EditFocus->setPalette(palette);
+    EditFocus->installEventFilter(this);
+}
+
+TFormQuorvaRForm::~TFormQuorvaRForm()
+{
+    // The device window reads the form's fields while it goes, so it goes first.
+    FreeDeviceFrame();
+}
+
+void TFormQuorvaRForm::FormCreate()
+{
+    PtRatio = 1.0;
+    CtRatio = 1.0;
+    CommandQueue.clear();
+    PriorityQueue.clear();
+    CreateDeviceFrame();
+}
+
+void TFormQuorvaRForm::FormDeactivate()
+{
+    if (TMainWindowLink* main = TMainWindowLink::Current())
+        main->ApplyWindowCountLimit(this);
+}
+
+void TFormQuorvaRForm::EditFocusEnter()
+{
+    CreateDeviceFrame();
+}
+
+bool TFormQuorvaRForm::IsMinimised() const
+{
+    const auto* sub = qobject_cast<const QMdiSubWindow*>(parentWidget());
+    return sub && sub->isMinimized();
+}
+
+void TFormQuorvaRForm::CreateDeviceFrame()
+{
+    if (DeviceFrame || !WindowClass || IsMinimised())
+        return;
+    std::unique_ptr<TDeviceWindowLink> frame = WindowClass(*this);
+    if (!frame)
+        return;
+    EditFocus->hide();
+    OwnedFrame = std::move(frame);
+    DeviceFrame = OwnedFrame.get();
+    QWidget* widget = DeviceFrame->Widget();
+    if (widget->parentWidget() != this)
+        widget->setParent(this);
+    ClientLayout->addWidget(widget);
+    widget->show();
+}
+
+void TFormQuorvaRForm::FreeDeviceFrame()
+{
+    std::unique_ptr<TDeviceWindowLink> frame = std::move(OwnedFrame);
+    DeviceFrame = nullptr;
+    frame.reset();
+    PageFrame = nullptr;
+    if (EditFocus)
+        EditFocus->show();
+}
+
+void TFormQuorvaRForm::RefreshPageEnabling()
+{
+    if (DeviceFrame)
+        DeviceFrame->UpdatePageEnabling();
+}
+
+// ---- Requests ----
+
+bool TFormQuorvaRForm::PutAddress(QString& command) const
+{
+    if (!IsSlaveAddress(DeviceAddress) || command.size() < 2)
+        return false;
+    command.replace(0, 2, QStringLiteral("%1").arg(DeviceAddress, 2, 16, QLatin1Char('0')).toUpper());
+    return true;
+}
+
+void TFormQuorvaRForm::RefreshRow()
+{
+    if (TMainWindowLink* main = TMainWindowLink::Current())
+        main->RefreshDeviceRow(this);
+}
+
+void TFormQuorvaRForm::HandOut(const QString& command, bool broadcast)
+{
+    LastCommand = command;
+    LastCommandIsBroadcast = broadcast;
+    RequestInFlight = true;
+    ++SentCount;
+    RefreshRow();
+}
+
+// A request while the device has no address that may go into it: given up like an unanswered one.
+void TFormQuorvaRForm::DropUnaddressable(bool fromPriority)
+{
+    ++LostCount;
+    if (fromPriority)
+        ++LostCommands;
+    CommStatus = 2;
+    RefreshRow();
+}
+
+bool TFormQuorvaRForm::NextPriorityCommand(QString& command)
+{
+    LastCommandKind = 0;
+    ReplyError = false;
+    RequestInFlight = false;
+    ReplyDelivered = false;
+    while (!PriorityQueue.isEmpty()) {
+        QString next = PriorityQueue.takeFirst();
+        if (next.isEmpty())
+            continue;
+        if (!PutAddress(next)) {
+            DropUnaddressable(true);
+            continue;
+        }
+        command = next;
+        LastCommandKind = 2;
+        HandOut(next, false);
+        return true;
+    }
+    CloseFinishedCycle();
+    return false;
+}
+
+void TFormQuorvaRForm::SkipPriorityTurn()
+{
+    PriorityQueue.removeAll(QString());
+    if (PriorityQueue.isEmpty())
+        CloseFinishedCycle();
+}
+
+void TFormQuorvaRForm::CloseFinishedCycle()
+{
+    if (!MonitoringCycleOpen)
+        return;
+    LostCountLastRecord = LostCommands;
+    MonitoringCycleOpen = false;
+    // Posted, so that the record is written after the exchange being handled now.
+    if (TMainWindowLink* main = TMainWindowLink::Current())
+        Messages::Post(main->MessageReceiver(), WM_RECORD_READY, static_cast<std::uintptr_t>(RecordIndex),
+            reinterpret_cast<std::intptr_t>(static_cast<QWidget*>(this)));
+}
+
+void TFormQuorvaRForm::NextBackgroundCommand(QString& command)
+{
+    LastCommandKind = 0;
+    ReplyError = false;
+    RequestInFlight = false;
+    ReplyDelivered = false;
+    command.clear();
+    while (!CommandQueue.isEmpty()) {
+        QString next = CommandQueue.takeFirst();
+        if (next.isEmpty())
+            continue;
+        LastCommandKind = 1;
+        // Any queued command restarts the page's rotation from its first read.
+        CyclicStep = 0;
+        if (BroadcastNextCommand && next == QLatin1String(QuorvaR::DemandSyncBroadcast)) {
+            BroadcastNextCommand = false;
+            command = next;
+            HandOut(next, true);
+            return;
+        }
+        if (!PutAddress(next)) {
+            DropUnaddressable(false);
+            continue;
+        }
+        command = next;
+        HandOut(next, false);
+        return;
+    }
+    QString next;
+    if (ClockSyncPending) {
+        next = QuorvaR::ClockWrite(Clock::Current().Now());
+        ClockSyncPending = false;
+        LastCommandKind = 1;
+    } else {
+        if (CyclicPageIndex != PageIndex)
+            CyclicStep = 0;
+        CyclicPageIndex = PageIndex;
+        next = QuorvaR::TakeCyclicRead(PageIndex, CyclicStep);
+    }
+    // A turn that hands out nothing is not a request: nothing is counted and the status stays.
+    LastCommand.clear();
+    if (next.isEmpty())
+        return;
+    if (!PutAddress(next)) {
+        DropUnaddressable(false);
+        return;
+    }
+    command = next;
+    LastCommandKind = 1;
+    HandOut(next, false);
+}
+
+bool TFormQuorvaRForm::QueueIdentifyAndPageReads()
+{
+    PriorityQueue.append(QString::fromLatin1(QuorvaR::IdentificationRead));
+    PriorityQueue.append(QString::fromLatin1(QuorvaR::GeneralRead));
+    return QueuePageReads();
+}
+
+bool TFormQuorvaRForm::QueuePageReads()
+{
+    if (!Connection || !Connection->IsRunning())
+        return false;
+    CommandQueue.append(QuorvaR::PageReads(PageIndex));
+    return true;
+}
+
+void TFormQuorvaRForm::ResetRequestQueues()
+{
+    CommandQueue.clear();
+    PriorityQueue.clear();
+    ClockSyncPending = false;
+    BroadcastNextCommand = false;
+    PasswordAccepted = false;
+}
+
+void TFormQuorvaRForm::QueueDemandSyncBroadcast()
+{
+    CommandQueue.append(QString::fromLatin1(QuorvaR::DemandSyncBroadcast));
+    BroadcastNextCommand = true;
+}
+
+// ---- Replies ----
+
+template <typename TWork> void TFormQuorvaRForm::GuardedReply(TWork work)
+{
+    // A reply is handled from the connection's event: nothing its decoding or display raises may
+    // reach the event loop. It counts as an error of the device; polling goes on.
+    try {
+        work();
+    } catch (...) {
+        ++ErrorCount;
+        RefreshRow();
+    }
+}
+
+void TFormQuorvaRForm::DeliverCoilStatus(std::uint16_t startAddr, const QList<bool>& values)
+{
+    ReplyDelivered = true;
+    GuardedReply([&] { CoilStatusReceived(startAddr, values); });
+}
+
+void TFormQuorvaRForm::DeliverInputStatus(std::uint16_t startAddr, const QList<bool>& values)
+{
+    ReplyDelivered = true;
+    GuardedReply([&] { InputStatusReceived(startAddr, values); });
+}
+
+void TFormQuorvaRForm::DeliverRegisters(std::uint16_t startAddr, const QList<std::uint16_t>& values)
+{
+    ReplyDelivered = true;
+    GuardedReply([&] { RegistersReceived(startAddr, values); });
+}
+
+void TFormQuorvaRForm::DeliverWriteAck(std::uint16_t startAddr, std::uint16_t dataCount)
+{
+    ReplyDelivered = true;
+    GuardedReply([&] { WriteAcknowledged(startAddr, dataCount); });
+}
+
+void TFormQuorvaRForm::DeliverException(std::uint8_t funcCode, int exceptionCode)
+{
+    // The meter answered; the family has no use for the exception itself.
+    Q_UNUSED(funcCode);
+    Q_UNUSED(exceptionCode);
+    ReplyDelivered = true;
+}
+
+void TFormQuorvaRForm::DeliverOtherReply(std::uint8_t funcCode)
+{
+    // A reply without a routine of its own (a coil write echo) answers the request when it carries
+    // the request's function code.
+    bool ok = false;
+    if (FunctionField(LastCommand).toInt(&ok, 16) == funcCode && ok)
+        ReplyDelivered = true;
+}
+
+void TFormQuorvaRForm::DeliverDroppedReply()
+{
+    ReplyDelivered = true;
+}
+
+void TFormQuorvaRForm::CountResponseError(bool noReply)
+{
+    MarkExchangeFailed(noReply);
+}
+
+void TFormQuorvaRForm::MarkExchangeFailed(bool noResponse)
+{
+    ReplyError = true;
+    ++ErrorCount;
+    if (noResponse)
+        ++NoResponseCount;
+}
+
+void TFormQuorvaRForm::CoilStatusReceived(std::uint16_t startAddr, const QList<bool>& values)
+{
+    if (DeviceFrame)
+        DeviceFrame->HandleCoilStatus(startAddr, values);
+}
+
+void TFormQuorvaRForm::InputStatusReceived(std::uint16_t startAddr, const QList<bool>& values)
+{
+    if (DeviceFrame)
+        DeviceFrame->HandleInputStatus(startAddr, values);
+}
+
+void TFormQuorvaRForm::RegistersReceived(std::uint16_t startAddr, const QList<std::uint16_t>& values)
+{
+    QuorvaR::TDecodeOutcome outcome;
+    std::exception_ptr failure;
+    try {
+        outcome = QuorvaR::DecodeRegisters(*this, startAddr,
+            std::span<const std::uint16_t>(values.constData(), static_cast<std::size_t>(values.size())),
+            Connection && Connection->IsNetworkConnection());
+    } catch (const ETimeDateEncodeError&) {
+        Prompts::Message(PromptIcon::Error, Text(cstQuorvaR::CaptionConversionError), Text(cstQuorvaR::TimeDateEncode));
+    } catch (const EConvertError&) {
+        // A number that could not be read back: the reply still reaches the window.
+    } catch (...) {
+        // Counted where the reply entered the form, once the window has had the reply.
+        failure = std::current_exception();
+    }
+    if (outcome.ShowUnknownType) {
+        const QString caption = Caption();
+        const int close = caption.indexOf(QLatin1Char(')'));
+        Prompts::Message(PromptIcon::Error, close < 0 ? caption : caption.left(close + 1),
+            Text(cstQuorvaR::UnknownDeviceType).replace(QLatin1String("%s"), outcome.UnknownCode));
+    }
+    if (DeviceFrame)
+        DeviceFrame->HandleRegisterReply(startAddr, values);
+    if (failure)
+        std::rethrow_exception(failure);
+}
+
+void TFormQuorvaRForm::WriteAcknowledged(std::uint16_t startAddr, std::uint16_t dataCount)
+{
+    Q_UNUSED(dataCount);
+    if (startAddr != 0x1000)
+        return;
+    // Only an address the write really carried may replace the one in use.
+    if (IsSlaveAddress(PendingDeviceAddress))
+        DeviceAddress = PendingDeviceAddress;
+    // The meter needs the pause before it answers at its new address.
+    Clock::Current().Sleep(2000);
+    CaptionDirty = true;
+}
+
+void TFormQuorvaRForm::ReplyFinished()
+{
+    if (RequestInFlight) {
+        RequestInFlight = false;
+        // A broadcast awaits no reply: nothing to count, nothing to repeat.
+        if (!LastCommandIsBroadcast) {
+            // Neither a reply for us nor a reported failure: whatever came was not the answer.
+            if (!ReplyError && !ReplyDelivered)
+                MarkExchangeFailed(false);
+            const QString function = FunctionField(LastCommand);
+            if (!ReplyError) {
+                RetryCount = 0;
+                CommStatus = 1;
+            } else if (function == QLatin1String("05") || function == QLatin1String("10")) {
+                // A write is never repeated.
+                CommStatus = 2;
+                ++LostCount;
+                RetryCount = 0;
+            } else if (++RetryCount <= 3) {
+                (LastCommandKind == 2 ? PriorityQueue : CommandQueue).prepend(LastCommand);
+            } else {
+                CommStatus = 2;
+                if (LastCommandKind == 2)
+                    ++LostCommands;
+                ++LostCount;
+                RetryCount = 0;
+            }
+        }
+    }
+    if (CaptionDirty) {
+        SetCaption(DeviceCaption(Caption()));
+        CaptionDirty = false;
+    }
+    if (auto* window = dynamic_cast<TFormQuorvaR*>(DeviceFrame))
+        window->CheckLogRetrievalFailure();
+}
+
+void TFormQuorvaRForm::RefreshPage()
+{
+    if (auto* window = dynamic_cast<TFormQuorvaR*>(DeviceFrame))
+        window->PageControlIndexChange();
+}
+
+void TFormQuorvaRForm::SetTreePanelVisible(bool visible)
+{
+    if (auto* window = dynamic_cast<TFormQuorvaR*>(DeviceFrame))
+        window->SetTreePanelVisible(visible);
+}
+
+void TFormQuorvaRForm::PollingEnded()
+{
+    CommStatus = 0;
+    LostCountLastRecord = 0;
+}
+
+// ---- Caption, counters, logging settings ----
+
+QString TFormQuorvaRForm::DeviceCaption(const QString& oldCaption) const
+{
+    QString t = oldCaption;
+    for (QChar mark : { QLatin1Char(')'), QLatin1Char('*'), QLatin1Char('?') })
+        t.remove(0, t.indexOf(mark) + 1); // nothing when the mark is missing (index -1)
+    QString markers;
+    if (LogEnabled)
+        markers += QLatin1Char('*');
+    if (WrongDeviceType)
+        markers += QLatin1Char('?');
+    if (!markers.isEmpty())
+        t.prepend(QLatin1Char(' ') + markers);
+    t.prepend(QString::number(DeviceAddress) + QLatin1Char(')'));
+    if (Connection)
+        t.prepend(Connection->Name() + QLatin1Char(','));
+    return DeviceMemo + QStringLiteral(" (") + t;
+}
+
+QString TFormQuorvaRForm::Caption() const
+{
+    return windowTitle();
+}
+
+void TFormQuorvaRForm::SetCaption(const QString& caption)
+{
+    setWindowTitle(caption);
+}
+
+int TFormQuorvaRForm::LoggingIntervalSeconds() const
+{
+    const int seconds = LogSettings.LogIntervalInSeconds ? LogSettings.LogInterval : LogSettings.LogInterval * 60;
+    return seconds < 1 ? 1 : seconds;
+}
+
+QList<int> TFormQuorvaRForm::CommCounters() const
+{
+    return { CommStatus, SentCount, ErrorCount, NoResponseCount, LostCount, LostCountLastRecord };
+}
+
+void TFormQuorvaRForm::ResetCommCounters()
+{
+    SentCount = 0;
+    ErrorCount = 0;
+    NoResponseCount = 0;
+    LostCount = 0;
+    LostCountLastRecord = 0;
+}
+
+QString TFormQuorvaRForm::MonItemsText() const
+{
+    QStringList fields;
+    for (bool item : LogItems)
+        fields.append(item ? QStringLiteral("1") : QStringLiteral("0"));
+    return fields.join(QLatin1Char(','));
+}
+
+void TFormQuorvaRForm::ApplyMonItems(const QString& text)
+{
+    if (text.isEmpty())
+        return;
+    const QList<bool> items = ParseMonItemsText(text);
+    for (std::size_t k = 0; k < LogItems.size(); ++k)
+        LogItems[k] = static_cast<qsizetype>(k) < items.size() && items.at(static_cast<qsizetype>(k));
+}
+
+void TFormQuorvaRForm::SavedSettings(TNewDevice& device) const
+{
+    const TNewDevice& s = LogSettings;
+    device.MonItems = MonItemsText();
+    device.LogInterval = s.LogInterval;
+    device.LogIntervalInSeconds = s.LogIntervalInSeconds;
+    device.LogDurationLimited = s.LogDurationLimited;
+    device.LogDuration = s.LogDuration;
+    device.LogFileFormat = s.LogFileFormat;
+    device.LogColumnName = s.LogColumnName;
+    device.LogFileName = s.LogFileName;
+    device.LogFilePath = s.LogFilePath;
+}
+
+// ---- Password gate and list exports ----
+
+bool TFormQuorvaRForm::CheckDevicePassword()
+{
+    if (!Connection || !Connection->IsNetworkConnection())
+        return true;
+    bool result = true;
+    if (!PasswordAccepted) {
+        if (DevicePassword.isEmpty()) {
+            // Nothing read from the meter to compare with: an empty entry must not open the way.
+            Prompts::Message(PromptIcon::Prompt, QCoreApplication::translate("cstMain", cstMain::SCaptionPrompt),
+                TFormPassword::SPasswordNotRead());
+            result = false;
+        } else {
+            TFormPassword prompt(this);
+            if (Prompts::ShowModal(prompt) != QDialog::Accepted) {
+                result = false;
+            } else if (prompt.Password() == DevicePassword) {
+                PasswordAccepted = true;
+            } else {
+                Prompts::Message(PromptIcon::Prompt, Text(cstQuorvaR::CaptionConfirm), Text(cstQuorvaR::PasswordWrong));
+                result = false;
+            }
+        }
+    }
+    const TMainWindowLink* main = TMainWindowLink::Current();
+    if (!main || main->PasswordAlways())
+        PasswordAccepted = false;
+    return result;
+}
+
+bool TFormQuorvaRForm::CheckExcelAvailable()
+{
+    return ListExport::CheckExcelAvailable();
+}
+
+bool TFormQuorvaRForm::ExportListText(const QTreeWidget* list, const QString& fileName)
+{
+    return ListExport::ExportListText(list, fileName);
+}
+
+bool TFormQuorvaRForm::ExportListCsv(const QTreeWidget* list, const QString& fileName)
+{
+    return ListExport::ExportListCsv(list, fileName);
+}
+
+bool TFormQuorvaRForm::ExportListExcel(const QTreeWidget* list, const QString& fileName)
+{
+    return ListExport::ExportListExcel(list, fileName);
+}
+
+// ---- Events ----
+
+bool TFormQuorvaRForm::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == EditFocus && event->type() == QEvent::FocusIn)
+        EditFocusEnter();
+    // The sub-window's own close box only puts the device aside: a device form lives until the
+    // user deletes it.
+    if (event->type() == QEvent::Close && watched == WatchedSubWindow) {
+        event->ignore();
+        WatchedSubWindow->showMinimized();
+        if (TMainWindowLink* main = TMainWindowLink::Current())
+            main->ApplyWindowCountLimit(nullptr);
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+bool TFormQuorvaRForm::event(QEvent* event)
+{
+    if (event->type() == QEvent::ParentChange)
+        WatchSubWindow();
+    return QWidget::event(event);
+}
+
+void TFormQuorvaRForm::WatchSubWindow()
+{
+    auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget());
+    if (!sub || sub == WatchedSubWindow)
+        return;
+    if (WatchedSubWindow) {
+        disconnect(WatchedSubWindow, nullptr, this, nullptr);
+        WatchedSubWindow->removeEventFilter(this);
+    }
+    WatchedSubWindow = sub;
+    sub->installEventFilter(this);
+    connect(sub, &QMdiSubWindow::windowStateChanged, this, [this](Qt::WindowStates before, Qt::WindowStates now) {
+        if ((before & Qt::WindowActive) && !(now & Qt::WindowActive))
+            FormDeactivate();
+        // Back from minimised: the device window is built again.
+        if ((before & Qt::WindowMinimized) && !(now & Qt::WindowMinimized))
+            CreateDeviceFrame();
+    });
+}

@@ -1,0 +1,178 @@
+#pragma once
+
+#include "DeviceConnection.h"
+#include "DeviceWindowLink.h"
+#include "ModbusDevice.h"
+#include "frmDevice.h"
+#include "glbQuorvaRDecode.h"
+
+#include <QPointer>
+#include <QStringList>
+#include <QWidget>
+
+#include <array>
+#include <functional>
+#include <memory>
+
+class QLineEdit;
+class QMdiSubWindow;
+class QTreeWidget;
+class QVBoxLayout;
+class TFormQuorvaRForm;
+
+// Builds the device window of an X-series form.
+using TQuorvaRWindowClass = std::function<std::unique_ptr<TDeviceWindowLink>(TFormQuorvaRForm& owner)>;
+
+// The logic form of one X-series meter (Quorva-R4 to R7, model index 1-4). It is no logic form of
+// the shared base: it keeps its own queues, retry rules and counters, and offers the connection,
+// the factory, the Device Manager and the main window the same contract (TModbusDevice,
+// TSeparateDeviceForm). Requests are written with "00" as the address byte, which is always
+// replaced by the device address, except in the demand synchronisation broadcast. Main thread only.
+class TFormQuorvaRForm : public QWidget, public TModbusDevice, public TSeparateDeviceForm, public TQuorvaRMeterState {
+    Q_OBJECT
+
+public:
+    using TWindowClass = TQuorvaRWindowClass;
+
+    TFormQuorvaRForm(QWidget* parent, int modelIndex, TQuorvaRWindowClass windowClass);
+    ~TFormQuorvaRForm() override;
+
+    void FormCreate();
+    void FormDeactivate();
+    void EditFocusEnter();
+    void CreateDeviceFrame() override;
+    void FreeDeviceFrame() override;
+    void RefreshPageEnabling();
+    bool IsMinimised() const;
+
+    // ---- The connection's view (TModbusDevice) ----
+    bool NextPriorityCommand(QString& command) override;
+    void NextBackgroundCommand(QString& command) override;
+    void SkipPriorityTurn() override;
+    void DeliverCoilStatus(std::uint16_t startAddr, const QList<bool>& values) override;
+    void DeliverInputStatus(std::uint16_t startAddr, const QList<bool>& values) override;
+    void DeliverRegisters(std::uint16_t startAddr, const QList<std::uint16_t>& values) override;
+    void DeliverWriteAck(std::uint16_t startAddr, std::uint16_t dataCount) override;
+    void DeliverException(std::uint8_t funcCode, int exceptionCode) override;
+    void DeliverOtherReply(std::uint8_t funcCode) override;
+    void DeliverDroppedReply() override;
+    void CountResponseError(bool noReply) override;
+    void ReplyFinished() override;
+    std::uint8_t SlaveAddress() const override { return DeviceAddress; }
+    QString DeviceCaption(const QString& oldCaption) const override;
+    bool CaptionRefreshRequested() const override { return CaptionDirty; }
+    QString Caption() const override;
+    void SetCaption(const QString& caption) override;
+    QWidget* DeviceForm() override { return this; }
+    int CommunicationStatus() const override { return CommStatus; }
+    int LostInLastRecord() const override { return LostCountLastRecord; }
+    void PollingEnded() override;
+    void SetConnection(TDeviceConnection* connection) override { Connection = connection; }
+    void ForwardUpdatePageEnabling() override { RefreshPageEnabling(); }
+    bool QueueIdentifyAndPageReads() override;
+    void ResetRequestQueues() override;
+    int MonitoringCommandCount() override { return 0; }
+    int LoggingIntervalSeconds() const override;
+    bool IsLogged() const override { return LogEnabled; }
+
+    // ---- The factory's and the Device Manager's view (TSeparateDeviceForm) ----
+    TModbusDevice& ModbusDevice() override { return *this; }
+    int TypeIndex() const override { return DeviceTypeIndex; }
+    QString TypeName() const override { return DeviceTypeName; }
+    std::uint8_t Address() const override { return DeviceAddress; }
+    void SetAddress(std::uint8_t address) override { DeviceAddress = address; }
+    QString Memo() const override { return DeviceMemo; }
+    void SetMemo(const QString& memo) override { DeviceMemo = memo; }
+    TDeviceConnection* AttachedConnection() const override { return Connection; }
+    bool LoggingOn() const override { return LogEnabled; }
+    QList<int> CommCounters() const override;
+    void ResetCommCounters() override;
+    void RequestCaptionRefresh() override { CaptionDirty = true; }
+    void SavedSettings(TNewDevice& device) const override;
+    void RefreshPage() override;
+    void SetTreePanelVisible(bool visible) override;
+
+    // ---- The family's own operations ----
+    void MarkExchangeFailed(bool noResponse);
+    void CoilStatusReceived(std::uint16_t startAddr, const QList<bool>& values);
+    void InputStatusReceived(std::uint16_t startAddr, const QList<bool>& values);
+    void RegistersReceived(std::uint16_t startAddr, const QList<std::uint16_t>& values);
+    void WriteAcknowledged(std::uint16_t startAddr, std::uint16_t dataCount);
+    bool QueuePageReads();
+    // The device password gate, before every write.
+    bool CheckDevicePassword();
+    bool CheckExcelAvailable();
+    bool ExportListText(const QTreeWidget* list, const QString& fileName);
+    bool ExportListCsv(const QTreeWidget* list, const QString& fileName);
+    bool ExportListExcel(const QTreeWidget* list, const QString& fileName);
+    // Queues the demand synchronisation broadcast.
+    void QueueDemandSyncBroadcast();
+    // "MonItems" of the five logging selections, and back.
+    QString MonItemsText() const;
+    void ApplyMonItems(const QString& text);
+
+    // ---- Fields ----
+    QPointer<QWidget> PageFrame;
+    int PageIndex = 0;
+    int CyclicPageIndex = 0;
+    int CyclicStep = 0;
+    QStringList CommandQueue;
+    bool ClockSyncPending = false;
+    bool BroadcastNextCommand = false;
+    bool SelectingSettingsPage = false;
+    QString LastCommand;
+    int LastCommandKind = 0; // 0 nothing, 1 background, 2 priority
+    int CommStatus = 0;
+    bool ReplyError = false;
+    int RetryCount = 0;
+    int SentCount = 0;
+    int ErrorCount = 0;
+    int NoResponseCount = 0;
+    int LostCount = 0;
+    std::uint8_t PendingDeviceAddress = 0;
+    bool PasswordAccepted = false;
+    std::array<int, 12> SequenceWords {};
+    bool SequenceValid = false;
+    std::array<int, 9> AngleWords {};
+    bool AngleValid = false;
+    QStringList PriorityQueue;
+    bool MonitoringCycleOpen = false;
+    int LostCommands = 0;
+    int LostCountLastRecord = 0;
+    int RecordIndex = 0;
+    bool RecordWritten = false;
+    TDeviceWindowLink* DeviceFrame = nullptr;
+    int DeviceTypeIndex = 0;
+    QString DeviceTypeName;
+    std::uint8_t DeviceAddress = 1;
+    QString DeviceMemo;
+    TDeviceConnection* Connection = nullptr;
+    bool LogEnabled = false;
+    std::array<bool, 5> LogItems {}; // real-time, demand, THD, harmonic spectra, energy
+    // Logging settings as the device factory gave them; kept and saved back unchanged.
+    TNewDevice LogSettings;
+
+    QLineEdit* EditFocus = nullptr;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    bool event(QEvent* event) override;
+
+private:
+    template <typename TWork> void GuardedReply(TWork work);
+    // The request with the device address in place of its first field; false without a valid address.
+    bool PutAddress(QString& command) const;
+    void HandOut(const QString& command, bool broadcast);
+    void DropUnaddressable(bool fromPriority);
+    void CloseFinishedCycle();
+    void RefreshRow();
+    void WatchSubWindow();
+
+    TQuorvaRWindowClass WindowClass;
+    std::unique_ptr<TDeviceWindowLink> OwnedFrame;
+    QVBoxLayout* ClientLayout = nullptr;
+    QPointer<QMdiSubWindow> WatchedSubWindow;
+    bool RequestInFlight = false;
+    bool ReplyDelivered = false;
+    bool LastCommandIsBroadcast = false;
+};

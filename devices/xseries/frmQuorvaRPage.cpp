@@ -1,0 +1,41 @@
+#include "frmQuorvaRPage.h"
+
+#include "frmDeviceUI.h"
+#include "frmQuorvaR.h"
+#include "frmQuorvaRForm.h"
+
+TFrameQuorvaRPage::TFrameQuorvaRPage(TFormQuorvaR& owner)
+    : TFrameDevicePage(owner.PageHost, [&owner] { return owner.Form().CheckDevicePassword(); })
+    , Owner(owner)
+{
+}
+
+TFormQuorvaRForm& TFrameQuorvaRPage::Form() const
+{
+    return Owner.Form();
+}
+
+QuorvaR::TQuorvaRRatios TFrameQuorvaRPage::Ratios() const
+{
+    return Form().Ratios();
+}
+
+void TFrameQuorvaRPage::ShowRegisterReply(std::uint16_t start, const QList<std::uint16_t>& words)
+{
+    Q_UNUSED(start);
+    Q_UNUSED(words);
+}
+
+bool TFrameQuorvaRPage::Command(const QString& question, const QString& command)
+{
+    if (!Confirmed(question))
+        return false;
+    Form().CommandQueue.append(command);
+    return true;
+}
+
+void TFrameQuorvaRPage::SetText(QLabel* label, const QString& text)
+{
+    if (label && label->text() != text)
+        label->setText(text);
+}

@@ -1,0 +1,49 @@
+#pragma once
+
+#include "QuorvaRFields.h"
+#include "glbQuorvaRFormat.h"
+
+#include <QString>
+
+#include <cstdint>
+#include <span>
+
+// What the decoder knows of and writes into an X-series meter's form: the model check, the PT and
+// CT scaling, the password and wiring read from the general block, and the settings fields.
+struct TQuorvaRMeterState {
+    int ModelIndex = 1; // 1 Quorva-R4 .. 4 Quorva-R7
+    bool WrongDeviceType = false;
+    bool CaptionDirty = false;
+    double PtRatio = 1.0;
+    double CtRatio = 1.0;
+    double PtSecondary = 0.0;
+    double CurrentInputRating = 0.0;
+    bool Wiring2LL = false;
+    QString DevicePassword;
+    int TrendIntervalMinutes = 0;
+    TQuorvaRSettings Settings;
+
+    QuorvaR::TQuorvaRRatios Ratios() const { return { PtRatio, CtRatio }; }
+};
+
+namespace QuorvaR {
+
+// What a decoded reply asks of the form beyond its fields.
+struct TDecodeOutcome {
+    bool Decoded = false; // the start register and word count named a block of the table
+    bool ShowUnknownType = false; // a mismatch period began: show the message with UnknownCode
+    QString UnknownCode; // the first four characters of the identification, printable only
+    bool LoggingBlock = false; // a block whose values only a logging cycle takes
+};
+
+// True when the model code fits the model index ("BD", the Quorva-R7, fits every index).
+bool ModelCodeFits(int modelIndex, const QString& code);
+
+// Decodes a function-03 reply into the state when its start register and word count name a block
+// of the family's table. `networkConnection`: the password read stays out of the Password field.
+// A time or date no clock holds throws ETimeDateEncodeError; fields set before it keep their new
+// values.
+TDecodeOutcome DecodeRegisters(
+    TQuorvaRMeterState& state, std::uint16_t start, std::span<const std::uint16_t> words, bool networkConnection);
+
+} // namespace QuorvaR

@@ -1,0 +1,205 @@
+#include "XSeriesProfile.h"
+
+#include "MeterSim.h"
+
+#include <QVariant>
+
+namespace {
+
+bool IsXSeriesUnit(const MeterSim& sim, int unit)
+{
+    return sim.Text(unit, 0x0400, 1).startsWith(QLatin1Char('B'));
+}
+
+void InstallWriteHooks(MeterSim& sim)
+{
+    if (sim.property("XSeriesWriteHooks").toBool())
+        return;
+    sim.setProperty("XSeriesWriteHooks", true);
+    // The meter answers at its new address once it has acknowledged the write.
+    sim.AddWriteHook(SimBank::Holding, 0x1001, 1, [&sim](const SimWrite& w) {
+        if (!IsXSeriesUnit(sim, w.Unit))
+            return;
+        const int address = sim.Holding(w.Unit, 0x1001);
+        if (address >= 1 && address <= 247 && address != w.Unit)
+            sim.MoveUnit(w.Unit, address);
+    });
+}
+
+QVector<std::uint16_t> Stamp(int y, int mo, int d, int h, int mi, int s)
+{
+    return { static_cast<std::uint16_t>(y), static_cast<std::uint16_t>(mo), static_cast<std::uint16_t>(d),
+        static_cast<std::uint16_t>(h), static_cast<std::uint16_t>(mi), static_cast<std::uint16_t>(s) };
+}
+
+// Fills `count` registers from `start` with values that grow by `step` from `first`.
+void Ramp(MeterSim& sim, int unit, int start, int count, int first, int step)
+{
+    QVector<std::uint16_t> words;
+    for (int k = 0; k < count; ++k)
+        words.append(static_cast<std::uint16_t>(first + step * k));
+    sim.SetHolding(unit, start, words);
+}
+
+} // namespace
+
+TXSeriesProfile TXSeriesProfile::FromModelText(const QString& model)
+{
+    TXSeriesProfile profile;
+    QString name = model.section(QLatin1Char(':'), 0, 0).trimmed();
+    if (model.section(QLatin1Char(':'), 1, 1).trimmed().compare(QLatin1String("1A"), Qt::CaseInsensitive) == 0)
+        profile.RatingDigit = QLatin1Char('2');
+    if (name.startsWith(QLatin1String("Quorva-"), Qt::CaseInsensitive))
+        name = name.mid(7);
+    static const char* const Names[4] = { "R4", "R5", "R6", "R7" };
+    static const char* const Codes[4] = { "BA", "BB", "BC", "BD" };
+    for (int m = 0; m < 4; ++m)
+        if (name.compare(QLatin1String(Names[m]), Qt::CaseInsensitive) == 0)
+            profile.ModelCode = QString::fromLatin1(Codes[m]);
+    if (name.size() == 2 && name.at(0).toUpper() == QLatin1Char('B'))
+        profile.ModelCode = name.toUpper();
+    return profile;
+}
+
+QString TXSeriesProfile::IdentificationText() const
+{
+    return (ModelCode + QLatin1Char('0') + RatingDigit + Firmware + Software).leftJustified(20, QLatin1Char(' '));
+}
+
+QVector<std::uint16_t> TXSeriesProfile::IdentificationWords() const
+{
+    const QByteArray text = IdentificationText().toLatin1();
+    QVector<std::uint16_t> words;
+    for (int k = 0; k < 10; ++k)
+        words.append(static_cast<std::uint16_t>(
+            static_cast<std::uint8_t>(text.at(2 * k)) << 8 | static_cast<std::uint8_t>(text.at(2 * k + 1))));
+    return words;
+}
+
+QVector<std::uint16_t> TXSeriesProfile::GeneralBlock(int address) const
+{
+    QVector<std::uint16_t> w(19, 0);
+    w[0] = Password;
+    w[1] = static_cast<std::uint16_t>(address);
+    w[2] = Baudrate;
+    w[3] = VoltageWiring;
+    w[4] = 0;
+    w[5] = static_cast<std::uint16_t>(Pt1Tenths >> 16);
+    w[6] = static_cast<std::uint16_t>(Pt1Tenths & 0xFFFF);
+    w[7] = Pt2Tenths;
+    w[8] = Ct1;
+    w[18] = 5; // backlight minutes
+    return w;
+}
+
+void TXSeriesProfile::ApplyTo(MeterSim& sim, int unit) const
+{
+    InstallWriteHooks(sim);
+    sim.AddUnit(unit);
+    sim.SetHolding(unit, 0x0400, IdentificationWords());
+    sim.SetHolding(unit, 0x052D, 0); // 50 Hz system
+    sim.SetHolding(unit, 0x1000, GeneralBlock(unit));
+    // Digital I/O (0x1009 x 22): energy pulses, 20 ms steps, relays in latch mode.
+    QVector<std::uint16_t> io(22, 0);
+    io[1] = 1;
+    io[2] = 2;
+    io[3] = 4;
+    io[4] = 10;
+    io[6] = 500;
+    io[8] = 500;
+    sim.SetHolding(unit, 0x1009, io);
+    // Demand (0x1013 x 7): 15-minute period, sliding window, 1-minute sub-period.
+    sim.SetHolding(unit, 0x1013, { 15, 0, 0, 0, 0, 1, 1 });
+    sim.SetHolding(unit, 0x1015, 0);
+    sim.SetHolding(unit, 0x101A, { 0, 0, 0 });
+    sim.SetHolding(unit, 0x101D, { 1, 0, 0x0003, 0x0001, 0, 0x0002, 0, 0x01 });
+    sim.SetHolding(unit, 0x1025, 0x0006);
+    sim.SetHolding(unit, 0x1027, { 15, 0 });
+    // Energy settings (0x1028 x 20): TOU on, billing on day 1 at 00:00:00, freeze at 23:59:00.
+    sim.SetHolding(unit, 0x1028, { 1, 0, 0, 1, 1, 0, 0, 0, 1, 0, 23, 59, 0, 0, 0, 1, 1, 0, 0, 0 });
+    sim.SetHolding(unit, 0x103D, 1);
+    sim.SetHolding(unit, 0x103E, { 0, 0 });
+    sim.SetHolding(unit, 0x1040, { 0, 1 });
+    // Status flags and pointers, the run time in hundredths of an hour.
+    sim.SetHolding(unit, 0x1046, 0x0005);
+    sim.SetHolding(unit, 0x1078, { 3, 0, 7, 100, 0, 0x0001, 0x86A0 });
+    // The meter's clock.
+    sim.SetHolding(unit, 0x1080, Stamp(2024, 3, 9, 13, 45, 7));
+    // TOU seasons: January 1 00:00:00 to December 31 23:59:59, one sector.
+    for (int s = 0; s < 4; ++s) {
+        QVector<std::uint16_t> season(76, 0);
+        const QVector<std::uint16_t> head = { s == 0 ? std::uint16_t(1) : std::uint16_t(0), 1, 1, 0, 0, 0, 12, 31, 23,
+            59, 59, 1, 8, 0, 0, 17, 0, 0, 1 };
+        for (int k = 0; k < head.size(); ++k)
+            season[k] = head[k];
+        sim.SetHolding(unit, 0x1086 + 75 * s, season.mid(0, s % 2 ? 76 : 75));
+    }
+    // Alarm rules (0x14F0 x 80): rule 1 watches Volts AN above 250.0 V.
+    QVector<std::uint16_t> rules(80, 0);
+    for (int r = 0; r < 16; ++r)
+        rules[5 * r + 1] = 1;
+    rules[0] = 1;
+    rules[2] = 2500;
+    rules[3] = 100;
+    sim.SetHolding(unit, 0x14F0, rules);
+    // Voltage eligibility settings (0x32A8 x 22).
+    sim.SetHolding(
+        unit, 0x32A8, { 2530, 2070, 2530, 2070, 2530, 2070, 0, 0, 2024, 1, 1, 0, 0, 0, 0, 0, 2024, 1, 1, 0, 0, 0 });
+    // Real-time floats (0x4000 x 66).
+    const float readings[33] = { 50.0f, 230.1f, 229.8f, 231.0f, 230.3f, 398.6f, 397.9f, 399.2f, 398.6f, 3.2f, 3.1f,
+        3.3f, 3.2f, 0.1f, 0.70f, 0.68f, 0.72f, 2.10f, 0.20f, 0.19f, 0.21f, 0.60f, 0.73f, 0.71f, 0.75f, 2.19f, 0.96f,
+        0.96f, 0.96f, 0.96f, 0.004f, 0.02f, 76.0f };
+    for (int k = 0; k < 33; ++k)
+        sim.SetFloat(unit, 0x4000 + 2 * k, readings[k]);
+    // Unbalance floats for the sequence page, THD, spectra, demands, sequence and angles.
+    sim.SetFloat(unit, 0x403C, 0.004f);
+    sim.SetFloat(unit, 0x403E, 0.02f);
+    Ramp(sim, unit, 0x4042, 8, 210, 15);
+    Ramp(sim, unit, 0x404A, 102, 100, 3);
+    Ramp(sim, unit, 0x40B0, 99, 200, 4);
+    sim.SetHolding(unit, 0x411E, Stamp(2024, 3, 9, 13, 30, 0));
+    for (int r = 0; r < 12; ++r) {
+        QVector<std::uint16_t> record = { static_cast<std::uint16_t>(600 + r), static_cast<std::uint16_t>(650 + r),
+            static_cast<std::uint16_t>(900 + r) };
+        record += Stamp(2024, 3, 9, 10, r, 0);
+        sim.SetHolding(unit, 0x4124 + 9 * r, record);
+    }
+    for (int r = 0; r < 9; ++r) {
+        QVector<std::uint16_t> record = { static_cast<std::uint16_t>(2000 + r), static_cast<std::uint16_t>(2100 + r),
+            static_cast<std::uint16_t>(2500 + r) };
+        record += Stamp(2024, 3, 8, 9, r, 0);
+        sim.SetHolding(unit, 0x4190 + 9 * r, record);
+    }
+    sim.SetHolding(unit, 0x4190 + 81, { 2200, 10, 300, 20, 2300 });
+    sim.SetHolding(
+        unit, 0x44A8, { 2300, 0, 5, -3 & 0xFFFF, 0, 0, 3200, static_cast<std::uint16_t>(-1200), 12, 4, 0, 0 });
+    sim.SetHolding(unit, 0x44B4,
+        { 1200, static_cast<std::uint16_t>(-1200), 300, 1500, static_cast<std::uint16_t>(-900), 1200, 0, 1200, 2400 });
+    // Energies: each value register pair holds a growing count of tenths.
+    Ramp(sim, unit, 0x11B2, 18, 0, 1);
+    for (int k = 0; k < 9; ++k)
+        sim.SetLong(unit, 0x11B2 + 2 * k, 123456u + 1000u * static_cast<unsigned>(k));
+    sim.SetHolding(unit, 0x11C4, Stamp(2024, 3, 1, 0, 0, 0));
+    sim.SetHolding(unit, 0x1300, Stamp(2024, 2, 29, 23, 59, 59));
+    sim.SetHolding(unit, 0x33AC, Stamp(2024, 3, 9, 0, 0, 0));
+    sim.SetHolding(unit, 0x4344, Stamp(2024, 2, 29, 23, 59, 59));
+    for (int start : { 0x13F8, 0x1366, 0x148A, 0x12BC, 0x122A })
+        for (int k = 0; k < 25; ++k)
+            sim.SetLong(unit, start + 2 * k, 5000u + 10u * static_cast<unsigned>(k));
+    for (int start : { 0x1398, 0x13B8, 0x13D8, 0x1306, 0x1326, 0x1346, 0x142A, 0x144A, 0x146A, 0x125C, 0x127C, 0x129C,
+             0x11CA, 0x11EA, 0x120A })
+        for (int k = 0; k < 16; ++k)
+            sim.SetLong(unit, start + 2 * k, 1000u + 10u * static_cast<unsigned>(k));
+    for (int k = 0; k < 9; ++k)
+        sim.SetLong(unit, 0x12EE + 2 * k, 100000u + 100u * static_cast<unsigned>(k));
+    // Relays off, inputs 1 and 3 on.
+    sim.SetCoil(unit, 0, false);
+    sim.SetCoil(unit, 1, false);
+    for (int d = 0; d < 4; ++d)
+        sim.SetDiscrete(unit, d, d % 2 == 0);
+}
+
+void FillXSeriesProfile(MeterSim& sim, int unit, const QString& model)
+{
+    TXSeriesProfile::FromModelText(model).ApplyTo(sim, unit);
+}
