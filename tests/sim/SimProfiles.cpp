@@ -8,7 +8,7 @@
 #include "QuorvaPProfile.h"
 #include "QuorvaProfile.h"
 #include "SimLive.h"
-#include "XSeriesProfile.h"
+#include "QuorvaRProfile.h"
 
 #include <memory>
 
@@ -42,10 +42,10 @@ const SimProfile Profiles[] = {
         "firmware after ':' as the meter reports it (2.01, 2.07 and from 2.40 an 851 runs as an 852 without\n"
         "harmonics; 2.10 seals, 2.60 net module type). Default: an Ombrel 852 with 2.60. Examples: Ombrel850,\n"
         "Ombrel850:861:1.10, Ombrel850:HC1:2.20." },
-    { "XSeries", FillXSeriesProfile, nullptr,
+    { "QuorvaR", FillQuorvaRProfile, nullptr,
         "models R4, R5, R6, R7 (with or without \"Quorva-\"), or a model code BA, BB, BC, BD; \":1A\" after the\n"
         "model gives a 1 A meter (else 5 A); firmware 1.23, software 4.56. Default: a Quorva-R7. Examples:\n"
-        "XSeries, XSeries:R4, XSeries:R5:1A." },
+        "QuorvaR, QuorvaR:R4, QuorvaR:R5:1A." },
 };
 
 } // namespace

@@ -94,12 +94,12 @@ TEST_F(QuorvaRForm, AMismatchIsReportedOncePerPeriodAndMarksTheCaption)
     Form->QueueIdentifyAndPageReads();
     Drain();
     EXPECT_EQ(Asked->Asked().size(), 1);
-    Sim.SetHolding(5, 0x0400, TXSeriesProfile::FromModelText("BA").IdentificationWords());
+    Sim.SetHolding(5, 0x0400, TQuorvaRProfile::FromModelText("BA").IdentificationWords());
     Form->QueueIdentifyAndPageReads();
     Drain();
     EXPECT_FALSE(Form->WrongDeviceType);
     EXPECT_EQ(Form->Caption(), "Feeder (COM1,5)");
-    Sim.SetHolding(5, 0x0400, TXSeriesProfile::FromModelText("BC").IdentificationWords());
+    Sim.SetHolding(5, 0x0400, TQuorvaRProfile::FromModelText("BC").IdentificationWords());
     Asked->Answer(PromptAnswer::Ok);
     Form->QueueIdentifyAndPageReads();
     Drain();

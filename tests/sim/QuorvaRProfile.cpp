@@ -1,4 +1,4 @@
-#include "XSeriesProfile.h"
+#include "QuorvaRProfile.h"
 
 #include "MeterSim.h"
 
@@ -6,19 +6,19 @@
 
 namespace {
 
-bool IsXSeriesUnit(const MeterSim& sim, int unit)
+bool IsQuorvaRUnit(const MeterSim& sim, int unit)
 {
     return sim.Text(unit, 0x0400, 1).startsWith(QLatin1Char('B'));
 }
 
 void InstallWriteHooks(MeterSim& sim)
 {
-    if (sim.property("XSeriesWriteHooks").toBool())
+    if (sim.property("QuorvaRWriteHooks").toBool())
         return;
-    sim.setProperty("XSeriesWriteHooks", true);
+    sim.setProperty("QuorvaRWriteHooks", true);
     // The meter answers at its new address once it has acknowledged the write.
     sim.AddWriteHook(SimBank::Holding, 0x1001, 1, [&sim](const SimWrite& w) {
-        if (!IsXSeriesUnit(sim, w.Unit))
+        if (!IsQuorvaRUnit(sim, w.Unit))
             return;
         const int address = sim.Holding(w.Unit, 0x1001);
         if (address >= 1 && address <= 247 && address != w.Unit)
@@ -43,9 +43,9 @@ void Ramp(MeterSim& sim, int unit, int start, int count, int first, int step)
 
 } // namespace
 
-TXSeriesProfile TXSeriesProfile::FromModelText(const QString& model)
+TQuorvaRProfile TQuorvaRProfile::FromModelText(const QString& model)
 {
-    TXSeriesProfile profile;
+    TQuorvaRProfile profile;
     QString name = model.section(QLatin1Char(':'), 0, 0).trimmed();
     if (model.section(QLatin1Char(':'), 1, 1).trimmed().compare(QLatin1String("1A"), Qt::CaseInsensitive) == 0)
         profile.RatingDigit = QLatin1Char('2');
@@ -61,12 +61,12 @@ TXSeriesProfile TXSeriesProfile::FromModelText(const QString& model)
     return profile;
 }
 
-QString TXSeriesProfile::IdentificationText() const
+QString TQuorvaRProfile::IdentificationText() const
 {
     return (ModelCode + QLatin1Char('0') + RatingDigit + Firmware + Software).leftJustified(20, QLatin1Char(' '));
 }
 
-QVector<std::uint16_t> TXSeriesProfile::IdentificationWords() const
+QVector<std::uint16_t> TQuorvaRProfile::IdentificationWords() const
 {
     const QByteArray text = IdentificationText().toLatin1();
     QVector<std::uint16_t> words;
@@ -76,7 +76,7 @@ QVector<std::uint16_t> TXSeriesProfile::IdentificationWords() const
     return words;
 }
 
-QVector<std::uint16_t> TXSeriesProfile::GeneralBlock(int address) const
+QVector<std::uint16_t> TQuorvaRProfile::GeneralBlock(int address) const
 {
     QVector<std::uint16_t> w(19, 0);
     w[0] = Password;
@@ -92,7 +92,7 @@ QVector<std::uint16_t> TXSeriesProfile::GeneralBlock(int address) const
     return w;
 }
 
-void TXSeriesProfile::ApplyTo(MeterSim& sim, int unit) const
+void TQuorvaRProfile::ApplyTo(MeterSim& sim, int unit) const
 {
     InstallWriteHooks(sim);
     sim.AddUnit(unit);
@@ -199,7 +199,7 @@ void TXSeriesProfile::ApplyTo(MeterSim& sim, int unit) const
         sim.SetDiscrete(unit, d, d % 2 == 0);
 }
 
-void FillXSeriesProfile(MeterSim& sim, int unit, const QString& model)
+void FillQuorvaRProfile(MeterSim& sim, int unit, const QString& model)
 {
-    TXSeriesProfile::FromModelText(model).ApplyTo(sim, unit);
+    TQuorvaRProfile::FromModelText(model).ApplyTo(sim, unit);
 }

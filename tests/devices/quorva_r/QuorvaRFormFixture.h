@@ -1,12 +1,12 @@
 #pragma once
 
 #include "FamilyFormFixture.h"
-#include "XSeriesProfile.h"
+#include "QuorvaRProfile.h"
 #include "frmQuorvaRForm.h"
 
 // One X-series device at address 5 on a running serial connection, answered from a simulated
 // meter's registers.
-class QuorvaRFormFixture : public FamilyFormFixture<TFormQuorvaRForm, TXSeriesProfile> {
+class QuorvaRFormFixture : public FamilyFormFixture<TFormQuorvaRForm, TQuorvaRProfile> {
 protected:
     QuorvaRFormFixture()
         : FamilyFormFixture({ .FailUnexpectedQuestions = true })

@@ -156,7 +156,7 @@ protected:
 TEST_P(QuorvaROnConnection, IdentifiedAndReadAtAHighAddress)
 {
     const bool tcp = GetParam();
-    TXSeriesProfile meter = TXSeriesProfile::FromModelText(QStringLiteral("R5:1A"));
+    TQuorvaRProfile meter = TQuorvaRProfile::FromModelText(QStringLiteral("R5:1A"));
     meter.Pt1Tenths = 100000;
     meter.Pt2Tenths = 1000;
     meter.ApplyTo(Sim, 200);
@@ -206,10 +206,10 @@ INSTANTIATE_TEST_SUITE_P(SerialAndTcp, QuorvaROnConnection, ::testing::Values(fa
     [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "Tcp" : "Serial"; });
 
 // Every page and cyclic read of the family is answered by the simulated meter in full.
-TEST(XSeriesProfileBlocks, ProfileAnswersEveryReadOfTheFamily)
+TEST(QuorvaRProfileBlocks, ProfileAnswersEveryReadOfTheFamily)
 {
     MeterSim sim;
-    TXSeriesProfile::FromModelText("R7").ApplyTo(sim, 7);
+    TQuorvaRProfile::FromModelText("R7").ApplyTo(sim, 7);
     QStringList reads = { QuorvaR::IdentificationRead, QuorvaR::GeneralRead };
     for (int page = 0; page < QuorvaR::PageCount; ++page)
         reads += QuorvaR::PageReads(page) + QuorvaR::CyclicReads(page);
@@ -220,8 +220,8 @@ TEST(XSeriesProfileBlocks, ProfileAnswersEveryReadOfTheFamily)
         ASSERT_TRUE(reply.has_value()) << read.toStdString();
         EXPECT_EQ(reply->at(1), request.at(1)) << read.toStdString();
     }
-    EXPECT_EQ(TXSeriesProfile::FromModelText("Quorva-R4:1A").IdentificationText(), "BA02123456          ");
-    EXPECT_EQ(TXSeriesProfile::FromModelText("BC").ModelCode, "BC");
+    EXPECT_EQ(TQuorvaRProfile::FromModelText("Quorva-R4:1A").IdentificationText(), "BA02123456          ");
+    EXPECT_EQ(TQuorvaRProfile::FromModelText("BC").ModelCode, "BC");
     // An address write moves the unit.
     ASSERT_TRUE(sim.Serve(QByteArray::fromHex("07061001000B"), false, 0).has_value());
     EXPECT_TRUE(sim.HasUnit(11));

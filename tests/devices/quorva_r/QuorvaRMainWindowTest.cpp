@@ -5,7 +5,7 @@
 #include "MeterSim.h"
 #include "Prompts.h"
 #include "QuorvaRFamily.h"
-#include "XSeriesProfile.h"
+#include "QuorvaRProfile.h"
 #include "frmDevice.h"
 #include "frmMain.h"
 #include "frmQuorvaRForm.h"
@@ -34,7 +34,7 @@ TEST(QuorvaRMainWindow, ARememberedMeterIsRestoredPolledAndWrittenBack)
     script.Unexpected = [](const QString& what) { ADD_FAILURE() << what.toStdString(); };
     const TDeviceFamilyCreator previous = RegisterQuorvaRFamily();
     MeterSim sim;
-    FillXSeriesProfile(sim, 3, QStringLiteral("R7"));
+    FillQuorvaRProfile(sim, 3, QStringLiteral("R7"));
     ASSERT_TRUE(sim.StartTcp());
     {
         QFile f(home + QStringLiteral("Logrift.ini"));

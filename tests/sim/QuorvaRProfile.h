@@ -11,7 +11,7 @@ class MeterSim;
 // program decodes; real-time floats at 0x4000; the demand, harmonic, sequence, angle, energy,
 // status and information blocks; a writable clock at 0x1080; relay coils 0-1 and inputs 0-3.
 // Every other register reads as 0.
-struct TXSeriesProfile {
+struct TQuorvaRProfile {
     QString ModelCode = QStringLiteral("BD"); // BA R4, BB R5, BC R6, BD R7
     QChar RatingDigit = QLatin1Char('1'); // "2" or "4": a 1 A meter, else 5 A
     QString Firmware = QStringLiteral("123"); // three digits, shown as 1.23
@@ -26,7 +26,7 @@ struct TXSeriesProfile {
 
     // "R4" .. "R7" (with or without "Quorva-"), or a model code "BA" .. "BD"; ":1A" after it
     // gives a 1 A meter. No name: a Quorva-R7, 5 A.
-    static TXSeriesProfile FromModelText(const QString& model);
+    static TQuorvaRProfile FromModelText(const QString& model);
 
     QString IdentificationText() const;
     QVector<std::uint16_t> IdentificationWords() const;
@@ -37,5 +37,5 @@ struct TXSeriesProfile {
     void ApplyTo(MeterSim& sim, int unit) const;
 };
 
-// The simulator's profile entry for the family ("XSeries").
-void FillXSeriesProfile(MeterSim& sim, int unit, const QString& model);
+// The simulator's profile entry for the family ("QuorvaR").
+void FillQuorvaRProfile(MeterSim& sim, int unit, const QString& model);
