@@ -1,5 +1,6 @@
 #pragma once
 
+#include "QuorvaKTouFields.h"
 #include "glbQuorvaKWaveform.h"
 
 #include <QString>
@@ -157,7 +158,7 @@ enum TQuorvaKModule {
     qkWirelessTempModule
 };
 
-struct TQuorvaKFields {
+struct TQuorvaKFields : TQuorvaKTouFields {
     QString IdentText;
     QString ModelCodeText;
 

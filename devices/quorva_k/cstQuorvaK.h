@@ -125,4 +125,8 @@ inline constexpr const char* EventWindowRead = "01,03,8C,FD,00,53";
 inline constexpr const char* EventReadFailedText
     = "The meter did not answer a window of the event log. Reading stopped.";
 
+// TOU and ten-year holidays.
+inline constexpr const char* HolidaySpanText = "The scope of Holiday-setting is more than 10!";
+inline constexpr const char* RestoreTouDefaultsQuestion = "Are you sure you want to restore TOU Settings to Defaults?";
+
 } // namespace cstQuorvaK

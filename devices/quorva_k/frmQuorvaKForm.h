@@ -41,6 +41,11 @@ public:
     void WriteAlarmSettings();
     void WriteWaveformSettings();
     void WriteWirelessTempSettings();
+    // TOU calendar and ten-year holidays (frmQuorvaKTouWrites.cpp). The restore write takes the
+    // TOU page's controls as they stand, not the stored fields.
+    void WriteTouSettings();
+    void WriteTouHolidaySettings();
+    void WriteTouRestoreDefaults(const TQuorvaKTouSettings& fromPage);
     // Appends a complete request list to the command queue.
     void QueueRequests(const QStringList& requests);
     // Shows why a field cannot be written (caption "Error").
