@@ -43,17 +43,21 @@ TFrameQKT_TOUHolidaySettings::TFrameQKT_TOUHolidaySettings(TFormQuorvaK& owner)
             QStringLiteral("%1 Year Holidays").arg(QString::fromLatin1(Ordinals[k])), 1 + k, 0);
         auto* g = static_cast<QGridLayout*>(year->layout());
         const auto slot = static_cast<std::size_t>(k);
+        // The year and count in a row of their own, so that the entry columns keep their widths.
+        auto* head = new QHBoxLayout;
+        g->addLayout(head, 0, 0, 1, 10);
         for (const auto& [caption, name, hint, target] :
             { std::tuple { "Settings Year", "EditYearSettings", "Range: 2000~2099", &EditYearSettings[slot] },
                 std::tuple { "Holiday Number", "EditHolidayNum", "Range: 0~30", &EditHolidayNum[slot] } }) {
             auto* edit = new QLineEdit(year);
             edit->setObjectName(QLatin1String(name) + QString::number(k + 1));
             edit->setToolTip(QString::fromLatin1(hint));
-            const int column = target == &EditYearSettings[slot] ? 0 : 2;
-            g->addWidget(new QLabel(QString::fromLatin1(caption), year), 0, 2 * column);
-            g->addWidget(edit, 0, 2 * column + 1, 1, 2);
+            head->addWidget(new QLabel(QString::fromLatin1(caption), year));
+            head->addWidget(edit);
+            head->addSpacing(24);
             *target = edit;
         }
+        head->addStretch();
         for (int i = 0; i < 30; ++i) {
             auto* edit = new QLineEdit(year);
             edit->setObjectName(QStringLiteral("EditYear%1Hiliday%2").arg(k).arg(i + 1));
