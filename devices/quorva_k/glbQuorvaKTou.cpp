@@ -1,5 +1,6 @@
 #include "glbQuorvaKTou.h"
 
+#include "IniFile.h"
 #include "cstQuorvaK.h"
 #include "glbMain.h"
 #include "glbQuorvaKReads.h"
@@ -393,4 +394,129 @@ QStringList QuorvaKHolidayRequests(const TQuorvaKHolidayWords& w)
         r << QuorvaKRead(YearBlock(k), ReadCount(k, 92));
     r << QuorvaKRead(CodeDatesStart, 0x64) << QuorvaKRead(CodeSchedsStart, 0x32);
     return r;
+}
+
+// ---- Device-settings file ----
+
+namespace {
+
+const QString TouSection = QStringLiteral("QuorvaKT");
+
+// One key of the file and its field; the visitor writes or reads it.
+struct TTouFileVisitor {
+    virtual ~TTouFileVisitor() = default;
+    virtual void Text(const QString& key, QString& field) = 0;
+    virtual void Flag(const QString& key, bool& field) = 0;
+    virtual void Number(const QString& key, int& field) = 0;
+};
+
+// Every key of section "QuorvaKT" in the file's order.
+void VisitTouKeys(TTouFileVisitor& v, TQuorvaKTouFields& f)
+{
+    TQuorvaKTouSettings& t = f.TouSettings;
+    TQuorvaKTouDstSettings& d = f.TouDstSettings;
+    TQuorvaKTouHolidaySettings& h = f.TouHolidaySettings;
+    v.Text("YearTimeZoneNo.", t.YearTimeZoneNo);
+    v.Text("TariffNo.", t.TariffNo);
+    v.Text("DailyNo.", t.DailyNo);
+    v.Text("DailyMeterNo.", t.DailyMeterNo);
+    v.Text("Weekend", t.Weekend);
+    v.Text("WeekendNo.", t.WeekendNo);
+    v.Text("SpecialDayNo.", t.SpecialDayNo);
+    v.Flag("TOUEnable", t.TOUEnable);
+    v.Flag("ResetInitialization", t.ResetInitialization);
+    v.Number("BalanceType", t.BalanceType);
+    v.Text("BalanceTime", t.BalanceTime);
+    for (int n = 0; n < 12; ++n)
+        v.Text(QStringLiteral("TimeZone%1").arg(n + 1), t.TimeZone[static_cast<std::size_t>(n)]);
+    v.Flag("WeekendsAlternative", t.WeekendsAlternative);
+    for (int n = 0; n < 12; ++n) {
+        v.Text(QStringLiteral("Zone%1WeekSetting").arg(n + 1), t.ZoneWeekSetting[static_cast<std::size_t>(n)]);
+        v.Text(QStringLiteral("Zone%1WeekSchedule").arg(n + 1), t.ZoneWeekSchedule[static_cast<std::size_t>(n)]);
+    }
+    for (int n = 0; n < 30; ++n)
+        v.Text(QStringLiteral("OfficialHoliday%1").arg(n + 1), t.OfficialHoliday[static_cast<std::size_t>(n)]);
+    for (int s = 0; s < 14; ++s)
+        for (int k = 0; k < 14; ++k)
+            v.Text(QStringLiteral("DayTime%1_%2").arg(s + 1).arg(k + 1),
+                t.DayTime[static_cast<std::size_t>(s)][static_cast<std::size_t>(k)]);
+    v.Flag("DSTEnable", d.DSTEnable);
+    v.Number("DSTFormat", d.DSTFormat);
+    v.Number("DSTStartMonth1", d.DSTStartMonth1);
+    v.Text("DSTStartDay1", d.DSTStartDay1);
+    v.Text("DSTStartHour1", d.DSTStartHour1);
+    v.Text("EditDSTStartMinute1", d.EditDSTStartMinute1);
+    v.Text("DSTStartAjTime1", d.DSTStartAjTime1);
+    v.Number("DSTEndMonth1", d.DSTEndMonth1);
+    v.Text("DSTEndDay1", d.DSTEndDay1);
+    v.Text("DSTEndHour1", d.DSTEndHour1);
+    v.Text("DSTEndMinute1", d.DSTEndMinute1);
+    v.Text("DSTEndAjTime1", d.DSTEndAjTime1);
+    v.Number("DSTStartMonth2", d.DSTStartMonth2);
+    v.Number("DSTStartWeek2", d.DSTStartWeek2);
+    v.Number("DSTStartWeekNum2", d.DSTStartWeekNum2);
+    v.Text("DSTStartHour2", d.DSTStartHour2);
+    v.Text("DSTStartMinute2", d.DSTStartMinute2);
+    v.Text("DSTStartAjTime2", d.DSTStartAjTime2);
+    v.Number("DSTEndMonth2", d.DSTEndMonth2);
+    v.Number("DSTEndWeek2", d.DSTEndWeek2);
+    v.Number("DSTEndWeekNum2", d.DSTEndWeekNum2);
+    v.Text("DSTEndHour2", d.DSTEndHour2);
+    v.Text("DSTEndMinute2", d.DSTEndMinute2);
+    v.Text("DSTEndAjTime2", d.DSTEndAjTime2);
+    // The ten-year holidays: the holiday keys count their year from 0, the other two from 1.
+    v.Flag("HoliSetEnable", h.HoliSetEnable);
+    v.Text("HolidayStartYear", h.HolidayStartYear);
+    v.Text("HolidayEndYear", h.HolidayEndYear);
+    for (int k = 0; k < 10; ++k) {
+        const auto slot = static_cast<std::size_t>(k);
+        if (k > 0) {
+            v.Text(QStringLiteral("YearSettings%1").arg(k), h.YearSettings[slot - 1]);
+            v.Text(QStringLiteral("HolidayNum%1").arg(k), h.HolidayNum[slot - 1]);
+        }
+        for (int i = 0; i < 30; ++i)
+            v.Text(QStringLiteral("Year%1Hiliday%2").arg(k).arg(i + 1), h.Hiliday[slot][static_cast<std::size_t>(i)]);
+    }
+    v.Text("YearSettings10", h.YearSettings[9]);
+    v.Text("HolidayNum10", h.HolidayNum[9]);
+}
+
+struct TTouFileWriter : TTouFileVisitor {
+    explicit TTouFileWriter(IniFile& ini)
+        : Ini(ini)
+    {
+    }
+    void Text(const QString& key, QString& field) override { Ini.WriteString(TouSection, key, field); }
+    void Flag(const QString& key, bool& field) override { Ini.WriteBool(TouSection, key, field); }
+    void Number(const QString& key, int& field) override { Ini.WriteInteger(TouSection, key, field); }
+    IniFile& Ini;
+};
+
+struct TTouFileReader : TTouFileVisitor {
+    explicit TTouFileReader(const IniFile& ini)
+        : Ini(ini)
+    {
+    }
+    void Text(const QString& key, QString& field) override { field = Ini.ReadString(TouSection, key, QString()); }
+    void Flag(const QString& key, bool& field) override { field = Ini.ReadBool(TouSection, key, false); }
+    void Number(const QString& key, int& field) override { field = Ini.ReadInteger(TouSection, key, 0); }
+    const IniFile& Ini;
+};
+
+} // namespace
+
+void WriteQuorvaKTouSettingsFile(IniFile& ini, const TQuorvaKTouFields& f)
+{
+    // The visitor reads through the same walk as the reader writes; nothing is changed here.
+    TQuorvaKTouFields copy = f;
+    TTouFileWriter writer(ini);
+    VisitTouKeys(writer, copy);
+    WriteHolidayCodeRows(ini, f.HolidayCodes);
+}
+
+void ReadQuorvaKTouSettingsFile(const IniFile& ini, TQuorvaKTouFields& f)
+{
+    TTouFileReader reader(ini);
+    VisitTouKeys(reader, f);
+    f.HolidayCodes = ReadHolidayCodeRows(ini, 0);
 }

@@ -67,3 +67,12 @@ bool QuorvaKHolidaySpanValid(const std::array<std::uint16_t, 3>& header);
 // Step 3: the preparation write at 1039, the header, the ten year blocks, the holiday-code table
 // with function 0x6A, then the 13 reads.
 QStringList QuorvaKHolidayRequests(const TQuorvaKHolidayWords& w);
+
+// ---- Device-settings file ----
+
+class IniFile;
+// The TOU keys and then the ten-year holiday keys of section "QuorvaKT", and the holiday-code rows
+// of section "Quorva-P5", in the file's key order. Booleans are "1"/"0"; a missing key reads as an
+// empty text, false or 0. The fault status word and the dialog button's state are not stored.
+void WriteQuorvaKTouSettingsFile(IniFile& ini, const TQuorvaKTouFields& f);
+void ReadQuorvaKTouSettingsFile(const IniFile& ini, TQuorvaKTouFields& f);

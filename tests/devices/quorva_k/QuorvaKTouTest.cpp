@@ -4,6 +4,7 @@
 
 #include "QuorvaKFormFixture.h"
 
+#include "IniFile.h"
 #include "TestUtil.h"
 #include "glbQuorvaKTou.h"
 
@@ -275,6 +276,72 @@ TEST_F(QuorvaKTouLogic, HolidayWriteChecksTheSpanAndSendsTheTableWithTheVendorWr
         EXPECT_EQ(Asked->Asked()[0].Text, r.Message);
         EXPECT_TRUE(Form->CommandQueue.isEmpty());
     }
+}
+
+} // namespace
+
+namespace {
+
+TEST(QuorvaKTouFile, KeysInTheFilesOrderAndBackAgain)
+{
+    TQuorvaKTouFields f;
+    f.TouSettings.YearTimeZoneNo = "2";
+    f.TouSettings.TOUEnable = true;
+    f.TouSettings.BalanceType = 1;
+    f.TouSettings.DayTime[13][13] = "23:59 03";
+    f.TouSettings.ZoneWeekSchedule[11] = "01,02,03,04,05,06,07";
+    f.TouSettings.FaultStatusWord = "0208";
+    f.TouDstSettings.DSTStartMonth1 = 2;
+    f.TouDstSettings.EditDSTStartMinute1 = "30";
+    f.TouHolidaySettings.HolidayStartYear = "2024";
+    f.TouHolidaySettings.Hiliday[9][29] = "12-25 03";
+    f.TouHolidaySettings.YearSettings[0] = "2024";
+    f.TouHolidaySettings.HolidayNum[9] = "1";
+    f.HolidayCodes.ActualDate[0] = "12/25/2024";
+    f.HolidayCodes.HolidayCode[49] = 6;
+    f.HolidayCodeButtonEnabled = true;
+    IniFile ini;
+    ini.WriteString("Other", "Keep", "1");
+    WriteQuorvaKTouSettingsFile(ini, f);
+    const QStringList keys = ini.ReadSection("QuorvaKT");
+    EXPECT_EQ(keys.mid(0, 12),
+        QStringList({ "YearTimeZoneNo.", "TariffNo.", "DailyNo.", "DailyMeterNo.", "Weekend", "WeekendNo.",
+            "SpecialDayNo.", "TOUEnable", "ResetInitialization", "BalanceType", "BalanceTime", "TimeZone1" }));
+    EXPECT_EQ(keys.indexOf("Zone1WeekSchedule"), keys.indexOf("Zone1WeekSetting") + 1);
+    EXPECT_LT(keys.indexOf("OfficialHoliday30"), keys.indexOf("DayTime1_1"));
+    EXPECT_EQ(keys.indexOf("DayTime2_1"), keys.indexOf("DayTime1_14") + 1);
+    EXPECT_TRUE(keys.contains("EditDSTStartMinute1"));
+    EXPECT_FALSE(keys.contains("DSTStartMinute1"));
+    EXPECT_EQ(keys.indexOf("YearSettings1"), keys.indexOf("Year0Hiliday30") + 1);
+    EXPECT_EQ(keys.mid(keys.size() - 2), QStringList({ "YearSettings10", "HolidayNum10" }));
+    EXPECT_EQ(keys.size(), 11 + 12 + 1 + 24 + 30 + 196 + 24 + 3 + 300 + 20);
+    EXPECT_FALSE(keys.contains("FaultStatusWord"));
+    EXPECT_EQ(ini.ReadString("QuorvaKT", "TOUEnable", ""), "1");
+    EXPECT_EQ(ini.ReadString("Quorva-P5", "HolidayCode50", ""), "6");
+    EXPECT_EQ(ini.ReadString("Other", "Keep", ""), "1");
+
+    TQuorvaKTouFields back;
+    ReadQuorvaKTouSettingsFile(ini, back);
+    EXPECT_EQ(back.TouSettings.DayTime[13][13], "23:59 03");
+    EXPECT_EQ(back.TouSettings.ZoneWeekSchedule[11], "01,02,03,04,05,06,07");
+    EXPECT_TRUE(back.TouSettings.TOUEnable);
+    EXPECT_EQ(back.TouSettings.BalanceType, 1);
+    EXPECT_EQ(back.TouSettings.FaultStatusWord, "");
+    EXPECT_EQ(back.TouDstSettings.DSTStartMonth1, 2);
+    EXPECT_EQ(back.TouDstSettings.EditDSTStartMinute1, "30");
+    EXPECT_EQ(back.TouHolidaySettings.Hiliday[9][29], "12-25 03");
+    EXPECT_EQ(back.TouHolidaySettings.YearSettings[0], "2024");
+    EXPECT_EQ(back.TouHolidaySettings.HolidayNum[9], "1");
+    EXPECT_EQ(back.HolidayCodes.ActualDate[0], "12/25/2024");
+    EXPECT_EQ(back.HolidayCodes.HolidayCode[49], 6);
+    EXPECT_FALSE(back.HolidayCodeButtonEnabled);
+
+    // A file without the sections: empty texts, false and 0.
+    back.TouSettings.TariffNo = "3";
+    back.HolidayCodes.Sched[3] = 5;
+    ReadQuorvaKTouSettingsFile(IniFile(), back);
+    EXPECT_EQ(back.TouSettings.TariffNo, "");
+    EXPECT_EQ(back.HolidayCodes.Sched[3], 0);
 }
 
 } // namespace
