@@ -182,9 +182,10 @@ void TFormTOUHolidayCodeDefination::ShowTableOnPage(const THolidayYearTable& tab
 void TFormTOUHolidayCodeDefination::ButtonGenerateClick()
 {
     QString error;
+    THolidayGenerateResult result;
     try {
-        const THolidayGenerateResult result = GenerateHolidayYears(ControlRows(),
-            PageText(QStringLiteral("EditHolidayStartYear")), PageText(QStringLiteral("EditHolidayEndYear")));
+        GenerateHolidayYears(ControlRows(), PageText(QStringLiteral("EditHolidayStartYear")),
+            PageText(QStringLiteral("EditHolidayEndYear")), result);
         switch (result.Outcome) {
         case THolidayGenerateOutcome::RangeTooLong:
             Tell(QString::fromLatin1(RangeTooLongText));
@@ -196,12 +197,12 @@ void TFormTOUHolidayCodeDefination::ButtonGenerateClick()
             ShowTableOnPage(result.Table);
             break;
         }
-        if (!result.Table.FullYears.isEmpty())
-            Tell(QString::fromLatin1(Style.FullYearsText)
-                     .replace(QStringLiteral("%s"), result.Table.FullYears.join(',')));
     } catch (const EConvertError& e) {
+        // The page stays as it was; the years that filled before the error are still named.
         error = QString::fromStdString(e.what());
     }
+    if (!result.Table.FullYears.isEmpty())
+        Tell(QString::fromLatin1(Style.FullYearsText).replace(QStringLiteral("%s"), result.Table.FullYears.join(',')));
     // Generate keeps the rules whatever became of the table.
     StoreRows();
     if (!error.isEmpty())

@@ -72,6 +72,14 @@ THolidayGenerateResult GenerateHolidayYears(
     const THolidayCodeRows& rows, const QString& startYearText, const QString& endYearText)
 {
     THolidayGenerateResult result;
+    GenerateHolidayYears(rows, startYearText, endYearText, result);
+    return result;
+}
+
+void GenerateHolidayYears(const THolidayCodeRows& rows, const QString& startYearText, const QString& endYearText,
+    THolidayGenerateResult& result)
+{
+    result = {};
     THolidayYearTable& t = result.Table;
     t.YearTexts.fill(QStringLiteral("0"));
     for (auto& year : t.YearHolidays)
@@ -82,7 +90,7 @@ THolidayGenerateResult GenerateHolidayYears(
     // Years past the tenth would have no slot; the writer refuses such a range anyway.
     if (static_cast<long long>(end) - start > HolidayYearSlots - 1) {
         result.Outcome = THolidayGenerateOutcome::RangeTooLong;
-        return result;
+        return;
     }
     for (int i = 0; i <= end - start; ++i)
         t.YearTexts[static_cast<std::size_t>(i)] = QString::number(start + i);
@@ -117,5 +125,4 @@ THolidayGenerateResult GenerateHolidayYears(
     }
     if (missingChoice)
         result.Outcome = THolidayGenerateOutcome::MissingChoice;
-    return result;
 }

@@ -61,3 +61,6 @@ QString HolidayRuleDate(const QString& compact, int code, int year);
 // impossible date of codes 2-6.
 THolidayGenerateResult GenerateHolidayYears(
     const THolidayCodeRows& rows, const QString& startYearText, const QString& endYearText);
+// The same into `result`, which keeps what was generated (the full years too) when it throws.
+void GenerateHolidayYears(const THolidayCodeRows& rows, const QString& startYearText, const QString& endYearText,
+    THolidayGenerateResult& result);

@@ -278,4 +278,31 @@ TEST(HolidayCodeDialog, GenerateFillsThePageStoresTheRowsAndWarnsOfFullYears)
     EXPECT_EQ(page.Edit("EditYearSettings1")->text(), "2024");
 }
 
+TEST(HolidayCodeDialog, AnErrorLeavesThePageAndStillNamesTheFullYears)
+{
+    HolidayPage page;
+    page.Edit("EditHolidayStartYear")->setText("2025");
+    page.Edit("EditHolidayEndYear")->setText("2026");
+    page.Edit("EditHolidayNum1")->setText("7");
+    THolidayCodeRows rows = Rules({});
+    for (std::size_t n = 0; n < 30; ++n) {
+        rows.ActualDate[n] = QStringLiteral("4/%1/2025").arg(n + 1);
+        rows.HolidayCode[n] = 0;
+        rows.Sched[n] = 0;
+    }
+    rows.ActualDate[30] = "02/29/2026"; // no such day for a weekday rule
+    rows.HolidayCode[30] = 2;
+    rows.Sched[30] = 0;
+    TFormTOUHolidayCodeDefination dialog(page, rows, OmbrelLike);
+    ScriptedPrompts asked;
+    asked.Answer(PromptAnswer::Ok).Answer(PromptAnswer::Ok);
+    dialog.ButtonGenerate->click();
+    ASSERT_EQ(asked.Asked().size(), 2);
+    EXPECT_EQ(asked.Asked()[0].Text, "In 2025, the extra holiday schedules is invalid.");
+    EXPECT_EQ(asked.Asked()[1].Text, "Invalid argument to date encode");
+    EXPECT_EQ(asked.Asked()[1].Caption, "Error");
+    EXPECT_EQ(page.Edit("EditHolidayNum1")->text(), "7") << "the page is not changed";
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+}
+
 } // namespace
