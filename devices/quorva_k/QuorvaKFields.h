@@ -2,6 +2,7 @@
 
 #include "QuorvaKDataLogFields.h"
 #include "QuorvaKNetModuleFields.h"
+#include "QuorvaKTouFields.h"
 #include "glbQuorvaKWaveform.h"
 
 #include <QString>
@@ -153,7 +154,7 @@ enum TQuorvaKModule {
     qkWirelessTempModule
 };
 
-struct TQuorvaKFields {
+struct TQuorvaKFields : TQuorvaKTouFields {
     QString IdentText;
     QString ModelCodeText;
 

@@ -155,4 +155,8 @@ inline constexpr const char* RestoreBACnetModuleQuestion = "Are you sure you wan
 inline constexpr const char* CustomReadBytesWrongText
     = "The value of Bytes Used is wrong. Please click the [Clear All] button, and try again.";
 
+// TOU and ten-year holidays.
+inline constexpr const char* HolidaySpanText = "The scope of Holiday-setting is more than 10!";
+inline constexpr const char* RestoreTouDefaultsQuestion = "Are you sure you want to restore TOU Settings to Defaults?";
+
 } // namespace cstQuorvaK

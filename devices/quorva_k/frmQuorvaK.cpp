@@ -8,6 +8,8 @@
 #include "frmQKF_WaveSettings.h"
 #include "frmQKF_Waveform.h"
 #include "frmQKN_CustomReadSettings.h"
+#include "frmQKT_TOUHolidaySettings.h"
+#include "frmQKT_TOUSettings.h"
 #include "frmQKT_TouEnergy.h"
 #include "frmQK_AlarmSettings.h"
 #include "frmQK_Base.h"
@@ -89,8 +91,8 @@ const TQuorvaKPageRow PageTable[] = {
     { 24, S, Node::DataLog2, Node::PowerMeter, &Make<TFrameQKD_DataLog2Settings> },
     { 25, S, Node::DataLog3, Node::PowerMeter, &Make<TFrameQKD_DataLog3Settings> },
     { 35, S, Node::DataLog4, Node::PowerMeter, &Make<TFrameQKD_DataLog4Settings> },
-    { 26, S, Node::Tou, Node::PowerMeter, nullptr },
-    { 27, S, Node::TenYearsHoliday, Node::PowerMeter, nullptr },
+    { 26, S, Node::Tou, Node::PowerMeter, &Make<TFrameQKT_TOUSettings> },
+    { 27, S, Node::TenYearsHoliday, Node::PowerMeter, &Make<TFrameQKT_TOUHolidaySettings> },
     { 28, S, Node::PulseInput, "", nullptr },
     { 29, S, Node::AnalogInput, "", nullptr },
 };

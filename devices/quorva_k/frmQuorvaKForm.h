@@ -59,6 +59,11 @@ public:
     // Told when a window of a running data-log read was given up (the read has ended).
     std::function<void()> DataLogReadGivenUp;
 
+    // TOU calendar and ten-year holidays (frmQuorvaKTouWrites.cpp). The restore write takes the
+    // TOU page's controls as they stand, not the stored fields.
+    void WriteTouSettings();
+    void WriteTouHolidaySettings();
+    void WriteTouRestoreDefaults(const TQuorvaKTouSettings& fromPage);
     // Appends a complete request list to the command queue.
     void QueueRequests(const QStringList& requests);
     // Shows why a field cannot be written (caption "Error").

@@ -2,6 +2,7 @@
 
 #include "FormatSettings.h"
 #include "glbMain.h"
+#include "glbTouText.h"
 
 #include <QDateTimeEdit>
 #include <QRadioButton>
@@ -628,25 +629,11 @@ std::int32_t TextToThousandths(const QString& text)
     return Rounded(ParseFloatWithUnit(text) * 1000, text);
 }
 
-// ---- Dates, times and command texts ----
+// ---- Dates, times and command texts (the TOU and holiday texts are the framework's, shared by every family) ----
 
 QString CompactDateTimeText(const QString& text)
 {
-    auto padded = [](const QString& part) {
-        const QString t = part.trimmed();
-        return t.size() < 2 ? QLatin1Char('0') + t : t;
-    };
-    QString rest = text.trimmed();
-    QString result;
-    for (qsizetype k = rest.size() - 1; k >= 0; --k) {
-        const QChar c = rest.at(k);
-        if (c == QLatin1Char(' ') || c == QLatin1Char('-') || c == QLatin1Char('/') || c == QLatin1Char(':')) {
-            result.prepend(padded(rest.mid(k + 1)));
-            rest.truncate(k);
-        }
-    }
-    result.prepend(padded(rest));
-    return result;
+    return TouText::CompactDateTimeText(text);
 }
 
 QString ByteHexField(int value)
@@ -656,24 +643,17 @@ QString ByteHexField(int value)
 
 QString DigitPairsToWordFields(const QString& text)
 {
-    QString fields;
-    for (int k = 0; k < 4; ++k)
-        fields += WordHexFields(static_cast<std::uint16_t>(StrictInt(text.mid(2 * k, 2))));
-    return fields;
+    return TouText::DigitPairsToWordFields(text);
 }
 
 QString ThreeDigitPairsToWordFields(const QString& text)
 {
-    QString fields;
-    for (int k = 0; k < 3; ++k)
-        fields += WordHexFields(static_cast<std::uint16_t>(StrictInt(text.mid(2 * k, 2))));
-    return fields;
+    return TouText::DigitPairsToThreeWordFields(text);
 }
 
 QString DateDigitsToByteFields(const QString& text)
 {
-    return ByteHexField(StrictInt(text.mid(0, 2))) + ByteHexField(StrictInt(text.mid(2, 2)))
-        + ByteHexField(StrictInt(text.mid(6, 2)));
+    return TouText::HolidayDateToByteFields(text);
 }
 
 QString FormatPackedDate(std::uint16_t first, std::uint16_t second)
@@ -690,18 +670,19 @@ QString FormatPackedTime(std::uint16_t first, std::uint16_t second)
 
 QString FormatPackedMonthDayYear(std::uint16_t first, std::uint16_t second)
 {
-    return TwoDigits(first >> 8) + QLatin1Char('/') + TwoDigits(first & 0xFF) + QLatin1Char('/')
-        + QString::number(2000 + (second >> 8));
+    return TouText::FormatHolidayTableDate(first, second);
 }
 
 QString FormatMonthDayIdText(int a, int b, int c)
 {
-    return TwoDigits(a) + QLatin1Char('-') + TwoDigits(b) + QLatin1Char(' ') + TwoDigits(c);
+    return TouText::FormatMonthDayId(
+        static_cast<std::uint16_t>(a), static_cast<std::uint16_t>(b), static_cast<std::uint16_t>(c));
 }
 
 QString FormatTimeIdText(int a, int b, int c)
 {
-    return TwoDigits(a) + QLatin1Char(':') + TwoDigits(b) + QLatin1Char(' ') + TwoDigits(c);
+    return TouText::FormatTimeTariff(
+        static_cast<std::uint16_t>(a), static_cast<std::uint16_t>(b), static_cast<std::uint16_t>(c));
 }
 
 QString TimePickerToWordFields(const QDateTimeEdit& picker)
@@ -720,16 +701,12 @@ QString DatePickerToWordFields(const QDateTimeEdit& picker)
 
 QDate ParseMonthDayYear(const QString& text)
 {
-    const QDate date(StrictInt(text.mid(6, 4)), StrictInt(text.mid(0, 2)), StrictInt(text.mid(3, 2)));
-    if (!date.isValid())
-        throw EConvertError("Invalid argument to date encode");
-    return date;
+    return TouText::ParseMonthDayYear(text);
 }
 
 QString FormatMonthDayYear(const QDate& date)
 {
-    return TwoDigits(date.month()) + QLatin1Char('/') + TwoDigits(date.day()) + QLatin1Char('/')
-        + QString::number(date.year());
+    return TouText::FormatMonthDayYear(date);
 }
 
 void SetRadioPair(int value, QRadioButton& first, QRadioButton& second)

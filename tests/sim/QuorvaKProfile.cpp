@@ -223,6 +223,38 @@ void InstallWaveHooks(MeterSim& sim)
     });
 }
 
+// The TOU calendar a meter holds after "Restore to Defaults": one season from January 1 on
+// schedule 1, one segment from 00:00 on tariff 1, TOU on, billing at the end of the month, DST off
+// (format 1 from the last Sunday of March to October), ten-year holidays off.
+QList<std::pair<int, QVector<std::uint16_t>>> TouDefaults()
+{
+    QVector<std::uint16_t> general(14, 0);
+    general[0] = 1; // seasons
+    general[1] = 1; // schedules
+    general[2] = 1; // segments
+    general[3] = 1; // tariffs
+    general[7] = 1; // TOU on
+    general[10] = 1; // billing day
+    QVector<std::uint16_t> seasons(36, 0);
+    seasons[0] = 1;
+    seasons[1] = 1;
+    seasons[2] = 1;
+    QVector<std::uint16_t> dst(24, 0);
+    for (int k : { 2, 7, 12, 18 })
+        dst[k] = 1;
+    for (int k : { 14, 20 })
+        dst[k] = 5;
+    QList<std::pair<int, QVector<std::uint16_t>>> blocks { { 0x7800, general }, { 0x7820, seasons }, { 0x7700, dst } };
+    for (int s = 0; s < 14; ++s) {
+        QVector<std::uint16_t> schedule(42, 0);
+        schedule[2] = 1; // tariff 1 from 00:00
+        blocks.append({ 0x7844 + 42 * s, schedule });
+    }
+    blocks.append({ 0x7A90, QVector<std::uint16_t>(90, 0) });
+    blocks.append({ 0x7F00, QVector<std::uint16_t>(97, 0) });
+    return blocks;
+}
+
 void InstallWriteHooks(MeterSim& sim)
 {
     if (sim.property("QuorvaKWriteHooks").toBool())
@@ -322,7 +354,16 @@ void InstallWriteHooks(MeterSim& sim)
         sim.SetHolding(w.Unit, 0x102E, static_cast<std::uint16_t>(sim.Holding(w.Unit, 0x102E) & ~1u));
         sim.SetHolding(w.Unit, 0x1021, 0);
     });
-    for (int command : { 0x101A, 0x101C })
+    // 1 in word 8 of the TOU general block restores the calendar's defaults; the fault status word
+    // stays as it was.
+    sim.AddWriteHook(SimBank::Holding, 0x7808, 1, [&sim](const SimWrite& w) {
+        if (!IsQuorvaKUnit(sim, w.Unit) || sim.Holding(w.Unit, 0x7808) != 1)
+            return;
+        for (const auto& [start, words] : TouDefaults())
+            sim.SetHolding(w.Unit, start, words);
+    });
+    // 0x1039 prepares the ten-year holiday write.
+    for (int command : { 0x101A, 0x101C, 0x1039 })
         sim.AddWriteHook(SimBank::Holding, command, 1, [&sim, command](const SimWrite& w) {
             if (IsQuorvaKUnit(sim, w.Unit))
                 sim.SetHolding(w.Unit, command, 0);
@@ -446,6 +487,9 @@ QVector<std::uint16_t> TQuorvaKProfile::HoldingRegisters() const
         r[0xF060 + k] = Mac[k];
     r[0xF112] = HardwareVariant;
     r[0xF1F0] = CurrentInputType;
+    for (const auto& [start, words] : TouDefaults())
+        std::copy(words.begin(), words.end(), r.begin() + start);
+    r[0x780E] = TouFaultStatus;
 
     // Samples of the logs: maxima and minima of every channel, two alarm and two SOE records.
     const std::uint16_t stamp[6] = { 2024, 1, 16, 23, 59, 30 };

@@ -83,6 +83,12 @@ struct TQuorvaKProfile {
     // Sets the newest capture number of a simulated unit.
     static void SetCaptures(MeterSim& sim, int unit, int count);
 
+    // TOU and ten-year holidays: the TOU blocks 7700-7F60, 0x7AEA and the ten year blocks hold
+    // the defaults and are written like any register; 1 in word 8 of the general block (0x7808)
+    // restores the defaults. The holiday-code table F700/F764 takes the vendor write 0x6A. The
+    // fault status word 0x780E reads TouFaultStatus until a test sets it otherwise.
+    std::uint16_t TouFaultStatus = 0;
+
     // The usual identification of each model index: "CA", "CB", "CG", "CM", and "CR" variant 6.
     static TQuorvaKProfile ForModel(int modelIndex, const QString& firmware);
 

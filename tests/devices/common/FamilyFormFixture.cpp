@@ -14,7 +14,10 @@ QString ExchangeWithSim(TModbusDevice& form, MeterSim& sim, const FamilyFormOpti
         return request;
     }
     QByteArray bytes;
-    EXPECT_TRUE(HexTextToBytes(request, pvOldFormat, bytes)) << request.toStdString();
+    // The connection frames a request as its serial master does: the vendor writes from 0x80
+    // by the old rules, every other one (0x6A included) by the newer ones.
+    const bool oldRules = request.section(QLatin1Char(','), 1, 1).toInt(nullptr, 16) >= 0x80;
+    EXPECT_TRUE(HexTextToBytes(request, oldRules ? pvOldFormat : pvGB19582_2008, bytes)) << request.toStdString();
     QVector<SimFault> faults;
     const std::optional<QByteArray> answer = sim.Serve(bytes, false, 0, &faults);
     // A broadcast awaits no reply: the exchange ends without one and without an error.

@@ -1,0 +1,522 @@
+#include "glbQuorvaKTou.h"
+
+#include "IniFile.h"
+#include "cstQuorvaK.h"
+#include "glbMain.h"
+#include "glbQuorvaKReads.h"
+#include "glbTouText.h"
+
+using namespace TouText;
+using namespace QuorvaKField;
+
+namespace {
+
+constexpr std::uint16_t GeneralStart = 0x7800;
+constexpr std::uint16_t SeasonsStart = 0x7820;
+constexpr std::uint16_t ScheduleStart = 0x7844;
+constexpr std::uint16_t HolidaysStart = 0x7A90;
+constexpr std::uint16_t Holidays16Start = 0x7ABD;
+constexpr std::uint16_t DstStart = 0x7700;
+constexpr std::uint16_t WeekendsStart = 0x7F00;
+constexpr std::uint16_t HolidayHeaderStart = 0x7AEA;
+constexpr std::uint16_t HolidayYearStart = 0x7B00;
+constexpr std::uint16_t CodeDatesStart = 0xF700;
+constexpr std::uint16_t CodeSchedsStart = 0xF764;
+
+std::uint16_t ScheduleBlock(int s) // s from 0
+{
+    return static_cast<std::uint16_t>(ScheduleStart + 42 * s);
+}
+
+std::uint16_t YearBlock(int k) // k from 0
+{
+    return static_cast<std::uint16_t>(HolidayYearStart + 92 * k);
+}
+
+// The odd-numbered blocks are read with the register after them.
+std::uint16_t ReadCount(int index, int length)
+{
+    return static_cast<std::uint16_t>(index % 2 == 0 ? length + 1 : length);
+}
+
+QString Decimal(std::uint16_t w)
+{
+    return QString::number(w);
+}
+
+QString MonthDayId(const TQuorvaKReply& r, int k)
+{
+    return FormatMonthDayId(r.Word(k), r.Word(k + 1), r.Word(k + 2));
+}
+
+// Month, week number: the meter counts from 1, the lists from 0.
+int FromOne(std::uint16_t w)
+{
+    return static_cast<int>(w) - 1;
+}
+
+template <std::size_t N> QList<std::uint16_t> List(const std::array<std::uint16_t, N>& words)
+{
+    return QList<std::uint16_t>(words.begin(), words.end());
+}
+
+QString VendorWrite(std::uint16_t start, const QList<std::uint16_t>& words)
+{
+    const auto count = static_cast<std::uint16_t>(words.size());
+    QString text = QStringLiteral("01,6A") + WordHexFields(start) + WordHexFields(count)
+        + QStringLiteral(",%1").arg(2 * count, 2, 16, QLatin1Char('0')).toUpper();
+    for (std::uint16_t w : words)
+        text += WordHexFields(w);
+    return text;
+}
+
+// An entry text ("MM-DD ID", "HH:MM TT", "DD HH:MM:SS"): its first `count` digit pairs.
+template <std::size_t N> void EntryWords(const QString& text, const QString& field, std::uint16_t* out)
+{
+    std::array<int, 4> values {};
+    try {
+        values = DigitPairs(CompactDateTimeText(text), static_cast<int>(N));
+    } catch (const EConvertError&) {
+        throw EQuorvaKFieldError(field, QString::fromLatin1(cstQuorvaK::FieldNotNumberText).arg(field, text));
+    }
+    for (std::size_t k = 0; k < N; ++k)
+        out[k] = static_cast<std::uint16_t>(values[k]);
+}
+
+std::uint16_t Flag(bool on)
+{
+    return on ? 1 : 0;
+}
+
+// A month or week number list index written from 1; no selection (-1) goes back as the meter's 0.
+std::uint16_t ToOne(int index, const QString& field)
+{
+    return static_cast<std::uint16_t>(Integer(QString::number(index + 1), field, 0, 0xFFFF));
+}
+
+} // namespace
+
+// ---- Decoders ----
+
+void DecodeQuorvaKTouGeneral(TQuorvaKReply& r)
+{
+    TQuorvaKTouSettings& t = r.Fields.TouSettings;
+    t.YearTimeZoneNo = Decimal(r.Word(0));
+    t.DailyMeterNo = Decimal(r.Word(1));
+    t.DailyNo = Decimal(r.Word(2));
+    t.TariffNo = Decimal(r.Word(3));
+    t.Weekend = Decimal(r.Word(4));
+    t.WeekendNo = Decimal(r.Word(5));
+    t.SpecialDayNo = Decimal(r.Word(6));
+    t.TOUEnable = r.Word(7) == 1;
+    t.ResetInitialization = r.Word(8) == 1;
+    t.BalanceType = r.Word(9);
+    t.BalanceTime = TwoDigitText(r.Word(10)) + QLatin1Char(' ') + TwoDigitText(r.Word(11)) + QLatin1Char(':')
+        + TwoDigitText(r.Word(12)) + QLatin1Char(':') + TwoDigitText(r.Word(13));
+    t.FaultStatusWord = QStringLiteral("%1").arg(r.Word(14), 4, 16, QLatin1Char('0')).toUpper();
+}
+
+void DecodeQuorvaKTouSeasons(TQuorvaKReply& r)
+{
+    for (int n = 0; n < 12; ++n)
+        r.Fields.TouSettings.TimeZone[static_cast<std::size_t>(n)] = MonthDayId(r, 3 * n);
+}
+
+void DecodeQuorvaKTouSchedule(TQuorvaKReply& r)
+{
+    const int s = (r.StartRegister - ScheduleStart) / 42;
+    if (s < 0 || s >= 14 || r.StartRegister != ScheduleBlock(s))
+        return;
+    auto& segments = r.Fields.TouSettings.DayTime[static_cast<std::size_t>(s)];
+    for (int k = 0; k < 14; ++k)
+        segments[static_cast<std::size_t>(k)] = FormatTimeTariff(r.Word(3 * k), r.Word(3 * k + 1), r.Word(3 * k + 2));
+}
+
+void DecodeQuorvaKTouHolidays(TQuorvaKReply& r)
+{
+    const int first = r.StartRegister == Holidays16Start ? 15 : 0;
+    for (int n = 0; n < 15; ++n)
+        r.Fields.TouSettings.OfficialHoliday[static_cast<std::size_t>(first + n)] = MonthDayId(r, 3 * n);
+}
+
+void DecodeQuorvaKTouDst(TQuorvaKReply& r)
+{
+    TQuorvaKTouDstSettings& d = r.Fields.TouDstSettings;
+    d.DSTEnable = r.Word(0) != 0;
+    d.DSTFormat = r.Word(1);
+    d.DSTStartMonth1 = FromOne(r.Word(2));
+    d.DSTStartDay1 = Decimal(r.Word(3));
+    d.DSTStartHour1 = Decimal(r.Word(4));
+    d.EditDSTStartMinute1 = Decimal(r.Word(5));
+    d.DSTStartAjTime1 = Decimal(r.Word(6));
+    d.DSTEndMonth1 = FromOne(r.Word(7));
+    d.DSTEndDay1 = Decimal(r.Word(8));
+    d.DSTEndHour1 = Decimal(r.Word(9));
+    d.DSTEndMinute1 = Decimal(r.Word(10));
+    d.DSTEndAjTime1 = Decimal(r.Word(11));
+    d.DSTStartMonth2 = FromOne(r.Word(12));
+    d.DSTStartWeek2 = r.Word(13);
+    d.DSTStartWeekNum2 = FromOne(r.Word(14));
+    d.DSTStartHour2 = Decimal(r.Word(15));
+    d.DSTStartMinute2 = Decimal(r.Word(16));
+    d.DSTStartAjTime2 = Decimal(r.Word(17));
+    d.DSTEndMonth2 = FromOne(r.Word(18));
+    d.DSTEndWeek2 = r.Word(19);
+    d.DSTEndWeekNum2 = FromOne(r.Word(20));
+    d.DSTEndHour2 = Decimal(r.Word(21));
+    d.DSTEndMinute2 = Decimal(r.Word(22));
+    d.DSTEndAjTime2 = Decimal(r.Word(23));
+}
+
+void DecodeQuorvaKTouWeekends(TQuorvaKReply& r)
+{
+    TQuorvaKTouSettings& t = r.Fields.TouSettings;
+    t.WeekendsAlternative = r.Word(0) == 1;
+    for (int n = 0; n < 12; ++n) {
+        const int base = 1 + 8 * n;
+        t.ZoneWeekSetting[static_cast<std::size_t>(n)] = Decimal(r.Word(base));
+        std::array<std::uint16_t, 7> days {};
+        for (int d = 0; d < 7; ++d)
+            days[static_cast<std::size_t>(d)] = r.Word(base + 1 + d);
+        t.ZoneWeekSchedule[static_cast<std::size_t>(n)] = FormatWeekSchedule(days);
+    }
+}
+
+void DecodeQuorvaKHolidayHeader(TQuorvaKReply& r)
+{
+    TQuorvaKTouHolidaySettings& h = r.Fields.TouHolidaySettings;
+    h.HoliSetEnable = r.Word(0) != 0;
+    r.Fields.HolidayCodeButtonEnabled = h.HoliSetEnable;
+    h.HolidayStartYear = Decimal(r.Word(1));
+    h.HolidayEndYear = Decimal(r.Word(2));
+}
+
+void DecodeQuorvaKHolidayYear(TQuorvaKReply& r)
+{
+    const int k = (r.StartRegister - HolidayYearStart) / 92;
+    if (k < 0 || k >= 10 || r.StartRegister != YearBlock(k))
+        return;
+    TQuorvaKTouHolidaySettings& h = r.Fields.TouHolidaySettings;
+    const auto slot = static_cast<std::size_t>(k);
+    for (int i = 0; i < 30; ++i)
+        h.Hiliday[slot][static_cast<std::size_t>(i)] = MonthDayId(r, 3 * i);
+    h.YearSettings[slot] = Decimal(r.Word(90));
+    h.HolidayNum[slot] = Decimal(r.Word(91));
+}
+
+void DecodeQuorvaKHolidayCodeDates(TQuorvaKReply& r)
+{
+    THolidayCodeRows& rows = r.Fields.HolidayCodes;
+    for (int n = 0; n < HolidayCodeRowCount; ++n) {
+        const std::uint16_t a = r.Word(2 * n);
+        const std::uint16_t b = r.Word(2 * n + 1);
+        rows.ActualDate[static_cast<std::size_t>(n)] = FormatHolidayTableDate(a, b);
+        rows.HolidayCode[static_cast<std::size_t>(n)] = b & 0xFF;
+    }
+}
+
+void DecodeQuorvaKHolidayCodeScheds(TQuorvaKReply& r)
+{
+    for (int n = 0; n < HolidayCodeRowCount; ++n)
+        r.Fields.HolidayCodes.Sched[static_cast<std::size_t>(n)] = r.Word(n);
+}
+
+std::optional<QString> QuorvaKTouFaultText(std::uint16_t faultWord)
+{
+    static const char* const Texts[13] = { "Tariff Number is error.", "Setting status of Segment Number is error.",
+        "Setting status of Schedule Number is error.", "Setting status of Season Number is error.",
+        "Setting status of month,day and TOU Seasons is error.", "Setting status of Holiday Number is error.",
+        "Setting format of Holidays is error.", nullptr, "Tariff status of TOU Schedules is error.",
+        "Time status of schedule table is error.", "Time quantum of schedule table is error.",
+        "Setting status of Weekend Schedule is error.", "Weekend Setting Number is error." };
+    for (int bit = 0; bit < 13; ++bit)
+        if (Texts[bit] && (faultWord >> bit & 1))
+            return QString::fromLatin1(Texts[bit]);
+    return std::nullopt;
+}
+
+// ---- TOU write ----
+
+std::array<std::uint16_t, 14> ConvertQuorvaKTouGeneral(const TQuorvaKTouSettings& t, bool resetInitialization)
+{
+    std::array<std::uint16_t, 14> w {};
+    w[0] = Word(t.YearTimeZoneNo, QStringLiteral("Season Setting"));
+    w[1] = Word(t.DailyMeterNo, QStringLiteral("Schedule Setting"));
+    w[2] = Word(t.DailyNo, QStringLiteral("Segment Setting"));
+    w[3] = Word(t.TariffNo, QStringLiteral("Tariff Setting"));
+    w[4] = Word(t.Weekend, QStringLiteral("Weekend Setting"));
+    w[5] = Word(t.WeekendNo, QStringLiteral("Weekend Schedule"));
+    w[6] = Word(t.SpecialDayNo, QStringLiteral("Holiday Setting"));
+    w[7] = Flag(t.TOUEnable);
+    w[8] = Flag(resetInitialization);
+    w[9] = Choice(t.BalanceType, QStringLiteral("Monthly Billing Mode"));
+    EntryWords<4>(t.BalanceTime, QStringLiteral("Monthly Billing Time"), &w[10]);
+    return w;
+}
+
+TQuorvaKTouWords ConvertQuorvaKTouSettings(
+    const TQuorvaKTouSettings& t, const TQuorvaKTouDstSettings& d, const QString& firmware)
+{
+    TQuorvaKTouWords w;
+    w.General = ConvertQuorvaKTouGeneral(t, false);
+    for (int n = 0; n < 12; ++n)
+        EntryWords<3>(t.TimeZone[static_cast<std::size_t>(n)], QStringLiteral("TOU Season %1").arg(n + 1),
+            &w.Seasons[static_cast<std::size_t>(3 * n)]);
+    for (int s = 0; s < 14; ++s)
+        for (int k = 0; k < 14; ++k)
+            EntryWords<3>(t.DayTime[static_cast<std::size_t>(s)][static_cast<std::size_t>(k)],
+                QStringLiteral("TOU Schedule #%1 Segment %2").arg(s + 1).arg(k + 1),
+                &w.Schedules[static_cast<std::size_t>(s)][static_cast<std::size_t>(3 * k)]);
+    for (int n = 0; n < 30; ++n)
+        EntryWords<3>(t.OfficialHoliday[static_cast<std::size_t>(n)], QStringLiteral("Holiday %1").arg(n + 1),
+            &w.Holidays[static_cast<std::size_t>(3 * n)]);
+
+    const QString start = QStringLiteral("DST Start ");
+    const QString end = QStringLiteral("DST Ending ");
+    w.Dst = { Flag(d.DSTEnable), Choice(d.DSTFormat, QStringLiteral("DST Format")),
+        ToOne(d.DSTStartMonth1, start + "Month"), Word(d.DSTStartDay1, start + "Day"),
+        Word(d.DSTStartHour1, start + "Hour"), Word(d.EditDSTStartMinute1, start + "Min"),
+        Word(d.DSTStartAjTime1, start + "Adjust Time"), ToOne(d.DSTEndMonth1, end + "Month"),
+        Word(d.DSTEndDay1, end + "Day"), Word(d.DSTEndHour1, end + "Hour"), Word(d.DSTEndMinute1, end + "Min"),
+        Word(d.DSTEndAjTime1, end + "Adjust Time"), ToOne(d.DSTStartMonth2, start + "Month"),
+        Choice(d.DSTStartWeek2, start + "Weekday"), ToOne(d.DSTStartWeekNum2, start + "Week"),
+        Word(d.DSTStartHour2, start + "Hour"), Word(d.DSTStartMinute2, start + "Minute"),
+        Word(d.DSTStartAjTime2, start + "Adjust Time"), ToOne(d.DSTEndMonth2, end + "Month"),
+        Choice(d.DSTEndWeek2, end + "Weekday"), ToOne(d.DSTEndWeekNum2, end + "Week"),
+        Word(d.DSTEndHour2, end + "Hour"), Word(d.DSTEndMinute2, end + "Minute"),
+        Word(d.DSTEndAjTime2, end + "Adjust Time") };
+
+    if (FirmwareFrom(firmware, "3.50")) {
+        std::array<std::uint16_t, 97> weekends {};
+        weekends[0] = Flag(t.WeekendsAlternative);
+        for (int n = 0; n < 12; ++n) {
+            const auto k = static_cast<std::size_t>(n);
+            const QString season = QStringLiteral("Season %1 ").arg(n + 1);
+            weekends[1 + 8 * k] = Word(t.ZoneWeekSetting[k], season + "Weekend Setting");
+            const std::array<int, 7> days = WeekScheduleValues(t.ZoneWeekSchedule[k]);
+            for (std::size_t d = 0; d < 7; ++d)
+                weekends[2 + 8 * k + d] = static_cast<std::uint16_t>(
+                    Integer(QString::number(days[d]), season + "Weekend Schedule", 0, 0xFFFF));
+        }
+        w.Weekends = weekends;
+    }
+    return w;
+}
+
+QStringList QuorvaKTouRequests(const TQuorvaKTouWords& w)
+{
+    QStringList r;
+    r << QuorvaKWriteRequest(GeneralStart, List(w.General)) << QuorvaKWriteRequest(SeasonsStart, List(w.Seasons));
+    for (int s = 0; s < 14; ++s)
+        r << QuorvaKWriteRequest(ScheduleBlock(s), List(w.Schedules[static_cast<std::size_t>(s)]));
+    const QList<std::uint16_t> holidays = List(w.Holidays);
+    r << QuorvaKWriteRequest(HolidaysStart, holidays.mid(0, 45))
+      << QuorvaKWriteRequest(Holidays16Start, holidays.mid(45, 45)) << QuorvaKWriteRequest(DstStart, List(w.Dst));
+    r << QuorvaKRead(GeneralStart, 0x0F) << QuorvaKRead(SeasonsStart, 0x24);
+    for (int s = 0; s < 14; ++s)
+        r << QuorvaKRead(ScheduleBlock(s), ReadCount(s, 42));
+    r << QuorvaKRead(HolidaysStart, 0x2E) << QuorvaKRead(Holidays16Start, 0x2D) << QuorvaKRead(DstStart, 0x18);
+    if (w.Weekends)
+        r << QuorvaKWriteRequest(WeekendsStart, List(*w.Weekends)) << QuorvaKRead(WeekendsStart, 0x61);
+    return r;
+}
+
+QStringList QuorvaKTouRestoreRequests(const std::array<std::uint16_t, 14>& general, const QString& firmware)
+{
+    QStringList r { QuorvaKWriteRequest(GeneralStart, List(general)), QuorvaKRead(GeneralStart, 0x0F),
+        QuorvaKRead(DstStart, 0x18), QuorvaKRead(SeasonsStart, 0x24) };
+    for (int s = 0; s < 14; ++s)
+        r << QuorvaKRead(ScheduleBlock(s), ReadCount(s, 42));
+    r << QuorvaKRead(HolidaysStart, 0x2E) << QuorvaKRead(Holidays16Start, 0x2D);
+    if (FirmwareFrom(firmware, "3.50"))
+        r << QuorvaKRead(WeekendsStart, 0x61);
+    return r;
+}
+
+// ---- Ten-year holidays and holiday codes ----
+
+std::array<std::uint16_t, 3> ConvertQuorvaKHolidayHeader(const TQuorvaKTouHolidaySettings& h)
+{
+    return { Flag(h.HoliSetEnable), Word(h.HolidayStartYear, QStringLiteral("Start Year")),
+        Word(h.HolidayEndYear, QStringLiteral("Ending Year")) };
+}
+
+bool QuorvaKHolidaySpanValid(const std::array<std::uint16_t, 3>& header)
+{
+    const int span = static_cast<int>(header[2]) - static_cast<int>(header[1]);
+    return span >= 0 && span <= 9;
+}
+
+TQuorvaKHolidayWords ConvertQuorvaKHolidaySettings(const TQuorvaKTouHolidaySettings& h, const THolidayCodeRows& codes)
+{
+    TQuorvaKHolidayWords w;
+    w.Header = ConvertQuorvaKHolidayHeader(h);
+    for (int k = 0; k < 10; ++k) {
+        const auto slot = static_cast<std::size_t>(k);
+        auto& block = w.Years[slot];
+        const QString year = QStringLiteral("%1 Year ").arg(k + 1);
+        for (int i = 0; i < 30; ++i)
+            EntryWords<3>(h.Hiliday[slot][static_cast<std::size_t>(i)], year + QStringLiteral("Holiday %1").arg(i + 1),
+                &block[static_cast<std::size_t>(3 * i)]);
+        block[90] = Word(h.YearSettings[slot], year + "Settings Year");
+        block[91] = Word(h.HolidayNum[slot], year + "Holiday Number");
+    }
+    for (int n = 0; n < HolidayCodeRowCount; ++n) {
+        const auto k = static_cast<std::size_t>(n);
+        const QString date = codes.ActualDate[k].trimmed();
+        if (date.isEmpty())
+            continue; // the meter's empty row: all zero
+        const QString row = QStringLiteral("Holiday Code %1 ").arg(n + 1);
+        const QString compact = CompactDateTimeText(date);
+        const auto month = static_cast<std::uint16_t>(Integer(compact.mid(0, 2), row + "Actual Date", 0, 255));
+        const auto day = static_cast<std::uint16_t>(Integer(compact.mid(2, 2), row + "Actual Date", 0, 255));
+        // The table holds the year within the century: 1999 would come back as 2099.
+        const auto year
+            = static_cast<std::uint16_t>(Integer(compact.mid(4, 4), row + "Actual Date", 2000, 2099) - 2000);
+        const auto code = static_cast<std::uint16_t>(
+            Integer(QString::number(Choice(codes.HolidayCode[k], row + "Code")), row + "Code", 0, 255));
+        w.CodeDates[2 * k] = static_cast<std::uint16_t>(month << 8 | day);
+        w.CodeDates[2 * k + 1] = static_cast<std::uint16_t>(year << 8 | code);
+        w.CodeScheds[k] = Choice(codes.Sched[k], row + "Sched");
+    }
+    return w;
+}
+
+QStringList QuorvaKHolidayRequests(const TQuorvaKHolidayWords& w)
+{
+    QStringList r { QStringLiteral("01,10,10,39,00,01,02,00,01"),
+        QuorvaKWriteRequest(HolidayHeaderStart, List(w.Header)) };
+    for (int k = 0; k < 10; ++k)
+        r << QuorvaKWriteRequest(YearBlock(k), List(w.Years[static_cast<std::size_t>(k)]));
+    r << VendorWrite(CodeDatesStart, List(w.CodeDates)) << VendorWrite(CodeSchedsStart, List(w.CodeScheds));
+    r << QuorvaKRead(HolidayHeaderStart, 0x03);
+    for (int k = 0; k < 10; ++k)
+        r << QuorvaKRead(YearBlock(k), ReadCount(k, 92));
+    r << QuorvaKRead(CodeDatesStart, 0x64) << QuorvaKRead(CodeSchedsStart, 0x32);
+    return r;
+}
+
+// ---- Device-settings file ----
+
+namespace {
+
+const QString TouSection = QStringLiteral("QuorvaKT");
+
+// One key of the file and its field; the visitor writes or reads it.
+struct TTouFileVisitor {
+    virtual ~TTouFileVisitor() = default;
+    virtual void Text(const QString& key, QString& field) = 0;
+    virtual void Flag(const QString& key, bool& field) = 0;
+    virtual void Number(const QString& key, int& field) = 0;
+};
+
+// Every key of section "QuorvaKT" in the file's order.
+void VisitTouKeys(TTouFileVisitor& v, TQuorvaKTouFields& f)
+{
+    TQuorvaKTouSettings& t = f.TouSettings;
+    TQuorvaKTouDstSettings& d = f.TouDstSettings;
+    TQuorvaKTouHolidaySettings& h = f.TouHolidaySettings;
+    v.Text("YearTimeZoneNo.", t.YearTimeZoneNo);
+    v.Text("TariffNo.", t.TariffNo);
+    v.Text("DailyNo.", t.DailyNo);
+    v.Text("DailyMeterNo.", t.DailyMeterNo);
+    v.Text("Weekend", t.Weekend);
+    v.Text("WeekendNo.", t.WeekendNo);
+    v.Text("SpecialDayNo.", t.SpecialDayNo);
+    v.Flag("TOUEnable", t.TOUEnable);
+    v.Flag("ResetInitialization", t.ResetInitialization);
+    v.Number("BalanceType", t.BalanceType);
+    v.Text("BalanceTime", t.BalanceTime);
+    for (int n = 0; n < 12; ++n)
+        v.Text(QStringLiteral("TimeZone%1").arg(n + 1), t.TimeZone[static_cast<std::size_t>(n)]);
+    v.Flag("WeekendsAlternative", t.WeekendsAlternative);
+    for (int n = 0; n < 12; ++n) {
+        v.Text(QStringLiteral("Zone%1WeekSetting").arg(n + 1), t.ZoneWeekSetting[static_cast<std::size_t>(n)]);
+        v.Text(QStringLiteral("Zone%1WeekSchedule").arg(n + 1), t.ZoneWeekSchedule[static_cast<std::size_t>(n)]);
+    }
+    for (int n = 0; n < 30; ++n)
+        v.Text(QStringLiteral("OfficialHoliday%1").arg(n + 1), t.OfficialHoliday[static_cast<std::size_t>(n)]);
+    for (int s = 0; s < 14; ++s)
+        for (int k = 0; k < 14; ++k)
+            v.Text(QStringLiteral("DayTime%1_%2").arg(s + 1).arg(k + 1),
+                t.DayTime[static_cast<std::size_t>(s)][static_cast<std::size_t>(k)]);
+    v.Flag("DSTEnable", d.DSTEnable);
+    v.Number("DSTFormat", d.DSTFormat);
+    v.Number("DSTStartMonth1", d.DSTStartMonth1);
+    v.Text("DSTStartDay1", d.DSTStartDay1);
+    v.Text("DSTStartHour1", d.DSTStartHour1);
+    v.Text("EditDSTStartMinute1", d.EditDSTStartMinute1);
+    v.Text("DSTStartAjTime1", d.DSTStartAjTime1);
+    v.Number("DSTEndMonth1", d.DSTEndMonth1);
+    v.Text("DSTEndDay1", d.DSTEndDay1);
+    v.Text("DSTEndHour1", d.DSTEndHour1);
+    v.Text("DSTEndMinute1", d.DSTEndMinute1);
+    v.Text("DSTEndAjTime1", d.DSTEndAjTime1);
+    v.Number("DSTStartMonth2", d.DSTStartMonth2);
+    v.Number("DSTStartWeek2", d.DSTStartWeek2);
+    v.Number("DSTStartWeekNum2", d.DSTStartWeekNum2);
+    v.Text("DSTStartHour2", d.DSTStartHour2);
+    v.Text("DSTStartMinute2", d.DSTStartMinute2);
+    v.Text("DSTStartAjTime2", d.DSTStartAjTime2);
+    v.Number("DSTEndMonth2", d.DSTEndMonth2);
+    v.Number("DSTEndWeek2", d.DSTEndWeek2);
+    v.Number("DSTEndWeekNum2", d.DSTEndWeekNum2);
+    v.Text("DSTEndHour2", d.DSTEndHour2);
+    v.Text("DSTEndMinute2", d.DSTEndMinute2);
+    v.Text("DSTEndAjTime2", d.DSTEndAjTime2);
+    // The ten-year holidays: the holiday keys count their year from 0, the other two from 1.
+    v.Flag("HoliSetEnable", h.HoliSetEnable);
+    v.Text("HolidayStartYear", h.HolidayStartYear);
+    v.Text("HolidayEndYear", h.HolidayEndYear);
+    for (int k = 0; k < 10; ++k) {
+        const auto slot = static_cast<std::size_t>(k);
+        if (k > 0) {
+            v.Text(QStringLiteral("YearSettings%1").arg(k), h.YearSettings[slot - 1]);
+            v.Text(QStringLiteral("HolidayNum%1").arg(k), h.HolidayNum[slot - 1]);
+        }
+        for (int i = 0; i < 30; ++i)
+            v.Text(QStringLiteral("Year%1Hiliday%2").arg(k).arg(i + 1), h.Hiliday[slot][static_cast<std::size_t>(i)]);
+    }
+    v.Text("YearSettings10", h.YearSettings[9]);
+    v.Text("HolidayNum10", h.HolidayNum[9]);
+}
+
+struct TTouFileWriter : TTouFileVisitor {
+    explicit TTouFileWriter(IniFile& ini)
+        : Ini(ini)
+    {
+    }
+    void Text(const QString& key, QString& field) override { Ini.WriteString(TouSection, key, field); }
+    void Flag(const QString& key, bool& field) override { Ini.WriteBool(TouSection, key, field); }
+    void Number(const QString& key, int& field) override { Ini.WriteInteger(TouSection, key, field); }
+    IniFile& Ini;
+};
+
+struct TTouFileReader : TTouFileVisitor {
+    explicit TTouFileReader(const IniFile& ini)
+        : Ini(ini)
+    {
+    }
+    void Text(const QString& key, QString& field) override { field = Ini.ReadString(TouSection, key, QString()); }
+    void Flag(const QString& key, bool& field) override { field = Ini.ReadBool(TouSection, key, false); }
+    void Number(const QString& key, int& field) override { field = Ini.ReadInteger(TouSection, key, 0); }
+    const IniFile& Ini;
+};
+
+} // namespace
+
+void WriteQuorvaKTouSettingsFile(IniFile& ini, const TQuorvaKTouFields& f)
+{
+    // The visitor reads through the same walk as the reader writes; nothing is changed here.
+    TQuorvaKTouFields copy = f;
+    TTouFileWriter writer(ini);
+    VisitTouKeys(writer, copy);
+    WriteHolidayCodeRows(ini, f.HolidayCodes);
+}
+
+void ReadQuorvaKTouSettingsFile(const IniFile& ini, TQuorvaKTouFields& f)
+{
+    TTouFileReader reader(ini);
+    VisitTouKeys(reader, f);
+    f.HolidayCodes = ReadHolidayCodeRows(ini, 0);
+}

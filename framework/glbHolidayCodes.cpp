@@ -1,0 +1,128 @@
+#include "glbHolidayCodes.h"
+
+#include "IniFile.h"
+#include "glbTouText.h"
+
+using namespace TouText;
+
+namespace {
+
+QString Key(const char* name, int n)
+{
+    return QLatin1String(name) + QString::number(n);
+}
+
+// Days to add to reach the rule's day, by ISO weekday (Monday 1 .. Sunday 7).
+int Move(int code, int weekday)
+{
+    switch (code) {
+    case 2:
+        return (7 - weekday) % 7; // on to Sunday
+    case 3:
+        return (8 - weekday) % 7; // on to Monday
+    case 4:
+        return (11 - weekday) % 7; // on to Thursday
+    case 5:
+        return weekday == 7 ? 1 : 0;
+    case 6:
+        return weekday == 6 ? -1 : (weekday == 7 ? 1 : 0);
+    default:
+        return 0;
+    }
+}
+
+} // namespace
+
+void WriteHolidayCodeRows(IniFile& ini, const THolidayCodeRows& rows)
+{
+    const QString section = QString::fromLatin1(HolidayCodeSection);
+    for (int n = 1; n <= HolidayCodeRowCount; ++n)
+        ini.WriteString(section, Key("ActualDate", n), rows.ActualDate[static_cast<std::size_t>(n - 1)]);
+    for (int n = 1; n <= HolidayCodeRowCount; ++n)
+        ini.WriteInteger(section, Key("HolidayCode", n), rows.HolidayCode[static_cast<std::size_t>(n - 1)]);
+    for (int n = 1; n <= HolidayCodeRowCount; ++n)
+        ini.WriteInteger(section, Key("Sched", n), rows.Sched[static_cast<std::size_t>(n - 1)]);
+}
+
+THolidayCodeRows ReadHolidayCodeRows(const IniFile& ini, int missingChoice)
+{
+    const QString section = QString::fromLatin1(HolidayCodeSection);
+    THolidayCodeRows rows;
+    for (int n = 1; n <= HolidayCodeRowCount; ++n) {
+        const auto k = static_cast<std::size_t>(n - 1);
+        rows.ActualDate[k] = ini.ReadString(section, Key("ActualDate", n), QString());
+        rows.HolidayCode[k] = ini.ReadInteger(section, Key("HolidayCode", n), missingChoice);
+        rows.Sched[k] = ini.ReadInteger(section, Key("Sched", n), missingChoice);
+    }
+    return rows;
+}
+
+QString HolidayRuleDate(const QString& compact, int code, int year)
+{
+    const QString month = compact.mid(0, 2);
+    const QString day = compact.mid(2, 2);
+    if (code <= 1)
+        return month + QLatin1Char('-') + day;
+    const QDate date = ParseMonthDayYear(month + QLatin1Char('/') + day + QLatin1Char('/') + QString::number(year));
+    const QString moved = FormatMonthDayYear(date.addDays(Move(code, date.dayOfWeek())));
+    return moved.mid(0, 2) + QLatin1Char('-') + moved.mid(3, 2);
+}
+
+THolidayGenerateResult GenerateHolidayYears(
+    const THolidayCodeRows& rows, const QString& startYearText, const QString& endYearText)
+{
+    THolidayGenerateResult result;
+    GenerateHolidayYears(rows, startYearText, endYearText, result);
+    return result;
+}
+
+void GenerateHolidayYears(const THolidayCodeRows& rows, const QString& startYearText, const QString& endYearText,
+    THolidayGenerateResult& result)
+{
+    result = {};
+    THolidayYearTable& t = result.Table;
+    t.YearTexts.fill(QStringLiteral("0"));
+    for (auto& year : t.YearHolidays)
+        year.fill(QStringLiteral("00-00 00"));
+
+    const int end = StrictInteger(endYearText);
+    const int start = StrictInteger(startYearText);
+    // Years past the tenth would have no slot; the writer refuses such a range anyway.
+    if (static_cast<long long>(end) - start > HolidayYearSlots - 1) {
+        result.Outcome = THolidayGenerateOutcome::RangeTooLong;
+        return;
+    }
+    for (int i = 0; i <= end - start; ++i)
+        t.YearTexts[static_cast<std::size_t>(i)] = QString::number(start + i);
+
+    bool missingChoice = false;
+    for (int r = 0; r < HolidayCodeRowCount; ++r) {
+        const auto k = static_cast<std::size_t>(r);
+        if (rows.ActualDate[k].trimmed().isEmpty())
+            continue;
+        const int code = rows.HolidayCode[k];
+        const int sched = rows.Sched[k];
+        if (code < 0 || sched < 0) {
+            missingChoice = true;
+            continue;
+        }
+        const QString compact = CompactDateTimeText(rows.ActualDate[k]);
+        const int firstYear = StrictInteger(compact.mid(4, 4));
+        if (code > 6)
+            continue;
+        for (int slot = 0; slot <= end - start; ++slot) {
+            const int year = start + slot;
+            if (code == 0 ? year != firstYear : year < firstYear)
+                continue;
+            int& count = t.YearCounts[static_cast<std::size_t>(slot)];
+            if (count >= HolidaysPerYear)
+                continue;
+            t.YearHolidays[static_cast<std::size_t>(slot)][static_cast<std::size_t>(count)]
+                = HolidayRuleDate(compact, code, year) + QLatin1Char(' ') + QString::number(sched + 1);
+            if (++count == HolidaysPerYear)
+                t.FullYears += t.YearTexts[static_cast<std::size_t>(slot)];
+        }
+    }
+    if (missingChoice)
+        result.Outcome = THolidayGenerateOutcome::MissingChoice;
+}

@@ -1,0 +1,128 @@
+// The holiday-code table goes out with the vendor function 0x6A: through the connection object to
+// the simulated meter over a pseudo-terminal (Modbus RTU) and over Modbus TCP on 127.0.0.1.
+
+#include "Clock.h"
+#include "FormatSettings.h"
+#include "MeterSim.h"
+#include "Prompts.h"
+#include "QuorvaKFamily.h"
+#include "QuorvaKProfile.h"
+#include "SchedulerHost.h"
+#include "frmPModbus.h"
+#include "frmQuorvaK.h"
+#include "frmQuorvaKForm.h"
+
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace {
+
+constexpr int kPort = 3;
+
+class Host : public TSchedulerHost {
+public:
+    Host() { Install(this); }
+    ~Host() override { Install(nullptr); }
+    bool LoggingRunning() const override { return false; }
+    bool NoWindowRefresh() const override { return false; }
+    bool MultiwindowRefresh() const override { return true; }
+    QWidget* ActiveDeviceForm() const override { return nullptr; }
+    QString StatusText(int) const override { return {}; }
+    void SetStatusText(int, const QString&) override { }
+    void UpdateErrorSummary() override { }
+};
+
+class QuorvaKHolidayTable : public ::testing::TestWithParam<bool> {
+protected:
+    bool Network() const { return GetParam(); }
+
+    void SetUp() override
+    {
+        Previous = RegisterQuorvaKFamily();
+        TQuorvaKProfile::FromModelText(QStringLiteral("KT:3.50")).ApplyTo(Sim, 5);
+        Conn.ConnectionName = QStringLiteral("Line");
+        Conn.IsNetwork = Network();
+        if (Network()) {
+            ASSERT_TRUE(Sim.StartTcp());
+            Conn.ModbusTcp->SetPort(Sim.TcpPort());
+            Conn.ModbusTcp->QueryInterval = 20;
+            Conn.ModbusTcp->QueryTimeout = 1000;
+            Conn.ModbusTcp->SetConnectTimeout(2000);
+        } else {
+            ASSERT_TRUE(Sim.StartRtu()) << Sim.LastError().toStdString();
+            Conn.ModbusRtu->SetPortPaths({ { kPort, Sim.RtuPath() } });
+            Conn.ModbusRtu->SetPortNum(kPort);
+            Conn.ModbusRtu->QueryInterval = 20;
+            Conn.ModbusRtu->QueryTimeout = 1000;
+        }
+        Form = std::make_unique<TFormQuorvaKForm>(nullptr, 2, DeviceWindowClassOf<TFormQuorvaK>());
+        Form->FormCreate();
+        Form->DeviceAddress = 5;
+        Conn.AttachDevice(Form.get());
+    }
+
+    void TearDown() override
+    {
+        if (Conn.Running) {
+            Conn.StopPolling();
+            EXPECT_TRUE(QTest::qWaitFor([this] { return !Conn.Running; }, 10000));
+        }
+        Conn.ModbusRtu->Close();
+        Conn.ModbusTcp->Close();
+        Conn.DetachAllDevices();
+        Form.reset();
+        RegisterDeviceFamily(dfQuorvaK, Previous);
+        TFormDeviceLogic::SetModelChangeHandler(nullptr);
+    }
+
+    // The 2 s pause after the preparation write passes on a manual clock.
+    ManualClock Time { QDateTime(QDate(2024, 3, 9), QTime(13, 45, 7)) };
+    ClockScope TimeScope { Time };
+    FormatSettingsOverride Neutral { FormatSettings() };
+    ScriptedPrompts Asked;
+    Host SchedulerHost;
+    MeterSim Sim;
+    TFormPModbus Conn;
+    std::unique_ptr<TFormQuorvaKForm> Form;
+    TDeviceFamilyCreator Previous;
+};
+
+TEST_P(QuorvaKHolidayTable, VendorWriteReachesTheMeterAndIsReadBack)
+{
+    ASSERT_TRUE(Network() ? Conn.ModbusTcp->Open() : Conn.ModbusRtu->Open());
+    ASSERT_TRUE(Conn.StartPolling());
+    ASSERT_TRUE(QTest::qWaitFor([this] { return Form->FirmwareVersion == "3.50"; }, 15000));
+
+    TQuorvaKTouHolidaySettings& h = Form->TouHolidaySettings;
+    h.HolidayStartYear = "2024";
+    h.HolidayEndYear = "2024";
+    for (auto& year : h.Hiliday)
+        year.fill(QStringLiteral("00-00 00"));
+    h.YearSettings.fill(QStringLiteral("0"));
+    h.HolidayNum.fill(QStringLiteral("0"));
+    Form->HolidayCodes.ActualDate[0] = "12/25/2024";
+    Form->HolidayCodes.HolidayCode[0] = 3;
+    Form->HolidayCodes.Sched[0] = 2;
+    Form->HolidayCodes.Sched[1] = -1; // read back as the meter's 0
+    Form->WriteTouHolidaySettings();
+    ASSERT_TRUE(Form->CommandQueue.join(' ').contains("01,6A,F7,00,00,64,C8,0C,19,18,03"));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [this] {
+            return Form->HolidayCodes.ActualDate[1] == "00/00/2000" && Form->HolidayCodes.Sched[1] == 0
+                && Sim.RequestLog().contains("05,03,F7,64,00,32");
+        },
+        15000))
+        << Sim.RequestLog().join(' ').toStdString();
+    EXPECT_EQ(Sim.Holding(5, 0xF700), 0x0C19);
+    EXPECT_EQ(Sim.Holding(5, 0xF701), 0x1803);
+    EXPECT_EQ(Sim.Holding(5, 0xF764), 2);
+    EXPECT_EQ(Form->HolidayCodes.ActualDate[0], "12/25/2024");
+    EXPECT_EQ(Form->HolidayCodes.HolidayCode[0], 3);
+    EXPECT_EQ(Form->LostCount, 0) << "the vendor writes were answered, not given up";
+    EXPECT_EQ(Form->CommStatus, csNormal);
+}
+
+INSTANTIATE_TEST_SUITE_P(Connections, QuorvaKHolidayTable, ::testing::Values(false, true),
+    [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "Tcp" : "Pty"; });
+
+} // namespace

@@ -1,0 +1,279 @@
+// The TOU and ten-year holiday pages driven as a user does: type into the tables, tick, click
+// "Update Device" or "Restore to Defaults", open the holiday-code dialog and click its buttons,
+// and compare what the simulated meter received and what the pages show after the read-backs.
+
+#include "QuorvaKWindowFixture.h"
+
+#include "TestUtil.h"
+#include "frmQKT_TOUHolidayCodeDefination.h"
+#include "frmQKT_TOUHolidaySettings.h"
+#include "frmQKT_TOUSettings.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace {
+
+class QuorvaKTouPages : public QuorvaKWindowFixture {
+protected:
+    template <class Page> Page* Open(const char* profile, const char* node, int model = 2)
+    {
+        CreateWindowed(model, QString::fromLatin1(profile));
+        Start();
+        Win()->PageControlIndex->setCurrentWidget(Win()->TabSheetParaSet);
+        Select(Win()->TreeViewSettings, "Power Meter");
+        Select(Win()->TreeViewSettings, QStringLiteral("Power Meter > ") + QString::fromLatin1(node));
+        Drain();
+        return qobject_cast<Page*>(Win()->PageFrame);
+    }
+    template <class T = QLineEdit> T* Find(const QString& name) const
+    {
+        T* control = Win()->PageFrame->findChild<T*>(name);
+        EXPECT_TRUE(control) << name.toStdString();
+        return control;
+    }
+    static void Type(QLineEdit* e, const QString& text)
+    {
+        e->selectAll();
+        QTest::keyClicks(e, text);
+    }
+    // The data words of a logged write request.
+    static QList<int> WriteWords(const QString& request)
+    {
+        const QStringList f = request.split(',');
+        QList<int> words;
+        for (int k = 7; k + 1 < f.size(); k += 2)
+            words += (f[k] + f[k + 1]).toInt(nullptr, 16);
+        return words;
+    }
+    QString LoggedRequest(const QString& prefix, qsizetype from = 0) const
+    {
+        for (const QString& r : Sim.RequestLog().mid(from))
+            if (r.startsWith(prefix))
+                return r;
+        return {};
+    }
+};
+
+TEST_F(QuorvaKTouPages, TouTablesTypedOnThePageReachTheMeterAndComeBack)
+{
+    auto* page = Open<TFrameQKT_TOUSettings>("KT:3.50", "TOU");
+    ASSERT_TRUE(page);
+    EXPECT_EQ(page->EditYearTimeZoneNum->text(), "1");
+    EXPECT_EQ(page->EditTimeZone[0]->text(), "01-01 01");
+    EXPECT_EQ(page->EditDayTime[0][0]->text(), "00:00 01");
+    EXPECT_EQ(page->EditFaultStatusWord->text(), "0000");
+    EXPECT_TRUE(page->EditFaultStatusWord->isReadOnly());
+    EXPECT_TRUE(page->CheckWeekendsAlternative->isVisibleTo(page));
+    EXPECT_FALSE(page->ButtonResetInitiallization->isEnabled());
+
+    Type(page->EditYearTimeZoneNum, "2");
+    Type(page->EditTimeZone[1], "6-1 3");
+    Type(page->EditDayTime[1][1], "8:30 2");
+    Type(page->EditOfficialHoliday[0], "12-25 4");
+    Type(page->EditBalanceTime, "5 8:0:0");
+    page->RadioButtonSettingDay->click();
+    Find<QComboBox>("CBDSTStartMonth1")->setCurrentIndex(2);
+    Find<QComboBox>("CBDSTEndWeek2")->setCurrentIndex(6);
+    Type(Find("EditDSTStartMinute1"), "30");
+    Type(page->EditZoneWeekSetting[0], "65");
+    Type(page->EditZoneWeekSchedule[0], "1,2,3");
+    page->CheckWeekendsAlternative->click();
+    // A ticked "Restore to Defaults" box does not ask the meter for its defaults on Update Device.
+    page->CheckResetInitialization->click();
+    EXPECT_TRUE(page->ButtonResetInitiallization->isEnabled());
+    Asked->Answer(PromptAnswer::Yes);
+    const auto from = Sim.RequestLog().size();
+    page->ButtonSetTOUSetting->click();
+    EXPECT_EQ(Asked->Asked().value(0).Text, "Are you sure you want to send these parameters to the device?");
+    Drain();
+    const QList<int> general = WriteWords(LoggedRequest("05,10,78,00,00,0E,1C", from));
+    ASSERT_EQ(general.size(), 14);
+    EXPECT_EQ(general[0], 2);
+    EXPECT_EQ(general[8], 0) << "word 8";
+    EXPECT_EQ(general[9], 1);
+    EXPECT_EQ(Sim.Holding(5, 0x7800), 2);
+    EXPECT_EQ(Sim.Holding(5, 0x7823), 6);
+    EXPECT_EQ(Sim.Holding(5, 0x7825), 3);
+    EXPECT_EQ(Sim.Holding(5, 0x786E + 3), 8);
+    EXPECT_EQ(Sim.Holding(5, 0x786E + 4), 30);
+    EXPECT_EQ(Sim.Holding(5, 0x7A92), 4);
+    EXPECT_EQ(Sim.Holding(5, 0x780A), 5);
+    EXPECT_EQ(Sim.Holding(5, 0x7702), 3);
+    EXPECT_EQ(Sim.Holding(5, 0x7705), 30);
+    EXPECT_EQ(Sim.Holding(5, 0x7713), 6);
+    EXPECT_EQ(Sim.Holding(5, 0x7F00), 1);
+    EXPECT_EQ(Sim.Holding(5, 0x7F01), 65);
+    EXPECT_EQ(Sim.Holding(5, 0x7F04), 3);
+    // What the page shows is what the meter read back.
+    EXPECT_EQ(page->EditTimeZone[1]->text(), "06-01 03");
+    EXPECT_EQ(page->EditDayTime[1][1]->text(), "08:30 02");
+    EXPECT_EQ(page->EditBalanceTime->text(), "05 08:00:00");
+    EXPECT_EQ(page->EditZoneWeekSchedule[0]->text(), "01,02,03,00,00,00,00");
+    EXPECT_TRUE(page->RadioButtonSettingDay->isChecked());
+    EXPECT_FALSE(page->CheckResetInitialization->isChecked());
+    EXPECT_FALSE(page->ButtonResetInitiallization->isEnabled());
+}
+
+TEST_F(QuorvaKTouPages, RestoreToDefaultsSendsTheControlsWithWordEight)
+{
+    auto* page = Open<TFrameQKT_TOUSettings>("KT:3.50", "TOU");
+    ASSERT_TRUE(page);
+    Type(page->EditYearTimeZoneNum, "3");
+    page->CheckTOUEnable->click(); // off
+    page->CheckResetInitialization->click();
+    Asked->Answer(PromptAnswer::Yes);
+    const auto from = Sim.RequestLog().size();
+    page->ButtonResetInitiallization->click();
+    EXPECT_EQ(Asked->Asked().value(0).Text, "Are you sure you want to restore TOU Settings to Defaults?");
+    EXPECT_EQ(Form->TouSettings.YearTimeZoneNo, "1") << "nothing stored";
+    ASSERT_EQ(Form->CommandQueue.size(), 21);
+    EXPECT_EQ(Form->CommandQueue[1], "01,03,78,00,00,0F");
+    EXPECT_EQ(Form->CommandQueue[2], "01,03,77,00,00,18");
+    EXPECT_EQ(Form->CommandQueue[20], "01,03,7F,00,00,61");
+    Drain();
+    const QList<int> words = WriteWords(LoggedRequest("05,10,78,00,00,0E,1C", from));
+    ASSERT_EQ(words.size(), 14);
+    EXPECT_EQ(words[0], 3);
+    EXPECT_EQ(words[7], 0);
+    EXPECT_EQ(words[8], 1);
+    // The simulated meter took its defaults and the page shows them.
+    EXPECT_EQ(page->EditYearTimeZoneNum->text(), "1");
+    EXPECT_TRUE(page->CheckTOUEnable->isChecked());
+}
+
+TEST_F(QuorvaKTouPages, FaultStatusWordIsReportedAfterEachReadOfTheGeneralBlock)
+{
+    Meter.TouFaultStatus = 0; // set below, on the unit
+    auto* page = Open<TFrameQKT_TOUSettings>("KT:3.50", "TOU");
+    ASSERT_TRUE(page);
+    Sim.SetHolding(5, 0x780E, 0x0208);
+    Asked->Answer(PromptAnswer::Ok);
+    Form->CommandQueue += "01,03,78,00,00,0F";
+    Drain();
+    ASSERT_EQ(Asked->Asked().size(), 1);
+    EXPECT_EQ(Asked->Asked()[0].Text, "Setting status of Season Number is error.");
+    EXPECT_EQ(Asked->Asked()[0].Caption, "Confirm");
+    EXPECT_EQ(page->EditFaultStatusWord->text(), "0208");
+    Sim.SetHolding(5, 0x780E, 0x0080);
+    Form->CommandQueue += "01,03,78,00,00,0F";
+    Drain();
+    EXPECT_EQ(Asked->Asked().size(), 1) << "bit 7 carries no message";
+    EXPECT_EQ(page->EditFaultStatusWord->text(), "0080");
+}
+
+TEST_F(QuorvaKTouPages, Below350TheSeasonWeekendsAreHiddenAndNotSent)
+{
+    auto* page = Open<TFrameQKT_TOUSettings>("KT:3.49", "TOU");
+    ASSERT_TRUE(page);
+    EXPECT_FALSE(page->CheckWeekendsAlternative->isVisibleTo(page));
+    EXPECT_FALSE(page->GroupZoneWeekends->isVisibleTo(page));
+    Asked->Answer(PromptAnswer::Yes);
+    page->ButtonSetTOUSetting->click();
+    EXPECT_EQ(Form->CommandQueue.size(), 38);
+    EXPECT_FALSE(Form->CommandQueue.join(' ').contains("7F,00"));
+}
+
+TEST_F(QuorvaKTouPages, HolidayCodesGeneratedInTheDialogAreSentAndReadBack)
+{
+    auto* page = Open<TFrameQKT_TOUHolidaySettings>("KZ:1.01", "Ten Years Holiday", 4);
+    ASSERT_TRUE(page);
+    EXPECT_FALSE(page->CheckHoliSetEnable->isChecked());
+    EXPECT_FALSE(page->ButtonHolidaySetting->isEnabled());
+    page->CheckHoliSetEnable->click();
+    EXPECT_TRUE(page->ButtonHolidaySetting->isEnabled());
+    EXPECT_TRUE(Form->HolidayCodeButtonEnabled);
+    Type(page->EditHolidayStartYear, "2024");
+    Type(page->EditHolidayEndYear, "2026");
+
+    // Three rules: code 3 from Christmas 2024, code 6 from July 4, 2025, and code 1 after the range.
+    Asked->OnDialog([](QDialog& d) {
+        auto& dialog = static_cast<TFormTOUHolidayCodeDefination&>(d);
+        EXPECT_EQ(dialog.objectName(), "TFormQKT_TOUHolidayCodeDefination");
+        EXPECT_EQ(dialog.windowTitle(), "TOU Holiday Code Defination");
+        EXPECT_EQ(dialog.EditActualDate[0]->text(), "00/00/2000") << "the meter's empty rows";
+        const std::tuple<const char*, int, int> rules[]
+            = { { "12/25/2024", 3, 2 }, { "7/4/2025", 6, 0 }, { "01/01/2030", 1, 5 } };
+        for (std::size_t k = 0; k < 3; ++k) {
+            dialog.EditActualDate[k]->setText(QString::fromLatin1(std::get<0>(rules[k])));
+            dialog.CBHolidayCode[k]->setCurrentIndex(std::get<1>(rules[k]));
+            dialog.CBSched[k]->setCurrentIndex(std::get<2>(rules[k]));
+        }
+        ASSERT_TRUE(dialog.ButtonGenerate->isEnabled());
+        EXPECT_EQ(dialog.ButtonGenerate->objectName(), "ButtonSetTOUHolidayCodeDefSettings");
+        dialog.ButtonGenerate->click();
+    });
+    page->ButtonHolidaySetting->click();
+    EXPECT_EQ(Asked->Pending(), 0);
+    EXPECT_FALSE(page->HolidayCodeDialog);
+    EXPECT_EQ(Find("EditYearSettings1")->text(), "2024");
+    EXPECT_EQ(Find("EditHolidayNum1")->text(), "1");
+    EXPECT_EQ(Find("EditYear0Hiliday1")->text(), "12-30 3");
+    EXPECT_EQ(Find("EditHolidayNum2")->text(), "2");
+    EXPECT_EQ(Find("EditYear1Hiliday1")->text(), "12-29 3");
+    EXPECT_EQ(Find("EditYear1Hiliday2")->text(), "07-04 1");
+    EXPECT_EQ(Find("EditYear2Hiliday2")->text(), "07-03 1");
+    EXPECT_EQ(Find("EditYearSettings4")->text(), "0");
+    EXPECT_EQ(Form->HolidayCodes.ActualDate[1], "7/4/2025") << "Generate stores the rules";
+    EXPECT_EQ(Form->TouHolidaySettings.YearSettings[0], "0") << "the table waits for Update Device";
+
+    Asked->Answer(PromptAnswer::Yes);
+    page->ButtonSetTOUHolidaySetting->click();
+    ASSERT_EQ(Form->CommandQueue.size(), 27);
+    EXPECT_EQ(Form->CommandQueue[0], "01,10,10,39,00,01,02,00,01");
+    Drain();
+    EXPECT_EQ(Sim.Holding(5, 0x7AEA), 1);
+    EXPECT_EQ(Sim.Holding(5, 0x7AEB), 2024);
+    EXPECT_EQ(Sim.Holding(5, 0x7AEC), 2026);
+    EXPECT_EQ(Sim.Holding(5, 0x7B00), 12);
+    EXPECT_EQ(Sim.Holding(5, 0x7B01), 30);
+    EXPECT_EQ(Sim.Holding(5, 0x7B02), 3);
+    EXPECT_EQ(Sim.Holding(5, 0x7B00 + 91), 1);
+    EXPECT_EQ(Sim.Holding(5, 0x7BB8 + 3), 7);
+    EXPECT_EQ(Sim.Holding(5, 0x7BB8 + 4), 3);
+    EXPECT_EQ(Sim.Holding(5, 0xF702), 0x0704);
+    EXPECT_EQ(Sim.Holding(5, 0xF703), 0x1906);
+    EXPECT_EQ(Sim.Holding(5, 0xF764), 2);
+    EXPECT_TRUE(Sim.RequestLog().contains("05,6A,F7,64,00,32,64,00,02,00,00,00,05" + QString(",00,00").repeated(47)));
+    // Read back: the meter's two-digit form.
+    EXPECT_EQ(Find("EditYear0Hiliday1")->text(), "12-30 03");
+    EXPECT_EQ(Find("EditYearSettings2")->text(), "2025");
+    EXPECT_EQ(Form->HolidayCodes.ActualDate[1], "07/04/2025");
+
+    // Unticked and stored (as an export does), the page made anew keeps the button disabled.
+    page->CheckHoliSetEnable->click();
+    EXPECT_FALSE(page->ButtonHolidaySetting->isEnabled());
+    page->StoreSettings();
+    Select(Win()->TreeViewSettings, "Power Meter > TOU");
+    Select(Win()->TreeViewSettings, "Power Meter > Ten Years Holiday");
+    page = qobject_cast<TFrameQKT_TOUHolidaySettings*>(Win()->PageFrame);
+    ASSERT_TRUE(page);
+    EXPECT_FALSE(page->ButtonHolidaySetting->isEnabled());
+}
+
+TEST_F(QuorvaKTouPages, AReloadWhileTheDialogIsOpenReplacesItsRowsAndCloseStoresNothing)
+{
+    auto* page = Open<TFrameQKT_TOUHolidaySettings>("KT:3.50", "Ten Years Holiday");
+    ASSERT_TRUE(page);
+    page->CheckHoliSetEnable->click();
+    Sim.SetHolding(5, 0xF700, { 0x0C19, 0x1803 });
+    Asked->OnDialog([this](QDialog& d) {
+        auto& dialog = static_cast<TFormTOUHolidayCodeDefination&>(d);
+        dialog.EditActualDate[0]->setText("1/1/2024");
+        Form->CommandQueue += "01,03,F7,00,00,64";
+        Drain();
+        EXPECT_EQ(dialog.EditActualDate[0]->text(), "12/25/2024");
+        EXPECT_EQ(dialog.CBHolidayCode[0]->currentText(), "3");
+        dialog.EditActualDate[1]->setText("2/2/2024");
+        dialog.ButtonClose->click();
+    });
+    page->ButtonHolidaySetting->click();
+    EXPECT_EQ(Asked->Pending(), 0);
+    EXPECT_EQ(Form->HolidayCodes.ActualDate[1], "00/00/2000");
+}
+
+} // namespace
