@@ -6,6 +6,7 @@
 #include "frmQPN_NetModule.h"
 #include "frmQP_Base.h"
 #include "frmQP_BaseSettings.h"
+#include "frmQP_Energy.h"
 #include "frmQP_MeterInfo.h"
 #include "frmQP_OutputSettings.h"
 #include "frmQuorvaP5Form.h"
@@ -124,6 +125,13 @@ const std::pair<const char*, TFrameQuorvaPPage* (*)(TFormQuorvaP5&)> BuiltFrames
     { "TFrameQP5_BaseSettings", &Make<TFrameQP5_BaseSettings> },
     { "TFrameQP6_BaseSettings", &Make<TFrameQP6_BaseSettings> },
     { "TFrameQP9_BaseSettings", &Make<TFrameQP9_BaseSettings> },
+    { "TFrameQP5_RTEnergy", &Make<TFrameQP5_RTEnergy> },
+    { "TFrameQP_EnergyTHD", &Make<TFrameQP_EnergyTHD> },
+    { "TFrameQP5_SumTimeEnergy", &Make<TFrameQP5_SumTimeEnergy> },
+    { "TFrameQP5_UltimoTimeEnergy", &Make<TFrameQP5_UltimoTimeEnergy> },
+    { "TFrameQP9_SumTimeEnergy", &Make<TFrameQP9_SumTimeEnergy> },
+    { "TFrameQP9_UltimoTimeEnergy", &Make<TFrameQP9_UltimoTimeEnergy> },
+    { "TFrameQP9_TouDemand", &Make<TFrameQP9_TouDemand> },
 };
 
 } // namespace
