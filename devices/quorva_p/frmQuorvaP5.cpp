@@ -3,10 +3,12 @@
 #include "Prompts.h"
 #include "frmQP5_DIDO.h"
 #include "frmQP5_PulseInput.h"
+#include "frmQP9_Phase.h"
 #include "frmQPN_NetModule.h"
 #include "frmQP_Base.h"
 #include "frmQP_BaseSettings.h"
 #include "frmQP_Energy.h"
+#include "frmQP_Harmonics.h"
 #include "frmQP_MeterInfo.h"
 #include "frmQP_OutputSettings.h"
 #include "frmQuorvaP5Form.h"
@@ -132,6 +134,9 @@ const std::pair<const char*, TFrameQuorvaPPage* (*)(TFormQuorvaP5&)> BuiltFrames
     { "TFrameQP9_SumTimeEnergy", &Make<TFrameQP9_SumTimeEnergy> },
     { "TFrameQP9_UltimoTimeEnergy", &Make<TFrameQP9_UltimoTimeEnergy> },
     { "TFrameQP9_TouDemand", &Make<TFrameQP9_TouDemand> },
+    { "TFrameQP9_THD_total", &Make<TFrameQP9_THD_total> },
+    { "TFrameQP9_PhaseAngle", &Make<TFrameQP9_PhaseAngle> },
+    { "TFrameQP9_PhaseSequence", &Make<TFrameQP9_PhaseSequence> },
 };
 
 } // namespace
