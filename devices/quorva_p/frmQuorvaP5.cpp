@@ -11,6 +11,7 @@
 #include "frmQP_Harmonics.h"
 #include "frmQP_MeterInfo.h"
 #include "frmQP_OutputSettings.h"
+#include "frmQP_Spectrum.h"
 #include "frmQuorvaP5Form.h"
 #include "frmQuorvaPPage.h"
 #include "glbMain.h"
@@ -137,6 +138,12 @@ const std::pair<const char*, TFrameQuorvaPPage* (*)(TFormQuorvaP5&)> BuiltFrames
     { "TFrameQP9_THD_total", &Make<TFrameQP9_THD_total> },
     { "TFrameQP9_PhaseAngle", &Make<TFrameQP9_PhaseAngle> },
     { "TFrameQP9_PhaseSequence", &Make<TFrameQP9_PhaseSequence> },
+    { "TFrameQP_THD_V", &Make<TFrameQP_THD_V> },
+    { "TFrameQP_THD_I", &Make<TFrameQP_THD_I> },
+    { "TFrameQPN_THD_V", &Make<TFrameQPN_THD_V> },
+    { "TFrameQPN_THD_I", &Make<TFrameQPN_THD_I> },
+    { "TFrameQP9_THD_V", &Make<TFrameQP9_THD_V> },
+    { "TFrameQP9_THD_I", &Make<TFrameQP9_THD_I> },
 };
 
 } // namespace
