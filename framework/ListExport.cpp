@@ -277,6 +277,13 @@ bool ListExport::ExportGrid(ExportKind kind, const QList<QStringList>& rows, con
     return false;
 }
 
+bool ListExport::SavePageTable(const QList<QStringList>& rows, const QString& proposedName)
+{
+    QString fileName;
+    const ExportKind kind = ChooseExportFile(proposedName, fileName);
+    return kind != ExportKind::None && ExportGrid(kind, rows, fileName);
+}
+
 bool ListExport::CheckExcelAvailable()
 {
     if (Workbook::CheckAvailable())

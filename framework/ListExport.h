@@ -63,6 +63,11 @@ bool ExportGridExcel(const QTableWidget* grid, const QString& fileName);
 ExportKind ChooseExportFile(
     const QString& proposedName, QString& fileName, const QString& defaultExt = QStringLiteral("xls"));
 
+// The Save of a page that shows tables (a page table: lines of cells, an empty list an empty line):
+// the save dialog, then the text, CSV or workbook file of ChooseExportFile's choice. A failed save
+// has been shown to the user; false then and when cancelled.
+bool SavePageTable(const QList<QStringList>& rows, const QString& proposedName = {});
+
 // Whether workbooks can be written; shows "Microsoft Excel not installed" (caption "Error") when not.
 bool CheckExcelAvailable();
 

@@ -1,8 +1,15 @@
 #pragma once
 
+#include <QList>
 #include <QPoint>
 #include <QSize>
 #include <QString>
+#include <QWidget>
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <utility>
 
 class QPainter;
 
@@ -24,3 +31,49 @@ QPoint PhasorLabelPosition(QPoint tip, double degrees, QSize textSize);
 void DrawArrowHead(QPainter& canvas, QPoint point, double degrees, double length, bool outward);
 // One phasor in the pen's colour: line, head (at the centre when `noTip`), and the label when not empty.
 void DrawPhasor(QPainter& canvas, QPoint centre, double degrees, double length, bool noTip, const QString& label);
+
+// ---- Diagrams of the phase-angle and sequence pages ----
+
+// A square drawing area; its painter draws the latest values on every repaint.
+class TDevicePaintBox : public QWidget {
+    Q_OBJECT
+
+public:
+    using Painter = std::function<void(QPainter& canvas, int size)>;
+    TDevicePaintBox(const QString& name, int size, QWidget* parent, Painter painter);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    Painter Paint;
+};
+
+// Phase A of one symmetrical sequence: voltage (0.1 V) and current (0.001 A), real and imaginary parts.
+struct TSequencePhasor {
+    int Ur = 0, Ui = 0, Ir = 0, Ii = 0;
+};
+
+// What a sequence tab shows: |U| in volts, |I| in amperes and phi, the angle from V A to I A
+// (clockwise, 0 when either is 0), and their texts.
+struct TSequenceResult {
+    double Voltage = 0;
+    double Current = 0;
+    double Phi = 0;
+    QString VoltageText; // "%.1f V"
+    QString CurrentText; // "%.3f A"
+    QString PhiText; // "%.1f" and the degree sign
+};
+TSequenceResult SequenceResult(const TSequencePhasor& v);
+
+// A sequence diagram in a square paint box of `size` pixels: V A at `angleA`, V B and V C at minus
+// their offsets, the currents turned by phi; lengths scaled so that 120 % of the rated secondary
+// reaches the box's edge (the magnitude itself when the secondary is 0).
+void DrawSequenceDiagram(QPainter& canvas, int size, double angleA, double offsetB, double offsetC,
+    const TSequencePhasor& v, double ptSecondary, double ctSecondary);
+
+// The phase angle diagram of a square paint box of `size` pixels: the dotted circle, the voltages
+// (the first at 0, the others at minus their angles in 0.1 degree) and the currents I A, I B, I C
+// in yellow, green and red, all of one length.
+void DrawPhaseAngleCircle(QPainter& canvas, int size, const QList<std::pair<QString, int>>& voltages,
+    const std::array<std::int32_t, 3>& currents);

@@ -30,24 +30,6 @@ QString PhasorText(int re, int im, double scale, int decimals)
 
 } // namespace
 
-// ---- TQKPaintBox ----
-
-TQKPaintBox::TQKPaintBox(const QString& name, int size, QWidget* parent, Painter painter)
-    : QWidget(parent)
-    , Paint(std::move(painter))
-{
-    setObjectName(name);
-    setFixedSize(size, size);
-    setAutoFillBackground(true);
-}
-
-void TQKPaintBox::paintEvent(QPaintEvent*)
-{
-    QPainter canvas(this);
-    canvas.setBackground(palette().window());
-    Paint(canvas, height());
-}
-
 // ---- TFrameQK_PhaseAngle ----
 
 TFrameQK_PhaseAngle::TFrameQK_PhaseAngle(TFormQuorvaK& owner)

@@ -1,25 +1,14 @@
 #pragma once
 
+#include "PhasorDiagram.h"
 #include "frmQuorvaKPage.h"
 
 #include <functional>
 
 class QTabWidget;
 
-// A square drawing area; its painter draws the latest values on every repaint.
-class TQKPaintBox : public QWidget {
-    Q_OBJECT
-
-public:
-    using Painter = std::function<void(QPainter& canvas, int size)>;
-    TQKPaintBox(const QString& name, int size, QWidget* parent, Painter painter);
-
-protected:
-    void paintEvent(QPaintEvent* event) override;
-
-private:
-    Painter Paint;
-};
+// The square drawing area of the phasor pages.
+using TQKPaintBox = TDevicePaintBox;
 
 // Phase Angles (page 8): the angles of the voltages and currents against the reference voltage, as
 // text and as a phasor diagram.

@@ -3,11 +3,15 @@
 #include "Prompts.h"
 #include "frmQP5_DIDO.h"
 #include "frmQP5_PulseInput.h"
+#include "frmQP9_Phase.h"
 #include "frmQPN_NetModule.h"
 #include "frmQP_Base.h"
 #include "frmQP_BaseSettings.h"
+#include "frmQP_Energy.h"
+#include "frmQP_Harmonics.h"
 #include "frmQP_MeterInfo.h"
 #include "frmQP_OutputSettings.h"
+#include "frmQP_Spectrum.h"
 #include "frmQuorvaP5Form.h"
 #include "frmQuorvaPPage.h"
 #include "glbMain.h"
@@ -124,6 +128,22 @@ const std::pair<const char*, TFrameQuorvaPPage* (*)(TFormQuorvaP5&)> BuiltFrames
     { "TFrameQP5_BaseSettings", &Make<TFrameQP5_BaseSettings> },
     { "TFrameQP6_BaseSettings", &Make<TFrameQP6_BaseSettings> },
     { "TFrameQP9_BaseSettings", &Make<TFrameQP9_BaseSettings> },
+    { "TFrameQP5_RTEnergy", &Make<TFrameQP5_RTEnergy> },
+    { "TFrameQP_EnergyTHD", &Make<TFrameQP_EnergyTHD> },
+    { "TFrameQP5_SumTimeEnergy", &Make<TFrameQP5_SumTimeEnergy> },
+    { "TFrameQP5_UltimoTimeEnergy", &Make<TFrameQP5_UltimoTimeEnergy> },
+    { "TFrameQP9_SumTimeEnergy", &Make<TFrameQP9_SumTimeEnergy> },
+    { "TFrameQP9_UltimoTimeEnergy", &Make<TFrameQP9_UltimoTimeEnergy> },
+    { "TFrameQP9_TouDemand", &Make<TFrameQP9_TouDemand> },
+    { "TFrameQP9_THD_total", &Make<TFrameQP9_THD_total> },
+    { "TFrameQP9_PhaseAngle", &Make<TFrameQP9_PhaseAngle> },
+    { "TFrameQP9_PhaseSequence", &Make<TFrameQP9_PhaseSequence> },
+    { "TFrameQP_THD_V", &Make<TFrameQP_THD_V> },
+    { "TFrameQP_THD_I", &Make<TFrameQP_THD_I> },
+    { "TFrameQPN_THD_V", &Make<TFrameQPN_THD_V> },
+    { "TFrameQPN_THD_I", &Make<TFrameQPN_THD_I> },
+    { "TFrameQP9_THD_V", &Make<TFrameQP9_THD_V> },
+    { "TFrameQP9_THD_I", &Make<TFrameQP9_THD_I> },
 };
 
 } // namespace

@@ -551,6 +551,21 @@ void DecodeDITypesOld(TFormQuorvaP5Form& f, TWords w)
     f.OutputSettings.DIPulseConst = Decimal(w[1]);
 }
 
+// Kept also outside a logging cycle: the Phase Angles page draws the last angles.
+void DecodePhaseAngles(TFormQuorvaP5Form& f, TWords w)
+{
+    for (std::size_t k = 0; k < 5; ++k)
+        f.PhaseAngles[k] = static_cast<std::int16_t>(w[k]);
+    if (!f.MonitoringGate(liPhaseAngle))
+        return;
+    const TQuorvaPFormatInputs in = f.FormatInputs();
+    StoreValue(f.MonitoringValues.PhaseAngles, 0, Logged(FormatAngleTenths(in, 0)));
+    for (std::size_t k = 0; k < 5; ++k)
+        StoreValue(f.MonitoringValues.PhaseAngles, static_cast<int>(k) + 1,
+            Logged(FormatAngleTenths(in, static_cast<int>(f.PhaseAngles[k]))));
+    f.CycleGroupReceived[12] = true;
+}
+
 void DecodeThdOld(TFormQuorvaP5Form& f, TWords w)
 {
     if (!f.MonitoringGate(liThd))
@@ -640,7 +655,7 @@ std::vector<TQuorvaPReplyRow> BuildTable()
         { 0x2080, 84, nullptr, nullptr, "energy" },
         { 0x2160, 8, nullptr, DecodeDICounters, "DI counters and pulse inputs" },
         { 0x2180, 98, nullptr, nullptr, "real-time and demand values" },
-        { 0x238C, 5, nullptr, nullptr, "phase angles" },
+        { 0x238C, 5, nullptr, DecodePhaseAngles, "phase angles" },
         { 0x23C0, 33, nullptr, nullptr, "THD and harmonic factors" },
         { 0x23E1, 62, nullptr, nullptr, "voltage harmonic spectrum, phase A" },
         { 0x241F, 62, nullptr, nullptr, "voltage harmonic spectrum, phase B" },

@@ -363,7 +363,7 @@ QString FormatTenths(const TQuorvaPFormatInputs&, int raw)
 }
 QString FormatAngleTenths(const TQuorvaPFormatInputs&, int raw)
 {
-    return Fixed(Unsigned16(raw) / 10, 1) + QLatin1Char(' ') + DegreeSign();
+    return Fixed(Signed16(raw) / 10, 1) + QLatin1Char(' ') + DegreeSign();
 }
 QString FormatLoadType(const TQuorvaPFormatInputs&, int raw)
 {

@@ -67,7 +67,7 @@ QString FormatPercent(const TQuorvaPFormatInputs& in, int raw);
 QString FormatPercentHundredths(const TQuorvaPFormatInputs& in, int raw);
 QString FormatThousandths(const TQuorvaPFormatInputs& in, int raw);
 QString FormatTenths(const TQuorvaPFormatInputs& in, int raw);
-QString FormatAngleTenths(const TQuorvaPFormatInputs& in, int raw);
+QString FormatAngleTenths(const TQuorvaPFormatInputs& in, int raw); // signed
 QString FormatLoadType(const TQuorvaPFormatInputs& in, int raw);
 
 // ---- Register pairs, high word first ----

@@ -58,6 +58,36 @@ void InstallWriteHooks(MeterSim& sim)
                 sim.SetHolding(w.Unit, counters, QVector<std::uint16_t>(8, 0));
             sim.SetHolding(w.Unit, reg, static_cast<std::uint16_t>(0));
         });
+    // Reset Energy of either map: 1 and 10 in the command pair clears the energies of that map;
+    // the pair reads 0 again.
+    for (const auto& [reg, blocks] :
+        { std::pair { 0x010E, std::pair { 0x0156, 40 } }, std::pair { 0x1019, std::pair { 0x2080, 84 } } })
+        sim.AddWriteHook(SimBank::Holding, reg, 2, [&sim, reg, blocks](const SimWrite& w) {
+            if (!IsQuorvaPUnit(sim, w.Unit))
+                return;
+            if (sim.Holding(w.Unit, reg) == 1 && sim.Holding(w.Unit, reg + 1) == 10)
+                sim.SetHolding(w.Unit, blocks.first, QVector<std::uint16_t>(blocks.second, 0));
+            sim.SetHolding(w.Unit, reg, QVector<std::uint16_t>(2, 0));
+        });
+    // 10 in a tariff's demand clear (Sharp, Peak, Valley, Normal, Total) clears that tariff's
+    // maximum demand records: older map 0x0114-0x0118 (six records of the tariff at 0x0500),
+    // newer map 0x101F-0x1023 (one record per quantity row at 0x3B00); the register reads 0 again.
+    for (int tariff = 0; tariff < 5; ++tariff)
+        for (bool newer : { false, true }) {
+            const int reg = (newer ? 0x101F : 0x0114) + tariff;
+            sim.AddWriteHook(SimBank::Holding, reg, 1, [&sim, reg, tariff, newer](const SimWrite& w) {
+                if (!IsQuorvaPUnit(sim, w.Unit))
+                    return;
+                if (sim.Holding(w.Unit, reg) == 10) {
+                    if (newer)
+                        for (int row = 0; row < 10; ++row)
+                            sim.SetHolding(w.Unit, 0x3B00 + 4 * (5 * row + tariff), QVector<std::uint16_t>(4, 0));
+                    else
+                        sim.SetHolding(w.Unit, 0x0500 + 24 * tariff, QVector<std::uint16_t>(24, 0));
+                }
+                sim.SetHolding(w.Unit, reg, static_cast<std::uint16_t>(0));
+            });
+        }
     // The network module's control register of either map: 1 restarts the module, 2 restarts it
     // with its factory settings (automatic addresses, ports 502 and 80); it reads 0 again.
     for (const auto& [reg, block] : { std::pair { 0x0119, 0x2002 }, std::pair { 0x1C02, 0x1C03 } })
@@ -226,6 +256,47 @@ QVector<std::uint16_t> TQuorvaPProfile::HoldingRegisters() const
     r[0x228A] = 2500;
     r[0x228C] = 6000;
     r[0x22C2] = 3; // tariff: Normal
+    // Energies. Older map (unsigned tenths): totals 123.4 kWh, 5.6 kWh, 78.9 kvarh, 1.2 kvarh,
+    // 200.0 kVAh, per-phase values 1.0, 2.0, ... 15.0; TOU energies of Tag t: t + 1 (current month)
+    // and 2 (t + 1) (prior month) tenths; THD of voltages and currents in hundredths.
+    const std::int32_t oldTotals[] = { 1234, 56, 789, 12, 2000 };
+    for (int k = 0; k < 5; ++k) {
+        r[0x0156 + 2 * k] = High(oldTotals[k]);
+        r[0x0157 + 2 * k] = Low(oldTotals[k]);
+    }
+    for (int k = 0; k < 15; ++k)
+        r[0x0161 + 2 * k] = static_cast<std::uint16_t>(10 * (k + 1));
+    for (int t = 0; t < 50; t += 2) {
+        r[0x0201 + t] = static_cast<std::uint16_t>(t + 1);
+        r[0x0233 + t] = static_cast<std::uint16_t>(2 * (t + 1));
+    }
+    const std::uint16_t thd[] = { 250, 260, 270, 1000, 1010, 1020 };
+    for (int k = 0; k < 6; ++k)
+        r[0x0400 + k] = thd[k];
+    // Older maximum demands: 30 records (demand, then 2014-05-28 09:30:45), demand 100 (k + 1).
+    for (int k = 0; k < 30; ++k) {
+        r[0x0500 + 4 * k] = static_cast<std::uint16_t>(100 * (k + 1));
+        r[0x0501 + 4 * k] = 0x0E05;
+        r[0x0502 + 4 * k] = 0x1C09;
+        r[0x0503 + 4 * k] = 0x1E2D;
+    }
+    // Newer map (signed): 42 energies of 1001 (k + 1) units, the TOU tables 0x3500 (current
+    // month), 0x35F0 (prior month) with 1000 + Tag, 0x3800 and 0x38F0 with 2000 + Tag, and 50
+    // demand records (2014-12-31 23:59:59, then 10 (k + 1)).
+    for (int k = 0; k < 42; ++k) {
+        r[0x2080 + 2 * k] = High(1001 * (k + 1));
+        r[0x2081 + 2 * k] = Low(1001 * (k + 1));
+    }
+    for (int t = 0; t < 120; ++t)
+        for (const auto& [base, value] : { std::pair { 0x3500, 1000 }, std::pair { 0x35F0, 1000 },
+                 std::pair { 0x3800, 2000 }, std::pair { 0x38F0, 2000 } })
+            r[base + 2 * t + 1] = static_cast<std::uint16_t>(value + t);
+    for (int k = 0; k < 50; ++k) {
+        r[0x3B00 + 4 * k] = 0x0E0C;
+        r[0x3B01 + 4 * k] = 0x1F17;
+        r[0x3B02 + 4 * k] = 0x3B3B;
+        r[0x3B03 + 4 * k] = static_cast<std::uint16_t>(10 * (k + 1));
+    }
     PutText(r, 0xF040, QStringLiteral("QP-000123"), 16);
     PutText(r, 0xF068, QStringLiteral("Logrift Meters"), 16);
     // Model text kept short: the input type block starts at 0xF080.

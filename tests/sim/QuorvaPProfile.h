@@ -10,8 +10,9 @@ class MeterSim;
 
 // What a simulated Quorva-P meter holds: the identification for any model code and firmware, the
 // General blocks of both register maps (every form of the older map), the current-input-type,
-// digital I/O and network-module blocks, the MAC at unit 254, and zeros in every other register
-// the family reads, so that every page read is answered.
+// digital I/O and network-module blocks, the MAC at unit 254, the energy, TOU energy and maximum
+// demand blocks of both maps (presets write them; Reset Energy and the demand clears clear them),
+// and zeros in every other register the family reads, so that every page read is answered.
 struct TQuorvaPProfile {
     // Identification: model code (characters 1-2), variant digit (character 4, counts for the
     // "FP" and "FU" codes) and the firmware (characters 9-12).

@@ -140,7 +140,7 @@ TEST_F(QuorvaPWindow, NodesOpenTheirPagesAndTheEnergyGroupKeepsThePage)
     EXPECT_EQ(PageClass(), "TFrameQP5_Base") << "the P5's Energy node is a group";
     Select(Win()->TreeViewData, "Energy > Current Month TOU");
     EXPECT_EQ(Win()->PageIndex, 3);
-    EXPECT_EQ(PageClass(), "TFrameQP5_SumTimeEnergy") << "a page of a later issue shows empty";
+    EXPECT_EQ(PageClass(), "TFrameQP5_SumTimeEnergy");
     EXPECT_EQ(Win()->LabelSheetPath->text(), "Readings > Energy > Current Month TOU");
 
     Form.reset();
