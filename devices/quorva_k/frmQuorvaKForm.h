@@ -41,6 +41,10 @@ public:
     void WriteAlarmSettings();
     void WriteWaveformSettings();
     void WriteWirelessTempSettings();
+    // The I/O module sets: 1 = modules 11, 21, 31 and the relay module, 2 = modules 12, 22, 32.
+    void WriteIOModule1Settings();
+    void WriteIOModule2Settings();
+    void WriteIOModuleSettings(int set);
     // Appends a complete request list to the command queue.
     void QueueRequests(const QStringList& requests);
     // Shows why a field cannot be written (caption "Error").
