@@ -18,12 +18,6 @@ void Colour(QLabel* label, const QColor& colour)
     label->setPalette(palette);
 }
 
-void ShowOnOff(QLabel* label, bool on)
-{
-    label->setText(on ? QStringLiteral("ON") : QStringLiteral("OFF"));
-    Colour(label, on ? QColor(255, 0, 0) : QColor(0, 255, 0));
-}
-
 // Input k of a page (0..13) as (module slot 0..2 of the set, input of the module).
 std::pair<int, int> InputOf(int k)
 {
