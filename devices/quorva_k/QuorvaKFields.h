@@ -65,18 +65,72 @@ struct TQuorvaKGeneralSettings {
     int BidiEnergyDirection = 0;
 };
 
-// I/O module settings. Only the digital-input modes are here so far: the log column names
-// depend on them.
+// I/O module settings (blocks 109E-10C8 and 10D0-10F3). Each module keeps its fields under its
+// settings-file prefix: M11.DIType[0] is key "M11_DI1Type", M21.AO[1].InputPoint[2] is
+// "M21_AO2InputPoint3". Texts are what the edits show; integers the register value of a choice
+// (-1 for none).
+struct TQuorvaKRelayOutputs {
+    int ROType = 0; // 0 relay control, 1 alarm
+    int ROOutput = 0; // 0 latch, 1 momentary
+    QString ROMomentaryOnTime; // ms
+};
+
+// QEM-IOA (modules 11, 12): six digital inputs and two relays.
+struct TQuorvaKModuleA : TQuorvaKRelayOutputs {
+    std::array<int, 6> DIType {}; // 0 state, 1 counter
+    QString DIPulseConst;
+};
+
+// One analog output's transfer curve.
+struct TQuorvaKAnalogOutput {
+    int Object = 0; // parameter type driving the output
+    int Slope = 0; // 0 single, 1 dual, 2 triple
+    std::array<QString, 4> InputPoint;
+    std::array<QString, 4> OutputPoint;
+};
+
+// QEM-IOB (modules 21, 22): four digital inputs, two digital outputs, two analog outputs.
+struct TQuorvaKModuleB {
+    std::array<int, 4> DIType {};
+    QString DIPulseConst;
+    int DOType = 0; // 0 energy pulse, 1 alarm
+    QString DOPulseWidth; // ms
+    int DO1Output = 0;
+    int DO2Output = 0;
+    int AOType = 0; // 0 0~20mA, 1 4~20mA, 2 0~5V, 3 1~5V
+    std::array<TQuorvaKAnalogOutput, 2> AO;
+};
+
+// QEM-IOC (modules 31, 32): four digital inputs, two relays, two analog inputs.
+struct TQuorvaKModuleC : TQuorvaKRelayOutputs {
+    std::array<int, 4> DIType {};
+    QString DIPulseConst;
+    int AIType = 0;
+};
+
+// The modules of one settings page: set 0 is 11, 21, 31; set 1 is 12, 22, 32.
+struct TQuorvaKIOModuleSet {
+    TQuorvaKModuleA A;
+    TQuorvaKModuleB B;
+    TQuorvaKModuleC C;
+};
+
 struct TQuorvaKIOModuleSettings {
-    int M11_DI1Type = 0, M11_DI2Type = 0, M11_DI3Type = 0, M11_DI4Type = 0, M11_DI5Type = 0, M11_DI6Type = 0;
-    int M21_DI1Type = 0, M21_DI2Type = 0, M21_DI3Type = 0, M21_DI4Type = 0;
-    int M31_DI1Type = 0, M31_DI2Type = 0, M31_DI3Type = 0, M31_DI4Type = 0;
-    int M12_DI1Type = 0, M12_DI2Type = 0, M12_DI3Type = 0, M12_DI4Type = 0, M12_DI5Type = 0, M12_DI6Type = 0;
-    int M22_DI1Type = 0, M22_DI2Type = 0, M22_DI3Type = 0, M22_DI4Type = 0;
-    int M32_DI1Type = 0, M32_DI2Type = 0, M32_DI3Type = 0, M32_DI4Type = 0;
+    std::array<TQuorvaKIOModuleSet, 2> Sets;
+    TQuorvaKRelayOutputs MT; // relay module QEM-T
 
     // The 28 modes in the order of the pulse inputs: 111-116, 211-214, 311-314, 121-126, 221-224, 321-324.
     std::array<int, 28> DiTypesInInputOrder() const;
+};
+
+// What the meter last reported of its modules (block 109E), apart from the settings fields:
+// the decoder alone sets these.
+struct TQuorvaKIOModuleReport {
+    // DI mode words of modules 11, 21, 31, 12, 22, 32: bit n set = input n + 1 counts pulses.
+    std::array<std::uint16_t, 6> DiCounterMasks {};
+    std::array<int, 2> AoTypes {}; // analog output range of modules 21 and 22
+    std::array<int, 4> AoObjects {}; // module 21 AO1, AO2, module 22 AO1, AO2
+    std::array<int, 2> AiTypes {}; // analog input range of modules 31 and 32
 };
 
 // The alarm rules (register block 1046-109D), named after the settings-file keys: rule k of the
@@ -177,6 +231,7 @@ struct TQuorvaKFields : TQuorvaKTouFields {
 
     TQuorvaKGeneralSettings GeneralSettings;
     TQuorvaKIOModuleSettings IOModuleSettings;
+    TQuorvaKIOModuleReport IOModuleReport;
     TQuorvaKAlarmSettings AlarmSettings;
     TQuorvaKWirelessTempSettings WirelessTempSettings;
     TQuorvaKWaveformSettings WaveformSettings;
@@ -197,7 +252,8 @@ struct TQuorvaKFields : TQuorvaKTouFields {
     std::array<TQuorvaKDataLogReadState, 4> DataLogReadState;
     std::array<TQuorvaKDataLogSettings, 4> DataLogSettings;
     TQuorvaKDataLogRead DataLogRead;
-    // Analog output range of I/O module 21 as read from the meter (below 2: mA), for log items.
+    // Analog output range of I/O module 21 as read from the meter (below 2: mA), for log items;
+    // the 109E decoder sets it with IOModuleReport.
     int AoTypeAsRead = 0;
 
     // Waveform Log page: the listing and retrieval state (NewestRecord -1 = to be read again).

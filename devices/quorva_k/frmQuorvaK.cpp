@@ -18,6 +18,8 @@
 #include "frmQK_BidiEnergy.h"
 #include "frmQK_Energy.h"
 #include "frmQK_HarmonicAmpAng.h"
+#include "frmQK_IOModules.h"
+#include "frmQK_IOModulesSettings.h"
 #include "frmQK_Logs.h"
 #include "frmQK_MeterInfo.h"
 #include "frmQK_NetModuleSettings.h"
@@ -66,8 +68,8 @@ const TQuorvaKPageRow PageTable[] = {
     { 37, R, Node::AmplitudeAndAngle, Node::Harmonics, &Make<TFrameQK_HarmonicAmpAng> },
     { 7, R, Node::SequenceComponent, "", &Make<TFrameQK_PhaseSequence> },
     { 8, R, Node::PhaseAngles, "", &Make<TFrameQK_PhaseAngle> },
-    { 9, R, Node::IOModules1, "", nullptr },
-    { 10, R, Node::IOModules2, "", nullptr },
+    { 9, R, Node::IOModules1, "", &Make<TFrameQK_IOModules1> },
+    { 10, R, Node::IOModules2, "", &Make<TFrameQK_IOModules2> },
     { 40, R, Node::WirelessTemperature, "", nullptr },
     { 11, R, Node::MaxAndMin, "", &Make<TFrameQK_MaxMin> },
     { 12, R, Node::SoeLog, "", &Make<TFrameQK_SOE> },
@@ -79,8 +81,8 @@ const TQuorvaKPageRow PageTable[] = {
     { 15, R, Node::SystemStatus, "", &Make<TFrameQK_SystemStatus> },
     { 16, R, Node::DeviceInformation, "", &Make<TFrameQK_MeterInfo> },
     { 17, S, Node::General, Node::PowerMeter, &CreateQuorvaKGeneralPage },
-    { 18, S, Node::IOModules1, Node::PowerMeter, nullptr },
-    { 19, S, Node::IOModules2, Node::PowerMeter, nullptr },
+    { 18, S, Node::IOModules1, Node::PowerMeter, &Make<TFrameQK_IOModules1Settings> },
+    { 19, S, Node::IOModules2, Node::PowerMeter, &Make<TFrameQK_IOModules2Settings> },
     { 20, S, Node::Alarm, Node::PowerMeter, &Make<TFrameQK_AlarmSettings> },
     { 32, S, Node::Waveform, Node::PowerMeter, &Make<TFrameQKF_WaveSettings> },
     { 21, S, Node::NetModule, Node::PowerMeter, &Make<TFrameQK_NetModuleSettings> },

@@ -167,6 +167,13 @@ void TFormQuorvaKForm::ApplyReply(const TQuorvaKReply& reply)
         ApplyIdentification(*reply.Identification);
     if (reply.ColumnNamesChanged)
         ApplyColumnNames();
+    if (reply.CounterFlagsChanged) {
+        // Inputs in "State" mode log an empty counter column.
+        const std::array<int, 28> types = IOModuleSettings.DiTypesInInputOrder();
+        MonitoringValues.DiCounterFlags = QList<bool>(28, false);
+        for (int k = 0; k < 28; ++k)
+            MonitoringValues.DiCounterFlags[k] = types[static_cast<std::size_t>(k)] != 0;
+    }
 }
 
 void TFormQuorvaKForm::ApplyIdentification(const TQuorvaKIdentification& id)

@@ -42,6 +42,10 @@ public:
     void WriteAlarmSettings();
     void WriteWaveformSettings();
     void WriteWirelessTempSettings();
+    // The I/O module sets: 1 = modules 11, 21, 31 and the relay module, 2 = modules 12, 22, 32.
+    void WriteIOModule1Settings();
+    void WriteIOModule2Settings();
+    void WriteIOModuleSettings(int set);
     // Data logs 1-4 as log 0-3 (frmQuorvaKDataLog.cpp): the settings write, and the windows of
     // a record read. RequestDataLogRecords and ContinueDataLogRead answer whether a window was
     // queued.

@@ -6,6 +6,7 @@
 #include "Prompts.h"
 #include "cstQuorvaK.h"
 #include "glbQuorvaKAlarms.h"
+#include "glbQuorvaKIOModules.h"
 
 using namespace cstQuorvaK;
 
@@ -96,6 +97,27 @@ void TFormQuorvaKForm::WriteWirelessTempSettings()
 {
     try {
         QueueRequests(QuorvaKWirelessTempRequests(ConvertQuorvaKWirelessTempSettings(WirelessTempSettings)));
+    } catch (const EQuorvaKFieldError& error) {
+        ShowFieldError(error);
+    }
+}
+
+void TFormQuorvaKForm::WriteIOModule1Settings()
+{
+    WriteIOModuleSettings(0);
+}
+
+void TFormQuorvaKForm::WriteIOModule2Settings()
+{
+    WriteIOModuleSettings(1);
+}
+
+void TFormQuorvaKForm::WriteIOModuleSettings(int set)
+{
+    try {
+        QueueRequests(QuorvaKIOModuleRequests(ConvertQuorvaKIOModuleSettings(IOModuleSettings, set,
+                                                  QuorvaKFormatInputs(*this, FirmwareVersion), FirmwareVersion),
+            set, FirmwareVersion));
     } catch (const EQuorvaKFieldError& error) {
         ShowFieldError(error);
     }

@@ -6,6 +6,7 @@
 #include "glbQuorvaKAlarms.h"
 #include "glbQuorvaKCustomRead.h"
 #include "glbQuorvaKDataLog.h"
+#include "glbQuorvaKIOModules.h"
 #include "glbQuorvaKMonitoring.h"
 #include "glbQuorvaKNetModule.h"
 #include "glbQuorvaKReads.h"
@@ -85,10 +86,17 @@ int TQuorvaKReply::CheckedCount(int value, int limit) const
 
 std::array<int, 28> TQuorvaKIOModuleSettings::DiTypesInInputOrder() const
 {
-    return { M11_DI1Type, M11_DI2Type, M11_DI3Type, M11_DI4Type, M11_DI5Type, M11_DI6Type, M21_DI1Type, M21_DI2Type,
-        M21_DI3Type, M21_DI4Type, M31_DI1Type, M31_DI2Type, M31_DI3Type, M31_DI4Type, M12_DI1Type, M12_DI2Type,
-        M12_DI3Type, M12_DI4Type, M12_DI5Type, M12_DI6Type, M22_DI1Type, M22_DI2Type, M22_DI3Type, M22_DI4Type,
-        M32_DI1Type, M32_DI2Type, M32_DI3Type, M32_DI4Type };
+    std::array<int, 28> types {};
+    std::size_t k = 0;
+    for (const TQuorvaKIOModuleSet& set : Sets) {
+        for (int t : set.A.DIType)
+            types[k++] = t;
+        for (int t : set.B.DIType)
+            types[k++] = t;
+        for (int t : set.C.DIType)
+            types[k++] = t;
+    }
+    return types;
 }
 
 // ---- identification ----
@@ -434,9 +442,9 @@ std::span<const TQuorvaKReplyRow> QuorvaKReplyTable()
         { 0x1030, 1, 0, DecodeQuorvaKPort2Parity, "port 2 parity" },
         { 0x1038, 1, 0, DecodeQuorvaKPort2Protocol, "port 2 protocol" },
         { 0x1046, 88, 0, DecodeQuorvaKAlarmBlock, "alarm settings" },
-        { 0x109E, 40, 0, nullptr, "I/O modules 11, 21, 31, 12, 22, 32 settings" },
-        { 0x10C6, 3, 0, nullptr, "relay module settings" },
-        { 0x10D0, 36, 0, nullptr, "analog output settings" },
+        { 0x109E, 40, 0, DecodeQuorvaKIOModules, "I/O modules 11, 21, 31, 12, 22, 32 settings" },
+        { 0x10C6, 3, 0, DecodeQuorvaKRelayModule, "relay module settings" },
+        { 0x10D0, 36, 0, DecodeQuorvaKAoCurves, "analog output settings" },
         { 0x1100, 2, 0, DecodeQuorvaKDataLogHeader, "data-log settings, first part" },
         { 0x1102, 117, 0, DecodeQuorvaKDataLogItems, "data log 1 item set" },
         { 0x11B2, 8, 0, DecodeQuorvaKDataLogMode, "data log 1 sizes and schedule" },

@@ -67,6 +67,7 @@ struct TQuorvaKReply {
     std::optional<QString> DevicePassword;
     std::optional<TQuorvaKIdentification> Identification;
     bool ColumnNamesChanged = false;
+    bool CounterFlagsChanged = false; // the DI modes changed: which inputs log counters
 
     int Count() const { return static_cast<int>(Words.size()); }
     // Checked reads of the reply's words: a word beyond the reply, a float that is not a number

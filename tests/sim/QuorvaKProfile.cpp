@@ -486,6 +486,28 @@ QVector<std::uint16_t> TQuorvaKProfile::HoldingRegisters() const
     for (int k = 0; k < 3; ++k)
         r[0xF060 + k] = Mac[k];
     r[0xF112] = HardwareVariant;
+    // I/O module settings 109E-10F3 (both sets alike): inputs 1 and 3 count, pulse constant 1,
+    // latching relays with 500 ms on time, 80 ms energy pulses, 4-20 mA outputs driven by Volts
+    // AN and I A on a single slope, 0-20 mA inputs; the relay module alike; module types at F200.
+    for (int set = 0; set < 2; ++set) {
+        const int b = 0x109E + 18 * set;
+        const std::uint16_t words[18] = { 0x0005, 1, 0, 0, 500, 0x0005, 1, 0, 80, 1, 2, 1, 0x0005, 1, 0, 0, 500, 0 };
+        for (int k = 0; k < 18; ++k)
+            r[b + k] = words[k];
+        r[0x10C2 + 2 * set] = 1;
+        r[0x10C3 + 2 * set] = 9;
+    }
+    r[0x10C6] = 0;
+    r[0x10C7] = 1;
+    r[0x10C8] = 500;
+    for (int curve = 0; curve < 4; ++curve) {
+        const int c = 0x10D0 + 9 * curve;
+        const std::uint16_t words[9] = { 1, 0, 1000, 2000, 3000, 819, 1638, 2458, 4096 };
+        for (int k = 0; k < 9; ++k)
+            r[c + k] = words[k];
+    }
+    r[0xF200] = 0x4130; // "A0"
+    r[0xF202] = 0x4330; // "C0"
     r[0xF1F0] = CurrentInputType;
     for (const auto& [start, words] : TouDefaults())
         std::copy(words.begin(), words.end(), r.begin() + start);

@@ -265,7 +265,8 @@ TEST(QuorvaKGeneral, ModulePresenceNamesTheLogColumns)
     for (std::size_t k = 0; k < 4; ++k)
         d.Fields.AnalogInputSettings[k].Name = QStringLiteral("AI%1").arg(k);
     TQuorvaKIOModuleSettings& io = d.Fields.IOModuleSettings;
-    io.M11_DI1Type = io.M11_DI6Type = io.M21_DI1Type = io.M31_DI4Type = io.M12_DI1Type = io.M32_DI4Type = 1;
+    io.Sets[0].A.DIType[0] = io.Sets[0].A.DIType[5] = io.Sets[0].B.DIType[0] = io.Sets[0].C.DIType[3] = 1;
+    io.Sets[1].A.DIType[0] = io.Sets[1].C.DIType[3] = 1;
 
     QVector<std::uint16_t> presence(10, 0);
     presence[8] = 0x0011; // modules 11 and 31

@@ -308,7 +308,7 @@ TEST_F(QuorvaKForm, GeneralBlocksThroughTheForm)
     Connection.Network = true;
     Create(4, 17);
     Form->PulseInputSettings[0].Name = "Water";
-    Form->IOModuleSettings.M11_DI1Type = 1;
+    Form->IOModuleSettings.Sets[0].A.DIType[0] = 1;
     Form->AnalogInputSettings[2].Name = "Tank";
     Form->QueueIdentifyAndPageReads();
     Drain();

@@ -12,6 +12,7 @@
 #include "frmPModbus.h"
 #include "frmPassword.h"
 #include "frmQK_BaseSettings.h"
+#include "frmQK_IOModules.h"
 #include "frmQuorvaK.h"
 #include "frmQuorvaKForm.h"
 
@@ -228,6 +229,37 @@ TEST_F(QuorvaKOverTcp, EnergyPresetThroughTheConnection)
     ASSERT_TRUE(QTest::qWaitFor([this] { return Text("LabelEp_pos") == "1234.5 kWh"; }, 10000));
     EXPECT_TRUE(Sim.RequestLog().contains("05,10,40,48,00,02,04,00,00,30,39"));
     EXPECT_EQ(Sim.Long(5, 0x4048), 12345u);
+}
+
+TEST_F(QuorvaKOverTcp, RelaySwitchedFromTheIOModulesPage)
+{
+    Sim.SetHolding(5, 0x1036, 0x0011); // modules 11 and 31
+    ASSERT_TRUE(Conn.ModbusTcp->Open());
+    ASSERT_TRUE(Conn.StartPolling());
+    ASSERT_TRUE(QTest::qWaitFor([this] { return Form->FirmwareVersion == "A.01" && Form->DeviceWindow; }, 15000));
+    auto* window = static_cast<TFormQuorvaK*>(Form->DeviceWindow);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !window->TimerOnShow->isActive() && window->PageFrame; }, 5000));
+    window->TreeViewData->setCurrentItem(TFormDeviceUI::FindNodeByPath(window->TreeViewData, "I/O Modules *1"));
+    ASSERT_TRUE(qobject_cast<TFrameQK_IOModules*>(window->PageFrame));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return Text("LabelM31_RO2") == "OFF"; }, 10000));
+
+    Asked
+        .OnDialog([](QDialog& dialog) {
+            static_cast<TFormPassword&>(dialog).EditPasswordInput->setText(QStringLiteral("0000"));
+            dialog.accept();
+        })
+        .Answer(PromptAnswer::Yes);
+    auto* control = Find<QPushButton>("SpeedM31_RO2");
+    ASSERT_TRUE(control && control->isEnabled());
+    control->click();
+    EXPECT_EQ(Asked.Pending(), 0);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return Text("LabelM31_RO2") == "ON"; }, 10000));
+    EXPECT_TRUE(Sim.Coil(5, 3));
+    const QStringList log = Sim.RequestLog();
+    const int write = log.indexOf("05,05,00,03,FF,00");
+    ASSERT_GE(write, 0);
+    EXPECT_TRUE(log.mid(write + 1).contains("05,01,00,00,00,0A")) << "ten coils read again from A.01";
+    EXPECT_EQ(Find<QLabel>("LabelM31_RO2")->palette().color(QPalette::WindowText), QColor(255, 0, 0));
 }
 
 } // namespace
