@@ -19,6 +19,7 @@
 #include "frmQK_SystemStatus.h"
 #include "frmQK_THD_Spectrum.h"
 #include "frmQK_THD_total.h"
+#include "frmQK_WTModule.h"
 #include "frmQuorvaKForm.h"
 #include "frmQuorvaKPage.h"
 #include "glbQuorvaKReads.h"
@@ -62,7 +63,7 @@ const TQuorvaKPageRow PageTable[] = {
     { 8, R, Node::PhaseAngles, "", &Make<TFrameQK_PhaseAngle> },
     { 9, R, Node::IOModules1, "", nullptr },
     { 10, R, Node::IOModules2, "", nullptr },
-    { 40, R, Node::WirelessTemperature, "", nullptr },
+    { 40, R, Node::WirelessTemperature, "", &Make<TFrameQK_WTModule> },
     { 11, R, Node::MaxAndMin, "", &Make<TFrameQK_MaxMin> },
     { 12, R, Node::SoeLog, "", &Make<TFrameQK_SOE> },
     { 13, R, Node::AlarmLog, "", &Make<TFrameQK_Alarm> },
