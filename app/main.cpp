@@ -1,4 +1,5 @@
 #include "Ferix600Family.h"
+#include "Ombrel850Family.h"
 #include "ProgramStart.h"
 #include "QuorvaFamily.h"
 #include "QuorvaKFamily.h"
@@ -17,6 +18,7 @@ int main(int argc, char* argv[])
     RegisterQuorvaPFamily();
     RegisterFerix600Family();
     RegisterQuorvaFamily();
+    RegisterOmbrel850Family();
 
     std::unique_ptr<TFormOrblink> main = StartProgram(QApplication::arguments().mid(1));
     if (!main)

@@ -11,12 +11,14 @@
 
 #include <cmath>
 
-THarmonicBarChart::THarmonicBarChart(const QString& title, QWidget* parent)
+THarmonicBarChart::THarmonicBarChart(const QString& title, QWidget* parent, int firstOrder, int lastOrder)
     // Built with its chart: a view built without one makes a default chart that setChart would orphan.
     : QChartView(new QChart, parent)
     , Bars(new QBarSet(QString()))
     , Series(new QBarSeries)
     , LeftAxis(new QValueAxis)
+    , FirstOrder(firstOrder)
+    , LastOrder(lastOrder)
 {
     QChart* chart = this->chart();
     chart->setTitle(title);
@@ -30,10 +32,10 @@ THarmonicBarChart::THarmonicBarChart(const QString& title, QWidget* parent)
 
     auto* bottom = new QBarCategoryAxis;
     QStringList orders;
-    for (int k = 0; k < 32; ++k)
+    for (int k = 0; k <= lastOrder; ++k)
         orders += QString::number(k);
     bottom->append(orders);
-    bottom->setRange(QStringLiteral("2"), QStringLiteral("31"));
+    bottom->setRange(QString::number(firstOrder), QString::number(lastOrder));
     chart->addAxis(bottom, Qt::AlignBottom);
     Series->attachAxis(bottom);
     LeftAxis->setRange(0, 10);
@@ -42,6 +44,11 @@ THarmonicBarChart::THarmonicBarChart(const QString& title, QWidget* parent)
     Series->attachAxis(LeftAxis);
     setRenderHint(QPainter::Antialiasing, false);
     connect(chart, &QChart::plotAreaChanged, this, [this] { PlaceMarks(); });
+}
+
+QString THarmonicBarChart::Title() const
+{
+    return chart()->title();
 }
 
 void THarmonicBarChart::Clear()
@@ -55,9 +62,23 @@ void THarmonicBarChart::Clear()
 void THarmonicBarChart::AddValue(double value)
 {
     Bars->append(value);
+    AddMark(value);
+    PlaceMarks();
+}
+
+void THarmonicBarChart::AddMark(double value)
+{
     auto* mark = new QGraphicsSimpleTextItem(SpectrumMarkText(value), chart());
     mark->setBrush(Qt::black);
     Marks.append(mark);
+}
+
+void THarmonicBarChart::SetValues(const QList<double>& values)
+{
+    Clear();
+    Bars->append(values);
+    for (const double value : values)
+        AddMark(value);
     PlaceMarks();
 }
 
@@ -113,7 +134,7 @@ void THarmonicBarChart::PlaceMarks()
     for (int k = 0; k < Marks.size(); ++k) {
         QGraphicsSimpleTextItem* mark = Marks[k];
         // Only bars inside the axes' ranges carry a visible mark.
-        const bool inside = k >= 2 && k <= 31 && Bars->at(k) <= LeftAxis->max();
+        const bool inside = k >= FirstOrder && k <= LastOrder && Bars->at(k) <= LeftAxis->max();
         mark->setVisible(inside && !mark->text().isEmpty());
         if (!inside)
             continue;

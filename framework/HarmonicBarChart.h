@@ -10,18 +10,21 @@ class QGraphicsSimpleTextItem;
 class QValueAxis;
 
 // The bar chart of one harmonic spectrum: red bars at positions 0, 1, 2 .. (a bar stands at its
-// harmonic order when positions 0 and 1 are filled with 0), the bottom axis fixed from 2 to 31,
-// the left axis from 0 to a maximum the page's buttons step, a mark above each bar ("#,##0.0", none
-// for 0.0) and no legend.
+// harmonic order when the positions before the first order are filled with 0), the bottom axis fixed
+// from the first to the last order (2 to 31 unless told), the left axis from 0 to a maximum the page's
+// buttons step, a mark above each bar ("#,##0.0", none for 0.0) and no legend.
 class THarmonicBarChart : public QChartView {
     Q_OBJECT
 
 public:
-    THarmonicBarChart(const QString& title, QWidget* parent);
+    THarmonicBarChart(const QString& title, QWidget* parent, int firstOrder = 2, int lastOrder = 31);
 
+    QString Title() const;
     void Clear();
     // Adds a bar at the next position.
     void AddValue(double value);
+    // Replaces every bar, position 0 upward.
+    void SetValues(const QList<double>& values);
     QList<double> Values() const;
     double LeftMaximum() const;
     void SetLeftMaximum(double maximum);
@@ -34,12 +37,15 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    void AddMark(double value);
     void PlaceMarks();
 
     QBarSet* Bars;
     QBarSeries* Series;
     QValueAxis* LeftAxis;
     QList<QGraphicsSimpleTextItem*> Marks;
+    int FirstOrder;
+    int LastOrder;
 };
 
 // A bar's mark: the value with one decimal and thousands separators; empty for 0.0.

@@ -119,10 +119,10 @@ QComboBox* TFrameFR6GeneralBase::Combo(QGridLayout* grid, int row, int column, c
     return combo;
 }
 
-TFR6RadioGroup* TFrameFR6GeneralBase::Radios(QGridLayout* grid, int row, int column, const QString& name,
+TDeviceRadioGroup* TFrameFR6GeneralBase::Radios(QGridLayout* grid, int row, int column, const QString& name,
     const QString& caption, const QStringList& items, int F::*field, int columns)
 {
-    auto* group = new TFR6RadioGroup(name, caption, items, columns, grid->parentWidget());
+    auto* group = new TDeviceRadioGroup(name, caption, items, grid->parentWidget(), columns);
     grid->addWidget(group, row, column * 3, 1, 3);
     RadioGroups.append({ group, field });
     return group;
@@ -372,9 +372,9 @@ TFrameFR64_GeneralSettings::TFrameFR64_GeneralSettings(TFormFerix600& owner)
         Edit(alarm, row + 3, 0, QStringLiteral("Delay (sec)"), QStringLiteral("EditRO%1AlarmDelay").arg(relay),
             QStringLiteral("Range: 0~255"), one ? &F::RO1AlarmDelay : &F::RO2AlarmDelay);
     }
-    TFR6RadioGroup* di1 = Radios(alarm, 8, 0, QStringLiteral("RadioGroupDI1Type"), QStringLiteral("DI 1 Type"),
+    TDeviceRadioGroup* di1 = Radios(alarm, 8, 0, QStringLiteral("RadioGroupDI1Type"), QStringLiteral("DI 1 Type"),
         { "State", "Counter" }, &F::DI1Type, 2);
-    TFR6RadioGroup* di2 = Radios(alarm, 9, 0, QStringLiteral("RadioGroupDI2Type"), QStringLiteral("DI 2 Type"),
+    TDeviceRadioGroup* di2 = Radios(alarm, 9, 0, QStringLiteral("RadioGroupDI2Type"), QStringLiteral("DI 2 Type"),
         { "State", "Counter" }, &F::DI2Type, 2);
     if (!Ferix600FirmwareFrom(firmware, "2.01")) {
         di1->hide();

@@ -58,45 +58,6 @@ std::span<const std::uint16_t> Span(const QList<std::uint16_t>& words)
 
 } // namespace
 
-// ---- Small controls ----
-
-void TFR6ClickLabel::mousePressEvent(QMouseEvent* event)
-{
-    QLabel::mousePressEvent(event);
-    if (event->button() == Qt::LeftButton && isEnabled())
-        emit Clicked();
-}
-
-TFR6RadioGroup::TFR6RadioGroup(
-    const QString& name, const QString& caption, const QStringList& items, int columns, QWidget* parent)
-    : QGroupBox(caption, parent)
-    , Buttons(new QButtonGroup(this))
-{
-    setObjectName(name);
-    auto* grid = new QGridLayout(this);
-    for (int k = 0; k < items.size(); ++k) {
-        auto* button = new QRadioButton(items[k], this);
-        Buttons->addButton(button, k);
-        grid->addWidget(button, k / columns, k % columns);
-    }
-}
-
-int TFR6RadioGroup::ItemIndex() const
-{
-    return Buttons->checkedId();
-}
-
-void TFR6RadioGroup::SetItemIndex(int index)
-{
-    if (QAbstractButton* button = Buttons->button(index)) {
-        button->setChecked(true);
-    } else if (QAbstractButton* checked = Buttons->checkedButton()) {
-        Buttons->setExclusive(false);
-        checked->setChecked(false);
-        Buttons->setExclusive(true);
-    }
-}
-
 // ---- Page base ----
 
 TFrameFR6Page::TFrameFR6Page(TFormFerix600& owner)
@@ -240,7 +201,7 @@ TFrameFR62_RTMetering::TFrameFR62_RTMetering(TFormFerix600& owner)
     LabelAO = AddValue(values, 3, 0, QStringLiteral("Analog Output:"), QStringLiteral("LabelAO"));
 
     QGridLayout* energy = AddPanel(QStringLiteral("PanelEnergy"));
-    LabelEp_total = new TFR6ClickLabel(energy->parentWidget());
+    LabelEp_total = new TDeviceClickLabel(energy->parentWidget());
     LabelEp_total->setObjectName(QStringLiteral("LabelEp_total"));
     LabelEp_total->setCursor(Qt::PointingHandCursor);
     LabelEp_total->setToolTip(QStringLiteral("Click and modify it!"));
@@ -252,7 +213,7 @@ TFrameFR62_RTMetering::TFrameFR62_RTMetering(TFormFerix600& owner)
     energy->addWidget(LabelEp_total, 0, 1);
     ButtonClearEnergy = AddButton(energy, 0, 2, QStringLiteral("Reset Energy"), QStringLiteral("ButtonClearEnergy"));
     DeviceActions += LabelEp_total;
-    connect(LabelEp_total, &TFR6ClickLabel::Clicked, this,
+    connect(LabelEp_total, &TDeviceClickLabel::Clicked, this,
         [this] { Preset(LabelEp_total, QStringLiteral(" k"), EnergyPresetCaption, EnergyPresetPrompt, 0x0115); });
     connect(ButtonClearEnergy, &QPushButton::clicked, this, [this] {
         if (Confirmed(QString::fromLatin1(ResetEnergyText)))
@@ -320,10 +281,10 @@ TFrameFR64_RTMetering::TFrameFR64_RTMetering(TFormFerix600& owner)
             findChild<QLabel*>(label->objectName() + QStringLiteral("Caption"))->hide();
         }
 
-    const auto presetRow = [this](QGridLayout* grid, TFR6ClickLabel** labels, const char* const names[4],
+    const auto presetRow = [this](QGridLayout* grid, TDeviceClickLabel** labels, const char* const names[4],
                                const QString& mark, const char* caption, const char* prompt, std::uint16_t base) {
         for (int k = 0; k < 4; ++k) {
-            auto* label = new TFR6ClickLabel(grid->parentWidget());
+            auto* label = new TDeviceClickLabel(grid->parentWidget());
             label->setObjectName(QLatin1String(names[k]));
             label->setProperty("tag", 2 * k);
             label->setCursor(Qt::PointingHandCursor);
@@ -333,7 +294,7 @@ TFrameFR64_RTMetering::TFrameFR64_RTMetering(TFormFerix600& owner)
             grid->addWidget(label, k, 1);
             DeviceActions += label;
             labels[k] = label;
-            connect(label, &TFR6ClickLabel::Clicked, this, [=, this] {
+            connect(label, &TDeviceClickLabel::Clicked, this, [=, this] {
                 Preset(label, mark, caption, prompt, static_cast<std::uint16_t>(base + label->property("tag").toInt()));
             });
         }
@@ -558,10 +519,10 @@ void TFrameFR6_DeviceInfo::ShowRegisterReply(std::uint16_t start, const QList<st
     const bool g640 = Form().Group() == 1;
     if (start == 0xF000 && n == 9) {
         const QString text = Ascii(Span(w));
-        LabelDevType->setText(Ferix600Printable(text.left(4)) + QStringLiteral(" (") + Ferix600ModelName(text) + ')');
-        LabelHardVersion->setText(Ferix600Printable(text.mid(4, 4)));
-        LabelSoftVersion->setText(Ferix600Printable(text.mid(8, 4)));
-        ModifyDate->setText(QStringLiteral("20") + Ferix600Printable(text.mid(12, 6)));
+        LabelDevType->setText(PrintableText(text.left(4)) + QStringLiteral(" (") + Ferix600ModelName(text) + ')');
+        LabelHardVersion->setText(PrintableText(text.mid(4, 4)));
+        LabelSoftVersion->setText(PrintableText(text.mid(8, 4)));
+        ModifyDate->setText(QStringLiteral("20") + PrintableText(text.mid(12, 6)));
     } else if (start == 0xF040 && n == 16) {
         QString serial = Ascii(Span(w));
         const int zero = serial.indexOf(QChar(0));

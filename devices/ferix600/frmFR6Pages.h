@@ -1,6 +1,7 @@
 #pragma once
 
 #include "frmChangePassword.h"
+#include "frmDevicePage.h"
 
 #include <QDialog>
 #include <QGroupBox>
@@ -28,33 +29,6 @@ class QGridLayout;
 class TFormFerix600;
 class TFormFerix600Form;
 struct TFerix600Fields;
-
-// A label the user may click (the energy and charge presets).
-class TFR6ClickLabel : public QLabel {
-    Q_OBJECT
-
-public:
-    using QLabel::QLabel;
-
-signals:
-    void Clicked();
-
-protected:
-    void mousePressEvent(QMouseEvent* event) override;
-};
-
-// A titled group of radio buttons with one chosen item, -1 for none.
-class TFR6RadioGroup : public QGroupBox {
-    Q_OBJECT
-
-public:
-    TFR6RadioGroup(const QString& name, const QString& caption, const QStringList& items, int columns, QWidget* parent);
-    int ItemIndex() const;
-    void SetItemIndex(int index);
-
-private:
-    QButtonGroup* Buttons;
-};
 
 // The base of every page of the DC device window: built with the window as owner and its PageHost as
 // parent; it reaches the logic form through the window. The window calls the hooks for the page on show.
@@ -113,7 +87,7 @@ public:
     QLabel* LabelIa;
     QLabel* LabelPsum;
     QLabel* LabelAO;
-    TFR6ClickLabel* LabelEp_total;
+    TDeviceClickLabel* LabelEp_total;
     QPushButton* ButtonClearEnergy;
     QToolButton* SpeedRO1;
     QToolButton* SpeedRO2;
@@ -140,8 +114,8 @@ public:
     QLabel* LabelDI2;
     QToolButton* SpeedClearDI1;
     QToolButton* SpeedClearDI2;
-    TFR6ClickLabel* LabelE[4];
-    TFR6ClickLabel* LabelQ[4];
+    TDeviceClickLabel* LabelE[4];
+    TDeviceClickLabel* LabelQ[4];
     QPushButton* ButtonClearEnergy;
     QPushButton* ButtonClearCharge;
     QPushButton* ButtonClearMaxandMin;
@@ -297,7 +271,7 @@ protected:
         const QString& hint, QString TFerix600Fields::*field, const QString& unit = QString());
     QComboBox* Combo(QGridLayout* grid, int row, int column, const QString& caption, const QString& name,
         const QStringList& items, int TFerix600Fields::*field);
-    TFR6RadioGroup* Radios(QGridLayout* grid, int row, int column, const QString& name, const QString& caption,
+    TDeviceRadioGroup* Radios(QGridLayout* grid, int row, int column, const QString& name, const QString& caption,
         const QStringList& items, int TFerix600Fields::*field, int columns = 1);
     void AddButtons(QGridLayout* grid, int row);
     virtual void LoadRelays() = 0;
@@ -307,7 +281,7 @@ protected:
 private:
     QList<std::pair<QLineEdit*, QString TFerix600Fields::*>> Edits;
     QList<std::pair<QComboBox*, int TFerix600Fields::*>> Combos;
-    QList<std::pair<TFR6RadioGroup*, int TFerix600Fields::*>> RadioGroups;
+    QList<std::pair<TDeviceRadioGroup*, int TFerix600Fields::*>> RadioGroups;
 };
 
 class TFrameFR62_GeneralSettings : public TFrameFR6GeneralBase {

@@ -5,19 +5,13 @@
 #include "frmQuorvaKForm.h"
 #include "glbQuorvaKReads.h"
 
-#include <QBarSeries>
-#include <QBarSet>
-#include <QChart>
 #include <QFrame>
 #include <QGridLayout>
-#include <QPainter>
 #include <QToolButton>
 #include <QVBoxLayout>
-#include <QValueAxis>
+#include <QtCharts/QChart>
 
 namespace {
-
-constexpr double InitialMaximum = 10;
 
 QToolButton* SpeedButton(QWidget* parent, const QString& name, Qt::ArrowType arrow, const QString& text)
 {
@@ -30,106 +24,17 @@ QToolButton* SpeedButton(QWidget* parent, const QString& name, Qt::ArrowType arr
     return button;
 }
 
+THarmonicBarChart* Chart(QWidget* panel, const QString& name, const QString& title, int firstOrder, int lastOrder)
+{
+    auto* chart = new THarmonicBarChart(title, panel, firstOrder, lastOrder);
+    chart->setObjectName(name);
+    chart->chart()->setMargins(QMargins(0, 4, 4, 0));
+    chart->SetFontSizes(panel->font().pointSize());
+    chart->setMinimumHeight(150);
+    return chart;
+}
+
 } // namespace
-
-// ---- TQKSpectrumChart ----
-
-TQKSpectrumChart::TQKSpectrumChart(
-    const QString& name, const QString& title, int firstOrder, int lastOrder, QWidget* parent)
-    : QChartView(new QChart, parent) // the view owns it; a chart set later would leave the default one behind
-    , Set(new QBarSet(QString()))
-    , Left(new QValueAxis)
-    , FirstOrder(firstOrder)
-{
-    setObjectName(name);
-    QChart* chart = this->chart();
-    chart->setTitle(title);
-    chart->legend()->hide();
-    chart->setBackgroundRoundness(0);
-    chart->setMargins(QMargins(0, 4, 4, 0));
-    auto* series = new QBarSeries;
-    Set->setColor(Qt::red);
-    Set->setBorderColor(Qt::red);
-    series->append(Set);
-    series->setBarWidth(0.6);
-    chart->addSeries(series);
-    auto* bottom = new QValueAxis;
-    // Bars stand at their order: the axis runs half a bar beyond the first and last order.
-    bottom->setRange(firstOrder - 0.5, lastOrder + 0.5);
-    bottom->setLineVisible(false);
-    bottom->setMinorTickCount(0);
-    bottom->setLabelFormat(QStringLiteral("%d"));
-    bottom->setTickType(QValueAxis::TicksDynamic);
-    bottom->setTickAnchor(firstOrder);
-    bottom->setTickInterval(1);
-    Left->setRange(0, InitialMaximum);
-    Left->setLabelFormat(QStringLiteral("%g%%"));
-    chart->addAxis(bottom, Qt::AlignBottom);
-    chart->addAxis(Left, Qt::AlignLeft);
-    series->attachAxis(bottom);
-    series->attachAxis(Left);
-    QFont small = parent ? parent->font() : font();
-    chart->setTitleFont(small);
-    bottom->setLabelsFont(small);
-    Left->setLabelsFont(small);
-    setMinimumHeight(150);
-}
-
-void TQKSpectrumChart::SetPoints(const QList<double>& values)
-{
-    Set->remove(0, Set->count());
-    Set->append(values);
-    viewport()->update();
-}
-
-QList<double> TQKSpectrumChart::Points() const
-{
-    QList<double> values;
-    for (int k = 0; k < Set->count(); ++k)
-        values += Set->at(k);
-    return values;
-}
-
-double TQKSpectrumChart::Maximum() const
-{
-    return Left->max();
-}
-
-void TQKSpectrumChart::SetMaximum(double maximum)
-{
-    Left->setRange(0, maximum);
-}
-
-QString TQKSpectrumChart::Title() const
-{
-    return chart()->title();
-}
-
-QStringList TQKSpectrumChart::Marks() const
-{
-    QStringList marks;
-    for (int k = 0; k < Set->count(); ++k)
-        marks += SpectrumMarkText(Set->at(k));
-    return marks;
-}
-
-void TQKSpectrumChart::drawForeground(QPainter* painter, const QRectF& rect)
-{
-    QChartView::drawForeground(painter, rect);
-    painter->save();
-    painter->setFont(font());
-    painter->setPen(Qt::black);
-    const QFontMetrics metrics(font());
-    for (int k = FirstOrder; k < Set->count(); ++k) {
-        const QString mark = SpectrumMarkText(Set->at(k));
-        if (mark.isEmpty())
-            continue;
-        const QPointF top = chart()->mapToPosition(QPointF(k, qMin(Set->at(k), Maximum())));
-        const int width = metrics.horizontalAdvance(mark);
-        painter->drawText(QPointF(top.x() - width / 2.0, top.y() - 2), mark);
-    }
-    painter->restore();
-}
 
 // ---- TFrameQKSpectrumPage ----
 
@@ -161,10 +66,9 @@ TFrameQKSpectrumPage::TFrameQKSpectrumPage(TFormQuorvaK& owner, const QString& p
         column->addWidget(phase.Cycle);
         column->addStretch(1);
         grid->addWidget(buttons, p, 0);
-        phase.Single = new TQKSpectrumChart(QStringLiteral("ChartTHD_") + suffix, singleTitles[p], 2, 31, panel);
-        phase.Low = new TQKSpectrumChart(QStringLiteral("ChartTHD_R") + suffix, lowTitles[p], 2, 31, panel);
-        phase.High = new TQKSpectrumChart(
-            QStringLiteral("ChartTHD_R") + suffix + QLatin1Char('2'), highTitles[p], 32, 63, panel);
+        phase.Single = Chart(panel, QStringLiteral("ChartTHD_") + suffix, singleTitles[p], 2, 31);
+        phase.Low = Chart(panel, QStringLiteral("ChartTHD_R") + suffix, lowTitles[p], 2, 31);
+        phase.High = Chart(panel, QStringLiteral("ChartTHD_R") + suffix + QLatin1Char('2'), highTitles[p], 32, 63);
         // The three charts stand at one place; the mode and the cycle button pick the one shown.
         grid->addWidget(phase.Single, p, 1);
         grid->addWidget(phase.Low, p, 1);
@@ -195,7 +99,7 @@ void TFrameQKSpectrumPage::ShowLow(std::uint16_t, const QList<std::uint16_t>& wo
         QList<double> points { 0, 0 };
         for (int n = 2; n <= 31; ++n)
             points += words[Stride * p + n - 2] / 100.0;
-        (TwoRangeMode ? Phases[p].Low : Phases[p].Single)->SetPoints(points);
+        (TwoRangeMode ? Phases[p].Low : Phases[p].Single)->SetValues(points);
     }
 }
 
@@ -205,20 +109,20 @@ void TFrameQKSpectrumPage::ShowHigh(std::uint16_t, const QList<std::uint16_t>& w
         QList<double> points(32, 0.0);
         for (int k = 0; k < 32; ++k)
             points += words[32 * p + k] / 100.0;
-        Phases[p].High->SetPoints(points);
+        Phases[p].High->SetValues(points);
     }
 }
 
 void TFrameQKSpectrumPage::SpBtnUpClick(int phase)
 {
-    for (TQKSpectrumChart* chart : { Phases[phase].Single, Phases[phase].Low, Phases[phase].High })
-        chart->SetMaximum(SpectrumScaleUp(chart->Maximum()));
+    for (THarmonicBarChart* chart : { Phases[phase].Single, Phases[phase].Low, Phases[phase].High })
+        chart->SetLeftMaximum(SpectrumScaleUp(chart->LeftMaximum()));
 }
 
 void TFrameQKSpectrumPage::SpBtnDownClick(int phase)
 {
-    for (TQKSpectrumChart* chart : { Phases[phase].Single, Phases[phase].Low, Phases[phase].High })
-        chart->SetMaximum(SpectrumScaleDown(chart->Maximum()));
+    for (THarmonicBarChart* chart : { Phases[phase].Single, Phases[phase].Low, Phases[phase].High })
+        chart->SetLeftMaximum(SpectrumScaleDown(chart->LeftMaximum()));
 }
 
 void TFrameQKSpectrumPage::SpBtnCycClick(int phase)

@@ -3,40 +3,7 @@
 #include "HarmonicBarChart.h"
 #include "frmQuorvaKPage.h"
 
-#include <QChartView>
-
-class QBarSet;
 class QToolButton;
-class QValueAxis;
-
-// One bar chart of harmonic content in percent: one bar per order, the point index being the
-// order, over a fixed bottom axis of the chart's orders and a left axis from 0 to its maximum.
-// Each bar carries its value as a mark, except bars whose mark would read "0.0".
-class TQKSpectrumChart : public QChartView {
-    Q_OBJECT
-
-public:
-    TQKSpectrumChart(const QString& name, const QString& title, int firstOrder, int lastOrder, QWidget* parent);
-
-    // The points, index 0 upward (the points before the first order are zeros).
-    void SetPoints(const QList<double>& values);
-    QList<double> Points() const;
-    double Maximum() const;
-    void SetMaximum(double maximum);
-    QString Title() const;
-    // The mark of every point ("" where none is drawn).
-    QStringList Marks() const;
-
-protected:
-    void drawForeground(QPainter* painter, const QRectF& rect) override;
-
-private:
-    QBarSet* Set;
-    QValueAxis* Left;
-    int FirstOrder;
-};
-
-// The marks and the scale steps are the shared chart's (SpectrumMarkText, SpectrumScaleUp/Down).
 
 // The voltage and current spectrum pages (5 and 6): per phase, up and down buttons for the scale,
 // a button that switches between orders 2-31 and 32-63, and the charts. Below firmware "3.01" on
@@ -49,9 +16,9 @@ public:
         QToolButton* Up = nullptr;
         QToolButton* Down = nullptr;
         QToolButton* Cycle = nullptr;
-        TQKSpectrumChart* Single = nullptr; // orders 2-31, single-range mode
-        TQKSpectrumChart* Low = nullptr; // orders 2-31, two-range mode
-        TQKSpectrumChart* High = nullptr; // orders 32-63
+        THarmonicBarChart* Single = nullptr; // orders 2-31, single-range mode
+        THarmonicBarChart* Low = nullptr; // orders 2-31, two-range mode
+        THarmonicBarChart* High = nullptr; // orders 32-63
     };
 
     void ShowRegisterReply(std::uint16_t start, const QList<std::uint16_t>& words) override;

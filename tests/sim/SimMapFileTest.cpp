@@ -47,7 +47,7 @@ TEST(SimMapFile, RefusesWhatItCannotUseAndAppliesNothing)
         { "[Registers]\n", "line 1: unknown section [registers]" },
         { "0=1\n", "line 1: expected key=value inside a section" },
         { "[Unit]\nProfile=Nope\n[Holding]\n0=1\n",
-            "unknown profile Nope (known: Generic, QuorvaK, QuorvaP, Ferix600, Quorva)" },
+            "unknown profile Nope (known: Generic, QuorvaK, QuorvaP, Ferix600, Quorva, Ombrel850)" },
     };
     for (const auto& c : cases) {
         MeterSim sim;

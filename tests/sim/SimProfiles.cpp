@@ -2,6 +2,7 @@
 
 #include "Ferix600Profile.h"
 #include "MeterSim.h"
+#include "Ombrel850Profile.h"
 #include "QuorvaKLive.h"
 #include "QuorvaKProfile.h"
 #include "QuorvaPProfile.h"
@@ -35,6 +36,11 @@ const SimProfile Profiles[] = {
         "models Quorva, Quorva-S, Quorva-G, Quorva-S-G, or a model code AA, AB, AC, AD; \":1A\" after the model\n"
         "gives a 1 A meter (else 5 A); firmware 1.02. Default: a Quorva (AB). Examples: Quorva, Quorva:Quorva-S,\n"
         "Quorva:Quorva-S:1A." },
+    { "Ombrel850", FillOmbrel850Profile, nullptr,
+        "models 851, 852, 861 (with or without \"Ombrel \"), or model letters and digit (HC1, HC2, HS1);\n"
+        "firmware after ':' as the meter reports it (2.01, 2.07 and from 2.40 an 851 runs as an 852 without\n"
+        "harmonics; 2.10 seals, 2.60 net module type). Default: an Ombrel 852 with 2.60. Examples: Ombrel850,\n"
+        "Ombrel850:861:1.10, Ombrel850:HC1:2.20." },
 };
 
 } // namespace

@@ -105,24 +105,24 @@ TEST_F(QuorvaKHarmonicPages, SingleRangeBelow301OnTheQuorvaK)
     Cycle(3);
     EXPECT_EQ(Sent.count("05,03,40,62,00,66"), 3);
     EXPECT_FALSE(Sent.contains("05,03,45,00,00,60"));
-    const QList<double> a = page->Phases[0].Single->Points();
+    const QList<double> a = page->Phases[0].Single->Values();
     ASSERT_EQ(a.size(), 32);
     EXPECT_EQ(a[0], 0);
     EXPECT_EQ(a[1], 0);
     EXPECT_DOUBLE_EQ(a[2], 12.34);
-    EXPECT_EQ(page->Phases[0].Single->Marks()[2], "12.3");
-    EXPECT_EQ(page->Phases[0].Single->Marks()[3], "") << "a harmonic of 0 has no mark";
-    EXPECT_DOUBLE_EQ(page->Phases[1].Single->Points()[31], 5.0);
+    EXPECT_EQ(page->Phases[0].Single->MarkTexts()[2], "12.3");
+    EXPECT_EQ(page->Phases[0].Single->MarkTexts()[3], "") << "a harmonic of 0 has no mark";
+    EXPECT_DOUBLE_EQ(page->Phases[1].Single->Values()[31], 5.0);
 
     // Six clicks up from 10 reach 100; the other phases keep theirs.
     for (int k = 0; k < 6; ++k)
         page->Phases[0].Up->click();
-    EXPECT_EQ(page->Phases[0].Single->Maximum(), 100);
-    EXPECT_EQ(page->Phases[1].Single->Maximum(), 10);
+    EXPECT_EQ(page->Phases[0].Single->LeftMaximum(), 100);
+    EXPECT_EQ(page->Phases[1].Single->LeftMaximum(), 10);
     page->Phases[0].Down->click();
-    EXPECT_EQ(page->Phases[0].Single->Maximum(), 50);
+    EXPECT_EQ(page->Phases[0].Single->LeftMaximum(), 50);
     page->Phases[0].Down->click();
-    EXPECT_EQ(page->Phases[0].Single->Maximum(), 40);
+    EXPECT_EQ(page->Phases[0].Single->LeftMaximum(), 40);
 }
 
 TEST_F(QuorvaKHarmonicPages, TwoRangesAndTheirCycleButtons)
@@ -140,8 +140,8 @@ TEST_F(QuorvaKHarmonicPages, TwoRangesAndTheirCycleButtons)
     Sent.clear();
     Cycle(4);
     EXPECT_TRUE(Sent.contains("05,03,45,60,00,60"));
-    EXPECT_DOUBLE_EQ(page->Phases[1].Low->Points().value(2), 3.0);
-    const QList<double> high = page->Phases[2].High->Points();
+    EXPECT_DOUBLE_EQ(page->Phases[1].Low->Values().value(2), 3.0);
+    const QList<double> high = page->Phases[2].High->Values();
     ASSERT_EQ(high.size(), 64);
     EXPECT_DOUBLE_EQ(high[63], 43.21);
     EXPECT_EQ(high[31], 0);
@@ -150,8 +150,8 @@ TEST_F(QuorvaKHarmonicPages, TwoRangesAndTheirCycleButtons)
     EXPECT_FALSE(Visible(page->Phases[2].Low));
     EXPECT_TRUE(Visible(page->Phases[2].High));
     page->Phases[2].Up->click();
-    EXPECT_EQ(page->Phases[2].High->Maximum(), 15);
-    EXPECT_EQ(page->Phases[2].Low->Maximum(), 15) << "both ranges share the scale";
+    EXPECT_EQ(page->Phases[2].High->LeftMaximum(), 15);
+    EXPECT_EQ(page->Phases[2].Low->LeftMaximum(), 15) << "both ranges share the scale";
     page->Phases[2].Cycle->click();
     EXPECT_TRUE(Visible(page->Phases[2].Low));
     EXPECT_FALSE(Visible(page->Phases[2].High));
@@ -159,7 +159,7 @@ TEST_F(QuorvaKHarmonicPages, TwoRangesAndTheirCycleButtons)
     // A 32nd-63rd block of another length is not used.
     QList<std::uint16_t> shorter(95, 100);
     Win()->HandleRegisterReply(0x4560, shorter);
-    EXPECT_DOUBLE_EQ(page->Phases[2].High->Points()[63], 43.21);
+    EXPECT_DOUBLE_EQ(page->Phases[2].High->Values()[63], 43.21);
 }
 
 TEST_F(QuorvaKHarmonicPages, HardwareVariant2HasNoCycleButtons)

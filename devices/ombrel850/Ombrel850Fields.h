@@ -1,0 +1,109 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <array>
+#include <cstdint>
+
+// The state one Ombrel 850 logic form keeps about its meter, apart from what every device keeps.
+// The logic form derives from this, so pages, decoders and writers name the fields on the form.
+//
+// Settings fields are named after their device-settings-file keys and hold values the way the
+// pages show them: typed numbers as texts, list choices as item indexes, check boxes as flags.
+// The eighteen numbered keys of a kind are arrays (index n-1 for key n).
+
+// Users and the first CT of every channel are 18 of a kind.
+inline constexpr int Ombrel850Users = 18;
+inline constexpr int Ombrel850Channels = 18;
+
+// General page: ports, password, energy pulse, DO pulse channels, demand, display, VAR
+// convention, rated voltage, seals, net module type.
+struct TOmbrel850GeneralSettings {
+    QString Password; // four digits; empty on a network connection
+    QString RatingU;
+    QString Address;
+    QString Address2; // models 2-3
+    int Parity1 = 0; // 0 "Even", 1 "Odd", 2 "None2", 3 "None1"
+    int Parity2 = 0;
+    QString Baudrate1;
+    QString Baudrate2;
+    // DO1PulseUser .. DO6PulseUser (DO3-DO6 on models 2-3): 0 none, 1-18 CH101-118, 19-24 users,
+    // 25-28 incoming, 29 demand and 30 second indication.
+    std::array<int, 6> DOPulseUser {};
+    QString EnergyPulseConst;
+    QString EnergyPulseWidth;
+    int DI_TriggerContion = 0;
+    int DI_Syn_Sourse = 0; // 0 = DI1; the register holds this + 1
+    int VARPFConvention = 0;
+    int QCalcMethod = 0;
+    int DemandAlgorithmic = 0;
+    QString DemandCycle;
+    QString DemandSubCycle;
+    QString CycleStartTime;
+    QString CycleShowTime;
+    QString PowerDecimal;
+    QString BackLightTime;
+    int NetModuleType = 0; // 0 "Web", 1 "WiFi"
+};
+
+// Seal options of register 0x08AF, bits 0-6 in this order.
+struct TOmbrel850GeneralSettingsSeals {
+    bool SealsCommParam = false;
+    bool SealsNetParam = false;
+    bool SealsDeviceRunTime = false;
+    bool SealsDICounters = false;
+    bool SealsClockandTOU = false;
+    bool SealsRORelated = false;
+    bool SealsDeviceClock = false;
+};
+
+// User and CT page. Keys: "UserName" n, "User" n "Ch", "EnableUser" n, "Ch" (100 + n) "CCT".
+struct TOmbrel850UserAndCtSettings {
+    std::array<QString, Ombrel850Users> UserName; // at most six ASCII characters
+    std::array<int, Ombrel850Users> UserCh {}; // 0 none, 1-18 "101"-"118", 19-24 "301/201"-"306/206"
+    std::array<bool, Ombrel850Users> EnableUser {};
+    int Phase3Wiring = 0; // 0 "1LN", 1 "3LN", 2 "2LN"
+    QString CTType; // "80mA", "100mA", "RCT", "333mV" or empty (models 2-3)
+    std::array<QString, Ombrel850Channels> ChCCT; // CT of channels 101-118
+};
+
+// Kept by the program only: the ratio of each DI's pulse count ("DI" n "_Ratio").
+struct TOmbrel850PulseInputSettings {
+    std::array<double, 18> DI_Ratio {};
+};
+
+struct TOmbrel850Fields {
+    // Identification: an "HC" meter with digit 1 of the firmware that runs as an Ombrel 852
+    // without harmonics.
+    bool Ombrel851Variant = false;
+    // The User selector of the metering, demand, energy and harmonics pages: item index (-1 none),
+    // group (1 channel, 2 or 3 three-phase user) and the two digits after it.
+    int SelectedUserIndex = -1;
+    int SelectedUserGroup = 1;
+    int SelectedUserNumber = 1;
+    // The address sent by the last General write; the device takes it when the meter
+    // acknowledges the write at 0x0800.
+    std::uint8_t PendingDeviceAddress = 0;
+    std::array<int, 10> AlarmItemIndex {};
+    // Power decimals (3 or 4) as read; 0 until block 0x0831 arrived.
+    int PowerDecimals = 0;
+    std::array<bool, 18> DiIsState {};
+    std::array<QString, 18> DiCounterUnit;
+    // One flag per read of the real-time, demand, energy and TOU-energy logging groups.
+    std::array<QList<bool>, 4> MonitoringPartFlags;
+    // DI states and DI counters of this cycle arrived.
+    std::array<bool, 2> DiMonitoringParts {};
+    // One entry per user with a valid channel: name, " (CH", channel number, ")".
+    QStringList UserList;
+    // A data-log read in progress stops at its next step (logs 1-3).
+    std::array<bool, 3> DataLogStopRequested {};
+
+    TOmbrel850UserAndCtSettings UserAndCtSettings;
+    TOmbrel850GeneralSettings GeneralSettings;
+    TOmbrel850GeneralSettingsSeals GeneralSettingsSeals;
+    // Net Module page, read-only and not in the settings file.
+    QString MacAddressText;
+    std::array<bool, 2> MacAddressVisible {};
+    TOmbrel850PulseInputSettings PulseInputSettings;
+};

@@ -1,0 +1,299 @@
+#include "frmOmbrel850.h"
+
+#include "Prompts.h"
+#include "cstOmbrel850.h"
+#include "frmOmb850_Base.h"
+#include "frmOmb850_Demand.h"
+#include "frmOmb850_Energy.h"
+#include "frmOmb850_MeterInfo.h"
+#include "frmOmb852_Harmonious.h"
+#include "frmOmbrel850Form.h"
+#include "frmOmbrel850Page.h"
+
+#include <QRadioButton>
+#include <QTreeWidget>
+
+#include <stdexcept>
+
+using namespace cstOmbrel850;
+
+namespace {
+
+TFrameOmbrel850Page* MakeMetering(TFormOmbrel850& owner)
+{
+    if (owner.Ombrel850Form().ModelIndex == 0)
+        return new TFrameOmb850_Base(owner);
+    return new TFrameOmb852_Base(owner);
+}
+
+template <class Page> TFrameOmbrel850Page* Make(TFormOmbrel850& owner)
+{
+    return new Page(owner);
+}
+
+TFrameOmbrel850Page* MakeDemand(TFormOmbrel850& owner)
+{
+    if (owner.Ombrel850Form().ModelIndex == 0)
+        return new TFrameOmb850_Demand(owner);
+    return new TFrameOmb852_Demand(owner);
+}
+
+// The pages built so far, by page index; every other page of the table shows an empty page.
+const TOmbrel850PageRow PageTable[] = {
+    { 0, &MakeMetering },
+    { 1, nullptr },
+    { 2, &Make<TFrameOmb850_Energy> },
+    { 3, &MakeDemand },
+    { 4, &Make<TFrameOmb852_Harmonious> },
+    { 5, nullptr },
+    { 6, nullptr },
+    { 7, nullptr },
+    { 8, nullptr },
+    { 9, &Make<TFrameOmb850_MeterInfo> },
+    { 10, nullptr },
+    { 11, nullptr },
+    { 12, nullptr },
+    { 13, nullptr },
+    { 14, nullptr },
+    { 15, nullptr },
+    { 16, nullptr },
+    { 17, nullptr },
+    { 18, nullptr },
+    { 19, nullptr },
+    { 20, nullptr },
+    { 21, nullptr },
+};
+
+// Frame classes by page index: for model index 0, 1 and 2-3.
+struct TFrameClasses {
+    const char* Model0;
+    const char* Model1;
+    const char* Model23;
+};
+
+const TFrameClasses FrameClasses[22] = {
+    { "TFrameOmb850_Base", "TFrameOmb852_Base", "TFrameOmb852_Base" },
+    { "TFrameOmb850_DIRO", "TFrameOmb850_DIRO", "TFrameOmb860_DIRO" },
+    { "TFrameOmb850_Energy", "TFrameOmb850_Energy", "TFrameOmb850_Energy" },
+    { "TFrameOmb850_Demand", "TFrameOmb852_Demand", "TFrameOmb852_Demand" },
+    { "TFrameOmb852_Harmonious", "TFrameOmb852_Harmonious", "TFrameOmb852_Harmonious" },
+    { "TFrameOmb850_SOE", "TFrameOmb850_SOE", "TFrameOmb850_SOE" },
+    { "TFrameOmb850_Alarm", "TFrameOmb850_Alarm", "TFrameOmb850_Alarm" },
+    { "TFrameOmb850_Event", "TFrameOmb850_Event", "TFrameOmb850_Event" },
+    { "TFrameOmb850_DataLog", "TFrameOmb850_DataLog", "TFrameOmb850_DataLog" },
+    { "TFrameOmb850_MeterInfo", "TFrameOmb850_MeterInfo", "TFrameOmb850_MeterInfo" },
+    { "TFrameOmb850_BaseSetting", "TFrameOmb850_BaseSetting", "TFrameOmb850_BaseSetting" },
+    { "TFrameOmb850_UserAndCTSettings", "TFrameOmb850_UserAndCTSettings", "TFrameOmb850_UserAndCTSettings" },
+    { "TFrameOmb850_DIROandEventAlarmSettings", "TFrameOmb850_DIROandEventAlarmSettings",
+        "TFrameOmb860_DIROandEventAlarmSettings" },
+    { "TFrameOmb850_AlarmSettings", "TFrameOmb850_AlarmSettings", "TFrameOmb850_AlarmSettings" },
+    { "TFrameOmb850_NetModuleSettings", "TFrameOmb850_NetModuleSettings", "TFrameOmb850_NetModuleSettings" },
+    { "TFrameOmb850_NetModuleSettings2", "TFrameOmb850_NetModuleSettings2", "TFrameOmb850_NetModuleSettings2" },
+    { "TFrameOmb850_DataLog1Settings", "TFrameOmb850_DataLog1Settings", "TFrameOmb850_DataLog1Settings" },
+    { "TFrameOmb850_DataLog2Settings", "TFrameOmb850_DataLog2Settings", "TFrameOmb850_DataLog2Settings" },
+    { "TFrameOmb850_DataLog3Settings", "TFrameOmb850_DataLog3Settings", "TFrameOmb850_DataLog3Settings" },
+    { "TFrameOmb850_TOUSettings", "TFrameOmb850_TOUSettings", "TFrameOmb850_TOUSettings" },
+    { "TFrameOmb850_TenYearHoliday", "TFrameOmb850_TenYearHoliday", "TFrameOmb850_TenYearHoliday" },
+    { "TFrameOmb850_PulseInputSettings", "TFrameOmb850_PulseInputSettings", "TFrameOmb860_PulseInputSettings" },
+};
+
+} // namespace
+
+QString Ombrel850FrameClass(int pageIndex, int modelIndex)
+{
+    if (pageIndex < 0 || pageIndex >= 22)
+        return {};
+    const TFrameClasses& c = FrameClasses[pageIndex];
+    return QString::fromLatin1(modelIndex >= 2 ? c.Model23 : modelIndex == 1 ? c.Model1 : c.Model0);
+}
+
+std::span<const TOmbrel850PageRow> Ombrel850PageTable()
+{
+    return PageTable;
+}
+
+TFormOmbrel850::TFormOmbrel850(TFormDeviceLogic& owner)
+    : TFormDeviceUI(owner)
+    , Family(dynamic_cast<TFormOmbrel850Form*>(&owner))
+{
+    // Only the logic form of this family can own this window.
+    if (!Family)
+        throw std::invalid_argument("the Ombrel 850 device window needs an Ombrel 850 logic form");
+    setObjectName(QStringLiteral("FormOmbrel850"));
+}
+
+TFormOmbrel850::~TFormOmbrel850() = default;
+
+TFormOmbrel850Form& TFormOmbrel850::Ombrel850Form() const
+{
+    return *Family;
+}
+
+TFrameOmbrel850Page* TFormOmbrel850::Page() const
+{
+    return qobject_cast<TFrameOmbrel850Page*>(PageFrame);
+}
+
+// ---- Trees ----
+
+void TFormOmbrel850::BuildPageTrees()
+{
+    TreeViewData->clear();
+    TreeViewSettings->clear();
+    for (const char* text : ReadingsPages)
+        new QTreeWidgetItem(TreeViewData, { QString::fromLatin1(text) });
+    auto* meter = new QTreeWidgetItem(TreeViewSettings, { QString::fromLatin1(PowerMeterNode) });
+    for (const char* text : SettingsPages)
+        new QTreeWidgetItem(meter, { QString::fromLatin1(text) });
+    new QTreeWidgetItem(TreeViewSettings, { QString::fromLatin1(PulseInputNode) });
+
+    const int model = Ombrel850Form().ModelIndex;
+    if (model == 0 || (model == 1 && Ombrel850Form().Ombrel851Variant))
+        DeleteTreeNodes(TreeViewData, QStringLiteral("Harmonics"), false);
+    else if (model >= 2)
+        DeleteTreeNodes(TreeViewData, QStringLiteral("SOE Log"), false);
+}
+
+void TFormOmbrel850::SelectFirstPages()
+{
+    TFormDeviceUI::SelectFirstPages();
+    if (IsConnectionRunning())
+        Ombrel850Form().QueueIdentifyAndPageReads();
+}
+
+int TFormOmbrel850::ReadingsPageIndex(const QTreeWidgetItem* node)
+{
+    if (!node)
+        return -1;
+    for (int k = 0; k < 10; ++k)
+        if (node->text(0) == QLatin1String(ReadingsPages[k]))
+            return k;
+    return -1;
+}
+
+int TFormOmbrel850::SettingsPageIndex(const QTreeWidgetItem* node)
+{
+    if (!node)
+        return -1;
+    if (node->text(0) == QLatin1String(PulseInputNode))
+        return 21;
+    if (!node->parent() || node->parent()->text(0) != QLatin1String(PowerMeterNode))
+        return -1;
+    for (int k = 0; k < 11; ++k)
+        if (node->text(0) == QLatin1String(SettingsPages[k]))
+            return 10 + k;
+    return -1;
+}
+
+void TFormOmbrel850::TreeViewDataChange(QTreeWidgetItem* node)
+{
+    const int index = ReadingsPageIndex(node);
+    if (index < 0)
+        return;
+    ShowPage(index);
+    ShowPagePath(node);
+    Ombrel850Form().QueuePageReads();
+}
+
+void TFormOmbrel850::TreeViewSettingsChange(QTreeWidgetItem* node)
+{
+    const int index = SettingsPageIndex(node);
+    if (index < 0)
+        return;
+    ShowPage(index);
+    ShowPagePath(node);
+    // While all settings are sent, the page is shown without queuing its reads.
+    if (!SelectingByProgram)
+        Ombrel850Form().QueuePageReads();
+}
+
+// ---- Pages ----
+
+QWidget* TFormOmbrel850::CreatePageFrame(int index)
+{
+    QWidget* page = CreatePageFromTable<TFrameOmbrel850Page>(Ombrel850PageTable(), index, *this);
+    // An empty page carries the class it stands for.
+    if (page && page->objectName() == QLatin1String("EmptyPage"))
+        page->setProperty("frameClass", Ombrel850FrameClass(index, Ombrel850Form().ModelIndex));
+    return page;
+}
+
+void TFormOmbrel850::PageFrameCreated()
+{
+    TFormDeviceUI::PageFrameCreated();
+    if (TFrameOmbrel850Page* page = Page(); page && LogicForm().Connection)
+        page->ConnectionKnown(LogicForm().Connection->IsNetworkConnection());
+}
+
+void TFormOmbrel850::UpdatePageEnabling()
+{
+    if (TFrameOmbrel850Page* page = Page())
+        page->UpdatePageEnabling(IsConnectionRunning());
+}
+
+// ---- Replies ----
+
+void TFormOmbrel850::HandleExceptionReply(std::uint8_t funcCode, int exceptionCode)
+{
+    if (funcCode == 0x10 && exceptionCode == 4)
+        Prompts::Message(PromptIcon::Confirm, QString::fromLatin1(ConfirmCaption), QString::fromLatin1(OverLimitText),
+            PromptButtons::Ok);
+}
+
+void TFormOmbrel850::HandleCoilStatus(std::uint16_t, const QList<bool>& values)
+{
+    if (TFrameOmbrel850Page* page = Page())
+        page->ShowCoilStatus(values);
+}
+
+void TFormOmbrel850::HandleInputStatus(std::uint16_t, const QList<bool>& values)
+{
+    if (TFrameOmbrel850Page* page = Page())
+        page->ShowInputStatus(values);
+}
+
+void TFormOmbrel850::HandleRegisterReply(std::uint16_t startAddr, const QList<std::uint16_t>& values)
+{
+    if (TFrameOmbrel850Page* page = Page())
+        page->ShowRegisterReply(startAddr, values);
+    // After every identification the page on show takes its connection-dependent state again.
+    if (startAddr == 0xF000 && values.size() == 27)
+        PageFrameCreated();
+}
+
+void TFormOmbrel850::HandleWriteReply(std::uint16_t startAddr, std::uint16_t)
+{
+    if (TFrameOmbrel850Page* page = Page())
+        page->ShowWriteReply(startAddr);
+}
+
+void TFormOmbrel850::LoadSettingsToPage()
+{
+    TFormDeviceUI::LoadSettingsToPage();
+    if (TFrameOmbrel850Page* page = Page())
+        page->LoadSettings();
+}
+
+void TFormOmbrel850::StoreSettingsFromPage()
+{
+    TFormDeviceUI::StoreSettingsFromPage();
+    if (TFrameOmbrel850Page* page = Page())
+        page->StoreSettings();
+}
+
+int TFormOmbrel850::CheckedRadioIndex(const QRadioButton* first, const QRadioButton* second)
+{
+    if (first && first->isChecked())
+        return 0;
+    if (second && second->isChecked())
+        return 1;
+    return -1;
+}
+
+void TFormOmbrel850::CheckRadioByIndex(int index, QRadioButton* first, QRadioButton* second)
+{
+    if (index == 0 && first)
+        first->setChecked(true);
+    else if (index >= 1 && second)
+        second->setChecked(true);
+}

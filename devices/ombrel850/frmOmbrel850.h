@@ -1,0 +1,64 @@
+#pragma once
+
+#include "frmDeviceUI.h"
+
+#include <span>
+
+class TFormOmbrel850Form;
+class TFrameOmbrel850Page;
+
+// The page frame class a page index shows for a model index ("" for an index without a page).
+QString Ombrel850FrameClass(int pageIndex, int modelIndex);
+
+// One row of the page index table: the page and the frame that shows it (nullptr: the page of a
+// later version, shown empty).
+struct TOmbrel850PageRow {
+    int PageIndex;
+    TFrameOmbrel850Page* (*Create)(class TFormOmbrel850& owner);
+};
+std::span<const TOmbrel850PageRow> Ombrel850PageTable();
+
+// The Ombrel 850 device window: the Readings and Settings trees of the model, one page frame at a
+// time, the pages' command controls enabled while the connection polls, and every reply shown on
+// the page on show (the page's own case table).
+class TFormOmbrel850 : public TFormDeviceUI {
+    Q_OBJECT
+
+public:
+    // The owner must be an Ombrel 850 logic form.
+    explicit TFormOmbrel850(TFormDeviceLogic& owner);
+    ~TFormOmbrel850() override;
+
+    TFormOmbrel850Form& Ombrel850Form() const;
+    // The page frame on show, when it is one of this window's.
+    TFrameOmbrel850Page* Page() const;
+
+    // Hooks, in slot order.
+    void BuildPageTrees() override;
+    void SelectFirstPages() override;
+    QWidget* CreatePageFrame(int index) override;
+    void PageFrameCreated() override;
+    void UpdatePageEnabling() override;
+    void HandleExceptionReply(std::uint8_t funcCode, int exceptionCode) override;
+    void HandleCoilStatus(std::uint16_t startAddr, const QList<bool>& values) override;
+    void HandleInputStatus(std::uint16_t startAddr, const QList<bool>& values) override;
+    void HandleRegisterReply(std::uint16_t startAddr, const QList<std::uint16_t>& values) override;
+    void HandleWriteReply(std::uint16_t startAddr, std::uint16_t dataCount) override;
+    void LoadSettingsToPage() override;
+    void StoreSettingsFromPage() override;
+
+    void TreeViewDataChange(QTreeWidgetItem* node) override;
+    void TreeViewSettingsChange(QTreeWidgetItem* node) override;
+
+    // The page index of a Readings node and of a Settings node (-1 for none).
+    static int ReadingsPageIndex(const QTreeWidgetItem* node);
+    static int SettingsPageIndex(const QTreeWidgetItem* node);
+
+    // The index of the checked one of two radio buttons (0, 1, or -1 for neither), and the reverse:
+    // 0 checks the first, 1 or more the second, a negative index changes nothing.
+    static int CheckedRadioIndex(const class QRadioButton* first, const QRadioButton* second);
+    static void CheckRadioByIndex(int index, QRadioButton* first, QRadioButton* second);
+
+private:
+    TFormOmbrel850Form* Family;
+};

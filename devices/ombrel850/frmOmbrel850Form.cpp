@@ -1,0 +1,219 @@
+#include "frmOmbrel850Form.h"
+
+#include "Clock.h"
+#include "DeviceHost.h"
+#include "Prompts.h"
+#include "cstOmbrel850.h"
+#include "glbOmbrel850Writes.h"
+
+#include <exception>
+
+using namespace cstOmbrel850;
+
+namespace {
+
+std::span<const std::uint16_t> WordSpan(const QList<std::uint16_t>& values)
+{
+    return { values.constData(), static_cast<std::size_t>(values.size()) };
+}
+
+bool IsSlaveAddress(int address)
+{
+    return address >= 1 && address <= 247;
+}
+
+} // namespace
+
+TFormOmbrel850Form::TFormOmbrel850Form(QWidget* parent, int modelIndex, TDeviceWindowClass windowClass)
+    : TFormDeviceLogic(parent, modelIndex, std::move(windowClass))
+{
+    setWindowTitle(QString::fromLatin1(SeriesCaption));
+}
+
+TFormOmbrel850Form::~TFormOmbrel850Form()
+{
+    // The device window reads the family's fields while it goes, so it goes first.
+    FreeDeviceWindow();
+}
+
+void TFormOmbrel850Form::FormCreate()
+{
+    TFormDeviceLogic::FormCreate();
+    SelectedUserIndex = -1;
+    MonitoringTemplateName = QString::fromLatin1(cstOmbrel850::MonitoringTemplateName);
+    TMonitoringValues& v = MonitoringValues;
+    v.RealTime = QList<double>(29, 0.0);
+    v.Demand = QList<double>(30, 0.0);
+    v.Energy = QList<double>(12, 0.0);
+    v.TouEnergy = QList<double>(20, 0.0);
+    v.PulseInput = QList<double>(18, 0.0);
+    v.DiCounters = QList<double>(18, 0.0);
+    v.DiCounterFlags = QList<bool>(18, true);
+    v.DiStates = QList<bool>(18, false);
+    PulseInputColumns = QList<TPulseInputColumn>(18);
+    PulseInputSettings.DI_Ratio.fill(1.0);
+    MonitoringPartFlags
+        = { QList<bool>(5, false), QList<bool>(14, false), QList<bool>(3, false), QList<bool>(5, false) };
+}
+
+int TFormOmbrel850Form::PageOnShow() const
+{
+    return DeviceWindow ? DeviceWindow->CurrentPageIndex() : -1;
+}
+
+bool TFormOmbrel850Form::OnNetworkConnection() const
+{
+    return Connection && Connection->IsNetworkConnection();
+}
+
+TOmbrel850PollState TFormOmbrel850Form::PollState() const
+{
+    return { FirmwareVersion, ModelIndex, OnNetworkConnection() };
+}
+
+// ---- requests ----
+
+void TFormOmbrel850Form::NextCyclicCommand(QString& command)
+{
+    if (ClockSyncPending) {
+        // The clock write takes this turn, whatever page is shown; the page's rotation stays
+        // where it was.
+        command = Ombrel850ClockWrite(Clock::Current().Now());
+        ClockSyncPending = false;
+        return;
+    }
+    const int page = PageOnShow();
+    if (page == 5 || page == 6) {
+        // The log pages read their records through the command queue, 20 at a time.
+        command.clear();
+        CommandQueue += Ombrel850RecordLoop(page);
+        ++CyclicStep;
+        return;
+    }
+    const TOmbrel850PollState state = PollState();
+    command = Ombrel850TakeCyclic(Ombrel850CyclicSequence(page, state), CyclicStep, page, state);
+}
+
+bool TFormOmbrel850Form::QueuePageReads()
+{
+    if (!TFormDeviceLogic::QueuePageReads())
+        return false;
+    CommandQueue += Ombrel850PageReads(PageOnShow(), PollState());
+    return true;
+}
+
+bool TFormOmbrel850Form::QueueIdentifyAndPageReads()
+{
+    PriorityQueue += QString::fromLatin1(Ombrel850IdentificationRead);
+    return TFormDeviceLogic::QueueIdentifyAndPageReads();
+}
+
+void TFormOmbrel850Form::ResetRequestQueues()
+{
+    // A data-log read in progress ends.
+    DataLogStopRequested.fill(true);
+    TFormDeviceLogic::ResetRequestQueues();
+}
+
+// ---- replies ----
+
+void TFormOmbrel850Form::InputStatusReceived(std::uint16_t startAddr, const QList<bool>& values)
+{
+    if (MonitoringCycleOpen && LogItems[liCounter]) {
+        const int inputs = ModelIndex <= 1 ? 8 : 18;
+        for (int k = 0; k < inputs && k < values.size() && k < MonitoringValues.DiStates.size(); ++k)
+            MonitoringValues.DiStates[k] = values.at(k);
+        DiMonitoringParts[0] = true;
+        if (DiMonitoringParts[0] && DiMonitoringParts[1])
+            CycleGroupReceived[lgCounter] = true;
+    }
+    TFormDeviceLogic::InputStatusReceived(startAddr, values);
+}
+
+void TFormOmbrel850Form::RegistersReceived(std::uint16_t startAddr, const QList<std::uint16_t>& values)
+{
+    // The device window shows every reply, also one whose decoding failed; the failure then goes
+    // on to where the reply entered the device, which counts it.
+    std::exception_ptr failure;
+    try {
+        DispatchOmbrel850Reply(*this, startAddr, WordSpan(values));
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    TFormDeviceLogic::RegistersReceived(startAddr, values);
+    if (failure)
+        std::rethrow_exception(failure);
+}
+
+void TFormOmbrel850Form::ApplyIdentification(const TOmbrel850Identification& id)
+{
+    // The first identification always counts as a change: the window is rebuilt once the model
+    // and firmware are known.
+    if (id.Text.left(4) != IdentificationText.left(4) || id.Text.mid(8, 4) != IdentificationText.mid(8, 4))
+        ModelChangePending = true;
+    IdentificationText = id.Text;
+    FirmwareVersion = id.Firmware;
+    Ombrel851Variant = id.Variant;
+    DetectedModelIndex = id.DetectedModel;
+
+    if (!NoteDeviceType(id.DetectedModel != -1, Ombrel850UnknownDeviceText(id.Text))) {
+        // Asked again until a meter of the family answers.
+        PriorityQueue += QString::fromLatin1(Ombrel850IdentificationRead);
+        return;
+    }
+    PriorityQueue += Ombrel850FirstReads(id.DetectedModel);
+}
+
+void TFormOmbrel850Form::ApplyUserList(const QStringList& list)
+{
+    UserList = list;
+    // The logging rows keep their users while logging runs; they follow at the next block after it.
+    if (TDeviceHost* host = TDeviceHost::Current(); host && host->LoggingRunning())
+        return;
+    if (LogGroupList == UserList)
+        return;
+    LogGroupList = UserList;
+    TMonitoringValues row;
+    row.RealTime = QList<double>(29, 0.0);
+    row.Demand = QList<double>(30, 0.0);
+    row.Energy = QList<double>(12, 0.0);
+    row.TouEnergy = QList<double>(20, 0.0);
+    MonitoringGroupValues = QList<TMonitoringValues>(LogGroupList.size(), row);
+}
+
+void TFormOmbrel850Form::WriteAcknowledged(std::uint16_t startAddr, std::uint16_t dataCount)
+{
+    if (startAddr == 0x0800) {
+        // Only an address a General write queued moves the device.
+        if (IsSlaveAddress(PendingDeviceAddress))
+            DeviceAddress = PendingDeviceAddress;
+        // The meter needs the time to apply its new communication settings.
+        Clock::Current().Sleep(2000);
+        CaptionRefreshPending = true;
+    } else if (startAddr == 2222) {
+        // The meter prepares its holiday memory.
+        Clock::Current().Sleep(2000);
+    }
+    TFormDeviceLogic::WriteAcknowledged(startAddr, dataCount);
+}
+
+// ---- writes ----
+
+void TFormOmbrel850Form::WriteGeneralSettings()
+{
+    const QString password = OnNetworkConnection() ? DevicePassword : GeneralSettings.Password;
+    const TOmbrel850GeneralWrite write
+        = BuildOmbrel850GeneralWrite(GeneralSettings, GeneralSettingsSeals, password, ModelIndex, FirmwareVersion);
+    if (write.InvalidAddress) {
+        Prompts::Message(
+            PromptIcon::Information, QString::fromLatin1(PromptCaption), QString::fromLatin1(InvalidAddressText));
+        return;
+    }
+    QueueRequests(write.Requests);
+    PendingDeviceAddress = write.NewAddress;
+}
+
+void TFormOmbrel850Form::WriteUserAndCtSettings()
+{
+    QueueRequests(BuildOmbrel850UserAndCtWrite(UserAndCtSettings, ModelIndex, FirmwareVersion));
+}

@@ -1,0 +1,51 @@
+#pragma once
+
+#include "Ombrel850Fields.h"
+#include "frmDeviceLogic.h"
+#include "glbOmbrel850Decode.h"
+#include "glbOmbrel850Reads.h"
+
+// The logic form of one Ombrel 850 energy meter (Ombrel 851, 852, 861; model index 0-3, device
+// types 17-20): what to read for the page on show and in which cyclic order, identification and
+// model detection, the decoding of register replies into the family's fields (TOmbrel850Fields,
+// which pages and the device window read on the form itself) and the settings writes.
+class TFormOmbrel850Form : public TFormDeviceLogic, public TOmbrel850Fields {
+    Q_OBJECT
+
+public:
+    TFormOmbrel850Form(QWidget* parent, int modelIndex, TDeviceWindowClass windowClass);
+    ~TFormOmbrel850Form() override;
+
+    void FormCreate() override;
+
+    // Hooks, in slot order.
+    void NextCyclicCommand(QString& command) override;
+    bool QueuePageReads() override;
+    bool QueueIdentifyAndPageReads() override;
+    void ResetRequestQueues() override;
+    void InputStatusReceived(std::uint16_t startAddr, const QList<bool>& values) override;
+    void RegistersReceived(std::uint16_t startAddr, const QList<std::uint16_t>& values) override;
+    void WriteAcknowledged(std::uint16_t startAddr, std::uint16_t dataCount) override;
+
+    // The meter answers the Net Module's MAC read at address 254.
+    bool AcceptsRegistersFrom254() const override { return true; }
+
+    // The page on show (-1 without a device window) and what its reads depend on.
+    int PageOnShow() const;
+    TOmbrel850PollState PollState() const;
+    bool OnNetworkConnection() const;
+
+    // The identification reply (block F000): model, firmware and variant, then the first reads or
+    // the identification again.
+    void ApplyIdentification(const TOmbrel850Identification& id);
+    // A new user list from block 083F; the per-user logging rows follow it while logging is stopped.
+    void ApplyUserList(const QStringList& list);
+
+    // Write builders: the settings fields as stored by the page, written and read back. An invalid
+    // address is told to the user and nothing is queued; a field that cannot be written throws
+    // (EConvertError) before anything is queued.
+    void WriteGeneralSettings();
+    void WriteUserAndCtSettings();
+    // Requests join the command queue in one piece.
+    void QueueRequests(const QStringList& requests) { CommandQueue += requests; }
+};

@@ -1,0 +1,85 @@
+#pragma once
+
+#include "frmDevicePage.h"
+
+#include <QList>
+
+#include <cstdint>
+
+class QComboBox;
+class QFrame;
+class QLabel;
+class TFormOmbrel850;
+class TFormOmbrel850Form;
+
+// The base of every page frame of the Ombrel 850 device window. The window calls the hooks below
+// for the page on show; each does nothing unless the page has something to show or enable. A
+// page's register-reply cases are its own (a table walked by Dispatch).
+class TFrameOmbrel850Page : public TFrameDevicePage {
+    Q_OBJECT
+
+public:
+    explicit TFrameOmbrel850Page(TFormOmbrel850& owner);
+
+    TFormOmbrel850& Window() const { return Owner; }
+    TFormOmbrel850Form& Form() const;
+
+    // A register reply (function 03) while the page is on show.
+    virtual void ShowRegisterReply(std::uint16_t start, const QList<std::uint16_t>& words);
+    virtual void ShowCoilStatus(const QList<bool>& values) { Q_UNUSED(values); }
+    virtual void ShowInputStatus(const QList<bool>& values) { Q_UNUSED(values); }
+    // The meter acknowledged a write starting at `start`.
+    virtual void ShowWriteReply(std::uint16_t start) { Q_UNUSED(start); }
+    // Command controls follow the connection's polling state.
+    virtual void UpdatePageEnabling(bool running) { Q_UNUSED(running); }
+    // After creation, when the device has a connection.
+    virtual void ConnectionKnown(bool network) { Q_UNUSED(network); }
+    // Settings pages: the logic form's fields to the controls and back.
+    virtual void LoadSettings() { }
+    virtual void StoreSettings() { }
+
+    // "ON" in red or "OFF" in lime green: relay and state-input texts.
+    static void ShowOnOff(QLabel* label, bool on);
+
+private:
+    TFormOmbrel850& Owner;
+};
+
+// A user entry's group (1 channel, 2 or 3 three-phase user) and number (channel 1-18 or user 1-6),
+// read from its trailing " (CH" and three digits ")", so a name holding "(" cannot change them.
+// False (group and number 0) for an entry that does not end so.
+bool Ombrel850UserOfItem(const QString& item, int& group, int& number);
+
+// A page with the User combo (metering, demand, energy, harmonics): the combo's items are the logic
+// form's UserList, its choice is the form's user selection, and the user list block 083F refills
+// it whenever it arrives. Replies then go to ShowPageReply.
+class TFrameOmbrel850UserPage : public TFrameOmbrel850Page {
+    Q_OBJECT
+
+public:
+    explicit TFrameOmbrel850UserPage(TFormOmbrel850& owner);
+
+    QComboBox* ComboUser = nullptr;
+
+    // The choice becomes the form's selection: item index, group and number (1 and 1 for none).
+    void ComboUserChange();
+    // Enables the rows of the selected user.
+    virtual void UpdateUserRows() { }
+    // The items from UserList, the item at SelectedUserIndex (none beyond the list), then
+    // ComboUserChange.
+    void RefillUsers();
+
+    void ShowRegisterReply(std::uint16_t start, const QList<std::uint16_t>& words) final;
+    virtual void ShowPageReply(std::uint16_t start, const QList<std::uint16_t>& words);
+    void UpdatePageEnabling(bool running) override;
+
+protected:
+    // "User" and the combo in the next cell of a panel.
+    void AddUserCombo(QFrame* panel, int columns = 2);
+    // A value whose caption label is named too (captions of user rows are enabled with their values).
+    QLabel* AddNamedValue(
+        QFrame* panel, const QString& caption, const QString& captionName, const QString& name, int columns = 2);
+    // Enables the labels of the given names.
+    void EnableLabels(const QStringList& names, bool enabled);
+    QLabel* Label(const QString& name) const;
+};

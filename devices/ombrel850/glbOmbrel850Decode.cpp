@@ -1,0 +1,356 @@
+#include "glbOmbrel850Decode.h"
+
+#include "cstOmbrel850.h"
+#include "frmOmbrel850Form.h"
+#include "glbMain.h"
+
+#include <vector>
+
+namespace {
+
+using TWords = std::span<const std::uint16_t>;
+
+QString Decimal(std::uint16_t value)
+{
+    return QString::number(value);
+}
+
+QString BaudRate(std::uint16_t value)
+{
+    // The register has no room for 115200.
+    return value == 11520 ? QStringLiteral("115200") : Decimal(value);
+}
+
+char Latin1(std::uint16_t byte)
+{
+    return static_cast<char>(byte & 0xFF);
+}
+
+// ---- Identification and the MAC address ----
+
+void DecodeIdentification(TFormOmbrel850Form& f, TWords w)
+{
+    f.ApplyIdentification(DecodeOmbrel850Identification(w));
+}
+
+void DecodeMacAddress(TFormOmbrel850Form& f, TWords w)
+{
+    f.MacAddressText = Ombrel850MacText(w);
+    f.MacAddressVisible = { true, true };
+}
+
+// ---- General ----
+
+void DecodeGeneral(TFormOmbrel850Form& f, TWords w)
+{
+    TOmbrel850GeneralSettings& g = f.GeneralSettings;
+    g.Address = Decimal(w[0]);
+    g.Parity1 = w[1];
+    g.Parity2 = w[2];
+    g.Baudrate1 = BaudRate(w[3]);
+    g.Baudrate2 = BaudRate(w[4]);
+    g.Password = Decimal(w[5]).rightJustified(4, QLatin1Char('0'));
+    f.DevicePassword = g.Password;
+    // Over the network the password is asked for before every write, never shown.
+    if (f.OnNetworkConnection())
+        g.Password.clear();
+    g.EnergyPulseConst = Decimal(w[6]);
+    g.EnergyPulseWidth = Decimal(w[7]);
+    if (f.ModelIndex <= 1) {
+        g.DOPulseUser[0] = w[8];
+        g.DOPulseUser[1] = w[9];
+    } else {
+        g.Address2 = Decimal(w[8]);
+    }
+    g.DemandAlgorithmic = w[10];
+    g.DemandCycle = Decimal(w[11]);
+    g.DemandSubCycle = Decimal(w[12]);
+    if (f.ModelIndex <= 1) {
+        g.DI_Syn_Sourse = w[13] - 1;
+        g.DI_TriggerContion = w[14];
+    }
+}
+
+void DecodeDisplay(TFormOmbrel850Form& f, TWords w)
+{
+    TOmbrel850GeneralSettings& g = f.GeneralSettings;
+    g.BackLightTime = Decimal(w[0]);
+    g.CycleStartTime = Decimal(w[1]);
+    g.CycleShowTime = Decimal(w[2]);
+    g.PowerDecimal = Decimal(w[3]);
+    g.QCalcMethod = w[4];
+    g.VARPFConvention = w[5];
+    f.PowerDecimals = w[3];
+}
+
+void DecodeNetModuleType(TFormOmbrel850Form& f, TWords w)
+{
+    f.GeneralSettings.NetModuleType = w[0] == 3 ? 1 : 0;
+}
+
+void DecodeRatedVoltage(TFormOmbrel850Form& f, TWords w)
+{
+    f.GeneralSettings.RatingU = Decimal(w[0]);
+}
+
+void DecodeSeals(TFormOmbrel850Form& f, TWords w)
+{
+    TOmbrel850GeneralSettingsSeals& s = f.GeneralSettingsSeals;
+    bool* const flags[] = { &s.SealsCommParam, &s.SealsNetParam, &s.SealsDeviceRunTime, &s.SealsDICounters,
+        &s.SealsClockandTOU, &s.SealsRORelated, &s.SealsDeviceClock };
+    for (int bit = 0; bit < 7; ++bit)
+        *flags[bit] = (w[0] >> bit & 1) != 0;
+}
+
+void DecodeDOPulseChannels(TFormOmbrel850Form& f, TWords w)
+{
+    TOmbrel850GeneralSettings& g = f.GeneralSettings;
+    for (int k = 0; k < 6; ++k)
+        g.DOPulseUser[static_cast<std::size_t>(k)] = w[static_cast<std::size_t>(k)];
+    g.DI_Syn_Sourse = w[6] - 1;
+    g.DI_TriggerContion = w[7];
+}
+
+// ---- Users and CTs ----
+
+void DecodeUsers(TFormOmbrel850Form& f, TWords w)
+{
+    TOmbrel850UserAndCtSettings& u = f.UserAndCtSettings;
+    for (std::size_t n = 0; n < Ombrel850Users; ++n) {
+        u.UserName[n] = Ombrel850Text(w.subspan(4 * n, 3));
+        u.UserCh[n] = w[4 * n + 3] & 0xFF;
+        u.EnableUser[n] = (w[4 * n + 3] >> 8) != 0;
+    }
+    u.Phase3Wiring = w[73];
+    f.ApplyUserList(Ombrel850UserList(w));
+}
+
+void DecodeChannelCts(TFormOmbrel850Form& f, TWords w)
+{
+    for (std::size_t n = 0; n < Ombrel850Channels; ++n)
+        f.UserAndCtSettings.ChCCT[n] = Decimal(w[n]);
+}
+
+void DecodeCtType(TFormOmbrel850Form& f, TWords w)
+{
+    QString& type = f.UserAndCtSettings.CTType;
+    switch (w[0]) {
+    case 80:
+        type = QString::fromLatin1(cstOmbrel850::CtType80);
+        break;
+    case 100:
+        type = QString::fromLatin1(cstOmbrel850::CtType100);
+        break;
+    case 120:
+        type = QString::fromLatin1(cstOmbrel850::CtTypeRct);
+        break;
+    case 333:
+        type = QString::fromLatin1(cstOmbrel850::CtType333);
+        break;
+    default:
+        type.clear();
+        break;
+    }
+}
+
+std::vector<TOmbrel850ReplyRow> BuildTable()
+{
+    std::vector<TOmbrel850ReplyRow> t = {
+        { 0xF000, 27, DecodeIdentification, "identification" },
+        { 0xF060, 3, DecodeMacAddress, "network module MAC address" },
+        // General.
+        { 0x0800, 15, DecodeGeneral, "communication, password, energy pulse, demand" },
+        { 0x0831, 6, DecodeDisplay, "display, power decimals, VAR settings" },
+        { 0x083A, 1, DecodeNetModuleType, "net module type" },
+        { 0x0887, 1, DecodeRatedVoltage, "rated voltage" },
+        { 0x08AF, 1, DecodeSeals, "seal options" },
+        { 0x08B1, 8, DecodeDOPulseChannels, "DO pulse channels 1-6, DI synchronisation" },
+        // Users and CTs.
+        { 0x083F, 74, DecodeUsers, "18 users, three-phase wiring" },
+        { 0x0889, 18, DecodeChannelCts, "CT of channels 101-118" },
+        { 0x080D, 1, DecodeCtType, "CT type" },
+        // Network module.
+        { 0x0102, 13, nullptr, "network module IP settings" },
+        { 0x0110, 4, nullptr, "IP address 2 and WiFi IP address" },
+        { 0x0200, 15, nullptr, "device description" },
+        { 0x020F, 7, nullptr, "language and module password" },
+        { 0x0216, 75, nullptr, "mail sender and receivers" },
+        { 0x0261, 63, nullptr, "mail subject, server, SMTP user, interval, mail items" },
+        { 0x0261, 73, nullptr, "mail subject, server, SMTP user, interval, mail items" },
+        { 0x02B0, 2, nullptr, "WiFi IP address" },
+        // DI, relays, events and alarms.
+        { 0x080F, 28, nullptr, "DI settings of 8 DIs, relay settings" },
+        { 0x082B, 2, nullptr, "alarm enable and channel enables" },
+        { 0x082D, 4, nullptr, "event alarms and relay output time" },
+        { 0x08B9, 56, nullptr, "DI settings of 18 DIs" },
+        { 0x105B, 50, nullptr, "alarm channels 1-10" },
+        // TOU.
+        { 0x1090, 15, nullptr, "TOU settings" },
+        { 0x10B0, 84, nullptr, "TOU settings" },
+        { 0x1104, 85, nullptr, "TOU settings" },
+        { 0x1158, 84, nullptr, "TOU settings" },
+        { 0x11AC, 85, nullptr, "TOU settings" },
+        { 0x1200, 42, nullptr, "TOU settings" },
+        { 0x122A, 90, nullptr, "TOU settings" },
+        { 0x4000, 24, nullptr, "daylight saving settings" },
+        // Data-log settings.
+        { 0x1300, 2, nullptr, "data log 1 settings" },
+        { 0x1302, 117, nullptr, "data log 1 settings" },
+        { 0x13B2, 8, nullptr, "data log 1 settings" },
+        { 0x13C0, 2, nullptr, "data log 2 settings" },
+        { 0x13C2, 117, nullptr, "data log 2 settings" },
+        { 0x1472, 8, nullptr, "data log 2 settings" },
+        { 0x1480, 2, nullptr, "data log 3 settings" },
+        { 0x1482, 117, nullptr, "data log 3 settings" },
+        { 0x1532, 8, nullptr, "data log 3 settings" },
+        // Logging values.
+        { 0x2000, 66, nullptr, "real-time values, incoming supply" },
+        { 0x2100, 72, nullptr, "real-time values, channels and users" },
+        { 0x2148, 74, nullptr, "real-time values, channels and users" },
+        { 0x2190, 72, nullptr, "real-time values, channels and users" },
+        { 0x21D8, 60, nullptr, "real-time values, channels and users" },
+        { 0x2500, 56, nullptr, "energy values, incoming supply" },
+        { 0x2B00, 58, nullptr, "energy values, channels and users" },
+        { 0x2B38, 56, nullptr, "energy values, channels and users" },
+        { 0x2600, 40, nullptr, "TOU energy values, incoming supply" },
+        { 0x2628, 62, nullptr, "TOU energy values, channels and users" },
+        { 0x2664, 60, nullptr, "TOU energy values, channels and users" },
+        { 0x26A0, 62, nullptr, "TOU energy values, channels and users" },
+        { 0x26DC, 60, nullptr, "TOU energy values, channels and users" },
+        { 0x2D00, 63, nullptr, "demand values, incoming supply" },
+        { 0x2D3F, 72, nullptr, "demand values, incoming supply" },
+        { 0x3A00, 32, nullptr, "DI counters" },
+        { 0x3A00, 72, nullptr, "DI counters" },
+        // Ten-year holidays and the holiday-code table.
+        { 0x4100, 3, nullptr, "holiday enable and year range" },
+        { 0xFB00, 100, nullptr, "holiday-code table" },
+        { 0xFB64, 50, nullptr, "holiday-code table" },
+    };
+    // Demand of channels and users: blocks of 74 and 72 registers, then 54, 56, 54.
+    const std::pair<std::uint16_t, int> demand[]
+        = { { 0x2D87, 74 }, { 0x2DCF, 72 }, { 0x2E17, 74 }, { 0x2E5F, 72 }, { 0x2EA7, 74 }, { 0x2EEF, 72 },
+              { 0x2F37, 74 }, { 0x2F7F, 72 }, { 0x2FC7, 74 }, { 0x300F, 54 }, { 0x3045, 56 }, { 0x307B, 54 } };
+    for (const auto& [start, count] : demand)
+        t.push_back({ start, count, nullptr, "demand values, channels and users" });
+    // Ten years, 93 and 92 registers in turn.
+    for (int k = 0; k < 10; ++k)
+        t.push_back({ static_cast<std::uint16_t>(0x4103 + 92 * k), k % 2 == 0 ? 93 : 92, nullptr,
+            "ten-year holiday year block" });
+    return t;
+}
+
+} // namespace
+
+TOmbrel850Identification DecodeOmbrel850Identification(std::span<const std::uint16_t> words)
+{
+    TOmbrel850Identification id;
+    QByteArray bytes;
+    for (std::size_t k = 0; k < words.size() && k < 9; ++k) {
+        bytes.append(Latin1(words[k] >> 8));
+        bytes.append(Latin1(words[k]));
+    }
+    id.Text = QString::fromLatin1(bytes);
+    id.Firmware = id.Text.mid(8, 4);
+    id.DetectedModel = DetectOmbrel850Model(id.Text, id.Variant);
+    return id;
+}
+
+int DetectOmbrel850Model(const QString& text, bool& variant)
+{
+    variant = false;
+    const QString letters = text.left(2);
+    const QChar digit = text.size() > 3 ? text.at(3) : QChar();
+    const QString firmware = text.mid(8, 4);
+    int model = -1;
+    if (letters == QLatin1String("HC") && digit == QLatin1Char('1')) {
+        model = 0;
+        if ((FirmwareFrom(firmware, "2.05") && !FirmwareFrom(firmware, "2.10")) || FirmwareFrom(firmware, "2.40")) {
+            variant = true;
+            model = 1;
+        }
+    } else if (letters == QLatin1String("HC") && digit == QLatin1Char('2')) {
+        model = 1;
+    } else if (letters == QLatin1String("HS") && digit == QLatin1Char('1')) {
+        model = 2;
+    }
+    // The 8-input models are known from firmware "2.01" on.
+    if ((model == 0 || model == 1) && !FirmwareFrom(firmware, "2.01"))
+        model = -1;
+    return model;
+}
+
+QString Ombrel850UnknownDeviceText(const QString& identificationText)
+{
+    return QString::fromLatin1(cstOmbrel850::UnknownDeviceType)
+        .replace(QLatin1String("%s"), PrintableText(identificationText.left(4)));
+}
+
+QString Ombrel850MacText(std::span<const std::uint16_t> words)
+{
+    QString digits;
+    for (std::uint16_t word : words)
+        digits += QStringLiteral("%1").arg(word, 4, 16, QLatin1Char('0')).toUpper();
+    QStringList groups;
+    for (qsizetype k = 0; k < digits.size(); k += 2)
+        groups += digits.mid(k, 2);
+    return groups.join(QLatin1Char('-'));
+}
+
+QString Ombrel850Text(std::span<const std::uint16_t> words)
+{
+    QByteArray bytes;
+    for (std::uint16_t word : words) {
+        for (char c : { Latin1(word >> 8), Latin1(word) }) {
+            if (c == '\0')
+                return QString::fromLatin1(bytes);
+            bytes.append(c);
+        }
+    }
+    return QString::fromLatin1(bytes);
+}
+
+int Ombrel850ChannelNumber(int code, int phase3Wiring)
+{
+    if (code >= 1 && code <= 18)
+        return 100 + code;
+    if (code >= 19 && code <= 24)
+        return phase3Wiring == 2 ? code + 182 : code + 282;
+    return 0;
+}
+
+QStringList Ombrel850UserList(std::span<const std::uint16_t> words)
+{
+    QStringList list;
+    if (words.size() < 74)
+        return list;
+    for (std::size_t n = 0; n < Ombrel850Users; ++n) {
+        const int channel = Ombrel850ChannelNumber(words[4 * n + 3] & 0xFF, words[73]);
+        if (channel != 0)
+            list += QStringLiteral("%1 (CH%2)").arg(Ombrel850Text(words.subspan(4 * n, 3))).arg(channel);
+    }
+    return list;
+}
+
+std::span<const TOmbrel850ReplyRow> Ombrel850ReplyTable()
+{
+    static const std::vector<TOmbrel850ReplyRow> table = BuildTable();
+    return table;
+}
+
+TOmbrel850Dispatch DispatchOmbrel850Reply(
+    TFormOmbrel850Form& form, std::uint16_t start, std::span<const std::uint16_t> words)
+{
+    bool known = false;
+    for (const TOmbrel850ReplyRow& row : Ombrel850ReplyTable()) {
+        if (row.Start != start)
+            continue;
+        known = true;
+        if (row.Count != static_cast<int>(words.size()))
+            continue;
+        if (!row.Decode)
+            return TOmbrel850Dispatch::EmptySlot;
+        row.Decode(form, words);
+        return TOmbrel850Dispatch::Decoded;
+    }
+    return known ? TOmbrel850Dispatch::CountRejected : TOmbrel850Dispatch::NoCase;
+}

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QString>
+#include <cstdint>
+
+// Value texts of the Ombrel 850 family: register values as the pages, the logging and the data-log
+// exports show them. Free functions of their arguments; the power formatters also take the
+// meter's power decimals (TOmbrel850Fields::PowerDecimals). Units begin with a blank.
+namespace Ombrel850 {
+
+// A register / 10, "100" for exactly 100, else one decimal; then " %".
+QString FormatPercent(std::uint16_t value);
+// A register / 100, "100" for exactly 100, else two decimals; then " %".
+QString FormatPercentHundredths(std::uint16_t value);
+QString FormatThousandths(std::uint16_t value); // three decimals, no unit
+QString FormatTenths(std::uint16_t value); // one decimal, no unit
+// The value of an alarm record: the integer, with " %" unless the index is a frequency or
+// power-factor parameter.
+QString FormatAlarmRecordValue(int parameterIndex, std::int16_t value);
+// True for the parameter indexes whose values carry no unit (frequency and power factors).
+bool IsUnitlessParameter(int parameterIndex);
+
+// Float pairs (high word first). NaN and infinity give an empty text.
+double FloatOf(std::uint16_t high, std::uint16_t low);
+QString FormatFloatVoltage(std::uint16_t high, std::uint16_t low);
+QString FormatFloatCurrent(std::uint16_t high, std::uint16_t low);
+QString FormatFloatActivePower(std::uint16_t high, std::uint16_t low, int powerDecimals);
+QString FormatFloatReactivePower(std::uint16_t high, std::uint16_t low, int powerDecimals);
+QString FormatFloatApparentPower(std::uint16_t high, std::uint16_t low, int powerDecimals);
+QString FormatFloatPowerFactor(std::uint16_t high, std::uint16_t low);
+QString FormatFloatFrequency(std::uint16_t high, std::uint16_t low);
+// 1 "R", 2 "L", 3 "C" (nearest integer, halves to even); anything else empty.
+QString FormatFloatLoadType(std::uint16_t high, std::uint16_t low);
+QString FormatFloatPulseCount(std::uint16_t high, std::uint16_t low);
+QString FormatTwoDecimals(double value);
+
+// Signed 32-bit pairs (high word first) in tenths of a kWh, kvarh or kVAh.
+std::int32_t LongOf(std::uint16_t high, std::uint16_t low);
+QString FormatActiveEnergy(std::uint16_t high, std::uint16_t low);
+QString FormatReactiveEnergy(std::uint16_t high, std::uint16_t low);
+QString FormatApparentEnergy(std::uint16_t high, std::uint16_t low);
+
+// An energy text (a number, optionally followed by its unit) in tenths, the nearest integer with
+// halves to even: the raw value of an initial-energy write. Throws EConvertError for a text that
+// is no number and for a value beyond the signed 32-bit register pair.
+std::int32_t ParseEnergyText(const QString& text);
+
+} // namespace Ombrel850

@@ -1,0 +1,27 @@
+#pragma once
+
+#include "FamilyFormFixture.h"
+#include "Ombrel850Profile.h"
+#include "frmOmbrel850Form.h"
+
+// One Ombrel 850 device at address 5 on a running serial connection, answered from a simulated
+// meter's registers (also at 254, which this family takes on reads).
+class Ombrel850FormFixture : public FamilyFormFixture<TFormOmbrel850Form, TOmbrel850Profile> {
+protected:
+    Ombrel850FormFixture()
+        : FamilyFormFixture({ .Answers254 = true })
+    {
+    }
+
+    // Identifies the meter as the fixture's Meter and reads the first blocks.
+    void Identify()
+    {
+        Form->QueueIdentifyAndPageReads();
+        Drain();
+    }
+};
+
+// "0800/0F" -> "01,03,08,00,00,0F": requests as queued, address placeholder first.
+QStringList Queued(const QString& notation);
+// The same, as the device at address `address` sends them.
+QStringList SentTo(int address, const QString& notation);

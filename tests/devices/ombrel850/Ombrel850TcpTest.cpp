@@ -1,0 +1,158 @@
+// An Ombrel 852 with its real window on a network connection: the connection object polls the
+// simulated meter over Modbus TCP on 127.0.0.1, as a person trying the program would.
+
+#include "FormatSettings.h"
+#include "MeterSim.h"
+#include "Ombrel850Family.h"
+#include "Ombrel850Profile.h"
+#include "Prompts.h"
+#include "SchedulerHost.h"
+#include "frmOmb850_Energy.h"
+#include "frmOmb850_MeterInfo.h"
+#include "frmOmbrel850.h"
+#include "frmOmbrel850Form.h"
+#include "frmPModbus.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QTreeWidget>
+#include <gtest/gtest.h>
+
+namespace {
+
+class Host : public TSchedulerHost {
+public:
+    Host() { Install(this); }
+    ~Host() override { Install(nullptr); }
+    bool LoggingRunning() const override { return false; }
+    bool NoWindowRefresh() const override { return false; }
+    bool MultiwindowRefresh() const override { return true; }
+    QWidget* ActiveDeviceForm() const override { return nullptr; }
+    QString StatusText(int) const override { return {}; }
+    void SetStatusText(int, const QString&) override { }
+    void UpdateErrorSummary() override { }
+};
+
+class Ombrel850OverTcp : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        Previous = RegisterOmbrel850Family(); // the real model change: the window is rebuilt
+        TOmbrel850Profile meter = TOmbrel850Profile::FromModelText(QStringLiteral("852:2.60"));
+        meter.Password = 4321;
+        meter.ApplyTo(Sim, 5);
+        Sim.SetFloat(5, 0x2002, 231.5f); // voltage A
+        Sim.SetFloat(5, 0x2100 + 2, 1.25f); // channel 1, active power
+        ASSERT_TRUE(Sim.StartTcp());
+        Conn.ConnectionName = QStringLiteral("Net");
+        Conn.IsNetwork = true;
+        Conn.ModbusTcp->SetPort(Sim.TcpPort());
+        Conn.ModbusTcp->QueryInterval = 20;
+        Conn.ModbusTcp->QueryTimeout = 1000;
+        Conn.ModbusTcp->SetConnectTimeout(2000);
+        // Added as an Ombrel 851: the meter identifies as an 852.
+        Form = std::make_unique<TFormOmbrel850Form>(nullptr, 0, DeviceWindowClassOf<TFormOmbrel850>());
+        Form->FormCreate();
+        Form->DeviceAddress = 5;
+        Conn.AttachDevice(Form.get());
+    }
+
+    void TearDown() override
+    {
+        if (Conn.Running) {
+            Conn.StopPolling();
+            EXPECT_TRUE(QTest::qWaitFor([this] { return !Conn.Running; }, 10000));
+        }
+        Conn.ModbusTcp->Close();
+        Conn.DetachAllDevices();
+        Form.reset();
+        RegisterDeviceFamily(dfOmbrel850, Previous);
+        TFormDeviceLogic::SetModelChangeHandler(nullptr);
+    }
+
+    TFormOmbrel850* Win() const
+    {
+        return Form->DeviceWindow ? static_cast<TFormOmbrel850*>(Form->DeviceWindow) : nullptr;
+    }
+    template <class T> T* Find(const char* name) const
+    {
+        QWidget* page = Win() ? Win()->PageFrame : nullptr;
+        return page ? page->findChild<T*>(QLatin1String(name)) : nullptr;
+    }
+    QString Text(const char* name) const
+    {
+        const QLabel* label = Find<QLabel>(name);
+        return label ? label->text() : QStringLiteral("<no label>");
+    }
+    void Show(const char* node)
+    {
+        Win()->TreeViewData->setCurrentItem(Win()->TreeViewData->findItems(node, Qt::MatchExactly).value(0));
+    }
+
+    FormatSettingsOverride Neutral { FormatSettings() };
+    ScriptedPrompts Asked;
+    Host SchedulerHost;
+    MeterSim Sim;
+    TFormPModbus Conn;
+    std::unique_ptr<TFormOmbrel850Form> Form;
+    TDeviceFamilyCreator Previous;
+};
+
+TEST_F(Ombrel850OverTcp, PickAUserSetTheClockAndPresetAnEnergy)
+{
+    ASSERT_TRUE(Conn.ModbusTcp->Open());
+    ASSERT_TRUE(Conn.StartPolling());
+    ASSERT_TRUE(QTest::qWaitFor([this] { return Text("LabelU1") == "231.5 V"; }, 15000))
+        << Text("LabelU1").toStdString();
+    EXPECT_EQ(Form->ModelIndex, 1);
+    EXPECT_EQ(Form->DeviceTypeName, "Ombrel 852");
+    EXPECT_EQ(Form->DevicePassword, "4321");
+
+    // The user picks "Shop (CH101)" and sees its power.
+    auto* users = Find<QComboBox>("ComboUser");
+    ASSERT_TRUE(users);
+    ASSERT_TRUE(QTest::qWaitFor([users] { return users->count() == 3; }, 10000));
+    EXPECT_EQ(users->itemText(0), "Shop (CH101)");
+    users->setCurrentIndex(0);
+    emit users->activated(0);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return Text("LabelPu_A") == "1.250 kW"; }, 10000));
+
+    // Device Information: the clock is set to the computer's, behind the password.
+    Show("Device Information");
+    auto* info = qobject_cast<TFrameOmb850_MeterInfo*>(Win()->PageFrame);
+    ASSERT_TRUE(info);
+    Asked.OnDialog([](QDialog& dialog) {
+        dialog.findChild<QLineEdit*>(QStringLiteral("EditPasswordInput"))->setText(QStringLiteral("4321"));
+        dialog.accept();
+    });
+    Asked.Answer(PromptAnswer::Yes);
+    info->ButtonCaliClock->click();
+    const int year = QDate::currentDate().year() % 100;
+    ASSERT_TRUE(QTest::qWaitFor([this, year] { return Sim.Holding(5, 0x1054) == year; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [this] { return Text("DeviceClock").startsWith(QString::number(QDate::currentDate().year())); }, 10000))
+        << Text("DeviceClock").toStdString();
+
+    // Energy: a click on the incoming Ep_a value presets it.
+    Show("Energy");
+    auto* energy = qobject_cast<TFrameOmb850_Energy*>(Win()->PageFrame);
+    ASSERT_TRUE(energy);
+    Asked.OnDialog([](QDialog& dialog) {
+        dialog.findChild<QLineEdit*>(QStringLiteral("EditPasswordInput"))->setText(QStringLiteral("4321"));
+        dialog.accept();
+    });
+    Asked.OnDialog([](QDialog& dialog) {
+        dialog.findChild<QLineEdit*>(QStringLiteral("Edit"))->setText(QStringLiteral("123.4 kWh"));
+        dialog.accept();
+    });
+    energy->PresetClick(QStringLiteral("RTEpin_A"));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return Sim.Long(5, 0x2500) == 1234u; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return Text("RTEpin_A") == "123.4 kWh"; }, 10000));
+    EXPECT_EQ(Asked.Pending(), 0);
+    EXPECT_EQ(Form->ErrorCount, 0);
+}
+
+} // namespace

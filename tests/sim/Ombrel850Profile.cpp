@@ -1,0 +1,154 @@
+#include "Ombrel850Profile.h"
+
+#include "MeterSim.h"
+
+#include <QVariant>
+
+#include <utility>
+
+namespace {
+
+void PutText(QVector<std::uint16_t>& r, int address, const QString& text, int registers)
+{
+    const QByteArray bytes = text.toLatin1();
+    for (int k = 0; k < registers; ++k) {
+        const auto byte = [&bytes](int i) { return i < bytes.size() ? static_cast<std::uint8_t>(bytes[i]) : 0; };
+        r[address + k] = static_cast<std::uint16_t>(byte(2 * k) << 8 | byte(2 * k + 1));
+    }
+}
+
+bool IsOmbrel850Unit(const MeterSim& sim, int unit)
+{
+    return sim.Text(unit, 0xF000, 1).startsWith(QLatin1Char('H'));
+}
+
+void InstallWriteHooks(MeterSim& sim)
+{
+    if (sim.property("Ombrel850WriteHooks").toBool())
+        return;
+    sim.setProperty("Ombrel850WriteHooks", true);
+    // The port-1 address: the meter answers at its new address once it has acknowledged the write.
+    sim.AddWriteHook(SimBank::Holding, 0x0800, 1, [&sim](const SimWrite& w) {
+        if (!IsOmbrel850Unit(sim, w.Unit))
+            return;
+        const int address = sim.Holding(w.Unit, 0x0800);
+        if (address >= 1 && address <= 247 && address != w.Unit)
+            sim.MoveUnit(w.Unit, address);
+    });
+}
+
+// Every span the family reads.
+const std::pair<int, int> Spans[] = {
+    { 0x0100, 0x0300 }, // network module
+    { 0x0800, 0x0900 }, // settings
+    { 0x1000, 0x1600 }, // clock, alarms, TOU, data-log settings
+    { 0x2000, 0x3F00 }, // readings, logs, data-log windows
+    { 0x4000, 0x4500 }, // daylight saving, ten-year holidays
+    { 0x7000, 0x7020 }, // device information (models 2-3)
+    { 0xF000, 0xF200 }, // identification, device information
+    { 0xFB00, 0xFC00 }, // holiday codes
+};
+
+} // namespace
+
+TOmbrel850Profile TOmbrel850Profile::ForModel(int modelIndex, const QString& firmware)
+{
+    TOmbrel850Profile p;
+    p.Letters = QString::fromLatin1(modelIndex >= 2 ? "HS" : "HC");
+    p.Digit = QLatin1Char(modelIndex == 1 ? '2' : '1');
+    if (!firmware.isEmpty())
+        p.Firmware = firmware;
+    return p;
+}
+
+TOmbrel850Profile TOmbrel850Profile::FromModelText(const QString& model)
+{
+    QString name = model.section(QLatin1Char(':'), 0, 0).trimmed();
+    const QString firmware = model.section(QLatin1Char(':'), 1, 1).trimmed();
+    if (name.startsWith(QLatin1String("Ombrel"), Qt::CaseInsensitive))
+        name = name.mid(6).trimmed();
+    static const char* const Names[3] = { "851", "852", "861" };
+    for (int m = 0; m < 3; ++m)
+        if (name == QLatin1String(Names[m]))
+            return ForModel(m, firmware);
+    TOmbrel850Profile p = ForModel(1, firmware);
+    if (name.size() >= 2)
+        p.Letters = name.left(2).toUpper();
+    if (name.size() >= 3)
+        p.Digit = name.at(2);
+    return p;
+}
+
+QString TOmbrel850Profile::IdentificationText() const
+{
+    // Letters, "-", digit, hardware version, firmware and release date (YYMMDD): 18 characters.
+    QString text = Letters.left(2).leftJustified(2, QLatin1Char(' '));
+    text += QLatin1Char('-');
+    text += Digit;
+    text += QStringLiteral("HW01");
+    text += Firmware.left(4).leftJustified(4, QLatin1Char(' '));
+    text += QStringLiteral("240117");
+    return text;
+}
+
+QVector<std::uint16_t> TOmbrel850Profile::HoldingRegisters(int unit) const
+{
+    QVector<std::uint16_t> r(0x10000, 0);
+    PutText(r, 0xF000, IdentificationText(), 9);
+    for (int k = 0; k < 3; ++k)
+        r[0xF060 + k] = Mac[static_cast<std::size_t>(k)];
+    PutText(r, 0xF040, QStringLiteral("OM-000123"), 16);
+
+    // General.
+    r[0x0800] = static_cast<std::uint16_t>(unit);
+    r[0x0803] = Baudrate;
+    r[0x0804] = Baudrate;
+    r[0x0805] = Password;
+    r[0x0806] = 1000; // energy pulse constant
+    r[0x0807] = 80; // pulse width, ms
+    r[0x080B] = 15; // demand interval
+    r[0x080C] = 1; // sub-interval
+    if (EightInputs()) {
+        r[0x080D] = 1; // DI synchronisation: DI1
+    } else {
+        r[0x0808] = 2; // port-2 address
+        r[0x080D] = CtType;
+        r[0x08B7] = 1; // DI synchronisation: DI1
+    }
+    r[0x0831] = 5; // backlight minutes
+    r[0x0833] = 5; // auto-cycle show time
+    r[0x0834] = PowerDecimals;
+    r[0x0887] = 220; // rated voltage
+    r[0x0888] = Phase3Wiring;
+    for (int n = 0; n < 3; ++n) {
+        const TUser& u = Users[static_cast<std::size_t>(n)];
+        PutText(r, 0x083F + 4 * n, QString::fromLatin1(u.Name), 3);
+        r[0x0842 + 4 * n] = static_cast<std::uint16_t>((u.Enabled ? 0x100 : 0) | u.Channel);
+    }
+    for (int n = 0; n < 18; ++n)
+        r[0x0889 + n] = 100; // CT of each channel, A
+    return r;
+}
+
+void TOmbrel850Profile::ApplyTo(MeterSim& sim, int unit) const
+{
+    sim.AddUnit(unit);
+    InstallWriteHooks(sim);
+    const QVector<std::uint16_t> image = HoldingRegisters(unit);
+    for (const auto& [first, end] : Spans)
+        sim.SetHolding(unit, first, image.mid(first, end - first));
+    const int relays = EightInputs() ? 4 : 2;
+    const int inputs = EightInputs() ? 8 : 18;
+    for (int k = 0; k < relays; ++k)
+        sim.SetCoil(unit, k, false);
+    for (int k = 0; k < inputs; ++k)
+        sim.SetDiscrete(unit, k, false);
+    // The network module answers its MAC read at 254.
+    if (!sim.HasUnit(254))
+        sim.SetAlias(254, unit);
+}
+
+void FillOmbrel850Profile(MeterSim& sim, int unit, const QString& model)
+{
+    TOmbrel850Profile::FromModelText(model).ApplyTo(sim, unit);
+}

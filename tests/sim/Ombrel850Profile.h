@@ -1,0 +1,51 @@
+#pragma once
+
+#include <QString>
+#include <QVector>
+#include <array>
+#include <cstdint>
+
+class MeterSim;
+
+// What a simulated Ombrel 850 meter holds: the 27-register identification for any model letters,
+// digit and firmware, the General, user and CT blocks (writable), the MAC at unit 254, and zeros
+// in every other register the family reads, so that every page read is answered. An acknowledged
+// write at 0x0800 moves the unit to the address it carries.
+struct TOmbrel850Profile {
+    // Identification: model letters (characters 1-2), digit (character 4), firmware (9-12).
+    QString Letters = QStringLiteral("HC");
+    QChar Digit = QLatin1Char('2');
+    QString Firmware = QStringLiteral("2.60");
+
+    std::uint16_t Password = 0;
+    std::uint16_t Baudrate = 9600; // 11520 stands for 115200
+    std::uint16_t PowerDecimals = 3;
+    std::uint16_t Phase3Wiring = 1; // "3LN"
+    std::uint16_t CtType = 100; // models 2-3 (register 0x080D)
+    std::array<std::uint16_t, 3> Mac = { 0x001A, 0x2B3C, 0x4D5E };
+    // Users 1-3 (name, enable and channel code); the others are unused.
+    struct TUser {
+        const char* Name;
+        bool Enabled;
+        std::uint8_t Channel;
+    };
+    std::array<TUser, 3> Users = { { { "Shop", true, 1 }, { "Office", true, 19 }, { "Lab", false, 2 } } };
+
+    // The identification of a model index: "HC"/'1', "HC"/'2', "HS"/'1' (3 answers as 2).
+    static TOmbrel850Profile ForModel(int modelIndex, const QString& firmware = QString());
+    // "851", "852", "861" (with or without "Ombrel "), or letters and digit such as "HC1" or "HS1",
+    // optionally followed by ":" and the firmware. No name: an Ombrel 852 with firmware 2.60.
+    static TOmbrel850Profile FromModelText(const QString& model);
+
+    bool EightInputs() const { return Letters != QLatin1String("HS"); }
+    QString IdentificationText() const;
+    QVector<std::uint16_t> HoldingRegisters(int unit) const;
+
+    // Fills `unit` (creating it): the spans, the relays and inputs of the model, all off; unit 254
+    // answers as this unit unless another unit is there. The simulator also gets the family's
+    // write hook (once).
+    void ApplyTo(MeterSim& sim, int unit) const;
+};
+
+// The simulator's profile entry for the family ("Ombrel850").
+void FillOmbrel850Profile(MeterSim& sim, int unit, const QString& model);
