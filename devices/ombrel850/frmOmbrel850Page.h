@@ -38,9 +38,6 @@ public:
     virtual void LoadSettings() { }
     virtual void StoreSettings() { }
 
-    // "ON" in red or "OFF" in lime green: relay and state-input texts.
-    static void ShowOnOff(QLabel* label, bool on);
-
 private:
     TFormOmbrel850& Owner;
 };
