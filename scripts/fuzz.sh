@@ -20,7 +20,8 @@ seconds=${1:-60}
 shift || true
 runs=${FUZZ_RUNS:-10000000}
 jobs=${FUZZ_JOBS:-3}
-all=(rtu_reply tcp_reply hex_request ini_reader udp_search quorva_k_decode quorva_k_form workbook workbook_biff)
+all=(rtu_reply tcp_reply hex_request ini_reader udp_search quorva_k_decode quorva_k_form workbook workbook_biff
+  quorva_decode ferix600_decode quorva_p_decode)
 targets=("$@")
 [ ${#targets[@]} -eq 0 ] && targets=("${all[@]}")
 

@@ -11,6 +11,7 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTreeWidget>
@@ -21,6 +22,7 @@ namespace {
 enum Column { cNo, cStamp, cMs, cReason, cData, cHz, cUk, cIk };
 
 const char* const ValidRecordText = "Please select a valid record.";
+const char* const WaveReadFailedText = "The meter did not answer a part of the waveform. Retrieval stopped.";
 const char* const CaptureQuestion = "Are you sure you want to capture waveforms now?";
 const char* const ClearQuestion = "Are you sure you want to clear all of the waveform record?";
 
@@ -109,6 +111,11 @@ TFrameQKF_Waveform::TFrameQKF_Waveform(TFormQuorvaK& owner)
     connect(ButtonClearLog, &QPushButton::clicked, this, &TFrameQKF_Waveform::ButtonClearLogClick);
     connect(ButtonRecCurWave, &QPushButton::clicked, this, &TFrameQKF_Waveform::ButtonRecCurWaveClick);
     connect(ListViewWave, &QTreeWidget::itemSelectionChanged, this, &TFrameQKF_Waveform::ListViewWaveSelectItem);
+    // The form outlives the page: the hook finds no page once it is gone.
+    Form().WaveformReadGivenUp = [page = QPointer<TFrameQKF_Waveform>(this)] {
+        if (page)
+            page->G1ReadGivenUp();
+    };
 }
 
 TQuorvaKWaveScaling TFrameQKF_Waveform::Scaling() const
@@ -239,6 +246,15 @@ void TFrameQKF_Waveform::G1SamplesComplete()
     ButtonReadWave->setEnabled(true);
     if (SelectedRow() == s.RetrievalRow)
         ListViewWaveSelectItem();
+}
+
+void TFrameQKF_Waveform::G1ReadGivenUp()
+{
+    ShowRows();
+    ButtonReadWave->setEnabled(true);
+    ListViewWaveSelectItem();
+    Prompts::Message(
+        PromptIcon::Error, QString::fromLatin1(cstQuorvaK::ErrorCaption), QString::fromLatin1(WaveReadFailedText));
 }
 
 void TFrameQKF_Waveform::ShowChart(bool shown)

@@ -36,6 +36,8 @@ public:
     void ListViewWaveSelectItem();
     // The last G1 sample block arrived (the window hands it here): the row takes the samples.
     void G1SamplesComplete();
+    // A request of the G1 read was given up: the read has ended without samples.
+    void G1ReadGivenUp();
 
     // The lines of the export of the selected row (time, reason, frequency in G3, the dash line,
     // the titles, then one line per sample from -N).

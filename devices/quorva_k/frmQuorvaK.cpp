@@ -27,6 +27,7 @@
 #include "frmQK_SystemStatus.h"
 #include "frmQK_THD_Spectrum.h"
 #include "frmQK_THD_total.h"
+#include "frmQK_WTModule.h"
 #include "frmQuorvaKForm.h"
 #include "frmQuorvaKPage.h"
 #include "glbQuorvaKReads.h"
@@ -70,7 +71,7 @@ const TQuorvaKPageRow PageTable[] = {
     { 8, R, Node::PhaseAngles, "", &Make<TFrameQK_PhaseAngle> },
     { 9, R, Node::IOModules1, "", &Make<TFrameQK_IOModules1> },
     { 10, R, Node::IOModules2, "", &Make<TFrameQK_IOModules2> },
-    { 40, R, Node::WirelessTemperature, "", nullptr },
+    { 40, R, Node::WirelessTemperature, "", &Make<TFrameQK_WTModule> },
     { 11, R, Node::MaxAndMin, "", &Make<TFrameQK_MaxMin> },
     { 12, R, Node::SoeLog, "", &Make<TFrameQK_SOE> },
     { 13, R, Node::AlarmLog, "", &Make<TFrameQK_Alarm> },

@@ -122,6 +122,8 @@ void TFormQuorvaKForm::ResetRequestQueues()
 
 void TFormQuorvaKForm::CommandGivenUp(const QString& command)
 {
+    if (EndGivenUpWaveformRead(command))
+        return;
     // A window of a running event read that the meter never answered ends the read; waiting for
     // it would leave the page reading until Stop.
     if (DataLogCommandGivenUp(command))
@@ -135,6 +137,22 @@ void TFormQuorvaKForm::CommandGivenUp(const QString& command)
     EventReadStop = false;
     if (EventReadGivenUp)
         EventReadGivenUp();
+}
+
+bool TFormQuorvaKForm::EndGivenUpWaveformRead(const QString& command)
+{
+    // A G1 capture is read by one request list: once a part of it is given up, the samples can
+    // never be complete, and the page would wait with "Retrieve Waveform" disabled.
+    TQuorvaKWaveformLogState& wave = WaveformLogState;
+    if (wave.WindowsLeft <= 0 || QuorvaKWaveGeneration(FirmwareVersion) != TQuorvaKWaveGeneration::G1
+        || !IsQuorvaKWaveG1Request(command))
+        return false;
+    wave.WindowsLeft = 0;
+    wave.SampleText.clear();
+    CommandQueue.removeIf([](const QString& request) { return IsQuorvaKWaveG1SampleRead(request); });
+    if (WaveformReadGivenUp)
+        WaveformReadGivenUp();
+    return true;
 }
 
 // ---- replies ----

@@ -32,6 +32,8 @@ public:
     void RegistersReceived(std::uint16_t startAddr, const QList<std::uint16_t>& values) override;
     void WriteAcknowledged(std::uint16_t startAddr, std::uint16_t dataCount) override;
     void CommandGivenUp(const QString& command) override;
+    // A given-up request of a running G1 sample read ends the read; false for any other request.
+    bool EndGivenUpWaveformRead(const QString& command);
     // Logging reads of one monitoring cycle (frmQuorvaKMonitoring.cpp).
     bool StartMonitoringCycle() override;
     int MonitoringCommandCount() override;
@@ -84,6 +86,8 @@ public:
 
     // Told when a window of a running event read was given up (the read has ended).
     std::function<void()> EventReadGivenUp;
+    // Told when a request of a running G1 sample read was given up (the read has ended).
+    std::function<void()> WaveformReadGivenUp;
 
     // Parts of the two-reply groups received in the open cycle.
     TQuorvaKMonitoringParts MonitoringPartFlags;

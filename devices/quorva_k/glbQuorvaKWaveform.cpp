@@ -371,6 +371,43 @@ bool IsQuorvaKWaveG1SampleBlock(std::uint16_t start, int count)
     return count == 64 && start > 0x8020 && start < 0x8C2F;
 }
 
+namespace {
+
+// The function code, start register and count (or 0) of a request text; false when it is none.
+bool RequestFields(const QString& request, int& function, int& start, int& count)
+{
+    const QStringList f = request.split(QLatin1Char(','));
+    if (f.size() < 6)
+        return false;
+    bool ok[3] = {};
+    function = f[1].toInt(&ok[0], 16);
+    start = (f[2] + f[3]).toInt(&ok[1], 16);
+    count = (f[4] + f[5]).toInt(&ok[2], 16);
+    return ok[0] && ok[1] && ok[2];
+}
+
+} // namespace
+
+bool IsQuorvaKWaveG1SampleRead(const QString& request)
+{
+    int function = 0;
+    int start = 0;
+    int count = 0;
+    return RequestFields(request, function, start, count) && function == 3
+        && IsQuorvaKWaveG1SampleBlock(static_cast<std::uint16_t>(start), count);
+}
+
+bool IsQuorvaKWaveG1Request(const QString& request)
+{
+    int function = 0;
+    int start = 0;
+    int count = 0;
+    if (!RequestFields(request, function, start, count))
+        return false;
+    return IsQuorvaKWaveG1SampleRead(request) || (function == 0x10 && start == 0x801F)
+        || (function == 3 && start == 0x801E && count == 18);
+}
+
 bool QuorvaKWaveG1SampleBlock(TQuorvaKWaveformLogState& state, const TQuorvaKWaveScaling& scaling, std::uint16_t start,
     const QList<std::uint16_t>& words)
 {

@@ -118,3 +118,7 @@ private:
 bool QuorvaKWaveG1SampleBlock(TQuorvaKWaveformLogState& state, const TQuorvaKWaveScaling& scaling, std::uint16_t start,
     const QList<std::uint16_t>& words);
 bool IsQuorvaKWaveG1SampleBlock(std::uint16_t start, int count);
+// Requests of a G1 retrieval as sent (any address field): a sample block read, or the record
+// select at 801F and the header read at 801E.
+bool IsQuorvaKWaveG1SampleRead(const QString& request);
+bool IsQuorvaKWaveG1Request(const QString& request);

@@ -6,6 +6,10 @@
 #include <QDir>
 #include <QTemporaryDir>
 
+namespace {
+ScriptedPrompts* FuzzPrompts = nullptr;
+}
+
 void EnsureFuzzApplication()
 {
     // Never destroyed: at exit Qt's own statics may already be gone.
@@ -20,6 +24,16 @@ void EnsureFuzzApplication()
     // No question may wait for a person: every one is answered "cancelled".
     static ScriptedPrompts prompts;
     prompts.Unexpected = [](const QString&) {};
+    FuzzPrompts = &prompts;
+    // Millions of runs each log the questions nobody answers: that is the fuzzer's noise, not a finding.
+    qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) {});
+}
+
+void ForgetFuzzQuestions()
+{
+    // The record of questions would otherwise grow with every run.
+    if (FuzzPrompts)
+        FuzzPrompts->ClearAsked();
 }
 
 QString FuzzScratchFolder()

@@ -15,6 +15,8 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv);
 
 // A QApplication on the offscreen platform, created once, kept to the end of the process.
 void EnsureFuzzApplication();
+// Drops the questions the application answered "cancelled" so far.
+void ForgetFuzzQuestions();
 // Runs posted events and due timers until done() answers true or the bound (in ms) runs out.
 template <class Done> bool RunEventsUntil(Done done, int boundMs = 2000);
 // A folder of our own for files a target writes (under TMPDIR), made once.

@@ -13,12 +13,14 @@
 #include "frmPassword.h"
 #include "frmQK_BaseSettings.h"
 #include "frmQK_IOModules.h"
+#include "frmQK_WTModule.h"
 #include "frmQuorvaK.h"
 #include "frmQuorvaKForm.h"
 
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -260,6 +262,62 @@ TEST_F(QuorvaKOverTcp, RelaySwitchedFromTheIOModulesPage)
     ASSERT_GE(write, 0);
     EXPECT_TRUE(log.mid(write + 1).contains("05,01,00,00,00,0A")) << "ten coils read again from A.01";
     EXPECT_EQ(Find<QLabel>("LabelM31_RO2")->palette().color(QPalette::WindowText), QColor(255, 0, 0));
+}
+
+TEST_F(QuorvaKOverTcp, WirelessSensorsConnectedFromTheMemoAndModuleSettingsSent)
+{
+    Sim.SetHolding(5, 0x1036, std::uint16_t { 0x0080 }); // the wireless temperature module is fitted
+    ASSERT_TRUE(Conn.ModbusTcp->Open());
+    ASSERT_TRUE(Conn.StartPolling());
+    ASSERT_TRUE(
+        QTest::qWaitFor([this] { return Form->FirmwareVersion == "A.01" && !Form->DevicePassword.isEmpty(); }, 15000));
+    auto* window = static_cast<TFormQuorvaK*>(Form->DeviceWindow);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !window->TimerOnShow->isActive() && window->PageFrame; }, 5000));
+    window->TreeViewData->setCurrentItem(TFormDeviceUI::FindNodeByPath(window->TreeViewData, "Wireless Temperature"));
+    auto* page = qobject_cast<TFrameQK_WTModule*>(window->PageFrame);
+    ASSERT_TRUE(page);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            return page->ButtonConnect->isEnabled()
+                && page->ListViewWTModule->topLevelItem(1)->text(1) == "00-12-4B-00-0A-0B-0C-02";
+        },
+        10000));
+
+    // Two sensors typed into the memo, connected after one password and one question.
+    QPlainTextEdit* memo = page->MemoMACAddressOfSensors;
+    memo->setFocus();
+    QTest::keyClicks(memo, "00-12-4B-00-0A-0B-0C-01");
+    QTest::keyClick(memo, Qt::Key_Return);
+    QTest::keyClicks(memo, "00:12:4b:00:0a:0b:0c:02");
+    const auto password = [](QDialog& dialog) {
+        static_cast<TFormPassword&>(dialog).EditPasswordInput->setText(QStringLiteral("0000"));
+        dialog.accept();
+    };
+    Asked.OnDialog(password).Answer(PromptAnswer::Yes);
+    page->ButtonConnect->click();
+    EXPECT_EQ(Asked.Pending(), 0);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            return Sim.RequestLog().contains("05,10,94,00,00,05,0A,00,12,4B,00,0A,0B,0C,02,00,01")
+                && memo->toPlainText().isEmpty() && page->ButtonConnect->isEnabled();
+        },
+        10000))
+        << Sim.RequestLog().join(' ').toStdString();
+    EXPECT_TRUE(Sim.RequestLog().contains("05,10,94,00,00,05,0A,00,12,4B,00,0A,0B,0C,01,00,01"));
+    EXPECT_EQ(Asked.Asked().size(), 2);
+    EXPECT_EQ(Text("LabelNetworkingStatus"), "Connected");
+
+    // The module settings, typed and sent.
+    for (auto [edit, text] : { std::pair { page->EditUpdateInterval, "2" }, { page->EditAlarmUpdateInterval, "3" },
+             { page->EditAlarmTemp, "60" } }) {
+        edit->selectAll();
+        QTest::keyClicks(edit, text);
+    }
+    Asked.OnDialog(password).Answer(PromptAnswer::Yes);
+    page->ButtonSetWTModuleSettings->click();
+    EXPECT_EQ(Asked.Pending(), 0);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return Sim.Holding(5, 0x9202) == 60; }, 10000));
+    EXPECT_TRUE(Sim.RequestLog().contains("05,10,92,00,00,03,06,00,02,00,03,00,3C"));
 }
 
 } // namespace

@@ -123,6 +123,41 @@ TEST_F(QuorvaKWaveformLog, G1ListsRetrievesAndClears)
     EXPECT_EQ(Label("LabelWavePointer")->text(), "0");
 }
 
+TEST_F(QuorvaKWaveformLog, AG1SampleReadGivenUpEndsTheRetrievalWithAMessage)
+{
+    TFrameQKF_Waveform* page = Open(3, "KV:2.90", 3);
+    ASSERT_TRUE(page);
+    ASSERT_TRUE(ExchangeUntil([&] { return Cell(page, 2, 1) == "2024-01-17 08:03:00"; }));
+    page->ListViewWave->setCurrentItem(page->ListViewWave->topLevelItem(2));
+    Drain();
+    // The meter stops answering one of the sample blocks.
+    SimFault fault;
+    fault.Kind = SimFault::NoReply;
+    fault.Address = 0x8330;
+    fault.Times = -1;
+    Sim.AddFault(fault);
+    page->ButtonReadWave->click();
+    ASSERT_FALSE(page->ButtonReadWave->isEnabled());
+    Sent.clear();
+    Asked->Answer(PromptAnswer::Ok);
+    ASSERT_TRUE(ExchangeUntil([&] { return page->ButtonReadWave->isEnabled(); }, 60));
+    EXPECT_EQ(Asked->Asked().value(0).Caption, "Error");
+    EXPECT_EQ(Asked->Asked().value(0).Text, "The meter did not answer a part of the waveform. Retrieval stopped.");
+    EXPECT_EQ(Form->WaveformLogState.WindowsLeft, 0);
+    EXPECT_TRUE(Form->WaveformLogState.SampleText.isEmpty());
+    EXPECT_EQ(Cell(page, 2, 4), "") << "no partial capture is kept";
+    EXPECT_FALSE(page->ButtonSaveWave->isEnabled());
+    // The sample reads behind the given-up one are not sent any more.
+    Drain();
+    EXPECT_FALSE(Sent.contains("05,03,8B,F0,00,40"));
+
+    // The next retrieval starts afresh and completes.
+    Sim.ClearFaults();
+    page->ButtonReadWave->click();
+    ASSERT_TRUE(ExchangeUntil([&] { return page->ButtonReadWave->isEnabled(); }, 60));
+    EXPECT_EQ(Sample(page, 2).size(), 3072);
+}
+
 TEST_F(QuorvaKWaveformLog, G1AsksOnlyForRecordsThatHaveARow)
 {
     TFrameQKF_Waveform* page = Open(3, "KV:2.90", 0);
