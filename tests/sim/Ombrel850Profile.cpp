@@ -39,6 +39,7 @@ void InstallWriteHooks(MeterSim& sim)
 
 // Every span the family reads.
 const std::pair<int, int> Spans[] = {
+    { 0x00FF, 0x0100 }, // network module restart
     { 0x0100, 0x0300 }, // network module
     { 0x0800, 0x0900 }, // settings
     { 0x1000, 0x1600 }, // clock, alarms, TOU, data-log settings
@@ -127,6 +128,17 @@ QVector<std::uint16_t> TOmbrel850Profile::HoldingRegisters(int unit) const
     }
     for (int n = 0; n < 18; ++n)
         r[0x0889 + n] = 100; // CT of each channel, A
+
+    // Alarms.
+    r[0x082B] = AlarmSwitch;
+    r[0x082C] = AlarmEnables;
+    for (int k = 0; k < 5; ++k)
+        r[0x105B + k] = AlarmChannel1[static_cast<std::size_t>(k)];
+
+    // Network module.
+    for (int k = 0; k < 13; ++k)
+        r[0x0102 + k] = NetModule[static_cast<std::size_t>(k)];
+    PutText(r, 0x0200, Description, 15);
     return r;
 }
 
