@@ -3,9 +3,11 @@
 #include "Prompts.h"
 #include "cstOmbrel850.h"
 #include "frmOmb850_Base.h"
+#include "frmOmb850_BaseSetting.h"
 #include "frmOmb850_Demand.h"
 #include "frmOmb850_Energy.h"
 #include "frmOmb850_MeterInfo.h"
+#include "frmOmb850_UserAndCTSettings.h"
 #include "frmOmb852_Harmonious.h"
 #include "frmOmbrel850Form.h"
 #include "frmOmbrel850Page.h"
@@ -50,8 +52,8 @@ const TOmbrel850PageRow PageTable[] = {
     { 7, nullptr },
     { 8, nullptr },
     { 9, &Make<TFrameOmb850_MeterInfo> },
-    { 10, nullptr },
-    { 11, nullptr },
+    { 10, &Make<TFrameOmb850_BaseSetting> },
+    { 11, &Make<TFrameOmb850_UserAndCTSettings> },
     { 12, nullptr },
     { 13, nullptr },
     { 14, nullptr },

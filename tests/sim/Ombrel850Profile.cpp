@@ -35,6 +35,14 @@ void InstallWriteHooks(MeterSim& sim)
         if (address >= 1 && address <= 247 && address != w.Unit)
             sim.MoveUnit(w.Unit, address);
     });
+    // 0x00AA at 0x08AD restores the users and CTs to the factory's: no users, "3LN", 5 A CTs.
+    sim.AddWriteHook(SimBank::Holding, 0x08AD, 1, [&sim](const SimWrite& w) {
+        if (!IsOmbrel850Unit(sim, w.Unit) || sim.Holding(w.Unit, 0x08AD) != 0x00AA)
+            return;
+        sim.SetHolding(w.Unit, 0x083F, QVector<std::uint16_t>(72, 0));
+        sim.SetHolding(w.Unit, 0x0888, 1);
+        sim.SetHolding(w.Unit, 0x0889, QVector<std::uint16_t>(18, 5));
+    });
 }
 
 // Every span the family reads.

@@ -36,7 +36,8 @@ struct TOmbrel850Profile {
     std::uint16_t AlarmEnables = 0x0001;
     std::array<std::uint16_t, 5> AlarmChannel1 = { 9, 1, 110, 500, 1 };
     // Network module: automatic IP, IP address, subnet mask, gateway, DNS 1 and 2 (two registers
-    // each), Modbus and web ports; its description. Register 0x00FF takes the restart command.
+    // each), Modbus and web ports; its description. Register 0x00FF takes the restart command;
+    // 0x00AA written to 0x08AD restores the users and CTs.
     std::array<std::uint16_t, 13> NetModule
         = { 0, 0xC0A8, 0x0105, 0xFFFF, 0xFF00, 0xC0A8, 0x0101, 0x0808, 0x0808, 0x0808, 0x0404, 502, 80 };
     QString Description = QStringLiteral("Meter room");
