@@ -61,6 +61,9 @@ public:
     int ExcelSheetMaxRow() const override;
     bool PasswordAlways() const override { return Options.PasswordAlways; }
     bool OnlyLogTHD() const override { return Options.OnlyLogTHD; }
+    QStringList PulseInputCategories() const override { return Options.PulseCategories; }
+    QStringList PulseInputUnits() const override { return Options.PulseUnits; }
+    bool EditPulseInputLists(QWidget* owner) override;
 
     // TLoggingHost
     QList<TFormDeviceLogic*> DeviceForms() const override;

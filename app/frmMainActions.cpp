@@ -7,6 +7,7 @@
 #include "Prompts.h"
 #include "ShellOpen.h"
 #include "frmAbout.h"
+#include "frmAdvancedOptionsSettings.h"
 #include "frmCalcConst.h"
 #include "frmDevice.h"
 #include "frmDeviceManager.h"
@@ -512,10 +513,12 @@ void TFormOrblink::ToolsImportDevicePara()
     const FileChoice choice = Prompts::OpenFile(options);
     if (!choice.Accepted())
         return;
+    if (!form->ImportSettingsFile(choice.FileName))
+        return;
+    // Only an import that loaded the file may be followed by sending it (Import and Update Device).
     ImportFileName = choice.FileName;
-    if (form->ImportSettingsFile(choice.FileName))
-        Prompts::Message(
-            PromptIcon::Prompt, QStringLiteral("Prompt"), QStringLiteral("Load the device settings successfully."));
+    Prompts::Message(
+        PromptIcon::Prompt, QStringLiteral("Prompt"), QStringLiteral("Load the device settings successfully."));
 }
 
 void TFormOrblink::ToolsDeviceAllPara()
@@ -537,6 +540,14 @@ void TFormOrblink::ToolsDeviceAllPara()
 }
 
 // ---- Dialogs and tools ----
+
+bool TFormOrblink::EditPulseInputLists(QWidget* owner)
+{
+    // Kind 0: the pulse-input categories and units; OK writes them into the options.
+    const std::unique_ptr<TFormAdvancedOptionsSettings> dialog
+        = TFormAdvancedOptionsSettings::CreateWithKind(owner, 0, Options);
+    return Prompts::ShowModal(*dialog) == QDialog::Accepted;
+}
 
 void TFormOrblink::SetOptions()
 {

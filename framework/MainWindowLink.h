@@ -2,6 +2,8 @@
 
 #include "Messages.h"
 
+#include <QStringList>
+
 class QObject;
 class QWidget;
 
@@ -34,6 +36,15 @@ public:
     virtual bool PasswordAlways() const { return true; }
     // [Monitoring] "OnlyLogTHD": harmonics (THD) logs only the totals, without the spectrum reads.
     virtual bool OnlyLogTHD() const { return false; }
+    // [PulseInput]: the program-wide pulse-input categories and units.
+    virtual QStringList PulseInputCategories() const { return {}; }
+    virtual QStringList PulseInputUnits() const { return {}; }
+    // Edits those two lists in the "Advanced Options" dialog; true when it closed with OK.
+    virtual bool EditPulseInputLists(QWidget* owner)
+    {
+        Q_UNUSED(owner);
+        return false;
+    }
 
     // The main window in use, or nullptr (no main window: nothing is posted or refreshed).
     static TMainWindowLink* Current();

@@ -195,6 +195,10 @@ public:
     // Device password gate and list exports (frmDeviceLogicServices.cpp).
     // True when a write may go to the meter; on a network connection it asks for the meter's password.
     bool CheckDevicePassword();
+    // Keeps WrongDeviceType from an identification: the first answer of a meter of another family
+    // re-captions the window and, with the window open, tells the user `unknownMessage` once; a meter
+    // of the family ends it. Answers `known`.
+    bool NoteDeviceType(bool known, const QString& unknownMessage);
     bool CheckExcelAvailable();
     bool ExportListText(const QTreeWidget* list, const QString& fileName);
     bool ExportListCsv(const QTreeWidget* list, const QString& fileName);

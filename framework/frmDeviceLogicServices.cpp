@@ -1,4 +1,4 @@
-// The device password gate and the list exports of the logic form.
+// The device password gate, the foreign-meter notice and the list exports of the logic form.
 
 #include "frmDeviceLogic.h"
 
@@ -24,6 +24,21 @@ bool PasswordAlways()
 }
 
 } // namespace
+
+bool TFormDeviceLogic::NoteDeviceType(bool known, const QString& unknownMessage)
+{
+    if (known == !WrongDeviceType)
+        return known;
+    WrongDeviceType = !known;
+    CaptionRefreshPending = true;
+    if (!known && DeviceWindow) {
+        // Titled with the device's caption up to its connection, without the status marks after it.
+        const QString caption = Caption();
+        const int close = caption.indexOf(QLatin1Char(')'));
+        Prompts::Message(PromptIcon::Error, close < 0 ? caption : caption.left(close + 1), unknownMessage);
+    }
+    return known;
+}
 
 bool TFormDeviceLogic::CheckDevicePassword()
 {

@@ -265,6 +265,15 @@ QDateTime ParseDateTimeText(const QString& text)
     return QDateTime(date, time);
 }
 
+QString PrintableText(const QString& text)
+{
+    QString out;
+    for (const QChar c : text)
+        if (c >= QLatin1Char(' ') && c <= QLatin1Char('~'))
+            out += c;
+    return out;
+}
+
 QString BytesToHexText(const QByteArray& data)
 {
     QString result;

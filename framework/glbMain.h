@@ -55,6 +55,9 @@ QString DateTimeToText(const QDateTime& value);
 // Reads DateTimeText's format back; never fails, invalid parts fall back as DateTimeText prints them.
 QDateTime ParseDateTimeText(const QString& text);
 
+// The printable ASCII characters of a text a meter sent (' ' to '~'), the others left out.
+QString PrintableText(const QString& text);
+
 // "01 03 10 " : two upper-case hex digits and a blank per byte.
 QString BytesToHexText(const QByteArray& data);
 

@@ -519,10 +519,10 @@ void TFrameFR6_DeviceInfo::ShowRegisterReply(std::uint16_t start, const QList<st
     const bool g640 = Form().Group() == 1;
     if (start == 0xF000 && n == 9) {
         const QString text = Ascii(Span(w));
-        LabelDevType->setText(Ferix600Printable(text.left(4)) + QStringLiteral(" (") + Ferix600ModelName(text) + ')');
-        LabelHardVersion->setText(Ferix600Printable(text.mid(4, 4)));
-        LabelSoftVersion->setText(Ferix600Printable(text.mid(8, 4)));
-        ModifyDate->setText(QStringLiteral("20") + Ferix600Printable(text.mid(12, 6)));
+        LabelDevType->setText(PrintableText(text.left(4)) + QStringLiteral(" (") + Ferix600ModelName(text) + ')');
+        LabelHardVersion->setText(PrintableText(text.mid(4, 4)));
+        LabelSoftVersion->setText(PrintableText(text.mid(8, 4)));
+        ModifyDate->setText(QStringLiteral("20") + PrintableText(text.mid(12, 6)));
     } else if (start == 0xF040 && n == 16) {
         QString serial = Ascii(Span(w));
         const int zero = serial.indexOf(QChar(0));

@@ -140,24 +140,10 @@ void TFormFerix600Form::ApplyIdentification(const QString& text)
     FirmwareVersion = text.mid(8, 4);
     const int group = Ferix600DetectedGroup(text);
     DetectedModelIndex = group;
-    if (group == -1) {
-        if (!WrongDeviceType) {
-            WrongDeviceType = true;
-            CaptionRefreshPending = true;
-            if (DeviceWindow) {
-                const QString caption = Caption();
-                const int close = caption.indexOf(QLatin1Char(')'));
-                Prompts::Message(PromptIcon::Error, close < 0 ? caption : caption.left(close + 1),
-                    QString::fromLatin1(UnknownDeviceType).arg(Ferix600Printable(text.left(4))));
-            }
-        }
+    if (!NoteDeviceType(group != -1, QString::fromLatin1(UnknownDeviceType).arg(PrintableText(text.left(4))))) {
         // Asked again until a meter of the family answers.
         PriorityQueue += QString::fromLatin1(Ferix600IdentificationRead);
         return;
-    }
-    if (WrongDeviceType) {
-        WrongDeviceType = false;
-        CaptionRefreshPending = true;
     }
     if (group == 1 && !Ferix600FirmwareFrom(FirmwareVersion, "2.01")) {
         Di1IsCounter = 0;

@@ -67,15 +67,6 @@ int Ferix600DetectedGroup(const QString& identText)
     return -1;
 }
 
-QString Ferix600Printable(const QString& text)
-{
-    QString out;
-    for (QChar c : text)
-        if (c.unicode() >= ' ' && c.unicode() <= '~')
-            out += c;
-    return out;
-}
-
 QString Ferix600ModelName(const QString& identText)
 {
     const QString code = identText.left(2);

@@ -119,8 +119,6 @@ QString Ferix600IdentText(std::span<const std::uint16_t> words);
 int Ferix600DetectedGroup(const QString& identText);
 // "Ferix 621" .. "Ferix 643", or "Unknown".
 QString Ferix600ModelName(const QString& identText);
-// Keeps the characters ' '..'~'.
-QString Ferix600Printable(const QString& text);
 // The first reads after an identification of a group with a firmware.
 QStringList Ferix600FirstReads(int group, const QString& firmware);
 

@@ -23,15 +23,6 @@
 
 namespace {
 
-QString Printable(const QString& text)
-{
-    QString out;
-    for (QChar c : text)
-        if (c.unicode() >= 0x20 && c.unicode() <= 0x7E)
-            out += c;
-    return out;
-}
-
 // The 18 characters of one record of the identification block, high byte first.
 QString Record(const QList<std::uint16_t>& w, int first)
 {
@@ -223,12 +214,12 @@ void TFrameOmb850_MeterInfo::ShowIdentification(std::uint16_t, const QList<std::
         name = QStringLiteral("Ombrel 852");
     else if (letters == QLatin1String("HS") && digit == QLatin1Char('1'))
         name = QStringLiteral("Ombrel 861");
-    SetText("LabelDevName", Printable(meter.left(4)) + QStringLiteral(" (") + name + QLatin1Char(')'));
-    SetText("LabelFirmVersion", Printable(meter.mid(4, 4)));
-    SetText("LabelSoftVersion", Printable(meter.mid(8, 4)));
+    SetText("LabelDevName", PrintableText(meter.left(4)) + QStringLiteral(" (") + name + QLatin1Char(')'));
+    SetText("LabelFirmVersion", PrintableText(meter.mid(4, 4)));
+    SetText("LabelSoftVersion", PrintableText(meter.mid(8, 4)));
     SetText("ModifyDate",
-        QStringLiteral("20") + Printable(meter.mid(12, 2)) + QLatin1Char('-') + Printable(meter.mid(14, 2))
-            + QLatin1Char('-') + Printable(meter.mid(16, 2)));
+        QStringLiteral("20") + PrintableText(meter.mid(12, 2)) + QLatin1Char('-') + PrintableText(meter.mid(14, 2))
+            + QLatin1Char('-') + PrintableText(meter.mid(16, 2)));
     struct TModule {
         int First;
         const char* Type;
@@ -242,10 +233,10 @@ void TFrameOmb850_MeterInfo::ShowIdentification(std::uint16_t, const QList<std::
     };
     for (const TModule& m : Modules) {
         const QString record = Record(w, m.First);
-        SetText(m.Type, Printable(record.left(4)));
-        SetText(m.Hardware, Printable(record.mid(4, 4)));
-        SetText(m.Software, Printable(record.mid(8, 4)));
-        const QString date = Printable(record.mid(12, 6));
+        SetText(m.Type, PrintableText(record.left(4)));
+        SetText(m.Hardware, PrintableText(record.mid(4, 4)));
+        SetText(m.Software, PrintableText(record.mid(8, 4)));
+        const QString date = PrintableText(record.mid(12, 6));
         SetText(m.Date,
             date.isEmpty() ? QString()
                            : QStringLiteral("20") + date.left(2) + QLatin1Char('-') + date.mid(2, 2) + QLatin1Char('-')

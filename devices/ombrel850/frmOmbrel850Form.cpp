@@ -156,24 +156,10 @@ void TFormOmbrel850Form::ApplyIdentification(const TOmbrel850Identification& id)
     Ombrel851Variant = id.Variant;
     DetectedModelIndex = id.DetectedModel;
 
-    if (id.DetectedModel == -1) {
-        if (!WrongDeviceType) {
-            WrongDeviceType = true;
-            CaptionRefreshPending = true;
-            if (DeviceWindow) {
-                const QString caption = Caption();
-                const int close = caption.indexOf(QLatin1Char(')'));
-                Prompts::Message(PromptIcon::Error, close < 0 ? caption : caption.left(close + 1),
-                    Ombrel850UnknownDeviceText(id.Text));
-            }
-        }
+    if (!NoteDeviceType(id.DetectedModel != -1, Ombrel850UnknownDeviceText(id.Text))) {
         // Asked again until a meter of the family answers.
         PriorityQueue += QString::fromLatin1(Ombrel850IdentificationRead);
         return;
-    }
-    if (WrongDeviceType) {
-        WrongDeviceType = false;
-        CaptionRefreshPending = true;
     }
     PriorityQueue += Ombrel850FirstReads(id.DetectedModel);
 }

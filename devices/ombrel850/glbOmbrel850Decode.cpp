@@ -377,11 +377,8 @@ int DetectOmbrel850Model(const QString& text, bool& variant)
 
 QString Ombrel850UnknownDeviceText(const QString& identificationText)
 {
-    QString part;
-    for (QChar c : identificationText.left(4))
-        if (c.unicode() >= 0x20 && c.unicode() <= 0x7E)
-            part += c;
-    return QString::fromLatin1(cstOmbrel850::UnknownDeviceType).replace(QLatin1String("%s"), part);
+    return QString::fromLatin1(cstOmbrel850::UnknownDeviceType)
+        .replace(QLatin1String("%s"), PrintableText(identificationText.left(4)));
 }
 
 QString Ombrel850MacText(std::span<const std::uint16_t> words)

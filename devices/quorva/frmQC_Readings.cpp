@@ -763,9 +763,9 @@ void TFrameQC_MeterInfo::ShowRegisterReply(std::uint16_t start, const QList<std:
         QString text;
         for (int k = 0; k < 8; ++k)
             text += QChar(static_cast<char16_t>(w[k] & 0xFF));
-        Value("LabelVersion")->setText(Printable(text.left(4)));
+        Value("LabelVersion")->setText(PrintableText(text.left(4)));
         Value("LabelDeviceType")
-            ->setText(Printable(text.mid(4, 4)) + QStringLiteral(" (") + ModelNameOfCode(text) + QLatin1Char(')'));
+            ->setText(PrintableText(text.mid(4, 4)) + QStringLiteral(" (") + ModelNameOfCode(text) + QLatin1Char(')'));
         Value("LabelTemperature")
             ->setText(FormatSettings::Current().FormatFixed(static_cast<std::int16_t>(w[8]) / 10.0, 1)
                 + QLatin1Char(' ') + DegreeCelsiusSign());

@@ -2,7 +2,6 @@
 
 #include "Clock.h"
 #include "MainWindowLink.h"
-#include "Prompts.h"
 #include "cstQuorva.h"
 #include "glbQuorvaReads.h"
 
@@ -127,23 +126,10 @@ void TFormQuorvaForm::ApplyIdentification(const TIdentification& id)
     DetectedModelIndex = id.DetectedModel;
     CtSecondary = id.CtSecondary;
 
-    if (id.DetectedModel >= 0) {
-        if (WrongDeviceType) {
-            WrongDeviceType = false;
-            CaptionRefreshPending = true;
-        }
+    if (NoteDeviceType(id.DetectedModel >= 0,
+            QString::fromLatin1(cstQuorva::UnknownDeviceType).replace(QLatin1String("%s"), PrintableCode(id.Text)))) {
         PriorityQueue += QString::fromLatin1(GeneralBlockRead);
         return;
-    }
-    if (!WrongDeviceType) {
-        WrongDeviceType = true;
-        CaptionRefreshPending = true;
-        if (DeviceWindow) {
-            const QString caption = Caption();
-            const int close = caption.indexOf(QLatin1Char(')'));
-            Prompts::Message(PromptIcon::Error, close < 0 ? caption : caption.left(close + 1),
-                QString::fromLatin1(cstQuorva::UnknownDeviceType).replace(QLatin1String("%s"), PrintableCode(id.Text)));
-        }
     }
     // Asked again until a meter of the family answers.
     PriorityQueue += QString::fromLatin1(IdentificationRead);

@@ -137,18 +137,9 @@ TIdentification ParseIdentification(const QList<std::uint16_t>& words)
     return id;
 }
 
-QString Printable(const QString& text)
-{
-    QString out;
-    for (QChar c : text)
-        if (c >= QLatin1Char(' ') && c <= QLatin1Char('~'))
-            out += c;
-    return out;
-}
-
 QString PrintableCode(const QString& text)
 {
-    return Printable(text.mid(4, 4));
+    return PrintableText(text.mid(4, 4));
 }
 
 QString ModelNameOfCode(const QString& identification)

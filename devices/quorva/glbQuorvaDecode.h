@@ -23,8 +23,6 @@ struct TIdentification {
 TIdentification ParseIdentification(const QList<std::uint16_t>& words);
 // Characters 5-8 with anything outside ' '..'~' removed, as the unknown-type message shows them.
 QString PrintableCode(const QString& text);
-// Characters outside ' '..'~' removed.
-QString Printable(const QString& text);
 // "Quorva-S", "Quorva" ... and " 5A" / " 1A" by character 8; "Unknown" for another code.
 QString ModelNameOfCode(const QString& identification);
 

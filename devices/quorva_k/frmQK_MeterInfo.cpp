@@ -2,6 +2,7 @@
 
 #include "frmQuorvaK.h"
 #include "frmQuorvaKForm.h"
+#include "glbMain.h"
 #include "glbQuorvaKReads.h"
 
 #include <QFrame>
@@ -23,15 +24,6 @@ QString Characters(const QList<std::uint16_t>& words, int first, int count)
     return text;
 }
 
-QString Printable(const QString& text)
-{
-    QString out;
-    for (QChar c : text)
-        if (c.unicode() >= 0x20 && c.unicode() <= 0x7E)
-            out += c;
-    return out;
-}
-
 QString UpToZero(const QString& text)
 {
     const int end = text.indexOf(QChar(0));
@@ -41,7 +33,7 @@ QString UpToZero(const QString& text)
 // "102" -> "1.02"
 QString Version(const QString& digits)
 {
-    const QString v = Printable(digits);
+    const QString v = PrintableText(digits);
     return v.isEmpty() ? v : v.left(1) + QLatin1Char('.') + v.mid(1);
 }
 
@@ -94,7 +86,7 @@ TQuorvaKModuleRow QuorvaKModuleRow(int slot, const QString& text)
         name = QStringLiteral("QEM-RT");
     }
     TQuorvaKModuleRow row;
-    const QString code = Printable(text.left(2));
+    const QString code = PrintableText(text.left(2));
     row.Caption = code.isEmpty() ? code : code + QStringLiteral(" (") + name + QLatin1Char(')');
     row.Hardware = Version(text.mid(2, 3));
     row.Software = Version(text.mid(5, 3));
@@ -157,9 +149,9 @@ void TFrameQK_MeterInfo::ShowIdentification(std::uint16_t, const QList<std::uint
 {
     TFormQuorvaKForm& form = Form();
     const QString text = Characters(words, 0, 9);
-    form.ModelCodeText = Printable(text.left(4));
-    findChild<QLabel*>(QStringLiteral("LabelFirmVersion"))->setText(Printable(text.mid(4, 4)));
-    findChild<QLabel*>(QStringLiteral("LabelSoftVersion"))->setText(Printable(text.mid(8, 4)));
+    form.ModelCodeText = PrintableText(text.left(4));
+    findChild<QLabel*>(QStringLiteral("LabelFirmVersion"))->setText(PrintableText(text.mid(4, 4)));
+    findChild<QLabel*>(QStringLiteral("LabelSoftVersion"))->setText(PrintableText(text.mid(8, 4)));
     findChild<QLabel*>(QStringLiteral("LabelReleaseDate"))
         ->setText(QStringLiteral("20") + text.mid(12, 2) + QLatin1Char('-') + text.mid(14, 2) + QLatin1Char('-')
             + text.mid(16, 2));

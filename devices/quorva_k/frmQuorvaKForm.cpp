@@ -2,7 +2,6 @@
 
 #include "Clock.h"
 #include "MainWindowLink.h"
-#include "Prompts.h"
 #include "cstQuorvaK.h"
 
 namespace {
@@ -178,25 +177,10 @@ void TFormQuorvaKForm::ApplyIdentification(const TQuorvaKIdentification& id)
     FirmwareVersion = id.RawFirmware;
     DetectedModelIndex = id.DetectedModel;
 
-    if (id.DetectedModel == -1) {
-        if (!WrongDeviceType) {
-            WrongDeviceType = true;
-            CaptionRefreshPending = true;
-            if (DeviceWindow) {
-                const QString caption = Caption();
-                const int close = caption.indexOf(QLatin1Char(')'));
-                Prompts::Message(PromptIcon::Error, close < 0 ? caption : caption.left(close + 1),
-                    QuorvaKUnknownDeviceText(id.Text));
-            }
-        }
+    if (!NoteDeviceType(id.DetectedModel != -1, QuorvaKUnknownDeviceText(id.Text))) {
         // Asked again until a meter of the family answers.
         PriorityQueue += QString::fromLatin1(QuorvaKIdentificationRead);
         return;
-    }
-
-    if (WrongDeviceType) {
-        WrongDeviceType = false;
-        CaptionRefreshPending = true;
     }
     FirmwareVersion = id.Firmware;
     NetModule2UpdateAllowed = QuorvaKNetModule2UpdateAllowed(FirmwareVersion, OnNetworkConnection());

@@ -12,44 +12,6 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-// ---- TQKUpDown ----
-
-TQKUpDown::TQKUpDown(const QString& name, QLineEdit* associate, int min, int max, QWidget* parent)
-    : QWidget(parent)
-    , Associate(associate)
-    , Min(min)
-    , Max(max)
-{
-    setObjectName(name);
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
-    for (int delta : { 1, -1 }) {
-        auto* arrow = new QToolButton(this);
-        arrow->setObjectName(name + (delta > 0 ? QStringLiteral("Up") : QStringLiteral("Down")));
-        arrow->setArrowType(delta > 0 ? Qt::UpArrow : Qt::DownArrow);
-        arrow->setFixedSize(16, 10);
-        arrow->setAutoRepeat(true);
-        connect(arrow, &QToolButton::clicked, this, [this, delta] { Step(delta); });
-        column->addWidget(arrow);
-    }
-}
-
-void TQKUpDown::Step(int delta)
-{
-    bool ok = false;
-    int value = Associate->text().trimmed().toInt(&ok);
-    if (!ok)
-        value = Min;
-    else if (value + delta > Max)
-        value = Min;
-    else if (value + delta < Min)
-        value = Max;
-    else
-        value += delta;
-    Associate->setText(QString::number(value));
-}
-
 // ---- TFrameQuorvaKSettingsPage ----
 
 TFrameQuorvaKSettingsPage::TFrameQuorvaKSettingsPage(TFormQuorvaK& owner)
@@ -98,82 +60,33 @@ bool TFrameQuorvaKSettingsPage::ConfirmedWrite(const std::function<void()>& writ
 QGroupBox* TFrameQuorvaKSettingsPage::AddGroup(
     QGridLayout* grid, const QString& name, const QString& caption, int row, int column, int rowSpan, int columnSpan)
 {
-    auto* group = new QGroupBox(caption, grid->parentWidget());
-    group->setObjectName(name);
-    auto* inner = new QGridLayout(group);
-    inner->setContentsMargins(6, 4, 6, 4);
-    inner->setVerticalSpacing(2);
-    grid->addWidget(group, row, column, rowSpan, columnSpan);
-    return group;
+    return DeviceSettingsLayout::AddGroup(grid, name, caption, row, column, rowSpan, columnSpan);
 }
-
-namespace {
-
-void AddRow(QGroupBox* group, const QString& caption, QWidget* control, const QString& unit)
-{
-    auto* grid = static_cast<QGridLayout*>(group->layout());
-    const int row = grid->rowCount();
-    auto* label = new QLabel(caption, group);
-    label->setObjectName(TFrameQuorvaKSettingsPage::CaptionName(control->objectName()));
-    label->setBuddy(control);
-    grid->addWidget(label, row, 0);
-    grid->addWidget(control, row, 1);
-    if (!unit.isEmpty()) {
-        auto* unitLabel = new QLabel(unit, group);
-        unitLabel->setObjectName(label->objectName() + QStringLiteral("Unit"));
-        grid->addWidget(unitLabel, row, 2);
-    }
-}
-
-} // namespace
 
 QString TFrameQuorvaKSettingsPage::CaptionName(const QString& controlName)
 {
-    for (const char* prefix : { "Edit", "Combo" })
-        if (controlName.startsWith(QLatin1String(prefix)))
-            return QStringLiteral("Label") + controlName.mid(static_cast<int>(qstrlen(prefix)));
-    return QStringLiteral("Label") + controlName;
+    return DeviceSettingsLayout::CaptionName(controlName);
 }
 
 QLineEdit* TFrameQuorvaKSettingsPage::AddEdit(
     QGroupBox* group, const QString& caption, const QString& name, const QString& unit, const QString& hint)
 {
-    auto* edit = new QLineEdit(group);
-    edit->setObjectName(name);
-    edit->setToolTip(hint);
-    AddRow(group, caption, edit, unit);
-    return edit;
+    return DeviceSettingsLayout::AddEdit(group, caption, name, unit, hint);
 }
 
 QComboBox* TFrameQuorvaKSettingsPage::AddCombo(
     QGroupBox* group, const QString& caption, const QString& name, const QStringList& items, const QString& unit)
 {
-    auto* combo = new QComboBox(group);
-    combo->setObjectName(name);
-    combo->addItems(items);
-    combo->setCurrentIndex(-1);
-    AddRow(group, caption, combo, unit);
-    return combo;
+    return DeviceSettingsLayout::AddCombo(group, caption, name, items, unit);
 }
 
 TQKUpDown* TFrameQuorvaKSettingsPage::AddUpDown(const QString& name, QLineEdit* edit, int min, int max)
 {
-    QWidget* group = edit->parentWidget();
-    auto* grid = static_cast<QGridLayout*>(group->layout());
-    int row = 0;
-    int column = 0;
-    int rowSpan = 0;
-    int columnSpan = 0;
-    grid->getItemPosition(grid->indexOf(edit), &row, &column, &rowSpan, &columnSpan);
-    auto* upDown = new TQKUpDown(name, edit, min, max, group);
-    grid->addWidget(upDown, row, 3);
-    return upDown;
+    return DeviceSettingsLayout::AddUpDown(name, edit, min, max);
 }
 
 TQKRadioGroup* TFrameQuorvaKSettingsPage::AddRadio(QGridLayout* grid, const QString& name, const QString& caption,
     const QStringList& items, int row, int column, int columnSpan, int itemColumns)
 {
-    auto* group = new TQKRadioGroup(name, caption, items, grid->parentWidget(), itemColumns);
-    grid->addWidget(group, row, column, 1, columnSpan);
-    return group;
+    return DeviceSettingsLayout::AddRadio(grid, name, caption, items, row, column, columnSpan, itemColumns);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "frmDeviceSettingsPage.h"
 #include "frmQuorvaKPage.h"
 
 #include <QCheckBox>
@@ -13,116 +14,9 @@ class QGridLayout;
 class QPushButton;
 class QToolButton;
 
-// Which control shows which settings field of a group (a struct of the logic form such as
-// TQuorvaKGeneralSettings). A page declares its bindings once; Load and Store walk them, so a
-// page's LoadSettings and StoreSettings are a single call each. Controls are found by object
-// name; a control the page does not have is skipped, so variants of a page share one table.
-template <class Group> class TQuorvaKBindings {
-public:
-    // Edit text <-> text field.
-    TQuorvaKBindings& Edit(const char* name, QString Group::*field)
-    {
-        return Add(
-            name, [field](QWidget* c, const Group& g) { static_cast<QLineEdit*>(c)->setText(g.*field); },
-            [field](QWidget* c, Group& g) { g.*field = static_cast<QLineEdit*>(c)->text(); }, Kind::Edit);
-    }
-    // List item whose text equals the field (none: no selection) <-> the text shown (none: empty).
-    TQuorvaKBindings& ComboText(const char* name, QString Group::*field)
-    {
-        return Add(
-            name,
-            [field](QWidget* c, const Group& g) {
-                auto* combo = static_cast<QComboBox*>(c);
-                combo->setCurrentIndex(combo->findText(g.*field, Qt::MatchExactly));
-            },
-            [field](QWidget* c, Group& g) { g.*field = static_cast<QComboBox*>(c)->currentText(); }, Kind::Combo);
-    }
-    // List or radio item index <-> index field (-1 none); `load` and `store` map values where a
-    // shortened list lacks entries.
-    TQuorvaKBindings& Index(
-        const char* name, int Group::*field, int (*load)(int) = nullptr, int (*store)(int) = nullptr)
-    {
-        return Add(
-            name, [field, load](QWidget* c, const Group& g) { SetIndex(c, load ? load(g.*field) : g.*field); },
-            [field, store](QWidget* c, Group& g) {
-                const int index = GetIndex(c);
-                g.*field = store ? store(index) : index;
-            },
-            Kind::Index);
-    }
-    TQuorvaKBindings& Check(const char* name, bool Group::*field)
-    {
-        return Add(
-            name, [field](QWidget* c, const Group& g) { static_cast<QCheckBox*>(c)->setChecked(g.*field); },
-            [field](QWidget* c, Group& g) { g.*field = static_cast<QCheckBox*>(c)->isChecked(); }, Kind::Check);
-    }
-
-    void Load(const QWidget& page, const Group& g) const
-    {
-        for (const Binding& b : Bindings)
-            if (QWidget* c = Find(page, b))
-                b.Load(c, g);
-    }
-    void Store(const QWidget& page, Group& g) const
-    {
-        for (const Binding& b : Bindings)
-            if (QWidget* c = Find(page, b))
-                b.Store(c, g);
-    }
-
-private:
-    enum class Kind { Edit, Combo, Index, Check };
-    struct Binding {
-        const char* Name;
-        Kind Type;
-        std::function<void(QWidget*, const Group&)> Load;
-        std::function<void(QWidget*, Group&)> Store;
-    };
-
-    TQuorvaKBindings& Add(const char* name, std::function<void(QWidget*, const Group&)> load,
-        std::function<void(QWidget*, Group&)> store, Kind kind)
-    {
-        Bindings.push_back({ name, kind, std::move(load), std::move(store) });
-        return *this;
-    }
-    static QWidget* Find(const QWidget& page, const Binding& b)
-    {
-        QWidget* c = page.findChild<QWidget*>(QLatin1String(b.Name));
-        const bool fits = (b.Type == Kind::Edit && qobject_cast<QLineEdit*>(c))
-            || (b.Type == Kind::Combo && qobject_cast<QComboBox*>(c))
-            || (b.Type == Kind::Check && qobject_cast<QCheckBox*>(c))
-            || (b.Type == Kind::Index && (qobject_cast<QComboBox*>(c) || qobject_cast<TQKRadioGroup*>(c)));
-        return fits ? c : nullptr;
-    }
-    static void SetIndex(QWidget* c, int index)
-    {
-        if (auto* combo = qobject_cast<QComboBox*>(c))
-            combo->setCurrentIndex(index >= 0 && index < combo->count() ? index : -1);
-        else if (auto* group = qobject_cast<TQKRadioGroup*>(c))
-            group->SetItemIndex(index);
-    }
-    static int GetIndex(QWidget* c)
-    {
-        if (auto* combo = qobject_cast<QComboBox*>(c))
-            return combo->currentIndex();
-        return static_cast<TQKRadioGroup*>(c)->ItemIndex();
-    }
-
-    std::vector<Binding> Bindings;
-};
-
-// Up and down arrows beside an edit that step its whole number within [Min, Max], wrapping.
-class TQKUpDown : public QWidget {
-    Q_OBJECT
-
-public:
-    TQKUpDown(const QString& name, QLineEdit* associate, int min, int max, QWidget* parent);
-    void Step(int delta);
-
-    QLineEdit* Associate;
-    int Min;
-    int Max;
-};
+// The shared bindings, arrows and layout helpers of the settings pages (framework/).
+template <class Group> using TQuorvaKBindings = TDeviceBindings<Group>;
+using TQKUpDown = TDeviceUpDown;
 
 // The base of the Quorva K settings pages. A settings page keeps no state: its controls mirror
 // the logic form's settings fields (LoadSettings, StoreSettings). It reloads when a reply to

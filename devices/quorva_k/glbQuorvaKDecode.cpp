@@ -2,6 +2,7 @@
 
 #include "FormatSettings.h"
 #include "cstQuorvaK.h"
+#include "glbMain.h"
 #include "glbQuorvaKAlarms.h"
 #include "glbQuorvaKMonitoring.h"
 #include "glbQuorvaKReads.h"
@@ -144,10 +145,7 @@ QString QuorvaKLetterFirmware(const QString& firmware)
 
 QString QuorvaKUnknownDeviceText(const QString& identificationText)
 {
-    QString code;
-    for (QChar c : identificationText.left(4))
-        if (c.unicode() >= 0x20 && c.unicode() <= 0x7E)
-            code += c;
+    const QString code = PrintableText(identificationText.left(4));
     return QString::fromLatin1(cstQuorvaK::UnknownDeviceType).replace(QLatin1String("%s"), code);
 }
 

@@ -4,6 +4,7 @@
 #include "cstQuorvaK.h"
 #include "glbQuorvaKFormat.h"
 #include "glbQuorvaKReads.h"
+#include "glbSettingsField.h"
 
 #include <algorithm>
 #include <cmath>
@@ -37,12 +38,17 @@ std::uint16_t Low(std::uint32_t value)
 // "01,10,SSSS,CCCC,BB" and the data words: a write of registers, address placeholder first.
 QString Write(std::uint16_t start, const QList<std::uint16_t>& words)
 {
-    const auto count = static_cast<std::uint16_t>(words.size());
-    QString text = "01,10" + WordHexFields(start) + WordHexFields(count);
-    text += QStringLiteral(",%1").arg(2 * count, 2, 16, QLatin1Char('0')).toUpper();
-    for (std::uint16_t w : words)
-        text += WordHexFields(w);
-    return text;
+    return RegisterWriteRequest(start, words);
+}
+
+// The shared conversions, with the family's error type.
+template <class F> auto Shared(F convert)
+{
+    try {
+        return convert();
+    } catch (const ESettingsFieldError& e) {
+        throw EQuorvaKFieldError(e.Field, QString::fromStdString(e.what()));
+    }
 }
 
 // Registers 1000-101C of the layouts below "3.01".
@@ -71,18 +77,12 @@ namespace QuorvaKField {
 
 std::int64_t Integer(const QString& text, const QString& field, std::int64_t min, std::int64_t max)
 {
-    bool ok = false;
-    const qlonglong value = text.trimmed().toLongLong(&ok, 10);
-    if (!ok)
-        NotNumber(field, text);
-    if (value < min || value > max)
-        OutOfRange(field, text, min, max);
-    return value;
+    return Shared([&] { return SettingsField::Integer(text, field, min, max); });
 }
 
 std::uint16_t Word(const QString& text, const QString& field, std::uint16_t max)
 {
-    return static_cast<std::uint16_t>(Integer(text, field, 0, max));
+    return Shared([&] { return SettingsField::Word(text, field, max); });
 }
 
 std::uint32_t Tenths(const QString& text, const QString& field, std::uint32_t max)
@@ -99,11 +99,7 @@ std::uint32_t Tenths(const QString& text, const QString& field, std::uint32_t ma
 
 std::uint16_t Choice(int index, const QString& field)
 {
-    if (index < 0)
-        throw EQuorvaKFieldError(field, QString::fromLatin1(FieldNoChoiceText).arg(field));
-    if (index > 0xFFFF)
-        OutOfRange(field, QString::number(index), 0, 0xFFFF);
-    return static_cast<std::uint16_t>(index);
+    return Shared([&] { return SettingsField::Choice(index, field); });
 }
 
 std::uint16_t BaudRate(const QString& text, const QString& field, bool takes115200)

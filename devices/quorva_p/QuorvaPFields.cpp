@@ -35,16 +35,17 @@ void TQuorvaPOutputSettings::SetDIType(int channel, int type)
 QList<TQuorvaPSettingKey> QuorvaPSettingKeys(TQuorvaPFields& f)
 {
     QList<TQuorvaPSettingKey> keys;
-    auto add = [&keys](const QString& key, auto* field) { keys.append({ key, field }); };
+    TQuorvaPKeyGroup group = TQuorvaPKeyGroup::Main;
+    auto add = [&keys, &group](const QString& key, auto* field) { keys.append({ key, field, group }); };
     auto numbered = [](const char* stem, int n) { return QLatin1String(stem) + QString::number(n); };
 
     TQuorvaPGeneralSettings& g = f.GeneralSettings;
     add("Password", &g.Password);
     add("Address", &g.Address);
     add("Baudrate", &g.Baudrate);
+    add("Parity", &g.Parity);
     add("VoltageWiring", &g.VoltageWiring);
     add("CurrentWiring", &g.CurrentWiring);
-    add("Parity", &g.Parity);
     add("PT1", &g.PT1);
     add("PT2", &g.PT2);
     add("CT1", &g.CT1);
@@ -55,6 +56,7 @@ QList<TQuorvaPSettingKey> QuorvaPSettingKeys(TQuorvaPFields& f)
     add("VARPF", &g.VARPF);
 
     TQuorvaPGeneralSettings3& g3 = f.GeneralSettings3;
+    group = TQuorvaPKeyGroup::Firmware3;
     add("CT41", &g3.CT41);
     add("CT42", &g3.CT42);
     add("IaDirection", &g3.IaDirection);
@@ -82,6 +84,7 @@ QList<TQuorvaPSettingKey> QuorvaPSettingKeys(TQuorvaPFields& f)
     add("ROOutput", &g3.ROOutput);
 
     TQuorvaPOutputSettings& o = f.OutputSettings;
+    group = TQuorvaPKeyGroup::Main;
     add("DO1Type", &o.DO1Type);
     add("DO2Type", &o.DO2Type);
     add("DO1Output", &o.DO1Output);
@@ -149,8 +152,8 @@ QList<TQuorvaPSettingKey> QuorvaPSettingKeys(TQuorvaPFields& f)
     add("SpecialDayNo.", &t.SpecialDayNo);
     add("TOUEnable", &t.TOUEnable);
     add("ResetInitialization", &t.ResetInitialization);
-    add("BalanceTime", &t.BalanceTime);
     add("BalanceType", &t.BalanceType);
+    add("BalanceTime", &t.BalanceTime);
     for (int k = 1; k <= 12; ++k)
         add(numbered("TimeZone", k), &t.TimeZone[static_cast<std::size_t>(k - 1)]);
     for (int k = 1; k <= 30; ++k)
@@ -207,13 +210,14 @@ QList<TQuorvaPSettingKey> QuorvaPSettingKeys(TQuorvaPFields& f)
         add(numbered("Sched", k), &c.Sched[static_cast<std::size_t>(k - 1)]);
 
     TQuorvaPPulseInputSettings& p = f.PulseInputSettings;
+    group = TQuorvaPKeyGroup::PulseInput;
     for (int k = 0; k < 4; ++k)
         add(QStringLiteral("DI%1_Name").arg(k + 1), &p.Name[static_cast<std::size_t>(k)]);
-    for (int k = 0; k < 4; ++k)
-        add(QStringLiteral("DI%1_Ratio").arg(k + 1), &p.Ratio[static_cast<std::size_t>(k)]);
     for (int k = 0; k < 4; ++k)
         add(QStringLiteral("DI%1_Category").arg(k + 1), &p.Category[static_cast<std::size_t>(k)]);
     for (int k = 0; k < 4; ++k)
         add(QStringLiteral("DI%1_Unit").arg(k + 1), &p.Unit[static_cast<std::size_t>(k)]);
+    for (int k = 0; k < 4; ++k)
+        add(QStringLiteral("DI%1_Ratio").arg(k + 1), &p.Ratio[static_cast<std::size_t>(k)]);
     return keys;
 }

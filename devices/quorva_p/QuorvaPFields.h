@@ -234,11 +234,18 @@ struct TQuorvaPFields {
     TQuorvaPPulseInputSettings PulseInputSettings;
 };
 
+// Where a key goes in the settings file: the main section (every form), the main section from
+// firmware "3.01" only, or the pulse-input section (the program's own settings).
+enum class TQuorvaPKeyGroup { Main, Firmware3, PulseInput };
+
 // One settings-file key and the field it names.
 struct TQuorvaPSettingKey {
     QString Key;
     std::variant<QString*, int*, bool*, double*> Field;
+    TQuorvaPKeyGroup Group = TQuorvaPKeyGroup::Main;
 };
 
-// Every settings field under its file key, in the order of the blocks (the file's key order).
+// Every settings field under its file key, in the file's key order: the order of the blocks, but
+// "Parity" before "VoltageWiring", "BalanceType" before "BalanceTime" and the pulse-input ratios
+// after the units.
 QList<TQuorvaPSettingKey> QuorvaPSettingKeys(TQuorvaPFields& fields);

@@ -1,8 +1,13 @@
 #include "frmQuorvaP5.h"
 
 #include "Prompts.h"
+#include "frmQP5_DIDO.h"
+#include "frmQP5_PulseInput.h"
+#include "frmQPN_NetModule.h"
 #include "frmQP_Base.h"
+#include "frmQP_BaseSettings.h"
 #include "frmQP_MeterInfo.h"
+#include "frmQP_OutputSettings.h"
 #include "frmQuorvaP5Form.h"
 #include "frmQuorvaPPage.h"
 #include "glbMain.h"
@@ -108,6 +113,17 @@ const std::pair<const char*, TFrameQuorvaPPage* (*)(TFormQuorvaP5&)> BuiltFrames
     { "TFrameQP_MeterInfo", &Make<TFrameQP_MeterInfo> },
     { "TFrameQP5_MeterInfo", &Make<TFrameQP5_MeterInfo> },
     { "TFrameQP9_MeterInfo", &Make<TFrameQP9_MeterInfo> },
+    { "TFrameQP5_DIDO", &Make<TFrameQP5_DIDO> },
+    { "TFrameQP_OutputSettings", &Make<TFrameQP_OutputSettings> },
+    { "TFrameQP5_OutputSettings", &Make<TFrameQP5_OutputSettings> },
+    { "TFrameQP9_OutputSettings", &Make<TFrameQP9_OutputSettings> },
+    { "TFrameQP5_PulseInputSettings", &Make<TFrameQP5_PulseInputSettings> },
+    { "TFrameQPN_NetModuleSettings", &Make<TFrameQPN_NetModuleSettings> },
+    { "TFrameQPN_NetModuleSettings2", &Make<TFrameQPN_NetModuleSettings2> },
+    { "TFrameQP_BaseSettings", &Make<TFrameQP_BaseSettings> },
+    { "TFrameQP5_BaseSettings", &Make<TFrameQP5_BaseSettings> },
+    { "TFrameQP6_BaseSettings", &Make<TFrameQP6_BaseSettings> },
+    { "TFrameQP9_BaseSettings", &Make<TFrameQP9_BaseSettings> },
 };
 
 } // namespace

@@ -2,7 +2,6 @@
 
 #include "Clock.h"
 #include "FormatSettings.h"
-#include "Prompts.h"
 #include "cstQuorvaP.h"
 
 #include <exception>
@@ -12,11 +11,6 @@ namespace {
 std::span<const std::uint16_t> WordSpan(const QList<std::uint16_t>& values)
 {
     return { values.constData(), static_cast<std::size_t>(values.size()) };
-}
-
-bool IsSlaveAddress(int address)
-{
-    return address >= 1 && address <= 247;
 }
 
 } // namespace
@@ -178,25 +172,10 @@ void TFormQuorvaP5Form::ApplyIdentification(const TQuorvaPIdentification& id)
     FirmwareVersion = id.Firmware;
     DetectedModelIndex = id.DetectedModel;
 
-    if (id.DetectedModel == -1) {
-        if (!WrongDeviceType) {
-            WrongDeviceType = true;
-            CaptionRefreshPending = true;
-            if (DeviceWindow) {
-                const QString caption = Caption();
-                const int close = caption.indexOf(QLatin1Char(')'));
-                Prompts::Message(PromptIcon::Error, close < 0 ? caption : caption.left(close + 1),
-                    QuorvaPUnknownDeviceText(id.Text));
-            }
-        }
+    if (!NoteDeviceType(id.DetectedModel != -1, QuorvaPUnknownDeviceText(id.Text))) {
         // Asked again until a meter of the family answers.
         PriorityQueue += QString::fromLatin1(QuorvaPIdentificationRead);
         return;
-    }
-
-    if (WrongDeviceType) {
-        WrongDeviceType = false;
-        CaptionRefreshPending = true;
     }
     if (ModelChangePending)
         SizeMonitoringArrays(FirmwareFrom(FirmwareVersion, "3.01"));
@@ -208,12 +187,10 @@ void TFormQuorvaP5Form::ApplyIdentification(const TQuorvaPIdentification& id)
 void TFormQuorvaP5Form::WriteAcknowledged(std::uint16_t startAddr, std::uint16_t dataCount)
 {
     if (startAddr == 0x0100 || startAddr == 0x03CD || startAddr == 0x1000) {
-        // A write that was queued without an address to move to leaves the device where it is, and
-        // so does the password change, the one write of a single register there: it must not take
-        // the device back from an address a General write queued before it has moved it to.
-        const bool password = dataCount == 1 && startAddr != 0x03CD;
-        if (!password && IsSlaveAddress(PendingDeviceAddress))
-            DeviceAddress = PendingDeviceAddress;
+        // The address travels with the write that carries it: a General write moves the device to
+        // the address in its own data; the password write, the second-port write and any write
+        // queued behind an address change leave the device where it is.
+        DeviceAddress = QuorvaP::AddressAfterWrite(LastCommand, DeviceAddress);
         // The meter needs the time to apply its new communication settings.
         Clock::Current().Sleep(2000);
         CaptionRefreshPending = true;

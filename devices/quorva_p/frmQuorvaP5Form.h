@@ -5,6 +5,7 @@
 #include "glbQuorvaPDecode.h"
 #include "glbQuorvaPFormat.h"
 #include "glbQuorvaPReads.h"
+#include "glbQuorvaPWrites.h"
 
 // The logic form of one Quorva-P meter (Quorva-P3, P4, P5, P6): what to read for the page on show
 // and in which cyclic order, identification and model detection, and the decoding of register
@@ -26,7 +27,22 @@ public:
     void InputStatusReceived(std::uint16_t startAddr, const QList<bool>& values) override;
     void RegistersReceived(std::uint16_t startAddr, const QList<std::uint16_t>& values) override;
     void WriteAcknowledged(std::uint16_t startAddr, std::uint16_t dataCount) override;
+    bool HasSettingsFile() const override { return true; }
+    bool ImportSettingsFile(const QString& fileName) override;
+    void ExportSettingsFile(const QString& fileName, bool storeFromPage) override;
+    void SendAllSettings() override;
     bool StartMonitoringCycle() override;
+
+    // Write builders of the settings pages (frmQuorvaP5Settings.cpp). Each converts and checks
+    // every field first and queues its writes and read-backs in one piece, or shows why not and
+    // queues nothing. False when nothing was queued.
+    bool WriteGeneralSettings();
+    bool WriteQP6GeneralSettings();
+    bool WriteDigitalIOSettings();
+    bool WriteNetModuleSettings();
+    bool WriteNetModuleSettings2();
+    // The General builder of the model and firmware.
+    bool WriteGeneralPage();
 
     // The meter answers the Net Module's MAC read at address 254.
     bool AcceptsRegistersFrom254() const override { return true; }
@@ -46,4 +62,15 @@ public:
     void SizeMonitoringArrays(bool secondMap);
     // A monitoring value may be stored: a cycle is open and the item is logged.
     bool MonitoringGate(TLogItem item) const { return MonitoringCycleOpen && LogItems[item]; }
+
+private:
+    enum class TWriteResult { Queued, InvalidAddress, Refused };
+    TWriteResult BuildGeneral(bool qp6);
+    TWriteResult BuildDigitalIO();
+    TWriteResult BuildNetModule(bool second);
+    // Shows a refused field; while all settings are sent, the page of the group first.
+    void ShowFieldError(const EConvertError& error);
+    QuorvaP::TWriteState WriteState() const;
+
+    bool SendingAll = false;
 };

@@ -741,10 +741,7 @@ int DetectQuorvaPModel(const QString& text)
 
 QString QuorvaPUnknownDeviceText(const QString& identificationText)
 {
-    QString code;
-    for (QChar c : identificationText.left(4))
-        if (c.unicode() >= 0x20 && c.unicode() <= 0x7E)
-            code += c;
+    const QString code = PrintableText(identificationText.left(4));
     return QString::fromLatin1(cstQuorvaP::UnknownDeviceType).replace(QLatin1String("%s"), code);
 }
 

@@ -313,15 +313,21 @@ TEST_F(MainWindowActionsTest, ExportImportAndSendGoThroughTheFamilyHooks)
     EXPECT_EQ(Script.Asked().size(), 1);
     EXPECT_EQ(form->ImportedFiles, QStringList({ target, target }));
 
-    // Import and update: asks to send even after a failed import; cancelled in the file dialog,
-    // nothing further.
-    Script.AnswerFile(target).Answer(PromptAnswer::Yes);
+    // Import and update: a failed import sends nothing and asks nothing more; cancelled in the file
+    // dialog, nothing further; a successful import asks, then sends.
+    Script.ClearAsked();
+    Script.AnswerFile(target);
     Window->ToolsDeviceAllPara();
-    EXPECT_EQ(form->SendAllCount, 1);
+    EXPECT_EQ(Script.Asked().size(), 1);
+    EXPECT_EQ(form->SendAllCount, 0);
     Script.ClearAsked();
     Script.AnswerFile(QString());
     Window->ToolsDeviceAllPara();
     EXPECT_EQ(Script.Asked().size(), 1);
+    EXPECT_EQ(form->SendAllCount, 0);
+    form->ImportResult = true;
+    Script.AnswerFile(target).Answer(PromptAnswer::Ok).Answer(PromptAnswer::Yes);
+    Window->ToolsDeviceAllPara();
     EXPECT_EQ(form->SendAllCount, 1);
 }
 

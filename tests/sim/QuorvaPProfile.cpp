@@ -48,6 +48,31 @@ void InstallWriteHooks(MeterSim& sim)
             if (address >= 1 && address <= 247 && address != w.Unit)
                 sim.MoveUnit(w.Unit, address);
         });
+    // 10 in the counter-clear register of either map clears the four DI counters; the register
+    // reads 0 again.
+    for (const auto& [reg, counters] : { std::pair { 0x03D2, 0x03A0 }, std::pair { 0x1902, 0x2160 } })
+        sim.AddWriteHook(SimBank::Holding, reg, 1, [&sim, reg, counters](const SimWrite& w) {
+            if (!IsQuorvaPUnit(sim, w.Unit))
+                return;
+            if (sim.Holding(w.Unit, reg) == 10)
+                sim.SetHolding(w.Unit, counters, QVector<std::uint16_t>(8, 0));
+            sim.SetHolding(w.Unit, reg, static_cast<std::uint16_t>(0));
+        });
+    // The network module's control register of either map: 1 restarts the module, 2 restarts it
+    // with its factory settings (automatic addresses, ports 502 and 80); it reads 0 again.
+    for (const auto& [reg, block] : { std::pair { 0x0119, 0x2002 }, std::pair { 0x1C02, 0x1C03 } })
+        sim.AddWriteHook(SimBank::Holding, reg, 1, [&sim, reg, block](const SimWrite& w) {
+            if (!IsQuorvaPUnit(sim, w.Unit))
+                return;
+            if (sim.Holding(w.Unit, reg) == 2) {
+                QVector<std::uint16_t> defaults(13, 0);
+                defaults[0] = 1;
+                defaults[11] = 502;
+                defaults[12] = 80;
+                sim.SetHolding(w.Unit, block, defaults);
+            }
+            sim.SetHolding(w.Unit, reg, static_cast<std::uint16_t>(0));
+        });
 }
 
 } // namespace
@@ -125,6 +150,11 @@ QVector<std::uint16_t> TQuorvaPProfile::HoldingRegisters() const
     r[0x03CD] = 9600; // second port
     r[0x03D0] = DITypes;
     r[0x03D1] = 1;
+    // DI counters of both maps (32 bits each): 11, 22, 33, 44.
+    for (int k = 0; k < 4; ++k) {
+        r[0x03A0 + 2 * k + 1] = static_cast<std::uint16_t>(11 * (k + 1));
+        r[0x2160 + 2 * k + 1] = static_cast<std::uint16_t>(11 * (k + 1));
+    }
 
     // The newer map's General block and rated values.
     r[0x1000] = Password;

@@ -68,7 +68,7 @@ TEST_F(QuorvaPForm, EverySettingHasItsFileKeyOnce)
     EXPECT_EQ(names.size(), keys.size());
     EXPECT_EQ(fields.size(), keys.size());
     EXPECT_EQ(keys.first().Key, "Password");
-    EXPECT_EQ(keys.last().Key, "DI4_Unit");
+    EXPECT_EQ(keys.last().Key, "DI4_Ratio");
     for (const char* key : { "YearTimeZoneNo.", "SpecialDayNo.", "Weekend", "DayTime3_7", "DayTime14_14",
              "EditDSTStartMinute1", "Year9Hiliday30", "YearSettings10", "HolidayNum10", "Sched50", "DI2_Ratio",
              "MNet_Mail_PQEvent", "ROOutput", "WiringCheckPF" })
@@ -349,29 +349,40 @@ TEST_F(QuorvaPForm, TheClockWriteTakesOneTurnEvenOnASettingsPage)
 TEST_F(QuorvaPForm, AcknowledgedAddressWritesMoveTheDeviceAfterAPause)
 {
     Create(2, 8);
-    Form->PendingDeviceAddress = 9;
     const std::uint32_t t0 = Time.TickCount();
+    Form->LastCommand = "05,10,01,01,00,01,02,00,09";
     Form->DeliverWriteAck(0x0101, 1);
     EXPECT_EQ(Form->DeviceAddress, 5) << "0x0101 is no General block write";
     EXPECT_EQ(Time.TickCount(), t0);
     EXPECT_EQ(CurrentWindow->WriteReplies, 1);
 
-    for (std::uint16_t start : { 0x1000, 0x0100, 0x03CD }) {
+    // The General writes carry the new address as their second word.
+    const std::pair<std::uint16_t, const char*> writes[] = {
+        { 0x1000, "05,10,10,00,00,04,08,00,00,00,09,25,80,00,00" },
+        { 0x0100,
+            "05,10,01,00,00,0D,1A,00,00,00,09,25,80,00,00,00,00,00,00,0F,A0,03,E8,00,C8,00,05,00,00,00,3C,00,0F" },
+    };
+    for (const auto& [start, request] : writes) {
         Form->DeviceAddress = 5;
         Form->CaptionRefreshPending = false;
+        Form->LastCommand = request;
         const std::uint32_t t1 = Time.TickCount();
-        Form->DeliverWriteAck(start, 20);
+        Form->DeliverWriteAck(start, start == 0x1000 ? 4 : 13);
         EXPECT_EQ(Form->DeviceAddress, 9) << start;
         EXPECT_EQ(Time.TickCount() - t1, 2000u);
         EXPECT_TRUE(Form->CaptionRefreshPending);
     }
 
-    // Without a valid pending address the device stays where it is.
-    for (int pending : { 0, 248, 255 }) {
+    // A write without an address (the second port, the password) or with one outside 1..247
+    // leaves the device where it is, after the same pause.
+    for (const char* request : { "05,10,03,CD,00,01,02,25,80", "05,10,10,00,00,01,02,00,07",
+             "05,10,10,00,00,04,08,00,00,00,F8,25,80,00,00", "05,10,10,00,00,04,08,00,00,00,00,25,80,00,00" }) {
         Form->DeviceAddress = 5;
-        Form->PendingDeviceAddress = static_cast<std::uint8_t>(pending);
-        Form->DeliverWriteAck(0x1000, 45);
-        EXPECT_EQ(Form->DeviceAddress, 5) << pending;
+        Form->LastCommand = request;
+        const std::uint32_t t1 = Time.TickCount();
+        Form->DeliverWriteAck(QString(request).mid(6, 5).remove(',').toUShort(nullptr, 16), 1);
+        EXPECT_EQ(Form->DeviceAddress, 5) << request;
+        EXPECT_EQ(Time.TickCount() - t1, 2000u);
     }
 }
 
@@ -379,9 +390,8 @@ TEST_F(QuorvaPForm, AnAddressWriteMovesTheSimulatedMeterToo)
 {
     Meter = TQuorvaPProfile::FromModelText("P5:3.01");
     Create(2, 8);
-    Form->PendingDeviceAddress = 9;
-    Form->CommandQueue = QStringList { "01,10,10,00,00,02,04,00,00,00,09", "01,03,10,00,00,2D" };
-    EXPECT_EQ(Exchange(), "05,10,10,00,00,02,04,00,00,00,09");
+    Form->CommandQueue = QStringList { "01,10,10,00,00,04,08,00,00,00,09,25,80,00,00", "01,03,10,00,00,2D" };
+    EXPECT_EQ(Exchange(), "05,10,10,00,00,04,08,00,00,00,09,25,80,00,00");
     EXPECT_EQ(Form->DeviceAddress, 9);
     EXPECT_TRUE(Sim.HasUnit(9));
     EXPECT_EQ(Exchange(), "09,03,10,00,00,2D");

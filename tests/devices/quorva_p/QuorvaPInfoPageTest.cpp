@@ -251,13 +251,12 @@ TEST_F(QuorvaPInfoPage, ChangePasswordChecksTheOldOneAndKeepsTheAddress)
 
     // A General write that moves the device to address 7 is waiting; the password change
     // queued after it must not move the device back.
-    Form->PendingDeviceAddress = 7;
-    Form->CommandQueue += "01,10,10,00,00,02,04,00,0C,00,07";
+    Form->CommandQueue += "01,10,10,00,00,04,08,00,0C,00,07,25,80,00,00";
     run("0012", "0345", "0345");
     EXPECT_EQ(Form->CommandQueue.mid(1), (QStringList { "01,10,10,00,00,01,02,01,59", "01,03,10,00,00,2D" }));
     EXPECT_FALSE(Form->PasswordAccepted) << "the next write asks again";
     Drain();
-    EXPECT_EQ(Form->DeviceAddress, 7);
+    EXPECT_EQ(Form->DeviceAddress, 7) << Sent.join(' ').toStdString();
     EXPECT_EQ(Sim.Holding(7, 0x1000), 345);
     EXPECT_EQ(Form->DevicePassword, "0345");
 }

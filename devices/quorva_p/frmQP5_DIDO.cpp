@@ -1,0 +1,128 @@
+#include "frmQP5_DIDO.h"
+
+#include "Prompts.h"
+#include "cstQuorvaP.h"
+#include "frmDeviceUI.h"
+#include "frmQuorvaP5.h"
+#include "frmQuorvaP5Form.h"
+#include "glbMain.h"
+
+#include <QFrame>
+#include <QGridLayout>
+#include <QLabel>
+#include <QPushButton>
+
+TFrameQP5_DIDO::TFrameQP5_DIDO(TFormQuorvaP5& owner)
+    : TFrameQuorvaPPage(owner)
+{
+    setObjectName(QStringLiteral("FrameQP5_DIDO"));
+    QFrame* states = AddPanel(QStringLiteral("Panel20"));
+    auto* stateGrid = static_cast<QGridLayout*>(states->layout());
+    for (int k = 1; k <= 4; ++k) {
+        QLabel* label = AddValue(states, QStringLiteral("DI %1:").arg(k), QStringLiteral("LabelDI%1").arg(k), 4);
+        // The discrete-input display colours the states itself.
+        label->setPalette(palette());
+    }
+    QPushButton* controls[2] = {};
+    for (int k = 1; k <= 2; ++k) {
+        auto* caption = new QLabel(QStringLiteral("RO %1:").arg(k), states);
+        caption->setObjectName(QStringLiteral("LabelDO%1Caption").arg(k));
+        auto* state = new QLabel(states);
+        state->setObjectName(QStringLiteral("LabelDO%1").arg(k));
+        state->setMinimumWidth(60);
+        auto* control = new QPushButton(QStringLiteral("Control"), states);
+        control->setObjectName(QStringLiteral("SpeedDO%1").arg(k));
+        control->setFlat(true);
+        stateGrid->addWidget(caption, 1, (k - 1) * 3);
+        stateGrid->addWidget(state, 1, (k - 1) * 3 + 1);
+        stateGrid->addWidget(control, 1, (k - 1) * 3 + 2);
+        controls[k - 1] = control;
+    }
+    SpeedDO1 = controls[0];
+    SpeedDO2 = controls[1];
+    connect(SpeedDO1, &QPushButton::clicked, this, &TFrameQP5_DIDO::SpeedDO1Click);
+    connect(SpeedDO2, &QPushButton::clicked, this, &TFrameQP5_DIDO::SpeedDO2Click);
+
+    QFrame* counters = AddPanel(QStringLiteral("Panel1"));
+    for (int k = 1; k <= 4; ++k)
+        AddValue(counters, QStringLiteral("DI %1 Counter:").arg(k), QStringLiteral("LabelDI%1Counter").arg(k), 2);
+    ButtonClearDICounters = new QPushButton(QStringLiteral("Clear DI Counters"), counters);
+    ButtonClearDICounters->setObjectName(QStringLiteral("ButtonClearDICounters"));
+    static_cast<QGridLayout*>(counters->layout())->addWidget(ButtonClearDICounters, 2, 0, 1, 2);
+    connect(ButtonClearDICounters, &QPushButton::clicked, this, &TFrameQP5_DIDO::ButtonClearDICountersClick);
+    AddWidthReference();
+    ApplyTextSize(this);
+
+    // Relays are shown from "2.01" and switched from here from "3.12".
+    const QString& firmware = Form().FirmwareVersion;
+    if (!FirmwareFrom(firmware, "3.12")) {
+        SpeedDO1->hide();
+        SpeedDO2->hide();
+    }
+    if (!FirmwareFrom(firmware, "2.01"))
+        for (const char* name : { "LabelDO1Caption", "LabelDO1", "LabelDO2Caption", "LabelDO2" })
+            findChild<QLabel*>(QLatin1String(name))->hide();
+}
+
+void TFrameQP5_DIDO::ShowRegisterReply(std::uint16_t start, const QList<std::uint16_t>& words)
+{
+    static constexpr TReplyCase<TFrameQP5_DIDO> Cases[] = {
+        { 0x03A0, 8, 0, &TFrameQP5_DIDO::ShowCounters },
+        { 0x2160, 8, 0, &TFrameQP5_DIDO::ShowCounters },
+    };
+    Dispatch<TFrameQP5_DIDO>(*this, Cases, start, words);
+}
+
+void TFrameQP5_DIDO::ShowCounters(std::uint16_t, const QList<std::uint16_t>& words)
+{
+    for (int k = 0; k < 4; ++k) {
+        const auto value = static_cast<std::int32_t>(static_cast<std::uint32_t>(words[2 * k]) << 16 | words[2 * k + 1]);
+        findChild<QLabel*>(QStringLiteral("LabelDI%1Counter").arg(k + 1))->setText(QString::number(value));
+    }
+}
+
+void TFrameQP5_DIDO::ShowCoilStatus(const QList<bool>& values)
+{
+    // A short reply is shown as far as it goes.
+    for (int k = 0; k < 2 && k < values.size(); ++k)
+        ShowOnOff(findChild<QLabel*>(QStringLiteral("LabelDO%1").arg(k + 1)), values[k]);
+}
+
+void TFrameQP5_DIDO::ShowInputStatus(const QList<bool>& values)
+{
+    for (int k = 0; k < 4 && k < values.size(); ++k)
+        ShowOnOff(findChild<QLabel*>(QStringLiteral("LabelDI%1").arg(k + 1)), values[k]);
+}
+
+void TFrameQP5_DIDO::UpdatePageEnabling(bool running)
+{
+    ButtonClearDICounters->setEnabled(running);
+}
+
+void TFrameQP5_DIDO::ButtonClearDICountersClick()
+{
+    if (!Confirmed(QString::fromLatin1(cstQuorvaP::ClearDICountersQuestion)))
+        return;
+    const bool gen3 = FirmwareFrom(Form().FirmwareVersion, "3.01");
+    Form().CommandQueue += gen3
+        ? QStringList { QStringLiteral("01,10,19,02,00,01,02,00,0A"), QStringLiteral("01,03,21,60,00,08") }
+        : QStringList { QStringLiteral("01,10,03,D2,00,01,02,00,0A"), QStringLiteral("01,03,03,A0,00,08") };
+}
+
+void TFrameQP5_DIDO::SwitchRelay(int relay)
+{
+    if (!Form().CheckDevicePassword())
+        return;
+    const bool on = findChild<QLabel*>(QStringLiteral("LabelDO%1").arg(relay + 1))->text() == QLatin1String("ON");
+    const QString question = QStringLiteral("Are you sure you want to switch Relay %1 %2?")
+                                 .arg(relay + 1)
+                                 .arg(on ? QStringLiteral("off") : QStringLiteral("on"));
+    if (Prompts::Message(
+            PromptIcon::Confirm, QString::fromLatin1(cstQuorvaP::PromptCaption), question, PromptButtons::YesNo)
+        != PromptAnswer::Yes)
+        return;
+    // No read-back: the page's cyclic coil reads show the new state.
+    Form().CommandQueue += QStringLiteral("01,05,00,%1,%2,00")
+                               .arg(relay, 2, 10, QLatin1Char('0'))
+                               .arg(on ? QStringLiteral("00") : QStringLiteral("FF"));
+}

@@ -1,0 +1,193 @@
+// The Quorva-P logic form's settings going out and in: the write builders with their checks and
+// questions, Send All, and the device-settings file.
+
+#include "frmQuorvaP5Form.h"
+
+#include "IniFile.h"
+#include "Prompts.h"
+#include "cstQuorvaP.h"
+#include "glbQuorvaPSettingsFile.h"
+
+#include <QFile>
+
+#include <functional>
+
+using namespace QuorvaP;
+
+namespace {
+
+bool AskYes(const char* question)
+{
+    return Prompts::Message(PromptIcon::Confirm, QString::fromLatin1(cstQuorvaP::ConfirmCaption),
+               QString::fromLatin1(question), PromptButtons::YesNo)
+        == PromptAnswer::Yes;
+}
+
+void ShowError(const QString& message)
+{
+    Prompts::Message(PromptIcon::Error, QString::fromLatin1(cstQuorvaP::ErrorCaption), message, PromptButtons::Ok);
+}
+
+} // namespace
+
+TWriteState TFormQuorvaP5Form::WriteState() const
+{
+    TWriteState s;
+    s.Firmware = FirmwareVersion;
+    s.ModelIndex = ModelIndex;
+    // On a network connection the General page never changes the password.
+    s.Password = OnNetworkConnection() ? DevicePassword : GeneralSettings.Password;
+    s.EnergyWord = EnergyResolution;
+    s.Format = FormatInputs();
+    return s;
+}
+
+void TFormQuorvaP5Form::ShowFieldError(const EConvertError& error)
+{
+    // While all settings are sent the user sees the page of the refused field first.
+    if (SendingAll)
+        TFormDeviceLogic::SendAllSettings();
+    ShowError(QString::fromStdString(error.what()));
+}
+
+TFormQuorvaP5Form::TWriteResult TFormQuorvaP5Form::BuildGeneral(bool qp6)
+{
+    const int address = DeviceAddressOf(GeneralSettings.Address);
+    if (address < 0) {
+        Prompts::Message(PromptIcon::Information, QString::fromLatin1(cstQuorvaP::PromptCaption),
+            QString::fromLatin1(cstQuorvaP::InvalidDeviceAddress), PromptButtons::Ok);
+        return TWriteResult::InvalidAddress;
+    }
+    TWriteState state = WriteState();
+    QStringList requests;
+    try {
+        requests = qp6 ? QP6GeneralRequests(*this, state) : GeneralRequests(*this, state);
+        if (!qp6 && FirmwareFrom(FirmwareVersion, "3.01") && EnergyResolution != GeneralSettings3.EnergyReadingType
+            && AskYes(cstQuorvaP::ResetEnergyQuestion)) {
+            // The new reading type resets the meter's energies; on No the old one is written back.
+            state.EnergyWord = GeneralSettings3.EnergyReadingType;
+            requests = GeneralRequests(*this, state);
+            EnergyResolution = GeneralSettings3.EnergyReadingType;
+        }
+    } catch (const EConvertError& error) {
+        ShowFieldError(error);
+        return TWriteResult::Refused;
+    }
+    PendingDeviceAddress = static_cast<std::uint8_t>(address);
+    CommandQueue += requests;
+    return TWriteResult::Queued;
+}
+
+TFormQuorvaP5Form::TWriteResult TFormQuorvaP5Form::BuildDigitalIO()
+{
+    try {
+        CommandQueue += DigitalIORequests(*this, WriteState());
+    } catch (const EConvertError& error) {
+        ShowFieldError(error);
+        return TWriteResult::Refused;
+    }
+    return TWriteResult::Queued;
+}
+
+TFormQuorvaP5Form::TWriteResult TFormQuorvaP5Form::BuildNetModule(bool second)
+{
+    try {
+        CommandQueue += second ? NetModule2Requests(NetModule2Settings, FirmwareVersion)
+                               : NetModuleRequests(NetModuleSettings, FirmwareVersion);
+    } catch (const EConvertError& error) {
+        ShowFieldError(error);
+        return TWriteResult::Refused;
+    }
+    // The settings are written either way; the module takes them when it restarts.
+    if (AskYes(cstQuorvaP::RestartModuleQuestion))
+        CommandQueue += NetModuleRestartRequests(FirmwareVersion, false);
+    return TWriteResult::Queued;
+}
+
+bool TFormQuorvaP5Form::WriteGeneralSettings()
+{
+    return BuildGeneral(false) == TWriteResult::Queued;
+}
+
+bool TFormQuorvaP5Form::WriteQP6GeneralSettings()
+{
+    return BuildGeneral(true) == TWriteResult::Queued;
+}
+
+bool TFormQuorvaP5Form::WriteGeneralPage()
+{
+    const bool qp6 = ModelIndex == 3 && !FirmwareFrom(FirmwareVersion, "2.01");
+    return BuildGeneral(qp6) == TWriteResult::Queued;
+}
+
+bool TFormQuorvaP5Form::WriteDigitalIOSettings()
+{
+    return BuildDigitalIO() == TWriteResult::Queued;
+}
+
+bool TFormQuorvaP5Form::WriteNetModuleSettings()
+{
+    return BuildNetModule(false) == TWriteResult::Queued;
+}
+
+bool TFormQuorvaP5Form::WriteNetModuleSettings2()
+{
+    return BuildNetModule(true) == TWriteResult::Queued;
+}
+
+void TFormQuorvaP5Form::SendAllSettings()
+{
+    // One gate for everything that follows; the builders never ask.
+    if (!CheckDevicePassword())
+        return;
+    const bool gen2 = FirmwareFrom(FirmwareVersion, "2.01");
+    const bool gen3 = FirmwareFrom(FirmwareVersion, "3.01");
+    using TBuild = std::function<TWriteResult()>;
+    const TBuild general = [this] { return BuildGeneral(ModelIndex == 3 && !FirmwareFrom(FirmwareVersion, "2.01")); };
+    const TBuild digitalIO = [this] { return BuildDigitalIO(); };
+    const TBuild net = [this] { return BuildNetModule(false); };
+    const TBuild net2 = [this] { return BuildNetModule(true); };
+    QList<std::pair<const char*, TBuild>> groups { { "General", general } };
+    const bool network = ModelIndex == 0 ? gen3 : (ModelIndex == 1 || ModelIndex == 2) && gen2;
+    if (ModelIndex == 1 || ModelIndex == 2 || (ModelIndex == 0 && gen3))
+        groups.append({ "Digital I/O", digitalIO });
+    // The TOU groups of the Quorva-P5 join here with the TOU pages.
+    if (network)
+        groups += { { "Net Module", net }, { "Net Module 2", net2 } };
+
+    SendingAll = true;
+    for (const auto& [caption, build] : groups) {
+        SendStepPath = QString::fromLatin1(caption);
+        // A refused field ends the run (its page is shown); an invalid address alone lets the
+        // other groups follow.
+        if (build() == TWriteResult::Refused)
+            break;
+    }
+    SendingAll = false;
+}
+
+bool TFormQuorvaP5Form::ImportSettingsFile(const QString& fileName)
+{
+    const TSettingsFileForm form = SettingsFileForm(FirmwareVersion, ModelIndex);
+    const IniFile ini(fileName);
+    if (!ReadSettingsFile(ini, *this, form)) {
+        ShowError(QString::fromLatin1(cstQuorvaP::ForeignSettingsFile).arg(fileName, SettingsFileSection(form)));
+        return false;
+    }
+    if (form != TSettingsFileForm::Old)
+        ApplyPulseInputColumns();
+    return TFormDeviceLogic::ImportSettingsFile(fileName);
+}
+
+void TFormQuorvaP5Form::ExportSettingsFile(const QString& fileName, bool storeFromPage)
+{
+    TFormDeviceLogic::ExportSettingsFile(fileName, storeFromPage);
+    IniFile ini(fileName);
+    WriteSettingsFile(ini, *this, SettingsFileForm(FirmwareVersion, ModelIndex));
+    if (!ini.UpdateFile()) {
+        ShowError(QString::fromLatin1(cstQuorvaP::SettingsFileNotWritten).arg(fileName));
+        return;
+    }
+    // It holds the meter's, the module's and the mail server's passwords: readable by its owner only.
+    QFile::setPermissions(fileName, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+}

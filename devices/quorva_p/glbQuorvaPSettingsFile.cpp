@@ -1,0 +1,124 @@
+#include "glbQuorvaPSettingsFile.h"
+
+#include "IniFile.h"
+#include "glbMain.h"
+
+#include <algorithm>
+#include <iterator>
+
+namespace QuorvaP {
+
+namespace {
+
+// The old form's keys, in its order.
+const char* const OldFormKeys[] = { "Password", "Address", "Baudrate", "VoltageWiring", "CurrentWiring", "PT1", "PT2",
+    "CT1", "CT2", "PowerQCalculationMethod", "BacklightTime", "DemandWndInterval", "DO1Type", "DO2Type", "DO1Output",
+    "DO2Output", "DOPulseWidth", "DOPulseConst", "DO1AlarmItems", "DO1AlarmOperator", "DO1AlarmSetpoint",
+    "DO2AlarmItems", "DO2AlarmOperator", "DO2AlarmSetpoint", "DOAlarmDelay", "Baudrate2" };
+
+// The keys of a form, each with its section, in the file's order.
+QList<std::pair<QString, TQuorvaPSettingKey>> FormKeys(TQuorvaPFields& fields, TSettingsFileForm form)
+{
+    const QList<TQuorvaPSettingKey> all = QuorvaPSettingKeys(fields);
+    QList<std::pair<QString, TQuorvaPSettingKey>> keys;
+    const QString main = SettingsFileSection(form);
+    if (form == TSettingsFileForm::Old) {
+        for (const char* name : OldFormKeys) {
+            const auto it = std::find_if(
+                all.begin(), all.end(), [name](const TQuorvaPSettingKey& k) { return k.Key == QLatin1String(name); });
+            if (it != all.end())
+                keys.append({ main, *it });
+        }
+        return keys;
+    }
+    for (const TQuorvaPSettingKey& key : all) {
+        if (key.Group == TQuorvaPKeyGroup::Firmware3 && form != TSettingsFileForm::New3)
+            continue;
+        keys.append({ key.Group == TQuorvaPKeyGroup::PulseInput ? QString::fromLatin1(PulseInputSection) : main, key });
+    }
+    return keys;
+}
+
+QString NeutralFloatText(double value)
+{
+    return QString::number(value, 'g', 15);
+}
+
+} // namespace
+
+TSettingsFileForm SettingsFileForm(const QString& firmware, int modelIndex)
+{
+    if (!FirmwareFrom(firmware, "2.01") && modelIndex != 2 && modelIndex != 3)
+        return TSettingsFileForm::Old;
+    return FirmwareFrom(firmware, "3.01") ? TSettingsFileForm::New3 : TSettingsFileForm::New;
+}
+
+QString SettingsFileSection(TSettingsFileForm form)
+{
+    return form == TSettingsFileForm::Old ? QStringLiteral("Quorva-P") : QStringLiteral("Quorva-P5");
+}
+
+void WriteSettingsFile(IniFile& ini, TQuorvaPFields& fields, TSettingsFileForm form)
+{
+    for (const auto& [section, key] : FormKeys(fields, form)) {
+        std::visit(
+            [&](auto* field) {
+                using T = std::remove_pointer_t<decltype(field)>;
+                if constexpr (std::is_same_v<T, QString>)
+                    ini.WriteString(section, key.Key, *field);
+                else if constexpr (std::is_same_v<T, int>)
+                    ini.WriteInteger(section, key.Key, *field);
+                else if constexpr (std::is_same_v<T, bool>)
+                    ini.WriteBool(section, key.Key, *field);
+                else
+                    ini.WriteString(section, key.Key, NeutralFloatText(*field));
+            },
+            key.Field);
+    }
+}
+
+bool ReadSettingsFile(const IniFile& ini, TQuorvaPFields& fields, TSettingsFileForm form)
+{
+    QList<std::pair<QString, TQuorvaPSettingKey>> keys;
+    if (ini.SectionExists(SettingsFileSection(form))) {
+        keys = FormKeys(fields, form);
+    } else {
+        // The device's own file written under the other form (a meter identified as another
+        // firmware since): the keys both forms share are taken from it, the rest stays.
+        const TSettingsFileForm other
+            = form == TSettingsFileForm::Old ? TSettingsFileForm::New : TSettingsFileForm::Old;
+        if (!ini.SectionExists(SettingsFileSection(other)))
+            return false;
+        keys = FormKeys(fields, TSettingsFileForm::Old);
+        for (auto& entry : keys)
+            entry.first = SettingsFileSection(other);
+        form = TSettingsFileForm::Old;
+    }
+    for (const auto& [section, key] : keys) {
+        // The address is the device's own, set where the device is added.
+        if (key.Key == QLatin1String("Address"))
+            continue;
+        std::visit(
+            [&](auto* field) {
+                using T = std::remove_pointer_t<decltype(field)>;
+                if constexpr (std::is_same_v<T, QString>)
+                    *field = ini.ReadString(section, key.Key, QString());
+                else if constexpr (std::is_same_v<T, int>)
+                    *field = ini.ReadInteger(section, key.Key, 0);
+                else if constexpr (std::is_same_v<T, bool>)
+                    *field = ini.ReadBool(section, key.Key, false);
+                else
+                    *field = ini.ReadFloat(section, key.Key, 1.0);
+            },
+            key.Field);
+    }
+    if (form != TSettingsFileForm::Old) {
+        // Loading lost the leading blanks the masked address edits keep.
+        TQuorvaPNetModuleSettings& n = fields.NetModuleSettings;
+        for (QString* text : { &n.MNet_IPAddr, &n.MNet_SubnetMask, &n.MNet_Gateway, &n.MNet_DNS1, &n.MNet_DNS2 })
+            *text = text->rightJustified(15, QLatin1Char(' '));
+    }
+    return true;
+}
+
+} // namespace QuorvaP

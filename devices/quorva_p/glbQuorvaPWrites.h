@@ -1,0 +1,59 @@
+#pragma once
+
+#include "QuorvaPFields.h"
+#include "glbQuorvaPFormat.h"
+#include "glbSettingsField.h"
+
+#include <QString>
+#include <QStringList>
+#include <cstdint>
+#include <utility>
+
+// Write builders of the Quorva-P settings pages, callable without a window. Each converts and
+// checks every field its writes carry first (ESettingsFieldError names the field: a text that is
+// not a number, a value that does not fit its register, a list without a choice), and only then
+// lays out the whole request list (writes, then read-backs), which the form queues in one piece.
+// Field names in messages are the settings-file keys.
+namespace QuorvaP {
+
+// What the builders read besides the settings fields.
+struct TWriteState {
+    QString Firmware;
+    int ModelIndex = 0;
+    // The text sent as the password word: the meter's own on a network connection, else the
+    // Password setting.
+    QString Password;
+    // The energy reading type written at 0x1013 from "3.01" (the answer to the reset question).
+    int EnergyWord = 0;
+    TQuorvaPFormatInputs Format;
+};
+
+// The device address of the General pages; -1 when it is not 1..247 ("Invalid device address").
+int DeviceAddressOf(const QString& text);
+
+// The General page: both layouts before "3.01" (13 or 20 registers) and the blocks from "3.01".
+QStringList GeneralRequests(const TQuorvaPFields& f, const TWriteState& s);
+// The General page of a Quorva-P6 below "2.01".
+QStringList QP6GeneralRequests(const TQuorvaPFields& f, const TWriteState& s);
+// The Digital I/O settings page.
+QStringList DigitalIORequests(const TQuorvaPFields& f, const TWriteState& s);
+// The Net Module page: the address mode and addresses, the ports and the read-back.
+QStringList NetModuleRequests(const TQuorvaPNetModuleSettings& n, const QString& firmware);
+// The Net Module 2 page: description, password, mail settings and their read-backs.
+QStringList NetModule2Requests(const TQuorvaPNetModule2Settings& n, const QString& firmware);
+// The module control register: 1 restarts the module, 2 restarts it with factory defaults (then
+// the address block is read back).
+QStringList NetModuleRestartRequests(const QString& firmware, bool defaults);
+
+// A masked address text (four blank-padded groups of three characters, dots at 4, 8 and 12) or a
+// plain dotted one as two words; a group that is empty or above 255 is refused.
+std::pair<std::uint16_t, std::uint16_t> IpTextToRegisters(const QString& text, const QString& field);
+
+// The address the device answers at once the meter acknowledged `request` (the text as sent):
+// a General write carries its new address in its data (word 1 of the writes at 0x0100 of 12, 13
+// or 20 registers and of the write at 0x1000 of 4). Every other write, the password write of one
+// register and the second-port write at 0x03CD included, keeps the current address; so does an
+// address outside 1..247.
+std::uint8_t AddressAfterWrite(const QString& request, std::uint8_t current);
+
+} // namespace QuorvaP

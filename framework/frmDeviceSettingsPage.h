@@ -1,0 +1,140 @@
+#pragma once
+
+#include "frmDevicePage.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+
+#include <functional>
+#include <vector>
+
+class QGridLayout;
+class QPushButton;
+
+// Which control shows which settings field of a group (a struct of a logic form, such as
+// TQuorvaKGeneralSettings). A page declares its bindings once; Load and Store walk them, so a
+// page's LoadSettings and StoreSettings are a single call each. Controls are found by object
+// name; a control the page does not have is skipped, so variants of a page share one table.
+template <class Group> class TDeviceBindings {
+public:
+    // Edit text <-> text field.
+    TDeviceBindings& Edit(const char* name, QString Group::*field)
+    {
+        return Add(
+            name, [field](QWidget* c, const Group& g) { static_cast<QLineEdit*>(c)->setText(g.*field); },
+            [field](QWidget* c, Group& g) { g.*field = static_cast<QLineEdit*>(c)->text(); }, Kind::Edit);
+    }
+    // List item whose text equals the field (none: no selection) <-> the text shown (none: empty).
+    TDeviceBindings& ComboText(const char* name, QString Group::*field)
+    {
+        return Add(
+            name,
+            [field](QWidget* c, const Group& g) {
+                auto* combo = static_cast<QComboBox*>(c);
+                combo->setCurrentIndex(combo->findText(g.*field, Qt::MatchExactly));
+            },
+            [field](QWidget* c, Group& g) { g.*field = static_cast<QComboBox*>(c)->currentText(); }, Kind::Combo);
+    }
+    // List or radio item index <-> index field (-1 none); `load` and `store` map values where a
+    // shortened list lacks entries.
+    TDeviceBindings& Index(const char* name, int Group::*field, int (*load)(int) = nullptr, int (*store)(int) = nullptr)
+    {
+        return Add(
+            name, [field, load](QWidget* c, const Group& g) { SetIndex(c, load ? load(g.*field) : g.*field); },
+            [field, store](QWidget* c, Group& g) {
+                const int index = GetIndex(c);
+                g.*field = store ? store(index) : index;
+            },
+            Kind::Index);
+    }
+    TDeviceBindings& Check(const char* name, bool Group::*field)
+    {
+        return Add(
+            name, [field](QWidget* c, const Group& g) { static_cast<QCheckBox*>(c)->setChecked(g.*field); },
+            [field](QWidget* c, Group& g) { g.*field = static_cast<QCheckBox*>(c)->isChecked(); }, Kind::Check);
+    }
+
+    void Load(const QWidget& page, const Group& g) const
+    {
+        for (const Binding& b : Bindings)
+            if (QWidget* c = Find(page, b))
+                b.Load(c, g);
+    }
+    void Store(const QWidget& page, Group& g) const
+    {
+        for (const Binding& b : Bindings)
+            if (QWidget* c = Find(page, b))
+                b.Store(c, g);
+    }
+
+private:
+    enum class Kind { Edit, Combo, Index, Check };
+    struct Binding {
+        const char* Name;
+        Kind Type;
+        std::function<void(QWidget*, const Group&)> Load;
+        std::function<void(QWidget*, Group&)> Store;
+    };
+
+    TDeviceBindings& Add(const char* name, std::function<void(QWidget*, const Group&)> load,
+        std::function<void(QWidget*, Group&)> store, Kind kind)
+    {
+        Bindings.push_back({ name, kind, std::move(load), std::move(store) });
+        return *this;
+    }
+    static QWidget* Find(const QWidget& page, const Binding& b)
+    {
+        QWidget* c = page.findChild<QWidget*>(QLatin1String(b.Name));
+        const bool fits = (b.Type == Kind::Edit && qobject_cast<QLineEdit*>(c))
+            || (b.Type == Kind::Combo && qobject_cast<QComboBox*>(c))
+            || (b.Type == Kind::Check && qobject_cast<QCheckBox*>(c))
+            || (b.Type == Kind::Index && (qobject_cast<QComboBox*>(c) || qobject_cast<TDeviceRadioGroup*>(c)));
+        return fits ? c : nullptr;
+    }
+    static void SetIndex(QWidget* c, int index)
+    {
+        if (auto* combo = qobject_cast<QComboBox*>(c))
+            combo->setCurrentIndex(index >= 0 && index < combo->count() ? index : -1);
+        else if (auto* group = qobject_cast<TDeviceRadioGroup*>(c))
+            group->SetItemIndex(index);
+    }
+    static int GetIndex(QWidget* c)
+    {
+        if (auto* combo = qobject_cast<QComboBox*>(c))
+            return combo->currentIndex();
+        return static_cast<TDeviceRadioGroup*>(c)->ItemIndex();
+    }
+
+    std::vector<Binding> Bindings;
+};
+
+// Up and down arrows beside an edit that step its whole number within [Min, Max], wrapping.
+class TDeviceUpDown : public QWidget {
+    Q_OBJECT
+
+public:
+    TDeviceUpDown(const QString& name, QLineEdit* associate, int min, int max, QWidget* parent);
+    void Step(int delta);
+
+    QLineEdit* Associate;
+    int Min;
+    int Max;
+};
+
+// Layout helpers of the settings pages: a titled group with a grid, and a caption, control and
+// unit in the next row of a group's grid (the caption label is named by SettingsCaptionName).
+namespace DeviceSettingsLayout {
+// "EditPT1" -> "LabelPT1", "ComboVWire" -> "LabelVWire" (its unit label adds "Unit").
+QString CaptionName(const QString& controlName);
+QGroupBox* AddGroup(QGridLayout* grid, const QString& name, const QString& caption, int row, int column,
+    int rowSpan = 1, int columnSpan = 1);
+QLineEdit* AddEdit(
+    QGroupBox* group, const QString& caption, const QString& name, const QString& unit = {}, const QString& hint = {});
+QComboBox* AddCombo(
+    QGroupBox* group, const QString& caption, const QString& name, const QStringList& items, const QString& unit = {});
+// Up and down arrows after an edit added by AddEdit, in its row.
+TDeviceUpDown* AddUpDown(const QString& name, QLineEdit* edit, int min, int max);
+TDeviceRadioGroup* AddRadio(QGridLayout* grid, const QString& name, const QString& caption, const QStringList& items,
+    int row, int column, int columnSpan = 1, int itemColumns = 1);
+} // namespace DeviceSettingsLayout

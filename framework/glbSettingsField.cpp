@@ -1,0 +1,121 @@
+#include "glbSettingsField.h"
+
+#include "FormatSettings.h"
+
+#include <QStringList>
+#include <cmath>
+
+namespace {
+
+[[noreturn]] void NotNumber(const QString& field, const QString& text)
+{
+    throw ESettingsFieldError(field, QStringLiteral("%1: '%2' is not a valid number").arg(field, text));
+}
+
+[[noreturn]] void OutOfRange(const QString& field, const QString& text, std::int64_t min, std::int64_t max)
+{
+    throw ESettingsFieldError(
+        field, QStringLiteral("%1: '%2' is out of range (%3~%4)").arg(field, text).arg(min).arg(max));
+}
+
+} // namespace
+
+ESettingsFieldError::ESettingsFieldError(const QString& field, const QString& message)
+    : EConvertError(message.toStdString())
+    , Field(field)
+{
+}
+
+namespace SettingsField {
+
+std::int64_t Integer(const QString& text, const QString& field, std::int64_t min, std::int64_t max)
+{
+    bool ok = false;
+    const qlonglong value = text.trimmed().toLongLong(&ok, 10);
+    if (!ok)
+        NotNumber(field, text);
+    if (value < min || value > max)
+        OutOfRange(field, text, min, max);
+    return value;
+}
+
+std::uint16_t Word(const QString& text, const QString& field, std::uint16_t max)
+{
+    return static_cast<std::uint16_t>(Integer(text, field, 0, max));
+}
+
+std::int64_t Scaled(const QString& text, const QString& field, double scale, std::int64_t min, std::int64_t max)
+{
+    double value = 0;
+    const QString t = text.trimmed();
+    bool ok = FormatSettings::Current().TryStrToFloat(t, value);
+    if (!ok) {
+        // The neutral form too, as files written elsewhere hold it.
+        value = t.toDouble(&ok);
+    }
+    if (!ok || !std::isfinite(value))
+        NotNumber(field, text);
+    // The current rounding mode is to nearest with halves to even.
+    const double scaled = std::nearbyint(value * scale);
+    if (scaled < static_cast<double>(min) || scaled > static_cast<double>(max))
+        OutOfRange(field, text, min, max);
+    return static_cast<std::int64_t>(scaled);
+}
+
+std::uint16_t Choice(int index, const QString& field)
+{
+    if (index < 0)
+        throw ESettingsFieldError(field, QStringLiteral("%1: no item is selected").arg(field));
+    if (index > 0xFFFF)
+        OutOfRange(field, QString::number(index), 0, 0xFFFF);
+    return static_cast<std::uint16_t>(index);
+}
+
+std::int64_t Checked(std::int64_t value, const QString& field, std::int64_t min, std::int64_t max)
+{
+    if (value < min || value > max)
+        OutOfRange(field, QString::number(value), min, max);
+    return value;
+}
+
+} // namespace SettingsField
+
+QString RegisterWriteRequest(std::uint16_t start, const QList<std::uint16_t>& words)
+{
+    const auto count = static_cast<std::uint16_t>(words.size());
+    QString text = QStringLiteral("01,10") + WordHexFields(start) + WordHexFields(count);
+    text += QStringLiteral(",%1").arg(2 * count, 2, 16, QLatin1Char('0')).toUpper();
+    for (std::uint16_t w : words)
+        text += WordHexFields(w);
+    return text;
+}
+
+QString RegisterReadRequest(std::uint16_t start, std::uint16_t count)
+{
+    return QStringLiteral("01,03") + WordHexFields(start) + WordHexFields(count);
+}
+
+int RequestDataWord(const QString& request, std::uint16_t start, std::uint16_t count, int word)
+{
+    const QStringList f = request.split(QLatin1Char(','));
+    const auto number = [&f](int k) {
+        bool ok = false;
+        const int value = k >= 0 && k + 1 < f.size() ? (f.at(k) + f.at(k + 1)).toInt(&ok, 16) : -1;
+        return ok ? value : -1;
+    };
+    if (f.size() < 7 || f.at(1).compare(QLatin1String("10"), Qt::CaseInsensitive) != 0)
+        return -1;
+    if (number(2) != start || number(4) != count || word < 0 || word >= count)
+        return -1;
+    return number(7 + 2 * word);
+}
+
+QList<std::uint16_t> TextRegisterWords(const QString& text, int registers)
+{
+    const QByteArray bytes = text.toLatin1();
+    const auto byte = [&bytes](int i) { return i < bytes.size() ? static_cast<unsigned char>(bytes.at(i)) : 0u; };
+    QList<std::uint16_t> words;
+    for (int k = 0; k < registers; ++k)
+        words.append(static_cast<std::uint16_t>(byte(2 * k) << 8 | byte(2 * k + 1)));
+    return words;
+}

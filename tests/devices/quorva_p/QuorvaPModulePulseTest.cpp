@@ -1,0 +1,141 @@
+// The Net Module pages and the Pulse Input page with the real device window on a simulated meter.
+
+#include "DeviceHost.h"
+#include "QuorvaPPageFixture.h"
+#include "frmQP5_PulseInput.h"
+#include "frmQPN_NetModule.h"
+
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QPushButton>
+#include <QRadioButton>
+#include <gtest/gtest.h>
+
+namespace {
+
+using QuorvaPModulePages = QuorvaPPageFixture;
+
+TEST_F(QuorvaPModulePages, RestoreToDefaultsReloadsThePageAndTheAddressModeGreysTheBoxes)
+{
+    OpenPage(1, "3.01", "Net Module");
+    ASSERT_TRUE(qobject_cast<TFrameQPN_NetModuleSettings*>(Shown()));
+    EXPECT_TRUE(Child<QRadioButton>("RadioManualIP")->isChecked());
+    EXPECT_TRUE(Child<QLineEdit>("MaskEditIP")->isEnabled());
+    EXPECT_EQ(Child<QLineEdit>("EditModbusPort")->text(), "502");
+    // On a serial connection the MAC stays hidden.
+    EXPECT_FALSE(Visible("LabelMACAddr"));
+    EXPECT_FALSE(Visible("LabelMACAddrCaption"));
+
+    Form->CommandQueue.clear();
+    Asked->Answer(PromptAnswer::Yes);
+    Child<QPushButton>("ButtonResetInitiallization")->click();
+    EXPECT_EQ(Asked->Asked().last().Text,
+        "Are you sure you want to restart QEM-Net module and restore all Net Module Settings to factory defaults?");
+    EXPECT_EQ(Form->CommandQueue, (QStringList { "01,10,1C,02,00,01,02,00,02", "01,03,1C,03,00,0D" }));
+    Drain();
+    EXPECT_TRUE(Form->NetModuleSettings.MNet_AutoIP);
+    EXPECT_TRUE(Child<QRadioButton>("RadioAutoIP")->isChecked());
+    EXPECT_FALSE(Child<QLineEdit>("MaskEditDNS2")->isEnabled());
+    EXPECT_TRUE(Child<QLineEdit>("EditWebPort")->isEnabled());
+
+    // Just below "3.01" the older registers.
+    OpenPage(1, "3.00", "Net Module");
+    Form->CommandQueue.clear();
+    Asked->Answer(PromptAnswer::Yes);
+    Child<QPushButton>("ButtonResetInitiallization")->click();
+    EXPECT_EQ(Form->CommandQueue, (QStringList { "01,10,01,19,00,01,02,00,02", "01,03,20,02,00,0D" }));
+}
+
+TEST_F(QuorvaPModulePages, TheMacShowsOnANetworkConnection)
+{
+    OpenPage(1, "3.01", "Net Module", true, true);
+    EXPECT_TRUE(Visible("LabelMACAddr"));
+    EXPECT_TRUE(Visible("LabelMACAddrCaption"));
+    EXPECT_EQ(Form->NetModuleSettings.MacAddressVisible, (std::array<bool, 2> { true, true }));
+    EXPECT_FALSE(Text("LabelMACAddrCaption").isEmpty()) << "read from the module at 254";
+}
+
+TEST_F(QuorvaPModulePages, SecondPageFollowsTheFirmwareAndSends)
+{
+    OpenPage(2, "2.10", "Net Module 2");
+    ASSERT_TRUE(qobject_cast<TFrameQPN_NetModuleSettings2*>(Shown()));
+    int shown = 0;
+    for (QCheckBox* box : Shown()->findChildren<QCheckBox*>())
+        shown += box->isVisibleTo(Shown());
+    EXPECT_EQ(shown, 6);
+    EXPECT_EQ(Child<QLineEdit>("EditSMTPUserPassword")->toolTip(), "At most 12 chars (ASCII)");
+    EXPECT_EQ(Child<QLineEdit>("EditPassword")->maxLength(), 12);
+    EXPECT_EQ(Child<QLineEdit>("EditPassword")->echoMode(), QLineEdit::Password);
+
+    OpenPage(2, "A.01", "Net Module 2");
+    shown = 0;
+    for (QCheckBox* box : Shown()->findChildren<QCheckBox*>())
+        shown += box->isVisibleTo(Shown());
+    EXPECT_EQ(shown, 11);
+    EXPECT_EQ(Child<QLineEdit>("EditSMTPUserPassword")->toolTip(), "At most 32 chars (ASCII)");
+    EXPECT_EQ(Child<QLineEdit>("EditDeviceDescription")->text(), "Quorva-P");
+
+    Child<QLineEdit>("EditDeviceDescription")->setText("Feeder 7");
+    Child<QLineEdit>("EditMailInterval")->setText("60");
+    Asked->Answer(PromptAnswer::Yes).Answer(PromptAnswer::No);
+    Child<QPushButton>("ButtonSetNetModuleSettings")->click();
+    Drain();
+    EXPECT_EQ(Sim.Text(5, 0x1D00, 15), "Feeder 7");
+    EXPECT_EQ(Child<QLineEdit>("EditDeviceDescription")->text(), "Feeder 7") << "reloaded from the read-back";
+}
+
+class LoggingHost : public TDeviceHost {
+public:
+    LoggingHost() { Install(this); }
+    ~LoggingHost() override { Install(nullptr); }
+    QMdiArea* DeviceArea() override { return &Area; }
+    bool LoggingRunning() const override { return true; }
+    void UpdateErrorSummary() override { }
+    TDeviceTotals DeviceTotals() const override { return {}; }
+    QMdiArea Area;
+};
+
+TEST_F(QuorvaPModulePages, PulseInputsAreCleanedCheckedAndLockedForStateInputs)
+{
+    OpenPage(2, "3.01", "Pulse Input");
+    ASSERT_TRUE(qobject_cast<TFrameQP5_PulseInputSettings*>(Shown()));
+    // DI word 0x0005: DI 1 and DI 3 count, DI 2 and DI 4 are states with their rows locked.
+    EXPECT_EQ(Text("LabelDI1"), "Counter");
+    EXPECT_EQ(Text("LabelDI2"), "State");
+    EXPECT_TRUE(Child<QLineEdit>("EditDI3")->isEnabled());
+    EXPECT_FALSE(Child<QLineEdit>("EditDI2")->isEnabled());
+    EXPECT_FALSE(Child<QComboBox>("ComboBoxDI4_Unit")->isEnabled());
+    // A 16-register block is not the DI block.
+    Win()->HandleRegisterReply(0x1900, QList<std::uint16_t>(16, 0));
+    EXPECT_EQ(Text("LabelDI3"), "Counter");
+
+    Child<QLineEdit>("EditDI1")->setText("  Gas: *meter ");
+    Child<QLineEdit>("EditDI1_Ratio")->setText("0");
+    Child<QLineEdit>("EditDI3_Ratio")->setText("2.5");
+    Child<QPushButton>("ButtonUpdate")->click();
+    EXPECT_EQ(Form->PulseInputSettings.Name[0], "Gas meter");
+    EXPECT_EQ(Child<QLineEdit>("EditDI1")->text(), "Gas meter");
+    EXPECT_DOUBLE_EQ(Form->PulseInputSettings.Ratio[0], 1.0);
+    EXPECT_EQ(Child<QLineEdit>("EditDI1_Ratio")->text(), "1");
+    EXPECT_EQ(Form->PulseInputColumns[0].Name, "Gas meter");
+    EXPECT_EQ(Form->PulseInputColumns[2].Ratio, "2.5");
+
+    // A ratio that is no number stores nothing, not even the names before it.
+    Child<QLineEdit>("EditDI1")->setText("Water");
+    Child<QLineEdit>("EditDI4_Ratio")->setText("many");
+    Asked->Answer(PromptAnswer::Ok);
+    Child<QPushButton>("ButtonUpdate")->click();
+    EXPECT_EQ(Asked->Asked().last().Text, "DI4_Ratio: 'many' is not a valid number");
+    EXPECT_EQ(Form->PulseInputSettings.Name[0], "Gas meter");
+
+    // While data logging runs the page is read-only.
+    LoggingHost logging;
+    Win()->TreeViewSettings->setCurrentItem(TFormDeviceUI::FindNodeByPath(Win()->TreeViewSettings, "General"));
+    Win()->TreeViewSettings->setCurrentItem(TFormDeviceUI::FindNodeByPath(Win()->TreeViewSettings, "Pulse Input"));
+    EXPECT_FALSE(Child<QLineEdit>("EditDI1")->isEnabled());
+    EXPECT_FALSE(Child<QPushButton>("ButtonUpdate")->isEnabled());
+    EXPECT_FALSE(Child<QPushButton>("ButtonAdvanced")->isEnabled());
+}
+
+} // namespace

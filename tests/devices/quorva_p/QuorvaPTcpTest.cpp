@@ -1,0 +1,147 @@
+// A Quorva-P5 with its real window on a network connection: the connection object polls the
+// simulated meter over Modbus TCP on 127.0.0.1, and the General page's writes pass the password
+// gate first.
+
+#include "FormatSettings.h"
+#include "MeterSim.h"
+#include "Prompts.h"
+#include "QuorvaPFamily.h"
+#include "QuorvaPProfile.h"
+#include "SchedulerHost.h"
+#include "frmPModbus.h"
+#include "frmPassword.h"
+#include "frmQP_BaseSettings.h"
+#include "frmQuorvaP5.h"
+#include "frmQuorvaP5Form.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTest>
+#include <QTimer>
+#include <QTreeWidget>
+#include <gtest/gtest.h>
+
+namespace {
+
+class Host : public TSchedulerHost {
+public:
+    Host() { Install(this); }
+    ~Host() override { Install(nullptr); }
+    bool LoggingRunning() const override { return false; }
+    bool NoWindowRefresh() const override { return false; }
+    bool MultiwindowRefresh() const override { return true; }
+    QWidget* ActiveDeviceForm() const override { return nullptr; }
+    QString StatusText(int) const override { return {}; }
+    void SetStatusText(int, const QString&) override { }
+    void UpdateErrorSummary() override { }
+};
+
+class QuorvaPOverTcp : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        Previous = RegisterQuorvaPFamily();
+        TQuorvaPProfile meter = TQuorvaPProfile::FromModelText(QStringLiteral("P5:3.01"));
+        meter.Password = 1234;
+        meter.Address = 5;
+        meter.ApplyTo(Sim, 5);
+        ASSERT_TRUE(Sim.StartTcp());
+        Conn.ConnectionName = QStringLiteral("Net");
+        Conn.IsNetwork = true;
+        Conn.ModbusTcp->SetPort(Sim.TcpPort());
+        Conn.ModbusTcp->QueryInterval = 20;
+        Conn.ModbusTcp->QueryTimeout = 1000;
+        Conn.ModbusTcp->SetConnectTimeout(2000);
+        // Added as a P3: the meter identifies as a P5.
+        Form = std::make_unique<TFormQuorvaP5Form>(nullptr, 0, DeviceWindowClassOf<TFormQuorvaP5>());
+        Form->FormCreate();
+        Form->DeviceAddress = 5;
+        Conn.AttachDevice(Form.get());
+    }
+
+    void TearDown() override
+    {
+        if (Conn.Running) {
+            Conn.StopPolling();
+            EXPECT_TRUE(QTest::qWaitFor([this] { return !Conn.Running; }, 10000));
+        }
+        Conn.ModbusTcp->Close();
+        Conn.DetachAllDevices();
+        Form.reset();
+        RegisterDeviceFamily(dfQuorvaP, Previous);
+        TFormDeviceLogic::SetModelChangeHandler(nullptr);
+    }
+
+    TFormQuorvaP5* Win() const
+    {
+        return Form->DeviceWindow ? static_cast<TFormQuorvaP5*>(Form->DeviceWindow) : nullptr;
+    }
+    template <class T> T* Find(const char* name) const
+    {
+        QWidget* page = Win() ? Win()->PageFrame : nullptr;
+        return page ? page->findChild<T*>(QLatin1String(name)) : nullptr;
+    }
+    void EnterPassword(const char* password)
+    {
+        Asked.OnDialog([password](QDialog& dialog) {
+            static_cast<TFormPassword&>(dialog).EditPasswordInput->setText(QString::fromLatin1(password));
+            dialog.accept();
+        });
+    }
+
+    FormatSettingsOverride Neutral { FormatSettings() };
+    ScriptedPrompts Asked;
+    Host SchedulerHost;
+    MeterSim Sim;
+    TFormPModbus Conn;
+    std::unique_ptr<TFormQuorvaP5Form> Form;
+    TDeviceFamilyCreator Previous;
+};
+
+TEST_F(QuorvaPOverTcp, GeneralPageWritesBehindThePasswordGate)
+{
+    ASSERT_TRUE(Conn.ModbusTcp->Open());
+    ASSERT_TRUE(Conn.StartPolling());
+    ASSERT_TRUE(QTest::qWaitFor([this] { return Form->ModelIndex == 2 && Form->DevicePassword == "1234"; }, 15000));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return Win() && Win()->PageFrame && !Win()->TimerOnShow->isActive(); }));
+
+    // The General page over the network: "Change Password" in place of the password edit.
+    Win()->PageControlIndex->setCurrentIndex(1);
+    Win()->TreeViewSettings->setCurrentItem(Win()->TreeViewSettings->findItems("General", Qt::MatchExactly).value(0));
+    // The page is filled once both of its blocks have been read.
+    const auto filled = [this] {
+        return Find<QLineEdit>("EditCT1") && Find<QLineEdit>("EditCT1")->text() == "200"
+            && Find<QLineEdit>("EditRatedU")->text() == "220";
+    };
+    ASSERT_TRUE(QTest::qWaitFor(filled, 10000));
+    auto* change = Find<QPushButton>("ButtonChangePassword");
+    ASSERT_TRUE(change);
+    EXPECT_FALSE(change->isHidden());
+    EXPECT_TRUE(Find<QLineEdit>("EditPassword")->isHidden());
+    EXPECT_TRUE(Find<QPushButton>("ButtonSetBaseSetting")->isEnabled()) << "the connection polls";
+
+    // A wrong password sends nothing.
+    Find<QLineEdit>("EditCT1")->setText("300");
+    EnterPassword("4321");
+    Asked.Answer(PromptAnswer::Ok);
+    Find<QPushButton>("ButtonSetBaseSetting")->click();
+    EXPECT_EQ(Asked.Pending(), 0);
+    EXPECT_TRUE(Asked.Asked().last().Text.contains("Password is wrong"));
+    EXPECT_TRUE(Form->CommandQueue.filter("01,10,").isEmpty());
+
+    // The meter's password opens the way; the write carries it, and the read-back comes back.
+    EnterPassword("1234");
+    Asked.Answer(PromptAnswer::Yes);
+    Find<QPushButton>("ButtonSetBaseSetting")->click();
+    EXPECT_EQ(Asked.Pending(), 0);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return Sim.Holding(5, 0x1009) == 300; }, 10000));
+    EXPECT_EQ(Sim.Holding(5, 0x1000), 1234);
+    EXPECT_TRUE(Sim.RequestLog().contains("05,03,10,00,00,2D"));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return Form->CommandQueue.isEmpty(); }, 10000));
+    EXPECT_EQ(Form->GeneralSettings.CT1, "300");
+    EXPECT_EQ(Form->DeviceAddress, 5);
+}
+
+} // namespace
