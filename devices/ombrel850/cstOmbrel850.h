@@ -20,6 +20,8 @@ inline constexpr const char* UnknownDeviceType = "Unknown device type '%s'";
 inline constexpr const char* InvalidAddressText = "Invalid device address";
 inline constexpr const char* RestoreUserAndCtQuestion
     = "Are you sure you want to restore User and CT Settings to factory defaults?";
+inline constexpr const char* RestoreNetModuleQuestion
+    = "Are you sure you want to restart QEM-Net module and restore all Net Module Settings to factory defaults?";
 inline constexpr const char* RestartNetModuleQuestion = "Are you sure you want to restart QEM-Net module?";
 inline constexpr const char* OverLimitText = "Parameters are over limit. Writing failed.";
 inline constexpr const char* SendParametersText = "Are you sure you want to send these parameters to the device?";

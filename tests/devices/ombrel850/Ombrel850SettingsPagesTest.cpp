@@ -1,7 +1,9 @@
 #include "Ombrel850WindowFixture.h"
 
+#include "frmOmb850_AlarmSettings.h"
 #include "frmOmb850_BaseSetting.h"
 #include "frmOmb850_ChangePassword.h"
+#include "frmOmb850_NetModuleSettings.h"
 #include "frmOmb850_UserAndCTSettings.h"
 
 #include <functional>
@@ -11,6 +13,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTabWidget>
 #include <gtest/gtest.h>
 
@@ -285,6 +288,152 @@ TEST_F(Ombrel850UserPage, NamesChannelsAndRestore)
     EXPECT_EQ(page->EditUserName[0]->text(), "");
     EXPECT_EQ(page->EditChCCT[4]->text(), "5");
     EXPECT_EQ(page->ComboUserCh[3]->currentText(), "None");
+}
+
+} // namespace
+
+namespace {
+
+class Ombrel850AlarmAndNetPages : public Ombrel850GeneralPage {
+protected:
+    template <class PageT> PageT* OpenPage(int model, const char* firmware, const char* node, bool network = false)
+    {
+        Open(model, firmware, network);
+        Select(Win()->TreeViewSettings, QStringLiteral("Power Meter > ") + node);
+        Drain();
+        auto* page = dynamic_cast<PageT*>(Win()->PageFrame);
+        EXPECT_TRUE(page) << PageClass().toStdString();
+        return page;
+    }
+};
+
+TEST_F(Ombrel850AlarmAndNetPages, AlarmChannelsShowEditSendAndReadBack)
+{
+    auto* page = OpenPage<TFrameOmb850_AlarmSettings>(2, "1.10", "Alarm");
+    ASSERT_TRUE(page);
+    EXPECT_TRUE(page->CheckEnabledAlarm->isChecked());
+    EXPECT_EQ(page->ComboAlarmOutputRO[0]->count(), 3) << "None, RO1, RO2 on model 2";
+    EXPECT_EQ(page->ComboAlarmVar[0]->currentIndex(), 0);
+    EXPECT_EQ(page->ComboAlarmVarDataType[0]->count(), 29);
+    EXPECT_EQ(page->ComboAlarmVarDataType[0]->currentText(), Form->AlarmSettings.AlarmVarDataType[0]);
+    EXPECT_EQ(page->EditAlarmTarget[0]->text(), "110 %");
+    EXPECT_EQ(page->ComboAlarmCondition[1]->currentIndex(), -1);
+
+    // Channel 3: Watt Total (Pred.) of the incoming demand, "<", -5 %, 100 ms, RO2.
+    page->CheckEnabledAlarmCh[2]->setChecked(true);
+    page->ComboAlarmVar[2]->setCurrentIndex(2);
+    emit page->ComboAlarmVar[2]->activated(2);
+    EXPECT_EQ(page->ComboAlarmVarDataType[2]->count(), 30);
+    EXPECT_EQ(page->ComboAlarmVarDataType[2]->currentIndex(), -1) << "another category: no parameter yet";
+    page->ComboAlarmVarDataType[2]->setCurrentText("Watt Total (Pred.)");
+    page->ComboAlarmCondition[2]->setCurrentIndex(2);
+    page->EditAlarmTarget[2]->setText("-5 %");
+    page->EditAlarmDelay[2]->setText("100");
+    page->ComboAlarmOutputRO[2]->setCurrentIndex(2);
+    Asked->Answer(PromptAnswer::Yes);
+    page->ButtonSetAlarmSettings->click();
+    Drain();
+    EXPECT_EQ(Form->ErrorCount, 0);
+    EXPECT_EQ(Sim.Words(5, SimBank::Holding, 0x1065, 5), QVector<std::uint16_t>({ 144, 3, 0xFFFB, 100, 2 }));
+    EXPECT_EQ(Sim.Holding(5, 0x082C), 0x0005);
+    EXPECT_EQ(page->EditAlarmTarget[2]->text(), "-5 %") << "read back";
+
+    // An enabled channel without a condition is refused in an error box, nothing queued.
+    page->CheckEnabledAlarmCh[1]->setChecked(true);
+    Asked->Answer(PromptAnswer::Yes).Answer(PromptAnswer::Ok);
+    page->ButtonSetAlarmSettings->click();
+    EXPECT_TRUE(Form->CommandQueue.isEmpty());
+    EXPECT_EQ(Asked->Asked().last().Caption, "Error");
+    EXPECT_TRUE(Asked->Asked().last().Text.startsWith("Alarm Channel 2"));
+}
+
+TEST_F(Ombrel850AlarmAndNetPages, NetModuleLinesFollowModelFirmwareAndConnection)
+{
+    const std::tuple<int, const char*, bool, bool, bool, bool> cases[] = {
+        { 0, "2.20", false, false, false, false },
+        { 1, "2.60", false, true, false, false },
+        { 2, "1.10", false, true, true, false },
+        { 2, "1.10", true, true, true, true },
+    };
+    for (const auto& [model, firmware, network, wifi, address2, mac] : cases) {
+        SCOPED_TRACE(std::string(firmware) + (network ? " network" : ""));
+        auto* page = OpenPage<TFrameOmb850_NetModuleSettings>(model, firmware, "Net Module", network);
+        ASSERT_TRUE(page);
+        EXPECT_EQ(Shown(page->GroupBoxWiFi), wifi);
+        EXPECT_EQ(Shown(page->LabelIPAddr2), address2);
+        EXPECT_EQ(Shown(page->LabelMACAddrCaption), mac);
+        EXPECT_EQ(Sent.join(' ').contains("fe,03,f0,60", Qt::CaseInsensitive), network);
+        if (mac) {
+            EXPECT_EQ(page->LabelMACAddrCaption->text(), "00-1A-2B-3C-4D-5E");
+        }
+        EXPECT_EQ(page->MaskEditIP->text(), "192.168.  1.  5");
+        EXPECT_EQ(page->EditModbusPort->text(), "502");
+    }
+}
+
+TEST_F(Ombrel850AlarmAndNetPages, NetModuleUpdateRestartAndRestore)
+{
+    auto* page = OpenPage<TFrameOmb850_NetModuleSettings>(0, "2.20", "Net Module");
+    ASSERT_TRUE(page);
+    EXPECT_TRUE(page->MaskEditIP->isEnabled());
+    page->MaskEditIP->setText("10.  0.  0.  9");
+    page->MaskEditGateway->setText("10.0.0.300");
+    Asked->Answer(PromptAnswer::Yes).Answer(PromptAnswer::Ok);
+    page->ButtonUpdate->click();
+    EXPECT_TRUE(Form->CommandQueue.isEmpty()) << "an octet of 300 is refused";
+    EXPECT_TRUE(Asked->Asked().last().Text.startsWith("Gateway"));
+
+    page->MaskEditGateway->setText("10.0.0.1");
+    Asked->Answer(PromptAnswer::Yes).Answer(PromptAnswer::No);
+    page->ButtonUpdate->click();
+    EXPECT_EQ(Asked->Asked().last().Text, "Are you sure you want to restart QEM-Net module?");
+    Drain();
+    EXPECT_EQ(
+        Sim.Words(5, SimBank::Holding, 0x0103, 6), QVector<std::uint16_t>({ 0x0A00, 9, 0xFFFF, 0xFF00, 0x0A00, 1 }));
+    EXPECT_EQ(Sim.Holding(5, 0x00FF), 0) << "No: no restart";
+    EXPECT_EQ(page->MaskEditGateway->text(), " 10.  0.  0.  1") << "read back";
+
+    page->RadioAutoIP->setChecked(true);
+    EXPECT_FALSE(page->MaskEditIP->isEnabled());
+    EXPECT_TRUE(page->EditModbusPort->isEnabled());
+    Asked->Answer(PromptAnswer::Yes);
+    page->ButtonResetInitiallization->click();
+    EXPECT_EQ(Asked->Asked().last().Text,
+        "Are you sure you want to restart QEM-Net module and restore all Net Module Settings to factory defaults?");
+    Drain();
+    EXPECT_EQ(Sim.Holding(5, 0x00FF), 2);
+    EXPECT_FALSE(page->RadioAutoIP->isChecked()) << "the read-back shows the meter's mode";
+}
+
+TEST_F(Ombrel850AlarmAndNetPages, NetModule2ByModel)
+{
+    auto* page = OpenPage<TFrameOmb850_NetModuleSettings2>(2, "1.10", "Net Module 2");
+    ASSERT_TRUE(page);
+    EXPECT_FALSE(Shown(page->GroupMail));
+    EXPECT_FALSE(Shown(page->ComboLanguage));
+    EXPECT_EQ(page->EditDeviceDescription->text(), "Meter room");
+    page->EditDeviceDescription->setText(QString(40, 'x'));
+    Asked->Answer(PromptAnswer::Yes);
+    page->ButtonUpdate->click();
+    Drain();
+    EXPECT_EQ(page->EditDeviceDescription->text(), QString(30, 'x')) << "the meter keeps 30";
+
+    page = OpenPage<TFrameOmb850_NetModuleSettings2>(0, "2.10", "Net Module 2");
+    ASSERT_TRUE(page);
+    EXPECT_TRUE(Shown(page->GroupMail));
+    EXPECT_FALSE(Shown(page->CheckMail[7])) << "TOU Current Month";
+    EXPECT_EQ(page->EditSMTPUserPassword->toolTip(), "At most 12 chars (ASCII)");
+    EXPECT_EQ(page->EditPassword->echoMode(), QLineEdit::Password);
+    page->ComboLanguage->setCurrentIndex(1);
+    page->EditMailInterval->setText("60");
+    page->CheckMail[1]->setChecked(true);
+    Asked->Answer(PromptAnswer::Yes).Answer(PromptAnswer::Yes);
+    page->ButtonUpdate->click();
+    Drain();
+    EXPECT_EQ(Sim.Holding(5, 0x00FF), 1) << "restarted";
+    EXPECT_EQ(Sim.Holding(5, 0x029F), 0x4000);
+    EXPECT_EQ(page->ComboLanguage->currentIndex(), 1);
+    EXPECT_EQ(page->EditMailInterval->text(), "60");
 }
 
 } // namespace
