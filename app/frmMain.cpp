@@ -577,6 +577,7 @@ TLogOptions TFormOrblink::LogOptions() const
     options.ExcelSheetMaxRow = ExcelSheetMaxRow();
     options.InsertEmptyRow = Options.InsertEmptyRow;
     options.AppendEOFLine = Options.AppendEOFLine;
+    options.MonSumEnabled = Options.MonSumEnabled;
     // The templates sit in the same program folder as the configuration.
     options.TemplateFolder = ExeFolder + QStringLiteral("TMPL/");
     return options;

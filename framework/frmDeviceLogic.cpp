@@ -580,7 +580,8 @@ int TFormDeviceLogic::LogRowLimit() const
 {
     TMainWindowLink* main = TMainWindowLink::Current();
     const int maxSheetRows = main ? main->MaxSheetRows() : 65536;
-    if (LoggingIntervalSeconds() != 1)
+    // A workbook sheet holds no more rows, whatever the interval.
+    if (LoggingIntervalSeconds() != 1 || LogFileFormat == 2)
         return maxSheetRows;
     return maxSheetRows + (main ? main->ExcelSheetMaxRow() : 64800);
 }

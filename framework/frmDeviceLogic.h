@@ -12,6 +12,7 @@
 
 #include <array>
 #include <cstdint>
+#include <exception>
 #include <functional>
 #include <memory>
 
@@ -276,6 +277,21 @@ public:
 protected:
     // A reply that could not be decoded or shown counts as an error of the device.
     void CountReplyFailure();
+    // Decodes a register reply through `decode`, then hands the reply on to the window even when
+    // decoding failed (the window shows every reply); the failure then goes on to the reply guard.
+    template <typename TDecode>
+    void DecodeThenShowRegisters(std::uint16_t startAddr, const QList<std::uint16_t>& values, TDecode decode)
+    {
+        std::exception_ptr failure;
+        try {
+            decode();
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        TFormDeviceLogic::RegistersReceived(startAddr, values);
+        if (failure)
+            std::rethrow_exception(failure);
+    }
     bool eventFilter(QObject* watched, QEvent* event) override;
     bool event(QEvent* event) override;
 

@@ -131,6 +131,18 @@ void TDeviceClickLabel::mouseReleaseEvent(QMouseEvent* event)
         emit Clicked();
 }
 
+void TFrameDevicePage::ShowOnOff(QLabel* label, bool on)
+{
+    if (!label)
+        return;
+    label->setText(on ? QStringLiteral("ON") : QStringLiteral("OFF"));
+    QPalette palette = label->palette();
+    const QColor colour = on ? QColor(255, 0, 0) : QColor(0, 255, 0);
+    for (QPalette::ColorGroup group : { QPalette::Active, QPalette::Inactive })
+        palette.setColor(group, QPalette::WindowText, colour);
+    label->setPalette(palette);
+}
+
 void TFrameDevicePage::MarkAsValue(QLabel* label)
 {
     QPalette palette = label->palette();

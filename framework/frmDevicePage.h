@@ -109,6 +109,8 @@ protected:
     class TDeviceClickLabel* AddClickValue(QFrame* panel, const QString& caption, const QString& name, int columns = 2);
     // A measured-value label: blue and empty at first.
     static void MarkAsValue(QLabel* label);
+    // "ON" in red or "OFF" in lime green: the states of digital inputs and relay outputs.
+    static void ShowOnOff(QLabel* label, bool on);
 
     // A read-only report list with fixed columns (caption, width) and `captions.size()` rows,
     // the list's width at most 765.

@@ -50,12 +50,8 @@ bool TDeviceLog::OpenLogFiles(
     RecordIndex = std::max(options.MonDataStartRow, 2) - 1;
 
     std::unique_ptr<TLogWriter> writer = MakeLogWriter(settings.FileFormat);
-    if (!writer) {
-        if (settings.FileFormat != lfWorkbook)
-            return true; // a format without files logs nothing
-        error = QStringLiteral("Excel workbook log files are not available in this version.");
-        return false;
-    }
+    if (!writer)
+        return true; // a format without files logs nothing
     int rows = 0;
     if (!writer->Open(settings, options, LogDateText, continueToday, rows, error))
         return false;
@@ -104,18 +100,22 @@ bool TDeviceLog::RolloverDue(const QDateTime& now) const
 
 int TDeviceLog::LogRowLimit() const
 {
-    return ::LogRowLimit(Options, Settings.IntervalSeconds);
+    return ::LogRowLimit(Options, Settings.IntervalSeconds, Settings.FileFormat);
 }
 
 bool TDeviceLog::FlushRetired(QString& error)
 {
     bool ok = true;
     for (auto it = Retired.begin(); it != Retired.end();) {
-        if ((*it)->Flush(error)) {
-            it = Retired.erase(it);
-        } else {
+        QString reason;
+        if (!(*it)->Flush(reason)) {
             ok = false;
+            error = reason;
             ++it;
+        } else if ((*it)->HasUnwritten()) {
+            ++it; // its save is still under way
+        } else {
+            it = Retired.erase(it);
         }
     }
     return ok;
@@ -124,8 +124,10 @@ bool TDeviceLog::FlushRetired(QString& error)
 bool TDeviceLog::CloseLogFiles(QString* error)
 {
     QString reason;
-    bool ok = FlushRetired(reason);
-    if (Current && Current->HasUnwritten() && !Current->Flush(reason))
+    bool ok = true;
+    for (const auto& retired : Retired)
+        ok = retired->Finish(reason) && ok;
+    if (Current && !Current->Finish(reason))
         ok = false;
     if (!ok && error)
         *error = reason;

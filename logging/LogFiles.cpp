@@ -3,6 +3,7 @@
 #include "FormatSettings.h"
 #include "ListExport.h"
 #include "TextLogWriter.h"
+#include "WorkbookLogWriter.h"
 
 #include <algorithm>
 #include <cmath>
@@ -46,6 +47,11 @@ int LogRowLimit(const TLogOptions& options, int intervalSeconds)
     return limit;
 }
 
+int LogRowLimit(const TLogOptions& options, int intervalSeconds, int fileFormat)
+{
+    return fileFormat == lfWorkbook ? ProgramRowLimit(options) : LogRowLimit(options, intervalSeconds);
+}
+
 bool LogDurationElapsed(int durationIndex, const QDateTime& fileStart, const QDateTime& now)
 {
     const QDate start = fileStart.date();
@@ -72,6 +78,12 @@ QString LogValueText(double value)
     return std::isfinite(value) ? FloatToStr(value) : QString();
 }
 
+bool SafeLogNamePart(const QString& part)
+{
+    return !part.isEmpty() && part != "." && part != ".." && !part.contains('/') && !part.contains('\\')
+        && !part.contains(QChar(0));
+}
+
 QString InputColumnTitle(const TLogInputColumn& column, int columnName)
 {
     if (column.Name.isEmpty())
@@ -85,6 +97,7 @@ std::unique_ptr<TLogWriter> MakeLogWriter(int fileFormat)
 {
     if (fileFormat == lfText || fileFormat == lfCsv)
         return std::make_unique<TTextLogWriter>();
-    // The workbook writer plugs in here.
+    if (fileFormat == lfWorkbook)
+        return std::make_unique<TWorkbookLogWriter>();
     return nullptr;
 }

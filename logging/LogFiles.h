@@ -73,6 +73,7 @@ struct TLogOptions {
     int ExcelSheetMaxRow = 64800;
     bool InsertEmptyRow = true;
     bool AppendEOFLine = true;
+    bool MonSumEnabled = false; // the summary log is kept
     QString TemplateFolder; // empty: the program folder's "TMPL/"
 };
 
@@ -100,6 +101,10 @@ int LogRowLimit(const TLogOptions& options, int intervalSeconds);
 // Whether a file set opened at fileStart has reached the duration chosen by durationIndex at now.
 bool LogDurationElapsed(int durationIndex, const QDateTime& fileStart, const QDateTime& now);
 
+// A device's row limit by its file format: a workbook sheet holds no more than the program-wide count,
+// the 1 s addition is for text and CSV files.
+int LogRowLimit(const TLogOptions& options, int intervalSeconds, int fileFormat);
+
 // A CSV field (separator ","), as ListExport::CsvField writes it: a text that would open as a formula
 // gets a leading apostrophe, and one holding a comma, a double quote or a line break is quoted with inner
 // quotes doubled. Any other separator leaves the text as it is.
@@ -108,6 +113,9 @@ QString QuoteCsvField(const QString& text, QChar separator);
 // A logged number: the shortest general form with the regional decimal separator; empty when the
 // value is not a number or infinite.
 QString LogValueText(double value);
+
+// A file name part that cannot leave its folder or stand for one.
+bool SafeLogNamePart(const QString& part);
 
 // Title of an input column in a header: name, or name(unit); "Unused" without a name.
 QString InputColumnTitle(const TLogInputColumn& column, int columnName);
@@ -125,7 +133,11 @@ public:
         = 0;
     virtual void QueueRecord(const TLogRecord& record, int recordIndex) = 0;
     virtual bool Flush(QString& error) = 0;
+    // Rows handed over are not on disk yet (queued, being saved, or their save failed).
     virtual bool HasUnwritten() const = 0;
+    // Puts everything on disk before the set is let go, waiting for a save under way; false with the
+    // reason when rows could not be saved.
+    virtual bool Finish(QString& error) { return !HasUnwritten() || Flush(error); }
     // The device's own groups among `groups` that the set lacks get their files in it (taken up when
     // they exist, else from their templates): a group that became known only after the set opened.
     // False with a message when a template cannot be read.

@@ -7,6 +7,7 @@
 #include "Prompts.h"
 #include "frmDeviceLogic.h"
 #include "frmDeviceUI.h"
+#include "glbMain.h"
 
 #include <QTabWidget>
 
@@ -60,28 +61,50 @@ TDeviceLogSettings DeviceLogSettings(const TFormDeviceLogic& form)
     settings.IntervalSeconds = form.LoggingIntervalSeconds();
     settings.DurationLimited = form.LogDurationLimited;
     settings.Duration = form.LogDuration;
+    for (const QString& user : form.LogGroupList)
+        settings.UserParts.append(CleanFileName(user));
+    for (int group = 0; group < LogGroupCount && group < ItemGroupCount; ++group)
+        settings.UserGroups[static_cast<std::size_t>(group)] = form.GroupFileFlags[static_cast<std::size_t>(group)];
     return settings;
 }
 
-TLogRecord MonitoringRecord(const TFormDeviceLogic& form)
+namespace {
+
+// One set of value buffers as a record's groups; receivedFrom: the first of the 13 received flags.
+TLogGroupRecord GroupRecord(const TFormDeviceLogic& form, const TMonitoringValues& values, int receivedFrom)
 {
-    const TMonitoringValues& values = form.MonitoringValues;
-    TLogRecord record;
-    record.Time = form.NextRecordTime;
+    TLogGroupRecord groups;
     const QList<double>* groupValues[ItemGroupCount]
         = { &values.RealTime, &values.Demand, &values.Energy, &values.TouEnergy, &values.PulseInput, &values.DiCounters,
               &values.AnalogInputs, &values.Thd, &values.VoltageHarmonics, &values.CurrentHarmonics,
               &values.VoltageHarmonics32, &values.CurrentHarmonics32, &values.PhaseAngles };
     for (int group = 0; group < ItemGroupCount; ++group) {
-        TLogGroupValues& target = record.Groups[group];
-        target.Received = form.CycleGroupReceived[group];
+        TLogGroupValues& target = groups[group];
+        target.Received = form.CycleGroupReceived[static_cast<std::size_t>(receivedFrom + group)];
         // What is left from an earlier cycle must not pass for this one's values.
         const QList<double>& arrived = *groupValues[group];
         target.Values = target.Received ? arrived : QList<double>(arrived.size(), std::nan(""));
     }
-    TLogGroupValues& counter = record.Groups[igCounter];
+    TLogGroupValues& counter = groups[igCounter];
     counter.CounterFlags = values.DiCounterFlags;
     counter.States = counter.Received ? values.DiStates : QList<bool>(values.DiStates.size(), false);
+    return groups;
+}
+
+} // namespace
+
+TLogRecord MonitoringRecord(const TFormDeviceLogic& form)
+{
+    TLogRecord record;
+    record.Time = form.NextRecordTime;
+    record.Groups = GroupRecord(form, form.MonitoringValues, 0);
+    // Multi-user meters: flags 14-26 serve every user.
+    for (int user = 0; user < form.LogGroupList.size(); ++user) {
+        static const TMonitoringValues None;
+        const TMonitoringValues& values
+            = user < form.MonitoringGroupValues.size() ? form.MonitoringGroupValues[user] : None;
+        record.Users.append(GroupRecord(form, values, ItemGroupCount));
+    }
     return record;
 }
 
@@ -137,9 +160,8 @@ bool TLoggingRun::OperateStartMonitor()
 
     Options = Host.LogOptions();
     Devices.clear();
+    Summary.Choose(forms, Options.MonSumEnabled);
     for (TFormDeviceLogic* form : forms) {
-        // The summary log is not kept yet: no device is summed.
-        form->InSummaryLog = false;
         if (!IsLoggedDevice(*form))
             continue;
         TLoggedDevice device;
@@ -149,12 +171,32 @@ bool TLoggingRun::OperateStartMonitor()
         const bool opened = device.Log->OpenLogFiles(DeviceLogSettings(*form), Options, true, error);
         Devices.push_back(std::move(device));
         if (!opened) {
-            StopDataLogging();
-            Prompts::Message(PromptIcon::Error, QStringLiteral("Error"), FailedTemplateText + "\n" + error);
+            OpenFailed(error);
             return false;
         }
         SyncForm(Devices.back());
         form->LogElapsedSeconds = -1;
+    }
+    if (Summary.MemberCount() > 0) {
+        Summary.DateText = Summary.FirstMember()->LogFileDateText;
+        QString error;
+        if (!Summary.Open(Options, true, error)) {
+            OpenFailed(error);
+            return false;
+        }
+        // The summed devices and the summary go on in step, from the furthest of them.
+        int row = std::max(Summary.RowIndex, std::max(Options.MonDataStartRow, 2) - 1);
+        for (const TLoggedDevice& device : Devices) {
+            if (Summary.IsMember(device.Form))
+                row = std::max(row, device.Log->RecordIndex);
+        }
+        Summary.RowIndex = row;
+        for (TLoggedDevice& device : Devices) {
+            if (Summary.IsMember(device.Form)) {
+                device.Log->RecordIndex = row;
+                SyncForm(device);
+            }
+        }
     }
 
     Running = true;
@@ -183,6 +225,9 @@ void TLoggingRun::StopDataLogging()
             failures += (failures.isEmpty() ? QString() : QStringLiteral("\n")) + error;
     }
     Devices.clear();
+    QString summaryError;
+    if (!Summary.Close(&summaryError))
+        failures += (failures.isEmpty() ? QString() : QStringLiteral("\n")) + summaryError;
     const bool wasRunning = Running;
     Running = false;
     if (wasRunning)
@@ -223,37 +268,59 @@ void TLoggingRun::MonitoringTimerTimer()
             WriteRecord(device, form.RecordIndex);
         }
     }
+    WriteSummaryRowWhenComplete(Summary.RowIndex);
     // 4. The next row.
+    bool summedDue = false;
     for (TLoggedDevice& device : Devices) {
         if (IsTicking(device) && device.Form->RecordDue) {
             ++device.Log->RecordIndex;
             SyncForm(device);
+            summedDue = summedDue || Summary.IsMember(device.Form);
         }
     }
+    if (summedDue)
+        ++Summary.RowIndex;
     // 5. Rollover.
     const QDateTime now = Clock::Current().Now();
+    bool summaryRenewed = false;
     for (TLoggedDevice& device : Devices) {
         if (!IsTicking(device) || !device.Form->RecordDue || !device.Log->RolloverDue(now))
             continue;
         TFormDeviceLogic& form = *device.Form;
         QString error;
         if (!device.Log->OpenLogFiles(DeviceLogSettings(form), Options, false, error)) {
-            StopDataLogging();
-            Prompts::Message(PromptIcon::Error, QStringLiteral("Error"), FailedTemplateText + "\n" + error);
+            OpenFailed(error);
             return;
         }
         ++device.Log->RecordIndex;
         SyncForm(device);
+        if (Summary.IsMember(&form) && !summaryRenewed) {
+            // The summary rolls over with its devices, under the new date.
+            summaryRenewed = true;
+            Summary.DateText = device.Log->LogDateText;
+            if (!Summary.Open(Options, false, error)) {
+                OpenFailed(error);
+                return;
+            }
+            ++Summary.RowIndex;
+        }
         form.LogElapsedSeconds = form.LoggingIntervalSeconds();
     }
     // 6. The settings dialog's times.
     Host.RefreshLoggingTimes();
     // 7. New cycles.
+    bool summaryStarted = false;
     for (TLoggedDevice& device : Devices) {
         if (!IsTicking(device) || !device.Form->RecordDue || device.Form->MonitoringCycleOpen)
             continue;
         if (!StartCycle(device))
             return;
+        if (!summaryStarted && device.CycleStarted && Summary.IsMember(device.Form)) {
+            summaryStarted = true;
+            Summary.RowTime = device.Form->NextRecordTime;
+            Summary.RecordsWritten = 0;
+            Summary.RowWritten = false;
+        }
     }
 }
 
@@ -354,8 +421,10 @@ void TLoggingRun::HandleRecordReady(std::uintptr_t recordIndex, std::intptr_t fo
     // touched, found by comparing addresses, never by following the message's pointer.
     for (TLoggedDevice& device : Devices) {
         if (device.Form && reinterpret_cast<std::intptr_t>(static_cast<QWidget*>(device.Form.data())) == form) {
-            if (IsLoggedDevice(*device.Form))
+            if (IsLoggedDevice(*device.Form)) {
                 WriteRecord(device, static_cast<int>(recordIndex));
+                WriteSummaryRowWhenComplete(static_cast<int>(recordIndex));
+            }
             return;
         }
     }
@@ -376,12 +445,36 @@ void TLoggingRun::WriteRecord(TLoggedDevice& device, int recordIndex)
     const TRecordOutcome outcome = device.Log->WriteLogRecord(recordIndex, MonitoringRecord(form));
     if (outcome == TRecordOutcome::Written) {
         form.RecordWritten = true;
+        if (Summary.IsMember(&form))
+            ++Summary.RecordsWritten;
     } else if (outcome == TRecordOutcome::Failed) {
         // The writer keeps the rows and saves them with the device's next write; until then the
         // device shows as a logging failure.
         ++form.LostCountLastRecord;
         Host.UpdateErrorSummary();
     }
+}
+
+void TLoggingRun::WriteSummaryRowWhenComplete(int row)
+{
+    const int live = Summary.LiveMemberCount();
+    if (!Options.MonSumEnabled || live == 0 || Summary.RecordsWritten < live)
+        return;
+    Summary.RecordsWritten = -9999;
+    if (Summary.WriteRow(row) == TRecordOutcome::Failed) {
+        // Kept, and saved with the next row; meanwhile a logging failure of the summed devices.
+        for (TLoggedDevice& device : Devices) {
+            if (device.Form && Summary.IsMember(device.Form))
+                ++device.Form->LostCountLastRecord;
+        }
+        Host.UpdateErrorSummary();
+    }
+}
+
+void TLoggingRun::OpenFailed(const QString& error)
+{
+    StopDataLogging();
+    Prompts::Message(PromptIcon::Error, QStringLiteral("Error"), FailedTemplateText + "\n" + error);
 }
 
 void TLoggingRun::SyncForm(TLoggedDevice& device)

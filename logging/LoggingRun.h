@@ -3,6 +3,7 @@
 #include "DeviceHost.h"
 #include "DeviceLog.h"
 #include "LoggingHost.h"
+#include "SummaryLog.h"
 
 #include <QObject>
 #include <QPointer>
@@ -51,6 +52,8 @@ public:
     const QTimer& AlignmentTimer() const { return AlignTimer; }
     // The log files of a device taking part in the run, or nullptr.
     TDeviceLog* DeviceLogOf(const TFormDeviceLogic* form) const;
+    // The summary log of the run (no members when it is not kept).
+    const TSummaryLog& SummaryLog() const { return Summary; }
 
     // The daily clock-correction request was given in the current 03:30-04:00 window.
     bool ClockSetToday = false;
@@ -69,6 +72,9 @@ private:
     void TickLoggingClock(TLoggedDevice& device);
     void DailyClockCorrection();
     void WriteRecord(TLoggedDevice& device, int recordIndex);
+    // The summary row, once every summed device has written its record of the cycle.
+    void WriteSummaryRowWhenComplete(int row);
+    void OpenFailed(const QString& error);
     // Starts the cycle of the device's due record; false when logging had to stop.
     bool StartCycle(TLoggedDevice& device);
     void SyncForm(TLoggedDevice& device);
@@ -80,6 +86,7 @@ private:
     QTimer Timer;
     QTimer AlignTimer;
     std::vector<TLoggedDevice> Devices; // in child-window order at the start
+    TSummaryLog Summary;
 };
 
 // A device takes part in logging when its logging is on and it is attached to a connection.

@@ -38,13 +38,6 @@ QStringList SplitLines(const QString& text)
     return lines;
 }
 
-// A name part that cannot leave its folder or stand for one.
-bool SafeNamePart(const QString& part)
-{
-    return !part.isEmpty() && part != "." && part != ".." && !part.contains('/') && !part.contains('\\')
-        && !part.contains(QChar(0));
-}
-
 // The last line of a file from its last few bytes: whether it is "EOF" and where it starts.
 struct TTail {
     bool EndsWithBreak = false;
@@ -81,6 +74,14 @@ QString ShortWriteText(qint64 written, qint64 wanted)
         .arg(wanted);
 }
 
+QByteArray LinesBytes(const QStringList& lines)
+{
+    QByteArray bytes;
+    for (const QString& line : lines)
+        bytes += line.toUtf8() + Crlf;
+    return bytes;
+}
+
 } // namespace
 
 bool TTextLogWriter::Open(const TDeviceLogSettings& settings, const TLogOptions& options, const QString& dateText,
@@ -99,10 +100,10 @@ bool TTextLogWriter::Open(const TDeviceLogSettings& settings, const TLogOptions&
         return false;
     }
     // A name starting with "." would make hidden files.
-    bool namesSafe
-        = SafeNamePart(Settings.FileName) && !Settings.FileName.startsWith('.') && SafeNamePart(Settings.TemplateName);
+    bool namesSafe = SafeLogNamePart(Settings.FileName) && !Settings.FileName.startsWith('.')
+        && SafeLogNamePart(Settings.TemplateName);
     for (const QString& user : Settings.UserParts)
-        namesSafe = namesSafe && SafeNamePart(user);
+        namesSafe = namesSafe && SafeLogNamePart(user);
     if (!namesSafe) {
         error = QStringLiteral("The log file name \"%1\" cannot be used.").arg(Settings.FileName);
         return false;
@@ -222,42 +223,62 @@ TTextLogWriter::TTakeUp TTextLogWriter::TakeUp(int& rows, QString& error)
     return tuDone;
 }
 
+bool CountLogTextFile(const QString& path, int& lines, QString& firstLine, bool* unreadable)
+{
+    if (unreadable)
+        *unreadable = false;
+    QFile existing(path);
+    if (!existing.exists() || existing.size() == 0)
+        return false;
+    if (!existing.open(QIODevice::ReadOnly)) {
+        if (unreadable)
+            *unreadable = true;
+        return false;
+    }
+    // Count the lines without holding the file, and keep its first line.
+    qint64 count = 0;
+    QByteArray first;
+    bool firstLineDone = false;
+    char last = '\n';
+    while (!existing.atEnd()) {
+        const QByteArray chunk = existing.read(ChunkSize);
+        if (chunk.isEmpty()) {
+            if (unreadable)
+                *unreadable = true;
+            return false;
+        }
+        count += chunk.count('\n');
+        if (!firstLineDone) {
+            const qsizetype end = chunk.indexOf('\n');
+            first += end < 0 ? chunk : chunk.left(end);
+            firstLineDone = end >= 0 || first.size() > 1024 * 1024;
+        }
+        last = chunk.back();
+    }
+    if (last != '\n')
+        ++count;
+    const TTail tail = ReadTail(existing, existing.size());
+    if (first.endsWith('\r'))
+        first.chop(1);
+    firstLine = DecodeText(first);
+    lines = static_cast<int>(std::min<qint64>(count - (tail.LastLineIsEof ? 1 : 0), 1 << 30));
+    return true;
+}
+
 TTextLogWriter::TTakeUp TTextLogWriter::TakeUpFile(TLogFile& file, int& rows, QString& error) const
 {
-    QFile existing(file.Path);
-    if (!existing.exists() || existing.size() == 0) {
+    int lines = 0;
+    QString first;
+    bool unreadable = false;
+    if (!CountLogTextFile(file.Path, lines, first, &unreadable)) {
+        if (unreadable)
+            return tuUnreadable;
         // Missing (a group switched on since) or empty: started from its template.
         if (!LoadHeader(file, error))
             return tuFailed;
         rows = std::max(rows, static_cast<int>(file.Header.size()));
         return tuDone;
     }
-    if (!existing.open(QIODevice::ReadOnly))
-        return tuUnreadable;
-    // Count the lines without holding the file, and keep its first line.
-    qint64 lines = 0;
-    QByteArray firstLine;
-    bool firstLineDone = false;
-    char last = '\n';
-    while (!existing.atEnd()) {
-        const QByteArray chunk = existing.read(ChunkSize);
-        if (chunk.isEmpty())
-            return tuUnreadable;
-        lines += chunk.count('\n');
-        if (!firstLineDone) {
-            const qsizetype end = chunk.indexOf('\n');
-            firstLine += end < 0 ? chunk : chunk.left(end);
-            firstLineDone = end >= 0 || firstLine.size() > 1024 * 1024;
-        }
-        last = chunk.back();
-    }
-    if (last != '\n')
-        ++lines;
-    const qint64 size = existing.size();
-    const TTail tail = ReadTail(existing, size);
-    if (firstLine.endsWith('\r'))
-        firstLine.chop(1);
-    const QString first = DecodeText(firstLine);
     file.Header = { first };
     file.OnDisk = true;
     if (file.Group == igPulseInput || file.Group == igAnalogInput) {
@@ -267,7 +288,7 @@ TTextLogWriter::TTakeUp TTextLogWriter::TakeUpFile(TLogFile& file, int& rows, QS
             file.FirstLineDue = true;
         }
     }
-    rows = std::max(rows, static_cast<int>(std::min<qint64>(lines - (tail.LastLineIsEof ? 1 : 0), 1 << 30)));
+    rows = std::max(rows, lines);
     return tuDone;
 }
 
@@ -334,7 +355,7 @@ bool TTextLogWriter::Flush(QString& error)
     QStringList errors;
     for (TLogFile& file : Files) {
         QString fileError;
-        if (!FlushFile(file, fileError))
+        if (!FlushLogTextFile(file, Settings.FilePath, Options.AppendEOFLine, fileError))
             errors.append(fileError);
     }
     if (!errors.isEmpty())
@@ -349,19 +370,17 @@ bool TTextLogWriter::HasUnwritten() const
 
 QByteArray TTextLogWriter::Lines(const QStringList& lines) const
 {
-    QByteArray bytes;
-    for (const QString& line : lines)
-        bytes += line.toUtf8() + Crlf;
-    return bytes;
+    return LinesBytes(lines);
 }
 
-bool TTextLogWriter::FlushFile(TLogFile& file, QString& error) const
+bool FlushLogTextFile(TLogTextFile& file, const QString& folder, bool appendEof, QString& error)
 {
+    const auto Lines = LinesBytes;
     const auto fail = [&](const QString& reason) {
         error = QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(file.Path), reason);
         return false;
     };
-    if (!QDir().mkpath(Settings.FilePath))
+    if (!QDir().mkpath(folder))
         return fail(QStringLiteral("the folder cannot be created"));
 
     if (file.OnDisk && file.FirstLineDue && QFile::exists(file.Path)) {
@@ -412,20 +431,20 @@ bool TTextLogWriter::FlushFile(TLogFile& file, QString& error) const
     if (size == 0) {
         // A new file (or one that went missing): its header first.
         data = Lines(file.Header) + file.Pending;
-        if (Options.AppendEOFLine && !file.Pending.isEmpty())
+        if (appendEof && !file.Pending.isEmpty())
             data += EofLine;
     } else {
         if (!file.OnDisk)
             return fail(QStringLiteral("the file already holds data and is not overwritten"));
         const TTail tail = ReadTail(out, size);
-        if (file.Pending.isEmpty() && tail.LastLineIsEof == Options.AppendEOFLine)
+        if (file.Pending.isEmpty() && tail.LastLineIsEof == appendEof)
             return true;
         if (tail.LastLineIsEof)
             at = tail.LastLineStart; // the next record takes the "EOF" line's place
         else if (!tail.EndsWithBreak)
             data = Crlf;
         data += file.Pending;
-        if (Options.AppendEOFLine)
+        if (appendEof)
             data += EofLine;
     }
     if ((at < size && !out.resize(at)) || !out.seek(at))
@@ -441,8 +460,8 @@ bool TTextLogWriter::FlushFile(TLogFile& file, QString& error) const
             out.remove(); // nothing of a new file was kept: no empty file stays behind
             return fail(reason);
         }
-        bool endsInEof = !Options.AppendEOFLine;
-        if (cut && Options.AppendEOFLine) {
+        bool endsInEof = !appendEof;
+        if (cut && appendEof) {
             endsInEof = out.seek(at) && out.write(EofLine) == EofLine.size();
             if (!endsInEof)
                 out.resize(at);

@@ -4,6 +4,24 @@
 
 #include <QByteArray>
 
+// One text or CSV log file: where it goes, the lines a new file starts with, and the rows not yet saved.
+struct TLogTextFile {
+    QString Path;
+    QStringList Header; // the lines a new file starts with
+    bool OnDisk = false; // created, or taken up
+    bool FirstLineDue = false; // taken up, and its first line is to be replaced by Header's
+    QByteArray Pending; // rows not yet saved, each ending in CRLF
+};
+
+// Saves a file's pending rows: a new file gets its header first; an existing one has a last "EOF" line
+// cut off and the rows appended (and its first line replaced once when due), so the cost does not grow
+// with the file; with appendEof the file ends in "EOF". False with the file named in the reason.
+bool FlushLogTextFile(TLogTextFile& file, const QString& folder, bool appendEof, QString& error);
+
+// The line count of an existing file without its last "EOF" line, and its first line. False when the
+// file is missing, empty or unreadable (unreadable: *unreadable is set).
+bool CountLogTextFile(const QString& path, int& lines, QString& firstLine, bool* unreadable = nullptr);
+
 // Text (tab-separated) and CSV log files: one file per logged item group, and per user and group
 // for multi-user meters. Lines end in CRLF; a record adds one row per group and, when the options
 // ask for it, keeps a last line "EOF" that the next record replaces.
@@ -24,14 +42,9 @@ public:
     bool AddGroups(const TItemGroupFlags& groups, QString& error) override;
 
 private:
-    struct TLogFile {
+    struct TLogFile : TLogTextFile {
         int User = -1; // -1: one of the device's own groups
         int Group = 0;
-        QString Path;
-        QStringList Header; // the lines a new file starts with
-        bool OnDisk = false; // created, or taken up from the day's set
-        bool FirstLineDue = false; // a taken-up input group whose titles changed
-        QByteArray Pending; // rows not yet saved, each ending in CRLF
     };
 
     enum TTakeUp { tuDone, tuUnreadable, tuFailed };
@@ -44,7 +57,6 @@ private:
     QString InputHeaderLine(int group) const;
     TTakeUp TakeUp(int& rows, QString& error);
     TTakeUp TakeUpFile(TLogFile& file, int& rows, QString& error) const;
-    bool FlushFile(TLogFile& file, QString& error) const;
     QByteArray Lines(const QStringList& lines) const;
 
     TDeviceLogSettings Settings;

@@ -43,11 +43,6 @@ namespace {
 namespace cst {
 const char* const Caption = "Data Log Settings";
 const char* const FileExists = "The file already exists!";
-// Workbook logs come with a later version; until then the choice is offered but refused.
-const char* const WorkbookRefused
-    = "Logging to Excel workbooks is not available in this version. Please choose Text or CSV.";
-const char* const WorkbookRowRefused
-    = "Logging to Excel workbooks is not available in this version. Please choose Text or CSV for '%1'.";
 const char* const ChooseFolder = "Choose the destination folder";
 const char* const Minutes = "min";
 const char* const Seconds = "sec";
@@ -690,18 +685,7 @@ void TFormMonitorPara::RadioGroupFileFormatClick(int index)
     const int row = SelectedRow();
     if (Loading || row < 0)
         return;
-    TRowSettings& s = Rows[row].Settings;
-    if (index == lfWorkbook) {
-        Prompts::Message(PromptIcon::Prompt, QStringLiteral("Prompt"), QString::fromLatin1(cst::WorkbookRefused));
-        Loading = true;
-        if (QAbstractButton* previous = FileFormatButtons->button(s.Format == lfWorkbook ? lfText : s.Format))
-            previous->setChecked(true);
-        Loading = false;
-        if (s.Format == lfWorkbook)
-            s.Format = lfText;
-    } else {
-        s.Format = index;
-    }
+    Rows[row].Settings.Format = index;
     ShowRowColumns(row);
 }
 
@@ -807,14 +791,6 @@ void TFormMonitorPara::ButtonOkClick()
     // stored is what the edit shows.
     if (IntervalEdited && SelectedRow() >= 0)
         EditRecordIntervalExit();
-    // Workbook logs cannot be written yet: a logged device must not be left with that format.
-    for (int r = 0; r < Rows.size(); ++r) {
-        if (Rows[r].Device && RowChecked(r) && Rows[r].Settings.Format == lfWorkbook) {
-            Prompts::Message(PromptIcon::Prompt, QStringLiteral("Prompt"),
-                QString::fromLatin1(cst::WorkbookRowRefused).arg(Rows[r].Device->DeviceMemo));
-            return;
-        }
-    }
     const TConnectionRegistry* registry = TConnectionRegistry::Current();
     const bool anyRunning = registry && registry->AnyConnectionRunning();
     for (int r = 0; r < Rows.size(); ++r) {

@@ -283,6 +283,25 @@ bool Workbook::CopySheet(int sheet, int before)
     return true;
 }
 
+bool Workbook::CopySheetFrom(const Workbook& other, int sheet, const QString& name, int before)
+{
+    if (!CheckOpen() || !CheckNewName(name, 0))
+        return false;
+    if (!other.Opened || sheet < 1 || sheet > other.SheetCount())
+        return Fail(QStringLiteral("There is no sheet %1 to copy.").arg(sheet));
+    if (before < 0 || before > SheetCount() + 1)
+        return Fail(QStringLiteral("There is no sheet position %1.").arg(before));
+    Sheet copy { name, other.Sheets[size_t(sheet - 1)].Rows };
+    // Texts point into this workbook's string table.
+    for (auto& row : copy.Rows)
+        for (StoredCell& cell : row)
+            if (cell.Kind == WorkbookCell::Type::Text)
+                cell.StringIndex = StringId(other.Strings.at(cell.StringIndex));
+    const size_t at = before == 0 ? Sheets.size() : size_t(before - 1);
+    Sheets.insert(Sheets.begin() + qsizetype(at), std::move(copy));
+    return true;
+}
+
 bool Workbook::RenameSheet(int sheet, const QString& name)
 {
     if (!CheckSheet(sheet) || !CheckNewName(name, sheet))
@@ -415,7 +434,7 @@ Workbook::StoredCell Workbook::Store(const WorkbookCell& cell)
     case WorkbookCell::Type::Text:
         if (cell.Text.isEmpty())
             break;
-        if (TextAsNumber(cell.Text, &number, FormatSettings::Current().DecimalSeparator)) {
+        if (ConvertNumericTexts && TextAsNumber(cell.Text, &number, FormatSettings::Current().DecimalSeparator)) {
             stored.Kind = WorkbookCell::Type::Number;
             stored.Number = number;
         } else {

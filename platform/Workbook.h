@@ -77,6 +77,8 @@ public:
     // Copies a sheet to index before (0 = at the end), named as the spreadsheet application names a copy:
     // "Name (2)", "Name (3)" ...
     bool CopySheet(int sheet, int before = 0);
+    // Copies a sheet of another workbook to index before (0 = at the end) under the given name.
+    bool CopySheetFrom(const Workbook& other, int sheet, const QString& name, int before = 0);
     bool RenameSheet(int sheet, const QString& name);
     // A workbook keeps at least one sheet.
     bool DeleteSheet(int sheet);
@@ -95,6 +97,9 @@ public:
     // Writes cells to columns firstColumn, firstColumn + 1, ... of one row; nothing is written when any of
     // them would fall outside the sheet.
     bool WriteRow(int sheet, int row, int firstColumn, const QList<WorkbookCell>& cells);
+    // Off, text cells are stored as texts whatever they read as: for a caller that has decided the types
+    // itself, and for use away from the main thread, where the regional formats must not be read.
+    void SetConvertNumericTexts(bool convert) { ConvertNumericTexts = convert; }
 
     QString LastError() const { return Error; }
 
@@ -122,6 +127,7 @@ private:
     std::int32_t StringId(const QString& text);
 
     bool Opened = false;
+    bool ConvertNumericTexts = true;
     QString Path;
     QString Error;
     std::vector<Sheet> Sheets;

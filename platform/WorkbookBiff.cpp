@@ -385,9 +385,14 @@ bool WriteCompoundFile(QIODevice& out, const QByteArray& stream, QString* error)
         Put32(header, i < fatSectors ? firstFat + i : FreeSector);
 
     auto write = [&](const QByteArray& bytes) {
-        if (out.write(bytes) == bytes.size())
+        const qint64 written = out.write(bytes);
+        if (written == bytes.size())
             return true;
-        *error = out.errorString();
+        // A full disk cuts the write short without a reason of its own.
+        *error = written < 0 ? out.errorString()
+                             : QStringLiteral("the disk is full or the file may not grow: %1 of %2 bytes were written")
+                                   .arg(written)
+                                   .arg(bytes.size());
         return false;
     };
     if (!write(header))

@@ -111,10 +111,7 @@ bool TFormFerix600Form::QueueIdentifyAndPageReads()
 
 void TFormFerix600Form::RegistersReceived(std::uint16_t startAddr, const QList<std::uint16_t>& values)
 {
-    // The device window shows every reply, also one whose decoding failed; the failure then goes
-    // on to where the reply entered the device, which counts it.
-    std::exception_ptr failure;
-    try {
+    DecodeThenShowRegisters(startAddr, values, [&] {
         const TFerix600Decoded decoded
             = DecodeFerix600Reply(*this, Group(), OnNetworkConnection(), startAddr, WordSpan(values));
         if (decoded.DevicePassword)
@@ -124,12 +121,7 @@ void TFormFerix600Form::RegistersReceived(std::uint16_t startAddr, const QList<s
         if (decoded.Identification)
             ApplyIdentification(*decoded.Identification);
         ApplyMonitoring(decoded);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    TFormDeviceLogic::RegistersReceived(startAddr, values);
-    if (failure)
-        std::rethrow_exception(failure);
+    });
 }
 
 void TFormFerix600Form::ApplyIdentification(const QString& text)

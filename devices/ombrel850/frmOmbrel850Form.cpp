@@ -132,17 +132,7 @@ void TFormOmbrel850Form::InputStatusReceived(std::uint16_t startAddr, const QLis
 
 void TFormOmbrel850Form::RegistersReceived(std::uint16_t startAddr, const QList<std::uint16_t>& values)
 {
-    // The device window shows every reply, also one whose decoding failed; the failure then goes
-    // on to where the reply entered the device, which counts it.
-    std::exception_ptr failure;
-    try {
-        DispatchOmbrel850Reply(*this, startAddr, WordSpan(values));
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    TFormDeviceLogic::RegistersReceived(startAddr, values);
-    if (failure)
-        std::rethrow_exception(failure);
+    DecodeThenShowRegisters(startAddr, values, [&] { DispatchOmbrel850Reply(*this, startAddr, WordSpan(values)); });
 }
 
 void TFormOmbrel850Form::ApplyIdentification(const TOmbrel850Identification& id)

@@ -40,18 +40,6 @@ bool TFrameOmbrel850Page::ConfirmedWrite(const std::function<void()>& write)
     return true;
 }
 
-void TFrameOmbrel850Page::ShowOnOff(QLabel* label, bool on)
-{
-    if (!label)
-        return;
-    label->setText(on ? QStringLiteral("ON") : QStringLiteral("OFF"));
-    QPalette palette = label->palette();
-    const QColor colour = on ? QColor(255, 0, 0) : QColor(0, 255, 0);
-    for (QPalette::ColorGroup group : { QPalette::Active, QPalette::Inactive })
-        palette.setColor(group, QPalette::WindowText, colour);
-    label->setPalette(palette);
-}
-
 bool Ombrel850UserOfItem(const QString& item, int& group, int& number)
 {
     static const QRegularExpression Tail(QStringLiteral(" \\(CH([0-9])([0-9]{2})\\)$"));

@@ -45,9 +45,6 @@ public:
     // write was queued.
     bool ConfirmedWrite(const std::function<void()>& write);
 
-    // "ON" in red or "OFF" in lime green: relay and state-input texts.
-    static void ShowOnOff(QLabel* label, bool on);
-
 private:
     TFormOmbrel850& Owner;
 };

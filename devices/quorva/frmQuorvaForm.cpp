@@ -76,17 +76,7 @@ bool TFormQuorvaForm::QueueIdentifyAndPageReads()
 
 void TFormQuorvaForm::RegistersReceived(std::uint16_t startAddr, const QList<std::uint16_t>& values)
 {
-    // The window shows every reply, also one whose decoding failed; the failure then goes on to the
-    // base's reply guard, which counts it.
-    std::exception_ptr failure;
-    try {
-        Decode(startAddr, values);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    TFormDeviceLogic::RegistersReceived(startAddr, values);
-    if (failure)
-        std::rethrow_exception(failure);
+    DecodeThenShowRegisters(startAddr, values, [&] { Decode(startAddr, values); });
 }
 
 void TFormQuorvaForm::Decode(std::uint16_t startAddr, const QList<std::uint16_t>& values)

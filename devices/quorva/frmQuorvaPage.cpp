@@ -23,18 +23,6 @@ QLabel* TFrameQuorvaPage::Value(const char* name) const
     return findChild<QLabel*>(QLatin1String(name));
 }
 
-void TFrameQuorvaPage::ShowOnOff(QLabel* label, bool on)
-{
-    if (!label)
-        return;
-    label->setText(on ? QStringLiteral("ON") : QStringLiteral("OFF"));
-    QPalette palette = label->palette();
-    const QColor colour = on ? QColor(Qt::red) : QColor(0, 255, 0);
-    for (QPalette::ColorGroup group : { QPalette::Active, QPalette::Inactive })
-        palette.setColor(group, QPalette::WindowText, colour);
-    label->setPalette(palette);
-}
-
 TClickLabel::TClickLabel(QWidget* parent)
     : TDeviceClickLabel(parent)
 {

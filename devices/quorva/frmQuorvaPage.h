@@ -37,8 +37,6 @@ public:
     using TFrameDevicePage::AddPanel;
     using TFrameDevicePage::AddValue;
     QLabel* Value(const char* name) const;
-    // Sets a label to "ON" in red or "OFF" in lime green.
-    static void ShowOnOff(QLabel* label, bool on);
 
 private:
     TFormQuorva& Owner;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "QuorvaKDataLogFields.h"
+#include "QuorvaKNetModuleFields.h"
 #include "glbQuorvaKWaveform.h"
 
 #include <QString>
@@ -139,12 +141,6 @@ struct TQuorvaKAnalogInput {
     double Offset = 0.0;
 };
 
-// Retrieval state of one data log (only what the request reset needs so far).
-struct TQuorvaKDataLogReadState {
-    bool Reading = false;
-    bool StopRequested = true;
-};
-
 // Positions in ModulePresent (register 1036 bits 0-7).
 enum TQuorvaKModule {
     qkModule11,
@@ -184,6 +180,9 @@ struct TQuorvaKFields {
     TQuorvaKWirelessTempSettings WirelessTempSettings;
     TQuorvaKWaveformSettings WaveformSettings;
 
+    TQuorvaKNetModuleSettings NetModuleSettings;
+    TQuorvaKNetModule2Settings NetModule2Settings;
+    TQuorvaKBACnetModuleSettings BACnetModuleSettings;
     QString MacAddressText;
     bool MacLabelVisible = false;
     bool MacValueVisible = false;
@@ -193,7 +192,12 @@ struct TQuorvaKFields {
     // Selected items of data logs 1-4 and of the custom read list, as "ADDR: name" entries.
     std::array<QStringList, 4> DataLogItems;
     QStringList CustomReadItems;
+    TQuorvaKCustomReadSettings CustomReadSettings;
     std::array<TQuorvaKDataLogReadState, 4> DataLogReadState;
+    std::array<TQuorvaKDataLogSettings, 4> DataLogSettings;
+    TQuorvaKDataLogRead DataLogRead;
+    // Analog output range of I/O module 21 as read from the meter (below 2: mA), for log items.
+    int AoTypeAsRead = 0;
 
     // Waveform Log page: the listing and retrieval state (NewestRecord -1 = to be read again).
     TQuorvaKWaveformLogState WaveformLogState;

@@ -125,4 +125,34 @@ inline constexpr const char* EventWindowRead = "01,03,8C,FD,00,53";
 inline constexpr const char* EventReadFailedText
     = "The meter did not answer a window of the event log. Reading stopped.";
 
+// Data logs.
+inline constexpr const char* DataLogRegistersWrongText
+    = "The value of Registers is wrong. Please click the [Clear All] button, and try again.";
+inline constexpr const char* DataLogRecordSizeWrongText
+    = "The value of Record Size is wrong. Please set Data Log %d Settings again.";
+inline constexpr const char* DataLogParametersFullText = "Data Log Parameters are full.";
+inline constexpr const char* DataLogTooManyText = "Too many Data Log Parameters!";
+inline constexpr const char* DataLog123EraseNotice = "Notice: Data Log 1, 2 and 3 will be erased!";
+inline constexpr const char* DataLog4EraseNotice = "Notice: Data Log 4 will be erased!";
+inline constexpr const char* DataLogErasingText = "Memory is being erased, please wait and try later.";
+inline constexpr const char* DataLogReadQuestion = "Are you sure you want to read the data log?";
+inline constexpr const char* DataLogStopQuestion = "Are you sure you want to stop reading the data log?";
+inline constexpr const char* DataLogReadFailedText
+    = "The meter did not answer a window of the data log. Reading stopped.";
+inline constexpr const char* DataLogNoRecordSizeText
+    = "The record size of Data Log %d is not known yet. Please wait until the log's information is shown.";
+inline constexpr const char* DataLogStartRecordText = "Start Record Num must be a number from 1 to %d.";
+
+// Custom read list.
+inline constexpr const char* CustomReadFullText = "Read Parameters are full.";
+inline constexpr const char* CustomReadTooManyText = "Too many Read Parameters!";
+// Network modules.
+inline constexpr const char* RestartBACnetModuleQuestion = "Are you sure you want to restart QEM-BACnet module?";
+inline constexpr const char* RestoreNetModuleQuestion
+    = "Are you sure you want to restart QEM-Net module and restore all Net Module Settings to factory defaults?";
+inline constexpr const char* RestoreBACnetModuleQuestion = "Are you sure you want to restart QEM-BACnet module and "
+                                                           "restore all BACnet Module Settings to factory defaults?";
+inline constexpr const char* CustomReadBytesWrongText
+    = "The value of Bytes Used is wrong. Please click the [Clear All] button, and try again.";
+
 } // namespace cstQuorvaK

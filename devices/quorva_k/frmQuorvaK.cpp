@@ -2,9 +2,12 @@
 
 #include "Prompts.h"
 #include "cstQuorvaK.h"
+#include "frmQKD_DataLog.h"
+#include "frmQKD_DataLogSettings.h"
 #include "frmQKF_EventLog.h"
 #include "frmQKF_WaveSettings.h"
 #include "frmQKF_Waveform.h"
+#include "frmQKN_CustomReadSettings.h"
 #include "frmQKT_TouEnergy.h"
 #include "frmQK_AlarmSettings.h"
 #include "frmQK_Base.h"
@@ -15,6 +18,7 @@
 #include "frmQK_HarmonicAmpAng.h"
 #include "frmQK_Logs.h"
 #include "frmQK_MeterInfo.h"
+#include "frmQK_NetModuleSettings.h"
 #include "frmQK_Phasors.h"
 #include "frmQK_SystemStatus.h"
 #include "frmQK_THD_Spectrum.h"
@@ -68,8 +72,8 @@ const TQuorvaKPageRow PageTable[] = {
     { 13, R, Node::AlarmLog, "", &Make<TFrameQK_Alarm> },
     { 30, R, Node::WaveformLog, "", &Make<TFrameQKF_Waveform> },
     { 31, R, Node::EventLog, "", &Make<TFrameQKF_EventLog> },
-    { 14, R, Node::DataLog, "", nullptr },
-    { 36, R, Node::DataLog4, "", nullptr },
+    { 14, R, Node::DataLog, "", &Make<TFrameQKD_DataLog> },
+    { 36, R, Node::DataLog4, "", &Make<TFrameQKD_DataLog4> },
     { 15, R, Node::SystemStatus, "", &Make<TFrameQK_SystemStatus> },
     { 16, R, Node::DeviceInformation, "", &Make<TFrameQK_MeterInfo> },
     { 17, S, Node::General, Node::PowerMeter, &CreateQuorvaKGeneralPage },
@@ -77,14 +81,14 @@ const TQuorvaKPageRow PageTable[] = {
     { 19, S, Node::IOModules2, Node::PowerMeter, nullptr },
     { 20, S, Node::Alarm, Node::PowerMeter, &Make<TFrameQK_AlarmSettings> },
     { 32, S, Node::Waveform, Node::PowerMeter, &Make<TFrameQKF_WaveSettings> },
-    { 21, S, Node::NetModule, Node::PowerMeter, nullptr },
-    { 22, S, Node::NetModule2, Node::PowerMeter, nullptr },
-    { 33, S, Node::BacnetModule, Node::PowerMeter, nullptr },
-    { 34, S, Node::CustomRead, Node::PowerMeter, nullptr },
-    { 23, S, Node::DataLog1, Node::PowerMeter, nullptr },
-    { 24, S, Node::DataLog2, Node::PowerMeter, nullptr },
-    { 25, S, Node::DataLog3, Node::PowerMeter, nullptr },
-    { 35, S, Node::DataLog4, Node::PowerMeter, nullptr },
+    { 21, S, Node::NetModule, Node::PowerMeter, &Make<TFrameQK_NetModuleSettings> },
+    { 22, S, Node::NetModule2, Node::PowerMeter, &Make<TFrameQK_NetModuleSettings2> },
+    { 33, S, Node::BacnetModule, Node::PowerMeter, &Make<TFrameQKN_BACnetModuleSettings> },
+    { 34, S, Node::CustomRead, Node::PowerMeter, &Make<TFrameQKN_CustomReadSettings> },
+    { 23, S, Node::DataLog1, Node::PowerMeter, &Make<TFrameQKD_DataLog1Settings> },
+    { 24, S, Node::DataLog2, Node::PowerMeter, &Make<TFrameQKD_DataLog2Settings> },
+    { 25, S, Node::DataLog3, Node::PowerMeter, &Make<TFrameQKD_DataLog3Settings> },
+    { 35, S, Node::DataLog4, Node::PowerMeter, &Make<TFrameQKD_DataLog4Settings> },
     { 26, S, Node::Tou, Node::PowerMeter, nullptr },
     { 27, S, Node::TenYearsHoliday, Node::PowerMeter, nullptr },
     { 28, S, Node::PulseInput, "", nullptr },

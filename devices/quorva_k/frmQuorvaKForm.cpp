@@ -124,6 +124,8 @@ void TFormQuorvaKForm::CommandGivenUp(const QString& command)
 {
     // A window of a running event read that the meter never answered ends the read; waiting for
     // it would leave the page reading until Stop.
+    if (DataLogCommandGivenUp(command))
+        return;
     const QString body = command.mid(2);
     const bool eventWindow = body.startsWith(QLatin1String(",10,8C,FE,00,02,04"), Qt::CaseInsensitive)
         || body.compare(QLatin1String(",03,8C,FD,00,53"), Qt::CaseInsensitive) == 0;
@@ -145,6 +147,7 @@ void TFormQuorvaKForm::InputStatusReceived(std::uint16_t startAddr, const QList<
 
 void TFormQuorvaKForm::RegistersReceived(std::uint16_t startAddr, const QList<std::uint16_t>& values)
 {
+    DataLogStatusReceived(startAddr, values);
     TQuorvaKReply reply(startAddr, WordSpan(values), *this, FirmwareVersion, OnNetworkConnection());
     reply.Form = this;
     const TQuorvaKDispatchResult result = DispatchQuorvaKReply(reply);

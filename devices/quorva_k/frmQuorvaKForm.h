@@ -2,6 +2,7 @@
 
 #include "QuorvaKFields.h"
 #include "frmDeviceLogic.h"
+#include "glbQuorvaKDataLog.h"
 #include "glbQuorvaKDecode.h"
 #include "glbQuorvaKMonitoring.h"
 #include "glbQuorvaKReads.h"
@@ -41,6 +42,23 @@ public:
     void WriteAlarmSettings();
     void WriteWaveformSettings();
     void WriteWirelessTempSettings();
+    // Data logs 1-4 as log 0-3 (frmQuorvaKDataLog.cpp): the settings write, and the windows of
+    // a record read. RequestDataLogRecords and ContinueDataLogRead answer whether a window was
+    // queued.
+    void WriteDataLogSettings(int log);
+    // The custom read list (block 6B00).
+    void WriteCustomReadSettings();
+    // The network modules (frmQuorvaKNetModule.cpp): settings writes, then the restart question.
+    void WriteNetModuleSettings();
+    void WriteNetModuleSettings2();
+    void WriteBACnetModuleSettings();
+    bool RequestDataLogRecords(int log, int advance);
+    bool ContinueDataLogRead(int log, int windows);
+    // What the record texts depend on now.
+    TQuorvaKDataLogFormat DataLogFormat() const;
+    // Told when a window of a running data-log read was given up (the read has ended).
+    std::function<void()> DataLogReadGivenUp;
+
     // Appends a complete request list to the command queue.
     void QueueRequests(const QStringList& requests);
     // Shows why a field cannot be written (caption "Error").
@@ -71,6 +89,8 @@ public:
     bool SequenceComponentsValid = false;
 
 private:
+    void DataLogStatusReceived(std::uint16_t start, const QList<std::uint16_t>& values);
+    bool DataLogCommandGivenUp(const QString& command);
     void ApplyReply(const TQuorvaKReply& reply);
     void ApplyIdentification(const TQuorvaKIdentification& id);
     void ApplyColumnNames();

@@ -4,7 +4,10 @@
 #include "cstQuorvaK.h"
 #include "glbMain.h"
 #include "glbQuorvaKAlarms.h"
+#include "glbQuorvaKCustomRead.h"
+#include "glbQuorvaKDataLog.h"
 #include "glbQuorvaKMonitoring.h"
+#include "glbQuorvaKNetModule.h"
 #include "glbQuorvaKReads.h"
 
 #include <bit>
@@ -412,12 +415,12 @@ std::span<const TQuorvaKReplyRow> QuorvaKReplyTable()
     // Every register block the family decodes. A nullptr decoder belongs to a settings group
     // whose decoding is not built yet: the reply still reaches the device window.
     static const TQuorvaKReplyRow Rows[] = {
-        { 0x0102, 13, 0, nullptr, "Net Module settings" },
-        { 0x0200, 15, 0, nullptr, "Net Module 2 device description" },
-        { 0x020F, 7, 0, nullptr, "Net Module 2 language and password" },
-        { 0x0216, 75, 0, nullptr, "Net Module 2 mail sender and recipients" },
-        { 0x0261, 63, 73, nullptr, "Net Module 2 mail subject, server and contents" },
-        { 0x0400, 20, 0, nullptr, "BACnet module settings" },
+        { 0x0102, 13, 0, DecodeQuorvaKNetModule, "Net Module settings" },
+        { 0x0200, 15, 0, DecodeQuorvaKNetModuleDescription, "Net Module 2 device description" },
+        { 0x020F, 7, 0, DecodeQuorvaKNetModuleLanguage, "Net Module 2 language and password" },
+        { 0x0216, 75, 0, DecodeQuorvaKNetModuleMailTo, "Net Module 2 mail sender and recipients" },
+        { 0x0261, 63, 73, DecodeQuorvaKNetModuleMail, "Net Module 2 mail subject, server and contents" },
+        { 0x0400, 20, 0, DecodeQuorvaKBACnetModule, "BACnet module settings" },
         { 0x0FFD, 3, 0, DecodeQuorvaKPort1Protocol, "port 1 parity and protocol" },
         { 0x0FFF, 1, 0, DecodeQuorvaKPort1Parity, "port 1 parity" },
         { 0x1000, 29, 0, DecodeQuorvaKGeneralBlock, "General block and PT and CT ratios" },
@@ -433,18 +436,18 @@ std::span<const TQuorvaKReplyRow> QuorvaKReplyTable()
         { 0x109E, 40, 0, nullptr, "I/O modules 11, 21, 31, 12, 22, 32 settings" },
         { 0x10C6, 3, 0, nullptr, "relay module settings" },
         { 0x10D0, 36, 0, nullptr, "analog output settings" },
-        { 0x1100, 2, 0, nullptr, "data-log settings, first part" },
-        { 0x1102, 117, 0, nullptr, "data log 1 item set" },
-        { 0x11B2, 8, 0, nullptr, "data log 1 sizes and schedule" },
-        { 0x11C0, 2, 0, nullptr, "data log 2 settings, first part" },
-        { 0x11C2, 117, 0, nullptr, "data log 2 item set" },
-        { 0x1272, 8, 0, nullptr, "data log 2 sizes and schedule" },
-        { 0x1280, 2, 0, nullptr, "data log 3 settings, first part" },
-        { 0x1282, 117, 0, nullptr, "data log 3 item set" },
-        { 0x1332, 8, 0, nullptr, "data log 3 sizes and schedule" },
-        { 0x1500, 2, 0, nullptr, "data log 4 settings, first part" },
-        { 0x1502, 117, 0, nullptr, "data log 4 item set" },
-        { 0x15B2, 8, 0, nullptr, "data log 4 sizes and schedule" },
+        { 0x1100, 2, 0, DecodeQuorvaKDataLogHeader, "data-log settings, first part" },
+        { 0x1102, 117, 0, DecodeQuorvaKDataLogItems, "data log 1 item set" },
+        { 0x11B2, 8, 0, DecodeQuorvaKDataLogMode, "data log 1 sizes and schedule" },
+        { 0x11C0, 2, 0, DecodeQuorvaKDataLogHeader, "data log 2 settings, first part" },
+        { 0x11C2, 117, 0, DecodeQuorvaKDataLogItems, "data log 2 item set" },
+        { 0x1272, 8, 0, DecodeQuorvaKDataLogMode, "data log 2 sizes and schedule" },
+        { 0x1280, 2, 0, DecodeQuorvaKDataLogHeader, "data log 3 settings, first part" },
+        { 0x1282, 117, 0, DecodeQuorvaKDataLogItems, "data log 3 item set" },
+        { 0x1332, 8, 0, DecodeQuorvaKDataLogMode, "data log 3 sizes and schedule" },
+        { 0x1500, 2, 0, DecodeQuorvaKDataLogHeader, "data log 4 settings, first part" },
+        { 0x1502, 117, 0, DecodeQuorvaKDataLogItems, "data log 4 item set" },
+        { 0x15B2, 8, 0, DecodeQuorvaKDataLogMode, "data log 4 sizes and schedule" },
         { 0x1680, 6, 0, DecodeQuorvaKBidiEnergy, "bi-directional energy settings" },
         { 0x4000, 72, 0, DecodeQuorvaKMonRealTime, "monitoring: real-time metering and demand powers" },
         { 0x4048, 18, 0, DecodeQuorvaKMonEnergyTotals, "monitoring: energy totals" },
@@ -458,7 +461,7 @@ std::span<const TQuorvaKReplyRow> QuorvaKReplyTable()
         { 0x4560, 96, 0, DecodeQuorvaKMonCurrentHarmonics32, "monitoring: current harmonics 32-63" },
         { 0x4600, 6, 0, DecodeQuorvaKMonDemandCurrents, "monitoring: demand currents" },
         { 0x4620, 30, 0, DecodeQuorvaKMonEnergyPhases, "monitoring: energy per phase" },
-        { 0x6B00, 33, 0, nullptr, "custom read list" },
+        { 0x6B00, 33, 0, DecodeQuorvaKCustomRead, "custom read list" },
         { 0x7200, 52, 0, DecodeQuorvaKMonTouEnergy, "monitoring: current-month TOU energy" },
         { 0x7700, 24, 0, nullptr, "daylight saving time" },
         { 0x7800, 15, 0, nullptr, "TOU basic parameters" },

@@ -149,17 +149,7 @@ void TFormQuorvaP5Form::InputStatusReceived(std::uint16_t startAddr, const QList
 
 void TFormQuorvaP5Form::RegistersReceived(std::uint16_t startAddr, const QList<std::uint16_t>& values)
 {
-    // The device window shows every reply, also one whose decoding failed; the failure then goes
-    // on to where the reply entered the device, which counts it.
-    std::exception_ptr failure;
-    try {
-        DispatchQuorvaPReply(*this, startAddr, WordSpan(values));
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    TFormDeviceLogic::RegistersReceived(startAddr, values);
-    if (failure)
-        std::rethrow_exception(failure);
+    DecodeThenShowRegisters(startAddr, values, [&] { DispatchQuorvaPReply(*this, startAddr, WordSpan(values)); });
 }
 
 void TFormQuorvaP5Form::ApplyIdentification(const TQuorvaPIdentification& id)

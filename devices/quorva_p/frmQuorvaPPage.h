@@ -36,9 +36,6 @@ public:
     virtual void LoadSettings() { }
     virtual void StoreSettings() { }
 
-    // Shows "ON" in red or "OFF" in green: the states of digital inputs and relay outputs.
-    static void ShowOnOff(class QLabel* label, bool on);
-
 private:
     TFormQuorvaP5& Owner;
 };

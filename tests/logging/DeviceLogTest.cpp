@@ -481,7 +481,7 @@ TEST_F(DeviceLogTest, OpeningFailsOnAMissingTemplateOrAnUnsafeName)
         { "Mon_Test", "../../etc/x", lfText, "cannot be used" },
         { "Mon_Test", "..", lfCsv, "cannot be used" },
         { "Mon_Test", "....x", lfText, "cannot be used" }, // a hidden file
-        { "Mon_Test", Name, lfWorkbook, "workbook" },
+        { "Mon_Test", Name, lfWorkbook, "Mon_Test.xlt" },
     };
     for (const auto& c : cases) {
         Settings.TemplateName = c.TemplateName;

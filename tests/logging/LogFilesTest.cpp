@@ -1,4 +1,5 @@
 #include "LogFiles.h"
+#include "Workbook.h"
 
 #include "TestUtil.h"
 
@@ -135,6 +136,25 @@ TEST(LogFiles, ShippedQuorvaKTemplatesNameEveryColumnOfTheirGroup)
             EXPECT_EQ(titles.value(0), "Time");
         }
     }
+    // The workbook template the build made from them: a sheet per group, its row 1 the text header.
+    Workbook book;
+    ASSERT_TRUE(book.OpenTemplate(tmpl.filePath("Mon_QuorvaK.xlt"))) << book.LastError().toStdString();
+    ASSERT_EQ(book.SheetCount(), ItemGroupCount);
+    for (int group = 0; group < ItemGroupCount; ++group) {
+        QFile file(tmpl.filePath("Mon_QuorvaK." + ItemGroupName(group) + ".txtt"));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        const QStringList titles = QString::fromUtf8(file.readAll()).trimmed().split('\t');
+        EXPECT_EQ(book.SheetName(group + 1), ItemGroupName(group));
+        EXPECT_EQ(book.UsedRowCount(group + 1), 1);
+        for (int column = 1; column <= titles.size() + 1; ++column) {
+            WorkbookCell cell;
+            ASSERT_TRUE(book.ReadCell(group + 1, 1, column, &cell));
+            EXPECT_EQ(cell.ToText(), titles.value(column - 1)) << column;
+        }
+    }
+    Workbook summary;
+    ASSERT_TRUE(summary.OpenTemplate(tmpl.filePath("Mon_Device.xlt")));
+    EXPECT_EQ(summary.SheetCount(), 4);
 }
 
 } // namespace

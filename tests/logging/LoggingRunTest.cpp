@@ -1,10 +1,13 @@
 #include "LoggingRun.h"
 
+#include "WorkbookDump.h"
+
 #include "TestFamilyFixture.h"
 
 #include "Clock.h"
 #include "FormatSettings.h"
 #include "Prompts.h"
+#include "Workbook.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -51,6 +54,22 @@ protected:
             ASSERT_TRUE(file.open(QIODevice::WriteOnly));
             file.write("Time\tV\r\n");
         }
+        // The summary log's templates: the parts' header line, and a workbook of four sheets.
+        for (const QString part : { "EP_IMP", "EP_EXP", "EP_TOTAL", "DMD_P" }) {
+            for (const char* ext : { ".txtt", ".csvt" }) {
+                QFile file(Dir.filePath("TMPL/Mon_Device." + part + ext));
+                ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+                file.write("Time\r\n");
+            }
+        }
+        Workbook summary;
+        ASSERT_TRUE(summary.WriteText(1, 1, 1, "Time"));
+        ASSERT_TRUE(summary.SaveAs(Dir.filePath("TMPL/Mon_Device.xlt")));
+        Workbook device;
+        ASSERT_TRUE(device.RenameSheet(1, ItemGroupName(0)));
+        for (int group = 1; group < ItemGroupCount; ++group)
+            ASSERT_TRUE(device.AddSheet(ItemGroupName(group)));
+        ASSERT_TRUE(device.SaveAs(Dir.filePath("TMPL/Mon_Test.xlt")));
         Host.Options.TemplateFolder = Dir.filePath("TMPL");
         Prompts.Unexpected = [](const QString& what) { ADD_FAILURE() << what.toStdString(); };
     }
@@ -499,6 +518,265 @@ TEST(ErrorSummaryTest, ComAndLogFailuresWhileAConnectionRuns)
     EXPECT_TRUE(ErrorSummaryAlarm({ 1, 0, 2, 1 }));
     EXPECT_TRUE(ErrorSummaryAlarm({ 1, 1, 2, 0 }));
     EXPECT_EQ(ErrorSummaryText({ 1, 1, 2, 3 }, false), "");
+}
+
+// Summed devices: a Quorva K's energy and demand arrays.
+class SummaryLogTest : public LoggingRunTest {
+protected:
+    TTestFamily& AddSummed(const QString& name, bool energy, bool demand)
+    {
+        TTestFamily& device = AddDevice(name);
+        device.MonitoringTemplateName = "Mon_QuorvaK";
+        device.LogItems[liRealTime] = false;
+        device.LogItems[liEnergy] = energy;
+        device.LogItems[liDemand] = demand;
+        return device;
+    }
+
+    // The device's cycle is answered: energy imported, exported and total, and the active demand.
+    void Cycle(TTestFamily& device, double imp, double exp, double total, double demand, bool energyArrived = true)
+    {
+        device.MonitoringValues.Energy = { imp, exp, 0, 0, 0, total };
+        device.MonitoringValues.Demand = { demand, 0, 0 };
+        device.CycleGroupReceived[igEnergy] = energyArrived && device.LogItems[liEnergy];
+        device.CycleGroupReceived[igDemand] = device.LogItems[liDemand];
+        while (!device.PriorityQueue.isEmpty())
+            Exchange(device);
+        Exchange(device, TOutcome::NoExchange);
+    }
+
+    // Three cycles of A (energy and demand) and B (energy only, "B,1"), B's energy lost in the second; C
+    // logs into another folder and is not summed.
+    void LogThreeCycles()
+    {
+        for (int n = 1; n <= 3; ++n) {
+            Cycle(*A, 10 * n, 1, 11 * n, 5);
+            Cycle(*B, 100, 2, 102, 0, n != 2);
+            Cycle(*C, 1000, 0, 1000, 9);
+            Deliver();
+            for (int s = 0; s < 10; ++s)
+                Tick();
+        }
+    }
+
+    void Setup(int format)
+    {
+        for (int group = 0; group < ItemGroupCount; ++group) {
+            for (const char* ext : { ".txtt", ".csvt" }) {
+                QFile file(Dir.filePath("TMPL/Mon_QuorvaK." + ItemGroupName(group) + ext));
+                ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+                file.write("Time\r\n");
+            }
+        }
+        QFile::copy(Dir.filePath("TMPL/Mon_Test.xlt"), Dir.filePath("TMPL/Mon_QuorvaK.xlt"));
+        Host.Options.MonSumEnabled = true;
+        A = &AddSummed("A", true, true);
+        B = &AddSummed("B,1", true, false);
+        C = &AddSummed("C", true, true);
+        QDir(Dir.path()).mkpath("Other");
+        C->LogFilePath = Dir.filePath("Other");
+        for (TTestFamily* device : { A, B, C })
+            device->LogFileFormat = format;
+    }
+
+    QStringList Lines(const QString& file) const
+    {
+        QFile f(Dir.filePath("MonData/" + file));
+        return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()).split("\r\n", Qt::SkipEmptyParts)
+                                           : QStringList { "<missing>" };
+    }
+
+    TTestFamily* A = nullptr;
+    TTestFamily* B = nullptr;
+    TTestFamily* C = nullptr;
+};
+
+TEST_F(SummaryLogTest, TextAndCsvPartsSumTheDevicesAndContinueOnTheSameDay)
+{
+    for (const int format : { int(lfText), int(lfCsv) }) {
+        SCOPED_TRACE(format);
+        QDir(Dir.filePath("MonData")).removeRecursively();
+        QDir(Dir.path()).mkpath("MonData");
+        Devices.clear();
+        Host.Forms.clear();
+        Clock.SetNow(QDateTime(QDate(2024, 3, 15), QTime(10, 0, 30)));
+        Setup(format);
+        const QString ext = format == lfCsv ? ".csv" : ".txt";
+        const QString sep = format == lfCsv ? "," : "\t";
+        const QString bName = format == lfCsv ? "\"B,1\"" : "B,1";
+        ASSERT_TRUE(Run.OperateStartMonitor());
+        EXPECT_TRUE(A->InSummaryLog && B->InSummaryLog);
+        EXPECT_FALSE(C->InSummaryLog) << "another folder";
+        LogThreeCycles();
+        Run.StopDataLogging();
+
+        const QString header = "Time" + sep + "A" + sep + bName + sep + "Sum";
+        const QStringList times = { "2024-03-15 10:00:30", "2024-03-15 10:00:40", "2024-03-15 10:00:50" };
+        EXPECT_EQ(Lines("20240315.EP_IMP" + ext),
+            QStringList({ header, times[0] + sep + "10" + sep + "100" + sep + "110", times[1] + sep + "20" + sep + sep,
+                times[2] + sep + "30" + sep + "100" + sep + "130", "EOF" }));
+        EXPECT_EQ(Lines("20240315.EP_TOTAL" + ext).value(3), times[2] + sep + "33" + sep + "102" + sep + "135");
+        // B logs no demand: 0, and the sum is A's demand, also when B's energy was lost.
+        EXPECT_EQ(Lines("20240315.DMD_P" + ext).value(2), times[1] + sep + "5" + sep + "0" + sep + "5");
+
+        // Restarted the same day without "EOF": the log is continued, the header rebuilt, the mark gone.
+        Host.Options.AppendEOFLine = false;
+        B->LogFileName = "B2";
+        ASSERT_TRUE(Run.OperateStartMonitor());
+        Cycle(*A, 40, 1, 44, 6);
+        Cycle(*B, 100, 2, 102, 0);
+        Deliver();
+        for (int s = 0; s < 10; ++s)
+            Tick();
+        Run.StopDataLogging();
+        const QStringList imp = Lines("20240315.EP_IMP" + ext);
+        ASSERT_EQ(imp.size(), 5) << imp.join(" | ").toStdString();
+        EXPECT_EQ(imp[0], "Time" + sep + "A" + sep + "B2" + sep + "Sum");
+        EXPECT_TRUE(imp[4].endsWith(sep + "40" + sep + "100" + sep + "140")) << imp[4].toStdString();
+        EXPECT_FALSE(QFile::exists(Dir.filePath("MonData/20240315.2.EP_IMP" + ext)));
+        Host.Options.AppendEOFLine = true;
+    }
+}
+
+TEST_F(SummaryLogTest, AWorkbookHoldsAPartPerSheetAsNumbers)
+{
+    Setup(lfWorkbook);
+    ASSERT_TRUE(Run.OperateStartMonitor());
+    LogThreeCycles();
+    Run.StopDataLogging();
+    const QString path = Dir.filePath("MonData/20240315.xls");
+    Workbook book;
+    ASSERT_TRUE(book.Open(path)) << book.LastError().toStdString();
+    const QStringList dump = WorkbookModelDump(book);
+    EXPECT_EQ(FreexlDump(path), dump);
+    const QString all = dump.join('|');
+    EXPECT_TRUE(all.startsWith("== Sheet1|1,1:T:Time|1,2:T:A|1,3:T:B,1|1,4:T:Sum|2,1:T:2024-03-15 10:00:30|2,2:N:10|"
+                               "2,3:N:100|2,4:N:110|3,1:T:2024-03-15 10:00:40|3,2:N:20|4,1:T:2024-03-15 10:00:50|"
+                               "4,2:N:30|4,3:N:100|4,4:N:130|5,1:T:EOF|== "))
+        << all.left(400).toStdString();
+    EXPECT_TRUE(all.contains("2,1:T:2024-03-15 10:00:30|2,2:N:5|2,3:N:0|2,4:N:5")) << "DMD_P";
+}
+
+TEST_F(SummaryLogTest, MembersShareIntervalDurationFormatAndFolderExactly)
+{
+    Host.Options.MonSumEnabled = true;
+    Setup(lfText);
+    TTestFamily& upper = AddSummed("Upper", true, false);
+    upper.LogFilePath = Dir.filePath("MONDATA"); // differs only in case: another folder
+    TTestFamily& slower = AddSummed("Slower", true, false);
+    slower.LogInterval = 20;
+    TTestFamily& days = AddSummed("Days", true, false);
+    days.LogDurationLimited = true;
+    TTestFamily& realTimeOnly = AddDevice("RealTime");
+    realTimeOnly.MonitoringTemplateName = "Mon_QuorvaK";
+    QDir(Dir.path()).mkpath("MONDATA");
+    ASSERT_TRUE(Run.OperateStartMonitor());
+    EXPECT_EQ(Run.SummaryLog().MemberCount(), 2);
+    for (TTestFamily* device : { &upper, &slower, &days, &realTimeOnly })
+        EXPECT_FALSE(device->InSummaryLog) << device->LogFileName.toStdString();
+    Run.StopDataLogging();
+
+    // Off in the options: nobody is summed and no summary file is made.
+    Host.Options.MonSumEnabled = false;
+    ASSERT_TRUE(Run.OperateStartMonitor());
+    EXPECT_EQ(Run.SummaryLog().MemberCount(), 0);
+    EXPECT_FALSE(A->InSummaryLog);
+    Run.StopDataLogging();
+}
+
+TEST_F(SummaryLogTest, AClosedMemberLeavesItsCellsEmptyAndTheLogRollsOverWithItsDevices)
+{
+    Clock.SetNow(QDateTime(QDate(2024, 3, 15), QTime(23, 59, 40)));
+    Setup(lfText);
+    for (TTestFamily* device : { A, B }) {
+        device->LogDurationLimited = true;
+        device->LogDuration = 2; // one day
+    }
+    ASSERT_TRUE(Run.OperateStartMonitor());
+    Cycle(*A, 1, 0, 1, 1);
+    Cycle(*B, 2, 0, 2, 0);
+    Deliver();
+    for (int s = 0; s < 10; ++s)
+        Tick();
+    EXPECT_EQ(Lines("20240315.EP_IMP.txt").value(1), "2024-03-15 23:59:40\t1\t2\t3");
+    // B is closed: its cells stay empty, and the row has no sum.
+    for (auto it = Devices.begin(); it != Devices.end(); ++it) {
+        if (it->get() == B) {
+            Host.Forms.removeAll(B);
+            Devices.erase(it);
+            break;
+        }
+    }
+    B = nullptr;
+    Cycle(*A, 4, 0, 4, 1);
+    Deliver();
+    for (int s = 0; s < 10; ++s)
+        Tick(); // midnight: the device logs and the summary roll over
+    Cycle(*A, 5, 0, 5, 1);
+    Deliver();
+    Run.StopDataLogging();
+    EXPECT_EQ(Lines("20240315.EP_IMP.txt").value(2), "2024-03-15 23:59:50\t4\t\t");
+    EXPECT_EQ(Lines("20240316.EP_IMP.txt").value(0), "Time\tA\tB,1\tSum");
+}
+
+TEST_F(LoggingRunTest, AMeterWithUsersWritesItsUsersWorkbook)
+{
+    TTestFamily& device = AddDevice("Users");
+    device.LogFileFormat = lfWorkbook;
+    device.LogGroupList = { "Lift (CH1)", "Shop: 2 (CH2)" };
+    device.GroupFileFlags[lgRealTime] = true;
+    device.MonitoringGroupValues.resize(2);
+    ASSERT_TRUE(Run.OperateStartMonitor());
+    device.MonitoringGroupValues[0].RealTime = { 11 };
+    device.MonitoringGroupValues[1].RealTime = { 22 };
+    device.CycleGroupReceived[ItemGroupCount + igRealTime] = true;
+    Answer(device, 1);
+    Deliver();
+    Run.StopDataLogging();
+    const QString path = Dir.filePath("MonData/Users.20240315.Users.xls");
+    Workbook book;
+    ASSERT_TRUE(book.Open(path)) << book.LastError().toStdString();
+    const QStringList dump = WorkbookModelDump(book);
+    EXPECT_EQ(FreexlDump(path), dump);
+    // The user part loses what a file name cannot hold; each user's row holds its own values.
+    EXPECT_EQ(dump.join('|'),
+        "== Lift (CH1).Real-Time|2,1:T:2024-03-15 10:00:30|2,2:N:11|3,1:T:EOF|"
+        "== Shop 2 (CH2).Real-Time|2,1:T:2024-03-15 10:00:30|2,2:N:22|3,1:T:EOF");
+}
+
+TEST(SummaryCellsTest, EachFamilyGivesItsOwnElements)
+{
+    const struct {
+        const char* Template;
+        const char* Firmware;
+        std::array<double, 4> Cells;
+    } cases[] = {
+        { "Mon_QuorvaK", "3.02", { 1, 2, 6, 10 } },
+        { "Mon_Quorva-P", "3.00", { 1, 2, 3, 10 } }, // EP_TOTAL = imported + exported
+        { "Mon_Quorva-P9", "3.01", { 1, 2, 3.5, 10 } },
+        { "Mon_Quorva-P9", "A.01", { 1, 2, 3.5, 10 } }, // a letter sorts above "3.01"
+        { "Mon_Ombrel850", "1.00", { 4, 0, 4, 70 } },
+        { "Mon_Quorva", "1.00", { 1, 2, 5, 10 } },
+        { "Mon_Ferix600", "2.01", { 1, 2, 3.5, 0 } },
+    };
+    auto device = MakeDevice(1, false);
+    device->LogItems[liEnergy] = device->LogItems[liDemand] = true;
+    device->MonitoringValues.Energy = { 1, 2, 3.5, 4, 5, 6 };
+    device->MonitoringValues.Demand = { 10, 20, 30, 40, 50, 60, 70 };
+    device->CycleGroupReceived[igEnergy] = device->CycleGroupReceived[igDemand] = true;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Template + std::string(" ") + c.Firmware);
+        device->MonitoringTemplateName = c.Template;
+        device->FirmwareVersion = c.Firmware;
+        const TSummaryCells cells = SummaryDeviceCells(device.get());
+        for (int part = 0; part < SummaryPartCount; ++part)
+            EXPECT_EQ(cells[part].value_or(-1), c.Cells[part]) << SummaryPartName(part).toStdString();
+    }
+    device->CycleGroupReceived[igEnergy] = false;
+    EXPECT_FALSE(SummaryDeviceCells(device.get())[spEpImp].has_value()) << "logged, not arrived: empty";
+    device->LogItems[liEnergy] = false;
+    EXPECT_EQ(SummaryDeviceCells(device.get())[spEpImp], 0.0) << "not logged: 0";
+    EXPECT_FALSE(SummaryDeviceCells(nullptr)[spDmdP].has_value()) << "a closed device: empty";
 }
 
 } // namespace

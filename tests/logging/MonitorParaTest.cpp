@@ -333,7 +333,7 @@ TEST_F(MonitorPara, FolderIsTypedWithSlashesAndMustBeAnExistingAbsoluteFolder)
     EXPECT_EQ(b.LogFileName, "B (Quorva K,,6)");
 }
 
-TEST_F(MonitorPara, OkWritesTheRowsAndRefusesWorkbooksAndOverloads)
+TEST_F(MonitorPara, OkWritesTheRowsAndRefusesOverloads)
 {
     TFormDeviceLogic& d = Add("K", 8, 0);
     Open();
@@ -345,21 +345,18 @@ TEST_F(MonitorPara, OkWritesTheRowsAndRefusesWorkbooksAndOverloads)
     Dialog->ComboDays->setCurrentIndex(4);
     EXPECT_EQ(Cell(0, 6), "3 Days");
 
-    // Workbooks are offered but refused for now.
-    Asked.Answer(PromptAnswer::Ok);
+    // Workbooks are taken without a question.
     Dialog->FileFormatButtons->button(2)->click();
-    ASSERT_EQ(Asked.Asked().size(), 1);
-    EXPECT_TRUE(Asked.Asked()[0].Text.contains("Excel workbooks is not available"));
-    EXPECT_EQ(Dialog->Row(0).Format, 0);
-    EXPECT_TRUE(Dialog->FileFormatButtons->button(0)->isChecked());
+    EXPECT_TRUE(Asked.Asked().isEmpty());
+    EXPECT_EQ(Dialog->Row(0).Format, 2);
     Dialog->FileFormatButtons->button(1)->click();
 
     Overloaded = "COM-A";
     Asked.Answer(PromptAnswer::Ok);
     Dialog->ButtonOkClick();
-    ASSERT_EQ(Asked.Asked().size(), 2);
-    EXPECT_EQ(Asked.Asked()[1].Caption, "Error");
-    EXPECT_EQ(Asked.Asked()[1].Text,
+    ASSERT_EQ(Asked.Asked().size(), 1);
+    EXPECT_EQ(Asked.Asked()[0].Caption, "Error");
+    EXPECT_EQ(Asked.Asked()[0].Text,
         "Too many monitoring devices and options in list. Please disable some devices in 'COM-A', or change the "
         "Logging Data Interval to a greater value, or deselect some Logging Items.");
     EXPECT_TRUE(Dialog->isVisible()) << "the dialog stays open";

@@ -1,6 +1,7 @@
 #include "QuorvaKProfile.h"
 
 #include "MeterSim.h"
+#include "QuorvaKDataLogSim.h"
 
 #include <QVariant>
 
@@ -228,6 +229,7 @@ void InstallWriteHooks(MeterSim& sim)
         return;
     sim.setProperty("QuorvaKWriteHooks", true);
     InstallWaveHooks(sim);
+    QuorvaKDataLogSim::InstallHooks(sim);
     // The channel-1 address: below "3.01" the meter answers at its new address once it has
     // acknowledged the write; from "3.01" it keeps the channel the program talks on.
     sim.AddWriteHook(SimBank::Holding, 0x1001, 1, [&sim](const SimWrite& w) {
@@ -543,6 +545,7 @@ void TQuorvaKProfile::ApplyTo(MeterSim& sim, int unit) const
         sim.SetHolding(unit, first, image.mid(first, end - first));
     SetEvents(sim, unit, Events);
     SetNewestCapture(sim, unit, Captures);
+    QuorvaKDataLogSim::ApplyDefaults(sim, unit);
     for (int k = 0; k < 10; ++k)
         sim.SetCoil(unit, k, false);
     for (int k = 0; k < 28; ++k)

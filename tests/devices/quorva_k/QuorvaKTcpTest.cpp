@@ -231,3 +231,22 @@ TEST_F(QuorvaKOverTcp, EnergyPresetThroughTheConnection)
 }
 
 } // namespace
+
+TEST_F(QuorvaKOverTcp, MailBlocksBelow210GoOutWithTheVendorFunction)
+{
+    Sim.RemoveUnit(5);
+    TQuorvaKProfile::FromModelText(QStringLiteral("KD:2.09")).ApplyTo(Sim, 5);
+    ASSERT_TRUE(Conn.ModbusTcp->Open());
+    ASSERT_TRUE(Conn.StartPolling());
+    ASSERT_TRUE(QTest::qWaitFor([this] { return Form->FirmwareVersion == "2.09"; }, 15000));
+    // What Send All does on a network connection: the page's button is not offered below "2.10".
+    Form->NetModule2Settings.DeviceDescription = QStringLiteral("Over TCP");
+    Form->NetModule2Settings.MailInterval = QStringLiteral("5");
+    Asked.Answer(PromptAnswer::No);
+    Form->WriteNetModuleSettings2();
+    ASSERT_TRUE(QTest::qWaitFor([this] { return Sim.Text(5, 0x0200, 15) == "Over TCP"; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return Sim.Holding(5, 0x029E) == 5; }, 10000));
+    const QStringList log = Sim.RequestLog();
+    EXPECT_TRUE(std::any_of(log.begin(), log.end(), [](const QString& r) { return r.startsWith("05,B0,02,61,00,3F"); }))
+        << log.filter(",B0,").join(" | ").left(600).toStdString();
+}

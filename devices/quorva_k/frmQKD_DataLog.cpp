@@ -1,0 +1,560 @@
+#include "frmQKD_DataLog.h"
+
+#include "DeviceConnection.h"
+#include "ListExport.h"
+#include "Prompts.h"
+#include "cstQuorvaK.h"
+#include "frmQuorvaK.h"
+#include "frmQuorvaKForm.h"
+#include "glbMain.h"
+
+#include <QComboBox>
+#include <QDateEdit>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTableView>
+#include <QTimeEdit>
+
+#include <algorithm>
+#include <cmath>
+
+using namespace cstQuorvaK;
+
+namespace {
+
+void SetEditable(QLineEdit* edit, bool editable)
+{
+    edit->setReadOnly(!editable);
+    QPalette palette = edit->palette();
+    palette.setColor(QPalette::Base, editable ? QColor(Qt::white) : QColor(0xF0, 0xF0, 0xF0));
+    edit->setPalette(palette);
+}
+
+QString LogText(const char* text, int number)
+{
+    return QString::fromLatin1(text).replace(QLatin1String("%d"), QString::number(number));
+}
+
+void Tell(const QString& text)
+{
+    Prompts::Message(PromptIcon::Prompt, QString::fromLatin1(PromptCaption), text, PromptButtons::Ok);
+}
+
+} // namespace
+
+// ---- Record grid ----
+
+TQuorvaKDataLogModel::TQuorvaKDataLogModel(QObject* parent)
+    : QAbstractTableModel(parent)
+{
+}
+
+void TQuorvaKDataLogModel::Reset(const TQuorvaKDataLogColumns& columns, int rows, const TQuorvaKDataLogFormat& format)
+{
+    beginResetModel();
+    Data.Reset(columns, rows, format);
+    endResetModel();
+}
+
+void TQuorvaKDataLogModel::RowsChanged(int first, int last)
+{
+    if (first >= 0 && last >= first)
+        emit dataChanged(index(first, 0), index(last, columnCount() - 1));
+}
+
+int TQuorvaKDataLogModel::rowCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : Data.RowCount();
+}
+
+int TQuorvaKDataLogModel::columnCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : Data.ColumnCount();
+}
+
+QVariant TQuorvaKDataLogModel::data(const QModelIndex& index, int role) const
+{
+    if (!index.isValid())
+        return {};
+    if (role == Qt::DisplayRole)
+        return Data.Cell(index.row(), index.column());
+    // The record number column is drawn like the title row.
+    if (role == Qt::ForegroundRole)
+        return index.column() == 0 ? QColor(Qt::black) : QColor(Qt::blue);
+    return {};
+}
+
+QVariant TQuorvaKDataLogModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation == Qt::Horizontal && role == Qt::DisplayRole)
+        return Data.Titles().value(section);
+    if (orientation == Qt::Vertical && role == Qt::DisplayRole)
+        return section + 1;
+    return QAbstractTableModel::headerData(section, orientation, role);
+}
+
+// ---- Page ----
+
+TFrameQKD_DataLogPage::TFrameQKD_DataLogPage(TFormQuorvaK& owner, bool log4)
+    : TFrameQuorvaKPage(owner)
+    , Log4(log4)
+{
+    auto* top = new QWidget(this);
+    top->setObjectName(QStringLiteral("Panel2"));
+    auto* bar = new QGridLayout(top);
+    bar->setContentsMargins(4, 4, 4, 4);
+    int column = 0;
+    if (!log4) {
+        ComboDataLog = new QComboBox(top);
+        ComboDataLog->setObjectName(QStringLiteral("ComboDataLog"));
+        ComboDataLog->addItems(
+            { QStringLiteral("Data Log 1 "), QStringLiteral("Data Log 2 "), QStringLiteral("Data Log 3 ") });
+        ComboDataLog->setCurrentIndex(0);
+        bar->addWidget(ComboDataLog, 0, column++);
+    } else {
+        LabelDataLog = new QLabel(QStringLiteral("Data Log 4"), top);
+        LabelDataLog->setObjectName(QStringLiteral("LabelDataLog"));
+        bar->addWidget(LabelDataLog, 0, column++);
+    }
+    ComboDataCount = new QComboBox(top);
+    ComboDataCount->setObjectName(QStringLiteral("ComboDataCount"));
+    ComboDataCount->addItems({ QStringLiteral("Read newest 50 records"), QStringLiteral("Read 1000 records"),
+        QStringLiteral("Read 64000 records"), QStringLiteral("Read 1000 records (Select Time)"),
+        QStringLiteral("Read 64000 records (Select Time)") });
+    ComboDataCount->setCurrentIndex(0);
+    bar->addWidget(ComboDataCount, 0, column++);
+    Label31 = new QLabel(QStringLiteral("Start Record Num"), top);
+    Label31->setObjectName(QStringLiteral("Label31"));
+    bar->addWidget(Label31, 0, column++);
+    EditStartRecord = new QLineEdit(QStringLiteral("1"), top);
+    EditStartRecord->setObjectName(QStringLiteral("EditStartRecord"));
+    EditStartRecord->setToolTip(QStringLiteral("Range: 1~Used"));
+    EditStartRecord->setMaximumWidth(70);
+    SetEditable(EditStartRecord, false);
+    bar->addWidget(EditStartRecord, 0, column++);
+    Label10 = new QLabel(QStringLiteral("Start"), top);
+    Label10->setObjectName(QStringLiteral("Label10"));
+    Label10->hide();
+    bar->addWidget(Label10, 0, column++);
+    DatePickerStartTime = new QDateEdit(QDate(2000, 1, 1), top);
+    DatePickerStartTime->setObjectName(QStringLiteral("DatePickerStartTime"));
+    DatePickerStartTime->hide();
+    bar->addWidget(DatePickerStartTime, 0, column++);
+    TimePickerStartTime = new QTimeEdit(QTime(0, 0), top);
+    TimePickerStartTime->setObjectName(QStringLiteral("TimePickerStartTime"));
+    TimePickerStartTime->setDisplayFormat(QStringLiteral("HH:mm:ss"));
+    TimePickerStartTime->hide();
+    bar->addWidget(TimePickerStartTime, 0, column++);
+    const auto button = [top, bar, &column](const char* name, const char* caption) {
+        auto* b = new QPushButton(QString::fromLatin1(caption), top);
+        b->setObjectName(QString::fromLatin1(name));
+        bar->addWidget(b, 0, column++);
+        return b;
+    };
+    ButtonReadAll = button("ButtonReadAll", "Read");
+    ButtonReadAll->setEnabled(false);
+    ButtonStopReading = button("ButtonStopReading", "Stop");
+    ButtonStopReading->setEnabled(false);
+    ButtonSave = button("ButtonSave", "Save to File");
+    LabelDescription = new QLabel(top);
+    LabelDescription->setObjectName(QStringLiteral("LabelDescription"));
+    bar->addWidget(LabelDescription, 1, 0, 1, 3);
+    ProgressRead = new QProgressBar(top);
+    ProgressRead->setObjectName(QStringLiteral("ProgressRead"));
+    ProgressRead->setRange(0, 100);
+    ProgressRead->hide();
+    bar->addWidget(ProgressRead, 1, 3, 1, 4);
+    LabelRemainingTime = new QLabel(top);
+    LabelRemainingTime->setObjectName(QStringLiteral("LabelRemainingTime"));
+    LabelRemainingTime->hide();
+    bar->addWidget(LabelRemainingTime, 1, 7, 1, 3);
+    layout()->addWidget(top);
+
+    Model = new TQuorvaKDataLogModel(this);
+    StringGridDataLog = new QTableView(this);
+    StringGridDataLog->setObjectName(QStringLiteral("StringGridDataLog"));
+    StringGridDataLog->setModel(Model);
+    StringGridDataLog->verticalHeader()->hide();
+    StringGridDataLog->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    StringGridDataLog->verticalHeader()->setDefaultSectionSize(18);
+    StringGridDataLog->horizontalHeader()->setDefaultSectionSize(50);
+    StringGridDataLog->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    StringGridDataLog->setMinimumHeight(260);
+    layout()->addWidget(StringGridDataLog);
+
+    // The memory state of the page's logs.
+    auto* bottom = new QWidget(this);
+    bottom->setObjectName(QStringLiteral("Panel6"));
+    auto* logs = new QHBoxLayout(bottom);
+    logs->setContentsMargins(4, 4, 4, 4);
+    const char* captions[] = { "Record Size", "First Record Time Stamp", "Last Record Time Stamp", "Max Records",
+        "Used Records", "Window Status" };
+    const char* names[] = { "LabelRecordSize", "LabelFirstRecord", "LabelLastRecord", "LabelMaxRecords",
+        "LabelUsedRecord", "LabelWindowStatus" };
+    for (int log = log4 ? 3 : 0; log <= (log4 ? 3 : 2); ++log) {
+        auto* box = new QGroupBox(QStringLiteral("Data Log %1").arg(log + 1), bottom);
+        box->setObjectName(QStringLiteral("DataLog%1").arg(log + 1));
+        auto* grid = new QGridLayout(box);
+        for (int k = 0; k < 6; ++k) {
+            grid->addWidget(new QLabel(QString::fromLatin1(captions[k]), box), k, 0);
+            auto* value = new QLabel(box);
+            value->setObjectName(QString::fromLatin1(names[k]) + QString::number(log + 1));
+            MarkAsValue(value);
+            grid->addWidget(value, k, 1);
+        }
+        logs->addWidget(box);
+    }
+    layout()->addWidget(bottom);
+    AddWidthReference();
+
+    connect(ButtonReadAll, &QPushButton::clicked, this, &TFrameQKD_DataLogPage::ButtonReadAllClick);
+    connect(ButtonStopReading, &QPushButton::clicked, this, [this] { ButtonStopReadingClick(true); });
+    connect(ButtonSave, &QPushButton::clicked, this, &TFrameQKD_DataLogPage::ButtonSaveClick);
+    connect(ComboDataCount, &QComboBox::currentIndexChanged, this, &TFrameQKD_DataLogPage::ComboDataCountChange);
+
+    // Every new page starts with every log stopped and no window asked for.
+    TFormQuorvaKForm& form = Form();
+    form.DataLogRead.SettingsRead = false;
+    for (TQuorvaKDataLogReadState& s : form.DataLogReadState) {
+        s.ContinuePending = false;
+        s.Reading = false;
+        s.StopRequested = true;
+        s.LastRequestedStart = -1;
+    }
+    // The form outlives the page: the hook finds no page once it is gone.
+    form.DataLogReadGivenUp = [page = QPointer<TFrameQKD_DataLogPage>(this)] {
+        if (page)
+            page->ReadGivenUp();
+    };
+}
+
+int TFrameQKD_DataLogPage::SelectedLog() const
+{
+    return Log4 ? 3 : std::max(ComboDataLog->currentIndex(), 0);
+}
+
+QString TFrameQKD_DataLogPage::LogName() const
+{
+    return Log4 ? LabelDataLog->text() : ComboDataLog->currentText();
+}
+
+QLabel* TFrameQKD_DataLogPage::LogLabel(const char* name, int log) const
+{
+    return findChild<QLabel*>(QString::fromLatin1(name) + QString::number(log + 1));
+}
+
+bool TFrameQKD_DataLogPage::IsReadingLog() const
+{
+    return ButtonStopReading->isEnabled();
+}
+
+void TFrameQKD_DataLogPage::ShowRegisterReply(std::uint16_t start, const QList<std::uint16_t>& words)
+{
+    using P = TFrameQKD_DataLogPage;
+    static const TReplyCase<P> logs[] = {
+        { 0x6000, 4, 124, &P::ShowWindow },
+        { 0x6100, 12, 0, &P::ShowInfo },
+        { 0x6200, 12, 0, &P::ShowInfo },
+        { 0x6300, 12, 0, &P::ShowInfo },
+    };
+    static const TReplyCase<P> log4[] = {
+        { 0x6400, 4, 124, &P::ShowWindow },
+        { 0x6500, 12, 0, &P::ShowInfo },
+    };
+    if (Log4)
+        Dispatch<P>(*this, log4, start, words);
+    else
+        Dispatch<P>(*this, logs, start, words);
+}
+
+void TFrameQKD_DataLogPage::SetSelectorsEnabled(bool enabled)
+{
+    ButtonReadAll->setEnabled(enabled);
+    if (ComboDataLog)
+        ComboDataLog->setEnabled(enabled);
+    ComboDataCount->setEnabled(enabled);
+    EditStartRecord->setEnabled(enabled);
+}
+
+void TFrameQKD_DataLogPage::ShowWindow(std::uint16_t start, const QList<std::uint16_t>& words)
+{
+    TFormQuorvaKForm& form = Form();
+    const int first = start == 0x6400 ? 3 : 0;
+    const int last = start == 0x6400 ? 3 : 2;
+    const int status = words[1] & 0xFF;
+    for (int log = first; log <= last; ++log) {
+        TQuorvaKDataLogReadState& s = form.DataLogReadState[static_cast<std::size_t>(log)];
+        s.MemoryStatus = status;
+        s.RecordsPerWindow = words[1] >> 8;
+    }
+    bool errors = false;
+    for (int log = first; log <= last; ++log)
+        errors = errors || QuorvaKDataLogSettingError(status, log + 1);
+    for (int log = first; log <= last; ++log)
+        if (QLabel* label = LogLabel("LabelWindowStatus", log))
+            label->setText(QuorvaKDataLogStatusText(status, log + 1));
+    if (status == 255 || status == 170 || status == 187 || errors) {
+        ButtonReadAll->setEnabled(true);
+        if (ComboDataLog)
+            ComboDataLog->setEnabled(true);
+        ComboDataCount->setEnabled(true);
+        return;
+    }
+    if (form.DataLogRead.SettingsRead)
+        ButtonReadAll->setEnabled(true);
+    const int windowStart = static_cast<int>(static_cast<std::uint32_t>(words[2]) << 16 | words[3]);
+    for (int log = first; log <= last; ++log)
+        form.DataLogReadState[static_cast<std::size_t>(log)].WindowStart = windowStart;
+    if (words.size() <= 4)
+        return;
+
+    const int n = SelectedLog();
+    TQuorvaKDataLogReadState& s = form.DataLogReadState[static_cast<std::size_t>(n)];
+    if (s.LastRequestedStart >= 0 && s.WindowStart == s.LastRequestedStart) {
+        form.QueueRequests({ QuorvaKDataLogInfoRead(n) });
+        s.ContinuePending = true;
+    }
+    TQuorvaKDataLogRead& read = form.DataLogRead;
+    read.ReadRecordsPerWindow = s.RecordsPerWindow;
+    read.ReadWindowStart = s.WindowStart;
+    read.CurrentLog = n;
+    const auto [firstRow, lastRow]
+        = Model->Records().StoreWindow(words, read.ReadRecordsPerWindow, read.ReadWindowStart, read.ReadFirstRecord);
+    Model->RowsChanged(firstRow, lastRow);
+    if (read.ReadRecordsPerWindow >= 1 && lastRow >= 0)
+        ShowSummary(lastRow);
+}
+
+void TFrameQKD_DataLogPage::ShowSummary(int lastRow)
+{
+    TFormQuorvaKForm& form = Form();
+    const TQuorvaKDataLogRead& read = form.DataLogRead;
+    const TQuorvaKDataLogRecords& records = Model->Records();
+    const std::int64_t total = std::max<std::int64_t>(read.ReadLastRecord - read.ReadFirstRecord + 1, 1);
+    // The first record on show: the grid's first row, or the first row filled so far when the
+    // meter's first window did not begin at the read's first record.
+    const QString first = records.Cell(records.FirstFilledRow(), 0);
+    LabelDescription->setText(
+        LogName() + QStringLiteral(" (") + first + QLatin1Char('~') + records.Cell(lastRow, 0) + QLatin1Char(')'));
+    const std::int64_t done = read.ReadWindowStart + read.ReadRecordsPerWindow - read.ReadFirstRecord;
+    ProgressRead->setValue(static_cast<int>(std::clamp<std::int64_t>(std::llround(100.0 * done / total), 0, 100)));
+    const TDeviceConnection* connection = form.Connection;
+    const int windowTime
+        = connection ? QuorvaKDataLogWindowTime(connection->QueryIntervalMs(), connection->IsNetworkConnection()) : 0;
+    const std::int64_t remaining = total + read.ReadFirstRecord - read.ReadWindowStart - read.ReadRecordsPerWindow;
+    const double seconds = static_cast<double>(remaining) / read.ReadRecordsPerWindow * windowTime / 1000.0;
+    LabelRemainingTime->setText(QuorvaKDataLogRemainingText(std::llround(seconds)));
+}
+
+void TFrameQKD_DataLogPage::ShowInfo(std::uint16_t start, const QList<std::uint16_t>& words)
+{
+    const int log = start == 0x6500 ? 3 : (start - 0x6100) / 0x100;
+    TFormQuorvaKForm& form = Form();
+    TQuorvaKDataLogReadState& s = form.DataLogReadState[static_cast<std::size_t>(log)];
+    const auto ulong = [&words](int k) { return static_cast<std::uint32_t>(words[k]) << 16 | words[k + 1]; };
+    s.MaxRecords = ulong(0);
+    s.UsedRecords = ulong(2);
+    s.ItemBytes = words[4] - 12;
+    LogLabel("LabelMaxRecords", log)->setText(QString::number(s.MaxRecords));
+    LogLabel("LabelUsedRecord", log)->setText(QString::number(s.UsedRecords));
+    LogLabel("LabelRecordSize", log)->setText(QString::number(words[4]));
+    LogLabel("LabelFirstRecord", log)->setText(FormatDeviceDateTime(words[6], words[7], words[8]));
+    LogLabel("LabelLastRecord", log)->setText(FormatDeviceDateTime(words[9], words[10], words[11]));
+    if (!s.ContinuePending)
+        return;
+    s.ContinuePending = false;
+    if (form.DataLogRead.ReadLastRecord < s.WindowStart + s.RecordsPerWindow) {
+        FinishRead();
+        return;
+    }
+    // A read that has no next window (a window without records) ends here too.
+    if (!form.ContinueDataLogRead(log, s.WindowCounter) && s.Reading)
+        FinishRead();
+}
+
+void TFrameQKD_DataLogPage::FinishRead()
+{
+    if (const int log = Form().DataLogRead.CurrentLog; log >= 0 && log < QuorvaKDataLogCount)
+        Form().DataLogReadState[static_cast<std::size_t>(log)].Reading = false;
+    ButtonStopReading->setEnabled(false);
+    SetSelectorsEnabled(true);
+    ProgressRead->hide();
+    LabelRemainingTime->hide();
+}
+
+void TFrameQKD_DataLogPage::ReadGivenUp()
+{
+    FinishRead();
+    Prompts::Message(PromptIcon::Error, QString::fromLatin1(ErrorCaption), QString::fromLatin1(DataLogReadFailedText));
+}
+
+void TFrameQKD_DataLogPage::SelectReadRange(int index)
+{
+    TQuorvaKDataLogRead& read = Form().DataLogRead;
+    const std::int64_t used = read.ReadRecordCount;
+    const std::int64_t start = EditStartRecord->text().trimmed().toLongLong();
+    std::int64_t first = 0;
+    std::int64_t last = 0;
+    if (index == 0) {
+        first = used > 49 ? used - 50 : 0;
+        last = used > 49 ? first + 49 : used - 1;
+    } else {
+        const std::int64_t span = index == 1 ? 999 : 63999;
+        first = start - 1;
+        last = used - start + 1 > span ? start + span - 1 : used - 1;
+    }
+    read.ReadFirstRecord = static_cast<int>(first);
+    read.ReadLastRecord = static_cast<int>(last);
+    read.ReadWindowStart = static_cast<int>(first);
+}
+
+void TFrameQKD_DataLogPage::ButtonReadAllClick()
+{
+    TFormQuorvaKForm& form = Form();
+    const int n = SelectedLog();
+    if (LogLabel("LabelWindowStatus", n)->text() == QLatin1String("Memory is being erased")) {
+        Tell(QString::fromLatin1(DataLogErasingText));
+        return;
+    }
+    if (LogLabel("LabelWindowStatus", n)->text() == QLatin1String("Setting Error")) {
+        Tell(LogText(DataLogRecordSizeWrongText, n + 1));
+        return;
+    }
+    if (Prompts::Message(PromptIcon::Confirm, QString::fromLatin1(ConfirmCaption),
+            QString::fromLatin1(DataLogReadQuestion), PromptButtons::YesNo)
+        != PromptAnswer::Yes)
+        return;
+    // A start time becomes the start record it stands for.
+    if (ComboDataCount->currentIndex() >= 3)
+        ComboDataCount->setCurrentIndex(ComboDataCount->currentIndex() - 2);
+
+    TQuorvaKDataLogReadState& s = form.DataLogReadState[static_cast<std::size_t>(n)];
+    TQuorvaKDataLogRead& read = form.DataLogRead;
+    const std::int64_t used = s.UsedRecords;
+    if (used <= 0) {
+        ButtonStopReadingClick(false);
+        return;
+    }
+    // Refused before anything is queued: no size to divide by, or a start outside the log.
+    const int recordSize = LogLabel("LabelRecordSize", n)->text().trimmed().toInt();
+    if (recordSize <= 0) {
+        Tell(LogText(DataLogNoRecordSizeText, n + 1));
+        return;
+    }
+    if (ComboDataCount->currentIndex() > 0) {
+        bool ok = false;
+        const qint64 start = EditStartRecord->text().trimmed().toLongLong(&ok);
+        if (!ok || start < 1 || start > used) {
+            Tell(QString::fromLatin1(DataLogStartRecordText).replace(QLatin1String("%d"), QString::number(used)));
+            return;
+        }
+    }
+
+    LabelDescription->setText(LogName());
+    ProgressRead->setValue(0);
+    LabelRemainingTime->clear();
+    ButtonStopReading->setEnabled(true);
+    SetSelectorsEnabled(false);
+    read.SettingsRead = false;
+    for (TQuorvaKDataLogReadState& each : form.DataLogReadState) {
+        each.LastRequestedStart = -1;
+        each.ContinuePending = false;
+    }
+    read.CurrentLog = n;
+    read.ReadRecordCount = used;
+    s.Reading = true;
+    s.StopRequested = false;
+    s.WindowCounter = 0;
+    s.RecordSize = recordSize;
+    s.RecordsPerWindow = static_cast<int>(std::clamp<std::int64_t>(240 / recordSize, 1, used));
+    read.ReadRecordsPerWindow = s.RecordsPerWindow;
+    SelectReadRange(ComboDataCount->currentIndex());
+
+    // The grid holds the rows of the chosen range.
+    const TQuorvaKDataLogColumns columns = QuorvaKDataLogColumns(form.DataLogItems[static_cast<std::size_t>(n)], Log4);
+    Model->Reset(columns, read.ReadLastRecord - read.ReadFirstRecord + 1, form.DataLogFormat());
+    QHeaderView* header = StringGridDataLog->horizontalHeader();
+    header->resizeSection(1, header->defaultSectionSize() * 5 / 2);
+    for (int c = 2; c < columns.Titles.size(); ++c)
+        header->resizeSection(c, header->defaultSectionSize() * 3 / 2);
+
+    ProgressRead->show();
+    LabelRemainingTime->show();
+    form.RequestDataLogRecords(n, 0);
+}
+
+void TFrameQKD_DataLogPage::ButtonStopReadingClick(bool asked)
+{
+    if (asked
+        && Prompts::Message(PromptIcon::Confirm, QString::fromLatin1(ConfirmCaption),
+               QString::fromLatin1(DataLogStopQuestion), PromptButtons::YesNo)
+            != PromptAnswer::Yes)
+        return;
+    for (TQuorvaKDataLogReadState& s : Form().DataLogReadState)
+        s.StopRequested = true;
+    FinishRead();
+}
+
+void TFrameQKD_DataLogPage::ComboDataCountChange()
+{
+    const int index = ComboDataCount->currentIndex();
+    SetEditable(EditStartRecord, index > 0);
+    if (index <= 2 && DatePickerStartTime->isVisibleTo(this))
+        ShowStartRecordForm();
+    else if (index >= 3 && !DatePickerStartTime->isVisibleTo(this))
+        ShowStartTimeForm();
+    CountIndex = index;
+}
+
+void TFrameQKD_DataLogPage::ShowStartRecordForm()
+{
+    Label31->show();
+    EditStartRecord->show();
+    Label10->hide();
+    DatePickerStartTime->hide();
+    TimePickerStartTime->hide();
+    const int log = SelectedLog();
+    const QDateTime t(DatePickerStartTime->date(), TimePickerStartTime->time());
+    const int interval = Form().DataLogSettings[static_cast<std::size_t>(log)].Interval.trimmed().toInt();
+    if (interval == 0) {
+        EditStartRecord->setText(QStringLiteral("1"));
+        return;
+    }
+    const QDateTime firstRecord = ParseDateTimeText(LogLabel("LabelFirstRecord", log)->text());
+    const std::int64_t minutes = std::llround(firstRecord.secsTo(t) / 60.0);
+    const std::int64_t k = minutes / interval;
+    EditStartRecord->setText(QString::number(k >= 0 ? k + 1 : 1));
+}
+
+void TFrameQKD_DataLogPage::ShowStartTimeForm()
+{
+    Label31->hide();
+    EditStartRecord->hide();
+    Label10->show();
+    DatePickerStartTime->show();
+    TimePickerStartTime->show();
+    const int log = SelectedLog();
+    const int interval = Form().DataLogSettings[static_cast<std::size_t>(log)].Interval.trimmed().toInt();
+    const std::int64_t k = std::max<std::int64_t>(EditStartRecord->text().trimmed().toLongLong() - 1, 0);
+    QDateTime t = ParseDateTimeText(LogLabel("LabelFirstRecord", log)->text()).addSecs(k * interval * 60);
+    const QDateTime earliest(QDate(2000, 1, 1), QTime(0, 0));
+    if (!t.isValid() || t < earliest)
+        t = earliest;
+    DatePickerStartTime->setDate(t.date());
+    TimePickerStartTime->setTime(t.time());
+}
+
+void TFrameQKD_DataLogPage::ButtonSaveClick()
+{
+    QString fileName;
+    const ListExport::ExportKind kind = ListExport::ChooseExportFile(LabelDescription->text(), fileName);
+    if (kind != ListExport::ExportKind::None)
+        ListExport::ExportGrid(kind, Model->Records().ExportRows(), fileName);
+}

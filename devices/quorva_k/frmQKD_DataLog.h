@@ -1,0 +1,115 @@
+#pragma once
+
+#include "frmQuorvaKPage.h"
+#include "glbQuorvaKDataLog.h"
+
+#include <QAbstractTableModel>
+
+class QComboBox;
+class QDateEdit;
+class QLabel;
+class QLineEdit;
+class QProgressBar;
+class QPushButton;
+class QTableView;
+class QTimeEdit;
+
+// The record grid of a data-log page: a view over the decoded records, which are formatted only
+// when a cell is shown or saved.
+class TQuorvaKDataLogModel : public QAbstractTableModel {
+    Q_OBJECT
+
+public:
+    explicit TQuorvaKDataLogModel(QObject* parent);
+
+    TQuorvaKDataLogRecords& Records() { return Data; }
+    const TQuorvaKDataLogRecords& Records() const { return Data; }
+    void Reset(const TQuorvaKDataLogColumns& columns, int rows, const TQuorvaKDataLogFormat& format);
+    void RowsChanged(int first, int last);
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    int columnCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+
+private:
+    TQuorvaKDataLogRecords Data;
+};
+
+// The data-log reading pages: page 14 reads logs 1-3 (chosen in ComboDataLog) and shows the
+// memory state of all three; page 36 reads log 4, whose records hold an average, a maximum and a
+// minimum per item. A read runs window by window: the logic form queues each window
+// (RequestDataLogRecords), the page shows it and the log's info block that follows decides
+// whether the next window is asked for. Stop, the end of the range or a window the meter never
+// answered ends it; the grid can then be saved as text, CSV or workbook.
+class TFrameQKD_DataLogPage : public TFrameQuorvaKPage {
+    Q_OBJECT
+
+public:
+    TFrameQKD_DataLogPage(TFormQuorvaK& owner, bool log4);
+
+    void ShowRegisterReply(std::uint16_t start, const QList<std::uint16_t>& words) override;
+    bool IsReadingLog() const override;
+
+    void ButtonReadAllClick();
+    // `asked` false when the read itself stops (no question).
+    void ButtonStopReadingClick(bool asked = true);
+    void ComboDataCountChange();
+    void ButtonSaveClick();
+
+    // The log being read or chosen: 0-2, or 3 on the log 4 page.
+    int SelectedLog() const;
+    // The page is ready again: Stop off, selectors and Read on, progress hidden.
+    void FinishRead();
+
+    QComboBox* ComboDataLog = nullptr; // page 14 only
+    QLabel* LabelDataLog = nullptr; // page 36 only
+    QComboBox* ComboDataCount = nullptr;
+    QLabel* Label31 = nullptr;
+    QLineEdit* EditStartRecord = nullptr;
+    QLabel* Label10 = nullptr;
+    QDateEdit* DatePickerStartTime = nullptr;
+    QTimeEdit* TimePickerStartTime = nullptr;
+    QPushButton* ButtonReadAll = nullptr;
+    QPushButton* ButtonStopReading = nullptr;
+    QPushButton* ButtonSave = nullptr;
+    QLabel* LabelDescription = nullptr;
+    QProgressBar* ProgressRead = nullptr;
+    QLabel* LabelRemainingTime = nullptr;
+    QTableView* StringGridDataLog = nullptr;
+    TQuorvaKDataLogModel* Model = nullptr;
+
+private:
+    void ShowWindow(std::uint16_t start, const QList<std::uint16_t>& words);
+    void ShowInfo(std::uint16_t start, const QList<std::uint16_t>& words);
+    void ShowSummary(int lastRow);
+    void SelectReadRange(int index);
+    void SetSelectorsEnabled(bool enabled);
+    void ReadGivenUp();
+    QLabel* LogLabel(const char* name, int log) const;
+    QString LogName() const;
+    // Start record <-> start time by the log's interval and first record time.
+    void ShowStartRecordForm();
+    void ShowStartTimeForm();
+
+    bool Log4;
+    int CountIndex = 0;
+};
+
+class TFrameQKD_DataLog : public TFrameQKD_DataLogPage {
+    Q_OBJECT
+public:
+    explicit TFrameQKD_DataLog(TFormQuorvaK& owner)
+        : TFrameQKD_DataLogPage(owner, false)
+    {
+    }
+};
+
+class TFrameQKD_DataLog4 : public TFrameQKD_DataLogPage {
+    Q_OBJECT
+public:
+    explicit TFrameQKD_DataLog4(TFormQuorvaK& owner)
+        : TFrameQKD_DataLogPage(owner, true)
+    {
+    }
+};

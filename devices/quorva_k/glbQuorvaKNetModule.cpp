@@ -1,0 +1,241 @@
+#include "glbQuorvaKNetModule.h"
+
+#include "glbMain.h"
+#include "glbQuorvaKDecode.h"
+#include "glbQuorvaKReads.h"
+#include "glbQuorvaKWrites.h"
+
+using namespace QuorvaKField;
+
+namespace {
+
+QList<std::uint16_t> Words(const TQuorvaKReply& reply, int first, int count)
+{
+    QList<std::uint16_t> words;
+    for (int k = 0; k < count; ++k)
+        words += reply.Word(first + k);
+    return words;
+}
+
+void DecodeAddresses(const TQuorvaKReply& reply, int first, std::array<QString*, 5> texts)
+{
+    for (int k = 0; k < 5; ++k)
+        *texts[static_cast<std::size_t>(k)]
+            = IpRegistersToText(reply.Word(first + 2 * k), reply.Word(first + 2 * k + 1));
+}
+
+std::array<std::uint16_t, 10> ConvertAddresses(const std::array<const QString*, 5>& texts)
+{
+    static const char* const Names[5]
+        = { "IP Address", "Subnet Mask", "Default Gateway", "Preferred DNS Server", "Alternate DNS Server" };
+    std::array<std::uint16_t, 10> words {};
+    for (std::size_t k = 0; k < 5; ++k) {
+        const auto [first, second] = IpTextToRegisters(*texts[k], QString::fromLatin1(Names[k]));
+        words[2 * k] = first;
+        words[2 * k + 1] = second;
+    }
+    return words;
+}
+
+QString AddressFields(const std::array<std::uint16_t, 10>& words)
+{
+    QString fields;
+    for (std::uint16_t w : words)
+        fields += WordHexFields(w);
+    return fields;
+}
+
+} // namespace
+
+std::pair<std::uint16_t, std::uint16_t> IpTextToRegisters(const QString& text, const QString& field)
+{
+    const QStringList parts = text.split(QLatin1Char('.'));
+    if (parts.size() != 4)
+        throw EQuorvaKFieldError(field, QStringLiteral("%1: '%2' is not an IP address").arg(field, text));
+    std::array<std::uint16_t, 4> bytes {};
+    for (int k = 0; k < 4; ++k)
+        bytes[static_cast<std::size_t>(k)] = static_cast<std::uint16_t>(Integer(parts[k], field, 0, 255));
+    return { static_cast<std::uint16_t>(bytes[0] << 8 | bytes[1]),
+        static_cast<std::uint16_t>(bytes[2] << 8 | bytes[3]) };
+}
+
+QString IpRegistersToText(std::uint16_t first, std::uint16_t second)
+{
+    return QStringLiteral("%1.%2.%3.%4")
+        .arg(first >> 8, 3)
+        .arg(first & 0xFF, 3)
+        .arg(second >> 8, 3)
+        .arg(second & 0xFF, 3);
+}
+
+QString QuorvaKRegisterText(const QList<std::uint16_t>& words)
+{
+    QByteArray bytes;
+    for (std::uint16_t w : words) {
+        for (int c : { w >> 8, w & 0xFF }) {
+            if (c == 0)
+                return QString::fromLatin1(bytes);
+            bytes += static_cast<char>(c);
+        }
+    }
+    return QString::fromLatin1(bytes);
+}
+
+bool QuorvaKLongMailForm(const QString& firmware)
+{
+    return (FirmwareFrom(firmware, "3.15") && !FirmwareFrom(firmware, "3.20")) || FirmwareFrom(firmware, "3.31");
+}
+
+// ---- Decoding ----
+
+void DecodeQuorvaKNetModule(TQuorvaKReply& reply)
+{
+    TQuorvaKNetModuleSettings& n = reply.Fields.NetModuleSettings;
+    n.AutoIP = reply.Word(0) == 1;
+    DecodeAddresses(reply, 1, { &n.IPAddr, &n.SubnetMask, &n.Gateway, &n.DNS1, &n.DNS2 });
+    n.ModbusPort = QString::number(reply.Word(11));
+    n.WebPort = QString::number(reply.Word(12));
+}
+
+void DecodeQuorvaKNetModuleDescription(TQuorvaKReply& reply)
+{
+    reply.Fields.NetModule2Settings.DeviceDescription = QuorvaKRegisterText(Words(reply, 0, 15));
+}
+
+void DecodeQuorvaKNetModuleLanguage(TQuorvaKReply& reply)
+{
+    TQuorvaKNetModule2Settings& m = reply.Fields.NetModule2Settings;
+    m.Language = reply.Word(0);
+    m.Password = QuorvaKRegisterText(Words(reply, 1, 6));
+}
+
+void DecodeQuorvaKNetModuleMailTo(TQuorvaKReply& reply)
+{
+    TQuorvaKNetModule2Settings& m = reply.Fields.NetModule2Settings;
+    m.MailFrom = QuorvaKRegisterText(Words(reply, 0, 15));
+    m.MailTo1 = QuorvaKRegisterText(Words(reply, 15, 20));
+    m.MailTo2 = QuorvaKRegisterText(Words(reply, 35, 20));
+    m.MailTo3 = QuorvaKRegisterText(Words(reply, 55, 20));
+}
+
+void DecodeQuorvaKNetModuleMail(TQuorvaKReply& reply)
+{
+    TQuorvaKNetModule2Settings& m = reply.Fields.NetModule2Settings;
+    m.MailSubject = QuorvaKRegisterText(Words(reply, 0, 15));
+    m.MailServer = QuorvaKRegisterText(Words(reply, 15, 20));
+    m.SMTPUserName = QuorvaKRegisterText(Words(reply, 35, 20));
+    // The long form's further characters follow the first twelve only when those run on.
+    QList<std::uint16_t> password = Words(reply, 55, 6);
+    if (reply.Count() == 73)
+        password += Words(reply, 63, 10);
+    m.SMTPUserPassword = QuorvaKRegisterText(password);
+    m.MailInterval = QString::number(reply.Word(61));
+    const std::uint16_t contents = reply.Word(62);
+    for (int k = 0; k < QuorvaKMailContentCount; ++k)
+        m.MailContents[static_cast<std::size_t>(k)] = contents >> QuorvaKMailContentBits[k] & 1;
+}
+
+void DecodeQuorvaKBACnetModule(TQuorvaKReply& reply)
+{
+    TQuorvaKBACnetModuleSettings& b = reply.Fields.BACnetModuleSettings;
+    b.AutoIP = reply.Word(0) == 1;
+    DecodeAddresses(reply, 1, { &b.IPAddr, &b.SubnetMask, &b.Gateway, &b.DNS1, &b.DNS2 });
+    b.BACnetPort = QString::number(reply.Word(11));
+    b.NodeAddr = QString::number(reply.Word(12));
+    const std::uint16_t baud = reply.Word(13);
+    b.Baudrate = baud < QuorvaKBACnetBaudRates.size() ? QuorvaKBACnetBaudRates[baud] : QString();
+    b.MaxInfoFrames = QString::number(reply.Word(14));
+    QStringList pairs;
+    for (int k = 17; k < 20; ++k) {
+        const std::uint16_t w = reply.Word(k);
+        pairs += QStringLiteral("%1").arg(w >> 8, 2, 16, QLatin1Char('0')).toUpper();
+        pairs += QStringLiteral("%1").arg(w & 0xFF, 2, 16, QLatin1Char('0')).toUpper();
+    }
+    b.BacnetMacAddressText = pairs.join(QLatin1Char('-'));
+}
+
+// ---- Writes ----
+
+TQuorvaKNetModuleWords ConvertQuorvaKNetModuleSettings(const TQuorvaKNetModuleSettings& s)
+{
+    TQuorvaKNetModuleWords w;
+    w.AutoIP = s.AutoIP;
+    if (!s.AutoIP)
+        w.Addresses = ConvertAddresses({ &s.IPAddr, &s.SubnetMask, &s.Gateway, &s.DNS1, &s.DNS2 });
+    w.ModbusPort = Word(s.ModbusPort, QStringLiteral("Modbus Port"));
+    w.WebPort = Word(s.WebPort, QStringLiteral("Web Port (HTTP)"));
+    return w;
+}
+
+QStringList QuorvaKNetModuleRequests(const TQuorvaKNetModuleWords& w)
+{
+    QStringList requests;
+    if (w.AutoIP)
+        requests += QStringLiteral("01,10,01,02,00,01,02") + WordHexFields(1);
+    else
+        requests += QStringLiteral("01,10,01,02,00,0B,16") + WordHexFields(0) + AddressFields(w.Addresses);
+    requests += QStringLiteral("01,10,01,0D,00,02,04") + WordHexFields(w.ModbusPort) + WordHexFields(w.WebPort);
+    requests += QString::fromLatin1(QuorvaKNetModuleRead);
+    return requests;
+}
+
+TQuorvaKNetModule2Words ConvertQuorvaKNetModule2Settings(const TQuorvaKNetModule2Settings& s)
+{
+    TQuorvaKNetModule2Words w;
+    w.Language = Choice(s.Language, QStringLiteral("Language"));
+    if (w.Language > 1)
+        throw EQuorvaKFieldError(
+            QStringLiteral("Language"), QString::fromLatin1("Language: '%1' is out of range (0~1)").arg(s.Language));
+    w.MailInterval = Word(s.MailInterval, QStringLiteral("Mail Sending Interval"));
+    for (int k = 0; k < QuorvaKMailContentCount; ++k)
+        if (s.MailContents[static_cast<std::size_t>(k)])
+            w.MailContents = static_cast<std::uint16_t>(w.MailContents | 1u << QuorvaKMailContentBits[k]);
+    return w;
+}
+
+QStringList QuorvaKNetModule2Requests(
+    const TQuorvaKNetModule2Settings& s, const TQuorvaKNetModule2Words& w, const QString& firmware)
+{
+    const QString function = FirmwareFrom(firmware, "2.10") ? QStringLiteral("01,10") : QStringLiteral("01,B0");
+    const bool longForm = QuorvaKLongMailForm(firmware);
+    const QByteArray smtp = s.SMTPUserPassword.toLatin1();
+    QString mail = function + (longForm ? QStringLiteral(",02,61,00,49,92") : QStringLiteral(",02,61,00,3F,7E"))
+        + StringHexFields(s.MailSubject, 15) + StringHexFields(s.MailServer, 20) + StringHexFields(s.SMTPUserName, 20)
+        + StringHexFields(QString::fromLatin1(smtp.left(12)), 6) + WordHexFields(w.MailInterval)
+        + WordHexFields(w.MailContents);
+    if (longForm)
+        mail += StringHexFields(QString::fromLatin1(smtp.mid(12)), 10);
+    return { function + QStringLiteral(",02,00,00,0F,1E") + StringHexFields(s.DeviceDescription, 15),
+        function + QStringLiteral(",02,0F,00,07,0E") + WordHexFields(w.Language) + StringHexFields(s.Password, 6),
+        function + QStringLiteral(",02,16,00,4B,96") + StringHexFields(s.MailFrom, 15) + StringHexFields(s.MailTo1, 20)
+            + StringHexFields(s.MailTo2, 20) + StringHexFields(s.MailTo3, 20),
+        mail, QuorvaKRead(0x0200, 15), QuorvaKRead(0x020F, 7), QuorvaKRead(0x0216, 75),
+        QuorvaKRead(0x0261, longForm ? 73 : 63) };
+}
+
+TQuorvaKBACnetModuleWords ConvertQuorvaKBACnetModuleSettings(const TQuorvaKBACnetModuleSettings& s)
+{
+    TQuorvaKBACnetModuleWords w;
+    w.AutoIP = s.AutoIP;
+    if (!s.AutoIP)
+        w.Addresses = ConvertAddresses({ &s.IPAddr, &s.SubnetMask, &s.Gateway, &s.DNS1, &s.DNS2 });
+    w.BACnetPort = Word(s.BACnetPort, QStringLiteral("BACnet Port"));
+    w.NodeAddr = Word(s.NodeAddr, QStringLiteral("Node Address"));
+    const qsizetype baud = QuorvaKBACnetBaudRates.indexOf(s.Baudrate.trimmed());
+    w.BaudCode = Choice(static_cast<int>(baud), QStringLiteral("Baud Rate"));
+    w.MaxInfoFrames = Word(s.MaxInfoFrames, QStringLiteral("Max Info Frames"));
+    return w;
+}
+
+QStringList QuorvaKBACnetModuleRequests(const TQuorvaKBACnetModuleWords& w)
+{
+    QStringList requests;
+    if (w.AutoIP)
+        requests += QStringLiteral("01,10,04,00,00,01,02") + WordHexFields(1);
+    else
+        requests += QStringLiteral("01,10,04,00,00,0B,16") + WordHexFields(0) + AddressFields(w.Addresses);
+    requests += QStringLiteral("01,10,04,0B,00,04,08") + WordHexFields(w.BACnetPort) + WordHexFields(w.NodeAddr)
+        + WordHexFields(w.BaudCode) + WordHexFields(w.MaxInfoFrames);
+    requests += QString::fromLatin1(QuorvaKBACnetModuleRead);
+    return requests;
+}

@@ -1,0 +1,537 @@
+#include "SummaryLog.h"
+
+#include "FormatSettings.h"
+#include "LogFileNames.h"
+#include "LoggingRun.h"
+#include "ProgramFolder.h"
+#include "frmDeviceLogic.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QStringDecoder>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+const QString EofText = QStringLiteral("EOF");
+
+// Where a family keeps the summed quantities in its energy and demand arrays: an index, Zero (the
+// family has no such value, the cell is always 0) or ImpPlusExp (energy[0] + energy[1]).
+constexpr int Zero = -1;
+constexpr int ImpPlusExp = -2;
+struct TSummaryRule {
+    const char* Template;
+    int Imp, Exp, Total, Demand;
+};
+constexpr TSummaryRule Rules[] = {
+    { "Mon_QuorvaK", 0, 1, 5, 0 },
+    { "Mon_Quorva-P", 0, 1, 2, 0 }, // below firmware "3.01" EP_TOTAL is ImpPlusExp, see below
+    { "Mon_Quorva-P9", 0, 1, 2, 0 },
+    { "Mon_Ombrel850", 3, Zero, 3, 6 },
+    { "Mon_Quorva", 0, 1, 4, 0 },
+    { "Mon_Ferix600", 0, 1, 2, Zero },
+};
+
+double Element(const QList<double>& values, int index)
+{
+    return index >= 0 && index < values.size() ? values[index] : 0.0;
+}
+
+QStringList ReadLines(const QString& path, QString& error)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        error = QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(path), file.errorString());
+        return {};
+    }
+    const QByteArray bytes = file.readAll();
+    QStringDecoder utf8(QStringDecoder::Utf8);
+    QString text = utf8(bytes);
+    if (utf8.hasError())
+        text = QString::fromLatin1(bytes);
+    QStringList lines = text.split(QRegularExpression(QStringLiteral("\r\n|\r|\n")));
+    while (!lines.isEmpty() && lines.last().isEmpty())
+        lines.removeLast();
+    error.clear();
+    return lines;
+}
+
+bool CellIsEof(Workbook& book, int sheet, int row)
+{
+    WorkbookCell cell;
+    return book.ReadCell(sheet, row, 1, &cell) && cell.Kind == WorkbookCell::Type::Text && cell.Text == EofText;
+}
+
+} // namespace
+
+QString SummaryPartName(int part)
+{
+    static const char* const Names[SummaryPartCount] = { "EP_IMP", "EP_EXP", "EP_TOTAL", "DMD_P" };
+    return part >= 0 && part < SummaryPartCount ? QString::fromLatin1(Names[part]) : QString();
+}
+
+TSummaryCells SummaryDeviceCells(const TFormDeviceLogic* form)
+{
+    TSummaryCells cells;
+    if (!form)
+        return cells; // a member closed since the start: empty cells
+    const TSummaryRule* rule = nullptr;
+    for (const TSummaryRule& r : Rules) {
+        if (form->MonitoringTemplateName == QLatin1String(r.Template))
+            rule = &r;
+    }
+    const TMonitoringValues& values = form->MonitoringValues;
+    const auto pick = [&](int index) {
+        if (!rule || index == Zero)
+            return 0.0;
+        if (index == ImpPlusExp)
+            return Element(values.Energy, 0) + Element(values.Energy, 1);
+        return Element(values.Energy, index);
+    };
+    int total = rule ? rule->Total : Zero;
+    // The Quorva-P below firmware "3.01" has no total of its own (a plain text comparison).
+    if (rule && QLatin1String(rule->Template).startsWith(QLatin1String("Mon_Quorva-P"))
+        && form->FirmwareVersion < QLatin1String("3.01"))
+        total = ImpPlusExp;
+    if (!form->LogItems[liEnergy]) {
+        cells[spEpImp] = cells[spEpExp] = cells[spEpTotal] = 0.0;
+    } else if (form->CycleGroupReceived[igEnergy]) {
+        cells[spEpImp] = pick(rule ? rule->Imp : Zero);
+        cells[spEpExp] = pick(rule ? rule->Exp : Zero);
+        cells[spEpTotal] = pick(total);
+    }
+    if (!form->LogItems[liDemand])
+        cells[spDmdP] = 0.0;
+    else if (form->CycleGroupReceived[igDemand])
+        cells[spDmdP] = rule && rule->Demand != Zero ? Element(values.Demand, rule->Demand) : 0.0;
+    return cells;
+}
+
+TSummaryLog::TSummaryLog() = default;
+
+TSummaryLog::~TSummaryLog()
+{
+    Close();
+}
+
+void TSummaryLog::Choose(const QList<TFormDeviceLogic*>& forms, bool enabled)
+{
+    Members.clear();
+    Names.clear();
+    Energy = Demand = false;
+    Format = lfText;
+    Folder.clear();
+    RecordsWritten = 0;
+    const TFormDeviceLogic* reference = nullptr;
+    for (TFormDeviceLogic* form : forms) {
+        form->InSummaryLog = false;
+        if (!enabled || !IsLoggedDevice(*form))
+            continue;
+        const bool energy = form->LogItems[liEnergy];
+        const bool demand = form->LogItems[liDemand];
+        if (!energy && !demand)
+            continue;
+        if (!reference) {
+            reference = form;
+            Format = form->LogFileFormat;
+            Folder = form->LogFilePath;
+        } else if (form->LogInterval != reference->LogInterval
+            || form->LogIntervalInSeconds != reference->LogIntervalInSeconds
+            || form->LogDurationLimited != reference->LogDurationLimited
+            || form->LogFileFormat != reference->LogFileFormat || form->LogFilePath != reference->LogFilePath
+            || (form->LogDurationLimited && form->LogDuration != reference->LogDuration)) {
+            continue;
+        }
+        // A device beyond the column limit is left out, and adds no parts either.
+        if (int(Members.size()) + 3 > MaxColumns)
+            continue;
+        Energy = Energy || energy;
+        Demand = Demand || demand;
+        form->InSummaryLog = true;
+        Members.emplace_back(form);
+        Names.append(CleanLogFileName(form->LogFileName, form->DefaultLogFileName));
+    }
+}
+
+bool TSummaryLog::IsMember(const TFormDeviceLogic* form) const
+{
+    return form && std::any_of(Members.begin(), Members.end(), [form](const auto& m) { return m.data() == form; });
+}
+
+int TSummaryLog::LiveMemberCount() const
+{
+    return int(std::count_if(Members.begin(), Members.end(), [](const auto& member) { return !member.isNull(); }));
+}
+
+const TFormDeviceLogic* TSummaryLog::FirstMember() const
+{
+    for (const auto& member : Members) {
+        if (member)
+            return member.data();
+    }
+    return nullptr;
+}
+
+bool TSummaryLog::HasPart(int part) const
+{
+    return part == spDmdP ? Demand : Energy;
+}
+
+QString TSummaryLog::PartPath(int sequence, int part) const
+{
+    QString path = Folder + '/' + DateText + '.';
+    if (sequence > 1)
+        path += QString::number(sequence) + '.';
+    return path + SummaryPartName(part) + (Format == lfCsv ? QStringLiteral(".csv") : QStringLiteral(".txt"));
+}
+
+QString TSummaryLog::BookPath(int sequence) const
+{
+    return Folder + '/' + DateText + (sequence > 1 ? '.' + QString::number(sequence) : QString()) + ".xls";
+}
+
+bool TSummaryLog::SetInUse(int sequence) const
+{
+    if (Format == lfWorkbook)
+        return QFileInfo::exists(BookPath(sequence));
+    for (int part = 0; part < SummaryPartCount; ++part) {
+        if (QFileInfo::exists(PartPath(sequence, part)))
+            return true;
+    }
+    return false;
+}
+
+QStringList TSummaryLog::Files() const
+{
+    if (!Opened)
+        return {};
+    if (Format == lfWorkbook)
+        return { BookPath(Sequence) };
+    QStringList files;
+    for (int part = 0; part < SummaryPartCount; ++part) {
+        if (HasPart(part))
+            files.append(PartPath(Sequence, part));
+    }
+    return files;
+}
+
+QStringList TSummaryLog::HeaderCells() const
+{
+    QStringList cells { QStringLiteral("Time") };
+    cells += Names;
+    cells.append(QStringLiteral("Sum"));
+    return cells;
+}
+
+bool TSummaryLog::Open(const TLogOptions& options, bool continueToday, QString& error)
+{
+    Options = options;
+    if (Members.empty())
+        return true;
+    // What an earlier log still has unsaved is kept and saved with the next rows.
+    for (TLogTextFile& file : TextFiles) {
+        if (!file.Pending.isEmpty())
+            RetiredText.push_back(std::make_unique<TLogTextFile>(file));
+        file = TLogTextFile();
+    }
+    if (Saver) {
+        if (Saver->Unsaved())
+            RetiredSavers.push_back(std::move(Saver));
+        Saver.reset();
+    }
+    Opened = false;
+    if (Folder.isEmpty() || !SafeLogNamePart(DateText)) {
+        error = QStringLiteral("No folder is set for the summary log.");
+        return false;
+    }
+    if (Format != lfText && Format != lfCsv && Format != lfWorkbook)
+        return true;
+    Opened = Format == lfWorkbook ? OpenWorkbook(continueToday, error) : OpenText(continueToday, error);
+    return Opened;
+}
+
+bool TSummaryLog::OpenText(bool continueToday, QString& error)
+{
+    int lastSet = 0;
+    while (lastSet < 9999 && SetInUse(lastSet + 1))
+        ++lastSet;
+    int rows = 0;
+    if (continueToday && lastSet > 0 && TakeUpText(lastSet, rows)) {
+        RowIndex = std::max(rows, std::max(Options.MonDataStartRow, 2) - 1);
+        return true;
+    }
+    Sequence = lastSet + 1;
+    const QChar separator = Format == lfCsv ? QChar(',') : QChar('\t');
+    QStringList header;
+    for (const QString& cell : HeaderCells())
+        header.append(QuoteCsvField(cell, separator));
+    const QString folder = Options.TemplateFolder.isEmpty() ? ProgramFolder() + "TMPL/" : Options.TemplateFolder;
+    for (int part = 0; part < SummaryPartCount; ++part) {
+        if (!HasPart(part))
+            continue;
+        const QString path = QDir(folder).filePath("Mon_Device." + SummaryPartName(part)
+            + (Format == lfCsv ? QStringLiteral(".csvt") : QStringLiteral(".txtt")));
+        QStringList lines = ReadLines(path, error);
+        if (!error.isEmpty())
+            return false;
+        if (lines.isEmpty())
+            lines.append(QString());
+        lines[0] = header.join(separator);
+        TextFiles[part].Path = PartPath(Sequence, part);
+        TextFiles[part].Header = lines;
+    }
+    RowIndex = std::max(Options.MonDataStartRow, 2) - 1;
+    return true;
+}
+
+bool TSummaryLog::TakeUpText(int sequence, int& rows)
+{
+    Sequence = sequence;
+    const QChar separator = Format == lfCsv ? QChar(',') : QChar('\t');
+    QStringList header;
+    for (const QString& cell : HeaderCells())
+        header.append(QuoteCsvField(cell, separator));
+    rows = 0;
+    for (int part = 0; part < SummaryPartCount; ++part) {
+        if (!HasPart(part))
+            continue;
+        TLogTextFile& file = TextFiles[part];
+        file = TLogTextFile();
+        file.Path = PartPath(sequence, part);
+        int lines = 0;
+        QString first;
+        // A part missing or unreadable: the whole log starts again, under a new number.
+        if (!CountLogTextFile(file.Path, lines, first))
+            return false;
+        file.Header = { header.join(separator) };
+        file.OnDisk = true;
+        file.FirstLineDue = first != file.Header[0];
+        rows = std::max(rows, lines);
+    }
+    return true;
+}
+
+bool TSummaryLog::PrepareBook(Workbook& book, bool fixEof)
+{
+    for (int k = book.SheetCount() + 1; book.SheetCount() < SummaryPartCount; ++k) {
+        if (book.SheetIndex(QStringLiteral("Sheet%1").arg(k)) == 0)
+            book.AddSheet(QStringLiteral("Sheet%1").arg(k));
+    }
+    const QStringList header = HeaderCells();
+    QList<WorkbookCell> cells;
+    for (const QString& text : header)
+        cells.append(WorkbookCell::FromText(text));
+    for (int part = 0; part < SummaryPartCount; ++part) {
+        if (!HasPart(part))
+            continue;
+        const int sheet = part + 1;
+        if (!book.WriteRow(sheet, 1, 1, cells))
+            return false;
+        TPartSheet& state = Sheets[part];
+        state.UsedRows = book.UsedRowCount(sheet);
+        state.EndsWithEof = CellIsEof(book, sheet, state.UsedRows);
+        if (fixEof && Options.AppendEOFLine && !state.EndsWithEof && state.UsedRows < Workbook::MaxRows) {
+            book.WriteText(sheet, ++state.UsedRows, 1, EofText);
+            state.EndsWithEof = true;
+        } else if (!Options.AppendEOFLine && state.EndsWithEof) {
+            book.WriteCell(sheet, state.UsedRows, 1, WorkbookCell());
+            state.UsedRows = book.UsedRowCount(sheet);
+            state.EndsWithEof = false;
+        }
+    }
+    return true;
+}
+
+bool TSummaryLog::TakeUpWorkbook(int sequence, int& rows)
+{
+    Sequence = sequence;
+    auto book = std::make_unique<Workbook>();
+    book->SetConvertNumericTexts(false);
+    if (!book->Open(BookPath(sequence)) || !PrepareBook(*book, true))
+        return false;
+    rows = 0;
+    for (int part = 0; part < SummaryPartCount; ++part) {
+        if (HasPart(part))
+            rows = std::max(rows, Sheets[part].UsedRows - (Sheets[part].EndsWithEof ? 1 : 0));
+    }
+    Saver = std::make_unique<TWorkbookSaver>(std::move(book), true);
+    return true;
+}
+
+bool TSummaryLog::OpenWorkbook(bool continueToday, QString& error)
+{
+    int lastSet = 0;
+    while (lastSet < 9999 && SetInUse(lastSet + 1))
+        ++lastSet;
+    int rows = 0;
+    if (continueToday && lastSet > 0 && TakeUpWorkbook(lastSet, rows)) {
+        RowIndex = std::max(rows, std::max(Options.MonDataStartRow, 2) - 1);
+        return true;
+    }
+    Sequence = lastSet + 1;
+    const QString folder = Options.TemplateFolder.isEmpty() ? ProgramFolder() + "TMPL/" : Options.TemplateFolder;
+    auto book = std::make_unique<Workbook>();
+    book->SetConvertNumericTexts(false);
+    if (!book->OpenTemplate(QDir(folder).filePath(QStringLiteral("Mon_Device.xlt"))) || !PrepareBook(*book, false)) {
+        error = book->LastError();
+        return false;
+    }
+    if (!QDir().mkpath(Folder)) {
+        error = QStringLiteral("%1: the folder cannot be created").arg(QDir::toNativeSeparators(Folder));
+        return false;
+    }
+    if (!book->SaveAs(BookPath(Sequence))) {
+        error = book->LastError();
+        return false;
+    }
+    Saver = std::make_unique<TWorkbookSaver>(std::move(book), false);
+    RowIndex = std::max(Options.MonDataStartRow, 2) - 1;
+    return true;
+}
+
+TRecordOutcome TSummaryLog::WriteRow(int row, QString* error)
+{
+    row = std::max(row, 2);
+    RowIndex = std::max(RowIndex, 2);
+    if (!Opened || row != RowIndex || row > ProgramRowLimit(Options) - 2 || MemberCount() + 2 > MaxColumns
+        || RowWritten)
+        return TRecordOutcome::Skipped;
+    RowWritten = true;
+
+    std::vector<TSummaryCells> cells;
+    for (const auto& member : Members)
+        cells.push_back(SummaryDeviceCells(member.data()));
+    const QString time = DateTimeToStr(RowTime);
+    const QChar separator = Format == lfCsv ? QChar(',') : QChar('\t');
+    std::vector<TCellOp> ops;
+    for (int part = 0; part < SummaryPartCount; ++part) {
+        if (!HasPart(part))
+            continue;
+        bool given = false;
+        bool empty = false;
+        double sum = 0;
+        for (const TSummaryCells& device : cells) {
+            given = given || device[part].has_value();
+            empty = empty || !device[part].has_value();
+            sum += device[part].value_or(0.0);
+        }
+        const bool complete = given && !empty;
+        if (!complete && !Options.InsertEmptyRow)
+            continue;
+        if (Format == lfWorkbook) {
+            TCellOp op;
+            op.Sheet = part + 1;
+            op.Cells.append(WorkbookCell::FromText(time));
+            for (const TSummaryCells& device : cells)
+                op.Cells.append(device[part] ? WorkbookCell::FromNumber(*device[part]) : WorkbookCell());
+            op.Cells.append(complete ? WorkbookCell::FromNumber(sum) : WorkbookCell());
+            TPartSheet& sheet = Sheets[part];
+            const int at = std::max(
+                sheet.EndsWithEof ? sheet.UsedRows : sheet.UsedRows + 1, std::max(Options.MonDataStartRow, 2));
+            if (at > Workbook::MaxRows)
+                continue;
+            op.Row = at;
+            ops.push_back(std::move(op));
+            sheet.UsedRows = std::max(sheet.UsedRows, at);
+            sheet.EndsWithEof = false;
+            if (Options.AppendEOFLine && at < Workbook::MaxRows) {
+                TCellOp eof;
+                eof.Sheet = part + 1;
+                eof.Row = at + 1;
+                eof.Cells = { WorkbookCell::FromText(EofText) };
+                ops.push_back(std::move(eof));
+                sheet.UsedRows = at + 1;
+                sheet.EndsWithEof = true;
+            }
+        } else {
+            QString line = QuoteCsvField(time, separator);
+            for (const TSummaryCells& device : cells)
+                line += separator + (device[part] ? QuoteCsvField(LogValueText(*device[part]), separator) : QString());
+            line += separator + (complete ? QuoteCsvField(LogValueText(sum), separator) : QString());
+            TextFiles[part].Pending += line.toUtf8() + "\r\n";
+        }
+    }
+
+    QString reason;
+    bool saved = true;
+    if (Format == lfWorkbook) {
+        if (Saver) {
+            reason = Saver->FailedReason();
+            Saver->Append(std::move(ops));
+            Saver->RequestSave();
+            saved = reason.isEmpty();
+        }
+        for (auto it = RetiredSavers.begin(); it != RetiredSavers.end();) {
+            (*it)->RequestSave();
+            it = (*it)->Unsaved() ? it + 1 : RetiredSavers.erase(it);
+        }
+    } else {
+        saved = FlushText(reason);
+    }
+    if (saved)
+        return TRecordOutcome::Written;
+    if (error)
+        *error = reason;
+    return TRecordOutcome::Failed;
+}
+
+bool TSummaryLog::FlushText(QString& error)
+{
+    QStringList errors;
+    for (auto it = RetiredText.begin(); it != RetiredText.end();) {
+        QString reason;
+        if (FlushLogTextFile(**it, Folder, Options.AppendEOFLine, reason)) {
+            it = RetiredText.erase(it);
+        } else {
+            errors.append(reason);
+            ++it;
+        }
+    }
+    for (int part = 0; part < SummaryPartCount; ++part) {
+        if (!HasPart(part) || TextFiles[part].Path.isEmpty())
+            continue;
+        QString reason;
+        if (!FlushLogTextFile(TextFiles[part], Folder, Options.AppendEOFLine, reason))
+            errors.append(reason);
+    }
+    error = errors.join('\n');
+    return errors.isEmpty();
+}
+
+bool TSummaryLog::Close(QString* error)
+{
+    bool ok = true;
+    QStringList errors;
+    if (Opened && Format != lfWorkbook) {
+        bool pending = !RetiredText.empty();
+        for (const TLogTextFile& file : TextFiles)
+            pending = pending || !file.Pending.isEmpty();
+        QString reason;
+        if (pending && !FlushText(reason)) {
+            ok = false;
+            errors.append(reason);
+        }
+    }
+    auto finish = [&](std::unique_ptr<TWorkbookSaver>& saver) {
+        QString reason;
+        if (saver && !saver->Finish(reason)) {
+            ok = false;
+            errors.append(reason);
+        }
+        saver.reset();
+    };
+    finish(Saver);
+    for (auto& saver : RetiredSavers)
+        finish(saver);
+    RetiredSavers.clear();
+    RetiredText.clear();
+    TextFiles = {};
+    Opened = false;
+    if (!ok && error)
+        *error = errors.join('\n');
+    return ok;
+}

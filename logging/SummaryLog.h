@@ -1,0 +1,109 @@
+#pragma once
+
+#include "DeviceLog.h"
+#include "LogFiles.h"
+#include "TextLogWriter.h"
+#include "WorkbookSaver.h"
+
+#include <QDateTime>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+
+#include <array>
+#include <memory>
+#include <optional>
+#include <vector>
+
+class TFormDeviceLogic;
+
+// Parts of the summary log, in the order of files and sheets.
+enum TSummaryPart { spEpImp, spEpExp, spEpTotal, spDmdP, SummaryPartCount };
+
+// "EP_IMP", "EP_EXP", "EP_TOTAL", "DMD_P".
+QString SummaryPartName(int part);
+
+// A summed device's cell of each part in the current cycle: a number, or none when the device logs the
+// quantity and its reply did not arrive (or the device is gone). A device that does not log the quantity
+// gives 0. The values come from the device's energy and demand arrays by its family.
+using TSummaryCells = std::array<std::optional<double>, SummaryPartCount>;
+TSummaryCells SummaryDeviceCells(const TFormDeviceLogic* form);
+
+// The summary log ("Tallyfold"): per logging cycle one row per part with the part's value of every
+// summed device and their sum, as text or CSV files (one per part: folder/yyyymmdd.part.txt) or one
+// workbook (folder/yyyymmdd.xls, a sheet per part), in the folder and format of the first summed
+// device. The logging run chooses the members at start, opens the log, asks for the row once every
+// member has written its record, reopens it at rollover and closes it at stop. Main thread only.
+//
+// Files that hold rows are never overwritten: a new log on a date that has one is numbered
+// (yyyymmdd.2.EP_IMP.txt, yyyymmdd.2.xls), and a row that cannot be saved stays and goes out with the
+// next save.
+class TSummaryLog {
+public:
+    static constexpr int MaxColumns = 256; // "Time", one per device, "Sum"
+
+    TSummaryLog();
+    ~TSummaryLog();
+    TSummaryLog(const TSummaryLog&) = delete;
+    TSummaryLog& operator=(const TSummaryLog&) = delete;
+
+    // Chooses the summed devices among the forms in window order (InSummaryLog is set on each, cleared on
+    // the others): logged devices that log energy or demand with the interval, unit, duration, format and
+    // folder of the first; none when the summary is off.
+    void Choose(const QList<TFormDeviceLogic*>& forms, bool enabled);
+    int MemberCount() const { return int(Members.size()); }
+    // Members still open: a closed one writes no record, so the row does not wait for it.
+    int LiveMemberCount() const;
+    bool IsMember(const TFormDeviceLogic* form) const;
+    const TFormDeviceLogic* FirstMember() const;
+
+    // Opens the log dated DateText: continueToday takes up the day's log, else a new one is started from
+    // the templates. False with a message when a template cannot be read or the log cannot be created.
+    bool Open(const TLogOptions& options, bool continueToday, QString& error);
+    // Writes the row of the current cycle when `row` is the current one and it is not written yet.
+    TRecordOutcome WriteRow(int row, QString* error = nullptr);
+    // Saves what is left and lets the files go; false with the reason when rows could not be saved.
+    bool Close(QString* error = nullptr);
+
+    // The files of the log in use (one per part, or the workbook), for tests.
+    QStringList Files() const;
+    bool HasPart(int part) const;
+
+    QString DateText; // "yyyymmdd"
+    int RowIndex = 0; // the current row; after opening, the last used one
+    QDateTime RowTime;
+    int RecordsWritten = 0; // members whose record of the cycle is written; -9999 once the row was asked for
+    bool RowWritten = false;
+
+private:
+    struct TPartSheet {
+        int UsedRows = 1;
+        bool EndsWithEof = false;
+    };
+
+    QString PartPath(int sequence, int part) const;
+    QString BookPath(int sequence) const;
+    bool SetInUse(int sequence) const;
+    QStringList HeaderCells() const;
+    bool OpenText(bool continueToday, QString& error);
+    bool TakeUpText(int sequence, int& rows);
+    bool OpenWorkbook(bool continueToday, QString& error);
+    bool TakeUpWorkbook(int sequence, int& rows);
+    bool PrepareBook(Workbook& book, bool fixEof);
+    bool FlushText(QString& error);
+
+    std::vector<QPointer<TFormDeviceLogic>> Members;
+    QStringList Names; // the members' log file names, in column order
+    bool Energy = false;
+    bool Demand = false;
+    int Format = lfText;
+    QString Folder;
+    TLogOptions Options;
+    int Sequence = 1;
+    bool Opened = false;
+    std::array<TLogTextFile, SummaryPartCount> TextFiles;
+    std::vector<std::unique_ptr<TLogTextFile>> RetiredText; // earlier logs' unsaved rows
+    std::array<TPartSheet, SummaryPartCount> Sheets;
+    std::unique_ptr<TWorkbookSaver> Saver;
+    std::vector<std::unique_ptr<TWorkbookSaver>> RetiredSavers;
+};

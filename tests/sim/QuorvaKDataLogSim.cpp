@@ -1,0 +1,236 @@
+#include "QuorvaKDataLogSim.h"
+
+#include "MeterSim.h"
+
+#include <QDateTime>
+
+#include <algorithm>
+#include <bit>
+
+namespace {
+
+// Where the simulated meter keeps its record counts and status bytes (outside every block the
+// family reads).
+constexpr int UsedStore = 0xC000; // two registers per log
+constexpr int StatusStore = 0xC010; // logs 1-3, then log 4
+
+const int Headers[4] = { 0x1100, 0x11C0, 0x1280, 0x1500 };
+const int Infos[4] = { 0x6100, 0x6200, 0x6300, 0x6500 };
+
+bool IsQuorvaKUnit(const MeterSim& sim, int unit)
+{
+    return sim.Text(unit, 0xF000, 1).startsWith(QLatin1Char('C'));
+}
+
+int Window(int log)
+{
+    return log == 3 ? 0x6400 : 0x6000;
+}
+
+bool TwoRegisters(int reg)
+{
+    return (reg >= 0x4000 && reg <= 0x4059) || (reg >= 0x4600 && reg <= 0x463D) || (reg >= 0x4349 && reg <= 0x4380)
+        || (reg >= 0x4389 && reg <= 0x4398);
+}
+
+bool FloatItem(int reg)
+{
+    return (reg >= 0x4000 && reg <= 0x4046) || (reg >= 0x4600 && reg <= 0x4604) || (reg >= 0x4389 && reg <= 0x4397);
+}
+
+int Registers(const MeterSim& sim, int unit, int log)
+{
+    return sim.Holding(unit, Headers[log]) >> 8;
+}
+
+int Interval(const MeterSim& sim, int unit, int log)
+{
+    return std::max<int>(sim.Holding(unit, Headers[log] + 1), 1);
+}
+
+QVector<std::uint16_t> Stamp(const QDateTime& t)
+{
+    return { static_cast<std::uint16_t>((t.date().year() - 2000) << 8 | t.date().month()),
+        static_cast<std::uint16_t>(t.date().day() << 8 | t.time().hour()),
+        static_cast<std::uint16_t>(t.time().minute() << 8 | t.time().second()) };
+}
+
+QDateTime RecordTime(const MeterSim& sim, int unit, int log, std::uint32_t record)
+{
+    return QDateTime(QDate(2024, 1, 17), QTime(8, 0))
+        .addSecs(static_cast<qint64>(record) * Interval(sim, unit, log) * 60);
+}
+
+// The status byte in the window header, whatever was last written there.
+void PutStatus(MeterSim& sim, int unit, int log)
+{
+    const int window = Window(log);
+    const std::uint16_t status = sim.Holding(unit, StatusStore + (log == 3 ? 1 : 0));
+    sim.SetHolding(unit, window + 1, static_cast<std::uint16_t>((sim.Holding(unit, window + 1) & 0xFF00) | status));
+}
+
+void FillWindow(MeterSim& sim, int unit, int base)
+{
+    const int logIndex = sim.Holding(unit, base) >> 8;
+    const int log = base == 0x6400 ? 3 : logIndex;
+    QVector<std::uint16_t> window(124, 0);
+    window[0] = sim.Holding(unit, base);
+    const std::uint32_t start
+        = static_cast<std::uint32_t>(sim.Holding(unit, base + 2)) << 16 | sim.Holding(unit, base + 3);
+    window[2] = sim.Holding(unit, base + 2);
+    window[3] = sim.Holding(unit, base + 3);
+    int count = 0;
+    if (log >= 0 && log <= 3) {
+        const int size = QuorvaKDataLogSim::RecordSize(sim, unit, log);
+        const std::uint32_t used = QuorvaKDataLogSim::Records(sim, unit, log);
+        const int wanted = sim.Holding(unit, base + 1) >> 8;
+        count = std::min(wanted, 240 / size);
+        count = start < used ? static_cast<int>(std::min<std::uint32_t>(count, used - start)) : 0;
+        for (int j = 0; j < count; ++j) {
+            const QVector<std::uint16_t> record = QuorvaKDataLogSim::Record(sim, unit, log, start + j);
+            std::copy(record.begin(), record.end(), window.begin() + 4 + j * record.size());
+        }
+    }
+    const std::uint16_t status = sim.Holding(unit, StatusStore + (base == 0x6400 ? 1 : 0));
+    window[1] = static_cast<std::uint16_t>(count << 8 | status);
+    sim.SetHolding(unit, base, window);
+}
+
+void FillInfo(MeterSim& sim, int unit, int log)
+{
+    const int size = QuorvaKDataLogSim::RecordSize(sim, unit, log);
+    const int sectors = sim.Holding(unit, Headers[log]) & 0xFF;
+    const std::uint32_t max = static_cast<std::uint32_t>(sectors) * static_cast<std::uint32_t>(65536 / size);
+    const std::uint32_t used = QuorvaKDataLogSim::Records(sim, unit, log);
+    QVector<std::uint16_t> info(12, 0);
+    info[0] = static_cast<std::uint16_t>(max >> 16);
+    info[1] = static_cast<std::uint16_t>(max);
+    info[2] = static_cast<std::uint16_t>(used >> 16);
+    info[3] = static_cast<std::uint16_t>(used);
+    info[4] = static_cast<std::uint16_t>(size);
+    if (used > 0) {
+        const QVector<std::uint16_t> first = Stamp(RecordTime(sim, unit, log, 0));
+        const QVector<std::uint16_t> last = Stamp(RecordTime(sim, unit, log, used - 1));
+        std::copy(first.begin(), first.end(), info.begin() + 6);
+        std::copy(last.begin(), last.end(), info.begin() + 9);
+    }
+    sim.SetHolding(unit, Infos[log], info);
+}
+
+} // namespace
+
+namespace QuorvaKDataLogSim {
+
+int RecordSize(const MeterSim& sim, int unit, int log)
+{
+    return 12 + (log == 3 ? 6 : 2) * Registers(sim, unit, log);
+}
+
+std::uint32_t Records(const MeterSim& sim, int unit, int log)
+{
+    return sim.Long(unit, UsedStore + 2 * log);
+}
+
+void SetRecords(MeterSim& sim, int unit, int log, std::uint32_t used)
+{
+    sim.SetLong(unit, UsedStore + 2 * log, used);
+}
+
+void SetStatus(MeterSim& sim, int unit, bool log4, std::uint8_t status)
+{
+    sim.SetHolding(unit, StatusStore + (log4 ? 1 : 0), status);
+    PutStatus(sim, unit, log4 ? 3 : 0);
+}
+
+void SetSettings(
+    MeterSim& sim, int unit, int log, const QVector<std::uint16_t>& itemRegisters, int sectors, int interval)
+{
+    const int header = Headers[log];
+    sim.SetHolding(unit, header,
+        { static_cast<std::uint16_t>(itemRegisters.size() << 8 | (sectors & 0xFF)),
+            static_cast<std::uint16_t>(interval) });
+    QVector<std::uint16_t> items(117, 0);
+    std::copy(
+        itemRegisters.begin(), itemRegisters.begin() + std::min<qsizetype>(itemRegisters.size(), 117), items.begin());
+    sim.SetHolding(unit, header + 2, items);
+}
+
+QVector<std::uint16_t> Record(const MeterSim& sim, int unit, int log, std::uint32_t record)
+{
+    const int registers = Registers(sim, unit, log);
+    QVector<std::uint16_t> r;
+    r += static_cast<std::uint16_t>(record >> 16);
+    r += static_cast<std::uint16_t>(record);
+    r += Stamp(RecordTime(sim, unit, log, record));
+    // Log 4 holds the averages, then the maxima, then the minima.
+    for (int block = 0; block < (log == 3 ? 3 : 1); ++block) {
+        for (int k = 0; k < registers; ++k) {
+            const int reg = sim.Holding(unit, Headers[log] + 2 + k);
+            if (TwoRegisters(reg) && k + 1 < registers) {
+                std::uint32_t bits = 1000 * record + static_cast<std::uint32_t>(k) + static_cast<std::uint32_t>(block);
+                if (FloatItem(reg))
+                    bits = std::bit_cast<std::uint32_t>(static_cast<float>(200 + record % 100 + 10 * block));
+                r += static_cast<std::uint16_t>(bits >> 16);
+                r += static_cast<std::uint16_t>(bits);
+                ++k;
+            } else {
+                r += static_cast<std::uint16_t>((record + static_cast<std::uint32_t>(k + block)) % 10000);
+            }
+        }
+    }
+    r += 0;
+    return r;
+}
+
+void ApplyDefaults(MeterSim& sim, int unit)
+{
+    SetSettings(sim, unit, 0, { 0x4002, 0x4003, 0x4012, 0x4013, 0x4022, 0x4023 }, 10, 15);
+    sim.SetHolding(unit, 0x11B2, { 0, 0x1801, 0x0100, 0, 0x1801, 0x0100, 0, 0 });
+    for (int log = 1; log < 4; ++log)
+        SetSettings(sim, unit, log, {}, 0, 0);
+    SetRecords(sim, unit, 0, 1000);
+    for (int log = 1; log < 4; ++log)
+        SetRecords(sim, unit, log, 0);
+    SetStatus(sim, unit, false, 0);
+    SetStatus(sim, unit, true, 0);
+    // The BACnet module's MAC address.
+    sim.SetHolding(unit, 0x0411, { 0x0012, 0x34AB, 0xCDF0 });
+}
+
+void InstallHooks(MeterSim& sim)
+{
+    // Network modules: 2 in the command register restores the module's factory settings; the
+    // register reads 0 again.
+    sim.AddWriteHook(SimBank::Holding, 0x101A, 1, [&sim](const SimWrite& w) {
+        if (IsQuorvaKUnit(sim, w.Unit) && w.Start == 0x101A && w.Values.value(0) == 2)
+            sim.SetHolding(w.Unit, 0x0102, { 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 502, 80 });
+    });
+    sim.AddWriteHook(SimBank::Holding, 0x040F, 1, [&sim](const SimWrite& w) {
+        if (!IsQuorvaKUnit(sim, w.Unit) || w.Start != 0x040F)
+            return;
+        if (w.Values.value(0) == 2)
+            sim.SetHolding(w.Unit, 0x0400, { 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 47808, 0, 0, 1 });
+        sim.SetHolding(w.Unit, 0x040F, 0);
+    });
+    for (int base : { 0x6000, 0x6400 })
+        sim.AddWriteHook(SimBank::Holding, base, 4, [&sim, base](const SimWrite& w) {
+            if (IsQuorvaKUnit(sim, w.Unit) && w.Start == base)
+                FillWindow(sim, w.Unit, base);
+        });
+    for (int log = 0; log < 4; ++log) {
+        sim.AddReadHook(SimBank::Holding, Infos[log], 12, [&sim, log](int unit, int start, int) {
+            if (start == Infos[log] && IsQuorvaKUnit(sim, unit))
+                FillInfo(sim, unit, log);
+        });
+        // A new set-up erases the log; logs 1-3 share their memory.
+        sim.AddWriteHook(SimBank::Holding, Headers[log], 1, [&sim, log](const SimWrite& w) {
+            if (!IsQuorvaKUnit(sim, w.Unit) || w.Start != Headers[log])
+                return;
+            for (int other = 0; other < 4; ++other)
+                if ((other == 3) == (log == 3))
+                    SetRecords(sim, w.Unit, other, 0);
+        });
+    }
+}
+
+} // namespace QuorvaKDataLogSim
