@@ -5,6 +5,7 @@
 #include <QStringList>
 #include <array>
 #include <cstdint>
+#include <variant>
 
 // The state one Ombrel 850 logic form keeps about its meter, apart from what every device keeps.
 // The logic form derives from this, so pages, decoders and writers name the fields on the form.
@@ -68,8 +69,157 @@ struct TOmbrel850UserAndCtSettings {
     std::array<QString, Ombrel850Channels> ChCCT; // CT of channels 101-118
 };
 
-// Kept by the program only: the ratio of each DI's pulse count ("DI" n "_Ratio").
+// DI, relay and event-alarm block. Keys "DI" n "Type", "DI" n "Pulse", "DI" n "dimension", "DI" n
+// "Units", "RO" n "Type", "RO" n "OutMode", "EventAlarmCh" n, "EventAlarmOutputRO_" n.
+struct TOmbrel850DigitalIOSettings {
+    std::array<int, 18> DIType {};
+    std::array<QString, 18> DIPulse;
+    std::array<QString, 18> DIdimension;
+    std::array<int, 18> DIUnits {};
+    QString ROOutPutTime;
+    QString ROPulseWidth;
+    std::array<int, 4> ROType {};
+    std::array<int, 4> ROOutMode {};
+    std::array<bool, 12> EventAlarmCh {};
+    std::array<int, 12> EventAlarmOutputRO {};
+};
+
+// Alarm channels 1-10. Keys "EnabledAlarmCh" n, "AlarmVar" n, "AlarmVar" n "DataType",
+// "AlarmCondition" n, "AlarmOutputRO_" n, "AlarmTarget" n, "AlarmDelay" n.
+struct TOmbrel850AlarmSettings {
+    bool AlarmEnabled = false;
+    std::array<bool, 10> EnabledAlarmCh {};
+    std::array<int, 10> AlarmVar {};
+    std::array<QString, 10> AlarmVarDataType;
+    std::array<int, 10> AlarmCondition {};
+    std::array<int, 10> AlarmOutputRO {};
+    std::array<QString, 10> AlarmTarget;
+    std::array<QString, 10> AlarmDelay;
+};
+
+// Network module, addresses and ports ("MNet_" keys).
+struct TOmbrel850NetModuleSettings {
+    bool MNet_AutoIP = false;
+    QString MNet_IPAddr;
+    QString MNet_SubnetMask;
+    QString MNet_Gateway;
+    QString MNet_DNS1;
+    QString MNet_DNS2;
+    QString MNet_ModbusPort;
+    QString MNet_WebPort;
+};
+
+// Network module, description, web password and mail.
+struct TOmbrel850NetModule2Settings {
+    QString MNet_DeviceDescription;
+    int MNet_Language = 0;
+    QString MNet_Password;
+    QString MNet_MailFrom;
+    std::array<QString, 3> MNet_MailTo;
+    QString MNet_MailSubject;
+    QString MNet_MailInterval;
+    QString MNet_MailServer;
+    QString MNet_SMTPUserName;
+    QString MNet_SMTPUserPassword;
+    bool MNet_Mail_RealTimeMetering = false;
+    bool MNet_Mail_Energy = false;
+    bool MNet_Mail_Harmonics = false;
+    bool MNet_Mail_Demand = false;
+    bool MNet_Mail_SystemRecord = false;
+    bool MNet_Mail_AlarmRecord = false;
+    bool MNet_Mail_SOERecord = false;
+    bool MNet_Mail_TOUCurrMonth = false;
+    bool MNet_Mail_SystemEvent = false;
+    bool MNet_Mail_AlarmEvent = false;
+    bool MNet_Mail_SOEEvent = false;
+};
+
+// One data log's settings ("Log" n "_" keys). Dates and times are day counts since 1899-12-30.
+struct TOmbrel850DataLog {
+    QString Registers;
+    QString Sectors;
+    QString Interval;
+    QString BytesUsed;
+    QString BytesRemaining;
+    int LoggingTimer = 0;
+    int TrackBar = 0;
+    double StartDate = 36526.0; // 2000-01-01
+    double StartTime = 0.0;
+    double EndDate = 36526.0;
+    double EndTime = 0.0;
+    bool ScheduledMode = false;
+    QString ScheduledHour;
+    QString ScheduledMinute;
+    QString DataLogSet;
+};
+
+// TOU calendar. "DayTime" d "_" k is DayTime[d-1][k-1].
+struct TOmbrel850TouSettings {
+    QString YearTimeZoneNo;
+    QString TariffNo;
+    QString DailyNo;
+    QString DailyMeterNo;
+    bool WKMon = false;
+    bool WKTues = false;
+    bool WKWedn = false;
+    bool WKThur = false;
+    bool WKFri = false;
+    bool WKSat = false;
+    bool WKSun = false;
+    QString WeekendNo;
+    QString SpecialDayNo;
+    QString FaultStatusWord1;
+    QString FaultStatusWord2;
+    QString CurrentTariff;
+    bool TOUEnable = false;
+    bool ResetInitialization = false;
+    int BalanceType = 0;
+    QString BalanceDay;
+    QString BalanceHour;
+    std::array<QString, 14> TimeZone;
+    std::array<QString, 30> OfficialHoliday;
+    std::array<std::array<QString, 14>, 8> DayTime;
+};
+
+// Daylight saving: form 1 by date, form 2 by week.
+struct TOmbrel850TouDstSettings {
+    bool DSTEnable = false;
+    int DSTFormat = 0;
+    int DSTStartMonth1 = 0;
+    QString DSTStartDay1, DSTStartHour1, DSTStartMinute1, DSTStartAjTime1;
+    int DSTEndMonth1 = 0;
+    QString DSTEndDay1, DSTEndHour1, DSTEndMinute1, DSTEndAjTime1;
+    int DSTStartMonth2 = 0, DSTStartWeek2 = 0, DSTStartWeekNum2 = 0;
+    QString DSTStartHour2, DSTStartMinute2, DSTStartAjTime2;
+    int DSTEndMonth2 = 0, DSTEndWeek2 = 0, DSTEndWeekNum2 = 0;
+    QString DSTEndHour2, DSTEndMinute2, DSTEndAjTime2;
+};
+
+// Ten-year holidays: "Year" k "Hiliday" n, "YearSettings" (k + 1), "HolidayNum" (k + 1).
+struct TOmbrel850HolidayYear {
+    std::array<QString, 30> Hiliday;
+    QString YearSettings;
+    QString HolidayNum;
+};
+struct TOmbrel850TouHolidaySettings {
+    bool HoliSetEnable = false;
+    QString HolidayStartYear;
+    QString HolidayEndYear;
+    std::array<TOmbrel850HolidayYear, 10> Years;
+};
+
+// The holiday-code table, as the holiday-code dialog's file holds it.
+struct TOmbrel850HolidayCodes {
+    std::array<QString, 50> ActualDate;
+    std::array<int, 50> HolidayCode {};
+    std::array<int, 50> Sched {};
+};
+
+// Kept by the program only, for the pulse-input logs: "DI" n "_Name", "_Category", "_Unit", "_Ratio".
 struct TOmbrel850PulseInputSettings {
+    std::array<QString, 18> DI_Name;
+    std::array<QString, 18> DI_Category;
+    std::array<QString, 18> DI_Unit;
     std::array<double, 18> DI_Ratio {};
 };
 
@@ -105,5 +255,31 @@ struct TOmbrel850Fields {
     // Net Module page, read-only and not in the settings file.
     QString MacAddressText;
     std::array<bool, 2> MacAddressVisible {};
+    // Net Module page, read-only: "%3d.%3d.%3d.%3d" texts of the WiFi address and the second
+    // address (models 2-3).
+    QString WifiIpAddressText;
+    QString IpAddress2Text;
+    TOmbrel850DigitalIOSettings DigitalIOSettings;
+    TOmbrel850AlarmSettings AlarmSettings;
+    TOmbrel850NetModuleSettings NetModuleSettings;
+    TOmbrel850NetModule2Settings NetModule2Settings;
+    std::array<TOmbrel850DataLog, 3> DataLogSettings;
+    TOmbrel850TouSettings TouSettings;
+    TOmbrel850TouDstSettings TouDstSettings;
+    TOmbrel850TouHolidaySettings TouHolidaySettings;
+    TOmbrel850HolidayCodes HolidayCodes;
     TOmbrel850PulseInputSettings PulseInputSettings;
 };
+
+// One device-settings-file key and the field it names.
+struct TOmbrel850SettingKey {
+    enum Kind { Text, Scrambled, Integer, Boolean, Float, Date, Time };
+    const char* Section;
+    QString Key;
+    Kind Type;
+    std::variant<QString*, int*, bool*, double*> Field;
+};
+
+// Every key of the device-settings file with its field, in the file's order: the three sections
+// "Ombrel850", "Quorva-P5" and "Ombrel850_PulseInput".
+QList<TOmbrel850SettingKey> Ombrel850SettingKeys(TOmbrel850Fields& fields);

@@ -18,6 +18,11 @@ inline constexpr const char* ErrorCaption = "Error";
 // Shown once per run of identifications that name no model of the family; %s is the model part.
 inline constexpr const char* UnknownDeviceType = "Unknown device type '%s'";
 inline constexpr const char* InvalidAddressText = "Invalid device address";
+inline constexpr const char* RestoreUserAndCtQuestion
+    = "Are you sure you want to restore User and CT Settings to factory defaults?";
+inline constexpr const char* RestoreNetModuleQuestion
+    = "Are you sure you want to restart QEM-Net module and restore all Net Module Settings to factory defaults?";
+inline constexpr const char* RestartNetModuleQuestion = "Are you sure you want to restart QEM-Net module?";
 inline constexpr const char* OverLimitText = "Parameters are over limit. Writing failed.";
 inline constexpr const char* SendParametersText = "Are you sure you want to send these parameters to the device?";
 inline constexpr const char* DataLogBeingReadText
@@ -25,6 +30,11 @@ inline constexpr const char* DataLogBeingReadText
 // A field whose value its register cannot hold, or a list with nothing chosen.
 inline constexpr const char* DoesNotFitText = "%1: the value %2 does not fit the meter's register (%3~%4).";
 inline constexpr const char* NothingChosenText = "%1: nothing is chosen.";
+
+// The device-settings file.
+inline constexpr const char* ForeignSettingsFile
+    = "The file '%1' holds no settings of an Ombrel 850 meter; nothing was imported.";
+inline constexpr const char* SettingsFileNotWritten = "The settings could not be written to '%1'.";
 
 // Page names: the Readings tree, then the Settings tree ("Power Meter" and its pages, then "Pulse Input").
 inline constexpr const char* ReadingsPages[10] = { "Real-Time Metering", "DI and RO", "Energy", "Demand", "Harmonics",

@@ -2,10 +2,14 @@
 
 #include "Prompts.h"
 #include "cstOmbrel850.h"
+#include "frmOmb850_AlarmSettings.h"
 #include "frmOmb850_Base.h"
+#include "frmOmb850_BaseSetting.h"
 #include "frmOmb850_Demand.h"
 #include "frmOmb850_Energy.h"
 #include "frmOmb850_MeterInfo.h"
+#include "frmOmb850_NetModuleSettings.h"
+#include "frmOmb850_UserAndCTSettings.h"
 #include "frmOmb852_Harmonious.h"
 #include "frmOmbrel850Form.h"
 #include "frmOmbrel850Page.h"
@@ -50,12 +54,12 @@ const TOmbrel850PageRow PageTable[] = {
     { 7, nullptr },
     { 8, nullptr },
     { 9, &Make<TFrameOmb850_MeterInfo> },
-    { 10, nullptr },
-    { 11, nullptr },
+    { 10, &Make<TFrameOmb850_BaseSetting> },
+    { 11, &Make<TFrameOmb850_UserAndCTSettings> },
     { 12, nullptr },
-    { 13, nullptr },
-    { 14, nullptr },
-    { 15, nullptr },
+    { 13, &Make<TFrameOmb850_AlarmSettings> },
+    { 14, &Make<TFrameOmb850_NetModuleSettings> },
+    { 15, &Make<TFrameOmb850_NetModuleSettings2> },
     { 16, nullptr },
     { 17, nullptr },
     { 18, nullptr },

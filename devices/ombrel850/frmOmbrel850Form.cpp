@@ -207,3 +207,29 @@ void TFormOmbrel850Form::WriteUserAndCtSettings()
 {
     QueueRequests(BuildOmbrel850UserAndCtWrite(UserAndCtSettings, ModelIndex, FirmwareVersion));
 }
+
+void TFormOmbrel850Form::WriteAlarmSettings()
+{
+    QueueRequests(BuildOmbrel850AlarmWrite(AlarmSettings, ModelIndex, AlarmItemIndex));
+}
+
+void TFormOmbrel850Form::WriteNetModuleSettings()
+{
+    QueueRequests(BuildOmbrel850NetModuleWrite(NetModuleSettings));
+    AskNetModuleRestart();
+}
+
+void TFormOmbrel850Form::WriteNetModuleSettings2()
+{
+    QueueRequests(BuildOmbrel850NetModule2Write(NetModule2Settings, ModelIndex, FirmwareVersion));
+    if (ModelIndex <= 1)
+        AskNetModuleRestart();
+}
+
+void TFormOmbrel850Form::AskNetModuleRestart()
+{
+    if (Prompts::Message(PromptIcon::Confirm, QString::fromLatin1(ConfirmCaption),
+            QString::fromLatin1(RestartNetModuleQuestion), PromptButtons::YesNo)
+        == PromptAnswer::Yes)
+        QueueRequests({ QStringLiteral("01,10,00,FF,00,01,02,00,01") });
+}

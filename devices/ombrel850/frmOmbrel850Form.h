@@ -46,6 +46,19 @@ public:
     // (EConvertError) before anything is queued.
     void WriteGeneralSettings();
     void WriteUserAndCtSettings();
+    void WriteAlarmSettings();
+    // The network module writes; both ask whether to restart the module (page 15 on models 0-1 only).
+    void WriteNetModuleSettings();
+    void WriteNetModuleSettings2();
+    // The device-settings file. An import of a file without the family's section is refused with a
+    // message and changes nothing; the exported file is readable by its owner only.
+    bool HasSettingsFile() const override { return true; }
+    bool ImportSettingsFile(const QString& fileName) override;
+    void ExportSettingsFile(const QString& fileName, bool storeFromPage) override;
+
     // Requests join the command queue in one piece.
     void QueueRequests(const QStringList& requests) { CommandQueue += requests; }
+
+private:
+    void AskNetModuleRestart();
 };

@@ -1,7 +1,10 @@
 #include "frmOmbrel850Page.h"
 
+#include "Prompts.h"
+#include "cstOmbrel850.h"
 #include "frmOmbrel850.h"
 #include "frmOmbrel850Form.h"
+#include "glbMain.h"
 
 #include <QComboBox>
 #include <QFrame>
@@ -21,6 +24,21 @@ TFormOmbrel850Form& TFrameOmbrel850Page::Form() const
 }
 
 void TFrameOmbrel850Page::ShowRegisterReply(std::uint16_t, const QList<std::uint16_t>&) { }
+
+bool TFrameOmbrel850Page::ConfirmedWrite(const std::function<void()>& write)
+{
+    if (!Confirmed(QString::fromLatin1(cstOmbrel850::SendParametersText)))
+        return false;
+    StoreSettings();
+    try {
+        write();
+    } catch (const EConvertError& error) {
+        Prompts::Message(PromptIcon::Error, QString::fromLatin1(cstOmbrel850::ErrorCaption),
+            QString::fromUtf8(error.what()), PromptButtons::Ok);
+        return false;
+    }
+    return true;
+}
 
 bool Ombrel850UserOfItem(const QString& item, int& group, int& number)
 {

@@ -4,6 +4,8 @@
 
 #include <QList>
 
+#include <functional>
+
 #include <cstdint>
 
 class QComboBox;
@@ -37,6 +39,11 @@ public:
     // Settings pages: the logic form's fields to the controls and back.
     virtual void LoadSettings() { }
     virtual void StoreSettings() { }
+
+    // Update Device of a settings page: the password gate, "Confirm", StoreSettings, then the
+    // form's builder; a field the builder cannot write is told in an error box. True when the
+    // write was queued.
+    bool ConfirmedWrite(const std::function<void()>& write);
 
 private:
     TFormOmbrel850& Owner;

@@ -3,6 +3,8 @@
 #include "cstOmbrel850.h"
 #include "frmOmbrel850Form.h"
 #include "glbMain.h"
+#include "glbOmbrel850Format.h"
+#include "glbOmbrel850Names.h"
 
 #include <vector>
 
@@ -153,6 +155,100 @@ void DecodeCtType(TFormOmbrel850Form& f, TWords w)
     }
 }
 
+void DecodeAlarmSwitches(TFormOmbrel850Form& f, TWords w)
+{
+    f.AlarmSettings.AlarmEnabled = w[0] != 0;
+    for (std::size_t n = 0; n < f.AlarmSettings.EnabledAlarmCh.size(); ++n)
+        f.AlarmSettings.EnabledAlarmCh[n] = (w[1] >> n & 1) != 0;
+}
+
+void DecodeAlarmChannels(TFormOmbrel850Form& f, TWords w)
+{
+    TOmbrel850AlarmSettings& a = f.AlarmSettings;
+    for (std::size_t n = 0; n < 10; ++n) {
+        const TWords c = w.subspan(5 * n, 5);
+        const int index = c[0];
+        f.AlarmItemIndex[n] = index;
+        a.AlarmVar[n] = Ombrel850::MonitoringGroupIndex(Ombrel850::MonitorParameterCategory(index));
+        a.AlarmVarDataType[n] = Ombrel850::MonitorParameterName(f.ModelIndex, index, false);
+        a.AlarmCondition[n] = c[1] - 1;
+        a.AlarmTarget[n] = Ombrel850::FormatAlarmRecordValue(index, static_cast<std::int16_t>(c[2]));
+        a.AlarmDelay[n] = QString::number(c[3]);
+        a.AlarmOutputRO[n] = c[4];
+    }
+}
+
+// "%3d.%3d.%3d.%3d" of the four bytes of two registers, high byte first.
+QString IpText(std::uint16_t first, std::uint16_t second)
+{
+    return QString::asprintf("%3d.%3d.%3d.%3d", first >> 8, first & 0xFF, second >> 8, second & 0xFF);
+}
+
+void DecodeNetModule(TFormOmbrel850Form& f, TWords w)
+{
+    TOmbrel850NetModuleSettings& n = f.NetModuleSettings;
+    n.MNet_AutoIP = w[0] == 1;
+    n.MNet_IPAddr = IpText(w[1], w[2]);
+    n.MNet_SubnetMask = IpText(w[3], w[4]);
+    n.MNet_Gateway = IpText(w[5], w[6]);
+    n.MNet_DNS1 = IpText(w[7], w[8]);
+    n.MNet_DNS2 = IpText(w[9], w[10]);
+    n.MNet_ModbusPort = Decimal(w[11]);
+    n.MNet_WebPort = Decimal(w[12]);
+}
+
+void DecodeIpAddress2(TFormOmbrel850Form& f, TWords w)
+{
+    f.IpAddress2Text = IpText(w[0], w[1]);
+    f.WifiIpAddressText = IpText(w[2], w[3]);
+}
+
+void DecodeWifiIpAddress(TFormOmbrel850Form& f, TWords w)
+{
+    f.WifiIpAddressText = IpText(w[0], w[1]);
+}
+
+void DecodeDeviceDescription(TFormOmbrel850Form& f, TWords w)
+{
+    f.NetModule2Settings.MNet_DeviceDescription = Ombrel850Text(w);
+}
+
+void DecodeModulePassword(TFormOmbrel850Form& f, TWords w)
+{
+    f.NetModule2Settings.MNet_Language = w[0];
+    f.NetModule2Settings.MNet_Password = Ombrel850Text(w.subspan(1, 6));
+}
+
+void DecodeMailAddresses(TFormOmbrel850Form& f, TWords w)
+{
+    TOmbrel850NetModule2Settings& m = f.NetModule2Settings;
+    m.MNet_MailFrom = Ombrel850Text(w.subspan(0, 15));
+    for (std::size_t k = 0; k < 3; ++k)
+        m.MNet_MailTo[k] = Ombrel850Text(w.subspan(15 + 20 * k, 20));
+}
+
+// 63 registers, or 73 with characters 13-32 of the SMTP password after the content word.
+void DecodeMailServer(TFormOmbrel850Form& f, TWords w)
+{
+    TOmbrel850NetModule2Settings& m = f.NetModule2Settings;
+    m.MNet_MailSubject = Ombrel850Text(w.subspan(0, 15));
+    m.MNet_MailServer = Ombrel850Text(w.subspan(15, 20));
+    m.MNet_SMTPUserName = Ombrel850Text(w.subspan(35, 20));
+    m.MNet_SMTPUserPassword = Ombrel850Text(w.subspan(55, 6));
+    if (w.size() == 73 && m.MNet_SMTPUserPassword.size() == 12)
+        m.MNet_SMTPUserPassword += Ombrel850Text(w.subspan(63, 10));
+    m.MNet_MailInterval = Decimal(w[61]);
+    const std::uint16_t bits = w[62];
+    bool* const flags[]
+        = { &m.MNet_Mail_RealTimeMetering, &m.MNet_Mail_Energy, &m.MNet_Mail_Harmonics, &m.MNet_Mail_Demand,
+              &m.MNet_Mail_SystemRecord, &m.MNet_Mail_AlarmRecord, &m.MNet_Mail_SOERecord, &m.MNet_Mail_TOUCurrMonth };
+    for (int k = 0; k < 8; ++k)
+        *flags[k] = (bits >> (15 - k) & 1) != 0;
+    m.MNet_Mail_SystemEvent = (bits >> 3 & 1) != 0;
+    m.MNet_Mail_AlarmEvent = (bits >> 2 & 1) != 0;
+    m.MNet_Mail_SOEEvent = (bits >> 1 & 1) != 0;
+}
+
 std::vector<TOmbrel850ReplyRow> BuildTable()
 {
     std::vector<TOmbrel850ReplyRow> t = {
@@ -170,20 +266,20 @@ std::vector<TOmbrel850ReplyRow> BuildTable()
         { 0x0889, 18, DecodeChannelCts, "CT of channels 101-118" },
         { 0x080D, 1, DecodeCtType, "CT type" },
         // Network module.
-        { 0x0102, 13, nullptr, "network module IP settings" },
-        { 0x0110, 4, nullptr, "IP address 2 and WiFi IP address" },
-        { 0x0200, 15, nullptr, "device description" },
-        { 0x020F, 7, nullptr, "language and module password" },
-        { 0x0216, 75, nullptr, "mail sender and receivers" },
-        { 0x0261, 63, nullptr, "mail subject, server, SMTP user, interval, mail items" },
-        { 0x0261, 73, nullptr, "mail subject, server, SMTP user, interval, mail items" },
-        { 0x02B0, 2, nullptr, "WiFi IP address" },
+        { 0x0102, 13, DecodeNetModule, "network module IP settings" },
+        { 0x0110, 4, DecodeIpAddress2, "IP address 2 and WiFi IP address" },
+        { 0x0200, 15, DecodeDeviceDescription, "device description" },
+        { 0x020F, 7, DecodeModulePassword, "language and module password" },
+        { 0x0216, 75, DecodeMailAddresses, "mail sender and receivers" },
+        { 0x0261, 63, DecodeMailServer, "mail subject, server, SMTP user, interval, mail items" },
+        { 0x0261, 73, DecodeMailServer, "mail subject, server, SMTP user, interval, mail items" },
+        { 0x02B0, 2, DecodeWifiIpAddress, "WiFi IP address" },
         // DI, relays, events and alarms.
         { 0x080F, 28, nullptr, "DI settings of 8 DIs, relay settings" },
-        { 0x082B, 2, nullptr, "alarm enable and channel enables" },
+        { 0x082B, 2, DecodeAlarmSwitches, "alarm enable and channel enables" },
         { 0x082D, 4, nullptr, "event alarms and relay output time" },
         { 0x08B9, 56, nullptr, "DI settings of 18 DIs" },
-        { 0x105B, 50, nullptr, "alarm channels 1-10" },
+        { 0x105B, 50, DecodeAlarmChannels, "alarm channels 1-10" },
         // TOU.
         { 0x1090, 15, nullptr, "TOU settings" },
         { 0x10B0, 84, nullptr, "TOU settings" },

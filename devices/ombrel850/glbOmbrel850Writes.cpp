@@ -1,7 +1,10 @@
 #include "glbOmbrel850Writes.h"
 
 #include "cstOmbrel850.h"
+#include "glbOmbrel850Names.h"
 #include "glbOmbrel850Reads.h"
+
+#include <algorithm>
 
 using namespace cstOmbrel850;
 
@@ -187,6 +190,122 @@ QStringList BuildOmbrel850UserAndCtWrite(const TOmbrel850UserAndCtSettings& u, i
     if (ctTypeCode != 0) {
         r += Write(0x080D, { static_cast<std::uint16_t>(ctTypeCode) });
         r += Ombrel850Read(0x080D, 1);
+    }
+    return r;
+}
+
+QStringList BuildOmbrel850AlarmWrite(const TOmbrel850AlarmSettings& a, int modelIndex, std::array<int, 10>& itemIndex)
+{
+    const int relays = modelIndex >= 2 ? 2 : 4;
+    std::array<int, 10> indexes {};
+    QString channels;
+    std::uint16_t enabledBits = 0;
+    for (std::size_t n = 0; n < 10; ++n) {
+        const QString channel = QStringLiteral("Alarm Channel %1").arg(n + 1);
+        const bool enabled = a.EnabledAlarmCh[n];
+        if (enabled)
+            enabledBits = static_cast<std::uint16_t>(enabledBits | 1U << n);
+        const QString& name = a.AlarmVarDataType[n];
+        indexes[n] = Ombrel850::MonitorParameterIndex(modelIndex, a.AlarmVar[n], name);
+        const bool named = !name.isEmpty() && Ombrel850::MonitorParameterName(modelIndex, indexes[n], false) == name;
+        int condition = a.AlarmCondition[n];
+        int output = a.AlarmOutputRO[n];
+        // An enabled channel must watch, compare and switch what the user chose; a channel that is
+        // off keeps the meter's "no choice" codes.
+        if (enabled) {
+            if (!named)
+                Choice(channel + QStringLiteral(" Parameter"), -1);
+            Choice(channel + QStringLiteral(" Condition"), condition < 0 || condition > 2 ? -1 : condition);
+            Word(channel + QStringLiteral(" Output"), output, 0, relays);
+        } else {
+            condition = std::clamp(condition, -1, 2);
+            output = std::clamp(output, 0, relays);
+        }
+        const std::uint16_t setPoint = static_cast<std::uint16_t>(
+            Word(channel + QStringLiteral(" Setpoint"), ParseIntWithUnit(a.AlarmTarget[n]), -32768, 32767) & 0xFFFF);
+        const std::uint16_t delay = TextWord(channel + QStringLiteral(" Delay"), a.AlarmDelay[n]);
+        channels += Fields({ static_cast<std::uint16_t>(indexes[n]), static_cast<std::uint16_t>(condition + 1),
+            setPoint, delay, static_cast<std::uint16_t>(output) });
+    }
+    itemIndex = indexes;
+    return { QStringLiteral("01,10,10,5B,00,32,64") + channels,
+        QStringLiteral("01,10,08,2B,00,02,04")
+            + Fields({ a.AlarmEnabled ? std::uint16_t(1) : std::uint16_t(0), enabledBits }),
+        QStringLiteral("01,03,08,2B,00,02"), QStringLiteral("01,03,10,5B,00,32") };
+}
+
+std::array<std::uint16_t, 2> Ombrel850IpTextToRegisters(const QString& field, const QString& text)
+{
+    const QStringList parts = text.split(QLatin1Char('.'));
+    if (parts.size() != 4)
+        throw EConvertError(QStringLiteral("'%1' is not a valid IP address").arg(text).toStdString());
+    std::array<std::uint16_t, 4> octets {};
+    for (std::size_t k = 0; k < 4; ++k)
+        octets[k] = Word(field, StrictInt(parts[static_cast<qsizetype>(k)]), 0, 255);
+    return { static_cast<std::uint16_t>(octets[0] << 8 | octets[1]),
+        static_cast<std::uint16_t>(octets[2] << 8 | octets[3]) };
+}
+
+QStringList BuildOmbrel850NetModuleWrite(const TOmbrel850NetModuleSettings& n)
+{
+    QStringList r;
+    if (n.MNet_AutoIP) {
+        r += Write(0x0102, { 1 });
+    } else {
+        QString addresses = WordHexFields(0);
+        const std::pair<const char*, const QString*> texts[]
+            = { { "IP Address", &n.MNet_IPAddr }, { "Subnet Mask", &n.MNet_SubnetMask }, { "Gateway", &n.MNet_Gateway },
+                  { "DNS 1", &n.MNet_DNS1 }, { "DNS 2", &n.MNet_DNS2 } };
+        for (const auto& [field, text] : texts) {
+            const auto words = Ombrel850IpTextToRegisters(QLatin1String(field), *text);
+            addresses += Fields({ words[0], words[1] });
+        }
+        r += QStringLiteral("01,10,01,02,00,0B,16") + addresses;
+    }
+    r += Write(0x010D,
+        { TextWord(QStringLiteral("Modbus Port"), n.MNet_ModbusPort),
+            TextWord(QStringLiteral("Web Port"), n.MNet_WebPort) });
+    r += Ombrel850Read(0x0102, 0x0D);
+    return r;
+}
+
+QStringList BuildOmbrel850NetModule2Write(
+    const TOmbrel850NetModule2Settings& m, int modelIndex, const QString& firmware)
+{
+    QStringList r;
+    r += QStringLiteral("01,10,02,00,00,0F,1E") + StringHexFields(m.MNet_DeviceDescription, 15);
+    r += Ombrel850Read(0x0200, 0x0F);
+    if (modelIndex >= 2)
+        return r;
+    const std::uint16_t language = Choice(QStringLiteral("Language"), m.MNet_Language);
+    const std::uint16_t interval = TextWord(QStringLiteral("Mail Interval"), m.MNet_MailInterval);
+    const bool flags[] = { m.MNet_Mail_RealTimeMetering, m.MNet_Mail_Energy, m.MNet_Mail_Harmonics, m.MNet_Mail_Demand,
+        m.MNet_Mail_SystemRecord, m.MNet_Mail_AlarmRecord, m.MNet_Mail_SOERecord, m.MNet_Mail_TOUCurrMonth };
+    std::uint16_t content = 0;
+    for (int k = 0; k < 8; ++k)
+        if (flags[k])
+            content = static_cast<std::uint16_t>(content | 1U << (15 - k));
+    if (m.MNet_Mail_SystemEvent)
+        content |= 1U << 3;
+    if (m.MNet_Mail_AlarmEvent)
+        content |= 1U << 2;
+    if (m.MNet_Mail_SOEEvent)
+        content |= 1U << 1;
+    r += QStringLiteral("01,10,02,0F,00,07,0E") + WordHexFields(language) + StringHexFields(m.MNet_Password, 6);
+    r += QStringLiteral("01,10,02,16,00,4B,96") + StringHexFields(m.MNet_MailFrom, 15)
+        + StringHexFields(m.MNet_MailTo[0], 20) + StringHexFields(m.MNet_MailTo[1], 20)
+        + StringHexFields(m.MNet_MailTo[2], 20);
+    r += Ombrel850Read(0x020F, 0x07);
+    r += Ombrel850Read(0x0216, 0x4B);
+    const QString mail = StringHexFields(m.MNet_MailSubject, 15) + StringHexFields(m.MNet_MailServer, 20)
+        + StringHexFields(m.MNet_SMTPUserName, 20) + StringHexFields(m.MNet_SMTPUserPassword.left(12), 6)
+        + Fields({ interval, content });
+    if (FirmwareFrom(firmware, "2.20")) {
+        r += QStringLiteral("01,10,02,61,00,49,92") + mail + StringHexFields(m.MNet_SMTPUserPassword.mid(12), 10);
+        r += Ombrel850Read(0x0261, 0x49);
+    } else {
+        r += QStringLiteral("01,10,02,61,00,3F,7E") + mail;
+        r += Ombrel850Read(0x0261, 0x3F);
     }
     return r;
 }

@@ -34,3 +34,22 @@ TOmbrel850GeneralWrite BuildOmbrel850GeneralWrite(const TOmbrel850GeneralSetting
 // The User and CT write: 18 names and channel words, the wiring, the 18 CTs, their read-backs and,
 // on model index 2-3 from firmware "1.10", the CT type with its read-back.
 QStringList BuildOmbrel850UserAndCtWrite(const TOmbrel850UserAndCtSettings& u, int modelIndex, const QString& firmware);
+
+// The Alarm write: the ten channels (parameter, condition, set-point, delay, relay), the switch and
+// enable bits, then both read-backs. `itemIndex` receives the channels' parameter indexes once
+// every field has passed. An enabled channel without a parameter of its category, a condition or
+// a relay of the model is refused; so are a set-point beyond a signed register and a delay beyond
+// an unsigned one.
+QStringList BuildOmbrel850AlarmWrite(const TOmbrel850AlarmSettings& a, int modelIndex, std::array<int, 10>& itemIndex);
+
+// The two registers of an IPv4 text ("192.168.  1.  5" or "192.168.1.5"): octets 1 and 2, then 3
+// and 4, high byte first. An octet that is no number throws EConvertError; one above 255 is refused.
+std::array<std::uint16_t, 2> Ombrel850IpTextToRegisters(const QString& field, const QString& text);
+
+// The Net Module write (page 14): the automatic switch or the five addresses, the two ports and
+// the read-back; the restart is the caller's question.
+QStringList BuildOmbrel850NetModuleWrite(const TOmbrel850NetModuleSettings& n);
+// The Net Module 2 write (page 15): the description; on model index 0-1 also the language,
+// password, mail addresses and the mail block of the firmware's length, with their read-backs.
+QStringList BuildOmbrel850NetModule2Write(
+    const TOmbrel850NetModule2Settings& m, int modelIndex, const QString& firmware);

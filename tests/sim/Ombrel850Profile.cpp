@@ -35,10 +35,19 @@ void InstallWriteHooks(MeterSim& sim)
         if (address >= 1 && address <= 247 && address != w.Unit)
             sim.MoveUnit(w.Unit, address);
     });
+    // 0x00AA at 0x08AD restores the users and CTs to the factory's: no users, "3LN", 5 A CTs.
+    sim.AddWriteHook(SimBank::Holding, 0x08AD, 1, [&sim](const SimWrite& w) {
+        if (!IsOmbrel850Unit(sim, w.Unit) || sim.Holding(w.Unit, 0x08AD) != 0x00AA)
+            return;
+        sim.SetHolding(w.Unit, 0x083F, QVector<std::uint16_t>(72, 0));
+        sim.SetHolding(w.Unit, 0x0888, 1);
+        sim.SetHolding(w.Unit, 0x0889, QVector<std::uint16_t>(18, 5));
+    });
 }
 
 // Every span the family reads.
 const std::pair<int, int> Spans[] = {
+    { 0x00FF, 0x0100 }, // network module restart
     { 0x0100, 0x0300 }, // network module
     { 0x0800, 0x0900 }, // settings
     { 0x1000, 0x1600 }, // clock, alarms, TOU, data-log settings
@@ -127,6 +136,17 @@ QVector<std::uint16_t> TOmbrel850Profile::HoldingRegisters(int unit) const
     }
     for (int n = 0; n < 18; ++n)
         r[0x0889 + n] = 100; // CT of each channel, A
+
+    // Alarms.
+    r[0x082B] = AlarmSwitch;
+    r[0x082C] = AlarmEnables;
+    for (int k = 0; k < 5; ++k)
+        r[0x105B + k] = AlarmChannel1[static_cast<std::size_t>(k)];
+
+    // Network module.
+    for (int k = 0; k < 13; ++k)
+        r[0x0102 + k] = NetModule[static_cast<std::size_t>(k)];
+    PutText(r, 0x0200, Description, 15);
     return r;
 }
 

@@ -8,7 +8,7 @@
 class MeterSim;
 
 // What a simulated Ombrel 850 meter holds: the 27-register identification for any model letters,
-// digit and firmware, the General, user and CT blocks (writable), the MAC at unit 254, and zeros
+// digit and firmware, the General, user, CT, alarm and network blocks (writable), the MAC at unit 254, and zeros
 // in every other register the family reads, so that every page read is answered. An acknowledged
 // write at 0x0800 moves the unit to the address it carries.
 struct TOmbrel850Profile {
@@ -30,6 +30,17 @@ struct TOmbrel850Profile {
         std::uint8_t Channel;
     };
     std::array<TUser, 3> Users = { { { "Shop", true, 1 }, { "Office", true, 19 }, { "Lab", false, 2 } } };
+    // Alarms: the switch, the channel enable bits and channel 1 (parameter index, condition code 1-3,
+    // set-point, delay in ms, relay); channels 2-10 are empty.
+    std::uint16_t AlarmSwitch = 1;
+    std::uint16_t AlarmEnables = 0x0001;
+    std::array<std::uint16_t, 5> AlarmChannel1 = { 9, 1, 110, 500, 1 };
+    // Network module: automatic IP, IP address, subnet mask, gateway, DNS 1 and 2 (two registers
+    // each), Modbus and web ports; its description. Register 0x00FF takes the restart command;
+    // 0x00AA written to 0x08AD restores the users and CTs.
+    std::array<std::uint16_t, 13> NetModule
+        = { 0, 0xC0A8, 0x0105, 0xFFFF, 0xFF00, 0xC0A8, 0x0101, 0x0808, 0x0808, 0x0808, 0x0404, 502, 80 };
+    QString Description = QStringLiteral("Meter room");
 
     // The identification of a model index: "HC"/'1', "HC"/'2', "HS"/'1' (3 answers as 2).
     static TOmbrel850Profile ForModel(int modelIndex, const QString& firmware = QString());

@@ -1,0 +1,222 @@
+#include "Ombrel850Fields.h"
+
+QList<TOmbrel850SettingKey> Ombrel850SettingKeys(TOmbrel850Fields& f)
+{
+    using K = TOmbrel850SettingKey;
+    QList<K> keys;
+    keys.reserve(1108);
+    const char* section = "Ombrel850";
+    auto add = [&keys, &section](const QString& key, K::Kind kind, auto* field) {
+        keys.append({ section, key, kind, field });
+    };
+    auto text = [&add](const QString& key, QString* field) { add(key, K::Text, field); };
+    auto number = [&add](const QString& key, int* field) { add(key, K::Integer, field); };
+    auto flag = [&add](const QString& key, bool* field) { add(key, K::Boolean, field); };
+    auto numbered = [](const char* stem, int n, const char* tail = "") {
+        return QLatin1String(stem) + QString::number(n) + QLatin1String(tail);
+    };
+    // One key per element of an array: stem n tail, n from 1.
+    auto each = [&numbered](auto& array, const char* stem, const char* tail, auto&& addOne) {
+        for (std::size_t k = 0; k < array.size(); ++k)
+            addOne(numbered(stem, static_cast<int>(k + 1), tail), &array[k]);
+    };
+
+    TOmbrel850GeneralSettings& g = f.GeneralSettings;
+    text("Password", &g.Password);
+    text("RatingU", &g.RatingU);
+    text("Address", &g.Address);
+    text("Address2", &g.Address2);
+    number("Parity1", &g.Parity1);
+    number("Parity2", &g.Parity2);
+    text("Baudrate1", &g.Baudrate1);
+    text("Baudrate2", &g.Baudrate2);
+    each(g.DOPulseUser, "DO", "PulseUser", number);
+    text("EnergyPulseConst", &g.EnergyPulseConst);
+    text("EnergyPulseWidth", &g.EnergyPulseWidth);
+    number("DI_TriggerContion", &g.DI_TriggerContion);
+    number("DI_Syn_Sourse", &g.DI_Syn_Sourse);
+    number("VARPFConvention", &g.VARPFConvention);
+    number("QCalcMethod", &g.QCalcMethod);
+    number("DemandAlgorithmic", &g.DemandAlgorithmic);
+    text("DemandCycle", &g.DemandCycle);
+    text("DemandSubCycle", &g.DemandSubCycle);
+    text("CycleStartTime", &g.CycleStartTime);
+    text("CycleShowTime", &g.CycleShowTime);
+    text("PowerDecimal", &g.PowerDecimal);
+    text("BackLightTime", &g.BackLightTime);
+    number("NetModuleType", &g.NetModuleType);
+
+    TOmbrel850GeneralSettingsSeals& s = f.GeneralSettingsSeals;
+    flag("SealsCommParam", &s.SealsCommParam);
+    flag("SealsNetParam", &s.SealsNetParam);
+    flag("SealsDeviceRunTime", &s.SealsDeviceRunTime);
+    flag("SealsDICounters", &s.SealsDICounters);
+    flag("SealsClockandTOU", &s.SealsClockandTOU);
+    flag("SealsRORelated", &s.SealsRORelated);
+    flag("SealsDeviceClock", &s.SealsDeviceClock);
+
+    TOmbrel850UserAndCtSettings& u = f.UserAndCtSettings;
+    each(u.UserName, "UserName", "", text);
+    each(u.UserCh, "User", "Ch", number);
+    each(u.EnableUser, "EnableUser", "", flag);
+    number("Phase3Wiring", &u.Phase3Wiring);
+    text("CTType", &u.CTType);
+    for (std::size_t k = 0; k < u.ChCCT.size(); ++k)
+        text(numbered("Ch", static_cast<int>(101 + k), "CCT"), &u.ChCCT[k]);
+
+    TOmbrel850DigitalIOSettings& d = f.DigitalIOSettings;
+    each(d.DIType, "DI", "Type", number);
+    each(d.DIPulse, "DI", "Pulse", text);
+    each(d.DIdimension, "DI", "dimension", text);
+    each(d.DIUnits, "DI", "Units", number);
+    text("ROOutPutTime", &d.ROOutPutTime);
+    text("ROPulseWidth", &d.ROPulseWidth);
+    each(d.ROType, "RO", "Type", number);
+    each(d.ROOutMode, "RO", "OutMode", number);
+    each(d.EventAlarmCh, "EventAlarmCh", "", flag);
+    each(d.EventAlarmOutputRO, "EventAlarmOutputRO_", "", number);
+
+    TOmbrel850AlarmSettings& a = f.AlarmSettings;
+    flag("AlarmEnabled", &a.AlarmEnabled);
+    each(a.EnabledAlarmCh, "EnabledAlarmCh", "", flag);
+    each(a.AlarmVar, "AlarmVar", "", number);
+    each(a.AlarmVarDataType, "AlarmVar", "DataType", text);
+    each(a.AlarmCondition, "AlarmCondition", "", number);
+    each(a.AlarmOutputRO, "AlarmOutputRO_", "", number);
+    each(a.AlarmTarget, "AlarmTarget", "", text);
+    each(a.AlarmDelay, "AlarmDelay", "", text);
+
+    TOmbrel850NetModuleSettings& n = f.NetModuleSettings;
+    flag("MNet_AutoIP", &n.MNet_AutoIP);
+    text("MNet_IPAddr", &n.MNet_IPAddr);
+    text("MNet_SubnetMask", &n.MNet_SubnetMask);
+    text("MNet_Gateway", &n.MNet_Gateway);
+    text("MNet_DNS1", &n.MNet_DNS1);
+    text("MNet_DNS2", &n.MNet_DNS2);
+    text("MNet_ModbusPort", &n.MNet_ModbusPort);
+    text("MNet_WebPort", &n.MNet_WebPort);
+
+    TOmbrel850NetModule2Settings& m = f.NetModule2Settings;
+    text("MNet_DeviceDescription", &m.MNet_DeviceDescription);
+    number("MNet_Language", &m.MNet_Language);
+    add("MNet_Password", K::Scrambled, &m.MNet_Password);
+    text("MNet_MailFrom", &m.MNet_MailFrom);
+    each(m.MNet_MailTo, "MNet_MailTo", "", text);
+    text("MNet_MailSubject", &m.MNet_MailSubject);
+    text("MNet_MailInterval", &m.MNet_MailInterval);
+    text("MNet_MailServer", &m.MNet_MailServer);
+    text("MNet_SMTPUserName", &m.MNet_SMTPUserName);
+    add("MNet_SMTPUserPassword", K::Scrambled, &m.MNet_SMTPUserPassword);
+    flag("MNet_Mail_RealTimeMetering", &m.MNet_Mail_RealTimeMetering);
+    flag("MNet_Mail_Energy", &m.MNet_Mail_Energy);
+    flag("MNet_Mail_Harmonics", &m.MNet_Mail_Harmonics);
+    flag("MNet_Mail_Demand", &m.MNet_Mail_Demand);
+    flag("MNet_Mail_SystemRecord", &m.MNet_Mail_SystemRecord);
+    flag("MNet_Mail_AlarmRecord", &m.MNet_Mail_AlarmRecord);
+    flag("MNet_Mail_SOERecord", &m.MNet_Mail_SOERecord);
+    flag("MNet_Mail_TOUCurrMonth", &m.MNet_Mail_TOUCurrMonth);
+    flag("MNet_Mail_SystemEvent", &m.MNet_Mail_SystemEvent);
+    flag("MNet_Mail_AlarmEvent", &m.MNet_Mail_AlarmEvent);
+    flag("MNet_Mail_SOEEvent", &m.MNet_Mail_SOEEvent);
+
+    for (int log = 1; log <= 3; ++log) {
+        TOmbrel850DataLog& l = f.DataLogSettings[static_cast<std::size_t>(log - 1)];
+        const QString p = QStringLiteral("Log%1_").arg(log);
+        text(p + "Registers", &l.Registers);
+        text(p + "Sectors", &l.Sectors);
+        text(p + "Interval", &l.Interval);
+        text(p + "BytesUsed", &l.BytesUsed);
+        text(p + "BytesRemaining", &l.BytesRemaining);
+        number(p + "LoggingTimer", &l.LoggingTimer);
+        number(p + "TrackBar", &l.TrackBar);
+        add(p + "StartDate", K::Date, &l.StartDate);
+        add(p + "StartTime", K::Time, &l.StartTime);
+        add(p + "EndDate", K::Date, &l.EndDate);
+        add(p + "EndTime", K::Time, &l.EndTime);
+        flag(p + "ScheduledMode", &l.ScheduledMode);
+        text(p + "ScheduledHour", &l.ScheduledHour);
+        text(p + "ScheduledMinute", &l.ScheduledMinute);
+        text(p + "DataLogSet", &l.DataLogSet);
+    }
+
+    TOmbrel850TouSettings& t = f.TouSettings;
+    text("YearTimeZoneNo.", &t.YearTimeZoneNo);
+    text("TariffNo.", &t.TariffNo);
+    text("DailyNo.", &t.DailyNo);
+    text("DailyMeterNo.", &t.DailyMeterNo);
+    flag("WKMon", &t.WKMon);
+    flag("WKTues", &t.WKTues);
+    flag("WKWedn", &t.WKWedn);
+    flag("WKThur", &t.WKThur);
+    flag("WKFri", &t.WKFri);
+    flag("WKSat", &t.WKSat);
+    flag("WKSun", &t.WKSun);
+    text("WeekendNo.", &t.WeekendNo);
+    text("SpecialDayNo.", &t.SpecialDayNo);
+    text("FaultStatusWord1", &t.FaultStatusWord1);
+    text("FaultStatusWord2", &t.FaultStatusWord2);
+    text("CurrentTariff", &t.CurrentTariff);
+    flag("TOUEnable", &t.TOUEnable);
+    flag("ResetInitialization", &t.ResetInitialization);
+    number("BalanceType", &t.BalanceType);
+    text("BalanceDay", &t.BalanceDay);
+    text("BalanceHour", &t.BalanceHour);
+    each(t.TimeZone, "TimeZone", "", text);
+    each(t.OfficialHoliday, "OfficialHoliday", "", text);
+    for (std::size_t day = 0; day < t.DayTime.size(); ++day)
+        for (std::size_t k = 0; k < t.DayTime[day].size(); ++k)
+            text(QStringLiteral("DayTime%1_%2").arg(day + 1).arg(k + 1), &t.DayTime[day][k]);
+
+    TOmbrel850TouDstSettings& ds = f.TouDstSettings;
+    flag("DSTEnable", &ds.DSTEnable);
+    number("DSTFormat", &ds.DSTFormat);
+    number("DSTStartMonth1", &ds.DSTStartMonth1);
+    text("DSTStartDay1", &ds.DSTStartDay1);
+    text("DSTStartHour1", &ds.DSTStartHour1);
+    text("DSTStartMinute1", &ds.DSTStartMinute1);
+    text("DSTStartAjTime1", &ds.DSTStartAjTime1);
+    number("DSTEndMonth1", &ds.DSTEndMonth1);
+    text("DSTEndDay1", &ds.DSTEndDay1);
+    text("DSTEndHour1", &ds.DSTEndHour1);
+    text("DSTEndMinute1", &ds.DSTEndMinute1);
+    text("DSTEndAjTime1", &ds.DSTEndAjTime1);
+    number("DSTStartMonth2", &ds.DSTStartMonth2);
+    number("DSTStartWeek2", &ds.DSTStartWeek2);
+    number("DSTStartWeekNum2", &ds.DSTStartWeekNum2);
+    text("DSTStartHour2", &ds.DSTStartHour2);
+    text("DSTStartMinute2", &ds.DSTStartMinute2);
+    text("DSTStartAjTime2", &ds.DSTStartAjTime2);
+    number("DSTEndMonth2", &ds.DSTEndMonth2);
+    number("DSTEndWeek2", &ds.DSTEndWeek2);
+    number("DSTEndWeekNum2", &ds.DSTEndWeekNum2);
+    text("DSTEndHour2", &ds.DSTEndHour2);
+    text("DSTEndMinute2", &ds.DSTEndMinute2);
+    text("DSTEndAjTime2", &ds.DSTEndAjTime2);
+
+    TOmbrel850TouHolidaySettings& h = f.TouHolidaySettings;
+    flag("HoliSetEnable", &h.HoliSetEnable);
+    text("HolidayStartYear", &h.HolidayStartYear);
+    text("HolidayEndYear", &h.HolidayEndYear);
+    for (int y = 0; y < 10; ++y) {
+        TOmbrel850HolidayYear& year = h.Years[static_cast<std::size_t>(y)];
+        for (int k = 1; k <= 30; ++k)
+            text(QStringLiteral("Year%1Hiliday%2").arg(y).arg(k), &year.Hiliday[static_cast<std::size_t>(k - 1)]);
+        text(numbered("YearSettings", y + 1), &year.YearSettings);
+        text(numbered("HolidayNum", y + 1), &year.HolidayNum);
+    }
+
+    section = "Quorva-P5";
+    TOmbrel850HolidayCodes& c = f.HolidayCodes;
+    each(c.ActualDate, "ActualDate", "", text);
+    each(c.HolidayCode, "HolidayCode", "", number);
+    each(c.Sched, "Sched", "", number);
+
+    section = "Ombrel850_PulseInput";
+    TOmbrel850PulseInputSettings& pi = f.PulseInputSettings;
+    each(pi.DI_Name, "DI", "_Name", text);
+    each(pi.DI_Category, "DI", "_Category", text);
+    each(pi.DI_Unit, "DI", "_Unit", text);
+    for (std::size_t k = 0; k < pi.DI_Ratio.size(); ++k)
+        add(numbered("DI", static_cast<int>(k + 1), "_Ratio"), K::Float, &pi.DI_Ratio[k]);
+    return keys;
+}

@@ -1,0 +1,38 @@
+#pragma once
+
+#include "frmOmbrel850Page.h"
+
+#include <array>
+
+class QCheckBox;
+class QComboBox;
+class QLineEdit;
+class QPushButton;
+
+// The Alarm settings page: the master switch and ten channels, each watching one parameter of a
+// category against a set-point with a condition, a delay and an optional relay.
+class TFrameOmb850_AlarmSettings : public TFrameOmbrel850Page {
+    Q_OBJECT
+
+public:
+    explicit TFrameOmb850_AlarmSettings(TFormOmbrel850& owner);
+
+    void LoadSettings() override;
+    void StoreSettings() override;
+    void ShowRegisterReply(std::uint16_t start, const QList<std::uint16_t>& words) override;
+    void UpdatePageEnabling(bool running) override;
+
+    // Channel n's (0-9) parameter list follows its category.
+    void ComboAlarmVarChange(int channel);
+    void ButtonSetAlarmSettingsClick();
+
+    QCheckBox* CheckEnabledAlarm = nullptr;
+    std::array<QCheckBox*, 10> CheckEnabledAlarmCh {};
+    std::array<QComboBox*, 10> ComboAlarmVar {};
+    std::array<QComboBox*, 10> ComboAlarmVarDataType {};
+    std::array<QComboBox*, 10> ComboAlarmCondition {};
+    std::array<QLineEdit*, 10> EditAlarmTarget {};
+    std::array<QLineEdit*, 10> EditAlarmDelay {};
+    std::array<QComboBox*, 10> ComboAlarmOutputRO {};
+    QPushButton* ButtonSetAlarmSettings = nullptr;
+};

@@ -1,0 +1,36 @@
+#include "frmOmbrel850Form.h"
+
+#include "IniFile.h"
+#include "Prompts.h"
+#include "cstOmbrel850.h"
+#include "glbOmbrel850Settings.h"
+
+#include <QFile>
+
+// The logic form's device-settings file.
+
+bool TFormOmbrel850Form::ImportSettingsFile(const QString& fileName)
+{
+    const IniFile ini(fileName);
+    if (!Ombrel850::ReadSettingsFile(ini, *this)) {
+        Prompts::Message(PromptIcon::Error, QString::fromLatin1(cstOmbrel850::ErrorCaption),
+            QString::fromLatin1(cstOmbrel850::ForeignSettingsFile).arg(fileName));
+        return false;
+    }
+    PulseInputColumns = Ombrel850::PulseInputColumnsOf(*this);
+    return TFormDeviceLogic::ImportSettingsFile(fileName);
+}
+
+void TFormOmbrel850Form::ExportSettingsFile(const QString& fileName, bool storeFromPage)
+{
+    TFormDeviceLogic::ExportSettingsFile(fileName, storeFromPage);
+    IniFile ini(fileName);
+    Ombrel850::WriteSettingsFile(ini, *this);
+    if (!ini.UpdateFile()) {
+        Prompts::Message(PromptIcon::Error, QString::fromLatin1(cstOmbrel850::ErrorCaption),
+            QString::fromLatin1(cstOmbrel850::SettingsFileNotWritten).arg(fileName));
+        return;
+    }
+    // It holds the meter's password: readable by its owner only.
+    QFile::setPermissions(fileName, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+}

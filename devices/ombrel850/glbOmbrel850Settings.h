@@ -1,0 +1,36 @@
+#pragma once
+
+#include "Ombrel850Fields.h"
+
+#include <QList>
+
+class IniFile;
+struct TPulseInputColumn;
+
+// The Ombrel 850 device-settings file: every settings field under its key, in three sections.
+namespace Ombrel850 {
+
+inline constexpr const char* SettingsSection = "Ombrel850";
+
+// Every key in table order. The two module passwords go in scrambled; dates, times and floats in
+// one form whatever the regional settings ("yyyy-mm-dd", "hh:nn:ss", "."), read in that form or
+// the regional one.
+void WriteSettingsFile(IniFile& ini, TOmbrel850Fields& fields);
+// False, and nothing changed, when the file has no section "Ombrel850". Otherwise every key but
+// "Address" is read (a missing or unreadable value gives its type's default) and the five module
+// address texts are padded in front to 15 characters.
+bool ReadSettingsFile(const IniFile& ini, TOmbrel850Fields& fields);
+// The pulse-input log columns: name, category, ratio and unit of each DI; a state input has no name.
+QList<TPulseInputColumn> PulseInputColumnsOf(const TOmbrel850Fields& fields);
+
+// Two upper-case hex digits per character; keeps a password out of plain sight, nothing more.
+QString ScrambleSettingText(const QString& text);
+QString UnscrambleSettingText(const QString& text);
+
+// Day counts since 1899-12-30 in the settings file's date and time forms.
+QString SettingsDateText(double value);
+QString SettingsTimeText(double value);
+bool ParseSettingsDate(const QString& text, double& value);
+bool ParseSettingsTime(const QString& text, double& value);
+
+} // namespace Ombrel850
