@@ -79,6 +79,8 @@ public:
     // Recounts the device totals, rewrites LabelError when its text changes (red on failures) and
     // refreshes the Device Manager's totals when it is shown.
     void UpdateErrorSummary() override;
+    // Unattended, on the status line (one line) and standard error; otherwise the error box.
+    void ReportLoggingError(const QString& text) override;
 
     // The data logging run (created by FormCreate).
     TLoggingRun* DataLogging() const { return LoggingRun.get(); }

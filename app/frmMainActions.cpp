@@ -398,6 +398,14 @@ void TFormOrblink::ReportUnattended(const QString& text)
     qWarning().noquote() << Clock::Current().Now().toString(Qt::ISODate) << text;
 }
 
+void TFormOrblink::ReportLoggingError(const QString& text)
+{
+    if (Unattended())
+        ReportUnattended(text.simplified());
+    else
+        TLoggingHost::ReportLoggingError(text);
+}
+
 void TFormOrblink::OperateStopComm()
 {
     if (LoggingRunning) {

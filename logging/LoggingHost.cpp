@@ -1,11 +1,17 @@
 #include "LoggingHost.h"
 
+#include "Prompts.h"
 #include "frmMonitorPara.h"
 #include "frmPModbus.h"
 
 bool TLoggingHost::CheckLoggingCapacity()
 {
     return CheckAllLoggingCapacity();
+}
+
+void TLoggingHost::ReportLoggingError(const QString& text)
+{
+    Prompts::Message(PromptIcon::Error, QStringLiteral("Error"), text);
 }
 
 void TLoggingHost::RefreshLoggingTimes()

@@ -34,4 +34,7 @@ public:
     virtual void LoggingStateChanged(bool running) = 0;
     virtual void UpdateErrorSummary() = 0;
     virtual void RefreshLoggingTimes();
+    // A logging failure the user must learn of; by default an error box. A program started with
+    // parameters has nobody to click it and puts it on its status line instead.
+    virtual void ReportLoggingError(const QString& text);
 };

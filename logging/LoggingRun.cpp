@@ -234,7 +234,7 @@ void TLoggingRun::StopDataLogging()
         Host.LoggingStateChanged(false);
     // Rows still unsaved are lost now: say so instead of dropping them silently.
     if (!failures.isEmpty())
-        Prompts::Message(PromptIcon::Error, QStringLiteral("Error"), failures);
+        Host.ReportLoggingError(failures);
 }
 
 bool TLoggingRun::IsTicking(const TLoggedDevice& device) const
@@ -344,7 +344,7 @@ bool TLoggingRun::StartCycle(TLoggedDevice& device)
     QString error;
     if (!device.Log->AddGroups(ItemGroupsFromLogItems(form.LogItems), error)) {
         StopDataLogging();
-        Prompts::Message(PromptIcon::Error, QStringLiteral("Error"), FailedTemplateText + "\n" + error);
+        Host.ReportLoggingError(FailedTemplateText + "\n" + error);
         return false;
     }
     return true;
@@ -474,7 +474,7 @@ void TLoggingRun::WriteSummaryRowWhenComplete(int row)
 void TLoggingRun::OpenFailed(const QString& error)
 {
     StopDataLogging();
-    Prompts::Message(PromptIcon::Error, QStringLiteral("Error"), FailedTemplateText + "\n" + error);
+    Host.ReportLoggingError(FailedTemplateText + "\n" + error);
 }
 
 void TLoggingRun::SyncForm(TLoggedDevice& device)

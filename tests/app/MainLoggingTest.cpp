@@ -190,6 +190,32 @@ TEST_F(MainLoggingTest, StartedWithLConnectsThenLogsWithoutAQuestion)
     AppClosing = false;
 }
 
+// Started with "/L" without the device's log template: the failure goes to the status line and
+// nothing waits for a person; polling goes on.
+TEST_F(MainLoggingTest, StartedWithLWithoutATemplateReportsOnTheStatusLine)
+{
+    for (const QString& name : QDir(Home + "TMPL").entryList({ "Mon_QuorvaK*" }, QDir::Files))
+        ASSERT_TRUE(QFile::remove(Home + "TMPL/" + name));
+    WriteIni();
+    Start({ "/L" });
+    QTimer* timer = Window->TimerShowDialog();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return timer->interval() == 2000; }, 5000));
+    timer->stop();
+    Window->TimerShowDialogTimer();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Window->AnyConnectionPolling(); }, 10000));
+    timer->stop();
+    Window->TimerShowDialogTimer();
+    EXPECT_FALSE(Window->LoggingRunning);
+    auto* status = Window->findChild<QLabel*>("StatusPanel0");
+    ASSERT_TRUE(status);
+    EXPECT_TRUE(status->text().startsWith("Failed to open the template - ")) << status->text().toStdString();
+    EXPECT_FALSE(status->text().contains('\n'));
+    EXPECT_TRUE(Script.Asked().isEmpty()) << Script.Asked().first().Text.toStdString();
+    EXPECT_TRUE(Window->AnyConnectionPolling());
+    Window.reset();
+    AppClosing = false;
+}
+
 // Started with "/L" while one of two network peers refuses: nothing waits for a person. The
 // refusal and the capacity error of the refused connection's device (logged every second) go to
 // the status line, the healthy connection logs, and the refused one is tried again at every
