@@ -422,12 +422,3 @@ bool IsDataLogReadCommand(const QString& command)
         || tail == u",03,05,00,00,25";
 }
 
-QString DataLogRemainingText(std::int64_t seconds)
-{
-    seconds = std::max<std::int64_t>(seconds, 0);
-    return QString::fromLatin1(cstFerix600::RemainingText)
-        + QStringLiteral(" %1:%2:%3")
-              .arg(seconds / 3600, 2, 10, QLatin1Char('0'))
-              .arg(seconds / 60 % 60, 2, 10, QLatin1Char('0'))
-              .arg(seconds % 60, 2, 10, QLatin1Char('0'));
-}
