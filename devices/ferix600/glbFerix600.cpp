@@ -421,4 +421,3 @@ bool IsDataLogReadCommand(const QString& command)
     return tail.startsWith(u",03,06,00,") || tail.startsWith(u",10,06,00,") || tail == u",03,07,00,00,10"
         || tail == u",03,05,00,00,25";
 }
-
