@@ -16,18 +16,22 @@
 #include "glbMain.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCloseEvent>
 #include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QLayout>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QProxyStyle>
 #include <QScopedValueRollback>
 #include <QStatusBar>
 #include <QTimer>
 
 #include <algorithm>
+#include <array>
 
 bool AppClosing = false;
 int MaxDeviceWindows = 12;
@@ -36,6 +40,50 @@ TFormOrblink* FormOrblink = nullptr;
 namespace {
 constexpr const char* RestoredMonItemsProperty = "RestoredMonItems";
 }
+
+namespace {
+
+// Every MDI sub-window asks the style for the same title-bar icons when it is made, and the
+// style decodes them from their image files each time: with a hundred devices that was a sixth of
+// the start. The icons are shared values, so one decoded set serves every sub-window.
+class TTitleBarIconStyle : public QProxyStyle {
+public:
+    using QProxyStyle::QProxyStyle;
+
+    QIcon standardIcon(StandardPixmap icon, const QStyleOption* option, const QWidget* widget) const override
+    {
+        if (option || icon < 0 || icon > SP_TitleBarContextHelpButton)
+            return QProxyStyle::standardIcon(icon, option, widget);
+        Cached& cached = Icons[static_cast<std::size_t>(icon)];
+        // An icon theme, which the style prefers, may be chosen later.
+        const QString theme = QIcon::themeName();
+        if (!cached.Made || cached.Theme != theme) {
+            cached.Icon = QProxyStyle::standardIcon(icon, nullptr, widget);
+            cached.Theme = theme;
+            cached.Made = true;
+        }
+        return cached.Icon;
+    }
+
+private:
+    struct Cached {
+        QIcon Icon;
+        QString Theme;
+        bool Made = false;
+    };
+    mutable std::array<Cached, SP_TitleBarContextHelpButton + 1> Icons;
+};
+
+void UseTitleBarIconStyle()
+{
+    if (!qobject_cast<QApplication*>(QCoreApplication::instance())
+        || dynamic_cast<TTitleBarIconStyle*>(QApplication::style()))
+        return;
+    // The proxy takes the current style as its base, so nothing else about it changes.
+    QApplication::setStyle(new TTitleBarIconStyle(QApplication::style()));
+}
+
+} // namespace
 
 TFormOrblink::TFormOrblink(const TInstanceRegistry& registry, const QStringList& arguments, QWidget* parent)
     : QMainWindow(parent)
@@ -59,6 +107,7 @@ TFormOrblink::TFormOrblink(const TInstanceRegistry& registry, const QStringList&
     setWindowState(Qt::WindowMaximized);
     TextSizeIndex = 1;
 
+    UseTitleBarIconStyle();
     Mdi = new QMdiArea(this);
     Mdi->setObjectName(QStringLiteral("MDIClient"));
     setCentralWidget(Mdi);
@@ -80,6 +129,8 @@ TFormOrblink::TFormOrblink(const TInstanceRegistry& registry, const QStringList&
     LabelError->setObjectName(QStringLiteral("LabelError"));
     LabelError->setToolTip(QStringLiteral("Click the Device Manager menu/button to view details"));
     bar->addWidget(LabelError, 1);
+    bar->installEventFilter(this);
+    StatusBarResize();
 
     ShowDialogTimer = new QTimer(this);
     ShowDialogTimer->setObjectName(QStringLiteral("TimerShowDialog"));
@@ -434,6 +485,7 @@ void TFormOrblink::RestoreDevices()
     {
         // Each new window takes the activation from the one before; the limit holds by construction.
         const QScopedValueRollback<bool> arranging(ArrangingWindows, true);
+        const TMinimisedTitleHold titles;
         for (const TDeviceSettings& device : devices)
             if (RestoreDevice(device, created < minimise))
                 ++created;
@@ -544,10 +596,31 @@ bool TFormOrblink::event(QEvent* event)
     return QMainWindow::event(event);
 }
 
+// Each panel takes a quarter of the bar at a fixed size. The traffic panels change at every
+// exchange of the active device; a label whose size may follow its text has the bar and then the
+// whole main window laid out again for each new text, where a fixed one only repaints itself.
+void TFormOrblink::StatusBarResize()
+{
+    QStatusBar* bar = statusBar();
+    int room = bar->width();
+    if (const QLayout* layout = bar->layout()) {
+        const QMargins margins = layout->contentsMargins();
+        room -= margins.left() + margins.right() + 3 * std::max(0, layout->spacing());
+    }
+    const int width = std::max(0, room / 4);
+    const int height = LabelError->fontMetrics().height() + 2;
+    for (int i = 0; i < 3; ++i)
+        if (auto* panel = bar->findChild<QLabel*>(QStringLiteral("StatusPanel%1").arg(i), Qt::FindDirectChildrenOnly))
+            panel->setFixedSize(width, height);
+    LabelError->setFixedSize(width, height);
+}
+
 bool TFormOrblink::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == Mdi && event->type() == QEvent::Resize)
         PaintBackground();
+    if (watched == statusBar() && (event->type() == QEvent::Resize || event->type() == QEvent::FontChange))
+        StatusBarResize();
     return QMainWindow::eventFilter(watched, event);
 }
 

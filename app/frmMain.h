@@ -9,6 +9,7 @@
 #include <QKeySequence>
 #include <QMainWindow>
 #include <QPixmap>
+#include <QPointer>
 #include <QStringList>
 
 #include <cstdint>
@@ -227,6 +228,7 @@ private:
     bool FormCloseQuery();
     bool SaveConfiguration(bool& quitAnyway);
     void PaintBackground();
+    void StatusBarResize();
 
     TInstanceRegistry Registry;
     TMainWindowLock MainWindowLock;
@@ -238,6 +240,8 @@ private:
     bool Shown = false;
 
     QMdiArea* Mdi = nullptr;
+    // The actions by name, as Action found them: the idle update asks for each of them four times a second.
+    mutable QHash<QString, QPointer<QAction>> ActionsByName;
     QLabel* LabelError = nullptr;
     QTimer* ShowDialogTimer = nullptr;
     QPixmap Image1; // the background behind the device windows

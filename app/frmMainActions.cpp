@@ -100,7 +100,10 @@ QAction* TFormOrblink::NewAction(
 
 QAction* TFormOrblink::Action(const QString& name) const
 {
-    return findChild<QAction*>(name, Qt::FindDirectChildrenOnly);
+    QPointer<QAction>& known = ActionsByName[name];
+    if (!known || known->objectName() != name)
+        known = findChild<QAction*>(name, Qt::FindDirectChildrenOnly);
+    return known;
 }
 
 void TFormOrblink::CreateActions()

@@ -24,6 +24,7 @@
 #include <QVBoxLayout>
 
 #include <array>
+#include <utility>
 
 namespace {
 
@@ -453,6 +454,60 @@ bool CanCreateDevice(const TNewDevice& device)
         && IsRegistered(Creators()[type.Family], type.Family);
 }
 
+namespace {
+
+// The forms held by the live TMinimisedTitleHold; swallows their title changes, which the
+// sub-window would otherwise copy.
+class TTitleHoldFilter : public QObject {
+public:
+    void Hold(QWidget& form)
+    {
+        Forms.append(&form);
+        form.installEventFilter(this);
+    }
+
+    void Release()
+    {
+        for (const QPointer<QWidget>& form : std::exchange(Forms, {})) {
+            if (!form)
+                continue;
+            form->removeEventFilter(this);
+            // The sub-window takes the form's title on its change notice.
+            QEvent changed(QEvent::WindowTitleChange);
+            QCoreApplication::sendEvent(form.data(), &changed);
+        }
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        return event->type() == QEvent::WindowTitleChange || QObject::eventFilter(watched, event);
+    }
+
+private:
+    QList<QPointer<QWidget>> Forms;
+};
+
+TTitleHoldFilter* TitleHold = nullptr;
+
+} // namespace
+
+TMinimisedTitleHold::TMinimisedTitleHold()
+    : Owner(TitleHold == nullptr)
+{
+    if (Owner)
+        TitleHold = new TTitleHoldFilter;
+}
+
+TMinimisedTitleHold::~TMinimisedTitleHold()
+{
+    if (Owner) {
+        TitleHold->Release();
+        delete TitleHold;
+        TitleHold = nullptr;
+    }
+}
+
 QWidget* CreateDeviceWindow(const TNewDevice& device)
 {
     TConnectionRegistry* registry = TConnectionRegistry::Current();
@@ -481,7 +536,15 @@ QWidget* CreateDeviceWindow(const TNewDevice& device)
     TFormDeviceLogic* form = created.get();
     // The sub-window owns the form from here on, also when what follows fails. Its close box
     // minimises the form (the form watches it); only deleting the device frees it.
+    const bool holdTitle = device.Minimised && TitleHold;
+    const QString title = form->windowTitle();
+    if (holdTitle)
+        form->setWindowTitle(QString());
     QMdiSubWindow* sub = area->addSubWindow(created.release());
+    if (holdTitle) {
+        TitleHold->Hold(*form);
+        form->setWindowTitle(title);
+    }
     TChildOrder::Of(*area).ToFront(sub);
     // A form restored minimised never builds its device window (a minimised device has none).
     form->HoldDeviceWindow = device.Minimised;

@@ -188,6 +188,21 @@ QString DeviceSettingsFileName(const QString& caption);
 // or a type index outside 0-20; a family not built into the program is refused with a message.
 // Returns the new form (the active MDI child), or nullptr.
 QWidget* CreateDeviceWindow(const TNewDevice& device);
+// While one lives (the start-up restore), the devices the factory creates minimised show no title in
+// their sub-windows; it is put in when the hold ends. The MDI area goes over every sub-window
+// (lowers, deactivates, redraws its title bar) each time a window is added or activated, and a
+// title costs a text layout each of those times: a hundred minimised devices otherwise cost more
+// than the rest of the start. The forms keep their captions throughout.
+class TMinimisedTitleHold {
+public:
+    TMinimisedTitleHold();
+    ~TMinimisedTitleHold();
+    TMinimisedTitleHold(const TMinimisedTitleHold&) = delete;
+    TMinimisedTitleHold& operator=(const TMinimisedTitleHold&) = delete;
+
+private:
+    bool Owner = false; // an inner hold leaves the titles to the outer one
+};
 // True when CreateDeviceWindow would create the device: its connection exists, its type is in the
 // table and its family is built into the program. Asks nothing.
 bool CanCreateDevice(const TNewDevice& device);

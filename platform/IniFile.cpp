@@ -110,6 +110,7 @@ void IniFile::SetText(const QString& text)
         const QString line = raw.trimmed();
         if (line.size() >= 2 && line.startsWith('[') && line.endsWith(']')) {
             Sections.append(Section { line.mid(1, line.size() - 2).trimmed(), {} });
+            SectionIndexValid = false;
             current = &Sections.last();
             continue;
         }
@@ -133,10 +134,24 @@ void IniFile::Clear()
 {
     Preamble.clear();
     Sections.clear();
+    SectionIndexValid = false;
 }
 
 const IniFile::Section* IniFile::FindSection(const QString& section) const
 {
+    if (!SectionIndexValid) {
+        SectionIndex.clear();
+        for (qsizetype i = 0; i < Sections.size(); ++i) {
+            const QString key = Sections[i].Name.toCaseFolded();
+            if (!SectionIndex.contains(key))
+                SectionIndex.insert(key, i);
+        }
+        SectionIndexValid = true;
+    }
+    const auto found = SectionIndex.constFind(section.toCaseFolded());
+    if (found != SectionIndex.cend() && SameName(Sections[found.value()].Name, section))
+        return &Sections[found.value()];
+    // Names that fold apart but still compare equal ignoring case.
     for (const Section& s : Sections)
         if (SameName(s.Name, section))
             return &s;
@@ -217,6 +232,7 @@ void IniFile::WriteString(const QString& section, const QString& ident, const QS
     Section* s = FindSection(section);
     if (!s) {
         Sections.append(Section { OneLine(section).trimmed(), {} });
+        SectionIndexValid = false;
         s = &Sections.last();
     }
     const qsizetype i = FindKey(*s, name);
@@ -309,6 +325,7 @@ void IniFile::EraseSection(const QString& section)
     for (qsizetype i = 0; i < Sections.size(); ++i)
         if (SameName(Sections[i].Name, section)) {
             Sections.removeAt(i);
+            SectionIndexValid = false;
             return;
         }
 }

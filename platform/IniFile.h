@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDateTime>
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -85,4 +86,8 @@ private:
     QString Path;
     QStringList Preamble; // lines before the first section, kept as they are
     QList<Section> Sections;
+    // Case-folded section name to the first section of that name, built again at the first look-up
+    // after the sections changed: a configuration with a hundred devices is read key by key.
+    mutable QHash<QString, qsizetype> SectionIndex;
+    mutable bool SectionIndexValid = false;
 };

@@ -15,6 +15,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QPushButton>
+#include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -140,6 +141,64 @@ TEST_F(ErrorSummaryTest, TotalsFollowFailuresRecoveryResetsAndTheEndOfPolling)
     EXPECT_TRUE(QTest::qWaitFor([&] { return LabelShows("Com Failure= 0, Log Failure= 0"); }, 10000))
         << Label->text().toStdString();
     EXPECT_EQ(TDeviceHost::Current()->DeviceTotals().CommNormal, 1);
+    Act("OperateStopComm")->trigger();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !Window->AnyConnectionRunning(); }, 10000));
+}
+
+// The traffic panels follow every exchange of the active device; each status panel keeps a quarter
+// of the bar whatever it shows, and a new text does not lay the main window out again.
+TEST_F(ErrorSummaryTest, TrafficPanelsKeepTheirQuarterAndDoNotRelayTheWindow)
+{
+    Window->setWindowState(Qt::WindowNoState);
+    Window->resize(1000, 700);
+    QList<QLabel*> panels;
+    for (const char* name : { "StatusPanel0", "StatusPanel1", "StatusPanel2", "LabelError" })
+        panels << Window->findChild<QLabel*>(name);
+    ASSERT_FALSE(panels.contains(nullptr));
+    auto quarters = [&] {
+        const int width = panels.first()->width();
+        for (QLabel* panel : panels)
+            if (panel->width() != width || panel->width() < Window->statusBar()->width() / 5)
+                return false;
+        return true;
+    };
+    ASSERT_TRUE(QTest::qWaitFor(quarters, 5000)) << panels.first()->width();
+
+    struct LayoutCounter : QObject {
+        int Requests = 0;
+        bool eventFilter(QObject*, QEvent* event) override
+        {
+            if (event->type() == QEvent::LayoutRequest)
+                ++Requests;
+            return false;
+        }
+    } counter;
+    QLabel* tx = panels[1];
+    Script.OnDialog([](QDialog& dialog) { EXPECT_TRUE(QTest::qWaitFor([&] { return !dialog.isVisible(); }, 10000)); });
+    Act("OperateStartComm")->trigger();
+    // Several exchanges, each with its own transaction number in the text; counted once polling has
+    // settled (the first exchanges fill the device window and the error label).
+    QStringList seen;
+    auto exchanges = [&](int count) {
+        return QTest::qWaitFor(
+            [&] {
+                if (tx->text().startsWith("TXD:  00 ") && !seen.contains(tx->text()))
+                    seen << tx->text();
+                return seen.size() >= count;
+            },
+            10000);
+    };
+    ASSERT_TRUE(exchanges(5));
+    Window->installEventFilter(&counter);
+    EXPECT_TRUE(exchanges(25));
+    Window->removeEventFilter(&counter);
+    EXPECT_EQ(counter.Requests, 0);
+    EXPECT_TRUE(quarters());
+
+    // A wider window gives every panel its new quarter.
+    const int before = panels.first()->width();
+    Window->resize(1400, 700);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return panels.first()->width() > before && quarters(); }, 5000));
     Act("OperateStopComm")->trigger();
     EXPECT_TRUE(QTest::qWaitFor([&] { return !Window->AnyConnectionRunning(); }, 10000));
 }

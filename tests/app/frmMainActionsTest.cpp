@@ -628,6 +628,14 @@ TEST_F(MainWindowActionsTest, AStartBeyondTheWindowLimitBuildsOnlyTheVisibleWind
         EXPECT_EQ(form->Connection, Connections.value(0)) << i; // a minimised device is still polled
     }
     EXPECT_EQ(Window->MdiArea()->currentSubWindow()->widget(), Forms().value(0));
+    // Every sub-window shows its device's caption, the minimised ones too, and follows a new one.
+    for (int i = 0; i < 8; ++i) {
+        const auto* sub = static_cast<QMdiSubWindow*>(Form(i)->parentWidget());
+        EXPECT_EQ(sub->windowTitle(), Form(i)->Caption()) << i;
+        EXPECT_TRUE(Form(i)->Caption().startsWith(QStringLiteral("M%1 (").arg(i))) << i;
+    }
+    Form(6)->SetCaption(QStringLiteral("Renamed (Line 1)"));
+    EXPECT_EQ(static_cast<QMdiSubWindow*>(Form(6)->parentWidget())->windowTitle(), "Renamed (Line 1)");
 
     // A model change of a minimised device builds nothing; restoring it builds its window.
     TRecordingFamily* back = Form(7);
