@@ -2,6 +2,7 @@
 
 #include "Ombrel850Fields.h"
 #include "glbMain.h"
+#include "glbOmbrel850Format.h"
 #include "glbSettingsField.h"
 
 #include <cmath>
@@ -504,6 +505,108 @@ TOmbrel850DataLogWrite BuildOmbrel850DataLogWrite(
     out.Requests += RegisterReadRequest(listStart, ListWords);
     out.Requests += RegisterReadRequest(timingStart, 8);
     return out;
+}
+
+QString FormatLogItemValue(std::uint16_t reg, std::span<const std::uint16_t> words, const TOmbrel850LogValueFormat& f)
+{
+    if (words.empty())
+        return {};
+    const std::uint16_t w0 = words[0];
+    // One-word items: the harmonic groups.
+    if (reg >= 0x3200 && reg <= 0x3533) {
+        if (reg == 0x3200 || reg == 0x325F || (reg >= 0x352E && reg <= 0x3533))
+            return FormatPercent(w0);
+        if (reg == 0x3262 || reg == 0x3266 || reg == 0x326A)
+            return FormatThousandths(w0);
+        if (reg <= 0x326B)
+            return FormatPercentHundredths(w0);
+        if (reg >= 0x32A0 && reg <= 0x32D5)
+            return (reg - 0x32A0) % 3 == 2 ? FormatTenths(w0) : FormatPercentHundredths(w0);
+        if (reg >= 0x3300)
+            return FormatPercentHundredths(w0);
+        return {};
+    }
+    if (words.size() < 2)
+        return {};
+    const std::uint16_t w1 = words[1];
+    const int dp = f.PowerDecimals;
+    enum Kind { None, Frequency, Voltage, Current, Active, Reactive, Apparent, Factor, Load };
+    const auto show = [&](Kind k) -> QString {
+        switch (k) {
+        case Frequency:
+            return FormatFloatFrequency(w0, w1);
+        case Voltage:
+            return FormatFloatVoltage(w0, w1);
+        case Current:
+            return FormatFloatCurrent(w0, w1);
+        case Active:
+            return FormatFloatActivePower(w0, w1, dp);
+        case Reactive:
+            return FormatFloatReactivePower(w0, w1, dp);
+        case Apparent:
+            return FormatFloatApparentPower(w0, w1, dp);
+        case Factor:
+            return FormatFloatPowerFactor(w0, w1);
+        case Load:
+            return FormatFloatLoadType(w0, w1);
+        default:
+            return {};
+        }
+    };
+    if (reg >= 0x2000 && reg <= 0x2041) {
+        static const Kind Incoming[33]
+            = { Frequency, Voltage, Voltage, Voltage, Voltage, Voltage, Voltage, Voltage, Voltage, Current, Current,
+                  Current, Current, Active, Reactive, Apparent, Factor, Load, Active, Active, Active, Reactive,
+                  Reactive, Reactive, Apparent, Apparent, Apparent, Factor, Factor, Factor, Load, Load, Load };
+        const int k = reg - 0x2000;
+        return k % 2 == 0 ? show(Incoming[k / 2]) : QString();
+    }
+    if (reg >= 0x2100 && reg <= 0x21D7) {
+        static const Kind Channel[12]
+            = { Current, None, Active, None, Reactive, None, Apparent, None, Factor, None, Load, None };
+        return show(Channel[(reg - 0x2100) % 12]);
+    }
+    if (reg >= 0x21D8 && reg <= 0x2213) {
+        static const Kind User[10] = { Active, None, Reactive, None, Apparent, None, Factor, None, Load, None };
+        return show(User[(reg - 0x21D8) % 10]);
+    }
+    const auto demand = [&](int position, Kind kind) {
+        return position == 0 || position == 2 || position == 4 ? show(kind) : QString();
+    };
+    if (reg >= 0x2D00 && reg <= 0x2D86) {
+        // Watt Total, VAR Total, VA Total, then I, Watt, VAR, VA of phases A, B and C.
+        static const Kind Groups[15] = { Active, Reactive, Apparent, Current, Active, Reactive, Apparent, Current,
+            Active, Reactive, Apparent, Current, Active, Reactive, Apparent };
+        const int k = reg - 0x2D00;
+        return demand(k % 9, Groups[k / 9]);
+    }
+    if (reg >= 0x2D87 && reg <= 0x300E) {
+        static const Kind Groups[4] = { Current, Active, Reactive, Apparent };
+        const int k = (reg - 0x2D87) % 36;
+        return demand(k % 9, Groups[k / 9]);
+    }
+    if (reg >= 0x300F && reg <= 0x30B0) {
+        static const Kind Groups[3] = { Active, Reactive, Apparent };
+        const int k = (reg - 0x300F) % 27;
+        return demand(k % 9, Groups[k / 9]);
+    }
+    if ((reg >= 0x2500 && reg <= 0x2537) || (reg >= 0x2600 && reg <= 0x2717) || (reg >= 0x2900 && reg <= 0x2A17))
+        return FormatActiveEnergy(w0, w1);
+    if (reg >= 0x2B00 && reg <= 0x2B37)
+        return FormatReactiveEnergy(w0, w1);
+    if (reg >= 0x2B38 && reg <= 0x2B6F)
+        return FormatApparentEnergy(w0, w1);
+    const int inputs = f.ModelIndex >= 2 ? 18 : 8;
+    if (reg >= 0x3A00 && reg < 0x3A00 + 4 * inputs && (reg - 0x3A00) % 2 == 0) {
+        const int d = (reg - 0x3A00) / 2;
+        const int di = d < inputs ? d : d - inputs; // 0-based
+        if (f.DiIsState[static_cast<std::size_t>(di)])
+            return {};
+        if (d < inputs)
+            return QString::number(LongOf(w0, w1));
+        return FormatFloatPulseCount(w0, w1) + QLatin1Char(' ') + f.DiCounterUnit[static_cast<std::size_t>(di)];
+    }
+    return {};
 }
 
 } // namespace Ombrel850

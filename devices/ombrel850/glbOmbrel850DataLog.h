@@ -4,6 +4,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <array>
 #include <cstdint>
 #include <span>
 
@@ -67,6 +68,18 @@ struct TOmbrel850DataLogWrite {
 };
 TOmbrel850DataLogWrite BuildOmbrel850DataLogWrite(
     const TOmbrel850DataLogSettings& s, const QStringList& items, int log, int modelIndex);
+
+// What the value texts of a record depend on.
+struct TOmbrel850LogValueFormat {
+    int ModelIndex = 1;
+    int PowerDecimals = 3;
+    std::array<bool, 18> DiIsState {}; // a state input has no counter to show
+    std::array<QString, 18> DiCounterUnit;
+};
+// The grid text of one item of a record by its register; `words` holds the item's words (one for
+// the harmonic groups, two for the others, the first the high half). Empty for a register the
+// grid shows nothing of, and when `words` is too short.
+QString FormatLogItemValue(std::uint16_t reg, std::span<const std::uint16_t> words, const TOmbrel850LogValueFormat& f);
 
 // Days since 1899-12-30 (the fraction the time of day), and back.
 double DataLogDays(const QDate& date, const QTime& time = QTime(0, 0));

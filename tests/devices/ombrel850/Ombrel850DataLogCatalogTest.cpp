@@ -1,6 +1,9 @@
+#include "glbDataLogWindow.h"
 #include "glbOmbrel850DataLog.h"
 
 #include <gtest/gtest.h>
+
+#include <vector>
 
 using namespace Ombrel850;
 
@@ -106,6 +109,41 @@ TEST(Ombrel850DataLogCatalog, ItemListText)
     EXPECT_EQ(TextToItemList(QStringLiteral("a;;b;")), QStringList({ "a", "", "b" }));
     EXPECT_TRUE(TextToItemList(QString()).isEmpty());
     EXPECT_EQ(ItemListToText({}), "");
+}
+
+} // namespace
+
+namespace {
+
+TEST(Ombrel850DataLogCatalog, GridValueTexts)
+{
+    TOmbrel850LogValueFormat f;
+    const auto text
+        = [&f](std::uint16_t reg, std::vector<std::uint16_t> words) { return FormatLogItemValue(reg, words, f); };
+    EXPECT_EQ(text(0x2500, { 0, 1234 }), "123.4 kWh");
+    EXPECT_EQ(StripUnitText(text(0x2500, { 0, 1234 })), "123.4");
+    EXPECT_EQ(StripUnitText(text(0x2500, { 0xFFFF, 0xFFFB })), "-0.5") << "a negative energy keeps its sign";
+    EXPECT_EQ(text(0x3201, { 1234 }), "12.34 %");
+    EXPECT_EQ(text(0x3262, { 1234 }), "1.234");
+    EXPECT_EQ(text(0x32A2, { 15 }), "1.5");
+    EXPECT_EQ(text(0x352E, { 25 }), "2.5 %");
+    EXPECT_EQ(text(0x2001, { 0, 0 }), "");
+    EXPECT_EQ(text(0x1000, { 0, 0 }), "");
+    EXPECT_EQ(text(0x2102, {}), "");
+    EXPECT_EQ(text(0x2D02, { 0x4120, 0 }), text(0x201A, { 0x4120, 0 })) << "Watt Total (Pred.) as a power";
+    EXPECT_EQ(text(0x2D01, { 0x4120, 0 }), "");
+
+    // DI3 counter and value; a state input shows neither.
+    f.DiCounterUnit[2] = QStringLiteral("m3");
+    EXPECT_EQ(text(0x3A04, { 0xFFFF, 0xFFFE }), "-2");
+    const QString pulses = text(0x3A14, { 0x4120, 0 });
+    EXPECT_TRUE(pulses.endsWith(QLatin1String(" m3"))) << pulses.toStdString();
+    EXPECT_TRUE(StripUnitText(pulses).endsWith(QLatin1String("m3"))) << "a unit ending in a digit stays";
+    f.DiIsState[2] = true;
+    EXPECT_EQ(text(0x3A04, { 0, 5 }), "");
+    EXPECT_EQ(text(0x3A14, { 0x4120, 0 }), "");
+    EXPECT_EQ(StripUnitText(QStringLiteral("R")), "R");
+    EXPECT_EQ(StripUnitText(QString()), "");
 }
 
 } // namespace
