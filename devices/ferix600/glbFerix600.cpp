@@ -421,13 +421,3 @@ bool IsDataLogReadCommand(const QString& command)
     return tail.startsWith(u",03,06,00,") || tail.startsWith(u",10,06,00,") || tail == u",03,07,00,00,10"
         || tail == u",03,05,00,00,25";
 }
-
-QString DataLogRemainingText(std::int64_t seconds)
-{
-    seconds = std::max<std::int64_t>(seconds, 0);
-    return QString::fromLatin1(cstFerix600::RemainingText)
-        + QStringLiteral(" %1:%2:%3")
-              .arg(seconds / 3600, 2, 10, QLatin1Char('0'))
-              .arg(seconds / 60 % 60, 2, 10, QLatin1Char('0'))
-              .arg(seconds % 60, 2, 10, QLatin1Char('0'));
-}

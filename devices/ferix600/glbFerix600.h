@@ -1,5 +1,7 @@
 #pragma once
 
+#include "glbDataLogWindow.h"
+
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -186,8 +188,7 @@ QString DataLogReadRequest(std::int64_t start, int recordsPerWindow);
 int DataLogReadAmount(int mode);
 // Whether a command belongs to a record-log read (window request, window, status or channel read).
 bool IsDataLogReadCommand(const QString& command);
-// "Remaining hh:mm:ss".
-QString DataLogRemainingText(std::int64_t seconds);
+// "Remaining hh:mm:ss": DataLogRemainingText of glbDataLogWindow.
 
 // ---- Decoding ----
 

@@ -223,6 +223,37 @@ struct TOmbrel850PulseInputSettings {
     std::array<double, 18> DI_Ratio {};
 };
 
+// One data log's settings (file keys "Log1_" ... with the log's number); dates and times in days
+// since 1899-12-30.
+struct TOmbrel850DataLogSettings {
+    QString Registers; // item registers per record, at most 114
+    QString Sectors;
+    QString Interval; // minutes
+    QString BytesUsed;
+    QString BytesRemaining;
+    int LoggingTimer = -1; // 0 immediately, 1 start and stop times, -1 none chosen
+    int TrackBar = 0; // the sectors of logs 1 to this one added up
+    double StartDate = 0;
+    double StartTime = 0;
+    double EndDate = 0;
+    double EndTime = 0;
+    bool ScheduledMode = false; // with LoggingTimer 0: start at the scheduled hour and minute
+    QString ScheduledHour;
+    QString ScheduledMinute;
+    QString DataLogSet; // the item list, each entry followed by ";"
+};
+
+// The record read of a data log (logs 0-2 here as on the wire); record numbers are 0-based.
+struct TOmbrel850DataLogReadState {
+    int RecordsPerWindow = 0; // of the window last requested or shown
+    std::array<int, 3> PerWindowCount {};
+    std::int64_t WindowStart = 0;
+    std::array<std::int64_t, 3> NextWindowStart {};
+    std::int64_t RecordsInLog = 0;
+    std::int64_t FirstRecord = 0;
+    std::int64_t LastRecord = 0;
+};
+
 struct TOmbrel850Fields {
     // Identification: an "HC" meter with digit 1 of the firmware that runs as an Ombrel 852
     // without harmonics.
@@ -248,6 +279,25 @@ struct TOmbrel850Fields {
     QStringList UserList;
     // A data-log read in progress stops at its next step (logs 1-3).
     std::array<bool, 3> DataLogStopRequested {};
+    // Data logs 1-3: settings, item lists ("2000: R1> Frequency (Incoming)"), item registers and
+    // bytes remaining as decoded, used records, and the start of the window asked for last (-1 none).
+    std::array<TOmbrel850DataLogSettings, 3> DataLogSettings;
+    std::array<QStringList, 3> DataLogItemLists;
+    std::array<int, 3> DataLogItemRegisters {};
+    std::array<int, 3> DataLogBytesRemaining {};
+    std::array<std::uint32_t, 3> DataLogUsedRecords {};
+    std::array<std::int64_t, 3> DataLogLastWindowStart { -1, -1, -1 };
+    // The log (1-3) whose header arrived last: its item-list block follows; 0 before any.
+    int DataLogListTarget = 0;
+    // The header of log 3 was decoded.
+    bool DataLogSettingsComplete = false;
+    // The record read and, per log, what the info block and the window replies report.
+    TOmbrel850DataLogReadState DataLogReadState;
+    std::array<int, 3> DataLogRecordSize {}; // bytes, 12 + 2 x item registers
+    std::array<std::uint32_t, 3> DataLogMaxRecords {};
+    std::array<int, 3> DataLogWindowsRead {};
+    std::array<bool, 3> DataLogReading {};
+    std::array<int, 3> DataLogMemoryStatus {}; // 255 fault, 170 erasing, 187 ready, else normal
 
     TOmbrel850UserAndCtSettings UserAndCtSettings;
     TOmbrel850GeneralSettings GeneralSettings;

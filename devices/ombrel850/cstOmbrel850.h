@@ -30,6 +30,8 @@ inline constexpr const char* DataLogBeingReadText
 // A field whose value its register cannot hold, or a list with nothing chosen.
 inline constexpr const char* DoesNotFitText = "%1: the value %2 does not fit the meter's register (%3~%4).";
 inline constexpr const char* NothingChosenText = "%1: nothing is chosen.";
+inline constexpr const char* RegistersWrongText
+    = "The value of Registers is wrong. Please click the [Clear All] button, and try again.";
 
 // The device-settings file.
 inline constexpr const char* ForeignSettingsFile

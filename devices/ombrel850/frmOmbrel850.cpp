@@ -7,6 +7,7 @@
 #include "frmOmb850_BaseSetting.h"
 #include "frmOmb850_Demand.h"
 #include "frmOmb850_Energy.h"
+#include "frmOmb850_Logs.h"
 #include "frmOmb850_MeterInfo.h"
 #include "frmOmb850_NetModuleSettings.h"
 #include "frmOmb850_UserAndCTSettings.h"
@@ -49,9 +50,9 @@ const TOmbrel850PageRow PageTable[] = {
     { 2, &Make<TFrameOmb850_Energy> },
     { 3, &MakeDemand },
     { 4, &Make<TFrameOmb852_Harmonious> },
-    { 5, nullptr },
-    { 6, nullptr },
-    { 7, nullptr },
+    { 5, &Make<TFrameOmb850_SOE> },
+    { 6, &Make<TFrameOmb850_Alarm> },
+    { 7, &Make<TFrameOmb850_Event> },
     { 8, nullptr },
     { 9, &Make<TFrameOmb850_MeterInfo> },
     { 10, &Make<TFrameOmb850_BaseSetting> },

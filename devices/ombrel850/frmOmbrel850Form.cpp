@@ -4,6 +4,7 @@
 #include "DeviceHost.h"
 #include "Prompts.h"
 #include "cstOmbrel850.h"
+#include "glbOmbrel850DataLog.h"
 #include "glbOmbrel850Writes.h"
 
 #include <exception>
@@ -232,4 +233,23 @@ void TFormOmbrel850Form::AskNetModuleRestart()
             QString::fromLatin1(RestartNetModuleQuestion), PromptButtons::YesNo)
         == PromptAnswer::Yes)
         QueueRequests({ QStringLiteral("01,10,00,FF,00,01,02,00,01") });
+}
+
+void TFormOmbrel850Form::WriteDataLogSettings(int log)
+{
+    if (log < 1 || log > 3)
+        return;
+    TOmbrel850DataLogSettings& s = DataLogSettings[static_cast<std::size_t>(log - 1)];
+    // Throws before anything is queued when a field cannot be written.
+    const Ombrel850::TOmbrel850DataLogWrite write
+        = Ombrel850::BuildOmbrel850DataLogWrite(s, Ombrel850::TextToItemList(s.DataLogSet), log, ModelIndex);
+    if (write.RegistersWrong) {
+        Prompts::Message(PromptIcon::Prompt, QString::fromLatin1(cstOmbrel850::PromptCaption),
+            QString::fromLatin1(cstOmbrel850::RegistersWrongText), PromptButtons::Ok);
+        return;
+    }
+    s.StartTime = write.StartTime;
+    QueueRequests(write.Requests);
+    DataLogUsedRecords.fill(0);
+    DataLogLastWindowStart.fill(-1);
 }

@@ -56,6 +56,16 @@ public:
     bool ImportSettingsFile(const QString& fileName) override;
     void ExportSettingsFile(const QString& fileName, bool storeFromPage) override;
 
+    // Log 1-3's settings and item list. A list that does not hold the settings' number of item
+    // registers is told in a "Prompt" box and nothing is queued. The meter erases all three logs
+    // when it takes a header, so their used records and window positions are forgotten.
+    void WriteDataLogSettings(int log);
+    // The record read of log 0-2: the next window's write and read on the command queue. Nothing
+    // while the log is stopped, once the read has passed its last record, or without a record
+    // size. True when a window was queued.
+    bool RequestDataLogRecords(int log, int continuation);
+    // After a window's info block: the next window unless the log was stopped.
+    bool ContinueDataLogRead(int log, int windowsRead);
     // Requests join the command queue in one piece.
     void QueueRequests(const QStringList& requests) { CommandQueue += requests; }
 

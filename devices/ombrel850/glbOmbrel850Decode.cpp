@@ -3,6 +3,7 @@
 #include "cstOmbrel850.h"
 #include "frmOmbrel850Form.h"
 #include "glbMain.h"
+#include "glbOmbrel850DataLog.h"
 #include "glbOmbrel850Format.h"
 #include "glbOmbrel850Names.h"
 
@@ -249,6 +250,20 @@ void DecodeMailServer(TFormOmbrel850Form& f, TWords w)
     m.MNet_Mail_SOEEvent = (bits >> 1 & 1) != 0;
 }
 
+// The three settings blocks of data log 1-3.
+template <int Log> void DecodeDataLogHeaderOf(TFormOmbrel850Form& f, TWords w)
+{
+    Ombrel850::DecodeDataLogHeader(f, Log, w);
+}
+template <int Log> void DecodeDataLogListOf(TFormOmbrel850Form& f, TWords w)
+{
+    Ombrel850::DecodeDataLogList(f, f.ModelIndex, Log, w);
+}
+template <int Log> void DecodeDataLogTimingOf(TFormOmbrel850Form& f, TWords w)
+{
+    Ombrel850::DecodeDataLogTiming(f, Log, w);
+}
+
 std::vector<TOmbrel850ReplyRow> BuildTable()
 {
     std::vector<TOmbrel850ReplyRow> t = {
@@ -290,15 +305,15 @@ std::vector<TOmbrel850ReplyRow> BuildTable()
         { 0x122A, 90, nullptr, "TOU settings" },
         { 0x4000, 24, nullptr, "daylight saving settings" },
         // Data-log settings.
-        { 0x1300, 2, nullptr, "data log 1 settings" },
-        { 0x1302, 117, nullptr, "data log 1 settings" },
-        { 0x13B2, 8, nullptr, "data log 1 settings" },
-        { 0x13C0, 2, nullptr, "data log 2 settings" },
-        { 0x13C2, 117, nullptr, "data log 2 settings" },
-        { 0x1472, 8, nullptr, "data log 2 settings" },
-        { 0x1480, 2, nullptr, "data log 3 settings" },
-        { 0x1482, 117, nullptr, "data log 3 settings" },
-        { 0x1532, 8, nullptr, "data log 3 settings" },
+        { 0x1300, 2, DecodeDataLogHeaderOf<1>, "data log 1 settings" },
+        { 0x1302, 117, DecodeDataLogListOf<1>, "data log 1 settings" },
+        { 0x13B2, 8, DecodeDataLogTimingOf<1>, "data log 1 settings" },
+        { 0x13C0, 2, DecodeDataLogHeaderOf<2>, "data log 2 settings" },
+        { 0x13C2, 117, DecodeDataLogListOf<2>, "data log 2 settings" },
+        { 0x1472, 8, DecodeDataLogTimingOf<2>, "data log 2 settings" },
+        { 0x1480, 2, DecodeDataLogHeaderOf<3>, "data log 3 settings" },
+        { 0x1482, 117, DecodeDataLogListOf<3>, "data log 3 settings" },
+        { 0x1532, 8, DecodeDataLogTimingOf<3>, "data log 3 settings" },
         // Logging values.
         { 0x2000, 66, nullptr, "real-time values, incoming supply" },
         { 0x2100, 72, nullptr, "real-time values, channels and users" },

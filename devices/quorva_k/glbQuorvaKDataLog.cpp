@@ -499,16 +499,7 @@ QStringList QuorvaKDataLogRequests(int log, const TQuorvaKDataLogWords& w)
 
 int QuorvaKDataLogWindowSize(int start, int lastRecord, int recordSize)
 {
-    const int size = std::max(recordSize, 1);
-    int k = 240 / size;
-    if (lastRecord + 1 < start + k)
-        k = lastRecord + 1 - start;
-    // A window ends with the last record of the 64 KiB sector it starts in.
-    const int perSector = std::max(65536 / size, 1);
-    const int r = (start + k - 1) % perSector;
-    if (r >= 0 && r < k - 1)
-        k -= r + 1;
-    return std::max(k, 1);
+    return DataLogWindowSize(start, lastRecord, recordSize);
 }
 
 QStringList QuorvaKDataLogWindowRequests(int log, int start, int records)
@@ -624,22 +615,9 @@ QString FormatLogItemValue(int reg, const std::uint16_t* p, const TQuorvaKDataLo
     return {};
 }
 
-QString StripUnitText(const QString& text)
-{
-    QString s = text.trimmed();
-    if (s.size() > 1)
-        while (!s.isEmpty() && !s.back().isDigit())
-            s.chop(1);
-    return s;
-}
-
 QString QuorvaKDataLogRemainingText(std::int64_t seconds)
 {
-    seconds = std::max<std::int64_t>(seconds, 0);
-    return QStringLiteral("Remaining %1:%2:%3")
-        .arg(seconds / 3600, 2, 10, QLatin1Char('0'))
-        .arg(seconds / 60 % 60, 2, 10, QLatin1Char('0'))
-        .arg(seconds % 60, 2, 10, QLatin1Char('0'));
+    return DataLogRemainingText(seconds);
 }
 
 int QuorvaKDataLogWindowTime(int queryIntervalMs, bool network)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "QuorvaKFields.h"
+#include "glbDataLogWindow.h"
 #include "glbQuorvaKFormat.h"
 
 #include <QList>
@@ -110,8 +111,6 @@ struct TQuorvaKDataLogFormat {
 };
 // The text of one item value by its register (`p` holds RegisterWordCount(reg) words).
 QString FormatLogItemValue(int reg, const std::uint16_t* p, const TQuorvaKDataLogFormat& format);
-// The text without surrounding blanks and trailing characters that are not digits.
-QString StripUnitText(const QString& text);
 // "Remaining hh:mm:ss".
 QString QuorvaKDataLogRemainingText(std::int64_t seconds);
 // Milliseconds per window on a connection with this query interval: at least 425 ms x 2.4 on a

@@ -1,6 +1,7 @@
 #include "Ombrel850Profile.h"
 
 #include "MeterSim.h"
+#include "Ombrel850LogSim.h"
 
 #include <QVariant>
 
@@ -27,6 +28,7 @@ void InstallWriteHooks(MeterSim& sim)
     if (sim.property("Ombrel850WriteHooks").toBool())
         return;
     sim.setProperty("Ombrel850WriteHooks", true);
+    Ombrel850LogSim::InstallHooks(sim);
     // The port-1 address: the meter answers at its new address once it has acknowledged the write.
     sim.AddWriteHook(SimBank::Holding, 0x0800, 1, [&sim](const SimWrite& w) {
         if (!IsOmbrel850Unit(sim, w.Unit))
