@@ -120,7 +120,7 @@ QList<TOmbrel850SettingKey> Ombrel850SettingKeys(TOmbrel850Fields& f)
     flag("MNet_Mail_SOEEvent", &m.MNet_Mail_SOEEvent);
 
     for (int log = 1; log <= 3; ++log) {
-        TOmbrel850DataLog& l = f.DataLogSettings[static_cast<std::size_t>(log - 1)];
+        TOmbrel850DataLogSettings& l = f.DataLogSettings[static_cast<std::size_t>(log - 1)];
         const QString p = QStringLiteral("Log%1_").arg(log);
         text(p + "Registers", &l.Registers);
         text(p + "Sectors", &l.Sectors);

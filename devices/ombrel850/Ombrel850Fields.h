@@ -134,25 +134,6 @@ struct TOmbrel850NetModule2Settings {
     bool MNet_Mail_SOEEvent = false;
 };
 
-// One data log's settings ("Log" n "_" keys). Dates and times are day counts since 1899-12-30.
-struct TOmbrel850DataLog {
-    QString Registers;
-    QString Sectors;
-    QString Interval;
-    QString BytesUsed;
-    QString BytesRemaining;
-    int LoggingTimer = 0;
-    int TrackBar = 0;
-    double StartDate = 36526.0; // 2000-01-01
-    double StartTime = 0.0;
-    double EndDate = 36526.0;
-    double EndTime = 0.0;
-    bool ScheduledMode = false;
-    QString ScheduledHour;
-    QString ScheduledMinute;
-    QString DataLogSet;
-};
-
 // TOU calendar. "DayTime" d "_" k is DayTime[d-1][k-1].
 struct TOmbrel850TouSettings {
     QString YearTimeZoneNo;
@@ -233,9 +214,9 @@ struct TOmbrel850DataLogSettings {
     QString BytesRemaining;
     int LoggingTimer = -1; // 0 immediately, 1 start and stop times, -1 none chosen
     int TrackBar = 0; // the sectors of logs 1 to this one added up
-    double StartDate = 0;
+    double StartDate = 36526.0; // 2000-01-01
     double StartTime = 0;
-    double EndDate = 0;
+    double EndDate = 36526.0;
     double EndTime = 0;
     bool ScheduledMode = false; // with LoggingTimer 0: start at the scheduled hour and minute
     QString ScheduledHour;
@@ -313,7 +294,6 @@ struct TOmbrel850Fields {
     TOmbrel850AlarmSettings AlarmSettings;
     TOmbrel850NetModuleSettings NetModuleSettings;
     TOmbrel850NetModule2Settings NetModule2Settings;
-    std::array<TOmbrel850DataLog, 3> DataLogSettings;
     TOmbrel850TouSettings TouSettings;
     TOmbrel850TouDstSettings TouDstSettings;
     TOmbrel850TouHolidaySettings TouHolidaySettings;
