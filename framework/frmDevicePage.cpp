@@ -149,6 +149,26 @@ void TFrameDevicePage::ShowOnOff(QLabel* label, bool on)
     label->setPalette(palette);
 }
 
+void TFrameDevicePage::AddSequenceValues(QGridLayout* grid, const QString& sequence, const QString& suffix)
+{
+    QWidget* tab = grid->parentWidget();
+    auto* caption = new QLabel(sequence + QStringLiteral(" Diagram"), tab);
+    caption->setAlignment(Qt::AlignCenter);
+    grid->addWidget(caption, 6, 0);
+    const QString phi = QString(QChar(0x03C6));
+    const QString captions[5] = { QStringLiteral("Phasor V A:"), QStringLiteral("Phasor I A:"),
+        QStringLiteral("Volts A ="), QStringLiteral("I A        ="), phi + QStringLiteral("    uaia  =") };
+    const QString names[5] = { QStringLiteral("LabelPS_Ua_"), QStringLiteral("LabelPS_Ia_"),
+        QStringLiteral("LabelPS_UaM_"), QStringLiteral("LabelPS_IaM_"), QStringLiteral("LabelPS_UIa_") };
+    for (int k = 0; k < 5; ++k) {
+        grid->addWidget(new QLabel(captions[k], tab), k, 1);
+        auto* value = new QLabel(tab);
+        value->setObjectName(names[k] + suffix);
+        MarkAsValue(value);
+        grid->addWidget(value, k, 2);
+    }
+}
+
 void TFrameDevicePage::MarkAsValue(QLabel* label)
 {
     QPalette palette = label->palette();

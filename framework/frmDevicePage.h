@@ -15,6 +15,7 @@
 
 class QButtonGroup;
 class QFrame;
+class QGridLayout;
 class QPushButton;
 class QTreeWidget;
 class QTreeWidgetItem;
@@ -113,6 +114,9 @@ protected:
     class TDeviceClickLabel* AddClickValue(QFrame* panel, const QString& caption, const QString& name, int columns = 2);
     // A measured-value label: blue and empty at first.
     static void MarkAsValue(QLabel* label);
+    // Beside a sequence diagram in rows 0-5 of `grid`: its caption below it and the five values of the
+    // sequence ("LabelPS_Ua_" ... "LabelPS_UIa_" followed by `suffix`).
+    void AddSequenceValues(QGridLayout* grid, const QString& sequence, const QString& suffix);
     // "ON" in red or "OFF" in lime green: the states of digital inputs and relay outputs.
     static void ShowOnOff(QLabel* label, bool on);
 

@@ -127,7 +127,6 @@ TFrameQP9_PhaseSequence::TFrameQP9_PhaseSequence(TFormQuorvaP5& owner)
     PageControl1 = new QTabWidget(tabs);
     PageControl1->setObjectName(QStringLiteral("PageControl1"));
     static_cast<QGridLayout*>(tabs->layout())->addWidget(PageControl1, 0, 0);
-    const QString phi = QString(QChar(0x03C6));
     for (int s = 0; s < 3; ++s) {
         auto* tab = new QWidget(PageControl1);
         auto* grid = new QGridLayout(tab);
@@ -135,20 +134,7 @@ TFrameQP9_PhaseSequence::TFrameQP9_PhaseSequence(TFormQuorvaP5& owner)
         PaintBoxes[s] = new TDevicePaintBox(QLatin1String(PaintBoxNames[s]), 322, tab,
             [this, s](QPainter& canvas, int size) { PaintSequence(canvas, size, s); });
         grid->addWidget(PaintBoxes[s], 0, 0, 6, 1);
-        auto* caption = new QLabel(QString::fromLatin1(SequenceTabs[s]) + QStringLiteral(" Diagram"), tab);
-        caption->setAlignment(Qt::AlignCenter);
-        grid->addWidget(caption, 6, 0);
-        const QString captions[5] = { QStringLiteral("Phasor V A:"), QStringLiteral("Phasor I A:"),
-            QStringLiteral("Volts A ="), QStringLiteral("I A        ="), phi + QStringLiteral("    uaia  =") };
-        const QString names[5] = { QStringLiteral("LabelPS_Ua_"), QStringLiteral("LabelPS_Ia_"),
-            QStringLiteral("LabelPS_UaM_"), QStringLiteral("LabelPS_IaM_"), QStringLiteral("LabelPS_UIa_") };
-        for (int k = 0; k < 5; ++k) {
-            grid->addWidget(new QLabel(captions[k], tab), k, 1);
-            auto* value = new QLabel(tab);
-            value->setObjectName(names[k] + name);
-            MarkAsValue(value);
-            grid->addWidget(value, k, 2);
-        }
+        AddSequenceValues(grid, QString::fromLatin1(SequenceTabs[s]), name);
         PageControl1->addTab(tab, QString::fromLatin1(SequenceTabs[s]));
     }
     AddWidthReference();
