@@ -249,6 +249,15 @@ TEST_F(Ombrel850DataLogPage, StartTimeStatusAndRefusals)
     EXPECT_FALSE(page->IsReadingLog());
     EXPECT_TRUE(Form->CommandQueue.isEmpty());
 
+    // A ready memory enables Read even before the data-log settings were read.
+    Form->DataLogSettingsComplete = false;
+    page->ButtonReadAll->setEnabled(false);
+    Feed(0x3B00, { 0, 0, 0, 0 });
+    EXPECT_FALSE(page->ButtonReadAll->isEnabled());
+    Feed(0x3B00, { 0, 187, 0, 0 });
+    EXPECT_TRUE(page->ButtonReadAll->isEnabled());
+    EXPECT_EQ(Text("LabelWindowStatus3"), "Memory is ready");
+
     // An empty log resets the page without a question.
     Feed(0x3C00, { 0, 100, 0, 0, 30, 0, 0, 0, 0, 0, 0, 0 });
     Asked->Answer(PromptAnswer::Yes);
