@@ -628,6 +628,21 @@ TEST_F(MainWindowActionsTest, AStartBeyondTheWindowLimitBuildsOnlyTheVisibleWind
         EXPECT_EQ(form->Connection, Connections.value(0)) << i; // a minimised device is still polled
     }
     EXPECT_EQ(Window->MdiArea()->currentSubWindow()->widget(), Forms().value(0));
+    // Only the front window builds its pages; the two behind it, covered by it, build theirs when
+    // they are first drawn: on activation, or when the windows are arranged side by side.
+    auto pages = [this](int i) { return Form(i)->DeviceWindow && Form(i)->DeviceWindow->PageFrame; };
+    ASSERT_TRUE(QTest::qWaitFor([&] { return pages(0); }, 5000));
+    for (int i : { 1, 2 }) {
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !Form(i)->DeviceWindow->TimerOnShow->isActive(); }, 5000));
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(Form(i)->DeviceWindow->FirstPagesDeferred) << i;
+        EXPECT_FALSE(pages(i)) << i;
+    }
+    Window->MdiArea()->setActiveSubWindow(static_cast<QMdiSubWindow*>(Form(1)->parentWidget()));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return pages(1); }, 5000));
+    EXPECT_FALSE(pages(2));
+    Window->MdiArea()->tileSubWindows();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return pages(2); }, 5000));
     // Every sub-window shows its device's caption, the minimised ones too, and follows a new one.
     for (int i = 0; i < 8; ++i) {
         const auto* sub = static_cast<QMdiSubWindow*>(Form(i)->parentWidget());
