@@ -630,12 +630,14 @@ TEST_F(MainWindowActionsTest, AStartBeyondTheWindowLimitBuildsOnlyTheVisibleWind
     EXPECT_EQ(Window->MdiArea()->currentSubWindow()->widget(), Forms().value(0));
     // Only the front window builds its pages; the two behind it, covered by it, build theirs when
     // they are first drawn: on activation, or when the windows are arranged side by side.
-    auto pages = [this](int i) { return Form(i)->DeviceWindow && Form(i)->DeviceWindow->PageFrame; };
+    auto window = [this](int i) { return dynamic_cast<TTestPagedWindow*>(Form(i)->DeviceWindow); };
+    auto pages = [&](int i) { return window(i) && window(i)->PageFrame; };
     ASSERT_TRUE(QTest::qWaitFor([&] { return pages(0); }, 5000));
     for (int i : { 1, 2 }) {
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !Form(i)->DeviceWindow->TimerOnShow->isActive(); }, 5000));
+        ASSERT_TRUE(window(i));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !window(i)->TimerOnShow->isActive(); }, 5000));
         QCoreApplication::processEvents();
-        EXPECT_TRUE(Form(i)->DeviceWindow->FirstPagesDeferred) << i;
+        EXPECT_TRUE(window(i)->FirstPagesDeferred) << i;
         EXPECT_FALSE(pages(i)) << i;
     }
     Window->MdiArea()->setActiveSubWindow(static_cast<QMdiSubWindow*>(Form(1)->parentWidget()));
