@@ -7,10 +7,12 @@
 #include "MainWindowLink.h"
 #include "QuorvaRFamily.h"
 #include "QuorvaRFormFixture.h"
+#include "SchedulerHost.h"
 #include "TestUtil.h"
 #include "frmDevice.h"
 #include "frmDeviceUI.h"
 #include "frmMain.h"
+#include "frmPModbus.h"
 #include "frmPassword.h"
 #include "frmQR_ChangePassword.h"
 #include "frmQR_Settings.h"
@@ -718,6 +720,74 @@ TEST(QuorvaRSettingsMainWindow, StartUpImportExportImportAndTheCloseTimeSave)
     EXPECT_EQ(pmt.ReadString("Quorva-R", "CT1", ""), "400") << "saved into PMT/ on closing";
     EXPECT_EQ(pmt.ReadString("Quorva-R", "Address", ""), "3");
     EXPECT_EQ(pmt.ReadSection("Quorva-R").size(), 383);
+}
+
+// ---- Over a real Modbus TCP connection ----
+
+class TcpSchedHost : public TSchedulerHost {
+public:
+    TcpSchedHost() { Install(this); }
+    ~TcpSchedHost() override { Install(nullptr); }
+    bool LoggingRunning() const override { return false; }
+    bool NoWindowRefresh() const override { return false; }
+    bool MultiwindowRefresh() const override { return true; }
+    QWidget* ActiveDeviceForm() const override { return nullptr; }
+    QString StatusText(int) const override { return {}; }
+    void SetStatusText(int, const QString&) override { }
+    void UpdateErrorSummary() override { }
+};
+
+TEST(QuorvaRSettingsOverTcp, APersonSendsTheGeneralSettingsWithTheMetersPassword)
+{
+    FormatSettingsOverride neutral { FormatSettings() };
+    TcpSchedHost scheduler;
+    ScriptedPrompts asked;
+    asked.Unexpected = [](const QString& what) { ADD_FAILURE() << what.toStdString(); };
+    MeterSim sim;
+    TQuorvaRProfile::FromModelText(QStringLiteral("R7")).ApplyTo(sim, 7);
+    ASSERT_TRUE(sim.StartTcp());
+    TFormPModbus conn;
+    conn.ConnectionName = QStringLiteral("Net");
+    conn.IsNetwork = true;
+    conn.ModbusTcp->SetPort(sim.TcpPort());
+    conn.ModbusTcp->QueryInterval = 20;
+    conn.ModbusTcp->QueryTimeout = 1000;
+    conn.ModbusTcp->SetConnectTimeout(2000);
+    auto form = std::make_unique<TFormQuorvaRForm>(nullptr, 4, QuorvaRWindowClass());
+    form->FormCreate();
+    form->DeviceAddress = 7;
+    form->DeviceMemo = QStringLiteral("Feeder");
+    conn.AttachDevice(form.get());
+    ASSERT_TRUE(conn.ModbusTcp->Open());
+    ASSERT_TRUE(conn.StartPolling());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return form->DevicePassword == "1234"; }, 10000));
+    auto* window = dynamic_cast<TFormQuorvaR*>(form->DeviceFrame);
+    ASSERT_TRUE(window);
+    // The window's first show has built its first page.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !window->TimerOnShow->isActive() && form->PageFrame; }, 10000));
+    window->PageControlIndex->setCurrentWidget(window->TabSheetParaSet);
+    const auto find = [&form](const char* name) {
+        return form->PageFrame ? form->PageFrame->findChild<QLineEdit*>(QLatin1String(name)) : nullptr;
+    };
+    ASSERT_TRUE(QTest::qWaitFor([&] { return find("EditCT1") && find("EditCT1")->text() == "200"; }, 10000));
+    find("EditCT1")->setText("300");
+    asked
+        .OnDialog([](QDialog& dialog) {
+            dialog.findChild<QLineEdit*>("EditPasswordInput")->setText("1234");
+            dialog.accept();
+        })
+        .Answer(PromptAnswer::Yes);
+    auto* update = form->PageFrame->findChild<QPushButton*>("ButtonSetBaseSettings");
+    ASSERT_TRUE(update && update->isEnabled());
+    update->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return sim.Holding(7, 0x1008) == 300; }, 10000));
+    EXPECT_EQ(sim.Holding(7, 0x1000), 1234) << "the meter's own password written back";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return form->CommandQueue.isEmpty() && find("EditCT1"); }, 10000));
+    EXPECT_EQ(find("EditCT1")->text(), "300");
+    conn.StopPolling();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !conn.Running; }, 10000));
+    conn.ModbusTcp->Close();
+    conn.DetachAllDevices();
 }
 
 } // namespace
