@@ -70,6 +70,9 @@ public:
     void WriteTouSettings();
     void WriteTouHolidaySettings();
     void WriteTouRestoreDefaults(const TQuorvaKTouSettings& fromPage);
+    // The pulse and analog log column records from the input settings fields (after the input
+    // pages' Apply and an import); a name only where ApplyColumnNames would give one.
+    void RebuildInputColumns();
     // Appends a complete request list to the command queue.
     void QueueRequests(const QStringList& requests);
     // Shows why a field cannot be written (caption "Error").
