@@ -11,8 +11,6 @@
 #include <QFile>
 #include <QFileInfo>
 
-#include <functional>
-
 using namespace cstQuorvaK;
 
 namespace {

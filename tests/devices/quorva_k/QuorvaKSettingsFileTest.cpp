@@ -339,6 +339,18 @@ TEST_F(QuorvaKSendAllWindow, AWrongPasswordSendsNothingAndARefusedStepShowsItsPa
     EXPECT_TRUE(Form->CommandQueue.isEmpty());
 }
 
+TEST_F(QuorvaKSendAll, AStepThatCannotBeBuiltEndsTheRunAndEarlierStepsStillGo)
+{
+    Connect(1, "KD:3.53");
+    Form->IOModuleSettings.Sets[1].A.DIPulseConst = "many";
+    Asked->Answer(PromptAnswer::Ok);
+    Form->SendAllSettings();
+    EXPECT_EQ(Asked->Asked().last().Caption, "Error");
+    EXPECT_EQ(Form->SendStepPath, "Power Meter > I/O Modules *2");
+    Drain(600);
+    EXPECT_EQ(Steps(), (QStringList { "General", "I/O Modules *1" }));
+}
+
 TEST_F(QuorvaKSendAll, OnlyAnImportOfThisModelIsSent)
 {
     QTemporaryDir dir;
