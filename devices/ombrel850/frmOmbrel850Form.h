@@ -47,6 +47,9 @@ public:
     void WriteGeneralSettings();
     void WriteUserAndCtSettings();
     void WriteAlarmSettings();
+    // The DI, relay and event blocks with their read-backs; a field that cannot be written throws
+    // (EConvertError) before anything is queued.
+    void WriteDigitalIOSettings();
     // The network module writes; both ask whether to restart the module (page 15 on models 0-1 only).
     void WriteNetModuleSettings();
     void WriteNetModuleSettings2();

@@ -4,6 +4,7 @@
 #include "frmOmbrel850Form.h"
 #include "glbMain.h"
 #include "glbOmbrel850DataLog.h"
+#include "glbOmbrel850DigitalIO.h"
 #include "glbOmbrel850Format.h"
 #include "glbOmbrel850Names.h"
 
@@ -290,10 +291,10 @@ std::vector<TOmbrel850ReplyRow> BuildTable()
         { 0x0261, 73, DecodeMailServer, "mail subject, server, SMTP user, interval, mail items" },
         { 0x02B0, 2, DecodeWifiIpAddress, "WiFi IP address" },
         // DI, relays, events and alarms.
-        { 0x080F, 28, nullptr, "DI settings of 8 DIs, relay settings" },
+        { 0x080F, 28, Ombrel850::DecodeDiSettings8, "DI settings of 8 DIs, relay settings" },
         { 0x082B, 2, DecodeAlarmSwitches, "alarm enable and channel enables" },
-        { 0x082D, 4, nullptr, "event alarms and relay output time" },
-        { 0x08B9, 56, nullptr, "DI settings of 18 DIs" },
+        { 0x082D, 4, Ombrel850::DecodeEventAlarms, "event alarms and relay output time" },
+        { 0x08B9, 56, Ombrel850::DecodeDiSettings18, "DI settings of 18 DIs" },
         { 0x105B, 50, DecodeAlarmChannels, "alarm channels 1-10" },
         // TOU.
         { 0x1090, 15, nullptr, "TOU settings" },
