@@ -184,6 +184,20 @@ TEST_F(Ombrel850Monitoring, SupplyValuesAreStoredAsThePagesShowThem)
     EXPECT_DOUBLE_EQ(v.RealTime[15], 12.3457);
 }
 
+TEST_F(Ombrel850Monitoring, ACycleClosedByTheTimerKeepsAWaitingIdentification)
+{
+    Open(0, {}, { liRealTime, liEnergy });
+    ASSERT_TRUE(Form->StartMonitoringCycle());
+    EXPECT_EQ(Exchange(), "05,03,20,00,00,42");
+    Form->PriorityQueue.prepend("99,03,F0,00,00,1B"); // the meter is to identify itself again
+    Form->EndMonitoringCycle();
+    EXPECT_EQ(Form->PriorityQueue, QStringList { "99,03,F0,00,00,1B" });
+    EXPECT_EQ(Form->LostCountLastRecord, 3) << "the three energy reads";
+    EXPECT_FALSE(Form->MonitoringCycleOpen);
+    EXPECT_TRUE(Form->CycleGroupReceived[lgRealTime]);
+    EXPECT_FALSE(Form->CycleGroupReceived[lgEnergy]);
+}
+
 TEST_F(Ombrel850Monitoring, AValueThatIsNoNumberIsStoredAsNaNAndTheRestOfTheReplyCounts)
 {
     Open(0);
@@ -210,6 +224,18 @@ TEST_F(Ombrel850Monitoring, DemandOrEnergyWithABlockLostIsNotReceived)
     EXPECT_DOUBLE_EQ(Form->MonitoringValues.Energy[0], 1000.0) << "the blocks that came are stored";
     EXPECT_TRUE(Form->CycleGroupReceived[lgDemand]);
     EXPECT_EQ(Form->LostCountLastRecord, 1);
+}
+
+TEST_F(Ombrel850Monitoring, ALostLastReadStillClosesTheCycle)
+{
+    Open(0);
+    Sim.AddFault({ SimFault::NoReply, 0, 50, 5, 3, 0x2600, 4 });
+    RunCycle();
+    EXPECT_FALSE(Form->MonitoringCycleOpen);
+    EXPECT_FALSE(Form->CycleGroupReceived[lgTouEnergy]);
+    EXPECT_TRUE(Form->CycleGroupReceived[lgEnergy]);
+    EXPECT_EQ(Form->LostCountLastRecord, 1);
+    EXPECT_TRUE(std::isnan(MonitoringRecord(*Form).Groups[igTouEnergy].Values[19])) << "written empty";
 }
 
 TEST_F(Ombrel850Monitoring, DiCountersAndPulseInputs)
