@@ -105,6 +105,10 @@ TEST_F(QuorvaPLogPage, MaxAndMinFromFirmware301)
     Asked->Answer(PromptAnswer::Yes);
     Child<QPushButton>("ButtonClearMaxandMin")->click();
     EXPECT_EQ(Form->CommandQueue, QStringList { "01,10,10,24,00,01,02,00,0A" });
+
+    // A letter sorts above "3.01".
+    OpenPage(1, "A.01", "Max and Min", false);
+    EXPECT_EQ(List("ListViewMaxMin")->topLevelItemCount(), 31);
 }
 
 TEST_F(QuorvaPLogPage, SoeBlocksFillTheirOwnRows)
