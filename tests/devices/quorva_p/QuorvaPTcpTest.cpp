@@ -155,9 +155,15 @@ TEST_F(QuorvaPOverTcp, TouCalendarAndHolidayCodesGoOverTheNetwork)
 
     // The TOU page, filled from the meter's calendar, sends a typed season.
     Win()->TreeViewSettings->setCurrentItem(Win()->TreeViewSettings->findItems("TOU", Qt::MatchExactly).value(0));
+    // The page is filled once the last holidays have been read.
     ASSERT_TRUE(QTest::qWaitFor(
-        [this] { return Find<QLineEdit>("EditTimeZone1") && Find<QLineEdit>("EditTimeZone1")->text() == "01-01 01"; },
+        [this] {
+            return Find<QLineEdit>("EditOfficialHoliday30")
+                && Find<QLineEdit>("EditOfficialHoliday30")->text() == "00-00 00";
+        },
         10000));
+    EXPECT_EQ(Find<QLineEdit>("EditTimeZone1")->text(), "01-01 01");
+    EXPECT_EQ(Find<QLineEdit>("EditDayTime1_1")->text(), "00:00 01");
     Find<QLineEdit>("EditTimeZone2")->setText("06-01 02");
     EnterPassword("1234");
     Asked.Answer(PromptAnswer::Yes);

@@ -65,7 +65,8 @@ protected:
     {
         QStringList texts;
         for (const AskedQuestion& q : Asked->Asked())
-            texts += q.Text;
+            if (q.Kind != AskKind::Dialog)
+                texts += q.Text;
         return texts;
     }
 };

@@ -97,6 +97,7 @@ protected:
     void Make(const char* firmware)
     {
         Meter = TQuorvaPProfile::ForModel(2, QString::fromLatin1(firmware));
+        Meter.Address = 5;
         Create(2, 10);
         Form->FirmwareVersion = QString::fromLatin1(firmware);
         FillTou(*Form);
@@ -340,9 +341,14 @@ TEST_F(QuorvaPTou, SendAllOfAP5SendsBothTouGroupsAfterDigitalIO)
     Asked->ClearAsked();
     Asked->Answer(PromptAnswer::No).Answer(PromptAnswer::No);
     Form->SendAllSettings();
-    EXPECT_EQ(Form->SendStepPath, "Net Module 2");
+    EXPECT_EQ(Form->SendStepPath, "Net Module 2") << Messages().join('|').toStdString();
     const QStringList& q = Form->CommandQueue;
-    const auto at = [&q](const char* prefix) { return q.indexOf(QRegularExpression("^" + QString(prefix))); };
+    const auto at = [&q](const char* prefix) {
+        for (qsizetype k = 0; k < q.size(); ++k)
+            if (q[k].startsWith(QLatin1String(prefix)))
+                return k;
+        return qsizetype(-1);
+    };
     ASSERT_GE(at("01,10,11,20"), 0);
     EXPECT_LT(at("01,10,19,00"), at("01,10,11,20")) << "TOU follows Digital I/O";
     EXPECT_LT(at("01,03,11,00"), at("01,10,11,2F")) << "TOU Holiday follows TOU";
