@@ -559,6 +559,14 @@ bool TFormOrblink::EditPulseInputLists(QWidget* owner)
     return Prompts::ShowModal(*dialog) == QDialog::Accepted;
 }
 
+bool TFormOrblink::EditAnalogInputLists(QWidget* owner)
+{
+    // Kind 1: the analog-input categories and units.
+    const std::unique_ptr<TFormAdvancedOptionsSettings> dialog
+        = TFormAdvancedOptionsSettings::CreateWithKind(owner, 1, Options);
+    return Prompts::ShowModal(*dialog) == QDialog::Accepted;
+}
+
 void TFormOrblink::SetOptions()
 {
     TFormOptions dialog(
