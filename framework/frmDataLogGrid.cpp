@@ -93,6 +93,32 @@ TDataLogReadBar AddDataLogReadBar(QWidget* parent, QGridLayout* bar, int& column
     return w;
 }
 
+void DataLogCountModeChanged(
+    const TDataLogReadBar& bar, const QWidget* page, int mode, const QDateTime& firstRecord, int intervalMinutes)
+{
+    SetDataLogEditable(bar.EditStartRecord, mode > 0);
+    const bool timeShown = bar.DatePickerStartTime->isVisibleTo(page);
+    if (mode <= 2 && timeShown) {
+        bar.Label31->show();
+        bar.EditStartRecord->show();
+        bar.Label10->hide();
+        bar.DatePickerStartTime->hide();
+        bar.TimePickerStartTime->hide();
+        const QDateTime t(bar.DatePickerStartTime->date(), bar.TimePickerStartTime->time());
+        bar.EditStartRecord->setText(QString::number(DataLogStartRecordAt(firstRecord, intervalMinutes, t)));
+    } else if (mode >= 3 && !timeShown) {
+        bar.Label31->hide();
+        bar.EditStartRecord->hide();
+        bar.Label10->show();
+        bar.DatePickerStartTime->show();
+        bar.TimePickerStartTime->show();
+        const QDateTime t
+            = DataLogStartTimeOf(firstRecord, intervalMinutes, bar.EditStartRecord->text().trimmed().toLongLong());
+        bar.DatePickerStartTime->setDate(t.date());
+        bar.TimePickerStartTime->setTime(t.time());
+    }
+}
+
 void SetDataLogEditable(QLineEdit* edit, bool editable)
 {
     edit->setReadOnly(!editable);

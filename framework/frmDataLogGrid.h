@@ -82,6 +82,11 @@ struct TDataLogReadBar {
 // Adds "Start Record Num" with its edit and the hidden start date and time to row 0 of `bar` from
 // `column` on (moved past them), and the description, progress and remaining time to row 1.
 TDataLogReadBar AddDataLogReadBar(QWidget* parent, QGridLayout* bar, int& column);
+// A change of the record-count mode (0-2 by start record, 3-4 by start time): the start record edit
+// takes typing from mode 1 on, and moving between the two kinds of start shows the other
+// selectors with the start carried over by the log's interval from its first record time.
+void DataLogCountModeChanged(
+    const TDataLogReadBar& bar, const QWidget* page, int mode, const QDateTime& firstRecord, int intervalMinutes);
 // The start record edit takes typing only in the modes that use it; it looks greyed otherwise.
 void SetDataLogEditable(QLineEdit* edit, bool editable);
 // One box per log from `firstLog` to `lastLog` ("Data Log n", object name "DataLogn"), each with

@@ -192,7 +192,7 @@ TFrameOmb850_DataLog::TFrameOmb850_DataLog(TFormOmbrel850& owner)
         ComboDataCount->addItem(QString::fromLatin1(item));
     ComboDataCount->setCurrentIndex(0);
     bar->addWidget(ComboDataCount, 0, column++);
-    const TDataLogReadBar w = AddDataLogReadBar(top, bar, column);
+    const TDataLogReadBar w = StartBar = AddDataLogReadBar(top, bar, column);
     Label31 = w.Label31;
     EditStartRecord = w.EditStartRecord;
     Label10 = w.Label10;
@@ -470,41 +470,10 @@ void TFrameOmb850_DataLog::ButtonStopReadingClick(bool asked)
 
 void TFrameOmb850_DataLog::ComboDataCountChange()
 {
-    const int index = ComboDataCount->currentIndex();
-    SetDataLogEditable(EditStartRecord, index > 0);
-    if (index <= 2 && DatePickerStartTime->isVisibleTo(this))
-        ShowStartRecordForm();
-    else if (index >= 3 && EditStartRecord->isVisibleTo(this))
-        ShowStartTimeForm();
-}
-
-void TFrameOmb850_DataLog::ShowStartRecordForm()
-{
-    Label31->show();
-    EditStartRecord->show();
-    Label10->hide();
-    DatePickerStartTime->hide();
-    TimePickerStartTime->hide();
-    const int log = SelectedLog();
-    const QDateTime t(DatePickerStartTime->date(), TimePickerStartTime->time());
-    const int interval = Form().DataLogSettings[static_cast<std::size_t>(log)].Interval.trimmed().toInt();
-    const QDateTime firstRecord = ParseDateTimeText(LogLabel("LabelFirstRecord", log)->text());
-    EditStartRecord->setText(QString::number(DataLogStartRecordAt(firstRecord, interval, t)));
-}
-
-void TFrameOmb850_DataLog::ShowStartTimeForm()
-{
-    Label31->hide();
-    EditStartRecord->hide();
-    Label10->show();
-    DatePickerStartTime->show();
-    TimePickerStartTime->show();
     const int log = SelectedLog();
     const int interval = Form().DataLogSettings[static_cast<std::size_t>(log)].Interval.trimmed().toInt();
-    const QDateTime t = DataLogStartTimeOf(ParseDateTimeText(LogLabel("LabelFirstRecord", log)->text()), interval,
-        EditStartRecord->text().trimmed().toLongLong());
-    DatePickerStartTime->setDate(t.date());
-    TimePickerStartTime->setTime(t.time());
+    DataLogCountModeChanged(StartBar, this, ComboDataCount->currentIndex(),
+        ParseDateTimeText(LogLabel("LabelFirstRecord", log)->text()), interval);
 }
 
 void TFrameOmb850_DataLog::ButtonSaveClick()

@@ -116,6 +116,5 @@ private:
     void ShowProgress(int lastRow);
     void SetSelectorsEnabled(bool enabled);
     QLabel* LogLabel(const char* name, int log) const;
-    void ShowStartRecordForm();
-    void ShowStartTimeForm();
+    TDataLogReadBar StartBar;
 };

@@ -71,7 +71,7 @@ TFrameQKD_DataLogPage::TFrameQKD_DataLogPage(TFormQuorvaK& owner, bool log4)
         QStringLiteral("Read 64000 records (Select Time)") });
     ComboDataCount->setCurrentIndex(0);
     bar->addWidget(ComboDataCount, 0, column++);
-    const TDataLogReadBar w = AddDataLogReadBar(top, bar, column);
+    const TDataLogReadBar w = StartBar = AddDataLogReadBar(top, bar, column);
     Label31 = w.Label31;
     EditStartRecord = w.EditStartRecord;
     Label10 = w.Label10;
@@ -385,42 +385,10 @@ void TFrameQKD_DataLogPage::ButtonStopReadingClick(bool asked)
 
 void TFrameQKD_DataLogPage::ComboDataCountChange()
 {
-    const int index = ComboDataCount->currentIndex();
-    SetDataLogEditable(EditStartRecord, index > 0);
-    if (index <= 2 && DatePickerStartTime->isVisibleTo(this))
-        ShowStartRecordForm();
-    else if (index >= 3 && !DatePickerStartTime->isVisibleTo(this))
-        ShowStartTimeForm();
-    CountIndex = index;
-}
-
-void TFrameQKD_DataLogPage::ShowStartRecordForm()
-{
-    Label31->show();
-    EditStartRecord->show();
-    Label10->hide();
-    DatePickerStartTime->hide();
-    TimePickerStartTime->hide();
-    const int log = SelectedLog();
-    const QDateTime t(DatePickerStartTime->date(), TimePickerStartTime->time());
-    const int interval = Form().DataLogSettings[static_cast<std::size_t>(log)].Interval.trimmed().toInt();
-    const QDateTime firstRecord = ParseDateTimeText(LogLabel("LabelFirstRecord", log)->text());
-    EditStartRecord->setText(QString::number(DataLogStartRecordAt(firstRecord, interval, t)));
-}
-
-void TFrameQKD_DataLogPage::ShowStartTimeForm()
-{
-    Label31->hide();
-    EditStartRecord->hide();
-    Label10->show();
-    DatePickerStartTime->show();
-    TimePickerStartTime->show();
     const int log = SelectedLog();
     const int interval = Form().DataLogSettings[static_cast<std::size_t>(log)].Interval.trimmed().toInt();
-    const QDateTime t = DataLogStartTimeOf(ParseDateTimeText(LogLabel("LabelFirstRecord", log)->text()), interval,
-        EditStartRecord->text().trimmed().toLongLong());
-    DatePickerStartTime->setDate(t.date());
-    TimePickerStartTime->setTime(t.time());
+    DataLogCountModeChanged(StartBar, this, ComboDataCount->currentIndex(),
+        ParseDateTimeText(LogLabel("LabelFirstRecord", log)->text()), interval);
 }
 
 void TFrameQKD_DataLogPage::ButtonSaveClick()

@@ -68,12 +68,9 @@ private:
     void ReadGivenUp();
     QLabel* LogLabel(const char* name, int log) const;
     QString LogName() const;
-    // Start record <-> start time by the log's interval and first record time.
-    void ShowStartRecordForm();
-    void ShowStartTimeForm();
+    TDataLogReadBar StartBar;
 
     bool Log4;
-    int CountIndex = 0;
 };
 
 class TFrameQKD_DataLog : public TFrameQKD_DataLogPage {
