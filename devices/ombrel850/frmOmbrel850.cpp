@@ -10,6 +10,8 @@
 #include "frmOmb850_Logs.h"
 #include "frmOmb850_MeterInfo.h"
 #include "frmOmb850_NetModuleSettings.h"
+#include "frmOmb850_TOUSettings.h"
+#include "frmOmb850_TenYearHoliday.h"
 #include "frmOmb850_UserAndCTSettings.h"
 #include "frmOmb852_Harmonious.h"
 #include "frmOmbrel850Form.h"
@@ -64,8 +66,8 @@ const TOmbrel850PageRow PageTable[] = {
     { 16, nullptr },
     { 17, nullptr },
     { 18, nullptr },
-    { 19, nullptr },
-    { 20, nullptr },
+    { 19, &Make<TFrameOmb850_TOUSettings> },
+    { 20, &Make<TFrameOmb850_TenYearHoliday> },
     { 21, nullptr },
 };
 
