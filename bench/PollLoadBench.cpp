@@ -22,6 +22,8 @@
 #include <QDir>
 #include <QEventLoop>
 #include <QFile>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QSemaphore>
 #include <QTemporaryDir>
 #include <QThread>
@@ -229,6 +231,18 @@ Figures RunOurs(
     window->FormCreate();
     window->show();
     RunEventLoop(500); // the first show restores the devices
+    // The windows behind the front one build their pages when first drawn: bring each to the front
+    // once, so that every open window is refreshed as a user who looked at them all would have it.
+    if (QMdiArea* area = window->MdiArea()) {
+        QMdiSubWindow* front = area->activeSubWindow();
+        for (QMdiSubWindow* sub : area->subWindowList())
+            if (!sub->isMinimized()) {
+                area->setActiveSubWindow(sub);
+                RunEventLoop(50);
+            }
+        area->setActiveSubWindow(front);
+        RunEventLoop(50);
+    }
     int started = 0;
     for (TFormPModbus* connection : Connections) {
         if (connection->ModbusTcp->Open() && connection->StartPolling())

@@ -5,6 +5,8 @@
 #include <QFrame>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMouseEvent>
 #include <QScrollArea>
 #include <QSplitter>
@@ -407,9 +409,34 @@ void TFormDeviceUI::TreeViewSettingsChange(QTreeWidgetItem* node)
     Q_UNUSED(node);
 }
 
+namespace {
+
+// Whether another device window, maximised and active, covers this one wholly: then nothing of
+// it can be seen until it is activated or the windows are arranged anew.
+bool CoveredByMaximisedWindow(const QWidget& window)
+{
+    const QWidget* w = &window;
+    while (w && !qobject_cast<const QMdiSubWindow*>(w))
+        w = w->parentWidget();
+    const auto* sub = qobject_cast<const QMdiSubWindow*>(w);
+    const QMdiArea* area = sub ? sub->mdiArea() : nullptr;
+    const QMdiSubWindow* active = area ? area->activeSubWindow() : nullptr;
+    return active && active != sub && active->isMaximized() && !sub->isMinimized();
+}
+
+} // namespace
+
 void TFormDeviceUI::TimerOnShowTimer()
 {
     TimerOnShow->stop();
+    // A window behind a maximised one builds its first pages when it is first drawn: at start-up
+    // with many devices that spares building (and reading) pages nobody sees.
+    if (CoveredByMaximisedWindow(*this)) {
+        FirstPagesDeferred = true;
+        installEventFilter(this); // once: a second install only moves it to the front
+        return;
+    }
+    FirstPagesDeferred = false;
     for (QTreeWidget* tree : { TreeViewSettings, TreeViewData }) {
         tree->expandAll();
         if (QTreeWidgetItem* first = tree->topLevelItem(0))
@@ -420,6 +447,17 @@ void TFormDeviceUI::TimerOnShowTimer()
 
 bool TFormDeviceUI::eventFilter(QObject* watched, QEvent* event)
 {
+    if (watched == this) {
+        if (FirstPagesDeferred && event->type() == QEvent::Paint) {
+            removeEventFilter(this);
+            // Not from within the paint: the pages are built on the next turn of the event loop.
+            QTimer::singleShot(0, this, [this] {
+                if (FirstPagesDeferred)
+                    TimerOnShowTimer();
+            });
+        }
+        return QWidget::eventFilter(watched, event);
+    }
     QTabBar* bar = PageControlIndex ? PageControlIndex->tabBar() : nullptr;
     if (!bar || (watched != bar && watched != PageControlIndex))
         return QWidget::eventFilter(watched, event);

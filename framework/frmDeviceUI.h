@@ -110,6 +110,9 @@ public:
     virtual void TreeViewDataChange(QTreeWidgetItem* node);
     virtual void TreeViewSettingsChange(QTreeWidgetItem* node);
     void TimerOnShowTimer();
+    // True while the first pages wait for this window to be drawn: it was behind a maximised
+    // device window when they were due.
+    bool FirstPagesDeferred = false;
 
     // Components (object names as given).
     QFrame* Panel1 = nullptr;

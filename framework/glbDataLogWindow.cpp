@@ -1,6 +1,7 @@
 #include "glbDataLogWindow.h"
 
 #include <algorithm>
+#include <cmath>
 
 int DataLogWindowSize(std::int64_t start, std::int64_t lastRecord, int recordSize)
 {
@@ -32,4 +33,10 @@ QString DataLogRemainingText(std::int64_t seconds)
         .arg(seconds / 3600, 2, 10, QLatin1Char('0'))
         .arg(seconds / 60 % 60, 2, 10, QLatin1Char('0'))
         .arg(seconds % 60, 2, 10, QLatin1Char('0'));
+}
+
+int DataLogWindowTime(int queryIntervalMs, bool network)
+{
+    return network ? static_cast<int>(std::lround(std::max(queryIntervalMs, 425) * 2.4))
+                   : static_cast<int>(std::lround(std::max(queryIntervalMs, 300) * 2.5));
 }

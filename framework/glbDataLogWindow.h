@@ -16,3 +16,6 @@ int DataLogWindowSize(std::int64_t start, std::int64_t lastRecord, int recordSiz
 QString StripUnitText(const QString& text);
 // "Remaining hh:mm:ss" (a negative time counts as 0).
 QString DataLogRemainingText(std::int64_t seconds);
+// Milliseconds one window of a read takes (window write, window read, info read) on a connection
+// with this query interval: at least 425 ms x 2.4 on a network, 300 ms x 2.5 on a serial line.
+int DataLogWindowTime(int queryIntervalMs, bool network);

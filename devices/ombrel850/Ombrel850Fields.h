@@ -278,6 +278,10 @@ struct TOmbrel850Fields {
     std::array<int, 3> DataLogWindowsRead {};
     std::array<bool, 3> DataLogReading {};
     std::array<int, 3> DataLogMemoryStatus {}; // 255 fault, 170 erasing, 187 ready, else normal
+    // The window asked for has come: the log's info block that follows decides what comes next.
+    std::array<bool, 3> DataLogInfoRereadPending {};
+    // The log (0-2) whose records the Data Log page's grid holds; -1 before a read.
+    int DataLogReadLog = -1;
 
     TOmbrel850UserAndCtSettings UserAndCtSettings;
     TOmbrel850GeneralSettings GeneralSettings;

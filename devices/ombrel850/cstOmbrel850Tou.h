@@ -9,9 +9,6 @@ inline constexpr const char* HolidayCodeDialogName = "TFormOmb850_TOUHolidayCode
 inline constexpr const char* HolidayFullYearsText = "In %s, the extra holiday schedules is invalid.";
 // A dated holiday-code row that the meter's table cannot hold; %1 the row, %2 what is wrong.
 inline constexpr const char* HolidayRowRefusedText = "Holiday code row %1: %2";
-// Asked once by Send All before the data-log steps, which make the meter erase its logs.
-inline constexpr const char* SendAllEraseNotice = "Notice: Data Log 1, 2 and 3 will be erased!";
-inline constexpr const char* WarningCaption = "Warning";
 
 // The TOU page's fault report: bits 0-7 of register 0x1090, then bits 0-7 of 0x1091.
 inline constexpr const char* TouFaultTexts[16] = { "Tariff Number is error.", "Segment setting number is error.",

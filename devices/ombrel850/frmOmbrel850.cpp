@@ -5,6 +5,8 @@
 #include "frmOmb850_AlarmSettings.h"
 #include "frmOmb850_Base.h"
 #include "frmOmb850_BaseSetting.h"
+#include "frmOmb850_DataLog.h"
+#include "frmOmb850_DataLogSettings.h"
 #include "frmOmb850_Demand.h"
 #include "frmOmb850_Energy.h"
 #include "frmOmb850_Logs.h"
@@ -18,6 +20,7 @@
 #include "frmOmbrel850Page.h"
 
 #include <QRadioButton>
+#include <QSignalBlocker>
 #include <QTreeWidget>
 
 #include <stdexcept>
@@ -55,7 +58,7 @@ const TOmbrel850PageRow PageTable[] = {
     { 5, &Make<TFrameOmb850_SOE> },
     { 6, &Make<TFrameOmb850_Alarm> },
     { 7, &Make<TFrameOmb850_Event> },
-    { 8, nullptr },
+    { 8, &Make<TFrameOmb850_DataLog> },
     { 9, &Make<TFrameOmb850_MeterInfo> },
     { 10, &Make<TFrameOmb850_BaseSetting> },
     { 11, &Make<TFrameOmb850_UserAndCTSettings> },
@@ -63,9 +66,9 @@ const TOmbrel850PageRow PageTable[] = {
     { 13, &Make<TFrameOmb850_AlarmSettings> },
     { 14, &Make<TFrameOmb850_NetModuleSettings> },
     { 15, &Make<TFrameOmb850_NetModuleSettings2> },
-    { 16, nullptr },
-    { 17, nullptr },
-    { 18, nullptr },
+    { 16, &Make<TFrameOmb850_DataLog1Settings> },
+    { 17, &Make<TFrameOmb850_DataLog2Settings> },
+    { 18, &Make<TFrameOmb850_DataLog3Settings> },
     { 19, &Make<TFrameOmb850_TOUSettings> },
     { 20, &Make<TFrameOmb850_TenYearHoliday> },
     { 21, nullptr },
@@ -192,13 +195,32 @@ int TFormOmbrel850::SettingsPageIndex(const QTreeWidgetItem* node)
     return -1;
 }
 
+bool TFormOmbrel850::PageChangeAllowed()
+{
+    TFrameOmbrel850Page* page = Page();
+    if (!page || !page->IsReadingLog())
+        return true;
+    Prompts::Message(PromptIcon::Prompt, QString::fromLatin1(PromptCaption), QString::fromLatin1(DataLogBeingReadText),
+        PromptButtons::Ok);
+    return false;
+}
+
 void TFormOmbrel850::TreeViewDataChange(QTreeWidgetItem* node)
 {
+    if (!node)
+        return;
+    if (!PageChangeAllowed()) {
+        // Back to the node of the page on show, without showing it again.
+        const QSignalBlocker blocker(TreeViewData);
+        TreeViewData->setCurrentItem(FindNodeByPath(TreeViewData, LastDataPath));
+        return;
+    }
     const int index = ReadingsPageIndex(node);
     if (index < 0)
         return;
     ShowPage(index);
     ShowPagePath(node);
+    LastDataPath = NodePath(node);
     Ombrel850Form().QueuePageReads();
 }
 

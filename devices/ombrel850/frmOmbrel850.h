@@ -47,6 +47,8 @@ public:
     void LoadSettingsToPage() override;
     void StoreSettingsFromPage() override;
 
+    // A page reading a log cannot be left until the read ends or is stopped.
+    bool PageChangeAllowed() override;
     void TreeViewDataChange(QTreeWidgetItem* node) override;
     void TreeViewSettingsChange(QTreeWidgetItem* node) override;
 
@@ -61,4 +63,6 @@ public:
 
 private:
     TFormOmbrel850Form* Family;
+    // The Readings node of the page on show, to go back to when a change is refused.
+    QString LastDataPath;
 };

@@ -4,6 +4,7 @@
 #include "DeviceHost.h"
 #include "Prompts.h"
 #include "cstOmbrel850.h"
+#include "cstOmbrel850DataLog.h"
 #include "cstOmbrel850Tou.h"
 #include "glbOmbrel850DataLog.h"
 #include "glbOmbrel850Tou.h"
@@ -281,8 +282,8 @@ void TFormOmbrel850Form::SendAllSettings()
         return;
     // The meter erases its three data logs when it takes their settings: asked once, and on No
     // the logs keep their records and their old settings.
-    const bool sendDataLogs = Prompts::Message(PromptIcon::Warning, QString::fromLatin1(WarningCaption),
-                                  QString::fromLatin1(SendAllEraseNotice), PromptButtons::YesNo, PromptAnswer::No)
+    const bool sendDataLogs = Prompts::Message(PromptIcon::Warning, QString::fromLatin1(ConfirmCaption),
+                                  QString::fromLatin1(DataLogEraseNotice), PromptButtons::YesNo, PromptAnswer::No)
         == PromptAnswer::Yes;
     using TStep = std::pair<int, std::function<void()>>;
     const QList<TStep> steps = {

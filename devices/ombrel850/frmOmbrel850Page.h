@@ -36,6 +36,8 @@ public:
     virtual void UpdatePageEnabling(bool running) { Q_UNUSED(running); }
     // After creation, when the device has a connection.
     virtual void ConnectionKnown(bool network) { Q_UNUSED(network); }
+    // A log read runs on the page: it cannot be left.
+    virtual bool IsReadingLog() const { return false; }
     // Settings pages: the logic form's fields to the controls and back.
     virtual void LoadSettings() { }
     virtual void StoreSettings() { }

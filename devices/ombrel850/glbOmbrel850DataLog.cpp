@@ -246,6 +246,26 @@ QString DataLogTypeCaption(int type)
     return type >= 0 && type < DataLogTypeCount ? QString::fromLatin1(Captions[type]) : QString();
 }
 
+QString DataLogTypeCode(int type)
+{
+    return type >= 0 && type < DataLogTypeCount ? QString::fromLatin1(Codes[type]) : QString();
+}
+
+bool DataLogTypeIncoming(int type)
+{
+    return type >= 0 && type < DataLogTypeCount && Incoming[type];
+}
+
+QString DataLogTypeEntryName(int type, const QString& name)
+{
+    if (type < 0 || type >= DataLogTypeCount)
+        return {};
+    QString entry = DataLogTypeCode(type) + QStringLiteral("> ") + name;
+    if (Incoming[type])
+        entry += QStringLiteral(" (Incoming)");
+    return entry;
+}
+
 QString DataLogRegisterName(int modelIndex, std::uint16_t reg, bool withSource)
 {
     const TRange* r = RangeOf(modelIndex, reg);

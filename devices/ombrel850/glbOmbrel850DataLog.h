@@ -22,6 +22,11 @@ inline constexpr int DataLogTypeCount = 13;
 
 // The data-type captions of the settings pages, in type order ("Real-Time Metering(Incoming)" ...).
 QString DataLogTypeCaption(int type);
+// The source code of a data type ("R1" .. "H2") and whether its entries say " (Incoming)".
+QString DataLogTypeCode(int type);
+bool DataLogTypeIncoming(int type);
+// The entry name of a parameter name of a data type: code, "> ", name and " (Incoming)" where due.
+QString DataLogTypeEntryName(int type, const QString& name);
 // The name of a register ("" for one that is not loggable, or the second register of a two-register
 // item); with `withSource` the entry name: the type's code, "> ", the name and, for the incoming
 // types, " (Incoming)".

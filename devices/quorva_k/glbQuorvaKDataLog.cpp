@@ -622,8 +622,7 @@ QString QuorvaKDataLogRemainingText(std::int64_t seconds)
 
 int QuorvaKDataLogWindowTime(int queryIntervalMs, bool network)
 {
-    return network ? static_cast<int>(std::lround(std::max(queryIntervalMs, 425) * 2.4))
-                   : static_cast<int>(std::lround(std::max(queryIntervalMs, 300) * 2.5));
+    return DataLogWindowTime(queryIntervalMs, network);
 }
 
 TQuorvaKDataLogColumns QuorvaKDataLogColumns(const QStringList& items, bool log4)

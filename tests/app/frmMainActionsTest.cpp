@@ -628,6 +628,7 @@ TEST_F(MainWindowActionsTest, AStartBeyondTheWindowLimitBuildsOnlyTheVisibleWind
         EXPECT_EQ(form->Connection, Connections.value(0)) << i; // a minimised device is still polled
     }
     EXPECT_EQ(Window->MdiArea()->currentSubWindow()->widget(), Forms().value(0));
+    const QList<TRecordingFamily*> front3 { Form(0), Form(1), Form(2) }; // front first
     // Every sub-window shows its device's caption, the minimised ones too, and follows a new one.
     for (int i = 0; i < 8; ++i) {
         const auto* sub = static_cast<QMdiSubWindow*>(Form(i)->parentWidget());
@@ -636,6 +637,24 @@ TEST_F(MainWindowActionsTest, AStartBeyondTheWindowLimitBuildsOnlyTheVisibleWind
     }
     Form(6)->SetCaption(QStringLiteral("Renamed (Line 1)"));
     EXPECT_EQ(static_cast<QMdiSubWindow*>(Form(6)->parentWidget())->windowTitle(), "Renamed (Line 1)");
+
+    // Only the front window builds its pages; the two behind it, covered by it, build theirs when
+    // they are first drawn: on activation, or when the windows are arranged side by side.
+    auto window = [&](int i) { return dynamic_cast<TTestPagedWindow*>(front3[i]->DeviceWindow); };
+    auto pages = [&](int i) { return window(i) && window(i)->PageFrame; };
+    ASSERT_TRUE(QTest::qWaitFor([&] { return pages(0); }, 5000));
+    for (int i : { 1, 2 }) {
+        ASSERT_TRUE(window(i));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !window(i)->TimerOnShow->isActive(); }, 5000));
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(window(i)->FirstPagesDeferred) << i;
+        EXPECT_FALSE(pages(i)) << i;
+    }
+    Window->MdiArea()->setActiveSubWindow(static_cast<QMdiSubWindow*>(front3[1]->parentWidget()));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return pages(1); }, 5000));
+    EXPECT_FALSE(pages(2));
+    Window->MdiArea()->tileSubWindows();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return pages(2); }, 5000));
 
     // A model change of a minimised device builds nothing; restoring it builds its window.
     TRecordingFamily* back = Form(7);

@@ -2,7 +2,11 @@
 
 #include "MeterSim.h"
 
+#include <QDateTime>
 #include <QVariant>
+
+#include <algorithm>
+#include <bit>
 
 namespace {
 
@@ -33,6 +37,89 @@ const TLog Logs[3] = {
 bool IsOmbrel850Unit(const MeterSim& sim, int unit)
 {
     return sim.Text(unit, 0xF000, 1).startsWith(QLatin1Char('H'));
+}
+
+// Data logs: where the simulated meter keeps its record counts and status (outside the family's reads).
+constexpr int DataLogUsedStore = 0xC700; // two registers per log
+constexpr int DataLogStatusStore = 0xC706;
+constexpr int DataLogAfterSetupStore = 0xC707; // two registers
+constexpr int DataLogWindow = 0x3B00;
+const int DataLogHeaders[3] = { 0x1300, 0x13C0, 0x1480 };
+const int DataLogInfos[3] = { 0x3C00, 0x3D00, 0x3E00 };
+
+int DataLogRegisters(const MeterSim& sim, int unit, int log)
+{
+    return sim.Holding(unit, DataLogHeaders[log]) >> 8;
+}
+
+bool OneRegisterItem(int reg)
+{
+    return (reg >= 0x3200 && reg <= 0x326B) || (reg >= 0x32A0 && reg <= 0x32D5) || (reg >= 0x3300 && reg <= 0x3533);
+}
+
+// Energies and the first DI counters are 32-bit counts; the other two-register items are floats.
+bool CountItem(int reg)
+{
+    return (reg >= 0x2500 && reg <= 0x2B6F) || (reg >= 0x3A00 && reg <= 0x3A0F);
+}
+
+QVector<std::uint16_t> Stamp(const QDateTime& t)
+{
+    return { static_cast<std::uint16_t>((t.date().year() - 2000) << 8 | t.date().month()),
+        static_cast<std::uint16_t>(t.date().day() << 8 | t.time().hour()),
+        static_cast<std::uint16_t>(t.time().minute() << 8 | t.time().second()) };
+}
+
+QDateTime DataLogRecordTime(const MeterSim& sim, int unit, int log, std::uint32_t record)
+{
+    const int interval = std::max<int>(sim.Holding(unit, DataLogHeaders[log] + 1), 1);
+    return QDateTime(QDate(2024, 1, 17), QTime(8, 0)).addSecs(static_cast<qint64>(record) * interval * 60);
+}
+
+void FillDataLogWindow(MeterSim& sim, int unit)
+{
+    const int log = sim.Holding(unit, DataLogWindow) >> 8;
+    const std::uint32_t start = sim.Long(unit, DataLogWindow + 2);
+    QVector<std::uint16_t> window(124, 0);
+    window[0] = sim.Holding(unit, DataLogWindow);
+    window[2] = static_cast<std::uint16_t>(start >> 16);
+    window[3] = static_cast<std::uint16_t>(start);
+    int count = 0;
+    if (log >= 0 && log <= 2) {
+        const int size = Ombrel850LogSim::DataLogRecordSize(sim, unit, log);
+        const std::uint32_t used = Ombrel850LogSim::DataLogRecords(sim, unit, log);
+        count = std::min<int>(sim.Holding(unit, DataLogWindow + 1) >> 8, 240 / size);
+        count = start < used
+            ? static_cast<int>(std::min<std::uint32_t>(static_cast<std::uint32_t>(count), used - start))
+            : 0;
+        for (int j = 0; j < count; ++j) {
+            const QVector<std::uint16_t> record = Ombrel850LogSim::DataLogRecord(sim, unit, log, start + j);
+            std::copy(record.begin(), record.end(), window.begin() + 4 + j * record.size());
+        }
+    }
+    window[1] = static_cast<std::uint16_t>(count << 8 | (sim.Holding(unit, DataLogStatusStore) & 0xFF));
+    sim.SetHolding(unit, DataLogWindow, window);
+}
+
+void FillDataLogInfo(MeterSim& sim, int unit, int log)
+{
+    const int size = Ombrel850LogSim::DataLogRecordSize(sim, unit, log);
+    const std::uint32_t sectors = sim.Holding(unit, DataLogHeaders[log]) & 0xFF;
+    const std::uint32_t max = sectors * static_cast<std::uint32_t>(65536 / size);
+    const std::uint32_t used = Ombrel850LogSim::DataLogRecords(sim, unit, log);
+    QVector<std::uint16_t> info(12, 0);
+    info[0] = static_cast<std::uint16_t>(max >> 16);
+    info[1] = static_cast<std::uint16_t>(max);
+    info[2] = static_cast<std::uint16_t>(used >> 16);
+    info[3] = static_cast<std::uint16_t>(used);
+    info[4] = static_cast<std::uint16_t>(size);
+    if (used > 0) {
+        const QVector<std::uint16_t> first = Stamp(DataLogRecordTime(sim, unit, log, 0));
+        const QVector<std::uint16_t> last = Stamp(DataLogRecordTime(sim, unit, log, used - 1));
+        std::copy(first.begin(), first.end(), info.begin() + 6);
+        std::copy(last.begin(), last.end(), info.begin() + 9);
+    }
+    sim.SetHolding(unit, DataLogInfos[log], info);
 }
 
 void PutRecord(MeterSim& sim, int unit, const TLog& log, int index, const QVector<std::uint16_t>& words)
@@ -74,6 +161,31 @@ void InstallHooks(MeterSim& sim)
             if (IsOmbrel850Unit(sim, w.Unit))
                 Select(sim, w.Unit, log, sim.Holding(w.Unit, log.Selector));
         });
+    sim.AddWriteHook(SimBank::Holding, DataLogWindow, 4, [&sim](const SimWrite& w) {
+        if (IsOmbrel850Unit(sim, w.Unit) && w.Start == DataLogWindow)
+            FillDataLogWindow(sim, w.Unit);
+    });
+    // The status read (the window's first four registers) reports the memory as it is now.
+    sim.AddReadHook(SimBank::Holding, DataLogWindow, 4, [&sim](int unit, int start, int) {
+        if (start == DataLogWindow && IsOmbrel850Unit(sim, unit))
+            sim.SetHolding(unit, DataLogWindow + 1,
+                static_cast<std::uint16_t>(
+                    (sim.Holding(unit, DataLogWindow + 1) & 0xFF00) | (sim.Holding(unit, DataLogStatusStore) & 0xFF)));
+    });
+    for (int log = 0; log < 3; ++log) {
+        sim.AddReadHook(SimBank::Holding, DataLogInfos[log], 12, [&sim, log](int unit, int start, int) {
+            if (start == DataLogInfos[log] && IsOmbrel850Unit(sim, unit))
+                FillDataLogInfo(sim, unit, log);
+        });
+        // A new set-up erases all three logs, which then hold what a set-up log has logged.
+        sim.AddWriteHook(SimBank::Holding, DataLogHeaders[log], 1, [&sim, log](const SimWrite& w) {
+            if (!IsOmbrel850Unit(sim, w.Unit) || w.Start != DataLogHeaders[log])
+                return;
+            const std::uint32_t after = sim.Long(w.Unit, DataLogAfterSetupStore);
+            for (int other = 0; other < 3; ++other)
+                SetDataLogRecords(sim, w.Unit, other, DataLogRegisters(sim, w.Unit, other) > 0 ? after : 0);
+        });
+    }
     sim.AddWriteHook(SimBank::Holding, 0x0837, 1, [&sim](const SimWrite& w) {
         if (!IsOmbrel850Unit(sim, w.Unit))
             return;
@@ -107,6 +219,81 @@ void SetNewest(MeterSim& sim, int unit, int soe, int alarm, int event)
     sim.SetHolding(unit, SoeNewest, static_cast<std::uint16_t>(soe));
     sim.SetHolding(unit, AlarmNewest, static_cast<std::uint16_t>(alarm));
     sim.SetHolding(unit, EventNewest, static_cast<std::uint16_t>(event));
+}
+
+void SetDataLog(
+    MeterSim& sim, int unit, int log, const QVector<std::uint16_t>& itemRegisters, int sectors, int interval)
+{
+    const int header = DataLogHeaders[log];
+    sim.SetHolding(unit, header,
+        { static_cast<std::uint16_t>(itemRegisters.size() << 8 | (sectors & 0xFF)),
+            static_cast<std::uint16_t>(interval) });
+    QVector<std::uint16_t> items(117, 0);
+    std::copy(
+        itemRegisters.begin(), itemRegisters.begin() + std::min<qsizetype>(itemRegisters.size(), 117), items.begin());
+    sim.SetHolding(unit, header + 2, items);
+}
+
+void SetDataLogRecords(MeterSim& sim, int unit, int log, std::uint32_t used)
+{
+    sim.SetLong(unit, DataLogUsedStore + 2 * log, used);
+}
+
+std::uint32_t DataLogRecords(const MeterSim& sim, int unit, int log)
+{
+    return sim.Long(unit, DataLogUsedStore + 2 * log);
+}
+
+void SetDataLogStatus(MeterSim& sim, int unit, std::uint8_t status)
+{
+    sim.SetHolding(unit, DataLogStatusStore, status);
+}
+
+void SetRecordsAfterSetup(MeterSim& sim, int unit, std::uint32_t records)
+{
+    sim.SetLong(unit, DataLogAfterSetupStore, records);
+}
+
+int DataLogRecordSize(const MeterSim& sim, int unit, int log)
+{
+    return 12 + 2 * DataLogRegisters(sim, unit, log);
+}
+
+QVector<std::uint16_t> DataLogRecord(const MeterSim& sim, int unit, int log, std::uint32_t record)
+{
+    const int registers = DataLogRegisters(sim, unit, log);
+    QVector<std::uint16_t> r;
+    r += static_cast<std::uint16_t>(record >> 16);
+    r += static_cast<std::uint16_t>(record);
+    r += Stamp(DataLogRecordTime(sim, unit, log, record));
+    for (int k = 0; k < registers; ++k) {
+        const int reg = sim.Holding(unit, DataLogHeaders[log] + 2 + k);
+        if (!OneRegisterItem(reg) && k + 1 < registers) {
+            const std::uint32_t bits = CountItem(reg)
+                ? 1000 * record + static_cast<std::uint32_t>(k)
+                : std::bit_cast<std::uint32_t>(static_cast<float>(200 + record % 100));
+            r += static_cast<std::uint16_t>(bits >> 16);
+            r += static_cast<std::uint16_t>(bits);
+            ++k;
+        } else {
+            r += static_cast<std::uint16_t>((record + static_cast<std::uint32_t>(k)) % 10000);
+        }
+    }
+    r += 0;
+    return r;
+}
+
+void ApplyDataLogDefaults(MeterSim& sim, int unit)
+{
+    SetDataLog(sim, unit, 0, { 0x2002, 0x2003, 0x2012, 0x2013, 0x201A, 0x201B, 0x2506, 0x2507, 0x3201 }, 10, 15);
+    sim.SetHolding(unit, 0x13B2, { 0, 0x1801, 0x0100, 0, 0x1801, 0x0100, 0, 0 });
+    for (int log = 1; log < 3; ++log)
+        SetDataLog(sim, unit, log, {}, 0, 0);
+    SetDataLogRecords(sim, unit, 0, 1000);
+    SetDataLogRecords(sim, unit, 1, 0);
+    SetDataLogRecords(sim, unit, 2, 0);
+    SetDataLogStatus(sim, unit, 0);
+    SetRecordsAfterSetup(sim, unit, 1000);
 }
 
 } // namespace Ombrel850LogSim

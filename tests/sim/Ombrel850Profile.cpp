@@ -198,6 +198,7 @@ void TOmbrel850Profile::ApplyTo(MeterSim& sim, int unit) const
     const QVector<std::uint16_t> image = HoldingRegisters(unit);
     for (const auto& [first, end] : Spans)
         sim.SetHolding(unit, first, image.mid(first, end - first));
+    Ombrel850LogSim::ApplyDataLogDefaults(sim, unit);
     const int relays = EightInputs() ? 4 : 2;
     const int inputs = EightInputs() ? 8 : 18;
     for (int k = 0; k < relays; ++k)

@@ -6,9 +6,11 @@
 #include "IniFile.h"
 #include "MeterSim.h"
 #include "Ombrel850Family.h"
+#include "Ombrel850LogSim.h"
 #include "Ombrel850Profile.h"
 #include "Prompts.h"
 #include "SchedulerHost.h"
+#include "frmOmb850_DataLog.h"
 #include "frmOmb850_Energy.h"
 #include "frmOmb850_MeterInfo.h"
 #include "frmOmbrel850.h"
@@ -17,6 +19,7 @@
 #include "glbOmbrel850Reads.h"
 
 #include <QComboBox>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -206,6 +209,38 @@ TEST_F(Ombrel850OverTcp, ImportedSettingsAreSentWholeHolidaysIncluded)
     EXPECT_EQ(Sim.Holding(5, 0x10B3), 6);
     EXPECT_EQ(Form->HolidayCodes.ActualDate[1], "07/04/2026");
     EXPECT_EQ(Form->TouHolidaySettings.Years[1].Hiliday[1], "07-04 05");
+}
+
+TEST_F(Ombrel850OverTcp, ReadADataLogAndSaveIt)
+{
+    Ombrel850LogSim::SetDataLogRecords(Sim, 5, 0, 40);
+    ASSERT_TRUE(Conn.ModbusTcp->Open());
+    ASSERT_TRUE(Conn.StartPolling());
+    ASSERT_TRUE(QTest::qWaitFor([this] { return Text("LabelU1") == "231.5 V"; }, 15000));
+    Show("Data Log");
+    auto* page = qobject_cast<TFrameOmb850_DataLog*>(Win()->PageFrame);
+    ASSERT_TRUE(page);
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return page->ButtonReadAll->isEnabled() && Text("LabelUsedRecord1") == "40"; }, 15000));
+    Asked.Answer(PromptAnswer::Yes);
+    page->ButtonReadAll->click();
+    EXPECT_TRUE(page->IsReadingLog());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !page->IsReadingLog(); }, 30000));
+    // The newest 50 of 40: every record, eight a window.
+    EXPECT_EQ(page->Model->rowCount(), 40);
+    EXPECT_EQ(page->Model->index(39, 0).data().toString(), "39");
+    EXPECT_EQ(page->LabelDescription->text(), "Data Log 1  (0~39)");
+
+    QTemporaryDir dir;
+    Asked.AnswerFile(dir.filePath(QStringLiteral("log.csv")), 1);
+    page->ButtonSave->click();
+    QFile file(dir.filePath(QStringLiteral("log.csv")));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QStringList lines = QString::fromUtf8(file.readAll()).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 41);
+    EXPECT_TRUE(lines[40].startsWith(QLatin1String("39,2024-01-17 17:45:00,239.0,"))) << lines[40].toStdString();
+    EXPECT_EQ(Asked.Pending(), 0);
+    EXPECT_EQ(Form->ErrorCount, 0);
 }
 
 } // namespace

@@ -1,0 +1,639 @@
+#include "frmOmb850_DataLog.h"
+
+#include "DeviceConnection.h"
+#include "ListExport.h"
+#include "Prompts.h"
+#include "cstOmbrel850.h"
+#include "cstOmbrel850DataLog.h"
+#include "frmOmbrel850.h"
+#include "frmOmbrel850Form.h"
+#include "glbDataLogWindow.h"
+#include "glbMain.h"
+
+#include <QComboBox>
+#include <QDateEdit>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTableView>
+#include <QTimeEdit>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <cmath>
+
+using namespace cstOmbrel850;
+
+namespace {
+
+// A record holds at most 114 item registers.
+constexpr int MaxItems = 114;
+// Registers of records in a window reply, after its 4-register header.
+constexpr int WindowRecordWords = 120;
+
+void SetEditable(QLineEdit* edit, bool editable)
+{
+    edit->setReadOnly(!editable);
+    QPalette palette = edit->palette();
+    palette.setColor(QPalette::Base, editable ? QColor(Qt::white) : QColor(0xF0, 0xF0, 0xF0));
+    edit->setPalette(palette);
+}
+
+void Tell(const QString& text)
+{
+    Prompts::Message(PromptIcon::Prompt, QString::fromLatin1(PromptCaption), text, PromptButtons::Ok);
+}
+
+bool Asked(const char* question)
+{
+    return Prompts::Message(PromptIcon::Confirm, QString::fromLatin1(ConfirmCaption), QString::fromLatin1(question),
+               PromptButtons::YesNo)
+        == PromptAnswer::Yes;
+}
+
+std::uint32_t LongAt(const QList<std::uint16_t>& words, int k)
+{
+    return static_cast<std::uint32_t>(words[k]) << 16 | words[k + 1];
+}
+
+} // namespace
+
+// ---- Columns and records ----
+
+TOmbrel850DataLogColumns Ombrel850DataLogColumns(const QStringList& items, int modelIndex)
+{
+    TOmbrel850DataLogColumns c;
+    c.Titles = { QStringLiteral("No."), QStringLiteral("Time") };
+    int offset = 0;
+    for (int j = 0; j < items.size(); ++j) {
+        const QString& entry = items[j];
+        const qsizetype colon = entry.indexOf(QLatin1String(": "));
+        const QString name = colon >= 0 ? entry.mid(colon + 2) : entry;
+        c.Titles += name;
+        bool ok = false;
+        const uint reg = colon >= 0 ? entry.left(colon).trimmed().toUInt(&ok, 16) : 0;
+        // A value only for an entry whose address is the catalogue's item of that name.
+        if (j < MaxItems && ok && reg <= 0xFFFF
+            && Ombrel850::DataLogEntryName(modelIndex, static_cast<std::uint16_t>(reg)) == name) {
+            const int words = Ombrel850::RegisterWordCount(modelIndex, static_cast<std::uint16_t>(reg));
+            c.Register += static_cast<std::uint16_t>(reg);
+            c.Offset += offset;
+            c.Words += words;
+            offset += words;
+        } else {
+            c.Register += 0;
+            c.Offset += -1;
+            c.Words += 0;
+        }
+    }
+    c.RecordWords = 5 + offset + 1;
+    return c;
+}
+
+void TOmbrel850DataLogRecords::Reset(
+    const TOmbrel850DataLogColumns& columns, std::int64_t rows, const Ombrel850::TOmbrel850LogValueFormat& format)
+{
+    Columns = columns;
+    Format = format;
+    Rows = static_cast<int>(std::clamp<std::int64_t>(rows, 0, 64000));
+    FirstFilled = -1;
+    Words.assign(static_cast<std::size_t>(Rows) * static_cast<std::size_t>(Columns.RecordWords), 0);
+    Has.assign(static_cast<std::size_t>(Rows), false);
+}
+
+QString TOmbrel850DataLogRecords::Cell(int row, int column) const
+{
+    if (!Filled(row) || column < 0 || column >= ColumnCount())
+        return {};
+    const std::uint16_t* r
+        = Words.data() + static_cast<std::size_t>(row) * static_cast<std::size_t>(Columns.RecordWords);
+    if (column == 0)
+        return QString::number(static_cast<std::uint32_t>(r[0]) << 16 | r[1]);
+    if (column == 1)
+        return PackedDateTimeText(r[2], r[3], r[4]);
+    const int j = column - 2;
+    if (j >= Columns.Offset.size() || Columns.Offset[j] < 0)
+        return {};
+    return Ombrel850::FormatLogItemValue(Columns.Register[j],
+        std::span<const std::uint16_t>(r + 5 + Columns.Offset[j], static_cast<std::size_t>(Columns.Words[j])), Format);
+}
+
+std::pair<int, int> TOmbrel850DataLogRecords::StoreWindow(
+    std::span<const std::uint16_t> words, int records, std::int64_t windowStart, std::int64_t firstRecord)
+{
+    const std::size_t size = static_cast<std::size_t>(Columns.RecordWords);
+    const std::size_t end = std::min<std::size_t>(words.size(), 4 + WindowRecordWords);
+    int first = -1;
+    int last = -1;
+    for (int k = 0; k < records; ++k) {
+        const std::size_t at = 4 + static_cast<std::size_t>(k) * size;
+        if (at + size > end)
+            break;
+        const std::int64_t row = windowStart + k - firstRecord;
+        if (row < 0 || row >= Rows)
+            continue;
+        std::copy_n(words.begin() + static_cast<std::ptrdiff_t>(at), size,
+            Words.begin() + static_cast<std::ptrdiff_t>(row * static_cast<std::int64_t>(size)));
+        Has[static_cast<std::size_t>(row)] = true;
+        if (first < 0)
+            first = static_cast<int>(row);
+        last = static_cast<int>(row);
+        if (FirstFilled < 0 || row < FirstFilled)
+            FirstFilled = static_cast<int>(row);
+    }
+    return { first, last };
+}
+
+QList<QStringList> TOmbrel850DataLogRecords::ExportRows(bool stopAtEmptyRow) const
+{
+    QList<QStringList> rows { Columns.Titles };
+    for (int row = 0; row < Rows; ++row) {
+        if (!Filled(row)) {
+            if (stopAtEmptyRow)
+                break;
+            rows += QStringList();
+            continue;
+        }
+        QStringList line { Cell(row, 0), Cell(row, 1) };
+        for (int c = 2; c < ColumnCount(); ++c)
+            line += StripUnitText(Cell(row, c));
+        rows += line;
+    }
+    return rows;
+}
+
+TOmbrel850DataLogModel::TOmbrel850DataLogModel(QObject* parent)
+    : QAbstractTableModel(parent)
+{
+}
+
+void TOmbrel850DataLogModel::Reset(
+    const TOmbrel850DataLogColumns& columns, std::int64_t rows, const Ombrel850::TOmbrel850LogValueFormat& format)
+{
+    beginResetModel();
+    Data.Reset(columns, rows, format);
+    endResetModel();
+}
+
+void TOmbrel850DataLogModel::RowsChanged(int first, int last)
+{
+    if (first >= 0 && last >= first)
+        emit dataChanged(index(first, 0), index(last, columnCount() - 1));
+}
+
+int TOmbrel850DataLogModel::rowCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : Data.RowCount();
+}
+
+int TOmbrel850DataLogModel::columnCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : Data.ColumnCount();
+}
+
+QVariant TOmbrel850DataLogModel::data(const QModelIndex& index, int role) const
+{
+    if (!index.isValid())
+        return {};
+    if (role == Qt::DisplayRole)
+        return Data.Cell(index.row(), index.column());
+    // The record number column is drawn like the title row.
+    if (role == Qt::ForegroundRole)
+        return index.column() == 0 ? QColor(Qt::black) : QColor(Qt::blue);
+    return {};
+}
+
+QVariant TOmbrel850DataLogModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation == Qt::Horizontal && role == Qt::DisplayRole)
+        return Data.Titles().value(section);
+    if (orientation == Qt::Vertical && role == Qt::DisplayRole)
+        return section + 1;
+    return QAbstractTableModel::headerData(section, orientation, role);
+}
+
+// ---- Page ----
+
+TFrameOmb850_DataLog::TFrameOmb850_DataLog(TFormOmbrel850& owner)
+    : TFrameOmbrel850Page(owner)
+{
+    setObjectName(QStringLiteral("FrameOmb850_DataLog"));
+
+    // The state of the three logs.
+    auto* states = new QWidget(this);
+    states->setObjectName(QStringLiteral("Panel6"));
+    auto* logs = new QHBoxLayout(states);
+    logs->setContentsMargins(4, 4, 4, 4);
+    const char* captions[] = { "Max Records", "Used Records", "Record Size", "Window Status", "First Record Time Stamp",
+        "Last Record Time Stamp" };
+    const char* names[] = { "LabelMaxRecords", "LabelUsedRecord", "LabelRecordSize", "LabelWindowStatus",
+        "LabelFirstRecord", "LabelLastRecord" };
+    for (int log = 0; log < 3; ++log) {
+        auto* box = new QGroupBox(QStringLiteral("Data Log %1").arg(log + 1), states);
+        box->setObjectName(QStringLiteral("DataLog%1").arg(log + 1));
+        auto* grid = new QGridLayout(box);
+        for (int k = 0; k < 6; ++k) {
+            grid->addWidget(new QLabel(QString::fromLatin1(captions[k]), box), k, 0);
+            auto* value = new QLabel(box);
+            value->setObjectName(QString::fromLatin1(names[k]) + QString::number(log + 1));
+            MarkAsValue(value);
+            grid->addWidget(value, k, 1);
+        }
+        logs->addWidget(box);
+    }
+    layout()->addWidget(states);
+
+    // The read: log, range, buttons, progress.
+    auto* top = new QWidget(this);
+    top->setObjectName(QStringLiteral("Panel2"));
+    auto* bar = new QGridLayout(top);
+    bar->setContentsMargins(4, 4, 4, 4);
+    int column = 0;
+    ComboDataLog = new QComboBox(top);
+    ComboDataLog->setObjectName(QStringLiteral("ComboDataLog"));
+    for (const char* name : DataLogNames)
+        ComboDataLog->addItem(QString::fromLatin1(name));
+    ComboDataLog->setCurrentIndex(0);
+    bar->addWidget(ComboDataLog, 0, column++);
+    ComboDataCount = new QComboBox(top);
+    ComboDataCount->setObjectName(QStringLiteral("ComboDataCount"));
+    for (const char* item : DataLogCountItems)
+        ComboDataCount->addItem(QString::fromLatin1(item));
+    ComboDataCount->setCurrentIndex(0);
+    bar->addWidget(ComboDataCount, 0, column++);
+    Label31 = new QLabel(QStringLiteral("Start Record Num"), top);
+    Label31->setObjectName(QStringLiteral("Label31"));
+    bar->addWidget(Label31, 0, column++);
+    EditStartRecord = new QLineEdit(QStringLiteral("1"), top);
+    EditStartRecord->setObjectName(QStringLiteral("EditStartRecord"));
+    EditStartRecord->setToolTip(QStringLiteral("Range: 1~Used"));
+    EditStartRecord->setMaximumWidth(70);
+    SetEditable(EditStartRecord, false);
+    bar->addWidget(EditStartRecord, 0, column++);
+    Label10 = new QLabel(QStringLiteral("Start"), top);
+    Label10->setObjectName(QStringLiteral("Label10"));
+    Label10->hide();
+    bar->addWidget(Label10, 0, column++);
+    DatePickerStartTime = new QDateEdit(QDate(2000, 1, 1), top);
+    DatePickerStartTime->setObjectName(QStringLiteral("DatePickerStartTime"));
+    DatePickerStartTime->hide();
+    bar->addWidget(DatePickerStartTime, 0, column++);
+    TimePickerStartTime = new QTimeEdit(QTime(0, 0), top);
+    TimePickerStartTime->setObjectName(QStringLiteral("TimePickerStartTime"));
+    TimePickerStartTime->setDisplayFormat(QStringLiteral("HH:mm:ss"));
+    TimePickerStartTime->hide();
+    bar->addWidget(TimePickerStartTime, 0, column++);
+    const auto button = [top, bar, &column](const char* name, const char* caption) {
+        auto* b = new QPushButton(QString::fromLatin1(caption), top);
+        b->setObjectName(QString::fromLatin1(name));
+        bar->addWidget(b, 0, column++);
+        return b;
+    };
+    ButtonSave = button("ButtonSave", "Save to File");
+    ButtonReadAll = button("ButtonReadAll", "Read");
+    ButtonReadAll->setEnabled(false);
+    ButtonStopReading = button("ButtonStopReading", "Stop");
+    ButtonStopReading->setEnabled(false);
+    LabelDescription = new QLabel(top);
+    LabelDescription->setObjectName(QStringLiteral("LabelDescription"));
+    bar->addWidget(LabelDescription, 1, 0, 1, 3);
+    ProgressRead = new QProgressBar(top);
+    ProgressRead->setObjectName(QStringLiteral("ProgressRead"));
+    ProgressRead->setRange(0, 100);
+    ProgressRead->hide();
+    bar->addWidget(ProgressRead, 1, 3, 1, 4);
+    LabelRemainingTime = new QLabel(top);
+    LabelRemainingTime->setObjectName(QStringLiteral("LabelRemainingTime"));
+    LabelRemainingTime->hide();
+    bar->addWidget(LabelRemainingTime, 1, 7, 1, 3);
+    layout()->addWidget(top);
+
+    auto* gridPanel = new QWidget(this);
+    gridPanel->setObjectName(QStringLiteral("PanelGrid"));
+    auto* gridLayout = new QVBoxLayout(gridPanel);
+    gridLayout->setContentsMargins(0, 0, 0, 0);
+    Model = new TOmbrel850DataLogModel(this);
+    StringGridDataLog = new QTableView(gridPanel);
+    StringGridDataLog->setObjectName(QStringLiteral("StringGridDataLog"));
+    StringGridDataLog->setModel(Model);
+    StringGridDataLog->verticalHeader()->hide();
+    StringGridDataLog->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    // The grid's sizes follow the page's font: 6 pixels of column and 1 of row per point above 8.
+    const int points = std::max(font().pointSize(), 1) - 8;
+    StringGridDataLog->verticalHeader()->setDefaultSectionSize(std::max(18 + points, 12));
+    StringGridDataLog->horizontalHeader()->setDefaultSectionSize(std::max(50 + 6 * points, 20));
+    StringGridDataLog->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    StringGridDataLog->setMinimumHeight(260);
+    gridLayout->addWidget(StringGridDataLog);
+    layout()->addWidget(gridPanel);
+    AddWidthReference();
+
+    connect(ButtonReadAll, &QPushButton::clicked, this, &TFrameOmb850_DataLog::ButtonReadAllClick);
+    connect(ButtonStopReading, &QPushButton::clicked, this, [this] { ButtonStopReadingClick(true); });
+    connect(ButtonSave, &QPushButton::clicked, this, &TFrameOmb850_DataLog::ButtonSaveClick);
+    connect(ComboDataCount, &QComboBox::currentIndexChanged, this, &TFrameOmb850_DataLog::ComboDataCountChange);
+
+    // Every new page starts with every log stopped and no window asked for.
+    TFormOmbrel850Form& form = Form();
+    form.DataLogSettingsComplete = false;
+    form.DataLogInfoRereadPending.fill(false);
+    form.DataLogReading.fill(false);
+    form.DataLogStopRequested.fill(true);
+    form.DataLogLastWindowStart.fill(-1);
+}
+
+int TFrameOmb850_DataLog::SelectedLog() const
+{
+    return std::clamp(ComboDataLog->currentIndex(), 0, 2);
+}
+
+QLabel* TFrameOmb850_DataLog::LogLabel(const char* name, int log) const
+{
+    return findChild<QLabel*>(QString::fromLatin1(name) + QString::number(log + 1));
+}
+
+bool TFrameOmb850_DataLog::IsReadingLog() const
+{
+    return ButtonStopReading->isEnabled();
+}
+
+void TFrameOmb850_DataLog::ShowRegisterReply(std::uint16_t start, const QList<std::uint16_t>& words)
+{
+    using P = TFrameOmb850_DataLog;
+    static const TReplyCase<P> cases[] = {
+        { 0x3B00, 4, 124, &P::ShowWindow },
+        { 0x3C00, 12, 0, &P::ShowInfo },
+        { 0x3D00, 12, 0, &P::ShowInfo },
+        { 0x3E00, 12, 0, &P::ShowInfo },
+    };
+    Dispatch<P>(*this, cases, start, words);
+}
+
+void TFrameOmb850_DataLog::SetSelectorsEnabled(bool enabled)
+{
+    ButtonReadAll->setEnabled(enabled);
+    ComboDataLog->setEnabled(enabled);
+    ComboDataCount->setEnabled(enabled);
+    EditStartRecord->setEnabled(enabled);
+}
+
+void TFrameOmb850_DataLog::ShowWindow(std::uint16_t, const QList<std::uint16_t>& words)
+{
+    TFormOmbrel850Form& form = Form();
+    TOmbrel850DataLogReadState& read = form.DataLogReadState;
+    const int number = words[0] >> 8;
+    const int log = number <= 2 ? number : -1;
+    const int status = words[1] & 0xFF;
+    form.DataLogMemoryStatus.fill(status);
+    read.PerWindowCount.fill(words[1] >> 8);
+
+    const char* text = status == 255 ? StatusFault
+        : status == 170              ? StatusErasing
+        : status == 187              ? StatusReady
+                                     : StatusNormal;
+    for (int k = 0; k < 3; ++k)
+        LogLabel("LabelWindowStatus", k)->setText(QString::fromLatin1(text));
+    // A fault, an erasing or a ready memory ends the chain: no info read, no further window.
+    if (status == 255 || status == 170 || status == 187) {
+        ButtonReadAll->setEnabled(true);
+        ComboDataLog->setEnabled(true);
+        ComboDataCount->setEnabled(true);
+        return;
+    }
+    if (form.DataLogSettingsComplete)
+        ButtonReadAll->setEnabled(true);
+    read.NextWindowStart.fill(LongAt(words, 2));
+    if (words.size() != 124 || log < 0)
+        return;
+
+    const auto n = static_cast<std::size_t>(log);
+    if (form.DataLogLastWindowStart[n] >= 0 && read.NextWindowStart[n] == form.DataLogLastWindowStart[n]) {
+        form.QueueRequests({ QStringLiteral("01,03,%1,00,00,0C").arg(0x3C + log, 2, 16, QLatin1Char('0')).toUpper() });
+        form.DataLogInfoRereadPending[n] = true;
+    }
+    // The grid holds the columns of the log being read; a window of another log is not its.
+    if (log != form.DataLogReadLog)
+        return;
+    read.RecordsPerWindow = read.PerWindowCount[n];
+    read.WindowStart = read.NextWindowStart[n];
+    const std::span<const std::uint16_t> reply(words.constData(), static_cast<std::size_t>(words.size()));
+    const auto [first, last]
+        = Model->Records().StoreWindow(reply, read.RecordsPerWindow, read.WindowStart, read.FirstRecord);
+    Model->RowsChanged(first, last);
+    if (read.RecordsPerWindow > 0 && last >= 0)
+        ShowProgress(last);
+}
+
+void TFrameOmb850_DataLog::ShowProgress(int lastRow)
+{
+    TFormOmbrel850Form& form = Form();
+    const TOmbrel850DataLogReadState& read = form.DataLogReadState;
+    const TOmbrel850DataLogRecords& records = Model->Records();
+    const int firstRow = records.Filled(0) ? 0 : records.FirstFilledRow();
+    LabelDescription->setText(ComboDataLog->currentText() + QStringLiteral(" (") + records.Cell(firstRow, 0)
+        + QLatin1Char('~') + records.Cell(lastRow, 0) + QLatin1Char(')'));
+    const std::int64_t total = std::max<std::int64_t>(read.LastRecord + 1 - read.FirstRecord, 1);
+    const std::int64_t done = read.WindowStart + read.RecordsPerWindow - read.FirstRecord;
+    ProgressRead->setValue(static_cast<int>(std::clamp<std::int64_t>(std::llround(100.0 * done / total), 0, 100)));
+    const TDeviceConnection* connection = form.Connection;
+    const int windowTime
+        = connection ? DataLogWindowTime(connection->QueryIntervalMs(), connection->IsNetworkConnection()) : 0;
+    const double seconds = static_cast<double>(total - done) / read.RecordsPerWindow * windowTime / 1000.0;
+    LabelRemainingTime->setText(DataLogRemainingText(std::llround(seconds)));
+}
+
+void TFrameOmb850_DataLog::ShowInfo(std::uint16_t start, const QList<std::uint16_t>& words)
+{
+    const int log = (start - 0x3C00) / 0x100;
+    const auto n = static_cast<std::size_t>(log);
+    TFormOmbrel850Form& form = Form();
+    form.DataLogMaxRecords[n] = LongAt(words, 0);
+    form.DataLogUsedRecords[n] = LongAt(words, 2);
+    LogLabel("LabelMaxRecords", log)->setText(QString::number(form.DataLogMaxRecords[n]));
+    LogLabel("LabelUsedRecord", log)->setText(QString::number(form.DataLogUsedRecords[n]));
+    LogLabel("LabelRecordSize", log)->setText(QString::number(words[4]));
+    LogLabel("LabelFirstRecord", log)->setText(PackedDateTimeText(words[6], words[7], words[8]));
+    LogLabel("LabelLastRecord", log)->setText(PackedDateTimeText(words[9], words[10], words[11]));
+    if (!form.DataLogInfoRereadPending[n])
+        return;
+    form.DataLogInfoRereadPending[n] = false;
+    const TOmbrel850DataLogReadState& read = form.DataLogReadState;
+    // The window reached the end of the read, or the meter has no more records to give.
+    if (read.NextWindowStart[n] + read.PerWindowCount[n] > read.LastRecord || read.PerWindowCount[n] < 1) {
+        FinishRead();
+        return;
+    }
+    if (!form.ContinueDataLogRead(log, form.DataLogWindowsRead[n]))
+        FinishRead();
+}
+
+void TFrameOmb850_DataLog::FinishRead()
+{
+    TFormOmbrel850Form& form = Form();
+    if (form.DataLogReadLog >= 0 && form.DataLogReadLog <= 2)
+        form.DataLogReading[static_cast<std::size_t>(form.DataLogReadLog)] = false;
+    ButtonStopReading->setEnabled(false);
+    SetSelectorsEnabled(true);
+    ProgressRead->hide();
+    LabelRemainingTime->hide();
+}
+
+void TFrameOmb850_DataLog::ReadRange(int mode)
+{
+    TOmbrel850DataLogReadState& read = Form().DataLogReadState;
+    const std::int64_t used = read.RecordsInLog;
+    const std::int64_t start = EditStartRecord->text().trimmed().toLongLong();
+    if (mode == 0) {
+        read.WindowStart = used > 49 ? used - 50 : 0;
+        read.FirstRecord = read.WindowStart;
+        read.LastRecord = used > 49 ? read.WindowStart + 49 : used - 1;
+        return;
+    }
+    const std::int64_t span = mode == 1 ? 999 : 63999;
+    read.WindowStart = start - 1;
+    read.FirstRecord = start - 1;
+    read.LastRecord = used - start + 1 > span ? start + span - 1 : used - 1;
+}
+
+void TFrameOmb850_DataLog::ButtonReadAllClick()
+{
+    TFormOmbrel850Form& form = Form();
+    const int log = SelectedLog();
+    const auto n = static_cast<std::size_t>(log);
+    if (LogLabel("LabelWindowStatus", log)->text() == QLatin1String(StatusErasing)) {
+        Tell(QString::fromLatin1(DataLogErasingText));
+        return;
+    }
+    if (!Asked(DataLogReadQuestion))
+        return;
+    // A start time becomes the start record it stands for.
+    if (ComboDataCount->currentIndex() >= 3)
+        ComboDataCount->setCurrentIndex(ComboDataCount->currentIndex() - 2);
+    const int mode = ComboDataCount->currentIndex();
+    const std::int64_t used = form.DataLogUsedRecords[n];
+    if (used > 0) {
+        // Refused before anything changes: no size to measure a window by, or a start outside the log.
+        const int recordSize = LogLabel("LabelRecordSize", log)->text().trimmed().toInt();
+        if (recordSize <= 0) {
+            Tell(QString::fromLatin1(DataLogNoRecordSizeText).arg(log + 1));
+            return;
+        }
+        if (mode > 0) {
+            bool ok = false;
+            const qint64 start = EditStartRecord->text().trimmed().toLongLong(&ok);
+            if (!ok || start < 1 || start > used) {
+                Tell(QString::fromLatin1(DataLogStartRecordText).arg(used));
+                return;
+            }
+        }
+        form.DataLogRecordSize[n] = recordSize;
+    }
+
+    LabelDescription->setText(ComboDataLog->currentText());
+    ProgressRead->setValue(0);
+    LabelRemainingTime->clear();
+    ButtonStopReading->setEnabled(true);
+    SetSelectorsEnabled(false);
+    form.DataLogSettingsComplete = false;
+    form.DataLogLastWindowStart.fill(-1);
+    form.DataLogInfoRereadPending.fill(false);
+    form.DataLogReadLog = log;
+    TOmbrel850DataLogReadState& read = form.DataLogReadState;
+    read.RecordsInLog = used;
+    const TOmbrel850DataLogColumns columns = Ombrel850DataLogColumns(form.DataLogItemLists[n], form.ModelIndex);
+    if (used == 0) {
+        Model->Reset(columns, 0, {});
+        ButtonStopReadingClick(false);
+        return;
+    }
+    form.DataLogReading[n] = true;
+    form.DataLogStopRequested[n] = false;
+    form.DataLogWindowsRead[n] = 0;
+    read.PerWindowCount[n] = static_cast<int>(std::clamp<std::int64_t>(240 / form.DataLogRecordSize[n], 1, used));
+    read.RecordsPerWindow = read.PerWindowCount[n];
+    ReadRange(mode);
+
+    // The grid holds the rows of the read.
+    Ombrel850::TOmbrel850LogValueFormat format;
+    format.ModelIndex = form.ModelIndex;
+    format.PowerDecimals = form.PowerDecimals > 0 ? form.PowerDecimals : 3;
+    format.DiIsState = form.DiIsState;
+    format.DiCounterUnit = form.DiCounterUnit;
+    Model->Reset(columns, read.LastRecord - read.FirstRecord + 1, format);
+    QHeaderView* header = StringGridDataLog->horizontalHeader();
+    header->resizeSection(1, header->defaultSectionSize() * 5 / 2);
+    for (int c = 2; c < columns.Titles.size(); ++c)
+        header->resizeSection(c, header->defaultSectionSize() * 3 / 2);
+
+    ProgressRead->show();
+    LabelRemainingTime->show();
+    form.RequestDataLogRecords(log, 0);
+}
+
+void TFrameOmb850_DataLog::ButtonStopReadingClick(bool asked)
+{
+    if (asked && !Asked(DataLogStopQuestion))
+        return;
+    Form().DataLogStopRequested.fill(true);
+    FinishRead();
+}
+
+void TFrameOmb850_DataLog::ComboDataCountChange()
+{
+    const int index = ComboDataCount->currentIndex();
+    SetEditable(EditStartRecord, index > 0);
+    if (index <= 2 && DatePickerStartTime->isVisibleTo(this))
+        ShowStartRecordForm();
+    else if (index >= 3 && EditStartRecord->isVisibleTo(this))
+        ShowStartTimeForm();
+}
+
+void TFrameOmb850_DataLog::ShowStartRecordForm()
+{
+    Label31->show();
+    EditStartRecord->show();
+    Label10->hide();
+    DatePickerStartTime->hide();
+    TimePickerStartTime->hide();
+    const int log = SelectedLog();
+    const QDateTime t(DatePickerStartTime->date(), TimePickerStartTime->time());
+    const int interval = Form().DataLogSettings[static_cast<std::size_t>(log)].Interval.trimmed().toInt();
+    std::int64_t b = 0;
+    if (interval != 0) {
+        const QDateTime firstRecord = ParseDateTimeText(LogLabel("LabelFirstRecord", log)->text());
+        b = std::llround(firstRecord.secsTo(t) / 60.0) / interval;
+    }
+    EditStartRecord->setText(QString::number(std::max<std::int64_t>(b, 0) + 1));
+}
+
+void TFrameOmb850_DataLog::ShowStartTimeForm()
+{
+    Label31->hide();
+    EditStartRecord->hide();
+    Label10->show();
+    DatePickerStartTime->show();
+    TimePickerStartTime->show();
+    const int log = SelectedLog();
+    const int interval = Form().DataLogSettings[static_cast<std::size_t>(log)].Interval.trimmed().toInt();
+    const std::int64_t b = std::max<std::int64_t>(EditStartRecord->text().trimmed().toLongLong() - 1, 0);
+    QDateTime t = ParseDateTimeText(LogLabel("LabelFirstRecord", log)->text()).addSecs(b * interval * 60);
+    const QDateTime earliest(QDate(2000, 1, 1), QTime(0, 0));
+    if (!t.isValid() || t < earliest)
+        t = earliest;
+    DatePickerStartTime->setDate(t.date());
+    TimePickerStartTime->setTime(t.time());
+}
+
+void TFrameOmb850_DataLog::ButtonSaveClick()
+{
+    QString fileName;
+    const ListExport::ExportKind kind = ListExport::ChooseExportFile(LabelDescription->text(), fileName);
+    if (kind == ListExport::ExportKind::None)
+        return;
+    ListExport::ExportGrid(kind, Model->Records().ExportRows(kind != ListExport::ExportKind::Excel), fileName);
+}

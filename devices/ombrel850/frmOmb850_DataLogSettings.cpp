@@ -1,0 +1,428 @@
+#include "frmOmb850_DataLogSettings.h"
+
+#include "Prompts.h"
+#include "cstOmbrel850.h"
+#include "cstOmbrel850DataLog.h"
+#include "frmDeviceSettingsPage.h"
+#include "frmOmbrel850.h"
+#include "frmOmbrel850Form.h"
+#include "glbMain.h"
+#include "glbOmbrel850DataLog.h"
+
+#include <QDateEdit>
+#include <QFrame>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSignalBlocker>
+#include <QSlider>
+#include <QTimeEdit>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+using namespace cstOmbrel850;
+using namespace DeviceSettingsLayout;
+
+namespace {
+
+constexpr int ItemArea = 228; // item bytes a record holds
+constexpr int MaxRegisters = 114;
+constexpr double Year2000 = 36526.0; // 2000-01-01 in days since 1899-12-30
+const QDate DayZero(1899, 12, 30);
+
+QLineEdit* ReadOnlyEdit(QWidget* parent, const QString& name, const QString& text = {})
+{
+    auto* edit = new QLineEdit(text, parent);
+    edit->setObjectName(name);
+    edit->setReadOnly(true);
+    QPalette palette = edit->palette();
+    palette.setColor(QPalette::Base, QColor(0xF0, 0xF0, 0xF0));
+    edit->setPalette(palette);
+    return edit;
+}
+
+QListWidget* ItemList(QWidget* parent, const QString& name)
+{
+    auto* list = new QListWidget(parent);
+    list->setObjectName(name);
+    list->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    list->setMinimumHeight(220);
+    return list;
+}
+
+// The entry's text after its address.
+QString EntryName(const QString& entry)
+{
+    const qsizetype colon = entry.indexOf(QLatin1String(": "));
+    return colon >= 0 ? entry.mid(colon + 2) : entry;
+}
+
+bool HarmonicEntry(const QString& entry)
+{
+    return entry.contains(QLatin1String("H1> ")) || entry.contains(QLatin1String("H2> "));
+}
+
+} // namespace
+
+TFrameOmb850_DataLogSettings::TFrameOmb850_DataLogSettings(TFormOmbrel850& owner, int log)
+    : TFrameOmbrel850Page(owner)
+    , LogNumber(std::clamp(log, 1, 3))
+{
+    setObjectName(QStringLiteral("FrameOmb850_DataLog%1Settings").arg(LogNumber));
+    QFrame* panel = AddPanel(QStringLiteral("PanelContent"));
+    auto* grid = static_cast<QGridLayout*>(panel->layout());
+
+    auto* heading = new QLabel(QStringLiteral("  Data Log %1 Settings  ").arg(LogNumber), panel);
+    heading->setObjectName(QStringLiteral("LabelTitle"));
+    QFont bold = heading->font();
+    bold.setBold(true);
+    heading->setFont(bold);
+    grid->addWidget(heading, 0, 0, 1, 3);
+
+    // Parameters: the catalogue of a data type, the buttons, the log's entries.
+    ComboDataType = new QComboBox(panel);
+    ComboDataType->setObjectName(QStringLiteral("ComboDataType"));
+    for (int type = 0; type < Ombrel850::DataLogTypeCount; ++type)
+        ComboDataType->addItem(Ombrel850::DataLogTypeCaption(type));
+    // The models without harmonics offer no harmonic types (the last two).
+    const TFormOmbrel850Form& form = Form();
+    if (form.ModelIndex == 0 || form.Ombrel851Variant) {
+        ComboDataType->removeItem(12);
+        ComboDataType->removeItem(11);
+    }
+    ComboDataType->setCurrentIndex(0);
+    grid->addWidget(ComboDataType, 1, 0);
+    ListDataLog = ItemList(panel, QStringLiteral("ListDataLog"));
+    grid->addWidget(ListDataLog, 2, 0);
+    auto* buttons = new QVBoxLayout;
+    const auto button = [panel, buttons](const char* name, const char* caption) {
+        auto* b = new QPushButton(QString::fromLatin1(caption), panel);
+        b->setObjectName(QString::fromLatin1(name));
+        buttons->addWidget(b);
+        return b;
+    };
+    buttons->addStretch();
+    ButtonAdd = button("ButtonAdd", "Add >>");
+    ButtonRemove = button("ButtonRemove", "<< Remove");
+    ButtonClearAll = button("ButtonClearAll", "Clear All");
+    buttons->addStretch();
+    grid->addLayout(buttons, 2, 1);
+    ListDataLogSet = ItemList(panel, QStringLiteral("ListDataLogSet"));
+    grid->addWidget(ListDataLogSet, 1, 2, 2, 1);
+
+    // Registers and sectors: the shared bar of 100 sectors.
+    QGroupBox* sizes = AddGroup(grid, QStringLiteral("GroupRegisters"), QStringLiteral("Registers and Sectors"), 3, 0);
+    auto* sizeGrid = static_cast<QGridLayout*>(sizes->layout());
+    EditRegisters = ReadOnlyEdit(sizes, QStringLiteral("EditRegisters"));
+    EditSectors = ReadOnlyEdit(sizes, QStringLiteral("EditSectors"), QStringLiteral("10"));
+    sizeGrid->addWidget(new QLabel(QStringLiteral("Registers"), sizes), 0, 0);
+    sizeGrid->addWidget(EditRegisters, 0, 1);
+    sizeGrid->addWidget(new QLabel(QStringLiteral("Sectors"), sizes), 0, 2);
+    sizeGrid->addWidget(EditSectors, 0, 3);
+    sizeGrid->addWidget(new QLabel(QStringLiteral("(Drag the bar to control)"), sizes), 1, 0, 1, 4);
+    TrackBar = new QSlider(Qt::Horizontal, sizes);
+    TrackBar->setObjectName(QStringLiteral("TrackBar%1").arg(LogNumber));
+    TrackBar->setRange(0, 100);
+    TrackBar->setPageStep(5);
+    TrackBar->setTickInterval(5);
+    TrackBar->setTickPosition(QSlider::TicksBelow);
+    sizeGrid->addWidget(TrackBar, 2, 0, 1, 4);
+    auto* scale = new QHBoxLayout;
+    for (const char* mark : { "0", "20", "40", "60", "80", "100" }) {
+        scale->addWidget(new QLabel(QString::fromLatin1(mark), sizes));
+        scale->addStretch();
+    }
+    sizeGrid->addLayout(scale, 3, 0, 1, 4);
+
+    QGroupBox* space = AddGroup(grid, QStringLiteral("GroupSpace"), QStringLiteral("Space Allocation"), 3, 2);
+    auto* spaceGrid = static_cast<QGridLayout*>(space->layout());
+    EditBytesUsed = ReadOnlyEdit(space, QStringLiteral("EditBytesUsed"));
+    EditBytesRemaining = ReadOnlyEdit(space, QStringLiteral("EditBytesRemaining"));
+    LabelMaxRecords = new QLabel(space);
+    LabelMaxRecords->setObjectName(QStringLiteral("LabelMaxRecords"));
+    MarkAsValue(LabelMaxRecords);
+    spaceGrid->addWidget(new QLabel(QStringLiteral("Total Bytes Used"), space), 0, 0);
+    spaceGrid->addWidget(EditBytesUsed, 0, 1);
+    spaceGrid->addWidget(new QLabel(QStringLiteral("Bytes Remaining"), space), 1, 0);
+    spaceGrid->addWidget(EditBytesRemaining, 1, 1);
+    spaceGrid->addWidget(new QLabel(QStringLiteral("Max Records"), space), 2, 0);
+    spaceGrid->addWidget(LabelMaxRecords, 2, 1);
+
+    QGroupBox* other = AddGroup(grid, QStringLiteral("GroupOther"), QStringLiteral("Other"), 4, 2);
+    EditInterval = AddEdit(other, QStringLiteral("Logging Interval"), QStringLiteral("EditInterval"),
+        QStringLiteral("min"), QStringLiteral("Range: 0~1440"));
+    AddUpDown(QStringLiteral("UpDownInterval"), EditInterval, 0, 1440);
+
+    // Logging mode: three buttons that exclude each other.
+    QGroupBox* mode = AddGroup(grid, QStringLiteral("GroupMode"), QStringLiteral("Logging Mode"), 4, 0, 1, 2);
+    auto* modeGrid = static_cast<QGridLayout*>(mode->layout());
+    RadioContinuousMode
+        = new QRadioButton(QStringLiteral("Start Logging Immediately, No Stop (first-in first-out)"), mode);
+    RadioContinuousMode->setObjectName(QStringLiteral("RadioContinuousMode"));
+    modeGrid->addWidget(RadioContinuousMode, 0, 0, 1, 7);
+    RadioScheduledMode = new QRadioButton(QStringLiteral("Start Logging at"), mode);
+    RadioScheduledMode->setObjectName(QStringLiteral("RadioScheduledMode"));
+    EditScheduledHour = new QLineEdit(mode);
+    EditScheduledHour->setObjectName(QStringLiteral("EditScheduledHour"));
+    EditScheduledHour->setToolTip(QStringLiteral("Range: 0~23"));
+    EditScheduledMinute = new QLineEdit(mode);
+    EditScheduledMinute->setObjectName(QStringLiteral("EditScheduledMinute"));
+    EditScheduledMinute->setToolTip(QStringLiteral("Range: 0~59"));
+    modeGrid->addWidget(RadioScheduledMode, 1, 0);
+    modeGrid->addWidget(EditScheduledHour, 1, 1);
+    modeGrid->addWidget(new TDeviceUpDown(QStringLiteral("UpDownScheduledHour"), EditScheduledHour, 0, 23, mode), 1, 2);
+    modeGrid->addWidget(new QLabel(QStringLiteral("Hour"), mode), 1, 3);
+    modeGrid->addWidget(EditScheduledMinute, 1, 4);
+    modeGrid->addWidget(
+        new TDeviceUpDown(QStringLiteral("UpDownScheduledMinute"), EditScheduledMinute, 0, 59, mode), 1, 5);
+    modeGrid->addWidget(new QLabel(QStringLiteral("Min, No Stop (first-in first-out)"), mode), 1, 6);
+    RadioIntervalMode = new QRadioButton(QStringLiteral("Start Logging at"), mode);
+    RadioIntervalMode->setObjectName(QStringLiteral("RadioIntervalMode"));
+    DatePickerStartTime = new QDateEdit(mode);
+    DatePickerStartTime->setObjectName(QStringLiteral("DatePickerStartTime"));
+    TimePickerStartTime = new QTimeEdit(mode);
+    TimePickerStartTime->setObjectName(QStringLiteral("TimePickerStartTime"));
+    TimePickerStartTime->setDisplayFormat(QStringLiteral("HH:mm:ss"));
+    DatePickerEndTime = new QDateEdit(mode);
+    DatePickerEndTime->setObjectName(QStringLiteral("DatePickerEndTime"));
+    TimePickerEndTime = new QTimeEdit(mode);
+    TimePickerEndTime->setObjectName(QStringLiteral("TimePickerEndTime"));
+    TimePickerEndTime->setDisplayFormat(QStringLiteral("HH:mm:ss"));
+    modeGrid->addWidget(RadioIntervalMode, 2, 0);
+    modeGrid->addWidget(DatePickerStartTime, 2, 1, 1, 2);
+    modeGrid->addWidget(TimePickerStartTime, 2, 3, 1, 2);
+    modeGrid->addWidget(new QLabel(QStringLiteral("Stop at"), mode), 3, 0, Qt::AlignRight);
+    modeGrid->addWidget(DatePickerEndTime, 3, 1, 1, 2);
+    modeGrid->addWidget(TimePickerEndTime, 3, 3, 1, 2);
+    modeGrid->addWidget(new QLabel(QStringLiteral("(or till memory is full)"), mode), 3, 5, 1, 2);
+
+    ButtonUpdate = new QPushButton(QStringLiteral("Update Device"), panel);
+    ButtonUpdate->setObjectName(QStringLiteral("ButtonUpdate"));
+    grid->addWidget(ButtonUpdate, 5, 2, Qt::AlignRight);
+
+    connect(TrackBar, &QSlider::valueChanged, this, &TFrameOmb850_DataLogSettings::TrackBarChange);
+    connect(ComboDataType, &QComboBox::currentIndexChanged, this, &TFrameOmb850_DataLogSettings::ComboDataTypeChange);
+    connect(ButtonAdd, &QPushButton::clicked, this, &TFrameOmb850_DataLogSettings::ButtonAddClick);
+    connect(ButtonRemove, &QPushButton::clicked, this, &TFrameOmb850_DataLogSettings::ButtonRemoveClick);
+    connect(ButtonClearAll, &QPushButton::clicked, this, &TFrameOmb850_DataLogSettings::ButtonClearAllClick);
+    connect(ButtonUpdate, &QPushButton::clicked, this, &TFrameOmb850_DataLogSettings::ButtonUpdateClick);
+    AddWidthReference();
+    LoadSettings();
+    ComboDataTypeChange();
+}
+
+int TFrameOmb850_DataLogSettings::DataType() const
+{
+    // The types left out on some models are the last two, so an item's position is its type.
+    return ComboDataType->currentIndex();
+}
+
+int TFrameOmb850_DataLogSettings::PreviousTrackBar() const
+{
+    return LogNumber == 1 ? 0 : Form().DataLogSettings[static_cast<std::size_t>(LogNumber - 2)].TrackBar;
+}
+
+void TFrameOmb850_DataLogSettings::UpdateMaxRecords()
+{
+    bool ok = false;
+    const int registers = std::max(EditRegisters->text().trimmed().toInt(), 1);
+    const int sectors = EditSectors->text().trimmed().toInt(&ok);
+    LabelMaxRecords->setText(
+        ok ? QString::number(static_cast<qint64>(sectors) * (65536 / (2 * registers + 12))) : QString());
+}
+
+void TFrameOmb850_DataLogSettings::ShowCounters(int registers)
+{
+    TFormOmbrel850Form& form = Form();
+    const auto n = static_cast<std::size_t>(LogNumber - 1);
+    registers = std::clamp(registers, 0, MaxRegisters);
+    form.DataLogItemRegisters[n] = registers;
+    form.DataLogBytesRemaining[n] = ItemArea - 2 * registers;
+    EditRegisters->setText(QString::number(registers));
+    EditBytesUsed->setText(QString::number(2 * registers));
+    EditBytesRemaining->setText(QString::number(form.DataLogBytesRemaining[n]));
+    UpdateMaxRecords();
+}
+
+void TFrameOmb850_DataLogSettings::TrackBarChange(int position)
+{
+    // A log's sectors begin where the previous log's end.
+    const int previous = PreviousTrackBar();
+    if (position < previous) {
+        const QSignalBlocker blocker(TrackBar);
+        TrackBar->setValue(previous);
+        position = TrackBar->value();
+    }
+    EditSectors->setText(QString::number(position - previous));
+    UpdateMaxRecords();
+}
+
+void TFrameOmb850_DataLogSettings::ComboDataTypeChange()
+{
+    QStringList names;
+    if (Ombrel850::FillDataLogParameterList(Form().ModelIndex, DataType(), names)) {
+        ListDataLog->clear();
+        ListDataLog->addItems(names);
+    }
+}
+
+void TFrameOmb850_DataLogSettings::ButtonAddClick()
+{
+    const TFormOmbrel850Form& form = Form();
+    const int type = DataType();
+    const int width = type >= 11 ? 1 : 2;
+    for (int i = 0; i < ListDataLog->count(); ++i) {
+        QListWidgetItem* item = ListDataLog->item(i);
+        if (!item->isSelected())
+            continue;
+        const QString entry = Ombrel850::DataLogTypeEntryName(type, item->text());
+        bool present = false;
+        for (int k = 0; k < ListDataLogSet->count() && !present; ++k)
+            present = EntryName(ListDataLogSet->item(k)->text()) == entry;
+        if (present)
+            continue;
+        const auto n = static_cast<std::size_t>(LogNumber - 1);
+        const int registers = form.DataLogItemRegisters[n];
+        if ((!EditBytesRemaining->text().isEmpty() && form.DataLogBytesRemaining[n] <= 0)
+            || registers + width > MaxRegisters) {
+            Prompts::Message(PromptIcon::Confirm, QString::fromLatin1(ConfirmCaption),
+                QString::fromLatin1(DataLogParametersFullText), PromptButtons::Ok);
+            break;
+        }
+        const std::uint16_t reg = Ombrel850::DataLogNameToRegister(form.ModelIndex, entry);
+        ListDataLogSet->addItem(QStringLiteral("%1: ").arg(reg, 4, 16, QLatin1Char('0')).toUpper() + entry);
+        ShowCounters(registers + width);
+    }
+}
+
+void TFrameOmb850_DataLogSettings::ButtonRemoveClick()
+{
+    int registers = Form().DataLogItemRegisters[static_cast<std::size_t>(LogNumber - 1)];
+    for (int k = ListDataLogSet->count() - 1; k >= 0; --k) {
+        if (!ListDataLogSet->item(k)->isSelected())
+            continue;
+        registers -= HarmonicEntry(ListDataLogSet->item(k)->text()) ? 1 : 2;
+        delete ListDataLogSet->takeItem(k);
+    }
+    ShowCounters(std::max(registers, 0));
+}
+
+void TFrameOmb850_DataLogSettings::ButtonClearAllClick()
+{
+    ListDataLogSet->clear();
+    ShowCounters(0);
+}
+
+void TFrameOmb850_DataLogSettings::ButtonUpdateClick()
+{
+    TFormOmbrel850Form& form = Form();
+    if (!EditBytesRemaining->text().isEmpty()
+        && form.DataLogBytesRemaining[static_cast<std::size_t>(LogNumber - 1)] < 0) {
+        Prompts::Message(PromptIcon::Prompt, QString::fromLatin1(PromptCaption),
+            QString::fromLatin1(DataLogTooManyText), PromptButtons::Ok);
+        return;
+    }
+    if (!Confirmed(QString::fromLatin1(SendParametersText)))
+        return;
+    if (Prompts::Message(PromptIcon::Warning, QString::fromLatin1(ConfirmCaption),
+            QString::fromLatin1(DataLogEraseNotice), PromptButtons::YesNo, PromptAnswer::No)
+        != PromptAnswer::Yes)
+        return;
+    StoreSettings();
+    try {
+        form.WriteDataLogSettings(LogNumber);
+    } catch (const EConvertError& error) {
+        Prompts::Message(
+            PromptIcon::Error, QString::fromLatin1(ErrorCaption), QString::fromUtf8(error.what()), PromptButtons::Ok);
+    }
+}
+
+void TFrameOmb850_DataLogSettings::LoadSettings()
+{
+    TFormOmbrel850Form& form = Form();
+    TOmbrel850DataLogSettings& s = form.DataLogSettings[static_cast<std::size_t>(LogNumber - 1)];
+    for (double* date : { &s.StartDate, &s.EndDate })
+        if (*date == 0)
+            *date = Year2000;
+    EditRegisters->setText(s.Registers);
+    EditSectors->setText(s.Sectors);
+    EditInterval->setText(s.Interval);
+    EditBytesUsed->setText(s.BytesUsed);
+    EditBytesRemaining->setText(s.BytesRemaining);
+    TFormOmbrel850::CheckRadioByIndex(s.LoggingTimer, RadioContinuousMode, RadioIntervalMode);
+    if (s.LoggingTimer < 0) {
+        // Neither choice: the radios of the group are cleared together.
+        for (QRadioButton* radio : { RadioContinuousMode, RadioScheduledMode, RadioIntervalMode }) {
+            radio->setAutoExclusive(false);
+            radio->setChecked(false);
+            radio->setAutoExclusive(true);
+        }
+    }
+    // Moving the bar from here runs its handler as a drag does.
+    if (TrackBar->value() != s.TrackBar)
+        TrackBar->setValue(s.TrackBar);
+    const QDateTime start = Ombrel850::DataLogDateTime(s.StartDate);
+    const QDateTime end = Ombrel850::DataLogDateTime(s.EndDate);
+    DatePickerStartTime->setDate(start.date());
+    TimePickerStartTime->setTime(Ombrel850::DataLogDateTime(s.StartTime).time());
+    DatePickerEndTime->setDate(end.date());
+    TimePickerEndTime->setTime(Ombrel850::DataLogDateTime(s.EndTime).time());
+    if (s.LoggingTimer == 0 && s.ScheduledMode)
+        RadioScheduledMode->setChecked(true);
+    EditScheduledHour->setText(s.ScheduledHour);
+    EditScheduledMinute->setText(s.ScheduledMinute);
+    QStringList& items = form.DataLogItemLists[static_cast<std::size_t>(LogNumber - 1)];
+    items = Ombrel850::TextToItemList(s.DataLogSet);
+    ListDataLogSet->clear();
+    ListDataLogSet->addItems(items);
+    UpdateMaxRecords();
+}
+
+void TFrameOmb850_DataLogSettings::StoreSettings()
+{
+    TFormOmbrel850Form& form = Form();
+    TOmbrel850DataLogSettings& s = form.DataLogSettings[static_cast<std::size_t>(LogNumber - 1)];
+    s.Registers = EditRegisters->text();
+    s.Sectors = EditSectors->text();
+    s.Interval = EditInterval->text();
+    s.BytesUsed = EditBytesUsed->text();
+    s.BytesRemaining = EditBytesRemaining->text();
+    s.LoggingTimer = RadioScheduledMode->isChecked()
+        ? 0
+        : TFormOmbrel850::CheckedRadioIndex(RadioContinuousMode, RadioIntervalMode);
+    s.TrackBar = TrackBar->value();
+    s.StartDate = Ombrel850::DataLogDays(DatePickerStartTime->date());
+    s.StartTime = Ombrel850::DataLogDays(DayZero, TimePickerStartTime->time());
+    s.EndDate = Ombrel850::DataLogDays(DatePickerEndTime->date());
+    s.EndTime = Ombrel850::DataLogDays(DayZero, TimePickerEndTime->time());
+    s.ScheduledMode = RadioScheduledMode->isChecked();
+    s.ScheduledHour = EditScheduledHour->text();
+    s.ScheduledMinute = EditScheduledMinute->text();
+    QStringList items;
+    for (int k = 0; k < ListDataLogSet->count(); ++k)
+        items += ListDataLogSet->item(k)->text();
+    form.DataLogItemLists[static_cast<std::size_t>(LogNumber - 1)] = items;
+    s.DataLogSet = Ombrel850::ItemListToText(items);
+    for (double* date : { &s.StartDate, &s.EndDate })
+        if (*date <= 0)
+            *date = Year2000;
+}
+
+void TFrameOmb850_DataLogSettings::ShowRegisterReply(std::uint16_t start, const QList<std::uint16_t>& words)
+{
+    const std::uint16_t header = Ombrel850::DataLogHeaderRegister(LogNumber);
+    if ((start == header && words.size() == 2)
+        || (start == Ombrel850::DataLogListRegister(LogNumber) && words.size() == 117)
+        || (start == Ombrel850::DataLogTimingRegister(LogNumber) && words.size() == 8))
+        LoadSettings();
+}
+
+void TFrameOmb850_DataLogSettings::UpdatePageEnabling(bool running)
+{
+    ButtonUpdate->setEnabled(running);
+}
