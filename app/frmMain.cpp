@@ -380,11 +380,11 @@ QList<TFormOrblink::TSaveEntry> TFormOrblink::SaveOrder() const
 
 void TFormOrblink::SaveDeviceSettingsFile(int index)
 {
-    auto* form = qobject_cast<TFormDeviceLogic*>(SaveOrder().value(index).Form);
-    if (!form)
+    const TDeviceFormRef form = TDeviceFormRef::Of(SaveOrder().value(index).Form);
+    if (!form.IsDevice())
         return;
     QDir().mkpath(ExeFolder + QStringLiteral("PMT"));
-    form->ExportSettingsFile(DeviceSettingsFileName(form->Caption()), false);
+    form.ExportSettingsFile(DeviceSettingsFileName(form.Form()->windowTitle()), false);
 }
 
 QList<TDeviceSettings> TFormOrblink::RememberedDevicesForSave() const

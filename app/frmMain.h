@@ -65,6 +65,9 @@ public:
     QStringList PulseInputCategories() const override { return Options.PulseCategories; }
     QStringList PulseInputUnits() const override { return Options.PulseUnits; }
     bool EditPulseInputLists(QWidget* owner) override;
+    QStringList AnalogInputCategories() const override { return Options.AnalogCategories; }
+    QStringList AnalogInputUnits() const override { return Options.AnalogUnits; }
+    bool EditAnalogInputLists(QWidget* owner) override;
 
     // TLoggingHost
     QList<TFormDeviceLogic*> DeviceForms() const override;

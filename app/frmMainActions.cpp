@@ -59,13 +59,13 @@ const QString DeviceSettingsFilter
     = QStringLiteral("Device Settings file (*.pmt, *.txt)|*.pmt; *.txt|Any file (*.*)|*.*");
 
 // A family whose device-settings file is not built yet: say so, and change nothing.
-bool RefuseWithoutSettingsFile(const TFormDeviceLogic& form)
+bool RefuseWithoutSettingsFile(const TDeviceFormRef& form)
 {
     if (form.HasSettingsFile())
         return false;
     Prompts::Message(PromptIcon::Information, QStringLiteral("Prompt"),
         QStringLiteral("Device settings files of the device type '%1' cannot be read or written yet.")
-            .arg(form.DeviceTypeName));
+            .arg(form.TypeName()));
     return true;
 }
 
@@ -489,8 +489,8 @@ void TFormOrblink::SetMeterPara()
 
 void TFormOrblink::ToolsExportDevicePara()
 {
-    auto* form = qobject_cast<TFormDeviceLogic*>(ActiveDeviceForm());
-    if (!form || RefuseWithoutSettingsFile(*form))
+    const TDeviceFormRef form = TDeviceFormRef::Of(ActiveDeviceForm());
+    if (!form.IsDevice() || RefuseWithoutSettingsFile(form))
         return;
     if (Prompts::Message(PromptIcon::Confirm, QStringLiteral("Confirm"),
             QStringLiteral("Please make sure you have read and checked each device settings page. Otherwise, the "
@@ -504,17 +504,17 @@ void TFormOrblink::ToolsExportDevicePara()
     options.DefaultExt = QStringLiteral("pmt");
     options.OverwritePrompt = true;
     // The caption up to its first ")", without characters a file name may not hold.
-    options.FileName = QFileInfo(DeviceSettingsFileName(form->Caption())).fileName();
+    options.FileName = QFileInfo(DeviceSettingsFileName(form.Form()->windowTitle())).fileName();
     const FileChoice choice = Prompts::SaveFile(options);
     if (choice.Accepted())
-        form->ExportSettingsFile(choice.FileName, true);
+        form.ExportSettingsFile(choice.FileName, true);
 }
 
 void TFormOrblink::ToolsImportDevicePara()
 {
-    auto* form = qobject_cast<TFormDeviceLogic*>(ActiveDeviceForm());
+    const TDeviceFormRef form = TDeviceFormRef::Of(ActiveDeviceForm());
     ImportFileName.clear();
-    if (!form || RefuseWithoutSettingsFile(*form))
+    if (!form.IsDevice() || RefuseWithoutSettingsFile(form))
         return;
     FileDialogOptions options;
     options.Caption = QStringLiteral("Import Device Settings");
@@ -524,7 +524,7 @@ void TFormOrblink::ToolsImportDevicePara()
     const FileChoice choice = Prompts::OpenFile(options);
     if (!choice.Accepted())
         return;
-    if (!form->ImportSettingsFile(choice.FileName))
+    if (!form.ImportSettingsFile(choice.FileName))
         return;
     // Only an import that loaded the file may be followed by sending it (Import and Update Device).
     ImportFileName = choice.FileName;
@@ -557,6 +557,14 @@ bool TFormOrblink::EditPulseInputLists(QWidget* owner)
     // Kind 0: the pulse-input categories and units; OK writes them into the options.
     const std::unique_ptr<TFormAdvancedOptionsSettings> dialog
         = TFormAdvancedOptionsSettings::CreateWithKind(owner, 0, Options);
+    return Prompts::ShowModal(*dialog) == QDialog::Accepted;
+}
+
+bool TFormOrblink::EditAnalogInputLists(QWidget* owner)
+{
+    // Kind 1: the analog-input categories and units.
+    const std::unique_ptr<TFormAdvancedOptionsSettings> dialog
+        = TFormAdvancedOptionsSettings::CreateWithKind(owner, 1, Options);
     return Prompts::ShowModal(*dialog) == QDialog::Accepted;
 }
 

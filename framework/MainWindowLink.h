@@ -45,6 +45,14 @@ public:
         Q_UNUSED(owner);
         return false;
     }
+    // [AnalogInput]: the program-wide analog-input categories and units, and their dialog.
+    virtual QStringList AnalogInputCategories() const { return {}; }
+    virtual QStringList AnalogInputUnits() const { return {}; }
+    virtual bool EditAnalogInputLists(QWidget* owner)
+    {
+        Q_UNUSED(owner);
+        return false;
+    }
 
     // The main window in use, or nullptr (no main window: nothing is posted or refreshed).
     static TMainWindowLink* Current();

@@ -28,8 +28,14 @@ QLineEdit* PasswordEdit(const QString& name, QWidget* parent)
 } // namespace
 
 TFormChangePassword::TFormChangePassword(QWidget* owner, TFormDeviceLogic& device)
+    : TFormChangePassword(owner, device.DevicePassword, device.PasswordAccepted)
+{
+}
+
+TFormChangePassword::TFormChangePassword(QWidget* owner, const QString& devicePassword, bool& passwordAccepted)
     : QDialog(owner, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint)
-    , Device(device)
+    , DevicePassword(devicePassword)
+    , PasswordAccepted(passwordAccepted)
 {
     setObjectName(QStringLiteral("FormChangepassword"));
     setWindowTitle(tr("Change password"));
@@ -79,10 +85,10 @@ void TFormChangePassword::ButtonOKClick()
     };
     bool ok = false;
     const int password = EditNewPassword->text().toInt(&ok, 10);
-    if (Device.DevicePassword.isEmpty()) {
+    if (DevicePassword.isEmpty()) {
         // Nothing read from the meter to compare with: an empty old password must not pass.
         tell(PromptIcon::Prompt, tr("Prompt"), TFormPassword::SPasswordNotRead());
-    } else if (EditOldPassword->text() != Device.DevicePassword) {
+    } else if (EditOldPassword->text() != DevicePassword) {
         tell(PromptIcon::Confirm, tr("Confirm"), tr("Old password is incorrect"));
     } else if (EditNewPassword->text() != EditRepeatPassword->text()) {
         tell(PromptIcon::Confirm, tr("Confirm"), tr("The new password entered twice is inconsistent"));
@@ -92,7 +98,7 @@ void TFormChangePassword::ButtonOKClick()
     } else {
         QueuePasswordWrite(static_cast<std::uint16_t>(password));
         // The next write on this connection asks for the new password.
-        Device.PasswordAccepted = false;
+        PasswordAccepted = false;
     }
     accept();
 }

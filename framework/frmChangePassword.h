@@ -19,6 +19,8 @@ class TFormChangePassword : public QDialog {
 
 public:
     TFormChangePassword(QWidget* owner, TFormDeviceLogic& device);
+    // A family with a logic class of its own: its password as read and the flag of its gate.
+    TFormChangePassword(QWidget* owner, const QString& devicePassword, bool& passwordAccepted);
 
     void ButtonOKClick();
 
@@ -32,5 +34,7 @@ protected:
     // Appends the write of the new password (0-9999) and its read-backs to the command queue.
     virtual void QueuePasswordWrite(std::uint16_t password) = 0;
 
-    TFormDeviceLogic& Device;
+private:
+    const QString& DevicePassword;
+    bool& PasswordAccepted;
 };

@@ -342,6 +342,24 @@ void TDeviceFormRef::RequestCaptionRefresh() const
         Logic->CaptionRefreshPending = true;
 }
 
+bool TDeviceFormRef::HasSettingsFile() const
+{
+    return Separate ? Separate->HasSettingsFile() : Logic ? Logic->HasSettingsFile() : false;
+}
+
+bool TDeviceFormRef::ImportSettingsFile(const QString& fileName) const
+{
+    return Separate ? Separate->ImportSettingsFile(fileName) : Logic ? Logic->ImportSettingsFile(fileName) : false;
+}
+
+void TDeviceFormRef::ExportSettingsFile(const QString& fileName, bool storeFromPage) const
+{
+    if (Separate)
+        Separate->ExportSettingsFile(fileName, storeFromPage);
+    else if (Logic)
+        Logic->ExportSettingsFile(fileName, storeFromPage);
+}
+
 namespace {
 
 // The child order of an MDI area, front first: a window goes to the front when it is created by

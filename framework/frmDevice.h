@@ -87,6 +87,18 @@ public:
     // The main window's text size (the page on show is built again) and Explorer Bar.
     virtual void RefreshPage() { }
     virtual void SetTreePanelVisible(bool visible) { Q_UNUSED(visible); }
+    // The device-settings file, as the logic forms have it (TFormDeviceLogic): none by default.
+    virtual bool HasSettingsFile() const { return false; }
+    virtual bool ImportSettingsFile(const QString& fileName)
+    {
+        Q_UNUSED(fileName);
+        return false;
+    }
+    virtual void ExportSettingsFile(const QString& fileName, bool storeFromPage)
+    {
+        Q_UNUSED(fileName);
+        Q_UNUSED(storeFromPage);
+    }
 };
 
 // Communication status and counters of one device.
@@ -120,6 +132,10 @@ public:
     TCommFigures Figures() const;
     void ResetCounters() const;
     void RequestCaptionRefresh() const;
+    // The device-settings file of either kind of form.
+    bool HasSettingsFile() const;
+    bool ImportSettingsFile(const QString& fileName) const;
+    void ExportSettingsFile(const QString& fileName, bool storeFromPage) const;
 
 private:
     QWidget* Window = nullptr;

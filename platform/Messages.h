@@ -6,7 +6,7 @@
 
 class QObject;
 
-// Window and thread messages of the original design: an id with two parameters, posted to
+// Window and thread messages as the device forms exchange them: an id with two parameters, posted to
 // a receiver and handled later on the receiver's thread, after the event being handled now.
 constexpr unsigned WM_USER = 0x0400;
 

@@ -89,4 +89,14 @@ inline constexpr const char* CtType100 = "100mA";
 inline constexpr const char* CtTypeRct = "RCT";
 inline constexpr const char* CtType333 = "333mV";
 
+// DI and RO pages: relay switching and DI counter clearing (%1 is the relay or DI number).
+inline constexpr const char* RelayOffQuestion = "Are you sure you want to switch Relay %1 off?";
+inline constexpr const char* RelayOnQuestion = "Are you sure you want to switch Relay %1 on?";
+inline constexpr const char* ClearDiQuestion = "Are you sure you want to reset DI %1 Counter?";
+inline constexpr const char* SystemEvents[12]
+    = { "Restart", "DI Synchronization Demand", "Command Synchronization Demand", "Reset Energy",
+          "Reset Device Run-Time", "Reset Bettery Run-Time", "Modify System Parameters", "Set Initial Energy",
+          "Modify TOU Settings", "Set Clock", "Reverse Power", "Reset DI Pulse Counter" };
+inline constexpr const char* DiUnits[5] = { "t", "m3", "kWh", "RMB", "$" };
+
 } // namespace cstOmbrel850

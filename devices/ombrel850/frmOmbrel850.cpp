@@ -7,11 +7,14 @@
 #include "frmOmb850_BaseSetting.h"
 #include "frmOmb850_DataLog.h"
 #include "frmOmb850_DataLogSettings.h"
+#include "frmOmb850_DIRO.h"
+#include "frmOmb850_DIROSettings.h"
 #include "frmOmb850_Demand.h"
 #include "frmOmb850_Energy.h"
 #include "frmOmb850_Logs.h"
 #include "frmOmb850_MeterInfo.h"
 #include "frmOmb850_NetModuleSettings.h"
+#include "frmOmb850_PulseInputSettings.h"
 #include "frmOmb850_TOUSettings.h"
 #include "frmOmb850_TenYearHoliday.h"
 #include "frmOmb850_UserAndCTSettings.h"
@@ -48,10 +51,18 @@ TFrameOmbrel850Page* MakeDemand(TFormOmbrel850& owner)
     return new TFrameOmb852_Demand(owner);
 }
 
+// The 8-input models' page, or the 18-input models'.
+template <class Eight, class Eighteen> TFrameOmbrel850Page* MakeByInputs(TFormOmbrel850& owner)
+{
+    if (owner.Ombrel850Form().ModelIndex >= 2)
+        return new Eighteen(owner);
+    return new Eight(owner);
+}
+
 // The pages built so far, by page index; every other page of the table shows an empty page.
 const TOmbrel850PageRow PageTable[] = {
     { 0, &MakeMetering },
-    { 1, nullptr },
+    { 1, &MakeByInputs<TFrameOmb850_DIRO, TFrameOmb860_DIRO> },
     { 2, &Make<TFrameOmb850_Energy> },
     { 3, &MakeDemand },
     { 4, &Make<TFrameOmb852_Harmonious> },
@@ -62,7 +73,7 @@ const TOmbrel850PageRow PageTable[] = {
     { 9, &Make<TFrameOmb850_MeterInfo> },
     { 10, &Make<TFrameOmb850_BaseSetting> },
     { 11, &Make<TFrameOmb850_UserAndCTSettings> },
-    { 12, nullptr },
+    { 12, &MakeByInputs<TFrameOmb850_DIROandEventAlarmSettings, TFrameOmb860_DIROandEventAlarmSettings> },
     { 13, &Make<TFrameOmb850_AlarmSettings> },
     { 14, &Make<TFrameOmb850_NetModuleSettings> },
     { 15, &Make<TFrameOmb850_NetModuleSettings2> },
@@ -71,7 +82,7 @@ const TOmbrel850PageRow PageTable[] = {
     { 18, &Make<TFrameOmb850_DataLog3Settings> },
     { 19, &Make<TFrameOmb850_TOUSettings> },
     { 20, &Make<TFrameOmb850_TenYearHoliday> },
-    { 21, nullptr },
+    { 21, &MakeByInputs<TFrameOmb850_PulseInputSettings, TFrameOmb860_PulseInputSettings> },
 };
 
 // Frame classes by page index: for model index 0, 1 and 2-3.

@@ -289,7 +289,7 @@ void TFormOmbrel850Form::SendAllSettings()
     const QList<TStep> steps = {
         { 0, [this] { WriteGeneralSettings(); } },
         { 1, [this] { WriteUserAndCtSettings(); } },
-        // Step 2, "DI, RO and Event": { 2, [this] { WriteDigitalIOSettings(); } } joins here with its writer.
+        { 2, [this] { WriteDigitalIOSettings(); } },
         { 3, [this] { WriteAlarmSettings(); } },
         { 4, [this] { WriteNetModuleSettings(); } },
         { 5, [this] { WriteNetModuleSettings2(); } },

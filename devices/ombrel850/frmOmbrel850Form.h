@@ -26,6 +26,9 @@ public:
     void InputStatusReceived(std::uint16_t startAddr, const QList<bool>& values) override;
     void RegistersReceived(std::uint16_t startAddr, const QList<std::uint16_t>& values) override;
     void WriteAcknowledged(std::uint16_t startAddr, std::uint16_t dataCount) override;
+    // Data logging: the reads of the chosen groups (and of every user) on the priority queue.
+    bool StartMonitoringCycle() override;
+    int MonitoringCommandCount() override;
 
     // The meter answers the Net Module's MAC read at address 254.
     bool AcceptsRegistersFrom254() const override { return true; }
@@ -47,6 +50,9 @@ public:
     void WriteGeneralSettings();
     void WriteUserAndCtSettings();
     void WriteAlarmSettings();
+    // The DI, relay and event blocks with their read-backs; a field that cannot be written throws
+    // (EConvertError) before anything is queued.
+    void WriteDigitalIOSettings();
     // The network module writes; both ask whether to restart the module (page 15 on models 0-1 only).
     void WriteNetModuleSettings();
     void WriteNetModuleSettings2();

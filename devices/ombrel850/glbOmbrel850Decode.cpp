@@ -4,7 +4,9 @@
 #include "frmOmbrel850Form.h"
 #include "glbMain.h"
 #include "glbOmbrel850DataLog.h"
+#include "glbOmbrel850DigitalIO.h"
 #include "glbOmbrel850Format.h"
+#include "glbOmbrel850Monitoring.h"
 #include "glbOmbrel850Names.h"
 #include "glbOmbrel850Tou.h"
 
@@ -265,6 +267,12 @@ template <int Log> void DecodeDataLogTimingOf(TFormOmbrel850Form& f, TWords w)
     Ombrel850::DecodeDataLogTiming(f, Log, w);
 }
 
+// A monitoring read's reply, by its start register.
+template <std::uint16_t Start> void DecodeMonitoringOf(TFormOmbrel850Form& f, TWords w)
+{
+    Ombrel850::DecodeMonitoringBlock(f, Start, w);
+}
+
 // Year block k of the ten-year holidays.
 template <int Block> void DecodeHolidayYearOf(TFormOmbrel850Form& form, std::span<const std::uint16_t> words)
 {
@@ -300,10 +308,10 @@ std::vector<TOmbrel850ReplyRow> BuildTable()
         { 0x0261, 73, DecodeMailServer, "mail subject, server, SMTP user, interval, mail items" },
         { 0x02B0, 2, DecodeWifiIpAddress, "WiFi IP address" },
         // DI, relays, events and alarms.
-        { 0x080F, 28, nullptr, "DI settings of 8 DIs, relay settings" },
+        { 0x080F, 28, Ombrel850::DecodeDiSettings8, "DI settings of 8 DIs, relay settings" },
         { 0x082B, 2, DecodeAlarmSwitches, "alarm enable and channel enables" },
-        { 0x082D, 4, nullptr, "event alarms and relay output time" },
-        { 0x08B9, 56, nullptr, "DI settings of 18 DIs" },
+        { 0x082D, 4, Ombrel850::DecodeEventAlarms, "event alarms and relay output time" },
+        { 0x08B9, 56, Ombrel850::DecodeDiSettings18, "DI settings of 18 DIs" },
         { 0x105B, 50, DecodeAlarmChannels, "alarm channels 1-10" },
         // TOU.
         { 0x1090, 15, Ombrel850::DecodeTouHeader, "TOU settings" },
@@ -325,34 +333,47 @@ std::vector<TOmbrel850ReplyRow> BuildTable()
         { 0x1482, 117, DecodeDataLogListOf<3>, "data log 3 settings" },
         { 0x1532, 8, DecodeDataLogTimingOf<3>, "data log 3 settings" },
         // Logging values.
-        { 0x2000, 66, nullptr, "real-time values, incoming supply" },
-        { 0x2100, 72, nullptr, "real-time values, channels and users" },
-        { 0x2148, 74, nullptr, "real-time values, channels and users" },
-        { 0x2190, 72, nullptr, "real-time values, channels and users" },
-        { 0x21D8, 60, nullptr, "real-time values, channels and users" },
-        { 0x2500, 56, nullptr, "energy values, incoming supply" },
-        { 0x2B00, 58, nullptr, "energy values, channels and users" },
-        { 0x2B38, 56, nullptr, "energy values, channels and users" },
-        { 0x2600, 40, nullptr, "TOU energy values, incoming supply" },
-        { 0x2628, 62, nullptr, "TOU energy values, channels and users" },
-        { 0x2664, 60, nullptr, "TOU energy values, channels and users" },
-        { 0x26A0, 62, nullptr, "TOU energy values, channels and users" },
-        { 0x26DC, 60, nullptr, "TOU energy values, channels and users" },
-        { 0x2D00, 63, nullptr, "demand values, incoming supply" },
-        { 0x2D3F, 72, nullptr, "demand values, incoming supply" },
-        { 0x3A00, 32, nullptr, "DI counters" },
-        { 0x3A00, 72, nullptr, "DI counters" },
+        { 0x2000, 66, DecodeMonitoringOf<0x2000>, "real-time values, incoming supply" },
+        { 0x2100, 72, DecodeMonitoringOf<0x2100>, "real-time values, channels and users" },
+        { 0x2148, 74, DecodeMonitoringOf<0x2148>, "real-time values, channels and users" },
+        { 0x2190, 72, DecodeMonitoringOf<0x2190>, "real-time values, channels and users" },
+        { 0x21D8, 60, DecodeMonitoringOf<0x21D8>, "real-time values, channels and users" },
+        { 0x2500, 56, DecodeMonitoringOf<0x2500>, "energy values, incoming supply" },
+        { 0x2B00, 58, DecodeMonitoringOf<0x2B00>, "energy values, channels and users" },
+        { 0x2B38, 56, DecodeMonitoringOf<0x2B38>, "energy values, channels and users" },
+        { 0x2600, 40, DecodeMonitoringOf<0x2600>, "TOU energy values, incoming supply" },
+        { 0x2628, 62, DecodeMonitoringOf<0x2628>, "TOU energy values, channels and users" },
+        { 0x2664, 60, DecodeMonitoringOf<0x2664>, "TOU energy values, channels and users" },
+        { 0x26A0, 62, DecodeMonitoringOf<0x26A0>, "TOU energy values, channels and users" },
+        { 0x26DC, 60, DecodeMonitoringOf<0x26DC>, "TOU energy values, channels and users" },
+        { 0x2D00, 63, DecodeMonitoringOf<0x2D00>, "demand values, incoming supply" },
+        { 0x2D3F, 72, DecodeMonitoringOf<0x2D3F>, "demand values, incoming supply" },
+        { 0x3A00, 32, Ombrel850::DecodeDiCounters, "DI counters" },
+        { 0x3A00, 72, Ombrel850::DecodeDiCounters, "DI counters" },
         // Ten-year holidays and the holiday-code table.
         { 0x4100, 3, Ombrel850::DecodeHolidayHeader, "holiday enable and year range" },
         { 0xFB00, 100, Ombrel850::DecodeHolidayCodeDates, "holiday-code table" },
         { 0xFB64, 50, Ombrel850::DecodeHolidayCodeScheds, "holiday-code table" },
     };
     // Demand of channels and users: blocks of 74 and 72 registers, then 54, 56, 54.
-    const std::pair<std::uint16_t, int> demand[]
-        = { { 0x2D87, 74 }, { 0x2DCF, 72 }, { 0x2E17, 74 }, { 0x2E5F, 72 }, { 0x2EA7, 74 }, { 0x2EEF, 72 },
-              { 0x2F37, 74 }, { 0x2F7F, 72 }, { 0x2FC7, 74 }, { 0x300F, 54 }, { 0x3045, 56 }, { 0x307B, 54 } };
-    for (const auto& [start, count] : demand)
-        t.push_back({ start, count, nullptr, "demand values, channels and users" });
+    const TOmbrel850ReplyRow demand[] = {
+        { 0x2D87, 74, DecodeMonitoringOf<0x2D87>, "" },
+        { 0x2DCF, 72, DecodeMonitoringOf<0x2DCF>, "" },
+        { 0x2E17, 74, DecodeMonitoringOf<0x2E17>, "" },
+        { 0x2E5F, 72, DecodeMonitoringOf<0x2E5F>, "" },
+        { 0x2EA7, 74, DecodeMonitoringOf<0x2EA7>, "" },
+        { 0x2EEF, 72, DecodeMonitoringOf<0x2EEF>, "" },
+        { 0x2F37, 74, DecodeMonitoringOf<0x2F37>, "" },
+        { 0x2F7F, 72, DecodeMonitoringOf<0x2F7F>, "" },
+        { 0x2FC7, 74, DecodeMonitoringOf<0x2FC7>, "" },
+        { 0x300F, 54, DecodeMonitoringOf<0x300F>, "" },
+        { 0x3045, 56, DecodeMonitoringOf<0x3045>, "" },
+        { 0x307B, 54, DecodeMonitoringOf<0x307B>, "" },
+    };
+    for (TOmbrel850ReplyRow row : demand) {
+        row.Decodes = "demand values, channels and users";
+        t.push_back(row);
+    }
     // Ten years, 93 and 92 registers in turn.
     for (int k = 0; k < 10; ++k)
         t.push_back({ static_cast<std::uint16_t>(0x4103 + 92 * k), k % 2 == 0 ? 93 : 92, HolidayYearDecoders[k],

@@ -104,6 +104,14 @@ inline constexpr const char* Dnp3AddressQuestion
       "sure you want to continue?";
 inline constexpr const char* ResetEnergyQuestion = "Are you sure you want to reset energy?";
 
+// Device-settings file and Send All.
+inline constexpr const char* SettingsFileRefusedText
+    = "The file '%1' could not be read or holds no Quorva K device settings. Nothing was changed.";
+inline constexpr const char* SettingsFileNotWrittenText = "The device settings could not be written to '%1'.";
+inline constexpr const char* OtherModelNotSentText
+    = "The device settings file was written for another model: its General, I/O module, alarm and module "
+      "settings were not loaded, so nothing is sent.";
+
 // System status page.
 inline constexpr const char* SetClockQuestion = "Are you sure you want to set device clock?";
 inline constexpr const char* ResetRunTimeQuestion = "Are you sure you want to reset Device Run-Time?";

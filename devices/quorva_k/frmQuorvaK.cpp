@@ -20,6 +20,7 @@
 #include "frmQK_HarmonicAmpAng.h"
 #include "frmQK_IOModules.h"
 #include "frmQK_IOModulesSettings.h"
+#include "frmQK_InputSettings.h"
 #include "frmQK_Logs.h"
 #include "frmQK_MeterInfo.h"
 #include "frmQK_NetModuleSettings.h"
@@ -96,8 +97,8 @@ const TQuorvaKPageRow PageTable[] = {
     { 35, S, Node::DataLog4, Node::PowerMeter, &Make<TFrameQKD_DataLog4Settings> },
     { 26, S, Node::Tou, Node::PowerMeter, &Make<TFrameQKT_TOUSettings> },
     { 27, S, Node::TenYearsHoliday, Node::PowerMeter, &Make<TFrameQKT_TOUHolidaySettings> },
-    { 28, S, Node::PulseInput, "", nullptr },
-    { 29, S, Node::AnalogInput, "", nullptr },
+    { 28, S, Node::PulseInput, "", &Make<TFrameQK_PulseInputSettings> },
+    { 29, S, Node::AnalogInput, "", &Make<TFrameQK_AnalogInputSettings> },
 };
 
 // The trees as built, before the model's pages are removed: a node and its children.

@@ -1,6 +1,7 @@
 #include "frmQuorvaKForm.h"
 
 #include "Clock.h"
+#include "FormatSettings.h"
 #include "MainWindowLink.h"
 #include "cstQuorvaK.h"
 
@@ -228,6 +229,24 @@ void TFormQuorvaKForm::ApplyColumnNames()
     const std::array<QString, 4> analog = QuorvaKAnalogColumnNames(*this);
     for (int k = 0; k < AnalogInputColumns.size() && k < 4; ++k)
         AnalogInputColumns[k].Name = analog[static_cast<std::size_t>(k)];
+}
+
+void TFormQuorvaKForm::RebuildInputColumns()
+{
+    // The column texts are the program's own: "." whatever the regional settings.
+    const FormatSettings neutral;
+    PulseInputColumns = QList<TPulseInputColumn>(28);
+    for (std::size_t k = 0; k < PulseInputSettings.size(); ++k) {
+        const TQuorvaKPulseInput& in = PulseInputSettings[k];
+        PulseInputColumns[static_cast<qsizetype>(k)] = { {}, in.Category, neutral.FloatToStr(in.Ratio), in.Unit };
+    }
+    AnalogInputColumns = QList<TAnalogInputColumn>(4);
+    for (std::size_t k = 0; k < AnalogInputSettings.size(); ++k) {
+        const TQuorvaKAnalogInput& in = AnalogInputSettings[k];
+        AnalogInputColumns[static_cast<qsizetype>(k)]
+            = { {}, in.Category, neutral.FloatToStr(in.Ratio), in.Unit, neutral.FloatToStr(in.Offset) };
+    }
+    ApplyColumnNames();
 }
 
 void TFormQuorvaKForm::WriteAcknowledged(std::uint16_t startAddr, std::uint16_t dataCount)

@@ -70,10 +70,21 @@ public:
     void WriteTouSettings();
     void WriteTouHolidaySettings();
     void WriteTouRestoreDefaults(const TQuorvaKTouSettings& fromPage);
+    // The pulse and analog log column records from the input settings fields (after the input
+    // pages' Apply and an import); a name only where ApplyColumnNames would give one.
+    void RebuildInputColumns();
+    // The device-settings file and Send All (frmQuorvaKSettingsFile.cpp). The file is refused,
+    // changing nothing, when it holds none of the family's sections; Send All sends only what an
+    // import of this model's General section (or no import) left in the fields.
+    bool HasSettingsFile() const override { return true; }
+    bool ImportSettingsFile(const QString& fileName) override;
+    void ExportSettingsFile(const QString& fileName, bool storeFromPage) override;
+    void SendAllSettings() override;
     // Appends a complete request list to the command queue.
     void QueueRequests(const QStringList& requests);
-    // Shows why a field cannot be written (caption "Error").
-    static void ShowFieldError(const EQuorvaKFieldError& error);
+    // Shows why a field cannot be written (caption "Error"); during Send All the page of the step
+    // is shown first and the run ends.
+    void ShowFieldError(const EQuorvaKFieldError& error);
 
     // The meter answers the Net Module's MAC read at address 254.
     bool AcceptsRegistersFrom254() const override { return true; }
@@ -102,6 +113,11 @@ public:
     bool SequenceComponentsValid = false;
 
 private:
+    bool SendingAll = false;
+    bool SendStepRefused = false;
+    // False after an import whose General section was another model's: nothing of it is sent.
+    bool ImportSendable = true;
+
     void DataLogStatusReceived(std::uint16_t start, const QList<std::uint16_t>& values);
     bool DataLogCommandGivenUp(const QString& command);
     void ApplyReply(const TQuorvaKReply& reply);

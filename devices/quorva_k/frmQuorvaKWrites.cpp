@@ -34,6 +34,11 @@ void TFormQuorvaKForm::QueueRequests(const QStringList& requests)
 
 void TFormQuorvaKForm::ShowFieldError(const EQuorvaKFieldError& error)
 {
+    if (SendingAll) {
+        // The user sees the page of the refused field, then why.
+        SendStepRefused = true;
+        TFormDeviceLogic::SendAllSettings();
+    }
     Prompts::Message(
         PromptIcon::Error, QString::fromLatin1(ErrorCaption), QString::fromStdString(error.what()), PromptButtons::Ok);
 }

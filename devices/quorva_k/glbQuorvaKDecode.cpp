@@ -392,27 +392,56 @@ void DecodeQuorvaKWirelessTempSettings(TQuorvaKReply& reply)
     t.WTAlarmTemp = QString::number(static_cast<std::int16_t>(reply.Word(2)));
 }
 
+namespace {
+
+// Module of each pulse input, in input order 111-116, 211-214, 311-314, 121-126, 221-224, 321-324.
+constexpr int PulseInputModule[28] = { qkModule11, qkModule11, qkModule11, qkModule11, qkModule11, qkModule11,
+    qkModule21, qkModule21, qkModule21, qkModule21, qkModule31, qkModule31, qkModule31, qkModule31, qkModule12,
+    qkModule12, qkModule12, qkModule12, qkModule12, qkModule12, qkModule22, qkModule22, qkModule22, qkModule22,
+    qkModule32, qkModule32, qkModule32, qkModule32 };
+constexpr int AnalogInputModule[4] = { qkModule31, qkModule31, qkModule32, qkModule32 };
+
+} // namespace
+
+const std::array<const char*, 28>& QuorvaKPulseInputIds()
+{
+    static const std::array<const char*, 28> Ids
+        = { "111", "112", "113", "114", "115", "116", "211", "212", "213", "214", "311", "312", "313", "314", "121",
+              "122", "123", "124", "125", "126", "221", "222", "223", "224", "321", "322", "323", "324" };
+    return Ids;
+}
+
+int QuorvaKPulseInputModule(int input)
+{
+    return PulseInputModule[input];
+}
+
+const std::array<const char*, 4>& QuorvaKAnalogInputIds()
+{
+    static const std::array<const char*, 4> Ids = { "311", "312", "321", "322" };
+    return Ids;
+}
+
+int QuorvaKAnalogInputModule(int input)
+{
+    return AnalogInputModule[input];
+}
+
 std::array<QString, 28> QuorvaKPulseColumnNames(const TQuorvaKFields& fields)
 {
-    // Module of each pulse input, in input order 111-116, 211-214, 311-314, 121-126, 221-224, 321-324.
-    static const int InputModule[28] = { qkModule11, qkModule11, qkModule11, qkModule11, qkModule11, qkModule11,
-        qkModule21, qkModule21, qkModule21, qkModule21, qkModule31, qkModule31, qkModule31, qkModule31, qkModule12,
-        qkModule12, qkModule12, qkModule12, qkModule12, qkModule12, qkModule22, qkModule22, qkModule22, qkModule22,
-        qkModule32, qkModule32, qkModule32, qkModule32 };
     const std::array<int, 28> types = fields.IOModuleSettings.DiTypesInInputOrder();
     std::array<QString, 28> names;
     for (std::size_t k = 0; k < names.size(); ++k)
-        if (types[k] != 0 && fields.ModulePresent[static_cast<std::size_t>(InputModule[k])])
+        if (types[k] != 0 && fields.ModulePresent[static_cast<std::size_t>(PulseInputModule[k])])
             names[k] = fields.PulseInputSettings[k].Name;
     return names;
 }
 
 std::array<QString, 4> QuorvaKAnalogColumnNames(const TQuorvaKFields& fields)
 {
-    static const int InputModule[4] = { qkModule31, qkModule31, qkModule32, qkModule32 }; // 311, 312, 321, 322
     std::array<QString, 4> names;
     for (std::size_t k = 0; k < names.size(); ++k)
-        if (fields.ModulePresent[static_cast<std::size_t>(InputModule[k])])
+        if (fields.ModulePresent[static_cast<std::size_t>(AnalogInputModule[k])])
             names[k] = fields.AnalogInputSettings[k].Name;
     return names;
 }

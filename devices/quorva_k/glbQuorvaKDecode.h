@@ -138,6 +138,12 @@ void DecodeQuorvaKCurrentInputKind(TQuorvaKReply& reply); // F1F0/02
 // pulses (pulse inputs only) and its module is present, else empty.
 std::array<QString, 28> QuorvaKPulseColumnNames(const TQuorvaKFields& fields);
 std::array<QString, 4> QuorvaKAnalogColumnNames(const TQuorvaKFields& fields);
+// The inputs in field, page-row and log-column order: their numbers ("111" .. "324", "311" ..
+// "322") and their modules (positions in ModulePresent).
+const std::array<const char*, 28>& QuorvaKPulseInputIds();
+int QuorvaKPulseInputModule(int input);
+const std::array<const char*, 4>& QuorvaKAnalogInputIds();
+int QuorvaKAnalogInputModule(int input);
 
 // What an acknowledged write makes the device do before the device window sees it.
 enum class TQuorvaKWriteAck {

@@ -9,6 +9,7 @@
 #include "frmQP_BaseSettings.h"
 #include "frmQP_Energy.h"
 #include "frmQP_Harmonics.h"
+#include "frmQP_Logs.h"
 #include "frmQP_MeterInfo.h"
 #include "frmQP_OutputSettings.h"
 #include "frmQP_Spectrum.h"
@@ -138,6 +139,10 @@ const std::pair<const char*, TFrameQuorvaPPage* (*)(TFormQuorvaP5&)> BuiltFrames
     { "TFrameQP9_THD_total", &Make<TFrameQP9_THD_total> },
     { "TFrameQP9_PhaseAngle", &Make<TFrameQP9_PhaseAngle> },
     { "TFrameQP9_PhaseSequence", &Make<TFrameQP9_PhaseSequence> },
+    { "TFrameQP5_MaxMin", &Make<TFrameQP5_MaxMin> },
+    { "TFrameQP5_SOE", &Make<TFrameQP5_SOE> },
+    { "TFrameQP9_Alarm", &Make<TFrameQP9_Alarm> },
+    { "TFrameQP9_PQEvent", &Make<TFrameQP9_PQEvent> },
     { "TFrameQP_THD_V", &Make<TFrameQP_THD_V> },
     { "TFrameQP_THD_I", &Make<TFrameQP_THD_I> },
     { "TFrameQPN_THD_V", &Make<TFrameQPN_THD_V> },

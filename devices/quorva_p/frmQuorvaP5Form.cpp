@@ -5,6 +5,7 @@
 #include "cstQuorvaP.h"
 
 #include <exception>
+#include <limits>
 
 namespace {
 
@@ -127,10 +128,35 @@ bool TFormQuorvaP5Form::QueueIdentifyAndPageReads()
     return TFormDeviceLogic::QueueIdentifyAndPageReads();
 }
 
+void TFormQuorvaP5Form::DeriveSecondSpectrumItem()
+{
+    LogItems[liHarmonics32] = LogItems[liHarmonics] && QuorvaPSecondSpectrumBlock(FirmwareVersion, DetectedModelIndex);
+}
+
 bool TFormQuorvaP5Form::StartMonitoringCycle()
 {
+    DeriveSecondSpectrumItem();
+    if (WrongDeviceType)
+        return false;
+    const QStringList reads = QuorvaPMonitoringReads(LogItems, FirmwareVersion, ModelIndex);
+    if (reads.isEmpty())
+        return false;
+    PriorityQueue += reads;
     MonitoringPartFlags = {};
+    // A slot that no reply of this cycle fills (a value the model does not have, a block that did
+    // not come) is logged empty, never as a value of an earlier cycle.
+    TMonitoringValues& v = MonitoringValues;
+    for (QList<double>* values :
+        { &v.RealTime, &v.Demand, &v.Energy, &v.TouEnergy, &v.PulseInput, &v.DiCounters, &v.Thd, &v.VoltageHarmonics,
+            &v.CurrentHarmonics, &v.VoltageHarmonics32, &v.CurrentHarmonics32, &v.PhaseAngles })
+        values->fill(std::numeric_limits<double>::quiet_NaN());
     return TFormDeviceLogic::StartMonitoringCycle();
+}
+
+int TFormQuorvaP5Form::MonitoringCommandCount()
+{
+    DeriveSecondSpectrumItem();
+    return static_cast<int>(QuorvaPMonitoringReads(LogItems, FirmwareVersion, ModelIndex).size());
 }
 
 // ---- replies ----

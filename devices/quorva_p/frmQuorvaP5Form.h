@@ -32,6 +32,7 @@ public:
     void ExportSettingsFile(const QString& fileName, bool storeFromPage) override;
     void SendAllSettings() override;
     bool StartMonitoringCycle() override;
+    int MonitoringCommandCount() override;
 
     // Write builders of the settings pages (frmQuorvaP5Settings.cpp). Each converts and checks
     // every field first and queues its writes and read-backs in one piece, or shows why not and
@@ -64,6 +65,9 @@ public:
     bool MonitoringGate(TLogItem item) const { return MonitoringCycleOpen && LogItems[item]; }
 
 private:
+    // The second spectrum block item follows the firmware and the identified model, never the dialog.
+    void DeriveSecondSpectrumItem();
+
     enum class TWriteResult { Queued, InvalidAddress, Refused };
     TWriteResult BuildGeneral(bool qp6);
     TWriteResult BuildDigitalIO();

@@ -4,6 +4,7 @@
 #include "cstQuorvaP.h"
 #include "frmQuorvaP5Form.h"
 #include "glbMain.h"
+#include "glbQuorvaPMonitoring.h"
 
 #include <vector>
 
@@ -358,7 +359,7 @@ QString FormatQuantity(const TQuorvaPFormatInputs& in, TQuantity q, std::uint16_
 // A logged value is the page's text turned back into a number, so it carries the display's scaling.
 double Logged(const QString& text)
 {
-    return ParseFloatWithUnit(text);
+    return LoggedNumber(text);
 }
 
 struct TMeteringItem {
@@ -556,7 +557,8 @@ void DecodePhaseAngles(TFormQuorvaP5Form& f, TWords w)
 {
     for (std::size_t k = 0; k < 5; ++k)
         f.PhaseAngles[k] = static_cast<std::int16_t>(w[k]);
-    if (!f.MonitoringGate(liPhaseAngle))
+    // The arrays of the older map have no room for the angles.
+    if (!f.MonitoringGate(liPhaseAngle) || f.MonitoringValues.PhaseAngles.size() < 6)
         return;
     const TQuorvaPFormatInputs in = f.FormatInputs();
     StoreValue(f.MonitoringValues.PhaseAngles, 0, Logged(FormatAngleTenths(in, 0)));
@@ -652,21 +654,21 @@ std::vector<TQuorvaPReplyRow> BuildTable()
         { 0xF600, 100, nullptr, DecodeHolidayDates, "holiday-code table: dates and codes" },
         { 0xF664, 50, nullptr, DecodeHolidaySchedules, "holiday-code table: schedules" },
         // The newer map: data-logging blocks.
-        { 0x2080, 84, nullptr, nullptr, "energy" },
+        { 0x2080, 84, nullptr, DecodeEnergy3, "energy" },
         { 0x2160, 8, nullptr, DecodeDICounters, "DI counters and pulse inputs" },
-        { 0x2180, 98, nullptr, nullptr, "real-time and demand values" },
+        { 0x2180, 98, nullptr, DecodeRealTimeFloats, "real-time and demand values" },
         { 0x238C, 5, nullptr, DecodePhaseAngles, "phase angles" },
-        { 0x23C0, 33, nullptr, nullptr, "THD and harmonic factors" },
-        { 0x23E1, 62, nullptr, nullptr, "voltage harmonic spectrum, phase A" },
-        { 0x241F, 62, nullptr, nullptr, "voltage harmonic spectrum, phase B" },
-        { 0x245D, 62, nullptr, nullptr, "voltage harmonic spectrum, phase C" },
-        { 0x249B, 62, nullptr, nullptr, "current harmonic spectrum, phase A" },
-        { 0x24D9, 62, nullptr, nullptr, "current harmonic spectrum, phase B" },
-        { 0x2517, 62, nullptr, nullptr, "current harmonic spectrum, phase C" },
-        { 0x2555, 62, nullptr, nullptr, "current harmonic spectrum, neutral" },
-        { 0x3500, 80, nullptr, nullptr, "TOU energy: active" },
-        { 0x3550, 80, nullptr, nullptr, "TOU energy: reactive" },
-        { 0x35A0, 80, nullptr, nullptr, "TOU energy: apparent" },
+        { 0x23C0, 33, nullptr, DecodeThd3, "THD and harmonic factors" },
+        { 0x23E1, 62, nullptr, DecodeVoltageSpectrumA, "voltage harmonic spectrum, phase A" },
+        { 0x241F, 62, nullptr, DecodeVoltageSpectrumB, "voltage harmonic spectrum, phase B" },
+        { 0x245D, 62, nullptr, DecodeVoltageSpectrumC, "voltage harmonic spectrum, phase C" },
+        { 0x249B, 62, nullptr, DecodeCurrentSpectrumA, "current harmonic spectrum, phase A" },
+        { 0x24D9, 62, nullptr, DecodeCurrentSpectrumB, "current harmonic spectrum, phase B" },
+        { 0x2517, 62, nullptr, DecodeCurrentSpectrumC, "current harmonic spectrum, phase C" },
+        { 0x2555, 62, nullptr, DecodeCurrentSpectrumN, "current harmonic spectrum, neutral" },
+        { 0x3500, 80, nullptr, DecodeTouEnergyActive3, "TOU energy: active" },
+        { 0x3550, 80, nullptr, DecodeTouEnergyReactive3, "TOU energy: reactive" },
+        { 0x35A0, 80, nullptr, DecodeTouEnergyApparent3, "TOU energy: apparent" },
         // The older map.
         { 0x0100, 20, GeneralFormA, DecodeGeneralOld, "General settings, form A" },
         { 0x0100, 13, GeneralFormB, DecodeGeneralOld, "General settings, form B" },

@@ -1,5 +1,7 @@
 #include "glbQuorvaPReads.h"
 
+#include "frmDeviceLogic.h"
+
 #include <initializer_list>
 
 namespace {
@@ -299,5 +301,66 @@ QStringList QuorvaPFirstReads(const QString& firmware, int detectedModel)
         reads += QuorvaPRead(0x0100, 0x13);
     if (detectedModel == 2)
         reads += QuorvaPRead(0x03D0, 2);
+    return reads;
+}
+
+bool QuorvaPSecondSpectrumBlock(const QString& firmware, int detectedModel)
+{
+    return FirmwareFrom(firmware, "3.01") && detectedModel != 0 && detectedModel != 3;
+}
+
+QStringList QuorvaPMonitoringReads(const std::array<bool, 11>& logItems, const QString& firmware, int modelIndex)
+{
+    static_assert(LogItemCount == 11);
+    const auto item = [&](TLogItem i) { return logItems[static_cast<std::size_t>(i)]; };
+    const bool fw2 = FirmwareFrom(firmware, "2.01");
+    const bool p3p4p5 = modelIndex >= 0 && modelIndex <= 2;
+    QStringList reads;
+    if (FirmwareFrom(firmware, "3.01")) {
+        if (item(liRealTime) || item(liDemand))
+            reads += QuorvaPRead(0x2180, 0x62);
+        if (item(liEnergy))
+            reads += QuorvaPRead(0x2080, 0x54);
+        if (item(liTouEnergy) && modelIndex == 2)
+            reads += { QuorvaPRead(0x3500, 0x50), QuorvaPRead(0x3550, 0x50), QuorvaPRead(0x35A0, 0x50) };
+        if ((item(liCounter) || item(liPulseInput)) && p3p4p5) {
+            if (item(liCounter))
+                reads += QStringLiteral("01,02,00,00,00,04");
+            reads += QuorvaPRead(0x2160, 0x08);
+        }
+        if (item(liThd) && p3p4p5)
+            reads += QuorvaPRead(0x23C0, 0x21);
+        if (item(liHarmonics) && p3p4p5)
+            for (std::uint16_t start : { 0x23E1, 0x241F, 0x245D, 0x249B, 0x24D9, 0x2517, 0x2555 })
+                reads += QuorvaPRead(start, 0x3E);
+        if (item(liPhaseAngle) && p3p4p5)
+            reads += QuorvaPRead(0x238C, 0x05);
+        return reads;
+    }
+    if (item(liRealTime) || item(liDemand))
+        reads += QuorvaPRead(0x0130, 0x25);
+    if (item(liEnergy) && (p3p4p5 || modelIndex == 3)) {
+        reads += QuorvaPRead(0x0156, 0x0A);
+        if (p3p4p5 && (fw2 || modelIndex == 2))
+            reads += QuorvaPRead(0x0160, 0x1E);
+    }
+    if (item(liTouEnergy) && modelIndex == 2)
+        reads += QuorvaPRead(0x0200, 0x32);
+    if ((item(liCounter) || item(liPulseInput)) && ((modelIndex == 1 && fw2) || modelIndex == 2)) {
+        if (item(liCounter))
+            reads += QStringLiteral("01,02,00,00,00,04");
+        reads += QuorvaPRead(0x03A0, 0x08);
+    }
+    const bool harmonics = modelIndex == 0 || modelIndex == 1 || (modelIndex == 2 && fw2);
+    if (item(liThd) && harmonics)
+        reads += QuorvaPRead(0x0400, 0x06);
+    if (item(liHarmonics) && harmonics) {
+        if (fw2)
+            reads += { QuorvaPRead(0x0406, 0x5B), QuorvaPRead(0x0460, 0x5A) };
+        else if (modelIndex == 1)
+            reads += { QuorvaPRead(0x0406, 0x49), QuorvaPRead(0x044E, 0x48) };
+        else
+            reads += { QuorvaPRead(0x0406, 0x2B), QuorvaPRead(0x0430, 0x2A) };
+    }
     return reads;
 }

@@ -5,6 +5,7 @@
 #include <QDateTime>
 #include <QString>
 #include <QStringList>
+#include <array>
 #include <cstdint>
 
 // Which requests a Quorva-P meter is sent, apart from writes and logging reads: the reads of a
@@ -48,3 +49,14 @@ QStringList QuorvaPFirstReads(const QString& firmware, int detectedModel);
 inline constexpr const char* QuorvaPIdentificationRead = "99,03,F0,00,00,09";
 // The network module's MAC address, read from slave address 254.
 inline constexpr const char* QuorvaPMacRead = "fe,03,f0,60,00,03";
+
+// ---- Data logging ----
+
+// The second spectrum block (orders 32-63) is logged only from "3.01" and for the P4 and P5.
+bool QuorvaPSecondSpectrumBlock(const QString& firmware, int detectedModel);
+
+// The reads of one monitoring cycle for the logging selections (in the order of the logic form's
+// LogItems: real-time, demand, energy, TOU energy, pulse input, DI counter, analog input, THD,
+// spectrum, second spectrum block, phase angles), in the order they are queued. Its size is what a
+// cycle of the device costs.
+QStringList QuorvaPMonitoringReads(const std::array<bool, 11>& logItems, const QString& firmware, int modelIndex);

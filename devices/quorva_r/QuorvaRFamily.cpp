@@ -5,6 +5,7 @@
 #include "frmQuorvaR.h"
 #include "frmQuorvaRForm.h"
 
+#include <QFileInfo>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 
@@ -46,8 +47,13 @@ QWidget* CreateQuorvaRDevice(const TNewDevice& device)
     form->LogSettings = device;
     form->ApplyMonItems(device.MonItems);
     form->SetCaption(form->DeviceCaption(form->Caption()));
-    if (device.LoadSettings)
+    if (device.LoadSettings) {
+        // The device's saved settings, then its own address over the one the file was written with.
+        const QString file = DeviceSettingsFileName(form->Caption());
+        if (QFileInfo(file).isFile())
+            form->ImportSettingsFile(file);
         form->Settings.SetText(QStringLiteral("Address"), QString::number(device.Address));
+    }
     if (!device.Minimised) {
         sub->showMaximized();
         area->setActiveSubWindow(sub);

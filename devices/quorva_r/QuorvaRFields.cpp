@@ -4,6 +4,9 @@
 
 #include <QDate>
 
+#include <algorithm>
+#include <cmath>
+
 namespace {
 
 QList<TQuorvaRFieldKey> BuildKeys()
@@ -147,6 +150,22 @@ double EncodeDateValue(int year, int month, int day)
     if (year < 1 || year > 9999 || !date.isValid())
         EncodeError();
     return static_cast<double>(QDate(1899, 12, 30).daysTo(date));
+}
+
+QTime TimeOfValue(double value)
+{
+    if (!std::isfinite(value))
+        return QTime(0, 0);
+    const double fraction = value - std::floor(value);
+    const int seconds = std::clamp(static_cast<int>(std::floor(fraction * 86400.0 + 1e-6)), 0, 86399);
+    return QTime(0, 0).addSecs(seconds);
+}
+
+QDate DateOfValue(double value)
+{
+    if (!std::isfinite(value) || std::abs(value) > 3e6)
+        return QDate();
+    return QDate(1899, 12, 30).addDays(static_cast<qint64>(std::floor(value)));
 }
 
 TQuorvaRSettings::TQuorvaRSettings()

@@ -1,8 +1,10 @@
 #pragma once
 
+#include <QDate>
 #include <QHash>
 #include <QList>
 #include <QString>
+#include <QTime>
 #include <QVariant>
 
 #include "glbMain.h"
@@ -47,6 +49,11 @@ public:
 // Both throw ETimeDateEncodeError for a time or date no clock holds.
 double EncodeTimeValue(int hour, int minute, int second);
 double EncodeDateValue(int year, int month, int day);
+// The time of day of a date-time value (milliseconds dropped), and its date (invalid when none).
+QTime TimeOfValue(double value);
+QDate DateOfValue(double value);
+// 1 January 2000: the date that stands for "no date".
+inline constexpr double NoDateValue = 36526.0;
 
 class TQuorvaRSettings {
 public:

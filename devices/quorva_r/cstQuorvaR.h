@@ -53,3 +53,22 @@ inline constexpr const char* WaveRetrievalFailed = "Failed to retrieve Waveform 
 inline constexpr const char* TrendRetrievalFailed = "Failed to retrieve Trending Log";
 
 } // namespace cstQuorvaR
+
+namespace cstQuorvaR {
+
+// Settings writes and the device-settings file.
+inline constexpr const char* InvalidDeviceAddress = "Invalid device address";
+inline constexpr const char* SendQuestion = "Are you sure you want to send these parameters to the device?";
+inline constexpr const char* SettingsSection = "Quorva-R";
+inline constexpr const char* ForeignSettingsFile
+    = "The file '%1' holds no Quorva-R device settings (section [Quorva-R]). Nothing was loaded.";
+inline constexpr const char* SettingsFileNotWritten = "The device settings could not be written to '%1'.";
+
+// Energy page actions.
+inline constexpr const char* StartFreezing = "Are you sure you want to start freezing energy?";
+inline constexpr const char* ResetRealTimeEnergy = "Are you sure you want to reset real-time energy?";
+inline constexpr const char* RestoreTouDefaults
+    = "Are you sure you want to restore TOU schedules settings to factory defaults?";
+inline constexpr const char* ResetTou = "Are you sure you want to reset all Time of Use registers?";
+
+} // namespace cstQuorvaR

@@ -7,6 +7,7 @@
 #include "frmQR_Energy.h"
 #include "frmQR_Harmonics.h"
 #include "frmQR_Readings.h"
+#include "frmQR_Settings.h"
 #include "frmQuorvaRForm.h"
 #include "frmQuorvaRPage.h"
 #include "glbMain.h"
@@ -81,14 +82,14 @@ const TQuorvaRPageRow PageTable[] = {
     { 40, nullptr },
     { 41, Make<TFrameQR_SystemStatus> },
     { 42, Make<TFrameQR_MeterInfo> },
-    { 43, nullptr },
-    { 44, nullptr },
-    { 45, nullptr },
-    { 46, nullptr },
+    { 43, Make<TFrameQR_BaseSettings> },
+    { 44, Make<TFrameQR_OutputSettings> },
+    { 45, Make<TFrameQR_DemandSettings> },
+    { 46, Make<TFrameQR_EnergySettings> },
     { 47, nullptr },
     { 48, nullptr },
     { 49, nullptr },
-    { 50, nullptr },
+    { 50, Make<TFrameQR_OtherSettings> },
 };
 
 // The Readings tree: caption and the captions of its children, depth first.
@@ -579,4 +580,15 @@ void TFormQuorvaR::CheckRadioPair(int index, QRadioButton* first, QRadioButton* 
         first->setChecked(true);
     else if (index >= 1 && second)
         second->setChecked(true);
+    if (index >= 0)
+        return;
+    // Neither: exclusive buttons cannot be unchecked one by one.
+    for (QRadioButton* button : { first, second }) {
+        if (!button)
+            continue;
+        const bool exclusive = button->autoExclusive();
+        button->setAutoExclusive(false);
+        button->setChecked(false);
+        button->setAutoExclusive(exclusive);
+    }
 }

@@ -9,6 +9,7 @@
 #include "frmPassword.h"
 #include "frmQuorvaR.h"
 #include "glbQuorvaRReads.h"
+#include "glbQuorvaRWrites.h"
 
 #include <QCoreApplication>
 #include <QEvent>
@@ -403,9 +404,18 @@ void TFormQuorvaRForm::WriteAcknowledged(std::uint16_t startAddr, std::uint16_t 
     Q_UNUSED(dataCount);
     if (startAddr != 0x1000)
         return;
-    // Only an address the write really carried may replace the one in use.
-    if (IsSlaveAddress(PendingDeviceAddress))
+    // The address travels with its own write: a password write queued behind a General write
+    // with a new address leaves the device where that write moved it. Only a request not known as
+    // one of ours falls back to the pending address.
+    const int carried = QuorvaR::AddressCarriedBy(LastCommand);
+    const bool ownWrite
+        = LastCommand.section(QLatin1Char(','), 1, 3).compare(QLatin1String("10,10,00"), Qt::CaseInsensitive) == 0;
+    if (carried >= 0) {
+        if (IsSlaveAddress(carried))
+            DeviceAddress = static_cast<std::uint8_t>(carried);
+    } else if (!ownWrite && IsSlaveAddress(PendingDeviceAddress)) {
         DeviceAddress = PendingDeviceAddress;
+    }
     // The meter needs the pause before it answers at its new address.
     Clock::Current().Sleep(2000);
     CaptionDirty = true;
@@ -641,4 +651,68 @@ void TFormQuorvaRForm::WatchSubWindow()
         if ((before & Qt::WindowMinimized) && !(now & Qt::WindowMinimized))
             CreateDeviceFrame();
     });
+}
+
+// ---- Write builders ----
+
+bool TFormQuorvaRForm::QueueSettingsWrites(const std::function<QStringList()>& build)
+{
+    QStringList requests;
+    try {
+        requests = build();
+    } catch (const QuorvaR::EInvalidDeviceAddress&) {
+        Prompts::Message(PromptIcon::Information, QCoreApplication::translate("cstMain", cstMain::SCaptionPrompt),
+            Text(cstQuorvaR::InvalidDeviceAddress));
+        return false;
+    } catch (const EConvertError& e) {
+        Prompts::Message(PromptIcon::Error, Text(cstQuorvaR::CaptionError), QString::fromStdString(e.what()));
+        return false;
+    }
+    CommandQueue += requests;
+    return true;
+}
+
+bool TFormQuorvaRForm::WriteGeneralSettings()
+{
+    std::uint8_t address = 0;
+    const bool network = Connection && Connection->IsNetworkConnection();
+    if (!QueueSettingsWrites([&] { return QuorvaR::GeneralSettingsRequests(*this, network, address); }))
+        return false;
+    PendingDeviceAddress = address;
+    return true;
+}
+
+bool TFormQuorvaRForm::WriteDigitalIOSettings()
+{
+    return QueueSettingsWrites([this] { return QuorvaR::DigitalIOSettingsRequests(*this); });
+}
+
+bool TFormQuorvaRForm::WriteDemandSettings()
+{
+    return QueueSettingsWrites([this] { return QuorvaR::DemandSettingsRequests(*this); });
+}
+
+bool TFormQuorvaRForm::WriteEnergySettings()
+{
+    return QueueSettingsWrites([this] { return QuorvaR::EnergySettingsRequests(*this); });
+}
+
+bool TFormQuorvaRForm::WriteTouSettings()
+{
+    return QueueSettingsWrites([this] { return QuorvaR::TouSettingsRequests(*this); });
+}
+
+bool TFormQuorvaRForm::WriteAlarmSettings()
+{
+    return QueueSettingsWrites([this] { return QuorvaR::AlarmSettingsRequests(*this); });
+}
+
+bool TFormQuorvaRForm::WriteVoltageEligibilitySettings()
+{
+    return QueueSettingsWrites([this] { return QuorvaR::VoltageEligibilitySettingsRequests(*this); });
+}
+
+bool TFormQuorvaRForm::WriteOtherSettings()
+{
+    return QueueSettingsWrites([this] { return QuorvaR::OtherSettingsRequests(*this); });
 }

@@ -92,6 +92,27 @@ public:
     void RefreshPage() override;
     void SetTreePanelVisible(bool visible) override;
 
+    // ---- The device-settings file (section "Quorva-R") ----
+    bool HasSettingsFile() const override { return true; }
+    // Reads the file into the settings fields (all but Address) and reloads the Settings page on
+    // show; a file without the family's section is refused with a message and changes nothing.
+    bool ImportSettingsFile(const QString& fileName) override;
+    // Writes the settings fields, after the Settings page on show when `storeFromPage`. The device
+    // password is never written. A file that cannot be written is reported with a message.
+    void ExportSettingsFile(const QString& fileName, bool storeFromPage) override;
+
+    // ---- Write builders of the eight Settings pages ----
+    // Each converts every field of its page before it queues the page's writes and read-backs;
+    // a field that does not fit its register is reported and nothing is queued (false).
+    bool WriteGeneralSettings();
+    bool WriteDigitalIOSettings();
+    bool WriteDemandSettings();
+    bool WriteEnergySettings();
+    bool WriteTouSettings();
+    bool WriteAlarmSettings();
+    bool WriteVoltageEligibilitySettings();
+    bool WriteOtherSettings();
+
     // ---- The family's own operations ----
     void MarkExchangeFailed(bool noResponse);
     void CoilStatusReceived(std::uint16_t startAddr, const QList<bool>& values);
@@ -167,6 +188,8 @@ private:
     void CloseFinishedCycle();
     void RefreshRow();
     void WatchSubWindow();
+    // Queues what `build` makes of the settings fields, or reports why it could not.
+    bool QueueSettingsWrites(const std::function<QStringList()>& build);
 
     TQuorvaRWindowClass WindowClass;
     std::unique_ptr<TDeviceWindowLink> OwnedFrame;

@@ -365,7 +365,8 @@ int EncodeWhole(const QString& text)
 
 int EncodeAlarmDelay(const QString& text)
 {
-    return ParseIntWithUnit(text) / 10;
+    // Units of 10 ms, rounded like every other setpoint (5 ms -> 0, 15 ms -> 2).
+    return RoundEven(ParseIntWithUnit(text) / 10.0);
 }
 
 // ---- Alarm parameters ----

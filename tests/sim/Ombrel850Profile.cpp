@@ -46,6 +46,18 @@ void InstallWriteHooks(MeterSim& sim)
         if (address >= 1 && address <= 247 && address != w.Unit)
             sim.MoveUnit(w.Unit, address);
     });
+    // A bit written to 0x0838 (DI 1-16) or 0x0839 (DI 17-18) clears that DI's counter.
+    sim.AddWriteHook(SimBank::Holding, 0x0838, 2, [&sim](const SimWrite& w) {
+        if (!IsOmbrel850Unit(sim, w.Unit))
+            return;
+        for (int reg = 0x0838; reg <= 0x0839; ++reg) {
+            const std::uint16_t bits = sim.Holding(w.Unit, reg);
+            for (int bit = 0; bit < 16; ++bit)
+                if (bits >> bit & 1)
+                    sim.SetLong(w.Unit, 0x3A00 + 2 * ((reg - 0x0838) * 16 + bit), 0);
+            sim.SetHolding(w.Unit, reg, 0);
+        }
+    });
     // 0x00AA at 0x08AD restores the users and CTs to the factory's: no users, "3LN", 5 A CTs.
     sim.AddWriteHook(SimBank::Holding, 0x08AD, 1, [&sim](const SimWrite& w) {
         if (!IsOmbrel850Unit(sim, w.Unit) || sim.Holding(w.Unit, 0x08AD) != 0x00AA)
@@ -154,6 +166,29 @@ QVector<std::uint16_t> TOmbrel850Profile::HoldingRegisters(int unit) const
     for (int k = 0; k < 5; ++k)
         r[0x105B + k] = AlarmChannel1[static_cast<std::size_t>(k)];
 
+    // DI settings, relays and events.
+    if (EightInputs()) {
+        r[0x080F] = static_cast<std::uint16_t>(DiTypes & 0xFF);
+        for (int n = 0; n < 8; ++n) {
+            r[0x0810 + n] = DiPulse;
+            r[0x0818 + n] = DiUnitValue;
+            r[0x0820 + n] = DiUnit;
+        }
+    } else {
+        r[0x08B9] = static_cast<std::uint16_t>(DiTypes & 0xFFFF);
+        r[0x08BA] = static_cast<std::uint16_t>(DiTypes >> 16 & 0x3);
+        for (int n = 0; n < 18; ++n) {
+            r[0x08BB + n] = DiPulse;
+            r[0x08CD + n] = DiUnitValue;
+            r[0x08DF + n] = DiUnit;
+        }
+    }
+    r[0x0828] = RelayTypes;
+    r[0x0829] = RelayModes;
+    r[0x082A] = RelayPulseWidth;
+    for (int k = 0; k < 4; ++k)
+        r[0x082D + k] = Events[static_cast<std::size_t>(k)];
+
     // Network module.
     for (int k = 0; k < 13; ++k)
         r[0x0102 + k] = NetModule[static_cast<std::size_t>(k)];
@@ -205,12 +240,95 @@ void TOmbrel850Profile::ApplyTo(MeterSim& sim, int unit) const
         sim.SetCoil(unit, k, false);
     for (int k = 0; k < inputs; ++k)
         sim.SetDiscrete(unit, k, false);
+    // DI counters and readings.
+    const int readings = EightInputs() ? 0x3A10 : 0x3A24;
+    for (int n = 1; n <= inputs; ++n) {
+        const std::int32_t count = n * DiCountStep;
+        sim.SetLong(unit, 0x3A00 + 2 * (n - 1), static_cast<std::uint32_t>(count));
+        const double perUnit = DiUnitValue / 100.0 / (DiPulse ? DiPulse : 1);
+        sim.SetFloat(unit, readings + 2 * (n - 1), static_cast<float>(count * perUnit));
+    }
+    if (Readings)
+        PutReadings(sim, unit);
     // The network module answers its MAC read at 254.
     if (!sim.HasUnit(254))
         sim.SetAlias(254, unit);
 }
 
+void TOmbrel850Profile::PutReadings(MeterSim& sim, int unit)
+{
+    // Incoming real-time: frequency, voltages, currents, powers, power factors.
+    sim.SetFloat(unit, 0x2000, 50.0f);
+    for (int k = 0; k < 8; ++k)
+        sim.SetFloat(unit, 0x2002 + 2 * k, 230.0f + k / 10.0f);
+    for (int k = 0; k < 4; ++k)
+        sim.SetFloat(unit, 0x2012 + 2 * k, 5.0f + k);
+    sim.SetFloat(unit, 0x201A, 3.0f);
+    sim.SetFloat(unit, 0x201C, 0.3f);
+    sim.SetFloat(unit, 0x201E, 3.5f);
+    sim.SetFloat(unit, 0x2020, 0.95f);
+    for (int k = 0; k < 3; ++k) {
+        sim.SetFloat(unit, 0x2024 + 2 * k, 1.0f + k / 10.0f);
+        sim.SetFloat(unit, 0x202A + 2 * k, 0.1f + k / 100.0f);
+        sim.SetFloat(unit, 0x2030 + 2 * k, 1.2f + k / 10.0f);
+        sim.SetFloat(unit, 0x2036 + 2 * k, 0.9f);
+    }
+    // Incoming demand: 15 quantities of 9 registers, the demand at +0 and the prediction at +2.
+    for (int q = 0; q < 15; ++q) {
+        sim.SetFloat(unit, 0x2D00 + 9 * q, 20.0f + q);
+        sim.SetFloat(unit, 0x2D00 + 9 * q + 2, 40.0f + q);
+    }
+    // Incoming energies in tenths, and the TOU energies of the supply.
+    for (int k = 0; k < 4; ++k) {
+        sim.SetLong(unit, 0x2500 + 2 * k, static_cast<std::uint32_t>(10000 + k));
+        sim.SetLong(unit, 0x2B00 + 2 * k, static_cast<std::uint32_t>(20000 + k));
+        sim.SetLong(unit, 0x2B38 + 2 * k, static_cast<std::uint32_t>(30000 + k));
+    }
+    for (int k = 0; k < 20; ++k)
+        sim.SetLong(unit, 0x2600 + 2 * k, static_cast<std::uint32_t>(5000 + k));
+    // Channels 1-18.
+    for (int c = 1; c <= 18; ++c) {
+        const int rt = 0x2100 + 12 * (c - 1);
+        sim.SetFloat(unit, rt, c + 0.5f);
+        sim.SetFloat(unit, rt + 2, static_cast<float>(c));
+        sim.SetFloat(unit, rt + 4, c / 10.0f);
+        sim.SetFloat(unit, rt + 6, c + 0.25f);
+        sim.SetFloat(unit, rt + 8, 0.9f);
+        const int dm = 0x2D87 + 36 * (c - 1);
+        for (int q = 0; q < 4; ++q) {
+            sim.SetFloat(unit, dm + 9 * q, 10.0f * c + q / 10.0f);
+            sim.SetFloat(unit, dm + 9 * q + 2, 10.0f * c + 1 + q / 10.0f);
+        }
+        sim.SetLong(unit, 0x2508 + 2 * (c - 1), static_cast<std::uint32_t>(1000 * c));
+        sim.SetLong(unit, 0x2B08 + 2 * (c - 1), static_cast<std::uint32_t>(1000 * c + 1));
+        sim.SetLong(unit, 0x2B40 + 2 * (c - 1), static_cast<std::uint32_t>(1000 * c + 2));
+        for (int t = 0; t < 5; ++t)
+            sim.SetLong(unit, 0x2628 + 10 * (c - 1) + 2 * t, static_cast<std::uint32_t>(1000 * c + 10 * t));
+    }
+    // Three-phase users 1-6.
+    for (int n = 1; n <= 6; ++n) {
+        const int rt = 0x21D8 + 10 * (n - 1);
+        sim.SetFloat(unit, rt, 1000.0f + n);
+        sim.SetFloat(unit, rt + 2, 100.0f + n);
+        sim.SetFloat(unit, rt + 4, 1100.0f + n);
+        sim.SetFloat(unit, rt + 6, 0.8f);
+        const int dm = 0x300F + 27 * (n - 1);
+        for (int q = 0; q < 3; ++q) {
+            sim.SetFloat(unit, dm + 9 * q, 500.0f + 10 * n + q);
+            sim.SetFloat(unit, dm + 9 * q + 2, 600.0f + 10 * n + q);
+        }
+        sim.SetLong(unit, 0x252C + 2 * (n - 1), static_cast<std::uint32_t>(90000 + n));
+        sim.SetLong(unit, 0x2B2C + 2 * (n - 1), static_cast<std::uint32_t>(91000 + n));
+        sim.SetLong(unit, 0x2B64 + 2 * (n - 1), static_cast<std::uint32_t>(92000 + n));
+        for (int t = 0; t < 5; ++t)
+            sim.SetLong(unit, 0x26DC + 10 * (n - 1) + 2 * t, static_cast<std::uint32_t>(10000 * n + t));
+    }
+}
+
 void FillOmbrel850Profile(MeterSim& sim, int unit, const QString& model)
 {
-    TOmbrel850Profile::FromModelText(model).ApplyTo(sim, unit);
+    // A meter tried by hand shows and logs something in every block.
+    TOmbrel850Profile profile = TOmbrel850Profile::FromModelText(model);
+    profile.Readings = true;
+    profile.ApplyTo(sim, unit);
 }

@@ -44,6 +44,25 @@ struct TOmbrel850Profile {
         = { 0, 0xC0A8, 0x0105, 0xFFFF, 0xFF00, 0xC0A8, 0x0101, 0x0808, 0x0808, 0x0808, 0x0404, 502, 80 };
     QString Description = QStringLiteral("Meter room");
 
+    // DI, relay and event settings (writable): DI type bits (bit n-1 set: DI n counts pulses), pulse
+    // count per unit, unit value x 100 and unit code (1 "t" .. 5 "$") of DI 1-18 (8 on the 8-input
+    // models, at 0x080F; 18 at 0x08B9); relay type and output-mode bits and pulse width; event enable
+    // bits, the two relay words of events 1-8 and 9-12, and the relay output time. A write of a bit
+    // to 0x0838/0x0839 clears that DI's counter.
+    std::uint32_t DiTypes = 0x0005;
+    std::uint16_t DiPulse = 10;
+    std::uint16_t DiUnitValue = 250;
+    std::uint16_t DiUnit = 2;
+    std::uint16_t RelayTypes = 0x0002;
+    std::uint16_t RelayModes = 0x0000;
+    std::uint16_t RelayPulseWidth = 500;
+    std::array<std::uint16_t, 4> Events = { 0x0801, 0x4000, 0x0000, 10 };
+    // DI n's pulse count is n x DiCountStep; its reading (a float) count / DiPulse x unit value.
+    std::int32_t DiCountStep = 100;
+    // Readings of the incoming supply, the 18 channels and the 6 three-phase users, each value
+    // distinct (see PutReadings); off by default, so pages start from zeros.
+    bool Readings = false;
+
     // The identification of a model index: "HC"/'1', "HC"/'2', "HS"/'1' (3 answers as 2).
     static TOmbrel850Profile ForModel(int modelIndex, const QString& firmware = QString());
     // "851", "852", "861" (with or without "Ombrel "), or letters and digit such as "HC1" or "HS1",
@@ -58,6 +77,12 @@ struct TOmbrel850Profile {
     // answers as this unit unless another unit is there. The simulator also gets the family's
     // write hook (once).
     void ApplyTo(MeterSim& sim, int unit) const;
+
+    // Distinct readings in the logging blocks of `unit`: incoming voltages 230 + k/10, currents,
+    // powers and energies; channel c's current c + 0.5 A, active power c kW, reactive c/10, apparent
+    // c + 0.25, power factor 0.9, demand 10c (predicted 10c + 1), energies 100c, TOU tariffs 100c +
+    // tariff; user n's totals 1000 + n (kW), and 1000n + tariff in TOU energy.
+    static void PutReadings(MeterSim& sim, int unit);
 };
 
 // The simulator's profile entry for the family ("Ombrel850").

@@ -618,6 +618,11 @@ void TQuorvaKProfile::ApplyTo(MeterSim& sim, int unit) const
         sim.SetDiscrete(unit, k, false);
 }
 
+void TQuorvaKProfile::SetQemTCode(MeterSim& sim, int unit, const QString& code)
+{
+    sim.SetText(unit, 0xF009 + 32, code.left(2), 1);
+}
+
 TQuorvaKProfile TQuorvaKProfile::FromModelText(const QString& model)
 {
     QString name = model.section(QLatin1Char(':'), 0, 0).trimmed();

@@ -54,6 +54,9 @@ struct TQuorvaKProfile {
     QStringList ModuleSlots = { QStringLiteral("A0100101"), QString(), QStringLiteral("B1102201"), QString(), QString(),
         QString(), QStringLiteral("E0100100"), QString(), QStringLiteral("T0100100"), QString() };
     QString SerialNumber = QStringLiteral("QK2024-000042");
+    // Sets the code of the relay module QEM-T (slot 9, word 32 of the 46-word F009 block) of a
+    // simulated unit: "T0", "T1" and "T2" are temperature-only variants without relays.
+    static void SetQemTCode(MeterSim& sim, int unit, const QString& code);
     QString DeviceName = QStringLiteral("Feeder 7");
 
     // Alarms and logs. The alarm block 1046-109D is written and read back like any register.

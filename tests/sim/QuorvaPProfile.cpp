@@ -243,6 +243,23 @@ QVector<std::uint16_t> TQuorvaPProfile::HoldingRegisters() const
         r[0x2180 + 2 * k] = static_cast<std::uint16_t>(bits >> 16);
         r[0x2180 + 2 * k + 1] = static_cast<std::uint16_t>(bits & 0xFFFF);
     }
+    // The rest of the newer map's real-time and demand floats: 10 k for float k.
+    for (int k = static_cast<int>(std::size(floats)); k < 49; ++k) {
+        const auto bits = std::bit_cast<std::uint32_t>(10.0f * static_cast<float>(k));
+        r[0x2180 + 2 * k] = static_cast<std::uint16_t>(bits >> 16);
+        r[0x2180 + 2 * k + 1] = static_cast<std::uint16_t>(bits & 0xFFFF);
+    }
+    // The newer map's THD and harmonic factors (100 + r hundredths), the phase angles (tenths of
+    // a degree: V BN -120.0, V CN 120.0, I A -5.0, I B -125.0, I C 117.0) and the seven spectra,
+    // order h of block b holding 100 (b + 1) + h hundredths.
+    for (int k = 0; k < 33; ++k)
+        r[0x23C0 + k] = static_cast<std::uint16_t>(100 + k);
+    const std::int16_t angles[] = { -1200, 1200, -50, -1250, 1170 };
+    for (int k = 0; k < 5; ++k)
+        r[0x238C + k] = static_cast<std::uint16_t>(angles[k]);
+    for (int b = 0; b < 7; ++b)
+        for (int h = 2; h <= 63; ++h)
+            r[0x23E1 + 62 * b + h - 2] = static_cast<std::uint16_t>(100 * (b + 1) + h);
     // Device information: run times, the clock of both maps (a writable 2024-03-09 13:45:07,
     // Saturday), wiring check, seal and tariff, serial number, manufacturer and model.
     r[0x0181] = 1234; // device run time, tenths of an hour
@@ -297,6 +314,25 @@ QVector<std::uint16_t> TQuorvaPProfile::HoldingRegisters() const
         r[0x3B02 + 4 * k] = 0x3B3B;
         r[0x3B03 + 4 * k] = static_cast<std::uint16_t>(10 * (k + 1));
     }
+    // Logs: one SOE record of each map (2024-03-09 13:45:07.120, DI 1 and DI 3 on), one alarm
+    // record (Volts AN 230.0 V, out of limit 1) and one power-quality event (sag on A and C, voltage
+    // sequence), each the newest record 1.
+    const std::uint16_t stamp[] = { 0x1803, 0x090D, 0x2D07 };
+    for (int base : { 0x0300, 0x3200, 0x3300, 0x3400 })
+        for (int k = 0; k < 3; ++k)
+            r[base + k] = stamp[k];
+    for (int base : { 0x0300, 0x3200 }) {
+        r[base + 3] = 120;
+        r[base + 4] = 0x0005;
+    }
+    r[0x3303] = 250;
+    r[0x3304] = 0x0001;
+    r[0x3305] = 2;
+    r[0x3306] = 2300;
+    r[0x3403] = 80;
+    r[0x3404] = 0x0205;
+    for (int pointer : { 0x0385, 0x32C5, 0x22C3, 0x22C4 })
+        r[pointer] = 1;
     PutText(r, 0xF040, QStringLiteral("QP-000123"), 16);
     PutText(r, 0xF068, QStringLiteral("Logrift Meters"), 16);
     // Model text kept short: the input type block starts at 0xF080.

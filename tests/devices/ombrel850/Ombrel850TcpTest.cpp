@@ -171,7 +171,7 @@ TEST_F(Ombrel850OverTcp, ImportedSettingsAreSentWholeHolidaysIncluded)
     ASSERT_TRUE(Conn.StartPolling());
     ASSERT_TRUE(QTest::qWaitFor([this] { return Form->DevicePassword == "4321"; }, 15000));
     // Every settings page read once, then kept in a settings file that a person edits.
-    for (int page : { 10, 11, 13, 14, 15, 16, 17, 18, 19, 20 })
+    for (int page : { 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20 })
         Form->CommandQueue += Ombrel850PageReads(page, Form->PollState());
     ASSERT_TRUE(QTest::qWaitFor([this] { return Form->CommandQueue.isEmpty(); }, 30000));
     ASSERT_TRUE(QTest::qWaitFor([this] { return Form->HolidayCodes.ActualDate[0] == "12/25/2024"; }, 10000));

@@ -319,7 +319,7 @@ protected:
         Meter.Password = 1234;
         LoadMeter();
         Start();
-        for (int page : { 10, 11, 13, 14, 15, 16, 17, 18, 19, 20 })
+        for (int page : { 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20 })
             Form->CommandQueue += Ombrel850PageReads(page, Form->PollState());
         Drain(200);
         Asked->ClearAsked();
@@ -338,6 +338,8 @@ protected:
             return 5; // both network module pages
         if (start == 0x082B || start == 0x105B)
             return 4;
+        if (start == 0x080F || start == 0x08B9 || start == 0x0828 || start == 0x082D)
+            return 3; // DI, relays, event alarms
         if ((start >= 0x083F && start < 0x0887) || start == 0x0888 || start == 0x0889)
             return 2; // names, channels, wiring, CTs
         return 1;
@@ -362,7 +364,7 @@ TEST_F(Ombrel850SendAll, CleanRunQueuesEveryStepInOrder)
     EXPECT_EQ(Asked->Asked()[0].Text, "Notice: Data Log 1, 2 and 3 will be erased!");
     const QList<int> steps = WriteSteps();
     EXPECT_TRUE(std::is_sorted(steps.begin(), steps.end()));
-    for (int step : { 1, 2, 4, 5, 7, 10, 11 })
+    for (int step : { 1, 2, 3, 4, 5, 7, 10, 11 })
         EXPECT_TRUE(steps.contains(step)) << step;
     EXPECT_EQ(Form->SendStepPath, "Power Meter > Ten Years Holiday");
     EXPECT_EQ(Win()->PageControlIndex->currentIndex(), 0) << "no page is shown";
@@ -410,6 +412,19 @@ TEST_F(Ombrel850SendAll, AFailingPageIsShownAndNothingLaterIsQueued)
     EXPECT_FALSE(WriteSteps().isEmpty());
     EXPECT_EQ(PageClass(), "TFrameOmb850_UserAndCTSettings");
     EXPECT_EQ(Form->SendStepPath, "Power Meter > User and CT");
+
+    // A DI text that is no number: General and User and CT go, the DI page is shown, nothing later.
+    Prepare();
+    Form->DigitalIOSettings.DIPulse[0] = "ten";
+    Asked->Answer(PromptAnswer::Yes).Answer(PromptAnswer::Ok);
+    Form->SendAllSettings();
+    ASSERT_EQ(Asked->Asked().size(), 2);
+    EXPECT_EQ(Asked->Asked()[1].Caption, "Error");
+    const QList<int> steps = WriteSteps();
+    EXPECT_TRUE(steps.contains(1) && steps.contains(2));
+    EXPECT_FALSE(steps.contains(3) || steps.contains(4) || steps.contains(11));
+    EXPECT_EQ(Form->SendStepPath, "Power Meter > DI, RO and Event");
+    EXPECT_EQ(Win()->PageControlIndex->currentIndex(), 1);
 }
 
 TEST_F(Ombrel850SendAll, PasswordGateIsPassedOnce)

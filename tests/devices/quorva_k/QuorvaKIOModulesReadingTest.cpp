@@ -37,7 +37,7 @@ TEST_F(QuorvaKIOModulesReading, InputsRelaysAndAnalogValues)
     Sim.SetHolding(5, 0x4381 + 4, 4095);
     Sim.SetFloat(5, 0x4381 + 8, 12.5f);
     Sim.SetHolding(5, 0x9000, { 0xFF38, 0x7FFF, 2512, 0, 0 });
-    Sim.SetText(5, 0xF009 + 32, "T1010101", 4);
+    TQuorvaKProfile::SetQemTCode(Sim, 5, "T1");
     Form->CommandQueue << "01,03,F0,09,00,2E";
     ASSERT_TRUE(ExchangeUntil([&] { return page->Temperature[0]->text() != "" && page->DI[0]->text() != ""; }, 40));
     ASSERT_TRUE(ExchangeUntil([&] { return page->Relays[4].State->text() != "" && page->AO[0]->text() != ""; }, 40));

@@ -223,6 +223,21 @@ TEST_F(QuorvaKLoggedCycle, DroppedBlockLeavesItsGroupEmptyAndCountsTheLoss)
     EXPECT_EQ(LogValueText(record.Groups[igEnergy].Values[9]), "") << "logged as an empty field";
 }
 
+// An identification read waiting behind the cycle's reads stays queued when the cycle is closed,
+// so a meter that has to identify itself again still is asked while logging runs.
+TEST_F(QuorvaKLoggedCycle, ClosingACycleKeepsTheIdentificationRead)
+{
+    ASSERT_TRUE(Form->StartMonitoringCycle());
+    const int queued = static_cast<int>(Form->PriorityQueue.size());
+    Form->QueueIdentifyAndPageReads();
+    ASSERT_EQ(Form->PriorityQueue.size(), queued + 1);
+    const QString identification = Form->PriorityQueue.last();
+    ASSERT_TRUE(identification.startsWith("99"));
+    Form->EndMonitoringCycle();
+    EXPECT_EQ(Form->PriorityQueue, QStringList { identification });
+    EXPECT_EQ(Form->LostCountLastRecord, queued);
+}
+
 TEST_F(QuorvaKLoggedCycle, CycleClosedWithReadsLeftCountsThemLost)
 {
     ASSERT_TRUE(Form->StartMonitoringCycle());

@@ -232,11 +232,11 @@ TEST_F(QuorvaPDecode, OlderMapMonitoringBlocksStoreOnlyInsideACycle)
     Form->DeliverRegisters(0x0156, Block(10, { { 1, 100 } }));
     EXPECT_DOUBLE_EQ(Form->MonitoringValues.Energy[0], 0.0) << "no cycle";
 
-    Form->StartMonitoringCycle();
     Form->LogItems[liEnergy] = true;
     Form->LogItems[liCounter] = true;
     Form->LogItems[liPulseInput] = true;
     Form->LogItems[liHarmonics] = true;
+    ASSERT_TRUE(Form->StartMonitoringCycle());
     Form->DeliverRegisters(0x0156, Block(10, { { 1, 100 }, { 8, 0xFFFF }, { 9, 0xFFFF } }));
     EXPECT_DOUBLE_EQ(Form->MonitoringValues.Energy[0], 10.0);
     EXPECT_DOUBLE_EQ(Form->MonitoringValues.Energy[4], 429496729.5) << "unsigned below 3.01";
@@ -271,9 +271,9 @@ TEST_F(QuorvaPDecode, APSixLogsOnlyItsCurrentsAndPowers)
 {
     Create(3, 0);
     Form->FirmwareVersion = "2.50";
-    Form->StartMonitoringCycle();
     Form->LogItems[liRealTime] = true;
     Form->LogItems[liDemand] = true;
+    ASSERT_TRUE(Form->StartMonitoringCycle());
     Form->MonitoringValues.RealTime.fill(-9);
     Form->DeliverRegisters(0x0130, Block(37, { { 0, 5000 }, { 1, 2300 }, { 7, 5000 }, { 32, 100 } }));
     EXPECT_DOUBLE_EQ(Form->MonitoringValues.RealTime[25], -9) << "frequency not logged";
@@ -284,9 +284,9 @@ TEST_F(QuorvaPDecode, APSixLogsOnlyItsCurrentsAndPowers)
 
     Create(2, 0);
     Form->FirmwareVersion = "2.50";
-    Form->StartMonitoringCycle();
     Form->LogItems[liRealTime] = true;
     Form->LogItems[liDemand] = true;
+    ASSERT_TRUE(Form->StartMonitoringCycle());
     Form->PtRatio = 100;
     Form->DeliverRegisters(0x0130, Block(37, { { 0, 5000 }, { 1, 2300 }, { 32, 100 } }));
     EXPECT_DOUBLE_EQ(Form->MonitoringValues.RealTime[25], 50.0);

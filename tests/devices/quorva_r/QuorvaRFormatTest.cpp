@@ -102,6 +102,9 @@ TEST_F(QuorvaRFormat, EncodersDropTheUnitAndRoundHalvesToEven)
     EXPECT_EQ(EncodeHundredths("50.00 Hz"), 5000);
     EXPECT_EQ(EncodeWhole("76"), 76);
     EXPECT_EQ(EncodeAlarmDelay("350 ms"), 35);
+    EXPECT_EQ(EncodeAlarmDelay("1000 ms"), 100);
+    EXPECT_EQ(EncodeAlarmDelay("5"), 0) << "half to even";
+    EXPECT_EQ(EncodeAlarmDelay("15"), 2);
     EXPECT_THROW(EncodeTenths("abc"), EConvertError);
     EXPECT_THROW(EncodeThousandths("1e300"), EConvertError) << "no register holds it";
 }

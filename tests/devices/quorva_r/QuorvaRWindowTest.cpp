@@ -119,7 +119,7 @@ TEST_F(QuorvaRWindow, TreesArePrunedPerModel)
     Win()->PageControlIndex->setCurrentIndex(1);
     EXPECT_EQ(Form->PageIndex, 43);
     EXPECT_EQ(Win()->LabelSheetPath->text(), "Settings > General");
-    EXPECT_EQ(Page()->objectName(), "EmptyPage") << "settings pages come later";
+    EXPECT_EQ(Page()->objectName(), "FrameQR_BaseSettings");
 }
 
 TEST_F(QuorvaRWindow, FirstShowQueuesTheIdentificationOnlyWhileRunning)

@@ -1,0 +1,158 @@
+#include "glbOmbrel850DigitalIO.h"
+
+#include "frmOmbrel850Form.h"
+#include "glbOmbrel850Format.h"
+#include "glbOmbrel850Reads.h"
+#include "glbSettingsField.h"
+
+namespace Ombrel850 {
+
+namespace {
+
+using TWords = std::span<const std::uint16_t>;
+
+constexpr const char* UnitTexts[5] = { "t", "m3", "kWh", "RMB", "$" };
+
+// The DI fields of DI n (0-based k) from its type bit and its pulse, unit value and unit registers.
+void DecodeDi(TFormOmbrel850Form& f, std::size_t k, bool counter, std::uint16_t pulse, std::uint16_t hundredths,
+    std::uint16_t unit)
+{
+    TOmbrel850DigitalIOSettings& d = f.DigitalIOSettings;
+    f.DiIsState[k] = !counter;
+    f.DiCounterUnit[k] = DiUnitText(unit);
+    d.DIType[k] = counter ? 1 : 0;
+    d.DIPulse[k] = QString::number(pulse);
+    d.DIdimension[k] = FormatTwoDecimals(hundredths / 100.0);
+    d.DIUnits[k] = unit - 1;
+}
+
+} // namespace
+
+QString DiUnitText(int code)
+{
+    return code >= 1 && code <= 5 ? QString::fromLatin1(UnitTexts[code - 1]) : QString();
+}
+
+void ApplyDiKinds(TFormOmbrel850Form& f, int inputs)
+{
+    for (int n = 0; n < inputs && n < 18; ++n) {
+        const auto k = static_cast<std::size_t>(n);
+        const bool counter = f.DigitalIOSettings.DIType[k] != 0;
+        if (n < f.PulseInputColumns.size())
+            f.PulseInputColumns[n].Name = counter ? f.PulseInputSettings.DI_Name[k] : QString();
+        if (n < f.MonitoringValues.DiCounterFlags.size())
+            f.MonitoringValues.DiCounterFlags[n] = counter;
+    }
+}
+
+void DecodeDiSettings8(TFormOmbrel850Form& f, TWords w)
+{
+    TOmbrel850DigitalIOSettings& d = f.DigitalIOSettings;
+    const bool eightInputs = f.ModelIndex <= 1;
+    if (eightInputs)
+        for (std::size_t k = 0; k < 8; ++k)
+            DecodeDi(f, k, (w[0] >> k & 1) != 0, w[1 + k], w[9 + k], w[17 + k]);
+    for (std::size_t r = 0; r < 4; ++r) {
+        d.ROType[r] = w[25] >> r & 1;
+        d.ROOutMode[r] = w[26] >> r & 1;
+    }
+    d.ROPulseWidth = QString::number(w[27]);
+    if (eightInputs)
+        ApplyDiKinds(f, 8);
+}
+
+void DecodeDiSettings18(TFormOmbrel850Form& f, TWords w)
+{
+    const std::uint32_t types = w[0] | (w[1] & 0x3u) << 16;
+    for (std::size_t k = 0; k < 18; ++k)
+        DecodeDi(f, k, (types >> k & 1) != 0, w[2 + k], w[20 + k], w[38 + k]);
+    ApplyDiKinds(f, 18);
+}
+
+void DecodeEventAlarms(TFormOmbrel850Form& f, TWords w)
+{
+    TOmbrel850DigitalIOSettings& d = f.DigitalIOSettings;
+    for (std::size_t k = 0; k < 12; ++k) {
+        d.EventAlarmCh[k] = (w[0] >> k & 1) != 0;
+        const std::uint16_t word = k < 8 ? w[1] : w[2];
+        const std::size_t shift = 2 * (k < 8 ? k : k - 8);
+        d.EventAlarmOutputRO[k] = word >> shift & 3;
+    }
+    d.ROOutPutTime = QString::number(w[3]);
+}
+
+QStringList BuildDigitalIOWrite(const TOmbrel850DigitalIOSettings& d, int modelIndex)
+{
+    using namespace SettingsField;
+    const bool eightInputs = modelIndex <= 1;
+    const int inputs = eightInputs ? 8 : 18;
+
+    // Every field first: a write reaches the meter whole or not at all.
+    std::uint32_t typeBits = 0;
+    QList<std::uint16_t> pulses;
+    QList<std::uint16_t> dimensions;
+    QList<std::uint16_t> units;
+    for (int n = 1; n <= inputs; ++n) {
+        const auto k = static_cast<std::size_t>(n - 1);
+        if (d.DIType[k] == 1)
+            typeBits |= 1u << k;
+        pulses += Word(d.DIPulse[k], QStringLiteral("DI%1 Pulse").arg(n));
+        dimensions += static_cast<std::uint16_t>(
+            Scaled(d.DIdimension[k], QStringLiteral("DI%1 Unit Value").arg(n), 100.0, 0, 0xFFFF));
+        // No unit chosen goes out as code 0, which the meter shows without a unit.
+        units += static_cast<std::uint16_t>(Checked(d.DIUnits[k] + 1LL, QStringLiteral("DI%1 Unit").arg(n), 0, 0xFFFF));
+    }
+    std::uint16_t roTypes = 0;
+    std::uint16_t roModes = 0;
+    for (std::size_t r = 0; r < 4; ++r) {
+        if (d.ROType[r] == 1)
+            roTypes |= static_cast<std::uint16_t>(1u << r);
+        if (d.ROOutMode[r] == 1)
+            roModes |= static_cast<std::uint16_t>(1u << r);
+    }
+    const std::uint16_t pulseWidth = Word(d.ROPulseWidth, QStringLiteral("RO Pulse Width"));
+    std::uint16_t enables = 0;
+    std::uint16_t relays1to8 = 0;
+    std::uint16_t relays9to12 = 0;
+    for (std::size_t k = 0; k < 12; ++k) {
+        if (d.EventAlarmCh[k])
+            enables |= static_cast<std::uint16_t>(1u << k);
+        // Nothing chosen would spill into the next event's bits.
+        const int relay = Choice(d.EventAlarmOutputRO[k], QStringLiteral("System Event Alarm %1 Output").arg(k + 1));
+        const unsigned field = relay >= 1 && relay <= 3 ? static_cast<unsigned>(relay) : 0u;
+        if (k < 8)
+            relays1to8 |= static_cast<std::uint16_t>(field << (2 * k));
+        else
+            relays9to12 |= static_cast<std::uint16_t>(field << (2 * (k - 8)));
+    }
+    const std::uint16_t outputTime = Word(d.ROOutPutTime, QStringLiteral("RO Alarm Output Time"));
+
+    QList<std::uint16_t> diBlock;
+    diBlock += static_cast<std::uint16_t>(typeBits & 0xFFFF);
+    if (!eightInputs)
+        diBlock += static_cast<std::uint16_t>(typeBits >> 16);
+    diBlock += pulses;
+    diBlock += dimensions;
+    diBlock += units;
+
+    QStringList requests;
+    requests += RegisterWriteRequest(eightInputs ? 0x080F : 0x08B9, diBlock);
+    requests += RegisterWriteRequest(0x0828, { roTypes, roModes, pulseWidth });
+    requests += RegisterWriteRequest(0x082D, { enables, relays1to8, relays9to12, outputTime });
+    requests += Ombrel850Read(0x080F, 28);
+    if (!eightInputs)
+        requests += Ombrel850Read(0x08B9, 56);
+    requests += Ombrel850Read(0x082D, 4);
+    return requests;
+}
+
+QString ClearDiCounterRequest(int input)
+{
+    if (input < 1 || input > 18)
+        return {};
+    const std::uint16_t reg = input <= 16 ? 0x0838 : 0x0839;
+    const int bit = input <= 16 ? input - 1 : input - 17;
+    return RegisterWriteRequest(reg, { static_cast<std::uint16_t>(1u << bit) });
+}
+
+} // namespace Ombrel850

@@ -1,0 +1,119 @@
+// The Quorva K logic form's device-settings file and Send All.
+
+#include "frmQuorvaKForm.h"
+
+#include "IniFile.h"
+#include "Prompts.h"
+#include "cstQuorvaK.h"
+#include "glbMain.h"
+#include "glbQuorvaKSettingsFile.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+using namespace cstQuorvaK;
+
+namespace {
+
+void ShowError(const QString& message)
+{
+    Prompts::Message(PromptIcon::Error, QString::fromLatin1(ErrorCaption), message, PromptButtons::Ok);
+}
+
+// The settings pages in the order Send All writes them, with the models and firmware that have them.
+struct TSendStep {
+    const char* Page;
+    bool (*Offered)(int model, const QString& firmware);
+    void (*Write)(TFormQuorvaKForm& form);
+};
+
+bool Always(int, const QString&)
+{
+    return true;
+}
+
+const TSendStep SendSteps[] = {
+    { Node::General, Always, [](TFormQuorvaKForm& f) { f.WriteGeneralSettings(); } },
+    { Node::IOModules1, Always, [](TFormQuorvaKForm& f) { f.WriteIOModule1Settings(); } },
+    { Node::IOModules2, Always, [](TFormQuorvaKForm& f) { f.WriteIOModule2Settings(); } },
+    { Node::Alarm, Always, [](TFormQuorvaKForm& f) { f.WriteAlarmSettings(); } },
+    { Node::NetModule, Always, [](TFormQuorvaKForm& f) { f.WriteNetModuleSettings(); } },
+    { Node::NetModule2, [](int, const QString& fw) { return FirmwareFrom(fw, "2.01"); },
+        [](TFormQuorvaKForm& f) { f.WriteNetModuleSettings2(); } },
+    { Node::BacnetModule, [](int, const QString& fw) { return FirmwareFrom(fw, "3.01"); },
+        [](TFormQuorvaKForm& f) { f.WriteBACnetModuleSettings(); } },
+    { Node::CustomRead, [](int, const QString& fw) { return FirmwareFrom(fw, "3.53"); },
+        [](TFormQuorvaKForm& f) { f.WriteCustomReadSettings(); } },
+    { Node::DataLog1, [](int m, const QString&) { return m >= 1 && m <= 4; },
+        [](TFormQuorvaKForm& f) { f.WriteDataLogSettings(0); } },
+    { Node::DataLog2, [](int m, const QString&) { return m >= 1 && m <= 4; },
+        [](TFormQuorvaKForm& f) { f.WriteDataLogSettings(1); } },
+    { Node::DataLog3, [](int m, const QString&) { return m >= 1 && m <= 4; },
+        [](TFormQuorvaKForm& f) { f.WriteDataLogSettings(2); } },
+    { Node::DataLog4, [](int m, const QString& fw) { return m >= 1 && m <= 4 && FirmwareFrom(fw, "A.01"); },
+        [](TFormQuorvaKForm& f) { f.WriteDataLogSettings(3); } },
+    { Node::Tou, [](int m, const QString&) { return m == 2 || m == 4; },
+        [](TFormQuorvaKForm& f) { f.WriteTouSettings(); } },
+    { Node::TenYearsHoliday, [](int m, const QString&) { return m == 2 || m == 4; },
+        [](TFormQuorvaKForm& f) { f.WriteTouHolidaySettings(); } },
+    { Node::Waveform, [](int m, const QString&) { return m == 3 || m == 4; },
+        [](TFormQuorvaKForm& f) { f.WriteWaveformSettings(); } },
+};
+
+} // namespace
+
+bool TFormQuorvaKForm::ImportSettingsFile(const QString& fileName)
+{
+    const QFileInfo info(fileName);
+    IniFile ini;
+    if (info.isFile() && info.isReadable())
+        ini = IniFile(fileName);
+    // A file that cannot be read, or one of another family, changes nothing.
+    const TQuorvaKImport result = ReadQuorvaKSettingsFile(ini, *this, ModelIndex);
+    if (result == TQuorvaKImport::Refused) {
+        ShowError(QString::fromLatin1(SettingsFileRefusedText).arg(fileName));
+        return false;
+    }
+    ImportSendable = result == TQuorvaKImport::Loaded;
+    RebuildInputColumns();
+    return TFormDeviceLogic::ImportSettingsFile(fileName);
+}
+
+void TFormQuorvaKForm::ExportSettingsFile(const QString& fileName, bool storeFromPage)
+{
+    TFormDeviceLogic::ExportSettingsFile(fileName, storeFromPage);
+    IniFile ini(fileName);
+    WriteQuorvaKSettingsFile(ini, *this, ModelIndex);
+    if (!ini.UpdateFile()) {
+        ShowError(QString::fromLatin1(SettingsFileNotWrittenText).arg(fileName));
+        return;
+    }
+    // It holds the module and mail server passwords: readable by its owner only, also when it
+    // replaced a file that others could read.
+    QFile::setPermissions(fileName, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+}
+
+void TFormQuorvaKForm::SendAllSettings()
+{
+    if (!ImportSendable) {
+        Prompts::Message(
+            PromptIcon::Prompt, QString::fromLatin1(PromptCaption), QString::fromLatin1(OtherModelNotSentText));
+        return;
+    }
+    // One gate for every step; the builders only queue.
+    if (!CheckDevicePassword())
+        return;
+    SendingAll = true;
+    SendStepRefused = false;
+    for (const TSendStep& step : SendSteps) {
+        if (!step.Offered(ModelIndex, FirmwareVersion))
+            continue;
+        SendStepPath = QString::fromLatin1(Node::PowerMeter) + QStringLiteral(" > ") + QString::fromLatin1(step.Page);
+        step.Write(*this);
+        // A field its builder could not convert ends the run; its page is on show. What earlier
+        // steps queued goes out.
+        if (SendStepRefused)
+            break;
+    }
+    SendingAll = false;
+}

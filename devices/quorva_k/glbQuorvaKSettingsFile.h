@@ -1,0 +1,57 @@
+#pragma once
+
+#include "QuorvaKFields.h"
+
+#include <QDate>
+#include <QString>
+#include <QTime>
+
+#include <variant>
+#include <vector>
+
+class IniFile;
+
+// The Quorva K device-settings file: fifteen groups of keys in seven sections, one table of
+// (section, key, field, rule) that the writer and the reader walk in the same order.
+
+inline constexpr const char* QuorvaKSection = "QuorvaK";
+inline constexpr const char* QuorvaKDSection = "QuorvaKD";
+inline constexpr const char* QuorvaKTSection = "QuorvaKT";
+inline constexpr const char* QuorvaKVSection = "QuorvaKV";
+inline constexpr const char* QuorvaKPulseInputSection = "QuorvaK_PulseInput";
+inline constexpr const char* QuorvaKAnalogInputSection = "QuorvaK_AnalogInput";
+
+// The section of groups 1-7: "QuorvaK" for the Quorva K (model index 0), "QuorvaKD" for the others.
+QString QuorvaKMainSection(int modelIndex);
+
+enum class TQuorvaKKeyRule {
+    Plain,
+    NotRead, // "Address": written, never read (an import keeps the device's address)
+    NeverStored, // the device password: written empty, never read
+    Decimal, // a number text: written with ".", read in either form
+    PaddedAddress, // a module IP address: padded in front with blanks to 15 characters when read
+    Ratio, // a float read as 1 when missing
+    TouGroups, // groups 10-12 (TOU, ten-year holidays, holiday codes) go here, by their own walk
+};
+
+struct TQuorvaKFileKey {
+    QString Section;
+    QString Key;
+    std::variant<std::monostate, QString*, bool*, int*, double*, QDate*, QTime*> Field;
+    TQuorvaKKeyRule Rule = TQuorvaKKeyRule::Plain;
+};
+
+// Every key of the file in its order, pointing into `fields`.
+std::vector<TQuorvaKFileKey> QuorvaKSettingsFileKeys(TQuorvaKFields& fields, int modelIndex);
+
+// Writes every key into `ini`, keeping what else the file holds. `fields` is not changed.
+void WriteQuorvaKSettingsFile(IniFile& ini, const TQuorvaKFields& fields, int modelIndex);
+
+enum class TQuorvaKImport {
+    Refused, // none of the family's sections: nothing was changed
+    Loaded, // the file holds the General section of this model
+    OtherModel, // loaded, but groups 1-7 were written for another model and took their defaults
+};
+// Reads every key but "Address" and the password (a missing or unreadable value takes its
+// default), and the item lists of the data logs and the custom read list from their texts.
+TQuorvaKImport ReadQuorvaKSettingsFile(const IniFile& ini, TQuorvaKFields& fields, int modelIndex);

@@ -1,0 +1,200 @@
+#include "frmQR_SettingsPage.h"
+
+#include "QuorvaRFields.h"
+#include "cstQuorvaR.h"
+#include "frmDeviceUI.h"
+#include "frmQuorvaR.h"
+#include "frmQuorvaRForm.h"
+
+#include <QCoreApplication>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTimeEdit>
+#include <QVBoxLayout>
+
+TFrameQRSettingsPage::TFrameQRSettingsPage(TFormQuorvaR& owner, const QString& name)
+    : TFrameQuorvaRPage(owner)
+{
+    setObjectName(name);
+    auto* body = new QWidget(this);
+    body->setObjectName(name + QStringLiteral("Body"));
+    Body = new QGridLayout(body);
+    Body->setContentsMargins(8, 8, 8, 8);
+    Body->setAlignment(Qt::AlignTop | Qt::AlignLeft);
+    layout()->addWidget(body);
+    static_cast<QVBoxLayout*>(layout())->addStretch();
+}
+
+void TFrameQRSettingsPage::FinishCreate()
+{
+    ApplyTextSize(this);
+    LoadSettings();
+}
+
+void TFrameQRSettingsPage::Bind(std::function<void()> load, std::function<void()> store)
+{
+    Bindings.append({ std::move(load), std::move(store) });
+}
+
+void TFrameQRSettingsPage::LoadSettings()
+{
+    for (const TBinding& b : Bindings)
+        b.Load();
+}
+
+void TFrameQRSettingsPage::StoreSettings()
+{
+    for (const TBinding& b : Bindings)
+        b.Store();
+}
+
+void TFrameQRSettingsPage::BindEdit(QLineEdit* edit, const char* key)
+{
+    TQuorvaRSettings& s = Form().Settings;
+    const QString k = QLatin1String(key);
+    Bind([edit, &s, k] { edit->setText(s.Text(k)); }, [edit, &s, k] { s.SetText(k, edit->text()); });
+}
+
+void TFrameQRSettingsPage::BindComboText(QComboBox* combo, const char* key)
+{
+    TQuorvaRSettings& s = Form().Settings;
+    const QString k = QLatin1String(key);
+    // A value that no item shows leaves the list without a selection.
+    Bind([combo, &s, k] { combo->setCurrentIndex(combo->findText(s.Text(k), Qt::MatchExactly)); },
+        [combo, &s, k] { s.SetText(k, combo->currentIndex() < 0 ? QString() : combo->currentText()); });
+}
+
+void TFrameQRSettingsPage::BindIndex(QWidget* listOrRadioGroup, const char* key)
+{
+    TQuorvaRSettings& s = Form().Settings;
+    const QString k = QLatin1String(key);
+    if (auto* combo = qobject_cast<QComboBox*>(listOrRadioGroup)) {
+        Bind(
+            [combo, &s, k] {
+                const int index = s.Integer(k);
+                combo->setCurrentIndex(index >= 0 && index < combo->count() ? index : -1);
+            },
+            [combo, &s, k] { s.SetInteger(k, combo->currentIndex()); });
+    } else if (auto* group = qobject_cast<TDeviceRadioGroup*>(listOrRadioGroup)) {
+        Bind([group, &s, k] { group->SetItemIndex(s.Integer(k)); },
+            [group, &s, k] { s.SetInteger(k, group->ItemIndex()); });
+    }
+}
+
+void TFrameQRSettingsPage::BindCheck(QCheckBox* check, const char* key)
+{
+    TQuorvaRSettings& s = Form().Settings;
+    const QString k = QLatin1String(key);
+    Bind([check, &s, k] { check->setChecked(s.Flag(k)); }, [check, &s, k] { s.SetFlag(k, check->isChecked()); });
+}
+
+void TFrameQRSettingsPage::BindRadioPair(std::pair<QRadioButton*, QRadioButton*> pair, const char* key)
+{
+    TQuorvaRSettings& s = Form().Settings;
+    const QString k = QLatin1String(key);
+    auto [first, second] = pair;
+    Bind([first, second, &s, k] { TFormQuorvaR::CheckRadioPair(s.Integer(k), first, second); },
+        [first, second, &s, k] { s.SetInteger(k, TFormQuorvaR::RadioPairIndex(first, second)); });
+}
+
+void TFrameQRSettingsPage::BindTime(QTimeEdit* edit, const char* key)
+{
+    TQuorvaRSettings& s = Form().Settings;
+    const QString k = QLatin1String(key);
+    // Only the time of day is kept: a stored date part goes when the page stores its time.
+    Bind([edit, &s, k] { edit->setTime(TimeOfValue(s.DateTime(k))); },
+        [edit, &s, k] { s.SetDateTime(k, edit->time().msecsSinceStartOfDay() / 1000 / 86400.0); });
+}
+
+void TFrameQRSettingsPage::ReloadOn(std::uint16_t start, int count)
+{
+    ReloadBlocks.append({ start, count });
+}
+
+void TFrameQRSettingsPage::ShowRegisterReply(std::uint16_t start, const QList<std::uint16_t>& words)
+{
+    // The logic form has decoded the block into its fields already.
+    for (const TBlock& block : ReloadBlocks)
+        if (block.Start == start && block.Count == words.size()) {
+            LoadSettings();
+            return;
+        }
+}
+
+void TFrameQRSettingsPage::UpdatePageEnabling(bool running)
+{
+    for (QPushButton* button : SendingButtons)
+        button->setEnabled(running);
+}
+
+QPushButton* TFrameQRSettingsPage::AddSendingButton(
+    const QString& name, const QString& caption, QWidget* parent, const std::function<void()>& click)
+{
+    auto* button = new QPushButton(caption, parent);
+    button->setObjectName(name);
+    button->setEnabled(false);
+    connect(button, &QPushButton::clicked, this, click);
+    SendingButtons.append(button);
+    return button;
+}
+
+QPushButton* TFrameQRSettingsPage::AddUpdateButton(const QString& name, bool (TFormQuorvaRForm::*write)())
+{
+    QPushButton* button
+        = AddSendingButton(name, tr("Update Device"), Body->parentWidget(), [this, write] { UpdateDevice(write); });
+    Body->addWidget(button, Body->rowCount(), 0, 1, 1, Qt::AlignLeft);
+    return button;
+}
+
+bool TFrameQRSettingsPage::UpdateDevice(bool (TFormQuorvaRForm::*write)())
+{
+    if (!Confirmed(QCoreApplication::translate("cstQuorvaR", cstQuorvaR::SendQuestion)))
+        return false;
+    StoreSettings();
+    return (Form().*write)();
+}
+
+bool TFrameQRSettingsPage::Action(const char* question, const QStringList& requests)
+{
+    if (!Confirmed(QCoreApplication::translate("cstQuorvaR", question)))
+        return false;
+    Form().CommandQueue += requests;
+    return true;
+}
+
+std::pair<QRadioButton*, QRadioButton*> TFrameQRSettingsPage::AddRadioPair(
+    QGroupBox* group, const QString& name, const QString& first, const QString& second, const QString& caption)
+{
+    auto* grid = static_cast<QGridLayout*>(group->layout());
+    const int row = grid->rowCount();
+    auto* a = new QRadioButton(first, group);
+    a->setObjectName(name + QStringLiteral("0"));
+    auto* b = new QRadioButton(second, group);
+    b->setObjectName(name + QStringLiteral("1"));
+    grid->addWidget(a, row, 0);
+    grid->addWidget(b, row, 1);
+    if (!caption.isEmpty()) {
+        auto* label = new QLabel(caption, group);
+        label->setObjectName(QStringLiteral("Label") + name);
+        grid->addWidget(label, row, 2);
+    }
+    return { a, b };
+}
+
+QTimeEdit* TFrameQRSettingsPage::AddTime(QGroupBox* group, const QString& caption, const QString& name)
+{
+    auto* grid = static_cast<QGridLayout*>(group->layout());
+    const int row = grid->rowCount();
+    auto* edit = new QTimeEdit(group);
+    edit->setObjectName(name);
+    edit->setDisplayFormat(QStringLiteral("HH:mm:ss"));
+    auto* label = new QLabel(caption, group);
+    label->setObjectName(DeviceSettingsLayout::CaptionName(name));
+    grid->addWidget(label, row, 0);
+    grid->addWidget(edit, row, 1);
+    return edit;
+}

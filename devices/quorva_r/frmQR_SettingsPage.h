@@ -1,0 +1,81 @@
+#pragma once
+
+#include "frmDeviceSettingsPage.h"
+#include "frmQuorvaRPage.h"
+
+#include <QList>
+#include <QStringList>
+
+#include <cstdint>
+#include <functional>
+
+class QGridLayout;
+class QPushButton;
+class QRadioButton;
+class QTimeEdit;
+
+// The base of the X-series Settings pages. A page keeps no state: its controls show the logic
+// form's settings fields, named by their settings-file keys, through the page's bindings
+// (LoadSettings, StoreSettings). It reloads when a reply to one of its blocks arrives, enables its
+// sending buttons only while the connection polls, and sends through UpdateDevice: password gate,
+// "Confirm", StoreSettings, the form's write builder. A page builds its controls in its
+// constructor, binds them and ends with FinishCreate.
+class TFrameQRSettingsPage : public TFrameQuorvaRPage {
+    Q_OBJECT
+
+public:
+    TFrameQRSettingsPage(TFormQuorvaR& owner, const QString& name);
+
+    bool IsSettingsPage() const override { return true; }
+    void LoadSettings() override;
+    void StoreSettings() override;
+    void ShowRegisterReply(std::uint16_t start, const QList<std::uint16_t>& words) override;
+    void UpdatePageEnabling(bool running) override;
+
+    // "Update Device": false when the gate or the question stopped it or the builder refused.
+    bool UpdateDevice(bool (TFormQuorvaRForm::*write)());
+    // An action button: gate, its question, then its fixed requests.
+    bool Action(const char* question, const QStringList& requests);
+
+protected:
+    // The grid the page's groups go into.
+    QGridLayout* Grid() const { return Body; }
+    // A block whose reply (with exactly this word count) reloads the page.
+    void ReloadOn(std::uint16_t start, int count);
+    // A button that sends to the meter: enabled only while the connection polls.
+    QPushButton* AddSendingButton(
+        const QString& name, const QString& caption, QWidget* parent, const std::function<void()>& click);
+    // The "Update Device" button of the page, at the foot of its grid.
+    QPushButton* AddUpdateButton(const QString& name, bool (TFormQuorvaRForm::*write)());
+    // Two radio buttons of one choice, in the next row of a group.
+    std::pair<QRadioButton*, QRadioButton*> AddRadioPair(QGroupBox* group, const QString& name, const QString& first,
+        const QString& second, const QString& caption = {});
+    QTimeEdit* AddTime(QGroupBox* group, const QString& caption, const QString& name);
+
+    // Bindings: the control shows the field of `key`.
+    void BindEdit(QLineEdit* edit, const char* key);
+    void BindComboText(QComboBox* combo, const char* key);
+    void BindIndex(QWidget* listOrRadioGroup, const char* key);
+    void BindCheck(QCheckBox* check, const char* key);
+    void BindRadioPair(std::pair<QRadioButton*, QRadioButton*> pair, const char* key);
+    void BindTime(QTimeEdit* edit, const char* key);
+
+    // Loads the page: the last step of a page's construction.
+    void FinishCreate();
+
+private:
+    struct TBinding {
+        std::function<void()> Load;
+        std::function<void()> Store;
+    };
+    struct TBlock {
+        std::uint16_t Start;
+        int Count;
+    };
+    void Bind(std::function<void()> load, std::function<void()> store);
+
+    QGridLayout* Body = nullptr;
+    QList<TBinding> Bindings;
+    QList<TBlock> ReloadBlocks;
+    QList<QPushButton*> SendingButtons;
+};

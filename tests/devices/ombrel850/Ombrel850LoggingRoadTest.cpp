@@ -1,0 +1,124 @@
+// Started with "/L", the program connects, reads a simulated Ombrel 861 with two users and logs the
+// incoming supply and each user into CSV files of their own.
+#include "MeterSim.h"
+#include "Ombrel850Family.h"
+#include "Ombrel850Profile.h"
+#include "Prompts.h"
+#include "frmDevice.h"
+#include "frmDeviceLogic.h"
+#include "frmMain.h"
+#include "glbMain.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+class Ombrel850LoggingRoad : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        Home = Dir.path() + QStringLiteral("/home/");
+        ASSERT_TRUE(QDir().mkpath(Home + "TMPL"));
+        ExeFolder = Home;
+        InstancePaths = QStringList(8);
+        Script.Unexpected = [](const QString& what) { ADD_FAILURE() << what.toStdString(); };
+        const QDir templates(QStringLiteral(QT_TESTCASE_SOURCEDIR "/../resources/TMPL"));
+        for (const QString& name : templates.entryList({ "Mon_Ombrel850.*" }, QDir::Files))
+            ASSERT_TRUE(QFile::copy(templates.filePath(name), Home + "TMPL/" + name));
+        RegisterOmbrel850Family();
+        TOmbrel850Profile meter = TOmbrel850Profile::ForModel(2, QStringLiteral("1.10"));
+        meter.Readings = true;
+        meter.Users = { { { "Shop", true, 1 }, { "Office", true, 20 }, { "", false, 0 } } };
+        meter.ApplyTo(Sim, 1);
+        ASSERT_TRUE(Sim.StartTcp());
+        QFile f(Home + QStringLiteral("Logrift.ini"));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        // Real-time, demand, energy, pulse inputs, DI counters and TOU energy, as CSV every 20 s (the 30
+        // reads of a cycle fit the connection's capacity).
+        f.write("[Comm]\r\nComCount=1\r\n[Port_0]\r\nName=Net\r\nType=1\r\nHost=127.0.0.1\r\nPort="
+            + QByteArray::number(Sim.TcpPort())
+            + "\r\nQueryInterval=20\r\n"
+              "[Monitoring]\r\nMonCount=1\r\n"
+              "[Meter_0]\r\nPortID=Net\r\nDevTypeIndex=19\r\nDevTypeName=Ombrel 861\r\nDevAddr=1\r\nDevMemo=Mains\r\n"
+              "MonEnabled=1\r\nMonItems=1,1,0,0,1,1,1,1\r\nMonIntervalMin=20\r\nMonUnitIsSec=1\r\nLogFileFormat=1\r\n");
+    }
+    void TearDown() override
+    {
+        Window.reset();
+        AppClosing = false;
+    }
+
+    // The lines of the CSV log whose name ends in the date, "." and `part`, or none.
+    QStringList Csv(const QString& part) const
+    {
+        const QDir folder(Home + "MonData");
+        const QRegularExpression dated(QStringLiteral("\\.\\d{8}\\.") + QRegularExpression::escape(part) + "\\.csv$");
+        for (const QString& name : folder.entryList({ "*.csv" }, QDir::Files)) {
+            if (!dated.match(name).hasMatch())
+                continue;
+            QFile file(folder.filePath(name));
+            if (file.open(QIODevice::ReadOnly))
+                return QString::fromUtf8(file.readAll()).split("\r\n", Qt::SkipEmptyParts);
+        }
+        return {};
+    }
+    bool HasRecord(const QString& part) const
+    {
+        const QStringList lines = Csv(part);
+        return lines.size() >= 2 && lines[1] != "EOF";
+    }
+
+    QTemporaryDir Dir;
+    QString Home;
+    ScriptedPrompts Script;
+    MeterSim Sim;
+    std::unique_ptr<TFormOrblink> Window;
+};
+
+TEST_F(Ombrel850LoggingRoad, StartedWithLLogsTheSupplyAndEveryUser)
+{
+    Window = std::make_unique<TFormOrblink>(
+        TInstanceRegistry(Dir.path() + QStringLiteral("/config")), QStringList { "/L" });
+    Window->FormCreate();
+    Window->show();
+    QTimer* timer = Window->TimerShowDialog();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return timer->interval() == 2000; }, 5000));
+    timer->stop();
+    Window->TimerShowDialogTimer();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Window->AnyConnectionPolling(); }, 10000));
+    // The meter's users are known before logging starts (the 30 s the program waits).
+    auto* form = Window->findChild<TFormDeviceLogic*>();
+    ASSERT_TRUE(form);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return form->LogGroupList.size() == 2; }, 20000));
+    EXPECT_EQ(form->LogGroupList, QStringList({ "Shop (CH101)", "Office (CH302)" }));
+    timer->stop();
+    Window->TimerShowDialogTimer();
+    ASSERT_TRUE(Window->LoggingRunning);
+    EXPECT_TRUE(Script.Asked().isEmpty());
+
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return HasRecord("Office (CH302).Energy(TOU)") && HasRecord("Shop (CH101).Real-Time"); }, 30000));
+    const QStringList supply = Csv("Real-Time");
+    ASSERT_GE(supply.size(), 2);
+    EXPECT_TRUE(supply[0].startsWith("Time,Volts AN (V)"));
+    EXPECT_EQ(supply[1].split(',').value(1), "230");
+    const QStringList shop = Csv("Shop (CH101).Real-Time");
+    EXPECT_EQ(shop[1].split(',').value(9), "1.5") << "channel 1's current";
+    const QStringList office = Csv("Office (CH302).Energy(TOU)");
+    EXPECT_EQ(office[1].split(',').value(20), "2000") << "user 2's TOU total";
+    EXPECT_TRUE(HasRecord("Counter"));
+    EXPECT_TRUE(Csv("Shop (CH101).Counter").isEmpty()) << "DI logs are the device's only";
+    Window.reset();
+    AppClosing = false;
+}
+
+} // namespace

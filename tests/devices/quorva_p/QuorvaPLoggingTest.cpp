@@ -1,0 +1,145 @@
+#include "MeterSim.h"
+#include "Prompts.h"
+#include "QuorvaPFamily.h"
+#include "QuorvaPProfile.h"
+#include "frmDevice.h"
+#include "frmDeviceLogic.h"
+#include "frmMain.h"
+#include "glbMain.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+// The real main window started with "/L" in a temporary program folder with the shipped log
+// templates, logging a simulated Quorva-P5 with firmware 3.05 on a TCP connection to CSV files.
+class QuorvaPLogging : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        Home = Dir.path() + QStringLiteral("/home/");
+        ASSERT_TRUE(QDir().mkpath(Home + "TMPL"));
+        ExeFolder = Home;
+        InstancePaths = QStringList(8);
+        const QDir templates(QFileInfo(QStringLiteral(__FILE__)).absolutePath() + "/../../../resources/TMPL");
+        const QStringList names = templates.entryList(QDir::Files);
+        ASSERT_FALSE(names.isEmpty());
+        for (const QString& name : names)
+            ASSERT_TRUE(QFile::copy(templates.filePath(name), Home + "TMPL/" + name));
+        Previous = RegisterQuorvaPFamily();
+        FillQuorvaPProfile(Sim, 1, QStringLiteral("P5:3.05"));
+        ASSERT_TRUE(Sim.StartTcp());
+    }
+    void TearDown() override
+    {
+        Window.reset();
+        AppClosing = false;
+        RegisterDeviceFamily(dfQuorvaP, Previous);
+    }
+
+    // Real-time, energy and TOU energy of a Quorva-P5, CSV, every 2 s.
+    void WriteIni()
+    {
+        QFile f(Home + QStringLiteral("Logrift.ini"));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write("[Comm]\r\nComCount=1\r\n[Port_0]\r\nName=Net\r\nType=1\r\nHost=127.0.0.1\r\nPort="
+            + QByteArray::number(Sim.TcpPort())
+            + "\r\nQueryInterval=20\r\n"
+              "[Monitoring]\r\nMonCount=1\r\n"
+              "[Meter_0]\r\nPortID=Net\r\nDevTypeIndex=6\r\nDevTypeName=Quorva-P5\r\nDevAddr=1\r\nDevMemo=Feeder\r\n"
+              "MonEnabled=1\r\nMonItems=1,0,0,0,1,0,0,1,0\r\nMonIntervalMin=2\r\nMonUnitIsSec=1\r\n"
+              "LogFileFormat=1\r\n");
+    }
+
+    // The lines of the CSV log of a group, empty while there is none.
+    QStringList GroupLines(const QString& group) const
+    {
+        const QDir folder(Home + "MonData");
+        for (const QString& name : folder.entryList({ "*.csv" }, QDir::Files))
+            if (name.endsWith('.' + group + ".csv")) {
+                QFile file(folder.filePath(name));
+                if (file.open(QIODevice::ReadOnly))
+                    return QString::fromUtf8(file.readAll()).split("\r\n", Qt::SkipEmptyParts);
+            }
+        return {};
+    }
+    // The first record of a group's log, empty while there is none.
+    QString FirstRecord(const QString& group) const
+    {
+        const QStringList lines = GroupLines(group);
+        for (int i = 1; i < lines.size(); ++i)
+            if (lines[i] != "EOF")
+                return lines[i];
+        return {};
+    }
+
+    QTemporaryDir Dir;
+    QString Home;
+    ScriptedPrompts Script;
+    MeterSim Sim;
+    TDeviceFamilyCreator Previous;
+    std::unique_ptr<TFormOrblink> Window;
+};
+
+// The meter never answers the reactive TOU block: its reads are given up, and the record carries
+// the real-time and energy values with an empty TOU row.
+TEST_F(QuorvaPLogging, StartedWithLLogsToCsvWithTheTouRowEmptyWhenABlockIsLost)
+{
+    SimFault lost;
+    lost.Kind = SimFault::NoReply;
+    lost.Function = 3;
+    lost.Address = 0x3550;
+    lost.Times = 1000000;
+    Sim.AddFault(lost);
+    WriteIni();
+    Window = std::make_unique<TFormOrblink>(
+        TInstanceRegistry(Dir.path() + QStringLiteral("/config")), QStringList { QStringLiteral("/L") });
+    Window->FormCreate();
+    Window->show();
+    QTimer* timer = Window->TimerShowDialog();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return timer->interval() == 2000; }, 5000));
+    // The 2 s and 30 s waits are run at once, the second once the meter has told its firmware.
+    timer->stop();
+    Window->TimerShowDialogTimer();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Window->AnyConnectionPolling(); }, 10000));
+    ASSERT_EQ(Window->DeviceForms().size(), 1);
+    TFormDeviceLogic* form = Window->DeviceForms().first();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return form->FirmwareVersion == "3.05"; }, 10000));
+    EXPECT_EQ(form->MonitoringTemplateName, "Mon_Quorva-P9");
+    timer->stop();
+    Window->TimerShowDialogTimer();
+    ASSERT_TRUE(Window->LoggingRunning);
+    EXPECT_TRUE(Script.Asked().isEmpty());
+
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !FirstRecord("Energy(TOU)").isEmpty(); }, 60000));
+    const QStringList tou = GroupLines("Energy(TOU)");
+    ASSERT_GE(tou.size(), 2);
+    EXPECT_EQ(tou[0].count(','), 60);
+    EXPECT_TRUE(tou[0].startsWith("Time,Sharp Ep_imp (kWh),Peak Ep_imp (kWh)")) << tou[0].toStdString();
+    const QString touRow = FirstRecord("Energy(TOU)");
+    EXPECT_EQ(touRow.count(','), 60);
+    EXPECT_EQ(touRow.section(',', 1), QString(59, ',')) << touRow.toStdString();
+
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !FirstRecord("Real-Time").isEmpty(); }, 10000));
+    const QStringList realTime = FirstRecord("Real-Time").split(',');
+    ASSERT_EQ(realTime.size(), 34);
+    EXPECT_EQ(realTime[1], "220") << "Volts AN";
+    EXPECT_EQ(realTime[29], "50") << "Frequency";
+    const QStringList energy = FirstRecord("Energy").split(',');
+    ASSERT_EQ(energy.size(), 43);
+    EXPECT_EQ(energy[1], "100.1") << "Ep_imp";
+    EXPECT_GT(form->LostCountLastRecord + form->LostCount, 0);
+
+    Window.reset();
+    AppClosing = false;
+}
+
+} // namespace

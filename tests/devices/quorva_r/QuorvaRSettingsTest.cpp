@@ -1,0 +1,793 @@
+// The X-series Settings pages against the simulated meter: what each page reads and shows, what
+// "Update Device" sends, the address change, the password gate and dialog over the network, the
+// refused fields, and the device-settings file.
+
+#include "FormatSettings.h"
+#include "IniFile.h"
+#include "MainWindowLink.h"
+#include "QuorvaRFamily.h"
+#include "QuorvaRFormFixture.h"
+#include "SchedulerHost.h"
+#include "TestUtil.h"
+#include "frmDevice.h"
+#include "frmDeviceUI.h"
+#include "frmMain.h"
+#include "frmPModbus.h"
+#include "frmPassword.h"
+#include "frmQR_ChangePassword.h"
+#include "frmQR_Settings.h"
+#include "frmQuorvaR.h"
+#include "glbQuorvaRReads.h"
+#include "glbQuorvaRWrites.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QDialog>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimeEdit>
+#include <QTimer>
+#include <QTreeWidget>
+
+#include <cmath>
+#include <functional>
+#include <memory>
+
+namespace {
+
+// The main window's password option, for the gate.
+class PasswordOnce : public TMainWindowLink {
+public:
+    PasswordOnce() { Install(this); }
+    ~PasswordOnce() override { Install(nullptr); }
+    QObject* MessageReceiver() override { return nullptr; }
+    void RefreshDeviceRow(QWidget*) override { }
+    void ApplyWindowCountLimit(QWidget*) override { }
+    int MaxSheetRows() const override { return 65536; }
+    int ExcelSheetMaxRow() const override { return 64800; }
+    bool PasswordAlways() const override { return false; }
+};
+
+class QuorvaRSettings : public QuorvaRFormFixture {
+protected:
+    void Open(int model)
+    {
+        Create(model, 0, QuorvaRWindowClass());
+        ASSERT_TRUE(QTest::qWaitFor([this] { return Form->PageFrame != nullptr; }, 5000));
+        Drain();
+    }
+    TFormQuorvaR* Win() const { return dynamic_cast<TFormQuorvaR*>(Form->DeviceFrame); }
+    QWidget* Page() const { return Form->PageFrame; }
+    template <class T> T* Find(const char* name) const
+    {
+        return Page() ? Page()->findChild<T*>(QLatin1String(name)) : nullptr;
+    }
+    // Selects a node of the Settings tree as a user does: the tab, then the node.
+    // The tab shows the tree's first node ("General") before the node is chosen.
+    void SelectSettings(const QString& caption)
+    {
+        Win()->PageControlIndex->setCurrentWidget(Win()->TabSheetParaSet);
+        QTreeWidgetItem* node = TFormDeviceUI::FindNodeByPath(Win()->TreeViewSettings, caption);
+        ASSERT_TRUE(node) << caption.toStdString();
+        if (Win()->TreeViewSettings->currentItem() == node)
+            return;
+        Drain();
+        Win()->TreeViewSettings->setCurrentItem(node);
+    }
+    void Click(const char* name)
+    {
+        auto* button = Find<QPushButton>(name);
+        ASSERT_TRUE(button) << name;
+        ASSERT_TRUE(button->isEnabled()) << name;
+        button->click();
+    }
+    // Types a password into the gate's prompt.
+    static ScriptedPrompts::DialogScript Type(const char* text)
+    {
+        return [text](QDialog& dialog) {
+            dialog.findChild<QLineEdit*>("EditPasswordInput")->setText(text);
+            dialog.accept();
+        };
+    }
+
+    FormatSettingsOverride Neutral { FormatSettings() };
+};
+
+// ---- The five pages ----
+
+TEST_F(QuorvaRSettings, EachPageReadsShowsAndSendsItsRegisters)
+{
+    struct Case {
+        const char* Node;
+        int Model;
+        const char* Frame;
+        const char* Button;
+        QStringList Reads;
+        // What the page shows after its reads, then what the user changes.
+        std::function<void()> ShowAndEdit;
+        QStringList Sent;
+        // What the page shows after the read-backs.
+        std::function<void()> After;
+    };
+    const Case cases[] = {
+        { "General", 4, "FrameQR_BaseSettings", "ButtonSetBaseSettings", { "00,03,10,00,00,13", "00,03,10,1A,00,03" },
+            [this] {
+                EXPECT_EQ(Find<QLineEdit>("EditPassword")->text(), "1234");
+                EXPECT_EQ(Find<QLineEdit>("EditPassword")->echoMode(), QLineEdit::Password);
+                EXPECT_FALSE(Find<QPushButton>("ButtonChangePassword")->isVisibleTo(Page()));
+                EXPECT_EQ(Find<QComboBox>("ComboDevBaud")->currentText(), "9600");
+                EXPECT_EQ(Find<QLineEdit>("EditPT1")->text(), "400.0");
+                Find<QComboBox>("ComboDevBaud")->setCurrentText("19200");
+                Find<QLineEdit>("EditPT1")->setText("100000.0");
+                Find<QLineEdit>("EditPT2")->setText("100.0");
+                Find<TDeviceRadioGroup>("RadioGroupIcDirection")->SetItemIndex(1);
+            },
+            { "05,10,10,00,00,09,12,04,D2,00,05,4B,00,00,00,00,00,00,0F,42,40,03,E8,00,C8",
+                "05,10,10,12,00,01,02,00,00", "05,10,10,1A,00,03,06,00,00,00,00,00,01", "05,03,10,00,00,13",
+                "05,03,10,1A,00,03" },
+            [this] {
+                EXPECT_EQ(Find<QComboBox>("ComboDevBaud")->currentText(), "19200");
+                EXPECT_EQ(Find<TDeviceRadioGroup>("RadioGroupIcDirection")->ItemIndex(), 1);
+                EXPECT_DOUBLE_EQ(Form->PtRatio, 1000.0);
+            } },
+        { "Digital I/O", 4, "FrameQR_OutputSettings", "ButtonSetOutputSettings", { "00,03,10,09,00,16" },
+            [this] {
+                EXPECT_EQ(Find<QLineEdit>("EditDOPulseWidth")->text(), "80");
+                EXPECT_TRUE(Find<QRadioButton>("RadioButtonRO1Output0")->isChecked());
+                Find<QLineEdit>("EditDOPulseWidth")->setText("30");
+                Find<QRadioButton>("RadioButtonRO2Output1")->setChecked(true);
+                Find<TDeviceRadioGroup>("RadioGroupROWorkings")->SetItemIndex(1);
+            },
+            { "05,10,10,09,00,09,12,00,00,00,01,00,02,00,01,00,0A,00,00,01,F4,00,01,01,F4",
+                "05,10,10,1E,00,01,02,00,01", "05,03,10,09,00,16" },
+            [this] {
+                EXPECT_EQ(Find<QLineEdit>("EditDOPulseWidth")->text(), "20") << "units of 20 ms";
+                EXPECT_TRUE(Find<QRadioButton>("RadioButtonRO2Output1")->isChecked());
+            } },
+        { "Demand", 1, "FrameQR_DemandSettings", "ButtonSetDemandSettings",
+            { "00,03,10,13,00,07", "00,03,10,40,00,02" },
+            [this] {
+                EXPECT_EQ(Find<QLineEdit>("EditDemandTime")->text(), "15");
+                EXPECT_EQ(Find<TDeviceRadioGroup>("RadioGroupDemandAlgorithmic")->ItemIndex(), 0);
+                Find<TDeviceRadioGroup>("RadioGroupDemandAlgorithmic")->SetItemIndex(3);
+                Find<QComboBox>("ComboDISyncDemandSelect")->setCurrentIndex(2);
+                Find<QComboBox>("ComboDISyncDemandCondition")->setCurrentIndex(2);
+            },
+            { "05,10,10,13,00,01,02,00,0F", "05,10,10,18,00,02,04,00,08,00,01", "05,10,10,40,00,02,04,00,02,00,03",
+                "05,03,10,13,00,07", "05,03,10,40,00,02" },
+            [this] {
+                EXPECT_EQ(Find<TDeviceRadioGroup>("RadioGroupDemandAlgorithmic")->ItemIndex(), 3);
+                EXPECT_EQ(Find<QComboBox>("ComboDISyncDemandCondition")->currentText(), "Any Change");
+            } },
+        { "Energy", 4, "FrameQR_EnergySettings", "ButtonSetEnergySettings",
+            { "00,03,10,28,00,14", "00,03,10,3E,00,02" },
+            [this] {
+                EXPECT_TRUE(Find<QCheckBox>("CheckEnabledTimeEnergy")->isChecked());
+                EXPECT_EQ(Find<QTimeEdit>("TimePickerEnergyFreezeMode1")->time(), QTime(23, 59, 0));
+                EXPECT_TRUE(Find<QRadioButton>("RadioButtonEnergyFreezeMode1")->isChecked());
+                Find<QComboBox>("ComboTimeEnergyClearMode1_M")->setCurrentIndex(11);
+                Find<QTimeEdit>("TimePickerTimeEnergyClearMode1")->setTime(QTime(1, 2, 3));
+                Find<TDeviceRadioGroup>("RadioGroupSPowerMode")->SetItemIndex(1);
+            },
+            { "05,10,10,28,00,01,02,00,01", "05,10,10,2B,00,06,0C,00,01,00,01,00,00,00,00,00,00,00,01",
+                "05,10,10,32,00,04,08,00,17,00,3B,00,00,00,00", "05,10,10,37,00,05,0A,00,0C,00,01,00,01,00,02,00,03",
+                "05,10,10,3E,00,02,04,00,00,00,01", "05,03,10,28,00,14", "05,03,10,3E,00,02" },
+            [this] {
+                EXPECT_EQ(Find<QComboBox>("ComboTimeEnergyClearMode1_M")->currentText(), "Dec") << "month + 1";
+                EXPECT_EQ(Find<QTimeEdit>("TimePickerTimeEnergyClearMode1")->time(), QTime(1, 2, 3));
+            } },
+        { "Other", 4, "FrameQR_OtherSettings", "ButtonSetOtherSettings", { "00,03,10,15,00,01", "00,03,10,27,00,02" },
+            [this] {
+                EXPECT_EQ(Find<QLineEdit>("EditRecordInterval")->text(), "15");
+                Find<TDeviceRadioGroup>("RadioGroupMaxMinStat")->SetItemIndex(1);
+                Find<QLineEdit>("EditRecordInterval")->setText("5");
+            },
+            { "05,10,10,15,00,01,02,00,01", "05,10,10,27,00,01,02,00,05", "05,03,10,15,00,01", "05,03,10,27,00,02" },
+            [this] { EXPECT_EQ(Find<QLineEdit>("EditRecordInterval")->text(), "5"); } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Node);
+        Open(c.Model);
+        SelectSettings(QString::fromLatin1(c.Node));
+        ASSERT_EQ(Page()->objectName(), c.Frame);
+        EXPECT_EQ(Form->CommandQueue, c.Reads) << "read once on selection";
+        Drain();
+        c.ShowAndEdit();
+        Sim.ClearLog();
+        Asked->Answer(PromptAnswer::Yes);
+        Click(c.Button);
+        EXPECT_EQ(Asked->Asked().last().Text, "Are you sure you want to send these parameters to the device?");
+        EXPECT_EQ(Asked->Asked().last().Caption, "Confirm");
+        Drain();
+        EXPECT_EQ(Sim.RequestLog(), c.Sent);
+        c.After();
+    }
+}
+
+TEST_F(QuorvaRSettings, NoOrAClosedConnectionSendsNothing)
+{
+    Open(4);
+    SelectSettings("Other");
+    Drain();
+    Asked->Answer(PromptAnswer::No);
+    Click("ButtonSetOtherSettings");
+    EXPECT_TRUE(Form->CommandQueue.isEmpty());
+    Connection.Running = false;
+    Form->RefreshPageEnabling();
+    EXPECT_FALSE(Find<QPushButton>("ButtonSetOtherSettings")->isEnabled());
+}
+
+TEST_F(QuorvaRSettings, ModelsHideWhatTheyLackAndTheEnergyWriteStillSendsTheTouWords)
+{
+    Open(2);
+    SelectSettings("Energy");
+    Drain();
+    auto* page = dynamic_cast<TFrameQR_EnergySettings*>(Page());
+    ASSERT_TRUE(page);
+    EXPECT_FALSE(page->GroupBoxTimeEnergy->isVisibleTo(page));
+    EXPECT_FALSE(page->GroupBoxEnergyFreezeMode->isVisibleTo(page));
+    EXPECT_FALSE(page->GroupBoxTimeEnergyZone->isVisibleTo(page));
+    EXPECT_EQ(page->ButtonSetEnergySettings->pos(), QPoint(200, 112));
+    Asked->Answer(PromptAnswer::Yes);
+    Click("ButtonSetEnergySettings");
+    EXPECT_EQ(Form->CommandQueue.size(), 7);
+    EXPECT_EQ(Form->CommandQueue.value(0), "00,10,10,28,00,01,02,00,01");
+    Form->CommandQueue.clear();
+
+    SelectSettings("Other");
+    EXPECT_FALSE(dynamic_cast<TFrameQR_OtherSettings*>(Page())->GroupBoxTrend->isVisibleTo(Page()));
+}
+
+TEST_F(QuorvaRSettings, EnergyActionsSendOnlyTheirOwnRequests)
+{
+    Open(4);
+    SelectSettings("Energy");
+    Drain();
+    // A freeze time typed but not sent stays on the page only.
+    Find<QTimeEdit>("TimePickerEnergyFreezeMode1")->setTime(QTime(5, 0, 0));
+    struct Case {
+        const char* Button;
+        const char* Question;
+        QStringList Queued;
+    };
+    const Case cases[] = {
+        { "ButtonEnergyFreeze", "Are you sure you want to start freezing energy?",
+            { "00,10,10,30,00,02,04,00,00,00,01", "00,03,10,28,00,14" } },
+        { "ButtonRTEnergyClear", "Are you sure you want to reset real-time energy?", { "00,10,10,2A,00,01,02,00,01" } },
+        { "ButtonTimeEnergyZoneSettingsDefault",
+            "Are you sure you want to restore TOU schedules settings to factory defaults?",
+            { "00,10,10,29,00,01,02,00,01" } },
+        { "ButtonTimeEnergyClear", "Are you sure you want to reset all Time of Use registers?",
+            { "00,10,10,35,00,02,04,00,00,00,01", "00,03,10,28,00,14" } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Button);
+        Asked->Answer(PromptAnswer::Yes);
+        Click(c.Button);
+        EXPECT_EQ(Asked->Asked().last().Text, c.Question);
+        EXPECT_EQ(Form->CommandQueue, c.Queued);
+        Form->CommandQueue.clear();
+    }
+    // The freeze and its read-back: the mode comes back "At Once", the typed time is not sent.
+    Asked->Answer(PromptAnswer::Yes);
+    Click("ButtonEnergyFreeze");
+    Drain();
+    EXPECT_EQ(Sim.Holding(5, 0x1030), 0);
+    EXPECT_EQ(Sim.Holding(5, 0x1032), 23);
+    EXPECT_TRUE(Find<QRadioButton>("RadioButtonEnergyFreezeMode0")->isChecked());
+}
+
+// ---- Address and refused fields ----
+
+TEST_F(QuorvaRSettings, AnAddressChangeIsFollowedToTheNewUnit)
+{
+    Open(4);
+    SelectSettings("General");
+    Drain();
+    Find<QLineEdit>("EditDevAddr")->setText("9");
+    Asked->Answer(PromptAnswer::Yes);
+    Click("ButtonSetBaseSettings");
+    EXPECT_EQ(Form->PendingDeviceAddress, 9);
+    Sim.ClearLog();
+    Drain();
+    EXPECT_EQ(Form->DeviceAddress, 9);
+    EXPECT_EQ(Form->Caption(), "Feeder (COM1,9)");
+    EXPECT_TRUE(Sim.HasUnit(9));
+    EXPECT_EQ(Sim.RequestLog().mid(1),
+        QStringList({ "09,10,10,12,00,01,02,00,00", "09,10,10,1A,00,03,06,00,00,00,00,00,00", "09,03,10,00,00,13",
+            "09,03,10,1A,00,03" }));
+    EXPECT_EQ(Find<QLineEdit>("EditDevAddr")->text(), "9");
+
+    // Out of range: a box, nothing queued, nothing pending.
+    for (const char* address : { "0", "248", "" }) {
+        Find<QLineEdit>("EditDevAddr")->setText(address);
+        Asked->Answer(PromptAnswer::Yes).Answer(PromptAnswer::Ok);
+        Click("ButtonSetBaseSettings");
+        EXPECT_EQ(Asked->Asked().last().Text, "Invalid device address");
+        EXPECT_EQ(Asked->Asked().last().Caption, "Prompt");
+        EXPECT_TRUE(Form->CommandQueue.isEmpty());
+    }
+    EXPECT_EQ(Form->PendingDeviceAddress, 9);
+}
+
+TEST_F(QuorvaRSettings, AFieldThatDoesNotFitItsRegisterIsRefusedByName)
+{
+    Meter.Baudrate = 1234; // not in the list
+    Open(4);
+    SelectSettings("General");
+    Drain();
+    EXPECT_EQ(Find<QComboBox>("ComboDevBaud")->currentIndex(), -1);
+    Sim.SetHolding(5, 0x1002, 9600);
+    Asked->Answer(PromptAnswer::Yes).Answer(PromptAnswer::Ok);
+    Click("ButtonSetBaseSettings");
+    EXPECT_TRUE(Form->CommandQueue.isEmpty());
+    EXPECT_TRUE(Asked->Asked().last().Text.startsWith("Baud Rate:")) << Asked->Asked().last().Text.toStdString();
+    EXPECT_EQ(Asked->Asked().size(), 2) << "one error";
+    Find<QComboBox>("ComboDevBaud")->setCurrentText("9600");
+
+    struct Case {
+        const char* Edit;
+        const char* Text;
+        const char* Field;
+    };
+    const Case cases[] = {
+        { "EditPassword", "-1", "Password" },
+        { "EditCT1", "-5", "CT1" },
+        { "EditCT1", "65536", "CT1" },
+        { "EditPT1", "429496729.6", "PT1" },
+        { "EditPT2", "abc", "PT2" },
+        { "EditLightTime", "", "Turn On the Backlight" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Edit);
+        Form->CommandQueue.clear();
+        Form->Settings = TQuorvaRSettings();
+        Form->QueueIdentifyAndPageReads();
+        Drain();
+        Find<QLineEdit>(c.Edit)->setText(c.Text);
+        Asked->Answer(PromptAnswer::Yes).Answer(PromptAnswer::Ok);
+        Click("ButtonSetBaseSettings");
+        EXPECT_TRUE(Form->CommandQueue.isEmpty());
+        EXPECT_TRUE(Asked->Asked().last().Text.startsWith(QLatin1String(c.Field) + QLatin1Char(':')))
+            << Asked->Asked().last().Text.toStdString();
+    }
+
+    // No choice in a radio pair or list of these pages.
+    SelectSettings("Digital I/O");
+    Drain();
+    TFormQuorvaR::CheckRadioPair(
+        -1, Find<QRadioButton>("RadioButtonRO1Output0"), Find<QRadioButton>("RadioButtonRO1Output1"));
+    EXPECT_FALSE(Find<QRadioButton>("RadioButtonRO1Output0")->isChecked());
+    Asked->Answer(PromptAnswer::Yes).Answer(PromptAnswer::Ok);
+    Click("ButtonSetOutputSettings");
+    EXPECT_TRUE(Form->CommandQueue.isEmpty());
+    EXPECT_EQ(Asked->Asked().last().Text, "RO1 Output Mode: no item is selected");
+}
+
+// ---- Over the network ----
+
+TEST_F(QuorvaRSettings, TheGateOverTheNetworkAndTheMetersOwnPassword)
+{
+    PasswordOnce once;
+    Connection.Network = true;
+    Open(4);
+    SelectSettings("General");
+    Drain();
+    EXPECT_TRUE(Find<QPushButton>("ButtonChangePassword")->isVisibleTo(Page()));
+    EXPECT_FALSE(Find<QLineEdit>("EditPassword")->isVisibleTo(Page()));
+    EXPECT_EQ(Form->Settings.Text("Password"), "") << "the password read stays in the gate";
+
+    Asked->OnDialog(Type("1111")).Answer(PromptAnswer::Ok);
+    Click("ButtonSetBaseSettings");
+    EXPECT_EQ(Asked->Asked().last().Text, "Password is wrong. Can't send these parameters to the device!");
+    Asked->OnDialog([](QDialog& d) { d.reject(); });
+    Click("ButtonSetBaseSettings");
+    EXPECT_TRUE(Form->CommandQueue.isEmpty());
+
+    Asked->OnDialog(Type("1234")).Answer(PromptAnswer::Yes);
+    Click("ButtonSetBaseSettings");
+    ASSERT_EQ(Form->CommandQueue.size(), 5);
+    EXPECT_TRUE(Form->CommandQueue.first().startsWith("00,10,10,00,00,09,12,04,D2,")) << "the meter's password";
+    Form->CommandQueue.clear();
+    const auto asked = Asked->Asked().size();
+    Asked->Answer(PromptAnswer::Yes);
+    Click("ButtonSetBaseSettings");
+    EXPECT_EQ(Asked->Asked().size(), asked + 1) << "the password is asked once per run";
+    Form->CommandQueue.clear();
+
+    // Before the meter's password is known, the General write cannot carry it.
+    Form->DevicePassword.clear();
+    Asked->Answer(PromptAnswer::Ok);
+    EXPECT_FALSE(Form->WriteGeneralSettings());
+    EXPECT_TRUE(Form->CommandQueue.isEmpty());
+    EXPECT_TRUE(Asked->Asked().last().Text.startsWith("Password:"));
+}
+
+TEST_F(QuorvaRSettings, APasswordChangeKeepsTheNewAddressAndTheNextWriteAsksAgain)
+{
+    PasswordOnce once;
+    Connection.Network = true;
+    Open(4);
+    SelectSettings("General");
+    Drain();
+    Asked->OnDialog(Type("1234")).Answer(PromptAnswer::Yes);
+    Find<QLineEdit>("EditDevAddr")->setText("9");
+    Click("ButtonSetBaseSettings");
+
+    const auto change = [](const char* old, const char* first, const char* second) {
+        return [=](QDialog& dialog) {
+            auto& d = static_cast<TFormQRChangePassword&>(dialog);
+            EXPECT_EQ(d.windowTitle(), "Change Password");
+            EXPECT_EQ(d.EditNewPassword->echoMode(), QLineEdit::Password);
+            d.EditOldPassword->setText(old);
+            d.EditNewPassword->setText(first);
+            d.EditRepeatPassword->setText(second);
+            d.ButtonOK->click();
+        };
+    };
+    // A wrong old password (without its leading digits) and two different new ones queue nothing.
+    Asked->OnDialog(change("234", "4321", "4321")).Answer(PromptAnswer::Ok);
+    Click("ButtonChangePassword");
+    EXPECT_EQ(Asked->Asked().last().Text, "Old password is incorrect");
+    Asked->OnDialog(change("1234", "4321", "4322")).Answer(PromptAnswer::Ok);
+    Click("ButtonChangePassword");
+    EXPECT_EQ(Asked->Asked().last().Text, "The new password entered twice is inconsistent");
+    EXPECT_EQ(Form->CommandQueue.size(), 5);
+
+    Asked->OnDialog(change("1234", "4321", "4321"));
+    Click("ButtonChangePassword");
+    EXPECT_EQ(Form->CommandQueue.mid(5), QStringList({ "00,10,10,00,00,01,02,10,E1", "00,03,10,00,00,13" }));
+    EXPECT_EQ(Form->PendingDeviceAddress, 5) << "queued while the device was still at 5";
+    Drain();
+    EXPECT_EQ(Form->DeviceAddress, 9) << "the password write does not move the device back";
+    EXPECT_EQ(Sim.Holding(9, 0x1000), 4321);
+    EXPECT_EQ(Form->DevicePassword, "4321");
+
+    const auto asked = Asked->Asked().size();
+    Asked->OnDialog(Type("4321")).Answer(PromptAnswer::Yes);
+    Click("ButtonSetBaseSettings");
+    EXPECT_EQ(Asked->Asked().size(), asked + 2) << "the password is asked again";
+    EXPECT_TRUE(Form->CommandQueue.first().startsWith("00,10,10,00,00,09,12,10,E1,00,09,"));
+}
+
+// ---- Builders of the other three pages ----
+
+TEST(QuorvaRWrites, AlarmTouAndEligibilityWordsAndTheirRefusals)
+{
+    FormatSettingsOverride neutral { FormatSettings() };
+    TQuorvaRMeterState state;
+    TQuorvaRSettings& s = state.Settings;
+    for (int r = 1; r <= 16; ++r) {
+        s.SetInteger(QStringLiteral("AlarmRule%1Items").arg(r), 1);
+        s.SetText(QStringLiteral("AlarmRule%1TargetValue").arg(r), QStringLiteral("230"));
+        s.SetText(QStringLiteral("AlarmRule%1Delay").arg(r), QStringLiteral("1000 ms"));
+    }
+    s.SetInteger("AlarmRule1Items", 29); // power factor
+    s.SetText("AlarmRule1TargetValue", "-5");
+    s.SetText("AlarmRule1Delay", "15");
+    s.SetInteger("AlarmRule1Operator", 2);
+    s.SetInteger("AlarmRule2Items", -1);
+    s.SetText("AlarmRule2TargetValue", "not read");
+    s.SetFlag("AlarmRule3Enabled", true);
+    s.SetFlag("AlarmRule3ToRO2", true);
+    s.SetFlag("AlarmRule5And6", true);
+    s.SetInteger("DI2TriggerWaveformCapture", 3);
+    QStringList alarm = QuorvaR::AlarmSettingsRequests(state);
+    ASSERT_EQ(alarm.size(), 9);
+    EXPECT_EQ(alarm.at(1), "00,10,10,25,00,01,02,00,0C");
+    EXPECT_TRUE(alarm.at(2).startsWith("00,10,14,F0,00,50,A0,00,1D,00,03,EC,78,00,02,00,00,FF,FF,00,01,00,00,00,64,"))
+        << alarm.at(2).toStdString();
+    EXPECT_EQ(alarm.at(3), "00,10,10,1F,00,06,0C,00,04,00,00,00,00,00,00,00,04,00,04");
+    EXPECT_EQ(alarm.mid(5),
+        QStringList({ "00,03,10,1D,00,08", "00,03,10,3D,00,01", "00,03,14,F0,00,50", "00,03,10,25,00,01" }));
+    s.SetText("AlarmRule16TargetValue", "7000"); // 70000 tenths of a volt: no register holds it
+    EXPECT_THROW(QuorvaR::AlarmSettingsRequests(state), ESettingsFieldError);
+
+    for (int season = 1; season <= 4; ++season) {
+        s.SetText(QStringLiteral("TOUSeason%1FromDay").arg(season), QStringLiteral("1"));
+        s.SetText(QStringLiteral("TOUSeason%1ToDay").arg(season), QStringLiteral("31"));
+    }
+    s.SetInteger("TOUSeason1ToMonth", 11);
+    s.SetDateTime("TOUSeason1ToTime", EncodeTimeValue(23, 59, 59));
+    s.SetInteger("TOUSeason1Sector1Tariff", -1);
+    const QStringList tou = QuorvaR::TouSettingsRequests(state);
+    ASSERT_EQ(tou.size(), 8);
+    EXPECT_TRUE(
+        tou.at(0).startsWith("00,10,10,86,00,4B,96,00,00,00,01,00,01,00,00,00,00,00,00,00,0C,00,1F,00,17,00,3B,00,3B,"
+                             "00,00,00,00,00,00,00,00,00,00,00,00,00,00,FF,FF,"))
+        << tou.at(0).toStdString();
+    EXPECT_EQ(tou.mid(4),
+        QStringList({ "00,03,10,86,00,4B", "00,03,10,D1,00,4C", "00,03,11,1C,00,4B", "00,03,11,67,00,4C" }));
+    s.SetText("TOUSeason4ToDay", "");
+    EXPECT_THROW(QuorvaR::TouSettingsRequests(state), ESettingsFieldError) << "an empty day queues no season";
+
+    for (const char* key : { "UaEligibleUpperLimit", "UaEligibleLowerLimit", "UbEligibleUpperLimit",
+             "UbEligibleLowerLimit", "UcEligibleUpperLimit", "UcEligibleLowerLimit" })
+        s.SetText(QLatin1String(key), QStringLiteral("230"));
+    s.SetDateTime("VoltageEligibilityClearAssignedDate", EncodeDateValue(2024, 5, 6));
+    s.SetDateTime("VoltageEligibilityFreezeAssignedDate", NoDateValue);
+    state.PtRatio = 100;
+    const QStringList ve = QuorvaR::VoltageEligibilitySettingsRequests(state);
+    EXPECT_EQ(ve.value(0), "00,10,32,A8,00,07,0E,00,17,00,17,00,17,00,17,00,17,00,17,00,00");
+    EXPECT_EQ(ve.value(1), "00,10,32,B0,00,07,0E,07,E8,00,05,00,06,00,00,00,00,00,00,00,00");
+    EXPECT_EQ(ve.value(2), "00,10,32,B8,00,06,0C,07,D0,00,01,00,01,00,00,00,00,00,00");
+    EXPECT_EQ(ve.value(3), "00,03,32,A8,00,16");
+    s.SetInteger("VoltageEligibilityClearMode", -1);
+    EXPECT_THROW(QuorvaR::VoltageEligibilitySettingsRequests(state), ESettingsFieldError);
+}
+
+// ---- The device-settings file ----
+
+class QuorvaRSettingsFile : public QuorvaRFormFixture {
+protected:
+    QString Path(const char* name) const { return Dir.path() + QLatin1Char('/') + QLatin1String(name); }
+    static QByteArray Contents(const QString& path)
+    {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+    static void Write(const QString& path, const QByteArray& text)
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(text);
+    }
+
+    QTemporaryDir Dir;
+    FormatSettingsOverride Neutral { FormatSettings() };
+};
+
+TEST_F(QuorvaRSettingsFile, AFreshFormWritesEveryKeyInOrderTwiceAlike)
+{
+    Create(4);
+    const QString file = Path("fresh.pmt");
+    Form->ExportSettingsFile(file, false);
+    const QByteArray text = Contents(file);
+    const QList<QByteArray> lines = text.split('\n');
+    ASSERT_EQ(lines.size(), 1 + 383 + 1) << "the section, its keys, the end of the last line";
+    EXPECT_EQ(lines.at(0), "[Quorva-R]\r");
+    EXPECT_EQ(lines.at(1), "Password=\r");
+    EXPECT_EQ(lines.at(2), "Address=\r");
+    EXPECT_EQ(lines.at(4), "VoltageWiring=0\r");
+    EXPECT_TRUE(lines.contains("EnergyFreezeAssignedTime=00:00:00\r"));
+    EXPECT_TRUE(lines.contains("VoltageEligibilityClearAssignedDate=2000-01-01\r"));
+    EXPECT_EQ(lines.at(383), "TrendRecordTimeInterval=\r");
+    EXPECT_EQ(lines.at(384), "");
+    const QList<TQuorvaRFieldKey>& keys = QuorvaRFieldKeys();
+    for (int k = 0; k < keys.size(); ++k)
+        EXPECT_TRUE(lines.at(k + 1).startsWith(keys.at(k).Key.toLatin1() + '=')) << k;
+    EXPECT_DOUBLE_EQ(Form->Settings.DateTime("VoltageEligibilityFreezeAssignedDate"), 36526.0);
+    EXPECT_EQ(QFile::permissions(file) & (QFileDevice::ReadGroup | QFileDevice::ReadOther), QFileDevice::Permissions())
+        << "readable by its owner only";
+    Form->ExportSettingsFile(file, false);
+    EXPECT_EQ(Contents(file), text);
+}
+
+TEST_F(QuorvaRSettingsFile, ARoundTripRestoresAllButAddressAndKeepsForeignSections)
+{
+    Create(4);
+    // Everything the meter holds, as the pages read it.
+    for (int page = 43; page <= 50; ++page)
+        Form->CommandQueue += QuorvaR::PageReads(page);
+    Drain();
+    Form->Settings.SetInteger("TOUSeason3Sector2Tariff", -1);
+    Form->Settings.SetText("AlarmRule4TargetValue", "12.5");
+    Form->Settings.SetDateTime("TOUSeason1FromTime", EncodeTimeValue(7, 8, 9) + 0.4 / 86400);
+    const QString file = Path("round.pmt");
+    Write(file, "[Quorva-P5]\r\nPT1=1\r\n; a comment\r\n[Other]\r\nA=1\r\n");
+    Form->ExportSettingsFile(file, false);
+    const QByteArray text = Contents(file);
+    EXPECT_TRUE(text.startsWith("[Quorva-P5]\r\nPT1=1\r\n; a comment\r\n[Other]\r\nA=1\r\n[Quorva-R]\r\n"))
+        << text.left(80).data();
+    EXPECT_FALSE(text.contains("Password=1234")) << "the password is never written";
+
+    const TQuorvaRSettings exported = Form->Settings;
+    Form->Settings = TQuorvaRSettings();
+    Form->Settings.SetText("Address", "77");
+    Form->Settings.SetText("Password", "1234");
+    ASSERT_TRUE(Form->ImportSettingsFile(file));
+    for (const TQuorvaRFieldKey& key : QuorvaRFieldKeys()) {
+        if (key.Key == "Address") {
+            EXPECT_EQ(Form->Settings.Text(key.Key), "77");
+            continue;
+        }
+        if (key.Kind == qfTime || key.Kind == qfDate)
+            EXPECT_EQ(std::lround(Form->Settings.DateTime(key.Key) * 86400),
+                std::lround(std::floor(exported.DateTime(key.Key) * 86400 + 1e-6)))
+                << key.Key.toStdString();
+        else
+            EXPECT_EQ(Form->Settings.Text(key.Key), exported.Text(key.Key)) << key.Key.toStdString();
+    }
+    EXPECT_EQ(Form->Settings.Integer("TOUSeason3Sector2Tariff"), -1);
+    EXPECT_EQ(Form->Settings.Text("Password"), "1234") << "a file without a password keeps the one in use";
+}
+
+TEST_F(QuorvaRSettingsFile, ImportTakesDefaultsCaseBlindKeysAndRefusesForeignFiles)
+{
+    Create(4);
+    Form->Settings.SetText("CT1", "200");
+    Form->Settings.SetInteger("DOType", 1);
+    const QString partial = Path("partial.pmt");
+    Write(partial,
+        "[QUORVA-R]\r\nct1 = 500\r\nEnabledTou=7\r\nVoltageEligibilityClearAssignedDate=1899-12-30\r\n"
+        "VoltageEligibilityFreezeAssignedDate=31.12.2024\r\nEnergyFreezeAssignedTime=12:34:56\r\n"
+        "TOUClearAssignedTime=1:02 PM\r\n");
+    ASSERT_TRUE(Form->ImportSettingsFile(partial));
+    EXPECT_EQ(Form->Settings.Text("CT1"), "500");
+    EXPECT_EQ(Form->Settings.Integer("DOType"), 0) << "missing keys take their default";
+    EXPECT_TRUE(Form->Settings.Flag("EnabledTOU"));
+    EXPECT_DOUBLE_EQ(Form->Settings.DateTime("VoltageEligibilityClearAssignedDate"), 36526.0);
+    EXPECT_DOUBLE_EQ(Form->Settings.DateTime("VoltageEligibilityFreezeAssignedDate"), 36526.0);
+    EXPECT_DOUBLE_EQ(Form->Settings.DateTime("EnergyFreezeAssignedTime"), EncodeTimeValue(12, 34, 56));
+    EXPECT_DOUBLE_EQ(Form->Settings.DateTime("TOUClearAssignedTime"), 0.0);
+
+    const QString foreign = Path("foreign.pmt");
+    Write(foreign, "[Quorva-P5]\r\nCT1=5\r\n");
+    Asked->Answer(PromptAnswer::Ok);
+    EXPECT_FALSE(Form->ImportSettingsFile(foreign));
+    EXPECT_TRUE(Asked->Asked().last().Text.contains("holds no Quorva-R device settings"));
+    EXPECT_EQ(Form->Settings.Text("CT1"), "500") << "nothing changed";
+    Asked->Answer(PromptAnswer::Ok);
+    EXPECT_FALSE(Form->ImportSettingsFile(Path("missing.pmt")));
+    EXPECT_EQ(Form->Settings.Text("CT1"), "500");
+}
+
+TEST_F(QuorvaRSettingsFile, ExportWithTheStoreFlagTakesThePageOnShow)
+{
+    Create(4, 0, QuorvaRWindowClass());
+    ASSERT_TRUE(QTest::qWaitFor([this] { return Form->PageFrame != nullptr; }, 5000));
+    auto* window = dynamic_cast<TFormQuorvaR*>(Form->DeviceFrame);
+    window->PageControlIndex->setCurrentWidget(window->TabSheetParaSet);
+    window->TreeViewSettings->setCurrentItem(TFormDeviceUI::FindNodeByPath(window->TreeViewSettings, "Other"));
+    Drain();
+    Form->PageFrame->findChild<QLineEdit*>("EditRecordInterval")->setText("33");
+    Form->ExportSettingsFile(Path("closing.pmt"), false);
+    EXPECT_TRUE(Contents(Path("closing.pmt")).contains("TrendRecordTimeInterval=15\r\n"));
+    Form->ExportSettingsFile(Path("export.pmt"), true);
+    EXPECT_TRUE(Contents(Path("export.pmt")).contains("TrendRecordTimeInterval=33\r\n"));
+    // An import reloads the page on show.
+    Write(Path("in.pmt"), "[Quorva-R]\r\nTrendRecordTimeInterval=44\r\n");
+    ASSERT_TRUE(Form->ImportSettingsFile(Path("in.pmt")));
+    EXPECT_EQ(Form->PageFrame->findChild<QLineEdit*>("EditRecordInterval")->text(), "44");
+    // A file that cannot be written: a message, nothing raised.
+    Asked->Answer(PromptAnswer::Ok);
+    Form->ExportSettingsFile(Path("no/such/folder.pmt"), false);
+    EXPECT_TRUE(Asked->Asked().last().Text.startsWith("The device settings could not be written"));
+}
+
+// ---- Through the main window ----
+
+TEST(QuorvaRSettingsMainWindow, StartUpImportExportImportAndTheCloseTimeSave)
+{
+    QTemporaryDir dir;
+    const QString home = dir.path() + QStringLiteral("/home/");
+    ASSERT_TRUE(QDir().mkpath(home + QStringLiteral("PMT")));
+    ExeFolder = home;
+    InstancePaths = QStringList(8);
+    ScriptedPrompts script;
+    script.Unexpected = [](const QString& what) { ADD_FAILURE() << what.toStdString(); };
+    const TDeviceFamilyCreator previous = RegisterQuorvaRFamily();
+    {
+        QFile f(home + QStringLiteral("Logrift.ini"));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(
+            "[Comm]\r\nComCount=1\r\nDeviceAllSaved=1\r\n[Port_0]\r\nName=Net\r\nType=1\r\nHost=127.0.0.1\r\n"
+            "Port=502\r\n[Monitoring]\r\nMonCount=1\r\n"
+            "[Meter_0]\r\nPortID=Net\r\nDevTypeIndex=3\r\nDevTypeName=Quorva-R7\r\nDevAddr=3\r\nDevMemo=Feeder\r\n");
+    }
+    const QString saved = DeviceSettingsFileName(QStringLiteral("Feeder (Net,3)"));
+    {
+        QFile f(saved);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write("[Quorva-R]\r\nAddress=99\r\nTrendRecordTimeInterval=42\r\nCT1=300\r\n");
+    }
+    const QString exported = dir.path() + QStringLiteral("/exported.pmt");
+    {
+        auto window
+            = std::make_unique<TFormOrblink>(TInstanceRegistry(dir.path() + QStringLiteral("/config")), QStringList());
+        window->FormCreate();
+        window->show();
+        window->UpdateActions();
+        window->TimerShowDialog()->stop();
+        auto* form = dynamic_cast<TFormQuorvaRForm*>(MdiChildForms(true).value(0));
+        ASSERT_TRUE(form);
+        EXPECT_EQ(form->Settings.Text("TrendRecordTimeInterval"), "42") << "imported at start-up";
+        EXPECT_EQ(form->Settings.Text("Address"), "3") << "the device's own address";
+
+        script.Answer(PromptAnswer::Yes).AnswerFile(exported);
+        window->Action(QStringLiteral("ToolsExportDevicePara"))->trigger();
+        EXPECT_EQ(IniFile(exported).ReadString("Quorva-R", "CT1", ""), "300");
+
+        form->Settings.SetText("CT1", "1");
+        script.AnswerFile(exported).Answer(PromptAnswer::Ok);
+        window->Action(QStringLiteral("ToolsImportDevicePara"))->trigger();
+        EXPECT_EQ(script.Asked().last().Text, "Load the device settings successfully.");
+        EXPECT_EQ(form->Settings.Text("CT1"), "300");
+        form->Settings.SetText("CT1", "400");
+
+        script.Answer(PromptAnswer::Yes); // quit
+        EXPECT_TRUE(window->close());
+    }
+    AppClosing = false;
+    RegisterDeviceFamily(dfQuorvaR, previous);
+    const IniFile pmt(saved);
+    EXPECT_EQ(pmt.ReadString("Quorva-R", "CT1", ""), "400") << "saved into PMT/ on closing";
+    EXPECT_EQ(pmt.ReadString("Quorva-R", "Address", ""), "3");
+    EXPECT_EQ(pmt.ReadSection("Quorva-R").size(), 383);
+}
+
+// ---- Over a real Modbus TCP connection ----
+
+class TcpSchedHost : public TSchedulerHost {
+public:
+    TcpSchedHost() { Install(this); }
+    ~TcpSchedHost() override { Install(nullptr); }
+    bool LoggingRunning() const override { return false; }
+    bool NoWindowRefresh() const override { return false; }
+    bool MultiwindowRefresh() const override { return true; }
+    QWidget* ActiveDeviceForm() const override { return nullptr; }
+    QString StatusText(int) const override { return {}; }
+    void SetStatusText(int, const QString&) override { }
+    void UpdateErrorSummary() override { }
+};
+
+TEST(QuorvaRSettingsOverTcp, APersonSendsTheGeneralSettingsWithTheMetersPassword)
+{
+    FormatSettingsOverride neutral { FormatSettings() };
+    TcpSchedHost scheduler;
+    ScriptedPrompts asked;
+    asked.Unexpected = [](const QString& what) { ADD_FAILURE() << what.toStdString(); };
+    MeterSim sim;
+    TQuorvaRProfile::FromModelText(QStringLiteral("R7")).ApplyTo(sim, 7);
+    ASSERT_TRUE(sim.StartTcp());
+    TFormPModbus conn;
+    conn.ConnectionName = QStringLiteral("Net");
+    conn.IsNetwork = true;
+    conn.ModbusTcp->SetPort(sim.TcpPort());
+    conn.ModbusTcp->QueryInterval = 20;
+    conn.ModbusTcp->QueryTimeout = 1000;
+    conn.ModbusTcp->SetConnectTimeout(2000);
+    auto form = std::make_unique<TFormQuorvaRForm>(nullptr, 4, QuorvaRWindowClass());
+    form->FormCreate();
+    form->DeviceAddress = 7;
+    form->DeviceMemo = QStringLiteral("Feeder");
+    conn.AttachDevice(form.get());
+    ASSERT_TRUE(conn.ModbusTcp->Open());
+    ASSERT_TRUE(conn.StartPolling());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return form->DevicePassword == "1234"; }, 10000));
+    auto* window = dynamic_cast<TFormQuorvaR*>(form->DeviceFrame);
+    ASSERT_TRUE(window);
+    // The window's first show has built its first page.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !window->TimerOnShow->isActive() && form->PageFrame; }, 10000));
+    window->PageControlIndex->setCurrentWidget(window->TabSheetParaSet);
+    const auto find = [&form](const char* name) {
+        return form->PageFrame ? form->PageFrame->findChild<QLineEdit*>(QLatin1String(name)) : nullptr;
+    };
+    ASSERT_TRUE(QTest::qWaitFor([&] { return find("EditCT1") && find("EditCT1")->text() == "200"; }, 10000));
+    find("EditCT1")->setText("300");
+    asked
+        .OnDialog([](QDialog& dialog) {
+            dialog.findChild<QLineEdit*>("EditPasswordInput")->setText("1234");
+            dialog.accept();
+        })
+        .Answer(PromptAnswer::Yes);
+    auto* update = form->PageFrame->findChild<QPushButton*>("ButtonSetBaseSettings");
+    ASSERT_TRUE(update && update->isEnabled());
+    update->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return sim.Holding(7, 0x1008) == 300; }, 10000));
+    EXPECT_EQ(sim.Holding(7, 0x1000), 1234) << "the meter's own password written back";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return form->CommandQueue.isEmpty() && find("EditCT1"); }, 10000));
+    EXPECT_EQ(find("EditCT1")->text(), "300");
+    conn.StopPolling();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !conn.Running; }, 10000));
+    conn.ModbusTcp->Close();
+    conn.DetachAllDevices();
+}
+
+} // namespace
