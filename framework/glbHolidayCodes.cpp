@@ -1,6 +1,7 @@
 #include "glbHolidayCodes.h"
 
 #include "IniFile.h"
+#include "glbSettingsField.h"
 #include "glbTouText.h"
 
 using namespace TouText;
@@ -125,4 +126,28 @@ void GenerateHolidayYears(const THolidayCodeRows& rows, const QString& startYear
     }
     if (missingChoice)
         result.Outcome = THolidayGenerateOutcome::MissingChoice;
+}
+
+THolidayCodeTableWords HolidayCodeTableWords(const THolidayCodeRows& rows)
+{
+    using namespace SettingsField;
+    THolidayCodeTableWords w;
+    for (int n = 1; n <= HolidayCodeRowCount; ++n) {
+        const auto k = static_cast<std::size_t>(n - 1);
+        const QString date = rows.ActualDate[k].trimmed();
+        if (date.isEmpty())
+            continue;
+        const QString dateKey = Key("ActualDate", n);
+        const QString compact = CompactDateTimeText(date);
+        const auto month = static_cast<std::uint16_t>(Integer(compact.mid(0, 2), dateKey, 0, 255));
+        const auto day = static_cast<std::uint16_t>(Integer(compact.mid(2, 2), dateKey, 0, 255));
+        // 1999 would come back from the meter as 2099.
+        const auto year = static_cast<std::uint16_t>(Integer(compact.mid(4, 4), dateKey, 2000, 2099) - 2000);
+        const std::uint16_t code = Choice(rows.HolidayCode[k], Key("HolidayCode", n));
+        Checked(code, Key("HolidayCode", n), 0, 6);
+        w.Dates[2 * k] = static_cast<std::uint16_t>(month << 8 | day);
+        w.Dates[2 * k + 1] = static_cast<std::uint16_t>(year << 8 | code);
+        w.Scheds[k] = Choice(rows.Sched[k], Key("Sched", n));
+    }
+    return w;
 }

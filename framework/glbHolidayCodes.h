@@ -4,6 +4,7 @@
 #include <QStringList>
 
 #include <array>
+#include <cstdint>
 
 class IniFile;
 
@@ -64,3 +65,14 @@ THolidayGenerateResult GenerateHolidayYears(
 // The same into `result`, which keeps what was generated (the full years too) when it throws.
 void GenerateHolidayYears(const THolidayCodeRows& rows, const QString& startYearText, const QString& endYearText,
     THolidayGenerateResult& result);
+
+// The meter's holiday-code table of the rows: two registers a row (month and day; the year within
+// the century and the code), then one schedule word a row. A row without a date is the meter's
+// empty row (all zero), so fewer than 50 rules can be sent; a dated row needs a month and day of
+// one byte each, a year from 2000 to 2099 (the table keeps only the last two digits), a code of
+// 0-6 and a schedule. Throws ESettingsFieldError naming the row's key ("HolidayCode3") otherwise.
+struct THolidayCodeTableWords {
+    std::array<std::uint16_t, 2 * HolidayCodeRowCount> Dates {};
+    std::array<std::uint16_t, HolidayCodeRowCount> Scheds {};
+};
+THolidayCodeTableWords HolidayCodeTableWords(const THolidayCodeRows& rows);

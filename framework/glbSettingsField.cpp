@@ -90,6 +90,11 @@ QString RegisterWriteRequest(std::uint16_t start, const QList<std::uint16_t>& wo
     return text;
 }
 
+QString TableWriteRequest(std::uint16_t start, const QList<std::uint16_t>& words)
+{
+    return QStringLiteral("01,6A") + RegisterWriteRequest(start, words).mid(5);
+}
+
 QString RegisterReadRequest(std::uint16_t start, std::uint16_t count)
 {
     return QStringLiteral("01,03") + WordHexFields(start) + WordHexFields(count);

@@ -32,6 +32,8 @@ std::int64_t Checked(std::int64_t value, const QString& field, std::int64_t min,
 
 // "01,10,SSSS,CCCC,BB" and the data words: a write of registers, address placeholder first.
 QString RegisterWriteRequest(std::uint16_t start, const QList<std::uint16_t>& words);
+// The same laid out for the vendor table write (function 0x6A) of the holiday-code tables.
+QString TableWriteRequest(std::uint16_t start, const QList<std::uint16_t>& words);
 // "01,03,SSSS,CCCC": a read of holding registers, address placeholder first.
 QString RegisterReadRequest(std::uint16_t start, std::uint16_t count);
 // The data word `word` of a function-16 request text (as queued or sent) that writes `count`

@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <span>
 
 // The texts in which the TOU and holiday settings of the meters with a tariff calendar are shown,
@@ -52,5 +53,9 @@ QString WeekScheduleToWordFields(const QString& text);
 // The date of "MM/DD/YYYY" (year 7-10, month 1-2, day 4-5). Throws EConvertError for a part that is
 // not a number and "Invalid argument to date encode" for a date that does not exist.
 QDate ParseMonthDayYear(const QString& text);
+
+// The message of the meter's TOU fault status word: the first set bit of 0-6 and 8-12, in bit
+// order ("Tariff Number is error." for bit 0); none when no tested bit is set.
+std::optional<QString> FaultStatusText(std::uint16_t faultWord);
 
 } // namespace TouText

@@ -223,16 +223,7 @@ void DecodeQuorvaKHolidayCodeScheds(TQuorvaKReply& r)
 
 std::optional<QString> QuorvaKTouFaultText(std::uint16_t faultWord)
 {
-    static const char* const Texts[13] = { "Tariff Number is error.", "Setting status of Segment Number is error.",
-        "Setting status of Schedule Number is error.", "Setting status of Season Number is error.",
-        "Setting status of month,day and TOU Seasons is error.", "Setting status of Holiday Number is error.",
-        "Setting format of Holidays is error.", nullptr, "Tariff status of TOU Schedules is error.",
-        "Time status of schedule table is error.", "Time quantum of schedule table is error.",
-        "Setting status of Weekend Schedule is error.", "Weekend Setting Number is error." };
-    for (int bit = 0; bit < 13; ++bit)
-        if (Texts[bit] && (faultWord >> bit & 1))
-            return QString::fromLatin1(Texts[bit]);
-    return std::nullopt;
+    return FaultStatusText(faultWord);
 }
 
 // ---- TOU write ----

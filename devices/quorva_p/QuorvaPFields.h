@@ -1,5 +1,7 @@
 #pragma once
 
+#include "glbHolidayCodes.h"
+
 #include <QList>
 #include <QString>
 #include <array>
@@ -188,12 +190,9 @@ struct TQuorvaPTouHolidaySettings {
     std::array<TQuorvaPHolidayYear, 10> Years;
 };
 
-// The rows of the holiday-code definition dialog: keys "ActualDate"n, "HolidayCode"n, "Sched"n.
-struct TQuorvaPHolidayCodes {
-    std::array<QString, 50> ActualDate;
-    std::array<int, 50> HolidayCode {};
-    std::array<int, 50> Sched {};
-};
+// The rows of the holiday-code definition dialog: keys "ActualDate"n, "HolidayCode"n, "Sched"n of
+// the shared holiday-code section.
+using TQuorvaPHolidayCodes = THolidayCodeRows;
 
 // Kept by the program alone: keys "DI"k"_Name", "_Ratio", "_Category", "_Unit".
 struct TQuorvaPPulseInputSettings {

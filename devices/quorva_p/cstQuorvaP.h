@@ -31,4 +31,9 @@ inline constexpr const char* ForeignSettingsFile
     = "The file '%1' holds no Quorva-P settings (section [%2]); nothing was loaded.";
 inline constexpr const char* SettingsFileNotWritten = "The settings could not be written to '%1'.";
 
+// The TOU pages and the holiday-code dialog.
+inline constexpr const char* HolidayRangeTooLong = "The scope of Holiday-setting is more than 10!";
+inline constexpr const char* RestoreTouDefaultsQuestion = "Are you sure you want to restore TOU Settings to Defaults?";
+inline constexpr const char* HolidayFullYears = "In %s,the extra holiday schedules is invalid";
+
 } // namespace cstQuorvaP

@@ -3,6 +3,8 @@
 #include "Prompts.h"
 #include "frmQP5_DIDO.h"
 #include "frmQP5_PulseInput.h"
+#include "frmQP5_TOUHolidaySettings.h"
+#include "frmQP5_TOUSettings.h"
 #include "frmQP9_Phase.h"
 #include "frmQPN_NetModule.h"
 #include "frmQP_Base.h"
@@ -149,6 +151,8 @@ const std::pair<const char*, TFrameQuorvaPPage* (*)(TFormQuorvaP5&)> BuiltFrames
     { "TFrameQPN_THD_I", &Make<TFrameQPN_THD_I> },
     { "TFrameQP9_THD_V", &Make<TFrameQP9_THD_V> },
     { "TFrameQP9_THD_I", &Make<TFrameQP9_THD_I> },
+    { "TFrameQP5_TOUSettings", &Make<TFrameQP5_TOUSettings> },
+    { "TFrameQP5_TOUHolidaySettings", &Make<TFrameQP5_TOUHolidaySettings> },
 };
 
 } // namespace

@@ -44,6 +44,12 @@ public:
     bool WriteNetModuleSettings2();
     // The General builder of the model and firmware.
     bool WriteGeneralPage();
+    // The TOU pages of the Quorva-P5 (frmQuorvaP5Tou.cpp). The holiday write first checks the
+    // year range ("The scope of Holiday-setting is more than 10!"). "Restore to Defaults" writes
+    // the general block made of the page's controls and reads back every TOU block but DST.
+    bool WriteTouSettings();
+    bool WriteTouHolidaySettings();
+    bool WriteTouRestoreDefaults(const TQuorvaPTouSettings& general);
 
     // The meter answers the Net Module's MAC read at address 254.
     bool AcceptsRegistersFrom254() const override { return true; }
@@ -68,10 +74,13 @@ private:
     // The second spectrum block item follows the firmware and the identified model, never the dialog.
     void DeriveSecondSpectrumItem();
 
-    enum class TWriteResult { Queued, InvalidAddress, Refused };
+    // InvalidAddress and HolidayRange leave the other groups of Send All to follow.
+    enum class TWriteResult { Queued, InvalidAddress, HolidayRange, Refused };
     TWriteResult BuildGeneral(bool qp6);
     TWriteResult BuildDigitalIO();
     TWriteResult BuildNetModule(bool second);
+    TWriteResult BuildTou();
+    TWriteResult BuildTouHoliday();
     // Shows a refused field; while all settings are sent, the page of the group first.
     void ShowFieldError(const EConvertError& error);
     QuorvaP::TWriteState WriteState() const;

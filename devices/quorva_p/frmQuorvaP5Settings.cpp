@@ -147,11 +147,14 @@ void TFormQuorvaP5Form::SendAllSettings()
     const TBuild digitalIO = [this] { return BuildDigitalIO(); };
     const TBuild net = [this] { return BuildNetModule(false); };
     const TBuild net2 = [this] { return BuildNetModule(true); };
+    const TBuild tou = [this] { return BuildTou(); };
+    const TBuild touHoliday = [this] { return BuildTouHoliday(); };
     QList<std::pair<const char*, TBuild>> groups { { "General", general } };
     const bool network = ModelIndex == 0 ? gen3 : (ModelIndex == 1 || ModelIndex == 2) && gen2;
     if (ModelIndex == 1 || ModelIndex == 2 || (ModelIndex == 0 && gen3))
         groups.append({ "Digital I/O", digitalIO });
-    // The TOU groups of the Quorva-P5 join here with the TOU pages.
+    if (ModelIndex == 2)
+        groups += { { "TOU", tou }, { "TOU Holiday", touHoliday } };
     if (network)
         groups += { { "Net Module", net }, { "Net Module 2", net2 } };
 

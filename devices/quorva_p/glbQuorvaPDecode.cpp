@@ -5,6 +5,7 @@
 #include "frmQuorvaP5Form.h"
 #include "glbMain.h"
 #include "glbQuorvaPMonitoring.h"
+#include "glbQuorvaPTou.h"
 
 #include <vector>
 
@@ -689,30 +690,10 @@ std::vector<TQuorvaPReplyRow> BuildTable()
         { 0x0430, 42, nullptr, DecodeCurrentSpectrum15, "current spectra, orders 2-15" },
         { 0x044E, 72, nullptr, DecodeCurrentSpectrum25, "current spectra, orders 2-25" },
         { 0x0460, 90, nullptr, DecodeCurrentSpectrum31, "current spectra, orders 2-31" },
-        // TOU and holiday read-backs: the newer map repeats the older one 0x0A00 registers up.
-        { 0x1100, 24, nullptr, nullptr, "daylight saving time" },
-        { 0x0700, 24, nullptr, nullptr, "daylight saving time" },
-        { 0x1120, 15, nullptr, nullptr, "TOU parameters" },
-        { 0x0800, 15, nullptr, nullptr, "TOU parameters" },
-        { 0x112F, 3, nullptr, nullptr, "ten-year holiday switch and years" },
-        { 0x0AEA, 3, nullptr, nullptr, "ten-year holiday switch and years" },
-        { 0x1140, 36, nullptr, nullptr, "TOU seasons 1-12" },
-        { 0x0820, 36, nullptr, nullptr, "TOU seasons 1-12" },
-        { 0x13B0, 46, nullptr, nullptr, "official holidays 1-15" },
-        { 0x0A90, 46, nullptr, nullptr, "official holidays 1-15" },
-        { 0x13DD, 45, nullptr, nullptr, "official holidays 16-30" },
-        { 0x0ABD, 45, nullptr, nullptr, "official holidays 16-30" },
     };
-    for (int s = 1; s <= 14; ++s) {
-        const int count = s % 2 == 1 ? 43 : 42;
-        t.push_back({ static_cast<std::uint16_t>(0x1164 + 42 * (s - 1)), count, nullptr, nullptr, "TOU day schedule" });
-        t.push_back({ static_cast<std::uint16_t>(0x0844 + 42 * (s - 1)), count, nullptr, nullptr, "TOU day schedule" });
-    }
-    for (int k = 0; k < 10; ++k) {
-        const int count = k % 2 == 0 ? 93 : 92;
-        t.push_back({ static_cast<std::uint16_t>(0x1500 + 92 * k), count, nullptr, nullptr, "holiday year" });
-        t.push_back({ static_cast<std::uint16_t>(0x0B00 + 92 * k), count, nullptr, nullptr, "holiday year" });
-    }
+    // TOU and holiday read-backs of both maps.
+    const std::span<const TQuorvaPReplyRow> tou = QuorvaPTouReplyRows();
+    t.insert(t.end(), tou.begin(), tou.end());
     return t;
 }
 

@@ -4,6 +4,7 @@
 
 #include <QVariant>
 
+#include <algorithm>
 #include <bit>
 #include <iterator>
 
@@ -31,6 +32,21 @@ std::uint16_t Low(std::int32_t value)
 bool IsQuorvaPUnit(const MeterSim& sim, int unit)
 {
     return sim.Text(unit, 0xF000, 1).startsWith(QLatin1Char('F'));
+}
+
+// The TOU general block, the first season and the first segment of schedule 1 as the meter
+// restores them, at the general block's start of a map (the seasons follow 0x20 up, the first
+// schedule 0x44 up).
+void PutTouDefaults(QVector<std::uint16_t>& r, int general)
+{
+    const std::uint16_t words[14] = { 1, 1, 1, 1, 0, 0, 0, 1, 0, 0, 1, 0, 0, 0 };
+    for (int k = 0; k < 14; ++k)
+        r[general + k] = words[k];
+    std::fill(r.begin() + general + 0x20, r.begin() + general + 0x20 + 36 + 14 * 42 + 90, 0);
+    r[general + 0x20] = 1;
+    r[general + 0x21] = 1;
+    r[general + 0x22] = 1;
+    r[general + 0x44 + 2] = 1;
 }
 
 void InstallWriteHooks(MeterSim& sim)
@@ -88,6 +104,19 @@ void InstallWriteHooks(MeterSim& sim)
                 sim.SetHolding(w.Unit, reg, static_cast<std::uint16_t>(0));
             });
         }
+    // The TOU restore flag of either map: 1 brings the meter's TOU defaults back; it reads 0 again.
+    for (int general : { 0x0800, 0x1120 })
+        sim.AddWriteHook(SimBank::Holding, general + 8, 1, [&sim, general](const SimWrite& w) {
+            if (!IsQuorvaPUnit(sim, w.Unit))
+                return;
+            if (sim.Holding(w.Unit, general + 8) == 1) {
+                QVector<std::uint16_t> image(0x10000, 0);
+                PutTouDefaults(image, general);
+                sim.SetHolding(w.Unit, general, image.mid(general, 14));
+                sim.SetHolding(w.Unit, general + 0x20, image.mid(general + 0x20, 36 + 14 * 42 + 90));
+            }
+            sim.SetHolding(w.Unit, general + 8, static_cast<std::uint16_t>(0));
+        });
     // The network module's control register of either map: 1 restarts the module, 2 restarts it
     // with its factory settings (automatic addresses, ports 502 and 80); it reads 0 again.
     for (const auto& [reg, block] : { std::pair { 0x0119, 0x2002 }, std::pair { 0x1C02, 0x1C03 } })
@@ -215,6 +244,12 @@ QVector<std::uint16_t> TQuorvaPProfile::HoldingRegisters() const
     r[0x1905] = 1000;
     r[0x1906] = DOPulseWidth;
     r[0x1912] = 1; // latch
+
+    // The TOU calendar of both maps.
+    for (int general : { 0x0800, 0x1120 }) {
+        PutTouDefaults(r, general);
+        r[general + 14] = TouFaultStatus;
+    }
 
     // Current input type (both maps) and the network module of both maps.
     r[0xF085] = CurrentInputType;

@@ -38,6 +38,11 @@ struct TQuorvaPProfile {
     std::uint16_t DOPulseWidth = 5; // 20 ms steps below "3.12"
     std::uint16_t IpAddress[2] = { 0xC0A8, 0x0064 }; // 192.168.0.100
     std::uint16_t Mac[3] = { 0x0012, 0x34AB, 0xCDEF }; // network module MAC address at F060, unit 254
+    // The TOU calendar of both maps holds the meter's defaults (one season from 01-01 on schedule 1,
+    // one segment from 00:00 on tariff 1, TOU on, billing on day 1, DST off) until written; 1
+    // written to the restore flag (0x0808 / 0x1128) brings them back and the flag reads 0 again.
+    // The fault status word behind the general block (0x080E / 0x112E):
+    std::uint16_t TouFaultStatus = 0;
 
     // The usual identification of each model index: "FA", "FD", "FE", "FL".
     static TQuorvaPProfile ForModel(int modelIndex, const QString& firmware);

@@ -17,6 +17,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTabWidget>
 #include <QTest>
 #include <QTimer>
@@ -142,6 +143,54 @@ TEST_F(QuorvaPOverTcp, GeneralPageWritesBehindThePasswordGate)
     ASSERT_TRUE(QTest::qWaitFor([this] { return Form->CommandQueue.isEmpty(); }, 10000));
     EXPECT_EQ(Form->GeneralSettings.CT1, "300");
     EXPECT_EQ(Form->DeviceAddress, 5);
+}
+
+TEST_F(QuorvaPOverTcp, TouCalendarAndHolidayCodesGoOverTheNetwork)
+{
+    ASSERT_TRUE(Conn.ModbusTcp->Open());
+    ASSERT_TRUE(Conn.StartPolling());
+    ASSERT_TRUE(QTest::qWaitFor([this] { return Form->ModelIndex == 2 && Form->DevicePassword == "1234"; }, 15000));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return Win() && Win()->PageFrame && !Win()->TimerOnShow->isActive(); }));
+    Win()->PageControlIndex->setCurrentIndex(1);
+
+    // The TOU page, filled from the meter's calendar, sends a typed season.
+    Win()->TreeViewSettings->setCurrentItem(Win()->TreeViewSettings->findItems("TOU", Qt::MatchExactly).value(0));
+    // The page is filled once the last holidays have been read.
+    ASSERT_TRUE(QTest::qWaitFor(
+        [this] {
+            return Find<QLineEdit>("EditOfficialHoliday30")
+                && Find<QLineEdit>("EditOfficialHoliday30")->text() == "00-00 00";
+        },
+        10000));
+    EXPECT_EQ(Find<QLineEdit>("EditTimeZone1")->text(), "01-01 01");
+    EXPECT_EQ(Find<QLineEdit>("EditDayTime1_1")->text(), "00:00 01");
+    Find<QLineEdit>("EditTimeZone2")->setText("06-01 02");
+    EnterPassword("1234");
+    Asked.Answer(PromptAnswer::Yes);
+    Find<QPushButton>("ButtonSetTOUSetting")->click();
+    ASSERT_TRUE(QTest::qWaitFor([this] { return Sim.Holding(5, 0x1143) == 6; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return Form->CommandQueue.isEmpty(); }, 10000));
+    EXPECT_EQ(Find<QLineEdit>("EditTimeZone2")->text(), "06-01 02");
+
+    // The holiday page sends its rows through function 0x6A.
+    Win()->TreeViewSettings->setCurrentItem(
+        Win()->TreeViewSettings->findItems("TOU Holiday", Qt::MatchExactly).value(0));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return Find<QLineEdit>("EditYearSettings1"); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return Form->CommandQueue.isEmpty(); }, 10000));
+    Find<QLineEdit>("EditHolidayStartYear")->setText("2024");
+    Find<QLineEdit>("EditHolidayEndYear")->setText("2024");
+    Form->HolidayCodes.ActualDate[0] = "12/25/2024";
+    Form->HolidayCodes.HolidayCode[0] = 1;
+    Form->HolidayCodes.Sched[0] = 0;
+    EnterPassword("1234");
+    Asked.Answer(PromptAnswer::Yes);
+    Find<QPushButton>("ButtonSetTOUHolidaySetting")->click();
+    ASSERT_TRUE(QTest::qWaitFor([this] { return Sim.Holding(5, 0xF601) == 0x1801; }, 10000));
+    EXPECT_EQ(Sim.Holding(5, 0xF600), 0x0C19);
+    EXPECT_FALSE(Sim.RequestLog().filter(QRegularExpression("^05,6A,F6,00,00,64,C8,")).isEmpty());
+    ASSERT_TRUE(QTest::qWaitFor([this] { return Form->CommandQueue.isEmpty(); }, 10000));
+    EXPECT_EQ(Sim.Holding(5, 0x1130), 2024);
+    EXPECT_EQ(Form->HolidayCodes.ActualDate[0], "12/25/2024");
 }
 
 } // namespace

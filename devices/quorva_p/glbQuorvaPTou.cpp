@@ -1,0 +1,365 @@
+#include "glbQuorvaPTou.h"
+
+#include "frmQuorvaP5Form.h"
+#include "glbMain.h"
+#include "glbSettingsField.h"
+#include "glbTouText.h"
+
+#include <vector>
+
+using namespace SettingsField;
+
+namespace {
+
+using TWords = std::span<const std::uint16_t>;
+
+// Start registers in the older map. The newer map holds daylight saving and the year blocks 0x0A00
+// up, the calendar from the general block to the official holidays 0x0920 up, and the holiday
+// switch at 0x112F.
+constexpr std::uint16_t DstStart = 0x0700;
+constexpr std::uint16_t GeneralStart = 0x0800;
+constexpr std::uint16_t SeasonsStart = 0x0820;
+constexpr std::uint16_t ScheduleStart = 0x0844;
+constexpr std::uint16_t HolidaysStart = 0x0A90;
+constexpr std::uint16_t Holidays16Start = 0x0ABD;
+constexpr std::uint16_t HolidaySwitchStart = 0x0AEA;
+constexpr std::uint16_t HolidayYearStart = 0x0B00;
+constexpr std::uint16_t NewerHolidaySwitchStart = 0x112F;
+constexpr std::uint16_t CodeDatesStart = 0xF600;
+constexpr std::uint16_t CodeSchedsStart = 0xF664;
+
+std::uint16_t In(std::uint16_t olderStart, bool newer)
+{
+    if (olderStart == HolidaySwitchStart)
+        return newer ? NewerHolidaySwitchStart : HolidaySwitchStart;
+    if (!newer)
+        return olderStart;
+    const bool calendar = olderStart >= GeneralStart && olderStart < HolidayYearStart;
+    return static_cast<std::uint16_t>(olderStart + (calendar ? 0x0920 : 0x0A00));
+}
+
+std::uint16_t ScheduleBlock(int s) // s from 0
+{
+    return static_cast<std::uint16_t>(ScheduleStart + 42 * s);
+}
+
+std::uint16_t YearBlock(int k) // k from 0
+{
+    return static_cast<std::uint16_t>(HolidayYearStart + 92 * k);
+}
+
+// The odd-numbered schedules and years are read with the register after them.
+std::uint16_t ReadCount(int index, int length)
+{
+    return static_cast<std::uint16_t>(index % 2 == 0 ? length + 1 : length);
+}
+
+QString Decimal(std::uint16_t w)
+{
+    return QString::number(w);
+}
+
+QString MonthDayId(TWords w, std::size_t k)
+{
+    return TouText::FormatMonthDayId(w[k], w[k + 1], w[k + 2]);
+}
+
+// Months and week numbers: the meter counts from 1, the lists from 0.
+int FromOne(std::uint16_t w)
+{
+    return static_cast<int>(w) - 1;
+}
+
+// ---- Decoders ----
+
+void DecodeDst(TFormQuorvaP5Form& f, TWords w)
+{
+    TQuorvaPTouDstSettings& d = f.TouDstSettings;
+    d.DSTEnable = w[0] != 0;
+    d.DSTFormat = w[1];
+    d.DSTStartMonth1 = FromOne(w[2]);
+    d.DSTStartDay1 = Decimal(w[3]);
+    d.DSTStartHour1 = Decimal(w[4]);
+    d.EditDSTStartMinute1 = Decimal(w[5]);
+    d.DSTStartAjTime1 = Decimal(w[6]);
+    d.DSTEndMonth1 = FromOne(w[7]);
+    d.DSTEndDay1 = Decimal(w[8]);
+    d.DSTEndHour1 = Decimal(w[9]);
+    d.DSTEndMinute1 = Decimal(w[10]);
+    d.DSTEndAjTime1 = Decimal(w[11]);
+    d.DSTStartMonth2 = FromOne(w[12]);
+    d.DSTStartWeek2 = w[13];
+    d.DSTStartWeekNum2 = FromOne(w[14]);
+    d.DSTStartHour2 = Decimal(w[15]);
+    d.DSTStartMinute2 = Decimal(w[16]);
+    d.DSTStartAjTime2 = Decimal(w[17]);
+    d.DSTEndMonth2 = FromOne(w[18]);
+    d.DSTEndWeek2 = w[19];
+    d.DSTEndWeekNum2 = FromOne(w[20]);
+    d.DSTEndHour2 = Decimal(w[21]);
+    d.DSTEndMinute2 = Decimal(w[22]);
+    d.DSTEndAjTime2 = Decimal(w[23]);
+}
+
+void DecodeGeneral(TFormQuorvaP5Form& f, TWords w)
+{
+    TQuorvaPTouSettings& t = f.TouSettings;
+    t.YearTimeZoneNo = Decimal(w[0]);
+    t.DailyMeterNo = Decimal(w[1]);
+    t.DailyNo = Decimal(w[2]);
+    t.TariffNo = Decimal(w[3]);
+    t.Weekend = Decimal(w[4]);
+    t.WeekendNo = Decimal(w[5]);
+    t.SpecialDayNo = Decimal(w[6]);
+    t.TOUEnable = w[7] == 1;
+    t.ResetInitialization = w[8] == 1;
+    t.BalanceType = w[9];
+    using TouText::TwoDigitText;
+    t.BalanceTime = TwoDigitText(w[10]) + QLatin1Char(' ') + TwoDigitText(w[11]) + QLatin1Char(':')
+        + TwoDigitText(w[12]) + QLatin1Char(':') + TwoDigitText(w[13]);
+    t.FaultStatusWord = QStringLiteral("%1").arg(w[14], 4, 16, QLatin1Char('0')).toUpper();
+}
+
+void DecodeSeasons(TFormQuorvaP5Form& f, TWords w)
+{
+    for (std::size_t n = 0; n < 12; ++n)
+        f.TouSettings.TimeZone[n] = MonthDayId(w, 3 * n);
+}
+
+template <int S> void DecodeSchedule(TFormQuorvaP5Form& f, TWords w)
+{
+    auto& segments = f.TouSettings.DayTime[S];
+    for (std::size_t k = 0; k < 14; ++k)
+        segments[k] = TouText::FormatTimeTariff(w[3 * k], w[3 * k + 1], w[3 * k + 2]);
+}
+
+template <int First> void DecodeHolidays(TFormQuorvaP5Form& f, TWords w)
+{
+    for (std::size_t n = 0; n < 15; ++n)
+        f.TouSettings.OfficialHoliday[First + n] = MonthDayId(w, 3 * n);
+}
+
+void DecodeHolidaySwitch(TFormQuorvaP5Form& f, TWords w)
+{
+    TQuorvaPTouHolidaySettings& h = f.TouHolidaySettings;
+    h.HoliSetEnable = w[0] != 0;
+    f.HolidayButtonEnabled = h.HoliSetEnable;
+    h.HolidayStartYear = Decimal(w[1]);
+    h.HolidayEndYear = Decimal(w[2]);
+}
+
+template <int K> void DecodeHolidayYear(TFormQuorvaP5Form& f, TWords w)
+{
+    TQuorvaPHolidayYear& year = f.TouHolidaySettings.Years[K];
+    for (std::size_t i = 0; i < 30; ++i)
+        year.Hiliday[i] = MonthDayId(w, 3 * i);
+    year.YearSettings = Decimal(w[90]);
+    year.HolidayNum = Decimal(w[91]);
+}
+
+template <int... S> constexpr std::array<TQuorvaPDecoder, sizeof...(S)> Schedules(std::integer_sequence<int, S...>)
+{
+    return { &DecodeSchedule<S>... };
+}
+template <int... K> constexpr std::array<TQuorvaPDecoder, sizeof...(K)> Years(std::integer_sequence<int, K...>)
+{
+    return { &DecodeHolidayYear<K>... };
+}
+
+std::vector<TQuorvaPReplyRow> BuildRows()
+{
+    std::vector<TQuorvaPReplyRow> rows;
+    constexpr auto schedules = Schedules(std::make_integer_sequence<int, 14>());
+    constexpr auto years = Years(std::make_integer_sequence<int, 10>());
+    for (const bool newer : { true, false }) {
+        const auto add = [&](std::uint16_t older, int count, TQuorvaPDecoder decoder, const char* what) {
+            rows.push_back({ In(older, newer), count, nullptr, decoder, what });
+        };
+        add(DstStart, 24, DecodeDst, "daylight saving time");
+        add(GeneralStart, 15, DecodeGeneral, "TOU parameters and fault status word");
+        add(HolidaySwitchStart, 3, DecodeHolidaySwitch, "ten-year holiday switch and years");
+        add(SeasonsStart, 36, DecodeSeasons, "TOU seasons 1-12");
+        add(HolidaysStart, 46, DecodeHolidays<0>, "official holidays 1-15");
+        add(Holidays16Start, 45, DecodeHolidays<15>, "official holidays 16-30");
+        for (int s = 0; s < 14; ++s)
+            add(ScheduleBlock(s), ReadCount(s, 42), schedules[static_cast<std::size_t>(s)], "TOU day schedule");
+        for (int k = 0; k < 10; ++k)
+            add(YearBlock(k), ReadCount(k, 92), years[static_cast<std::size_t>(k)], "holidays of a year");
+    }
+    return rows;
+}
+
+// ---- Conversions ----
+
+std::uint16_t Flag(bool on)
+{
+    return on ? 1 : 0;
+}
+
+QString Numbered(const char* key, int n)
+{
+    return QLatin1String(key) + QString::number(n);
+}
+
+// An entry text ("MM-DD ID", "HH:MM ID", "DD HH:MM:SS"): its first N digit pairs.
+template <std::size_t N> void EntryWords(const QString& text, const QString& key, std::uint16_t* out)
+{
+    std::array<int, 4> values {};
+    try {
+        values = TouText::DigitPairs(TouText::CompactDateTimeText(text), static_cast<int>(N));
+    } catch (const EConvertError&) {
+        throw ESettingsFieldError(key, QStringLiteral("%1: '%2' is not a valid entry").arg(key, text));
+    }
+    for (std::size_t k = 0; k < N; ++k)
+        out[k] = static_cast<std::uint16_t>(Checked(values[k], key, 0, 0xFFFF));
+}
+
+// A month or week-number list index, sent counted from 1; no choice goes as the meter's 0.
+std::uint16_t ToOne(int index, const char* key)
+{
+    return static_cast<std::uint16_t>(Checked(static_cast<std::int64_t>(index) + 1, QLatin1String(key), 0, 0xFFFF));
+}
+
+std::uint16_t Text(const QString& text, const char* key)
+{
+    return Word(text, QLatin1String(key));
+}
+
+template <std::size_t N> QList<std::uint16_t> List(const std::array<std::uint16_t, N>& words)
+{
+    return QList<std::uint16_t>(words.begin(), words.end());
+}
+
+void AppendTouReads(QStringList& r, bool newer)
+{
+    r << RegisterReadRequest(In(GeneralStart, newer), 0x0F) << RegisterReadRequest(In(SeasonsStart, newer), 0x24);
+    for (int s = 0; s < 14; ++s)
+        r << RegisterReadRequest(In(ScheduleBlock(s), newer), ReadCount(s, 42));
+    r << RegisterReadRequest(In(HolidaysStart, newer), 0x2E) << RegisterReadRequest(In(Holidays16Start, newer), 0x2D);
+}
+
+} // namespace
+
+std::span<const TQuorvaPReplyRow> QuorvaPTouReplyRows()
+{
+    static const std::vector<TQuorvaPReplyRow> rows = BuildRows();
+    return rows;
+}
+
+namespace QuorvaP {
+
+std::array<std::uint16_t, 14> TouGeneralWords(const TQuorvaPTouSettings& t)
+{
+    std::array<std::uint16_t, 14> w {};
+    w[0] = Text(t.YearTimeZoneNo, "YearTimeZoneNo.");
+    w[1] = Text(t.DailyMeterNo, "DailyMeterNo.");
+    w[2] = Text(t.DailyNo, "DailyNo.");
+    w[3] = Text(t.TariffNo, "TariffNo.");
+    w[4] = Text(t.Weekend, "Weekend");
+    w[5] = Text(t.WeekendNo, "WeekendNo.");
+    w[6] = Text(t.SpecialDayNo, "SpecialDayNo.");
+    w[7] = Flag(t.TOUEnable);
+    w[8] = Flag(t.ResetInitialization);
+    w[9] = Choice(t.BalanceType, QStringLiteral("BalanceType"));
+    EntryWords<4>(t.BalanceTime, QStringLiteral("BalanceTime"), &w[10]);
+    return w;
+}
+
+TTouWords TouWords(const TQuorvaPTouSettings& t, const TQuorvaPTouDstSettings& d)
+{
+    TTouWords w;
+    w.General = TouGeneralWords(t);
+    for (int n = 0; n < 12; ++n)
+        EntryWords<3>(t.TimeZone[static_cast<std::size_t>(n)], Numbered("TimeZone", n + 1),
+            &w.Seasons[3 * static_cast<std::size_t>(n)]);
+    for (std::size_t s = 0; s < 14; ++s)
+        for (std::size_t k = 0; k < 14; ++k)
+            EntryWords<3>(
+                t.DayTime[s][k], QStringLiteral("DayTime%1_%2").arg(s + 1).arg(k + 1), &w.Schedules[s][3 * k]);
+    for (int n = 0; n < 30; ++n)
+        EntryWords<3>(t.OfficialHoliday[static_cast<std::size_t>(n)], Numbered("OfficialHoliday", n + 1),
+            &w.Holidays[3 * static_cast<std::size_t>(n)]);
+    w.Dst = { Flag(d.DSTEnable), Choice(d.DSTFormat, QStringLiteral("DSTFormat")),
+        ToOne(d.DSTStartMonth1, "DSTStartMonth1"), Text(d.DSTStartDay1, "DSTStartDay1"),
+        Text(d.DSTStartHour1, "DSTStartHour1"), Text(d.EditDSTStartMinute1, "EditDSTStartMinute1"),
+        Text(d.DSTStartAjTime1, "DSTStartAjTime1"), ToOne(d.DSTEndMonth1, "DSTEndMonth1"),
+        Text(d.DSTEndDay1, "DSTEndDay1"), Text(d.DSTEndHour1, "DSTEndHour1"), Text(d.DSTEndMinute1, "DSTEndMinute1"),
+        Text(d.DSTEndAjTime1, "DSTEndAjTime1"), ToOne(d.DSTStartMonth2, "DSTStartMonth2"),
+        Choice(d.DSTStartWeek2, QStringLiteral("DSTStartWeek2")), ToOne(d.DSTStartWeekNum2, "DSTStartWeekNum2"),
+        Text(d.DSTStartHour2, "DSTStartHour2"), Text(d.DSTStartMinute2, "DSTStartMinute2"),
+        Text(d.DSTStartAjTime2, "DSTStartAjTime2"), ToOne(d.DSTEndMonth2, "DSTEndMonth2"),
+        Choice(d.DSTEndWeek2, QStringLiteral("DSTEndWeek2")), ToOne(d.DSTEndWeekNum2, "DSTEndWeekNum2"),
+        Text(d.DSTEndHour2, "DSTEndHour2"), Text(d.DSTEndMinute2, "DSTEndMinute2"),
+        Text(d.DSTEndAjTime2, "DSTEndAjTime2") };
+    return w;
+}
+
+QStringList TouRequests(const TTouWords& w, const QString& firmware)
+{
+    const bool newer = FirmwareFrom(firmware, "3.01");
+    QStringList r;
+    r << RegisterWriteRequest(In(GeneralStart, newer), List(w.General))
+      << RegisterWriteRequest(In(SeasonsStart, newer), List(w.Seasons));
+    for (int s = 0; s < 14; ++s)
+        r << RegisterWriteRequest(In(ScheduleBlock(s), newer), List(w.Schedules[static_cast<std::size_t>(s)]));
+    const QList<std::uint16_t> holidays = List(w.Holidays);
+    r << RegisterWriteRequest(In(HolidaysStart, newer), holidays.mid(0, 45))
+      << RegisterWriteRequest(In(Holidays16Start, newer), holidays.mid(45, 45))
+      << RegisterWriteRequest(In(DstStart, newer), List(w.Dst));
+    AppendTouReads(r, newer);
+    r << RegisterReadRequest(In(DstStart, newer), 0x18);
+    return r;
+}
+
+QStringList TouRestoreRequests(const std::array<std::uint16_t, 14>& general, const QString& firmware)
+{
+    const bool newer = FirmwareFrom(firmware, "3.01");
+    QStringList r { RegisterWriteRequest(In(GeneralStart, newer), List(general)) };
+    AppendTouReads(r, newer);
+    return r;
+}
+
+std::array<std::uint16_t, 3> HolidayHeaderWords(const TQuorvaPTouHolidaySettings& h)
+{
+    return { Flag(h.HoliSetEnable), Text(h.HolidayStartYear, "HolidayStartYear"),
+        Text(h.HolidayEndYear, "HolidayEndYear") };
+}
+
+bool HolidaySpanValid(const std::array<std::uint16_t, 3>& header)
+{
+    const int span = static_cast<int>(header[2]) - static_cast<int>(header[1]);
+    return span >= 0 && span <= 9;
+}
+
+THolidayWords HolidayWords(const TQuorvaPTouHolidaySettings& h, const THolidayCodeRows& codes)
+{
+    THolidayWords w;
+    w.Header = HolidayHeaderWords(h);
+    for (std::size_t k = 0; k < 10; ++k) {
+        const TQuorvaPHolidayYear& year = h.Years[k];
+        auto& block = w.Years[k];
+        for (std::size_t i = 0; i < 30; ++i)
+            EntryWords<3>(year.Hiliday[i], QStringLiteral("Year%1Hiliday%2").arg(k).arg(i + 1), &block[3 * i]);
+        block[90] = Word(year.YearSettings, Numbered("YearSettings", static_cast<int>(k) + 1));
+        block[91] = Word(year.HolidayNum, Numbered("HolidayNum", static_cast<int>(k) + 1));
+    }
+    w.Codes = HolidayCodeTableWords(codes);
+    return w;
+}
+
+QStringList HolidayRequests(const THolidayWords& w, const QString& firmware)
+{
+    const bool newer = FirmwareFrom(firmware, "3.01");
+    QStringList r { RegisterWriteRequest(In(HolidaySwitchStart, newer), List(w.Header)) };
+    for (int k = 0; k < 10; ++k)
+        r << RegisterWriteRequest(In(YearBlock(k), newer), List(w.Years[static_cast<std::size_t>(k)]));
+    r << TableWriteRequest(CodeDatesStart, List(w.Codes.Dates))
+      << TableWriteRequest(CodeSchedsStart, List(w.Codes.Scheds));
+    r << RegisterReadRequest(In(HolidaySwitchStart, newer), 0x03);
+    for (int k = 0; k < 10; ++k)
+        r << RegisterReadRequest(In(YearBlock(k), newer), ReadCount(k, 92));
+    r << RegisterReadRequest(CodeDatesStart, 0x64) << RegisterReadRequest(CodeSchedsStart, 0x32);
+    return r;
+}
+
+} // namespace QuorvaP
