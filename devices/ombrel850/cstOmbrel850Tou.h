@@ -7,8 +7,6 @@ inline constexpr const char* HolidayRangeText = "The scope of Holiday-setting is
 inline constexpr const char* RestoreTouQuestion = "Are you sure you want to restore TOU Settings to factory defaults?";
 inline constexpr const char* HolidayCodeDialogName = "TFormOmb850_TOUHolidayCodeDefination";
 inline constexpr const char* HolidayFullYearsText = "In %s, the extra holiday schedules is invalid.";
-// A dated holiday-code row that the meter's table cannot hold; %1 the row, %2 what is wrong.
-inline constexpr const char* HolidayRowRefusedText = "Holiday code row %1: %2";
 
 // The TOU page's fault report: bits 0-7 of register 0x1090, then bits 0-7 of 0x1091.
 inline constexpr const char* TouFaultTexts[16] = { "Tariff Number is error.", "Segment setting number is error.",

@@ -389,46 +389,14 @@ TOmbrel850HolidayWrite BuildOmbrel850HolidayWrite(
         years += WriteOf(static_cast<std::uint16_t>(0x4103 + 92 * k), fields, 92);
     }
 
-    QString rows;
-    QString scheds;
-    for (int n = 1; n <= 50; ++n) {
-        const auto k = static_cast<std::size_t>(n - 1);
-        const QString row = QString::number(n);
-        const auto refuse = [&](const QString& why) {
-            throw ESettingsFieldError(
-                Key("ActualDate", n), QString::fromLatin1(cstOmbrel850::HolidayRowRefusedText).arg(row, why));
-        };
-        if (codes.ActualDate[k].trimmed().isEmpty()) {
-            // No rule in this row: the meter's empty row, so fewer than 50 rules can be sent.
-            rows += QStringLiteral(",00,00,00,00");
-            scheds += WordHexFields(0);
-            continue;
-        }
-        const int code = codes.HolidayCode[k];
-        const int sched = codes.Sched[k];
-        if (code < 0 || sched < 0)
-            refuse(QStringLiteral("the holiday code and the schedule must be chosen."));
-        if (code > 255)
-            refuse(QStringLiteral("the holiday code %1 does not fit its byte.").arg(code));
-        if (sched > 0xFFFF)
-            refuse(QStringLiteral("the schedule %1 does not fit its register.").arg(sched));
-        const QString compact = CompactDateTimeText(codes.ActualDate[k]);
-        if (compact.size() < 8)
-            Named(Key("ActualDate", n), [&]() -> int { return TouText::StrictInteger(compact.mid(6, 2)); });
-        // The table keeps the year within the century: 1999 would come back as 2099.
-        const int year = Named(Key("ActualDate", n), [&] { return TouText::StrictInteger(compact.mid(4, 4)); });
-        if (year < 2000 || year > 2099)
-            refuse(QStringLiteral("the year %1 is not from 2000 to 2099.").arg(year));
-        rows += Named(Key("ActualDate", n), [&] { return DateDigitsToByteFields(compact); });
-        rows += ByteHexField(code);
-        scheds += WordHexFields(static_cast<std::uint16_t>(sched));
-    }
+    // The holiday-code table as every family packs it: a row without a date is the meter's empty row.
+    const THolidayCodeTableWords table = HolidayCodeTableWords(codes);
 
     write.Requests += QStringLiteral("01,10,08,AE,00,01,02,00,01");
     write.Requests += RegisterWriteRequest(0x4100, header);
     write.Requests += years;
-    write.Requests += QStringLiteral("01,6A,FB,00,00,64,C8") + rows;
-    write.Requests += QStringLiteral("01,6A,FB,64,00,32,64") + scheds;
+    write.Requests += TableWriteRequest(0xFB00, QList<std::uint16_t>(table.Dates.begin(), table.Dates.end()));
+    write.Requests += TableWriteRequest(0xFB64, QList<std::uint16_t>(table.Scheds.begin(), table.Scheds.end()));
     write.Requests += TenYearHolidayReads();
     return write;
 }

@@ -75,8 +75,9 @@ struct TOmbrel850HolidayWrite {
     QStringList Requests;
 };
 // The preparation write, the header, the ten year blocks, the holiday-code table (function 0x6A)
-// and the thirteen read-backs. A row without a date goes out as the meter's empty row; a dated row
-// without a code or schedule, a code above 255 or a year outside 2000-2099 is refused.
+// and the thirteen read-backs. The table is packed by the framework's HolidayCodeTableWords: a row
+// without a date goes out as the meter's empty row; a dated row without a code or schedule, a code
+// outside 0-6 or a year outside 2000-2099 is refused.
 TOmbrel850HolidayWrite BuildOmbrel850HolidayWrite(
     const TOmbrel850TouHolidaySettings& h, const TOmbrel850HolidayCodes& codes);
 
