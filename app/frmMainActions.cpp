@@ -535,7 +535,7 @@ void TFormOrblink::ToolsImportDevicePara()
 void TFormOrblink::ToolsDeviceAllPara()
 {
     QPointer<QWidget> form = ActiveDeviceForm();
-    if (!qobject_cast<TFormDeviceLogic*>(form))
+    if (!TDeviceFormRef::Of(form).IsDevice())
         return;
     ToolsImportDevicePara();
     if (ImportFileName.isEmpty())
@@ -546,8 +546,7 @@ void TFormOrblink::ToolsDeviceAllPara()
         != PromptAnswer::Yes)
         return;
     // The form may have gone while a question was open.
-    if (auto* logic = qobject_cast<TFormDeviceLogic*>(form.data()))
-        logic->SendAllSettings();
+    TDeviceFormRef::Of(form.data()).SendAllSettings();
 }
 
 // ---- Dialogs and tools ----

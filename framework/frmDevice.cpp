@@ -352,6 +352,14 @@ bool TDeviceFormRef::ImportSettingsFile(const QString& fileName) const
     return Separate ? Separate->ImportSettingsFile(fileName) : Logic ? Logic->ImportSettingsFile(fileName) : false;
 }
 
+void TDeviceFormRef::SendAllSettings() const
+{
+    if (Separate)
+        Separate->SendAllSettings();
+    else if (Logic)
+        Logic->SendAllSettings();
+}
+
 void TDeviceFormRef::ExportSettingsFile(const QString& fileName, bool storeFromPage) const
 {
     if (Separate)

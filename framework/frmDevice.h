@@ -99,6 +99,8 @@ public:
         Q_UNUSED(fileName);
         Q_UNUSED(storeFromPage);
     }
+    // Sends every Settings page of the device (after an import): nothing by default.
+    virtual void SendAllSettings() { }
 };
 
 // Communication status and counters of one device.
@@ -136,6 +138,7 @@ public:
     bool HasSettingsFile() const;
     bool ImportSettingsFile(const QString& fileName) const;
     void ExportSettingsFile(const QString& fileName, bool storeFromPage) const;
+    void SendAllSettings() const;
 
 private:
     QWidget* Window = nullptr;

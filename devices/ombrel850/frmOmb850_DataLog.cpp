@@ -36,14 +36,6 @@ constexpr int MaxItems = 114;
 // Registers of records in a window reply, after its 4-register header.
 constexpr int WindowRecordWords = 120;
 
-void SetEditable(QLineEdit* edit, bool editable)
-{
-    edit->setReadOnly(!editable);
-    QPalette palette = edit->palette();
-    palette.setColor(QPalette::Base, editable ? QColor(Qt::white) : QColor(0xF0, 0xF0, 0xF0));
-    edit->setPalette(palette);
-}
-
 void Tell(const QString& text)
 {
     Prompts::Message(PromptIcon::Prompt, QString::fromLatin1(PromptCaption), text, PromptButtons::Ok);
@@ -167,56 +159,6 @@ QList<QStringList> TOmbrel850DataLogRecords::ExportRows(bool stopAtEmptyRow) con
     return rows;
 }
 
-TOmbrel850DataLogModel::TOmbrel850DataLogModel(QObject* parent)
-    : QAbstractTableModel(parent)
-{
-}
-
-void TOmbrel850DataLogModel::Reset(
-    const TOmbrel850DataLogColumns& columns, std::int64_t rows, const Ombrel850::TOmbrel850LogValueFormat& format)
-{
-    beginResetModel();
-    Data.Reset(columns, rows, format);
-    endResetModel();
-}
-
-void TOmbrel850DataLogModel::RowsChanged(int first, int last)
-{
-    if (first >= 0 && last >= first)
-        emit dataChanged(index(first, 0), index(last, columnCount() - 1));
-}
-
-int TOmbrel850DataLogModel::rowCount(const QModelIndex& parent) const
-{
-    return parent.isValid() ? 0 : Data.RowCount();
-}
-
-int TOmbrel850DataLogModel::columnCount(const QModelIndex& parent) const
-{
-    return parent.isValid() ? 0 : Data.ColumnCount();
-}
-
-QVariant TOmbrel850DataLogModel::data(const QModelIndex& index, int role) const
-{
-    if (!index.isValid())
-        return {};
-    if (role == Qt::DisplayRole)
-        return Data.Cell(index.row(), index.column());
-    // The record number column is drawn like the title row.
-    if (role == Qt::ForegroundRole)
-        return index.column() == 0 ? QColor(Qt::black) : QColor(Qt::blue);
-    return {};
-}
-
-QVariant TOmbrel850DataLogModel::headerData(int section, Qt::Orientation orientation, int role) const
-{
-    if (orientation == Qt::Horizontal && role == Qt::DisplayRole)
-        return Data.Titles().value(section);
-    if (orientation == Qt::Vertical && role == Qt::DisplayRole)
-        return section + 1;
-    return QAbstractTableModel::headerData(section, orientation, role);
-}
-
 // ---- Page ----
 
 TFrameOmb850_DataLog::TFrameOmb850_DataLog(TFormOmbrel850& owner)
@@ -225,27 +167,11 @@ TFrameOmb850_DataLog::TFrameOmb850_DataLog(TFormOmbrel850& owner)
     setObjectName(QStringLiteral("FrameOmb850_DataLog"));
 
     // The state of the three logs.
-    auto* states = new QWidget(this);
-    states->setObjectName(QStringLiteral("Panel6"));
-    auto* logs = new QHBoxLayout(states);
-    logs->setContentsMargins(4, 4, 4, 4);
-    const char* captions[] = { "Max Records", "Used Records", "Record Size", "Window Status", "First Record Time Stamp",
-        "Last Record Time Stamp" };
-    const char* names[] = { "LabelMaxRecords", "LabelUsedRecord", "LabelRecordSize", "LabelWindowStatus",
+    static const char* const captions[] = { "Max Records", "Used Records", "Record Size", "Window Status",
+        "First Record Time Stamp", "Last Record Time Stamp" };
+    static const char* const names[] = { "LabelMaxRecords", "LabelUsedRecord", "LabelRecordSize", "LabelWindowStatus",
         "LabelFirstRecord", "LabelLastRecord" };
-    for (int log = 0; log < 3; ++log) {
-        auto* box = new QGroupBox(QStringLiteral("Data Log %1").arg(log + 1), states);
-        box->setObjectName(QStringLiteral("DataLog%1").arg(log + 1));
-        auto* grid = new QGridLayout(box);
-        for (int k = 0; k < 6; ++k) {
-            grid->addWidget(new QLabel(QString::fromLatin1(captions[k]), box), k, 0);
-            auto* value = new QLabel(box);
-            value->setObjectName(QString::fromLatin1(names[k]) + QString::number(log + 1));
-            MarkAsValue(value);
-            grid->addWidget(value, k, 1);
-        }
-        logs->addWidget(box);
-    }
+    QWidget* states = AddDataLogStateBoxes(this, 0, 2, captions, names, &MarkAsValue);
     layout()->addWidget(states);
 
     // The read: log, range, buttons, progress.
@@ -266,28 +192,15 @@ TFrameOmb850_DataLog::TFrameOmb850_DataLog(TFormOmbrel850& owner)
         ComboDataCount->addItem(QString::fromLatin1(item));
     ComboDataCount->setCurrentIndex(0);
     bar->addWidget(ComboDataCount, 0, column++);
-    Label31 = new QLabel(QStringLiteral("Start Record Num"), top);
-    Label31->setObjectName(QStringLiteral("Label31"));
-    bar->addWidget(Label31, 0, column++);
-    EditStartRecord = new QLineEdit(QStringLiteral("1"), top);
-    EditStartRecord->setObjectName(QStringLiteral("EditStartRecord"));
-    EditStartRecord->setToolTip(QStringLiteral("Range: 1~Used"));
-    EditStartRecord->setMaximumWidth(70);
-    SetEditable(EditStartRecord, false);
-    bar->addWidget(EditStartRecord, 0, column++);
-    Label10 = new QLabel(QStringLiteral("Start"), top);
-    Label10->setObjectName(QStringLiteral("Label10"));
-    Label10->hide();
-    bar->addWidget(Label10, 0, column++);
-    DatePickerStartTime = new QDateEdit(QDate(2000, 1, 1), top);
-    DatePickerStartTime->setObjectName(QStringLiteral("DatePickerStartTime"));
-    DatePickerStartTime->hide();
-    bar->addWidget(DatePickerStartTime, 0, column++);
-    TimePickerStartTime = new QTimeEdit(QTime(0, 0), top);
-    TimePickerStartTime->setObjectName(QStringLiteral("TimePickerStartTime"));
-    TimePickerStartTime->setDisplayFormat(QStringLiteral("HH:mm:ss"));
-    TimePickerStartTime->hide();
-    bar->addWidget(TimePickerStartTime, 0, column++);
+    const TDataLogReadBar w = StartBar = AddDataLogReadBar(top, bar, column);
+    Label31 = w.Label31;
+    EditStartRecord = w.EditStartRecord;
+    Label10 = w.Label10;
+    DatePickerStartTime = w.DatePickerStartTime;
+    TimePickerStartTime = w.TimePickerStartTime;
+    LabelDescription = w.LabelDescription;
+    ProgressRead = w.ProgressRead;
+    LabelRemainingTime = w.LabelRemainingTime;
     const auto button = [top, bar, &column](const char* name, const char* caption) {
         auto* b = new QPushButton(QString::fromLatin1(caption), top);
         b->setObjectName(QString::fromLatin1(name));
@@ -299,18 +212,6 @@ TFrameOmb850_DataLog::TFrameOmb850_DataLog(TFormOmbrel850& owner)
     ButtonReadAll->setEnabled(false);
     ButtonStopReading = button("ButtonStopReading", "Stop");
     ButtonStopReading->setEnabled(false);
-    LabelDescription = new QLabel(top);
-    LabelDescription->setObjectName(QStringLiteral("LabelDescription"));
-    bar->addWidget(LabelDescription, 1, 0, 1, 3);
-    ProgressRead = new QProgressBar(top);
-    ProgressRead->setObjectName(QStringLiteral("ProgressRead"));
-    ProgressRead->setRange(0, 100);
-    ProgressRead->hide();
-    bar->addWidget(ProgressRead, 1, 3, 1, 4);
-    LabelRemainingTime = new QLabel(top);
-    LabelRemainingTime->setObjectName(QStringLiteral("LabelRemainingTime"));
-    LabelRemainingTime->hide();
-    bar->addWidget(LabelRemainingTime, 1, 7, 1, 3);
     layout()->addWidget(top);
 
     auto* gridPanel = new QWidget(this);
@@ -319,16 +220,10 @@ TFrameOmb850_DataLog::TFrameOmb850_DataLog(TFormOmbrel850& owner)
     gridLayout->setContentsMargins(0, 0, 0, 0);
     Model = new TOmbrel850DataLogModel(this);
     StringGridDataLog = new QTableView(gridPanel);
-    StringGridDataLog->setObjectName(QStringLiteral("StringGridDataLog"));
-    StringGridDataLog->setModel(Model);
-    StringGridDataLog->verticalHeader()->hide();
-    StringGridDataLog->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     // The grid's sizes follow the page's font: 6 pixels of column and 1 of row per point above 8.
     const int points = std::max(font().pointSize(), 1) - 8;
-    StringGridDataLog->verticalHeader()->setDefaultSectionSize(std::max(18 + points, 12));
-    StringGridDataLog->horizontalHeader()->setDefaultSectionSize(std::max(50 + 6 * points, 20));
-    StringGridDataLog->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    StringGridDataLog->setMinimumHeight(260);
+    SetUpDataLogGrid(StringGridDataLog, std::max(18 + points, 12), std::max(50 + 6 * points, 20));
+    StringGridDataLog->setModel(Model);
     gridLayout->addWidget(StringGridDataLog);
     layout()->addWidget(gridPanel);
     AddWidthReference();
@@ -439,7 +334,7 @@ void TFrameOmb850_DataLog::ShowProgress(int lastRow)
         + QLatin1Char('~') + records.Cell(lastRow, 0) + QLatin1Char(')'));
     const std::int64_t total = std::max<std::int64_t>(read.LastRecord + 1 - read.FirstRecord, 1);
     const std::int64_t done = read.WindowStart + read.RecordsPerWindow - read.FirstRecord;
-    ProgressRead->setValue(static_cast<int>(std::clamp<std::int64_t>(std::llround(100.0 * done / total), 0, 100)));
+    ProgressRead->setValue(DataLogProgressPercent(done, total));
     const TDeviceConnection* connection = form.Connection;
     const int windowTime
         = connection ? DataLogWindowTime(connection->QueryIntervalMs(), connection->IsNetworkConnection()) : 0;
@@ -486,18 +381,11 @@ void TFrameOmb850_DataLog::FinishRead()
 void TFrameOmb850_DataLog::ReadRange(int mode)
 {
     TOmbrel850DataLogReadState& read = Form().DataLogReadState;
-    const std::int64_t used = read.RecordsInLog;
-    const std::int64_t start = EditStartRecord->text().trimmed().toLongLong();
-    if (mode == 0) {
-        read.WindowStart = used > 49 ? used - 50 : 0;
-        read.FirstRecord = read.WindowStart;
-        read.LastRecord = used > 49 ? read.WindowStart + 49 : used - 1;
-        return;
-    }
-    const std::int64_t span = mode == 1 ? 999 : 63999;
-    read.WindowStart = start - 1;
-    read.FirstRecord = start - 1;
-    read.LastRecord = used - start + 1 > span ? start + span - 1 : used - 1;
+    const TDataLogReadRange range
+        = DataLogReadRange(mode, read.RecordsInLog, EditStartRecord->text().trimmed().toLongLong());
+    read.WindowStart = range.First;
+    read.FirstRecord = range.First;
+    read.LastRecord = range.Last;
 }
 
 void TFrameOmb850_DataLog::ButtonReadAllClick()
@@ -547,7 +435,7 @@ void TFrameOmb850_DataLog::ButtonReadAllClick()
     read.RecordsInLog = used;
     const TOmbrel850DataLogColumns columns = Ombrel850DataLogColumns(form.DataLogItemLists[n], form.ModelIndex);
     if (used == 0) {
-        Model->Reset(columns, 0, {});
+        Model->Reset(columns, 0, Ombrel850::TOmbrel850LogValueFormat {});
         ButtonStopReadingClick(false);
         return;
     }
@@ -565,10 +453,7 @@ void TFrameOmb850_DataLog::ButtonReadAllClick()
     format.DiIsState = form.DiIsState;
     format.DiCounterUnit = form.DiCounterUnit;
     Model->Reset(columns, read.LastRecord - read.FirstRecord + 1, format);
-    QHeaderView* header = StringGridDataLog->horizontalHeader();
-    header->resizeSection(1, header->defaultSectionSize() * 5 / 2);
-    for (int c = 2; c < columns.Titles.size(); ++c)
-        header->resizeSection(c, header->defaultSectionSize() * 3 / 2);
+    SizeDataLogColumns(StringGridDataLog, static_cast<int>(columns.Titles.size()));
 
     ProgressRead->show();
     LabelRemainingTime->show();
@@ -585,48 +470,10 @@ void TFrameOmb850_DataLog::ButtonStopReadingClick(bool asked)
 
 void TFrameOmb850_DataLog::ComboDataCountChange()
 {
-    const int index = ComboDataCount->currentIndex();
-    SetEditable(EditStartRecord, index > 0);
-    if (index <= 2 && DatePickerStartTime->isVisibleTo(this))
-        ShowStartRecordForm();
-    else if (index >= 3 && EditStartRecord->isVisibleTo(this))
-        ShowStartTimeForm();
-}
-
-void TFrameOmb850_DataLog::ShowStartRecordForm()
-{
-    Label31->show();
-    EditStartRecord->show();
-    Label10->hide();
-    DatePickerStartTime->hide();
-    TimePickerStartTime->hide();
-    const int log = SelectedLog();
-    const QDateTime t(DatePickerStartTime->date(), TimePickerStartTime->time());
-    const int interval = Form().DataLogSettings[static_cast<std::size_t>(log)].Interval.trimmed().toInt();
-    std::int64_t b = 0;
-    if (interval != 0) {
-        const QDateTime firstRecord = ParseDateTimeText(LogLabel("LabelFirstRecord", log)->text());
-        b = std::llround(firstRecord.secsTo(t) / 60.0) / interval;
-    }
-    EditStartRecord->setText(QString::number(std::max<std::int64_t>(b, 0) + 1));
-}
-
-void TFrameOmb850_DataLog::ShowStartTimeForm()
-{
-    Label31->hide();
-    EditStartRecord->hide();
-    Label10->show();
-    DatePickerStartTime->show();
-    TimePickerStartTime->show();
     const int log = SelectedLog();
     const int interval = Form().DataLogSettings[static_cast<std::size_t>(log)].Interval.trimmed().toInt();
-    const std::int64_t b = std::max<std::int64_t>(EditStartRecord->text().trimmed().toLongLong() - 1, 0);
-    QDateTime t = ParseDateTimeText(LogLabel("LabelFirstRecord", log)->text()).addSecs(b * interval * 60);
-    const QDateTime earliest(QDate(2000, 1, 1), QTime(0, 0));
-    if (!t.isValid() || t < earliest)
-        t = earliest;
-    DatePickerStartTime->setDate(t.date());
-    TimePickerStartTime->setTime(t.time());
+    DataLogCountModeChanged(StartBar, this, ComboDataCount->currentIndex(),
+        ParseDateTimeText(LogLabel("LabelFirstRecord", log)->text()), interval);
 }
 
 void TFrameOmb850_DataLog::ButtonSaveClick()

@@ -1,9 +1,9 @@
 #pragma once
 
+#include "frmDataLogGrid.h"
 #include "frmOmbrel850Page.h"
 #include "glbOmbrel850DataLog.h"
 
-#include <QAbstractTableModel>
 #include <QStringList>
 #include <QVector>
 
@@ -67,26 +67,7 @@ private:
 };
 
 // The grid's view of the records.
-class TOmbrel850DataLogModel : public QAbstractTableModel {
-    Q_OBJECT
-
-public:
-    explicit TOmbrel850DataLogModel(QObject* parent);
-
-    TOmbrel850DataLogRecords& Records() { return Data; }
-    const TOmbrel850DataLogRecords& Records() const { return Data; }
-    void Reset(
-        const TOmbrel850DataLogColumns& columns, std::int64_t rows, const Ombrel850::TOmbrel850LogValueFormat& format);
-    void RowsChanged(int first, int last);
-
-    int rowCount(const QModelIndex& parent = {}) const override;
-    int columnCount(const QModelIndex& parent = {}) const override;
-    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
-    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
-
-private:
-    TOmbrel850DataLogRecords Data;
-};
+using TOmbrel850DataLogModel = TDataLogRecordsModel<TOmbrel850DataLogRecords>;
 
 // The Data Log page (page 8): the state of the three logs, and the read of one of them window by
 // window (the logic form queues each window; the page takes it in, and the log's info block that
@@ -135,6 +116,5 @@ private:
     void ShowProgress(int lastRow);
     void SetSelectorsEnabled(bool enabled);
     QLabel* LogLabel(const char* name, int log) const;
-    void ShowStartRecordForm();
-    void ShowStartTimeForm();
+    TDataLogReadBar StartBar;
 };

@@ -4,6 +4,7 @@
 #include "cstOmbrel850.h"
 #include "cstOmbrel850DataLog.h"
 #include "frmDeviceSettingsPage.h"
+#include "frmItemListPicker.h"
 #include "frmOmbrel850.h"
 #include "frmOmbrel850Form.h"
 #include "glbMain.h"
@@ -34,26 +35,6 @@ constexpr int ItemArea = 228; // item bytes a record holds
 constexpr int MaxRegisters = 114;
 constexpr double Year2000 = 36526.0; // 2000-01-01 in days since 1899-12-30
 const QDate DayZero(1899, 12, 30);
-
-QLineEdit* ReadOnlyEdit(QWidget* parent, const QString& name, const QString& text = {})
-{
-    auto* edit = new QLineEdit(text, parent);
-    edit->setObjectName(name);
-    edit->setReadOnly(true);
-    QPalette palette = edit->palette();
-    palette.setColor(QPalette::Base, QColor(0xF0, 0xF0, 0xF0));
-    edit->setPalette(palette);
-    return edit;
-}
-
-QListWidget* ItemList(QWidget* parent, const QString& name)
-{
-    auto* list = new QListWidget(parent);
-    list->setObjectName(name);
-    list->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    list->setMinimumHeight(220);
-    return list;
-}
 
 // The entry's text after its address.
 QString EntryName(const QString& entry)
@@ -97,29 +78,19 @@ TFrameOmb850_DataLogSettings::TFrameOmb850_DataLogSettings(TFormOmbrel850& owner
     }
     ComboDataType->setCurrentIndex(0);
     grid->addWidget(ComboDataType, 1, 0);
-    ListDataLog = ItemList(panel, QStringLiteral("ListDataLog"));
-    grid->addWidget(ListDataLog, 2, 0);
-    auto* buttons = new QVBoxLayout;
-    const auto button = [panel, buttons](const char* name, const char* caption) {
-        auto* b = new QPushButton(QString::fromLatin1(caption), panel);
-        b->setObjectName(QString::fromLatin1(name));
-        buttons->addWidget(b);
-        return b;
-    };
-    buttons->addStretch();
-    ButtonAdd = button("ButtonAdd", "Add >>");
-    ButtonRemove = button("ButtonRemove", "<< Remove");
-    ButtonClearAll = button("ButtonClearAll", "Clear All");
-    buttons->addStretch();
-    grid->addLayout(buttons, 2, 1);
-    ListDataLogSet = ItemList(panel, QStringLiteral("ListDataLogSet"));
-    grid->addWidget(ListDataLogSet, 1, 2, 2, 1);
+    const TItemListPicker picker
+        = AddItemListPicker(panel, grid, 1, QStringLiteral("ListDataLog"), QStringLiteral("ListDataLogSet"), 220);
+    ListDataLog = picker.Catalogue;
+    ButtonAdd = picker.ButtonAdd;
+    ButtonRemove = picker.ButtonRemove;
+    ButtonClearAll = picker.ButtonClearAll;
+    ListDataLogSet = picker.Chosen;
 
     // Registers and sectors: the shared bar of 100 sectors.
     QGroupBox* sizes = AddGroup(grid, QStringLiteral("GroupRegisters"), QStringLiteral("Registers and Sectors"), 3, 0);
     auto* sizeGrid = static_cast<QGridLayout*>(sizes->layout());
-    EditRegisters = ReadOnlyEdit(sizes, QStringLiteral("EditRegisters"));
-    EditSectors = ReadOnlyEdit(sizes, QStringLiteral("EditSectors"), QStringLiteral("10"));
+    EditRegisters = AddCounterEdit(sizes, QStringLiteral("EditRegisters"));
+    EditSectors = AddCounterEdit(sizes, QStringLiteral("EditSectors"), QStringLiteral("10"));
     sizeGrid->addWidget(new QLabel(QStringLiteral("Registers"), sizes), 0, 0);
     sizeGrid->addWidget(EditRegisters, 0, 1);
     sizeGrid->addWidget(new QLabel(QStringLiteral("Sectors"), sizes), 0, 2);
@@ -141,8 +112,8 @@ TFrameOmb850_DataLogSettings::TFrameOmb850_DataLogSettings(TFormOmbrel850& owner
 
     QGroupBox* space = AddGroup(grid, QStringLiteral("GroupSpace"), QStringLiteral("Space Allocation"), 3, 2);
     auto* spaceGrid = static_cast<QGridLayout*>(space->layout());
-    EditBytesUsed = ReadOnlyEdit(space, QStringLiteral("EditBytesUsed"));
-    EditBytesRemaining = ReadOnlyEdit(space, QStringLiteral("EditBytesRemaining"));
+    EditBytesUsed = AddCounterEdit(space, QStringLiteral("EditBytesUsed"));
+    EditBytesRemaining = AddCounterEdit(space, QStringLiteral("EditBytesRemaining"));
     LabelMaxRecords = new QLabel(space);
     LabelMaxRecords->setObjectName(QStringLiteral("LabelMaxRecords"));
     MarkAsValue(LabelMaxRecords);
@@ -276,39 +247,27 @@ void TFrameOmb850_DataLogSettings::ButtonAddClick()
     const TFormOmbrel850Form& form = Form();
     const int type = DataType();
     const int width = type >= 11 ? 1 : 2;
-    for (int i = 0; i < ListDataLog->count(); ++i) {
-        QListWidgetItem* item = ListDataLog->item(i);
-        if (!item->isSelected())
-            continue;
-        const QString entry = Ombrel850::DataLogTypeEntryName(type, item->text());
-        bool present = false;
-        for (int k = 0; k < ListDataLogSet->count() && !present; ++k)
-            present = EntryName(ListDataLogSet->item(k)->text()) == entry;
-        if (present)
-            continue;
-        const auto n = static_cast<std::size_t>(LogNumber - 1);
-        const int registers = form.DataLogItemRegisters[n];
-        if ((!EditBytesRemaining->text().isEmpty() && form.DataLogBytesRemaining[n] <= 0)
-            || registers + width > MaxRegisters) {
-            Prompts::Message(PromptIcon::Confirm, QString::fromLatin1(ConfirmCaption),
-                QString::fromLatin1(DataLogParametersFullText), PromptButtons::Ok);
-            break;
-        }
+    const auto n = static_cast<std::size_t>(LogNumber - 1);
+    const auto full = [this, &form, n, width] {
+        return (!EditBytesRemaining->text().isEmpty() && form.DataLogBytesRemaining[n] <= 0)
+            || form.DataLogItemRegisters[n] + width > MaxRegisters;
+    };
+    const auto add = [this, &form, n, width](int, const QString& entry) {
         const std::uint16_t reg = Ombrel850::DataLogNameToRegister(form.ModelIndex, entry);
         ListDataLogSet->addItem(QStringLiteral("%1: ").arg(reg, 4, 16, QLatin1Char('0')).toUpper() + entry);
-        ShowCounters(registers + width);
-    }
+        ShowCounters(form.DataLogItemRegisters[n] + width);
+    };
+    const auto nameOf
+        = [this, type](int i) { return Ombrel850::DataLogTypeEntryName(type, ListDataLog->item(i)->text()); };
+    if (!AddSelectedItems(ListDataLog, ListDataLogSet, nameOf, EntryName, full, add))
+        Prompts::Message(PromptIcon::Confirm, QString::fromLatin1(ConfirmCaption),
+            QString::fromLatin1(DataLogParametersFullText), PromptButtons::Ok);
 }
 
 void TFrameOmb850_DataLogSettings::ButtonRemoveClick()
 {
     int registers = Form().DataLogItemRegisters[static_cast<std::size_t>(LogNumber - 1)];
-    for (int k = ListDataLogSet->count() - 1; k >= 0; --k) {
-        if (!ListDataLogSet->item(k)->isSelected())
-            continue;
-        registers -= HarmonicEntry(ListDataLogSet->item(k)->text()) ? 1 : 2;
-        delete ListDataLogSet->takeItem(k);
-    }
+    registers -= RemoveSelectedItems(ListDataLogSet, [](const QString& entry) { return HarmonicEntry(entry) ? 1 : 2; });
     ShowCounters(std::max(registers, 0));
 }
 

@@ -7,6 +7,7 @@
 #include "cstOmbrel850.h"
 #include "frmOmbrel850.h"
 #include "frmOmbrel850Form.h"
+#include "frmPulseInputRows.h"
 #include "glbMain.h"
 #include "glbOmbrel850Settings.h"
 
@@ -19,47 +20,15 @@
 
 #include <cmath>
 
-namespace {
-
-template <class T> T* Row(const QWidget& page, const char* pattern, int k)
-{
-    return page.findChild<T*>(QString::fromLatin1(pattern).arg(k + 1));
-}
-
-} // namespace
-
 TFrameOmbrel850PulseInputPage::TFrameOmbrel850PulseInputPage(TFormOmbrel850& owner, int inputs)
     : TFrameOmbrel850Page(owner)
     , Inputs(inputs)
 {
     QFrame* panel = AddPanel(QStringLiteral("Panel1"));
     auto* grid = static_cast<QGridLayout*>(panel->layout());
-    const char* heads[] = { "DI Name", "DI Type", "Name", "Category", "Unit", "Ratio" };
-    for (int c = 0; c < 6; ++c)
-        grid->addWidget(new QLabel(QString::fromLatin1(heads[c]), panel), 0, c);
-    for (int k = 1; k <= Inputs; ++k) {
-        grid->addWidget(new QLabel(QStringLiteral("DI %1").arg(k), panel), k, 0);
-        auto* type = new QLabel(panel);
-        type->setObjectName(QStringLiteral("LabelDI%1").arg(k));
-        auto* name = new QLineEdit(panel);
-        name->setObjectName(QStringLiteral("EditDI%1").arg(k));
-        name->setMaxLength(40);
-        auto* category = new QComboBox(panel);
-        category->setObjectName(QStringLiteral("ComboBoxDI%1").arg(k));
-        auto* unit = new QComboBox(panel);
-        unit->setObjectName(QStringLiteral("ComboBoxDI%1_Unit").arg(k));
-        auto* ratio = new QLineEdit(panel);
-        ratio->setObjectName(QStringLiteral("EditDI%1_Ratio").arg(k));
-        int c = 1;
-        for (QWidget* w : std::initializer_list<QWidget*> { type, name, category, unit, ratio })
-            grid->addWidget(w, k, c++);
-    }
-    ButtonAdvanced = new QPushButton(QStringLiteral("Advanced Options ..."), panel);
-    ButtonAdvanced->setObjectName(QStringLiteral("ButtonAdvanced"));
-    ButtonUpdate = new QPushButton(QStringLiteral("Apply"), panel);
-    ButtonUpdate->setObjectName(QStringLiteral("ButtonUpdate"));
-    grid->addWidget(ButtonAdvanced, Inputs + 1, 3);
-    grid->addWidget(ButtonUpdate, Inputs + 1, 5);
+    const TPulseInputButtons buttons = AddPulseInputRows(panel, grid, Inputs, QStringLiteral("DI %1"));
+    ButtonAdvanced = buttons.ButtonAdvanced;
+    ButtonUpdate = buttons.ButtonUpdate;
     connect(ButtonAdvanced, &QPushButton::clicked, this, &TFrameOmbrel850PulseInputPage::ButtonAdvancedClick);
     connect(ButtonUpdate, &QPushButton::clicked, this, &TFrameOmbrel850PulseInputPage::ButtonUpdateClick);
     AddWidthReference();
@@ -70,17 +39,7 @@ TFrameOmbrel850PulseInputPage::TFrameOmbrel850PulseInputPage(TFormOmbrel850& own
 
 void TFrameOmbrel850PulseInputPage::FillPulseCategoryLists()
 {
-    TMainWindowLink* main = TMainWindowLink::Current();
-    const QStringList categories = main ? main->PulseInputCategories() : QStringList();
-    const QStringList units = main ? main->PulseInputUnits() : QStringList();
-    for (int k = 0; k < Inputs; ++k) {
-        auto* category = Row<QComboBox>(*this, "ComboBoxDI%1", k);
-        category->clear();
-        category->addItems(categories);
-        auto* unit = Row<QComboBox>(*this, "ComboBoxDI%1_Unit", k);
-        unit->clear();
-        unit->addItems(units);
-    }
+    FillPulseInputLists(*this, Inputs);
 }
 
 void TFrameOmbrel850PulseInputPage::LoadSettings()
@@ -88,39 +47,22 @@ void TFrameOmbrel850PulseInputPage::LoadSettings()
     const TOmbrel850PulseInputSettings& p = Form().PulseInputSettings;
     for (int k = 0; k < Inputs; ++k) {
         const auto n = static_cast<std::size_t>(k);
-        Row<QLineEdit>(*this, "EditDI%1", k)->setText(p.DI_Name[n]);
-        auto* category = Row<QComboBox>(*this, "ComboBoxDI%1", k);
-        category->setCurrentIndex(category->findText(p.DI_Category[n], Qt::MatchExactly));
-        auto* unit = Row<QComboBox>(*this, "ComboBoxDI%1_Unit", k);
-        unit->setCurrentIndex(unit->findText(p.DI_Unit[n], Qt::MatchExactly));
-        Row<QLineEdit>(*this, "EditDI%1_Ratio", k)->setText(QString::number(p.DI_Ratio[n], 'g', 15));
+        ShowPulseInputRow(
+            *this, k, p.DI_Name[n], p.DI_Category[n], p.DI_Unit[n], QString::number(p.DI_Ratio[n], 'g', 15));
     }
 }
 
 bool TFrameOmbrel850PulseInputPage::StorePage()
 {
     std::array<double, 18> ratios {};
-    for (int k = 0; k < Inputs; ++k) {
-        const QString text = Row<QLineEdit>(*this, "EditDI%1_Ratio", k)->text().trimmed();
-        double value = 0;
-        bool ok = TryStrToFloat(text, value);
-        if (!ok)
-            value = text.toDouble(&ok);
-        if (!ok || !std::isfinite(value)) {
-            Prompts::Message(PromptIcon::Error, QString::fromLatin1(cstOmbrel850::ErrorCaption),
-                QStringLiteral("DI%1_Ratio: '%2' is not a valid number").arg(k + 1).arg(text), PromptButtons::Ok);
-            return false;
-        }
-        // A ratio of 0 would empty the log column: it counts as 1.
-        ratios[static_cast<std::size_t>(k)] = value == 0 ? 1.0 : value;
-    }
+    if (!ReadPulseInputRatios(*this, std::span<double>(ratios.data(), static_cast<std::size_t>(Inputs)),
+            QString::fromLatin1(cstOmbrel850::ErrorCaption)))
+        return false;
     TFormOmbrel850Form& form = Form();
     TOmbrel850PulseInputSettings& p = form.PulseInputSettings;
     for (int k = 0; k < Inputs; ++k) {
         const auto n = static_cast<std::size_t>(k);
-        p.DI_Name[n] = CleanCategoryName(Row<QLineEdit>(*this, "EditDI%1", k)->text());
-        p.DI_Category[n] = CleanCategoryName(Row<QComboBox>(*this, "ComboBoxDI%1", k)->currentText());
-        p.DI_Unit[n] = CleanCategoryName(Row<QComboBox>(*this, "ComboBoxDI%1_Unit", k)->currentText());
+        ReadPulseInputRow(*this, k, p.DI_Name[n], p.DI_Category[n], p.DI_Unit[n]);
         p.DI_Ratio[n] = ratios[n];
     }
     // The page's inputs get their log columns again; a state input's column is unused.
@@ -148,8 +90,7 @@ void TFrameOmbrel850PulseInputPage::ButtonUpdateClick()
 
 void TFrameOmbrel850PulseInputPage::ButtonAdvancedClick()
 {
-    TMainWindowLink* main = TMainWindowLink::Current();
-    if (!main || !main->EditPulseInputLists(this))
+    if (!EditPulseInputLists(this))
         return;
     FillPulseCategoryLists();
     LoadSettings();
@@ -157,12 +98,7 @@ void TFrameOmbrel850PulseInputPage::ButtonAdvancedClick()
 
 void TFrameOmbrel850PulseInputPage::LockPulseInputsWhileLogging()
 {
-    TDeviceHost* host = TDeviceHost::Current();
-    if (!host || !host->LoggingRunning())
-        return;
-    for (QWidget* w : findChildren<QWidget*>())
-        if (qobject_cast<QLineEdit*>(w) || qobject_cast<QComboBox*>(w) || qobject_cast<QPushButton*>(w))
-            w->setEnabled(false);
+    ::LockPulseInputsWhileLogging(*this);
 }
 
 void TFrameOmbrel850PulseInputPage::ShowRegisterReply(std::uint16_t start, const QList<std::uint16_t>& words)
@@ -176,21 +112,8 @@ void TFrameOmbrel850PulseInputPage::ShowRegisterReply(std::uint16_t start, const
 
 void TFrameOmbrel850PulseInputPage::ShowDiKinds(std::uint16_t, const QList<std::uint16_t>&)
 {
-    for (int k = 0; k < Inputs; ++k) {
-        const bool state = Form().DiIsState[static_cast<std::size_t>(k)];
-        Row<QLabel>(*this, "LabelDI%1", k)->setText(state ? QStringLiteral("State") : QStringLiteral("Counter"));
-        if (!state)
-            continue;
-        // A state input has no log column: its row is locked until the page is built again.
-        for (QWidget* w : { static_cast<QWidget*>(Row<QLineEdit>(*this, "EditDI%1", k)),
-                 static_cast<QWidget*>(Row<QLineEdit>(*this, "EditDI%1_Ratio", k)),
-                 static_cast<QWidget*>(Row<QComboBox>(*this, "ComboBoxDI%1", k)),
-                 static_cast<QWidget*>(Row<QComboBox>(*this, "ComboBoxDI%1_Unit", k)) }) {
-            w->setEnabled(false);
-            w->setBackgroundRole(QPalette::Button);
-            w->setAutoFillBackground(true);
-        }
-    }
+    for (int k = 0; k < Inputs; ++k)
+        ShowPulseInputKind(*this, k, !Form().DiIsState[static_cast<std::size_t>(k)]);
 }
 
 TFrameOmb850_PulseInputSettings::TFrameOmb850_PulseInputSettings(TFormOmbrel850& owner)

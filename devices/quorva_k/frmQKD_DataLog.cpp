@@ -29,14 +29,6 @@ using namespace cstQuorvaK;
 
 namespace {
 
-void SetEditable(QLineEdit* edit, bool editable)
-{
-    edit->setReadOnly(!editable);
-    QPalette palette = edit->palette();
-    palette.setColor(QPalette::Base, editable ? QColor(Qt::white) : QColor(0xF0, 0xF0, 0xF0));
-    edit->setPalette(palette);
-}
-
 QString LogText(const char* text, int number)
 {
     return QString::fromLatin1(text).replace(QLatin1String("%d"), QString::number(number));
@@ -48,57 +40,6 @@ void Tell(const QString& text)
 }
 
 } // namespace
-
-// ---- Record grid ----
-
-TQuorvaKDataLogModel::TQuorvaKDataLogModel(QObject* parent)
-    : QAbstractTableModel(parent)
-{
-}
-
-void TQuorvaKDataLogModel::Reset(const TQuorvaKDataLogColumns& columns, int rows, const TQuorvaKDataLogFormat& format)
-{
-    beginResetModel();
-    Data.Reset(columns, rows, format);
-    endResetModel();
-}
-
-void TQuorvaKDataLogModel::RowsChanged(int first, int last)
-{
-    if (first >= 0 && last >= first)
-        emit dataChanged(index(first, 0), index(last, columnCount() - 1));
-}
-
-int TQuorvaKDataLogModel::rowCount(const QModelIndex& parent) const
-{
-    return parent.isValid() ? 0 : Data.RowCount();
-}
-
-int TQuorvaKDataLogModel::columnCount(const QModelIndex& parent) const
-{
-    return parent.isValid() ? 0 : Data.ColumnCount();
-}
-
-QVariant TQuorvaKDataLogModel::data(const QModelIndex& index, int role) const
-{
-    if (!index.isValid())
-        return {};
-    if (role == Qt::DisplayRole)
-        return Data.Cell(index.row(), index.column());
-    // The record number column is drawn like the title row.
-    if (role == Qt::ForegroundRole)
-        return index.column() == 0 ? QColor(Qt::black) : QColor(Qt::blue);
-    return {};
-}
-
-QVariant TQuorvaKDataLogModel::headerData(int section, Qt::Orientation orientation, int role) const
-{
-    if (orientation == Qt::Horizontal && role == Qt::DisplayRole)
-        return Data.Titles().value(section);
-    if (orientation == Qt::Vertical && role == Qt::DisplayRole)
-        return section + 1;
-    return QAbstractTableModel::headerData(section, orientation, role);
-}
 
 // ---- Page ----
 
@@ -130,28 +71,15 @@ TFrameQKD_DataLogPage::TFrameQKD_DataLogPage(TFormQuorvaK& owner, bool log4)
         QStringLiteral("Read 64000 records (Select Time)") });
     ComboDataCount->setCurrentIndex(0);
     bar->addWidget(ComboDataCount, 0, column++);
-    Label31 = new QLabel(QStringLiteral("Start Record Num"), top);
-    Label31->setObjectName(QStringLiteral("Label31"));
-    bar->addWidget(Label31, 0, column++);
-    EditStartRecord = new QLineEdit(QStringLiteral("1"), top);
-    EditStartRecord->setObjectName(QStringLiteral("EditStartRecord"));
-    EditStartRecord->setToolTip(QStringLiteral("Range: 1~Used"));
-    EditStartRecord->setMaximumWidth(70);
-    SetEditable(EditStartRecord, false);
-    bar->addWidget(EditStartRecord, 0, column++);
-    Label10 = new QLabel(QStringLiteral("Start"), top);
-    Label10->setObjectName(QStringLiteral("Label10"));
-    Label10->hide();
-    bar->addWidget(Label10, 0, column++);
-    DatePickerStartTime = new QDateEdit(QDate(2000, 1, 1), top);
-    DatePickerStartTime->setObjectName(QStringLiteral("DatePickerStartTime"));
-    DatePickerStartTime->hide();
-    bar->addWidget(DatePickerStartTime, 0, column++);
-    TimePickerStartTime = new QTimeEdit(QTime(0, 0), top);
-    TimePickerStartTime->setObjectName(QStringLiteral("TimePickerStartTime"));
-    TimePickerStartTime->setDisplayFormat(QStringLiteral("HH:mm:ss"));
-    TimePickerStartTime->hide();
-    bar->addWidget(TimePickerStartTime, 0, column++);
+    const TDataLogReadBar w = StartBar = AddDataLogReadBar(top, bar, column);
+    Label31 = w.Label31;
+    EditStartRecord = w.EditStartRecord;
+    Label10 = w.Label10;
+    DatePickerStartTime = w.DatePickerStartTime;
+    TimePickerStartTime = w.TimePickerStartTime;
+    LabelDescription = w.LabelDescription;
+    ProgressRead = w.ProgressRead;
+    LabelRemainingTime = w.LabelRemainingTime;
     const auto button = [top, bar, &column](const char* name, const char* caption) {
         auto* b = new QPushButton(QString::fromLatin1(caption), top);
         b->setObjectName(QString::fromLatin1(name));
@@ -163,54 +91,20 @@ TFrameQKD_DataLogPage::TFrameQKD_DataLogPage(TFormQuorvaK& owner, bool log4)
     ButtonStopReading = button("ButtonStopReading", "Stop");
     ButtonStopReading->setEnabled(false);
     ButtonSave = button("ButtonSave", "Save to File");
-    LabelDescription = new QLabel(top);
-    LabelDescription->setObjectName(QStringLiteral("LabelDescription"));
-    bar->addWidget(LabelDescription, 1, 0, 1, 3);
-    ProgressRead = new QProgressBar(top);
-    ProgressRead->setObjectName(QStringLiteral("ProgressRead"));
-    ProgressRead->setRange(0, 100);
-    ProgressRead->hide();
-    bar->addWidget(ProgressRead, 1, 3, 1, 4);
-    LabelRemainingTime = new QLabel(top);
-    LabelRemainingTime->setObjectName(QStringLiteral("LabelRemainingTime"));
-    LabelRemainingTime->hide();
-    bar->addWidget(LabelRemainingTime, 1, 7, 1, 3);
     layout()->addWidget(top);
 
     Model = new TQuorvaKDataLogModel(this);
     StringGridDataLog = new QTableView(this);
-    StringGridDataLog->setObjectName(QStringLiteral("StringGridDataLog"));
+    SetUpDataLogGrid(StringGridDataLog, 18, 50);
     StringGridDataLog->setModel(Model);
-    StringGridDataLog->verticalHeader()->hide();
-    StringGridDataLog->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    StringGridDataLog->verticalHeader()->setDefaultSectionSize(18);
-    StringGridDataLog->horizontalHeader()->setDefaultSectionSize(50);
-    StringGridDataLog->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    StringGridDataLog->setMinimumHeight(260);
     layout()->addWidget(StringGridDataLog);
 
     // The memory state of the page's logs.
-    auto* bottom = new QWidget(this);
-    bottom->setObjectName(QStringLiteral("Panel6"));
-    auto* logs = new QHBoxLayout(bottom);
-    logs->setContentsMargins(4, 4, 4, 4);
-    const char* captions[] = { "Record Size", "First Record Time Stamp", "Last Record Time Stamp", "Max Records",
-        "Used Records", "Window Status" };
-    const char* names[] = { "LabelRecordSize", "LabelFirstRecord", "LabelLastRecord", "LabelMaxRecords",
+    static const char* const captions[] = { "Record Size", "First Record Time Stamp", "Last Record Time Stamp",
+        "Max Records", "Used Records", "Window Status" };
+    static const char* const names[] = { "LabelRecordSize", "LabelFirstRecord", "LabelLastRecord", "LabelMaxRecords",
         "LabelUsedRecord", "LabelWindowStatus" };
-    for (int log = log4 ? 3 : 0; log <= (log4 ? 3 : 2); ++log) {
-        auto* box = new QGroupBox(QStringLiteral("Data Log %1").arg(log + 1), bottom);
-        box->setObjectName(QStringLiteral("DataLog%1").arg(log + 1));
-        auto* grid = new QGridLayout(box);
-        for (int k = 0; k < 6; ++k) {
-            grid->addWidget(new QLabel(QString::fromLatin1(captions[k]), box), k, 0);
-            auto* value = new QLabel(box);
-            value->setObjectName(QString::fromLatin1(names[k]) + QString::number(log + 1));
-            MarkAsValue(value);
-            grid->addWidget(value, k, 1);
-        }
-        logs->addWidget(box);
-    }
+    QWidget* bottom = AddDataLogStateBoxes(this, log4 ? 3 : 0, log4 ? 3 : 2, captions, names, &MarkAsValue);
     layout()->addWidget(bottom);
     AddWidthReference();
 
@@ -344,7 +238,7 @@ void TFrameQKD_DataLogPage::ShowSummary(int lastRow)
     LabelDescription->setText(
         LogName() + QStringLiteral(" (") + first + QLatin1Char('~') + records.Cell(lastRow, 0) + QLatin1Char(')'));
     const std::int64_t done = read.ReadWindowStart + read.ReadRecordsPerWindow - read.ReadFirstRecord;
-    ProgressRead->setValue(static_cast<int>(std::clamp<std::int64_t>(std::llround(100.0 * done / total), 0, 100)));
+    ProgressRead->setValue(DataLogProgressPercent(done, total));
     const TDeviceConnection* connection = form.Connection;
     const int windowTime
         = connection ? QuorvaKDataLogWindowTime(connection->QueryIntervalMs(), connection->IsNetworkConnection()) : 0;
@@ -398,18 +292,8 @@ void TFrameQKD_DataLogPage::ReadGivenUp()
 void TFrameQKD_DataLogPage::SelectReadRange(int index)
 {
     TQuorvaKDataLogRead& read = Form().DataLogRead;
-    const std::int64_t used = read.ReadRecordCount;
-    const std::int64_t start = EditStartRecord->text().trimmed().toLongLong();
-    std::int64_t first = 0;
-    std::int64_t last = 0;
-    if (index == 0) {
-        first = used > 49 ? used - 50 : 0;
-        last = used > 49 ? first + 49 : used - 1;
-    } else {
-        const std::int64_t span = index == 1 ? 999 : 63999;
-        first = start - 1;
-        last = used - start + 1 > span ? start + span - 1 : used - 1;
-    }
+    const auto [first, last]
+        = DataLogReadRange(index, read.ReadRecordCount, EditStartRecord->text().trimmed().toLongLong());
     read.ReadFirstRecord = static_cast<int>(first);
     read.ReadLastRecord = static_cast<int>(last);
     read.ReadWindowStart = static_cast<int>(first);
@@ -480,10 +364,7 @@ void TFrameQKD_DataLogPage::ButtonReadAllClick()
     // The grid holds the rows of the chosen range.
     const TQuorvaKDataLogColumns columns = QuorvaKDataLogColumns(form.DataLogItems[static_cast<std::size_t>(n)], Log4);
     Model->Reset(columns, read.ReadLastRecord - read.ReadFirstRecord + 1, form.DataLogFormat());
-    QHeaderView* header = StringGridDataLog->horizontalHeader();
-    header->resizeSection(1, header->defaultSectionSize() * 5 / 2);
-    for (int c = 2; c < columns.Titles.size(); ++c)
-        header->resizeSection(c, header->defaultSectionSize() * 3 / 2);
+    SizeDataLogColumns(StringGridDataLog, static_cast<int>(columns.Titles.size()));
 
     ProgressRead->show();
     LabelRemainingTime->show();
@@ -504,51 +385,10 @@ void TFrameQKD_DataLogPage::ButtonStopReadingClick(bool asked)
 
 void TFrameQKD_DataLogPage::ComboDataCountChange()
 {
-    const int index = ComboDataCount->currentIndex();
-    SetEditable(EditStartRecord, index > 0);
-    if (index <= 2 && DatePickerStartTime->isVisibleTo(this))
-        ShowStartRecordForm();
-    else if (index >= 3 && !DatePickerStartTime->isVisibleTo(this))
-        ShowStartTimeForm();
-    CountIndex = index;
-}
-
-void TFrameQKD_DataLogPage::ShowStartRecordForm()
-{
-    Label31->show();
-    EditStartRecord->show();
-    Label10->hide();
-    DatePickerStartTime->hide();
-    TimePickerStartTime->hide();
-    const int log = SelectedLog();
-    const QDateTime t(DatePickerStartTime->date(), TimePickerStartTime->time());
-    const int interval = Form().DataLogSettings[static_cast<std::size_t>(log)].Interval.trimmed().toInt();
-    if (interval == 0) {
-        EditStartRecord->setText(QStringLiteral("1"));
-        return;
-    }
-    const QDateTime firstRecord = ParseDateTimeText(LogLabel("LabelFirstRecord", log)->text());
-    const std::int64_t minutes = std::llround(firstRecord.secsTo(t) / 60.0);
-    const std::int64_t k = minutes / interval;
-    EditStartRecord->setText(QString::number(k >= 0 ? k + 1 : 1));
-}
-
-void TFrameQKD_DataLogPage::ShowStartTimeForm()
-{
-    Label31->hide();
-    EditStartRecord->hide();
-    Label10->show();
-    DatePickerStartTime->show();
-    TimePickerStartTime->show();
     const int log = SelectedLog();
     const int interval = Form().DataLogSettings[static_cast<std::size_t>(log)].Interval.trimmed().toInt();
-    const std::int64_t k = std::max<std::int64_t>(EditStartRecord->text().trimmed().toLongLong() - 1, 0);
-    QDateTime t = ParseDateTimeText(LogLabel("LabelFirstRecord", log)->text()).addSecs(k * interval * 60);
-    const QDateTime earliest(QDate(2000, 1, 1), QTime(0, 0));
-    if (!t.isValid() || t < earliest)
-        t = earliest;
-    DatePickerStartTime->setDate(t.date());
-    TimePickerStartTime->setTime(t.time());
+    DataLogCountModeChanged(StartBar, this, ComboDataCount->currentIndex(),
+        ParseDateTimeText(LogLabel("LabelFirstRecord", log)->text()), interval);
 }
 
 void TFrameQKD_DataLogPage::ButtonSaveClick()

@@ -1,9 +1,8 @@
 #pragma once
 
+#include "frmDataLogGrid.h"
 #include "frmQuorvaKPage.h"
 #include "glbQuorvaKDataLog.h"
-
-#include <QAbstractTableModel>
 
 class QComboBox;
 class QDateEdit;
@@ -14,27 +13,8 @@ class QPushButton;
 class QTableView;
 class QTimeEdit;
 
-// The record grid of a data-log page: a view over the decoded records, which are formatted only
-// when a cell is shown or saved.
-class TQuorvaKDataLogModel : public QAbstractTableModel {
-    Q_OBJECT
-
-public:
-    explicit TQuorvaKDataLogModel(QObject* parent);
-
-    TQuorvaKDataLogRecords& Records() { return Data; }
-    const TQuorvaKDataLogRecords& Records() const { return Data; }
-    void Reset(const TQuorvaKDataLogColumns& columns, int rows, const TQuorvaKDataLogFormat& format);
-    void RowsChanged(int first, int last);
-
-    int rowCount(const QModelIndex& parent = {}) const override;
-    int columnCount(const QModelIndex& parent = {}) const override;
-    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
-    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
-
-private:
-    TQuorvaKDataLogRecords Data;
-};
+// The record grid of a data-log page.
+using TQuorvaKDataLogModel = TDataLogRecordsModel<TQuorvaKDataLogRecords>;
 
 // The data-log reading pages: page 14 reads logs 1-3 (chosen in ComboDataLog) and shows the
 // memory state of all three; page 36 reads log 4, whose records hold an average, a maximum and a
@@ -88,12 +68,9 @@ private:
     void ReadGivenUp();
     QLabel* LogLabel(const char* name, int log) const;
     QString LogName() const;
-    // Start record <-> start time by the log's interval and first record time.
-    void ShowStartRecordForm();
-    void ShowStartTimeForm();
+    TDataLogReadBar StartBar;
 
     bool Log4;
-    int CountIndex = 0;
 };
 
 class TFrameQKD_DataLog : public TFrameQKD_DataLogPage {

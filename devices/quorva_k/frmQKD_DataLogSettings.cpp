@@ -2,6 +2,7 @@
 
 #include "Prompts.h"
 #include "cstQuorvaK.h"
+#include "frmItemListPicker.h"
 #include "frmQuorvaKForm.h"
 #include "glbQuorvaKDataLog.h"
 
@@ -23,32 +24,12 @@ namespace {
 
 constexpr int ItemArea = 228;
 
-QLineEdit* ReadOnlyEdit(QWidget* parent, const QString& name, const QString& text = {})
-{
-    auto* edit = new QLineEdit(text, parent);
-    edit->setObjectName(name);
-    edit->setReadOnly(true);
-    QPalette palette = edit->palette();
-    palette.setColor(QPalette::Base, QColor(0xF0, 0xF0, 0xF0));
-    edit->setPalette(palette);
-    return edit;
-}
-
 QLabel* MakeLabel(QWidget* parent, const QString& text, const QString& name = {})
 {
     auto* label = new QLabel(text, parent);
     if (!name.isEmpty())
         label->setObjectName(name);
     return label;
-}
-
-QListWidget* ItemList(QWidget* parent, const QString& name)
-{
-    auto* list = new QListWidget(parent);
-    list->setObjectName(name);
-    list->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    list->setMinimumHeight(220);
-    return list;
 }
 
 } // namespace
@@ -79,30 +60,20 @@ TFrameQKD_DataLogSettingsPage::TFrameQKD_DataLogSettingsPage(TFormQuorvaK& owner
     ComboDataType->addItems(log4 ? QuorvaKDataLog4Categories() : QuorvaKDataLogCategories());
     ComboDataType->setCurrentIndex(0);
     grid->addWidget(ComboDataType, 1, 0);
-    ListDataLog = ItemList(content, QStringLiteral("ListDataLog"));
-    grid->addWidget(ListDataLog, 2, 0);
-    auto* buttons = new QVBoxLayout;
-    const auto button = [content, buttons](const char* name, const char* caption) {
-        auto* b = new QPushButton(QString::fromLatin1(caption), content);
-        b->setObjectName(QString::fromLatin1(name));
-        buttons->addWidget(b);
-        return b;
-    };
-    buttons->addStretch();
-    ButtonAdd = button("ButtonAdd", "Add >>");
-    ButtonRemove = button("ButtonRemove", "<< Remove");
-    ButtonClearAll = button("ButtonClearAll", "Clear All");
-    buttons->addStretch();
-    grid->addLayout(buttons, 2, 1);
-    ListDataLogSet = ItemList(content, QStringLiteral("ListDataLogSet"));
-    grid->addWidget(ListDataLogSet, 1, 2, 2, 1);
+    const TItemListPicker picker
+        = AddItemListPicker(content, grid, 1, QStringLiteral("ListDataLog"), QStringLiteral("ListDataLogSet"), 220);
+    ListDataLog = picker.Catalogue;
+    ButtonAdd = picker.ButtonAdd;
+    ButtonRemove = picker.ButtonRemove;
+    ButtonClearAll = picker.ButtonClearAll;
+    ListDataLogSet = picker.Chosen;
 
     // Registers and sectors.
     QGroupBox* sizes = AddGroup(grid, QStringLiteral("GroupRegisters"), QStringLiteral("Registers and Sectors"), 3, 0);
     auto* sizeGrid = static_cast<QGridLayout*>(sizes->layout());
-    EditRegisters = ReadOnlyEdit(sizes, QStringLiteral("EditRegisters"));
+    EditRegisters = AddCounterEdit(sizes, QStringLiteral("EditRegisters"));
     EditSectors
-        = ReadOnlyEdit(sizes, QStringLiteral("EditSectors"), log4 ? QStringLiteral("50") : QStringLiteral("10"));
+        = AddCounterEdit(sizes, QStringLiteral("EditSectors"), log4 ? QStringLiteral("50") : QStringLiteral("10"));
     sizeGrid->addWidget(MakeLabel(sizes, QStringLiteral("Registers")), 0, 0);
     sizeGrid->addWidget(EditRegisters, 0, 1);
     sizeGrid->addWidget(MakeLabel(sizes, QStringLiteral("Sectors")), 0, 2);
@@ -129,8 +100,8 @@ TFrameQKD_DataLogSettingsPage::TFrameQKD_DataLogSettingsPage(TFormQuorvaK& owner
 
     QGroupBox* space = AddGroup(grid, QStringLiteral("GroupSpace"), QStringLiteral("Space Allocation"), 3, 2);
     auto* spaceGrid = static_cast<QGridLayout*>(space->layout());
-    EditBytesUsed = ReadOnlyEdit(space, QStringLiteral("EditBytesUsed"));
-    EditBytesRemaining = ReadOnlyEdit(space, QStringLiteral("EditBytesRemaining"));
+    EditBytesUsed = AddCounterEdit(space, QStringLiteral("EditBytesUsed"));
+    EditBytesRemaining = AddCounterEdit(space, QStringLiteral("EditBytesRemaining"));
     LabelMaxRecords = MakeLabel(space, QString(), QStringLiteral("LabelMaxRecords"));
     MarkAsValue(LabelMaxRecords);
     spaceGrid->addWidget(MakeLabel(space, QStringLiteral("Total Bytes Used")), 0, 0);
@@ -287,39 +258,29 @@ void TFrameQKD_DataLogSettingsPage::ButtonAddClick()
     TQuorvaKDataLogReadState& c = Counters();
     const int category = ComboDataType->currentIndex();
     const int width = LogIndex == 3 ? DataLog4CategoryWidth(category) : DataLogCategoryWidth(category);
-    for (int i = 0; i < ListDataLog->count(); ++i) {
-        QListWidgetItem* item = ListDataLog->item(i);
-        if (!item->isSelected())
-            continue;
-        const QString name = item->text();
-        bool present = false;
-        for (int k = 0; k < ListDataLogSet->count() && !present; ++k)
-            present = DataLogEntryName(ListDataLogSet->item(k)->text()) == name;
-        if (present)
-            continue;
-        if ((!EditBytesRemaining->text().isEmpty() && c.BytesLeft < 1) || c.ItemRegisters + width > MaxRegisters()) {
-            Prompts::Message(PromptIcon::Confirm, QString::fromLatin1(ConfirmCaption),
-                QString::fromLatin1(DataLogParametersFullText), PromptButtons::Ok);
-            break;
-        }
+    const auto full = [this, &c, width] {
+        return (!EditBytesRemaining->text().isEmpty() && c.BytesLeft < 1) || c.ItemRegisters + width > MaxRegisters();
+    };
+    const auto add = [this, &c, category, width](int i, const QString&) {
         const int reg = LogIndex == 3 ? DataLog4ItemRegister(category, i) : DataLogItemRegister(category, i);
         ListDataLogSet->addItem(DataLogItemEntry(reg));
         c.ItemRegisters = std::min(c.ItemRegisters + width, MaxRegisters());
         c.ItemBytesChosen = c.ItemRegisters * (LogIndex == 3 ? 6 : 2);
         c.BytesLeft = ItemArea - c.ItemBytesChosen;
         ShowCounters();
-    }
+    };
+    if (!AddSelectedItems(
+            ListDataLog, ListDataLogSet, [this](int i) { return ListDataLog->item(i)->text(); }, DataLogEntryName, full,
+            add))
+        Prompts::Message(PromptIcon::Confirm, QString::fromLatin1(ConfirmCaption),
+            QString::fromLatin1(DataLogParametersFullText), PromptButtons::Ok);
 }
 
 void TFrameQKD_DataLogSettingsPage::ButtonRemoveClick()
 {
     TQuorvaKDataLogReadState& c = Counters();
-    for (int k = ListDataLogSet->count() - 1; k >= 0; --k) {
-        if (!ListDataLogSet->item(k)->isSelected())
-            continue;
-        c.ItemRegisters -= RegisterWordCount(DataLogEntryRegister(ListDataLogSet->item(k)->text()));
-        delete ListDataLogSet->takeItem(k);
-    }
+    c.ItemRegisters -= RemoveSelectedItems(
+        ListDataLogSet, [](const QString& entry) { return RegisterWordCount(DataLogEntryRegister(entry)); });
     c.ItemRegisters = std::max(c.ItemRegisters, 0);
     c.ItemBytesChosen = c.ItemRegisters * (LogIndex == 3 ? 6 : 2);
     c.BytesLeft = ItemArea - c.ItemBytesChosen;

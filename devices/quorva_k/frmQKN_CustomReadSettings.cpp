@@ -2,6 +2,7 @@
 
 #include "Prompts.h"
 #include "cstQuorvaK.h"
+#include "frmItemListPicker.h"
 #include "frmQuorvaKForm.h"
 #include "glbQuorvaKCustomRead.h"
 #include "glbQuorvaKDataLog.h"
@@ -14,30 +15,6 @@
 #include <QVBoxLayout>
 
 using namespace cstQuorvaK;
-
-namespace {
-
-QLineEdit* ReadOnlyEdit(QWidget* parent, const QString& name)
-{
-    auto* edit = new QLineEdit(parent);
-    edit->setObjectName(name);
-    edit->setReadOnly(true);
-    QPalette palette = edit->palette();
-    palette.setColor(QPalette::Base, QColor(0xF0, 0xF0, 0xF0));
-    edit->setPalette(palette);
-    return edit;
-}
-
-QListWidget* ItemList(QWidget* parent, const QString& name)
-{
-    auto* list = new QListWidget(parent);
-    list->setObjectName(name);
-    list->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    list->setMinimumHeight(260);
-    return list;
-}
-
-} // namespace
 
 TFrameQKN_CustomReadSettings::TFrameQKN_CustomReadSettings(TFormQuorvaK& owner)
     : TFrameQuorvaKSettingsPage(owner)
@@ -61,30 +38,20 @@ TFrameQKN_CustomReadSettings::TFrameQKN_CustomReadSettings(TFormQuorvaK& owner)
     ComboDataType->addItems(QuorvaKCustomReadCategories());
     ComboDataType->setCurrentIndex(0);
     grid->addWidget(ComboDataType, 1, 0);
-    ListData = ItemList(content, QStringLiteral("ListData"));
+    const TItemListPicker picker
+        = AddItemListPicker(content, grid, 1, QStringLiteral("ListData"), QStringLiteral("ListDataSet"), 260);
+    ListData = picker.Catalogue;
     ListData->setToolTip(QStringLiteral("CMA: Current Month TOU (Accumulated)\nCMI: Current Month TOU (Incremental)\n"
                                         "PMA: Prior Month TOU (Accumulated)\nPMI: Prior Month TOU (Incremental)"));
-    grid->addWidget(ListData, 2, 0);
-    auto* buttons = new QVBoxLayout;
-    const auto button = [content, buttons](const char* name, const char* caption) {
-        auto* b = new QPushButton(QString::fromLatin1(caption), content);
-        b->setObjectName(QString::fromLatin1(name));
-        buttons->addWidget(b);
-        return b;
-    };
-    buttons->addStretch();
-    ButtonAdd = button("ButtonAdd", "Add >>");
-    ButtonRemove = button("ButtonRemove", "<< Remove");
-    ButtonClearAll = button("ButtonClearAll", "Clear All");
-    buttons->addStretch();
-    grid->addLayout(buttons, 2, 1);
-    ListDataSet = ItemList(content, QStringLiteral("ListDataSet"));
-    grid->addWidget(ListDataSet, 1, 2, 2, 1);
+    ButtonAdd = picker.ButtonAdd;
+    ButtonRemove = picker.ButtonRemove;
+    ButtonClearAll = picker.ButtonClearAll;
+    ListDataSet = picker.Chosen;
 
     QGroupBox* space = AddGroup(grid, QStringLiteral("GroupSpace"), QStringLiteral("Space Allocation"), 3, 0, 1, 2);
     auto* spaceGrid = static_cast<QGridLayout*>(space->layout());
-    EditBytesUsed = ReadOnlyEdit(space, QStringLiteral("EditBytesUsed"));
-    EditBytesRemaining = ReadOnlyEdit(space, QStringLiteral("EditBytesRemaining"));
+    EditBytesUsed = AddCounterEdit(space, QStringLiteral("EditBytesUsed"));
+    EditBytesRemaining = AddCounterEdit(space, QStringLiteral("EditBytesRemaining"));
     spaceGrid->addWidget(new QLabel(QStringLiteral("Bytes Used"), space), 0, 0);
     spaceGrid->addWidget(EditBytesUsed, 0, 1);
     spaceGrid->addWidget(new QLabel(QStringLiteral("Bytes Remaining"), space), 1, 0);
@@ -146,35 +113,25 @@ void TFrameQKN_CustomReadSettings::ButtonAddClick()
 {
     const int category = ComboDataType->currentIndex();
     const int bytes = CustomReadCategoryBytes(category);
-    for (int i = 0; i < ListData->count(); ++i) {
-        QListWidgetItem* item = ListData->item(i);
-        if (!item->isSelected())
-            continue;
-        bool present = false;
-        for (int k = 0; k < ListDataSet->count() && !present; ++k)
-            present = DataLogEntryName(ListDataSet->item(k)->text()) == item->text();
-        if (present)
-            continue;
-        if ((!EditBytesRemaining->text().isEmpty() && BytesLeft < 1) || ItemBytes + bytes > QuorvaKCustomReadBytes) {
-            Prompts::Message(PromptIcon::Confirm, QString::fromLatin1(ConfirmCaption),
-                QString::fromLatin1(CustomReadFullText), PromptButtons::Ok);
-            break;
-        }
+    const auto full = [this, bytes] {
+        return (!EditBytesRemaining->text().isEmpty() && BytesLeft < 1) || ItemBytes + bytes > QuorvaKCustomReadBytes;
+    };
+    const auto add = [this, category, bytes](int i, const QString&) {
         ListDataSet->addItem(CustomReadItemEntry(CustomReadItemRegister(category, i)));
         ItemBytes = std::min(ItemBytes + bytes, QuorvaKCustomReadBytes);
         BytesLeft = QuorvaKCustomReadBytes - ItemBytes;
         ShowCounters();
-    }
+    };
+    if (!AddSelectedItems(
+            ListData, ListDataSet, [this](int i) { return ListData->item(i)->text(); }, DataLogEntryName, full, add))
+        Prompts::Message(PromptIcon::Confirm, QString::fromLatin1(ConfirmCaption),
+            QString::fromLatin1(CustomReadFullText), PromptButtons::Ok);
 }
 
 void TFrameQKN_CustomReadSettings::ButtonRemoveClick()
 {
-    for (int k = ListDataSet->count() - 1; k >= 0; --k) {
-        if (!ListDataSet->item(k)->isSelected())
-            continue;
-        ItemBytes -= CustomReadRegisterBytes(DataLogEntryRegister(ListDataSet->item(k)->text()));
-        delete ListDataSet->takeItem(k);
-    }
+    ItemBytes -= RemoveSelectedItems(
+        ListDataSet, [](const QString& entry) { return CustomReadRegisterBytes(DataLogEntryRegister(entry)); });
     ItemBytes = std::max(ItemBytes, 0);
     BytesLeft = QuorvaKCustomReadBytes - ItemBytes;
     ShowCounters();

@@ -72,3 +72,13 @@ inline constexpr const char* RestoreTouDefaults
 inline constexpr const char* ResetTou = "Are you sure you want to reset all Time of Use registers?";
 
 } // namespace cstQuorvaR
+
+namespace cstQuorvaR {
+
+// Voltage eligibility actions and the send of all pages.
+inline constexpr const char* ResetEligibility
+    = "Are you sure you want to reset all Voltage Eligibility Ratio registers?";
+inline constexpr const char* FreezeEligibility = "Are you sure you want to start freezing Voltage Eligibility Ratio?";
+inline constexpr const char* SendAllNoConnection = "The device is attached to no connection. No settings were sent.";
+
+} // namespace cstQuorvaR

@@ -7,6 +7,7 @@
 #include "frmQuorvaRForm.h"
 
 #include <QCoreApplication>
+#include <QDateEdit>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -110,6 +111,27 @@ void TFrameQRSettingsPage::BindTime(QTimeEdit* edit, const char* key)
         [edit, &s, k] { s.SetDateTime(k, edit->time().msecsSinceStartOfDay() / 1000 / 86400.0); });
 }
 
+void TFrameQRSettingsPage::BindDate(QDateEdit* edit, const char* key)
+{
+    TQuorvaRSettings& s = Form().Settings;
+    const QString k = QLatin1String(key);
+    const auto noZero = [&s, k] {
+        if (s.DateTime(k) == 0)
+            s.SetDateTime(k, NoDateValue);
+    };
+    Bind(
+        [edit, noZero, &s, k] {
+            noZero();
+            const QDate date = DateOfValue(s.DateTime(k));
+            edit->setDate(date.isValid() ? date : QDate(2000, 1, 1));
+        },
+        [edit, noZero, &s, k] {
+            const QDate d = edit->date();
+            s.SetDateTime(k, EncodeDateValue(d.year(), d.month(), d.day()));
+            noZero();
+        });
+}
+
 void TFrameQRSettingsPage::ReloadOn(std::uint16_t start, int count)
 {
     ReloadBlocks.append({ start, count });
@@ -183,6 +205,20 @@ std::pair<QRadioButton*, QRadioButton*> TFrameQRSettingsPage::AddRadioPair(
         grid->addWidget(label, row, 2);
     }
     return { a, b };
+}
+
+QDateEdit* TFrameQRSettingsPage::AddDate(QGroupBox* group, const QString& caption, const QString& name)
+{
+    auto* grid = static_cast<QGridLayout*>(group->layout());
+    const int row = grid->rowCount();
+    auto* edit = new QDateEdit(group);
+    edit->setObjectName(name);
+    edit->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+    auto* label = new QLabel(caption, group);
+    label->setObjectName(DeviceSettingsLayout::CaptionName(name));
+    grid->addWidget(label, row, 0);
+    grid->addWidget(edit, row, 1);
+    return edit;
 }
 
 QTimeEdit* TFrameQRSettingsPage::AddTime(QGroupBox* group, const QString& caption, const QString& name)

@@ -12,6 +12,7 @@
 class QGridLayout;
 class QPushButton;
 class QRadioButton;
+class QDateEdit;
 class QTimeEdit;
 
 // The base of the X-series Settings pages. A page keeps no state: its controls show the logic
@@ -51,6 +52,7 @@ protected:
     std::pair<QRadioButton*, QRadioButton*> AddRadioPair(QGroupBox* group, const QString& name, const QString& first,
         const QString& second, const QString& caption = {});
     QTimeEdit* AddTime(QGroupBox* group, const QString& caption, const QString& name);
+    QDateEdit* AddDate(QGroupBox* group, const QString& caption, const QString& name);
 
     // Bindings: the control shows the field of `key`.
     void BindEdit(QLineEdit* edit, const char* key);
@@ -59,6 +61,8 @@ protected:
     void BindCheck(QCheckBox* check, const char* key);
     void BindRadioPair(std::pair<QRadioButton*, QRadioButton*> pair, const char* key);
     void BindTime(QTimeEdit* edit, const char* key);
+    // A date field; a zero date (none set) becomes 1 January 2000 in the field, on load and store.
+    void BindDate(QDateEdit* edit, const char* key);
 
     // Loads the page: the last step of a page's construction.
     void FinishCreate();

@@ -4,10 +4,14 @@
 #include "cstQuorvaR.h"
 #include "frmDevicePage.h"
 #include "frmDeviceUI.h"
+#include "frmQR_AlarmSettings.h"
 #include "frmQR_Energy.h"
 #include "frmQR_Harmonics.h"
 #include "frmQR_Readings.h"
 #include "frmQR_Settings.h"
+#include "frmQR_TimeEnergyZone.h"
+#include "frmQR_VEligibility.h"
+#include "frmQR_VEligibilitySettings.h"
 #include "frmQuorvaRForm.h"
 #include "frmQuorvaRPage.h"
 #include "glbMain.h"
@@ -35,6 +39,11 @@ template <class Page> TFrameQuorvaRPage* Make(TFormQuorvaR& owner)
 template <int Index> TFrameQuorvaRPage* MakeEnergy(TFormQuorvaR& owner)
 {
     return new TFrameQR_EnergyPage(owner, Index);
+}
+
+template <int Index> TFrameQuorvaRPage* MakeVEligibility(TFormQuorvaR& owner)
+{
+    return new TFrameQR_VEligibilityPage(owner, Index);
 }
 
 // Pages not listed with a frame show an empty page until they are built.
@@ -71,11 +80,11 @@ const TQuorvaRPageRow PageTable[] = {
     { 29, MakeEnergy<29> },
     { 30, nullptr },
     { 31, nullptr },
-    { 32, nullptr },
-    { 33, nullptr },
-    { 34, nullptr },
-    { 35, nullptr },
-    { 36, nullptr },
+    { 32, MakeVEligibility<32> },
+    { 33, MakeVEligibility<33> },
+    { 34, MakeVEligibility<34> },
+    { 35, MakeVEligibility<35> },
+    { 36, MakeVEligibility<36> },
     { 37, nullptr },
     { 38, nullptr },
     { 39, nullptr },
@@ -86,9 +95,9 @@ const TQuorvaRPageRow PageTable[] = {
     { 44, Make<TFrameQR_OutputSettings> },
     { 45, Make<TFrameQR_DemandSettings> },
     { 46, Make<TFrameQR_EnergySettings> },
-    { 47, nullptr },
-    { 48, nullptr },
-    { 49, nullptr },
+    { 47, Make<TFrameQR_TimeEnergyZone> },
+    { 48, Make<TFrameQR_AlarmSettings> },
+    { 49, Make<TFrameQR_VEligibilitySettings> },
     { 50, Make<TFrameQR_OtherSettings> },
 };
 

@@ -658,13 +658,18 @@ void TFormQuorvaRForm::WatchSubWindow()
 bool TFormQuorvaRForm::QueueSettingsWrites(const std::function<QStringList()>& build)
 {
     QStringList requests;
+    AddressRefused = false;
     try {
         requests = build();
     } catch (const QuorvaR::EInvalidDeviceAddress&) {
+        AddressRefused = true;
         Prompts::Message(PromptIcon::Information, QCoreApplication::translate("cstMain", cstMain::SCaptionPrompt),
             Text(cstQuorvaR::InvalidDeviceAddress));
         return false;
     } catch (const EConvertError& e) {
+        // The page whose values failed is on show when its error is read.
+        if (!FailingPage.isEmpty() && DeviceFrame)
+            DeviceFrame->ShowSettingsPage(FailingPage);
         Prompts::Message(PromptIcon::Error, Text(cstQuorvaR::CaptionError), QString::fromStdString(e.what()));
         return false;
     }

@@ -112,6 +112,11 @@ public:
     bool WriteAlarmSettings();
     bool WriteVoltageEligibilitySettings();
     bool WriteOtherSettings();
+    // Every Settings page of the model in tree order, after one password gate; the page whose
+    // fields fail is shown and the pages after it are not sent. Refused without a connection.
+    // False when something was refused or failed.
+    bool SendAllSettingsPages();
+    void SendAllSettings() override { SendAllSettingsPages(); }
 
     // ---- The family's own operations ----
     void MarkExchangeFailed(bool noResponse);
@@ -190,6 +195,10 @@ private:
     void WatchSubWindow();
     // Queues what `build` makes of the settings fields, or reports why it could not.
     bool QueueSettingsWrites(const std::function<QStringList()>& build);
+    // The last refusal of QueueSettingsWrites was the General address (not a field error).
+    bool AddressRefused = false;
+    // While all pages are sent: the Settings node shown before a field error is reported.
+    QString FailingPage;
 
     TQuorvaRWindowClass WindowClass;
     std::unique_ptr<TDeviceWindowLink> OwnedFrame;

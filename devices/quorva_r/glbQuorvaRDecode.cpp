@@ -19,6 +19,8 @@ struct TDecodeContext {
     QString Text(std::size_t k) const { return QString::number(W[k]); }
     double Time(std::size_t k) const { return EncodeTimeValue(W[k], W[k + 1], W[k + 2]); }
     double Date(std::size_t k) const { return EncodeDateValue(W[k], W[k + 1], W[k + 2]); }
+    // A meter without an assigned date reports 0, 0, 0: the zero date, not a broken reply.
+    double DateOrZero(std::size_t k) const { return W[k] || W[k + 1] || W[k + 2] ? Date(k) : 0.0; }
 };
 
 void DecodeIdentification(TDecodeContext& c)
@@ -217,10 +219,10 @@ void DecodeVoltageEligibility(TDecodeContext& c)
     for (std::size_t k = 0; k < 6; ++k)
         s.SetText(QLatin1String(Limits[k]), SettingTextVoltage(c.State.Ratios(), c.At(k)));
     s.SetInteger(QStringLiteral("VoltageEligibilityClearMode"), c.At(6));
-    s.SetDateTime(QStringLiteral("VoltageEligibilityClearAssignedDate"), c.Date(8));
+    s.SetDateTime(QStringLiteral("VoltageEligibilityClearAssignedDate"), c.DateOrZero(8));
     s.SetDateTime(QStringLiteral("VoltageEligibilityClearAssignedTime"), c.Time(11));
     s.SetInteger(QStringLiteral("VoltageEligibilityFreezeMode"), c.At(14));
-    s.SetDateTime(QStringLiteral("VoltageEligibilityFreezeAssignedDate"), c.Date(16));
+    s.SetDateTime(QStringLiteral("VoltageEligibilityFreezeAssignedDate"), c.DateOrZero(16));
     s.SetDateTime(QStringLiteral("VoltageEligibilityFreezeAssignedTime"), c.Time(19));
 }
 

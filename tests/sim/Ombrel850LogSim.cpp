@@ -1,6 +1,7 @@
 #include "Ombrel850LogSim.h"
 
 #include "MeterSim.h"
+#include "SimDataLog.h"
 
 #include <QDateTime>
 #include <QVariant>
@@ -63,13 +64,6 @@ bool CountItem(int reg)
     return (reg >= 0x2500 && reg <= 0x2B6F) || (reg >= 0x3A00 && reg <= 0x3A0F);
 }
 
-QVector<std::uint16_t> Stamp(const QDateTime& t)
-{
-    return { static_cast<std::uint16_t>((t.date().year() - 2000) << 8 | t.date().month()),
-        static_cast<std::uint16_t>(t.date().day() << 8 | t.time().hour()),
-        static_cast<std::uint16_t>(t.time().minute() << 8 | t.time().second()) };
-}
-
 QDateTime DataLogRecordTime(const MeterSim& sim, int unit, int log, std::uint32_t record)
 {
     const int interval = std::max<int>(sim.Holding(unit, DataLogHeaders[log] + 1), 1);
@@ -103,23 +97,10 @@ void FillDataLogWindow(MeterSim& sim, int unit)
 
 void FillDataLogInfo(MeterSim& sim, int unit, int log)
 {
-    const int size = Ombrel850LogSim::DataLogRecordSize(sim, unit, log);
-    const std::uint32_t sectors = sim.Holding(unit, DataLogHeaders[log]) & 0xFF;
-    const std::uint32_t max = sectors * static_cast<std::uint32_t>(65536 / size);
     const std::uint32_t used = Ombrel850LogSim::DataLogRecords(sim, unit, log);
-    QVector<std::uint16_t> info(12, 0);
-    info[0] = static_cast<std::uint16_t>(max >> 16);
-    info[1] = static_cast<std::uint16_t>(max);
-    info[2] = static_cast<std::uint16_t>(used >> 16);
-    info[3] = static_cast<std::uint16_t>(used);
-    info[4] = static_cast<std::uint16_t>(size);
-    if (used > 0) {
-        const QVector<std::uint16_t> first = Stamp(DataLogRecordTime(sim, unit, log, 0));
-        const QVector<std::uint16_t> last = Stamp(DataLogRecordTime(sim, unit, log, used - 1));
-        std::copy(first.begin(), first.end(), info.begin() + 6);
-        std::copy(last.begin(), last.end(), info.begin() + 9);
-    }
-    sim.SetHolding(unit, DataLogInfos[log], info);
+    sim.SetHolding(unit, DataLogInfos[log],
+        SimLogInfo(sim.Holding(unit, DataLogHeaders[log]) & 0xFF, Ombrel850LogSim::DataLogRecordSize(sim, unit, log),
+            used, DataLogRecordTime(sim, unit, log, 0), DataLogRecordTime(sim, unit, log, used > 0 ? used - 1 : 0)));
 }
 
 void PutRecord(MeterSim& sim, int unit, const TLog& log, int index, const QVector<std::uint16_t>& words)
@@ -265,7 +246,7 @@ QVector<std::uint16_t> DataLogRecord(const MeterSim& sim, int unit, int log, std
     QVector<std::uint16_t> r;
     r += static_cast<std::uint16_t>(record >> 16);
     r += static_cast<std::uint16_t>(record);
-    r += Stamp(DataLogRecordTime(sim, unit, log, record));
+    r += SimLogStamp(DataLogRecordTime(sim, unit, log, record));
     for (int k = 0; k < registers; ++k) {
         const int reg = sim.Holding(unit, DataLogHeaders[log] + 2 + k);
         if (!OneRegisterItem(reg) && k + 1 < registers) {

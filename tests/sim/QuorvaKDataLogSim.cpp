@@ -1,6 +1,7 @@
 #include "QuorvaKDataLogSim.h"
 
 #include "MeterSim.h"
+#include "SimDataLog.h"
 
 #include <QDateTime>
 
@@ -48,13 +49,6 @@ int Interval(const MeterSim& sim, int unit, int log)
     return std::max<int>(sim.Holding(unit, Headers[log] + 1), 1);
 }
 
-QVector<std::uint16_t> Stamp(const QDateTime& t)
-{
-    return { static_cast<std::uint16_t>((t.date().year() - 2000) << 8 | t.date().month()),
-        static_cast<std::uint16_t>(t.date().day() << 8 | t.time().hour()),
-        static_cast<std::uint16_t>(t.time().minute() << 8 | t.time().second()) };
-}
-
 QDateTime RecordTime(const MeterSim& sim, int unit, int log, std::uint32_t record)
 {
     return QDateTime(QDate(2024, 1, 17), QTime(8, 0))
@@ -98,23 +92,10 @@ void FillWindow(MeterSim& sim, int unit, int base)
 
 void FillInfo(MeterSim& sim, int unit, int log)
 {
-    const int size = QuorvaKDataLogSim::RecordSize(sim, unit, log);
-    const int sectors = sim.Holding(unit, Headers[log]) & 0xFF;
-    const std::uint32_t max = static_cast<std::uint32_t>(sectors) * static_cast<std::uint32_t>(65536 / size);
     const std::uint32_t used = QuorvaKDataLogSim::Records(sim, unit, log);
-    QVector<std::uint16_t> info(12, 0);
-    info[0] = static_cast<std::uint16_t>(max >> 16);
-    info[1] = static_cast<std::uint16_t>(max);
-    info[2] = static_cast<std::uint16_t>(used >> 16);
-    info[3] = static_cast<std::uint16_t>(used);
-    info[4] = static_cast<std::uint16_t>(size);
-    if (used > 0) {
-        const QVector<std::uint16_t> first = Stamp(RecordTime(sim, unit, log, 0));
-        const QVector<std::uint16_t> last = Stamp(RecordTime(sim, unit, log, used - 1));
-        std::copy(first.begin(), first.end(), info.begin() + 6);
-        std::copy(last.begin(), last.end(), info.begin() + 9);
-    }
-    sim.SetHolding(unit, Infos[log], info);
+    sim.SetHolding(unit, Infos[log],
+        SimLogInfo(sim.Holding(unit, Headers[log]) & 0xFF, QuorvaKDataLogSim::RecordSize(sim, unit, log), used,
+            RecordTime(sim, unit, log, 0), RecordTime(sim, unit, log, used > 0 ? used - 1 : 0)));
 }
 
 } // namespace
@@ -161,7 +142,7 @@ QVector<std::uint16_t> Record(const MeterSim& sim, int unit, int log, std::uint3
     QVector<std::uint16_t> r;
     r += static_cast<std::uint16_t>(record >> 16);
     r += static_cast<std::uint16_t>(record);
-    r += Stamp(RecordTime(sim, unit, log, record));
+    r += SimLogStamp(RecordTime(sim, unit, log, record));
     // Log 4 holds the averages, then the maxima, then the minima.
     for (int block = 0; block < (log == 3 ? 3 : 1); ++block) {
         for (int k = 0; k < registers; ++k) {

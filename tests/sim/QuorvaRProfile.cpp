@@ -16,6 +16,25 @@ void InstallWriteHooks(MeterSim& sim)
     if (sim.property("QuorvaRWriteHooks").toBool())
         return;
     sim.setProperty("QuorvaRWriteHooks", true);
+    // The voltage eligibility actions: 1 at 0x32AF resets the counters, 1 at 0x32B7 freezes them;
+    // the meter clears the action register once done.
+    sim.AddWriteHook(SimBank::Holding, 0x32AF, 1, [&sim](const SimWrite& w) {
+        if (!IsQuorvaRUnit(sim, w.Unit) || sim.Holding(w.Unit, 0x32AF) != 1)
+            return;
+        sim.SetHolding(w.Unit, 0x32AF, { 0 });
+        sim.SetHolding(w.Unit, 0x32CE, QVector<std::uint16_t>(0x32F6 - 0x32CE + 8 * 4, 0));
+    });
+    sim.AddWriteHook(SimBank::Holding, 0x32B7, 1, [&sim](const SimWrite& w) {
+        if (!IsQuorvaRUnit(sim, w.Unit) || sim.Holding(w.Unit, 0x32B7) != 1)
+            return;
+        sim.SetHolding(w.Unit, 0x32B7, { 0 });
+        // Times 0x32CE x 40 to 0x3316, ratios 0x32F6 x 32 to 0x333E.
+        for (int k = 0; k < 40; ++k)
+            sim.SetHolding(w.Unit, 0x3316 + k, { sim.Holding(w.Unit, 0x32CE + k) });
+        for (int k = 0; k < 32; ++k)
+            sim.SetHolding(w.Unit, 0x333E + k, { sim.Holding(w.Unit, 0x32F6 + k) });
+        sim.SetHolding(w.Unit, 0x33AC, { 2024, 3, 9, 12, 0, 0 });
+    });
     // The meter answers at its new address once it has acknowledged the write.
     sim.AddWriteHook(SimBank::Holding, 0x1001, 1, [&sim](const SimWrite& w) {
         if (!IsQuorvaRUnit(sim, w.Unit))
@@ -145,6 +164,29 @@ void TQuorvaRProfile::ApplyTo(MeterSim& sim, int unit) const
     // Voltage eligibility settings (0x32A8 x 22).
     sim.SetHolding(
         unit, 0x32A8, { 2530, 2070, 2530, 2070, 2530, 2070, 0, 0, 2024, 1, 1, 0, 0, 0, 0, 0, 2024, 1, 1, 0, 0, 0 });
+    // Voltage eligibility counters: per period five durations (float ms: run time, A, B, C, all
+    // three) and four ratios (32-bit, 1e-7 %); current day, month, year, cumulative, then the prior
+    // day, month and year with the stamps of their ends, then the frozen copies.
+    const auto eligibility = [&sim, unit](int times, int ratios, float runMs, std::uint32_t ratio) {
+        for (int k = 0; k < 5; ++k)
+            sim.SetFloat(unit, times + 2 * k, runMs - 1000.0f * static_cast<float>(k));
+        for (int k = 0; k < 4; ++k)
+            sim.SetLong(unit, ratios + 2 * k, ratio - static_cast<std::uint32_t>(k));
+    };
+    eligibility(0x32CE, 0x32F6, 36000000.0f, 999722222u); // 10 h
+    eligibility(0x32D8, 0x32FE, 90000000.0f, 1000000000u); // 1 day 01:00:00, 100 %
+    eligibility(0x32E2, 0x3306, 864000000.0f, 995000000u);
+    eligibility(0x32EC, 0x330E, 1728000000.0f, 990000000u);
+    eligibility(0x335E, 0x337C, 86400000.0f, 980000000u);
+    eligibility(0x3368, 0x3384, 2592000000.0f, 970000000u);
+    eligibility(0x3372, 0x338C, 31536000000.0f, 960000000u);
+    sim.SetHolding(unit, 0x3394, Stamp(2024, 3, 8, 23, 59, 59));
+    sim.SetHolding(unit, 0x339A, Stamp(2024, 2, 29, 23, 59, 59));
+    sim.SetHolding(unit, 0x33A0, Stamp(2023, 12, 31, 23, 59, 59));
+    eligibility(0x3316, 0x333E, 3600000.0f, 950000000u);
+    eligibility(0x3320, 0x3346, 7200000.0f, 940000000u);
+    eligibility(0x332A, 0x334E, 10800000.0f, 930000000u);
+    eligibility(0x3334, 0x3356, 14400000.0f, 920000000u);
     // Real-time floats (0x4000 x 66).
     const float readings[33] = { 50.0f, 230.1f, 229.8f, 231.0f, 230.3f, 398.6f, 397.9f, 399.2f, 398.6f, 3.2f, 3.1f,
         3.3f, 3.2f, 0.1f, 0.70f, 0.68f, 0.72f, 2.10f, 0.20f, 0.19f, 0.21f, 0.60f, 0.73f, 0.71f, 0.75f, 2.19f, 0.96f,

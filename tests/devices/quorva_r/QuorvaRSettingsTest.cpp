@@ -709,6 +709,17 @@ TEST(QuorvaRSettingsMainWindow, StartUpImportExportImportAndTheCloseTimeSave)
         window->Action(QStringLiteral("ToolsImportDevicePara"))->trigger();
         EXPECT_EQ(script.Asked().last().Text, "Load the device settings successfully.");
         EXPECT_EQ(form->Settings.Text("CT1"), "300");
+
+        // "Import and Update Device" reaches the form's Send All, whose one password gate refuses:
+        // the meter's password was never read over this network connection.
+        const QStringList before = form->CommandQueue;
+        script.AnswerFile(exported).Answer(PromptAnswer::Ok).Answer(PromptAnswer::Yes).Answer(PromptAnswer::Ok);
+        window->ToolsDeviceAllPara();
+        ASSERT_GE(script.Asked().size(), 2);
+        EXPECT_EQ(script.Asked().at(script.Asked().size() - 2).Text,
+            "Are you sure you want to send the parameters of all pages to the device?");
+        EXPECT_EQ(script.Asked().last().Text, TFormPassword::SPasswordNotRead());
+        EXPECT_EQ(form->CommandQueue, before);
         form->Settings.SetText("CT1", "400");
 
         script.Answer(PromptAnswer::Yes); // quit

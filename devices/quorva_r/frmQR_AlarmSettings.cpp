@@ -1,0 +1,160 @@
+#include "frmQR_AlarmSettings.h"
+
+#include "frmQuorvaRForm.h"
+#include "glbQuorvaRAlarmParams.h"
+#include "glbQuorvaRFormat.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include <string>
+
+TFrameQR_AlarmSettings::TFrameQR_AlarmSettings(TFormQuorvaR& owner)
+    : TFrameQRSettingsPage(owner, QStringLiteral("FrameQR_AlarmSettings"))
+{
+    QGridLayout* grid = Grid();
+    PanelAlarmSetAlarm = new QWidget(Grid()->parentWidget());
+    PanelAlarmSetAlarm->setObjectName(QStringLiteral("PanelAlarmSetAlarm"));
+    PanelAlarmSetAlarm->setFixedWidth(659);
+    auto* a = new QGridLayout(PanelAlarmSetAlarm);
+    a->setContentsMargins(0, 0, 0, 0);
+    PanelAlarmSetWave1 = new QWidget(Grid()->parentWidget());
+    PanelAlarmSetWave1->setObjectName(QStringLiteral("PanelAlarmSetWave1"));
+    PanelAlarmSetWave1->setFixedWidth(65);
+    auto* w1 = new QGridLayout(PanelAlarmSetWave1);
+    w1->setContentsMargins(0, 0, 0, 0);
+    grid->addWidget(PanelAlarmSetAlarm, 0, 0, Qt::AlignTop);
+    grid->addWidget(PanelAlarmSetWave1, 0, 1, Qt::AlignTop);
+
+    auto* enableAlarm = new QCheckBox(tr("Enable Alarm"), PanelAlarmSetAlarm);
+    enableAlarm->setObjectName(QStringLiteral("CheckEnabledAlarm"));
+    auto* flash = new QCheckBox(tr("Enable Backlight Flashing"), PanelAlarmSetAlarm);
+    flash->setObjectName(QStringLiteral("CheckEnabledAlarmFlashlight"));
+    ButtonSetAlarmSettings = AddSendingButton(QStringLiteral("ButtonSetAlarmSettings"), tr("Update Device"),
+        PanelAlarmSetAlarm, [this] { ButtonSetAlarmSettingsClick(); });
+    a->addWidget(enableAlarm, 0, 0, 1, 3);
+    a->addWidget(flash, 0, 3, 1, 3);
+    a->addWidget(ButtonSetAlarmSettings, 0, 7, 1, 4);
+    BindCheck(enableAlarm, "AlarmEnabled");
+    BindCheck(flash, "BacklightFlickerEnabled");
+
+    // Header rows: "Limit" above "ID", the arrows above the four outputs.
+    a->addWidget(new QLabel(tr("Limit"), PanelAlarmSetAlarm), 1, 0);
+    const char* const headers[]
+        = { "ID", "Enable", "Alarm Channel", "Setting", "Setpoint", "Delay (ms)", "AND", "DO1", "DO2", "RO1", "RO2" };
+    for (int c = 0; c < 11; ++c) {
+        a->addWidget(new QLabel(tr(headers[c]), PanelAlarmSetAlarm), 2, c);
+        if (c >= 7)
+            a->addWidget(new QLabel(QStringLiteral("==>>"), PanelAlarmSetAlarm), 1, c);
+    }
+    w1->addWidget(new QLabel(tr("Waveform"), PanelAlarmSetWave1), 1, 0);
+    w1->addWidget(new QLabel(tr("Trigger"), PanelAlarmSetWave1), 2, 0);
+
+    // The parameter list, built once and given to all sixteen lists.
+    QStringList parameters;
+    for (int i = 0; i < QuorvaR::AlarmParameterCount; ++i)
+        parameters += QuorvaR::AlarmParameterItem(i);
+    const QStringList conditions = { QStringLiteral("  >"), QStringLiteral("  ="), QStringLiteral("  <") };
+
+    // One row of controls per rule; the column and field of each check box from one table.
+    struct TOutput {
+        const char* Name; // the check box name before "_<r>"
+        const char* Field; // the field after "AlarmRule<r>"
+        int Column;
+    };
+    const TOutput outputs[]
+        = { { "CheckEnabledAlarmOutputDO1", "ToDO1", 7 }, { "CheckEnabledAlarmOutputDO2", "ToDO2", 8 },
+              { "CheckEnabledAlarmOutputRO1", "ToRO1", 9 }, { "CheckEnabledAlarmOutputRO2", "ToRO2", 10 } };
+    for (int r = 1; r <= 16; ++r) {
+        const int row = 2 + r;
+        const std::string rule = "AlarmRule" + std::to_string(r);
+        const QString n = QString::number(r);
+        a->addWidget(new QLabel(QStringLiteral("#") + n, PanelAlarmSetAlarm), row, 0);
+        auto* on = new QCheckBox(PanelAlarmSetAlarm);
+        on->setObjectName(QStringLiteral("CheckEnabledAlarmCh") + n);
+        auto* item = new QComboBox(PanelAlarmSetAlarm);
+        item->setObjectName(QStringLiteral("ComboAlarmVar") + n);
+        item->addItems(parameters);
+        auto* condition = new QComboBox(PanelAlarmSetAlarm);
+        condition->setObjectName(QStringLiteral("ComboAlarmCondition") + n);
+        condition->addItems(conditions);
+        auto* target = new QLineEdit(PanelAlarmSetAlarm);
+        target->setObjectName(QStringLiteral("EditAlarmTarget") + n);
+        target->setToolTip(tr("Please input Setpoint value for the Alarm Channel!"));
+        auto* delay = new QLineEdit(PanelAlarmSetAlarm);
+        delay->setObjectName(QStringLiteral("EditAlarmDelay") + n);
+        delay->setToolTip(tr("Range: 0~30000"));
+        a->addWidget(on, row, 1);
+        a->addWidget(item, row, 2);
+        a->addWidget(condition, row, 3);
+        a->addWidget(target, row, 4);
+        a->addWidget(delay, row, 5);
+        BindCheck(on, (rule + "Enabled").c_str());
+        BindIndex(item, (rule + "Items").c_str());
+        BindIndex(condition, (rule + "Operator").c_str());
+        BindEdit(target, (rule + "TargetValue").c_str());
+        BindEdit(delay, (rule + "Delay").c_str());
+        for (const TOutput& o : outputs) {
+            auto* box = new QCheckBox(PanelAlarmSetAlarm);
+            box->setObjectName(QLatin1String(o.Name) + QStringLiteral("_") + n);
+            a->addWidget(box, row, o.Column);
+            BindCheck(box, (rule + o.Field).c_str());
+        }
+        auto* wave = new QCheckBox(PanelAlarmSetWave1);
+        wave->setObjectName(QStringLiteral("CheckEnabledAlarmWave") + n);
+        w1->addWidget(wave, row, 0);
+        BindCheck(wave, (rule + "CaptureWaveform").c_str());
+    }
+    // The AND box of a pair stands between its two rows.
+    for (int r = 1; r <= 15; r += 2) {
+        const QString pair = QStringLiteral("%1And%2").arg(r).arg(r + 1);
+        auto* box = new QCheckBox(PanelAlarmSetAlarm);
+        box->setObjectName(QStringLiteral("CheckEnabledAlarm") + pair);
+        a->addWidget(box, 2 + r, 6, 2, 1, Qt::AlignVCenter);
+        BindCheck(box, ("AlarmRule" + pair.toStdString()).c_str());
+    }
+
+    PanelAlarmSetWave2 = new QWidget(Grid()->parentWidget());
+    PanelAlarmSetWave2->setObjectName(QStringLiteral("PanelAlarmSetWave2"));
+    PanelAlarmSetWave2->setFixedWidth(724);
+    auto* w2 = new QHBoxLayout(PanelAlarmSetWave2);
+    w2->setContentsMargins(0, 0, 0, 0);
+    auto* di = new QGroupBox(tr("DI Triggering Waveform Capture"), PanelAlarmSetWave2);
+    di->setObjectName(QStringLiteral("GroupBoxDIWave"));
+    auto* d = new QHBoxLayout(di);
+    w2->addWidget(di);
+    const QStringList triggers = { tr("Disabled"), tr("From OFF to ON"), tr("From ON to OFF"), tr("Any Change") };
+    for (int i = 1; i <= 4; ++i) {
+        d->addWidget(new QLabel(tr("DI %1:").arg(i), di));
+        auto* combo = new QComboBox(di);
+        combo->setObjectName(QStringLiteral("ComboDI%1Wave").arg(i));
+        combo->addItems(triggers);
+        d->addWidget(combo);
+        BindIndex(combo, ("DI" + std::to_string(i) + "TriggerWaveformCapture").c_str());
+    }
+    grid->addWidget(PanelAlarmSetWave2, 1, 0, 1, 2, Qt::AlignLeft);
+
+    ReloadOn(0x101D, 8);
+    ReloadOn(0x103D, 1);
+    ReloadOn(0x14F0, 80);
+    ReloadOn(0x1025, 1);
+    FinishCreate();
+
+    // The Quorva-R5 captures no waveforms.
+    if (Form().ModelIndex == 2) {
+        PanelAlarmSetWave1->hide();
+        PanelAlarmSetWave2->hide();
+        PanelAlarmSetAlarm->setFixedWidth(672);
+    }
+}
+
+void TFrameQR_AlarmSettings::ButtonSetAlarmSettingsClick()
+{
+    UpdateDevice(&TFormQuorvaRForm::WriteAlarmSettings);
+}

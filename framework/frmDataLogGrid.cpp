@@ -1,0 +1,209 @@
+#include "frmDataLogGrid.h"
+
+#include <QColor>
+#include <QDateEdit>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPalette>
+#include <QProgressBar>
+#include <QTableView>
+#include <QTimeEdit>
+
+#include <algorithm>
+#include <cmath>
+
+void TDataLogGridModel::RowsChanged(int first, int last)
+{
+    if (first >= 0 && last >= first)
+        emit dataChanged(index(first, 0), index(last, columnCount() - 1));
+}
+
+int TDataLogGridModel::rowCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : RecordRows();
+}
+
+int TDataLogGridModel::columnCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : RecordColumns();
+}
+
+QVariant TDataLogGridModel::data(const QModelIndex& index, int role) const
+{
+    if (!index.isValid())
+        return {};
+    if (role == Qt::DisplayRole)
+        return RecordCell(index.row(), index.column());
+    // The record number column is drawn like the title row.
+    if (role == Qt::ForegroundRole)
+        return index.column() == 0 ? QColor(Qt::black) : QColor(Qt::blue);
+    return {};
+}
+
+QVariant TDataLogGridModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation == Qt::Horizontal && role == Qt::DisplayRole)
+        return RecordTitle(section);
+    if (orientation == Qt::Vertical && role == Qt::DisplayRole)
+        return section + 1;
+    return QAbstractTableModel::headerData(section, orientation, role);
+}
+
+TDataLogReadBar AddDataLogReadBar(QWidget* parent, QGridLayout* bar, int& column)
+{
+    TDataLogReadBar w;
+    w.Label31 = new QLabel(QStringLiteral("Start Record Num"), parent);
+    w.Label31->setObjectName(QStringLiteral("Label31"));
+    bar->addWidget(w.Label31, 0, column++);
+    w.EditStartRecord = new QLineEdit(QStringLiteral("1"), parent);
+    w.EditStartRecord->setObjectName(QStringLiteral("EditStartRecord"));
+    w.EditStartRecord->setToolTip(QStringLiteral("Range: 1~Used"));
+    w.EditStartRecord->setMaximumWidth(70);
+    SetDataLogEditable(w.EditStartRecord, false);
+    bar->addWidget(w.EditStartRecord, 0, column++);
+    w.Label10 = new QLabel(QStringLiteral("Start"), parent);
+    w.Label10->setObjectName(QStringLiteral("Label10"));
+    w.Label10->hide();
+    bar->addWidget(w.Label10, 0, column++);
+    w.DatePickerStartTime = new QDateEdit(QDate(2000, 1, 1), parent);
+    w.DatePickerStartTime->setObjectName(QStringLiteral("DatePickerStartTime"));
+    w.DatePickerStartTime->hide();
+    bar->addWidget(w.DatePickerStartTime, 0, column++);
+    w.TimePickerStartTime = new QTimeEdit(QTime(0, 0), parent);
+    w.TimePickerStartTime->setObjectName(QStringLiteral("TimePickerStartTime"));
+    w.TimePickerStartTime->setDisplayFormat(QStringLiteral("HH:mm:ss"));
+    w.TimePickerStartTime->hide();
+    bar->addWidget(w.TimePickerStartTime, 0, column++);
+    w.LabelDescription = new QLabel(parent);
+    w.LabelDescription->setObjectName(QStringLiteral("LabelDescription"));
+    bar->addWidget(w.LabelDescription, 1, 0, 1, 3);
+    w.ProgressRead = new QProgressBar(parent);
+    w.ProgressRead->setObjectName(QStringLiteral("ProgressRead"));
+    w.ProgressRead->setRange(0, 100);
+    w.ProgressRead->hide();
+    bar->addWidget(w.ProgressRead, 1, 3, 1, 4);
+    w.LabelRemainingTime = new QLabel(parent);
+    w.LabelRemainingTime->setObjectName(QStringLiteral("LabelRemainingTime"));
+    w.LabelRemainingTime->hide();
+    bar->addWidget(w.LabelRemainingTime, 1, 7, 1, 3);
+    return w;
+}
+
+void DataLogCountModeChanged(
+    const TDataLogReadBar& bar, const QWidget* page, int mode, const QDateTime& firstRecord, int intervalMinutes)
+{
+    SetDataLogEditable(bar.EditStartRecord, mode > 0);
+    const bool timeShown = bar.DatePickerStartTime->isVisibleTo(page);
+    if (mode <= 2 && timeShown) {
+        bar.Label31->show();
+        bar.EditStartRecord->show();
+        bar.Label10->hide();
+        bar.DatePickerStartTime->hide();
+        bar.TimePickerStartTime->hide();
+        const QDateTime t(bar.DatePickerStartTime->date(), bar.TimePickerStartTime->time());
+        bar.EditStartRecord->setText(QString::number(DataLogStartRecordAt(firstRecord, intervalMinutes, t)));
+    } else if (mode >= 3 && !timeShown) {
+        bar.Label31->hide();
+        bar.EditStartRecord->hide();
+        bar.Label10->show();
+        bar.DatePickerStartTime->show();
+        bar.TimePickerStartTime->show();
+        const QDateTime t
+            = DataLogStartTimeOf(firstRecord, intervalMinutes, bar.EditStartRecord->text().trimmed().toLongLong());
+        bar.DatePickerStartTime->setDate(t.date());
+        bar.TimePickerStartTime->setTime(t.time());
+    }
+}
+
+void SetDataLogEditable(QLineEdit* edit, bool editable)
+{
+    edit->setReadOnly(!editable);
+    QPalette palette = edit->palette();
+    palette.setColor(QPalette::Base, editable ? QColor(Qt::white) : QColor(0xF0, 0xF0, 0xF0));
+    edit->setPalette(palette);
+}
+
+QWidget* AddDataLogStateBoxes(QWidget* parent, int firstLog, int lastLog, std::span<const char* const> captions,
+    std::span<const char* const> names, void (*markAsValue)(QLabel*))
+{
+    auto* states = new QWidget(parent);
+    states->setObjectName(QStringLiteral("Panel6"));
+    auto* logs = new QHBoxLayout(states);
+    logs->setContentsMargins(4, 4, 4, 4);
+    const int rows = static_cast<int>(std::min(captions.size(), names.size()));
+    for (int log = firstLog; log <= lastLog; ++log) {
+        auto* box = new QGroupBox(QStringLiteral("Data Log %1").arg(log + 1), states);
+        box->setObjectName(QStringLiteral("DataLog%1").arg(log + 1));
+        auto* grid = new QGridLayout(box);
+        for (int k = 0; k < rows; ++k) {
+            grid->addWidget(new QLabel(QString::fromLatin1(captions[static_cast<std::size_t>(k)]), box), k, 0);
+            auto* value = new QLabel(box);
+            value->setObjectName(QString::fromLatin1(names[static_cast<std::size_t>(k)]) + QString::number(log + 1));
+            markAsValue(value);
+            grid->addWidget(value, k, 1);
+        }
+        logs->addWidget(box);
+    }
+    return states;
+}
+
+void SetUpDataLogGrid(QTableView* grid, int rowHeight, int columnWidth)
+{
+    grid->setObjectName(QStringLiteral("StringGridDataLog"));
+    grid->verticalHeader()->hide();
+    grid->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    grid->verticalHeader()->setDefaultSectionSize(rowHeight);
+    grid->horizontalHeader()->setDefaultSectionSize(columnWidth);
+    grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    grid->setMinimumHeight(260);
+}
+
+void SizeDataLogColumns(QTableView* grid, int columns)
+{
+    QHeaderView* header = grid->horizontalHeader();
+    header->resizeSection(1, header->defaultSectionSize() * 5 / 2);
+    for (int c = 2; c < columns; ++c)
+        header->resizeSection(c, header->defaultSectionSize() * 3 / 2);
+}
+
+TDataLogReadRange DataLogReadRange(int mode, std::int64_t used, std::int64_t startRecord)
+{
+    TDataLogReadRange r;
+    if (mode == 0) {
+        r.First = used > 49 ? used - 50 : 0;
+        r.Last = used > 49 ? r.First + 49 : used - 1;
+        return r;
+    }
+    const std::int64_t span = mode == 1 ? 999 : 63999;
+    r.First = startRecord - 1;
+    r.Last = used - startRecord + 1 > span ? startRecord + span - 1 : used - 1;
+    return r;
+}
+
+std::int64_t DataLogStartRecordAt(const QDateTime& firstRecord, int intervalMinutes, const QDateTime& t)
+{
+    if (intervalMinutes == 0)
+        return 1;
+    const std::int64_t k = std::llround(firstRecord.secsTo(t) / 60.0) / intervalMinutes;
+    return std::max<std::int64_t>(k, 0) + 1;
+}
+
+QDateTime DataLogStartTimeOf(const QDateTime& firstRecord, int intervalMinutes, std::int64_t startRecord)
+{
+    const std::int64_t k = std::max<std::int64_t>(startRecord - 1, 0);
+    QDateTime t = firstRecord.addSecs(k * intervalMinutes * 60);
+    const QDateTime earliest(QDate(2000, 1, 1), QTime(0, 0));
+    if (!t.isValid() || t < earliest)
+        t = earliest;
+    return t;
+}
+
+int DataLogProgressPercent(std::int64_t done, std::int64_t total)
+{
+    total = std::max<std::int64_t>(total, 1);
+    return static_cast<int>(std::clamp<std::int64_t>(std::llround(100.0 * done / total), 0, 100));
+}
