@@ -1,5 +1,7 @@
 #pragma once
 
+#include "glbHolidayCodes.h"
+
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -189,12 +191,9 @@ struct TOmbrel850TouHolidaySettings {
     std::array<TOmbrel850HolidayYear, 10> Years;
 };
 
-// The holiday-code table, as the holiday-code dialog's file holds it.
-struct TOmbrel850HolidayCodes {
-    std::array<QString, 50> ActualDate;
-    std::array<int, 50> HolidayCode {};
-    std::array<int, 50> Sched {};
-};
+// The holiday-code table, as the holiday-code dialog's file holds it: the rows the framework's
+// holiday-code dialog edits.
+using TOmbrel850HolidayCodes = THolidayCodeRows;
 
 // Kept by the program only, for the pulse-input logs: "DI" n "_Name", "_Category", "_Unit", "_Ratio".
 struct TOmbrel850PulseInputSettings {
@@ -302,6 +301,9 @@ struct TOmbrel850Fields {
     TOmbrel850TouDstSettings TouDstSettings;
     TOmbrel850TouHolidaySettings TouHolidaySettings;
     TOmbrel850HolidayCodes HolidayCodes;
+    // The enabled state of the ten-year holiday page's "Make Holiday Settings(10 Year)" button: set
+    // with HoliSetEnable by block 0x4100, kept by the page, never written to the meter.
+    bool HoliSetButtonEnabled = false;
     TOmbrel850PulseInputSettings PulseInputSettings;
 };
 

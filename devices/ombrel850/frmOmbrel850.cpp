@@ -15,6 +15,8 @@
 #include "frmOmb850_MeterInfo.h"
 #include "frmOmb850_NetModuleSettings.h"
 #include "frmOmb850_PulseInputSettings.h"
+#include "frmOmb850_TOUSettings.h"
+#include "frmOmb850_TenYearHoliday.h"
 #include "frmOmb850_UserAndCTSettings.h"
 #include "frmOmb852_Harmonious.h"
 #include "frmOmbrel850Form.h"
@@ -78,8 +80,8 @@ const TOmbrel850PageRow PageTable[] = {
     { 16, &Make<TFrameOmb850_DataLog1Settings> },
     { 17, &Make<TFrameOmb850_DataLog2Settings> },
     { 18, &Make<TFrameOmb850_DataLog3Settings> },
-    { 19, nullptr },
-    { 20, nullptr },
+    { 19, &Make<TFrameOmb850_TOUSettings> },
+    { 20, &Make<TFrameOmb850_TenYearHoliday> },
     { 21, &MakeByInputs<TFrameOmb850_PulseInputSettings, TFrameOmb860_PulseInputSettings> },
 };
 

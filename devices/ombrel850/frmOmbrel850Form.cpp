@@ -4,10 +4,14 @@
 #include "DeviceHost.h"
 #include "Prompts.h"
 #include "cstOmbrel850.h"
+#include "cstOmbrel850DataLog.h"
+#include "cstOmbrel850Tou.h"
 #include "glbOmbrel850DataLog.h"
+#include "glbOmbrel850Tou.h"
 #include "glbOmbrel850Writes.h"
 
 #include <exception>
+#include <functional>
 
 using namespace cstOmbrel850;
 
@@ -252,4 +256,62 @@ void TFormOmbrel850Form::WriteDataLogSettings(int log)
     QueueRequests(write.Requests);
     DataLogUsedRecords.fill(0);
     DataLogLastWindowStart.fill(-1);
+}
+
+void TFormOmbrel850Form::WriteTouSettings()
+{
+    QueueRequests(Ombrel850::BuildOmbrel850TouWrite(TouSettings, TouDstSettings));
+}
+
+void TFormOmbrel850Form::WriteTouHolidaySettings()
+{
+    const Ombrel850::TOmbrel850HolidayWrite write
+        = Ombrel850::BuildOmbrel850HolidayWrite(TouHolidaySettings, HolidayCodes);
+    if (write.RangeRefused) {
+        Prompts::Message(PromptIcon::Confirm, QString::fromLatin1(ConfirmCaption),
+            QString::fromLatin1(HolidayRangeText), PromptButtons::Ok);
+        return;
+    }
+    QueueRequests(write.Requests);
+}
+
+void TFormOmbrel850Form::SendAllSettings()
+{
+    // One gate for every page; the writers never ask.
+    if (!CheckDevicePassword())
+        return;
+    // The meter erases its three data logs when it takes their settings: asked once, and on No
+    // the logs keep their records and their old settings.
+    const bool sendDataLogs = Prompts::Message(PromptIcon::Warning, QString::fromLatin1(ConfirmCaption),
+                                  QString::fromLatin1(DataLogEraseNotice), PromptButtons::YesNo, PromptAnswer::No)
+        == PromptAnswer::Yes;
+    using TStep = std::pair<int, std::function<void()>>;
+    const QList<TStep> steps = {
+        { 0, [this] { WriteGeneralSettings(); } },
+        { 1, [this] { WriteUserAndCtSettings(); } },
+        { 2, [this] { WriteDigitalIOSettings(); } },
+        { 3, [this] { WriteAlarmSettings(); } },
+        { 4, [this] { WriteNetModuleSettings(); } },
+        { 5, [this] { WriteNetModuleSettings2(); } },
+        { 6, [this] { WriteDataLogSettings(1); } },
+        { 7, [this] { WriteDataLogSettings(2); } },
+        { 8, [this] { WriteDataLogSettings(3); } },
+        { 9, [this] { WriteTouSettings(); } },
+        { 10, [this] { WriteTouHolidaySettings(); } },
+    };
+    for (const auto& [page, writer] : steps) {
+        if (page >= 6 && page <= 8 && !sendDataLogs)
+            continue;
+        SendStepPath
+            = QString::fromLatin1(PowerMeterNode) + QStringLiteral(" > ") + QString::fromLatin1(SettingsPages[page]);
+        try {
+            writer();
+        } catch (const std::exception& e) {
+            // The page whose values failed is shown, then why; later pages are not sent.
+            TFormDeviceLogic::SendAllSettings();
+            Prompts::Message(
+                PromptIcon::Error, QString::fromLatin1(ErrorCaption), QString::fromUtf8(e.what()), PromptButtons::Ok);
+            return;
+        }
+    }
 }

@@ -72,6 +72,18 @@ public:
     bool RequestDataLogRecords(int log, int continuation);
     // After a window's info block: the next window unless the log was stopped.
     bool ContinueDataLogRead(int log, int windowsRead);
+    // The TOU calendar: twelve writes and the page's eight reads. A field that cannot be written
+    // throws (EConvertError) before anything is queued.
+    void WriteTouSettings();
+    // The ten-year holidays and the holiday-code table: the preparation write at 2222 (the meter
+    // then needs 2000 ms), the header, ten year blocks, two table writes by function 0x6A and the
+    // page's thirteen reads. Years spanning more than ten are told in a box and nothing is queued;
+    // a field that cannot be written throws before anything is queued.
+    void WriteTouHolidaySettings();
+    // Every settings page's writer in the Settings tree's order, after one password gate. The
+    // data-log steps make the meter erase its logs, so they are asked about once. A writer that
+    // throws shows its page and its message and ends the run.
+    void SendAllSettings() override;
     // Requests join the command queue in one piece.
     void QueueRequests(const QStringList& requests) { CommandQueue += requests; }
 

@@ -8,6 +8,7 @@
 #include "glbOmbrel850Format.h"
 #include "glbOmbrel850Monitoring.h"
 #include "glbOmbrel850Names.h"
+#include "glbOmbrel850Tou.h"
 
 #include <vector>
 
@@ -272,6 +273,15 @@ template <std::uint16_t Start> void DecodeMonitoringOf(TFormOmbrel850Form& f, TW
     Ombrel850::DecodeMonitoringBlock(f, Start, w);
 }
 
+// Year block k of the ten-year holidays.
+template <int Block> void DecodeHolidayYearOf(TFormOmbrel850Form& form, std::span<const std::uint16_t> words)
+{
+    Ombrel850::DecodeHolidayYear(form, Block, words);
+}
+constexpr TOmbrel850Decoder HolidayYearDecoders[10] = { DecodeHolidayYearOf<0>, DecodeHolidayYearOf<1>,
+    DecodeHolidayYearOf<2>, DecodeHolidayYearOf<3>, DecodeHolidayYearOf<4>, DecodeHolidayYearOf<5>,
+    DecodeHolidayYearOf<6>, DecodeHolidayYearOf<7>, DecodeHolidayYearOf<8>, DecodeHolidayYearOf<9> };
+
 std::vector<TOmbrel850ReplyRow> BuildTable()
 {
     std::vector<TOmbrel850ReplyRow> t = {
@@ -304,14 +314,14 @@ std::vector<TOmbrel850ReplyRow> BuildTable()
         { 0x08B9, 56, Ombrel850::DecodeDiSettings18, "DI settings of 18 DIs" },
         { 0x105B, 50, DecodeAlarmChannels, "alarm channels 1-10" },
         // TOU.
-        { 0x1090, 15, nullptr, "TOU settings" },
-        { 0x10B0, 84, nullptr, "TOU settings" },
-        { 0x1104, 85, nullptr, "TOU settings" },
-        { 0x1158, 84, nullptr, "TOU settings" },
-        { 0x11AC, 85, nullptr, "TOU settings" },
-        { 0x1200, 42, nullptr, "TOU settings" },
-        { 0x122A, 90, nullptr, "TOU settings" },
-        { 0x4000, 24, nullptr, "daylight saving settings" },
+        { 0x1090, 15, Ombrel850::DecodeTouHeader, "TOU settings" },
+        { 0x10B0, 84, Ombrel850::DecodeTouSeasons, "TOU settings" },
+        { 0x1104, 85, Ombrel850::DecodeTouSchedules23, "TOU settings" },
+        { 0x1158, 84, Ombrel850::DecodeTouSchedules45, "TOU settings" },
+        { 0x11AC, 85, Ombrel850::DecodeTouSchedules67, "TOU settings" },
+        { 0x1200, 42, Ombrel850::DecodeTouSchedule8, "TOU settings" },
+        { 0x122A, 90, Ombrel850::DecodeTouHolidays, "TOU settings" },
+        { 0x4000, 24, Ombrel850::DecodeTouDst, "daylight saving settings" },
         // Data-log settings.
         { 0x1300, 2, DecodeDataLogHeaderOf<1>, "data log 1 settings" },
         { 0x1302, 117, DecodeDataLogListOf<1>, "data log 1 settings" },
@@ -341,9 +351,9 @@ std::vector<TOmbrel850ReplyRow> BuildTable()
         { 0x3A00, 32, Ombrel850::DecodeDiCounters, "DI counters" },
         { 0x3A00, 72, Ombrel850::DecodeDiCounters, "DI counters" },
         // Ten-year holidays and the holiday-code table.
-        { 0x4100, 3, nullptr, "holiday enable and year range" },
-        { 0xFB00, 100, nullptr, "holiday-code table" },
-        { 0xFB64, 50, nullptr, "holiday-code table" },
+        { 0x4100, 3, Ombrel850::DecodeHolidayHeader, "holiday enable and year range" },
+        { 0xFB00, 100, Ombrel850::DecodeHolidayCodeDates, "holiday-code table" },
+        { 0xFB64, 50, Ombrel850::DecodeHolidayCodeScheds, "holiday-code table" },
     };
     // Demand of channels and users: blocks of 74 and 72 registers, then 54, 56, 54.
     const TOmbrel850ReplyRow demand[] = {
@@ -366,7 +376,7 @@ std::vector<TOmbrel850ReplyRow> BuildTable()
     }
     // Ten years, 93 and 92 registers in turn.
     for (int k = 0; k < 10; ++k)
-        t.push_back({ static_cast<std::uint16_t>(0x4103 + 92 * k), k % 2 == 0 ? 93 : 92, nullptr,
+        t.push_back({ static_cast<std::uint16_t>(0x4103 + 92 * k), k % 2 == 0 ? 93 : 92, HolidayYearDecoders[k],
             "ten-year holiday year block" });
     return t;
 }

@@ -29,6 +29,15 @@ void InstallWriteHooks(MeterSim& sim)
         return;
     sim.setProperty("Ombrel850WriteHooks", true);
     Ombrel850LogSim::InstallHooks(sim);
+    // 1 at 0x109E restores the TOU calendar to the factory's (the sample below), and the restore
+    // register reads 0 again.
+    sim.AddWriteHook(SimBank::Holding, 0x109E, 1, [&sim](const SimWrite& w) {
+        if (!IsOmbrel850Unit(sim, w.Unit) || sim.Holding(w.Unit, 0x109E) != 1)
+            return;
+        const QVector<std::uint16_t> image = TOmbrel850Profile {}.HoldingRegisters(w.Unit);
+        sim.SetHolding(w.Unit, 0x1090, image.mid(0x1090, 0x1284 - 0x1090));
+        sim.SetHolding(w.Unit, 0x4000, image.mid(0x4000, 24));
+    });
     // The port-1 address: the meter answers at its new address once it has acknowledged the write.
     sim.AddWriteHook(SimBank::Holding, 0x0800, 1, [&sim](const SimWrite& w) {
         if (!IsOmbrel850Unit(sim, w.Unit))
@@ -184,6 +193,36 @@ QVector<std::uint16_t> TOmbrel850Profile::HoldingRegisters(int unit) const
     for (int k = 0; k < 13; ++k)
         r[0x0102 + k] = NetModule[static_cast<std::size_t>(k)];
     PutText(r, 0x0200, Description, 15);
+
+    // TOU: one season from 01-01 on schedule 1, one segment from 00:00 on tariff 1, Saturday and
+    // Sunday weekend days on schedule 1, one holiday (12-25 on schedule 1), TOU on, billing at the
+    // end of the month; DST format 1 from the 2nd Sunday of March to the 1st of November.
+    const std::uint16_t tou[15] = { 0, 0, 1, 1, 1, 1, 1, 0x3E, 1, 1, 0, 1, 0, 1, 0 };
+    for (int k = 0; k < 15; ++k)
+        r[0x1090 + k] = tou[k];
+    const std::uint16_t season[3] = { 1, 1, 1 }, segment[3] = { 0, 0, 1 }, holiday[3] = { 12, 25, 1 };
+    for (int k = 0; k < 3; ++k) {
+        r[0x10B0 + k] = season[k];
+        r[0x10DA + k] = segment[k];
+        r[0x122A + k] = holiday[k];
+    }
+    const std::uint16_t dst[24] = { 1, 1, 3, 10, 2, 0, 60, 11, 3, 2, 0, 60, 3, 0, 2, 2, 0, 60, 11, 0, 1, 2, 0, 60 };
+    for (int k = 0; k < 24; ++k)
+        r[0x4000 + k] = dst[k];
+    // Ten-year holidays from 2024 to 2025: Christmas on schedule 3 in 2024; the holiday-code row
+    // 12/25/2024, code 3, schedule index 2.
+    r[0x4100] = 1;
+    r[0x4101] = 2024;
+    r[0x4102] = 2025;
+    r[0x4103] = 12;
+    r[0x4104] = 25;
+    r[0x4105] = 3;
+    r[0x4103 + 90] = 2024;
+    r[0x4103 + 91] = 1;
+    r[0x415F + 90] = 2025;
+    r[0xFB00] = 0x0C19;
+    r[0xFB01] = 0x1803;
+    r[0xFB64] = 2;
     return r;
 }
 

@@ -10,7 +10,9 @@ class MeterSim;
 // What a simulated Ombrel 850 meter holds: the 27-register identification for any model letters,
 // digit and firmware, the General, user, CT, alarm and network blocks (writable), the MAC at unit 254, the data
 // logs of Ombrel850LogSim::ApplyDataLogDefaults, and zeros in every other register the family reads, so that every
-// page read is answered. An acknowledged write at 0x0800 moves the unit to the address it carries.
+// page read is answered. An acknowledged write at 0x0800 moves the unit to the address it carries. It holds a small
+// TOU calendar, a ten-year holiday year and one holiday-code row (writable, the table by function 0x6A too); 1
+// written to 0x109E restores that calendar.
 struct TOmbrel850Profile {
     // Identification: model letters (characters 1-2), digit (character 4), firmware (9-12).
     QString Letters = QStringLiteral("HC");

@@ -1,7 +1,9 @@
 // An Ombrel 852 with its real window on a network connection: the connection object polls the
 // simulated meter over Modbus TCP on 127.0.0.1, as a person trying the program would.
 
+#include "Clock.h"
 #include "FormatSettings.h"
+#include "IniFile.h"
 #include "MeterSim.h"
 #include "Ombrel850Family.h"
 #include "Ombrel850LogSim.h"
@@ -14,6 +16,7 @@
 #include "frmOmbrel850.h"
 #include "frmOmbrel850Form.h"
 #include "frmPModbus.h"
+#include "glbOmbrel850Reads.h"
 
 #include <QComboBox>
 #include <QFile>
@@ -157,6 +160,55 @@ TEST_F(Ombrel850OverTcp, PickAUserSetTheClockAndPresetAnEnergy)
     ASSERT_TRUE(QTest::qWaitFor([this] { return Text("RTEpin_A") == "123.4 kWh"; }, 10000));
     EXPECT_EQ(Asked.Pending(), 0);
     EXPECT_EQ(Form->ErrorCount, 0);
+}
+
+TEST_F(Ombrel850OverTcp, ImportedSettingsAreSentWholeHolidaysIncluded)
+{
+    // The preparation write's pause runs on the manual clock.
+    ManualClock time;
+    ClockScope timeScope(time);
+    ASSERT_TRUE(Conn.ModbusTcp->Open());
+    ASSERT_TRUE(Conn.StartPolling());
+    ASSERT_TRUE(QTest::qWaitFor([this] { return Form->DevicePassword == "4321"; }, 15000));
+    // Every settings page read once, then kept in a settings file that a person edits.
+    for (int page : { 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20 })
+        Form->CommandQueue += Ombrel850PageReads(page, Form->PollState());
+    ASSERT_TRUE(QTest::qWaitFor([this] { return Form->CommandQueue.isEmpty(); }, 30000));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return Form->HolidayCodes.ActualDate[0] == "12/25/2024"; }, 10000));
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("meter.pmt"));
+    Form->ExportSettingsFile(file, false);
+    {
+        IniFile ini(file);
+        ini.WriteString(QStringLiteral("Quorva-P5"), QStringLiteral("ActualDate2"), QStringLiteral("07/04/2026"));
+        ini.WriteInteger(QStringLiteral("Quorva-P5"), QStringLiteral("HolidayCode2"), 1);
+        ini.WriteInteger(QStringLiteral("Quorva-P5"), QStringLiteral("Sched2"), 4);
+        ini.WriteString(QStringLiteral("Ombrel850"), QStringLiteral("Year1Hiliday2"), QStringLiteral("07-04 5"));
+        ini.WriteString(QStringLiteral("Ombrel850"), QStringLiteral("TimeZone2"), QStringLiteral("06-01 02"));
+        ASSERT_TRUE(ini.UpdateFile());
+    }
+    ASSERT_TRUE(Form->ImportSettingsFile(file));
+
+    // Import and Update Device: the password once, the erase warning, the module restarts declined.
+    int passwords = 0;
+    Asked.OnDialog([&passwords](QDialog& dialog) {
+        ++passwords;
+        dialog.findChild<QLineEdit*>(QStringLiteral("EditPasswordInput"))->setText(QStringLiteral("4321"));
+        dialog.accept();
+    });
+    Asked.Answer(PromptAnswer::Yes).Answer(PromptAnswer::No).Answer(PromptAnswer::No);
+    Form->SendAllSettings();
+    EXPECT_EQ(passwords, 1);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return Sim.Holding(5, 0xFB03) == 0x1A01; }, 30000));
+    // The read-backs come last.
+    ASSERT_TRUE(QTest::qWaitFor([this] { return Form->CommandQueue.isEmpty(); }, 30000));
+    EXPECT_EQ(Sim.Holding(5, 0xFB02), 0x0704);
+    EXPECT_EQ(Sim.Holding(5, 0xFB65), 4);
+    EXPECT_EQ(Sim.Holding(5, 0x415F + 3), 7);
+    EXPECT_EQ(Sim.Holding(5, 0x415F + 5), 5);
+    EXPECT_EQ(Sim.Holding(5, 0x10B3), 6);
+    EXPECT_EQ(Form->HolidayCodes.ActualDate[1], "07/04/2026");
+    EXPECT_EQ(Form->TouHolidaySettings.Years[1].Hiliday[1], "07-04 05");
 }
 
 TEST_F(Ombrel850OverTcp, ReadADataLogAndSaveIt)

@@ -1,0 +1,415 @@
+#include "glbOmbrel850Tou.h"
+
+#include "cstOmbrel850.h"
+#include "cstOmbrel850Tou.h"
+#include "frmOmbrel850Form.h"
+#include "glbMain.h"
+#include "glbSettingsField.h"
+#include "glbTouText.h"
+
+#include <functional>
+
+namespace Ombrel850 {
+
+namespace {
+
+QString Number(std::uint16_t w)
+{
+    return QString::number(w);
+}
+
+// The fourteen segments of one day schedule from words[first..first + 41].
+void DecodeSchedule(TOmbrel850TouSettings& t, int schedule, std::span<const std::uint16_t> words, std::size_t first)
+{
+    auto& segments = t.DayTime[static_cast<std::size_t>(schedule)];
+    for (std::size_t k = 0; k < 14; ++k) {
+        const std::size_t w = first + 3 * k;
+        segments[k] = FormatHourMinuteId(words[w], words[w + 1], words[w + 2]);
+    }
+}
+
+// A conversion of one field: its failure names the field.
+template <class F> auto Named(const QString& field, F&& convert)
+{
+    try {
+        return convert();
+    } catch (const ESettingsFieldError&) {
+        throw;
+    } catch (const EConvertError& e) {
+        throw ESettingsFieldError(field, field + QStringLiteral(": ") + QString::fromUtf8(e.what()));
+    }
+}
+
+std::uint16_t Word(const QString& text, const QString& field)
+{
+    return SettingsField::Word(text, field);
+}
+
+// An entry's three numbers as word fields, after `reduce` (digits only, or compacted parts).
+QString EntryFields(const QString& text, const QString& field, QString (*reduce)(const QString&))
+{
+    return Named(field, [&] { return ThreeDigitPairsToWordFields(reduce(text)); });
+}
+
+QString Key(const char* name, int n)
+{
+    return QLatin1String(name) + QString::number(n);
+}
+
+QString WriteOf(std::uint16_t start, const QString& dataFields, int registers)
+{
+    return QStringLiteral("01,10") + WordHexFields(start) + WordHexFields(static_cast<std::uint16_t>(registers))
+        + QStringLiteral(",%1").arg(2 * registers, 2, 16, QLatin1Char('0')).toUpper() + dataFields;
+}
+
+QStringList ReadsOf(std::initializer_list<std::pair<std::uint16_t, std::uint16_t>> blocks)
+{
+    QStringList reads;
+    for (const auto& [start, count] : blocks)
+        reads += RegisterReadRequest(start, count);
+    return reads;
+}
+
+} // namespace
+
+// ---- Packing ----
+
+QString DigitsOnlyText(const QString& text)
+{
+    QString digits;
+    for (QChar c : text)
+        if (c >= QLatin1Char('0') && c <= QLatin1Char('9'))
+            digits += c;
+    return digits;
+}
+
+QString CompactDateTimeText(const QString& text)
+{
+    return TouText::CompactDateTimeText(text);
+}
+
+QString ThreeDigitPairsToWordFields(const QString& digits)
+{
+    return TouText::DigitPairsToThreeWordFields(digits);
+}
+
+QString DateDigitsToByteFields(const QString& digits)
+{
+    return TouText::HolidayDateToByteFields(digits);
+}
+
+QString ByteHexField(int value)
+{
+    return QStringLiteral(",%1").arg(value & 0xFFFF, 2, 16, QLatin1Char('0')).toUpper();
+}
+
+QString FormatMonthDayId(std::uint16_t a, std::uint16_t b, std::uint16_t c)
+{
+    return TouText::FormatMonthDayId(a, b, c);
+}
+
+QString FormatHourMinuteId(std::uint16_t a, std::uint16_t b, std::uint16_t c)
+{
+    return TouText::FormatTimeTariff(a, b, c);
+}
+
+QString FormatHolidayCodeDate(std::uint16_t first, std::uint16_t second)
+{
+    return TouText::FormatHolidayTableDate(first, second);
+}
+
+QDate ParseMonthDayYear(const QString& text)
+{
+    return TouText::ParseMonthDayYear(text);
+}
+
+QString FormatMonthDayYear(const QDate& date)
+{
+    return TouText::FormatMonthDayYear(date);
+}
+
+QDate DecodePackedDate(std::uint16_t first, std::uint16_t second)
+{
+    const int century = first >> 8;
+    const QDate date(2000 + century, first & 0xFF, second >> 8);
+    // "20" and two digits: a high byte of 100 or more names no year of the meter.
+    return century <= 99 && date.isValid() ? date : QDate(2000, 1, 1);
+}
+
+QTime DecodePackedTime(std::uint16_t second, std::uint16_t third)
+{
+    const int hour = second & 0xFF;
+    const int minute = third >> 8;
+    const int sec = third & 0xFF;
+    if (hour > 23 || minute > 59 || sec > 59)
+        throw EConvertError("Invalid argument to time encode");
+    return QTime(hour, minute, sec);
+}
+
+QString FormatDeviceDateTime(std::uint16_t first, std::uint16_t second, std::uint16_t third)
+{
+    return PackedDateTimeText(first, second, third);
+}
+
+// ---- Decoding ----
+
+void DecodeTouHeader(TFormOmbrel850Form& form, std::span<const std::uint16_t> w)
+{
+    TOmbrel850TouSettings& t = form.TouSettings;
+    t.FaultStatusWord1 = Number(w[0]);
+    t.FaultStatusWord2 = Number(w[1]);
+    t.CurrentTariff = Number(w[2]);
+    t.YearTimeZoneNo = Number(w[3]);
+    t.DailyMeterNo = Number(w[4]);
+    t.DailyNo = Number(w[5]);
+    t.TariffNo = Number(w[6]);
+    // A cleared bit is a weekend day; bit 0 is Sunday.
+    const std::uint16_t days = w[7];
+    t.WKSun = (days & 0x01) == 0;
+    t.WKMon = (days & 0x02) == 0;
+    t.WKTues = (days & 0x04) == 0;
+    t.WKWedn = (days & 0x08) == 0;
+    t.WKThur = (days & 0x10) == 0;
+    t.WKFri = (days & 0x20) == 0;
+    t.WKSat = (days & 0x40) == 0;
+    t.WeekendNo = Number(w[8]);
+    t.SpecialDayNo = Number(w[9]);
+    t.BalanceType = w[10];
+    t.BalanceDay = Number(w[11]);
+    t.BalanceHour = Number(w[12]);
+    t.TOUEnable = w[13] != 0;
+    t.ResetInitialization = w[14] != 0;
+}
+
+void DecodeTouSeasons(TFormOmbrel850Form& form, std::span<const std::uint16_t> w)
+{
+    TOmbrel850TouSettings& t = form.TouSettings;
+    for (std::size_t n = 0; n < 14; ++n)
+        t.TimeZone[n] = FormatMonthDayId(w[3 * n], w[3 * n + 1], w[3 * n + 2]);
+    DecodeSchedule(t, 0, w, 42);
+}
+
+void DecodeTouSchedules23(TFormOmbrel850Form& form, std::span<const std::uint16_t> w)
+{
+    DecodeSchedule(form.TouSettings, 1, w, 0);
+    DecodeSchedule(form.TouSettings, 2, w, 42);
+}
+
+void DecodeTouSchedules45(TFormOmbrel850Form& form, std::span<const std::uint16_t> w)
+{
+    DecodeSchedule(form.TouSettings, 3, w, 0);
+    DecodeSchedule(form.TouSettings, 4, w, 42);
+}
+
+void DecodeTouSchedules67(TFormOmbrel850Form& form, std::span<const std::uint16_t> w)
+{
+    DecodeSchedule(form.TouSettings, 5, w, 0);
+    DecodeSchedule(form.TouSettings, 6, w, 42);
+}
+
+void DecodeTouSchedule8(TFormOmbrel850Form& form, std::span<const std::uint16_t> w)
+{
+    DecodeSchedule(form.TouSettings, 7, w, 0);
+}
+
+void DecodeTouHolidays(TFormOmbrel850Form& form, std::span<const std::uint16_t> w)
+{
+    for (std::size_t n = 0; n < 30; ++n)
+        form.TouSettings.OfficialHoliday[n] = FormatMonthDayId(w[3 * n], w[3 * n + 1], w[3 * n + 2]);
+}
+
+void DecodeTouDst(TFormOmbrel850Form& form, std::span<const std::uint16_t> w)
+{
+    TOmbrel850TouDstSettings& d = form.TouDstSettings;
+    // Month and occurrence registers count from 1; 0 decodes to -1, nothing chosen.
+    const auto index = [](std::uint16_t v) { return static_cast<int>(v) - 1; };
+    d.DSTEnable = w[0] != 0;
+    d.DSTFormat = w[1];
+    d.DSTStartMonth1 = index(w[2]);
+    d.DSTStartDay1 = Number(w[3]);
+    d.DSTStartHour1 = Number(w[4]);
+    d.DSTStartMinute1 = Number(w[5]);
+    d.DSTStartAjTime1 = Number(w[6]);
+    d.DSTEndMonth1 = index(w[7]);
+    d.DSTEndDay1 = Number(w[8]);
+    d.DSTEndHour1 = Number(w[9]);
+    d.DSTEndMinute1 = Number(w[10]);
+    d.DSTEndAjTime1 = Number(w[11]);
+    d.DSTStartMonth2 = index(w[12]);
+    d.DSTStartWeek2 = w[13];
+    d.DSTStartWeekNum2 = index(w[14]);
+    d.DSTStartHour2 = Number(w[15]);
+    d.DSTStartMinute2 = Number(w[16]);
+    d.DSTStartAjTime2 = Number(w[17]);
+    d.DSTEndMonth2 = index(w[18]);
+    d.DSTEndWeek2 = w[19];
+    d.DSTEndWeekNum2 = index(w[20]);
+    d.DSTEndHour2 = Number(w[21]);
+    d.DSTEndMinute2 = Number(w[22]);
+    d.DSTEndAjTime2 = Number(w[23]);
+}
+
+void DecodeHolidayHeader(TFormOmbrel850Form& form, std::span<const std::uint16_t> w)
+{
+    form.TouHolidaySettings.HoliSetEnable = w[0] != 0;
+    form.HoliSetButtonEnabled = w[0] != 0;
+    form.TouHolidaySettings.HolidayStartYear = Number(w[1]);
+    form.TouHolidaySettings.HolidayEndYear = Number(w[2]);
+}
+
+void DecodeHolidayYear(TFormOmbrel850Form& form, int block, std::span<const std::uint16_t> w)
+{
+    if (block < 0 || block >= 10 || w.size() < 92)
+        return;
+    TOmbrel850HolidayYear& y = form.TouHolidaySettings.Years[static_cast<std::size_t>(block)];
+    for (std::size_t n = 0; n < 30; ++n)
+        y.Hiliday[n] = FormatMonthDayId(w[3 * n], w[3 * n + 1], w[3 * n + 2]);
+    y.YearSettings = Number(w[90]);
+    y.HolidayNum = Number(w[91]);
+}
+
+void DecodeHolidayCodeDates(TFormOmbrel850Form& form, std::span<const std::uint16_t> w)
+{
+    for (std::size_t n = 0; n < 50; ++n) {
+        form.HolidayCodes.ActualDate[n] = FormatHolidayCodeDate(w[2 * n], w[2 * n + 1]);
+        form.HolidayCodes.HolidayCode[n] = w[2 * n + 1] & 0xFF;
+    }
+}
+
+void DecodeHolidayCodeScheds(TFormOmbrel850Form& form, std::span<const std::uint16_t> w)
+{
+    for (std::size_t n = 0; n < 50; ++n)
+        form.HolidayCodes.Sched[n] = w[n];
+}
+
+// ---- Writes ----
+
+QStringList TouReads()
+{
+    return ReadsOf({ { 0x1090, 15 }, { 0x10B0, 84 }, { 0x1104, 85 }, { 0x1158, 84 }, { 0x11AC, 85 }, { 0x1200, 42 },
+        { 0x122A, 90 }, { 0x4000, 24 } });
+}
+
+QStringList TenYearHolidayReads()
+{
+    QStringList reads { RegisterReadRequest(0x4100, 3) };
+    // The even blocks are read one register longer, as the meter's page does.
+    for (int k = 0; k < 10; ++k)
+        reads += RegisterReadRequest(static_cast<std::uint16_t>(0x4103 + 92 * k), k % 2 == 0 ? 93 : 92);
+    reads += ReadsOf({ { 0xFB00, 100 }, { 0xFB64, 50 } });
+    return reads;
+}
+
+QStringList BuildOmbrel850TouWrite(TOmbrel850TouSettings& t, const TOmbrel850TouDstSettings& d)
+{
+    std::uint16_t days = 0x7F;
+    const bool weekend[7] = { t.WKSun, t.WKMon, t.WKTues, t.WKWedn, t.WKThur, t.WKFri, t.WKSat };
+    for (int bit = 0; bit < 7; ++bit)
+        if (weekend[bit])
+            days &= static_cast<std::uint16_t>(~(1u << bit));
+    if (t.BalanceDay.isEmpty())
+        t.BalanceDay = QStringLiteral("0");
+    if (t.BalanceHour.isEmpty())
+        t.BalanceHour = QStringLiteral("0");
+
+    const QList<std::uint16_t> header = { Word(t.YearTimeZoneNo, QStringLiteral("YearTimeZoneNo.")),
+        Word(t.DailyMeterNo, QStringLiteral("DailyMeterNo.")), Word(t.DailyNo, QStringLiteral("DailyNo.")),
+        Word(t.TariffNo, QStringLiteral("TariffNo.")), days, Word(t.WeekendNo, QStringLiteral("WeekendNo.")),
+        Word(t.SpecialDayNo, QStringLiteral("SpecialDayNo.")),
+        SettingsField::Choice(t.BalanceType, QStringLiteral("BalanceType")),
+        Word(t.BalanceDay, QStringLiteral("BalanceDay")), Word(t.BalanceHour, QStringLiteral("BalanceHour")),
+        static_cast<std::uint16_t>(t.TOUEnable ? 1 : 0), static_cast<std::uint16_t>(t.ResetInitialization ? 1 : 0) };
+
+    QString seasons;
+    for (int n = 1; n <= 14; ++n)
+        seasons += EntryFields(t.TimeZone[static_cast<std::size_t>(n - 1)], Key("TimeZone", n), &DigitsOnlyText);
+    QStringList schedules;
+    for (int s = 1; s <= 8; ++s) {
+        QString fields;
+        for (int k = 1; k <= 14; ++k)
+            fields += EntryFields(t.DayTime[static_cast<std::size_t>(s - 1)][static_cast<std::size_t>(k - 1)],
+                QStringLiteral("DayTime%1_%2").arg(s).arg(k), &DigitsOnlyText);
+        schedules += WriteOf(static_cast<std::uint16_t>(0x10DA + 42 * (s - 1)), fields, 42);
+    }
+    QString holidays;
+    for (int n = 1; n <= 30; ++n)
+        holidays += EntryFields(
+            t.OfficialHoliday[static_cast<std::size_t>(n - 1)], Key("OfficialHoliday", n), &DigitsOnlyText);
+
+    // Months and occurrences count from 1 in the meter; nothing chosen (-1) goes out as 0.
+    const auto plusOne = [](int index) { return static_cast<std::uint16_t>(index + 1); };
+    const auto choice = [](int index, const char* field) { return SettingsField::Choice(index, QLatin1String(field)); };
+    const QList<std::uint16_t> dst = { static_cast<std::uint16_t>(d.DSTEnable ? 1 : 0),
+        choice(d.DSTFormat, "DSTFormat"), plusOne(d.DSTStartMonth1),
+        Word(d.DSTStartDay1, QStringLiteral("DSTStartDay1")), Word(d.DSTStartHour1, QStringLiteral("DSTStartHour1")),
+        Word(d.DSTStartMinute1, QStringLiteral("DSTStartMinute1")),
+        Word(d.DSTStartAjTime1, QStringLiteral("DSTStartAjTime1")), plusOne(d.DSTEndMonth1),
+        Word(d.DSTEndDay1, QStringLiteral("DSTEndDay1")), Word(d.DSTEndHour1, QStringLiteral("DSTEndHour1")),
+        Word(d.DSTEndMinute1, QStringLiteral("DSTEndMinute1")), Word(d.DSTEndAjTime1, QStringLiteral("DSTEndAjTime1")),
+        plusOne(d.DSTStartMonth2), choice(d.DSTStartWeek2, "DSTStartWeek2"), plusOne(d.DSTStartWeekNum2),
+        Word(d.DSTStartHour2, QStringLiteral("DSTStartHour2")),
+        Word(d.DSTStartMinute2, QStringLiteral("DSTStartMinute2")),
+        Word(d.DSTStartAjTime2, QStringLiteral("DSTStartAjTime2")), plusOne(d.DSTEndMonth2),
+        choice(d.DSTEndWeek2, "DSTEndWeek2"), plusOne(d.DSTEndWeekNum2),
+        Word(d.DSTEndHour2, QStringLiteral("DSTEndHour2")), Word(d.DSTEndMinute2, QStringLiteral("DSTEndMinute2")),
+        Word(d.DSTEndAjTime2, QStringLiteral("DSTEndAjTime2")) };
+
+    QStringList requests { RegisterWriteRequest(0x1093, header), WriteOf(0x10B0, seasons, 42) };
+    requests += schedules;
+    requests += WriteOf(0x122A, holidays, 90);
+    requests += RegisterWriteRequest(0x4000, dst);
+    requests += TouReads();
+    return requests;
+}
+
+TOmbrel850HolidayWrite BuildOmbrel850HolidayWrite(
+    const TOmbrel850TouHolidaySettings& h, const TOmbrel850HolidayCodes& codes)
+{
+    TOmbrel850HolidayWrite write;
+    const int end = Named(QStringLiteral("HolidayEndYear"), [&] { return TouText::StrictInteger(h.HolidayEndYear); });
+    const int start
+        = Named(QStringLiteral("HolidayStartYear"), [&] { return TouText::StrictInteger(h.HolidayStartYear); });
+    if (static_cast<long long>(end) - start < 0 || static_cast<long long>(end) - start > 9) {
+        write.RangeRefused = true;
+        return write;
+    }
+    const QList<std::uint16_t> header = { static_cast<std::uint16_t>(h.HoliSetEnable ? 1 : 0),
+        Word(h.HolidayStartYear, QStringLiteral("HolidayStartYear")),
+        Word(h.HolidayEndYear, QStringLiteral("HolidayEndYear")) };
+
+    QStringList years;
+    for (int k = 0; k < 10; ++k) {
+        const TOmbrel850HolidayYear& y = h.Years[static_cast<std::size_t>(k)];
+        QString fields;
+        for (int n = 1; n <= 30; ++n)
+            fields += EntryFields(y.Hiliday[static_cast<std::size_t>(n - 1)],
+                QStringLiteral("Year%1Hiliday%2").arg(k).arg(n), &CompactDateTimeText);
+        fields += WordHexFields(Word(y.YearSettings, Key("YearSettings", k + 1)));
+        fields += WordHexFields(Word(y.HolidayNum, Key("HolidayNum", k + 1)));
+        years += WriteOf(static_cast<std::uint16_t>(0x4103 + 92 * k), fields, 92);
+    }
+
+    // The holiday-code table as every family packs it: a row without a date is the meter's empty row.
+    const THolidayCodeTableWords table = HolidayCodeTableWords(codes);
+
+    write.Requests += QStringLiteral("01,10,08,AE,00,01,02,00,01");
+    write.Requests += RegisterWriteRequest(0x4100, header);
+    write.Requests += years;
+    write.Requests += TableWriteRequest(0xFB00, QList<std::uint16_t>(table.Dates.begin(), table.Dates.end()));
+    write.Requests += TableWriteRequest(0xFB64, QList<std::uint16_t>(table.Scheds.begin(), table.Scheds.end()));
+    write.Requests += TenYearHolidayReads();
+    return write;
+}
+
+QString TouFaultText(std::uint16_t word1, std::uint16_t word2)
+{
+    QStringList lines;
+    for (int bit = 0; bit < 16; ++bit) {
+        const std::uint16_t word = bit < 8 ? word1 : word2;
+        if (word & (1u << (bit % 8)))
+            lines += QString::fromLatin1(cstOmbrel850::TouFaultTexts[bit]);
+    }
+    return lines.join(QStringLiteral("\r\n"));
+}
+
+} // namespace Ombrel850
