@@ -6,7 +6,10 @@
 #include "frmDeviceUI.h"
 #include "frmQR_Energy.h"
 #include "frmQR_Harmonics.h"
+#include "frmQR_LogLists.h"
 #include "frmQR_Readings.h"
+#include "frmQR_Trend.h"
+#include "frmQR_Wave.h"
 #include "frmQuorvaRForm.h"
 #include "frmQuorvaRPage.h"
 #include "glbMain.h"
@@ -68,17 +71,17 @@ const TQuorvaRPageRow PageTable[] = {
     { 27, MakeEnergy<27> },
     { 28, MakeEnergy<28> },
     { 29, MakeEnergy<29> },
-    { 30, nullptr },
-    { 31, nullptr },
+    { 30, Make<TFrameQR_MaxMin> },
+    { 31, Make<TFrameQR_LastMaxMin> },
     { 32, nullptr },
     { 33, nullptr },
     { 34, nullptr },
     { 35, nullptr },
     { 36, nullptr },
-    { 37, nullptr },
-    { 38, nullptr },
-    { 39, nullptr },
-    { 40, nullptr },
+    { 37, Make<TFrameQR_SOE> },
+    { 38, Make<TFrameQR_Alarm> },
+    { 39, Make<TFrameQR_Wave> },
+    { 40, Make<TFrameQR_Trend> },
     { 41, Make<TFrameQR_SystemStatus> },
     { 42, Make<TFrameQR_MeterInfo> },
     { 43, nullptr },
