@@ -527,7 +527,8 @@ void TFormQuorvaR::StampCaption(std::uint16_t start, const QList<std::uint16_t>&
 
 void TFormQuorvaR::CheckLogRetrievalFailure()
 {
-    // The waveform and trending logs come with their pages; nothing to end before then.
+    // The retrievals live in the logic form, which checks after every exchange itself.
+    Owner.CheckLogRetrievalFailure();
 }
 
 void TFormQuorvaR::LoadSettingsToPage()

@@ -219,6 +219,15 @@ TEST_F(QuorvaRLogPages, ALostTrendingBlockEndsTheRetrievalWithAMessage)
     Feed(0x2978, QVector<std::uint16_t>(7, 1));
     EXPECT_EQ(Form->TrendPendingReads, 0);
 
+    // A lost pointer read plans nothing and fails the same way.
+    Sim.AddFault({ .Kind = SimFault::NoReply, .Address = 0x107B, .Times = 4 });
+    page->ButtonReadTrend->click();
+    Asked->Answer(PromptAnswer::Ok);
+    Drain();
+    EXPECT_EQ(Asked->Asked().last().Text, "Failed to retrieve Trending Log");
+    EXPECT_TRUE(page->ButtonReadTrend->isEnabled());
+    Sim.ClearFaults();
+
     // A pointer outside the ring plans nothing and fails the same way.
     Sim.SetHolding(5, 0x107B, 400);
     page->ButtonReadTrend->click();
