@@ -5,6 +5,7 @@
 #include "LoggingRun.h"
 #include "MainWindowLink.h"
 #include "QuorvaRFormFixture.h"
+#include "Workbook.h"
 #include "frmMonitorPara.h"
 #include "glbQuorvaRReads.h"
 
@@ -95,7 +96,7 @@ protected:
             Drain();
         }
         Main.Forms = { Form.get() };
-        Main.Options.TemplateFolder = TemplateFolder();
+        Main.Options.TemplateFolder = Templates;
         Run = std::make_unique<TLoggingRun>(Main);
         ASSERT_TRUE(Run->OperateStartMonitor());
     }
@@ -128,6 +129,7 @@ protected:
     }
 
     QTemporaryDir Dir;
+    QString Templates = TemplateFolder();
     FormatSettingsOverride Formats { FormatSettings() };
     OptionsLink Link;
     Host Main;
@@ -229,6 +231,30 @@ TEST_F(QuorvaRLogging, CsvUnderACommaDecimalSeparatorKeepsItsColumns)
     EXPECT_EQ(fields[0], "2024-03-09 13:45:07");
     EXPECT_EQ(fields[1], "230,1") << "quoted, as its text holds the separator";
     EXPECT_EQ(fields[29], "50");
+}
+
+TEST_F(QuorvaRLogging, AWorkbookHasTheSixGroupSheetsAndTheRecordsAsNumbers)
+{
+    // The workbook template is made at build time from the text templates.
+    Templates = QStringLiteral(QT_TESTCASE_BUILDDIR "/../bin/TMPL");
+    Start(Items({ QuorvaR::qliRealTime, QuorvaR::qliEnergy }), lfWorkbook);
+    Interval();
+    Run->StopDataLogging();
+
+    Workbook book;
+    ASSERT_TRUE(book.Open(Dir.filePath("Feeder.20240309.xls"))) << book.LastError().toStdString();
+    QStringList sheets;
+    for (int sheet = 1; sheet <= book.SheetCount(); ++sheet)
+        sheets << book.SheetName(sheet);
+    EXPECT_EQ(sheets, QStringList({ "Real-Time", "Demand", "Energy", "THD", "VHS", "IHS" }));
+    WorkbookCell cell;
+    ASSERT_TRUE(book.ReadCell(3, 2, 2, &cell));
+    EXPECT_EQ(cell.Kind, WorkbookCell::Type::Number);
+    EXPECT_DOUBLE_EQ(cell.Number, 12345.6);
+    ASSERT_TRUE(book.ReadCell(1, 2, 2, &cell));
+    EXPECT_DOUBLE_EQ(cell.Number, 230.1);
+    ASSERT_TRUE(book.ReadCell(1, 1, 33, &cell));
+    EXPECT_EQ(cell.Text, "Current Unbalance (%)") << "the header's last column";
 }
 
 TEST_F(QuorvaRLogging, TheSummaryTakesImportedPlusExportedDemand)
