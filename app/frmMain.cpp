@@ -323,11 +323,10 @@ QWidget* TFormOrblink::RestoreDevice(const TDeviceSettings& settings, bool minim
 
 namespace {
 
-QString DefaultLogName(const TFormDeviceLogic& form)
+QString DefaultLogName(const TLoggedIdentity& form)
 {
     const QString connection = form.Connection ? form.Connection->Name() : QString();
-    return QStringLiteral("%1 (%2,%3,%4)")
-        .arg(form.DeviceMemo, form.DeviceTypeName, connection, QString::number(form.DeviceAddress));
+    return QStringLiteral("%1 (%2,%3,%4)").arg(form.Memo, form.TypeName, connection, QString::number(form.Address));
 }
 
 } // namespace
@@ -335,16 +334,19 @@ QString DefaultLogName(const TFormDeviceLogic& form)
 void TFormOrblink::CompleteRestoredDevices()
 {
     for (QWidget* window : MdiChildForms(true)) {
-        auto* form = qobject_cast<TFormDeviceLogic*>(window);
+        TLoggedForm* form = LoggedFormOf(window);
         if (!form)
-            continue; // the X-series form keeps its own logging settings
-        form->LogInterval = std::clamp(form->LogInterval, 1, 1440);
-        form->LogDuration = std::clamp(form->LogDuration, 0, 46);
-        if (form->LogFileName.isEmpty())
-            form->LogFileName = DefaultLogName(*form);
-        form->DefaultLogFileName = DefaultLogName(*form);
-        if (form->LogFilePath.isEmpty())
-            form->LogFilePath = ExeFolder + QStringLiteral("MonData");
+            continue;
+        TLoggingSettings s = form->LoggingSettings();
+        const QString defaultName = DefaultLogName(form->LoggedIdentity());
+        s.Interval = std::clamp(s.Interval, 1, 1440);
+        s.Duration = std::clamp(s.Duration, 0, 46);
+        if (s.FileName.isEmpty())
+            s.FileName = defaultName;
+        s.DefaultFileName = defaultName;
+        if (s.FilePath.isEmpty())
+            s.FilePath = ExeFolder + QStringLiteral("MonData");
+        form->SetLoggingSettings(s);
     }
 }
 
@@ -655,6 +657,15 @@ QList<TFormDeviceLogic*> TFormOrblink::DeviceForms() const
     QList<TFormDeviceLogic*> forms;
     for (QMdiSubWindow* sub : Mdi->subWindowList(QMdiArea::CreationOrder))
         if (TFormDeviceLogic* form = TDeviceFormRef::Of(sub->widget()).LogicForm())
+            forms.append(form);
+    return forms;
+}
+
+QList<TLoggedForm*> TFormOrblink::LoggedForms() const
+{
+    QList<TLoggedForm*> forms;
+    for (QMdiSubWindow* sub : Mdi->subWindowList(QMdiArea::CreationOrder))
+        if (TLoggedForm* form = LoggedFormOf(sub->widget()))
             forms.append(form);
     return forms;
 }

@@ -25,6 +25,7 @@ class QToolButton;
 class TFormCalcConst;
 class TFormCommPara;
 class TFormDeviceLogic;
+class TLoggedForm;
 class TFormPModbus;
 class TFormPortManager;
 class TLoggingRun;
@@ -71,6 +72,7 @@ public:
 
     // TLoggingHost
     QList<TFormDeviceLogic*> DeviceForms() const override;
+    QList<TLoggedForm*> LoggedForms() const override;
     bool StartedWithParameters() const override { return !Arguments.isEmpty(); }
     // Started with parameters, nobody answers: the capacity error goes to the status line and
     // logging starts on every connection all the same.

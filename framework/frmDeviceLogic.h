@@ -101,6 +101,92 @@ struct TMonitoringValues {
     QList<double> PhaseAngles;
 };
 
+// A device's logging settings as the data log settings dialog and the log files see them; the
+// items in the order of TLogItem.
+struct TLoggingSettings {
+    bool Enabled = false;
+    std::array<bool, LogItemCount> Items {};
+    int Interval = 15;
+    bool IntervalInSeconds = false;
+    bool DurationLimited = false;
+    int Duration = 1;
+    int FileFormat = 0;
+    int ColumnName = 1;
+    QString FileName;
+    QString FilePath;
+    QString DefaultFileName;
+    // Written back by the dialog only for the Ombrel 850 (its split-file choice follows the items).
+    std::array<bool, LogGroupCount> GroupFileFlags {};
+    // Read only: what the files are built from.
+    QString TemplateName;
+    QString FirmwareVersion;
+    QList<TPulseInputColumn> PulseInputColumns;
+    QList<TAnalogInputColumn> AnalogInputColumns;
+    QStringList GroupList; // multi-user meters: one entry per user
+};
+
+// Who a logged device is, for the dialog's row and default file name.
+struct TLoggedIdentity {
+    int TypeIndex = 0;
+    int ModelIndex = 0;
+    QString TypeName;
+    QString Memo;
+    int Address = 0;
+    TDeviceConnection* Connection = nullptr;
+};
+
+// The logging clock and cycle of a device: references into its form, which the logging run drives.
+struct TLoggingCycle {
+    std::int64_t& ElapsedSeconds;
+    std::int32_t& TickBase;
+    bool& RecordDue;
+    int& RecordIndex;
+    bool& RecordWritten;
+    QDateTime& FileStartTime;
+    QString& FileDateText;
+    bool& CycleOpen;
+    QDateTime& NextRecordTime;
+    int& LostCommands;
+    int& LostCountLastRecord;
+    bool& InSummaryLog;
+    bool& ClockSyncPending;
+};
+
+// One device form as background data logging sees it, whatever its class: the logic form base and
+// the X-series form implement it, so that the logging run, the summary log and the data log settings
+// dialog need no case per class. Main thread only.
+class TLoggedForm {
+public:
+    virtual ~TLoggedForm() = default;
+
+    virtual QWidget* LoggedWidget() = 0;
+    virtual TLoggedIdentity LoggedIdentity() const = 0;
+    // Logging is on and the device is attached to a connection.
+    virtual bool LoggedAndAttached() const = 0;
+    virtual TLoggingSettings LoggingSettings() const = 0;
+    virtual void SetLoggingSettings(const TLoggingSettings& settings) = 0;
+    // The caption shows the logging marker: rebuilt now, or after the exchange in progress.
+    virtual void RefreshLoggedCaption(bool afterExchange) = 0;
+    virtual TLoggingCycle LoggingCycle() = 0;
+    virtual bool StartMonitoringCycle() = 0;
+    virtual void EndMonitoringCycle() = 0;
+    virtual int MonitoringCommandCount() = 0;
+    virtual int LoggingIntervalSeconds() const = 0;
+    virtual int LogRowLimit() const = 0;
+    // The values of the current cycle: the device's own (user -1) or a user's of a multi-user meter,
+    // and the received flags (13 of the device's groups, then 13 serving every user).
+    virtual TMonitoringValues LoggedValues(int user) const = 0;
+    virtual QDateTime LoggedRecordTime() const = 0; // NextRecordTime of the cycle
+    virtual std::array<bool, 26> LoggedGroupsReceived() const = 0;
+    // Logging start: the device window shows its first Readings page.
+    virtual void ShowFirstReadingPage() = 0;
+    // Logging stop without window refresh: the page reads queued meanwhile go.
+    virtual void ClearCommandQueue() = 0;
+};
+
+// The logged-device view of a device form, or nullptr.
+TLoggedForm* LoggedFormOf(QWidget* form);
+
 // The logic form of one device (meter): identity, connection, the two request queues, the request
 // in flight, status and counters, logging selections and buffers. Each meter family derives from it
 // and overrides the hooks below. It lives in an MDI child of the main window and holds the device
@@ -109,7 +195,7 @@ struct TMonitoringValues {
 // Life: construct, then FormCreate() once (builds the device window, which may already call back
 // into the family's overrides); destroy. A family whose window reaches the family's own fields
 // while being destroyed calls FreeDeviceWindow() in its own destructor.
-class TFormDeviceLogic : public QWidget, public TModbusDevice {
+class TFormDeviceLogic : public QWidget, public TModbusDevice, public TLoggedForm {
     Q_OBJECT
 
 public:
@@ -143,9 +229,23 @@ public:
     virtual bool ImportSettingsFile(const QString& fileName);
     virtual void ExportSettingsFile(const QString& fileName, bool storeFromPage);
     virtual void SendAllSettings();
-    virtual bool StartMonitoringCycle();
-    virtual void EndMonitoringCycle();
+    bool StartMonitoringCycle() override;
+    void EndMonitoringCycle() override;
     int MonitoringCommandCount() override;
+
+    // The logged-device view (TLoggedForm).
+    QWidget* LoggedWidget() override { return this; }
+    TLoggedIdentity LoggedIdentity() const override;
+    bool LoggedAndAttached() const override { return LoggingEnabled && Connection; }
+    TLoggingSettings LoggingSettings() const override;
+    void SetLoggingSettings(const TLoggingSettings& settings) override;
+    void RefreshLoggedCaption(bool afterExchange) override;
+    TLoggingCycle LoggingCycle() override;
+    TMonitoringValues LoggedValues(int user) const override;
+    QDateTime LoggedRecordTime() const override { return NextRecordTime; }
+    std::array<bool, 26> LoggedGroupsReceived() const override { return CycleGroupReceived; }
+    void ShowFirstReadingPage() override;
+    void ClearCommandQueue() override { CommandQueue.clear(); }
 
     // Replies as the connection hands them out; each marks the exchange as answered.
     void DeliverCoilStatus(std::uint16_t startAddr, const QList<bool>& values) final;
@@ -175,7 +275,7 @@ public:
 
     bool IsMonitoringCycleOpen() const { return MonitoringCycleOpen; }
     int LoggingIntervalSeconds() const override;
-    int LogRowLimit() const;
+    int LogRowLimit() const override;
 
     // The rest of the connection's view of the device.
     std::uint8_t SlaveAddress() const override { return DeviceAddress; }

@@ -1,6 +1,7 @@
 #include "LoggingHost.h"
 
 #include "Prompts.h"
+#include "frmDeviceLogic.h"
 #include "frmMonitorPara.h"
 #include "frmPModbus.h"
 
@@ -18,4 +19,12 @@ void TLoggingHost::RefreshLoggingTimes()
 {
     if (FormMonitorPara)
         FormMonitorPara->RefreshLoggingTimes();
+}
+
+QList<TLoggedForm*> TLoggingHost::LoggedForms() const
+{
+    QList<TLoggedForm*> forms;
+    for (TFormDeviceLogic* form : DeviceForms())
+        forms.append(form);
+    return forms;
 }

@@ -5,11 +5,13 @@
 #include <QList>
 
 class TFormDeviceLogic;
+class TLoggedForm;
 
 // What the logging run needs of the main window. The main window implements it and hands itself to
 // its TLoggingRun; tests implement a stand-in. Main thread only.
 //
-//   DeviceForms()             the live device forms, in child-window order
+//   DeviceForms()             the live logic forms, in child-window order
+//   LoggedForms()             the live device forms of every kind (the X-series too), in that order
 //   CheckLoggingCapacity()    every connection can carry its logging reads in time; at the first one
 //                             that cannot, the capacity message is shown and the answer is false
 //                             (by default the connection objects' own check, CheckAllLoggingCapacity)
@@ -26,6 +28,8 @@ public:
     virtual ~TLoggingHost() = default;
 
     virtual QList<TFormDeviceLogic*> DeviceForms() const = 0;
+    // Every device form that may be logged, of either kind; by default the logic forms above.
+    virtual QList<TLoggedForm*> LoggedForms() const;
     virtual bool CheckLoggingCapacity();
     virtual bool StartedWithParameters() const = 0;
     virtual TLogOptions LogOptions() const = 0;

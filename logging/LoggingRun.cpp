@@ -6,10 +6,7 @@
 #include "LogFileNames.h"
 #include "Prompts.h"
 #include "frmDeviceLogic.h"
-#include "frmDeviceUI.h"
 #include "glbMain.h"
-
-#include <QTabWidget>
 
 #include <algorithm>
 #include <limits>
@@ -26,52 +23,39 @@ QList<TLogInputColumn> InputColumns(const auto& columns)
     return result;
 }
 
-// The device window's Readings tab with its first page on show.
-void ShowFirstReadingPage(TFormDeviceLogic& form)
-{
-    if (!form.DeviceWindow)
-        return;
-    auto* window = dynamic_cast<TFormDeviceUI*>(form.DeviceWindow->Widget());
-    if (!window)
-        return;
-    if (window->PageControlIndex && window->TabSheetDataView)
-        window->PageControlIndex->setCurrentWidget(window->TabSheetDataView);
-    if (window->TreeViewData)
-        TFormDeviceUI::SelectFirstNodeAtLevel(window->TreeViewData, -1);
-}
-
 } // namespace
 
-bool IsLoggedDevice(const TFormDeviceLogic& form)
+bool IsLoggedDevice(const TLoggedForm& form)
 {
-    return form.LoggingEnabled && form.Connection;
+    return form.LoggedAndAttached();
 }
 
-TDeviceLogSettings DeviceLogSettings(const TFormDeviceLogic& form)
+TDeviceLogSettings DeviceLogSettings(const TLoggedForm& form)
 {
+    const TLoggingSettings s = form.LoggingSettings();
     TDeviceLogSettings settings;
-    settings.FilePath = form.LogFilePath;
-    settings.FileName = CleanLogFileName(form.LogFileName, form.DefaultLogFileName);
-    settings.FileFormat = form.LogFileFormat;
-    settings.ColumnName = form.LogColumnName;
-    settings.TemplateName = form.MonitoringTemplateName;
-    settings.Groups = ItemGroupsFromLogItems(form.LogItems);
-    settings.PulseInputColumns = InputColumns(form.PulseInputColumns);
-    settings.AnalogInputColumns = InputColumns(form.AnalogInputColumns);
+    settings.FilePath = s.FilePath;
+    settings.FileName = CleanLogFileName(s.FileName, s.DefaultFileName);
+    settings.FileFormat = s.FileFormat;
+    settings.ColumnName = s.ColumnName;
+    settings.TemplateName = s.TemplateName;
+    settings.Groups = ItemGroupsFromLogItems(s.Items);
+    settings.PulseInputColumns = InputColumns(s.PulseInputColumns);
+    settings.AnalogInputColumns = InputColumns(s.AnalogInputColumns);
     settings.IntervalSeconds = form.LoggingIntervalSeconds();
-    settings.DurationLimited = form.LogDurationLimited;
-    settings.Duration = form.LogDuration;
-    for (const QString& user : form.LogGroupList)
+    settings.DurationLimited = s.DurationLimited;
+    settings.Duration = s.Duration;
+    for (const QString& user : s.GroupList)
         settings.UserParts.append(CleanFileName(user));
     for (int group = 0; group < LogGroupCount && group < ItemGroupCount; ++group)
-        settings.UserGroups[static_cast<std::size_t>(group)] = form.GroupFileFlags[static_cast<std::size_t>(group)];
+        settings.UserGroups[static_cast<std::size_t>(group)] = s.GroupFileFlags[static_cast<std::size_t>(group)];
     return settings;
 }
 
 namespace {
 
 // One set of value buffers as a record's groups; receivedFrom: the first of the 13 received flags.
-TLogGroupRecord GroupRecord(const TFormDeviceLogic& form, const TMonitoringValues& values, int receivedFrom)
+TLogGroupRecord GroupRecord(const std::array<bool, 26>& received, const TMonitoringValues& values, int receivedFrom)
 {
     TLogGroupRecord groups;
     const QList<double>* groupValues[ItemGroupCount]
@@ -80,7 +64,7 @@ TLogGroupRecord GroupRecord(const TFormDeviceLogic& form, const TMonitoringValue
               &values.VoltageHarmonics32, &values.CurrentHarmonics32, &values.PhaseAngles };
     for (int group = 0; group < ItemGroupCount; ++group) {
         TLogGroupValues& target = groups[group];
-        target.Received = form.CycleGroupReceived[static_cast<std::size_t>(receivedFrom + group)];
+        target.Received = received[static_cast<std::size_t>(receivedFrom + group)];
         // What is left from an earlier cycle must not pass for this one's values.
         const QList<double>& arrived = *groupValues[group];
         target.Values = target.Received ? arrived : QList<double>(arrived.size(), std::nan(""));
@@ -93,18 +77,16 @@ TLogGroupRecord GroupRecord(const TFormDeviceLogic& form, const TMonitoringValue
 
 } // namespace
 
-TLogRecord MonitoringRecord(const TFormDeviceLogic& form)
+TLogRecord MonitoringRecord(const TLoggedForm& form)
 {
     TLogRecord record;
-    record.Time = form.NextRecordTime;
-    record.Groups = GroupRecord(form, form.MonitoringValues, 0);
+    record.Time = form.LoggedRecordTime();
+    const std::array<bool, 26> received = form.LoggedGroupsReceived();
+    record.Groups = GroupRecord(received, form.LoggedValues(-1), 0);
     // Multi-user meters: flags 14-26 serve every user.
-    for (int user = 0; user < form.LogGroupList.size(); ++user) {
-        static const TMonitoringValues None;
-        const TMonitoringValues& values
-            = user < form.MonitoringGroupValues.size() ? form.MonitoringGroupValues[user] : None;
-        record.Users.append(GroupRecord(form, values, ItemGroupCount));
-    }
+    const qsizetype users = form.LoggingSettings().GroupList.size();
+    for (int user = 0; user < users; ++user)
+        record.Users.append(GroupRecord(received, form.LoggedValues(user), ItemGroupCount));
     return record;
 }
 
@@ -154,17 +136,18 @@ bool TLoggingRun::OperateStartMonitor()
             != PromptAnswer::Yes)
         return false;
 
-    const QList<TFormDeviceLogic*> forms = Host.DeviceForms();
-    for (TFormDeviceLogic* form : forms)
-        ShowFirstReadingPage(*form);
+    const QList<TLoggedForm*> forms = Host.LoggedForms();
+    for (TLoggedForm* form : forms)
+        form->ShowFirstReadingPage();
 
     Options = Host.LogOptions();
     Devices.clear();
     Summary.Choose(forms, Options.MonSumEnabled);
-    for (TFormDeviceLogic* form : forms) {
+    for (TLoggedForm* form : forms) {
         if (!IsLoggedDevice(*form))
             continue;
         TLoggedDevice device;
+        device.Widget = form->LoggedWidget();
         device.Form = form;
         device.Log = std::make_unique<TDeviceLog>();
         QString error;
@@ -175,10 +158,10 @@ bool TLoggingRun::OperateStartMonitor()
             return false;
         }
         SyncForm(Devices.back());
-        form->LogElapsedSeconds = -1;
+        form->LoggingCycle().ElapsedSeconds = -1;
     }
     if (Summary.MemberCount() > 0) {
-        Summary.DateText = Summary.FirstMember()->LogFileDateText;
+        Summary.DateText = Summary.FirstMember()->LoggingCycle().FileDateText;
         QString error;
         if (!Summary.Open(Options, true, error)) {
             OpenFailed(error);
@@ -211,14 +194,14 @@ void TLoggingRun::StopDataLogging()
     Timer.stop();
     AlignTimer.stop();
     if (Host.NoWindowRefresh()) {
-        for (TFormDeviceLogic* form : Host.DeviceForms())
-            form->CommandQueue.clear();
+        for (TLoggedForm* form : Host.LoggedForms())
+            form->ClearCommandQueue();
     }
     QString failures;
     for (TLoggedDevice& device : Devices) {
-        if (device.Form && IsLoggedDevice(*device.Form)) {
+        if (IsLive(device) && IsLoggedDevice(*device.Form)) {
             device.Form->EndMonitoringCycle();
-            device.Form->LostCountLastRecord = 0;
+            device.Form->LoggingCycle().LostCountLastRecord = 0;
         }
         QString error;
         if (!device.Log->CloseLogFiles(&error))
@@ -239,7 +222,7 @@ void TLoggingRun::StopDataLogging()
 
 bool TLoggingRun::IsTicking(const TLoggedDevice& device) const
 {
-    return device.Form && !device.Aligning && IsLoggedDevice(*device.Form);
+    return IsLive(device) && !device.Aligning && IsLoggedDevice(*device.Form);
 }
 
 void TLoggingRun::MonitoringTimerTimer()
@@ -250,7 +233,7 @@ void TLoggingRun::MonitoringTimerTimer()
 
     // 1. Record clocks.
     for (TLoggedDevice& device : Devices) {
-        if (device.Form && !device.Aligning && IsLoggedDevice(*device.Form))
+        if (IsTicking(device))
             TickLoggingClock(device);
     }
     // 2. Daily clock correction.
@@ -261,18 +244,18 @@ void TLoggingRun::MonitoringTimerTimer()
     for (TLoggedDevice& device : Devices) {
         if (!IsTicking(device))
             continue;
-        TFormDeviceLogic& form = *device.Form;
-        if (form.RecordDue && form.LogElapsedSeconds != 0 && device.CycleStarted
-            && (form.MonitoringCycleOpen || !form.RecordWritten)) {
-            form.EndMonitoringCycle();
-            WriteRecord(device, form.RecordIndex);
+        const TLoggingCycle cycle = device.Form->LoggingCycle();
+        if (cycle.RecordDue && cycle.ElapsedSeconds != 0 && device.CycleStarted
+            && (cycle.CycleOpen || !cycle.RecordWritten)) {
+            device.Form->EndMonitoringCycle();
+            WriteRecord(device, cycle.RecordIndex);
         }
     }
     WriteSummaryRowWhenComplete(Summary.RowIndex);
     // 4. The next row.
     bool summedDue = false;
     for (TLoggedDevice& device : Devices) {
-        if (IsTicking(device) && device.Form->RecordDue) {
+        if (IsTicking(device) && device.Form->LoggingCycle().RecordDue) {
             ++device.Log->RecordIndex;
             SyncForm(device);
             summedDue = summedDue || Summary.IsMember(device.Form);
@@ -284,9 +267,9 @@ void TLoggingRun::MonitoringTimerTimer()
     const QDateTime now = Clock::Current().Now();
     bool summaryRenewed = false;
     for (TLoggedDevice& device : Devices) {
-        if (!IsTicking(device) || !device.Form->RecordDue || !device.Log->RolloverDue(now))
+        if (!IsTicking(device) || !device.Form->LoggingCycle().RecordDue || !device.Log->RolloverDue(now))
             continue;
-        TFormDeviceLogic& form = *device.Form;
+        TLoggedForm& form = *device.Form;
         QString error;
         if (!device.Log->OpenLogFiles(DeviceLogSettings(form), Options, false, error)) {
             OpenFailed(error);
@@ -294,7 +277,7 @@ void TLoggingRun::MonitoringTimerTimer()
         }
         ++device.Log->RecordIndex;
         SyncForm(device);
-        if (Summary.IsMember(&form) && !summaryRenewed) {
+        if (Summary.IsMember(device.Form) && !summaryRenewed) {
             // The summary rolls over with its devices, under the new date.
             summaryRenewed = true;
             Summary.DateText = device.Log->LogDateText;
@@ -304,20 +287,20 @@ void TLoggingRun::MonitoringTimerTimer()
             }
             ++Summary.RowIndex;
         }
-        form.LogElapsedSeconds = form.LoggingIntervalSeconds();
+        form.LoggingCycle().ElapsedSeconds = form.LoggingIntervalSeconds();
     }
     // 6. The settings dialog's times.
     Host.RefreshLoggingTimes();
     // 7. New cycles.
     bool summaryStarted = false;
     for (TLoggedDevice& device : Devices) {
-        if (!IsTicking(device) || !device.Form->RecordDue || device.Form->MonitoringCycleOpen)
+        if (!IsTicking(device) || !device.Form->LoggingCycle().RecordDue || device.Form->LoggingCycle().CycleOpen)
             continue;
         if (!StartCycle(device))
             return;
         if (!summaryStarted && device.CycleStarted && Summary.IsMember(device.Form)) {
             summaryStarted = true;
-            Summary.RowTime = device.Form->NextRecordTime;
+            Summary.RowTime = device.Form->LoggedRecordTime();
             Summary.RecordsWritten = 0;
             Summary.RowWritten = false;
         }
@@ -326,23 +309,24 @@ void TLoggingRun::MonitoringTimerTimer()
 
 bool TLoggingRun::StartCycle(TLoggedDevice& device)
 {
-    TFormDeviceLogic& form = *device.Form;
+    TLoggedForm& form = *device.Form;
     device.CycleStarted = form.StartMonitoringCycle();
+    const TLoggingCycle cycle = form.LoggingCycle();
     if (!device.CycleStarted) {
         // No reads for this interval (a meter of another type or model, nothing left to log): its
         // row stays empty rather than repeating the last record, and it counts as lost so that the
         // error label tells.
-        form.LostCommands = std::max(form.MonitoringCommandCount(), 1);
-        form.LostCountLastRecord = form.LostCommands;
+        cycle.LostCommands = std::max(form.MonitoringCommandCount(), 1);
+        cycle.LostCountLastRecord = cycle.LostCommands;
         Host.UpdateErrorSummary();
         return true;
     }
     device.Log->RecordWritten = false;
-    form.RecordWritten = false;
+    cycle.RecordWritten = false;
     // The cycle may read more than when the files were opened (the second spectrum blocks, once the
     // meter's firmware is known): those groups get their files now, not at the next rollover.
     QString error;
-    if (!device.Log->AddGroups(ItemGroupsFromLogItems(form.LogItems), error)) {
+    if (!device.Log->AddGroups(ItemGroupsFromLogItems(form.LoggingSettings().Items), error)) {
         StopDataLogging();
         Host.ReportLoggingError(FailedTemplateText + "\n" + error);
         return false;
@@ -352,9 +336,10 @@ bool TLoggingRun::StartCycle(TLoggedDevice& device)
 
 void TLoggingRun::TickLoggingClock(TLoggedDevice& device)
 {
-    TFormDeviceLogic& form = *device.Form;
+    TLoggedForm& loggedForm = *device.Form;
+    const TLoggingCycle form = loggedForm.LoggingCycle();
     Clock& clock = Clock::Current();
-    if (form.LogElapsedSeconds == -1 && !form.LogIntervalInSeconds && !device.Aligned) {
+    if (form.ElapsedSeconds == -1 && !loggedForm.LoggingSettings().IntervalInSeconds && !device.Aligned) {
         // The first minute-based record keeps away from the minute boundary (second 5 of the current
         // or the next minute), without blocking: the device waits for a single-shot timer.
         const int second = clock.Now().time().second();
@@ -368,21 +353,21 @@ void TLoggingRun::TickLoggingClock(TLoggedDevice& device)
         }
     }
     const std::uint32_t ticks = clock.TickCount();
-    if (form.LogElapsedSeconds == -1) {
-        form.LogElapsedSeconds = 0;
+    if (form.ElapsedSeconds == -1) {
+        form.ElapsedSeconds = 0;
         form.RecordDue = true;
-        form.LogTickBase = static_cast<std::int32_t>(ticks / 1000 * 1000);
+        form.TickBase = static_cast<std::int32_t>(ticks / 1000 * 1000);
         return;
     }
     // Whole seconds since the last record, with 100 ms of tolerance for the timer's jitter; unsigned,
     // so that the tick counter's wrap does not matter.
-    const std::uint32_t base = static_cast<std::uint32_t>(form.LogTickBase);
+    const std::uint32_t base = static_cast<std::uint32_t>(form.TickBase);
     const std::int64_t elapsed = (ticks + 100u - base) / 1000u;
-    const std::int64_t interval = form.LoggingIntervalSeconds();
-    form.LogElapsedSeconds = form.LogElapsedSeconds / interval * interval + elapsed;
+    const std::int64_t interval = loggedForm.LoggingIntervalSeconds();
+    form.ElapsedSeconds = form.ElapsedSeconds / interval * interval + elapsed;
     form.RecordDue = elapsed >= interval;
     if (form.RecordDue)
-        form.LogTickBase = static_cast<std::int32_t>((ticks + 100u) / 1000u * 1000u);
+        form.TickBase = static_cast<std::int32_t>((ticks + 100u) / 1000u * 1000u);
 }
 
 void TLoggingRun::AlignmentTimerTimer()
@@ -409,8 +394,8 @@ void TLoggingRun::DailyClockCorrection()
     if (ClockSetToday)
         return;
     ClockSetToday = true;
-    for (TFormDeviceLogic* form : Host.DeviceForms())
-        form->ClockSyncPending = true;
+    for (TLoggedForm* form : Host.LoggedForms())
+        form->LoggingCycle().ClockSyncPending = true;
 }
 
 void TLoggingRun::HandleRecordReady(std::uintptr_t recordIndex, std::intptr_t form)
@@ -420,7 +405,7 @@ void TLoggingRun::HandleRecordReady(std::uintptr_t recordIndex, std::intptr_t fo
     // The form may have been closed since the message was posted: only a live device of the run is
     // touched, found by comparing addresses, never by following the message's pointer.
     for (TLoggedDevice& device : Devices) {
-        if (device.Form && reinterpret_cast<std::intptr_t>(static_cast<QWidget*>(device.Form.data())) == form) {
+        if (IsLive(device) && reinterpret_cast<std::intptr_t>(device.Widget.data()) == form) {
             if (IsLoggedDevice(*device.Form)) {
                 WriteRecord(device, static_cast<int>(recordIndex));
                 WriteSummaryRowWhenComplete(static_cast<int>(recordIndex));
@@ -430,10 +415,10 @@ void TLoggingRun::HandleRecordReady(std::uintptr_t recordIndex, std::intptr_t fo
     }
 }
 
-TDeviceLog* TLoggingRun::DeviceLogOf(const TFormDeviceLogic* form) const
+TDeviceLog* TLoggingRun::DeviceLogOf(const QWidget* form) const
 {
     for (const TLoggedDevice& device : Devices) {
-        if (device.Form && device.Form.data() == form)
+        if (IsLive(device) && device.Widget.data() == form)
             return device.Log.get();
     }
     return nullptr;
@@ -441,16 +426,16 @@ TDeviceLog* TLoggingRun::DeviceLogOf(const TFormDeviceLogic* form) const
 
 void TLoggingRun::WriteRecord(TLoggedDevice& device, int recordIndex)
 {
-    TFormDeviceLogic& form = *device.Form;
+    TLoggedForm& form = *device.Form;
     const TRecordOutcome outcome = device.Log->WriteLogRecord(recordIndex, MonitoringRecord(form));
     if (outcome == TRecordOutcome::Written) {
-        form.RecordWritten = true;
+        form.LoggingCycle().RecordWritten = true;
         if (Summary.IsMember(&form))
             ++Summary.RecordsWritten;
     } else if (outcome == TRecordOutcome::Failed) {
         // The writer keeps the rows and saves them with the device's next write; until then the
         // device shows as a logging failure.
-        ++form.LostCountLastRecord;
+        ++form.LoggingCycle().LostCountLastRecord;
         Host.UpdateErrorSummary();
     }
 }
@@ -464,8 +449,8 @@ void TLoggingRun::WriteSummaryRowWhenComplete(int row)
     if (Summary.WriteRow(row) == TRecordOutcome::Failed) {
         // Kept, and saved with the next row; meanwhile a logging failure of the summed devices.
         for (TLoggedDevice& device : Devices) {
-            if (device.Form && Summary.IsMember(device.Form))
-                ++device.Form->LostCountLastRecord;
+            if (IsLive(device) && Summary.IsMember(device.Form))
+                ++device.Form->LoggingCycle().LostCountLastRecord;
         }
         Host.UpdateErrorSummary();
     }
@@ -479,17 +464,17 @@ void TLoggingRun::OpenFailed(const QString& error)
 
 void TLoggingRun::SyncForm(TLoggedDevice& device)
 {
-    TFormDeviceLogic& form = *device.Form;
+    const TLoggingCycle form = device.Form->LoggingCycle();
     form.RecordIndex = device.Log->RecordIndex;
     form.RecordWritten = device.Log->RecordWritten;
-    form.LogFileStartTime = device.Log->LogFileStartTime;
-    form.LogFileDateText = device.Log->LogDateText;
+    form.FileStartTime = device.Log->LogFileStartTime;
+    form.FileDateText = device.Log->LogDateText;
 }
 
 void TLoggingRun::DropClosedDevices()
 {
     for (auto it = Devices.begin(); it != Devices.end();) {
-        if (it->Form) {
+        if (IsLive(*it)) {
             ++it;
             continue;
         }

@@ -9,12 +9,13 @@
 #include <QPointer>
 #include <QString>
 #include <QTimer>
+#include <QWidget>
 
 #include <cstdint>
 #include <memory>
 #include <vector>
 
-class TFormDeviceLogic;
+class TLoggedForm;
 
 // Background data logging of the main window: start and stop, the one-second monitoring tick that
 // makes records due, closes late cycles, moves the rows on, rolls the files over and starts new
@@ -51,7 +52,7 @@ public:
     const QTimer& MonitoringTimer() const { return Timer; }
     const QTimer& AlignmentTimer() const { return AlignTimer; }
     // The log files of a device taking part in the run, or nullptr.
-    TDeviceLog* DeviceLogOf(const TFormDeviceLogic* form) const;
+    TDeviceLog* DeviceLogOf(const QWidget* form) const;
     // The summary log of the run (no members when it is not kept).
     const TSummaryLog& SummaryLog() const { return Summary; }
 
@@ -60,7 +61,8 @@ public:
 
 private:
     struct TLoggedDevice {
-        QPointer<TFormDeviceLogic> Form;
+        QPointer<QWidget> Widget; // the form's life
+        TLoggedForm* Form = nullptr; // valid while Widget is
         std::unique_ptr<TDeviceLog> Log;
         bool Aligning = false; // waiting for the first minute-based record to be moved off the boundary
         bool Aligned = false;
@@ -69,6 +71,7 @@ private:
     };
 
     bool IsTicking(const TLoggedDevice& device) const;
+    static bool IsLive(const TLoggedDevice& device) { return device.Widget && device.Form; }
     void TickLoggingClock(TLoggedDevice& device);
     void DailyClockCorrection();
     void WriteRecord(TLoggedDevice& device, int recordIndex);
@@ -90,12 +93,12 @@ private:
 };
 
 // A device takes part in logging when its logging is on and it is attached to a connection.
-bool IsLoggedDevice(const TFormDeviceLogic& form);
+bool IsLoggedDevice(const TLoggedForm& form);
 // The logging settings of a device as its log files need them.
-TDeviceLogSettings DeviceLogSettings(const TFormDeviceLogic& form);
+TDeviceLogSettings DeviceLogSettings(const TLoggedForm& form);
 // The record of the device's current cycle, stamped with NextRecordTime: per item group whether it
 // arrived and its values (NaN in every column of a group that did not arrive).
-TLogRecord MonitoringRecord(const TFormDeviceLogic& form);
+TLogRecord MonitoringRecord(const TLoggedForm& form);
 
 // The text of the main window's error label: "Com Failure= N, Log Failure= M" while a connection
 // runs, else empty; Alarm: the text is shown in red.

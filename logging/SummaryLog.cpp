@@ -26,14 +26,14 @@ constexpr int ImpPlusExp = -2;
 struct TSummaryRule {
     const char* Template;
     int Imp, Exp, Total, Demand;
+    int DemandPlus = Zero; // a second demand added to the first
 };
 constexpr TSummaryRule Rules[] = {
     { "Mon_QuorvaK", 0, 1, 5, 0 },
     { "Mon_Quorva-P", 0, 1, 2, 0 }, // below firmware "3.01" EP_TOTAL is ImpPlusExp, see below
-    { "Mon_Quorva-P9", 0, 1, 2, 0 },
-    { "Mon_Ombrel850", 3, Zero, 3, 6 },
-    { "Mon_Quorva", 0, 1, 4, 0 },
+    { "Mon_Quorva-P9", 0, 1, 2, 0 }, { "Mon_Ombrel850", 3, Zero, 3, 6 }, { "Mon_Quorva", 0, 1, 4, 0 },
     { "Mon_Ferix600", 0, 1, 2, Zero },
+    { "Mon_Quorva-R", 0, 1, 5, 12, 13 }, // active power demand: imported plus exported
 };
 
 double Element(const QList<double>& values, int index)
@@ -74,17 +74,19 @@ QString SummaryPartName(int part)
     return part >= 0 && part < SummaryPartCount ? QString::fromLatin1(Names[part]) : QString();
 }
 
-TSummaryCells SummaryDeviceCells(const TFormDeviceLogic* form)
+TSummaryCells SummaryDeviceCells(const TLoggedForm* form)
 {
     TSummaryCells cells;
     if (!form)
         return cells; // a member closed since the start: empty cells
+    const TLoggingSettings settings = form->LoggingSettings();
     const TSummaryRule* rule = nullptr;
     for (const TSummaryRule& r : Rules) {
-        if (form->MonitoringTemplateName == QLatin1String(r.Template))
+        if (settings.TemplateName == QLatin1String(r.Template))
             rule = &r;
     }
-    const TMonitoringValues& values = form->MonitoringValues;
+    const TMonitoringValues values = form->LoggedValues(-1);
+    const std::array<bool, 26> received = form->LoggedGroupsReceived();
     const auto pick = [&](int index) {
         if (!rule || index == Zero)
             return 0.0;
@@ -95,19 +97,21 @@ TSummaryCells SummaryDeviceCells(const TFormDeviceLogic* form)
     int total = rule ? rule->Total : Zero;
     // The Quorva-P below firmware "3.01" has no total of its own (a plain text comparison).
     if (rule && QLatin1String(rule->Template).startsWith(QLatin1String("Mon_Quorva-P"))
-        && form->FirmwareVersion < QLatin1String("3.01"))
+        && settings.FirmwareVersion < QLatin1String("3.01"))
         total = ImpPlusExp;
-    if (!form->LogItems[liEnergy]) {
+    if (!settings.Items[liEnergy]) {
         cells[spEpImp] = cells[spEpExp] = cells[spEpTotal] = 0.0;
-    } else if (form->CycleGroupReceived[igEnergy]) {
+    } else if (received[igEnergy]) {
         cells[spEpImp] = pick(rule ? rule->Imp : Zero);
         cells[spEpExp] = pick(rule ? rule->Exp : Zero);
         cells[spEpTotal] = pick(total);
     }
-    if (!form->LogItems[liDemand])
+    if (!settings.Items[liDemand])
         cells[spDmdP] = 0.0;
-    else if (form->CycleGroupReceived[igDemand])
-        cells[spDmdP] = rule && rule->Demand != Zero ? Element(values.Demand, rule->Demand) : 0.0;
+    else if (received[igDemand])
+        cells[spDmdP] = rule && rule->Demand != Zero ? Element(values.Demand, rule->Demand)
+                + (rule->DemandPlus != Zero ? Element(values.Demand, rule->DemandPlus) : 0.0)
+                                                     : 0.0;
     return cells;
 }
 
@@ -118,7 +122,7 @@ TSummaryLog::~TSummaryLog()
     Close();
 }
 
-void TSummaryLog::Choose(const QList<TFormDeviceLogic*>& forms, bool enabled)
+void TSummaryLog::Choose(const QList<TLoggedForm*>& forms, bool enabled)
 {
     Members.clear();
     Names.clear();
@@ -126,24 +130,23 @@ void TSummaryLog::Choose(const QList<TFormDeviceLogic*>& forms, bool enabled)
     Format = lfText;
     Folder.clear();
     RecordsWritten = 0;
-    const TFormDeviceLogic* reference = nullptr;
-    for (TFormDeviceLogic* form : forms) {
-        form->InSummaryLog = false;
+    std::optional<TLoggingSettings> reference;
+    for (TLoggedForm* form : forms) {
+        form->LoggingCycle().InSummaryLog = false;
         if (!enabled || !IsLoggedDevice(*form))
             continue;
-        const bool energy = form->LogItems[liEnergy];
-        const bool demand = form->LogItems[liDemand];
+        const TLoggingSettings s = form->LoggingSettings();
+        const bool energy = s.Items[liEnergy];
+        const bool demand = s.Items[liDemand];
         if (!energy && !demand)
             continue;
         if (!reference) {
-            reference = form;
-            Format = form->LogFileFormat;
-            Folder = form->LogFilePath;
-        } else if (form->LogInterval != reference->LogInterval
-            || form->LogIntervalInSeconds != reference->LogIntervalInSeconds
-            || form->LogDurationLimited != reference->LogDurationLimited
-            || form->LogFileFormat != reference->LogFileFormat || form->LogFilePath != reference->LogFilePath
-            || (form->LogDurationLimited && form->LogDuration != reference->LogDuration)) {
+            reference = s;
+            Format = s.FileFormat;
+            Folder = s.FilePath;
+        } else if (s.Interval != reference->Interval || s.IntervalInSeconds != reference->IntervalInSeconds
+            || s.DurationLimited != reference->DurationLimited || s.FileFormat != reference->FileFormat
+            || s.FilePath != reference->FilePath || (s.DurationLimited && s.Duration != reference->Duration)) {
             continue;
         }
         // A device beyond the column limit is left out, and adds no parts either.
@@ -151,27 +154,28 @@ void TSummaryLog::Choose(const QList<TFormDeviceLogic*>& forms, bool enabled)
             continue;
         Energy = Energy || energy;
         Demand = Demand || demand;
-        form->InSummaryLog = true;
-        Members.emplace_back(form);
-        Names.append(CleanLogFileName(form->LogFileName, form->DefaultLogFileName));
+        form->LoggingCycle().InSummaryLog = true;
+        Members.push_back({ form->LoggedWidget(), form });
+        Names.append(CleanLogFileName(s.FileName, s.DefaultFileName));
     }
 }
 
-bool TSummaryLog::IsMember(const TFormDeviceLogic* form) const
+bool TSummaryLog::IsMember(const TLoggedForm* form) const
 {
-    return form && std::any_of(Members.begin(), Members.end(), [form](const auto& m) { return m.data() == form; });
+    return form && std::any_of(Members.begin(), Members.end(), [form](const auto& m) { return m.Live() == form; });
 }
 
 int TSummaryLog::LiveMemberCount() const
 {
-    return int(std::count_if(Members.begin(), Members.end(), [](const auto& member) { return !member.isNull(); }));
+    return int(
+        std::count_if(Members.begin(), Members.end(), [](const auto& member) { return member.Live() != nullptr; }));
 }
 
-const TFormDeviceLogic* TSummaryLog::FirstMember() const
+TLoggedForm* TSummaryLog::FirstMember() const
 {
     for (const auto& member : Members) {
-        if (member)
-            return member.data();
+        if (member.Live())
+            return member.Live();
     }
     return nullptr;
 }
@@ -404,7 +408,7 @@ TRecordOutcome TSummaryLog::WriteRow(int row, QString* error)
 
     std::vector<TSummaryCells> cells;
     for (const auto& member : Members)
-        cells.push_back(SummaryDeviceCells(member.data()));
+        cells.push_back(SummaryDeviceCells(member.Live()));
     const QString time = DateTimeToStr(RowTime);
     const QChar separator = Format == lfCsv ? QChar(',') : QChar('\t');
     std::vector<TCellOp> ops;

@@ -9,13 +9,15 @@
 #include <QPointer>
 #include <QString>
 #include <QStringList>
+#include <QWidget>
 
 #include <array>
 #include <memory>
 #include <optional>
 #include <vector>
 
-class TFormDeviceLogic;
+class TLoggedForm;
+class QWidget;
 
 // Parts of the summary log, in the order of files and sheets.
 enum TSummaryPart { spEpImp, spEpExp, spEpTotal, spDmdP, SummaryPartCount };
@@ -27,7 +29,7 @@ QString SummaryPartName(int part);
 // quantity and its reply did not arrive (or the device is gone). A device that does not log the quantity
 // gives 0. The values come from the device's energy and demand arrays by its family.
 using TSummaryCells = std::array<std::optional<double>, SummaryPartCount>;
-TSummaryCells SummaryDeviceCells(const TFormDeviceLogic* form);
+TSummaryCells SummaryDeviceCells(const TLoggedForm* form);
 
 // The summary log ("Tallyfold"): per logging cycle one row per part with the part's value of every
 // summed device and their sum, as text or CSV files (one per part: folder/yyyymmdd.part.txt) or one
@@ -50,12 +52,12 @@ public:
     // Chooses the summed devices among the forms in window order (InSummaryLog is set on each, cleared on
     // the others): logged devices that log energy or demand with the interval, unit, duration, format and
     // folder of the first; none when the summary is off.
-    void Choose(const QList<TFormDeviceLogic*>& forms, bool enabled);
+    void Choose(const QList<TLoggedForm*>& forms, bool enabled);
     int MemberCount() const { return int(Members.size()); }
     // Members still open: a closed one writes no record, so the row does not wait for it.
     int LiveMemberCount() const;
-    bool IsMember(const TFormDeviceLogic* form) const;
-    const TFormDeviceLogic* FirstMember() const;
+    bool IsMember(const TLoggedForm* form) const;
+    TLoggedForm* FirstMember() const;
 
     // Opens the log dated DateText: continueToday takes up the day's log, else a new one is started from
     // the templates. False with a message when a template cannot be read or the log cannot be created.
@@ -92,7 +94,12 @@ private:
     bool PrepareBook(Workbook& book, bool fixEof);
     bool FlushText(QString& error);
 
-    std::vector<QPointer<TFormDeviceLogic>> Members;
+    struct TMember {
+        QPointer<QWidget> Widget;
+        TLoggedForm* Form = nullptr; // valid while Widget is
+        TLoggedForm* Live() const { return Widget ? Form : nullptr; }
+    };
+    std::vector<TMember> Members;
     QStringList Names; // the members' log file names, in column order
     bool Energy = false;
     bool Demand = false;

@@ -183,8 +183,8 @@ TFormMonitorPara::TFormMonitorPara(QWidget* parent, const QList<QWidget*>& devic
     BuildControls();
     // Rows run from the last device window to the first, so the first window is the last row.
     for (auto it = deviceForms.rbegin(); it != deviceForms.rend(); ++it)
-        if (auto* device = qobject_cast<TFormDeviceLogic*>(*it))
-            Rows.append(TRow { device, {} });
+        if (TLoggedForm* device = LoggedFormOf(*it))
+            Rows.append(TRow { device->LoggedWidget(), device, {} });
 }
 
 TFormMonitorPara::~TFormMonitorPara()
@@ -214,12 +214,11 @@ int TFormMonitorPara::Execute(QWidget* parent, const QList<QWidget*>& deviceForm
     return result;
 }
 
-QString TFormMonitorPara::DefaultFileName(const TFormDeviceLogic& device)
+QString TFormMonitorPara::DefaultFileName(const TLoggedForm& device)
 {
-    const QString connection = device.Connection ? device.Connection->Name() : QString();
-    return QStringLiteral("%1 (%2,%3,%4)")
-        .arg(device.DeviceMemo, device.DeviceTypeName, connection)
-        .arg(static_cast<int>(device.DeviceAddress));
+    const TLoggedIdentity id = device.LoggedIdentity();
+    const QString connection = id.Connection ? id.Connection->Name() : QString();
+    return QStringLiteral("%1 (%2,%3,%4)").arg(id.Memo, id.TypeName, connection).arg(id.Address);
 }
 
 void TFormMonitorPara::BuildControls()
@@ -399,7 +398,7 @@ int TFormMonitorPara::SelectedRow() const
 bool TFormMonitorPara::RowChecked(int row) const
 {
     if (Host.LoggingRunning)
-        return Rows[row].Device && Rows[row].Device->LoggingEnabled;
+        return Rows[row].Device() && Rows[row].Device()->LoggingSettings().Enabled;
     const QTreeWidgetItem* item = ListViewMeters->topLevelItem(row);
     return item && item->checkState(colEnabled) == Qt::Checked;
 }
@@ -423,28 +422,30 @@ void TFormMonitorPara::FormShow()
     ListViewMeters->clear();
     for (int r = 0; r < Rows.size(); ++r) {
         TRow& row = Rows[r];
-        const TFormDeviceLogic* d = row.Device;
+        const TLoggedForm* d = row.Device();
         if (!d)
             continue;
+        const TLoggingSettings ds = d->LoggingSettings();
+        const TLoggedIdentity id = d->LoggedIdentity();
         TRowSettings& s = row.Settings;
         for (int k = 0; k < ItemCount; ++k)
-            s.Items[static_cast<std::size_t>(k)] = d->LogItems[ItemBoxTable[k].LogItem];
-        s.IntervalText = QString::number(d->LogInterval);
-        s.Unit = d->LogIntervalInSeconds ? 1 : 0;
-        s.DurationLimited = d->LogDurationLimited;
-        s.DurationText = QString::number(d->LogDuration);
-        s.FileName = d->LogFileName == d->DefaultLogFileName ? DefaultFileName(*d) : d->LogFileName;
-        s.Folder = d->LogFilePath;
-        s.Format = d->LogFileFormat;
-        s.ColumnName = d->LogColumnName;
+            s.Items[static_cast<std::size_t>(k)] = ds.Items[ItemBoxTable[k].LogItem];
+        s.IntervalText = QString::number(ds.Interval);
+        s.Unit = ds.IntervalInSeconds ? 1 : 0;
+        s.DurationLimited = ds.DurationLimited;
+        s.DurationText = QString::number(ds.Duration);
+        s.FileName = ds.FileName == ds.DefaultFileName ? DefaultFileName(*d) : ds.FileName;
+        s.Folder = ds.FilePath;
+        s.Format = ds.FileFormat;
+        s.ColumnName = ds.ColumnName;
 
         auto* item = new QTreeWidgetItem(ListViewMeters);
         if (!Host.LoggingRunning)
-            item->setCheckState(colEnabled, d->LoggingEnabled ? Qt::Checked : Qt::Unchecked);
-        item->setText(colDeviceType, d->DeviceTypeName);
-        item->setText(colConnection, d->Connection ? d->Connection->Name() : QString());
-        item->setText(colAddress, QString::number(d->DeviceAddress));
-        item->setText(colDescription, d->DeviceMemo);
+            item->setCheckState(colEnabled, ds.Enabled ? Qt::Checked : Qt::Unchecked);
+        item->setText(colDeviceType, id.TypeName);
+        item->setText(colConnection, id.Connection ? id.Connection->Name() : QString());
+        item->setText(colAddress, QString::number(id.Address));
+        item->setText(colDescription, id.Memo);
         ShowRowColumns(r);
     }
     Loading = false;
@@ -488,17 +489,17 @@ void TFormMonitorPara::UpdateRowCaption(int row)
 
 bool TFormMonitorPara::RowIsSummaryMember(int row) const
 {
-    return row >= 0 && row < Rows.size() && Rows[row].Device && Rows[row].Device->InSummaryLog;
+    return row >= 0 && row < Rows.size() && Rows[row].Device() && Rows[row].Device()->LoggingCycle().InSummaryLog;
 }
 
 void TFormMonitorPara::ApplyRowColours(int row)
 {
     QTreeWidgetItem* item = ListViewMeters->topLevelItem(row);
-    const TFormDeviceLogic* d = Rows[row].Device;
+    const TLoggedForm* d = Rows[row].Device();
     if (!item || !d)
         return;
     const QString caption = item->text(colEnabled);
-    const bool attached = d->Connection != nullptr;
+    const bool attached = d->LoggedIdentity().Connection != nullptr;
     QColor colour = palette().color(QPalette::WindowText);
     QColor typeColour;
     if (caption.isEmpty() || !attached) {
@@ -563,10 +564,10 @@ void TFormMonitorPara::SetColumnComboEnabled()
 void TFormMonitorPara::ApplyItemAvailability()
 {
     const int row = SelectedRow();
-    if (row < 0 || !Rows[row].Device)
+    if (row < 0 || !Rows[row].Device())
         return;
-    const TFormDeviceLogic& d = *Rows[row].Device;
-    const TAvailRow& offered = ItemsOffered(d.DeviceTypeIndex, d.ModelIndex);
+    const TLoggedIdentity d = Rows[row].Device()->LoggedIdentity();
+    const TAvailRow& offered = ItemsOffered(d.TypeIndex, d.ModelIndex);
     TRowSettings& s = Rows[row].Settings;
     for (int k = 0; k < ItemCount; ++k) {
         bool enabled = false;
@@ -610,9 +611,9 @@ void TFormMonitorPara::ItemBoxClick(int item)
             s.Items[static_cast<std::size_t>(follower)] = false;
         }
     };
-    const TAvailRow& offered = Rows[row].Device
-        ? ItemsOffered(Rows[row].Device->DeviceTypeIndex, Rows[row].Device->ModelIndex)
-        : QuorvaKItems;
+    const TLoggedForm* device = Rows[row].Device();
+    const TAvailRow& offered
+        = device ? ItemsOffered(device->LoggedIdentity().TypeIndex, device->LoggedIdentity().ModelIndex) : QuorvaKItems;
     if (item == itTHD && offered[itHD_U_I] == T)
         follow(itTHD, itHD_U_I);
     if (item == itPulseInput && offered[itDI] == P)
@@ -746,9 +747,9 @@ void TFormMonitorPara::EditFilenameExit(QLineEdit* left)
 void TFormMonitorPara::ButtonDefaultClick()
 {
     const int row = SelectedRow();
-    if (row < 0 || !Rows[row].Device || !Rows[row].Device->Connection)
+    if (row < 0 || !Rows[row].Device() || !Rows[row].Device()->LoggedIdentity().Connection)
         return;
-    EditFilename->setText(DefaultFileName(*Rows[row].Device));
+    EditFilename->setText(DefaultFileName(*Rows[row].Device()));
     EditFilename->setFocus();
 }
 
@@ -764,13 +765,14 @@ void TFormMonitorPara::RefreshLoggingTimes()
     if (row < 0)
         return;
     const TRowSettings& s = Rows[row].Settings;
-    const TFormDeviceLogic* d = Rows[row].Device;
+    TLoggedForm* d = Rows[row].Device();
     long long used = 0;
     long long recordIndex = Host.Monitoring.MonDataStartRow - 1;
     long long limit = ProgramRowLimit(Host.Monitoring);
     if (Host.LoggingRunning && d) {
-        used = std::max<long long>(d->LogElapsedSeconds, 0);
-        recordIndex = d->RecordIndex;
+        const TLoggingCycle cycle = d->LoggingCycle();
+        used = std::max<long long>(cycle.ElapsedSeconds, 0);
+        recordIndex = cycle.RecordIndex;
         limit = d->LogRowLimit();
     }
     const long long interval = IntervalValue(s.IntervalText);
@@ -794,35 +796,34 @@ void TFormMonitorPara::ButtonOkClick()
     const TConnectionRegistry* registry = TConnectionRegistry::Current();
     const bool anyRunning = registry && registry->AnyConnectionRunning();
     for (int r = 0; r < Rows.size(); ++r) {
-        TFormDeviceLogic* d = Rows[r].Device;
+        TLoggedForm* d = Rows[r].Device();
         if (!d)
             continue;
         const TRowSettings& s = Rows[r].Settings;
-        d->LoggingEnabled = RowChecked(r);
+        TLoggingSettings ds = d->LoggingSettings();
+        ds.Enabled = RowChecked(r);
         for (int k = 0; k < ItemCount; ++k)
-            d->LogItems[ItemBoxTable[k].LogItem] = s.Items[static_cast<std::size_t>(k)];
-        if (IsOmbrel850(d->DeviceTypeIndex)) {
-            d->GroupFileFlags[lgRealTime] = s.Items[itBase];
-            d->GroupFileFlags[lgDemand] = s.Items[itDemand];
-            d->GroupFileFlags[lgEnergy] = s.Items[itRTEnergy];
-            d->GroupFileFlags[lgTouEnergy] = s.Items[itCurrentTou];
-            d->GroupFileFlags[lgThd] = s.Items[itTHD];
-            d->GroupFileFlags[lgVhs] = s.Items[itHD_U_I];
+            ds.Items[ItemBoxTable[k].LogItem] = s.Items[static_cast<std::size_t>(k)];
+        if (IsOmbrel850(d->LoggedIdentity().TypeIndex)) {
+            ds.GroupFileFlags[lgRealTime] = s.Items[itBase];
+            ds.GroupFileFlags[lgDemand] = s.Items[itDemand];
+            ds.GroupFileFlags[lgEnergy] = s.Items[itRTEnergy];
+            ds.GroupFileFlags[lgTouEnergy] = s.Items[itCurrentTou];
+            ds.GroupFileFlags[lgThd] = s.Items[itTHD];
+            ds.GroupFileFlags[lgVhs] = s.Items[itHD_U_I];
         }
-        d->LogInterval = std::max(IntervalValue(s.IntervalText), 1);
-        d->LogIntervalInSeconds = s.Unit == 1;
-        d->LogDurationLimited = s.DurationLimited;
-        d->LogDuration = std::clamp(s.DurationText.toInt(), 0, 46);
-        d->LogFileFormat = s.Format;
-        d->LogColumnName = s.ColumnName;
+        ds.Interval = std::max(IntervalValue(s.IntervalText), 1);
+        ds.IntervalInSeconds = s.Unit == 1;
+        ds.DurationLimited = s.DurationLimited;
+        ds.Duration = std::clamp(s.DurationText.toInt(), 0, 46);
+        ds.FileFormat = s.Format;
+        ds.ColumnName = s.ColumnName;
         const QString defaultName = DefaultFileName(*d);
-        d->LogFileName = CleanLogFileName(s.FileName, defaultName);
-        d->DefaultLogFileName = defaultName;
-        d->LogFilePath = CleanLogFolder(s.Folder, ProgramFolder());
-        if (anyRunning)
-            d->CaptionRefreshPending = true;
-        else
-            d->SetCaption(d->DeviceCaption(d->Caption()));
+        ds.FileName = CleanLogFileName(s.FileName, defaultName);
+        ds.DefaultFileName = defaultName;
+        ds.FilePath = CleanLogFolder(s.Folder, ProgramFolder());
+        d->SetLoggingSettings(ds);
+        d->RefreshLoggedCaption(anyRunning);
     }
     if (Host.FirstOverloadedConnection) {
         const QString overloaded = Host.FirstOverloadedConnection();

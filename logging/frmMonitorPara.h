@@ -22,7 +22,7 @@ class QRadioButton;
 class QSpinBox;
 class QTreeWidget;
 class QTreeWidgetItem;
-class TFormDeviceLogic;
+class TLoggedForm;
 
 // What the dialog needs of the main window beyond the framework's seams (connections through
 // TConnectionRegistry, the row limits through TMainWindowLink).
@@ -80,7 +80,7 @@ public:
     static int Execute(QWidget* parent, const QList<QWidget*>& deviceForms, TMonitorParaHost host);
 
     // The default log file name of a device: "Memo (Type,Connection,Address)".
-    static QString DefaultFileName(const TFormDeviceLogic& device);
+    static QString DefaultFileName(const TLoggedForm& device);
 
     // Event handlers.
     void FormShow();
@@ -136,8 +136,10 @@ protected:
 
 private:
     struct TRow {
-        QPointer<TFormDeviceLogic> Device;
+        QPointer<QWidget> Widget;
+        TLoggedForm* Form = nullptr; // valid while Widget is
         TRowSettings Settings;
+        TLoggedForm* Device() const { return Widget ? Form : nullptr; }
     };
 
     void BuildControls();

@@ -7,11 +7,14 @@
 #include "frmQR_AlarmSettings.h"
 #include "frmQR_Energy.h"
 #include "frmQR_Harmonics.h"
+#include "frmQR_LogLists.h"
 #include "frmQR_Readings.h"
 #include "frmQR_Settings.h"
 #include "frmQR_TimeEnergyZone.h"
+#include "frmQR_Trend.h"
 #include "frmQR_VEligibility.h"
 #include "frmQR_VEligibilitySettings.h"
+#include "frmQR_Wave.h"
 #include "frmQuorvaRForm.h"
 #include "frmQuorvaRPage.h"
 #include "glbMain.h"
@@ -78,17 +81,17 @@ const TQuorvaRPageRow PageTable[] = {
     { 27, MakeEnergy<27> },
     { 28, MakeEnergy<28> },
     { 29, MakeEnergy<29> },
-    { 30, nullptr },
-    { 31, nullptr },
+    { 30, Make<TFrameQR_MaxMin> },
+    { 31, Make<TFrameQR_LastMaxMin> },
     { 32, MakeVEligibility<32> },
     { 33, MakeVEligibility<33> },
     { 34, MakeVEligibility<34> },
     { 35, MakeVEligibility<35> },
     { 36, MakeVEligibility<36> },
-    { 37, nullptr },
-    { 38, nullptr },
-    { 39, nullptr },
-    { 40, nullptr },
+    { 37, Make<TFrameQR_SOE> },
+    { 38, Make<TFrameQR_Alarm> },
+    { 39, Make<TFrameQR_Wave> },
+    { 40, Make<TFrameQR_Trend> },
     { 41, Make<TFrameQR_SystemStatus> },
     { 42, Make<TFrameQR_MeterInfo> },
     { 43, Make<TFrameQR_BaseSettings> },
@@ -534,7 +537,8 @@ void TFormQuorvaR::StampCaption(std::uint16_t start, const QList<std::uint16_t>&
 
 void TFormQuorvaR::CheckLogRetrievalFailure()
 {
-    // The waveform and trending logs come with their pages; nothing to end before then.
+    // The retrievals live in the logic form, which checks after every exchange itself.
+    Owner.CheckLogRetrievalFailure();
 }
 
 void TFormQuorvaR::LoadSettingsToPage()

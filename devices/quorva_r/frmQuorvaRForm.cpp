@@ -278,6 +278,8 @@ void TFormQuorvaRForm::ResetRequestQueues()
     ClockSyncPending = false;
     BroadcastNextCommand = false;
     PasswordAccepted = false;
+    TrendPendingReads = 0;
+    WavePendingReads = 0;
 }
 
 void TFormQuorvaRForm::QueueDemandSyncBroadcast()
@@ -379,6 +381,10 @@ void TFormQuorvaRForm::RegistersReceived(std::uint16_t startAddr, const QList<st
         outcome = QuorvaR::DecodeRegisters(*this, startAddr,
             std::span<const std::uint16_t>(values.constData(), static_cast<std::size_t>(values.size())),
             Connection && Connection->IsNetworkConnection());
+        // A logging block is taken only by the cycle that read it.
+        if (MonitoringCycleOpen)
+            LogCycle.Take(Ratios(), startAddr,
+                std::span<const std::uint16_t>(values.constData(), static_cast<std::size_t>(values.size())));
     } catch (const ETimeDateEncodeError&) {
         Prompts::Message(PromptIcon::Error, Text(cstQuorvaR::CaptionConversionError), Text(cstQuorvaR::TimeDateEncode));
     } catch (const EConvertError&) {
@@ -395,6 +401,8 @@ void TFormQuorvaRForm::RegistersReceived(std::uint16_t startAddr, const QList<st
     }
     if (DeviceFrame)
         DeviceFrame->HandleRegisterReply(startAddr, values);
+    // Whatever page is on show: a retrieval goes on in the form and ends on its page when shown.
+    TakeLogRetrievalReply(startAddr, values);
     if (failure)
         std::rethrow_exception(failure);
 }
@@ -454,8 +462,7 @@ void TFormQuorvaRForm::ReplyFinished()
         SetCaption(DeviceCaption(Caption()));
         CaptionDirty = false;
     }
-    if (auto* window = dynamic_cast<TFormQuorvaR*>(DeviceFrame))
-        window->CheckLogRetrievalFailure();
+    CheckLogRetrievalFailure();
 }
 
 void TFormQuorvaRForm::RefreshPage()

@@ -5,6 +5,7 @@
 #include "ModbusDevice.h"
 #include "frmDevice.h"
 #include "glbQuorvaRDecode.h"
+#include "glbQuorvaRLogging.h"
 
 #include <QPointer>
 #include <QStringList>
@@ -28,7 +29,11 @@ using TQuorvaRWindowClass = std::function<std::unique_ptr<TDeviceWindowLink>(TFo
 // the factory, the Device Manager and the main window the same contract (TModbusDevice,
 // TSeparateDeviceForm). Requests are written with "00" as the address byte, which is always
 // replaced by the device address, except in the demand synchronisation broadcast. Main thread only.
-class TFormQuorvaRForm : public QWidget, public TModbusDevice, public TSeparateDeviceForm, public TQuorvaRMeterState {
+class TFormQuorvaRForm : public QWidget,
+                         public TModbusDevice,
+                         public TSeparateDeviceForm,
+                         public TQuorvaRMeterState,
+                         public TLoggedForm {
     Q_OBJECT
 
 public:
@@ -71,7 +76,7 @@ public:
     void ForwardUpdatePageEnabling() override { RefreshPageEnabling(); }
     bool QueueIdentifyAndPageReads() override;
     void ResetRequestQueues() override;
-    int MonitoringCommandCount() override { return 0; }
+    int MonitoringCommandCount() override;
     int LoggingIntervalSeconds() const override;
     bool IsLogged() const override { return LogEnabled; }
 
@@ -117,6 +122,37 @@ public:
     // False when something was refused or failed.
     bool SendAllSettingsPages();
     void SendAllSettings() override { SendAllSettingsPages(); }
+    // ---- Background data logging (TLoggedForm; frmQuorvaRFormLogging.cpp) ----
+    QWidget* LoggedWidget() override { return this; }
+    TLoggedIdentity LoggedIdentity() const override;
+    bool LoggedAndAttached() const override { return LogEnabled && Connection; }
+    TLoggingSettings LoggingSettings() const override;
+    void SetLoggingSettings(const TLoggingSettings& settings) override;
+    void RefreshLoggedCaption(bool afterExchange) override;
+    TLoggingCycle LoggingCycle() override;
+    // Queues the logging reads of the selected groups and opens a cycle; false when none is selected.
+    bool StartMonitoringCycle() override;
+    // The reads still queued count as lost; the cycle ends.
+    void EndMonitoringCycle() override;
+    bool MonitoringRoundPending() const { return MonitoringCycleOpen; }
+    int LogRowLimit() const override;
+    int MaxLogRows() const { return LogRowLimit(); }
+    TMonitoringValues LoggedValues(int user) const override;
+    QDateTime LoggedRecordTime() const override { return NextRecordTime; }
+    std::array<bool, 26> LoggedGroupsReceived() const override;
+    void ShowFirstReadingPage() override;
+    void ClearCommandQueue() override { CommandQueue.clear(); }
+    // The 276 values of the current cycle and whether each of the six groups arrived.
+    const QuorvaR::TLogValues& LogValues() const { return LogCycle.Values; }
+    bool CycleGroupReceived(int group) const { return LogCycle.GroupReceived(group); }
+
+    // ---- Trending and waveform log retrieval (frmQuorvaRFormLogs.cpp) ----
+    // Starts reading the trending ring: its pointer first, then the time and the blocks it plans.
+    void StartTrendRetrieval();
+    // Starts reading the samples of waveform record `record` (0-4); false outside.
+    bool StartWaveRetrieval(int record);
+    // After every exchange: a retrieval whose reads are gone before it ended fails with a message.
+    void CheckLogRetrievalFailure();
 
     // ---- The family's own operations ----
     void MarkExchangeFailed(bool noResponse);
@@ -175,8 +211,27 @@ public:
     TDeviceConnection* Connection = nullptr;
     bool LogEnabled = false;
     std::array<bool, 5> LogItems {}; // real-time, demand, THD, harmonic spectra, energy
-    // Logging settings as the device factory gave them; kept and saved back unchanged.
+    // Logging settings as the device factory gave them or the data log settings dialog set them.
     TNewDevice LogSettings;
+    QString DefaultLogFileName;
+    // Logging clock, cycle and files (driven by the main window's logging run).
+    bool SummaryMember = false;
+    std::int64_t ElapsedSeconds = -1;
+    std::int32_t TickBase = 0;
+    bool RecordDue = false;
+    QDateTime FileStartTime;
+    QString FileDateText;
+    QDateTime NextRecordTime;
+    QuorvaR::TLoggingCycleValues LogCycle;
+    // Trending and waveform log retrieval; a pending count above 0 means a retrieval runs (the
+    // trending log counts its pointer read until the pointer has planned the blocks).
+    int TrendPointer = 0;
+    QDateTime TrendNewestTime;
+    QString TrendText;
+    int TrendPendingReads = 0;
+    int WaveRecordIndex = 0;
+    QString WaveText;
+    int WavePendingReads = 0;
 
     QLineEdit* EditFocus = nullptr;
 
@@ -191,6 +246,10 @@ private:
     void HandOut(const QString& command, bool broadcast);
     void DropUnaddressable(bool fromPriority);
     void CloseFinishedCycle();
+    // A trending or waveform reply of a retrieval; what is not one changes nothing.
+    void TakeLogRetrievalReply(std::uint16_t start, const QList<std::uint16_t>& words);
+    void FinishTrendRetrieval();
+    void FinishWaveRetrieval();
     void RefreshRow();
     void WatchSubWindow();
     // Queues what `build` makes of the settings fields, or reports why it could not.

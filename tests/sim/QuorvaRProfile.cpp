@@ -60,6 +60,49 @@ void Ramp(MeterSim& sim, int unit, int start, int count, int first, int step)
     sim.SetHolding(unit, start, words);
 }
 
+// The meter's logs: alarm and SOE records, present and prior max/min, the trending ring (pointer at
+// 100, newest record at 13:30:00) and five waveform captures.
+void FillLogs(MeterSim& sim, int unit)
+{
+    QVector<std::uint16_t> alarms(160, 0);
+    const QVector<std::uint16_t> alarm = QVector<std::uint16_t> { 0x0303, 1, 2510 } + Stamp(2024, 3, 9, 12, 0, 1);
+    for (int k = 0; k < alarm.size(); ++k)
+        alarms[k] = alarm[k];
+    alarms[9] = 250;
+    alarms[10] = 0x0100; // record 2: "In", limit 1, frequency
+    sim.SetHolding(unit, 0x1540, alarms);
+    QVector<std::uint16_t> soe(160, 0);
+    const QVector<std::uint16_t> event = QVector<std::uint16_t> { 0x0005 } + Stamp(2024, 3, 9, 11, 0, 2);
+    for (int k = 0; k < event.size(); ++k)
+        soe[k] = event[k];
+    soe[7] = 125;
+    sim.SetHolding(unit, 0x15E0, soe);
+    for (int start : { 0x41E6, 0x4295, 0x434A, 0x43F9 }) {
+        QVector<std::uint16_t> records;
+        for (int row = 0; row < 25; ++row)
+            records
+                += QVector<std::uint16_t> { static_cast<std::uint16_t>(2300 + row) } + Stamp(2024, 3, 8, 10, row, 0);
+        sim.SetHolding(unit, start, records.mid(0, 91));
+        sim.SetHolding(unit, start + 91, records.mid(91));
+    }
+    sim.SetHolding(unit, 0x2972, Stamp(2024, 3, 9, 13, 30, 0));
+    QVector<std::uint16_t> ring;
+    for (int r = 0; r < 336; ++r)
+        ring += { static_cast<std::uint16_t>(5000 + r % 10), static_cast<std::uint16_t>(2300 + r),
+            static_cast<std::uint16_t>(100 + r), static_cast<std::uint16_t>(2310 + r),
+            static_cast<std::uint16_t>(110 + r), static_cast<std::uint16_t>(2320 + r),
+            static_cast<std::uint16_t>(120 + r) };
+    sim.SetHolding(unit, 0x2978, ring);
+    for (int k = 0; k < 5; ++k) {
+        QVector<std::uint16_t> record = Stamp(2024, 3, 9, 9, k, 0);
+        record += { static_cast<std::uint16_t>(100 * k), static_cast<std::uint16_t>(k == 2 ? 0x0009 : 0),
+            static_cast<std::uint16_t>(k == 1 ? 0x0003 : 0), static_cast<std::uint16_t>(k == 2 ? 1 : 0) };
+        for (int i = 0; i < 960; ++i)
+            record.append(static_cast<std::uint16_t>(i % 160 - 80 + 1000 * (i / 160 % 2)));
+        sim.SetHolding(unit, 0x1680 + 970 * k, record);
+    }
+}
+
 } // namespace
 
 TQuorvaRProfile TQuorvaRProfile::FromModelText(const QString& model)
@@ -239,6 +282,7 @@ void TQuorvaRProfile::ApplyTo(MeterSim& sim, int unit) const
     sim.SetCoil(unit, 1, false);
     for (int d = 0; d < 4; ++d)
         sim.SetDiscrete(unit, d, d % 2 == 0);
+    FillLogs(sim, unit);
 }
 
 void FillQuorvaRProfile(MeterSim& sim, int unit, const QString& model)
