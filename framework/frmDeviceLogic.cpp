@@ -593,20 +593,49 @@ void TFormDeviceLogic::SetModelChangeHandler(TModelChangeHandler handler)
 
 // ---- Events ----
 
+bool DeviceSubWindow::PutAsideOnClose(QObject* watched, QEvent* event, const QPointer<QMdiSubWindow>& sub)
+{
+    // A device form lives until the user deletes it ("Delete Current Device" asks first). Deleting and
+    // shutting down free the sub-window without a close request. The pointer is looked at only for a
+    // close request: while a sub-window is being destroyed it is no sub-window any more.
+    if (event->type() != QEvent::Close || !sub || watched != sub)
+        return false;
+    event->ignore();
+    sub->showMinimized();
+    if (TMainWindowLink* main = TMainWindowLink::Current())
+        main->ApplyWindowCountLimit(nullptr);
+    return true;
+}
+
+void DeviceSubWindow::Watch(QWidget& form, QPointer<QMdiSubWindow>& watchedSub, std::function<void()> deactivated,
+    std::function<void()> restored)
+{
+    auto* sub = qobject_cast<QMdiSubWindow*>(form.parentWidget());
+    if (!sub || sub == watchedSub)
+        return;
+    if (watchedSub) {
+        QObject::disconnect(watchedSub, nullptr, &form, nullptr);
+        watchedSub->removeEventFilter(&form);
+    }
+    watchedSub = sub;
+    sub->installEventFilter(&form);
+    QObject::connect(sub, &QMdiSubWindow::windowStateChanged, &form,
+        [deactivated = std::move(deactivated), restored = std::move(restored)](
+            Qt::WindowStates before, Qt::WindowStates now) {
+            if ((before & Qt::WindowActive) && !(now & Qt::WindowActive))
+                deactivated();
+            // Back from minimised: the device window is built again.
+            if ((before & Qt::WindowMinimized) && !(now & Qt::WindowMinimized))
+                restored();
+        });
+}
+
 bool TFormDeviceLogic::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == EditFocus && event->type() == QEvent::FocusIn)
         EditFocusEnter();
-    // The sub-window's own close box only puts the device aside: a device form lives until the
-    // user deletes it ("Delete Current Device" asks first). Deleting and shutting down free the
-    // sub-window without a close request.
-    if (event->type() == QEvent::Close && watched == WatchedSubWindow) {
-        event->ignore();
-        WatchedSubWindow->showMinimized();
-        if (TMainWindowLink* main = TMainWindowLink::Current())
-            main->ApplyWindowCountLimit(nullptr);
+    if (DeviceSubWindow::PutAsideOnClose(watched, event, WatchedSubWindow))
         return true;
-    }
     return QWidget::eventFilter(watched, event);
 }
 
@@ -619,20 +648,6 @@ bool TFormDeviceLogic::event(QEvent* event)
 
 void TFormDeviceLogic::WatchSubWindow()
 {
-    auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget());
-    if (!sub || sub == WatchedSubWindow)
-        return;
-    if (WatchedSubWindow) {
-        disconnect(WatchedSubWindow, nullptr, this, nullptr);
-        WatchedSubWindow->removeEventFilter(this);
-    }
-    WatchedSubWindow = sub;
-    sub->installEventFilter(this);
-    connect(sub, &QMdiSubWindow::windowStateChanged, this, [this](Qt::WindowStates before, Qt::WindowStates now) {
-        if ((before & Qt::WindowActive) && !(now & Qt::WindowActive))
-            FormDeactivate();
-        // Back from minimised: the device window is built again.
-        if ((before & Qt::WindowMinimized) && !(now & Qt::WindowMinimized))
-            CreateDeviceWindowFrame();
-    });
+    DeviceSubWindow::Watch(
+        *this, WatchedSubWindow, [this] { FormDeactivate(); }, [this] { CreateDeviceWindowFrame(); });
 }

@@ -195,6 +195,18 @@ TLoggedForm* LoggedFormOf(QWidget* form);
 // Life: construct, then FormCreate() once (builds the device window, which may already call back
 // into the family's overrides); destroy. A family whose window reaches the family's own fields
 // while being destroyed calls FreeDeviceWindow() in its own destructor.
+// The sub-window of a device form, watched by the form: its own close box only puts the device aside
+// (minimised, the window count rule applied), and a form whose parent changed watches its new one.
+// Shared by the logic form base and the forms of other classes (the X-series).
+namespace DeviceSubWindow {
+// True when `event` was the watched sub-window's close request, which this has turned into minimising.
+bool PutAsideOnClose(QObject* watched, QEvent* event, const QPointer<QMdiSubWindow>& sub);
+// Watches the form's parent if it is a new sub-window: `deactivated` when it stops being the active
+// one, `restored` when it comes back from minimised.
+void Watch(QWidget& form, QPointer<QMdiSubWindow>& watchedSub, std::function<void()> deactivated,
+    std::function<void()> restored);
+} // namespace DeviceSubWindow
+
 class TFormDeviceLogic : public QWidget, public TModbusDevice, public TLoggedForm {
     Q_OBJECT
 

@@ -621,15 +621,8 @@ bool TFormQuorvaRForm::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == EditFocus && event->type() == QEvent::FocusIn)
         EditFocusEnter();
-    // The sub-window's own close box only puts the device aside: a device form lives until the
-    // user deletes it.
-    if (event->type() == QEvent::Close && watched == WatchedSubWindow) {
-        event->ignore();
-        WatchedSubWindow->showMinimized();
-        if (TMainWindowLink* main = TMainWindowLink::Current())
-            main->ApplyWindowCountLimit(nullptr);
+    if (DeviceSubWindow::PutAsideOnClose(watched, event, WatchedSubWindow))
         return true;
-    }
     return QWidget::eventFilter(watched, event);
 }
 
@@ -642,22 +635,8 @@ bool TFormQuorvaRForm::event(QEvent* event)
 
 void TFormQuorvaRForm::WatchSubWindow()
 {
-    auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget());
-    if (!sub || sub == WatchedSubWindow)
-        return;
-    if (WatchedSubWindow) {
-        disconnect(WatchedSubWindow, nullptr, this, nullptr);
-        WatchedSubWindow->removeEventFilter(this);
-    }
-    WatchedSubWindow = sub;
-    sub->installEventFilter(this);
-    connect(sub, &QMdiSubWindow::windowStateChanged, this, [this](Qt::WindowStates before, Qt::WindowStates now) {
-        if ((before & Qt::WindowActive) && !(now & Qt::WindowActive))
-            FormDeactivate();
-        // Back from minimised: the device window is built again.
-        if ((before & Qt::WindowMinimized) && !(now & Qt::WindowMinimized))
-            CreateDeviceFrame();
-    });
+    DeviceSubWindow::Watch(
+        *this, WatchedSubWindow, [this] { FormDeactivate(); }, [this] { CreateDeviceFrame(); });
 }
 
 // ---- Write builders ----
