@@ -452,7 +452,7 @@ QList<TDeviceSettings> TFormOrblink::RememberedDevicesForSave() const
 
 int TFormOrblink::DeviceWindowCount() const
 {
-    return static_cast<int>(Mdi->subWindowList().size());
+    return MdiChildFormCount(Mdi);
 }
 
 void TFormOrblink::showEvent(QShowEvent* event)
@@ -660,8 +660,8 @@ QList<TFormDeviceLogic*> TFormOrblink::DeviceForms() const
 {
     // The MDI list runs front window first; the run wants the children in creation order.
     QList<TFormDeviceLogic*> forms;
-    for (QMdiSubWindow* sub : Mdi->subWindowList(QMdiArea::CreationOrder))
-        if (TFormDeviceLogic* form = TDeviceFormRef::Of(sub->widget()).LogicForm())
+    for (QWidget* child : MdiChildFormsCreated())
+        if (TFormDeviceLogic* form = TDeviceFormRef::Of(child).LogicForm())
             forms.append(form);
     return forms;
 }
@@ -669,8 +669,8 @@ QList<TFormDeviceLogic*> TFormOrblink::DeviceForms() const
 QList<TLoggedForm*> TFormOrblink::LoggedForms() const
 {
     QList<TLoggedForm*> forms;
-    for (QMdiSubWindow* sub : Mdi->subWindowList(QMdiArea::CreationOrder))
-        if (TLoggedForm* form = LoggedFormOf(sub->widget()))
+    for (QWidget* child : MdiChildFormsCreated())
+        if (TLoggedForm* form = LoggedFormOf(child))
             forms.append(form);
     return forms;
 }

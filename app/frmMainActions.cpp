@@ -30,6 +30,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QScopedValueRollback>
 #include <QStatusBar>
 #include <QTimer>
 #include <QToolBar>
@@ -257,15 +258,23 @@ void TFormOrblink::CreateActions()
     connect(window, &QMenu::aboutToShow, this, [this, window, tileH, tileV, cascade, minimizeAll] {
         window->clear();
         window->addActions({ tileH, tileV, cascade, minimizeAll });
-        const QList<QMdiSubWindow*> subs = Mdi->subWindowList();
-        if (!subs.isEmpty())
+        // Every child, a device parked minimised at start (no sub-window yet) among them.
+        const QList<QWidget*> forms = MdiChildFormsCreated();
+        if (!forms.isEmpty())
             window->addSeparator();
-        for (int i = 0; i < subs.size(); ++i) {
-            QMdiSubWindow* sub = subs[i];
-            QAction* item = window->addAction(QStringLiteral("&%1 %2").arg(i + 1).arg(sub->windowTitle()));
+        for (int i = 0; i < forms.size(); ++i) {
+            QWidget* form = forms[i];
+            QMdiSubWindow* sub = SubWindowOf(form);
+            const QString title = sub ? sub->windowTitle() : form->windowTitle();
+            QAction* item = window->addAction(QStringLiteral("&%1 %2").arg(i + 1).arg(title));
             item->setCheckable(true);
-            item->setChecked(sub == Mdi->currentSubWindow());
-            connect(item, &QAction::triggered, this, [this, sub] {
+            item->setChecked(sub && sub == Mdi->currentSubWindow());
+            connect(item, &QAction::triggered, this, [this, form = QPointer<QWidget>(form)] {
+                if (!form || RestoreParkedDevice(form))
+                    return;
+                QMdiSubWindow* sub = SubWindowOf(form);
+                if (!sub)
+                    return;
                 if (sub->isMinimized())
                     sub->showNormal();
                 Mdi->setActiveSubWindow(sub);
@@ -582,7 +591,7 @@ void TFormOrblink::SetMonitorPara()
     host.Monitoring.ExcelSheetMaxRow = ExcelSheetMaxRow();
     host.Monitoring.InsertEmptyRow = Options.InsertEmptyRow;
     host.Monitoring.AppendEOFLine = Options.AppendEOFLine;
-    TFormMonitorPara::Execute(this, TFormMonitorPara::DeviceFormsOf(Mdi), host);
+    TFormMonitorPara::Execute(this, MdiChildForms(), host);
 }
 
 void TFormOrblink::ToolsSearchDevice()
@@ -761,6 +770,20 @@ void TFormOrblink::SubWindowActivated(QMdiSubWindow* sub)
 
 void TFormOrblink::WindowCascade()
 {
+    // Devices parked minimised at start among the first ones come back as the icons do.
+    {
+        const QList<QWidget*> forms = MdiChildForms();
+        const QList<QMdiSubWindow*> subs = ChildSubWindows();
+        int open = static_cast<int>(
+            std::count_if(subs.cbegin(), subs.cend(), [](QMdiSubWindow* s) { return !s->isMinimized(); }));
+        const int limit = std::min(MaxDeviceWindows, static_cast<int>(forms.size()));
+        const QScopedValueRollback<bool> arranging(ArrangingWindows, true);
+        for (int j = 0; j < limit && open < limit; ++j) {
+            if (IsParkedDevice(forms[j]) && RestoreParkedDevice(forms[j]))
+                ++open;
+        }
+        SetMdiChildOrder(forms);
+    }
     const QList<QMdiSubWindow*> subs = ChildSubWindows();
     int open = static_cast<int>(
         std::count_if(subs.cbegin(), subs.cend(), [](QMdiSubWindow* s) { return !s->isMinimized(); }));

@@ -2,6 +2,7 @@
 
 #include "ConnectionRegistry.h"
 #include "DeviceHost.h"
+#include "MainWindowLink.h"
 #include "Prompts.h"
 #include "cstMain.h"
 #include "glbMain.h"
@@ -17,8 +18,13 @@
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMouseEvent>
+#include <QPaintEvent>
+#include <QPainter>
 #include <QPushButton>
 #include <QSet>
+#include <QStyle>
+#include <QStyleOptionTitleBar>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -370,10 +376,250 @@ void TDeviceFormRef::ExportSettingsFile(const QString& fileName, bool storeFromP
 
 namespace {
 
+// The one widget that stands for the devices parked minimised (restored minimised at start, no
+// sub-window yet): it lies under every sub-window at the bottom of the area's viewport, holds the
+// parked forms as hidden children and draws one minimised title bar per form, from the right
+// (Qt's own icons start from the left). A double click or the restore glyph restores the device;
+// the close glyph does what a minimised window's close box does (it stays an icon).
+class TMinimisedStrip : public QWidget {
+public:
+    explicit TMinimisedStrip(QMdiArea* area)
+        : QWidget(area->viewport())
+        , Area(area)
+    {
+        setObjectName(QStringLiteral("MinimisedStrip"));
+        area->viewport()->installEventFilter(this);
+        lower();
+    }
+
+    static TMinimisedStrip* Find(const QMdiArea& area)
+    {
+        return area.viewport()->findChild<TMinimisedStrip*>(
+            QStringLiteral("MinimisedStrip"), Qt::FindDirectChildrenOnly);
+    }
+    static TMinimisedStrip& Of(QMdiArea& area)
+    {
+        if (TMinimisedStrip* strip = Find(area))
+            return *strip;
+        return *new TMinimisedStrip(&area);
+    }
+
+    void Park(QWidget& form)
+    {
+        form.setParent(this);
+        form.hide();
+        form.installEventFilter(this);
+        Forms.append(&form);
+        Layout();
+    }
+
+    // Takes the form out (it is given a sub-window next).
+    void Unpark(QWidget& form)
+    {
+        form.removeEventFilter(this);
+        Forms.removeAll(&form);
+        Layout();
+    }
+
+    QList<QWidget*> Parked() const
+    {
+        QList<QWidget*> forms;
+        for (const QPointer<QWidget>& form : Forms)
+            if (form)
+                forms.append(form.data());
+        return forms;
+    }
+
+    int Count() const { return static_cast<int>(Parked().size()); }
+
+    // The icon's rectangle of each parked form, in the strip's coordinates.
+    QRect IconRect(int index) const
+    {
+        const QSize icon = IconSize();
+        const int perRow = std::max(1, width() / icon.width());
+        const int rows = (static_cast<int>(Forms.size()) + perRow - 1) / perRow;
+        const int row = index / perRow;
+        const int column = index % perRow;
+        return { width() - (column + 1) * icon.width(), (rows - 1 - row) * icon.height(), icon.width(), icon.height() };
+    }
+
+    QRect ControlRect(const QWidget& form, int subControl) const
+    {
+        const int index = static_cast<int>(Forms.indexOf(&form));
+        if (index < 0)
+            return {};
+        const QRect icon = IconRect(index);
+        if (subControl == 0)
+            return icon;
+        const QStyleOptionTitleBar option = TitleOption(form, icon.size());
+        return style()
+            ->subControlRect(QStyle::CC_TitleBar, &option, static_cast<QStyle::SubControl>(subControl), this)
+            .translated(icon.topLeft());
+    }
+
+    int IndexAt(const QPoint& pos) const
+    {
+        for (int i = 0; i < Forms.size(); ++i)
+            if (IconRect(i).contains(pos))
+                return i;
+        return -1;
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == parentWidget()) {
+            if (event->type() == QEvent::Resize)
+                Layout();
+        } else {
+            if (event->type() == QEvent::WindowTitleChange)
+                update();
+            else if (event->type() == QEvent::Show)
+                // Nothing shows a parked form but its restore.
+                QTimer::singleShot(0, this, [form = QPointer<QWidget>(qobject_cast<QWidget*>(watched)), this] {
+                    if (form && form->parentWidget() == this)
+                        form->hide();
+                });
+        }
+        return QWidget::eventFilter(watched, event);
+    }
+
+    void childEvent(QChildEvent* event) override
+    {
+        QWidget::childEvent(event);
+        // A parked form deleted (its device deleted, the program closing) leaves its place.
+        if (event->type() == QEvent::ChildRemoved) {
+            const qsizetype before = Forms.size();
+            Forms.removeIf([](const QPointer<QWidget>& form) { return form.isNull(); });
+            if (Forms.size() != before)
+                Layout();
+        }
+    }
+
+    void paintEvent(QPaintEvent* event) override
+    {
+        QPainter painter(this);
+        for (int i = 0; i < Forms.size(); ++i) {
+            const QRect rect = IconRect(i);
+            if (!Forms[i] || !event->rect().intersects(rect))
+                continue;
+            // Each title bar is drawn in its own coordinates, as a sub-window draws its own.
+            const QStyleOptionTitleBar option = TitleOption(*Forms[i], rect.size());
+            painter.save();
+            painter.translate(rect.topLeft());
+            style()->drawComplexControl(QStyle::CC_TitleBar, &option, &painter, this);
+            painter.restore();
+        }
+    }
+
+    void mousePressEvent(QMouseEvent* event) override
+    {
+        Pressed = IndexAt(event->position().toPoint());
+        PressedControl = Pressed < 0 ? QStyle::SC_None : ControlAt(Pressed, event->position().toPoint());
+    }
+
+    void mouseReleaseEvent(QMouseEvent* event) override
+    {
+        const int index = IndexAt(event->position().toPoint());
+        if (index < 0 || index != Pressed || event->button() != Qt::LeftButton)
+            return;
+        const QStyle::SubControl control = ControlAt(index, event->position().toPoint());
+        if (control != PressedControl)
+            return;
+        QPointer<QWidget> form = Forms[index];
+        if (!form)
+            return;
+        if (control == QStyle::SC_TitleBarNormalButton)
+            QTimer::singleShot(0, Area, [form] {
+                if (form)
+                    RestoreParkedDevice(form);
+            });
+        else if (control == QStyle::SC_TitleBarCloseButton) {
+            // The close box of a device's window puts it aside as an icon; an icon stays one.
+            if (TMainWindowLink* main = TMainWindowLink::Current())
+                main->ApplyWindowCountLimit(nullptr);
+        }
+    }
+
+    void mouseDoubleClickEvent(QMouseEvent* event) override
+    {
+        const int index = IndexAt(event->position().toPoint());
+        if (index < 0 || event->button() != Qt::LeftButton)
+            return;
+        const QStyle::SubControl control = ControlAt(index, event->position().toPoint());
+        if (control == QStyle::SC_TitleBarCloseButton)
+            return;
+        QPointer<QWidget> form = Forms[index];
+        QTimer::singleShot(0, Area, [form] {
+            if (form)
+                RestoreParkedDevice(form);
+        });
+    }
+
+private:
+    QStyleOptionTitleBar TitleOption(const QWidget& form, const QSize& size) const
+    {
+        QStyleOptionTitleBar option;
+        option.initFrom(this);
+        option.rect = QRect(QPoint(0, 0), size);
+        option.titleBarState = Qt::WindowMinimized;
+        option.titleBarFlags = Qt::SubWindow | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
+            | Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint;
+        option.subControls
+            = QStyle::SC_TitleBarLabel | QStyle::SC_TitleBarNormalButton | QStyle::SC_TitleBarCloseButton;
+        option.state = QStyle::State_Enabled;
+        option.palette.setCurrentColorGroup(QPalette::Inactive);
+        const QRect label = style()->subControlRect(QStyle::CC_TitleBar, &option, QStyle::SC_TitleBarLabel, this);
+        option.text = option.fontMetrics.elidedText(form.windowTitle(), Qt::ElideRight, label.width() - 2);
+        return option;
+    }
+
+    QStyle::SubControl ControlAt(int index, const QPoint& pos) const
+    {
+        if (!Forms[index])
+            return QStyle::SC_None;
+        const QRect icon = IconRect(index);
+        QStyleOptionTitleBar option = TitleOption(*Forms[index], icon.size());
+        return style()->hitTestComplexControl(QStyle::CC_TitleBar, &option, pos - icon.topLeft(), this);
+    }
+
+    QSize IconSize() const
+    {
+        QStyleOptionTitleBar option;
+        option.initFrom(this);
+        const int height = style()->pixelMetric(QStyle::PM_TitleBarHeight, &option, this);
+        const int width = style()->pixelMetric(QStyle::PM_MdiSubWindowMinimizedWidth, nullptr, this);
+        return { std::max(1, width), std::max(1, height) };
+    }
+
+    void Layout()
+    {
+        QWidget* viewport = parentWidget();
+        if (Forms.isEmpty()) {
+            hide();
+            return;
+        }
+        const QSize icon = IconSize();
+        const int perRow = std::max(1, viewport->width() / icon.width());
+        const int rows = (static_cast<int>(Forms.size()) + perRow - 1) / perRow;
+        setGeometry(0, viewport->height() - rows * icon.height(), viewport->width(), rows * icon.height());
+        lower();
+        show();
+        update();
+    }
+
+    QMdiArea* Area;
+    QList<QPointer<QWidget>> Forms;
+    int Pressed = -1;
+    QStyle::SubControl PressedControl = QStyle::SC_None;
+};
+
 // The child order of an MDI area, front first: a window goes to the front when it is created by
 // the factory and whenever it is activated; minimising leaves it where it is. (The area's own
 // stacking order puts every minimised window behind the others in the order they were created,
 // so a start that restores devices minimised, or the window limit, would reorder the devices.)
+// It holds the forms, so that a parked device (no sub-window) keeps its place, and the order in
+// which the factory created them.
 class TChildOrder : public QObject {
 public:
     explicit TChildOrder(QMdiArea* area)
@@ -381,8 +627,8 @@ public:
     {
         setObjectName(QStringLiteral("ChildOrder"));
         connect(area, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow* sub) {
-            if (sub)
-                ToFront(sub);
+            if (sub && sub->widget())
+                ToFront(sub->widget());
         });
     }
 
@@ -393,31 +639,71 @@ public:
         return *new TChildOrder(&area);
     }
 
-    void ToFront(QMdiSubWindow* sub)
+    void ToFront(QWidget* form)
     {
-        Front.removeIf([sub](const QPointer<QMdiSubWindow>& p) { return p.isNull() || p == sub; });
-        Front.prepend(sub);
+        Front.removeIf([form](const QPointer<QWidget>& p) { return p.isNull() || p == form; });
+        Front.prepend(form);
+    }
+
+    void Created(QWidget* form)
+    {
+        Creation.removeIf([](const QPointer<QWidget>& p) { return p.isNull(); });
+        Creation.append(form);
+    }
+
+    // The forms present: the sub-windows' (stacking order, bottom first) and the parked ones.
+    static QList<QWidget*> Present(const QMdiArea& area)
+    {
+        QList<QWidget*> forms;
+        for (QMdiSubWindow* sub : area.subWindowList(QMdiArea::StackingOrder))
+            if (sub->widget())
+                forms.append(sub->widget());
+        if (const TMinimisedStrip* strip = TMinimisedStrip::Find(area))
+            forms.append(strip->Parked());
+        return forms;
     }
 
     // Windows the order has not met yet (added by others, never activated) follow, front first
     // by the area's stacking order.
-    QList<QMdiSubWindow*> Ordered(const QMdiArea& area) const
+    QList<QWidget*> Ordered(const QMdiArea& area) const
     {
-        const QList<QMdiSubWindow*> present = area.subWindowList(QMdiArea::StackingOrder);
-        QSet<QMdiSubWindow*> left(present.cbegin(), present.cend());
-        QList<QMdiSubWindow*> subs;
-        subs.reserve(present.size());
-        for (const QPointer<QMdiSubWindow>& sub : Front)
-            if (sub && left.remove(sub.data()))
-                subs.append(sub.data());
+        const QList<QWidget*> present = Present(area);
+        QSet<QWidget*> left(present.cbegin(), present.cend());
+        QList<QWidget*> forms;
+        forms.reserve(present.size());
+        for (const QPointer<QWidget>& form : Front)
+            if (form && left.remove(form.data()))
+                forms.append(form.data());
         for (auto it = present.crbegin(); it != present.crend(); ++it)
             if (left.contains(*it))
-                subs.append(*it);
-        return subs;
+                forms.append(*it);
+        return forms;
+    }
+
+    // The factory's forms in creation order, then the others in the area's creation order.
+    QList<QWidget*> InCreationOrder(const QMdiArea& area) const
+    {
+        QList<QWidget*> others;
+        for (QMdiSubWindow* sub : area.subWindowList(QMdiArea::CreationOrder))
+            if (sub->widget())
+                others.append(sub->widget());
+        if (const TMinimisedStrip* strip = TMinimisedStrip::Find(area))
+            others.append(strip->Parked());
+        QSet<QWidget*> left(others.cbegin(), others.cend());
+        QList<QWidget*> forms;
+        forms.reserve(others.size());
+        for (const QPointer<QWidget>& form : Creation)
+            if (form && left.remove(form.data()))
+                forms.append(form.data());
+        for (QWidget* form : others)
+            if (left.contains(form))
+                forms.append(form);
+        return forms;
     }
 
 private:
-    QList<QPointer<QMdiSubWindow>> Front;
+    QList<QPointer<QWidget>> Front;
+    QList<QPointer<QWidget>> Creation;
 };
 
 } // namespace
@@ -429,8 +715,8 @@ void SetMdiChildOrder(const QList<QWidget*>& forms)
         return;
     TChildOrder& order = TChildOrder::Of(*area);
     for (auto it = forms.crbegin(); it != forms.crend(); ++it)
-        if (QMdiSubWindow* sub = SubWindowOf(*it))
-            order.ToFront(sub);
+        if (*it)
+            order.ToFront(*it);
 }
 
 QList<QWidget*> MdiChildForms(bool devicesOnly)
@@ -439,12 +725,57 @@ QList<QWidget*> MdiChildForms(bool devicesOnly)
     QMdiArea* area = DeviceArea();
     if (!area)
         return forms;
-    for (QMdiSubWindow* sub : TChildOrder::Of(*area).Ordered(*area)) {
-        QWidget* form = sub->widget();
-        if (form && (!devicesOnly || TDeviceFormRef::Of(form).IsDevice()))
+    for (QWidget* form : TChildOrder::Of(*area).Ordered(*area))
+        if (!devicesOnly || TDeviceFormRef::Of(form).IsDevice())
             forms.append(form);
-    }
     return forms;
+}
+
+QList<QWidget*> MdiChildFormsCreated()
+{
+    QMdiArea* area = DeviceArea();
+    return area ? TChildOrder::Of(*area).InCreationOrder(*area) : QList<QWidget*> {};
+}
+
+int MdiChildFormCount(const QMdiArea* area)
+{
+    if (!area)
+        return 0;
+    const TMinimisedStrip* strip = TMinimisedStrip::Find(*area);
+    return static_cast<int>(area->subWindowList().size()) + (strip ? strip->Count() : 0);
+}
+
+bool IsParkedDevice(const QWidget* form)
+{
+    return form && dynamic_cast<const TMinimisedStrip*>(form->parentWidget()) != nullptr;
+}
+
+QRect ParkedIconRect(const QWidget* form, int subControl)
+{
+    if (!IsParkedDevice(form))
+        return {};
+    return static_cast<const TMinimisedStrip*>(form->parentWidget())->ControlRect(*form, subControl);
+}
+
+QMdiSubWindow* RestoreParkedDevice(QWidget* form)
+{
+    QMdiArea* area = DeviceArea();
+    if (!area || !IsParkedDevice(form))
+        return nullptr;
+    auto* strip = static_cast<TMinimisedStrip*>(form->parentWidget());
+    strip->Unpark(*form);
+    // A maximised front window hands its state on to the one activated, as a restored icon does.
+    const QMdiSubWindow* front = area->currentSubWindow();
+    const bool maximised = front && front->isMaximized();
+    QMdiSubWindow* sub = area->addSubWindow(form);
+    form->show();
+    if (maximised)
+        sub->showMaximized();
+    else
+        sub->show();
+    area->setActiveSubWindow(sub);
+    sub->setFocus(Qt::OtherFocusReason);
+    return sub;
 }
 
 // ---- The factory ----
@@ -550,8 +881,12 @@ QWidget* CreateDeviceWindow(const TNewDevice& device)
     }
     TFormDeviceLogic::SetModelChangeHandler(&ApplyDetectedModel);
     const WaitCursor wait;
-    if (type.Family == dfQuorvaR)
-        return creator.CreateWhole(device);
+    if (type.Family == dfQuorvaR) {
+        QWidget* whole = creator.CreateWhole(device);
+        if (QMdiArea* area = DeviceArea(); whole && area)
+            TChildOrder::Of(*area).Created(whole);
+        return whole;
+    }
 
     QMdiArea* area = DeviceArea();
     if (!area)
@@ -561,30 +896,32 @@ QWidget* CreateDeviceWindow(const TNewDevice& device)
         return nullptr;
     TFormDeviceLogic* form = created.get();
     // The sub-window owns the form from here on, also when what follows fails. Its close box
-    // minimises the form (the form watches it); only deleting the device frees it.
-    const bool holdTitle = device.Minimised && TitleHold;
-    const QString title = form->windowTitle();
-    if (holdTitle)
-        form->setWindowTitle(QString());
-    QMdiSubWindow* sub = area->addSubWindow(created.release());
-    if (holdTitle) {
-        TitleHold->Hold(*form);
-        form->setWindowTitle(title);
-    }
-    TChildOrder::Of(*area).ToFront(sub);
+    // minimises the form (the form watches it); only deleting the device frees it. A device
+    // restored minimised gets no sub-window until the user restores it: the area's icon strip
+    // holds it (Qt's work per minimised sub-window was most of a start with many devices).
+    QMdiSubWindow* sub = nullptr;
+    if (device.Minimised)
+        TMinimisedStrip::Of(*area).Park(*created.release());
+    else
+        sub = area->addSubWindow(created.release());
+    TChildOrder& order = TChildOrder::Of(*area);
+    order.ToFront(form);
+    order.Created(form);
     // A form restored minimised never builds its device window (a minimised device has none).
     form->HoldDeviceWindow = device.Minimised;
     try {
         form->FormCreate();
     } catch (...) {
         // A half-built device must not stay behind as a window.
-        area->removeSubWindow(sub);
-        const std::unique_ptr<QMdiSubWindow> discarded(sub);
+        if (sub) {
+            area->removeSubWindow(sub);
+            const std::unique_ptr<QMdiSubWindow> discarded(sub);
+        } else {
+            const std::unique_ptr<QWidget> discarded(form);
+        }
         throw;
     }
-    if (device.Minimised)
-        sub->showMinimized();
-    else
+    if (sub)
         sub->show();
     form->HoldDeviceWindow = false;
     registry->AttachDevice(*connection, *form);
@@ -592,7 +929,7 @@ QWidget* CreateDeviceWindow(const TNewDevice& device)
     ApplyMonItems(*form, type.Family, device.MonItems);
     if (device.LoadSettings && creator.SetAddressSetting)
         creator.SetAddressSetting(*form, device.Address);
-    if (!device.Minimised) {
+    if (sub) {
         area->setActiveSubWindow(sub);
         // Where the focus goes when a dialog closes, the area's activation follows: the new device
         // stays in front also when another device window had the focus before.

@@ -12,6 +12,8 @@ class QComboBox;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
+class QMdiArea;
+class QRect;
 class QPushButton;
 class QToolButton;
 class TDeviceConnection;
@@ -153,6 +155,23 @@ QList<QWidget*> MdiChildForms(bool devicesOnly = false);
 // Puts the child order back as given (front first), after the program itself minimised or
 // activated windows that the user did not bring forward.
 void SetMdiChildOrder(const QList<QWidget*>& forms);
+// The same forms in the order they were created (a parked device keeps its place when restored).
+QList<QWidget*> MdiChildFormsCreated();
+// How many device forms the area holds, the parked ones included.
+int MdiChildFormCount(const QMdiArea* area);
+
+// A device restored minimised at start has no sub-window until the user restores it: its form is
+// parked, hidden, in the area's one icon strip (TMinimisedStrip), which draws its icon at the
+// bottom of the area as a minimised sub-window looks. Every list above includes it.
+bool IsParkedDevice(const QWidget* form);
+// Gives a parked device its sub-window and activates it, as restoring a minimised window does
+// (the device window is built, the window limit applies). Answers the sub-window, or nullptr when
+// the form is not parked.
+QMdiSubWindow* RestoreParkedDevice(QWidget* form);
+// Where a parked device's icon lies in the strip (its parent widget): the whole title bar, or
+// one of its parts when `subControl` is a QStyle::SubControl of the title bar. Empty when the form
+// is not parked.
+QRect ParkedIconRect(const QWidget* form, int subControl = 0);
 
 // ---- The factory ----
 

@@ -1,4 +1,5 @@
 #include "frmDeviceLogic.h"
+#include "frmDevice.h"
 
 #include "Clock.h"
 #include "MainWindowLink.h"
@@ -499,7 +500,7 @@ void TFormDeviceLogic::PollingEnded()
 bool TFormDeviceLogic::IsMinimised() const
 {
     const auto* sub = qobject_cast<const QMdiSubWindow*>(parentWidget());
-    return sub && sub->isMinimized();
+    return sub ? sub->isMinimized() : IsParkedDevice(this);
 }
 
 void TFormDeviceLogic::CreateDeviceWindowFrame()

@@ -332,7 +332,8 @@ void TFormDeviceManager::ButtonSelectClick()
 {
     const QList<QTreeWidgetItem*> selected = ListViewMeters->selectedItems();
     QWidget* form = selected.isEmpty() ? nullptr : RowForm(ListViewMeters->indexOfTopLevelItem(selected.first()));
-    if (form) {
+    // A device parked minimised at start is given its window as from its icon.
+    if (form && !RestoreParkedDevice(form)) {
         if (auto* sub = qobject_cast<QMdiSubWindow*>(form->parentWidget())) {
             // A minimised device comes back as from the Window list: activating its icon alone
             // leaves it an icon.

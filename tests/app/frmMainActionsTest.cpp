@@ -208,21 +208,17 @@ TEST_F(MainWindowActionsTest, WindowCountRuleMinimisesTheWindowLeftAndRebuildsIt
                 open << sub;
         return open;
     };
-    // Each new window took the activation from the one before: the fourth made one too many, and
-    // the window it left was minimised with its device window freed.
+    // One too many for the limit: the first created was restored minimised, without a device
+    // window (nor a sub-window: it is an icon of the area's strip).
     ASSERT_EQ(openWindows().size(), 3);
-    QMdiSubWindow* minimised = nullptr;
-    for (QMdiSubWindow* sub : Window->MdiArea()->subWindowList())
-        if (sub->isMinimized())
-            minimised = sub;
-    ASSERT_TRUE(minimised);
-    auto* form = static_cast<TRecordingFamily*>(minimised->widget());
+    ASSERT_EQ(Window->MdiArea()->subWindowList().size(), 3);
+    auto* form = Form(3);
+    ASSERT_TRUE(IsParkedDevice(form));
     EXPECT_FALSE(form->DeviceWindow);
 
-    // Restored: its device window is built again, and the window it took the activation from goes.
+    // Restored: its device window is built, and the window it took the activation from goes.
     QMdiSubWindow* before = Window->MdiArea()->currentSubWindow();
-    minimised->showNormal();
-    Window->MdiArea()->setActiveSubWindow(minimised);
+    ASSERT_TRUE(RestoreParkedDevice(form));
     EXPECT_TRUE(QTest::qWaitFor([&] { return form->DeviceWindow != nullptr; }, 5000));
     EXPECT_TRUE(QTest::qWaitFor([&] { return before->isMinimized(); }, 5000));
     EXPECT_EQ(openWindows().size(), 3);
@@ -631,14 +627,20 @@ TEST_F(MainWindowActionsTest, AStartBeyondTheWindowLimitBuildsOnlyTheVisibleWind
     }
     EXPECT_EQ(Window->MdiArea()->currentSubWindow()->widget(), Forms().value(0));
     const QList<TRecordingFamily*> front3 { Form(0), Form(1), Form(2) }; // front first
-    // Every sub-window shows its device's caption, the minimised ones too, and follows a new one.
+    // The minimised ones have no sub-window: the area's strip shows them.
+    EXPECT_EQ(Window->MdiArea()->subWindowList().size(), 3);
+    EXPECT_EQ(Window->DeviceWindowCount(), 8);
+    // Every window shows its device's caption, the minimised ones' icons too (they draw the
+    // form's title), and follows a new one.
     for (int i = 0; i < 8; ++i) {
-        const auto* sub = static_cast<QMdiSubWindow*>(Form(i)->parentWidget());
-        EXPECT_EQ(sub->windowTitle(), Form(i)->Caption()) << i;
+        const auto* sub = qobject_cast<QMdiSubWindow*>(Form(i)->parentWidget());
+        EXPECT_EQ(sub == nullptr, i >= 3) << i;
+        EXPECT_EQ(IsParkedDevice(Form(i)), i >= 3) << i;
+        EXPECT_EQ(sub ? sub->windowTitle() : Form(i)->windowTitle(), Form(i)->Caption()) << i;
         EXPECT_TRUE(Form(i)->Caption().startsWith(QStringLiteral("M%1 (").arg(i))) << i;
     }
     Form(6)->SetCaption(QStringLiteral("Renamed (Line 1)"));
-    EXPECT_EQ(static_cast<QMdiSubWindow*>(Form(6)->parentWidget())->windowTitle(), "Renamed (Line 1)");
+    EXPECT_EQ(Form(6)->windowTitle(), "Renamed (Line 1)");
 
     // Only the front window builds its pages; the two behind it, covered by it, build theirs when
     // they are first drawn: on activation, or when the windows are arranged side by side.
@@ -664,9 +666,9 @@ TEST_F(MainWindowActionsTest, AStartBeyondTheWindowLimitBuildsOnlyTheVisibleWind
     EXPECT_EQ(back->DeviceTypeIndex, 10);
     EXPECT_EQ(built, 3);
     EXPECT_FALSE(back->DeviceWindow);
-    auto* sub = static_cast<QMdiSubWindow*>(back->parentWidget());
-    sub->showNormal();
-    Window->MdiArea()->setActiveSubWindow(sub);
+    QMdiSubWindow* sub = RestoreParkedDevice(back);
+    ASSERT_TRUE(sub);
+    EXPECT_EQ(sub->windowTitle(), back->Caption());
     EXPECT_TRUE(back->DeviceWindow);
     EXPECT_EQ(built, 4);
 }
@@ -724,20 +726,64 @@ TEST_F(MainWindowActionsTest, ADeviceStartedMinimisedComesBackWithItsPagesFromEa
     ASSERT_TRUE(selected);
     EXPECT_TRUE(QTest::qWaitFor([&] { return inFrontWithPages(started[6]); }, 5000));
 
-    // Its icon: a double click on the minimised title bar.
+    // Its icon: a double click on the minimised title bar the area's strip draws for it.
     auto subOf = [](QWidget* form) { return qobject_cast<QMdiSubWindow*>(form->parentWidget()); };
-    QMdiSubWindow* icon = subOf(started[5]);
-    ASSERT_TRUE(icon && icon->isMinimized());
-    const QPoint title(icon->width() / 3, icon->height() / 2);
-    QMouseEvent move(QEvent::MouseMove, QPointF(title), icon->mapToGlobal(QPointF(title)), Qt::NoButton, Qt::NoButton,
-        Qt::NoModifier);
-    QCoreApplication::sendEvent(icon, &move);
-    QTest::mouseDClick(icon, Qt::LeftButton, {}, title);
+    ASSERT_TRUE(IsParkedDevice(started[5]));
+    QWidget* strip = started[5]->parentWidget();
+    const QRect icon = ParkedIconRect(started[5]);
+    ASSERT_TRUE(strip->isVisible() && strip->rect().contains(icon));
+    QTest::mouseDClick(strip, Qt::LeftButton, {}, QPoint(icon.left() + icon.width() / 3, icon.center().y()));
     EXPECT_TRUE(QTest::qWaitFor([&] { return inFrontWithPages(started[5]); }, 5000));
 
-    // The ones left behind gave up their windows.
+    // Its restore glyph.
+    ASSERT_TRUE(IsParkedDevice(started[4]));
+    const QRect restore = ParkedIconRect(started[4], QStyle::SC_TitleBarNormalButton);
+    ASSERT_TRUE(restore.isValid());
+    QTest::mouseClick(started[4]->parentWidget(), Qt::LeftButton, {}, restore.center());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return inFrontWithPages(started[4]); }, 5000));
+
+    // The ones left behind gave up their windows; the ones still parked have none.
     for (TRecordingFamily* form : started)
-        EXPECT_EQ(form->DeviceWindow != nullptr, !subOf(form)->isMinimized()) << form->DeviceMemo.toStdString();
+        EXPECT_EQ(form->DeviceWindow != nullptr, subOf(form) && !subOf(form)->isMinimized())
+            << form->DeviceMemo.toStdString();
+    EXPECT_TRUE(IsParkedDevice(started[3]));
+}
+
+// A device parked at start: its icon's close glyph does what a minimised window's close box does
+// (it stays an icon, still polled, nothing asked), and a close and a restart keep every device.
+TEST_F(MainWindowActionsTest, AParkedIconsCloseGlyphKeepsTheDeviceAndARestartKeepsEveryDevice)
+{
+    WriteIni("[Comm]\r\nComCount=1\r\nMaxMDIChildCount=2\r\n[Port_0]\r\nName=Line 1\r\nType=0\r\nPortNum=3\r\n"
+        + Devices(4));
+    Start();
+    ASSERT_EQ(Memos(Forms()), QStringList({ "M0", "M1", "M2", "M3" }));
+    TRecordingFamily* parked = Form(3);
+    ASSERT_TRUE(IsParkedDevice(parked));
+    const QRect close = ParkedIconRect(parked, QStyle::SC_TitleBarCloseButton);
+    ASSERT_TRUE(close.isValid());
+    QTest::mouseClick(parked->parentWidget(), Qt::LeftButton, {}, close.center());
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(IsParkedDevice(parked));
+    EXPECT_FALSE(parked->DeviceWindow);
+    EXPECT_EQ(Forms().size(), 4);
+    EXPECT_EQ(Connections.value(0)->Devices.size(), 4);
+    EXPECT_EQ(OpenSubWindows(Window->MdiArea()).size(), 2);
+    EXPECT_TRUE(Script.Asked().isEmpty());
+
+    auto closeAndRead = [this] {
+        Script.Answer(PromptAnswer::Yes);
+        EXPECT_TRUE(Window->close());
+        Window.reset();
+        QFile file(Home + "Logrift.ini");
+        EXPECT_TRUE(file.open(QIODevice::ReadOnly));
+        return file.readAll();
+    };
+    const QByteArray first = closeAndRead();
+    EXPECT_EQ(IniFile(Home + "Logrift.ini").ReadInteger("Monitoring", "MonCount", -1), 4);
+    Start();
+    EXPECT_EQ(Memos(Forms()), QStringList({ "M0", "M1", "M2", "M3" }));
+    EXPECT_TRUE(IsParkedDevice(Form(2)) && IsParkedDevice(Form(3)));
+    EXPECT_EQ(closeAndRead(), first);
 }
 
 TEST_F(MainWindowActionsTest, OptionsMinimiseTheWindowsFurthestDownAlsoWhenMaximised)
