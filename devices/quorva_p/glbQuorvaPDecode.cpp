@@ -70,20 +70,32 @@ void DecodeCurrentInputType(TFormQuorvaP5Form& f, TWords w)
     f.CurrentInputType = w[5];
 }
 
+// PT1 (two registers), PT2, CT1 and CT2 from word `at`, in both register maps: the page texts and
+// the ratios to primary values; a current input of the millivolt and milliampere kinds counts its
+// secondary as 1 A where `oneAmpere`.
+void DecodeTransformers(TFormQuorvaP5Form& f, TWords w, std::size_t at, bool oneAmpere)
+{
+    TQuorvaPGeneralSettings& g = f.GeneralSettings;
+    const std::int32_t pt1 = Long(w, at);
+    g.PT1 = FormatFixed(pt1 / 10.0, 1);
+    g.PT2 = FormatFixed(w[at + 2] / 10.0, 1);
+    g.CT1 = Decimal(w[at + 3]);
+    g.CT2 = Decimal(w[at + 4]);
+    f.PtSecondary = w[at + 2] / 10.0;
+    if (f.PtSecondary != 0)
+        f.PtRatio = pt1 / 10.0 / f.PtSecondary;
+    f.CtSecondary = oneAmpere ? 1.0 : w[at + 4];
+    if (f.CtSecondary != 0)
+        f.CtRatio = w[at + 3] / f.CtSecondary;
+}
+
 // ---- The newer register map ----
 
 void DecodeGeneral3(TFormQuorvaP5Form& f, TWords w)
 {
     f.LineToLineWiring = w[4] == 1 || w[4] == 2;
     f.EnergyResolution = w[19];
-    f.PtSecondary = w[8] / 10.0;
-    if (f.PtSecondary != 0)
-        f.PtRatio = Long(w, 6) / 10.0 / f.PtSecondary;
-    f.CtSecondary = w[10];
-    if (EquivalentToOneAmpere(f.CurrentInputType))
-        f.CtSecondary = 1.0;
-    if (f.CtSecondary != 0)
-        f.CtRatio = w[9] / f.CtSecondary;
+    DecodeTransformers(f, w, 6, EquivalentToOneAmpere(f.CurrentInputType));
     f.NeutralCtSecondary = w[12];
     if (EquivalentToOneAmpere(f.CurrentInputType))
         f.NeutralCtSecondary = 1.0;
@@ -98,10 +110,6 @@ void DecodeGeneral3(TFormQuorvaP5Form& f, TWords w)
     g.Parity = w[3];
     g.VoltageWiring = w[4];
     g.CurrentWiring = w[5];
-    g.PT1 = FormatFixed(Long(w, 6) / 10.0, 1);
-    g.PT2 = FormatFixed(w[8] / 10.0, 1);
-    g.CT1 = Decimal(w[9]);
-    g.CT2 = Decimal(w[10]);
     g3.CT41 = Decimal(w[11]);
     g3.CT42 = Decimal(w[12]);
     g3.INValueType = w[13];
@@ -285,14 +293,8 @@ void DecodeGeneralOld(TFormQuorvaP5Form& f, TWords w)
     const bool formB = GeneralFormB(f);
     // Form B numbers the wirings 3LN, 2LN, 2LL, 3LL; the others 3LN, 3LL, 2LL, 1LN, 1LL.
     f.LineToLineWiring = formB ? (w[3] == 2 || w[3] == 3) : (w[3] == 1 || w[3] == 2);
-    f.PtSecondary = w[7] / 10.0;
-    if (f.PtSecondary != 0)
-        f.PtRatio = Long(w, 5) / 10.0 / f.PtSecondary;
-    f.CtSecondary = w[9];
-    if (formA && FirmwareFrom(f.FirmwareVersion, "2.01") && EquivalentToOneAmpere(f.CurrentInputType))
-        f.CtSecondary = 1.0;
-    if (f.CtSecondary != 0)
-        f.CtRatio = w[8] / f.CtSecondary;
+    DecodeTransformers(
+        f, w, 5, formA && FirmwareFrom(f.FirmwareVersion, "2.01") && EquivalentToOneAmpere(f.CurrentInputType));
 
     TQuorvaPGeneralSettings& g = f.GeneralSettings;
     StorePassword(f, w[0]);
@@ -300,10 +302,6 @@ void DecodeGeneralOld(TFormQuorvaP5Form& f, TWords w)
     g.Baudrate = Decimal(w[2]);
     g.VoltageWiring = w[3];
     g.CurrentWiring = w[4];
-    g.PT1 = FormatFixed(Long(w, 5) / 10.0, 1);
-    g.PT2 = FormatFixed(w[7] / 10.0, 1);
-    g.CT1 = Decimal(w[8]);
-    g.CT2 = Decimal(w[9]);
     g.PowerQCalculationMethod = w[10];
     g.BacklightTime = Decimal(w[11]);
     if (formA || formB)
