@@ -1,9 +1,11 @@
 #include "frmTouPages.h"
 
 #include "frmDeviceSettingsPage.h"
+#include "frmTOUHolidayCodeDefination.h"
 
 #include <QGridLayout>
 #include <QGroupBox>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
@@ -199,6 +201,60 @@ void StoreFields(const TTextFields& texts, const TIndexFields& indexes)
         *field = edit->text();
     for (const auto& [combo, field] : indexes)
         *field = combo->currentIndex();
+}
+
+THolidayRangeControls AddHolidayRange(QGroupBox* range)
+{
+    THolidayRangeControls c;
+    c.HoliSetEnable
+        = Check(range, QStringLiteral("CheckHoliSetEnable"), QStringLiteral("Enable Holidays Years Settings"));
+    Grid(range)->addWidget(c.HoliSetEnable, 0, 0, 1, 2);
+    c.StartYear = DeviceSettingsLayout::AddEdit(range, QStringLiteral("Start Year"),
+        QStringLiteral("EditHolidayStartYear"), {}, QStringLiteral("Range: 2000~2099"));
+    c.EndYear = DeviceSettingsLayout::AddEdit(range, QStringLiteral("Ending Year"),
+        QStringLiteral("EditHolidayEndYear"), {}, QStringLiteral("Range: 2000~2099"));
+    return c;
+}
+
+std::vector<QLineEdit*> AddYearHolidays(QGroupBox* year, int k, const TEntryGrid& layout)
+{
+    return AddEntryGrid(
+        year, QStringLiteral("EditYear%1Hiliday").arg(k), 30, QStringLiteral("Format: MM-DD ID"), layout);
+}
+
+std::pair<QLineEdit*, QLineEdit*> AddYearHead(QGroupBox* year, int k, int row, int columns)
+{
+    auto* head = new QHBoxLayout;
+    Grid(year)->addLayout(head, row, 0, 1, columns);
+    const auto add = [&](const QString& caption, const QString& name, const QString& hint) {
+        QLineEdit* edit = Edit(year, name + QString::number(k + 1), hint);
+        head->addWidget(new QLabel(caption, year));
+        head->addWidget(edit);
+        head->addSpacing(24);
+        return edit;
+    };
+    QLineEdit* settings
+        = add(QStringLiteral("Settings Year"), QStringLiteral("EditYearSettings"), QStringLiteral("Range: 2000~2099"));
+    QLineEdit* count
+        = add(QStringLiteral("Holiday Number"), QStringLiteral("EditHolidayNum"), QStringLiteral("Range: 0~30"));
+    head->addStretch();
+    return { settings, count };
+}
+
+void LoadHolidayPage(QCheckBox* enable, bool on, const TTextFields& f, TFormTOUHolidayCodeDefination* dialog)
+{
+    enable->setChecked(on);
+    LoadFields(f);
+    if (dialog)
+        dialog->LoadRows();
+}
+
+void StoreHolidayPage(const QCheckBox* enable, bool& on, const TTextFields& f, TFormTOUHolidayCodeDefination* dialog)
+{
+    on = enable->isChecked();
+    StoreFields(f);
+    if (dialog)
+        dialog->StoreRows();
 }
 
 } // namespace TouPage

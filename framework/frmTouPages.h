@@ -1,12 +1,17 @@
 #pragma once
 
+#include "Prompts.h"
+#include "glbHolidayCodes.h"
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QObject>
+#include <QScopeGuard>
 #include <QString>
 
 #include <cstddef>
+#include <memory>
 #include <span>
 #include <utility>
 #include <vector>
@@ -16,6 +21,7 @@ class QGroupBox;
 class QPushButton;
 class QRadioButton;
 class QWidget;
+class TFormTOUHolidayCodeDefination;
 
 // The parts the TOU settings and ten-year holiday pages of the families with a tariff calendar
 // share: the entry grids ("MM-DD ID", "HH:MM TT"), the counts, billing and daylight-saving
@@ -202,6 +208,61 @@ template <class Array> void TakeEdits(Array& target, const std::vector<QLineEdit
 {
     for (std::size_t n = 0; n < std::size(target) && n < edits.size(); ++n)
         target[n] = edits[n];
+}
+
+// ---- Ten-year holiday pages ----
+
+// "Enable Holidays Years Settings" and the first and last year, from the top of the group.
+struct THolidayRangeControls {
+    QCheckBox* HoliSetEnable = nullptr;
+    QLineEdit* StartYear = nullptr;
+    QLineEdit* EndYear = nullptr;
+};
+THolidayRangeControls AddHolidayRange(QGroupBox* range);
+
+// Year slot k's 30 entries "EditYear"k"Hiliday"1..30.
+std::vector<QLineEdit*> AddYearHolidays(QGroupBox* year, int k, const TEntryGrid& layout);
+
+// Year slot k's "Settings Year" and "Holiday Number" in a row of their own across the group's grid
+// (`columns` wide), so that the entry columns keep their widths.
+std::pair<QLineEdit*, QLineEdit*> AddYearHead(QGroupBox* year, int k, int row, int columns);
+
+// The ten-year holiday fields with the page's controls. Some families keep a year slot's fields
+// in Years[k], others in parallel arrays.
+template <class Holidays, class YearEdits, class HolidayEdits>
+TTextFields HolidayTextFields(Holidays& h, QLineEdit* startYear, QLineEdit* endYear, const YearEdits& yearSettings,
+    const YearEdits& holidayNum, const HolidayEdits& hiliday)
+{
+    TTextFields f = { { startYear, &h.HolidayStartYear }, { endYear, &h.HolidayEndYear } };
+    for (std::size_t k = 0; k < std::size(hiliday); ++k) {
+        if constexpr (requires { h.Years[k]; }) {
+            AddPairs(f, hiliday[k], h.Years[k].Hiliday);
+            f.emplace_back(yearSettings[k], &h.Years[k].YearSettings);
+            f.emplace_back(holidayNum[k], &h.Years[k].HolidayNum);
+        } else {
+            AddPairs(f, hiliday[k], h.Hiliday[k]);
+            f.emplace_back(yearSettings[k], &h.YearSettings[k]);
+            f.emplace_back(holidayNum[k], &h.HolidayNum[k]);
+        }
+    }
+    return f;
+}
+
+// A ten-year holiday page's switch and fields into its controls and back, with the holiday-code
+// dialog's rules while it is open (nullptr when not).
+void LoadHolidayPage(QCheckBox* enable, bool on, const TTextFields& f, TFormTOUHolidayCodeDefination* dialog);
+void StoreHolidayPage(const QCheckBox* enable, bool& on, const TTextFields& f, TFormTOUHolidayCodeDefination* dialog);
+
+// Opens the family's holiday-code dialog modally on the logic form's rules; `open` names it
+// while it is shown, so that a reload of the page reloads it too.
+template <class Dialog, class Pointer, class Prepare>
+void ShowHolidayCodeDialog(QWidget& page, THolidayCodeRows& rules, Pointer& open, Prepare prepare)
+{
+    auto dialog = std::make_unique<Dialog>(page, rules);
+    prepare(*dialog);
+    open = dialog.get();
+    const auto forget = qScopeGuard([&open] { open = nullptr; });
+    Prompts::ShowModal(*dialog);
 }
 
 } // namespace TouPage
