@@ -2,6 +2,7 @@
 
 #include "Prompts.h"
 #include "glbHolidayCodes.h"
+#include "glbTouBlocks.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -106,20 +107,12 @@ template <class Edits, class Texts> void AddPairs(TTextFields& f, const Edits& e
 }
 
 // The daylight-saving edits and combos of a page (found by name) with the fields of the logic
-// form's TouDstSettings. Some families name the start minute of format 1 "EditDSTStartMinute1".
-template <class Dst> QString& DstStartMinute1(Dst& d)
-{
-    if constexpr (requires { d.EditDSTStartMinute1; })
-        return d.EditDSTStartMinute1;
-    else
-        return d.DSTStartMinute1;
-}
-
+// form's TouDstSettings.
 template <class Dst> TTextFields DstTextFields(const QObject& page, Dst& d)
 {
     const std::pair<const char*, QString*> dst[]
         = { { "EditDSTStartDay1", &d.DSTStartDay1 }, { "EditDSTStartHour1", &d.DSTStartHour1 },
-              { "EditDSTStartMinute1", &DstStartMinute1(d) }, { "EditDSTStartAjTime1", &d.DSTStartAjTime1 },
+              { "EditDSTStartMinute1", &TouBlocks::DstStartMinute1(d) }, { "EditDSTStartAjTime1", &d.DSTStartAjTime1 },
               { "EditDSTEndDay1", &d.DSTEndDay1 }, { "EditDSTEndHour1", &d.DSTEndHour1 },
               { "EditDSTEndMinute1", &d.DSTEndMinute1 }, { "EditDSTEndAjTime1", &d.DSTEndAjTime1 },
               { "EditDSTStartHour2", &d.DSTStartHour2 }, { "EditDSTStartMinute2", &d.DSTStartMinute2 },

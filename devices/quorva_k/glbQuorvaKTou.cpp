@@ -4,6 +4,7 @@
 #include "cstQuorvaK.h"
 #include "glbMain.h"
 #include "glbQuorvaKReads.h"
+#include "glbTouBlocks.h"
 #include "glbTouText.h"
 
 using namespace TouText;
@@ -42,17 +43,6 @@ std::uint16_t ReadCount(int index, int length)
 QString Decimal(std::uint16_t w)
 {
     return QString::number(w);
-}
-
-QString MonthDayId(const TQuorvaKReply& r, int k)
-{
-    return FormatMonthDayId(r.Word(k), r.Word(k + 1), r.Word(k + 2));
-}
-
-// Month, week number: the meter counts from 1, the lists from 0.
-int FromOne(std::uint16_t w)
-{
-    return static_cast<int>(w) - 1;
 }
 
 template <std::size_t N> QList<std::uint16_t> List(const std::array<std::uint16_t, N>& words)
@@ -116,10 +106,11 @@ void DecodeQuorvaKTouGeneral(TQuorvaKReply& r)
     t.FaultStatusWord = QStringLiteral("%1").arg(r.Word(14), 4, 16, QLatin1Char('0')).toUpper();
 }
 
+// The blocks are matched by their exact counts before the decoders run, so each holds the words
+// its layout names.
 void DecodeQuorvaKTouSeasons(TQuorvaKReply& r)
 {
-    for (int n = 0; n < 12; ++n)
-        r.Fields.TouSettings.TimeZone[static_cast<std::size_t>(n)] = MonthDayId(r, 3 * n);
+    TouBlocks::DecodeMonthDayIds(r.Words, r.Fields.TouSettings.TimeZone);
 }
 
 void DecodeQuorvaKTouSchedule(TQuorvaKReply& r)
@@ -127,45 +118,18 @@ void DecodeQuorvaKTouSchedule(TQuorvaKReply& r)
     const int s = (r.StartRegister - ScheduleStart) / 42;
     if (s < 0 || s >= 14 || r.StartRegister != ScheduleBlock(s))
         return;
-    auto& segments = r.Fields.TouSettings.DayTime[static_cast<std::size_t>(s)];
-    for (int k = 0; k < 14; ++k)
-        segments[static_cast<std::size_t>(k)] = FormatTimeTariff(r.Word(3 * k), r.Word(3 * k + 1), r.Word(3 * k + 2));
+    TouBlocks::DecodeTimeTariffs(r.Words, r.Fields.TouSettings.DayTime[static_cast<std::size_t>(s)]);
 }
 
 void DecodeQuorvaKTouHolidays(TQuorvaKReply& r)
 {
-    const int first = r.StartRegister == Holidays16Start ? 15 : 0;
-    for (int n = 0; n < 15; ++n)
-        r.Fields.TouSettings.OfficialHoliday[static_cast<std::size_t>(first + n)] = MonthDayId(r, 3 * n);
+    const std::size_t first = r.StartRegister == Holidays16Start ? 15 : 0;
+    TouBlocks::DecodeMonthDayIds(r.Words, std::span(r.Fields.TouSettings.OfficialHoliday).subspan(first, 15));
 }
 
 void DecodeQuorvaKTouDst(TQuorvaKReply& r)
 {
-    TQuorvaKTouDstSettings& d = r.Fields.TouDstSettings;
-    d.DSTEnable = r.Word(0) != 0;
-    d.DSTFormat = r.Word(1);
-    d.DSTStartMonth1 = FromOne(r.Word(2));
-    d.DSTStartDay1 = Decimal(r.Word(3));
-    d.DSTStartHour1 = Decimal(r.Word(4));
-    d.EditDSTStartMinute1 = Decimal(r.Word(5));
-    d.DSTStartAjTime1 = Decimal(r.Word(6));
-    d.DSTEndMonth1 = FromOne(r.Word(7));
-    d.DSTEndDay1 = Decimal(r.Word(8));
-    d.DSTEndHour1 = Decimal(r.Word(9));
-    d.DSTEndMinute1 = Decimal(r.Word(10));
-    d.DSTEndAjTime1 = Decimal(r.Word(11));
-    d.DSTStartMonth2 = FromOne(r.Word(12));
-    d.DSTStartWeek2 = r.Word(13);
-    d.DSTStartWeekNum2 = FromOne(r.Word(14));
-    d.DSTStartHour2 = Decimal(r.Word(15));
-    d.DSTStartMinute2 = Decimal(r.Word(16));
-    d.DSTStartAjTime2 = Decimal(r.Word(17));
-    d.DSTEndMonth2 = FromOne(r.Word(18));
-    d.DSTEndWeek2 = r.Word(19);
-    d.DSTEndWeekNum2 = FromOne(r.Word(20));
-    d.DSTEndHour2 = Decimal(r.Word(21));
-    d.DSTEndMinute2 = Decimal(r.Word(22));
-    d.DSTEndAjTime2 = Decimal(r.Word(23));
+    TouBlocks::DecodeDst(r.Fields.TouDstSettings, r.Words.first<TouBlocks::DstWordCount>());
 }
 
 void DecodeQuorvaKTouWeekends(TQuorvaKReply& r)
@@ -198,10 +162,8 @@ void DecodeQuorvaKHolidayYear(TQuorvaKReply& r)
         return;
     TQuorvaKTouHolidaySettings& h = r.Fields.TouHolidaySettings;
     const auto slot = static_cast<std::size_t>(k);
-    for (int i = 0; i < 30; ++i)
-        h.Hiliday[slot][static_cast<std::size_t>(i)] = MonthDayId(r, 3 * i);
-    h.YearSettings[slot] = Decimal(r.Word(90));
-    h.HolidayNum[slot] = Decimal(r.Word(91));
+    TouBlocks::DecodeHolidayYear(
+        r.Words.first<TouBlocks::HolidayYearWordCount>(), h.Hiliday[slot], h.YearSettings[slot], h.HolidayNum[slot]);
 }
 
 void DecodeQuorvaKHolidayCodeDates(TQuorvaKReply& r)

@@ -3,6 +3,7 @@
 #include "frmQuorvaP5Form.h"
 #include "glbMain.h"
 #include "glbSettingsField.h"
+#include "glbTouBlocks.h"
 #include "glbTouText.h"
 
 #include <vector>
@@ -59,46 +60,11 @@ QString Decimal(std::uint16_t w)
     return QString::number(w);
 }
 
-QString MonthDayId(TWords w, std::size_t k)
-{
-    return TouText::FormatMonthDayId(w[k], w[k + 1], w[k + 2]);
-}
-
-// Months and week numbers: the meter counts from 1, the lists from 0.
-int FromOne(std::uint16_t w)
-{
-    return static_cast<int>(w) - 1;
-}
-
 // ---- Decoders ----
 
 void DecodeDst(TFormQuorvaP5Form& f, TWords w)
 {
-    TQuorvaPTouDstSettings& d = f.TouDstSettings;
-    d.DSTEnable = w[0] != 0;
-    d.DSTFormat = w[1];
-    d.DSTStartMonth1 = FromOne(w[2]);
-    d.DSTStartDay1 = Decimal(w[3]);
-    d.DSTStartHour1 = Decimal(w[4]);
-    d.EditDSTStartMinute1 = Decimal(w[5]);
-    d.DSTStartAjTime1 = Decimal(w[6]);
-    d.DSTEndMonth1 = FromOne(w[7]);
-    d.DSTEndDay1 = Decimal(w[8]);
-    d.DSTEndHour1 = Decimal(w[9]);
-    d.DSTEndMinute1 = Decimal(w[10]);
-    d.DSTEndAjTime1 = Decimal(w[11]);
-    d.DSTStartMonth2 = FromOne(w[12]);
-    d.DSTStartWeek2 = w[13];
-    d.DSTStartWeekNum2 = FromOne(w[14]);
-    d.DSTStartHour2 = Decimal(w[15]);
-    d.DSTStartMinute2 = Decimal(w[16]);
-    d.DSTStartAjTime2 = Decimal(w[17]);
-    d.DSTEndMonth2 = FromOne(w[18]);
-    d.DSTEndWeek2 = w[19];
-    d.DSTEndWeekNum2 = FromOne(w[20]);
-    d.DSTEndHour2 = Decimal(w[21]);
-    d.DSTEndMinute2 = Decimal(w[22]);
-    d.DSTEndAjTime2 = Decimal(w[23]);
+    TouBlocks::DecodeDst(f.TouDstSettings, w.first<TouBlocks::DstWordCount>());
 }
 
 void DecodeGeneral(TFormQuorvaP5Form& f, TWords w)
@@ -122,21 +88,17 @@ void DecodeGeneral(TFormQuorvaP5Form& f, TWords w)
 
 void DecodeSeasons(TFormQuorvaP5Form& f, TWords w)
 {
-    for (std::size_t n = 0; n < 12; ++n)
-        f.TouSettings.TimeZone[n] = MonthDayId(w, 3 * n);
+    TouBlocks::DecodeMonthDayIds(w, f.TouSettings.TimeZone);
 }
 
 template <int S> void DecodeSchedule(TFormQuorvaP5Form& f, TWords w)
 {
-    auto& segments = f.TouSettings.DayTime[S];
-    for (std::size_t k = 0; k < 14; ++k)
-        segments[k] = TouText::FormatTimeTariff(w[3 * k], w[3 * k + 1], w[3 * k + 2]);
+    TouBlocks::DecodeTimeTariffs(w, f.TouSettings.DayTime[S]);
 }
 
 template <int First> void DecodeHolidays(TFormQuorvaP5Form& f, TWords w)
 {
-    for (std::size_t n = 0; n < 15; ++n)
-        f.TouSettings.OfficialHoliday[First + n] = MonthDayId(w, 3 * n);
+    TouBlocks::DecodeMonthDayIds(w, std::span(f.TouSettings.OfficialHoliday).subspan(First, 15));
 }
 
 void DecodeHolidaySwitch(TFormQuorvaP5Form& f, TWords w)
@@ -151,10 +113,8 @@ void DecodeHolidaySwitch(TFormQuorvaP5Form& f, TWords w)
 template <int K> void DecodeHolidayYear(TFormQuorvaP5Form& f, TWords w)
 {
     TQuorvaPHolidayYear& year = f.TouHolidaySettings.Years[K];
-    for (std::size_t i = 0; i < 30; ++i)
-        year.Hiliday[i] = MonthDayId(w, 3 * i);
-    year.YearSettings = Decimal(w[90]);
-    year.HolidayNum = Decimal(w[91]);
+    TouBlocks::DecodeHolidayYear(
+        w.first<TouBlocks::HolidayYearWordCount>(), year.Hiliday, year.YearSettings, year.HolidayNum);
 }
 
 template <int... S> constexpr std::array<TQuorvaPDecoder, sizeof...(S)> Schedules(std::integer_sequence<int, S...>)
