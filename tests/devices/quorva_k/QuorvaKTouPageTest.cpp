@@ -5,6 +5,7 @@
 #include "QuorvaKWindowFixture.h"
 
 #include "TestUtil.h"
+#include "TouPageTestUtil.h"
 #include "frmQKT_TOUHolidayCodeDefination.h"
 #include "frmQKT_TOUHolidaySettings.h"
 #include "frmQKT_TOUSettings.h"
@@ -17,6 +18,9 @@
 #include <gtest/gtest.h>
 
 namespace {
+
+using TouPageTest::Type;
+using TouPageTest::WriteWords;
 
 class QuorvaKTouPages : public QuorvaKWindowFixture {
 protected:
@@ -36,26 +40,9 @@ protected:
         EXPECT_TRUE(control) << name.toStdString();
         return control;
     }
-    static void Type(QLineEdit* e, const QString& text)
-    {
-        e->selectAll();
-        QTest::keyClicks(e, text);
-    }
-    // The data words of a logged write request.
-    static QList<int> WriteWords(const QString& request)
-    {
-        const QStringList f = request.split(',');
-        QList<int> words;
-        for (int k = 7; k + 1 < f.size(); k += 2)
-            words += (f[k] + f[k + 1]).toInt(nullptr, 16);
-        return words;
-    }
     QString LoggedRequest(const QString& prefix, qsizetype from = 0) const
     {
-        for (const QString& r : Sim.RequestLog().mid(from))
-            if (r.startsWith(prefix))
-                return r;
-        return {};
+        return TouPageTest::LoggedRequest(Sim.RequestLog(), prefix, from);
     }
 };
 
@@ -192,20 +179,9 @@ TEST_F(QuorvaKTouPages, HolidayCodesGeneratedInTheDialogAreSentAndReadBack)
 
     // Three rules: code 3 from Christmas 2024, code 6 from July 4, 2025, and code 1 after the range.
     Asked->OnDialog([](QDialog& d) {
-        auto& dialog = static_cast<TFormTOUHolidayCodeDefination&>(d);
-        EXPECT_EQ(dialog.objectName(), "TFormQKT_TOUHolidayCodeDefination");
-        EXPECT_EQ(dialog.windowTitle(), "TOU Holiday Code Defination");
-        EXPECT_EQ(dialog.EditActualDate[0]->text(), "00/00/2000") << "the meter's empty rows";
-        const std::tuple<const char*, int, int> rules[]
-            = { { "12/25/2024", 3, 2 }, { "7/4/2025", 6, 0 }, { "01/01/2030", 1, 5 } };
-        for (std::size_t k = 0; k < 3; ++k) {
-            dialog.EditActualDate[k]->setText(QString::fromLatin1(std::get<0>(rules[k])));
-            dialog.CBHolidayCode[k]->setCurrentIndex(std::get<1>(rules[k]));
-            dialog.CBSched[k]->setCurrentIndex(std::get<2>(rules[k]));
-        }
-        ASSERT_TRUE(dialog.ButtonGenerate->isEnabled());
-        EXPECT_EQ(dialog.ButtonGenerate->objectName(), "ButtonSetTOUHolidayCodeDefSettings");
-        dialog.ButtonGenerate->click();
+        const TouPageTest::TRule rules[] = { { "12/25/2024", 3, 2 }, { "7/4/2025", 6, 0 }, { "01/01/2030", 1, 5 } };
+        TouPageTest::GenerateRules(
+            static_cast<TFormTOUHolidayCodeDefination&>(d), "TFormQKT_TOUHolidayCodeDefination", rules);
     });
     page->ButtonHolidaySetting->click();
     EXPECT_EQ(Asked->Pending(), 0);

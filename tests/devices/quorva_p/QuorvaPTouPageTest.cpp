@@ -5,6 +5,7 @@
 
 #include "IniFile.h"
 #include "QuorvaPPageFixture.h"
+#include "TouPageTestUtil.h"
 #include "frmQP5_TOUHolidayCodeDefination.h"
 #include "frmQP5_TOUHolidaySettings.h"
 #include "frmQP5_TOUSettings.h"
@@ -22,6 +23,9 @@
 #include <vector>
 
 namespace {
+
+using TouPageTest::Type;
+using TouPageTest::WriteWords;
 
 class QuorvaPTouPages : public QuorvaPPageFixture {
 protected:
@@ -41,25 +45,9 @@ protected:
         EXPECT_TRUE(edit) << name.toStdString();
         return edit;
     }
-    static void Type(QLineEdit* e, const QString& text)
-    {
-        e->selectAll();
-        QTest::keyClicks(e, text);
-    }
-    static QList<int> WriteWords(const QString& request)
-    {
-        const QStringList f = request.split(',');
-        QList<int> words;
-        for (int k = 7; k + 1 < f.size(); k += 2)
-            words += (f[k] + f[k + 1]).toInt(nullptr, 16);
-        return words;
-    }
     QString Logged(const QString& prefix, qsizetype from) const
     {
-        for (const QString& r : Sim.RequestLog().mid(from))
-            if (r.startsWith(prefix))
-                return r;
-        return {};
+        return TouPageTest::LoggedRequest(Sim.RequestLog(), prefix, from);
     }
     QStringList Messages() const
     {
@@ -218,19 +206,9 @@ TEST_F(QuorvaPTouPages, HolidayRulesGeneratedInTheDialogAreSentAndReadBack)
     // Two rules: Christmas 2024 every year on schedule 5, and a one-off on schedule 14; the other
     // 48 rows are the meter's empty ones.
     Asked->OnDialog([](QDialog& d) {
-        auto& dialog = static_cast<TFormTOUHolidayCodeDefination&>(d);
-        EXPECT_EQ(dialog.objectName(), "TFormQP5_TOUHolidayCodeDefination");
-        EXPECT_EQ(dialog.windowTitle(), "TOU Holiday Code Defination");
-        EXPECT_EQ(dialog.EditActualDate[0]->text(), "00/00/2000");
-        dialog.EditActualDate[0]->setText("12/25/2024");
-        dialog.CBHolidayCode[0]->setCurrentIndex(1);
-        dialog.CBSched[0]->setCurrentIndex(4);
-        dialog.EditActualDate[1]->setText("7/4/2025");
-        dialog.CBHolidayCode[1]->setCurrentIndex(0);
-        dialog.CBSched[1]->setCurrentIndex(13);
-        ASSERT_TRUE(dialog.ButtonGenerate->isEnabled());
-        EXPECT_EQ(dialog.ButtonGenerate->objectName(), "ButtonSetTOUHolidayCodeDefSettings");
-        dialog.ButtonGenerate->click();
+        const TouPageTest::TRule rules[] = { { "12/25/2024", 1, 4 }, { "7/4/2025", 0, 13 } };
+        TouPageTest::GenerateRules(
+            static_cast<TFormTOUHolidayCodeDefination&>(d), "TFormQP5_TOUHolidayCodeDefination", rules);
     });
     page->ButtonHolidaySetting->click();
     EXPECT_EQ(Asked->Pending(), 0);
