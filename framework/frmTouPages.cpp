@@ -241,6 +241,21 @@ std::pair<QLineEdit*, QLineEdit*> AddYearHead(QGroupBox* year, int k, int row, i
     return { settings, count };
 }
 
+std::pair<QPushButton*, QPushButton*> AddHolidayButtons(
+    QWidget* parent, QGridLayout* grid, int row, bool enabled, const std::function<QPushButton*()>& makeUpdate)
+{
+    auto* make = new QPushButton(QStringLiteral("Make Holiday Settings(10 Year)"), parent);
+    make->setObjectName(QStringLiteral("ButtonHolidaySetting"));
+    make->setEnabled(enabled);
+    QPushButton* update = makeUpdate();
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(make);
+    buttons->addWidget(update);
+    grid->addLayout(buttons, row, 0);
+    return { make, update };
+}
+
 void LoadHolidayPage(QCheckBox* enable, bool on, const TTextFields& f, TFormTOUHolidayCodeDefination* dialog)
 {
     enable->setChecked(on);

@@ -12,6 +12,7 @@
 #include <QString>
 
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <span>
 #include <utility>
@@ -240,6 +241,11 @@ TTextFields HolidayTextFields(Holidays& h, QLineEdit* startYear, QLineEdit* endY
     }
     return f;
 }
+
+// "Make Holiday Settings(10 Year)" (enabled as given) and then the page's Update Device, which
+// `makeUpdate` makes, at the right of a row of the grid; the two buttons, in that order.
+std::pair<QPushButton*, QPushButton*> AddHolidayButtons(
+    QWidget* parent, QGridLayout* grid, int row, bool enabled, const std::function<QPushButton*()>& makeUpdate);
 
 // A ten-year holiday page's switch and fields into its controls and back, with the holiday-code
 // dialog's rules while it is open (nullptr when not).

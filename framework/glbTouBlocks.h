@@ -12,6 +12,20 @@
 // ten-year holiday block. Each family keeps its own map of where the blocks stand.
 namespace TouBlocks {
 
+// Day schedules (42 words) and ten-year holiday years (92 words) stand as runs of blocks; block n
+// (from 0) of a run that starts at `first`.
+inline constexpr int ScheduleWordCount = 42;
+constexpr std::uint16_t RunBlock(std::uint16_t first, int length, int n)
+{
+    return static_cast<std::uint16_t>(first + length * n);
+}
+// The meter's pages read the even-numbered blocks of a run with the register after them, and
+// their replies have that count.
+constexpr std::uint16_t RunReadCount(int n, int length)
+{
+    return static_cast<std::uint16_t>(n % 2 == 0 ? length + 1 : length);
+}
+
 // The start minute of format 1 is "EditDSTStartMinute1" in some families' fields.
 template <class Dst> QString& DstStartMinute1(Dst& d)
 {

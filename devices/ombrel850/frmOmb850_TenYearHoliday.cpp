@@ -27,8 +27,8 @@ bool IsHolidayBlock(std::uint16_t start, qsizetype count)
     if ((start == 0x4100 && count == 3) || (start == 0xFB00 && count == 100) || (start == 0xFB64 && count == 50))
         return true;
     for (int k = 0; k < 10; ++k)
-        if (start == 0x4103 + 92 * k)
-            return count == (k % 2 == 0 ? 93 : 92);
+        if (start == TouBlocks::RunBlock(0x4103, TouBlocks::HolidayYearWordCount, k))
+            return count == TouBlocks::RunReadCount(k, TouBlocks::HolidayYearWordCount);
     return false;
 }
 

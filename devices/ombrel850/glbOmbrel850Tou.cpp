@@ -261,7 +261,8 @@ QStringList TenYearHolidayReads()
     QStringList reads { RegisterReadRequest(0x4100, 3) };
     // The even blocks are read one register longer, as the meter's page does.
     for (int k = 0; k < 10; ++k)
-        reads += RegisterReadRequest(static_cast<std::uint16_t>(0x4103 + 92 * k), k % 2 == 0 ? 93 : 92);
+        reads += RegisterReadRequest(TouBlocks::RunBlock(0x4103, TouBlocks::HolidayYearWordCount, k),
+            TouBlocks::RunReadCount(k, TouBlocks::HolidayYearWordCount));
     reads += ReadsOf({ { 0xFB00, 100 }, { 0xFB64, 50 } });
     return reads;
 }

@@ -43,16 +43,11 @@ TFrameQKT_TOUHolidaySettings::TFrameQKT_TOUHolidaySettings(TFormQuorvaK& owner)
         TouPage::TakeEdits(
             EditYearHiliday[slot], TouPage::AddYearHolidays(year, k, { .Lines = 5, .Dot = true, .FirstRow = 1 }));
     }
-    ButtonHolidaySetting = new QPushButton(QStringLiteral("Make Holiday Settings(10 Year)"), content);
-    ButtonHolidaySetting->setObjectName(QStringLiteral("ButtonHolidaySetting"));
-    ButtonHolidaySetting->setEnabled(Form().HolidayCodeButtonEnabled);
-    ButtonSetTOUHolidaySetting
-        = AddSendingButton(QStringLiteral("ButtonSetTOUHolidaySetting"), QStringLiteral("Update Device"), content);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(ButtonHolidaySetting);
-    buttons->addWidget(ButtonSetTOUHolidaySetting);
-    grid->addLayout(buttons, 11, 0);
+    std::tie(ButtonHolidaySetting, ButtonSetTOUHolidaySetting)
+        = TouPage::AddHolidayButtons(content, grid, 11, Form().HolidayCodeButtonEnabled, [this, content] {
+              return AddSendingButton(
+                  QStringLiteral("ButtonSetTOUHolidaySetting"), QStringLiteral("Update Device"), content);
+          });
     connect(CheckHoliSetEnable, &QCheckBox::toggled, this, &TFrameQKT_TOUHolidaySettings::CheckHoliSetEnableClick);
     connect(
         ButtonHolidaySetting, &QPushButton::clicked, this, &TFrameQKT_TOUHolidaySettings::ButtonHolidaySettingClick);
@@ -62,7 +57,8 @@ TFrameQKT_TOUHolidaySettings::TFrameQKT_TOUHolidaySettings(TFormQuorvaK& owner)
     AddWidthReference();
     ReloadOn(0x7AEA, 3);
     for (int k = 0; k < 10; ++k)
-        ReloadOn(static_cast<std::uint16_t>(0x7B00 + 92 * k), k % 2 == 0 ? 93 : 92);
+        ReloadOn(TouBlocks::RunBlock(0x7B00, TouBlocks::HolidayYearWordCount, k),
+            TouBlocks::RunReadCount(k, TouBlocks::HolidayYearWordCount));
     ReloadOn(0xF700, 100);
     ReloadOn(0xF764, 50);
     LoadSettings();

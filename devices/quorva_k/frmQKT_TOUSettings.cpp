@@ -98,7 +98,8 @@ TFrameQKT_TOUSettings::TFrameQKT_TOUSettings(TFormQuorvaK& owner)
     ReloadOn(0x7800, 15);
     ReloadOn(0x7820, 36);
     for (int s = 0; s < 14; ++s)
-        ReloadOn(static_cast<std::uint16_t>(0x7844 + 42 * s), s % 2 == 0 ? 43 : 42);
+        ReloadOn(TouBlocks::RunBlock(0x7844, TouBlocks::ScheduleWordCount, s),
+            TouBlocks::RunReadCount(s, TouBlocks::ScheduleWordCount));
     ReloadOn(0x7A90, 46);
     ReloadOn(0x7ABD, 45);
     ReloadOn(0x7F00, 97);

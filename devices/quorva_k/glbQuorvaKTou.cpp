@@ -26,19 +26,15 @@ constexpr std::uint16_t CodeSchedsStart = 0xF764;
 
 std::uint16_t ScheduleBlock(int s) // s from 0
 {
-    return static_cast<std::uint16_t>(ScheduleStart + 42 * s);
+    return TouBlocks::RunBlock(ScheduleStart, TouBlocks::ScheduleWordCount, s);
 }
 
 std::uint16_t YearBlock(int k) // k from 0
 {
-    return static_cast<std::uint16_t>(HolidayYearStart + 92 * k);
+    return TouBlocks::RunBlock(HolidayYearStart, TouBlocks::HolidayYearWordCount, k);
 }
 
-// The odd-numbered blocks are read with the register after them.
-std::uint16_t ReadCount(int index, int length)
-{
-    return static_cast<std::uint16_t>(index % 2 == 0 ? length + 1 : length);
-}
+using TouBlocks::RunReadCount;
 
 QString Decimal(std::uint16_t w)
 {
@@ -267,7 +263,7 @@ QStringList QuorvaKTouRequests(const TQuorvaKTouWords& w)
       << QuorvaKWriteRequest(Holidays16Start, holidays.mid(45, 45)) << QuorvaKWriteRequest(DstStart, List(w.Dst));
     r << QuorvaKRead(GeneralStart, 0x0F) << QuorvaKRead(SeasonsStart, 0x24);
     for (int s = 0; s < 14; ++s)
-        r << QuorvaKRead(ScheduleBlock(s), ReadCount(s, 42));
+        r << QuorvaKRead(ScheduleBlock(s), RunReadCount(s, 42));
     r << QuorvaKRead(HolidaysStart, 0x2E) << QuorvaKRead(Holidays16Start, 0x2D) << QuorvaKRead(DstStart, 0x18);
     if (w.Weekends)
         r << QuorvaKWriteRequest(WeekendsStart, List(*w.Weekends)) << QuorvaKRead(WeekendsStart, 0x61);
@@ -279,7 +275,7 @@ QStringList QuorvaKTouRestoreRequests(const std::array<std::uint16_t, 14>& gener
     QStringList r { QuorvaKWriteRequest(GeneralStart, List(general)), QuorvaKRead(GeneralStart, 0x0F),
         QuorvaKRead(DstStart, 0x18), QuorvaKRead(SeasonsStart, 0x24) };
     for (int s = 0; s < 14; ++s)
-        r << QuorvaKRead(ScheduleBlock(s), ReadCount(s, 42));
+        r << QuorvaKRead(ScheduleBlock(s), RunReadCount(s, 42));
     r << QuorvaKRead(HolidaysStart, 0x2E) << QuorvaKRead(Holidays16Start, 0x2D);
     if (FirmwareFrom(firmware, "3.50"))
         r << QuorvaKRead(WeekendsStart, 0x61);
@@ -344,7 +340,7 @@ QStringList QuorvaKHolidayRequests(const TQuorvaKHolidayWords& w)
     r << VendorWrite(CodeDatesStart, List(w.CodeDates)) << VendorWrite(CodeSchedsStart, List(w.CodeScheds));
     r << QuorvaKRead(HolidayHeaderStart, 0x03);
     for (int k = 0; k < 10; ++k)
-        r << QuorvaKRead(YearBlock(k), ReadCount(k, 92));
+        r << QuorvaKRead(YearBlock(k), RunReadCount(k, 92));
     r << QuorvaKRead(CodeDatesStart, 0x64) << QuorvaKRead(CodeSchedsStart, 0x32);
     return r;
 }

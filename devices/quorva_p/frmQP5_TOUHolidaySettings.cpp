@@ -48,16 +48,11 @@ TFrameQP5_TOUHolidaySettings::TFrameQP5_TOUHolidaySettings(TFormQuorvaP5& owner)
         TouPage::TakeEdits(EditYearHiliday[slot], TouPage::AddYearHolidays(year, k, { .Lines = 6 }));
         std::tie(EditYearSettings[slot], EditHolidayNum[slot]) = TouPage::AddYearHead(year, k, 5, 12);
     }
-    ButtonHolidaySetting = new QPushButton(QStringLiteral("Make Holiday Settings(10 Year)"), content);
-    ButtonHolidaySetting->setObjectName(QStringLiteral("ButtonHolidaySetting"));
-    ButtonHolidaySetting->setEnabled(Form().HolidayButtonEnabled);
-    ButtonSetTOUHolidaySetting
-        = AddSendingButton(QStringLiteral("ButtonSetTOUHolidaySetting"), QStringLiteral("Update Device"), content);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(ButtonHolidaySetting);
-    buttons->addWidget(ButtonSetTOUHolidaySetting);
-    grid->addLayout(buttons, 11, 0);
+    std::tie(ButtonHolidaySetting, ButtonSetTOUHolidaySetting)
+        = TouPage::AddHolidayButtons(content, grid, 11, Form().HolidayButtonEnabled, [this, content] {
+              return AddSendingButton(
+                  QStringLiteral("ButtonSetTOUHolidaySetting"), QStringLiteral("Update Device"), content);
+          });
     // Runs whenever the box changes, also when LoadSettings changes it.
     connect(CheckHoliSetEnable, &QCheckBox::toggled, this, &TFrameQP5_TOUHolidaySettings::CheckHoliSetEnableClick);
     connect(
@@ -69,9 +64,9 @@ TFrameQP5_TOUHolidaySettings::TFrameQP5_TOUHolidaySettings(TFormQuorvaP5& owner)
     ReloadOn(0x0AEA, 3);
     ReloadOn(0x112F, 3);
     for (int k = 0; k < 10; ++k) {
-        const int count = k % 2 == 0 ? 93 : 92;
-        ReloadOn(static_cast<std::uint16_t>(0x0B00 + 92 * k), count);
-        ReloadOn(static_cast<std::uint16_t>(0x1500 + 92 * k), count);
+        const int count = TouBlocks::RunReadCount(k, TouBlocks::HolidayYearWordCount);
+        ReloadOn(TouBlocks::RunBlock(0x0B00, TouBlocks::HolidayYearWordCount, k), count);
+        ReloadOn(TouBlocks::RunBlock(0x1500, TouBlocks::HolidayYearWordCount, k), count);
     }
     ReloadOn(0xF600, 100);
     ReloadOn(0xF664, 50);

@@ -92,7 +92,8 @@ TFrameQP5_TOUSettings::TFrameQP5_TOUSettings(TFormQuorvaP5& owner)
         ReloadOn(at(0x0800), GeneralReadCount);
         ReloadOn(at(0x0820), 36);
         for (int s = 0; s < 14; ++s)
-            ReloadOn(at(0x0844 + 42 * s), s % 2 == 0 ? 43 : 42);
+            ReloadOn(at(TouBlocks::RunBlock(0x0844, TouBlocks::ScheduleWordCount, s)),
+                TouBlocks::RunReadCount(s, TouBlocks::ScheduleWordCount));
         ReloadOn(at(0x0A90), 46);
         ReloadOn(at(0x0ABD), 45);
     }

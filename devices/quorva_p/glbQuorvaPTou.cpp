@@ -41,19 +41,15 @@ std::uint16_t In(std::uint16_t olderStart, bool newer)
 
 std::uint16_t ScheduleBlock(int s) // s from 0
 {
-    return static_cast<std::uint16_t>(ScheduleStart + 42 * s);
+    return TouBlocks::RunBlock(ScheduleStart, TouBlocks::ScheduleWordCount, s);
 }
 
 std::uint16_t YearBlock(int k) // k from 0
 {
-    return static_cast<std::uint16_t>(HolidayYearStart + 92 * k);
+    return TouBlocks::RunBlock(HolidayYearStart, TouBlocks::HolidayYearWordCount, k);
 }
 
-// The odd-numbered schedules and years are read with the register after them.
-std::uint16_t ReadCount(int index, int length)
-{
-    return static_cast<std::uint16_t>(index % 2 == 0 ? length + 1 : length);
-}
+using TouBlocks::RunReadCount;
 
 QString Decimal(std::uint16_t w)
 {
@@ -142,9 +138,9 @@ std::vector<TQuorvaPReplyRow> BuildRows()
         add(HolidaysStart, 46, DecodeHolidays<0>, "official holidays 1-15");
         add(Holidays16Start, 45, DecodeHolidays<15>, "official holidays 16-30");
         for (int s = 0; s < 14; ++s)
-            add(ScheduleBlock(s), ReadCount(s, 42), schedules[static_cast<std::size_t>(s)], "TOU day schedule");
+            add(ScheduleBlock(s), RunReadCount(s, 42), schedules[static_cast<std::size_t>(s)], "TOU day schedule");
         for (int k = 0; k < 10; ++k)
-            add(YearBlock(k), ReadCount(k, 92), years[static_cast<std::size_t>(k)], "holidays of a year");
+            add(YearBlock(k), RunReadCount(k, 92), years[static_cast<std::size_t>(k)], "holidays of a year");
     }
     return rows;
 }
@@ -194,7 +190,7 @@ void AppendTouReads(QStringList& r, bool newer)
 {
     r << RegisterReadRequest(In(GeneralStart, newer), 0x0F) << RegisterReadRequest(In(SeasonsStart, newer), 0x24);
     for (int s = 0; s < 14; ++s)
-        r << RegisterReadRequest(In(ScheduleBlock(s), newer), ReadCount(s, 42));
+        r << RegisterReadRequest(In(ScheduleBlock(s), newer), RunReadCount(s, 42));
     r << RegisterReadRequest(In(HolidaysStart, newer), 0x2E) << RegisterReadRequest(In(Holidays16Start, newer), 0x2D);
 }
 
@@ -317,7 +313,7 @@ QStringList HolidayRequests(const THolidayWords& w, const QString& firmware)
       << TableWriteRequest(CodeSchedsStart, List(w.Codes.Scheds));
     r << RegisterReadRequest(In(HolidaySwitchStart, newer), 0x03);
     for (int k = 0; k < 10; ++k)
-        r << RegisterReadRequest(In(YearBlock(k), newer), ReadCount(k, 92));
+        r << RegisterReadRequest(In(YearBlock(k), newer), RunReadCount(k, 92));
     r << RegisterReadRequest(CodeDatesStart, 0x64) << RegisterReadRequest(CodeSchedsStart, 0x32);
     return r;
 }
