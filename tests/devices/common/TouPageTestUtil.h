@@ -12,7 +12,10 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <initializer_list>
+#include <ios>
 #include <span>
+#include <utility>
 
 namespace TouPageTest {
 
@@ -39,6 +42,39 @@ inline QString LoggedRequest(const QStringList& log, const QString& prefix, qsiz
         if (r.startsWith(prefix))
             return r;
     return {};
+}
+
+// The edits of a page by name, each found and showing its text.
+inline void ExpectEditTexts(const QWidget& page, std::initializer_list<std::pair<const char*, const char*>> texts)
+{
+    for (const auto& [name, text] : texts) {
+        const auto* edit = page.findChild<QLineEdit*>(QLatin1String(name));
+        if (!edit)
+            ADD_FAILURE() << name << " missing";
+        else
+            EXPECT_EQ(edit->text(), text) << name;
+    }
+}
+
+// The simulated meter's holding registers of a unit.
+template <class Sim> void ExpectHoldings(const Sim& sim, int unit, std::initializer_list<std::pair<int, int>> registers)
+{
+    for (const auto& [address, value] : registers)
+        EXPECT_EQ(sim.Holding(unit, address), value) << "register 0x" << std::hex << address;
+}
+
+// A ten-year holiday page as it opens (the switch off, its button disabled), switched on (the
+// button and the logic form's flag follow) and given its range of years.
+template <class Page>
+void EnableHolidayYears(Page& page, const bool& buttonFlag, const QString& start, const QString& end)
+{
+    EXPECT_FALSE(page.CheckHoliSetEnable->isChecked());
+    EXPECT_FALSE(page.ButtonHolidaySetting->isEnabled());
+    page.CheckHoliSetEnable->click();
+    EXPECT_TRUE(page.ButtonHolidaySetting->isEnabled());
+    EXPECT_TRUE(buttonFlag);
+    Type(page.EditHolidayStartYear, start);
+    Type(page.EditHolidayEndYear, end);
 }
 
 // One rule of the holiday-code dialog as a user sets it: the date typed, code and schedule chosen.

@@ -169,13 +169,7 @@ TEST_F(QuorvaKTouPages, HolidayCodesGeneratedInTheDialogAreSentAndReadBack)
 {
     auto* page = Open<TFrameQKT_TOUHolidaySettings>("KZ:1.01", "Ten Years Holiday", 4);
     ASSERT_TRUE(page);
-    EXPECT_FALSE(page->CheckHoliSetEnable->isChecked());
-    EXPECT_FALSE(page->ButtonHolidaySetting->isEnabled());
-    page->CheckHoliSetEnable->click();
-    EXPECT_TRUE(page->ButtonHolidaySetting->isEnabled());
-    EXPECT_TRUE(Form->HolidayCodeButtonEnabled);
-    Type(page->EditHolidayStartYear, "2024");
-    Type(page->EditHolidayEndYear, "2026");
+    TouPageTest::EnableHolidayYears(*page, Form->HolidayCodeButtonEnabled, "2024", "2026");
 
     // Three rules: code 3 from Christmas 2024, code 6 from July 4, 2025, and code 1 after the range.
     Asked->OnDialog([](QDialog& d) {
@@ -186,14 +180,10 @@ TEST_F(QuorvaKTouPages, HolidayCodesGeneratedInTheDialogAreSentAndReadBack)
     page->ButtonHolidaySetting->click();
     EXPECT_EQ(Asked->Pending(), 0);
     EXPECT_FALSE(page->HolidayCodeDialog);
-    EXPECT_EQ(Find("EditYearSettings1")->text(), "2024");
-    EXPECT_EQ(Find("EditHolidayNum1")->text(), "1");
-    EXPECT_EQ(Find("EditYear0Hiliday1")->text(), "12-30 3");
-    EXPECT_EQ(Find("EditHolidayNum2")->text(), "2");
-    EXPECT_EQ(Find("EditYear1Hiliday1")->text(), "12-29 3");
-    EXPECT_EQ(Find("EditYear1Hiliday2")->text(), "07-04 1");
-    EXPECT_EQ(Find("EditYear2Hiliday2")->text(), "07-03 1");
-    EXPECT_EQ(Find("EditYearSettings4")->text(), "0");
+    TouPageTest::ExpectEditTexts(*page,
+        { { "EditYearSettings1", "2024" }, { "EditHolidayNum1", "1" }, { "EditYear0Hiliday1", "12-30 3" },
+            { "EditHolidayNum2", "2" }, { "EditYear1Hiliday1", "12-29 3" }, { "EditYear1Hiliday2", "07-04 1" },
+            { "EditYear2Hiliday2", "07-03 1" }, { "EditYearSettings4", "0" } });
     EXPECT_EQ(Form->HolidayCodes.ActualDate[1], "7/4/2025") << "Generate stores the rules";
     EXPECT_EQ(Form->TouHolidaySettings.YearSettings[0], "0") << "the table waits for Update Device";
 
@@ -202,18 +192,10 @@ TEST_F(QuorvaKTouPages, HolidayCodesGeneratedInTheDialogAreSentAndReadBack)
     ASSERT_EQ(Form->CommandQueue.size(), 27);
     EXPECT_EQ(Form->CommandQueue[0], "01,10,10,39,00,01,02,00,01");
     Drain();
-    EXPECT_EQ(Sim.Holding(5, 0x7AEA), 1);
-    EXPECT_EQ(Sim.Holding(5, 0x7AEB), 2024);
-    EXPECT_EQ(Sim.Holding(5, 0x7AEC), 2026);
-    EXPECT_EQ(Sim.Holding(5, 0x7B00), 12);
-    EXPECT_EQ(Sim.Holding(5, 0x7B01), 30);
-    EXPECT_EQ(Sim.Holding(5, 0x7B02), 3);
-    EXPECT_EQ(Sim.Holding(5, 0x7B00 + 91), 1);
-    EXPECT_EQ(Sim.Holding(5, 0x7BB8 + 3), 7);
-    EXPECT_EQ(Sim.Holding(5, 0x7BB8 + 4), 3);
-    EXPECT_EQ(Sim.Holding(5, 0xF702), 0x0704);
-    EXPECT_EQ(Sim.Holding(5, 0xF703), 0x1906);
-    EXPECT_EQ(Sim.Holding(5, 0xF764), 2);
+    TouPageTest::ExpectHoldings(Sim, 5,
+        { { 0x7AEA, 1 }, { 0x7AEB, 2024 }, { 0x7AEC, 2026 }, { 0x7B00, 12 }, { 0x7B01, 30 }, { 0x7B02, 3 },
+            { 0x7B00 + 91, 1 }, { 0x7BB8 + 3, 7 }, { 0x7BB8 + 4, 3 }, { 0xF702, 0x0704 }, { 0xF703, 0x1906 },
+            { 0xF764, 2 } });
     EXPECT_TRUE(Sim.RequestLog().contains("05,6A,F7,64,00,32,64,00,02,00,00,00,05" + QString(",00,00").repeated(47)));
     // Read back: the meter's two-digit form.
     EXPECT_EQ(Find("EditYear0Hiliday1")->text(), "12-30 03");

@@ -195,13 +195,7 @@ TEST_F(QuorvaPTouPages, HolidayRulesGeneratedInTheDialogAreSentAndReadBack)
 {
     auto* page = OpenHolidays();
     ASSERT_TRUE(page);
-    EXPECT_FALSE(page->CheckHoliSetEnable->isChecked());
-    EXPECT_FALSE(page->ButtonHolidaySetting->isEnabled());
-    page->CheckHoliSetEnable->click();
-    EXPECT_TRUE(page->ButtonHolidaySetting->isEnabled());
-    EXPECT_TRUE(Form->HolidayButtonEnabled);
-    Type(page->EditHolidayStartYear, "2024");
-    Type(page->EditHolidayEndYear, "2026");
+    TouPageTest::EnableHolidayYears(*page, Form->HolidayButtonEnabled, "2024", "2026");
 
     // Two rules: Christmas 2024 every year on schedule 5, and a one-off on schedule 14; the other
     // 48 rows are the meter's empty ones.
@@ -213,28 +207,19 @@ TEST_F(QuorvaPTouPages, HolidayRulesGeneratedInTheDialogAreSentAndReadBack)
     page->ButtonHolidaySetting->click();
     EXPECT_EQ(Asked->Pending(), 0);
     EXPECT_FALSE(page->CodeDialog);
-    EXPECT_EQ(Edit("EditYearSettings1")->text(), "2024");
-    EXPECT_EQ(Edit("EditHolidayNum2")->text(), "2");
-    EXPECT_EQ(Edit("EditYear0Hiliday1")->text(), "12-25 5");
-    EXPECT_EQ(Edit("EditYear1Hiliday2")->text(), "07-04 14");
-    EXPECT_EQ(Edit("EditYear2Hiliday1")->text(), "12-25 5");
-    EXPECT_EQ(Edit("EditYearSettings4")->text(), "0");
-    EXPECT_EQ(Edit("EditYear3Hiliday1")->text(), "00-00 00");
+    TouPageTest::ExpectEditTexts(*page,
+        { { "EditYearSettings1", "2024" }, { "EditHolidayNum2", "2" }, { "EditYear0Hiliday1", "12-25 5" },
+            { "EditYear1Hiliday2", "07-04 14" }, { "EditYear2Hiliday1", "12-25 5" }, { "EditYearSettings4", "0" },
+            { "EditYear3Hiliday1", "00-00 00" } });
     EXPECT_EQ(Form->HolidayCodes.ActualDate[0], "12/25/2024") << "Generate stores the rules";
 
     Asked->Answer(PromptAnswer::Yes);
     page->ButtonSetTOUHolidaySetting->click();
     ASSERT_EQ(Form->CommandQueue.size(), 26);
     Drain();
-    EXPECT_EQ(Sim.Holding(5, 0x112F), 1);
-    EXPECT_EQ(Sim.Holding(5, 0x1130), 2024);
-    EXPECT_EQ(Sim.Holding(5, 0x155C + 3), 7);
-    EXPECT_EQ(Sim.Holding(5, 0x155C + 5), 14);
-    EXPECT_EQ(Sim.Holding(5, 0x155C + 91), 2);
-    EXPECT_EQ(Sim.Holding(5, 0xF600), 0x0C19);
-    EXPECT_EQ(Sim.Holding(5, 0xF601), 0x1801);
-    EXPECT_EQ(Sim.Holding(5, 0xF603), 0x1900);
-    EXPECT_EQ(Sim.Holding(5, 0xF665), 13);
+    TouPageTest::ExpectHoldings(Sim, 5,
+        { { 0x112F, 1 }, { 0x1130, 2024 }, { 0x155C + 3, 7 }, { 0x155C + 5, 14 }, { 0x155C + 91, 2 },
+            { 0xF600, 0x0C19 }, { 0xF601, 0x1801 }, { 0xF603, 0x1900 }, { 0xF665, 13 } });
     // Read back: the meter's two-digit form.
     EXPECT_EQ(Edit("EditYear0Hiliday1")->text(), "12-25 05");
     EXPECT_EQ(Form->HolidayCodes.ActualDate[1], "07/04/2025");
