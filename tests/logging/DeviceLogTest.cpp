@@ -1,5 +1,6 @@
 #include "DeviceLog.h"
 
+#include "FileSizeLimit.h"
 #include "TestUtil.h"
 
 #include "Clock.h"
@@ -11,9 +12,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-
-#include <signal.h>
-#include <sys/resource.h>
 
 namespace {
 
@@ -346,33 +344,6 @@ TEST_F(DeviceLogTest, ARecordThatCannotBeSavedIsReportedAndSavedLater)
         "Time\tA\tB\r\n2024-03-15 10:15:00\t1\t0\r\n2024-03-15 10:15:00\t2\t0\r\n2024-03-15 10:15:00\t3\t0\r\n"
         "EOF\r\n");
 }
-
-// Files may not grow beyond a size while it lives, as on a full disk: a write across the limit is cut
-// short, one at the limit fails. The signal such a write would raise is ignored meanwhile.
-class TFileSizeLimit {
-public:
-    explicit TFileSizeLimit(qint64 bytes)
-    {
-        getrlimit(RLIMIT_FSIZE, &Saved);
-        struct sigaction ignore { };
-        ignore.sa_handler = SIG_IGN;
-        sigaction(SIGXFSZ, &ignore, &SavedAction);
-        const rlimit limit { static_cast<rlim_t>(bytes), Saved.rlim_max };
-        Active = setrlimit(RLIMIT_FSIZE, &limit) == 0;
-    }
-    ~TFileSizeLimit()
-    {
-        setrlimit(RLIMIT_FSIZE, &Saved);
-        sigaction(SIGXFSZ, &SavedAction, nullptr);
-    }
-    TFileSizeLimit(const TFileSizeLimit&) = delete;
-    TFileSizeLimit& operator=(const TFileSizeLimit&) = delete;
-    bool Active = false;
-
-private:
-    rlimit Saved {};
-    struct sigaction SavedAction { };
-};
 
 TEST_F(DeviceLogTest, AShortWriteOnAFullDiskNamesTheFileAndLeavesItEndingInEof)
 {

@@ -1,6 +1,7 @@
 #include "DeviceLog.h"
 #include "WorkbookLogWriter.h"
 
+#include "FileSizeLimit.h"
 #include "WorkbookDump.h"
 
 #include "Clock.h"
@@ -14,9 +15,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-
-#include <signal.h>
-#include <sys/resource.h>
 
 namespace {
 
@@ -390,32 +388,6 @@ TEST_F(WorkbookLogTest, ASaveThatFailsIsReportedAndItsRowsGoOutWithTheNextSave)
     EXPECT_FALSE(stopped.CloseLogFiles(&error));
     EXPECT_TRUE(error.contains("Cannot save")) << error.toStdString();
 }
-
-// Files may not grow beyond a size while it lives, as on a full disk; the signal is ignored meanwhile.
-class TFileSizeLimit {
-public:
-    explicit TFileSizeLimit(qint64 bytes)
-    {
-        getrlimit(RLIMIT_FSIZE, &Saved);
-        struct sigaction ignore { };
-        ignore.sa_handler = SIG_IGN;
-        sigaction(SIGXFSZ, &ignore, &SavedAction);
-        const rlimit limit { static_cast<rlim_t>(bytes), Saved.rlim_max };
-        Active = setrlimit(RLIMIT_FSIZE, &limit) == 0;
-    }
-    ~TFileSizeLimit()
-    {
-        setrlimit(RLIMIT_FSIZE, &Saved);
-        sigaction(SIGXFSZ, &SavedAction, nullptr);
-    }
-    TFileSizeLimit(const TFileSizeLimit&) = delete;
-    TFileSizeLimit& operator=(const TFileSizeLimit&) = delete;
-    bool Active = false;
-
-private:
-    rlimit Saved {};
-    struct sigaction SavedAction { };
-};
 
 TEST_F(WorkbookLogTest, AFullDiskIsNamedAndTheWorkbookOnDiskStaysWhole)
 {
