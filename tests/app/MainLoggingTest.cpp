@@ -33,15 +33,10 @@ protected:
     void SetUp() override
     {
         Home = Dir.path() + QStringLiteral("/home/");
-        ASSERT_TRUE(QDir().mkpath(Home + "TMPL"));
+        ASSERT_TRUE(CopyShippedTemplates(Home + "TMPL"));
         ExeFolder = Home;
         InstancePaths = QStringList(8);
         Script.Unexpected = [](const QString& what) { ADD_FAILURE() << what.toStdString(); };
-        const QDir templates(QFileInfo(QStringLiteral(__FILE__)).absolutePath() + "/../../resources/TMPL");
-        const QStringList names = templates.entryList(QDir::Files);
-        ASSERT_FALSE(names.isEmpty());
-        for (const QString& name : names)
-            ASSERT_TRUE(QFile::copy(templates.filePath(name), Home + "TMPL/" + name));
         Previous = RegisterQuorvaKFamily();
         FillQuorvaKProfile(Sim, 1, QStringLiteral("K"));
         ASSERT_TRUE(Sim.StartTcp());

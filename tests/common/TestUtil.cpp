@@ -1,5 +1,8 @@
 #include "TestUtil.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QStringList>
 
 #include <ctime>
@@ -21,4 +24,22 @@ double ProcessCpuSeconds()
     timespec t {};
     ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
     return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
+}
+
+QString ShippedTemplateFolder()
+{
+    return QDir::cleanPath(
+        QFileInfo(QStringLiteral(__FILE__)).absolutePath() + QStringLiteral("/../../resources/TMPL"));
+}
+
+bool CopyShippedTemplates(const QString& folder, const QStringList& patterns)
+{
+    const QDir shipped(ShippedTemplateFolder());
+    const QStringList names = shipped.entryList(patterns, QDir::Files);
+    if (names.isEmpty() || !QDir().mkpath(folder))
+        return false;
+    for (const QString& name : names)
+        if (!QFile::copy(shipped.filePath(name), QDir(folder).filePath(name)))
+            return false;
+    return true;
 }

@@ -4,6 +4,7 @@
 #include "Ombrel850Family.h"
 #include "Ombrel850Profile.h"
 #include "Prompts.h"
+#include "TestUtil.h"
 #include "frmDevice.h"
 #include "frmDeviceLogic.h"
 #include "frmMain.h"
@@ -27,13 +28,10 @@ protected:
     void SetUp() override
     {
         Home = Dir.path() + QStringLiteral("/home/");
-        ASSERT_TRUE(QDir().mkpath(Home + "TMPL"));
+        ASSERT_TRUE(CopyShippedTemplates(Home + "TMPL", { "Mon_Ombrel850.*" }));
         ExeFolder = Home;
         InstancePaths = QStringList(8);
         Script.Unexpected = [](const QString& what) { ADD_FAILURE() << what.toStdString(); };
-        const QDir templates(QStringLiteral(QT_TESTCASE_SOURCEDIR "/../resources/TMPL"));
-        for (const QString& name : templates.entryList({ "Mon_Ombrel850.*" }, QDir::Files))
-            ASSERT_TRUE(QFile::copy(templates.filePath(name), Home + "TMPL/" + name));
         RegisterOmbrel850Family();
         TOmbrel850Profile meter = TOmbrel850Profile::ForModel(2, QStringLiteral("1.10"));
         meter.Readings = true;

@@ -2,6 +2,7 @@
 #include "Prompts.h"
 #include "QuorvaPFamily.h"
 #include "QuorvaPProfile.h"
+#include "TestUtil.h"
 #include "frmDevice.h"
 #include "frmDeviceLogic.h"
 #include "frmMain.h"
@@ -26,14 +27,9 @@ protected:
     void SetUp() override
     {
         Home = Dir.path() + QStringLiteral("/home/");
-        ASSERT_TRUE(QDir().mkpath(Home + "TMPL"));
+        ASSERT_TRUE(CopyShippedTemplates(Home + "TMPL"));
         ExeFolder = Home;
         InstancePaths = QStringList(8);
-        const QDir templates(QFileInfo(QStringLiteral(__FILE__)).absolutePath() + "/../../../resources/TMPL");
-        const QStringList names = templates.entryList(QDir::Files);
-        ASSERT_FALSE(names.isEmpty());
-        for (const QString& name : names)
-            ASSERT_TRUE(QFile::copy(templates.filePath(name), Home + "TMPL/" + name));
         Previous = RegisterQuorvaPFamily();
         FillQuorvaPProfile(Sim, 1, QStringLiteral("P5:3.05"));
         ASSERT_TRUE(Sim.StartTcp());

@@ -5,6 +5,7 @@
 #include "Prompts.h"
 #include "QuorvaRFamily.h"
 #include "QuorvaRProfile.h"
+#include "TestUtil.h"
 #include "frmDevice.h"
 #include "frmMain.h"
 #include "glbMain.h"
@@ -23,12 +24,9 @@ TEST(QuorvaRMainLogging, StartedWithLLogsTheMeterIntoCsvFiles)
 {
     QTemporaryDir dir;
     const QString home = dir.path() + QStringLiteral("/home/");
-    ASSERT_TRUE(QDir().mkpath(home + "TMPL"));
+    ASSERT_TRUE(CopyShippedTemplates(home + "TMPL", { "Mon_Quorva-R.*" }));
     ExeFolder = home;
     InstancePaths = QStringList(8);
-    const QDir templates(QFileInfo(QStringLiteral(__FILE__)).absolutePath() + "/../../../resources/TMPL");
-    for (const QString& name : templates.entryList({ "Mon_Quorva-R.*" }, QDir::Files))
-        ASSERT_TRUE(QFile::copy(templates.filePath(name), home + "TMPL/" + name));
     ScriptedPrompts script;
     script.Unexpected = [](const QString& what) { ADD_FAILURE() << what.toStdString(); };
     const TDeviceFamilyCreator previous = RegisterQuorvaRFamily();
