@@ -43,3 +43,14 @@ bool CopyShippedTemplates(const QString& folder, const QStringList& patterns)
             return false;
     return true;
 }
+
+bool WriteOneMeterIni(const QString& home, int port, const QByteArray& meterKeys)
+{
+    QFile f(home + QStringLiteral("Logrift.ini"));
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return false;
+    const QByteArray text
+        = "[Comm]\r\nComCount=1\r\n[Port_0]\r\nName=Net\r\nType=1\r\nHost=127.0.0.1\r\nPort=" + QByteArray::number(port)
+        + "\r\nQueryInterval=20\r\n[Monitoring]\r\nMonCount=1\r\n[Meter_0]\r\nPortID=Net\r\n" + meterKeys;
+    return f.write(text) == text.size() && f.flush();
+}

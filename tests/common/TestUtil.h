@@ -16,6 +16,10 @@ QString ShippedTemplateFolder();
 // Copies the shipped templates whose names match `patterns` (every one when empty) into `folder`; false
 // when none matched or a copy failed.
 bool CopyShippedTemplates(const QString& folder, const QStringList& patterns = {});
+// Writes the program's settings file "Logrift.ini" into `home` (ending in "/"): one network connection
+// "Net" to 127.0.0.1:`port` polling every 20 ms, and one device whose "[Meter_0]" keys `meterKeys` follow
+// its "PortID=Net". False when the file could not be written.
+bool WriteOneMeterIni(const QString& home, int port, const QByteArray& meterKeys);
 
 #include <ostream>
 // Readable QString and QByteArray values in GoogleTest failure messages.
