@@ -2,12 +2,12 @@
 // "Update Device" sends, the address change, the password gate and dialog over the network, the
 // refused fields, and the device-settings file.
 
+#include "ConnectionFixture.h"
 #include "FormatSettings.h"
 #include "IniFile.h"
 #include "MainWindowLink.h"
 #include "QuorvaRFamily.h"
 #include "QuorvaRFormFixture.h"
-#include "SchedulerHost.h"
 #include "TestUtil.h"
 #include "frmDevice.h"
 #include "frmDeviceUI.h"
@@ -689,23 +689,10 @@ TEST(QuorvaRSettingsMainWindow, StartUpImportExportImportAndTheCloseTimeSave)
 
 // ---- Over a real Modbus TCP connection ----
 
-class TcpSchedHost : public TSchedulerHost {
-public:
-    TcpSchedHost() { Install(this); }
-    ~TcpSchedHost() override { Install(nullptr); }
-    bool LoggingRunning() const override { return false; }
-    bool NoWindowRefresh() const override { return false; }
-    bool MultiwindowRefresh() const override { return true; }
-    QWidget* ActiveDeviceForm() const override { return nullptr; }
-    QString StatusText(int) const override { return {}; }
-    void SetStatusText(int, const QString&) override { }
-    void UpdateErrorSummary() override { }
-};
-
 TEST(QuorvaRSettingsOverTcp, APersonSendsTheGeneralSettingsWithTheMetersPassword)
 {
     FormatSettingsOverride neutral { FormatSettings() };
-    TcpSchedHost scheduler;
+    RefreshingSchedulerHost scheduler;
     ScriptedPrompts asked;
     asked.Unexpected = [](const QString& what) { ADD_FAILURE() << what.toStdString(); };
     MeterSim sim;
