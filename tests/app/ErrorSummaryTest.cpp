@@ -4,6 +4,7 @@
 #include "QuorvaKFamily.h"
 #include "QuorvaKProfile.h"
 #include "TestFamilyFixture.h"
+#include "TestUtil.h"
 #include "frmDevice.h"
 #include "frmDeviceLogic.h"
 #include "frmDeviceManager.h"
@@ -39,13 +40,8 @@ protected:
         FillQuorvaKProfile(Sim, 1, QStringLiteral("K"));
         ASSERT_TRUE(Sim.StartTcp());
 
-        QFile f(Home + QStringLiteral("Logrift.ini"));
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        f.write("[Comm]\r\nComCount=1\r\n[Port_0]\r\nName=Net\r\nType=1\r\nHost=127.0.0.1\r\nPort="
-            + QByteArray::number(Sim.TcpPort())
-            + "\r\nQueryInterval=20\r\n[Monitoring]\r\nMonCount=1\r\n"
-              "[Meter_0]\r\nPortID=Net\r\nDevTypeIndex=8\r\nDevTypeName=Quorva K\r\nDevAddr=1\r\nDevMemo=Feeder\r\n");
-        f.close();
+        ASSERT_TRUE(WriteOneMeterIni(
+            Home, Sim.TcpPort(), "DevTypeIndex=8\r\nDevTypeName=Quorva K\r\nDevAddr=1\r\nDevMemo=Feeder\r\n"));
 
         Window
             = std::make_unique<TFormOrblink>(TInstanceRegistry(Dir.path() + QStringLiteral("/config")), QStringList());
