@@ -507,6 +507,11 @@ void TFormOrblink::RestoreDevices()
         for (const TDeviceSettings& device : devices)
             if (RestoreDevice(device, created < minimise))
                 ++created;
+        // Each sub-window asks for its layout on a posted request, and each answer recomputes its
+        // title bar's regions, which lays its title out several times over. Answered while the
+        // titles are still held empty, they cost little; answered later, after every title is in,
+        // they were an eighth of a start with a hundred devices.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
     }
     // The main window is not active yet: when it becomes active, the focus goes to the window in
     // front, not to the first focusable control of the first device created (which would bring

@@ -217,6 +217,9 @@ private:
     void SubWindowActivated(QMdiSubWindow* sub);
     // Options dialog: at most `count` device windows stay open, the last in child order minimised first.
     void ApplyWindowLimit(int count);
+    // Minimises these sub-windows and frees their device windows; the window in front stays in
+    // front as it was, and the child order stays.
+    void MinimiseKeepingFront(const QList<QMdiSubWindow*>& subs);
     // The connection objects (Connections holds the same, in the Manager's order).
     void AddConnection(const QString& name);
     void RemoveConnection(const QString& name);

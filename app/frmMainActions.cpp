@@ -692,6 +692,18 @@ void TFormOrblink::ApplyWindowLimit(int count)
         ApplyWindowCountLimit(nullptr);
         return;
     }
+    QList<QMdiSubWindow*> minimise;
+    for (auto it = subs.crbegin(); it != subs.crend() && open > count; ++it) {
+        if (!(*it)->isMinimized()) {
+            minimise << *it;
+            --open;
+        }
+    }
+    MinimiseKeepingFront(minimise);
+}
+
+void TFormOrblink::MinimiseKeepingFront(const QList<QMdiSubWindow*>& subs)
+{
     // Minimising a window behind a maximised one makes the area activate and maximise it, and the
     // window rule would then minimise the front one instead: the front window stays as it was.
     QMdiSubWindow* front = Mdi->currentSubWindow();
@@ -700,12 +712,8 @@ void TFormOrblink::ApplyWindowLimit(int count)
     Mdi->setOption(QMdiArea::DontMaximizeSubWindowOnActivation, true);
     ArrangingWindows = true;
     const QList<QWidget*> order = MdiChildForms();
-    for (auto it = subs.crbegin(); it != subs.crend() && open > count; ++it) {
-        if (!(*it)->isMinimized()) {
-            (*it)->showMinimized();
-            --open;
-        }
-    }
+    for (QMdiSubWindow* sub : subs)
+        sub->showMinimized();
     if (front && !front->isMinimized()) {
         Mdi->setActiveSubWindow(front);
         if (frontMaximised)
@@ -726,6 +734,25 @@ void TFormOrblink::SubWindowActivated(QMdiSubWindow* sub)
     // A device window freed while its form was minimised is built again when the form comes back.
     if (!sub || sub->isMinimized())
         return;
+    // An icon activated while the front window is maximised is restored by the area only after the
+    // window it took the activation from was counted (a double click on an icon likewise): once the
+    // activation is over, the window left goes as the rule says.
+    if (!ArrangingWindows)
+        QTimer::singleShot(0, this, [this, active = QPointer<QMdiSubWindow>(sub)] {
+            if (!active || active->isMinimized() || ArrangingWindows || Mdi->currentSubWindow() != active)
+                return;
+            const QList<QMdiSubWindow*> subs = Mdi->subWindowList();
+            if (std::count_if(subs.cbegin(), subs.cend(), [](QMdiSubWindow* s) { return !s->isMinimized(); })
+                <= MaxDeviceWindows)
+                return;
+            for (QWidget* form : MdiChildForms()) {
+                QMdiSubWindow* left = SubWindowOf(form);
+                if (left && left != active && !left->isMinimized()) {
+                    MinimiseKeepingFront({ left });
+                    break;
+                }
+            }
+        });
     if (auto* logic = qobject_cast<TFormDeviceLogic*>(sub->widget()); logic && !logic->DeviceWindow)
         logic->CreateDeviceWindowFrame();
     else if (auto* separate = dynamic_cast<TSeparateDeviceForm*>(sub->widget()))

@@ -334,6 +334,10 @@ void TFormDeviceManager::ButtonSelectClick()
     QWidget* form = selected.isEmpty() ? nullptr : RowForm(ListViewMeters->indexOfTopLevelItem(selected.first()));
     if (form) {
         if (auto* sub = qobject_cast<QMdiSubWindow*>(form->parentWidget())) {
+            // A minimised device comes back as from the Window list: activating its icon alone
+            // leaves it an icon.
+            if (sub->isMinimized())
+                sub->showNormal();
             if (QMdiArea* area = sub->mdiArea())
                 area->setActiveSubWindow(sub);
             sub->raise();

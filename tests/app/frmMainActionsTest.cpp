@@ -6,6 +6,7 @@
 #include "TestUtil.h"
 #include "frmCommPara.h"
 #include "frmDevice.h"
+#include "frmDeviceManager.h"
 #include "frmMain.h"
 #include "frmOptions.h"
 #include "frmPModbus.h"
@@ -19,6 +20,7 @@
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QStyle>
@@ -667,6 +669,75 @@ TEST_F(MainWindowActionsTest, AStartBeyondTheWindowLimitBuildsOnlyTheVisibleWind
     Window->MdiArea()->setActiveSubWindow(sub);
     EXPECT_TRUE(back->DeviceWindow);
     EXPECT_EQ(built, 4);
+}
+
+// A device the window limit kept minimised at start comes back whole along each road a user has to it.
+TEST_F(MainWindowActionsTest, ADeviceStartedMinimisedComesBackWithItsPagesFromEachRoad)
+{
+    WriteIni("[Comm]\r\nComCount=1\r\nMaxMDIChildCount=3\r\n[Port_0]\r\nName=Line 1\r\nType=0\r\nPortNum=3\r\n"
+        + Devices(8));
+    Start();
+    Window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(Window.get()));
+    QCoreApplication::processEvents();
+    QList<TRecordingFamily*> started; // front first: M0 .. M2 open, M3 .. M7 minimised
+    for (int i = 0; i < 8; ++i)
+        started << Form(i);
+    ASSERT_EQ(Memos(Forms()), QStringList({ "M0", "M1", "M2", "M3", "M4", "M5", "M6", "M7" }));
+    QMdiArea* area = Window->MdiArea();
+    // In front with its pages, and the window limit holds: the window it was left for is minimised.
+    auto inFrontWithPages = [area](TRecordingFamily* form) {
+        const QMdiSubWindow* front = area->currentSubWindow();
+        auto* window = dynamic_cast<TTestPagedWindow*>(form->DeviceWindow);
+        return front && front->widget() == form && !front->isMinimized() && window && window->PageFrame
+            && OpenSubWindows(area).size() == 3;
+    };
+    for (int i = 3; i < 8; ++i)
+        ASSERT_FALSE(started[i]->DeviceWindow) << i;
+
+    // The Window list: the entry that carries the device's caption.
+    auto* menu = Window->findChild<QMenu*>(QStringLiteral("MenuWindow"));
+    ASSERT_TRUE(menu);
+    emit menu->aboutToShow();
+    QAction* entry = nullptr;
+    for (QAction* action : menu->actions())
+        if (action->text().endsWith(started[7]->Caption()))
+            entry = action;
+    ASSERT_TRUE(entry);
+    entry->trigger();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return inFrontWithPages(started[7]); }, 5000));
+
+    // The Device Manager: the device's row, then "Select Window".
+    bool selected = false;
+    Script.OnDialog([&](QDialog& dialog) {
+        auto* manager = qobject_cast<TFormDeviceManager*>(&dialog);
+        ASSERT_TRUE(manager);
+        const QList<QTreeWidgetItem*> rows
+            = manager->ListViewMeters->findItems(QStringLiteral("M6"), Qt::MatchExactly, 3);
+        ASSERT_EQ(rows.size(), 1);
+        manager->ListViewMeters->setCurrentItem(rows.first());
+        ASSERT_TRUE(manager->ButtonSelect->isEnabled());
+        manager->ButtonSelect->click();
+        selected = true;
+    });
+    Act("SetDeviceManager")->trigger();
+    ASSERT_TRUE(selected);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return inFrontWithPages(started[6]); }, 5000));
+
+    // Its icon: a double click on the minimised title bar.
+    auto subOf = [](QWidget* form) { return qobject_cast<QMdiSubWindow*>(form->parentWidget()); };
+    QMdiSubWindow* icon = subOf(started[5]);
+    ASSERT_TRUE(icon && icon->isMinimized());
+    const QPoint title(icon->width() / 3, icon->height() / 2);
+    QMouseEvent move(QEvent::MouseMove, QPointF(title), icon->mapToGlobal(QPointF(title)), Qt::NoButton, Qt::NoButton,
+        Qt::NoModifier);
+    QCoreApplication::sendEvent(icon, &move);
+    QTest::mouseDClick(icon, Qt::LeftButton, {}, title);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return inFrontWithPages(started[5]); }, 5000));
+
+    // The ones left behind gave up their windows.
+    for (TRecordingFamily* form : started)
+        EXPECT_EQ(form->DeviceWindow != nullptr, !subOf(form)->isMinimized()) << form->DeviceMemo.toStdString();
 }
 
 TEST_F(MainWindowActionsTest, OptionsMinimiseTheWindowsFurthestDownAlsoWhenMaximised)
