@@ -2,7 +2,6 @@
 
 #include "Clock.h"
 #include "MainWindowLink.h"
-#include "Messages.h"
 
 #include <QEvent>
 #include <QFont>
@@ -39,28 +38,11 @@ int LeadingByte(const QString& command)
     return high < 0 || low < 0 ? 0 : high * 16 + low;
 }
 
-bool IsSlaveAddress(int address)
-{
-    return address >= 1 && address <= 247;
-}
-
-QString FunctionField(const QString& command)
-{
-    return command.section(QLatin1Char(','), 1, 1).trimmed();
-}
-
-// Address 0 with a standard function code: no reply is awaited.
-bool IsBroadcast(const QString& command)
-{
-    bool ok = false;
-    const int function = FunctionField(command).toInt(&ok, 16);
-    return command.startsWith(QLatin1String("00")) && ok && function < 0x80;
-}
-
 } // namespace
 
 TFormDeviceLogic::TFormDeviceLogic(QWidget* parent, int modelIndex, TDeviceWindowClass windowClass)
     : QWidget(parent)
+    , TDeviceExchange(static_cast<QWidget&>(*this))
     , ModelIndex(modelIndex)
     , DeviceWindowClass(std::move(windowClass))
     , DetectedModelIndex(modelIndex)
@@ -70,21 +52,7 @@ TFormDeviceLogic::TFormDeviceLogic(QWidget* parent, int modelIndex, TDeviceWindo
     resize(764, 459);
     setFont(QFont(QStringLiteral("Tahoma"), 8));
 
-    ClientLayout = new QVBoxLayout(this);
-    ClientLayout->setContentsMargins(0, 0, 0, 0);
-    ClientLayout->setSpacing(0);
-
-    // While the device window is freed this is the form's only focusable control, so focusing the
-    // form again builds the window again.
-    EditFocus = new QLineEdit(this);
-    EditFocus->setObjectName(QStringLiteral("EditFocus"));
-    EditFocus->setGeometry(0, 0, 121, 21);
-    EditFocus->setFrame(false);
-    EditFocus->setAutoFillBackground(false);
-    QPalette palette = EditFocus->palette();
-    palette.setColor(QPalette::Base, palette.color(QPalette::Window));
-    EditFocus->setPalette(palette);
-    EditFocus->installEventFilter(this);
+    ClientLayout = DeviceFormClient::Build(*this, EditFocus);
 }
 
 TFormDeviceLogic::~TFormDeviceLogic()
@@ -119,75 +87,14 @@ bool TFormDeviceLogic::PutAddress(QString& command) const
         return true; // "fe", "00" and anything else that is not a slave address pass unchanged
     if (!IsSlaveAddress(DeviceAddress))
         return false; // never turn a template into a broadcast or a foreign address
-    command.replace(0, 2, QStringLiteral("%1").arg(DeviceAddress, 2, 16, QLatin1Char('0')).toUpper());
+    ReplaceAddressByte(command, DeviceAddress);
     return true;
 }
 
-void TFormDeviceLogic::HandOut(const QString& command)
+void TFormDeviceLogic::PriorityHandedOut(const QString& queued)
 {
-    LastCommand = command;
-    LastCommandIsBroadcast = IsBroadcast(command);
-    RequestInFlight = true;
-    ++SentCount;
-    if (TMainWindowLink* main = TMainWindowLink::Current())
-        main->RefreshDeviceRow(this);
-}
-
-// A request that would need the device's address while it has none that may go into a request:
-// it is given up like a request that was never answered.
-void TFormDeviceLogic::DropUnaddressable(bool fromPriority)
-{
-    ++LostCount;
-    if (fromPriority)
-        ++LostCommands;
-    CommStatus = csFailure;
-    if (TMainWindowLink* main = TMainWindowLink::Current())
-        main->RefreshDeviceRow(this);
-}
-
-bool TFormDeviceLogic::NextPriorityCommand(QString& command)
-{
-    LastCommandKind = ckCyclic;
-    ReplyError = false;
-    RequestInFlight = false;
-    ReplyDelivered = false;
-    while (!PriorityQueue.isEmpty()) {
-        QString next = PriorityQueue.takeFirst();
-        if (next.isEmpty())
-            continue;
-        const bool identification = next.startsWith(QLatin1String("99"));
-        if (!PutAddress(next)) {
-            DropUnaddressable(true);
-            continue;
-        }
-        if (identification)
-            IdentificationPending = true;
-        command = next;
-        LastCommandKind = ckPriority;
-        HandOut(next);
-        return true;
-    }
-    CloseFinishedCycle();
-    return false;
-}
-
-void TFormDeviceLogic::SkipPriorityTurn()
-{
-    PriorityQueue.removeAll(QString());
-    if (PriorityQueue.isEmpty())
-        CloseFinishedCycle();
-}
-
-void TFormDeviceLogic::CloseFinishedCycle()
-{
-    if (!MonitoringCycleOpen)
-        return;
-    LostCountLastRecord = LostCommands;
-    MonitoringCycleOpen = false;
-    // Posted, so that the record is written after the exchange being handled now.
-    if (TMainWindowLink* main = TMainWindowLink::Current())
-        Messages::Post(main->MessageReceiver(), WM_RECORD_READY, static_cast<std::uintptr_t>(RecordIndex),
-            reinterpret_cast<std::intptr_t>(static_cast<QWidget*>(this)));
+    if (queued.startsWith(QLatin1String("99")))
+        IdentificationPending = true;
 }
 
 int TFormDeviceLogic::DropCycleReads()
@@ -224,10 +131,7 @@ void TFormDeviceLogic::DropMonitoringReads()
 
 void TFormDeviceLogic::NextBackgroundCommand(QString& command)
 {
-    LastCommandKind = ckCyclic;
-    ReplyError = false;
-    RequestInFlight = false;
-    ReplyDelivered = false;
+    BeginTurn();
     command.clear();
     while (!CommandQueue.isEmpty()) {
         QString next = CommandQueue.takeFirst();
@@ -412,120 +316,76 @@ int TFormDeviceLogic::MonitoringCommandCount()
 
 // ---- Replies ----
 
-template <typename TWork> void TFormDeviceLogic::GuardedReply(TWork work)
-{
-    // A reply is handled from the connection's event: nothing its decoding or display raises may
-    // reach the event loop. It counts as an error of the device; polling goes on.
-    try {
-        work();
-    } catch (...) {
-        CountReplyFailure();
-    }
-}
-
-void TFormDeviceLogic::CountReplyFailure()
-{
-    ++ErrorCount;
-    if (TMainWindowLink* main = TMainWindowLink::Current())
-        main->RefreshDeviceRow(this);
-}
-
-void TFormDeviceLogic::DeliverCoilStatus(std::uint16_t startAddr, const QList<bool>& values)
-{
-    ReplyDelivered = true;
-    GuardedReply([&] { CoilStatusReceived(startAddr, values); });
-}
-
-void TFormDeviceLogic::DeliverInputStatus(std::uint16_t startAddr, const QList<bool>& values)
-{
-    ReplyDelivered = true;
-    GuardedReply([&] { InputStatusReceived(startAddr, values); });
-}
-
-void TFormDeviceLogic::DeliverRegisters(std::uint16_t startAddr, const QList<std::uint16_t>& values)
-{
-    ReplyDelivered = true;
-    GuardedReply([&] { RegistersReceived(startAddr, values); });
-}
-
-void TFormDeviceLogic::DeliverWriteAck(std::uint16_t startAddr, std::uint16_t dataCount)
-{
-    ReplyDelivered = true;
-    GuardedReply([&] { WriteAcknowledged(startAddr, dataCount); });
-}
-
-void TFormDeviceLogic::DeliverException(std::uint8_t funcCode, int exceptionCode)
-{
-    ReplyDelivered = true;
-    GuardedReply([&] { ForwardExceptionReply(funcCode, exceptionCode); });
-}
-
-void TFormDeviceLogic::DeliverOtherReply(std::uint8_t funcCode)
-{
-    // A reply without a hook of its own (a coil or single-register write echo) answers the request
-    // when it carries the request's function code.
-    bool ok = false;
-    if (FunctionField(LastCommand).toInt(&ok, 16) == funcCode && ok)
-        ReplyDelivered = true;
-}
-
-void TFormDeviceLogic::DeliverDroppedReply()
-{
-    ReplyDelivered = true;
-}
-
-void TFormDeviceLogic::ForwardExceptionReply(std::uint8_t funcCode, int exceptionCode)
+void TFormDeviceLogic::ExceptionReceived(std::uint8_t funcCode, int exceptionCode)
 {
     if (DeviceWindow)
         DeviceWindow->HandleExceptionReply(funcCode, exceptionCode);
-}
-
-void TFormDeviceLogic::CountResponseError(bool noReply)
-{
-    ReplyError = true;
-    if (noReply)
-        ++NoResponseCount;
-    ++ErrorCount;
-}
-
-void TFormDeviceLogic::PollingEnded()
-{
-    CommStatus = csUnknown;
-    LostCountLastRecord = 0;
 }
 
 // ---- Device window ----
 
 bool TFormDeviceLogic::IsMinimised() const
 {
-    const auto* sub = qobject_cast<const QMdiSubWindow*>(parentWidget());
-    return sub && sub->isMinimized();
+    return DeviceFormClient::IsMinimised(*this);
 }
 
 void TFormDeviceLogic::CreateDeviceWindowFrame()
 {
     if (DeviceWindow || WrongDeviceType || !DeviceWindowClass || HoldDeviceWindow || IsMinimised())
         return;
-    std::unique_ptr<TDeviceWindowLink> window = DeviceWindowClass(*this);
-    if (!window)
-        return;
-    EditFocus->hide();
-    OwnedWindow = std::move(window);
-    DeviceWindow = OwnedWindow.get();
-    QWidget* frame = DeviceWindow->Widget();
-    if (frame->parentWidget() != this)
-        frame->setParent(this);
-    ClientLayout->addWidget(frame);
-    frame->show();
+    DeviceFormClient::Attach(*this, ClientLayout, EditFocus, DeviceWindowClass(*this), OwnedWindow, DeviceWindow);
 }
 
 void TFormDeviceLogic::FreeDeviceWindow()
 {
-    std::unique_ptr<TDeviceWindowLink> window = std::move(OwnedWindow);
-    DeviceWindow = nullptr;
-    window.reset();
-    if (EditFocus)
-        EditFocus->show();
+    DeviceFormClient::Free(EditFocus, OwnedWindow, DeviceWindow);
+}
+
+QVBoxLayout* DeviceFormClient::Build(QWidget& form, QLineEdit*& editFocus)
+{
+    auto* layout = new QVBoxLayout(&form);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    editFocus = new QLineEdit(&form);
+    editFocus->setObjectName(QStringLiteral("EditFocus"));
+    editFocus->setGeometry(0, 0, 121, 21);
+    editFocus->setFrame(false);
+    editFocus->setAutoFillBackground(false);
+    QPalette palette = editFocus->palette();
+    palette.setColor(QPalette::Base, palette.color(QPalette::Window));
+    editFocus->setPalette(palette);
+    editFocus->installEventFilter(&form);
+    return layout;
+}
+
+bool DeviceFormClient::IsMinimised(const QWidget& form)
+{
+    const auto* sub = qobject_cast<const QMdiSubWindow*>(form.parentWidget());
+    return sub && sub->isMinimized();
+}
+
+void DeviceFormClient::Attach(QWidget& form, QVBoxLayout* layout, QLineEdit* editFocus,
+    std::unique_ptr<TDeviceWindowLink> made, std::unique_ptr<TDeviceWindowLink>& owned, TDeviceWindowLink*& window)
+{
+    if (!made)
+        return;
+    editFocus->hide();
+    owned = std::move(made);
+    window = owned.get();
+    QWidget* frame = window->Widget();
+    if (frame->parentWidget() != &form)
+        frame->setParent(&form);
+    layout->addWidget(frame);
+    frame->show();
+}
+
+void DeviceFormClient::Free(QLineEdit* editFocus, std::unique_ptr<TDeviceWindowLink>& owned, TDeviceWindowLink*& window)
+{
+    std::unique_ptr<TDeviceWindowLink> going = std::move(owned);
+    window = nullptr;
+    going.reset();
+    if (editFocus)
+        editFocus->show();
 }
 
 void TFormDeviceLogic::ForwardPageFrameCreated()
@@ -544,30 +404,7 @@ void TFormDeviceLogic::ForwardUpdatePageEnabling()
 
 QString TFormDeviceLogic::DeviceCaption(const QString& oldCaption) const
 {
-    QString t = oldCaption;
-    for (QChar mark : { QLatin1Char(')'), QLatin1Char('*'), QLatin1Char('?') })
-        t.remove(0, t.indexOf(mark) + 1); // nothing when the mark is missing (index -1)
-    QString markers;
-    if (LoggingEnabled)
-        markers += QLatin1Char('*');
-    if (WrongDeviceType)
-        markers += QLatin1Char('?');
-    if (!markers.isEmpty())
-        t.prepend(QLatin1Char(' ') + markers);
-    t.prepend(QString::number(DeviceAddress) + QLatin1Char(')'));
-    if (Connection)
-        t.prepend(Connection->Name() + QLatin1Char(','));
-    return DeviceMemo + QStringLiteral(" (") + t;
-}
-
-QString TFormDeviceLogic::Caption() const
-{
-    return windowTitle();
-}
-
-void TFormDeviceLogic::SetCaption(const QString& caption)
-{
-    setWindowTitle(caption);
+    return CaptionText(oldCaption, DeviceMemo, Connection, DeviceAddress, LoggingEnabled, WrongDeviceType);
 }
 
 int TFormDeviceLogic::LoggingIntervalSeconds() const

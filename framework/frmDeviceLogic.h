@@ -1,8 +1,8 @@
 #pragma once
 
 #include "DeviceConnection.h"
+#include "DeviceExchange.h"
 #include "DeviceWindowLink.h"
-#include "ModbusDevice.h"
 
 #include <QDateTime>
 #include <QList>
@@ -26,12 +26,6 @@ class TFormDeviceLogic;
 using TDeviceWindowClass = std::function<std::unique_ptr<TDeviceWindowLink>(TFormDeviceLogic& owner)>;
 // Switches a form to the model its meter identified as (the device factory installs it).
 using TModelChangeHandler = void (*)(TFormDeviceLogic& form, int detectedModelIndex);
-
-// Where the request in flight came from.
-enum TCommandKind { ckCyclic = 0, ckCommandQueue = 1, ckPriority = 2 };
-
-// Communication status of a device.
-enum TCommStatus { csUnknown = 0, csNormal = 1, csFailure = 2 };
 
 // Logging selections, in the order of LogItems.
 enum TLogItem {
@@ -207,7 +201,22 @@ void Watch(QWidget& form, QPointer<QMdiSubWindow>& watchedSub, std::function<voi
     std::function<void()> restored);
 } // namespace DeviceSubWindow
 
-class TFormDeviceLogic : public QWidget, public TModbusDevice, public TLoggedForm {
+// The client area of a device form, shared like DeviceSubWindow: the layout its device window
+// fills, and the borderless edit that holds the focus while there is no device window, so that
+// focusing the form again builds the window again.
+namespace DeviceFormClient {
+// Lays `form` out and makes its EditFocus, whose events go to the form's event filter.
+QVBoxLayout* Build(QWidget& form, QLineEdit*& editFocus);
+// The form's sub-window is minimised (a minimised device has no device window).
+bool IsMinimised(const QWidget& form);
+// Puts `window` into the form in place of the edit: `owned` keeps it, `window` is the link to it.
+void Attach(QWidget& form, QVBoxLayout* layout, QLineEdit* editFocus, std::unique_ptr<TDeviceWindowLink> made,
+    std::unique_ptr<TDeviceWindowLink>& owned, TDeviceWindowLink*& window);
+// Frees the device window (the link is cleared first: the window may look at it while it goes).
+void Free(QLineEdit* editFocus, std::unique_ptr<TDeviceWindowLink>& owned, TDeviceWindowLink*& window);
+} // namespace DeviceFormClient
+
+class TFormDeviceLogic : public QWidget, public TDeviceExchange, public TLoggedForm {
     Q_OBJECT
 
 public:
@@ -218,20 +227,18 @@ public:
     void FormDeactivate();
     void EditFocusEnter();
 
-    // The request selections (the device's address goes into the leading field).
-    bool NextPriorityCommand(QString& command) override;
+    // The background turn (the device's address goes into the leading field).
     void NextBackgroundCommand(QString& command) override;
-    void SkipPriorityTurn() override;
 
     // Hooks, in slot order.
     virtual void NextCyclicCommand(QString& command);
     virtual bool QueuePageReads();
     bool QueueIdentifyAndPageReads() override;
     void ResetRequestQueues() override;
-    virtual void CoilStatusReceived(std::uint16_t startAddr, const QList<bool>& values);
-    virtual void InputStatusReceived(std::uint16_t startAddr, const QList<bool>& values);
-    virtual void RegistersReceived(std::uint16_t startAddr, const QList<std::uint16_t>& values);
-    virtual void WriteAcknowledged(std::uint16_t startAddr, std::uint16_t dataCount);
+    void CoilStatusReceived(std::uint16_t startAddr, const QList<bool>& values) override;
+    void InputStatusReceived(std::uint16_t startAddr, const QList<bool>& values) override;
+    void RegistersReceived(std::uint16_t startAddr, const QList<std::uint16_t>& values) override;
+    void WriteAcknowledged(std::uint16_t startAddr, std::uint16_t dataCount) override;
     // A request that the retry rules gave up (the text as sent); nothing by default.
     virtual void CommandGivenUp(const QString& command) { Q_UNUSED(command); }
     void ReplyFinished() override;
@@ -259,16 +266,8 @@ public:
     void ShowFirstReadingPage() override;
     void ClearCommandQueue() override { CommandQueue.clear(); }
 
-    // Replies as the connection hands them out; each marks the exchange as answered.
-    void DeliverCoilStatus(std::uint16_t startAddr, const QList<bool>& values) final;
-    void DeliverInputStatus(std::uint16_t startAddr, const QList<bool>& values) final;
-    void DeliverRegisters(std::uint16_t startAddr, const QList<std::uint16_t>& values) final;
-    void DeliverWriteAck(std::uint16_t startAddr, std::uint16_t dataCount) final;
-    void DeliverException(std::uint8_t funcCode, int exceptionCode) final;
-    void DeliverOtherReply(std::uint8_t funcCode) final;
-    void DeliverDroppedReply() final;
-    void ForwardExceptionReply(std::uint8_t funcCode, int exceptionCode);
-    void CountResponseError(bool noReply) override;
+    // An exception reply goes on to the device window.
+    void ExceptionReceived(std::uint8_t funcCode, int exceptionCode) override;
 
     // Device window. Nothing is built while the form's sub-window is minimised (a minimised device
     // has no device window) or while the meter is of the wrong type.
@@ -282,8 +281,6 @@ public:
 
     // Caption: description, " (", connection name, ",", address, ")" and the markers.
     QString DeviceCaption(const QString& oldCaption) const override;
-    QString Caption() const override;
-    void SetCaption(const QString& caption) override;
 
     bool IsMonitoringCycleOpen() const { return MonitoringCycleOpen; }
     int LoggingIntervalSeconds() const override;
@@ -292,10 +289,6 @@ public:
     // The rest of the connection's view of the device.
     std::uint8_t SlaveAddress() const override { return DeviceAddress; }
     bool CaptionRefreshRequested() const override { return CaptionRefreshPending; }
-    QWidget* DeviceForm() override { return this; }
-    int CommunicationStatus() const override { return CommStatus; }
-    int LostInLastRecord() const override { return LostCountLastRecord; }
-    void PollingEnded() override;
     void SetConnection(TDeviceConnection* connection) override { Connection = connection; }
     bool IsLogged() const override { return LoggingEnabled; }
     // Every priority request but the identification the device still waits for is a read of the
@@ -318,16 +311,10 @@ public:
     bool ExportListExcel(const QTreeWidget* list, const QString& fileName);
 
     // Fields.
-    QString LastCommand;
-    int LastCommandKind = ckCyclic;
     int CyclicPageIndex = -1;
-    bool ReplyError = false;
-    int RetryCount = 0;
-    int LostCommands = 0;
     std::int32_t LogTickBase = 0;
     bool WrongDeviceType = false;
     int CyclicStep = 0;
-    bool MonitoringCycleOpen = false;
     QString SendStepPath;
     int ModelIndex = 0;
     int DeviceTypeIndex = 0;
@@ -342,16 +329,8 @@ public:
     bool CaptionRefreshPending = false;
     TDeviceConnection* Connection = nullptr;
     TDeviceWindowLink* DeviceWindow = nullptr;
-    QStringList CommandQueue;
-    QStringList PriorityQueue;
     bool ClockSyncPending = false;
     bool IdentificationPending = false;
-    int CommStatus = csUnknown;
-    int SentCount = 0;
-    int ErrorCount = 0;
-    int NoResponseCount = 0;
-    int LostCount = 0;
-    int LostCountLastRecord = 0;
     QString DevicePassword;
     bool PasswordAccepted = false;
     QList<TPulseInputColumn> PulseInputColumns;
@@ -376,7 +355,6 @@ public:
     bool InSummaryLog = false;
     std::int64_t LogElapsedSeconds = -1;
     bool RecordDue = false;
-    int RecordIndex = 0;
     bool RecordWritten = false;
     QDateTime LogFileStartTime;
     QString LogFileDateText;
@@ -387,8 +365,6 @@ public:
     QLineEdit* EditFocus = nullptr;
 
 protected:
-    // A reply that could not be decoded or shown counts as an error of the device.
-    void CountReplyFailure();
     // Decodes a register reply through `decode`, then hands the reply on to the window even when
     // decoding failed (the window shows every reply); the failure then goes on to the reply guard.
     template <typename TDecode>
@@ -408,15 +384,10 @@ protected:
     bool event(QEvent* event) override;
 
 private:
-    // Runs the handling of a reply where it enters the device; what it raises is counted.
-    template <typename TWork> void GuardedReply(TWork work);
     // The chosen command with the device's address put in; false when it needs an address and the
     // device has none that may be put into a request.
-    bool PutAddress(QString& command) const;
-    void HandOut(const QString& command);
-    void DropUnaddressable(bool fromPriority);
-    // Closes an open monitoring cycle once its priority queue has run empty.
-    void CloseFinishedCycle();
+    bool PutAddress(QString& command) const override;
+    void PriorityHandedOut(const QString& queued) override;
     void RetryOrGiveUp();
     // Drops the priority requests but the identification the device still waits for; how many.
     int DropCycleReads();
@@ -425,8 +396,4 @@ private:
     std::unique_ptr<TDeviceWindowLink> OwnedWindow;
     QVBoxLayout* ClientLayout = nullptr;
     QPointer<QMdiSubWindow> WatchedSubWindow;
-    // Book-keeping of the exchange in flight: a request was handed out, and a reply reached us.
-    bool RequestInFlight = false;
-    bool ReplyDelivered = false;
-    bool LastCommandIsBroadcast = false;
 };
