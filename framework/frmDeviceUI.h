@@ -5,6 +5,7 @@
 
 #include <QWidget>
 
+#include <functional>
 #include <memory>
 
 class QFrame;
@@ -27,7 +28,8 @@ void ApplyTextSize(QWidget* control);
 
 // The parts of a device window: on the left a tab control with the Readings and Settings trees,
 // on the right the path label and the page host (in a scroll area); the one-shot first-show timer
-// (100 ms, not started). Built into `window`, which gets them as children.
+// (100 ms, not started). Built into `window`, which gets them as children. The device windows
+// derive from it, so that the components are their fields (object names as given).
 struct TDeviceWindowParts {
     QFrame* Panel1 = nullptr;
     QTabWidget* PageControlIndex = nullptr;
@@ -44,6 +46,10 @@ struct TDeviceWindowParts {
     QTimer* TimerOnShow = nullptr;
 };
 TDeviceWindowParts BuildDeviceWindowParts(QWidget* window);
+// Connects the tab control and the two trees of a device window to its change handlers; a tree's
+// handler is called only for a node that became selected.
+void ConnectDeviceWindowParts(QWidget* window, const TDeviceWindowParts& parts, std::function<void()> pageChange,
+    std::function<void(QTreeWidgetItem*)> dataChange, std::function<void(QTreeWidgetItem*)> settingsChange);
 // The tree panel of a device window shown at its width, or hidden.
 void ShowDeviceWindowExplorerBar(QSplitter* splitter, bool show);
 
@@ -57,7 +63,7 @@ void ShowDeviceWindowExplorerBar(QSplitter* splitter, bool show);
 // Life: construct, then FormCreate() once (builds the trees through the family's BuildPageTrees,
 // which a base constructor could not dispatch to, and starts TimerOnShow, whose first tick selects
 // the first pages). DeviceWindowClassOf<T>() gives the logic form a window class that does both.
-class TFormDeviceUI : public QWidget, public TDeviceWindowLink {
+class TFormDeviceUI : public QWidget, public TDeviceWindowLink, public TDeviceWindowParts {
     Q_OBJECT
 
 public:
@@ -113,21 +119,6 @@ public:
     // True while the first pages wait for this window to be drawn: it was behind a maximised
     // device window when they were due.
     bool FirstPagesDeferred = false;
-
-    // Components (object names as given).
-    QFrame* Panel1 = nullptr;
-    QTabWidget* PageControlIndex = nullptr;
-    QWidget* TabSheetDataView = nullptr;
-    QWidget* TabSheetParaSet = nullptr;
-    QTreeWidget* TreeViewData = nullptr;
-    QTreeWidget* TreeViewSettings = nullptr;
-    QSplitter* Splitter1 = nullptr;
-    QWidget* Panel56 = nullptr;
-    QLabel* LabelSheetPath = nullptr;
-    QTabWidget* PageControlData = nullptr;
-    QScrollArea* PageScroll = nullptr; // holds PageHost
-    QWidget* PageHost = nullptr;
-    QTimer* TimerOnShow = nullptr;
 
     // Fields.
     QWidget* PageFrame = nullptr; // the page on show, owned here
