@@ -373,6 +373,43 @@ QTreeWidgetItem* TFormDeviceUI::FindNodeByPath(QTreeWidget* tree, const QString&
     return nullptr;
 }
 
+void TFormDeviceUI::ShowReadingsNodePage(QTreeWidgetItem* node, int index)
+{
+    if (!node)
+        return;
+    if (!PageChangeAllowed()) {
+        // Back to the node of the page on show, without showing it again.
+        const QSignalBlocker blocker(TreeViewData);
+        TreeViewData->setCurrentItem(FindNodeByPath(TreeViewData, LastDataPath));
+        return;
+    }
+    if (index < 0)
+        return;
+    ShowPage(index);
+    ShowPagePath(node);
+    LastDataPath = NodePath(node);
+    Logic.QueuePageReads();
+}
+
+void TFormDeviceUI::ShowSettingsNodePage(QTreeWidgetItem* node, int index)
+{
+    if (!node || index < 0)
+        return;
+    ShowPage(index);
+    ShowPagePath(node);
+    if (!SelectingByProgram)
+        Logic.QueuePageReads();
+}
+
+bool NodeMatches(const QTreeWidgetItem* node, const char* text, const char* parent)
+{
+    if (!node || node->text(0) != QLatin1String(text))
+        return false;
+    if (!parent || !*parent)
+        return true;
+    return node->parent() && node->parent()->text(0) == QLatin1String(parent);
+}
+
 void TFormDeviceUI::ShowExplorerBar(bool show)
 {
     ShowDeviceWindowExplorerBar(Splitter1, show);

@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <memory>
+#include <span>
 
 class QFrame;
 class QLabel;
@@ -50,6 +51,31 @@ TDeviceWindowParts BuildDeviceWindowParts(QWidget* window);
 // handler is called only for a node that became selected.
 void ConnectDeviceWindowParts(QWidget* window, const TDeviceWindowParts& parts, std::function<void()> pageChange,
     std::function<void(QTreeWidgetItem*)> dataChange, std::function<void(QTreeWidgetItem*)> settingsChange);
+// A row of a node-to-page table: a tree node's text, its parent's text ("" for any parent) and the
+// page it shows.
+struct TNodePageRow {
+    const char* Text;
+    const char* Parent;
+    int PageIndex;
+};
+// `node` has the text `text` and, unless `parent` is empty, a parent with the text `parent`.
+bool NodeMatches(const QTreeWidgetItem* node, const char* text, const char* parent = "");
+// The page of `node` in `table`, whose rows (with Text, Parent and PageIndex) are tested in order,
+// those that `applies` refuses left out; -1 for none (a group node) or no node.
+template <class Row, class Applies>
+int NodePageIndex(std::span<const Row> table, const QTreeWidgetItem* node, Applies applies)
+{
+    if (node)
+        for (const Row& row : table)
+            if (applies(row) && NodeMatches(node, row.Text, row.Parent))
+                return row.PageIndex;
+    return -1;
+}
+inline int NodePageIndex(std::span<const TNodePageRow> table, const QTreeWidgetItem* node)
+{
+    return NodePageIndex(table, node, [](const TNodePageRow&) { return true; });
+}
+
 // The tree panel of a device window shown at its width, or hidden.
 void ShowDeviceWindowExplorerBar(QSplitter* splitter, bool show);
 
@@ -108,6 +134,13 @@ public:
     static void DeleteTreeNodes(QTreeWidget* tree, const QString& text, bool exact);
     static QString NodePath(const QTreeWidgetItem* node);
     static QTreeWidgetItem* FindNodeByPath(QTreeWidget* tree, const QString& path);
+    // A Readings node was selected: shows its page `index` and queues the page's reads; -1 (a group
+    // node) keeps the page on show. While the page on show may not be left, the tree goes back to
+    // that page's node instead.
+    void ShowReadingsNodePage(QTreeWidgetItem* node, int index);
+    // A Settings node was selected: the same, but a page the program selects (while all settings
+    // are sent) queues no reads, and nothing guards the page on show.
+    void ShowSettingsNodePage(QTreeWidgetItem* node, int index);
     void ShowExplorerBar(bool show);
     // Builds the page of the tab on show anew (also after a change of text size).
     void PageControlIndexChange();
@@ -124,6 +157,8 @@ public:
     QWidget* PageFrame = nullptr; // the page on show, owned here
     int PageIndex = 0;
     bool SelectingByProgram = false;
+    // The Readings node of the page on show, which the tree goes back to.
+    QString LastDataPath;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
