@@ -41,8 +41,7 @@ int LeadingByte(const QString& command)
 } // namespace
 
 TFormDeviceLogic::TFormDeviceLogic(QWidget* parent, int modelIndex, TDeviceWindowClass windowClass)
-    : QWidget(parent)
-    , TDeviceExchange(static_cast<QWidget&>(*this))
+    : TDeviceFormBase(parent)
     , ModelIndex(modelIndex)
     , DeviceWindowClass(std::move(windowClass))
     , DetectedModelIndex(modelIndex)
@@ -51,8 +50,6 @@ TFormDeviceLogic::TFormDeviceLogic(QWidget* parent, int modelIndex, TDeviceWindo
     setWindowTitle(QStringLiteral("FormDeviceLogic"));
     resize(764, 459);
     setFont(QFont(QStringLiteral("Tahoma"), 8));
-
-    ClientLayout = DeviceFormClient::Build(*this, EditFocus);
 }
 
 TFormDeviceLogic::~TFormDeviceLogic()
@@ -65,17 +62,6 @@ void TFormDeviceLogic::FormCreate()
     CommandQueue.clear();
     PriorityQueue.clear();
     LogGroupList.clear();
-    CreateDeviceWindowFrame();
-}
-
-void TFormDeviceLogic::FormDeactivate()
-{
-    if (TMainWindowLink* main = TMainWindowLink::Current())
-        main->ApplyWindowCountLimit(this);
-}
-
-void TFormDeviceLogic::EditFocusEnter()
-{
     CreateDeviceWindowFrame();
 }
 
@@ -324,68 +310,16 @@ void TFormDeviceLogic::ExceptionReceived(std::uint8_t funcCode, int exceptionCod
 
 // ---- Device window ----
 
-bool TFormDeviceLogic::IsMinimised() const
-{
-    return DeviceFormClient::IsMinimised(*this);
-}
-
 void TFormDeviceLogic::CreateDeviceWindowFrame()
 {
     if (DeviceWindow || WrongDeviceType || !DeviceWindowClass || HoldDeviceWindow || IsMinimised())
         return;
-    DeviceFormClient::Attach(*this, ClientLayout, EditFocus, DeviceWindowClass(*this), OwnedWindow, DeviceWindow);
+    AttachDeviceWindow(DeviceWindowClass(*this), DeviceWindow);
 }
 
 void TFormDeviceLogic::FreeDeviceWindow()
 {
-    DeviceFormClient::Free(EditFocus, OwnedWindow, DeviceWindow);
-}
-
-QVBoxLayout* DeviceFormClient::Build(QWidget& form, QLineEdit*& editFocus)
-{
-    auto* layout = new QVBoxLayout(&form);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    editFocus = new QLineEdit(&form);
-    editFocus->setObjectName(QStringLiteral("EditFocus"));
-    editFocus->setGeometry(0, 0, 121, 21);
-    editFocus->setFrame(false);
-    editFocus->setAutoFillBackground(false);
-    QPalette palette = editFocus->palette();
-    palette.setColor(QPalette::Base, palette.color(QPalette::Window));
-    editFocus->setPalette(palette);
-    editFocus->installEventFilter(&form);
-    return layout;
-}
-
-bool DeviceFormClient::IsMinimised(const QWidget& form)
-{
-    const auto* sub = qobject_cast<const QMdiSubWindow*>(form.parentWidget());
-    return sub && sub->isMinimized();
-}
-
-void DeviceFormClient::Attach(QWidget& form, QVBoxLayout* layout, QLineEdit* editFocus,
-    std::unique_ptr<TDeviceWindowLink> made, std::unique_ptr<TDeviceWindowLink>& owned, TDeviceWindowLink*& window)
-{
-    if (!made)
-        return;
-    editFocus->hide();
-    owned = std::move(made);
-    window = owned.get();
-    QWidget* frame = window->Widget();
-    if (frame->parentWidget() != &form)
-        frame->setParent(&form);
-    layout->addWidget(frame);
-    frame->show();
-}
-
-void DeviceFormClient::Free(QLineEdit* editFocus, std::unique_ptr<TDeviceWindowLink>& owned, TDeviceWindowLink*& window)
-{
-    std::unique_ptr<TDeviceWindowLink> going = std::move(owned);
-    window = nullptr;
-    going.reset();
-    if (editFocus)
-        editFocus->show();
+    FreeAttachedWindow(DeviceWindow);
 }
 
 void TFormDeviceLogic::ForwardPageFrameCreated()
@@ -426,65 +360,4 @@ int TFormDeviceLogic::LogRowLimit() const
 void TFormDeviceLogic::SetModelChangeHandler(TModelChangeHandler handler)
 {
     ModelChangeHandler = handler;
-}
-
-// ---- Events ----
-
-bool DeviceSubWindow::PutAsideOnClose(QObject* watched, QEvent* event, const QPointer<QMdiSubWindow>& sub)
-{
-    // A device form lives until the user deletes it ("Delete Current Device" asks first). Deleting and
-    // shutting down free the sub-window without a close request. The pointer is looked at only for a
-    // close request: while a sub-window is being destroyed it is no sub-window any more.
-    if (event->type() != QEvent::Close || !sub || watched != sub)
-        return false;
-    event->ignore();
-    sub->showMinimized();
-    if (TMainWindowLink* main = TMainWindowLink::Current())
-        main->ApplyWindowCountLimit(nullptr);
-    return true;
-}
-
-void DeviceSubWindow::Watch(QWidget& form, QPointer<QMdiSubWindow>& watchedSub, std::function<void()> deactivated,
-    std::function<void()> restored)
-{
-    auto* sub = qobject_cast<QMdiSubWindow*>(form.parentWidget());
-    if (!sub || sub == watchedSub)
-        return;
-    if (watchedSub) {
-        QObject::disconnect(watchedSub, nullptr, &form, nullptr);
-        watchedSub->removeEventFilter(&form);
-    }
-    watchedSub = sub;
-    sub->installEventFilter(&form);
-    QObject::connect(sub, &QMdiSubWindow::windowStateChanged, &form,
-        [deactivated = std::move(deactivated), restored = std::move(restored)](
-            Qt::WindowStates before, Qt::WindowStates now) {
-            if ((before & Qt::WindowActive) && !(now & Qt::WindowActive))
-                deactivated();
-            // Back from minimised: the device window is built again.
-            if ((before & Qt::WindowMinimized) && !(now & Qt::WindowMinimized))
-                restored();
-        });
-}
-
-bool TFormDeviceLogic::eventFilter(QObject* watched, QEvent* event)
-{
-    if (watched == EditFocus && event->type() == QEvent::FocusIn)
-        EditFocusEnter();
-    if (DeviceSubWindow::PutAsideOnClose(watched, event, WatchedSubWindow))
-        return true;
-    return QWidget::eventFilter(watched, event);
-}
-
-bool TFormDeviceLogic::event(QEvent* event)
-{
-    if (event->type() == QEvent::ParentChange)
-        WatchSubWindow();
-    return QWidget::event(event);
-}
-
-void TFormDeviceLogic::WatchSubWindow()
-{
-    DeviceSubWindow::Watch(
-        *this, WatchedSubWindow, [this] { FormDeactivate(); }, [this] { CreateDeviceWindowFrame(); });
 }

@@ -2,6 +2,7 @@
 
 #include "DeviceConnection.h"
 #include "DeviceExchange.h"
+#include "DeviceFormBase.h"
 #include "DeviceWindowLink.h"
 
 #include <QDateTime>
@@ -189,34 +190,7 @@ TLoggedForm* LoggedFormOf(QWidget* form);
 // Life: construct, then FormCreate() once (builds the device window, which may already call back
 // into the family's overrides); destroy. A family whose window reaches the family's own fields
 // while being destroyed calls FreeDeviceWindow() in its own destructor.
-// The sub-window of a device form, watched by the form: its own close box only puts the device aside
-// (minimised, the window count rule applied), and a form whose parent changed watches its new one.
-// Shared by the logic form base and the forms of other classes (the X-series).
-namespace DeviceSubWindow {
-// True when `event` was the watched sub-window's close request, which this has turned into minimising.
-bool PutAsideOnClose(QObject* watched, QEvent* event, const QPointer<QMdiSubWindow>& sub);
-// Watches the form's parent if it is a new sub-window: `deactivated` when it stops being the active
-// one, `restored` when it comes back from minimised.
-void Watch(QWidget& form, QPointer<QMdiSubWindow>& watchedSub, std::function<void()> deactivated,
-    std::function<void()> restored);
-} // namespace DeviceSubWindow
-
-// The client area of a device form, shared like DeviceSubWindow: the layout its device window
-// fills, and the borderless edit that holds the focus while there is no device window, so that
-// focusing the form again builds the window again.
-namespace DeviceFormClient {
-// Lays `form` out and makes its EditFocus, whose events go to the form's event filter.
-QVBoxLayout* Build(QWidget& form, QLineEdit*& editFocus);
-// The form's sub-window is minimised (a minimised device has no device window).
-bool IsMinimised(const QWidget& form);
-// Puts `window` into the form in place of the edit: `owned` keeps it, `window` is the link to it.
-void Attach(QWidget& form, QVBoxLayout* layout, QLineEdit* editFocus, std::unique_ptr<TDeviceWindowLink> made,
-    std::unique_ptr<TDeviceWindowLink>& owned, TDeviceWindowLink*& window);
-// Frees the device window (the link is cleared first: the window may look at it while it goes).
-void Free(QLineEdit* editFocus, std::unique_ptr<TDeviceWindowLink>& owned, TDeviceWindowLink*& window);
-} // namespace DeviceFormClient
-
-class TFormDeviceLogic : public QWidget, public TDeviceExchange, public TLoggedForm {
+class TFormDeviceLogic : public TDeviceFormBase, public TLoggedForm {
     Q_OBJECT
 
 public:
@@ -224,8 +198,6 @@ public:
     ~TFormDeviceLogic() override;
 
     virtual void FormCreate();
-    void FormDeactivate();
-    void EditFocusEnter();
 
     // The background turn (the device's address goes into the leading field).
     void NextBackgroundCommand(QString& command) override;
@@ -272,7 +244,6 @@ public:
     // Device window. Nothing is built while the form's sub-window is minimised (a minimised device
     // has no device window) or while the meter is of the wrong type.
     void CreateDeviceWindowFrame();
-    bool IsMinimised() const;
     // Set while a form that is to start minimised is being created: nothing builds its window.
     bool HoldDeviceWindow = false;
     void FreeDeviceWindow();
@@ -362,8 +333,6 @@ public:
     std::array<QStringList, 13> GroupLineBuffers;
     std::array<QList<QStringList>, 13> GroupFileBuffers;
 
-    QLineEdit* EditFocus = nullptr;
-
 protected:
     // Decodes a register reply through `decode`, then hands the reply on to the window even when
     // decoding failed (the window shows every reply); the failure then goes on to the reply guard.
@@ -380,8 +349,8 @@ protected:
         if (failure)
             std::rethrow_exception(failure);
     }
-    bool eventFilter(QObject* watched, QEvent* event) override;
-    bool event(QEvent* event) override;
+    // Focusing the form or restoring it builds its device window.
+    void BuildDeviceWindow() override { CreateDeviceWindowFrame(); }
 
 private:
     // The chosen command with the device's address put in; false when it needs an address and the
@@ -391,9 +360,4 @@ private:
     void RetryOrGiveUp();
     // Drops the priority requests but the identification the device still waits for; how many.
     int DropCycleReads();
-    void WatchSubWindow();
-
-    std::unique_ptr<TDeviceWindowLink> OwnedWindow;
-    QVBoxLayout* ClientLayout = nullptr;
-    QPointer<QMdiSubWindow> WatchedSubWindow;
 };

@@ -29,8 +29,7 @@ QString Text(const char* text)
 } // namespace
 
 TFormQuorvaRForm::TFormQuorvaRForm(QWidget* parent, int modelIndex, TQuorvaRWindowClass windowClass)
-    : QWidget(parent)
-    , TDeviceExchange(static_cast<QWidget&>(*this))
+    : TDeviceFormBase(parent)
     , WindowClass(std::move(windowClass))
 {
     ModelIndex = modelIndex;
@@ -38,7 +37,6 @@ TFormQuorvaRForm::TFormQuorvaRForm(QWidget* parent, int modelIndex, TQuorvaRWind
     setWindowTitle(QString::fromLatin1(cstQuorvaR::SeriesCaption));
     resize(764, 459);
     setFont(QFont(QStringLiteral("Tahoma"), 8));
-    ClientLayout = DeviceFormClient::Build(*this, EditFocus);
 }
 
 TFormQuorvaRForm::~TFormQuorvaRForm()
@@ -56,32 +54,16 @@ void TFormQuorvaRForm::FormCreate()
     CreateDeviceFrame();
 }
 
-void TFormQuorvaRForm::FormDeactivate()
-{
-    if (TMainWindowLink* main = TMainWindowLink::Current())
-        main->ApplyWindowCountLimit(this);
-}
-
-void TFormQuorvaRForm::EditFocusEnter()
-{
-    CreateDeviceFrame();
-}
-
-bool TFormQuorvaRForm::IsMinimised() const
-{
-    return DeviceFormClient::IsMinimised(*this);
-}
-
 void TFormQuorvaRForm::CreateDeviceFrame()
 {
     if (DeviceFrame || !WindowClass || IsMinimised())
         return;
-    DeviceFormClient::Attach(*this, ClientLayout, EditFocus, WindowClass(*this), OwnedFrame, DeviceFrame);
+    AttachDeviceWindow(WindowClass(*this), DeviceFrame);
 }
 
 void TFormQuorvaRForm::FreeDeviceFrame()
 {
-    DeviceFormClient::Free(EditFocus, OwnedFrame, DeviceFrame);
+    FreeAttachedWindow(DeviceFrame);
     PageFrame = nullptr;
 }
 
@@ -384,30 +366,6 @@ bool TFormQuorvaRForm::ExportListCsv(const QTreeWidget* list, const QString& fil
 bool TFormQuorvaRForm::ExportListExcel(const QTreeWidget* list, const QString& fileName)
 {
     return ListExport::ExportListExcel(list, fileName);
-}
-
-// ---- Events ----
-
-bool TFormQuorvaRForm::eventFilter(QObject* watched, QEvent* event)
-{
-    if (watched == EditFocus && event->type() == QEvent::FocusIn)
-        EditFocusEnter();
-    if (DeviceSubWindow::PutAsideOnClose(watched, event, WatchedSubWindow))
-        return true;
-    return QWidget::eventFilter(watched, event);
-}
-
-bool TFormQuorvaRForm::event(QEvent* event)
-{
-    if (event->type() == QEvent::ParentChange)
-        WatchSubWindow();
-    return QWidget::event(event);
-}
-
-void TFormQuorvaRForm::WatchSubWindow()
-{
-    DeviceSubWindow::Watch(
-        *this, WatchedSubWindow, [this] { FormDeactivate(); }, [this] { CreateDeviceFrame(); });
 }
 
 // ---- Write builders ----

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "DeviceConnection.h"
-#include "DeviceExchange.h"
+#include "DeviceFormBase.h"
 #include "DeviceWindowLink.h"
 #include "frmDevice.h"
 #include "glbQuorvaRDecode.h"
@@ -29,8 +29,7 @@ using TQuorvaRWindowClass = std::function<std::unique_ptr<TDeviceWindowLink>(TFo
 // background turn and retry rules, and offers the factory, the Device Manager and the main window
 // the same contract (TSeparateDeviceForm). Requests are written with "00" as the address byte, which is always
 // replaced by the device address, except in the demand synchronisation broadcast. Main thread only.
-class TFormQuorvaRForm : public QWidget,
-                         public TDeviceExchange,
+class TFormQuorvaRForm : public TDeviceFormBase,
                          public TSeparateDeviceForm,
                          public TQuorvaRMeterState,
                          public TLoggedForm {
@@ -43,12 +42,9 @@ public:
     ~TFormQuorvaRForm() override;
 
     void FormCreate();
-    void FormDeactivate();
-    void EditFocusEnter();
     void CreateDeviceFrame() override;
     void FreeDeviceFrame() override;
     void RefreshPageEnabling();
-    bool IsMinimised() const;
 
     // ---- The connection's view (TModbusDevice, with TDeviceExchange) ----
     void NextBackgroundCommand(QString& command) override;
@@ -201,11 +197,9 @@ public:
     QString WaveText;
     int WavePendingReads = 0;
 
-    QLineEdit* EditFocus = nullptr;
-
 protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-    bool event(QEvent* event) override;
+    // Focusing the form or restoring it builds its device window.
+    void BuildDeviceWindow() override { CreateDeviceFrame(); }
 
 private:
     // The request with the device address in place of its first field; false without a valid address.
@@ -214,7 +208,6 @@ private:
     void TakeLogRetrievalReply(std::uint16_t start, const QList<std::uint16_t>& words);
     void FinishTrendRetrieval();
     void FinishWaveRetrieval();
-    void WatchSubWindow();
     // Queues what `build` makes of the settings fields, or reports why it could not.
     bool QueueSettingsWrites(const std::function<QStringList()>& build);
     // The last refusal of QueueSettingsWrites was the General address (not a field error).
@@ -223,7 +216,4 @@ private:
     QString FailingPage;
 
     TQuorvaRWindowClass WindowClass;
-    std::unique_ptr<TDeviceWindowLink> OwnedFrame;
-    QVBoxLayout* ClientLayout = nullptr;
-    QPointer<QMdiSubWindow> WatchedSubWindow;
 };
