@@ -236,9 +236,16 @@ void TFormPModbus::ModbusRtuQueryData(QObject*, QString& FmtData)
     if (CurrentDevice)
         CurrentDevice->SetCaption(SavedCaption);
 
-    for (auto it = SitOut.begin(); it != SitOut.end(); ++it)
+    // A device whose turns are sat out leaves the table, so that the choices of a settled
+    // connection look up and walk nothing here.
+    for (auto it = SitOut.begin(); it != SitOut.end();) {
         if (it.value() > 0 && !(ExchangeSent && it.key() == CurrentDevice))
             --it.value();
+        if (it.value() <= 0)
+            it = SitOut.erase(it);
+        else
+            ++it;
+    }
 }
 
 void TFormPModbus::HoldBack(TModbusDevice* device)
