@@ -123,6 +123,14 @@ TFormOrblink::TFormOrblink(const TInstanceRegistry& registry, const QStringList&
     for (int i = 0; i < 3; ++i) {
         auto* panel = new QLabel(bar);
         panel->setObjectName(QStringLiteral("StatusPanel%1").arg(i));
+        // The traffic texts change with every exchange of the shown device. Opaque, a panel repaints
+        // only itself, not the status bar and main window under it; and its Latin text is laid out
+        // without the shaper, which was the larger part of drawing it (the family and size still
+        // follow the window's).
+        panel->setAutoFillBackground(true);
+        QFont plain;
+        plain.setStyleStrategy(QFont::PreferNoShaping);
+        panel->setFont(plain);
         bar->addWidget(panel, 1);
     }
     LabelError = new QLabel(bar);

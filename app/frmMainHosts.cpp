@@ -195,8 +195,18 @@ QString TMainWindowHosts::StatusText(int panel) const
 
 void TMainWindowHosts::SetStatusText(int panel, const QString& text)
 {
-    if (QLabel* label = StatusPanel(panel); label && label->text() != text)
-        label->setText(text);
+    QLabel* label = StatusPanel(panel);
+    if (!label || label->text() == text)
+        return;
+    // The traffic texts change twice an exchange of the shown device: the request, then its reply a
+    // moment later. The text is current at once, but the panel is drawn at most once per
+    // StatusPaintDelayMs, so a quick reply shows in the same paint as its request (drawing the text
+    // was the larger part of the main thread's work per exchange).
+    if (label->updatesEnabled() && label->isVisible()) {
+        label->setUpdatesEnabled(false);
+        QTimer::singleShot(StatusPaintDelayMs, label, [label] { label->setUpdatesEnabled(true); });
+    }
+    label->setText(text);
 }
 
 void TMainWindowHosts::AddConnection(const QString& name)

@@ -64,6 +64,8 @@ public:
     QWidget* ActiveDeviceForm() const override;
     QString StatusText(int panel) const override;
     void SetStatusText(int panel, const QString& text) override;
+    // The longest a status panel's new text waits to be drawn.
+    static constexpr int StatusPaintDelayMs = 20;
     // After every exchange: the totals are marked changed only when the share of the device
     // served changed, so a poll costs nothing that grows with the number of devices.
     void DeviceExchangeEnded(TModbusDevice* device) override;

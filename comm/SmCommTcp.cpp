@@ -260,6 +260,9 @@ int TSmTcpClient::ReadFromStack(int timeoutMs, int wakeFd)
         if (n > 0) {
             InputBuffer.append(buffer, static_cast<qsizetype>(n));
             total += static_cast<int>(n);
+            // A short read took all there was: asking again would only hear EAGAIN.
+            if (static_cast<size_t>(n) < sizeof buffer)
+                break;
         } else if (n < 0 && errno == EINTR) {
             continue;
         } else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
@@ -357,11 +360,17 @@ void TSmThreadGlobal::WaitReaderWake(int timeoutMs)
 
 bool TSmThreadGlobal::PushRx(const TSmThreadData& item)
 {
-    std::lock_guard lock(Lock);
-    if (!WindowHandle)
-        return false;
-    RxList.push_back(item);
-    Messages::Post(WindowHandle, WM_SM_DATA);
+    QObject* receiver = nullptr;
+    {
+        std::lock_guard lock(Lock);
+        if (!WindowHandle)
+            return false;
+        RxList.push_back(item);
+        receiver = WindowHandle;
+    }
+    // Posted after the lock is let go: the main thread, woken by the post, takes the buffer under
+    // that lock and would otherwise wait for it.
+    Messages::Post(receiver, WM_SM_DATA);
     return true;
 }
 
@@ -377,10 +386,13 @@ bool TSmThreadGlobal::PopRx(TSmThreadData& item)
 
 bool TSmThreadGlobal::PushTx(const TSmThreadData& item)
 {
-    std::lock_guard lock(Lock);
-    if (!Writer)
-        return false;
-    TxList.push_back(item);
+    {
+        std::lock_guard lock(Lock);
+        if (!Writer)
+            return false;
+        TxList.push_back(item);
+    }
+    // Signalled after the lock is let go, so the woken writer does not at once wait for it again.
     Signal.notify_all();
     return true;
 }

@@ -1,28 +1,30 @@
 #include "SmPollingCore.h"
 
 #include <QPointer>
-#include <QTimer>
+#include <QTimerEvent>
 
 #include <algorithm>
 
 TSmPollingCore::TSmPollingCore(QObject* parent)
     : QObject(parent)
-    , QueryTimer(new QTimer(this))
-    , FrameTimer(new QTimer(this))
 {
-    // The waits are a few milliseconds long: a coarse timer's 5 % slack would blur them.
-    QueryTimer->setSingleShot(true);
-    QueryTimer->setTimerType(Qt::PreciseTimer);
-    FrameTimer->setSingleShot(true);
-    FrameTimer->setTimerType(Qt::PreciseTimer);
-    connect(QueryTimer, &QTimer::timeout, this, [this] { StateStep(); });
-    connect(FrameTimer, &QTimer::timeout, this, [this] {
-        FrameTimer->stop();
-        StartQuery();
-    });
 }
 
 TSmPollingCore::~TSmPollingCore() = default;
+
+void TSmPollingCore::timerEvent(QTimerEvent* event)
+{
+    // Both are single-shot: stopped before their step runs, which may start them again.
+    if (event->timerId() == QueryTimer.timerId()) {
+        QueryTimer.stop();
+        StateStep();
+    } else if (event->timerId() == FrameTimer.timerId()) {
+        FrameTimer.stop();
+        StartQuery();
+    } else {
+        QObject::timerEvent(event);
+    }
+}
 
 void TSmPollingCore::CheckFrameComplete(bool) { }
 void TSmPollingCore::ProcessResponse() { }
@@ -72,9 +74,9 @@ void TSmPollingCore::AbortQuerying()
     // The exchange cut off here never reaches its end: left set, a later start would be refused.
     InQuery = false;
     Receiving = false;
-    QueryTimer->stop();
+    QueryTimer.stop();
     // A pause already running would otherwise start one more exchange.
-    FrameTimer->stop();
+    FrameTimer.stop();
 }
 
 bool TSmPollingCore::SendFrame(const QByteArray& frame)
@@ -97,7 +99,7 @@ void TSmPollingCore::TransportLost()
     Receiving = false;
     if (!ReplyComplete)
         RxBuffer.clear();
-    if (QueryTimer->isActive() && State == 5)
+    if (QueryTimer.isActive() && State == 5)
         StateStep();
 }
 
@@ -126,14 +128,14 @@ void TSmPollingCore::StartQuery()
 
 void TSmPollingCore::Wait(int ms)
 {
-    QueryTimer->start(ms);
+    QueryTimer.start(ms, Qt::PreciseTimer, this);
 }
 
 // One step of the exchange. Measured from the send, the wait lasts at least until
 // QueryInterval - A, and for an incomplete reply at most until QueryTimeout - A.
 void TSmPollingCore::StateStep()
 {
-    QueryTimer->stop();
+    QueryTimer.stop();
     ++State;
     if (!InQuery || !Querying)
         return;
@@ -213,7 +215,7 @@ void TSmPollingCore::CommReceiveData(const QByteArray& chunk)
         }
         CheckFrameComplete(initial);
     }
-    if ((ReplyComplete || !FrameCheck) && QueryTimer->isActive() && State == 5)
+    if ((ReplyComplete || !FrameCheck) && QueryTimer.isActive() && State == 5)
         StateStep();
 }
 
@@ -229,7 +231,7 @@ void TSmPollingCore::AfterQuery()
     if (Continuous) {
         const int d = std::max(FrameGap, FrameInterval);
         if (d > 0)
-            FrameTimer->start(d);
+            FrameTimer.start(d, Qt::PreciseTimer, this);
         else
             StartQuery();
     } else {

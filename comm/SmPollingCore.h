@@ -13,13 +13,12 @@
 // ReplyComplete), ProcessResponse and, where the line speed matters, UpdateSendTime/UpdateFrameGap.
 // Open/Close of the transport belong to the derived class; Close must call AbortQuerying().
 
+#include <QBasicTimer>
 #include <QByteArray>
 #include <QObject>
 
 #include <cstdint>
 #include <functional>
-
-class QTimer;
 
 // Sender; the bytes of one received chunk or one sent frame.
 using TRxTxDataEvent = std::function<void(QObject* Sender, const QByteArray& Data)>;
@@ -43,8 +42,6 @@ public:
     // Every chunk the transport received, in order.
     void CommReceiveData(const QByteArray& Chunk);
 
-    QTimer* QueryTimer = nullptr;
-    QTimer* FrameTimer = nullptr;
     int State = 0;
     bool Continuous = false;
     bool SuppressFinish = false;
@@ -88,9 +85,17 @@ protected:
     // reply was already complete.
     void TransportLost();
 
+    void timerEvent(QTimerEvent* event) override;
+
 private:
     void StartQuery();
     void StateStep();
     void Wait(int Ms);
     void AfterQuery();
+
+    // The waits of an exchange (states 1..6 and 99) and the pause before the next request. Plain
+    // timers delivered to timerEvent: several run every exchange, and a signal per wait cost more
+    // than the wait itself. Precise, since a coarse timer's 5 % slack would blur waits of a few ms.
+    QBasicTimer QueryTimer;
+    QBasicTimer FrameTimer;
 };

@@ -20,13 +20,19 @@ const QString TxPrefix = QStringLiteral("TXD:  ");
 const QString RxPrefix = QStringLiteral("RXD:  ");
 const QString Cut = QStringLiteral("...");
 
-// Two upper-case hexadecimal digits and a blank per byte.
+// Two upper-case hexadecimal digits and a blank per byte. Built for every exchange of the shown
+// connection, so one allocation and no formatting calls.
 QString HexBytes(const QByteArray& data)
 {
-    QString text;
-    text.reserve(data.size() * 3);
-    for (char c : data)
-        text += QStringLiteral("%1 ").arg(static_cast<unsigned char>(c), 2, 16, QLatin1Char('0')).toUpper();
+    static constexpr char16_t Digits[] = u"0123456789ABCDEF";
+    QString text(data.size() * 3, Qt::Uninitialized);
+    QChar* out = text.data();
+    for (char c : data) {
+        const auto byte = static_cast<unsigned char>(c);
+        *out++ = QChar(Digits[byte >> 4]);
+        *out++ = QChar(Digits[byte & 0x0F]);
+        *out++ = QLatin1Char(' ');
+    }
     return text;
 }
 
@@ -230,9 +236,16 @@ void TFormPModbus::ModbusRtuQueryData(QObject*, QString& FmtData)
     if (CurrentDevice)
         CurrentDevice->SetCaption(SavedCaption);
 
-    for (auto it = SitOut.begin(); it != SitOut.end(); ++it)
+    // A device whose turns are sat out leaves the table, so that the choices of a settled
+    // connection look up and walk nothing here.
+    for (auto it = SitOut.begin(); it != SitOut.end();) {
         if (it.value() > 0 && !(ExchangeSent && it.key() == CurrentDevice))
             --it.value();
+        if (it.value() <= 0)
+            it = SitOut.erase(it);
+        else
+            ++it;
+    }
 }
 
 void TFormPModbus::HoldBack(TModbusDevice* device)

@@ -4,6 +4,7 @@
 #include "glbMain.h"
 
 #include <QFontMetrics>
+#include <QLabel>
 #include <QPainter>
 #include <QPolygon>
 
@@ -207,4 +208,46 @@ void DrawSequenceDiagram(QPainter& canvas, int size, double angleA, double offse
     SetPen(canvas, Red, 1);
     DrawPhasor(canvas, centre, -(offsetC + s.Phi), currentLength, false, QStringLiteral("I C"));
     SetPen(canvas, Qt::black, 1);
+}
+
+// ---- Parts of the phase-angle and sequence pages ----
+
+const char* const SequenceSuffixes[3] = { "pos", "neg", "zero" };
+const char* const SequenceTabCaptions[3] = { "Positive Sequence", "Negative Sequence", "Zero Sequence" };
+const char* const SequencePaintBoxNames[3] = { "PaintBoxPos", "PaintBoxNeg", "PaintBoxZero" };
+
+TSequencePhasor SequencePhasorOf(const std::array<std::int32_t, 12>& components, int s)
+{
+    const auto at = [&components](int k) { return static_cast<int>(components[static_cast<std::size_t>(k)]); };
+    return { at(2 * s), at(2 * s + 1), at(6 + 2 * s), at(7 + 2 * s) };
+}
+
+QString PhasorText(int re, int im, double scale, int decimals)
+{
+    const auto field = [decimals](double v) { return FormatFixed(v, decimals).rightJustified(6); };
+    return field(re / scale) + QStringLiteral(" + ") + field(im / scale) + QLatin1Char('j');
+}
+
+void ShowSequenceValues(QWidget& page, int s, const TSequencePhasor& v)
+{
+    const QString suffix = QString::fromLatin1(SequenceSuffixes[s]);
+    const auto show = [&page, &suffix](const char* name, const QString& text) {
+        if (auto* label = page.findChild<QLabel*>(QLatin1String(name) + suffix))
+            label->setText(text);
+    };
+    show("LabelPS_Ua_", PhasorText(v.Ur, v.Ui, 10, 1));
+    show("LabelPS_Ia_", PhasorText(v.Ir, v.Ii, 1000, 3));
+    const TSequenceResult r = SequenceResult(v);
+    show("LabelPS_UaM_", r.VoltageText);
+    show("LabelPS_IaM_", r.CurrentText);
+    show("LabelPS_UIa_", r.PhiText);
+}
+
+void DrawSequenceTab(
+    QPainter& canvas, int size, int s, const TSequencePhasor& v, double ptSecondary, double ctSecondary)
+{
+    // Offsets of V B and V C in each sequence.
+    static const double OffsetsB[3] = { 120, 240, 0 };
+    static const double OffsetsC[3] = { 240, 120, 0 };
+    DrawSequenceDiagram(canvas, size, 0, OffsetsB[s], OffsetsC[s], v, ptSecondary, ctSecondary);
 }

@@ -77,3 +77,22 @@ void DrawSequenceDiagram(QPainter& canvas, int size, double angleA, double offse
 // in yellow, green and red, all of one length.
 void DrawPhaseAngleCircle(QPainter& canvas, int size, const QList<std::pair<QString, int>>& voltages,
     const std::array<std::int32_t, 3>& currents);
+
+// ---- Parts of the phase-angle and sequence pages ----
+
+// The symmetrical sequences, positive, negative and zero: the suffix of their value labels, their
+// tab captions and the names of their paint boxes.
+extern const char* const SequenceSuffixes[3];
+extern const char* const SequenceTabCaptions[3];
+extern const char* const SequencePaintBoxNames[3];
+// Phase A of sequence `s` (0-2) in the 12 component registers: the voltage's real and imaginary
+// parts of the three sequences, then the current's.
+TSequencePhasor SequencePhasorOf(const std::array<std::int32_t, 12>& components, int s);
+// "re + imj", each part right-aligned in six characters; a negative imaginary part keeps " + ".
+QString PhasorText(int re, int im, double scale, int decimals);
+// Shows sequence `s` on the labels of its tab ("LabelPS_Ua_" ... "LabelPS_UIa_" and its suffix):
+// the magnitudes and phi belong to the values, so a tab not shown since the reply shows them too.
+void ShowSequenceValues(QWidget& page, int s, const TSequencePhasor& v);
+// The diagram of sequence `s`'s tab: V A at 0, V B and V C at the sequence's offsets.
+void DrawSequenceTab(
+    QPainter& canvas, int size, int s, const TSequencePhasor& v, double ptSecondary, double ctSecondary);

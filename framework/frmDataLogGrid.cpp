@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QPalette>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QTableView>
 #include <QTimeEdit>
 
@@ -91,6 +92,27 @@ TDataLogReadBar AddDataLogReadBar(QWidget* parent, QGridLayout* bar, int& column
     w.LabelRemainingTime->hide();
     bar->addWidget(w.LabelRemainingTime, 1, 7, 1, 3);
     return w;
+}
+
+TDataLogReadButtons AddDataLogReadButtons(QWidget* parent, QGridLayout* bar, int& column, bool saveFirst)
+{
+    // Made in the order they stand, which is the order the focus takes.
+    const auto button = [parent, bar, &column](const char* name, const char* caption) {
+        auto* b = new QPushButton(QString::fromLatin1(caption), parent);
+        b->setObjectName(QString::fromLatin1(name));
+        bar->addWidget(b, 0, column++);
+        return b;
+    };
+    TDataLogReadButtons b;
+    if (saveFirst)
+        b.ButtonSave = button("ButtonSave", "Save to File");
+    b.ButtonReadAll = button("ButtonReadAll", "Read");
+    b.ButtonReadAll->setEnabled(false);
+    b.ButtonStopReading = button("ButtonStopReading", "Stop");
+    b.ButtonStopReading->setEnabled(false);
+    if (!saveFirst)
+        b.ButtonSave = button("ButtonSave", "Save to File");
+    return b;
 }
 
 void DataLogCountModeChanged(

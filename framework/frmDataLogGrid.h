@@ -11,6 +11,7 @@ class QGridLayout;
 class QLabel;
 class QLineEdit;
 class QProgressBar;
+class QPushButton;
 class QTableView;
 class QTimeEdit;
 class QWidget;
@@ -82,6 +83,15 @@ struct TDataLogReadBar {
 // Adds "Start Record Num" with its edit and the hidden start date and time to row 0 of `bar` from
 // `column` on (moved past them), and the description, progress and remaining time to row 1.
 TDataLogReadBar AddDataLogReadBar(QWidget* parent, QGridLayout* bar, int& column);
+// The read buttons: "Read" ("ButtonReadAll") and "Stop" ("ButtonStopReading"), both disabled until
+// the log's settings are in, and "Save to File" ("ButtonSave"), in row 0 of `bar` from `column` on
+// (moved past them); `saveFirst` puts Save before the other two.
+struct TDataLogReadButtons {
+    QPushButton* ButtonReadAll = nullptr;
+    QPushButton* ButtonStopReading = nullptr;
+    QPushButton* ButtonSave = nullptr;
+};
+TDataLogReadButtons AddDataLogReadButtons(QWidget* parent, QGridLayout* bar, int& column, bool saveFirst);
 // A change of the record-count mode (0-2 by start record, 3-4 by start time): the start record edit
 // takes typing from mode 1 on, and moving between the two kinds of start shows the other
 // selectors with the start carried over by the log's interval from its first record time.

@@ -1,9 +1,7 @@
 #include "frmDeviceLogic.h"
-#include "frmDevice.h"
 
 #include "Clock.h"
 #include "MainWindowLink.h"
-#include "Messages.h"
 
 #include <QEvent>
 #include <QFont>
@@ -40,28 +38,10 @@ int LeadingByte(const QString& command)
     return high < 0 || low < 0 ? 0 : high * 16 + low;
 }
 
-bool IsSlaveAddress(int address)
-{
-    return address >= 1 && address <= 247;
-}
-
-QString FunctionField(const QString& command)
-{
-    return command.section(QLatin1Char(','), 1, 1).trimmed();
-}
-
-// Address 0 with a standard function code: no reply is awaited.
-bool IsBroadcast(const QString& command)
-{
-    bool ok = false;
-    const int function = FunctionField(command).toInt(&ok, 16);
-    return command.startsWith(QLatin1String("00")) && ok && function < 0x80;
-}
-
 } // namespace
 
 TFormDeviceLogic::TFormDeviceLogic(QWidget* parent, int modelIndex, TDeviceWindowClass windowClass)
-    : QWidget(parent)
+    : TDeviceFormBase(parent)
     , ModelIndex(modelIndex)
     , DeviceWindowClass(std::move(windowClass))
     , DetectedModelIndex(modelIndex)
@@ -70,22 +50,6 @@ TFormDeviceLogic::TFormDeviceLogic(QWidget* parent, int modelIndex, TDeviceWindo
     setWindowTitle(QStringLiteral("FormDeviceLogic"));
     resize(764, 459);
     setFont(QFont(QStringLiteral("Tahoma"), 8));
-
-    ClientLayout = new QVBoxLayout(this);
-    ClientLayout->setContentsMargins(0, 0, 0, 0);
-    ClientLayout->setSpacing(0);
-
-    // While the device window is freed this is the form's only focusable control, so focusing the
-    // form again builds the window again.
-    EditFocus = new QLineEdit(this);
-    EditFocus->setObjectName(QStringLiteral("EditFocus"));
-    EditFocus->setGeometry(0, 0, 121, 21);
-    EditFocus->setFrame(false);
-    EditFocus->setAutoFillBackground(false);
-    QPalette palette = EditFocus->palette();
-    palette.setColor(QPalette::Base, palette.color(QPalette::Window));
-    EditFocus->setPalette(palette);
-    EditFocus->installEventFilter(this);
 }
 
 TFormDeviceLogic::~TFormDeviceLogic()
@@ -101,17 +65,6 @@ void TFormDeviceLogic::FormCreate()
     CreateDeviceWindowFrame();
 }
 
-void TFormDeviceLogic::FormDeactivate()
-{
-    if (TMainWindowLink* main = TMainWindowLink::Current())
-        main->ApplyWindowCountLimit(this);
-}
-
-void TFormDeviceLogic::EditFocusEnter()
-{
-    CreateDeviceWindowFrame();
-}
-
 // ---- Request selection ----
 
 bool TFormDeviceLogic::PutAddress(QString& command) const
@@ -120,75 +73,14 @@ bool TFormDeviceLogic::PutAddress(QString& command) const
         return true; // "fe", "00" and anything else that is not a slave address pass unchanged
     if (!IsSlaveAddress(DeviceAddress))
         return false; // never turn a template into a broadcast or a foreign address
-    command.replace(0, 2, QStringLiteral("%1").arg(DeviceAddress, 2, 16, QLatin1Char('0')).toUpper());
+    ReplaceAddressByte(command, DeviceAddress);
     return true;
 }
 
-void TFormDeviceLogic::HandOut(const QString& command)
+void TFormDeviceLogic::PriorityHandedOut(const QString& queued)
 {
-    LastCommand = command;
-    LastCommandIsBroadcast = IsBroadcast(command);
-    RequestInFlight = true;
-    ++SentCount;
-    if (TMainWindowLink* main = TMainWindowLink::Current())
-        main->RefreshDeviceRow(this);
-}
-
-// A request that would need the device's address while it has none that may go into a request:
-// it is given up like a request that was never answered.
-void TFormDeviceLogic::DropUnaddressable(bool fromPriority)
-{
-    ++LostCount;
-    if (fromPriority)
-        ++LostCommands;
-    CommStatus = csFailure;
-    if (TMainWindowLink* main = TMainWindowLink::Current())
-        main->RefreshDeviceRow(this);
-}
-
-bool TFormDeviceLogic::NextPriorityCommand(QString& command)
-{
-    LastCommandKind = ckCyclic;
-    ReplyError = false;
-    RequestInFlight = false;
-    ReplyDelivered = false;
-    while (!PriorityQueue.isEmpty()) {
-        QString next = PriorityQueue.takeFirst();
-        if (next.isEmpty())
-            continue;
-        const bool identification = next.startsWith(QLatin1String("99"));
-        if (!PutAddress(next)) {
-            DropUnaddressable(true);
-            continue;
-        }
-        if (identification)
-            IdentificationPending = true;
-        command = next;
-        LastCommandKind = ckPriority;
-        HandOut(next);
-        return true;
-    }
-    CloseFinishedCycle();
-    return false;
-}
-
-void TFormDeviceLogic::SkipPriorityTurn()
-{
-    PriorityQueue.removeAll(QString());
-    if (PriorityQueue.isEmpty())
-        CloseFinishedCycle();
-}
-
-void TFormDeviceLogic::CloseFinishedCycle()
-{
-    if (!MonitoringCycleOpen)
-        return;
-    LostCountLastRecord = LostCommands;
-    MonitoringCycleOpen = false;
-    // Posted, so that the record is written after the exchange being handled now.
-    if (TMainWindowLink* main = TMainWindowLink::Current())
-        Messages::Post(main->MessageReceiver(), WM_RECORD_READY, static_cast<std::uintptr_t>(RecordIndex),
-            reinterpret_cast<std::intptr_t>(static_cast<QWidget*>(this)));
+    if (queued.startsWith(QLatin1String("99")))
+        IdentificationPending = true;
 }
 
 int TFormDeviceLogic::DropCycleReads()
@@ -225,10 +117,7 @@ void TFormDeviceLogic::DropMonitoringReads()
 
 void TFormDeviceLogic::NextBackgroundCommand(QString& command)
 {
-    LastCommandKind = ckCyclic;
-    ReplyError = false;
-    RequestInFlight = false;
-    ReplyDelivered = false;
+    BeginTurn();
     command.clear();
     while (!CommandQueue.isEmpty()) {
         QString next = CommandQueue.takeFirst();
@@ -413,120 +302,24 @@ int TFormDeviceLogic::MonitoringCommandCount()
 
 // ---- Replies ----
 
-template <typename TWork> void TFormDeviceLogic::GuardedReply(TWork work)
-{
-    // A reply is handled from the connection's event: nothing its decoding or display raises may
-    // reach the event loop. It counts as an error of the device; polling goes on.
-    try {
-        work();
-    } catch (...) {
-        CountReplyFailure();
-    }
-}
-
-void TFormDeviceLogic::CountReplyFailure()
-{
-    ++ErrorCount;
-    if (TMainWindowLink* main = TMainWindowLink::Current())
-        main->RefreshDeviceRow(this);
-}
-
-void TFormDeviceLogic::DeliverCoilStatus(std::uint16_t startAddr, const QList<bool>& values)
-{
-    ReplyDelivered = true;
-    GuardedReply([&] { CoilStatusReceived(startAddr, values); });
-}
-
-void TFormDeviceLogic::DeliverInputStatus(std::uint16_t startAddr, const QList<bool>& values)
-{
-    ReplyDelivered = true;
-    GuardedReply([&] { InputStatusReceived(startAddr, values); });
-}
-
-void TFormDeviceLogic::DeliverRegisters(std::uint16_t startAddr, const QList<std::uint16_t>& values)
-{
-    ReplyDelivered = true;
-    GuardedReply([&] { RegistersReceived(startAddr, values); });
-}
-
-void TFormDeviceLogic::DeliverWriteAck(std::uint16_t startAddr, std::uint16_t dataCount)
-{
-    ReplyDelivered = true;
-    GuardedReply([&] { WriteAcknowledged(startAddr, dataCount); });
-}
-
-void TFormDeviceLogic::DeliverException(std::uint8_t funcCode, int exceptionCode)
-{
-    ReplyDelivered = true;
-    GuardedReply([&] { ForwardExceptionReply(funcCode, exceptionCode); });
-}
-
-void TFormDeviceLogic::DeliverOtherReply(std::uint8_t funcCode)
-{
-    // A reply without a hook of its own (a coil or single-register write echo) answers the request
-    // when it carries the request's function code.
-    bool ok = false;
-    if (FunctionField(LastCommand).toInt(&ok, 16) == funcCode && ok)
-        ReplyDelivered = true;
-}
-
-void TFormDeviceLogic::DeliverDroppedReply()
-{
-    ReplyDelivered = true;
-}
-
-void TFormDeviceLogic::ForwardExceptionReply(std::uint8_t funcCode, int exceptionCode)
+void TFormDeviceLogic::ExceptionReceived(std::uint8_t funcCode, int exceptionCode)
 {
     if (DeviceWindow)
         DeviceWindow->HandleExceptionReply(funcCode, exceptionCode);
 }
 
-void TFormDeviceLogic::CountResponseError(bool noReply)
-{
-    ReplyError = true;
-    if (noReply)
-        ++NoResponseCount;
-    ++ErrorCount;
-}
-
-void TFormDeviceLogic::PollingEnded()
-{
-    CommStatus = csUnknown;
-    LostCountLastRecord = 0;
-}
-
 // ---- Device window ----
-
-bool TFormDeviceLogic::IsMinimised() const
-{
-    const auto* sub = qobject_cast<const QMdiSubWindow*>(parentWidget());
-    return sub ? sub->isMinimized() : IsParkedDevice(this);
-}
 
 void TFormDeviceLogic::CreateDeviceWindowFrame()
 {
     if (DeviceWindow || WrongDeviceType || !DeviceWindowClass || HoldDeviceWindow || IsMinimised())
         return;
-    std::unique_ptr<TDeviceWindowLink> window = DeviceWindowClass(*this);
-    if (!window)
-        return;
-    EditFocus->hide();
-    OwnedWindow = std::move(window);
-    DeviceWindow = OwnedWindow.get();
-    QWidget* frame = DeviceWindow->Widget();
-    if (frame->parentWidget() != this)
-        frame->setParent(this);
-    ClientLayout->addWidget(frame);
-    frame->show();
+    AttachDeviceWindow(DeviceWindowClass(*this), DeviceWindow);
 }
 
 void TFormDeviceLogic::FreeDeviceWindow()
 {
-    std::unique_ptr<TDeviceWindowLink> window = std::move(OwnedWindow);
-    DeviceWindow = nullptr;
-    window.reset();
-    if (EditFocus)
-        EditFocus->show();
+    FreeAttachedWindow(DeviceWindow);
 }
 
 void TFormDeviceLogic::ForwardPageFrameCreated()
@@ -545,30 +338,7 @@ void TFormDeviceLogic::ForwardUpdatePageEnabling()
 
 QString TFormDeviceLogic::DeviceCaption(const QString& oldCaption) const
 {
-    QString t = oldCaption;
-    for (QChar mark : { QLatin1Char(')'), QLatin1Char('*'), QLatin1Char('?') })
-        t.remove(0, t.indexOf(mark) + 1); // nothing when the mark is missing (index -1)
-    QString markers;
-    if (LoggingEnabled)
-        markers += QLatin1Char('*');
-    if (WrongDeviceType)
-        markers += QLatin1Char('?');
-    if (!markers.isEmpty())
-        t.prepend(QLatin1Char(' ') + markers);
-    t.prepend(QString::number(DeviceAddress) + QLatin1Char(')'));
-    if (Connection)
-        t.prepend(Connection->Name() + QLatin1Char(','));
-    return DeviceMemo + QStringLiteral(" (") + t;
-}
-
-QString TFormDeviceLogic::Caption() const
-{
-    return windowTitle();
-}
-
-void TFormDeviceLogic::SetCaption(const QString& caption)
-{
-    setWindowTitle(caption);
+    return CaptionText(oldCaption, DeviceMemo, Connection, DeviceAddress, LoggingEnabled, WrongDeviceType);
 }
 
 int TFormDeviceLogic::LoggingIntervalSeconds() const
@@ -590,65 +360,4 @@ int TFormDeviceLogic::LogRowLimit() const
 void TFormDeviceLogic::SetModelChangeHandler(TModelChangeHandler handler)
 {
     ModelChangeHandler = handler;
-}
-
-// ---- Events ----
-
-bool DeviceSubWindow::PutAsideOnClose(QObject* watched, QEvent* event, const QPointer<QMdiSubWindow>& sub)
-{
-    // A device form lives until the user deletes it ("Delete Current Device" asks first). Deleting and
-    // shutting down free the sub-window without a close request. The pointer is looked at only for a
-    // close request: while a sub-window is being destroyed it is no sub-window any more.
-    if (event->type() != QEvent::Close || !sub || watched != sub)
-        return false;
-    event->ignore();
-    sub->showMinimized();
-    if (TMainWindowLink* main = TMainWindowLink::Current())
-        main->ApplyWindowCountLimit(nullptr);
-    return true;
-}
-
-void DeviceSubWindow::Watch(QWidget& form, QPointer<QMdiSubWindow>& watchedSub, std::function<void()> deactivated,
-    std::function<void()> restored)
-{
-    auto* sub = qobject_cast<QMdiSubWindow*>(form.parentWidget());
-    if (!sub || sub == watchedSub)
-        return;
-    if (watchedSub) {
-        QObject::disconnect(watchedSub, nullptr, &form, nullptr);
-        watchedSub->removeEventFilter(&form);
-    }
-    watchedSub = sub;
-    sub->installEventFilter(&form);
-    QObject::connect(sub, &QMdiSubWindow::windowStateChanged, &form,
-        [deactivated = std::move(deactivated), restored = std::move(restored)](
-            Qt::WindowStates before, Qt::WindowStates now) {
-            if ((before & Qt::WindowActive) && !(now & Qt::WindowActive))
-                deactivated();
-            // Back from minimised: the device window is built again.
-            if ((before & Qt::WindowMinimized) && !(now & Qt::WindowMinimized))
-                restored();
-        });
-}
-
-bool TFormDeviceLogic::eventFilter(QObject* watched, QEvent* event)
-{
-    if (watched == EditFocus && event->type() == QEvent::FocusIn)
-        EditFocusEnter();
-    if (DeviceSubWindow::PutAsideOnClose(watched, event, WatchedSubWindow))
-        return true;
-    return QWidget::eventFilter(watched, event);
-}
-
-bool TFormDeviceLogic::event(QEvent* event)
-{
-    if (event->type() == QEvent::ParentChange)
-        WatchSubWindow();
-    return QWidget::event(event);
-}
-
-void TFormDeviceLogic::WatchSubWindow()
-{
-    DeviceSubWindow::Watch(
-        *this, WatchedSubWindow, [this] { FormDeactivate(); }, [this] { CreateDeviceWindowFrame(); });
 }

@@ -1,8 +1,9 @@
 #pragma once
 
 #include "DeviceConnection.h"
+#include "DeviceExchange.h"
+#include "DeviceFormBase.h"
 #include "DeviceWindowLink.h"
-#include "ModbusDevice.h"
 
 #include <QDateTime>
 #include <QList>
@@ -26,12 +27,6 @@ class TFormDeviceLogic;
 using TDeviceWindowClass = std::function<std::unique_ptr<TDeviceWindowLink>(TFormDeviceLogic& owner)>;
 // Switches a form to the model its meter identified as (the device factory installs it).
 using TModelChangeHandler = void (*)(TFormDeviceLogic& form, int detectedModelIndex);
-
-// Where the request in flight came from.
-enum TCommandKind { ckCyclic = 0, ckCommandQueue = 1, ckPriority = 2 };
-
-// Communication status of a device.
-enum TCommStatus { csUnknown = 0, csNormal = 1, csFailure = 2 };
 
 // Logging selections, in the order of LogItems.
 enum TLogItem {
@@ -195,19 +190,7 @@ TLoggedForm* LoggedFormOf(QWidget* form);
 // Life: construct, then FormCreate() once (builds the device window, which may already call back
 // into the family's overrides); destroy. A family whose window reaches the family's own fields
 // while being destroyed calls FreeDeviceWindow() in its own destructor.
-// The sub-window of a device form, watched by the form: its own close box only puts the device aside
-// (minimised, the window count rule applied), and a form whose parent changed watches its new one.
-// Shared by the logic form base and the forms of other classes (the X-series).
-namespace DeviceSubWindow {
-// True when `event` was the watched sub-window's close request, which this has turned into minimising.
-bool PutAsideOnClose(QObject* watched, QEvent* event, const QPointer<QMdiSubWindow>& sub);
-// Watches the form's parent if it is a new sub-window: `deactivated` when it stops being the active
-// one, `restored` when it comes back from minimised.
-void Watch(QWidget& form, QPointer<QMdiSubWindow>& watchedSub, std::function<void()> deactivated,
-    std::function<void()> restored);
-} // namespace DeviceSubWindow
-
-class TFormDeviceLogic : public QWidget, public TModbusDevice, public TLoggedForm {
+class TFormDeviceLogic : public TDeviceFormBase, public TLoggedForm {
     Q_OBJECT
 
 public:
@@ -215,23 +198,19 @@ public:
     ~TFormDeviceLogic() override;
 
     virtual void FormCreate();
-    void FormDeactivate();
-    void EditFocusEnter();
 
-    // The request selections (the device's address goes into the leading field).
-    bool NextPriorityCommand(QString& command) override;
+    // The background turn (the device's address goes into the leading field).
     void NextBackgroundCommand(QString& command) override;
-    void SkipPriorityTurn() override;
 
     // Hooks, in slot order.
     virtual void NextCyclicCommand(QString& command);
     virtual bool QueuePageReads();
     bool QueueIdentifyAndPageReads() override;
     void ResetRequestQueues() override;
-    virtual void CoilStatusReceived(std::uint16_t startAddr, const QList<bool>& values);
-    virtual void InputStatusReceived(std::uint16_t startAddr, const QList<bool>& values);
-    virtual void RegistersReceived(std::uint16_t startAddr, const QList<std::uint16_t>& values);
-    virtual void WriteAcknowledged(std::uint16_t startAddr, std::uint16_t dataCount);
+    void CoilStatusReceived(std::uint16_t startAddr, const QList<bool>& values) override;
+    void InputStatusReceived(std::uint16_t startAddr, const QList<bool>& values) override;
+    void RegistersReceived(std::uint16_t startAddr, const QList<std::uint16_t>& values) override;
+    void WriteAcknowledged(std::uint16_t startAddr, std::uint16_t dataCount) override;
     // A request that the retry rules gave up (the text as sent); nothing by default.
     virtual void CommandGivenUp(const QString& command) { Q_UNUSED(command); }
     void ReplyFinished() override;
@@ -259,21 +238,12 @@ public:
     void ShowFirstReadingPage() override;
     void ClearCommandQueue() override { CommandQueue.clear(); }
 
-    // Replies as the connection hands them out; each marks the exchange as answered.
-    void DeliverCoilStatus(std::uint16_t startAddr, const QList<bool>& values) final;
-    void DeliverInputStatus(std::uint16_t startAddr, const QList<bool>& values) final;
-    void DeliverRegisters(std::uint16_t startAddr, const QList<std::uint16_t>& values) final;
-    void DeliverWriteAck(std::uint16_t startAddr, std::uint16_t dataCount) final;
-    void DeliverException(std::uint8_t funcCode, int exceptionCode) final;
-    void DeliverOtherReply(std::uint8_t funcCode) final;
-    void DeliverDroppedReply() final;
-    void ForwardExceptionReply(std::uint8_t funcCode, int exceptionCode);
-    void CountResponseError(bool noReply) override;
+    // An exception reply goes on to the device window.
+    void ExceptionReceived(std::uint8_t funcCode, int exceptionCode) override;
 
     // Device window. Nothing is built while the form's sub-window is minimised (a minimised device
     // has no device window) or while the meter is of the wrong type.
     void CreateDeviceWindowFrame();
-    bool IsMinimised() const;
     // Set while a form that is to start minimised is being created: nothing builds its window.
     bool HoldDeviceWindow = false;
     void FreeDeviceWindow();
@@ -282,8 +252,6 @@ public:
 
     // Caption: description, " (", connection name, ",", address, ")" and the markers.
     QString DeviceCaption(const QString& oldCaption) const override;
-    QString Caption() const override;
-    void SetCaption(const QString& caption) override;
 
     bool IsMonitoringCycleOpen() const { return MonitoringCycleOpen; }
     int LoggingIntervalSeconds() const override;
@@ -292,10 +260,6 @@ public:
     // The rest of the connection's view of the device.
     std::uint8_t SlaveAddress() const override { return DeviceAddress; }
     bool CaptionRefreshRequested() const override { return CaptionRefreshPending; }
-    QWidget* DeviceForm() override { return this; }
-    int CommunicationStatus() const override { return CommStatus; }
-    int LostInLastRecord() const override { return LostCountLastRecord; }
-    void PollingEnded() override;
     void SetConnection(TDeviceConnection* connection) override { Connection = connection; }
     bool IsLogged() const override { return LoggingEnabled; }
     // Every priority request but the identification the device still waits for is a read of the
@@ -318,16 +282,10 @@ public:
     bool ExportListExcel(const QTreeWidget* list, const QString& fileName);
 
     // Fields.
-    QString LastCommand;
-    int LastCommandKind = ckCyclic;
     int CyclicPageIndex = -1;
-    bool ReplyError = false;
-    int RetryCount = 0;
-    int LostCommands = 0;
     std::int32_t LogTickBase = 0;
     bool WrongDeviceType = false;
     int CyclicStep = 0;
-    bool MonitoringCycleOpen = false;
     QString SendStepPath;
     int ModelIndex = 0;
     int DeviceTypeIndex = 0;
@@ -342,16 +300,8 @@ public:
     bool CaptionRefreshPending = false;
     TDeviceConnection* Connection = nullptr;
     TDeviceWindowLink* DeviceWindow = nullptr;
-    QStringList CommandQueue;
-    QStringList PriorityQueue;
     bool ClockSyncPending = false;
     bool IdentificationPending = false;
-    int CommStatus = csUnknown;
-    int SentCount = 0;
-    int ErrorCount = 0;
-    int NoResponseCount = 0;
-    int LostCount = 0;
-    int LostCountLastRecord = 0;
     QString DevicePassword;
     bool PasswordAccepted = false;
     QList<TPulseInputColumn> PulseInputColumns;
@@ -376,7 +326,6 @@ public:
     bool InSummaryLog = false;
     std::int64_t LogElapsedSeconds = -1;
     bool RecordDue = false;
-    int RecordIndex = 0;
     bool RecordWritten = false;
     QDateTime LogFileStartTime;
     QString LogFileDateText;
@@ -384,11 +333,7 @@ public:
     std::array<QStringList, 13> GroupLineBuffers;
     std::array<QList<QStringList>, 13> GroupFileBuffers;
 
-    QLineEdit* EditFocus = nullptr;
-
 protected:
-    // A reply that could not be decoded or shown counts as an error of the device.
-    void CountReplyFailure();
     // Decodes a register reply through `decode`, then hands the reply on to the window even when
     // decoding failed (the window shows every reply); the failure then goes on to the reply guard.
     template <typename TDecode>
@@ -404,29 +349,15 @@ protected:
         if (failure)
             std::rethrow_exception(failure);
     }
-    bool eventFilter(QObject* watched, QEvent* event) override;
-    bool event(QEvent* event) override;
+    // Focusing the form or restoring it builds its device window.
+    void BuildDeviceWindow() override { CreateDeviceWindowFrame(); }
 
 private:
-    // Runs the handling of a reply where it enters the device; what it raises is counted.
-    template <typename TWork> void GuardedReply(TWork work);
     // The chosen command with the device's address put in; false when it needs an address and the
     // device has none that may be put into a request.
-    bool PutAddress(QString& command) const;
-    void HandOut(const QString& command);
-    void DropUnaddressable(bool fromPriority);
-    // Closes an open monitoring cycle once its priority queue has run empty.
-    void CloseFinishedCycle();
+    bool PutAddress(QString& command) const override;
+    void PriorityHandedOut(const QString& queued) override;
     void RetryOrGiveUp();
     // Drops the priority requests but the identification the device still waits for; how many.
     int DropCycleReads();
-    void WatchSubWindow();
-
-    std::unique_ptr<TDeviceWindowLink> OwnedWindow;
-    QVBoxLayout* ClientLayout = nullptr;
-    QPointer<QMdiSubWindow> WatchedSubWindow;
-    // Book-keeping of the exchange in flight: a request was handed out, and a reply reached us.
-    bool RequestInFlight = false;
-    bool ReplyDelivered = false;
-    bool LastCommandIsBroadcast = false;
 };

@@ -17,12 +17,6 @@ QString Text(const char* text)
     return QCoreApplication::translate("cstMain", text);
 }
 
-bool PasswordAlways()
-{
-    const TMainWindowLink* mainWindow = TMainWindowLink::Current();
-    return !mainWindow || mainWindow->PasswordAlways();
-}
-
 } // namespace
 
 bool TFormDeviceLogic::NoteDeviceType(bool known, const QString& unknownMessage)
@@ -42,29 +36,8 @@ bool TFormDeviceLogic::NoteDeviceType(bool known, const QString& unknownMessage)
 
 bool TFormDeviceLogic::CheckDevicePassword()
 {
-    if (!Connection || !Connection->IsNetworkConnection())
-        return true;
-    bool result = true;
-    if (!PasswordAccepted) {
-        if (DevicePassword.isEmpty()) {
-            // Nothing read from the meter to compare with: an empty entry must not open the way.
-            Prompts::Message(PromptIcon::Prompt, Text(cstMain::SCaptionPrompt), TFormPassword::SPasswordNotRead());
-            result = false;
-        } else {
-            TFormPassword prompt(this);
-            if (Prompts::ShowModal(prompt) != QDialog::Accepted) {
-                result = false;
-            } else if (prompt.Password() == DevicePassword) {
-                PasswordAccepted = true;
-            } else {
-                Prompts::Message(PromptIcon::Prompt, Text(cstMain::SCaptionPrompt), Text(cstMain::SWrongPassword));
-                result = false;
-            }
-        }
-    }
-    if (PasswordAlways())
-        PasswordAccepted = false;
-    return result;
+    return PassDevicePasswordGate(this, Connection && Connection->IsNetworkConnection(), DevicePassword,
+        PasswordAccepted, Text(cstMain::SCaptionPrompt), Text(cstMain::SWrongPassword));
 }
 
 bool TFormDeviceLogic::CheckExcelAvailable()

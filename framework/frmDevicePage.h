@@ -16,9 +16,12 @@
 class QButtonGroup;
 class QFrame;
 class QGridLayout;
+class QPainter;
 class QPushButton;
+class QTabWidget;
 class QTreeWidget;
 class QTreeWidgetItem;
+class TDevicePaintBox;
 class TFormDeviceLogic;
 
 // What every family's page frame shares: the walker of a page's own register-reply cases, the
@@ -117,6 +120,16 @@ protected:
     // Beside a sequence diagram in rows 0-5 of `grid`: its caption below it and the five values of the
     // sequence ("LabelPS_Ua_" ... "LabelPS_UIa_" followed by `suffix`).
     void AddSequenceValues(QGridLayout* grid, const QString& sequence, const QString& suffix);
+    // The panels of a phase-angle page: the angles against V AN ("PanelPhaseAngleLN", labels
+    // "LabelPA_Va_...") and against V AB ("PanelPhaseAngleLL", labels "LabelPA_Vab_...").
+    std::pair<QFrame*, QFrame*> AddPhaseAnglePanels();
+    // The phasor diagram panel of a phase-angle page ("Panel142" with "PaintBoxPA").
+    TDevicePaintBox* AddPhasorDiagramPanel(std::function<void(QPainter& canvas, int size)> paint);
+    // The panels of a sequence page: "Panel5" with the unbalance values, and "Panel6" with the tab
+    // control "PageControl1", a tab per sequence with its paint box (painted by `paint` with the
+    // sequence, 0-2) and its values.
+    QTabWidget* AddSequenceTabs(
+        TDevicePaintBox* (&boxes)[3], std::function<void(QPainter& canvas, int size, int sequence)> paint);
     // "ON" in red or "OFF" in lime green: the states of digital inputs and relay outputs.
     static void ShowOnOff(QLabel* label, bool on);
 

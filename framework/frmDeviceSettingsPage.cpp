@@ -47,6 +47,15 @@ void TDeviceUpDown::Step(int delta)
 
 namespace DeviceSettingsLayout {
 
+QStringList Texts(std::span<const char* const> texts)
+{
+    QStringList list;
+    list.reserve(static_cast<qsizetype>(texts.size()));
+    for (const char* t : texts)
+        list += QString::fromLatin1(t);
+    return list;
+}
+
 QGroupBox* AddGroup(
     QGridLayout* grid, const QString& name, const QString& caption, int row, int column, int rowSpan, int columnSpan)
 {

@@ -7,6 +7,8 @@
 #include <QLineEdit>
 
 #include <functional>
+#include <initializer_list>
+#include <span>
 #include <vector>
 
 class QGridLayout;
@@ -125,6 +127,12 @@ public:
 // Layout helpers of the settings pages: a titled group with a grid, and a caption, control and
 // unit in the next row of a group's grid (the caption label is named by SettingsCaptionName).
 namespace DeviceSettingsLayout {
+// The fixed texts of a combo box or radio group.
+QStringList Texts(std::span<const char* const> texts);
+inline QStringList Texts(std::initializer_list<const char*> texts)
+{
+    return Texts(std::span<const char* const>(texts.begin(), texts.size()));
+}
 // "EditPT1" -> "LabelPT1", "ComboVWire" -> "LabelVWire" (its unit label adds "Unit").
 QString CaptionName(const QString& controlName);
 QGroupBox* AddGroup(QGridLayout* grid, const QString& name, const QString& caption, int row, int column,

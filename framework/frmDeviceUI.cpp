@@ -167,6 +167,22 @@ TDeviceWindowParts BuildDeviceWindowParts(QWidget* window)
     return p;
 }
 
+void ConnectDeviceWindowParts(QWidget* window, const TDeviceWindowParts& parts, std::function<void()> pageChange,
+    std::function<void(QTreeWidgetItem*)> dataChange, std::function<void(QTreeWidgetItem*)> settingsChange)
+{
+    QObject::connect(parts.PageControlIndex, &QTabWidget::currentChanged, window, std::move(pageChange));
+    QObject::connect(parts.TreeViewData, &QTreeWidget::currentItemChanged, window,
+        [dataChange = std::move(dataChange)](QTreeWidgetItem* node) {
+            if (node)
+                dataChange(node);
+        });
+    QObject::connect(parts.TreeViewSettings, &QTreeWidget::currentItemChanged, window,
+        [settingsChange = std::move(settingsChange)](QTreeWidgetItem* node) {
+            if (node)
+                settingsChange(node);
+        });
+}
+
 void ShowDeviceWindowExplorerBar(QSplitter* splitter, bool show)
 {
     const int total = splitter->width() - splitter->handleWidth();
@@ -180,34 +196,15 @@ TFormDeviceUI::TFormDeviceUI(TFormDeviceLogic& owner)
 {
     setObjectName(QStringLiteral("FormDeviceUI"));
     resize(756, 425);
-    const TDeviceWindowParts p = BuildDeviceWindowParts(this);
-    Panel1 = p.Panel1;
-    PageControlIndex = p.PageControlIndex;
-    TabSheetDataView = p.TabSheetDataView;
-    TabSheetParaSet = p.TabSheetParaSet;
-    TreeViewData = p.TreeViewData;
-    TreeViewSettings = p.TreeViewSettings;
-    Splitter1 = p.Splitter1;
-    Panel56 = p.Panel56;
-    LabelSheetPath = p.LabelSheetPath;
-    PageControlData = p.PageControlData;
-    PageScroll = p.PageScroll;
-    PageHost = p.PageHost;
-    TimerOnShow = p.TimerOnShow;
+    static_cast<TDeviceWindowParts&>(*this) = BuildDeviceWindowParts(this);
     // The tab control has no "changing" event: its tab bar's clicks and keys are checked first.
     PageControlIndex->tabBar()->installEventFilter(this);
     PageControlIndex->installEventFilter(this);
     connect(TimerOnShow, &QTimer::timeout, this, &TFormDeviceUI::TimerOnShowTimer);
 
-    connect(PageControlIndex, &QTabWidget::currentChanged, this, [this] { PageControlIndexChange(); });
-    connect(TreeViewData, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem* node) {
-        if (node)
-            TreeViewDataChange(node);
-    });
-    connect(TreeViewSettings, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem* node) {
-        if (node)
-            TreeViewSettingsChange(node);
-    });
+    ConnectDeviceWindowParts(
+        this, *this, [this] { PageControlIndexChange(); }, [this](QTreeWidgetItem* node) { TreeViewDataChange(node); },
+        [this](QTreeWidgetItem* node) { TreeViewSettingsChange(node); });
 }
 
 TFormDeviceUI::~TFormDeviceUI()
@@ -374,6 +371,43 @@ QTreeWidgetItem* TFormDeviceUI::FindNodeByPath(QTreeWidget* tree, const QString&
         if (NodePath(*it) == path)
             return *it;
     return nullptr;
+}
+
+void TFormDeviceUI::ShowReadingsNodePage(QTreeWidgetItem* node, int index)
+{
+    if (!node)
+        return;
+    if (!PageChangeAllowed()) {
+        // Back to the node of the page on show, without showing it again.
+        const QSignalBlocker blocker(TreeViewData);
+        TreeViewData->setCurrentItem(FindNodeByPath(TreeViewData, LastDataPath));
+        return;
+    }
+    if (index < 0)
+        return;
+    ShowPage(index);
+    ShowPagePath(node);
+    LastDataPath = NodePath(node);
+    Logic.QueuePageReads();
+}
+
+void TFormDeviceUI::ShowSettingsNodePage(QTreeWidgetItem* node, int index)
+{
+    if (!node || index < 0)
+        return;
+    ShowPage(index);
+    ShowPagePath(node);
+    if (!SelectingByProgram)
+        Logic.QueuePageReads();
+}
+
+bool NodeMatches(const QTreeWidgetItem* node, const char* text, const char* parent)
+{
+    if (!node || node->text(0) != QLatin1String(text))
+        return false;
+    if (!parent || !*parent)
+        return true;
+    return node->parent() && node->parent()->text(0) == QLatin1String(parent);
 }
 
 void TFormDeviceUI::ShowExplorerBar(bool show)

@@ -5,7 +5,9 @@
 
 #include <QWidget>
 
+#include <functional>
 #include <memory>
+#include <span>
 
 class QFrame;
 class QLabel;
@@ -27,7 +29,8 @@ void ApplyTextSize(QWidget* control);
 
 // The parts of a device window: on the left a tab control with the Readings and Settings trees,
 // on the right the path label and the page host (in a scroll area); the one-shot first-show timer
-// (100 ms, not started). Built into `window`, which gets them as children.
+// (100 ms, not started). Built into `window`, which gets them as children. The device windows
+// derive from it, so that the components are their fields (object names as given).
 struct TDeviceWindowParts {
     QFrame* Panel1 = nullptr;
     QTabWidget* PageControlIndex = nullptr;
@@ -44,6 +47,35 @@ struct TDeviceWindowParts {
     QTimer* TimerOnShow = nullptr;
 };
 TDeviceWindowParts BuildDeviceWindowParts(QWidget* window);
+// Connects the tab control and the two trees of a device window to its change handlers; a tree's
+// handler is called only for a node that became selected.
+void ConnectDeviceWindowParts(QWidget* window, const TDeviceWindowParts& parts, std::function<void()> pageChange,
+    std::function<void(QTreeWidgetItem*)> dataChange, std::function<void(QTreeWidgetItem*)> settingsChange);
+// A row of a node-to-page table: a tree node's text, its parent's text ("" for any parent) and the
+// page it shows.
+struct TNodePageRow {
+    const char* Text;
+    const char* Parent;
+    int PageIndex;
+};
+// `node` has the text `text` and, unless `parent` is empty, a parent with the text `parent`.
+bool NodeMatches(const QTreeWidgetItem* node, const char* text, const char* parent = "");
+// The page of `node` in `table`, whose rows (with Text, Parent and PageIndex) are tested in order,
+// those that `applies` refuses left out; -1 for none (a group node) or no node.
+template <class Row, class Applies>
+int NodePageIndex(std::span<const Row> table, const QTreeWidgetItem* node, Applies applies)
+{
+    if (node)
+        for (const Row& row : table)
+            if (applies(row) && NodeMatches(node, row.Text, row.Parent))
+                return row.PageIndex;
+    return -1;
+}
+inline int NodePageIndex(std::span<const TNodePageRow> table, const QTreeWidgetItem* node)
+{
+    return NodePageIndex(table, node, [](const TNodePageRow&) { return true; });
+}
+
 // The tree panel of a device window shown at its width, or hidden.
 void ShowDeviceWindowExplorerBar(QSplitter* splitter, bool show);
 
@@ -57,7 +89,7 @@ void ShowDeviceWindowExplorerBar(QSplitter* splitter, bool show);
 // Life: construct, then FormCreate() once (builds the trees through the family's BuildPageTrees,
 // which a base constructor could not dispatch to, and starts TimerOnShow, whose first tick selects
 // the first pages). DeviceWindowClassOf<T>() gives the logic form a window class that does both.
-class TFormDeviceUI : public QWidget, public TDeviceWindowLink {
+class TFormDeviceUI : public QWidget, public TDeviceWindowLink, public TDeviceWindowParts {
     Q_OBJECT
 
 public:
@@ -102,6 +134,13 @@ public:
     static void DeleteTreeNodes(QTreeWidget* tree, const QString& text, bool exact);
     static QString NodePath(const QTreeWidgetItem* node);
     static QTreeWidgetItem* FindNodeByPath(QTreeWidget* tree, const QString& path);
+    // A Readings node was selected: shows its page `index` and queues the page's reads; -1 (a group
+    // node) keeps the page on show. While the page on show may not be left, the tree goes back to
+    // that page's node instead.
+    void ShowReadingsNodePage(QTreeWidgetItem* node, int index);
+    // A Settings node was selected: the same, but a page the program selects (while all settings
+    // are sent) queues no reads, and nothing guards the page on show.
+    void ShowSettingsNodePage(QTreeWidgetItem* node, int index);
     void ShowExplorerBar(bool show);
     // Builds the page of the tab on show anew (also after a change of text size).
     void PageControlIndexChange();
@@ -114,25 +153,12 @@ public:
     // device window when they were due.
     bool FirstPagesDeferred = false;
 
-    // Components (object names as given).
-    QFrame* Panel1 = nullptr;
-    QTabWidget* PageControlIndex = nullptr;
-    QWidget* TabSheetDataView = nullptr;
-    QWidget* TabSheetParaSet = nullptr;
-    QTreeWidget* TreeViewData = nullptr;
-    QTreeWidget* TreeViewSettings = nullptr;
-    QSplitter* Splitter1 = nullptr;
-    QWidget* Panel56 = nullptr;
-    QLabel* LabelSheetPath = nullptr;
-    QTabWidget* PageControlData = nullptr;
-    QScrollArea* PageScroll = nullptr; // holds PageHost
-    QWidget* PageHost = nullptr;
-    QTimer* TimerOnShow = nullptr;
-
     // Fields.
     QWidget* PageFrame = nullptr; // the page on show, owned here
     int PageIndex = 0;
     bool SelectingByProgram = false;
+    // The Readings node of the page on show, which the tree goes back to.
+    QString LastDataPath;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

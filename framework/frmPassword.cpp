@@ -1,5 +1,10 @@
 #include "frmPassword.h"
 
+#include "MainWindowLink.h"
+#include "Prompts.h"
+#include "cstMain.h"
+
+#include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -56,4 +61,34 @@ QString TFormPassword::SPasswordNotRead()
 {
     return tr("The device password has not been read from the device yet. Can't send the parameters to the "
               "device! Please try again when the device settings have been read.");
+}
+
+bool PassDevicePasswordGate(QWidget* owner, bool network, const QString& devicePassword, bool& accepted,
+    const QString& wrongCaption, const QString& wrongText)
+{
+    if (!network)
+        return true;
+    bool result = true;
+    if (!accepted) {
+        if (devicePassword.isEmpty()) {
+            // Nothing read from the meter to compare with: an empty entry must not open the way.
+            Prompts::Message(PromptIcon::Prompt, QCoreApplication::translate("cstMain", cstMain::SCaptionPrompt),
+                TFormPassword::SPasswordNotRead());
+            result = false;
+        } else {
+            TFormPassword prompt(owner);
+            if (Prompts::ShowModal(prompt) != QDialog::Accepted) {
+                result = false;
+            } else if (prompt.Password() == devicePassword) {
+                accepted = true;
+            } else {
+                Prompts::Message(PromptIcon::Prompt, wrongCaption, wrongText);
+                result = false;
+            }
+        }
+    }
+    const TMainWindowLink* main = TMainWindowLink::Current();
+    if (!main || main->PasswordAlways())
+        accepted = false;
+    return result;
 }

@@ -25,3 +25,10 @@ public:
     QPushButton* ButtonOK = nullptr;
     QPushButton* ButtonCancel = nullptr;
 };
+
+// The device password gate before a write: off a network connection it passes; on one the typed
+// password must match `devicePassword`, the one read from the meter (nothing read: refused). A
+// match is remembered in `accepted` until the connection restarts, unless the option asks before
+// every write. A mismatch is told with `wrongCaption` and `wrongText`.
+bool PassDevicePasswordGate(QWidget* owner, bool network, const QString& devicePassword, bool& accepted,
+    const QString& wrongCaption, const QString& wrongText);

@@ -4,6 +4,8 @@
 #include "glbSettingsField.h"
 #include "glbTouText.h"
 
+#include <type_traits>
+
 using namespace TouText;
 
 namespace {
@@ -37,12 +39,12 @@ int Move(int code, int weekday)
 void WriteHolidayCodeRows(IniFile& ini, const THolidayCodeRows& rows)
 {
     const QString section = QString::fromLatin1(HolidayCodeSection);
-    for (int n = 1; n <= HolidayCodeRowCount; ++n)
-        ini.WriteString(section, Key("ActualDate", n), rows.ActualDate[static_cast<std::size_t>(n - 1)]);
-    for (int n = 1; n <= HolidayCodeRowCount; ++n)
-        ini.WriteInteger(section, Key("HolidayCode", n), rows.HolidayCode[static_cast<std::size_t>(n - 1)]);
-    for (int n = 1; n <= HolidayCodeRowCount; ++n)
-        ini.WriteInteger(section, Key("Sched", n), rows.Sched[static_cast<std::size_t>(n - 1)]);
+    ForEachHolidayCodeKey(rows, [&](const QString& key, auto* field) {
+        if constexpr (std::is_same_v<decltype(field), const QString*>)
+            ini.WriteString(section, key, *field);
+        else
+            ini.WriteInteger(section, key, *field);
+    });
 }
 
 THolidayCodeRows ReadHolidayCodeRows(const IniFile& ini, int missingChoice)

@@ -26,6 +26,32 @@ struct THolidayCodeRows {
     std::array<int, HolidayCodeRowCount> Sched {}; // -1 none chosen
 };
 
+// The ten-year holiday table as the Quorva-P and Ombrel 850 keep it: year block k (0-9) holds
+// "Year"k"Hiliday"1..30 ("MM-DD ID"), "YearSettings"k+1 and "HolidayNum"k+1.
+struct THolidayYear {
+    std::array<QString, HolidaysPerYear> Hiliday;
+    QString YearSettings;
+    QString HolidayNum;
+};
+struct TTenYearHolidaySettings {
+    bool HoliSetEnable = false;
+    QString HolidayStartYear;
+    QString HolidayEndYear;
+    std::array<THolidayYear, HolidayYearSlots> Years;
+};
+
+// Calls add(key, field) for the 150 keys of the rows: dates, then codes, then schedules.
+template <class Rows, class Add> void ForEachHolidayCodeKey(Rows& rows, Add&& add)
+{
+    const auto each = [&add](const char* stem, auto& fields) {
+        for (std::size_t k = 0; k < fields.size(); ++k)
+            add(QLatin1String(stem) + QString::number(k + 1), &fields[k]);
+    };
+    each("ActualDate", rows.ActualDate);
+    each("HolidayCode", rows.HolidayCode);
+    each("Sched", rows.Sched);
+}
+
 // Writes the 150 keys (dates, then codes, then schedules) into the section; other keys stay.
 void WriteHolidayCodeRows(IniFile& ini, const THolidayCodeRows& rows);
 // Reads them back: a missing date reads empty; a missing or unreadable code or schedule reads as

@@ -16,39 +16,19 @@ using namespace cstFerix600;
 namespace {
 
 // Page index by tree node text.
-struct TNodePage {
-    const char* Text;
-    int Page;
-};
-const TNodePage ReadingsPages[] = { { Node::RealTimeMetering, fpRealTime }, { Node::DataLog, fpDataLog },
-    { Node::DeviceInformation, fpDeviceInfo } };
-const TNodePage SettingsPages[] = { { Node::General, fpGeneral }, { Node::DataLog, fpDataLogSettings } };
-
-template <std::size_t N> int PageOf(const TNodePage (&table)[N], const QString& text)
-{
-    for (const TNodePage& row : table)
-        if (text == QLatin1String(row.Text))
-            return row.Page;
-    return -1;
-}
+const TNodePageRow ReadingsPages[] = { { Node::RealTimeMetering, "", fpRealTime }, { Node::DataLog, "", fpDataLog },
+    { Node::DeviceInformation, "", fpDeviceInfo } };
+const TNodePageRow SettingsPages[] = { { Node::General, "", fpGeneral }, { Node::DataLog, "", fpDataLogSettings } };
 
 } // namespace
 
 TFormFerix600::TFormFerix600(TFormDeviceLogic& owner)
-    : TFormDeviceUI(owner)
-    , Family(dynamic_cast<TFormFerix600Form*>(&owner))
+    : TFamilyDeviceUI(owner, "the Ferix 600 device window needs a Ferix 600 logic form")
 {
-    if (!Family)
-        throw std::invalid_argument("the Ferix 600 device window needs a Ferix 600 logic form");
     setObjectName(QStringLiteral("FormFerix600"));
 }
 
 TFormFerix600::~TFormFerix600() = default;
-
-TFrameFR6Page* TFormFerix600::Page() const
-{
-    return qobject_cast<TFrameFR6Page*>(PageFrame);
-}
 
 void TFormFerix600::BuildPageTrees()
 {
@@ -96,8 +76,7 @@ QWidget* TFormFerix600::CreatePageFrame(int index)
 void TFormFerix600::PageFrameCreated()
 {
     TFormDeviceUI::PageFrameCreated();
-    if (TFrameFR6Page* page = Page(); page && LogicForm().Connection)
-        page->ConnectionKnown(LogicForm().Connection->IsNetworkConnection());
+    TellPageConnectionKind();
 }
 
 void TFormFerix600::UpdatePageEnabling()
@@ -114,18 +93,6 @@ void TFormFerix600::HandleExceptionReply(std::uint8_t funcCode, int exceptionCod
     if (funcCode == 0x10 && exceptionCode == 4)
         Prompts::Message(PromptIcon::Confirm, QString::fromLatin1(ConfirmCaption), QString::fromLatin1(OverLimitText),
             PromptButtons::Ok);
-}
-
-void TFormFerix600::HandleCoilStatus(std::uint16_t, const QList<bool>& values)
-{
-    if (TFrameFR6Page* page = Page())
-        page->ShowCoilStatus(values);
-}
-
-void TFormFerix600::HandleInputStatus(std::uint16_t, const QList<bool>& values)
-{
-    if (TFrameFR6Page* page = Page())
-        page->ShowInputStatus(values);
 }
 
 void TFormFerix600::HandleRegisterReply(std::uint16_t startAddr, const QList<std::uint16_t>& values)
@@ -160,31 +127,10 @@ bool TFormFerix600::PageChangeAllowed()
 
 void TFormFerix600::TreeViewDataChange(QTreeWidgetItem* node)
 {
-    if (!node)
-        return;
-    if (!PageChangeAllowed()) {
-        const QSignalBlocker blocker(TreeViewData);
-        TreeViewData->setCurrentItem(FindNodeByPath(TreeViewData, LastDataPath));
-        return;
-    }
-    const int page = PageOf(ReadingsPages, node->text(0));
-    if (page < 0)
-        return;
-    ShowPage(page);
-    ShowPagePath(node);
-    LastDataPath = NodePath(node);
-    Ferix600Form().QueuePageReads();
+    ShowReadingsNodePage(node, NodePageIndex(ReadingsPages, node));
 }
 
 void TFormFerix600::TreeViewSettingsChange(QTreeWidgetItem* node)
 {
-    if (!node)
-        return;
-    const int page = PageOf(SettingsPages, node->text(0));
-    if (page < 0)
-        return;
-    ShowPage(page);
-    ShowPagePath(node);
-    if (!SelectingByProgram)
-        Ferix600Form().QueuePageReads();
+    ShowSettingsNodePage(node, NodePageIndex(SettingsPages, node));
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "frmDeviceUI.h"
+#include "frmFamilyDeviceUI.h"
 
 class TFormFerix600Form;
 class TFrameFR6Page;
@@ -10,7 +10,7 @@ class QRadioButton;
 // The device window of a Ferix 600 DC meter: the Readings and Settings trees of the group, the
 // firmware and the logging option, one page frame at a time, the pages' device actions enabled while
 // the connection polls, and every reply routed to the page on show.
-class TFormFerix600 : public TFormDeviceUI {
+class TFormFerix600 : public TFamilyDeviceUI<TFormFerix600Form, TFrameFR6Page> {
     Q_OBJECT
 
 public:
@@ -18,8 +18,7 @@ public:
     explicit TFormFerix600(TFormDeviceLogic& owner);
     ~TFormFerix600() override;
 
-    TFormFerix600Form& Ferix600Form() const { return *Family; }
-    TFrameFR6Page* Page() const;
+    TFormFerix600Form& Ferix600Form() const { return FamilyForm(); }
 
     // Hooks, in slot order.
     void BuildPageTrees() override;
@@ -28,8 +27,6 @@ public:
     void PageFrameCreated() override;
     void UpdatePageEnabling() override;
     void HandleExceptionReply(std::uint8_t funcCode, int exceptionCode) override;
-    void HandleCoilStatus(std::uint16_t startAddr, const QList<bool>& values) override;
-    void HandleInputStatus(std::uint16_t startAddr, const QList<bool>& values) override;
     void HandleRegisterReply(std::uint16_t startAddr, const QList<std::uint16_t>& values) override;
     void LoadSettingsToPage() override;
     void StoreSettingsFromPage() override;
@@ -38,10 +35,6 @@ public:
     void TreeViewSettingsChange(QTreeWidgetItem* node) override;
     // False (after telling the user) while the record log is read on the Data Log page.
     bool PageChangeAllowed() override;
-
-private:
-    TFormFerix600Form* Family;
-    QString LastDataPath;
 };
 
 // Relay-mode radios of the General pages: the checked radio's index, -1 for none, and back.

@@ -4,6 +4,7 @@
 #include "IniFile.h"
 #include "cstFerix600.h"
 #include "glbMain.h"
+#include "glbValueText.h"
 
 #include <QDate>
 #include <QTime>
@@ -28,11 +29,6 @@ QString StyleText(double value, std::initializer_list<std::pair<double, int>> st
         if (std::fabs(value) < below)
             return FormatFixed(value, decimals);
     return FormatFixed(value, last);
-}
-
-QString WithUnit(const QString& number, const char* unit)
-{
-    return number.isEmpty() ? QString() : number + QLatin1String(unit);
 }
 
 } // namespace

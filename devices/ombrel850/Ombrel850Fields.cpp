@@ -1,5 +1,24 @@
 #include "Ombrel850Fields.h"
 
+#include "glbTouKeys.h"
+
+namespace {
+
+TOmbrel850SettingKey::Kind KindOf(const bool*)
+{
+    return TOmbrel850SettingKey::Boolean;
+}
+TOmbrel850SettingKey::Kind KindOf(const QString*)
+{
+    return TOmbrel850SettingKey::Text;
+}
+TOmbrel850SettingKey::Kind KindOf(const int*)
+{
+    return TOmbrel850SettingKey::Integer;
+}
+
+} // namespace
+
 QList<TOmbrel850SettingKey> Ombrel850SettingKeys(TOmbrel850Fields& f)
 {
     using K = TOmbrel850SettingKey;
@@ -20,6 +39,9 @@ QList<TOmbrel850SettingKey> Ombrel850SettingKeys(TOmbrel850Fields& f)
         for (std::size_t k = 0; k < array.size(); ++k)
             addOne(numbered(stem, static_cast<int>(k + 1), tail), &array[k]);
     };
+
+    // The key kind of a field that a shared key list names.
+    const auto typed = [&add](const QString& key, auto* field) { add(key, KindOf(field), field); };
 
     TOmbrel850GeneralSettings& g = f.GeneralSettings;
     text("Password", &g.Password);
@@ -86,15 +108,7 @@ QList<TOmbrel850SettingKey> Ombrel850SettingKeys(TOmbrel850Fields& f)
     each(a.AlarmTarget, "AlarmTarget", "", text);
     each(a.AlarmDelay, "AlarmDelay", "", text);
 
-    TOmbrel850NetModuleSettings& n = f.NetModuleSettings;
-    flag("MNet_AutoIP", &n.MNet_AutoIP);
-    text("MNet_IPAddr", &n.MNet_IPAddr);
-    text("MNet_SubnetMask", &n.MNet_SubnetMask);
-    text("MNet_Gateway", &n.MNet_Gateway);
-    text("MNet_DNS1", &n.MNet_DNS1);
-    text("MNet_DNS2", &n.MNet_DNS2);
-    text("MNet_ModbusPort", &n.MNet_ModbusPort);
-    text("MNet_WebPort", &n.MNet_WebPort);
+    ForEachNetModuleKey(f.NetModuleSettings, typed);
 
     TOmbrel850NetModule2Settings& m = f.NetModule2Settings;
     text("MNet_DeviceDescription", &m.MNet_DeviceDescription);
@@ -167,49 +181,11 @@ QList<TOmbrel850SettingKey> Ombrel850SettingKeys(TOmbrel850Fields& f)
         for (std::size_t k = 0; k < t.DayTime[day].size(); ++k)
             text(QStringLiteral("DayTime%1_%2").arg(day + 1).arg(k + 1), &t.DayTime[day][k]);
 
-    TOmbrel850TouDstSettings& ds = f.TouDstSettings;
-    flag("DSTEnable", &ds.DSTEnable);
-    number("DSTFormat", &ds.DSTFormat);
-    number("DSTStartMonth1", &ds.DSTStartMonth1);
-    text("DSTStartDay1", &ds.DSTStartDay1);
-    text("DSTStartHour1", &ds.DSTStartHour1);
-    text("DSTStartMinute1", &ds.DSTStartMinute1);
-    text("DSTStartAjTime1", &ds.DSTStartAjTime1);
-    number("DSTEndMonth1", &ds.DSTEndMonth1);
-    text("DSTEndDay1", &ds.DSTEndDay1);
-    text("DSTEndHour1", &ds.DSTEndHour1);
-    text("DSTEndMinute1", &ds.DSTEndMinute1);
-    text("DSTEndAjTime1", &ds.DSTEndAjTime1);
-    number("DSTStartMonth2", &ds.DSTStartMonth2);
-    number("DSTStartWeek2", &ds.DSTStartWeek2);
-    number("DSTStartWeekNum2", &ds.DSTStartWeekNum2);
-    text("DSTStartHour2", &ds.DSTStartHour2);
-    text("DSTStartMinute2", &ds.DSTStartMinute2);
-    text("DSTStartAjTime2", &ds.DSTStartAjTime2);
-    number("DSTEndMonth2", &ds.DSTEndMonth2);
-    number("DSTEndWeek2", &ds.DSTEndWeek2);
-    number("DSTEndWeekNum2", &ds.DSTEndWeekNum2);
-    text("DSTEndHour2", &ds.DSTEndHour2);
-    text("DSTEndMinute2", &ds.DSTEndMinute2);
-    text("DSTEndAjTime2", &ds.DSTEndAjTime2);
-
-    TOmbrel850TouHolidaySettings& h = f.TouHolidaySettings;
-    flag("HoliSetEnable", &h.HoliSetEnable);
-    text("HolidayStartYear", &h.HolidayStartYear);
-    text("HolidayEndYear", &h.HolidayEndYear);
-    for (int y = 0; y < 10; ++y) {
-        TOmbrel850HolidayYear& year = h.Years[static_cast<std::size_t>(y)];
-        for (int k = 1; k <= 30; ++k)
-            text(QStringLiteral("Year%1Hiliday%2").arg(y).arg(k), &year.Hiliday[static_cast<std::size_t>(k - 1)]);
-        text(numbered("YearSettings", y + 1), &year.YearSettings);
-        text(numbered("HolidayNum", y + 1), &year.HolidayNum);
-    }
+    ForEachTouDstKey(f.TouDstSettings, typed);
+    ForEachTenYearHolidayKey(f.TouHolidaySettings, typed);
 
     section = "Quorva-P5";
-    TOmbrel850HolidayCodes& c = f.HolidayCodes;
-    each(c.ActualDate, "ActualDate", "", text);
-    each(c.HolidayCode, "HolidayCode", "", number);
-    each(c.Sched, "Sched", "", number);
+    ForEachHolidayCodeKey(f.HolidayCodes, typed);
 
     section = "Ombrel850_PulseInput";
     TOmbrel850PulseInputSettings& pi = f.PulseInputSettings;

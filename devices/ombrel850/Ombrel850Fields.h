@@ -1,6 +1,7 @@
 #pragma once
 
 #include "glbHolidayCodes.h"
+#include "glbNetModule.h"
 
 #include <QList>
 #include <QString>
@@ -100,16 +101,7 @@ struct TOmbrel850AlarmSettings {
 };
 
 // Network module, addresses and ports ("MNet_" keys).
-struct TOmbrel850NetModuleSettings {
-    bool MNet_AutoIP = false;
-    QString MNet_IPAddr;
-    QString MNet_SubnetMask;
-    QString MNet_Gateway;
-    QString MNet_DNS1;
-    QString MNet_DNS2;
-    QString MNet_ModbusPort;
-    QString MNet_WebPort;
-};
+using TOmbrel850NetModuleSettings = TNetModuleSettings;
 
 // Network module, description, web password and mail.
 struct TOmbrel850NetModule2Settings {
@@ -178,18 +170,9 @@ struct TOmbrel850TouDstSettings {
     QString DSTEndHour2, DSTEndMinute2, DSTEndAjTime2;
 };
 
-// Ten-year holidays: "Year" k "Hiliday" n, "YearSettings" (k + 1), "HolidayNum" (k + 1).
-struct TOmbrel850HolidayYear {
-    std::array<QString, 30> Hiliday;
-    QString YearSettings;
-    QString HolidayNum;
-};
-struct TOmbrel850TouHolidaySettings {
-    bool HoliSetEnable = false;
-    QString HolidayStartYear;
-    QString HolidayEndYear;
-    std::array<TOmbrel850HolidayYear, 10> Years;
-};
+// Ten-year holidays.
+using TOmbrel850HolidayYear = THolidayYear;
+using TOmbrel850TouHolidaySettings = TTenYearHolidaySettings;
 
 // The holiday-code table, as the holiday-code dialog's file holds it: the rows the framework's
 // holiday-code dialog edits.

@@ -1,6 +1,7 @@
 #include "frmOmb850_DIROSettings.h"
 
 #include "cstOmbrel850.h"
+#include "frmDeviceSettingsPage.h"
 #include "frmOmbrel850.h"
 #include "frmOmbrel850Form.h"
 #include "glbOmbrel850DigitalIO.h"
@@ -42,13 +43,7 @@ void SelectIndex(QComboBox* combo, int index)
     combo->setCurrentIndex(index >= 0 && index < combo->count() ? index : -1);
 }
 
-QStringList Texts(std::initializer_list<const char*> texts)
-{
-    QStringList list;
-    for (const char* t : texts)
-        list += QString::fromLatin1(t);
-    return list;
-}
+using DeviceSettingsLayout::Texts;
 
 } // namespace
 

@@ -201,17 +201,10 @@ TFrameOmb850_DataLog::TFrameOmb850_DataLog(TFormOmbrel850& owner)
     LabelDescription = w.LabelDescription;
     ProgressRead = w.ProgressRead;
     LabelRemainingTime = w.LabelRemainingTime;
-    const auto button = [top, bar, &column](const char* name, const char* caption) {
-        auto* b = new QPushButton(QString::fromLatin1(caption), top);
-        b->setObjectName(QString::fromLatin1(name));
-        bar->addWidget(b, 0, column++);
-        return b;
-    };
-    ButtonSave = button("ButtonSave", "Save to File");
-    ButtonReadAll = button("ButtonReadAll", "Read");
-    ButtonReadAll->setEnabled(false);
-    ButtonStopReading = button("ButtonStopReading", "Stop");
-    ButtonStopReading->setEnabled(false);
+    const TDataLogReadButtons buttons = AddDataLogReadButtons(top, bar, column, true);
+    ButtonReadAll = buttons.ButtonReadAll;
+    ButtonStopReading = buttons.ButtonStopReading;
+    ButtonSave = buttons.ButtonSave;
     layout()->addWidget(top);
 
     auto* gridPanel = new QWidget(this);

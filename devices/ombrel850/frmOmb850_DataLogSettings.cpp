@@ -3,6 +3,7 @@
 #include "Prompts.h"
 #include "cstOmbrel850.h"
 #include "cstOmbrel850DataLog.h"
+#include "frmDataLogSettingsParts.h"
 #include "frmDeviceSettingsPage.h"
 #include "frmItemListPicker.h"
 #include "frmOmbrel850.h"
@@ -14,12 +15,10 @@
 #include <QFrame>
 #include <QGridLayout>
 #include <QGroupBox>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QSignalBlocker>
 #include <QSlider>
 #include <QTimeEdit>
 #include <QVBoxLayout>
@@ -87,90 +86,24 @@ TFrameOmb850_DataLogSettings::TFrameOmb850_DataLogSettings(TFormOmbrel850& owner
     ListDataLogSet = picker.Chosen;
 
     // Registers and sectors: the shared bar of 100 sectors.
-    QGroupBox* sizes = AddGroup(grid, QStringLiteral("GroupRegisters"), QStringLiteral("Registers and Sectors"), 3, 0);
-    auto* sizeGrid = static_cast<QGridLayout*>(sizes->layout());
-    EditRegisters = AddCounterEdit(sizes, QStringLiteral("EditRegisters"));
-    EditSectors = AddCounterEdit(sizes, QStringLiteral("EditSectors"), QStringLiteral("10"));
-    sizeGrid->addWidget(new QLabel(QStringLiteral("Registers"), sizes), 0, 0);
-    sizeGrid->addWidget(EditRegisters, 0, 1);
-    sizeGrid->addWidget(new QLabel(QStringLiteral("Sectors"), sizes), 0, 2);
-    sizeGrid->addWidget(EditSectors, 0, 3);
-    sizeGrid->addWidget(new QLabel(QStringLiteral("(Drag the bar to control)"), sizes), 1, 0, 1, 4);
-    TrackBar = new QSlider(Qt::Horizontal, sizes);
-    TrackBar->setObjectName(QStringLiteral("TrackBar%1").arg(LogNumber));
-    TrackBar->setRange(0, 100);
-    TrackBar->setPageStep(5);
-    TrackBar->setTickInterval(5);
-    TrackBar->setTickPosition(QSlider::TicksBelow);
-    sizeGrid->addWidget(TrackBar, 2, 0, 1, 4);
-    auto* scale = new QHBoxLayout;
-    for (const char* mark : { "0", "20", "40", "60", "80", "100" }) {
-        scale->addWidget(new QLabel(QString::fromLatin1(mark), sizes));
-        scale->addStretch();
-    }
-    sizeGrid->addLayout(scale, 3, 0, 1, 4);
-
-    QGroupBox* space = AddGroup(grid, QStringLiteral("GroupSpace"), QStringLiteral("Space Allocation"), 3, 2);
-    auto* spaceGrid = static_cast<QGridLayout*>(space->layout());
-    EditBytesUsed = AddCounterEdit(space, QStringLiteral("EditBytesUsed"));
-    EditBytesRemaining = AddCounterEdit(space, QStringLiteral("EditBytesRemaining"));
-    LabelMaxRecords = new QLabel(space);
-    LabelMaxRecords->setObjectName(QStringLiteral("LabelMaxRecords"));
+    const TDataLogSizeGroup sizes = AddDataLogSizeGroup(grid, 3, QStringLiteral("10"));
+    EditRegisters = sizes.EditRegisters;
+    EditSectors = sizes.EditSectors;
+    TrackBar = AddSectorBar(
+        sizes.Sizes, QStringLiteral("TrackBar%1").arg(LogNumber), 100, 5, { "0", "20", "40", "60", "80", "100" })
+                   .TrackBar;
+    const TDataLogSpaceGroup space = AddDataLogSpaceGroup(grid, 3);
+    EditBytesUsed = space.EditBytesUsed;
+    EditBytesRemaining = space.EditBytesRemaining;
+    LabelMaxRecords = space.LabelMaxRecords;
     MarkAsValue(LabelMaxRecords);
-    spaceGrid->addWidget(new QLabel(QStringLiteral("Total Bytes Used"), space), 0, 0);
-    spaceGrid->addWidget(EditBytesUsed, 0, 1);
-    spaceGrid->addWidget(new QLabel(QStringLiteral("Bytes Remaining"), space), 1, 0);
-    spaceGrid->addWidget(EditBytesRemaining, 1, 1);
-    spaceGrid->addWidget(new QLabel(QStringLiteral("Max Records"), space), 2, 0);
-    spaceGrid->addWidget(LabelMaxRecords, 2, 1);
 
     QGroupBox* other = AddGroup(grid, QStringLiteral("GroupOther"), QStringLiteral("Other"), 4, 2);
     EditInterval = AddEdit(other, QStringLiteral("Logging Interval"), QStringLiteral("EditInterval"),
         QStringLiteral("min"), QStringLiteral("Range: 0~1440"));
     AddUpDown(QStringLiteral("UpDownInterval"), EditInterval, 0, 1440);
 
-    // Logging mode: three buttons that exclude each other.
-    QGroupBox* mode = AddGroup(grid, QStringLiteral("GroupMode"), QStringLiteral("Logging Mode"), 4, 0, 1, 2);
-    auto* modeGrid = static_cast<QGridLayout*>(mode->layout());
-    RadioContinuousMode
-        = new QRadioButton(QStringLiteral("Start Logging Immediately, No Stop (first-in first-out)"), mode);
-    RadioContinuousMode->setObjectName(QStringLiteral("RadioContinuousMode"));
-    modeGrid->addWidget(RadioContinuousMode, 0, 0, 1, 7);
-    RadioScheduledMode = new QRadioButton(QStringLiteral("Start Logging at"), mode);
-    RadioScheduledMode->setObjectName(QStringLiteral("RadioScheduledMode"));
-    EditScheduledHour = new QLineEdit(mode);
-    EditScheduledHour->setObjectName(QStringLiteral("EditScheduledHour"));
-    EditScheduledHour->setToolTip(QStringLiteral("Range: 0~23"));
-    EditScheduledMinute = new QLineEdit(mode);
-    EditScheduledMinute->setObjectName(QStringLiteral("EditScheduledMinute"));
-    EditScheduledMinute->setToolTip(QStringLiteral("Range: 0~59"));
-    modeGrid->addWidget(RadioScheduledMode, 1, 0);
-    modeGrid->addWidget(EditScheduledHour, 1, 1);
-    modeGrid->addWidget(new TDeviceUpDown(QStringLiteral("UpDownScheduledHour"), EditScheduledHour, 0, 23, mode), 1, 2);
-    modeGrid->addWidget(new QLabel(QStringLiteral("Hour"), mode), 1, 3);
-    modeGrid->addWidget(EditScheduledMinute, 1, 4);
-    modeGrid->addWidget(
-        new TDeviceUpDown(QStringLiteral("UpDownScheduledMinute"), EditScheduledMinute, 0, 59, mode), 1, 5);
-    modeGrid->addWidget(new QLabel(QStringLiteral("Min, No Stop (first-in first-out)"), mode), 1, 6);
-    RadioIntervalMode = new QRadioButton(QStringLiteral("Start Logging at"), mode);
-    RadioIntervalMode->setObjectName(QStringLiteral("RadioIntervalMode"));
-    DatePickerStartTime = new QDateEdit(mode);
-    DatePickerStartTime->setObjectName(QStringLiteral("DatePickerStartTime"));
-    TimePickerStartTime = new QTimeEdit(mode);
-    TimePickerStartTime->setObjectName(QStringLiteral("TimePickerStartTime"));
-    TimePickerStartTime->setDisplayFormat(QStringLiteral("HH:mm:ss"));
-    DatePickerEndTime = new QDateEdit(mode);
-    DatePickerEndTime->setObjectName(QStringLiteral("DatePickerEndTime"));
-    TimePickerEndTime = new QTimeEdit(mode);
-    TimePickerEndTime->setObjectName(QStringLiteral("TimePickerEndTime"));
-    TimePickerEndTime->setDisplayFormat(QStringLiteral("HH:mm:ss"));
-    modeGrid->addWidget(RadioIntervalMode, 2, 0);
-    modeGrid->addWidget(DatePickerStartTime, 2, 1, 1, 2);
-    modeGrid->addWidget(TimePickerStartTime, 2, 3, 1, 2);
-    modeGrid->addWidget(new QLabel(QStringLiteral("Stop at"), mode), 3, 0, Qt::AlignRight);
-    modeGrid->addWidget(DatePickerEndTime, 3, 1, 1, 2);
-    modeGrid->addWidget(TimePickerEndTime, 3, 3, 1, 2);
-    modeGrid->addWidget(new QLabel(QStringLiteral("(or till memory is full)"), mode), 3, 5, 1, 2);
+    static_cast<TLoggingModeGroup&>(*this) = AddLoggingModeGroup(grid, 4);
 
     ButtonUpdate = new QPushButton(QStringLiteral("Update Device"), panel);
     ButtonUpdate->setObjectName(QStringLiteral("ButtonUpdate"));
@@ -200,11 +133,7 @@ int TFrameOmb850_DataLogSettings::PreviousTrackBar() const
 
 void TFrameOmb850_DataLogSettings::UpdateMaxRecords()
 {
-    bool ok = false;
-    const int registers = std::max(EditRegisters->text().trimmed().toInt(), 1);
-    const int sectors = EditSectors->text().trimmed().toInt(&ok);
-    LabelMaxRecords->setText(
-        ok ? QString::number(static_cast<qint64>(sectors) * (65536 / (2 * registers + 12))) : QString());
+    LabelMaxRecords->setText(DataLogMaxRecordsText(EditRegisters->text(), EditSectors->text(), 2));
 }
 
 void TFrameOmb850_DataLogSettings::ShowCounters(int registers)
@@ -224,11 +153,7 @@ void TFrameOmb850_DataLogSettings::TrackBarChange(int position)
 {
     // A log's sectors begin where the previous log's end.
     const int previous = PreviousTrackBar();
-    if (position < previous) {
-        const QSignalBlocker blocker(TrackBar);
-        TrackBar->setValue(previous);
-        position = TrackBar->value();
-    }
+    position = HoldSectorBar(TrackBar, position, previous);
     EditSectors->setText(QString::number(position - previous));
     UpdateMaxRecords();
 }
@@ -362,9 +287,7 @@ void TFrameOmb850_DataLogSettings::StoreSettings()
     s.ScheduledMode = RadioScheduledMode->isChecked();
     s.ScheduledHour = EditScheduledHour->text();
     s.ScheduledMinute = EditScheduledMinute->text();
-    QStringList items;
-    for (int k = 0; k < ListDataLogSet->count(); ++k)
-        items += ListDataLogSet->item(k)->text();
+    const QStringList items = ListTexts(ListDataLogSet);
     form.DataLogItemLists[static_cast<std::size_t>(LogNumber - 1)] = items;
     s.DataLogSet = Ombrel850::ItemListToText(items);
     for (double* date : { &s.StartDate, &s.EndDate })

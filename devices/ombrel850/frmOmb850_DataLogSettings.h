@@ -1,22 +1,21 @@
 #pragma once
 
+#include "frmDataLogSettingsParts.h"
 #include "frmOmbrel850Page.h"
 
-class QDateEdit;
 class QLabel;
 class QLineEdit;
 class QListWidget;
 class QPushButton;
-class QRadioButton;
 class QSlider;
-class QTimeEdit;
 
 // The settings page of data log 1, 2 or 3 (pages 16-18): which parameters a record holds (at most
 // 114 registers), the log's share of the 100 sectors the three logs divide (logs 2 and 3 begin where
 // the previous log ends), the interval and when logging starts and stops. The controls mirror the
 // logic form's DataLogSettings of the log, its item list and its register count; Update Device warns
 // that the meter erases all three logs when it takes new settings.
-class TFrameOmb850_DataLogSettings : public TFrameOmbrel850Page {
+// The logging-mode controls (RadioContinuousMode ... TimePickerEndTime) come with TLoggingModeGroup.
+class TFrameOmb850_DataLogSettings : public TFrameOmbrel850Page, public TLoggingModeGroup {
     Q_OBJECT
 
 public:
@@ -49,15 +48,6 @@ public:
     QLineEdit* EditSectors = nullptr;
     QSlider* TrackBar = nullptr; // TrackBar1 .. TrackBar3
     QLineEdit* EditInterval = nullptr;
-    QRadioButton* RadioContinuousMode = nullptr;
-    QRadioButton* RadioScheduledMode = nullptr;
-    QLineEdit* EditScheduledHour = nullptr;
-    QLineEdit* EditScheduledMinute = nullptr;
-    QRadioButton* RadioIntervalMode = nullptr;
-    QDateEdit* DatePickerStartTime = nullptr;
-    QTimeEdit* TimePickerStartTime = nullptr;
-    QDateEdit* DatePickerEndTime = nullptr;
-    QTimeEdit* TimePickerEndTime = nullptr;
     QLineEdit* EditBytesUsed = nullptr;
     QLineEdit* EditBytesRemaining = nullptr;
     QLabel* LabelMaxRecords = nullptr;

@@ -5,6 +5,7 @@
 #include "frmOmbrel850.h"
 #include "frmOmbrel850Form.h"
 #include "glbMain.h"
+#include "glbNetModule.h"
 #include "glbOmbrel850Decode.h"
 #include "glbOmbrel850Format.h"
 
@@ -36,7 +37,7 @@ QString Record(const QList<std::uint16_t>& w, int first)
 
 QString TextOf(const QList<std::uint16_t>& w)
 {
-    return Ombrel850Text(std::span<const std::uint16_t>(w.constData(), static_cast<std::size_t>(w.size())));
+    return RegisterText(std::span<const std::uint16_t>(w.constData(), static_cast<std::size_t>(w.size())));
 }
 
 QString Hours(std::uint16_t high, std::uint16_t low)

@@ -6,6 +6,7 @@
 #include "frmDeviceSettingsPage.h"
 #include "frmOmbrel850.h"
 #include "frmOmbrel850Form.h"
+#include "frmTouPages.h"
 #include "glbOmbrel850Tou.h"
 
 #include <QCheckBox>
@@ -25,9 +26,6 @@ namespace {
 
 const char* const WeekendNames[7] = { "Mon", "Tues", "Wedn", "Thur", "Fri", "Sat", "Sun" };
 const char* const WeekendCaptions[7] = { "Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday", "Sunday" };
-const QStringList Months = { "Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec" };
-const QStringList WeekNums = { "1st", "2nd", "3rd", "4th", "5th" };
-const QStringList WeekDays = { "Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat" };
 
 // The page's eight blocks with their exact counts.
 bool IsTouBlock(std::uint16_t start, qsizetype count)
@@ -38,11 +36,6 @@ bool IsTouBlock(std::uint16_t start, qsizetype count)
         if (s == start && c == count)
             return true;
     return false;
-}
-
-void SetIndex(QComboBox* combo, int index)
-{
-    combo->setCurrentIndex(index >= 0 && index < combo->count() ? index : -1);
 }
 
 QLineEdit* EntryEdit(
@@ -124,23 +117,22 @@ TFrameOmb850_TOUSettings::TFrameOmb850_TOUSettings(TFormOmbrel850& owner)
     QFrame* panel2 = AddPanel(QStringLiteral("Panel2"));
     auto* grid2 = static_cast<QGridLayout*>(panel2->layout());
     const QString entryHint = QStringLiteral("Format: MM-DD ID");
+    const auto downColumns = [](int lines) {
+        return TouPage::TEntryGrid { .Lines = lines, .DownColumns = true, .Dot = true, .MaxWidth = 90 };
+    };
     QGroupBox* seasons
         = Layout::AddGroup(grid2, QStringLiteral("GroupBoxSeasons"), QStringLiteral("TOU Seasons"), 0, 0);
-    for (int n = 1; n <= 14; ++n)
-        EditTimeZone[static_cast<std::size_t>(n - 1)] = EntryEdit(seasons, QStringLiteral("EditTimeZone%1").arg(n),
-            QStringLiteral("%1.").arg(n), (n - 1) % 7, (n - 1) / 7, entryHint);
+    TouPage::TakeEdits(
+        EditTimeZone, TouPage::AddEntryGrid(seasons, QStringLiteral("EditTimeZone"), 14, entryHint, downColumns(7)));
     QGroupBox* holidays = Layout::AddGroup(grid2, QStringLiteral("GroupBoxHolidays"), QStringLiteral("Holidays"), 0, 1);
-    for (int n = 1; n <= 30; ++n)
-        EditOfficialHoliday[static_cast<std::size_t>(n - 1)]
-            = EntryEdit(holidays, QStringLiteral("EditOfficialHoliday%1").arg(n), QStringLiteral("%1.").arg(n),
-                (n - 1) % 10, (n - 1) / 10, entryHint);
+    TouPage::TakeEdits(EditOfficialHoliday,
+        TouPage::AddEntryGrid(holidays, QStringLiteral("EditOfficialHoliday"), 30, entryHint, downColumns(10)));
     for (int s = 1; s <= 8; ++s) {
         QGroupBox* schedule = Layout::AddGroup(grid2, QStringLiteral("GroupBoxSchedule%1").arg(s),
             QStringLiteral("TOU Schedule #%1").arg(s), 1 + (s - 1) / 4, (s - 1) % 4);
-        for (int k = 1; k <= 14; ++k)
-            EditDayTime[static_cast<std::size_t>(s - 1)][static_cast<std::size_t>(k - 1)]
-                = EntryEdit(schedule, QStringLiteral("EditDayTime%1_%2").arg(s).arg(k), QStringLiteral("%1.").arg(k),
-                    k - 1, 0, QStringLiteral("Format: HH:MM TariffID"));
+        TouPage::TakeEdits(EditDayTime[static_cast<std::size_t>(s - 1)],
+            TouPage::AddEntryGrid(schedule, QStringLiteral("EditDayTime%1_").arg(s), 14,
+                QStringLiteral("Format: HH:MM TariffID"), downColumns(14)));
     }
 
     // Panel 3: daylight saving time.
@@ -157,13 +149,13 @@ TFrameOmb850_TOUSettings::TFrameOmb850_TOUSettings(TFormOmbrel850& owner)
     QGroupBox* format2 = Layout::AddGroup(grid3, QStringLiteral("GroupBoxFormat2"), QStringLiteral("Format 2"), 1, 1);
     const auto half = [&](QGroupBox* group, const QString& which, const QString& caption, int format) {
         if (format == 1) {
-            Layout::AddCombo(group, caption, QStringLiteral("CBDST%1Month1").arg(which), Months);
+            Layout::AddCombo(group, caption, QStringLiteral("CBDST%1Month1").arg(which), TouPage::DstMonths());
             Layout::AddEdit(
                 group, QStringLiteral("Day"), QStringLiteral("EditDST%1Day1").arg(which), {}, "Range: 1~31");
         } else {
-            Layout::AddCombo(group, caption, QStringLiteral("CBDST%1Month2").arg(which), Months);
-            Layout::AddCombo(group, QString(), QStringLiteral("CBDST%1WeekNum2").arg(which), WeekNums);
-            Layout::AddCombo(group, QString(), QStringLiteral("CBDST%1Week2").arg(which), WeekDays);
+            Layout::AddCombo(group, caption, QStringLiteral("CBDST%1Month2").arg(which), TouPage::DstMonths());
+            Layout::AddCombo(group, QString(), QStringLiteral("CBDST%1WeekNum2").arg(which), TouPage::DstWeekNums());
+            Layout::AddCombo(group, QString(), QStringLiteral("CBDST%1Week2").arg(which), TouPage::DstWeekDays());
         }
         const QString n = QString::number(format);
         Layout::AddEdit(group, format == 1 ? QStringLiteral("Hour") : QStringLiteral("at"),
@@ -196,120 +188,60 @@ TFrameOmb850_TOUSettings::TFrameOmb850_TOUSettings(TFormOmbrel850& owner)
     connect(ButtonTOUSetting, &QPushButton::clicked, this, &TFrameOmb850_TOUSettings::ButtonTOUSettingClick);
     connect(ButtonResetInitiallization, &QPushButton::clicked, this,
         &TFrameOmb850_TOUSettings::ButtonResetInitiallizationClick);
-    // A tick by hand or by LoadSettings enables the restore button at once.
-    connect(
-        CheckResetInitialization, &QCheckBox::toggled, this, &TFrameOmb850_TOUSettings::CheckResetInitializationClick);
+    TouPage::ConnectRestore(CheckResetInitialization, ButtonResetInitiallization);
     AddWidthReference();
 
     ButtonResetInitiallization->setEnabled(false);
     LoadSettings();
 }
 
-static QLineEdit* DstEdit(const QWidget* page, const char* name)
+std::vector<std::pair<QLineEdit*, QString*>> TFrameOmb850_TOUSettings::TextFields()
 {
-    return page->findChild<QLineEdit*>(QLatin1String(name));
+    TOmbrel850TouSettings& t = Form().TouSettings;
+    TouPage::TTextFields f = { { EditYearTimeZoneNum, &t.YearTimeZoneNo }, { EditDailyMeterNum, &t.DailyMeterNo },
+        { EditDailyNum, &t.DailyNo }, { EditTariffNum, &t.TariffNo }, { EditWeekendNum, &t.WeekendNo },
+        { EditSpecialDayNum, &t.SpecialDayNo }, { EditFaultStatusWord1, &t.FaultStatusWord1 },
+        { EditFaultStatusWord2, &t.FaultStatusWord2 }, { EditCurrentTariff, &t.CurrentTariff },
+        { EditBalanceDay, &t.BalanceDay }, { EditBalanceHour, &t.BalanceHour } };
+    TouPage::AddPairs(f, EditTimeZone, t.TimeZone);
+    TouPage::AddPairs(f, EditOfficialHoliday, t.OfficialHoliday);
+    for (std::size_t s = 0; s < EditDayTime.size(); ++s)
+        TouPage::AddPairs(f, EditDayTime[s], t.DayTime[s]);
+    const TouPage::TTextFields dst = TouPage::DstTextFields(*this, Form().TouDstSettings);
+    f.insert(f.end(), dst.begin(), dst.end());
+    return f;
+}
+
+std::array<bool*, 7> TFrameOmb850_TOUSettings::WeekendDays()
+{
+    TOmbrel850TouSettings& t = Form().TouSettings;
+    return { &t.WKMon, &t.WKTues, &t.WKWedn, &t.WKThur, &t.WKFri, &t.WKSat, &t.WKSun };
 }
 
 void TFrameOmb850_TOUSettings::LoadSettings()
 {
     const TOmbrel850TouSettings& t = Form().TouSettings;
-    const TOmbrel850TouDstSettings& d = Form().TouDstSettings;
-    EditYearTimeZoneNum->setText(t.YearTimeZoneNo);
-    EditDailyMeterNum->setText(t.DailyMeterNo);
-    EditDailyNum->setText(t.DailyNo);
-    EditTariffNum->setText(t.TariffNo);
-    const bool days[7] = { t.WKMon, t.WKTues, t.WKWedn, t.WKThur, t.WKFri, t.WKSat, t.WKSun };
+    TouPage::LoadFields(TextFields(), TouPage::DstIndexFields(*this, Form().TouDstSettings));
+    const std::array<bool*, 7> days = WeekendDays();
     for (std::size_t k = 0; k < 7; ++k)
-        CheckBoxWeekend[k]->setChecked(days[k]);
-    EditWeekendNum->setText(t.WeekendNo);
-    EditSpecialDayNum->setText(t.SpecialDayNo);
-    EditFaultStatusWord1->setText(t.FaultStatusWord1);
-    EditFaultStatusWord2->setText(t.FaultStatusWord2);
-    EditCurrentTariff->setText(t.CurrentTariff);
+        CheckBoxWeekend[k]->setChecked(*days[k]);
     CheckTOUEnable->setChecked(t.TOUEnable);
     CheckResetInitialization->setChecked(t.ResetInitialization);
     TFormOmbrel850::CheckRadioByIndex(t.BalanceType, RadioButtonEndofMonth, RadioButtonSettingDay);
-    EditBalanceDay->setText(t.BalanceDay);
-    EditBalanceHour->setText(t.BalanceHour);
-    for (std::size_t n = 0; n < 14; ++n)
-        EditTimeZone[n]->setText(t.TimeZone[n]);
-    for (std::size_t n = 0; n < 30; ++n)
-        EditOfficialHoliday[n]->setText(t.OfficialHoliday[n]);
-    for (std::size_t s = 0; s < 8; ++s)
-        for (std::size_t k = 0; k < 14; ++k)
-            EditDayTime[s][k]->setText(t.DayTime[s][k]);
-
-    CheckDSTEnable->setChecked(d.DSTEnable);
-    SetIndex(CBDSTFormat, d.DSTFormat);
-    SetIndex(CBDSTStartMonth1, d.DSTStartMonth1);
-    SetIndex(CBDSTEndMonth1, d.DSTEndMonth1);
-    SetIndex(CBDSTStartMonth2, d.DSTStartMonth2);
-    SetIndex(CBDSTEndMonth2, d.DSTEndMonth2);
-    SetIndex(CBDSTStartWeekNum2, d.DSTStartWeekNum2);
-    SetIndex(CBDSTEndWeekNum2, d.DSTEndWeekNum2);
-    SetIndex(CBDSTStartWeek2, d.DSTStartWeek2);
-    SetIndex(CBDSTEndWeek2, d.DSTEndWeek2);
-    const std::pair<const char*, const QString*> texts[]
-        = { { "EditDSTStartDay1", &d.DSTStartDay1 }, { "EditDSTStartHour1", &d.DSTStartHour1 },
-              { "EditDSTStartMinute1", &d.DSTStartMinute1 }, { "EditDSTStartAjTime1", &d.DSTStartAjTime1 },
-              { "EditDSTEndDay1", &d.DSTEndDay1 }, { "EditDSTEndHour1", &d.DSTEndHour1 },
-              { "EditDSTEndMinute1", &d.DSTEndMinute1 }, { "EditDSTEndAjTime1", &d.DSTEndAjTime1 },
-              { "EditDSTStartHour2", &d.DSTStartHour2 }, { "EditDSTStartMinute2", &d.DSTStartMinute2 },
-              { "EditDSTStartAjTime2", &d.DSTStartAjTime2 }, { "EditDSTEndHour2", &d.DSTEndHour2 },
-              { "EditDSTEndMinute2", &d.DSTEndMinute2 }, { "EditDSTEndAjTime2", &d.DSTEndAjTime2 } };
-    for (const auto& [name, field] : texts)
-        DstEdit(this, name)->setText(*field);
+    CheckDSTEnable->setChecked(Form().TouDstSettings.DSTEnable);
 }
 
 void TFrameOmb850_TOUSettings::StoreSettings()
 {
     TOmbrel850TouSettings& t = Form().TouSettings;
-    TOmbrel850TouDstSettings& d = Form().TouDstSettings;
-    t.YearTimeZoneNo = EditYearTimeZoneNum->text();
-    t.DailyMeterNo = EditDailyMeterNum->text();
-    t.DailyNo = EditDailyNum->text();
-    t.TariffNo = EditTariffNum->text();
-    bool* days[7] = { &t.WKMon, &t.WKTues, &t.WKWedn, &t.WKThur, &t.WKFri, &t.WKSat, &t.WKSun };
+    TouPage::StoreFields(TextFields(), TouPage::DstIndexFields(*this, Form().TouDstSettings));
+    const std::array<bool*, 7> days = WeekendDays();
     for (std::size_t k = 0; k < 7; ++k)
         *days[k] = CheckBoxWeekend[k]->isChecked();
-    t.WeekendNo = EditWeekendNum->text();
-    t.SpecialDayNo = EditSpecialDayNum->text();
-    t.FaultStatusWord1 = EditFaultStatusWord1->text();
-    t.FaultStatusWord2 = EditFaultStatusWord2->text();
-    t.CurrentTariff = EditCurrentTariff->text();
     t.TOUEnable = CheckTOUEnable->isChecked();
     t.ResetInitialization = CheckResetInitialization->isChecked();
     t.BalanceType = TFormOmbrel850::CheckedRadioIndex(RadioButtonEndofMonth, RadioButtonSettingDay);
-    t.BalanceDay = EditBalanceDay->text();
-    t.BalanceHour = EditBalanceHour->text();
-    for (std::size_t n = 0; n < 14; ++n)
-        t.TimeZone[n] = EditTimeZone[n]->text();
-    for (std::size_t n = 0; n < 30; ++n)
-        t.OfficialHoliday[n] = EditOfficialHoliday[n]->text();
-    for (std::size_t s = 0; s < 8; ++s)
-        for (std::size_t k = 0; k < 14; ++k)
-            t.DayTime[s][k] = EditDayTime[s][k]->text();
-
-    d.DSTEnable = CheckDSTEnable->isChecked();
-    d.DSTFormat = CBDSTFormat->currentIndex();
-    d.DSTStartMonth1 = CBDSTStartMonth1->currentIndex();
-    d.DSTEndMonth1 = CBDSTEndMonth1->currentIndex();
-    d.DSTStartMonth2 = CBDSTStartMonth2->currentIndex();
-    d.DSTEndMonth2 = CBDSTEndMonth2->currentIndex();
-    d.DSTStartWeekNum2 = CBDSTStartWeekNum2->currentIndex();
-    d.DSTEndWeekNum2 = CBDSTEndWeekNum2->currentIndex();
-    d.DSTStartWeek2 = CBDSTStartWeek2->currentIndex();
-    d.DSTEndWeek2 = CBDSTEndWeek2->currentIndex();
-    const std::pair<const char*, QString*> texts[]
-        = { { "EditDSTStartDay1", &d.DSTStartDay1 }, { "EditDSTStartHour1", &d.DSTStartHour1 },
-              { "EditDSTStartMinute1", &d.DSTStartMinute1 }, { "EditDSTStartAjTime1", &d.DSTStartAjTime1 },
-              { "EditDSTEndDay1", &d.DSTEndDay1 }, { "EditDSTEndHour1", &d.DSTEndHour1 },
-              { "EditDSTEndMinute1", &d.DSTEndMinute1 }, { "EditDSTEndAjTime1", &d.DSTEndAjTime1 },
-              { "EditDSTStartHour2", &d.DSTStartHour2 }, { "EditDSTStartMinute2", &d.DSTStartMinute2 },
-              { "EditDSTStartAjTime2", &d.DSTStartAjTime2 }, { "EditDSTEndHour2", &d.DSTEndHour2 },
-              { "EditDSTEndMinute2", &d.DSTEndMinute2 }, { "EditDSTEndAjTime2", &d.DSTEndAjTime2 } };
-    for (const auto& [name, field] : texts)
-        *field = DstEdit(this, name)->text();
+    Form().TouDstSettings.DSTEnable = CheckDSTEnable->isChecked();
 }
 
 void TFrameOmb850_TOUSettings::ShowRegisterReply(std::uint16_t start, const QList<std::uint16_t>& words)
@@ -341,9 +273,4 @@ void TFrameOmb850_TOUSettings::ButtonResetInitiallizationClick()
     QStringList requests { QStringLiteral("01,10,10,9E,00,01,02,00,01") };
     requests += Ombrel850::TouReads();
     Form().QueueRequests(requests);
-}
-
-void TFrameOmb850_TOUSettings::CheckResetInitializationClick()
-{
-    ButtonResetInitiallization->setEnabled(CheckResetInitialization->isChecked());
 }

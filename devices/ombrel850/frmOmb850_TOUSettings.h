@@ -3,6 +3,8 @@
 #include "frmOmbrel850Page.h"
 
 #include <array>
+#include <utility>
+#include <vector>
 
 class QCheckBox;
 class QComboBox;
@@ -27,7 +29,6 @@ public:
 
     void ButtonTOUSettingClick();
     void ButtonResetInitiallizationClick();
-    void CheckResetInitializationClick();
 
     QLineEdit* EditYearTimeZoneNum = nullptr;
     QLineEdit* EditDailyMeterNum = nullptr;
@@ -61,4 +62,10 @@ public:
     QComboBox* CBDSTEndWeek2 = nullptr;
     QPushButton* ButtonTOUSetting = nullptr;
     QPushButton* ButtonResetInitiallization = nullptr;
+
+private:
+    // Every text control with its field.
+    std::vector<std::pair<QLineEdit*, QString*>> TextFields();
+    // The weekend-day fields, Monday .. Sunday.
+    std::array<bool*, 7> WeekendDays();
 };

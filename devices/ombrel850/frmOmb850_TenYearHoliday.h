@@ -5,6 +5,8 @@
 #include <QPointer>
 
 #include <array>
+#include <utility>
+#include <vector>
 
 class QCheckBox;
 class QLineEdit;
@@ -40,4 +42,8 @@ public:
     QPushButton* ButtonUpdateDevice = nullptr;
     // The holiday-code dialog while it is open from this page.
     QPointer<TFormOmb850_TOUHolidayCodeDefination> HolidayCodeDialog;
+
+private:
+    // Every text control with its field.
+    std::vector<std::pair<QLineEdit*, QString*>> TextFields();
 };

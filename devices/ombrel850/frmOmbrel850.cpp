@@ -5,10 +5,10 @@
 #include "frmOmb850_AlarmSettings.h"
 #include "frmOmb850_Base.h"
 #include "frmOmb850_BaseSetting.h"
-#include "frmOmb850_DataLog.h"
-#include "frmOmb850_DataLogSettings.h"
 #include "frmOmb850_DIRO.h"
 #include "frmOmb850_DIROSettings.h"
+#include "frmOmb850_DataLog.h"
+#include "frmOmb850_DataLogSettings.h"
 #include "frmOmb850_Demand.h"
 #include "frmOmb850_Energy.h"
 #include "frmOmb850_Logs.h"
@@ -134,26 +134,12 @@ std::span<const TOmbrel850PageRow> Ombrel850PageTable()
 }
 
 TFormOmbrel850::TFormOmbrel850(TFormDeviceLogic& owner)
-    : TFormDeviceUI(owner)
-    , Family(dynamic_cast<TFormOmbrel850Form*>(&owner))
+    : TFamilyDeviceUI(owner, "the Ombrel 850 device window needs an Ombrel 850 logic form")
 {
-    // Only the logic form of this family can own this window.
-    if (!Family)
-        throw std::invalid_argument("the Ombrel 850 device window needs an Ombrel 850 logic form");
     setObjectName(QStringLiteral("FormOmbrel850"));
 }
 
 TFormOmbrel850::~TFormOmbrel850() = default;
-
-TFormOmbrel850Form& TFormOmbrel850::Ombrel850Form() const
-{
-    return *Family;
-}
-
-TFrameOmbrel850Page* TFormOmbrel850::Page() const
-{
-    return qobject_cast<TFrameOmbrel850Page*>(PageFrame);
-}
 
 // ---- Trees ----
 
@@ -218,33 +204,13 @@ bool TFormOmbrel850::PageChangeAllowed()
 
 void TFormOmbrel850::TreeViewDataChange(QTreeWidgetItem* node)
 {
-    if (!node)
-        return;
-    if (!PageChangeAllowed()) {
-        // Back to the node of the page on show, without showing it again.
-        const QSignalBlocker blocker(TreeViewData);
-        TreeViewData->setCurrentItem(FindNodeByPath(TreeViewData, LastDataPath));
-        return;
-    }
-    const int index = ReadingsPageIndex(node);
-    if (index < 0)
-        return;
-    ShowPage(index);
-    ShowPagePath(node);
-    LastDataPath = NodePath(node);
-    Ombrel850Form().QueuePageReads();
+    ShowReadingsNodePage(node, ReadingsPageIndex(node));
 }
 
 void TFormOmbrel850::TreeViewSettingsChange(QTreeWidgetItem* node)
 {
-    const int index = SettingsPageIndex(node);
-    if (index < 0)
-        return;
-    ShowPage(index);
-    ShowPagePath(node);
     // While all settings are sent, the page is shown without queuing its reads.
-    if (!SelectingByProgram)
-        Ombrel850Form().QueuePageReads();
+    ShowSettingsNodePage(node, SettingsPageIndex(node));
 }
 
 // ---- Pages ----
@@ -261,8 +227,7 @@ QWidget* TFormOmbrel850::CreatePageFrame(int index)
 void TFormOmbrel850::PageFrameCreated()
 {
     TFormDeviceUI::PageFrameCreated();
-    if (TFrameOmbrel850Page* page = Page(); page && LogicForm().Connection)
-        page->ConnectionKnown(LogicForm().Connection->IsNetworkConnection());
+    TellPageConnectionKind();
 }
 
 void TFormOmbrel850::UpdatePageEnabling()
@@ -280,18 +245,6 @@ void TFormOmbrel850::HandleExceptionReply(std::uint8_t funcCode, int exceptionCo
             PromptButtons::Ok);
 }
 
-void TFormOmbrel850::HandleCoilStatus(std::uint16_t, const QList<bool>& values)
-{
-    if (TFrameOmbrel850Page* page = Page())
-        page->ShowCoilStatus(values);
-}
-
-void TFormOmbrel850::HandleInputStatus(std::uint16_t, const QList<bool>& values)
-{
-    if (TFrameOmbrel850Page* page = Page())
-        page->ShowInputStatus(values);
-}
-
 void TFormOmbrel850::HandleRegisterReply(std::uint16_t startAddr, const QList<std::uint16_t>& values)
 {
     if (TFrameOmbrel850Page* page = Page())
@@ -305,20 +258,6 @@ void TFormOmbrel850::HandleWriteReply(std::uint16_t startAddr, std::uint16_t)
 {
     if (TFrameOmbrel850Page* page = Page())
         page->ShowWriteReply(startAddr);
-}
-
-void TFormOmbrel850::LoadSettingsToPage()
-{
-    TFormDeviceUI::LoadSettingsToPage();
-    if (TFrameOmbrel850Page* page = Page())
-        page->LoadSettings();
-}
-
-void TFormOmbrel850::StoreSettingsFromPage()
-{
-    TFormDeviceUI::StoreSettingsFromPage();
-    if (TFrameOmbrel850Page* page = Page())
-        page->StoreSettings();
 }
 
 int TFormOmbrel850::CheckedRadioIndex(const QRadioButton* first, const QRadioButton* second)

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "frmDeviceUI.h"
+#include "frmFamilyDeviceUI.h"
 
 #include <span>
 
@@ -21,7 +21,7 @@ std::span<const TOmbrel850PageRow> Ombrel850PageTable();
 // The Ombrel 850 device window: the Readings and Settings trees of the model, one page frame at a
 // time, the pages' command controls enabled while the connection polls, and every reply shown on
 // the page on show (the page's own case table).
-class TFormOmbrel850 : public TFormDeviceUI {
+class TFormOmbrel850 : public TFamilyDeviceUI<TFormOmbrel850Form, TFrameOmbrel850Page> {
     Q_OBJECT
 
 public:
@@ -29,9 +29,7 @@ public:
     explicit TFormOmbrel850(TFormDeviceLogic& owner);
     ~TFormOmbrel850() override;
 
-    TFormOmbrel850Form& Ombrel850Form() const;
-    // The page frame on show, when it is one of this window's.
-    TFrameOmbrel850Page* Page() const;
+    TFormOmbrel850Form& Ombrel850Form() const { return FamilyForm(); }
 
     // Hooks, in slot order.
     void BuildPageTrees() override;
@@ -40,12 +38,8 @@ public:
     void PageFrameCreated() override;
     void UpdatePageEnabling() override;
     void HandleExceptionReply(std::uint8_t funcCode, int exceptionCode) override;
-    void HandleCoilStatus(std::uint16_t startAddr, const QList<bool>& values) override;
-    void HandleInputStatus(std::uint16_t startAddr, const QList<bool>& values) override;
     void HandleRegisterReply(std::uint16_t startAddr, const QList<std::uint16_t>& values) override;
     void HandleWriteReply(std::uint16_t startAddr, std::uint16_t dataCount) override;
-    void LoadSettingsToPage() override;
-    void StoreSettingsFromPage() override;
 
     // A page reading a log cannot be left until the read ends or is stopped.
     bool PageChangeAllowed() override;
@@ -60,9 +54,4 @@ public:
     // 0 checks the first, 1 or more the second, a negative index changes nothing.
     static int CheckedRadioIndex(const class QRadioButton* first, const QRadioButton* second);
     static void CheckRadioByIndex(int index, QRadioButton* first, QRadioButton* second);
-
-private:
-    TFormOmbrel850Form* Family;
-    // The Readings node of the page on show, to go back to when a change is refused.
-    QString LastDataPath;
 };

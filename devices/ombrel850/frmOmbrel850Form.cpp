@@ -22,11 +22,6 @@ std::span<const std::uint16_t> WordSpan(const QList<std::uint16_t>& values)
     return { values.constData(), static_cast<std::size_t>(values.size()) };
 }
 
-bool IsSlaveAddress(int address)
-{
-    return address >= 1 && address <= 247;
-}
-
 } // namespace
 
 TFormOmbrel850Form::TFormOmbrel850Form(QWidget* parent, int modelIndex, TDeviceWindowClass windowClass)

@@ -3,6 +3,7 @@
 #include "cstOmbrel850.h"
 #include "frmOmbrel850Form.h"
 #include "glbMain.h"
+#include "glbNetModule.h"
 #include "glbOmbrel850DataLog.h"
 #include "glbOmbrel850DigitalIO.h"
 #include "glbOmbrel850Format.h"
@@ -41,7 +42,7 @@ void DecodeIdentification(TFormOmbrel850Form& f, TWords w)
 
 void DecodeMacAddress(TFormOmbrel850Form& f, TWords w)
 {
-    f.MacAddressText = Ombrel850MacText(w);
+    f.MacAddressText = MacRegistersText(w);
     f.MacAddressVisible = { true, true };
 }
 
@@ -123,7 +124,7 @@ void DecodeUsers(TFormOmbrel850Form& f, TWords w)
 {
     TOmbrel850UserAndCtSettings& u = f.UserAndCtSettings;
     for (std::size_t n = 0; n < Ombrel850Users; ++n) {
-        u.UserName[n] = Ombrel850Text(w.subspan(4 * n, 3));
+        u.UserName[n] = RegisterText(w.subspan(4 * n, 3));
         u.UserCh[n] = w[4 * n + 3] & 0xFF;
         u.EnableUser[n] = (w[4 * n + 3] >> 8) != 0;
     }
@@ -182,65 +183,51 @@ void DecodeAlarmChannels(TFormOmbrel850Form& f, TWords w)
     }
 }
 
-// "%3d.%3d.%3d.%3d" of the four bytes of two registers, high byte first.
-QString IpText(std::uint16_t first, std::uint16_t second)
-{
-    return QString::asprintf("%3d.%3d.%3d.%3d", first >> 8, first & 0xFF, second >> 8, second & 0xFF);
-}
-
 void DecodeNetModule(TFormOmbrel850Form& f, TWords w)
 {
-    TOmbrel850NetModuleSettings& n = f.NetModuleSettings;
-    n.MNet_AutoIP = w[0] == 1;
-    n.MNet_IPAddr = IpText(w[1], w[2]);
-    n.MNet_SubnetMask = IpText(w[3], w[4]);
-    n.MNet_Gateway = IpText(w[5], w[6]);
-    n.MNet_DNS1 = IpText(w[7], w[8]);
-    n.MNet_DNS2 = IpText(w[9], w[10]);
-    n.MNet_ModbusPort = Decimal(w[11]);
-    n.MNet_WebPort = Decimal(w[12]);
+    DecodeNetModuleAddressing(f.NetModuleSettings, w);
 }
 
 void DecodeIpAddress2(TFormOmbrel850Form& f, TWords w)
 {
-    f.IpAddress2Text = IpText(w[0], w[1]);
-    f.WifiIpAddressText = IpText(w[2], w[3]);
+    f.IpAddress2Text = IpRegistersToText(w[0], w[1]);
+    f.WifiIpAddressText = IpRegistersToText(w[2], w[3]);
 }
 
 void DecodeWifiIpAddress(TFormOmbrel850Form& f, TWords w)
 {
-    f.WifiIpAddressText = IpText(w[0], w[1]);
+    f.WifiIpAddressText = IpRegistersToText(w[0], w[1]);
 }
 
 void DecodeDeviceDescription(TFormOmbrel850Form& f, TWords w)
 {
-    f.NetModule2Settings.MNet_DeviceDescription = Ombrel850Text(w);
+    f.NetModule2Settings.MNet_DeviceDescription = RegisterText(w);
 }
 
 void DecodeModulePassword(TFormOmbrel850Form& f, TWords w)
 {
     f.NetModule2Settings.MNet_Language = w[0];
-    f.NetModule2Settings.MNet_Password = Ombrel850Text(w.subspan(1, 6));
+    f.NetModule2Settings.MNet_Password = RegisterText(w.subspan(1, 6));
 }
 
 void DecodeMailAddresses(TFormOmbrel850Form& f, TWords w)
 {
     TOmbrel850NetModule2Settings& m = f.NetModule2Settings;
-    m.MNet_MailFrom = Ombrel850Text(w.subspan(0, 15));
+    m.MNet_MailFrom = RegisterText(w.subspan(0, 15));
     for (std::size_t k = 0; k < 3; ++k)
-        m.MNet_MailTo[k] = Ombrel850Text(w.subspan(15 + 20 * k, 20));
+        m.MNet_MailTo[k] = RegisterText(w.subspan(15 + 20 * k, 20));
 }
 
 // 63 registers, or 73 with characters 13-32 of the SMTP password after the content word.
 void DecodeMailServer(TFormOmbrel850Form& f, TWords w)
 {
     TOmbrel850NetModule2Settings& m = f.NetModule2Settings;
-    m.MNet_MailSubject = Ombrel850Text(w.subspan(0, 15));
-    m.MNet_MailServer = Ombrel850Text(w.subspan(15, 20));
-    m.MNet_SMTPUserName = Ombrel850Text(w.subspan(35, 20));
-    m.MNet_SMTPUserPassword = Ombrel850Text(w.subspan(55, 6));
+    m.MNet_MailSubject = RegisterText(w.subspan(0, 15));
+    m.MNet_MailServer = RegisterText(w.subspan(15, 20));
+    m.MNet_SMTPUserName = RegisterText(w.subspan(35, 20));
+    m.MNet_SMTPUserPassword = RegisterText(w.subspan(55, 6));
     if (w.size() == 73 && m.MNet_SMTPUserPassword.size() == 12)
-        m.MNet_SMTPUserPassword += Ombrel850Text(w.subspan(63, 10));
+        m.MNet_SMTPUserPassword += RegisterText(w.subspan(63, 10));
     m.MNet_MailInterval = Decimal(w[61]);
     const std::uint16_t bits = w[62];
     bool* const flags[]
@@ -427,30 +414,6 @@ QString Ombrel850UnknownDeviceText(const QString& identificationText)
         .replace(QLatin1String("%s"), PrintableText(identificationText.left(4)));
 }
 
-QString Ombrel850MacText(std::span<const std::uint16_t> words)
-{
-    QString digits;
-    for (std::uint16_t word : words)
-        digits += QStringLiteral("%1").arg(word, 4, 16, QLatin1Char('0')).toUpper();
-    QStringList groups;
-    for (qsizetype k = 0; k < digits.size(); k += 2)
-        groups += digits.mid(k, 2);
-    return groups.join(QLatin1Char('-'));
-}
-
-QString Ombrel850Text(std::span<const std::uint16_t> words)
-{
-    QByteArray bytes;
-    for (std::uint16_t word : words) {
-        for (char c : { Latin1(word >> 8), Latin1(word) }) {
-            if (c == '\0')
-                return QString::fromLatin1(bytes);
-            bytes.append(c);
-        }
-    }
-    return QString::fromLatin1(bytes);
-}
-
 int Ombrel850ChannelNumber(int code, int phase3Wiring)
 {
     if (code >= 1 && code <= 18)
@@ -468,7 +431,7 @@ QStringList Ombrel850UserList(std::span<const std::uint16_t> words)
     for (std::size_t n = 0; n < Ombrel850Users; ++n) {
         const int channel = Ombrel850ChannelNumber(words[4 * n + 3] & 0xFF, words[73]);
         if (channel != 0)
-            list += QStringLiteral("%1 (CH%2)").arg(Ombrel850Text(words.subspan(4 * n, 3))).arg(channel);
+            list += QStringLiteral("%1 (CH%2)").arg(RegisterText(words.subspan(4 * n, 3))).arg(channel);
     }
     return list;
 }

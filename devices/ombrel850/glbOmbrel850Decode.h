@@ -24,10 +24,6 @@ TOmbrel850Identification DecodeOmbrel850Identification(std::span<const std::uint
 int DetectOmbrel850Model(const QString& identificationText, bool& variant);
 // The message for an unrecognised identification, with the model part cleaned of control characters.
 QString Ombrel850UnknownDeviceText(const QString& identificationText);
-// "00-1A-2B-3C-4D-5E" from the three MAC registers.
-QString Ombrel850MacText(std::span<const std::uint16_t> words);
-// Two characters per register, high byte first, up to the first zero byte.
-QString Ombrel850Text(std::span<const std::uint16_t> words);
 // The entries of the user list from block 083F (74 registers): for every user with a valid
 // channel code its name, " (CH", the channel number and ")".
 QStringList Ombrel850UserList(std::span<const std::uint16_t> words);

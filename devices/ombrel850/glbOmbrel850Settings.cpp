@@ -163,9 +163,7 @@ bool ReadSettingsFile(const IniFile& ini, TOmbrel850Fields& fields)
         }
         }
     }
-    TOmbrel850NetModuleSettings& n = fields.NetModuleSettings;
-    for (QString* address : { &n.MNet_IPAddr, &n.MNet_SubnetMask, &n.MNet_Gateway, &n.MNet_DNS1, &n.MNet_DNS2 })
-        *address = address->rightJustified(15, QLatin1Char(' '));
+    PadNetModuleAddresses(fields.NetModuleSettings);
     return true;
 }
 

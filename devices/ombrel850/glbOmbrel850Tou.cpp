@@ -5,6 +5,7 @@
 #include "frmOmbrel850Form.h"
 #include "glbMain.h"
 #include "glbSettingsField.h"
+#include "glbTouBlocks.h"
 #include "glbTouText.h"
 
 #include <functional>
@@ -21,11 +22,7 @@ QString Number(std::uint16_t w)
 // The fourteen segments of one day schedule from words[first..first + 41].
 void DecodeSchedule(TOmbrel850TouSettings& t, int schedule, std::span<const std::uint16_t> words, std::size_t first)
 {
-    auto& segments = t.DayTime[static_cast<std::size_t>(schedule)];
-    for (std::size_t k = 0; k < 14; ++k) {
-        const std::size_t w = first + 3 * k;
-        segments[k] = FormatHourMinuteId(words[w], words[w + 1], words[w + 2]);
-    }
+    TouBlocks::DecodeTimeTariffs(words.subspan(first, 42), t.DayTime[static_cast<std::size_t>(schedule)]);
 }
 
 // A conversion of one field: its failure names the field.
@@ -184,8 +181,7 @@ void DecodeTouHeader(TFormOmbrel850Form& form, std::span<const std::uint16_t> w)
 void DecodeTouSeasons(TFormOmbrel850Form& form, std::span<const std::uint16_t> w)
 {
     TOmbrel850TouSettings& t = form.TouSettings;
-    for (std::size_t n = 0; n < 14; ++n)
-        t.TimeZone[n] = FormatMonthDayId(w[3 * n], w[3 * n + 1], w[3 * n + 2]);
+    TouBlocks::DecodeMonthDayIds(w, t.TimeZone);
     DecodeSchedule(t, 0, w, 42);
 }
 
@@ -214,39 +210,12 @@ void DecodeTouSchedule8(TFormOmbrel850Form& form, std::span<const std::uint16_t>
 
 void DecodeTouHolidays(TFormOmbrel850Form& form, std::span<const std::uint16_t> w)
 {
-    for (std::size_t n = 0; n < 30; ++n)
-        form.TouSettings.OfficialHoliday[n] = FormatMonthDayId(w[3 * n], w[3 * n + 1], w[3 * n + 2]);
+    TouBlocks::DecodeMonthDayIds(w, form.TouSettings.OfficialHoliday);
 }
 
 void DecodeTouDst(TFormOmbrel850Form& form, std::span<const std::uint16_t> w)
 {
-    TOmbrel850TouDstSettings& d = form.TouDstSettings;
-    // Month and occurrence registers count from 1; 0 decodes to -1, nothing chosen.
-    const auto index = [](std::uint16_t v) { return static_cast<int>(v) - 1; };
-    d.DSTEnable = w[0] != 0;
-    d.DSTFormat = w[1];
-    d.DSTStartMonth1 = index(w[2]);
-    d.DSTStartDay1 = Number(w[3]);
-    d.DSTStartHour1 = Number(w[4]);
-    d.DSTStartMinute1 = Number(w[5]);
-    d.DSTStartAjTime1 = Number(w[6]);
-    d.DSTEndMonth1 = index(w[7]);
-    d.DSTEndDay1 = Number(w[8]);
-    d.DSTEndHour1 = Number(w[9]);
-    d.DSTEndMinute1 = Number(w[10]);
-    d.DSTEndAjTime1 = Number(w[11]);
-    d.DSTStartMonth2 = index(w[12]);
-    d.DSTStartWeek2 = w[13];
-    d.DSTStartWeekNum2 = index(w[14]);
-    d.DSTStartHour2 = Number(w[15]);
-    d.DSTStartMinute2 = Number(w[16]);
-    d.DSTStartAjTime2 = Number(w[17]);
-    d.DSTEndMonth2 = index(w[18]);
-    d.DSTEndWeek2 = w[19];
-    d.DSTEndWeekNum2 = index(w[20]);
-    d.DSTEndHour2 = Number(w[21]);
-    d.DSTEndMinute2 = Number(w[22]);
-    d.DSTEndAjTime2 = Number(w[23]);
+    TouBlocks::DecodeDst(form.TouDstSettings, w.first<TouBlocks::DstWordCount>());
 }
 
 void DecodeHolidayHeader(TFormOmbrel850Form& form, std::span<const std::uint16_t> w)
@@ -262,10 +231,7 @@ void DecodeHolidayYear(TFormOmbrel850Form& form, int block, std::span<const std:
     if (block < 0 || block >= 10 || w.size() < 92)
         return;
     TOmbrel850HolidayYear& y = form.TouHolidaySettings.Years[static_cast<std::size_t>(block)];
-    for (std::size_t n = 0; n < 30; ++n)
-        y.Hiliday[n] = FormatMonthDayId(w[3 * n], w[3 * n + 1], w[3 * n + 2]);
-    y.YearSettings = Number(w[90]);
-    y.HolidayNum = Number(w[91]);
+    TouBlocks::DecodeHolidayYear(w.first<TouBlocks::HolidayYearWordCount>(), y.Hiliday, y.YearSettings, y.HolidayNum);
 }
 
 void DecodeHolidayCodeDates(TFormOmbrel850Form& form, std::span<const std::uint16_t> w)
@@ -295,7 +261,8 @@ QStringList TenYearHolidayReads()
     QStringList reads { RegisterReadRequest(0x4100, 3) };
     // The even blocks are read one register longer, as the meter's page does.
     for (int k = 0; k < 10; ++k)
-        reads += RegisterReadRequest(static_cast<std::uint16_t>(0x4103 + 92 * k), k % 2 == 0 ? 93 : 92);
+        reads += RegisterReadRequest(TouBlocks::RunBlock(0x4103, TouBlocks::HolidayYearWordCount, k),
+            TouBlocks::RunReadCount(k, TouBlocks::HolidayYearWordCount));
     reads += ReadsOf({ { 0xFB00, 100 }, { 0xFB64, 50 } });
     return reads;
 }

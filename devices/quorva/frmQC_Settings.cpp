@@ -2,6 +2,7 @@
 
 #include "Prompts.h"
 #include "cstQuorva.h"
+#include "frmDeviceSettingsPage.h"
 #include "frmQuorva.h"
 #include "frmQuorvaForm.h"
 #include "glbMain.h"
@@ -25,13 +26,7 @@ const char* const SendQuestion = "Are you sure you want to send these parameters
 const char* const DOOutputs[]
     = { "None", "Ep_imp", "Ep_exp", "Eq_imp", "Eq_exp", "Ep_total", "Ep_net", "Eq_total", "Eq_net" };
 
-QStringList Items(std::initializer_list<const char*> texts)
-{
-    QStringList list;
-    for (const char* t : texts)
-        list += QString::fromLatin1(t);
-    return list;
-}
+using DeviceSettingsLayout::Texts;
 
 QGroupBox* Group(QWidget* parent, QGridLayout* grid, const char* name, const char* caption, int row, int column)
 {
@@ -99,12 +94,12 @@ TFrameQC_BaseSettings::TFrameQC_BaseSettings(TFormQuorva& owner)
     EditAddress = Edit(comm, "EditAddress", "Address", "", "Range: 1~247");
     EditAddress->setText(QStringLiteral("1"));
     ComboBaudrate
-        = Combo(comm, "ComboBaudrate", "Baud Rate", Items({ "600", "1200", "2400", "4800", "9600", "19200", "38400" }));
+        = Combo(comm, "ComboBaudrate", "Baud Rate", Texts({ "600", "1200", "2400", "4800", "9600", "19200", "38400" }));
     static_cast<QFormLayout*>(comm->layout())->addRow(QString(), new QLabel(QStringLiteral("bps"), comm));
 
     QGroupBox* wiring = Group(panel, grid, "GroupWiring", "Wiring", 1, 0);
-    ComboVoltage = Combo(wiring, "ComboVoltage", "Voltage", Items({ "3LN", "2LN", "2LL" }));
-    ComboCurrent = Combo(wiring, "ComboCurrent", "Current", Items({ "3CT", "1CT", "2CT" }));
+    ComboVoltage = Combo(wiring, "ComboVoltage", "Voltage", Texts({ "3LN", "2LN", "2LL" }));
+    ComboCurrent = Combo(wiring, "ComboCurrent", "Current", Texts({ "3CT", "1CT", "2CT" }));
 
     QGroupBox* ratios = Group(panel, grid, "GroupRatios", "PT and CT Ratios", 2, 0);
     EditPT1 = Edit(ratios, "EditPT1", "PT1", "V", "Range: 100~500000");

@@ -77,20 +77,12 @@ std::span<const TQuorvaPageRow> QuorvaPageTable()
 }
 
 TFormQuorva::TFormQuorva(TFormDeviceLogic& owner)
-    : TFormDeviceUI(owner)
-    , Family(dynamic_cast<TFormQuorvaForm*>(&owner))
+    : TFamilyDeviceUI(owner, "the Quorva device window needs a Quorva logic form")
 {
-    if (!Family)
-        throw std::invalid_argument("the Quorva device window needs a Quorva logic form");
     setObjectName(QStringLiteral("FormQuorva"));
 }
 
 TFormQuorva::~TFormQuorva() = default;
-
-TFrameQuorvaPage* TFormQuorva::Page() const
-{
-    return qobject_cast<TFrameQuorvaPage*>(PageFrame);
-}
 
 void TFormQuorva::BuildPageTrees()
 {
@@ -120,32 +112,19 @@ QWidget* TFormQuorva::CreatePageFrame(int index)
 
 void TFormQuorva::TreeViewDataChange(QTreeWidgetItem* node)
 {
-    if (node)
-        ShowNodePage(node, R);
+    ShowReadingsNodePage(node, TreePageIndex(node, R));
 }
 
 void TFormQuorva::TreeViewSettingsChange(QTreeWidgetItem* node)
 {
-    if (node)
-        ShowNodePage(node, S);
+    ShowSettingsNodePage(node, TreePageIndex(node, S));
 }
 
-void TFormQuorva::ShowNodePage(QTreeWidgetItem* node, TQuorvaTree tree)
+int TFormQuorva::TreePageIndex(const QTreeWidgetItem* node, TQuorvaTree tree)
 {
-    const QString text = node->text(0);
-    const QString parent = node->parent() ? node->parent()->text(0) : QString();
-    for (const TQuorvaPageRow& row : PageTable) {
-        if (row.Tree != tree || text != QLatin1String(row.Text))
-            continue;
-        if (*row.Parent && parent != QLatin1String(row.Parent))
-            continue;
-        ShowPage(row.PageIndex);
-        ShowPagePath(node);
-        if (tree == R || !SelectingByProgram)
-            QuorvaForm().QueuePageReads();
-        return;
-    }
     // A group node ("Harmonics") keeps the page on show.
+    return NodePageIndex(std::span<const TQuorvaPageRow>(PageTable), node,
+        [tree](const TQuorvaPageRow& row) { return row.Tree == tree; });
 }
 
 void TFormQuorva::PageFrameCreated()
@@ -166,18 +145,6 @@ void TFormQuorva::ApplyWiringVisibility()
         page->ApplyWiring(QuorvaForm().LineToLineWiring);
 }
 
-void TFormQuorva::HandleCoilStatus(std::uint16_t, const QList<bool>& values)
-{
-    if (TFrameQuorvaPage* page = Page())
-        page->ShowCoilStatus(values);
-}
-
-void TFormQuorva::HandleInputStatus(std::uint16_t, const QList<bool>& values)
-{
-    if (TFrameQuorvaPage* page = Page())
-        page->ShowInputStatus(values);
-}
-
 void TFormQuorva::HandleRegisterReply(std::uint16_t startAddr, const QList<std::uint16_t>& values)
 {
     // Only a block of exactly its register count is shown.
@@ -191,18 +158,4 @@ void TFormQuorva::HandleRegisterReply(std::uint16_t startAddr, const QList<std::
     }
     if (startAddr == 0x0100)
         ApplyWiringVisibility();
-}
-
-void TFormQuorva::LoadSettingsToPage()
-{
-    TFormDeviceUI::LoadSettingsToPage();
-    if (TFrameQuorvaPage* page = Page())
-        page->LoadSettings();
-}
-
-void TFormQuorva::StoreSettingsFromPage()
-{
-    TFormDeviceUI::StoreSettingsFromPage();
-    if (TFrameQuorvaPage* page = Page())
-        page->StoreSettings();
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "frmDeviceUI.h"
+#include "frmFamilyDeviceUI.h"
 
 #include <span>
 
@@ -24,7 +24,7 @@ std::span<const TQuorvaPageRow> QuorvaPageTable();
 // The device window of a classic power meter: the Readings and Settings trees of the model, one
 // page frame at a time, the page's buttons enabled while the connection polls, and every reply
 // shown on the page on show (each page holds its own reply cases).
-class TFormQuorva : public TFormDeviceUI {
+class TFormQuorva : public TFamilyDeviceUI<TFormQuorvaForm, TFrameQuorvaPage> {
     Q_OBJECT
 
 public:
@@ -32,8 +32,7 @@ public:
     explicit TFormQuorva(TFormDeviceLogic& owner);
     ~TFormQuorva() override;
 
-    TFormQuorvaForm& QuorvaForm() const { return *Family; }
-    TFrameQuorvaPage* Page() const;
+    TFormQuorvaForm& QuorvaForm() const { return FamilyForm(); }
 
     // Hooks, in slot order.
     void BuildPageTrees() override;
@@ -41,18 +40,12 @@ public:
     QWidget* CreatePageFrame(int index) override;
     void PageFrameCreated() override;
     void UpdatePageEnabling() override;
-    void HandleCoilStatus(std::uint16_t startAddr, const QList<bool>& values) override;
-    void HandleInputStatus(std::uint16_t startAddr, const QList<bool>& values) override;
     void HandleRegisterReply(std::uint16_t startAddr, const QList<std::uint16_t>& values) override;
-    void LoadSettingsToPage() override;
-    void StoreSettingsFromPage() override;
 
     void TreeViewDataChange(QTreeWidgetItem* node) override;
     void TreeViewSettingsChange(QTreeWidgetItem* node) override;
     void ApplyWiringVisibility();
 
 private:
-    void ShowNodePage(QTreeWidgetItem* node, TQuorvaTree tree);
-
-    TFormQuorvaForm* Family;
+    static int TreePageIndex(const QTreeWidgetItem* node, TQuorvaTree tree);
 };

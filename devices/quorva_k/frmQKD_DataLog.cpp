@@ -80,17 +80,10 @@ TFrameQKD_DataLogPage::TFrameQKD_DataLogPage(TFormQuorvaK& owner, bool log4)
     LabelDescription = w.LabelDescription;
     ProgressRead = w.ProgressRead;
     LabelRemainingTime = w.LabelRemainingTime;
-    const auto button = [top, bar, &column](const char* name, const char* caption) {
-        auto* b = new QPushButton(QString::fromLatin1(caption), top);
-        b->setObjectName(QString::fromLatin1(name));
-        bar->addWidget(b, 0, column++);
-        return b;
-    };
-    ButtonReadAll = button("ButtonReadAll", "Read");
-    ButtonReadAll->setEnabled(false);
-    ButtonStopReading = button("ButtonStopReading", "Stop");
-    ButtonStopReading->setEnabled(false);
-    ButtonSave = button("ButtonSave", "Save to File");
+    const TDataLogReadButtons buttons = AddDataLogReadButtons(top, bar, column, false);
+    ButtonReadAll = buttons.ButtonReadAll;
+    ButtonStopReading = buttons.ButtonStopReading;
+    ButtonSave = buttons.ButtonSave;
     layout()->addWidget(top);
 
     Model = new TQuorvaKDataLogModel(this);

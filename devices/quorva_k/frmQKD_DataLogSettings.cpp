@@ -2,6 +2,7 @@
 
 #include "Prompts.h"
 #include "cstQuorvaK.h"
+#include "frmDataLogSettingsParts.h"
 #include "frmItemListPicker.h"
 #include "frmQuorvaKForm.h"
 #include "glbQuorvaKDataLog.h"
@@ -9,12 +10,10 @@
 #include <QDateEdit>
 #include <QGridLayout>
 #include <QGroupBox>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QSignalBlocker>
 #include <QSlider>
 #include <QTimeEdit>
 
@@ -68,48 +67,22 @@ TFrameQKD_DataLogSettingsPage::TFrameQKD_DataLogSettingsPage(TFormQuorvaK& owner
     ButtonClearAll = picker.ButtonClearAll;
     ListDataLogSet = picker.Chosen;
 
-    // Registers and sectors.
-    QGroupBox* sizes = AddGroup(grid, QStringLiteral("GroupRegisters"), QStringLiteral("Registers and Sectors"), 3, 0);
-    auto* sizeGrid = static_cast<QGridLayout*>(sizes->layout());
-    EditRegisters = AddCounterEdit(sizes, QStringLiteral("EditRegisters"));
-    EditSectors
-        = AddCounterEdit(sizes, QStringLiteral("EditSectors"), log4 ? QStringLiteral("50") : QStringLiteral("10"));
-    sizeGrid->addWidget(MakeLabel(sizes, QStringLiteral("Registers")), 0, 0);
-    sizeGrid->addWidget(EditRegisters, 0, 1);
-    sizeGrid->addWidget(MakeLabel(sizes, QStringLiteral("Sectors")), 0, 2);
-    sizeGrid->addWidget(EditSectors, 0, 3);
+    // Registers and sectors: logs 1-3 share one bar, from "3.01" one of 100 sectors.
+    const TDataLogSizeGroup sizes = AddDataLogSizeGroup(grid, 3, log4 ? QStringLiteral("50") : QStringLiteral("10"));
+    EditRegisters = sizes.EditRegisters;
+    EditSectors = sizes.EditSectors;
     if (!log4) {
-        sizeGrid->addWidget(MakeLabel(sizes, QStringLiteral("(Drag the bar to control)")), 1, 0, 1, 4);
-        TrackBar = new QSlider(Qt::Horizontal, sizes);
-        TrackBar->setObjectName(QStringLiteral("TrackBar%1").arg(log + 1));
-        TrackBar->setRange(0, 63);
-        TrackBar->setPageStep(5);
-        TrackBar->setTickInterval(1);
-        TrackBar->setTickPosition(QSlider::TicksBelow);
-        sizeGrid->addWidget(TrackBar, 2, 0, 1, 4);
-        auto* scale = new QHBoxLayout;
-        for (const char* mark : { "0", "10", "20", "30", "40", "50", "60", "63" }) {
-            QLabel* label = MakeLabel(sizes, QString::fromLatin1(mark));
-            ScaleLabels += label;
-            scale->addWidget(label);
-            scale->addStretch();
-        }
-        sizeGrid->addLayout(scale, 3, 0, 1, 4);
+        const QString name = QStringLiteral("TrackBar%1").arg(log + 1);
+        TrackBar = FirmwareFrom(firmware, "3.01")
+            ? AddSectorBar(sizes.Sizes, name, 100, 5, { "0", "20", "40", "60", "80", "100" }).TrackBar
+            : AddSectorBar(sizes.Sizes, name, 63, 1, { "0", "10", "20", "30", "40", "50", "60", "63" }).TrackBar;
         connect(TrackBar, &QSlider::valueChanged, this, &TFrameQKD_DataLogSettingsPage::TrackBarChange);
     }
-
-    QGroupBox* space = AddGroup(grid, QStringLiteral("GroupSpace"), QStringLiteral("Space Allocation"), 3, 2);
-    auto* spaceGrid = static_cast<QGridLayout*>(space->layout());
-    EditBytesUsed = AddCounterEdit(space, QStringLiteral("EditBytesUsed"));
-    EditBytesRemaining = AddCounterEdit(space, QStringLiteral("EditBytesRemaining"));
-    LabelMaxRecords = MakeLabel(space, QString(), QStringLiteral("LabelMaxRecords"));
+    const TDataLogSpaceGroup space = AddDataLogSpaceGroup(grid, 3);
+    EditBytesUsed = space.EditBytesUsed;
+    EditBytesRemaining = space.EditBytesRemaining;
+    LabelMaxRecords = space.LabelMaxRecords;
     MarkAsValue(LabelMaxRecords);
-    spaceGrid->addWidget(MakeLabel(space, QStringLiteral("Total Bytes Used")), 0, 0);
-    spaceGrid->addWidget(EditBytesUsed, 0, 1);
-    spaceGrid->addWidget(MakeLabel(space, QStringLiteral("Bytes Remaining")), 1, 0);
-    spaceGrid->addWidget(EditBytesRemaining, 1, 1);
-    spaceGrid->addWidget(MakeLabel(space, QStringLiteral("Max Records")), 2, 0);
-    spaceGrid->addWidget(LabelMaxRecords, 2, 1);
 
     QGroupBox* other = AddGroup(grid, QStringLiteral("GroupOther"), QStringLiteral("Other"), 4, 2);
     EditInterval = AddEdit(other, QStringLiteral("Logging Interval"), QStringLiteral("EditInterval"),
@@ -118,53 +91,11 @@ TFrameQKD_DataLogSettingsPage::TFrameQKD_DataLogSettingsPage(TFormQuorvaK& owner
         EditInterval->setText(QStringLiteral("1"));
     AddUpDown(QStringLiteral("UpDownInterval"), EditInterval, log4 ? 1 : 0, 1440);
 
-    // Logging mode: three buttons that exclude each other.
-    QGroupBox* mode = AddGroup(grid, QStringLiteral("GroupMode"), QStringLiteral("Logging Mode"), 4, 0, 1, 2);
-    auto* modeGrid = static_cast<QGridLayout*>(mode->layout());
-    RadioContinuousMode
-        = new QRadioButton(QStringLiteral("Start Logging Immediately, No Stop (first-in first-out)"), mode);
-    RadioContinuousMode->setObjectName(QStringLiteral("RadioContinuousMode"));
-    modeGrid->addWidget(RadioContinuousMode, 0, 0, 1, 6);
-    RadioScheduledMode = new QRadioButton(QStringLiteral("Start Logging at"), mode);
-    RadioScheduledMode->setObjectName(QStringLiteral("RadioScheduledMode"));
-    EditScheduledHour = new QLineEdit(mode);
-    EditScheduledHour->setObjectName(QStringLiteral("EditScheduledHour"));
-    EditScheduledHour->setToolTip(QStringLiteral("Range: 0~23"));
-    EditScheduledMinute = new QLineEdit(mode);
-    EditScheduledMinute->setObjectName(QStringLiteral("EditScheduledMinute"));
-    EditScheduledMinute->setToolTip(QStringLiteral("Range: 0~59"));
-    auto* hourUpDown = new TQKUpDown(QStringLiteral("UpDownScheduledHour"), EditScheduledHour, 0, 23, mode);
-    auto* minuteUpDown = new TQKUpDown(QStringLiteral("UpDownScheduledMinute"), EditScheduledMinute, 0, 59, mode);
-    QLabel* hour = MakeLabel(mode, QStringLiteral("Hour"));
-    QLabel* minute = MakeLabel(mode, QStringLiteral("Min, No Stop (first-in first-out)"));
-    modeGrid->addWidget(RadioScheduledMode, 1, 0);
-    modeGrid->addWidget(EditScheduledHour, 1, 1);
-    modeGrid->addWidget(hourUpDown, 1, 2);
-    modeGrid->addWidget(hour, 1, 3);
-    modeGrid->addWidget(EditScheduledMinute, 1, 4);
-    modeGrid->addWidget(minuteUpDown, 1, 5);
-    modeGrid->addWidget(minute, 1, 6);
-    ScheduledControls
-        = { RadioScheduledMode, EditScheduledHour, hourUpDown, hour, EditScheduledMinute, minuteUpDown, minute };
-    RadioIntervalMode = new QRadioButton(QStringLiteral("Start Logging at"), mode);
-    RadioIntervalMode->setObjectName(QStringLiteral("RadioIntervalMode"));
-    DatePickerStartTime = new QDateEdit(mode);
-    DatePickerStartTime->setObjectName(QStringLiteral("DatePickerStartTime"));
-    TimePickerStartTime = new QTimeEdit(mode);
-    TimePickerStartTime->setObjectName(QStringLiteral("TimePickerStartTime"));
-    TimePickerStartTime->setDisplayFormat(QStringLiteral("HH:mm:ss"));
-    DatePickerEndTime = new QDateEdit(mode);
-    DatePickerEndTime->setObjectName(QStringLiteral("DatePickerEndTime"));
-    TimePickerEndTime = new QTimeEdit(mode);
-    TimePickerEndTime->setObjectName(QStringLiteral("TimePickerEndTime"));
-    TimePickerEndTime->setDisplayFormat(QStringLiteral("HH:mm:ss"));
-    modeGrid->addWidget(RadioIntervalMode, 2, 0);
-    modeGrid->addWidget(DatePickerStartTime, 2, 1, 1, 2);
-    modeGrid->addWidget(TimePickerStartTime, 2, 3, 1, 2);
-    modeGrid->addWidget(MakeLabel(mode, QStringLiteral("Stop at")), 3, 0, Qt::AlignRight);
-    modeGrid->addWidget(DatePickerEndTime, 3, 1, 1, 2);
-    modeGrid->addWidget(TimePickerEndTime, 3, 3, 1, 2);
-    modeGrid->addWidget(MakeLabel(mode, QStringLiteral("(or till memory is full)")), 3, 5, 1, 2);
+    static_cast<TLoggingModeGroup&>(*this) = AddLoggingModeGroup(grid, 4);
+    // The scheduled start came with "3.01".
+    if (!log4 && !FirmwareFrom(firmware, "3.01"))
+        for (QWidget* w : ScheduledControls)
+            w->hide();
 
     ButtonUpdate = AddSendingButton(QStringLiteral("ButtonUpdate"), QStringLiteral("Update Device"), content);
     grid->addWidget(ButtonUpdate, 5, 2, Qt::AlignRight);
@@ -175,23 +106,6 @@ TFrameQKD_DataLogSettingsPage::TFrameQKD_DataLogSettingsPage(TFormQuorvaK& owner
     connect(ButtonClearAll, &QPushButton::clicked, this, &TFrameQKD_DataLogSettingsPage::ButtonClearAllClick);
     connect(ButtonUpdate, &QPushButton::clicked, this, &TFrameQKD_DataLogSettingsPage::ButtonUpdateClick);
 
-    if (!log4) {
-        if (!FirmwareFrom(firmware, "3.01")) {
-            for (QWidget* w : ScheduledControls)
-                w->hide();
-        } else {
-            // From "3.01" the shared bar runs to 100.
-            TrackBar->setRange(0, 100);
-            TrackBar->setTickInterval(5);
-            const char* marks[] = { "0", "20", "40", "60", "80", "100" };
-            for (int k = 0; k < ScaleLabels.size(); ++k) {
-                if (k < 6)
-                    ScaleLabels[k]->setText(QString::fromLatin1(marks[k]));
-                else
-                    ScaleLabels[k]->hide();
-            }
-        }
-    }
     // The blocks whose replies reload the page: the log's three settings blocks.
     static const std::uint16_t Headers[QuorvaKDataLogCount] = { 0x1100, 0x11C0, 0x1280, 0x1500 };
     ReloadOn(Headers[log], 2);
@@ -214,11 +128,7 @@ int TFrameQKD_DataLogSettingsPage::PreviousUpperEnd() const
 
 void TFrameQKD_DataLogSettingsPage::UpdateMaxRecords()
 {
-    bool ok = false;
-    const int registers = std::max(EditRegisters->text().trimmed().toInt(), 1);
-    const int sectors = EditSectors->text().trimmed().toInt(&ok);
-    const int record = (LogIndex == 3 ? 6 : 2) * registers + 12;
-    LabelMaxRecords->setText(ok ? QString::number(static_cast<qint64>(sectors) * (65536 / record)) : QString());
+    LabelMaxRecords->setText(DataLogMaxRecordsText(EditRegisters->text(), EditSectors->text(), LogIndex == 3 ? 6 : 2));
 }
 
 void TFrameQKD_DataLogSettingsPage::ShowCounters()
@@ -236,11 +146,7 @@ void TFrameQKD_DataLogSettingsPage::TrackBarChange(int position)
         return;
     // A log's sectors begin where the previous log's end.
     const int previous = PreviousUpperEnd();
-    if (position < previous) {
-        const QSignalBlocker blocker(TrackBar);
-        TrackBar->setValue(previous);
-        position = TrackBar->value();
-    }
+    position = HoldSectorBar(TrackBar, position, previous);
     EditSectors->setText(QString::number(position - (LogIndex == 0 ? 0 : previous)));
     UpdateMaxRecords();
 }
@@ -368,9 +274,7 @@ void TFrameQKD_DataLogSettingsPage::StoreSettings()
     s.ScheduledMode = RadioScheduledMode->isChecked();
     s.ScheduledHour = EditScheduledHour->text();
     s.ScheduledMinute = EditScheduledMinute->text();
-    QStringList items;
-    for (int k = 0; k < ListDataLogSet->count(); ++k)
-        items += ListDataLogSet->item(k)->text();
+    const QStringList items = ListTexts(ListDataLogSet);
     form.DataLogItems[static_cast<std::size_t>(LogIndex)] = items;
     s.DataLogSet = ItemListToText(items);
     for (QDate* date : { &s.StartDate, &s.EndDate })

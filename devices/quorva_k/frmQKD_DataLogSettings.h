@@ -1,21 +1,20 @@
 #pragma once
 
 #include "QuorvaKDataLogFields.h"
+#include "frmDataLogSettingsParts.h"
 #include "frmQuorvaKSettingsPage.h"
 
-class QDateEdit;
 class QLabel;
 class QListWidget;
 class QPushButton;
-class QRadioButton;
 class QSlider;
-class QTimeEdit;
 
 // The settings page of one data log (pages 23-25 for logs 1-3, 35 for log 4): which parameters
 // a record holds, the memory sectors, the interval and when logging starts and stops. Logs 1-3
 // share one bar of sectors; log 4 always has 50. The controls mirror the logic form's
 // DataLogSettings of the log, its item list and its space counters.
-class TFrameQKD_DataLogSettingsPage : public TFrameQuorvaKSettingsPage {
+// The logging-mode controls (RadioContinuousMode ... TimePickerEndTime) come with TLoggingModeGroup.
+class TFrameQKD_DataLogSettingsPage : public TFrameQuorvaKSettingsPage, public TLoggingModeGroup {
     Q_OBJECT
 
 public:
@@ -45,20 +44,10 @@ public:
     QLineEdit* EditRegisters = nullptr;
     QLineEdit* EditSectors = nullptr;
     QSlider* TrackBar = nullptr; // TrackBar1 .. TrackBar3; none on log 4's page
-    QList<QLabel*> ScaleLabels;
     QLineEdit* EditBytesUsed = nullptr;
     QLineEdit* EditBytesRemaining = nullptr;
     QLabel* LabelMaxRecords = nullptr;
     QLineEdit* EditInterval = nullptr;
-    QRadioButton* RadioContinuousMode = nullptr;
-    QRadioButton* RadioScheduledMode = nullptr;
-    QLineEdit* EditScheduledHour = nullptr;
-    QLineEdit* EditScheduledMinute = nullptr;
-    QRadioButton* RadioIntervalMode = nullptr;
-    QDateEdit* DatePickerStartTime = nullptr;
-    QTimeEdit* TimePickerStartTime = nullptr;
-    QDateEdit* DatePickerEndTime = nullptr;
-    QTimeEdit* TimePickerEndTime = nullptr;
     QPushButton* ButtonUpdate = nullptr;
 
 private:
@@ -69,7 +58,6 @@ private:
     TQuorvaKDataLogReadState& Counters() const;
 
     int LogIndex;
-    QList<QWidget*> ScheduledControls;
 };
 
 // The four pages by log.

@@ -3,15 +3,15 @@
 #include "Prompts.h"
 #include "frmQKT_TOUHolidayCodeDefination.h"
 #include "frmQuorvaKForm.h"
+#include "frmTouPages.h"
 
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
-#include <QScopeGuard>
 
-#include <memory>
+#include <tuple>
 
 namespace {
 
@@ -30,53 +30,24 @@ TFrameQKT_TOUHolidaySettings::TFrameQKT_TOUHolidaySettings(TFormQuorvaK& owner)
     grid->setContentsMargins(4, 4, 4, 4);
 
     QGroupBox* range = AddGroup(grid, QStringLiteral("GroupRange"), QString(), 0, 0);
-    CheckHoliSetEnable = new QCheckBox(QStringLiteral("Enable Holidays Years Settings"), range);
-    CheckHoliSetEnable->setObjectName(QStringLiteral("CheckHoliSetEnable"));
-    static_cast<QGridLayout*>(range->layout())->addWidget(CheckHoliSetEnable, 0, 0, 1, 2);
-    EditHolidayStartYear = AddEdit(range, QStringLiteral("Start Year"), QStringLiteral("EditHolidayStartYear"), {},
-        QStringLiteral("Range: 2000~2099"));
-    EditHolidayEndYear = AddEdit(range, QStringLiteral("Ending Year"), QStringLiteral("EditHolidayEndYear"), {},
-        QStringLiteral("Range: 2000~2099"));
+    const TouPage::THolidayRangeControls years = TouPage::AddHolidayRange(range);
+    CheckHoliSetEnable = years.HoliSetEnable;
+    EditHolidayStartYear = years.StartYear;
+    EditHolidayEndYear = years.EndYear;
 
     for (int k = 0; k < 10; ++k) {
         QGroupBox* year = AddGroup(grid, QStringLiteral("GroupYear%1").arg(k + 1),
             QStringLiteral("%1 Year Holidays").arg(QString::fromLatin1(Ordinals[k])), 1 + k, 0);
-        auto* g = static_cast<QGridLayout*>(year->layout());
         const auto slot = static_cast<std::size_t>(k);
-        // The year and count in a row of their own, so that the entry columns keep their widths.
-        auto* head = new QHBoxLayout;
-        g->addLayout(head, 0, 0, 1, 10);
-        for (const auto& [caption, name, hint, target] :
-            { std::tuple { "Settings Year", "EditYearSettings", "Range: 2000~2099", &EditYearSettings[slot] },
-                std::tuple { "Holiday Number", "EditHolidayNum", "Range: 0~30", &EditHolidayNum[slot] } }) {
-            auto* edit = new QLineEdit(year);
-            edit->setObjectName(QLatin1String(name) + QString::number(k + 1));
-            edit->setToolTip(QString::fromLatin1(hint));
-            head->addWidget(new QLabel(QString::fromLatin1(caption), year));
-            head->addWidget(edit);
-            head->addSpacing(24);
-            *target = edit;
-        }
-        head->addStretch();
-        for (int i = 0; i < 30; ++i) {
-            auto* edit = new QLineEdit(year);
-            edit->setObjectName(QStringLiteral("EditYear%1Hiliday%2").arg(k).arg(i + 1));
-            edit->setToolTip(QStringLiteral("Format: MM-DD ID"));
-            g->addWidget(new QLabel(QString::number(i + 1) + QLatin1Char('.'), year), 1 + i / 5, 2 * (i % 5));
-            g->addWidget(edit, 1 + i / 5, 2 * (i % 5) + 1);
-            EditYearHiliday[slot][static_cast<std::size_t>(i)] = edit;
-        }
+        std::tie(EditYearSettings[slot], EditHolidayNum[slot]) = TouPage::AddYearHead(year, k, 0, 10);
+        TouPage::TakeEdits(
+            EditYearHiliday[slot], TouPage::AddYearHolidays(year, k, { .Lines = 5, .Dot = true, .FirstRow = 1 }));
     }
-    ButtonHolidaySetting = new QPushButton(QStringLiteral("Make Holiday Settings(10 Year)"), content);
-    ButtonHolidaySetting->setObjectName(QStringLiteral("ButtonHolidaySetting"));
-    ButtonHolidaySetting->setEnabled(Form().HolidayCodeButtonEnabled);
-    ButtonSetTOUHolidaySetting
-        = AddSendingButton(QStringLiteral("ButtonSetTOUHolidaySetting"), QStringLiteral("Update Device"), content);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(ButtonHolidaySetting);
-    buttons->addWidget(ButtonSetTOUHolidaySetting);
-    grid->addLayout(buttons, 11, 0);
+    std::tie(ButtonHolidaySetting, ButtonSetTOUHolidaySetting)
+        = TouPage::AddHolidayButtons(content, grid, 11, Form().HolidayCodeButtonEnabled, [this, content] {
+              return AddSendingButton(
+                  QStringLiteral("ButtonSetTOUHolidaySetting"), QStringLiteral("Update Device"), content);
+          });
     connect(CheckHoliSetEnable, &QCheckBox::toggled, this, &TFrameQKT_TOUHolidaySettings::CheckHoliSetEnableClick);
     connect(
         ButtonHolidaySetting, &QPushButton::clicked, this, &TFrameQKT_TOUHolidaySettings::ButtonHolidaySettingClick);
@@ -86,42 +57,29 @@ TFrameQKT_TOUHolidaySettings::TFrameQKT_TOUHolidaySettings(TFormQuorvaK& owner)
     AddWidthReference();
     ReloadOn(0x7AEA, 3);
     for (int k = 0; k < 10; ++k)
-        ReloadOn(static_cast<std::uint16_t>(0x7B00 + 92 * k), k % 2 == 0 ? 93 : 92);
+        ReloadOn(TouBlocks::RunBlock(0x7B00, TouBlocks::HolidayYearWordCount, k),
+            TouBlocks::RunReadCount(k, TouBlocks::HolidayYearWordCount));
     ReloadOn(0xF700, 100);
     ReloadOn(0xF764, 50);
     LoadSettings();
 }
 
+TouPage::TTextFields TFrameQKT_TOUHolidaySettings::TextFields()
+{
+    return TouPage::HolidayTextFields(Form().TouHolidaySettings, EditHolidayStartYear, EditHolidayEndYear,
+        EditYearSettings, EditHolidayNum, EditYearHiliday);
+}
+
 void TFrameQKT_TOUHolidaySettings::LoadSettings()
 {
-    const TQuorvaKTouHolidaySettings& h = Form().TouHolidaySettings;
-    CheckHoliSetEnable->setChecked(h.HoliSetEnable);
-    EditHolidayStartYear->setText(h.HolidayStartYear);
-    EditHolidayEndYear->setText(h.HolidayEndYear);
-    for (std::size_t k = 0; k < 10; ++k) {
-        for (std::size_t i = 0; i < 30; ++i)
-            EditYearHiliday[k][i]->setText(h.Hiliday[k][i]);
-        EditYearSettings[k]->setText(h.YearSettings[k]);
-        EditHolidayNum[k]->setText(h.HolidayNum[k]);
-    }
-    if (HolidayCodeDialog)
-        HolidayCodeDialog->LoadRows();
+    TouPage::LoadHolidayPage(
+        CheckHoliSetEnable, Form().TouHolidaySettings.HoliSetEnable, TextFields(), HolidayCodeDialog);
 }
 
 void TFrameQKT_TOUHolidaySettings::StoreSettings()
 {
-    TQuorvaKTouHolidaySettings& h = Form().TouHolidaySettings;
-    h.HoliSetEnable = CheckHoliSetEnable->isChecked();
-    h.HolidayStartYear = EditHolidayStartYear->text();
-    h.HolidayEndYear = EditHolidayEndYear->text();
-    for (std::size_t k = 0; k < 10; ++k) {
-        for (std::size_t i = 0; i < 30; ++i)
-            h.Hiliday[k][i] = EditYearHiliday[k][i]->text();
-        h.YearSettings[k] = EditYearSettings[k]->text();
-        h.HolidayNum[k] = EditHolidayNum[k]->text();
-    }
-    if (HolidayCodeDialog)
-        HolidayCodeDialog->StoreRows();
+    TouPage::StoreHolidayPage(
+        CheckHoliSetEnable, Form().TouHolidaySettings.HoliSetEnable, TextFields(), HolidayCodeDialog);
 }
 
 void TFrameQKT_TOUHolidaySettings::CheckHoliSetEnableClick()
@@ -132,10 +90,8 @@ void TFrameQKT_TOUHolidaySettings::CheckHoliSetEnableClick()
 
 void TFrameQKT_TOUHolidaySettings::ButtonHolidaySettingClick()
 {
-    auto dialog = std::make_unique<TFormQKT_TOUHolidayCodeDefination>(*this, Form().HolidayCodes);
-    HolidayCodeDialog = dialog.get();
-    const auto forget = qScopeGuard([this] { HolidayCodeDialog = nullptr; });
-    Prompts::ShowModal(*dialog);
+    TouPage::ShowHolidayCodeDialog<TFormQKT_TOUHolidayCodeDefination>(
+        *this, Form().HolidayCodes, HolidayCodeDialog, [](auto&) {});
 }
 
 void TFrameQKT_TOUHolidaySettings::ButtonSetTOUHolidaySettingClick()

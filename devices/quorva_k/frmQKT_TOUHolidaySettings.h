@@ -2,7 +2,11 @@
 
 #include "frmQuorvaKSettingsPage.h"
 
+#include <QLineEdit>
+
 #include <array>
+#include <utility>
+#include <vector>
 
 class TFormQKT_TOUHolidayCodeDefination;
 
@@ -33,4 +37,8 @@ public:
     QPushButton* ButtonSetTOUHolidaySetting = nullptr;
     // The holiday-code dialog while it is open.
     TFormQKT_TOUHolidayCodeDefination* HolidayCodeDialog = nullptr;
+
+private:
+    // Every text control with its field.
+    std::vector<std::pair<QLineEdit*, QString*>> TextFields();
 };

@@ -3,6 +3,7 @@
 #include "Prompts.h"
 #include "cstQuorvaK.h"
 #include "frmQuorvaKForm.h"
+#include "frmTouPages.h"
 #include "glbQuorvaKTou.h"
 
 #include <QGridLayout>
@@ -19,32 +20,6 @@ QLineEdit* Edit(QWidget* parent, const QString& name, const QString& hint)
     edit->setObjectName(name);
     edit->setToolTip(hint);
     return edit;
-}
-
-QCheckBox* Check(QWidget* parent, const QString& name, const QString& caption)
-{
-    auto* check = new QCheckBox(caption, parent);
-    check->setObjectName(name);
-    return check;
-}
-
-QComboBox* Combo(QWidget* parent, const QString& name, const QStringList& items)
-{
-    auto* combo = new QComboBox(parent);
-    combo->setObjectName(name);
-    combo->addItems(items);
-    combo->setCurrentIndex(-1);
-    return combo;
-}
-
-QGroupBox* Group(QWidget* parent, const QString& name, const QString& caption)
-{
-    auto* group = new QGroupBox(caption, parent);
-    group->setObjectName(name);
-    auto* grid = new QGridLayout(group);
-    grid->setContentsMargins(6, 4, 6, 4);
-    grid->setVerticalSpacing(2);
-    return group;
 }
 
 QGridLayout* Grid(QGroupBox* group)
@@ -67,87 +42,19 @@ TFrameQKT_TOUSettings::TFrameQKT_TOUSettings(TFormQuorvaK& owner)
     grid->setContentsMargins(4, 4, 4, 4);
 
     QGroupBox* general = AddGroup(grid, QStringLiteral("GroupGeneral"), QStringLiteral("General"), 0, 0);
-    EditYearTimeZoneNum = AddEdit(general, QStringLiteral("Season Setting"), QStringLiteral("EditYearTimeZoneNum"), {},
-        QStringLiteral("Range:0~12"));
-    EditTariffNum = AddEdit(
-        general, QStringLiteral("Tariff Setting"), QStringLiteral("EditTariffNum"), {}, QStringLiteral("Range: 0~3"));
-    EditSpecialDayNum = AddEdit(general, QStringLiteral("Holiday Setting"), QStringLiteral("EditSpecialDayNum"), {},
-        QStringLiteral("Range:0~30"));
-    EditDailyMeterNum = AddEdit(general, QStringLiteral("Schedule Setting"), QStringLiteral("EditDailyMeterNum"), {},
-        QStringLiteral("Range: 0~14"));
-    EditDailyNum = AddEdit(
-        general, QStringLiteral("Segment Setting"), QStringLiteral("EditDailyNum"), {}, QStringLiteral("Range: 0~14"));
-    EditFaultStatusWord = AddEdit(general, QStringLiteral("Fault Status Word"), QStringLiteral("EditFaultStatusWord"));
-    EditFaultStatusWord->setReadOnly(true);
-    EditWeekend = AddEdit(
-        general, QStringLiteral("Weekend Setting"), QStringLiteral("EditWeekend"), {}, QStringLiteral("Range: 0~127"));
-    EditWeekendNum = AddEdit(general, QStringLiteral("Weekend Schedule"), QStringLiteral("EditWeekendNum"), {},
-        QStringLiteral("Range: 0~14"));
+    TouPage::TakeTouCounts(*this, TouPage::AddTouCounts(general));
 
     QGroupBox* billing = AddGroup(grid, QStringLiteral("GroupBilling"), QStringLiteral("Monthly Billing Mode"), 0, 1);
-    RadioButtonEndofMonth = new QRadioButton(QStringLiteral("End of Month"), billing);
-    RadioButtonEndofMonth->setObjectName(QStringLiteral("RadioButtonEndofMonth"));
-    RadioButtonEndofMonth->setChecked(true);
-    RadioButtonSettingDay = new QRadioButton(QStringLiteral("Assign"), billing);
-    RadioButtonSettingDay->setObjectName(QStringLiteral("RadioButtonSettingDay"));
-    Grid(billing)->addWidget(RadioButtonEndofMonth, 0, 0, 1, 2);
-    Grid(billing)->addWidget(RadioButtonSettingDay, 1, 0, 1, 2);
-    EditBalanceTime = AddEdit(
-        billing, QStringLiteral("Time"), QStringLiteral("EditBalanceTime"), {}, QStringLiteral("Format: DD HH:MM:SS"));
-    CheckTOUEnable = Check(billing, QStringLiteral("CheckTOUEnable"), QStringLiteral("Enable TOU"));
-    CheckResetInitialization
-        = Check(billing, QStringLiteral("CheckResetInitialization"), QStringLiteral("Restore to Defaults"));
-    ButtonResetInitiallization = new QPushButton(QStringLiteral("Restore to Defaults"), billing);
-    ButtonResetInitiallization->setObjectName(QStringLiteral("ButtonResetInitiallization"));
-    ButtonResetInitiallization->setEnabled(false);
-    const int row = Grid(billing)->rowCount();
-    Grid(billing)->addWidget(CheckTOUEnable, row, 0, 1, 2);
-    Grid(billing)->addWidget(CheckResetInitialization, row + 1, 0);
-    Grid(billing)->addWidget(ButtonResetInitiallization, row + 1, 1);
-    connect(CheckResetInitialization, &QCheckBox::toggled, ButtonResetInitiallization, &QPushButton::setEnabled);
+    TouPage::TakeTouBilling(*this, TouPage::AddTouBilling(billing));
+    TouPage::TakeTouRestore(*this, TouPage::AddTouRestore(billing, Grid(billing), Grid(billing)->rowCount()));
     connect(ButtonResetInitiallization, &QPushButton::clicked, this,
         &TFrameQKT_TOUSettings::ButtonResetInitiallizationClick);
 
     // DST: both formats side by side.
     QGroupBox* dst = AddGroup(grid, QStringLiteral("GroupDST"), QStringLiteral("Daylight Saving Time"), 1, 0, 1, 2);
-    CheckDSTEnable = Check(dst, QStringLiteral("CheckDSTEnable"), QStringLiteral("DST Enable"));
-    CBDSTFormat = Combo(dst, QStringLiteral("CBDSTFormat"), { QStringLiteral("Format 1"), QStringLiteral("Format 2") });
-    Grid(dst)->addWidget(CheckDSTEnable, 0, 0, 1, 2);
-    Grid(dst)->addWidget(new QLabel(QStringLiteral("DST Format"), dst), 0, 2);
-    Grid(dst)->addWidget(CBDSTFormat, 0, 3, 1, 2);
-    const QStringList months = { "Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec" };
-    const QStringList weekdays = { "Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat" };
-    const QStringList weeks = { "1st", "2nd", "3rd", "4th", "5th" };
-    int dstRow = 1;
-    for (const char* side : { "Start", "End" }) {
-        const QString s = QString::fromLatin1(side);
-        const QString caption
-            = s == QLatin1String("Start") ? QStringLiteral("DST Start") : QStringLiteral("DST Ending");
-        auto* g = Grid(dst);
-        g->addWidget(new QLabel(QStringLiteral("Format 1: ") + caption, dst), dstRow, 0);
-        g->addWidget(Combo(dst, QStringLiteral("CBDST%1Month1").arg(s), months), dstRow, 1);
-        g->addWidget(new QLabel(QStringLiteral("Day"), dst), dstRow, 2);
-        g->addWidget(Edit(dst, QStringLiteral("EditDST%1Day1").arg(s), QStringLiteral("Range: 1~31")), dstRow, 3);
-        g->addWidget(new QLabel(QStringLiteral("Hour"), dst), dstRow, 4);
-        g->addWidget(Edit(dst, QStringLiteral("EditDST%1Hour1").arg(s), QStringLiteral("Range: 0~23")), dstRow, 5);
-        g->addWidget(new QLabel(QStringLiteral("Min"), dst), dstRow, 6);
-        g->addWidget(Edit(dst, QStringLiteral("EditDST%1Minute1").arg(s), QStringLiteral("Range: 0~59")), dstRow, 7);
-        g->addWidget(new QLabel(QStringLiteral("Adjust Time"), dst), dstRow, 8);
-        g->addWidget(Edit(dst, QStringLiteral("EditDST%1AjTime1").arg(s), QStringLiteral("Range: 1~120")), dstRow, 9);
-        g->addWidget(new QLabel(QStringLiteral("Minutes"), dst), dstRow, 10);
-        ++dstRow;
-        g->addWidget(new QLabel(QStringLiteral("Format 2: ") + caption, dst), dstRow, 0);
-        g->addWidget(Combo(dst, QStringLiteral("CBDST%1Month2").arg(s), months), dstRow, 1);
-        g->addWidget(Combo(dst, QStringLiteral("CBDST%1Week2").arg(s), weekdays), dstRow, 2, 1, 2);
-        g->addWidget(Combo(dst, QStringLiteral("CBDST%1WeekNum2").arg(s), weeks), dstRow, 4);
-        g->addWidget(new QLabel(QStringLiteral("at"), dst), dstRow, 5);
-        g->addWidget(Edit(dst, QStringLiteral("EditDST%1Hour2").arg(s), QStringLiteral("Range: 0~23")), dstRow, 6);
-        g->addWidget(new QLabel(QStringLiteral(":"), dst), dstRow, 7);
-        g->addWidget(Edit(dst, QStringLiteral("EditDST%1Minute2").arg(s), QStringLiteral("Range: 0~59")), dstRow, 8);
-        g->addWidget(Edit(dst, QStringLiteral("EditDST%1AjTime2").arg(s), QStringLiteral("Range: 1~120")), dstRow, 9);
-        g->addWidget(new QLabel(QStringLiteral("Minutes"), dst), dstRow, 10);
-        ++dstRow;
-    }
+    const TouPage::TDstControls dstControls = TouPage::AddDstRows(dst, false);
+    CheckDSTEnable = dstControls.Enable;
+    CBDSTFormat = dstControls.Format;
 
     QGroupBox* seasons = AddGroup(grid, QStringLiteral("GroupTimeZone"), QStringLiteral("TOU Seasons"), 2, 0);
     GroupZoneWeekends = AddGroup(grid, QStringLiteral("GroupZoneWeekends"), QString(), 2, 1);
@@ -165,31 +72,21 @@ TFrameQKT_TOUSettings::TFrameQKT_TOUSettings(TFormQuorvaK& owner)
         EditZoneWeekSetting[static_cast<std::size_t>(n)] = setting;
         EditZoneWeekSchedule[static_cast<std::size_t>(n)] = schedule;
     }
-    CheckWeekendsAlternative
-        = Check(content, QStringLiteral("CheckWeekendsAlternative"), QStringLiteral("Weekends (Alternative)"));
+    CheckWeekendsAlternative = new QCheckBox(QStringLiteral("Weekends (Alternative)"), content);
+    CheckWeekendsAlternative->setObjectName(QStringLiteral("CheckWeekendsAlternative"));
     grid->addWidget(CheckWeekendsAlternative, 3, 1);
 
     QGroupBox* holidays = AddGroup(grid, QStringLiteral("GroupHolidays"), QStringLiteral("Holidays"), 4, 0, 1, 2);
-    for (int n = 0; n < 30; ++n) {
-        auto* edit = Edit(holidays, QStringLiteral("EditOfficialHoliday%1").arg(n + 1), HintEntry);
-        Grid(holidays)->addWidget(
-            new QLabel(QString::number(n + 1) + QLatin1Char('.'), holidays), n % 10, 2 * (n / 10));
-        Grid(holidays)->addWidget(edit, n % 10, 2 * (n / 10) + 1);
-        EditOfficialHoliday[static_cast<std::size_t>(n)] = edit;
-    }
+    TouPage::TakeEdits(EditOfficialHoliday,
+        TouPage::AddEntryGrid(holidays, QStringLiteral("EditOfficialHoliday"), 30, HintEntry,
+            { .Lines = 10, .DownColumns = true, .Dot = true }));
 
     for (int s = 0; s < 14; ++s) {
-        QGroupBox* schedule = Group(
-            content, QStringLiteral("GroupSchedule%1").arg(s + 1), QStringLiteral("TOU Schedule #%1").arg(s + 1));
-        grid->addWidget(schedule, 5 + s / 2, s % 2);
-        for (int k = 0; k < 14; ++k) {
-            auto* edit = Edit(
-                schedule, QStringLiteral("EditDayTime%1_%2").arg(s + 1).arg(k + 1), QStringLiteral("Format: HH:MM TT"));
-            Grid(schedule)->addWidget(
-                new QLabel(QString::number(k + 1) + QLatin1Char('.'), schedule), k % 7, 2 * (k / 7));
-            Grid(schedule)->addWidget(edit, k % 7, 2 * (k / 7) + 1);
-            EditDayTime[static_cast<std::size_t>(s)][static_cast<std::size_t>(k)] = edit;
-        }
+        QGroupBox* schedule = AddGroup(grid, QStringLiteral("GroupSchedule%1").arg(s + 1),
+            QStringLiteral("TOU Schedule #%1").arg(s + 1), 5 + s / 2, s % 2);
+        TouPage::TakeEdits(EditDayTime[static_cast<std::size_t>(s)],
+            TouPage::AddEntryGrid(schedule, QStringLiteral("EditDayTime%1_").arg(s + 1), 14,
+                QStringLiteral("Format: HH:MM TT"), { .Lines = 7, .DownColumns = true, .Dot = true }));
     }
     ButtonSetTOUSetting
         = AddSendingButton(QStringLiteral("ButtonSetTOUSetting"), QStringLiteral("Update Device"), content);
@@ -201,7 +98,8 @@ TFrameQKT_TOUSettings::TFrameQKT_TOUSettings(TFormQuorvaK& owner)
     ReloadOn(0x7800, 15);
     ReloadOn(0x7820, 36);
     for (int s = 0; s < 14; ++s)
-        ReloadOn(static_cast<std::uint16_t>(0x7844 + 42 * s), s % 2 == 0 ? 43 : 42);
+        ReloadOn(TouBlocks::RunBlock(0x7844, TouBlocks::ScheduleWordCount, s),
+            TouBlocks::RunReadCount(s, TouBlocks::ScheduleWordCount));
     ReloadOn(0x7A90, 46);
     ReloadOn(0x7ABD, 45);
     ReloadOn(0x7F00, 97);
@@ -221,58 +119,19 @@ void TFrameQKT_TOUSettings::IdentificationReceived()
     ApplyFirmwareLayout();
 }
 
-std::vector<std::pair<QLineEdit*, QString*>> TFrameQKT_TOUSettings::TextFields()
+TouPage::TTextFields TFrameQKT_TOUSettings::TextFields()
 {
     TQuorvaKTouSettings& t = Form().TouSettings;
-    TQuorvaKTouDstSettings& d = Form().TouDstSettings;
-    std::vector<std::pair<QLineEdit*, QString*>> f = { { EditYearTimeZoneNum, &t.YearTimeZoneNo },
-        { EditTariffNum, &t.TariffNo }, { EditSpecialDayNum, &t.SpecialDayNo }, { EditDailyMeterNum, &t.DailyMeterNo },
-        { EditDailyNum, &t.DailyNo }, { EditFaultStatusWord, &t.FaultStatusWord }, { EditWeekend, &t.Weekend },
-        { EditWeekendNum, &t.WeekendNo }, { EditBalanceTime, &t.BalanceTime } };
-    for (std::size_t n = 0; n < 12; ++n) {
-        f.emplace_back(EditTimeZone[n], &t.TimeZone[n]);
-        f.emplace_back(EditZoneWeekSetting[n], &t.ZoneWeekSetting[n]);
-        f.emplace_back(EditZoneWeekSchedule[n], &t.ZoneWeekSchedule[n]);
-    }
-    for (std::size_t n = 0; n < 30; ++n)
-        f.emplace_back(EditOfficialHoliday[n], &t.OfficialHoliday[n]);
-    for (std::size_t s = 0; s < 14; ++s)
-        for (std::size_t k = 0; k < 14; ++k)
-            f.emplace_back(EditDayTime[s][k], &t.DayTime[s][k]);
-    const std::pair<const char*, QString*> dst[]
-        = { { "EditDSTStartDay1", &d.DSTStartDay1 }, { "EditDSTStartHour1", &d.DSTStartHour1 },
-              { "EditDSTStartMinute1", &d.EditDSTStartMinute1 }, { "EditDSTStartAjTime1", &d.DSTStartAjTime1 },
-              { "EditDSTEndDay1", &d.DSTEndDay1 }, { "EditDSTEndHour1", &d.DSTEndHour1 },
-              { "EditDSTEndMinute1", &d.DSTEndMinute1 }, { "EditDSTEndAjTime1", &d.DSTEndAjTime1 },
-              { "EditDSTStartHour2", &d.DSTStartHour2 }, { "EditDSTStartMinute2", &d.DSTStartMinute2 },
-              { "EditDSTStartAjTime2", &d.DSTStartAjTime2 }, { "EditDSTEndHour2", &d.DSTEndHour2 },
-              { "EditDSTEndMinute2", &d.DSTEndMinute2 }, { "EditDSTEndAjTime2", &d.DSTEndAjTime2 } };
-    for (const auto& [name, field] : dst)
-        f.emplace_back(findChild<QLineEdit*>(QLatin1String(name)), field);
-    return f;
-}
-
-std::vector<std::pair<QComboBox*, int*>> TFrameQKT_TOUSettings::IndexFields()
-{
-    TQuorvaKTouDstSettings& d = Form().TouDstSettings;
-    std::vector<std::pair<QComboBox*, int*>> f = { { CBDSTFormat, &d.DSTFormat } };
-    const std::pair<const char*, int*> dst[]
-        = { { "CBDSTStartMonth1", &d.DSTStartMonth1 }, { "CBDSTEndMonth1", &d.DSTEndMonth1 },
-              { "CBDSTStartMonth2", &d.DSTStartMonth2 }, { "CBDSTStartWeek2", &d.DSTStartWeek2 },
-              { "CBDSTStartWeekNum2", &d.DSTStartWeekNum2 }, { "CBDSTEndMonth2", &d.DSTEndMonth2 },
-              { "CBDSTEndWeek2", &d.DSTEndWeek2 }, { "CBDSTEndWeekNum2", &d.DSTEndWeekNum2 } };
-    for (const auto& [name, field] : dst)
-        f.emplace_back(findChild<QComboBox*>(QLatin1String(name)), field);
+    TouPage::TTextFields f = TouPage::TouTextFields(*this, t, Form().TouDstSettings);
+    TouPage::AddPairs(f, EditZoneWeekSetting, t.ZoneWeekSetting);
+    TouPage::AddPairs(f, EditZoneWeekSchedule, t.ZoneWeekSchedule);
     return f;
 }
 
 void TFrameQKT_TOUSettings::LoadSettings()
 {
     const TQuorvaKTouSettings& t = Form().TouSettings;
-    for (const auto& [edit, field] : TextFields())
-        edit->setText(*field);
-    for (const auto& [combo, field] : IndexFields())
-        combo->setCurrentIndex(*field >= 0 && *field < combo->count() ? *field : -1);
+    TouPage::LoadFields(TextFields(), TouPage::DstIndexFields(*this, Form().TouDstSettings));
     // Neither radio checked for a mode the page does not know.
     RadioButtonEndofMonth->setAutoExclusive(false);
     RadioButtonSettingDay->setAutoExclusive(false);
@@ -288,25 +147,13 @@ void TFrameQKT_TOUSettings::LoadSettings()
 
 void TFrameQKT_TOUSettings::StoreGeneral(TQuorvaKTouSettings& t) const
 {
-    t.YearTimeZoneNo = EditYearTimeZoneNum->text();
-    t.TariffNo = EditTariffNum->text();
-    t.SpecialDayNo = EditSpecialDayNum->text();
-    t.DailyMeterNo = EditDailyMeterNum->text();
-    t.DailyNo = EditDailyNum->text();
-    t.Weekend = EditWeekend->text();
-    t.WeekendNo = EditWeekendNum->text();
-    t.BalanceTime = EditBalanceTime->text();
+    TouPage::StoreTouGeneral(*this, t);
     t.BalanceType = RadioButtonEndofMonth->isChecked() ? 0 : (RadioButtonSettingDay->isChecked() ? 1 : -1);
-    t.TOUEnable = CheckTOUEnable->isChecked();
-    t.ResetInitialization = CheckResetInitialization->isChecked();
 }
 
 void TFrameQKT_TOUSettings::StoreSettings()
 {
-    for (const auto& [edit, field] : TextFields())
-        *field = edit->text();
-    for (const auto& [combo, field] : IndexFields())
-        *field = combo->currentIndex();
+    TouPage::StoreFields(TextFields(), TouPage::DstIndexFields(*this, Form().TouDstSettings));
     TQuorvaKTouSettings& t = Form().TouSettings;
     StoreGeneral(t);
     t.WeekendsAlternative = CheckWeekendsAlternative->isChecked();

@@ -57,6 +57,5 @@ private:
     void StoreGeneral(TQuorvaKTouSettings& t) const;
     // Every text control with its field.
     std::vector<std::pair<QLineEdit*, QString*>> TextFields();
-    std::vector<std::pair<QComboBox*, int*>> IndexFields();
     void ApplyFirmwareLayout();
 };

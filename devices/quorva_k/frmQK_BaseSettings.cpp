@@ -18,21 +18,7 @@ using G = TQuorvaKGeneralSettings;
 
 namespace {
 
-QStringList Texts(std::initializer_list<const char*> texts)
-{
-    QStringList list;
-    for (const char* t : texts)
-        list += QString::fromLatin1(t);
-    return list;
-}
-
-template <std::size_t N> QStringList Texts(const char* const (&texts)[N])
-{
-    QStringList list;
-    for (const char* t : texts)
-        list += QString::fromLatin1(t);
-    return list;
-}
+using DeviceSettingsLayout::Texts;
 
 // The Quorva KD lists lack "2LN" and "1CT": register values and items differ.
 int KdVoltageItem(int value)

@@ -244,26 +244,12 @@ std::span<const TQuorvaKPageRow> QuorvaKPageTable()
 }
 
 TFormQuorvaK::TFormQuorvaK(TFormDeviceLogic& owner)
-    : TFormDeviceUI(owner)
-    , Family(dynamic_cast<TFormQuorvaKForm*>(&owner))
+    : TFamilyDeviceUI(owner, "the Quorva K device window needs a Quorva K logic form")
 {
-    // Only the logic form of this family can own this window.
-    if (!Family)
-        throw std::invalid_argument("the Quorva K device window needs a Quorva K logic form");
     setObjectName(QStringLiteral("FormQuorvaK"));
 }
 
 TFormQuorvaK::~TFormQuorvaK() = default;
-
-TFormQuorvaKForm& TFormQuorvaK::QuorvaKForm() const
-{
-    return *Family;
-}
-
-TFrameQuorvaKPage* TFormQuorvaK::Page() const
-{
-    return qobject_cast<TFrameQuorvaKPage*>(PageFrame);
-}
 
 // ---- Trees ----
 
@@ -322,41 +308,19 @@ QWidget* TFormQuorvaK::CreatePageFrame(int index)
 
 void TFormQuorvaK::TreeViewDataChange(QTreeWidgetItem* node)
 {
-    if (!node)
-        return;
-    if (!PageChangeAllowed()) {
-        // Back to the node of the page on show, without showing it again.
-        const QSignalBlocker blocker(TreeViewData);
-        TreeViewData->setCurrentItem(FindNodeByPath(TreeViewData, LastDataPath));
-        return;
-    }
-    ShowNodePage(node, R);
+    ShowReadingsNodePage(node, TreePageIndex(node, R));
 }
 
 void TFormQuorvaK::TreeViewSettingsChange(QTreeWidgetItem* node)
 {
-    if (node)
-        ShowNodePage(node, S);
+    ShowSettingsNodePage(node, TreePageIndex(node, S));
 }
 
-void TFormQuorvaK::ShowNodePage(QTreeWidgetItem* node, TQuorvaKTree tree)
+int TFormQuorvaK::TreePageIndex(const QTreeWidgetItem* node, TQuorvaKTree tree)
 {
-    const QString text = node->text(0);
-    const QString parent = node->parent() ? node->parent()->text(0) : QString();
-    for (const TQuorvaKPageRow& row : PageTable) {
-        if (row.Tree != tree || text != QLatin1String(row.Text))
-            continue;
-        if (*row.Parent && parent != QLatin1String(row.Parent))
-            continue;
-        ShowPage(row.PageIndex);
-        ShowPagePath(node);
-        if (tree == R)
-            LastDataPath = NodePath(node);
-        if (tree == R || !SelectingByProgram)
-            QuorvaKForm().QueuePageReads();
-        return;
-    }
     // A group node keeps the page on show.
+    return NodePageIndex(std::span<const TQuorvaKPageRow>(PageTable), node,
+        [tree](const TQuorvaKPageRow& row) { return row.Tree == tree; });
 }
 
 bool TFormQuorvaK::PageChangeAllowed()
@@ -374,8 +338,7 @@ void TFormQuorvaK::PageFrameCreated()
     TFormDeviceUI::PageFrameCreated();
     UpdateModuleDependents();
     UpdateWiringDependentLabels();
-    if (TFrameQuorvaKPage* page = Page(); page && LogicForm().Connection)
-        page->ConnectionKnown(LogicForm().Connection->IsNetworkConnection());
+    TellPageConnectionKind();
 }
 
 void TFormQuorvaK::UpdatePageEnabling()
@@ -403,18 +366,6 @@ void TFormQuorvaK::HandleExceptionReply(std::uint8_t funcCode, int exceptionCode
     if (funcCode == 0x10 && exceptionCode == 4)
         Prompts::Message(PromptIcon::Confirm, QString::fromLatin1(ConfirmCaption), QString::fromLatin1(OverLimitText),
             PromptButtons::Ok);
-}
-
-void TFormQuorvaK::HandleCoilStatus(std::uint16_t, const QList<bool>& values)
-{
-    if (TFrameQuorvaKPage* page = Page())
-        page->ShowCoilStatus(values);
-}
-
-void TFormQuorvaK::HandleInputStatus(std::uint16_t, const QList<bool>& values)
-{
-    if (TFrameQuorvaKPage* page = Page())
-        page->ShowInputStatus(values);
 }
 
 void TFormQuorvaK::HandleRegisterReply(std::uint16_t startAddr, const QList<std::uint16_t>& values)
@@ -454,18 +405,4 @@ void TFormQuorvaK::IdentificationReceived()
     if (TFrameQuorvaKPage* page = Page())
         page->IdentificationReceived();
     QuorvaKForm().ForwardPageFrameCreated();
-}
-
-void TFormQuorvaK::LoadSettingsToPage()
-{
-    TFormDeviceUI::LoadSettingsToPage();
-    if (TFrameQuorvaKPage* page = Page())
-        page->LoadSettings();
-}
-
-void TFormQuorvaK::StoreSettingsFromPage()
-{
-    TFormDeviceUI::StoreSettingsFromPage();
-    if (TFrameQuorvaKPage* page = Page())
-        page->StoreSettings();
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "frmDeviceUI.h"
+#include "frmFamilyDeviceUI.h"
 
 #include <span>
 
@@ -31,7 +31,7 @@ std::span<const TQuorvaKPageRow> QuorvaKPageTable();
 // Replies are dispatched in two steps: the window's own cases (identification, module presence,
 // voltage wiring, and transfers that go on whatever page is shown) from one table, then the page
 // on show, whose cases are its own (TFrameQuorvaKPage::ShowRegisterReply).
-class TFormQuorvaK : public TFormDeviceUI {
+class TFormQuorvaK : public TFamilyDeviceUI<TFormQuorvaKForm, TFrameQuorvaKPage> {
     Q_OBJECT
 
 public:
@@ -39,9 +39,7 @@ public:
     explicit TFormQuorvaK(TFormDeviceLogic& owner);
     ~TFormQuorvaK() override;
 
-    TFormQuorvaKForm& QuorvaKForm() const;
-    // The page frame on show, when it is one of this window's.
-    TFrameQuorvaKPage* Page() const;
+    TFormQuorvaKForm& QuorvaKForm() const { return FamilyForm(); }
 
     // Hooks, in slot order.
     void BuildPageTrees() override;
@@ -50,11 +48,7 @@ public:
     void PageFrameCreated() override;
     void UpdatePageEnabling() override;
     void HandleExceptionReply(std::uint8_t funcCode, int exceptionCode) override;
-    void HandleCoilStatus(std::uint16_t startAddr, const QList<bool>& values) override;
-    void HandleInputStatus(std::uint16_t startAddr, const QList<bool>& values) override;
     void HandleRegisterReply(std::uint16_t startAddr, const QList<std::uint16_t>& values) override;
-    void LoadSettingsToPage() override;
-    void StoreSettingsFromPage() override;
 
     void TreeViewDataChange(QTreeWidgetItem* node) override;
     void TreeViewSettingsChange(QTreeWidgetItem* node) override;
@@ -72,9 +66,5 @@ public:
     void IdentificationReceived();
 
 private:
-    void ShowNodePage(QTreeWidgetItem* node, TQuorvaKTree tree);
-
-    TFormQuorvaKForm* Family;
-    // Path of the Readings node last shown, to go back to when a change is refused.
-    QString LastDataPath;
+    static int TreePageIndex(const QTreeWidgetItem* node, TQuorvaKTree tree);
 };

@@ -3,6 +3,7 @@
 #include "FormatSettings.h"
 #include "glbMain.h"
 #include "glbQuorvaKReads.h"
+#include "glbValueText.h"
 
 #include <QRadioButton>
 
@@ -29,23 +30,9 @@ QString Fixed(double v, int decimals)
     return text;
 }
 
-// Decimals by magnitude: `limits` are the upper bounds of the steps, the first with `most` decimals.
 QString ByMagnitude(double v, std::initializer_list<double> limits, int most)
 {
-    if (!std::isfinite(v))
-        return {};
-    int decimals = most;
-    for (double limit : limits) {
-        if (std::fabs(v) < limit)
-            return Fixed(v, decimals);
-        --decimals;
-    }
-    return Fixed(v, decimals);
-}
-
-QString WithUnit(const QString& number, const char* unit)
-{
-    return number.isEmpty() ? number : number + QLatin1String(unit);
+    return Fixed(v, DecimalsByMagnitude(v, limits, most));
 }
 
 std::int16_t Signed16(int raw)

@@ -1,6 +1,7 @@
 #include "glbQuorvaKNetModule.h"
 
 #include "glbMain.h"
+#include "glbNetModule.h"
 #include "glbQuorvaKDecode.h"
 #include "glbQuorvaKReads.h"
 #include "glbQuorvaKWrites.h"
@@ -15,6 +16,11 @@ QList<std::uint16_t> Words(const TQuorvaKReply& reply, int first, int count)
     for (int k = 0; k < count; ++k)
         words += reply.Word(first + k);
     return words;
+}
+
+QString Text(const QList<std::uint16_t>& words)
+{
+    return RegisterText({ words.constData(), static_cast<std::size_t>(words.size()) });
 }
 
 void DecodeAddresses(const TQuorvaKReply& reply, int first, std::array<QString*, 5> texts)
@@ -59,28 +65,6 @@ std::pair<std::uint16_t, std::uint16_t> IpTextToRegisters(const QString& text, c
         static_cast<std::uint16_t>(bytes[2] << 8 | bytes[3]) };
 }
 
-QString IpRegistersToText(std::uint16_t first, std::uint16_t second)
-{
-    return QStringLiteral("%1.%2.%3.%4")
-        .arg(first >> 8, 3)
-        .arg(first & 0xFF, 3)
-        .arg(second >> 8, 3)
-        .arg(second & 0xFF, 3);
-}
-
-QString QuorvaKRegisterText(const QList<std::uint16_t>& words)
-{
-    QByteArray bytes;
-    for (std::uint16_t w : words) {
-        for (int c : { w >> 8, w & 0xFF }) {
-            if (c == 0)
-                return QString::fromLatin1(bytes);
-            bytes += static_cast<char>(c);
-        }
-    }
-    return QString::fromLatin1(bytes);
-}
-
 bool QuorvaKLongMailForm(const QString& firmware)
 {
     return (FirmwareFrom(firmware, "3.15") && !FirmwareFrom(firmware, "3.20")) || FirmwareFrom(firmware, "3.31");
@@ -99,36 +83,36 @@ void DecodeQuorvaKNetModule(TQuorvaKReply& reply)
 
 void DecodeQuorvaKNetModuleDescription(TQuorvaKReply& reply)
 {
-    reply.Fields.NetModule2Settings.DeviceDescription = QuorvaKRegisterText(Words(reply, 0, 15));
+    reply.Fields.NetModule2Settings.DeviceDescription = Text(Words(reply, 0, 15));
 }
 
 void DecodeQuorvaKNetModuleLanguage(TQuorvaKReply& reply)
 {
     TQuorvaKNetModule2Settings& m = reply.Fields.NetModule2Settings;
     m.Language = reply.Word(0);
-    m.Password = QuorvaKRegisterText(Words(reply, 1, 6));
+    m.Password = Text(Words(reply, 1, 6));
 }
 
 void DecodeQuorvaKNetModuleMailTo(TQuorvaKReply& reply)
 {
     TQuorvaKNetModule2Settings& m = reply.Fields.NetModule2Settings;
-    m.MailFrom = QuorvaKRegisterText(Words(reply, 0, 15));
-    m.MailTo1 = QuorvaKRegisterText(Words(reply, 15, 20));
-    m.MailTo2 = QuorvaKRegisterText(Words(reply, 35, 20));
-    m.MailTo3 = QuorvaKRegisterText(Words(reply, 55, 20));
+    m.MailFrom = Text(Words(reply, 0, 15));
+    m.MailTo1 = Text(Words(reply, 15, 20));
+    m.MailTo2 = Text(Words(reply, 35, 20));
+    m.MailTo3 = Text(Words(reply, 55, 20));
 }
 
 void DecodeQuorvaKNetModuleMail(TQuorvaKReply& reply)
 {
     TQuorvaKNetModule2Settings& m = reply.Fields.NetModule2Settings;
-    m.MailSubject = QuorvaKRegisterText(Words(reply, 0, 15));
-    m.MailServer = QuorvaKRegisterText(Words(reply, 15, 20));
-    m.SMTPUserName = QuorvaKRegisterText(Words(reply, 35, 20));
+    m.MailSubject = Text(Words(reply, 0, 15));
+    m.MailServer = Text(Words(reply, 15, 20));
+    m.SMTPUserName = Text(Words(reply, 35, 20));
     // The long form's further characters follow the first twelve only when those run on.
     QList<std::uint16_t> password = Words(reply, 55, 6);
     if (reply.Count() == 73)
         password += Words(reply, 63, 10);
-    m.SMTPUserPassword = QuorvaKRegisterText(password);
+    m.SMTPUserPassword = Text(password);
     m.MailInterval = QString::number(reply.Word(61));
     const std::uint16_t contents = reply.Word(62);
     for (int k = 0; k < QuorvaKMailContentCount; ++k)

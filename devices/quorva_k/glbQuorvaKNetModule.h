@@ -1,6 +1,7 @@
 #pragma once
 
 #include "QuorvaKNetModuleFields.h"
+#include "glbNetModule.h"
 
 #include <QList>
 #include <QString>
@@ -19,10 +20,6 @@ struct TQuorvaKReply;
 // The two registers of an address text: every part a number from 0 to 255 (blanks around it
 // are ignored), else EQuorvaKFieldError naming `field`.
 std::pair<std::uint16_t, std::uint16_t> IpTextToRegisters(const QString& text, const QString& field);
-// "%3d.%3d.%3d.%3d" of the four bytes, high byte first.
-QString IpRegistersToText(std::uint16_t first, std::uint16_t second);
-// The text of registers holding two characters each, high byte first, up to the first 0 byte.
-QString QuorvaKRegisterText(const QList<std::uint16_t>& words);
 
 // The SMTP password takes 32 characters (73 registers from 0261) from "3.15" below "3.20" and
 // from "3.31"; else 12 (63 registers).

@@ -4,6 +4,7 @@
 #include "cstQuorvaK.h"
 #include "glbMain.h"
 #include "glbQuorvaKReads.h"
+#include "glbTouBlocks.h"
 #include "glbTouText.h"
 
 using namespace TouText;
@@ -25,34 +26,19 @@ constexpr std::uint16_t CodeSchedsStart = 0xF764;
 
 std::uint16_t ScheduleBlock(int s) // s from 0
 {
-    return static_cast<std::uint16_t>(ScheduleStart + 42 * s);
+    return TouBlocks::RunBlock(ScheduleStart, TouBlocks::ScheduleWordCount, s);
 }
 
 std::uint16_t YearBlock(int k) // k from 0
 {
-    return static_cast<std::uint16_t>(HolidayYearStart + 92 * k);
+    return TouBlocks::RunBlock(HolidayYearStart, TouBlocks::HolidayYearWordCount, k);
 }
 
-// The odd-numbered blocks are read with the register after them.
-std::uint16_t ReadCount(int index, int length)
-{
-    return static_cast<std::uint16_t>(index % 2 == 0 ? length + 1 : length);
-}
+using TouBlocks::RunReadCount;
 
 QString Decimal(std::uint16_t w)
 {
     return QString::number(w);
-}
-
-QString MonthDayId(const TQuorvaKReply& r, int k)
-{
-    return FormatMonthDayId(r.Word(k), r.Word(k + 1), r.Word(k + 2));
-}
-
-// Month, week number: the meter counts from 1, the lists from 0.
-int FromOne(std::uint16_t w)
-{
-    return static_cast<int>(w) - 1;
 }
 
 template <std::size_t N> QList<std::uint16_t> List(const std::array<std::uint16_t, N>& words)
@@ -116,10 +102,11 @@ void DecodeQuorvaKTouGeneral(TQuorvaKReply& r)
     t.FaultStatusWord = QStringLiteral("%1").arg(r.Word(14), 4, 16, QLatin1Char('0')).toUpper();
 }
 
+// The blocks are matched by their exact counts before the decoders run, so each holds the words
+// its layout names.
 void DecodeQuorvaKTouSeasons(TQuorvaKReply& r)
 {
-    for (int n = 0; n < 12; ++n)
-        r.Fields.TouSettings.TimeZone[static_cast<std::size_t>(n)] = MonthDayId(r, 3 * n);
+    TouBlocks::DecodeMonthDayIds(r.Words, r.Fields.TouSettings.TimeZone);
 }
 
 void DecodeQuorvaKTouSchedule(TQuorvaKReply& r)
@@ -127,45 +114,18 @@ void DecodeQuorvaKTouSchedule(TQuorvaKReply& r)
     const int s = (r.StartRegister - ScheduleStart) / 42;
     if (s < 0 || s >= 14 || r.StartRegister != ScheduleBlock(s))
         return;
-    auto& segments = r.Fields.TouSettings.DayTime[static_cast<std::size_t>(s)];
-    for (int k = 0; k < 14; ++k)
-        segments[static_cast<std::size_t>(k)] = FormatTimeTariff(r.Word(3 * k), r.Word(3 * k + 1), r.Word(3 * k + 2));
+    TouBlocks::DecodeTimeTariffs(r.Words, r.Fields.TouSettings.DayTime[static_cast<std::size_t>(s)]);
 }
 
 void DecodeQuorvaKTouHolidays(TQuorvaKReply& r)
 {
-    const int first = r.StartRegister == Holidays16Start ? 15 : 0;
-    for (int n = 0; n < 15; ++n)
-        r.Fields.TouSettings.OfficialHoliday[static_cast<std::size_t>(first + n)] = MonthDayId(r, 3 * n);
+    const std::size_t first = r.StartRegister == Holidays16Start ? 15 : 0;
+    TouBlocks::DecodeMonthDayIds(r.Words, std::span(r.Fields.TouSettings.OfficialHoliday).subspan(first, 15));
 }
 
 void DecodeQuorvaKTouDst(TQuorvaKReply& r)
 {
-    TQuorvaKTouDstSettings& d = r.Fields.TouDstSettings;
-    d.DSTEnable = r.Word(0) != 0;
-    d.DSTFormat = r.Word(1);
-    d.DSTStartMonth1 = FromOne(r.Word(2));
-    d.DSTStartDay1 = Decimal(r.Word(3));
-    d.DSTStartHour1 = Decimal(r.Word(4));
-    d.EditDSTStartMinute1 = Decimal(r.Word(5));
-    d.DSTStartAjTime1 = Decimal(r.Word(6));
-    d.DSTEndMonth1 = FromOne(r.Word(7));
-    d.DSTEndDay1 = Decimal(r.Word(8));
-    d.DSTEndHour1 = Decimal(r.Word(9));
-    d.DSTEndMinute1 = Decimal(r.Word(10));
-    d.DSTEndAjTime1 = Decimal(r.Word(11));
-    d.DSTStartMonth2 = FromOne(r.Word(12));
-    d.DSTStartWeek2 = r.Word(13);
-    d.DSTStartWeekNum2 = FromOne(r.Word(14));
-    d.DSTStartHour2 = Decimal(r.Word(15));
-    d.DSTStartMinute2 = Decimal(r.Word(16));
-    d.DSTStartAjTime2 = Decimal(r.Word(17));
-    d.DSTEndMonth2 = FromOne(r.Word(18));
-    d.DSTEndWeek2 = r.Word(19);
-    d.DSTEndWeekNum2 = FromOne(r.Word(20));
-    d.DSTEndHour2 = Decimal(r.Word(21));
-    d.DSTEndMinute2 = Decimal(r.Word(22));
-    d.DSTEndAjTime2 = Decimal(r.Word(23));
+    TouBlocks::DecodeDst(r.Fields.TouDstSettings, r.Words.first<TouBlocks::DstWordCount>());
 }
 
 void DecodeQuorvaKTouWeekends(TQuorvaKReply& r)
@@ -198,10 +158,8 @@ void DecodeQuorvaKHolidayYear(TQuorvaKReply& r)
         return;
     TQuorvaKTouHolidaySettings& h = r.Fields.TouHolidaySettings;
     const auto slot = static_cast<std::size_t>(k);
-    for (int i = 0; i < 30; ++i)
-        h.Hiliday[slot][static_cast<std::size_t>(i)] = MonthDayId(r, 3 * i);
-    h.YearSettings[slot] = Decimal(r.Word(90));
-    h.HolidayNum[slot] = Decimal(r.Word(91));
+    TouBlocks::DecodeHolidayYear(
+        r.Words.first<TouBlocks::HolidayYearWordCount>(), h.Hiliday[slot], h.YearSettings[slot], h.HolidayNum[slot]);
 }
 
 void DecodeQuorvaKHolidayCodeDates(TQuorvaKReply& r)
@@ -305,7 +263,7 @@ QStringList QuorvaKTouRequests(const TQuorvaKTouWords& w)
       << QuorvaKWriteRequest(Holidays16Start, holidays.mid(45, 45)) << QuorvaKWriteRequest(DstStart, List(w.Dst));
     r << QuorvaKRead(GeneralStart, 0x0F) << QuorvaKRead(SeasonsStart, 0x24);
     for (int s = 0; s < 14; ++s)
-        r << QuorvaKRead(ScheduleBlock(s), ReadCount(s, 42));
+        r << QuorvaKRead(ScheduleBlock(s), RunReadCount(s, 42));
     r << QuorvaKRead(HolidaysStart, 0x2E) << QuorvaKRead(Holidays16Start, 0x2D) << QuorvaKRead(DstStart, 0x18);
     if (w.Weekends)
         r << QuorvaKWriteRequest(WeekendsStart, List(*w.Weekends)) << QuorvaKRead(WeekendsStart, 0x61);
@@ -317,7 +275,7 @@ QStringList QuorvaKTouRestoreRequests(const std::array<std::uint16_t, 14>& gener
     QStringList r { QuorvaKWriteRequest(GeneralStart, List(general)), QuorvaKRead(GeneralStart, 0x0F),
         QuorvaKRead(DstStart, 0x18), QuorvaKRead(SeasonsStart, 0x24) };
     for (int s = 0; s < 14; ++s)
-        r << QuorvaKRead(ScheduleBlock(s), ReadCount(s, 42));
+        r << QuorvaKRead(ScheduleBlock(s), RunReadCount(s, 42));
     r << QuorvaKRead(HolidaysStart, 0x2E) << QuorvaKRead(Holidays16Start, 0x2D);
     if (FirmwareFrom(firmware, "3.50"))
         r << QuorvaKRead(WeekendsStart, 0x61);
@@ -382,7 +340,7 @@ QStringList QuorvaKHolidayRequests(const TQuorvaKHolidayWords& w)
     r << VendorWrite(CodeDatesStart, List(w.CodeDates)) << VendorWrite(CodeSchedsStart, List(w.CodeScheds));
     r << QuorvaKRead(HolidayHeaderStart, 0x03);
     for (int k = 0; k < 10; ++k)
-        r << QuorvaKRead(YearBlock(k), ReadCount(k, 92));
+        r << QuorvaKRead(YearBlock(k), RunReadCount(k, 92));
     r << QuorvaKRead(CodeDatesStart, 0x64) << QuorvaKRead(CodeSchedsStart, 0x32);
     return r;
 }

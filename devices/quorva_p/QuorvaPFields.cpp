@@ -1,5 +1,7 @@
 #include "QuorvaPFields.h"
 
+#include "glbTouKeys.h"
+
 int TQuorvaPOutputSettings::DIType(int channel) const
 {
     switch (channel) {
@@ -30,6 +32,22 @@ void TQuorvaPOutputSettings::SetDIType(int channel, int type)
         DI4Type = type;
         break;
     }
+}
+
+std::span<const TQuorvaPMailContent> QuorvaPMailContents(bool firmware3)
+{
+    using N = TQuorvaPNetModule2Settings;
+    static const TQuorvaPMailContent Contents3[]
+        = { { &N::MNet_Mail_RealTimeMetering, 15 }, { &N::MNet_Mail_Energy, 14 }, { &N::MNet_Mail_Harmonics, 13 },
+              { &N::MNet_Mail_Sequence, 12 }, { &N::MNet_Mail_MaxandMin, 11 }, { &N::MNet_Mail_AlarmRecord, 10 },
+              { &N::MNet_Mail_SOERecord, 9 }, { &N::MNet_Mail_PQRecord, 8 }, { &N::MNet_Mail_AlarmEvent, 2 },
+              { &N::MNet_Mail_SOEEvent, 1 }, { &N::MNet_Mail_PQEvent, 0 } };
+    static const TQuorvaPMailContent Contents2[]
+        = { { &N::MNet_Mail_RealTimeMetering, 15 }, { &N::MNet_Mail_Energy, 14 }, { &N::MNet_Mail_Harmonics, 13 },
+              { &N::MNet_Mail_MaxandMin, 12 }, { &N::MNet_Mail_SOERecord, 11 }, { &N::MNet_Mail_SOEEvent, 0 } };
+    if (firmware3)
+        return Contents3;
+    return Contents2;
 }
 
 QList<TQuorvaPSettingKey> QuorvaPSettingKeys(TQuorvaPFields& f)
@@ -107,15 +125,7 @@ QList<TQuorvaPSettingKey> QuorvaPSettingKeys(TQuorvaPFields& f)
     add("DI4Type", &o.DI4Type);
     add("DIPulseConst", &o.DIPulseConst);
 
-    TQuorvaPNetModuleSettings& n = f.NetModuleSettings;
-    add("MNet_AutoIP", &n.MNet_AutoIP);
-    add("MNet_IPAddr", &n.MNet_IPAddr);
-    add("MNet_SubnetMask", &n.MNet_SubnetMask);
-    add("MNet_Gateway", &n.MNet_Gateway);
-    add("MNet_DNS1", &n.MNet_DNS1);
-    add("MNet_DNS2", &n.MNet_DNS2);
-    add("MNet_ModbusPort", &n.MNet_ModbusPort);
-    add("MNet_WebPort", &n.MNet_WebPort);
+    ForEachNetModuleKey(f.NetModuleSettings, add);
 
     TQuorvaPNetModule2Settings& n2 = f.NetModule2Settings;
     add("MNet_DeviceDescription", &n2.MNet_DeviceDescription);
@@ -163,51 +173,9 @@ QList<TQuorvaPSettingKey> QuorvaPSettingKeys(TQuorvaPFields& f)
             add(QStringLiteral("DayTime%1_%2").arg(s).arg(k),
                 &t.DayTime[static_cast<std::size_t>(s - 1)][static_cast<std::size_t>(k - 1)]);
 
-    TQuorvaPTouDstSettings& d = f.TouDstSettings;
-    add("DSTEnable", &d.DSTEnable);
-    add("DSTFormat", &d.DSTFormat);
-    add("DSTStartMonth1", &d.DSTStartMonth1);
-    add("DSTStartDay1", &d.DSTStartDay1);
-    add("DSTStartHour1", &d.DSTStartHour1);
-    add("EditDSTStartMinute1", &d.EditDSTStartMinute1);
-    add("DSTStartAjTime1", &d.DSTStartAjTime1);
-    add("DSTEndMonth1", &d.DSTEndMonth1);
-    add("DSTEndDay1", &d.DSTEndDay1);
-    add("DSTEndHour1", &d.DSTEndHour1);
-    add("DSTEndMinute1", &d.DSTEndMinute1);
-    add("DSTEndAjTime1", &d.DSTEndAjTime1);
-    add("DSTStartMonth2", &d.DSTStartMonth2);
-    add("DSTStartWeek2", &d.DSTStartWeek2);
-    add("DSTStartWeekNum2", &d.DSTStartWeekNum2);
-    add("DSTStartHour2", &d.DSTStartHour2);
-    add("DSTStartMinute2", &d.DSTStartMinute2);
-    add("DSTStartAjTime2", &d.DSTStartAjTime2);
-    add("DSTEndMonth2", &d.DSTEndMonth2);
-    add("DSTEndWeek2", &d.DSTEndWeek2);
-    add("DSTEndWeekNum2", &d.DSTEndWeekNum2);
-    add("DSTEndHour2", &d.DSTEndHour2);
-    add("DSTEndMinute2", &d.DSTEndMinute2);
-    add("DSTEndAjTime2", &d.DSTEndAjTime2);
-
-    TQuorvaPTouHolidaySettings& h = f.TouHolidaySettings;
-    add("HoliSetEnable", &h.HoliSetEnable);
-    add("HolidayStartYear", &h.HolidayStartYear);
-    add("HolidayEndYear", &h.HolidayEndYear);
-    for (int y = 0; y < 10; ++y) {
-        TQuorvaPHolidayYear& year = h.Years[static_cast<std::size_t>(y)];
-        for (int k = 1; k <= 30; ++k)
-            add(QStringLiteral("Year%1Hiliday%2").arg(y).arg(k), &year.Hiliday[static_cast<std::size_t>(k - 1)]);
-        add(numbered("YearSettings", y + 1), &year.YearSettings);
-        add(numbered("HolidayNum", y + 1), &year.HolidayNum);
-    }
-
-    TQuorvaPHolidayCodes& c = f.HolidayCodes;
-    for (int k = 1; k <= 50; ++k)
-        add(numbered("ActualDate", k), &c.ActualDate[static_cast<std::size_t>(k - 1)]);
-    for (int k = 1; k <= 50; ++k)
-        add(numbered("HolidayCode", k), &c.HolidayCode[static_cast<std::size_t>(k - 1)]);
-    for (int k = 1; k <= 50; ++k)
-        add(numbered("Sched", k), &c.Sched[static_cast<std::size_t>(k - 1)]);
+    ForEachTouDstKey(f.TouDstSettings, add);
+    ForEachTenYearHolidayKey(f.TouHolidaySettings, add);
+    ForEachHolidayCodeKey(f.HolidayCodes, add);
 
     TQuorvaPPulseInputSettings& p = f.PulseInputSettings;
     group = TQuorvaPKeyGroup::PulseInput;

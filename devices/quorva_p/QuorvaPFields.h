@@ -1,11 +1,13 @@
 #pragma once
 
 #include "glbHolidayCodes.h"
+#include "glbNetModule.h"
 
 #include <QList>
 #include <QString>
 #include <array>
 #include <cstdint>
+#include <span>
 #include <variant>
 
 // The state one Quorva-P logic form keeps about its meter, apart from what every device keeps.
@@ -88,15 +90,7 @@ struct TQuorvaPOutputSettings {
     void SetDIType(int channel, int type);
 };
 
-struct TQuorvaPNetModuleSettings {
-    bool MNet_AutoIP = false;
-    QString MNet_IPAddr;
-    QString MNet_SubnetMask;
-    QString MNet_Gateway;
-    QString MNet_DNS1;
-    QString MNet_DNS2;
-    QString MNet_ModbusPort;
-    QString MNet_WebPort;
+struct TQuorvaPNetModuleSettings : TNetModuleSettings {
     // Not in the settings file: the module's MAC and the visibility of its two labels.
     QString MacAddressText;
     std::array<bool, 2> MacAddressVisible {};
@@ -127,6 +121,15 @@ struct TQuorvaPNetModule2Settings {
     bool MNet_Mail_SOEEvent = false;
     bool MNet_Mail_PQEvent = false;
 };
+
+// A mail content of the module's content word: its field and its bit.
+struct TQuorvaPMailContent {
+    bool TQuorvaPNetModule2Settings::*Field;
+    int Bit;
+};
+// The contents the word holds: eleven from firmware "3.01", six before it (no sequence, alarm or
+// PQ contents).
+std::span<const TQuorvaPMailContent> QuorvaPMailContents(bool firmware3);
 
 // Keys "YearTimeZoneNo." .. "SpecialDayNo." end with a full stop; "TimeZone1".."TimeZone12",
 // "OfficialHoliday1".."30", "DayTime1_1".."DayTime14_14" (schedule, then segment).
@@ -175,20 +178,9 @@ struct TQuorvaPTouDstSettings {
     QString DSTEndAjTime2;
 };
 
-// One block of the ten-year holiday table: keys "Year"(k-1)"Hiliday1".."30", "YearSettings"k,
-// "HolidayNum"k for block k = 1..10.
-struct TQuorvaPHolidayYear {
-    std::array<QString, 30> Hiliday;
-    QString YearSettings;
-    QString HolidayNum;
-};
-
-struct TQuorvaPTouHolidaySettings {
-    bool HoliSetEnable = false;
-    QString HolidayStartYear;
-    QString HolidayEndYear;
-    std::array<TQuorvaPHolidayYear, 10> Years;
-};
+// The ten-year holiday table.
+using TQuorvaPHolidayYear = THolidayYear;
+using TQuorvaPTouHolidaySettings = TTenYearHolidaySettings;
 
 // The rows of the holiday-code definition dialog: keys "ActualDate"n, "HolidayCode"n, "Sched"n of
 // the shared holiday-code section.

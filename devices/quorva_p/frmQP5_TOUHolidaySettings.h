@@ -3,6 +3,8 @@
 #include "frmQuorvaPSettingsPage.h"
 
 #include <array>
+#include <utility>
+#include <vector>
 
 class QCheckBox;
 class QLineEdit;
@@ -35,4 +37,8 @@ public:
     QPushButton* ButtonSetTOUHolidaySetting = nullptr;
     // The holiday-code dialog while it is shown.
     TFormQP5_TOUHolidayCodeDefination* CodeDialog = nullptr;
+
+private:
+    // Every text control with its field.
+    std::vector<std::pair<QLineEdit*, QString*>> TextFields();
 };

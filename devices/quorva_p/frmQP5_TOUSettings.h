@@ -4,8 +4,6 @@
 #include "frmQuorvaPSettingsPage.h"
 
 #include <array>
-#include <utility>
-#include <vector>
 
 class QCheckBox;
 class QComboBox;
@@ -53,6 +51,4 @@ public:
 private:
     // The counts, flags, billing mode and time as the controls stand.
     void StoreGeneral(TQuorvaPTouSettings& t) const;
-    std::vector<std::pair<QLineEdit*, QString*>> TextFields();
-    std::vector<std::pair<QComboBox*, int*>> IndexFields();
 };

@@ -16,7 +16,8 @@ using namespace QuorvaP;
 
 namespace {
 
-const TQuorvaPMeteringCell QP5Cells[] = {
+// Runs of cells that several frames lay out alike; a frame's table is its runs in order.
+const TQuorvaPMeteringCell VoltsAndCurrents[] = {
     { "Panel147", 0, 0, "Volts AN", "LabelVa" },
     { "Panel147", 0, 1, "Volts AB", "LabelVab" },
     { "Panel147", 0, 2, "I A", "LabelIa" },
@@ -26,10 +27,9 @@ const TQuorvaPMeteringCell QP5Cells[] = {
     { "Panel147", 2, 0, "Volts CN", "LabelVc" },
     { "Panel147", 2, 1, "Volts CA", "LabelVca" },
     { "Panel147", 2, 2, "I C", "LabelIc" },
-    { "Panel147", 3, 0, "Volts LN Average", "LabelVnavg" },
-    { "Panel147", 3, 1, "Volts LL Average", "LabelVlavg" },
-    { "Panel147", 3, 2, "I Average", "LabelIavg" },
-    { "Panel147", 3, 3, "I Total", "LabelItotal" },
+};
+
+const TQuorvaPMeteringCell Powers[] = {
     { "Panel148", 0, 0, "Watt A", "LabelPa" },
     { "Panel148", 0, 1, "VAR A", "LabelQa" },
     { "Panel148", 0, 2, "VA A", "LabelSa" },
@@ -42,6 +42,25 @@ const TQuorvaPMeteringCell QP5Cells[] = {
     { "Panel148", 3, 0, "Watt Total", "LabelPsum" },
     { "Panel148", 3, 1, "VAR Total", "LabelQsum" },
     { "Panel148", 3, 2, "VA Total", "LabelSsum" },
+};
+
+const TQuorvaPMeteringCell Demands[] = {
+    { "Panel173", 0, 0, "Dmd Watt Total", "LabelDmd_Psum" },
+    { "Panel173", 0, 1, "Dmd VAR Total", "LabelDmd_Qsum" },
+    { "Panel173", 0, 2, "Dmd VA Total", "LabelDmd_Ssum" },
+    { "Panel173", 1, 0, "Dmd I A", "LabelDmd_Ia" },
+    { "Panel173", 1, 1, "Dmd I B", "LabelDmd_Ib" },
+    { "Panel173", 1, 2, "Dmd I C", "LabelDmd_Ic" },
+};
+
+const TQuorvaPMeteringCell QP5Averages[] = {
+    { "Panel147", 3, 0, "Volts LN Average", "LabelVnavg" },
+    { "Panel147", 3, 1, "Volts LL Average", "LabelVlavg" },
+    { "Panel147", 3, 2, "I Average", "LabelIavg" },
+    { "Panel147", 3, 3, "I Total", "LabelItotal" },
+};
+
+const TQuorvaPMeteringCell QP5Factors[] = {
     { "Panel149", 0, 0, "Pwr Factor A", "LabelPFa" },
     { "Panel149", 0, 1, "Frequency", "LabelF" },
     { "Panel149", 0, 2, "I N", "LabelIn" },
@@ -51,12 +70,9 @@ const TQuorvaPMeteringCell QP5Cells[] = {
     { "Panel149", 2, 1, "Unbalance V", "LabelU_unbl" },
     { "Panel149", 3, 0, "Pwr Factor Total", "LabelPFavg" },
     { "Panel149", 3, 1, "Unbalance I", "LabelI_unbl" },
-    { "Panel173", 0, 0, "Dmd Watt Total", "LabelDmd_Psum" },
-    { "Panel173", 0, 1, "Dmd VAR Total", "LabelDmd_Qsum" },
-    { "Panel173", 0, 2, "Dmd VA Total", "LabelDmd_Ssum" },
-    { "Panel173", 1, 0, "Dmd I A", "LabelDmd_Ia" },
-    { "Panel173", 1, 1, "Dmd I B", "LabelDmd_Ib" },
-    { "Panel173", 1, 2, "Dmd I C", "LabelDmd_Ic" },
+};
+
+const TQuorvaPMeteringCell QP5Predictions[] = {
     { "Panel173", 1, 3, "Dmd I N", "LabelDmd_I4" },
     // Row 0 of the prediction panel holds its title.
     { "Panel174", 1, 0, "Dmd Watt Total", "LabelPredDmd_Psum" },
@@ -68,49 +84,16 @@ const TQuorvaPMeteringCell QP5Cells[] = {
     { "Panel174", 2, 3, "Dmd I N", "LabelPredDmd_I4" },
 };
 
-const TQuorvaPMeteringCell QP6Cells[] = {
+const TQuorvaPMeteringCell QP6Currents[] = {
     { "Panel147", 0, 0, "I A", "LabelIa" },
     { "Panel147", 0, 1, "I N", "LabelIn" },
     { "Panel147", 1, 0, "I B", "LabelIb" },
     { "Panel147", 2, 0, "I C", "LabelIc" },
     { "Panel147", 3, 0, "I Average", "LabelIavg" },
     { "Panel147", 4, 0, "I Total", "LabelItotal" },
-    { "Panel148", 0, 0, "Watt A", "LabelPa" },
-    { "Panel148", 0, 1, "VAR A", "LabelQa" },
-    { "Panel148", 0, 2, "VA A", "LabelSa" },
-    { "Panel148", 1, 0, "Watt B", "LabelPb" },
-    { "Panel148", 1, 1, "VAR B", "LabelQb" },
-    { "Panel148", 1, 2, "VA B", "LabelSb" },
-    { "Panel148", 2, 0, "Watt C", "LabelPc" },
-    { "Panel148", 2, 1, "VAR C", "LabelQc" },
-    { "Panel148", 2, 2, "VA C", "LabelSc" },
-    { "Panel148", 3, 0, "Watt Total", "LabelPsum" },
-    { "Panel148", 3, 1, "VAR Total", "LabelQsum" },
-    { "Panel148", 3, 2, "VA Total", "LabelSsum" },
 };
 
-const TQuorvaPMeteringCell QPCells[] = {
-    { "Panel147", 0, 0, "Volts AN", "LabelVa" },
-    { "Panel147", 0, 1, "Volts AB", "LabelVab" },
-    { "Panel147", 0, 2, "I A", "LabelIa" },
-    { "Panel147", 1, 0, "Volts BN", "LabelVb" },
-    { "Panel147", 1, 1, "Volts BC", "LabelVbc" },
-    { "Panel147", 1, 2, "I B", "LabelIb" },
-    { "Panel147", 2, 0, "Volts CN", "LabelVc" },
-    { "Panel147", 2, 1, "Volts CA", "LabelVca" },
-    { "Panel147", 2, 2, "I C", "LabelIc" },
-    { "Panel148", 0, 0, "Watt A", "LabelPa" },
-    { "Panel148", 0, 1, "VAR A", "LabelQa" },
-    { "Panel148", 0, 2, "VA A", "LabelSa" },
-    { "Panel148", 1, 0, "Watt B", "LabelPb" },
-    { "Panel148", 1, 1, "VAR B", "LabelQb" },
-    { "Panel148", 1, 2, "VA B", "LabelSb" },
-    { "Panel148", 2, 0, "Watt C", "LabelPc" },
-    { "Panel148", 2, 1, "VAR C", "LabelQc" },
-    { "Panel148", 2, 2, "VA C", "LabelSc" },
-    { "Panel148", 3, 0, "Watt Total", "LabelPsum" },
-    { "Panel148", 3, 1, "VAR Total", "LabelQsum" },
-    { "Panel148", 3, 2, "VA Total", "LabelSsum" },
+const TQuorvaPMeteringCell QPFactors[] = {
     { "Panel149", 0, 0, "Pwr Factor A", "LabelPFa" },
     { "Panel149", 0, 1, "Frequency", "LabelF" },
     { "Panel149", 0, 2, "Load Type", "LabelRT" },
@@ -120,17 +103,16 @@ const TQuorvaPMeteringCell QPCells[] = {
     { "Panel149", 2, 1, "Unbalance V", "LabelU_unbl" },
     { "Panel149", 3, 0, "Pwr Factor Total", "LabelPFavg" },
     { "Panel149", 3, 1, "Unbalance I", "LabelI_unbl" },
-    { "Panel173", 0, 0, "Dmd Watt Total", "LabelDmd_Psum" },
-    { "Panel173", 0, 1, "Dmd VAR Total", "LabelDmd_Qsum" },
-    { "Panel173", 0, 2, "Dmd VA Total", "LabelDmd_Ssum" },
-    { "Panel173", 1, 0, "Dmd I A", "LabelDmd_Ia" },
-    { "Panel173", 1, 1, "Dmd I B", "LabelDmd_Ib" },
-    { "Panel173", 1, 2, "Dmd I C", "LabelDmd_Ic" },
+};
+
+const TQuorvaPMeteringCell QPInputs[] = {
     { "Panel20", 0, 0, "DI 1:", "LabelDI1" },
     { "Panel20", 0, 1, "DI 2:", "LabelDI2" },
     { "Panel20", 0, 2, "DI 3:", "LabelDI3" },
     { "Panel20", 0, 3, "DI 4:", "LabelDI4" },
 };
+
+using TCells = std::span<const TQuorvaPMeteringCell>;
 
 // Disabled with line-to-line wiring: there is no neutral to measure against.
 const char* const QPPerPhase[] = { "LabelVa", "LabelVb", "LabelVc", "LabelPa", "LabelPb", "LabelPc", "LabelQa",
@@ -256,26 +238,28 @@ constexpr const char* ResetDemandWrite = "01,10,10,18,00,01,02,00,0A";
 
 } // namespace
 
-TFrameQPMetering::TFrameQPMetering(TFormQuorvaP5& owner, std::span<const TQuorvaPMeteringCell> cells,
-    std::span<const char* const> perPhase, bool currentsAndPowersOnly)
+TFrameQPMetering::TFrameQPMetering(TFormQuorvaP5& owner,
+    std::initializer_list<std::span<const TQuorvaPMeteringCell>> cells, std::span<const char* const> perPhase,
+    bool currentsAndPowersOnly)
     : TFrameQuorvaPPage(owner)
     , PerPhase(perPhase)
     , CurrentsAndPowersOnly(currentsAndPowersOnly)
 {
     QFrame* panel = nullptr;
-    for (const TQuorvaPMeteringCell& cell : cells) {
-        if (!panel || panel->objectName() != QLatin1String(cell.Panel))
-            panel = AddPanel(QString::fromLatin1(cell.Panel));
-        auto* grid = static_cast<QGridLayout*>(panel->layout());
-        auto* caption = new QLabel(QString::fromLatin1(cell.Caption), panel);
-        caption->setObjectName(QLatin1String(cell.Name) + QStringLiteral("Caption"));
-        auto* value = new QLabel(panel);
-        value->setObjectName(QLatin1String(cell.Name));
-        value->setMinimumWidth(80);
-        MarkAsValue(value);
-        grid->addWidget(caption, cell.Row, cell.Column * 2);
-        grid->addWidget(value, cell.Row, cell.Column * 2 + 1);
-    }
+    for (std::span<const TQuorvaPMeteringCell> run : cells)
+        for (const TQuorvaPMeteringCell& cell : run) {
+            if (!panel || panel->objectName() != QLatin1String(cell.Panel))
+                panel = AddPanel(QString::fromLatin1(cell.Panel));
+            auto* grid = static_cast<QGridLayout*>(panel->layout());
+            auto* caption = new QLabel(QString::fromLatin1(cell.Caption), panel);
+            caption->setObjectName(QLatin1String(cell.Name) + QStringLiteral("Caption"));
+            auto* value = new QLabel(panel);
+            value->setObjectName(QLatin1String(cell.Name));
+            value->setMinimumWidth(80);
+            MarkAsValue(value);
+            grid->addWidget(caption, cell.Row, cell.Column * 2);
+            grid->addWidget(value, cell.Row, cell.Column * 2 + 1);
+        }
 }
 
 QLabel* TFrameQPMetering::CaptionOf(const char* name) const
@@ -336,7 +320,9 @@ void TFrameQPMetering::UpdateReadOnlyState(bool lineToLine)
 // ---- TFrameQP_Base ----
 
 TFrameQP_Base::TFrameQP_Base(TFormQuorvaP5& owner)
-    : TFrameQPMetering(owner, QPCells, QPPerPhase, false)
+    : TFrameQPMetering(owner,
+        { TCells(VoltsAndCurrents), TCells(Powers), TCells(QPFactors), TCells(Demands), TCells(QPInputs) }, QPPerPhase,
+        false)
 {
     setObjectName(QStringLiteral("FrameQP_Base"));
     Panel20 = findChild<QFrame*>(QStringLiteral("Panel20"));
@@ -359,7 +345,10 @@ void TFrameQP_Base::ShowInputStatus(const QList<bool>& values)
 // ---- TFrameQP5_Base ----
 
 TFrameQP5_Base::TFrameQP5_Base(TFormQuorvaP5& owner)
-    : TFrameQPMetering(owner, QP5Cells, QP5PerPhase, false)
+    : TFrameQPMetering(owner,
+        { TCells(VoltsAndCurrents), TCells(QP5Averages), TCells(Powers), TCells(QP5Factors), TCells(Demands),
+            TCells(QP5Predictions) },
+        QP5PerPhase, false)
 {
     setObjectName(QStringLiteral("FrameQP5_Base"));
     Panel174 = findChild<QFrame*>(QStringLiteral("Panel174"));
@@ -399,7 +388,7 @@ void TFrameQP5_Base::ButtonResetDemandClick()
 // ---- TFrameQP6_Base ----
 
 TFrameQP6_Base::TFrameQP6_Base(TFormQuorvaP5& owner)
-    : TFrameQPMetering(owner, QP6Cells, QP6PerPhase, true)
+    : TFrameQPMetering(owner, { TCells(QP6Currents), TCells(Powers) }, QP6PerPhase, true)
 {
     setObjectName(QStringLiteral("FrameQP6_Base"));
     if (!FirmwareFrom(Form().FirmwareVersion, "3.01"))

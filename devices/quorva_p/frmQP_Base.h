@@ -2,6 +2,7 @@
 
 #include "frmQuorvaPPage.h"
 
+#include <initializer_list>
 #include <span>
 
 class QLabel;
@@ -31,8 +32,9 @@ public:
     QLabel* CaptionOf(const char* name) const;
 
 protected:
-    // `currentsAndPowersOnly`: the P6 frame, which takes only currents and powers of the blocks.
-    TFrameQPMetering(TFormQuorvaP5& owner, std::span<const TQuorvaPMeteringCell> cells,
+    // `cells`: the runs of the frame's table, in order. `currentsAndPowersOnly`: the P6 frame, which
+    // takes only currents and powers of the blocks.
+    TFrameQPMetering(TFormQuorvaP5& owner, std::initializer_list<std::span<const TQuorvaPMeteringCell>> cells,
         std::span<const char* const> perPhase, bool currentsAndPowersOnly);
     // Hides a value label and its caption.
     void HideValue(const char* name);

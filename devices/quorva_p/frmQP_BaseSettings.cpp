@@ -20,14 +20,6 @@ namespace {
 
 using namespace DeviceSettingsLayout;
 
-QStringList Texts(std::initializer_list<const char*> items)
-{
-    QStringList list;
-    for (const char* item : items)
-        list += QString::fromLatin1(item);
-    return list;
-}
-
 const QStringList Rates7 = Texts({ "1200", "2400", "4800", "9600", "19200", "38400", "57600" });
 const QStringList Rates6 = Texts({ "1200", "2400", "4800", "9600", "19200", "38400" });
 const QStringList ParityTexts = Texts({ "Even", "Odd", "None 2", "None 1" });

@@ -390,18 +390,12 @@ QStringList TFrameQP_MeterInfo::EnabledCommands() const
 
 void TFrameQP_MeterInfo::ShowRegisterReply(std::uint16_t start, const QList<std::uint16_t>& words)
 {
-    if (start == 0xFF00)
-        return ShowProfibusAddress(words);
+    if (ShowOldMapReply(start, words))
+        return;
     static const TReplyCase<TFrameQP_MeterInfo> Cases[] = {
-        { 0x0180, 4, 0, &TFrameQP_MeterInfo::ShowRunTimes },
         { 0x047C, 2, 0, &TFrameQP_MeterInfo::ShowDeviceRunTime },
         { 0x0184, 6, 7, &TFrameQP_MeterInfo::ShowOldClock },
-        { 0xF000, 9, 0, &TFrameQP_MeterInfo::ShowIdentification },
         { 0xF009, 1, 0, &TFrameQP_MeterInfo::ShowTemperature },
-        { 0xF010, 4, 0, &TFrameQP_MeterInfo::ShowModule },
-        { 0xF025, 4, 0, &TFrameQP_MeterInfo::ShowModule },
-        { 0xF040, 16, 0, &TFrameQP_MeterInfo::ShowSerialNumber },
-        { 0xF100, 3, 0, &TFrameQP_MeterInfo::ShowSystemFrequency },
     };
     Dispatch<TFrameQP_MeterInfo>(*this, Cases, start, words);
 }
@@ -477,18 +471,29 @@ QStringList TFrameQP5_MeterInfo::EnabledCommands() const
 
 void TFrameQP5_MeterInfo::ShowRegisterReply(std::uint16_t start, const QList<std::uint16_t>& words)
 {
-    if (start == 0xFF00)
-        return ShowProfibusAddress(words);
+    if (ShowOldMapReply(start, words))
+        return;
     static const TReplyCase<TFrameQP5_MeterInfo> Cases[] = {
-        { 0x0180, 4, 0, &TFrameQP5_MeterInfo::ShowRunTimes },
         { 0x0184, 7, 0, &TFrameQP5_MeterInfo::ShowClock },
-        { 0xF000, 9, 0, &TFrameQP5_MeterInfo::ShowIdentification },
-        { 0xF010, 4, 0, &TFrameQP5_MeterInfo::ShowModule },
-        { 0xF025, 4, 0, &TFrameQP5_MeterInfo::ShowModule },
-        { 0xF040, 16, 0, &TFrameQP5_MeterInfo::ShowSerialNumber },
-        { 0xF100, 3, 0, &TFrameQP5_MeterInfo::ShowSystemFrequency },
     };
     Dispatch<TFrameQP5_MeterInfo>(*this, Cases, start, words);
+}
+
+bool TFrameQPMeterInfo::ShowOldMapReply(std::uint16_t start, const QList<std::uint16_t>& words)
+{
+    if (start == 0xFF00) {
+        ShowProfibusAddress(words);
+        return true;
+    }
+    static const TReplyCase<TFrameQPMeterInfo> Cases[] = {
+        { 0x0180, 4, 0, &TFrameQPMeterInfo::ShowRunTimes },
+        { 0xF000, 9, 0, &TFrameQPMeterInfo::ShowIdentification },
+        { 0xF010, 4, 0, &TFrameQPMeterInfo::ShowModule },
+        { 0xF025, 4, 0, &TFrameQPMeterInfo::ShowModule },
+        { 0xF040, 16, 0, &TFrameQPMeterInfo::ShowSerialNumber },
+        { 0xF100, 3, 0, &TFrameQPMeterInfo::ShowSystemFrequency },
+    };
+    return Dispatch<TFrameQPMeterInfo>(*this, Cases, start, words);
 }
 
 // ---- TFrameQP9_MeterInfo ----

@@ -69,6 +69,9 @@ protected:
     void ShowClock(std::uint16_t start, const QList<std::uint16_t>& words);
     void ShowSystemFrequency(std::uint16_t start, const QList<std::uint16_t>& words);
     void ShowProfibusAddress(const QList<std::uint16_t>& words);
+    // The cases of the pages below firmware 3.01: the Profibus address, run-times, identification,
+    // module, serial number and system frequency. True when `start` is one of theirs.
+    bool ShowOldMapReply(std::uint16_t start, const QList<std::uint16_t>& words);
 
     // The label of the device type (LabelDevName on the oldest page).
     virtual const char* DeviceTypeLabel() const { return "LabelDevType"; }

@@ -17,14 +17,6 @@ namespace {
 
 using namespace DeviceSettingsLayout;
 
-QStringList Texts(std::initializer_list<const char*> items)
-{
-    QStringList list;
-    for (const char* item : items)
-        list += QString::fromLatin1(item);
-    return list;
-}
-
 const QStringList ChannelsA = Texts({ "Frequency (Hz)", "Volts AN (V)", "Volts BN (V)", "Volts CN (V)", "Volts AB (V)",
     "Volts BC (V)", "Volts CA (V)", "I A (A)", "I B (A)", "I C (A)", "I N (A)", "Watt A (kW)", "Watt B (kW)",
     "Watt C (kW)", "Watt Total (kW)", "VAR A (kvar)", "VAR B (kvar)", "VAR C (kvar)", "VAR Total (kvar)",

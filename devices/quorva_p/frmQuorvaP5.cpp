@@ -71,13 +71,7 @@ constexpr TPrune S(const char* text)
 }
 
 // Readings node to page index, tested in order; a parent of "" matches any node.
-struct TNodePage {
-    const char* Text;
-    const char* Parent;
-    int PageIndex;
-};
-
-const TNodePage ReadingsPages[] = {
+const TNodePageRow ReadingsPages[] = {
     { "Real-Time Metering", "", 0 },
     { "Digital I/O", "", 1 },
     { "Real-Time", "Energy", 2 },
@@ -256,26 +250,12 @@ QString QuorvaPFrameClass(int pageIndex, int model, const QString& firmware)
 }
 
 TFormQuorvaP5::TFormQuorvaP5(TFormDeviceLogic& owner)
-    : TFormDeviceUI(owner)
-    , Family(dynamic_cast<TFormQuorvaP5Form*>(&owner))
+    : TFamilyDeviceUI(owner, "the Quorva-P device window needs a Quorva-P logic form")
 {
-    // Only the logic form of this family can own this window.
-    if (!Family)
-        throw std::invalid_argument("the Quorva-P device window needs a Quorva-P logic form");
     setObjectName(QStringLiteral("FormQuorvaP5"));
 }
 
 TFormQuorvaP5::~TFormQuorvaP5() = default;
-
-TFormQuorvaP5Form& TFormQuorvaP5::QuorvaPForm() const
-{
-    return *Family;
-}
-
-TFrameQuorvaPPage* TFormQuorvaP5::Page() const
-{
-    return qobject_cast<TFrameQuorvaPPage*>(PageFrame);
-}
 
 // ---- Trees ----
 
@@ -341,17 +321,10 @@ void TFormQuorvaP5::SelectFirstPages()
 
 int TFormQuorvaP5::ReadingsPageIndex(const QTreeWidgetItem* node) const
 {
-    if (!node)
-        return -1;
-    const QString text = node->text(0);
-    const QString parent = node->parent() ? node->parent()->text(0) : QString();
     // "Energy" is a page of its own where it has no children (every model but the P5).
-    if (text == QLatin1String("Energy"))
+    if (NodeMatches(node, "Energy"))
         return QuorvaPForm().ModelIndex != 2 ? 2 : -1;
-    for (const TNodePage& row : ReadingsPages)
-        if (text == QLatin1String(row.Text) && (!*row.Parent || parent == QLatin1String(row.Parent)))
-            return row.PageIndex;
-    return -1;
+    return NodePageIndex(ReadingsPages, node);
 }
 
 int TFormQuorvaP5::SettingsPageIndex(const QTreeWidgetItem* node)
@@ -365,24 +338,13 @@ int TFormQuorvaP5::SettingsPageIndex(const QTreeWidgetItem* node)
 
 void TFormQuorvaP5::TreeViewDataChange(QTreeWidgetItem* node)
 {
-    const int index = ReadingsPageIndex(node);
-    if (index < 0)
-        return;
-    ShowPage(index);
-    ShowPagePath(node);
-    QuorvaPForm().QueuePageReads();
+    ShowReadingsNodePage(node, ReadingsPageIndex(node));
 }
 
 void TFormQuorvaP5::TreeViewSettingsChange(QTreeWidgetItem* node)
 {
-    const int index = SettingsPageIndex(node);
-    if (index < 0)
-        return;
-    ShowPage(index);
-    ShowPagePath(node);
     // While all settings are sent, the page is shown without queuing its reads.
-    if (!SelectingByProgram)
-        QuorvaPForm().QueuePageReads();
+    ShowSettingsNodePage(node, SettingsPageIndex(node));
 }
 
 // ---- Pages ----
@@ -405,8 +367,7 @@ void TFormQuorvaP5::PageFrameCreated()
 {
     TFormDeviceUI::PageFrameCreated();
     UpdateReadOnlyState();
-    if (TFrameQuorvaPPage* page = Page(); page && LogicForm().Connection)
-        page->ConnectionKnown(LogicForm().Connection->IsNetworkConnection());
+    TellPageConnectionKind();
 }
 
 void TFormQuorvaP5::UpdatePageEnabling()
@@ -430,18 +391,6 @@ void TFormQuorvaP5::HandleExceptionReply(std::uint8_t funcCode, int exceptionCod
             QStringLiteral("Parameters are over limit. Writing failed."), PromptButtons::Ok);
 }
 
-void TFormQuorvaP5::HandleCoilStatus(std::uint16_t, const QList<bool>& values)
-{
-    if (TFrameQuorvaPPage* page = Page())
-        page->ShowCoilStatus(values);
-}
-
-void TFormQuorvaP5::HandleInputStatus(std::uint16_t, const QList<bool>& values)
-{
-    if (TFrameQuorvaPPage* page = Page())
-        page->ShowInputStatus(values);
-}
-
 void TFormQuorvaP5::HandleRegisterReply(std::uint16_t startAddr, const QList<std::uint16_t>& values)
 {
     if (TFrameQuorvaPPage* page = Page())
@@ -456,18 +405,4 @@ void TFormQuorvaP5::HandleRegisterReply(std::uint16_t startAddr, const QList<std
     for (const TWindowCase& row : WiringBlocks)
         if (row.Start == startAddr && (row.Count < 0 || values.size() == row.Count))
             UpdateReadOnlyState();
-}
-
-void TFormQuorvaP5::LoadSettingsToPage()
-{
-    TFormDeviceUI::LoadSettingsToPage();
-    if (TFrameQuorvaPPage* page = Page())
-        page->LoadSettings();
-}
-
-void TFormQuorvaP5::StoreSettingsFromPage()
-{
-    TFormDeviceUI::StoreSettingsFromPage();
-    if (TFrameQuorvaPPage* page = Page())
-        page->StoreSettings();
 }

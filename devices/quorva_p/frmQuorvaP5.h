@@ -1,6 +1,6 @@
 #pragma once
 
-#include "frmDeviceUI.h"
+#include "frmFamilyDeviceUI.h"
 
 class TFormQuorvaP5Form;
 class TFrameQuorvaPPage;
@@ -16,7 +16,7 @@ QString QuorvaPFrameClass(int pageIndex, int modelIndex, const QString& firmware
 // Replies are dispatched in two steps: the page on show, whose cases are its own
 // (TFrameQuorvaPPage::ShowRegisterReply), then the window's own cases (the General blocks, which
 // carry the voltage wiring, refresh the wiring-dependent labels).
-class TFormQuorvaP5 : public TFormDeviceUI {
+class TFormQuorvaP5 : public TFamilyDeviceUI<TFormQuorvaP5Form, TFrameQuorvaPPage> {
     Q_OBJECT
 
 public:
@@ -24,9 +24,7 @@ public:
     explicit TFormQuorvaP5(TFormDeviceLogic& owner);
     ~TFormQuorvaP5() override;
 
-    TFormQuorvaP5Form& QuorvaPForm() const;
-    // The page frame on show, when it is one of this window's.
-    TFrameQuorvaPPage* Page() const;
+    TFormQuorvaP5Form& QuorvaPForm() const { return FamilyForm(); }
 
     // Hooks, in slot order.
     void BuildPageTrees() override;
@@ -35,11 +33,7 @@ public:
     void PageFrameCreated() override;
     void UpdatePageEnabling() override;
     void HandleExceptionReply(std::uint8_t funcCode, int exceptionCode) override;
-    void HandleCoilStatus(std::uint16_t startAddr, const QList<bool>& values) override;
-    void HandleInputStatus(std::uint16_t startAddr, const QList<bool>& values) override;
     void HandleRegisterReply(std::uint16_t startAddr, const QList<std::uint16_t>& values) override;
-    void LoadSettingsToPage() override;
-    void StoreSettingsFromPage() override;
 
     void TreeViewDataChange(QTreeWidgetItem* node) override;
     void TreeViewSettingsChange(QTreeWidgetItem* node) override;
@@ -51,7 +45,4 @@ public:
     int ReadingsPageIndex(const QTreeWidgetItem* node) const;
     // The page index of a Settings node (-1 for none).
     static int SettingsPageIndex(const QTreeWidgetItem* node);
-
-private:
-    TFormQuorvaP5Form* Family;
 };

@@ -4,6 +4,7 @@
 #include "cstQuorvaP.h"
 #include "frmQuorvaP5Form.h"
 #include "glbMain.h"
+#include "glbNetModule.h"
 #include "glbQuorvaPMonitoring.h"
 #include "glbQuorvaPTou.h"
 
@@ -60,7 +61,7 @@ void DecodeIdentification(TFormQuorvaP5Form& f, TWords w)
 
 void DecodeMacAddress(TFormQuorvaP5Form& f, TWords w)
 {
-    f.NetModuleSettings.MacAddressText = QuorvaPMacText(w);
+    f.NetModuleSettings.MacAddressText = MacRegistersText(w);
     f.NetModuleSettings.MacAddressVisible = { true, true };
 }
 
@@ -69,20 +70,32 @@ void DecodeCurrentInputType(TFormQuorvaP5Form& f, TWords w)
     f.CurrentInputType = w[5];
 }
 
+// PT1 (two registers), PT2, CT1 and CT2 from word `at`, in both register maps: the page texts and
+// the ratios to primary values; a current input of the millivolt and milliampere kinds counts its
+// secondary as 1 A where `oneAmpere`.
+void DecodeTransformers(TFormQuorvaP5Form& f, TWords w, std::size_t at, bool oneAmpere)
+{
+    TQuorvaPGeneralSettings& g = f.GeneralSettings;
+    const std::int32_t pt1 = Long(w, at);
+    g.PT1 = FormatFixed(pt1 / 10.0, 1);
+    g.PT2 = FormatFixed(w[at + 2] / 10.0, 1);
+    g.CT1 = Decimal(w[at + 3]);
+    g.CT2 = Decimal(w[at + 4]);
+    f.PtSecondary = w[at + 2] / 10.0;
+    if (f.PtSecondary != 0)
+        f.PtRatio = pt1 / 10.0 / f.PtSecondary;
+    f.CtSecondary = oneAmpere ? 1.0 : w[at + 4];
+    if (f.CtSecondary != 0)
+        f.CtRatio = w[at + 3] / f.CtSecondary;
+}
+
 // ---- The newer register map ----
 
 void DecodeGeneral3(TFormQuorvaP5Form& f, TWords w)
 {
     f.LineToLineWiring = w[4] == 1 || w[4] == 2;
     f.EnergyResolution = w[19];
-    f.PtSecondary = w[8] / 10.0;
-    if (f.PtSecondary != 0)
-        f.PtRatio = Long(w, 6) / 10.0 / f.PtSecondary;
-    f.CtSecondary = w[10];
-    if (EquivalentToOneAmpere(f.CurrentInputType))
-        f.CtSecondary = 1.0;
-    if (f.CtSecondary != 0)
-        f.CtRatio = w[9] / f.CtSecondary;
+    DecodeTransformers(f, w, 6, EquivalentToOneAmpere(f.CurrentInputType));
     f.NeutralCtSecondary = w[12];
     if (EquivalentToOneAmpere(f.CurrentInputType))
         f.NeutralCtSecondary = 1.0;
@@ -97,10 +110,6 @@ void DecodeGeneral3(TFormQuorvaP5Form& f, TWords w)
     g.Parity = w[3];
     g.VoltageWiring = w[4];
     g.CurrentWiring = w[5];
-    g.PT1 = FormatFixed(Long(w, 6) / 10.0, 1);
-    g.PT2 = FormatFixed(w[8] / 10.0, 1);
-    g.CT1 = Decimal(w[9]);
-    g.CT2 = Decimal(w[10]);
     g3.CT41 = Decimal(w[11]);
     g3.CT42 = Decimal(w[12]);
     g3.INValueType = w[13];
@@ -195,43 +204,41 @@ void DecodeDOControlMode(TFormQuorvaP5Form& f, TWords w)
 
 void DecodeNetAddressing(TFormQuorvaP5Form& f, TWords w)
 {
-    TQuorvaPNetModuleSettings& n = f.NetModuleSettings;
-    n.MNet_AutoIP = w[0] == 1;
-    n.MNet_IPAddr = QuorvaPIpText(w[1], w[2]);
-    n.MNet_SubnetMask = QuorvaPIpText(w[3], w[4]);
-    n.MNet_Gateway = QuorvaPIpText(w[5], w[6]);
-    n.MNet_DNS1 = QuorvaPIpText(w[7], w[8]);
-    n.MNet_DNS2 = QuorvaPIpText(w[9], w[10]);
-    n.MNet_ModbusPort = Decimal(w[11]);
-    n.MNet_WebPort = Decimal(w[12]);
+    DecodeNetModuleAddressing(f.NetModuleSettings, w);
 }
 
 void DecodeNetDescription(TFormQuorvaP5Form& f, TWords w)
 {
-    f.NetModule2Settings.MNet_DeviceDescription = QuorvaPText(w.subspan(0, 15));
+    f.NetModule2Settings.MNet_DeviceDescription = RegisterText(w.subspan(0, 15));
 }
 
 void DecodeNetLanguage(TFormQuorvaP5Form& f, TWords w)
 {
     f.NetModule2Settings.MNet_Language = w[0];
-    f.NetModule2Settings.MNet_Password = QuorvaPText(w.subspan(1, 6));
+    f.NetModule2Settings.MNet_Password = RegisterText(w.subspan(1, 6));
 }
 
 void DecodeNetMailTo(TFormQuorvaP5Form& f, TWords w)
 {
     TQuorvaPNetModule2Settings& n = f.NetModule2Settings;
-    n.MNet_MailFrom = QuorvaPText(w.subspan(0, 15));
-    n.MNet_MailTo1 = QuorvaPText(w.subspan(15, 20));
-    n.MNet_MailTo2 = QuorvaPText(w.subspan(35, 20));
-    n.MNet_MailTo3 = QuorvaPText(w.subspan(55, 20));
+    n.MNet_MailFrom = RegisterText(w.subspan(0, 15));
+    n.MNet_MailTo1 = RegisterText(w.subspan(15, 20));
+    n.MNet_MailTo2 = RegisterText(w.subspan(35, 20));
+    n.MNet_MailTo3 = RegisterText(w.subspan(55, 20));
 }
 
 void DecodeMailServerTexts(TQuorvaPNetModule2Settings& n, TWords w, std::size_t passwordWords)
 {
-    n.MNet_MailSubject = QuorvaPText(w.subspan(0, 15));
-    n.MNet_MailServer = QuorvaPText(w.subspan(15, 20));
-    n.MNet_SMTPUserName = QuorvaPText(w.subspan(35, 20));
-    n.MNet_SMTPUserPassword = QuorvaPText(w.subspan(55, passwordWords));
+    n.MNet_MailSubject = RegisterText(w.subspan(0, 15));
+    n.MNet_MailServer = RegisterText(w.subspan(15, 20));
+    n.MNet_SMTPUserName = RegisterText(w.subspan(35, 20));
+    n.MNet_SMTPUserPassword = RegisterText(w.subspan(55, passwordWords));
+}
+
+void DecodeMailContents(TQuorvaPNetModule2Settings& n, std::uint16_t word, bool firmware3)
+{
+    for (const auto& [field, bit] : QuorvaPMailContents(firmware3))
+        n.*field = (word >> bit & 1) != 0;
 }
 
 void DecodeNetMailServer3(TFormQuorvaP5Form& f, TWords w)
@@ -239,18 +246,7 @@ void DecodeNetMailServer3(TFormQuorvaP5Form& f, TWords w)
     TQuorvaPNetModule2Settings& n = f.NetModule2Settings;
     DecodeMailServerTexts(n, w, 16);
     n.MNet_MailInterval = Decimal(w[71]);
-    const std::uint16_t c = w[72];
-    n.MNet_Mail_RealTimeMetering = (c >> 15 & 1) != 0;
-    n.MNet_Mail_Energy = (c >> 14 & 1) != 0;
-    n.MNet_Mail_Harmonics = (c >> 13 & 1) != 0;
-    n.MNet_Mail_Sequence = (c >> 12 & 1) != 0;
-    n.MNet_Mail_MaxandMin = (c >> 11 & 1) != 0;
-    n.MNet_Mail_AlarmRecord = (c >> 10 & 1) != 0;
-    n.MNet_Mail_SOERecord = (c >> 9 & 1) != 0;
-    n.MNet_Mail_PQRecord = (c >> 8 & 1) != 0;
-    n.MNet_Mail_AlarmEvent = (c >> 2 & 1) != 0;
-    n.MNet_Mail_SOEEvent = (c >> 1 & 1) != 0;
-    n.MNet_Mail_PQEvent = (c & 1) != 0;
+    DecodeMailContents(n, w[72], true);
 }
 
 // The older module's layout has no sequence, alarm or PQ contents: those fields stay.
@@ -259,13 +255,7 @@ void DecodeNetMailServer2(TFormQuorvaP5Form& f, TWords w)
     TQuorvaPNetModule2Settings& n = f.NetModule2Settings;
     DecodeMailServerTexts(n, w, 6);
     n.MNet_MailInterval = Decimal(w[61]);
-    const std::uint16_t c = w[62];
-    n.MNet_Mail_RealTimeMetering = (c >> 15 & 1) != 0;
-    n.MNet_Mail_Energy = (c >> 14 & 1) != 0;
-    n.MNet_Mail_Harmonics = (c >> 13 & 1) != 0;
-    n.MNet_Mail_MaxandMin = (c >> 12 & 1) != 0;
-    n.MNet_Mail_SOERecord = (c >> 11 & 1) != 0;
-    n.MNet_Mail_SOEEvent = (c & 1) != 0;
+    DecodeMailContents(n, w[62], false);
 }
 
 void DecodeHolidayDates(TFormQuorvaP5Form& f, TWords w)
@@ -303,14 +293,8 @@ void DecodeGeneralOld(TFormQuorvaP5Form& f, TWords w)
     const bool formB = GeneralFormB(f);
     // Form B numbers the wirings 3LN, 2LN, 2LL, 3LL; the others 3LN, 3LL, 2LL, 1LN, 1LL.
     f.LineToLineWiring = formB ? (w[3] == 2 || w[3] == 3) : (w[3] == 1 || w[3] == 2);
-    f.PtSecondary = w[7] / 10.0;
-    if (f.PtSecondary != 0)
-        f.PtRatio = Long(w, 5) / 10.0 / f.PtSecondary;
-    f.CtSecondary = w[9];
-    if (formA && FirmwareFrom(f.FirmwareVersion, "2.01") && EquivalentToOneAmpere(f.CurrentInputType))
-        f.CtSecondary = 1.0;
-    if (f.CtSecondary != 0)
-        f.CtRatio = w[8] / f.CtSecondary;
+    DecodeTransformers(
+        f, w, 5, formA && FirmwareFrom(f.FirmwareVersion, "2.01") && EquivalentToOneAmpere(f.CurrentInputType));
 
     TQuorvaPGeneralSettings& g = f.GeneralSettings;
     StorePassword(f, w[0]);
@@ -318,10 +302,6 @@ void DecodeGeneralOld(TFormQuorvaP5Form& f, TWords w)
     g.Baudrate = Decimal(w[2]);
     g.VoltageWiring = w[3];
     g.CurrentWiring = w[4];
-    g.PT1 = FormatFixed(Long(w, 5) / 10.0, 1);
-    g.PT2 = FormatFixed(w[7] / 10.0, 1);
-    g.CT1 = Decimal(w[8]);
-    g.CT2 = Decimal(w[9]);
     g.PowerQCalculationMethod = w[10];
     g.BacklightTime = Decimal(w[11]);
     if (formA || formB)
@@ -741,39 +721,6 @@ QString QuorvaPUnknownDeviceText(const QString& identificationText)
 {
     const QString code = PrintableText(identificationText.left(4));
     return QString::fromLatin1(cstQuorvaP::UnknownDeviceType).replace(QLatin1String("%s"), code);
-}
-
-QString QuorvaPMacText(std::span<const std::uint16_t> words)
-{
-    QString digits;
-    for (std::uint16_t word : words)
-        digits += QStringLiteral("%1").arg(word, 4, 16, QLatin1Char('0')).toUpper();
-    QStringList groups;
-    for (qsizetype k = 0; k < digits.size(); k += 2)
-        groups += digits.mid(k, 2);
-    return groups.join(QLatin1Char('-'));
-}
-
-QString QuorvaPIpText(std::uint16_t first, std::uint16_t second)
-{
-    return QStringLiteral("%1.%2.%3.%4")
-        .arg(first >> 8, 3)
-        .arg(first & 0xFF, 3)
-        .arg(second >> 8, 3)
-        .arg(second & 0xFF, 3);
-}
-
-QString QuorvaPText(std::span<const std::uint16_t> words)
-{
-    QByteArray bytes;
-    for (std::uint16_t word : words) {
-        for (char c : { Latin1(word >> 8), Latin1(word) }) {
-            if (c == '\0')
-                return QString::fromLatin1(bytes);
-            bytes.append(c);
-        }
-    }
-    return QString::fromLatin1(bytes);
 }
 
 std::span<const TQuorvaPReplyRow> QuorvaPReplyTable()

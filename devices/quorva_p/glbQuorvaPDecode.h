@@ -24,12 +24,6 @@ TQuorvaPIdentification DecodeQuorvaPIdentification(std::span<const std::uint16_t
 int DetectQuorvaPModel(const QString& identificationText);
 // The message for an identification of another family, control characters removed from the code.
 QString QuorvaPUnknownDeviceText(const QString& identificationText);
-// "00-A1-B2-C3-00-04" from the three MAC registers.
-QString QuorvaPMacText(std::span<const std::uint16_t> words);
-// An IPv4 address of two registers, each octet right-aligned in three characters.
-QString QuorvaPIpText(std::uint16_t first, std::uint16_t second);
-// Two characters per register, high byte first, up to the first zero byte.
-QString QuorvaPText(std::span<const std::uint16_t> words);
 
 using TQuorvaPDecoder = void (*)(TFormQuorvaP5Form& form, std::span<const std::uint16_t> words);
 // Whether a form of a block applies to the meter (nullptr: always).

@@ -3,6 +3,7 @@
 #include "FormatSettings.h"
 #include "glbMain.h"
 #include "glbTouText.h"
+#include "glbValueText.h"
 
 #include <QDateTimeEdit>
 #include <QRadioButton>
@@ -15,27 +16,10 @@ namespace QuorvaP {
 
 namespace {
 
-QString Fixed(double v, int decimals)
-{
-    return std::isfinite(v) ? FormatFixed(v, decimals) : QString();
-}
-
 // Four steps by magnitude: below 10 three decimals, below 100 two, below 1000 one, else none.
 QString FourSteps(double v)
 {
-    const double m = std::fabs(v);
-    if (m < 10)
-        return Fixed(v, 3);
-    if (m < 100)
-        return Fixed(v, 2);
-    if (m < 1000)
-        return Fixed(v, 1);
-    return Fixed(v, 0);
-}
-
-QString WithUnit(const QString& number, const char* unit)
-{
-    return number.isEmpty() ? number : number + QLatin1String(unit);
+    return FiniteFixed(v, DecimalsByMagnitude(v, { 10, 100, 1000 }, 3));
 }
 
 double Signed16(int raw)
@@ -189,7 +173,7 @@ TAlarmKind AlarmKindOf(const TQuorvaPFormatInputs& in, int code)
 
 QString VoltageDigits(double v)
 {
-    return std::fabs(v) >= 1000 ? Fixed(v, 0) : Fixed(v, 1);
+    return std::fabs(v) >= 1000 ? FiniteFixed(v, 0) : FiniteFixed(v, 1);
 }
 
 QString CurrentDigits(double v)
@@ -204,37 +188,37 @@ QString PowerDigits(double v)
 
 QString PowerFactorDigits(double v)
 {
-    return Fixed(v, 3);
+    return FiniteFixed(v, 3);
 }
 
 QString FrequencyDigits(double v)
 {
-    return Fixed(v, 2);
+    return FiniteFixed(v, 2);
 }
 
 QString PercentDigits(double v)
 {
-    return v == 100.0 ? QStringLiteral("100") : Fixed(v, 1);
+    return v == 100.0 ? QStringLiteral("100") : FiniteFixed(v, 1);
 }
 
 QString PercentHundredthsDigits(double v)
 {
-    return v == 100.0 ? QStringLiteral("100") : Fixed(v, 2);
+    return v == 100.0 ? QStringLiteral("100") : FiniteFixed(v, 2);
 }
 
 QString LoadTypeDigits(double v)
 {
-    return Fixed(v, 0);
+    return FiniteFixed(v, 0);
 }
 
 QString EnergyDigits(double v)
 {
-    return Fixed(v, 1);
+    return FiniteFixed(v, 1);
 }
 
 QString EnergyFineDigits(double v)
 {
-    return Fixed(v, 3);
+    return FiniteFixed(v, 3);
 }
 
 // ---- Value texts ----
@@ -339,11 +323,11 @@ QString FormatApparentPower(const TQuorvaPFormatInputs& in, int raw)
 }
 QString FormatPowerFactor(const TQuorvaPFormatInputs&, int raw)
 {
-    return Fixed(Signed16(raw) / 1000, 3);
+    return FiniteFixed(Signed16(raw) / 1000, 3);
 }
 QString FormatFrequency(const TQuorvaPFormatInputs&, int raw)
 {
-    return WithUnit(Fixed(Unsigned16(raw) / 100, 2), " Hz");
+    return WithUnit(FiniteFixed(Unsigned16(raw) / 100, 2), " Hz");
 }
 QString FormatPercent(const TQuorvaPFormatInputs&, int raw)
 {
@@ -355,15 +339,15 @@ QString FormatPercentHundredths(const TQuorvaPFormatInputs&, int raw)
 }
 QString FormatThousandths(const TQuorvaPFormatInputs&, int raw)
 {
-    return Fixed(Unsigned16(raw) / 1000, 3);
+    return FiniteFixed(Unsigned16(raw) / 1000, 3);
 }
 QString FormatTenths(const TQuorvaPFormatInputs&, int raw)
 {
-    return Fixed(Unsigned16(raw) / 10, 1);
+    return FiniteFixed(Unsigned16(raw) / 10, 1);
 }
 QString FormatAngleTenths(const TQuorvaPFormatInputs&, int raw)
 {
-    return Fixed(Signed16(raw) / 10, 1) + QLatin1Char(' ') + DegreeSign();
+    return FiniteFixed(Signed16(raw) / 10, 1) + QLatin1Char(' ') + DegreeSign();
 }
 QString FormatLoadType(const TQuorvaPFormatInputs&, int raw)
 {
@@ -464,11 +448,11 @@ QString FormatApparentPowerNumber(const TQuorvaPFormatInputs& in, int raw)
 }
 QString FormatPowerFactorNumber(const TQuorvaPFormatInputs&, int raw)
 {
-    return Fixed(Signed16(raw) / 1000, 3);
+    return FiniteFixed(Signed16(raw) / 1000, 3);
 }
 QString FormatFrequencyNumber(const TQuorvaPFormatInputs&, int raw)
 {
-    return Fixed(Unsigned16(raw) / 100, 2);
+    return FiniteFixed(Unsigned16(raw) / 100, 2);
 }
 QString FormatPercentNumber(const TQuorvaPFormatInputs&, int raw)
 {

@@ -114,9 +114,7 @@ bool ReadSettingsFile(const IniFile& ini, TQuorvaPFields& fields, TSettingsFileF
     }
     if (form != TSettingsFileForm::Old) {
         // Loading lost the leading blanks the masked address edits keep.
-        TQuorvaPNetModuleSettings& n = fields.NetModuleSettings;
-        for (QString* text : { &n.MNet_IPAddr, &n.MNet_SubnetMask, &n.MNet_Gateway, &n.MNet_DNS1, &n.MNet_DNS2 })
-            *text = text->rightJustified(15, QLatin1Char(' '));
+        PadNetModuleAddresses(fields.NetModuleSettings);
     }
     return true;
 }

@@ -3,6 +3,7 @@
 #include "frmQuorvaP5Form.h"
 #include "glbMain.h"
 #include "glbSettingsField.h"
+#include "glbTouBlocks.h"
 #include "glbTouText.h"
 
 #include <vector>
@@ -40,65 +41,26 @@ std::uint16_t In(std::uint16_t olderStart, bool newer)
 
 std::uint16_t ScheduleBlock(int s) // s from 0
 {
-    return static_cast<std::uint16_t>(ScheduleStart + 42 * s);
+    return TouBlocks::RunBlock(ScheduleStart, TouBlocks::ScheduleWordCount, s);
 }
 
 std::uint16_t YearBlock(int k) // k from 0
 {
-    return static_cast<std::uint16_t>(HolidayYearStart + 92 * k);
+    return TouBlocks::RunBlock(HolidayYearStart, TouBlocks::HolidayYearWordCount, k);
 }
 
-// The odd-numbered schedules and years are read with the register after them.
-std::uint16_t ReadCount(int index, int length)
-{
-    return static_cast<std::uint16_t>(index % 2 == 0 ? length + 1 : length);
-}
+using TouBlocks::RunReadCount;
 
 QString Decimal(std::uint16_t w)
 {
     return QString::number(w);
 }
 
-QString MonthDayId(TWords w, std::size_t k)
-{
-    return TouText::FormatMonthDayId(w[k], w[k + 1], w[k + 2]);
-}
-
-// Months and week numbers: the meter counts from 1, the lists from 0.
-int FromOne(std::uint16_t w)
-{
-    return static_cast<int>(w) - 1;
-}
-
 // ---- Decoders ----
 
 void DecodeDst(TFormQuorvaP5Form& f, TWords w)
 {
-    TQuorvaPTouDstSettings& d = f.TouDstSettings;
-    d.DSTEnable = w[0] != 0;
-    d.DSTFormat = w[1];
-    d.DSTStartMonth1 = FromOne(w[2]);
-    d.DSTStartDay1 = Decimal(w[3]);
-    d.DSTStartHour1 = Decimal(w[4]);
-    d.EditDSTStartMinute1 = Decimal(w[5]);
-    d.DSTStartAjTime1 = Decimal(w[6]);
-    d.DSTEndMonth1 = FromOne(w[7]);
-    d.DSTEndDay1 = Decimal(w[8]);
-    d.DSTEndHour1 = Decimal(w[9]);
-    d.DSTEndMinute1 = Decimal(w[10]);
-    d.DSTEndAjTime1 = Decimal(w[11]);
-    d.DSTStartMonth2 = FromOne(w[12]);
-    d.DSTStartWeek2 = w[13];
-    d.DSTStartWeekNum2 = FromOne(w[14]);
-    d.DSTStartHour2 = Decimal(w[15]);
-    d.DSTStartMinute2 = Decimal(w[16]);
-    d.DSTStartAjTime2 = Decimal(w[17]);
-    d.DSTEndMonth2 = FromOne(w[18]);
-    d.DSTEndWeek2 = w[19];
-    d.DSTEndWeekNum2 = FromOne(w[20]);
-    d.DSTEndHour2 = Decimal(w[21]);
-    d.DSTEndMinute2 = Decimal(w[22]);
-    d.DSTEndAjTime2 = Decimal(w[23]);
+    TouBlocks::DecodeDst(f.TouDstSettings, w.first<TouBlocks::DstWordCount>());
 }
 
 void DecodeGeneral(TFormQuorvaP5Form& f, TWords w)
@@ -122,21 +84,17 @@ void DecodeGeneral(TFormQuorvaP5Form& f, TWords w)
 
 void DecodeSeasons(TFormQuorvaP5Form& f, TWords w)
 {
-    for (std::size_t n = 0; n < 12; ++n)
-        f.TouSettings.TimeZone[n] = MonthDayId(w, 3 * n);
+    TouBlocks::DecodeMonthDayIds(w, f.TouSettings.TimeZone);
 }
 
 template <int S> void DecodeSchedule(TFormQuorvaP5Form& f, TWords w)
 {
-    auto& segments = f.TouSettings.DayTime[S];
-    for (std::size_t k = 0; k < 14; ++k)
-        segments[k] = TouText::FormatTimeTariff(w[3 * k], w[3 * k + 1], w[3 * k + 2]);
+    TouBlocks::DecodeTimeTariffs(w, f.TouSettings.DayTime[S]);
 }
 
 template <int First> void DecodeHolidays(TFormQuorvaP5Form& f, TWords w)
 {
-    for (std::size_t n = 0; n < 15; ++n)
-        f.TouSettings.OfficialHoliday[First + n] = MonthDayId(w, 3 * n);
+    TouBlocks::DecodeMonthDayIds(w, std::span(f.TouSettings.OfficialHoliday).subspan(First, 15));
 }
 
 void DecodeHolidaySwitch(TFormQuorvaP5Form& f, TWords w)
@@ -151,10 +109,8 @@ void DecodeHolidaySwitch(TFormQuorvaP5Form& f, TWords w)
 template <int K> void DecodeHolidayYear(TFormQuorvaP5Form& f, TWords w)
 {
     TQuorvaPHolidayYear& year = f.TouHolidaySettings.Years[K];
-    for (std::size_t i = 0; i < 30; ++i)
-        year.Hiliday[i] = MonthDayId(w, 3 * i);
-    year.YearSettings = Decimal(w[90]);
-    year.HolidayNum = Decimal(w[91]);
+    TouBlocks::DecodeHolidayYear(
+        w.first<TouBlocks::HolidayYearWordCount>(), year.Hiliday, year.YearSettings, year.HolidayNum);
 }
 
 template <int... S> constexpr std::array<TQuorvaPDecoder, sizeof...(S)> Schedules(std::integer_sequence<int, S...>)
@@ -182,9 +138,9 @@ std::vector<TQuorvaPReplyRow> BuildRows()
         add(HolidaysStart, 46, DecodeHolidays<0>, "official holidays 1-15");
         add(Holidays16Start, 45, DecodeHolidays<15>, "official holidays 16-30");
         for (int s = 0; s < 14; ++s)
-            add(ScheduleBlock(s), ReadCount(s, 42), schedules[static_cast<std::size_t>(s)], "TOU day schedule");
+            add(ScheduleBlock(s), RunReadCount(s, 42), schedules[static_cast<std::size_t>(s)], "TOU day schedule");
         for (int k = 0; k < 10; ++k)
-            add(YearBlock(k), ReadCount(k, 92), years[static_cast<std::size_t>(k)], "holidays of a year");
+            add(YearBlock(k), RunReadCount(k, 92), years[static_cast<std::size_t>(k)], "holidays of a year");
     }
     return rows;
 }
@@ -234,7 +190,7 @@ void AppendTouReads(QStringList& r, bool newer)
 {
     r << RegisterReadRequest(In(GeneralStart, newer), 0x0F) << RegisterReadRequest(In(SeasonsStart, newer), 0x24);
     for (int s = 0; s < 14; ++s)
-        r << RegisterReadRequest(In(ScheduleBlock(s), newer), ReadCount(s, 42));
+        r << RegisterReadRequest(In(ScheduleBlock(s), newer), RunReadCount(s, 42));
     r << RegisterReadRequest(In(HolidaysStart, newer), 0x2E) << RegisterReadRequest(In(Holidays16Start, newer), 0x2D);
 }
 
@@ -357,7 +313,7 @@ QStringList HolidayRequests(const THolidayWords& w, const QString& firmware)
       << TableWriteRequest(CodeSchedsStart, List(w.Codes.Scheds));
     r << RegisterReadRequest(In(HolidaySwitchStart, newer), 0x03);
     for (int k = 0; k < 10; ++k)
-        r << RegisterReadRequest(In(YearBlock(k), newer), ReadCount(k, 92));
+        r << RegisterReadRequest(In(YearBlock(k), newer), RunReadCount(k, 92));
     r << RegisterReadRequest(CodeDatesStart, 0x64) << RegisterReadRequest(CodeSchedsStart, 0x32);
     return r;
 }

@@ -281,14 +281,8 @@ QStringList NetModule2Requests(const TQuorvaPNetModule2Settings& n, const QStrin
     const std::uint16_t interval = Number(n.MNet_MailInterval, "MNet_MailInterval");
     const std::uint16_t language = List(n.MNet_Language, "MNet_Language");
     std::uint16_t flags = 0;
-    if (gen3)
-        flags = Flag(n.MNet_Mail_RealTimeMetering, 15) | Flag(n.MNet_Mail_Energy, 14) | Flag(n.MNet_Mail_Harmonics, 13)
-            | Flag(n.MNet_Mail_Sequence, 12) | Flag(n.MNet_Mail_MaxandMin, 11) | Flag(n.MNet_Mail_AlarmRecord, 10)
-            | Flag(n.MNet_Mail_SOERecord, 9) | Flag(n.MNet_Mail_PQRecord, 8) | Flag(n.MNet_Mail_AlarmEvent, 2)
-            | Flag(n.MNet_Mail_SOEEvent, 1) | Flag(n.MNet_Mail_PQEvent, 0);
-    else
-        flags = Flag(n.MNet_Mail_RealTimeMetering, 15) | Flag(n.MNet_Mail_Energy, 14) | Flag(n.MNet_Mail_Harmonics, 13)
-            | Flag(n.MNet_Mail_MaxandMin, 12) | Flag(n.MNet_Mail_SOERecord, 11) | Flag(n.MNet_Mail_SOEEvent, 0);
+    for (const auto& [field, bit] : QuorvaPMailContents(gen3))
+        flags |= Flag(n.*field, bit);
 
     const QList<std::uint16_t> block2 = QList<std::uint16_t> { language } + TextRegisterWords(n.MNet_Password, 6);
     const QList<std::uint16_t> block3 = TextRegisterWords(n.MNet_MailFrom, 15) + TextRegisterWords(n.MNet_MailTo1, 20)

@@ -216,18 +216,11 @@ TQuorvaRSequence QuorvaRSequence(int vre, int vim, int ire, int iim)
 
 namespace {
 
-const char* const SequenceSuffixes[3] = { "pos", "neg", "zero" };
 const char* const SequenceTabs[3] = { "Positive Sequence", "Negative Sequence", "Zero Sequence" };
 const char* const SequenceDiagrams[3]
     = { "Positive Sequence Diagram", "Negative Sequence Diagram", "Zero Sequence Diagram" };
 // Where V B and V C stand in each sequence.
 const double SequenceReferences[3][2] = { { 240, 120 }, { 120, 240 }, { 0, 0 } };
-
-QString Complex(int re, int im, double scale, int decimals)
-{
-    const auto part = [scale, decimals](int v) { return FormatFixed(v / scale, decimals).rightJustified(6); };
-    return part(re) + QStringLiteral(" + ") + part(im) + QLatin1Char('j');
-}
 
 } // namespace
 
@@ -308,9 +301,10 @@ void TFrameQR_PhaseSequence::ShowTexts()
     for (int t = 0; t < 3; ++t) {
         const QString suffix = QLatin1String(SequenceSuffixes[t]);
         const auto at = [&s](int k) { return s[static_cast<std::size_t>(k)]; };
-        SetText(findChild<QLabel*>(QStringLiteral("LabelPS_Ua_") + suffix), Complex(at(2 * t), at(2 * t + 1), 10, 1));
         SetText(
-            findChild<QLabel*>(QStringLiteral("LabelPS_Ia_") + suffix), Complex(at(6 + 2 * t), at(7 + 2 * t), 1000, 3));
+            findChild<QLabel*>(QStringLiteral("LabelPS_Ua_") + suffix), PhasorText(at(2 * t), at(2 * t + 1), 10, 1));
+        SetText(findChild<QLabel*>(QStringLiteral("LabelPS_Ia_") + suffix),
+            PhasorText(at(6 + 2 * t), at(7 + 2 * t), 1000, 3));
         const TQuorvaRSequence seq = QuorvaRSequence(at(2 * t), at(2 * t + 1), at(6 + 2 * t), at(7 + 2 * t));
         SetText(findChild<QLabel*>(QStringLiteral("LabelPS_UaM_") + suffix), seq.VoltageText);
         SetText(findChild<QLabel*>(QStringLiteral("LabelPS_IaM_") + suffix), seq.CurrentText);

@@ -21,14 +21,6 @@ using namespace DeviceSettingsLayout;
 
 namespace {
 
-QStringList Items(std::initializer_list<const char*> texts)
-{
-    QStringList items;
-    for (const char* t : texts)
-        items += QString::fromLatin1(t);
-    return items;
-}
-
 QString S(const char* text)
 {
     return QString::fromLatin1(text);
@@ -57,11 +49,11 @@ TFrameQR_BaseSettings::TFrameQR_BaseSettings(TFormQuorvaR& owner)
     address->setText(S("1"));
     AddUpDown(S("UpDownDevAddr"), address, 1, 247);
     QComboBox* baud = AddCombo(comm, tr("Baud Rate"), S("ComboDevBaud"),
-        Items({ "600", "1200", "2400", "4800", "9600", "19200", "38400" }), tr("bps"));
+        Texts({ "600", "1200", "2400", "4800", "9600", "19200", "38400" }), tr("bps"));
 
     QGroupBox* wiring = AddGroup(grid, S("GroupBoxWiring"), tr("Wiring"), 1, 0);
-    QComboBox* vWire = AddCombo(wiring, tr("Voltage"), S("ComboVWire"), Items({ "3LN", "2LN", "2LL" }));
-    QComboBox* iWire = AddCombo(wiring, tr("Current"), S("ComboIWire"), Items({ "3CT", "1CT", "2CT" }));
+    QComboBox* vWire = AddCombo(wiring, tr("Voltage"), S("ComboVWire"), Texts({ "3LN", "2LN", "2LL" }));
+    QComboBox* iWire = AddCombo(wiring, tr("Current"), S("ComboIWire"), Texts({ "3CT", "1CT", "2CT" }));
 
     QGroupBox* ratios = AddGroup(grid, S("GroupBoxRatios"), tr("PT and CT Ratios"), 1, 1);
     QLineEdit* pt1 = AddEdit(ratios, tr("PT1"), S("EditPT1"), tr("V"), S("Range: 50.0~500000.0"));
@@ -124,7 +116,7 @@ TFrameQR_OutputSettings::TFrameQR_OutputSettings(TFormQuorvaR& owner)
     TDeviceRadioGroup* doType
         = AddRadio(grid, S("RadioGroupDOWorkings"), tr("DO Type"), { tr("Energy Pulse"), tr("Alarm") }, 0, 0);
     QGroupBox* pulses = AddGroup(grid, S("GroupBoxDOEnergyPulse"), tr("DO Energy Pulse Mode"), 1, 0);
-    const QStringList outputs = Items({ "None", "Ep_imp", "Ep_exp", "Eq_imp", "Eq_exp" });
+    const QStringList outputs = Texts({ "None", "Ep_imp", "Ep_exp", "Eq_imp", "Eq_exp" });
     QComboBox* do1 = AddCombo(pulses, tr("DO1 Output"), S("ComboDO1Output"), outputs);
     QComboBox* do2 = AddCombo(pulses, tr("DO2 Output"), S("ComboDO2Output"), outputs);
     QLineEdit* width = AddEdit(pulses, tr("Pulse Width"), S("EditDOPulseWidth"), tr("ms"), S("Range: 20~1000"));
@@ -180,7 +172,7 @@ TFrameQR_DemandSettings::TFrameQR_DemandSettings(TFormQuorvaR& owner)
         1, 0);
     QGroupBox* sync = AddGroup(grid, S("GroupBoxDISyncDemand"), tr("DI Triggering Demand Synchronization"), 2, 0);
     QComboBox* select = AddCombo(
-        sync, tr("Selection:"), S("ComboDISyncDemandSelect"), Items({ "Disabled", "DI 1", "DI 2", "DI 3", "DI 4" }));
+        sync, tr("Selection:"), S("ComboDISyncDemandSelect"), Texts({ "Disabled", "DI 1", "DI 2", "DI 3", "DI 4" }));
     QComboBox* condition = AddCombo(sync, tr("Condition:"), S("ComboDISyncDemandCondition"),
         { tr("From OFF to ON"), tr("From ON to OFF"), tr("Any Change") });
 
@@ -247,7 +239,7 @@ TFrameQR_EnergySettings::TFrameQR_EnergySettings(TFormQuorvaR& owner)
     touGrid->addWidget(reset, 2, 0);
     const auto resetMode = AddRadioPair(reset, S("RadioButtonTimeEnergyClearMode"), tr("At Once"), tr("Assign"));
     QComboBox* resetMonth = AddCombo(reset, tr("Month"), S("ComboTimeEnergyClearMode1_M"),
-        Items({ "Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec" }));
+        Texts({ "Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec" }));
     QLineEdit* resetDay = AddEdit(reset, tr("Day"), S("EditTimeEnergyClearMode1_D"), {}, S("Range: 1~31"));
     resetDay->setText(S("1"));
     AddUpDown(S("UpDownTimeEnergyClearMode1_D"), resetDay, 1, 31);

@@ -299,31 +299,12 @@ TFormQuorvaR::TFormQuorvaR(TFormQuorvaRForm& owner)
 {
     setObjectName(QStringLiteral("FormQuorvaR"));
     resize(756, 425);
-    const TDeviceWindowParts p = BuildDeviceWindowParts(this);
-    Panel1 = p.Panel1;
-    PageControlIndex = p.PageControlIndex;
-    TabSheetDataView = p.TabSheetDataView;
-    TabSheetParaSet = p.TabSheetParaSet;
-    TreeViewData = p.TreeViewData;
-    TreeViewSettings = p.TreeViewSettings;
-    Splitter1 = p.Splitter1;
-    Panel56 = p.Panel56;
-    LabelSheetPath = p.LabelSheetPath;
-    PageControlData = p.PageControlData;
-    PageScroll = p.PageScroll;
-    PageHost = p.PageHost;
-    TimerOnShow = p.TimerOnShow;
+    static_cast<TDeviceWindowParts&>(*this) = BuildDeviceWindowParts(this);
     TimerOnShow->setSingleShot(true);
     connect(TimerOnShow, &QTimer::timeout, this, &TFormQuorvaR::TimerOnShowTimer);
-    connect(PageControlIndex, &QTabWidget::currentChanged, this, [this] { PageControlIndexChange(); });
-    connect(TreeViewData, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem* node) {
-        if (node)
-            TreeViewDataChange(node);
-    });
-    connect(TreeViewSettings, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem* node) {
-        if (node)
-            TreeViewSettingsChange(node);
-    });
+    ConnectDeviceWindowParts(
+        this, *this, [this] { PageControlIndexChange(); }, [this](QTreeWidgetItem* node) { TreeViewDataChange(node); },
+        [this](QTreeWidgetItem* node) { TreeViewSettingsChange(node); });
     BuildPageTrees();
     TimerOnShow->start();
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "DeviceWindowLink.h"
+#include "frmDeviceUI.h"
 
 #include <QWidget>
 
@@ -43,7 +44,7 @@ int QuorvaRSettingsNodePage(const QTreeWidgetItem* node);
 // Register replies are dispatched in two steps: the window's own cases (the wiring after a
 // general block, the time stamps of four tree captions) from one table, then the page on show,
 // whose cases are its own (TFrameQuorvaRPage::ShowRegisterReply).
-class TFormQuorvaR : public QWidget, public TDeviceWindowLink {
+class TFormQuorvaR : public QWidget, public TDeviceWindowLink, public TDeviceWindowParts {
     Q_OBJECT
 
 public:
@@ -83,21 +84,6 @@ public:
     // Two-choice settings and their radio buttons: 0 first, 1 second, -1 neither.
     static int RadioPairIndex(const QRadioButton* first, const QRadioButton* second);
     static void CheckRadioPair(int index, QRadioButton* first, QRadioButton* second);
-
-    // Components (object names as given).
-    QFrame* Panel1 = nullptr;
-    QTabWidget* PageControlIndex = nullptr;
-    QWidget* TabSheetDataView = nullptr;
-    QWidget* TabSheetParaSet = nullptr;
-    QTreeWidget* TreeViewData = nullptr;
-    QTreeWidget* TreeViewSettings = nullptr;
-    QSplitter* Splitter1 = nullptr;
-    QWidget* Panel56 = nullptr;
-    QLabel* LabelSheetPath = nullptr;
-    QTabWidget* PageControlData = nullptr;
-    QScrollArea* PageScroll = nullptr;
-    QWidget* PageHost = nullptr;
-    QTimer* TimerOnShow = nullptr;
 
 private:
     void BuildPageTrees();

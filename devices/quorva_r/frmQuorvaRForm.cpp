@@ -21,16 +21,6 @@
 
 namespace {
 
-bool IsSlaveAddress(int address)
-{
-    return address >= 1 && address <= 247;
-}
-
-QString FunctionField(const QString& command)
-{
-    return command.section(QLatin1Char(','), 1, 1).trimmed();
-}
-
 QString Text(const char* text)
 {
     return QCoreApplication::translate("cstQuorvaR", text);
@@ -39,7 +29,7 @@ QString Text(const char* text)
 } // namespace
 
 TFormQuorvaRForm::TFormQuorvaRForm(QWidget* parent, int modelIndex, TQuorvaRWindowClass windowClass)
-    : QWidget(parent)
+    : TDeviceFormBase(parent)
     , WindowClass(std::move(windowClass))
 {
     ModelIndex = modelIndex;
@@ -47,19 +37,6 @@ TFormQuorvaRForm::TFormQuorvaRForm(QWidget* parent, int modelIndex, TQuorvaRWind
     setWindowTitle(QString::fromLatin1(cstQuorvaR::SeriesCaption));
     resize(764, 459);
     setFont(QFont(QStringLiteral("Tahoma"), 8));
-    ClientLayout = new QVBoxLayout(this);
-    ClientLayout->setContentsMargins(0, 0, 0, 0);
-    ClientLayout->setSpacing(0);
-    // While no device window exists this is the form's only focusable control: focusing the form
-    // again builds the window again.
-    EditFocus = new QLineEdit(this);
-    EditFocus->setObjectName(QStringLiteral("EditFocus"));
-    EditFocus->setGeometry(0, 0, 121, 21);
-    EditFocus->setFrame(false);
-    QPalette palette = EditFocus->palette();
-    palette.setColor(QPalette::Base, palette.color(QPalette::Window));
-    EditFocus->setPalette(palette);
-    EditFocus->installEventFilter(this);
 }
 
 TFormQuorvaRForm::~TFormQuorvaRForm()
@@ -77,48 +54,17 @@ void TFormQuorvaRForm::FormCreate()
     CreateDeviceFrame();
 }
 
-void TFormQuorvaRForm::FormDeactivate()
-{
-    if (TMainWindowLink* main = TMainWindowLink::Current())
-        main->ApplyWindowCountLimit(this);
-}
-
-void TFormQuorvaRForm::EditFocusEnter()
-{
-    CreateDeviceFrame();
-}
-
-bool TFormQuorvaRForm::IsMinimised() const
-{
-    const auto* sub = qobject_cast<const QMdiSubWindow*>(parentWidget());
-    return sub && sub->isMinimized();
-}
-
 void TFormQuorvaRForm::CreateDeviceFrame()
 {
     if (DeviceFrame || !WindowClass || IsMinimised())
         return;
-    std::unique_ptr<TDeviceWindowLink> frame = WindowClass(*this);
-    if (!frame)
-        return;
-    EditFocus->hide();
-    OwnedFrame = std::move(frame);
-    DeviceFrame = OwnedFrame.get();
-    QWidget* widget = DeviceFrame->Widget();
-    if (widget->parentWidget() != this)
-        widget->setParent(this);
-    ClientLayout->addWidget(widget);
-    widget->show();
+    AttachDeviceWindow(WindowClass(*this), DeviceFrame);
 }
 
 void TFormQuorvaRForm::FreeDeviceFrame()
 {
-    std::unique_ptr<TDeviceWindowLink> frame = std::move(OwnedFrame);
-    DeviceFrame = nullptr;
-    frame.reset();
+    FreeAttachedWindow(DeviceFrame);
     PageFrame = nullptr;
-    if (EditFocus)
-        EditFocus->show();
 }
 
 void TFormQuorvaRForm::RefreshPageEnabling()
@@ -133,95 +79,25 @@ bool TFormQuorvaRForm::PutAddress(QString& command) const
 {
     if (!IsSlaveAddress(DeviceAddress) || command.size() < 2)
         return false;
-    command.replace(0, 2, QStringLiteral("%1").arg(DeviceAddress, 2, 16, QLatin1Char('0')).toUpper());
+    ReplaceAddressByte(command, DeviceAddress);
     return true;
-}
-
-void TFormQuorvaRForm::RefreshRow()
-{
-    if (TMainWindowLink* main = TMainWindowLink::Current())
-        main->RefreshDeviceRow(this);
-}
-
-void TFormQuorvaRForm::HandOut(const QString& command, bool broadcast)
-{
-    LastCommand = command;
-    LastCommandIsBroadcast = broadcast;
-    RequestInFlight = true;
-    ++SentCount;
-    RefreshRow();
-}
-
-// A request while the device has no address that may go into it: given up like an unanswered one.
-void TFormQuorvaRForm::DropUnaddressable(bool fromPriority)
-{
-    ++LostCount;
-    if (fromPriority)
-        ++LostCommands;
-    CommStatus = 2;
-    RefreshRow();
-}
-
-bool TFormQuorvaRForm::NextPriorityCommand(QString& command)
-{
-    LastCommandKind = 0;
-    ReplyError = false;
-    RequestInFlight = false;
-    ReplyDelivered = false;
-    while (!PriorityQueue.isEmpty()) {
-        QString next = PriorityQueue.takeFirst();
-        if (next.isEmpty())
-            continue;
-        if (!PutAddress(next)) {
-            DropUnaddressable(true);
-            continue;
-        }
-        command = next;
-        LastCommandKind = 2;
-        HandOut(next, false);
-        return true;
-    }
-    CloseFinishedCycle();
-    return false;
-}
-
-void TFormQuorvaRForm::SkipPriorityTurn()
-{
-    PriorityQueue.removeAll(QString());
-    if (PriorityQueue.isEmpty())
-        CloseFinishedCycle();
-}
-
-void TFormQuorvaRForm::CloseFinishedCycle()
-{
-    if (!MonitoringCycleOpen)
-        return;
-    LostCountLastRecord = LostCommands;
-    MonitoringCycleOpen = false;
-    // Posted, so that the record is written after the exchange being handled now.
-    if (TMainWindowLink* main = TMainWindowLink::Current())
-        Messages::Post(main->MessageReceiver(), WM_RECORD_READY, static_cast<std::uintptr_t>(RecordIndex),
-            reinterpret_cast<std::intptr_t>(static_cast<QWidget*>(this)));
 }
 
 void TFormQuorvaRForm::NextBackgroundCommand(QString& command)
 {
-    LastCommandKind = 0;
-    ReplyError = false;
-    RequestInFlight = false;
-    ReplyDelivered = false;
+    BeginTurn();
     command.clear();
     while (!CommandQueue.isEmpty()) {
         QString next = CommandQueue.takeFirst();
         if (next.isEmpty())
             continue;
-        LastCommandKind = 1;
+        LastCommandKind = ckCommandQueue;
         // Any queued command restarts the page's rotation from its first read.
         CyclicStep = 0;
         if (BroadcastNextCommand && next == QLatin1String(QuorvaR::DemandSyncBroadcast)) {
             BroadcastNextCommand = false;
             command = next;
-            HandOut(next, true);
+            HandOut(next);
             return;
         }
         if (!PutAddress(next)) {
@@ -229,14 +105,14 @@ void TFormQuorvaRForm::NextBackgroundCommand(QString& command)
             continue;
         }
         command = next;
-        HandOut(next, false);
+        HandOut(next);
         return;
     }
     QString next;
     if (ClockSyncPending) {
         next = QuorvaR::ClockWrite(Clock::Current().Now());
         ClockSyncPending = false;
-        LastCommandKind = 1;
+        LastCommandKind = ckCommandQueue;
     } else {
         if (CyclicPageIndex != PageIndex)
             CyclicStep = 0;
@@ -252,8 +128,8 @@ void TFormQuorvaRForm::NextBackgroundCommand(QString& command)
         return;
     }
     command = next;
-    LastCommandKind = 1;
-    HandOut(next, false);
+    LastCommandKind = ckCommandQueue;
+    HandOut(next);
 }
 
 bool TFormQuorvaRForm::QueueIdentifyAndPageReads()
@@ -289,77 +165,6 @@ void TFormQuorvaRForm::QueueDemandSyncBroadcast()
 }
 
 // ---- Replies ----
-
-template <typename TWork> void TFormQuorvaRForm::GuardedReply(TWork work)
-{
-    // A reply is handled from the connection's event: nothing its decoding or display raises may
-    // reach the event loop. It counts as an error of the device; polling goes on.
-    try {
-        work();
-    } catch (...) {
-        ++ErrorCount;
-        RefreshRow();
-    }
-}
-
-void TFormQuorvaRForm::DeliverCoilStatus(std::uint16_t startAddr, const QList<bool>& values)
-{
-    ReplyDelivered = true;
-    GuardedReply([&] { CoilStatusReceived(startAddr, values); });
-}
-
-void TFormQuorvaRForm::DeliverInputStatus(std::uint16_t startAddr, const QList<bool>& values)
-{
-    ReplyDelivered = true;
-    GuardedReply([&] { InputStatusReceived(startAddr, values); });
-}
-
-void TFormQuorvaRForm::DeliverRegisters(std::uint16_t startAddr, const QList<std::uint16_t>& values)
-{
-    ReplyDelivered = true;
-    GuardedReply([&] { RegistersReceived(startAddr, values); });
-}
-
-void TFormQuorvaRForm::DeliverWriteAck(std::uint16_t startAddr, std::uint16_t dataCount)
-{
-    ReplyDelivered = true;
-    GuardedReply([&] { WriteAcknowledged(startAddr, dataCount); });
-}
-
-void TFormQuorvaRForm::DeliverException(std::uint8_t funcCode, int exceptionCode)
-{
-    // The meter answered; the family has no use for the exception itself.
-    Q_UNUSED(funcCode);
-    Q_UNUSED(exceptionCode);
-    ReplyDelivered = true;
-}
-
-void TFormQuorvaRForm::DeliverOtherReply(std::uint8_t funcCode)
-{
-    // A reply without a routine of its own (a coil write echo) answers the request when it carries
-    // the request's function code.
-    bool ok = false;
-    if (FunctionField(LastCommand).toInt(&ok, 16) == funcCode && ok)
-        ReplyDelivered = true;
-}
-
-void TFormQuorvaRForm::DeliverDroppedReply()
-{
-    ReplyDelivered = true;
-}
-
-void TFormQuorvaRForm::CountResponseError(bool noReply)
-{
-    MarkExchangeFailed(noReply);
-}
-
-void TFormQuorvaRForm::MarkExchangeFailed(bool noResponse)
-{
-    ReplyError = true;
-    ++ErrorCount;
-    if (noResponse)
-        ++NoResponseCount;
-}
 
 void TFormQuorvaRForm::CoilStatusReceived(std::uint16_t startAddr, const QList<bool>& values)
 {
@@ -437,21 +242,21 @@ void TFormQuorvaRForm::ReplyFinished()
         if (!LastCommandIsBroadcast) {
             // Neither a reply for us nor a reported failure: whatever came was not the answer.
             if (!ReplyError && !ReplyDelivered)
-                MarkExchangeFailed(false);
+                CountResponseError(false);
             const QString function = FunctionField(LastCommand);
             if (!ReplyError) {
                 RetryCount = 0;
-                CommStatus = 1;
+                CommStatus = csNormal;
             } else if (function == QLatin1String("05") || function == QLatin1String("10")) {
                 // A write is never repeated.
-                CommStatus = 2;
+                CommStatus = csFailure;
                 ++LostCount;
                 RetryCount = 0;
             } else if (++RetryCount <= 3) {
-                (LastCommandKind == 2 ? PriorityQueue : CommandQueue).prepend(LastCommand);
+                (LastCommandKind == ckPriority ? PriorityQueue : CommandQueue).prepend(LastCommand);
             } else {
-                CommStatus = 2;
-                if (LastCommandKind == 2)
+                CommStatus = csFailure;
+                if (LastCommandKind == ckPriority)
                     ++LostCommands;
                 ++LostCount;
                 RetryCount = 0;
@@ -477,40 +282,11 @@ void TFormQuorvaRForm::SetTreePanelVisible(bool visible)
         window->SetTreePanelVisible(visible);
 }
 
-void TFormQuorvaRForm::PollingEnded()
-{
-    CommStatus = 0;
-    LostCountLastRecord = 0;
-}
-
 // ---- Caption, counters, logging settings ----
 
 QString TFormQuorvaRForm::DeviceCaption(const QString& oldCaption) const
 {
-    QString t = oldCaption;
-    for (QChar mark : { QLatin1Char(')'), QLatin1Char('*'), QLatin1Char('?') })
-        t.remove(0, t.indexOf(mark) + 1); // nothing when the mark is missing (index -1)
-    QString markers;
-    if (LogEnabled)
-        markers += QLatin1Char('*');
-    if (WrongDeviceType)
-        markers += QLatin1Char('?');
-    if (!markers.isEmpty())
-        t.prepend(QLatin1Char(' ') + markers);
-    t.prepend(QString::number(DeviceAddress) + QLatin1Char(')'));
-    if (Connection)
-        t.prepend(Connection->Name() + QLatin1Char(','));
-    return DeviceMemo + QStringLiteral(" (") + t;
-}
-
-QString TFormQuorvaRForm::Caption() const
-{
-    return windowTitle();
-}
-
-void TFormQuorvaRForm::SetCaption(const QString& caption)
-{
-    setWindowTitle(caption);
+    return CaptionText(oldCaption, DeviceMemo, Connection, DeviceAddress, LogEnabled, WrongDeviceType);
 }
 
 int TFormQuorvaRForm::LoggingIntervalSeconds() const
@@ -568,31 +344,8 @@ void TFormQuorvaRForm::SavedSettings(TNewDevice& device) const
 
 bool TFormQuorvaRForm::CheckDevicePassword()
 {
-    if (!Connection || !Connection->IsNetworkConnection())
-        return true;
-    bool result = true;
-    if (!PasswordAccepted) {
-        if (DevicePassword.isEmpty()) {
-            // Nothing read from the meter to compare with: an empty entry must not open the way.
-            Prompts::Message(PromptIcon::Prompt, QCoreApplication::translate("cstMain", cstMain::SCaptionPrompt),
-                TFormPassword::SPasswordNotRead());
-            result = false;
-        } else {
-            TFormPassword prompt(this);
-            if (Prompts::ShowModal(prompt) != QDialog::Accepted) {
-                result = false;
-            } else if (prompt.Password() == DevicePassword) {
-                PasswordAccepted = true;
-            } else {
-                Prompts::Message(PromptIcon::Prompt, Text(cstQuorvaR::CaptionConfirm), Text(cstQuorvaR::PasswordWrong));
-                result = false;
-            }
-        }
-    }
-    const TMainWindowLink* main = TMainWindowLink::Current();
-    if (!main || main->PasswordAlways())
-        PasswordAccepted = false;
-    return result;
+    return PassDevicePasswordGate(this, Connection && Connection->IsNetworkConnection(), DevicePassword,
+        PasswordAccepted, Text(cstQuorvaR::CaptionConfirm), Text(cstQuorvaR::PasswordWrong));
 }
 
 bool TFormQuorvaRForm::CheckExcelAvailable()
@@ -613,30 +366,6 @@ bool TFormQuorvaRForm::ExportListCsv(const QTreeWidget* list, const QString& fil
 bool TFormQuorvaRForm::ExportListExcel(const QTreeWidget* list, const QString& fileName)
 {
     return ListExport::ExportListExcel(list, fileName);
-}
-
-// ---- Events ----
-
-bool TFormQuorvaRForm::eventFilter(QObject* watched, QEvent* event)
-{
-    if (watched == EditFocus && event->type() == QEvent::FocusIn)
-        EditFocusEnter();
-    if (DeviceSubWindow::PutAsideOnClose(watched, event, WatchedSubWindow))
-        return true;
-    return QWidget::eventFilter(watched, event);
-}
-
-bool TFormQuorvaRForm::event(QEvent* event)
-{
-    if (event->type() == QEvent::ParentChange)
-        WatchSubWindow();
-    return QWidget::event(event);
-}
-
-void TFormQuorvaRForm::WatchSubWindow()
-{
-    DeviceSubWindow::Watch(
-        *this, WatchedSubWindow, [this] { FormDeactivate(); }, [this] { CreateDeviceFrame(); });
 }
 
 // ---- Write builders ----

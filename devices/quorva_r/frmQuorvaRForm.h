@@ -1,8 +1,8 @@
 #pragma once
 
 #include "DeviceConnection.h"
+#include "DeviceFormBase.h"
 #include "DeviceWindowLink.h"
-#include "ModbusDevice.h"
 #include "frmDevice.h"
 #include "glbQuorvaRDecode.h"
 #include "glbQuorvaRLogging.h"
@@ -25,12 +25,11 @@ class TFormQuorvaRForm;
 using TQuorvaRWindowClass = std::function<std::unique_ptr<TDeviceWindowLink>(TFormQuorvaRForm& owner)>;
 
 // The logic form of one X-series meter (Quorva-R4 to R7, model index 1-4). It is no logic form of
-// the shared base: it keeps its own queues, retry rules and counters, and offers the connection,
-// the factory, the Device Manager and the main window the same contract (TModbusDevice,
-// TSeparateDeviceForm). Requests are written with "00" as the address byte, which is always
+// the shared base: it shares the base's request book-keeping (TDeviceExchange) but keeps its own
+// background turn and retry rules, and offers the factory, the Device Manager and the main window
+// the same contract (TSeparateDeviceForm). Requests are written with "00" as the address byte, which is always
 // replaced by the device address, except in the demand synchronisation broadcast. Main thread only.
-class TFormQuorvaRForm : public QWidget,
-                         public TModbusDevice,
+class TFormQuorvaRForm : public TDeviceFormBase,
                          public TSeparateDeviceForm,
                          public TQuorvaRMeterState,
                          public TLoggedForm {
@@ -43,35 +42,16 @@ public:
     ~TFormQuorvaRForm() override;
 
     void FormCreate();
-    void FormDeactivate();
-    void EditFocusEnter();
     void CreateDeviceFrame() override;
     void FreeDeviceFrame() override;
     void RefreshPageEnabling();
-    bool IsMinimised() const;
 
-    // ---- The connection's view (TModbusDevice) ----
-    bool NextPriorityCommand(QString& command) override;
+    // ---- The connection's view (TModbusDevice, with TDeviceExchange) ----
     void NextBackgroundCommand(QString& command) override;
-    void SkipPriorityTurn() override;
-    void DeliverCoilStatus(std::uint16_t startAddr, const QList<bool>& values) override;
-    void DeliverInputStatus(std::uint16_t startAddr, const QList<bool>& values) override;
-    void DeliverRegisters(std::uint16_t startAddr, const QList<std::uint16_t>& values) override;
-    void DeliverWriteAck(std::uint16_t startAddr, std::uint16_t dataCount) override;
-    void DeliverException(std::uint8_t funcCode, int exceptionCode) override;
-    void DeliverOtherReply(std::uint8_t funcCode) override;
-    void DeliverDroppedReply() override;
-    void CountResponseError(bool noReply) override;
     void ReplyFinished() override;
     std::uint8_t SlaveAddress() const override { return DeviceAddress; }
     QString DeviceCaption(const QString& oldCaption) const override;
     bool CaptionRefreshRequested() const override { return CaptionDirty; }
-    QString Caption() const override;
-    void SetCaption(const QString& caption) override;
-    QWidget* DeviceForm() override { return this; }
-    int CommunicationStatus() const override { return CommStatus; }
-    int LostInLastRecord() const override { return LostCountLastRecord; }
-    void PollingEnded() override;
     void SetConnection(TDeviceConnection* connection) override { Connection = connection; }
     void ForwardUpdatePageEnabling() override { RefreshPageEnabling(); }
     bool QueueIdentifyAndPageReads() override;
@@ -155,11 +135,10 @@ public:
     void CheckLogRetrievalFailure();
 
     // ---- The family's own operations ----
-    void MarkExchangeFailed(bool noResponse);
-    void CoilStatusReceived(std::uint16_t startAddr, const QList<bool>& values);
-    void InputStatusReceived(std::uint16_t startAddr, const QList<bool>& values);
-    void RegistersReceived(std::uint16_t startAddr, const QList<std::uint16_t>& values);
-    void WriteAcknowledged(std::uint16_t startAddr, std::uint16_t dataCount);
+    void CoilStatusReceived(std::uint16_t startAddr, const QList<bool>& values) override;
+    void InputStatusReceived(std::uint16_t startAddr, const QList<bool>& values) override;
+    void RegistersReceived(std::uint16_t startAddr, const QList<std::uint16_t>& values) override;
+    void WriteAcknowledged(std::uint16_t startAddr, std::uint16_t dataCount) override;
     bool QueuePageReads();
     // The device password gate, before every write.
     bool CheckDevicePassword();
@@ -178,30 +157,15 @@ public:
     int PageIndex = 0;
     int CyclicPageIndex = 0;
     int CyclicStep = 0;
-    QStringList CommandQueue;
     bool ClockSyncPending = false;
     bool BroadcastNextCommand = false;
     bool SelectingSettingsPage = false;
-    QString LastCommand;
-    int LastCommandKind = 0; // 0 nothing, 1 background, 2 priority
-    int CommStatus = 0;
-    bool ReplyError = false;
-    int RetryCount = 0;
-    int SentCount = 0;
-    int ErrorCount = 0;
-    int NoResponseCount = 0;
-    int LostCount = 0;
     std::uint8_t PendingDeviceAddress = 0;
     bool PasswordAccepted = false;
     std::array<int, 12> SequenceWords {};
     bool SequenceValid = false;
     std::array<int, 9> AngleWords {};
     bool AngleValid = false;
-    QStringList PriorityQueue;
-    bool MonitoringCycleOpen = false;
-    int LostCommands = 0;
-    int LostCountLastRecord = 0;
-    int RecordIndex = 0;
     bool RecordWritten = false;
     TDeviceWindowLink* DeviceFrame = nullptr;
     int DeviceTypeIndex = 0;
@@ -233,25 +197,17 @@ public:
     QString WaveText;
     int WavePendingReads = 0;
 
-    QLineEdit* EditFocus = nullptr;
-
 protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-    bool event(QEvent* event) override;
+    // Focusing the form or restoring it builds its device window.
+    void BuildDeviceWindow() override { CreateDeviceFrame(); }
 
 private:
-    template <typename TWork> void GuardedReply(TWork work);
     // The request with the device address in place of its first field; false without a valid address.
-    bool PutAddress(QString& command) const;
-    void HandOut(const QString& command, bool broadcast);
-    void DropUnaddressable(bool fromPriority);
-    void CloseFinishedCycle();
+    bool PutAddress(QString& command) const override;
     // A trending or waveform reply of a retrieval; what is not one changes nothing.
     void TakeLogRetrievalReply(std::uint16_t start, const QList<std::uint16_t>& words);
     void FinishTrendRetrieval();
     void FinishWaveRetrieval();
-    void RefreshRow();
-    void WatchSubWindow();
     // Queues what `build` makes of the settings fields, or reports why it could not.
     bool QueueSettingsWrites(const std::function<QStringList()>& build);
     // The last refusal of QueueSettingsWrites was the General address (not a field error).
@@ -260,10 +216,4 @@ private:
     QString FailingPage;
 
     TQuorvaRWindowClass WindowClass;
-    std::unique_ptr<TDeviceWindowLink> OwnedFrame;
-    QVBoxLayout* ClientLayout = nullptr;
-    QPointer<QMdiSubWindow> WatchedSubWindow;
-    bool RequestInFlight = false;
-    bool ReplyDelivered = false;
-    bool LastCommandIsBroadcast = false;
 };

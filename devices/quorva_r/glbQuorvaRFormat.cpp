@@ -3,6 +3,7 @@
 #include "FormatSettings.h"
 #include "cstQuorvaR.h"
 #include "glbMain.h"
+#include "glbValueText.h"
 
 #include <QCoreApplication>
 #include <QTime>
@@ -17,22 +18,10 @@ namespace QuorvaR {
 
 namespace {
 
-QString Fixed(double v, int decimals)
-{
-    return std::isfinite(v) ? FormatFixed(v, decimals) : QString();
-}
-
 // Decimals by magnitude: the thresholds below which each further decimal is dropped.
 QString Steps(double v, std::initializer_list<double> limits, int most)
 {
-    const double m = std::fabs(v);
-    int decimals = most;
-    for (double limit : limits) {
-        if (m < limit)
-            return Fixed(v, decimals);
-        --decimals;
-    }
-    return Fixed(v, decimals);
+    return FiniteFixed(v, DecimalsByMagnitude(v, limits, most));
 }
 
 QString V16(double v)
@@ -63,12 +52,7 @@ QString PF(double v)
 // A percentage of exactly 100 shows without decimals.
 QString Percent(double v, int decimals)
 {
-    return v == 100.0 ? QStringLiteral("100") : Fixed(v, decimals);
-}
-
-QString WithUnit(const QString& number, const char* unit)
-{
-    return number.isEmpty() ? number : number + QLatin1String(unit);
+    return v == 100.0 ? QStringLiteral("100") : FiniteFixed(v, decimals);
 }
 
 double Signed16(int raw)
@@ -160,17 +144,17 @@ QString FormatPercentHundredths(int raw)
 
 QString FormatThousandths(int raw)
 {
-    return Fixed(raw / 1000.0, 3);
+    return FiniteFixed(raw / 1000.0, 3);
 }
 
 QString FormatTenths(int raw)
 {
-    return Fixed(raw / 10.0, 1);
+    return FiniteFixed(raw / 10.0, 1);
 }
 
 QString FormatAngleTenths(int tenths)
 {
-    return Fixed(tenths / 10.0, 1) + QLatin1Char(' ') + DegreeSign();
+    return FiniteFixed(tenths / 10.0, 1) + QLatin1Char(' ') + DegreeSign();
 }
 
 QString FormatLoadType(int raw)
@@ -185,23 +169,23 @@ QString FormatDelay(int raw)
 
 QString FormatActiveEnergy(std::uint16_t high, std::uint16_t low)
 {
-    return WithUnit(Fixed(Pair(high, low) / 10.0, 1), " kWh");
+    return WithUnit(FiniteFixed(Pair(high, low) / 10.0, 1), " kWh");
 }
 
 QString FormatReactiveEnergy(std::uint16_t high, std::uint16_t low)
 {
-    return WithUnit(Fixed(Pair(high, low) / 10.0, 1), " kvarh");
+    return WithUnit(FiniteFixed(Pair(high, low) / 10.0, 1), " kvarh");
 }
 
 QString FormatApparentEnergy(std::uint16_t high, std::uint16_t low)
 {
-    return WithUnit(Fixed(Pair(high, low) / 10.0, 1), " kVAh");
+    return WithUnit(FiniteFixed(Pair(high, low) / 10.0, 1), " kVAh");
 }
 
 QString FormatEligibilityRatio(std::uint16_t high, std::uint16_t low)
 {
     const double v = static_cast<std::int32_t>(Pair(high, low)) / 10000000.0;
-    return WithUnit(v == 100.0 ? QStringLiteral("100") : Fixed(v, 7), " %");
+    return WithUnit(v == 100.0 ? QStringLiteral("100") : FiniteFixed(v, 7), " %");
 }
 
 // ---- Floats ----
@@ -238,12 +222,12 @@ QString FormatFloatApparentPowerScaled(const TQuorvaRRatios& r, float value)
 
 QString FormatFloatPowerFactor(float value)
 {
-    return Fixed(value, 3);
+    return FiniteFixed(value, 3);
 }
 
 QString FormatFloatFrequency(float value)
 {
-    return WithUnit(Fixed(value, 2), " Hz");
+    return WithUnit(FiniteFixed(value, 2), " Hz");
 }
 
 QString FormatFloatPercent(float value)
@@ -270,7 +254,7 @@ QString FormatFloatDuration(float value, bool clockTime)
     if (clockTime)
         return days >= 1 ? QStringLiteral("24:00:00") : timeOfDay(days);
     const double whole = std::floor(days);
-    return Fixed(whole, 0) + QLatin1Char(' ') + QCoreApplication::translate("QuorvaR", cstQuorvaR::Days)
+    return FiniteFixed(whole, 0) + QLatin1Char(' ') + QCoreApplication::translate("QuorvaR", cstQuorvaR::Days)
         + QLatin1Char(' ') + timeOfDay(days - whole);
 }
 
@@ -303,12 +287,12 @@ QString SettingTextApparentPower(const TQuorvaRRatios& r, int raw)
 
 QString SettingTextPowerFactor(int raw)
 {
-    return Fixed(Signed16(raw) / 1000, 3);
+    return FiniteFixed(Signed16(raw) / 1000, 3);
 }
 
 QString SettingTextFrequency(int raw)
 {
-    return Fixed(raw / 100.0, 2);
+    return FiniteFixed(raw / 100.0, 2);
 }
 
 QString SettingTextPercent(int raw)
@@ -323,7 +307,7 @@ QString SettingTextPercentHundredths(int raw)
 
 QString SettingTextLoadType(int raw)
 {
-    return Fixed(raw, 0);
+    return FiniteFixed(raw, 0);
 }
 
 // ---- Encoders ----

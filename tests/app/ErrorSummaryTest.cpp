@@ -4,15 +4,19 @@
 #include "QuorvaKFamily.h"
 #include "QuorvaKProfile.h"
 #include "TestFamilyFixture.h"
+#include "TestUtil.h"
 #include "frmDevice.h"
 #include "frmDeviceLogic.h"
 #include "frmDeviceManager.h"
 #include "frmMain.h"
+#include "frmMainHosts.h"
 #include "glbMain.h"
 
 #include <QAction>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QHash>
 #include <QLabel>
 #include <QPushButton>
 #include <QStatusBar>
@@ -39,13 +43,8 @@ protected:
         FillQuorvaKProfile(Sim, 1, QStringLiteral("K"));
         ASSERT_TRUE(Sim.StartTcp());
 
-        QFile f(Home + QStringLiteral("Logrift.ini"));
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        f.write("[Comm]\r\nComCount=1\r\n[Port_0]\r\nName=Net\r\nType=1\r\nHost=127.0.0.1\r\nPort="
-            + QByteArray::number(Sim.TcpPort())
-            + "\r\nQueryInterval=20\r\n[Monitoring]\r\nMonCount=1\r\n"
-              "[Meter_0]\r\nPortID=Net\r\nDevTypeIndex=8\r\nDevTypeName=Quorva K\r\nDevAddr=1\r\nDevMemo=Feeder\r\n");
-        f.close();
+        ASSERT_TRUE(WriteOneMeterIni(
+            Home, Sim.TcpPort(), "DevTypeIndex=8\r\nDevTypeName=Quorva K\r\nDevAddr=1\r\nDevMemo=Feeder\r\n"));
 
         Window
             = std::make_unique<TFormOrblink>(TInstanceRegistry(Dir.path() + QStringLiteral("/config")), QStringList());
@@ -146,7 +145,9 @@ TEST_F(ErrorSummaryTest, TotalsFollowFailuresRecoveryResetsAndTheEndOfPolling)
 }
 
 // The traffic panels follow every exchange of the active device; each status panel keeps a quarter
-// of the bar whatever it shows, and a new text does not lay the main window out again.
+// of the bar whatever it shows, and a new text does not lay the main window out again nor paint the
+// bar or the window under it. A panel is drawn at most once per StatusPaintDelayMs (request and
+// reply in one paint), and its last text is drawn once the exchanges stop.
 TEST_F(ErrorSummaryTest, TrafficPanelsKeepTheirQuarterAndDoNotRelayTheWindow)
 {
     Window->setWindowState(Qt::WindowNoState);
@@ -173,6 +174,15 @@ TEST_F(ErrorSummaryTest, TrafficPanelsKeepTheirQuarterAndDoNotRelayTheWindow)
             return false;
         }
     } counter;
+    struct PaintCounter : QObject {
+        QHash<QObject*, int> Paints;
+        bool eventFilter(QObject* watched, QEvent* event) override
+        {
+            if (event->type() == QEvent::Paint)
+                ++Paints[watched];
+            return false;
+        }
+    } paints;
     QLabel* tx = panels[1];
     Script.OnDialog([](QDialog& dialog) { EXPECT_TRUE(QTest::qWaitFor([&] { return !dialog.isVisible(); }, 10000)); });
     Act("OperateStartComm")->trigger();
@@ -190,9 +200,24 @@ TEST_F(ErrorSummaryTest, TrafficPanelsKeepTheirQuarterAndDoNotRelayTheWindow)
     };
     ASSERT_TRUE(exchanges(5));
     Window->installEventFilter(&counter);
+    QList<QObject*> painted { Window.get(), Window->statusBar(), panels[1], panels[2] };
+    for (QObject* widget : painted)
+        widget->installEventFilter(&paints);
+    QElapsedTimer elapsed;
+    elapsed.start();
     EXPECT_TRUE(exchanges(25));
+    const qint64 ms = elapsed.elapsed();
+    for (QObject* widget : painted)
+        widget->removeEventFilter(&paints);
     Window->removeEventFilter(&counter);
     EXPECT_EQ(counter.Requests, 0);
+    // Twenty new texts in each panel; the window and the bar may be drawn for something else once.
+    for (QLabel* panel : { panels[1], panels[2] }) {
+        EXPECT_GE(paints.Paints.value(panel), 5);
+        EXPECT_LE(paints.Paints.value(panel), ms / TMainWindowHosts::StatusPaintDelayMs + 2) << ms;
+    }
+    EXPECT_LE(paints.Paints.value(Window.get()), 2);
+    EXPECT_LE(paints.Paints.value(Window->statusBar()), 2);
     EXPECT_TRUE(quarters());
 
     // A wider window gives every panel its new quarter.
@@ -201,6 +226,7 @@ TEST_F(ErrorSummaryTest, TrafficPanelsKeepTheirQuarterAndDoNotRelayTheWindow)
     EXPECT_TRUE(QTest::qWaitFor([&] { return panels.first()->width() > before && quarters(); }, 5000));
     Act("OperateStopComm")->trigger();
     EXPECT_TRUE(QTest::qWaitFor([&] { return !Window->AnyConnectionRunning(); }, 10000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return panels[1]->updatesEnabled() && panels[2]->updatesEnabled(); }, 5000));
 }
 
 } // namespace

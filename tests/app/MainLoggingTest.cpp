@@ -33,15 +33,10 @@ protected:
     void SetUp() override
     {
         Home = Dir.path() + QStringLiteral("/home/");
-        ASSERT_TRUE(QDir().mkpath(Home + "TMPL"));
+        ASSERT_TRUE(CopyShippedTemplates(Home + "TMPL"));
         ExeFolder = Home;
         InstancePaths = QStringList(8);
         Script.Unexpected = [](const QString& what) { ADD_FAILURE() << what.toStdString(); };
-        const QDir templates(QFileInfo(QStringLiteral(__FILE__)).absolutePath() + "/../../resources/TMPL");
-        const QStringList names = templates.entryList(QDir::Files);
-        ASSERT_FALSE(names.isEmpty());
-        for (const QString& name : names)
-            ASSERT_TRUE(QFile::copy(templates.filePath(name), Home + "TMPL/" + name));
         Previous = RegisterQuorvaKFamily();
         FillQuorvaKProfile(Sim, 1, QStringLiteral("K"));
         ASSERT_TRUE(Sim.StartTcp());
@@ -56,14 +51,9 @@ protected:
     // One logged Quorva K (real-time values, CSV, every 2 s) on the simulator.
     void WriteIni()
     {
-        QFile f(Home + QStringLiteral("Logrift.ini"));
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        f.write("[Comm]\r\nComCount=1\r\n[Port_0]\r\nName=Net\r\nType=1\r\nHost=127.0.0.1\r\nPort="
-            + QByteArray::number(Sim.TcpPort())
-            + "\r\nQueryInterval=20\r\n"
-              "[Monitoring]\r\nMonCount=1\r\n"
-              "[Meter_0]\r\nPortID=Net\r\nDevTypeIndex=8\r\nDevTypeName=Quorva K\r\nDevAddr=1\r\nDevMemo=Feeder\r\n"
-              "MonEnabled=1\r\nMonItems=1\r\nMonIntervalMin=2\r\nMonUnitIsSec=1\r\nLogFileFormat=1\r\n");
+        ASSERT_TRUE(WriteOneMeterIni(Home, Sim.TcpPort(),
+            "DevTypeIndex=8\r\nDevTypeName=Quorva K\r\nDevAddr=1\r\nDevMemo=Feeder\r\n"
+            "MonEnabled=1\r\nMonItems=1\r\nMonIntervalMin=2\r\nMonUnitIsSec=1\r\nLogFileFormat=1\r\n"));
     }
     void Start(const QStringList& arguments = {})
     {

@@ -1,5 +1,8 @@
 #include "TestUtil.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QStringList>
 
 #include <ctime>
@@ -21,4 +24,33 @@ double ProcessCpuSeconds()
     timespec t {};
     ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
     return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
+}
+
+QString ShippedTemplateFolder()
+{
+    return QDir::cleanPath(
+        QFileInfo(QStringLiteral(__FILE__)).absolutePath() + QStringLiteral("/../../resources/TMPL"));
+}
+
+bool CopyShippedTemplates(const QString& folder, const QStringList& patterns)
+{
+    const QDir shipped(ShippedTemplateFolder());
+    const QStringList names = shipped.entryList(patterns, QDir::Files);
+    if (names.isEmpty() || !QDir().mkpath(folder))
+        return false;
+    for (const QString& name : names)
+        if (!QFile::copy(shipped.filePath(name), QDir(folder).filePath(name)))
+            return false;
+    return true;
+}
+
+bool WriteOneMeterIni(const QString& home, int port, const QByteArray& meterKeys)
+{
+    QFile f(home + QStringLiteral("Logrift.ini"));
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return false;
+    const QByteArray text
+        = "[Comm]\r\nComCount=1\r\n[Port_0]\r\nName=Net\r\nType=1\r\nHost=127.0.0.1\r\nPort=" + QByteArray::number(port)
+        + "\r\nQueryInterval=20\r\n[Monitoring]\r\nMonCount=1\r\n[Meter_0]\r\nPortID=Net\r\n" + meterKeys;
+    return f.write(text) == text.size() && f.flush();
 }

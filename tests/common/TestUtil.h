@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 // Bytes as spaced upper-case hex ("01 03 10 00"), for readable test expectations.
 QString HexBytes(const QByteArray& bytes);
@@ -10,8 +11,23 @@ QByteArray BytesFromHex(const QString& text);
 // CPU time the whole process has used so far, in seconds: a spinning thread shows here, where a
 // wall-clock measure would not tell busy from waiting.
 double ProcessCpuSeconds();
+// The program's log templates as shipped (the source tree's resources/TMPL), without a trailing "/".
+QString ShippedTemplateFolder();
+// Copies the shipped templates whose names match `patterns` (every one when empty) into `folder`; false
+// when none matched or a copy failed.
+bool CopyShippedTemplates(const QString& folder, const QStringList& patterns = {});
+// Writes the program's settings file "Logrift.ini" into `home` (ending in "/"): one network connection
+// "Net" to 127.0.0.1:`port` polling every 20 ms, and one device whose "[Meter_0]" keys `meterKeys` follow
+// its "PortID=Net". False when the file could not be written.
+bool WriteOneMeterIni(const QString& home, int port, const QByteArray& meterKeys);
 
 #include <ostream>
 // Readable QString and QByteArray values in GoogleTest failure messages.
-inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
-inline void PrintTo(const QByteArray& b, std::ostream* os) { *os << b.toHex(' ').toStdString(); }
+inline void PrintTo(const QString& s, std::ostream* os)
+{
+    *os << '"' << s.toStdString() << '"';
+}
+inline void PrintTo(const QByteArray& b, std::ostream* os)
+{
+    *os << b.toHex(' ').toStdString();
+}

@@ -1,7 +1,9 @@
 // The shared pieces of the data-log pages: the read range of each count mode, the start record
-// <-> start time sums, the grid model over a family's records, and the item-list walks.
+// <-> start time sums, the grid model over a family's records, the item-list walks and the settings
+// pages' record count.
 
 #include "frmDataLogGrid.h"
+#include "frmDataLogSettingsParts.h"
 #include "frmItemListPicker.h"
 
 #include <QListWidget>
@@ -93,4 +95,25 @@ TEST(ItemListPicker, AddSkipsChosenAndStopsWhenFull)
     EXPECT_EQ(RemoveSelectedItems(&chosen, [](const QString& entry) { return entry.startsWith('0') ? 2 : 1; }), 4);
     ASSERT_EQ(chosen.count(), 1);
     EXPECT_EQ(chosen.item(0)->text(), QStringLiteral("0002: A"));
+}
+
+TEST(DataLogSettingsParts, MaxRecordsFitWholeRecordsIntoTheSectors)
+{
+    const struct {
+        const char* Registers;
+        const char* Sectors;
+        int BytesPerRegister;
+        QString Expected;
+    } cases[] = {
+        { "10", "10", 2, "20480" }, // 32-byte records, 2048 a sector
+        { "114", "100", 2, "27300" }, // 240-byte records, 273 a sector
+        { "38", "50", 6, "13650" }, // 240-byte records of log 4
+        { "", "3", 2, "14043" }, // no registers count as one
+        { "10", "", 2, "" },
+        { "10", "x", 2, "" },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(
+            DataLogMaxRecordsText(QLatin1String(c.Registers), QLatin1String(c.Sectors), c.BytesPerRegister), c.Expected)
+            << c.Registers << " / " << c.Sectors;
 }

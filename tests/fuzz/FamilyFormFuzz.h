@@ -22,10 +22,12 @@
 #include <span>
 #include <vector>
 
-// A register block the family decodes: its start and a word count it accepts.
+// A register block the family decodes: its start and a word count it accepts (and another count, where
+// the block has two forms; an odd count byte of the input picks that one).
 struct TFuzzBlock {
     std::uint16_t Start;
     int Count;
+    int OtherCount = 0;
 };
 
 namespace FamilyFuzz {
@@ -77,29 +79,24 @@ inline std::vector<QTreeWidgetItem*> PageNodes(TFormDeviceUI& window)
     return nodes;
 }
 
-// Mode byte: bit 7 network line, bit 6 device window, bit 5 logging cycle; the model is the byte
-// modulo the number of models. With a logging cycle, the next byte chooses the logged items.
+// The form as the device factory makes it, attached to the line.
 template <class TForm>
-void Run(FuzzInput& in, int modelCount, TDeviceWindowClass windowClass, std::span<const TFuzzBlock> blocks)
+std::unique_ptr<TForm> Open(Connection& connection, int model, TDeviceWindowClass windowClass, bool withWindow)
 {
     Initialize();
     ForgetFuzzQuestions();
-    const std::uint8_t mode = in.Byte();
-    Connection connection;
-    connection.Network = mode & 0x80;
-    const bool withWindow = mode & 0x40;
-    auto form = std::make_unique<TForm>(nullptr, (mode & 0x1F) % modelCount, std::move(windowClass));
+    auto form = std::make_unique<TForm>(nullptr, model, std::move(windowClass));
     form->HoldDeviceWindow = !withWindow;
     form->FormCreate();
     form->DeviceAddress = 5;
     form->SetConnection(&connection);
-    if (mode & 0x20) {
-        const std::uint32_t items = static_cast<std::uint32_t>(in.Byte()) << 8 | in.Byte();
-        for (int k = 0; k < LogItemCount; ++k)
-            form->LogItems[static_cast<std::size_t>(k)] = items >> (k % 16) & 1;
-        form->LoggingEnabled = true;
-        form->StartMonitoringCycle();
-    }
+    return form;
+}
+
+// Up to 64 exchanges, each a reply (or a click, or the end or start of a logging cycle) the input
+// describes, then the form is let go of.
+inline void Exchanges(std::unique_ptr<TFormDeviceLogic> form, FuzzInput& in, std::span<const TFuzzBlock> blocks)
+{
     for (int exchange = 0; exchange < 64 && !in.Empty(); ++exchange) {
         QString command;
         if (!form->NextPriorityCommand(command))
@@ -111,7 +108,7 @@ void Run(FuzzInput& in, int modelCount, TDeviceWindowClass windowClass, std::spa
             // A block of the family's map, so that most replies reach a decoder.
             const TFuzzBlock& block = blocks[start];
             start = block.Start;
-            count = block.Count;
+            count = (count & 1) && block.OtherCount > 0 ? block.OtherCount : block.Count;
         }
         switch (kind & 0x0F) {
         case 0:
@@ -176,6 +173,25 @@ void Run(FuzzInput& in, int modelCount, TDeviceWindowClass windowClass, std::spa
     form.reset();
     // Whatever the form posted or left for later runs now, with the form gone.
     QCoreApplication::processEvents();
+}
+
+// Mode byte: bit 7 network line, bit 6 device window, bit 5 logging cycle; the model is the byte
+// modulo the number of models. With a logging cycle, the next byte chooses the logged items.
+template <class TForm>
+void Run(FuzzInput& in, int modelCount, TDeviceWindowClass windowClass, std::span<const TFuzzBlock> blocks)
+{
+    const std::uint8_t mode = in.Byte();
+    Connection connection;
+    connection.Network = mode & 0x80;
+    auto form = Open<TForm>(connection, (mode & 0x1F) % modelCount, std::move(windowClass), mode & 0x40);
+    if (mode & 0x20) {
+        const std::uint32_t items = static_cast<std::uint32_t>(in.Byte()) << 8 | in.Byte();
+        for (int k = 0; k < LogItemCount; ++k)
+            form->LogItems[static_cast<std::size_t>(k)] = items >> (k % 16) & 1;
+        form->LoggingEnabled = true;
+        form->StartMonitoringCycle();
+    }
+    Exchanges(std::move(form), in, blocks);
 }
 
 } // namespace FamilyFuzz

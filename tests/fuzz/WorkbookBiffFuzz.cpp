@@ -4,12 +4,10 @@
 
 #include "FuzzSupport.h"
 
-#include "Workbook.h"
 #include "WorkbookBiff.h"
+#include "WorkbookFuzz.h"
 
 #include <QFile>
-
-#include <cstdlib>
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
@@ -33,20 +31,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (!WriteCompoundFile(file, stream, &error))
             return 0;
     }
-    Workbook book;
-    if (!book.Open(path)) {
-        if (book.LastError().isEmpty())
-            std::abort();
-        return 0;
-    }
-    for (int s = 1; s <= book.SheetCount(); ++s) {
-        const int rows = std::min(book.UsedRowCount(s), 2000);
-        for (int r = 1; r <= rows; ++r)
-            for (int c = 1; c <= Workbook::MaxColumns; ++c) {
-                WorkbookCell cell;
-                if (!book.ReadCell(s, r, c, &cell))
-                    std::abort();
-            }
-    }
+    OpenAndReadEveryCell(path);
     return 0;
 }

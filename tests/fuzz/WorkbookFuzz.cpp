@@ -3,11 +3,9 @@
 
 #include "FuzzSupport.h"
 
-#include "Workbook.h"
+#include "WorkbookFuzz.h"
 
 #include <QFile>
-
-#include <cstdlib>
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
@@ -25,20 +23,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             return 0;
         file.write(reinterpret_cast<const char*>(data), static_cast<qint64>(size));
     }
-    Workbook book;
-    if (!book.Open(path)) {
-        if (book.LastError().isEmpty())
-            std::abort();
-        return 0;
-    }
-    for (int s = 1; s <= book.SheetCount(); ++s) {
-        const int rows = std::min(book.UsedRowCount(s), 2000);
-        for (int r = 1; r <= rows; ++r)
-            for (int c = 1; c <= Workbook::MaxColumns; ++c) {
-                WorkbookCell cell;
-                if (!book.ReadCell(s, r, c, &cell))
-                    std::abort();
-            }
-    }
+    OpenAndReadEveryCell(path);
     return 0;
 }

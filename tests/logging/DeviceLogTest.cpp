@@ -1,5 +1,6 @@
-#include "DeviceLog.h"
+#include "LoggedDeviceFixture.h"
 
+#include "FileSizeLimit.h"
 #include "TestUtil.h"
 
 #include "Clock.h"
@@ -12,31 +13,20 @@
 
 #include <cmath>
 
-#include <signal.h>
-#include <sys/resource.h>
-
 namespace {
 
-const QString Name = "Feeder 2 (Quorva K,COM-A,5)";
-
-// A logged device on the manual clock, with small templates of two columns per group.
-class DeviceLogTest : public ::testing::Test {
+// A logged device with small text templates of two columns per group.
+class DeviceLogTest : public LoggedDeviceFixture {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(Dir.isValid());
-        QDir(Dir.path()).mkpath("TMPL");
+        LoggedDeviceFixture::SetUp();
+        if (HasFatalFailure())
+            return;
         for (int group = 0; group < ItemGroupCount; ++group) {
             WriteFile("TMPL/Mon_Test." + ItemGroupName(group) + ".txtt", "Time\tA\tB\r\n");
             WriteFile("TMPL/Mon_Test." + ItemGroupName(group) + ".csvt", "Time,A,B\r\n");
         }
-        Options.TemplateFolder = Dir.filePath("TMPL");
-        Settings.FilePath = Dir.filePath("MonData");
-        Settings.FileName = Name;
-        Settings.TemplateName = "Mon_Test";
-        Settings.Groups[igRealTime] = true;
-        Settings.Groups[igDemand] = true;
-        Settings.IntervalSeconds = 60;
     }
 
     void WriteFile(const QString& name, const QByteArray& bytes)
@@ -56,48 +46,6 @@ protected:
     {
         return Name + "." + date + "." + group + ext;
     }
-
-    bool Open(TDeviceLog& log, bool continueToday = true)
-    {
-        QString error;
-        const bool ok = log.OpenLogFiles(Settings, Options, continueToday, error);
-        EXPECT_TRUE(ok) << error.toStdString();
-        return ok;
-    }
-
-    // What the logging run does when the next record falls due: next row, rollover, new cycle.
-    void NextRecord(TDeviceLog& log)
-    {
-        ++log.RecordIndex;
-        if (log.RolloverDue(Clock.Now())) {
-            Open(log, false);
-            ++log.RecordIndex;
-        }
-        log.RecordWritten = false;
-    }
-
-    TLogRecord Record(std::initializer_list<double> realTime, std::initializer_list<double> demand = { 1, 2 })
-    {
-        TLogRecord record;
-        record.Time = Clock.Now();
-        record.Groups[igRealTime] = { true, realTime, {}, {} };
-        record.Groups[igDemand] = { true, demand, {}, {} };
-        return record;
-    }
-
-    // Next row, and the record written into it.
-    TRecordOutcome Log(TDeviceLog& log, const TLogRecord& record)
-    {
-        NextRecord(log);
-        return log.WriteLogRecord(log.RecordIndex, record);
-    }
-
-    QTemporaryDir Dir;
-    ManualClock Clock { QDateTime(QDate(2024, 3, 15), QTime(10, 15)) };
-    ClockScope Scope { Clock };
-    FormatSettingsOverride Formats { FormatSettings() }; // "2024-03-15 10:15:00", "."
-    TDeviceLogSettings Settings;
-    TLogOptions Options;
 };
 
 TEST_F(DeviceLogTest, RecordsGoBelowTheHeaderWithOneEofLineLast)
@@ -346,33 +294,6 @@ TEST_F(DeviceLogTest, ARecordThatCannotBeSavedIsReportedAndSavedLater)
         "Time\tA\tB\r\n2024-03-15 10:15:00\t1\t0\r\n2024-03-15 10:15:00\t2\t0\r\n2024-03-15 10:15:00\t3\t0\r\n"
         "EOF\r\n");
 }
-
-// Files may not grow beyond a size while it lives, as on a full disk: a write across the limit is cut
-// short, one at the limit fails. The signal such a write would raise is ignored meanwhile.
-class TFileSizeLimit {
-public:
-    explicit TFileSizeLimit(qint64 bytes)
-    {
-        getrlimit(RLIMIT_FSIZE, &Saved);
-        struct sigaction ignore { };
-        ignore.sa_handler = SIG_IGN;
-        sigaction(SIGXFSZ, &ignore, &SavedAction);
-        const rlimit limit { static_cast<rlim_t>(bytes), Saved.rlim_max };
-        Active = setrlimit(RLIMIT_FSIZE, &limit) == 0;
-    }
-    ~TFileSizeLimit()
-    {
-        setrlimit(RLIMIT_FSIZE, &Saved);
-        sigaction(SIGXFSZ, &SavedAction, nullptr);
-    }
-    TFileSizeLimit(const TFileSizeLimit&) = delete;
-    TFileSizeLimit& operator=(const TFileSizeLimit&) = delete;
-    bool Active = false;
-
-private:
-    rlimit Saved {};
-    struct sigaction SavedAction { };
-};
 
 TEST_F(DeviceLogTest, AShortWriteOnAFullDiskNamesTheFileAndLeavesItEndingInEof)
 {

@@ -1,6 +1,7 @@
-#include "DeviceLog.h"
+#include "LoggedDeviceFixture.h"
 #include "WorkbookLogWriter.h"
 
+#include "FileSizeLimit.h"
 #include "WorkbookDump.h"
 
 #include "Clock.h"
@@ -15,21 +16,16 @@
 
 #include <cmath>
 
-#include <signal.h>
-#include <sys/resource.h>
-
 namespace {
 
-const QString Name = "Feeder 2 (Quorva K,COM-A,5)";
-
-// A logged device writing workbooks on the manual clock, from a template whose group sheets hold the
-// header row "Time", "A", "B".
-class WorkbookLogTest : public ::testing::Test {
+// A logged device writing workbooks, from a template whose group sheets hold the header row "Time", "A", "B".
+class WorkbookLogTest : public LoggedDeviceFixture {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(Dir.isValid());
-        QDir(Dir.path()).mkpath("TMPL");
+        LoggedDeviceFixture::SetUp();
+        if (HasFatalFailure())
+            return;
         Workbook tmpl;
         ASSERT_TRUE(tmpl.RenameSheet(1, ItemGroupName(0)));
         for (int group = 0; group < ItemGroupCount; ++group) {
@@ -40,52 +36,12 @@ protected:
                 { WorkbookCell::FromText("Time"), WorkbookCell::FromText("A"), WorkbookCell::FromText("B") }));
         }
         ASSERT_TRUE(tmpl.SaveAs(Dir.filePath("TMPL/Mon_Test.xlt")));
-        Options.TemplateFolder = Dir.filePath("TMPL");
-        Settings.FilePath = Dir.filePath("MonData");
-        Settings.FileName = Name;
         Settings.FileFormat = lfWorkbook;
-        Settings.TemplateName = "Mon_Test";
-        Settings.Groups[igRealTime] = true;
-        Settings.Groups[igDemand] = true;
-        Settings.IntervalSeconds = 60;
     }
 
     QString BookPath(const QString& tail = "20240315.xls") const
     {
         return Dir.filePath("MonData/" + Name + "." + tail);
-    }
-
-    bool Open(TDeviceLog& log, bool continueToday = true)
-    {
-        QString error;
-        const bool ok = log.OpenLogFiles(Settings, Options, continueToday, error);
-        EXPECT_TRUE(ok) << error.toStdString();
-        return ok;
-    }
-
-    void NextRecord(TDeviceLog& log)
-    {
-        ++log.RecordIndex;
-        if (log.RolloverDue(Clock.Now())) {
-            Open(log, false);
-            ++log.RecordIndex;
-        }
-        log.RecordWritten = false;
-    }
-
-    TLogRecord Record(QList<double> realTime, QList<double> demand = { 1, 2 }, bool demandArrived = true)
-    {
-        TLogRecord record;
-        record.Time = Clock.Now();
-        record.Groups[igRealTime] = { true, realTime, {}, {} };
-        record.Groups[igDemand] = { demandArrived, demand, {}, {} };
-        return record;
-    }
-
-    TRecordOutcome Log(TDeviceLog& log, const TLogRecord& record)
-    {
-        NextRecord(log);
-        return log.WriteLogRecord(log.RecordIndex, record);
     }
 
     static void Settle(TDeviceLog& log)
@@ -103,13 +59,6 @@ protected:
         EXPECT_EQ(FreexlDump(path), ours) << "libfreexl reads the file otherwise";
         return ours;
     }
-
-    QTemporaryDir Dir;
-    ManualClock Clock { QDateTime(QDate(2024, 3, 15), QTime(10, 15)) };
-    ClockScope Scope { Clock };
-    FormatSettingsOverride Formats { FormatSettings() }; // "2024-03-15 10:15:00", "."
-    TDeviceLogSettings Settings;
-    TLogOptions Options;
 };
 
 // The sheets of the groups the device does not log, as the template has them.
@@ -390,32 +339,6 @@ TEST_F(WorkbookLogTest, ASaveThatFailsIsReportedAndItsRowsGoOutWithTheNextSave)
     EXPECT_FALSE(stopped.CloseLogFiles(&error));
     EXPECT_TRUE(error.contains("Cannot save")) << error.toStdString();
 }
-
-// Files may not grow beyond a size while it lives, as on a full disk; the signal is ignored meanwhile.
-class TFileSizeLimit {
-public:
-    explicit TFileSizeLimit(qint64 bytes)
-    {
-        getrlimit(RLIMIT_FSIZE, &Saved);
-        struct sigaction ignore { };
-        ignore.sa_handler = SIG_IGN;
-        sigaction(SIGXFSZ, &ignore, &SavedAction);
-        const rlimit limit { static_cast<rlim_t>(bytes), Saved.rlim_max };
-        Active = setrlimit(RLIMIT_FSIZE, &limit) == 0;
-    }
-    ~TFileSizeLimit()
-    {
-        setrlimit(RLIMIT_FSIZE, &Saved);
-        sigaction(SIGXFSZ, &SavedAction, nullptr);
-    }
-    TFileSizeLimit(const TFileSizeLimit&) = delete;
-    TFileSizeLimit& operator=(const TFileSizeLimit&) = delete;
-    bool Active = false;
-
-private:
-    rlimit Saved {};
-    struct sigaction SavedAction { };
-};
 
 TEST_F(WorkbookLogTest, AFullDiskIsNamedAndTheWorkbookOnDiskStaysWhole)
 {

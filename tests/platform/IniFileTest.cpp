@@ -1,5 +1,6 @@
 #include "IniFile.h"
 
+#include "FileSizeLimit.h"
 #include "FormatSettings.h"
 #include "TestUtil.h"
 
@@ -7,9 +8,6 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
-
-#include <csignal>
-#include <sys/resource.h>
 
 namespace {
 
@@ -187,16 +185,13 @@ TEST_F(IniFileTest, AFailedWriteReturnsFalseAndLeavesTheOldFile)
     elsewhere.WriteString("Comm", "ComCount", "1");
     EXPECT_FALSE(elsewhere.UpdateFile());
 
-    // A disk that fills up part way (a file-size limit holds even for root, unlike permissions).
-    struct rlimit saved { };
-    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
-    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-    struct rlimit small = saved;
-    small.rlim_cur = 1024;
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-    const bool written = ini.UpdateFile();
-    setrlimit(RLIMIT_FSIZE, &saved);
-    std::signal(SIGXFSZ, oldHandler);
+    // A disk that fills up part way.
+    bool written = true;
+    {
+        TFileSizeLimit full(1024);
+        ASSERT_TRUE(full.Active);
+        written = ini.UpdateFile();
+    }
 
     EXPECT_FALSE(written);
     EXPECT_EQ(Get(), "[Comm]\r\nComCount=1\r\n");

@@ -2,6 +2,7 @@
 #include "FormatSettings.h"
 #include "WorkbookBiff.h"
 
+#include "FileSizeLimit.h"
 #include "TestUtil.h"
 
 #include <QDir>
@@ -12,9 +13,6 @@
 #include <gtest/gtest.h>
 
 #include <freexl.h>
-
-#include <csignal>
-#include <sys/resource.h>
 
 // Dumps in failure messages: one line each, long lines cut.
 inline void PrintTo(const QStringList& lines, std::ostream* os)
@@ -377,15 +375,12 @@ TEST_F(WorkbookTest, FailuresLeaveFilesAndWorkbookIntact)
     // A disk that fills up while the new file is written: the old file stays as it was.
     for (int row = 1; row <= 5000; ++row)
         ASSERT_TRUE(book.WriteText(1, row, 2, QStringLiteral("new text %1").arg(row)));
-    const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit saved {};
-    getrlimit(RLIMIT_FSIZE, &saved);
-    rlimit small = saved;
-    small.rlim_cur = 20000;
-    setrlimit(RLIMIT_FSIZE, &small);
-    const bool saved2 = book.Save();
-    setrlimit(RLIMIT_FSIZE, &saved);
-    std::signal(SIGXFSZ, previousHandler);
+    bool saved2 = true;
+    {
+        TFileSizeLimit full(20000);
+        ASSERT_TRUE(full.Active);
+        saved2 = book.Save();
+    }
     EXPECT_FALSE(saved2);
     EXPECT_TRUE(book.LastError().startsWith("Cannot save \"" + path + "\": ")) << book.LastError().toStdString();
     EXPECT_EQ(FreexlDump(path), old);

@@ -99,6 +99,12 @@ struct FamilyFormOptions {
 // request sent (empty when nothing was due).
 QString ExchangeWithSim(TModbusDevice& form, MeterSim& sim, const FamilyFormOptions& options);
 
+// Function-03 reads written short, "0800/0F" -> "01,03,08,00,00,0F" (a token with commas is taken as it
+// stands): requests as queued, address placeholder first.
+QStringList Queued(const QString& notation);
+// The same, as the device at address `address` sends them.
+QStringList SentTo(int address, const QString& notation);
+
 // The window class a family's form is built with: the logic base's, unless the form (one with a
 // logic class of its own) names its own.
 template <class FormT, class = void> struct FormWindowClass {

@@ -2,10 +2,12 @@
 // firmware and option, decoding, monitoring values, the write builders and the settings file.
 
 #include "DeviceLog.h"
+#include "FamilyLogChecks.h"
 #include "Ferix600FormFixture.h"
 #include "FormatSettings.h"
 #include "IniFile.h"
 #include "LoggingRun.h"
+#include "TestUtil.h"
 #include "frmPassword.h"
 #include "glbMain.h"
 
@@ -445,27 +447,11 @@ TEST_F(Ferix600Form, LoggedIntoTheFamilyTemplates)
     ASSERT_TRUE(Form->StartMonitoringCycle());
     Drain();
 
-    TDeviceLogSettings settings;
-    settings.FilePath = dir.path();
-    settings.FileName = "Feeder (Ferix 640,COM1,5)";
-    settings.FileFormat = lfCsv;
-    settings.TemplateName = Form->MonitoringTemplateName;
-    EXPECT_EQ(settings.TemplateName, "Mon_Ferix600");
-    settings.Groups = ItemGroupsFromLogItems(Form->LogItems);
-    settings.IntervalSeconds = 60;
-    TLogOptions options;
-    options.TemplateFolder = QStringLiteral(QT_TESTCASE_SOURCEDIR "/../resources/TMPL");
-    TDeviceLog log;
-    QString error;
-    ASSERT_TRUE(log.OpenLogFiles(settings, options, true, error)) << error.toStdString();
-    log.RecordIndex += 1;
-    EXPECT_EQ(log.WriteLogRecord(log.RecordIndex, MonitoringRecord(*Form)), TRecordOutcome::Written);
-    ASSERT_TRUE(log.CloseLogFiles());
-
+    EXPECT_EQ(Form->MonitoringTemplateName, "Mon_Ferix600");
+    ASSERT_TRUE(
+        LogOneCsvRecord(*Form, Form->LogItems, Form->MonitoringTemplateName, dir.path(), "Feeder (Ferix 640,COM1,5)"));
     const auto rows = [&](const char* group) {
-        QFile file(dir.filePath(QStringLiteral("Feeder (Ferix 640,COM1,5).20240309.%1.csv").arg(group)));
-        EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << file.fileName().toStdString();
-        return QString::fromUtf8(file.readAll()).split("\r\n", Qt::SkipEmptyParts);
+        return CsvLogRows(dir.filePath(QStringLiteral("Feeder (Ferix 640,COM1,5).20240309.%1.csv").arg(group)));
     };
     const QStringList realTime = rows("Real-Time");
     ASSERT_GE(realTime.size(), 2);

@@ -1,12 +1,12 @@
 // A Ferix 640 with its real window on a network connection: the connection object polls the simulated
 // meter over Modbus TCP on 127.0.0.1.
 
+#include "ConnectionFixture.h"
 #include "Ferix600Family.h"
 #include "Ferix600Profile.h"
 #include "FormatSettings.h"
 #include "MeterSim.h"
 #include "Prompts.h"
-#include "SchedulerHost.h"
 #include "ShellOpen.h"
 #include "Workbook.h"
 #include "cstFerix600.h"
@@ -31,74 +31,14 @@
 
 namespace {
 
-class Host : public TSchedulerHost {
-public:
-    Host() { Install(this); }
-    ~Host() override { Install(nullptr); }
-    bool LoggingRunning() const override { return false; }
-    bool NoWindowRefresh() const override { return false; }
-    bool MultiwindowRefresh() const override { return true; }
-    QWidget* ActiveDeviceForm() const override { return nullptr; }
-    QString StatusText(int) const override { return {}; }
-    void SetStatusText(int, const QString&) override { }
-    void UpdateErrorSummary() override { }
-};
-
-class Ferix600OverTcp : public ::testing::Test {
+class Ferix600OverTcp : public ConnectedFormFixture<TFormFerix600Form, TFormFerix600> {
 protected:
-    void SetUp() override
+    // Added as a 620: the meter identifies as a 640.
+    Ferix600OverTcp()
+        : ConnectedFormFixture(dfFerix600, RegisterFerix600Family, 0)
     {
-        Previous = RegisterFerix600Family(); // the real model change: the window is rebuilt
-        TFerix600Profile::FromModelText(QStringLiteral("642:2.01")).ApplyTo(Sim, 5);
-        ASSERT_TRUE(Sim.StartTcp());
-        Conn.ConnectionName = QStringLiteral("Net");
-        Conn.IsNetwork = true;
-        Conn.ModbusTcp->SetPort(Sim.TcpPort());
-        Conn.ModbusTcp->QueryInterval = 20;
-        Conn.ModbusTcp->QueryTimeout = 1000;
-        Conn.ModbusTcp->SetConnectTimeout(2000);
-        // Added as a 620: the meter identifies as a 640.
-        Form = std::make_unique<TFormFerix600Form>(nullptr, 0, DeviceWindowClassOf<TFormFerix600>());
-        Form->FormCreate();
-        Form->DeviceAddress = 5;
-        Conn.AttachDevice(Form.get());
     }
-
-    void TearDown() override
-    {
-        if (Conn.Running) {
-            Conn.StopPolling();
-            EXPECT_TRUE(QTest::qWaitFor([this] { return !Conn.Running; }, 10000));
-        }
-        Conn.ModbusTcp->Close();
-        Conn.DetachAllDevices();
-        Form.reset();
-        RegisterDeviceFamily(dfFerix600, Previous);
-        TFormDeviceLogic::SetModelChangeHandler(nullptr);
-    }
-
-    TFormFerix600* Win() const
-    {
-        return Form->DeviceWindow ? static_cast<TFormFerix600*>(Form->DeviceWindow) : nullptr;
-    }
-    template <class T> T* Find(const char* name) const
-    {
-        QWidget* page = Win() ? Win()->PageFrame : nullptr;
-        return page ? page->findChild<T*>(QLatin1String(name)) : nullptr;
-    }
-    QString Text(const char* name) const
-    {
-        const QLabel* label = Find<QLabel>(name);
-        return label ? label->text() : QStringLiteral("<no label>");
-    }
-
-    FormatSettingsOverride Neutral { FormatSettings() };
-    ScriptedPrompts Asked;
-    Host SchedulerHost;
-    MeterSim Sim;
-    TFormPModbus Conn;
-    std::unique_ptr<TFormFerix600Form> Form;
-    TDeviceFamilyCreator Previous;
+    void LoadMeter() override { TFerix600Profile::FromModelText(QStringLiteral("642:2.01")).ApplyTo(Sim, 5); }
 };
 
 TEST_F(Ferix600OverTcp, ReadsThenChangesThePasswordBehindTheGate)
@@ -130,23 +70,13 @@ TEST_F(Ferix600OverTcp, ReadsThenChangesThePasswordBehindTheGate)
     EXPECT_TRUE(Sim.RequestLog().contains("05,10,01,00,00,01,02,00,2A"));
 
     // The next write asks for the new password, and the old one no longer passes.
-    Asked
-        .OnDialog([](QDialog& dialog) {
-            static_cast<TFormPassword&>(dialog).EditPasswordInput->setText(QStringLiteral("1234"));
-            dialog.accept();
-        })
-        .Answer(PromptAnswer::Ok);
+    EnterPassword("1234").Answer(PromptAnswer::Ok);
     Find<QPushButton>("ButtonUpdate")->click();
     EXPECT_EQ(Asked.Pending(), 0);
     EXPECT_TRUE(Asked.Asked().last().Text.contains("Password is wrong"));
 
     Find<QLineEdit>("EditVMaxInput")->setText("1100");
-    Asked
-        .OnDialog([](QDialog& dialog) {
-            static_cast<TFormPassword&>(dialog).EditPasswordInput->setText(QStringLiteral("0042"));
-            dialog.accept();
-        })
-        .Answer(PromptAnswer::Yes);
+    EnterPassword("0042").Answer(PromptAnswer::Yes);
     Find<QPushButton>("ButtonUpdate")->click();
     EXPECT_EQ(Asked.Pending(), 0);
     ASSERT_TRUE(QTest::qWaitFor([this] { return Sim.Holding(5, 0x0107) == 1100; }, 10000));

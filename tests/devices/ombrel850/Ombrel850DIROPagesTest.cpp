@@ -27,15 +27,12 @@ protected:
     void Open(int model, std::uint32_t diTypes, std::uint16_t relayTypes = 0,
         const QList<std::pair<int, QString>>& names = {})
     {
-        CreateWindowed(model);
-        Meter.DiTypes = diTypes;
-        Meter.RelayTypes = relayTypes;
-        LoadMeter();
-        for (const auto& [input, name] : names)
-            Form->PulseInputSettings.DI_Name[static_cast<std::size_t>(input - 1)] = name;
-        Start();
-        Select(Win()->TreeViewData, "DI and RO");
-        Drain();
+        OpenPage(model, "DI and RO", false, [&] {
+            Meter.DiTypes = diTypes;
+            Meter.RelayTypes = relayTypes;
+            for (const auto& [input, name] : names)
+                Form->PulseInputSettings.DI_Name[static_cast<std::size_t>(input - 1)] = name;
+        });
     }
     TFrameOmbrel850DIROPage* Page() const { return dynamic_cast<TFrameOmbrel850DIROPage*>(Win()->PageFrame); }
     // One round of the page's cyclic reads: relays, inputs, counters.
@@ -143,13 +140,7 @@ class Ombrel850DIROSettingsPage : public Ombrel850Window {
 protected:
     void Open(int model, std::uint32_t diTypes)
     {
-        CreateWindowed(model);
-        Meter.DiTypes = diTypes;
-        LoadMeter();
-        Start();
-        Win()->PageControlIndex->setCurrentIndex(1);
-        Select(Win()->TreeViewSettings, "Power Meter > DI, RO and Event");
-        Drain();
+        OpenPage(model, "Power Meter > DI, RO and Event", true, [&] { Meter.DiTypes = diTypes; });
     }
     TFrameOmbrel850DIROSettingsPage* Page() const
     {
@@ -250,13 +241,7 @@ class Ombrel850PulseInputPage : public Ombrel850Window {
 protected:
     void Open(int model, std::uint32_t diTypes)
     {
-        CreateWindowed(model);
-        Meter.DiTypes = diTypes;
-        LoadMeter();
-        Start();
-        Win()->PageControlIndex->setCurrentIndex(1);
-        Select(Win()->TreeViewSettings, "Pulse Input");
-        Drain();
+        OpenPage(model, "Pulse Input", true, [&] { Meter.DiTypes = diTypes; });
     }
     TFrameOmbrel850PulseInputPage* Page() const
     {

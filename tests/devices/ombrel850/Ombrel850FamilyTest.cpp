@@ -2,7 +2,7 @@
 // read the family sends.
 
 #include "Ombrel850Family.h"
-#include "ConnectionRegistry.h"
+#include "ConnectionFixture.h"
 #include "DeviceHost.h"
 #include "Ombrel850FormFixture.h"
 #include "Prompts.h"
@@ -15,47 +15,7 @@
 
 namespace {
 
-// The main window's device area and the connection list, as far as the factory uses them.
-class Host : public TDeviceHost, public TConnectionRegistry {
-public:
-    Host()
-    {
-        TDeviceHost::Install(this);
-        TConnectionRegistry::Install(this);
-    }
-    ~Host() override
-    {
-        Area.closeAllSubWindows();
-        TDeviceHost::Install(nullptr);
-        TConnectionRegistry::Install(nullptr);
-    }
-
-    QMdiArea* DeviceArea() override { return &Area; }
-    bool LoggingRunning() const override { return false; }
-    void UpdateErrorSummary() override { }
-    TDeviceTotals DeviceTotals() const override { return {}; }
-
-    QStringList ConnectionNames() const override { return { Line.Name() }; }
-    TDeviceConnection* FindConnection(const QString& name) const override
-    {
-        return name == Line.Name() ? const_cast<TestConnection*>(&Line) : nullptr;
-    }
-    void AttachDevice(TDeviceConnection& connection, TModbusDevice& device) override
-    {
-        Attached.append(&device);
-        device.SetConnection(&connection);
-    }
-    void DetachDevice(TDeviceConnection&, TModbusDevice& device) override
-    {
-        Attached.removeAll(&device);
-        device.SetConnection(nullptr);
-    }
-    QList<TModbusDevice*> Devices(const TDeviceConnection&) const override { return Attached; }
-
-    QMdiArea Area;
-    TestConnection Line;
-    QList<TModbusDevice*> Attached;
-};
+using Host = FactoryHost<>;
 
 TFormOmbrel850Form* CreateOfType(Host& host, int type, std::uint8_t address)
 {
@@ -78,7 +38,7 @@ QList<std::uint16_t> Identification(int model, const QString& firmware)
 
 TEST(Ombrel850Family, DeviceTypes17To20CreateTheFormWithItsWindow)
 {
-    const TDeviceFamilyCreator before = RegisterOmbrel850Family();
+    const FamilyRegistration family(dfOmbrel850, RegisterOmbrel850Family);
     {
         Host host;
         host.Line.Running = false;
@@ -93,26 +53,14 @@ TEST(Ombrel850Family, DeviceTypes17To20CreateTheFormWithItsWindow)
         EXPECT_EQ(host.Attached.size(), 4);
 
         // The Device Manager lists them by their type names.
-        ScriptedPrompts prompts;
-        QStringList types;
-        prompts.OnDialog([&types](QDialog& dialog) {
-            auto& manager = static_cast<TFormDeviceManager&>(dialog);
-            for (int row = 0; row < manager.ListViewMeters->topLevelItemCount(); ++row)
-                types += manager.ListViewMeters->topLevelItem(row)->text(0);
-            dialog.accept();
-        });
-        TFormDeviceManager manager;
-        Prompts::ShowModal(manager);
-        types.sort();
+        const QStringList types = DeviceManagerTypes();
         EXPECT_EQ(types.mid(1), QStringList({ "Ombrel 851", "Ombrel 852", "Ombrel 861" }));
     }
-    RegisterDeviceFamily(dfOmbrel850, before);
-    TFormDeviceLogic::SetModelChangeHandler(nullptr);
 }
 
 TEST(Ombrel850Family, IdentificationTakesTheMeterModelAndTheVariantKeepsItsName)
 {
-    const TDeviceFamilyCreator before = RegisterOmbrel850Family();
+    const FamilyRegistration family(dfOmbrel850, RegisterOmbrel850Family);
     {
         Host host;
         host.Line.Running = false;
@@ -136,8 +84,6 @@ TEST(Ombrel850Family, IdentificationTakesTheMeterModelAndTheVariantKeepsItsName)
         plain->DeliverRegisters(0xF000, Identification(1, "2.60"));
         EXPECT_EQ(plain->DeviceMemo, "Ombrel 852");
     }
-    RegisterDeviceFamily(dfOmbrel850, before);
-    TFormDeviceLogic::SetModelChangeHandler(nullptr);
 }
 
 // A strict unit refuses any register it was not given: every page, cyclic, record and first read

@@ -20,8 +20,3 @@ protected:
         Drain();
     }
 };
-
-// "0800/0F" -> "01,03,08,00,00,0F": requests as queued, address placeholder first.
-QStringList Queued(const QString& notation);
-// The same, as the device at address `address` sends them.
-QStringList SentTo(int address, const QString& notation);

@@ -1,3 +1,4 @@
+#include "FamilyWindowFixture.h"
 #include "Ombrel850FormFixture.h"
 #include "Ombrel850LogSim.h"
 #include "frmOmb850_Logs.h"
@@ -17,27 +18,16 @@
 namespace {
 
 // An Ombrel 852 with its real device window on a simulated meter, on one of the log pages.
-class Ombrel850LogPages : public Ombrel850FormFixture {
+class Ombrel850LogPages : public FamilyWindowFixture<Ombrel850FormFixture, TFormOmbrel850> {
 protected:
     void Open(const char* node, int modelIndex = 1)
     {
         Meter = TOmbrel850Profile::ForModel(modelIndex);
-        Form = std::make_unique<TFormOmbrel850Form>(nullptr, modelIndex, DeviceWindowClassOf<TFormOmbrel850>());
-        Form->FormCreate();
-        Form->DeviceAddress = 5;
-        Form->SetConnection(&Connection);
-        LoadMeter();
-        for (int round = 0; round < 2; ++round) {
-            ASSERT_TRUE(
-                QTest::qWaitFor([this] { return Win() && Win()->PageFrame && !Win()->TimerOnShow->isActive(); }));
-            Drain();
-        }
-        QTreeWidgetItem* item = TFormDeviceUI::FindNodeByPath(Win()->TreeViewData, QString::fromLatin1(node));
-        ASSERT_TRUE(item) << node;
-        Win()->TreeViewData->setCurrentItem(item);
+        CreateWindowed(modelIndex);
+        Start();
+        Select(Win()->TreeViewData, QString::fromLatin1(node));
         Drain();
     }
-    TFormOmbrel850* Win() const { return dynamic_cast<TFormOmbrel850*>(Form->DeviceWindow); }
     template <class Page> Page* On() const { return dynamic_cast<Page*>(Win()->PageFrame); }
     // The meter's records are put in after Open: loading the meter starts a unit afresh.
     // Exchanges until the command queue has run empty and the next cyclic read was sent.

@@ -4,6 +4,7 @@
 #include "Ombrel850Family.h"
 #include "Ombrel850Profile.h"
 #include "Prompts.h"
+#include "TestUtil.h"
 #include "frmDevice.h"
 #include "frmDeviceLogic.h"
 #include "frmMain.h"
@@ -27,29 +28,21 @@ protected:
     void SetUp() override
     {
         Home = Dir.path() + QStringLiteral("/home/");
-        ASSERT_TRUE(QDir().mkpath(Home + "TMPL"));
+        ASSERT_TRUE(CopyShippedTemplates(Home + "TMPL", { "Mon_Ombrel850.*" }));
         ExeFolder = Home;
         InstancePaths = QStringList(8);
         Script.Unexpected = [](const QString& what) { ADD_FAILURE() << what.toStdString(); };
-        const QDir templates(QStringLiteral(QT_TESTCASE_SOURCEDIR "/../resources/TMPL"));
-        for (const QString& name : templates.entryList({ "Mon_Ombrel850.*" }, QDir::Files))
-            ASSERT_TRUE(QFile::copy(templates.filePath(name), Home + "TMPL/" + name));
         RegisterOmbrel850Family();
         TOmbrel850Profile meter = TOmbrel850Profile::ForModel(2, QStringLiteral("1.10"));
         meter.Readings = true;
         meter.Users = { { { "Shop", true, 1 }, { "Office", true, 20 }, { "", false, 0 } } };
         meter.ApplyTo(Sim, 1);
         ASSERT_TRUE(Sim.StartTcp());
-        QFile f(Home + QStringLiteral("Logrift.ini"));
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
         // Real-time, demand, energy, pulse inputs, DI counters and TOU energy, as CSV every 20 s (the 30
         // reads of a cycle fit the connection's capacity).
-        f.write("[Comm]\r\nComCount=1\r\n[Port_0]\r\nName=Net\r\nType=1\r\nHost=127.0.0.1\r\nPort="
-            + QByteArray::number(Sim.TcpPort())
-            + "\r\nQueryInterval=20\r\n"
-              "[Monitoring]\r\nMonCount=1\r\n"
-              "[Meter_0]\r\nPortID=Net\r\nDevTypeIndex=19\r\nDevTypeName=Ombrel 861\r\nDevAddr=1\r\nDevMemo=Mains\r\n"
-              "MonEnabled=1\r\nMonItems=1,1,0,0,1,1,1,1\r\nMonIntervalMin=20\r\nMonUnitIsSec=1\r\nLogFileFormat=1\r\n");
+        ASSERT_TRUE(WriteOneMeterIni(Home, Sim.TcpPort(),
+            "DevTypeIndex=19\r\nDevTypeName=Ombrel 861\r\nDevAddr=1\r\nDevMemo=Mains\r\n"
+            "MonEnabled=1\r\nMonItems=1,1,0,0,1,1,1,1\r\nMonIntervalMin=20\r\nMonUnitIsSec=1\r\nLogFileFormat=1\r\n"));
     }
     void TearDown() override
     {

@@ -4,6 +4,7 @@
 #include "DeviceLog.h"
 #include "FormatSettings.h"
 #include "LoggingRun.h"
+#include "TestUtil.h"
 #include "glbOmbrel850Monitoring.h"
 
 #include <QFile>
@@ -15,11 +16,6 @@
 #include <vector>
 
 namespace {
-
-QString TemplateFolder()
-{
-    return QStringLiteral(QT_TESTCASE_SOURCEDIR "/../resources/TMPL");
-}
 
 // The main window as far as the per-user logging rows ask it.
 class RunningHost : public TDeviceHost {
@@ -443,7 +439,7 @@ TEST_F(Ombrel850Monitoring, CsvFilesOfTheDeviceAndEachUser)
     Form->LogFileName = "Mains";
     Form->LogFileFormat = lfCsv;
     TLogOptions options;
-    options.TemplateFolder = TemplateFolder();
+    options.TemplateFolder = ShippedTemplateFolder();
     TDeviceLog log;
     QString error;
     ASSERT_TRUE(log.OpenLogFiles(DeviceLogSettings(*Form), options, true, error)) << error.toStdString();

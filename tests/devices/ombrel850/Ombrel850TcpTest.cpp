@@ -2,6 +2,7 @@
 // simulated meter over Modbus TCP on 127.0.0.1, as a person trying the program would.
 
 #include "Clock.h"
+#include "ConnectionFixture.h"
 #include "FormatSettings.h"
 #include "IniFile.h"
 #include "MeterSim.h"
@@ -9,7 +10,6 @@
 #include "Ombrel850LogSim.h"
 #include "Ombrel850Profile.h"
 #include "Prompts.h"
-#include "SchedulerHost.h"
 #include "frmOmb850_DataLog.h"
 #include "frmOmb850_Energy.h"
 #include "frmOmb850_MeterInfo.h"
@@ -30,82 +30,21 @@
 
 namespace {
 
-class Host : public TSchedulerHost {
-public:
-    Host() { Install(this); }
-    ~Host() override { Install(nullptr); }
-    bool LoggingRunning() const override { return false; }
-    bool NoWindowRefresh() const override { return false; }
-    bool MultiwindowRefresh() const override { return true; }
-    QWidget* ActiveDeviceForm() const override { return nullptr; }
-    QString StatusText(int) const override { return {}; }
-    void SetStatusText(int, const QString&) override { }
-    void UpdateErrorSummary() override { }
-};
-
-class Ombrel850OverTcp : public ::testing::Test {
+class Ombrel850OverTcp : public ConnectedFormFixture<TFormOmbrel850Form, TFormOmbrel850> {
 protected:
-    void SetUp() override
+    // Added as an Ombrel 851: the meter identifies as an 852.
+    Ombrel850OverTcp()
+        : ConnectedFormFixture(dfOmbrel850, RegisterOmbrel850Family, 0)
     {
-        Previous = RegisterOmbrel850Family(); // the real model change: the window is rebuilt
+    }
+    void LoadMeter() override
+    {
         TOmbrel850Profile meter = TOmbrel850Profile::FromModelText(QStringLiteral("852:2.60"));
         meter.Password = 4321;
         meter.ApplyTo(Sim, 5);
         Sim.SetFloat(5, 0x2002, 231.5f); // voltage A
         Sim.SetFloat(5, 0x2100 + 2, 1.25f); // channel 1, active power
-        ASSERT_TRUE(Sim.StartTcp());
-        Conn.ConnectionName = QStringLiteral("Net");
-        Conn.IsNetwork = true;
-        Conn.ModbusTcp->SetPort(Sim.TcpPort());
-        Conn.ModbusTcp->QueryInterval = 20;
-        Conn.ModbusTcp->QueryTimeout = 1000;
-        Conn.ModbusTcp->SetConnectTimeout(2000);
-        // Added as an Ombrel 851: the meter identifies as an 852.
-        Form = std::make_unique<TFormOmbrel850Form>(nullptr, 0, DeviceWindowClassOf<TFormOmbrel850>());
-        Form->FormCreate();
-        Form->DeviceAddress = 5;
-        Conn.AttachDevice(Form.get());
     }
-
-    void TearDown() override
-    {
-        if (Conn.Running) {
-            Conn.StopPolling();
-            EXPECT_TRUE(QTest::qWaitFor([this] { return !Conn.Running; }, 10000));
-        }
-        Conn.ModbusTcp->Close();
-        Conn.DetachAllDevices();
-        Form.reset();
-        RegisterDeviceFamily(dfOmbrel850, Previous);
-        TFormDeviceLogic::SetModelChangeHandler(nullptr);
-    }
-
-    TFormOmbrel850* Win() const
-    {
-        return Form->DeviceWindow ? static_cast<TFormOmbrel850*>(Form->DeviceWindow) : nullptr;
-    }
-    template <class T> T* Find(const char* name) const
-    {
-        QWidget* page = Win() ? Win()->PageFrame : nullptr;
-        return page ? page->findChild<T*>(QLatin1String(name)) : nullptr;
-    }
-    QString Text(const char* name) const
-    {
-        const QLabel* label = Find<QLabel>(name);
-        return label ? label->text() : QStringLiteral("<no label>");
-    }
-    void Show(const char* node)
-    {
-        Win()->TreeViewData->setCurrentItem(Win()->TreeViewData->findItems(node, Qt::MatchExactly).value(0));
-    }
-
-    FormatSettingsOverride Neutral { FormatSettings() };
-    ScriptedPrompts Asked;
-    Host SchedulerHost;
-    MeterSim Sim;
-    TFormPModbus Conn;
-    std::unique_ptr<TFormOmbrel850Form> Form;
-    TDeviceFamilyCreator Previous;
 };
 
 TEST_F(Ombrel850OverTcp, PickAUserSetTheClockAndPresetAnEnergy)
@@ -131,10 +70,7 @@ TEST_F(Ombrel850OverTcp, PickAUserSetTheClockAndPresetAnEnergy)
     Show("Device Information");
     auto* info = qobject_cast<TFrameOmb850_MeterInfo*>(Win()->PageFrame);
     ASSERT_TRUE(info);
-    Asked.OnDialog([](QDialog& dialog) {
-        dialog.findChild<QLineEdit*>(QStringLiteral("EditPasswordInput"))->setText(QStringLiteral("4321"));
-        dialog.accept();
-    });
+    EnterPassword("4321");
     Asked.Answer(PromptAnswer::Yes);
     info->ButtonCaliClock->click();
     const int year = QDate::currentDate().year() % 100;
@@ -147,10 +83,7 @@ TEST_F(Ombrel850OverTcp, PickAUserSetTheClockAndPresetAnEnergy)
     Show("Energy");
     auto* energy = qobject_cast<TFrameOmb850_Energy*>(Win()->PageFrame);
     ASSERT_TRUE(energy);
-    Asked.OnDialog([](QDialog& dialog) {
-        dialog.findChild<QLineEdit*>(QStringLiteral("EditPasswordInput"))->setText(QStringLiteral("4321"));
-        dialog.accept();
-    });
+    EnterPassword("4321");
     Asked.OnDialog([](QDialog& dialog) {
         dialog.findChild<QLineEdit*>(QStringLiteral("Edit"))->setText(QStringLiteral("123.4 kWh"));
         dialog.accept();

@@ -1,19 +1,16 @@
 #pragma once
 
-#include "FormatSettings.h"
+#include "FamilyWindowFixture.h"
 #include "Ombrel850FormFixture.h"
 #include "frmOmbrel850.h"
 
 #include <QComboBox>
-#include <QLabel>
-#include <QTest>
-#include <QTimer>
-#include <QTreeWidget>
-#include <QTreeWidgetItemIterator>
-#include <gtest/gtest.h>
+#include <QTabWidget>
+
+#include <functional>
 
 // An Ombrel 850 device with its real device window, on a simulated meter.
-class Ombrel850Window : public Ombrel850FormFixture {
+class Ombrel850Window : public FamilyWindowFixture<Ombrel850FormFixture, TFormOmbrel850> {
 protected:
     void CreateWindowed(int modelIndex, const QString& letters, QChar digit, const QString& firmware)
     {
@@ -21,11 +18,7 @@ protected:
         Meter.Letters = letters;
         Meter.Digit = digit;
         Meter.Firmware = firmware;
-        Form = std::make_unique<TFormOmbrel850Form>(nullptr, modelIndex, DeviceWindowClassOf<TFormOmbrel850>());
-        Form->FormCreate();
-        Form->DeviceAddress = 5;
-        Form->SetConnection(&Connection);
-        LoadMeter();
+        FamilyWindowFixture::CreateWindowed(modelIndex);
     }
     void CreateWindowed(int modelIndex)
     {
@@ -35,22 +28,34 @@ protected:
                 : modelIndex == 1 ? "2.60"
                                   : "2.20");
     }
-    // Waits for the first pages and exchanges until the identification and the page reads are done
-    // (the window is rebuilt once the model is known).
-    void Start()
+    // The window of a meter (changed by `adjust` before it is loaded, where given) with its first pages
+    // read, then the page at `path` of the Readings tree, or of the Settings tab, shown and read.
+    void OpenPage(int model, const QString& path, bool settings = false, const std::function<void()>& adjust = {})
     {
-        for (int round = 0; round < 2; ++round) {
-            ASSERT_TRUE(
-                QTest::qWaitFor([this] { return Win() && Win()->PageFrame && !Win()->TimerOnShow->isActive(); }));
-            Drain();
+        CreateWindowed(model);
+        if (adjust) {
+            adjust();
+            LoadMeter();
         }
+        Start();
+        QTreeWidget* tree = Win()->TreeViewData;
+        if (settings) {
+            Win()->PageControlIndex->setCurrentIndex(1);
+            tree = Win()->TreeViewSettings;
+        }
+        Select(tree, path);
+        Drain();
     }
-    TFormOmbrel850* Win() const { return dynamic_cast<TFormOmbrel850*>(Form->DeviceWindow); }
-    QLabel* Label(const char* name) const
+    // The meter's first user with this code (no change when 0), on three-phase wiring 2 where asked.
+    std::function<void()> FirstUser(int userCode, bool wiring2 = true)
     {
-        QLabel* label = Win() && Win()->PageFrame ? Win()->PageFrame->findChild<QLabel*>(QLatin1String(name)) : nullptr;
-        EXPECT_TRUE(label) << name;
-        return label;
+        if (!userCode)
+            return {};
+        return [this, userCode, wiring2] {
+            Meter.Users[0] = { "User", true, static_cast<std::uint8_t>(userCode) };
+            if (wiring2)
+                Meter.Phase3Wiring = 2;
+        };
     }
     QString Text(const char* name) const
     {
@@ -65,27 +70,6 @@ protected:
         combo->setCurrentIndex(index);
         emit combo->activated(index);
     }
-    static QStringList Paths(QTreeWidget* tree)
-    {
-        QStringList paths;
-        for (QTreeWidgetItemIterator it(tree); *it; ++it)
-            paths += TFormDeviceUI::NodePath(*it);
-        return paths;
-    }
-    void Select(QTreeWidget* tree, const QString& path)
-    {
-        QTreeWidgetItem* node = TFormDeviceUI::FindNodeByPath(tree, path);
-        ASSERT_TRUE(node) << path.toStdString();
-        tree->setCurrentItem(node);
-    }
-    QString PageClass() const
-    {
-        QWidget* page = Win()->PageFrame;
-        if (!page)
-            return {};
-        const QVariant empty = page->property("frameClass");
-        return empty.isValid() ? empty.toString() : QString::fromLatin1(page->metaObject()->className());
-    }
     // One round of the metering page's five cyclic reads.
     void MeteringRound()
     {
@@ -93,6 +77,4 @@ protected:
             Exchange();
     }
     void SetFloat(int address, float value) { Sim.SetFloat(5, address, value); }
-
-    FormatSettingsOverride Neutral { FormatSettings() };
 };

@@ -408,15 +408,7 @@ class Ombrel850DemandPage : public Ombrel850Window {
 protected:
     void Open(int model, int userCode = 0)
     {
-        CreateWindowed(model);
-        if (userCode) {
-            Meter.Users[0] = { "User", true, static_cast<std::uint8_t>(userCode) };
-            Meter.Phase3Wiring = 2;
-            LoadMeter();
-        }
-        Start();
-        Select(Win()->TreeViewData, "Demand");
-        Drain();
+        OpenPage(model, "Demand", false, FirstUser(userCode));
         if (userCode)
             ChooseUser(0);
     }
@@ -552,14 +544,7 @@ protected:
     void Open(int model, int userCode = 0, bool network = false)
     {
         Connection.Network = network;
-        CreateWindowed(model);
-        if (userCode) {
-            Meter.Users[0] = { "User", true, static_cast<std::uint8_t>(userCode) };
-            LoadMeter();
-        }
-        Start();
-        Select(Win()->TreeViewData, "Energy");
-        Drain();
+        OpenPage(model, "Energy", false, FirstUser(userCode, false));
         ASSERT_EQ(PageClass(), "TFrameOmb850_Energy");
         if (userCode)
             ChooseUser(0);
@@ -744,15 +729,7 @@ class Ombrel850HarmonicsPage : public Ombrel850Window {
 protected:
     void Open(int model, int userCode = 0)
     {
-        CreateWindowed(model);
-        if (userCode) {
-            Meter.Users[0] = { "User", true, static_cast<std::uint8_t>(userCode) };
-            Meter.Phase3Wiring = 2;
-            LoadMeter();
-        }
-        Start();
-        Select(Win()->TreeViewData, "Harmonics");
-        Drain();
+        OpenPage(model, "Harmonics", false, FirstUser(userCode));
         ASSERT_EQ(PageClass(), "TFrameOmb852_Harmonious");
         if (userCode)
             ChooseUser(0);

@@ -1,14 +1,13 @@
 // A classic meter on a real connection: the connection object polls the simulated meter over a
 // pseudo-terminal (Modbus RTU) or over Modbus TCP on 127.0.0.1; and the factory's device types 13-14.
 
-#include "ConnectionRegistry.h"
+#include "ConnectionFixture.h"
 #include "DeviceHost.h"
 #include "FormatSettings.h"
 #include "MeterSim.h"
 #include "Prompts.h"
 #include "QuorvaFamily.h"
 #include "QuorvaProfile.h"
-#include "SchedulerHost.h"
 #include "frmPModbus.h"
 #include "frmPassword.h"
 #include "frmQC_Settings.h"
@@ -28,28 +27,15 @@
 
 namespace {
 
-constexpr int kPort = 3;
-
-class Host : public TSchedulerHost {
-public:
-    Host() { Install(this); }
-    ~Host() override { Install(nullptr); }
-    bool LoggingRunning() const override { return false; }
-    bool NoWindowRefresh() const override { return false; }
-    bool MultiwindowRefresh() const override { return true; }
-    QWidget* ActiveDeviceForm() const override { return nullptr; }
-    QString StatusText(int) const override { return {}; }
-    void SetStatusText(int, const QString&) override { }
-    void UpdateErrorSummary() override { }
-};
-
-class QuorvaOnConnection : public ::testing::TestWithParam<bool> {
+class QuorvaOnConnection : public ConnectedFormFixture<TFormQuorvaForm, TFormQuorva, ::testing::TestWithParam<bool>> {
 protected:
-    bool Network() const { return GetParam(); }
-
-    void SetUp() override
+    QuorvaOnConnection()
+        : ConnectedFormFixture(dfQuorva, RegisterQuorvaFamily, 0, "Line")
     {
-        Previous = RegisterQuorvaFamily(); // the real model change: the window is rebuilt
+    }
+    bool Network() const override { return GetParam(); }
+    void LoadMeter() override
+    {
         TQuorvaProfile meter = TQuorvaProfile::FromModelText(QStringLiteral("Quorva-S:1A"));
         meter.Pt1 = 10000;
         meter.Pt2 = 100;
@@ -57,57 +43,12 @@ protected:
         meter.Address = 5;
         meter.Password = 12;
         meter.ApplyTo(Sim, 5);
-        Conn.ConnectionName = QStringLiteral("Line");
-        Conn.IsNetwork = Network();
-        if (Network()) {
-            ASSERT_TRUE(Sim.StartTcp());
-            Conn.ModbusTcp->SetPort(Sim.TcpPort());
-            Conn.ModbusTcp->QueryInterval = 20;
-            Conn.ModbusTcp->QueryTimeout = 1000;
-            Conn.ModbusTcp->SetConnectTimeout(2000);
-        } else {
-            ASSERT_TRUE(Sim.StartRtu()) << Sim.LastError().toStdString();
-            Conn.ModbusRtu->SetPortPaths({ { kPort, Sim.RtuPath() } });
-            Conn.ModbusRtu->SetPortNum(kPort);
-            Conn.ModbusRtu->QueryInterval = 20;
-            Conn.ModbusRtu->QueryTimeout = 1000;
-        }
-        Form = std::make_unique<TFormQuorvaForm>(nullptr, 0, DeviceWindowClassOf<TFormQuorva>());
-        Form->FormCreate();
-        Form->DeviceAddress = 5;
+    }
+    void PrepareForm() override
+    {
         Form->DeviceTypeIndex = 13;
         Form->DeviceTypeName = QStringLiteral("Quorva");
-        Conn.AttachDevice(Form.get());
     }
-
-    void TearDown() override
-    {
-        if (Conn.Running) {
-            Conn.StopPolling();
-            EXPECT_TRUE(QTest::qWaitFor([this] { return !Conn.Running; }, 10000));
-        }
-        Conn.ModbusRtu->Close();
-        Conn.ModbusTcp->Close();
-        Conn.DetachAllDevices();
-        Form.reset();
-        RegisterDeviceFamily(dfQuorva, Previous);
-        TFormDeviceLogic::SetModelChangeHandler(nullptr);
-    }
-
-    QString Text(const char* name) const
-    {
-        QWidget* page = Form->DeviceWindow ? static_cast<TFormQuorva*>(Form->DeviceWindow)->PageFrame : nullptr;
-        const QLabel* label = page ? page->findChild<QLabel*>(QLatin1String(name)) : nullptr;
-        return label ? label->text() : QStringLiteral("<no label>");
-    }
-
-    FormatSettingsOverride Neutral { FormatSettings() };
-    ScriptedPrompts Asked;
-    Host SchedulerHost;
-    MeterSim Sim;
-    TFormPModbus Conn;
-    std::unique_ptr<TFormQuorvaForm> Form;
-    TDeviceFamilyCreator Previous;
 };
 
 TEST_P(QuorvaOnConnection, QuorvaReportingAQuorvaSBecomesOneAndShowsScaledValues)
@@ -148,13 +89,7 @@ TEST_P(QuorvaPasswordOnNetwork, GeneralPagePasswordGateAndChangePassword)
     ASSERT_TRUE(QTest::qWaitFor([page] { return page->EditPT1->text() == "10000"; }, 10000));
 
     // A wrong password sends nothing.
-    const auto password = [this](const char* text) {
-        Asked.OnDialog([text](QDialog& dialog) {
-            static_cast<TFormPassword&>(dialog).EditPasswordInput->setText(QString::fromLatin1(text));
-            dialog.accept();
-        });
-    };
-    password("9999");
+    EnterPassword("9999");
     Asked.Answer(PromptAnswer::Ok); // the wrong-password message
     page->ButtonSetBaseSettings->click();
     EXPECT_EQ(Asked.Pending(), 0);
@@ -174,7 +109,7 @@ TEST_P(QuorvaPasswordOnNetwork, GeneralPagePasswordGateAndChangePassword)
     EXPECT_EQ(Sim.Holding(5, 0x0100), 34);
     EXPECT_TRUE(Sim.RequestLog().contains("05,10,01,00,00,01,02,00,22"));
     EXPECT_EQ(Form->DeviceAddress, 5);
-    password("0034");
+    EnterPassword("0034");
     Asked.Answer(PromptAnswer::No);
     ASSERT_EQ(window->PageFrame, page) << "still on the General page";
     page->ButtonSetBaseSettings->click();
@@ -185,51 +120,11 @@ INSTANTIATE_TEST_SUITE_P(Tcp, QuorvaPasswordOnNetwork, ::testing::Values(true));
 INSTANTIATE_TEST_SUITE_P(Transport, QuorvaOnConnection, ::testing::Values(false, true),
     [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "Tcp" : "Pty"; });
 
-// The main window's device area and the connection list, as far as the factory uses them.
-class FactoryHost : public TDeviceHost, public TConnectionRegistry {
-public:
-    FactoryHost()
-    {
-        TDeviceHost::Install(this);
-        TConnectionRegistry::Install(this);
-    }
-    ~FactoryHost() override
-    {
-        Area.closeAllSubWindows();
-        TDeviceHost::Install(nullptr);
-        TConnectionRegistry::Install(nullptr);
-    }
-    QMdiArea* DeviceArea() override { return &Area; }
-    bool LoggingRunning() const override { return false; }
-    void UpdateErrorSummary() override { }
-    TDeviceTotals DeviceTotals() const override { return {}; }
-    QStringList ConnectionNames() const override { return { Line.Name() }; }
-    TDeviceConnection* FindConnection(const QString& name) const override
-    {
-        return name == Line.Name() ? const_cast<TFormPModbus*>(&Line) : nullptr;
-    }
-    void AttachDevice(TDeviceConnection& connection, TModbusDevice& device) override
-    {
-        Attached.append(&device);
-        device.SetConnection(&connection);
-    }
-    void DetachDevice(TDeviceConnection&, TModbusDevice& device) override
-    {
-        Attached.removeAll(&device);
-        device.SetConnection(nullptr);
-    }
-    QList<TModbusDevice*> Devices(const TDeviceConnection&) const override { return Attached; }
-
-    QMdiArea Area;
-    TFormPModbus Line;
-    QList<TModbusDevice*> Attached;
-};
-
 TEST(QuorvaFamily, DeviceTypes13And14CreateTheFormWithItsWindow)
 {
-    const TDeviceFamilyCreator before = RegisterQuorvaFamily();
+    const FamilyRegistration family(dfQuorva, RegisterQuorvaFamily);
     {
-        FactoryHost host;
+        FactoryHost<TFormPModbus> host;
         host.Line.ConnectionName = QStringLiteral("COM1");
         for (int type = 13; type <= 14; ++type) {
             TNewDevice device;
@@ -247,8 +142,6 @@ TEST(QuorvaFamily, DeviceTypes13And14CreateTheFormWithItsWindow)
         for (TModbusDevice* device : host.Attached)
             device->SetConnection(nullptr);
     }
-    RegisterDeviceFamily(dfQuorva, before);
-    TFormDeviceLogic::SetModelChangeHandler(nullptr);
 }
 
 } // namespace

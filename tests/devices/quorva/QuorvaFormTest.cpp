@@ -1,8 +1,10 @@
 #include "DeviceLog.h"
+#include "FamilyLogChecks.h"
 #include "LoggingRun.h"
 #include "MainWindowLink.h"
 #include "QuorvaFormFixture.h"
 #include "SimProfiles.h"
+#include "TestUtil.h"
 #include "glbQuorvaReads.h"
 
 #include <QFile>
@@ -11,11 +13,6 @@
 #include <cmath>
 
 namespace {
-
-QString TemplateFolder()
-{
-    return QStringLiteral(QT_TESTCASE_SOURCEDIR "/../resources/TMPL");
-}
 
 QList<std::uint16_t> Words(const MeterSim& sim, int start, int count)
 {
@@ -250,26 +247,10 @@ TEST_F(QuorvaForm, LoggedCycleOfRealTimeAndThdInCsv)
 
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
-    TDeviceLogSettings settings;
-    settings.FilePath = dir.path();
-    settings.FileName = "Feeder (Quorva,COM1,5)";
-    settings.FileFormat = lfCsv;
-    settings.TemplateName = Form->MonitoringTemplateName;
-    settings.Groups = ItemGroupsFromLogItems(Form->LogItems);
-    settings.IntervalSeconds = 60;
-    TLogOptions options;
-    options.TemplateFolder = TemplateFolder();
-    TDeviceLog log;
-    QString error;
-    ASSERT_TRUE(log.OpenLogFiles(settings, options, true, error)) << error.toStdString();
-    log.RecordIndex += 1;
-    EXPECT_EQ(log.WriteLogRecord(log.RecordIndex, MonitoringRecord(*Form)), TRecordOutcome::Written);
-    ASSERT_TRUE(log.CloseLogFiles());
-
+    ASSERT_TRUE(
+        LogOneCsvRecord(*Form, Form->LogItems, Form->MonitoringTemplateName, dir.path(), "Feeder (Quorva,COM1,5)"));
     const auto rows = [&](const char* group) {
-        QFile file(dir.filePath(QStringLiteral("Feeder (Quorva,COM1,5).20240309.%1.csv").arg(group)));
-        EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << file.fileName().toStdString();
-        return QString::fromUtf8(file.readAll()).split("\r\n", Qt::SkipEmptyParts);
+        return CsvLogRows(dir.filePath(QStringLiteral("Feeder (Quorva,COM1,5).20240309.%1.csv").arg(group)));
     };
     const QStringList realTime = rows("Real-Time");
     ASSERT_GE(realTime.size(), 2);
@@ -291,17 +272,7 @@ TEST_F(QuorvaForm, TemplatesTitleEveryLoggedColumn)
 {
     Create(0);
     const TLogRecord record = MonitoringRecord(*Form);
-    for (int group : { igRealTime, igDemand, igEnergy, igThd, igVhs, igIhs }) {
-        const QString name = ItemGroupName(group);
-        for (const char* ext : { ".csvt", ".txtt" }) {
-            QFile file(TemplateFolder() + "/Mon_Quorva." + name + ext);
-            ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << file.fileName().toStdString();
-            const QString header = QString::fromUtf8(file.readLine()).trimmed();
-            const QChar separator = QLatin1String(ext) == ".csvt" ? QLatin1Char(',') : QLatin1Char('\t');
-            EXPECT_EQ(header.split(separator).size(), record.Groups[static_cast<std::size_t>(group)].Values.size() + 1)
-                << name.toStdString() << ext;
-        }
-    }
+    ExpectTemplatesTitleEveryColumn("Mon_Quorva", record, { igRealTime, igDemand, igEnergy, igThd, igVhs, igIhs });
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 // The classic device window with its real pages, against the simulated meter.
 
+#include "FamilyWindowFixture.h"
 #include "HarmonicBarChart.h"
 #include "PhasorDiagram.h"
 #include "QuorvaFormFixture.h"
@@ -22,21 +23,15 @@
 
 namespace {
 
-class QuorvaWindow : public QuorvaFormFixture {
+class QuorvaWindow : public FamilyWindowFixture<QuorvaFormFixture, TFormQuorva> {
 protected:
     void Open(int model)
     {
         if (model == 1 && Meter.ModelCode == "AB")
             Meter.ModelCode = "AA";
         Create(model, 0, DeviceWindowClassOf<TFormQuorva>());
-        // The first window identifies the meter; the one built after it reads its page.
-        for (int round = 0; round < 2; ++round) {
-            ASSERT_TRUE(
-                QTest::qWaitFor([this] { return Win() && Win()->PageFrame && !Win()->TimerOnShow->isActive(); }));
-            Drain();
-        }
+        Start();
     }
-    TFormQuorva* Win() const { return dynamic_cast<TFormQuorva*>(Form->DeviceWindow); }
     template <class T = QLabel> T* Find(const char* name) const
     {
         T* found = Win() && Win()->PageFrame ? Win()->PageFrame->findChild<T*>(QLatin1String(name)) : nullptr;
@@ -47,13 +42,6 @@ protected:
     {
         const QLabel* label = Find(name);
         return label ? label->text() : QString();
-    }
-    static QStringList Paths(QTreeWidget* tree)
-    {
-        QStringList paths;
-        for (QTreeWidgetItemIterator it(tree); *it; ++it)
-            paths += TFormDeviceUI::NodePath(*it);
-        return paths;
     }
     void Select(const QString& path, bool settings = false)
     {

@@ -1,5 +1,5 @@
 #include "QuorvaKFamily.h"
-#include "ConnectionRegistry.h"
+#include "ConnectionFixture.h"
 #include "DeviceHost.h"
 #include "QuorvaKFormFixture.h"
 #include "frmQuorvaK.h"
@@ -10,51 +10,11 @@
 
 namespace {
 
-// The main window's device area and the connection list, as far as the factory uses them.
-class Host : public TDeviceHost, public TConnectionRegistry {
-public:
-    Host()
-    {
-        TDeviceHost::Install(this);
-        TConnectionRegistry::Install(this);
-    }
-    ~Host() override
-    {
-        Area.closeAllSubWindows();
-        TDeviceHost::Install(nullptr);
-        TConnectionRegistry::Install(nullptr);
-    }
-
-    QMdiArea* DeviceArea() override { return &Area; }
-    bool LoggingRunning() const override { return false; }
-    void UpdateErrorSummary() override { }
-    TDeviceTotals DeviceTotals() const override { return {}; }
-
-    QStringList ConnectionNames() const override { return { Line.Name() }; }
-    TDeviceConnection* FindConnection(const QString& name) const override
-    {
-        return name == Line.Name() ? const_cast<TestConnection*>(&Line) : nullptr;
-    }
-    void AttachDevice(TDeviceConnection& connection, TModbusDevice& device) override
-    {
-        Attached.append(&device);
-        device.SetConnection(&connection);
-    }
-    void DetachDevice(TDeviceConnection&, TModbusDevice& device) override
-    {
-        Attached.removeAll(&device);
-        device.SetConnection(nullptr);
-    }
-    QList<TModbusDevice*> Devices(const TDeviceConnection&) const override { return Attached; }
-
-    QMdiArea Area;
-    TestConnection Line;
-    QList<TModbusDevice*> Attached;
-};
+using Host = FactoryHost<>;
 
 TEST(QuorvaKFamily, DeviceTypes8To12CreateTheFormWithItsWindow)
 {
-    const TDeviceFamilyCreator before = RegisterQuorvaKFamily();
+    const FamilyRegistration family(dfQuorvaK, RegisterQuorvaKFamily);
     {
         Host host;
         host.Line.Running = false;
@@ -72,8 +32,6 @@ TEST(QuorvaKFamily, DeviceTypes8To12CreateTheFormWithItsWindow)
         }
         EXPECT_EQ(host.Attached.size(), 5);
     }
-    RegisterDeviceFamily(dfQuorvaK, before);
-    TFormDeviceLogic::SetModelChangeHandler(nullptr);
 }
 
 } // namespace

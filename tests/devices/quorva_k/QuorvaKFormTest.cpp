@@ -6,31 +6,6 @@
 
 namespace {
 
-// "1000/1D" -> "05,03,10,00,00,1D": reads as the device at address 5 sends them.
-QStringList Sent5(const QString& notation)
-{
-    QStringList out;
-    for (const QString& token : notation.split(' ', Qt::SkipEmptyParts)) {
-        if (token.contains(',')) {
-            out += token;
-            continue;
-        }
-        const QString start = token.section('/', 0, 0).toUpper();
-        const QString count = token.section('/', 1, 1).toUpper();
-        out += QStringLiteral("05,03,%1,%2,00,%3").arg(start.left(2), start.mid(2), count);
-    }
-    return out;
-}
-
-QStringList Queued(const QString& notation)
-{
-    QStringList out = Sent5(notation);
-    for (QString& s : out)
-        if (s.startsWith("05,"))
-            s.replace(0, 2, "01");
-    return out;
-}
-
 using QuorvaKForm = QuorvaKFormFixture;
 
 TEST_F(QuorvaKForm, NewFormDefaults)
@@ -97,10 +72,10 @@ TEST_F(QuorvaKForm, IdentificationOfEachModelQueuesItsFollowUpsInOrder)
         // The follow-ups go out before the page's reads (queued before the firmware was known),
         // then the page's cyclic read follows.
         const QStringList all = Drain();
-        const QStringList followUps = Sent5(c.FollowUps);
+        const QStringList followUps = SentTo(5, c.FollowUps);
         ASSERT_GE(all.size(), followUps.size());
         EXPECT_EQ(all.mid(0, followUps.size()), followUps);
-        EXPECT_EQ(all.mid(followUps.size()), Sent5("1000/1D"));
+        EXPECT_EQ(all.mid(followUps.size()), SentTo(5, "1000/1D"));
         EXPECT_EQ(Exchange(), "05,03,42,A0,00,09");
         EXPECT_EQ(Form->CommStatus, csNormal);
     }
@@ -220,7 +195,7 @@ TEST_F(QuorvaKForm, PageReadsNeedARunningConnectionAndAWindow)
     Connection.Network = true;
     Form->QueuePageReads();
     EXPECT_EQ(Form->CommandQueue, Queued("1000/1D 101D/03 0102/0D fe,03,f0,60,00,03"));
-    EXPECT_EQ(Drain(), Sent5("1000/1D 101D/03 0102/0D fe,03,f0,60,00,03"));
+    EXPECT_EQ(Drain(), SentTo(5, "1000/1D 101D/03 0102/0D fe,03,f0,60,00,03"));
 
     // Without a window (minimised) nothing is queued and only a pending clock write goes out.
     Form->FreeDeviceWindow();
@@ -237,12 +212,12 @@ TEST_F(QuorvaKForm, MacAddressOnlyOnANetworkConnection)
     Create(1, 21);
     Form->FirmwareVersion = "2.01";
     Form->QueuePageReads();
-    EXPECT_EQ(Drain(), Sent5("0102/0D"));
+    EXPECT_EQ(Drain(), SentTo(5, "0102/0D"));
     EXPECT_TRUE(Form->MacAddressText.isEmpty());
 
     Connection.Network = true;
     Form->QueuePageReads();
-    EXPECT_EQ(Drain(), Sent5("0102/0D fe,03,f0,60,00,03"));
+    EXPECT_EQ(Drain(), SentTo(5, "0102/0D fe,03,f0,60,00,03"));
     EXPECT_EQ(Form->MacAddressText, "00-12-34-AB-CD-EF");
     EXPECT_EQ(Sim.RequestLog().last(), "FE,03,F0,60,00,03") << "sent as it stands, answered from 254";
     EXPECT_TRUE(Form->MacValueVisible);
@@ -255,7 +230,7 @@ TEST_F(QuorvaKForm, CyclicRotationAndClockCorrection)
     QStringList sent;
     for (int k = 0; k < 4; ++k)
         sent += Exchange();
-    EXPECT_EQ(sent, Sent5("4048/12 4620/1E 4349/38 4048/12"));
+    EXPECT_EQ(sent, SentTo(5, "4048/12 4620/1E 4349/38 4048/12"));
 
     // The clock write takes the next turn; the read that was due follows.
     Form->ClockSyncPending = true;
@@ -286,13 +261,13 @@ TEST_F(QuorvaKForm, IOModulePagesPollCoilsAndInputs)
     QStringList sent;
     for (int k = 0; k < 5; ++k)
         sent += Exchange();
-    EXPECT_EQ(sent, Sent5("05,01,00,00,00,08 05,02,00,00,00,1C 4381/18 4349/38 05,01,00,00,00,08"));
+    EXPECT_EQ(sent, SentTo(5, "05,01,00,00,00,08 05,02,00,00,00,1C 4381/18 4349/38 05,01,00,00,00,08"));
     Form->FirmwareVersion = "A.01";
     sent.clear();
     CurrentWindow->Page = 10;
     for (int k = 0; k < 5; ++k)
         sent += Exchange();
-    EXPECT_EQ(sent, Sent5("05,01,00,00,00,0A 05,02,00,00,00,1C 4381/18 4349/38 9000/05"));
+    EXPECT_EQ(sent, SentTo(5, "05,01,00,00,00,0A 05,02,00,00,00,1C 4381/18 4349/38 9000/05"));
     EXPECT_EQ(Form->ErrorCount, 0);
 }
 
@@ -314,7 +289,7 @@ TEST_F(QuorvaKForm, GeneralBlocksThroughTheForm)
     Drain();
     // The rebuilt window shows its page again, now with the firmware known.
     Form->QueuePageReads();
-    EXPECT_EQ(Drain(), Sent5("0FFD/03 1000/1D 1022/0B 101D/03 102F/04 1038/01 1020/01 102C/02 1680/06"));
+    EXPECT_EQ(Drain(), SentTo(5, "0FFD/03 1000/1D 1022/0B 101D/03 102F/04 1038/01 1020/01 102C/02 1680/06"));
     EXPECT_EQ(Form->DevicePassword, "0012");
     EXPECT_EQ(Form->GeneralSettings.Password, "") << "never shown on a network connection";
     EXPECT_EQ(Form->GeneralSettings.PT1, "400.0");

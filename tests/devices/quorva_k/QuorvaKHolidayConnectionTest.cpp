@@ -2,12 +2,12 @@
 // the simulated meter over a pseudo-terminal (Modbus RTU) and over Modbus TCP on 127.0.0.1.
 
 #include "Clock.h"
+#include "ConnectionFixture.h"
 #include "FormatSettings.h"
 #include "MeterSim.h"
 #include "Prompts.h"
 #include "QuorvaKFamily.h"
 #include "QuorvaKProfile.h"
-#include "SchedulerHost.h"
 #include "frmPModbus.h"
 #include "frmQuorvaK.h"
 #include "frmQuorvaKForm.h"
@@ -17,74 +17,19 @@
 
 namespace {
 
-constexpr int kPort = 3;
-
-class Host : public TSchedulerHost {
-public:
-    Host() { Install(this); }
-    ~Host() override { Install(nullptr); }
-    bool LoggingRunning() const override { return false; }
-    bool NoWindowRefresh() const override { return false; }
-    bool MultiwindowRefresh() const override { return true; }
-    QWidget* ActiveDeviceForm() const override { return nullptr; }
-    QString StatusText(int) const override { return {}; }
-    void SetStatusText(int, const QString&) override { }
-    void UpdateErrorSummary() override { }
-};
-
-class QuorvaKHolidayTable : public ::testing::TestWithParam<bool> {
+class QuorvaKHolidayTable
+    : public ConnectedFormFixture<TFormQuorvaKForm, TFormQuorvaK, ::testing::TestWithParam<bool>> {
 protected:
-    bool Network() const { return GetParam(); }
-
-    void SetUp() override
+    QuorvaKHolidayTable()
+        : ConnectedFormFixture(dfQuorvaK, RegisterQuorvaKFamily, 2, "Line")
     {
-        Previous = RegisterQuorvaKFamily();
-        TQuorvaKProfile::FromModelText(QStringLiteral("KT:3.50")).ApplyTo(Sim, 5);
-        Conn.ConnectionName = QStringLiteral("Line");
-        Conn.IsNetwork = Network();
-        if (Network()) {
-            ASSERT_TRUE(Sim.StartTcp());
-            Conn.ModbusTcp->SetPort(Sim.TcpPort());
-            Conn.ModbusTcp->QueryInterval = 20;
-            Conn.ModbusTcp->QueryTimeout = 1000;
-            Conn.ModbusTcp->SetConnectTimeout(2000);
-        } else {
-            ASSERT_TRUE(Sim.StartRtu()) << Sim.LastError().toStdString();
-            Conn.ModbusRtu->SetPortPaths({ { kPort, Sim.RtuPath() } });
-            Conn.ModbusRtu->SetPortNum(kPort);
-            Conn.ModbusRtu->QueryInterval = 20;
-            Conn.ModbusRtu->QueryTimeout = 1000;
-        }
-        Form = std::make_unique<TFormQuorvaKForm>(nullptr, 2, DeviceWindowClassOf<TFormQuorvaK>());
-        Form->FormCreate();
-        Form->DeviceAddress = 5;
-        Conn.AttachDevice(Form.get());
     }
-
-    void TearDown() override
-    {
-        if (Conn.Running) {
-            Conn.StopPolling();
-            EXPECT_TRUE(QTest::qWaitFor([this] { return !Conn.Running; }, 10000));
-        }
-        Conn.ModbusRtu->Close();
-        Conn.ModbusTcp->Close();
-        Conn.DetachAllDevices();
-        Form.reset();
-        RegisterDeviceFamily(dfQuorvaK, Previous);
-        TFormDeviceLogic::SetModelChangeHandler(nullptr);
-    }
+    bool Network() const override { return GetParam(); }
+    void LoadMeter() override { TQuorvaKProfile::FromModelText(QStringLiteral("KT:3.50")).ApplyTo(Sim, 5); }
 
     // The 2 s pause after the preparation write passes on a manual clock.
     ManualClock Time { QDateTime(QDate(2024, 3, 9), QTime(13, 45, 7)) };
     ClockScope TimeScope { Time };
-    FormatSettingsOverride Neutral { FormatSettings() };
-    ScriptedPrompts Asked;
-    Host SchedulerHost;
-    MeterSim Sim;
-    TFormPModbus Conn;
-    std::unique_ptr<TFormQuorvaKForm> Form;
-    TDeviceFamilyCreator Previous;
 };
 
 TEST_P(QuorvaKHolidayTable, VendorWriteReachesTheMeterAndIsReadBack)

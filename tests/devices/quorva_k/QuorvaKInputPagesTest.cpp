@@ -7,6 +7,7 @@
 #include "LoggingRun.h"
 #include "MainWindowLink.h"
 #include "MeterSim.h"
+#include "TestUtil.h"
 #include "frmQK_InputSettings.h"
 
 #include <QComboBox>
@@ -278,7 +279,7 @@ TEST_F(QuorvaKInputPages, LoggedCsvFileTakesItsPulseHeadsFromThePage)
     Form->LogFilePath = dir.path();
     Form->LogFileName = "Feeder";
     host.Forms = { Form.get() };
-    host.Options.TemplateFolder = QStringLiteral(QT_TESTCASE_SOURCEDIR "/../resources/TMPL");
+    host.Options.TemplateFolder = ShippedTemplateFolder();
     TLoggingRun run(host);
     ASSERT_TRUE(run.OperateStartMonitor());
     Drain();

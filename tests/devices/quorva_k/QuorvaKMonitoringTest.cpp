@@ -1,6 +1,7 @@
 #include "QuorvaKFormFixture.h"
 
 #include "DeviceLog.h"
+#include "FamilyLogChecks.h"
 #include "FormatSettings.h"
 #include "LoggingRun.h"
 #include "TestUtil.h"
@@ -332,27 +333,14 @@ TEST_F(QuorvaKMonitoringDecode, NotANumberLeavesOneEmptySlotAndKeepsTheRest)
 
 namespace {
 
-QString TemplateFolder()
-{
-    return QStringLiteral(QT_TESTCASE_SOURCEDIR "/../resources/TMPL");
-}
-
 TEST_F(QuorvaKMonitoring, TemplatesTitleEveryColumnOfTheValueBuffers)
 {
     Create(0);
     const TLogRecord record = MonitoringRecord(*Form);
-    for (int group = 0; group < ItemGroupCount; ++group) {
-        const QString name = ItemGroupName(group);
-        SCOPED_TRACE(name.toStdString());
-        for (const char* ext : { ".csvt", ".txtt" }) {
-            QFile file(TemplateFolder() + "/Mon_QuorvaK." + name + ext);
-            ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << file.fileName().toStdString();
-            const QString header = QString::fromUtf8(file.readLine()).trimmed();
-            const QChar separator = QLatin1String(ext) == ".csvt" ? QLatin1Char(',') : QLatin1Char('\t');
-            EXPECT_EQ(header.split(separator).size(), record.Groups[static_cast<std::size_t>(group)].Values.size() + 1)
-                << ext;
-        }
-    }
+    std::vector<int> groups;
+    for (int group = 0; group < ItemGroupCount; ++group)
+        groups.push_back(group);
+    ExpectTemplatesTitleEveryColumn("Mon_QuorvaK", record, groups);
 }
 
 // The values of a cycle as they reach a CSV log: what the page shows, and an empty row for a lost block.
@@ -363,26 +351,10 @@ TEST_F(QuorvaKLoggedCycle, LoggedIntoCsvFilesAsThePageShowsThem)
     Sim.AddFault({ SimFault::NoReply, 0, 50, 5, 3, 0x4048, -1 });
     RunCycle();
 
-    TDeviceLogSettings settings;
-    settings.FilePath = dir.path();
-    settings.FileName = "Feeder (Quorva K,COM1,5)";
-    settings.FileFormat = lfCsv;
-    settings.TemplateName = Form->MonitoringTemplateName;
-    settings.Groups = ItemGroupsFromLogItems(Form->LogItems);
-    settings.IntervalSeconds = 60;
-    TLogOptions options;
-    options.TemplateFolder = TemplateFolder();
-    TDeviceLog log;
-    QString error;
-    ASSERT_TRUE(log.OpenLogFiles(settings, options, true, error)) << error.toStdString();
-    log.RecordIndex += 1;
-    EXPECT_EQ(log.WriteLogRecord(log.RecordIndex, MonitoringRecord(*Form)), TRecordOutcome::Written);
-    ASSERT_TRUE(log.CloseLogFiles());
-
+    ASSERT_TRUE(
+        LogOneCsvRecord(*Form, Form->LogItems, Form->MonitoringTemplateName, dir.path(), "Feeder (Quorva K,COM1,5)"));
     const auto rows = [&](const char* group) {
-        QFile file(dir.filePath(QStringLiteral("Feeder (Quorva K,COM1,5).20240309.%1.csv").arg(group)));
-        EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << file.fileName().toStdString();
-        return QString::fromUtf8(file.readAll()).split("\r\n", Qt::SkipEmptyParts);
+        return CsvLogRows(dir.filePath(QStringLiteral("Feeder (Quorva K,COM1,5).20240309.%1.csv").arg(group)));
     };
     const QStringList realTime = rows("Real-Time");
     ASSERT_GE(realTime.size(), 2);
@@ -450,7 +422,7 @@ TEST_F(QuorvaKLoggingRun, AMeterOfAnotherTypeGetsNoRowsAndKeepsBeingAskedWhoItIs
     Form->LogFilePath = Dir.path();
     Form->LogFileName = "Feeder";
     Main.Forms = { Form.get() };
-    Main.Options.TemplateFolder = TemplateFolder();
+    Main.Options.TemplateFolder = ShippedTemplateFolder();
     ASSERT_TRUE(Run.OperateStartMonitor());
     Drain(); // the first cycle is read
 

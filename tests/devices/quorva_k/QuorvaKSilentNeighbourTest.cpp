@@ -13,6 +13,7 @@
 #include "QuorvaKFamily.h"
 #include "QuorvaKProfile.h"
 #include "SchedulerHost.h"
+#include "TestUtil.h"
 #include "frmPModbus.h"
 #include "frmQuorvaKForm.h"
 
@@ -92,8 +93,7 @@ protected:
     {
         Previous = RegisterQuorvaKFamily();
         ASSERT_TRUE(QDir(Dir.path()).mkpath("MonData"));
-        Lan.Options.TemplateFolder
-            = QFileInfo(QStringLiteral(__FILE__)).absolutePath() + QStringLiteral("/../../../resources/TMPL/");
+        Lan.Options.TemplateFolder = ShippedTemplateFolder() + "/";
         FillQuorvaKProfile(Sim, 1, QStringLiteral("K:3.02"));
         ASSERT_TRUE(Sim.StartTcp());
         Sim.SetLogLimit(20000);

@@ -2,12 +2,12 @@
 // simulated meter over Modbus TCP on 127.0.0.1.
 
 #include "Clock.h"
+#include "ConnectionFixture.h"
 #include "FormatSettings.h"
 #include "MeterSim.h"
 #include "Prompts.h"
 #include "QuorvaKFamily.h"
 #include "QuorvaKProfile.h"
-#include "SchedulerHost.h"
 #include "frmChangePassword.h"
 #include "frmPModbus.h"
 #include "frmPassword.h"
@@ -31,74 +31,20 @@
 
 namespace {
 
-// The main window as the connection object sees it: every device window is refreshed.
-class Host : public TSchedulerHost {
-public:
-    Host() { Install(this); }
-    ~Host() override { Install(nullptr); }
-    bool LoggingRunning() const override { return false; }
-    bool NoWindowRefresh() const override { return false; }
-    bool MultiwindowRefresh() const override { return true; }
-    QWidget* ActiveDeviceForm() const override { return nullptr; }
-    QString StatusText(int) const override { return {}; }
-    void SetStatusText(int, const QString&) override { }
-    void UpdateErrorSummary() override { }
-};
-
-class QuorvaKOverTcp : public ::testing::Test {
+class QuorvaKOverTcp : public ConnectedFormFixture<TFormQuorvaKForm, TFormQuorvaK> {
 protected:
-    void SetUp() override
+    QuorvaKOverTcp()
+        : ConnectedFormFixture(dfQuorvaK, RegisterQuorvaKFamily, 4)
     {
-        Previous = RegisterQuorvaKFamily(); // the real model change: the window is rebuilt
+    }
+    void LoadMeter() override
+    {
         TQuorvaKProfile meter = TQuorvaKProfile::FromModelText(QStringLiteral("KZ:1.01"));
         meter.Pt1Tenths = 100000; // PT 10000 V : 100 V
         meter.ApplyTo(Sim, 5);
         Sim.SetFloat(5, 0x4000, 50.0f);
         Sim.SetFloat(5, 0x4002, 99.995f);
-        ASSERT_TRUE(Sim.StartTcp());
-        Conn.ConnectionName = QStringLiteral("Net");
-        Conn.IsNetwork = true;
-        Conn.ModbusTcp->SetPort(Sim.TcpPort());
-        Conn.ModbusTcp->QueryInterval = 20;
-        Conn.ModbusTcp->QueryTimeout = 1000;
-        Conn.ModbusTcp->SetConnectTimeout(2000);
-        Form = std::make_unique<TFormQuorvaKForm>(nullptr, 4, DeviceWindowClassOf<TFormQuorvaK>());
-        Form->FormCreate();
-        Form->DeviceAddress = 5;
-        Conn.AttachDevice(Form.get());
     }
-
-    void TearDown() override
-    {
-        if (Conn.Running) {
-            Conn.StopPolling();
-            EXPECT_TRUE(QTest::qWaitFor([this] { return !Conn.Running; }, 10000));
-        }
-        Conn.ModbusTcp->Close();
-        Conn.DetachAllDevices();
-        Form.reset();
-        RegisterDeviceFamily(dfQuorvaK, Previous);
-        TFormDeviceLogic::SetModelChangeHandler(nullptr);
-    }
-
-    template <class T> T* Find(const char* name) const
-    {
-        QWidget* page = Form->DeviceWindow ? static_cast<TFormQuorvaK*>(Form->DeviceWindow)->PageFrame : nullptr;
-        return page ? page->findChild<T*>(QLatin1String(name)) : nullptr;
-    }
-    QString Text(const char* name) const
-    {
-        const QLabel* label = Find<QLabel>(name);
-        return label ? label->text() : QStringLiteral("<no label>");
-    }
-
-    FormatSettingsOverride Neutral { FormatSettings() };
-    ScriptedPrompts Asked;
-    Host SchedulerHost;
-    MeterSim Sim;
-    TFormPModbus Conn;
-    std::unique_ptr<TFormQuorvaKForm> Form;
-    TDeviceFamilyCreator Previous;
 };
 
 TEST_F(QuorvaKOverTcp, RealTimeValuesAndResetDemandThroughTheConnection)
@@ -111,13 +57,7 @@ TEST_F(QuorvaKOverTcp, RealTimeValuesAndResetDemandThroughTheConnection)
     EXPECT_EQ(Form->FirmwareVersion, "A.01");
 
     // On a network connection the meter's password comes first, then the question.
-    Asked
-        .OnDialog([](QDialog& dialog) {
-            auto& prompt = static_cast<TFormPassword&>(dialog);
-            prompt.EditPasswordInput->setText(QStringLiteral("0000"));
-            prompt.accept();
-        })
-        .Answer(PromptAnswer::Yes);
+    EnterPassword("0000").Answer(PromptAnswer::Yes);
     auto* button = Find<QPushButton>("ButtonResetDemand");
     ASSERT_TRUE(button);
     ASSERT_TRUE(button->isEnabled());
@@ -158,12 +98,7 @@ TEST_F(QuorvaKOverTcp, AddressChangeBelow301WithAPasswordChangeQueuedBehindIt)
     QLineEdit* address = Find<QLineEdit>("EditDevAddr");
     address->selectAll();
     QTest::keyClicks(address, "9");
-    Asked
-        .OnDialog([](QDialog& dialog) {
-            static_cast<TFormPassword&>(dialog).EditPasswordInput->setText(QStringLiteral("0000"));
-            dialog.accept();
-        })
-        .Answer(PromptAnswer::Yes);
+    EnterPassword("0000").Answer(PromptAnswer::Yes);
     page->ButtonSetBaseSettings->click();
     // Queued right behind it: the password change, whose write at 1000 carries no address.
     Asked.OnDialog([](QDialog& dialog) {
@@ -212,17 +147,12 @@ TEST_F(QuorvaKOverTcp, EnergyPresetThroughTheConnection)
         << Text("LabelEp_pos").toStdString();
 
     // The meter's password on the network connection, then the value typed over the offered one.
-    Asked
-        .OnDialog([](QDialog& dialog) {
-            static_cast<TFormPassword&>(dialog).EditPasswordInput->setText(QStringLiteral("0000"));
-            dialog.accept();
-        })
-        .OnDialog([](QDialog& dialog) {
-            auto* edit = dialog.findChild<QLineEdit*>(QStringLiteral("Edit"));
-            EXPECT_EQ(edit->text(), "12345.6");
-            edit->setText(QStringLiteral("1234.5"));
-            dialog.accept();
-        });
+    EnterPassword("0000").OnDialog([](QDialog& dialog) {
+        auto* edit = dialog.findChild<QLineEdit*>(QStringLiteral("Edit"));
+        EXPECT_EQ(edit->text(), "12345.6");
+        edit->setText(QStringLiteral("1234.5"));
+        dialog.accept();
+    });
     QLabel* value = Find<QLabel>("LabelEp_pos");
     value->window()->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(value->window()));
@@ -245,12 +175,7 @@ TEST_F(QuorvaKOverTcp, RelaySwitchedFromTheIOModulesPage)
     ASSERT_TRUE(qobject_cast<TFrameQK_IOModules*>(window->PageFrame));
     ASSERT_TRUE(QTest::qWaitFor([this] { return Text("LabelM31_RO2") == "OFF"; }, 10000));
 
-    Asked
-        .OnDialog([](QDialog& dialog) {
-            static_cast<TFormPassword&>(dialog).EditPasswordInput->setText(QStringLiteral("0000"));
-            dialog.accept();
-        })
-        .Answer(PromptAnswer::Yes);
+    EnterPassword("0000").Answer(PromptAnswer::Yes);
     auto* control = Find<QPushButton>("SpeedM31_RO2");
     ASSERT_TRUE(control && control->isEnabled());
     control->click();

@@ -5,6 +5,7 @@
 #include "QuorvaKWindowFixture.h"
 
 #include "TestUtil.h"
+#include "TouPageTestUtil.h"
 #include "frmQKT_TOUHolidayCodeDefination.h"
 #include "frmQKT_TOUHolidaySettings.h"
 #include "frmQKT_TOUSettings.h"
@@ -17,6 +18,9 @@
 #include <gtest/gtest.h>
 
 namespace {
+
+using TouPageTest::Type;
+using TouPageTest::WriteWords;
 
 class QuorvaKTouPages : public QuorvaKWindowFixture {
 protected:
@@ -36,26 +40,9 @@ protected:
         EXPECT_TRUE(control) << name.toStdString();
         return control;
     }
-    static void Type(QLineEdit* e, const QString& text)
-    {
-        e->selectAll();
-        QTest::keyClicks(e, text);
-    }
-    // The data words of a logged write request.
-    static QList<int> WriteWords(const QString& request)
-    {
-        const QStringList f = request.split(',');
-        QList<int> words;
-        for (int k = 7; k + 1 < f.size(); k += 2)
-            words += (f[k] + f[k + 1]).toInt(nullptr, 16);
-        return words;
-    }
     QString LoggedRequest(const QString& prefix, qsizetype from = 0) const
     {
-        for (const QString& r : Sim.RequestLog().mid(from))
-            if (r.startsWith(prefix))
-                return r;
-        return {};
+        return TouPageTest::LoggedRequest(Sim.RequestLog(), prefix, from);
     }
 };
 
@@ -182,42 +169,21 @@ TEST_F(QuorvaKTouPages, HolidayCodesGeneratedInTheDialogAreSentAndReadBack)
 {
     auto* page = Open<TFrameQKT_TOUHolidaySettings>("KZ:1.01", "Ten Years Holiday", 4);
     ASSERT_TRUE(page);
-    EXPECT_FALSE(page->CheckHoliSetEnable->isChecked());
-    EXPECT_FALSE(page->ButtonHolidaySetting->isEnabled());
-    page->CheckHoliSetEnable->click();
-    EXPECT_TRUE(page->ButtonHolidaySetting->isEnabled());
-    EXPECT_TRUE(Form->HolidayCodeButtonEnabled);
-    Type(page->EditHolidayStartYear, "2024");
-    Type(page->EditHolidayEndYear, "2026");
+    TouPageTest::EnableHolidayYears(*page, Form->HolidayCodeButtonEnabled, "2024", "2026");
 
     // Three rules: code 3 from Christmas 2024, code 6 from July 4, 2025, and code 1 after the range.
     Asked->OnDialog([](QDialog& d) {
-        auto& dialog = static_cast<TFormTOUHolidayCodeDefination&>(d);
-        EXPECT_EQ(dialog.objectName(), "TFormQKT_TOUHolidayCodeDefination");
-        EXPECT_EQ(dialog.windowTitle(), "TOU Holiday Code Defination");
-        EXPECT_EQ(dialog.EditActualDate[0]->text(), "00/00/2000") << "the meter's empty rows";
-        const std::tuple<const char*, int, int> rules[]
-            = { { "12/25/2024", 3, 2 }, { "7/4/2025", 6, 0 }, { "01/01/2030", 1, 5 } };
-        for (std::size_t k = 0; k < 3; ++k) {
-            dialog.EditActualDate[k]->setText(QString::fromLatin1(std::get<0>(rules[k])));
-            dialog.CBHolidayCode[k]->setCurrentIndex(std::get<1>(rules[k]));
-            dialog.CBSched[k]->setCurrentIndex(std::get<2>(rules[k]));
-        }
-        ASSERT_TRUE(dialog.ButtonGenerate->isEnabled());
-        EXPECT_EQ(dialog.ButtonGenerate->objectName(), "ButtonSetTOUHolidayCodeDefSettings");
-        dialog.ButtonGenerate->click();
+        const TouPageTest::TRule rules[] = { { "12/25/2024", 3, 2 }, { "7/4/2025", 6, 0 }, { "01/01/2030", 1, 5 } };
+        TouPageTest::GenerateRules(
+            static_cast<TFormTOUHolidayCodeDefination&>(d), "TFormQKT_TOUHolidayCodeDefination", rules);
     });
     page->ButtonHolidaySetting->click();
     EXPECT_EQ(Asked->Pending(), 0);
     EXPECT_FALSE(page->HolidayCodeDialog);
-    EXPECT_EQ(Find("EditYearSettings1")->text(), "2024");
-    EXPECT_EQ(Find("EditHolidayNum1")->text(), "1");
-    EXPECT_EQ(Find("EditYear0Hiliday1")->text(), "12-30 3");
-    EXPECT_EQ(Find("EditHolidayNum2")->text(), "2");
-    EXPECT_EQ(Find("EditYear1Hiliday1")->text(), "12-29 3");
-    EXPECT_EQ(Find("EditYear1Hiliday2")->text(), "07-04 1");
-    EXPECT_EQ(Find("EditYear2Hiliday2")->text(), "07-03 1");
-    EXPECT_EQ(Find("EditYearSettings4")->text(), "0");
+    TouPageTest::ExpectEditTexts(*page,
+        { { "EditYearSettings1", "2024" }, { "EditHolidayNum1", "1" }, { "EditYear0Hiliday1", "12-30 3" },
+            { "EditHolidayNum2", "2" }, { "EditYear1Hiliday1", "12-29 3" }, { "EditYear1Hiliday2", "07-04 1" },
+            { "EditYear2Hiliday2", "07-03 1" }, { "EditYearSettings4", "0" } });
     EXPECT_EQ(Form->HolidayCodes.ActualDate[1], "7/4/2025") << "Generate stores the rules";
     EXPECT_EQ(Form->TouHolidaySettings.YearSettings[0], "0") << "the table waits for Update Device";
 
@@ -226,18 +192,10 @@ TEST_F(QuorvaKTouPages, HolidayCodesGeneratedInTheDialogAreSentAndReadBack)
     ASSERT_EQ(Form->CommandQueue.size(), 27);
     EXPECT_EQ(Form->CommandQueue[0], "01,10,10,39,00,01,02,00,01");
     Drain();
-    EXPECT_EQ(Sim.Holding(5, 0x7AEA), 1);
-    EXPECT_EQ(Sim.Holding(5, 0x7AEB), 2024);
-    EXPECT_EQ(Sim.Holding(5, 0x7AEC), 2026);
-    EXPECT_EQ(Sim.Holding(5, 0x7B00), 12);
-    EXPECT_EQ(Sim.Holding(5, 0x7B01), 30);
-    EXPECT_EQ(Sim.Holding(5, 0x7B02), 3);
-    EXPECT_EQ(Sim.Holding(5, 0x7B00 + 91), 1);
-    EXPECT_EQ(Sim.Holding(5, 0x7BB8 + 3), 7);
-    EXPECT_EQ(Sim.Holding(5, 0x7BB8 + 4), 3);
-    EXPECT_EQ(Sim.Holding(5, 0xF702), 0x0704);
-    EXPECT_EQ(Sim.Holding(5, 0xF703), 0x1906);
-    EXPECT_EQ(Sim.Holding(5, 0xF764), 2);
+    TouPageTest::ExpectHoldings(Sim, 5,
+        { { 0x7AEA, 1 }, { 0x7AEB, 2024 }, { 0x7AEC, 2026 }, { 0x7B00, 12 }, { 0x7B01, 30 }, { 0x7B02, 3 },
+            { 0x7B00 + 91, 1 }, { 0x7BB8 + 3, 7 }, { 0x7BB8 + 4, 3 }, { 0xF702, 0x0704 }, { 0xF703, 0x1906 },
+            { 0xF764, 2 } });
     EXPECT_TRUE(Sim.RequestLog().contains("05,6A,F7,64,00,32,64,00,02,00,00,00,05" + QString(",00,00").repeated(47)));
     // Read back: the meter's two-digit form.
     EXPECT_EQ(Find("EditYear0Hiliday1")->text(), "12-30 03");

@@ -2,7 +2,7 @@
 // pseudo-terminal: identified, its model taken and its first reads decoded.
 
 #include "QuorvaPFamily.h"
-#include "ConnectionRegistry.h"
+#include "ConnectionFixture.h"
 #include "DeviceHost.h"
 #include "Prompts.h"
 #include "QuorvaPFormFixture.h"
@@ -18,51 +18,11 @@
 
 namespace {
 
-// The main window's device area and the connection list, as far as the factory uses them.
-class Host : public TDeviceHost, public TConnectionRegistry {
-public:
-    Host()
-    {
-        TDeviceHost::Install(this);
-        TConnectionRegistry::Install(this);
-    }
-    ~Host() override
-    {
-        Area.closeAllSubWindows();
-        TDeviceHost::Install(nullptr);
-        TConnectionRegistry::Install(nullptr);
-    }
-
-    QMdiArea* DeviceArea() override { return &Area; }
-    bool LoggingRunning() const override { return false; }
-    void UpdateErrorSummary() override { }
-    TDeviceTotals DeviceTotals() const override { return {}; }
-
-    QStringList ConnectionNames() const override { return { Line.Name() }; }
-    TDeviceConnection* FindConnection(const QString& name) const override
-    {
-        return name == Line.Name() ? const_cast<TestConnection*>(&Line) : nullptr;
-    }
-    void AttachDevice(TDeviceConnection& connection, TModbusDevice& device) override
-    {
-        Attached.append(&device);
-        device.SetConnection(&connection);
-    }
-    void DetachDevice(TDeviceConnection&, TModbusDevice& device) override
-    {
-        Attached.removeAll(&device);
-        device.SetConnection(nullptr);
-    }
-    QList<TModbusDevice*> Devices(const TDeviceConnection&) const override { return Attached; }
-
-    QMdiArea Area;
-    TestConnection Line;
-    QList<TModbusDevice*> Attached;
-};
+using Host = FactoryHost<>;
 
 TEST(QuorvaPFamily, DeviceTypes4To7CreateTheFormWithItsWindow)
 {
-    const TDeviceFamilyCreator before = RegisterQuorvaPFamily();
+    const FamilyRegistration family(dfQuorvaP, RegisterQuorvaPFamily);
     {
         Host host;
         host.Line.Running = false;
@@ -83,55 +43,25 @@ TEST(QuorvaPFamily, DeviceTypes4To7CreateTheFormWithItsWindow)
         EXPECT_EQ(host.Attached.size(), 4);
 
         // The Device Manager lists them by their type names.
-        ScriptedPrompts prompts;
-        QStringList types;
-        prompts.OnDialog([&types](QDialog& dialog) {
-            auto& manager = static_cast<TFormDeviceManager&>(dialog);
-            for (int row = 0; row < manager.ListViewMeters->topLevelItemCount(); ++row)
-                types += manager.ListViewMeters->topLevelItem(row)->text(0);
-            dialog.accept();
-        });
-        TFormDeviceManager manager;
-        Prompts::ShowModal(manager);
-        types.sort();
+        const QStringList types = DeviceManagerTypes();
         EXPECT_EQ(types, QStringList({ "Quorva-P3", "Quorva-P4", "Quorva-P5", "Quorva-P6" }));
     }
-    RegisterDeviceFamily(dfQuorvaP, before);
-    TFormDeviceLogic::SetModelChangeHandler(nullptr);
 }
-
-// The scheduler's view of the main window: every device window is refreshed.
-class SchedHost : public TSchedulerHost {
-public:
-    SchedHost() { Install(this); }
-    ~SchedHost() override { Install(nullptr); }
-    bool LoggingRunning() const override { return false; }
-    bool NoWindowRefresh() const override { return false; }
-    bool MultiwindowRefresh() const override { return true; }
-    QWidget* ActiveDeviceForm() const override { return nullptr; }
-    QString StatusText(int) const override { return {}; }
-    void SetStatusText(int, const QString&) override { }
-    void UpdateErrorSummary() override { }
-};
 
 TEST(QuorvaPOverSerial, AConfiguredP3ThatIsAP5IsIdentifiedAndRead)
 {
-    const TDeviceFamilyCreator before = RegisterQuorvaPFamily();
-    SchedHost host;
+    const FamilyRegistration family(dfQuorvaP, RegisterQuorvaPFamily);
+    RefreshingSchedulerHost host;
     MeterSim sim;
     TQuorvaPProfile meter = TQuorvaPProfile::FromModelText(QStringLiteral("FP5:2.50"));
     meter.Pt1Tenths = 100000;
     meter.Ct1 = 100;
     meter.ApplyTo(sim, 7);
     sim.Unit(7)->Strict = true;
-    ASSERT_TRUE(sim.StartRtu()) << sim.LastError().toStdString();
     {
         TFormPModbus conn;
         conn.ConnectionName = QStringLiteral("Line");
-        conn.ModbusRtu->SetPortPaths({ { 3, sim.RtuPath() } });
-        conn.ModbusRtu->SetPortNum(3);
-        conn.ModbusRtu->QueryInterval = 20;
-        conn.ModbusRtu->QueryTimeout = 1000;
+        ASSERT_TRUE(ConnectToSim(conn, sim, false));
         auto form = std::make_unique<TFormQuorvaP5Form>(nullptr, 0, DeviceWindowClassOf<TFormQuorvaP5>());
         form->FormCreate();
         form->DeviceAddress = 7;
@@ -153,13 +83,8 @@ TEST(QuorvaPOverSerial, AConfiguredP3ThatIsAP5IsIdentifiedAndRead)
         EXPECT_EQ(form->OutputSettings.DI3Type, 1) << "the DI types of a P5 are read first";
         EXPECT_EQ(form->ErrorCount, 0);
         EXPECT_EQ(form->CommStatus, csNormal);
-        conn.StopPolling();
-        EXPECT_TRUE(QTest::qWaitFor([&] { return !conn.Running; }, 10000));
-        conn.ModbusRtu->Close();
-        conn.DetachAllDevices();
+        Disconnect(conn);
     }
-    RegisterDeviceFamily(dfQuorvaP, before);
-    TFormDeviceLogic::SetModelChangeHandler(nullptr);
 }
 
 // A strict unit refuses any register it was not given: every page and cyclic read of every page,

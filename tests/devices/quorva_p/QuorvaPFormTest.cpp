@@ -7,31 +7,6 @@
 
 namespace {
 
-// "1000/2D" -> "05,03,10,00,00,2D": reads as the device at address 5 sends them.
-QStringList Sent5(const QString& notation)
-{
-    QStringList out;
-    for (const QString& token : notation.split(' ', Qt::SkipEmptyParts)) {
-        if (token.contains(',')) {
-            out += token;
-            continue;
-        }
-        const QString start = token.section('/', 0, 0).toUpper();
-        const QString count = token.section('/', 1, 1).toUpper();
-        out += QStringLiteral("05,03,%1,%2,00,%3").arg(start.left(2), start.mid(2), count);
-    }
-    return out;
-}
-
-QStringList Queued(const QString& notation)
-{
-    QStringList out = Sent5(notation);
-    for (QString& s : out)
-        if (s.startsWith("05,"))
-            s.replace(0, 2, "01");
-    return out;
-}
-
 using QuorvaPForm = QuorvaPFormFixture;
 
 TEST_F(QuorvaPForm, NewFormDefaults)
@@ -294,7 +269,7 @@ TEST_F(QuorvaPForm, PagesQueueTheirReadsThenCycle)
         ASSERT_TRUE(Form->QueuePageReads());
         EXPECT_EQ(Form->CommandQueue, Queued(c.PageReads));
         Form->CommandQueue.clear();
-        const QStringList cyclic = Sent5(c.Cyclic);
+        const QStringList cyclic = SentTo(5, c.Cyclic);
         QStringList sent;
         for (int k = 0; k < std::max<int>(static_cast<int>(cyclic.size()), 1); ++k)
             sent += Exchange();

@@ -1,3 +1,4 @@
+#include "FamilyWindowFixture.h"
 #include "FormatSettings.h"
 #include "QuorvaPFormFixture.h"
 #include "frmQP5_ChangePassword.h"
@@ -19,30 +20,19 @@
 namespace {
 
 // A Quorva-P device with its real device window on the Device Information page.
-class QuorvaPInfoPage : public QuorvaPFormFixture {
+class QuorvaPInfoPage : public FamilyWindowFixture<QuorvaPFormFixture, TFormQuorvaP5> {
 protected:
     void Open(int modelIndex, const QString& firmware, bool network = false)
     {
         Meter = TQuorvaPProfile::ForModel(modelIndex, firmware);
         Meter.Password = 12;
         Connection.Network = network;
-        Form = std::make_unique<TFormQuorvaP5Form>(nullptr, modelIndex, DeviceWindowClassOf<TFormQuorvaP5>());
-        Form->FormCreate();
-        Form->DeviceAddress = 5;
-        Form->SetConnection(&Connection);
-        LoadMeter();
-        for (int round = 0; round < 2; ++round) {
-            ASSERT_TRUE(
-                QTest::qWaitFor([this] { return Win() && Win()->PageFrame && !Win()->TimerOnShow->isActive(); }));
-            Drain();
-        }
+        CreateWindowed(modelIndex);
+        Start();
         ASSERT_EQ(Form->FirmwareVersion, firmware);
-        QTreeWidgetItem* node = TFormDeviceUI::FindNodeByPath(Win()->TreeViewData, "Device Information");
-        ASSERT_TRUE(node);
-        Win()->TreeViewData->setCurrentItem(node);
+        Select(Win()->TreeViewData, "Device Information");
         Drain();
     }
-    TFormQuorvaP5* Win() const { return dynamic_cast<TFormQuorvaP5*>(Form->DeviceWindow); }
     template <class T = QLabel> T* Child(const char* name) const
     {
         T* child = Win() && Win()->PageFrame ? Win()->PageFrame->findChild<T*>(QLatin1String(name)) : nullptr;
@@ -55,8 +45,6 @@ protected:
         auto* w = Win()->PageFrame->findChild<QWidget*>(QLatin1String(name));
         return w && w->isVisibleTo(Win()->PageFrame);
     }
-
-    FormatSettingsOverride Neutral { FormatSettings() };
 };
 
 TEST_F(QuorvaPInfoPage, NewerPageShowsIdentificationClockAndRunTimes)

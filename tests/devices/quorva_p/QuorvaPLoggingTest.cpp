@@ -2,6 +2,7 @@
 #include "Prompts.h"
 #include "QuorvaPFamily.h"
 #include "QuorvaPProfile.h"
+#include "TestUtil.h"
 #include "frmDevice.h"
 #include "frmDeviceLogic.h"
 #include "frmMain.h"
@@ -26,14 +27,9 @@ protected:
     void SetUp() override
     {
         Home = Dir.path() + QStringLiteral("/home/");
-        ASSERT_TRUE(QDir().mkpath(Home + "TMPL"));
+        ASSERT_TRUE(CopyShippedTemplates(Home + "TMPL"));
         ExeFolder = Home;
         InstancePaths = QStringList(8);
-        const QDir templates(QFileInfo(QStringLiteral(__FILE__)).absolutePath() + "/../../../resources/TMPL");
-        const QStringList names = templates.entryList(QDir::Files);
-        ASSERT_FALSE(names.isEmpty());
-        for (const QString& name : names)
-            ASSERT_TRUE(QFile::copy(templates.filePath(name), Home + "TMPL/" + name));
         Previous = RegisterQuorvaPFamily();
         FillQuorvaPProfile(Sim, 1, QStringLiteral("P5:3.05"));
         ASSERT_TRUE(Sim.StartTcp());
@@ -48,15 +44,10 @@ protected:
     // Real-time, energy and TOU energy of a Quorva-P5, CSV, every 2 s.
     void WriteIni()
     {
-        QFile f(Home + QStringLiteral("Logrift.ini"));
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        f.write("[Comm]\r\nComCount=1\r\n[Port_0]\r\nName=Net\r\nType=1\r\nHost=127.0.0.1\r\nPort="
-            + QByteArray::number(Sim.TcpPort())
-            + "\r\nQueryInterval=20\r\n"
-              "[Monitoring]\r\nMonCount=1\r\n"
-              "[Meter_0]\r\nPortID=Net\r\nDevTypeIndex=6\r\nDevTypeName=Quorva-P5\r\nDevAddr=1\r\nDevMemo=Feeder\r\n"
-              "MonEnabled=1\r\nMonItems=1,0,0,0,1,0,0,1,0\r\nMonIntervalMin=2\r\nMonUnitIsSec=1\r\n"
-              "LogFileFormat=1\r\n");
+        ASSERT_TRUE(WriteOneMeterIni(Home, Sim.TcpPort(),
+            "DevTypeIndex=6\r\nDevTypeName=Quorva-P5\r\nDevAddr=1\r\nDevMemo=Feeder\r\n"
+            "MonEnabled=1\r\nMonItems=1,0,0,0,1,0,0,1,0\r\nMonIntervalMin=2\r\nMonUnitIsSec=1\r\n"
+            "LogFileFormat=1\r\n"));
     }
 
     // The lines of the CSV log of a group, empty while there is none.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "FamilyWindowFixture.h"
 #include "FormatSettings.h"
 #include "QuorvaPFormFixture.h"
 #include "frmQuorvaP5.h"
@@ -11,7 +12,7 @@
 #include <QTreeWidget>
 
 // A Quorva-P device with its real device window on one page, on a simulated meter.
-class QuorvaPPageFixture : public QuorvaPFormFixture {
+class QuorvaPPageFixture : public FamilyWindowFixture<QuorvaPFormFixture, TFormQuorvaP5> {
 protected:
     // A device of the model and firmware with its window on the page of `path` in the Settings
     // tree (or the Readings tree).
@@ -23,27 +24,15 @@ protected:
         Meter.Address = 5;
         Meter.CurrentInputType = InputType;
         Connection.Network = network;
-        Form = std::make_unique<TFormQuorvaP5Form>(nullptr, modelIndex, DeviceWindowClassOf<TFormQuorvaP5>());
-        Form->FormCreate();
-        Form->DeviceAddress = 5;
-        Form->SetConnection(&Connection);
-        LoadMeter();
-        for (int round = 0; round < 2; ++round) {
-            ASSERT_TRUE(
-                QTest::qWaitFor([this] { return Win() && Win()->PageFrame && !Win()->TimerOnShow->isActive(); }));
-            Drain();
-        }
+        CreateWindowed(modelIndex);
+        Start();
         ASSERT_EQ(Form->FirmwareVersion, firmware);
-        QTreeWidget* tree = settings ? Win()->TreeViewSettings : Win()->TreeViewData;
         Win()->PageControlIndex->setCurrentIndex(settings ? 1 : 0);
-        QTreeWidgetItem* node = TFormDeviceUI::FindNodeByPath(tree, path);
-        ASSERT_TRUE(node) << path.toStdString();
-        tree->setCurrentItem(node);
+        Select(settings ? Win()->TreeViewSettings : Win()->TreeViewData, path);
         Drain();
         ASSERT_TRUE(Win()->PageFrame);
         Asked->ClearAsked();
     }
-    TFormQuorvaP5* Win() const { return dynamic_cast<TFormQuorvaP5*>(Form->DeviceWindow); }
     QWidget* Shown() const { return Win() ? Win()->PageFrame : nullptr; }
     template <class T> T* Child(const char* name) const
     {
@@ -71,5 +60,4 @@ protected:
     }
 
     int InputType = 0;
-    FormatSettingsOverride Neutral { FormatSettings() };
 };

@@ -2,12 +2,12 @@
 // simulated meter over Modbus TCP on 127.0.0.1, and the General page's writes pass the password
 // gate first.
 
+#include "ConnectionFixture.h"
 #include "FormatSettings.h"
 #include "MeterSim.h"
 #include "Prompts.h"
 #include "QuorvaPFamily.h"
 #include "QuorvaPProfile.h"
-#include "SchedulerHost.h"
 #include "frmPModbus.h"
 #include "frmPassword.h"
 #include "frmQP_BaseSettings.h"
@@ -26,79 +26,20 @@
 
 namespace {
 
-class Host : public TSchedulerHost {
-public:
-    Host() { Install(this); }
-    ~Host() override { Install(nullptr); }
-    bool LoggingRunning() const override { return false; }
-    bool NoWindowRefresh() const override { return false; }
-    bool MultiwindowRefresh() const override { return true; }
-    QWidget* ActiveDeviceForm() const override { return nullptr; }
-    QString StatusText(int) const override { return {}; }
-    void SetStatusText(int, const QString&) override { }
-    void UpdateErrorSummary() override { }
-};
-
-class QuorvaPOverTcp : public ::testing::Test {
+class QuorvaPOverTcp : public ConnectedFormFixture<TFormQuorvaP5Form, TFormQuorvaP5> {
 protected:
-    void SetUp() override
+    // Added as a P3: the meter identifies as a P5.
+    QuorvaPOverTcp()
+        : ConnectedFormFixture(dfQuorvaP, RegisterQuorvaPFamily, 0)
     {
-        Previous = RegisterQuorvaPFamily();
+    }
+    void LoadMeter() override
+    {
         TQuorvaPProfile meter = TQuorvaPProfile::FromModelText(QStringLiteral("P5:3.01"));
         meter.Password = 1234;
         meter.Address = 5;
         meter.ApplyTo(Sim, 5);
-        ASSERT_TRUE(Sim.StartTcp());
-        Conn.ConnectionName = QStringLiteral("Net");
-        Conn.IsNetwork = true;
-        Conn.ModbusTcp->SetPort(Sim.TcpPort());
-        Conn.ModbusTcp->QueryInterval = 20;
-        Conn.ModbusTcp->QueryTimeout = 1000;
-        Conn.ModbusTcp->SetConnectTimeout(2000);
-        // Added as a P3: the meter identifies as a P5.
-        Form = std::make_unique<TFormQuorvaP5Form>(nullptr, 0, DeviceWindowClassOf<TFormQuorvaP5>());
-        Form->FormCreate();
-        Form->DeviceAddress = 5;
-        Conn.AttachDevice(Form.get());
     }
-
-    void TearDown() override
-    {
-        if (Conn.Running) {
-            Conn.StopPolling();
-            EXPECT_TRUE(QTest::qWaitFor([this] { return !Conn.Running; }, 10000));
-        }
-        Conn.ModbusTcp->Close();
-        Conn.DetachAllDevices();
-        Form.reset();
-        RegisterDeviceFamily(dfQuorvaP, Previous);
-        TFormDeviceLogic::SetModelChangeHandler(nullptr);
-    }
-
-    TFormQuorvaP5* Win() const
-    {
-        return Form->DeviceWindow ? static_cast<TFormQuorvaP5*>(Form->DeviceWindow) : nullptr;
-    }
-    template <class T> T* Find(const char* name) const
-    {
-        QWidget* page = Win() ? Win()->PageFrame : nullptr;
-        return page ? page->findChild<T*>(QLatin1String(name)) : nullptr;
-    }
-    void EnterPassword(const char* password)
-    {
-        Asked.OnDialog([password](QDialog& dialog) {
-            static_cast<TFormPassword&>(dialog).EditPasswordInput->setText(QString::fromLatin1(password));
-            dialog.accept();
-        });
-    }
-
-    FormatSettingsOverride Neutral { FormatSettings() };
-    ScriptedPrompts Asked;
-    Host SchedulerHost;
-    MeterSim Sim;
-    TFormPModbus Conn;
-    std::unique_ptr<TFormQuorvaP5Form> Form;
-    TDeviceFamilyCreator Previous;
 };
 
 TEST_F(QuorvaPOverTcp, GeneralPageWritesBehindThePasswordGate)

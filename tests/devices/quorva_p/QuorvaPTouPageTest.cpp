@@ -5,6 +5,7 @@
 
 #include "IniFile.h"
 #include "QuorvaPPageFixture.h"
+#include "TouPageTestUtil.h"
 #include "frmQP5_TOUHolidayCodeDefination.h"
 #include "frmQP5_TOUHolidaySettings.h"
 #include "frmQP5_TOUSettings.h"
@@ -22,6 +23,9 @@
 #include <vector>
 
 namespace {
+
+using TouPageTest::Type;
+using TouPageTest::WriteWords;
 
 class QuorvaPTouPages : public QuorvaPPageFixture {
 protected:
@@ -41,25 +45,9 @@ protected:
         EXPECT_TRUE(edit) << name.toStdString();
         return edit;
     }
-    static void Type(QLineEdit* e, const QString& text)
-    {
-        e->selectAll();
-        QTest::keyClicks(e, text);
-    }
-    static QList<int> WriteWords(const QString& request)
-    {
-        const QStringList f = request.split(',');
-        QList<int> words;
-        for (int k = 7; k + 1 < f.size(); k += 2)
-            words += (f[k] + f[k + 1]).toInt(nullptr, 16);
-        return words;
-    }
     QString Logged(const QString& prefix, qsizetype from) const
     {
-        for (const QString& r : Sim.RequestLog().mid(from))
-            if (r.startsWith(prefix))
-                return r;
-        return {};
+        return TouPageTest::LoggedRequest(Sim.RequestLog(), prefix, from);
     }
     QStringList Messages() const
     {
@@ -207,56 +195,31 @@ TEST_F(QuorvaPTouPages, HolidayRulesGeneratedInTheDialogAreSentAndReadBack)
 {
     auto* page = OpenHolidays();
     ASSERT_TRUE(page);
-    EXPECT_FALSE(page->CheckHoliSetEnable->isChecked());
-    EXPECT_FALSE(page->ButtonHolidaySetting->isEnabled());
-    page->CheckHoliSetEnable->click();
-    EXPECT_TRUE(page->ButtonHolidaySetting->isEnabled());
-    EXPECT_TRUE(Form->HolidayButtonEnabled);
-    Type(page->EditHolidayStartYear, "2024");
-    Type(page->EditHolidayEndYear, "2026");
+    TouPageTest::EnableHolidayYears(*page, Form->HolidayButtonEnabled, "2024", "2026");
 
     // Two rules: Christmas 2024 every year on schedule 5, and a one-off on schedule 14; the other
     // 48 rows are the meter's empty ones.
     Asked->OnDialog([](QDialog& d) {
-        auto& dialog = static_cast<TFormTOUHolidayCodeDefination&>(d);
-        EXPECT_EQ(dialog.objectName(), "TFormQP5_TOUHolidayCodeDefination");
-        EXPECT_EQ(dialog.windowTitle(), "TOU Holiday Code Defination");
-        EXPECT_EQ(dialog.EditActualDate[0]->text(), "00/00/2000");
-        dialog.EditActualDate[0]->setText("12/25/2024");
-        dialog.CBHolidayCode[0]->setCurrentIndex(1);
-        dialog.CBSched[0]->setCurrentIndex(4);
-        dialog.EditActualDate[1]->setText("7/4/2025");
-        dialog.CBHolidayCode[1]->setCurrentIndex(0);
-        dialog.CBSched[1]->setCurrentIndex(13);
-        ASSERT_TRUE(dialog.ButtonGenerate->isEnabled());
-        EXPECT_EQ(dialog.ButtonGenerate->objectName(), "ButtonSetTOUHolidayCodeDefSettings");
-        dialog.ButtonGenerate->click();
+        const TouPageTest::TRule rules[] = { { "12/25/2024", 1, 4 }, { "7/4/2025", 0, 13 } };
+        TouPageTest::GenerateRules(
+            static_cast<TFormTOUHolidayCodeDefination&>(d), "TFormQP5_TOUHolidayCodeDefination", rules);
     });
     page->ButtonHolidaySetting->click();
     EXPECT_EQ(Asked->Pending(), 0);
     EXPECT_FALSE(page->CodeDialog);
-    EXPECT_EQ(Edit("EditYearSettings1")->text(), "2024");
-    EXPECT_EQ(Edit("EditHolidayNum2")->text(), "2");
-    EXPECT_EQ(Edit("EditYear0Hiliday1")->text(), "12-25 5");
-    EXPECT_EQ(Edit("EditYear1Hiliday2")->text(), "07-04 14");
-    EXPECT_EQ(Edit("EditYear2Hiliday1")->text(), "12-25 5");
-    EXPECT_EQ(Edit("EditYearSettings4")->text(), "0");
-    EXPECT_EQ(Edit("EditYear3Hiliday1")->text(), "00-00 00");
+    TouPageTest::ExpectEditTexts(*page,
+        { { "EditYearSettings1", "2024" }, { "EditHolidayNum2", "2" }, { "EditYear0Hiliday1", "12-25 5" },
+            { "EditYear1Hiliday2", "07-04 14" }, { "EditYear2Hiliday1", "12-25 5" }, { "EditYearSettings4", "0" },
+            { "EditYear3Hiliday1", "00-00 00" } });
     EXPECT_EQ(Form->HolidayCodes.ActualDate[0], "12/25/2024") << "Generate stores the rules";
 
     Asked->Answer(PromptAnswer::Yes);
     page->ButtonSetTOUHolidaySetting->click();
     ASSERT_EQ(Form->CommandQueue.size(), 26);
     Drain();
-    EXPECT_EQ(Sim.Holding(5, 0x112F), 1);
-    EXPECT_EQ(Sim.Holding(5, 0x1130), 2024);
-    EXPECT_EQ(Sim.Holding(5, 0x155C + 3), 7);
-    EXPECT_EQ(Sim.Holding(5, 0x155C + 5), 14);
-    EXPECT_EQ(Sim.Holding(5, 0x155C + 91), 2);
-    EXPECT_EQ(Sim.Holding(5, 0xF600), 0x0C19);
-    EXPECT_EQ(Sim.Holding(5, 0xF601), 0x1801);
-    EXPECT_EQ(Sim.Holding(5, 0xF603), 0x1900);
-    EXPECT_EQ(Sim.Holding(5, 0xF665), 13);
+    TouPageTest::ExpectHoldings(Sim, 5,
+        { { 0x112F, 1 }, { 0x1130, 2024 }, { 0x155C + 3, 7 }, { 0x155C + 5, 14 }, { 0x155C + 91, 2 },
+            { 0xF600, 0x0C19 }, { 0xF601, 0x1801 }, { 0xF603, 0x1900 }, { 0xF665, 13 } });
     // Read back: the meter's two-digit form.
     EXPECT_EQ(Edit("EditYear0Hiliday1")->text(), "12-25 05");
     EXPECT_EQ(Form->HolidayCodes.ActualDate[1], "07/04/2025");

@@ -3,6 +3,7 @@
 // against the simulated meter.
 
 #include "QuorvaPFormFixture.h"
+#include "TouPageTestUtil.h"
 #include "glbQuorvaPTou.h"
 
 #include <QRegularExpression>
@@ -82,15 +83,7 @@ void FillHolidays(TFormQuorvaP5Form& f, const char* start, const char* end)
     f.HolidayCodes.Sched[0] = 4;
 }
 
-// The data words of a write request text.
-QList<int> WriteWords(const QString& request)
-{
-    const QStringList f = request.split(',');
-    QList<int> words;
-    for (int k = 7; k + 1 < f.size(); k += 2)
-        words += (f[k] + f[k + 1]).toInt(nullptr, 16);
-    return words;
-}
+using TouPageTest::WriteWords;
 
 class QuorvaPTou : public QuorvaPFormFixture {
 protected:

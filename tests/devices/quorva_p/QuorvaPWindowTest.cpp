@@ -1,4 +1,4 @@
-#include "FormatSettings.h"
+#include "FamilyWindowFixture.h"
 #include "QuorvaPFormFixture.h"
 #include "frmQP_Base.h"
 #include "frmQuorvaP5.h"
@@ -20,64 +20,21 @@ using namespace QuorvaP;
 namespace {
 
 // A Quorva-P device with its real device window, on a simulated meter.
-class QuorvaPWindow : public QuorvaPFormFixture {
+class QuorvaPWindow : public FamilyWindowFixture<QuorvaPFormFixture, TFormQuorvaP5> {
 protected:
     void CreateWindowed(int modelIndex, const QString& firmware)
     {
         Meter = TQuorvaPProfile::ForModel(modelIndex, firmware);
         Meter.VoltageWiring = Wiring;
-        Form = std::make_unique<TFormQuorvaP5Form>(nullptr, modelIndex, DeviceWindowClassOf<TFormQuorvaP5>());
-        Form->FormCreate();
-        Form->DeviceAddress = 5;
-        Form->SetConnection(&Connection);
-        LoadMeter();
-    }
-    // Waits for the first pages and exchanges until the identification and the page reads are
-    // done (the window is rebuilt once the firmware is known).
-    void Start()
-    {
-        for (int round = 0; round < 2; ++round) {
-            ASSERT_TRUE(
-                QTest::qWaitFor([this] { return Win() && Win()->PageFrame && !Win()->TimerOnShow->isActive(); }));
-            Drain();
-        }
-    }
-    TFormQuorvaP5* Win() const { return dynamic_cast<TFormQuorvaP5*>(Form->DeviceWindow); }
-    QLabel* Label(const char* name) const
-    {
-        QLabel* label = Win() && Win()->PageFrame ? Win()->PageFrame->findChild<QLabel*>(QLatin1String(name)) : nullptr;
-        EXPECT_TRUE(label) << name;
-        return label;
+        FamilyWindowFixture::CreateWindowed(modelIndex);
     }
     bool Shown(const char* name) const
     {
         QWidget* w = Win()->PageFrame->findChild<QWidget*>(QLatin1String(name));
         return w && w->isVisibleTo(Win()->PageFrame);
     }
-    static QStringList Paths(QTreeWidget* tree)
-    {
-        QStringList paths;
-        for (QTreeWidgetItemIterator it(tree); *it; ++it)
-            paths += TFormDeviceUI::NodePath(*it);
-        return paths;
-    }
-    void Select(QTreeWidget* tree, const QString& path)
-    {
-        QTreeWidgetItem* node = TFormDeviceUI::FindNodeByPath(tree, path);
-        ASSERT_TRUE(node) << path.toStdString();
-        tree->setCurrentItem(node);
-    }
-    QString PageClass() const
-    {
-        QWidget* page = Win()->PageFrame;
-        if (!page)
-            return {};
-        const QVariant empty = page->property("frameClass");
-        return empty.isValid() ? empty.toString() : QString::fromLatin1(page->metaObject()->className());
-    }
 
     std::uint16_t Wiring = 0;
-    FormatSettingsOverride Neutral { FormatSettings() };
 };
 
 std::uint16_t High(float f)

@@ -31,62 +31,24 @@
 
 namespace {
 
-class PasswordOnceLink : public TMainWindowLink {
-public:
-    PasswordOnceLink() { Install(this); }
-    ~PasswordOnceLink() override { Install(nullptr); }
-    QObject* MessageReceiver() override { return nullptr; }
-    void RefreshDeviceRow(QWidget*) override { }
-    void ApplyWindowCountLimit(QWidget*) override { }
-    int MaxSheetRows() const override { return 65536; }
-    int ExcelSheetMaxRow() const override { return 64800; }
-    bool PasswordAlways() const override { return false; }
-};
-
-class QuorvaRMorePages : public QuorvaRFormFixture {
+class QuorvaRMorePages : public QuorvaRWindowFixture {
 protected:
-    void Open(int model)
-    {
-        Create(model, 0, QuorvaRWindowClass());
-        ASSERT_TRUE(QTest::qWaitFor([this] { return Form->PageFrame != nullptr; }, 5000));
-        Drain();
-    }
-    TFormQuorvaR* Win() const { return dynamic_cast<TFormQuorvaR*>(Form->DeviceFrame); }
-    QWidget* Page() const { return Form->PageFrame; }
+    // Every control these tests look for is there.
     template <class T> T* Find(const QString& name) const
     {
-        T* found = Page() ? Page()->findChild<T*>(name) : nullptr;
+        T* found = QuorvaRWindowFixture::Find<T>(name);
         EXPECT_TRUE(found) << name.toStdString();
         return found;
     }
-    void SelectSettings(const QString& caption)
+    QString Text(const QString& name) const
     {
-        Win()->PageControlIndex->setCurrentWidget(Win()->TabSheetParaSet);
-        QTreeWidgetItem* node = TFormDeviceUI::FindNodeByPath(Win()->TreeViewSettings, caption);
-        ASSERT_TRUE(node) << caption.toStdString();
-        if (Win()->TreeViewSettings->currentItem() == node)
-            return;
-        Drain();
-        Win()->TreeViewSettings->setCurrentItem(node);
-    }
-    void SelectReading(const QString& path)
-    {
-        Win()->PageControlIndex->setCurrentWidget(Win()->TabSheetDataView);
-        QTreeWidgetItem* node = TFormDeviceUI::FindNodeByPath(Win()->TreeViewData, path);
-        ASSERT_TRUE(node) << path.toStdString();
-        Win()->TreeViewData->setCurrentItem(node);
+        auto* l = Find<QLabel>(name);
+        return l ? l->text() : QStringLiteral("<none>");
     }
     void Click(const QString& name)
     {
-        auto* button = Find<QPushButton>(name);
-        ASSERT_TRUE(button);
-        ASSERT_TRUE(button->isEnabled()) << name.toStdString();
-        button->click();
-    }
-    QString Text(const QString& label) const
-    {
-        auto* l = Find<QLabel>(label);
-        return l ? l->text() : QStringLiteral("<none>");
+        ASSERT_TRUE(Find<QPushButton>(name));
+        QuorvaRWindowFixture::Click(name);
     }
     // Every Settings page read and decoded, as after reading each page or importing a file.
     void ReadAllSettings()
@@ -110,15 +72,13 @@ protected:
                     pages += QLatin1String(page);
         return pages;
     }
-
-    FormatSettingsOverride Neutral { FormatSettings() };
 };
 
 // ---- Alarm ----
 
 TEST_F(QuorvaRMorePages, AlarmRulesThroughUpdateDevice)
 {
-    Open(4);
+    OpenAndIdentify(4);
     SelectSettings("Alarm");
     ASSERT_EQ(Page()->objectName(), "FrameQR_AlarmSettings");
     EXPECT_EQ(Form->CommandQueue,
@@ -189,7 +149,7 @@ TEST_F(QuorvaRMorePages, AlarmRulesThroughUpdateDevice)
 
 TEST_F(QuorvaRMorePages, TheR5AlarmPageHidesItsWaveformPanelsAndStillSendsTheirFields)
 {
-    Open(2);
+    OpenAndIdentify(2);
     SelectSettings("Alarm");
     Drain();
     auto* page = dynamic_cast<TFrameQR_AlarmSettings*>(Page());
@@ -212,7 +172,7 @@ TEST_F(QuorvaRMorePages, TheR5AlarmPageHidesItsWaveformPanelsAndStillSendsTheirF
 
 TEST_F(QuorvaRMorePages, ASeasonIsSentWithItsMonthsAndTimesAndAnEmptyDaySendsNoSeason)
 {
-    Open(4);
+    OpenAndIdentify(4);
     SelectSettings("TOU Schedules");
     ASSERT_EQ(Page()->objectName(), "FrameQR_TimeEnergyZone");
     EXPECT_EQ(Form->CommandQueue.size(), 4);
@@ -252,7 +212,7 @@ TEST_F(QuorvaRMorePages, EligibilityLimitsDatesAndTheFreezeAction)
 {
     Meter.Pt1Tenths = 100000; // 10000 V
     Meter.Pt2Tenths = 1000; // 100 V: PT ratio 100
-    Open(4);
+    OpenAndIdentify(4);
     // The meter has no assigned dates.
     Sim.SetHolding(5, 0x32B0, { 0, 0, 0 });
     Sim.SetHolding(5, 0x32B8, { 0, 0, 0 });
@@ -310,7 +270,7 @@ TEST_F(QuorvaRMorePages, EligibilityLimitsDatesAndTheFreezeAction)
 TEST_F(QuorvaRMorePages, EligibilityReadingsOfTheR5AndR7)
 {
     for (int model : { 1, 3 }) {
-        Open(model);
+        OpenAndIdentify(model);
         EXPECT_FALSE(TFormDeviceUI::FindNodeByPath(Win()->TreeViewData, "Voltage Eligibility Ratio")) << model;
     }
     struct Case {
@@ -334,7 +294,7 @@ TEST_F(QuorvaRMorePages, EligibilityReadingsOfTheR5AndR7)
                 { "LabelYearVaERatio_frz", "93.0000000 %" } } },
     };
     for (int model : { 2, 4 }) {
-        Open(model);
+        OpenAndIdentify(model);
         for (const Case& c : cases) {
             SCOPED_TRACE(QStringLiteral("%1 %2").arg(model).arg(c.Node).toStdString());
             SelectReading(QStringLiteral("Voltage Eligibility Ratio > ") + c.Node);
@@ -366,7 +326,7 @@ TEST_F(QuorvaRMorePages, SendAllSendsThePagesOfEachModelInTreeOrder)
     };
     for (const auto& [model, pages] : models) {
         SCOPED_TRACE(model);
-        Open(model);
+        OpenAndIdentify(model);
         ReadAllSettings();
         const auto asked = Asked->Asked().size();
         TDeviceFormRef::Of(Form.get()).SendAllSettings();
@@ -380,7 +340,7 @@ TEST_F(QuorvaRMorePages, SendAllSendsThePagesOfEachModelInTreeOrder)
 
 TEST_F(QuorvaRMorePages, SendAllStopsAtAFailingPageAndGoesOnAfterABadAddress)
 {
-    Open(4);
+    OpenAndIdentify(4);
     ReadAllSettings();
     Form->Settings.SetText("TOUSeason3FromDay", "");
     Asked->Answer(PromptAnswer::Ok);
@@ -418,9 +378,9 @@ TEST_F(QuorvaRMorePages, SendAllStopsAtAFailingPageAndGoesOnAfterABadAddress)
 
 TEST_F(QuorvaRMorePages, SendAllOverTheNetworkAsksThePasswordOnce)
 {
-    PasswordOnceLink link;
+    PasswordOnce link;
     Connection.Network = true;
-    Open(4);
+    OpenAndIdentify(4);
     ReadAllSettings();
     const auto asked = Asked->Asked().size();
     Asked->OnDialog([](QDialog& dialog) {

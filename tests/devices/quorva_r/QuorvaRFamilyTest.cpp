@@ -2,7 +2,7 @@
 // connection over a pseudo-terminal and over Modbus TCP.
 
 #include "QuorvaRFamily.h"
-#include "ConnectionRegistry.h"
+#include "ConnectionFixture.h"
 #include "DeviceHost.h"
 #include "Prompts.h"
 #include "QuorvaRFormFixture.h"
@@ -20,51 +20,11 @@
 
 namespace {
 
-// The main window's device area and the connection list, as far as the factory uses them.
-class Host : public TDeviceHost, public TConnectionRegistry {
-public:
-    Host()
-    {
-        TDeviceHost::Install(this);
-        TConnectionRegistry::Install(this);
-    }
-    ~Host() override
-    {
-        Area.closeAllSubWindows();
-        TDeviceHost::Install(nullptr);
-        TConnectionRegistry::Install(nullptr);
-    }
-
-    QMdiArea* DeviceArea() override { return &Area; }
-    bool LoggingRunning() const override { return false; }
-    void UpdateErrorSummary() override { }
-    TDeviceTotals DeviceTotals() const override { return {}; }
-
-    QStringList ConnectionNames() const override { return { Line.Name() }; }
-    TDeviceConnection* FindConnection(const QString& name) const override
-    {
-        return name == Line.Name() ? const_cast<TestConnection*>(&Line) : nullptr;
-    }
-    void AttachDevice(TDeviceConnection& connection, TModbusDevice& device) override
-    {
-        Attached.append(&device);
-        device.SetConnection(&connection);
-    }
-    void DetachDevice(TDeviceConnection&, TModbusDevice& device) override
-    {
-        Attached.removeAll(&device);
-        device.SetConnection(nullptr);
-    }
-    QList<TModbusDevice*> Devices(const TDeviceConnection&) const override { return Attached; }
-
-    QMdiArea Area;
-    TestConnection Line;
-    QList<TModbusDevice*> Attached;
-};
+using Host = FactoryHost<>;
 
 TEST(QuorvaRFamily, DeviceTypes0To3CreateTheFormWithItsWindowAndAreListed)
 {
-    const TDeviceFamilyCreator before = RegisterQuorvaRFamily();
+    const FamilyRegistration family(dfQuorvaR, RegisterQuorvaRFamily);
     {
         Host host;
         host.Line.Running = false;
@@ -99,20 +59,7 @@ TEST(QuorvaRFamily, DeviceTypes0To3CreateTheFormWithItsWindowAndAreListed)
         // The Device Manager lists them with their own counters.
         forms[3]->CommStatus = 2;
         forms[3]->LostCount = 4;
-        ScriptedPrompts prompts;
-        QList<QStringList> rows;
-        prompts.OnDialog([&rows](QDialog& dialog) {
-            auto& manager = static_cast<TFormDeviceManager&>(dialog);
-            for (int row = 0; row < manager.ListViewMeters->topLevelItemCount(); ++row) {
-                QStringList cells;
-                for (int c = 0; c < manager.ListViewMeters->columnCount(); ++c)
-                    cells += manager.ListViewMeters->topLevelItem(row)->text(c);
-                rows += cells;
-            }
-            dialog.accept();
-        });
-        TFormDeviceManager manager;
-        Prompts::ShowModal(manager);
+        const QList<QStringList> rows = DeviceManagerRows();
         ASSERT_EQ(rows.size(), 4);
         const auto r7
             = std::find_if(rows.cbegin(), rows.cend(), [](const QStringList& r) { return r[0] == "Quorva-R7"; });
@@ -129,26 +76,11 @@ TEST(QuorvaRFamily, DeviceTypes0To3CreateTheFormWithItsWindowAndAreListed)
         sub->showNormal();
         EXPECT_TRUE(forms[0]->DeviceFrame);
     }
-    RegisterDeviceFamily(dfQuorvaR, before);
 }
-
-// The scheduler's view of the main window: every device window is refreshed.
-class SchedHost : public TSchedulerHost {
-public:
-    SchedHost() { Install(this); }
-    ~SchedHost() override { Install(nullptr); }
-    bool LoggingRunning() const override { return false; }
-    bool NoWindowRefresh() const override { return false; }
-    bool MultiwindowRefresh() const override { return true; }
-    QWidget* ActiveDeviceForm() const override { return nullptr; }
-    QString StatusText(int) const override { return {}; }
-    void SetStatusText(int, const QString&) override { }
-    void UpdateErrorSummary() override { }
-};
 
 class QuorvaROnConnection : public ::testing::TestWithParam<bool> {
 protected:
-    SchedHost Scheduler;
+    RefreshingSchedulerHost Scheduler;
     MeterSim Sim;
     ScriptedPrompts Asked;
 };
@@ -162,20 +94,7 @@ TEST_P(QuorvaROnConnection, IdentifiedAndReadAtAHighAddress)
     meter.ApplyTo(Sim, 200);
     TFormPModbus conn;
     conn.ConnectionName = QStringLiteral("Line");
-    if (tcp) {
-        ASSERT_TRUE(Sim.StartTcp());
-        conn.IsNetwork = true;
-        conn.ModbusTcp->SetPort(Sim.TcpPort());
-        conn.ModbusTcp->QueryInterval = 20;
-        conn.ModbusTcp->QueryTimeout = 1000;
-        conn.ModbusTcp->SetConnectTimeout(2000);
-    } else {
-        ASSERT_TRUE(Sim.StartRtu()) << Sim.LastError().toStdString();
-        conn.ModbusRtu->SetPortPaths({ { 3, Sim.RtuPath() } });
-        conn.ModbusRtu->SetPortNum(3);
-        conn.ModbusRtu->QueryInterval = 20;
-        conn.ModbusRtu->QueryTimeout = 1000;
-    }
+    ASSERT_TRUE(ConnectToSim(conn, Sim, tcp));
     auto form = std::make_unique<TFormQuorvaRForm>(nullptr, 2, QuorvaRWindowClass());
     form->FormCreate();
     form->DeviceAddress = 200;
@@ -198,8 +117,7 @@ TEST_P(QuorvaROnConnection, IdentifiedAndReadAtAHighAddress)
     EXPECT_TRUE(QTest::qWaitFor([&] { return !conn.Running; }, 10000));
     EXPECT_EQ(form->CommStatus, 0);
     EXPECT_TRUE(form->PriorityQueue.isEmpty());
-    tcp ? conn.ModbusTcp->Close() : conn.ModbusRtu->Close();
-    conn.DetachAllDevices();
+    Disconnect(conn);
 }
 
 INSTANTIATE_TEST_SUITE_P(SerialAndTcp, QuorvaROnConnection, ::testing::Values(false, true),

@@ -318,19 +318,6 @@ TEST_F(QuorvaRForm, AnAddressWriteMovesTheDeviceOnlyToAValidAddress)
     EXPECT_EQ(Form->DeviceAddress, 9);
 }
 
-// The main window's password option, for the gate.
-class PasswordOnce : public TMainWindowLink {
-public:
-    PasswordOnce() { Install(this); }
-    ~PasswordOnce() override { Install(nullptr); }
-    QObject* MessageReceiver() override { return nullptr; }
-    void RefreshDeviceRow(QWidget*) override { }
-    void ApplyWindowCountLimit(QWidget*) override { }
-    int MaxSheetRows() const override { return 65536; }
-    int ExcelSheetMaxRow() const override { return 64800; }
-    bool PasswordAlways() const override { return false; }
-};
-
 TEST_F(QuorvaRForm, TheNetworkPasswordGate)
 {
     PasswordOnce once;

@@ -75,15 +75,9 @@ TEST(QuorvaRWaveLog, ReasonsAndScaledSamples)
     EXPECT_EQ(QuorvaR::WaveBlockText(0x168A + 160, { 1000 }, 1, 1), ";4.343");
 }
 
-class QuorvaRLogPages : public QuorvaRFormFixture {
+class QuorvaRLogPages : public QuorvaRWindowFixture {
 protected:
-    void Open()
-    {
-        Create(4, 0, QuorvaRWindowClass());
-        ASSERT_TRUE(QTest::qWaitFor([this] { return Form->PageFrame != nullptr; }, 5000));
-        Drain();
-    }
-    TFormQuorvaR* Win() const { return dynamic_cast<TFormQuorvaR*>(Form->DeviceFrame); }
+    void Open() { OpenAndIdentify(4); }
     template <class Page> Page* Show(const QString& path)
     {
         QTreeWidgetItem* node = TFormDeviceUI::FindNodeByPath(Win()->TreeViewData, path);
@@ -107,7 +101,6 @@ protected:
         return QString::fromUtf8(bytes).split("\r\n", Qt::SkipEmptyParts);
     }
 
-    FormatSettingsOverride Neutral { FormatSettings() };
     QTemporaryDir Dir;
 };
 

@@ -5,6 +5,7 @@
 #include "LoggingRun.h"
 #include "MainWindowLink.h"
 #include "QuorvaRFormFixture.h"
+#include "TestUtil.h"
 #include "Workbook.h"
 #include "frmMonitorPara.h"
 #include "glbQuorvaRReads.h"
@@ -19,11 +20,6 @@
 #include <cmath>
 
 namespace {
-
-QString TemplateFolder()
-{
-    return QStringLiteral(QT_TESTCASE_SOURCEDIR "/../resources/TMPL");
-}
 
 // The main window as far as the family asks it: the "OnlyLogTHD" option.
 class OptionsLink : public TMainWindowLink {
@@ -129,7 +125,7 @@ protected:
     }
 
     QTemporaryDir Dir;
-    QString Templates = TemplateFolder();
+    QString Templates = ShippedTemplateFolder();
     FormatSettingsOverride Formats { FormatSettings() };
     OptionsLink Link;
     Host Main;

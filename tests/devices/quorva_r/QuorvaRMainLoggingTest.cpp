@@ -5,6 +5,7 @@
 #include "Prompts.h"
 #include "QuorvaRFamily.h"
 #include "QuorvaRProfile.h"
+#include "TestUtil.h"
 #include "frmDevice.h"
 #include "frmMain.h"
 #include "glbMain.h"
@@ -23,12 +24,9 @@ TEST(QuorvaRMainLogging, StartedWithLLogsTheMeterIntoCsvFiles)
 {
     QTemporaryDir dir;
     const QString home = dir.path() + QStringLiteral("/home/");
-    ASSERT_TRUE(QDir().mkpath(home + "TMPL"));
+    ASSERT_TRUE(CopyShippedTemplates(home + "TMPL", { "Mon_Quorva-R.*" }));
     ExeFolder = home;
     InstancePaths = QStringList(8);
-    const QDir templates(QFileInfo(QStringLiteral(__FILE__)).absolutePath() + "/../../../resources/TMPL");
-    for (const QString& name : templates.entryList({ "Mon_Quorva-R.*" }, QDir::Files))
-        ASSERT_TRUE(QFile::copy(templates.filePath(name), home + "TMPL/" + name));
     ScriptedPrompts script;
     script.Unexpected = [](const QString& what) { ADD_FAILURE() << what.toStdString(); };
     const TDeviceFamilyCreator previous = RegisterQuorvaRFamily();
@@ -36,14 +34,10 @@ TEST(QuorvaRMainLogging, StartedWithLLogsTheMeterIntoCsvFiles)
     FillQuorvaRProfile(sim, 3, QStringLiteral("R7"));
     ASSERT_TRUE(sim.StartTcp());
     {
-        QFile f(home + QStringLiteral("Logrift.ini"));
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        f.write("[Comm]\r\nComCount=1\r\n[Port_0]\r\nName=Net\r\nType=1\r\nHost=127.0.0.1\r\nPort="
-            + QByteArray::number(sim.TcpPort())
-            + "\r\nQueryInterval=20\r\n[Monitoring]\r\nMonCount=1\r\n"
-              "[Meter_0]\r\nPortID=Net\r\nDevTypeIndex=3\r\nDevTypeName=Quorva-R7\r\nDevAddr=3\r\nDevMemo=Feeder\r\n"
-              "MonEnabled=1\r\nMonItems=1,0,0,0,1\r\nMonIntervalMin=2\r\nMonUnitIsSec=1\r\nLogFileFormat=1\r\n"
-              "LogFileName=Feeder\r\n");
+        ASSERT_TRUE(WriteOneMeterIni(home, sim.TcpPort(),
+            "DevTypeIndex=3\r\nDevTypeName=Quorva-R7\r\nDevAddr=3\r\nDevMemo=Feeder\r\n"
+            "MonEnabled=1\r\nMonItems=1,0,0,0,1\r\nMonIntervalMin=2\r\nMonUnitIsSec=1\r\nLogFileFormat=1\r\n"
+            "LogFileName=Feeder\r\n"));
     }
     const QDir logs(home + "MonData");
     const auto records = [&](const QString& group) {

@@ -6,6 +6,7 @@
 #include "Prompts.h"
 #include "QuorvaRFamily.h"
 #include "QuorvaRProfile.h"
+#include "TestUtil.h"
 #include "frmDevice.h"
 #include "frmMain.h"
 #include "frmQuorvaRForm.h"
@@ -37,13 +38,9 @@ TEST(QuorvaRMainWindow, ARememberedMeterIsRestoredPolledAndWrittenBack)
     FillQuorvaRProfile(sim, 3, QStringLiteral("R7"));
     ASSERT_TRUE(sim.StartTcp());
     {
-        QFile f(home + QStringLiteral("Logrift.ini"));
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        f.write("[Comm]\r\nComCount=1\r\n[Port_0]\r\nName=Net\r\nType=1\r\nHost=127.0.0.1\r\nPort="
-            + QByteArray::number(sim.TcpPort())
-            + "\r\nQueryInterval=20\r\n[Monitoring]\r\nMonCount=1\r\n"
-              "[Meter_0]\r\nPortID=Net\r\nDevTypeIndex=3\r\nDevTypeName=Quorva-R7\r\nDevAddr=3\r\nDevMemo=Feeder\r\n"
-              "MonEnabled=0\r\nMonItems=1,0,1,0,1\r\nMonIntervalMin=7\r\nMonUnitIsSec=1\r\nLogFileFormat=2\r\n");
+        ASSERT_TRUE(WriteOneMeterIni(home, sim.TcpPort(),
+            "DevTypeIndex=3\r\nDevTypeName=Quorva-R7\r\nDevAddr=3\r\nDevMemo=Feeder\r\n"
+            "MonEnabled=0\r\nMonItems=1,0,1,0,1\r\nMonIntervalMin=7\r\nMonUnitIsSec=1\r\nLogFileFormat=2\r\n"));
     }
     {
         auto window

@@ -2,12 +2,12 @@
 // "Update Device" sends, the address change, the password gate and dialog over the network, the
 // refused fields, and the device-settings file.
 
+#include "ConnectionFixture.h"
 #include "FormatSettings.h"
 #include "IniFile.h"
 #include "MainWindowLink.h"
 #include "QuorvaRFamily.h"
 #include "QuorvaRFormFixture.h"
-#include "SchedulerHost.h"
 #include "TestUtil.h"
 #include "frmDevice.h"
 #include "frmDeviceUI.h"
@@ -41,52 +41,8 @@
 
 namespace {
 
-// The main window's password option, for the gate.
-class PasswordOnce : public TMainWindowLink {
-public:
-    PasswordOnce() { Install(this); }
-    ~PasswordOnce() override { Install(nullptr); }
-    QObject* MessageReceiver() override { return nullptr; }
-    void RefreshDeviceRow(QWidget*) override { }
-    void ApplyWindowCountLimit(QWidget*) override { }
-    int MaxSheetRows() const override { return 65536; }
-    int ExcelSheetMaxRow() const override { return 64800; }
-    bool PasswordAlways() const override { return false; }
-};
-
-class QuorvaRSettings : public QuorvaRFormFixture {
+class QuorvaRSettings : public QuorvaRWindowFixture {
 protected:
-    void Open(int model)
-    {
-        Create(model, 0, QuorvaRWindowClass());
-        ASSERT_TRUE(QTest::qWaitFor([this] { return Form->PageFrame != nullptr; }, 5000));
-        Drain();
-    }
-    TFormQuorvaR* Win() const { return dynamic_cast<TFormQuorvaR*>(Form->DeviceFrame); }
-    QWidget* Page() const { return Form->PageFrame; }
-    template <class T> T* Find(const char* name) const
-    {
-        return Page() ? Page()->findChild<T*>(QLatin1String(name)) : nullptr;
-    }
-    // Selects a node of the Settings tree as a user does: the tab, then the node.
-    // The tab shows the tree's first node ("General") before the node is chosen.
-    void SelectSettings(const QString& caption)
-    {
-        Win()->PageControlIndex->setCurrentWidget(Win()->TabSheetParaSet);
-        QTreeWidgetItem* node = TFormDeviceUI::FindNodeByPath(Win()->TreeViewSettings, caption);
-        ASSERT_TRUE(node) << caption.toStdString();
-        if (Win()->TreeViewSettings->currentItem() == node)
-            return;
-        Drain();
-        Win()->TreeViewSettings->setCurrentItem(node);
-    }
-    void Click(const char* name)
-    {
-        auto* button = Find<QPushButton>(name);
-        ASSERT_TRUE(button) << name;
-        ASSERT_TRUE(button->isEnabled()) << name;
-        button->click();
-    }
     // Types a password into the gate's prompt.
     static ScriptedPrompts::DialogScript Type(const char* text)
     {
@@ -95,8 +51,6 @@ protected:
             dialog.accept();
         };
     }
-
-    FormatSettingsOverride Neutral { FormatSettings() };
 };
 
 // ---- The five pages ----
@@ -193,7 +147,7 @@ TEST_F(QuorvaRSettings, EachPageReadsShowsAndSendsItsRegisters)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Node);
-        Open(c.Model);
+        OpenAndIdentify(c.Model);
         SelectSettings(QString::fromLatin1(c.Node));
         ASSERT_EQ(Page()->objectName(), c.Frame);
         EXPECT_EQ(Form->CommandQueue, c.Reads) << "read once on selection";
@@ -212,7 +166,7 @@ TEST_F(QuorvaRSettings, EachPageReadsShowsAndSendsItsRegisters)
 
 TEST_F(QuorvaRSettings, NoOrAClosedConnectionSendsNothing)
 {
-    Open(4);
+    OpenAndIdentify(4);
     SelectSettings("Other");
     Drain();
     Asked->Answer(PromptAnswer::No);
@@ -225,7 +179,7 @@ TEST_F(QuorvaRSettings, NoOrAClosedConnectionSendsNothing)
 
 TEST_F(QuorvaRSettings, ModelsHideWhatTheyLackAndTheEnergyWriteStillSendsTheTouWords)
 {
-    Open(2);
+    OpenAndIdentify(2);
     SelectSettings("Energy");
     Drain();
     auto* page = dynamic_cast<TFrameQR_EnergySettings*>(Page());
@@ -246,7 +200,7 @@ TEST_F(QuorvaRSettings, ModelsHideWhatTheyLackAndTheEnergyWriteStillSendsTheTouW
 
 TEST_F(QuorvaRSettings, EnergyActionsSendOnlyTheirOwnRequests)
 {
-    Open(4);
+    OpenAndIdentify(4);
     SelectSettings("Energy");
     Drain();
     // A freeze time typed but not sent stays on the page only.
@@ -287,7 +241,7 @@ TEST_F(QuorvaRSettings, EnergyActionsSendOnlyTheirOwnRequests)
 
 TEST_F(QuorvaRSettings, AnAddressChangeIsFollowedToTheNewUnit)
 {
-    Open(4);
+    OpenAndIdentify(4);
     SelectSettings("General");
     Drain();
     Find<QLineEdit>("EditDevAddr")->setText("9");
@@ -319,7 +273,7 @@ TEST_F(QuorvaRSettings, AnAddressChangeIsFollowedToTheNewUnit)
 TEST_F(QuorvaRSettings, AFieldThatDoesNotFitItsRegisterIsRefusedByName)
 {
     Meter.Baudrate = 1234; // not in the list
-    Open(4);
+    OpenAndIdentify(4);
     SelectSettings("General");
     Drain();
     EXPECT_EQ(Find<QComboBox>("ComboDevBaud")->currentIndex(), -1);
@@ -376,7 +330,7 @@ TEST_F(QuorvaRSettings, TheGateOverTheNetworkAndTheMetersOwnPassword)
 {
     PasswordOnce once;
     Connection.Network = true;
-    Open(4);
+    OpenAndIdentify(4);
     SelectSettings("General");
     Drain();
     EXPECT_TRUE(Find<QPushButton>("ButtonChangePassword")->isVisibleTo(Page()));
@@ -413,7 +367,7 @@ TEST_F(QuorvaRSettings, APasswordChangeKeepsTheNewAddressAndTheNextWriteAsksAgai
 {
     PasswordOnce once;
     Connection.Network = true;
-    Open(4);
+    OpenAndIdentify(4);
     SelectSettings("General");
     Drain();
     Asked->OnDialog(Type("1234")).Answer(PromptAnswer::Yes);
@@ -735,23 +689,10 @@ TEST(QuorvaRSettingsMainWindow, StartUpImportExportImportAndTheCloseTimeSave)
 
 // ---- Over a real Modbus TCP connection ----
 
-class TcpSchedHost : public TSchedulerHost {
-public:
-    TcpSchedHost() { Install(this); }
-    ~TcpSchedHost() override { Install(nullptr); }
-    bool LoggingRunning() const override { return false; }
-    bool NoWindowRefresh() const override { return false; }
-    bool MultiwindowRefresh() const override { return true; }
-    QWidget* ActiveDeviceForm() const override { return nullptr; }
-    QString StatusText(int) const override { return {}; }
-    void SetStatusText(int, const QString&) override { }
-    void UpdateErrorSummary() override { }
-};
-
 TEST(QuorvaRSettingsOverTcp, APersonSendsTheGeneralSettingsWithTheMetersPassword)
 {
     FormatSettingsOverride neutral { FormatSettings() };
-    TcpSchedHost scheduler;
+    RefreshingSchedulerHost scheduler;
     ScriptedPrompts asked;
     asked.Unexpected = [](const QString& what) { ADD_FAILURE() << what.toStdString(); };
     MeterSim sim;

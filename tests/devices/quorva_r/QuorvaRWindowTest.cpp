@@ -21,31 +21,8 @@
 
 namespace {
 
-class QuorvaRWindow : public QuorvaRFormFixture {
+class QuorvaRWindow : public QuorvaRWindowFixture {
 protected:
-    // The form with its real window, once the window's first show has built page 0.
-    void Open(int model)
-    {
-        Create(model, 0, QuorvaRWindowClass());
-        ASSERT_TRUE(QTest::qWaitFor([this] { return Form->PageFrame != nullptr; }, 5000));
-    }
-    // The same, with the identification read.
-    void OpenAndIdentify(int model)
-    {
-        Open(model);
-        Drain();
-    }
-    TFormQuorvaR* Win() const { return dynamic_cast<TFormQuorvaR*>(Form->DeviceFrame); }
-    QWidget* Page() const { return Form->PageFrame; }
-    QString Text(const char* name) const
-    {
-        const QLabel* label = Page() ? Page()->findChild<QLabel*>(QLatin1String(name)) : nullptr;
-        return label ? label->text() : QStringLiteral("<no label>");
-    }
-    template <class T> T* Find(const char* name) const
-    {
-        return Page() ? Page()->findChild<T*>(QLatin1String(name)) : nullptr;
-    }
     // Selects a node of the Readings tree by its path ("Energy > Prior Month TOU > B").
     void Select(const QString& path)
     {
@@ -66,8 +43,6 @@ protected:
         for (int k = 0; k < exchanges; ++k)
             Exchange();
     }
-
-    FormatSettingsOverride Neutral { FormatSettings() };
 };
 
 TEST_F(QuorvaRWindow, TreesArePrunedPerModel)

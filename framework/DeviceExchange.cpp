@@ -1,0 +1,203 @@
+#include "DeviceExchange.h"
+
+#include "DeviceConnection.h"
+#include "MainWindowLink.h"
+#include "Messages.h"
+
+#include <QWidget>
+
+QString TDeviceExchange::FunctionField(const QString& command)
+{
+    return command.section(QLatin1Char(','), 1, 1).trimmed();
+}
+
+void TDeviceExchange::ReplaceAddressByte(QString& command, std::uint8_t address)
+{
+    command.replace(0, 2, QStringLiteral("%1").arg(address, 2, 16, QLatin1Char('0')).toUpper());
+}
+
+QString TDeviceExchange::CaptionText(const QString& oldCaption, const QString& memo,
+    const TDeviceConnection* connection, std::uint8_t address, bool logged, bool wrongType)
+{
+    QString t = oldCaption;
+    for (QChar mark : { QLatin1Char(')'), QLatin1Char('*'), QLatin1Char('?') })
+        t.remove(0, t.indexOf(mark) + 1); // nothing when the mark is missing (index -1)
+    QString markers;
+    if (logged)
+        markers += QLatin1Char('*');
+    if (wrongType)
+        markers += QLatin1Char('?');
+    if (!markers.isEmpty())
+        t.prepend(QLatin1Char(' ') + markers);
+    t.prepend(QString::number(address) + QLatin1Char(')'));
+    if (connection)
+        t.prepend(connection->Name() + QLatin1Char(','));
+    return memo + QStringLiteral(" (") + t;
+}
+
+// ---- Requests ----
+
+void TDeviceExchange::BeginTurn()
+{
+    LastCommandKind = ckCyclic;
+    ReplyError = false;
+    RequestInFlight = false;
+    ReplyDelivered = false;
+}
+
+void TDeviceExchange::HandOut(const QString& command)
+{
+    LastCommand = command;
+    // Address 0 with a standard function code: no reply is awaited.
+    bool ok = false;
+    const int function = FunctionField(command).toInt(&ok, 16);
+    LastCommandIsBroadcast = command.startsWith(QLatin1String("00")) && ok && function < 0x80;
+    RequestInFlight = true;
+    ++SentCount;
+    RefreshRow();
+}
+
+void TDeviceExchange::DropUnaddressable(bool fromPriority)
+{
+    ++LostCount;
+    if (fromPriority)
+        ++LostCommands;
+    CommStatus = csFailure;
+    RefreshRow();
+}
+
+void TDeviceExchange::RefreshRow()
+{
+    if (TMainWindowLink* main = TMainWindowLink::Current())
+        main->RefreshDeviceRow(&ExchangeForm);
+}
+
+bool TDeviceExchange::NextPriorityCommand(QString& command)
+{
+    BeginTurn();
+    while (!PriorityQueue.isEmpty()) {
+        const QString queued = PriorityQueue.takeFirst();
+        if (queued.isEmpty())
+            continue;
+        QString next = queued;
+        if (!PutAddress(next)) {
+            DropUnaddressable(true);
+            continue;
+        }
+        PriorityHandedOut(queued);
+        command = next;
+        LastCommandKind = ckPriority;
+        HandOut(next);
+        return true;
+    }
+    CloseFinishedCycle();
+    return false;
+}
+
+void TDeviceExchange::SkipPriorityTurn()
+{
+    PriorityQueue.removeAll(QString());
+    if (PriorityQueue.isEmpty())
+        CloseFinishedCycle();
+}
+
+void TDeviceExchange::CloseFinishedCycle()
+{
+    if (!MonitoringCycleOpen)
+        return;
+    LostCountLastRecord = LostCommands;
+    MonitoringCycleOpen = false;
+    // Posted, so that the record is written after the exchange being handled now.
+    if (TMainWindowLink* main = TMainWindowLink::Current())
+        Messages::Post(main->MessageReceiver(), WM_RECORD_READY, static_cast<std::uintptr_t>(RecordIndex),
+            reinterpret_cast<std::intptr_t>(&ExchangeForm));
+}
+
+// ---- Replies ----
+
+template <typename TWork> void TDeviceExchange::Delivered(TWork work)
+{
+    ReplyDelivered = true;
+    // A reply is handled from the connection's event: nothing its decoding or display raises may
+    // reach the event loop. It counts as an error of the device; polling goes on.
+    try {
+        work();
+    } catch (...) {
+        CountReplyFailure();
+    }
+}
+
+void TDeviceExchange::CountReplyFailure()
+{
+    ++ErrorCount;
+    RefreshRow();
+}
+
+void TDeviceExchange::DeliverCoilStatus(std::uint16_t startAddr, const QList<bool>& values)
+{
+    Delivered([&] { CoilStatusReceived(startAddr, values); });
+}
+
+void TDeviceExchange::DeliverInputStatus(std::uint16_t startAddr, const QList<bool>& values)
+{
+    Delivered([&] { InputStatusReceived(startAddr, values); });
+}
+
+void TDeviceExchange::DeliverRegisters(std::uint16_t startAddr, const QList<std::uint16_t>& values)
+{
+    Delivered([&] { RegistersReceived(startAddr, values); });
+}
+
+void TDeviceExchange::DeliverWriteAck(std::uint16_t startAddr, std::uint16_t dataCount)
+{
+    Delivered([&] { WriteAcknowledged(startAddr, dataCount); });
+}
+
+void TDeviceExchange::DeliverException(std::uint8_t funcCode, int exceptionCode)
+{
+    Delivered([&] { ExceptionReceived(funcCode, exceptionCode); });
+}
+
+void TDeviceExchange::ExceptionReceived(std::uint8_t funcCode, int exceptionCode)
+{
+    Q_UNUSED(funcCode);
+    Q_UNUSED(exceptionCode);
+}
+
+void TDeviceExchange::DeliverOtherReply(std::uint8_t funcCode)
+{
+    // A reply without a hook of its own (a coil or single-register write echo) answers the request
+    // when it carries the request's function code.
+    bool ok = false;
+    if (FunctionField(LastCommand).toInt(&ok, 16) == funcCode && ok)
+        ReplyDelivered = true;
+}
+
+void TDeviceExchange::DeliverDroppedReply()
+{
+    ReplyDelivered = true;
+}
+
+void TDeviceExchange::CountResponseError(bool noReply)
+{
+    ReplyError = true;
+    if (noReply)
+        ++NoResponseCount;
+    ++ErrorCount;
+}
+
+void TDeviceExchange::PollingEnded()
+{
+    CommStatus = csUnknown;
+    LostCountLastRecord = 0;
+}
+
+QString TDeviceExchange::Caption() const
+{
+    return ExchangeForm.windowTitle();
+}
+
+void TDeviceExchange::SetCaption(const QString& caption)
+{
+    ExchangeForm.setWindowTitle(caption);
+}

@@ -1,0 +1,119 @@
+#pragma once
+
+#include "ModbusDevice.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <cstdint>
+
+class QWidget;
+
+// Where the request in flight came from.
+enum TCommandKind { ckCyclic = 0, ckCommandQueue = 1, ckPriority = 2 };
+
+// Communication status of a device.
+enum TCommStatus { csUnknown = 0, csNormal = 1, csFailure = 2 };
+
+// The request book-keeping of one device form as its connection sees it: the two queues, the
+// request in flight, the replies and the counters the Device Manager shows. The logic form base and
+// the X-series form both derive from it; each keeps its own rules for the background turn, for
+// addressing a request and for what a finished exchange means (retries, broadcasts).
+class TDeviceExchange : public TModbusDevice {
+public:
+    // `form` is the device form itself, a QWidget that derives from this too.
+    explicit TDeviceExchange(QWidget& form)
+        : ExchangeForm(form)
+    {
+    }
+
+    // The first priority request that can be addressed; false when the queue ran empty, which
+    // closes a finished monitoring cycle.
+    bool NextPriorityCommand(QString& command) override;
+    void SkipPriorityTurn() override;
+
+    // Replies as the connection hands them out; each marks the exchange as answered, and nothing
+    // the handling raises leaves the form (it counts as an error of the device).
+    void DeliverCoilStatus(std::uint16_t startAddr, const QList<bool>& values) final;
+    void DeliverInputStatus(std::uint16_t startAddr, const QList<bool>& values) final;
+    void DeliverRegisters(std::uint16_t startAddr, const QList<std::uint16_t>& values) final;
+    void DeliverWriteAck(std::uint16_t startAddr, std::uint16_t dataCount) final;
+    void DeliverException(std::uint8_t funcCode, int exceptionCode) final;
+    void DeliverOtherReply(std::uint8_t funcCode) final;
+    void DeliverDroppedReply() final;
+    void CountResponseError(bool noReply) override;
+
+    QString Caption() const override;
+    void SetCaption(const QString& caption) override;
+    QWidget* DeviceForm() override { return &ExchangeForm; }
+    int CommunicationStatus() const override { return CommStatus; }
+    int LostInLastRecord() const override { return LostCountLastRecord; }
+    void PollingEnded() override;
+
+    // The reply hooks the Deliver... slots call.
+    virtual void CoilStatusReceived(std::uint16_t startAddr, const QList<bool>& values) = 0;
+    virtual void InputStatusReceived(std::uint16_t startAddr, const QList<bool>& values) = 0;
+    virtual void RegistersReceived(std::uint16_t startAddr, const QList<std::uint16_t>& values) = 0;
+    virtual void WriteAcknowledged(std::uint16_t startAddr, std::uint16_t dataCount) = 0;
+    // An exception reply from the meter; nothing by default.
+    virtual void ExceptionReceived(std::uint8_t funcCode, int exceptionCode);
+
+    // Fields.
+    QString LastCommand;
+    int LastCommandKind = ckCyclic;
+    bool ReplyError = false;
+    int RetryCount = 0;
+    QStringList CommandQueue;
+    QStringList PriorityQueue;
+    bool MonitoringCycleOpen = false;
+    int RecordIndex = 0;
+    int LostCommands = 0; // lost reads of the open monitoring cycle
+    int CommStatus = csUnknown;
+    int SentCount = 0;
+    int ErrorCount = 0;
+    int NoResponseCount = 0;
+    int LostCount = 0;
+    int LostCountLastRecord = 0;
+
+protected:
+    // A slave address that may go into a request.
+    static bool IsSlaveAddress(int address) { return address >= 1 && address <= 247; }
+    // The function code field of a hex-text command.
+    static QString FunctionField(const QString& command);
+    // `command` with `address` as its leading byte.
+    static void ReplaceAddressByte(QString& command, std::uint8_t address);
+    // A device caption: `memo`, " (", the connection's name and ",", the address, ")", the markers
+    // ("*" logged, "?" a meter of another type), then what followed them in `oldCaption`.
+    static QString CaptionText(const QString& oldCaption, const QString& memo, const TDeviceConnection* connection,
+        std::uint8_t address, bool logged, bool wrongType);
+
+    // The chosen request with the device's address put in; false when it cannot be sent.
+    virtual bool PutAddress(QString& command) const = 0;
+    // A priority request as queued (before its address was put in) is about to go.
+    virtual void PriorityHandedOut(const QString& queued) { Q_UNUSED(queued); }
+
+    // A new turn: nothing in flight, nothing answered.
+    void BeginTurn();
+    // `command` goes out as the request in flight; one to address 0 awaits no reply.
+    void HandOut(const QString& command);
+    // A request that would need the device's address while it has none that may go into a request:
+    // given up like a request that was never answered.
+    void DropUnaddressable(bool fromPriority);
+    // Closes an open monitoring cycle once its priority queue has run empty.
+    void CloseFinishedCycle();
+    // A reply that could not be decoded or shown counts as an error of the device.
+    void CountReplyFailure();
+    // The Device Manager's row of the device, when it is open.
+    void RefreshRow();
+
+    // Book-keeping of the exchange in flight: a request was handed out, and a reply reached us.
+    bool RequestInFlight = false;
+    bool ReplyDelivered = false;
+    bool LastCommandIsBroadcast = false;
+
+private:
+    template <typename TWork> void Delivered(TWork work);
+
+    QWidget& ExchangeForm;
+};

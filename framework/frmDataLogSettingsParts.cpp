@@ -1,0 +1,152 @@
+#include "frmDataLogSettingsParts.h"
+
+#include "frmDeviceSettingsPage.h"
+#include "frmItemListPicker.h"
+
+#include <QDateEdit>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QRadioButton>
+#include <QSignalBlocker>
+#include <QSlider>
+#include <QTimeEdit>
+
+#include <algorithm>
+
+TDataLogSizeGroup AddDataLogSizeGroup(QGridLayout* grid, int row, const QString& sectorsText)
+{
+    TDataLogSizeGroup g;
+    g.Sizes = DeviceSettingsLayout::AddGroup(
+        grid, QStringLiteral("GroupRegisters"), QStringLiteral("Registers and Sectors"), row, 0);
+    auto* sizeGrid = static_cast<QGridLayout*>(g.Sizes->layout());
+    g.EditRegisters = AddCounterEdit(g.Sizes, QStringLiteral("EditRegisters"));
+    g.EditSectors = AddCounterEdit(g.Sizes, QStringLiteral("EditSectors"), sectorsText);
+    sizeGrid->addWidget(new QLabel(QStringLiteral("Registers"), g.Sizes), 0, 0);
+    sizeGrid->addWidget(g.EditRegisters, 0, 1);
+    sizeGrid->addWidget(new QLabel(QStringLiteral("Sectors"), g.Sizes), 0, 2);
+    sizeGrid->addWidget(g.EditSectors, 0, 3);
+    return g;
+}
+
+TDataLogSpaceGroup AddDataLogSpaceGroup(QGridLayout* grid, int row)
+{
+    TDataLogSpaceGroup g;
+    QGroupBox* space = DeviceSettingsLayout::AddGroup(
+        grid, QStringLiteral("GroupSpace"), QStringLiteral("Space Allocation"), row, 2);
+    auto* spaceGrid = static_cast<QGridLayout*>(space->layout());
+    g.EditBytesUsed = AddCounterEdit(space, QStringLiteral("EditBytesUsed"));
+    g.EditBytesRemaining = AddCounterEdit(space, QStringLiteral("EditBytesRemaining"));
+    g.LabelMaxRecords = new QLabel(space);
+    g.LabelMaxRecords->setObjectName(QStringLiteral("LabelMaxRecords"));
+    spaceGrid->addWidget(new QLabel(QStringLiteral("Total Bytes Used"), space), 0, 0);
+    spaceGrid->addWidget(g.EditBytesUsed, 0, 1);
+    spaceGrid->addWidget(new QLabel(QStringLiteral("Bytes Remaining"), space), 1, 0);
+    spaceGrid->addWidget(g.EditBytesRemaining, 1, 1);
+    spaceGrid->addWidget(new QLabel(QStringLiteral("Max Records"), space), 2, 0);
+    spaceGrid->addWidget(g.LabelMaxRecords, 2, 1);
+    return g;
+}
+
+TSectorBar AddSectorBar(
+    QGroupBox* sizes, const QString& name, int maximum, int tickInterval, std::initializer_list<const char*> marks)
+{
+    auto* sizeGrid = static_cast<QGridLayout*>(sizes->layout());
+    TSectorBar bar;
+    sizeGrid->addWidget(new QLabel(QStringLiteral("(Drag the bar to control)"), sizes), 1, 0, 1, 4);
+    bar.TrackBar = new QSlider(Qt::Horizontal, sizes);
+    bar.TrackBar->setObjectName(name);
+    bar.TrackBar->setRange(0, maximum);
+    bar.TrackBar->setPageStep(5);
+    bar.TrackBar->setTickInterval(tickInterval);
+    bar.TrackBar->setTickPosition(QSlider::TicksBelow);
+    sizeGrid->addWidget(bar.TrackBar, 2, 0, 1, 4);
+    auto* scale = new QHBoxLayout;
+    for (const char* mark : marks) {
+        auto* label = new QLabel(QString::fromLatin1(mark), sizes);
+        bar.ScaleLabels += label;
+        scale->addWidget(label);
+        scale->addStretch();
+    }
+    sizeGrid->addLayout(scale, 3, 0, 1, 4);
+    return bar;
+}
+
+int HoldSectorBar(QSlider* bar, int position, int previousEnd)
+{
+    if (position >= previousEnd)
+        return position;
+    const QSignalBlocker blocker(bar);
+    bar->setValue(previousEnd);
+    return bar->value();
+}
+
+TLoggingModeGroup AddLoggingModeGroup(QGridLayout* grid, int row)
+{
+    QGroupBox* mode = DeviceSettingsLayout::AddGroup(
+        grid, QStringLiteral("GroupMode"), QStringLiteral("Logging Mode"), row, 0, 1, 2);
+    auto* modeGrid = static_cast<QGridLayout*>(mode->layout());
+    TLoggingModeGroup g;
+    g.RadioContinuousMode
+        = new QRadioButton(QStringLiteral("Start Logging Immediately, No Stop (first-in first-out)"), mode);
+    g.RadioContinuousMode->setObjectName(QStringLiteral("RadioContinuousMode"));
+    modeGrid->addWidget(g.RadioContinuousMode, 0, 0, 1, 7);
+
+    g.RadioScheduledMode = new QRadioButton(QStringLiteral("Start Logging at"), mode);
+    g.RadioScheduledMode->setObjectName(QStringLiteral("RadioScheduledMode"));
+    g.EditScheduledHour = new QLineEdit(mode);
+    g.EditScheduledHour->setObjectName(QStringLiteral("EditScheduledHour"));
+    g.EditScheduledHour->setToolTip(QStringLiteral("Range: 0~23"));
+    g.EditScheduledMinute = new QLineEdit(mode);
+    g.EditScheduledMinute->setObjectName(QStringLiteral("EditScheduledMinute"));
+    g.EditScheduledMinute->setToolTip(QStringLiteral("Range: 0~59"));
+    auto* hourUpDown = new TDeviceUpDown(QStringLiteral("UpDownScheduledHour"), g.EditScheduledHour, 0, 23, mode);
+    auto* minuteUpDown = new TDeviceUpDown(QStringLiteral("UpDownScheduledMinute"), g.EditScheduledMinute, 0, 59, mode);
+    auto* hour = new QLabel(QStringLiteral("Hour"), mode);
+    auto* minute = new QLabel(QStringLiteral("Min, No Stop (first-in first-out)"), mode);
+    g.ScheduledControls
+        = { g.RadioScheduledMode, g.EditScheduledHour, hourUpDown, hour, g.EditScheduledMinute, minuteUpDown, minute };
+    for (int column = 0; column < g.ScheduledControls.size(); ++column)
+        modeGrid->addWidget(g.ScheduledControls[column], 1, column);
+
+    g.RadioIntervalMode = new QRadioButton(QStringLiteral("Start Logging at"), mode);
+    g.RadioIntervalMode->setObjectName(QStringLiteral("RadioIntervalMode"));
+    g.DatePickerStartTime = new QDateEdit(mode);
+    g.DatePickerStartTime->setObjectName(QStringLiteral("DatePickerStartTime"));
+    g.TimePickerStartTime = new QTimeEdit(mode);
+    g.TimePickerStartTime->setObjectName(QStringLiteral("TimePickerStartTime"));
+    g.TimePickerStartTime->setDisplayFormat(QStringLiteral("HH:mm:ss"));
+    g.DatePickerEndTime = new QDateEdit(mode);
+    g.DatePickerEndTime->setObjectName(QStringLiteral("DatePickerEndTime"));
+    g.TimePickerEndTime = new QTimeEdit(mode);
+    g.TimePickerEndTime->setObjectName(QStringLiteral("TimePickerEndTime"));
+    g.TimePickerEndTime->setDisplayFormat(QStringLiteral("HH:mm:ss"));
+    modeGrid->addWidget(g.RadioIntervalMode, 2, 0);
+    modeGrid->addWidget(g.DatePickerStartTime, 2, 1, 1, 2);
+    modeGrid->addWidget(g.TimePickerStartTime, 2, 3, 1, 2);
+    modeGrid->addWidget(new QLabel(QStringLiteral("Stop at"), mode), 3, 0, Qt::AlignRight);
+    modeGrid->addWidget(g.DatePickerEndTime, 3, 1, 1, 2);
+    modeGrid->addWidget(g.TimePickerEndTime, 3, 3, 1, 2);
+    modeGrid->addWidget(new QLabel(QStringLiteral("(or till memory is full)"), mode), 3, 5, 1, 2);
+    return g;
+}
+
+QString DataLogMaxRecordsText(const QString& registers, const QString& sectors, int bytesPerRegister)
+{
+    bool ok = false;
+    const int count = std::max(registers.trimmed().toInt(), 1);
+    const int sectorCount = sectors.trimmed().toInt(&ok);
+    const int record = bytesPerRegister * count + 12;
+    return ok ? QString::number(static_cast<qint64>(sectorCount) * (65536 / record)) : QString();
+}
+
+QStringList ListTexts(const QListWidget* list)
+{
+    QStringList texts;
+    for (int k = 0; k < list->count(); ++k)
+        texts += list->item(k)->text();
+    return texts;
+}
