@@ -29,6 +29,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <array>
 #include <utility>
 
@@ -378,9 +379,11 @@ namespace {
 
 // The one widget that stands for the devices parked minimised (restored minimised at start, no
 // sub-window yet): it lies under every sub-window at the bottom of the area's viewport, holds the
-// parked forms as hidden children and draws one minimised title bar per form, from the right
-// (Qt's own icons start from the left). A double click or the restore glyph restores the device;
-// the close glyph does what a minimised window's close box does (it stays an icon).
+// parked forms as hidden children and draws one minimised title bar per form, in the grid Qt lays
+// its minimised sub-windows out in (the bottom row from the left, then the row above), in the
+// places their icons leave free. It lays itself out again whenever a sub-window's icon comes, goes
+// or moves. A double click or the restore glyph restores the device; the close glyph does what a
+// minimised window's close box does (it stays an icon).
 class TMinimisedStrip : public QWidget {
 public:
     explicit TMinimisedStrip(QMdiArea* area)
@@ -389,6 +392,10 @@ public:
     {
         setObjectName(QStringLiteral("MinimisedStrip"));
         area->viewport()->installEventFilter(this);
+        // The sub-windows already there; those added later are met as the viewport's new children.
+        for (QObject* child : area->viewport()->children())
+            if (child != this)
+                child->installEventFilter(this);
         lower();
     }
 
@@ -433,15 +440,7 @@ public:
     int Count() const { return static_cast<int>(Parked().size()); }
 
     // The icon's rectangle of each parked form, in the strip's coordinates.
-    QRect IconRect(int index) const
-    {
-        const QSize icon = IconSize();
-        const int perRow = std::max(1, width() / icon.width());
-        const int rows = (static_cast<int>(Forms.size()) + perRow - 1) / perRow;
-        const int row = index / perRow;
-        const int column = index % perRow;
-        return { width() - (column + 1) * icon.width(), (rows - 1 - row) * icon.height(), icon.width(), icon.height() };
-    }
+    QRect IconRect(int index) const { return Places.value(index); }
 
     QRect ControlRect(const QWidget& form, int subControl) const
     {
@@ -459,8 +458,8 @@ public:
 
     int IndexAt(const QPoint& pos) const
     {
-        for (int i = 0; i < Forms.size(); ++i)
-            if (IconRect(i).contains(pos))
+        for (int i = 0; i < Places.size(); ++i)
+            if (Places[i].contains(pos))
                 return i;
         return -1;
     }
@@ -471,7 +470,15 @@ protected:
         if (watched == parentWidget()) {
             if (event->type() == QEvent::Resize)
                 Layout();
-        } else {
+            else if (event->type() == QEvent::ChildAdded) {
+                // A new sub-window: watched, so that its icon's place is known.
+                QObject* child = static_cast<QChildEvent*>(event)->child();
+                if (child != this)
+                    child->installEventFilter(this);
+                ScheduleLayout();
+            } else if (event->type() == QEvent::ChildRemoved)
+                ScheduleLayout();
+        } else if (watched->parent() == this) {
             if (event->type() == QEvent::WindowTitleChange)
                 update();
             else if (event->type() == QEvent::Show)
@@ -480,6 +487,22 @@ protected:
                     if (form && form->parentWidget() == this)
                         form->hide();
                 });
+        } else if (const auto* sub = qobject_cast<QMdiSubWindow*>(watched)) {
+            // Minimised, restored, shown, hidden, or its icon moved (Qt arranging its icons).
+            switch (event->type()) {
+            case QEvent::WindowStateChange:
+            case QEvent::Show:
+            case QEvent::Hide:
+                ScheduleLayout();
+                break;
+            case QEvent::Move:
+            case QEvent::Resize:
+                if (sub->isMinimized())
+                    ScheduleLayout();
+                break;
+            default:
+                break;
+            }
         }
         return QWidget::eventFilter(watched, event);
     }
@@ -499,8 +522,8 @@ protected:
     void paintEvent(QPaintEvent* event) override
     {
         QPainter painter(this);
-        for (int i = 0; i < Forms.size(); ++i) {
-            const QRect rect = IconRect(i);
+        for (int i = 0; i < Forms.size() && i < Places.size(); ++i) {
+            const QRect rect = Places[i];
             if (!Forms[i] || !event->rect().intersects(rect))
                 continue;
             // Each title bar is drawn in its own coordinates, as a sub-window draws its own.
@@ -592,17 +615,60 @@ private:
         return { std::max(1, width), std::max(1, height) };
     }
 
+    // Many events (Qt moving each of its icons) ask for one layout.
+    void ScheduleLayout()
+    {
+        if (LayoutPending)
+            return;
+        LayoutPending = true;
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                LayoutPending = false;
+                Layout();
+            },
+            Qt::QueuedConnection);
+    }
+
+    // The parked icons take the places of Qt's grid of minimised sub-windows, in its order, that
+    // no icon of Qt's covers, with the size of Qt's icons when there are any.
     void Layout()
     {
         QWidget* viewport = parentWidget();
         if (Forms.isEmpty()) {
+            Places.clear();
             hide();
             return;
         }
-        const QSize icon = IconSize();
-        const int perRow = std::max(1, viewport->width() / icon.width());
-        const int rows = (static_cast<int>(Forms.size()) + perRow - 1) / perRow;
-        setGeometry(0, viewport->height() - rows * icon.height(), viewport->width(), rows * icon.height());
+        QList<QRect> taken;
+        QSize icon;
+        for (const QMdiSubWindow* sub : Area->subWindowList())
+            if (sub->isMinimized() && !sub->isHidden()) {
+                taken.append(sub->geometry());
+                if (icon.isEmpty())
+                    icon = sub->size();
+            }
+        if (icon.isEmpty())
+            icon = IconSize();
+        const QRect domain = viewport->rect();
+        const int perRow = std::max(1, domain.width() / icon.width());
+        QList<QRect> places;
+        places.reserve(Forms.size());
+        QRect bounds;
+        // Each of Qt's icons covers a few places at most, so this ends.
+        for (int slot = 0; places.size() < Forms.size(); ++slot) {
+            const QRect place = QStyle::visualRect(layoutDirection(), domain,
+                QRect((slot % perRow) * icon.width(), domain.height() - (slot / perRow + 1) * icon.height(),
+                    icon.width(), icon.height()));
+            if (std::none_of(taken.cbegin(), taken.cend(), [&place](const QRect& r) { return r.intersects(place); })) {
+                places.append(place);
+                bounds |= place;
+            }
+        }
+        setGeometry(bounds);
+        for (QRect& place : places)
+            place.translate(-bounds.topLeft());
+        Places = std::move(places);
         lower();
         show();
         update();
@@ -610,6 +676,8 @@ private:
 
     QMdiArea* Area;
     QList<QPointer<QWidget>> Forms;
+    QList<QRect> Places; // one per form, in the strip's coordinates
+    bool LayoutPending = false;
     int Pressed = -1;
     QStyle::SubControl PressedControl = QStyle::SC_None;
 };

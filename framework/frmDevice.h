@@ -161,8 +161,9 @@ QList<QWidget*> MdiChildFormsCreated();
 int MdiChildFormCount(const QMdiArea* area);
 
 // A device restored minimised at start has no sub-window until the user restores it: its form is
-// parked, hidden, in the area's one icon strip (TMinimisedStrip), which draws its icon at the
-// bottom of the area as a minimised sub-window looks. Every list above includes it.
+// parked, hidden, in the area's one icon strip (TMinimisedStrip), which draws its icon as a minimised
+// sub-window looks, in a free place of the grid Qt lays minimised sub-windows out in. Every list
+// above includes it.
 bool IsParkedDevice(const QWidget* form);
 // Gives a parked device its sub-window and activates it, as restoring a minimised window does
 // (the device window is built, the window limit applies). Answers the sub-window, or nullptr when

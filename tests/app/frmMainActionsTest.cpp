@@ -23,6 +23,7 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QSet>
 #include <QStyle>
 #include <QStyleOptionTitleBar>
 #include <QTemporaryDir>
@@ -784,6 +785,85 @@ TEST_F(MainWindowActionsTest, AParkedIconsCloseGlyphKeepsTheDeviceAndARestartKee
     EXPECT_EQ(Memos(Forms()), QStringList({ "M0", "M1", "M2", "M3" }));
     EXPECT_TRUE(IsParkedDevice(Form(2)) && IsParkedDevice(Form(3)));
     EXPECT_EQ(closeAndRead(), first);
+}
+
+// The parked icons share the grid of Qt's minimised sub-windows (the bottom row from the left, then
+// the row above), in the places Qt's icons leave, and move when those come, go or move.
+TEST_F(MainWindowActionsTest, ParkedIconsTakeTheFreePlacesOfTheGridOfMinimisedWindows)
+{
+    WriteIni("[Comm]\r\nComCount=1\r\nMaxMDIChildCount=4\r\n[Port_0]\r\nName=Line 1\r\nType=0\r\nPortNum=3\r\n"
+        + Devices(12));
+    Start();
+    Window->resize(700, 600);
+    QCoreApplication::processEvents();
+    QMdiArea* area = Window->MdiArea();
+    QWidget* viewport = area->viewport();
+    ASSERT_EQ(area->subWindowList().size(), 4);
+    auto parkedForms = [this] {
+        QList<QWidget*> parked;
+        for (QWidget* form : Forms())
+            if (IsParkedDevice(form))
+                parked << form;
+        return parked;
+    };
+    auto parkedIcon = [](QWidget* form) { return ParkedIconRect(form).translated(form->parentWidget()->pos()); };
+    // Every icon lies in the area, none on another, all of one size, and together they fill the
+    // first places of the grid, Qt's first.
+    auto checkIcons = [&](const char* when) {
+        SCOPED_TRACE(when);
+        QCoreApplication::processEvents();
+        QList<QRect> qtIcons;
+        for (QMdiSubWindow* sub : area->subWindowList())
+            if (sub->isMinimized() && sub->isVisible())
+                qtIcons << sub->geometry();
+        QList<QRect> icons = qtIcons;
+        for (QWidget* form : parkedForms())
+            icons << parkedIcon(form);
+        ASSERT_FALSE(icons.isEmpty());
+        const QSize size = icons.first().size();
+        const int perRow = std::max(1, viewport->width() / size.width());
+        ASSERT_GT(icons.size(), perRow) << "more than one row";
+        QSet<std::pair<int, int>> places;
+        for (int slot = 0; slot < icons.size(); ++slot)
+            places.insert({ (slot % perRow) * size.width(), viewport->height() - (slot / perRow + 1) * size.height() });
+        for (int i = 0; i < icons.size(); ++i) {
+            EXPECT_TRUE(viewport->rect().contains(icons[i])) << i;
+            EXPECT_EQ(icons[i].size(), size) << i;
+            EXPECT_TRUE(places.contains({ icons[i].x(), icons[i].y() })) << i;
+            for (int j = 0; j < i; ++j)
+                EXPECT_FALSE(icons[i].intersects(icons[j])) << i << " " << j;
+        }
+        // Qt's own icons take the first places, the bottom row from the left.
+        for (const QRect& icon : qtIcons) {
+            const int slot
+                = (viewport->height() - icon.bottom() - 1) / size.height() * perRow + icon.x() / size.width();
+            EXPECT_LT(slot, qtIcons.size());
+        }
+    };
+    checkIcons("parked only");
+    const QList<QMdiSubWindow*> open = OpenSubWindows(area);
+    ASSERT_EQ(open.size(), 4);
+    for (int i = 1; i < 4; ++i)
+        open[i]->showMinimized();
+    checkIcons("three minimised by the user");
+
+    open[2]->showNormal();
+    checkIcons("one of Qt's icons restored");
+    Window->resize(560, 640);
+    checkIcons("the area resized");
+
+    // A double click on a parked icon at its place restores that device.
+    const QList<QWidget*> parked = parkedForms();
+    ASSERT_GE(parked.size(), 2);
+    QWidget* form = parked[1];
+    const QRect icon = ParkedIconRect(form);
+    QTest::mouseDClick(
+        form->parentWidget(), Qt::LeftButton, {}, QPoint(icon.left() + icon.width() / 3, icon.center().y()));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return !IsParkedDevice(form) && area->currentSubWindow() && area->currentSubWindow()->widget() == form; },
+        5000));
+    checkIcons("a parked one restored");
+    EXPECT_EQ(parkedForms().size(), parked.size() - 1);
 }
 
 TEST_F(MainWindowActionsTest, OptionsMinimiseTheWindowsFurthestDownAlsoWhenMaximised)
