@@ -115,8 +115,8 @@ TDataLogReadButtons AddDataLogReadButtons(QWidget* parent, QGridLayout* bar, int
     return b;
 }
 
-void DataLogCountModeChanged(
-    const TDataLogReadBar& bar, const QWidget* page, int mode, const QDateTime& firstRecord, int intervalMinutes)
+void DataLogCountModeChanged(const TDataLogReadBar& bar, const QWidget* page, int mode, const QDateTime& firstRecord,
+    int intervalMinutes, std::int64_t firstRecordNumber)
 {
     SetDataLogEditable(bar.EditStartRecord, mode > 0);
     const bool timeShown = bar.DatePickerStartTime->isVisibleTo(page);
@@ -127,15 +127,16 @@ void DataLogCountModeChanged(
         bar.DatePickerStartTime->hide();
         bar.TimePickerStartTime->hide();
         const QDateTime t(bar.DatePickerStartTime->date(), bar.TimePickerStartTime->time());
-        bar.EditStartRecord->setText(QString::number(DataLogStartRecordAt(firstRecord, intervalMinutes, t)));
+        bar.EditStartRecord->setText(
+            QString::number(DataLogStartRecordAt(firstRecord, intervalMinutes, t, firstRecordNumber)));
     } else if (mode >= 3 && !timeShown) {
         bar.Label31->hide();
         bar.EditStartRecord->hide();
         bar.Label10->show();
         bar.DatePickerStartTime->show();
         bar.TimePickerStartTime->show();
-        const QDateTime t
-            = DataLogStartTimeOf(firstRecord, intervalMinutes, bar.EditStartRecord->text().trimmed().toLongLong());
+        const QDateTime t = DataLogStartTimeOf(
+            firstRecord, intervalMinutes, bar.EditStartRecord->text().trimmed().toLongLong(), firstRecordNumber);
         bar.DatePickerStartTime->setDate(t.date());
         bar.TimePickerStartTime->setTime(t.time());
     }
@@ -206,17 +207,19 @@ TDataLogReadRange DataLogReadRange(int mode, std::int64_t used, std::int64_t sta
     return r;
 }
 
-std::int64_t DataLogStartRecordAt(const QDateTime& firstRecord, int intervalMinutes, const QDateTime& t)
+std::int64_t DataLogStartRecordAt(
+    const QDateTime& firstRecord, int intervalMinutes, const QDateTime& t, std::int64_t firstNumber)
 {
     if (intervalMinutes == 0)
-        return 1;
+        return firstNumber;
     const std::int64_t k = std::llround(firstRecord.secsTo(t) / 60.0) / intervalMinutes;
-    return std::max<std::int64_t>(k, 0) + 1;
+    return std::max<std::int64_t>(k, 0) + firstNumber;
 }
 
-QDateTime DataLogStartTimeOf(const QDateTime& firstRecord, int intervalMinutes, std::int64_t startRecord)
+QDateTime DataLogStartTimeOf(
+    const QDateTime& firstRecord, int intervalMinutes, std::int64_t startRecord, std::int64_t firstNumber)
 {
-    const std::int64_t k = std::max<std::int64_t>(startRecord - 1, 0);
+    const std::int64_t k = std::max<std::int64_t>(startRecord - firstNumber, 0);
     QDateTime t = firstRecord.addSecs(k * intervalMinutes * 60);
     const QDateTime earliest(QDate(2000, 1, 1), QTime(0, 0));
     if (!t.isValid() || t < earliest)

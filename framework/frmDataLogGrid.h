@@ -59,6 +59,13 @@ public:
         Data.Reset(args...);
         endResetModel();
     }
+    // Rows first..last are added by `change` (a grid that grows with each window of a read).
+    template <class F> void InsertRows(int first, int last, F&& change)
+    {
+        beginInsertRows({}, first, last);
+        change(Data);
+        endInsertRows();
+    }
 
 private:
     int RecordRows() const override { return Data.RowCount(); }
@@ -94,9 +101,10 @@ struct TDataLogReadButtons {
 TDataLogReadButtons AddDataLogReadButtons(QWidget* parent, QGridLayout* bar, int& column, bool saveFirst);
 // A change of the record-count mode (0-2 by start record, 3-4 by start time): the start record edit
 // takes typing from mode 1 on, and moving between the two kinds of start shows the other
-// selectors with the start carried over by the log's interval from its first record time.
-void DataLogCountModeChanged(
-    const TDataLogReadBar& bar, const QWidget* page, int mode, const QDateTime& firstRecord, int intervalMinutes);
+// selectors with the start carried over by the log's interval from its first record time. A log
+// whose records are not numbered from 1 gives the number of its first record.
+void DataLogCountModeChanged(const TDataLogReadBar& bar, const QWidget* page, int mode, const QDateTime& firstRecord,
+    int intervalMinutes, std::int64_t firstRecordNumber = 1);
 // The start record edit takes typing only in the modes that use it; it looks greyed otherwise.
 void SetDataLogEditable(QLineEdit* edit, bool editable);
 // One box per log from `firstLog` to `lastLog` ("Data Log n", object name "DataLogn"), each with
@@ -115,10 +123,13 @@ struct TDataLogReadRange {
     std::int64_t Last = 0;
 };
 TDataLogReadRange DataLogReadRange(int mode, std::int64_t used, std::int64_t startRecord);
-// The 1-based start record that time `t` stands for in a log of `intervalMinutes` whose first
-// record is at `firstRecord` (1 without an interval or before the first record).
-std::int64_t DataLogStartRecordAt(const QDateTime& firstRecord, int intervalMinutes, const QDateTime& t);
-// The time of 1-based record `startRecord`, no earlier than 2000-01-01 00:00:00.
-QDateTime DataLogStartTimeOf(const QDateTime& firstRecord, int intervalMinutes, std::int64_t startRecord);
+// The start record that time `t` stands for in a log of `intervalMinutes` whose first record, number
+// `firstNumber`, is at `firstRecord` (the first record without an interval or before it).
+std::int64_t DataLogStartRecordAt(
+    const QDateTime& firstRecord, int intervalMinutes, const QDateTime& t, std::int64_t firstNumber = 1);
+// The time of record `startRecord` when the first, number `firstNumber`, is at `firstRecord`; no
+// earlier than the first record nor than 2000-01-01 00:00:00.
+QDateTime DataLogStartTimeOf(
+    const QDateTime& firstRecord, int intervalMinutes, std::int64_t startRecord, std::int64_t firstNumber = 1);
 // Percent done of a read of `total` records with `done` read (0-100).
 int DataLogProgressPercent(std::int64_t done, std::int64_t total);

@@ -10,29 +10,21 @@
 
 #include <QComboBox>
 #include <QDateEdit>
+#include <QEvent>
 #include <QGridLayout>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QTableWidget>
+#include <QTableView>
 #include <QTimeEdit>
+#include <QVBoxLayout>
 
-#include <cmath>
+#include <algorithm>
 
 using namespace cstFerix600;
 
 namespace {
-
-void Blue(QWidget* widget)
-{
-    QPalette palette = widget->palette();
-    for (QPalette::ColorGroup group : { QPalette::Active, QPalette::Inactive, QPalette::Disabled }) {
-        palette.setColor(group, QPalette::WindowText, QColor(0, 0, 255));
-        palette.setColor(group, QPalette::Text, QColor(0, 0, 255));
-    }
-    widget->setPalette(palette);
-}
 
 std::int64_t Integer(const QString& text)
 {
@@ -41,56 +33,93 @@ std::int64_t Integer(const QString& text)
     return ok ? value : 0;
 }
 
-// Days since 1899-12-30 with the fraction of the day, and back.
-const QDateTime DayZero(QDate(1899, 12, 30), QTime(0, 0));
-
-double DateTimeValue(const QDateTime& t)
-{
-    return static_cast<double>(DayZero.msecsTo(t)) / 86400000.0;
-}
-
-QDateTime DateTimeOf(double value)
-{
-    return DayZero.addMSecs(static_cast<qint64>(std::llround(value * 86400000.0)));
-}
+// The grid's size before any read.
+constexpr int StartColumns = 10;
+constexpr int StartRows = 29;
 
 } // namespace
+
+// ---- The records of the grid ----
+
+void TFerix600DataLogRecords::Reset(int columns, int blankRows)
+{
+    Captions.clear();
+    Rows.clear();
+    Columns = columns;
+    Blank = blankRows;
+}
+
+void TFerix600DataLogRecords::Reset(const QStringList& titles)
+{
+    Captions = titles;
+    Rows.clear();
+    Columns = static_cast<int>(titles.size());
+    Blank = 1;
+}
+
+std::pair<int, int> TFerix600DataLogRecords::Append(const QList<QStringList>& rows)
+{
+    if (rows.isEmpty())
+        return { -1, -1 };
+    const int first = FilledRows();
+    Rows += rows;
+    return { first, FilledRows() - 1 };
+}
+
+int TFerix600DataLogRecords::RowCount() const
+{
+    return std::max(FilledRows(), Blank);
+}
+
+QString TFerix600DataLogRecords::Cell(int row, int column) const
+{
+    return row >= 0 && row < FilledRows() ? Rows[row].value(column) : QString();
+}
+
+QList<QStringList> TFerix600DataLogRecords::ExportRows(bool stopAtEmptyRow) const
+{
+    QList<QStringList> out { Captions };
+    out += Rows;
+    if (!stopAtEmptyRow)
+        for (int r = FilledRows(); r < RowCount(); ++r)
+            out += QStringList();
+    return out;
+}
+
+// ---- The page ----
 
 TFrameFR64_DataLog::TFrameFR64_DataLog(TFormFerix600& owner)
     : TFrameFR6Page(owner)
 {
     setObjectName(QStringLiteral("FrameFR64_DataLog"));
-    QGridLayout* status = AddPanel(QStringLiteral("PanelStatus"));
-    LabelMaxRecords = AddValue(status, 0, 0, QStringLiteral("Max Records"), QStringLiteral("LabelMaxRecords"));
-    LabelUsedRecords = AddValue(status, 1, 0, QStringLiteral("Used Records"), QStringLiteral("LabelUsedRecords"));
+    QFrame* status = AddPanel(QStringLiteral("PanelStatus"));
+    LabelMaxRecords = AddValue(status, QStringLiteral("Max Records"), QStringLiteral("LabelMaxRecords"));
+    LabelUsedRecords = AddValue(status, QStringLiteral("Used Records"), QStringLiteral("LabelUsedRecords"));
     LabelFirstRecordNum
-        = AddValue(status, 0, 2, QStringLiteral("First Record Number"), QStringLiteral("LabelFirstRecordNum"));
-    LabelLastRecordNum
-        = AddValue(status, 1, 2, QStringLiteral("Last Record Number"), QStringLiteral("LabelLastRecordNum"));
+        = AddValue(status, QStringLiteral("First Record Number"), QStringLiteral("LabelFirstRecordNum"));
+    LabelLastRecordNum = AddValue(status, QStringLiteral("Last Record Number"), QStringLiteral("LabelLastRecordNum"));
     LabelFirstRecordTime
-        = AddValue(status, 0, 4, QStringLiteral("First Record Time"), QStringLiteral("LabelFirstRecordTime"));
-    LabelLastRecordTime
-        = AddValue(status, 1, 4, QStringLiteral("Last Record Time"), QStringLiteral("LabelLastRecordTime"));
-    LabelDataLogStatus
-        = AddValue(status, 2, 0, QStringLiteral("Data Log Status"), QStringLiteral("LabelDataLogStatus"));
-    ButtonClearDataLog
-        = AddButton(status, 2, 4, QStringLiteral("Clear Data Log"), QStringLiteral("ButtonClearDataLog"));
+        = AddValue(status, QStringLiteral("First Record Time"), QStringLiteral("LabelFirstRecordTime"));
+    LabelLastRecordTime = AddValue(status, QStringLiteral("Last Record Time"), QStringLiteral("LabelLastRecordTime"));
+    LabelDataLogStatus = AddValue(status, QStringLiteral("Data Log Status"), QStringLiteral("LabelDataLogStatus"));
+    ButtonClearDataLog = AddButton(
+        status, RowOf(LabelDataLogStatus), 3, QStringLiteral("Clear Data Log"), QStringLiteral("ButtonClearDataLog"));
     connect(ButtonClearDataLog, &QPushButton::clicked, this, &TFrameFR64_DataLog::ButtonClearDataLogClick);
 
-    QGridLayout* read = AddPanel(QStringLiteral("PanelRead"));
-    QWidget* panel = read->parentWidget();
+    QFrame* panel = AddPanel(QStringLiteral("PanelRead"));
+    auto* read = static_cast<QGridLayout*>(panel->layout());
     ComboReadRecordsCount = new QComboBox(panel);
     ComboReadRecordsCount->setObjectName(QStringLiteral("ComboReadRecordsCount"));
     for (const char* mode : ReadModes)
         ComboReadRecordsCount->addItem(QString::fromLatin1(mode));
     ComboReadRecordsCount->setCurrentIndex(0);
-    read->addWidget(ComboReadRecordsCount, 0, 0, 1, 2);
+    read->addWidget(ComboReadRecordsCount, 0, 0, 1, 3);
     LabelStartRecordNum = new QLabel(QStringLiteral("Start Record Number"), panel);
     LabelStartRecordNum->setObjectName(QStringLiteral("LabelStartRecordNum"));
     EditStartRecordNum = new QLineEdit(QStringLiteral("1"), panel);
     EditStartRecordNum->setObjectName(QStringLiteral("EditStartRecordNum"));
     EditStartRecordNum->setToolTip(QStringLiteral("Range: 1~2147483647"));
-    EditStartRecordNum->setReadOnly(true);
+    SetDataLogEditable(EditStartRecordNum, false);
     LabelStartTime = new QLabel(QStringLiteral("Start"), panel);
     LabelStartTime->setObjectName(QStringLiteral("LabelStartTime"));
     DatePickerStartTime = new QDateEdit(QDate(2000, 1, 1), panel);
@@ -101,11 +130,11 @@ TFrameFR64_DataLog::TFrameFR64_DataLog(TFormFerix600& owner)
     TimePickerStartTime->setDisplayFormat(QStringLiteral("HH:mm:ss"));
     for (QWidget* w : std::initializer_list<QWidget*> { LabelStartTime, DatePickerStartTime, TimePickerStartTime })
         w->hide();
-    read->addWidget(LabelStartRecordNum, 0, 2);
-    read->addWidget(EditStartRecordNum, 0, 3);
-    read->addWidget(LabelStartTime, 0, 4);
-    read->addWidget(DatePickerStartTime, 0, 5);
-    read->addWidget(TimePickerStartTime, 0, 6);
+    read->addWidget(LabelStartRecordNum, 0, 3);
+    read->addWidget(EditStartRecordNum, 0, 4);
+    read->addWidget(LabelStartTime, 0, 5);
+    read->addWidget(DatePickerStartTime, 0, 6);
+    read->addWidget(TimePickerStartTime, 0, 7);
     ButtonRead = new QPushButton(QStringLiteral("Read"), panel);
     ButtonRead->setObjectName(QStringLiteral("ButtonRead"));
     ButtonStop = new QPushButton(QStringLiteral("Stop"), panel);
@@ -116,6 +145,7 @@ TFrameFR64_DataLog::TFrameFR64_DataLog(TFormFerix600& owner)
     read->addWidget(ButtonRead, 1, 0);
     read->addWidget(ButtonStop, 1, 1);
     read->addWidget(ButtonSaveToFile, 1, 2);
+    // The description shows between reads, the progress and the remaining time during one.
     LabelDescription = new QLabel(panel);
     LabelDescription->setObjectName(QStringLiteral("LabelDescription"));
     ProgressRead = new QProgressBar(panel);
@@ -126,71 +156,137 @@ TFrameFR64_DataLog::TFrameFR64_DataLog(TFormFerix600& owner)
     LabelRemainingTime = new QLabel(panel);
     LabelRemainingTime->setObjectName(QStringLiteral("LabelRemainingTime"));
     LabelRemainingTime->hide();
-    read->addWidget(LabelDescription, 1, 3, 1, 2);
+    read->addWidget(LabelDescription, 1, 3, 1, 5);
     read->addWidget(ProgressRead, 1, 3, 1, 2);
-    read->addWidget(LabelRemainingTime, 1, 5, 1, 2);
+    read->addWidget(LabelRemainingTime, 1, 5, 1, 3);
+    read->setColumnStretch(8, 1);
     connect(
         ComboReadRecordsCount, &QComboBox::currentIndexChanged, this, &TFrameFR64_DataLog::ComboReadRecordsCountChange);
     connect(ButtonRead, &QPushButton::clicked, this, &TFrameFR64_DataLog::ButtonReadClick);
     connect(ButtonStop, &QPushButton::clicked, this, &TFrameFR64_DataLog::ButtonStopClick);
     connect(ButtonSaveToFile, &QPushButton::clicked, this, &TFrameFR64_DataLog::ButtonSaveToFileClick);
+    AddWidthReference();
 
-    StringGridDataLog = new QTableWidget(29, 10, this);
-    StringGridDataLog->setObjectName(QStringLiteral("StringGridDataLog"));
-    StringGridDataLog->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    StringGridDataLog->verticalHeader()->hide();
+    StringGridDataLog = new QTableView(this);
+    Model = new TFerix600DataLogModel(StringGridDataLog);
+    Model->Reset(StartColumns, StartRows);
+    StringGridDataLog->setModel(Model);
+    SetUpDataLogGrid(StringGridDataLog, 18, 50);
     StringGridDataLog->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
-    Blue(StringGridDataLog);
+    // The grid takes the room left below the panels.
+    auto* column = static_cast<QVBoxLayout*>(layout());
+    column->insertWidget(column->count() - 1, StringGridDataLog, 1);
+    column->setStretch(column->count() - 1, 0);
     for (QLabel* label : { LabelMaxRecords, LabelUsedRecords, LabelFirstRecordNum, LabelLastRecordNum,
              LabelFirstRecordTime, LabelLastRecordTime, LabelDataLogStatus })
-        Blue(label);
-    FinishLayout();
-    // The grid takes the room left below the panels.
-    Column->insertWidget(Column->count() - 1, StringGridDataLog, 1);
-    const int size = font().pointSize() > 0 ? font().pointSize() : 8;
-    StringGridDataLog->horizontalHeader()->setDefaultSectionSize(50 + 6 * size - 48);
-    StringGridDataLog->verticalHeader()->setDefaultSectionSize(18 + size - 8);
+        MarkAsValue(label);
     RefreshReadControls();
+}
+
+void TFrameFR64_DataLog::changeEvent(QEvent* event)
+{
+    TFrameFR6Page::changeEvent(event);
+    if (event->type() == QEvent::FontChange)
+        SizeGrid();
+}
+
+void TFrameFR64_DataLog::SizeGrid()
+{
+    const int size = font().pointSize() > 0 ? font().pointSize() : 8;
+    StringGridDataLog->verticalHeader()->setDefaultSectionSize(18 + size - 8);
+    StringGridDataLog->horizontalHeader()->setDefaultSectionSize(50 + 6 * size - 48);
+    SizeColumns();
+}
+
+void TFrameFR64_DataLog::SizeColumns()
+{
+    const int columns = Model->columnCount();
+    if (columns < 2)
+        return;
+    SizeDataLogColumns(StringGridDataLog, columns);
+    // A caption wider than its column widens it, so that no heading is cut.
+    QHeaderView* header = StringGridDataLog->horizontalHeader();
+    for (int c = 0; c < columns; ++c)
+        header->resizeSection(c, std::max(header->sectionSize(c), header->sectionSizeHint(c)));
+}
+
+int TFrameFR64_DataLog::RecordRows() const
+{
+    return Model->Records().FilledRows();
+}
+
+QString TFrameFR64_DataLog::GridCell(int row, int column) const
+{
+    return Model->data(Model->index(row, column)).toString();
 }
 
 void TFrameFR64_DataLog::ShowRegisterReply(std::uint16_t start, const QList<std::uint16_t>& words)
 {
+    static const TReplyCase<TFrameFR64_DataLog> Cases[] = {
+        { 0x0700, 16, 0, &TFrameFR64_DataLog::ShowStatus },
+        { 0x0500, 37, 0, &TFrameFR64_DataLog::ShowColumns },
+        { 0x0600, 124, 0, &TFrameFR64_DataLog::ShowWindow },
+    };
+    Dispatch<TFrameFR64_DataLog>(*this, Cases, start, words);
+}
+
+void TFrameFR64_DataLog::ShowStatus(std::uint16_t, const QList<std::uint16_t>& w)
+{
+    // The logic form has taken the record numbers and the window size already.
+    const auto u32 = [&w](int k) { return static_cast<std::uint32_t>(w[k]) << 16 | w[k + 1]; };
+    LabelMaxRecords->setText(QString::number(u32(0)));
+    LabelUsedRecords->setText(QString::number(u32(2)));
+    LabelLastRecordNum->setText(QString::number(u32(5)));
+    LabelFirstRecordNum->setText(QString::number(u32(7)));
+    LabelLastRecordTime->setText(PackedDateTimeText(w[9], w[10], w[11]));
+    LabelFirstRecordTime->setText(PackedDateTimeText(w[12], w[13], w[14]));
+    LabelDataLogStatus->setText(QString::fromLatin1((w[15] & 0xFF) == 0xFE ? BeingErasedText : NormalText));
+}
+
+void TFrameFR64_DataLog::ShowColumns(std::uint16_t, const QList<std::uint16_t>&)
+{
     TFormFerix600Form& form = Form();
-    const auto w = [&words](int k) { return words.value(k); };
-    const auto u32 = [&w](int k) { return static_cast<std::uint32_t>(w(k)) << 16 | w(k + 1); };
-    if (start == 0x0700 && words.size() == 16) {
-        // The logic form has taken the record numbers and the window size already.
-        LabelMaxRecords->setText(QString::number(u32(0)));
-        LabelUsedRecords->setText(QString::number(u32(2)));
-        LabelLastRecordNum->setText(QString::number(u32(5)));
-        LabelFirstRecordNum->setText(QString::number(u32(7)));
-        LabelLastRecordTime->setText(PackedDateTimeText(w(9), w(10), w(11)));
-        LabelFirstRecordTime->setText(PackedDateTimeText(w(12), w(13), w(14)));
-        LabelDataLogStatus->setText(QString::fromLatin1((w(15) & 0xFF) == 0xFE ? BeingErasedText : NormalText));
-    } else if (start == 0x0500 && words.size() == 37 && form.DataLogReading) {
-        QString refusal;
-        SetUpColumns(form.DataLogColumnsReceived(refusal));
-        if (!refusal.isEmpty()) {
-            RefreshReadControls();
-            Prompts::Message(PromptIcon::Error, QString::fromLatin1(ErrorCaption), refusal);
-        }
-    } else if (start == 0x0600 && words.size() == 124 && form.DataLogReading) {
-        const TFormFerix600Form::TDataLogStep step = form.DataLogWindowReceived(words);
-        AddRows(step.Rows);
-        if (step.Percent >= 0)
-            ProgressRead->setValue(step.Percent);
-        if (!step.Remaining.isEmpty())
-            LabelRemainingTime->setText(step.Remaining);
-        if (!step.Description.isEmpty())
-            LabelDescription->setText(step.Description);
-        if (step.NextStart >= 0)
-            EditStartRecordNum->setText(QString::number(step.NextStart));
-        if (step.Ended)
-            RefreshReadControls();
-        if (!step.Message.isEmpty())
-            Prompts::Message(step.Error ? PromptIcon::Error : PromptIcon::Information,
-                QString::fromLatin1(step.Error ? ErrorCaption : PromptCaption), step.Message);
+    if (!form.DataLogReading)
+        return;
+    QString refusal;
+    Model->Reset(form.DataLogColumnsReceived(refusal));
+    SizeColumns();
+    if (!refusal.isEmpty()) {
+        RefreshReadControls();
+        Prompts::Message(PromptIcon::Error, QString::fromLatin1(ErrorCaption), refusal);
     }
+}
+
+void TFrameFR64_DataLog::ShowWindow(std::uint16_t, const QList<std::uint16_t>& words)
+{
+    TFormFerix600Form& form = Form();
+    if (!form.DataLogReading)
+        return;
+    const TFormFerix600Form::TDataLogStep step = form.DataLogWindowReceived(words);
+    if (!step.Rows.isEmpty()) {
+        // The first window takes the empty row the columns came with; later ones add rows.
+        const int before = Model->rowCount();
+        const int first = RecordRows();
+        const int after = first + static_cast<int>(step.Rows.size());
+        if (after > before)
+            Model->InsertRows(before, after - 1, [&step](TFerix600DataLogRecords& r) { r.Append(step.Rows); });
+        else
+            Model->Records().Append(step.Rows);
+        Model->RowsChanged(first, std::min(before, after) - 1);
+    }
+    if (step.Percent >= 0)
+        ProgressRead->setValue(step.Percent);
+    if (!step.Remaining.isEmpty())
+        LabelRemainingTime->setText(step.Remaining);
+    if (!step.Description.isEmpty())
+        LabelDescription->setText(step.Description);
+    if (step.NextStart >= 0)
+        EditStartRecordNum->setText(QString::number(step.NextStart));
+    if (step.Ended)
+        RefreshReadControls();
+    if (!step.Message.isEmpty())
+        Prompts::Message(step.Error ? PromptIcon::Error : PromptIcon::Information,
+            QString::fromLatin1(step.Error ? ErrorCaption : PromptCaption), step.Message);
 }
 
 void TFrameFR64_DataLog::UpdatePageEnabling(bool running)
@@ -216,40 +312,14 @@ void TFrameFR64_DataLog::RefreshReadControls()
 void TFrameFR64_DataLog::ComboReadRecordsCountChange()
 {
     const int mode = ComboReadRecordsCount->currentIndex();
-    const bool reading = Form().DataLogReading;
-    const bool editable = mode >= 3 || ((mode == 1 || mode == 2) && !reading);
-    EditStartRecordNum->setReadOnly(!editable);
-    EditStartRecordNum->setBackgroundRole(editable ? QPalette::Base : QPalette::Button);
-    EditStartRecordNum->setAutoFillBackground(!editable);
-    const QDateTime firstTime = ParseDateTimeText(LabelFirstRecordTime->text());
     bool ok = false;
     const int interval = Form().LoggingInterval.trimmed().toInt(&ok);
-    const int minutesPerRecord = ok ? interval : 0;
-    if ((mode == 0 || ((mode == 1 || mode == 2) && !reading)) && !DatePickerStartTime->isHidden()) {
-        // From a time to the record logged then.
-        LabelStartRecordNum->show();
-        EditStartRecordNum->show();
-        for (QWidget* w : std::initializer_list<QWidget*> { LabelStartTime, DatePickerStartTime, TimePickerStartTime })
-            w->hide();
-        const QDateTime chosen(DatePickerStartTime->date(), TimePickerStartTime->time());
-        std::int64_t k = 0;
-        if (minutesPerRecord != 0)
-            k = std::llround((DateTimeValue(chosen) - DateTimeValue(firstTime)) * 1440.0) / minutesPerRecord;
-        EditStartRecordNum->setText(QString::number(std::max<std::int64_t>(k, 0) + Form().FirstRecordNumber));
-    } else if (mode >= 3 && !EditStartRecordNum->isHidden()) {
-        // From a record to the time it was logged.
-        LabelStartRecordNum->hide();
-        EditStartRecordNum->hide();
-        for (QWidget* w : std::initializer_list<QWidget*> { LabelStartTime, DatePickerStartTime, TimePickerStartTime })
-            w->show();
-        const std::int64_t b = Integer(EditStartRecordNum->text()) - Form().FirstRecordNumber;
-        const double minutes = b < 0 ? 0.0 : static_cast<double>(b) * minutesPerRecord;
-        double t = DateTimeValue(firstTime) + minutes / 1440.0;
-        t = std::max(t, DateTimeValue(QDateTime(QDate(2000, 1, 1), QTime(0, 0))));
-        const QDateTime when = DateTimeOf(t);
-        DatePickerStartTime->setDate(when.date());
-        TimePickerStartTime->setTime(when.time());
-    }
+    const TDataLogReadBar bar { LabelStartRecordNum, EditStartRecordNum, LabelStartTime, DatePickerStartTime,
+        TimePickerStartTime, LabelDescription, ProgressRead, LabelRemainingTime };
+    DataLogCountModeChanged(
+        bar, this, mode, ParseDateTimeText(LabelFirstRecordTime->text()), ok ? interval : 0, Form().FirstRecordNumber);
+    // A running read keeps its start.
+    SetDataLogEditable(EditStartRecordNum, mode >= 3 || ((mode == 1 || mode == 2) && !Form().DataLogReading));
 }
 
 void TFrameFR64_DataLog::ButtonReadClick()
@@ -266,7 +336,7 @@ void TFrameFR64_DataLog::ButtonReadClick()
     LabelDescription->clear();
     ProgressRead->setValue(0);
     LabelRemainingTime->clear();
-    ClearGrid();
+    Model->Reset(Model->columnCount(), Model->rowCount());
     if (Integer(LabelUsedRecords->text()) == 0)
         return;
     QString refusal;
@@ -293,51 +363,6 @@ void TFrameFR64_DataLog::ButtonClearDataLogClick()
 void TFrameFR64_DataLog::ButtonSaveToFileClick()
 {
     QString fileName;
-    switch (ListExport::ChooseExportFile(LabelDescription->text(), fileName)) {
-    case ListExport::ExportKind::Text:
-        ListExport::ExportGridText(StringGridDataLog, fileName);
-        break;
-    case ListExport::ExportKind::Csv:
-        ListExport::ExportGridCsv(StringGridDataLog, fileName);
-        break;
-    case ListExport::ExportKind::Excel:
-        ListExport::ExportGridExcel(StringGridDataLog, fileName);
-        break;
-    case ListExport::ExportKind::None:
-        break;
-    }
-}
-
-void TFrameFR64_DataLog::ClearGrid()
-{
-    StringGridDataLog->clearContents();
-    StringGridDataLog->setHorizontalHeaderLabels(QStringList());
-    FilledRows = 0;
-}
-
-void TFrameFR64_DataLog::SetUpColumns(const QStringList& captions)
-{
-    StringGridDataLog->clear();
-    StringGridDataLog->setColumnCount(static_cast<int>(captions.size()));
-    StringGridDataLog->setRowCount(1);
-    StringGridDataLog->setHorizontalHeaderLabels(captions);
-    const int width = StringGridDataLog->horizontalHeader()->defaultSectionSize();
-    StringGridDataLog->setColumnWidth(1, width * 5 / 2);
-    for (int c = 2; c < captions.size(); ++c)
-        StringGridDataLog->setColumnWidth(c, width * 3 / 2);
-    FilledRows = 0;
-}
-
-void TFrameFR64_DataLog::AddRows(const QList<QStringList>& rows)
-{
-    if (rows.isEmpty())
-        return;
-    // Only the new rows are touched: a long read never walks the rows it has.
-    const int first = FilledRows;
-    FilledRows += static_cast<int>(rows.size());
-    if (StringGridDataLog->rowCount() < FilledRows)
-        StringGridDataLog->setRowCount(FilledRows);
-    for (int r = 0; r < rows.size(); ++r)
-        for (int c = 0; c < rows[r].size() && c < StringGridDataLog->columnCount(); ++c)
-            StringGridDataLog->setItem(first + r, c, new QTableWidgetItem(rows[r][c]));
+    const ListExport::ExportKind kind = ListExport::ChooseExportFile(LabelDescription->text(), fileName);
+    ListExport::ExportGrid(kind, Model->Records().ExportRows(kind != ListExport::ExportKind::Excel), fileName);
 }

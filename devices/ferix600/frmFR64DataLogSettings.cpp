@@ -8,8 +8,10 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QFrame>
 #include <QGridLayout>
 #include <QIntValidator>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -51,39 +53,40 @@ TFrameFR64_DataLogSettings::TFrameFR64_DataLogSettings(TFormFerix600& owner)
     : TFrameFR6Page(owner)
 {
     setObjectName(QStringLiteral("FrameFR64_DataLogSettings"));
-    QGridLayout* channels = AddPanel(QStringLiteral("PanelChannels"));
-    QWidget* panel = channels->parentWidget();
-    ListBoxLoggingSoure = new QListWidget(panel);
+    QFrame* channels = AddPanel(QStringLiteral("PanelChannels"));
+    auto* lists = static_cast<QGridLayout*>(channels->layout());
+    ListBoxLoggingSoure = new QListWidget(channels);
     ListBoxLoggingSoure->setObjectName(QStringLiteral("ListBoxLoggingSoure"));
     ListBoxLoggingSoure->setSelectionMode(QAbstractItemView::ExtendedSelection);
     for (int k = 0; k < LogChannelCount(); ++k)
         ListBoxLoggingSoure->addItem(LogChannelEntry(LogChannelRegister(k)).mid(6));
-    ButtonAdd = new QPushButton(QStringLiteral("Add >>"), panel);
+    ButtonAdd = new QPushButton(QStringLiteral("Add >>"), channels);
     ButtonAdd->setObjectName(QStringLiteral("ButtonAdd"));
-    ListBoxLoggingDest = new QListWidget(panel);
+    ListBoxLoggingDest = new QListWidget(channels);
     ListBoxLoggingDest->setObjectName(QStringLiteral("ListBoxLoggingDest"));
     ListBoxLoggingDest->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    ButtonDelete = new QPushButton(QStringLiteral("Delete"), panel);
+    ButtonDelete = new QPushButton(QStringLiteral("Delete"), channels);
     ButtonDelete->setObjectName(QStringLiteral("ButtonDelete"));
-    ButtonDeleteAll = new QPushButton(QStringLiteral("Delete All"), panel);
+    ButtonDeleteAll = new QPushButton(QStringLiteral("Delete All"), channels);
     ButtonDeleteAll->setObjectName(QStringLiteral("ButtonDeleteAll"));
-    channels->addWidget(ListBoxLoggingSoure, 0, 0, 3, 1);
-    channels->addWidget(ButtonAdd, 0, 1);
-    channels->addWidget(ListBoxLoggingDest, 0, 2, 3, 1);
-    channels->addWidget(ButtonDelete, 0, 3);
-    channels->addWidget(ButtonDeleteAll, 1, 3);
+    lists->addWidget(ListBoxLoggingSoure, 0, 0, 3, 1);
+    lists->addWidget(ButtonAdd, 0, 1, Qt::AlignTop);
+    lists->addWidget(ListBoxLoggingDest, 0, 2, 3, 1);
+    lists->addWidget(ButtonDelete, 0, 3, Qt::AlignTop);
+    lists->addWidget(ButtonDeleteAll, 1, 3, Qt::AlignTop);
+    lists->setRowStretch(2, 1);
     connect(ButtonAdd, &QPushButton::clicked, this, &TFrameFR64_DataLogSettings::ButtonAddClick);
     connect(ButtonDelete, &QPushButton::clicked, this, &TFrameFR64_DataLogSettings::ButtonDeleteClick);
     connect(ButtonDeleteAll, &QPushButton::clicked, this, &TFrameFR64_DataLogSettings::ButtonDeleteAllClick);
 
-    QGridLayout* space = AddPanel(QStringLiteral("GroupSpaceAllocation"), QStringLiteral("Space Allocation"));
-    LabelMaxRecords = AddValue(space, 0, 0, QStringLiteral("Max Records"), QStringLiteral("LabelMaxRecords"));
-    LabelRegistersUsed = AddValue(space, 1, 0, QStringLiteral("Registers Used"), QStringLiteral("LabelRegistersUsed"));
+    QFrame* space = AddPanel(QStringLiteral("GroupSpaceAllocation"), QStringLiteral("Space Allocation"));
+    LabelMaxRecords = AddValue(space, QStringLiteral("Max Records"), QStringLiteral("LabelMaxRecords"), 1);
+    LabelRegistersUsed = AddValue(space, QStringLiteral("Registers Used"), QStringLiteral("LabelRegistersUsed"), 1);
     LabelRegistersRemaining
-        = AddValue(space, 2, 0, QStringLiteral("Registers Remaining"), QStringLiteral("LabelRegistersRemaining"));
+        = AddValue(space, QStringLiteral("Registers Remaining"), QStringLiteral("LabelRegistersRemaining"), 1);
 
-    QGridLayout* time = AddPanel(QStringLiteral("GroupTimeSetting"), QStringLiteral("Time Setting"));
-    QWidget* timePanel = time->parentWidget();
+    QFrame* timePanel = AddPanel(QStringLiteral("GroupTimeSetting"), QStringLiteral("Time Setting"));
+    auto* time = static_cast<QGridLayout*>(timePanel->layout());
     ComboLoggingMode = new QComboBox(timePanel);
     ComboLoggingMode->setObjectName(QStringLiteral("ComboLoggingMode"));
     ComboLoggingMode->addItems(
@@ -111,29 +114,37 @@ TFrameFR64_DataLogSettings::TFrameFR64_DataLogSettings(TFormFerix600& owner)
         d->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
     for (QTimeEdit* t : { TimePickerStartTime, TimePickerEndTime, TimePickerScheduling })
         t->setDisplayFormat(QStringLiteral("HH:mm"));
-    time->addWidget(new QLabel(QStringLiteral("Logging Mode"), timePanel), 0, 0);
-    time->addWidget(ComboLoggingMode, 0, 1);
-    time->addWidget(new QLabel(QStringLiteral("Logging Interval"), timePanel), 1, 0);
-    time->addWidget(EditLoggingInterval, 1, 1);
-    time->addWidget(new QLabel(QStringLiteral("min"), timePanel), 1, 2);
-    time->addWidget(new QLabel(QStringLiteral("Start Time"), timePanel), 2, 0);
-    time->addWidget(DatePickerStartTime, 2, 1);
-    time->addWidget(TimePickerStartTime, 2, 2);
-    time->addWidget(new QLabel(QStringLiteral("End Time"), timePanel), 3, 0);
-    time->addWidget(DatePickerEndTime, 3, 1);
-    time->addWidget(TimePickerEndTime, 3, 2);
-    time->addWidget(new QLabel(QStringLiteral("Start Time"), timePanel), 4, 0);
-    time->addWidget(TimePickerScheduling, 4, 1);
+    // Row 0 holds the panel's title.
+    const auto caption = [timePanel, time](const char* text, int row) {
+        time->addWidget(new QLabel(QString::fromLatin1(text), timePanel), row, 0);
+    };
+    caption("Logging Mode", 1);
+    time->addWidget(ComboLoggingMode, 1, 1);
+    caption("Logging Interval", 2);
+    time->addWidget(EditLoggingInterval, 2, 1);
+    time->addWidget(new QLabel(QStringLiteral("min"), timePanel), 2, 2);
+    UpDownLoggingInterval
+        = DeviceSettingsLayout::AddUpDown(QStringLiteral("UpDownLoggingInterval"), EditLoggingInterval, 1, 1440);
+    caption("Start Time", 3);
+    time->addWidget(DatePickerStartTime, 3, 1);
+    time->addWidget(TimePickerStartTime, 3, 2);
+    caption("End Time", 4);
+    time->addWidget(DatePickerEndTime, 4, 1);
+    time->addWidget(TimePickerEndTime, 4, 2);
+    caption("Start Time", 5);
+    time->addWidget(TimePickerScheduling, 5, 1);
+    time->setColumnStretch(4, 1);
     connect(
         ComboLoggingMode, &QComboBox::currentIndexChanged, this, &TFrameFR64_DataLogSettings::ComboLoggingModeChange);
 
-    QGridLayout* bottom = AddPanel(QStringLiteral("PanelUpdate"));
-    CheckDataLogEnabled = new QCheckBox(QStringLiteral("Enabled"), bottom->parentWidget());
+    QFrame* bottom = AddPanel(QStringLiteral("PanelUpdate"));
+    CheckDataLogEnabled = new QCheckBox(QStringLiteral("Enabled"), bottom);
     CheckDataLogEnabled->setObjectName(QStringLiteral("CheckDataLogEnabled"));
-    bottom->addWidget(CheckDataLogEnabled, 0, 0);
+    static_cast<QGridLayout*>(bottom->layout())->addWidget(CheckDataLogEnabled, 0, 0);
     ButtonUpdate = AddButton(bottom, 0, 1, QStringLiteral("Update Device"), QStringLiteral("ButtonUpdate"));
+    static_cast<QGridLayout*>(bottom->layout())->setColumnStretch(2, 1);
     connect(ButtonUpdate, &QPushButton::clicked, this, &TFrameFR64_DataLogSettings::ButtonUpdateClick);
-    FinishLayout();
+    AddWidthReference();
     if (ListBoxLoggingSoure->selectedItems().isEmpty())
         ListBoxLoggingSoure->item(0)->setSelected(true);
     LoadSettings();

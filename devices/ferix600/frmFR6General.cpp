@@ -9,6 +9,9 @@
 #include <QButtonGroup>
 #include <QComboBox>
 #include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -19,18 +22,6 @@
 using namespace cstFerix600;
 
 namespace {
-
-using F = TFerix600Fields;
-
-QRadioButton* Radio(
-    QGridLayout* grid, int row, int column, const QString& caption, const QString& name, QButtonGroup* group)
-{
-    auto* button = new QRadioButton(caption, grid->parentWidget());
-    button->setObjectName(name);
-    grid->addWidget(button, row, column);
-    group->addButton(button);
-    return button;
-}
 
 // A relay mode radio set: all unchecked for a mode none of them stands for.
 void CheckOnly(QRadioButton* const* radios, int count, int index)
@@ -79,62 +70,107 @@ void RelayModeToRadios640(
 
 // ---- Shared part of the General pages ----
 
+using namespace DeviceSettingsLayout;
+
+namespace {
+
+QGridLayout* GridOf(QGroupBox* group)
+{
+    return static_cast<QGridLayout*>(group->layout());
+}
+
+// A limit of an analog output: its sign choice and its percentage in one row of the group.
+void AddLimitRow(QGroupBox* group, const QString& caption, const QString& comboName, const QString& editName)
+{
+    QGridLayout* grid = GridOf(group);
+    const int row = grid->rowCount();
+    auto* combo = new QComboBox(group);
+    combo->setObjectName(comboName);
+    combo->addItems(Texts({ " +", " -", " +-" }));
+    combo->setCurrentIndex(-1);
+    auto* edit = new QLineEdit(group);
+    edit->setObjectName(editName);
+    edit->setToolTip(QStringLiteral("Range: 0~100"));
+    auto* label = new QLabel(caption, group);
+    label->setObjectName(CaptionName(editName));
+    label->setBuddy(edit);
+    auto* unit = new QLabel(QStringLiteral("%"), group);
+    unit->setObjectName(label->objectName() + QStringLiteral("Unit"));
+    auto* pair = new QWidget(group);
+    pair->setObjectName(editName + QStringLiteral("Row"));
+    auto* across = new QHBoxLayout(pair);
+    across->setContentsMargins(0, 0, 0, 0);
+    combo->setParent(pair);
+    edit->setParent(pair);
+    across->addWidget(combo);
+    across->addWidget(edit, 1);
+    grid->addWidget(label, row, 0);
+    grid->addWidget(pair, row, 1);
+    grid->addWidget(unit, row, 2);
+}
+
+void HideRowOf(QWidget* page, const QString& controlName)
+{
+    for (const QString& name :
+        { controlName, CaptionName(controlName), CaptionName(controlName) + QStringLiteral("Unit") })
+        if (QWidget* w = page->findChild<QWidget*>(name))
+            w->hide();
+}
+
+} // namespace
+
 TFrameFR6GeneralBase::TFrameFR6GeneralBase(TFormFerix600& owner)
     : TFrameFR6Page(owner)
 {
 }
 
-QLineEdit* TFrameFR6GeneralBase::Edit(QGridLayout* grid, int row, int column, const QString& caption,
-    const QString& name, const QString& hint, QString F::*field, const QString& unit)
+void TFrameFR6GeneralBase::AddSecurityAndCommunication(QGridLayout* grid, const QStringList& baudRates)
 {
-    QWidget* panel = grid->parentWidget();
-    auto* label = new QLabel(caption, panel);
-    label->setObjectName(name + QStringLiteral("Caption"));
-    auto* edit = new QLineEdit(panel);
-    edit->setObjectName(name);
-    edit->setToolTip(hint);
-    grid->addWidget(label, row, column * 3);
-    grid->addWidget(edit, row, column * 3 + 1);
-    if (!unit.isEmpty()) {
-        auto* unitLabel = new QLabel(unit, panel);
-        unitLabel->setObjectName(name + QStringLiteral("Unit"));
-        grid->addWidget(unitLabel, row, column * 3 + 2);
-    }
-    Edits.append({ edit, field });
-    return edit;
-}
+    QGroupBox* security = AddGroup(grid, QStringLiteral("GroupSecurity"), QStringLiteral("Security"), 0, 0);
+    EditPassword = AddEdit(security, QStringLiteral("Password"), QStringLiteral("EditPassword"), QString(),
+        QStringLiteral("Range: 0~9999"));
+    EditPassword->setEchoMode(QLineEdit::Password);
+    LabelPassword = findChild<QLabel*>(CaptionName(EditPassword->objectName()));
 
-QComboBox* TFrameFR6GeneralBase::Combo(QGridLayout* grid, int row, int column, const QString& caption,
-    const QString& name, const QStringList& items, int F::*field)
-{
-    QWidget* panel = grid->parentWidget();
-    if (!caption.isEmpty())
-        grid->addWidget(new QLabel(caption, panel), row, column * 3);
-    auto* combo = new QComboBox(panel);
-    combo->setObjectName(name);
-    combo->addItems(items);
-    grid->addWidget(combo, row, column * 3 + 1);
-    if (field)
-        Combos.append({ combo, field });
-    return combo;
-}
-
-TDeviceRadioGroup* TFrameFR6GeneralBase::Radios(QGridLayout* grid, int row, int column, const QString& name,
-    const QString& caption, const QStringList& items, int F::*field, int columns)
-{
-    auto* group = new TDeviceRadioGroup(name, caption, items, grid->parentWidget(), columns);
-    grid->addWidget(group, row, column * 3, 1, 3);
-    RadioGroups.append({ group, field });
-    return group;
+    QGroupBox* comm = AddGroup(grid, QStringLiteral("GroupCommunication"), QStringLiteral("Communication"), 1, 0);
+    EditDevAddr = AddEdit(
+        comm, QStringLiteral("Address"), QStringLiteral("EditDevAddr"), QString(), QStringLiteral("Range: 1~247"));
+    UpDownAddr = AddUpDown(QStringLiteral("UpDownAddr"), EditDevAddr, 1, 247);
+    ComboDevBaud
+        = AddCombo(comm, QStringLiteral("Baud Rate"), QStringLiteral("ComboDevBaud"), baudRates, QStringLiteral("bps"));
 }
 
 void TFrameFR6GeneralBase::AddButtons(QGridLayout* grid, int row)
 {
-    ButtonUpdate = AddButton(grid, row, 0, QStringLiteral("Update Device"), QStringLiteral("ButtonUpdate"));
+    auto* bar = new QFrame(grid->parentWidget());
+    bar->setObjectName(QStringLiteral("PanelButtons"));
+    bar->setLayout(new QGridLayout);
+    bar->layout()->setContentsMargins(0, 0, 0, 0);
+    grid->addWidget(bar, row, 0, 1, 2, Qt::AlignLeft);
+    ButtonUpdate = AddButton(bar, 0, 0, QStringLiteral("Update Device"), QStringLiteral("ButtonUpdate"));
     ButtonChangePassword
-        = AddButton(grid, row, 1, QStringLiteral("Change Password"), QStringLiteral("ButtonChangePassword"));
+        = AddButton(bar, 0, 1, QStringLiteral("Change Password"), QStringLiteral("ButtonChangePassword"));
     connect(ButtonUpdate, &QPushButton::clicked, this, &TFrameFR6GeneralBase::ButtonUpdateClick);
     connect(ButtonChangePassword, &QPushButton::clicked, this, &TFrameFR6GeneralBase::ButtonChangePasswordClick);
+}
+
+void TFrameFR6GeneralBase::AddRadioRow(
+    QGroupBox* group, QRadioButton** radios, const QStringList& captions, const QString& prefix)
+{
+    QGridLayout* grid = GridOf(group);
+    auto* row = new QWidget(group);
+    row->setObjectName(prefix + QStringLiteral("Modes"));
+    auto* across = new QHBoxLayout(row);
+    across->setContentsMargins(0, 0, 0, 0);
+    auto* buttons = new QButtonGroup(row);
+    for (int k = 0; k < captions.size(); ++k) {
+        radios[k] = new QRadioButton(captions[k], row);
+        radios[k]->setObjectName(prefix + QString(captions[k]).remove(' '));
+        buttons->addButton(radios[k]);
+        across->addWidget(radios[k]);
+    }
+    across->addStretch(1);
+    grid->addWidget(row, grid->rowCount(), 0, 1, 4);
 }
 
 void TFrameFR6GeneralBase::ConnectionKnown(bool network)
@@ -143,41 +179,25 @@ void TFrameFR6GeneralBase::ConnectionKnown(bool network)
     ButtonChangePassword->setVisible(network);
     LabelPassword->setVisible(!network);
     EditPassword->setVisible(!network);
+    if (QWidget* security = findChild<QWidget*>(QStringLiteral("GroupSecurity")))
+        security->setVisible(!network);
 }
 
 void TFrameFR6GeneralBase::LoadSettings()
 {
-    TFerix600Fields& f = Form();
-    for (const auto& [edit, field] : Edits)
-        edit->setText(f.*field);
-    ComboDevBaud->setCurrentIndex(ComboDevBaud->findText(f.Baudrate, Qt::MatchExactly));
-    for (const auto& [combo, field] : Combos)
-        combo->setCurrentIndex(f.*field >= 0 && f.*field < combo->count() ? f.*field : -1);
-    for (const auto& [group, field] : RadioGroups)
-        group->SetItemIndex(f.*field);
+    Bindings().Load(*this, Form());
     LoadRelays();
 }
 
 void TFrameFR6GeneralBase::StoreSettings()
 {
-    TFerix600Fields& f = Form();
-    for (const auto& [edit, field] : Edits)
-        f.*field = edit->text();
-    f.Baudrate = ComboDevBaud->currentText();
-    for (const auto& [combo, field] : Combos)
-        f.*field = combo->currentIndex();
-    for (const auto& [group, field] : RadioGroups)
-        f.*field = group->ItemIndex();
+    Bindings().Store(*this, Form());
     StoreRelays();
 }
 
 void TFrameFR6GeneralBase::ButtonUpdateClick()
 {
-    if (!Form().CheckDevicePassword())
-        return;
-    if (Prompts::Message(PromptIcon::Confirm, QString::fromLatin1(ConfirmCaption),
-            QString::fromLatin1(SendParametersText), PromptButtons::YesNo)
-        != PromptAnswer::Yes)
+    if (!Confirmed(QString::fromLatin1(SendParametersText)))
         return;
     StoreSettings();
     TFormFerix600Form::RunBuilder([this] { Write(); });
@@ -195,74 +215,79 @@ TFrameFR62_GeneralSettings::TFrameFR62_GeneralSettings(TFormFerix600& owner)
     : TFrameFR6GeneralBase(owner)
 {
     setObjectName(QStringLiteral("FrameFR62_GeneralSettings"));
-    QGridLayout* security = AddPanel(QStringLiteral("GroupSecurity"), QStringLiteral("Security"));
-    EditPassword = Edit(security, 0, 0, QStringLiteral("Password"), QStringLiteral("EditPassword"),
-        QStringLiteral("Range: 0~9999"), &F::Password);
-    EditPassword->setEchoMode(QLineEdit::Password);
-    LabelPassword = findChild<QLabel*>(QStringLiteral("EditPasswordCaption"));
+    QGridLayout* grid = AddSettingsPanel();
+    AddSecurityAndCommunication(grid, Texts({ "1200", "2400", "4800", "9600", "19200" }));
 
-    QGridLayout* comm = AddPanel(QStringLiteral("GroupCommunication"), QStringLiteral("Communication"));
-    EditDevAddr = Edit(comm, 0, 0, QStringLiteral("Address"), QStringLiteral("EditDevAddr"),
-        QStringLiteral("Range: 1~247"), &F::Address);
-    new TUpDown(EditDevAddr, 1, 247, comm->parentWidget());
-    ComboDevBaud = Combo(comm, 1, 0, QStringLiteral("Baud Rate"), QStringLiteral("ComboDevBaud"),
-        { "1200", "2400", "4800", "9600", "19200" }, nullptr);
-
-    QGridLayout* divider = AddPanel(QStringLiteral("GroupDivider"), QStringLiteral("Current Divider"));
-    Edit(divider, 0, 0, QStringLiteral("Input I-max"), QStringLiteral("EditImax"), QStringLiteral("Range: 1~9999"),
-        &F::Imax, QStringLiteral("A"));
-    Edit(divider, 1, 0, QStringLiteral("Output U-max"), QStringLiteral("EditUmax"),
-        QStringLiteral("Range: 1~100, 0:None"), &F::Umax);
-    QGridLayout* sensor = AddPanel(QStringLiteral("GroupVSensor"), QStringLiteral("Voltage Sensor"));
-    Edit(sensor, 0, 0, QStringLiteral("Input"), QStringLiteral("EditVSensorInput"), QStringLiteral("Range: 5~1500"),
-        &F::VSensorInput, QStringLiteral("V"));
-    Edit(sensor, 1, 0, QStringLiteral("Output"), QStringLiteral("EditVSensorOutput"), QStringLiteral("Range: 5"),
-        &F::VSensorOutput, QStringLiteral("V"));
+    QGroupBox* divider = AddGroup(grid, QStringLiteral("GroupDivider"), QStringLiteral("Current Divider"), 2, 0);
+    AddEdit(divider, QStringLiteral("Input I-max"), QStringLiteral("EditImax"), QStringLiteral("A"),
+        QStringLiteral("Range: 1~9999"));
+    AddEdit(divider, QStringLiteral("Output U-max"), QStringLiteral("EditUmax"), QString(),
+        QStringLiteral("Range: 1~100, 0:None"));
+    QGroupBox* sensor = AddGroup(grid, QStringLiteral("GroupVSensor"), QStringLiteral("Voltage Sensor"), 3, 0);
+    AddEdit(sensor, QStringLiteral("Input"), QStringLiteral("EditVSensorInput"), QStringLiteral("V"),
+        QStringLiteral("Range: 5~1500"));
+    AddEdit(sensor, QStringLiteral("Output"), QStringLiteral("EditVSensorOutput"), QStringLiteral("V"),
+        QStringLiteral("Range: 5"));
+    QGroupBox* other = AddGroup(grid, QStringLiteral("GroupOther"), QStringLiteral("Other"), 4, 0);
+    EditLightTime = AddEdit(other, QStringLiteral("Turn On the Backlight"), QStringLiteral("EditLightTime"),
+        QStringLiteral("min"), QStringLiteral("Range: 0~120"));
+    UpDownLightTime = AddUpDown(QStringLiteral("UpDownLightTime"), EditLightTime, 0, 120);
 
     for (int relay = 1; relay <= 2; ++relay) {
-        QGridLayout* grid
-            = AddPanel(QStringLiteral("GroupRO%1").arg(relay), QStringLiteral("RO%1 Output Mode").arg(relay));
-        auto* group = new QButtonGroup(grid->parentWidget());
-        QRadioButton** radios = relay == 1 ? RO1 : RO2;
-        const char* const names[3] = { "Latch", "Momentary", "Alarm" };
-        for (int k = 0; k < 3; ++k)
-            radios[k] = Radio(grid, 0, k, QLatin1String(names[k]),
-                QStringLiteral("RadioRO%1%2").arg(relay).arg(QLatin1String(names[k])), group);
-        Edit(grid, 1, 0, QStringLiteral("On Time"), QStringLiteral("EditRO%1PulseWidth").arg(relay),
-            QStringLiteral("Range: 30~5000"), relay == 1 ? &F::RO1MomentaryOnTime : &F::RO2MomentaryOnTime,
-            QStringLiteral("ms"));
+        QGroupBox* group = AddGroup(
+            grid, QStringLiteral("GroupRO%1").arg(relay), QStringLiteral("RO%1 Output Mode").arg(relay), relay - 1, 1);
+        AddRadioRow(group, relay == 1 ? RO1 : RO2, Texts({ "Latch", "Momentary", "Alarm" }),
+            QStringLiteral("RadioRO%1").arg(relay));
+        AddEdit(group, QStringLiteral("On Time"), QStringLiteral("EditRO%1PulseWidth").arg(relay), QStringLiteral("ms"),
+            QStringLiteral("Range: 30~5000"));
     }
 
-    QGridLayout* ao = AddPanel(QStringLiteral("GroupAO"), QStringLiteral("Raw Channel of AO"));
-    Combo(ao, 0, 0, QString(), QStringLiteral("ComboAO"), { "Voltage", "Current", "Watt" }, &F::AOObject);
-    Edit(ao, 1, 0, QStringLiteral("Hight Limit"), QStringLiteral("EditHighLimit"),
-        QStringLiteral("Range: The same as reading data"), &F::HighLimit);
-    Edit(ao, 2, 0, QStringLiteral("Low Limit"), QStringLiteral("EditLowLimit"),
-        QStringLiteral("Range: The same as reading data"), &F::LowLimit);
+    QGroupBox* ao = AddGroup(grid, QStringLiteral("GroupAO"), QStringLiteral("Raw Channel of AO"), 2, 1);
+    AddCombo(ao, QString(), QStringLiteral("ComboAO"), Texts({ "Voltage", "Current", "Watt" }));
+    AddEdit(ao, QStringLiteral("Hight Limit"), QStringLiteral("EditHighLimit"), QString(),
+        QStringLiteral("Range: The same as reading data"));
+    AddEdit(ao, QStringLiteral("Low Limit"), QStringLiteral("EditLowLimit"), QString(),
+        QStringLiteral("Range: The same as reading data"));
 
-    QGridLayout* other = AddPanel(QStringLiteral("GroupOther"), QStringLiteral("Other"));
-    EditLightTime = Edit(other, 0, 0, QStringLiteral("Turn On the Backlight"), QStringLiteral("EditLightTime"),
-        QStringLiteral("Range: 0~120"), &F::BacklightTime, QStringLiteral("min"));
-    new TUpDown(EditLightTime, 0, 120, other->parentWidget());
-
-    QGridLayout* alarm = AddPanel(QStringLiteral("GroupAlarm"), QStringLiteral("Alarm Limit"));
-    Combo(alarm, 0, 0, QStringLiteral("Alarm Channel"), QStringLiteral("ComboAlarmVar"),
-        { "None", "Voltage (V)", "Current (A)", "Watt    (W)" }, &F::AlarmItems)
+    QGroupBox* alarm = AddGroup(grid, QStringLiteral("GroupAlarm"), QStringLiteral("Alarm Limit"), 3, 1, 2, 1);
+    AddCombo(alarm, QStringLiteral("Alarm Channel"), QStringLiteral("ComboAlarmVar"),
+        Texts({ "None", "Voltage (V)", "Current (A)", "Watt    (W)" }))
         ->setToolTip(QStringLiteral("Channel name and unit"));
-    Combo(alarm, 1, 0, QStringLiteral("Setting"), QStringLiteral("ComboAlarmOperator"), { "  <", "  >" },
-        &F::AlarmOperator);
-    Edit(alarm, 2, 0, QStringLiteral("Setpoint"), QStringLiteral("EditAlarmSetpoint"),
-        QStringLiteral("Range: The same as reading data"), &F::AlarmSetpoint);
-    Edit(alarm, 3, 0, QStringLiteral("Delay (sec)"), QStringLiteral("EditAlarmDelay"), QStringLiteral("Range: 0~255"),
-        &F::AlarmDelay);
-    Combo(alarm, 4, 0, QStringLiteral("==>>"), QStringLiteral("ComboAlarmOutput"), { "RO1", "RO2", "RO1 & RO2" },
-        &F::AlarmOutput);
+    AddCombo(alarm, QStringLiteral("Setting"), QStringLiteral("ComboAlarmOperator"), Texts({ "  <", "  >" }));
+    AddEdit(alarm, QStringLiteral("Setpoint"), QStringLiteral("EditAlarmSetpoint"), QString(),
+        QStringLiteral("Range: The same as reading data"));
+    AddEdit(alarm, QStringLiteral("Delay (sec)"), QStringLiteral("EditAlarmDelay"), QString(),
+        QStringLiteral("Range: 0~255"));
+    AddCombo(alarm, QStringLiteral("==>>"), QStringLiteral("ComboAlarmOutput"), Texts({ "RO1", "RO2", "RO1 & RO2" }));
 
-    QGridLayout* buttons = AddPanel(QStringLiteral("PanelButtons"));
-    AddButtons(buttons, 0);
+    AddButtons(grid, 5);
     LoadSettings();
     ConnectionKnown(Form().OnNetworkConnection());
-    FinishLayout();
+}
+
+const TDeviceBindings<TFerix600Fields>& TFrameFR62_GeneralSettings::Bindings() const
+{
+    using F = TFerix600Fields;
+    static const TDeviceBindings<F> bindings = TDeviceBindings<F>()
+                                                   .Edit("EditPassword", &F::Password)
+                                                   .Edit("EditDevAddr", &F::Address)
+                                                   .ComboText("ComboDevBaud", &F::Baudrate)
+                                                   .Edit("EditImax", &F::Imax)
+                                                   .Edit("EditUmax", &F::Umax)
+                                                   .Edit("EditVSensorInput", &F::VSensorInput)
+                                                   .Edit("EditVSensorOutput", &F::VSensorOutput)
+                                                   .Edit("EditRO1PulseWidth", &F::RO1MomentaryOnTime)
+                                                   .Edit("EditRO2PulseWidth", &F::RO2MomentaryOnTime)
+                                                   .Index("ComboAO", &F::AOObject)
+                                                   .Edit("EditHighLimit", &F::HighLimit)
+                                                   .Edit("EditLowLimit", &F::LowLimit)
+                                                   .Edit("EditLightTime", &F::BacklightTime)
+                                                   .Index("ComboAlarmVar", &F::AlarmItems)
+                                                   .Index("ComboAlarmOperator", &F::AlarmOperator)
+                                                   .Edit("EditAlarmSetpoint", &F::AlarmSetpoint)
+                                                   .Edit("EditAlarmDelay", &F::AlarmDelay)
+                                                   .Index("ComboAlarmOutput", &F::AlarmOutput);
+    return bindings;
 }
 
 void TFrameFR62_GeneralSettings::ShowRegisterReply(std::uint16_t start, const QList<std::uint16_t>& w)
@@ -295,128 +320,139 @@ TFrameFR64_GeneralSettings::TFrameFR64_GeneralSettings(TFormFerix600& owner)
 {
     setObjectName(QStringLiteral("FrameFR64_GeneralSettings"));
     const QString firmware = Form().FirmwareVersion;
+    QGridLayout* grid = AddSettingsPanel();
+    AddSecurityAndCommunication(grid, Texts({ "1200", "2400", "4800", "9600", "19200", "38400" }));
+    QGroupBox* comm = findChild<QGroupBox*>(QStringLiteral("GroupCommunication"));
+    AddRadio(GridOf(comm), QStringLiteral("RadioGroupParity"), QStringLiteral("Parity"),
+        Texts({ "Even", "Odd", "None 2", "None 1" }), GridOf(comm)->rowCount(), 0, 4, 4);
 
-    QGridLayout* security = AddPanel(QStringLiteral("GroupSecurity"), QStringLiteral("Security"));
-    EditPassword = Edit(security, 0, 0, QStringLiteral("Password"), QStringLiteral("EditPassword"),
-        QStringLiteral("Range: 0~9999"), &F::Password);
-    EditPassword->setEchoMode(QLineEdit::Password);
-    LabelPassword = findChild<QLabel*>(QStringLiteral("EditPasswordCaption"));
-
-    QGridLayout* comm = AddPanel(QStringLiteral("GroupCommunication"), QStringLiteral("Communication"));
-    EditDevAddr = Edit(comm, 0, 0, QStringLiteral("Address"), QStringLiteral("EditDevAddr"),
-        QStringLiteral("Range: 1~247"), &F::Address);
-    new TUpDown(EditDevAddr, 1, 247, comm->parentWidget());
-    ComboDevBaud = Combo(comm, 1, 0, QStringLiteral("Baud Rate"), QStringLiteral("ComboDevBaud"),
-        { "1200", "2400", "4800", "9600", "19200", "38400" }, nullptr);
-    Radios(comm, 2, 0, QStringLiteral("RadioGroupParity"), QStringLiteral("Parity"),
-        { "Even", "Odd", "None 2", "None 1" }, &F::Parity, 4);
-
-    QGridLayout* voltage = AddPanel(QStringLiteral("GroupVoltage"), QStringLiteral("Voltage"));
-    Edit(voltage, 0, 0, QStringLiteral("Rated Input"), QStringLiteral("EditVMaxInput"), QStringLiteral("Range: 5~1200"),
-        &F::VMaxInput, QStringLiteral("V"));
-    Radios(voltage, 1, 0, QStringLiteral("RadioGroupVSensorType"), QStringLiteral("Sensor Type"), { "0~5V", "0~4V" },
-        &F::VSensorType, 2);
-    QGridLayout* current = AddPanel(QStringLiteral("GroupCurrent"), QStringLiteral("Current"));
-    Edit(current, 0, 0, QStringLiteral("Rated Input"), QStringLiteral("EditIMaxInput"),
-        QStringLiteral("Range: 20~50000"), &F::IMaxInput, QStringLiteral("A"));
-    Edit(current, 1, 0, QStringLiteral("Divider Output"), QStringLiteral("EditIDividerOutput"),
-        QStringLiteral("Range: 50~100"), &F::IDividerOutput, QStringLiteral("mV"));
-    Radios(current, 2, 0, QStringLiteral("RadioGroupISensorType"), QStringLiteral("Sensor Type"),
-        { "0~5V/4~20mA", "0~4V/4~12~20mA" }, &F::ISensorType, 2);
+    QGroupBox* voltage = AddGroup(grid, QStringLiteral("GroupVoltage"), QStringLiteral("Voltage"), 2, 0);
+    AddEdit(voltage, QStringLiteral("Rated Input"), QStringLiteral("EditVMaxInput"), QStringLiteral("V"),
+        QStringLiteral("Range: 5~1200"));
+    AddRadio(GridOf(voltage), QStringLiteral("RadioGroupVSensorType"), QStringLiteral("Sensor Type"),
+        Texts({ "0~5V", "0~4V" }), GridOf(voltage)->rowCount(), 0, 4, 2);
+    QGroupBox* current = AddGroup(grid, QStringLiteral("GroupCurrent"), QStringLiteral("Current"), 3, 0);
+    AddEdit(current, QStringLiteral("Rated Input"), QStringLiteral("EditIMaxInput"), QStringLiteral("A"),
+        QStringLiteral("Range: 20~50000"));
+    AddEdit(current, QStringLiteral("Divider Output"), QStringLiteral("EditIDividerOutput"), QStringLiteral("mV"),
+        QStringLiteral("Range: 50~100"));
+    AddRadio(GridOf(current), QStringLiteral("RadioGroupISensorType"), QStringLiteral("Sensor Type"),
+        Texts({ "0~5V/4~20mA", "0~4V/4~12~20mA" }), GridOf(current)->rowCount(), 0, 4, 2);
+    QGroupBox* other = AddGroup(grid, QStringLiteral("GroupOther"), QStringLiteral("Other"), 4, 0);
+    EditLightTime = AddEdit(other, QStringLiteral("Backlight Adjustment"), QStringLiteral("EditLightTime"), QString(),
+        QStringLiteral("Range: 1~5"));
+    UpDownLightTime = AddUpDown(QStringLiteral("UpDownLightTime"), EditLightTime, 1, 5);
+    QGroupBox* ai = AddGroup(grid, QStringLiteral("GroupAIType"), QString(), 5, 0);
+    ComboAIType = AddCombo(ai, QStringLiteral("AI Type:"), QStringLiteral("ComboAIType"), {});
+    ai->setVisible(Ferix600FirmwareFrom(firmware, "2.20"));
 
     const bool from211 = Ferix600FirmwareFrom(firmware, "2.11");
     for (int relay = 1; relay <= 2; ++relay) {
-        QGridLayout* grid
-            = AddPanel(QStringLiteral("GroupRO%1").arg(relay), QStringLiteral("RO%1 Output Mode").arg(relay));
-        auto* group = new QButtonGroup(grid->parentWidget());
+        QGroupBox* group = AddGroup(
+            grid, QStringLiteral("GroupRO%1").arg(relay), QStringLiteral("RO%1 Output Mode").arg(relay), relay - 1, 1);
         QRadioButton** radios = relay == 1 ? RO1 : RO2;
-        const char* const names[4] = { "Latch", "Momentary", "Alarm", "Energy Pulse" };
-        for (int k = 0; k < 4; ++k)
-            radios[k] = Radio(grid, 0, k, QLatin1String(names[k]),
-                QStringLiteral("RadioRO%1%2").arg(relay).arg(QString::fromLatin1(names[k]).remove(' ')), group);
-        const bool one = relay == 1;
-        Edit(grid, 1, 0, QStringLiteral("On Time"), QStringLiteral("EditRO%1PulseWidth").arg(relay),
-            QStringLiteral("Range: 300~5000"), one ? &F::RO1MomentaryOnTime : &F::RO2MomentaryOnTime,
-            QStringLiteral("ms"));
-        QComboBox* object = Combo(grid, 2, 0, QString(), QStringLiteral("ComboRO%1OutputObject").arg(relay),
-            { "None", "E_imp", "E_exp", "E_total" }, one ? &F::RO1OutputObject : &F::RO2OutputObject);
-        QLineEdit* width = Edit(grid, 3, 0, QStringLiteral("Pulse Width"),
-            QStringLiteral("EditRO%1DOPulseWidth").arg(relay), QStringLiteral("Range: 20~1000"),
-            one ? &F::RO1DOPulseWidth : &F::RO2DOPulseWidth, QStringLiteral("ms"));
-        QLineEdit* constant = Edit(grid, 4, 0, QStringLiteral("Pulse Constant"),
-            QStringLiteral("EditRO%1DOPulseConst").arg(relay), QStringLiteral("Range: 1~60000"),
-            one ? &F::RO1DOPulseConst : &F::RO2DOPulseConst, QStringLiteral("/kWh"));
+        AddRadioRow(group, radios, Texts({ "Latch", "Momentary", "Alarm", "Energy Pulse" }),
+            QStringLiteral("RadioRO%1").arg(relay));
+        AddEdit(group, QStringLiteral("On Time"), QStringLiteral("EditRO%1PulseWidth").arg(relay), QStringLiteral("ms"),
+            QStringLiteral("Range: 300~5000"));
+        const QString object = QStringLiteral("ComboRO%1OutputObject").arg(relay);
+        const QString width = QStringLiteral("EditRO%1DOPulseWidth").arg(relay);
+        const QString constant = QStringLiteral("EditRO%1DOPulseConst").arg(relay);
+        AddCombo(group, QString(), object, Texts({ "None", "E_imp", "E_exp", "E_total" }));
+        AddEdit(group, QStringLiteral("Pulse Width"), width, QStringLiteral("ms"), QStringLiteral("Range: 20~1000"));
+        AddEdit(group, QStringLiteral("Pulse Constant"), constant, QStringLiteral("/kWh"),
+            QStringLiteral("Range: 1~60000"));
         if (!from211) {
             radios[3]->hide();
-            object->hide();
-            for (QLineEdit* edit : { width, constant }) {
-                edit->hide();
-                findChild<QLabel*>(edit->objectName() + QStringLiteral("Caption"))->hide();
-                findChild<QLabel*>(edit->objectName() + QStringLiteral("Unit"))->hide();
-            }
+            for (const QString& name : { object, width, constant })
+                HideRowOf(this, name);
         }
     }
 
-    QGridLayout* alarm = AddPanel(QStringLiteral("GroupROAlarm"), QStringLiteral("RO Alarm Limit"));
+    QGroupBox* alarm = AddGroup(grid, QStringLiteral("GroupROAlarm"), QStringLiteral("RO Alarm Limit"), 2, 1, 2, 1);
     for (int relay = 1; relay <= 2; ++relay) {
-        const bool one = relay == 1;
-        const int row = (relay - 1) * 4;
-        Combo(alarm, row, 0, QStringLiteral("RO%1 Alarm Channel").arg(relay),
-            QStringLiteral("ComboRO%1AlarmVar").arg(relay), { "None", "Voltage (V)", "Current (A)", "Watt   (kW)" },
-            one ? &F::RO1AlarmVar : &F::RO2AlarmVar)
+        AddCombo(alarm, QStringLiteral("RO%1 Alarm Channel").arg(relay), QStringLiteral("ComboRO%1AlarmVar").arg(relay),
+            Texts({ "None", "Voltage (V)", "Current (A)", "Watt   (kW)" }))
             ->setToolTip(QStringLiteral("Channel name and unit"));
-        Combo(alarm, row + 1, 0, QStringLiteral("Setting"), QStringLiteral("ComboRO%1AlarmOperator").arg(relay),
-            { "  <", "  >" }, one ? &F::RO1AlarmOperator : &F::RO2AlarmOperator);
-        Edit(alarm, row + 2, 0, QStringLiteral("Setpoint"), QStringLiteral("EditRO%1AlarmSetpoint").arg(relay),
-            QStringLiteral("Range: The same as reading data"), one ? &F::RO1AlarmSetpoint : &F::RO2AlarmSetpoint);
-        Edit(alarm, row + 3, 0, QStringLiteral("Delay (sec)"), QStringLiteral("EditRO%1AlarmDelay").arg(relay),
-            QStringLiteral("Range: 0~255"), one ? &F::RO1AlarmDelay : &F::RO2AlarmDelay);
+        AddCombo(alarm, QStringLiteral("Setting"), QStringLiteral("ComboRO%1AlarmOperator").arg(relay),
+            Texts({ "  <", "  >" }));
+        AddEdit(alarm, QStringLiteral("Setpoint"), QStringLiteral("EditRO%1AlarmSetpoint").arg(relay), QString(),
+            QStringLiteral("Range: The same as reading data"));
+        AddEdit(alarm, QStringLiteral("Delay (sec)"), QStringLiteral("EditRO%1AlarmDelay").arg(relay), QString(),
+            QStringLiteral("Range: 0~255"));
     }
-    TDeviceRadioGroup* di1 = Radios(alarm, 8, 0, QStringLiteral("RadioGroupDI1Type"), QStringLiteral("DI 1 Type"),
-        { "State", "Counter" }, &F::DI1Type, 2);
-    TDeviceRadioGroup* di2 = Radios(alarm, 9, 0, QStringLiteral("RadioGroupDI2Type"), QStringLiteral("DI 2 Type"),
-        { "State", "Counter" }, &F::DI2Type, 2);
-    if (!Ferix600FirmwareFrom(firmware, "2.01")) {
-        di1->hide();
-        di2->hide();
-    }
+    const bool from201 = Ferix600FirmwareFrom(firmware, "2.01");
+    for (int input = 1; input <= 2; ++input)
+        AddRadio(GridOf(alarm), QStringLiteral("RadioGroupDI%1Type").arg(input),
+            QStringLiteral("DI %1 Type").arg(input), Texts({ "State", "Counter" }), GridOf(alarm)->rowCount(), 0, 4, 2)
+            ->setVisible(from201);
 
     for (int n = 1; n <= 2; ++n) {
-        const bool one = n == 1;
-        QGridLayout* ao = AddPanel(QStringLiteral("GroupAO%1").arg(n), QStringLiteral("Raw Channel of AO%1").arg(n));
-        Combo(ao, 0, 0, QString(), QStringLiteral("ComboAO%1Channel").arg(n), { "Voltage", "Current", "Watt" },
-            one ? &F::AO1Channel : &F::AO2Channel);
-        Combo(ao, 1, 0, QString(), QStringLiteral("ComboAO%1HLOpt").arg(n), { " +", " -", " +-" },
-            one ? &F::AO1HLOpt : &F::AO2HLOpt);
-        Edit(ao, 1, 1, QStringLiteral("Hight Limit"), QStringLiteral("EditAO%1HighLimit").arg(n),
-            QStringLiteral("Range: 0~100"), one ? &F::AO1HighLimit : &F::AO2HighLimit, QStringLiteral("%"));
-        Combo(ao, 2, 0, QString(), QStringLiteral("ComboAO%1LLOpt").arg(n), { " +", " -", " +-" },
-            one ? &F::AO1LLOpt : &F::AO2LLOpt);
-        Edit(ao, 2, 1, QStringLiteral("Low Limit"), QStringLiteral("EditAO%1LowLimit").arg(n),
-            QStringLiteral("Range: 0~100"), one ? &F::AO1LowLimit : &F::AO2LowLimit, QStringLiteral("%"));
+        QGroupBox* ao = AddGroup(
+            grid, QStringLiteral("GroupAO%1").arg(n), QStringLiteral("Raw Channel of AO%1").arg(n), 3 + n, 1);
+        AddCombo(ao, QString(), QStringLiteral("ComboAO%1Channel").arg(n), Texts({ "Voltage", "Current", "Watt" }));
+        AddLimitRow(ao, QStringLiteral("Hight Limit"), QStringLiteral("ComboAO%1HLOpt").arg(n),
+            QStringLiteral("EditAO%1HighLimit").arg(n));
+        AddLimitRow(ao, QStringLiteral("Low Limit"), QStringLiteral("ComboAO%1LLOpt").arg(n),
+            QStringLiteral("EditAO%1LowLimit").arg(n));
     }
 
-    QGridLayout* other = AddPanel(QStringLiteral("GroupOther"), QStringLiteral("Other"));
-    EditLightTime = Edit(other, 0, 0, QStringLiteral("Backlight Adjustment"), QStringLiteral("EditLightTime"),
-        QStringLiteral("Range: 1~5"), &F::BacklightTime);
-    new TUpDown(EditLightTime, 1, 5, other->parentWidget());
-    QGridLayout* ai = AddPanel(QStringLiteral("GroupAIType"));
-    ComboAIType = Combo(ai, 0, 0, QStringLiteral("AI Type:"), QStringLiteral("ComboAIType"), {}, &F::AIType);
-    if (!Ferix600FirmwareFrom(firmware, "2.20"))
-        ai->parentWidget()->hide();
-
-    QGridLayout* buttons = AddPanel(QStringLiteral("PanelButtons"));
-    AddButtons(buttons, 0);
+    AddButtons(grid, 6);
     LoadSettings();
     ConnectionKnown(Form().OnNetworkConnection());
-    FinishLayout();
+}
+
+const TDeviceBindings<TFerix600Fields>& TFrameFR64_GeneralSettings::Bindings() const
+{
+    using F = TFerix600Fields;
+    static const TDeviceBindings<F> bindings = TDeviceBindings<F>()
+                                                   .Edit("EditPassword", &F::Password)
+                                                   .Edit("EditDevAddr", &F::Address)
+                                                   .ComboText("ComboDevBaud", &F::Baudrate)
+                                                   .Index("RadioGroupParity", &F::Parity)
+                                                   .Edit("EditVMaxInput", &F::VMaxInput)
+                                                   .Index("RadioGroupVSensorType", &F::VSensorType)
+                                                   .Edit("EditIMaxInput", &F::IMaxInput)
+                                                   .Edit("EditIDividerOutput", &F::IDividerOutput)
+                                                   .Index("RadioGroupISensorType", &F::ISensorType)
+                                                   .Edit("EditRO1PulseWidth", &F::RO1MomentaryOnTime)
+                                                   .Index("ComboRO1OutputObject", &F::RO1OutputObject)
+                                                   .Edit("EditRO1DOPulseWidth", &F::RO1DOPulseWidth)
+                                                   .Edit("EditRO1DOPulseConst", &F::RO1DOPulseConst)
+                                                   .Edit("EditRO2PulseWidth", &F::RO2MomentaryOnTime)
+                                                   .Index("ComboRO2OutputObject", &F::RO2OutputObject)
+                                                   .Edit("EditRO2DOPulseWidth", &F::RO2DOPulseWidth)
+                                                   .Edit("EditRO2DOPulseConst", &F::RO2DOPulseConst)
+                                                   .Index("ComboRO1AlarmVar", &F::RO1AlarmVar)
+                                                   .Index("ComboRO1AlarmOperator", &F::RO1AlarmOperator)
+                                                   .Edit("EditRO1AlarmSetpoint", &F::RO1AlarmSetpoint)
+                                                   .Edit("EditRO1AlarmDelay", &F::RO1AlarmDelay)
+                                                   .Index("ComboRO2AlarmVar", &F::RO2AlarmVar)
+                                                   .Index("ComboRO2AlarmOperator", &F::RO2AlarmOperator)
+                                                   .Edit("EditRO2AlarmSetpoint", &F::RO2AlarmSetpoint)
+                                                   .Edit("EditRO2AlarmDelay", &F::RO2AlarmDelay)
+                                                   .Index("RadioGroupDI1Type", &F::DI1Type)
+                                                   .Index("RadioGroupDI2Type", &F::DI2Type)
+                                                   .Index("ComboAO1Channel", &F::AO1Channel)
+                                                   .Index("ComboAO1HLOpt", &F::AO1HLOpt)
+                                                   .Edit("EditAO1HighLimit", &F::AO1HighLimit)
+                                                   .Index("ComboAO1LLOpt", &F::AO1LLOpt)
+                                                   .Edit("EditAO1LowLimit", &F::AO1LowLimit)
+                                                   .Index("ComboAO2Channel", &F::AO2Channel)
+                                                   .Index("ComboAO2HLOpt", &F::AO2HLOpt)
+                                                   .Edit("EditAO2HighLimit", &F::AO2HighLimit)
+                                                   .Index("ComboAO2LLOpt", &F::AO2LLOpt)
+                                                   .Edit("EditAO2LowLimit", &F::AO2LowLimit)
+                                                   .Edit("EditLightTime", &F::BacklightTime)
+                                                   .Index("ComboAIType", &F::AIType);
+    return bindings;
 }
 
 void TFrameFR64_GeneralSettings::LoadSettings()
 {
     const bool milliamps = Form().AiHardwareType == 1;
     ComboAIType->clear();
-    ComboAIType->addItems(milliamps ? QStringList { "4~20mA", "0~20mA" } : QStringList { "0~5V", "1~5V" });
+    ComboAIType->addItems(milliamps ? Texts({ "4~20mA", "0~20mA" }) : Texts({ "0~5V", "1~5V" }));
     TFrameFR6GeneralBase::LoadSettings();
 }
 

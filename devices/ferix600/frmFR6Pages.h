@@ -1,7 +1,10 @@
 #pragma once
 
 #include "frmChangePassword.h"
+#include "frmDataLogGrid.h"
 #include "frmDevicePage.h"
+#include "frmDeviceSettingsPage.h"
+#include "glbFerix600.h"
 
 #include <QDialog>
 #include <QGroupBox>
@@ -19,7 +22,7 @@ class QPushButton;
 class QRadioButton;
 class QTimeEdit;
 class QProgressBar;
-class QTableWidget;
+class QTableView;
 class QListWidget;
 class QCheckBox;
 class QToolButton;
@@ -32,7 +35,8 @@ struct TFerix600Fields;
 
 // The base of every page of the DC device window: built with the window as owner and its PageHost as
 // parent; it reaches the logic form through the window. The window calls the hooks for the page on show.
-class TFrameFR6Page : public QWidget {
+// The panels, value labels, lists and the confirmation are the framework's.
+class TFrameFR6Page : public TFrameDevicePage {
     Q_OBJECT
 
 public:
@@ -48,27 +52,28 @@ public:
     virtual void ConnectionKnown(bool network) { Q_UNUSED(network); }
     virtual void LoadSettings() { }
     virtual void StoreSettings() { }
-    virtual bool IsSettingsPage() const { return false; }
 
 protected:
-    // Password gate and the "Confirm" question; true when the action may go ahead.
-    bool Confirmed(const QString& question);
     void Queue(const QString& request);
     // A value preset: the label's number in an input dialog, then a 32-bit write at `reg`.
     void Preset(QLabel* label, const QString& unitMark, const char* caption, const char* prompt, std::uint16_t reg);
     void ToggleRelay(int relay, QLabel* state);
-    static void ShowState(QLabel* label, bool on);
-
-    QGridLayout* AddPanel(const QString& name, const QString& title = QString());
-    QLabel* AddValue(QGridLayout* grid, int row, int column, const QString& caption, const QString& name);
-    QPushButton* AddButton(QGridLayout* grid, int row, int column, const QString& caption, const QString& name);
-    void FinishLayout();
+    // Shows or hides a value label of a panel together with its caption.
+    static void ShowValue(QLabel* value, bool shown);
+    // A device action beside the value in `row` of a panel (or at `column` of it).
+    QPushButton* AddButton(QFrame* panel, int row, int column, const QString& caption, const QString& name);
+    QToolButton* AddSpeedButton(
+        QFrame* panel, int row, int column, const QString& name, const QString& caption, const QString& hint);
+    // Row of a value label in its panel's grid.
+    static int RowOf(QLabel* value);
+    // The panel of a settings page: a grid of titled groups, outside the framework's width cap so
+    // that its groups take the room their texts need at every text size.
+    QGridLayout* AddSettingsPanel();
 
     // Controls enabled while the connection polls.
     QList<QWidget*> DeviceActions;
     QLabel* LabelRO1 = nullptr;
     QLabel* LabelRO2 = nullptr;
-    QVBoxLayout* Column = nullptr;
 
 private:
     TFormFerix600& Owner;
@@ -92,6 +97,10 @@ public:
     QToolButton* SpeedRO1;
     QToolButton* SpeedRO2;
     QLabel* LabelDI[4];
+
+private:
+    void ShowValues(std::uint16_t start, const QList<std::uint16_t>& words);
+    void ShowEnergy(std::uint16_t start, const QList<std::uint16_t>& words);
 };
 
 // Real-time metering of the 640 group.
@@ -121,12 +130,17 @@ public:
     QPushButton* ButtonClearMaxandMin;
     QToolButton* SpeedRO1;
     QToolButton* SpeedRO2;
-    QWidget* PanelCharge;
-    QWidget* PanelMaxMin;
+    QFrame* PanelCharge;
+    QFrame* PanelMaxMin;
     QTreeWidget* ListViewMaxMin;
 
+protected:
+    void changeEvent(QEvent* event) override;
+
 private:
-    void ShowMaxMin(const QList<std::uint16_t>& words, int firstColumn);
+    void ShowValues(std::uint16_t start, const QList<std::uint16_t>& words);
+    void ShowEnergies(std::uint16_t start, const QList<std::uint16_t>& words);
+    void ShowMaxMin(std::uint16_t start, const QList<std::uint16_t>& words);
 };
 
 // Device information of both groups.
@@ -153,9 +167,43 @@ public:
     QRadioButton* RadioButtonCustomTime;
     QDateEdit* DatePickerCustomTime;
     QTimeEdit* TimePickerCustomTime;
-    QWidget* Panel116;
-    QWidget* PanelClock;
+    QFrame* Panel116;
+    QFrame* PanelClock;
+
+private:
+    void ShowIdentification(std::uint16_t start, const QList<std::uint16_t>& words);
+    void ShowSerial(std::uint16_t start, const QList<std::uint16_t>& words);
+    void ShowAOType(std::uint16_t start, const QList<std::uint16_t>& words);
+    void ShowRunTimes(std::uint16_t start, const QList<std::uint16_t>& words);
+    void ShowClock(std::uint16_t start, const QList<std::uint16_t>& words);
 };
+
+// The records of one read as the grid shows and saves them: the captions, then a row per record
+// (record number, time, channel values), kept as the logic form formatted them.
+class TFerix600DataLogRecords {
+public:
+    // Before any read: `blankRows` empty rows of `columns` columns without captions.
+    void Reset(int columns, int blankRows);
+    // A read's columns: the captions and one empty row.
+    void Reset(const QStringList& titles);
+    // Appends a window's rows; returns the rows written (first, last).
+    std::pair<int, int> Append(const QList<QStringList>& rows);
+    int RowCount() const;
+    int ColumnCount() const { return Columns; }
+    const QStringList& Titles() const { return Captions; }
+    QString Cell(int row, int column) const;
+    int FilledRows() const { return static_cast<int>(Rows.size()); }
+    // What a file holds: the captions, then the rows; text and CSV files stop at the first empty row,
+    // a workbook takes every row.
+    QList<QStringList> ExportRows(bool stopAtEmptyRow) const;
+
+private:
+    QStringList Captions;
+    QList<QStringList> Rows;
+    int Columns = 0;
+    int Blank = 0;
+};
+using TFerix600DataLogModel = TDataLogRecordsModel<TFerix600DataLogRecords>;
 
 // The record log of the 640 group (Readings "Data Log"): its status, the read window by window into
 // the grid, Stop, Clear and Save. The read's state lives in the logic form; the window hands the page
@@ -175,7 +223,9 @@ public:
     void ButtonClearDataLogClick();
     void ButtonSaveToFileClick();
     // Rows of the grid that hold records.
-    int RecordRows() const { return FilledRows; }
+    int RecordRows() const;
+    // The text of a grid cell, as shown.
+    QString GridCell(int row, int column) const;
 
     QLabel* LabelMaxRecords;
     QLabel* LabelUsedRecords;
@@ -197,13 +247,19 @@ public:
     QLabel* LabelDescription;
     QProgressBar* ProgressRead;
     QLabel* LabelRemainingTime;
-    QTableWidget* StringGridDataLog;
+    QTableView* StringGridDataLog;
+    TFerix600DataLogModel* Model;
+
+protected:
+    void changeEvent(QEvent* event) override;
 
 private:
-    void SetUpColumns(const QStringList& captions);
-    void AddRows(const QList<QStringList>& rows);
-    void ClearGrid();
-    int FilledRows = 0;
+    void ShowStatus(std::uint16_t start, const QList<std::uint16_t>& words);
+    void ShowColumns(std::uint16_t start, const QList<std::uint16_t>& words);
+    void ShowWindow(std::uint16_t start, const QList<std::uint16_t>& words);
+    // The grid's cells follow the text size: default width 50 + 6f - 48, height 18 + f - 8.
+    void SizeGrid();
+    void SizeColumns();
 };
 
 // The record log's settings (Settings "Data Log", 640 group): channels, space allocation, mode and
@@ -213,7 +269,6 @@ class TFrameFR64_DataLogSettings : public TFrameFR6Page {
 
 public:
     explicit TFrameFR64_DataLogSettings(TFormFerix600& owner);
-    bool IsSettingsPage() const override { return true; }
     void ShowRegisterReply(std::uint16_t start, const QList<std::uint16_t>& words) override;
     void LoadSettings() override;
     void StoreSettings() override;
@@ -235,6 +290,7 @@ public:
     QLabel* LabelRegistersRemaining;
     QComboBox* ComboLoggingMode;
     QLineEdit* EditLoggingInterval;
+    TDeviceUpDown* UpDownLoggingInterval;
     QDateEdit* DatePickerStartTime;
     QTimeEdit* TimePickerStartTime;
     QDateEdit* DatePickerEndTime;
@@ -251,7 +307,6 @@ class TFrameFR6GeneralBase : public TFrameFR6Page {
 
 public:
     explicit TFrameFR6GeneralBase(TFormFerix600& owner);
-    bool IsSettingsPage() const override { return true; }
     void ConnectionKnown(bool network) override;
     void LoadSettings() override;
     void StoreSettings() override;
@@ -261,27 +316,25 @@ public:
     QLabel* LabelPassword = nullptr;
     QLineEdit* EditPassword = nullptr;
     QLineEdit* EditDevAddr = nullptr;
+    TDeviceUpDown* UpDownAddr = nullptr;
     QComboBox* ComboDevBaud = nullptr;
     QLineEdit* EditLightTime = nullptr;
+    TDeviceUpDown* UpDownLightTime = nullptr;
     QPushButton* ButtonUpdate = nullptr;
     QPushButton* ButtonChangePassword = nullptr;
 
 protected:
-    QLineEdit* Edit(QGridLayout* grid, int row, int column, const QString& caption, const QString& name,
-        const QString& hint, QString TFerix600Fields::*field, const QString& unit = QString());
-    QComboBox* Combo(QGridLayout* grid, int row, int column, const QString& caption, const QString& name,
-        const QStringList& items, int TFerix600Fields::*field);
-    TDeviceRadioGroup* Radios(QGridLayout* grid, int row, int column, const QString& name, const QString& caption,
-        const QStringList& items, int TFerix600Fields::*field, int columns = 1);
+    // The "Security" and "Communication" groups at the top of the first column.
+    void AddSecurityAndCommunication(QGridLayout* grid, const QStringList& baudRates);
+    // "Update Device" and "Change Password" in a row of the page's grid.
     void AddButtons(QGridLayout* grid, int row);
+    // A group's radio buttons (a relay's modes) in the group's next row, across.
+    static void AddRadioRow(
+        QGroupBox* group, QRadioButton** radios, const QStringList& captions, const QString& prefix);
+    virtual const TDeviceBindings<TFerix600Fields>& Bindings() const = 0;
     virtual void LoadRelays() = 0;
     virtual void StoreRelays() = 0;
     virtual void Write() = 0;
-
-private:
-    QList<std::pair<QLineEdit*, QString TFerix600Fields::*>> Edits;
-    QList<std::pair<QComboBox*, int TFerix600Fields::*>> Combos;
-    QList<std::pair<TDeviceRadioGroup*, int TFerix600Fields::*>> RadioGroups;
 };
 
 class TFrameFR62_GeneralSettings : public TFrameFR6GeneralBase {
@@ -295,6 +348,7 @@ public:
     QRadioButton* RO2[3];
 
 protected:
+    const TDeviceBindings<TFerix600Fields>& Bindings() const override;
     void LoadRelays() override;
     void StoreRelays() override;
     void Write() override;
@@ -313,6 +367,7 @@ public:
     QComboBox* ComboAIType = nullptr;
 
 protected:
+    const TDeviceBindings<TFerix600Fields>& Bindings() const override;
     void LoadRelays() override;
     void StoreRelays() override;
     void Write() override;

@@ -102,20 +102,6 @@ void TFormFerix600::HandleRegisterReply(std::uint16_t startAddr, const QList<std
         page->ShowRegisterReply(startAddr, values);
 }
 
-void TFormFerix600::LoadSettingsToPage()
-{
-    TFormDeviceUI::LoadSettingsToPage();
-    if (TFrameFR6Page* page = Page(); page && page->IsSettingsPage())
-        page->LoadSettings();
-}
-
-void TFormFerix600::StoreSettingsFromPage()
-{
-    TFormDeviceUI::StoreSettingsFromPage();
-    if (TFrameFR6Page* page = Page(); page && page->IsSettingsPage())
-        page->StoreSettings();
-}
-
 bool TFormFerix600::PageChangeAllowed()
 {
     if (!Ferix600Form().DataLogReading || PageIndex != fpDataLog)

@@ -28,8 +28,6 @@ public:
     void UpdatePageEnabling() override;
     void HandleExceptionReply(std::uint8_t funcCode, int exceptionCode) override;
     void HandleRegisterReply(std::uint16_t startAddr, const QList<std::uint16_t>& values) override;
-    void LoadSettingsToPage() override;
-    void StoreSettingsFromPage() override;
 
     void TreeViewDataChange(QTreeWidgetItem* node) override;
     void TreeViewSettingsChange(QTreeWidgetItem* node) override;

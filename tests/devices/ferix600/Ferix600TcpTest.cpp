@@ -128,7 +128,7 @@ TEST_F(Ferix600OverTcp, RecordLogReadStoppedAndSaved)
     EXPECT_EQ(page->LabelDescription->text(), "(1~1000)");
     EXPECT_EQ(page->ProgressRead->value(), 100);
     EXPECT_EQ(log->WindowReads, 42);
-    EXPECT_EQ(page->StringGridDataLog->item(999, 0)->text(), "1000");
+    EXPECT_EQ(page->GridCell(999, 0), "1000");
 
     // Saved as CSV (name without an extension, CSV filter) and as a workbook, and read back.
     QTemporaryDir dir;
