@@ -166,6 +166,7 @@ TFrameFR64_DataLog::TFrameFR64_DataLog(TFormFerix600& owner)
     connect(ButtonStop, &QPushButton::clicked, this, &TFrameFR64_DataLog::ButtonStopClick);
     connect(ButtonSaveToFile, &QPushButton::clicked, this, &TFrameFR64_DataLog::ButtonSaveToFileClick);
     AddWidthReference();
+    FinishPanels();
 
     StringGridDataLog = new QTableView(this);
     Model = new TFerix600DataLogModel(StringGridDataLog);

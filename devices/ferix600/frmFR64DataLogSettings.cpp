@@ -10,6 +10,7 @@
 #include <QDateEdit>
 #include <QFrame>
 #include <QGridLayout>
+#include <QHBoxLayout>
 #include <QIntValidator>
 #include <QLabel>
 #include <QLineEdit>
@@ -121,10 +122,19 @@ TFrameFR64_DataLogSettings::TFrameFR64_DataLogSettings(TFormFerix600& owner)
     caption("Logging Mode", 1);
     time->addWidget(ComboLoggingMode, 1, 1);
     caption("Logging Interval", 2);
-    time->addWidget(EditLoggingInterval, 2, 1);
-    time->addWidget(new QLabel(QStringLiteral("min"), timePanel), 2, 2);
+    // The up-down stands right beside its edit.
+    auto* interval = new QWidget(timePanel);
+    interval->setObjectName(QStringLiteral("PanelLoggingInterval"));
+    auto* across = new QHBoxLayout(interval);
+    across->setContentsMargins(0, 0, 0, 0);
+    across->setSpacing(2);
+    EditLoggingInterval->setParent(interval);
     UpDownLoggingInterval
-        = DeviceSettingsLayout::AddUpDown(QStringLiteral("UpDownLoggingInterval"), EditLoggingInterval, 1, 1440);
+        = new TDeviceUpDown(QStringLiteral("UpDownLoggingInterval"), EditLoggingInterval, 1, 1440, interval);
+    across->addWidget(EditLoggingInterval, 1);
+    across->addWidget(UpDownLoggingInterval);
+    time->addWidget(interval, 2, 1);
+    time->addWidget(new QLabel(QStringLiteral("min"), timePanel), 2, 2);
     caption("Start Time", 3);
     time->addWidget(DatePickerStartTime, 3, 1);
     time->addWidget(TimePickerStartTime, 3, 2);
@@ -145,6 +155,7 @@ TFrameFR64_DataLogSettings::TFrameFR64_DataLogSettings(TFormFerix600& owner)
     static_cast<QGridLayout*>(bottom->layout())->setColumnStretch(2, 1);
     connect(ButtonUpdate, &QPushButton::clicked, this, &TFrameFR64_DataLogSettings::ButtonUpdateClick);
     AddWidthReference();
+    FinishPanels();
     if (ListBoxLoggingSoure->selectedItems().isEmpty())
         ListBoxLoggingSoure->item(0)->setSelected(true);
     LoadSettings();

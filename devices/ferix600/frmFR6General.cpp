@@ -216,40 +216,42 @@ TFrameFR62_GeneralSettings::TFrameFR62_GeneralSettings(TFormFerix600& owner)
 {
     setObjectName(QStringLiteral("FrameFR62_GeneralSettings"));
     QGridLayout* grid = AddSettingsPanel();
-    AddSecurityAndCommunication(grid, Texts({ "1200", "2400", "4800", "9600", "19200" }));
+    QGridLayout* left = AddSettingsColumn(grid, 0);
+    QGridLayout* right = AddSettingsColumn(grid, 1);
+    AddSecurityAndCommunication(left, Texts({ "1200", "2400", "4800", "9600", "19200" }));
 
-    QGroupBox* divider = AddGroup(grid, QStringLiteral("GroupDivider"), QStringLiteral("Current Divider"), 2, 0);
+    QGroupBox* divider = AddGroup(left, QStringLiteral("GroupDivider"), QStringLiteral("Current Divider"), 2, 0);
     AddEdit(divider, QStringLiteral("Input I-max"), QStringLiteral("EditImax"), QStringLiteral("A"),
         QStringLiteral("Range: 1~9999"));
     AddEdit(divider, QStringLiteral("Output U-max"), QStringLiteral("EditUmax"), QString(),
         QStringLiteral("Range: 1~100, 0:None"));
-    QGroupBox* sensor = AddGroup(grid, QStringLiteral("GroupVSensor"), QStringLiteral("Voltage Sensor"), 3, 0);
+    QGroupBox* sensor = AddGroup(left, QStringLiteral("GroupVSensor"), QStringLiteral("Voltage Sensor"), 3, 0);
     AddEdit(sensor, QStringLiteral("Input"), QStringLiteral("EditVSensorInput"), QStringLiteral("V"),
         QStringLiteral("Range: 5~1500"));
     AddEdit(sensor, QStringLiteral("Output"), QStringLiteral("EditVSensorOutput"), QStringLiteral("V"),
         QStringLiteral("Range: 5"));
-    QGroupBox* other = AddGroup(grid, QStringLiteral("GroupOther"), QStringLiteral("Other"), 4, 0);
+    QGroupBox* other = AddGroup(left, QStringLiteral("GroupOther"), QStringLiteral("Other"), 4, 0);
     EditLightTime = AddEdit(other, QStringLiteral("Turn On the Backlight"), QStringLiteral("EditLightTime"),
         QStringLiteral("min"), QStringLiteral("Range: 0~120"));
     UpDownLightTime = AddUpDown(QStringLiteral("UpDownLightTime"), EditLightTime, 0, 120);
 
     for (int relay = 1; relay <= 2; ++relay) {
         QGroupBox* group = AddGroup(
-            grid, QStringLiteral("GroupRO%1").arg(relay), QStringLiteral("RO%1 Output Mode").arg(relay), relay - 1, 1);
+            right, QStringLiteral("GroupRO%1").arg(relay), QStringLiteral("RO%1 Output Mode").arg(relay), relay - 1, 0);
         AddRadioRow(group, relay == 1 ? RO1 : RO2, Texts({ "Latch", "Momentary", "Alarm" }),
             QStringLiteral("RadioRO%1").arg(relay));
         AddEdit(group, QStringLiteral("On Time"), QStringLiteral("EditRO%1PulseWidth").arg(relay), QStringLiteral("ms"),
             QStringLiteral("Range: 30~5000"));
     }
 
-    QGroupBox* ao = AddGroup(grid, QStringLiteral("GroupAO"), QStringLiteral("Raw Channel of AO"), 2, 1);
+    QGroupBox* ao = AddGroup(right, QStringLiteral("GroupAO"), QStringLiteral("Raw Channel of AO"), 2, 0);
     AddCombo(ao, QString(), QStringLiteral("ComboAO"), Texts({ "Voltage", "Current", "Watt" }));
     AddEdit(ao, QStringLiteral("Hight Limit"), QStringLiteral("EditHighLimit"), QString(),
         QStringLiteral("Range: The same as reading data"));
     AddEdit(ao, QStringLiteral("Low Limit"), QStringLiteral("EditLowLimit"), QString(),
         QStringLiteral("Range: The same as reading data"));
 
-    QGroupBox* alarm = AddGroup(grid, QStringLiteral("GroupAlarm"), QStringLiteral("Alarm Limit"), 3, 1, 2, 1);
+    QGroupBox* alarm = AddGroup(right, QStringLiteral("GroupAlarm"), QStringLiteral("Alarm Limit"), 3, 0);
     AddCombo(alarm, QStringLiteral("Alarm Channel"), QStringLiteral("ComboAlarmVar"),
         Texts({ "None", "Voltage (V)", "Current (A)", "Watt    (W)" }))
         ->setToolTip(QStringLiteral("Channel name and unit"));
@@ -260,7 +262,7 @@ TFrameFR62_GeneralSettings::TFrameFR62_GeneralSettings(TFormFerix600& owner)
         QStringLiteral("Range: 0~255"));
     AddCombo(alarm, QStringLiteral("==>>"), QStringLiteral("ComboAlarmOutput"), Texts({ "RO1", "RO2", "RO1 & RO2" }));
 
-    AddButtons(grid, 5);
+    AddButtons(grid, 1);
     LoadSettings();
     ConnectionKnown(Form().OnNetworkConnection());
 }
@@ -321,35 +323,37 @@ TFrameFR64_GeneralSettings::TFrameFR64_GeneralSettings(TFormFerix600& owner)
     setObjectName(QStringLiteral("FrameFR64_GeneralSettings"));
     const QString firmware = Form().FirmwareVersion;
     QGridLayout* grid = AddSettingsPanel();
-    AddSecurityAndCommunication(grid, Texts({ "1200", "2400", "4800", "9600", "19200", "38400" }));
+    QGridLayout* left = AddSettingsColumn(grid, 0);
+    QGridLayout* right = AddSettingsColumn(grid, 1);
+    AddSecurityAndCommunication(left, Texts({ "1200", "2400", "4800", "9600", "19200", "38400" }));
     QGroupBox* comm = findChild<QGroupBox*>(QStringLiteral("GroupCommunication"));
     AddRadio(GridOf(comm), QStringLiteral("RadioGroupParity"), QStringLiteral("Parity"),
         Texts({ "Even", "Odd", "None 2", "None 1" }), GridOf(comm)->rowCount(), 0, 4, 4);
 
-    QGroupBox* voltage = AddGroup(grid, QStringLiteral("GroupVoltage"), QStringLiteral("Voltage"), 2, 0);
+    QGroupBox* voltage = AddGroup(left, QStringLiteral("GroupVoltage"), QStringLiteral("Voltage"), 2, 0);
     AddEdit(voltage, QStringLiteral("Rated Input"), QStringLiteral("EditVMaxInput"), QStringLiteral("V"),
         QStringLiteral("Range: 5~1200"));
     AddRadio(GridOf(voltage), QStringLiteral("RadioGroupVSensorType"), QStringLiteral("Sensor Type"),
         Texts({ "0~5V", "0~4V" }), GridOf(voltage)->rowCount(), 0, 4, 2);
-    QGroupBox* current = AddGroup(grid, QStringLiteral("GroupCurrent"), QStringLiteral("Current"), 3, 0);
+    QGroupBox* current = AddGroup(left, QStringLiteral("GroupCurrent"), QStringLiteral("Current"), 3, 0);
     AddEdit(current, QStringLiteral("Rated Input"), QStringLiteral("EditIMaxInput"), QStringLiteral("A"),
         QStringLiteral("Range: 20~50000"));
     AddEdit(current, QStringLiteral("Divider Output"), QStringLiteral("EditIDividerOutput"), QStringLiteral("mV"),
         QStringLiteral("Range: 50~100"));
     AddRadio(GridOf(current), QStringLiteral("RadioGroupISensorType"), QStringLiteral("Sensor Type"),
         Texts({ "0~5V/4~20mA", "0~4V/4~12~20mA" }), GridOf(current)->rowCount(), 0, 4, 2);
-    QGroupBox* other = AddGroup(grid, QStringLiteral("GroupOther"), QStringLiteral("Other"), 4, 0);
+    QGroupBox* other = AddGroup(left, QStringLiteral("GroupOther"), QStringLiteral("Other"), 4, 0);
     EditLightTime = AddEdit(other, QStringLiteral("Backlight Adjustment"), QStringLiteral("EditLightTime"), QString(),
         QStringLiteral("Range: 1~5"));
     UpDownLightTime = AddUpDown(QStringLiteral("UpDownLightTime"), EditLightTime, 1, 5);
-    QGroupBox* ai = AddGroup(grid, QStringLiteral("GroupAIType"), QString(), 5, 0);
+    QGroupBox* ai = AddGroup(left, QStringLiteral("GroupAIType"), QString(), 5, 0);
     ComboAIType = AddCombo(ai, QStringLiteral("AI Type:"), QStringLiteral("ComboAIType"), {});
     ai->setVisible(Ferix600FirmwareFrom(firmware, "2.20"));
 
     const bool from211 = Ferix600FirmwareFrom(firmware, "2.11");
     for (int relay = 1; relay <= 2; ++relay) {
         QGroupBox* group = AddGroup(
-            grid, QStringLiteral("GroupRO%1").arg(relay), QStringLiteral("RO%1 Output Mode").arg(relay), relay - 1, 1);
+            right, QStringLiteral("GroupRO%1").arg(relay), QStringLiteral("RO%1 Output Mode").arg(relay), relay - 1, 0);
         QRadioButton** radios = relay == 1 ? RO1 : RO2;
         AddRadioRow(group, radios, Texts({ "Latch", "Momentary", "Alarm", "Energy Pulse" }),
             QStringLiteral("RadioRO%1").arg(relay));
@@ -369,7 +373,7 @@ TFrameFR64_GeneralSettings::TFrameFR64_GeneralSettings(TFormFerix600& owner)
         }
     }
 
-    QGroupBox* alarm = AddGroup(grid, QStringLiteral("GroupROAlarm"), QStringLiteral("RO Alarm Limit"), 2, 1, 2, 1);
+    QGroupBox* alarm = AddGroup(right, QStringLiteral("GroupROAlarm"), QStringLiteral("RO Alarm Limit"), 2, 0);
     for (int relay = 1; relay <= 2; ++relay) {
         AddCombo(alarm, QStringLiteral("RO%1 Alarm Channel").arg(relay), QStringLiteral("ComboRO%1AlarmVar").arg(relay),
             Texts({ "None", "Voltage (V)", "Current (A)", "Watt   (kW)" }))
@@ -389,7 +393,7 @@ TFrameFR64_GeneralSettings::TFrameFR64_GeneralSettings(TFormFerix600& owner)
 
     for (int n = 1; n <= 2; ++n) {
         QGroupBox* ao = AddGroup(
-            grid, QStringLiteral("GroupAO%1").arg(n), QStringLiteral("Raw Channel of AO%1").arg(n), 3 + n, 1);
+            right, QStringLiteral("GroupAO%1").arg(n), QStringLiteral("Raw Channel of AO%1").arg(n), 3 + n, 0);
         AddCombo(ao, QString(), QStringLiteral("ComboAO%1Channel").arg(n), Texts({ "Voltage", "Current", "Watt" }));
         AddLimitRow(ao, QStringLiteral("Hight Limit"), QStringLiteral("ComboAO%1HLOpt").arg(n),
             QStringLiteral("EditAO%1HighLimit").arg(n));
@@ -397,7 +401,7 @@ TFrameFR64_GeneralSettings::TFrameFR64_GeneralSettings(TFormFerix600& owner)
             QStringLiteral("EditAO%1LowLimit").arg(n));
     }
 
-    AddButtons(grid, 6);
+    AddButtons(grid, 1);
     LoadSettings();
     ConnectionKnown(Form().OnNetworkConnection());
 }

@@ -7,6 +7,7 @@
 #include "frmFerix600Form.h"
 #include "glbMain.h"
 
+#include <QAbstractItemView>
 #include <QDateEdit>
 #include <QEvent>
 #include <QFrame>
@@ -15,6 +16,7 @@
 #include <QHeaderView>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QTimeEdit>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -122,6 +124,56 @@ void TFrameFR6Page::ShowValue(QLabel* value, bool shown)
     value->setVisible(shown);
 }
 
+namespace {
+constexpr int ValueWidth = 110;
+}
+
+QLabel* TFrameFR6Page::AddValue(QFrame* panel, const QString& caption, const QString& name, int columns)
+{
+    QLabel* value = TFrameDevicePage::AddValue(panel, caption, name, columns);
+    KeepValueColumn(value);
+    return value;
+}
+
+TDeviceClickLabel* TFrameFR6Page::AddClickValue(QFrame* panel, const QString& caption, const QString& name, int columns)
+{
+    TDeviceClickLabel* value = TFrameDevicePage::AddClickValue(panel, caption, name, columns);
+    KeepValueColumn(value);
+    return value;
+}
+
+void TFrameFR6Page::KeepValueColumn(QLabel* value)
+{
+    // The column holds the design width; the label itself may grow with its text.
+    value->setMinimumWidth(0);
+    QGridLayout* grid = GridOf(value->parentWidget());
+    int row = 0;
+    int column = 0;
+    int rowSpan = 0;
+    int columnSpan = 0;
+    grid->getItemPosition(grid->indexOf(value), &row, &column, &rowSpan, &columnSpan);
+    grid->setColumnMinimumWidth(column, ValueWidth);
+    ValueColumns += { grid, column };
+}
+
+void TFrameFR6Page::FinishPanels()
+{
+    // A panel with a list lets the list take its width.
+    for (QFrame* panel : findChildren<QFrame*>(QString(), Qt::FindDirectChildrenOnly))
+        if (auto* grid = qobject_cast<QGridLayout*>(panel->layout()); grid && !panel->findChild<QAbstractItemView*>())
+            grid->setColumnStretch(grid->columnCount(), 1);
+}
+
+void TFrameFR6Page::changeEvent(QEvent* event)
+{
+    TFrameDevicePage::changeEvent(event);
+    if (event->type() != QEvent::FontChange)
+        return;
+    const double ratio = std::max(1.0, font().pointSizeF() / 8.0);
+    for (const auto& [grid, column] : ValueColumns)
+        grid->setColumnMinimumWidth(column, static_cast<int>(ValueWidth * ratio));
+}
+
 QPushButton* TFrameFR6Page::AddButton(QFrame* panel, int row, int column, const QString& caption, const QString& name)
 {
     auto* button = new QPushButton(caption, panel);
@@ -151,6 +203,16 @@ QGridLayout* TFrameFR6Page::AddSettingsPanel()
     grid->setContentsMargins(4, 4, 4, 4);
     static_cast<QVBoxLayout*>(layout())->addWidget(panel, 0, Qt::AlignTop | Qt::AlignLeft);
     static_cast<QVBoxLayout*>(layout())->addStretch(1);
+    return grid;
+}
+
+QGridLayout* TFrameFR6Page::AddSettingsColumn(QGridLayout* panel, int column)
+{
+    auto* groups = new QWidget(panel->parentWidget());
+    groups->setObjectName(QStringLiteral("PanelColumn%1").arg(column + 1));
+    auto* grid = new QGridLayout(groups);
+    grid->setContentsMargins(0, 0, 0, 0);
+    panel->addWidget(groups, 0, column, Qt::AlignTop);
     return grid;
 }
 
@@ -192,6 +254,7 @@ TFrameFR62_RTMetering::TFrameFR62_RTMetering(TFormFerix600& owner)
     for (int k = 0; k < 4; ++k)
         LabelDI[k] = AddValue(inputs, QStringLiteral("DI %1:").arg(k + 1), QStringLiteral("LabelDI%1").arg(k + 1));
     AddWidthReference();
+    FinishPanels();
 }
 
 void TFrameFR62_RTMetering::ShowRegisterReply(std::uint16_t start, const QList<std::uint16_t>& words)
@@ -259,11 +322,13 @@ TFrameFR64_RTMetering::TFrameFR64_RTMetering(TFormFerix600& owner)
     LabelIa = AddValue(values, QStringLiteral("Current"), QStringLiteral("LabelIa"));
     LabelAO2 = AddValue(values, QStringLiteral("Analog Output 2:"), QStringLiteral("LabelAO2"));
     LabelPsum = AddValue(values, QStringLiteral("Watt"), QStringLiteral("LabelPsum"));
-    LabelAI1 = AddValue(values, QStringLiteral("Analog Input 1:"), QStringLiteral("LabelAI1"));
-    LabelAI2 = AddValue(values, QStringLiteral("Analog Input 2:"), QStringLiteral("LabelAI2"));
+    QFrame* inputs = AddPanel(QStringLiteral("PanelAnalogInputs"));
+    LabelAI1 = AddValue(inputs, QStringLiteral("Analog Input 1:"), QStringLiteral("LabelAI1"));
+    LabelAI2 = AddValue(inputs, QStringLiteral("Analog Input 2:"), QStringLiteral("LabelAI2"));
     if (!from220) {
         ShowValue(LabelAI1, false);
         ShowValue(LabelAI2, false);
+        inputs->hide();
     }
 
     const auto presets = [this](QFrame* panel, TDeviceClickLabel** labels, const TPresetRow& row) {
@@ -321,11 +386,9 @@ TFrameFR64_RTMetering::TFrameFR64_RTMetering(TFormFerix600& owner)
     PanelMaxMin = AddPanel(QStringLiteral("PanelMaxMin"));
     ListViewMaxMin = AddListView(QStringLiteral("ListViewMaxMin"), MaxMinColumns,
         { QStringLiteral("Voltage"), QStringLiteral("Current"), QStringLiteral("Watt") }, PanelMaxMin);
-    ListViewMaxMin->setMinimumHeight(ListViewMaxMin->sizeHintForRow(0) * 4 + 8);
     GridOf(PanelMaxMin)->addWidget(ListViewMaxMin, 0, 0, 1, 2);
     ButtonClearMaxandMin
         = AddButton(PanelMaxMin, 1, 0, QStringLiteral("Reset Max and Min "), QStringLiteral("ButtonClearMaxandMin"));
-    GridOf(PanelMaxMin)->setColumnStretch(1, 1);
     connect(ButtonClearMaxandMin, &QPushButton::clicked, this, [this] {
         if (Confirmed(QString::fromLatin1(ResetMaxMinText)))
             Queue(QStringLiteral("01,10,01,28,00,01,02,00,0A"));
@@ -340,21 +403,37 @@ TFrameFR64_RTMetering::TFrameFR64_RTMetering(TFormFerix600& owner)
         PanelMaxMin->hide();
     }
     AddWidthReference();
+    FinishPanels();
+    SizeMaxMin();
 }
 
 void TFrameFR64_RTMetering::changeEvent(QEvent* event)
 {
     TFrameFR6Page::changeEvent(event);
-    if (event->type() != QEvent::FontChange)
-        return;
-    // The list's columns keep their design widths at 8 pt and grow with the text.
+    if (event->type() == QEvent::FontChange)
+        SizeMaxMin();
+}
+
+void TFrameFR64_RTMetering::SizeMaxMin()
+{
+    // The columns keep their design widths at 8 pt, grow with the text, and always hold their
+    // heading and a time stamp whole.
     const double ratio = std::max(1.0, font().pointSizeF() / 8.0);
-    for (int c = 0; c < MaxMinColumns.size(); ++c)
-        ListViewMaxMin->setColumnWidth(c, static_cast<int>(MaxMinColumns[c].second * ratio));
-    int height = ListViewMaxMin->header()->sizeHint().height() + 6;
+    const int stamp = ListViewMaxMin->fontMetrics().horizontalAdvance(QStringLiteral("0000-00-00 00:00:00")) + 16;
+    QHeaderView* header = ListViewMaxMin->header();
+    for (int c = 0; c < MaxMinColumns.size(); ++c) {
+        int width = std::max(static_cast<int>(MaxMinColumns[c].second * ratio), header->sectionSizeHint(c));
+        if (c == 2 || c == 4)
+            width = std::max(width, stamp);
+        ListViewMaxMin->setColumnWidth(c, width);
+    }
+    // Three rows, no more.
+    int height = header->sizeHint().height() + 2 * ListViewMaxMin->frameWidth() + 4;
     for (int r = 0; r < ListViewMaxMin->topLevelItemCount(); ++r)
         height += ListViewMaxMin->sizeHintForRow(r);
-    ListViewMaxMin->setMinimumHeight(height);
+    if (ListViewMaxMin->horizontalScrollBar()->isVisible())
+        height += ListViewMaxMin->horizontalScrollBar()->sizeHint().height();
+    ListViewMaxMin->setFixedHeight(height);
 }
 
 void TFrameFR64_RTMetering::ShowRegisterReply(std::uint16_t start, const QList<std::uint16_t>& words)
@@ -512,6 +591,7 @@ TFrameFR6_DeviceInfo::TFrameFR6_DeviceInfo(TFormFerix600& owner)
         PanelClock->hide();
     }
     AddWidthReference();
+    FinishPanels();
 }
 
 void TFrameFR6_DeviceInfo::ShowRegisterReply(std::uint16_t start, const QList<std::uint16_t>& words)

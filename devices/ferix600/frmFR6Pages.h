@@ -66,9 +66,18 @@ protected:
         QFrame* panel, int row, int column, const QString& name, const QString& caption, const QString& hint);
     // Row of a value label in its panel's grid.
     static int RowOf(QLabel* value);
+    // The framework's value labels, in columns at least the design width (110 pixels at 8 pt, grown
+    // with the text size) and never narrower than the value they show.
+    QLabel* AddValue(QFrame* panel, const QString& caption, const QString& name, int columns = 2);
+    TDeviceClickLabel* AddClickValue(QFrame* panel, const QString& caption, const QString& name, int columns = 2);
+    // After the panels: their contents stand at the left, the room to the right stays free.
+    void FinishPanels();
+    void changeEvent(QEvent* event) override;
     // The panel of a settings page: a grid of titled groups, outside the framework's width cap so
     // that its groups take the room their texts need at every text size.
     QGridLayout* AddSettingsPanel();
+    // A column of groups in the settings panel; each column keeps its groups at their own heights.
+    static QGridLayout* AddSettingsColumn(QGridLayout* panel, int column);
 
     // Controls enabled while the connection polls.
     QList<QWidget*> DeviceActions;
@@ -76,7 +85,9 @@ protected:
     QLabel* LabelRO2 = nullptr;
 
 private:
+    void KeepValueColumn(QLabel* value);
     TFormFerix600& Owner;
+    QList<std::pair<QGridLayout*, int>> ValueColumns;
 };
 
 // Real-time metering of the 620 group.
@@ -141,6 +152,7 @@ private:
     void ShowValues(std::uint16_t start, const QList<std::uint16_t>& words);
     void ShowEnergies(std::uint16_t start, const QList<std::uint16_t>& words);
     void ShowMaxMin(std::uint16_t start, const QList<std::uint16_t>& words);
+    void SizeMaxMin();
 };
 
 // Device information of both groups.
