@@ -6,6 +6,7 @@
 
 #include <QDate>
 
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 #include <limits>
@@ -168,139 +169,192 @@ QStringList Ferix600CommaItems(const QString& text)
 
 // ---- Decoding ----
 
+namespace {
+
+using TWords = std::span<const std::uint16_t>;
+
+// What a decoder reads beside the words, and where it tells what the reply brought.
+struct TDecodeContext {
+    F& Fields;
+    bool G640;
+    bool Network;
+    TFerix600Decoded& Out;
+};
+
+double Logged(const QString& text)
+{
+    return Number(text);
+}
+
+void DecodeIdentification(TDecodeContext& c, TWords w)
+{
+    c.Out.Identification = Ferix600IdentText(w);
+}
+
+void DecodeInformation(TDecodeContext& c, TWords w)
+{
+    F& f = c.Fields;
+    f.AoTypeCode = W(w, 0);
+    f.CurrentInputCode = W(w, c.G640 ? 6 : 5);
+    if (!c.G640)
+        return;
+    const bool option = w.size() == 10 && W(w, 9) == 1;
+    if (option != f.LoggingOptionPresent) {
+        f.LoggingOptionPresent = option;
+        c.Out.LoggingOptionChanged = true;
+    }
+}
+
+void DecodeAiHardware(TDecodeContext& c, TWords w)
+{
+    c.Fields.AiHardwareType = W(w, 0);
+}
+
+void DecodeGeneral(TDecodeContext& c, TWords w)
+{
+    F& f = c.Fields;
+    const QString password = QString::number(W(w, 0)).rightJustified(4, QLatin1Char('0'));
+    c.Out.DevicePassword = password;
+    // On a network the password is asked for, never kept as a setting.
+    f.Password = c.Network ? QString() : password;
+    if (c.G640) {
+        ApplyWords(f, General640, w);
+        f.RO1AlarmSetpoint = FormatAlarmSetpoint(f.RO1AlarmVar, Ferix600Float(W(w, 24), W(w, 25)));
+        f.RO2AlarmSetpoint = FormatAlarmSetpoint(f.RO2AlarmVar, Ferix600Float(W(w, 31), W(w, 32)));
+        return;
+    }
+    ApplyWords(f, General620, w);
+    static const char* const UmaxUnits[] = { "", " mV", " V", " V" };
+    const int code = f.CurrentInputCode;
+    if (code == 0)
+        f.Umax = QStringLiteral("0");
+    else
+        f.Umax = QString::number(W(w, 4)) + QLatin1String(code >= 1 && code <= 3 ? UmaxUnits[code] : " mA");
+    f.AlarmSetpoint = FormatAlarmSetpoint(f.AlarmItems, Ferix600Float(W(w, 15), W(w, 16)));
+    f.LowLimit = FormatAoLimit(f.AOObject, Ferix600Float(W(w, 17), W(w, 18)));
+    f.HighLimit = FormatAoLimit(f.AOObject, Ferix600Float(W(w, 19), W(w, 20)));
+}
+
+void DecodeEnergy620(TDecodeContext& c, TWords w)
+{
+    c.Out.Energy = QList<double> { Logged(FormatDcEnergy(W(w, 0), W(w, 1))) };
+}
+
+void DecodeVoltageSensor(TDecodeContext& c, TWords w)
+{
+    c.Fields.VSensorInput = QString::number(W(w, 0));
+    c.Fields.VSensorOutput = QString::number(W(w, 1));
+}
+
+void DecodeInputTypes(TDecodeContext& c, TWords w)
+{
+    F& f = c.Fields;
+    f.Di1IsCounter = f.DI1Type = W(w, 0) & 1;
+    f.Di2IsCounter = f.DI2Type = (W(w, 0) >> 1) & 1;
+}
+
+void DecodeRelayPulses(TDecodeContext& c, TWords w)
+{
+    ApplyWords(c.Fields, RelayPulse640, w);
+}
+
+void DecodeAiType(TDecodeContext& c, TWords w)
+{
+    c.Fields.AIType = W(w, 0);
+}
+
+void DecodeRealTime(TDecodeContext& c, TWords w)
+{
+    const int power = c.G640 ? 4 : 6;
+    c.Out.RealTime = QList<double> { Logged(FormatDcVoltage(W(w, 0), W(w, 1))),
+        Logged(FormatDcCurrent(W(w, 2), W(w, 3))), Logged(FormatDcPower(W(w, power), W(w, power + 1))) };
+}
+
+void DecodeEnergies640(TDecodeContext& c, TWords w)
+{
+    // Energies, then with 16 registers the charges.
+    QList<double> values;
+    for (int k = 0; 2 * k + 1 < static_cast<int>(w.size()); ++k)
+        values += Logged(
+            k < 4 ? FormatDcEnergy(W(w, 2 * k), W(w, 2 * k + 1)) : FormatDcCharge(W(w, 2 * k), W(w, 2 * k + 1)));
+    c.Out.Energy = values;
+}
+
+void DecodeLogStatus(TDecodeContext& c, TWords w)
+{
+    F& f = c.Fields;
+    f.RecordsPerWindow = W(w, 4);
+    f.LastRecordNumber = static_cast<int>(static_cast<std::uint32_t>(W(w, 5)) << 16 | W(w, 6));
+    f.FirstRecordNumber = static_cast<int>(static_cast<std::uint32_t>(W(w, 7)) << 16 | W(w, 8));
+}
+
+void DecodeLogSettings(TDecodeContext& c, TWords w)
+{
+    F& f = c.Fields;
+    f.DataLogEnabled = W(w, 0) != 0;
+    f.LoggingMode = W(w, 1);
+    f.LoggingInterval = QString::number(W(w, 2));
+    f.LogStartDate = DateValue(2000 + (W(w, 3) >> 8), W(w, 3) & 0xFF, W(w, 4) >> 8);
+    f.LogStartTime = TimeValue(W(w, 4) & 0xFF, W(w, 5) >> 8);
+    f.LogEndDate = DateValue(2000 + (W(w, 6) >> 8), W(w, 6) & 0xFF, W(w, 7) >> 8);
+    f.LogEndTime = TimeValue(W(w, 7) & 0xFF, W(w, 8) >> 8);
+    f.LogSchedulingTime = TimeValue(W(w, 9) >> 8, W(w, 9) & 0xFF);
+    QStringList entries;
+    f.LogChannelRegisters.clear();
+    for (int k = 11; k < 11 + std::min<int>(W(w, 10), 26); ++k)
+        f.LogChannelRegisters += W(w, k);
+    for (int i = 0; i < W(w, 10) / 2 && i <= 12; ++i) {
+        const QString entry = LogChannelEntry(W(w, 11 + 2 * i));
+        if (!entry.isEmpty())
+            entries += entry;
+    }
+    f.LoggingDestSet = CommaText(entries);
+    f.DataLogBlockText.clear();
+    for (std::uint16_t word : w)
+        f.DataLogBlockText += WordHexFields(word);
+}
+
+// A block of a group (-1 both) decoded only with one of its register counts (0 for none).
+struct TDecodeRow {
+    std::uint16_t Start;
+    int Group;
+    int Counts[3];
+    void (*Decode)(TDecodeContext& c, TWords w);
+};
+
+const TDecodeRow DecodeTable[] = {
+    { 0xF000, -1, { 9 }, DecodeIdentification },
+    { 0xF200, 1, { 9, 10 }, DecodeInformation },
+    { 0xF200, 0, { 6 }, DecodeInformation },
+    { 0xF20A, -1, { 1 }, DecodeAiHardware },
+    { 0x0100, 1, { 34 }, DecodeGeneral },
+    { 0x0100, 0, { 21 }, DecodeGeneral },
+    { 0x0115, 0, { 2 }, DecodeEnergy620 },
+    { 0x0117, -1, { 2 }, DecodeVoltageSensor },
+    { 0x0125, -1, { 1 }, DecodeInputTypes },
+    { 0x012A, -1, { 6 }, DecodeRelayPulses },
+    { 0x0130, -1, { 1 }, DecodeAiType },
+    { 0x0200, 1, { 10, 14, 18 }, DecodeRealTime },
+    { 0x0200, 0, { 8 }, DecodeRealTime },
+    { 0x0300, 1, { 8, 16 }, DecodeEnergies640 },
+    { 0x0700, -1, { 16 }, DecodeLogStatus },
+    { 0x0500, -1, { 37 }, DecodeLogSettings },
+};
+
+} // namespace
+
 TFerix600Decoded DecodeFerix600Reply(
     TFerix600Fields& f, int group, bool network, std::uint16_t start, std::span<const std::uint16_t> words)
 {
     TFerix600Decoded out;
+    TDecodeContext context { f, group == 1, network, out };
     const int n = static_cast<int>(words.size());
-    const bool g640 = group == 1;
-    const auto value = [&](const QString& text) { return Number(text); };
-
-    switch (start) {
-    case 0xF000:
-        if (n == 9)
-            out.Identification = Ferix600IdentText(words);
-        break;
-    case 0xF200:
-        if ((g640 && (n == 9 || n == 10)) || (!g640 && n == 6)) {
-            f.AoTypeCode = W(words, 0);
-            f.CurrentInputCode = W(words, g640 ? 6 : 5);
-            if (g640) {
-                const bool option = n == 10 && W(words, 9) == 1;
-                if (option != f.LoggingOptionPresent) {
-                    f.LoggingOptionPresent = option;
-                    out.LoggingOptionChanged = true;
-                }
-            }
+    for (const TDecodeRow& row : DecodeTable)
+        if (row.Start == start && (row.Group < 0 || row.Group == group)
+            && std::find(std::begin(row.Counts), std::end(row.Counts), n) != std::end(row.Counts) && n > 0) {
+            row.Decode(context, words);
+            break;
         }
-        break;
-    case 0xF20A:
-        if (n == 1)
-            f.AiHardwareType = W(words, 0);
-        break;
-    case 0x0100:
-        if ((g640 && n == 34) || (!g640 && n == 21)) {
-            const QString password = QString::number(W(words, 0)).rightJustified(4, QLatin1Char('0'));
-            out.DevicePassword = password;
-            // On a network the password is asked for, never kept as a setting.
-            f.Password = network ? QString() : password;
-            if (g640) {
-                ApplyWords(f, General640, words);
-                f.RO1AlarmSetpoint = FormatAlarmSetpoint(f.RO1AlarmVar, Ferix600Float(W(words, 24), W(words, 25)));
-                f.RO2AlarmSetpoint = FormatAlarmSetpoint(f.RO2AlarmVar, Ferix600Float(W(words, 31), W(words, 32)));
-            } else {
-                ApplyWords(f, General620, words);
-                static const char* const UmaxUnits[] = { "", " mV", " V", " V" };
-                const int code = f.CurrentInputCode;
-                if (code == 0)
-                    f.Umax = QStringLiteral("0");
-                else
-                    f.Umax = QString::number(W(words, 4))
-                        + QLatin1String(code >= 1 && code <= 3 ? UmaxUnits[code] : " mA");
-                f.AlarmSetpoint = FormatAlarmSetpoint(f.AlarmItems, Ferix600Float(W(words, 15), W(words, 16)));
-                f.LowLimit = FormatAoLimit(f.AOObject, Ferix600Float(W(words, 17), W(words, 18)));
-                f.HighLimit = FormatAoLimit(f.AOObject, Ferix600Float(W(words, 19), W(words, 20)));
-            }
-        }
-        break;
-    case 0x0115:
-        if (n == 2 && !g640)
-            out.Energy = QList<double> { value(FormatDcEnergy(W(words, 0), W(words, 1))) };
-        break;
-    case 0x0117:
-        if (n == 2) {
-            f.VSensorInput = QString::number(W(words, 0));
-            f.VSensorOutput = QString::number(W(words, 1));
-        }
-        break;
-    case 0x0125:
-        if (n == 1) {
-            f.Di1IsCounter = f.DI1Type = W(words, 0) & 1;
-            f.Di2IsCounter = f.DI2Type = (W(words, 0) >> 1) & 1;
-        }
-        break;
-    case 0x012A:
-        if (n == 6)
-            ApplyWords(f, RelayPulse640, words);
-        break;
-    case 0x0130:
-        if (n == 1)
-            f.AIType = W(words, 0);
-        break;
-    case 0x0200:
-        if ((g640 && (n == 10 || n == 14 || n == 18)) || (!g640 && n == 8)) {
-            const int power = g640 ? 4 : 6;
-            out.RealTime = QList<double> { value(FormatDcVoltage(W(words, 0), W(words, 1))),
-                value(FormatDcCurrent(W(words, 2), W(words, 3))),
-                value(FormatDcPower(W(words, power), W(words, power + 1))) };
-        }
-        break;
-    case 0x0300:
-        if (g640 && (n == 8 || n == 16)) {
-            QList<double> energy(8, 0.0);
-            for (int k = 0; k < 4; ++k)
-                energy[k] = value(FormatDcEnergy(W(words, 2 * k), W(words, 2 * k + 1)));
-            if (n == 16)
-                for (int k = 4; k < 8; ++k)
-                    energy[k] = value(FormatDcCharge(W(words, 2 * k), W(words, 2 * k + 1)));
-            out.Energy = n == 16 ? energy : energy.mid(0, 4);
-        }
-        break;
-    case 0x0700:
-        if (n == 16) {
-            f.RecordsPerWindow = W(words, 4);
-            f.LastRecordNumber = static_cast<int>(static_cast<std::uint32_t>(W(words, 5)) << 16 | W(words, 6));
-            f.FirstRecordNumber = static_cast<int>(static_cast<std::uint32_t>(W(words, 7)) << 16 | W(words, 8));
-        }
-        break;
-    case 0x0500:
-        if (n == 37) {
-            f.DataLogEnabled = W(words, 0) != 0;
-            f.LoggingMode = W(words, 1);
-            f.LoggingInterval = QString::number(W(words, 2));
-            f.LogStartDate = DateValue(2000 + (W(words, 3) >> 8), W(words, 3) & 0xFF, W(words, 4) >> 8);
-            f.LogStartTime = TimeValue(W(words, 4) & 0xFF, W(words, 5) >> 8);
-            f.LogEndDate = DateValue(2000 + (W(words, 6) >> 8), W(words, 6) & 0xFF, W(words, 7) >> 8);
-            f.LogEndTime = TimeValue(W(words, 7) & 0xFF, W(words, 8) >> 8);
-            f.LogSchedulingTime = TimeValue(W(words, 9) >> 8, W(words, 9) & 0xFF);
-            QStringList entries;
-            f.LogChannelRegisters.clear();
-            for (int k = 11; k < 11 + std::min<int>(W(words, 10), 26); ++k)
-                f.LogChannelRegisters += W(words, k);
-            for (int i = 0; i < W(words, 10) / 2 && i <= 12; ++i) {
-                const QString entry = LogChannelEntry(W(words, 11 + 2 * i));
-                if (!entry.isEmpty())
-                    entries += entry;
-            }
-            f.LoggingDestSet = CommaText(entries);
-            f.DataLogBlockText.clear();
-            for (std::uint16_t w : words)
-                f.DataLogBlockText += WordHexFields(w);
-        }
-        break;
-    default:
-        break;
-    }
     return out;
 }
 

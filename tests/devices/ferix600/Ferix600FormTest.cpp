@@ -141,6 +141,43 @@ TEST_F(Ferix600Form, RealTimeCycleOfA640BelowFirmware201)
     EXPECT_FALSE(Form->ClockSyncPending);
 }
 
+// The other pages' turns: each case's commands from step 0 on, and the step after them (a page
+// without cyclic reads of its own leaves it alone, the 620 information page counts its turns).
+TEST(Ferix600Cycles, EachPageGroupAndFirmware)
+{
+    struct Case {
+        int Page;
+        int Group;
+        const char* Firmware;
+        QStringList Commands;
+        int StepAfter;
+    };
+    const Case cases[] = {
+        { fpRealTime, 0, "1.10",
+            { "01,03,02,00,00,08", "01,01,00,00,00,02", "01,02,00,00,00,04", "01,03,01,15,00,02", "01,03,02,00,00,08" },
+            1 },
+        { fpRealTime, 1, "2.01",
+            { "01,03,02,00,00,0E", "01,01,00,00,00,02", "01,02,00,00,00,02", "01,03,03,00,00,10", "01,03,04,00,00,0F",
+                "01,03,04,60,00,0F", "01,03,02,00,00,0E" },
+            1 },
+        { fpDeviceInfo, 1, "2.01", { "01,03,02,80,00,04", "01,03,02,84,00,06", "01,03,02,80,00,04" }, 1 },
+        { fpDeviceInfo, 1, "1.50", { "01,03,02,80,00,04", "01,03,02,80,00,04", "01,03,02,80,00,04" }, 1 },
+        { fpDeviceInfo, 0, "1.10", { "", "" }, 2 },
+        { fpDataLog, 1, "2.20", { "01,03,07,00,00,10", "01,03,07,00,00,10" }, 2 },
+        { fpGeneral, 1, "2.20", { "", "" }, 0 },
+        { fpDataLogSettings, 1, "2.20", { "" }, 0 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "page " << c.Page << ", group " << c.Group << ", " << c.Firmware);
+        int step = 0;
+        QStringList commands;
+        for (int k = 0; k < c.Commands.size(); ++k)
+            commands += Ferix600CyclicRead(c.Page, c.Group, QLatin1String(c.Firmware), step);
+        EXPECT_EQ(commands, c.Commands);
+        EXPECT_EQ(step, c.StepAfter);
+    }
+}
+
 TEST_F(Ferix600Form, MonitoringValuesCarryTheDisplayRounding)
 {
     Identified(1, "643:2.01:L");
