@@ -102,8 +102,8 @@ TFrameFR64_DataLog::TFrameFR64_DataLog(TFormFerix600& owner)
         = AddValue(status, QStringLiteral("First Record Time"), QStringLiteral("LabelFirstRecordTime"));
     LabelLastRecordTime = AddValue(status, QStringLiteral("Last Record Time"), QStringLiteral("LabelLastRecordTime"));
     LabelDataLogStatus = AddValue(status, QStringLiteral("Data Log Status"), QStringLiteral("LabelDataLogStatus"));
-    ButtonClearDataLog = AddButton(
-        status, RowOf(LabelDataLogStatus), 3, QStringLiteral("Clear Data Log"), QStringLiteral("ButtonClearDataLog"));
+    ButtonClearDataLog = AddButton(status, CellOf(LabelDataLogStatus).y(), 3, QStringLiteral("Clear Data Log"),
+        QStringLiteral("ButtonClearDataLog"));
     connect(ButtonClearDataLog, &QPushButton::clicked, this, &TFrameFR64_DataLog::ButtonClearDataLogClick);
 
     QFrame* panel = AddPanel(QStringLiteral("PanelRead"));

@@ -98,7 +98,7 @@ void TFrameFR6Page::ToggleRelay(int relay, QLabel* state)
     Queue(QStringLiteral("01,05,00,%1,%2,00").arg(relay - 1, 2, 10, QLatin1Char('0')).arg(on ? "00" : "FF"));
 }
 
-int TFrameFR6Page::RowOf(QLabel* value)
+QPoint TFrameFR6Page::CellOf(QWidget* value)
 {
     QGridLayout* grid = GridOf(value->parentWidget());
     int row = 0;
@@ -106,22 +106,30 @@ int TFrameFR6Page::RowOf(QLabel* value)
     int rowSpan = 0;
     int columnSpan = 0;
     grid->getItemPosition(grid->indexOf(value), &row, &column, &rowSpan, &columnSpan);
-    return row;
+    return { column, row };
 }
 
 void TFrameFR6Page::ShowValue(QLabel* value, bool shown)
 {
-    QGridLayout* grid = GridOf(value->parentWidget());
-    int row = 0;
-    int column = 0;
-    int rowSpan = 0;
-    int columnSpan = 0;
-    grid->getItemPosition(grid->indexOf(value), &row, &column, &rowSpan, &columnSpan);
+    const QPoint cell = CellOf(value);
     // The caption stands in the cell before its value.
-    if (QLayoutItem* caption = column > 0 ? grid->itemAtPosition(row, column - 1) : nullptr)
+    if (QLayoutItem* caption
+        = cell.x() > 0 ? GridOf(value->parentWidget())->itemAtPosition(cell.y(), cell.x() - 1) : nullptr)
         if (QWidget* w = caption->widget())
             w->setVisible(shown);
     value->setVisible(shown);
+}
+
+void TFrameFR6Page::AddRelays(QFrame* panel)
+{
+    LabelRO1 = AddValue(panel, QStringLiteral("Relay 1:"), QStringLiteral("LabelRO1"), 1);
+    LabelRO2 = AddValue(panel, QStringLiteral("Relay 2:"), QStringLiteral("LabelRO2"), 1);
+    for (int relay : { 1, 2 }) {
+        QLabel* state = relay == 1 ? LabelRO1 : LabelRO2;
+        QToolButton* button = AddSpeedButton(panel, CellOf(state).y(), 2, QStringLiteral("SpeedRO%1").arg(relay),
+            QStringLiteral("Control"), QStringLiteral("Control Relay"));
+        connect(button, &QToolButton::clicked, this, [this, relay, state] { ToggleRelay(relay, state); });
+    }
 }
 
 namespace {
@@ -147,11 +155,7 @@ void TFrameFR6Page::KeepValueColumn(QLabel* value)
     // The column holds the design width; the label itself may grow with its text.
     value->setMinimumWidth(0);
     QGridLayout* grid = GridOf(value->parentWidget());
-    int row = 0;
-    int column = 0;
-    int rowSpan = 0;
-    int columnSpan = 0;
-    grid->getItemPosition(grid->indexOf(value), &row, &column, &rowSpan, &columnSpan);
+    const int column = CellOf(value).x();
     grid->setColumnMinimumWidth(column, ValueWidth);
     ValueColumns += { grid, column };
 }
@@ -240,15 +244,7 @@ TFrameFR62_RTMetering::TFrameFR62_RTMetering(TFormFerix600& owner)
             Queue(QStringLiteral("01,10,01,15,00,02,04,00,00,00,00"));
     });
 
-    QFrame* relays = AddPanel(QStringLiteral("PanelRelays"));
-    LabelRO1 = AddValue(relays, QStringLiteral("Relay 1:"), QStringLiteral("LabelRO1"), 1);
-    LabelRO2 = AddValue(relays, QStringLiteral("Relay 2:"), QStringLiteral("LabelRO2"), 1);
-    SpeedRO1 = AddSpeedButton(
-        relays, 0, 2, QStringLiteral("SpeedRO1"), QStringLiteral("Control"), QStringLiteral("Control Relay"));
-    SpeedRO2 = AddSpeedButton(
-        relays, 1, 2, QStringLiteral("SpeedRO2"), QStringLiteral("Control"), QStringLiteral("Control Relay"));
-    connect(SpeedRO1, &QToolButton::clicked, this, [this] { ToggleRelay(1, LabelRO1); });
-    connect(SpeedRO2, &QToolButton::clicked, this, [this] { ToggleRelay(2, LabelRO2); });
+    AddRelays(AddPanel(QStringLiteral("PanelRelays")));
 
     QFrame* inputs = AddPanel(QStringLiteral("PanelInputs"));
     for (int k = 0; k < 4; ++k)
@@ -363,20 +359,13 @@ TFrameFR64_RTMetering::TFrameFR64_RTMetering(TFormFerix600& owner)
     });
 
     QFrame* io = AddPanel(QStringLiteral("PanelIO"));
-    LabelRO1 = AddValue(io, QStringLiteral("Relay 1:"), QStringLiteral("LabelRO1"), 1);
-    LabelRO2 = AddValue(io, QStringLiteral("Relay 2:"), QStringLiteral("LabelRO2"), 1);
+    AddRelays(io);
     LabelDI1 = AddValue(io, QStringLiteral("DI 1:"), QStringLiteral("LabelDI1"), 1);
     LabelDI2 = AddValue(io, QStringLiteral("DI 2:"), QStringLiteral("LabelDI2"), 1);
-    SpeedRO1 = AddSpeedButton(
-        io, 0, 2, QStringLiteral("SpeedRO1"), QStringLiteral("Control"), QStringLiteral("Control Relay"));
-    SpeedRO2 = AddSpeedButton(
-        io, 1, 2, QStringLiteral("SpeedRO2"), QStringLiteral("Control"), QStringLiteral("Control Relay"));
     SpeedClearDI1 = AddSpeedButton(
         io, 2, 2, QStringLiteral("SpeedClearDI1"), QStringLiteral("Reset"), QStringLiteral("Reset Counter"));
     SpeedClearDI2 = AddSpeedButton(
         io, 3, 2, QStringLiteral("SpeedClearDI2"), QStringLiteral("Reset"), QStringLiteral("Reset Counter"));
-    connect(SpeedRO1, &QToolButton::clicked, this, [this] { ToggleRelay(1, LabelRO1); });
-    connect(SpeedRO2, &QToolButton::clicked, this, [this] { ToggleRelay(2, LabelRO2); });
     for (int input : { 1, 2 })
         connect(input == 1 ? SpeedClearDI1 : SpeedClearDI2, &QToolButton::clicked, this, [this, input] {
             if (Confirmed(QString::fromLatin1(ResetCounterText).arg(input)))

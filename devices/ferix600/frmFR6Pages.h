@@ -9,6 +9,7 @@
 #include <QDialog>
 #include <QGroupBox>
 #include <QLabel>
+#include <QPoint>
 #include <QWidget>
 
 #include <cstdint>
@@ -64,8 +65,11 @@ protected:
     QPushButton* AddButton(QFrame* panel, int row, int column, const QString& caption, const QString& name);
     QToolButton* AddSpeedButton(
         QFrame* panel, int row, int column, const QString& name, const QString& caption, const QString& hint);
-    // Row of a value label in its panel's grid.
-    static int RowOf(QLabel* value);
+    // The cell (column, row) of a widget in its panel's grid.
+    static QPoint CellOf(QWidget* value);
+    // "Relay 1:" and "Relay 2:" with their states (LabelRO1, LabelRO2) and Control buttons
+    // (SpeedRO1, SpeedRO2) that switch them after the question.
+    void AddRelays(QFrame* panel);
     // The framework's value labels, in columns at least the design width (110 pixels at 8 pt, grown
     // with the text size) and never narrower than the value they show.
     QLabel* AddValue(QFrame* panel, const QString& caption, const QString& name, int columns = 2);
@@ -105,8 +109,6 @@ public:
     QLabel* LabelAO;
     TDeviceClickLabel* LabelEp_total;
     QPushButton* ButtonClearEnergy;
-    QToolButton* SpeedRO1;
-    QToolButton* SpeedRO2;
     QLabel* LabelDI[4];
 
 private:
@@ -139,8 +141,6 @@ public:
     QPushButton* ButtonClearEnergy;
     QPushButton* ButtonClearCharge;
     QPushButton* ButtonClearMaxandMin;
-    QToolButton* SpeedRO1;
-    QToolButton* SpeedRO2;
     QFrame* PanelCharge;
     QFrame* PanelMaxMin;
     QTreeWidget* ListViewMaxMin;

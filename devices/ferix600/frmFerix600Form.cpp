@@ -6,6 +6,7 @@
 #include "MainWindowLink.h"
 #include "Prompts.h"
 #include "cstFerix600.h"
+#include "frmDataLogGrid.h"
 #include "glbMain.h"
 
 #include <QFile>
@@ -434,7 +435,7 @@ TFormFerix600Form::TDataLogStep TFormFerix600Form::DataLogWindowReceived(const Q
         const std::int64_t total = std::max<std::int64_t>(
             1, std::min<std::int64_t>(amount, std::int64_t(LastRecordNumber) - ReadStartRecord + 1));
         const std::int64_t done = std::int64_t(NextRecordNumber) - ReadStartRecord;
-        step.Percent = static_cast<int>(std::clamp<std::int64_t>(std::llround(100.0 * done / total), 0, 100));
+        step.Percent = DataLogProgressPercent(done, total);
         const double seconds
             = double(std::max<std::int64_t>(total - done, 0)) / RecordsPerWindow * DataLogQueryInterval() / 1000.0;
         step.Remaining = DataLogRemainingText(std::llround(seconds));
