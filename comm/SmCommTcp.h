@@ -119,6 +119,10 @@ public:
 
     std::mutex Lock;
     std::condition_variable Signal; // any change of the flags below or of TxList
+    // The main thread took the buffer in RxList, or a flag changed: the reader, which keeps at most
+    // one round in flight to the main thread, may read again. Apart from Signal so that taking a
+    // buffer never wakes the writer.
+    std::condition_variable RxTaken;
     std::deque<TSmThreadData> RxList;
     std::deque<TSmThreadData> TxList;
     bool Polling = true;

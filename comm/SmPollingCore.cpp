@@ -115,6 +115,7 @@ void TSmPollingCore::StartQuery()
     StartPos = 0;
     NoReplyExpected = false;
     ExchangeLost = false;
+    ReceiveOverflow = false;
     BuildQuery();
     if (IgnoreNullQuery && TxFrame.size() == 1 && static_cast<std::uint8_t>(TxFrame.at(0)) == NullChar)
         TxFrame.clear();
@@ -203,11 +204,18 @@ void TSmPollingCore::CommReceiveData(const QByteArray& chunk)
     if (!Querying)
         return;
     const int oldLength = static_cast<int>(RxBuffer.size());
-    RxBuffer.append(chunk);
-    if (Receiving && FrameCheck) {
+    const int room = std::max(0, ReceiveLimit() - oldLength);
+    const QByteArrayView kept = QByteArrayView(chunk).first(std::min<qsizetype>(room, chunk.size()));
+    RxBuffer.append(kept);
+    if (kept.size() < chunk.size() && Receiving) {
+        // Bytes beyond the longest reply: whatever came is not the answer, and waiting longer
+        // cannot change that.
+        ReceiveOverflow = true;
+        ReplyComplete = true;
+    } else if (Receiving && FrameCheck) {
         bool initial = false;
         if (StartPos == 0) {
-            const int at = static_cast<int>(chunk.indexOf(static_cast<char>(StartByte)));
+            const int at = static_cast<int>(kept.indexOf(static_cast<char>(StartByte)));
             if (at >= 0) {
                 StartPos = oldLength + at + 1;
                 initial = true;

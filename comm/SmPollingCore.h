@@ -63,6 +63,9 @@ public:
     std::uint8_t NullChar = 0;
     bool NoReplyExpected = false;
     bool ExchangeLost = false; // the transport was lost during this exchange
+    // More bytes arrived during this exchange than its longest reply can hold: the exchange has
+    // failed (judged at once) and what went beyond was dropped.
+    bool ReceiveOverflow = false;
 
     TRxTxDataEvent OnRecvData;
     TRxTxDataEvent OnSendData;
@@ -74,6 +77,9 @@ protected:
     virtual void ProcessResponse();
     virtual void UpdateSendTime();
     virtual void UpdateFrameGap();
+    // The most bytes the exchange in progress keeps: its longest reply, with whatever may come
+    // before it. A peer that sends more cannot grow the buffer.
+    virtual int ReceiveLimit() const = 0;
 
     virtual bool TransportOpen() const = 0;
     virtual bool TransportWrite(const QByteArray& Frame) = 0;
