@@ -584,6 +584,10 @@ void TSmReadThread::ReadData()
         return;
     Global.Connection->ReadFromStack(CurrentWait, Global.ReaderWakeFd());
     Data.Data = Global.Connection->ExtractInputBuffer();
+    if (!Data.Data.isEmpty())
+        Data.ArrivedNs = std::chrono::duration_cast<std::chrono::nanoseconds>(
+            std::chrono::steady_clock::now().time_since_epoch())
+                             .count();
 }
 
 void TSmWriteThread::Execute()
@@ -786,8 +790,10 @@ void TSmCommTcp::customEvent(QEvent* event)
     }
     if (message->Id == WM_SM_DATA) {
         TSmThreadData item;
-        if (Global->PopRx(item) && OnReceiveData)
+        if (Global->PopRx(item) && OnReceiveData) {
+            DeliveredArrival = item.ArrivedNs;
             OnReceiveData(item.Data);
+        }
     } else if (message->Id == WM_SM_LINKLOST) {
         if (OnDisconnected)
             OnDisconnected();

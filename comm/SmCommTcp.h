@@ -103,6 +103,7 @@ private:
 
 struct TSmThreadData {
     QByteArray Data;
+    std::int64_t ArrivedNs = 0; // received data: the monotonic clock (ns) when the reader took it in
 };
 
 class TSmReadThread;
@@ -253,6 +254,8 @@ public:
 
     std::function<void(const QByteArray&)> OnReceiveData;
     std::function<void()> OnDisconnected;
+    // While OnReceiveData runs: when the reader took those bytes off the socket (monotonic clock, ns).
+    std::int64_t DeliveredArrivalNs() const { return DeliveredArrival; }
 
     TSmThreadGlobal& Shared() { return *Global; }
 
@@ -265,4 +268,5 @@ private:
 
     std::unique_ptr<TSmTcpGlobal> Global;
     QPointer<TSmTcpClient> Client;
+    std::int64_t DeliveredArrival = 0;
 };

@@ -71,7 +71,7 @@ TSmPollingTcp::TSmPollingTcp(QObject* parent)
     FrameInterval = 0;
     QueryTimeout = 10000;
     Link->SetCTClient(Client);
-    Link->OnReceiveData = [this](const QByteArray& data) { CommReceiveData(data); };
+    Link->OnReceiveData = [this](const QByteArray& data) { CommReceiveData(data, Link->DeliveredArrivalNs()); };
     Link->OnDisconnected = [this] { MarkLinkBroken(); };
 }
 
