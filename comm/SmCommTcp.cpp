@@ -376,11 +376,14 @@ bool TSmThreadGlobal::PushRx(const TSmThreadData& item)
 
 bool TSmThreadGlobal::PopRx(TSmThreadData& item)
 {
-    std::lock_guard lock(Lock);
-    if (RxList.empty())
-        return false;
-    item = std::move(RxList.front());
-    RxList.pop_front();
+    {
+        std::lock_guard lock(Lock);
+        if (RxList.empty())
+            return false;
+        item = std::move(RxList.front());
+        RxList.pop_front();
+    }
+    RxTaken.notify_one();
     return true;
 }
 
@@ -424,6 +427,7 @@ void TSmThreadGlobal::SetFlag(bool TSmThreadGlobal::*flag, bool value)
     std::lock_guard lock(Lock);
     this->*flag = value;
     Signal.notify_all();
+    RxTaken.notify_all();
     // Under the lock, so that the reader, which takes a wake-up back under it before it looks
     // at the flags, never loses one.
     WakeReaderLocked();
@@ -514,6 +518,9 @@ void TSmReadThread::Execute()
         while (!Global.ReaderStop) {
             if (!Global.Signal.wait_for(lock, 5000ms, [this] { return Global.ReaderStop || Global.ReaderRun; }))
                 continue;
+            // At most one round in flight to the main thread: a peer that sends faster than the main
+            // thread takes its bytes is held back by the socket's own flow control, not queued here.
+            Global.RxTaken.wait(lock, [this] { return Global.ReaderStop || Global.RxList.empty(); });
             // Taken back before the flags are read: a wake-up from now on ends the round's wait.
             Global.ClearReaderWake();
             if (Global.ReaderStop)
@@ -577,6 +584,10 @@ void TSmReadThread::ReadData()
         return;
     Global.Connection->ReadFromStack(CurrentWait, Global.ReaderWakeFd());
     Data.Data = Global.Connection->ExtractInputBuffer();
+    if (!Data.Data.isEmpty())
+        Data.ArrivedNs = std::chrono::duration_cast<std::chrono::nanoseconds>(
+            std::chrono::steady_clock::now().time_since_epoch())
+                             .count();
 }
 
 void TSmWriteThread::Execute()
@@ -604,6 +615,7 @@ void TSmWriteThread::Execute()
     }
     Global.ReaderStop = true;
     Global.Signal.notify_all();
+    Global.RxTaken.notify_all();
     Global.WakeReaderLocked();
 }
 
@@ -778,8 +790,10 @@ void TSmCommTcp::customEvent(QEvent* event)
     }
     if (message->Id == WM_SM_DATA) {
         TSmThreadData item;
-        if (Global->PopRx(item) && OnReceiveData)
+        if (Global->PopRx(item) && OnReceiveData) {
+            DeliveredArrival = item.ArrivedNs;
             OnReceiveData(item.Data);
+        }
     } else if (message->Id == WM_SM_LINKLOST) {
         if (OnDisconnected)
             OnDisconnected();

@@ -103,6 +103,7 @@ private:
 
 struct TSmThreadData {
     QByteArray Data;
+    std::int64_t ArrivedNs = 0; // received data: the monotonic clock (ns) when the reader took it in
 };
 
 class TSmReadThread;
@@ -119,6 +120,10 @@ public:
 
     std::mutex Lock;
     std::condition_variable Signal; // any change of the flags below or of TxList
+    // The main thread took the buffer in RxList, or a flag changed: the reader, which keeps at most
+    // one round in flight to the main thread, may read again. Apart from Signal so that taking a
+    // buffer never wakes the writer.
+    std::condition_variable RxTaken;
     std::deque<TSmThreadData> RxList;
     std::deque<TSmThreadData> TxList;
     bool Polling = true;
@@ -249,6 +254,8 @@ public:
 
     std::function<void(const QByteArray&)> OnReceiveData;
     std::function<void()> OnDisconnected;
+    // While OnReceiveData runs: when the reader took those bytes off the socket (monotonic clock, ns).
+    std::int64_t DeliveredArrivalNs() const { return DeliveredArrival; }
 
     TSmThreadGlobal& Shared() { return *Global; }
 
@@ -261,4 +268,5 @@ private:
 
     std::unique_ptr<TSmTcpGlobal> Global;
     QPointer<TSmTcpClient> Client;
+    std::int64_t DeliveredArrival = 0;
 };

@@ -1,5 +1,6 @@
 #include "SmModbus.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -83,8 +84,53 @@ void TSmModbus::BuildQuery()
 
 void TSmModbus::CheckFrameComplete(bool)
 {
-    if (StartPos > 0 && (RxBuffer.size() >= StartPos + ReplyLen - 1 || ExceptionReplyArrived()))
+    if (StartPos > 0 && (RxBuffer.size() >= StartPos + ReplyLen - 1 || ExceptionReplyArrived() || OwnFrameArrived()))
         ReplyComplete = true;
+}
+
+// A frame from the request's address at the reply's start whose function and count fields tell
+// its length, complete with a valid CRC, ends the wait whatever it holds (another function, another
+// count): waiting longer cannot make it the answer. An RTU frame has no length of its own, so one
+// whose fields do not tell it waits as before.
+bool TSmModbus::OwnFrameArrived() const
+{
+    if (ProtocolVersion != pvGB19582_2008 || Size(RequestFrame) < 2)
+        return false;
+    const int at = StartPos - 1;
+    const int size = Size(RxBuffer);
+    if (at + 3 > size)
+        return false;
+    int length = 0;
+    switch (Byte(RxBuffer, at + 1)) {
+    case 0x01:
+    case 0x02:
+    case 0x03:
+    case 0x04:
+    case 0x14:
+    case 0x15:
+        length = Byte(RxBuffer, at + 2) + 5;
+        break;
+    case 0x05:
+    case 0x06:
+    case 0x0F:
+    case 0x10:
+    case 0x6A:
+        length = 8;
+        break;
+    default:
+        return false; // exception replies have their own test
+    }
+    return size - at >= length && CrcMatches(RxBuffer.mid(at, length));
+}
+
+int TSmModbus::ReceiveLimit() const
+{
+    // Line noise before the reply is searched past, up to one frame's worth of it.
+    constexpr int LeadingNoise = 256;
+    const int longest = std::max(ReplyLen, ExceptionLen);
+    if (longest <= 0 || TxFrame.isEmpty() || (NoReplyExpected && ProtocolVersion == pvGB19582_2008))
+        return 0;
+    return longest + LeadingNoise;
 }
 
 // An exception reply is shorter than the answer, and the meter sends nothing after it: it is
@@ -164,6 +210,8 @@ void TSmModbus::ProcessResponse()
         // A broadcast, the null query or an invalid request: nothing to examine.
     } else if (gb && received == 0) {
         ErrorKind = ekNoReply;
+    } else if (ReceiveOverflow) {
+        ErrorKind = ekDamaged;
     } else if (gb && (LineError || (received < ReplyLen && received < ExceptionLen))) {
         ErrorKind = ekDamaged;
     } else if (!gb && received < ReplyLen) {

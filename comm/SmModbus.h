@@ -49,10 +49,12 @@ protected:
     void ProcessResponse() override;
     void UpdateSendTime() override;
     void UpdateFrameGap() override;
+    int ReceiveLimit() const override;
 
 private:
     bool ExtractReply();
     bool ExceptionReplyArrived() const;
+    bool OwnFrameArrived() const;
     bool LineTimingApplies() const;
     void UpdateParityCheck();
 

@@ -2,6 +2,8 @@
 
 #include <QPointer>
 
+#include <algorithm>
+
 namespace {
 
 int Byte(const QByteArray& b, int i)
@@ -69,7 +71,7 @@ TSmPollingTcp::TSmPollingTcp(QObject* parent)
     FrameInterval = 0;
     QueryTimeout = 10000;
     Link->SetCTClient(Client);
-    Link->OnReceiveData = [this](const QByteArray& data) { CommReceiveData(data); };
+    Link->OnReceiveData = [this](const QByteArray& data) { CommReceiveData(data, Link->DeliveredArrivalNs()); };
     Link->OnDisconnected = [this] { MarkLinkBroken(); };
 }
 
@@ -251,22 +253,31 @@ void TSmModbusTcp::BuildQuery()
 
 void TSmModbusTcp::CheckFrameComplete(bool)
 {
-    if ((StartPos > 0 && RxBuffer.size() >= StartPos + ReplyLen - 1) || ExceptionReplyArrived())
+    if ((StartPos > 0 && RxBuffer.size() >= StartPos + ReplyLen - 1) || OwnFrameArrived())
         ReplyComplete = true;
 }
 
-// An exception reply is shorter than the answer: it is complete once the received data starts
-// with the request's ids, the exception flag on its function and a length field of the
-// exception's length.
-bool TSmModbusTcp::ExceptionReplyArrived() const
+// A reply that carries the request's ids is complete once all the bytes its length field counts
+// are there, whatever it holds: an exception, another function, another count. It is judged then,
+// not at the end of the time-out.
+bool TSmModbusTcp::OwnFrameArrived() const
 {
-    if (ExceptionLen <= 0 || Size(RxBuffer) < ExceptionLen || Size(TxFrame) < 8)
+    if (Size(RxBuffer) < 8 || Size(TxFrame) < 8)
         return false;
     for (int i : { 0, 1, 2, 3, 6 })
         if (RxBuffer.at(i) != TxFrame.at(i))
             return false;
     const int length = (Byte(RxBuffer, 4) << 8) | Byte(RxBuffer, 5);
-    return Byte(RxBuffer, 7) == Byte(TxFrame, 7) + 0x80 && length == ExceptionLen - 6;
+    return Size(RxBuffer) >= 6 + length;
+}
+
+// The reply starts with the first byte received, so the longest one it may be is all there is room
+// for; nothing is expected back from a broadcast or the null query.
+int TSmModbusTcp::ReceiveLimit() const
+{
+    if (NoReplyExpected || TxFrame.isEmpty())
+        return 0;
+    return std::max({ ReplyLen, ExceptionLen, 0 });
 }
 
 // The reply must start with the first byte received: the request's transaction and protocol
@@ -307,7 +318,7 @@ void TSmModbusTcp::ProcessResponse()
         // A broadcast, the null query or an invalid request: nothing to examine.
     } else if (received == 0) {
         ErrorKind = ekNoReply;
-    } else if (received < 8 && received < ExceptionLen) {
+    } else if (ReceiveOverflow || (received < 8 && received < ExceptionLen)) {
         ErrorKind = ekDamaged;
     } else if (!HeaderMatches()) {
         ErrorKind = ekDamaged;

@@ -92,10 +92,11 @@ protected:
     void BuildQuery() override;
     void CheckFrameComplete(bool Initial) override;
     void ProcessResponse() override;
+    int ReceiveLimit() const override;
 
 private:
     bool HeaderMatches();
-    bool ExceptionReplyArrived() const;
+    bool OwnFrameArrived() const;
 };
 
 // A hex-text command as a Modbus TCP request (without the transaction id filled in): false for a

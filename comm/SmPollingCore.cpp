@@ -1,29 +1,76 @@
 #include "SmPollingCore.h"
 
 #include <QPointer>
-#include <QTimerEvent>
+#include <QSocketNotifier>
 
 #include <algorithm>
+#include <cerrno>
+#include <ctime>
+#include <sys/timerfd.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr std::int64_t Ms = 1'000'000;
+
+} // namespace
 
 TSmPollingCore::TSmPollingCore(QObject* parent)
     : QObject(parent)
+    , TimerFd(::timerfd_create(CLOCK_MONOTONIC, TFD_NONBLOCK | TFD_CLOEXEC))
 {
+    if (TimerFd >= 0) {
+        TimerNotifier = new QSocketNotifier(TimerFd, QSocketNotifier::Read, this);
+        connect(TimerNotifier, &QSocketNotifier::activated, this, [this] { TimerExpired(); });
+    }
 }
 
-TSmPollingCore::~TSmPollingCore() = default;
-
-void TSmPollingCore::timerEvent(QTimerEvent* event)
+TSmPollingCore::~TSmPollingCore()
 {
-    // Both are single-shot: stopped before their step runs, which may start them again.
-    if (event->timerId() == QueryTimer.timerId()) {
-        QueryTimer.stop();
-        StateStep();
-    } else if (event->timerId() == FrameTimer.timerId()) {
-        FrameTimer.stop();
+    delete TimerNotifier;
+    if (TimerFd >= 0)
+        ::close(TimerFd);
+}
+
+std::int64_t TSmPollingCore::MonotonicNs()
+{
+    timespec now {};
+    ::clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<std::int64_t>(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
+}
+
+void TSmPollingCore::Arm(TArmed what, std::int64_t deadlineNs)
+{
+    Armed = what;
+    Deadline = deadlineNs;
+    itimerspec spec {};
+    // A deadline already past fires at once (0 would disarm the timer instead).
+    const std::int64_t at = std::max<std::int64_t>(deadlineNs, 1);
+    spec.it_value.tv_sec = static_cast<time_t>(at / 1'000'000'000);
+    spec.it_value.tv_nsec = static_cast<long>(at % 1'000'000'000);
+    ::timerfd_settime(TimerFd, TFD_TIMER_ABSTIME, &spec, nullptr);
+}
+
+void TSmPollingCore::Disarm()
+{
+    if (Armed == TArmed::None)
+        return;
+    Armed = TArmed::None;
+    const itimerspec off {};
+    ::timerfd_settime(TimerFd, TFD_TIMER_ABSTIME, &off, nullptr);
+}
+
+void TSmPollingCore::TimerExpired()
+{
+    std::uint64_t expirations = 0;
+    if (::read(TimerFd, &expirations, sizeof expirations) < 0 && errno == EAGAIN)
+        return; // disarmed or armed again after it fired
+    const TArmed what = Armed;
+    Armed = TArmed::None;
+    if (what == TArmed::Query)
+        StateStep(Deadline);
+    else if (what == TArmed::Frame)
         StartQuery();
-    } else {
-        QObject::timerEvent(event);
-    }
 }
 
 void TSmPollingCore::CheckFrameComplete(bool) { }
@@ -74,9 +121,8 @@ void TSmPollingCore::AbortQuerying()
     // The exchange cut off here never reaches its end: left set, a later start would be refused.
     InQuery = false;
     Receiving = false;
-    QueryTimer.stop();
-    // A pause already running would otherwise start one more exchange.
-    FrameTimer.stop();
+    // Also a pause already running, which would otherwise start one more exchange.
+    Disarm();
 }
 
 bool TSmPollingCore::SendFrame(const QByteArray& frame)
@@ -99,8 +145,13 @@ void TSmPollingCore::TransportLost()
     Receiving = false;
     if (!ReplyComplete)
         RxBuffer.clear();
-    if (QueryTimer.isActive() && State == 5)
-        StateStep();
+    if (QueryWaiting() && State == 5) {
+        StateStep(MonotonicNs());
+    } else if (QueryWaiting() && State == 3) {
+        // The test at the end of the interval is decided now: straight on to the end after it.
+        State = 99;
+        Arm(TArmed::Query, Deadline + Ms);
+    }
 }
 
 void TSmPollingCore::StartQuery()
@@ -115,27 +166,35 @@ void TSmPollingCore::StartQuery()
     StartPos = 0;
     NoReplyExpected = false;
     ExchangeLost = false;
+    ReceiveOverflow = false;
     BuildQuery();
     if (IgnoreNullQuery && TxFrame.size() == 1 && static_cast<std::uint8_t>(TxFrame.at(0)) == NullChar)
         TxFrame.clear();
+    IdleTurn = TxFrame.isEmpty();
+    // The waits run from the moment the frame is handed on, not from when its handlers are done.
+    const std::int64_t sent = MonotonicNs();
     SendFrame(TxFrame);
     State = 0;
     UpdateFrameGap();
     UpdateSendTime();
     InQuery = true;
-    StateStep();
+    StateStep(sent);
 }
 
-void TSmPollingCore::Wait(int ms)
+bool TSmPollingCore::ReplyDecided() const
 {
-    QueryTimer.start(ms, Qt::PreciseTimer, this);
+    return ReplyComplete || NoReplyExpected || TxFrame.isEmpty() || ExchangeLost;
 }
 
 // One step of the exchange. Measured from the send, the wait lasts at least until
-// QueryInterval - A, and for an incomplete reply at most until QueryTimeout - A.
-void TSmPollingCore::StateStep()
+// QueryInterval - A, and for an incomplete reply at most until QueryTimeout - A. Each wait ends at a
+// deadline taken from the moment the step was due; a step whose outcome is known already is not
+// woken for, the timer goes straight to the deadline after it.
+void TSmPollingCore::StateStep(std::int64_t due)
 {
-    QueryTimer.stop();
+    // A wait cut short by the reply: the next Arm takes its place, and a late expiry finds nothing armed.
+    if (Armed == TArmed::Query)
+        Armed = TArmed::None;
     ++State;
     if (!InQuery || !Querying)
         return;
@@ -143,26 +202,31 @@ void TSmPollingCore::StateStep()
     const int b = std::max(SendTime + a, QueryInterval);
     switch (State) {
     case 1:
-        if (SendTime > 0) {
-            Wait(SendTime);
-            return;
-        }
-        [[fallthrough]];
     case 2:
     case 3: {
-        State = 3;
+        // State 1 waits SendTime, state 3 the rest of the interval: nothing is decided between them.
         const int w = QueryInterval - (SendTime + a);
-        if (w > 0) {
-            Wait(w);
+        const std::int64_t test = due + (State == 1 ? SendTime : 0) * Ms + std::max(w, 0) * Ms;
+        if (ReplyDecided()) {
+            // Nothing to wait for at the test: on to its end at once. A turn that sent nothing also
+            // serves the pause before the next request with this one wait.
+            State = 99;
+            const int pause = IdleTurn && Continuous ? std::max(FrameGap, FrameInterval) : 0;
+            Arm(TArmed::Query, test + Ms + pause * Ms);
+            return;
+        }
+        State = 3;
+        if (test > due) {
+            Arm(TArmed::Query, test);
             return;
         }
         [[fallthrough]];
     }
     case 4:
         State = 4;
-        if (ReplyComplete || NoReplyExpected || TxFrame.isEmpty() || ExchangeLost) {
+        if (ReplyDecided()) {
             State = 99;
-            Wait(1);
+            Arm(TArmed::Query, due + Ms);
             return;
         }
         [[fallthrough]];
@@ -170,28 +234,28 @@ void TSmPollingCore::StateStep()
         State = 5;
         const int w = QueryTimeout - b;
         if (w > 0) {
-            Wait(w);
+            Arm(TArmed::Query, due + w * Ms);
         } else {
             State = 99;
-            Wait(1);
+            Arm(TArmed::Query, due + Ms);
         }
         return;
     }
     case 6:
         State = 99;
-        Wait(1);
+        Arm(TArmed::Query, due + Ms);
         return;
     case 100:
         InQuery = false;
         Receiving = false;
-        AfterQuery();
+        AfterQuery(due);
         return;
     default:
         return;
     }
 }
 
-void TSmPollingCore::CommReceiveData(const QByteArray& chunk)
+void TSmPollingCore::CommReceiveData(const QByteArray& chunk, std::int64_t arrivedNs)
 {
     if (auto handler = OnRecvData) {
         const QPointer<TSmPollingCore> self(this);
@@ -203,11 +267,18 @@ void TSmPollingCore::CommReceiveData(const QByteArray& chunk)
     if (!Querying)
         return;
     const int oldLength = static_cast<int>(RxBuffer.size());
-    RxBuffer.append(chunk);
-    if (Receiving && FrameCheck) {
+    const int room = std::max(0, ReceiveLimit() - oldLength);
+    const QByteArrayView kept = QByteArrayView(chunk).first(std::min<qsizetype>(room, chunk.size()));
+    RxBuffer.append(kept);
+    if (kept.size() < chunk.size() && Receiving) {
+        // Bytes beyond the longest reply: whatever came is not the answer, and waiting longer
+        // cannot change that.
+        ReceiveOverflow = true;
+        ReplyComplete = true;
+    } else if (Receiving && FrameCheck) {
         bool initial = false;
         if (StartPos == 0) {
-            const int at = static_cast<int>(chunk.indexOf(static_cast<char>(StartByte)));
+            const int at = static_cast<int>(kept.indexOf(static_cast<char>(StartByte)));
             if (at >= 0) {
                 StartPos = oldLength + at + 1;
                 initial = true;
@@ -215,11 +286,20 @@ void TSmPollingCore::CommReceiveData(const QByteArray& chunk)
         }
         CheckFrameComplete(initial);
     }
-    if ((ReplyComplete || !FrameCheck) && QueryTimer.isActive() && State == 5)
-        StateStep();
+    if (!(ReplyComplete || !FrameCheck) || !QueryWaiting())
+        return;
+    if (State == 5) {
+        // The reply's arrival ends the time-out wait; the wait after it runs from that moment.
+        StateStep(arrivedNs > 0 ? arrivedNs : MonotonicNs());
+    } else if (State == 3 && ReplyComplete) {
+        // Complete before the test at the end of the interval: that test is decided, so the timer
+        // goes straight to the end of the exchange after it.
+        State = 99;
+        Arm(TArmed::Query, Deadline + Ms);
+    }
 }
 
-void TSmPollingCore::AfterQuery()
+void TSmPollingCore::AfterQuery(std::int64_t due)
 {
     if (InQuery || !Querying)
         return;
@@ -230,8 +310,9 @@ void TSmPollingCore::AfterQuery()
         return;
     if (Continuous) {
         const int d = std::max(FrameGap, FrameInterval);
-        if (d > 0)
-            FrameTimer.start(d, Qt::PreciseTimer, this);
+        // A turn that sent nothing has served its pause already.
+        if (d > 0 && !IdleTurn)
+            Arm(TArmed::Frame, due + d * Ms);
         else
             StartQuery();
     } else {

@@ -13,7 +13,6 @@
 // ReplyComplete), ProcessResponse and, where the line speed matters, UpdateSendTime/UpdateFrameGap.
 // Open/Close of the transport belong to the derived class; Close must call AbortQuerying().
 
-#include <QBasicTimer>
 #include <QByteArray>
 #include <QObject>
 
@@ -39,8 +38,12 @@ public:
     // Hands a frame to the transport; OnSendData on success. Nothing is written for an empty frame.
     bool SendFrame(const QByteArray& Frame);
 
-    // Every chunk the transport received, in order.
-    void CommReceiveData(const QByteArray& Chunk);
+    // Every chunk the transport received, in order; ArrivedNs, when the transport knows it, is the
+    // monotonic clock (ns) at which the bytes came off the wire, else the chunk counts as arriving now.
+    void CommReceiveData(const QByteArray& Chunk, std::int64_t ArrivedNs = 0);
+
+    // The monotonic clock the exchange's deadlines are taken on, in ns.
+    static std::int64_t MonotonicNs();
 
     int State = 0;
     bool Continuous = false;
@@ -63,6 +66,9 @@ public:
     std::uint8_t NullChar = 0;
     bool NoReplyExpected = false;
     bool ExchangeLost = false; // the transport was lost during this exchange
+    // More bytes arrived during this exchange than its longest reply can hold: the exchange has
+    // failed (judged at once) and what went beyond was dropped.
+    bool ReceiveOverflow = false;
 
     TRxTxDataEvent OnRecvData;
     TRxTxDataEvent OnSendData;
@@ -74,6 +80,9 @@ protected:
     virtual void ProcessResponse();
     virtual void UpdateSendTime();
     virtual void UpdateFrameGap();
+    // The most bytes the exchange in progress keeps: its longest reply, with whatever may come
+    // before it. A peer that sends more cannot grow the buffer.
+    virtual int ReceiveLimit() const = 0;
 
     virtual bool TransportOpen() const = 0;
     virtual bool TransportWrite(const QByteArray& Frame) = 0;
@@ -85,17 +94,28 @@ protected:
     // reply was already complete.
     void TransportLost();
 
-    void timerEvent(QTimerEvent* event) override;
-
 private:
     void StartQuery();
-    void StateStep();
-    void Wait(int Ms);
-    void AfterQuery();
+    // One step of the exchange; Due is the moment it was due (its deadline, or the send or the
+    // reply's arrival that caused it), from which the next deadline is taken.
+    void StateStep(std::int64_t Due);
+    void AfterQuery(std::int64_t Due);
+    // The outcome of the state-4 test is known already.
+    bool ReplyDecided() const;
 
-    // The waits of an exchange (states 1..6 and 99) and the pause before the next request. Plain
-    // timers delivered to timerEvent: several run every exchange, and a signal per wait cost more
-    // than the wait itself. Precise, since a coarse timer's 5 % slack would blur waits of a few ms.
-    QBasicTimer QueryTimer;
-    QBasicTimer FrameTimer;
+    // The waits of an exchange (states 1..6 and 99) and the pause before the next request share one
+    // timer: at most one of them runs at a time. Each is an absolute deadline on the monotonic clock
+    // taken from the moment its cause happened, so lateness never adds up from one wait to the next,
+    // and the timer keeps it to the microsecond (Qt's own timers take whole milliseconds from now).
+    enum class TArmed { None, Query, Frame };
+    void Arm(TArmed What, std::int64_t DeadlineNs);
+    void Disarm();
+    void TimerExpired();
+    bool QueryWaiting() const { return Armed == TArmed::Query; }
+
+    int TimerFd = -1;
+    class QSocketNotifier* TimerNotifier = nullptr;
+    TArmed Armed = TArmed::None;
+    std::int64_t Deadline = 0;
+    bool IdleTurn = false; // nothing was sent: the pause before the next request is served with the turn
 };

@@ -135,6 +135,37 @@ TEST_F(SerialModbusSimTest, MeterFaults)
     }
 }
 
+// A complete frame that cannot be the answer ends the exchange as soon as it is in, as an error; with a
+// time-out far beyond the wait below, an exchange that waited for it would hang.
+TEST_F(SerialModbusSimTest, RepliesThatAreNotTheAnswerEndTheWaitAtOnce)
+{
+    Master->QueryTimeout = 60000;
+    const auto fault = [](SimFault::TKind kind, int value) {
+        SimFault f;
+        f.Kind = kind;
+        f.Value = value;
+        f.Unit = 1;
+        return f;
+    };
+    struct Case {
+        const char* Name;
+        QVector<SimFault> Faults;
+    } const cases[] = {
+        { "one register of two", { fault(SimFault::RegisterCount, 1) } },
+        { "another function, shorter",
+            { fault(SimFault::RegisterCount, 1), fault(SimFault::WrongFunction, 0x04) } },
+        { "a write acknowledgement", { fault(SimFault::MissingBytes, 1), fault(SimFault::WrongFunction, 0x06) } },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        for (const SimFault& f : c.Faults)
+            Sim.AddFault(f);
+        EXPECT_EQ(Run("01,03,10,00,00,02"), QStringList({ "error 2", "after" }));
+    }
+    // The master goes on as before.
+    EXPECT_EQ(Run("01,03,10,00,00,02"), QStringList({ "F03 1 4096 1234 ABCD", "after" }));
+}
+
 TEST_F(SerialModbusSimTest, BroadcastWritesEveryUnitAndAwaitsNothing)
 {
     EXPECT_EQ(Run("00,06,10,00,00,09"), QStringList({ "after" }));

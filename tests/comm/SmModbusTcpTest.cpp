@@ -4,13 +4,24 @@
 #include "TestUtil.h"
 
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QTest>
 #include <QThread>
 #include <QTimer>
 
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <atomic>
+#include <cstring>
+#include <fstream>
+#include <iostream>
+#include <netinet/in.h>
 #include <optional>
+#include <string>
+#include <sys/socket.h>
+#include <thread>
+#include <unistd.h>
 
 namespace {
 
@@ -226,6 +237,150 @@ TEST_F(SmModbusTcpTest, ExceptionReplyEndsTheWaitAtOnce)
             QStringLiteral("exception 1 %1 2").arg(QString::fromLatin1(command).mid(3, 2).toInt(nullptr, 16)));
         EXPECT_LT(elapsed.elapsed(), 1000) << "the exception is complete long before the time-out";
     }
+}
+
+// A complete reply that cannot be the answer ends the exchange as soon as it is in, as an error; with a
+// time-out far beyond the wait of Exchange, an exchange that waited for it would hang.
+TEST_F(SmModbusTcpTest, RepliesThatAreNotTheAnswerEndTheWaitAtOnce)
+{
+    ASSERT_TRUE(Master.Open());
+    Master.QueryTimeout = 60000;
+    struct Case {
+        const char* Name;
+        QVector<std::pair<SimFault::TKind, int>> Faults;
+    } const cases[] = {
+        { "5 registers of 29", { { SimFault::RegisterCount, 5 } } },
+        { "another function", { { SimFault::RegisterCount, 5 }, { SimFault::WrongFunction, 0x04 } } },
+        { "a byte count beyond the frame", { { SimFault::MissingBytes, 2 } } },
+        { "more than the reply can hold", { { SimFault::ExtraBytes, 2 } } },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        for (const auto& [kind, value] : c.Faults) {
+            SimFault f;
+            f.Kind = kind;
+            f.Value = value;
+            f.Unit = 1;
+            Sim.AddFault(f);
+        }
+        EXPECT_EQ(Exchange("01,03,10,00,00,1D"), "error 2");
+        EXPECT_LE(Master.RxBuffer.size(), Master.ReplyLen);
+    }
+    EXPECT_EQ(Exchange("01,03,10,00,00,1D"), "F03 1 1000 29 1100");
+}
+
+// A peer on a thread of its own that takes one connection and sends bytes as fast as the socket
+// takes them, until it is destroyed.
+class FloodingPeer {
+public:
+    FloodingPeer()
+    {
+        Listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in address {};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        if (::bind(Listener, reinterpret_cast<sockaddr*>(&address), length) != 0 || ::listen(Listener, 1) != 0
+            || ::getsockname(Listener, reinterpret_cast<sockaddr*>(&address), &length) != 0)
+            return;
+        PortNumber = ntohs(address.sin_port);
+        Thread = std::thread([this] {
+            const int fd = ::accept(Listener, nullptr, nullptr);
+            if (fd < 0)
+                return;
+            Accepted = fd;
+            const std::string chunk(65536, '\x5A');
+            while (!Stop) {
+                const ssize_t n = ::send(fd, chunk.data(), chunk.size(), MSG_NOSIGNAL);
+                if (n <= 0)
+                    break;
+                Sent += n;
+            }
+            ::close(fd);
+        });
+    }
+    ~FloodingPeer()
+    {
+        Stop = true;
+        ::shutdown(Listener, SHUT_RDWR);
+        // A send blocked on a reader that has stopped reading ends here.
+        if (Accepted >= 0)
+            ::shutdown(Accepted, SHUT_RDWR);
+        if (Thread.joinable())
+            Thread.join();
+        ::close(Listener);
+    }
+    FloodingPeer(const FloodingPeer&) = delete;
+    FloodingPeer& operator=(const FloodingPeer&) = delete;
+
+    int Port() const { return PortNumber; }
+    std::atomic<long long> Sent { 0 };
+    std::atomic<bool> Stop { false };
+
+private:
+    int Listener = -1;
+    std::atomic<int> Accepted { -1 };
+    int PortNumber = 0;
+    std::thread Thread;
+};
+
+long ResidentKiB(const char* field)
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind(field, 0) == 0)
+            return std::stol(line.substr(std::strlen(field) + 1));
+    return -1;
+}
+
+// A peer flooding the link holds at most one read round on its way to the main thread, and each
+// exchange keeps no more than its longest reply: memory stays flat however long it goes on.
+TEST_F(SmModbusTcpTest, FloodingPeerCostsNoMemory)
+{
+    FloodingPeer peer;
+    ASSERT_GT(peer.Port(), 0);
+    Master.SetPort(peer.Port());
+    Master.QueryTimeout = 60000;
+    ASSERT_TRUE(Master.Open());
+    qsizetype mostQueued = 0;
+    qsizetype mostKept = 0;
+    long long received = 0;
+    Master.OnRecvData = [&](QObject*, const QByteArray& chunk) {
+        received += chunk.size();
+        std::lock_guard lock(Master.Link->Shared().Lock);
+        mostQueued = std::max(mostQueued, static_cast<qsizetype>(Master.Link->Shared().RxList.size()));
+    };
+    int errors = 0;
+    Master.OnResponseError = [&](QObject*) { errors += Master.ErrorKind == ekDamaged; };
+    // Each exchange ends as soon as its buffer is full. (Resident memory is printed, not judged: the
+    // sanitizers keep freed blocks for a while.)
+    const long long target = 256LL << 20;
+    // Run by an event loop that waits in the dispatcher, as the program's does: qWaitFor's pauses
+    // between its passes would throttle the flood.
+    QEventLoop loop;
+    Master.OnAfterResponse = [&](QObject*) {
+        ++Finished;
+        mostKept = std::max(mostKept, Master.RxBuffer.size());
+        if (received >= target && Finished >= 20)
+            loop.quit();
+    };
+    const long before = ResidentKiB("VmRSS:");
+    ASSERT_TRUE(Master.StartQuerying(true));
+    QTimer::singleShot(120000, &loop, &QEventLoop::quit);
+    loop.exec();
+    ASSERT_GE(received, target);
+    const long peak = ResidentKiB("VmHWM:");
+    const long after = ResidentKiB("VmRSS:");
+    std::cout << "Flood of " << (received >> 20) << " MiB over " << Finished << " exchanges: resident " << before
+              << " KiB before, " << after << " KiB after, peak " << peak << " KiB" << std::endl;
+    EXPECT_LE(mostQueued, 1) << "one read round in flight to the main thread";
+    EXPECT_LE(mostKept, Master.ReplyLen);
+    EXPECT_EQ(errors, Finished);
+    peer.Stop = true;
+    Master.StopQuerying();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !Master.Querying; }, 10000));
+    Master.Close();
 }
 
 // Aborted in the middle of an exchange (the link reset meanwhile), the master is idle again: the next

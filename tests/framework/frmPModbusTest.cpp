@@ -305,6 +305,29 @@ TEST_P(PModbusSimTest, RepeatsFailedRequestsAndResetsTheLinkButNeverRepeatsACoil
     }
 }
 
+// A meter that answers a read with fewer registers than asked: each answer fails as soon as it is in,
+// so the read is sent four times and given up long before a single reply time-out has passed.
+TEST_P(PModbusSimTest, ReplyThatIsNotTheAnswerIsRetriedAtOnceAndCounted)
+{
+    auto& meter = Add(1);
+    Conn.ModbusRtu->QueryTimeout = 60000;
+    Conn.ModbusTcp->QueryTimeout = 60000;
+    ASSERT_TRUE(Open());
+    ASSERT_TRUE(Conn.StartPolling());
+    ASSERT_TRUE(WaitFor([&] { return meter.CommStatus == csNormal; }));
+    Sim.ClearLog();
+    const int errors = meter.ErrorCount;
+    Sim.AddFault({ SimFault::RegisterCount, 1, 50, 1, 3, 0x40, -1 });
+    meter.CommandQueue << "01,03,00,40,00,02";
+    ASSERT_TRUE(WaitFor([&] { return meter.LostCount == 1; }));
+    EXPECT_EQ(meter.CommStatus, csFailure);
+    EXPECT_TRUE(Conn.StopPolling());
+    ASSERT_TRUE(WaitIdle());
+    EXPECT_EQ(Sim.RequestLog(), QStringList(4, "01,03,00,40,00,02"));
+    EXPECT_EQ(meter.ErrorCount - errors, 4);
+    EXPECT_EQ(meter.NoResponseCount, 0);
+}
+
 TEST_P(PModbusSimTest, SilentMeterDoesNotStopTheOthers)
 {
     Sim.RemoveUnit(2);

@@ -58,6 +58,8 @@ struct SimFault {
         Exception, // exception reply with code Value; the request is not carried out
         CloseSocket, // TCP: the connection is aborted instead of replying (RTU: no reply)
         StrayByte, // RTU: one byte Value sent before the reply (TCP: no effect)
+        WrongFunction, // the reply carries function code Value instead of the request's
+        RegisterCount, // a register read (03, 04) answered with Value registers, its byte count to match
     };
     TKind Kind = NoReply;
     int Value = 0;

@@ -26,6 +26,17 @@ void ApplyCommon(SimReplyPlan& plan, QByteArray& body, const SimFault& f)
     case SimFault::MissingBytes:
         body.chop(qBound(0, f.Value, static_cast<int>(body.size())));
         break;
+    case SimFault::WrongFunction:
+        if (body.size() >= 2)
+            body[1] = static_cast<char>(f.Value & 0xFF);
+        break;
+    case SimFault::RegisterCount:
+        if (body.size() >= 3 && (body.at(1) == 0x03 || body.at(1) == 0x04)) {
+            const int bytes = 2 * qBound(0, f.Value, 127);
+            QByteArray data = body.mid(3).leftJustified(bytes, '\0', true);
+            body = body.left(2) + QByteArray(1, static_cast<char>(bytes)) + data;
+        }
+        break;
     default:
         break;
     }
