@@ -228,19 +228,21 @@ TEST_F(WorkbookLogTest, AOneSecondSetRollsOverAtTheSheetLimit)
     Settings.Groups[igDemand] = false;
     TDeviceLog log;
     ASSERT_TRUE(Open(log));
-    // The text logs' 1 s addition does not apply: a sheet holds what the program-wide limit allows.
-    EXPECT_EQ(log.LogRowLimit(), 4 + 2 + 1);
-    for (int n = 1; n <= 6; ++n) {
-        ASSERT_EQ(Log(log, Record({ double(n), 0 })), TRecordOutcome::Written);
+    // The 1 s doubling applies, since the sheet still holds the rows.
+    EXPECT_EQ(log.LogRowLimit(), 4 + 2 + 1 + 4);
+    for (int n = 1; n <= 10; ++n) {
+        ASSERT_EQ(Log(log, Record({ double(n), 0 })), TRecordOutcome::Written) << n;
         Clock.Advance(1000);
     }
     ASSERT_TRUE(log.CloseLogFiles());
     const QStringList first = Dump(BookPath());
-    EXPECT_TRUE(first.contains("5,2:N:4"));
-    EXPECT_TRUE(first.contains("6,1:T:EOF"));
+    EXPECT_TRUE(first.contains("9,2:N:8"));
+    EXPECT_TRUE(first.contains("10,1:T:EOF"));
+    EXPECT_FALSE(first.join('|').contains("11,"));
     const QStringList second = Dump(BookPath("20240315.2.xls"));
-    EXPECT_TRUE(second.contains("2,2:N:5"));
-    EXPECT_TRUE(second.contains("3,2:N:6"));
+    EXPECT_TRUE(second.contains("2,2:N:9"));
+    EXPECT_TRUE(second.contains("3,2:N:10"));
+    EXPECT_TRUE(second.contains("4,1:T:EOF"));
 }
 
 TEST_F(WorkbookLogTest, APerUserWorkbookHoldsEachUsersSheetsInGroupOrder)
@@ -285,48 +287,46 @@ TEST_F(WorkbookLogTest, APerUserWorkbookHoldsEachUsersSheetsInGroupOrder)
     EXPECT_TRUE(Dump(BookPath("20240315.Users.xls")).join('|').contains("3,2:N:7|3,3:N:8|4,1:T:EOF"));
 }
 
-TEST_F(WorkbookLogTest, ASaveThatFailsIsReportedAndItsRowsGoOutWithTheNextSave)
+// A record is on disk when it is logged: one that cannot reach its journal is a failure at once, and goes
+// out with the next record that can.
+TEST_F(WorkbookLogTest, ARecordThatCannotReachTheDiskIsReportedAndGoesOutWithTheNext)
 {
     Settings.FilePath = Dir.filePath("MonData/Site");
     Settings.Groups[igDemand] = false;
     TDeviceLog log;
     ASSERT_TRUE(Open(log));
     ASSERT_EQ(Log(log, Record({ 1, 0 })), TRecordOutcome::Written);
-    Settle(log);
+    Settle(log); // merged: the next record starts a new journal
 
-    // The folder goes away and a plain file takes its place: nothing can be saved. The save runs apart
-    // from the record, so the failure is told with the next record.
+    // The folder goes away and a plain file takes its place.
     ASSERT_TRUE(QDir(Dir.path()).rename("MonData", "Away"));
     {
         QFile blocker(Dir.filePath("MonData"));
         ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
     }
-    EXPECT_EQ(Log(log, Record({ 2, 0 })), TRecordOutcome::Written);
-    Settle(log);
     QString error;
     NextRecord(log);
-    EXPECT_EQ(log.WriteLogRecord(log.RecordIndex, Record({ 3, 0 }), &error), TRecordOutcome::Failed);
+    EXPECT_EQ(log.WriteLogRecord(log.RecordIndex, Record({ 2, 0 }), &error), TRecordOutcome::Failed);
     EXPECT_TRUE(error.contains(QDir::toNativeSeparators(BookPath().replace("MonData/", "MonData/Site/"))))
         << error.toStdString();
     EXPECT_FALSE(log.RecordWritten);
     EXPECT_TRUE(log.HasUnwritten());
 
-    // Back again: the kept rows go out in order with the next save.
+    // Back again: the kept record goes out with the next write, once and in order.
     ASSERT_TRUE(QFile::remove(Dir.filePath("MonData")));
     ASSERT_TRUE(QDir(Dir.path()).rename("Away", "MonData"));
-    Settle(log);
-    NextRecord(log);
-    log.WriteLogRecord(log.RecordIndex, Record({ 4, 0 }));
-    Settle(log);
-    EXPECT_EQ(Log(log, Record({ 5, 0 })), TRecordOutcome::Written);
+    EXPECT_EQ(log.WriteLogRecord(log.RecordIndex, Record({ 2, 0 })), TRecordOutcome::Written);
+    EXPECT_EQ(Log(log, Record({ 3, 0 })), TRecordOutcome::Written);
     ASSERT_TRUE(log.CloseLogFiles());
     EXPECT_FALSE(log.HasUnwritten());
     const QStringList dump = Dump(Dir.filePath("MonData/Site/" + Name + ".20240315.xls"));
-    for (int n = 1; n <= 5; ++n)
-        EXPECT_TRUE(dump.contains(QStringLiteral("%1,2:N:%2").arg(n + 1).arg(n))) << n;
-    EXPECT_TRUE(dump.contains("7,1:T:EOF"));
+    const QString all = dump.join('|');
+    EXPECT_TRUE(all.contains("|2,2:N:1|2,3:N:0|3,1:T:2024-03-15 10:15:00|3,2:N:2|3,3:N:0|4,1:T:2024-03-15 "
+                             "10:15:00|4,2:N:3|4,3:N:0|5,1:T:EOF|"))
+        << all.toStdString();
+    EXPECT_TRUE(WorkbookJournal::JournalsOf(Dir.filePath("MonData/Site/" + Name + ".20240315.xls")).isEmpty());
 
-    // Stopped while nothing can be saved: the stop says so, naming the file.
+    // Stopped while nothing can be written: the stop says so, naming the file.
     TDeviceLog stopped;
     ASSERT_TRUE(Open(stopped));
     ASSERT_TRUE(QDir(Dir.path()).rename("MonData", "Away2"));
@@ -340,6 +340,8 @@ TEST_F(WorkbookLogTest, ASaveThatFailsIsReportedAndItsRowsGoOutWithTheNextSave)
     EXPECT_TRUE(error.contains("Cannot save")) << error.toStdString();
 }
 
+// The journal takes the records while the workbook file cannot grow: that is told once, the file on disk
+// stays the last whole one, and with room again it holds every record.
 TEST_F(WorkbookLogTest, AFullDiskIsNamedAndTheWorkbookOnDiskStaysWhole)
 {
     Settings.Groups[igDemand] = false;
@@ -356,19 +358,22 @@ TEST_F(WorkbookLogTest, AFullDiskIsNamedAndTheWorkbookOnDiskStaysWhole)
         Settle(log);
         NextRecord(log);
         EXPECT_EQ(log.WriteLogRecord(log.RecordIndex, Record({ 3, 0 }), &error), TRecordOutcome::Failed);
-        Settle(log);
+        EXPECT_EQ(log.WriteLogRecord(log.RecordIndex, Record({ 3, 0 })), TRecordOutcome::Written); // told once
+        EXPECT_TRUE(QFile::exists(BookPath()));
+        EXPECT_FALSE(QFile::exists(WorkbookJournal::MergePath(BookPath())));
     }
     EXPECT_TRUE(error.contains(QDir::toNativeSeparators(BookPath()))) << error.toStdString();
     EXPECT_TRUE(error.contains("the disk is full")) << error.toStdString();
     EXPECT_EQ(Dump(BookPath()), first) << "the file on disk is the last whole one";
 
-    // Room again: the kept rows go out with the next save.
+    // Room again: the kept rows go into the workbook with the next merge.
     NextRecord(log);
     log.WriteLogRecord(log.RecordIndex, Record({ 4, 0 }));
     ASSERT_TRUE(log.CloseLogFiles());
     const QStringList dump = Dump(BookPath());
     for (int n = 1; n <= 4; ++n)
         EXPECT_TRUE(dump.contains(QStringLiteral("%1,2:N:%2").arg(n + 1).arg(n))) << n;
+    EXPECT_TRUE(WorkbookJournal::JournalsOf(BookPath()).isEmpty());
 }
 
 } // namespace
