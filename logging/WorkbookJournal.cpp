@@ -13,6 +13,9 @@
 #include <chrono>
 #include <cstdio>
 
+#include <cerrno>
+
+#include <sys/file.h>
 #include <unistd.h>
 
 namespace {
@@ -388,6 +391,22 @@ QString JournalPath(const QString& book, int generation)
     return book + QStringLiteral(".%1.jnl").arg(generation);
 }
 
+bool InUse(const QString& journal)
+{
+    QFile file(journal);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    if (::flock(file.handle(), LOCK_EX | LOCK_NB) != 0)
+        return errno == EWOULDBLOCK;
+    ::flock(file.handle(), LOCK_UN);
+    return false;
+}
+
+bool HoldForAppending(QFile& journal)
+{
+    return ::flock(journal.handle(), LOCK_EX | LOCK_NB) == 0;
+}
+
 QString MergePath(const QString& book)
 {
     return book + QStringLiteral(".merge");
@@ -439,6 +458,8 @@ bool Merge(const QString& book, const QStringList& journals, std::vector<TSheetE
     QSet<QString> longTexts;
     std::vector<std::unique_ptr<QFile>> files;
     for (const QString& path : journals) {
+        if (!QFileInfo::exists(path))
+            continue; // merged already (only a merge deletes a journal)
         auto file = std::make_unique<QFile>(path);
         if (!file->open(QIODevice::ReadOnly)) {
             *error = QStringLiteral("Cannot read \"%1\": %2").arg(QDir::toNativeSeparators(path), file->errorString());
@@ -619,6 +640,12 @@ bool TWorkbookMerger::WaitIdle(const QString& book, int timeoutMs)
     return Idle.wait_for(lock, std::chrono::milliseconds(timeoutMs), idle);
 }
 
+int TWorkbookMerger::IdleCount()
+{
+    std::lock_guard lock(Mutex);
+    return Idles;
+}
+
 void TWorkbookMerger::Run()
 {
     std::unique_lock lock(Mutex);
@@ -665,6 +692,8 @@ void TWorkbookMerger::Run()
         Running.reset();
         if (again)
             Queue.push_back(job);
+        if (Queue.empty())
+            ++Idles;
         Idle.notify_all();
     }
 }

@@ -2,6 +2,7 @@
 
 #include "Workbook.h"
 
+#include <QFile>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -51,6 +52,10 @@ QString JournalPath(const QString& book, int generation);
 QStringList JournalsOf(const QString& book);
 // The workbooks of a log folder that have journals: those whose file names start with prefix.
 QStringList BooksWithJournals(const QString& folder, const QString& prefix);
+// A journal that a log writer appends to holds a lock while it is open: one of another copy of the program
+// (or of this one) is in use and not merged.
+bool InUse(const QString& journal);
+bool HoldForAppending(QFile& journal);
 // The file a merge writes before it takes the workbook's place.
 QString MergePath(const QString& book);
 
@@ -98,6 +103,8 @@ public:
     // Waits until no merge of this workbook (every workbook, for an empty name) is asked for or running;
     // false when timeoutMs (negative: no limit) passed first.
     bool WaitIdle(const QString& book = QString(), int timeoutMs = -1);
+    // How often the thread has found nothing more to merge.
+    int IdleCount();
 
 private:
     TWorkbookMerger();
@@ -110,5 +117,6 @@ private:
     std::shared_ptr<TBookJournals> Running;
     std::vector<std::weak_ptr<TBookJournals>> Books;
     bool Stopping = false;
+    int Idles = 0;
     std::thread Thread;
 };

@@ -56,14 +56,15 @@ TSheetEnd EndOf(const Workbook& book, int sheet)
 }
 
 // Journals that wait for their merge: merged in the background.
-void MergeLeftJournals(const QString& book, const QString& except = QString())
+void MergeLeftJournals(const QString& book)
 {
     auto state = TWorkbookMerger::Instance().Book(book);
     {
         std::lock_guard lock(state->Mutex);
         for (const QString& journal : WorkbookJournal::JournalsOf(book)) {
             const QString path = QFileInfo(journal).absoluteFilePath();
-            if (path != state->Current && path != except && !state->Sealed.contains(path))
+            if (path != state->Current && !state->Sealed.contains(path)
+                && !WorkbookJournal::InUse(path))
                 state->Sealed.append(path);
         }
         if (state->Sealed.isEmpty())
@@ -284,6 +285,11 @@ bool TWorkbookLogWriter::TakeUp(int sequence, int& rows)
         merger.WaitIdle(path);
         QFile::remove(WorkbookJournal::MergePath(path));
         const QStringList journals = WorkbookJournal::JournalsOf(path);
+        // A journal in use: another copy of the program logs into this set.
+        if (std::any_of(journals.begin(), journals.end(), WorkbookJournal::InUse)) {
+            Sheets.clear();
+            return false;
+        }
         std::vector<TSheetEnd> ends;
         QString error;
         // Rows journalled by a copy that died go into the workbook before anything else is written. A
@@ -429,6 +435,7 @@ bool TWorkbookLogWriter::WriteJournal(TBook& book, QString& error)
                         .arg(QDir::toNativeSeparators(book.Path), book.Journal.errorString());
             return false;
         }
+        WorkbookJournal::HoldForAppending(book.Journal);
         std::lock_guard lock(book.Journals->Mutex);
         book.Journals->Current = QFileInfo(path).absoluteFilePath();
         book.Entries = 0;
@@ -586,12 +593,16 @@ bool TWorkbookLogWriter::Finish(QString& error)
     if (!HasUnwritten()) {
         Release();
         // Most workbooks are merged by then (also those of sets rolled over before); a large one goes on
-        // merging after the stop. The logs stopped together share one wait.
+        // merging after the stop. The logs stopped together share one wait: a wait starts anew once the
+        // merging was over in between.
         static qint64 deadline = 0;
+        static int idles = -1;
+        TWorkbookMerger& merger = TWorkbookMerger::Instance();
         const qint64 now = SteadyMs();
-        if (now >= deadline)
+        if (now >= deadline || merger.IdleCount() != idles)
             deadline = now + FinishWaitMs;
-        TWorkbookMerger::Instance().WaitIdle(QString(), int(deadline - now));
+        merger.WaitIdle(QString(), int(std::max<qint64>(deadline - now, 0)));
+        idles = merger.IdleCount();
     }
     if (!errors.isEmpty())
         error = errors.join('\n');
