@@ -3,6 +3,7 @@
 #include "ActionIcons.h"
 #include "IniFile.h"
 #include "LoggingRun.h"
+#include "WorkbookLogWriter.h"
 #include "Messages.h"
 #include "Prompts.h"
 #include "frmCalcConst.h"
@@ -319,6 +320,11 @@ QWidget* TFormOrblink::RestoreDevice(const TDeviceSettings& settings, bool minim
         // The X-series form keeps its logging selection to itself: it goes back to the file as it came.
         if (QWidget* form = CreateDeviceWindow(RestoredDevice(settings, minimised))) {
             form->setProperty(RestoredMonItemsProperty, settings.MonItems);
+            // Rows that a copy which died left in workbook journals go into their workbooks.
+            if (const auto* logged = dynamic_cast<const TLoggedForm*>(form); logged && settings.LogFileFormat == 2) {
+                const TDeviceLogSettings log = DeviceLogSettings(*logged);
+                RecoverWorkbookJournals(log.FilePath, log.FileName);
+            }
             return form;
         }
     }

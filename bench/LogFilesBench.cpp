@@ -1,15 +1,18 @@
 // Log files: a full set's worth of records (64,800) of all 13 Quorva K groups, written through the device
 // log on the manual clock, as text files (the reference) and as one workbook, at a 1 s and a 15 min
 // interval. Prints the main thread's time per record over the first and the last thousand records and
-// their ratio (a record must not cost more as the files grow), the workbook against the text log, and
-// for the workbook: the saves made, the longest save, the most records unsaved at once, the time the
-// last save took at stop, taking up a workbook of 10,000 rows again, and the peak memory.
+// their ratio (a record must not cost more as the files grow; also as the median of five windows at each
+// end), its 99th percentile and slowest record, the workbook against the text log, and for the workbook:
+// the merges of its journal made, the longest one, the most records not on disk at once, the time the stop
+// took, the peak memory of each run (the workbook's with its merges), and taking up a workbook of 10,000
+// rows again.
 //
 //   bench_logfiles [records]
 #include "Clock.h"
 #include "DeviceLog.h"
 #include "FormatSettings.h"
 #include "Workbook.h"
+#include "WorkbookJournal.h"
 #include "WorkbookLogWriter.h"
 
 #include <QCoreApplication>
@@ -19,8 +22,10 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <vector>
 
 #include <sys/resource.h>
 
@@ -37,7 +42,53 @@ struct TRun {
     double MaxRecordMs = 0;
     qint64 Bytes = 0;
     TWorkbookLogWriter::TSaveFigures Saves;
+    std::vector<qint64> RecordNs;
+    double PeakMb = 0;
 };
+
+// The peak resident memory since ResetPeak (Linux), or of the whole process.
+void ResetPeak()
+{
+    QFile refs("/proc/self/clear_refs");
+    if (refs.open(QIODevice::WriteOnly))
+        refs.write("5");
+}
+
+double PeakSinceResetMb()
+{
+    QFile status("/proc/self/status");
+    if (status.open(QIODevice::ReadOnly)) {
+        for (const QByteArray& line : status.readAll().split('\n'))
+            if (line.startsWith("VmHWM:"))
+                return line.mid(6).trimmed().split(' ').first().toDouble() / 1024.0;
+    }
+    return 0;
+}
+
+// Per record over a window of the records: the median of five windows' means at the start or the end.
+double MedianWindowUs(const std::vector<qint64>& ns, bool atEnd)
+{
+    const size_t windows = std::min<size_t>(5, ns.size() / (2 * Window));
+    std::vector<double> means;
+    for (size_t w = 0; w < std::max<size_t>(windows, 1); ++w) {
+        const size_t from = atEnd ? ns.size() - (w + 1) * Window : w * Window;
+        double sum = 0;
+        for (size_t i = from; i < from + Window && i < ns.size(); ++i)
+            sum += double(ns[i]);
+        means.push_back(sum / Window / 1000.0);
+    }
+    std::sort(means.begin(), means.end());
+    return means[means.size() / 2];
+}
+
+double PercentileUs(std::vector<qint64> ns, double share)
+{
+    if (ns.empty())
+        return 0;
+    const size_t at = std::min(ns.size() - 1, size_t(share * double(ns.size())));
+    std::nth_element(ns.begin(), ns.begin() + qsizetype(at), ns.end());
+    return ns[at] / 1000.0;
+}
 
 double PeakMb()
 {
@@ -97,6 +148,8 @@ bool Log(const QString& folder, const TLogOptions& options, int format, int inte
             record.Groups[group].States = QList<bool>(Columns[group], false);
         }
     }
+    ResetPeak();
+    run.RecordNs.reserve(size_t(records));
     QElapsedTimer timer;
     qint64 firstNs = 0;
     qint64 lastNs = 0;
@@ -113,6 +166,7 @@ bool Log(const QString& folder, const TLogOptions& options, int format, int inte
             return false;
         }
         const qint64 ns = timer.nsecsElapsed();
+        run.RecordNs.push_back(ns);
         run.MaxRecordMs = std::max(run.MaxRecordMs, ns / 1e6);
         if (n < Window)
             firstNs += ns;
@@ -120,17 +174,18 @@ bool Log(const QString& folder, const TLogOptions& options, int format, int inte
             lastNs += ns;
         clock.Advance(qint64(interval) * 1000);
     }
-    if (auto* writer = dynamic_cast<TWorkbookLogWriter*>(log.Writer())) {
-        timer.start();
-        writer->WaitUntilSettled();
+    auto* writer = dynamic_cast<TWorkbookLogWriter*>(log.Writer());
+    if (writer)
         run.Saves = writer->SaveFigures();
-    }
     timer.start();
     if (!log.CloseLogFiles(&error)) {
         std::fprintf(stderr, "closing: %s\n", qPrintable(error));
         return false;
     }
     run.CloseMs = timer.nsecsElapsed() / 1e6;
+    // The merges going on after the stop belong to the run's memory.
+    TWorkbookMerger::Instance().WaitIdle();
+    run.PeakMb = PeakSinceResetMb();
     run.FirstUs = firstNs / 1000.0 / Window;
     run.LastUs = lastNs / 1000.0 / std::max(1, std::min(Window, records - Window));
     for (const QFileInfo& file : QDir(folder).entryInfoList(QDir::Files))
@@ -175,13 +230,19 @@ int main(int argc, char** argv)
             Window, book.FirstUs, Window, book.LastUs, book.LastUs / book.FirstUs, book.Bytes / 1e6);
         std::printf("  workbook / text: first %.2f, last %.2f; slowest record %.1f ms\n", book.FirstUs / text.FirstUs,
             book.LastUs / text.LastUs, book.MaxRecordMs);
-        std::printf("  saves %d (off the main thread), longest %.0f ms, most records unsaved at once %d, "
-                    "stop waited %.0f ms for the last save\n",
-            book.Saves.Saves, book.Saves.LongestSaveMs, book.Saves.MostRecordsUnsaved, book.CloseMs);
-        // The run goes faster than the clock it stamps; in real time a save follows a rest as long as the
-        // last one, so a crash loses at most the records of two saves' time, and the current one.
-        std::printf("  in real time: a crash loses at most %.0f records (two saves of %.1f s at this size)\n",
-            std::ceil(2 * book.Saves.LongestSaveMs / 1000.0 / interval) + 1, book.Saves.LongestSaveMs / 1000.0);
+        const double textP99 = PercentileUs(text.RecordNs, 0.99), bookP99 = PercentileUs(book.RecordNs, 0.99);
+        std::printf("  per record p99: text %.1f us, workbook %.1f us, ratio %.2f; slowest: text %.1f ms, "
+                    "workbook %.1f ms\n",
+            textP99, bookP99, bookP99 / textP99, text.MaxRecordMs, book.MaxRecordMs);
+        const double textFirst = MedianWindowUs(text.RecordNs, false), textLast = MedianWindowUs(text.RecordNs, true);
+        const double bookFirst = MedianWindowUs(book.RecordNs, false), bookLast = MedianWindowUs(book.RecordNs, true);
+        std::printf("  median of five windows, last/first: text %.2f (%.1f / %.1f us), workbook %.2f (%.1f / %.1f us)\n",
+            textLast / textFirst, textLast, textFirst, bookLast / bookFirst, bookLast, bookFirst);
+        std::printf("  workbook: merges %d (off the main thread), longest %.0f ms, most records not on disk at once "
+                    "%d, stop took %.0f ms\n",
+            book.Saves.Merges, book.Saves.LongestMergeMs, book.Saves.MostRecordsNotOnDisk, book.CloseMs);
+        std::printf("  peak memory: text run %.0f MB, workbook run %.0f MB (with its merges), workbook adds %.0f MB\n",
+            text.PeakMb, book.PeakMb, book.PeakMb - text.PeakMb);
         QDir(textFolder).removeRecursively();
         QDir(bookFolder).removeRecursively();
     }

@@ -9,6 +9,8 @@
 #include <QMdiSubWindow>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace {
 
 TModelChangeHandler ModelChangeHandler = nullptr;
@@ -351,10 +353,11 @@ int TFormDeviceLogic::LogRowLimit() const
 {
     TMainWindowLink* main = TMainWindowLink::Current();
     const int maxSheetRows = main ? main->MaxSheetRows() : 65536;
-    // A workbook sheet holds no more rows, whatever the interval.
-    if (LoggingIntervalSeconds() != 1 || LogFileFormat == 2)
+    if (LoggingIntervalSeconds() != 1)
         return maxSheetRows;
-    return maxSheetRows + (main ? main->ExcelSheetMaxRow() : 64800);
+    const int doubled = maxSheetRows + (main ? main->ExcelSheetMaxRow() : 64800);
+    // A workbook sheet holds no more than 65,536 rows.
+    return LogFileFormat == 2 ? std::min(doubled, 65536) : doubled;
 }
 
 void TFormDeviceLogic::SetModelChangeHandler(TModelChangeHandler handler)

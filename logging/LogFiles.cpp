@@ -49,7 +49,9 @@ int LogRowLimit(const TLogOptions& options, int intervalSeconds)
 
 int LogRowLimit(const TLogOptions& options, int intervalSeconds, int fileFormat)
 {
-    return fileFormat == lfWorkbook ? ProgramRowLimit(options) : LogRowLimit(options, intervalSeconds);
+    // A workbook sheet holds no more than 65,536 rows: the 1 s addition applies as far as they go.
+    return fileFormat == lfWorkbook ? std::min(LogRowLimit(options, intervalSeconds), 65536)
+                                    : LogRowLimit(options, intervalSeconds);
 }
 
 bool LogDurationElapsed(int durationIndex, const QDateTime& fileStart, const QDateTime& now)

@@ -101,8 +101,8 @@ int LogRowLimit(const TLogOptions& options, int intervalSeconds);
 // Whether a file set opened at fileStart has reached the duration chosen by durationIndex at now.
 bool LogDurationElapsed(int durationIndex, const QDateTime& fileStart, const QDateTime& now);
 
-// A device's row limit by its file format: a workbook sheet holds no more than the program-wide count,
-// the 1 s addition is for text and CSV files.
+// A device's row limit by its file format: a workbook sheet holds no more than 65,536 rows, so the 1 s
+// addition applies to a workbook only as far as that.
 int LogRowLimit(const TLogOptions& options, int intervalSeconds, int fileFormat);
 
 // A CSV field (separator ","), as ListExport::CsvField writes it: a text that would open as a formula

@@ -3,25 +3,20 @@
 #include "FormatSettings.h"
 #include "ProgramFolder.h"
 #include "Workbook.h"
-#include "WorkbookSaver.h"
 
 #include <QDir>
 #include <QElapsedTimer>
+#include <QRegularExpression>
 #include <QFile>
 #include <QFileInfo>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 
 namespace {
 
 const QString EofText = QStringLiteral("EOF");
-
-bool CellIsEof(Workbook& book, int sheet, int row)
-{
-    WorkbookCell cell;
-    return book.ReadCell(sheet, row, 1, &cell) && cell.Kind == WorkbookCell::Type::Text && cell.Text == EofText;
-}
 
 // A text as the spreadsheet application takes a typed one: a number when it reads fully as one.
 WorkbookCell TypedText(const QString& text)
@@ -32,15 +27,72 @@ WorkbookCell TypedText(const QString& text)
     return WorkbookCell::FromText(text);
 }
 
+qint64 SteadyMs()
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+// The end of a sheet held in memory.
+TSheetEnd EndOf(const Workbook& book, int sheet)
+{
+    TSheetEnd end;
+    end.Name = book.SheetName(sheet);
+    end.UsedRows = book.UsedRowCount(sheet);
+    const std::vector<WorkbookCell> last = book.RowCells(sheet, end.UsedRows);
+    end.EndsWithEof
+        = !last.empty() && last[0].Kind == WorkbookCell::Type::Text && last[0].Text == EofText;
+    end.RowsWithoutEof = end.UsedRows;
+    if (end.EndsWithEof && last.size() == 1) {
+        end.RowsWithoutEof = 1;
+        for (int row = end.UsedRows - 1; row > 1; --row) {
+            if (!book.RowCells(sheet, row).empty()) {
+                end.RowsWithoutEof = row;
+                break;
+            }
+        }
+    }
+    return end;
+}
+
+// Journals that wait for their merge: merged in the background.
+void MergeLeftJournals(const QString& book)
+{
+    auto state = TWorkbookMerger::Instance().Book(book);
+    {
+        std::lock_guard lock(state->Mutex);
+        for (const QString& journal : WorkbookJournal::JournalsOf(book)) {
+            const QString path = QFileInfo(journal).absoluteFilePath();
+            if (path != state->Current && !state->Sealed.contains(path)
+                && !WorkbookJournal::InUse(path))
+                state->Sealed.append(path);
+        }
+        if (state->Sealed.isEmpty())
+            return;
+    }
+    TWorkbookMerger::Instance().Request(state);
+}
+
 } // namespace
+
+void RecoverWorkbookJournals(const QString& folder, const QString& fileName)
+{
+    if (folder.isEmpty() || !SafeLogNamePart(fileName))
+        return;
+    for (const QString& book : WorkbookJournal::BooksWithJournals(folder, fileName + '.'))
+        MergeLeftJournals(book);
+}
 
 TWorkbookLogWriter::TWorkbookLogWriter() = default;
 
 TWorkbookLogWriter::~TWorkbookLogWriter()
 {
-    // The savers finish what they hold before they go.
-    for (auto& saver : Savers)
-        saver.reset();
+    // Whatever the journals hold is merged in the background; nothing waits for it here.
+    for (TBook& book : Books) {
+        QString error;
+        WriteJournal(book, error);
+    }
+    Release();
 }
 
 QString TWorkbookLogWriter::BookPath(int sequence, bool users) const
@@ -69,12 +121,19 @@ QString TWorkbookLogWriter::TemplatePath() const
 
 bool TWorkbookLogWriter::SetInUse(int sequence) const
 {
-    return QFileInfo::exists(BookPath(sequence, false)) || QFileInfo::exists(BookPath(sequence, true));
+    for (const bool users : { false, true }) {
+        const QString path = BookPath(sequence, users);
+        // Journals without their workbook still name the set: a new workbook there would take them in.
+        if (QFileInfo::exists(path) || !WorkbookJournal::JournalsOf(path).isEmpty())
+            return true;
+    }
+    return false;
 }
 
 bool TWorkbookLogWriter::Open(const TDeviceLogSettings& settings, const TLogOptions& options, const QString& dateText,
     bool continueToday, int& rows, QString& error)
 {
+    Release();
     Settings = settings;
     Options = options;
     DateText = dateText;
@@ -103,15 +162,41 @@ bool TWorkbookLogWriter::Open(const TDeviceLogSettings& settings, const TLogOpti
     int lastSet = 0;
     while (lastSet < 9999 && SetInUse(lastSet + 1))
         ++lastSet;
-    if (continueToday && lastSet > 0 && TakeUp(lastSet, rows))
-        return true;
-    // A new set, under names that no file holds yet.
-    rows = 0;
-    return StartNew(lastSet + 1, error);
+    bool opened = continueToday && lastSet > 0 && TakeUp(lastSet, rows);
+    if (!opened) {
+        rows = 0;
+        opened = StartNew(lastSet + 1, error);
+    }
+    // Journals of the device's other sets, left by a copy that died, go into their workbooks meanwhile.
+    const QString current[2] = { QFileInfo(Books[0].Path).absoluteFilePath(),
+        Books[1].Path.isEmpty() ? QString() : QFileInfo(Books[1].Path).absoluteFilePath() };
+    for (const QString& book : WorkbookJournal::BooksWithJournals(Settings.FilePath, Settings.FileName + '.')) {
+        const QString path = QFileInfo(book).absoluteFilePath();
+        if (!opened || (path != current[0] && path != current[1]))
+            MergeLeftJournals(path);
+    }
+    return opened;
 }
 
-bool TWorkbookLogWriter::MakeSheets(Workbook& book, bool users, bool fixEof, QString& error)
+void TWorkbookLogWriter::InputHeaders(
+    const QString& prefix, const std::function<void(const QString&, int, const WorkbookCell&)>& put) const
 {
+    if (Settings.ColumnName != 0 && Settings.ColumnName != 1)
+        return;
+    const TItemGroupFlags& logged = prefix.isEmpty() ? Settings.Groups : Settings.UserGroups;
+    for (const int group : { int(igPulseInput), int(igAnalogInput) }) {
+        if (!logged[group])
+            continue;
+        const QList<TLogInputColumn>& columns
+            = group == igPulseInput ? Settings.PulseInputColumns : Settings.AnalogInputColumns;
+        for (int i = 0; i < columns.size() && i + 2 <= Workbook::MaxColumns; ++i)
+            put(prefix + ItemGroupName(group), i + 2, TypedText(InputColumnTitle(columns[i], Settings.ColumnName)));
+    }
+}
+
+bool TWorkbookLogWriter::UseSheets(int users, bool fixEof, TJournalEntry& entry, QString& error)
+{
+    TBook& book = Books[users];
     // The template, opened only when the workbook lacks a sheet.
     std::unique_ptr<Workbook> tmpl;
     const int userCount = users ? int(Settings.UserParts.size()) : 0;
@@ -122,8 +207,10 @@ bool TWorkbookLogWriter::MakeSheets(Workbook& book, bool users, bool fixEof, QSt
             if (!groups[group])
                 continue;
             const QString name = prefix + ItemGroupName(group);
-            int index = book.SheetIndex(name);
-            if (index == 0) {
+            const auto found = std::find_if(book.Sheets.begin(), book.Sheets.end(),
+                [&](const TSheetEnd& end) { return end.Name.compare(name, Qt::CaseInsensitive) == 0; });
+            int index = int(found - book.Sheets.begin()) + 1;
+            if (found == book.Sheets.end()) {
                 if (!tmpl) {
                     tmpl = std::make_unique<Workbook>();
                     if (!tmpl->OpenTemplate(TemplatePath())) {
@@ -137,76 +224,114 @@ bool TWorkbookLogWriter::MakeSheets(Workbook& book, bool users, bool fixEof, QSt
                                 .arg(QDir::toNativeSeparators(TemplatePath()), ItemGroupName(group));
                     return false;
                 }
-                if (!book.CopySheetFrom(*tmpl, from, name)) {
-                    error = book.LastError();
-                    return false;
+                index = int(book.Sheets.size()) + 1;
+                entry.AddSheet(index, name);
+                for (int row = 1; row <= tmpl->UsedRowCount(from); ++row) {
+                    const std::vector<WorkbookCell> cells = tmpl->RowCells(from, row);
+                    if (!cells.empty())
+                        entry.SetCells(index, row, 1, QList<WorkbookCell>(cells.begin(), cells.end()));
                 }
-                index = book.SheetCount();
+                TSheetEnd end = EndOf(*tmpl, from);
+                end.Name = name;
+                book.Sheets.push_back(end);
             }
+            TSheetEnd& end = book.Sheets[size_t(index - 1)];
             TSheet sheet;
             sheet.User = user;
             sheet.Group = group;
             sheet.Index = index;
-            sheet.UsedRows = book.UsedRowCount(index);
-            sheet.EndsWithEof = CellIsEof(book, index, sheet.UsedRows);
+            sheet.UsedRows = end.UsedRows;
+            sheet.EndsWithEof = end.EndsWithEof;
             if (fixEof && Options.AppendEOFLine && !sheet.EndsWithEof && sheet.UsedRows < Workbook::MaxRows) {
-                book.WriteText(index, ++sheet.UsedRows, 1, EofText);
+                entry.SetCells(index, ++sheet.UsedRows, 1, { WorkbookCell::FromText(EofText) });
                 sheet.EndsWithEof = true;
             } else if (!Options.AppendEOFLine && sheet.EndsWithEof) {
-                book.WriteCell(index, sheet.UsedRows, 1, WorkbookCell());
-                sheet.UsedRows = book.UsedRowCount(index);
+                entry.SetCells(index, sheet.UsedRows, 1, { WorkbookCell() });
+                sheet.UsedRows = end.RowsWithoutEof;
                 sheet.EndsWithEof = false;
             }
+            end.UsedRows = sheet.UsedRows;
+            end.EndsWithEof = sheet.EndsWithEof;
+            end.RowsWithoutEof = sheet.EndsWithEof ? end.RowsWithoutEof : sheet.UsedRows;
             Sheets.push_back(sheet);
         }
     }
     return true;
 }
 
-void TWorkbookLogWriter::WriteInputHeaders(Workbook& book, const QString& prefix) const
+void TWorkbookLogWriter::Attach(int users, const QString& path)
 {
-    if (Settings.ColumnName != 0 && Settings.ColumnName != 1)
-        return;
-    const TItemGroupFlags& logged = prefix.isEmpty() ? Settings.Groups : Settings.UserGroups;
-    for (const int group : { int(igPulseInput), int(igAnalogInput) }) {
-        if (!logged[group])
-            continue;
-        const int sheet = book.SheetIndex(prefix + ItemGroupName(group));
-        if (sheet == 0)
-            continue;
-        const QList<TLogInputColumn>& columns
-            = group == igPulseInput ? Settings.PulseInputColumns : Settings.AnalogInputColumns;
-        for (int i = 0; i < columns.size() && i + 2 <= Workbook::MaxColumns; ++i)
-            book.WriteCell(sheet, 1, i + 2, TypedText(InputColumnTitle(columns[i], Settings.ColumnName)));
-    }
+    TBook& book = Books[users];
+    book.Path = path;
+    book.Journals = TWorkbookMerger::Instance().Book(path);
+    book.Generation = 0;
+    for (const QString& journal : WorkbookJournal::JournalsOf(path))
+        book.Generation = std::max(book.Generation, journal.section('.', -2, -2).toInt());
+    book.Entries = 0;
+    book.Pending.clear();
+    book.PendingRecords = 0;
 }
 
 bool TWorkbookLogWriter::TakeUp(int sequence, int& rows)
 {
     Sequence = sequence;
     Sheets.clear();
-    std::unique_ptr<Workbook> books[2];
+    TJournalEntry entries[2];
     for (int users = 0; users < (Settings.UserParts.isEmpty() ? 1 : 2); ++users) {
-        books[users] = std::make_unique<Workbook>();
-        QString error;
-        // A workbook that cannot be read back (damaged, not ours, too large to open) starts a new set.
-        if (!books[users]->Open(BookPath(sequence, users == 1))
-            || !MakeSheets(*books[users], users == 1, true, error)) {
+        const QString path = BookPath(sequence, users == 1);
+        TWorkbookMerger& merger = TWorkbookMerger::Instance();
+        auto state = merger.Book(path);
+        // A merge of this workbook still under way (an earlier run of this program) ends first.
+        merger.WaitIdle(path);
+        QFile::remove(WorkbookJournal::MergePath(path));
+        const QStringList journals = WorkbookJournal::JournalsOf(path);
+        // A journal in use: another copy of the program logs into this set.
+        if (std::any_of(journals.begin(), journals.end(), WorkbookJournal::InUse)) {
             Sheets.clear();
             return false;
         }
+        std::vector<TSheetEnd> ends;
+        QString error;
+        // Rows journalled by a copy that died go into the workbook before anything else is written. A
+        // workbook that cannot be read back (damaged, not ours) starts a new set; its journals stay.
+        const bool read = journals.isEmpty() ? WorkbookJournal::ScanSheets(path, ends, &error)
+                                             : WorkbookJournal::Merge(path, journals, &ends, &error);
+        if (!read) {
+            Sheets.clear();
+            return false;
+        }
+        {
+            std::lock_guard lock(state->Mutex);
+            state->Sealed.clear();
+        }
+        Attach(users, path);
+        Books[users].Sheets = std::move(ends);
+        if (!UseSheets(users, true, entries[users], error)) {
+            Sheets.clear();
+            return false;
+        }
+        auto put = [&](const QString& name, int column, const WorkbookCell& cell) {
+            for (size_t i = 0; i < Books[users].Sheets.size(); ++i)
+                if (Books[users].Sheets[i].Name.compare(name, Qt::CaseInsensitive) == 0)
+                    entries[users].SetCells(int(i) + 1, 1, column, { cell });
+        };
         if (users == 0)
-            WriteInputHeaders(*books[0], QString());
+            InputHeaders(QString(), put);
         else
             for (const QString& user : Settings.UserParts)
-                WriteInputHeaders(*books[1], user + '.');
+                InputHeaders(user + '.', put);
     }
     rows = 0;
     for (const TSheet& sheet : Sheets)
         rows = std::max(rows, sheet.UsedRows - (sheet.EndsWithEof ? 1 : 0));
-    for (int users = 0; users < 2; ++users)
-        Opened[users] = std::move(books[users]);
-    StartSavers();
+    // The "EOF" cells and titles changed on taking up go to the journal at once.
+    for (int users = 0; users < 2; ++users) {
+        if (!entries[users].IsEmpty()) {
+            Append(users, entries[users]);
+            QString error;
+            WriteJournal(Books[users], error);
+        }
+    }
     return true;
 }
 
@@ -219,74 +344,138 @@ bool TWorkbookLogWriter::StartNew(int sequence, QString& error)
         error = tmpl->LastError();
         return false;
     }
-    auto book = std::make_unique<Workbook>();
-    *book = *tmpl;
-    if (!MakeSheets(*book, false, false, error))
-        return false;
-    WriteInputHeaders(*book, QString());
-
-    std::unique_ptr<Workbook> usersBook;
+    Workbook books[2];
+    books[0] = *tmpl;
+    auto put = [&](Workbook& book) {
+        return [&book](const QString& name, int column, const WorkbookCell& cell) {
+            if (const int sheet = book.SheetIndex(name))
+                book.WriteCell(sheet, 1, column, cell);
+        };
+    };
+    InputHeaders(QString(), put(books[0]));
     if (!Settings.UserParts.isEmpty()) {
         // The users' sheets, each user's in group order, copied from the template's group sheets, which
         // then go.
-        usersBook = std::make_unique<Workbook>();
-        *usersBook = *tmpl;
-        const int templateSheets = usersBook->SheetCount();
-        if (!MakeSheets(*usersBook, true, false, error))
-            return false;
-        for (int sheet = templateSheets; sheet >= 1; --sheet) {
-            const QString name = usersBook->SheetName(sheet);
+        books[1] = *tmpl;
+        const int templateSheets = books[1].SheetCount();
+        for (const QString& user : Settings.UserParts) {
             for (int group = 0; group < ItemGroupCount; ++group) {
-                if (name.compare(ItemGroupName(group), Qt::CaseInsensitive) == 0 && usersBook->SheetCount() > 1) {
-                    usersBook->DeleteSheet(sheet);
+                if (!Settings.UserGroups[group])
+                    continue;
+                const int from = tmpl->SheetIndex(ItemGroupName(group));
+                if (from == 0) {
+                    error = QStringLiteral("The template \"%1\" has no sheet \"%2\".")
+                                .arg(QDir::toNativeSeparators(TemplatePath()), ItemGroupName(group));
+                    return false;
+                }
+                if (!books[1].CopySheetFrom(*tmpl, from, user + '.' + ItemGroupName(group))) {
+                    error = books[1].LastError();
+                    return false;
+                }
+            }
+        }
+        for (int sheet = templateSheets; sheet >= 1; --sheet) {
+            const QString name = books[1].SheetName(sheet);
+            for (int group = 0; group < ItemGroupCount; ++group) {
+                if (name.compare(ItemGroupName(group), Qt::CaseInsensitive) == 0 && books[1].SheetCount() > 1) {
+                    books[1].DeleteSheet(sheet);
                     break;
                 }
             }
         }
-        for (TSheet& sheet : Sheets) {
-            if (sheet.User >= 0)
-                sheet.Index = usersBook->SheetIndex(Settings.UserParts[sheet.User] + '.' + ItemGroupName(sheet.Group));
-        }
         for (const QString& user : Settings.UserParts)
-            WriteInputHeaders(*usersBook, user + '.');
+            InputHeaders(user + '.', put(books[1]));
     }
 
     if (!QDir().mkpath(Settings.FilePath)) {
         error = QStringLiteral("%1: the folder cannot be created").arg(QDir::toNativeSeparators(Settings.FilePath));
         return false;
     }
+    const int bookCount = Settings.UserParts.isEmpty() ? 1 : 2;
+    for (int users = 0; users < bookCount; ++users) {
+        Attach(users, BookPath(sequence, users == 1));
+        for (int sheet = 1; sheet <= books[users].SheetCount(); ++sheet)
+            Books[users].Sheets.push_back(EndOf(books[users], sheet));
+        TJournalEntry none;
+        if (!UseSheets(users, false, none, error))
+            return false;
+    }
     // Saved at once, so that a folder that cannot take the file is told when the set opens.
-    if (!book->SaveAs(BookPath(sequence, false))) {
-        error = book->LastError();
-        return false;
+    for (int users = 0; users < bookCount; ++users) {
+        if (!books[users].SaveAs(Books[users].Path)) {
+            error = books[users].LastError();
+            if (users == 1)
+                QFile::remove(Books[0].Path);
+            Release();
+            return false;
+        }
     }
-    if (usersBook && !usersBook->SaveAs(BookPath(sequence, true))) {
-        error = usersBook->LastError();
-        QFile::remove(BookPath(sequence, false));
-        return false;
-    }
-    Opened[0] = std::move(book);
-    Opened[1] = std::move(usersBook);
-    StartSavers();
     return true;
 }
 
-void TWorkbookLogWriter::StartSavers()
+void TWorkbookLogWriter::Append(int users, const TJournalEntry& entry)
 {
-    BookSheets.clear();
-    if (Workbook* book = Opened[0].get()) {
-        for (int sheet = 1; sheet <= book->SheetCount(); ++sheet) {
-            const int used = book->UsedRowCount(sheet);
-            BookSheets.push_back({ book->SheetName(sheet), used, CellIsEof(*book, sheet, used) });
+    TBook& book = Books[users];
+    if (book.Path.isEmpty() || entry.IsEmpty())
+        return;
+    book.Pending.append(entry.Framed());
+    ++book.PendingRecords;
+}
+
+bool TWorkbookLogWriter::WriteJournal(TBook& book, QString& error)
+{
+    if (book.Pending.isEmpty())
+        return true;
+    if (!book.Journal.isOpen()) {
+        const QString path = WorkbookJournal::JournalPath(book.Path, ++book.Generation);
+        book.Journal.setFileName(path);
+        // Unbuffered: each record goes to the system as it is written, like the text logs' lines.
+        if (!book.Journal.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered)) {
+            error = QStringLiteral("Cannot save \"%1\": %2")
+                        .arg(QDir::toNativeSeparators(book.Path), book.Journal.errorString());
+            return false;
         }
+        WorkbookJournal::HoldForAppending(book.Journal);
+        std::lock_guard lock(book.Journals->Mutex);
+        book.Journals->Current = QFileInfo(path).absoluteFilePath();
+        book.Entries = 0;
     }
-    for (int users = 0; users < 2; ++users) {
-        Savers[users].reset();
-        if (Opened[users]) {
-            // A taken-up workbook may have had its "EOF" cells or titles changed: saved with the next rows.
-            Savers[users] = std::make_unique<TWorkbookSaver>(std::move(Opened[users]), true);
+    const qint64 before = book.Journal.size();
+    const qint64 written = book.Journal.write(book.Pending);
+    if (written != book.Pending.size()) {
+        // A part of an entry would end the journal for a merge: it goes, and the whole is written again.
+        error = QStringLiteral("Cannot save \"%1\": %2")
+                    .arg(QDir::toNativeSeparators(book.Path),
+                        written < 0 ? book.Journal.errorString() : QStringLiteral("the disk is full"));
+        book.Journal.resize(before);
+        book.Journal.seek(before);
+        return false;
+    }
+    book.Entries += book.PendingRecords;
+    book.Pending.clear();
+    book.PendingRecords = 0;
+    return true;
+}
+
+void TWorkbookLogWriter::MaybeMerge(TBook& book, bool now)
+{
+    if (book.Path.isEmpty())
+        return;
+    {
+        std::lock_guard lock(book.Journals->Mutex);
+        if (!now && (book.Journals->Busy || SteadyMs() < book.Journals->RestUntilMs))
+            return;
+        if (book.Entries > 0 && book.Journal.isOpen()) {
+            // The next record goes to a new journal, so that the merge reads a closed one.
+            book.Journals->Sealed.append(QFileInfo(book.Journal.fileName()).absoluteFilePath());
+            book.Journals->Current.clear();
+            book.Journal.close();
+            book.Entries = 0;
         }
+        if (book.Journals->Sealed.isEmpty())
+            return;
     }
+    TWorkbookMerger::Instance().Request(book.Journals);
 }
 
 void TWorkbookLogWriter::QueueRecord(const TLogRecord& record, int /*recordIndex*/)
@@ -295,7 +484,8 @@ void TWorkbookLogWriter::QueueRecord(const TLogRecord& record, int /*recordIndex
     const WorkbookCell time = TypedText(DateTimeToStr(record.Time));
     const bool wordStates = Options.InsertEmptyRow || Options.AppendEOFLine;
     const int firstRow = std::max(Options.MonDataStartRow, 2);
-    std::vector<TCellOp> ops[2];
+    TJournalEntry entries[2];
+    QList<WorkbookCell> cells;
     for (TSheet& sheet : Sheets) {
         const TLogGroupValues* values = &NotReceived;
         if (sheet.User < 0)
@@ -308,58 +498,58 @@ void TWorkbookLogWriter::QueueRecord(const TLogRecord& record, int /*recordIndex
         const qsizetype width = std::min<qsizetype>(
             counter && !values->CounterFlags.isEmpty() ? values->CounterFlags.size() : values->Values.size(),
             Workbook::MaxColumns - 1);
-        TCellOp op;
-        op.Sheet = sheet.Index;
-        op.Cells.reserve(width + 1);
-        op.Cells.append(time);
+        cells.clear();
+        cells.reserve(width + 1);
+        cells.append(time);
         for (qsizetype i = 0; i < width; ++i) {
             if (!values->Received) {
-                op.Cells.append(WorkbookCell());
+                cells.append(WorkbookCell());
             } else if (counter && !values->CounterFlags.value(i, true)) {
                 const bool on = values->States.value(i, false);
-                op.Cells.append(
+                cells.append(
                     wordStates ? WorkbookCell::FromText(on ? "ON" : "OFF") : WorkbookCell::FromNumber(on ? -1 : 0));
             } else {
                 const double value = values->Values.value(i, std::nan(""));
-                op.Cells.append(std::isfinite(value) ? WorkbookCell::FromNumber(value) : WorkbookCell());
+                cells.append(std::isfinite(value) ? WorkbookCell::FromNumber(value) : WorkbookCell());
             }
         }
         const int row = std::max(sheet.EndsWithEof ? sheet.UsedRows : sheet.UsedRows + 1, firstRow);
         if (row > Workbook::MaxRows)
             continue; // the sheet is full: the row limit keeps a set from getting here
-        op.Row = row;
-        std::vector<TCellOp>& target = ops[sheet.User < 0 ? 0 : 1];
-        target.push_back(std::move(op));
+        TJournalEntry& entry = entries[sheet.User < 0 ? 0 : 1];
+        entry.SetCells(sheet.Index, row, 1, cells);
         sheet.UsedRows = std::max(sheet.UsedRows, row);
         sheet.EndsWithEof = false;
         if (Options.AppendEOFLine && row < Workbook::MaxRows) {
-            TCellOp eof;
-            eof.Sheet = sheet.Index;
-            eof.Row = row + 1;
-            eof.Cells = { WorkbookCell::FromText(EofText) };
-            target.push_back(std::move(eof));
+            entry.SetCells(sheet.Index, row + 1, 1, { WorkbookCell::FromText(EofText) });
             sheet.UsedRows = row + 1;
             sheet.EndsWithEof = true;
         }
     }
-    for (int users = 0; users < 2; ++users) {
-        if (Savers[users])
-            Savers[users]->Append(std::move(ops[users]));
-    }
+    for (int users = 0; users < 2; ++users)
+        Append(users, entries[users]);
 }
 
 bool TWorkbookLogWriter::Flush(QString& error)
 {
     QStringList errors;
-    for (const auto& saver : Savers) {
-        if (!saver)
-            continue;
-        // The outcome of the last save over: a save of the rows now handed over is told by the next call.
-        const QString reason = saver->FailedReason();
-        if (!reason.isEmpty())
+    int notOnDisk = 0;
+    for (TBook& book : Books) {
+        QString reason;
+        if (!WriteJournal(book, reason))
             errors.append(reason);
-        saver->RequestSave();
+        notOnDisk = std::max(notOnDisk, book.PendingRecords);
+        MaybeMerge(book, false);
+        if (book.Journals) {
+            // The rows are safe in the journal, but the workbook file could not take them: told once.
+            std::lock_guard lock(book.Journals->Mutex);
+            if (!book.Journals->ErrorTold) {
+                book.Journals->ErrorTold = true;
+                errors.append(book.Journals->LastError);
+            }
+        }
     }
+    MostNotOnDisk = std::max(MostNotOnDisk, notOnDisk);
     if (!errors.isEmpty())
         error = errors.join('\n');
     return errors.isEmpty();
@@ -367,17 +557,52 @@ bool TWorkbookLogWriter::Flush(QString& error)
 
 bool TWorkbookLogWriter::HasUnwritten() const
 {
-    return std::any_of(
-        std::begin(Savers), std::end(Savers), [](const auto& saver) { return saver && saver->Unsaved(); });
+    return std::any_of(std::begin(Books), std::end(Books), [](const TBook& book) { return !book.Pending.isEmpty(); });
+}
+
+void TWorkbookLogWriter::Release()
+{
+    for (TBook& book : Books) {
+        if (book.Path.isEmpty())
+            continue;
+        MaybeMerge(book, true);
+        if (book.Journal.isOpen()) {
+            book.Journal.close(); // an empty journal holds nothing to merge
+            QFile::remove(book.Journal.fileName());
+        }
+        {
+            std::lock_guard lock(book.Journals->Mutex);
+            book.Journals->Current.clear();
+        }
+        book.Path.clear();
+        book.Journals.reset();
+        book.Sheets.clear();
+        book.Pending.clear();
+        book.PendingRecords = 0;
+    }
 }
 
 bool TWorkbookLogWriter::Finish(QString& error)
 {
     QStringList errors;
-    for (const auto& saver : Savers) {
+    for (TBook& book : Books) {
         QString reason;
-        if (saver && !saver->Finish(reason))
+        if (!WriteJournal(book, reason))
             errors.append(reason);
+    }
+    if (!HasUnwritten()) {
+        Release();
+        // Most workbooks are merged by then (also those of sets rolled over before); a large one goes on
+        // merging after the stop. The logs stopped together share one wait: a wait starts anew once the
+        // merging was over in between.
+        static qint64 deadline = 0;
+        static int idles = -1;
+        TWorkbookMerger& merger = TWorkbookMerger::Instance();
+        const qint64 now = SteadyMs();
+        if (now >= deadline || merger.IdleCount() != idles)
+            deadline = now + FinishWaitMs;
+        merger.WaitIdle(QString(), int(std::max<qint64>(deadline - now, 0)));
+        idles = merger.IdleCount();
     }
     if (!errors.isEmpty())
         error = errors.join('\n');
@@ -386,81 +611,63 @@ bool TWorkbookLogWriter::Finish(QString& error)
 
 bool TWorkbookLogWriter::AddGroups(const TItemGroupFlags& groups, QString& error)
 {
-    std::shared_ptr<Workbook> tmpl;
-    std::vector<TCellOp> ops;
+    if (Books[0].Path.isEmpty())
+        return true;
+    TItemGroupFlags adding {};
     for (int group = 0; group < ItemGroupCount; ++group) {
-        if (!groups[group] || Settings.Groups[group])
-            continue;
-        const QString name = ItemGroupName(group);
-        TSheet sheet;
-        sheet.Group = group;
-        const auto known = std::find_if(BookSheets.begin(), BookSheets.end(),
-            [&](const TKnownSheet& k) { return k.Name.compare(name, Qt::CaseInsensitive) == 0; });
-        if (known != BookSheets.end()) {
-            // The workbook has the sheet (from the template, or an earlier run of the day that knew more).
-            sheet.Index = int(known - BookSheets.begin()) + 1;
-            sheet.UsedRows = known->UsedRows;
-            sheet.EndsWithEof = known->EndsWithEof;
-            if (!Options.AppendEOFLine && sheet.EndsWithEof) {
-                TCellOp clear;
-                clear.Sheet = sheet.Index;
-                clear.Row = sheet.UsedRows;
-                clear.Cells = { WorkbookCell() };
-                ops.push_back(std::move(clear));
-                sheet.EndsWithEof = false;
-            }
-        } else {
-            if (!tmpl) {
-                tmpl = std::make_shared<Workbook>();
-                if (!tmpl->OpenTemplate(TemplatePath())) {
-                    error = tmpl->LastError();
-                    return false;
-                }
-            }
-            const int from = tmpl->SheetIndex(name);
-            if (from == 0) {
-                error = QStringLiteral("The template \"%1\" has no sheet \"%2\".")
-                            .arg(QDir::toNativeSeparators(TemplatePath()), name);
-                return false;
-            }
-            TCellOp op;
-            op.From = tmpl;
-            op.Sheet = from;
-            op.NewSheet = name;
-            ops.push_back(std::move(op));
-            sheet.UsedRows = tmpl->UsedRowCount(from);
-            BookSheets.push_back({ name, sheet.UsedRows, false });
-            sheet.Index = int(BookSheets.size());
-        }
-        Settings.Groups[group] = true;
-        // The device's own sheets stay first and in group order.
-        const auto before = std::find_if(Sheets.begin(), Sheets.end(),
-            [group](const TSheet& other) { return other.User >= 0 || other.Group > group; });
-        Sheets.insert(before, sheet);
+        adding[group] = groups[group] && !Settings.Groups[group];
+        Settings.Groups[group] = Settings.Groups[group] || groups[group];
     }
-    if (!ops.empty() && Savers[0])
-        Savers[0]->Append(std::move(ops));
+    // Only the new groups' sheets, with the device's own sheets kept first and in group order.
+    const TItemGroupFlags had = [&] {
+        TItemGroupFlags before = Settings.Groups;
+        for (int group = 0; group < ItemGroupCount; ++group)
+            before[group] = before[group] && !adding[group];
+        return before;
+    }();
+    std::vector<TSheet> kept;
+    kept.swap(Sheets);
+    TItemGroupFlags logged = Settings.Groups;
+    Settings.Groups = adding;
+    TJournalEntry entry;
+    const bool made = UseSheets(0, true, entry, error);
+    Settings.Groups = logged;
+    if (!made) {
+        Settings.Groups = had;
+        Sheets = std::move(kept);
+        return false;
+    }
+    for (const TSheet& sheet : Sheets) {
+        const auto before = std::find_if(kept.begin(), kept.end(),
+            [&](const TSheet& other) { return other.User >= 0 || other.Group > sheet.Group; });
+        kept.insert(before, sheet);
+    }
+    Sheets = std::move(kept);
+    Append(0, entry);
+    QString reason;
+    WriteJournal(Books[0], reason); // or with the next record
     return true;
 }
 
 void TWorkbookLogWriter::WaitUntilSettled()
 {
-    for (const auto& saver : Savers) {
-        if (saver)
-            saver->WaitUntilSettled();
+    for (TBook& book : Books) {
+        MaybeMerge(book, true);
+        if (!book.Path.isEmpty())
+            TWorkbookMerger::Instance().WaitIdle(book.Path);
     }
 }
 
 TWorkbookLogWriter::TSaveFigures TWorkbookLogWriter::SaveFigures() const
 {
     TSaveFigures figures;
-    for (const auto& saver : Savers) {
-        if (!saver)
+    for (const TBook& book : Books) {
+        if (!book.Journals)
             continue;
-        const TSaveFigures one = saver->SaveFigures();
-        figures.Saves += one.Saves;
-        figures.LongestSaveMs = std::max(figures.LongestSaveMs, one.LongestSaveMs);
-        figures.MostRecordsUnsaved = std::max(figures.MostRecordsUnsaved, one.MostRecordsUnsaved);
+        std::lock_guard lock(book.Journals->Mutex);
+        figures.Merges += book.Journals->Merges;
+        figures.LongestMergeMs = std::max(figures.LongestMergeMs, book.Journals->LongestMergeMs);
     }
+    figures.MostRecordsNotOnDisk = MostNotOnDisk;
     return figures;
 }

@@ -1,10 +1,10 @@
 #pragma once
 
 #include "LogFiles.h"
-#include "WorkbookSaver.h"
+#include "WorkbookJournal.h"
 
+#include <QFile>
 #include <QString>
-
 #include <QStringList>
 
 #include <memory>
@@ -15,11 +15,11 @@
 // set starts from the template "TMPL/<template>.xlt" (a sheet per group); a record adds one row per
 // group below the last used row, and with "EOF" on keeps the text "EOF" in column A under it.
 //
-// Every save writes the whole file, whose size grows with every record, so the saving is not done on the
-// main thread: each workbook has a saver thread that holds the workbook itself, takes the rows the main
-// thread hands it and saves them, one save at a time. A record costs the main thread the same however
-// large the workbook has grown; the rows of several records go out in one save while the previous save
-// is still running. A save that fails keeps its rows, which go out with the next save.
+// A record reaches the disk the moment it is logged, as one entry appended to the workbook's journal
+// (WorkbookJournal.h), as the text logs append their lines. The workbook file is written anew from itself
+// and the journal by the merging thread, row by row, one merge at a time, resting as long as a merge took
+// before the next; the main thread only appends. Taking up a set first merges a journal left by a copy
+// that died, and opening logs merges the journals of the device's other sets in the background.
 //
 // A file that holds records is never overwritten: a new set on a date that has one is numbered,
 // "name.yyyymmdd.2.xls", as the text logs are.
@@ -33,6 +33,8 @@ public:
     void QueueRecord(const TLogRecord& record, int recordIndex) override;
     bool Flush(QString& error) override;
     bool HasUnwritten() const override;
+    // Puts what is queued into the journal and has the workbooks merged; waits for that merge a short
+    // while only: the journals keep the rows until it is over, also when the program ends before.
     bool Finish(QString& error) override;
     bool AddGroups(const TItemGroupFlags& groups, QString& error) override;
 
@@ -40,12 +42,18 @@ public:
     QString WorkbookPath() const;
     QString UsersWorkbookPath() const;
 
-    // Waits until no save is under way or due (tests and the benchmark).
+    // Has everything journalled merged and waits until that is over (tests and the benchmark).
     void WaitUntilSettled();
 
-    // Figures of the saves so far, over both workbooks.
-    using TSaveFigures = TWorkbookSaveFigures;
+    struct TSaveFigures {
+        int Merges = 0; // workbook files written anew from their journals
+        double LongestMergeMs = 0;
+        int MostRecordsNotOnDisk = 0; // records handed over whose journal entries were not written
+    };
     TSaveFigures SaveFigures() const;
+
+    // How long Finish waits for the last merge.
+    static constexpr int FinishWaitMs = 800;
 
 private:
     struct TSheet {
@@ -55,11 +63,16 @@ private:
         int UsedRows = 1; // the last used row, as the sheet's used range tells it
         bool EndsWithEof = false;
     };
-    // Every sheet of the device's workbook as it was handed to its saver, for groups added later.
-    struct TKnownSheet {
-        QString Name;
-        int UsedRows = 1;
-        bool EndsWithEof = false;
+    // One of the set's workbooks and its journal.
+    struct TBook {
+        QString Path;
+        std::shared_ptr<TBookJournals> Journals;
+        std::vector<TSheetEnd> Sheets; // every sheet of the workbook, in order
+        QFile Journal;
+        int Generation = 0;
+        int Entries = 0; // in the open journal
+        QByteArray Pending; // entries not yet in the journal
+        int PendingRecords = 0;
     };
 
     QString BookPath(int sequence, bool users) const;
@@ -67,16 +80,23 @@ private:
     bool SetInUse(int sequence) const;
     bool TakeUp(int sequence, int& rows);
     bool StartNew(int sequence, QString& error);
-    bool MakeSheets(Workbook& book, bool users, bool fixEof, QString& error);
-    void WriteInputHeaders(Workbook& book, const QString& prefix) const;
-    void StartSavers();
+    bool UseSheets(int users, bool fixEof, TJournalEntry& entry, QString& error);
+    void InputHeaders(const QString& prefix, const std::function<void(const QString&, int, const WorkbookCell&)>& put) const;
+    void Attach(int users, const QString& path);
+    void Append(int users, const TJournalEntry& entry);
+    bool WriteJournal(TBook& book, QString& error);
+    void MaybeMerge(TBook& book, bool now);
+    void Release();
 
     TDeviceLogSettings Settings;
     TLogOptions Options;
     QString DateText;
     int Sequence = 1;
     std::vector<TSheet> Sheets;
-    std::vector<TKnownSheet> BookSheets;
-    std::unique_ptr<Workbook> Opened[2]; // device and per-user workbook, until their savers take them
-    std::unique_ptr<TWorkbookSaver> Savers[2];
+    TBook Books[2]; // device and per-user workbook
+    int MostNotOnDisk = 0;
 };
+
+// Merges, in the background, the journals that a copy that died left beside the workbooks of a device's
+// log folder (prefix: the device's log file name and "."), as the program starts.
+void RecoverWorkbookJournals(const QString& folder, const QString& fileName);

@@ -327,6 +327,24 @@ int Workbook::UsedRowCount(int sheet) const
     return std::max<int>(1, int(Sheets[size_t(sheet - 1)].Rows.size()));
 }
 
+std::vector<WorkbookCell> Workbook::RowCells(int sheet, int row) const
+{
+    std::vector<WorkbookCell> cells;
+    if (sheet < 1 || sheet > SheetCount() || row < 1 || size_t(row) > Sheets[size_t(sheet - 1)].Rows.size())
+        return cells;
+    const auto& stored = Sheets[size_t(sheet - 1)].Rows[size_t(row - 1)];
+    cells.reserve(stored.size());
+    for (const StoredCell& cell : stored) {
+        if (cell.Kind == WorkbookCell::Type::Number)
+            cells.push_back(WorkbookCell::FromNumber(cell.Number));
+        else if (cell.Kind == WorkbookCell::Type::Text)
+            cells.push_back(WorkbookCell::FromText(Strings.at(cell.StringIndex)));
+        else
+            cells.emplace_back();
+    }
+    return cells;
+}
+
 bool Workbook::ReadCell(int sheet, int row, int column, WorkbookCell* cell)
 {
     if (!CheckCell(sheet, row, column))

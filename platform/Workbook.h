@@ -88,6 +88,9 @@ public:
     int UsedRowCount(int sheet) const;
 
     bool ReadCell(int sheet, int row, int column, WorkbookCell* cell);
+    // The cells of one row, column 1 first, without trailing blanks (none for a row or sheet that does not
+    // exist): for walking a whole sheet.
+    std::vector<WorkbookCell> RowCells(int sheet, int row) const;
     // A text that reads fully as a number (with the regional decimal separator of FormatSettings) is stored
     // as that number, an empty text as a blank. A number that
     // is not finite cannot be stored in the file and becomes the text "#NUM!".

@@ -59,6 +59,11 @@ TEST(LogFiles, RowLimitFollowsTheSheetSizeAndDoublesAtOneSecond)
     EXPECT_EQ(ProgramRowLimit(options), 65536);
     options.ExcelSheetMaxRow = 3;
     EXPECT_EQ(LogRowLimit(options, 900), 6);
+    // A workbook sheet holds 65,536 rows at most: the doubling applies as far as they go.
+    EXPECT_EQ(LogRowLimit(options, 1, lfWorkbook), 6 + 3);
+    EXPECT_EQ(LogRowLimit(options, 900, lfWorkbook), 6);
+    EXPECT_EQ(LogRowLimit(TLogOptions(), 1, lfWorkbook), 65536);
+    EXPECT_EQ(LogRowLimit(TLogOptions(), 1, lfText), 64803 + 64800);
 }
 
 TEST(LogFiles, CsvFieldsAreQuotedAsRfc4180AndValuesKeepTheirDigits)

@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -60,6 +61,54 @@ protected:
         return ours;
     }
 };
+
+// Cells of every sheet as python's xlrd reads them ("row,column:N:number" or ":T:text", 1-based), or
+// nothing when no python with xlrd is at hand.
+QStringList XlrdDump(const QString& path)
+{
+    QProcess python;
+    python.start("/usr/bin/python3",
+        { "-c",
+            "import sys, xlrd\n"
+            "b = xlrd.open_workbook(sys.argv[1])\n"
+            "for s in b.sheets():\n"
+            "  print('== ' + s.name)\n"
+            "  for r in range(s.nrows):\n"
+            "    for c in range(s.ncols):\n"
+            "      v = s.cell(r, c)\n"
+            "      if v.ctype == 1: print('%d,%d:T:%s' % (r + 1, c + 1, v.value))\n"
+            "      elif v.ctype == 2: print('%d,%d:N:%s' % (r + 1, c + 1, repr(v.value)))\n",
+            path });
+    if (!python.waitForFinished(60000) || python.exitCode() != 0)
+        return {};
+    return QString::fromUtf8(python.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
+}
+
+bool HasXlrd()
+{
+    QProcess python;
+    python.start("/usr/bin/python3", { "-c", "import xlrd" });
+    return python.waitForFinished(30000) && python.exitStatus() == QProcess::NormalExit && python.exitCode() == 0;
+}
+
+// Our dump with numbers as python writes them, to compare with xlrd's.
+QStringList AsPython(const QStringList& dump)
+{
+    QStringList lines;
+    for (const QString& line : dump) {
+        const qsizetype at = line.indexOf(":N:");
+        if (at < 0) {
+            lines << line;
+            continue;
+        }
+        const double v = line.mid(at + 3).toDouble();
+        QString text = QString::number(v, 'g', QLocale::FloatingPointShortest);
+        if (!text.contains('.') && !text.contains('e'))
+            text += ".0";
+        lines << line.left(at + 3) + text;
+    }
+    return lines;
+}
 
 // The sheets of the groups the device does not log, as the template has them.
 QStringList TemplateSheets(int from)
@@ -228,19 +277,21 @@ TEST_F(WorkbookLogTest, AOneSecondSetRollsOverAtTheSheetLimit)
     Settings.Groups[igDemand] = false;
     TDeviceLog log;
     ASSERT_TRUE(Open(log));
-    // The text logs' 1 s addition does not apply: a sheet holds what the program-wide limit allows.
-    EXPECT_EQ(log.LogRowLimit(), 4 + 2 + 1);
-    for (int n = 1; n <= 6; ++n) {
-        ASSERT_EQ(Log(log, Record({ double(n), 0 })), TRecordOutcome::Written);
+    // The 1 s doubling applies, since the sheet still holds the rows.
+    EXPECT_EQ(log.LogRowLimit(), 4 + 2 + 1 + 4);
+    for (int n = 1; n <= 10; ++n) {
+        ASSERT_EQ(Log(log, Record({ double(n), 0 })), TRecordOutcome::Written) << n;
         Clock.Advance(1000);
     }
     ASSERT_TRUE(log.CloseLogFiles());
     const QStringList first = Dump(BookPath());
-    EXPECT_TRUE(first.contains("5,2:N:4"));
-    EXPECT_TRUE(first.contains("6,1:T:EOF"));
+    EXPECT_TRUE(first.contains("9,2:N:8"));
+    EXPECT_TRUE(first.contains("10,1:T:EOF"));
+    EXPECT_FALSE(first.join('|').contains("11,"));
     const QStringList second = Dump(BookPath("20240315.2.xls"));
-    EXPECT_TRUE(second.contains("2,2:N:5"));
-    EXPECT_TRUE(second.contains("3,2:N:6"));
+    EXPECT_TRUE(second.contains("2,2:N:9"));
+    EXPECT_TRUE(second.contains("3,2:N:10"));
+    EXPECT_TRUE(second.contains("4,1:T:EOF"));
 }
 
 TEST_F(WorkbookLogTest, APerUserWorkbookHoldsEachUsersSheetsInGroupOrder)
@@ -285,48 +336,46 @@ TEST_F(WorkbookLogTest, APerUserWorkbookHoldsEachUsersSheetsInGroupOrder)
     EXPECT_TRUE(Dump(BookPath("20240315.Users.xls")).join('|').contains("3,2:N:7|3,3:N:8|4,1:T:EOF"));
 }
 
-TEST_F(WorkbookLogTest, ASaveThatFailsIsReportedAndItsRowsGoOutWithTheNextSave)
+// A record is on disk when it is logged: one that cannot reach its journal is a failure at once, and goes
+// out with the next record that can.
+TEST_F(WorkbookLogTest, ARecordThatCannotReachTheDiskIsReportedAndGoesOutWithTheNext)
 {
     Settings.FilePath = Dir.filePath("MonData/Site");
     Settings.Groups[igDemand] = false;
     TDeviceLog log;
     ASSERT_TRUE(Open(log));
     ASSERT_EQ(Log(log, Record({ 1, 0 })), TRecordOutcome::Written);
-    Settle(log);
+    Settle(log); // merged: the next record starts a new journal
 
-    // The folder goes away and a plain file takes its place: nothing can be saved. The save runs apart
-    // from the record, so the failure is told with the next record.
+    // The folder goes away and a plain file takes its place.
     ASSERT_TRUE(QDir(Dir.path()).rename("MonData", "Away"));
     {
         QFile blocker(Dir.filePath("MonData"));
         ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
     }
-    EXPECT_EQ(Log(log, Record({ 2, 0 })), TRecordOutcome::Written);
-    Settle(log);
     QString error;
     NextRecord(log);
-    EXPECT_EQ(log.WriteLogRecord(log.RecordIndex, Record({ 3, 0 }), &error), TRecordOutcome::Failed);
+    EXPECT_EQ(log.WriteLogRecord(log.RecordIndex, Record({ 2, 0 }), &error), TRecordOutcome::Failed);
     EXPECT_TRUE(error.contains(QDir::toNativeSeparators(BookPath().replace("MonData/", "MonData/Site/"))))
         << error.toStdString();
     EXPECT_FALSE(log.RecordWritten);
     EXPECT_TRUE(log.HasUnwritten());
 
-    // Back again: the kept rows go out in order with the next save.
+    // Back again: the kept record goes out with the next write, once and in order.
     ASSERT_TRUE(QFile::remove(Dir.filePath("MonData")));
     ASSERT_TRUE(QDir(Dir.path()).rename("Away", "MonData"));
-    Settle(log);
-    NextRecord(log);
-    log.WriteLogRecord(log.RecordIndex, Record({ 4, 0 }));
-    Settle(log);
-    EXPECT_EQ(Log(log, Record({ 5, 0 })), TRecordOutcome::Written);
+    EXPECT_EQ(log.WriteLogRecord(log.RecordIndex, Record({ 2, 0 })), TRecordOutcome::Written);
+    EXPECT_EQ(Log(log, Record({ 3, 0 })), TRecordOutcome::Written);
     ASSERT_TRUE(log.CloseLogFiles());
     EXPECT_FALSE(log.HasUnwritten());
     const QStringList dump = Dump(Dir.filePath("MonData/Site/" + Name + ".20240315.xls"));
-    for (int n = 1; n <= 5; ++n)
-        EXPECT_TRUE(dump.contains(QStringLiteral("%1,2:N:%2").arg(n + 1).arg(n))) << n;
-    EXPECT_TRUE(dump.contains("7,1:T:EOF"));
+    const QString all = dump.join('|');
+    EXPECT_TRUE(all.contains("|2,2:N:1|2,3:N:0|3,1:T:2024-03-15 10:15:00|3,2:N:2|3,3:N:0|4,1:T:2024-03-15 "
+                             "10:15:00|4,2:N:3|4,3:N:0|5,1:T:EOF|"))
+        << all.toStdString();
+    EXPECT_TRUE(WorkbookJournal::JournalsOf(Dir.filePath("MonData/Site/" + Name + ".20240315.xls")).isEmpty());
 
-    // Stopped while nothing can be saved: the stop says so, naming the file.
+    // Stopped while nothing can be written: the stop says so, naming the file.
     TDeviceLog stopped;
     ASSERT_TRUE(Open(stopped));
     ASSERT_TRUE(QDir(Dir.path()).rename("MonData", "Away2"));
@@ -340,6 +389,8 @@ TEST_F(WorkbookLogTest, ASaveThatFailsIsReportedAndItsRowsGoOutWithTheNextSave)
     EXPECT_TRUE(error.contains("Cannot save")) << error.toStdString();
 }
 
+// The journal takes the records while the workbook file cannot grow: that is told once, the file on disk
+// stays the last whole one, and with room again it holds every record.
 TEST_F(WorkbookLogTest, AFullDiskIsNamedAndTheWorkbookOnDiskStaysWhole)
 {
     Settings.Groups[igDemand] = false;
@@ -356,19 +407,135 @@ TEST_F(WorkbookLogTest, AFullDiskIsNamedAndTheWorkbookOnDiskStaysWhole)
         Settle(log);
         NextRecord(log);
         EXPECT_EQ(log.WriteLogRecord(log.RecordIndex, Record({ 3, 0 }), &error), TRecordOutcome::Failed);
-        Settle(log);
+        EXPECT_EQ(log.WriteLogRecord(log.RecordIndex, Record({ 3, 0 })), TRecordOutcome::Written); // told once
+        EXPECT_TRUE(QFile::exists(BookPath()));
+        EXPECT_FALSE(QFile::exists(WorkbookJournal::MergePath(BookPath())));
     }
     EXPECT_TRUE(error.contains(QDir::toNativeSeparators(BookPath()))) << error.toStdString();
     EXPECT_TRUE(error.contains("the disk is full")) << error.toStdString();
     EXPECT_EQ(Dump(BookPath()), first) << "the file on disk is the last whole one";
 
-    // Room again: the kept rows go out with the next save.
+    // Room again: the kept rows go into the workbook with the next merge.
     NextRecord(log);
     log.WriteLogRecord(log.RecordIndex, Record({ 4, 0 }));
     ASSERT_TRUE(log.CloseLogFiles());
     const QStringList dump = Dump(BookPath());
     for (int n = 1; n <= 4; ++n)
         EXPECT_TRUE(dump.contains(QStringLiteral("%1,2:N:%2").arg(n + 1).arg(n))) << n;
+    EXPECT_TRUE(WorkbookJournal::JournalsOf(BookPath()).isEmpty());
+}
+
+// What a copy that died at any moment leaves: a journal whose merge had replaced the workbook but was not
+// deleted yet, a journal of later records whose last entry was cut short, and the file of a merge under
+// way. Taking the set up holds every record once, in order, and nothing is left beside the workbook; a
+// journal of another set of the device goes into its own workbook.
+TEST_F(WorkbookLogTest, JournalsLeftByACopyThatDiedGoIntoTheWorkbookOnceAndInOrder)
+{
+    Settings.Groups[igDemand] = false;
+    {
+        TDeviceLog log;
+        ASSERT_TRUE(Open(log));
+        for (int n = 1; n <= 3; ++n) {
+            ASSERT_EQ(Log(log, Record({ double(n), 0 })), TRecordOutcome::Written);
+            Clock.Advance(60000);
+        }
+        ASSERT_TRUE(log.CloseLogFiles());
+    }
+    ASSERT_TRUE(QFile::copy(BookPath(), BookPath("20240314.xls")));
+    auto record = [](int row, double value, const QString& time) {
+        TJournalEntry entry;
+        entry.SetCells(1, row, 1,
+            { WorkbookCell::FromText("2024-03-15 " + time), WorkbookCell::FromNumber(value), WorkbookCell::FromNumber(0) });
+        entry.SetCells(1, row + 1, 1, { WorkbookCell::FromText("EOF") });
+        return entry.Framed();
+    };
+    auto write = [](const QString& path, const QByteArray& bytes) {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+    };
+    write(WorkbookJournal::JournalPath(BookPath(), 1), record(4, 3, "10:17:00"));
+    const QByteArray cut = record(7, 6, "10:20:00");
+    write(WorkbookJournal::JournalPath(BookPath(), 2),
+        record(5, 4, "10:18:00") + record(6, 5, "10:19:00") + cut.left(cut.size() / 2));
+    write(WorkbookJournal::MergePath(BookPath()), "half a workbook");
+    write(WorkbookJournal::JournalPath(BookPath("20240314.xls"), 1), record(5, 9, "10:30:00"));
+
+    TDeviceLog again;
+    ASSERT_TRUE(Open(again));
+    EXPECT_EQ(again.RecordIndex, 6);
+    Clock.Advance(2 * 60000);
+    ASSERT_EQ(Log(again, Record({ 7, 0 })), TRecordOutcome::Written);
+    ASSERT_TRUE(again.CloseLogFiles());
+    TWorkbookMerger::Instance().WaitIdle();
+
+    const QStringList dump = Dump(BookPath());
+    const QStringList realTime = dump.mid(0, dump.indexOf("== Demand"));
+    EXPECT_EQ(realTime,
+        QStringList({ "== Real-Time", "1,1:T:Time", "1,2:T:A", "1,3:T:B", "2,1:T:2024-03-15 10:15:00", "2,2:N:1",
+            "2,3:N:0", "3,1:T:2024-03-15 10:16:00", "3,2:N:2", "3,3:N:0", "4,1:T:2024-03-15 10:17:00", "4,2:N:3",
+            "4,3:N:0", "5,1:T:2024-03-15 10:18:00", "5,2:N:4", "5,3:N:0", "6,1:T:2024-03-15 10:19:00", "6,2:N:5",
+            "6,3:N:0", "7,1:T:2024-03-15 10:20:00", "7,2:N:7", "7,3:N:0", "8,1:T:EOF" }));
+    const QStringList yesterday = Dump(BookPath("20240314.xls"));
+    EXPECT_TRUE(yesterday.join('|').contains("|4,2:N:3|4,3:N:0|5,1:T:2024-03-15 10:30:00|5,2:N:9|5,3:N:0|6,1:T:EOF|"));
+    EXPECT_EQ(QDir(Dir.filePath("MonData")).entryList(QDir::Files),
+        QStringList({ Name + ".20240314.xls", Name + ".20240315.xls" }));
+    if (HasXlrd()) {
+        EXPECT_EQ(XlrdDump(BookPath()), AsPython(Dump(BookPath())));
+    }
+}
+
+// A workbook the log writer did not make (shared texts over several records, long and wide texts, numbers
+// of every kind) keeps every cell through a merge, which reads and writes it row by row.
+TEST_F(WorkbookLogTest, AMergeKeepsEveryCellOfAWorkbookItReadsRowByRow)
+{
+    Workbook book;
+    ASSERT_TRUE(book.RenameSheet(1, QString::fromUtf8("Zählerstände")));
+    ASSERT_TRUE(book.AddSheet("Plain"));
+    const QString longText = QString(300, 'x') + "end";
+    const QString wideLong = QString::fromUtf8("Spannung Ü ") + QString(3000, QChar(0x4E2D));
+    for (int row = 1; row <= 2500; ++row) {
+        ASSERT_TRUE(book.WriteRow(1, row, 1,
+            { WorkbookCell::FromText(QStringLiteral("text %1").arg(row)), WorkbookCell::FromNumber(row),
+                WorkbookCell::FromNumber(row * 0.01), WorkbookCell::FromNumber(-row / 3.0),
+                WorkbookCell::FromNumber(1e300 / row), WorkbookCell(), WorkbookCell::FromText(QString::fromUtf8("ä %1").arg(row % 7)) }));
+    }
+    ASSERT_TRUE(book.WriteText(1, 3000, 200, longText));
+    ASSERT_TRUE(book.WriteText(2, 1, 1, wideLong));
+    ASSERT_TRUE(book.WriteNumber(2, 4000, 256, 42.5));
+    const QString path = Dir.filePath("other.xls");
+    ASSERT_TRUE(book.SaveAs(path));
+    const QStringList before = Dump(path);
+
+    std::vector<TSheetEnd> ends;
+    QString error;
+    ASSERT_TRUE(WorkbookJournal::Merge(path, {}, &ends, &error)) << error.toStdString();
+    EXPECT_EQ(Dump(path), before);
+    ASSERT_EQ(ends.size(), 2u);
+    EXPECT_EQ(ends[0].UsedRows, 3000);
+    EXPECT_EQ(ends[1].UsedRows, 4000);
+
+    // A journal's long text goes into the shared texts, its other cells next to what was there.
+    TJournalEntry entry;
+    entry.SetCells(2, 2, 3, { WorkbookCell::FromText(longText + "!"), WorkbookCell::FromNumber(7) });
+    entry.SetCells(2, 1, 1, { WorkbookCell() });
+    {
+        QFile file(WorkbookJournal::JournalPath(path, 1));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(entry.Framed());
+    }
+    ASSERT_TRUE(WorkbookJournal::Merge(path, WorkbookJournal::JournalsOf(path), nullptr, &error))
+        << error.toStdString();
+    QStringList expected = before;
+    expected.removeAll("1,1:T:" + wideLong);
+    const qsizetype last = expected.indexOf("4000,256:N:42.5");
+    expected.insert(last, "2,4:N:7");
+    expected.insert(last, "2,3:T:" + longText + "!");
+    EXPECT_EQ(Dump(path), expected);
+    EXPECT_FALSE(QFile::exists(WorkbookJournal::JournalPath(path, 1)));
+    if (HasXlrd()) {
+        EXPECT_EQ(XlrdDump(path), AsPython(expected));
+    }
 }
 
 } // namespace

@@ -1,0 +1,237 @@
+// The real program logging a meter into text, CSV and workbook files side by side, killed (SIGKILL) at
+// several moments, one of them while it writes a workbook file anew: after a restart every workbook opens
+// (in our reader and in libfreexl), holds every record the CSV log of its neighbour holds, once and in
+// order, ends with its "EOF" cell, and nothing else is left beside the log files.
+#include "MeterSim.h"
+#include "QuorvaKProfile.h"
+#include "TestUtil.h"
+#include "Workbook.h"
+#include "WorkbookDump.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <csignal>
+#include <cstdio>
+#include <thread>
+
+#include <poll.h>
+#include <sys/inotify.h>
+#include <unistd.h>
+
+namespace {
+
+// Kills a process the moment a file whose name ends in `suffix` is written in a folder: blocked on the
+// folder's change events, not polling.
+class TKillOnWrite {
+public:
+    TKillOnWrite(const QString& folder, const QByteArray& suffix, qint64 pid)
+        : Fd(inotify_init1(IN_NONBLOCK))
+    {
+        if (Fd < 0 || inotify_add_watch(Fd, QFile::encodeName(folder).constData(), IN_MODIFY) < 0)
+            return;
+        Thread = std::thread([this, suffix, pid] {
+            alignas(inotify_event) char buffer[4096];
+            while (!Stop) {
+                pollfd ready { Fd, POLLIN, 0 };
+                if (poll(&ready, 1, 100) <= 0)
+                    continue;
+                const ssize_t n = read(Fd, buffer, sizeof buffer);
+                for (ssize_t at = 0; at < n;) {
+                    const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
+                    if (event->len > 0 && QByteArray(event->name).endsWith(suffix)) {
+                        ::kill(pid_t(pid), SIGKILL);
+                        Killed = true;
+                        return;
+                    }
+                    at += ssize_t(sizeof(inotify_event) + event->len);
+                }
+            }
+        });
+    }
+    ~TKillOnWrite()
+    {
+        Stop = true;
+        if (Thread.joinable())
+            Thread.join();
+        if (Fd >= 0)
+            close(Fd);
+    }
+    std::atomic<bool> Killed { false };
+
+private:
+    int Fd;
+    std::atomic<bool> Stop { false };
+    std::thread Thread;
+};
+
+class WorkbookCrashTest : public ::testing::Test {
+protected:
+    static constexpr int Copies = 3;
+
+    void SetUp() override
+    {
+        Program = QCoreApplication::applicationDirPath() + QStringLiteral("/../bin/logrift");
+        if (!QFile::exists(Program))
+            GTEST_SKIP() << "the program is not built";
+        for (int unit = 1; unit <= 3; ++unit)
+            FillQuorvaKProfile(Sim, unit, QStringLiteral("K"));
+        ASSERT_TRUE(Sim.StartTcp());
+        for (int copy = 0; copy < Copies; ++copy) {
+            ASSERT_TRUE(CopyShippedTemplates(Home(copy) + "TMPL"));
+            WriteIni(copy);
+        }
+    }
+    void TearDown() override
+    {
+        for (QProcess& process : Process) {
+            if (process.state() != QProcess::NotRunning) {
+                process.kill();
+                process.waitForFinished(10000);
+            }
+        }
+    }
+
+    QString Home(int copy) const { return Dir.path() + QStringLiteral("/home%1/").arg(copy); }
+    QString LogFolder(int copy) const { return Home(copy) + QStringLiteral("MonData"); }
+
+    // Three Quorva K meters, each on its own connection, logged every second (real-time values and demand):
+    // as text, as CSV and into a workbook.
+    void WriteIni(int copy)
+    {
+        QByteArray text = "[Comm]\r\nComCount=3\r\n";
+        for (int format = 0; format < 3; ++format)
+            text += "[Port_" + QByteArray::number(format) + "]\r\nName=Net" + QByteArray::number(format)
+                + "\r\nType=1\r\nHost=127.0.0.1\r\nPort=" + QByteArray::number(Sim.TcpPort())
+                + "\r\nQueryInterval=20\r\n";
+        text += "[Monitoring]\r\nMonCount=3\r\n";
+        for (int format = 0; format < 3; ++format) {
+            text += "[Meter_" + QByteArray::number(format) + "]\r\nPortID=Net" + QByteArray::number(format)
+                + "\r\nDevTypeIndex=8\r\nDevTypeName=Quorva K\r\nDevAddr=" + QByteArray::number(format + 1)
+                + "\r\nDevMemo=Feeder " + QByteArray::number(format)
+                + "\r\nMonEnabled=1\r\nMonItems=1,1,0\r\nMonIntervalMin=1\r\nMonUnitIsSec=1\r\nLogFileFormat="
+                + QByteArray::number(format) + "\r\n";
+        }
+        QFile f(Home(copy) + QStringLiteral("Logrift.ini"));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        ASSERT_EQ(f.write(text), text.size());
+    }
+
+    void Start(int copy, const QStringList& arguments)
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("LOGRIFT_HOME", Home(copy));
+        env.insert("XDG_CONFIG_HOME", Dir.path() + QStringLiteral("/config"));
+        env.insert("QT_QPA_PLATFORM", "offscreen");
+        Process[copy].setProcessEnvironment(env);
+        Process[copy].setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        Process[copy].start(Program, arguments);
+        ASSERT_TRUE(Process[copy].waitForStarted(20000));
+    }
+    void Kill(int copy)
+    {
+        Process[copy].kill();
+        ASSERT_TRUE(Process[copy].waitForFinished(20000));
+    }
+
+    QStringList Files(int copy, const QString& pattern) const
+    {
+        return QDir(LogFolder(copy)).entryList({ pattern }, QDir::Files);
+    }
+    // The first fields of a CSV log's lines: its records' times.
+    QStringList CsvTimes(int copy) const
+    {
+        QStringList times;
+        for (const QString& name : Files(copy, "*Real-Time.csv")) {
+            QFile file(QDir(LogFolder(copy)).filePath(name));
+            if (file.open(QIODevice::ReadOnly))
+                for (const QString& line : QString::fromUtf8(file.readAll()).split("\r\n", Qt::SkipEmptyParts))
+                    times << line.section(',', 0, 0);
+        }
+        return times;
+    }
+    int CsvRecords(int copy) const { return int(CsvTimes(copy).size()) - 2; } // header and "EOF"
+
+    QTemporaryDir Dir;
+    QString Program;
+    MeterSim Sim;
+    QProcess Process[Copies];
+};
+
+TEST_F(WorkbookCrashTest, AfterAKillAtAnyMomentARestartLeavesEveryLoggedRowInTheWorkbookOnce)
+{
+    QElapsedTimer phase;
+    phase.start();
+    for (int copy = 0; copy < Copies; ++copy)
+        Start(copy, { "/L" });
+    // "/L" connects after 2 s and starts logging 30 s later.
+    auto logging = [&](int copy) { return !Files(copy, "*.xls").isEmpty() && CsvRecords(copy) >= 1; };
+    ASSERT_TRUE(QTest::qWaitFor([&] { return logging(0) && logging(1) && logging(2); }, 90000))
+        << Files(0, "*").join(' ').toStdString() << " " << CsvRecords(0);
+
+    // Killed as logging got under way; while a workbook file is written anew; a few records later.
+    std::fprintf(stderr, "logging %lld ms\n", phase.elapsed());
+    Kill(0);
+    {
+        TKillOnWrite killer(LogFolder(1), ".merge", Process[1].processId());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return killer.Killed.load(); }, 30000));
+        ASSERT_TRUE(Process[1].waitForFinished(20000));
+    }
+    ASSERT_TRUE(QTest::qWaitFor([&] { return CsvRecords(2) >= 5; }, 30000));
+    Kill(2);
+    std::fprintf(stderr, "killed %lld ms\n", phase.elapsed());
+
+    // A restart puts what the journals hold into the workbooks, before logging and without it.
+    for (int copy = 0; copy < Copies; ++copy)
+        Start(copy, {});
+    for (int copy = 0; copy < Copies; ++copy) {
+        SCOPED_TRACE(testing::Message() << "copy " << copy);
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] { return Files(copy, "*.jnl").isEmpty() && Files(copy, "*.merge").isEmpty(); }, 60000))
+            << Files(copy, "*").join(' ').toStdString();
+        Kill(copy);
+        std::fprintf(stderr, "restarted %d %lld ms\n", copy, phase.elapsed());
+        EXPECT_EQ(Files(copy, "*").size(), Files(copy, "*.txt").size() + Files(copy, "*.csv").size() + 1)
+            << Files(copy, "*").join(' ').toStdString();
+        const QStringList books = Files(copy, "*.xls");
+        ASSERT_EQ(books.size(), 1);
+        const QString path = QDir(LogFolder(copy)).filePath(books.first());
+        Workbook book;
+        ASSERT_TRUE(book.Open(path)) << book.LastError().toStdString();
+        EXPECT_EQ(FreexlDump(path), WorkbookModelDump(book)) << "libfreexl reads the file otherwise";
+        const int sheet = book.SheetIndex("Real-Time");
+        ASSERT_GT(sheet, 0);
+        QStringList times;
+        WorkbookCell cell;
+        const int used = book.UsedRowCount(sheet);
+        for (int row = 2; row < used; ++row) {
+            ASSERT_TRUE(book.ReadCell(sheet, row, 1, &cell));
+            times << cell.Text;
+        }
+        ASSERT_TRUE(book.ReadCell(sheet, used, 1, &cell));
+        EXPECT_EQ(cell.Text, "EOF");
+        if (copy > 0) {
+            EXPECT_GE(times.size(), 2);
+        }
+        // Its neighbour's CSV log saw the same moments: the workbook holds a run of them, none twice,
+        // none left out, in order (the record in flight at the kill aside).
+        const QStringList csv = CsvTimes(copy);
+        if (!times.isEmpty()) {
+            const qsizetype first = csv.indexOf(times.first());
+            ASSERT_GE(first, 0) << times.first().toStdString();
+            const qsizetype common = std::min(times.size(), csv.size() - 1 - first);
+            EXPECT_EQ(times.mid(0, common), csv.mid(first, common));
+            EXPECT_LE(times.size() - common, 1);
+            EXPECT_GE(common, csv.size() - 1 - first - 2) << "the workbook lacks records its neighbour has";
+        }
+    }
+}
+
+} // namespace
