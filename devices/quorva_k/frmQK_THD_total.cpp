@@ -25,7 +25,7 @@ TFrameQK_THD_total::TFrameQK_THD_total(TFormQuorvaK& owner)
         AddValue(totals, QString::fromLatin1(TotalCaptions[k]), QString::fromLatin1(TotalNames[k]), 4);
     QFrame* voltages = AddPanel(QStringLiteral("PanelTHD_V_part"));
     for (int p = 0; p < 3; ++p) {
-        const QString phase(QLatin1Char(Phases[p]));
+        const QString phase { QLatin1Char(Phases[p]) };
         const QString name = QStringLiteral("LabelTHD_V") + QLatin1Char(Letters[p]);
         AddValue(voltages, QStringLiteral("Odd THD V ") + phase, name + QStringLiteral("_odd"), 4);
         AddValue(voltages, QStringLiteral("Even THD V ") + phase, name + QStringLiteral("_even"), 4);
@@ -34,7 +34,7 @@ TFrameQK_THD_total::TFrameQK_THD_total(TFormQuorvaK& owner)
     }
     QFrame* currents = AddPanel(QStringLiteral("PanelTHD_I_part"));
     for (int p = 0; p < 3; ++p) {
-        const QString phase(QLatin1Char(Phases[p]));
+        const QString phase { QLatin1Char(Phases[p]) };
         const QString name = QStringLiteral("LabelTHD_I") + QLatin1Char(Letters[p]);
         AddValue(currents, QStringLiteral("Odd THD I ") + phase, name + QStringLiteral("_odd"), 3);
         AddValue(currents, QStringLiteral("Even THD I ") + phase, name + QStringLiteral("_even"), 3);

@@ -60,7 +60,9 @@ QString SettingsFileSection(TSettingsFileForm form)
 
 void WriteSettingsFile(IniFile& ini, TQuorvaPFields& fields, TSettingsFileForm form)
 {
-    for (const auto& [section, key] : FormKeys(fields, form)) {
+    for (const auto& entry : FormKeys(fields, form)) {
+        const QString& section = entry.first;
+        const TQuorvaPSettingKey& key = entry.second;
         std::visit(
             [&](auto* field) {
                 using T = std::remove_pointer_t<decltype(field)>;
@@ -94,7 +96,9 @@ bool ReadSettingsFile(const IniFile& ini, TQuorvaPFields& fields, TSettingsFileF
             entry.first = SettingsFileSection(other);
         form = TSettingsFileForm::Old;
     }
-    for (const auto& [section, key] : keys) {
+    for (const auto& entry : keys) {
+        const QString& section = entry.first;
+        const TQuorvaPSettingKey& key = entry.second;
         // The address is the device's own, set where the device is added.
         if (key.Key == QLatin1String("Address"))
             continue;

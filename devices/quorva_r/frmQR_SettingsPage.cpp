@@ -97,7 +97,8 @@ void TFrameQRSettingsPage::BindRadioPair(std::pair<QRadioButton*, QRadioButton*>
 {
     TQuorvaRSettings& s = Form().Settings;
     const QString k = QLatin1String(key);
-    auto [first, second] = pair;
+    QRadioButton* first = pair.first;
+    QRadioButton* second = pair.second;
     Bind([first, second, &s, k] { TFormQuorvaR::CheckRadioPair(s.Integer(k), first, second); },
         [first, second, &s, k] { s.SetInteger(k, TFormQuorvaR::RadioPairIndex(first, second)); });
 }
