@@ -658,6 +658,26 @@ void TWorkbookMerger::Run()
         const std::shared_ptr<TBookJournals> job = Running;
         lock.unlock();
 
+        QString prepare;
+        {
+            std::lock_guard bookLock(job->Mutex);
+            if (!job->Ready)
+                prepare = job->WantReady;
+        }
+        if (!prepare.isEmpty()) {
+            auto next = std::make_unique<QFile>(prepare);
+            // Only a file made here: one the writer made itself meanwhile is its own.
+            if (next->open(QIODevice::WriteOnly | QIODevice::NewOnly | QIODevice::Unbuffered)) {
+                WorkbookJournal::HoldForAppending(*next);
+                std::lock_guard bookLock(job->Mutex);
+                if (job->WantReady == prepare && !job->Ready) {
+                    job->Ready = std::move(next);
+                } else {
+                    next->close(); // the writer let it go meanwhile
+                    QFile::remove(prepare);
+                }
+            }
+        }
         QStringList journals;
         {
             std::lock_guard bookLock(job->Mutex);

@@ -81,6 +81,10 @@ struct TBookJournals {
     bool Wanted = false; // a merge is asked for
     bool Busy = false; // asked for or running
     QString Current; // the journal the writer appends to: never merged while open
+    // The next journal, created (and locked) by the merging thread so that the writer never creates a file
+    // while it logs: WantReady names it, Ready holds it open once made.
+    QString WantReady;
+    std::unique_ptr<QFile> Ready;
     double LastMergeMs = 0;
     double LongestMergeMs = 0;
     qint64 RestUntilMs = 0; // steady clock: no merge asked for by the writer before

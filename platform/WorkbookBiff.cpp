@@ -5,6 +5,8 @@
 #include <cmath>
 #include <cstring>
 
+#include <fcntl.h>
+
 namespace {
 
 constexpr int MaxRecordData = 8224;
@@ -499,6 +501,7 @@ bool WriteCompoundFile(QIODevice& out, const QByteArray& stream, QString* error)
 namespace {
 
 constexpr qsizetype SpillBytes = qsizetype(1) << 20;
+constexpr qint64 SyncBytes = qint64(8) << 20;
 
 QByteArray Bytes32(quint32 v)
 {
@@ -522,6 +525,21 @@ bool BiffFileWriter::Spill()
     if (!Buffer.isEmpty() && !WriteAll(Out, Buffer.constData(), Buffer.size(), &Error))
         return false;
     Buffer.clear();
+    // A large file goes to the disk as it is written, a few MB behind, rather than piling up as unwritten
+    // pages that make every other writer of the system (a log's next record) wait for the disk; its pages
+    // then leave the cache.
+    const qint64 written = qint64(SectorSize) + StreamSize;
+    const int fd = Out.handle();
+    if (fd >= 0 && written - Synced >= SyncBytes) {
+        ::sync_file_range(fd, Synced, written - Synced, SYNC_FILE_RANGE_WRITE);
+        if (Synced >= SyncBytes) {
+            const qint64 from = Synced - SyncBytes;
+            ::sync_file_range(
+                fd, from, SyncBytes, SYNC_FILE_RANGE_WAIT_BEFORE | SYNC_FILE_RANGE_WRITE | SYNC_FILE_RANGE_WAIT_AFTER);
+            ::posix_fadvise(fd, from, SyncBytes, POSIX_FADV_DONTNEED);
+        }
+        Synced = written - (written - Synced) % SyncBytes;
+    }
     return true;
 }
 

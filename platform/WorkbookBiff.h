@@ -47,6 +47,7 @@ private:
     QFileDevice& Out;
     QByteArray Buffer;
     qint64 StreamSize = 0; // bytes of the stream produced so far
+    qint64 Synced = 0; // bytes of the file handed to the disk
     QHash<QString, quint32> Shared;
     std::vector<qint64> SheetOffsetAt;
     std::vector<std::pair<qint64, QByteArray>> Patches; // stream offset, bytes
