@@ -640,12 +640,6 @@ bool TWorkbookMerger::WaitIdle(const QString& book, int timeoutMs)
     return Idle.wait_for(lock, std::chrono::milliseconds(timeoutMs), idle);
 }
 
-int TWorkbookMerger::IdleCount()
-{
-    std::lock_guard lock(Mutex);
-    return Idles;
-}
-
 void TWorkbookMerger::Run()
 {
     std::unique_lock lock(Mutex);
@@ -712,8 +706,6 @@ void TWorkbookMerger::Run()
         Running.reset();
         if (again)
             Queue.push_back(job);
-        if (Queue.empty())
-            ++Idles;
         Idle.notify_all();
     }
 }

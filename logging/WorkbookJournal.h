@@ -107,8 +107,6 @@ public:
     // Waits until no merge of this workbook (every workbook, for an empty name) is asked for or running;
     // false when timeoutMs (negative: no limit) passed first.
     bool WaitIdle(const QString& book = QString(), int timeoutMs = -1);
-    // How often the thread has found nothing more to merge.
-    int IdleCount();
 
 private:
     TWorkbookMerger();
@@ -121,6 +119,5 @@ private:
     std::shared_ptr<TBookJournals> Running;
     std::vector<std::weak_ptr<TBookJournals>> Books;
     bool Stopping = false;
-    int Idles = 0;
     std::thread Thread;
 };

@@ -631,16 +631,15 @@ bool TWorkbookLogWriter::Finish(QString& error)
     if (!HasUnwritten()) {
         Release();
         // Most workbooks are merged by then (also those of sets rolled over before); a large one goes on
-        // merging after the stop. The logs stopped together share one wait: a wait starts anew once the
-        // merging was over in between.
-        static qint64 deadline = 0;
-        static int idles = -1;
-        TWorkbookMerger& merger = TWorkbookMerger::Instance();
-        const qint64 now = SteadyMs();
-        if (now >= deadline || merger.IdleCount() != idles)
-            deadline = now + FinishWaitMs;
-        merger.WaitIdle(QString(), int(std::max<qint64>(deadline - now, 0)));
-        idles = merger.IdleCount();
+        // merging after the stop. The logs stopped together share one wait: what a stop waits is taken from
+        // a budget that fills again as time passes.
+        static qint64 budget = FinishWaitMs;
+        static qint64 lastEnd = 0;
+        const qint64 start = SteadyMs();
+        budget = std::min<qint64>(FinishWaitMs, budget + (start - lastEnd));
+        TWorkbookMerger::Instance().WaitIdle(QString(), int(std::max<qint64>(budget, 0)));
+        lastEnd = SteadyMs();
+        budget -= lastEnd - start;
     }
     if (!errors.isEmpty())
         error = errors.join('\n');
