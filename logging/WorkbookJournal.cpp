@@ -36,27 +36,10 @@ void Put8(QByteArray& b, quint32 v)
     b.append(char(v & 0xFF));
 }
 
-void Put16(QByteArray& b, quint32 v)
-{
-    const char bytes[2] = { char(v & 0xFF), char((v >> 8) & 0xFF) };
-    b.append(bytes, 2);
-}
-
-void Put32(QByteArray& b, quint32 v)
-{
-    const char bytes[4] = { char(v & 0xFF), char((v >> 8) & 0xFF), char((v >> 16) & 0xFF), char((v >> 24) & 0xFF) };
-    b.append(bytes, 4);
-}
-
-quint16 Get16(const char* p)
-{
-    return quint16(uchar(p[0]) | uchar(p[1]) << 8);
-}
-
-quint32 Get32(const char* p)
-{
-    return quint32(Get16(p)) | quint32(Get16(p + 2)) << 16;
-}
+constexpr auto Put16 = &PutLe16;
+constexpr auto Put32 = &PutLe32;
+constexpr auto Get16 = &GetLe16;
+constexpr auto Get32 = &GetLe32;
 
 quint32 Hash(const char* data, qsizetype size)
 {
