@@ -36,27 +36,10 @@ void Put8(QByteArray& b, quint32 v)
     b.append(char(v & 0xFF));
 }
 
-void Put16(QByteArray& b, quint32 v)
-{
-    const char bytes[2] = { char(v & 0xFF), char((v >> 8) & 0xFF) };
-    b.append(bytes, 2);
-}
-
-void Put32(QByteArray& b, quint32 v)
-{
-    const char bytes[4] = { char(v & 0xFF), char((v >> 8) & 0xFF), char((v >> 16) & 0xFF), char((v >> 24) & 0xFF) };
-    b.append(bytes, 4);
-}
-
-quint16 Get16(const char* p)
-{
-    return quint16(uchar(p[0]) | uchar(p[1]) << 8);
-}
-
-quint32 Get32(const char* p)
-{
-    return quint32(Get16(p)) | quint32(Get16(p + 2)) << 16;
-}
+constexpr auto Put16 = &PutLe16;
+constexpr auto Put32 = &PutLe32;
+constexpr auto Get16 = &GetLe16;
+constexpr auto Get32 = &GetLe32;
 
 quint32 Hash(const char* data, qsizetype size)
 {
@@ -640,12 +623,6 @@ bool TWorkbookMerger::WaitIdle(const QString& book, int timeoutMs)
     return Idle.wait_for(lock, std::chrono::milliseconds(timeoutMs), idle);
 }
 
-int TWorkbookMerger::IdleCount()
-{
-    std::lock_guard lock(Mutex);
-    return Idles;
-}
-
 void TWorkbookMerger::Run()
 {
     std::unique_lock lock(Mutex);
@@ -658,6 +635,26 @@ void TWorkbookMerger::Run()
         const std::shared_ptr<TBookJournals> job = Running;
         lock.unlock();
 
+        QString prepare;
+        {
+            std::lock_guard bookLock(job->Mutex);
+            if (!job->Ready)
+                prepare = job->WantReady;
+        }
+        if (!prepare.isEmpty()) {
+            auto next = std::make_unique<QFile>(prepare);
+            // Only a file made here: one the writer made itself meanwhile is its own.
+            if (next->open(QIODevice::WriteOnly | QIODevice::NewOnly | QIODevice::Unbuffered)) {
+                WorkbookJournal::HoldForAppending(*next);
+                std::lock_guard bookLock(job->Mutex);
+                if (job->WantReady == prepare && !job->Ready) {
+                    job->Ready = std::move(next);
+                } else {
+                    next->close(); // the writer let it go meanwhile
+                    QFile::remove(prepare);
+                }
+            }
+        }
         QStringList journals;
         {
             std::lock_guard bookLock(job->Mutex);
@@ -692,8 +689,6 @@ void TWorkbookMerger::Run()
         Running.reset();
         if (again)
             Queue.push_back(job);
-        if (Queue.empty())
-            ++Idles;
         Idle.notify_all();
     }
 }

@@ -81,6 +81,10 @@ struct TBookJournals {
     bool Wanted = false; // a merge is asked for
     bool Busy = false; // asked for or running
     QString Current; // the journal the writer appends to: never merged while open
+    // The next journal, created (and locked) by the merging thread so that the writer never creates a file
+    // while it logs: WantReady names it, Ready holds it open once made.
+    QString WantReady;
+    std::unique_ptr<QFile> Ready;
     double LastMergeMs = 0;
     double LongestMergeMs = 0;
     qint64 RestUntilMs = 0; // steady clock: no merge asked for by the writer before
@@ -103,8 +107,6 @@ public:
     // Waits until no merge of this workbook (every workbook, for an empty name) is asked for or running;
     // false when timeoutMs (negative: no limit) passed first.
     bool WaitIdle(const QString& book = QString(), int timeoutMs = -1);
-    // How often the thread has found nothing more to merge.
-    int IdleCount();
 
 private:
     TWorkbookMerger();
@@ -117,6 +119,5 @@ private:
     std::shared_ptr<TBookJournals> Running;
     std::vector<std::weak_ptr<TBookJournals>> Books;
     bool Stopping = false;
-    int Idles = 0;
     std::thread Thread;
 };

@@ -422,33 +422,64 @@ void TWorkbookLogWriter::Append(int users, const TJournalEntry& entry)
     ++book.PendingRecords;
 }
 
+bool TWorkbookLogWriter::OpenJournal(TBook& book, QString& error)
+{
+    std::unique_ptr<QFile> journal;
+    // The next journal as the merging thread made it; else made here (the first of a set), under a number
+    // no file has, which the merging thread may have taken meanwhile.
+    for (int tries = 0; !journal && tries < 1000; ++tries) {
+        const QString path = QFileInfo(WorkbookJournal::JournalPath(book.Path, book.Generation + 1)).absoluteFilePath();
+        {
+            std::lock_guard lock(book.Journals->Mutex);
+            if (book.Journals->Ready && book.Journals->Ready->fileName() == path)
+                journal = std::move(book.Journals->Ready);
+        }
+        if (journal)
+            break;
+        auto made = std::make_unique<QFile>(path);
+        // Unbuffered: each record goes to the system as it is written, like the text logs' lines.
+        if (made->open(QIODevice::WriteOnly | QIODevice::NewOnly | QIODevice::Unbuffered)) {
+            WorkbookJournal::HoldForAppending(*made);
+            journal = std::move(made);
+        } else if (QFileInfo::exists(path)) {
+            ++book.Generation;
+        } else {
+            error = QStringLiteral("Cannot save \"%1\": %2")
+                        .arg(QDir::toNativeSeparators(book.Path), made->errorString());
+            return false;
+        }
+    }
+    if (!journal) {
+        error = QStringLiteral("Cannot save \"%1\": no journal can be made").arg(QDir::toNativeSeparators(book.Path));
+        return false;
+    }
+    const QString path = journal->fileName();
+    book.Journal = std::move(journal);
+    ++book.Generation;
+    book.Entries = 0;
+    std::lock_guard lock(book.Journals->Mutex);
+    book.Journals->Current = path;
+    book.Journals->WantReady
+        = QFileInfo(WorkbookJournal::JournalPath(book.Path, book.Generation + 1)).absoluteFilePath();
+    return true;
+}
+
 bool TWorkbookLogWriter::WriteJournal(TBook& book, QString& error)
 {
     if (book.Pending.isEmpty())
         return true;
-    if (!book.Journal.isOpen()) {
-        const QString path = WorkbookJournal::JournalPath(book.Path, ++book.Generation);
-        book.Journal.setFileName(path);
-        // Unbuffered: each record goes to the system as it is written, like the text logs' lines.
-        if (!book.Journal.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered)) {
-            error = QStringLiteral("Cannot save \"%1\": %2")
-                        .arg(QDir::toNativeSeparators(book.Path), book.Journal.errorString());
-            return false;
-        }
-        WorkbookJournal::HoldForAppending(book.Journal);
-        std::lock_guard lock(book.Journals->Mutex);
-        book.Journals->Current = QFileInfo(path).absoluteFilePath();
-        book.Entries = 0;
-    }
-    const qint64 before = book.Journal.size();
-    const qint64 written = book.Journal.write(book.Pending);
+    if (!book.Journal && !OpenJournal(book, error))
+        return false;
+    QFile& journal = *book.Journal;
+    const qint64 before = journal.size();
+    const qint64 written = journal.write(book.Pending);
     if (written != book.Pending.size()) {
         // A part of an entry would end the journal for a merge: it goes, and the whole is written again.
         error = QStringLiteral("Cannot save \"%1\": %2")
                     .arg(QDir::toNativeSeparators(book.Path),
-                        written < 0 ? book.Journal.errorString() : QStringLiteral("the disk is full"));
-        book.Journal.resize(before);
-        book.Journal.seek(before);
+                        written < 0 ? journal.errorString() : QStringLiteral("the disk is full"));
+        journal.resize(before);
+        journal.seek(before);
         return false;
     }
     book.Entries += book.PendingRecords;
@@ -465,11 +496,11 @@ void TWorkbookLogWriter::MaybeMerge(TBook& book, bool now)
         std::lock_guard lock(book.Journals->Mutex);
         if (!now && (book.Journals->Busy || SteadyMs() < book.Journals->RestUntilMs))
             return;
-        if (book.Entries > 0 && book.Journal.isOpen()) {
-            // The next record goes to a new journal, so that the merge reads a closed one.
-            book.Journals->Sealed.append(QFileInfo(book.Journal.fileName()).absoluteFilePath());
+        if (book.Entries > 0 && book.Journal) {
+            // The next record goes to the next journal, so that the merge reads a closed one.
+            book.Journals->Sealed.append(QFileInfo(book.Journal->fileName()).absoluteFilePath());
             book.Journals->Current.clear();
-            book.Journal.close();
+            book.Journal.reset();
             book.Entries = 0;
         }
         if (book.Journals->Sealed.isEmpty())
@@ -566,14 +597,21 @@ void TWorkbookLogWriter::Release()
         if (book.Path.isEmpty())
             continue;
         MaybeMerge(book, true);
-        if (book.Journal.isOpen()) {
-            book.Journal.close(); // an empty journal holds nothing to merge
-            QFile::remove(book.Journal.fileName());
-        }
+        std::unique_ptr<QFile> ready;
         {
             std::lock_guard lock(book.Journals->Mutex);
             book.Journals->Current.clear();
+            book.Journals->WantReady.clear();
+            ready = std::move(book.Journals->Ready);
         }
+        // Journals that hold nothing to merge go.
+        for (QFile* empty : { book.Journal.get(), ready.get() }) {
+            if (empty) {
+                empty->close();
+                QFile::remove(empty->fileName());
+            }
+        }
+        book.Journal.reset();
         book.Path.clear();
         book.Journals.reset();
         book.Sheets.clear();
@@ -593,16 +631,15 @@ bool TWorkbookLogWriter::Finish(QString& error)
     if (!HasUnwritten()) {
         Release();
         // Most workbooks are merged by then (also those of sets rolled over before); a large one goes on
-        // merging after the stop. The logs stopped together share one wait: a wait starts anew once the
-        // merging was over in between.
-        static qint64 deadline = 0;
-        static int idles = -1;
-        TWorkbookMerger& merger = TWorkbookMerger::Instance();
-        const qint64 now = SteadyMs();
-        if (now >= deadline || merger.IdleCount() != idles)
-            deadline = now + FinishWaitMs;
-        merger.WaitIdle(QString(), int(std::max<qint64>(deadline - now, 0)));
-        idles = merger.IdleCount();
+        // merging after the stop. The logs stopped together share one wait: what a stop waits is taken from
+        // a budget that fills again as time passes.
+        static qint64 budget = FinishWaitMs;
+        static qint64 lastEnd = 0;
+        const qint64 start = SteadyMs();
+        budget = std::min<qint64>(FinishWaitMs, budget + (start - lastEnd));
+        TWorkbookMerger::Instance().WaitIdle(QString(), int(std::max<qint64>(budget, 0)));
+        lastEnd = SteadyMs();
+        budget -= lastEnd - start;
     }
     if (!errors.isEmpty())
         error = errors.join('\n');

@@ -68,7 +68,7 @@ private:
         QString Path;
         std::shared_ptr<TBookJournals> Journals;
         std::vector<TSheetEnd> Sheets; // every sheet of the workbook, in order
-        QFile Journal;
+        std::unique_ptr<QFile> Journal;
         int Generation = 0;
         int Entries = 0; // in the open journal
         QByteArray Pending; // entries not yet in the journal
@@ -85,6 +85,7 @@ private:
     void Attach(int users, const QString& path);
     void Append(int users, const TJournalEntry& entry);
     bool WriteJournal(TBook& book, QString& error);
+    bool OpenJournal(TBook& book, QString& error);
     void MaybeMerge(TBook& book, bool now);
     void Release();
 

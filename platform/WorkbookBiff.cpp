@@ -5,21 +5,37 @@
 #include <cmath>
 #include <cstring>
 
-namespace {
+#include <fcntl.h>
 
-constexpr int MaxRecordData = 8224;
-
-void Put16(QByteArray& b, quint32 v)
+void PutLe16(QByteArray& b, quint32 v)
 {
     const char bytes[2] = { char(v & 0xFF), char((v >> 8) & 0xFF) };
     b.append(bytes, 2);
 }
 
-void Put32(QByteArray& b, quint32 v)
+void PutLe32(QByteArray& b, quint32 v)
 {
     const char bytes[4] = { char(v & 0xFF), char((v >> 8) & 0xFF), char((v >> 16) & 0xFF), char((v >> 24) & 0xFF) };
     b.append(bytes, 4);
 }
+
+quint16 GetLe16(const char* p)
+{
+    return quint16(uchar(p[0]) | uchar(p[1]) << 8);
+}
+
+quint32 GetLe32(const char* p)
+{
+    return quint32(GetLe16(p)) | quint32(GetLe16(p + 2)) << 16;
+}
+
+namespace {
+
+constexpr int MaxRecordData = 8224;
+constexpr auto Put16 = &PutLe16;
+constexpr auto Put32 = &PutLe32;
+constexpr auto Get16 = &GetLe16;
+constexpr auto Get32 = &GetLe32;
 
 void Set32(QByteArray& b, qsizetype at, quint32 v)
 {
@@ -183,27 +199,84 @@ bool RkValue(double v, quint32* rk)
     return false;
 }
 
-void PutSheet(QByteArray& b, const Workbook::Sheet& sheet, const std::vector<qint32>& sstIndex, bool first)
+constexpr quint32 CellXf = 16;
+
+// The record of a cell holding a shared text (sharedText set) or a number, put together in place: cells
+// are the bulk of a file. Answers its size.
+int CellRecord(uchar (&record)[18], quint32 row0, quint32 column0, const quint32* sharedText, double number)
 {
+    auto set16 = [&](int at, quint32 v) {
+        record[at] = uchar(v);
+        record[at + 1] = uchar(v >> 8);
+    };
+    auto set32 = [&](int at, quint32 v) {
+        set16(at, v);
+        set16(at + 2, v >> 16);
+    };
+    set16(4, row0);
+    set16(6, column0);
+    set16(8, CellXf);
+    quint32 rk = 0;
+    int size = 14;
+    if (sharedText) {
+        set16(0, 0x00FD);
+        set32(10, *sharedText);
+    } else if (RkValue(number, &rk)) {
+        set16(0, 0x027E);
+        set32(10, rk);
+    } else {
+        quint64 bits;
+        std::memcpy(&bits, &number, sizeof bits);
+        set16(0, 0x0203);
+        set32(10, quint32(bits));
+        set32(14, quint32(bits >> 32));
+        size = 18;
+    }
+    set16(2, quint32(size - 4));
+    return size;
+}
+
+// A sheet's records before its DIMENSIONS, and after its cells.
+QByteArray SheetStart()
+{
+    QByteArray b;
     Record(b, 0x0809, Bof(0x0010));
     Record(b, 0x000D, Body16({ 1 })); // automatic calculation
     Record(b, 0x000C, Body16({ 100 }));
     Record(b, 0x000F, Body16({ 1 })); // A1 references
     Record(b, 0x0055, Body16({ 8 })); // default column width
+    return b;
+}
 
+QByteArray SheetEnd(bool first)
+{
+    QByteArray b;
+    QByteArray window2 = Body16({ first ? 0x06B6u : 0x00B6u, 0, 0, 64, 0, 0, 0 });
+    Put32(window2, 0);
+    Record(b, 0x023E, window2);
+    Record(b, 0x000A, {});
+    return b;
+}
+
+QByteArray Dimensions(quint32 rows, quint32 columns)
+{
+    QByteArray dimensions;
+    Put32(dimensions, 0);
+    Put32(dimensions, rows);
+    Put16(dimensions, 0);
+    Put16(dimensions, columns);
+    Put16(dimensions, 0);
+    return dimensions;
+}
+
+void PutSheet(QByteArray& b, const Workbook::Sheet& sheet, const std::vector<qint32>& sstIndex, bool first)
+{
+    b.append(SheetStart());
     quint32 lastColumn = 0;
     for (const auto& row : sheet.Rows)
         lastColumn = std::max<quint32>(lastColumn, quint32(row.size()));
-    QByteArray dimensions;
-    Put32(dimensions, 0);
-    Put32(dimensions, quint32(sheet.Rows.size()));
-    Put16(dimensions, 0);
-    Put16(dimensions, lastColumn);
-    Put16(dimensions, 0);
-    Record(b, 0x0200, dimensions);
+    Record(b, 0x0200, Dimensions(quint32(sheet.Rows.size()), lastColumn));
 
-    // Cells are the bulk of a file: each record is put together in place rather than appended piecewise.
-    constexpr quint32 cellXf = 16;
     qsizetype cells = 0;
     for (const auto& row : sheet.Rows)
         cells += qsizetype(row.size());
@@ -215,42 +288,13 @@ void PutSheet(QByteArray& b, const Workbook::Sheet& sheet, const std::vector<qin
             if (cell.Kind == WorkbookCell::Type::Blank)
                 continue;
             uchar record[18];
-            auto set16 = [&](int at, quint32 v) {
-                record[at] = uchar(v);
-                record[at + 1] = uchar(v >> 8);
-            };
-            auto set32 = [&](int at, quint32 v) {
-                set16(at, v);
-                set16(at + 2, v >> 16);
-            };
-            set16(4, quint32(r));
-            set16(6, quint32(c));
-            set16(8, cellXf);
-            quint32 rk = 0;
-            int size = 14;
-            if (cell.Kind == WorkbookCell::Type::Text) {
-                set16(0, 0x00FD);
-                set32(10, quint32(sstIndex[size_t(cell.StringIndex)]));
-            } else if (RkValue(cell.Number, &rk)) {
-                set16(0, 0x027E);
-                set32(10, rk);
-            } else {
-                quint64 bits;
-                std::memcpy(&bits, &cell.Number, sizeof bits);
-                set16(0, 0x0203);
-                set32(10, quint32(bits));
-                set32(14, quint32(bits >> 32));
-                size = 18;
-            }
-            set16(2, quint32(size - 4));
+            const quint32 text = cell.Kind == WorkbookCell::Type::Text ? quint32(sstIndex[size_t(cell.StringIndex)]) : 0;
+            const int size = CellRecord(
+                record, quint32(r), quint32(c), cell.Kind == WorkbookCell::Type::Text ? &text : nullptr, cell.Number);
             b.append(reinterpret_cast<const char*>(record), size);
         }
     }
-
-    QByteArray window2 = Body16({ first ? 0x06B6u : 0x00B6u, 0, 0, 64, 0, 0, 0 });
-    Put32(window2, 0);
-    Record(b, 0x023E, window2);
-    Record(b, 0x000A, {});
+    b.append(SheetEnd(first));
 }
 
 // The workbook globals up to their EOF; where each sheet's stream offset is to be put goes to sheetOffsetAt.
@@ -499,6 +543,7 @@ bool WriteCompoundFile(QIODevice& out, const QByteArray& stream, QString* error)
 namespace {
 
 constexpr qsizetype SpillBytes = qsizetype(1) << 20;
+constexpr qint64 SyncBytes = qint64(8) << 20;
 
 QByteArray Bytes32(quint32 v)
 {
@@ -522,6 +567,21 @@ bool BiffFileWriter::Spill()
     if (!Buffer.isEmpty() && !WriteAll(Out, Buffer.constData(), Buffer.size(), &Error))
         return false;
     Buffer.clear();
+    // A large file goes to the disk as it is written, a few MB behind, rather than piling up as unwritten
+    // pages that make every other writer of the system (a log's next record) wait for the disk; its pages
+    // then leave the cache.
+    const qint64 written = qint64(SectorSize) + StreamSize;
+    const int fd = Out.handle();
+    if (fd >= 0 && written - Synced >= SyncBytes) {
+        ::sync_file_range(fd, Synced, written - Synced, SYNC_FILE_RANGE_WRITE);
+        if (Synced >= SyncBytes) {
+            const qint64 from = Synced - SyncBytes;
+            ::sync_file_range(
+                fd, from, SyncBytes, SYNC_FILE_RANGE_WAIT_BEFORE | SYNC_FILE_RANGE_WRITE | SYNC_FILE_RANGE_WAIT_AFTER);
+            ::posix_fadvise(fd, from, SyncBytes, POSIX_FADV_DONTNEED);
+        }
+        Synced = written - (written - Synced) % SyncBytes;
+    }
     return true;
 }
 
@@ -553,14 +613,9 @@ bool BiffFileWriter::BeginSheet()
         return false;
     }
     Patches.emplace_back(SheetOffsetAt[size_t(SheetsDone)], Bytes32(quint32(StreamSize)));
-    QByteArray b;
-    Record(b, 0x0809, Bof(0x0010));
-    Record(b, 0x000D, Body16({ 1 })); // automatic calculation
-    Record(b, 0x000C, Body16({ 100 }));
-    Record(b, 0x000F, Body16({ 1 })); // A1 references
-    Record(b, 0x0055, Body16({ 8 })); // default column width
+    QByteArray b = SheetStart();
     DimensionsAt = StreamSize + b.size() + 4;
-    Record(b, 0x0200, QByteArray(14, '\0')); // put right at the end of the sheet
+    Record(b, 0x0200, Dimensions(0, 0)); // put right at the end of the sheet
     LastRow = 0;
     LastColumn = 0;
     return Put(b.constData(), b.size());
@@ -572,65 +627,34 @@ bool BiffFileWriter::WriteRow(int row, const std::vector<WorkbookCell>& cells)
         Error = QStringLiteral("row %1 is out of order").arg(row);
         return false;
     }
-    constexpr quint32 cellXf = 16;
     const size_t columns = std::min<size_t>(cells.size(), size_t(Workbook::MaxColumns));
     for (size_t c = 0; c < columns; ++c) {
         const WorkbookCell& cell = cells[c];
         if (cell.Kind == WorkbookCell::Type::Blank)
             continue;
-        uchar record[18];
-        auto set16 = [&](int at, quint32 v) {
-            record[at] = uchar(v);
-            record[at + 1] = uchar(v >> 8);
-        };
-        auto set32 = [&](int at, quint32 v) {
-            set16(at, v);
-            set16(at + 2, v >> 16);
-        };
-        set16(4, quint32(row - 1));
-        set16(6, quint32(c));
-        set16(8, cellXf);
         const bool number = cell.Kind == WorkbookCell::Type::Number && std::isfinite(cell.Number);
         const QString text = number ? QString()
             : cell.Kind == WorkbookCell::Type::Text ? cell.Text
                                                     : QStringLiteral("#NUM!"); // as Workbook stores it
-        quint32 rk = 0;
-        int size = 14;
-        if (!number) {
-            const auto shared = Shared.constFind(text);
-            if (shared != Shared.constEnd()) {
-                set16(0, 0x00FD);
-                set32(10, shared.value());
-            } else {
-                const bool wide = !IsAscii(text);
-                const qsizetype chars = std::min<qsizetype>(text.size(), (MaxRecordData - 9) / (wide ? 2 : 1));
-                QByteArray b;
-                b.reserve(16 + chars * 2);
-                b.append(reinterpret_cast<const char*>(record + 4), 6);
-                Put16(b, quint32(chars));
-                b.append(char(wide ? 1 : 0));
-                PutChars(b, text.left(chars), wide);
-                QByteArray rec;
-                Record(rec, 0x0204, b);
-                if (!Put(rec.constData(), rec.size()))
-                    return false;
-                LastColumn = std::max(LastColumn, int(c) + 1);
-                continue;
-            }
-        } else if (RkValue(cell.Number, &rk)) {
-            set16(0, 0x027E);
-            set32(10, rk);
+        const auto shared = number ? Shared.constEnd() : Shared.constFind(text);
+        if (number || shared != Shared.constEnd()) {
+            uchar record[18];
+            const quint32 index = number ? 0 : shared.value();
+            const int size = CellRecord(record, quint32(row - 1), quint32(c), number ? nullptr : &index, cell.Number);
+            if (!Put(reinterpret_cast<const char*>(record), size))
+                return false;
         } else {
-            quint64 bits;
-            std::memcpy(&bits, &cell.Number, sizeof bits);
-            set16(0, 0x0203);
-            set32(10, quint32(bits));
-            set32(14, quint32(bits >> 32));
-            size = 18;
+            // Other texts are stored in the cell, as much as a record holds.
+            const bool wide = !IsAscii(text);
+            const qsizetype chars = std::min<qsizetype>(text.size(), (MaxRecordData - 9) / (wide ? 2 : 1));
+            QByteArray body = Body16({ quint32(row - 1), quint32(c), CellXf, quint32(chars) });
+            body.append(char(wide ? 1 : 0));
+            PutChars(body, text.left(chars), wide);
+            QByteArray record;
+            Record(record, 0x0204, body);
+            if (!Put(record.constData(), record.size()))
+                return false;
         }
-        set16(2, quint32(size - 4));
-        if (!Put(reinterpret_cast<const char*>(record), size))
-            return false;
         LastColumn = std::max(LastColumn, int(c) + 1);
     }
     if (LastColumn > 0)
@@ -640,18 +664,8 @@ bool BiffFileWriter::WriteRow(int row, const std::vector<WorkbookCell>& cells)
 
 bool BiffFileWriter::EndSheet()
 {
-    QByteArray dimensions;
-    Put32(dimensions, 0);
-    Put32(dimensions, quint32(LastRow));
-    Put16(dimensions, 0);
-    Put16(dimensions, quint32(LastColumn));
-    Put16(dimensions, 0);
-    Patches.emplace_back(DimensionsAt, dimensions);
-    QByteArray b;
-    QByteArray window2 = Body16({ SheetsDone == 0 ? 0x06B6u : 0x00B6u, 0, 0, 64, 0, 0, 0 });
-    Put32(window2, 0);
-    Record(b, 0x023E, window2);
-    Record(b, 0x000A, {});
+    Patches.emplace_back(DimensionsAt, Dimensions(quint32(LastRow), quint32(LastColumn)));
+    const QByteArray b = SheetEnd(SheetsDone == 0);
     ++SheetsDone;
     return Put(b.constData(), b.size());
 }
@@ -699,16 +713,6 @@ bool BiffFileWriter::Finish(QString* error)
 namespace {
 
 constexpr qint64 ReadAhead = qint64(1) << 18;
-
-quint16 Get16(const char* p)
-{
-    return quint16(uchar(p[0]) | uchar(p[1]) << 8);
-}
-
-quint32 Get32(const char* p)
-{
-    return quint32(Get16(p)) | quint32(Get16(p + 2)) << 16;
-}
 
 double Double64(const char* p)
 {

@@ -11,6 +11,12 @@
 
 class QIODevice;
 
+// Little-endian numbers, as the file formats hold them.
+void PutLe16(QByteArray& b, quint32 v);
+void PutLe32(QByteArray& b, quint32 v);
+quint16 GetLe16(const char* p);
+quint32 GetLe32(const char* p);
+
 // The "Workbook" stream of an Excel 97-2003 file (BIFF8 records) holding these sheets; text cells index
 // strings.
 QByteArray BuildBiffWorkbookStream(const std::vector<Workbook::Sheet>& sheets, const QStringList& strings);
@@ -47,6 +53,7 @@ private:
     QFileDevice& Out;
     QByteArray Buffer;
     qint64 StreamSize = 0; // bytes of the stream produced so far
+    qint64 Synced = 0; // bytes of the file handed to the disk
     QHash<QString, quint32> Shared;
     std::vector<qint64> SheetOffsetAt;
     std::vector<std::pair<qint64, QByteArray>> Patches; // stream offset, bytes

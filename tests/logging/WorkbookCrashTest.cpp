@@ -10,7 +10,6 @@
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -19,7 +18,6 @@
 
 #include <atomic>
 #include <csignal>
-#include <cstdio>
 #include <thread>
 
 #include <poll.h>
@@ -167,8 +165,6 @@ protected:
 
 TEST_F(WorkbookCrashTest, AfterAKillAtAnyMomentARestartLeavesEveryLoggedRowInTheWorkbookOnce)
 {
-    QElapsedTimer phase;
-    phase.start();
     for (int copy = 0; copy < Copies; ++copy)
         Start(copy, { "/L" });
     // "/L" connects after 2 s and starts logging 30 s later.
@@ -177,27 +173,26 @@ TEST_F(WorkbookCrashTest, AfterAKillAtAnyMomentARestartLeavesEveryLoggedRowInThe
         << Files(0, "*").join(' ').toStdString() << " " << CsvRecords(0);
 
     // Killed as logging got under way; while a workbook file is written anew; a few records later.
-    std::fprintf(stderr, "logging %lld ms\n", phase.elapsed());
+    // Killed as logging got under way; while a workbook file is written anew; a few records later. Each
+    // starts again at once: the start puts what the journals hold into the workbooks, without logging.
     Kill(0);
+    Start(0, {});
     {
         TKillOnWrite killer(LogFolder(1), ".merge", Process[1].processId());
         ASSERT_TRUE(QTest::qWaitFor([&] { return killer.Killed.load(); }, 30000));
         ASSERT_TRUE(Process[1].waitForFinished(20000));
     }
-    ASSERT_TRUE(QTest::qWaitFor([&] { return CsvRecords(2) >= 5; }, 30000));
+    Start(1, {});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return CsvRecords(2) >= 4; }, 30000));
     Kill(2);
-    std::fprintf(stderr, "killed %lld ms\n", phase.elapsed());
+    Start(2, {});
 
-    // A restart puts what the journals hold into the workbooks, before logging and without it.
-    for (int copy = 0; copy < Copies; ++copy)
-        Start(copy, {});
     for (int copy = 0; copy < Copies; ++copy) {
         SCOPED_TRACE(testing::Message() << "copy " << copy);
         EXPECT_TRUE(QTest::qWaitFor(
             [&] { return Files(copy, "*.jnl").isEmpty() && Files(copy, "*.merge").isEmpty(); }, 60000))
             << Files(copy, "*").join(' ').toStdString();
         Kill(copy);
-        std::fprintf(stderr, "restarted %d %lld ms\n", copy, phase.elapsed());
         EXPECT_EQ(Files(copy, "*").size(), Files(copy, "*.txt").size() + Files(copy, "*.csv").size() + 1)
             << Files(copy, "*").join(' ').toStdString();
         const QStringList books = Files(copy, "*.xls");

@@ -337,7 +337,7 @@ TEST_F(WorkbookLogTest, APerUserWorkbookHoldsEachUsersSheetsInGroupOrder)
 }
 
 // A record is on disk when it is logged: one that cannot reach its journal is a failure at once, and goes
-// out with the next record that can.
+// out with the next write that can; a stop that cannot write says so.
 TEST_F(WorkbookLogTest, ARecordThatCannotReachTheDiskIsReportedAndGoesOutWithTheNext)
 {
     Settings.FilePath = Dir.filePath("MonData/Site");
@@ -345,25 +345,22 @@ TEST_F(WorkbookLogTest, ARecordThatCannotReachTheDiskIsReportedAndGoesOutWithThe
     TDeviceLog log;
     ASSERT_TRUE(Open(log));
     ASSERT_EQ(Log(log, Record({ 1, 0 })), TRecordOutcome::Written);
-    Settle(log); // merged: the next record starts a new journal
+    Settle(log); // merged: the next record goes to a new, empty journal
 
-    // The folder goes away and a plain file takes its place.
-    ASSERT_TRUE(QDir(Dir.path()).rename("MonData", "Away"));
-    {
-        QFile blocker(Dir.filePath("MonData"));
-        ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
-    }
+    // The disk is full: the journal takes nothing.
     QString error;
-    NextRecord(log);
-    EXPECT_EQ(log.WriteLogRecord(log.RecordIndex, Record({ 2, 0 }), &error), TRecordOutcome::Failed);
+    {
+        TFileSizeLimit full(1);
+        ASSERT_TRUE(full.Active);
+        NextRecord(log);
+        EXPECT_EQ(log.WriteLogRecord(log.RecordIndex, Record({ 2, 0 }), &error), TRecordOutcome::Failed);
+    }
     EXPECT_TRUE(error.contains(QDir::toNativeSeparators(BookPath().replace("MonData/", "MonData/Site/"))))
         << error.toStdString();
     EXPECT_FALSE(log.RecordWritten);
     EXPECT_TRUE(log.HasUnwritten());
 
-    // Back again: the kept record goes out with the next write, once and in order.
-    ASSERT_TRUE(QFile::remove(Dir.filePath("MonData")));
-    ASSERT_TRUE(QDir(Dir.path()).rename("Away", "MonData"));
+    // Room again: the kept record goes out with the next write, once and in order.
     EXPECT_EQ(log.WriteLogRecord(log.RecordIndex, Record({ 2, 0 })), TRecordOutcome::Written);
     EXPECT_EQ(Log(log, Record({ 3, 0 })), TRecordOutcome::Written);
     ASSERT_TRUE(log.CloseLogFiles());
