@@ -168,6 +168,9 @@ public:
     virtual int MonitoringCommandCount() = 0;
     virtual int LoggingIntervalSeconds() const = 0;
     virtual int LogRowLimit() const = 0;
+    // The meter has identified itself, so that the logging reads and the widths of the value buffers
+    // follow its own register map: no cycle opens before.
+    virtual bool IdentityKnown() const = 0;
     // The values of the current cycle: the device's own (user -1) or a user's of a multi-user meter,
     // and the received flags (13 of the device's groups, then 13 serving every user).
     virtual TMonitoringValues LoggedValues(int user) const = 0;
@@ -256,6 +259,8 @@ public:
     bool IsMonitoringCycleOpen() const { return MonitoringCycleOpen; }
     int LoggingIntervalSeconds() const override;
     int LogRowLimit() const override;
+    // An identification has been answered (by a meter of the family or not).
+    bool IdentityKnown() const override { return !IdentificationText.isEmpty(); }
 
     // The rest of the connection's view of the device.
     std::uint8_t SlaveAddress() const override { return DeviceAddress; }

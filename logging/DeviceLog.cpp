@@ -44,6 +44,7 @@ bool TDeviceLog::OpenLogFiles(
     LogFileStartTime = Clock::Current().Now();
     LogDateText = LogFileStartTime.toString(QStringLiteral("yyyyMMdd"));
     QueuedIndex = -1;
+    SetWidths.clear();
     if (Current && Current->HasUnwritten())
         Retired.push_back(std::move(Current));
     Current.reset();
@@ -66,6 +67,17 @@ TRecordOutcome TDeviceLog::WriteLogRecord(int recordIndex, const TLogRecord& rec
     RecordIndex = std::max(RecordIndex, 2);
     if (recordIndex != RecordIndex || recordIndex > LogRowLimit() - 2 || RecordWritten || !Current)
         return TRecordOutcome::Skipped;
+    if (QueuedIndex != recordIndex) {
+        const QList<TGroupWidths> widths = RecordWidths(record);
+        if (!WidthsFit(widths)) {
+            // A row under another heading would be read as the wrong quantities for the rest of the file.
+            if (error)
+                *error = QStringLiteral("The record's columns differ from the headers of the log files.");
+            return TRecordOutcome::Refused;
+        }
+        if (SetWidths.isEmpty())
+            SetWidths = widths;
+    }
     QString retiredError;
     FlushRetired(retiredError);
     if (QueuedIndex != recordIndex) {
@@ -82,14 +94,47 @@ TRecordOutcome TDeviceLog::WriteLogRecord(int recordIndex, const TLogRecord& rec
     return TRecordOutcome::Written;
 }
 
-bool TDeviceLog::AddGroups(const TItemGroupFlags& groups, QString& error)
+bool TDeviceLog::AddGroups(const TDeviceLogSettings& now, QString& error)
 {
+    const TItemGroupFlags& groups = now.Groups;
+    // The groups taken in bring their widths; those of the set's own groups are the same (Fits).
+    if (now.Widths.size() == SetWidths.size()) {
+        for (qsizetype set = 0; set < SetWidths.size(); ++set) {
+            for (int group = 0; group < ItemGroupCount; ++group) {
+                if (set == 0 && groups[group] && !Settings.Groups[group])
+                    SetWidths[set][group] = now.Widths[set][group];
+            }
+        }
+    }
     bool lacking = false;
     for (int group = 0; group < ItemGroupCount; ++group) {
         lacking = lacking || (groups[group] && !Settings.Groups[group]);
         Settings.Groups[group] = Settings.Groups[group] || groups[group];
     }
     return !lacking || !Current || Current->AddGroups(groups, error);
+}
+
+bool TDeviceLog::Fits(const TDeviceLogSettings& now) const
+{
+    if (!Current)
+        return true;
+    return now.TemplateName == Settings.TemplateName && now.UserParts == Settings.UserParts && WidthsFit(now.Widths);
+}
+
+bool TDeviceLog::WidthsFit(const QList<TGroupWidths>& widths) const
+{
+    if (SetWidths.isEmpty() || widths.isEmpty())
+        return true;
+    if (widths.size() != SetWidths.size())
+        return false;
+    for (qsizetype set = 0; set < widths.size(); ++set) {
+        const TItemGroupFlags& logged = set == 0 ? Settings.Groups : Settings.UserGroups;
+        for (int group = 0; group < ItemGroupCount; ++group) {
+            if (logged[group] && widths[set][group] != SetWidths[set][group])
+                return false;
+        }
+    }
+    return true;
 }
 
 bool TDeviceLog::RolloverDue(const QDateTime& now) const

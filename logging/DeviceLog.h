@@ -11,7 +11,8 @@
 enum class TRecordOutcome {
     Written, // on disk
     Skipped, // stale index, beyond the row limit, already written, or no log file format
-    Failed // could not be saved: kept, and saved again by the next write of this device
+    Failed, // could not be saved: kept, and saved again by the next write of this device
+    Refused // its columns differ from the headers of the set (the meter's map changed): not written
 };
 
 // The log file set of one logged device and its row counter: opened when logging starts (taking up
@@ -39,9 +40,14 @@ public:
     // written yet; RecordWritten is set only once the rows are on disk.
     TRecordOutcome WriteLogRecord(int recordIndex, const TLogRecord& record, QString* error = nullptr);
 
-    // Adds the files of the groups that the set lacks (the second spectrum blocks of a meter whose
-    // firmware became known after the set opened); false with a message when a template is missing.
-    bool AddGroups(const TItemGroupFlags& groups, QString& error);
+    // Adds the files of the groups of `now` that the set lacks (the second spectrum blocks of a meter
+    // whose firmware became known after the set opened); false with a message when a template is
+    // missing.
+    bool AddGroups(const TDeviceLogSettings& now, QString& error);
+
+    // Rows built by `now` fit the headers of the open set: the same template, users and value
+    // columns in every group the set logs. When not, a new set is due before the next record.
+    bool Fits(const TDeviceLogSettings& now) const;
 
     // The set is to be renewed before the next record: the row passed the limit, or the file duration
     // is over.
@@ -61,6 +67,9 @@ public:
 
 private:
     bool FlushRetired(QString& error);
+    bool WidthsFit(const QList<TGroupWidths>& widths) const;
+    // The value columns of the set's rows, fixed by its first record in this run (empty before).
+    QList<TGroupWidths> SetWidths;
 
     TDeviceLogSettings Settings;
     TLogOptions Options;

@@ -16,6 +16,12 @@ QString CleanedLogFileName(const QString& name);
 // CleanedLogFileName, where no name gives the default name.
 QString CleanLogFileName(const QString& name, const QString& defaultName);
 
-// The folder trimmed and without trailing "/"; when that is empty, not absolute or not an existing
-// folder, the program's own "MonData" folder (programFolder ends with "/").
+// The one rule for a device's log folder, in the settings dialog, the configuration and at logging
+// start: the folder trimmed and without trailing "/"; a relative one counts from the program folder
+// (programFolder ends with "/"), none gives the program's own "MonData". A folder that does not exist
+// (yet) stays the user's: it is offered to be created when the dialog closes and is created when
+// logging starts.
 QString CleanLogFolder(const QString& folder, const QString& programFolder);
+
+// Creates a missing log folder; false with the reason in words for the user when it cannot be made.
+bool MakeLogFolder(const QString& folder, QString& error);

@@ -32,6 +32,30 @@ TItemGroupFlags ItemGroupsFromLogItems(const std::array<bool, 11>& logItems)
     return groups;
 }
 
+namespace {
+
+TGroupWidths GroupWidths(const TLogGroupRecord& groups)
+{
+    TGroupWidths widths {};
+    for (int group = 0; group < ItemGroupCount; ++group) {
+        const TLogGroupValues& values = groups[group];
+        // A counter row has a column per DI, whether it counts or is a state input.
+        const bool counter = group == igCounter && !values.CounterFlags.isEmpty();
+        widths[group] = static_cast<int>(counter ? values.CounterFlags.size() : values.Values.size());
+    }
+    return widths;
+}
+
+} // namespace
+
+QList<TGroupWidths> RecordWidths(const TLogRecord& record)
+{
+    QList<TGroupWidths> widths { GroupWidths(record.Groups) };
+    for (const TLogGroupRecord& user : record.Users)
+        widths.append(GroupWidths(user));
+    return widths;
+}
+
 int ProgramRowLimit(const TLogOptions& options)
 {
     const long long rows

@@ -31,6 +31,8 @@ enum TItemGroup {
 };
 
 using TItemGroupFlags = std::array<bool, ItemGroupCount>;
+// Per group, the number of value columns after the time column.
+using TGroupWidths = std::array<int, ItemGroupCount>;
 
 // "Real-Time", "Demand", ... "PhaseAngle": the group's part of file and sheet names.
 QString ItemGroupName(int group);
@@ -62,6 +64,9 @@ struct TDeviceLogSettings {
     TItemGroupFlags UserGroups {};
     QList<TLogInputColumn> PulseInputColumns;
     QList<TLogInputColumn> AnalogInputColumns;
+    // The value columns the device's rows, then each user's, would have now; empty when not known
+    // (nothing is checked then).
+    QList<TGroupWidths> Widths;
     int IntervalSeconds = 900; // LoggingIntervalSeconds
     bool DurationLimited = false; // LogDurationLimited
     int Duration = 0; // LogDuration: 0 one week, 1 one month, 2..46 one to 45 days
@@ -93,6 +98,9 @@ struct TLogRecord {
     TLogGroupRecord Groups;
     QList<TLogGroupRecord> Users; // one per TDeviceLogSettings::UserParts entry
 };
+
+// The value columns a record gives each group: the device's, then each user's.
+QList<TGroupWidths> RecordWidths(const TLogRecord& record);
 
 // Rows of a file set: the program-wide count, and a device's, which is larger at a 1 s interval.
 int ProgramRowLimit(const TLogOptions& options);

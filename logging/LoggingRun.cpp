@@ -49,6 +49,7 @@ TDeviceLogSettings DeviceLogSettings(const TLoggedForm& form)
         settings.UserParts.append(CleanFileName(user));
     for (int group = 0; group < LogGroupCount && group < ItemGroupCount; ++group)
         settings.UserGroups[static_cast<std::size_t>(group)] = s.GroupFileFlags[static_cast<std::size_t>(group)];
+    settings.Widths = RecordWidths(MonitoringRecord(form));
     return settings;
 }
 
@@ -142,6 +143,7 @@ bool TLoggingRun::OperateStartMonitor()
 
     Options = Host.LogOptions();
     Devices.clear();
+    QStringList folderFailures;
     Summary.Choose(forms, Options.MonSumEnabled);
     for (TLoggedForm* form : forms) {
         if (!IsLoggedDevice(*form))
@@ -150,8 +152,15 @@ bool TLoggingRun::OperateStartMonitor()
         device.Widget = form->LoggedWidget();
         device.Form = form;
         device.Log = std::make_unique<TDeviceLog>();
+        const TDeviceLogSettings settings = DeviceLogSettings(*form);
         QString error;
-        const bool opened = device.Log->OpenLogFiles(DeviceLogSettings(*form), Options, true, error);
+        if (!MakeLogFolder(settings.FilePath, error)) {
+            // The device keeps the user's folder: its rows wait in memory, counted as a logging
+            // failure, and go out once the folder can be made.
+            folderFailures.append(error);
+            form->LoggingCycle().LostCountLastRecord = std::max(form->LoggingCycle().LostCountLastRecord, 1);
+        }
+        const bool opened = device.Log->OpenLogFiles(settings, Options, true, error);
         Devices.push_back(std::move(device));
         if (!opened) {
             OpenFailed(error);
@@ -182,8 +191,13 @@ bool TLoggingRun::OperateStartMonitor()
         }
     }
 
+    SummaryRowStarted = false;
     Running = true;
     Host.LoggingStateChanged(true);
+    if (!folderFailures.isEmpty()) {
+        Host.UpdateErrorSummary();
+        Host.ReportLoggingError(folderFailures.join(QLatin1Char('\n')));
+    }
     Timer.start();
     MonitoringTimerTimer();
     return true;
@@ -245,6 +259,11 @@ void TLoggingRun::MonitoringTimerTimer()
         if (!IsTicking(device))
             continue;
         const TLoggingCycle cycle = device.Form->LoggingCycle();
+        if (cycle.RecordDue && device.AwaitingIdentity) {
+            // The interval went by without the meter telling who it is: nothing was read for it.
+            device.AwaitingIdentity = false;
+            CountIntervalLost(device);
+        }
         if (cycle.RecordDue && cycle.ElapsedSeconds != 0 && device.CycleStarted
             && (cycle.CycleOpen || !cycle.RecordWritten)) {
             device.Form->EndMonitoringCycle();
@@ -261,8 +280,10 @@ void TLoggingRun::MonitoringTimerTimer()
             summedDue = summedDue || Summary.IsMember(device.Form);
         }
     }
-    if (summedDue)
+    if (summedDue) {
         ++Summary.RowIndex;
+        SummaryRowStarted = false;
+    }
     // 5. Rollover.
     const QDateTime now = Clock::Current().Now();
     bool summaryRenewed = false;
@@ -291,20 +312,38 @@ void TLoggingRun::MonitoringTimerTimer()
     }
     // 6. The settings dialog's times.
     Host.RefreshLoggingTimes();
-    // 7. New cycles.
-    bool summaryStarted = false;
+    // 7. New cycles. A meter that has not told who it is yet gets its cycle once it has, within the
+    // interval: reads chosen and values sized by a map it may not have would fill the row with the
+    // wrong quantities.
     for (TLoggedDevice& device : Devices) {
-        if (!IsTicking(device) || !device.Form->LoggingCycle().RecordDue || device.Form->LoggingCycle().CycleOpen)
+        if (!IsTicking(device) || device.Form->LoggingCycle().CycleOpen)
             continue;
+        if (!device.Form->LoggingCycle().RecordDue && !device.AwaitingIdentity)
+            continue;
+        if (!device.Form->IdentityKnown()) {
+            device.AwaitingIdentity = true;
+            device.CycleStarted = false;
+            continue;
+        }
+        device.AwaitingIdentity = false;
         if (!StartCycle(device))
             return;
-        if (!summaryStarted && device.CycleStarted && Summary.IsMember(device.Form)) {
-            summaryStarted = true;
+        if (device.CycleStarted && Summary.IsMember(device.Form) && !SummaryRowStarted) {
+            // The first summed device whose cycle opens for this row.
+            SummaryRowStarted = true;
             Summary.RowTime = device.Form->LoggedRecordTime();
             Summary.RecordsWritten = 0;
             Summary.RowWritten = false;
         }
     }
+}
+
+void TLoggingRun::CountIntervalLost(TLoggedDevice& device)
+{
+    const TLoggingCycle cycle = device.Form->LoggingCycle();
+    cycle.LostCommands = std::max(device.Form->MonitoringCommandCount(), 1);
+    cycle.LostCountLastRecord = cycle.LostCommands;
+    Host.UpdateErrorSummary();
 }
 
 bool TLoggingRun::StartCycle(TLoggedDevice& device)
@@ -316,19 +355,29 @@ bool TLoggingRun::StartCycle(TLoggedDevice& device)
         // No reads for this interval (a meter of another type or model, nothing left to log): its
         // row stays empty rather than repeating the last record, and it counts as lost so that the
         // error label tells.
-        cycle.LostCommands = std::max(form.MonitoringCommandCount(), 1);
-        cycle.LostCountLastRecord = cycle.LostCommands;
-        Host.UpdateErrorSummary();
+        CountIntervalLost(device);
         return true;
     }
     device.Log->RecordWritten = false;
     cycle.RecordWritten = false;
+    const TDeviceLogSettings now = DeviceLogSettings(form);
+    QString error;
+    if (!device.Log->Fits(now)) {
+        // The meter's map is not the one the set's headers were made for (its firmware became known,
+        // its users changed): a new set from the right templates, so that no row stands under the
+        // wrong heading.
+        if (!device.Log->OpenLogFiles(now, Options, false, error)) {
+            OpenFailed(error);
+            return false;
+        }
+        ++device.Log->RecordIndex;
+        SyncForm(device);
+        return true;
+    }
     // The cycle may read more than when the files were opened (the second spectrum blocks, once the
     // meter's firmware is known): those groups get their files now, not at the next rollover.
-    QString error;
-    if (!device.Log->AddGroups(ItemGroupsFromLogItems(form.LoggingSettings().Items), error)) {
-        StopDataLogging();
-        Host.ReportLoggingError(FailedTemplateText + "\n" + error);
+    if (!device.Log->AddGroups(now, error)) {
+        OpenFailed(error);
         return false;
     }
     return true;
@@ -408,7 +457,8 @@ void TLoggingRun::HandleRecordReady(std::uintptr_t recordIndex, std::intptr_t fo
         if (IsLive(device) && reinterpret_cast<std::intptr_t>(device.Widget.data()) == form) {
             if (IsLoggedDevice(*device.Form)) {
                 WriteRecord(device, static_cast<int>(recordIndex));
-                WriteSummaryRowWhenComplete(static_cast<int>(recordIndex));
+                // The summary's own row: a member's set may have been renewed apart from the others.
+                WriteSummaryRowWhenComplete(Summary.RowIndex);
             }
             return;
         }
@@ -432,6 +482,9 @@ void TLoggingRun::WriteRecord(TLoggedDevice& device, int recordIndex)
         form.LoggingCycle().RecordWritten = true;
         if (Summary.IsMember(&form))
             ++Summary.RecordsWritten;
+    } else if (outcome == TRecordOutcome::Refused) {
+        ++form.LoggingCycle().LostCountLastRecord;
+        Host.UpdateErrorSummary();
     } else if (outcome == TRecordOutcome::Failed) {
         // The writer keeps the rows and saves them with the device's next write; until then the
         // device shows as a logging failure.

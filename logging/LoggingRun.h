@@ -68,6 +68,8 @@ private:
         bool Aligned = false;
         // The cycle of the current row opened: only then is there a record to write for it.
         bool CycleStarted = false;
+        // The record is due but the meter has not identified itself yet: the cycle opens once it has.
+        bool AwaitingIdentity = false;
     };
 
     bool IsTicking(const TLoggedDevice& device) const;
@@ -80,6 +82,8 @@ private:
     void OpenFailed(const QString& error);
     // Starts the cycle of the device's due record; false when logging had to stop.
     bool StartCycle(TLoggedDevice& device);
+    // Nothing was read for the device's interval: its row stays empty and shows as a logging failure.
+    void CountIntervalLost(TLoggedDevice& device);
     void SyncForm(TLoggedDevice& device);
     void DropClosedDevices();
 
@@ -90,6 +94,7 @@ private:
     QTimer AlignTimer;
     std::vector<TLoggedDevice> Devices; // in child-window order at the start
     TSummaryLog Summary;
+    bool SummaryRowStarted = false; // a summed device's cycle has opened for the current summary row
 };
 
 // A device takes part in logging when its logging is on and it is attached to a connection.

@@ -14,6 +14,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QFileInfo>
 #include <QEvent>
 #include <QFocusEvent>
 #include <QGridLayout>
@@ -722,7 +723,7 @@ void TFormMonitorPara::EditFilenameExit(QLineEdit* left)
     EditFilename->setText(CleanedLogFileName(EditFilename->text()));
     if (EditFilename->text().isEmpty())
         ButtonDefaultClick();
-    // A relative folder is no folder: the configuration would not keep it either.
+    // The edit shows the folder the files will go to: a relative one from the program folder.
     EditFilePath->setText(CleanLogFolder(EditFilePath->text(), ProgramFolder()));
 
     const int row = SelectedRow();
@@ -793,6 +794,8 @@ void TFormMonitorPara::ButtonOkClick()
     // stored is what the edit shows.
     if (IntervalEdited && SelectedRow() >= 0)
         EditRecordIntervalExit();
+    if (!OfferMissingFolders())
+        return;
     const TConnectionRegistry* registry = TConnectionRegistry::Current();
     const bool anyRunning = registry && registry->AnyConnectionRunning();
     for (int r = 0; r < Rows.size(); ++r) {
@@ -835,6 +838,32 @@ void TFormMonitorPara::ButtonOkClick()
         return;
     }
     accept();
+}
+
+bool TFormMonitorPara::OfferMissingFolders()
+{
+    QStringList asked;
+    for (int r = 0; r < Rows.size(); ++r) {
+        if (!Rows[r].Device() || !RowChecked(r))
+            continue;
+        const QString folder = CleanLogFolder(Rows[r].Settings.Folder, ProgramFolder());
+        if (QFileInfo(folder).isDir() || asked.contains(folder))
+            continue;
+        asked.append(folder);
+        // Kept as the user chose it either way: logging start creates it, or says why it cannot.
+        const PromptAnswer answer = Prompts::Message(PromptIcon::Confirm, QStringLiteral("Confirm"),
+            QStringLiteral("The log folder \"%1\" does not exist. Do you want to create it now?")
+                .arg(QDir::toNativeSeparators(folder)),
+            PromptButtons::YesNoCancel);
+        if (answer == PromptAnswer::Cancel)
+            return false;
+        QString error;
+        if (answer == PromptAnswer::Yes && !MakeLogFolder(folder, error)) {
+            Prompts::Message(PromptIcon::Error, QStringLiteral("Error"), error);
+            return false;
+        }
+    }
+    return true;
 }
 
 bool TFormMonitorPara::eventFilter(QObject* watched, QEvent* event)

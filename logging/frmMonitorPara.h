@@ -98,6 +98,9 @@ public:
     void EditFilenameExit(QLineEdit* left);
     void ButtonDefaultClick();
     void ButtonBrowerClick();
+    // Every logged row's folder that does not exist is offered to be created; false when the user
+    // cancelled, or a folder could not be created (the dialog stays open).
+    bool OfferMissingFolders();
     void ButtonOkClick();
 
     // Own operations.

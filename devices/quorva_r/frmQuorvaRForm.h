@@ -112,6 +112,7 @@ public:
     TLoggingCycle LoggingCycle() override;
     // Queues the logging reads of the selected groups and opens a cycle; false when none is selected.
     bool StartMonitoringCycle() override;
+    bool IdentityKnown() const override { return IdentificationKnown && RatiosKnown; }
     // The reads still queued count as lost; the cycle ends.
     void EndMonitoringCycle() override;
     bool MonitoringRoundPending() const { return MonitoringCycleOpen; }

@@ -32,6 +32,7 @@ void DecodeIdentification(TDecodeContext& c)
     }
     const QString code = text.left(2);
     TQuorvaRMeterState& s = c.State;
+    s.IdentificationKnown = true;
     s.CurrentInputRating = 5.0;
     static const QStringList Codes
         = { QStringLiteral("BA"), QStringLiteral("BB"), QStringLiteral("BC"), QStringLiteral("BD") };
@@ -57,6 +58,7 @@ void DecodeIdentification(TDecodeContext& c)
 void DecodeGeneral(TDecodeContext& c)
 {
     TQuorvaRMeterState& s = c.State;
+    s.RatiosKnown = true;
     const std::uint32_t pt1 = static_cast<std::uint32_t>(c.At(5)) << 16 | static_cast<std::uint32_t>(c.At(6));
     const double ptSecondary = c.At(7) / 10.0;
     s.PtSecondary = ptSecondary;

@@ -14,6 +14,10 @@ struct TQuorvaRMeterState {
     int ModelIndex = 1; // 1 Quorva-R4 .. 4 Quorva-R7
     bool WrongDeviceType = false;
     bool CaptionDirty = false;
+    // The identification and the general settings (the ratios every logged value is scaled by) have
+    // been answered.
+    bool IdentificationKnown = false;
+    bool RatiosKnown = false;
     double PtRatio = 1.0;
     double CtRatio = 1.0;
     double PtSecondary = 0.0;

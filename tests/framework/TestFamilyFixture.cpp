@@ -50,6 +50,8 @@ TTestFamily::TTestFamily(int modelIndex, TDeviceWindowClass windowClass)
     : TFormDeviceLogic(nullptr, modelIndex, std::move(windowClass))
 {
     setWindowTitle(QStringLiteral("(Test Series)"));
+    // The meter has told who it is, unless a test says otherwise.
+    IdentificationText = QStringLiteral("TEST");
 }
 
 bool TTestFamily::ImportSettingsFile(const QString& fileName)
@@ -65,6 +67,8 @@ TTestFamily::TTestFamily(int modelIndex, bool withWindow)
             : TDeviceWindowClass())
 {
     setWindowTitle(QStringLiteral("(Test Series)"));
+    // The meter has told who it is, unless a test says otherwise.
+    IdentificationText = QStringLiteral("TEST");
 }
 
 void TTestFamily::NextCyclicCommand(QString& command)

@@ -29,11 +29,11 @@ TEST(LogFileNamesTest, NamesAndFoldersAreKeptInsideTheChosenFolder)
     };
     const Case cases[] = {
         { " " + home + "logs// ", home + "logs" },
-        { home + "logs/../logs", home + "logs/../logs" }, // an existing folder the user chose stays
+        { home + "logs/../logs", home + "logs/../logs" }, // a folder the user chose stays
         { "", fallback },
-        { "logs", fallback }, // relative: would depend on the working folder
-        { home + "missing", fallback },
-        { home + "logs/file.txt", fallback },
+        { "logs/day", home + "logs/day" }, // relative: from the program folder, not the working folder
+        { home + "missing", home + "missing" }, // not there yet: created when logging starts
+        { home + "logs/file.txt", home + "logs/file.txt" }, // cannot be made: told when logging starts
     };
     QFile file(home + "logs/file.txt");
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));

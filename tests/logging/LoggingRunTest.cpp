@@ -12,6 +12,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTreeWidget>
@@ -283,6 +284,91 @@ TEST_F(LoggingRunTest, IntervalWhoseCycleCannotOpenWritesNoRowAndCountsALoss)
     EXPECT_EQ(device.PriorityQueue.size(), 4);
 }
 
+// A meter logged before it has told who it is: no cycle reads it with a map it may not have, and every
+// row stands under the heading of the map it was read with.
+TEST_F(LoggingRunTest, NoCycleBeforeTheMeterIsKnownAndAChangedMapStartsANewSet)
+{
+    for (int group = 0; group < ItemGroupCount; ++group) {
+        QFile file(Dir.filePath("TMPL/Mon_Test9." + ItemGroupName(group) + ".txtt"));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("Time\tV\tW\r\n");
+    }
+    TTestFamily& device = AddDevice("Map");
+    TTestFamily& silent = AddDevice("Silent");
+    for (TTestFamily* meter : { &device, &silent }) {
+        meter->IdentificationText.clear();
+        meter->MonitoringValues.RealTime = { 0 };
+    }
+    ASSERT_TRUE(Run.OperateStartMonitor());
+    Tick();
+    EXPECT_FALSE(device.MonitoringCycleOpen);
+    EXPECT_TRUE(device.PriorityQueue.isEmpty());
+    EXPECT_EQ(device.LostCountLastRecord, 0) << "not a failure while the interval lasts";
+
+    // It answers within the interval, with the newer map: its cycle opens at once, into a set made
+    // from that map's templates.
+    device.IdentificationText = "TEST9";
+    device.MonitoringTemplateName = "Mon_Test9";
+    device.MonitoringValues.RealTime = { 0, 0 };
+    Tick();
+    ASSERT_TRUE(device.MonitoringCycleOpen);
+    EXPECT_EQ(device.NextRecordTime.time(), QTime(10, 0, 32));
+    device.MonitoringValues.RealTime = { 1, 2 };
+    device.CycleGroupReceived[igRealTime] = true;
+    while (!device.PriorityQueue.isEmpty())
+        Exchange(device);
+    Exchange(device, TOutcome::NoExchange);
+    Deliver();
+    EXPECT_EQ(Read("Map"), "Time\tV\tW\r\n2024-03-15 10:00:32\t1\t2\r\nEOF\r\n");
+
+    // The one that never answers: each interval counts as lost, and no file is made.
+    for (int second = 3; second <= 10; ++second)
+        Tick();
+    EXPECT_FALSE(silent.MonitoringCycleOpen);
+    EXPECT_EQ(silent.LostCountLastRecord, 3);
+    EXPECT_EQ(Read("Silent"), "<missing>");
+
+    // The meter goes back to the older map while a cycle is open: that record is not written under the
+    // newer heading, and the next cycle starts a new set under the older one.
+    ASSERT_TRUE(device.MonitoringCycleOpen);
+    device.MonitoringTemplateName = "Mon_Test";
+    device.MonitoringValues.RealTime = { 5 };
+    Answer(device, 5);
+    Deliver();
+    EXPECT_GT(device.LostCountLastRecord, 0);
+    EXPECT_EQ(Read("Map"), "Time\tV\tW\r\n2024-03-15 10:00:32\t1\t2\r\nEOF\r\n");
+    for (int second = 1; second <= 10; ++second)
+        Tick();
+    ASSERT_TRUE(device.MonitoringCycleOpen);
+    Answer(device, 6);
+    Deliver();
+    QFile second(Dir.filePath("MonData/Map.20240315.2.Real-Time.txt"));
+    ASSERT_TRUE(second.open(QIODevice::ReadOnly));
+    EXPECT_EQ(second.readAll(), "Time\tV\r\n2024-03-15 10:00:50\t6\r\nEOF\r\n");
+    EXPECT_EQ(device.LostCountLastRecord, 0);
+}
+
+// Logging start makes a missing log folder; one it cannot make is told and counted as a logging
+// failure, and the device keeps its folder rather than being moved elsewhere.
+TEST_F(LoggingRunTest, StartMakesAMissingFolderAndTellsOfOneItCannotMake)
+{
+    TTestFamily& made = AddDevice("Made");
+    made.LogFilePath = Dir.filePath("new/day");
+    TTestFamily& blocked = AddDevice("Blocked");
+    QFile file(Dir.filePath("file"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.close();
+    blocked.LogFilePath = Dir.filePath("file/logs");
+    Prompts.Answer(PromptAnswer::Ok);
+    ASSERT_TRUE(Run.OperateStartMonitor());
+    EXPECT_TRUE(QFileInfo(Dir.filePath("new/day")).isDir());
+    ASSERT_EQ(Prompts.Asked().size(), 1);
+    EXPECT_TRUE(Prompts.Asked()[0].Text.contains("cannot be created")) << Prompts.Asked()[0].Text.toStdString();
+    EXPECT_GT(blocked.LostCountLastRecord, 0);
+    EXPECT_EQ(blocked.LogFilePath, Dir.filePath("file/logs"));
+    EXPECT_TRUE(Run.LoggingRunning());
+}
+
 TEST_F(LoggingRunTest, SecondSpectrumFilesOpenWhenTheFirmwareThatNeedsThemBecomesKnown)
 {
     TTestFamily& device = AddDevice("Spectrum");
@@ -294,8 +380,10 @@ TEST_F(LoggingRunTest, SecondSpectrumFilesOpenWhenTheFirmwareThatNeedsThemBecome
     EXPECT_TRUE(QFile::exists(Dir.filePath("MonData/Spectrum.20240315.VHS.txt")));
     EXPECT_FALSE(QFile::exists(vhs32));
 
-    // Identified: the family's next cycle reads the second blocks too, and their rows have files.
+    // Identified: the family's next cycle reads the second blocks too, and their rows have files. The
+    // identification sizes the blocks' values, as a family does.
     device.LogItems[liHarmonics32] = true;
+    device.MonitoringValues.VoltageHarmonics32 = { 0, 0 };
     for (int second = 1; second <= 10; ++second)
         Tick();
     device.MonitoringValues.VoltageHarmonics32 = { 0.5, 1.25 };

@@ -10,6 +10,8 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -304,11 +306,11 @@ TEST_F(MonitorPara, FolderIsTypedWithSlashesAndMustBeAnExistingAbsoluteFolder)
     EXPECT_EQ(Dialog->Row(1).Folder, Home.path() + "/logs/day");
     EXPECT_EQ(Cell(1, 8), Home.path() + "/logs/day");
 
-    // A relative folder is not an existing folder: MonData, as the configuration would make it.
+    // A relative folder counts from the program folder, never from the working folder of the moment.
     folder->clear();
     QTest::keyClicks(folder, "logs/day");
     Dialog->EditFilenameExit(folder);
-    EXPECT_EQ(folder->text(), monData);
+    EXPECT_EQ(folder->text(), Home.path() + "/logs/day");
 
     // A name typed as a path loses its separators; what is left starts with "." and counts as no name.
     QLineEdit* name = Dialog->EditFilename;
@@ -327,10 +329,62 @@ TEST_F(MonitorPara, FolderIsTypedWithSlashesAndMustBeAnExistingAbsoluteFolder)
 
     Dialog->ButtonOkClick();
     EXPECT_EQ(Dialog->result(), QDialog::Accepted);
-    EXPECT_EQ(a.LogFilePath, monData);
+    EXPECT_EQ(a.LogFilePath, Home.path() + "/logs/day");
     EXPECT_EQ(a.LogFileName, "A (Quorva K,COM-A,5)");
-    EXPECT_EQ(b.LogFilePath, monData);
+    EXPECT_EQ(b.LogFilePath, Home.path() + "/logs");
     EXPECT_EQ(b.LogFileName, "B (Quorva K,,6)");
+    EXPECT_EQ(monData, Home.path() + "/MonData");
+}
+
+// A folder that does not exist stays the user's: closing the dialog offers to create it.
+TEST_F(MonitorPara, AMissingFolderIsOfferedToBeCreatedAndKept)
+{
+    TFormDeviceLogic& a = Add("A", 8, 0);
+    a.LoggingEnabled = true;
+    const QString missing = Home.path() + "/share/logs";
+    const QString blocked = Home.path() + "/file/logs";
+    QFile file(Home.path() + "/file");
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.close();
+    Open();
+    Select(0);
+    QLineEdit* folder = Dialog->EditFilePath;
+    folder->clear();
+    QTest::keyClicks(folder, missing);
+    Dialog->EditFilenameExit(folder);
+    EXPECT_EQ(folder->text(), missing) << "not replaced by MonData";
+
+    // Cancel: the dialog stays, nothing is made.
+    Asked.Answer(PromptAnswer::Cancel);
+    Dialog->ButtonOkClick();
+    EXPECT_NE(Dialog->result(), QDialog::Accepted);
+    ASSERT_EQ(Asked.Asked().size(), 1);
+    EXPECT_EQ(Asked.Asked()[0].Text,
+        "The log folder \"" + QDir::toNativeSeparators(missing) + "\" does not exist. Do you want to create it now?");
+    EXPECT_FALSE(QFileInfo::exists(missing));
+
+    // A folder that cannot be made: told, and the dialog stays.
+    folder->setText(blocked);
+    Asked.Answer(PromptAnswer::Yes).Answer(PromptAnswer::Ok);
+    Dialog->ButtonOkClick();
+    EXPECT_NE(Dialog->result(), QDialog::Accepted);
+    ASSERT_EQ(Asked.Asked().size(), 3);
+    EXPECT_TRUE(Asked.Asked()[2].Text.contains("cannot be created")) << Asked.Asked()[2].Text.toStdString();
+
+    // No: kept as it is, to be made when logging starts; Yes: made now. Either way the device keeps it.
+    folder->setText(missing);
+    Asked.Answer(PromptAnswer::No);
+    Dialog->ButtonOkClick();
+    EXPECT_EQ(Dialog->result(), QDialog::Accepted);
+    EXPECT_EQ(a.LogFilePath, missing);
+    EXPECT_FALSE(QFileInfo::exists(missing));
+    Open();
+    Select(0);
+    Asked.Answer(PromptAnswer::Yes);
+    Dialog->ButtonOkClick();
+    EXPECT_EQ(Dialog->result(), QDialog::Accepted);
+    EXPECT_TRUE(QFileInfo(missing).isDir());
+    EXPECT_EQ(a.LogFilePath, missing);
 }
 
 TEST_F(MonitorPara, OkWritesTheRowsAndRefusesOverloads)

@@ -39,6 +39,8 @@ protected:
         QuorvaKFormFixture::SetUp();
         ASSERT_TRUE(Dir.isValid());
         Create(0);
+        // The meter has told who it is.
+        Form->IdentificationText = QStringLiteral("KA-1");
         Form->FirmwareVersion = "3.02";
         Form->PrimaryReadings = true;
         Sim.SetFloat(5, 0x4002, 230.456f); // Volts AN
