@@ -1,5 +1,6 @@
 #include "SimLive.h"
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
@@ -140,4 +141,44 @@ TSimMeasurement TSimLoadModel::At(double seconds)
         Seconds = seconds;
     Last = m;
     return m;
+}
+
+std::uint16_t SimWord(double value)
+{
+    return static_cast<std::uint16_t>(std::clamp(std::lround(value), 0L, 65535L));
+}
+
+std::uint16_t SimSignedWord(double value)
+{
+    return static_cast<std::uint16_t>(static_cast<std::int16_t>(std::clamp(std::lround(value), -32768L, 32767L)));
+}
+
+std::uint16_t SimAngleTenths(double degrees)
+{
+    return SimWord(std::fmod(std::fmod(degrees, 360.0) + 360.0, 360.0) * 10);
+}
+
+std::uint16_t SimSignedAngleTenths(double degrees)
+{
+    double wrapped = std::fmod(std::fmod(degrees, 360.0) + 360.0, 360.0);
+    if (wrapped > 180.0)
+        wrapped -= 360.0;
+    return SimSignedWord(wrapped * 10);
+}
+
+QVector<std::uint16_t> SimStampWords(const QDateTime& time)
+{
+    const QDate d = time.date();
+    const QTime t = time.time();
+    return { SimWord(d.year()), SimWord(d.month()), SimWord(d.day()), SimWord(t.hour()), SimWord(t.minute()),
+        SimWord(t.second()) };
+}
+
+QDateTime SimEventTime(int minutes)
+{
+    const QDateTime now = QDateTime::currentDateTime();
+    QDateTime at(now.date(), QTime(0, 0).addSecs(60 * (minutes % 1440)));
+    if (at > now)
+        at = at.addDays(-1);
+    return at;
 }

@@ -1,6 +1,10 @@
 #pragma once
 
+#include <QDateTime>
+#include <QVector>
+
 #include <array>
+#include <cstdint>
 #include <random>
 
 // What a simulated meter measures at one moment: a three-phase load near 230 V / 50 Hz whose
@@ -64,3 +68,15 @@ private:
     double LoadPhase = 0;
     TSimMeasurement Last;
 };
+
+// Register words as meters keep measured values: rounded, clamped to the word's range.
+std::uint16_t SimWord(double value);
+std::uint16_t SimSignedWord(double value);
+// An angle in tenths of a degree, 0 to 359.9, and the same from -179.9 to 180.0 (signed word).
+std::uint16_t SimAngleTenths(double degrees);
+std::uint16_t SimSignedAngleTenths(double degrees);
+// A time stamp as six words: year, month, day, hour, minute, second.
+QVector<std::uint16_t> SimStampWords(const QDateTime& time);
+// When a simulated maximum or minimum happened: earlier today (yesterday just after midnight),
+// `minutes` after midnight, so that every shown stamp is recent and plausible.
+QDateTime SimEventTime(int minutes);
