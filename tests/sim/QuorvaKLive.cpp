@@ -125,6 +125,16 @@ void WriteSpectra(MeterSim& sim, int unit, const TSimMeasurement& m)
     sim.SetHolding(unit, 0x405A, thd);
 }
 
+// The SOE log (20 records: time stamp, milliseconds, the states of DI 1-6), full, the newest first.
+void WriteSoeLog(MeterSim& sim, int unit)
+{
+    QVector<std::uint16_t> soe;
+    for (int k = 0; k < 20; ++k)
+        soe += SimStampWords(SimEventTime(1380 - 47 * k))
+            + QVector<std::uint16_t> { SimWord(37 * k % 1000), static_cast<std::uint16_t>((k * 5) & 0x3F) };
+    sim.SetHolding(unit, 0x4399, soe);
+}
+
 } // namespace
 
 void WriteQuorvaKLive(MeterSim& sim, int unit, const TSimMeasurement& m)
@@ -164,4 +174,15 @@ void WriteQuorvaKLive(MeterSim& sim, int unit, const TSimMeasurement& m)
     angles[7] = SimAngleTenths(-90);
     angles[8] = SimAngleTenths(m.IAngle[2] + 90);
     sim.SetHolding(unit, 0x42A0, angles);
+
+    // Max and min with their time stamps, and the peaks of the demand currents; the logs.
+    SimWriteMaxMinRows(sim, unit, m, s.Pt, s.Ct, { 0x4136, 0x4191 }, 1.06, 600);
+    SimWriteMaxMinRows(sim, unit, m, s.Pt, s.Ct, { 0x41E5, 0x4240 }, 0.93, 180);
+    QVector<std::uint16_t> demandPeaks;
+    for (int p = 0; p < 3; ++p)
+        demandPeaks += QVector<std::uint16_t> { SimWord(m.DemandI[p] * 1.12 / s.Ct * 1000) }
+            + SimStampWords(SimEventTime(540 + 7 * p));
+    sim.SetHolding(unit, 0x4606, demandPeaks);
+    SimWriteAlarmLog(sim, unit, 0x42A9, 16, m, s.Pt, s.Ct);
+    WriteSoeLog(sim, unit);
 }

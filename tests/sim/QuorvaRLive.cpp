@@ -65,44 +65,6 @@ void WriteTou(MeterSim& sim, int unit, int total, const int phases[3], const TSi
     }
 }
 
-// A max or min record: the value and the time stamp of when it happened.
-void PutRecord(QVector<std::uint16_t>& block, int row, std::uint16_t value, const QDateTime& when)
-{
-    block[7 * row] = value;
-    const QVector<std::uint16_t> stamp = SimStampWords(when);
-    for (int k = 0; k < 6; ++k)
-        block[7 * row + 1 + k] = stamp[k];
-}
-
-// The 25 max/min rows in the meter's 16-bit units, scaled by `f` (a little above or below now).
-void WriteMaxMin(
-    MeterSim& sim, int unit, const TSimMeasurement& m, const TRatios& r, int first, int second, double f, int minutes)
-{
-    const double v = 10 / r.Pt;
-    const double a = 1000 / r.Ct;
-    const double w = 1 / r.Power;
-    const std::uint16_t values[25] = { SimWord(m.V[0] * v * f), SimWord(m.V[1] * v * f), SimWord(m.V[2] * v * f),
-        SimWord(m.Vll[0] * v * f), SimWord(m.Vll[1] * v * f), SimWord(m.Vll[2] * v * f), SimWord(m.I[0] * a * f),
-        SimWord(m.I[1] * a * f), SimWord(m.I[2] * a * f), SimSignedWord(m.PSum * w * f), SimSignedWord(m.QSum * w * f),
-        SimWord(m.SSum * w * f), SimSignedWord(std::min(1.0, m.PfSum * f) * 1000),
-        SimWord(m.Frequency * 100 * (1 + (f - 1) * 0.02)), SimSignedWord(m.DemandP * w * f),
-        SimSignedWord(m.DemandQ * w * f), SimWord(m.DemandS * w * f), SimWord(m.UnbalanceV * 1000 * f),
-        SimWord(m.UnbalanceI * 1000 * f), SimWord(m.ThdV[0] * 100 * f), SimWord(m.ThdV[1] * 100 * f),
-        SimWord(m.ThdV[2] * 100 * f), SimWord(m.ThdI[0] * 100 * f), SimWord(m.ThdI[1] * 100 * f),
-        SimWord(m.ThdI[2] * 100 * f) };
-    QVector<std::uint16_t> head(91, 0);
-    QVector<std::uint16_t> tail(84, 0);
-    for (int row = 0; row < 25; ++row) {
-        const QDateTime when = SimEventTime(minutes + 37 * row);
-        if (row < 13)
-            PutRecord(head, row, values[row], when);
-        else
-            PutRecord(tail, row - 13, values[row], when);
-    }
-    sim.SetHolding(unit, first, head);
-    sim.SetHolding(unit, second, tail);
-}
-
 // A demand record: prior period, current, peak and the time stamp of the peak.
 QVector<std::uint16_t> DemandRecord(std::uint16_t prior, std::uint16_t current, std::uint16_t peak, int minutes)
 {
@@ -203,18 +165,7 @@ void WriteLogs(MeterSim& sim, int unit, const TSimMeasurement& m, const TRatios&
         soe += QVector<std::uint16_t> { static_cast<std::uint16_t>((k * 5) & 0x0F) }
             + SimStampWords(SimEventTime(1380 - 47 * k)) + QVector<std::uint16_t> { SimWord(37 * k % 1000) };
     sim.SetHolding(unit, 0x15E0, soe);
-    // Alarms on volts AN above 250 V, I A above 150 A and the frequency, going out and back in.
-    const std::uint16_t parameters[3] = { 1, 9, 0 };
-    const std::uint16_t values[3]
-        = { SimWord(m.V[0] * 1.09 * 10 / r.Pt), SimWord(m.I[0] * 1.3 * 1000 / r.Ct), SimWord(m.Frequency * 1.004 * 100) };
-    QVector<std::uint16_t> alarms;
-    for (int k = 0; k < 16; ++k) {
-        const int kind = k / 2 % 3;
-        const std::uint16_t status = static_cast<std::uint16_t>((kind + 1) << 8 | (k % 2 == 0 ? 1 : 0));
-        alarms += QVector<std::uint16_t> { status, parameters[kind], values[kind] }
-            + SimStampWords(SimEventTime(1400 - 61 * k)) + QVector<std::uint16_t> { SimWord(53 * k % 1000) };
-    }
-    sim.SetHolding(unit, 0x1540, alarms);
+    SimWriteAlarmLog(sim, unit, 0x1540, 16, m, r.Pt, r.Ct);
 }
 
 } // namespace
@@ -255,10 +206,10 @@ void WriteQuorvaRLive(MeterSim& sim, int unit, const TSimMeasurement& m)
     WritePhasors(sim, unit, m, r);
     WriteDemand(sim, unit, m, r);
     WriteLogs(sim, unit, m, r);
-    WriteMaxMin(sim, unit, m, r, 0x41E6, 0x4241, 1.06, 600);
-    WriteMaxMin(sim, unit, m, r, 0x4295, 0x42F0, 0.93, 180);
-    WriteMaxMin(sim, unit, m, r, 0x434A, 0x43A5, 1.09, 650);
-    WriteMaxMin(sim, unit, m, r, 0x43F9, 0x4454, 0.90, 200);
+    SimWriteMaxMinRows(sim, unit, m, r.Pt, r.Ct, { 0x41E6, 0x4241 }, 1.06, 600);
+    SimWriteMaxMinRows(sim, unit, m, r.Pt, r.Ct, { 0x4295, 0x42F0 }, 0.93, 180);
+    SimWriteMaxMinRows(sim, unit, m, r.Pt, r.Ct, { 0x434A, 0x43A5 }, 1.09, 650);
+    SimWriteMaxMinRows(sim, unit, m, r.Pt, r.Ct, { 0x43F9, 0x4454 }, 0.90, 200);
 
     // Energies: real time and its frozen copy (at midnight: a little less), then TOU.
     QVector<std::uint16_t> e(18, 0);
