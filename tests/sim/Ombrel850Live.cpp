@@ -8,8 +8,6 @@
 
 namespace {
 
-// Shares of the energy counted in the tariffs Sharp, Peak, Valley and Normal.
-constexpr double TariffShare[4] = { 0.10, 0.30, 0.25, 0.35 };
 // How the load of a phase spreads over the six channels on it (the rest is unmetered).
 constexpr double ChannelShare[6] = { 0.26, 0.19, 0.15, 0.12, 0.09, 0.05 };
 constexpr float LoadInductive = 2.0f;
@@ -76,7 +74,7 @@ QVector<std::uint16_t> DemandRecord(double demand, double predicted, int minutes
 QVector<std::uint16_t> TouWords(double kwh)
 {
     QVector<std::uint16_t> w = LongWords(kwh * 10);
-    for (double share : TariffShare)
+    for (double share : SimTariffShare)
         w += LongWords(kwh * share * 10);
     return w;
 }

@@ -7,9 +7,6 @@
 
 namespace {
 
-// Shares of the energy counted in the tariffs 1 to 4.
-constexpr double TariffShare[4] = { 0.10, 0.30, 0.25, 0.35 };
-
 struct TRatios {
     double Pt = 1;
     double Ct = 1;
@@ -251,7 +248,7 @@ void WriteEnergies(MeterSim& sim, int unit, const TSimMeasurement& m, const TRat
             QVector<std::uint16_t> block(80, 0);
             for (int g = 0; g < 8; ++g)
                 for (int t = 0; t < 5; ++t)
-                    PutLong(block, 5 * g + t, groups[kind][g] * fraction * (t < 4 ? TariffShare[t] : 1.0) * u);
+                    PutLong(block, 5 * g + t, groups[kind][g] * fraction * (t < 4 ? SimTariffShare[t] : 1.0) * u);
             sim.SetHolding(unit, start + 0x50 * kind, block);
         }
     };

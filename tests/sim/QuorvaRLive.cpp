@@ -7,9 +7,6 @@
 
 namespace {
 
-// Shares of the energy counted in the tariffs Sharp, Peak, Valley and Normal.
-constexpr double TariffShare[4] = { 0.10, 0.30, 0.25, 0.35 };
-
 struct TRatios {
     double Pt = 1;
     double Ct = 1;
@@ -47,7 +44,7 @@ void WriteTou(MeterSim& sim, int unit, int total, const int phases[3], const TSi
 {
     QVector<std::uint16_t> t(50, 0);
     for (int tariff = 0; tariff < 5; ++tariff) {
-        const double share = (tariff < 4 ? TariffShare[tariff] : 1.0) * fraction;
+        const double share = (tariff < 4 ? SimTariffShare[tariff] : 1.0) * fraction;
         const double values[5] = { m.ImportKWh, m.ExportKWh, m.ImportKvarh, m.ExportKvarh, m.KVAh };
         for (int q = 0; q < 5; ++q)
             PutEnergy(t, 5 * tariff + q, values[q] * share);
@@ -56,7 +53,7 @@ void WriteTou(MeterSim& sim, int unit, int total, const int phases[3], const TSi
     for (int p = 0; p < 3; ++p) {
         QVector<std::uint16_t> b(32, 0);
         for (int tariff = 0; tariff < 4; ++tariff) {
-            const double share = TariffShare[tariff] * fraction;
+            const double share = SimTariffShare[tariff] * fraction;
             const double values[4] = { m.PhaseKWh[p], m.ExportKWh / 3, m.PhaseKvarh[p], m.ExportKvarh / 3 };
             for (int q = 0; q < 4; ++q)
                 PutEnergy(b, 4 * tariff + q, values[q] * share);

@@ -71,6 +71,9 @@ private:
 
 class MeterSim;
 
+// How the simulated meters split their energy over the tariffs 1 to 4 (Sharp, Peak, Valley, Normal).
+inline constexpr double SimTariffShare[4] = { 0.10, 0.30, 0.25, 0.35 };
+
 // Register words as meters keep measured values: rounded, clamped to the word's range.
 std::uint16_t SimWord(double value);
 std::uint16_t SimSignedWord(double value);
