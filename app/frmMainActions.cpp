@@ -6,6 +6,7 @@
 #include "ConnectionRegistry.h"
 #include "Prompts.h"
 #include "ShellOpen.h"
+#include "cstMain.h"
 #include "frmAbout.h"
 #include "frmAdvancedOptionsSettings.h"
 #include "frmCalcConst.h"
@@ -22,7 +23,9 @@
 
 #include <QAction>
 #include <QActionGroup>
+#include <QCoreApplication>
 #include <QDebug>
+#include <QDir>
 #include <QFileInfo>
 #include <QLabel>
 #include <QMdiArea>
@@ -610,7 +613,12 @@ void TFormOrblink::ToolsCalcPulseConst()
 
 void TFormOrblink::HelpContents()
 {
-    ShellOpen::OpenFile(HelpFileName);
+    if (ShellOpen::OpenFile(HelpFileName))
+        return;
+    // Without a PDF reader the guide is still there: say where, so it can be opened some other way.
+    const QString path = QDir::toNativeSeparators(QFileInfo(HelpFileName).absoluteFilePath());
+    Prompts::Message(PromptIcon::Information, QCoreApplication::translate("cstMain", cstMain::SCaptionPrompt),
+        QCoreApplication::translate("cstMain", cstMain::SCannotOpenHelp).replace(QLatin1String("%s"), path));
 }
 
 void TFormOrblink::HelpAbout()

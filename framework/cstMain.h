@@ -11,6 +11,8 @@ namespace cstMain {
 // Program
 LR_TEXT(SAppTitle, "Logrift");
 LR_TEXT(SHelpFileName, "Logrift.pdf");
+LR_TEXT(SCannotOpenHelp,
+    "No program on this computer opens PDF files, so the user guide cannot be shown.\r\nThe guide is the file:\r\n%s");
 
 // Message box captions
 LR_TEXT(SCaptionPrompt, "Prompt");

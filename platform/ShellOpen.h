@@ -24,7 +24,8 @@ protected:
 };
 
 // The desktop's default applications (QDesktopServices). On the offscreen platform there is no desktop
-// to show anything on, so nothing is started there.
+// to show anything on, so nothing is started there. A local file that does not exist, or whose type no
+// program on the desktop opens, is not handed on and answers false, so that the caller can say so.
 class DesktopShellOpen : public ShellOpen {
 protected:
     bool DoOpenUrl(const QUrl& url) override;

@@ -8,7 +8,8 @@ cd "$(dirname "$0")/.."
 scripts/setup.sh
 build=${LOGRIFT_RUN_BUILD:-build/release}
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DLOGRIFT_TESTS=OFF >/dev/null
-cmake --build "$build" --parallel "$(nproc)" --target logrift metersim
+# CMAKE_BUILD_PARALLEL_LEVEL, when set, limits the jobs (a shared machine); else every core.
+cmake --build "$build" --parallel "${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}" --target logrift metersim
 if [ "${1:-}" = "--build-only" ]; then
   echo "Built: $build/bin/logrift, $build/bin/metersim and $build/bin/Logrift.pdf"
   exit 0

@@ -17,6 +17,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -367,6 +368,17 @@ TEST_F(MainWindowActionsTest, HelpOpensTheHelpFileAndIsDisabledWithoutIt)
     Act("HelpContents")->trigger();
     ASSERT_EQ(shell.Opened.size(), 1);
     EXPECT_EQ(shell.Opened[0].toLocalFile(), Home + "Logrift.pdf");
+    EXPECT_TRUE(Script.Asked().isEmpty());
+
+    // A desktop without a PDF reader: Help says so and names the file, so it can be found by hand.
+    shell.Result = false;
+    Script.Answer(PromptAnswer::Ok);
+    Act("HelpContents")->trigger();
+    ASSERT_EQ(Script.Asked().size(), 1);
+    EXPECT_EQ(Script.Asked()[0].Caption, "Prompt");
+    EXPECT_TRUE(Script.Asked()[0].Text.contains("PDF"));
+    EXPECT_TRUE(Script.Asked()[0].Text.contains(QFileInfo(Home + "Logrift.pdf").absoluteFilePath()))
+        << Script.Asked()[0].Text.toStdString();
 }
 
 TEST_F(MainWindowActionsTest, ConnectAndDisconnectAgainstTheSimulator)

@@ -419,7 +419,7 @@ std::optional<QByteArray> MeterSim::Serve(
                 if (f.Kind == SimFault::Exception)
                     replyPdu = ExceptionPdu(function, f.Value);
             if (replyPdu.isEmpty() && Live && (function == 0x03 || function == 0x04))
-                RefreshLive(target, static_cast<double>(LiveTime.elapsed()) / 1000.0);
+                RefreshLive(target, static_cast<double>(LiveTime.elapsed()) / 1000.0 + LiveOffset);
             if (replyPdu.isEmpty() && (function == 0x03 || function == 0x04) && pdu.size() == 5)
                 RunReadHooks(target, function == 0x03 ? SimBank::Holding : SimBank::Input, address, Word(pdu, 3));
             if (replyPdu.isEmpty())

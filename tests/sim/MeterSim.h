@@ -157,6 +157,8 @@ public:
     bool LiveValues() const { return Live; }
     // Runs the unit's refresher now (at `seconds`), whether or not live values are on.
     void RefreshLive(int unit, double seconds);
+    // Moves the live values' clock on, as if `seconds` more had passed (energies of an hour at once).
+    void AdvanceLiveTime(double seconds) { LiveOffset += seconds; }
 
     // Faults.
     void AddFault(const SimFault& fault);
@@ -224,6 +226,7 @@ private:
     std::map<int, LiveRefresh> LiveRefreshers;
     bool Live = false;
     QElapsedTimer LiveTime;
+    double LiveOffset = 0;
     QVector<HookEntry> Hooks;
     int NextHookId = 1;
     QVector<SimFault> Faults;

@@ -2,6 +2,7 @@
 
 #include "MeterSim.h"
 #include "Ombrel850LogSim.h"
+#include "SimLive.h"
 
 #include <QVariant>
 
@@ -331,4 +332,32 @@ void FillOmbrel850Profile(MeterSim& sim, int unit, const QString& model)
     TOmbrel850Profile profile = TOmbrel850Profile::FromModelText(model);
     profile.Readings = true;
     profile.ApplyTo(sim, unit);
+    // ... and logs of a meter that has run for a while: full SOE and alarm logs, thirty system
+    // events, and records in all three data logs.
+    const auto stamp = [](int minutes) {
+        const QDateTime t = SimEventTime(minutes);
+        return QVector<std::uint16_t> { static_cast<std::uint16_t>(t.date().year() - 2000),
+            static_cast<std::uint16_t>(t.date().month()), static_cast<std::uint16_t>(t.date().day()),
+            static_cast<std::uint16_t>(t.time().hour()), static_cast<std::uint16_t>(t.time().minute()),
+            static_cast<std::uint16_t>(t.time().second()) };
+    };
+    for (int k = 1; k <= 20; ++k) {
+        Ombrel850LogSim::SetSoeRecord(sim, unit, k,
+            stamp(1380 - 47 * k)
+                + QVector<std::uint16_t> {
+                    0, static_cast<std::uint16_t>(37 * k % 256), static_cast<std::uint16_t>((k * 5) & 0xFF) });
+        // Volts AN (parameter 1) above its limit: out and back in; the value in tenths of a percent.
+        Ombrel850LogSim::SetAlarmRecord(sim, unit, k,
+            QVector<std::uint16_t> {
+                static_cast<std::uint16_t>(0x0100 | (k % 2)), 1, static_cast<std::uint16_t>(8 + k % 5) }
+                + stamp(1400 - 61 * k) + QVector<std::uint16_t> { static_cast<std::uint16_t>(53 * k % 1000) });
+    }
+    for (int n = 1; n <= 30; ++n)
+        Ombrel850LogSim::SetEventRecord(
+            sim, unit, n, stamp(1430 - 41 * n) + QVector<std::uint16_t> { static_cast<std::uint16_t>(n % 13 + 1) });
+    Ombrel850LogSim::SetNewest(sim, unit, 20, 20, 30);
+    Ombrel850LogSim::SetDataLog(sim, unit, 1, { 0x2000, 0x2001, 0x2020, 0x2021 }, 5, 5);
+    Ombrel850LogSim::SetDataLog(sim, unit, 2, { 0x2D00, 0x2D01, 0x2600, 0x2601 }, 5, 15);
+    Ombrel850LogSim::SetDataLogRecords(sim, unit, 1, 500);
+    Ombrel850LogSim::SetDataLogRecords(sim, unit, 2, 200);
 }

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 class MeterSim;
+struct TSimMeasurement;
 
 // What a simulated Ombrel 850 meter holds: the 27-register identification for any model letters,
 // digit and firmware, the General, user, CT, alarm and network blocks (writable), the MAC at unit 254, the data
@@ -87,3 +88,6 @@ struct TOmbrel850Profile {
 
 // The simulator's profile entry for the family ("Ombrel850").
 void FillOmbrel850Profile(MeterSim& sim, int unit, const QString& model);
+// Live values of the incoming supply, the 18 channels and the 6 three-phase users: metering,
+// demand with the stamps of its maxima, energies, TOU energies and harmonics.
+void WriteOmbrel850Live(MeterSim& sim, int unit, const TSimMeasurement& m);

@@ -8,17 +8,6 @@
 
 namespace {
 
-std::uint16_t Clamp16(double v)
-{
-    return static_cast<std::uint16_t>(std::clamp(std::lround(v), 0L, 65535L));
-}
-
-std::uint16_t AngleTenths(double degrees)
-{
-    const double wrapped = std::fmod(std::fmod(degrees, 360.0) + 360.0, 360.0);
-    return Clamp16(wrapped * 10);
-}
-
 struct TScaling {
     double Pt = 1;
     double Ct = 1;
@@ -105,35 +94,45 @@ void WriteSpectra(MeterSim& sim, int unit, const TSimMeasurement& m)
         QVector<std::uint16_t> v(34, 0);
         QVector<std::uint16_t> i(33, 0);
         for (int h = 0; h < 30; ++h) {
-            v[h] = Clamp16(m.HarmonicV[p][h + 2] * 100);
-            i[h] = Clamp16(m.HarmonicI[p][h + 2] * 100);
+            v[h] = SimWord(m.HarmonicV[p][h + 2] * 100);
+            i[h] = SimWord(m.HarmonicI[p][h + 2] * 100);
         }
-        v[0x1E] = Clamp16(m.ThdV[p] * 100);
-        v[0x1F] = Clamp16(m.ThdV[p] * 0.97 * 100); // odd harmonics
-        v[0x21] = Clamp16(m.ThdV[p] * 0.2 * 100); // even harmonics
+        v[0x1E] = SimWord(m.ThdV[p] * 100);
+        v[0x1F] = SimWord(m.ThdV[p] * 0.97 * 100); // odd harmonics
+        v[0x21] = SimWord(m.ThdV[p] * 0.2 * 100); // even harmonics
         v[0x20] = 1414; // crest factor, thousandths
-        i[0x1E] = Clamp16(m.ThdI[p] * 100);
-        i[0x1F] = Clamp16(m.ThdI[p] * 0.98 * 100);
-        i[0x20] = Clamp16(10 + m.ThdI[p]); // K-factor, tenths
+        i[0x1E] = SimWord(m.ThdI[p] * 100);
+        i[0x1F] = SimWord(m.ThdI[p] * 0.98 * 100);
+        i[0x20] = SimWord(10 + m.ThdI[p]); // K-factor, tenths
         sim.SetHolding(unit, 0x4062 + 34 * p, v);
         sim.SetHolding(unit, 0x40C8 + 33 * p, i);
         QVector<std::uint16_t> vHigh(32, 0);
         QVector<std::uint16_t> iHigh(32, 0);
         for (int h = 0; h < 32; ++h) {
-            vHigh[h] = Clamp16(m.HarmonicV[p][h + 32] * 100);
-            iHigh[h] = Clamp16(m.HarmonicI[p][h + 32] * 100);
+            vHigh[h] = SimWord(m.HarmonicV[p][h + 32] * 100);
+            iHigh[h] = SimWord(m.HarmonicI[p][h + 32] * 100);
         }
         sim.SetHolding(unit, 0x4500 + 32 * p, vHigh);
         sim.SetHolding(unit, 0x4560 + 32 * p, iHigh);
     }
     QVector<std::uint16_t> thd(8, 0);
     for (int p = 0; p < 3; ++p) {
-        thd[p] = Clamp16(m.ThdV[p] * 100);
-        thd[4 + p] = Clamp16(m.ThdI[p] * 100);
+        thd[p] = SimWord(m.ThdV[p] * 100);
+        thd[4 + p] = SimWord(m.ThdI[p] * 100);
     }
-    thd[3] = Clamp16((m.ThdV[0] + m.ThdV[1] + m.ThdV[2]) / 3 * 100);
-    thd[7] = Clamp16((m.ThdI[0] + m.ThdI[1] + m.ThdI[2]) / 3 * 100);
+    thd[3] = SimWord((m.ThdV[0] + m.ThdV[1] + m.ThdV[2]) / 3 * 100);
+    thd[7] = SimWord((m.ThdI[0] + m.ThdI[1] + m.ThdI[2]) / 3 * 100);
     sim.SetHolding(unit, 0x405A, thd);
+}
+
+// The SOE log (20 records: time stamp, milliseconds, the states of DI 1-6), full, the newest first.
+void WriteSoeLog(MeterSim& sim, int unit)
+{
+    QVector<std::uint16_t> soe;
+    for (int k = 0; k < 20; ++k)
+        soe += SimStampWords(SimEventTime(1380 - 47 * k))
+            + QVector<std::uint16_t> { SimWord(37 * k % 1000), static_cast<std::uint16_t>((k * 5) & 0x3F) };
+    sim.SetHolding(unit, 0x4399, soe);
 }
 
 } // namespace
@@ -166,13 +165,24 @@ void WriteQuorvaKLive(MeterSim& sim, int unit, const TSimMeasurement& m)
 
     // Phase angles against V A: V B, V C, I A, I B, I C, then the line-to-line angles.
     QVector<std::uint16_t> angles(9, 0);
-    angles[0] = AngleTenths(m.VAngle[1]);
-    angles[1] = AngleTenths(m.VAngle[2]);
+    angles[0] = SimAngleTenths(m.VAngle[1]);
+    angles[1] = SimAngleTenths(m.VAngle[2]);
     for (int p = 0; p < 3; ++p)
-        angles[2 + p] = AngleTenths(m.IAngle[p]);
-    angles[5] = AngleTenths(30);
-    angles[6] = AngleTenths(m.IAngle[0] - 30);
-    angles[7] = AngleTenths(-90);
-    angles[8] = AngleTenths(m.IAngle[2] + 90);
+        angles[2 + p] = SimAngleTenths(m.IAngle[p]);
+    angles[5] = SimAngleTenths(30);
+    angles[6] = SimAngleTenths(m.IAngle[0] - 30);
+    angles[7] = SimAngleTenths(-90);
+    angles[8] = SimAngleTenths(m.IAngle[2] + 90);
     sim.SetHolding(unit, 0x42A0, angles);
+
+    // Max and min with their time stamps, and the peaks of the demand currents; the logs.
+    SimWriteMaxMinRows(sim, unit, m, s.Pt, s.Ct, { 0x4136, 0x4191 }, 1.06, 600);
+    SimWriteMaxMinRows(sim, unit, m, s.Pt, s.Ct, { 0x41E5, 0x4240 }, 0.93, 180);
+    QVector<std::uint16_t> demandPeaks;
+    for (int p = 0; p < 3; ++p)
+        demandPeaks += QVector<std::uint16_t> { SimWord(m.DemandI[p] * 1.12 / s.Ct * 1000) }
+            + SimStampWords(SimEventTime(540 + 7 * p));
+    sim.SetHolding(unit, 0x4606, demandPeaks);
+    SimWriteAlarmLog(sim, unit, 0x42A9, 16, m, s.Pt, s.Ct);
+    WriteSoeLog(sim, unit);
 }

@@ -7,6 +7,7 @@
 #include <utility>
 
 class MeterSim;
+struct TSimMeasurement;
 
 // What a simulated Quorva-P meter holds: the identification for any model code and firmware, the
 // General blocks of both register maps (every form of the older map), the current-input-type,
@@ -68,3 +69,6 @@ struct TQuorvaPProfile {
 
 // The simulator's profile entry for the family ("QuorvaP").
 void FillQuorvaPProfile(MeterSim& sim, int unit, const QString& model);
+// Live values of both register maps: metering, harmonics, phasors, max/min, energies, TOU
+// energies and maximum demand as the meter keeps them.
+void WriteQuorvaPLive(MeterSim& sim, int unit, const TSimMeasurement& m);

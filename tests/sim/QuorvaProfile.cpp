@@ -133,25 +133,6 @@ void FillQuorvaProfile(MeterSim& sim, int unit, const QString& model)
     TQuorvaProfile::FromModelText(model).ApplyTo(sim, unit);
 }
 
-namespace {
-
-std::uint16_t Word(double v)
-{
-    return static_cast<std::uint16_t>(std::clamp(std::lround(v), 0L, 65535L));
-}
-
-std::uint16_t SignedWord(double v)
-{
-    return static_cast<std::uint16_t>(static_cast<std::int16_t>(std::clamp(std::lround(v), -32768L, 32767L)));
-}
-
-std::uint16_t Tenths360(double degrees)
-{
-    return Word(std::fmod(std::fmod(degrees, 360.0) + 360.0, 360.0) * 10);
-}
-
-} // namespace
-
 void WriteQuorvaLive(MeterSim& sim, int unit, const TSimMeasurement& m)
 {
     const double pt2 = sim.Holding(unit, 0x0107);
@@ -160,30 +141,30 @@ void WriteQuorvaLive(MeterSim& sim, int unit, const TSimMeasurement& m)
     const double pt = pt1 > 0 && pt2 > 0 ? pt1 / pt2 : 1.0;
     // The load model's currents suit a large feeder: brought to the range of the meter's inputs.
     const double k = rating / 5 / 24;
-    const auto current = [k](double amperes) { return Word(amperes * k * 1000); };
-    const auto watts = [k, pt](double w) { return SignedWord(w * k / pt); };
-    const auto voltAmperes = [k, pt](double va) { return Word(va * k / pt); };
+    const auto current = [k](double amperes) { return SimWord(amperes * k * 1000); };
+    const auto watts = [k, pt](double w) { return SimSignedWord(w * k / pt); };
+    const auto voltAmperes = [k, pt](double va) { return SimWord(va * k / pt); };
     QVector<std::uint16_t> r(36, 0);
-    r[0] = Word(m.Frequency * 100);
+    r[0] = SimWord(m.Frequency * 100);
     for (int p = 0; p < 3; ++p) {
-        r[1 + p] = Word(m.V[p] * 10 / pt);
-        r[5 + p] = Word(m.Vll[p] * 10 / pt);
+        r[1 + p] = SimWord(m.V[p] * 10 / pt);
+        r[5 + p] = SimWord(m.Vll[p] * 10 / pt);
         r[9 + p] = current(m.I[p]);
         r[14 + p] = watts(m.P[p]);
         r[18 + p] = watts(m.Q[p]);
         r[22 + p] = voltAmperes(m.S[p]);
-        r[26 + p] = SignedWord(m.Pf[p] * 1000);
+        r[26 + p] = SimSignedWord(m.Pf[p] * 1000);
     }
-    r[4] = Word(m.VlnAverage * 10 / pt);
-    r[8] = Word(m.VllAverage * 10 / pt);
+    r[4] = SimWord(m.VlnAverage * 10 / pt);
+    r[8] = SimWord(m.VllAverage * 10 / pt);
     r[12] = current(m.IAverage);
     r[13] = current(m.In);
     r[17] = watts(m.PSum);
     r[21] = watts(m.QSum);
     r[25] = voltAmperes(m.SSum);
-    r[29] = SignedWord(m.PfSum * 1000);
-    r[30] = Word(m.UnbalanceV * 1000);
-    r[31] = Word(m.UnbalanceI * 1000);
+    r[29] = SimSignedWord(m.PfSum * 1000);
+    r[30] = SimWord(m.UnbalanceV * 1000);
+    r[31] = SimWord(m.UnbalanceI * 1000);
     r[32] = 'L';
     r[33] = watts(m.DemandP);
     r[34] = watts(m.DemandQ);
@@ -198,36 +179,36 @@ void WriteQuorvaLive(MeterSim& sim, int unit, const TSimMeasurement& m)
 
     QVector<std::uint16_t> thd(8, 0);
     for (int p = 0; p < 3; ++p) {
-        thd[p] = Word(m.ThdV[p] * 100);
-        thd[4 + p] = Word(m.ThdI[p] * 100);
+        thd[p] = SimWord(m.ThdV[p] * 100);
+        thd[4 + p] = SimWord(m.ThdI[p] * 100);
         QVector<std::uint16_t> v(34, 0);
         QVector<std::uint16_t> i(33, 0);
         for (int h = 0; h < 30; ++h) {
-            v[h] = Word(m.HarmonicV[p][h + 2] * 100);
-            i[h] = Word(m.HarmonicI[p][h + 2] * 100);
+            v[h] = SimWord(m.HarmonicV[p][h + 2] * 100);
+            i[h] = SimWord(m.HarmonicI[p][h + 2] * 100);
         }
-        v[30] = Word(m.ThdV[p] * 0.97 * 100); // odd
-        v[31] = Word(m.ThdV[p] * 0.2 * 100); // even
+        v[30] = SimWord(m.ThdV[p] * 0.97 * 100); // odd
+        v[31] = SimWord(m.ThdV[p] * 0.2 * 100); // even
         v[32] = 1414; // crest factor, thousandths
-        v[33] = Word(m.ThdV[p] * 0.5 * 100); // THFF
-        i[30] = Word(m.ThdI[p] * 0.98 * 100);
-        i[31] = Word(m.ThdI[p] * 0.2 * 100);
-        i[32] = Word(10 + m.ThdI[p]); // K factor, tenths
+        v[33] = SimWord(m.ThdV[p] * 0.5 * 100); // THFF
+        i[30] = SimWord(m.ThdI[p] * 0.98 * 100);
+        i[31] = SimWord(m.ThdI[p] * 0.2 * 100);
+        i[32] = SimWord(10 + m.ThdI[p]); // K factor, tenths
         sim.SetHolding(unit, 0x0170 + 34 * p, v);
         sim.SetHolding(unit, 0x01D6 + 33 * p, i);
     }
-    thd[3] = Word((m.ThdV[0] + m.ThdV[1] + m.ThdV[2]) / 3 * 100);
-    thd[7] = Word((m.ThdI[0] + m.ThdI[1] + m.ThdI[2]) / 3 * 100);
+    thd[3] = SimWord((m.ThdV[0] + m.ThdV[1] + m.ThdV[2]) / 3 * 100);
+    thd[7] = SimWord((m.ThdI[0] + m.ThdI[1] + m.ThdI[2]) / 3 * 100);
     sim.SetHolding(unit, 0x0168, thd);
 
     // Phase angles: V BN, V CN, I A, I B, I C against V AN; V BC, I A, I C against V AB.
     QVector<std::uint16_t> angles(8, 0);
-    angles[0] = Tenths360(-m.VAngle[1]);
-    angles[1] = Tenths360(-m.VAngle[2]);
+    angles[0] = SimAngleTenths(-m.VAngle[1]);
+    angles[1] = SimAngleTenths(-m.VAngle[2]);
     for (int p = 0; p < 3; ++p)
-        angles[2 + p] = Tenths360(-m.IAngle[p]);
-    angles[5] = Tenths360(120);
-    angles[6] = Tenths360(-m.IAngle[0] - 30);
-    angles[7] = Tenths360(-m.IAngle[2] - 30);
+        angles[2 + p] = SimAngleTenths(-m.IAngle[p]);
+    angles[5] = SimAngleTenths(120);
+    angles[6] = SimAngleTenths(-m.IAngle[0] - 30);
+    angles[7] = SimAngleTenths(-m.IAngle[2] - 30);
     sim.SetHolding(unit, 0x039D, angles);
 }

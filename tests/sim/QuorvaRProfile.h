@@ -5,6 +5,7 @@
 #include <cstdint>
 
 class MeterSim;
+struct TSimMeasurement;
 
 // What a simulated X-series (Quorva-R) meter holds: the identification for a model code with its
 // rated current, firmware and software digits; the general block and every settings block the
@@ -39,3 +40,5 @@ struct TQuorvaRProfile {
 
 // The simulator's profile entry for the family ("QuorvaR").
 void FillQuorvaRProfile(MeterSim& sim, int unit, const QString& model);
+// Live values: metering, harmonics, phasors, demand, max/min and energies as the meter keeps them.
+void WriteQuorvaRLive(MeterSim& sim, int unit, const TSimMeasurement& m);

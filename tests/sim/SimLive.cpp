@@ -1,5 +1,8 @@
 #include "SimLive.h"
 
+#include "MeterSim.h"
+
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
@@ -140,4 +143,85 @@ TSimMeasurement TSimLoadModel::At(double seconds)
         Seconds = seconds;
     Last = m;
     return m;
+}
+
+std::uint16_t SimWord(double value)
+{
+    return static_cast<std::uint16_t>(std::clamp(std::lround(value), 0L, 65535L));
+}
+
+std::uint16_t SimSignedWord(double value)
+{
+    return static_cast<std::uint16_t>(static_cast<std::int16_t>(std::clamp(std::lround(value), -32768L, 32767L)));
+}
+
+std::uint16_t SimAngleTenths(double degrees)
+{
+    return SimWord(std::fmod(std::fmod(degrees, 360.0) + 360.0, 360.0) * 10);
+}
+
+std::uint16_t SimSignedAngleTenths(double degrees)
+{
+    double wrapped = std::fmod(std::fmod(degrees, 360.0) + 360.0, 360.0);
+    if (wrapped > 180.0)
+        wrapped -= 360.0;
+    return SimSignedWord(wrapped * 10);
+}
+
+QVector<std::uint16_t> SimStampWords(const QDateTime& time)
+{
+    const QDate d = time.date();
+    const QTime t = time.time();
+    return { SimWord(d.year()), SimWord(d.month()), SimWord(d.day()), SimWord(t.hour()), SimWord(t.minute()),
+        SimWord(t.second()) };
+}
+
+QDateTime SimEventTime(int minutes)
+{
+    const QDateTime now = QDateTime::currentDateTime();
+    QDateTime at(now.date(), QTime(0, 0).addSecs(60 * (minutes % 1440)));
+    if (at > now)
+        at = at.addDays(-1);
+    return at;
+}
+
+void SimWriteMaxMinRows(MeterSim& sim, int unit, const TSimMeasurement& m, double pt, double ct,
+    const std::array<int, 2>& blocks, double factor, int minutes)
+{
+    const double f = factor;
+    const double v = 10 / pt;
+    const double a = 1000 / ct;
+    const double w = 1 / (pt * ct);
+    const std::uint16_t values[25] = { SimWord(m.V[0] * v * f), SimWord(m.V[1] * v * f), SimWord(m.V[2] * v * f),
+        SimWord(m.Vll[0] * v * f), SimWord(m.Vll[1] * v * f), SimWord(m.Vll[2] * v * f), SimWord(m.I[0] * a * f),
+        SimWord(m.I[1] * a * f), SimWord(m.I[2] * a * f), SimSignedWord(m.PSum * w * f), SimSignedWord(m.QSum * w * f),
+        SimWord(m.SSum * w * f), SimSignedWord(std::min(1.0, m.PfSum * f) * 1000),
+        SimWord(m.Frequency * 100 * (1 + (f - 1) * 0.02)), SimSignedWord(m.DemandP * w * f),
+        SimSignedWord(m.DemandQ * w * f), SimWord(m.DemandS * w * f), SimWord(m.UnbalanceV * 1000 * f),
+        SimWord(m.UnbalanceI * 1000 * f), SimWord(m.ThdV[0] * 100 * f), SimWord(m.ThdV[1] * 100 * f),
+        SimWord(m.ThdV[2] * 100 * f), SimWord(m.ThdI[0] * 100 * f), SimWord(m.ThdI[1] * 100 * f),
+        SimWord(m.ThdI[2] * 100 * f) };
+    QVector<std::uint16_t> head;
+    QVector<std::uint16_t> tail;
+    for (int row = 0; row < 25; ++row)
+        (row < 13 ? head : tail)
+            += QVector<std::uint16_t> { values[row] } + SimStampWords(SimEventTime(minutes + 37 * row));
+    sim.SetHolding(unit, blocks[0], head);
+    sim.SetHolding(unit, blocks[1], tail);
+}
+
+void SimWriteAlarmLog(MeterSim& sim, int unit, int start, int records, const TSimMeasurement& m, double pt, double ct)
+{
+    // Volts AN above 250 V, I A above its limit, the frequency: going out and coming back in.
+    const std::uint16_t parameters[3] = { 1, 9, 0 };
+    const std::uint16_t values[3]
+        = { SimWord(m.V[0] * 1.09 * 10 / pt), SimWord(m.I[0] * 1.3 * 1000 / ct), SimWord(m.Frequency * 1.004 * 100) };
+    QVector<std::uint16_t> alarms;
+    for (int k = 0; k < records; ++k) {
+        const int kind = k / 2 % 3;
+        const auto status = static_cast<std::uint16_t>((kind + 1) << 8 | (k % 2 == 0 ? 1 : 0));
+        alarms += QVector<std::uint16_t> { status, parameters[kind], values[kind] }
+            + SimStampWords(SimEventTime(1400 - 61 * k)) + QVector<std::uint16_t> { SimWord(53 * k % 1000) };
+    }
+    sim.SetHolding(unit, start, alarms);
 }

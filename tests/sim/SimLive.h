@@ -1,6 +1,10 @@
 #pragma once
 
+#include <QDateTime>
+#include <QVector>
+
 #include <array>
+#include <cstdint>
 #include <random>
 
 // What a simulated meter measures at one moment: a three-phase load near 230 V / 50 Hz whose
@@ -64,3 +68,31 @@ private:
     double LoadPhase = 0;
     TSimMeasurement Last;
 };
+
+class MeterSim;
+
+// How the simulated meters split their energy over the tariffs 1 to 4 (Sharp, Peak, Valley, Normal).
+inline constexpr double SimTariffShare[4] = { 0.10, 0.30, 0.25, 0.35 };
+
+// Register words as meters keep measured values: rounded, clamped to the word's range.
+std::uint16_t SimWord(double value);
+std::uint16_t SimSignedWord(double value);
+// An angle in tenths of a degree, 0 to 359.9, and the same from -179.9 to 180.0 (signed word).
+std::uint16_t SimAngleTenths(double degrees);
+std::uint16_t SimSignedAngleTenths(double degrees);
+// A time stamp as six words: year, month, day, hour, minute, second.
+QVector<std::uint16_t> SimStampWords(const QDateTime& time);
+// When a simulated maximum or minimum happened: earlier today (yesterday just after midnight),
+// `minutes` after midnight, so that every shown stamp is recent and plausible.
+QDateTime SimEventTime(int minutes);
+
+// The 25 max (or min) rows that the Quorva K and the X-series keep alike, each the value in 16-bit
+// units (secondary, at the ratios `pt` and `ct`) and its time stamp: volts AN to CA, I A to C, watt,
+// var and VA total, power factor, frequency, the three power demands, unbalance of V and I, THD of
+// the three voltages and currents. Rows 0-12 at blocks[0], 13-24 at blocks[1]; `factor` puts them a
+// little above (maxima) or below (minima) the values of now, `minutes` after midnight the first.
+void SimWriteMaxMinRows(MeterSim& sim, int unit, const TSimMeasurement& m, double pt, double ct,
+    const std::array<int, 2>& blocks, double factor, int minutes);
+// A full alarm log of the Quorva K and X-series form from `start`: per record status and limit,
+// parameter (volts AN, I A, frequency), value, time stamp and milliseconds, the newest first.
+void SimWriteAlarmLog(MeterSim& sim, int unit, int start, int records, const TSimMeasurement& m, double pt, double ct);

@@ -7,8 +7,8 @@
 #include "QuorvaKProfile.h"
 #include "QuorvaPProfile.h"
 #include "QuorvaProfile.h"
-#include "SimLive.h"
 #include "QuorvaRProfile.h"
+#include "SimLive.h"
 
 #include <memory>
 
@@ -23,7 +23,7 @@ const SimProfile Profiles[] = {
         "3.53, or 1.01 on CR and CX meters, which the program reads as A.01 (every page, High-Speed Metering).\n"
         "Default: the newest, a Quorva K CR1 with A.01. Examples: QuorvaK, QuorvaK:KD, QuorvaK:KZ:1.01,\n"
         "QuorvaK:K:3.36." },
-    { "QuorvaP", FillQuorvaPProfile, nullptr,
+    { "QuorvaP", FillQuorvaPProfile, WriteQuorvaPLive,
         "models P3, P4, P5, P6, or a model code with its variant digit (FA, FD, FE, FL, FP5, FU6 ...);\n"
         "firmware after ':' as the meter reports it: below 2.01 and up to 3.00 the older register map, from\n"
         "3.01 the newer one, 3.12 with the DO control output. Default: a Quorva-P5 with 3.12. Examples:\n"
@@ -37,12 +37,12 @@ const SimProfile Profiles[] = {
         "models Quorva, Quorva-S, Quorva-G, Quorva-S-G, or a model code AA, AB, AC, AD; \":1A\" after the model\n"
         "gives a 1 A meter (else 5 A); firmware 1.02. Default: a Quorva (AB). Examples: Quorva, Quorva:Quorva-S,\n"
         "Quorva:Quorva-S:1A." },
-    { "Ombrel850", FillOmbrel850Profile, nullptr,
+    { "Ombrel850", FillOmbrel850Profile, WriteOmbrel850Live,
         "models 851, 852, 861 (with or without \"Ombrel \"), or model letters and digit (HC1, HC2, HS1);\n"
         "firmware after ':' as the meter reports it (2.01, 2.07 and from 2.40 an 851 runs as an 852 without\n"
         "harmonics; 2.10 seals, 2.60 net module type). Default: an Ombrel 852 with 2.60. Examples: Ombrel850,\n"
         "Ombrel850:861:1.10, Ombrel850:HC1:2.20." },
-    { "QuorvaR", FillQuorvaRProfile, nullptr,
+    { "QuorvaR", FillQuorvaRProfile, WriteQuorvaRLive,
         "models R4, R5, R6, R7 (with or without \"Quorva-\"), or a model code BA, BB, BC, BD; \":1A\" after the\n"
         "model gives a 1 A meter (else 5 A); firmware 1.23, software 4.56. Default: a Quorva-R7. Examples:\n"
         "QuorvaR, QuorvaR:R4, QuorvaR:R5:1A." },
@@ -74,8 +74,6 @@ bool ApplySimProfile(MeterSim& sim, int unit, const QString& family, const QStri
         if (family.compare(QLatin1String(p.Family), Qt::CaseInsensitive) == 0) {
             sim.AddUnit(unit);
             p.Fill(sim, unit, model);
-            if (!p.Live)
-                return true; // fixed values: the family has no live layer yet
             auto load = std::make_shared<TSimLoadModel>(static_cast<unsigned>(unit));
             const SimProfileLive live = p.Live;
             sim.SetLiveRefresh(

@@ -1,0 +1,318 @@
+#include "QuorvaPProfile.h"
+
+#include "MeterSim.h"
+#include "SimLive.h"
+
+#include <cmath>
+
+namespace {
+
+struct TRatios {
+    double Pt = 1;
+    double Ct = 1;
+    double NeutralCt = 1;
+    double Power = 1;
+    double EnergyUnits = 10; // raw counts per kWh
+};
+
+// Both register maps hold the same transformers; the newer map's General block is the one read
+// from firmware 3.01 on, and its energy reading type picks tenths or thousandths.
+TRatios Ratios(const MeterSim& sim, int unit)
+{
+    TRatios r;
+    const double pt1 = static_cast<double>(sim.Long(unit, 0x1006));
+    const double pt2 = sim.Holding(unit, 0x1008);
+    if (pt1 > 0 && pt2 > 0)
+        r.Pt = pt1 / pt2;
+    if (sim.Holding(unit, 0x1009) > 0 && sim.Holding(unit, 0x100A) > 0)
+        r.Ct = static_cast<double>(sim.Holding(unit, 0x1009)) / sim.Holding(unit, 0x100A);
+    r.NeutralCt = r.Ct;
+    if (sim.Holding(unit, 0x100B) > 0 && sim.Holding(unit, 0x100C) > 0)
+        r.NeutralCt = static_cast<double>(sim.Holding(unit, 0x100B)) / sim.Holding(unit, 0x100C);
+    r.Power = r.Pt * r.Ct;
+    r.EnergyUnits = sim.Holding(unit, 0x1013) == 1 ? 1000 : 10;
+    return r;
+}
+
+// A time stamp packed into three words: year - 2000 and month, day and hour, minute and second.
+QVector<std::uint16_t> PackedStamp(const QDateTime& time)
+{
+    const QDate d = time.date();
+    const QTime t = time.time();
+    const auto pair = [](int high, int low) { return static_cast<std::uint16_t>((high & 0xFF) << 8 | (low & 0xFF)); };
+    return { pair(d.year() - 2000, d.month()), pair(d.day(), t.hour()), pair(t.minute(), t.second()) };
+}
+
+void PutLong(QVector<std::uint16_t>& block, int index, double value)
+{
+    const auto raw = static_cast<std::uint32_t>(static_cast<std::int32_t>(std::llround(value)));
+    block[2 * index] = static_cast<std::uint16_t>(raw >> 16);
+    block[2 * index + 1] = static_cast<std::uint16_t>(raw & 0xFFFF);
+}
+
+// The older map's 16-bit real-time block (0x0130 x 37): secondary values.
+void WriteOlderRealTime(MeterSim& sim, int unit, const TSimMeasurement& m, const TRatios& r)
+{
+    const auto volts = [&r](double v) { return SimWord(v / r.Pt * 10); };
+    const auto amperes = [&r](double a) { return SimWord(a / r.Ct * 1000); };
+    const auto watts = [&r](double w) { return SimSignedWord(w / r.Power); };
+    QVector<std::uint16_t> w(37, 0);
+    w[0] = SimWord(m.Frequency * 100);
+    for (int p = 0; p < 3; ++p) {
+        w[1 + p] = volts(m.V[p]);
+        w[4 + p] = volts(m.Vll[p]);
+        w[7 + p] = amperes(m.I[p]);
+        w[11 + p] = watts(m.P[p]);
+        w[15 + p] = watts(m.Q[p]);
+        w[20 + p] = SimSignedWord(m.Pf[p] * 1000);
+        w[27 + p] = SimWord(m.S[p] / r.Power);
+        w[34 + p] = amperes(m.DemandI[p]);
+    }
+    w[10] = amperes(m.In);
+    w[14] = watts(m.PSum);
+    w[18] = watts(m.QSum);
+    w[19] = SimWord(m.SSum / r.Power);
+    w[23] = SimSignedWord(m.PfSum * 1000);
+    w[24] = SimWord(m.UnbalanceV * 1000);
+    w[25] = SimWord(m.UnbalanceI * 1000);
+    w[26] = 'L';
+    w[31] = SimWord(m.DemandS / r.Power);
+    w[32] = watts(m.DemandP);
+    w[33] = watts(m.DemandQ);
+    sim.SetHolding(unit, 0x0130, w);
+    // Energies in tenths, unsigned: import, export of active and reactive energy, apparent.
+    const double totals[5] = { m.ImportKWh, m.ExportKWh, m.ImportKvarh, m.ExportKvarh, m.KVAh };
+    QVector<std::uint16_t> e(10, 0);
+    for (int k = 0; k < 5; ++k)
+        PutLong(e, k, totals[k] * 10);
+    sim.SetHolding(unit, 0x0156, e);
+    QVector<std::uint16_t> thd(6, 0);
+    for (int p = 0; p < 3; ++p) {
+        thd[p] = SimWord(m.ThdV[p] * 100);
+        thd[3 + p] = SimWord(m.ThdI[p] * 100);
+    }
+    sim.SetHolding(unit, 0x0400, thd);
+}
+
+// The newer map's real-time floats (0x2180 x 98): primary values, powers in watts.
+void WriteRealTimeFloats(MeterSim& sim, int unit, const TSimMeasurement& m)
+{
+    double f[49] = {};
+    f[0] = m.Frequency;
+    for (int p = 0; p < 3; ++p) {
+        f[1 + p] = m.V[p];
+        f[5 + p] = m.Vll[p];
+        f[9 + p] = m.I[p];
+        f[16 + p] = m.P[p];
+        f[20 + p] = m.Q[p];
+        f[24 + p] = m.S[p];
+        f[28 + p] = m.Pf[p];
+        f[38 + p] = m.DemandI[p];
+        f[45 + p] = m.I[p];
+    }
+    f[4] = m.VlnAverage;
+    f[8] = m.VllAverage;
+    f[12] = m.In; // the fourth current input measures the neutral
+    f[13] = m.In;
+    f[14] = m.I[0] + m.I[1] + m.I[2];
+    f[15] = m.IAverage;
+    f[19] = m.PSum;
+    f[23] = m.QSum;
+    f[27] = m.SSum;
+    f[31] = m.PfSum;
+    f[32] = m.UnbalanceV;
+    f[33] = m.UnbalanceI;
+    f[34] = 'L';
+    f[35] = m.DemandP;
+    f[36] = m.DemandQ;
+    f[37] = m.DemandS;
+    f[41] = m.In;
+    // Predicted demand: where the window is heading with the power of now.
+    f[42] = m.PSum;
+    f[43] = m.QSum;
+    f[44] = m.SSum;
+    f[48] = m.In;
+    for (int k = 0; k < 49; ++k)
+        sim.SetFloat(unit, 0x2180 + 2 * k, static_cast<float>(f[k]));
+}
+
+void WriteHarmonics(MeterSim& sim, int unit, const TSimMeasurement& m)
+{
+    QVector<std::uint16_t> grid(33, 0);
+    double thdI4 = 0;
+    for (int p = 0; p < 3; ++p) {
+        grid[p] = SimWord(m.ThdV[p] * 100);
+        grid[4 + p] = SimWord(m.ThdI[p] * 100);
+        grid[9 + 4 * p] = SimWord(m.ThdV[p] * 0.97 * 100); // odd
+        grid[10 + 4 * p] = SimWord(m.ThdV[p] * 0.2 * 100); // even
+        grid[11 + 4 * p] = 1414; // crest factor, thousandths
+        grid[12 + 4 * p] = SimWord(m.ThdV[p] * 0.5 * 100); // THFF
+        grid[21 + 3 * p] = SimWord(m.ThdI[p] * 0.98 * 100);
+        grid[22 + 3 * p] = SimWord(m.ThdI[p] * 0.2 * 100);
+        grid[23 + 3 * p] = SimWord(10 + m.ThdI[p]); // K factor, tenths
+        thdI4 += m.ThdI[p] * 3; // triplen harmonics add up in the neutral
+    }
+    thdI4 /= 3;
+    grid[3] = SimWord((m.ThdV[0] + m.ThdV[1] + m.ThdV[2]) / 3 * 100);
+    grid[7] = SimWord(std::min(100.0, thdI4) * 100);
+    grid[8] = SimWord((m.ThdI[0] + m.ThdI[1] + m.ThdI[2]) / 3 * 100);
+    grid[30] = SimWord(std::min(100.0, thdI4) * 0.98 * 100);
+    grid[31] = SimWord(std::min(100.0, thdI4) * 0.2 * 100);
+    grid[32] = SimWord(10 + std::min(100.0, thdI4));
+    sim.SetHolding(unit, 0x23C0, grid);
+    // Seven spectra of orders 2 to 63: V A, B, C, I A, B, C and the fourth current.
+    for (int b = 0; b < 7; ++b) {
+        QVector<std::uint16_t> spectrum(62, 0);
+        for (int h = 2; h <= 63; ++h) {
+            const double value = b < 3 ? m.HarmonicV[b][h] : b < 6 ? m.HarmonicI[b - 3][h] : m.HarmonicI[0][h] * 0.5;
+            spectrum[h - 2] = SimWord(value * 100);
+        }
+        sim.SetHolding(unit, 0x23E1 + 62 * b, spectrum);
+    }
+}
+
+// Unbalance in tenths of a percent, sequence components (secondary: voltages in tenths of a volt,
+// currents in thousandths of an ampere) and the phase angles of V B, V C, I A, I B, I C against V A.
+void WritePhasors(MeterSim& sim, int unit, const TSimMeasurement& m, const TRatios& r)
+{
+    sim.SetHolding(unit, 0x2020, { SimWord(m.UnbalanceV * 1000), SimWord(m.UnbalanceI * 1000) });
+    const double vPos = m.VlnAverage / r.Pt;
+    const double iPos = m.IAverage / r.Ct;
+    const double lag = std::acos(m.PfSum);
+    const double iNeg = iPos * m.UnbalanceI / 2;
+    const double iZero = m.In / r.Ct / 3;
+    sim.SetHolding(unit, 0x2380,
+        { SimSignedWord(vPos * 10), 0, SimSignedWord(vPos * m.UnbalanceV / 2 * 10), SimSignedWord(-vPos * 0.01),
+            SimSignedWord(vPos * 0.005), 0, SimSignedWord(iPos * std::cos(lag) * 1000),
+            SimSignedWord(-iPos * std::sin(lag) * 1000), SimSignedWord(iNeg * 1000), SimSignedWord(iNeg * 300),
+            SimSignedWord(iZero * 1000), SimSignedWord(-iZero * 500) });
+    sim.SetHolding(unit, 0x238C,
+        { SimSignedAngleTenths(m.VAngle[1]), SimSignedAngleTenths(m.VAngle[2]), SimSignedAngleTenths(m.IAngle[0]),
+            SimSignedAngleTenths(m.IAngle[1]), SimSignedAngleTenths(m.IAngle[2]) });
+}
+
+// Max and min since the last reset (0x3000 x 124, 0x307C x 96): packed time stamp, then the value
+// in the meter's 16-bit units; the maxima a little above the values of now, the minima below.
+void WriteMaxMin(MeterSim& sim, int unit, const TSimMeasurement& m, const TRatios& r)
+{
+    for (bool maximum : { true, false }) {
+        const double f = maximum ? 1.06 : 0.93;
+        const auto volts = [&](double v) { return SimWord(v * f / r.Pt * 10); };
+        const auto amperes = [&](double a, double ct) { return SimWord(a * f / ct * 1000); };
+        const auto watts = [&](double w) { return SimSignedWord(w * f / r.Power); };
+        const std::uint16_t values[31] = { volts(m.V[0]), volts(m.V[1]), volts(m.V[2]), volts(m.Vll[0]),
+            volts(m.Vll[1]), volts(m.Vll[2]), amperes(m.I[0], r.Ct), amperes(m.I[1], r.Ct), amperes(m.I[2], r.Ct),
+            amperes(m.In, r.NeutralCt), watts(m.PSum), watts(m.QSum), SimWord(m.SSum * f / r.Power),
+            SimSignedWord(std::min(1.0, m.PfSum * f) * 1000), SimWord(m.Frequency * (maximum ? 1.001 : 0.999) * 100),
+            SimWord(m.UnbalanceV * f * 1000), SimWord(m.UnbalanceI * f * 1000), SimWord(m.ThdV[0] * f * 100),
+            SimWord(m.ThdV[1] * f * 100), SimWord(m.ThdV[2] * f * 100), SimWord(m.ThdI[0] * f * 100),
+            SimWord(m.ThdI[1] * f * 100), SimWord(m.ThdI[2] * f * 100), SimWord(m.ThdI[0] * f * 50), watts(m.DemandP),
+            watts(m.DemandQ), SimWord(m.DemandS * f / r.Power), amperes(m.DemandI[0], r.Ct),
+            amperes(m.DemandI[1], r.Ct), amperes(m.DemandI[2], r.Ct), amperes(m.In, r.NeutralCt) };
+        const int rows = maximum ? 31 : 24;
+        QVector<std::uint16_t> block;
+        for (int row = 0; row < rows; ++row)
+            block
+                += PackedStamp(SimEventTime((maximum ? 610 : 190) + 23 * row)) + QVector<std::uint16_t> { values[row] };
+        sim.SetHolding(unit, maximum ? 0x3000 : 0x307C, block);
+    }
+}
+
+void WriteEnergies(MeterSim& sim, int unit, const TSimMeasurement& m, const TRatios& r)
+{
+    const double u = r.EnergyUnits;
+    // Import, export, total, net, then the four quadrants (all of it in the first: an inductive load).
+    const auto group = [](double imported, double exported) {
+        return std::array<double, 8> { imported, exported, imported + exported, imported - exported, imported, 0, 0,
+            exported };
+    };
+    QVector<std::uint16_t> e(84, 0);
+    const std::array<double, 8> groups[3]
+        = { group(m.ImportKWh, m.ExportKWh), group(m.ImportKvarh, m.ExportKvarh), group(m.KVAh, 0) };
+    for (int kind = 0; kind < 3; ++kind)
+        for (int g = 0; g < 8; ++g)
+            PutLong(e, 8 * kind + g, groups[kind][g] * u);
+    for (int p = 0; p < 3; ++p) {
+        PutLong(e, 24 + 2 * p, m.PhaseKWh[p] * u);
+        PutLong(e, 25 + 2 * p, m.ExportKWh / 3 * u);
+        PutLong(e, 30 + 2 * p, m.PhaseKvarh[p] * u);
+        PutLong(e, 31 + 2 * p, m.ExportKvarh / 3 * u);
+        PutLong(e, 36 + 2 * p, m.PhaseKVAh[p] * u);
+    }
+    sim.SetHolding(unit, 0x2080, e);
+
+    // TOU energies of this month (the counters' month share) and of the prior month, cumulative
+    // and incremental tables: energy 5 g + t is group g of tariff t (t1 to t4, then the total).
+    const auto tou = [&](int start, double fraction) {
+        for (int kind = 0; kind < 3; ++kind) {
+            QVector<std::uint16_t> block(80, 0);
+            for (int g = 0; g < 8; ++g)
+                for (int t = 0; t < 5; ++t)
+                    PutLong(block, 5 * g + t, groups[kind][g] * fraction * (t < 4 ? SimTariffShare[t] : 1.0) * u);
+            sim.SetHolding(unit, start + 0x50 * kind, block);
+        }
+    };
+    tou(0x3500, 0.04);
+    tou(0x35F0, 0.07);
+    tou(0x3800, 0.04);
+    tou(0x38F0, 0.07);
+
+    // Maximum demand by tariff: packed time stamp, then the value; W and var imported and exported,
+    // VA imported and exported, I A, I B, I C and the fourth current.
+    const double peaks[10] = { m.DemandP * 1.1 / r.Power, 0, m.DemandQ * 1.1 / r.Power, 0, m.DemandS * 1.1 / r.Power, 0,
+        m.DemandI[0] * 1.1 / r.Ct * 1000, m.DemandI[1] * 1.1 / r.Ct * 1000, m.DemandI[2] * 1.1 / r.Ct * 1000,
+        m.In * 1.1 / r.NeutralCt * 1000 };
+    QVector<std::uint16_t> demand;
+    for (int q = 0; q < 10; ++q)
+        for (int t = 0; t < 5; ++t) {
+            const double peak = peaks[q] * (t < 4 ? 0.9 + 0.03 * t : 1.0);
+            demand += PackedStamp(SimEventTime(peak > 0 ? 480 + 90 * t + 7 * q : 0))
+                + QVector<std::uint16_t> { SimWord(peak) };
+        }
+    sim.SetHolding(unit, 0x3B00, demand);
+}
+
+// The logs, full as on a meter that has run for a while, the newest first: SOE (20 records of time
+// stamp, milliseconds and DI states, both maps), alarms (16: time stamp, milliseconds, status and
+// limit, parameter, value) and power-quality events (16: time stamp, milliseconds, event flags).
+void WriteLogs(MeterSim& sim, int unit, const TSimMeasurement& m, const TRatios& r)
+{
+    QVector<std::uint16_t> soe;
+    for (int k = 0; k < 20; ++k)
+        soe += PackedStamp(SimEventTime(1380 - 47 * k))
+            + QVector<std::uint16_t> { SimWord(37 * k % 1000), static_cast<std::uint16_t>((k * 5) & 0x0F) };
+    sim.SetHolding(unit, 0x3200, soe);
+    sim.SetHolding(unit, 0x0300, soe);
+    // Volts AN, I A and the frequency went out of their limits and back.
+    const std::uint16_t codes[3] = { 2, 10, 1 };
+    const std::uint16_t values[3] = { SimWord(m.V[0] * 1.09 * 10 / r.Pt), SimWord(m.I[0] * 1.3 * 1000 / r.Ct),
+        SimWord(m.Frequency * 1.004 * 100) };
+    QVector<std::uint16_t> alarms;
+    QVector<std::uint16_t> events;
+    // Sags on one or two phases, an over-current, a phase sequence error.
+    const std::uint16_t flags[4] = { 0x0001, 0x0005, 0x0008, 0x0200 };
+    for (int k = 0; k < 16; ++k) {
+        const int kind = k / 2 % 3;
+        const std::uint16_t status = static_cast<std::uint16_t>(kind << 8 | (k % 2 == 0 ? 1 : 0));
+        alarms += PackedStamp(SimEventTime(1400 - 61 * k))
+            + QVector<std::uint16_t> { SimWord(53 * k % 1000), status, codes[kind], values[kind] };
+        events += PackedStamp(SimEventTime(1410 - 83 * k))
+            + QVector<std::uint16_t> { SimWord(71 * k % 1000), flags[k % 4] };
+    }
+    sim.SetHolding(unit, 0x3300, alarms);
+    sim.SetHolding(unit, 0x3400, events);
+}
+
+} // namespace
+
+void WriteQuorvaPLive(MeterSim& sim, int unit, const TSimMeasurement& m)
+{
+    const TRatios r = Ratios(sim, unit);
+    WriteOlderRealTime(sim, unit, m, r);
+    WriteRealTimeFloats(sim, unit, m);
+    WriteHarmonics(sim, unit, m);
+    WritePhasors(sim, unit, m, r);
+    WriteMaxMin(sim, unit, m, r);
+    WriteEnergies(sim, unit, m, r);
+    WriteLogs(sim, unit, m, r);
+}
