@@ -825,6 +825,20 @@ QRect ParkedIconRect(const QWidget* form, int subControl)
     return static_cast<const TMinimisedStrip*>(form->parentWidget())->ControlRect(*form, subControl);
 }
 
+void GiveNormalGeometry(QMdiSubWindow* sub)
+{
+    QWidget* form = sub ? sub->widget() : nullptr;
+    if (!form)
+        return;
+    // The device window's designed size (TFormDeviceUI), or more when its contents ask for it.
+    const QSize designed(756, 425);
+    const QSize frame = sub->sizeHint() - form->sizeHint();
+    QSize size = form->sizeHint().expandedTo(designed) + frame.expandedTo(QSize(0, 0));
+    if (const QMdiArea* area = sub->mdiArea())
+        size = size.boundedTo(area->viewport()->size().expandedTo(QSize(1, 1)));
+    sub->resize(size);
+}
+
 QMdiSubWindow* RestoreParkedDevice(QWidget* form)
 {
     QMdiArea* area = DeviceArea();
@@ -837,6 +851,7 @@ QMdiSubWindow* RestoreParkedDevice(QWidget* form)
     const bool maximised = front && front->isMaximized();
     QMdiSubWindow* sub = area->addSubWindow(form);
     form->show();
+    GiveNormalGeometry(sub);
     if (maximised)
         sub->showMaximized();
     else
@@ -989,8 +1004,10 @@ QWidget* CreateDeviceWindow(const TNewDevice& device)
         }
         throw;
     }
-    if (sub)
+    if (sub) {
+        GiveNormalGeometry(sub);
         sub->show();
+    }
     form->HoldDeviceWindow = false;
     registry->AttachDevice(*connection, *form);
     SetDeviceFields(*form, device);

@@ -13,6 +13,7 @@ class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QMdiArea;
+class QMdiSubWindow;
 class QRect;
 class QPushButton;
 class QToolButton;
@@ -173,6 +174,11 @@ QMdiSubWindow* RestoreParkedDevice(QWidget* form);
 // one of its parts when `subControl` is a QStyle::SubControl of the title bar. Empty when the form
 // is not parked.
 QRect ParkedIconRect(const QWidget* form, int subControl = 0);
+
+// Gives a device's sub-window, before it is first shown, a normal size that shows its device window
+// (at least the size the window was designed at, within the area): a sub-window shown while another
+// is maximised is maximised at once, and restoring it would otherwise bring it back at Qt's least size.
+void GiveNormalGeometry(QMdiSubWindow* sub);
 
 // ---- The factory ----
 

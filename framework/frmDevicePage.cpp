@@ -12,6 +12,7 @@
 #include <QGridLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLayout>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QRadioButton>
@@ -35,6 +36,128 @@ QFont PageFont()
     return font;
 }
 
+constexpr const char* DesignCapped = "pageDesignCapped";
+
+// Keeps a value label at a fixed size, so that a new value repaints it without laying its page out
+// again (Qt relays a page out on every text change of a label whose size may vary). The size fits
+// the longest text shown so far and the label's designed least width at the text size on show; a
+// longer value widens it once.
+class TValueLabelSizer : public QObject {
+public:
+    explicit TValueLabelSizer(QLabel* label)
+        : QObject(label)
+        , Label(label)
+        , DesignPoints(label->font().pointSizeF())
+    {
+        label->installEventFilter(this);
+        Fit(false);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == Label) {
+            switch (event->type()) {
+            case QEvent::FontChange:
+                Fit(false);
+                break;
+            case QEvent::Show:
+                Align();
+                Fit(true);
+                break;
+            case QEvent::Paint:
+                // Not from within its own paint: the label grows on the next turn of the event loop.
+                if (!Pending && !Fits()) {
+                    Pending = true;
+                    QMetaObject::invokeMethod(
+                        this,
+                        [this] {
+                            Pending = false;
+                            Fit(true);
+                        },
+                        Qt::QueuedConnection);
+                }
+                break;
+            default:
+                break;
+            }
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    int Ratio(int designed) const
+    {
+        const double points = Label->font().pointSizeF();
+        return DesignPoints > 0 && points > 0 ? qRound(designed * points / DesignPoints) : designed;
+    }
+    QSize Needed() const
+    {
+        // The hint of the text shown, and a line of a few figures when it is empty: a label of no
+        // width would never be drawn, and so never grow to its first value.
+        const QSize hint = Label->sizeHint();
+        const int least = Label->fontMetrics().horizontalAdvance(QStringLiteral("0000"));
+        return { qMax(hint.width(), least), qMax(hint.height(), Label->fontMetrics().height()) };
+    }
+    // Measuring costs a text layout: a text no longer than one that fitted is taken to fit (values
+    // are mostly figures, which are all of one width).
+    bool Fits()
+    {
+        const int length = static_cast<int>(Label->text().size());
+        if (length <= FittedLength)
+            return true;
+        const QSize need = Needed();
+        if (Label->width() < need.width() || Label->height() < need.height())
+            return false;
+        FittedLength = length;
+        return true;
+    }
+    void Fit(bool keepWidth)
+    {
+        if (DesignWidth < 0)
+            DesignWidth = Label->minimumWidth();
+        const QSize need = Needed();
+        int width = qMax(Ratio(DesignWidth), need.width());
+        if (keepWidth)
+            width = qMax(width, Label->maximumWidth() < QWIDGETSIZE_MAX ? Label->maximumWidth() : 0);
+        if (Label->minimumSize() != QSize(width, need.height()) || Label->maximumSize() != QSize(width, need.height()))
+            Label->setFixedSize(width, need.height());
+        FittedLength = static_cast<int>(Label->text().size());
+    }
+    // The layout that holds the label itself, also inside the nested layouts of its parent.
+    static QLayout* Holder(QLayout* layout, const QWidget* widget)
+    {
+        for (int i = 0; layout && i < layout->count(); ++i) {
+            QLayoutItem* item = layout->itemAt(i);
+            if (item->widget() == widget)
+                return layout;
+            if (QLayout* inner = Holder(item->layout(), widget))
+                return inner;
+        }
+        return nullptr;
+    }
+    // A fixed label is placed at the side its text reads from, not in the middle of its cell.
+    void Align()
+    {
+        if (Aligned || !Label->parentWidget())
+            return;
+        Aligned = true;
+        QLayout* holder = Holder(Label->parentWidget()->layout(), Label);
+        QLayoutItem* item = holder ? holder->itemAt(holder->indexOf(Label)) : nullptr;
+        if (item && !item->alignment()) {
+            const Qt::Alignment side = Label->alignment() & Qt::AlignHorizontal_Mask;
+            holder->setAlignment(Label, (side ? side : Qt::AlignLeft) | Qt::AlignVCenter);
+        }
+    }
+
+    QLabel* Label;
+    qreal DesignPoints;
+    int DesignWidth = -1;
+    int FittedLength = -1;
+    bool Pending = false;
+    bool Aligned = false;
+};
+
 } // namespace
 
 TFrameDevicePage::TFrameDevicePage(QWidget* pageHost, TFormDeviceLogic& logic)
@@ -51,6 +174,28 @@ TFrameDevicePage::TFrameDevicePage(QWidget* pageHost, std::function<bool()> pass
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
+}
+
+int TFrameDevicePage::DesignWidth(const QWidget* widget)
+{
+    const qreal points = widget->font().pointSizeF();
+    return points > 0 ? qRound(PageWidth * points / 8.0) : PageWidth;
+}
+
+void TFrameDevicePage::CapToDesignWidth(QWidget* widget)
+{
+    widget->setProperty(DesignCapped, true);
+    widget->setMaximumWidth(DesignWidth(widget));
+}
+
+void TFrameDevicePage::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    // A larger text size widens what was capped at the designed width with it, so captions stay whole.
+    if (event->type() == QEvent::FontChange)
+        for (QWidget* capped : findChildren<QWidget*>())
+            if (capped->property(DesignCapped).toBool())
+                capped->setMaximumWidth(DesignWidth(this));
 }
 
 bool TFrameDevicePage::Confirmed(const QString& question)
@@ -85,9 +230,9 @@ QWidget* TFrameDevicePage::AddWidthReference()
     reference->setGeometry(0, 0, PageWidth, 0);
     reference->hide();
     static_cast<QVBoxLayout*>(layout())->addStretch(1);
-    // No panel grows wider than the layout the page was designed for.
+    // No panel grows wider than the layout the page was designed for (at the text size on show).
     for (QFrame* panel : findChildren<QFrame*>(QString(), Qt::FindDirectChildrenOnly))
-        panel->setMaximumWidth(reference->width());
+        CapToDesignWidth(panel);
     return reference;
 }
 
@@ -171,6 +316,8 @@ void TFrameDevicePage::AddSequenceValues(QGridLayout* grid, const QString& seque
 
 void TFrameDevicePage::MarkAsValue(QLabel* label)
 {
+    if (!label->findChild<TValueLabelSizer*>(QString(), Qt::FindDirectChildrenOnly))
+        new TValueLabelSizer(label);
     QPalette palette = label->palette();
     for (QPalette::ColorGroup group : { QPalette::Active, QPalette::Inactive })
         palette.setColor(group, QPalette::WindowText, QColor(0, 0, 255));
@@ -243,15 +390,18 @@ QTreeWidget* TFrameDevicePage::AddListView(const QString& name, const QList<std:
     list->setEditTriggers(QAbstractItemView::NoEditTriggers);
     list->setSortingEnabled(false);
     list->header()->setSectionsClickable(false);
-    // Grid lines between the cells.
-    list->setStyleSheet(QStringLiteral("QTreeWidget::item { border: 1px solid #d9d9d9; }"));
+    // Grid lines between the cells; a style sheet that styles items must colour the selected ones too,
+    // or a selected row is drawn in the selection's text colour on no selection background.
+    list->setStyleSheet(QStringLiteral("QTreeWidget::item { border: 1px solid #d9d9d9; }"
+                                       "QTreeWidget::item:selected { background: palette(highlight);"
+                                       " color: palette(highlighted-text); }"));
     QStringList headers;
     for (const auto& column : columns)
         headers += QString::fromLatin1(column.first);
     list->setHeaderLabels(headers);
     for (int c = 0; c < columns.size(); ++c)
         list->setColumnWidth(c, columns[c].second);
-    list->setMaximumWidth(PageWidth);
+    CapToDesignWidth(list);
     for (const QString& caption : captions) {
         auto* item = new QTreeWidgetItem(list);
         for (int c = 0; c < columns.size(); ++c)

@@ -80,10 +80,18 @@ public:
     // The colour of a list cell's text (column 0 is the row caption); blue unless a page says.
     virtual QColor CellColour(const QTreeWidget* list, int column, const QString& text) const;
 
-    // The width the pages were designed for.
+    // The width the pages were designed for, at 8 pt.
     static constexpr int PageWidth = 765;
+    // That width at the text size of `widget`.
+    static int DesignWidth(const QWidget* widget);
+
+    // Holds a widget of a page to the designed width at the page's text size, also after the size
+    // changes.
+    static void CapToDesignWidth(QWidget* widget);
 
 protected:
+    void changeEvent(QEvent* event) override;
+
     // One case of a page: a block with an exact word count (or a second accepted count).
     template <class Page> struct TReplyCase {
         std::uint16_t Start;
@@ -115,7 +123,8 @@ protected:
     QLabel* AddValue(QFrame* panel, const QString& caption, const QString& name, int columns = 2);
     // The same with a value label that takes a click.
     class TDeviceClickLabel* AddClickValue(QFrame* panel, const QString& caption, const QString& name, int columns = 2);
-    // A measured-value label: blue and empty at first.
+    // A measured-value label: blue and empty at first, at a fixed size that fits the longest value
+    // shown so far (so that a new value does not lay the page out again).
     static void MarkAsValue(QLabel* label);
     // Beside a sequence diagram in rows 0-5 of `grid`: its caption below it and the five values of the
     // sequence ("LabelPS_Ua_" ... "LabelPS_UIa_" followed by `suffix`).

@@ -68,11 +68,16 @@ QGroupBox* AddGroup(
     return group;
 }
 
+int NextRow(const QGridLayout* grid)
+{
+    return grid->count() == 0 ? 0 : grid->rowCount();
+}
+
 namespace {
 void AddRow(QGroupBox* group, const QString& caption, QWidget* control, const QString& unit)
 {
     auto* grid = static_cast<QGridLayout*>(group->layout());
-    const int row = grid->rowCount();
+    const int row = NextRow(grid);
     auto* label = new QLabel(caption, group);
     label->setObjectName(CaptionName(control->objectName()));
     label->setBuddy(control);

@@ -133,6 +133,8 @@ inline QStringList Texts(std::initializer_list<const char*> texts)
 {
     return Texts(std::span<const char* const>(texts.begin(), texts.size()));
 }
+// The first free row of a grid: 0 for an empty one (QGridLayout counts an empty grid as one row).
+int NextRow(const QGridLayout* grid);
 // "EditPT1" -> "LabelPT1", "ComboVWire" -> "LabelVWire" (its unit label adds "Unit").
 QString CaptionName(const QString& controlName);
 QGroupBox* AddGroup(QGridLayout* grid, const QString& name, const QString& caption, int row, int column,

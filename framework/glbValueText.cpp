@@ -3,6 +3,8 @@
 #include "FormatSettings.h"
 
 #include <cmath>
+#include <cstdint>
+#include <limits>
 
 QString FiniteFixed(double v, int decimals)
 {
@@ -24,4 +26,17 @@ int DecimalsByMagnitude(double v, std::initializer_list<double> limits, int most
 QString WithUnit(const QString& number, const char* unit)
 {
     return number.isEmpty() ? number : number + QLatin1String(unit);
+}
+
+QString LoadTypeCharacter(double v)
+{
+    if (!std::isfinite(v))
+        return {};
+    const double rounded = std::nearbyint(v);
+    if (rounded < std::numeric_limits<std::int32_t>::min() || rounded > std::numeric_limits<std::int32_t>::max())
+        return {};
+    const auto code = static_cast<std::int32_t>(rounded) & 0xFF;
+    if (code < 0x20 || (code >= 0x7F && code < 0xA0))
+        return {};
+    return QString(QChar::fromLatin1(static_cast<char>(code)));
 }

@@ -13,3 +13,6 @@ QString FiniteFixed(double v, int decimals);
 int DecimalsByMagnitude(double v, std::initializer_list<double> limits, int most);
 // The number followed by its unit ("12.3" " V"); empty for an empty number.
 QString WithUnit(const QString& number, const char* unit);
+// The one character of a load type code (its low byte); empty for a value that is not a 32-bit number
+// and for a control character (a meter reports 0 before it knows the load).
+QString LoadTypeCharacter(double v);

@@ -29,11 +29,14 @@
 #include <QPalette>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
+#include <QScrollBar>
 #include <QSignalBlocker>
 #include <QSpinBox>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <utility>
 
 TFormMonitorPara* FormMonitorPara = nullptr;
@@ -387,7 +390,36 @@ void TFormMonitorPara::showEvent(QShowEvent* event)
     if (!Shown) {
         Shown = true;
         FormShow();
+        FitColumns();
     }
+}
+
+void TFormMonitorPara::FitColumns()
+{
+    // Every column as wide as its caption and entries, and the dialog wide enough to show them all
+    // without a scroll bar while the screen has room.
+    int columns = 0;
+    for (int c = 0; c < ColumnCount; ++c) {
+        ListViewMeters->resizeColumnToContents(c);
+        columns += ListViewMeters->columnWidth(c);
+    }
+    const int frame = 2 * ListViewMeters->frameWidth()
+        + (ListViewMeters->verticalScrollBar()->isVisible() ? ListViewMeters->verticalScrollBar()->width() : 0);
+    const int missing = columns + frame - ListViewMeters->width();
+    if (missing <= 0)
+        return;
+    const QRect screen = this->screen()->availableGeometry();
+    const int border = frameGeometry().width() - width();
+    const int wanted = std::min(width() + missing, screen.width() - border);
+    if (wanted <= width())
+        return;
+    resize(wanted, height());
+    QRect placed = frameGeometry();
+    if (placed.right() > screen.right())
+        placed.moveRight(screen.right());
+    if (placed.left() < screen.left())
+        placed.moveLeft(screen.left());
+    move(placed.topLeft());
 }
 
 int TFormMonitorPara::SelectedRow() const

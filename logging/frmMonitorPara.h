@@ -138,6 +138,7 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    void FitColumns();
     struct TRow {
         QPointer<QWidget> Widget;
         TLoggedForm* Form = nullptr; // valid while Widget is

@@ -2,6 +2,7 @@
 
 #include "Prompts.h"
 #include "frmDeviceLogic.h"
+#include "frmDeviceSettingsPage.h"
 #include "frmOmb850_ChangePassword.h"
 #include "frmOmbrel850.h"
 #include "frmOmbrel850Form.h"
@@ -90,7 +91,7 @@ void Row(QGroupBox* group, const QString& caption, QWidget* control, const QStri
     const QString& captionName = {})
 {
     auto* grid = static_cast<QGridLayout*>(group->layout());
-    const int row = grid->rowCount();
+    const int row = DeviceSettingsLayout::NextRow(grid);
     grid->addWidget(Caption(caption, group, captionName), row, 0);
     grid->addWidget(control, row, 1);
     if (!unit.isEmpty())

@@ -65,7 +65,7 @@ TFrameOmbrel850DIROSettingsPage::TFrameOmbrel850DIROSettingsPage(TFormOmbrel850&
     }
     auto* panel = new QFrame(host);
     panel->setObjectName(QStringLiteral("Panel165"));
-    panel->setMaximumWidth(PageWidth);
+    TFrameDevicePage::CapToDesignWidth(panel);
     auto* grid = new QGridLayout(panel);
     if (host == this)
         layout()->addWidget(panel);

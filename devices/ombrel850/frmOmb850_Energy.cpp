@@ -146,10 +146,8 @@ QGroupBox* TFrameOmb850_Energy::TouGroup(const QString& name, const char* period
             captionName = current ? QStringLiteral("LabelCMEpin_%1").arg(row) : QStringLiteral("LabelPMEp_%1").arg(row);
         caption->setObjectName(captionName);
         grid->addWidget(caption, r + 1, 0);
-        // Total first, then T1 .. T4, as the columns read.
-        static const int Order[5] = { 1, 2, 3, 4, 0 };
-        for (int k = 0; k < 5; ++k) {
-            const int c = Order[k];
+        // Each value under its own heading, so that a click presets the register the heading names.
+        for (int c = 0; c < 5; ++c) {
             const QString valueName
                 = QStringLiteral("%1Ep%2_%3_%4")
                       .arg(QLatin1String(period), QLatin1String(side), row, QLatin1String(Columns[c]));
@@ -165,7 +163,7 @@ QGroupBox* TFrameOmb850_Energy::TouGroup(const QString& name, const char* period
             value->setObjectName(valueName);
             value->setMinimumWidth(110);
             MarkAsValue(value);
-            grid->addWidget(value, r + 1, k + 1);
+            grid->addWidget(value, r + 1, c + 1);
         }
     }
     return box;

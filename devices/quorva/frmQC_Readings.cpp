@@ -654,7 +654,7 @@ TFrameQC_MaxMin::TFrameQC_MaxMin(TFormQuorva& owner)
     static_cast<QVBoxLayout*>(layout())->addLayout(buttons);
     connect(ButtonClearMaxMin, &QPushButton::clicked, this, &TFrameQC_MaxMin::ButtonClearMaxMinClick);
     connect(ButtonSave, &QPushButton::clicked, this, &TFrameQC_MaxMin::ButtonSaveClick);
-    ListViewMaxMin->setMaximumWidth(765);
+    TFrameDevicePage::CapToDesignWidth(ListViewMaxMin);
     ListViewMaxMin->viewport()->update();
 }
 
@@ -701,7 +701,7 @@ TFrameQC_Alarm::TFrameQC_Alarm(TFormQuorva& owner)
     ButtonSave = AddButton(this, buttons, QStringLiteral("ButtonSave"), QStringLiteral("Save"));
     static_cast<QVBoxLayout*>(layout())->addLayout(buttons);
     connect(ButtonSave, &QPushButton::clicked, this, &TFrameQC_Alarm::ButtonSaveClick);
-    ListViewAlarm->setMaximumWidth(765);
+    TFrameDevicePage::CapToDesignWidth(ListViewAlarm);
     ListViewAlarm->viewport()->update();
 }
 

@@ -37,18 +37,23 @@ QGroupBox* Group(QWidget* parent, QGridLayout* grid, const char* name, const cha
     return box;
 }
 
-QLineEdit* Edit(QGroupBox* box, const char* name, const char* caption, const char* unit, const char* hint)
+// An edit with its unit and, when `upDown` names one, up and down arrows stepping it within [min, max].
+QLineEdit* Edit(QGroupBox* box, const char* name, const char* caption, const char* unit, const char* hint,
+    const char* upDown = nullptr, int min = 0, int max = 0)
 {
     auto* edit = new QLineEdit(box);
     edit->setObjectName(QString::fromLatin1(name));
     edit->setToolTip(QString::fromLatin1(hint));
     QWidget* field = edit;
-    if (*unit) {
+    if (*unit || upDown) {
         field = new QWidget(box);
         auto* row = new QHBoxLayout(field);
         row->setContentsMargins(0, 0, 0, 0);
         row->addWidget(edit);
-        row->addWidget(new QLabel(QString::fromLatin1(unit), field));
+        if (upDown)
+            row->addWidget(new TDeviceUpDown(QString::fromLatin1(upDown), edit, min, max, field));
+        if (*unit)
+            row->addWidget(new QLabel(QString::fromLatin1(unit), field));
     }
     static_cast<QFormLayout*>(box->layout())->addRow(QString::fromLatin1(caption), field);
     return edit;
@@ -91,7 +96,7 @@ TFrameQC_BaseSettings::TFrameQC_BaseSettings(TFormQuorva& owner)
     static_cast<QVBoxLayout*>(layout())->addWidget(panel, 0, Qt::AlignTop);
 
     QGroupBox* comm = Group(panel, grid, "GroupComm", "Communication", 0, 0);
-    EditAddress = Edit(comm, "EditAddress", "Address", "", "Range: 1~247");
+    EditAddress = Edit(comm, "EditAddress", "Address", "", "Range: 1~247", "UpDownAddress", 1, 247);
     EditAddress->setText(QStringLiteral("1"));
     ComboBaudrate
         = Combo(comm, "ComboBaudrate", "Baud Rate", Texts({ "600", "1200", "2400", "4800", "9600", "19200", "38400" }));
@@ -116,10 +121,12 @@ TFrameQC_BaseSettings::TFrameQC_BaseSettings(TFormQuorva& owner)
     static_cast<QFormLayout*>(security->layout())->addRow(ButtonChangePassword);
 
     QGroupBox* other = Group(panel, grid, "GroupOther", "Other", 4, 0);
-    EditBacklight = Edit(other, "EditBacklight", "Turn On the Backlight", "min", "Range: 0~120");
+    EditBacklight
+        = Edit(other, "EditBacklight", "Turn On the Backlight", "min", "Range: 0~120", "UpDownBacklight", 0, 120);
     EditBacklight->setText(QStringLiteral("0"));
     GroupDemand = Group(panel, grid, "GroupDemand", "Demand", 5, 0);
-    EditDemandWnd = Edit(GroupDemand, "EditDemandWnd", "Averaging Interval Window", "min", "Range: 1~30");
+    EditDemandWnd = Edit(
+        GroupDemand, "EditDemandWnd", "Averaging Interval Window", "min", "Range: 1~30", "UpDownDemandWnd", 1, 30);
     EditDemandWnd->setText(QStringLiteral("1"));
 
     QGroupBox* pulse = Group(panel, grid, "GroupDOPulse", "DO Energy Pulse Mode", 0, 1);
@@ -158,7 +165,7 @@ TFrameQC_BaseSettings::TFrameQC_BaseSettings(TFormQuorva& owner)
     connect(ButtonSetBaseSettings, &QPushButton::clicked, this, &TFrameQC_BaseSettings::ButtonSetBaseSettingsClick);
     connect(ButtonChangePassword, &QPushButton::clicked, this, &TFrameQC_BaseSettings::ButtonChangePasswordClick);
     AddWidthReference();
-    panel->setMaximumWidth(765);
+    TFrameDevicePage::CapToDesignWidth(panel);
 
     LoadSettings();
     const bool network = Form().OnNetworkConnection();
@@ -296,7 +303,7 @@ TFrameQC_AlarmSettings::TFrameQC_AlarmSettings(TFormQuorva& owner)
     grid->addWidget(ButtonSetAlarmSettings, 10, 6, 1, 2);
     connect(ButtonSetAlarmSettings, &QPushButton::clicked, this, &TFrameQC_AlarmSettings::ButtonSetAlarmSettingsClick);
     AddWidthReference();
-    panel->setMaximumWidth(765);
+    TFrameDevicePage::CapToDesignWidth(panel);
     LoadSettings();
 }
 

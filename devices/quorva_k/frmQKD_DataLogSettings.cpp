@@ -41,7 +41,7 @@ TFrameQKD_DataLogSettingsPage::TFrameQKD_DataLogSettingsPage(TFormQuorvaK& owner
     const QString firmware = Form().FirmwareVersion;
     auto* content = new QWidget(this);
     content->setObjectName(QStringLiteral("PanelContent"));
-    content->setMaximumWidth(765);
+    TFrameDevicePage::CapToDesignWidth(content);
     layout()->addWidget(content);
     auto* grid = new QGridLayout(content);
     grid->setContentsMargins(4, 4, 4, 4);

@@ -36,7 +36,7 @@ TFrameQKF_WaveSettings::TFrameQKF_WaveSettings(TFormQuorvaK& owner)
     auto* content = new QWidget(this);
     content->setObjectName(QStringLiteral("PanelContent"));
     // No wider than the bottom strip.
-    content->setMaximumWidth(765);
+    TFrameDevicePage::CapToDesignWidth(content);
     layout()->addWidget(content);
     auto* grid = new QGridLayout(content);
     grid->setContentsMargins(4, 4, 4, 4);

@@ -21,7 +21,7 @@ TFrameQKN_CustomReadSettings::TFrameQKN_CustomReadSettings(TFormQuorvaK& owner)
 {
     auto* content = new QWidget(this);
     content->setObjectName(QStringLiteral("PanelContent"));
-    content->setMaximumWidth(765);
+    TFrameDevicePage::CapToDesignWidth(content);
     layout()->addWidget(content);
     auto* grid = new QGridLayout(content);
     grid->setContentsMargins(4, 4, 4, 4);

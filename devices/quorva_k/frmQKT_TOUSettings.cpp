@@ -36,7 +36,7 @@ TFrameQKT_TOUSettings::TFrameQKT_TOUSettings(TFormQuorvaK& owner)
 {
     auto* content = new QWidget(this);
     content->setObjectName(QStringLiteral("PanelContent"));
-    content->setMaximumWidth(765);
+    TFrameDevicePage::CapToDesignWidth(content);
     layout()->addWidget(content);
     auto* grid = new QGridLayout(content);
     grid->setContentsMargins(4, 4, 4, 4);

@@ -32,7 +32,7 @@ void TFrameQK_AlarmSettings::Build()
     auto* content = new QWidget(this);
     content->setObjectName(QStringLiteral("PanelContent"));
     // No wider than the bottom strip.
-    content->setMaximumWidth(765);
+    TFrameDevicePage::CapToDesignWidth(content);
     layout()->addWidget(content);
     auto* column = new QVBoxLayout(content);
     column->setContentsMargins(4, 4, 4, 4);

@@ -10,7 +10,6 @@
 #include <QGridLayout>
 #include <QLabel>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QVBoxLayout>
 
 using TVariant = TFrameQuorvaKGeneralPage::TVariant;
@@ -144,17 +143,13 @@ void TFrameQuorvaKGeneralPage::Build()
     content->setObjectName(QStringLiteral("PanelContent"));
     auto* grid = new QGridLayout(content);
     grid->setContentsMargins(4, 4, 4, 4);
+    content->setParent(this);
     if (qkn) {
-        auto* scroll = new QScrollArea(this);
-        scroll->setObjectName(QStringLiteral("ScrollBox1"));
-        scroll->setWidgetResizable(true);
-        scroll->setWidget(content);
-        // The scroll box fills the page.
-        static_cast<QVBoxLayout*>(layout())->addWidget(scroll, 1000);
+        // Its three columns take what the window gives; the page host scrolls when that is too little.
+        layout()->addWidget(content);
     } else {
-        content->setParent(this);
         // No wider than the layout the page was designed for.
-        content->setMaximumWidth(765);
+        TFrameDevicePage::CapToDesignWidth(content);
         layout()->addWidget(content);
     }
 

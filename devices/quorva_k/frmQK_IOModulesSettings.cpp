@@ -80,7 +80,7 @@ TFrameQK_IOModulesSettings::TFrameQK_IOModulesSettings(TFormQuorvaK& owner, int 
 
     auto* content = new QWidget;
     content->setObjectName(QStringLiteral("PanelContent"));
-    content->setMaximumWidth(765);
+    TFrameDevicePage::CapToDesignWidth(content);
     auto* grid = new QGridLayout(content);
     grid->setContentsMargins(4, 4, 4, 4);
     if (set == 0) {

@@ -123,7 +123,7 @@ TFrameQK_MeterInfo::TFrameQK_MeterInfo(TFormQuorvaK& owner)
     ListViewModule->setColumnWidth(0, 294);
     ListViewModule->setColumnWidth(1, 126);
     ListViewModule->setColumnWidth(2, 126);
-    ListViewModule->setMaximumWidth(765);
+    TFrameDevicePage::CapToDesignWidth(ListViewModule);
     QPalette palette = ListViewModule->palette();
     palette.setColor(QPalette::Text, QColor(0, 0, 255));
     ListViewModule->setPalette(palette);

@@ -32,7 +32,7 @@ QWidget* Content(QWidget* page)
 {
     auto* content = new QWidget(page);
     content->setObjectName(QStringLiteral("PanelContent"));
-    content->setMaximumWidth(765);
+    TFrameDevicePage::CapToDesignWidth(content);
     page->layout()->addWidget(content);
     return content;
 }

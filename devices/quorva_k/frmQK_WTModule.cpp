@@ -76,7 +76,7 @@ TFrameQK_WTModule::TFrameQK_WTModule(TFormQuorvaK& owner)
 
     auto* content = new QWidget(this);
     content->setObjectName(QStringLiteral("PanelWT"));
-    content->setMaximumWidth(PageWidth);
+    TFrameDevicePage::CapToDesignWidth(content);
     layout()->addWidget(content);
     auto* grid = new QGridLayout(content);
     grid->setContentsMargins(0, 4, 0, 4);

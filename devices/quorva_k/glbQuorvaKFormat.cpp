@@ -60,16 +60,7 @@ double Float(std::uint16_t first, std::uint16_t second)
 
 QString CharacterOf(double v)
 {
-    if (!std::isfinite(v))
-        return {};
-    const double rounded = std::nearbyint(v);
-    if (rounded < std::numeric_limits<std::int32_t>::min() || rounded > std::numeric_limits<std::int32_t>::max())
-        return {};
-    const auto code = static_cast<std::int32_t>(rounded) & 0xFF;
-    // A control character (a meter that reports 0 before it knows the load) shows nothing.
-    if (code < 0x20 || code == 0x7F)
-        return {};
-    return QString(QChar::fromLatin1(static_cast<char>(code)));
+    return LoadTypeCharacter(v);
 }
 
 std::int32_t RoundedToInt32(double v, const QString& text)

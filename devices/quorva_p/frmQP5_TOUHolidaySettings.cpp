@@ -30,7 +30,7 @@ TFrameQP5_TOUHolidaySettings::TFrameQP5_TOUHolidaySettings(TFormQuorvaP5& owner)
 {
     auto* content = new QWidget(this);
     content->setObjectName(QStringLiteral("Panel1"));
-    content->setMaximumWidth(PageWidth);
+    TFrameDevicePage::CapToDesignWidth(content);
     layout()->addWidget(content);
     auto* grid = new QGridLayout(content);
     grid->setContentsMargins(4, 4, 4, 4);

@@ -25,7 +25,7 @@ QWidget* Panel(QWidget* page, const QString& name)
 {
     auto* panel = new QWidget(page);
     panel->setObjectName(name);
-    panel->setMaximumWidth(TFrameDevicePage::PageWidth);
+    TFrameDevicePage::CapToDesignWidth(panel);
     page->layout()->addWidget(panel);
     return panel;
 }

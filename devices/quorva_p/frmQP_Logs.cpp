@@ -42,7 +42,7 @@ QHBoxLayout* AddBottomPanel(QWidget* page, const char* caption, const char* valu
 {
     auto* panel = new QFrame(page);
     panel->setObjectName(QStringLiteral("PanelButtom"));
-    panel->setMaximumWidth(TFrameDevicePage::PageWidth);
+    TFrameDevicePage::CapToDesignWidth(panel);
     auto* row = new QHBoxLayout(panel);
     if (caption) {
         row->addWidget(new QLabel(QString::fromLatin1(caption), panel));

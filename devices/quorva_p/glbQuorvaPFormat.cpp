@@ -286,13 +286,8 @@ QString ApparentEnergyFineText(double v)
 
 QString LoadTypeText(double v)
 {
-    // The meter sends a character code; anything that is no 32-bit number shows nothing.
-    if (!std::isfinite(v))
-        return {};
-    const double rounded = std::nearbyint(v);
-    if (rounded < std::numeric_limits<std::int32_t>::min() || rounded > std::numeric_limits<std::int32_t>::max())
-        return {};
-    return QString(QChar::fromLatin1(static_cast<char>(static_cast<std::int32_t>(rounded) & 0xFF)));
+    // The meter sends a character code: shown as the other families show it.
+    return LoadTypeCharacter(v);
 }
 
 // ---- One register ----

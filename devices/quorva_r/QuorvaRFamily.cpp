@@ -33,6 +33,7 @@ QWidget* CreateQuorvaRDevice(const TNewDevice& device)
     order.removeAll(form);
     order.prepend(form);
     SetMdiChildOrder(order);
+    GiveNormalGeometry(sub);
     if (device.Minimised)
         sub->showMinimized();
     else

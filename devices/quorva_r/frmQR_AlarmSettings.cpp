@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QVBoxLayout>
 
 #include <string>
 
@@ -21,16 +22,17 @@ TFrameQR_AlarmSettings::TFrameQR_AlarmSettings(TFormQuorvaR& owner)
     QGridLayout* grid = Grid();
     PanelAlarmSetAlarm = new QWidget(Grid()->parentWidget());
     PanelAlarmSetAlarm->setObjectName(QStringLiteral("PanelAlarmSetAlarm"));
-    PanelAlarmSetAlarm->setFixedWidth(659);
     auto* a = new QGridLayout(PanelAlarmSetAlarm);
     a->setContentsMargins(0, 0, 0, 0);
-    PanelAlarmSetWave1 = new QWidget(Grid()->parentWidget());
+    grid->addWidget(PanelAlarmSetAlarm, 0, 0, Qt::AlignTop | Qt::AlignLeft);
+    // The waveform column is a column of the rules' grid, so that each box stands in its rule's row.
+    constexpr int WaveColumn = 11;
+    PanelAlarmSetWave1 = new QWidget(PanelAlarmSetAlarm);
     PanelAlarmSetWave1->setObjectName(QStringLiteral("PanelAlarmSetWave1"));
-    PanelAlarmSetWave1->setFixedWidth(65);
-    auto* w1 = new QGridLayout(PanelAlarmSetWave1);
+    auto* w1 = new QVBoxLayout(PanelAlarmSetWave1);
     w1->setContentsMargins(0, 0, 0, 0);
-    grid->addWidget(PanelAlarmSetAlarm, 0, 0, Qt::AlignTop);
-    grid->addWidget(PanelAlarmSetWave1, 0, 1, Qt::AlignTop);
+    a->addWidget(PanelAlarmSetWave1, 1, WaveColumn, 2, 1, Qt::AlignBottom);
+    QList<QWidget*> waveBoxes;
 
     auto* enableAlarm = new QCheckBox(tr("Enable Alarm"), PanelAlarmSetAlarm);
     enableAlarm->setObjectName(QStringLiteral("CheckEnabledAlarm"));
@@ -53,8 +55,8 @@ TFrameQR_AlarmSettings::TFrameQR_AlarmSettings(TFormQuorvaR& owner)
         if (c >= 7)
             a->addWidget(new QLabel(QStringLiteral("==>>"), PanelAlarmSetAlarm), 1, c);
     }
-    w1->addWidget(new QLabel(tr("Waveform"), PanelAlarmSetWave1), 1, 0);
-    w1->addWidget(new QLabel(tr("Trigger"), PanelAlarmSetWave1), 2, 0);
+    w1->addWidget(new QLabel(tr("Waveform"), PanelAlarmSetWave1));
+    w1->addWidget(new QLabel(tr("Trigger"), PanelAlarmSetWave1));
 
     // The parameter list, built once and given to all sixteen lists.
     QStringList parameters;
@@ -106,9 +108,10 @@ TFrameQR_AlarmSettings::TFrameQR_AlarmSettings(TFormQuorvaR& owner)
             a->addWidget(box, row, o.Column);
             BindCheck(box, (rule + o.Field).c_str());
         }
-        auto* wave = new QCheckBox(PanelAlarmSetWave1);
+        auto* wave = new QCheckBox(PanelAlarmSetAlarm);
         wave->setObjectName(QStringLiteral("CheckEnabledAlarmWave") + n);
-        w1->addWidget(wave, row, 0);
+        a->addWidget(wave, row, WaveColumn);
+        waveBoxes += wave;
         BindCheck(wave, (rule + "CaptureWaveform").c_str());
     }
     // The AND box of a pair stands between its two rows.
@@ -122,7 +125,6 @@ TFrameQR_AlarmSettings::TFrameQR_AlarmSettings(TFormQuorvaR& owner)
 
     PanelAlarmSetWave2 = new QWidget(Grid()->parentWidget());
     PanelAlarmSetWave2->setObjectName(QStringLiteral("PanelAlarmSetWave2"));
-    PanelAlarmSetWave2->setFixedWidth(724);
     auto* w2 = new QHBoxLayout(PanelAlarmSetWave2);
     w2->setContentsMargins(0, 0, 0, 0);
     auto* di = new QGroupBox(tr("DI Triggering Waveform Capture"), PanelAlarmSetWave2);
@@ -149,8 +151,9 @@ TFrameQR_AlarmSettings::TFrameQR_AlarmSettings(TFormQuorvaR& owner)
     // The Quorva-R5 captures no waveforms.
     if (Form().ModelIndex == 2) {
         PanelAlarmSetWave1->hide();
+        for (QWidget* box : waveBoxes)
+            box->hide();
         PanelAlarmSetWave2->hide();
-        PanelAlarmSetAlarm->setFixedWidth(672);
     }
 }
 

@@ -11,6 +11,8 @@
 
 #include <QComboBox>
 #include <QDateEdit>
+#include <QGridLayout>
+#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -688,6 +690,35 @@ TEST_F(Ombrel850EnergyPage, PresetsAndClearEnergy)
     page->ButtonClearEnergy->click();
     EXPECT_EQ(Form->CommandQueue, QStringList { "01,10,08,37,00,01,02,00,01" });
     EXPECT_EQ(Asked->Asked().last().Text, "Are you sure you want to reset energy?");
+}
+
+// What a user reads is what a click changes: the value under each TOU heading is that heading's own,
+// and a click on it presets that heading's register (current month, incoming phase A row).
+TEST_F(Ombrel850EnergyPage, EachTouValueStandsUnderItsHeadingAndPresetsItsRegister)
+{
+    Open(1);
+    auto* group = Win()->PageFrame->findChild<QGroupBox*>(QStringLiteral("GroupBox1"));
+    ASSERT_TRUE(group);
+    auto* grid = qobject_cast<QGridLayout*>(group->layout());
+    const QStringList headings = { "Total", "Sharp", "Peak", "Valley", "Normal" };
+    const QStringList names = { "Total", "T1", "T2", "T3", "T4" };
+    QStringList expected;
+    for (int column = 1; column <= 5; ++column) {
+        auto* heading = qobject_cast<QLabel*>(grid->itemAtPosition(0, column)->widget());
+        auto* value = qobject_cast<QLabel*>(grid->itemAtPosition(1, column)->widget());
+        ASSERT_TRUE(heading && value);
+        const int k = static_cast<int>(headings.indexOf(heading->text()));
+        ASSERT_GE(k, 0) << heading->text().toStdString();
+        EXPECT_EQ(value->objectName(), "CMEpin_A_" + names[k]) << heading->text().toStdString();
+        Type("1");
+        QTest::mouseClick(value, Qt::LeftButton);
+        const int reg = 0x2600 + 2 * (5 * 1 + k);
+        expected += QStringLiteral("01,10,%1,%2,00,02,04,00,00,00,0A")
+                        .arg(reg >> 8, 2, 16, QLatin1Char('0'))
+                        .arg(reg & 0xFF, 2, 16, QLatin1Char('0'))
+                        .toUpper();
+    }
+    EXPECT_EQ(Form->CommandQueue, expected);
 }
 
 TEST_F(Ombrel850EnergyPage, OverTheNetworkEveryPresetAsksForThePassword)

@@ -13,7 +13,10 @@
 #include <QRadioButton>
 #include <QTest>
 #include <QTimer>
+#include <QToolButton>
 #include <QTreeWidget>
+
+#include <string>
 
 namespace {
 
@@ -71,6 +74,38 @@ TEST_F(QuorvaSettingsPage, GeneralPageShowsTheMeterAndSendsTheEdits)
     EXPECT_EQ(Sim.Long(5, 0x0105), 100000u);
     EXPECT_EQ(Sim.Holding(5, 0x010C), 50);
     EXPECT_EQ(Find<QLineEdit>("EditPulseWidth")->text(), "1000") << "read back into the page";
+}
+
+// The arrows beside the address, backlight and averaging window edits step within the meter's range
+// and wrap at its ends, as a click on them does.
+TEST_F(QuorvaSettingsPage, UpDownsStepTheirEditsWithinRange)
+{
+    Open(1);
+    ShowSettings(0);
+    struct Case {
+        const char* Edit;
+        const char* UpDown;
+        const char* Before;
+        const char* Arrow;
+        const char* After;
+    };
+    const Case cases[] = {
+        { "EditAddress", "UpDownAddress", "246", "Up", "247" },
+        { "EditAddress", "UpDownAddress", "247", "Up", "1" },
+        { "EditAddress", "UpDownAddress", "1", "Down", "247" },
+        { "EditBacklight", "UpDownBacklight", "120", "Up", "0" },
+        { "EditBacklight", "UpDownBacklight", "0", "Down", "120" },
+        { "EditDemandWnd", "UpDownDemandWnd", "30", "Up", "1" },
+        { "EditDemandWnd", "UpDownDemandWnd", "1", "Down", "30" },
+    };
+    for (const Case& c : cases) {
+        auto* edit = Find<QLineEdit>(c.Edit);
+        auto* arrow = Find<QToolButton>((std::string(c.UpDown) + c.Arrow).c_str());
+        ASSERT_TRUE(edit && arrow);
+        edit->setText(QLatin1String(c.Before));
+        QTest::mouseClick(arrow, Qt::LeftButton);
+        EXPECT_EQ(edit->text(), c.After) << c.UpDown << " " << c.Before << " " << c.Arrow;
+    }
 }
 
 TEST_F(QuorvaSettingsPage, QuorvaHasNoAlarmPageNorDemandGroup)

@@ -46,6 +46,11 @@ TEST(QuorvaPFormat, ValueTexts)
         { "load L", [&] { return FormatLoadType(unit, 76); }, "L" },
         { "load C", [&] { return FormatLoadType(unit, 67); }, "C" },
         { "load R", [&] { return FormatLoadType(unit, 82); }, "R" },
+        // A meter that does not know its load yet sends 0: nothing is shown, as for any control code.
+        { "load 0", [&] { return FormatLoadType(unit, 0); }, "" },
+        { "load BEL", [&] { return FormatLoadType(unit, 7); }, "" },
+        { "load DEL", [&] { return FormatLoadType(unit, 0x7F); }, "" },
+        { "load C1", [&] { return FormatLoadType(unit, 0x85); }, "" },
         { "alarm delay", [] { return FormatAlarmDelay(255); }, "76500" },
         { "set point 51 from 3.01", [] { return FormatAlarmSetpoint(Ratios(1, 1, "3.01"), 51, 1); }, "1" },
         { "set point 51 below 3.01", [] { return FormatAlarmSetpoint(Ratios(1, 1, "3.00"), 51, 1); }, "" },

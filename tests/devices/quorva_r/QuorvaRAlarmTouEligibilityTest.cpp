@@ -147,6 +147,24 @@ TEST_F(QuorvaRMorePages, AlarmRulesThroughUpdateDevice)
         << Asked->Asked().last().Text.toStdString();
 }
 
+// A user ticks the waveform box of the rule beside it: each box stands in its rule's row.
+TEST_F(QuorvaRMorePages, EachWaveformTriggerBoxStandsInItsRulesRow)
+{
+    OpenAndIdentify(4);
+    SelectSettings("Alarm");
+    Drain();
+    QWidget* page = Page();
+    ASSERT_TRUE(page);
+    for (int r = 1; r <= 16; ++r) {
+        auto* wave = page->findChild<QWidget*>(QStringLiteral("CheckEnabledAlarmWave%1").arg(r));
+        auto* rule = page->findChild<QWidget*>(QStringLiteral("ComboAlarmVar%1").arg(r));
+        ASSERT_TRUE(wave && rule) << r;
+        const int centre = wave->mapTo(page, wave->rect().center()).y();
+        const QRect row(rule->mapTo(page, QPoint(0, 0)), rule->size());
+        EXPECT_TRUE(centre >= row.top() && centre <= row.bottom()) << "rule " << r;
+    }
+}
+
 TEST_F(QuorvaRMorePages, TheR5AlarmPageHidesItsWaveformPanelsAndStillSendsTheirFields)
 {
     OpenAndIdentify(2);
@@ -156,7 +174,7 @@ TEST_F(QuorvaRMorePages, TheR5AlarmPageHidesItsWaveformPanelsAndStillSendsTheirF
     ASSERT_TRUE(page);
     EXPECT_FALSE(page->PanelAlarmSetWave1->isVisibleTo(page));
     EXPECT_FALSE(page->PanelAlarmSetWave2->isVisibleTo(page));
-    EXPECT_EQ(page->PanelAlarmSetAlarm->width(), 672);
+    EXPECT_FALSE(page->findChild<QWidget*>("CheckEnabledAlarmWave16")->isVisibleTo(page));
     for (int d = 1; d <= 4; ++d)
         Form->Settings.SetInteger(QStringLiteral("DI%1TriggerWaveformCapture").arg(d), d == 2 ? 3 : 0);
     Form->Settings.SetFlag("AlarmRule1CaptureWaveform", true);
