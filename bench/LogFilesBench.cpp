@@ -236,7 +236,8 @@ int main(int argc, char** argv)
             textP99, bookP99, bookP99 / textP99, text.MaxRecordMs, book.MaxRecordMs);
         const double textFirst = MedianWindowUs(text.RecordNs, false), textLast = MedianWindowUs(text.RecordNs, true);
         const double bookFirst = MedianWindowUs(book.RecordNs, false), bookLast = MedianWindowUs(book.RecordNs, true);
-        std::printf("  median of five windows, last/first: text %.2f (%.1f / %.1f us), workbook %.2f (%.1f / %.1f us)\n",
+        std::printf(
+            "  median of five windows, last/first: text %.2f (%.1f / %.1f us), workbook %.2f (%.1f / %.1f us)\n",
             textLast / textFirst, textLast, textFirst, bookLast / bookFirst, bookLast, bookFirst);
         std::printf("  workbook: merges %d (off the main thread), longest %.0f ms, most records not on disk at once "
                     "%d, stop took %.0f ms\n",

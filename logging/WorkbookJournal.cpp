@@ -178,8 +178,7 @@ public:
         }
         if (!any)
             return;
-        const bool eof
-            = !cells.empty() && cells[0].Kind == WorkbookCell::Type::Text && cells[0].Text == EofText;
+        const bool eof = !cells.empty() && cells[0].Kind == WorkbookCell::Type::Text && cells[0].Text == EofText;
         Previous = End.UsedRows > 0 && Seen ? End.UsedRows : 1;
         Seen = true;
         End.UsedRows = row;
@@ -453,7 +452,8 @@ bool Merge(const QString& book, const QStringList& journals, std::vector<TSheetE
         files.push_back(std::move(file));
     }
     for (OutSheet& sheet : sheets)
-        std::stable_sort(sheet.Ops.begin(), sheet.Ops.end(), [](const OpRef& a, const OpRef& b) { return a.Row < b.Row; });
+        std::stable_sort(
+            sheet.Ops.begin(), sheet.Ops.end(), [](const OpRef& a, const OpRef& b) { return a.Row < b.Row; });
 
     QStringList names;
     for (const OutSheet& sheet : sheets)

@@ -6,9 +6,9 @@
 
 #include <QDir>
 #include <QElapsedTimer>
-#include <QRegularExpression>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 
 #include <algorithm>
 #include <chrono>
@@ -40,8 +40,7 @@ TSheetEnd EndOf(const Workbook& book, int sheet)
     end.Name = book.SheetName(sheet);
     end.UsedRows = book.UsedRowCount(sheet);
     const std::vector<WorkbookCell> last = book.RowCells(sheet, end.UsedRows);
-    end.EndsWithEof
-        = !last.empty() && last[0].Kind == WorkbookCell::Type::Text && last[0].Text == EofText;
+    end.EndsWithEof = !last.empty() && last[0].Kind == WorkbookCell::Type::Text && last[0].Text == EofText;
     end.RowsWithoutEof = end.UsedRows;
     if (end.EndsWithEof && last.size() == 1) {
         end.RowsWithoutEof = 1;
@@ -63,8 +62,7 @@ void MergeLeftJournals(const QString& book)
         std::lock_guard lock(state->Mutex);
         for (const QString& journal : WorkbookJournal::JournalsOf(book)) {
             const QString path = QFileInfo(journal).absoluteFilePath();
-            if (path != state->Current && !state->Sealed.contains(path)
-                && !WorkbookJournal::InUse(path))
+            if (path != state->Current && !state->Sealed.contains(path) && !WorkbookJournal::InUse(path))
                 state->Sealed.append(path);
         }
         if (state->Sealed.isEmpty())

@@ -81,7 +81,8 @@ private:
     bool TakeUp(int sequence, int& rows);
     bool StartNew(int sequence, QString& error);
     bool UseSheets(int users, bool fixEof, TJournalEntry& entry, QString& error);
-    void InputHeaders(const QString& prefix, const std::function<void(const QString&, int, const WorkbookCell&)>& put) const;
+    void InputHeaders(
+        const QString& prefix, const std::function<void(const QString&, int, const WorkbookCell&)>& put) const;
     void Attach(int users, const QString& path);
     void Append(int users, const TJournalEntry& entry);
     bool WriteJournal(TBook& book, QString& error);

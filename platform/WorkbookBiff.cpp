@@ -288,7 +288,8 @@ void PutSheet(QByteArray& b, const Workbook::Sheet& sheet, const std::vector<qin
             if (cell.Kind == WorkbookCell::Type::Blank)
                 continue;
             uchar record[18];
-            const quint32 text = cell.Kind == WorkbookCell::Type::Text ? quint32(sstIndex[size_t(cell.StringIndex)]) : 0;
+            const quint32 text
+                = cell.Kind == WorkbookCell::Type::Text ? quint32(sstIndex[size_t(cell.StringIndex)]) : 0;
             const int size = CellRecord(
                 record, quint32(r), quint32(c), cell.Kind == WorkbookCell::Type::Text ? &text : nullptr, cell.Number);
             b.append(reinterpret_cast<const char*>(record), size);
@@ -493,7 +494,8 @@ QByteArray CompoundTail(qint64 streamSize)
         Put32(tail, FatSector);
     for (quint32 i = 0; i < layout.DifatSectors; ++i)
         Put32(tail, DifatSector);
-    const qsizetype fatEnd = tail.size() - qsizetype(layout.StreamSectors + 1 + layout.FatSectors + layout.DifatSectors) * 4
+    const qsizetype fatEnd = tail.size()
+        - qsizetype(layout.StreamSectors + 1 + layout.FatSectors + layout.DifatSectors) * 4
         + qsizetype(layout.FatSectors) * SectorSize;
     while (tail.size() < fatEnd)
         Put32(tail, FreeSector);
@@ -535,7 +537,8 @@ bool WriteCompoundFile(QIODevice& out, const QByteArray& stream, QString* error)
     const QByteArray header = CompoundHeader(stream.size());
     const QByteArray tail = CompoundTail(stream.size());
     return WriteAll(out, header.constData(), header.size(), error)
-        && WriteAll(out, stream.constData(), stream.size(), error) && WriteAll(out, tail.constData(), tail.size(), error);
+        && WriteAll(out, stream.constData(), stream.size(), error)
+        && WriteAll(out, tail.constData(), tail.size(), error);
 }
 
 // ---- Writing a workbook file row by row ----
@@ -633,7 +636,7 @@ bool BiffFileWriter::WriteRow(int row, const std::vector<WorkbookCell>& cells)
         if (cell.Kind == WorkbookCell::Type::Blank)
             continue;
         const bool number = cell.Kind == WorkbookCell::Type::Number && std::isfinite(cell.Number);
-        const QString text = number ? QString()
+        const QString text = number                 ? QString()
             : cell.Kind == WorkbookCell::Type::Text ? cell.Text
                                                     : QStringLiteral("#NUM!"); // as Workbook stores it
         const auto shared = number ? Shared.constEnd() : Shared.constFind(text);

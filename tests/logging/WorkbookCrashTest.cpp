@@ -189,8 +189,8 @@ TEST_F(WorkbookCrashTest, AfterAKillAtAnyMomentARestartLeavesEveryLoggedRowInThe
 
     for (int copy = 0; copy < Copies; ++copy) {
         SCOPED_TRACE(testing::Message() << "copy " << copy);
-        EXPECT_TRUE(QTest::qWaitFor(
-            [&] { return Files(copy, "*.jnl").isEmpty() && Files(copy, "*.merge").isEmpty(); }, 60000))
+        EXPECT_TRUE(
+            QTest::qWaitFor([&] { return Files(copy, "*.jnl").isEmpty() && Files(copy, "*.merge").isEmpty(); }, 60000))
             << Files(copy, "*").join(' ').toStdString();
         Kill(copy);
         EXPECT_EQ(Files(copy, "*").size(), Files(copy, "*.txt").size() + Files(copy, "*.csv").size() + 1)

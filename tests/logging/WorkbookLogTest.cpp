@@ -442,7 +442,8 @@ TEST_F(WorkbookLogTest, JournalsLeftByACopyThatDiedGoIntoTheWorkbookOnceAndInOrd
     auto record = [](int row, double value, const QString& time) {
         TJournalEntry entry;
         entry.SetCells(1, row, 1,
-            { WorkbookCell::FromText("2024-03-15 " + time), WorkbookCell::FromNumber(value), WorkbookCell::FromNumber(0) });
+            { WorkbookCell::FromText("2024-03-15 " + time), WorkbookCell::FromNumber(value),
+                WorkbookCell::FromNumber(0) });
         entry.SetCells(1, row + 1, 1, { WorkbookCell::FromText("EOF") });
         return entry.Framed();
     };
@@ -495,7 +496,8 @@ TEST_F(WorkbookLogTest, AMergeKeepsEveryCellOfAWorkbookItReadsRowByRow)
         ASSERT_TRUE(book.WriteRow(1, row, 1,
             { WorkbookCell::FromText(QStringLiteral("text %1").arg(row)), WorkbookCell::FromNumber(row),
                 WorkbookCell::FromNumber(row * 0.01), WorkbookCell::FromNumber(-row / 3.0),
-                WorkbookCell::FromNumber(1e300 / row), WorkbookCell(), WorkbookCell::FromText(QString::fromUtf8("ä %1").arg(row % 7)) }));
+                WorkbookCell::FromNumber(1e300 / row), WorkbookCell(),
+                WorkbookCell::FromText(QString::fromUtf8("ä %1").arg(row % 7)) }));
     }
     ASSERT_TRUE(book.WriteText(1, 3000, 200, longText));
     ASSERT_TRUE(book.WriteText(2, 1, 1, wideLong));
