@@ -28,8 +28,8 @@ double ProcessCpuSeconds()
 
 QString ShippedTemplateFolder()
 {
-    return QDir::cleanPath(
-        QFileInfo(QStringLiteral(__FILE__)).absolutePath() + QStringLiteral("/../../resources/TMPL"));
+    // The source folder comes from the build, not from __FILE__: a compiler cache may make that relative.
+    return QDir::cleanPath(QStringLiteral(LOGRIFT_TEST_SOURCE_DIR) + QStringLiteral("/resources/TMPL"));
 }
 
 bool CopyShippedTemplates(const QString& folder, const QStringList& patterns)
