@@ -6,16 +6,13 @@
 #include "frmDeviceSettingsPage.h"
 #include "glbFerix600.h"
 
-#include <QDialog>
 #include <QGroupBox>
 #include <QLabel>
 #include <QPoint>
 #include <QWidget>
 
 #include <cstdint>
-#include <functional>
 
-class QButtonGroup;
 class QComboBox;
 class QDateEdit;
 class QLineEdit;
@@ -28,7 +25,6 @@ class QListWidget;
 class QCheckBox;
 class QToolButton;
 class QTreeWidget;
-class QVBoxLayout;
 class QGridLayout;
 class TFormFerix600;
 class TFormFerix600Form;
