@@ -4,13 +4,13 @@
 // order, ends with its "EOF" cell, and nothing else is left beside the log files.
 #include "MeterSim.h"
 #include "QuorvaKProfile.h"
-#include "TestUtil.h"
 #include "Workbook.h"
 #include "WorkbookDump.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
@@ -82,8 +82,14 @@ protected:
         for (int unit = 1; unit <= 3; ++unit)
             FillQuorvaKProfile(Sim, unit, QStringLiteral("K"));
         ASSERT_TRUE(Sim.StartTcp());
+        // The templates the build put beside the program.
+        const QDir templates(QFileInfo(Program).absolutePath() + QStringLiteral("/TMPL"));
+        const QStringList names = templates.entryList(QDir::Files);
+        ASSERT_FALSE(names.isEmpty()) << templates.path().toStdString();
         for (int copy = 0; copy < Copies; ++copy) {
-            ASSERT_TRUE(CopyShippedTemplates(Home(copy) + "TMPL"));
+            ASSERT_TRUE(QDir().mkpath(Home(copy) + "TMPL"));
+            for (const QString& name : names)
+                ASSERT_TRUE(QFile::copy(templates.filePath(name), Home(copy) + "TMPL/" + name));
             WriteIni(copy);
         }
     }
