@@ -186,7 +186,7 @@ QDateTime SimEventTime(int minutes)
 }
 
 void SimWriteMaxMinRows(MeterSim& sim, int unit, const TSimMeasurement& m, double pt, double ct,
-    const std::array<int, 2>& blocks, double factor, int minutes)
+    const std::array<int, 2>& blocks, double factor, int minutes, int rows)
 {
     const double f = factor;
     const double v = 10 / pt;
@@ -203,7 +203,7 @@ void SimWriteMaxMinRows(MeterSim& sim, int unit, const TSimMeasurement& m, doubl
         SimWord(m.ThdI[2] * 100 * f) };
     QVector<std::uint16_t> head;
     QVector<std::uint16_t> tail;
-    for (int row = 0; row < 25; ++row)
+    for (int row = 0; row < std::min(rows, 25); ++row)
         (row < 13 ? head : tail)
             += QVector<std::uint16_t> { values[row] } + SimStampWords(SimEventTime(minutes + 37 * row));
     sim.SetHolding(unit, blocks[0], head);
