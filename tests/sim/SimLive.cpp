@@ -225,3 +225,16 @@ void SimWriteAlarmLog(MeterSim& sim, int unit, int start, int records, const TSi
     }
     sim.SetHolding(unit, start, alarms);
 }
+
+QVector<std::uint16_t> SimSequenceWords(const TSimMeasurement& m, double pt, double ct)
+{
+    const double vPos = m.VlnAverage / pt;
+    const double iPos = m.IAverage / ct;
+    const double lag = std::acos(m.PfSum);
+    const double iNeg = iPos * m.UnbalanceI / 2;
+    const double iZero = m.In / ct / 3;
+    return { SimSignedWord(vPos * 10), 0, SimSignedWord(vPos * m.UnbalanceV / 2 * 10), SimSignedWord(-vPos * 0.01),
+        SimSignedWord(vPos * 0.005), 0, SimSignedWord(iPos * std::cos(lag) * 1000),
+        SimSignedWord(-iPos * std::sin(lag) * 1000), SimSignedWord(iNeg * 1000), SimSignedWord(iNeg * 300),
+        SimSignedWord(iZero * 1000), SimSignedWord(-iZero * 500) };
+}

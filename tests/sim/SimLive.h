@@ -97,3 +97,7 @@ void SimWriteMaxMinRows(MeterSim& sim, int unit, const TSimMeasurement& m, doubl
 // A full alarm log of the Quorva K and X-series form from `start`: per record status and limit,
 // parameter (volts AN, I A, frequency), value, time stamp and milliseconds, the newest first.
 void SimWriteAlarmLog(MeterSim& sim, int unit, int start, int records, const TSimMeasurement& m, double pt, double ct);
+// Sequence components as the Quorva-P and X-series keep them, on the secondary side: positive,
+// negative and zero sequence of V A (real and imaginary part, tenths of a volt), then of I A
+// (thousandths of an ampere).
+QVector<std::uint16_t> SimSequenceWords(const TSimMeasurement& m, double pt, double ct);
