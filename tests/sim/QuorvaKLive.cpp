@@ -135,6 +135,51 @@ void WriteSoeLog(MeterSim& sim, int unit)
     sim.SetHolding(unit, 0x4399, soe);
 }
 
+// TOU energies (accumulated and incremental: per tariff Sharp, Peak, Valley, Normal, Total the
+// energies Ep_imp, Ep_exp, Eq_imp, Eq_exp, Es) and maximum demands (per tariff W and var imported and
+// exported, VA, I A, I B, I C: the value, then a time stamp packed into three words) of this month
+// and of the prior month.
+void WriteTou(MeterSim& sim, int unit, const TSimMeasurement& m, const TScaling& s)
+{
+    struct TMonth {
+        int Accumulated;
+        int Incremental;
+        int DemandLow;
+        int DemandHigh;
+        double Fraction;
+    };
+    const TMonth months[2] = { { 0x7200, 0x7300, 0x7500, 0x7560, 0.04 }, { 0x7232, 0x7332, 0x7600, 0x7660, 0.07 } };
+    const double kinds[5] = { m.ImportKWh, m.ExportKWh, m.ImportKvarh, m.ExportKvarh, m.KVAh };
+    const auto pair = [](int high, int low) { return static_cast<std::uint16_t>((high & 0xFF) << 8 | (low & 0xFF)); };
+    for (const TMonth& month : months) {
+        for (int block : { month.Accumulated, month.Incremental }) {
+            // The incremental table counts this month only; the accumulated one all of it.
+            const double fraction = block == month.Accumulated ? 1.0 : month.Fraction;
+            QVector<std::uint16_t> words;
+            for (int t = 0; t < 5; ++t)
+                for (double kwh : kinds) {
+                    const auto raw = static_cast<std::uint32_t>(
+                        std::llround(kwh * fraction * (t < 4 ? SimTariffShare[t] : 1.0) * s.EnergyUnits));
+                    words += { static_cast<std::uint16_t>(raw >> 16), static_cast<std::uint16_t>(raw & 0xFFFF) };
+                }
+            sim.SetHolding(unit, block, words);
+        }
+        const double power = s.Pt * s.Ct;
+        const double peaks[8] = { m.DemandP * 1.1 / power, 0, m.DemandQ * 1.1 / power, 0, m.DemandS * 1.1 / power,
+            m.DemandI[0] * 1.1 / s.Ct * 1000, m.DemandI[1] * 1.1 / s.Ct * 1000, m.DemandI[2] * 1.1 / s.Ct * 1000 };
+        QVector<std::uint16_t> demand;
+        for (int t = 0; t < 5; ++t)
+            for (int k = 0; k < 8; ++k) {
+                const QDateTime when = SimEventTime(480 + 90 * t + 7 * k).addDays(month.Fraction > 0.05 ? -31 : 0);
+                demand += { SimWord(peaks[k] * (t < 4 ? 0.9 + 0.03 * t : 1.0)),
+                    pair(when.date().year() - 2000, when.date().month()), pair(when.date().day(), when.time().hour()),
+                    pair(when.time().minute(), when.time().second()) };
+            }
+        sim.SetHolding(unit, month.DemandLow, demand.mid(0, 96));
+        sim.SetHolding(unit, month.DemandHigh, demand.mid(96));
+    }
+}
+
 } // namespace
 
 void WriteQuorvaKLive(MeterSim& sim, int unit, const TSimMeasurement& m)
@@ -185,4 +230,5 @@ void WriteQuorvaKLive(MeterSim& sim, int unit, const TSimMeasurement& m)
     sim.SetHolding(unit, 0x4606, demandPeaks);
     SimWriteAlarmLog(sim, unit, 0x42A9, 16, m, s.Pt, s.Ct);
     WriteSoeLog(sim, unit);
+    WriteTou(sim, unit, m, s);
 }

@@ -655,6 +655,14 @@ TQuorvaKProfile TQuorvaKProfile::FromModelText(const QString& model)
 void FillQuorvaKProfile(MeterSim& sim, int unit, const QString& model)
 {
     TQuorvaKProfile::FromModelText(model).ApplyTo(sim, unit);
+    // A meter tried by hand has records in every data log: frequency and power factor every 5
+    // minutes, demand every 15, and the voltages of the fourth log every minute.
+    QuorvaKDataLogSim::SetSettings(sim, unit, 1, { 0x4000, 0x4001, 0x403A, 0x403B }, 5, 5);
+    QuorvaKDataLogSim::SetSettings(sim, unit, 2, { 0x4042, 0x4043, 0x4044, 0x4045 }, 5, 15);
+    QuorvaKDataLogSim::SetSettings(sim, unit, 3, { 0x4002, 0x4003, 0x4004, 0x4005, 0x4006, 0x4007 }, 10, 1);
+    QuorvaKDataLogSim::SetRecords(sim, unit, 1, 500);
+    QuorvaKDataLogSim::SetRecords(sim, unit, 2, 200);
+    QuorvaKDataLogSim::SetRecords(sim, unit, 3, 800);
 }
 
 QList<std::array<std::uint16_t, 8>> TQuorvaKProfile::SampleEvents(int count)

@@ -176,16 +176,7 @@ void WriteHarmonics(MeterSim& sim, int unit, const TSimMeasurement& m)
 void WritePhasors(MeterSim& sim, int unit, const TSimMeasurement& m, const TRatios& r)
 {
     sim.SetHolding(unit, 0x2020, { SimWord(m.UnbalanceV * 1000), SimWord(m.UnbalanceI * 1000) });
-    const double vPos = m.VlnAverage / r.Pt;
-    const double iPos = m.IAverage / r.Ct;
-    const double lag = std::acos(m.PfSum);
-    const double iNeg = iPos * m.UnbalanceI / 2;
-    const double iZero = m.In / r.Ct / 3;
-    sim.SetHolding(unit, 0x2380,
-        { SimSignedWord(vPos * 10), 0, SimSignedWord(vPos * m.UnbalanceV / 2 * 10), SimSignedWord(-vPos * 0.01),
-            SimSignedWord(vPos * 0.005), 0, SimSignedWord(iPos * std::cos(lag) * 1000),
-            SimSignedWord(-iPos * std::sin(lag) * 1000), SimSignedWord(iNeg * 1000), SimSignedWord(iNeg * 300),
-            SimSignedWord(iZero * 1000), SimSignedWord(-iZero * 500) });
+    sim.SetHolding(unit, 0x2380, SimSequenceWords(m, r.Pt, r.Ct));
     sim.SetHolding(unit, 0x238C,
         { SimSignedAngleTenths(m.VAngle[1]), SimSignedAngleTenths(m.VAngle[2]), SimSignedAngleTenths(m.IAngle[0]),
             SimSignedAngleTenths(m.IAngle[1]), SimSignedAngleTenths(m.IAngle[2]) });

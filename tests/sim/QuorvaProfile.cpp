@@ -211,4 +211,20 @@ void WriteQuorvaLive(MeterSim& sim, int unit, const TSimMeasurement& m)
     angles[6] = SimAngleTenths(-m.IAngle[0] - 30);
     angles[7] = SimAngleTenths(-m.IAngle[2] - 30);
     sim.SetHolding(unit, 0x039D, angles);
+
+    // Max and min of the first 17 rows, with their time stamps; the alarm log: nine records of
+    // parameter (bit 15: back in), value and time stamp after one leading word.
+    SimWriteMaxMinRows(sim, unit, m, pt, 1 / k, { 0x0239, 0x0239 + 91 }, 1.06, 600, 17);
+    SimWriteMaxMinRows(sim, unit, m, pt, 1 / k, { 0x02B0, 0x02B0 + 91 }, 0.93, 180, 17);
+    const std::uint16_t parameters[3] = { 1, 9, 0 };
+    const std::uint16_t values[3]
+        = { SimWord(m.V[0] * 1.09 * 10 / pt), current(m.I[0] * 1.15), SimWord(m.Frequency * 100.4) };
+    QVector<std::uint16_t> alarms { 0 };
+    for (int n = 0; n < 9; ++n) {
+        const int kind = n / 2 % 3;
+        alarms += QVector<std::uint16_t> {
+            static_cast<std::uint16_t>(parameters[kind] | (n % 2 ? 0x8000 : 0)), values[kind]
+        } + SimStampWords(SimEventTime(1400 - 61 * n));
+    }
+    sim.SetHolding(unit, 0x0354, alarms);
 }

@@ -133,16 +133,7 @@ void WriteHarmonics(MeterSim& sim, int unit, const TSimMeasurement& m)
 // thousandths of an ampere) and the phase angles, both as the secondary side sees them.
 void WritePhasors(MeterSim& sim, int unit, const TSimMeasurement& m, const TRatios& r)
 {
-    const double vPos = m.VlnAverage / r.Pt;
-    const double iPos = m.IAverage / r.Ct;
-    const double lag = std::acos(m.PfSum);
-    const double iNeg = iPos * m.UnbalanceI / 2;
-    const double iZero = m.In / r.Ct / 3;
-    sim.SetHolding(unit, 0x44A8,
-        { SimSignedWord(vPos * 10), 0, SimSignedWord(vPos * m.UnbalanceV / 2 * 10), SimSignedWord(-vPos * 0.001 * 10),
-            SimSignedWord(vPos * 0.0005 * 10), 0, SimSignedWord(iPos * std::cos(lag) * 1000),
-            SimSignedWord(-iPos * std::sin(lag) * 1000), SimSignedWord(iNeg * 1000), SimSignedWord(iNeg * 0.3 * 1000),
-            SimSignedWord(iZero * 1000), SimSignedWord(-iZero * 0.5 * 1000) });
+    sim.SetHolding(unit, 0x44A8, SimSequenceWords(m, r.Pt, r.Ct));
     // How far each phasor lags V A (the first five) and V AB (the last four).
     const double vab = 30.0;
     sim.SetHolding(unit, 0x44B4,

@@ -186,7 +186,7 @@ QDateTime SimEventTime(int minutes)
 }
 
 void SimWriteMaxMinRows(MeterSim& sim, int unit, const TSimMeasurement& m, double pt, double ct,
-    const std::array<int, 2>& blocks, double factor, int minutes)
+    const std::array<int, 2>& blocks, double factor, int minutes, int rows)
 {
     const double f = factor;
     const double v = 10 / pt;
@@ -203,7 +203,7 @@ void SimWriteMaxMinRows(MeterSim& sim, int unit, const TSimMeasurement& m, doubl
         SimWord(m.ThdI[2] * 100 * f) };
     QVector<std::uint16_t> head;
     QVector<std::uint16_t> tail;
-    for (int row = 0; row < 25; ++row)
+    for (int row = 0; row < std::min(rows, 25); ++row)
         (row < 13 ? head : tail)
             += QVector<std::uint16_t> { values[row] } + SimStampWords(SimEventTime(minutes + 37 * row));
     sim.SetHolding(unit, blocks[0], head);
@@ -224,4 +224,17 @@ void SimWriteAlarmLog(MeterSim& sim, int unit, int start, int records, const TSi
             + SimStampWords(SimEventTime(1400 - 61 * k)) + QVector<std::uint16_t> { SimWord(53 * k % 1000) };
     }
     sim.SetHolding(unit, start, alarms);
+}
+
+QVector<std::uint16_t> SimSequenceWords(const TSimMeasurement& m, double pt, double ct)
+{
+    const double vPos = m.VlnAverage / pt;
+    const double iPos = m.IAverage / ct;
+    const double lag = std::acos(m.PfSum);
+    const double iNeg = iPos * m.UnbalanceI / 2;
+    const double iZero = m.In / ct / 3;
+    return { SimSignedWord(vPos * 10), 0, SimSignedWord(vPos * m.UnbalanceV / 2 * 10), SimSignedWord(-vPos * 0.01),
+        SimSignedWord(vPos * 0.005), 0, SimSignedWord(iPos * std::cos(lag) * 1000),
+        SimSignedWord(-iPos * std::sin(lag) * 1000), SimSignedWord(iNeg * 1000), SimSignedWord(iNeg * 300),
+        SimSignedWord(iZero * 1000), SimSignedWord(-iZero * 500) };
 }

@@ -91,8 +91,13 @@ QDateTime SimEventTime(int minutes);
 // var and VA total, power factor, frequency, the three power demands, unbalance of V and I, THD of
 // the three voltages and currents. Rows 0-12 at blocks[0], 13-24 at blocks[1]; `factor` puts them a
 // little above (maxima) or below (minima) the values of now, `minutes` after midnight the first.
+// The classic Quorva keeps the first 17 of these rows (`rows`).
 void SimWriteMaxMinRows(MeterSim& sim, int unit, const TSimMeasurement& m, double pt, double ct,
-    const std::array<int, 2>& blocks, double factor, int minutes);
+    const std::array<int, 2>& blocks, double factor, int minutes, int rows = 25);
 // A full alarm log of the Quorva K and X-series form from `start`: per record status and limit,
 // parameter (volts AN, I A, frequency), value, time stamp and milliseconds, the newest first.
 void SimWriteAlarmLog(MeterSim& sim, int unit, int start, int records, const TSimMeasurement& m, double pt, double ct);
+// Sequence components as the Quorva-P and X-series keep them, on the secondary side: positive,
+// negative and zero sequence of V A (real and imaginary part, tenths of a volt), then of I A
+// (thousandths of an ampere).
+QVector<std::uint16_t> SimSequenceWords(const TSimMeasurement& m, double pt, double ct);
