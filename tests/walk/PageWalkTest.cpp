@@ -4,7 +4,8 @@
 // dialogs. Each screen is checked for what a person would see as broken: widgets over one another,
 // cut texts, a page squeezed instead of scrolled or held narrow while the window has room, and a
 // selected row whose text cannot be read. Pages are found through the trees, so a page added later
-// is walked with no change here.
+// is walked with no change here. CTest runs it on a 1600x1000 offscreen screen (tests/CMakeLists.txt);
+// by hand: QT_QPA_PLATFORM=offscreen:configfile=<build>/tests/walk-screen.json walk_tests.
 #include "Ferix600Family.h"
 #include "MeterSim.h"
 #include "Ombrel850Family.h"
@@ -459,6 +460,10 @@ protected:
         Window->show();
         Window->TimerShowDialog()->stop();
         Settle();
+        const QSize screen = Window->screen()->availableGeometry().size();
+        ASSERT_TRUE(screen.width() >= 1600 && screen.height() >= 1000)
+            << "the walk needs a 1600x1000 screen (see the top of this file), not " << screen.width() << "x"
+            << screen.height();
     }
     void TearDown() override
     {
