@@ -4,7 +4,8 @@
 // dialogs. Each screen is checked for what a person would see as broken: widgets over one another,
 // cut texts, a page squeezed instead of scrolled or held narrow while the window has room, and a
 // selected row whose text cannot be read. Pages are found through the trees, so a page added later
-// is walked with no change here.
+// is walked with no change here. CTest runs it on a 1600x1000 offscreen screen (tests/CMakeLists.txt);
+// by hand: QT_QPA_PLATFORM=offscreen:configfile=<build>/tests/walk-screen.json walk_tests.
 #include "Ferix600Family.h"
 #include "MeterSim.h"
 #include "Ombrel850Family.h"
@@ -52,6 +53,7 @@
 #include <QSplitterHandle>
 #include <QStyle>
 #include <QStyleOptionButton>
+#include <QStyleOptionGroupBox>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTableWidget>
@@ -200,6 +202,21 @@ private:
                               .arg(PathOf(children[i], Root), Rect(children[i]->geometry()), PathOf(children[k], Root),
                                   Rect(children[k]->geometry())));
             }
+        }
+        // A group's title is drawn by the group, not by a widget: nothing may lie over it.
+        if (auto* group = qobject_cast<QGroupBox*>(w); group && !group->title().isEmpty()) {
+            QStyleOptionGroupBox option;
+            option.initFrom(group);
+            option.text = group->title();
+            option.subControls = QStyle::SC_GroupBoxLabel | QStyle::SC_GroupBoxFrame;
+            if (group->isCheckable())
+                option.subControls |= QStyle::SC_GroupBoxCheckBox;
+            const QRect title
+                = group->style()->subControlRect(QStyle::CC_GroupBox, &option, QStyle::SC_GroupBoxLabel, group);
+            for (QWidget* child : children)
+                if (child->geometry().intersects(title))
+                    Fault(QStringLiteral("%1 (%2) lies over the title of %3")
+                              .arg(PathOf(child, Root), Rect(child->geometry()), PathOf(group, Root)));
         }
         for (QWidget* child : children)
             Walk(child);
@@ -413,13 +430,19 @@ TEST(PageWalkChecks, FindEachClassOfFaultAndNoneOnALaidOutScreen)
     auto* item = new QTreeWidgetItem(list, { QStringLiteral("8888") });
     item->setForeground(0, QColor(0, 0, 255));
     list->setGeometry(10, 120, 300, 150);
+    auto* group = new QGroupBox(QStringLiteral("Communication"), &screen);
+    group->setGeometry(320, 10, 70, 80);
+    auto* arrows = new QWidget(group);
+    arrows->setObjectName(QStringLiteral("UpDownAddr"));
+    arrows->setGeometry(0, 0, 16, 20);
     screen.show();
     Settle();
     LayoutChecker faulty(QStringLiteral("faulty"), false);
     faulty.Check(&screen);
     const QString all = faulty.Faults.join(QLatin1Char('\n'));
     for (const char* expected : { "overlaps", "\"Averaging Interval Window\" is cut", "\"Update Device\" is cut",
-             "column \"A very long column heading\"", "selected row of ListView cannot be read" })
+             "column \"A very long column heading\"", "selected row of ListView cannot be read",
+             "UpDownAddr (16x20+0+0) lies over the title" })
         EXPECT_TRUE(all.contains(QLatin1String(expected))) << expected << "\n" << all.toStdString();
 
     QWidget good;
@@ -459,6 +482,10 @@ protected:
         Window->show();
         Window->TimerShowDialog()->stop();
         Settle();
+        const QSize screen = Window->screen()->availableGeometry().size();
+        ASSERT_TRUE(screen.width() >= 1600 && screen.height() >= 1000)
+            << "the walk needs a 1600x1000 screen (see the top of this file), not " << screen.width() << "x"
+            << screen.height();
     }
     void TearDown() override
     {
@@ -531,6 +558,8 @@ protected:
             QList<QTreeWidgetItem*> nodes;
             for (QTreeWidgetItemIterator it(tree); *it; ++it)
                 nodes += *it;
+            // The page on show stays; its node is selected anew below, which builds it again.
+            tree->setCurrentItem(nullptr);
             for (QTreeWidgetItem* node : nodes) {
                 const QPointer<QWidget> before = PageOnShow(host);
                 tree->setCurrentItem(node);
