@@ -25,14 +25,6 @@
 #include <span>
 #include <vector>
 
-// A register block the family decodes: its start and a word count it accepts (and another count, where
-// the block has two forms; an odd count byte of the input picks that one).
-struct TFuzzBlock {
-    std::uint16_t Start;
-    int Count;
-    int OtherCount = 0;
-};
-
 namespace FamilyFuzz {
 
 class Connection : public TDeviceConnection {
@@ -60,6 +52,20 @@ inline void UseManualClock()
 {
     static ManualClock clock;
     Clock::Install(&clock);
+}
+
+// The blocks of a family's reply table (rows with Start and Count, and OtherCount where a block has
+// two forms).
+template <class Row> std::vector<TFuzzBlock> BlocksOf(std::span<const Row> table)
+{
+    std::vector<TFuzzBlock> blocks;
+    for (const Row& row : table) {
+        if constexpr (requires { row.OtherCount; })
+            blocks.push_back({ row.Start, row.Count, row.OtherCount });
+        else
+            blocks.push_back({ row.Start, row.Count });
+    }
+    return blocks;
 }
 
 inline void Initialize()
