@@ -1,8 +1,9 @@
 #pragma once
 
 // One meter family's logic form fed a sequence of replies as the scheduler hands them over: register
-// blocks of the family's own map (or of any start and count), coils, inputs, write acknowledgements,
-// exceptions and failures, each followed by the end of its exchange. The input's first bytes choose
+// blocks of the family's own map (or of any start and count), the answer the request in flight asks
+// for, coils, inputs, write acknowledgements, exceptions and failures, each followed by the end of its
+// exchange. The input's first bytes choose
 // the model, a serial or network line, whether a logging cycle is open with which items, and whether
 // the real device window is built; with the window, some steps select a page of its trees as a click
 // would, so the pages' own decoding runs as well.
@@ -14,21 +15,15 @@
 #include "frmDeviceLogic.h"
 #include "frmDeviceUI.h"
 
+#include <QStringList>
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <span>
 #include <vector>
-
-// A register block the family decodes: its start and a word count it accepts (and another count, where
-// the block has two forms; an odd count byte of the input picks that one).
-struct TFuzzBlock {
-    std::uint16_t Start;
-    int Count;
-    int OtherCount = 0;
-};
 
 namespace FamilyFuzz {
 
@@ -59,6 +54,20 @@ inline void UseManualClock()
     Clock::Install(&clock);
 }
 
+// The blocks of a family's reply table (rows with Start and Count, and OtherCount where a block has
+// two forms).
+template <class Row> std::vector<TFuzzBlock> BlocksOf(std::span<const Row> table)
+{
+    std::vector<TFuzzBlock> blocks;
+    for (const Row& row : table) {
+        if constexpr (requires { row.OtherCount; })
+            blocks.push_back({ row.Start, row.Count, row.OtherCount });
+        else
+            blocks.push_back({ row.Start, row.Count });
+    }
+    return blocks;
+}
+
 inline void Initialize()
 {
     EnsureFuzzApplication();
@@ -66,8 +75,8 @@ inline void Initialize()
     TFormDeviceLogic::SetModelChangeHandler(ApplyModel);
 }
 
-// Every node of both trees of the window, in tree order.
-inline std::vector<QTreeWidgetItem*> PageNodes(TFormDeviceUI& window)
+// Every node of both trees of a window, in tree order.
+inline std::vector<QTreeWidgetItem*> PageNodes(const TDeviceWindowParts& window)
 {
     std::vector<QTreeWidgetItem*> nodes;
     for (QTreeWidget* tree : { window.TreeViewData, window.TreeViewSettings }) {
@@ -93,14 +102,68 @@ std::unique_ptr<TForm> Open(Connection& connection, int model, TDeviceWindowClas
     return form;
 }
 
-// Up to 64 exchanges, each a reply (or a click, or the end or start of a logging cycle) the input
-// describes, then the form is let go of.
-inline void Exchanges(std::unique_ptr<TFormDeviceLogic> form, FuzzInput& in, std::span<const TFuzzBlock> blocks)
+// What the loop needs of a form class beyond the connection's view: its window's trees (nullptr
+// without a window), and the end of an open logging cycle or the start of one. A form class that is
+// no logic form of the shared base gives its own.
+template <class TForm> struct FormSteps;
+
+template <> struct FormSteps<TFormDeviceLogic> {
+    static TDeviceWindowParts* Window(TFormDeviceLogic& form)
+    {
+        return dynamic_cast<TFormDeviceUI*>(form.DeviceWindow);
+    }
+    static void ToggleLoggingCycle(TFormDeviceLogic& form)
+    {
+        if (form.IsMonitoringCycleOpen())
+            form.EndMonitoringCycle();
+        else if (form.LoggingEnabled)
+            form.StartMonitoringCycle();
+    }
+};
+
+// The start register and count of a read or write request text ("AA,FF,SH,SL,CH,CL,..."); false for
+// any other request.
+inline bool RequestBlock(const QString& command, std::uint8_t& function, std::uint16_t& start, int& count)
 {
+    const QStringList fields = command.split(QLatin1Char(','));
+    if (fields.size() < 6)
+        return false;
+    int bytes[5];
+    for (int i = 0; i < 5; ++i) {
+        bool ok = false;
+        bytes[i] = fields[i + 1].trimmed().toInt(&ok, 16);
+        if (!ok)
+            return false;
+    }
+    function = static_cast<std::uint8_t>(bytes[0]);
+    start = static_cast<std::uint16_t>(bytes[1] << 8 | bytes[2]);
+    count = bytes[3] << 8 | bytes[4];
+    return true;
+}
+
+// Up to 64 exchanges, each a reply (or a click, or the end or start of a logging cycle) the input
+// describes, each followed by the end of its exchange.
+template <class TForm> void Steps(TForm& form, FuzzInput& in, std::span<const TFuzzBlock> blocks)
+{
+    auto words = [&in](int count) {
+        QList<std::uint16_t> out;
+        for (int i = 0; i < count && !in.Empty(); ++i)
+            out << in.Word();
+        return out;
+    };
+    auto bits = [&in](int count) {
+        QList<bool> out;
+        for (int i = 0; i < count && !in.Empty(); i += 8) {
+            const std::uint8_t b = in.Byte();
+            for (int k = 0; k < 8 && i + k < count; ++k)
+                out << bool(b >> k & 1);
+        }
+        return out;
+    };
     for (int exchange = 0; exchange < 64 && !in.Empty(); ++exchange) {
         QString command;
-        if (!form->NextPriorityCommand(command))
-            form->NextBackgroundCommand(command);
+        if (!form.NextPriorityCommand(command))
+            form.NextBackgroundCommand(command);
         const std::uint8_t kind = in.Byte();
         std::uint16_t start = in.Word();
         int count = in.Byte();
@@ -115,42 +178,30 @@ inline void Exchanges(std::unique_ptr<TFormDeviceLogic> form, FuzzInput& in, std
         case 1:
         case 2:
         case 3:
-        case 4: {
-            QList<std::uint16_t> words;
-            for (int i = 0; i < count && !in.Empty(); ++i)
-                words << in.Word();
-            form->DeliverRegisters(start, words);
+        case 4:
+            form.DeliverRegisters(start, words(count));
             break;
-        }
         case 5:
-        case 6: {
-            QList<bool> bits;
-            for (int i = 0; i < count && !in.Empty(); i += 8) {
-                const std::uint8_t b = in.Byte();
-                for (int k = 0; k < 8 && i + k < count; ++k)
-                    bits << bool(b >> k & 1);
-            }
-            if ((kind & 0x0F) == 5)
-                form->DeliverCoilStatus(start, bits);
-            else
-                form->DeliverInputStatus(start, bits);
+            form.DeliverCoilStatus(start, bits(count));
             break;
-        }
+        case 6:
+            form.DeliverInputStatus(start, bits(count));
+            break;
         case 7:
-            form->DeliverWriteAck(start, static_cast<std::uint16_t>(count));
+            form.DeliverWriteAck(start, static_cast<std::uint16_t>(count));
             break;
         case 8:
-            form->DeliverException(static_cast<std::uint8_t>(count), start & 0xFF);
+            form.DeliverException(static_cast<std::uint8_t>(count), start & 0xFF);
             break;
         case 9:
-            form->DeliverOtherReply(static_cast<std::uint8_t>(count));
+            form.DeliverOtherReply(static_cast<std::uint8_t>(count));
             break;
         case 10:
-            form->CountResponseError(count & 1);
+            form.CountResponseError(count & 1);
             break;
         case 11:
             // A click on a node of the window's trees.
-            if (auto* window = dynamic_cast<TFormDeviceUI*>(form->DeviceWindow)) {
+            if (TDeviceWindowParts* window = FormSteps<TForm>::Window(form)) {
                 const auto nodes = PageNodes(*window);
                 if (!nodes.empty()) {
                     QTreeWidgetItem* node = nodes[start % nodes.size()];
@@ -159,20 +210,49 @@ inline void Exchanges(std::unique_ptr<TFormDeviceLogic> form, FuzzInput& in, std
             }
             break;
         case 12:
-            if (form->IsMonitoringCycleOpen())
-                form->EndMonitoringCycle();
-            else if (form->LoggingEnabled)
-                form->StartMonitoringCycle();
+            FormSteps<TForm>::ToggleLoggingCycle(form);
             break;
+        case 13: {
+            // The answer the request in flight asks for, whatever page or log it reads; its words
+            // or bits come from the input.
+            std::uint8_t function = 0;
+            std::uint16_t at = 0;
+            int asked = 0;
+            if (!RequestBlock(command, function, at, asked))
+                break;
+            // Where the input says so, one word more or less than asked.
+            asked = std::clamp(asked + (start % 3) - 1, 0, 125);
+            if (function == 3 || function == 4)
+                form.DeliverRegisters(at, words(asked));
+            else if (function == 1)
+                form.DeliverCoilStatus(at, bits(asked));
+            else if (function == 2)
+                form.DeliverInputStatus(at, bits(asked));
+            else
+                form.DeliverWriteAck(at, static_cast<std::uint16_t>(asked));
+            break;
+        }
         default:
             break;
         }
-        form->ReplyFinished();
+        form.ReplyFinished();
     }
+}
+
+// The form is let go of as the Device Manager lets it go: off its line, then freed.
+template <class TForm> void Release(std::unique_ptr<TForm> form)
+{
     form->SetConnection(nullptr);
     form.reset();
     // Whatever the form posted or left for later runs now, with the form gone.
     QCoreApplication::processEvents();
+}
+
+// The loop over a logic form of the shared base, then the form is let go of.
+inline void Exchanges(std::unique_ptr<TFormDeviceLogic> form, FuzzInput& in, std::span<const TFuzzBlock> blocks)
+{
+    Steps(*form, in, blocks);
+    Release(std::move(form));
 }
 
 // Mode byte: bit 7 network line, bit 6 device window, bit 5 logging cycle; the model is the byte

@@ -22,6 +22,14 @@ template <class Done> bool RunEventsUntil(Done done, int boundMs = 2000);
 // A folder of our own for files a target writes (under TMPDIR), made once.
 QString FuzzScratchFolder();
 
+// A register block the family decodes: its start and a word count it accepts (and another count, where
+// the block has two forms; an odd count byte of the input picks that one).
+struct TFuzzBlock {
+    std::uint16_t Start;
+    int Count;
+    int OtherCount = 0;
+};
+
 class FuzzInput {
 public:
     FuzzInput(const std::uint8_t* data, std::size_t size)

@@ -13,12 +13,7 @@ namespace {
 // Every row of the family's reply table, with both counts where a block has two forms.
 const std::vector<TFuzzBlock>& Blocks()
 {
-    static const std::vector<TFuzzBlock> blocks = [] {
-        std::vector<TFuzzBlock> rows;
-        for (const TQuorvaKReplyRow& row : QuorvaKReplyTable())
-            rows.push_back({ row.Start, row.Count, row.OtherCount });
-        return rows;
-    }();
+    static const std::vector<TFuzzBlock> blocks = FamilyFuzz::BlocksOf(QuorvaKReplyTable());
     return blocks;
 }
 

@@ -11,12 +11,7 @@ namespace {
 
 const std::vector<TFuzzBlock>& Blocks()
 {
-    static const std::vector<TFuzzBlock> blocks = [] {
-        std::vector<TFuzzBlock> rows;
-        for (const TQuorvaPReplyRow& row : QuorvaPReplyTable())
-            rows.push_back({ row.Start, row.Count });
-        return rows;
-    }();
+    static const std::vector<TFuzzBlock> blocks = FamilyFuzz::BlocksOf(QuorvaPReplyTable());
     return blocks;
 }
 

@@ -6,6 +6,7 @@
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
+#include <QHash>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -143,13 +144,21 @@ TEST_F(WorkbookReadTest, HostileAndDamagedFilesAreRefusedWithAReason)
         QString Reason; // empty: any reason
     };
     QList<Case> cases;
+    // The reproducers we know get their own reason; any later find of a fuzz run, some reason.
+    const QHash<QString, QString> reproReasons {
+        { "workbook_iconv_onebyte_insert_5633B.xls", damaged },
+        { "workbook_iconv_stack_overread_512B.xls", notBook }, // its mini sector size is not 64 bytes
+        { "workbook_leak_215B.bin", notBook }, // a bare record stream of an older format
+        { "workbook_oom_3825B.xls", damaged },
+    };
     const QDir repro(QStringLiteral(LOGRIFT_SOURCE_DIR "/tests/fuzz/crashes/workbook"));
     for (const QString& file : repro.entryList(QDir::Files)) {
         QFile in(repro.filePath(file));
         ASSERT_TRUE(in.open(QIODevice::ReadOnly));
-        cases.append({ file, in.readAll(), {} });
+        cases.append({ file, in.readAll(), reproReasons.value(file) });
     }
-    ASSERT_GE(cases.size(), 4);
+    for (const QString& file : reproReasons.keys())
+        EXPECT_TRUE(repro.exists(file)) << file.toStdString();
     cases.append({ "empty.xls", {}, notBook });
     cases.append({ "text.xls", "Time\tValue\r\n", notBook });
     cases.append({ "header only.xls", good.left(512), damaged });
