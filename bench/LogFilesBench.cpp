@@ -1,7 +1,7 @@
 // Log files: a full set's worth of records (64,800) of all 13 Quorva K groups, written through the device
 // log on the manual clock, as text files (the reference) and as one workbook, at a 1 s and a 15 min
-// interval. Prints the main thread's time per record over the first and the last thousand records and
-// their ratio (a record must not cost more as the files grow), the workbook against the text log, and
+// interval. Prints the main thread's time per record over the first and the last records (each the
+// median of five windows of a thousand) and their ratio (a record must not cost more as the files grow), the workbook against the text log, and
 // for the workbook: the saves made, the longest save, the most records unsaved at once, the time the
 // last save took at stop, taking up a workbook of 10,000 rows again, and the peak memory.
 //
@@ -19,8 +19,10 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <vector>
 
 #include <sys/resource.h>
 
@@ -29,10 +31,22 @@ namespace {
 // Value columns of the Quorva K groups.
 const int Columns[ItemGroupCount] = { 32, 6, 24, 25, 28, 28, 4, 29, 90, 90, 96, 96, 6 };
 constexpr int Window = 1000;
+// First and last are each the median of this many windows of Window records: one window alone swings
+// with whatever else the machine does meanwhile (a save on its thread, another program).
+constexpr int Windows = 5;
+
+double MedianWindowUs(const std::vector<qint64>& windowNs)
+{
+    if (windowNs.empty())
+        return 0;
+    std::vector<qint64> sorted = windowNs;
+    std::sort(sorted.begin(), sorted.end());
+    return sorted[sorted.size() / 2] / 1000.0 / Window;
+}
 
 struct TRun {
-    double FirstUs = 0; // per record, first thousand
-    double LastUs = 0; // per record, last thousand
+    double FirstUs = 0; // per record, median of the first windows
+    double LastUs = 0; // per record, median of the last windows
     double CloseMs = 0;
     double MaxRecordMs = 0;
     qint64 Bytes = 0;
@@ -98,8 +112,9 @@ bool Log(const QString& folder, const TLogOptions& options, int format, int inte
         }
     }
     QElapsedTimer timer;
-    qint64 firstNs = 0;
-    qint64 lastNs = 0;
+    std::vector<qint64> firstNs(Windows, 0);
+    std::vector<qint64> lastNs(Windows, 0);
+    const int lastFrom = records - Windows * Window;
     for (int n = 0; n < records; ++n) {
         ++log.RecordIndex;
         log.RecordWritten = false;
@@ -114,10 +129,10 @@ bool Log(const QString& folder, const TLogOptions& options, int format, int inte
         }
         const qint64 ns = timer.nsecsElapsed();
         run.MaxRecordMs = std::max(run.MaxRecordMs, ns / 1e6);
-        if (n < Window)
-            firstNs += ns;
-        else if (n >= records - Window)
-            lastNs += ns;
+        if (n < Windows * Window)
+            firstNs[n / Window] += ns;
+        else if (n >= lastFrom)
+            lastNs[(n - lastFrom) / Window] += ns;
         clock.Advance(qint64(interval) * 1000);
     }
     if (auto* writer = dynamic_cast<TWorkbookLogWriter*>(log.Writer())) {
@@ -131,8 +146,8 @@ bool Log(const QString& folder, const TLogOptions& options, int format, int inte
         return false;
     }
     run.CloseMs = timer.nsecsElapsed() / 1e6;
-    run.FirstUs = firstNs / 1000.0 / Window;
-    run.LastUs = lastNs / 1000.0 / std::max(1, std::min(Window, records - Window));
+    run.FirstUs = MedianWindowUs(firstNs);
+    run.LastUs = MedianWindowUs(lastNs);
     for (const QFileInfo& file : QDir(folder).entryInfoList(QDir::Files))
         run.Bytes += file.size();
     return true;
@@ -143,7 +158,7 @@ bool Log(const QString& folder, const TLogOptions& options, int format, int inte
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    const int records = argc > 1 ? std::max(2 * Window, atoi(argv[1])) : 64800;
+    const int records = argc > 1 ? std::max(2 * Windows * Window, atoi(argv[1])) : 64800;
     QTemporaryDir dir;
     if (!dir.isValid())
         return 1;
@@ -169,10 +184,11 @@ int main(int argc, char** argv)
             || !Log(bookFolder, options, lfWorkbook, interval, records, book))
             return 1;
         std::printf("\ninterval %s\n", interval == 1 ? "1 s" : "15 min");
-        std::printf("  text log (reference): first %d %.1f us, last %d %.1f us, ratio last/first %.2f; %.0f MB\n",
-            Window, text.FirstUs, Window, text.LastUs, text.LastUs / text.FirstUs, text.Bytes / 1e6);
-        std::printf("  workbook (ours):      first %d %.1f us, last %d %.1f us, ratio last/first %.2f; %.0f MB\n",
-            Window, book.FirstUs, Window, book.LastUs, book.LastUs / book.FirstUs, book.Bytes / 1e6);
+        std::printf("  (first and last: median of %d windows of %d records each)\n", Windows, Window);
+        std::printf("  text log (reference): first %.1f us, last %.1f us, ratio last/first %.2f; %.0f MB\n",
+            text.FirstUs, text.LastUs, text.LastUs / text.FirstUs, text.Bytes / 1e6);
+        std::printf("  workbook (ours):      first %.1f us, last %.1f us, ratio last/first %.2f; %.0f MB\n",
+            book.FirstUs, book.LastUs, book.LastUs / book.FirstUs, book.Bytes / 1e6);
         std::printf("  workbook / text: first %.2f, last %.2f; slowest record %.1f ms\n", book.FirstUs / text.FirstUs,
             book.LastUs / text.LastUs, book.MaxRecordMs);
         std::printf("  saves %d (off the main thread), longest %.0f ms, most records unsaved at once %d, "

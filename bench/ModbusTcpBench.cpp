@@ -1,9 +1,13 @@
 // The network master against the meter simulator on loopback, next to libmodbus's client doing
 // the same reads against the same simulator in the same run:
 //   - flat out (query and frame intervals 0): exchanges per second;
-//   - at the usual 200 ms query interval, both running at the same time: exchanges per second.
-// Each with the link's latency, from the request handed to the link to the whole reply handed
-// back to the master (libmodbus: one modbus_read_registers call), as p50 and p99.
+//   - at the usual 200 ms query interval, both running at the same time: exchanges per second, and
+//     the time from one request to the next (p50), which the exchange's own timing puts at the
+//     interval plus the 1 ms wait at its end.
+// Each with the link's latency, from the moment the request is built, before it is handed to the
+// link, to the whole reply handed back to the master (libmodbus: one modbus_read_registers call),
+// as p50 and p99. Flat out is also set against its ceiling: the master's 1 ms wait after a complete
+// reply plus the link's round trip (libmodbus's p50).
 //
 //   modbus_tcp_bench [flat-out reads] [paced reads] [interval ms]      (default 2000 200 200)
 
@@ -19,6 +23,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <thread>
@@ -64,12 +69,14 @@ struct Result {
     int Failed = 0;
     double Seconds = 0;
     std::vector<double> LatencyMs;
+    std::vector<double> SendToSendMs;
     double PerSecond() const { return Seconds > 0 ? Done / Seconds : 0; }
-    double Percentile(double p) const
+    double Percentile(double p) const { return PercentileOf(LatencyMs, p); }
+    static double PercentileOf(const std::vector<double>& values, double p)
     {
-        if (LatencyMs.empty())
+        if (values.empty())
             return 0;
-        std::vector<double> sorted = LatencyMs;
+        std::vector<double> sorted = values;
         std::sort(sorted.begin(), sorted.end());
         const auto at = static_cast<std::size_t>(p * static_cast<double>(sorted.size() - 1) + 0.5);
         return sorted[std::min(at, sorted.size() - 1)];
@@ -89,9 +96,14 @@ Result RunOurs(quint16 port, int reads, int intervalMs)
     QElapsedTimer elapsed;
     qint64 sentAt = 0;
     int replyBytes = -1; // -1: no reply awaited
-    master.OnQueryData = [](QObject*, QString& text) { text = QString::fromLatin1(kCommand); };
-    master.OnSendData = [&](QObject*, const QByteArray&) {
-        sentAt = elapsed.nsecsElapsed();
+    // Stamped as the request is built, before the frame goes to the link's writer: stamped after,
+    // the hand-over would fall outside the latency.
+    master.OnQueryData = [&](QObject*, QString& text) {
+        text = QString::fromLatin1(kCommand);
+        const qint64 now = elapsed.nsecsElapsed();
+        if (sentAt > 0)
+            result.SendToSendMs.push_back(static_cast<double>(now - sentAt) / 1e6);
+        sentAt = now;
         replyBytes = 0;
     };
     master.OnRecvData = [&](QObject*, const QByteArray& chunk) {
@@ -141,11 +153,15 @@ Result RunLibmodbus(quint16 port, int reads, int intervalMs)
     std::uint16_t values[kRegisters];
     QElapsedTimer elapsed;
     elapsed.start();
+    qint64 lastSend = 0;
     const auto start = std::chrono::steady_clock::now();
     for (int i = 0; i < reads; ++i) {
         if (intervalMs > 0)
             std::this_thread::sleep_until(start + std::chrono::milliseconds(static_cast<qint64>(i) * intervalMs));
         const qint64 before = elapsed.nsecsElapsed();
+        if (i > 0)
+            result.SendToSendMs.push_back(static_cast<double>(before - lastSend) / 1e6);
+        lastSend = before;
         const int got = modbus_read_registers(ctx, 0, kRegisters, values);
         result.LatencyMs.push_back(static_cast<double>(elapsed.nsecsElapsed() - before) / 1e6);
         if (got == kRegisters)
@@ -211,11 +227,21 @@ int main(int argc, char** argv)
 
     std::printf("reads of %d registers over Modbus TCP on 127.0.0.1\n", kRegisters);
     Report(qPrintable(QStringLiteral("flat out, %1 reads each").arg(reads)), ours, reference, true);
+    const double ceiling = 1000.0 / (1.0 + reference.Percentile(0.5));
+    std::printf("  ceiling      : %8.1f exchanges/s (1 ms wait + the link's round trip %.3f ms); TSmModbusTcp at %.3f "
+                "of it (0.9 asked)\n",
+        ceiling, reference.Percentile(0.5), ours.PerSecond() / ceiling);
     Report(qPrintable(QStringLiteral("every %1 ms, %2 reads each (ideal %3/s)")
                           .arg(interval)
                           .arg(pacedReads)
                           .arg(1000.0 / interval, 0, 'f', 1)),
         oursPaced, referencePaced, true);
+    const double own = interval + 1.0;
+    const double cadence = Result::PercentileOf(oursPaced.SendToSendMs, 0.5);
+    std::printf("  send to send : p50 %.3f ms TSmModbusTcp (the exchange's own timing %.0f ms, %.0f +/- 0.5 asked: %s), "
+                "%.3f ms libmodbus\n",
+        cadence, own, own, std::abs(cadence - own) <= 0.5 ? "met" : "not met",
+        Result::PercentileOf(referencePaced.SendToSendMs, 0.5));
     const bool complete = ours.Done == reads && reference.Done == reads && oursPaced.Done == pacedReads
         && referencePaced.Done == pacedReads;
     return complete ? 0 : 1;
