@@ -1,9 +1,10 @@
 // Log files: a full set's worth of records (64,800) of all 13 Quorva K groups, written through the device
 // log on the manual clock, as text files (the reference) and as one workbook, at a 1 s and a 15 min
 // interval. Prints the main thread's time per record over the first and the last records (each the
-// median of five windows of a thousand) and their ratio (a record must not cost more as the files grow), the workbook against the text log, and
-// for the workbook: the saves made, the longest save, the most records unsaved at once, the time the
-// last save took at stop, taking up a workbook of 10,000 rows again, and the peak memory.
+// median of five windows of a thousand) and their ratio (a record must not cost more as the files
+// grow), the workbook against the text log, and for the workbook: the saves made, the longest save, the
+// most records unsaved at once, the time the last save took at stop, taking up a workbook of 10,000
+// rows again, and the peak memory.
 //
 //   bench_logfiles [records]
 #include "Clock.h"

@@ -10,6 +10,7 @@
 //
 //   modbus_rtu_bench [flat-out reads] [paced reads] [interval ms]      (default 200 50 200)
 
+#include "MasterReads.h"
 #include "SmModbus.h"
 #include "SmModbusRequest.h"
 
@@ -149,36 +150,16 @@ Result RunOurs(const QString& path, int baud, int reads, int intervalMs)
     master.FrameInterval = kFrameInterval;
     master.QueryTimeout = intervalMs + 1000;
     Result result;
-    QEventLoop loop;
-    QElapsedTimer elapsed;
-    qint64 last = -1;
-    master.OnQueryData = [&](QObject*, QString& text) {
-        text = QString::fromLatin1(kCommand);
-        const qint64 now = elapsed.nsecsElapsed();
-        if (last >= 0)
-            result.SendToSendMs.push_back(static_cast<double>(now - last) / 1e6);
-        last = now;
-    };
-    master.OnF03Response = [&](QObject*, std::uint8_t, std::uint16_t, const QVector<std::uint16_t>& values) {
-        if (values.size() == kRegisters)
-            ++result.Done;
-        else
-            ++result.Failed;
-    };
-    master.OnResponseError = [&](QObject*) { ++result.Failed; };
-    master.OnAfterResponse = [&](QObject*) {
-        if (result.Done + result.Failed == reads)
-            master.StopQuerying();
-    };
-    master.OnQueryFinish = [&](QObject*) { loop.quit(); };
     if (!master.Open()) {
         std::fprintf(stderr, "cannot open %s: %s\n", qPrintable(path), qPrintable(master.OpenError()));
         return result;
     }
-    elapsed.start();
-    master.StartQuerying(true);
-    loop.exec();
-    result.Seconds = static_cast<double>(elapsed.nsecsElapsed()) / 1e9;
+    QElapsedTimer elapsed;
+    const MasterReads run = RunMasterReads(master, QString::fromLatin1(kCommand), kRegisters, reads, elapsed);
+    result.Done = run.Done;
+    result.Failed = run.Failed;
+    result.Seconds = run.Seconds;
+    result.SendToSendMs = run.SendToSendMs;
     master.Close();
     return result;
 }
@@ -194,18 +175,10 @@ Result RunLibmodbus(const QString& path, int baud, int reads)
         return result;
     }
     modbus_set_slave(ctx, 1);
-    std::uint16_t values[kRegisters];
-    QElapsedTimer elapsed;
-    elapsed.start();
-    for (int i = 0; i < reads; ++i) {
-        if (modbus_read_registers(ctx, 0, kRegisters, values) == kRegisters)
-            ++result.Done;
-        else
-            ++result.Failed;
-    }
-    result.Seconds = static_cast<double>(elapsed.nsecsElapsed()) / 1e9;
-    modbus_close(ctx);
-    modbus_free(ctx);
+    const MasterReads run = RunLibmodbusReads(ctx, kRegisters, reads, 0);
+    result.Done = run.Done;
+    result.Failed = run.Failed;
+    result.Seconds = run.Seconds;
     return result;
 }
 
@@ -233,11 +206,22 @@ int main(int argc, char** argv)
         const double wire = WireMs(kRequestBytes + kReplyBytes, baud);
         const double ceiling = 1000.0 / (wire + 1.0 + pause);
         std::printf("%d Bd\n", baud);
-        std::printf("  flat out     : %7.2f exchanges/s TSmModbus (%d ok, %d failed), %7.2f libmodbus (%d ok, %d failed)\n",
+        std::printf(
+            "  flat out     : %7.2f exchanges/s TSmModbus (%d ok, %d failed), %7.2f libmodbus (%d ok, %d failed)\n",
             ours.PerSecond(), ours.Done, ours.Failed, reference.PerSecond(), reference.Done, reference.Failed);
         std::printf("  ceiling      : %7.2f exchanges/s (wire %.2f ms + 1 ms + pause %d ms); TSmModbus at %.3f of it "
                     "(0.95 asked: %s)\n",
             ceiling, wire, pause, ours.PerSecond() / ceiling, ours.PerSecond() / ceiling >= 0.95 ? "met" : "not met");
+        // The pseudo-terminal and the threads on both ends add a delay of their own, which libmodbus's
+        // exchange, with nothing of its own between request and reply, shows: the same ceiling with
+        // its exchange time in place of the wire time.
+        if (reference.PerSecond() > 0) {
+            const double line = 1000.0 / reference.PerSecond();
+            const double measured = 1000.0 / (line + 1.0 + pause);
+            std::printf("  with the line as libmodbus finds it (%.2f ms an exchange): %7.2f exchanges/s; TSmModbus at "
+                        "%.3f of it\n",
+                line, measured, ours.PerSecond() / measured);
+        }
         const double own = interval + 1.0;
         std::printf("  send to send : p50 %.3f ms every %d ms (the exchange's own timing %.0f ms, +/- 0.5 asked: %s)\n",
             paced.SendToSendP50(), interval, own, std::abs(paced.SendToSendP50() - own) <= 0.5 ? "met" : "not met");

@@ -11,6 +11,7 @@
 //
 //   modbus_tcp_bench [flat-out reads] [paced reads] [interval ms]      (default 2000 200 200)
 
+#include "MasterReads.h"
 #include "MeterSim.h"
 #include "SmModbusTcp.h"
 
@@ -92,20 +93,9 @@ Result RunOurs(quint16 port, int reads, int intervalMs)
     master.FrameInterval = 0;
     master.QueryTimeout = intervalMs + 1000;
     Result result;
-    QEventLoop loop;
     QElapsedTimer elapsed;
     qint64 sentAt = 0;
     int replyBytes = -1; // -1: no reply awaited
-    // Stamped as the request is built, before the frame goes to the link's writer: stamped after,
-    // the hand-over would fall outside the latency.
-    master.OnQueryData = [&](QObject*, QString& text) {
-        text = QString::fromLatin1(kCommand);
-        const qint64 now = elapsed.nsecsElapsed();
-        if (sentAt > 0)
-            result.SendToSendMs.push_back(static_cast<double>(now - sentAt) / 1e6);
-        sentAt = now;
-        replyBytes = 0;
-    };
     master.OnRecvData = [&](QObject*, const QByteArray& chunk) {
         if (replyBytes < 0)
             return;
@@ -115,26 +105,21 @@ Result RunOurs(quint16 port, int reads, int intervalMs)
             replyBytes = -1;
         }
     };
-    master.OnF03Response = [&](QObject*, std::uint8_t, std::uint16_t, const QVector<std::uint16_t>& values) {
-        if (values.size() == kRegisters)
-            ++result.Done;
-        else
-            ++result.Failed;
-    };
-    master.OnResponseError = [&](QObject*) { ++result.Failed; };
-    master.OnAfterResponse = [&](QObject*) {
-        if (result.Done + result.Failed == reads)
-            master.StopQuerying();
-    };
-    master.OnQueryFinish = [&](QObject*) { loop.quit(); };
     if (!master.Open()) {
         std::fprintf(stderr, "cannot connect: %s\n", qPrintable(master.OpenError));
         return result;
     }
-    elapsed.start();
-    master.StartQuerying(true);
-    loop.exec();
-    result.Seconds = static_cast<double>(elapsed.nsecsElapsed()) / 1e9;
+    // Stamped as the request is built, before the frame goes to the link's writer: stamped after,
+    // the hand-over would fall outside the latency.
+    const MasterReads run
+        = RunMasterReads(master, QString::fromLatin1(kCommand), kRegisters, reads, elapsed, [&](qint64 now) {
+              sentAt = now;
+              replyBytes = 0;
+          });
+    result.Done = run.Done;
+    result.Failed = run.Failed;
+    result.Seconds = run.Seconds;
+    result.SendToSendMs = run.SendToSendMs;
     master.Close();
     return result;
 }
@@ -150,28 +135,12 @@ Result RunLibmodbus(quint16 port, int reads, int intervalMs)
         return result;
     }
     modbus_set_slave(ctx, 1);
-    std::uint16_t values[kRegisters];
-    QElapsedTimer elapsed;
-    elapsed.start();
-    qint64 lastSend = 0;
-    const auto start = std::chrono::steady_clock::now();
-    for (int i = 0; i < reads; ++i) {
-        if (intervalMs > 0)
-            std::this_thread::sleep_until(start + std::chrono::milliseconds(static_cast<qint64>(i) * intervalMs));
-        const qint64 before = elapsed.nsecsElapsed();
-        if (i > 0)
-            result.SendToSendMs.push_back(static_cast<double>(before - lastSend) / 1e6);
-        lastSend = before;
-        const int got = modbus_read_registers(ctx, 0, kRegisters, values);
-        result.LatencyMs.push_back(static_cast<double>(elapsed.nsecsElapsed() - before) / 1e6);
-        if (got == kRegisters)
-            ++result.Done;
-        else
-            ++result.Failed;
-    }
-    result.Seconds = static_cast<double>(elapsed.nsecsElapsed()) / 1e9;
-    modbus_close(ctx);
-    modbus_free(ctx);
+    const MasterReads run = RunLibmodbusReads(ctx, kRegisters, reads, intervalMs);
+    result.Done = run.Done;
+    result.Failed = run.Failed;
+    result.Seconds = run.Seconds;
+    result.SendToSendMs = run.SendToSendMs;
+    result.LatencyMs = run.LatencyMs;
     return result;
 }
 
@@ -238,8 +207,9 @@ int main(int argc, char** argv)
         oursPaced, referencePaced, true);
     const double own = interval + 1.0;
     const double cadence = Result::PercentileOf(oursPaced.SendToSendMs, 0.5);
-    std::printf("  send to send : p50 %.3f ms TSmModbusTcp (the exchange's own timing %.0f ms, %.0f +/- 0.5 asked: %s), "
-                "%.3f ms libmodbus\n",
+    std::printf(
+        "  send to send : p50 %.3f ms TSmModbusTcp (the exchange's own timing %.0f ms, %.0f +/- 0.5 asked: %s), "
+        "%.3f ms libmodbus\n",
         cadence, own, own, std::abs(cadence - own) <= 0.5 ? "met" : "not met",
         Result::PercentileOf(referencePaced.SendToSendMs, 0.5));
     const bool complete = ours.Done == reads && reference.Done == reads && oursPaced.Done == pacedReads

@@ -14,8 +14,8 @@
 #include "MeterSim.h"
 #include "QuorvaKFamily.h"
 #include "QuorvaKProfile.h"
-#include "frmMain.h"
 #include "frmDeviceLogic.h"
+#include "frmMain.h"
 #include "frmPModbus.h"
 #include "glbMain.h"
 
