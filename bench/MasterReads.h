@@ -11,11 +11,19 @@
 
 #include <modbus.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
+#include <cstdlib>
 #include <functional>
 #include <thread>
 #include <vector>
+
+// Argument i of the command line as a number of at least `least`, or `fallback` when it is not given.
+inline int BenchArgument(int argc, char** argv, int i, int fallback, int least)
+{
+    return argc > i ? std::max(least, std::atoi(argv[i])) : fallback;
+}
 
 struct MasterReads {
     int Done = 0;

@@ -187,9 +187,9 @@ Result RunLibmodbus(const QString& path, int baud, int reads)
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    const int reads = argc > 1 ? std::max(1, std::atoi(argv[1])) : 200;
-    const int pacedReads = argc > 2 ? std::max(2, std::atoi(argv[2])) : 50;
-    const int interval = argc > 3 ? std::max(1, std::atoi(argv[3])) : 200;
+    const int reads = BenchArgument(argc, argv, 1, 200, 1);
+    const int pacedReads = BenchArgument(argc, argv, 2, 50, 2);
+    const int interval = BenchArgument(argc, argv, 3, 200, 1);
     bool complete = true;
     std::printf("reads of %d registers over Modbus RTU on a paced pseudo-terminal (%d bits a character)\n", kRegisters,
         kBitsPerChar);

@@ -168,9 +168,9 @@ void Report(const char* what, const Result& ours, const Result& reference, bool 
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    const int reads = argc > 1 ? std::max(1, std::atoi(argv[1])) : 2000;
-    const int pacedReads = argc > 2 ? std::max(1, std::atoi(argv[2])) : 200;
-    const int interval = argc > 3 ? std::max(1, std::atoi(argv[3])) : 200;
+    const int reads = BenchArgument(argc, argv, 1, 2000, 1);
+    const int pacedReads = BenchArgument(argc, argv, 2, 200, 1);
+    const int interval = BenchArgument(argc, argv, 3, 200, 1);
 
     SimThread sim;
     sim.StartAndWait();
