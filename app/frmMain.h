@@ -109,6 +109,8 @@ public:
     void RefreshAllPages();
     // Runs every action's update rule (also done on a short timer, as an idle handler would).
     void UpdateActions();
+    // UpdateActions once control is back in the event loop, however often asked until then.
+    void RequestActionUpdate();
 
     // The device form of the active child window, or nullptr.
     QWidget* ActiveDeviceForm() const;

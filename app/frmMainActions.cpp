@@ -321,13 +321,25 @@ void TFormOrblink::CreateActions()
     toolBar->addSeparator();
     toolBar->addActions({ help, about });
 
-    // The idle update of the actions' enabling: a few flags over the connections and windows.
+    // The actions' enabling follows what changes it: every command (after its own slot, so also
+    // after the dialog it opened), a connection starting, stopping or gaining or losing a device
+    // (through the scheduler host), the logging run, and the device windows coming and going. A
+    // timer scanning every form each quarter second cost more than the polling it watched.
     ActionUpdateTimer = new QTimer(this);
     ActionUpdateTimer->setObjectName(QStringLiteral("ActionUpdateTimer"));
-    ActionUpdateTimer->setInterval(250);
+    ActionUpdateTimer->setSingleShot(true);
+    ActionUpdateTimer->setInterval(0);
     connect(ActionUpdateTimer, &QTimer::timeout, this, &TFormOrblink::UpdateActions);
-    ActionUpdateTimer->start();
+    for (QAction* action : findChildren<QAction*>())
+        connect(action, &QAction::triggered, this, &TFormOrblink::RequestActionUpdate);
+    connect(Mdi, &QMdiArea::subWindowActivated, this, &TFormOrblink::RequestActionUpdate);
     UpdateActions();
+}
+
+void TFormOrblink::RequestActionUpdate()
+{
+    if (ActionUpdateTimer && !ActionUpdateTimer->isActive())
+        ActionUpdateTimer->start();
 }
 
 void TFormOrblink::UpdateActions()

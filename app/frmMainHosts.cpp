@@ -134,6 +134,11 @@ void TMainWindowHosts::DeviceExchangeEnded(TModbusDevice* device)
     MarkTotalsChanged();
 }
 
+void TMainWindowHosts::ConnectionStateChanged()
+{
+    Main.RequestActionUpdate();
+}
+
 TDeviceTotals TMainWindowHosts::DeviceTotals() const
 {
     if (TotalsChanged) {

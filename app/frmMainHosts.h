@@ -69,6 +69,8 @@ public:
     // After every exchange: the totals are marked changed only when the share of the device
     // served changed, so a poll costs nothing that grows with the number of devices.
     void DeviceExchangeEnded(TModbusDevice* device) override;
+    // The main window's actions follow.
+    void ConnectionStateChanged() override;
 
     // TConnectionManagerHost
     void AddConnection(const QString& name) override;

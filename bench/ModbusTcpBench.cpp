@@ -1,12 +1,17 @@
 // The network master against the meter simulator on loopback, next to libmodbus's client doing
 // the same reads against the same simulator in the same run:
 //   - flat out (query and frame intervals 0): exchanges per second;
-//   - at the usual 200 ms query interval, both running at the same time: exchanges per second.
-// Each with the link's latency, from the request handed to the link to the whole reply handed
-// back to the master (libmodbus: one modbus_read_registers call), as p50 and p99.
+//   - at the usual 200 ms query interval, both running at the same time: exchanges per second, and
+//     the time from one request to the next (p50), which the exchange's own timing puts at the
+//     interval plus the 1 ms wait at its end.
+// Each with the link's latency, from the moment the request is built, before it is handed to the
+// link, to the whole reply handed back to the master (libmodbus: one modbus_read_registers call),
+// as p50 and p99. Flat out is also set against its ceiling: the master's 1 ms wait after a complete
+// reply plus the link's round trip (libmodbus's p50).
 //
 //   modbus_tcp_bench [flat-out reads] [paced reads] [interval ms]      (default 2000 200 200)
 
+#include "MasterReads.h"
 #include "MeterSim.h"
 #include "SmModbusTcp.h"
 
@@ -19,6 +24,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <thread>
@@ -64,12 +70,14 @@ struct Result {
     int Failed = 0;
     double Seconds = 0;
     std::vector<double> LatencyMs;
+    std::vector<double> SendToSendMs;
     double PerSecond() const { return Seconds > 0 ? Done / Seconds : 0; }
-    double Percentile(double p) const
+    double Percentile(double p) const { return PercentileOf(LatencyMs, p); }
+    static double PercentileOf(const std::vector<double>& values, double p)
     {
-        if (LatencyMs.empty())
+        if (values.empty())
             return 0;
-        std::vector<double> sorted = LatencyMs;
+        std::vector<double> sorted = values;
         std::sort(sorted.begin(), sorted.end());
         const auto at = static_cast<std::size_t>(p * static_cast<double>(sorted.size() - 1) + 0.5);
         return sorted[std::min(at, sorted.size() - 1)];
@@ -85,15 +93,9 @@ Result RunOurs(quint16 port, int reads, int intervalMs)
     master.FrameInterval = 0;
     master.QueryTimeout = intervalMs + 1000;
     Result result;
-    QEventLoop loop;
     QElapsedTimer elapsed;
     qint64 sentAt = 0;
     int replyBytes = -1; // -1: no reply awaited
-    master.OnQueryData = [](QObject*, QString& text) { text = QString::fromLatin1(kCommand); };
-    master.OnSendData = [&](QObject*, const QByteArray&) {
-        sentAt = elapsed.nsecsElapsed();
-        replyBytes = 0;
-    };
     master.OnRecvData = [&](QObject*, const QByteArray& chunk) {
         if (replyBytes < 0)
             return;
@@ -103,26 +105,21 @@ Result RunOurs(quint16 port, int reads, int intervalMs)
             replyBytes = -1;
         }
     };
-    master.OnF03Response = [&](QObject*, std::uint8_t, std::uint16_t, const QVector<std::uint16_t>& values) {
-        if (values.size() == kRegisters)
-            ++result.Done;
-        else
-            ++result.Failed;
-    };
-    master.OnResponseError = [&](QObject*) { ++result.Failed; };
-    master.OnAfterResponse = [&](QObject*) {
-        if (result.Done + result.Failed == reads)
-            master.StopQuerying();
-    };
-    master.OnQueryFinish = [&](QObject*) { loop.quit(); };
     if (!master.Open()) {
         std::fprintf(stderr, "cannot connect: %s\n", qPrintable(master.OpenError));
         return result;
     }
-    elapsed.start();
-    master.StartQuerying(true);
-    loop.exec();
-    result.Seconds = static_cast<double>(elapsed.nsecsElapsed()) / 1e9;
+    // Stamped as the request is built, before the frame goes to the link's writer: stamped after,
+    // the hand-over would fall outside the latency.
+    const MasterReads run
+        = RunMasterReads(master, QString::fromLatin1(kCommand), kRegisters, reads, elapsed, [&](qint64 now) {
+              sentAt = now;
+              replyBytes = 0;
+          });
+    result.Done = run.Done;
+    result.Failed = run.Failed;
+    result.Seconds = run.Seconds;
+    result.SendToSendMs = run.SendToSendMs;
     master.Close();
     return result;
 }
@@ -138,24 +135,12 @@ Result RunLibmodbus(quint16 port, int reads, int intervalMs)
         return result;
     }
     modbus_set_slave(ctx, 1);
-    std::uint16_t values[kRegisters];
-    QElapsedTimer elapsed;
-    elapsed.start();
-    const auto start = std::chrono::steady_clock::now();
-    for (int i = 0; i < reads; ++i) {
-        if (intervalMs > 0)
-            std::this_thread::sleep_until(start + std::chrono::milliseconds(static_cast<qint64>(i) * intervalMs));
-        const qint64 before = elapsed.nsecsElapsed();
-        const int got = modbus_read_registers(ctx, 0, kRegisters, values);
-        result.LatencyMs.push_back(static_cast<double>(elapsed.nsecsElapsed() - before) / 1e6);
-        if (got == kRegisters)
-            ++result.Done;
-        else
-            ++result.Failed;
-    }
-    result.Seconds = static_cast<double>(elapsed.nsecsElapsed()) / 1e9;
-    modbus_close(ctx);
-    modbus_free(ctx);
+    const MasterReads run = RunLibmodbusReads(ctx, kRegisters, reads, intervalMs);
+    result.Done = run.Done;
+    result.Failed = run.Failed;
+    result.Seconds = run.Seconds;
+    result.SendToSendMs = run.SendToSendMs;
+    result.LatencyMs = run.LatencyMs;
     return result;
 }
 
@@ -183,9 +168,9 @@ void Report(const char* what, const Result& ours, const Result& reference, bool 
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    const int reads = argc > 1 ? std::max(1, std::atoi(argv[1])) : 2000;
-    const int pacedReads = argc > 2 ? std::max(1, std::atoi(argv[2])) : 200;
-    const int interval = argc > 3 ? std::max(1, std::atoi(argv[3])) : 200;
+    const int reads = BenchArgument(argc, argv, 1, 2000, 1);
+    const int pacedReads = BenchArgument(argc, argv, 2, 200, 1);
+    const int interval = BenchArgument(argc, argv, 3, 200, 1);
 
     SimThread sim;
     sim.StartAndWait();
@@ -211,11 +196,22 @@ int main(int argc, char** argv)
 
     std::printf("reads of %d registers over Modbus TCP on 127.0.0.1\n", kRegisters);
     Report(qPrintable(QStringLiteral("flat out, %1 reads each").arg(reads)), ours, reference, true);
+    const double ceiling = 1000.0 / (1.0 + reference.Percentile(0.5));
+    std::printf("  ceiling      : %8.1f exchanges/s (1 ms wait + the link's round trip %.3f ms); TSmModbusTcp at %.3f "
+                "of it (0.9 asked)\n",
+        ceiling, reference.Percentile(0.5), ours.PerSecond() / ceiling);
     Report(qPrintable(QStringLiteral("every %1 ms, %2 reads each (ideal %3/s)")
                           .arg(interval)
                           .arg(pacedReads)
                           .arg(1000.0 / interval, 0, 'f', 1)),
         oursPaced, referencePaced, true);
+    const double own = interval + 1.0;
+    const double cadence = Result::PercentileOf(oursPaced.SendToSendMs, 0.5);
+    std::printf(
+        "  send to send : p50 %.3f ms TSmModbusTcp (the exchange's own timing %.0f ms, %.0f +/- 0.5 asked: %s), "
+        "%.3f ms libmodbus\n",
+        cadence, own, own, std::abs(cadence - own) <= 0.5 ? "met" : "not met",
+        Result::PercentileOf(referencePaced.SendToSendMs, 0.5));
     const bool complete = ours.Done == reads && reference.Done == reads && oursPaced.Done == pacedReads
         && referencePaced.Done == pacedReads;
     return complete ? 0 : 1;

@@ -14,6 +14,7 @@
 #include "MeterSim.h"
 #include "QuorvaKFamily.h"
 #include "QuorvaKProfile.h"
+#include "frmDeviceLogic.h"
 #include "frmMain.h"
 #include "frmPModbus.h"
 #include "glbMain.h"
@@ -37,6 +38,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <map>
 #include <mutex>
 #include <pthread.h>
 #include <sys/syscall.h>
@@ -122,15 +124,14 @@ private:
     std::vector<QString> Log;
 };
 
-// Voluntary context switches (a thread going to sleep, so one wake-up each) of the main thread and
-// of every other thread but the simulator's, from /proc.
+// Voluntary context switches (a thread going to sleep, so one wake-up each) per thread, from /proc,
+// the simulator's left out. Counted only for threads present in both snapshots: one that started or
+// ended between them would count from or to nothing.
 struct WakeUps {
-    long Main = 0;
-    long Others = 0;
+    std::map<long, long> ByThread;
     static WakeUps Take(long skipTid)
     {
         WakeUps w;
-        const long self = static_cast<long>(::getpid());
         for (const QString& task :
             QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
             const long tid = task.toLong();
@@ -139,25 +140,23 @@ struct WakeUps {
             QFile status(QStringLiteral("/proc/self/task/%1/status").arg(task));
             if (!status.open(QIODevice::ReadOnly))
                 continue;
-            for (const QByteArray& line : status.readAll().split('\n')) {
-                if (line.startsWith("voluntary_ctxt_switches:")) {
-                    const long n = line.mid(24).trimmed().toLong();
-                    (tid == self ? w.Main : w.Others) += n;
-                }
-            }
+            for (const QByteArray& line : status.readAll().split('\n'))
+                if (line.startsWith("voluntary_ctxt_switches:"))
+                    w.ByThread[tid] = line.mid(24).trimmed().toLong();
         }
         return w;
     }
 };
 
 struct Figures {
-    long Exchanges = 0;
+    long Exchanges = 0; // requests on the wire, as the simulator received them
+    long Turns = 0; // the masters' turns, with a request or without (libmodbus: its requests)
     double CpuSeconds = 0; // the process less the simulator
     double SimSeconds = 0; // the simulator
     double WallSeconds = 0;
     double MainSeconds = 0; // the main thread alone
     long MainWakeUps = 0;
-    long OtherWakeUps = 0; // threads that ended meanwhile are not counted
+    long OtherWakeUps = 0;
     double PerExchange(long n) const
     {
         return Exchanges > 0 ? static_cast<double>(n) / static_cast<double>(Exchanges) : 0;
@@ -167,29 +166,50 @@ struct Figures {
         return Exchanges > 0 ? seconds * 1000 / static_cast<double>(Exchanges) : 0;
     }
     double CpuPerExchangeMs() const { return PerExchangeMs(CpuSeconds); }
+    double CpuPerTurnMs() const { return Turns > 0 ? CpuSeconds * 1000 / static_cast<double>(Turns) : 0; }
     double WithSimPerExchangeMs() const { return PerExchangeMs(CpuSeconds + SimSeconds); }
+    double CorePercent() const { return WallSeconds > 0 ? CpuSeconds * 100 / WallSeconds : 0; }
 };
+
+long TurnsSoFar()
+{
+    long turns = 0;
+    for (const TFormPModbus* connection : Connections)
+        turns += connection->ModbusTcp->Turns;
+    return turns;
+}
 
 // Process CPU less the simulator's, and the simulator's request count, at one moment.
 struct Snapshot {
     double Cpu = 0;
     double Sim = 0;
     long Requests = 0;
+    long Turns = 0;
     std::chrono::steady_clock::time_point At;
     double Main = 0;
     WakeUps Wakes;
-    static Snapshot Take(const SimThread& simulator)
+    static Snapshot Take(const SimThread& simulator, long turns)
     {
         const double sim = simulator.CpuSeconds();
-        return { ::CpuSeconds(CLOCK_PROCESS_CPUTIME_ID) - sim, sim, simulator.Requests(),
+        return { ::CpuSeconds(CLOCK_PROCESS_CPUTIME_ID) - sim, sim, simulator.Requests(), turns,
             std::chrono::steady_clock::now(), ::CpuSeconds(CLOCK_THREAD_CPUTIME_ID), WakeUps::Take(simulator.Tid()) };
     }
 };
 
-Figures Between(const Snapshot& a, const Snapshot& b)
+Figures Between(const Snapshot& a, const Snapshot& b, bool turnsAreRequests = false)
 {
-    return { b.Requests - a.Requests, b.Cpu - a.Cpu, b.Sim - a.Sim, std::chrono::duration<double>(b.At - a.At).count(),
-        b.Main - a.Main, b.Wakes.Main - a.Wakes.Main, b.Wakes.Others - a.Wakes.Others };
+    Figures f { b.Requests - a.Requests, b.Turns - a.Turns, b.Cpu - a.Cpu, b.Sim - a.Sim,
+        std::chrono::duration<double>(b.At - a.At).count(), b.Main - a.Main, 0, 0 };
+    if (turnsAreRequests)
+        f.Turns = f.Exchanges;
+    const long self = static_cast<long>(::getpid());
+    for (const auto& [tid, count] : b.Wakes.ByThread) {
+        const auto before = a.Wakes.ByThread.find(tid);
+        if (before == a.Wakes.ByThread.end())
+            continue;
+        (tid == self ? f.MainWakeUps : f.OtherWakeUps) += count - before->second;
+    }
+    return f;
 }
 
 void RunEventLoop(int ms)
@@ -216,8 +236,8 @@ bool WriteIni(const QString& home, quint16 port, int interval)
     return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(ini) == ini.size();
 }
 
-Figures RunOurs(
-    SimThread& sim, const QString& root, int seconds, int interval, int warmUp, std::vector<QString>& recorded)
+Figures RunOurs(SimThread& sim, const QString& root, int seconds, int interval, int warmUp,
+    std::vector<QString>& recorded, Figures& idle)
 {
     const QString home = root + QStringLiteral("/home/");
     QDir().mkpath(home + QStringLiteral("TMPL"));
@@ -256,11 +276,22 @@ Figures RunOurs(
     // of an exchange.
     RunEventLoop(warmUp * 1000);
     sim.Record(true);
-    const Snapshot before = Snapshot::Take(sim);
+    const Snapshot before = Snapshot::Take(sim, TurnsSoFar());
     RunEventLoop(seconds * 1000);
-    const Snapshot after = Snapshot::Take(sim);
+    const Snapshot after = Snapshot::Take(sim, TurnsSoFar());
     sim.Record(false);
     recorded = sim.Recorded();
+
+    // Idle: every device window closed, so that no device has anything to send (the identification is
+    // done and nothing is queued); the connections go on polling.
+    for (TFormPModbus* connection : Connections)
+        for (TModbusDevice* device : connection->Devices)
+            if (auto* logic = dynamic_cast<TFormDeviceLogic*>(device->DeviceForm()))
+                logic->FreeDeviceWindow();
+    RunEventLoop(2000);
+    const Snapshot idleBefore = Snapshot::Take(sim, TurnsSoFar());
+    RunEventLoop(std::max(2, seconds / 2) * 1000);
+    idle = Between(idleBefore, Snapshot::Take(sim, TurnsSoFar()));
 
     for (TFormPModbus* connection : Connections)
         connection->StopPolling();
@@ -290,7 +321,7 @@ Figures RunLibmodbus(SimThread& sim, const std::vector<QString>& recorded, int i
             perConnection[(unit - 1) / kDevicesPerConnection].push_back(bytes);
     }
     std::atomic<long> failures { 0 };
-    const Snapshot before = Snapshot::Take(sim);
+    const Snapshot before = Snapshot::Take(sim, 0);
     std::vector<std::thread> clients;
     for (int c = 0; c < kConnections; ++c) {
         clients.emplace_back([&, c] {
@@ -317,9 +348,9 @@ Figures RunLibmodbus(SimThread& sim, const std::vector<QString>& recorded, int i
     }
     for (std::thread& t : clients)
         t.join();
-    const Snapshot after = Snapshot::Take(sim);
+    const Snapshot after = Snapshot::Take(sim, 0);
     failed = failures.load();
-    return Between(before, after);
+    return Between(before, after, true);
 }
 
 } // namespace
@@ -343,7 +374,8 @@ int main(int argc, char** argv)
     }
 
     std::vector<QString> recorded;
-    const Figures ours = RunOurs(sim, dir.path(), seconds, interval, warmUp, recorded);
+    Figures idle;
+    const Figures ours = RunOurs(sim, dir.path(), seconds, interval, warmUp, recorded, idle);
     long failed = 0;
     const Figures reference = RunLibmodbus(sim, recorded, interval, failed);
 
@@ -352,18 +384,25 @@ int main(int argc, char** argv)
 
     std::printf("%d Quorva K meters on %d Modbus TCP connections, query interval %d ms, %d s measured after %d s\n",
         kDevices, kConnections, interval, seconds, warmUp);
-    std::printf("  Logrift   : %6ld exchanges, %7.3f s CPU, %7.3f ms CPU per exchange (%.3f ms with the simulator's)\n",
-        ours.Exchanges, ours.CpuSeconds, ours.CpuPerExchangeMs(), ours.WithSimPerExchangeMs());
-    std::printf("              main thread %.3f ms CPU per exchange; wake-ups per exchange: main thread %.1f, "
-                "link threads %.1f\n",
+    std::printf("  Logrift   : %6ld requests on the wire in %ld turns, %7.3f s CPU, %7.3f ms CPU per request on the "
+                "wire, %.3f ms per turn (%.3f ms per request with the simulator's)\n",
+        ours.Exchanges, ours.Turns, ours.CpuSeconds, ours.CpuPerExchangeMs(), ours.CpuPerTurnMs(),
+        ours.WithSimPerExchangeMs());
+    std::printf("              main thread %.3f ms CPU per request; wake-ups per request: main thread %.2f, "
+                "other threads %.2f\n",
         ours.PerExchangeMs(ours.MainSeconds), ours.PerExchange(ours.MainWakeUps), ours.PerExchange(ours.OtherWakeUps));
-    std::printf("  libmodbus : %6ld exchanges, %7.3f s CPU, %7.3f ms CPU per exchange (%.3f ms with the simulator's; "
+    std::printf("  libmodbus : %6ld requests, %7.3f s CPU, %7.3f ms CPU per request (%.3f ms with the simulator's; "
                 "%ld failed)\n",
         reference.Exchanges, reference.CpuSeconds, reference.CpuPerExchangeMs(), reference.WithSimPerExchangeMs(),
         failed);
     if (reference.CpuPerExchangeMs() > 0)
-        std::printf("  ratio     : %6.2f (Logrift / libmodbus, CPU per exchange; %.2f with the simulator's)\n",
+        std::printf("  ratio     : %6.2f (Logrift / libmodbus, CPU per request on the wire, at most 3 asked; %.2f with "
+                    "the simulator's)\n",
             ours.CpuPerExchangeMs() / reference.CpuPerExchangeMs(),
             ours.WithSimPerExchangeMs() / reference.WithSimPerExchangeMs());
+    std::printf("  idle      : every device window closed, %.1f s: %ld requests on the wire in %ld turns, %.2f %% of a "
+                "core (under 1 %% asked), %.2f wake-ups per turn on the main thread\n",
+        idle.WallSeconds, idle.Exchanges, idle.Turns, idle.CorePercent(),
+        idle.Turns > 0 ? static_cast<double>(idle.MainWakeUps) / static_cast<double>(idle.Turns) : 0.0);
     return ours.Exchanges > 0 && failed == 0 ? 0 : 1;
 }

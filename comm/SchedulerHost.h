@@ -19,6 +19,8 @@ class TModbusDevice;
 //   DeviceExchangeEnded(d)     after every exchange of device d (nullptr: of a device no longer
 //                              served): the totals may have changed by d's status alone; by
 //                              default UpdateErrorSummary
+//   ConnectionStateChanged()   a connection started or stopped polling, or gained or lost a device:
+//                              what the main window enables may have changed; by default nothing
 class TSchedulerHost {
 public:
     virtual ~TSchedulerHost() = default;
@@ -35,6 +37,7 @@ public:
         (void)device;
         UpdateErrorSummary();
     }
+    virtual void ConnectionStateChanged() { }
 
     // The host in use, or nullptr.
     static TSchedulerHost* Current();

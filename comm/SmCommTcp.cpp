@@ -585,9 +585,9 @@ void TSmReadThread::ReadData()
     Global.Connection->ReadFromStack(CurrentWait, Global.ReaderWakeFd());
     Data.Data = Global.Connection->ExtractInputBuffer();
     if (!Data.Data.isEmpty())
-        Data.ArrivedNs = std::chrono::duration_cast<std::chrono::nanoseconds>(
-            std::chrono::steady_clock::now().time_since_epoch())
-                             .count();
+        Data.ArrivedNs
+            = std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+                  .count();
 }
 
 void TSmWriteThread::Execute()

@@ -160,6 +160,7 @@ void TSmPollingCore::StartQuery()
     // another exchange started, meanwhile. Then no request is taken from the devices.
     if (!BeforeQuery() || !Querying)
         return;
+    ++Turns;
     RxBuffer.clear();
     ReplyComplete = false;
     Receiving = true;

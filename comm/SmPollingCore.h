@@ -69,6 +69,7 @@ public:
     // More bytes arrived during this exchange than its longest reply can hold: the exchange has
     // failed (judged at once) and what went beyond was dropped.
     bool ReceiveOverflow = false;
+    long Turns = 0; // exchanges begun, with a request or without
 
     TRxTxDataEvent OnRecvData;
     TRxTxDataEvent OnSendData;

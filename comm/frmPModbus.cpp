@@ -339,7 +339,14 @@ void TFormPModbus::ModbusRtuAfterResponse(QObject*)
         return;
     }
     TModbusDevice* device = CurrentDevice;
-    if (ExchangeSent && !ExchangeRouted) {
+    if (!ExchangeSent) {
+        // A turn that sent nothing moves no counter or status: the error summary has nothing new.
+        if (device->CaptionRefreshRequested())
+            SavedCaption = device->DeviceCaption(SavedCaption);
+        device->ReplyFinished();
+        return;
+    }
+    if (!ExchangeRouted) {
         // A valid reply of a function without a slot of its own (04, 05, 06, 0F, vendor codes).
         const QByteArray& reply = IsNetwork ? ModbusTcp->Reply : ModbusRtu->Reply;
         const std::uint8_t kind = IsNetwork ? ModbusTcp->ErrorKind : ModbusRtu->ErrorKind;
@@ -379,6 +386,7 @@ void TFormPModbus::ModbusRtuQueryFinish(QObject*)
             CurrentDevice->SetCaption(SavedCaption);
         Running = false;
         CurrentDevice = nullptr;
+        NoteStateChanged();
     }
     for (TModbusDevice* device : Devices)
         device->PollingEnded();
@@ -462,7 +470,14 @@ bool TFormPModbus::StartPolling()
     QueueAllDeviceReads();
     TSmPollingCore* master = IsNetwork ? static_cast<TSmPollingCore*>(ModbusTcp) : ModbusRtu;
     master->StartQuerying(true);
+    NoteStateChanged();
     return true;
+}
+
+void TFormPModbus::NoteStateChanged()
+{
+    if (TSchedulerHost* host = TSchedulerHost::Current())
+        host->ConnectionStateChanged();
 }
 
 bool TFormPModbus::StopPolling()
@@ -481,6 +496,7 @@ bool TFormPModbus::StopPolling()
     if (!rtuQuerying && !tcpQuerying)
         ModbusRtuQueryFinish(nullptr);
     ResetAllDeviceQueues();
+    NoteStateChanged();
     return true;
 }
 
@@ -531,12 +547,15 @@ void TFormPModbus::AttachDevice(TModbusDevice* Form)
         WatchedForms.insert(form, Form);
         form->installEventFilter(this);
         connect(form, &QObject::destroyed, this, [this, form] {
-            if (TModbusDevice* device = WatchedForms.take(form))
+            if (TModbusDevice* device = WatchedForms.take(form)) {
                 ForgetDevice(device);
+                NoteStateChanged();
+            }
         });
         WatchSubWindow(form);
     }
     Form->SetCaption(Form->DeviceCaption(Form->Caption()));
+    NoteStateChanged();
 }
 
 void TFormPModbus::UnwatchForm(TModbusDevice* device)
@@ -610,6 +629,7 @@ void TFormPModbus::DetachDevice(TModbusDevice* Form)
     Form->SetCaption(Form->DeviceCaption(Form->Caption()));
     if (Devices.contains(Form))
         ForgetDevice(Form);
+    NoteStateChanged();
 }
 
 void TFormPModbus::DetachAllDevices()
@@ -623,6 +643,7 @@ void TFormPModbus::DetachAllDevices()
     for (TModbusDevice* device : devices)
         ForgetDevice(device);
     ActiveDevice = nullptr;
+    NoteStateChanged();
 }
 
 bool TFormPModbus::CheckUniqueAddresses() const

@@ -91,6 +91,8 @@ private:
     bool IsActiveChild(TModbusDevice* device) const;
     bool SittingOut(TModbusDevice* device) const { return SitOut.value(device) > 0; }
     void HoldBack(TModbusDevice* device);
+    // Polling started or ended, or the device list changed: tells the host.
+    void NoteStateChanged();
     void UnwatchForm(TModbusDevice* device);
     void WatchSubWindow(QWidget* form);
     void ForgetDevice(TModbusDevice* device);

@@ -442,6 +442,16 @@ TEST_F(MainWindowActionsTest, ConnectAndDisconnectAgainstTheSimulator)
     Window->LoggingRunning = false;
     Act("OperateStopComm")->trigger();
     EXPECT_TRUE(QTest::qWaitFor([&] { return !Window->AnyConnectionRunning(); }, 10000));
+
+    // Started and stopped outside the menu (as an unattended start does), the actions follow, and no
+    // timer keeps scanning for it.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Act("OperateStartComm")->isEnabled(); }, 5000));
+    ASSERT_TRUE(Connections[0]->StartPolling());
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return Act("OperateStopComm")->isEnabled() && !Act("OperateStartComm")->isEnabled(); }, 5000));
+    Connections[0]->StopPolling();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return Act("OperateStartComm")->isEnabled(); }, 10000));
+    EXPECT_FALSE(Window->findChild<QTimer*>(QStringLiteral("ActionUpdateTimer"))->isActive());
 }
 
 TEST_F(MainWindowActionsTest, StartupLeadsANewUserThroughConnectionAndDevice)

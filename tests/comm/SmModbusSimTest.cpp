@@ -152,8 +152,7 @@ TEST_F(SerialModbusSimTest, RepliesThatAreNotTheAnswerEndTheWaitAtOnce)
         QVector<SimFault> Faults;
     } const cases[] = {
         { "one register of two", { fault(SimFault::RegisterCount, 1) } },
-        { "another function, shorter",
-            { fault(SimFault::RegisterCount, 1), fault(SimFault::WrongFunction, 0x04) } },
+        { "another function, shorter", { fault(SimFault::RegisterCount, 1), fault(SimFault::WrongFunction, 0x04) } },
         { "a write acknowledgement", { fault(SimFault::MissingBytes, 1), fault(SimFault::WrongFunction, 0x06) } },
     };
     for (const auto& c : cases) {

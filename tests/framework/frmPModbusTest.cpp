@@ -117,6 +117,8 @@ protected:
     }
 
     bool Open() { return Network() ? Conn.ModbusTcp->Open() : Conn.ModbusRtu->Open(); }
+    // The master's turns so far, with a request or without.
+    long Turns() const { return Network() ? Conn.ModbusTcp->Turns : Conn.ModbusRtu->Turns; }
 
     template <class Family = TTestFamily> Family& Add(std::uint8_t address)
     {
@@ -258,8 +260,8 @@ TEST_P(PModbusSimTest, ExceptionFromAddress254IsDroppedAndTheRequestStandsAnswer
     wide.CommandQueue << macRead;
     plain.CommandQueue << macRead;
     ASSERT_TRUE(WaitFor([&] { return Sim.RequestLog().count(macRead) >= 2; }));
-    const int summaries = Host.Summaries;
-    ASSERT_TRUE(WaitFor([&] { return Host.Summaries >= summaries + 4; })); // repeats would come now
+    const long turns = Turns();
+    ASSERT_TRUE(WaitFor([&] { return Turns() >= turns + 4; })); // repeats would come now
     EXPECT_EQ(wide.CommStatus, csNormal);
     EXPECT_EQ(plain.CommStatus, csNormal);
     EXPECT_TRUE(Conn.StopPolling());
@@ -445,8 +447,8 @@ TEST_P(PModbusSimTest, OnlyLoggingReadsWhileLoggingWithoutWindowRefresh)
     ASSERT_TRUE(WaitFor([&] { return meter.CommStatus == csNormal; }));
     meter.StartMonitoringCycle();
     ASSERT_TRUE(WaitFor([&] { return !meter.IsMonitoringCycleOpen(); }));
-    const int summaries = Host.Summaries;
-    ASSERT_TRUE(WaitFor([&] { return Host.Summaries >= summaries + 5; })); // idle exchanges
+    const long turns = Turns();
+    ASSERT_TRUE(WaitFor([&] { return Turns() >= turns + 5; })); // idle exchanges
     EXPECT_TRUE(Conn.StopPolling());
     ASSERT_TRUE(WaitIdle());
     EXPECT_EQ(Sim.RequestLog(),

@@ -1,0 +1,231 @@
+// The serial master over a pseudo-terminal whose far end answers at the pace of a real line: a
+// request's reply leaves only when the request and the reply would both have crossed the wire at the
+// line speed (11 bits a character: 8 data bits, no parity, 2 stop bits). Next to libmodbus's RTU
+// client doing the same reads against the same far end. For each line speed:
+//   - flat out (query interval 0, frame interval 5 as on a connection): exchanges per second,
+//     against the ceiling of the exchange's own timing: the wire time of request and reply, the 1 ms
+//     wait after the complete reply and the pause before the next request;
+//   - at a 200 ms query interval: the time from one request to the next (p50), which the exchange's
+//     own timing puts at the interval plus the 1 ms wait.
+//
+//   modbus_rtu_bench [flat-out reads] [paced reads] [interval ms]      (default 200 50 200)
+
+#include "MasterReads.h"
+#include "SmModbus.h"
+#include "SmModbusRequest.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+
+#include <modbus.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <fcntl.h>
+#include <poll.h>
+#include <termios.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+constexpr int kRegisters = 10;
+constexpr int kRequestBytes = 8;
+constexpr int kReplyBytes = 5 + 2 * kRegisters;
+constexpr int kBitsPerChar = 11;
+constexpr int kFrameInterval = 5;
+constexpr int kPort = 3;
+const char* const kCommand = "01,03,00,00,00,0A";
+
+double WireMs(int bytes, int baud)
+{
+    return bytes * kBitsPerChar * 1000.0 / baud;
+}
+
+// The far end of the line: a pseudo-terminal read and answered on a thread of its own.
+class PacedSlave {
+public:
+    explicit PacedSlave(int baud)
+        : Baud(baud)
+    {
+        Master = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+        if (Master < 0 || ::grantpt(Master) != 0 || ::unlockpt(Master) != 0)
+            return;
+        Path = QString::fromLocal8Bit(::ptsname(Master));
+        termios t {};
+        ::tcgetattr(Master, &t);
+        ::cfmakeraw(&t);
+        ::tcsetattr(Master, TCSANOW, &t);
+        // Held open, so that the far end never sees a hang-up between the clients.
+        Keep = ::open(Path.toLocal8Bit().constData(), O_RDWR | O_NOCTTY | O_CLOEXEC);
+        QByteArray body("\x01\x03", 2);
+        body.append(static_cast<char>(2 * kRegisters));
+        for (int i = 0; i < kRegisters; ++i)
+            body.append('\0').append(static_cast<char>(i));
+        Reply = WithModbusCrc(body);
+        Thread = std::thread([this] { Run(); });
+    }
+    ~PacedSlave()
+    {
+        Stop = true;
+        if (Thread.joinable())
+            Thread.join();
+        if (Keep >= 0)
+            ::close(Keep);
+        if (Master >= 0)
+            ::close(Master);
+    }
+    PacedSlave(const PacedSlave&) = delete;
+    PacedSlave& operator=(const PacedSlave&) = delete;
+
+    QString SlavePath() const { return Path; }
+
+private:
+    void Run()
+    {
+        QByteArray input;
+        std::chrono::steady_clock::time_point first;
+        while (!Stop) {
+            pollfd p { Master, POLLIN, 0 };
+            if (::poll(&p, 1, 50) <= 0)
+                continue;
+            char buffer[256];
+            const ssize_t n = ::read(Master, buffer, sizeof buffer);
+            if (n <= 0)
+                continue;
+            if (input.isEmpty())
+                first = std::chrono::steady_clock::now();
+            input.append(buffer, n);
+            if (input.size() < kRequestBytes)
+                continue;
+            input.clear();
+            // The request crosses the line, the meter answers at once, the reply crosses the line.
+            const double ms = WireMs(kRequestBytes + kReplyBytes, Baud);
+            std::this_thread::sleep_until(first + std::chrono::microseconds(static_cast<long>(ms * 1000)));
+            [[maybe_unused]] const ssize_t written = ::write(Master, Reply.constData(), Reply.size());
+        }
+    }
+
+    int Baud;
+    int Master = -1;
+    int Keep = -1;
+    QString Path;
+    QByteArray Reply;
+    std::atomic<bool> Stop { false };
+    std::thread Thread;
+};
+
+struct Result {
+    int Done = 0;
+    int Failed = 0;
+    double Seconds = 0;
+    std::vector<double> SendToSendMs;
+    double PerSecond() const { return Seconds > 0 ? Done / Seconds : 0; }
+    double SendToSendP50() const
+    {
+        if (SendToSendMs.empty())
+            return 0;
+        std::vector<double> sorted = SendToSendMs;
+        std::sort(sorted.begin(), sorted.end());
+        return sorted[sorted.size() / 2];
+    }
+};
+
+Result RunOurs(const QString& path, int baud, int reads, int intervalMs)
+{
+    TSmModbus master;
+    master.SetPortPaths({ { kPort, path } });
+    master.SetPortNum(kPort);
+    master.SetBaudrate(baud);
+    master.SetParity(TParity::None);
+    master.SetStopBits(TStopBits::_2);
+    master.IgnoreNullQuery = true;
+    master.QueryInterval = intervalMs;
+    master.FrameInterval = kFrameInterval;
+    master.QueryTimeout = intervalMs + 1000;
+    Result result;
+    if (!master.Open()) {
+        std::fprintf(stderr, "cannot open %s: %s\n", qPrintable(path), qPrintable(master.OpenError()));
+        return result;
+    }
+    QElapsedTimer elapsed;
+    const MasterReads run = RunMasterReads(master, QString::fromLatin1(kCommand), kRegisters, reads, elapsed);
+    result.Done = run.Done;
+    result.Failed = run.Failed;
+    result.Seconds = run.Seconds;
+    result.SendToSendMs = run.SendToSendMs;
+    master.Close();
+    return result;
+}
+
+Result RunLibmodbus(const QString& path, int baud, int reads)
+{
+    Result result;
+    modbus_t* ctx = modbus_new_rtu(path.toLocal8Bit().constData(), baud, 'N', 8, 2);
+    if (!ctx || modbus_connect(ctx) != 0) {
+        std::fprintf(stderr, "libmodbus cannot open %s\n", qPrintable(path));
+        if (ctx)
+            modbus_free(ctx);
+        return result;
+    }
+    modbus_set_slave(ctx, 1);
+    const MasterReads run = RunLibmodbusReads(ctx, kRegisters, reads, 0);
+    result.Done = run.Done;
+    result.Failed = run.Failed;
+    result.Seconds = run.Seconds;
+    return result;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    const int reads = BenchArgument(argc, argv, 1, 200, 1);
+    const int pacedReads = BenchArgument(argc, argv, 2, 50, 2);
+    const int interval = BenchArgument(argc, argv, 3, 200, 1);
+    bool complete = true;
+    std::printf("reads of %d registers over Modbus RTU on a paced pseudo-terminal (%d bits a character)\n", kRegisters,
+        kBitsPerChar);
+    for (const int baud : { 115200, 9600 }) {
+        PacedSlave slave(baud);
+        if (slave.SlavePath().isEmpty()) {
+            std::fprintf(stderr, "no pseudo-terminal\n");
+            return 1;
+        }
+        const Result ours = RunOurs(slave.SlavePath(), baud, reads, 0);
+        const Result reference = RunLibmodbus(slave.SlavePath(), baud, reads);
+        const Result paced = RunOurs(slave.SlavePath(), baud, pacedReads, interval);
+        const int pause = std::max(kFrameInterval, static_cast<int>(std::nearbyint(38500.0 / baud)));
+        const double wire = WireMs(kRequestBytes + kReplyBytes, baud);
+        const double ceiling = 1000.0 / (wire + 1.0 + pause);
+        std::printf("%d Bd\n", baud);
+        std::printf(
+            "  flat out     : %7.2f exchanges/s TSmModbus (%d ok, %d failed), %7.2f libmodbus (%d ok, %d failed)\n",
+            ours.PerSecond(), ours.Done, ours.Failed, reference.PerSecond(), reference.Done, reference.Failed);
+        std::printf("  ceiling      : %7.2f exchanges/s (wire %.2f ms + 1 ms + pause %d ms); TSmModbus at %.3f of it "
+                    "(0.95 asked: %s)\n",
+            ceiling, wire, pause, ours.PerSecond() / ceiling, ours.PerSecond() / ceiling >= 0.95 ? "met" : "not met");
+        // The pseudo-terminal and the threads on both ends add a delay of their own, which libmodbus's
+        // exchange, with nothing of its own between request and reply, shows: the same ceiling with
+        // its exchange time in place of the wire time.
+        if (reference.PerSecond() > 0) {
+            const double line = 1000.0 / reference.PerSecond();
+            const double measured = 1000.0 / (line + 1.0 + pause);
+            std::printf("  with the line as libmodbus finds it (%.2f ms an exchange): %7.2f exchanges/s; TSmModbus at "
+                        "%.3f of it\n",
+                line, measured, ours.PerSecond() / measured);
+        }
+        const double own = interval + 1.0;
+        std::printf("  send to send : p50 %.3f ms every %d ms (the exchange's own timing %.0f ms, +/- 0.5 asked: %s)\n",
+            paced.SendToSendP50(), interval, own, std::abs(paced.SendToSendP50() - own) <= 0.5 ? "met" : "not met");
+        complete = complete && ours.Done == reads && paced.Done == pacedReads;
+    }
+    return complete ? 0 : 1;
+}
