@@ -128,11 +128,12 @@ TEST_F(StartupTest, StaleTemporaryFilesOfOurOwnAreRemovedAtStart)
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write("[Comm]\r\nComCount=0\r\n");
     };
-    const QStringList stale
-        = { Home + "Logrift.ini.Ab12Cd", Home + "Logrift.ini.zzzzzz", RegistryFolder() + "/Instance.ini.Q9w8E7" };
-    const QStringList kept = { Home + "Logrift.ini.bak", Home + "Logrift.ini.Ab12C", Home + "Logrift.ini.Ab12Cde",
-        Home + "Logrift.ini.Ab-2Cd", Home + "logrift.ini.Ab12Cd", Home + "Other.ini.Ab12Cd",
-        Home + "Logrift.iniXAb12Cd" };
+    const QStringList stale = { Home + "Logrift.ini.lrtmp-Ab12Cd", Home + "Logrift.ini.lrtmp-zzzzzz",
+        RegistryFolder() + "/Instance.ini.lrtmp-Q9w8E7" };
+    // A user's copies, whatever their names look like, and names near ours.
+    const QStringList kept = { Home + "Logrift.ini.backup", Home + "Logrift.ini.Ab12Cd", Home + "Logrift.ini.bak",
+        Home + "Logrift.ini.lrtmp-Ab12C", Home + "Logrift.ini.lrtmp-Ab12Cde", Home + "logrift.ini.lrtmp-Ab12Cd",
+        Home + "Other.ini.lrtmp-Ab12Cd", Home + "Logrift.inilrtmp-Ab12Cd", RegistryFolder() + "/Instance.ini.Q9w8E7" };
     for (const QString& path : stale + kept)
         touch(path);
 
