@@ -5,6 +5,7 @@
 #include "LoggingRun.h"
 #include "Messages.h"
 #include "Prompts.h"
+#include "UnattendedPrompts.h"
 #include "frmCalcConst.h"
 #include "frmCommPara.h"
 #include "frmDevice.h"
@@ -96,6 +97,9 @@ TFormOrblink::TFormOrblink(const TInstanceRegistry& registry, const QStringList&
     FormOrblink = this;
     AppClosing = false;
     MainWindowLock.Acquire();
+    if (StartedWithParameters())
+        UnattendedMessages
+            = std::make_unique<UnattendedPrompts>([this](const QString& text) { ReportUnattended(text); });
     InstancePaths.resize(TInstanceRegistry::MaxInstances);
     Registry.Claim(OwnFolder, InstancePaths);
 
