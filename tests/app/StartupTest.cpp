@@ -308,7 +308,8 @@ TEST_F(StartupTest, ParameterLConnectsAndStartsLogging)
 namespace {
 
 // The real program, started twice from one folder and once from another: the lock and the list
-// work between processes, and a refused copy ends by itself after its splash.
+// work between processes, and a refused copy started unattended ends by itself after its splash,
+// with a failing exit code (attended, it shows why in a box first).
 TEST(ProgramProcessTest, ASecondCopyFromTheSameFolderEnds)
 {
     const QString program = QCoreApplication::applicationDirPath() + QStringLiteral("/../bin/logrift");
@@ -321,14 +322,14 @@ TEST(ProgramProcessTest, ASecondCopyFromTheSameFolderEnds)
     QDir().mkpath(other);
     const TInstanceRegistry registry(dir.path() + QStringLiteral("/config/Strandmere/Logrift"));
 
-    auto start = [&](QProcess& process, const QString& folder) {
+    auto start = [&](QProcess& process, const QString& folder, const QStringList& arguments = {}) {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert("LOGRIFT_HOME", folder);
         env.insert("XDG_CONFIG_HOME", dir.path() + QStringLiteral("/config"));
         env.insert("QT_QPA_PLATFORM", "offscreen");
         process.setProcessEnvironment(env);
         process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        process.start(program, {});
+        process.start(program, arguments);
         ASSERT_TRUE(process.waitForStarted(10000));
     };
     QProcess first;
@@ -336,10 +337,10 @@ TEST(ProgramProcessTest, ASecondCopyFromTheSameFolderEnds)
     ASSERT_TRUE(QTest::qWaitFor([&] { return registry.ReadValues().first() == home; }, 60000));
 
     QProcess same;
-    start(same, home);
+    start(same, home, { "/L" });
     ASSERT_TRUE(same.waitForFinished(60000));
     EXPECT_EQ(same.exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(same.exitCode(), 0);
+    EXPECT_EQ(same.exitCode(), 1);
     EXPECT_EQ(registry.ReadValues().mid(0, 2), QStringList({ home, "" }));
 
     QProcess second;
