@@ -39,16 +39,10 @@ void WriteList(IniFile& ini, const QString& section, const QString& itemKey, con
         ini.WriteString(section, itemKey + QString::number(i), list.at(i));
 }
 
-// The user's log folder as written, also when it does not exist now; only a folder that would
-// depend on the working directory of the moment, or none, gives the program's "MonData".
+// The user's log folder as written, also when it does not exist now, by the one rule of log folders.
 QString KeptLogFolder(const QString& folder, const QString& programFolder)
 {
-    QString path = QDir::fromNativeSeparators(folder.trimmed());
-    while (path.size() > 1 && path.endsWith(QLatin1Char('/')))
-        path.chop(1);
-    if (path.isEmpty() || !QDir::isAbsolutePath(path))
-        return programFolder + QStringLiteral("MonData");
-    return path;
+    return CleanLogFolder(folder, programFolder);
 }
 
 void WriteKeptSection(IniFile& ini, const QString& section, const QStringList& lines)

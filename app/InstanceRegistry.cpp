@@ -39,7 +39,35 @@ private:
     QLockFile Lock;
 };
 
+// An exclusive lock on a file, held until the object goes.
+class TFileLock {
+public:
+    explicit TFileLock(const QString& path)
+    {
+        const int fd = ::open(QFile::encodeName(path).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+        if (fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) == 0)
+            Fd = fd;
+        else if (fd >= 0)
+            ::close(fd);
+    }
+    ~TFileLock()
+    {
+        if (Fd >= 0)
+            ::close(Fd);
+    }
+    TFileLock(const TFileLock&) = delete;
+    TFileLock& operator=(const TFileLock&) = delete;
+    bool Held() const { return Fd >= 0; }
+
+private:
+    int Fd = -1;
+};
+
 } // namespace
+
+struct TInstanceRegistry::TPlaceLock : TFileLock {
+    using TFileLock::TFileLock;
+};
 
 TInstanceRegistry::TInstanceRegistry(const QString& folder)
     : Dir(FolderOrDefault(folder))
@@ -81,23 +109,49 @@ bool TInstanceRegistry::WriteValue(int index, const QString& value) const
     return ini.UpdateFile();
 }
 
-bool TInstanceRegistry::CheckStart(const QString& exeFolder, QStringList& instancePaths, bool mainWindowOpen) const
+QString TInstanceRegistry::PlaceLockName(int index) const
+{
+    return Dir + QStringLiteral("/Instance.") + ValueName(index) + QStringLiteral(".lock");
+}
+
+bool TInstanceRegistry::PlaceFree(int index) const
+{
+    return TFileLock(PlaceLockName(index)).Held();
+}
+
+bool TInstanceRegistry::CheckStart(
+    const QString& exeFolder, QStringList& instancePaths, bool mainWindowOpen, QString* refusal) const
 {
     instancePaths = QStringList(MaxInstances);
-    if (!Open())
+    const auto refuse = [&](const QString& why) {
+        if (refusal)
+            *refusal = why;
         return false;
-    if (!mainWindowOpen) {
-        // No copy runs: values left by copies that did not end cleanly are cleared.
+    };
+    const QString unavailable
+        = QStringLiteral("Logrift cannot start: the list of running copies (%1) cannot be opened or written.")
+              .arg(QDir::toNativeSeparators(FileName()));
+    if (!Open())
+        return refuse(unavailable);
+    {
         TListLock lock(Dir);
         if (!lock.Locked)
-            return false;
+            return refuse(unavailable);
         // Every write of the list holds the lock: a temporary file found now was left by a kill.
-        IniFile::RemoveStaleTemporaryFiles(FileName());
+        if (!mainWindowOpen)
+            IniFile::RemoveStaleTemporaryFiles(FileName());
         IniFile ini(FileName());
-        for (int i = 0; i < MaxInstances; ++i)
-            ini.WriteString(Section, ValueName(i), QString());
-        if (!ini.UpdateFile())
-            return false;
+        bool changed = false;
+        for (int i = 0; i < MaxInstances; ++i) {
+            // No copy runs at all, or none holds this place: what the value holds was left by a copy
+            // that did not end cleanly.
+            if (!mainWindowOpen || (!ini.ReadString(Section, ValueName(i), QString()).isEmpty() && PlaceFree(i))) {
+                ini.WriteString(Section, ValueName(i), QString());
+                changed = true;
+            }
+        }
+        if (changed && !ini.UpdateFile())
+            return refuse(unavailable);
     }
     const QStringList values = ReadValues();
     bool anyFree = false;
@@ -106,9 +160,14 @@ bool TInstanceRegistry::CheckStart(const QString& exeFolder, QStringList& instan
         if (values.at(i).isEmpty())
             anyFree = true;
         else if (values.at(i) == exeFolder)
-            return false;
+            return refuse(QStringLiteral("Logrift is already running from the folder %1.")
+                              .arg(QDir::toNativeSeparators(exeFolder)));
     }
-    return anyFree;
+    if (!anyFree)
+        return refuse(QStringLiteral("Logrift cannot start: %1 copies are running already, the most that may run "
+                                     "at once. Close one of them first.")
+                          .arg(MaxInstances));
+    return true;
 }
 
 void TInstanceRegistry::Claim(const QString& exeFolder, QStringList& instancePaths) const
@@ -116,11 +175,18 @@ void TInstanceRegistry::Claim(const QString& exeFolder, QStringList& instancePat
     if (!Open())
         return;
     instancePaths.resize(MaxInstances);
-    const qsizetype free = instancePaths.indexOf(QString());
-    if (free < 0)
+    for (int free = 0; free < MaxInstances; ++free) {
+        if (!instancePaths.at(free).isEmpty())
+            continue;
+        // A place another copy has taken since the check is passed over.
+        auto place = std::make_shared<TPlaceLock>(PlaceLockName(free));
+        if (!place->Held())
+            continue;
+        Place = std::move(place);
+        instancePaths[free] = exeFolder;
+        WriteValue(free, exeFolder);
         return;
-    instancePaths[free] = exeFolder;
-    WriteValue(static_cast<int>(free), exeFolder);
+    }
 }
 
 void TInstanceRegistry::Release(const QString& exeFolder, QStringList& instancePaths) const
@@ -132,6 +198,7 @@ void TInstanceRegistry::Release(const QString& exeFolder, QStringList& instanceP
         return;
     instancePaths[own].clear();
     WriteValue(static_cast<int>(own), QString());
+    Place.reset();
 }
 
 TMainWindowLock::TMainWindowLock(const QString& folder)

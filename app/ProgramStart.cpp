@@ -3,11 +3,15 @@
 #include "InstanceRegistry.h"
 #include "ProgramFiles.h"
 #include "ProgramFolder.h"
+#include "Prompts.h"
 #include "frmLogo.h"
 #include "frmMain.h"
 #include "glbMain.h"
 
-std::unique_ptr<TFormOrblink> StartProgram(const QStringList& arguments, const QString& registryFolder)
+#include <cstdio>
+
+std::unique_ptr<TFormOrblink> StartProgram(
+    const QStringList& arguments, const QString& registryFolder, QString* refusal)
 {
     auto logo = std::make_unique<TFormLogo>();
     FormLogo = logo.get();
@@ -18,7 +22,7 @@ std::unique_ptr<TFormOrblink> StartProgram(const QStringList& arguments, const Q
     ExeFolder = ProgramFolder();
     const TInstanceRegistry registry(registryFolder);
     std::unique_ptr<TFormOrblink> main;
-    if (registry.CheckStart(ExeFolder, InstancePaths, TMainWindowLock::AnyMainWindowOpen(registry.Folder()))) {
+    if (registry.CheckStart(ExeFolder, InstancePaths, TMainWindowLock::AnyMainWindowOpen(registry.Folder()), refusal)) {
         InstallProgramFiles(ExeFolder);
         main = std::make_unique<TFormOrblink>(registry, arguments);
         main->FormCreate();
@@ -27,4 +31,14 @@ std::unique_ptr<TFormOrblink> StartProgram(const QStringList& arguments, const Q
     FormLogo = nullptr;
     logo.reset();
     return main;
+}
+
+int RefuseStart(const QString& refusal, const QStringList& arguments)
+{
+    const QString text = refusal.isEmpty() ? QStringLiteral("Logrift cannot start.") : refusal;
+    std::fprintf(stderr, "%s\n", text.toLocal8Bit().constData());
+    std::fflush(stderr);
+    if (arguments.isEmpty())
+        Prompts::Message(PromptIcon::Error, QStringLiteral("Error"), text);
+    return 1;
 }

@@ -6,6 +6,7 @@
 #include "Messages.h"
 #include "Prompts.h"
 #include "WorkbookLogWriter.h"
+#include "UnattendedPrompts.h"
 #include "frmCalcConst.h"
 #include "frmCommPara.h"
 #include "frmDevice.h"
@@ -97,6 +98,9 @@ TFormOrblink::TFormOrblink(const TInstanceRegistry& registry, const QStringList&
     FormOrblink = this;
     AppClosing = false;
     MainWindowLock.Acquire();
+    if (StartedWithParameters())
+        UnattendedMessages
+            = std::make_unique<UnattendedPrompts>([this](const QString& text) { ReportUnattended(text); });
     InstancePaths.resize(TInstanceRegistry::MaxInstances);
     Registry.Claim(OwnFolder, InstancePaths);
 

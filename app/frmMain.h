@@ -30,6 +30,7 @@ class TFormPModbus;
 class TFormPortManager;
 class TLoggingRun;
 class TMainWindowHosts;
+class UnattendedPrompts;
 
 // Set when a close request is allowed (and while a connection object is added or removed): from
 // then on no action, timer or page treats a connection as running.
@@ -245,6 +246,8 @@ private:
     TInstanceRegistry Registry;
     TMainWindowLock MainWindowLock;
     QStringList Arguments;
+    // Started with parameters: a message that only tells goes to the status line, never into a box.
+    std::unique_ptr<UnattendedPrompts> UnattendedMessages;
     QString OwnFolder; // ExeFolder at creation: the instance value this window holds
     std::unique_ptr<TConfigFile> ConfigFile;
     QString HelpFileName;

@@ -22,9 +22,11 @@ int main(int argc, char* argv[])
     RegisterOmbrel850Family();
     RegisterQuorvaRFamily();
 
-    std::unique_ptr<TFormOrblink> main = StartProgram(QApplication::arguments().mid(1));
+    const QStringList arguments = QApplication::arguments().mid(1);
+    QString refusal;
+    std::unique_ptr<TFormOrblink> main = StartProgram(arguments, QString(), &refusal);
     if (!main)
-        return 0;
+        return RefuseStart(refusal, arguments);
     main->show();
     return QApplication::exec();
 }

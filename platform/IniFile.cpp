@@ -6,10 +6,14 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
-#include <QSaveFile>
 #include <QStringDecoder>
+#include <QTemporaryFile>
 
 #include <optional>
+
+#include <cstdio>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -352,32 +356,50 @@ QString IniFile::ToText() const
     return text;
 }
 
-bool IniFile::UpdateFile() const
+bool IniFile::UpdateFile(TFileAccess access) const
 {
     if (Path.isEmpty())
         return false;
-    QSaveFile file(Path);
-    // Unbuffered: a buffered QSaveFile can report a short write (a full disk) as a success.
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+    // A link is followed, as the old file is: the file it names is replaced, the link stays.
+    const QFileInfo link(Path);
+    const QString target = link.isSymLink() ? link.symLinkTarget() : link.absoluteFilePath();
+    const QFileInfo info(target);
+    // Created with mode 0600 under a name only this routine gives, then opened up as far as the
+    // file's access allows before it takes the file's place.
+    QTemporaryFile file(info.absoluteDir().filePath(info.fileName() + TemporarySuffix + QStringLiteral("XXXXXX")));
+    if (!file.open())
         return false;
-    const QByteArray bytes = ToText().toUtf8();
-    if (file.write(bytes) != bytes.size()) {
-        file.cancelWriting();
-        return false;
+    mode_t mode = S_IRUSR | S_IWUSR;
+    if (access == Shared) {
+        struct stat existing { };
+        if (::stat(QFile::encodeName(target).constData(), &existing) == 0) {
+            mode = existing.st_mode & 07777;
+        } else {
+            const mode_t mask = ::umask(0);
+            ::umask(mask);
+            mode = 0666 & ~mask;
+        }
     }
-    return file.commit();
+    const QByteArray bytes = ToText().toUtf8();
+    if (::fchmod(file.handle(), mode) != 0 || file.write(bytes) != bytes.size() || !file.flush()
+        || ::fsync(file.handle()) != 0)
+        return false;
+    if (::rename(QFile::encodeName(file.fileName()).constData(), QFile::encodeName(target).constData()) != 0)
+        return false;
+    file.setAutoRemove(false);
+    return true;
 }
 
 int IniFile::RemoveStaleTemporaryFiles(const QString& fileName)
 {
     const QFileInfo target(fileName);
     const QDir folder = target.absoluteDir();
-    // The name the temporary file of a QSaveFile takes: the target's and a six-character suffix.
-    const QRegularExpression temporary(
-        QStringLiteral("^") + QRegularExpression::escape(target.fileName()) + QStringLiteral("\\.[A-Za-z0-9]{6}$"));
+    // Exactly the names UpdateFile gives its temporary files.
+    const QRegularExpression temporary(QStringLiteral("^") + QRegularExpression::escape(target.fileName())
+        + QRegularExpression::escape(TemporarySuffix) + QStringLiteral(".{6}$"));
     int removed = 0;
-    for (const QString& name :
-        folder.entryList({ target.fileName() + QStringLiteral(".*") }, QDir::Files | QDir::NoSymLinks)) {
+    for (const QString& name : folder.entryList(
+             { target.fileName() + TemporarySuffix + QStringLiteral("*") }, QDir::Files | QDir::NoSymLinks)) {
         if (temporary.match(name).hasMatch() && QFile::remove(folder.filePath(name)))
             ++removed;
     }

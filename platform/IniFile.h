@@ -59,13 +59,19 @@ public:
     QString ToText() const;
     // Replaces the content with the lines of a text (loading does this with the file's text).
     void SetText(const QString& text);
+    // Who may read the written file: Shared keeps the mode of the file it replaces (a new file gets
+    // the umask's); OwnerOnly (a file holding passwords) is readable by its owner alone, from its
+    // first byte on, never widened for a moment.
+    enum TFileAccess { Shared, OwnerOnly };
     // Writes the whole text in UTF-8 to a temporary file next to the target and renames it over the
     // target, so the old file stays whole when writing fails. False when it could not be written.
-    bool UpdateFile() const;
+    bool UpdateFile(TFileAccess access = Shared) const;
     // Removes what an UpdateFile of fileName that never ended (the program killed before the rename)
-    // left next to it: files named fileName, ".", and six letters or digits. Only for a file that no
-    // other program is writing at the moment. Returns how many were removed.
+    // left next to it: files named fileName + TemporarySuffix + six characters, a name only
+    // UpdateFile gives (a user's "Logrift.ini.backup" stays). Only for a file that no other program
+    // is writing at the moment. Returns how many were removed.
     static int RemoveStaleTemporaryFiles(const QString& fileName);
+    static inline const QString TemporarySuffix = QStringLiteral(".lrtmp-");
 
 private:
     struct Line {

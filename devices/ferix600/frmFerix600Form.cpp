@@ -215,13 +215,11 @@ void TFormFerix600Form::ExportSettingsFile(const QString& fileName, bool storeFr
     TFormDeviceLogic::ExportSettingsFile(fileName, storeFromPage);
     IniFile ini(fileName);
     WriteFerix600Settings(ini, Group(), *this);
-    if (!ini.UpdateFile()) {
+    if (!ini.UpdateFile(IniFile::OwnerOnly)) {
         Prompts::Message(PromptIcon::Error, QString::fromLatin1(ErrorCaption),
             QStringLiteral("The file \"%1\" could not be written.").arg(fileName));
         return;
     }
-    // The file holds the meter's password.
-    QFile::setPermissions(fileName, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
 }
 
 // ---- Write builders ----

@@ -26,11 +26,9 @@ void TFormOmbrel850Form::ExportSettingsFile(const QString& fileName, bool storeF
     TFormDeviceLogic::ExportSettingsFile(fileName, storeFromPage);
     IniFile ini(fileName);
     Ombrel850::WriteSettingsFile(ini, *this);
-    if (!ini.UpdateFile()) {
+    if (!ini.UpdateFile(IniFile::OwnerOnly)) {
         Prompts::Message(PromptIcon::Error, QString::fromLatin1(cstOmbrel850::ErrorCaption),
             QString::fromLatin1(cstOmbrel850::SettingsFileNotWritten).arg(fileName));
         return;
     }
-    // It holds the meter's password: readable by its owner only.
-    QFile::setPermissions(fileName, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
 }

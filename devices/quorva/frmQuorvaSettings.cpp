@@ -95,10 +95,8 @@ void TFormQuorvaForm::ExportSettingsFile(const QString& fileName, bool storeFrom
     TFormDeviceLogic::ExportSettingsFile(fileName, storeFromPage);
     IniFile ini(fileName);
     WriteSettingsSection(ini, GeneralSettings, AlarmSettings);
-    if (!ini.UpdateFile()) {
+    if (!ini.UpdateFile(IniFile::OwnerOnly)) {
         Refuse(QString::fromLatin1(cstQuorva::SettingsFileNotWritten).arg(fileName));
         return;
     }
-    // It holds the meter's password: readable by its owner only.
-    QFile::setPermissions(fileName, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
 }

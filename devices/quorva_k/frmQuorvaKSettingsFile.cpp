@@ -84,13 +84,10 @@ void TFormQuorvaKForm::ExportSettingsFile(const QString& fileName, bool storeFro
     TFormDeviceLogic::ExportSettingsFile(fileName, storeFromPage);
     IniFile ini(fileName);
     WriteQuorvaKSettingsFile(ini, *this, ModelIndex);
-    if (!ini.UpdateFile()) {
+    if (!ini.UpdateFile(IniFile::OwnerOnly)) {
         ShowError(QString::fromLatin1(SettingsFileNotWrittenText).arg(fileName));
         return;
     }
-    // It holds the module and mail server passwords: readable by its owner only, also when it
-    // replaced a file that others could read.
-    QFile::setPermissions(fileName, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
 }
 
 void TFormQuorvaKForm::SendAllSettings()

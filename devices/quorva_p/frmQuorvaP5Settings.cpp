@@ -187,10 +187,8 @@ void TFormQuorvaP5Form::ExportSettingsFile(const QString& fileName, bool storeFr
     TFormDeviceLogic::ExportSettingsFile(fileName, storeFromPage);
     IniFile ini(fileName);
     WriteSettingsFile(ini, *this, SettingsFileForm(FirmwareVersion, ModelIndex));
-    if (!ini.UpdateFile()) {
+    if (!ini.UpdateFile(IniFile::OwnerOnly)) {
         ShowError(QString::fromLatin1(cstQuorvaP::SettingsFileNotWritten).arg(fileName));
         return;
     }
-    // It holds the meter's, the module's and the mail server's passwords: readable by its owner only.
-    QFile::setPermissions(fileName, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
 }

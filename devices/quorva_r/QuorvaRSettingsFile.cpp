@@ -78,12 +78,11 @@ void TFormQuorvaRForm::ExportSettingsFile(const QString& fileName, bool storeFro
         }
         }
     }
-    if (!ini.UpdateFile()) {
+    if (!ini.UpdateFile(IniFile::OwnerOnly)) {
         Prompts::Message(
             PromptIcon::Error, Text(cstQuorvaR::CaptionError), Text(cstQuorvaR::SettingsFileNotWritten).arg(fileName));
         return;
     }
-    QFile::setPermissions(fileName, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
 }
 
 bool TFormQuorvaRForm::ImportSettingsFile(const QString& fileName)

@@ -211,7 +211,7 @@ TEST_F(ConfigTest, DevicesWithoutAValidAddressAreKeptNotRestoredAndLogNamesAreCl
     EXPECT_EQ(main.PortID, "Line2");
     EXPECT_EQ(main.DevMemo, "Main");
     EXPECT_EQ(main.LogFileName, "Main (Ferix 620,Line2,247)") << "the cleaned name would be hidden: the default";
-    EXPECT_EQ(main.LogFilePath, Home() + QStringLiteral("MonData"));
+    EXPECT_EQ(main.LogFilePath, QDir::cleanPath(Home() + QStringLiteral("../outside"))) << "from the program folder";
     EXPECT_EQ(main.MonIntervalMin, 1440);
 
     const TDeviceSettings& feeder = devices[2];

@@ -277,6 +277,72 @@ TEST_F(MainLoggingTest, StartedWithLWhileAPeerRefusesAsksNothingAndLogsTheOthers
     AppClosing = false;
 }
 
+// Started with "/L" against peers that misbehave: one answers the identification as another type of
+// meter, one answers every read with an exception, one answers with frames that are not the answer.
+// No box waits for a person (every message that only tells goes to the status line), and every
+// connection goes on polling.
+TEST_F(MainLoggingTest, StartedWithLNoBoxWaitsWhatEverThePeersAnswer)
+{
+    Sim.SetText(1, 0xF000, QStringLiteral("ZX-9 unknown"), 9);
+    MeterSim refusing;
+    FillQuorvaKProfile(refusing, 1, QStringLiteral("K"));
+    MeterSim garbage;
+    FillQuorvaKProfile(garbage, 1, QStringLiteral("K"));
+    SimFault exception;
+    exception.Kind = SimFault::Exception;
+    exception.Value = 2;
+    exception.Times = 1000000;
+    refusing.AddFault(exception);
+    for (const SimFault::TKind kind : { SimFault::ExtraBytes, SimFault::MissingBytes, SimFault::WrongTransactionId }) {
+        SimFault fault;
+        fault.Kind = kind;
+        fault.Value = 3;
+        fault.Times = 4;
+        garbage.AddFault(fault);
+    }
+    ASSERT_TRUE(refusing.StartTcp() && garbage.StartTcp());
+    QByteArray ini = "[Comm]\r\nComCount=3\r\n";
+    const QList<std::uint16_t> ports = { Sim.TcpPort(), refusing.TcpPort(), garbage.TcpPort() };
+    for (int i = 0; i < 3; ++i)
+        ini += "[Port_" + QByteArray::number(i) + "]\r\nName=Net" + QByteArray::number(i)
+            + "\r\nType=1\r\nHost=127.0.0.1\r\nPort=" + QByteArray::number(ports[i]) + "\r\nQueryInterval=20\r\n";
+    ini += "[Monitoring]\r\nMonCount=3\r\n";
+    for (int i = 0; i < 3; ++i)
+        ini += "[Meter_" + QByteArray::number(i) + "]\r\nPortID=Net" + QByteArray::number(i)
+            + "\r\nDevTypeIndex=8\r\nDevTypeName=Quorva K\r\nDevAddr=1\r\nDevMemo=Meter" + QByteArray::number(i)
+            + "\r\nMonEnabled=1\r\nMonItems=1\r\nMonIntervalMin=1\r\nMonUnitIsSec=1\r\nLogFileFormat=1\r\n";
+    QFile f(Home + QStringLiteral("Logrift.ini"));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(ini);
+    f.close();
+
+    Start({ "/L" });
+    QTimer* timer = Window->TimerShowDialog();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return timer->interval() == 2000; }, 5000));
+    timer->stop();
+    Window->TimerShowDialogTimer();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Window->AnyConnectionPolling(); }, 10000));
+    timer->stop();
+    Window->TimerShowDialogTimer();
+    ASSERT_TRUE(Window->LoggingRunning);
+
+    auto* status = Window->findChild<QLabel*>("StatusPanel0");
+    ASSERT_TRUE(status);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return status->text().contains("Unknown device type 'ZX-9'"); }, 30000))
+        << status->text().toStdString();
+    // Every peer is still asked, long after its first misbehaviour.
+    const qsizetype before[3] = { Sim.RequestLog().size(), refusing.RequestLog().size(), garbage.RequestLog().size() };
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            return Sim.RequestLog().size() > before[0] + 3 && refusing.RequestLog().size() > before[1] + 3
+                && garbage.RequestLog().size() > before[2] + 3;
+        },
+        60000));
+    EXPECT_TRUE(Script.Asked().isEmpty()) << Script.Asked().first().Text.toStdString();
+    Window.reset();
+    AppClosing = false;
+}
+
 // The logging selection of a device goes back to the file as the device now has it, also for a
 // device that was added (or changed) while the program ran.
 TEST_F(MainLoggingTest, MonItemsRoundTripAndAreSavedFromTheForm)

@@ -128,11 +128,12 @@ TEST_F(StartupTest, StaleTemporaryFilesOfOurOwnAreRemovedAtStart)
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write("[Comm]\r\nComCount=0\r\n");
     };
-    const QStringList stale
-        = { Home + "Logrift.ini.Ab12Cd", Home + "Logrift.ini.zzzzzz", RegistryFolder() + "/Instance.ini.Q9w8E7" };
-    const QStringList kept = { Home + "Logrift.ini.bak", Home + "Logrift.ini.Ab12C", Home + "Logrift.ini.Ab12Cde",
-        Home + "Logrift.ini.Ab-2Cd", Home + "logrift.ini.Ab12Cd", Home + "Other.ini.Ab12Cd",
-        Home + "Logrift.iniXAb12Cd" };
+    const QStringList stale = { Home + "Logrift.ini.lrtmp-Ab12Cd", Home + "Logrift.ini.lrtmp-zzzzzz",
+        RegistryFolder() + "/Instance.ini.lrtmp-Q9w8E7" };
+    // A user's copies, whatever their names look like, and names near ours.
+    const QStringList kept = { Home + "Logrift.ini.backup", Home + "Logrift.ini.Ab12Cd", Home + "Logrift.ini.bak",
+        Home + "Logrift.ini.lrtmp-Ab12C", Home + "Logrift.ini.lrtmp-Ab12Cde", Home + "logrift.ini.lrtmp-Ab12Cd",
+        Home + "Other.ini.lrtmp-Ab12Cd", Home + "Logrift.inilrtmp-Ab12Cd", RegistryFolder() + "/Instance.ini.Q9w8E7" };
     for (const QString& path : stale + kept)
         touch(path);
 
@@ -307,7 +308,8 @@ TEST_F(StartupTest, ParameterLConnectsAndStartsLogging)
 namespace {
 
 // The real program, started twice from one folder and once from another: the lock and the list
-// work between processes, and a refused copy ends by itself after its splash.
+// work between processes, and a refused copy started unattended ends by itself after its splash,
+// with a failing exit code (attended, it shows why in a box first).
 TEST(ProgramProcessTest, ASecondCopyFromTheSameFolderEnds)
 {
     const QString program = QCoreApplication::applicationDirPath() + QStringLiteral("/../bin/logrift");
@@ -320,14 +322,14 @@ TEST(ProgramProcessTest, ASecondCopyFromTheSameFolderEnds)
     QDir().mkpath(other);
     const TInstanceRegistry registry(dir.path() + QStringLiteral("/config/Strandmere/Logrift"));
 
-    auto start = [&](QProcess& process, const QString& folder) {
+    auto start = [&](QProcess& process, const QString& folder, const QStringList& arguments = {}) {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert("LOGRIFT_HOME", folder);
         env.insert("XDG_CONFIG_HOME", dir.path() + QStringLiteral("/config"));
         env.insert("QT_QPA_PLATFORM", "offscreen");
         process.setProcessEnvironment(env);
         process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        process.start(program, {});
+        process.start(program, arguments);
         ASSERT_TRUE(process.waitForStarted(10000));
     };
     QProcess first;
@@ -335,10 +337,10 @@ TEST(ProgramProcessTest, ASecondCopyFromTheSameFolderEnds)
     ASSERT_TRUE(QTest::qWaitFor([&] { return registry.ReadValues().first() == home; }, 60000));
 
     QProcess same;
-    start(same, home);
+    start(same, home, { "/L" });
     ASSERT_TRUE(same.waitForFinished(60000));
     EXPECT_EQ(same.exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(same.exitCode(), 0);
+    EXPECT_EQ(same.exitCode(), 1);
     EXPECT_EQ(registry.ReadValues().mid(0, 2), QStringList({ home, "" }));
 
     QProcess second;

@@ -9,6 +9,10 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <optional>
+
+#include <sys/stat.h>
+
 namespace {
 
 class IniFileTest : public ::testing::Test {
@@ -196,4 +200,35 @@ TEST_F(IniFileTest, AFailedWriteReturnsFalseAndLeavesTheOldFile)
     EXPECT_FALSE(written);
     EXPECT_EQ(Get(), "[Comm]\r\nComCount=1\r\n");
     EXPECT_EQ(QDir(Dir.path()).entryList(QDir::Files), QStringList({ "Logrift.ini" }));
+}
+
+// A file holding passwords is readable by its owner only, also when it replaces one that others could
+// read; any other file keeps the mode it had, and a new one gets the umask's.
+TEST_F(IniFileTest, OwnerOnlyFilesAreTheOwnersAloneAndOthersKeepTheirMode)
+{
+    const mode_t savedMask = ::umask(022);
+    struct Case {
+        const char* Name;
+        IniFile::TFileAccess Access;
+        std::optional<QFile::Permissions> Before;
+        QFile::Permissions After;
+    };
+    const QFile::Permissions owner = QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser;
+    const QFile::Permissions shared = owner | QFile::ReadGroup | QFile::ReadOther;
+    for (const Case& c : { Case { "new.pmt", IniFile::OwnerOnly, std::nullopt, owner },
+             Case { "old.pmt", IniFile::OwnerOnly, shared, owner },
+             Case { "new.ini", IniFile::Shared, std::nullopt, shared },
+             Case { "group.ini", IniFile::Shared, owner | QFile::ReadGroup, owner | QFile::ReadGroup } }) {
+        SCOPED_TRACE(c.Name);
+        if (c.Before) {
+            Put("[Old]\r\n", c.Name);
+            ASSERT_TRUE(QFile::setPermissions(Path(c.Name), *c.Before));
+        }
+        IniFile ini(Path(c.Name));
+        ini.WriteString("Device", "Password", "1234");
+        ASSERT_TRUE(ini.UpdateFile(c.Access));
+        EXPECT_EQ(QFile::permissions(Path(c.Name)), c.After);
+        EXPECT_TRUE(Get(c.Name).endsWith("[Device]\r\nPassword=1234\r\n"));
+    }
+    ::umask(savedMask);
 }

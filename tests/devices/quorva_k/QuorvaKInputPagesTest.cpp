@@ -270,6 +270,7 @@ TEST_F(QuorvaKInputPages, LoggedCsvFileTakesItsPulseHeadsFromThePage)
     } host;
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
+    Form->IdentificationText = Meter.IdentificationText(); // the meter has told who it is
     Form->LoggingEnabled = true;
     Form->LogItems = {};
     Form->LogItems[liPulseInput] = true;

@@ -414,6 +414,7 @@ protected:
 TEST_F(QuorvaKLoggingRun, AMeterOfAnotherTypeGetsNoRowsAndKeepsBeingAskedWhoItIs)
 {
     Create(0);
+    Form->IdentificationText = Meter.IdentificationText(); // the meter has told who it is
     Form->FirmwareVersion = "3.02";
     Form->LoggingEnabled = true;
     Form->LogItems = Select({ liRealTime });

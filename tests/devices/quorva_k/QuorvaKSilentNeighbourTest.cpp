@@ -256,15 +256,14 @@ TEST_F(QuorvaKSilentNeighbour, HealthyRowsStayCompleteAndTheSilentMeterComesBack
         ASSERT_GE(healthy.size(), 58) << group;
         EXPECT_GE(CompleteCount(healthy) * 10, healthy.size() * 9)
             << group << ": " << CompleteCount(healthy) << " of " << healthy.size() << " rows complete";
-        const QList<QStringList> silent = Rows("Silent", group);
-        EXPECT_GE(silent.size(), 58) << group << ": the silent meter still gets its rows";
-        EXPECT_EQ(CompleteCount(silent), 0) << group;
+        // Never identified: no cycle reads it with a map it may not have, so it has no rows yet.
+        EXPECT_TRUE(Rows("Silent", group).isEmpty()) << group;
     }
     // Asked after waits of 1, 2, 4, 8 and 16 s, then about every 30 s: not at every turn.
     const int silentRequests = RequestsTo("02");
     EXPECT_GE(silentRequests, 8);
     EXPECT_LE(silentRequests, 20);
-    EXPECT_GT(Silent->LostCount, 50) << "its logging reads are dropped and counted while it waits";
+    EXPECT_GT(Silent->LostCountLastRecord, 0) << "each interval without it counts as a logging failure";
     EXPECT_EQ(Healthy->CommStatus, csNormal);
 
     // It answers again: back at its first reply, its rows fill again.

@@ -133,4 +133,54 @@ TEST_F(QuorvaPLogging, StartedWithLLogsToCsvWithTheTouRowEmptyWhenABlockIsLost)
     AppClosing = false;
 }
 
+// Logging starts while the meter's answer to the identification is still on its way: no cycle reads
+// it with the older register map, and every row of every log stands under the heading of the map it
+// was read with (firmware 3.05: the newer one).
+TEST_F(QuorvaPLogging, StartedBeforeTheFirmwareIsKnownEveryRowFitsItsHeader)
+{
+    SimFault slow;
+    slow.Kind = SimFault::Delay;
+    slow.Value = 3000;
+    slow.Function = 3;
+    slow.Address = 0xF000;
+    Sim.AddFault(slow);
+    WriteIni();
+    Window = std::make_unique<TFormOrblink>(
+        TInstanceRegistry(Dir.path() + QStringLiteral("/config")), QStringList { QStringLiteral("/L") });
+    Window->FormCreate();
+    Window->show();
+    QTimer* timer = Window->TimerShowDialog();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return timer->interval() == 2000; }, 5000));
+    timer->stop();
+    Window->TimerShowDialogTimer();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Window->AnyConnectionPolling(); }, 10000));
+    ASSERT_EQ(Window->DeviceForms().size(), 1);
+    TFormDeviceLogic* form = Window->DeviceForms().first();
+    ASSERT_TRUE(form->FirmwareVersion.isEmpty());
+    timer->stop();
+    Window->TimerShowDialogTimer();
+    ASSERT_TRUE(Window->LoggingRunning);
+    EXPECT_FALSE(form->IsMonitoringCycleOpen()) << "no cycle before the meter has told who it is";
+
+    ASSERT_TRUE(QTest::qWaitFor([&] { return GroupLines("Real-Time").size() >= 4; }, 60000));
+    EXPECT_EQ(form->FirmwareVersion, "3.05");
+    const QDir folder(Home + "MonData");
+    for (const QString& name : folder.entryList({ "*.csv" }, QDir::Files)) {
+        SCOPED_TRACE(name.toStdString());
+        QFile file(folder.filePath(name));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        const QStringList lines = QString::fromUtf8(file.readAll()).split("\r\n", Qt::SkipEmptyParts);
+        ASSERT_FALSE(lines.isEmpty());
+        for (const QString& line : lines) {
+            if (line == "EOF")
+                continue;
+            EXPECT_EQ(line.count(','), lines[0].count(',')) << line.toStdString();
+        }
+    }
+    EXPECT_EQ(GroupLines("Real-Time").first().count(','), 33);
+    EXPECT_TRUE(Script.Asked().isEmpty());
+    Window.reset();
+    AppClosing = false;
+}
+
 } // namespace

@@ -87,7 +87,8 @@ protected:
             Form->LogSettings.LogFileFormat = format;
             Form->LogSettings.LogFilePath = Dir.path();
             Form->LogSettings.LogFileName = QStringLiteral("Feeder");
-            // The ratios of the general block, as polling starts with it.
+            // The meter has told who it is; the ratios of the general block, as polling starts with it.
+            Form->IdentificationKnown = true;
             Form->PriorityQueue << QuorvaR::GeneralRead;
             Drain();
         }
