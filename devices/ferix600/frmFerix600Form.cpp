@@ -7,6 +7,7 @@
 #include "Prompts.h"
 #include "cstFerix600.h"
 #include "glbMain.h"
+#include "glbSettingsFileValues.h"
 
 #include <QFile>
 
@@ -214,7 +215,7 @@ void TFormFerix600Form::ExportSettingsFile(const QString& fileName, bool storeFr
     TFormDeviceLogic::ExportSettingsFile(fileName, storeFromPage);
     IniFile ini(fileName);
     WriteFerix600Settings(ini, Group(), *this);
-    if (!ini.UpdateFile()) {
+    if (!UpdateSettingsFile(ini)) {
         Prompts::Message(PromptIcon::Error, QString::fromLatin1(ErrorCaption),
             QStringLiteral("The file \"%1\" could not be written.").arg(fileName));
         return;
