@@ -330,8 +330,13 @@ void TFormDeviceLogic::ForwardPageFrameCreated()
 
 void TFormDeviceLogic::ForwardUpdatePageEnabling()
 {
-    if (DeviceWindow)
+    // Called as the connection starts or stops polling.
+    if (Connection && Connection->IsRunning())
+        DropCommandsQueuedWhileStopped();
+    if (DeviceWindow) {
+        DeviceWindow->ApplyCommandEnabling();
         DeviceWindow->UpdatePageEnabling();
+    }
 }
 
 // ---- Caption and logging figures ----

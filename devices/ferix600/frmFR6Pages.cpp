@@ -100,7 +100,8 @@ void TFrameFR6Page::ShowState(QLabel* label, bool on)
 
 bool TFrameFR6Page::Confirmed(const QString& question)
 {
-    if (!Form().CheckDevicePassword())
+    // Nothing confirmed while the connection is stopped may wait to be sent at the next Connect.
+    if (!Form().Connection || !Form().Connection->IsRunning() || !Form().CheckDevicePassword())
         return false;
     return Prompts::Message(PromptIcon::Confirm, QString::fromLatin1(ConfirmCaption), question, PromptButtons::YesNo)
         == PromptAnswer::Yes;

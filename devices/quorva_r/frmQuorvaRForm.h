@@ -53,7 +53,13 @@ public:
     QString DeviceCaption(const QString& oldCaption) const override;
     bool CaptionRefreshRequested() const override { return CaptionDirty; }
     void SetConnection(TDeviceConnection* connection) override { Connection = connection; }
-    void ForwardUpdatePageEnabling() override { RefreshPageEnabling(); }
+    // Called as the connection starts or stops polling.
+    void ForwardUpdatePageEnabling() override
+    {
+        if (Connection && Connection->IsRunning())
+            DropCommandsQueuedWhileStopped();
+        RefreshPageEnabling();
+    }
     bool QueueIdentifyAndPageReads() override;
     void ResetRequestQueues() override;
     int MonitoringCommandCount() override;
