@@ -186,12 +186,6 @@ void TDeviceExchange::CountResponseError(bool noReply)
     ++ErrorCount;
 }
 
-void TDeviceExchange::DropCommandsQueuedWhileStopped()
-{
-    CommandQueue.clear();
-    PriorityQueue.clear();
-}
-
 void TDeviceExchange::PollingEnded()
 {
     CommStatus = csUnknown;

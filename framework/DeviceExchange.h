@@ -51,11 +51,6 @@ public:
     int LostInLastRecord() const override { return LostCountLastRecord; }
     void PollingEnded() override;
 
-    // The connection starts polling: stopping it emptied the queues, so whatever waits in them now
-    // was queued while it was stopped. It is dropped: nothing the user confirmed while disconnected
-    // goes to the meter at the next Connect, minutes later.
-    void DropCommandsQueuedWhileStopped();
-
     // The reply hooks the Deliver... slots call.
     virtual void CoilStatusReceived(std::uint16_t startAddr, const QList<bool>& values) = 0;
     virtual void InputStatusReceived(std::uint16_t startAddr, const QList<bool>& values) = 0;

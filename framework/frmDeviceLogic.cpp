@@ -330,9 +330,6 @@ void TFormDeviceLogic::ForwardPageFrameCreated()
 
 void TFormDeviceLogic::ForwardUpdatePageEnabling()
 {
-    // Called as the connection starts or stops polling.
-    if (Connection && Connection->IsRunning())
-        DropCommandsQueuedWhileStopped();
     if (DeviceWindow) {
         DeviceWindow->ApplyCommandEnabling();
         DeviceWindow->UpdatePageEnabling();

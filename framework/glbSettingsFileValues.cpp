@@ -90,6 +90,7 @@ bool UpdateSettingsFile(IniFile& ini)
     }
     if (inSection)
         out << QString();
-    ini.SetText(out.join(QStringLiteral("\r\n")));
+    // The last empty line needs a line end of its own to be kept.
+    ini.SetText(out.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n"));
     return ini.UpdateFile();
 }

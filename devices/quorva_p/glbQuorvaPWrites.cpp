@@ -121,17 +121,10 @@ std::uint16_t Flag(bool on, int bit)
 
 // A number made by one of the family's converters (set-points, delays), checked against a
 // 16-bit register; the converter's own message is kept and named.
-template <class F> std::uint16_t Converted(const char* key, std::int64_t min, F convert)
+template <class F> std::uint16_t Converted(const char* key, const QString& text, std::int64_t min, F convert)
 {
-    std::int64_t value = 0;
-    try {
-        value = convert();
-    } catch (const ESettingsFieldError&) {
-        throw;
-    } catch (const EConvertError& e) {
-        throw ESettingsFieldError(Key(key), QStringLiteral("%1: %2").arg(Key(key), QString::fromStdString(e.what())));
-    }
-    return static_cast<std::uint16_t>(SettingsField::Checked(value, Key(key), min, 0xFFFF) & 0xFFFF);
+    return SettingsField::WordOf(
+        SettingsField::TakeConverted(FieldDomain::Decimal(Key(key), 1, min, FieldDomain::Word), text, convert));
 }
 
 QString Write(std::uint16_t start, const QList<std::uint16_t>& words)
@@ -239,13 +232,14 @@ QStringList DigitalIORequests(const TQuorvaPFields& f, const TWriteState& s)
         ? Number(o.DOPulseWidth, "DOPulseWidth")
         : static_cast<std::uint16_t>(
             SettingsField::Integer(o.DOPulseWidth, Key("DOPulseWidth"), 0, 0xFFFF * 20 + 19) / 20);
-    const std::uint16_t delay = Converted("DOAlarmDelay", 0, [&o] { return ParseAlarmDelay(o.DOAlarmDelay); });
+    const std::uint16_t delay
+        = Converted("DOAlarmDelay", o.DOAlarmDelay, 0, [&o] { return ParseAlarmDelay(o.DOAlarmDelay); });
     const std::uint16_t items1 = List(o.DO1AlarmItems, "DO1AlarmItems");
     const std::uint16_t items2 = List(o.DO2AlarmItems, "DO2AlarmItems");
-    const std::uint16_t set1 = Converted(
-        "DO1AlarmSetpoint", -32768, [&] { return ParseAlarmValue(s.Format, o.DO1AlarmItems, o.DO1AlarmSetpoint); });
-    const std::uint16_t set2 = Converted(
-        "DO2AlarmSetpoint", -32768, [&] { return ParseAlarmValue(s.Format, o.DO2AlarmItems, o.DO2AlarmSetpoint); });
+    const std::uint16_t set1 = Converted("DO1AlarmSetpoint", o.DO1AlarmSetpoint, -32768,
+        [&] { return ParseAlarmValue(s.Format, o.DO1AlarmItems, o.DO1AlarmSetpoint); });
+    const std::uint16_t set2 = Converted("DO2AlarmSetpoint", o.DO2AlarmSetpoint, -32768,
+        [&] { return ParseAlarmValue(s.Format, o.DO2AlarmItems, o.DO2AlarmSetpoint); });
     const std::uint16_t do1Type = List(o.DO1Type, "DO1Type");
     const std::uint16_t do2Type = List(o.DO2Type, "DO2Type");
     const std::uint16_t pulseConst = Number(o.DOPulseConst, "DOPulseConst");

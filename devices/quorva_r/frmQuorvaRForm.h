@@ -53,13 +53,7 @@ public:
     QString DeviceCaption(const QString& oldCaption) const override;
     bool CaptionRefreshRequested() const override { return CaptionDirty; }
     void SetConnection(TDeviceConnection* connection) override { Connection = connection; }
-    // Called as the connection starts or stops polling.
-    void ForwardUpdatePageEnabling() override
-    {
-        if (Connection && Connection->IsRunning())
-            DropCommandsQueuedWhileStopped();
-        RefreshPageEnabling();
-    }
+    void ForwardUpdatePageEnabling() override { RefreshPageEnabling(); }
     bool QueueIdentifyAndPageReads() override;
     void ResetRequestQueues() override;
     int MonitoringCommandCount() override;
