@@ -22,6 +22,8 @@ public:
 
     virtual void PageFrameCreated() = 0;
     virtual void UpdatePageEnabling() = 0;
+    // The page's command controls for the connection's state (TFrameDevicePage::EnableCommandControls).
+    virtual void ApplyCommandEnabling() { }
     virtual void HandleExceptionReply(std::uint8_t funcCode, int exceptionCode) = 0;
     virtual void HandleCoilStatus(std::uint16_t startAddr, const QList<bool>& values) = 0;
     virtual void HandleInputStatus(std::uint16_t startAddr, const QList<bool>& values) = 0;

@@ -332,8 +332,10 @@ void TFormDeviceLogic::ForwardPageFrameCreated()
 
 void TFormDeviceLogic::ForwardUpdatePageEnabling()
 {
-    if (DeviceWindow)
+    if (DeviceWindow) {
+        DeviceWindow->ApplyCommandEnabling();
         DeviceWindow->UpdatePageEnabling();
+    }
 }
 
 // ---- Caption and logging figures ----

@@ -1,5 +1,6 @@
 #include "frmDevicePage.h"
 
+#include "DeviceConnection.h"
 #include "ListSaveDialog.h"
 
 #include "Prompts.h"
@@ -161,7 +162,10 @@ private:
 } // namespace
 
 TFrameDevicePage::TFrameDevicePage(QWidget* pageHost, TFormDeviceLogic& logic)
-    : TFrameDevicePage(pageHost, [&logic] { return logic.CheckDevicePassword(); })
+    : TFrameDevicePage(pageHost, [&logic] {
+        // Nothing confirmed while the connection is stopped may wait to be sent at the next Connect.
+        return logic.Connection && logic.Connection->IsRunning() && logic.CheckDevicePassword();
+    })
 {
     Logic = &logic;
 }
@@ -280,6 +284,38 @@ void TDeviceClickLabel::mouseReleaseEvent(QMouseEvent* event)
     QLabel::mouseReleaseEvent(event);
     if (isEnabled() && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
         emit Clicked();
+}
+
+namespace {
+const char* const CommandControlProperty = "commandControl";
+const char* const HeldWhileStoppedProperty = "heldWhileStopped";
+} // namespace
+
+void TFrameDevicePage::MarkCommandControl(QWidget* control)
+{
+    control->setProperty(CommandControlProperty, true);
+}
+
+bool TFrameDevicePage::IsCommandControl(const QWidget* control)
+{
+    return qobject_cast<const TDeviceClickLabel*>(control) || control->property(CommandControlProperty).toBool();
+}
+
+void TFrameDevicePage::EnableCommandControls(QWidget* page, bool running)
+{
+    if (!page)
+        return;
+    for (QWidget* control : page->findChildren<QWidget*>()) {
+        if (!IsCommandControl(control))
+            continue;
+        if (!running && control->isEnabled()) {
+            control->setProperty(HeldWhileStoppedProperty, true);
+            control->setEnabled(false);
+        } else if (running && control->property(HeldWhileStoppedProperty).toBool()) {
+            control->setProperty(HeldWhileStoppedProperty, false);
+            control->setEnabled(true);
+        }
+    }
 }
 
 void TFrameDevicePage::ShowOnOff(QLabel* label, bool on)

@@ -64,15 +64,25 @@ class TFrameDevicePage : public QWidget {
 
 public:
     TFrameDevicePage(QWidget* pageHost, TFormDeviceLogic& logic);
-    // A page of a family with a logic class of its own (the X-series): its password gate instead.
+    // A page of a family with a logic class of its own (the X-series): its gate instead (the
+    // connection running and the device password).
     TFrameDevicePage(QWidget* pageHost, std::function<bool()> passwordGate);
 
     // The logic form of a page built on one (the first constructor).
     TFormDeviceLogic& LogicForm() const { return *Logic; }
 
-    // The confirmation of a command that changes the meter: the device password gate, then the
-    // question captioned "Confirm" with Yes and No. True only when the command may go.
+    // The confirmation of a command that changes the meter: the gate (the connection runs and the
+    // device password is accepted), then the question captioned "Confirm" with Yes and No. True only
+    // when the command may go.
     bool Confirmed(const QString& question);
+
+    // The controls that send a command to the meter (a value that presets its register, Reset,
+    // Clear): usable only while the connection runs. Every click label is one; a button is one once
+    // marked. Stopping disables those that were enabled and starting gives them back, before the
+    // page's own enabling rules run, so a rule of the page (a wiring, a model) still holds.
+    static void MarkCommandControl(QWidget* control);
+    static bool IsCommandControl(const QWidget* control);
+    static void EnableCommandControls(QWidget* page, bool running);
 
     // The Save action of every list page: asks for a file (text, CSV or workbook) and saves the
     // list in the format of its extension, or of the chosen filter when the extension is another.

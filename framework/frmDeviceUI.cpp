@@ -1,5 +1,7 @@
 #include "frmDeviceUI.h"
 
+#include "frmDevicePage.h"
+
 #include <QCoreApplication>
 
 #include <QFrame>
@@ -245,7 +247,13 @@ QWidget* TFormDeviceUI::CreatePageFrame(int index)
 
 void TFormDeviceUI::PageFrameCreated()
 {
+    ApplyCommandEnabling();
     UpdatePageEnabling();
+}
+
+void TFormDeviceUI::ApplyCommandEnabling()
+{
+    TFrameDevicePage::EnableCommandControls(PageFrame, IsConnectionRunning());
 }
 
 void TFormDeviceUI::UpdatePageEnabling() { }

@@ -119,6 +119,7 @@ public:
     void PageControlIndexChanging(bool& allowChange) { allowChange = PageChangeAllowed(); }
     void PageFrameCreated() override;
     void UpdatePageEnabling() override;
+    void ApplyCommandEnabling() override;
     void HandleExceptionReply(std::uint8_t funcCode, int exceptionCode) override;
     void HandleCoilStatus(std::uint16_t startAddr, const QList<bool>& values) override;
     void HandleInputStatus(std::uint16_t startAddr, const QList<bool>& values) override;

@@ -18,6 +18,51 @@ namespace {
         field, QStringLiteral("%1: '%2' is out of range (%3~%4)").arg(field, text).arg(min).arg(max));
 }
 
+thread_local SettingsField::TDomainProbe* CurrentProbe = nullptr;
+
+const QString& Caption(const TFieldDomain& d)
+{
+    return d.Caption;
+}
+
+// A register limit as the user writes the value: scaled back for a decimal field.
+QString Limit(const TFieldDomain& d, std::int64_t limit)
+{
+    if (d.Kind != TFieldDomain::EKind::Decimal || d.Scale == 1)
+        return QString::number(limit);
+    return QString::number(static_cast<double>(limit) / d.Scale, 'g', 15);
+}
+
+[[noreturn]] void DomainOutOfRange(const TFieldDomain& d, const QString& text)
+{
+    throw ESettingsFieldError(Caption(d),
+        QStringLiteral("%1: '%2' is out of range (%3~%4)").arg(Caption(d), text, Limit(d, d.Min), Limit(d, d.Max)));
+}
+
+bool ParseDecimal(const QString& text, double& value)
+{
+    const QString t = text.trimmed();
+    bool ok = FormatSettings::Current().TryStrToFloat(t, value);
+    if (!ok) {
+        // The neutral form too, as files written elsewhere hold it.
+        value = t.toDouble(&ok);
+    }
+    return ok && std::isfinite(value);
+}
+
+std::int64_t InDomain(const TFieldDomain& d, double registerValue, const QString& text)
+{
+    if (!d.Values.isEmpty()) {
+        if (!d.Values.contains(static_cast<std::int64_t>(registerValue)))
+            throw ESettingsFieldError(
+                Caption(d), QStringLiteral("%1: '%2' is not an item of the list").arg(Caption(d), text));
+        return static_cast<std::int64_t>(registerValue);
+    }
+    if (registerValue < static_cast<double>(d.Min) || registerValue > static_cast<double>(d.Max))
+        DomainOutOfRange(d, text);
+    return static_cast<std::int64_t>(registerValue);
+}
+
 } // namespace
 
 ESettingsFieldError::ESettingsFieldError(const QString& field, const QString& message)
@@ -27,6 +72,91 @@ ESettingsFieldError::ESettingsFieldError(const QString& field, const QString& me
 }
 
 namespace SettingsField {
+
+TDomainProbe::TDomainProbe()
+    : Outer(CurrentProbe)
+{
+    CurrentProbe = this;
+}
+
+TDomainProbe::~TDomainProbe()
+{
+    CurrentProbe = Outer;
+}
+
+void TDomainProbe::Record(const TFieldDomain& domain)
+{
+    if (CurrentProbe)
+        CurrentProbe->Seen.append(domain);
+}
+
+std::int64_t Take(const TFieldDomain& d, const QString& text)
+{
+    TDomainProbe::Record(d);
+    const QString t = text.trimmed();
+    if (d.Kind == TFieldDomain::EKind::List) {
+        bool ok = false;
+        const qlonglong index = t.toLongLong(&ok, 10);
+        if (!ok)
+            throw ESettingsFieldError(
+                Caption(d), QStringLiteral("%1: '%2' is not an item of the list").arg(Caption(d), text));
+        return Take(d, static_cast<std::int64_t>(index));
+    }
+    if (d.Kind == TFieldDomain::EKind::Whole) {
+        bool ok = false;
+        const qlonglong value = t.toLongLong(&ok, 10);
+        if (ok)
+            return InDomain(d, static_cast<double>(value), text);
+        double decimal = 0;
+        if (!ParseDecimal(t, decimal))
+            throw ESettingsFieldError(
+                Caption(d), QStringLiteral("%1: '%2' is not a valid number").arg(Caption(d), text));
+        if (decimal != std::trunc(decimal))
+            throw ESettingsFieldError(
+                Caption(d), QStringLiteral("%1: '%2' is not a whole number").arg(Caption(d), text));
+        return InDomain(d, decimal, text);
+    }
+    double value = 0;
+    if (!ParseDecimal(t, value))
+        throw ESettingsFieldError(Caption(d), QStringLiteral("%1: '%2' is not a valid number").arg(Caption(d), text));
+    // The current rounding mode is to nearest with halves to even.
+    return InDomain(d, std::nearbyint(value * d.Scale), text);
+}
+
+std::int64_t Take(const TFieldDomain& d, std::int64_t value)
+{
+    TDomainProbe::Record(d);
+    if (d.Kind == TFieldDomain::EKind::List) {
+        if (value < 0)
+            throw ESettingsFieldError(Caption(d), QStringLiteral("%1: no item is selected").arg(Caption(d)));
+        if (value >= d.Items)
+            throw ESettingsFieldError(Caption(d),
+                QStringLiteral("%1: item %2 is not in the list (0~%3)").arg(Caption(d)).arg(value).arg(d.Items - 1));
+        return value;
+    }
+    return InDomain(
+        d, static_cast<double>(value) * (d.Kind == TFieldDomain::EKind::Decimal ? d.Scale : 1), QString::number(value));
+}
+
+std::int64_t TakeRegister(const TFieldDomain& d, std::int64_t value, const QString& text)
+{
+    TDomainProbe::Record(d);
+    if (value < d.Min || value > d.Max)
+        throw ESettingsFieldError(
+            Caption(d), QStringLiteral("%1: '%2' does not fit the meter's register").arg(Caption(d), text));
+    return value;
+}
+
+void CheckFileValue(const TFieldDomain& d, const QString& key, const QString& value)
+{
+    try {
+        Take(d, value);
+    } catch (const ESettingsFieldError& e) {
+        throw ESettingsFieldError(key,
+            QStringLiteral("The settings file's value %1=%2 is refused: %3")
+                .arg(key, value, QString::fromStdString(e.what())));
+    }
+}
 
 std::int64_t Integer(const QString& text, const QString& field, std::int64_t min, std::int64_t max)
 {

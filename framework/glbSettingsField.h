@@ -16,7 +16,109 @@ public:
     QString Field;
 };
 
+// The domain of one settings field as its write builder puts it in a register: the caption the
+// page shows (a rule or row number included), and what the register takes. Each family declares
+// its fields' domains in its field tables; every builder takes its values through SettingsField::Take,
+// so no value outside its domain is ever queued, and no value is ever replaced by another.
+struct TFieldDomain {
+    enum class EKind {
+        List, // an item index from 0 to Items - 1
+        Whole, // a decimal whole number ("12.7" is refused, never rounded)
+        Decimal, // a decimal number times Scale, rounded (halves to even)
+    };
+    QString Caption;
+    EKind Kind = EKind::Whole;
+    int Items = 0;
+    double Scale = 1;
+    // The register's range, in register units (after scaling): its width and signedness.
+    std::int64_t Min = 0;
+    std::int64_t Max = 0xFFFF;
+    // A whole number offered by a list of values (baud rates): only these.
+    QList<std::int64_t> Values;
+};
+
+// A settings-file key and the domain of the field it holds.
+struct TKeyedDomain {
+    QString Key;
+    TFieldDomain Domain;
+};
+
+namespace FieldDomain {
+inline constexpr std::int64_t Word = 0xFFFF;
+inline constexpr std::int64_t Long = 0xFFFFFFFFLL;
+inline constexpr std::int64_t SignedWordMin = -0x8000;
+inline constexpr std::int64_t SignedWordMax = 0x7FFF;
+inline constexpr std::int64_t SignedLongMin = -0x80000000LL;
+inline constexpr std::int64_t SignedLongMax = 0x7FFFFFFFLL;
+
+inline TFieldDomain List(const QString& caption, int items)
+{
+    return { caption, TFieldDomain::EKind::List, items, 1, 0, items - 1, {} };
+}
+inline TFieldDomain Whole(const QString& caption, std::int64_t min = 0, std::int64_t max = Word)
+{
+    return { caption, TFieldDomain::EKind::Whole, 0, 1, min, max, {} };
+}
+inline TFieldDomain Decimal(const QString& caption, double scale, std::int64_t min = 0, std::int64_t max = Word)
+{
+    return { caption, TFieldDomain::EKind::Decimal, 0, scale, min, max, {} };
+}
+inline TFieldDomain OneOf(const QString& caption, const QList<std::int64_t>& values)
+{
+    return { caption, TFieldDomain::EKind::Whole, 0, 1, 0, Word, values };
+}
+} // namespace FieldDomain
+
 namespace SettingsField {
+// The register value of a field's text (a whole number, or a scaled decimal); a List field takes
+// the item index as text (as files hold it). Throws ESettingsFieldError naming the caption.
+std::int64_t Take(const TFieldDomain& domain, const QString& text);
+// The register value of a list's item index (-1, nothing chosen, is refused) or of a number.
+std::int64_t Take(const TFieldDomain& domain, std::int64_t value);
+// A value already in register units (made by a family's converter) checked against the register.
+// `text` is what the user typed, for the message.
+std::int64_t TakeRegister(const TFieldDomain& domain, std::int64_t value, const QString& text);
+// The word sent for a value from Take (two's complement for a negative one).
+inline std::uint16_t WordOf(std::int64_t value)
+{
+    return static_cast<std::uint16_t>(value & 0xFFFF);
+}
+
+// A value made by one of a family's converters from the user's `text` (a set point scaled by the
+// ratios), checked against the register; the converter's own refusal is named by the caption.
+template <class F> std::int64_t TakeConverted(const TFieldDomain& domain, const QString& text, F convert)
+{
+    std::int64_t value = 0;
+    try {
+        value = convert();
+    } catch (const ESettingsFieldError&) {
+        throw;
+    } catch (const EConvertError& e) {
+        throw ESettingsFieldError(
+            domain.Caption, domain.Caption + QStringLiteral(": ") + QString::fromStdString(e.what()));
+    }
+    return TakeRegister(domain, value, text);
+}
+
+// A settings-file value checked against its field's domain before anything uses it: refused
+// naming the file key and the value.
+void CheckFileValue(const TFieldDomain& domain, const QString& key, const QString& value);
+
+// While one lives on a thread, every domain a builder takes a value through is recorded (the
+// table test checks that each field of a builder has a domain and a row).
+class TDomainProbe {
+public:
+    TDomainProbe();
+    ~TDomainProbe();
+    TDomainProbe(const TDomainProbe&) = delete;
+    TDomainProbe& operator=(const TDomainProbe&) = delete;
+    QList<TFieldDomain> Seen;
+    static void Record(const TFieldDomain& domain);
+
+private:
+    TDomainProbe* Outer;
+};
+
 // A decimal whole number from `min` to `max` (the text trimmed).
 std::int64_t Integer(const QString& text, const QString& field, std::int64_t min, std::int64_t max);
 std::uint16_t Word(const QString& text, const QString& field, std::uint16_t max = 0xFFFF);

@@ -1,6 +1,10 @@
 #include "glbSettingsFileValues.h"
 
 #include "FormatSettings.h"
+#include "IniFile.h"
+#include "glbSettingsField.h"
+
+#include <QStringList>
 
 #include <cmath>
 
@@ -60,4 +64,34 @@ bool ParseSettingsFileTime(const QString& text, QTime& value)
         return false;
     value = read;
     return true;
+}
+
+void CheckSettingsFileSection(const IniFile& ini, const QString& section, const QList<TKeyedDomain>& domains)
+{
+    for (const TKeyedDomain& field : domains) {
+        const QString value = ini.ReadString(section, field.Key, QString());
+        if (!value.trimmed().isEmpty())
+            SettingsField::CheckFileValue(field.Domain, field.Key, value);
+    }
+}
+
+bool UpdateSettingsFile(IniFile& ini)
+{
+    QStringList lines = ini.ToText().split(QStringLiteral("\r\n"));
+    QStringList out;
+    bool inSection = false;
+    for (const QString& line : lines) {
+        if (line.trimmed().isEmpty())
+            continue;
+        if (line.startsWith(QLatin1Char('[')) && inSection)
+            out << QString();
+        inSection = inSection || line.startsWith(QLatin1Char('['));
+        out << line;
+    }
+    if (inSection)
+        out << QString();
+    // The last empty line needs a line end of its own to be kept.
+    ini.SetText(out.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n"));
+    // Device-settings files carry module passwords: readable by their owner alone from the first byte.
+    return ini.UpdateFile(IniFile::OwnerOnly);
 }

@@ -8,6 +8,7 @@
 #include "cstFerix600.h"
 #include "frmDataLogGrid.h"
 #include "glbMain.h"
+#include "glbSettingsFileValues.h"
 
 #include <QFile>
 
@@ -215,7 +216,7 @@ void TFormFerix600Form::ExportSettingsFile(const QString& fileName, bool storeFr
     TFormDeviceLogic::ExportSettingsFile(fileName, storeFromPage);
     IniFile ini(fileName);
     WriteFerix600Settings(ini, Group(), *this);
-    if (!ini.UpdateFile(IniFile::OwnerOnly)) {
+    if (!UpdateSettingsFile(ini)) {
         Prompts::Message(PromptIcon::Error, QString::fromLatin1(ErrorCaption),
             QStringLiteral("The file \"%1\" could not be written.").arg(fileName));
         return;

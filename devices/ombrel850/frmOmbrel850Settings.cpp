@@ -4,6 +4,7 @@
 #include "Prompts.h"
 #include "cstOmbrel850.h"
 #include "glbOmbrel850Settings.h"
+#include "glbSettingsFileValues.h"
 
 #include <QFile>
 
@@ -26,7 +27,7 @@ void TFormOmbrel850Form::ExportSettingsFile(const QString& fileName, bool storeF
     TFormDeviceLogic::ExportSettingsFile(fileName, storeFromPage);
     IniFile ini(fileName);
     Ombrel850::WriteSettingsFile(ini, *this);
-    if (!ini.UpdateFile(IniFile::OwnerOnly)) {
+    if (!UpdateSettingsFile(ini)) {
         Prompts::Message(PromptIcon::Error, QString::fromLatin1(cstOmbrel850::ErrorCaption),
             QString::fromLatin1(cstOmbrel850::SettingsFileNotWritten).arg(fileName));
         return;

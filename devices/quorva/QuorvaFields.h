@@ -1,5 +1,7 @@
 #pragma once
 
+#include "glbSettingsField.h"
+
 #include <QString>
 #include <array>
 #include <cstdint>
@@ -55,3 +57,15 @@ struct TQuorvaFields {
     TQuorvaGeneralSettings GeneralSettings;
     TQuorvaAlarmSettings AlarmSettings;
 };
+
+// What each settings field may put in its register, named as the pages show it, by file key.
+namespace Quorva {
+// The General block's fields and the demand window.
+const QList<TKeyedDomain>& GeneralDomains();
+// The alarm rules' fields (rule n's "AlarmRule" n "Items" and "Operator") and the alarm delay;
+// a set point's domain depends on its item (AlarmTargetDomain).
+const QList<TKeyedDomain>& AlarmDomains();
+const TFieldDomain& DomainOf(const QList<TKeyedDomain>& domains, const char* key);
+// The set point of rule n (1..9): its register is signed for the signed items.
+TFieldDomain AlarmTargetDomain(int rule, bool signedItem);
+} // namespace Quorva

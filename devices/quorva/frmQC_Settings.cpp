@@ -355,57 +355,17 @@ void TFrameQC_AlarmSettings::ButtonSetAlarmSettingsClick()
 // ---- Change password ----
 
 TFormQCChangePassword::TFormQCChangePassword(TFormQuorvaForm& form, QWidget* parent)
-    : QDialog(parent)
+    : TFormChangePassword(parent, form)
     , Form(form)
 {
     setObjectName(QStringLiteral("FormQCChangePassword"));
     setWindowTitle(QStringLiteral("Change Password"));
-    auto* fields = new QFormLayout(this);
-    const auto edit = [&](const char* name, const char* caption) {
-        auto* e = new QLineEdit(this);
-        e->setObjectName(QString::fromLatin1(name));
-        e->setMaxLength(4);
-        e->setEchoMode(QLineEdit::Password);
-        e->setToolTip(QStringLiteral("Range: 0000~9999"));
-        fields->addRow(QString::fromLatin1(caption), e);
-        return e;
-    };
-    EditOld = edit("EditOld", "Old password: ");
-    EditNew = edit("EditNew", "New password: ");
-    EditConfirm = edit("EditConfirm", "Confirm new password:");
-    auto* buttons = new QHBoxLayout;
-    ButtonOK = new QPushButton(QStringLiteral("OK"), this);
-    ButtonOK->setObjectName(QStringLiteral("ButtonOK"));
-    ButtonOK->setDefault(true);
-    ButtonCancel = new QPushButton(QStringLiteral("Cancel"), this);
-    ButtonCancel->setObjectName(QStringLiteral("ButtonCancel"));
-    buttons->addWidget(ButtonOK);
-    buttons->addWidget(ButtonCancel);
-    fields->addRow(buttons);
-    connect(ButtonOK, &QPushButton::clicked, this, &TFormQCChangePassword::ButtonOKClick);
-    connect(ButtonCancel, &QPushButton::clicked, this, &QDialog::reject);
 }
 
-void TFormQCChangePassword::ButtonOKClick()
+void TFormQCChangePassword::QueuePasswordWrite(std::uint16_t password)
 {
-    const QString caption = QString::fromLatin1(cstQuorva::ConfirmCaption);
-    bool number = false;
-    const int value = EditNew->text().toInt(&number);
-    if (EditOld->text() != Form.DevicePassword) {
-        Prompts::Message(PromptIcon::Confirm, caption, QStringLiteral("Old password is incorrect"));
-    } else if (EditNew->text() != EditConfirm->text()) {
-        Prompts::Message(
-            PromptIcon::Confirm, caption, QStringLiteral("The new password entered twice is inconsistent"));
-    } else if (!number || value < 0 || value > 9999) {
-        // Only what the meter takes as a password: four digits at most.
-        Prompts::Message(PromptIcon::Error, QString::fromLatin1(cstQuorva::ErrorCaption),
-            QStringLiteral("'%1' is not a valid password (0000~9999)").arg(EditNew->text()));
-    } else {
-        Form.CommandQueue << QStringLiteral("01,10,01,00,00,01,02") + WordHexFields(static_cast<std::uint16_t>(value))
-                          << QStringLiteral("01,03,01,00,00,13");
-        // A single-register write at 0x0100 carries no address: the device keeps its own.
-        Form.PendingDeviceAddress = Form.DeviceAddress;
-        Form.PasswordAccepted = false;
-    }
-    accept();
+    Form.CommandQueue << QStringLiteral("01,10,01,00,00,01,02") + WordHexFields(password)
+                      << QStringLiteral("01,03,01,00,00,13");
+    // A single-register write at 0x0100 carries no address: the device keeps its own.
+    Form.PendingDeviceAddress = Form.DeviceAddress;
 }

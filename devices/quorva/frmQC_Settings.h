@@ -1,5 +1,7 @@
 #pragma once
 
+#include "frmChangePassword.h"
+
 #include "frmQuorvaPage.h"
 
 #include <QDialog>
@@ -73,18 +75,15 @@ public:
     QPushButton* ButtonSetAlarmSettings = nullptr;
 };
 
-// The change-password dialog of the General page.
-class TFormQCChangePassword : public QDialog {
+// The change-password dialog of the General page: the shared dialog writing register 0x0100 alone
+// and reading the General block back.
+class TFormQCChangePassword : public TFormChangePassword {
     Q_OBJECT
 public:
     TFormQCChangePassword(TFormQuorvaForm& form, QWidget* parent);
-    void ButtonOKClick();
 
-    QLineEdit* EditOld = nullptr;
-    QLineEdit* EditNew = nullptr;
-    QLineEdit* EditConfirm = nullptr;
-    QPushButton* ButtonOK = nullptr;
-    QPushButton* ButtonCancel = nullptr;
+protected:
+    void QueuePasswordWrite(std::uint16_t password) override;
 
 private:
     TFormQuorvaForm& Form;

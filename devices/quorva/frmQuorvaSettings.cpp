@@ -4,6 +4,7 @@
 #include "Prompts.h"
 #include "cstQuorva.h"
 #include "glbQuorvaWrites.h"
+#include "glbSettingsFileValues.h"
 
 #include <QFile>
 
@@ -82,7 +83,13 @@ void TFormQuorvaForm::SendAllSettings()
 bool TFormQuorvaForm::ImportSettingsFile(const QString& fileName)
 {
     const IniFile ini(fileName);
-    ImportRefused = !ReadSettingsSection(ini, GeneralSettings, AlarmSettings);
+    try {
+        ImportRefused = !ReadSettingsSection(ini, GeneralSettings, AlarmSettings);
+    } catch (const ESettingsFieldError& e) {
+        ImportRefused = true;
+        Refuse(QString::fromStdString(e.what()));
+        return false;
+    }
     if (ImportRefused) {
         Refuse(QString::fromLatin1(cstQuorva::ForeignSettingsFile).arg(fileName));
         return false;
@@ -95,7 +102,7 @@ void TFormQuorvaForm::ExportSettingsFile(const QString& fileName, bool storeFrom
     TFormDeviceLogic::ExportSettingsFile(fileName, storeFromPage);
     IniFile ini(fileName);
     WriteSettingsSection(ini, GeneralSettings, AlarmSettings);
-    if (!ini.UpdateFile(IniFile::OwnerOnly)) {
+    if (!UpdateSettingsFile(ini)) {
         Refuse(QString::fromLatin1(cstQuorva::SettingsFileNotWritten).arg(fileName));
         return;
     }

@@ -282,7 +282,15 @@ QString FormatAlarmTarget(const TRatios& r, int item, int raw)
     return ItemNumber(r, AlarmItems[item].Kind, raw, unit);
 }
 
-int ParseAlarmTarget(const TRatios& r, int item, const QString& text)
+bool AlarmItemSigned(int item)
+{
+    if (!ValidItem(item))
+        return false;
+    const TItemKind kind = AlarmItems[item].Kind;
+    return kind == K::ActivePower || kind == K::ReactivePower || kind == K::PowerFactor;
+}
+
+std::int64_t ParseAlarmTarget(const TRatios& r, int item, const QString& text)
 {
     if (!ValidItem(item) || text.trimmed().isEmpty())
         return 0;
@@ -310,11 +318,16 @@ int ParseAlarmTarget(const TRatios& r, int item, const QString& text)
         scaled = v * 10;
         break;
     }
-    // Halves go to the even neighbour (the default rounding mode); the register takes 16 bits.
+    // Halves go to the even neighbour (the default rounding mode). A ratio of 0 or a value beyond
+    // any register is refused here rather than sent as something else.
     const double rounded = std::nearbyint(scaled);
-    if (!std::isfinite(rounded) || rounded < -2147483648.0 || rounded > 2147483647.0)
-        return 0;
-    return static_cast<int>(rounded);
+    if (!std::isfinite(rounded) || std::fabs(rounded) > 9e15)
+        throw EConvertError(QStringLiteral("'%1' cannot be scaled to the meter's register (PT ratio %2, CT ratio %3)")
+                                .arg(text)
+                                .arg(r.PtRatio)
+                                .arg(r.CtRatio)
+                                .toStdString());
+    return static_cast<std::int64_t>(rounded);
 }
 
 double ParseEnergyTenths(const QString& text)

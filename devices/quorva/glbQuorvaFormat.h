@@ -67,9 +67,13 @@ QString AlarmItemListSuffix(int item);
 QString FormatAlarmValue(const TRatios& r, int item, int raw);
 // The same number without unit (an alarm set point); empty outside 0..34.
 QString FormatAlarmTarget(const TRatios& r, int item, int raw);
+// Whether the item's register is signed (the powers and the power factor).
+bool AlarmItemSigned(int item);
 // A set point typed by the user back to its register value (halves to the even neighbour);
-// 0 for an empty text or an item outside 0..34. Throws EConvertError for a text that is not a number.
-int ParseAlarmTarget(const TRatios& r, int item, const QString& text);
+// 0 for an empty text or an item outside 0..34. Throws EConvertError for a text that is not a
+// number and for one that cannot be scaled (a ratio of 0, a value far beyond any register): the
+// caller checks the result against the register.
+std::int64_t ParseAlarmTarget(const TRatios& r, int item, const QString& text);
 // An energy text (kWh or kvarh, unit allowed) in 0.1 units, rounded like ParseAlarmTarget.
 // Throws EConvertError for a text that is not a number.
 double ParseEnergyTenths(const QString& text);

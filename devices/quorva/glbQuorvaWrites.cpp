@@ -2,8 +2,9 @@
 
 #include "IniFile.h"
 #include "glbMain.h"
+#include "glbSettingsFileValues.h"
 
-#include <cmath>
+#include <stdexcept>
 
 namespace Quorva {
 
@@ -11,51 +12,34 @@ namespace {
 
 const QString Section = QString::fromLatin1(SettingsSection);
 
-// Collects converted words; the first failure is kept and every later field is skipped.
+using FieldDomain::Decimal;
+using FieldDomain::List;
+using FieldDomain::OneOf;
+using FieldDomain::Whole;
+
+QString RuleKey(int n, const char* name)
+{
+    return QStringLiteral("AlarmRule%1%2").arg(n).arg(QLatin1String(name));
+}
+
+QString RuleCaption(int n, const char* column)
+{
+    return QStringLiteral("Alarm #%1 %2").arg(n).arg(QLatin1String(column));
+}
+
+// Collects the converted words of one write.
 class TWords {
 public:
-    QString Error;
-
-    // The rounded number of a text, divided (integer division) by `divisor` before it is sent.
-    void Integer(const char* field, const QString& text, std::int64_t low = 0, std::int64_t high = 65535,
-        std::int64_t divisor = 1)
+    void Text(const char* key, const QString& text, const QList<TKeyedDomain>& domains)
     {
-        if (!Error.isEmpty())
-            return;
-        double v = 0;
-        if (!Parse(text, v))
-            return;
-        const double rounded = std::nearbyint(v);
-        if (std::isfinite(rounded) && std::fabs(rounded) < 9e15)
-            Put(field, static_cast<double>(static_cast<std::int64_t>(rounded) / divisor), low, high, false);
-        else
-            Put(field, rounded, low, high, false);
+        Word(SettingsField::Take(DomainOf(domains, key), text));
     }
-    void Choice(const char* field, int index)
+    void Index(const char* key, int index, const QList<TKeyedDomain>& domains)
     {
-        if (!Error.isEmpty())
-            return;
-        if (index < 0) {
-            Error = QStringLiteral("No item is chosen for %1; nothing was sent.").arg(QLatin1String(field));
-            return;
-        }
-        Put(field, index, 0, 65535, false);
+        Word(SettingsField::Take(DomainOf(domains, key), index));
     }
-    void Long(const char* field, const QString& text)
-    {
-        if (!Error.isEmpty())
-            return;
-        double v = 0;
-        if (Parse(text, v))
-            Put(field, std::nearbyint(v), 0, 4294967295.0, true);
-    }
-    void Word(std::uint16_t w) { Hex += WordHexFields(w); }
-    // A number already scaled (a set point): 16 bits, signed or not.
-    void Scaled(const char* field, std::int64_t v)
-    {
-        if (Error.isEmpty())
-            Put(field, static_cast<double>(v), -32768, 65535, false);
-    }
+    void Word(std::int64_t v) { Hex += WordHexFields(SettingsField::WordOf(v)); }
+    void Long(std::int64_t v) { Hex += LongHexFields(static_cast<std::uint32_t>(v)); }
     QString Take()
     {
         QString out = Hex;
@@ -64,38 +48,70 @@ public:
     }
 
 private:
-    bool Parse(const QString& text, double& v)
-    {
-        try {
-            v = ParseFloatWithUnit(text);
-            return true;
-        } catch (const EConvertError& e) {
-            Error = QString::fromStdString(e.what());
-            return false;
-        }
-    }
-    void Put(const char* field, double v, double low, double high, bool twoWords)
-    {
-        if (!std::isfinite(v) || v < low || v > high) {
-            Error = QStringLiteral("The value of %1 does not fit the meter's register; nothing was sent.")
-                        .arg(QLatin1String(field));
-            return;
-        }
-        const auto bits = static_cast<std::int64_t>(v);
-        if (twoWords)
-            Hex += LongHexFields(static_cast<std::uint32_t>(bits));
-        else
-            Hex += WordHexFields(static_cast<std::uint16_t>(bits & 0xFFFF));
-    }
     QString Hex;
 };
 
-QString RuleKey(int n, const char* name)
+} // namespace
+
+const QList<TKeyedDomain>& GeneralDomains()
 {
-    return QStringLiteral("AlarmRule%1%2").arg(n).arg(QLatin1String(name));
+    static const QList<TKeyedDomain> Domains = {
+        { QStringLiteral("Password"), Whole(QStringLiteral("Password"), 0, 9999) },
+        { QStringLiteral("Address"), Whole(QStringLiteral("Address"), 1, 247) },
+        { QStringLiteral("Baudrate"),
+            OneOf(QStringLiteral("Baud Rate"), { 600, 1200, 2400, 4800, 9600, 19200, 38400 }) },
+        { QStringLiteral("VoltageWiring"), List(QStringLiteral("Wiring Voltage"), 3) },
+        { QStringLiteral("CurrentWiring"), List(QStringLiteral("Wiring Current"), 3) },
+        { QStringLiteral("PT1"), Whole(QStringLiteral("PT1"), 0, FieldDomain::Long) },
+        { QStringLiteral("PT2"), Whole(QStringLiteral("PT2")) },
+        { QStringLiteral("CT1"), Whole(QStringLiteral("CT1")) },
+        { QStringLiteral("DOWorking"), List(QStringLiteral("DO Type"), 2) },
+        { QStringLiteral("DO1Output"), List(QStringLiteral("DO 1 Output"), 9) },
+        { QStringLiteral("DO2Output"), List(QStringLiteral("DO 2 Output"), 9) },
+        // Sent in steps of 20 ms (integer division): the steps fill the register.
+        { QStringLiteral("PulseWidth"), Whole(QStringLiteral("Pulse Width"), 0, FieldDomain::Word * 20 + 19) },
+        { QStringLiteral("PulseConst"), Whole(QStringLiteral("1 Pulse =")) },
+        { QStringLiteral("RO1Output"), List(QStringLiteral("RO1 Output Mode"), 2) },
+        { QStringLiteral("RO1OnTime"), Whole(QStringLiteral("RO1 On Time")) },
+        { QStringLiteral("RO2Output"), List(QStringLiteral("RO2 Output Mode"), 2) },
+        { QStringLiteral("RO2OnTime"), Whole(QStringLiteral("RO2 On Time")) },
+        { QStringLiteral("BacklightTime"), Whole(QStringLiteral("Turn On the Backlight")) },
+        { QStringLiteral("DemandWndInterval"), Whole(QStringLiteral("Averaging Interval Window")) },
+    };
+    return Domains;
 }
 
-} // namespace
+const QList<TKeyedDomain>& AlarmDomains()
+{
+    static const QList<TKeyedDomain> Domains = [] {
+        QList<TKeyedDomain> d;
+        for (int n = 1; n <= 9; ++n) {
+            d.append({ RuleKey(n, "Items"), List(RuleCaption(n, "Alarm Channel"), AlarmItemCount) });
+            d.append({ RuleKey(n, "Operator"), List(RuleCaption(n, "Limit"), 2) });
+        }
+        d.append({ QStringLiteral("AlarmDelay"), List(QStringLiteral("Alarm Delay"), 256) });
+        return d;
+    }();
+    return Domains;
+}
+
+const TFieldDomain& DomainOf(const QList<TKeyedDomain>& domains, const char* key)
+{
+    for (const TKeyedDomain& d : domains) {
+        if (d.Key == QLatin1String(key))
+            return d.Domain;
+    }
+    // A builder's key missing from its table is a fault of this program, not of the user's input.
+    throw std::logic_error(std::string("no domain for settings key ") + key);
+}
+
+TFieldDomain AlarmTargetDomain(int rule, bool signedItem)
+{
+    // Register units: the converter scales by the item and the ratios.
+    return signedItem
+        ? Decimal(RuleCaption(rule, "Setpoint"), 1, FieldDomain::SignedWordMin, FieldDomain::SignedWordMax)
+        : Decimal(RuleCaption(rule, "Setpoint"), 1, 0, FieldDomain::Word);
+}
 
 TWriteBuild BuildGeneralWrites(const TQuorvaGeneralSettings& g, const QString& password, int modelIndex)
 {
@@ -107,35 +123,42 @@ TWriteBuild BuildGeneralWrites(const TQuorvaGeneralSettings& g, const QString& p
         build.Error = QStringLiteral("Invalid device address");
         return build;
     }
+    const QList<TKeyedDomain>& d = GeneralDomains();
     TWords w;
-    w.Integer("Password", password, 0, 9999);
-    w.Integer("Address", g.Address, 1, 247);
-    w.Integer("Baudrate", g.Baudrate);
-    w.Choice("VoltageWiring", g.VoltageWiring);
-    w.Choice("CurrentWiring", g.CurrentWiring);
-    w.Long("PT1", g.PT1);
-    w.Integer("PT2", g.PT2);
-    w.Integer("CT1", g.CT1);
-    w.Choice("DOWorking", g.DOWorking);
-    w.Choice("DO1Output", g.DO1Output);
-    w.Choice("DO2Output", g.DO2Output);
-    w.Integer("PulseWidth", g.PulseWidth, 0, 65535, 20); // sent in steps of 20 ms
-    w.Integer("PulseConst", g.PulseConst);
-    w.Choice("RO1Output", g.RO1Output);
-    w.Integer("RO1OnTime", g.RO1OnTime);
-    w.Choice("RO2Output", g.RO2Output);
-    w.Integer("RO2OnTime", g.RO2OnTime);
-    w.Integer("BacklightTime", g.BacklightTime);
+    try {
+        w.Text("Password", password, d);
+        w.Text("Address", g.Address, d);
+        w.Text("Baudrate", g.Baudrate, d);
+        w.Index("VoltageWiring", g.VoltageWiring, d);
+        w.Index("CurrentWiring", g.CurrentWiring, d);
+        w.Long(SettingsField::Take(DomainOf(d, "PT1"), g.PT1));
+        w.Text("PT2", g.PT2, d);
+        w.Text("CT1", g.CT1, d);
+        w.Index("DOWorking", g.DOWorking, d);
+        w.Index("DO1Output", g.DO1Output, d);
+        w.Index("DO2Output", g.DO2Output, d);
+        w.Word(SettingsField::Take(DomainOf(d, "PulseWidth"), g.PulseWidth) / 20);
+        w.Text("PulseConst", g.PulseConst, d);
+        w.Index("RO1Output", g.RO1Output, d);
+        w.Text("RO1OnTime", g.RO1OnTime, d);
+        w.Index("RO2Output", g.RO2Output, d);
+        w.Text("RO2OnTime", g.RO2OnTime, d);
+        w.Text("BacklightTime", g.BacklightTime, d);
+    } catch (const ESettingsFieldError& e) {
+        build.Error = QString::fromStdString(e.what());
+        return build;
+    }
     const QString general = w.Take();
     // The demand window is sent, and so converted, only where the meter has it.
     QString demand;
     if (modelIndex == 1) {
-        w.Integer("DemandWndInterval", g.DemandWndInterval);
+        try {
+            w.Text("DemandWndInterval", g.DemandWndInterval, d);
+        } catch (const ESettingsFieldError& e) {
+            build.Error = QString::fromStdString(e.what());
+            return build;
+        }
         demand = w.Take();
-    }
-    if (!w.Error.isEmpty()) {
-        build.Error = w.Error;
-        return build;
     }
     build.Requests << QStringLiteral("01,10,01,00,00,13,26") + general << QStringLiteral("01,03,01,00,00,13");
     if (modelIndex == 1)
@@ -155,31 +178,30 @@ TWriteBuild BuildAlarmWrites(const TQuorvaAlarmSettings& a, const TRatios& ratio
         do1 |= static_cast<std::uint16_t>(rule.ToDO1 ? 1 << n : 0);
         do2 |= static_cast<std::uint16_t>(rule.ToDO2 ? 1 << n : 0);
     }
+    const QList<TKeyedDomain>& d = AlarmDomains();
     TWords w;
-    w.Word(enabled);
-    w.Choice("AlarmDelay", a.AlarmDelay);
-    w.Word(do1);
-    w.Word(do2);
     QStringList rules;
-    for (int n = 1; n <= 9 && w.Error.isEmpty(); ++n) {
-        const TQuorvaAlarmRule& rule = a.Rules[static_cast<std::size_t>(n - 1)];
-        const QByteArray items = RuleKey(n, "Items").toLatin1();
-        const QByteArray op = RuleKey(n, "Operator").toLatin1();
-        const QByteArray target = RuleKey(n, "TargetValue").toLatin1();
-        w.Choice(items.constData(), rule.Items);
-        w.Choice(op.constData(), rule.Operator);
-        if (!w.Error.isEmpty())
-            break;
-        try {
-            w.Scaled(target.constData(), ParseAlarmTarget(ratios, rule.Items, rule.TargetValue));
-        } catch (const EConvertError& e) {
-            w.Error = QString::fromStdString(e.what());
+    try {
+        w.Word(enabled);
+        w.Index("AlarmDelay", a.AlarmDelay, d);
+        w.Word(do1);
+        w.Word(do2);
+        for (int n = 1; n <= 9; ++n) {
+            const TQuorvaAlarmRule& rule = a.Rules[static_cast<std::size_t>(n - 1)];
+            w.Index(RuleKey(n, "Items").toLatin1().constData(), rule.Items, d);
+            w.Index(RuleKey(n, "Operator").toLatin1().constData(), rule.Operator, d);
+            const TFieldDomain target = AlarmTargetDomain(n, AlarmItemSigned(rule.Items));
+            // The set point of an enabled rule must be a number: an empty one is never sent as 0.
+            // A rule that is off keeps the meter's 0 for an empty text, as it cannot fire.
+            if (rule.Enabled && rule.TargetValue.trimmed().isEmpty())
+                SettingsField::Take(target, rule.TargetValue);
+            w.Word(SettingsField::TakeConverted(
+                target, rule.TargetValue, [&] { return ParseAlarmTarget(ratios, rule.Items, rule.TargetValue); }));
+            if (n == 4)
+                rules << w.Take();
         }
-        if (n == 4)
-            rules << w.Take();
-    }
-    if (!w.Error.isEmpty()) {
-        build.Error = w.Error;
+    } catch (const ESettingsFieldError& e) {
+        build.Error = QString::fromStdString(e.what());
         return build;
     }
     rules << w.Take();
@@ -225,6 +247,15 @@ bool ReadSettingsSection(const IniFile& ini, TQuorvaGeneralSettings& g, TQuorvaA
 {
     if (!ini.SectionExists(Section))
         return false;
+    // Every value is checked before any field changes: a refused file leaves the settings as they were.
+    CheckSettingsFileSection(ini, Section, GeneralDomains());
+    CheckSettingsFileSection(ini, Section, AlarmDomains());
+    for (int n = 1; n <= 9; ++n) {
+        const QString key = RuleKey(n, "TargetValue");
+        const QString target = ini.ReadString(Section, key, QString());
+        if (!target.trimmed().isEmpty())
+            SettingsField::CheckFileValue(Decimal(RuleCaption(n, "Setpoint"), 1, -(1LL << 53), 1LL << 53), key, target);
+    }
     const auto text = [&ini](const char* key) { return ini.ReadString(Section, QLatin1String(key), QString()); };
     const auto number = [&ini](const char* key) { return ini.ReadInteger(Section, QLatin1String(key), 0); };
     g.Password = text("Password");

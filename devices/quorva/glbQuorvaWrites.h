@@ -29,6 +29,7 @@ TWriteBuild BuildAlarmWrites(const TQuorvaAlarmSettings& a, const TRatios& ratio
 inline constexpr const char* SettingsSection = "Quorva";
 void WriteSettingsSection(IniFile& ini, const TQuorvaGeneralSettings& g, const TQuorvaAlarmSettings& a);
 // Reads every key but "Address"; false (nothing changed) when the file has no "Quorva" section.
+// Throws ESettingsFieldError (nothing changed) for a value outside its field's domain.
 bool ReadSettingsSection(const IniFile& ini, TQuorvaGeneralSettings& g, TQuorvaAlarmSettings& a);
 
 } // namespace Quorva

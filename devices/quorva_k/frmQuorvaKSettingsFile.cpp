@@ -7,6 +7,7 @@
 #include "cstQuorvaK.h"
 #include "glbMain.h"
 #include "glbQuorvaKSettingsFile.h"
+#include "glbSettingsFileValues.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -84,7 +85,7 @@ void TFormQuorvaKForm::ExportSettingsFile(const QString& fileName, bool storeFro
     TFormDeviceLogic::ExportSettingsFile(fileName, storeFromPage);
     IniFile ini(fileName);
     WriteQuorvaKSettingsFile(ini, *this, ModelIndex);
-    if (!ini.UpdateFile(IniFile::OwnerOnly)) {
+    if (!UpdateSettingsFile(ini)) {
         ShowError(QString::fromLatin1(SettingsFileNotWrittenText).arg(fileName));
         return;
     }

@@ -304,6 +304,7 @@ TFrameQP5_RTEnergy::TFrameQP5_RTEnergy(TFormQuorvaP5& owner)
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
     ButtonClearEnergy = AddButton(buttons, QStringLiteral("ButtonClearEnergy"), QStringLiteral("Reset Energy"));
+    MarkCommandControl(ButtonClearEnergy);
     connect(ButtonClearEnergy, &QPushButton::clicked, this, &TFrameQP5_RTEnergy::ButtonClearEnergyClick);
     static_cast<QVBoxLayout*>(layout())->insertLayout(1, buttons);
 
@@ -462,6 +463,7 @@ TFrameQP_EnergyTHD::TFrameQP_EnergyTHD(TFormQuorvaP5& owner)
     }
     ButtonClearEnergy = new QPushButton(QStringLiteral("Reset Energy"), panel25);
     ButtonClearEnergy->setObjectName(QStringLiteral("ButtonClearEnergy"));
+    MarkCommandControl(ButtonClearEnergy);
     grid->addWidget(ButtonClearEnergy, 3, 3);
     connect(ButtonClearEnergy, &QPushButton::clicked, this, &TFrameQP_EnergyTHD::ButtonClearEnergyClick);
 
@@ -619,6 +621,7 @@ TFrameQP5_SumTimeEnergy::TFrameQP5_SumTimeEnergy(TFormQuorvaP5& owner)
     for (const TDemandClear& clear : DemandClears) {
         auto* button = new QPushButton(QLatin1String(clear.Caption), GroupBox3);
         button->setObjectName(QLatin1String(clear.Button));
+        MarkCommandControl(button);
         clears->addWidget(button);
         const auto reg = static_cast<std::uint16_t>(0x0114 + clear.Register);
         connect(button, &QPushButton::clicked, this, [this, clear, reg] {
@@ -925,6 +928,7 @@ TFrameQP9_TouDemand::TFrameQP9_TouDemand(TFormQuorvaP5& owner)
     for (const TDemandClear& clear : DemandClears) {
         auto* button = new QPushButton(QLatin1String(clear.Caption), GroupBoxDmdTOU);
         button->setObjectName(QLatin1String(clear.Button));
+        MarkCommandControl(button);
         clears->addWidget(button);
         const auto reg = static_cast<std::uint16_t>(0x101F + clear.Register);
         connect(button, &QPushButton::clicked, this,

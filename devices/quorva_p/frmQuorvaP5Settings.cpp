@@ -7,6 +7,7 @@
 #include "Prompts.h"
 #include "cstQuorvaP.h"
 #include "glbQuorvaPSettingsFile.h"
+#include "glbSettingsFileValues.h"
 
 #include <QFile>
 
@@ -187,7 +188,7 @@ void TFormQuorvaP5Form::ExportSettingsFile(const QString& fileName, bool storeFr
     TFormDeviceLogic::ExportSettingsFile(fileName, storeFromPage);
     IniFile ini(fileName);
     WriteSettingsFile(ini, *this, SettingsFileForm(FirmwareVersion, ModelIndex));
-    if (!ini.UpdateFile(IniFile::OwnerOnly)) {
+    if (!UpdateSettingsFile(ini)) {
         ShowError(QString::fromLatin1(cstQuorvaP::SettingsFileNotWritten).arg(fileName));
         return;
     }

@@ -71,8 +71,40 @@ std::uint16_t Number(const QString& text, const char* key)
     return Word(text, Key(key));
 }
 
-std::uint16_t List(int index, const char* key)
+// The layouts of the General page, which offer lists of different lengths.
+enum class TLayout { Older13, Older20, QP6, Gen3 };
+
+struct TListField {
+    const char* Key;
+    const char* Caption;
+    int Items[4]; // by TLayout
+};
+
+// The General page's lists as the page shows them, by settings-file key.
+const TListField GeneralLists[] = {
+    { "VoltageWiring", "Voltage", { 4, 5, 3, 5 } },
+    { "CurrentWiring", "Current", { 3, 3, 1, 3 } },
+    { "Parity", "Parity", { 4, 4, 4, 4 } },
+    { "Parity2", "Communication Channel 2 Parity", { 4, 4, 4, 4 } },
+    { "VARPF", "VAR/PF  Convention", { 2, 2, 2, 2 } },
+    { "PowerQCalculationMethod", "VAR Calculation Method", { 2, 2, 2, 2 } },
+    { "INValueType", "I N Value", { 2, 2, 2, 2 } },
+    { "IaDirection", "I L1 Direction", { 2, 2, 2, 2 } },
+    { "IbDirection", "I L2 Direction", { 2, 2, 2, 2 } },
+    { "IcDirection", "I L3 Direction", { 2, 2, 2, 2 } },
+    { "EnergyReadingType", "Energy Reading", { 2, 2, 2, 2 } },
+    { "DemandType", "Demand Type", { 4, 4, 4, 4 } },
+};
+
+// A list choice: inside the list its page offers when the field is one of the General page's;
+// another list is only checked for a choice.
+std::uint16_t List(int index, const char* key, TLayout layout = TLayout::Gen3)
 {
+    for (const TListField& f : GeneralLists) {
+        if (qstrcmp(f.Key, key) == 0)
+            return SettingsField::WordOf(SettingsField::Take(
+                FieldDomain::List(QString::fromLatin1(f.Caption), f.Items[static_cast<int>(layout)]), index));
+    }
     return Choice(index, Key(key));
 }
 
@@ -89,17 +121,10 @@ std::uint16_t Flag(bool on, int bit)
 
 // A number made by one of the family's converters (set-points, delays), checked against a
 // 16-bit register; the converter's own message is kept and named.
-template <class F> std::uint16_t Converted(const char* key, std::int64_t min, F convert)
+template <class F> std::uint16_t Converted(const char* key, const QString& text, std::int64_t min, F convert)
 {
-    std::int64_t value = 0;
-    try {
-        value = convert();
-    } catch (const ESettingsFieldError&) {
-        throw;
-    } catch (const EConvertError& e) {
-        throw ESettingsFieldError(Key(key), QStringLiteral("%1: %2").arg(Key(key), QString::fromStdString(e.what())));
-    }
-    return static_cast<std::uint16_t>(SettingsField::Checked(value, Key(key), min, 0xFFFF) & 0xFFFF);
+    return SettingsField::WordOf(
+        SettingsField::TakeConverted(FieldDomain::Decimal(Key(key), 1, min, FieldDomain::Word), text, convert));
 }
 
 QString Write(std::uint16_t start, const QList<std::uint16_t>& words)
@@ -128,13 +153,16 @@ QStringList GeneralRequests(const TQuorvaPFields& f, const TWriteState& s)
     const std::uint16_t password = Password(s);
     const std::uint16_t address = Address(g.Address, "Address");
     const std::uint16_t baud = Baud(g.Baudrate, "Baudrate");
-    const std::uint16_t vWiring = List(g.VoltageWiring, "VoltageWiring");
-    const std::uint16_t iWiring = List(g.CurrentWiring, "CurrentWiring");
+    const TLayout layout = FirmwareFrom(s.Firmware, "3.01")     ? TLayout::Gen3
+        : FirmwareFrom(s.Firmware, "2.01") || s.ModelIndex == 2 ? TLayout::Older20
+                                                                : TLayout::Older13;
+    const std::uint16_t vWiring = List(g.VoltageWiring, "VoltageWiring", layout);
+    const std::uint16_t iWiring = List(g.CurrentWiring, "CurrentWiring", layout);
     const std::uint32_t pt1 = Tenths32(g.PT1, "PT1");
     const std::uint16_t pt2 = Tenths(g.PT2, "PT2");
     const std::uint16_t ct1 = Number(g.CT1, "CT1");
     const std::uint16_t ct2 = Number(g.CT2, "CT2");
-    const std::uint16_t qMethod = List(g.PowerQCalculationMethod, "PowerQCalculationMethod");
+    const std::uint16_t qMethod = List(g.PowerQCalculationMethod, "PowerQCalculationMethod", layout);
     const std::uint16_t backlight = Number(g.BacklightTime, "BacklightTime");
 
     if (!FirmwareFrom(s.Firmware, "3.01")) {
@@ -142,7 +170,7 @@ QStringList GeneralRequests(const TQuorvaPFields& f, const TWriteState& s)
         QList<std::uint16_t> words { password, address, baud, vWiring, iWiring, High(pt1), Low(pt1), pt2, ct1, ct2,
             qMethod, backlight, demand };
         if (FirmwareFrom(s.Firmware, "2.01") || s.ModelIndex == 2) {
-            words += { 0, 0, 0, 0, 0, List(g.Parity, "Parity"), List(g.VARPF, "VARPF") };
+            words += { 0, 0, 0, 0, 0, List(g.Parity, "Parity", layout), List(g.VARPF, "VARPF", layout) };
             return { Write(0x0100, words), Read(0x0100, 0x14) };
         }
         return { Write(0x0100, words), Read(0x0100, 0x0D) };
@@ -158,7 +186,9 @@ QStringList GeneralRequests(const TQuorvaPFields& f, const TWriteState& s)
     QStringList writes { Write(0x1000, { password, address, baud, parity }), Write(0x1004, wiring),
         Write(0x1025, { backlight }) };
     if (s.ModelIndex != 3) {
-        const int load = List(g3.WiringCheckLoadType, "WiringCheckLoadType");
+        // A meter whose load type is none of R, L, C (read as -1) is given R, the first item: the
+        // write of the other General fields must not stop at a list the user never saw filled.
+        const int load = g3.WiringCheckLoadType;
         const std::uint16_t loadChar = load == 1 ? 'L' : load == 2 ? 'C' : 'R';
         writes << Write(0x1014,
             { List(g3.DemandType, "DemandType"), Number(g.DemandWndInterval, "DemandWndInterval"),
@@ -183,10 +213,11 @@ QStringList QP6GeneralRequests(const TQuorvaPFields& f, const TWriteState& s)
     const TQuorvaPGeneralSettings& g = f.GeneralSettings;
     const std::uint32_t pt1 = Tenths32(g.PT1, "PT1");
     const QList<std::uint16_t> words { Password(s), Address(g.Address, "Address"), Baud(g.Baudrate, "Baudrate"),
-        List(g.VoltageWiring, "VoltageWiring"), List(g.CurrentWiring, "CurrentWiring"), High(pt1), Low(pt1),
-        Tenths(g.PT2, "PT2"), Number(g.CT1, "CT1"), Number(g.CT2, "CT2"),
-        List(g.PowerQCalculationMethod, "PowerQCalculationMethod"), Number(g.BacklightTime, "BacklightTime") };
-    const std::uint16_t parity = List(g.Parity, "Parity");
+        List(g.VoltageWiring, "VoltageWiring", TLayout::QP6), List(g.CurrentWiring, "CurrentWiring", TLayout::QP6),
+        High(pt1), Low(pt1), Tenths(g.PT2, "PT2"), Number(g.CT1, "CT1"), Number(g.CT2, "CT2"),
+        List(g.PowerQCalculationMethod, "PowerQCalculationMethod", TLayout::QP6),
+        Number(g.BacklightTime, "BacklightTime") };
+    const std::uint16_t parity = List(g.Parity, "Parity", TLayout::QP6);
     return { Write(0x0100, words), Write(0x0112, { parity }), Read(0x0100, 0x13) };
 }
 
@@ -201,13 +232,14 @@ QStringList DigitalIORequests(const TQuorvaPFields& f, const TWriteState& s)
         ? Number(o.DOPulseWidth, "DOPulseWidth")
         : static_cast<std::uint16_t>(
             SettingsField::Integer(o.DOPulseWidth, Key("DOPulseWidth"), 0, 0xFFFF * 20 + 19) / 20);
-    const std::uint16_t delay = Converted("DOAlarmDelay", 0, [&o] { return ParseAlarmDelay(o.DOAlarmDelay); });
+    const std::uint16_t delay
+        = Converted("DOAlarmDelay", o.DOAlarmDelay, 0, [&o] { return ParseAlarmDelay(o.DOAlarmDelay); });
     const std::uint16_t items1 = List(o.DO1AlarmItems, "DO1AlarmItems");
     const std::uint16_t items2 = List(o.DO2AlarmItems, "DO2AlarmItems");
-    const std::uint16_t set1 = Converted(
-        "DO1AlarmSetpoint", -32768, [&] { return ParseAlarmValue(s.Format, o.DO1AlarmItems, o.DO1AlarmSetpoint); });
-    const std::uint16_t set2 = Converted(
-        "DO2AlarmSetpoint", -32768, [&] { return ParseAlarmValue(s.Format, o.DO2AlarmItems, o.DO2AlarmSetpoint); });
+    const std::uint16_t set1 = Converted("DO1AlarmSetpoint", o.DO1AlarmSetpoint, -32768,
+        [&] { return ParseAlarmValue(s.Format, o.DO1AlarmItems, o.DO1AlarmSetpoint); });
+    const std::uint16_t set2 = Converted("DO2AlarmSetpoint", o.DO2AlarmSetpoint, -32768,
+        [&] { return ParseAlarmValue(s.Format, o.DO2AlarmItems, o.DO2AlarmSetpoint); });
     const std::uint16_t do1Type = List(o.DO1Type, "DO1Type");
     const std::uint16_t do2Type = List(o.DO2Type, "DO2Type");
     const std::uint16_t pulseConst = Number(o.DOPulseConst, "DOPulseConst");

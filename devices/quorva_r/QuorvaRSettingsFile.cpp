@@ -6,6 +6,7 @@
 #include "QuorvaRFields.h"
 #include "cstQuorvaR.h"
 #include "frmQuorvaRForm.h"
+#include "glbSettingsFileValues.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -78,7 +79,7 @@ void TFormQuorvaRForm::ExportSettingsFile(const QString& fileName, bool storeFro
         }
         }
     }
-    if (!ini.UpdateFile(IniFile::OwnerOnly)) {
+    if (!UpdateSettingsFile(ini)) {
         Prompts::Message(
             PromptIcon::Error, Text(cstQuorvaR::CaptionError), Text(cstQuorvaR::SettingsFileNotWritten).arg(fileName));
         return;

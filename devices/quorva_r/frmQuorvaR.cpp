@@ -433,8 +433,10 @@ void TFormQuorvaR::ShowPagePath(QTreeWidgetItem* node)
 
 void TFormQuorvaR::UpdatePageEnabling()
 {
-    if (TFrameQuorvaRPage* page = Page())
+    if (TFrameQuorvaRPage* page = Page()) {
+        TFrameDevicePage::EnableCommandControls(page, IsConnectionRunning());
         page->UpdatePageEnabling(IsConnectionRunning());
+    }
     UpdateWiringVisibility();
 }
 

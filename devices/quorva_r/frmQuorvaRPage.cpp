@@ -5,7 +5,8 @@
 #include "frmQuorvaRForm.h"
 
 TFrameQuorvaRPage::TFrameQuorvaRPage(TFormQuorvaR& owner)
-    : TFrameDevicePage(owner.PageHost, [&owner] { return owner.Form().CheckDevicePassword(); })
+    : TFrameDevicePage(
+        owner.PageHost, [&owner] { return owner.IsConnectionRunning() && owner.Form().CheckDevicePassword(); })
     , Owner(owner)
 {
 }

@@ -4,9 +4,13 @@
 // trees and the page on show, as a person meets them.
 
 #include "FormatSettings.h"
+#include "Prompts.h"
+#include "frmDevicePage.h"
 #include "frmDeviceUI.h"
 
 #include <QLabel>
+#include <QPushButton>
+#include <QTabWidget>
 #include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
@@ -70,6 +74,52 @@ protected:
             return {};
         const QVariant empty = page->property("frameClass");
         return empty.isValid() ? empty.toString() : QString::fromLatin1(page->metaObject()->className());
+    }
+
+    // With the connection stopped, every page of both trees as a person would try it: no command
+    // control is enabled, and clicking every button that is asks no confirmation and queues no write.
+    // Returns the pages walked.
+    int WalkPagesStopped()
+    {
+        this->Connection.Running = false;
+        this->Form->ResetRequestQueues();
+        this->Form->ForwardUpdatePageEnabling();
+        // File dialogs and the like are cancelled; a confirmation would be a fault, checked below.
+        this->Asked->Unexpected = [](const QString&) {};
+        int pages = 0;
+        for (QTreeWidget* tree : { Win()->TreeViewData, Win()->TreeViewSettings }) {
+            Win()->PageControlIndex->setCurrentIndex(tree == Win()->TreeViewData ? 0 : 1);
+            for (const QString& path : Paths(tree)) {
+                SCOPED_TRACE(path.toStdString());
+                Select(tree, path);
+                QWidget* page = Win()->PageFrame;
+                if (!page)
+                    continue;
+                ++pages;
+                for (QWidget* control : page->findChildren<QWidget*>()) {
+                    if (TFrameDevicePage::IsCommandControl(control)) {
+                        EXPECT_FALSE(control->isEnabled()) << control->objectName().toStdString();
+                    }
+                }
+                for (QPushButton* button : page->findChildren<QPushButton*>()) {
+                    if (!button->isEnabled() || !button->isVisibleTo(page))
+                        continue;
+                    this->Asked->ClearAsked();
+                    button->click();
+                    for (const auto& q : this->Asked->Asked()) {
+                        EXPECT_NE(q.Caption, QStringLiteral("Confirm"))
+                            << button->objectName().toStdString() << ": " << q.Text.toStdString();
+                    }
+                    if (Win()->PageFrame != page)
+                        break;
+                }
+                for (const QString& queued : this->Form->CommandQueue) {
+                    EXPECT_TRUE(queued.mid(3, 2) == QLatin1String("03") || queued.mid(3, 2) == QLatin1String("04"))
+                        << "a write queued while stopped: " << queued.toStdString();
+                }
+            }
+        }
+        return pages;
     }
 
     // Numbers read "." whatever the machine's locale.

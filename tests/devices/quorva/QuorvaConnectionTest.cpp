@@ -99,9 +99,9 @@ TEST_P(QuorvaPasswordOnNetwork, GeneralPagePasswordGateAndChangePassword)
     // 0012 to 0034: the word 34 at 0x0100, its read-back, and the next write asks again.
     Asked.OnDialog([](QDialog& dialog) {
         auto& d = static_cast<TFormQCChangePassword&>(dialog);
-        d.EditOld->setText(QStringLiteral("0012"));
-        d.EditNew->setText(QStringLiteral("0034"));
-        d.EditConfirm->setText(QStringLiteral("0034"));
+        d.EditOldPassword->setText(QStringLiteral("0012"));
+        d.EditNewPassword->setText(QStringLiteral("0034"));
+        d.EditRepeatPassword->setText(QStringLiteral("0034"));
         d.ButtonOK->click();
     });
     page->ButtonChangePassword->click();

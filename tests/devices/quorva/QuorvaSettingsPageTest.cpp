@@ -155,9 +155,9 @@ TEST_F(QuorvaSettingsPage, ChangePasswordOnANetworkConnection)
     const auto change = [this](const char* old, const char* now, const char* confirm) {
         Asked->OnDialog([=](QDialog& dialog) {
             auto& d = static_cast<TFormQCChangePassword&>(dialog);
-            d.EditOld->setText(QString::fromLatin1(old));
-            d.EditNew->setText(QString::fromLatin1(now));
-            d.EditConfirm->setText(QString::fromLatin1(confirm));
+            d.EditOldPassword->setText(QString::fromLatin1(old));
+            d.EditNewPassword->setText(QString::fromLatin1(now));
+            d.EditRepeatPassword->setText(QString::fromLatin1(confirm));
             d.ButtonOK->click();
         });
     };
@@ -180,6 +180,16 @@ TEST_F(QuorvaSettingsPage, ChangePasswordOnANetworkConnection)
     EXPECT_EQ(Sim.Holding(5, 0x0100), 34);
     EXPECT_EQ(Form->DevicePassword, "0034");
     EXPECT_EQ(Form->DeviceAddress, 5);
+
+    // Before the General block arrives there is nothing to compare with: an empty old password
+    // must not pass.
+    Form->DevicePassword.clear();
+    Form->PasswordAccepted = true;
+    change("", "0056", "0056");
+    Asked->Answer(PromptAnswer::Ok);
+    Find<QPushButton>("ButtonChangePassword")->click();
+    EXPECT_TRUE(Form->CommandQueue.isEmpty());
+    EXPECT_TRUE(Form->PasswordAccepted);
 }
 
 } // namespace

@@ -63,9 +63,11 @@ TEST_F(QuorvaSettings, RefusedFieldsQueueNothing)
     };
     const Case cases[] = {
         { "address", [](auto& g) { g.Address = "248"; }, "Invalid device address" },
-        { "not a number", [](auto& g) { g.CT1 = "abc"; }, "'abc' is not a valid floating point value" },
-        { "beyond 16 bits", [](auto& g) { g.PulseConst = "70000"; }, "PulseConst" },
-        { "no selection", [](auto& g) { g.DO1Output = -1; }, "No item is chosen for DO1Output" },
+        { "not a number", [](auto& g) { g.CT1 = "abc"; }, "CT1: 'abc' is not a valid number" },
+        { "beyond 16 bits", [](auto& g) { g.PulseConst = "70000"; }, "1 Pulse =: '70000' is out of range" },
+        { "no selection", [](auto& g) { g.DO1Output = -1; }, "DO 1 Output: no item is selected" },
+        { "beyond the list", [](auto& g) { g.DO1Output = 9; }, "DO 1 Output: item 9 is not in the list (0~8)" },
+        { "a fraction", [](auto& g) { g.PT2 = "100.5"; }, "PT2: '100.5' is not a whole number" },
         { "demand window on the Quorva-S", [](auto& g) { g.DemandWndInterval = ""; }, "is not a valid" },
     };
     for (const Case& c : cases) {
@@ -124,7 +126,8 @@ TEST_F(QuorvaSettings, AlarmFramesOverNineRules)
     Asked->Answer(PromptAnswer::Ok);
     EXPECT_FALSE(Form->WriteAlarmSettings());
     EXPECT_TRUE(Form->CommandQueue.isEmpty());
-    EXPECT_TRUE(Asked->Asked().last().Text.contains("AlarmRule2TargetValue"));
+    EXPECT_TRUE(Asked->Asked().last().Text.startsWith("Alarm #2 Setpoint:"))
+        << Asked->Asked().last().Text.toStdString();
 }
 
 TEST_F(QuorvaSettings, SendAllOnEachModelAndAFieldThatDoesNotConvert)

@@ -142,6 +142,21 @@ TEST_F(QuorvaPWrites, GeneralWritesFollowFirmwareAndModel)
     }
 }
 
+TEST_F(QuorvaPWrites, ALoadTypeOutsideRLCIsSentAsR)
+{
+    // A meter that reported none of R, L, C: the General write and Send All still go, with 'R'.
+    Make(2, "3.01");
+    Form->GeneralSettings3.WiringCheckLoadType = -1;
+    EXPECT_TRUE(Form->WriteGeneralPage());
+    EXPECT_TRUE(Form->CommandQueue.contains("01,10,10,2A,00,03,06,00,0A,00,52,FE,0C"))
+        << Form->CommandQueue.join(' ').toStdString();
+    EXPECT_TRUE(Asked->Asked().isEmpty());
+    Make(2, "3.01");
+    Form->GeneralSettings3.WiringCheckLoadType = 2;
+    EXPECT_TRUE(Form->WriteGeneralPage());
+    EXPECT_TRUE(Form->CommandQueue.contains("01,10,10,2A,00,03,06,00,0A,00,43,FE,0C"));
+}
+
 TEST_F(QuorvaPWrites, AddressPasswordAndEnergyQuestion)
 {
     // Addresses outside 1..247 are refused with the one prompt; 247 goes.
@@ -199,6 +214,14 @@ TEST_F(QuorvaPWrites, AFieldThatDoesNotFitIsRefusedAndNothingIsQueued)
         { 0, "2.00", [](auto& f) { f.GeneralSettings.Baudrate = "115200"; },
             "Baudrate: '115200' is out of range (1200~57600)" },
         { 2, "2.50", [](auto& f) { f.GeneralSettings.Parity = -1; }, "Parity: no item is selected" },
+        // A choice beyond the list its page offers: the older three-phase page has four wirings,
+        // the newer five; a file could hold any number.
+        { 0, "2.00", [](auto& f) { f.GeneralSettings.VoltageWiring = 4; }, "Voltage: item 4 is not in the list (0~3)" },
+        { 2, "3.01", [](auto& f) { f.GeneralSettings.VoltageWiring = 5; }, "Voltage: item 5 is not in the list (0~4)" },
+        { 2, "3.01", [](auto& f) { f.GeneralSettings3.DemandType = 4; },
+            "Demand Type: item 4 is not in the list (0~3)" },
+        { 2, "3.01", [](auto& f) { f.GeneralSettings.VARPF = 2; },
+            "VAR/PF  Convention: item 2 is not in the list (0~1)" },
         { 0, "2.00", [](auto& f) { f.GeneralSettings.PT1 = "abc"; }, "PT1: 'abc' is not a valid number" },
         // A field of a later block of the newer map: the earlier blocks are not queued either.
         { 2, "3.01", [](auto& f) { f.GeneralSettings3.WiringCheckPF = "abc"; },

@@ -1,0 +1,57 @@
+#include "QuorvaPPageFixture.h"
+
+#include <QPushButton>
+#include <gtest/gtest.h>
+
+namespace {
+
+// Commands reach the meter only while the connection runs.
+class QuorvaPCommands : public QuorvaPPageFixture { };
+
+TEST_F(QuorvaPCommands, EveryPageKeepsItsCommandsWhileStopped)
+{
+    struct Case {
+        int Model;
+        const char* Firmware;
+        const char* Path;
+    };
+    for (const Case& c : { Case { 2, "2.10", "Energy > Real-Time" }, Case { 2, "3.01", "Energy > Real-Time" },
+             Case { 3, "3.01", "Energy" } }) {
+        SCOPED_TRACE(c.Firmware);
+        Connection.Running = true; // the walk before stopped it
+        OpenPage(c.Model, QString::fromLatin1(c.Firmware), QString::fromLatin1(c.Path), false);
+        EXPECT_GT(WalkPagesStopped(), 3);
+    }
+}
+
+TEST_F(QuorvaPCommands, AResetLeftInTheQueueAtDisconnectIsNotSentAtTheNextConnect)
+{
+    OpenPage(2, QStringLiteral("2.10"), QStringLiteral("Energy > Real-Time"), false);
+    Form->CommandQueue.clear();
+    const QString reset = QStringLiteral("01,10,01,0E,00,02,04,00,01,00,0A");
+    Asked->Answer(PromptAnswer::Yes);
+    Child<QPushButton>("ButtonClearEnergy")->click();
+    ASSERT_EQ(Form->CommandQueue, QStringList { reset });
+
+    // Disconnect, as the connection stops polling: the page's commands go grey.
+    Connection.Running = false;
+    Form->ForwardUpdatePageEnabling();
+    Form->ResetRequestQueues();
+    EXPECT_FALSE(Child<QPushButton>("ButtonClearEnergy")->isEnabled());
+    EXPECT_FALSE(Child<QLabel>("LabelEp_imp")->isEnabled());
+    // Stopped, the page asks nothing and queues nothing.
+    Asked->Unexpected = [](const QString&) {};
+    Child<QPushButton>("ButtonClearEnergy")->click();
+    EXPECT_TRUE(Form->CommandQueue.isEmpty());
+
+    Connection.Running = true;
+    Form->ForwardUpdatePageEnabling();
+    Form->QueueIdentifyAndPageReads();
+    EXPECT_TRUE(Child<QPushButton>("ButtonClearEnergy")->isEnabled());
+    EXPECT_TRUE(Child<QLabel>("LabelEp_imp")->isEnabled());
+    Drain();
+    for (const QString& sent : Sim.RequestLog())
+        EXPECT_FALSE(sent.contains(QLatin1String("10,01,0E"))) << sent.toStdString();
+}
+
+} // namespace
