@@ -73,9 +73,6 @@
 
 namespace {
 
-// Families whose pages are being rebuilt on a branch of their own: the walk prints their faults
-// without failing until that work lands. Empty this list then.
-const std::set<TDeviceFamilyId> FamiliesWithKnownFaults = { dfFerix600 };
 
 QString Name(const QWidget* w)
 {
@@ -499,14 +496,8 @@ protected:
 
     void Report(const QStringList& faults)
     {
-        for (const QString& fault : faults) {
-            if (FamiliesWithKnownFaults.count(Family)) {
-                ++Known;
-                std::printf("known: %s\n", qPrintable(fault));
-            } else {
-                ADD_FAILURE() << fault.toStdString();
-            }
-        }
+        for (const QString& fault : faults)
+            ADD_FAILURE() << fault.toStdString();
     }
 
     // The page frame on show in a device window.
@@ -659,8 +650,7 @@ protected:
             Window->Action(QStringLiteral("OperateDeleteDevice"))->trigger();
             EXPECT_TRUE(QTest::qWaitFor([] { return MdiChildForms(true).isEmpty(); })) << type;
         }
-        std::printf("[ walk     ] %d screens in %lld ms, %d known faults reported\n", Screens,
-            static_cast<long long>(clock.elapsed()), Known);
+        std::printf("[ walk     ] %d screens in %lld ms\n", Screens, static_cast<long long>(clock.elapsed()));
         EXPECT_TRUE(Asked.isEmpty()) << Asked.join(QLatin1Char('\n')).toStdString();
     }
 
@@ -671,7 +661,6 @@ protected:
     std::unique_ptr<TFormOrblink> Window;
     QStringList Asked;
     int Screens = 0;
-    int Known = 0;
     TDeviceFamilyId Family = dfQuorvaK;
 };
 
