@@ -504,7 +504,7 @@ TEST_F(QuorvaRSettingsFile, AFreshFormWritesEveryKeyInOrderTwiceAlike)
     Form->ExportSettingsFile(file, false);
     const QByteArray text = Contents(file);
     const QList<QByteArray> lines = text.split('\n');
-    ASSERT_EQ(lines.size(), 1 + 383 + 1) << "the section, its keys, the end of the last line";
+    ASSERT_EQ(lines.size(), 1 + 383 + 1 + 1) << "the section, its keys, an empty line, the end of the last line";
     EXPECT_EQ(lines.at(0), "[Quorva-R]\r");
     EXPECT_EQ(lines.at(1), "Password=\r");
     EXPECT_EQ(lines.at(2), "Address=\r");
@@ -512,7 +512,8 @@ TEST_F(QuorvaRSettingsFile, AFreshFormWritesEveryKeyInOrderTwiceAlike)
     EXPECT_TRUE(lines.contains("EnergyFreezeAssignedTime=00:00:00\r"));
     EXPECT_TRUE(lines.contains("VoltageEligibilityClearAssignedDate=2000-01-01\r"));
     EXPECT_EQ(lines.at(383), "TrendRecordTimeInterval=\r");
-    EXPECT_EQ(lines.at(384), "");
+    EXPECT_EQ(lines.at(384), "\r");
+    EXPECT_EQ(lines.at(385), "");
     const QList<TQuorvaRFieldKey>& keys = QuorvaRFieldKeys();
     for (int k = 0; k < keys.size(); ++k)
         EXPECT_TRUE(lines.at(k + 1).startsWith(keys.at(k).Key.toLatin1() + '=')) << k;
@@ -537,7 +538,7 @@ TEST_F(QuorvaRSettingsFile, ARoundTripRestoresAllButAddressAndKeepsForeignSectio
     Write(file, "[Quorva-P5]\r\nPT1=1\r\n; a comment\r\n[Other]\r\nA=1\r\n");
     Form->ExportSettingsFile(file, false);
     const QByteArray text = Contents(file);
-    EXPECT_TRUE(text.startsWith("[Quorva-P5]\r\nPT1=1\r\n; a comment\r\n[Other]\r\nA=1\r\n[Quorva-R]\r\n"))
+    EXPECT_TRUE(text.startsWith("[Quorva-P5]\r\nPT1=1\r\n; a comment\r\n\r\n[Other]\r\nA=1\r\n\r\n[Quorva-R]\r\n"))
         << text.left(80).data();
     EXPECT_FALSE(text.contains("Password=1234")) << "the password is never written";
 
