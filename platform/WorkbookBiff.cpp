@@ -29,6 +29,18 @@ quint32 GetLe32(const char* p)
     return quint32(GetLe16(p)) | quint32(GetLe16(p + 2)) << 16;
 }
 
+double BiffRkNumber(quint32 rk)
+{
+    double v = 0;
+    if (rk & 2) {
+        v = double(qint32(rk) >> 2);
+    } else {
+        const quint64 bits = quint64(rk & 0xFFFFFFFC) << 32;
+        std::memcpy(&v, &bits, sizeof v);
+    }
+    return (rk & 1) ? v / 100 : v;
+}
+
 namespace {
 
 constexpr int MaxRecordData = 8224;
@@ -725,18 +737,6 @@ double Double64(const char* p)
     return v;
 }
 
-double RkNumber(quint32 rk)
-{
-    double v = 0;
-    if (rk & 2) {
-        v = double(qint32(rk) >> 2);
-    } else {
-        const quint64 bits = quint64(rk & 0xFFFFFFFC) << 32;
-        std::memcpy(&v, &bits, sizeof v);
-    }
-    return (rk & 1) ? v / 100 : v;
-}
-
 const QString Damaged = QStringLiteral("the file is damaged");
 
 // Characters of a text in a record: false when the record ends before them.
@@ -1123,14 +1123,14 @@ bool BiffFileReader::ReadSheet(
         case 0x027E: // RK
             if (n < 10)
                 return damaged();
-            ok = put(Get16(d), Get16(d + 2), WorkbookCell::FromNumber(RkNumber(Get32(d + 6))));
+            ok = put(Get16(d), Get16(d + 2), WorkbookCell::FromNumber(BiffRkNumber(Get32(d + 6))));
             break;
         case 0x00BD: { // MULRK
             if (n < 6)
                 return damaged();
             const quint32 first = Get16(d + 2);
             for (qsizetype k = 0; ok && 4 + 6 * (k + 1) <= n - 2; ++k)
-                ok = put(Get16(d), first + quint32(k), WorkbookCell::FromNumber(RkNumber(Get32(d + 6 + 6 * k))));
+                ok = put(Get16(d), first + quint32(k), WorkbookCell::FromNumber(BiffRkNumber(Get32(d + 6 + 6 * k))));
             break;
         }
         case 0x00FD: { // LABELSST

@@ -97,3 +97,6 @@ private:
     std::vector<quint32> Offsets;
     QStringList Strings;
 };
+
+// The number an RK value (a BIFF cell's packed integer or shortened double, maybe divided by 100) stands for.
+double BiffRkNumber(quint32 rk);

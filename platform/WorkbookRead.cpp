@@ -1,4 +1,5 @@
 #include "WorkbookRead.h"
+#include "WorkbookBiff.h"
 
 #include <QDate>
 #include <QHash>
@@ -418,18 +419,6 @@ QString DateText(double serial, DateKind kind, bool from1904)
     }
 }
 
-double RkValue(quint32 rk)
-{
-    double v = 0;
-    if (rk & 2) {
-        v = double(qint32(rk) >> 2);
-    } else {
-        const quint64 bits = quint64(rk & 0xFFFFFFFC) << 32;
-        std::memcpy(&v, &bits, sizeof v);
-    }
-    return (rk & 1) ? v / 100 : v;
-}
-
 double DoubleAt(const uchar* p)
 {
     quint64 bits = 0;
@@ -604,7 +593,7 @@ bool SheetReader::Read(RecordReader& in, QString* error)
                 *error = Damaged;
                 return false;
             }
-            ok = Number(Get16(r.At(0)), Get16(r.At(2)), Get16(r.At(4)), RkValue(Get32(r.At(6))));
+            ok = Number(Get16(r.At(0)), Get16(r.At(2)), Get16(r.At(4)), BiffRkNumber(Get32(r.At(6))));
             break;
         case 0x00BD: { // MULRK
             if (n < 6) {
@@ -617,7 +606,7 @@ bool SheetReader::Read(RecordReader& in, QString* error)
                 const quint32 column = first + quint32(k);
                 if (column >= quint32(Workbook::MaxColumns))
                     break;
-                ok = Number(row, quint16(column), Get16(r.At(4 + 6 * k)), RkValue(Get32(r.At(6 + 6 * k))));
+                ok = Number(row, quint16(column), Get16(r.At(4 + 6 * k)), BiffRkNumber(Get32(r.At(6 + 6 * k))));
             }
             break;
         }
