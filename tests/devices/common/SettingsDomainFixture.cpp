@@ -1,0 +1,99 @@
+#include "SettingsDomainFixture.h"
+
+#include <QSet>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+QStringList OutsideValues(const TFieldDomain& d)
+{
+    using K = TFieldDomain::EKind;
+    if (d.Kind == K::List)
+        return { QStringLiteral("-1"), QString::number(d.Items) };
+    if (!d.Values.isEmpty()) {
+        const auto [low, high] = std::minmax_element(d.Values.begin(), d.Values.end());
+        return { QString::number(*low - 1), QString::number(*high + 1), QString::number(*low) + QStringLiteral(".5") };
+    }
+    if (d.Kind == K::Whole)
+        return { QString::number(d.Min - 1), QString::number(d.Max + 1),
+            QString::number(d.Min) + QStringLiteral(".5") };
+    // One register unit beyond each end, in the units the user types.
+    return { QString::number((static_cast<double>(d.Min) - 1) / d.Scale, 'g', 17),
+        QString::number((static_cast<double>(d.Max) + 1) / d.Scale, 'g', 17) };
+}
+
+QStringList InsideValues(const TFieldDomain& d)
+{
+    using K = TFieldDomain::EKind;
+    if (d.Kind == K::List)
+        return { QStringLiteral("0"), QString::number(d.Items - 1) };
+    if (!d.Values.isEmpty())
+        return { QString::number(d.Values.first()), QString::number(d.Values.last()) };
+    if (d.Kind == K::Whole)
+        return { QString::number(d.Min), QString::number(d.Max) };
+    return { QString::number(d.Min / d.Scale, 'g', 17), QString::number(d.Max / d.Scale, 'g', 17) };
+}
+
+void CheckBuilder(TBuilderCase& c)
+{
+    SCOPED_TRACE(c.Name);
+    // Every field the builder takes has a domain in the table and a row here, and the other way round.
+    c.Reset();
+    {
+        SettingsField::TDomainProbe probe;
+        ASSERT_EQ(c.Build(), QString());
+        ASSERT_FALSE(c.Built->isEmpty());
+        QSet<QString> seen;
+        for (const TFieldDomain& d : probe.Seen)
+            seen.insert(d.Caption);
+        QSet<QString> table;
+        for (const TKeyedDomain& f : c.Fields)
+            table.insert(f.Domain.Caption);
+        EXPECT_EQ(seen, table) << "a builder field without a domain, or a domain the builder does not take";
+    }
+    for (const TKeyedDomain& f : c.Fields) {
+        SCOPED_TRACE(f.Key.toStdString());
+        ASSERT_TRUE(c.Set.count(f.Key)) << "no way to set this field in the test";
+        for (const QString& inside : InsideValues(f.Domain)) {
+            c.Reset();
+            c.Set.at(f.Key)(inside);
+            EXPECT_EQ(c.Build(), QString()) << inside.toStdString();
+        }
+        for (const QString& outside : OutsideValues(f.Domain)) {
+            c.Reset();
+            c.Set.at(f.Key)(outside);
+            const QString refusal = c.Build();
+            EXPECT_TRUE(refusal.startsWith(f.Domain.Caption + QLatin1Char(':')))
+                << outside.toStdString() << " -> " << refusal.toStdString();
+            EXPECT_TRUE(c.Built->isEmpty()) << outside.toStdString();
+        }
+    }
+}
+
+void CheckFile(TBuilderCase& c)
+{
+    SCOPED_TRACE(c.Name);
+    QTemporaryDir dir;
+    for (const TKeyedDomain& f : c.Fields) {
+        for (const QString& outside : OutsideValues(f.Domain)) {
+            // A list index is an integer in a file: only the two ends apply.
+            if (f.Domain.Kind == TFieldDomain::EKind::List && outside.contains(QLatin1Char('.')))
+                continue;
+            c.Reset();
+            IniFile ini(dir.filePath(QStringLiteral("s.ini")));
+            c.WriteFile(ini);
+            ini.WriteString(c.FileSection, f.Key, outside);
+            c.Reset();
+            try {
+                c.ReadFile(ini);
+                ADD_FAILURE() << f.Key.toStdString() << "=" << outside.toStdString() << " was taken";
+            } catch (const ESettingsFieldError& e) {
+                const QString message = QString::fromStdString(e.what());
+                EXPECT_TRUE(message.contains(f.Key + QLatin1Char('=') + outside)) << message.toStdString();
+            }
+            // Nothing of the file was taken: the settings still build as before.
+            EXPECT_EQ(c.Build(), QString()) << f.Key.toStdString();
+        }
+    }
+}

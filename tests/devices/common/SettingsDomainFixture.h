@@ -1,0 +1,41 @@
+#pragma once
+
+#include "IniFile.h"
+#include "glbSettingsField.h"
+
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <map>
+
+// Every write builder against the domains of its fields: the first value outside each side of a
+// domain is refused naming the field, nothing is built, and the same value in a settings file is
+// refused naming the key and the value. The values come from the domain tables themselves, and the
+// fields a builder takes are recorded as it runs, so a field added to a builder without a domain
+// and a row in its family's case fails.
+
+// What to put in a field to leave its domain: item indexes, numbers, a fraction for a whole number.
+QStringList OutsideValues(const TFieldDomain& d);
+// Both ends of a domain, which must be taken.
+QStringList InsideValues(const TFieldDomain& d);
+
+// One builder of a family: its fields by key, how a test sets each, and how it builds.
+struct TBuilderCase {
+    const char* Name;
+    QList<TKeyedDomain> Fields;
+    std::function<void()> Reset; // settings that build
+    std::map<QString, std::function<void(const QString&)>> Set;
+    std::function<QString()> Build; // the refusal, or empty with the requests in Built
+    QStringList* Built;
+    // The settings file: write the settings, read them back (throws for a refused value).
+    std::function<void(IniFile&)> WriteFile;
+    std::function<void(const IniFile&)> ReadFile;
+    QString FileSection;
+};
+
+// Each field at both ends of its domain builds; one step outside either end is refused naming the
+// field's caption and nothing is built; the builder takes no field without a domain.
+void CheckBuilder(TBuilderCase& c);
+// Each field one step outside its domain in the settings file is refused naming key and value, and
+// nothing of the file is taken.
+void CheckFile(TBuilderCase& c);
