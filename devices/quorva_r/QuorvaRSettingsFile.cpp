@@ -6,6 +6,9 @@
 #include "QuorvaRFields.h"
 #include "cstQuorvaR.h"
 #include "frmQuorvaRForm.h"
+#include "glbMain.h"
+#include "glbQuorvaRFormat.h"
+#include "glbQuorvaRWrites.h"
 #include "glbSettingsFileValues.h"
 
 #include <QCoreApplication>
@@ -50,35 +53,134 @@ bool IsPassword(const QString& key)
 
 } // namespace
 
+namespace QuorvaR {
+
+namespace {
+
+[[noreturn]] void RefuseFileValue(const QString& key, const QString& value, const QString& why)
+{
+    throw ESettingsFieldError(
+        key, QStringLiteral("The settings file's value %1=%2 is refused: %3").arg(key, value, why));
+}
+
+// A value a family encoder turns into register units, checked as the builder takes it.
+template <class F>
+void CheckConvertedFileValue(const TFieldDomain& domain, const QString& key, const QString& value, F convert)
+{
+    try {
+        SettingsField::TakeConverted(domain, value, convert);
+    } catch (const ESettingsFieldError& e) {
+        RefuseFileValue(key, value, QString::fromStdString(e.what()));
+    }
+}
+
+// Every value of the section against its field's domain, before any field changes.
+void CheckSettingsFile(const IniFile& ini, const QString& section)
+{
+    QList<TKeyedDomain> general = GeneralDomains();
+    // The address stays the device's: the file's is not taken, so not checked.
+    general.removeIf([](const TKeyedDomain& d) { return d.Key == QLatin1String("Address"); });
+    for (const QList<TKeyedDomain>* table :
+        std::initializer_list<const QList<TKeyedDomain>*> { &general, &DigitalIODomains(), &DemandDomains(),
+            &EnergyDomains(), &TouDomains(), &AlarmDomains(), &VoltageEligibilityDomains(), &OtherDomains() })
+        CheckSettingsFileSection(ini, section, *table);
+    const auto value = [&ini, &section](const QString& key) { return ini.ReadString(section, key, QString()); };
+    // Set-points in primary units: the register they fill depends on the meter's ratios, which the
+    // builder checks when it sends; here they must be numbers.
+    const auto checkNumber = [&value](const QString& key) {
+        const QString v = value(key);
+        double number = 0;
+        if (!v.trimmed().isEmpty() && !TryParseFloatWithUnit(v, number))
+            RefuseFileValue(key, v, QStringLiteral("not a valid number"));
+    };
+    for (int r = 1; r <= 16; ++r) {
+        checkNumber(QStringLiteral("AlarmRule%1TargetValue").arg(r));
+        const QString delayKey = QStringLiteral("AlarmRule%1Delay").arg(r);
+        const QString delay = value(delayKey);
+        if (!delay.trimmed().isEmpty())
+            CheckConvertedFileValue(AlarmDelayDomain(r), delayKey, delay, [&delay] { return EncodeAlarmDelay(delay); });
+    }
+    for (const char* key : { "UaEligibleUpperLimit", "UaEligibleLowerLimit", "UbEligibleUpperLimit",
+             "UbEligibleLowerLimit", "UcEligibleUpperLimit", "UcEligibleLowerLimit" })
+        checkNumber(QLatin1String(key));
+}
+
+} // namespace
+
+void WriteSettingsSection(IniFile& ini, const QString& section, const TQuorvaRSettings& settings)
+{
+    for (const TQuorvaRFieldKey& field : QuorvaRFieldKeys()) {
+        const QString& key = field.Key;
+        switch (field.Kind) {
+        case qfText:
+            // The device password stays out of the file: the key is kept, its value never written.
+            ini.WriteString(section, key, IsPassword(key) ? QString() : settings.Text(key));
+            break;
+        case qfInteger:
+            ini.WriteInteger(section, key, settings.Integer(key));
+            break;
+        case qfBoolean:
+            ini.WriteBool(section, key, settings.Flag(key));
+            break;
+        case qfTime:
+            ini.WriteString(section, key, TimeOfValue(settings.DateTime(key)).toString(TimeFormat));
+            break;
+        case qfDate: {
+            const QDate date = DateOfValue(settings.DateTime(key));
+            ini.WriteString(section, key, (date.isValid() ? date : QDate(2000, 1, 1)).toString(DateFormat));
+            break;
+        }
+        }
+    }
+}
+
+void ReadSettingsSection(const IniFile& ini, const QString& section, TQuorvaRSettings& settings)
+{
+    CheckSettingsFile(ini, section);
+    for (const TQuorvaRFieldKey& field : QuorvaRFieldKeys()) {
+        const QString& key = field.Key;
+        // The address stays the device's; a password only comes from files that hold one.
+        if (key == QLatin1String("Address"))
+            continue;
+        switch (field.Kind) {
+        case qfText: {
+            const QString value = ini.ReadString(section, key, QString());
+            if (!IsPassword(key) || !value.isEmpty())
+                settings.SetText(key, value);
+            break;
+        }
+        case qfInteger:
+            settings.SetInteger(key, ini.ReadInteger(section, key, 0));
+            break;
+        case qfBoolean:
+            settings.SetFlag(key, ini.ReadBool(section, key, false));
+            break;
+        case qfTime: {
+            const QTime time = QTime::fromString(ini.ReadString(section, key, QString()).trimmed(), Qt::ISODate);
+            settings.SetDateTime(key, time.isValid() ? time.msecsSinceStartOfDay() / 1000 / 86400.0 : 0.0);
+            break;
+        }
+        case qfDate: {
+            const QDate date = QDate::fromString(ini.ReadString(section, key, QString()).trimmed(), Qt::ISODate);
+            settings.SetDateTime(key,
+                date.isValid() && date.year() >= 1 ? static_cast<double>(QDate(1899, 12, 30).daysTo(date))
+                                                   : NoDateValue);
+            break;
+        }
+        }
+    }
+    ApplyDateRule(settings);
+}
+
+} // namespace QuorvaR
+
 void TFormQuorvaRForm::ExportSettingsFile(const QString& fileName, bool storeFromPage)
 {
     if (storeFromPage && DeviceFrame)
         DeviceFrame->StoreSettingsFromPage();
     ApplyDateRule(Settings);
     IniFile ini(fileName);
-    for (const TQuorvaRFieldKey& field : QuorvaRFieldKeys()) {
-        const QString& key = field.Key;
-        switch (field.Kind) {
-        case qfText:
-            // The device password stays out of the file: the key is kept, its value never written.
-            ini.WriteString(Section(), key, IsPassword(key) ? QString() : Settings.Text(key));
-            break;
-        case qfInteger:
-            ini.WriteInteger(Section(), key, Settings.Integer(key));
-            break;
-        case qfBoolean:
-            ini.WriteBool(Section(), key, Settings.Flag(key));
-            break;
-        case qfTime:
-            ini.WriteString(Section(), key, TimeOfValue(Settings.DateTime(key)).toString(TimeFormat));
-            break;
-        case qfDate: {
-            const QDate date = DateOfValue(Settings.DateTime(key));
-            ini.WriteString(Section(), key, (date.isValid() ? date : QDate(2000, 1, 1)).toString(DateFormat));
-            break;
-        }
-        }
-    }
+    QuorvaR::WriteSettingsSection(ini, Section(), Settings);
     if (!UpdateSettingsFile(ini)) {
         Prompts::Message(
             PromptIcon::Error, Text(cstQuorvaR::CaptionError), Text(cstQuorvaR::SettingsFileNotWritten).arg(fileName));
@@ -95,39 +197,13 @@ bool TFormQuorvaRForm::ImportSettingsFile(const QString& fileName)
             PromptIcon::Error, Text(cstQuorvaR::CaptionError), Text(cstQuorvaR::ForeignSettingsFile).arg(fileName));
         return false;
     }
-    for (const TQuorvaRFieldKey& field : QuorvaRFieldKeys()) {
-        const QString& key = field.Key;
-        // The address stays the device's; a password only comes from files that hold one.
-        if (key == QLatin1String("Address"))
-            continue;
-        switch (field.Kind) {
-        case qfText: {
-            const QString value = ini.ReadString(Section(), key, QString());
-            if (!IsPassword(key) || !value.isEmpty())
-                Settings.SetText(key, value);
-            break;
-        }
-        case qfInteger:
-            Settings.SetInteger(key, ini.ReadInteger(Section(), key, 0));
-            break;
-        case qfBoolean:
-            Settings.SetFlag(key, ini.ReadBool(Section(), key, false));
-            break;
-        case qfTime: {
-            const QTime time = QTime::fromString(ini.ReadString(Section(), key, QString()), Qt::ISODate);
-            Settings.SetDateTime(key, time.isValid() ? time.msecsSinceStartOfDay() / 1000 / 86400.0 : 0.0);
-            break;
-        }
-        case qfDate: {
-            const QDate date = QDate::fromString(ini.ReadString(Section(), key, QString()), Qt::ISODate);
-            Settings.SetDateTime(key,
-                date.isValid() && date.year() >= 1 ? static_cast<double>(QDate(1899, 12, 30).daysTo(date))
-                                                   : NoDateValue);
-            break;
-        }
-        }
+    try {
+        QuorvaR::ReadSettingsSection(ini, Section(), Settings);
+    } catch (const ESettingsFieldError& e) {
+        // A value the meter cannot take: nothing of the file is taken.
+        Prompts::Message(PromptIcon::Error, Text(cstQuorvaR::CaptionError), QString::fromStdString(e.what()));
+        return false;
     }
-    ApplyDateRule(Settings);
     if (DeviceFrame)
         DeviceFrame->LoadSettingsToPage();
     return true;

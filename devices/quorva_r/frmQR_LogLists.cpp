@@ -173,6 +173,7 @@ TFrameQR_MaxMin::TFrameQR_MaxMin(TFormQuorvaR& owner, bool prior)
         return;
     ButtonClearMaxMin = new QPushButton(QStringLiteral("Reset Max and Min"), ButtonSave->parentWidget());
     ButtonClearMaxMin->setObjectName(QStringLiteral("ButtonClearMaxMin"));
+    MarkCommandControl(ButtonClearMaxMin);
     static_cast<QHBoxLayout*>(ButtonSave->parentWidget()->layout())->insertWidget(1, ButtonClearMaxMin);
     connect(ButtonClearMaxMin, &QPushButton::clicked, this, [this] { ButtonClearMaxMinClick(); });
 }

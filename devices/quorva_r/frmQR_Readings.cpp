@@ -41,6 +41,8 @@ QPushButton* AddButton(QFrame* panel, const QString& name, const QString& captio
 {
     auto* button = new QPushButton(caption, panel);
     button->setObjectName(name);
+    // Every button of these pages sends a command to the meter.
+    TFrameDevicePage::MarkCommandControl(button);
     auto* grid = static_cast<QGridLayout*>(panel->layout());
     if (beside) {
         int row = 0;

@@ -160,6 +160,7 @@ QPushButton* TFrameQRSettingsPage::AddSendingButton(
     auto* button = new QPushButton(caption, parent);
     button->setObjectName(name);
     button->setEnabled(false);
+    MarkCommandControl(button);
     connect(button, &QPushButton::clicked, this, click);
     SendingButtons.append(button);
     return button;

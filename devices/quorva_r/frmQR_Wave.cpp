@@ -61,6 +61,7 @@ TFrameQR_Wave::TFrameQR_Wave(TFormQuorvaR& owner)
     ButtonSaveWave->setObjectName(QStringLiteral("ButtonSaveWave"));
     ButtonRecCurWave = new QPushButton(QStringLiteral("Capture Waveform"), panel);
     ButtonRecCurWave->setObjectName(QStringLiteral("ButtonRecCurWave"));
+    MarkCommandControl(ButtonRecCurWave);
     buttons->addWidget(ButtonReadWave);
     buttons->addWidget(ButtonSaveWave);
     buttons->addStretch(1);

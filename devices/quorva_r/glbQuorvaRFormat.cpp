@@ -506,4 +506,10 @@ int EncodeAlarmSetpoint(const TQuorvaRRatios& r, int item, const QString& text)
     return 0;
 }
 
+bool AlarmSetpointSigned(int item)
+{
+    const TAlarmKind kind = AlarmKind(item);
+    return kind == akActive || kind == akReactive || kind == akPowerFactor;
+}
+
 } // namespace QuorvaR

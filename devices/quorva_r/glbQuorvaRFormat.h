@@ -81,5 +81,7 @@ inline constexpr int AlarmParameterCount = 247;
 QString FormatAlarmValue(const TQuorvaRRatios& r, int item, int raw);
 QString FormatAlarmTargetText(const TQuorvaRRatios& r, int item, int raw);
 int EncodeAlarmSetpoint(const TQuorvaRRatios& r, int item, const QString& text);
+// The set-point register of a parameter holds a signed value (the powers and power factors).
+bool AlarmSetpointSigned(int item);
 
 } // namespace QuorvaR

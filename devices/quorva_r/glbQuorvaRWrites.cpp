@@ -3,38 +3,72 @@
 #include "glbQuorvaRDecode.h"
 
 #include <functional>
+#include <stdexcept>
 
 namespace QuorvaR {
 
 namespace {
 
 using Words = QList<std::uint16_t>;
+using FieldDomain::Decimal;
+using FieldDomain::List;
+using FieldDomain::OneOf;
+using FieldDomain::Whole;
 
-// The fields of one page turned into words, every conversion naming the field on the page.
+QString Tr(const char* text)
+{
+    return QString::fromLatin1(text);
+}
+
+TKeyedDomain Field(const char* key, const TFieldDomain& domain)
+{
+    return { QLatin1String(key), domain };
+}
+
+const TFieldDomain& DomainOf(const QList<TKeyedDomain>& table, const QString& key)
+{
+    for (const TKeyedDomain& d : table)
+        if (d.Key == key)
+            return d.Domain;
+    // A builder's key missing from its table is a fault of this program, not of the user's input.
+    throw std::logic_error("no domain for settings key " + key.toStdString());
+}
+
+QString RuleKey(int rule, const char* name)
+{
+    return QStringLiteral("AlarmRule%1%2").arg(rule).arg(QLatin1String(name));
+}
+
+QString RuleCaption(int rule, const char* column)
+{
+    return QStringLiteral("Alarm rule %1 %2").arg(rule).arg(QLatin1String(column));
+}
+
+QString SeasonKey(int season, const QString& name)
+{
+    return QStringLiteral("TOUSeason%1").arg(season) + name;
+}
+
+QString SeasonCaption(int season, const QString& name)
+{
+    return QStringLiteral("TOU Schedule #%1 ").arg(season) + name;
+}
+
+// The fields of one page turned into words, every value taken through its field's domain.
 class TWordSource {
 public:
-    explicit TWordSource(const TQuorvaRMeterState& state)
+    TWordSource(const TQuorvaRMeterState& state, const QList<TKeyedDomain>& table)
         : State(state)
         , S(state.Settings)
+        , Table(table)
     {
     }
 
-    std::uint16_t Number(const char* key, const QString& field, std::uint16_t max = 0xFFFF) const
-    {
-        return SettingsField::Word(S.Text(QLatin1String(key)), field, max);
-    }
-    std::uint16_t Number(const QString& key, const QString& field) const
-    {
-        return SettingsField::Word(S.Text(key), field);
-    }
-    std::uint16_t Index(const QString& key, const QString& field, int plus = 0) const
-    {
-        return static_cast<std::uint16_t>(SettingsField::Choice(S.Integer(key), field) + plus);
-    }
-    std::uint16_t Index(const char* key, const QString& field, int plus = 0) const
-    {
-        return Index(QLatin1String(key), field, plus);
-    }
+    // The register value of a field (a list index as stored, a number as typed).
+    std::int64_t Value(const QString& key) const { return SettingsField::Take(DomainOf(Table, key), S.Text(key)); }
+    std::int64_t Value(const char* key) const { return Value(QLatin1String(key)); }
+    std::uint16_t Word(const QString& key, int plus = 0) const { return SettingsField::WordOf(Value(key) + plus); }
+    std::uint16_t Word(const char* key, int plus = 0) const { return Word(QLatin1String(key), plus); }
     std::uint16_t Flag(const QString& key) const { return S.Flag(key) ? 1 : 0; }
     // Hour, minute and second of a time value, milliseconds dropped.
     Words Time(const QString& key) const
@@ -56,30 +90,162 @@ public:
 
     const TQuorvaRMeterState& State;
     const TQuorvaRSettings& S;
+    const QList<TKeyedDomain>& Table;
 };
 
-// A setpoint made by a family encoder, checked against its one register: unsigned, or signed for
-// the quantities that may go below zero (written in two's complement).
-std::uint16_t SetpointWord(const QString& field, const std::function<int()>& encode, bool mayBeNegative)
+// A set-point made by a family encoder from the user's text, checked against its register.
+std::uint16_t SetpointWord(const TFieldDomain& domain, const QString& text, const std::function<int()>& encode)
 {
-    int value = 0;
-    try {
-        value = encode();
-    } catch (const ESettingsFieldError&) {
-        throw;
-    } catch (const EConvertError&) {
-        throw ESettingsFieldError(field, QStringLiteral("%1: not a valid number").arg(field));
-    }
-    SettingsField::Checked(value, field, mayBeNegative ? -32768 : 0, 0xFFFF);
-    return static_cast<std::uint16_t>(value & 0xFFFF);
+    return SettingsField::WordOf(SettingsField::TakeConverted(domain, text, [&] { return std::int64_t { encode() }; }));
 }
 
-QString Tr(const char* text)
-{
-    return QString::fromLatin1(text);
-}
+const char* const EligibilityLimits[][2]
+    = { { "UaEligibleUpperLimit", "V A High Limit" }, { "UaEligibleLowerLimit", "V A Low Limit" },
+          { "UbEligibleUpperLimit", "V B High Limit" }, { "UbEligibleLowerLimit", "V B Low Limit" },
+          { "UcEligibleUpperLimit", "V C High Limit" }, { "UcEligibleLowerLimit", "V C Low Limit" } };
 
 } // namespace
+
+const QList<TKeyedDomain>& GeneralDomains()
+{
+    static const QList<TKeyedDomain> Domains = {
+        Field("Password", Whole(Tr("Password"), 0, 9999)),
+        Field("Address", Whole(Tr("Address"), 1, 247)),
+        Field("Baudrate", OneOf(Tr("Baud Rate"), { 600, 1200, 2400, 4800, 9600, 19200, 38400 })),
+        Field("VoltageWiring", List(Tr("Voltage"), 3)),
+        Field("CurrentWiring", List(Tr("Current"), 3)),
+        // Tenths of a volt: PT1 in two registers, PT2 in one.
+        Field("PT1", Decimal(Tr("PT1"), 10, 0, FieldDomain::Long)),
+        Field("PT2", Decimal(Tr("PT2"), 10)),
+        Field("CT1", Whole(Tr("CT1"))),
+        Field("IaDirection", List(Tr("I A Direction"), 2)),
+        Field("IbDirection", List(Tr("I B Direction"), 2)),
+        Field("IcDirection", List(Tr("I C Direction"), 2)),
+        Field("BacklightTime", Whole(Tr("Turn On the Backlight"))),
+    };
+    return Domains;
+}
+
+const QList<TKeyedDomain>& DigitalIODomains()
+{
+    static const QList<TKeyedDomain> Domains = {
+        Field("DOType", List(Tr("DO Type"), 2)),
+        Field("DO1Output", List(Tr("DO1 Output"), 5)),
+        Field("DO2Output", List(Tr("DO2 Output"), 5)),
+        // Sent in steps of 20 ms (integer division): the steps fill the register.
+        Field("DOPulseWidth", Whole(Tr("Pulse Width"), 0, FieldDomain::Word * 20 + 19)),
+        Field("DOPulseConst", Whole(Tr("1 Pulse ="))),
+        Field("ROType", List(Tr("RO Type"), 2)),
+        Field("RO1Output", List(Tr("RO1 Output Mode"), 2)),
+        Field("RO1MomentaryOnTime", Whole(Tr("RO1 On Time"))),
+        Field("RO2Output", List(Tr("RO2 Output Mode"), 2)),
+        Field("RO2MomentaryOnTime", Whole(Tr("RO2 On Time"))),
+    };
+    return Domains;
+}
+
+const QList<TKeyedDomain>& DemandDomains()
+{
+    static const QList<TKeyedDomain> Domains = {
+        Field("DemandPeriod", Whole(Tr("Averaging Interval Window"))),
+        Field("DemandSubperiod", Whole(Tr("Sub-Intervals"))),
+        Field("DemandCalculationMethod", List(Tr("Demand Type"), 4)),
+        Field("DISyncDemandSelect", List(Tr("Selection"), 5)),
+        Field("DISyncDemandCondition", List(Tr("Condition"), 3)),
+    };
+    return Domains;
+}
+
+const QList<TKeyedDomain>& EnergyDomains()
+{
+    static const QList<TKeyedDomain> Domains = {
+        Field("EnergyMode", List(Tr("Energy Type"), 2)),
+        Field("PowerSCalculationMethod", List(Tr("VA Calculation Method"), 2)),
+        Field("EnergyFreezeMode", List(Tr("Energy Freeze Mode"), 2)),
+        Field("TOUMonthlyBalanceMode", List(Tr("Monthly Billing Mode"), 2)),
+        Field("TOUMonthlyBalanceAssignedDay", Whole(Tr("Monthly Billing Day"))),
+        Field("TOUClearMode", List(Tr("TOU Registers Reset Mode"), 2)),
+        Field("TOUClearAssignedMonth", List(Tr("TOU Registers Reset Month"), 12)),
+        Field("TOUClearAssignedDay", Whole(Tr("TOU Registers Reset Day"))),
+    };
+    return Domains;
+}
+
+const QList<TKeyedDomain>& TouDomains()
+{
+    static const QList<TKeyedDomain> Domains = [] {
+        QList<TKeyedDomain> d;
+        for (int s = 1; s <= 4; ++s) {
+            d.append({ SeasonKey(s, QStringLiteral("FromMonth")),
+                List(SeasonCaption(s, QStringLiteral("Start Month")), 12) });
+            d.append({ SeasonKey(s, QStringLiteral("FromDay")), Whole(SeasonCaption(s, QStringLiteral("Start Day"))) });
+            d.append(
+                { SeasonKey(s, QStringLiteral("ToMonth")), List(SeasonCaption(s, QStringLiteral("End Month")), 12) });
+            d.append({ SeasonKey(s, QStringLiteral("ToDay")), Whole(SeasonCaption(s, QStringLiteral("End Day"))) });
+            // Sharp, Peak, Valley, Normal; -1, no tariff, is sent as 0xFFFF, which the meter reads as none.
+            for (int k = 1; k <= 8; ++k)
+                d.append({ SeasonKey(s, QStringLiteral("Sector%1Tariff").arg(k)),
+                    Whole(SeasonCaption(s, QStringLiteral("Section #%1 Tariff").arg(k)), -1, 3) });
+        }
+        return d;
+    }();
+    return Domains;
+}
+
+const QList<TKeyedDomain>& AlarmDomains()
+{
+    static const QList<TKeyedDomain> Domains = [] {
+        QList<TKeyedDomain> d;
+        for (int r = 1; r <= 16; ++r) {
+            // -1, no parameter, is sent as 0xFFFF.
+            d.append({ RuleKey(r, "Items"), Whole(RuleCaption(r, "Alarm Channel"), -1, AlarmParameterCount - 1) });
+            d.append({ RuleKey(r, "Operator"), List(RuleCaption(r, "Condition"), 3) });
+        }
+        for (int k = 1; k <= 4; ++k)
+            d.append({ QStringLiteral("DI%1TriggerWaveformCapture").arg(k),
+                List(QStringLiteral("DI %1 Triggering Waveform Capture").arg(k), 4) });
+        return d;
+    }();
+    return Domains;
+}
+
+const QList<TKeyedDomain>& VoltageEligibilityDomains()
+{
+    static const QList<TKeyedDomain> Domains = {
+        Field("VoltageEligibilityClearMode", List(Tr("Reset Mode"), 2)),
+        Field("VoltageEligibilityFreezeMode", List(Tr("Freeze Mode"), 2)),
+    };
+    return Domains;
+}
+
+const QList<TKeyedDomain>& OtherDomains()
+{
+    static const QList<TKeyedDomain> Domains = {
+        Field("MaxMinStatisticMode", List(Tr("Max and Min Recording Mode"), 2)),
+        Field("TrendRecordTimeInterval", Whole(Tr("Logging Data Interval"))),
+    };
+    return Domains;
+}
+
+TFieldDomain AlarmSetpointDomain(int rule, int item)
+{
+    return AlarmSetpointSigned(item)
+        ? Decimal(RuleCaption(rule, "Setpoint"), 1, FieldDomain::SignedWordMin, FieldDomain::SignedWordMax)
+        : Decimal(RuleCaption(rule, "Setpoint"), 1);
+}
+
+TFieldDomain AlarmDelayDomain(int rule)
+{
+    return Decimal(RuleCaption(rule, "Delay"), 1);
+}
+
+TFieldDomain EligibilityLimitDomain(const QString& key)
+{
+    for (const auto& limit : EligibilityLimits)
+        if (key == QLatin1String(limit[0]))
+            return Decimal(Tr(limit[1]), 1);
+    throw std::logic_error("no voltage limit " + key.toStdString());
+}
 
 EInvalidDeviceAddress::EInvalidDeviceAddress()
     : ESettingsFieldError(QStringLiteral("Address"), QStringLiteral("Invalid device address"))
@@ -98,26 +264,27 @@ QString ReadRequest(std::uint16_t start, std::uint16_t count)
 
 QStringList GeneralSettingsRequests(const TQuorvaRMeterState& state, bool network, std::uint8_t& address)
 {
-    const TWordSource f(state);
-    bool ok = false;
-    const int newAddress = f.S.Text(QStringLiteral("Address")).trimmed().toInt(&ok);
-    if (!ok || newAddress < 1 || newAddress > 247)
+    const TWordSource f(state, GeneralDomains());
+    std::int64_t newAddress = 0;
+    try {
+        newAddress = f.Value("Address");
+    } catch (const ESettingsFieldError&) {
         throw EInvalidDeviceAddress();
+    }
     // Over the network the password changes only through its own dialog: the meter's is written back.
-    const std::uint16_t password = network ? SettingsField::Word(state.DevicePassword, Tr("Password"), 9999)
-                                           : f.Number("Password", Tr("Password"), 9999);
-    const std::uint16_t baud = f.Number("Baudrate", Tr("Baud Rate"));
-    const std::uint16_t vWire = f.Index("VoltageWiring", Tr("Voltage"));
-    const std::uint16_t iWire = f.Index("CurrentWiring", Tr("Current"));
-    const auto pt1 = static_cast<std::uint32_t>(
-        SettingsField::Scaled(f.S.Text(QStringLiteral("PT1")), Tr("PT1"), 10, 0, 0xFFFFFFFFLL));
-    const auto pt2
-        = static_cast<std::uint16_t>(SettingsField::Scaled(f.S.Text(QStringLiteral("PT2")), Tr("PT2"), 10, 0, 0xFFFF));
-    const std::uint16_t ct1 = f.Number("CT1", Tr("CT1"));
-    const std::uint16_t backlight = f.Number("BacklightTime", Tr("Turn On the Backlight"));
-    const std::uint16_t ia = f.Index("IaDirection", Tr("I A Direction"));
-    const std::uint16_t ib = f.Index("IbDirection", Tr("I B Direction"));
-    const std::uint16_t ic = f.Index("IcDirection", Tr("I C Direction"));
+    const std::uint16_t password = network ? SettingsField::WordOf(SettingsField::Take(
+                                       DomainOf(f.Table, QStringLiteral("Password")), state.DevicePassword))
+                                           : f.Word("Password");
+    const std::uint16_t baud = f.Word("Baudrate");
+    const std::uint16_t vWire = f.Word("VoltageWiring");
+    const std::uint16_t iWire = f.Word("CurrentWiring");
+    const auto pt1 = static_cast<std::uint32_t>(f.Value("PT1"));
+    const std::uint16_t pt2 = f.Word("PT2");
+    const std::uint16_t ct1 = f.Word("CT1");
+    const std::uint16_t backlight = f.Word("BacklightTime");
+    const std::uint16_t ia = f.Word("IaDirection");
+    const std::uint16_t ib = f.Word("IbDirection");
+    const std::uint16_t ic = f.Word("IcDirection");
     address = static_cast<std::uint8_t>(newAddress);
     return {
         WriteRequest(0x1000,
@@ -132,32 +299,30 @@ QStringList GeneralSettingsRequests(const TQuorvaRMeterState& state, bool networ
 
 QStringList DigitalIOSettingsRequests(const TQuorvaRMeterState& state)
 {
-    const TWordSource f(state);
+    const TWordSource f(state, DigitalIODomains());
     const Words block = {
-        f.Index("DOType", Tr("DO Type")),
-        f.Index("DO1Output", Tr("DO1 Output")),
-        f.Index("DO2Output", Tr("DO2 Output")),
-        static_cast<std::uint16_t>(f.Number("DOPulseWidth", Tr("Pulse Width")) / 20),
-        f.Number("DOPulseConst", Tr("1 Pulse =")),
-        f.Index("RO1Output", Tr("RO1 Output Mode")),
-        f.Number("RO1MomentaryOnTime", Tr("RO1 On Time")),
-        f.Index("RO2Output", Tr("RO2 Output Mode")),
-        f.Number("RO2MomentaryOnTime", Tr("RO2 On Time")),
+        f.Word("DOType"),
+        f.Word("DO1Output"),
+        f.Word("DO2Output"),
+        SettingsField::WordOf(f.Value("DOPulseWidth") / 20),
+        f.Word("DOPulseConst"),
+        f.Word("RO1Output"),
+        f.Word("RO1MomentaryOnTime"),
+        f.Word("RO2Output"),
+        f.Word("RO2MomentaryOnTime"),
     };
-    const std::uint16_t roType = f.Index("ROType", Tr("RO Type"));
+    const std::uint16_t roType = f.Word("ROType");
     return { WriteRequest(0x1009, block), WriteRequest(0x101E, { roType }), ReadRequest(0x1009, 22) };
 }
 
 QStringList DemandSettingsRequests(const TQuorvaRMeterState& state)
 {
-    const TWordSource f(state);
-    const std::uint16_t period = f.Number("DemandPeriod", Tr("Averaging Interval Window"));
-    const std::uint16_t method = f.Index("DemandCalculationMethod", Tr("Demand Type"));
-    if (method > 3)
-        SettingsField::Checked(method, Tr("Demand Type"), 0, 3);
-    const std::uint16_t subperiod = f.Number("DemandSubperiod", Tr("Sub-Intervals"));
-    const std::uint16_t select = f.Index("DISyncDemandSelect", Tr("Selection:"));
-    const std::uint16_t condition = f.Index("DISyncDemandCondition", Tr("Condition:"), 1);
+    const TWordSource f(state, DemandDomains());
+    const std::uint16_t period = f.Word("DemandPeriod");
+    const std::int64_t method = f.Value("DemandCalculationMethod");
+    const std::uint16_t subperiod = f.Word("DemandSubperiod");
+    const std::uint16_t select = f.Word("DISyncDemandSelect");
+    const std::uint16_t condition = f.Word("DISyncDemandCondition", 1);
     return {
         WriteRequest(0x1013, { period }),
         WriteRequest(0x1018, { static_cast<std::uint16_t>(1u << method), subperiod }),
@@ -169,19 +334,16 @@ QStringList DemandSettingsRequests(const TQuorvaRMeterState& state)
 
 QStringList EnergySettingsRequests(const TQuorvaRMeterState& state)
 {
-    const TWordSource f(state);
+    const TWordSource f(state, EnergyDomains());
     const std::uint16_t tou = f.Flag(QStringLiteral("EnabledTOU"));
-    Words billing = { f.Index("TOUMonthlyBalanceMode", Tr("Monthly Billing Mode")),
-        f.Number("TOUMonthlyBalanceAssignedDay", Tr("Monthly Billing Day")) };
+    Words billing = { f.Word("TOUMonthlyBalanceMode"), f.Word("TOUMonthlyBalanceAssignedDay") };
     billing += f.Time("TOUMonthlyBalanceAssignedTime");
-    billing += f.Index("EnergyFreezeMode", Tr("Energy Freeze Mode"));
+    billing += f.Word("EnergyFreezeMode");
     Words freeze = f.Time("EnergyFreezeAssignedTime");
-    freeze += f.Index("TOUClearMode", Tr("TOU Registers Reset Mode"));
-    Words clear = { f.Index("TOUClearAssignedMonth", Tr("TOU Registers Reset Month"), 1),
-        f.Number("TOUClearAssignedDay", Tr("TOU Registers Reset Day")) };
+    freeze += f.Word("TOUClearMode");
+    Words clear = { f.Word("TOUClearAssignedMonth", 1), f.Word("TOUClearAssignedDay") };
     clear += f.Time("TOUClearAssignedTime");
-    const Words modes
-        = { f.Index("EnergyMode", Tr("Energy Type")), f.Index("PowerSCalculationMethod", Tr("VA Calculation Method")) };
+    const Words modes = { f.Word("EnergyMode"), f.Word("PowerSCalculationMethod") };
     return {
         WriteRequest(0x1028, { tou }),
         WriteRequest(0x102B, billing),
@@ -195,25 +357,22 @@ QStringList EnergySettingsRequests(const TQuorvaRMeterState& state)
 
 QStringList TouSettingsRequests(const TQuorvaRMeterState& state)
 {
-    const TWordSource f(state);
+    const TWordSource f(state, TouDomains());
     QList<Words> seasons;
     for (int s = 1; s <= 4; ++s) {
-        const QString p = QStringLiteral("TOUSeason%1").arg(s);
-        const QString caption = QStringLiteral("Season %1 ").arg(s);
-        Words w = { f.Flag(p + QStringLiteral("Enabled")),
-            f.Index(p + QStringLiteral("FromMonth"), caption + QStringLiteral("From Month"), 1),
-            f.Number(p + QStringLiteral("FromDay"), caption + QStringLiteral("From Day")) };
-        w += f.Time(p + QStringLiteral("FromTime"));
-        w += f.Index(p + QStringLiteral("ToMonth"), caption + QStringLiteral("To Month"), 1);
-        w += f.Number(p + QStringLiteral("ToDay"), caption + QStringLiteral("To Day"));
-        w += f.Time(p + QStringLiteral("ToTime"));
+        const auto key = [s](const QString& name) { return SeasonKey(s, name); };
+        Words w = { f.Flag(key(QStringLiteral("Enabled"))), f.Word(key(QStringLiteral("FromMonth")), 1),
+            f.Word(key(QStringLiteral("FromDay"))) };
+        w += f.Time(key(QStringLiteral("FromTime")));
+        w += f.Word(key(QStringLiteral("ToMonth")), 1);
+        w += f.Word(key(QStringLiteral("ToDay")));
+        w += f.Time(key(QStringLiteral("ToTime")));
         for (int k = 1; k <= 8; ++k) {
-            const QString sector = p + QStringLiteral("Sector%1").arg(k);
-            w += f.Flag(sector + QStringLiteral("Enabled"));
-            w += f.Time(sector + QStringLiteral("FromTime"));
-            w += f.Time(sector + QStringLiteral("ToTime"));
-            // A sector without a tariff is sent as 0xFFFF: the meter and the decoder read it as none.
-            w += static_cast<std::uint16_t>(f.S.Integer(sector + QStringLiteral("Tariff")) & 0xFFFF);
+            const QString sector = QStringLiteral("Sector%1").arg(k);
+            w += f.Flag(key(sector + QStringLiteral("Enabled")));
+            w += f.Time(key(sector + QStringLiteral("FromTime")));
+            w += f.Time(key(sector + QStringLiteral("ToTime")));
+            w += f.Word(key(sector + QStringLiteral("Tariff")));
         }
         seasons.append(w);
     }
@@ -227,31 +386,25 @@ QStringList TouSettingsRequests(const TQuorvaRMeterState& state)
 
 QStringList AlarmSettingsRequests(const TQuorvaRMeterState& state)
 {
-    const TWordSource f(state);
+    const TWordSource f(state, AlarmDomains());
     static const char* const Masks[] = { "Enabled", "ToDO1", "ToDO2", "ToRO1", "ToRO2" };
     Words masks(6, 0);
     Words rules;
     for (int r = 1; r <= 16; ++r) {
-        const QString rule = QStringLiteral("AlarmRule%1").arg(r);
-        const QString caption = QStringLiteral("Alarm rule %1 ").arg(r);
         for (int m = 0; m < 5; ++m)
-            if (f.S.Flag(rule + QLatin1String(Masks[m])))
+            if (f.S.Flag(RuleKey(r, Masks[m])))
                 masks[m] = static_cast<std::uint16_t>(masks[m] | 1u << (r - 1));
-        const int item = f.S.Integer(rule + QStringLiteral("Items"));
-        const bool chosen = item >= 0 && item < AlarmParameterCount;
-        const QString target = f.S.Text(rule + QStringLiteral("TargetValue"));
+        const auto item = static_cast<int>(f.Value(RuleKey(r, "Items")));
+        const QString target = f.S.Text(RuleKey(r, "TargetValue"));
+        const QString delay = f.S.Text(RuleKey(r, "Delay"));
         // A rule without parameter is sent as 0xFFFF with setpoint 0, whatever its setpoint text.
-        const std::uint16_t setpoint = chosen ? SetpointWord(
-                                           caption + QStringLiteral("Setpoint"),
-                                           [&] { return EncodeAlarmSetpoint(state.Ratios(), item, target); }, true)
-                                              : 0;
-        const QString delay = f.S.Text(rule + QStringLiteral("Delay"));
-        rules += static_cast<std::uint16_t>(chosen ? item : 0xFFFF);
-        rules += f.Index(rule + QStringLiteral("Operator"), caption + QStringLiteral("Condition"), 1);
-        rules += setpoint;
-        rules += SetpointWord(
-            caption + QStringLiteral("Delay"), [&] { return EncodeAlarmDelay(delay); }, false);
-        rules += f.Flag(rule + QStringLiteral("CaptureWaveform"));
+        rules += SettingsField::WordOf(item);
+        rules += f.Word(RuleKey(r, "Operator"), 1);
+        rules += item < 0 ? std::uint16_t { 0 } : SetpointWord(AlarmSetpointDomain(r, item), target, [&] {
+            return EncodeAlarmSetpoint(state.Ratios(), item, target);
+        });
+        rules += SetpointWord(AlarmDelayDomain(r), delay, [&] { return EncodeAlarmDelay(delay); });
+        rules += f.Flag(RuleKey(r, "CaptureWaveform"));
     }
     for (int k = 0; k < 8; ++k)
         if (f.S.Flag(QStringLiteral("AlarmRule%1And%2").arg(2 * k + 1).arg(2 * k + 2)))
@@ -259,7 +412,7 @@ QStringList AlarmSettingsRequests(const TQuorvaRMeterState& state)
     std::uint16_t triggers = 0;
     for (int d = 0; d < 4; ++d)
         triggers = static_cast<std::uint16_t>(
-            triggers | (f.S.Integer(QStringLiteral("DI%1TriggerWaveformCapture").arg(d + 1)) & 3) << (2 * d));
+            triggers | f.Value(QStringLiteral("DI%1TriggerWaveformCapture").arg(d + 1)) << (2 * d));
     return {
         WriteRequest(0x103D, { f.Flag(QStringLiteral("BacklightFlickerEnabled")) }),
         WriteRequest(0x1025, { triggers }),
@@ -275,21 +428,18 @@ QStringList AlarmSettingsRequests(const TQuorvaRMeterState& state)
 
 QStringList VoltageEligibilitySettingsRequests(const TQuorvaRMeterState& state)
 {
-    const TWordSource f(state);
-    static const char* const Limits[][2]
-        = { { "UaEligibleUpperLimit", "V A High Limit" }, { "UaEligibleLowerLimit", "V A Low Limit" },
-              { "UbEligibleUpperLimit", "V B High Limit" }, { "UbEligibleLowerLimit", "V B Low Limit" },
-              { "UcEligibleUpperLimit", "V C High Limit" }, { "UcEligibleLowerLimit", "V C Low Limit" } };
+    const TWordSource f(state, VoltageEligibilityDomains());
     Words limits;
-    for (const auto& limit : Limits) {
-        const QString text = f.S.Text(QLatin1String(limit[0]));
+    for (const auto& limit : EligibilityLimits) {
+        const QString key = QLatin1String(limit[0]);
+        const QString text = f.S.Text(key);
         limits += SetpointWord(
-            Tr(limit[1]), [&] { return EncodeVoltageSetpoint(state.Ratios(), text); }, false);
+            EligibilityLimitDomain(key), text, [&] { return EncodeVoltageSetpoint(state.Ratios(), text); });
     }
-    limits += f.Index("VoltageEligibilityClearMode", Tr("Reset Mode"));
+    limits += f.Word("VoltageEligibilityClearMode");
     Words clear = f.Date("VoltageEligibilityClearAssignedDate", Tr("Reset Date"));
     clear += f.Time("VoltageEligibilityClearAssignedTime");
-    clear += f.Index("VoltageEligibilityFreezeMode", Tr("Freeze Mode"));
+    clear += f.Word("VoltageEligibilityFreezeMode");
     Words freeze = f.Date("VoltageEligibilityFreezeAssignedDate", Tr("Freeze Date"));
     freeze += f.Time("VoltageEligibilityFreezeAssignedTime");
     return {
@@ -302,9 +452,9 @@ QStringList VoltageEligibilitySettingsRequests(const TQuorvaRMeterState& state)
 
 QStringList OtherSettingsRequests(const TQuorvaRMeterState& state)
 {
-    const TWordSource f(state);
-    const std::uint16_t mode = f.Index("MaxMinStatisticMode", Tr("Max and Min Recording Mode"));
-    const std::uint16_t interval = f.Number("TrendRecordTimeInterval", Tr("Logging Data Interval"));
+    const TWordSource f(state, OtherDomains());
+    const std::uint16_t mode = f.Word("MaxMinStatisticMode");
+    const std::uint16_t interval = f.Word("TrendRecordTimeInterval");
     return {
         WriteRequest(0x1015, { mode }),
         WriteRequest(0x1027, { interval }),

@@ -8,13 +8,40 @@
 #include <cstdint>
 
 struct TQuorvaRMeterState;
+class TQuorvaRSettings;
+
+class IniFile;
 
 // The write requests of the eight X-series Settings pages, built from the settings fields: each
 // page's writes, then the read-backs of the registers written (the reads the page queues when it
-// is selected). Every field is converted before a request is made, so a field that does not fit
-// its register throws ESettingsFieldError (naming the field) and nothing of the page is built.
-// Requests carry "00" as the address byte, replaced by the device address when sent.
+// is selected). Every field is taken through its domain before a request is made, so a field that
+// does not fit throws ESettingsFieldError (naming the field as the page shows it) and nothing of the
+// page is built. Requests carry "00" as the address byte, replaced by the device address when sent.
 namespace QuorvaR {
+
+// The domains of each Settings page's fields, by settings-file key. A list field with a "none"
+// choice (an alarm rule without parameter, a TOU section without tariff) is a whole number from -1,
+// sent as 0xFFFF.
+const QList<TKeyedDomain>& GeneralDomains();
+const QList<TKeyedDomain>& DigitalIODomains();
+const QList<TKeyedDomain>& DemandDomains();
+const QList<TKeyedDomain>& EnergyDomains();
+const QList<TKeyedDomain>& TouDomains();
+const QList<TKeyedDomain>& AlarmDomains();
+const QList<TKeyedDomain>& VoltageEligibilityDomains();
+const QList<TKeyedDomain>& OtherDomains();
+// The set-points made by the family's encoders, in register units: an alarm rule's set-point for a
+// parameter (signed for the powers and power factors), its delay (10 ms), a voltage limit.
+TFieldDomain AlarmSetpointDomain(int rule, int item);
+TFieldDomain AlarmDelayDomain(int rule);
+TFieldDomain EligibilityLimitDomain(const QString& key);
+
+// The device-settings file's section: every field in the fields' order (the password left empty).
+void WriteSettingsSection(IniFile& ini, const QString& section, const TQuorvaRSettings& settings);
+// Every value of the section checked against its field's domain, and only then taken: a value
+// outside throws ESettingsFieldError naming the key and the value, and nothing of the file is
+// taken. The address stays the device's; a password only comes from a file that holds one.
+void ReadSettingsSection(const IniFile& ini, const QString& section, TQuorvaRSettings& settings);
 
 // The General address outside 1..247.
 class EInvalidDeviceAddress : public ESettingsFieldError {

@@ -137,14 +137,38 @@ TEST_F(QuorvaRMorePages, AlarmRulesThroughUpdateDevice)
     EXPECT_EQ(Sim.Holding(5, 0x1024), 0x08) << "pair 7 and 8 only";
     EXPECT_EQ(Find<QComboBox>("ComboAlarmVar7")->currentIndex(), -1) << "read back without a parameter";
 
-    // A setpoint that no register holds: named, and nothing of the page queued.
-    Find<QComboBox>("ComboAlarmVar16")->setCurrentIndex(1);
-    Find<QLineEdit>("EditAlarmTarget16")->setText("7000");
-    Asked->Answer(PromptAnswer::Yes).Answer(PromptAnswer::Ok);
-    Click("ButtonSetAlarmSettings");
-    EXPECT_TRUE(Form->CommandQueue.isEmpty());
-    EXPECT_TRUE(Asked->Asked().last().Text.startsWith("Alarm rule 16 Setpoint"))
-        << Asked->Asked().last().Text.toStdString();
+    // A setpoint or delay that its register does not hold: named, and nothing of the page reaches
+    // the meter. Powers and power factors are signed, the others are not: once a power factor of 40
+    // went out as -25.536 and a voltage of -5 as 6548.6 V.
+    struct Refused {
+        int Item;
+        const char* Target;
+        const char* Delay;
+        const char* Message;
+    };
+    const Refused refused[] = {
+        { 1, "7000", "0", "Alarm rule 16 Setpoint: '7000' does not fit the meter's register" },
+        { 29, "40", "0", "Alarm rule 16 Setpoint: '40' does not fit the meter's register" },
+        { 1, "-5", "0", "Alarm rule 16 Setpoint: '-5' does not fit the meter's register" },
+        { 1, "230", "12.7", "Alarm rule 16 Delay: " },
+    };
+    const QList<std::uint16_t> before = Block(0x14F0 + 5 * 15, 4);
+    for (const Refused& r : refused) {
+        SCOPED_TRACE(r.Target);
+        Find<QComboBox>("ComboAlarmVar16")->setCurrentIndex(r.Item);
+        Find<QLineEdit>("EditAlarmTarget16")->setText(r.Target);
+        Find<QLineEdit>("EditAlarmDelay16")->setText(r.Delay);
+        Asked->Answer(PromptAnswer::Yes).Answer(PromptAnswer::Ok);
+        Sim.ClearLog();
+        Click("ButtonSetAlarmSettings");
+        EXPECT_TRUE(Form->CommandQueue.isEmpty());
+        EXPECT_TRUE(Asked->Asked().last().Text.startsWith(QLatin1String(r.Message)))
+            << Asked->Asked().last().Text.toStdString();
+        Drain();
+        for (const QString& sent : Sim.RequestLog())
+            EXPECT_NE(sent.mid(3, 2), "10") << sent.toStdString();
+        EXPECT_EQ(Block(0x14F0 + 5 * 15, 4), before);
+    }
 }
 
 // A user ticks the waveform box of the rule beside it: each box stands in its rule's row.

@@ -294,6 +294,7 @@ TEST_F(QuorvaRSettings, AFieldThatDoesNotFitItsRegisterIsRefusedByName)
         { "EditPassword", "-1", "Password" },
         { "EditCT1", "-5", "CT1" },
         { "EditCT1", "65536", "CT1" },
+        { "EditCT1", "12.7", "CT1" }, // a whole number: refused, never rounded
         { "EditPT1", "429496729.6", "PT1" },
         { "EditPT2", "abc", "PT2" },
         { "EditLightTime", "", "Turn On the Backlight" },
@@ -591,6 +592,23 @@ TEST_F(QuorvaRSettingsFile, ImportTakesDefaultsCaseBlindKeysAndRefusesForeignFil
     Asked->Answer(PromptAnswer::Ok);
     EXPECT_FALSE(Form->ImportSettingsFile(Path("missing.pmt")));
     EXPECT_EQ(Form->Settings.Text("CT1"), "500");
+}
+
+TEST_F(QuorvaRSettingsFile, AValueOutsideItsFieldRefusesTheWholeFile)
+{
+    Create(4);
+    Form->Settings.SetText("CT1", "200");
+    const QString file = Path("outside.pmt");
+    for (const char* line : { "DO1Output=9", "AlarmRule2Items=999", "Baudrate=9601", "CT1=12.7", "PT2=6553.6" }) {
+        SCOPED_TRACE(line);
+        Write(file, QByteArray("[Quorva-R]\r\nDOType=1\r\n") + line + "\r\n");
+        Asked->Answer(PromptAnswer::Ok);
+        EXPECT_FALSE(Form->ImportSettingsFile(file));
+        EXPECT_TRUE(Asked->Asked().last().Text.contains(QLatin1String(line)))
+            << Asked->Asked().last().Text.toStdString();
+        EXPECT_EQ(Form->Settings.Text("CT1"), "200") << "nothing of the file taken";
+        EXPECT_EQ(Form->Settings.Integer("DOType"), 0);
+    }
 }
 
 TEST_F(QuorvaRSettingsFile, ExportWithTheStoreFlagTakesThePageOnShow)
