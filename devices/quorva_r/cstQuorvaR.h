@@ -45,7 +45,6 @@ inline constexpr const char* CaliClock = "Are you sure you want to set device cl
 // The energy preset.
 inline constexpr const char* PresetCaption = "Initializing energy (Are you sure?)";
 inline constexpr const char* PresetPrompt = "Please input new value: (kWh/kvarh/kVAh)";
-inline constexpr const char* PresetOutOfRange = "The value %1 does not fit the energy register (0 to 429496729.5).";
 inline constexpr const char* CaptionError = "Error";
 
 // Log retrieval.

@@ -6,6 +6,7 @@
 #include "frmQuorvaR.h"
 #include "frmQuorvaRForm.h"
 #include "glbMain.h"
+#include "glbSettingsField.h"
 
 #include <QCoreApplication>
 #include <QFrame>
@@ -105,6 +106,21 @@ QString EnergyText(int unit, std::uint16_t high, std::uint16_t low)
 }
 
 constexpr const char* UnitProperty = "energyUnit";
+constexpr const char* CaptionProperty = "energyCaption";
+
+// Tenths of the typed energy (a unit after the digits allowed), rounded halves to even.
+std::int64_t PresetTenths(const QString& value)
+{
+    const double tenths = ParseFloatWithUnit(value) * 10;
+    // Beyond any register: left to the register check, without a cast of a huge double.
+    if (!std::isfinite(tenths) || std::abs(tenths) > 1e15)
+        return tenths < 0 ? -1 : FieldDomain::Long + 1;
+    const int saved = std::fegetround();
+    std::fesetround(FE_TONEAREST);
+    const double rounded = std::nearbyint(tenths);
+    std::fesetround(saved);
+    return static_cast<std::int64_t>(rounded);
+}
 
 } // namespace
 
@@ -133,6 +149,7 @@ TFrameQR_EnergyPage::TFrameQR_EnergyPage(TFormQuorvaR& owner, int pageIndex)
             label = AddValue(panel, caption, name);
         }
         label->setProperty("Tag", Page->Block + 2 * position);
+        label->setProperty(CaptionProperty, caption);
         label->setProperty(UnitProperty, unit);
         if (Values.size() <= position)
             Values.resize(position + 1);
@@ -205,23 +222,17 @@ void TFrameQR_EnergyPage::LabelEp_posClick(QLabel* label)
     const QFont font = Form().font();
     if (!InputTextDialog(Tr(cstQuorvaR::PresetCaption), Tr(cstQuorvaR::PresetPrompt), value, &font))
         return;
-    double tenths = 0;
-    try {
-        tenths = ParseFloatWithUnit(value) * 10;
-    } catch (const EConvertError& error) {
-        Prompts::Message(PromptIcon::Error, Tr(cstQuorvaR::CaptionError), QString::fromUtf8(error.what()));
-        return;
-    }
-    const int saved = std::fegetround();
-    std::fesetround(FE_TONEAREST);
-    const double rounded = std::nearbyint(tenths);
-    std::fesetround(saved);
     // The register pair holds 0 to 4294967295 tenths: anything else would be written as another value.
-    if (!std::isfinite(rounded) || rounded < 0 || rounded > 4294967295.0) {
-        Prompts::Message(PromptIcon::Error, Tr(cstQuorvaR::CaptionError), Tr(cstQuorvaR::PresetOutOfRange).arg(value));
+    const TFieldDomain domain
+        = FieldDomain::Decimal(label->property(CaptionProperty).toString(), 10, 0, FieldDomain::Long);
+    std::int64_t tenths = 0;
+    try {
+        tenths = SettingsField::TakeConverted(domain, value, [&value] { return PresetTenths(value); });
+    } catch (const ESettingsFieldError& error) {
+        Prompts::Message(PromptIcon::Error, Tr(cstQuorvaR::CaptionError), QString::fromStdString(error.what()));
         return;
     }
     const int tag = label->property("Tag").toInt();
     Form().CommandQueue.append(QStringLiteral("00,10") + WordHexFields(static_cast<std::uint16_t>(tag))
-        + QStringLiteral(",00,02,04") + LongHexFields(static_cast<std::uint32_t>(rounded)));
+        + QStringLiteral(",00,02,04") + LongHexFields(static_cast<std::uint32_t>(tenths)));
 }

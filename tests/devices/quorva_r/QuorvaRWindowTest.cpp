@@ -237,7 +237,7 @@ TEST_F(QuorvaRWindow, AnEnergyPresetAndARefusedOne)
     EXPECT_EQ(Sim.Long(5, 0x1412), 10000u);
 
     // A value the register pair cannot hold is refused; nothing is queued.
-    for (const char* bad : { "-1", "429496730", "abc" }) {
+    for (const char* bad : { "-1", "429496729.6", "abc" }) {
         Asked->OnDialog([bad](QDialog& dialog) {
             dialog.findChild<QLineEdit*>("Edit")->setText(bad);
             dialog.accept();
@@ -245,6 +245,8 @@ TEST_F(QuorvaRWindow, AnEnergyPresetAndARefusedOne)
         Asked->Answer(PromptAnswer::Ok);
         page->LabelEp_posClick(label);
         EXPECT_EQ(Asked->Asked().last().Caption, "Error") << bad;
+        EXPECT_TRUE(Asked->Asked().last().Text.startsWith("Eq_exp (Valley): "))
+            << Asked->Asked().last().Text.toStdString();
         EXPECT_TRUE(Form->CommandQueue.isEmpty()) << bad;
     }
     // The prior-month pages take no clicks.
