@@ -99,6 +99,17 @@ std::uint16_t SetpointWord(const TFieldDomain& domain, const QString& text, cons
     return SettingsField::WordOf(SettingsField::TakeConverted(domain, text, [&] { return std::int64_t { encode() }; }));
 }
 
+// A list with a "none" choice: -1 as the page stores it, or 0xFFFF as the meter sends it (both go
+// out as 0xFFFF), or an item.
+TFieldDomain ListOrNone(const QString& caption, int items)
+{
+    QList<std::int64_t> values { -1 };
+    for (int k = 0; k < items; ++k)
+        values.append(k);
+    values.append(FieldDomain::Word);
+    return OneOf(caption, values);
+}
+
 const char* const EligibilityLimits[][2]
     = { { "UaEligibleUpperLimit", "V A High Limit" }, { "UaEligibleLowerLimit", "V A Low Limit" },
           { "UbEligibleUpperLimit", "V B High Limit" }, { "UbEligibleLowerLimit", "V B Low Limit" },
@@ -182,10 +193,10 @@ const QList<TKeyedDomain>& TouDomains()
             d.append(
                 { SeasonKey(s, QStringLiteral("ToMonth")), List(SeasonCaption(s, QStringLiteral("End Month")), 12) });
             d.append({ SeasonKey(s, QStringLiteral("ToDay")), Whole(SeasonCaption(s, QStringLiteral("End Day"))) });
-            // Sharp, Peak, Valley, Normal; -1, no tariff, is sent as 0xFFFF, which the meter reads as none.
+            // Sharp, Peak, Valley, Normal, or no tariff.
             for (int k = 1; k <= 8; ++k)
                 d.append({ SeasonKey(s, QStringLiteral("Sector%1Tariff").arg(k)),
-                    Whole(SeasonCaption(s, QStringLiteral("Section #%1 Tariff").arg(k)), -1, 3) });
+                    ListOrNone(SeasonCaption(s, QStringLiteral("Section #%1 Tariff").arg(k)), 4) });
         }
         return d;
     }();
@@ -197,8 +208,7 @@ const QList<TKeyedDomain>& AlarmDomains()
     static const QList<TKeyedDomain> Domains = [] {
         QList<TKeyedDomain> d;
         for (int r = 1; r <= 16; ++r) {
-            // -1, no parameter, is sent as 0xFFFF.
-            d.append({ RuleKey(r, "Items"), Whole(RuleCaption(r, "Alarm Channel"), -1, AlarmParameterCount - 1) });
+            d.append({ RuleKey(r, "Items"), ListOrNone(RuleCaption(r, "Alarm Channel"), AlarmParameterCount) });
             d.append({ RuleKey(r, "Operator"), List(RuleCaption(r, "Condition"), 3) });
         }
         for (int k = 1; k <= 4; ++k)
@@ -395,12 +405,13 @@ QStringList AlarmSettingsRequests(const TQuorvaRMeterState& state)
             if (f.S.Flag(RuleKey(r, Masks[m])))
                 masks[m] = static_cast<std::uint16_t>(masks[m] | 1u << (r - 1));
         const auto item = static_cast<int>(f.Value(RuleKey(r, "Items")));
+        const bool chosen = item >= 0 && item < AlarmParameterCount;
         const QString target = f.S.Text(RuleKey(r, "TargetValue"));
         const QString delay = f.S.Text(RuleKey(r, "Delay"));
         // A rule without parameter is sent as 0xFFFF with setpoint 0, whatever its setpoint text.
         rules += SettingsField::WordOf(item);
         rules += f.Word(RuleKey(r, "Operator"), 1);
-        rules += item < 0 ? std::uint16_t { 0 } : SetpointWord(AlarmSetpointDomain(r, item), target, [&] {
+        rules += !chosen ? std::uint16_t { 0 } : SetpointWord(AlarmSetpointDomain(r, item), target, [&] {
             return EncodeAlarmSetpoint(state.Ratios(), item, target);
         });
         rules += SetpointWord(AlarmDelayDomain(r), delay, [&] { return EncodeAlarmDelay(delay); });

@@ -20,8 +20,8 @@ class IniFile;
 namespace QuorvaR {
 
 // The domains of each Settings page's fields, by settings-file key. A list field with a "none"
-// choice (an alarm rule without parameter, a TOU section without tariff) is a whole number from -1,
-// sent as 0xFFFF.
+// choice (an alarm rule without parameter, a TOU section without tariff) takes -1 or the meter's
+// 0xFFFF for it, and sends 0xFFFF.
 const QList<TKeyedDomain>& GeneralDomains();
 const QList<TKeyedDomain>& DigitalIODomains();
 const QList<TKeyedDomain>& DemandDomains();

@@ -162,8 +162,10 @@ TEST(SettingsDomains, QuorvaRSetpointsFitTheirParametersRegister)
         { 1, "-5", "Alarm rule 3 Setpoint: '-5' does not fit the meter's register", 0 },
         { 1, "6553.5", "", 0xFFFF },
         { 0, "abc", "Alarm rule 3 Setpoint: ", 0 },
-        // A rule without parameter sends none, whatever its text.
+        // A rule without parameter, as the page stores it or as the meter sent it, sends none
+        // whatever its text.
         { -1, "abc", "", 0 },
+        { 0xFFFF, "abc", "", 0 },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Target);
@@ -173,6 +175,7 @@ TEST(SettingsDomains, QuorvaRSetpointsFitTheirParametersRegister)
         try {
             const QStringList built = QuorvaR::AlarmSettingsRequests(q.State);
             EXPECT_STREQ(c.Refusal, "");
+            EXPECT_EQ(RequestDataWord(built.at(2), 0x14F0, 80, 2 * 5), c.Item & 0xFFFF);
             EXPECT_EQ(RequestDataWord(built.at(2), 0x14F0, 80, 2 * 5 + 2), c.Word);
         } catch (const ESettingsFieldError& e) {
             EXPECT_TRUE(QString::fromStdString(e.what()).startsWith(QLatin1String(c.Refusal))) << e.what();

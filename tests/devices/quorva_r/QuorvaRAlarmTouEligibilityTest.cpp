@@ -369,6 +369,9 @@ TEST_F(QuorvaRMorePages, SendAllSendsThePagesOfEachModelInTreeOrder)
     for (const auto& [model, pages] : models) {
         SCOPED_TRACE(model);
         OpenAndIdentify(model);
+        // A rule without parameter and a section without tariff, as the meter keeps them: sent back as they are.
+        Sim.SetHolding(5, 0x14F0 + 5 * 8, 0xFFFF);
+        Sim.SetHolding(5, 0x1086 + 11 + 7, 0xFFFF);
         ReadAllSettings();
         const auto asked = Asked->Asked().size();
         TDeviceFormRef::Of(Form.get()).SendAllSettings();
@@ -377,6 +380,8 @@ TEST_F(QuorvaRMorePages, SendAllSendsThePagesOfEachModelInTreeOrder)
         Drain();
         EXPECT_TRUE(Form->CommandQueue.isEmpty());
         EXPECT_EQ(Form->DeviceAddress, 5);
+        EXPECT_EQ(Sim.Holding(5, 0x14F0 + 5 * 8), 0xFFFF);
+        EXPECT_EQ(Sim.Holding(5, 0x1086 + 11 + 7), 0xFFFF);
     }
 }
 
