@@ -401,7 +401,8 @@ QList<TFormOrblink::TSaveEntry> TFormOrblink::SaveOrder() const
 void TFormOrblink::SaveDeviceSettingsFile(int index)
 {
     const TDeviceFormRef form = TDeviceFormRef::Of(SaveOrder().value(index).Form);
-    if (!form.IsDevice())
+    // A saved file the device refused at start is the user's still: not written over.
+    if (!form.IsDevice() || form.SavedSettingsRefused())
         return;
     QDir().mkpath(ExeFolder + QStringLiteral("PMT"));
     form.ExportSettingsFile(DeviceSettingsFileName(form.Form()->windowTitle()), false);

@@ -43,6 +43,9 @@ public:
     bool IsMinimised() const;
 
     QLineEdit* EditFocus = nullptr;
+    // The device's saved settings file was refused when it was restored at start: it stays as it
+    // was (the close does not write what the device held instead over it) until a file is taken.
+    bool SavedSettingsRefused = false;
 
 protected:
     // Builds the device window where the form's rules allow it; nothing by default.

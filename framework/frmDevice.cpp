@@ -155,7 +155,7 @@ void SetDeviceFields(TFormDeviceLogic& form, const TNewDevice& device)
     if (device.LoadSettings) {
         const QString file = DeviceSettingsFileName(form.Caption());
         if (QFileInfo(file).isFile())
-            form.ImportSettingsFile(file);
+            form.SavedSettingsRefused = !form.ImportSettingsFile(file);
     }
 }
 
@@ -356,7 +356,17 @@ bool TDeviceFormRef::HasSettingsFile() const
 
 bool TDeviceFormRef::ImportSettingsFile(const QString& fileName) const
 {
-    return Separate ? Separate->ImportSettingsFile(fileName) : Logic ? Logic->ImportSettingsFile(fileName) : false;
+    const bool taken
+        = Separate ? Separate->ImportSettingsFile(fileName) : Logic ? Logic->ImportSettingsFile(fileName) : false;
+    if (auto* base = qobject_cast<TDeviceFormBase*>(Window); base && taken)
+        base->SavedSettingsRefused = false;
+    return taken;
+}
+
+bool TDeviceFormRef::SavedSettingsRefused() const
+{
+    const auto* base = qobject_cast<const TDeviceFormBase*>(Window);
+    return base && base->SavedSettingsRefused;
 }
 
 void TDeviceFormRef::SendAllSettings() const

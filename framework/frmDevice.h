@@ -141,6 +141,8 @@ public:
     bool HasSettingsFile() const;
     bool ImportSettingsFile(const QString& fileName) const;
     void ExportSettingsFile(const QString& fileName, bool storeFromPage) const;
+    // Its saved settings file was refused at start and is kept as it was.
+    bool SavedSettingsRefused() const;
     void SendAllSettings() const;
 
 private:

@@ -52,7 +52,7 @@ QWidget* CreateQuorvaRDevice(const TNewDevice& device)
         // The device's saved settings, then its own address over the one the file was written with.
         const QString file = DeviceSettingsFileName(form->Caption());
         if (QFileInfo(file).isFile())
-            form->ImportSettingsFile(file);
+            form->SavedSettingsRefused = !form->ImportSettingsFile(file);
         form->Settings.SetText(QStringLiteral("Address"), QString::number(device.Address));
     }
     if (!device.Minimised) {
