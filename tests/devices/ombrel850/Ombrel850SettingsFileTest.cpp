@@ -101,7 +101,7 @@ TEST_F(Ombrel850SettingsFile, EditSendExportImportIntoASecondDevice)
     const QVector<std::uint16_t> sent = Sim.Words(5, SimBank::Holding, 0x0800, 0xF2);
 
     // Fields no page of this meter has sent yet still travel in the file.
-    Form->AlarmSettings.AlarmTarget[9] = "1.5";
+    Form->AlarmSettings.AlarmTarget[9] = "-15 %";
     Form->NetModuleSettings.MNet_IPAddr = "192.168.1.20";
     Form->NetModule2Settings.MNet_SMTPUserPassword = "s=cr;t";
     Form->TouSettings.DayTime[7][13] = "23:30 T4";

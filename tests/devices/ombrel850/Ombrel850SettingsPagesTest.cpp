@@ -155,7 +155,7 @@ TEST_F(Ombrel850GeneralPage, ABaudRateNotInTheListIsRefusedWithNothingQueued)
     EXPECT_TRUE(Form->CommandQueue.isEmpty());
     ASSERT_FALSE(Asked->Asked().isEmpty());
     EXPECT_EQ(Asked->Asked().last().Caption, "Error");
-    EXPECT_EQ(Asked->Asked().last().Text, "'' is not a valid integer value");
+    EXPECT_EQ(Asked->Asked().last().Text, "Baud Rate: '' is not a valid number");
 }
 
 TEST_F(Ombrel850GeneralPage, ChangePasswordOverTheNetwork)
@@ -344,7 +344,7 @@ TEST_F(Ombrel850AlarmAndNetPages, AlarmChannelsShowEditSendAndReadBack)
     page->ButtonSetAlarmSettings->click();
     EXPECT_TRUE(Form->CommandQueue.isEmpty());
     EXPECT_EQ(Asked->Asked().last().Caption, "Error");
-    EXPECT_TRUE(Asked->Asked().last().Text.startsWith("Alarm Channel 2"));
+    EXPECT_EQ(Asked->Asked().last().Text, "Alarm #2 Setting: no item is selected");
 }
 
 TEST_F(Ombrel850AlarmAndNetPages, NetModuleLinesFollowModelFirmwareAndConnection)
@@ -381,7 +381,7 @@ TEST_F(Ombrel850AlarmAndNetPages, NetModuleUpdateRestartAndRestore)
     Asked->Answer(PromptAnswer::Yes).Answer(PromptAnswer::Ok);
     page->ButtonUpdate->click();
     EXPECT_TRUE(Form->CommandQueue.isEmpty()) << "an octet of 300 is refused";
-    EXPECT_TRUE(Asked->Asked().last().Text.startsWith("Gateway"));
+    EXPECT_EQ(Asked->Asked().last().Text, "Default Gateway: '300' is out of range (0~255)");
 
     page->MaskEditGateway->setText("10.0.0.1");
     Asked->Answer(PromptAnswer::Yes).Answer(PromptAnswer::No);
