@@ -74,6 +74,7 @@ TFrameOmb850_Energy::TFrameOmb850_Energy(TFormOmbrel850& owner)
     AddUserCombo(strip);
     ButtonClearEnergy = new QPushButton(QStringLiteral("Clear Energy"), strip);
     ButtonClearEnergy->setObjectName(QStringLiteral("ButtonClearEnergy"));
+    MarkCommandControl(ButtonClearEnergy);
     static_cast<QGridLayout*>(strip->layout())->addWidget(ButtonClearEnergy, 0, 4);
     connect(ButtonClearEnergy, &QPushButton::clicked, this, [this] { ButtonClearEnergyClick(); });
     grid->addWidget(strip, 3, 0, 1, 5);

@@ -120,6 +120,7 @@ TFrameOmb850_MeterInfo::TFrameOmb850_MeterInfo(TFormOmbrel850& owner)
     const auto button = [clock](const char* name, const char* text) {
         auto* b = new QPushButton(QString::fromLatin1(text), clock);
         b->setObjectName(QLatin1String(name));
+        MarkCommandControl(b);
         return b;
     };
     ButtonCaliClock = button("ButtonCaliClock", "Set Device Clock");

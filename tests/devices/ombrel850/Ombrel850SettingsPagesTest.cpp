@@ -158,6 +158,37 @@ TEST_F(Ombrel850GeneralPage, ABaudRateNotInTheListIsRefusedWithNothingQueued)
     EXPECT_EQ(Asked->Asked().last().Text, "Baud Rate: '' is not a valid number");
 }
 
+// What a person types outside a field's domain is refused by the field's caption, and nothing of
+// the page reaches the meter: a fraction in a whole-number field is never rounded.
+TEST_F(Ombrel850GeneralPage, ATypedValueOutsideItsFieldIsRefusedByItsCaptionAndNothingIsSent)
+{
+    Open(2, "1.10");
+    TFrameOmb850_BaseSetting* page = Page();
+    const std::tuple<QLineEdit*, const char*, const char*> cases[] = {
+        { page->EditEnergyPulseConst, "12.7", "Energy Pulse Const: '12.7' is not a whole number" },
+        { page->EditRatingU, "65536", "Rated Voltage: '65536' is out of range (0~65535)" },
+        { page->ECycleShowTime, "-1", "Auto-cycle Show Time: '-1' is out of range (0~65535)" },
+    };
+    for (const auto& [edit, typed, message] : cases) {
+        SCOPED_TRACE(typed);
+        const QString before = edit->text();
+        Form->CommandQueue.clear();
+        Sim.ClearLog();
+        edit->setText(QLatin1String(typed));
+        Asked->ClearAsked();
+        Asked->Answer(PromptAnswer::Yes).Answer(PromptAnswer::Ok);
+        page->ButtonSetBaseSettings->click();
+        ASSERT_FALSE(Asked->Asked().isEmpty());
+        EXPECT_EQ(Asked->Asked().last().Caption, "Error");
+        EXPECT_EQ(Asked->Asked().last().Text, message);
+        EXPECT_TRUE(Form->CommandQueue.isEmpty());
+        Drain();
+        for (const QString& sent : Sim.RequestLog())
+            EXPECT_NE(sent.mid(3, 2), "10") << "a write reached the meter: " << sent.toStdString();
+        edit->setText(before);
+    }
+}
+
 TEST_F(Ombrel850GeneralPage, ChangePasswordOverTheNetwork)
 {
     Open(2, "1.10", true, [](TOmbrel850Profile& m) { m.Password = 42; });
