@@ -1,6 +1,11 @@
 #include "Ombrel850WindowFixture.h"
 
+#include "frmDevicePage.h"
+
+#include <QDialog>
+#include <QLineEdit>
 #include <QPushButton>
+#include <QTest>
 #include <gtest/gtest.h>
 
 namespace {
@@ -103,6 +108,35 @@ TEST_F(Ombrel850Window, ACommandLeftInTheQueueAtDisconnectIsNotSentAtTheNextConn
     Drain();
     for (const QString& sent : Sim.RequestLog())
         EXPECT_FALSE(sent.contains(QLatin1String("10,08,37"), Qt::CaseInsensitive)) << sent.toStdString();
+}
+
+// An energy preset beyond its register pair is refused by the value's caption, never cut to 32 bits.
+TEST_F(Ombrel850Window, APresetBeyondItsRegisterIsRefusedByItsCaption)
+{
+    OpenPage(0, QStringLiteral("Energy"));
+    auto* total = Win()->PageFrame->findChild<TDeviceClickLabel*>(QStringLiteral("RTEpin_S"));
+    ASSERT_TRUE(total);
+    for (const char* typed : { "99999999999 kWh", "12.5 kWh" }) {
+        SCOPED_TRACE(typed);
+        Form->CommandQueue.clear();
+        Asked->ClearAsked();
+        Asked->OnDialog([typed](QDialog& dialog) {
+            dialog.findChild<QLineEdit*>()->setText(QLatin1String(typed));
+            dialog.accept();
+        });
+        const bool refused = QLatin1String(typed).startsWith(QLatin1String("9"));
+        if (refused)
+            Asked->Answer(PromptAnswer::Ok);
+        QTest::mouseClick(total, Qt::LeftButton);
+        if (refused) {
+            EXPECT_EQ(Asked->Asked().last().Text,
+                QStringLiteral("Real Time Ep: '%1' does not fit the meter's register").arg(QLatin1String(typed)));
+            EXPECT_TRUE(Form->CommandQueue.isEmpty());
+        } else {
+            ASSERT_EQ(Form->CommandQueue.size(), 1);
+            EXPECT_TRUE(Form->CommandQueue[0].endsWith(",00,00,00,7D")) << Form->CommandQueue[0].toStdString();
+        }
+    }
 }
 
 } // namespace
