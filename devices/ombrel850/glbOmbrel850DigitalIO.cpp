@@ -6,8 +6,6 @@
 #include "glbOmbrel850Reads.h"
 #include "glbSettingsField.h"
 
-#include <type_traits>
-
 namespace Ombrel850 {
 
 namespace {
@@ -86,17 +84,11 @@ void DecodeEventAlarms(TFormOmbrel850Form& f, TWords w)
 
 QStringList BuildDigitalIOWrite(const TOmbrel850DigitalIOSettings& d, int modelIndex)
 {
-    using SettingsField::Take;
     using SettingsField::WordOf;
     const bool eightInputs = modelIndex <= 1;
     const int inputs = eightInputs ? 8 : 18;
     const QList<TKeyedDomain> domains = DigitalIODomains(modelIndex);
-    const auto take = [&domains](const QString& key, const auto& value) {
-        if constexpr (std::is_same_v<std::decay_t<decltype(value)>, int>)
-            return Take(DomainOf(domains, key), static_cast<std::int64_t>(value));
-        else
-            return Take(DomainOf(domains, key), value);
-    };
+    const auto take = [&domains](const QString& key, const auto& value) { return TakeField(domains, key, value); };
     const auto numbered = [](const char* stem, std::size_t n, const char* tail) {
         return QLatin1String(stem) + QString::number(n) + QLatin1String(tail);
     };

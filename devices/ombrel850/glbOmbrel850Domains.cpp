@@ -259,6 +259,16 @@ const TFieldDomain& DomainOf(const QList<TKeyedDomain>& domains, const QString& 
     throw std::logic_error("no domain for settings key " + key.toStdString());
 }
 
+std::int64_t TakeField(const QList<TKeyedDomain>& domains, const QString& key, const QString& text)
+{
+    return SettingsField::Take(DomainOf(domains, key), text);
+}
+
+std::int64_t TakeField(const QList<TKeyedDomain>& domains, const QString& key, int index)
+{
+    return SettingsField::Take(DomainOf(domains, key), std::int64_t { index });
+}
+
 void CheckSettingsFileValues(const IniFile& ini, int modelIndex)
 {
     const QString section = QLatin1String(SettingsSection);

@@ -35,6 +35,9 @@ QList<TKeyedDomain> HolidayDomains();
 
 // The domain of `key` in `domains`; a builder's key without one is a fault of this program.
 const TFieldDomain& DomainOf(const QList<TKeyedDomain>& domains, const QString& key);
+// The register value of the field `key` of `domains`: its text, or a list's item index.
+std::int64_t TakeField(const QList<TKeyedDomain>& domains, const QString& key, const QString& text);
+std::int64_t TakeField(const QList<TKeyedDomain>& domains, const QString& key, int index);
 
 // Every value of the device-settings file that a write would send, checked before any field is
 // taken: ESettingsFieldError names the key and the value. Keys the file lacks or leaves empty, and

@@ -10,7 +10,6 @@
 #include "glbTouText.h"
 
 #include <functional>
-#include <type_traits>
 
 namespace Ombrel850 {
 
@@ -39,13 +38,10 @@ template <class F> auto Named(const QString& field, F&& convert)
     }
 }
 
-// The register word of the field `key` of `domains`: a text or a list's item index.
+// The register word of the field `key` of `domains`.
 template <class V> std::uint16_t WordFor(const QList<TKeyedDomain>& domains, const QString& key, const V& value)
 {
-    if constexpr (std::is_same_v<V, int>)
-        return SettingsField::WordOf(SettingsField::Take(DomainOf(domains, key), static_cast<std::int64_t>(value)));
-    else
-        return SettingsField::WordOf(SettingsField::Take(DomainOf(domains, key), value));
+    return SettingsField::WordOf(TakeField(domains, key, value));
 }
 
 // An entry's three numbers as word fields, after `reduce` (digits only, or compacted parts).

@@ -6,7 +6,6 @@
 #include "glbOmbrel850Reads.h"
 
 #include <algorithm>
-#include <type_traits>
 
 using namespace cstOmbrel850;
 
@@ -30,13 +29,10 @@ QString Write(std::uint16_t start, std::initializer_list<std::uint16_t> words)
         + QStringLiteral(",%1").arg(2 * count, 2, 16, QLatin1Char('0')).toUpper() + Fields(words);
 }
 
-// The register word of the field `key` of `domains`: a text or a list's item index.
+// The register word of the field `key` of `domains`.
 template <class V> std::uint16_t WordFor(const QList<TKeyedDomain>& domains, const QString& key, const V& value)
 {
-    if constexpr (std::is_same_v<V, int>)
-        return WordOf(Take(Ombrel850::DomainOf(domains, key), static_cast<std::int64_t>(value)));
-    else
-        return WordOf(Take(Ombrel850::DomainOf(domains, key), value));
+    return WordOf(Ombrel850::TakeField(domains, key, value));
 }
 
 QString Numbered(const char* stem, std::size_t n, const char* tail = "")
@@ -79,7 +75,7 @@ TOmbrel850GeneralWrite BuildOmbrel850GeneralWrite(const TOmbrel850GeneralSetting
     const std::uint16_t parity1 = WordFor(d, QStringLiteral("Parity1"), g.Parity1);
     const std::uint16_t parity2 = WordFor(d, QStringLiteral("Parity2"), g.Parity2);
     const auto baud = [&d](const char* key, const QString& text) {
-        const std::int64_t rate = Take(Ombrel850::DomainOf(d, QLatin1String(key)), text);
+        const std::int64_t rate = Ombrel850::TakeField(d, QLatin1String(key), text);
         return WordOf(rate == 115200 ? 11520 : rate);
     };
     const std::uint16_t baud1 = baud("Baudrate1", g.Baudrate1);
