@@ -3,6 +3,7 @@
 #include "glbOmbrel850DataLog.h"
 #include "glbOmbrel850DigitalIO.h"
 #include "glbOmbrel850Domains.h"
+#include "glbOmbrel850Names.h"
 #include "glbOmbrel850Settings.h"
 #include "glbOmbrel850Tou.h"
 #include "glbOmbrel850Writes.h"
@@ -232,6 +233,38 @@ TEST(SettingsDomains, Ombrel850SettingsFileRefusesEveryValueOutsideItsDomain)
         CheckFile(c);
     TBuilderCase net2 = o.NetModule2();
     CheckFile(net2);
+}
+
+// The rules between fields that the domains alone do not give.
+TEST(SettingsDomains, Ombrel850RulesBetweenFields)
+{
+    Ombrel850Cases o;
+    o.Reset();
+    // A CT type not chosen leaves the meter's own; a text that is no item of the list is refused.
+    o.F.UserAndCtSettings.CTType.clear();
+    TBuilderCase user = o.UserAndCt();
+    EXPECT_EQ(user.Build(), QString());
+    EXPECT_FALSE(o.Built.join(' ').contains(QLatin1String("01,10,08,0D")));
+    o.F.UserAndCtSettings.CTType = "5A";
+    EXPECT_EQ(user.Build(), "CT Type: '5A' is not an item of the list");
+    EXPECT_TRUE(o.Built.isEmpty());
+
+    // An enabled alarm channel must watch an item, with a condition and an output chosen; a channel
+    // that is off sends the meter's "no choice" codes.
+    o.Reset();
+    TBuilderCase alarm = o.Alarm();
+    TOmbrel850AlarmSettings& a = o.F.AlarmSettings;
+    a.AlarmCondition[4] = a.AlarmOutputRO[4] = -1;
+    EXPECT_EQ(alarm.Build(), QString());
+    a.EnabledAlarmCh[4] = true;
+    EXPECT_EQ(alarm.Build(), "Alarm #5 Alarm Channel: no item is selected");
+    a.AlarmVarDataType[4] = Ombrel850::MonitorParameterName(o.Model, 0, false);
+    EXPECT_EQ(alarm.Build(), "Alarm #5 Setting: no item is selected");
+    a.AlarmCondition[4] = 1;
+    EXPECT_EQ(alarm.Build(), "Alarm #5 Output: no item is selected");
+    a.AlarmOutputRO[4] = 0;
+    EXPECT_EQ(alarm.Build(), QString());
+    EXPECT_FALSE(o.Built.isEmpty());
 }
 
 } // namespace
