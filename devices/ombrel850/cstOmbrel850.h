@@ -27,9 +27,6 @@ inline constexpr const char* OverLimitText = "Parameters are over limit. Writing
 inline constexpr const char* SendParametersText = "Are you sure you want to send these parameters to the device?";
 inline constexpr const char* DataLogBeingReadText
     = "The data log is being read. Please stop reading first if you want to go to other page!";
-// A field whose value its register cannot hold, or a list with nothing chosen.
-inline constexpr const char* DoesNotFitText = "%1: the value %2 does not fit the meter's register (%3~%4).";
-inline constexpr const char* NothingChosenText = "%1: nothing is chosen.";
 inline constexpr const char* RegistersWrongText
     = "The value of Registers is wrong. Please click the [Clear All] button, and try again.";
 

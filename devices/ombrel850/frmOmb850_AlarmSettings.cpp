@@ -76,6 +76,7 @@ TFrameOmb850_AlarmSettings::TFrameOmb850_AlarmSettings(TFormOmbrel850& owner)
     }
     ButtonSetAlarmSettings = new QPushButton(QStringLiteral("Update Device"), panel);
     ButtonSetAlarmSettings->setObjectName(QStringLiteral("ButtonSetAlarmSettings"));
+    MarkCommandControl(ButtonSetAlarmSettings);
     grid->addWidget(ButtonSetAlarmSettings, 12, 0, 1, 3, Qt::AlignLeft);
     connect(
         ButtonSetAlarmSettings, &QPushButton::clicked, this, &TFrameOmb850_AlarmSettings::ButtonSetAlarmSettingsClick);

@@ -142,6 +142,7 @@ TFrameOmb850_BaseSetting::TFrameOmb850_BaseSetting(TFormOmbrel850& owner)
     securityGrid->addWidget(EditPassword, 0, 1);
     ButtonChangePassword = new QPushButton(QStringLiteral("Change Password"), security);
     ButtonChangePassword->setObjectName(QStringLiteral("ButtonChangePassword"));
+    MarkCommandControl(ButtonChangePassword);
     securityGrid->addWidget(ButtonChangePassword, 1, 0, 1, 2);
     connect(ButtonChangePassword, &QPushButton::clicked, this, &TFrameOmb850_BaseSetting::ButtonChangePasswordClick);
 
@@ -234,6 +235,7 @@ TFrameOmb850_BaseSetting::TFrameOmb850_BaseSetting(TFormOmbrel850& owner)
 
     ButtonSetBaseSettings = new QPushButton(QStringLiteral("Update Device"), panel);
     ButtonSetBaseSettings->setObjectName(QStringLiteral("ButtonSetBaseSettings"));
+    MarkCommandControl(ButtonSetBaseSettings);
     grid->addWidget(ButtonSetBaseSettings, 5, 0, 1, 2, Qt::AlignLeft);
     connect(ButtonSetBaseSettings, &QPushButton::clicked, this, &TFrameOmb850_BaseSetting::ButtonSetBaseSettingsClick);
     AddWidthReference();

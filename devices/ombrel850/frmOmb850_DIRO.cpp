@@ -56,6 +56,7 @@ TFrameOmbrel850DIROPage::TFrameOmbrel850DIROPage(TFormOmbrel850& owner, int inpu
         relayGrid->addWidget(LabelRO[k], row, column + 1);
         SpeedRO[k] = new QPushButton(QStringLiteral("Control"), relayPanel);
         SpeedRO[k]->setObjectName(QStringLiteral("SpeedRO%1").arg(n));
+        MarkCommandControl(SpeedRO[k]);
         relayGrid->addWidget(SpeedRO[k], row, column + 2);
         connect(SpeedRO[k], &QPushButton::clicked, this, [this, n] { SpeedROClick(n); });
     }

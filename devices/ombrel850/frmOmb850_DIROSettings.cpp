@@ -93,6 +93,7 @@ TFrameOmbrel850DIROSettingsPage::TFrameOmbrel850DIROSettingsPage(TFormOmbrel850&
         diGrid->addWidget(ComboBoDIUnits[k], row, 6);
         ButtonClearDI[k] = new QPushButton(QStringLiteral("Clear DI%1").arg(n), diGroup);
         ButtonClearDI[k]->setObjectName(QStringLiteral("ButtonClearDI%1").arg(n));
+        MarkCommandControl(ButtonClearDI[k]);
         diGrid->addWidget(ButtonClearDI[k], row, 7);
         connect(ComboDIType[k], &QComboBox::activated, this, [this, n] { ComboDITypeChange(n); });
         connect(ButtonClearDI[k], &QPushButton::clicked, this, [this, n] { ButtonClearDIClick(n); });
@@ -143,6 +144,7 @@ TFrameOmbrel850DIROSettingsPage::TFrameOmbrel850DIROSettingsPage(TFormOmbrel850&
 
     ButtonSetDIROSettings = new QPushButton(QStringLiteral("Update Device"), panel);
     ButtonSetDIROSettings->setObjectName(QStringLiteral("ButtonSetDIROSettings"));
+    MarkCommandControl(ButtonSetDIROSettings);
     grid->addWidget(ButtonSetDIROSettings, 2, 0, Qt::AlignLeft);
     connect(ButtonSetDIROSettings, &QPushButton::clicked, this,
         &TFrameOmbrel850DIROSettingsPage::ButtonSetDIROSettingsClick);

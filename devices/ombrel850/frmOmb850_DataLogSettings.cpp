@@ -107,6 +107,7 @@ TFrameOmb850_DataLogSettings::TFrameOmb850_DataLogSettings(TFormOmbrel850& owner
 
     ButtonUpdate = new QPushButton(QStringLiteral("Update Device"), panel);
     ButtonUpdate->setObjectName(QStringLiteral("ButtonUpdate"));
+    MarkCommandControl(ButtonUpdate);
     grid->addWidget(ButtonUpdate, 5, 2, Qt::AlignRight);
 
     connect(TrackBar, &QSlider::valueChanged, this, &TFrameOmb850_DataLogSettings::TrackBarChange);

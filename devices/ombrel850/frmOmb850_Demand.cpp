@@ -106,6 +106,7 @@ TFrameOmbrel850Demand::TFrameOmbrel850Demand(TFormOmbrel850& owner, bool full)
     AddUserCombo(strip);
     ButtonClearDema = new QPushButton(QStringLiteral("Clear Demand"), strip);
     ButtonClearDema->setObjectName(QStringLiteral("ButtonClearDema"));
+    MarkCommandControl(ButtonClearDema);
     static_cast<QGridLayout*>(strip->layout())->addWidget(ButtonClearDema, 0, 4);
     connect(ButtonClearDema, &QPushButton::clicked, this, [this] { ButtonClearDemaClick(); });
     panel(QStringLiteral("Panel4"), "u");

@@ -31,6 +31,7 @@ const TQuantity Quantities[3] = { { "Ep", 0x2500, 56 }, { "Eq", 0x2B00, 58 }, { 
 const char* const Rows[4] = { "A", "B", "C", "S" };
 const char* const Columns[5] = { "Total", "T1", "T2", "T3", "T4" };
 const char* const ColumnCaptions[5] = { "Total", "Sharp", "Peak", "Valley", "Normal" };
+const char* const PresetCaptionProperty = "presetCaption";
 // Rows of the incoming TOU block in register order: total, A, B, C.
 const char* const TouRows[4] = { "S", "A", "B", "C" };
 
@@ -74,6 +75,7 @@ TFrameOmb850_Energy::TFrameOmb850_Energy(TFormOmbrel850& owner)
     AddUserCombo(strip);
     ButtonClearEnergy = new QPushButton(QStringLiteral("Clear Energy"), strip);
     ButtonClearEnergy->setObjectName(QStringLiteral("ButtonClearEnergy"));
+    MarkCommandControl(ButtonClearEnergy);
     static_cast<QGridLayout*>(strip->layout())->addWidget(ButtonClearEnergy, 0, 4);
     connect(ButtonClearEnergy, &QPushButton::clicked, this, [this] { ButtonClearEnergyClick(); });
     grid->addWidget(strip, 3, 0, 1, 5);
@@ -119,6 +121,8 @@ QGroupBox* TFrameOmb850_Energy::RealTimeGroup(const QString& name, const char* s
             value->setMinimumWidth(130);
             value->setToolTip(QStringLiteral("Click and modify it!"));
             MarkAsValue(value);
+            // The field a preset names when its value is refused.
+            value->setProperty(PresetCaptionProperty, box->title() + QLatin1Char(' ') + captionText);
             connect(value, &TDeviceClickLabel::Clicked, this, [this, valueName] { PresetClick(valueName); });
             grid->addWidget(caption, r, 2 * q);
             grid->addWidget(value, r, 2 * q + 1);
@@ -155,6 +159,8 @@ QGroupBox* TFrameOmb850_Energy::TouGroup(const QString& name, const char* period
             if (current) {
                 auto* click = new TDeviceClickLabel(box);
                 click->setToolTip(QStringLiteral("Click and modify it!"));
+                click->setProperty(PresetCaptionProperty,
+                    QStringLiteral("%1 %2 %3").arg(box->title(), caption->text(), QLatin1String(ColumnCaptions[c])));
                 connect(click, &TDeviceClickLabel::Clicked, this, [this, valueName] { PresetClick(valueName); });
                 value = click;
             } else {
@@ -400,7 +406,7 @@ void TFrameOmb850_Energy::PresetClick(const QString& name)
         return;
     std::int32_t value = 0;
     try {
-        value = ParseEnergyText(text);
+        value = Ombrel850::TakeEnergyPreset(label->property(PresetCaptionProperty).toString(), text);
     } catch (const std::exception& e) {
         Prompts::Message(PromptIcon::Error, QStringLiteral("Error"), QString::fromUtf8(e.what()));
         return;

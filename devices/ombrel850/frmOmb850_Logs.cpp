@@ -98,6 +98,7 @@ TFrameOmb850_SOE::TFrameOmb850_SOE(TFormOmbrel850& owner)
     QFrame* panel = AddBottomPanel(this, QStringLiteral("PanelPointer"), QStringLiteral("Newest SOE Record No."),
         QStringLiteral("LabelSOENewestPointer"), LabelSOENewestPointer, row);
     ButtonClearSOE = AddButton(panel, row, "ButtonClearSOE", "Clear SOE");
+    MarkCommandControl(ButtonClearSOE);
     ButtonSave = AddSaveButton(panel, ListViewSOE);
     row->addWidget(ButtonSave);
     connect(ButtonClearSOE, &QPushButton::clicked, this, &TFrameOmb850_SOE::ButtonClearSOEClick);
@@ -158,6 +159,7 @@ TFrameOmb850_Alarm::TFrameOmb850_Alarm(TFormOmbrel850& owner)
     QFrame* panel = AddBottomPanel(this, QStringLiteral("Panel19"), QStringLiteral("Newest Alarm Record No."),
         QStringLiteral("LabelAlarmPointer"), LabelAlarmPointer, row);
     ButtonClearAlarm = AddButton(panel, row, "ButtonClearAlarm", "Clear Alarm");
+    MarkCommandControl(ButtonClearAlarm);
     ButtonSave = AddSaveButton(panel, ListViewAlarm);
     row->addWidget(ButtonSave);
     connect(ButtonClearAlarm, &QPushButton::clicked, this, &TFrameOmb850_Alarm::ButtonClearAlarmClick);
@@ -217,6 +219,7 @@ TFrameOmb850_Event::TFrameOmb850_Event(TFormOmbrel850& owner)
     QFrame* panel = AddBottomPanel(this, QStringLiteral("PanelPointer"), QStringLiteral("Newest Record No."),
         QStringLiteral("LabelAlarmPointer"), LabelAlarmPointer, row);
     ButtonClearEvent = AddButton(panel, row, "ButtonClearEvent", "Clear Event");
+    MarkCommandControl(ButtonClearEvent);
     ButtonSave = AddSaveButton(panel, ListViewEvent);
     row->addWidget(ButtonSave);
     RadioNewest20 = new QRadioButton(QStringLiteral("Newest 20 Records"), panel);

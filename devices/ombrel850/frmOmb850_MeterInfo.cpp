@@ -2,12 +2,14 @@
 
 #include "FormatSettings.h"
 #include "Prompts.h"
+#include "cstOmbrel850.h"
 #include "frmOmbrel850.h"
 #include "frmOmbrel850Form.h"
 #include "glbMain.h"
 #include "glbNetModule.h"
 #include "glbOmbrel850Decode.h"
 #include "glbOmbrel850Format.h"
+#include "glbSettingsField.h"
 
 #include <QDateEdit>
 #include <QFrame>
@@ -109,6 +111,8 @@ TFrameOmb850_MeterInfo::TFrameOmb850_MeterInfo(TFormOmbrel850& owner)
     DatePickerCustomTime = new QDateEdit(QDate::currentDate(), choice);
     DatePickerCustomTime->setObjectName(QStringLiteral("DatePickerCustomTime"));
     DatePickerCustomTime->setCalendarPopup(true);
+    // The meter's clock counts the years of this century only.
+    DatePickerCustomTime->setDateRange(QDate(2000, 1, 1), QDate(2099, 12, 31));
     DatePickerCustomTime->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
     TimePickerCustomTime = new QTimeEdit(QTime::currentTime(), choice);
     TimePickerCustomTime->setObjectName(QStringLiteral("TimePickerCustomTime"));
@@ -120,6 +124,7 @@ TFrameOmb850_MeterInfo::TFrameOmb850_MeterInfo(TFormOmbrel850& owner)
     const auto button = [clock](const char* name, const char* text) {
         auto* b = new QPushButton(QString::fromLatin1(text), clock);
         b->setObjectName(QLatin1String(name));
+        MarkCommandControl(b);
         return b;
     };
     ButtonCaliClock = button("ButtonCaliClock", "Set Device Clock");
@@ -300,7 +305,10 @@ void TFrameOmb850_MeterInfo::ShowClock(std::uint16_t, const QList<std::uint16_t>
 
 QString TFrameOmb850_MeterInfo::PickerDateFields(const QDate& date)
 {
-    return WordHexFields(static_cast<std::uint16_t>(date.year() % 100))
+    // The year in the century: a year of another century would set a wrong one.
+    const std::int64_t year = SettingsField::Take(
+        FieldDomain::Whole(QStringLiteral("Device Clock"), 2000, 2099), std::int64_t { date.year() });
+    return WordHexFields(static_cast<std::uint16_t>(year % 100))
         + WordHexFields(static_cast<std::uint16_t>(date.month()))
         + WordHexFields(static_cast<std::uint16_t>(date.day()));
 }
@@ -322,9 +330,14 @@ void TFrameOmb850_MeterInfo::ButtonCaliClockClick()
 {
     if (!Confirmed(QStringLiteral("Are you sure you want to set device clock?")))
         return;
-    if (RadioButtonCustomTime->isChecked())
-        Form().QueueRequests({ CustomClockWrite(DatePickerCustomTime->date(), TimePickerCustomTime->time()) });
-    else
+    if (RadioButtonCustomTime->isChecked()) {
+        try {
+            Form().QueueRequests({ CustomClockWrite(DatePickerCustomTime->date(), TimePickerCustomTime->time()) });
+        } catch (const EConvertError& e) {
+            Prompts::Message(
+                PromptIcon::Error, QString::fromLatin1(cstOmbrel850::ErrorCaption), QString::fromUtf8(e.what()));
+        }
+    } else
         Form().ClockSyncPending = true;
 }
 

@@ -103,8 +103,10 @@ TFrameOmb850_NetModuleSettings::TFrameOmb850_NetModuleSettings(TFormOmbrel850& o
 
     ButtonUpdate = new QPushButton(QStringLiteral("Update Device"), panel);
     ButtonUpdate->setObjectName(QStringLiteral("ButtonUpdate"));
+    MarkCommandControl(ButtonUpdate);
     ButtonResetInitiallization = new QPushButton(QStringLiteral("Restore to Defaults"), panel);
     ButtonResetInitiallization->setObjectName(QStringLiteral("ButtonResetInitiallization"));
+    MarkCommandControl(ButtonResetInitiallization);
     GridOf(panel)->addWidget(ButtonUpdate, 2, 0, Qt::AlignLeft);
     GridOf(panel)->addWidget(ButtonResetInitiallization, 2, 1, Qt::AlignLeft);
     connect(ButtonUpdate, &QPushButton::clicked, this, &TFrameOmb850_NetModuleSettings::ButtonUpdateClick);
@@ -255,6 +257,7 @@ TFrameOmb850_NetModuleSettings2::TFrameOmb850_NetModuleSettings2(TFormOmbrel850&
 
     ButtonUpdate = new QPushButton(QStringLiteral("Update Device"), panel);
     ButtonUpdate->setObjectName(QStringLiteral("ButtonUpdate"));
+    MarkCommandControl(ButtonUpdate);
     GridOf(panel)->addWidget(ButtonUpdate, 1, 0, Qt::AlignLeft);
     connect(ButtonUpdate, &QPushButton::clicked, this, &TFrameOmb850_NetModuleSettings2::ButtonUpdateClick);
     AddWidthReference();

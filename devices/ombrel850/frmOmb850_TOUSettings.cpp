@@ -181,8 +181,10 @@ TFrameOmb850_TOUSettings::TFrameOmb850_TOUSettings(TFormOmbrel850& owner)
 
     ButtonTOUSetting = new QPushButton(QStringLiteral("Update Device"), panel3);
     ButtonTOUSetting->setObjectName(QStringLiteral("ButtonTOUSetting"));
+    MarkCommandControl(ButtonTOUSetting);
     ButtonResetInitiallization = new QPushButton(QStringLiteral("Restore to Defaults"), panel3);
     ButtonResetInitiallization->setObjectName(QStringLiteral("ButtonResetInitiallization"));
+    MarkCommandControl(ButtonResetInitiallization);
     grid3->addWidget(ButtonTOUSetting, 2, 0, Qt::AlignLeft);
     grid3->addWidget(ButtonResetInitiallization, 2, 1, Qt::AlignLeft);
     connect(ButtonTOUSetting, &QPushButton::clicked, this, &TFrameOmb850_TOUSettings::ButtonTOUSettingClick);

@@ -67,6 +67,7 @@ TFrameOmb850_TenYearHoliday::TFrameOmb850_TenYearHoliday(TFormOmbrel850& owner)
     }
     ButtonUpdateDevice = new QPushButton(QStringLiteral("Update Device"), panel);
     ButtonUpdateDevice->setObjectName(QStringLiteral("ButtonUpdateDevice"));
+    MarkCommandControl(ButtonUpdateDevice);
     grid->addWidget(ButtonUpdateDevice, 6, 0, Qt::AlignLeft);
     connect(CheckHoliSetEnable, &QCheckBox::toggled, this, &TFrameOmb850_TenYearHoliday::CheckHoliSetEnableClick);
     connect(ButtonHolidaySetting, &QPushButton::clicked, this, &TFrameOmb850_TenYearHoliday::ButtonHolidaySettingClick);

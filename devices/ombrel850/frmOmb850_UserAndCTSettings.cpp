@@ -105,8 +105,10 @@ TFrameOmb850_UserAndCTSettings::TFrameOmb850_UserAndCTSettings(TFormOmbrel850& o
 
     ButtonSetUserSettings = new QPushButton(QStringLiteral("Update Device"), panel);
     ButtonSetUserSettings->setObjectName(QStringLiteral("ButtonSetUserSettings"));
+    MarkCommandControl(ButtonSetUserSettings);
     ButtonResetInitiallization = new QPushButton(QStringLiteral("Restore to Defaults"), panel);
     ButtonResetInitiallization->setObjectName(QStringLiteral("ButtonResetInitiallization"));
+    MarkCommandControl(ButtonResetInitiallization);
     grid->addWidget(ButtonSetUserSettings, 3, 0, Qt::AlignLeft);
     grid->addWidget(ButtonResetInitiallization, 3, 1, Qt::AlignLeft);
     connect(ButtonSetUserSettings, &QPushButton::clicked, this,

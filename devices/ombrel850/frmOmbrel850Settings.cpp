@@ -4,6 +4,7 @@
 #include "Prompts.h"
 #include "cstOmbrel850.h"
 #include "glbOmbrel850Settings.h"
+#include "glbSettingsField.h"
 #include "glbSettingsFileValues.h"
 
 #include <QFile>
@@ -13,7 +14,15 @@
 bool TFormOmbrel850Form::ImportSettingsFile(const QString& fileName)
 {
     const IniFile ini(fileName);
-    if (!Ombrel850::ReadSettingsFile(ini, *this)) {
+    bool read = false;
+    try {
+        read = Ombrel850::ReadSettingsFile(ini, *this, ModelIndex);
+    } catch (const ESettingsFieldError& e) {
+        Prompts::Message(
+            PromptIcon::Error, QString::fromLatin1(cstOmbrel850::ErrorCaption), QString::fromStdString(e.what()));
+        return false;
+    }
+    if (!read) {
         Prompts::Message(PromptIcon::Error, QString::fromLatin1(cstOmbrel850::ErrorCaption),
             QString::fromLatin1(cstOmbrel850::ForeignSettingsFile).arg(fileName));
         return false;

@@ -2,6 +2,7 @@
 
 #include "Ombrel850Fields.h"
 #include "glbMain.h"
+#include "glbOmbrel850Domains.h"
 #include "glbOmbrel850Format.h"
 #include "glbSettingsField.h"
 
@@ -469,19 +470,22 @@ TOmbrel850DataLogWrite BuildOmbrel850DataLogWrite(
     TOmbrel850DataLogWrite out;
     out.StartTime = s.StartTime;
     // Every field first: nothing may be queued unless all of it can be written.
-    const int registers
-        = static_cast<int>(SettingsField::Integer(s.Registers, QStringLiteral("Registers"), 0, MaxItemRegisters));
-    const int sectors = static_cast<int>(SettingsField::Integer(s.Sectors, QStringLiteral("Sectors"), 0, 255));
-    const std::uint16_t interval = SettingsField::Word(s.Interval, QStringLiteral("Interval"));
-    int mode = s.LoggingTimer;
-    if (s.LoggingTimer == 0 && s.ScheduledMode) {
+    const QList<TKeyedDomain> d = DataLogDomains(log);
+    const auto take = [&d, log](const char* name, const QString& text) {
+        return SettingsField::Take(DomainOf(d, QStringLiteral("Log%1_").arg(log) + QLatin1String(name)), text);
+    };
+    const int registers = static_cast<int>(take("Registers", s.Registers));
+    const int sectors = static_cast<int>(take("Sectors", s.Sectors));
+    const std::uint16_t interval = SettingsField::WordOf(take("Interval", s.Interval));
+    int mode = static_cast<int>(SettingsField::Take(
+        DomainOf(d, QStringLiteral("Log%1_LoggingTimer").arg(log)), static_cast<std::int64_t>(s.LoggingTimer)));
+    if (mode == 0 && s.ScheduledMode) {
         mode = 2;
-        const auto hour = SettingsField::Integer(s.ScheduledHour, QStringLiteral("Hour"), 0, 23);
-        const auto minute = SettingsField::Integer(s.ScheduledMinute, QStringLiteral("Min"), 0, 59);
-        out.StartTime = (hour * 3600 + minute * 60) / 86400.0;
+        const std::int64_t hour = take("ScheduledHour", s.ScheduledHour);
+        const std::int64_t minute = take("ScheduledMinute", s.ScheduledMinute);
+        out.StartTime = static_cast<double>(hour * 3600 + minute * 60) / 86400.0;
     }
-    const std::uint16_t modeWord
-        = static_cast<std::uint16_t>(SettingsField::Checked(mode, QStringLiteral("Logging mode"), 0, 0xFFFF));
+    const auto modeWord = static_cast<std::uint16_t>(mode);
     QString timing;
     for (const auto& [date, time] : { std::pair { s.StartDate, out.StartTime }, std::pair { s.EndDate, s.EndTime } }) {
         const QDate d = DataLogDateTime(date).date();

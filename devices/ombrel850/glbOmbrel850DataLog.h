@@ -63,8 +63,8 @@ void DecodeDataLogTiming(TOmbrel850Fields& f, int log, std::span<const std::uint
 
 // The write of one log's settings: header, register list, timing, then their read-backs. Every
 // field is converted and checked before a request is laid out (the meter erases its logs when it
-// takes the header): a text that is no whole number, more than 114 item registers, a byte field
-// above 255 or a date it cannot hold throws EConvertError. RegistersWrong: the item list holds
+// takes the header): a value outside its field's domain (DataLogDomains) throws ESettingsFieldError
+// naming the field, a date the meter cannot hold throws EConvertError. RegistersWrong: the item list holds
 // another number of registers than the settings say, and nothing is to be written.
 struct TOmbrel850DataLogWrite {
     bool RegistersWrong = false;

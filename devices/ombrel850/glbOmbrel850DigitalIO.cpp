@@ -1,6 +1,7 @@
 #include "glbOmbrel850DigitalIO.h"
 
 #include "frmOmbrel850Form.h"
+#include "glbOmbrel850Domains.h"
 #include "glbOmbrel850Format.h"
 #include "glbOmbrel850Reads.h"
 #include "glbSettingsField.h"
@@ -83,49 +84,53 @@ void DecodeEventAlarms(TFormOmbrel850Form& f, TWords w)
 
 QStringList BuildDigitalIOWrite(const TOmbrel850DigitalIOSettings& d, int modelIndex)
 {
-    using namespace SettingsField;
+    using SettingsField::WordOf;
     const bool eightInputs = modelIndex <= 1;
     const int inputs = eightInputs ? 8 : 18;
+    const QList<TKeyedDomain> domains = DigitalIODomains(modelIndex);
+    const auto take = [&domains](const QString& key, const auto& value) { return TakeField(domains, key, value); };
+    const auto numbered = [](const char* stem, std::size_t n, const char* tail) {
+        return QLatin1String(stem) + QString::number(n) + QLatin1String(tail);
+    };
 
     // Every field first: a write reaches the meter whole or not at all.
     std::uint32_t typeBits = 0;
     QList<std::uint16_t> pulses;
     QList<std::uint16_t> dimensions;
     QList<std::uint16_t> units;
-    for (int n = 1; n <= inputs; ++n) {
-        const auto k = static_cast<std::size_t>(n - 1);
-        if (d.DIType[k] == 1)
+    for (std::size_t n = 1; n <= static_cast<std::size_t>(inputs); ++n) {
+        const std::size_t k = n - 1;
+        if (take(numbered("DI", n, "Type"), d.DIType[k]) == 1)
             typeBits |= 1u << k;
-        pulses += Word(d.DIPulse[k], QStringLiteral("DI%1 Pulse").arg(n));
-        dimensions += static_cast<std::uint16_t>(
-            Scaled(d.DIdimension[k], QStringLiteral("DI%1 Unit Value").arg(n), 100.0, 0, 0xFFFF));
-        // No unit chosen goes out as code 0, which the meter shows without a unit.
-        units += static_cast<std::uint16_t>(Checked(d.DIUnits[k] + 1LL, QStringLiteral("DI%1 Unit").arg(n), 0, 0xFFFF));
+        pulses += WordOf(take(numbered("DI", n, "Pulse"), d.DIPulse[k]));
+        dimensions += WordOf(take(numbered("DI", n, "dimension"), d.DIdimension[k]));
+        // The register holds the unit code from 1; no unit (-1) goes back as the meter's 0.
+        units += WordOf(take(numbered("DI", n, "Units"), d.DIUnits[k]) + 1);
     }
     std::uint16_t roTypes = 0;
     std::uint16_t roModes = 0;
-    for (std::size_t r = 0; r < 4; ++r) {
-        if (d.ROType[r] == 1)
-            roTypes |= static_cast<std::uint16_t>(1u << r);
-        if (d.ROOutMode[r] == 1)
-            roModes |= static_cast<std::uint16_t>(1u << r);
+    for (std::size_t r = 1; r <= 4; ++r) {
+        if (take(numbered("RO", r, "Type"), d.ROType[r - 1]) == 1)
+            roTypes |= static_cast<std::uint16_t>(1u << (r - 1));
+        if (take(numbered("RO", r, "OutMode"), d.ROOutMode[r - 1]) == 1)
+            roModes |= static_cast<std::uint16_t>(1u << (r - 1));
     }
-    const std::uint16_t pulseWidth = Word(d.ROPulseWidth, QStringLiteral("RO Pulse Width"));
+    const std::uint16_t pulseWidth = WordOf(take(QStringLiteral("ROPulseWidth"), d.ROPulseWidth));
     std::uint16_t enables = 0;
     std::uint16_t relays1to8 = 0;
     std::uint16_t relays9to12 = 0;
     for (std::size_t k = 0; k < 12; ++k) {
         if (d.EventAlarmCh[k])
             enables |= static_cast<std::uint16_t>(1u << k);
-        // Nothing chosen would spill into the next event's bits.
-        const int relay = Choice(d.EventAlarmOutputRO[k], QStringLiteral("System Event Alarm %1 Output").arg(k + 1));
-        const unsigned field = relay >= 1 && relay <= 3 ? static_cast<unsigned>(relay) : 0u;
+        // Two bits per event: a relay outside the list would spill into the next event's bits.
+        const auto relay
+            = static_cast<unsigned>(take(numbered("EventAlarmOutputRO_", k + 1, ""), d.EventAlarmOutputRO[k]));
         if (k < 8)
-            relays1to8 |= static_cast<std::uint16_t>(field << (2 * k));
+            relays1to8 |= static_cast<std::uint16_t>(relay << (2 * k));
         else
-            relays9to12 |= static_cast<std::uint16_t>(field << (2 * (k - 8)));
+            relays9to12 |= static_cast<std::uint16_t>(relay << (2 * (k - 8)));
     }
-    const std::uint16_t outputTime = Word(d.ROOutPutTime, QStringLiteral("RO Alarm Output Time"));
+    const std::uint16_t outputTime = WordOf(take(QStringLiteral("ROOutPutTime"), d.ROOutPutTime));
 
     QList<std::uint16_t> diBlock;
     diBlock += static_cast<std::uint16_t>(typeBits & 0xFFFF);

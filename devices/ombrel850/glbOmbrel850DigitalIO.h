@@ -30,9 +30,8 @@ void ApplyDiKinds(TFormOmbrel850Form& form, int inputs);
 
 // The DI write (25 registers at 0x080F on model index 0-1, 56 at 0x08B9 on 2-3), the relay write
 // (0x0828), the event write (0x082D), then the read-backs. Every field is converted and checked
-// before anything is laid out: a text that is no number, a pulse count beyond 65535, a unit value
-// beyond 655.35, a pulse width or output time beyond its register and an event relay with nothing
-// chosen throw (EConvertError) and give no request.
+// before anything is laid out: a value outside its field's domain (DigitalIODomains) throws
+// ESettingsFieldError naming the field and gives no request.
 QStringList BuildDigitalIOWrite(const TOmbrel850DigitalIOSettings& d, int modelIndex);
 
 // "01,10,08,38,00,01,02,..." / "01,10,08,39,...": the request that clears the counter of DI n

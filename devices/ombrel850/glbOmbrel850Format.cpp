@@ -3,6 +3,7 @@
 #include "FormatSettings.h"
 #include "cstOmbrel850.h"
 #include "glbMain.h"
+#include "glbSettingsField.h"
 
 #include <bit>
 #include <cmath>
@@ -165,15 +166,19 @@ QString FormatApparentEnergy(std::uint16_t high, std::uint16_t low)
     return EnergyText(high, low, UnitKvah);
 }
 
-std::int32_t ParseEnergyText(const QString& text)
+std::int32_t TakeEnergyPreset(const QString& caption, const QString& text)
 {
-    const double tenths = std::nearbyint(ParseFloatWithUnit(text) * 10.0);
-    if (!std::isfinite(tenths) || tenths < std::numeric_limits<std::int32_t>::min()
-        || tenths > std::numeric_limits<std::int32_t>::max())
-        throw EConvertError(QStringLiteral("'%1' is out of range: the meter holds -214748364.8 to 214748364.7.")
-                                .arg(text.trimmed())
-                                .toStdString());
-    return static_cast<std::int32_t>(tenths);
+    // Tenths of the unit in a signed register pair.
+    const TFieldDomain domain
+        = FieldDomain::Decimal(caption, 10, FieldDomain::SignedLongMin, FieldDomain::SignedLongMax);
+    return static_cast<std::int32_t>(SettingsField::TakeConverted(domain, text, [&text]() -> std::int64_t {
+        const double tenths = std::nearbyint(ParseFloatWithUnit(text) * 10.0);
+        // Far beyond the register: refused by the register's range without a cast that overflows.
+        if (!std::isfinite(tenths) || std::fabs(tenths) > 1e15)
+            return std::signbit(tenths) ? std::numeric_limits<std::int64_t>::min()
+                                        : std::numeric_limits<std::int64_t>::max();
+        return static_cast<std::int64_t>(tenths);
+    }));
 }
 
 } // namespace Ombrel850

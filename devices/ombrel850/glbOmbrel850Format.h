@@ -41,8 +41,9 @@ QString FormatReactiveEnergy(std::uint16_t high, std::uint16_t low);
 QString FormatApparentEnergy(std::uint16_t high, std::uint16_t low);
 
 // An energy text (a number, optionally followed by its unit) in tenths, the nearest integer with
-// halves to even: the raw value of an initial-energy write. Throws EConvertError for a text that
-// is no number and for a value beyond the signed 32-bit register pair.
-std::int32_t ParseEnergyText(const QString& text);
+// halves to even: the raw value of the preset of the energy value `caption` names. A text that is
+// no number, or a value beyond the signed 32-bit register pair, throws ESettingsFieldError naming
+// the caption.
+std::int32_t TakeEnergyPreset(const QString& caption, const QString& text);
 
 } // namespace Ombrel850

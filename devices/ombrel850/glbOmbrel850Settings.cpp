@@ -3,6 +3,7 @@
 #include "FormatSettings.h"
 #include "IniFile.h"
 #include "frmDeviceLogic.h"
+#include "glbOmbrel850Domains.h"
 
 #include <cmath>
 
@@ -120,10 +121,13 @@ void WriteSettingsFile(IniFile& ini, TOmbrel850Fields& fields)
     }
 }
 
-bool ReadSettingsFile(const IniFile& ini, TOmbrel850Fields& fields)
+bool ReadSettingsFile(const IniFile& ini, TOmbrel850Fields& fields, int modelIndex)
 {
     if (!ini.SectionExists(QLatin1String(SettingsSection)))
         return false;
+    // Every value a write would send is checked before any field changes: a refused file leaves
+    // the settings as they were.
+    CheckSettingsFileValues(ini, modelIndex);
     for (const TOmbrel850SettingKey& key : Ombrel850SettingKeys(fields)) {
         const QString section = QLatin1String(key.Section);
         // The address is the device's own, never taken from a file.

@@ -18,8 +18,9 @@ inline constexpr const char* SettingsSection = "Ombrel850";
 void WriteSettingsFile(IniFile& ini, TOmbrel850Fields& fields);
 // False, and nothing changed, when the file has no section "Ombrel850". Otherwise every key but
 // "Address" is read (a missing or unreadable value gives its type's default) and the five module
-// address texts are padded in front to 15 characters.
-bool ReadSettingsFile(const IniFile& ini, TOmbrel850Fields& fields);
+// address texts are padded in front to 15 characters. A value that a write of the meter of
+// `modelIndex` would refuse throws ESettingsFieldError naming key and value, and nothing is taken.
+bool ReadSettingsFile(const IniFile& ini, TOmbrel850Fields& fields, int modelIndex);
 // The pulse-input log columns: name, category, ratio and unit of each DI; a state input has no name.
 QList<TPulseInputColumn> PulseInputColumnsOf(const TOmbrel850Fields& fields);
 

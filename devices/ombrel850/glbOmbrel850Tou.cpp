@@ -4,6 +4,7 @@
 #include "cstOmbrel850Tou.h"
 #include "frmOmbrel850Form.h"
 #include "glbMain.h"
+#include "glbOmbrel850Domains.h"
 #include "glbSettingsField.h"
 #include "glbTouBlocks.h"
 #include "glbTouText.h"
@@ -37,9 +38,10 @@ template <class F> auto Named(const QString& field, F&& convert)
     }
 }
 
-std::uint16_t Word(const QString& text, const QString& field)
+// The register word of the field `key` of `domains`.
+template <class V> std::uint16_t WordFor(const QList<TKeyedDomain>& domains, const QString& key, const V& value)
 {
-    return SettingsField::Word(text, field);
+    return SettingsField::WordOf(TakeField(domains, key, value));
 }
 
 // An entry's three numbers as word fields, after `reduce` (digits only, or compacted parts).
@@ -279,47 +281,46 @@ QStringList BuildOmbrel850TouWrite(TOmbrel850TouSettings& t, const TOmbrel850Tou
     if (t.BalanceHour.isEmpty())
         t.BalanceHour = QStringLiteral("0");
 
-    const QList<std::uint16_t> header = { Word(t.YearTimeZoneNo, QStringLiteral("YearTimeZoneNo.")),
-        Word(t.DailyMeterNo, QStringLiteral("DailyMeterNo.")), Word(t.DailyNo, QStringLiteral("DailyNo.")),
-        Word(t.TariffNo, QStringLiteral("TariffNo.")), days, Word(t.WeekendNo, QStringLiteral("WeekendNo.")),
-        Word(t.SpecialDayNo, QStringLiteral("SpecialDayNo.")),
-        SettingsField::Choice(t.BalanceType, QStringLiteral("BalanceType")),
-        Word(t.BalanceDay, QStringLiteral("BalanceDay")), Word(t.BalanceHour, QStringLiteral("BalanceHour")),
-        static_cast<std::uint16_t>(t.TOUEnable ? 1 : 0), static_cast<std::uint16_t>(t.ResetInitialization ? 1 : 0) };
+    const QList<TKeyedDomain> td = TouDomains();
+    const auto w = [&td](const char* key, const auto& value) { return WordFor(td, QLatin1String(key), value); };
+    const QList<std::uint16_t> header = { w("YearTimeZoneNo.", t.YearTimeZoneNo), w("DailyMeterNo.", t.DailyMeterNo),
+        w("DailyNo.", t.DailyNo), w("TariffNo.", t.TariffNo), days, w("WeekendNo.", t.WeekendNo),
+        w("SpecialDayNo.", t.SpecialDayNo), w("BalanceType", t.BalanceType), w("BalanceDay", t.BalanceDay),
+        w("BalanceHour", t.BalanceHour), static_cast<std::uint16_t>(t.TOUEnable ? 1 : 0),
+        static_cast<std::uint16_t>(t.ResetInitialization ? 1 : 0) };
 
     QString seasons;
     for (int n = 1; n <= 14; ++n)
-        seasons += EntryFields(t.TimeZone[static_cast<std::size_t>(n - 1)], Key("TimeZone", n), &DigitsOnlyText);
+        seasons += EntryFields(
+            t.TimeZone[static_cast<std::size_t>(n - 1)], QStringLiteral("TOU Seasons #%1").arg(n), &DigitsOnlyText);
     QStringList schedules;
     for (int s = 1; s <= 8; ++s) {
         QString fields;
         for (int k = 1; k <= 14; ++k)
             fields += EntryFields(t.DayTime[static_cast<std::size_t>(s - 1)][static_cast<std::size_t>(k - 1)],
-                QStringLiteral("DayTime%1_%2").arg(s).arg(k), &DigitsOnlyText);
+                QStringLiteral("TOU Schedule #%1 Segment %2").arg(s).arg(k), &DigitsOnlyText);
         schedules += WriteOf(static_cast<std::uint16_t>(0x10DA + 42 * (s - 1)), fields, 42);
     }
     QString holidays;
     for (int n = 1; n <= 30; ++n)
         holidays += EntryFields(
-            t.OfficialHoliday[static_cast<std::size_t>(n - 1)], Key("OfficialHoliday", n), &DigitsOnlyText);
+            t.OfficialHoliday[static_cast<std::size_t>(n - 1)], QStringLiteral("Holidays #%1").arg(n), &DigitsOnlyText);
 
     // Months and occurrences count from 1 in the meter; nothing chosen (-1) goes out as 0.
-    const auto plusOne = [](int index) { return static_cast<std::uint16_t>(index + 1); };
-    const auto choice = [](int index, const char* field) { return SettingsField::Choice(index, QLatin1String(field)); };
-    const QList<std::uint16_t> dst = { static_cast<std::uint16_t>(d.DSTEnable ? 1 : 0),
-        choice(d.DSTFormat, "DSTFormat"), plusOne(d.DSTStartMonth1),
-        Word(d.DSTStartDay1, QStringLiteral("DSTStartDay1")), Word(d.DSTStartHour1, QStringLiteral("DSTStartHour1")),
-        Word(d.DSTStartMinute1, QStringLiteral("DSTStartMinute1")),
-        Word(d.DSTStartAjTime1, QStringLiteral("DSTStartAjTime1")), plusOne(d.DSTEndMonth1),
-        Word(d.DSTEndDay1, QStringLiteral("DSTEndDay1")), Word(d.DSTEndHour1, QStringLiteral("DSTEndHour1")),
-        Word(d.DSTEndMinute1, QStringLiteral("DSTEndMinute1")), Word(d.DSTEndAjTime1, QStringLiteral("DSTEndAjTime1")),
-        plusOne(d.DSTStartMonth2), choice(d.DSTStartWeek2, "DSTStartWeek2"), plusOne(d.DSTStartWeekNum2),
-        Word(d.DSTStartHour2, QStringLiteral("DSTStartHour2")),
-        Word(d.DSTStartMinute2, QStringLiteral("DSTStartMinute2")),
-        Word(d.DSTStartAjTime2, QStringLiteral("DSTStartAjTime2")), plusOne(d.DSTEndMonth2),
-        choice(d.DSTEndWeek2, "DSTEndWeek2"), plusOne(d.DSTEndWeekNum2),
-        Word(d.DSTEndHour2, QStringLiteral("DSTEndHour2")), Word(d.DSTEndMinute2, QStringLiteral("DSTEndMinute2")),
-        Word(d.DSTEndAjTime2, QStringLiteral("DSTEndAjTime2")) };
+    const QList<TKeyedDomain> dd = TouDstDomains();
+    const auto v = [&dd](const char* key, const auto& value) { return WordFor(dd, QLatin1String(key), value); };
+    const auto plusOne = [&v](const char* key, int index) { return static_cast<std::uint16_t>(v(key, index) + 1); };
+    const QList<std::uint16_t> dst = { static_cast<std::uint16_t>(d.DSTEnable ? 1 : 0), v("DSTFormat", d.DSTFormat),
+        plusOne("DSTStartMonth1", d.DSTStartMonth1), v("DSTStartDay1", d.DSTStartDay1),
+        v("DSTStartHour1", d.DSTStartHour1), v("DSTStartMinute1", d.DSTStartMinute1),
+        v("DSTStartAjTime1", d.DSTStartAjTime1), plusOne("DSTEndMonth1", d.DSTEndMonth1), v("DSTEndDay1", d.DSTEndDay1),
+        v("DSTEndHour1", d.DSTEndHour1), v("DSTEndMinute1", d.DSTEndMinute1), v("DSTEndAjTime1", d.DSTEndAjTime1),
+        plusOne("DSTStartMonth2", d.DSTStartMonth2), v("DSTStartWeek2", d.DSTStartWeek2),
+        plusOne("DSTStartWeekNum2", d.DSTStartWeekNum2), v("DSTStartHour2", d.DSTStartHour2),
+        v("DSTStartMinute2", d.DSTStartMinute2), v("DSTStartAjTime2", d.DSTStartAjTime2),
+        plusOne("DSTEndMonth2", d.DSTEndMonth2), v("DSTEndWeek2", d.DSTEndWeek2),
+        plusOne("DSTEndWeekNum2", d.DSTEndWeekNum2), v("DSTEndHour2", d.DSTEndHour2),
+        v("DSTEndMinute2", d.DSTEndMinute2), v("DSTEndAjTime2", d.DSTEndAjTime2) };
 
     QStringList requests { RegisterWriteRequest(0x1093, header), WriteOf(0x10B0, seasons, 42) };
     requests += schedules;
@@ -333,16 +334,14 @@ TOmbrel850HolidayWrite BuildOmbrel850HolidayWrite(
     const TOmbrel850TouHolidaySettings& h, const TOmbrel850HolidayCodes& codes)
 {
     TOmbrel850HolidayWrite write;
-    const int end = Named(QStringLiteral("HolidayEndYear"), [&] { return TouText::StrictInteger(h.HolidayEndYear); });
-    const int start
-        = Named(QStringLiteral("HolidayStartYear"), [&] { return TouText::StrictInteger(h.HolidayStartYear); });
-    if (static_cast<long long>(end) - start < 0 || static_cast<long long>(end) - start > 9) {
+    const QList<TKeyedDomain> hd = HolidayDomains();
+    const std::uint16_t start = WordFor(hd, QStringLiteral("HolidayStartYear"), h.HolidayStartYear);
+    const std::uint16_t end = WordFor(hd, QStringLiteral("HolidayEndYear"), h.HolidayEndYear);
+    if (end < start || end - start > 9) {
         write.RangeRefused = true;
         return write;
     }
-    const QList<std::uint16_t> header = { static_cast<std::uint16_t>(h.HoliSetEnable ? 1 : 0),
-        Word(h.HolidayStartYear, QStringLiteral("HolidayStartYear")),
-        Word(h.HolidayEndYear, QStringLiteral("HolidayEndYear")) };
+    const QList<std::uint16_t> header = { static_cast<std::uint16_t>(h.HoliSetEnable ? 1 : 0), start, end };
 
     QStringList years;
     for (int k = 0; k < 10; ++k) {
@@ -350,9 +349,9 @@ TOmbrel850HolidayWrite BuildOmbrel850HolidayWrite(
         QString fields;
         for (int n = 1; n <= 30; ++n)
             fields += EntryFields(y.Hiliday[static_cast<std::size_t>(n - 1)],
-                QStringLiteral("Year%1Hiliday%2").arg(k).arg(n), &CompactDateTimeText);
-        fields += WordHexFields(Word(y.YearSettings, Key("YearSettings", k + 1)));
-        fields += WordHexFields(Word(y.HolidayNum, Key("HolidayNum", k + 1)));
+                QStringLiteral("Year %1 Holiday #%2").arg(k + 1).arg(n), &CompactDateTimeText);
+        fields += WordHexFields(WordFor(hd, Key("YearSettings", k + 1), y.YearSettings));
+        fields += WordHexFields(WordFor(hd, Key("HolidayNum", k + 1), y.HolidayNum));
         years += WriteOf(static_cast<std::uint16_t>(0x4103 + 92 * k), fields, 92);
     }
 

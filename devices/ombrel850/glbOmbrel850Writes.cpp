@@ -1,6 +1,7 @@
 #include "glbOmbrel850Writes.h"
 
 #include "cstOmbrel850.h"
+#include "glbOmbrel850Domains.h"
 #include "glbOmbrel850Names.h"
 #include "glbOmbrel850Reads.h"
 
@@ -10,48 +11,8 @@ using namespace cstOmbrel850;
 
 namespace {
 
-[[noreturn]] void Refuse(const QString& field, long long value, long long min, long long max)
-{
-    throw EOmbrel850Refused(QString::fromLatin1(DoesNotFitText).arg(field).arg(value).arg(min).arg(max).toStdString());
-}
-
-long long StrictInt(const QString& text)
-{
-    bool ok = false;
-    const long long value = text.trimmed().toLongLong(&ok);
-    if (!ok)
-        throw EConvertError(QStringLiteral("'%1' is not a valid integer value").arg(text).toStdString());
-    return value;
-}
-
-std::uint16_t Word(const QString& field, long long value, long long min = 0, long long max = 0xFFFF)
-{
-    if (value < min || value > max)
-        Refuse(field, value, min, max);
-    return static_cast<std::uint16_t>(value);
-}
-
-std::uint16_t TextWord(const QString& field, const QString& text, long long max = 0xFFFF)
-{
-    return Word(field, StrictInt(text), 0, max);
-}
-
-// A list or radio choice: -1 is no choice.
-std::uint16_t Choice(const QString& field, int index)
-{
-    if (index < 0)
-        throw EOmbrel850Refused(QString::fromLatin1(NothingChosenText).arg(field).toStdString());
-    return Word(field, index);
-}
-
-// 115200 goes out as 11520 where the port takes it (model index 2-3).
-std::uint16_t BaudWord(const QString& field, const QString& text, bool takes115200)
-{
-    const long long rate = StrictInt(text);
-    if (rate == 115200 && takes115200)
-        return 11520;
-    return Word(field, rate);
-}
+using SettingsField::Take;
+using SettingsField::WordOf;
 
 QString Fields(std::initializer_list<std::uint16_t> words)
 {
@@ -68,52 +29,81 @@ QString Write(std::uint16_t start, std::initializer_list<std::uint16_t> words)
         + QStringLiteral(",%1").arg(2 * count, 2, 16, QLatin1Char('0')).toUpper() + Fields(words);
 }
 
-// The address of a port: 1..247, else the write is refused as a whole.
-bool AddressOf(const QString& text, int& address)
+// The register word of the field `key` of `domains`.
+template <class V> std::uint16_t WordFor(const QList<TKeyedDomain>& domains, const QString& key, const V& value)
 {
-    address = static_cast<int>(std::clamp(StrictInt(text), -1LL, 256LL));
-    return address >= 1 && address <= 247;
+    return WordOf(Ombrel850::TakeField(domains, key, value));
+}
+
+QString Numbered(const char* stem, std::size_t n, const char* tail = "")
+{
+    return QLatin1String(stem) + QString::number(n) + QLatin1String(tail);
 }
 
 } // namespace
+
+int Ombrel850CtTypeCode(const QString& text)
+{
+    const std::pair<const char*, int> codes[]
+        = { { CtType333, 333 }, { CtTypeRct, 120 }, { CtType80, 80 }, { CtType100, 100 } };
+    for (const auto& [name, code] : codes)
+        if (text == QLatin1String(name))
+            return code;
+    return 0;
+}
 
 TOmbrel850GeneralWrite BuildOmbrel850GeneralWrite(const TOmbrel850GeneralSettings& g,
     const TOmbrel850GeneralSettingsSeals& seals, const QString& password, int modelIndex, const QString& firmware)
 {
     TOmbrel850GeneralWrite out;
     const bool model23 = modelIndex >= 2;
-    int a = 0;
-    int b = 0;
-    if (!AddressOf(g.Address, a) || (model23 && !AddressOf(g.Address2, b))) {
+    const QList<TKeyedDomain> d = Ombrel850::GeneralDomains(modelIndex);
+    std::uint16_t a = 0;
+    std::uint16_t b = 0;
+    try {
+        a = WordFor(d, QStringLiteral("Address"), g.Address);
+        if (model23)
+            b = WordFor(d, QStringLiteral("Address2"), g.Address2);
+    } catch (const ESettingsFieldError& e) {
         out.InvalidAddress = true;
+        out.AddressRefusal = QString::fromStdString(e.what());
         return out;
     }
 
     // Every field first: nothing is laid out before the last one has been checked.
-    const std::uint16_t pw = TextWord(QStringLiteral("Password"), password, 9999);
-    const std::uint16_t parity1 = Choice(QStringLiteral("Parity 1"), g.Parity1);
-    const std::uint16_t parity2 = Choice(QStringLiteral("Parity 2"), g.Parity2);
-    const std::uint16_t baud1 = BaudWord(QStringLiteral("Baud Rate 1"), g.Baudrate1, model23);
-    const std::uint16_t baud2 = BaudWord(QStringLiteral("Baud Rate 2"), g.Baudrate2, model23);
-    const std::uint16_t pulseConst = TextWord(QStringLiteral("Energy Pulse Constant"), g.EnergyPulseConst);
-    const std::uint16_t pulseWidth = TextWord(QStringLiteral("Energy Pulse Width"), g.EnergyPulseWidth);
-    const int doCount = model23 ? 6 : 2;
+    const std::uint16_t pw = WordFor(d, QStringLiteral("Password"), password);
+    const std::uint16_t parity1 = WordFor(d, QStringLiteral("Parity1"), g.Parity1);
+    const std::uint16_t parity2 = WordFor(d, QStringLiteral("Parity2"), g.Parity2);
+    const auto baud = [&d](const char* key, const QString& text) {
+        const std::int64_t rate = Ombrel850::TakeField(d, QLatin1String(key), text);
+        return WordOf(rate == 115200 ? 11520 : rate);
+    };
+    const std::uint16_t baud1 = baud("Baudrate1", g.Baudrate1);
+    const std::uint16_t baud2 = baud("Baudrate2", g.Baudrate2);
+    const std::uint16_t pulseConst = WordFor(d, QStringLiteral("EnergyPulseConst"), g.EnergyPulseConst);
+    const std::uint16_t pulseWidth = WordFor(d, QStringLiteral("EnergyPulseWidth"), g.EnergyPulseWidth);
+    const std::size_t doCount = model23 ? 6 : 2;
     std::uint16_t doUser[6] {};
-    for (int k = 0; k < doCount; ++k)
-        doUser[k] = Choice(QStringLiteral("DO%1 Pulse Channel").arg(k + 1), g.DOPulseUser[static_cast<std::size_t>(k)]);
-    const std::uint16_t demandType = Choice(QStringLiteral("Demand Type"), g.DemandAlgorithmic);
-    const std::uint16_t demandCycle = TextWord(QStringLiteral("Demand Interval"), g.DemandCycle);
-    const std::uint16_t demandSub = TextWord(QStringLiteral("Demand Sub-Interval"), g.DemandSubCycle);
-    const std::uint16_t syncSource = Word(
-        QStringLiteral("DI Synchronisation"), Choice(QStringLiteral("DI Synchronisation"), g.DI_Syn_Sourse) + 1LL);
-    const std::uint16_t trigger = Choice(QStringLiteral("DI Trigger Condition"), g.DI_TriggerContion);
-    const std::uint16_t backlight = TextWord(QStringLiteral("Backlight Time"), g.BackLightTime);
-    const std::uint16_t cycleStart = TextWord(QStringLiteral("Auto-Cycle Start Time"), g.CycleStartTime);
-    const std::uint16_t cycleShow = TextWord(QStringLiteral("Auto-Cycle Show Time"), g.CycleShowTime);
-    const std::uint16_t decimals = TextWord(QStringLiteral("Power Decimals"), g.PowerDecimal);
-    const std::uint16_t qMethod = Choice(QStringLiteral("VAR Calculation Method"), g.QCalcMethod);
-    const std::uint16_t varpf = Choice(QStringLiteral("VAR/PF Convention"), g.VARPFConvention);
-    const std::uint16_t ratingU = TextWord(QStringLiteral("Rated Voltage"), g.RatingU);
+    for (std::size_t k = 0; k < doCount; ++k)
+        doUser[k] = WordFor(d, Numbered("DO", k + 1, "PulseUser"), g.DOPulseUser[k]);
+    const std::uint16_t demandType = WordFor(d, QStringLiteral("DemandAlgorithmic"), g.DemandAlgorithmic);
+    const std::uint16_t demandCycle = WordFor(d, QStringLiteral("DemandCycle"), g.DemandCycle);
+    const std::uint16_t demandSub = WordFor(d, QStringLiteral("DemandSubCycle"), g.DemandSubCycle);
+    // The register holds the DI number, from 1.
+    const auto syncSource
+        = static_cast<std::uint16_t>(WordFor(d, QStringLiteral("DI_Syn_Sourse"), g.DI_Syn_Sourse) + 1);
+    const std::uint16_t trigger = WordFor(d, QStringLiteral("DI_TriggerContion"), g.DI_TriggerContion);
+    const std::uint16_t backlight = WordFor(d, QStringLiteral("BackLightTime"), g.BackLightTime);
+    const std::uint16_t cycleStart = WordFor(d, QStringLiteral("CycleStartTime"), g.CycleStartTime);
+    const std::uint16_t cycleShow = WordFor(d, QStringLiteral("CycleShowTime"), g.CycleShowTime);
+    const std::uint16_t decimals = WordFor(d, QStringLiteral("PowerDecimal"), g.PowerDecimal);
+    const std::uint16_t qMethod = WordFor(d, QStringLiteral("QCalcMethod"), g.QCalcMethod);
+    const std::uint16_t varpf = WordFor(d, QStringLiteral("VARPFConvention"), g.VARPFConvention);
+    const std::uint16_t ratingU = WordFor(d, QStringLiteral("RatingU"), g.RatingU);
+    const bool netModuleGate = model23 || FirmwareFrom(firmware, "2.60");
+    // 3 is the WiFi module's code; only a choice of the list is sent.
+    const std::uint16_t netModule
+        = netModuleGate && WordFor(d, QStringLiteral("NetModuleType"), g.NetModuleType) == 1 ? 3 : 0;
     const bool sealFlags[] = { seals.SealsCommParam, seals.SealsNetParam, seals.SealsDeviceRunTime,
         seals.SealsDICounters, seals.SealsClockandTOU, seals.SealsRORelated, seals.SealsDeviceClock };
     std::uint16_t sealWord = 0;
@@ -121,16 +111,15 @@ TOmbrel850GeneralWrite BuildOmbrel850GeneralWrite(const TOmbrel850GeneralSetting
         if (sealFlags[bit])
             sealWord |= static_cast<std::uint16_t>(1u << bit);
 
-    const auto ua = static_cast<std::uint16_t>(a);
     QStringList& r = out.Requests;
     // The address change goes first: once acknowledged, every later request goes to the new address.
-    r += Write(0x0800, { ua, parity1, parity2, baud1, baud2 });
+    r += Write(0x0800, { a, parity1, parity2, baud1, baud2 });
     if (!model23) {
         r += Write(0x0805, { pw });
         r += Write(0x0806,
             { pulseConst, pulseWidth, doUser[0], doUser[1], demandType, demandCycle, demandSub, syncSource, trigger });
     } else {
-        r += Write(0x0808, { static_cast<std::uint16_t>(b) });
+        r += Write(0x0808, { b });
         r += Write(0x0805, { pw });
         r += Write(0x0806, { pulseConst, pulseWidth });
         r += Write(0x080A, { demandType, demandCycle, demandSub });
@@ -143,8 +132,8 @@ TOmbrel850GeneralWrite BuildOmbrel850GeneralWrite(const TOmbrel850GeneralSetting
         r += Write(0x08AF, { sealWord });
         r += Ombrel850Read(0x08AF, 1);
     }
-    if (model23 || FirmwareFrom(firmware, "2.60")) {
-        r += Write(0x083A, { static_cast<std::uint16_t>(g.NetModuleType == 1 ? 3 : 0) });
+    if (netModuleGate) {
+        r += Write(0x083A, { netModule });
         r += Ombrel850Read(0x083A, 1);
     }
     r += Ombrel850Read(0x0800, 0x0F);
@@ -158,21 +147,22 @@ TOmbrel850GeneralWrite BuildOmbrel850GeneralWrite(const TOmbrel850GeneralSetting
 
 QStringList BuildOmbrel850UserAndCtWrite(const TOmbrel850UserAndCtSettings& u, int modelIndex, const QString& firmware)
 {
+    const QList<TKeyedDomain> d = Ombrel850::UserAndCtDomains();
     std::uint16_t userWord[Ombrel850Users] {};
     for (std::size_t n = 0; n < Ombrel850Users; ++n)
         userWord[n] = static_cast<std::uint16_t>(
-            (u.EnableUser[n] ? 0x100 : 0) | Word(QStringLiteral("User %1 Channel").arg(n + 1), u.UserCh[n], 0, 0xFF));
-    const std::uint16_t wiring = Choice(QStringLiteral("3-Phase Wiring"), u.Phase3Wiring);
+            (u.EnableUser[n] ? 0x100 : 0) | WordFor(d, Numbered("User", n + 1, "Ch"), u.UserCh[n]));
+    const std::uint16_t wiring = WordFor(d, QStringLiteral("Phase3Wiring"), u.Phase3Wiring);
     QString cts;
     for (std::size_t n = 0; n < Ombrel850Channels; ++n)
-        cts += WordHexFields(TextWord(QStringLiteral("CH%1 CT").arg(101 + n), u.ChCCT[n]));
+        cts += WordHexFields(WordFor(d, Numbered("Ch", 101 + n, "CCT"), u.ChCCT[n]));
     int ctTypeCode = 0;
-    if (modelIndex >= 2 && FirmwareFrom(firmware, "1.10")) {
-        const std::pair<const char*, int> codes[]
-            = { { CtType333, 333 }, { CtTypeRct, 120 }, { CtType80, 80 }, { CtType100, 100 } };
-        for (const auto& [text, code] : codes)
-            if (u.CTType == QLatin1String(text))
-                ctTypeCode = code;
+    if (modelIndex >= 2 && FirmwareFrom(firmware, "1.10") && !u.CTType.isEmpty()) {
+        // No choice (empty) leaves the meter's CT type as it is; anything else must be an item.
+        ctTypeCode = Ombrel850CtTypeCode(u.CTType);
+        if (ctTypeCode == 0)
+            throw ESettingsFieldError(
+                QStringLiteral("CT Type"), QStringLiteral("CT Type: '%1' is not an item of the list").arg(u.CTType));
     }
 
     QStringList r;
@@ -196,36 +186,37 @@ QStringList BuildOmbrel850UserAndCtWrite(const TOmbrel850UserAndCtSettings& u, i
 
 QStringList BuildOmbrel850AlarmWrite(const TOmbrel850AlarmSettings& a, int modelIndex, std::array<int, 10>& itemIndex)
 {
-    const int relays = modelIndex >= 2 ? 2 : 4;
+    const QList<TKeyedDomain> d = Ombrel850::AlarmDomains(modelIndex);
     std::array<int, 10> indexes {};
     QString channels;
     std::uint16_t enabledBits = 0;
     for (std::size_t n = 0; n < 10; ++n) {
-        const QString channel = QStringLiteral("Alarm Channel %1").arg(n + 1);
+        const int number = static_cast<int>(n + 1);
         const bool enabled = a.EnabledAlarmCh[n];
         if (enabled)
             enabledBits = static_cast<std::uint16_t>(enabledBits | 1U << n);
         const QString& name = a.AlarmVarDataType[n];
         indexes[n] = Ombrel850::MonitorParameterIndex(modelIndex, a.AlarmVar[n], name);
         const bool named = !name.isEmpty() && Ombrel850::MonitorParameterName(modelIndex, indexes[n], false) == name;
-        int condition = a.AlarmCondition[n];
-        int output = a.AlarmOutputRO[n];
+        const TFieldDomain& conditionDomain = Ombrel850::DomainOf(d, Numbered("AlarmCondition", n + 1));
+        const TFieldDomain& outputDomain = Ombrel850::DomainOf(d, Numbered("AlarmOutputRO_", n + 1));
+        const std::int64_t condition = Take(conditionDomain, static_cast<std::int64_t>(a.AlarmCondition[n]));
+        const std::int64_t output = Take(outputDomain, static_cast<std::int64_t>(a.AlarmOutputRO[n]));
         // An enabled channel must watch, compare and switch what the user chose; a channel that is
         // off keeps the meter's "no choice" codes.
-        if (enabled) {
-            if (!named)
-                Choice(channel + QStringLiteral(" Parameter"), -1);
-            Choice(channel + QStringLiteral(" Condition"), condition < 0 || condition > 2 ? -1 : condition);
-            Word(channel + QStringLiteral(" Output"), output, 0, relays);
-        } else {
-            condition = std::clamp(condition, -1, 2);
-            output = std::clamp(output, 0, relays);
-        }
-        const std::uint16_t setPoint = static_cast<std::uint16_t>(
-            Word(channel + QStringLiteral(" Setpoint"), ParseIntWithUnit(a.AlarmTarget[n]), -32768, 32767) & 0xFFFF);
-        const std::uint16_t delay = TextWord(channel + QStringLiteral(" Delay"), a.AlarmDelay[n]);
+        if (enabled && !named)
+            throw ESettingsFieldError(QStringLiteral("Alarm #%1 Alarm Channel").arg(number),
+                QStringLiteral("Alarm #%1 Alarm Channel: no item is selected").arg(number));
+        for (const auto& [value, domain] :
+            { std::pair { condition, &conditionDomain }, std::pair { output, &outputDomain } })
+            if (enabled && value < 0)
+                throw ESettingsFieldError(domain->Caption, domain->Caption + QStringLiteral(": no item is selected"));
+        const TFieldDomain setPointDomain = Ombrel850::AlarmSetpointDomain(number);
+        const std::uint16_t setPoint = WordOf(SettingsField::TakeConverted(setPointDomain, a.AlarmTarget[n],
+            [&] { return static_cast<std::int64_t>(ParseIntWithUnit(a.AlarmTarget[n])); }));
+        const std::uint16_t delay = WordFor(d, Numbered("AlarmDelay", n + 1), a.AlarmDelay[n]);
         channels += Fields({ static_cast<std::uint16_t>(indexes[n]), static_cast<std::uint16_t>(condition + 1),
-            setPoint, delay, static_cast<std::uint16_t>(output) });
+            setPoint, delay, static_cast<std::uint16_t>(std::max<std::int64_t>(output, 0)) });
     }
     itemIndex = indexes;
     return { QStringLiteral("01,10,10,5B,00,32,64") + channels,
@@ -238,10 +229,12 @@ std::array<std::uint16_t, 2> Ombrel850IpTextToRegisters(const QString& field, co
 {
     const QStringList parts = text.split(QLatin1Char('.'));
     if (parts.size() != 4)
-        throw EConvertError(QStringLiteral("'%1' is not a valid IP address").arg(text).toStdString());
+        throw ESettingsFieldError(field, QStringLiteral("%1: '%2' is not a valid IP address").arg(field, text));
+    // Each octet is one byte of its register.
+    const TFieldDomain octet = FieldDomain::Whole(field, 0, 255);
     std::array<std::uint16_t, 4> octets {};
     for (std::size_t k = 0; k < 4; ++k)
-        octets[k] = Word(field, StrictInt(parts[static_cast<qsizetype>(k)]), 0, 255);
+        octets[k] = WordOf(Take(octet, parts[static_cast<qsizetype>(k)]));
     return { static_cast<std::uint16_t>(octets[0] << 8 | octets[1]),
         static_cast<std::uint16_t>(octets[2] << 8 | octets[3]) };
 }
@@ -253,18 +246,18 @@ QStringList BuildOmbrel850NetModuleWrite(const TOmbrel850NetModuleSettings& n)
         r += Write(0x0102, { 1 });
     } else {
         QString addresses = WordHexFields(0);
-        const std::pair<const char*, const QString*> texts[]
-            = { { "IP Address", &n.MNet_IPAddr }, { "Subnet Mask", &n.MNet_SubnetMask }, { "Gateway", &n.MNet_Gateway },
-                  { "DNS 1", &n.MNet_DNS1 }, { "DNS 2", &n.MNet_DNS2 } };
-        for (const auto& [field, text] : texts) {
-            const auto words = Ombrel850IpTextToRegisters(QLatin1String(field), *text);
+        const QString* texts[] = { &n.MNet_IPAddr, &n.MNet_SubnetMask, &n.MNet_Gateway, &n.MNet_DNS1, &n.MNet_DNS2 };
+        const QList<TKeyedDomain> fields = Ombrel850::NetModuleAddressDomains();
+        for (qsizetype k = 0; k < fields.size(); ++k) {
+            const auto words = Ombrel850IpTextToRegisters(fields[k].Domain.Caption, *texts[k]);
             addresses += Fields({ words[0], words[1] });
         }
         r += QStringLiteral("01,10,01,02,00,0B,16") + addresses;
     }
-    r += Write(0x010D,
-        { TextWord(QStringLiteral("Modbus Port"), n.MNet_ModbusPort),
-            TextWord(QStringLiteral("Web Port"), n.MNet_WebPort) });
+    const QList<TKeyedDomain> d = Ombrel850::NetModuleDomains();
+    const std::uint16_t modbusPort = WordFor(d, QStringLiteral("MNet_ModbusPort"), n.MNet_ModbusPort);
+    const std::uint16_t webPort = WordFor(d, QStringLiteral("MNet_WebPort"), n.MNet_WebPort);
+    r += Write(0x010D, { modbusPort, webPort });
     r += Ombrel850Read(0x0102, 0x0D);
     return r;
 }
@@ -277,8 +270,9 @@ QStringList BuildOmbrel850NetModule2Write(
     r += Ombrel850Read(0x0200, 0x0F);
     if (modelIndex >= 2)
         return r;
-    const std::uint16_t language = Choice(QStringLiteral("Language"), m.MNet_Language);
-    const std::uint16_t interval = TextWord(QStringLiteral("Mail Interval"), m.MNet_MailInterval);
+    const QList<TKeyedDomain> d = Ombrel850::NetModule2Domains();
+    const std::uint16_t language = WordFor(d, QStringLiteral("MNet_Language"), m.MNet_Language);
+    const std::uint16_t interval = WordFor(d, QStringLiteral("MNet_MailInterval"), m.MNet_MailInterval);
     const bool flags[] = { m.MNet_Mail_RealTimeMetering, m.MNet_Mail_Energy, m.MNet_Mail_Harmonics, m.MNet_Mail_Demand,
         m.MNet_Mail_SystemRecord, m.MNet_Mail_AlarmRecord, m.MNet_Mail_SOERecord, m.MNet_Mail_TOUCurrMonth };
     std::uint16_t content = 0;

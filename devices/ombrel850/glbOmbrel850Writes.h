@@ -2,27 +2,26 @@
 
 #include "Ombrel850Fields.h"
 #include "glbMain.h"
+#include "glbSettingsField.h"
 
 #include <QString>
 #include <QStringList>
 #include <cstdint>
 
-// Write builders of the Ombrel 850 settings groups, callable without a window. Each converts and
-// checks every field its write carries before it lays out a single request, so a write reaches
-// the meter whole or not at all: a text that is not a whole number throws EConvertError with the
-// platform's message, a value its register cannot hold or a list without a choice throws
-// EOmbrel850Refused naming the field.
+// Write builders of the Ombrel 850 settings groups, callable without a window. Each takes every
+// field its write carries through the field's domain (glbOmbrel850Domains.h) before it lays out a
+// single request, so a write reaches the meter whole or not at all: a value outside its domain
+// throws ESettingsFieldError naming the field as the page shows it.
 
-class EOmbrel850Refused : public EConvertError {
-public:
-    using EConvertError::EConvertError;
-};
+// The meter's code of a CT type text ("80mA", "100mA", "RCT", "333mV"); 0 for any other text.
+int Ombrel850CtTypeCode(const QString& text);
 
 // The General write: the requests (writes, then read-backs) and the address the device takes when
 // the meter acknowledges the write at 0x0800. An address of port 1 (or of port 2 on model index
 // 2-3) outside 1..247 gives InvalidAddress and no requests.
 struct TOmbrel850GeneralWrite {
     bool InvalidAddress = false;
+    QString AddressRefusal; // which address, and why (the page's prompt is "Invalid device address")
     std::uint8_t NewAddress = 0;
     QStringList Requests;
 };
@@ -32,18 +31,20 @@ TOmbrel850GeneralWrite BuildOmbrel850GeneralWrite(const TOmbrel850GeneralSetting
     const TOmbrel850GeneralSettingsSeals& seals, const QString& password, int modelIndex, const QString& firmware);
 
 // The User and CT write: 18 names and channel words, the wiring, the 18 CTs, their read-backs and,
-// on model index 2-3 from firmware "1.10", the CT type with its read-back.
+// on model index 2-3 from firmware "1.10", the CT type with its read-back (none when no type is
+// chosen; a text that is no item of the list is refused).
 QStringList BuildOmbrel850UserAndCtWrite(const TOmbrel850UserAndCtSettings& u, int modelIndex, const QString& firmware);
 
 // The Alarm write: the ten channels (parameter, condition, set-point, delay, relay), the switch and
 // enable bits, then both read-backs. `itemIndex` receives the channels' parameter indexes once
-// every field has passed. An enabled channel without a parameter of its category, a condition or
-// a relay of the model is refused; so are a set-point beyond a signed register and a delay beyond
-// an unsigned one.
+// every field has passed. An enabled channel without a parameter of its category or a condition is
+// refused; so are an output that is no relay of the model, a set-point beyond a signed register
+// and a delay beyond an unsigned one.
 QStringList BuildOmbrel850AlarmWrite(const TOmbrel850AlarmSettings& a, int modelIndex, std::array<int, 10>& itemIndex);
 
 // The two registers of an IPv4 text ("192.168.  1.  5" or "192.168.1.5"): octets 1 and 2, then 3
-// and 4, high byte first. An octet that is no number throws EConvertError; one above 255 is refused.
+// and 4, high byte first. A text of other than four octets, or an octet that is no whole number from
+// 0 to 255, is refused naming `field`.
 std::array<std::uint16_t, 2> Ombrel850IpTextToRegisters(const QString& field, const QString& text);
 
 // The Net Module write (page 14): the automatic switch or the five addresses, the two ports and

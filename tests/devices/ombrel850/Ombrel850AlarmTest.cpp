@@ -103,17 +103,17 @@ TEST_F(Ombrel850Alarm, RefusalsQueueNothing)
         const char* Target;
         const char* Delay;
         int Output;
-        bool Convert; // the conversion error rather than a refusal
+        const char* Field; // the caption the refusal names
     };
     const Case cases[] = {
-        { 2, -1, "", "50", "0", 0, false },
-        { 2, 0, "No such item", "50", "0", 0, false },
-        { 2, 0, "", "50", "0", 3, false },
-        { 0, 0, "", "50", "0", 5, false },
-        { 2, 0, "", "1.5 %", "0", 0, true },
-        { 2, 0, "", "40000", "0", 0, false },
-        { 2, 0, "", "50", "70000", 0, false },
-        { 2, 0, "", "50", "", 0, true },
+        { 2, -1, "", "50", "0", 0, "Alarm #4 Setting" },
+        { 2, 0, "No such item", "50", "0", 0, "Alarm #4 Alarm Channel" },
+        { 2, 0, "", "50", "0", 3, "Alarm #4 Output" },
+        { 0, 0, "", "50", "0", 5, "Alarm #4 Output" },
+        { 2, 0, "", "1.5 %", "0", 0, "Alarm #4 Setpoint" },
+        { 2, 0, "", "40000", "0", 0, "Alarm #4 Setpoint" },
+        { 2, 0, "", "50", "70000", 0, "Alarm #4 Delay" },
+        { 2, 0, "", "50", "", 0, "Alarm #4 Delay" },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.Item) + " " + c.Target + " " + c.Delay);
@@ -127,10 +127,8 @@ TEST_F(Ombrel850Alarm, RefusalsQueueNothing)
         try {
             Form->WriteAlarmSettings();
             ADD_FAILURE() << "not refused";
-        } catch (const EOmbrel850Refused&) {
-            EXPECT_FALSE(c.Convert);
-        } catch (const EConvertError& e) {
-            EXPECT_TRUE(c.Convert) << e.what();
+        } catch (const ESettingsFieldError& e) {
+            EXPECT_TRUE(QString::fromUtf8(e.what()).startsWith(QLatin1String(c.Field) + ": ")) << e.what();
         }
         EXPECT_TRUE(Form->CommandQueue.isEmpty());
     }

@@ -335,8 +335,8 @@ TEST_F(Ombrel850Form, GeneralWriteGatesAndRefusals)
         Form->GeneralSettings.Address2 = "6";
         Form->GeneralSettingsSeals.SealsDeviceClock = true;
         Form->GeneralSettings.NetModuleType = 1;
-        for (QString* text : { &Form->GeneralSettings.Baudrate1, &Form->GeneralSettings.Baudrate2,
-                 &Form->GeneralSettings.EnergyPulseConst, &Form->GeneralSettings.EnergyPulseWidth,
+        Form->GeneralSettings.Baudrate1 = Form->GeneralSettings.Baudrate2 = "9600";
+        for (QString* text : { &Form->GeneralSettings.EnergyPulseConst, &Form->GeneralSettings.EnergyPulseWidth,
                  &Form->GeneralSettings.DemandCycle, &Form->GeneralSettings.DemandSubCycle,
                  &Form->GeneralSettings.BackLightTime, &Form->GeneralSettings.CycleStartTime,
                  &Form->GeneralSettings.CycleShowTime, &Form->GeneralSettings.PowerDecimal,
@@ -363,13 +363,12 @@ TEST_F(Ombrel850Form, GeneralWriteGatesAndRefusals)
         { 0, &TOmbrel850GeneralSettings::Address, "0", "" },
         { 0, &TOmbrel850GeneralSettings::Address, "248", "" },
         { 2, &TOmbrel850GeneralSettings::Address2, "248", "" },
-        { 0, &TOmbrel850GeneralSettings::Baudrate1, "115200",
-            "Baud Rate 1: the value 115200 does not fit the meter's register (0~65535)." },
-        { 1, &TOmbrel850GeneralSettings::Password, "10000",
-            "Password: the value 10000 does not fit the meter's register (0~9999)." },
-        { 2, &TOmbrel850GeneralSettings::RatingU, "70000",
-            "Rated Voltage: the value 70000 does not fit the meter's register (0~65535)." },
-        { 2, &TOmbrel850GeneralSettings::EnergyPulseConst, "1k", "'1k' is not a valid integer value" },
+        { 0, &TOmbrel850GeneralSettings::Baudrate1, "115200", "Baud Rate: '115200' is not an item of the list" },
+        { 1, &TOmbrel850GeneralSettings::Password, "10000", "Password: '10000' is out of range (0~9999)" },
+        { 2, &TOmbrel850GeneralSettings::RatingU, "70000", "Rated Voltage: '70000' is out of range (0~65535)" },
+        { 2, &TOmbrel850GeneralSettings::EnergyPulseConst, "1k", "Energy Pulse Const: '1k' is not a valid number" },
+        // A whole-number field takes no fraction: never rounded.
+        { 2, &TOmbrel850GeneralSettings::EnergyPulseConst, "12.7", "Energy Pulse Const: '12.7' is not a whole number" },
     };
     for (const Refusal& r : refusals) {
         SCOPED_TRACE(r.Value);
@@ -377,7 +376,8 @@ TEST_F(Ombrel850Form, GeneralWriteGatesAndRefusals)
         TOmbrel850GeneralSettings& g = Form->GeneralSettings;
         g.Address = "5";
         g.Address2 = "6";
-        g.Baudrate1 = g.Baudrate2 = g.EnergyPulseConst = g.EnergyPulseWidth = g.DemandCycle = g.DemandSubCycle = "1";
+        g.Baudrate1 = g.Baudrate2 = "9600";
+        g.EnergyPulseConst = g.EnergyPulseWidth = g.DemandCycle = g.DemandSubCycle = "1";
         g.BackLightTime = g.CycleStartTime = g.CycleShowTime = g.PowerDecimal = g.RatingU = g.Password = "1";
         g.*r.Field = r.Value;
         Asked->ClearAsked();

@@ -2,6 +2,7 @@
 #include "glbMain.h"
 #include "glbOmbrel850Format.h"
 #include "glbOmbrel850Names.h"
+#include "glbSettingsField.h"
 
 #include <gtest/gtest.h>
 
@@ -157,14 +158,22 @@ TEST(Ombrel850Format, ValueTexts)
 TEST(Ombrel850Format, EnergyTextParsesBackToTenths)
 {
     const FormatSettingsOverride neutral { FormatSettings() };
-    EXPECT_EQ(ParseEnergyText("123.4 kWh"), 1234);
-    EXPECT_EQ(ParseEnergyText("-5 kWh"), -50);
-    EXPECT_EQ(ParseEnergyText("0.25"), 2) << "halves to the even neighbour";
-    EXPECT_EQ(ParseEnergyText("1.75"), 18);
-    EXPECT_EQ(ParseEnergyText("-214748364.8 kWh"), -2147483648);
-    EXPECT_THROW(ParseEnergyText(""), EConvertError);
-    EXPECT_THROW(ParseEnergyText("kWh"), EConvertError);
-    EXPECT_THROW(ParseEnergyText("214748364.8"), EConvertError) << "beyond the register pair";
+    EXPECT_EQ(TakeEnergyPreset("Real Time Ep", "123.4 kWh"), 1234);
+    EXPECT_EQ(TakeEnergyPreset("Real Time Ep", "-5 kWh"), -50);
+    EXPECT_EQ(TakeEnergyPreset("Real Time Ep", "0.25"), 2) << "halves to the even neighbour";
+    EXPECT_EQ(TakeEnergyPreset("Real Time Ep", "1.75"), 18);
+    EXPECT_EQ(TakeEnergyPreset("Real Time Ep", "-214748364.8 kWh"), -2147483648);
+    EXPECT_THROW(TakeEnergyPreset("Real Time Ep", ""), EConvertError);
+    EXPECT_THROW(TakeEnergyPreset("Real Time Ep", "kWh"), EConvertError);
+    EXPECT_THROW(TakeEnergyPreset("Real Time Ep", "214748364.8"), EConvertError) << "beyond the register pair";
+    // Far beyond it too: refused by the field, never cut to 32 bits.
+    try {
+        TakeEnergyPreset("Real Time Ep", "99999999999999999999");
+        ADD_FAILURE() << "taken";
+    } catch (const ESettingsFieldError& e) {
+        EXPECT_EQ(
+            QString::fromUtf8(e.what()), "Real Time Ep: '99999999999999999999' does not fit the meter's register");
+    }
 }
 
 } // namespace

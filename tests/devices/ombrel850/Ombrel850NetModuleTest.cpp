@@ -63,14 +63,14 @@ TEST_F(Ombrel850NetModule, BadAddressesAndPortsQueueNothingAndAskNothing)
     struct Case {
         const char* Ip;
         const char* Port;
-        bool Convert;
+        const char* Field; // the caption the refusal names
     };
     const Case cases[] = {
-        { "192.168.  1.300", "502", false },
-        { "192.168.1", "502", true },
-        { "192.168.  x.  5", "502", true },
-        { "192.168.  1.  5", "65536", false },
-        { "192.168.  1.  5", "", true },
+        { "192.168.  1.300", "502", "IP Address" },
+        { "192.168.1", "502", "IP Address" },
+        { "192.168.  x.  5", "502", "IP Address" },
+        { "192.168.  1.  5", "65536", "Modbus Port" },
+        { "192.168.  1.  5", "", "Modbus Port" },
     };
     Create(0, NetPage);
     for (const Case& c : cases) {
@@ -84,10 +84,8 @@ TEST_F(Ombrel850NetModule, BadAddressesAndPortsQueueNothingAndAskNothing)
         try {
             Form->WriteNetModuleSettings();
             ADD_FAILURE() << "not refused";
-        } catch (const EOmbrel850Refused&) {
-            EXPECT_FALSE(c.Convert);
-        } catch (const EConvertError&) {
-            EXPECT_TRUE(c.Convert);
+        } catch (const ESettingsFieldError& e) {
+            EXPECT_TRUE(QString::fromUtf8(e.what()).startsWith(QLatin1String(c.Field) + ": ")) << e.what();
         }
         EXPECT_TRUE(Form->CommandQueue.isEmpty());
         EXPECT_TRUE(Asked->Asked().isEmpty());

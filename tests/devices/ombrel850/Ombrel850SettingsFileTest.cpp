@@ -101,7 +101,7 @@ TEST_F(Ombrel850SettingsFile, EditSendExportImportIntoASecondDevice)
     const QVector<std::uint16_t> sent = Sim.Words(5, SimBank::Holding, 0x0800, 0xF2);
 
     // Fields no page of this meter has sent yet still travel in the file.
-    Form->AlarmSettings.AlarmTarget[9] = "1.5";
+    Form->AlarmSettings.AlarmTarget[9] = "-15 %";
     Form->NetModuleSettings.MNet_IPAddr = "192.168.1.20";
     Form->NetModule2Settings.MNet_SMTPUserPassword = "s=cr;t";
     Form->TouSettings.DayTime[7][13] = "23:30 T4";
@@ -188,6 +188,35 @@ TEST_F(Ombrel850SettingsFile, AddressIsNeverReadAndAForeignFileChangesNothing)
         EXPECT_TRUE(Asked->Asked()[0].Text.contains("nothing was imported"));
         EXPECT_EQ(Form->GeneralSettings.RatingU, "400");
         EXPECT_EQ(Form->PulseInputSettings.DI_Name[1], "Gas");
+    }
+}
+
+// A value that a write would refuse makes the whole file refused, naming key and value: nothing of
+// it is taken, so an Update that follows the import has nothing to send.
+TEST_F(Ombrel850SettingsFile, AValueOutsideItsFieldRefusesTheWholeFile)
+{
+    Create(0, 10);
+    const std::pair<const char*, const char*> cases[] = { { "User1Ch", "99" }, { "Parity1", "4" },
+        { "Baudrate1", "57600" }, { "EnergyPulseConst", "12.7" }, { "DI2Units", "5" }, { "AlarmTarget3", "40000 %" },
+        { "AlarmOutputRO_1", "5" }, { "MNet_IPAddr", "10.0.0.300" }, { "Log2_Sectors", "256" }, { "CTType", "5A" },
+        { "DSTStartMonth1", "12" }, { "HolidayNum4", "-1" } };
+    for (const auto& [key, value] : cases) {
+        SCOPED_TRACE(key);
+        const QString file = Path("bad.pmt");
+        WriteFile(
+            file, QStringLiteral("[Ombrel850]\r\nRatingU=400\r\nMine=kept\r\n%1=%2\r\n").arg(key, value).toUtf8());
+        Form->GeneralSettings.RatingU = "230";
+        Form->CommandQueue.clear();
+        Asked->ClearAsked();
+        Asked->Answer(PromptAnswer::Ok);
+        EXPECT_FALSE(Form->ImportSettingsFile(file));
+        ASSERT_EQ(Asked->Asked().size(), 1);
+        EXPECT_EQ(Asked->Asked()[0].Caption, "Error");
+        EXPECT_TRUE(Asked->Asked()[0].Text.contains(QStringLiteral("%1=%2").arg(key, value)))
+            << Asked->Asked()[0].Text.toStdString();
+        EXPECT_EQ(Form->GeneralSettings.RatingU, "230") << "nothing of a refused file is taken";
+        EXPECT_TRUE(Form->CommandQueue.isEmpty());
+        EXPECT_EQ(IniFile(file).ReadString("Ombrel850", "Mine", ""), "kept") << "the file is left as it was";
     }
 }
 

@@ -155,7 +155,38 @@ TEST_F(Ombrel850GeneralPage, ABaudRateNotInTheListIsRefusedWithNothingQueued)
     EXPECT_TRUE(Form->CommandQueue.isEmpty());
     ASSERT_FALSE(Asked->Asked().isEmpty());
     EXPECT_EQ(Asked->Asked().last().Caption, "Error");
-    EXPECT_EQ(Asked->Asked().last().Text, "'' is not a valid integer value");
+    EXPECT_EQ(Asked->Asked().last().Text, "Baud Rate: '' is not a valid number");
+}
+
+// What a person types outside a field's domain is refused by the field's caption, and nothing of
+// the page reaches the meter: a fraction in a whole-number field is never rounded.
+TEST_F(Ombrel850GeneralPage, ATypedValueOutsideItsFieldIsRefusedByItsCaptionAndNothingIsSent)
+{
+    Open(2, "1.10");
+    TFrameOmb850_BaseSetting* page = Page();
+    const std::tuple<QLineEdit*, const char*, const char*> cases[] = {
+        { page->EditEnergyPulseConst, "12.7", "Energy Pulse Const: '12.7' is not a whole number" },
+        { page->EditRatingU, "65536", "Rated Voltage: '65536' is out of range (0~65535)" },
+        { page->ECycleShowTime, "-1", "Auto-cycle Show Time: '-1' is out of range (0~65535)" },
+    };
+    for (const auto& [edit, typed, message] : cases) {
+        SCOPED_TRACE(typed);
+        const QString before = edit->text();
+        Form->CommandQueue.clear();
+        Sim.ClearLog();
+        edit->setText(QLatin1String(typed));
+        Asked->ClearAsked();
+        Asked->Answer(PromptAnswer::Yes).Answer(PromptAnswer::Ok);
+        page->ButtonSetBaseSettings->click();
+        ASSERT_FALSE(Asked->Asked().isEmpty());
+        EXPECT_EQ(Asked->Asked().last().Caption, "Error");
+        EXPECT_EQ(Asked->Asked().last().Text, message);
+        EXPECT_TRUE(Form->CommandQueue.isEmpty());
+        Drain();
+        for (const QString& sent : Sim.RequestLog())
+            EXPECT_NE(sent.mid(3, 2), "10") << "a write reached the meter: " << sent.toStdString();
+        edit->setText(before);
+    }
 }
 
 TEST_F(Ombrel850GeneralPage, ChangePasswordOverTheNetwork)
@@ -344,7 +375,7 @@ TEST_F(Ombrel850AlarmAndNetPages, AlarmChannelsShowEditSendAndReadBack)
     page->ButtonSetAlarmSettings->click();
     EXPECT_TRUE(Form->CommandQueue.isEmpty());
     EXPECT_EQ(Asked->Asked().last().Caption, "Error");
-    EXPECT_TRUE(Asked->Asked().last().Text.startsWith("Alarm Channel 2"));
+    EXPECT_EQ(Asked->Asked().last().Text, "Alarm #2 Setting: no item is selected");
 }
 
 TEST_F(Ombrel850AlarmAndNetPages, NetModuleLinesFollowModelFirmwareAndConnection)
@@ -381,7 +412,7 @@ TEST_F(Ombrel850AlarmAndNetPages, NetModuleUpdateRestartAndRestore)
     Asked->Answer(PromptAnswer::Yes).Answer(PromptAnswer::Ok);
     page->ButtonUpdate->click();
     EXPECT_TRUE(Form->CommandQueue.isEmpty()) << "an octet of 300 is refused";
-    EXPECT_TRUE(Asked->Asked().last().Text.startsWith("Gateway"));
+    EXPECT_EQ(Asked->Asked().last().Text, "Default Gateway: '300' is out of range (0~255)");
 
     page->MaskEditGateway->setText("10.0.0.1");
     Asked->Answer(PromptAnswer::Yes).Answer(PromptAnswer::No);

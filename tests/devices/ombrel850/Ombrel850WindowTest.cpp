@@ -8,6 +8,7 @@
 #include "frmOmbrel850.h"
 #include "frmOmbrel850Page.h"
 #include "frmPassword.h"
+#include "glbSettingsField.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -390,6 +391,12 @@ TEST_F(Ombrel850InfoPage, SetClockAndResetRunTimes)
     page->ButtonCaliClock->click();
     EXPECT_EQ(Form->CommandQueue, QStringList { "01,10,10,54,00,07,0E,00,1A,00,03,00,09,00,0E,00,05,00,1E,00,01" });
     Form->CommandQueue.clear();
+    // The meter counts the years of this century: the picker offers no other, and a date of another
+    // is refused by the field rather than set in the wrong century.
+    page->DatePickerCustomTime->setDate(QDate(2150, 3, 9));
+    EXPECT_EQ(page->DatePickerCustomTime->date().year(), 2099);
+    EXPECT_THROW(TFrameOmb850_MeterInfo::CustomClockWrite(QDate(2150, 3, 9), QTime(0, 0)), ESettingsFieldError);
+    EXPECT_THROW(TFrameOmb850_MeterInfo::CustomClockWrite(QDate(1999, 3, 9), QTime(0, 0)), ESettingsFieldError);
 
     Asked->Answer(PromptAnswer::Yes).Answer(PromptAnswer::Yes);
     page->ButtonClearRunTime->click();

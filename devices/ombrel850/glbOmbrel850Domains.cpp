@@ -1,0 +1,300 @@
+#include "glbOmbrel850Domains.h"
+
+#include "IniFile.h"
+#include "frmTouPages.h"
+#include "glbMain.h"
+#include "glbOmbrel850Settings.h"
+#include "glbOmbrel850Writes.h"
+#include "glbSettingsFileValues.h"
+
+#include <stdexcept>
+
+namespace Ombrel850 {
+
+namespace {
+
+using FieldDomain::Decimal;
+using FieldDomain::List;
+using FieldDomain::OneOf;
+using FieldDomain::Whole;
+
+QString Numbered(const char* stem, int n, const char* tail = "")
+{
+    return QLatin1String(stem) + QString::number(n) + QLatin1String(tail);
+}
+
+QString AlarmCaption(int n, const char* column)
+{
+    return QStringLiteral("Alarm #%1 %2").arg(n).arg(QLatin1String(column));
+}
+
+int Relays(int modelIndex)
+{
+    return modelIndex >= 2 ? 2 : 4;
+}
+
+int Inputs(int modelIndex)
+{
+    return modelIndex >= 2 ? 18 : 8;
+}
+
+// A file value that a converter of the family turns into a register value (an address text, a
+// set-point with its unit): refused naming the key and the value.
+template <class F> void CheckFileText(const QString& key, const QString& value, F check)
+{
+    try {
+        check();
+    } catch (const EConvertError& e) {
+        throw ESettingsFieldError(key,
+            QStringLiteral("The settings file's value %1=%2 is refused: %3")
+                .arg(key, value, QString::fromStdString(e.what())));
+    }
+}
+
+} // namespace
+
+QList<TKeyedDomain> GeneralDomains(int modelIndex)
+{
+    const bool model23 = modelIndex >= 2;
+    // 115200 goes out coded as 11520 where the port takes it.
+    const QList<std::int64_t> rates = model23
+        ? QList<std::int64_t> { 1200, 2400, 4800, 9600, 19200, 38400, 57600, 115200 }
+        : QList<std::int64_t> { 1200, 2400, 4800, 9600, 19200, 38400 };
+    QList<TKeyedDomain> d = {
+        { QStringLiteral("Password"), Whole(QStringLiteral("Password"), 0, 9999) },
+        { QStringLiteral("Address"), Whole(QStringLiteral("Address"), 1, 247) },
+        { QStringLiteral("Parity1"), List(QStringLiteral("Parity"), 4) },
+        { QStringLiteral("Baudrate1"), OneOf(QStringLiteral("Baud Rate"), rates) },
+    };
+    if (model23) {
+        d.append({ QStringLiteral("Address2"), Whole(QStringLiteral("Address 2"), 1, 247) });
+    }
+    d.append({ QStringLiteral("Parity2"), List(QStringLiteral("Parity 2"), 4) });
+    d.append({ QStringLiteral("Baudrate2"), OneOf(QStringLiteral("Baud Rate 2"), rates) });
+    d.append({ QStringLiteral("EnergyPulseConst"), Whole(QStringLiteral("Energy Pulse Const")) });
+    d.append({ QStringLiteral("EnergyPulseWidth"), Whole(QStringLiteral("Energy Pulse Width")) });
+    // "Demand Indication" and "Second Indication" only on the 18-input models.
+    const int channels = model23 ? 31 : 29;
+    for (int n = 1; n <= (model23 ? 6 : 2); ++n)
+        d.append(
+            { Numbered("DO", n, "PulseUser"), List(QStringLiteral("Channel of Energy Pulse DO%1").arg(n), channels) });
+    d.append({ QStringLiteral("DemandAlgorithmic"), List(QStringLiteral("Demand Type"), 4) });
+    d.append({ QStringLiteral("DemandCycle"), Whole(QStringLiteral("Averaging Interval Window")) });
+    d.append({ QStringLiteral("DemandSubCycle"), Whole(QStringLiteral("Sub-Interval")) });
+    d.append({ QStringLiteral("DI_Syn_Sourse"), List(QStringLiteral("DI Sync-Source"), Inputs(modelIndex)) });
+    d.append({ QStringLiteral("DI_TriggerContion"), List(QStringLiteral("DI Trigger Condition"), 4) });
+    d.append({ QStringLiteral("BackLightTime"), Whole(QStringLiteral("Turn On the Backlight")) });
+    d.append({ QStringLiteral("CycleStartTime"), Whole(QStringLiteral("Auto-cycle Start Time")) });
+    d.append({ QStringLiteral("CycleShowTime"), Whole(QStringLiteral("Auto-cycle Show Time")) });
+    d.append({ QStringLiteral("PowerDecimal"), Whole(QStringLiteral("Power Decimal")) });
+    d.append({ QStringLiteral("QCalcMethod"), List(QStringLiteral("VAR Calculation Method"), 2) });
+    d.append({ QStringLiteral("VARPFConvention"), List(QStringLiteral("VAR/PF Convention"), 2) });
+    d.append({ QStringLiteral("RatingU"), Whole(QStringLiteral("Rated Voltage")) });
+    d.append({ QStringLiteral("NetModuleType"), List(QStringLiteral("Net Module Type"), 2) });
+    return d;
+}
+
+QList<TKeyedDomain> UserAndCtDomains()
+{
+    QList<TKeyedDomain> d;
+    // 0 none, 1-18 the channels, 19-24 the three-phase users.
+    for (int n = 1; n <= 18; ++n)
+        d.append({ Numbered("User", n, "Ch"), List(QStringLiteral("User #%1 Channel").arg(n), 25) });
+    d.append({ QStringLiteral("Phase3Wiring"), List(QStringLiteral("Wiring of Three-phase User"), 3) });
+    for (int n = 101; n <= 118; ++n)
+        d.append({ Numbered("Ch", n, "CCT"), Whole(QStringLiteral("CT Model Channel %1").arg(n)) });
+    return d;
+}
+
+QList<TKeyedDomain> DigitalIODomains(int modelIndex)
+{
+    QList<TKeyedDomain> d;
+    for (int n = 1; n <= Inputs(modelIndex); ++n) {
+        d.append({ Numbered("DI", n, "Type"), List(QStringLiteral("DI%1 Type").arg(n), 2) });
+        d.append({ Numbered("DI", n, "Pulse"), Whole(QStringLiteral("DI%1 Pulse").arg(n)) });
+        d.append({ Numbered("DI", n, "dimension"), Decimal(QStringLiteral("DI%1 Unit Value").arg(n), 100) });
+        // -1 is a unit code 0 read from the meter (no unit), and goes back as it came.
+        d.append({ Numbered("DI", n, "Units"), Whole(QStringLiteral("DI%1 Unit").arg(n), -1, 4) });
+    }
+    for (int r = 1; r <= 4; ++r) {
+        d.append({ Numbered("RO", r, "Type"), List(QStringLiteral("RO%1 Type").arg(r), 2) });
+        d.append({ Numbered("RO", r, "OutMode"), List(QStringLiteral("RO%1 Output Mode").arg(r), 2) });
+    }
+    d.append({ QStringLiteral("ROPulseWidth"), Whole(QStringLiteral("RO Pulse Width")) });
+    d.append({ QStringLiteral("ROOutPutTime"), Whole(QStringLiteral("RO Alarm Output Time")) });
+    // Two bits per event: "Relay 1" to "Relay 4" on the meter's relays.
+    for (int e = 1; e <= 12; ++e)
+        d.append({ Numbered("EventAlarmOutputRO_", e),
+            List(QStringLiteral("System Event Alarm #%1 Output").arg(e), Relays(modelIndex)) });
+    return d;
+}
+
+QList<TKeyedDomain> AlarmDomains(int modelIndex)
+{
+    QList<TKeyedDomain> d;
+    for (int n = 1; n <= 10; ++n) {
+        // -1 is no choice, which a channel that is off sends as the meter's 0; an enabled channel
+        // must have one (the builder's rule).
+        d.append({ Numbered("AlarmCondition", n), Whole(AlarmCaption(n, "Setting"), -1, 2) });
+        d.append({ Numbered("AlarmOutputRO_", n), Whole(AlarmCaption(n, "Output"), -1, Relays(modelIndex)) });
+        d.append({ Numbered("AlarmDelay", n), Whole(AlarmCaption(n, "Delay")) });
+    }
+    return d;
+}
+
+TFieldDomain AlarmSetpointDomain(int channel)
+{
+    return Whole(AlarmCaption(channel, "Setpoint"), FieldDomain::SignedWordMin, FieldDomain::SignedWordMax);
+}
+
+QList<TKeyedDomain> NetModuleAddressDomains()
+{
+    return {
+        { QStringLiteral("MNet_IPAddr"), Whole(QStringLiteral("IP Address"), 0, 255) },
+        { QStringLiteral("MNet_SubnetMask"), Whole(QStringLiteral("Subnet Mask"), 0, 255) },
+        { QStringLiteral("MNet_Gateway"), Whole(QStringLiteral("Default Gateway"), 0, 255) },
+        { QStringLiteral("MNet_DNS1"), Whole(QStringLiteral("Preferred DNS Server"), 0, 255) },
+        { QStringLiteral("MNet_DNS2"), Whole(QStringLiteral("Alternate DNS Server"), 0, 255) },
+    };
+}
+
+QList<TKeyedDomain> NetModuleDomains()
+{
+    return {
+        { QStringLiteral("MNet_ModbusPort"), Whole(QStringLiteral("Modbus Port")) },
+        { QStringLiteral("MNet_WebPort"), Whole(QStringLiteral("Web Port (HTTP)")) },
+    };
+}
+
+QList<TKeyedDomain> NetModule2Domains()
+{
+    return {
+        { QStringLiteral("MNet_Language"), List(QStringLiteral("Language"), 2) },
+        { QStringLiteral("MNet_MailInterval"), Whole(QStringLiteral("Mail Sending Interval")) },
+    };
+}
+
+QList<TKeyedDomain> DataLogDomains(int log)
+{
+    const QString p = QStringLiteral("Log%1_").arg(log);
+    return {
+        { p + QStringLiteral("Registers"), Whole(QStringLiteral("Registers"), 0, 114) },
+        { p + QStringLiteral("Sectors"), Whole(QStringLiteral("Sectors"), 0, 255) },
+        { p + QStringLiteral("Interval"), Whole(QStringLiteral("Logging Interval")) },
+        { p + QStringLiteral("LoggingTimer"), List(QStringLiteral("Logging Mode"), 2) },
+        { p + QStringLiteral("ScheduledHour"), Whole(QStringLiteral("Start Logging at Hour"), 0, 23) },
+        { p + QStringLiteral("ScheduledMinute"), Whole(QStringLiteral("Start Logging at Minute"), 0, 59) },
+    };
+}
+
+QList<TKeyedDomain> DataLogFileDomains(int log)
+{
+    QList<TKeyedDomain> d = DataLogDomains(log);
+    for (TKeyedDomain& k : d)
+        if (k.Key.endsWith(QLatin1String("LoggingTimer")))
+            k.Domain = Whole(k.Domain.Caption, -1, 1);
+    return d;
+}
+
+QList<TKeyedDomain> TouDomains()
+{
+    return {
+        { QStringLiteral("YearTimeZoneNo."), Whole(QStringLiteral("Season Setting")) },
+        { QStringLiteral("DailyMeterNo."), Whole(QStringLiteral("Schedule Setting")) },
+        { QStringLiteral("DailyNo."), Whole(QStringLiteral("Segment Setting")) },
+        { QStringLiteral("TariffNo."), Whole(QStringLiteral("Tariff Setting")) },
+        { QStringLiteral("WeekendNo."), Whole(QStringLiteral("Weekend Schedule")) },
+        { QStringLiteral("SpecialDayNo."), Whole(QStringLiteral("Holiday Setting")) },
+        { QStringLiteral("BalanceType"), List(QStringLiteral("Monthly Billing Mode"), 2) },
+        { QStringLiteral("BalanceDay"), Whole(QStringLiteral("Billing Day")) },
+        { QStringLiteral("BalanceHour"), Whole(QStringLiteral("Billing Hour")) },
+    };
+}
+
+QList<TKeyedDomain> TouDstDomains()
+{
+    const auto count = [](const QStringList& items) { return static_cast<std::int64_t>(items.size()); };
+    // Months and occurrences with nothing chosen (-1) go out as the meter's 0.
+    const auto plusOne = [](const QString& caption, std::int64_t items) { return Whole(caption, -1, items - 1); };
+    const std::int64_t months = count(TouPage::DstMonths());
+    const std::int64_t weekNums = count(TouPage::DstWeekNums());
+    const int weekDays = static_cast<int>(TouPage::DstWeekDays().size());
+    QList<TKeyedDomain> d = { { QStringLiteral("DSTFormat"), List(QStringLiteral("DST Format"), 2) } };
+    for (const char* which : { "Start", "End" }) {
+        const QString w = QLatin1String(which);
+        const QString c = w == QLatin1String("Start") ? QStringLiteral("DST Start") : QStringLiteral("DST Ending");
+        d.append({ QStringLiteral("DST%1Month1").arg(w), plusOne(c + QStringLiteral(" Month (Format 1)"), months) });
+        d.append({ QStringLiteral("DST%1Day1").arg(w), Whole(c + QStringLiteral(" Day (Format 1)")) });
+        d.append({ QStringLiteral("DST%1Hour1").arg(w), Whole(c + QStringLiteral(" Hour (Format 1)")) });
+        d.append({ QStringLiteral("DST%1Minute1").arg(w), Whole(c + QStringLiteral(" Min (Format 1)")) });
+        d.append({ QStringLiteral("DST%1AjTime1").arg(w), Whole(c + QStringLiteral(" Adjust Time (Format 1)")) });
+        d.append({ QStringLiteral("DST%1Month2").arg(w), plusOne(c + QStringLiteral(" Month (Format 2)"), months) });
+        d.append({ QStringLiteral("DST%1Week2").arg(w), List(c + QStringLiteral(" Weekday (Format 2)"), weekDays) });
+        d.append({ QStringLiteral("DST%1WeekNum2").arg(w), plusOne(c + QStringLiteral(" Week (Format 2)"), weekNums) });
+        d.append({ QStringLiteral("DST%1Hour2").arg(w), Whole(c + QStringLiteral(" Hour (Format 2)")) });
+        d.append({ QStringLiteral("DST%1Minute2").arg(w), Whole(c + QStringLiteral(" Min (Format 2)")) });
+        d.append({ QStringLiteral("DST%1AjTime2").arg(w), Whole(c + QStringLiteral(" Adjust Time (Format 2)")) });
+    }
+    return d;
+}
+
+QList<TKeyedDomain> HolidayDomains()
+{
+    QList<TKeyedDomain> d = {
+        { QStringLiteral("HolidayStartYear"), Whole(QStringLiteral("Start Year")) },
+        { QStringLiteral("HolidayEndYear"), Whole(QStringLiteral("Ending Year")) },
+    };
+    for (int k = 1; k <= 10; ++k) {
+        d.append({ Numbered("YearSettings", k), Whole(QStringLiteral("Year %1 Settings Year").arg(k)) });
+        d.append({ Numbered("HolidayNum", k), Whole(QStringLiteral("Year %1 Holiday Number").arg(k)) });
+    }
+    return d;
+}
+
+const TFieldDomain& DomainOf(const QList<TKeyedDomain>& domains, const QString& key)
+{
+    for (const TKeyedDomain& d : domains)
+        if (d.Key == key)
+            return d.Domain;
+    throw std::logic_error("no domain for settings key " + key.toStdString());
+}
+
+std::int64_t TakeField(const QList<TKeyedDomain>& domains, const QString& key, const QString& text)
+{
+    return SettingsField::Take(DomainOf(domains, key), text);
+}
+
+std::int64_t TakeField(const QList<TKeyedDomain>& domains, const QString& key, int index)
+{
+    return SettingsField::Take(DomainOf(domains, key), std::int64_t { index });
+}
+
+void CheckSettingsFileValues(const IniFile& ini, int modelIndex)
+{
+    const QString section = QLatin1String(SettingsSection);
+    // The address is the device's own and never taken from a file.
+    QList<TKeyedDomain> general = GeneralDomains(modelIndex);
+    general.removeIf([](const TKeyedDomain& d) { return d.Key == QLatin1String("Address"); });
+    for (const QList<TKeyedDomain>& domains : { general, UserAndCtDomains(), DigitalIODomains(modelIndex),
+             AlarmDomains(modelIndex), NetModuleDomains(), NetModule2Domains(), DataLogFileDomains(1),
+             DataLogFileDomains(2), DataLogFileDomains(3), TouDomains(), TouDstDomains(), HolidayDomains() })
+        CheckSettingsFileSection(ini, section, domains);
+
+    const auto each = [&ini, &section](const QString& key, const auto& check) {
+        const QString value = ini.ReadString(section, key, QString());
+        if (!value.trimmed().isEmpty())
+            CheckFileText(key, value, [&] { check(value); });
+    };
+    for (const TKeyedDomain& d : NetModuleAddressDomains())
+        each(d.Key, [&d](const QString& v) { Ombrel850IpTextToRegisters(d.Domain.Caption, v); });
+    for (int n = 1; n <= 10; ++n)
+        each(Numbered("AlarmTarget", n), [n](const QString& v) {
+            SettingsField::TakeConverted(AlarmSetpointDomain(n), v, [&v] { return ParseIntWithUnit(v); });
+        });
+    each(QStringLiteral("CTType"), [](const QString& v) {
+        if (Ombrel850CtTypeCode(v) == 0)
+            throw EConvertError(QStringLiteral("CT Type: '%1' is not an item of the list").arg(v).toStdString());
+    });
+}
+
+} // namespace Ombrel850

@@ -1,0 +1,47 @@
+#pragma once
+
+#include "glbSettingsField.h"
+
+#include <QList>
+#include <QString>
+
+class IniFile;
+
+// What each Ombrel 850 write builder may put in a register, by settings-file key and by the caption
+// the page shows (a row or channel number included). Every builder takes its values through these
+// domains; the settings file is checked against the same ones before anything of it is taken.
+// Domains that depend on the meter take its model index (0-1: 8 DIs, 4 relays; 2-3: 18 DIs, 2 relays).
+namespace Ombrel850 {
+
+QList<TKeyedDomain> GeneralDomains(int modelIndex);
+QList<TKeyedDomain> UserAndCtDomains();
+QList<TKeyedDomain> DigitalIODomains(int modelIndex);
+// The condition, output and delay of the ten channels (the parameter is an item name, checked by
+// the builder against its category's list).
+QList<TKeyedDomain> AlarmDomains(int modelIndex);
+// The set-point of channel n (1-10): a signed register, typed with or without its unit ("85 %").
+TFieldDomain AlarmSetpointDomain(int channel);
+// The five IPv4 addresses of the net module: the domain is that of each octet.
+QList<TKeyedDomain> NetModuleAddressDomains();
+QList<TKeyedDomain> NetModuleDomains();
+QList<TKeyedDomain> NetModule2Domains();
+// Data log 1-3. The file form lets the logging mode be -1 (none chosen), as an export holds it
+// before the log's settings were read; the write refuses it.
+QList<TKeyedDomain> DataLogDomains(int log);
+QList<TKeyedDomain> DataLogFileDomains(int log);
+QList<TKeyedDomain> TouDomains();
+QList<TKeyedDomain> TouDstDomains();
+QList<TKeyedDomain> HolidayDomains();
+
+// The domain of `key` in `domains`; a builder's key without one is a fault of this program.
+const TFieldDomain& DomainOf(const QList<TKeyedDomain>& domains, const QString& key);
+// The register value of the field `key` of `domains`: its text, or a list's item index.
+std::int64_t TakeField(const QList<TKeyedDomain>& domains, const QString& key, const QString& text);
+std::int64_t TakeField(const QList<TKeyedDomain>& domains, const QString& key, int index);
+
+// Every value of the device-settings file that a write would send, checked before any field is
+// taken: ESettingsFieldError names the key and the value. Keys the file lacks or leaves empty, and
+// keys this program does not know, are left alone.
+void CheckSettingsFileValues(const IniFile& ini, int modelIndex);
+
+} // namespace Ombrel850

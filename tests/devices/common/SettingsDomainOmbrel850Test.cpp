@@ -1,0 +1,270 @@
+#include "IniFile.h"
+#include "SettingsDomainFixture.h"
+#include "glbOmbrel850DataLog.h"
+#include "glbOmbrel850DigitalIO.h"
+#include "glbOmbrel850Domains.h"
+#include "glbOmbrel850Names.h"
+#include "glbOmbrel850Settings.h"
+#include "glbOmbrel850Tou.h"
+#include "glbOmbrel850Writes.h"
+
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <limits>
+
+namespace {
+
+// ---- Ombrel 850 ----
+
+struct Ombrel850Cases {
+    TOmbrel850Fields F;
+    QStringList Built;
+    int Model = 2;
+    QString Firmware = QStringLiteral("2.60");
+
+    // Settings every builder takes as they are.
+    static TOmbrel850Fields Valid()
+    {
+        TOmbrel850Fields f;
+        TOmbrel850GeneralSettings& g = f.GeneralSettings;
+        g.Password = "0";
+        g.Address = g.Address2 = "1";
+        g.Baudrate1 = g.Baudrate2 = "9600";
+        g.EnergyPulseConst = g.EnergyPulseWidth = "80";
+        g.DemandCycle = g.DemandSubCycle = "15";
+        g.CycleStartTime = g.CycleShowTime = g.BackLightTime = "10";
+        g.PowerDecimal = "3";
+        g.RatingU = "220";
+        TOmbrel850UserAndCtSettings& u = f.UserAndCtSettings;
+        u.ChCCT.fill("100");
+        u.CTType = "80mA";
+        TOmbrel850DigitalIOSettings& d = f.DigitalIOSettings;
+        d.DIPulse.fill("1");
+        d.DIdimension.fill("1.00");
+        d.ROPulseWidth = d.ROOutPutTime = "100";
+        TOmbrel850AlarmSettings& a = f.AlarmSettings;
+        a.AlarmTarget.fill("50 %");
+        a.AlarmDelay.fill("100");
+        TOmbrel850NetModuleSettings& n = f.NetModuleSettings;
+        n.MNet_IPAddr = n.MNet_SubnetMask = n.MNet_Gateway = n.MNet_DNS1 = n.MNet_DNS2 = "192.168.1.5";
+        n.MNet_ModbusPort = "502";
+        n.MNet_WebPort = "80";
+        f.NetModule2Settings.MNet_MailInterval = "5";
+        for (TOmbrel850DataLogSettings& l : f.DataLogSettings) {
+            l.Registers = "0";
+            l.Sectors = l.Interval = "1";
+            l.LoggingTimer = 0;
+            l.ScheduledMode = true;
+            l.ScheduledHour = l.ScheduledMinute = "0";
+        }
+        TOmbrel850TouSettings& t = f.TouSettings;
+        t.YearTimeZoneNo = t.DailyMeterNo = t.DailyNo = t.TariffNo = t.WeekendNo = t.SpecialDayNo = "1";
+        t.BalanceDay = "1";
+        t.BalanceHour = "0";
+        t.TimeZone.fill("01-01 01");
+        t.OfficialHoliday.fill("01-01 01");
+        for (auto& day : t.DayTime)
+            day.fill("00:00 01");
+        TOmbrel850TouDstSettings& s = f.TouDstSettings;
+        for (QString* text : { &s.DSTStartDay1, &s.DSTEndDay1, &s.DSTStartAjTime1, &s.DSTEndAjTime1, &s.DSTStartAjTime2,
+                 &s.DSTEndAjTime2 })
+            *text = "1";
+        for (QString* text : { &s.DSTStartHour1, &s.DSTStartMinute1, &s.DSTEndHour1, &s.DSTEndMinute1, &s.DSTStartHour2,
+                 &s.DSTStartMinute2, &s.DSTEndHour2, &s.DSTEndMinute2 })
+            *text = "0";
+        TOmbrel850TouHolidaySettings& h = f.TouHolidaySettings;
+        h.HolidayStartYear = "2020";
+        h.HolidayEndYear = "2029";
+        for (TOmbrel850HolidayYear& y : h.Years) {
+            y.Hiliday.fill("01-01 01");
+            y.YearSettings = "2020";
+            y.HolidayNum = "0";
+        }
+        return f;
+    }
+    void Reset() { F = Valid(); }
+
+    // A field set by its file key, as the settings file names it. An item index cannot hold a
+    // fraction: such a text leaves it at a value no list has.
+    std::map<QString, std::function<void(const QString&)>> Setters(const QList<TKeyedDomain>& fields)
+    {
+        std::map<QString, std::function<void(const QString&)>> set;
+        for (const TOmbrel850SettingKey& key : Ombrel850SettingKeys(F)) {
+            const bool wanted
+                = std::any_of(fields.begin(), fields.end(), [&key](const TKeyedDomain& d) { return d.Key == key.Key; });
+            if (!wanted)
+                continue;
+            if (QString* const* text = std::get_if<QString*>(&key.Field)) {
+                set[key.Key] = [field = *text](const QString& v) { *field = v; };
+            } else if (int* const* number = std::get_if<int*>(&key.Field)) {
+                set[key.Key] = [field = *number](const QString& v) {
+                    bool ok = false;
+                    const int value = v.toInt(&ok);
+                    *field = ok ? value : std::numeric_limits<int>::min();
+                };
+            }
+        }
+        return set;
+    }
+
+    // The refusal of a build, or empty with its requests in Built.
+    template <class B> QString Run(B build)
+    {
+        Built.clear();
+        try {
+            Built = build();
+        } catch (const ESettingsFieldError& e) {
+            Built.clear();
+            return QString::fromStdString(e.what());
+        }
+        return {};
+    }
+
+    TBuilderCase Case(const char* name, const QList<TKeyedDomain>& fields, std::function<QStringList()> build)
+    {
+        return { name, fields, [this] { Reset(); }, Setters(fields), [this, build] { return Run(build); }, &Built,
+            [this](IniFile& ini) { Ombrel850::WriteSettingsFile(ini, F); },
+            [this](const IniFile& ini) { Ombrel850::ReadSettingsFile(ini, F, Model); },
+            QString::fromLatin1(Ombrel850::SettingsSection) };
+    }
+
+    TBuilderCase General()
+    {
+        return Case("Ombrel 850 General", Ombrel850::GeneralDomains(Model), [this] {
+            const TOmbrel850GeneralWrite w = BuildOmbrel850GeneralWrite(
+                F.GeneralSettings, F.GeneralSettingsSeals, F.GeneralSettings.Password, Model, Firmware);
+            // The addresses have their own prompt ("Invalid device address"), named by the page too.
+            if (w.InvalidAddress)
+                throw ESettingsFieldError(QString(), w.AddressRefusal);
+            return w.Requests;
+        });
+    }
+    TBuilderCase UserAndCt()
+    {
+        return Case("Ombrel 850 User and CT", Ombrel850::UserAndCtDomains(),
+            [this] { return BuildOmbrel850UserAndCtWrite(F.UserAndCtSettings, Model, Firmware); });
+    }
+    TBuilderCase DigitalIO()
+    {
+        return Case("Ombrel 850 DI, RO and Event", Ombrel850::DigitalIODomains(Model),
+            [this] { return Ombrel850::BuildDigitalIOWrite(F.DigitalIOSettings, Model); });
+    }
+    TBuilderCase Alarm()
+    {
+        QList<TKeyedDomain> fields = Ombrel850::AlarmDomains(Model);
+        for (int n = 1; n <= 10; ++n)
+            fields.append({ QStringLiteral("AlarmTarget%1").arg(n), Ombrel850::AlarmSetpointDomain(n) });
+        return Case("Ombrel 850 Alarm", fields, [this] {
+            std::array<int, 10> items {};
+            return BuildOmbrel850AlarmWrite(F.AlarmSettings, Model, items);
+        });
+    }
+    TBuilderCase NetModule()
+    {
+        QList<TKeyedDomain> fields = Ombrel850::NetModuleAddressDomains() + Ombrel850::NetModuleDomains();
+        TBuilderCase c = Case(
+            "Ombrel 850 Net Module", fields, [this] { return BuildOmbrel850NetModuleWrite(F.NetModuleSettings); });
+        // An address is set one octet at a time: the last.
+        TOmbrel850NetModuleSettings& n = F.NetModuleSettings;
+        for (const auto& [key, text] : { std::pair { "MNet_IPAddr", &n.MNet_IPAddr },
+                 std::pair { "MNet_SubnetMask", &n.MNet_SubnetMask }, std::pair { "MNet_Gateway", &n.MNet_Gateway },
+                 std::pair { "MNet_DNS1", &n.MNet_DNS1 }, std::pair { "MNet_DNS2", &n.MNet_DNS2 } }) {
+            c.Set[QLatin1String(key)] = [field = text](const QString& v) { *field = QStringLiteral("10.0.0.") + v; };
+        }
+        return c;
+    }
+    TBuilderCase NetModule2()
+    {
+        Model = 0;
+        Firmware = QStringLiteral("2.20");
+        return Case("Ombrel 850 Net Module 2", Ombrel850::NetModule2Domains(),
+            [this] { return BuildOmbrel850NetModule2Write(F.NetModule2Settings, Model, Firmware); });
+    }
+    TBuilderCase DataLog(int log, bool file)
+    {
+        const QList<TKeyedDomain> fields = file ? Ombrel850::DataLogFileDomains(log) : Ombrel850::DataLogDomains(log);
+        return Case("Ombrel 850 Data Log", fields, [this, log] {
+            const TOmbrel850DataLogSettings& s = F.DataLogSettings[static_cast<std::size_t>(log - 1)];
+            // Registers that the (empty) item list does not hold give their own prompt and no
+            // request: the field's domain has passed.
+            return Ombrel850::BuildOmbrel850DataLogWrite(s, {}, log, Model).Requests;
+        });
+    }
+    TBuilderCase Tou()
+    {
+        return Case("Ombrel 850 TOU", Ombrel850::TouDomains() + Ombrel850::TouDstDomains(),
+            [this] { return Ombrel850::BuildOmbrel850TouWrite(F.TouSettings, F.TouDstSettings); });
+    }
+    TBuilderCase Holiday()
+    {
+        return Case("Ombrel 850 Ten Years Holiday", Ombrel850::HolidayDomains(), [this] {
+            // A span of years beyond ten has its own prompt; the domain has passed.
+            return Ombrel850::BuildOmbrel850HolidayWrite(F.TouHolidaySettings, F.HolidayCodes).Requests;
+        });
+    }
+};
+
+TEST(SettingsDomains, Ombrel850BuildersRefuseEveryFieldOutsideItsDomain)
+{
+    Ombrel850Cases o;
+    TBuilderCase cases[]
+        = { o.General(), o.UserAndCt(), o.DigitalIO(), o.Alarm(), o.NetModule(), o.Tou(), o.Holiday() };
+    for (TBuilderCase& c : cases)
+        CheckBuilder(c);
+    for (int log = 1; log <= 3; ++log) {
+        TBuilderCase c = o.DataLog(log, false);
+        CheckBuilder(c);
+    }
+    TBuilderCase net2 = o.NetModule2();
+    CheckBuilder(net2);
+}
+
+TEST(SettingsDomains, Ombrel850SettingsFileRefusesEveryValueOutsideItsDomain)
+{
+    Ombrel850Cases o;
+    TBuilderCase general = o.General();
+    // The address is the device's own and never taken from a file.
+    general.Fields.removeIf([](const TKeyedDomain& d) { return d.Key == QLatin1String("Address"); });
+    TBuilderCase cases[] = { general, o.UserAndCt(), o.DigitalIO(), o.Alarm(), o.NetModule(), o.DataLog(1, true),
+        o.DataLog(2, true), o.DataLog(3, true), o.Tou(), o.Holiday() };
+    for (TBuilderCase& c : cases)
+        CheckFile(c);
+    TBuilderCase net2 = o.NetModule2();
+    CheckFile(net2);
+}
+
+// The rules between fields that the domains alone do not give.
+TEST(SettingsDomains, Ombrel850RulesBetweenFields)
+{
+    Ombrel850Cases o;
+    o.Reset();
+    // A CT type not chosen leaves the meter's own; a text that is no item of the list is refused.
+    o.F.UserAndCtSettings.CTType.clear();
+    TBuilderCase user = o.UserAndCt();
+    EXPECT_EQ(user.Build(), QString());
+    EXPECT_FALSE(o.Built.join(' ').contains(QLatin1String("01,10,08,0D")));
+    o.F.UserAndCtSettings.CTType = "5A";
+    EXPECT_EQ(user.Build(), "CT Type: '5A' is not an item of the list");
+    EXPECT_TRUE(o.Built.isEmpty());
+
+    // An enabled alarm channel must watch an item, with a condition and an output chosen; a channel
+    // that is off sends the meter's "no choice" codes.
+    o.Reset();
+    TBuilderCase alarm = o.Alarm();
+    TOmbrel850AlarmSettings& a = o.F.AlarmSettings;
+    a.AlarmCondition[4] = a.AlarmOutputRO[4] = -1;
+    EXPECT_EQ(alarm.Build(), QString());
+    a.EnabledAlarmCh[4] = true;
+    EXPECT_EQ(alarm.Build(), "Alarm #5 Alarm Channel: no item is selected");
+    a.AlarmVarDataType[4] = Ombrel850::MonitorParameterName(o.Model, 0, false);
+    EXPECT_EQ(alarm.Build(), "Alarm #5 Setting: no item is selected");
+    a.AlarmCondition[4] = 1;
+    EXPECT_EQ(alarm.Build(), "Alarm #5 Output: no item is selected");
+    a.AlarmOutputRO[4] = 0;
+    EXPECT_EQ(alarm.Build(), QString());
+    EXPECT_FALSE(o.Built.isEmpty());
+}
+
+} // namespace
