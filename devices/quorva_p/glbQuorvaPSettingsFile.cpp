@@ -3,6 +3,7 @@
 #include "IniFile.h"
 #include "glbMain.h"
 #include "glbQuorvaPFormat.h"
+#include "glbQuorvaPTou.h"
 #include "glbQuorvaPWrites.h"
 #include "glbSettingsFileValues.h"
 
@@ -135,7 +136,8 @@ void CheckSettingsFile(const IniFile& ini, const QString& firmware, int modelInd
             continue;
         const auto value = [&](const QString& key) { return ini.ReadString(section, key, QString()); };
         QList<TKeyedDomain> plain = GeneralDomains(firmware, modelIndex) + DigitalIODomains(firmware, modelIndex)
-            + NetModuleDomains(ini.ReadBool(section, QStringLiteral("MNet_AutoIP"), false)) + NetModule2Domains();
+            + NetModuleDomains(ini.ReadBool(section, QStringLiteral("MNet_AutoIP"), false)) + NetModule2Domains()
+            + TouDomains();
         // The address is the device's own, never taken from a file.
         plain.removeIf([](const TKeyedDomain& k) { return k.Key == QLatin1String("Address"); });
         // Keys their builders take through a converter: checked by the same converter.
@@ -152,7 +154,9 @@ void CheckSettingsFile(const IniFile& ini, const QString& firmware, int modelInd
                     const auto [first, second] = IpTextToRegisters(text, caption);
                     return static_cast<std::int64_t>(first) << 16 | second;
                 });
-            } else if (it->Domain.Kind == TFieldDomain::EKind::List || key == QLatin1String("WiringCheckLoadType")) {
+            } else if (it->Domain.Kind == TFieldDomain::EKind::List
+                || (it->Domain.Kind == TFieldDomain::EKind::Whole && it->Domain.Min < 0)) {
+                // (The index fields that also take -1, nothing chosen, for the meter's 0 or R.)
                 // An item index as the reader takes it (hexadecimal forms too); an unreadable one is
                 // refused, never read as the first item.
                 SettingsField::CheckFileValue(it->Domain, key, text, [&ini, &section, &key] {

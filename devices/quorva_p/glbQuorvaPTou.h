@@ -3,6 +3,7 @@
 #include "QuorvaPFields.h"
 #include "glbHolidayCodes.h"
 #include "glbQuorvaPDecode.h"
+#include "glbSettingsField.h"
 
 #include <QString>
 #include <QStringList>
@@ -19,6 +20,11 @@
 std::span<const TQuorvaPReplyRow> QuorvaPTouReplyRows();
 
 namespace QuorvaP {
+
+// The domains of the TOU page's numbers and lists (general block and daylight saving), by
+// settings-file key, named as the page shows them. The season, segment, holiday and billing-time
+// entries are read by their own entry rules.
+QList<TKeyedDomain> TouDomains();
 
 // The general block's fourteen words: counts, TOU and restore flags, billing mode and time.
 std::array<std::uint16_t, 14> TouGeneralWords(const TQuorvaPTouSettings& t);

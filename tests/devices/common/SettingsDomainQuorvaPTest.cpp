@@ -1,5 +1,6 @@
 #include "SettingsDomainFixture.h"
 #include "glbQuorvaPSettingsFile.h"
+#include "glbQuorvaPTou.h"
 #include "glbQuorvaPWrites.h"
 
 #include <QTemporaryDir>
@@ -56,6 +57,20 @@ struct QuorvaPCases {
         n.MNet_ModbusPort = "502";
         n.MNet_WebPort = "80";
         Fields.NetModule2Settings.MNet_MailInterval = "10";
+        TQuorvaPTouSettings& t = Fields.TouSettings;
+        for (QString* number :
+            { &t.YearTimeZoneNo, &t.TariffNo, &t.DailyNo, &t.DailyMeterNo, &t.Weekend, &t.WeekendNo, &t.SpecialDayNo })
+            *number = "1";
+        t.BalanceTime = "01 00:00:00";
+        t.TimeZone.fill("01-01 01");
+        t.OfficialHoliday.fill("01-01 01");
+        for (auto& schedule : t.DayTime)
+            schedule.fill("00:00 01");
+        TQuorvaPTouDstSettings& d = Fields.TouDstSettings;
+        for (QString* number : { &d.DSTStartDay1, &d.DSTStartHour1, &d.EditDSTStartMinute1, &d.DSTStartAjTime1,
+                 &d.DSTEndDay1, &d.DSTEndHour1, &d.DSTEndMinute1, &d.DSTEndAjTime1, &d.DSTStartHour2,
+                 &d.DSTStartMinute2, &d.DSTStartAjTime2, &d.DSTEndHour2, &d.DSTEndMinute2, &d.DSTEndAjTime2 })
+            *number = "1";
     }
     static std::function<void(const QString&)> Text(QString& field)
     {
@@ -152,6 +167,28 @@ struct QuorvaPCases {
             { "MNet_Language", Index(Fields.NetModule2Settings.MNet_Language) },
             { "MNet_MailInterval", Text(Fields.NetModule2Settings.MNet_MailInterval) },
         };
+        TQuorvaPTouSettings& t = Fields.TouSettings;
+        TQuorvaPTouDstSettings& d = Fields.TouDstSettings;
+        for (auto [key, text] : { std::pair { "YearTimeZoneNo.", &t.YearTimeZoneNo },
+                 std::pair { "TariffNo.", &t.TariffNo }, std::pair { "DailyNo.", &t.DailyNo },
+                 std::pair { "DailyMeterNo.", &t.DailyMeterNo }, std::pair { "Weekend", &t.Weekend },
+                 std::pair { "WeekendNo.", &t.WeekendNo }, std::pair { "SpecialDayNo.", &t.SpecialDayNo },
+                 std::pair { "DSTStartDay1", &d.DSTStartDay1 }, std::pair { "DSTStartHour1", &d.DSTStartHour1 },
+                 std::pair { "EditDSTStartMinute1", &d.EditDSTStartMinute1 },
+                 std::pair { "DSTStartAjTime1", &d.DSTStartAjTime1 }, std::pair { "DSTEndDay1", &d.DSTEndDay1 },
+                 std::pair { "DSTEndHour1", &d.DSTEndHour1 }, std::pair { "DSTEndMinute1", &d.DSTEndMinute1 },
+                 std::pair { "DSTEndAjTime1", &d.DSTEndAjTime1 }, std::pair { "DSTStartHour2", &d.DSTStartHour2 },
+                 std::pair { "DSTStartMinute2", &d.DSTStartMinute2 },
+                 std::pair { "DSTStartAjTime2", &d.DSTStartAjTime2 }, std::pair { "DSTEndHour2", &d.DSTEndHour2 },
+                 std::pair { "DSTEndMinute2", &d.DSTEndMinute2 }, std::pair { "DSTEndAjTime2", &d.DSTEndAjTime2 } })
+            set[QLatin1String(key)] = Text(*text);
+        for (auto [key, index] : { std::pair { "BalanceType", &t.BalanceType }, std::pair { "DSTFormat", &d.DSTFormat },
+                 std::pair { "DSTStartMonth1", &d.DSTStartMonth1 }, std::pair { "DSTEndMonth1", &d.DSTEndMonth1 },
+                 std::pair { "DSTStartMonth2", &d.DSTStartMonth2 }, std::pair { "DSTEndMonth2", &d.DSTEndMonth2 },
+                 std::pair { "DSTStartWeek2", &d.DSTStartWeek2 }, std::pair { "DSTEndWeek2", &d.DSTEndWeek2 },
+                 std::pair { "DSTStartWeekNum2", &d.DSTStartWeekNum2 },
+                 std::pair { "DSTEndWeekNum2", &d.DSTEndWeekNum2 } })
+            set[QLatin1String(key)] = Index(*index);
         for (int k = 1; k <= 4; ++k)
             set[QStringLiteral("DI%1Type").arg(k)] = [&o, k](const QString& v) {
                 int type = 0;
@@ -241,6 +278,11 @@ TEST(SettingsDomains, QuorvaPBuildersRefuseEveryFieldOutsideItsDomain)
         [&q] { return QuorvaP::NetModule2Requests(q.Fields.NetModule2Settings, QStringLiteral("3.12")); });
     CheckBuilder(net2);
     CheckFile(net2);
+    TBuilderCase tou = q.Case("TOU", "3.12", 1, QuorvaP::TouDomains(), [&q] {
+        return QuorvaP::TouRequests(QuorvaP::TouWords(q.Fields.TouSettings, q.Fields.TouDstSettings), "3.12");
+    });
+    CheckBuilder(tou);
+    CheckFile(tou);
 }
 
 TEST(SettingsDomains, QuorvaPFaultsStayMended)
