@@ -137,7 +137,7 @@ void CheckSettingsFile(const IniFile& ini, const QString& firmware, int modelInd
         const auto value = [&](const QString& key) { return ini.ReadString(section, key, QString()); };
         QList<TKeyedDomain> plain = GeneralDomains(firmware, modelIndex) + DigitalIODomains(firmware, modelIndex)
             + NetModuleDomains(ini.ReadBool(section, QStringLiteral("MNet_AutoIP"), false)) + NetModule2Domains()
-            + TouDomains();
+            + TouDomains() + HolidayDomains();
         // The address is the device's own, never taken from a file.
         plain.removeIf([](const TKeyedDomain& k) { return k.Key == QLatin1String("Address"); });
         // Keys their builders take through a converter: checked by the same converter.

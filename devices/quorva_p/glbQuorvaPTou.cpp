@@ -323,10 +323,24 @@ QStringList TouRestoreRequests(const std::array<std::uint16_t, 14>& general, con
     return r;
 }
 
+QList<TKeyedDomain> HolidayDomains()
+{
+    static const char* const Ordinals[10] = { "1st", "2nd", "3rd", "4th", "5th", "6th", "7th", "8th", "9th", "10th" };
+    QList<TKeyedDomain> d { { QStringLiteral("HolidayStartYear"), FieldDomain::Whole(QStringLiteral("Start Year")) },
+        { QStringLiteral("HolidayEndYear"), FieldDomain::Whole(QStringLiteral("Ending Year")) } };
+    for (int n = 1; n <= 10; ++n) {
+        const QString group = QStringLiteral("%1 Year Holidays ").arg(QLatin1String(Ordinals[n - 1]));
+        d << TKeyedDomain { Numbered("YearSettings", n), FieldDomain::Whole(group + QStringLiteral("Settings Year")) }
+          << TKeyedDomain { Numbered("HolidayNum", n), FieldDomain::Whole(group + QStringLiteral("Holiday Number")) };
+    }
+    return d;
+}
+
 std::array<std::uint16_t, 3> HolidayHeaderWords(const TQuorvaPTouHolidaySettings& h)
 {
-    return { Flag(h.HoliSetEnable), Word(h.HolidayStartYear, QStringLiteral("HolidayStartYear")),
-        Word(h.HolidayEndYear, QStringLiteral("HolidayEndYear")) };
+    const QList<TKeyedDomain> d = HolidayDomains();
+    return { Flag(h.HoliSetEnable), WordOf(Take(DomainOf(d, QStringLiteral("HolidayStartYear")), h.HolidayStartYear)),
+        WordOf(Take(DomainOf(d, QStringLiteral("HolidayEndYear")), h.HolidayEndYear)) };
 }
 
 bool HolidaySpanValid(const std::array<std::uint16_t, 3>& header)
@@ -337,6 +351,7 @@ bool HolidaySpanValid(const std::array<std::uint16_t, 3>& header)
 
 THolidayWords HolidayWords(const TQuorvaPTouHolidaySettings& h, const THolidayCodeRows& codes)
 {
+    const QList<TKeyedDomain> d = HolidayDomains();
     THolidayWords w;
     w.Header = HolidayHeaderWords(h);
     for (std::size_t k = 0; k < 10; ++k) {
@@ -344,8 +359,9 @@ THolidayWords HolidayWords(const TQuorvaPTouHolidaySettings& h, const THolidayCo
         auto& block = w.Years[k];
         for (std::size_t i = 0; i < 30; ++i)
             EntryWords<3>(year.Hiliday[i], QStringLiteral("Year%1Hiliday%2").arg(k).arg(i + 1), &block[3 * i]);
-        block[90] = Word(year.YearSettings, Numbered("YearSettings", static_cast<int>(k) + 1));
-        block[91] = Word(year.HolidayNum, Numbered("HolidayNum", static_cast<int>(k) + 1));
+        const int n = static_cast<int>(k) + 1;
+        block[90] = WordOf(Take(DomainOf(d, Numbered("YearSettings", n)), year.YearSettings));
+        block[91] = WordOf(Take(DomainOf(d, Numbered("HolidayNum", n)), year.HolidayNum));
     }
     w.Codes = HolidayCodeTableWords(codes);
     return w;

@@ -25,6 +25,8 @@ namespace QuorvaP {
 // settings-file key, named as the page shows them. The season, segment, holiday and billing-time
 // entries are read by their own entry rules.
 QList<TKeyedDomain> TouDomains();
+// The ten-year holiday page's years and holiday counts.
+QList<TKeyedDomain> HolidayDomains();
 
 // The general block's fourteen words: counts, TOU and restore flags, billing mode and time.
 std::array<std::uint16_t, 14> TouGeneralWords(const TQuorvaPTouSettings& t);

@@ -71,6 +71,14 @@ struct QuorvaPCases {
                  &d.DSTEndDay1, &d.DSTEndHour1, &d.DSTEndMinute1, &d.DSTEndAjTime1, &d.DSTStartHour2,
                  &d.DSTStartMinute2, &d.DSTStartAjTime2, &d.DSTEndHour2, &d.DSTEndMinute2, &d.DSTEndAjTime2 })
             *number = "1";
+        TQuorvaPTouHolidaySettings& h = Fields.TouHolidaySettings;
+        h.HolidayStartYear = "2024";
+        h.HolidayEndYear = "2025";
+        for (TQuorvaPHolidayYear& year : h.Years) {
+            year.Hiliday.fill("01-01 01");
+            year.YearSettings = "2024";
+            year.HolidayNum = "1";
+        }
     }
     static std::function<void(const QString&)> Text(QString& field)
     {
@@ -189,6 +197,14 @@ struct QuorvaPCases {
                  std::pair { "DSTStartWeekNum2", &d.DSTStartWeekNum2 },
                  std::pair { "DSTEndWeekNum2", &d.DSTEndWeekNum2 } })
             set[QLatin1String(key)] = Index(*index);
+        TQuorvaPTouHolidaySettings& h = Fields.TouHolidaySettings;
+        set["HolidayStartYear"] = Text(h.HolidayStartYear);
+        set["HolidayEndYear"] = Text(h.HolidayEndYear);
+        for (int k = 1; k <= 10; ++k) {
+            TQuorvaPHolidayYear& year = h.Years[static_cast<std::size_t>(k - 1)];
+            set[QStringLiteral("YearSettings%1").arg(k)] = Text(year.YearSettings);
+            set[QStringLiteral("HolidayNum%1").arg(k)] = Text(year.HolidayNum);
+        }
         for (int k = 1; k <= 4; ++k)
             set[QStringLiteral("DI%1Type").arg(k)] = [&o, k](const QString& v) {
                 int type = 0;
@@ -283,6 +299,12 @@ TEST(SettingsDomains, QuorvaPBuildersRefuseEveryFieldOutsideItsDomain)
     });
     CheckBuilder(tou);
     CheckFile(tou);
+    TBuilderCase holidays = q.Case("TOU Holiday", "3.12", 1, QuorvaP::HolidayDomains(), [&q] {
+        return QuorvaP::HolidayRequests(
+            QuorvaP::HolidayWords(q.Fields.TouHolidaySettings, q.Fields.HolidayCodes), "3.12");
+    });
+    CheckBuilder(holidays);
+    CheckFile(holidays);
 }
 
 TEST(SettingsDomains, QuorvaPFaultsStayMended)
