@@ -264,7 +264,7 @@ std::array<std::uint16_t, 14> TouGeneralWords(const TQuorvaPTouSettings& t)
     w[7] = Flag(t.TOUEnable);
     w[8] = Flag(t.ResetInitialization);
     w[9] = take.Index(t.BalanceType, "BalanceType");
-    EntryWords<4>(t.BalanceTime, QStringLiteral("BalanceTime"), &w[10]);
+    EntryWords<4>(t.BalanceTime, QStringLiteral("Monthly Billing Mode Time"), &w[10]);
     return w;
 }
 
@@ -274,14 +274,14 @@ TTouWords TouWords(const TQuorvaPTouSettings& t, const TQuorvaPTouDstSettings& d
     TTouWords w;
     w.General = TouGeneralWords(t);
     for (int n = 0; n < 12; ++n)
-        EntryWords<3>(t.TimeZone[static_cast<std::size_t>(n)], Numbered("TimeZone", n + 1),
+        EntryWords<3>(t.TimeZone[static_cast<std::size_t>(n)], Numbered("TOU Seasons ", n + 1),
             &w.Seasons[3 * static_cast<std::size_t>(n)]);
     for (std::size_t s = 0; s < 14; ++s)
         for (std::size_t k = 0; k < 14; ++k)
-            EntryWords<3>(
-                t.DayTime[s][k], QStringLiteral("DayTime%1_%2").arg(s + 1).arg(k + 1), &w.Schedules[s][3 * k]);
+            EntryWords<3>(t.DayTime[s][k], QStringLiteral("TOU Schedule #%1 Segment %2").arg(s + 1).arg(k + 1),
+                &w.Schedules[s][3 * k]);
     for (int n = 0; n < 30; ++n)
-        EntryWords<3>(t.OfficialHoliday[static_cast<std::size_t>(n)], Numbered("OfficialHoliday", n + 1),
+        EntryWords<3>(t.OfficialHoliday[static_cast<std::size_t>(n)], Numbered("Holidays ", n + 1),
             &w.Holidays[3 * static_cast<std::size_t>(n)]);
     w.Dst = { Flag(d.DSTEnable), take.Index(d.DSTFormat, "DSTFormat"), take.ToOne(d.DSTStartMonth1, "DSTStartMonth1"),
         take.Text(d.DSTStartDay1, "DSTStartDay1"), take.Text(d.DSTStartHour1, "DSTStartHour1"),
@@ -323,13 +323,23 @@ QStringList TouRestoreRequests(const std::array<std::uint16_t, 14>& general, con
     return r;
 }
 
-QList<TKeyedDomain> HolidayDomains()
+namespace {
+
+// The page's group of year n (1-10), as it names the fields in it.
+QString YearGroup(int n)
 {
     static const char* const Ordinals[10] = { "1st", "2nd", "3rd", "4th", "5th", "6th", "7th", "8th", "9th", "10th" };
+    return QStringLiteral("%1 Year Holidays ").arg(QLatin1String(Ordinals[n - 1]));
+}
+
+} // namespace
+
+QList<TKeyedDomain> HolidayDomains()
+{
     QList<TKeyedDomain> d { { QStringLiteral("HolidayStartYear"), FieldDomain::Whole(QStringLiteral("Start Year")) },
         { QStringLiteral("HolidayEndYear"), FieldDomain::Whole(QStringLiteral("Ending Year")) } };
     for (int n = 1; n <= 10; ++n) {
-        const QString group = QStringLiteral("%1 Year Holidays ").arg(QLatin1String(Ordinals[n - 1]));
+        const QString group = YearGroup(n);
         d << TKeyedDomain { Numbered("YearSettings", n), FieldDomain::Whole(group + QStringLiteral("Settings Year")) }
           << TKeyedDomain { Numbered("HolidayNum", n), FieldDomain::Whole(group + QStringLiteral("Holiday Number")) };
     }
@@ -358,7 +368,7 @@ THolidayWords HolidayWords(const TQuorvaPTouHolidaySettings& h, const THolidayCo
         const TQuorvaPHolidayYear& year = h.Years[k];
         auto& block = w.Years[k];
         for (std::size_t i = 0; i < 30; ++i)
-            EntryWords<3>(year.Hiliday[i], QStringLiteral("Year%1Hiliday%2").arg(k).arg(i + 1), &block[3 * i]);
+            EntryWords<3>(year.Hiliday[i], YearGroup(static_cast<int>(k) + 1) + QString::number(i + 1), &block[3 * i]);
         const int n = static_cast<int>(k) + 1;
         block[90] = WordOf(Take(DomainOf(d, Numbered("YearSettings", n)), year.YearSettings));
         block[91] = WordOf(Take(DomainOf(d, Numbered("HolidayNum", n)), year.HolidayNum));

@@ -14,7 +14,7 @@
 // The Quorva-P5's TOU calendar and ten-year holidays: the decoders of their read-backs (one row
 // per block and map, the older map at 0x0700-0x0E97, the newer one at 0x1100-0x1897, decoded alike)
 // and the write builders, which convert every field before they lay out a request, so a refused
-// field queues nothing. Field names in messages are the settings-file keys.
+// field queues nothing. Messages name the field as the page shows it.
 
 // The decoder rows of the TOU and holiday blocks of both maps.
 std::span<const TQuorvaPReplyRow> QuorvaPTouReplyRows();
