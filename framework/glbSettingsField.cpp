@@ -4,6 +4,7 @@
 
 #include <QStringList>
 #include <cmath>
+#include <stdexcept>
 
 namespace {
 
@@ -72,6 +73,15 @@ ESettingsFieldError::ESettingsFieldError(const QString& field, const QString& me
 }
 
 namespace SettingsField {
+
+const TFieldDomain& DomainOf(const QList<TKeyedDomain>& domains, const QString& key)
+{
+    for (const TKeyedDomain& d : domains) {
+        if (d.Key == key)
+            return d.Domain;
+    }
+    throw std::logic_error("no domain for settings key " + key.toStdString());
+}
 
 TDomainProbe::TDomainProbe()
     : Outer(CurrentProbe)
@@ -147,14 +157,31 @@ std::int64_t TakeRegister(const TFieldDomain& d, std::int64_t value, const QStri
     return value;
 }
 
+namespace {
+[[noreturn]] void RefuseFileValue(const QString& key, const QString& value, const ESettingsFieldError& e)
+{
+    throw ESettingsFieldError(key,
+        QStringLiteral("The settings file's value %1=%2 is refused: %3")
+            .arg(key, value, QString::fromStdString(e.what())));
+}
+} // namespace
+
 void CheckFileValue(const TFieldDomain& d, const QString& key, const QString& value)
 {
     try {
         Take(d, value);
     } catch (const ESettingsFieldError& e) {
-        throw ESettingsFieldError(key,
-            QStringLiteral("The settings file's value %1=%2 is refused: %3")
-                .arg(key, value, QString::fromStdString(e.what())));
+        RefuseFileValue(key, value, e);
+    }
+}
+
+void CheckFileValue(
+    const TFieldDomain& d, const QString& key, const QString& value, const std::function<std::int64_t()>& convert)
+{
+    try {
+        TakeConverted(d, value, convert);
+    } catch (const ESettingsFieldError& e) {
+        RefuseFileValue(key, value, e);
     }
 }
 

@@ -5,6 +5,7 @@
 #include <QList>
 #include <QString>
 #include <cstdint>
+#include <functional>
 
 // Settings fields turned into register values before anything is written: a write reaches the
 // meter whole or not at all. Each conversion names the field the user knows and throws
@@ -70,6 +71,9 @@ inline TFieldDomain OneOf(const QString& caption, const QList<std::int64_t>& val
 } // namespace FieldDomain
 
 namespace SettingsField {
+// The domain of a key in a family's table; a key missing from it is a fault of the program
+// (std::logic_error), never of the user's input.
+const TFieldDomain& DomainOf(const QList<TKeyedDomain>& domains, const QString& key);
 // The register value of a field's text (a whole number, or a scaled decimal); a List field takes
 // the item index as text (as files hold it). Throws ESettingsFieldError naming the caption.
 std::int64_t Take(const TFieldDomain& domain, const QString& text);
@@ -103,6 +107,10 @@ template <class F> std::int64_t TakeConverted(const TFieldDomain& domain, const 
 // A settings-file value checked against its field's domain before anything uses it: refused
 // naming the file key and the value.
 void CheckFileValue(const TFieldDomain& domain, const QString& key, const QString& value);
+// The same for a value its builder takes through one of the family's converters (a number followed
+// by its unit, a set point): `convert` gives the register value of `value`.
+void CheckFileValue(
+    const TFieldDomain& domain, const QString& key, const QString& value, const std::function<std::int64_t()>& convert);
 
 // While one lives on a thread, every domain a builder takes a value through is recorded (the
 // table test checks that each field of a builder has a domain and a row).

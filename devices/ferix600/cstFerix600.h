@@ -24,9 +24,6 @@ inline constexpr const char* DataLogBeingReadText
     = "The data log is being read. Please stop reading first if you want to go to other page!";
 inline constexpr const char* ClearDataLogText
     = "Notice: This operation will clear data log. Are you sure you want to continue?";
-// A field whose value the meter's register cannot hold, or a list with nothing chosen.
-inline constexpr const char* DoesNotFitText = "%1: the value %2 does not fit the meter's register (%3~%4).";
-inline constexpr const char* NothingChosenText = "%1: nothing is chosen.";
 inline constexpr const char* TooManyChannelsText = "The data log can hold 13 channels at most; %1 are chosen.";
 inline constexpr const char* PresetRangeText
     = "The value %1 is out of range: the meter holds -21474836.48 to 21474836.47.";

@@ -140,6 +140,8 @@ TFrameFR64_DataLog::TFrameFR64_DataLog(TFormFerix600& owner)
     ButtonStop = new QPushButton(QStringLiteral("Stop"), panel);
     ButtonStop->setObjectName(QStringLiteral("ButtonStop"));
     ButtonStop->setEnabled(false);
+    // A read writes the record to start from.
+    MarkCommandControl(ButtonRead);
     ButtonSaveToFile = new QPushButton(QStringLiteral("Save to File"), panel);
     ButtonSaveToFile->setObjectName(QStringLiteral("ButtonSaveToFile"));
     read->addWidget(ButtonRead, 1, 0);

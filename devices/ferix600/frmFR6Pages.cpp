@@ -183,7 +183,9 @@ QPushButton* TFrameFR6Page::AddButton(QFrame* panel, int row, int column, const 
     auto* button = new QPushButton(caption, panel);
     button->setObjectName(name);
     GridOf(panel)->addWidget(button, row, column);
+    // Every button of these pages sends to the meter: none goes while the connection is stopped.
     DeviceActions += button;
+    MarkCommandControl(button);
     return button;
 }
 
@@ -195,7 +197,9 @@ QToolButton* TFrameFR6Page::AddSpeedButton(
     button->setText(caption);
     button->setToolTip(hint);
     GridOf(panel)->addWidget(button, row, column);
+    // Every button of these pages sends to the meter: none goes while the connection is stopped.
     DeviceActions += button;
+    MarkCommandControl(button);
     return button;
 }
 

@@ -200,7 +200,14 @@ bool TFormFerix600Form::ImportSettingsFile(const QString& fileName)
 {
     const IniFile ini(fileName);
     TFerix600Fields read = *this;
-    ImportRefused = !ReadFerix600Settings(ini, Group(), read);
+    try {
+        ImportRefused = !ReadFerix600Settings(ini, Group(), read);
+    } catch (const ESettingsFieldError& e) {
+        // A value the meter cannot take: nothing of the file is taken, and Send All sends nothing.
+        ImportRefused = true;
+        Prompts::Message(PromptIcon::Error, QString::fromLatin1(ErrorCaption), QString::fromStdString(e.what()));
+        return false;
+    }
     if (ImportRefused) {
         // A file of another device type would otherwise blank every setting.
         Prompts::Message(PromptIcon::Error, QString::fromLatin1(ErrorCaption),

@@ -31,9 +31,9 @@ public:
     bool StartMonitoringCycle() override;
     int MonitoringCommandCount() override;
 
-    // Write builders: they queue the writes and their read-backs, or nothing. A text that is not a
-    // number (EConvertError) or a value the meter cannot hold (EFerix600Refused) is thrown to the
-    // caller before anything is queued; RunBuilder shows such an error.
+    // Write builders: they queue the writes and their read-backs, or nothing. A value outside its
+    // field's domain (ESettingsFieldError, naming the field) is thrown to the caller before anything
+    // is queued; RunBuilder shows such an error.
     void WriteDcGeneralSettings();
     void WriteDcGeneralSettings640();
     void WriteDataLogSettings();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "glbDataLogWindow.h"
+#include "glbSettingsField.h"
 
 #include <QList>
 #include <QString>
@@ -211,7 +212,8 @@ TFerix600Decoded DecodeFerix600Reply(
 
 const char* Ferix600Section(int group);
 // Reads the group's section into the fields (all keys but Address); false, changing nothing, when the
-// file has no such section.
+// file has no such section. Every key is checked against its field's domain first: ESettingsFieldError
+// names the key and the value, and nothing is changed.
 bool ReadFerix600Settings(const IniFile& ini, int group, TFerix600Fields& f);
 void WriteFerix600Settings(IniFile& ini, int group, const TFerix600Fields& f);
 // Float keys: written with ".", read with "." or ",".
@@ -224,11 +226,33 @@ QString Ferix600CommaText(const QStringList& items);
 
 // ---- Write builders ----
 
-// A builder refused its input: the message names what was wrong. Nothing was queued.
-class EFerix600Refused : public std::runtime_error {
-public:
-    using std::runtime_error::runtime_error;
+// The domains of the fields the write builders put in registers, by settings-file key, each named
+// as its page shows it. A builder takes every value through its domain (SettingsField::Take), and an
+// import checks every key against the same domain before anything of the file is taken.
+struct TFerix620Domains {
+    TKeyedDomain Password, Address, Baudrate, Imax, Umax, RO1Output, RO1MomentaryOnTime, RO2Output, RO2MomentaryOnTime,
+        AOObject, BacklightTime, AlarmItems, AlarmOperator, AlarmDelay, AlarmOutput, AlarmSetpoint, LowLimit, HighLimit,
+        VSensorInput, VSensorOutput;
+    QList<TKeyedDomain> All() const;
 };
+struct TFerix640Domains {
+    TKeyedDomain Password, Address, Baudrate, Parity, IMaxInput, IDividerOutput, ISensorType, VMaxInput, VSensorType,
+        AO1Channel, AO1LLOpt, AO1LowLimit, AO1HLOpt, AO1HighLimit, AO2Channel, AO2LLOpt, AO2LowLimit, AO2HLOpt,
+        AO2HighLimit, RO1Output, RO1MomentaryOnTime, RO1AlarmVar, RO1AlarmOperator, RO1AlarmDelay, RO1AlarmSetpoint,
+        RO2Output, RO2MomentaryOnTime, RO2AlarmVar, RO2AlarmOperator, RO2AlarmDelay, RO2AlarmSetpoint, BacklightTime,
+        DI1Type, DI2Type, RO1OutputObject, RO1DOPulseWidth, RO1DOPulseConst, RO2OutputObject, RO2DOPulseWidth,
+        RO2DOPulseConst, AIType;
+    QList<TKeyedDomain> All() const;
+};
+// Dates in days since 1899-12-30 (the meter's year byte holds 2000-2099), times in minutes of the day.
+struct TFerix600DataLogDomains {
+    TKeyedDomain LoggingMode, LoggingInterval, LogStartDate, LogStartTime, LogEndDate, LogEndTime, LogSchedulingTime,
+        LoggingDestSet;
+    QList<TKeyedDomain> All() const;
+};
+const TFerix620Domains& Ferix620Domains();
+const TFerix640Domains& Ferix640Domains();
+const TFerix600DataLogDomains& Ferix600DataLogDomains();
 
 // What a general builder queues: the requests and the address the meter will answer at.
 struct TFerix600Write {
@@ -237,8 +261,8 @@ struct TFerix600Write {
     bool InvalidAddress = false; // refused with "Invalid device address": nothing to queue
 };
 
-// Every field is converted and checked before anything is returned; a text that is not a number
-// throws EConvertError, a value that does not fit or a list without a choice EFerix600Refused.
+// Every field is taken through its domain before anything is returned: a value outside it throws
+// ESettingsFieldError naming the field as the page shows it, and nothing is built.
 // `password` is the password word's text (the meter's password on a network connection).
 TFerix600Write BuildDcGeneralSettings(const TFerix600Fields& f, const QString& password);
 TFerix600Write BuildDcGeneralSettings640(const TFerix600Fields& f, const QString& password, const QString& firmware);
@@ -249,6 +273,11 @@ QString PackedDateTimeHexFields(double date, double time);
 QString PackedTimeHexFields(double time);
 double AlarmSetpointValue(int kind, const QString& text);
 double AoLimitValue(int kind, const QString& text);
+// A preset value refused (beyond what the meter holds).
+class EFerix600Refused : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
 // Energy and charge presets: the number in hundredths as a 32-bit value; EConvertError for no number,
 // EFerix600Refused for one beyond 32 bits.
 std::int32_t TextToHundredths(const QString& text);

@@ -3,6 +3,7 @@
 #include "cstFerix600.h"
 #include "glbFerix600.h"
 #include "glbMain.h"
+#include "glbSettingsField.h"
 
 #include <QDate>
 
@@ -492,11 +493,293 @@ bool Ferix600ParseFloat(const QString& text, double& value)
     return ok && std::isfinite(v);
 }
 
+// ---- Domains of the settings fields ----
+
+namespace {
+
+using FieldDomain::Decimal;
+using FieldDomain::List;
+using FieldDomain::OneOf;
+using FieldDomain::Whole;
+
+TKeyedDomain K(const char* key, const TFieldDomain& domain)
+{
+    return { QLatin1String(key), domain };
+}
+
+// A float register holds far more than any reading of these meters; a set point beyond this is a
+// typing slip, never sent.
+constexpr std::int64_t FloatLimit = 1'000'000'000'000'000LL;
+
+TFieldDomain FloatDomain(const QString& caption)
+{
+    return Decimal(caption, 1, -FloatLimit, FloatLimit);
+}
+
+QString Relay(int n, const char* caption)
+{
+    return QStringLiteral("RO%1 %2").arg(n).arg(QLatin1String(caption));
+}
+
+QString Output(int n, const char* caption)
+{
+    return QStringLiteral("AO%1 %2").arg(n).arg(QLatin1String(caption));
+}
+
+// How a builder reads a field's text.
+enum class ETextForm {
+    Number, // a whole number, or a list's item index
+    WithUnit, // a whole number, a unit after it ("12 mV")
+    Float, // a number sent as a float, a unit after it
+    Date, // days since 1899-12-30, a float in the file
+    Time, // a fraction of a day, a float in the file
+    Channels, // the comma text of the logged channels
+};
+
+ETextForm FormOf(const QString& key)
+{
+    static const QStringList WithUnit = { "Umax", "AO1LowLimit", "AO1HighLimit", "AO2LowLimit", "AO2HighLimit" };
+    static const QStringList Float
+        = { "AlarmSetpoint", "LowLimit", "HighLimit", "RO1AlarmSetpoint", "RO2AlarmSetpoint" };
+    if (WithUnit.contains(key))
+        return ETextForm::WithUnit;
+    if (Float.contains(key))
+        return ETextForm::Float;
+    if (key.endsWith(QLatin1String(".Date")))
+        return ETextForm::Date;
+    if (key.endsWith(QLatin1String(".Time")))
+        return ETextForm::Time;
+    if (key == QLatin1String("LoggingDestSet"))
+        return ETextForm::Channels;
+    return ETextForm::Number;
+}
+
+// Register units of the converted values; a value no register holds is kept outside every domain.
+std::int64_t FloatUnits(double value)
+{
+    if (!std::isfinite(value))
+        return FloatLimit + 1;
+    return std::llround(std::clamp(value, -2.0 * FloatLimit, 2.0 * FloatLimit));
+}
+
+std::int64_t DateUnits(double date)
+{
+    return std::isfinite(date) ? static_cast<std::int64_t>(std::floor(std::clamp(date, -1e9, 1e9))) : -1;
+}
+
+std::int64_t TimeUnits(double time)
+{
+    return std::isfinite(time) ? static_cast<std::int64_t>(std::nearbyint(std::clamp(time, -1e9, 1e9) * 1440.0)) : -1;
+}
+
+double FileFloat(const QString& text)
+{
+    double value = 0;
+    if (!Ferix600ParseFloat(text, value))
+        throw EConvertError(QStringLiteral("'%1' is not a valid floating point value").arg(text).toStdString());
+    return value;
+}
+
+constexpr int MaxLogChannels = 13;
+
+void CheckChannelCount(const TKeyedDomain& k, qsizetype entries)
+{
+    if (entries > MaxLogChannels)
+        throw ESettingsFieldError(k.Domain.Caption,
+            k.Domain.Caption + QStringLiteral(": ")
+                + QString::fromLatin1(cstFerix600::TooManyChannelsText).arg(entries));
+}
+
+// The register of a logged channel's entry ("0200: Voltage"); an entry that names no channel of
+// the log is refused, never sent as another.
+std::uint16_t ChannelRegister(const TKeyedDomain& k, const QString& entry)
+{
+    const std::uint16_t reg = LogChannelEntryRegister(entry);
+    try {
+        SettingsField::Take(k.Domain, static_cast<std::int64_t>(reg));
+    } catch (const ESettingsFieldError&) {
+        throw ESettingsFieldError(
+            k.Domain.Caption, QStringLiteral("%1: '%2' is not a channel of the data log").arg(k.Domain.Caption, entry));
+    }
+    return reg;
+}
+
+// Every key of a section checked as its builder reads it, before anything of the file is taken.
+// The address is never taken from a file, so it is not checked.
+void CheckSection(const IniFile& ini, const QString& section, const QList<TKeyedDomain>& domains)
+{
+    for (const TKeyedDomain& k : domains) {
+        const QString value = ini.ReadString(section, k.Key, QString());
+        if (value.trimmed().isEmpty() || k.Key == QLatin1String("Address"))
+            continue;
+        switch (FormOf(k.Key)) {
+        case ETextForm::Number:
+            SettingsField::CheckFileValue(k.Domain, k.Key, value);
+            break;
+        case ETextForm::WithUnit:
+            SettingsField::CheckFileValue(k.Domain, k.Key, value, [&value] { return ParseIntWithUnit(value); });
+            break;
+        case ETextForm::Float:
+            SettingsField::CheckFileValue(
+                k.Domain, k.Key, value, [&value] { return FloatUnits(ParseFloatWithUnit(value)); });
+            break;
+        case ETextForm::Date:
+            SettingsField::CheckFileValue(k.Domain, k.Key, value, [&value] { return DateUnits(FileFloat(value)); });
+            break;
+        case ETextForm::Time:
+            SettingsField::CheckFileValue(k.Domain, k.Key, value, [&value] { return TimeUnits(FileFloat(value)); });
+            break;
+        case ETextForm::Channels:
+            SettingsField::CheckFileValue(k.Domain, k.Key, value, [&value, &k] {
+                const QStringList entries = Ferix600CommaItems(value);
+                CheckChannelCount(k, entries.size());
+                for (const QString& entry : entries)
+                    ChannelRegister(k, entry);
+                return std::int64_t { 0 }; // the list as a whole has no register of its own
+            });
+            break;
+        }
+    }
+}
+
+} // namespace
+
+QList<TKeyedDomain> TFerix620Domains::All() const
+{
+    return { Password, Address, Baudrate, Imax, Umax, RO1Output, RO1MomentaryOnTime, RO2Output, RO2MomentaryOnTime,
+        AOObject, BacklightTime, AlarmItems, AlarmOperator, AlarmDelay, AlarmOutput, AlarmSetpoint, LowLimit, HighLimit,
+        VSensorInput, VSensorOutput };
+}
+
+QList<TKeyedDomain> TFerix640Domains::All() const
+{
+    return { Password, Address, Baudrate, Parity, IMaxInput, IDividerOutput, ISensorType, VMaxInput, VSensorType,
+        AO1Channel, AO1LLOpt, AO1LowLimit, AO1HLOpt, AO1HighLimit, AO2Channel, AO2LLOpt, AO2LowLimit, AO2HLOpt,
+        AO2HighLimit, RO1Output, RO1MomentaryOnTime, RO1AlarmVar, RO1AlarmOperator, RO1AlarmDelay, RO1AlarmSetpoint,
+        RO2Output, RO2MomentaryOnTime, RO2AlarmVar, RO2AlarmOperator, RO2AlarmDelay, RO2AlarmSetpoint, BacklightTime,
+        DI1Type, DI2Type, RO1OutputObject, RO1DOPulseWidth, RO1DOPulseConst, RO2OutputObject, RO2DOPulseWidth,
+        RO2DOPulseConst, AIType };
+}
+
+QList<TKeyedDomain> TFerix600DataLogDomains::All() const
+{
+    return { LoggingMode, LoggingInterval, LogStartDate, LogStartTime, LogEndDate, LogEndTime, LogSchedulingTime,
+        LoggingDestSet };
+}
+
+const TFerix620Domains& Ferix620Domains()
+{
+    static const TFerix620Domains d {
+        K("Password", Whole(QStringLiteral("Password"), 0, 9999)),
+        K("Address", Whole(QStringLiteral("Address"), 1, 247)),
+        K("Baudrate", OneOf(QStringLiteral("Baud Rate"), { 1200, 2400, 4800, 9600, 19200 })),
+        K("Imax", Whole(QStringLiteral("Input I-max"))),
+        K("Umax", Whole(QStringLiteral("Output U-max"))),
+        K("RO1Output", List(Relay(1, "Output Mode"), 3)),
+        K("RO1MomentaryOnTime", Whole(Relay(1, "On Time"))),
+        K("RO2Output", List(Relay(2, "Output Mode"), 3)),
+        K("RO2MomentaryOnTime", Whole(Relay(2, "On Time"))),
+        K("AOObject", List(QStringLiteral("Raw Channel of AO"), 3)),
+        K("BacklightTime", Whole(QStringLiteral("Turn On the Backlight"))),
+        K("AlarmItems", List(QStringLiteral("Alarm Channel"), 4)),
+        K("AlarmOperator", List(QStringLiteral("Alarm Setting"), 2)),
+        K("AlarmDelay", Whole(QStringLiteral("Alarm Delay (sec)"))),
+        K("AlarmOutput", List(QStringLiteral("Alarm ==>>"), 3)),
+        K("AlarmSetpoint", FloatDomain(QStringLiteral("Alarm Setpoint"))),
+        K("LowLimit", FloatDomain(QStringLiteral("Low Limit"))),
+        K("HighLimit", FloatDomain(QStringLiteral("Hight Limit"))),
+        K("VSensorInput", Whole(QStringLiteral("Voltage Sensor Input"))),
+        K("VSensorOutput", Whole(QStringLiteral("Voltage Sensor Output"))),
+    };
+    return d;
+}
+
+const TFerix640Domains& Ferix640Domains()
+{
+    static const TFerix640Domains d {
+        K("Password", Whole(QStringLiteral("Password"), 0, 9999)),
+        K("Address", Whole(QStringLiteral("Address"), 1, 247)),
+        K("Baudrate", OneOf(QStringLiteral("Baud Rate"), { 1200, 2400, 4800, 9600, 19200, 38400 })),
+        K("Parity", List(QStringLiteral("Parity"), 4)),
+        K("IMaxInput", Whole(QStringLiteral("Current Rated Input"))),
+        K("IDividerOutput", Whole(QStringLiteral("Divider Output"))),
+        K("ISensorType", List(QStringLiteral("Current Sensor Type"), 2)),
+        K("VMaxInput", Whole(QStringLiteral("Voltage Rated Input"))),
+        K("VSensorType", List(QStringLiteral("Voltage Sensor Type"), 2)),
+        K("AO1Channel", List(QStringLiteral("Raw Channel of AO1"), 3)),
+        K("AO1LLOpt", List(Output(1, "Low Limit sign"), 3)),
+        K("AO1LowLimit", Whole(Output(1, "Low Limit"))),
+        K("AO1HLOpt", List(Output(1, "Hight Limit sign"), 3)),
+        K("AO1HighLimit", Whole(Output(1, "Hight Limit"))),
+        K("AO2Channel", List(QStringLiteral("Raw Channel of AO2"), 3)),
+        K("AO2LLOpt", List(Output(2, "Low Limit sign"), 3)),
+        K("AO2LowLimit", Whole(Output(2, "Low Limit"))),
+        K("AO2HLOpt", List(Output(2, "Hight Limit sign"), 3)),
+        K("AO2HighLimit", Whole(Output(2, "Hight Limit"))),
+        K("RO1Output", List(Relay(1, "Output Mode"), 4)),
+        K("RO1MomentaryOnTime", Whole(Relay(1, "On Time"))),
+        K("RO1AlarmVar", List(Relay(1, "Alarm Channel"), 4)),
+        K("RO1AlarmOperator", List(Relay(1, "Setting"), 2)),
+        K("RO1AlarmDelay", Whole(Relay(1, "Delay (sec)"))),
+        K("RO1AlarmSetpoint", FloatDomain(Relay(1, "Setpoint"))),
+        K("RO2Output", List(Relay(2, "Output Mode"), 4)),
+        K("RO2MomentaryOnTime", Whole(Relay(2, "On Time"))),
+        K("RO2AlarmVar", List(Relay(2, "Alarm Channel"), 4)),
+        K("RO2AlarmOperator", List(Relay(2, "Setting"), 2)),
+        K("RO2AlarmDelay", Whole(Relay(2, "Delay (sec)"))),
+        K("RO2AlarmSetpoint", FloatDomain(Relay(2, "Setpoint"))),
+        K("BacklightTime", Whole(QStringLiteral("Backlight Adjustment"))),
+        K("DI1Type", List(QStringLiteral("DI 1 Type"), 2)),
+        K("DI2Type", List(QStringLiteral("DI 2 Type"), 2)),
+        K("RO1OutputObject", List(Relay(1, "Output Object"), 4)),
+        K("RO1DOPulseWidth", Whole(Relay(1, "Pulse Width"))),
+        K("RO1DOPulseConst", Whole(Relay(1, "Pulse Constant"))),
+        K("RO2OutputObject", List(Relay(2, "Output Object"), 4)),
+        K("RO2DOPulseWidth", Whole(Relay(2, "Pulse Width"))),
+        K("RO2DOPulseConst", Whole(Relay(2, "Pulse Constant"))),
+        K("AIType", List(QStringLiteral("AI Type"), 2)),
+    };
+    return d;
+}
+
+const TFerix600DataLogDomains& Ferix600DataLogDomains()
+{
+    static const TFerix600DataLogDomains d = [] {
+        // The meter's year byte counts from 2000.
+        const std::int64_t first = DayZero.daysTo(QDate(2000, 1, 1));
+        const std::int64_t last = DayZero.daysTo(QDate(2099, 12, 31));
+        const auto date
+            = [first, last](const char* caption) { return Decimal(QLatin1String(caption), 1, first, last); };
+        const auto time = [](const char* caption) { return Decimal(QLatin1String(caption), 1440, 0, 1439); };
+        QList<std::int64_t> channels;
+        for (int k = 0; k < LogChannelCount(); ++k)
+            channels += LogChannelRegister(k);
+        return TFerix600DataLogDomains {
+            K("LoggingMode", List(QStringLiteral("Logging Mode"), 3)),
+            K("LoggingInterval", Whole(QStringLiteral("Logging Interval"))),
+            K("LogStartTime.Date", date("Start Time (date)")),
+            K("LogStartTime.Time", time("Start Time (time)")),
+            K("LogEndTime.Date", date("End Time (date)")),
+            K("LogEndTime.Time", time("End Time (time)")),
+            K("LogScheduling.Time", time("Scheduling Start Time")),
+            K("LoggingDestSet", OneOf(QStringLiteral("Logging channels"), channels)),
+        };
+    }();
+    return d;
+}
+
 bool ReadFerix600Settings(const IniFile& ini, int group, TFerix600Fields& f)
 {
     const QString section = QLatin1String(Ferix600Section(group));
     if (!ini.SectionExists(section))
         return false;
+    // Every value is checked before any field changes: a refused file leaves the settings as they were.
+    if (group == 1) {
+        CheckSection(ini, section, Ferix640Domains().All());
+        CheckSection(ini, section, Ferix600DataLogDomains().All());
+    } else {
+        CheckSection(ini, section, Ferix620Domains().All());
+    }
     for (const TSettingsKey& key : KeysOf(group)) {
         const QString name = QLatin1String(key.Key);
         switch (key.Kind) {
@@ -548,71 +831,52 @@ void WriteFerix600Settings(IniFile& ini, int group, const TFerix600Fields& f)
 
 namespace {
 
-QString Refusal(const char* field, long long value, long long min, long long max)
+QString TextWord(const TKeyedDomain& k, const QString& text)
 {
-    return QString::fromLatin1(cstFerix600::DoesNotFitText).arg(QLatin1String(field)).arg(value).arg(min).arg(max);
+    return WordHexFields(SettingsField::WordOf(SettingsField::Take(k.Domain, text)));
 }
 
-int StrictInt(const QString& text)
+// A list or radio choice: -1 is no choice, and an index past the list is refused, never sent.
+QString ListWord(const TKeyedDomain& k, int index)
+{
+    return WordHexFields(SettingsField::WordOf(SettingsField::Take(k.Domain, static_cast<std::int64_t>(index))));
+}
+
+QString UnitWord(const TKeyedDomain& k, const QString& text)
+{
+    return WordHexFields(SettingsField::WordOf(
+        SettingsField::TakeConverted(k.Domain, text, [&text] { return ParseIntWithUnit(text); })));
+}
+
+// A set point or limit sent as a float; `value` gives its number (0 for a kind it does not apply to).
+template <class F> QString FloatWord(const TKeyedDomain& k, const QString& text, F value)
+{
+    double number = 0;
+    SettingsField::TakeConverted(k.Domain, text, [&] {
+        number = value();
+        return FloatUnits(number);
+    });
+    return FloatHexFields(static_cast<float>(number));
+}
+
+// The address check comes first: an invalid address refuses the write with its own prompt.
+bool AddressAndPassword(const TKeyedDomain& passwordDomain, const TKeyedDomain& addressDomain, const TFerix600Fields& f,
+    const QString& password, int& address, QString& words)
 {
     bool ok = false;
-    const int value = text.trimmed().toInt(&ok);
-    if (!ok)
-        throw EConvertError(QStringLiteral("'%1' is not a valid integer value").arg(text).toStdString());
-    return value;
-}
-
-// A word of a register; the value must fit it.
-QString Word(const char* field, long long value, long long min = 0, long long max = 65535)
-{
-    if (value < min || value > max)
-        throw EFerix600Refused(Refusal(field, value, min, max).toStdString());
-    return WordHexFields(static_cast<std::uint16_t>(value & 0xFFFF));
-}
-
-QString TextWord(const char* field, const QString& text)
-{
-    return Word(field, StrictInt(text));
-}
-
-QString UnitWord(const char* field, const QString& text)
-{
-    return Word(field, ParseIntWithUnit(text));
-}
-
-// A list or radio choice: -1 is no choice.
-QString ChoiceWord(const char* field, int index)
-{
-    if (index < 0)
-        throw EFerix600Refused(
-            QString::fromLatin1(cstFerix600::NothingChosenText).arg(QLatin1String(field)).toStdString());
-    return Word(field, index);
-}
-
-QString FloatWord(const char* field, double value)
-{
-    if (!std::isfinite(value) || std::fabs(value) > FLT_MAX)
-        throw EFerix600Refused(
-            QString::fromLatin1(cstFerix600::DoesNotFitText)
-                .arg(QLatin1String(field), QString::number(value), QStringLiteral("-3.4E38"), QStringLiteral("3.4E38"))
-                .toStdString());
-    return FloatHexFields(static_cast<float>(value));
-}
-
-struct TAddressPassword {
-    int Address = 0;
-    QString Fields;
-};
-
-// The address check comes first: an invalid address refuses the write without a conversion error.
-bool AddressAndPassword(const TFerix600Fields& f, const QString& password, TAddressPassword& out)
-{
-    out.Address = StrictInt(f.Address);
-    if (out.Address < 1 || out.Address > 247)
+    address = f.Address.trimmed().toInt(&ok);
+    if (!ok || address < 1 || address > 247)
         return false;
-    out.Fields
-        = Word("Password", StrictInt(password), 0, 9999) + WordHexFields(static_cast<std::uint16_t>(out.Address));
+    words = TextWord(passwordDomain, password) + TextWord(addressDomain, f.Address);
     return true;
+}
+
+QString DateText(double date)
+{
+    const QDate d = std::isfinite(date) && std::fabs(date) < 1e7
+        ? DayZero.addDays(static_cast<qint64>(std::floor(date)))
+        : QDate();
+    return d.isValid() ? d.toString(QStringLiteral("yyyy-MM-dd")) : Ferix600FloatText(date);
 }
 
 } // namespace
@@ -629,79 +893,112 @@ double AoLimitValue(int kind, const QString& text)
 
 TFerix600Write BuildDcGeneralSettings(const TFerix600Fields& f, const QString& password)
 {
+    const TFerix620Domains& d = Ferix620Domains();
     TFerix600Write out;
-    TAddressPassword head;
-    if (!AddressAndPassword(f, password, head)) {
+    int address = 0;
+    QString a = QStringLiteral("01,10,01,00,00,11,22");
+    QString head;
+    if (!AddressAndPassword(d.Password, d.Address, f, password, address, head)) {
         out.InvalidAddress = true;
         return out;
     }
-    const QString a = QStringLiteral("01,10,01,00,00,11,22") + head.Fields + TextWord("Baudrate", f.Baudrate)
-        + TextWord("Imax", f.Imax) + UnitWord("Umax", f.Umax) + ChoiceWord("RO1Output", f.RO1Output)
-        + TextWord("RO1MomentaryOnTime", f.RO1MomentaryOnTime) + ChoiceWord("RO2Output", f.RO2Output)
-        + TextWord("RO2MomentaryOnTime", f.RO2MomentaryOnTime) + ChoiceWord("AOObject", f.AOObject)
-        + TextWord("BacklightTime", f.BacklightTime) + ChoiceWord("AlarmItems", f.AlarmItems)
-        + ChoiceWord("AlarmOperator", f.AlarmOperator) + TextWord("AlarmDelay", f.AlarmDelay)
-        + ChoiceWord("AlarmOutput", f.AlarmOutput)
-        + FloatWord("AlarmSetpoint", AlarmSetpointValue(f.AlarmItems, f.AlarmSetpoint));
-    const QString b = QStringLiteral("01,10,01,11,00,04,08")
-        + FloatWord("LowLimit", AoLimitValue(f.AOObject, f.LowLimit))
-        + FloatWord("HighLimit", AoLimitValue(f.AOObject, f.HighLimit));
-    const QString c = QStringLiteral("01,10,01,17,00,02,04") + TextWord("VSensorInput", f.VSensorInput)
-        + TextWord("VSensorOutput", f.VSensorOutput);
+    a += head;
+    a += TextWord(d.Baudrate, f.Baudrate);
+    a += TextWord(d.Imax, f.Imax);
+    a += UnitWord(d.Umax, f.Umax);
+    a += ListWord(d.RO1Output, f.RO1Output);
+    a += TextWord(d.RO1MomentaryOnTime, f.RO1MomentaryOnTime);
+    a += ListWord(d.RO2Output, f.RO2Output);
+    a += TextWord(d.RO2MomentaryOnTime, f.RO2MomentaryOnTime);
+    a += ListWord(d.AOObject, f.AOObject);
+    a += TextWord(d.BacklightTime, f.BacklightTime);
+    a += ListWord(d.AlarmItems, f.AlarmItems);
+    a += ListWord(d.AlarmOperator, f.AlarmOperator);
+    a += TextWord(d.AlarmDelay, f.AlarmDelay);
+    a += ListWord(d.AlarmOutput, f.AlarmOutput);
+    a += FloatWord(
+        d.AlarmSetpoint, f.AlarmSetpoint, [&f] { return AlarmSetpointValue(f.AlarmItems, f.AlarmSetpoint); });
+    QString b = QStringLiteral("01,10,01,11,00,04,08");
+    b += FloatWord(d.LowLimit, f.LowLimit, [&f] { return AoLimitValue(f.AOObject, f.LowLimit); });
+    b += FloatWord(d.HighLimit, f.HighLimit, [&f] { return AoLimitValue(f.AOObject, f.HighLimit); });
+    QString c = QStringLiteral("01,10,01,17,00,02,04");
+    c += TextWord(d.VSensorInput, f.VSensorInput);
+    c += TextWord(d.VSensorOutput, f.VSensorOutput);
     out.Requests = { a, b, QStringLiteral("01,03,01,00,00,15"), c, QStringLiteral("01,03,01,17,00,02") };
-    out.NewAddress = static_cast<std::uint8_t>(head.Address);
+    out.NewAddress = static_cast<std::uint8_t>(address);
     return out;
 }
 
 TFerix600Write BuildDcGeneralSettings640(const TFerix600Fields& f, const QString& password, const QString& firmware)
 {
+    const TFerix640Domains& d = Ferix640Domains();
     TFerix600Write out;
-    TAddressPassword head;
-    if (!AddressAndPassword(f, password, head)) {
+    int address = 0;
+    QString a = QStringLiteral("01,10,01,00,00,09,12");
+    QString head;
+    if (!AddressAndPassword(d.Password, d.Address, f, password, address, head)) {
         out.InvalidAddress = true;
         return out;
     }
-    const QString a = QStringLiteral("01,10,01,00,00,09,12") + head.Fields + TextWord("Baudrate", f.Baudrate)
-        + ChoiceWord("Parity", f.Parity) + TextWord("IMaxInput", f.IMaxInput)
-        + TextWord("IDividerOutput", f.IDividerOutput) + ChoiceWord("ISensorType", f.ISensorType)
-        + TextWord("VMaxInput", f.VMaxInput) + ChoiceWord("VSensorType", f.VSensorType);
-    const QString b = QStringLiteral("01,10,01,09,00,19,32") + ChoiceWord("AO1Channel", f.AO1Channel)
-        + ChoiceWord("AO1LLOpt", f.AO1LLOpt) + UnitWord("AO1LowLimit", f.AO1LowLimit)
-        + ChoiceWord("AO1HLOpt", f.AO1HLOpt) + UnitWord("AO1HighLimit", f.AO1HighLimit)
-        + ChoiceWord("AO2Channel", f.AO2Channel) + ChoiceWord("AO2LLOpt", f.AO2LLOpt)
-        + UnitWord("AO2LowLimit", f.AO2LowLimit) + ChoiceWord("AO2HLOpt", f.AO2HLOpt)
-        + UnitWord("AO2HighLimit", f.AO2HighLimit) + ChoiceWord("RO1Output", f.RO1Output)
-        + TextWord("RO1MomentaryOnTime", f.RO1MomentaryOnTime) + ChoiceWord("RO1AlarmVar", f.RO1AlarmVar)
-        + ChoiceWord("RO1AlarmOperator", f.RO1AlarmOperator) + TextWord("RO1AlarmDelay", f.RO1AlarmDelay)
-        + FloatWord("RO1AlarmSetpoint", AlarmSetpointValue(f.RO1AlarmVar, f.RO1AlarmSetpoint))
-        + ChoiceWord("RO2Output", f.RO2Output) + TextWord("RO2MomentaryOnTime", f.RO2MomentaryOnTime)
-        + ChoiceWord("RO2AlarmVar", f.RO2AlarmVar) + ChoiceWord("RO2AlarmOperator", f.RO2AlarmOperator)
-        + TextWord("RO2AlarmDelay", f.RO2AlarmDelay)
-        + FloatWord("RO2AlarmSetpoint", AlarmSetpointValue(f.RO2AlarmVar, f.RO2AlarmSetpoint))
-        + TextWord("BacklightTime", f.BacklightTime);
+    a += head;
+    a += TextWord(d.Baudrate, f.Baudrate);
+    a += ListWord(d.Parity, f.Parity);
+    a += TextWord(d.IMaxInput, f.IMaxInput);
+    a += TextWord(d.IDividerOutput, f.IDividerOutput);
+    a += ListWord(d.ISensorType, f.ISensorType);
+    a += TextWord(d.VMaxInput, f.VMaxInput);
+    a += ListWord(d.VSensorType, f.VSensorType);
+    QString b = QStringLiteral("01,10,01,09,00,19,32");
+    b += ListWord(d.AO1Channel, f.AO1Channel);
+    b += ListWord(d.AO1LLOpt, f.AO1LLOpt);
+    b += UnitWord(d.AO1LowLimit, f.AO1LowLimit);
+    b += ListWord(d.AO1HLOpt, f.AO1HLOpt);
+    b += UnitWord(d.AO1HighLimit, f.AO1HighLimit);
+    b += ListWord(d.AO2Channel, f.AO2Channel);
+    b += ListWord(d.AO2LLOpt, f.AO2LLOpt);
+    b += UnitWord(d.AO2LowLimit, f.AO2LowLimit);
+    b += ListWord(d.AO2HLOpt, f.AO2HLOpt);
+    b += UnitWord(d.AO2HighLimit, f.AO2HighLimit);
+    b += ListWord(d.RO1Output, f.RO1Output);
+    b += TextWord(d.RO1MomentaryOnTime, f.RO1MomentaryOnTime);
+    b += ListWord(d.RO1AlarmVar, f.RO1AlarmVar);
+    b += ListWord(d.RO1AlarmOperator, f.RO1AlarmOperator);
+    b += TextWord(d.RO1AlarmDelay, f.RO1AlarmDelay);
+    b += FloatWord(
+        d.RO1AlarmSetpoint, f.RO1AlarmSetpoint, [&f] { return AlarmSetpointValue(f.RO1AlarmVar, f.RO1AlarmSetpoint); });
+    b += ListWord(d.RO2Output, f.RO2Output);
+    b += TextWord(d.RO2MomentaryOnTime, f.RO2MomentaryOnTime);
+    b += ListWord(d.RO2AlarmVar, f.RO2AlarmVar);
+    b += ListWord(d.RO2AlarmOperator, f.RO2AlarmOperator);
+    b += TextWord(d.RO2AlarmDelay, f.RO2AlarmDelay);
+    b += FloatWord(
+        d.RO2AlarmSetpoint, f.RO2AlarmSetpoint, [&f] { return AlarmSetpointValue(f.RO2AlarmVar, f.RO2AlarmSetpoint); });
+    b += TextWord(d.BacklightTime, f.BacklightTime);
     out.Requests = { a, b, QStringLiteral("01,03,01,00,00,22") };
     // The later blocks are converted here too, so that a bad one refuses the whole write.
     if (Ferix600FirmwareFrom(firmware, "2.01")) {
-        ChoiceWord("DI1Type", f.DI1Type);
-        ChoiceWord("DI2Type", f.DI2Type);
-        Word("DI1Type", f.DI1Type, 0, 1);
-        Word("DI2Type", f.DI2Type, 0, 1);
-        out.Requests += QStringLiteral("01,10,01,25,00,01,02")
-            + WordHexFields(static_cast<std::uint16_t>(f.DI1Type + 2 * f.DI2Type));
+        const auto di1 = SettingsField::Take(d.DI1Type.Domain, static_cast<std::int64_t>(f.DI1Type));
+        const auto di2 = SettingsField::Take(d.DI2Type.Domain, static_cast<std::int64_t>(f.DI2Type));
+        out.Requests
+            += QStringLiteral("01,10,01,25,00,01,02") + WordHexFields(static_cast<std::uint16_t>(di1 + 2 * di2));
         out.Requests += QStringLiteral("01,03,01,25,00,01");
     }
     if (Ferix600FirmwareFrom(firmware, "2.11")) {
-        out.Requests += QStringLiteral("01,10,01,2A,00,06,0C") + ChoiceWord("RO1OutputObject", f.RO1OutputObject)
-            + TextWord("RO1DOPulseWidth", f.RO1DOPulseWidth) + TextWord("RO1DOPulseConst", f.RO1DOPulseConst)
-            + ChoiceWord("RO2OutputObject", f.RO2OutputObject) + TextWord("RO2DOPulseWidth", f.RO2DOPulseWidth)
-            + TextWord("RO2DOPulseConst", f.RO2DOPulseConst);
+        QString pulses = QStringLiteral("01,10,01,2A,00,06,0C");
+        pulses += ListWord(d.RO1OutputObject, f.RO1OutputObject);
+        pulses += TextWord(d.RO1DOPulseWidth, f.RO1DOPulseWidth);
+        pulses += TextWord(d.RO1DOPulseConst, f.RO1DOPulseConst);
+        pulses += ListWord(d.RO2OutputObject, f.RO2OutputObject);
+        pulses += TextWord(d.RO2DOPulseWidth, f.RO2DOPulseWidth);
+        pulses += TextWord(d.RO2DOPulseConst, f.RO2DOPulseConst);
+        out.Requests += pulses;
         out.Requests += QStringLiteral("01,03,01,2A,00,06");
     }
     if (Ferix600FirmwareFrom(firmware, "2.20")) {
-        out.Requests += QStringLiteral("01,10,01,30,00,01,02") + ChoiceWord("AIType", f.AIType);
+        out.Requests += QStringLiteral("01,10,01,30,00,01,02") + ListWord(d.AIType, f.AIType);
         out.Requests += QStringLiteral("01,03,01,30,00,01");
     }
-    out.NewAddress = static_cast<std::uint8_t>(head.Address);
+    out.NewAddress = static_cast<std::uint8_t>(address);
     return out;
 }
 
@@ -724,16 +1021,31 @@ QString PackedTimeHexFields(double time)
 
 QString BuildDataLogBlock(const TFerix600Fields& f)
 {
+    const TFerix600DataLogDomains& d = Ferix600DataLogDomains();
     const QStringList entries = Ferix600CommaItems(f.LoggingDestSet);
-    if (entries.size() > 13)
-        throw EFerix600Refused(QString::fromLatin1(cstFerix600::TooManyChannelsText).arg(entries.size()).toStdString());
-    QString block = WordHexFields(f.DataLogEnabled ? 1 : 0) + ChoiceWord("LoggingMode", f.LoggingMode)
-        + TextWord("LoggingInterval", f.LoggingInterval) + PackedDateTimeHexFields(f.LogStartDate, f.LogStartTime)
-        + PackedDateTimeHexFields(f.LogEndDate, f.LogEndTime) + PackedTimeHexFields(f.LogSchedulingTime)
-        + WordHexFields(static_cast<std::uint16_t>(2 * entries.size()));
+    CheckChannelCount(d.LoggingDestSet, entries.size());
+    // Dates outside the meter's century and times past the day are refused, never folded into it.
+    const auto day = [](const TKeyedDomain& k, double date) {
+        return static_cast<double>(
+            SettingsField::TakeConverted(k.Domain, DateText(date), [date] { return DateUnits(date); }));
+    };
+    const auto minutes = [](const TKeyedDomain& k, double time) {
+        return static_cast<double>(SettingsField::TakeConverted(k.Domain, Ferix600FloatText(time), [time] {
+            return TimeUnits(time);
+        })) / 1440.0;
+    };
+    QString block = WordHexFields(f.DataLogEnabled ? 1 : 0);
+    block += ListWord(d.LoggingMode, f.LoggingMode);
+    block += TextWord(d.LoggingInterval, f.LoggingInterval);
+    const double startDate = day(d.LogStartDate, f.LogStartDate);
+    block += PackedDateTimeHexFields(startDate, minutes(d.LogStartTime, f.LogStartTime));
+    const double endDate = day(d.LogEndDate, f.LogEndDate);
+    block += PackedDateTimeHexFields(endDate, minutes(d.LogEndTime, f.LogEndTime));
+    block += PackedTimeHexFields(minutes(d.LogSchedulingTime, f.LogSchedulingTime));
+    block += WordHexFields(static_cast<std::uint16_t>(2 * entries.size()));
     int words = 0;
     for (const QString& entry : entries) {
-        const std::uint16_t reg = LogChannelEntryRegister(entry);
+        const std::uint16_t reg = ChannelRegister(d.LoggingDestSet, entry);
         block += WordHexFields(reg) + WordHexFields(static_cast<std::uint16_t>(reg + 1));
         words += 2;
     }

@@ -33,6 +33,7 @@ TFrameQP5_DIDO::TFrameQP5_DIDO(TFormQuorvaP5& owner)
         auto* control = new QPushButton(QStringLiteral("Control"), states);
         control->setObjectName(QStringLiteral("SpeedDO%1").arg(k));
         control->setFlat(true);
+        MarkCommandControl(control);
         stateGrid->addWidget(caption, 1, (k - 1) * 3);
         stateGrid->addWidget(state, 1, (k - 1) * 3 + 1);
         stateGrid->addWidget(control, 1, (k - 1) * 3 + 2);
@@ -48,6 +49,7 @@ TFrameQP5_DIDO::TFrameQP5_DIDO(TFormQuorvaP5& owner)
         AddValue(counters, QStringLiteral("DI %1 Counter:").arg(k), QStringLiteral("LabelDI%1Counter").arg(k), 2);
     ButtonClearDICounters = new QPushButton(QStringLiteral("Clear DI Counters"), counters);
     ButtonClearDICounters->setObjectName(QStringLiteral("ButtonClearDICounters"));
+    MarkCommandControl(ButtonClearDICounters);
     static_cast<QGridLayout*>(counters->layout())->addWidget(ButtonClearDICounters, 2, 0, 1, 2);
     connect(ButtonClearDICounters, &QPushButton::clicked, this, &TFrameQP5_DIDO::ButtonClearDICountersClick);
     AddWidthReference();

@@ -54,6 +54,8 @@ TFrameQP5_TOUSettings::TFrameQP5_TOUSettings(TFormQuorvaP5& owner)
     auto* flags = new QWidget(upper);
     TouPage::TakeTouRestore(*this, TouPage::AddTouRestore(flags, new QGridLayout(flags), 0));
     grid->addWidget(flags, 1, 1);
+    // Restore to Defaults writes the meter's TOU block.
+    MarkCommandControl(ButtonResetInitiallization);
     connect(ButtonResetInitiallization, &QPushButton::clicked, this,
         &TFrameQP5_TOUSettings::ButtonResetInitiallizationClick);
 

@@ -358,6 +358,7 @@ TFrameQP5_Base::TFrameQP5_Base(TFormQuorvaP5& owner)
 
     ButtonResetDemand = new QPushButton(QStringLiteral("Reset Demand"), this);
     ButtonResetDemand->setObjectName(QStringLiteral("ButtonResetDemand"));
+    MarkCommandControl(ButtonResetDemand);
     connect(ButtonResetDemand, &QPushButton::clicked, this, &TFrameQP5_Base::ButtonResetDemandClick);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);

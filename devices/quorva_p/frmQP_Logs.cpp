@@ -62,6 +62,8 @@ QPushButton* AddButton(QHBoxLayout* row, const char* name, const char* text)
     auto* button = new QPushButton(QString::fromLatin1(text), row->parentWidget());
     button->setObjectName(QLatin1String(name));
     row->addWidget(button);
+    // The page's buttons reset or clear the meter's records.
+    TFrameDevicePage::MarkCommandControl(button);
     return button;
 }
 

@@ -185,6 +185,7 @@ QPushButton* TFrameQPMeterInfo::Command(
 {
     auto* button = new QPushButton(QString::fromLatin1(caption), panel);
     button->setObjectName(QLatin1String(name));
+    MarkCommandControl(button);
     static_cast<QGridLayout*>(panel->layout())->addWidget(button, row, 2, 1, 2, Qt::AlignLeft);
     connect(button, &QPushButton::clicked, this, [this, question, request] {
         // No read-back: the page's cyclic reads show the new values.
@@ -200,6 +201,7 @@ void TFrameQPMeterInfo::AddClockRow(QFrame* panel, int row)
     auto* grid = static_cast<QGridLayout*>(panel->layout());
     ButtonCaliClock = new QPushButton(QStringLiteral("Set Device Clock"), panel);
     ButtonCaliClock->setObjectName(QStringLiteral("ButtonCaliClock"));
+    MarkCommandControl(ButtonCaliClock);
     connect(ButtonCaliClock, &QPushButton::clicked, this, &TFrameQPMeterInfo::ButtonCaliClockClick);
     grid->addWidget(ButtonCaliClock, row, 2, 1, 2, Qt::AlignLeft);
 

@@ -174,6 +174,13 @@ bool TFormQuorvaP5Form::ImportSettingsFile(const QString& fileName)
 {
     const TSettingsFileForm form = SettingsFileForm(FirmwareVersion, ModelIndex);
     const IniFile ini(fileName);
+    try {
+        // Every value is checked before any field changes: a refused file leaves the settings as they were.
+        CheckSettingsFile(ini, FirmwareVersion, ModelIndex);
+    } catch (const ESettingsFieldError& e) {
+        ShowError(QString::fromStdString(e.what()));
+        return false;
+    }
     if (!ReadSettingsFile(ini, *this, form)) {
         ShowError(QString::fromLatin1(cstQuorvaP::ForeignSettingsFile).arg(fileName, SettingsFileSection(form)));
         return false;

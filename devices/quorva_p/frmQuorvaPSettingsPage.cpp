@@ -31,7 +31,9 @@ QPushButton* TFrameQuorvaPSettingsPage::AddSendingButton(const QString& name, co
 {
     auto* button = new QPushButton(caption, parent);
     button->setObjectName(name);
+    // Every sending button writes to the meter: none goes while the connection is stopped.
     SendingButtons.append(button);
+    MarkCommandControl(button);
     return button;
 }
 

@@ -2,9 +2,14 @@
 
 #include "IniFile.h"
 #include "glbMain.h"
+#include "glbQuorvaPFormat.h"
+#include "glbQuorvaPTou.h"
+#include "glbQuorvaPWrites.h"
+#include "glbSettingsFileValues.h"
 
 #include <algorithm>
 #include <iterator>
+#include <limits>
 
 namespace QuorvaP {
 
@@ -121,6 +126,57 @@ bool ReadSettingsFile(const IniFile& ini, TQuorvaPFields& fields, TSettingsFileF
         PadNetModuleAddresses(fields.NetModuleSettings);
     }
     return true;
+}
+
+void CheckSettingsFile(const IniFile& ini, const QString& firmware, int modelIndex)
+{
+    for (const TSettingsFileForm form : { TSettingsFileForm::Old, TSettingsFileForm::New }) {
+        const QString section = SettingsFileSection(form);
+        if (!ini.SectionExists(section))
+            continue;
+        const auto value = [&](const QString& key) { return ini.ReadString(section, key, QString()); };
+        QList<TKeyedDomain> plain = GeneralDomains(firmware, modelIndex) + DigitalIODomains(firmware, modelIndex)
+            + NetModuleDomains(ini.ReadBool(section, QStringLiteral("MNet_AutoIP"), false)) + NetModule2Domains()
+            + TouDomains() + HolidayDomains();
+        // The address is the device's own, never taken from a file.
+        plain.removeIf([](const TKeyedDomain& k) { return k.Key == QLatin1String("Address"); });
+        // Keys their builders take through a converter: checked by the same converter.
+        for (auto it = plain.begin(); it != plain.end();) {
+            const QString key = it->Key;
+            const QString text = value(key);
+            if (text.trimmed().isEmpty()) {
+                ++it;
+                continue;
+            }
+            if (key.startsWith(QLatin1String("MNet_")) && it->Domain.Max == FieldDomain::Long) {
+                const QString caption = it->Domain.Caption;
+                SettingsField::CheckFileValue(it->Domain, key, text, [&text, &caption] {
+                    const auto [first, second] = IpTextToRegisters(text, caption);
+                    return static_cast<std::int64_t>(first) << 16 | second;
+                });
+            } else if (it->Domain.Kind == TFieldDomain::EKind::List
+                || (it->Domain.Kind == TFieldDomain::EKind::Whole && it->Domain.Min < 0)) {
+                // (The index fields that also take -1, nothing chosen, for the meter's 0 or R.)
+                // An item index as the reader takes it (hexadecimal forms too); an unreadable one is
+                // refused, never read as the first item.
+                SettingsField::CheckFileValue(it->Domain, key, text, [&ini, &section, &key] {
+                    constexpr int Unreadable = std::numeric_limits<int>::min();
+                    return static_cast<std::int64_t>(ini.ReadInteger(section, key, Unreadable));
+                });
+            } else if (key == QLatin1String("DOAlarmDelay")) {
+                SettingsField::CheckFileValue(it->Domain, key, text, [&text] { return ParseAlarmDelay(text); });
+            } else if (key.endsWith(QLatin1String("AlarmSetpoint"))) {
+                // Scaled by the meter's ratios when sent: here a number.
+                SettingsField::CheckFileValue(
+                    FieldDomain::Decimal(it->Domain.Caption, 1, -(1LL << 53), 1LL << 53), key, text);
+            } else {
+                ++it;
+                continue;
+            }
+            it = plain.erase(it);
+        }
+        CheckSettingsFileSection(ini, section, plain);
+    }
 }
 
 } // namespace QuorvaP

@@ -25,5 +25,9 @@ void WriteSettingsFile(IniFile& ini, TQuorvaPFields& fields, TSettingsFileForm f
 // network addresses to their 15 characters. A file with only the other form's section gives the
 // keys both forms share. False, with nothing changed, when the file has neither section.
 bool ReadSettingsFile(const IniFile& ini, TQuorvaPFields& fields, TSettingsFileForm form);
+// Every key the write builders of a meter of `firmware` and `modelIndex` take, checked in both
+// sections against its field's domain before anything of the file is taken: ESettingsFieldError
+// names the key and the value.
+void CheckSettingsFile(const IniFile& ini, const QString& firmware, int modelIndex);
 
 } // namespace QuorvaP

@@ -170,17 +170,6 @@ template <std::size_t N> void EntryWords(const QString& text, const QString& key
         out[k] = static_cast<std::uint16_t>(Checked(values[k], key, 0, 0xFFFF));
 }
 
-// A month or week-number list index, sent counted from 1; no choice goes as the meter's 0.
-std::uint16_t ToOne(int index, const char* key)
-{
-    return static_cast<std::uint16_t>(Checked(static_cast<std::int64_t>(index) + 1, QLatin1String(key), 0, 0xFFFF));
-}
-
-std::uint16_t Text(const QString& text, const char* key)
-{
-    return Word(text, QLatin1String(key));
-}
-
 template <std::size_t N> QList<std::uint16_t> List(const std::array<std::uint16_t, N>& words)
 {
     return QList<std::uint16_t>(words.begin(), words.end());
@@ -204,49 +193,108 @@ std::span<const TQuorvaPReplyRow> QuorvaPTouReplyRows()
 
 namespace QuorvaP {
 
+QList<TKeyedDomain> TouDomains()
+{
+    using FieldDomain::List;
+    using FieldDomain::Whole;
+    const auto k = [](const char* key, const TFieldDomain& d) { return TKeyedDomain { QLatin1String(key), d }; };
+    const auto text = [](const char* caption) { return Whole(QLatin1String(caption)); };
+    QList<TKeyedDomain> d { k("YearTimeZoneNo.", text("Season Setting")), k("DailyMeterNo.", text("Schedule Setting")),
+        k("DailyNo.", text("Segment Setting")), k("TariffNo.", text("Tariff Setting")),
+        k("Weekend", text("Weekend Setting")), k("WeekendNo.", text("Weekend Schedule")),
+        k("SpecialDayNo.", text("Holiday Setting")), k("BalanceType", List(QStringLiteral("Monthly Billing Mode"), 2)),
+        k("DSTFormat", List(QStringLiteral("DST Format"), 2)) };
+    // Both formats, start and end, as their groups show them. A month or week number with no choice
+    // (-1) goes as the meter's 0.
+    for (const char* format : { "1", "2" }) {
+        for (const char* edge : { "Start", "End" }) {
+            const QString caption
+                = QStringLiteral("Format %1 DST %2 ")
+                      .arg(QLatin1String(format), QLatin1String(qstrcmp(edge, "End") == 0 ? "Ending" : "Start"));
+            const QString key = QStringLiteral("DST%1").arg(QLatin1String(edge));
+            const QString n = QLatin1String(format);
+            d << TKeyedDomain { key + QStringLiteral("Month") + n, Whole(caption + QStringLiteral("Month"), -1, 11) };
+            if (n == QLatin1String("1")) {
+                d << TKeyedDomain { key + QStringLiteral("Day1"), Whole(caption + QStringLiteral("Day")) };
+            } else {
+                d << TKeyedDomain { key + QStringLiteral("WeekNum2"),
+                    Whole(caption + QStringLiteral("Week Number"), -1, 4) }
+                  << TKeyedDomain { key + QStringLiteral("Week2"), List(caption + QStringLiteral("Weekday"), 7) };
+            }
+            // The start minute of format 1 has the edit's name as its key.
+            const bool editKey = n == QLatin1String("1") && qstrcmp(edge, "Start") == 0;
+            d << TKeyedDomain { key + QStringLiteral("Hour") + n, Whole(caption + QStringLiteral("Hour")) }
+              << TKeyedDomain { (editKey ? QStringLiteral("Edit") : QString()) + key + QStringLiteral("Minute") + n,
+                     Whole(caption + QStringLiteral("Min")) }
+              << TKeyedDomain { key + QStringLiteral("AjTime") + n, Whole(caption + QStringLiteral("Adjust Time")) };
+        }
+    }
+    return d;
+}
+
+namespace {
+
+struct TTouTake {
+    QList<TKeyedDomain> Domains = TouDomains();
+    std::uint16_t Text(const QString& text, const char* key) const
+    {
+        return WordOf(Take(DomainOf(Domains, QLatin1String(key)), text));
+    }
+    std::uint16_t Index(int index, const char* key) const
+    {
+        return WordOf(Take(DomainOf(Domains, QLatin1String(key)), static_cast<std::int64_t>(index)));
+    }
+    // A month or week-number list index, sent counted from 1.
+    std::uint16_t ToOne(int index, const char* key) const { return static_cast<std::uint16_t>(Index(index, key) + 1); }
+};
+
+} // namespace
+
 std::array<std::uint16_t, 14> TouGeneralWords(const TQuorvaPTouSettings& t)
 {
+    const TTouTake take;
     std::array<std::uint16_t, 14> w {};
-    w[0] = Text(t.YearTimeZoneNo, "YearTimeZoneNo.");
-    w[1] = Text(t.DailyMeterNo, "DailyMeterNo.");
-    w[2] = Text(t.DailyNo, "DailyNo.");
-    w[3] = Text(t.TariffNo, "TariffNo.");
-    w[4] = Text(t.Weekend, "Weekend");
-    w[5] = Text(t.WeekendNo, "WeekendNo.");
-    w[6] = Text(t.SpecialDayNo, "SpecialDayNo.");
+    w[0] = take.Text(t.YearTimeZoneNo, "YearTimeZoneNo.");
+    w[1] = take.Text(t.DailyMeterNo, "DailyMeterNo.");
+    w[2] = take.Text(t.DailyNo, "DailyNo.");
+    w[3] = take.Text(t.TariffNo, "TariffNo.");
+    w[4] = take.Text(t.Weekend, "Weekend");
+    w[5] = take.Text(t.WeekendNo, "WeekendNo.");
+    w[6] = take.Text(t.SpecialDayNo, "SpecialDayNo.");
     w[7] = Flag(t.TOUEnable);
     w[8] = Flag(t.ResetInitialization);
-    w[9] = Choice(t.BalanceType, QStringLiteral("BalanceType"));
-    EntryWords<4>(t.BalanceTime, QStringLiteral("BalanceTime"), &w[10]);
+    w[9] = take.Index(t.BalanceType, "BalanceType");
+    EntryWords<4>(t.BalanceTime, QStringLiteral("Monthly Billing Mode Time"), &w[10]);
     return w;
 }
 
 TTouWords TouWords(const TQuorvaPTouSettings& t, const TQuorvaPTouDstSettings& d)
 {
+    const TTouTake take;
     TTouWords w;
     w.General = TouGeneralWords(t);
     for (int n = 0; n < 12; ++n)
-        EntryWords<3>(t.TimeZone[static_cast<std::size_t>(n)], Numbered("TimeZone", n + 1),
+        EntryWords<3>(t.TimeZone[static_cast<std::size_t>(n)], Numbered("TOU Seasons ", n + 1),
             &w.Seasons[3 * static_cast<std::size_t>(n)]);
     for (std::size_t s = 0; s < 14; ++s)
         for (std::size_t k = 0; k < 14; ++k)
-            EntryWords<3>(
-                t.DayTime[s][k], QStringLiteral("DayTime%1_%2").arg(s + 1).arg(k + 1), &w.Schedules[s][3 * k]);
+            EntryWords<3>(t.DayTime[s][k], QStringLiteral("TOU Schedule #%1 Segment %2").arg(s + 1).arg(k + 1),
+                &w.Schedules[s][3 * k]);
     for (int n = 0; n < 30; ++n)
-        EntryWords<3>(t.OfficialHoliday[static_cast<std::size_t>(n)], Numbered("OfficialHoliday", n + 1),
+        EntryWords<3>(t.OfficialHoliday[static_cast<std::size_t>(n)], Numbered("Holidays ", n + 1),
             &w.Holidays[3 * static_cast<std::size_t>(n)]);
-    w.Dst = { Flag(d.DSTEnable), Choice(d.DSTFormat, QStringLiteral("DSTFormat")),
-        ToOne(d.DSTStartMonth1, "DSTStartMonth1"), Text(d.DSTStartDay1, "DSTStartDay1"),
-        Text(d.DSTStartHour1, "DSTStartHour1"), Text(d.EditDSTStartMinute1, "EditDSTStartMinute1"),
-        Text(d.DSTStartAjTime1, "DSTStartAjTime1"), ToOne(d.DSTEndMonth1, "DSTEndMonth1"),
-        Text(d.DSTEndDay1, "DSTEndDay1"), Text(d.DSTEndHour1, "DSTEndHour1"), Text(d.DSTEndMinute1, "DSTEndMinute1"),
-        Text(d.DSTEndAjTime1, "DSTEndAjTime1"), ToOne(d.DSTStartMonth2, "DSTStartMonth2"),
-        Choice(d.DSTStartWeek2, QStringLiteral("DSTStartWeek2")), ToOne(d.DSTStartWeekNum2, "DSTStartWeekNum2"),
-        Text(d.DSTStartHour2, "DSTStartHour2"), Text(d.DSTStartMinute2, "DSTStartMinute2"),
-        Text(d.DSTStartAjTime2, "DSTStartAjTime2"), ToOne(d.DSTEndMonth2, "DSTEndMonth2"),
-        Choice(d.DSTEndWeek2, QStringLiteral("DSTEndWeek2")), ToOne(d.DSTEndWeekNum2, "DSTEndWeekNum2"),
-        Text(d.DSTEndHour2, "DSTEndHour2"), Text(d.DSTEndMinute2, "DSTEndMinute2"),
-        Text(d.DSTEndAjTime2, "DSTEndAjTime2") };
+    w.Dst = { Flag(d.DSTEnable), take.Index(d.DSTFormat, "DSTFormat"), take.ToOne(d.DSTStartMonth1, "DSTStartMonth1"),
+        take.Text(d.DSTStartDay1, "DSTStartDay1"), take.Text(d.DSTStartHour1, "DSTStartHour1"),
+        take.Text(d.EditDSTStartMinute1, "EditDSTStartMinute1"), take.Text(d.DSTStartAjTime1, "DSTStartAjTime1"),
+        take.ToOne(d.DSTEndMonth1, "DSTEndMonth1"), take.Text(d.DSTEndDay1, "DSTEndDay1"),
+        take.Text(d.DSTEndHour1, "DSTEndHour1"), take.Text(d.DSTEndMinute1, "DSTEndMinute1"),
+        take.Text(d.DSTEndAjTime1, "DSTEndAjTime1"), take.ToOne(d.DSTStartMonth2, "DSTStartMonth2"),
+        take.Index(d.DSTStartWeek2, "DSTStartWeek2"), take.ToOne(d.DSTStartWeekNum2, "DSTStartWeekNum2"),
+        take.Text(d.DSTStartHour2, "DSTStartHour2"), take.Text(d.DSTStartMinute2, "DSTStartMinute2"),
+        take.Text(d.DSTStartAjTime2, "DSTStartAjTime2"), take.ToOne(d.DSTEndMonth2, "DSTEndMonth2"),
+        take.Index(d.DSTEndWeek2, "DSTEndWeek2"), take.ToOne(d.DSTEndWeekNum2, "DSTEndWeekNum2"),
+        take.Text(d.DSTEndHour2, "DSTEndHour2"), take.Text(d.DSTEndMinute2, "DSTEndMinute2"),
+        take.Text(d.DSTEndAjTime2, "DSTEndAjTime2") };
     return w;
 }
 
@@ -275,10 +323,34 @@ QStringList TouRestoreRequests(const std::array<std::uint16_t, 14>& general, con
     return r;
 }
 
+namespace {
+
+// The page's group of year n (1-10), as it names the fields in it.
+QString YearGroup(int n)
+{
+    static const char* const Ordinals[10] = { "1st", "2nd", "3rd", "4th", "5th", "6th", "7th", "8th", "9th", "10th" };
+    return QStringLiteral("%1 Year Holidays ").arg(QLatin1String(Ordinals[n - 1]));
+}
+
+} // namespace
+
+QList<TKeyedDomain> HolidayDomains()
+{
+    QList<TKeyedDomain> d { { QStringLiteral("HolidayStartYear"), FieldDomain::Whole(QStringLiteral("Start Year")) },
+        { QStringLiteral("HolidayEndYear"), FieldDomain::Whole(QStringLiteral("Ending Year")) } };
+    for (int n = 1; n <= 10; ++n) {
+        const QString group = YearGroup(n);
+        d << TKeyedDomain { Numbered("YearSettings", n), FieldDomain::Whole(group + QStringLiteral("Settings Year")) }
+          << TKeyedDomain { Numbered("HolidayNum", n), FieldDomain::Whole(group + QStringLiteral("Holiday Number")) };
+    }
+    return d;
+}
+
 std::array<std::uint16_t, 3> HolidayHeaderWords(const TQuorvaPTouHolidaySettings& h)
 {
-    return { Flag(h.HoliSetEnable), Text(h.HolidayStartYear, "HolidayStartYear"),
-        Text(h.HolidayEndYear, "HolidayEndYear") };
+    const QList<TKeyedDomain> d = HolidayDomains();
+    return { Flag(h.HoliSetEnable), WordOf(Take(DomainOf(d, QStringLiteral("HolidayStartYear")), h.HolidayStartYear)),
+        WordOf(Take(DomainOf(d, QStringLiteral("HolidayEndYear")), h.HolidayEndYear)) };
 }
 
 bool HolidaySpanValid(const std::array<std::uint16_t, 3>& header)
@@ -289,15 +361,17 @@ bool HolidaySpanValid(const std::array<std::uint16_t, 3>& header)
 
 THolidayWords HolidayWords(const TQuorvaPTouHolidaySettings& h, const THolidayCodeRows& codes)
 {
+    const QList<TKeyedDomain> d = HolidayDomains();
     THolidayWords w;
     w.Header = HolidayHeaderWords(h);
     for (std::size_t k = 0; k < 10; ++k) {
         const TQuorvaPHolidayYear& year = h.Years[k];
         auto& block = w.Years[k];
         for (std::size_t i = 0; i < 30; ++i)
-            EntryWords<3>(year.Hiliday[i], QStringLiteral("Year%1Hiliday%2").arg(k).arg(i + 1), &block[3 * i]);
-        block[90] = Word(year.YearSettings, Numbered("YearSettings", static_cast<int>(k) + 1));
-        block[91] = Word(year.HolidayNum, Numbered("HolidayNum", static_cast<int>(k) + 1));
+            EntryWords<3>(year.Hiliday[i], YearGroup(static_cast<int>(k) + 1) + QString::number(i + 1), &block[3 * i]);
+        const int n = static_cast<int>(k) + 1;
+        block[90] = WordOf(Take(DomainOf(d, Numbered("YearSettings", n)), year.YearSettings));
+        block[91] = WordOf(Take(DomainOf(d, Numbered("HolidayNum", n)), year.HolidayNum));
     }
     w.Codes = HolidayCodeTableWords(codes);
     return w;

@@ -3,6 +3,7 @@
 #include "QuorvaPFields.h"
 #include "glbHolidayCodes.h"
 #include "glbQuorvaPDecode.h"
+#include "glbSettingsField.h"
 
 #include <QString>
 #include <QStringList>
@@ -13,12 +14,19 @@
 // The Quorva-P5's TOU calendar and ten-year holidays: the decoders of their read-backs (one row
 // per block and map, the older map at 0x0700-0x0E97, the newer one at 0x1100-0x1897, decoded alike)
 // and the write builders, which convert every field before they lay out a request, so a refused
-// field queues nothing. Field names in messages are the settings-file keys.
+// field queues nothing. Messages name the field as the page shows it.
 
 // The decoder rows of the TOU and holiday blocks of both maps.
 std::span<const TQuorvaPReplyRow> QuorvaPTouReplyRows();
 
 namespace QuorvaP {
+
+// The domains of the TOU page's numbers and lists (general block and daylight saving), by
+// settings-file key, named as the page shows them. The season, segment, holiday and billing-time
+// entries are read by their own entry rules.
+QList<TKeyedDomain> TouDomains();
+// The ten-year holiday page's years and holiday counts.
+QList<TKeyedDomain> HolidayDomains();
 
 // The general block's fourteen words: counts, TOU and restore flags, billing mode and time.
 std::array<std::uint16_t, 14> TouGeneralWords(const TQuorvaPTouSettings& t);

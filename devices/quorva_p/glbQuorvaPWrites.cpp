@@ -3,18 +3,15 @@
 #include "glbMain.h"
 
 #include <algorithm>
+#include <tuple>
 
 namespace QuorvaP {
 
 namespace {
 
-using SettingsField::Choice;
-using SettingsField::Word;
-
-const QString Key(const char* key)
-{
-    return QString::fromLatin1(key);
-}
+using FieldDomain::Decimal;
+using FieldDomain::OneOf;
+using FieldDomain::Whole;
 
 std::uint16_t High(std::uint32_t v)
 {
@@ -26,105 +23,73 @@ std::uint16_t Low(std::uint32_t v)
     return static_cast<std::uint16_t>(v & 0xFFFF);
 }
 
-std::uint16_t Password(const TWriteState& s)
-{
-    return static_cast<std::uint16_t>(SettingsField::Integer(s.Password, Key("Password"), 0, 9999));
-}
-
-std::uint16_t Address(const QString& text, const char* key)
-{
-    return static_cast<std::uint16_t>(SettingsField::Integer(text, Key(key), 1, 247));
-}
-
-// A baud rate as the lists offer it; an empty text is a list without a choice (a stored rate the
-// page's shorter list lacks).
-std::uint16_t Baud(const QString& text, const char* key)
-{
-    if (text.trimmed().isEmpty())
-        return Choice(-1, Key(key));
-    static const int Rates[] = { 1200, 2400, 4800, 9600, 19200, 38400, 57600 };
-    const auto rate = static_cast<int>(SettingsField::Integer(text, Key(key), 1200, 57600));
-    if (std::find(std::begin(Rates), std::end(Rates), rate) == std::end(Rates))
-        throw ESettingsFieldError(
-            Key(key), QStringLiteral("%1: '%2' is not a baud rate of the list").arg(Key(key), text));
-    return static_cast<std::uint16_t>(rate);
-}
-
-std::uint32_t Tenths32(const QString& text, const char* key)
-{
-    return static_cast<std::uint32_t>(SettingsField::Scaled(text, Key(key), 10, 0, 0xFFFFFFFFLL));
-}
-
-std::uint16_t Tenths(const QString& text, const char* key)
-{
-    return static_cast<std::uint16_t>(SettingsField::Scaled(text, Key(key), 10, 0, 0xFFFF));
-}
-
-std::uint16_t Thousandths(const QString& text, const char* key, std::int64_t min = 0)
-{
-    return static_cast<std::uint16_t>(
-        SettingsField::Scaled(text, Key(key), 1000, min, min < 0 ? 0x7FFF : 0xFFFF) & 0xFFFF);
-}
-
-std::uint16_t Number(const QString& text, const char* key)
-{
-    return Word(text, Key(key));
-}
-
 // The layouts of the General page, which offer lists of different lengths.
 enum class TLayout { Older13, Older20, QP6, Gen3 };
 
-struct TListField {
-    const char* Key;
-    const char* Caption;
-    int Items[4]; // by TLayout
-};
-
-// The General page's lists as the page shows them, by settings-file key.
-const TListField GeneralLists[] = {
-    { "VoltageWiring", "Voltage", { 4, 5, 3, 5 } },
-    { "CurrentWiring", "Current", { 3, 3, 1, 3 } },
-    { "Parity", "Parity", { 4, 4, 4, 4 } },
-    { "Parity2", "Communication Channel 2 Parity", { 4, 4, 4, 4 } },
-    { "VARPF", "VAR/PF  Convention", { 2, 2, 2, 2 } },
-    { "PowerQCalculationMethod", "VAR Calculation Method", { 2, 2, 2, 2 } },
-    { "INValueType", "I N Value", { 2, 2, 2, 2 } },
-    { "IaDirection", "I L1 Direction", { 2, 2, 2, 2 } },
-    { "IbDirection", "I L2 Direction", { 2, 2, 2, 2 } },
-    { "IcDirection", "I L3 Direction", { 2, 2, 2, 2 } },
-    { "EnergyReadingType", "Energy Reading", { 2, 2, 2, 2 } },
-    { "DemandType", "Demand Type", { 4, 4, 4, 4 } },
-};
-
-// A list choice: inside the list its page offers when the field is one of the General page's;
-// another list is only checked for a choice.
-std::uint16_t List(int index, const char* key, TLayout layout = TLayout::Gen3)
+TLayout GeneralLayout(const QString& firmware, int modelIndex)
 {
-    for (const TListField& f : GeneralLists) {
-        if (qstrcmp(f.Key, key) == 0)
-            return SettingsField::WordOf(SettingsField::Take(
-                FieldDomain::List(QString::fromLatin1(f.Caption), f.Items[static_cast<int>(layout)]), index));
+    if (FirmwareFrom(firmware, "3.01"))
+        return TLayout::Gen3;
+    if (FirmwareFrom(firmware, "2.01") || modelIndex == 2)
+        return TLayout::Older20;
+    return modelIndex == 3 ? TLayout::QP6 : TLayout::Older13;
+}
+
+QList<std::int64_t> Rates(bool with57600)
+{
+    QList<std::int64_t> rates { 1200, 2400, 4800, 9600, 19200, 38400 };
+    if (with57600)
+        rates << 57600;
+    return rates;
+}
+
+TFieldDomain List(const char* caption, int items)
+{
+    return FieldDomain::List(QString::fromLatin1(caption), items);
+}
+
+TKeyedDomain K(const char* key, const TFieldDomain& domain)
+{
+    return { QString::fromLatin1(key), domain };
+}
+
+// The words of one builder, each taken through its field's domain.
+class TTake {
+public:
+    explicit TTake(QList<TKeyedDomain> domains)
+        : Domains(std::move(domains))
+    {
     }
-    return Choice(index, Key(key));
-}
+    const TFieldDomain& Domain(const char* key) const { return SettingsField::DomainOf(Domains, QLatin1String(key)); }
+    std::int64_t Value(const char* key, const QString& text) const
+    {
+        const TFieldDomain& d = Domain(key);
+        // A list of rates by text with nothing chosen (a stored rate the page's list lacks).
+        if (!d.Values.isEmpty() && text.trimmed().isEmpty()) {
+            SettingsField::TDomainProbe::Record(d);
+            throw ESettingsFieldError(d.Caption, QStringLiteral("%1: no item is selected").arg(d.Caption));
+        }
+        return SettingsField::Take(d, text);
+    }
+    std::uint16_t Word(const char* key, const QString& text) const { return SettingsField::WordOf(Value(key, text)); }
+    std::uint16_t Index(const char* key, int index) const
+    {
+        return SettingsField::WordOf(SettingsField::Take(Domain(key), static_cast<std::int64_t>(index)));
+    }
+    // A number made by one of the family's converters (set-points, delays); the converter's own
+    // message is kept and named.
+    template <class F> std::uint16_t Converted(const char* key, const QString& text, F convert) const
+    {
+        return SettingsField::WordOf(SettingsField::TakeConverted(Domain(key), text, convert));
+    }
 
-// One bit of a word: a kind of 0 or 1.
-std::uint16_t Bit(int kind, const char* key, int bit)
-{
-    return static_cast<std::uint16_t>(SettingsField::Checked(Choice(kind, Key(key)), Key(key), 0, 1) << bit);
-}
+private:
+    QList<TKeyedDomain> Domains;
+};
 
 std::uint16_t Flag(bool on, int bit)
 {
     return static_cast<std::uint16_t>(on ? 1 << bit : 0);
-}
-
-// A number made by one of the family's converters (set-points, delays), checked against a
-// 16-bit register; the converter's own message is kept and named.
-template <class F> std::uint16_t Converted(const char* key, const QString& text, std::int64_t min, F convert)
-{
-    return SettingsField::WordOf(
-        SettingsField::TakeConverted(FieldDomain::Decimal(Key(key), 1, min, FieldDomain::Word), text, convert));
 }
 
 QString Write(std::uint16_t start, const QList<std::uint16_t>& words)
@@ -139,6 +104,121 @@ QString Read(std::uint16_t start, std::uint16_t count)
 
 } // namespace
 
+QList<TKeyedDomain> GeneralDomains(const QString& firmware, int modelIndex)
+{
+    const TLayout layout = GeneralLayout(firmware, modelIndex);
+    const int l = static_cast<int>(layout);
+    static const int VoltageItems[4] = { 4, 5, 3, 5 };
+    static const int CurrentItems[4] = { 3, 3, 1, 3 };
+    QList<TKeyedDomain> d {
+        K("Password", Whole(QStringLiteral("Password"), 0, 9999)),
+        K("Address", Whole(QStringLiteral("Address"), 1, 247)),
+        K("Baudrate", OneOf(QStringLiteral("Baud Rate"), Rates(layout == TLayout::Older20 || layout == TLayout::Gen3))),
+        K("VoltageWiring", List("Voltage", VoltageItems[l])),
+        K("CurrentWiring", List("Current", CurrentItems[l])),
+        K("PT1", Decimal(QStringLiteral("PT1"), 10, 0, FieldDomain::Long)),
+        K("PT2", Decimal(QStringLiteral("PT2"), 10)),
+        K("CT1", Whole(QStringLiteral("CT1"))),
+        K("CT2", Whole(QStringLiteral("CT2"))),
+        K("PowerQCalculationMethod", List("VAR Calculation Method", 2)),
+        K("BacklightTime", Whole(QStringLiteral("Turn On the Backlight"))),
+    };
+    // The P6 has no demand window below 3.01, and from 3.01 it is sent in the block the P6 lacks.
+    if (layout == TLayout::Older13 || layout == TLayout::Older20 || (layout == TLayout::Gen3 && modelIndex != 3))
+        d << K("DemandWndInterval", Whole(QStringLiteral("Averaging Interval Window")));
+    if (layout != TLayout::Older13)
+        d << K("Parity", List("Parity", 4));
+    if (layout == TLayout::Older20 || (layout == TLayout::Gen3 && modelIndex != 3))
+        d << K("VARPF", List("VAR/PF  Convention", 2));
+    if (layout != TLayout::Gen3)
+        return d;
+    d << K("CT41", Whole(QStringLiteral("CTN1"))) << K("CT42", Whole(QStringLiteral("CTN2")))
+      << K("INValueType", List("I N Value", 2)) << K("IaDirection", List("I L1 Direction", 2))
+      << K("IbDirection", List("I L2 Direction", 2)) << K("IcDirection", List("I L3 Direction", 2))
+      << K("EnergyReadingType", List("Energy Reading", 2));
+    if (modelIndex != 3)
+        d << K("DemandType", List("Demand Type", 4)) << K("DemandSubCycle", Whole(QStringLiteral("Sub-Interval")))
+          << K("Address2", Whole(QStringLiteral("Communication Channel 2 Address"), 1, 247))
+          << K("Baudrate2", OneOf(QStringLiteral("Communication Channel 2 Baud Rate"), Rates(true)))
+          << K("Parity2", List("Communication Channel 2 Parity", 4))
+          // -1: the meter's load type is none of R, L, C; it is given R.
+          << K("WiringCheckLoadType", Whole(QStringLiteral("Expected Load Type"), -1, 2))
+          << K("WiringCheckPF",
+                 Decimal(QStringLiteral("Expected Power Factor"), 1000, -1000, FieldDomain::SignedWordMax));
+    if (modelIndex == 1 || modelIndex == 2)
+        d << K("RatedU", Whole(QStringLiteral("Rated Voltage")))
+          << K("SAGLevel", Whole(QStringLiteral("Voltage Sag Level Threshold")))
+          << K("VFailLevel", Whole(QStringLiteral("Voltage Fail Threshold")))
+          << K("RatedI", Decimal(QStringLiteral("Rated Current"), 1000))
+          << K("OverILevel", Whole(QStringLiteral("Over-Current Level Threshold")))
+          << K("SAGHalfcycle", Whole(QStringLiteral("Voltage Sag Half-cycle Threshold")));
+    return d;
+}
+
+QList<TKeyedDomain> DigitalIODomains(const QString& firmware, int modelIndex)
+{
+    const bool gen3 = FirmwareFrom(firmware, "3.01");
+    const bool gen312 = FirmwareFrom(firmware, "3.12");
+    const bool older20 = !gen3 && (FirmwareFrom(firmware, "2.01") || modelIndex == 2);
+    const auto row = [gen3](int n, const char* column) {
+        return gen3 ? QStringLiteral("Limit %1 %2").arg(n).arg(QLatin1String(column))
+                    : QStringLiteral("DO%1 %2").arg(n).arg(QLatin1String(column));
+    };
+    QList<TKeyedDomain> d {
+        K("DO1Type", List("DO1 Type", gen3 ? 5 : 2)),
+        K("DO2Type", List("DO2 Type", gen3 ? 5 : 2)),
+        K("DO1Output", List("DO1 Output", 5)),
+        K("DO2Output", List("DO2 Output", 5)),
+        // Before 3.12 the width is sent in steps of 20 ms (integer division): the steps fill the register.
+        K("DOPulseWidth",
+            Whole(QStringLiteral("Pulse Width"), 0, gen312 ? FieldDomain::Word : FieldDomain::Word * 20 + 19)),
+        // The edit stands between "1 kWh/kvarh =" (or "1 Pulse =") and its unit in the DO pulse group.
+        K("DOPulseConst", Whole(QStringLiteral("DO Pulse Constant"))),
+        K("DOAlarmDelay", Decimal(QStringLiteral("Delay (ms)"), 1)),
+    };
+    for (int n : { 1, 2 }) {
+        const QString key = QStringLiteral("DO%1Alarm").arg(n);
+        d << TKeyedDomain { key + QStringLiteral("Items"), FieldDomain::List(row(n, "Alarm Channel"), gen3 ? 52 : 35) }
+          << TKeyedDomain { key + QStringLiteral("Operator"), FieldDomain::List(row(n, "Setting"), 2) }
+          << TKeyedDomain { key + QStringLiteral("Setpoint"),
+                 Decimal(row(n, "Setpoint"), 1, FieldDomain::SignedWordMin) };
+    }
+    if (gen3 || older20) {
+        d << K("AlarmBacklight", List("Alarm Backlight", 2))
+          << K("DIPulseConst", Whole(QStringLiteral("DI Pulse Const")));
+        for (int n = 1; n <= 4; ++n)
+            d << TKeyedDomain { QStringLiteral("DI%1Type").arg(n),
+                FieldDomain::List(QStringLiteral("DI %1 Type").arg(n), 2) };
+    }
+    if (!gen3)
+        d << K("Baudrate2", OneOf(QStringLiteral("Baud Rate"), Rates(older20)));
+    if (older20)
+        d << K("Parity2", List("Parity", 4));
+    if (gen312)
+        d << K("ROOutput", List("DO Control Output", 2));
+    return d;
+}
+
+QList<TKeyedDomain> NetModuleDomains(bool autoIP)
+{
+    QList<TKeyedDomain> d;
+    if (!autoIP)
+        d << K("MNet_IPAddr", Whole(QStringLiteral("IP Address"), 0, FieldDomain::Long))
+          << K("MNet_SubnetMask", Whole(QStringLiteral("Subnet Mask"), 0, FieldDomain::Long))
+          << K("MNet_Gateway", Whole(QStringLiteral("Default Gateway"), 0, FieldDomain::Long))
+          << K("MNet_DNS1", Whole(QStringLiteral("Preferred DNS Server"), 0, FieldDomain::Long))
+          << K("MNet_DNS2", Whole(QStringLiteral("Alternate DNS Server"), 0, FieldDomain::Long));
+    d << K("MNet_ModbusPort", Whole(QStringLiteral("Modbus Port")))
+      << K("MNet_WebPort", Whole(QStringLiteral("Web Port (HTTP)")));
+    return d;
+}
+
+QList<TKeyedDomain> NetModule2Domains()
+{
+    return { K("MNet_Language", List("Language", 2)),
+        K("MNet_MailInterval", Whole(QStringLiteral("Mail Sending Interval"))) };
+}
+
 int DeviceAddressOf(const QString& text)
 {
     bool ok = false;
@@ -150,74 +230,73 @@ QStringList GeneralRequests(const TQuorvaPFields& f, const TWriteState& s)
 {
     const TQuorvaPGeneralSettings& g = f.GeneralSettings;
     const TQuorvaPGeneralSettings3& g3 = f.GeneralSettings3;
-    const std::uint16_t password = Password(s);
-    const std::uint16_t address = Address(g.Address, "Address");
-    const std::uint16_t baud = Baud(g.Baudrate, "Baudrate");
-    const TLayout layout = FirmwareFrom(s.Firmware, "3.01")     ? TLayout::Gen3
-        : FirmwareFrom(s.Firmware, "2.01") || s.ModelIndex == 2 ? TLayout::Older20
-                                                                : TLayout::Older13;
-    const std::uint16_t vWiring = List(g.VoltageWiring, "VoltageWiring", layout);
-    const std::uint16_t iWiring = List(g.CurrentWiring, "CurrentWiring", layout);
-    const std::uint32_t pt1 = Tenths32(g.PT1, "PT1");
-    const std::uint16_t pt2 = Tenths(g.PT2, "PT2");
-    const std::uint16_t ct1 = Number(g.CT1, "CT1");
-    const std::uint16_t ct2 = Number(g.CT2, "CT2");
-    const std::uint16_t qMethod = List(g.PowerQCalculationMethod, "PowerQCalculationMethod", layout);
-    const std::uint16_t backlight = Number(g.BacklightTime, "BacklightTime");
+    const TTake t(GeneralDomains(s.Firmware, s.ModelIndex));
+    const std::uint16_t password = t.Word("Password", s.Password);
+    const std::uint16_t address = t.Word("Address", g.Address);
+    const std::uint16_t baud = t.Word("Baudrate", g.Baudrate);
+    const std::uint16_t vWiring = t.Index("VoltageWiring", g.VoltageWiring);
+    const std::uint16_t iWiring = t.Index("CurrentWiring", g.CurrentWiring);
+    const auto pt1 = static_cast<std::uint32_t>(t.Value("PT1", g.PT1));
+    const std::uint16_t pt2 = t.Word("PT2", g.PT2);
+    const std::uint16_t ct1 = t.Word("CT1", g.CT1);
+    const std::uint16_t ct2 = t.Word("CT2", g.CT2);
+    const std::uint16_t qMethod = t.Index("PowerQCalculationMethod", g.PowerQCalculationMethod);
+    const std::uint16_t backlight = t.Word("BacklightTime", g.BacklightTime);
 
     if (!FirmwareFrom(s.Firmware, "3.01")) {
-        const std::uint16_t demand = Number(g.DemandWndInterval, "DemandWndInterval");
+        const std::uint16_t demand = t.Word("DemandWndInterval", g.DemandWndInterval);
         QList<std::uint16_t> words { password, address, baud, vWiring, iWiring, High(pt1), Low(pt1), pt2, ct1, ct2,
             qMethod, backlight, demand };
         if (FirmwareFrom(s.Firmware, "2.01") || s.ModelIndex == 2) {
-            words += { 0, 0, 0, 0, 0, List(g.Parity, "Parity", layout), List(g.VARPF, "VARPF", layout) };
+            words += { 0, 0, 0, 0, 0, t.Index("Parity", g.Parity), t.Index("VARPF", g.VARPF) };
             return { Write(0x0100, words), Read(0x0100, 0x14) };
         }
         return { Write(0x0100, words), Read(0x0100, 0x0D) };
     }
 
-    const std::uint16_t parity = List(g.Parity, "Parity");
-    const QList<std::uint16_t> wiring { vWiring, iWiring, High(pt1), Low(pt1), pt2, ct1, ct2, Number(g3.CT41, "CT41"),
-        Number(g3.CT42, "CT42"), List(g3.INValueType, "INValueType"), qMethod,
+    const std::uint16_t parity = t.Index("Parity", g.Parity);
+    const QList<std::uint16_t> wiring { vWiring, iWiring, High(pt1), Low(pt1), pt2, ct1, ct2, t.Word("CT41", g3.CT41),
+        t.Word("CT42", g3.CT42), t.Index("INValueType", g3.INValueType), qMethod,
         static_cast<std::uint16_t>(Flag(g3.SealsCommCh1, 0) | Flag(g3.SealsCommCh2, 1) | Flag(g3.SealsDeviceRunTime, 2)
             | Flag(g3.SealsDICounters, 3) | Flag(g3.SealsClockandTOU, 4)),
-        List(g3.IaDirection, "IaDirection"), List(g3.IbDirection, "IbDirection"), List(g3.IcDirection, "IcDirection"),
-        List(s.EnergyWord, "EnergyReadingType") };
+        t.Index("IaDirection", g3.IaDirection), t.Index("IbDirection", g3.IbDirection),
+        t.Index("IcDirection", g3.IcDirection), t.Index("EnergyReadingType", s.EnergyWord) };
     QStringList writes { Write(0x1000, { password, address, baud, parity }), Write(0x1004, wiring),
         Write(0x1025, { backlight }) };
     if (s.ModelIndex != 3) {
         // A meter whose load type is none of R, L, C (read as -1) is given R, the first item: the
         // write of the other General fields must not stop at a list the user never saw filled.
-        const int load = g3.WiringCheckLoadType;
+        const auto load = t.Index("WiringCheckLoadType", g3.WiringCheckLoadType);
         const std::uint16_t loadChar = load == 1 ? 'L' : load == 2 ? 'C' : 'R';
         writes << Write(0x1014,
-            { List(g3.DemandType, "DemandType"), Number(g.DemandWndInterval, "DemandWndInterval"),
-                Number(g3.DemandSubCycle, "DemandSubCycle"), List(g.VARPF, "VARPF") })
+            { t.Index("DemandType", g3.DemandType), t.Word("DemandWndInterval", g.DemandWndInterval),
+                t.Word("DemandSubCycle", g3.DemandSubCycle), t.Index("VARPF", g.VARPF) })
                << Write(0x1026,
-                      { 0, Address(g3.Address2, "Address2"), Baud(f.OutputSettings.Baudrate2, "Baudrate2"),
-                          List(f.OutputSettings.Parity2, "Parity2") })
+                      { 0, t.Word("Address2", g3.Address2), t.Word("Baudrate2", f.OutputSettings.Baudrate2),
+                          t.Index("Parity2", f.OutputSettings.Parity2) })
                << Write(0x102A,
                       { static_cast<std::uint16_t>(g3.WiringCheckEnabled ? 10 : 0), loadChar,
-                          Thousandths(g3.WiringCheckPF, "WiringCheckPF", -1000) });
+                          t.Word("WiringCheckPF", g3.WiringCheckPF) });
     }
     if (s.ModelIndex == 1 || s.ModelIndex == 2)
         writes << Write(0x1080,
-            { Number(g3.RatedU, "RatedU"), Number(g3.SAGLevel, "SAGLevel"), Number(g3.VFailLevel, "VFailLevel"),
-                Thousandths(g3.RatedI, "RatedI"), Number(g3.OverILevel, "OverILevel"),
-                Number(g3.SAGHalfcycle, "SAGHalfcycle") });
+            { t.Word("RatedU", g3.RatedU), t.Word("SAGLevel", g3.SAGLevel), t.Word("VFailLevel", g3.VFailLevel),
+                t.Word("RatedI", g3.RatedI), t.Word("OverILevel", g3.OverILevel),
+                t.Word("SAGHalfcycle", g3.SAGHalfcycle) });
     return writes << Read(0x1000, 0x2D) << Read(0x1080, 6);
 }
 
 QStringList QP6GeneralRequests(const TQuorvaPFields& f, const TWriteState& s)
 {
     const TQuorvaPGeneralSettings& g = f.GeneralSettings;
-    const std::uint32_t pt1 = Tenths32(g.PT1, "PT1");
-    const QList<std::uint16_t> words { Password(s), Address(g.Address, "Address"), Baud(g.Baudrate, "Baudrate"),
-        List(g.VoltageWiring, "VoltageWiring", TLayout::QP6), List(g.CurrentWiring, "CurrentWiring", TLayout::QP6),
-        High(pt1), Low(pt1), Tenths(g.PT2, "PT2"), Number(g.CT1, "CT1"), Number(g.CT2, "CT2"),
-        List(g.PowerQCalculationMethod, "PowerQCalculationMethod", TLayout::QP6),
-        Number(g.BacklightTime, "BacklightTime") };
-    const std::uint16_t parity = List(g.Parity, "Parity", TLayout::QP6);
+    const TTake t(GeneralDomains(s.Firmware, 3));
+    const auto pt1 = static_cast<std::uint32_t>(t.Value("PT1", g.PT1));
+    const QList<std::uint16_t> words { t.Word("Password", s.Password), t.Word("Address", g.Address),
+        t.Word("Baudrate", g.Baudrate), t.Index("VoltageWiring", g.VoltageWiring),
+        t.Index("CurrentWiring", g.CurrentWiring), High(pt1), Low(pt1), t.Word("PT2", g.PT2), t.Word("CT1", g.CT1),
+        t.Word("CT2", g.CT2), t.Index("PowerQCalculationMethod", g.PowerQCalculationMethod),
+        t.Word("BacklightTime", g.BacklightTime) };
+    const std::uint16_t parity = t.Index("Parity", g.Parity);
     return { Write(0x0100, words), Write(0x0112, { parity }), Read(0x0100, 0x13) };
 }
 
@@ -226,49 +305,55 @@ QStringList DigitalIORequests(const TQuorvaPFields& f, const TWriteState& s)
     const TQuorvaPOutputSettings& o = f.OutputSettings;
     const bool gen3 = FirmwareFrom(s.Firmware, "3.01");
     const bool gen312 = FirmwareFrom(s.Firmware, "3.12");
-    const auto diTypes = static_cast<std::uint16_t>(Bit(o.DI1Type, "DI1Type", 0) | Bit(o.DI2Type, "DI2Type", 1)
-        | Bit(o.DI3Type, "DI3Type", 2) | Bit(o.DI4Type, "DI4Type", 3));
-    const std::uint16_t width = gen312
-        ? Number(o.DOPulseWidth, "DOPulseWidth")
-        : static_cast<std::uint16_t>(
-            SettingsField::Integer(o.DOPulseWidth, Key("DOPulseWidth"), 0, 0xFFFF * 20 + 19) / 20);
+    const bool older20 = !gen3 && (FirmwareFrom(s.Firmware, "2.01") || s.ModelIndex == 2);
+    const TTake t(DigitalIODomains(s.Firmware, s.ModelIndex));
+    const std::uint16_t width = gen312 ? t.Word("DOPulseWidth", o.DOPulseWidth)
+                                       : static_cast<std::uint16_t>(t.Value("DOPulseWidth", o.DOPulseWidth) / 20);
     const std::uint16_t delay
-        = Converted("DOAlarmDelay", o.DOAlarmDelay, 0, [&o] { return ParseAlarmDelay(o.DOAlarmDelay); });
-    const std::uint16_t items1 = List(o.DO1AlarmItems, "DO1AlarmItems");
-    const std::uint16_t items2 = List(o.DO2AlarmItems, "DO2AlarmItems");
-    const std::uint16_t set1 = Converted("DO1AlarmSetpoint", o.DO1AlarmSetpoint, -32768,
+        = t.Converted("DOAlarmDelay", o.DOAlarmDelay, [&o] { return ParseAlarmDelay(o.DOAlarmDelay); });
+    const std::uint16_t items1 = t.Index("DO1AlarmItems", o.DO1AlarmItems);
+    const std::uint16_t items2 = t.Index("DO2AlarmItems", o.DO2AlarmItems);
+    const std::uint16_t set1 = t.Converted("DO1AlarmSetpoint", o.DO1AlarmSetpoint,
         [&] { return ParseAlarmValue(s.Format, o.DO1AlarmItems, o.DO1AlarmSetpoint); });
-    const std::uint16_t set2 = Converted("DO2AlarmSetpoint", o.DO2AlarmSetpoint, -32768,
+    const std::uint16_t set2 = t.Converted("DO2AlarmSetpoint", o.DO2AlarmSetpoint,
         [&] { return ParseAlarmValue(s.Format, o.DO2AlarmItems, o.DO2AlarmSetpoint); });
-    const std::uint16_t do1Type = List(o.DO1Type, "DO1Type");
-    const std::uint16_t do2Type = List(o.DO2Type, "DO2Type");
-    const std::uint16_t pulseConst = Number(o.DOPulseConst, "DOPulseConst");
-    const std::uint16_t do1Output = List(o.DO1Output, "DO1Output");
-    const std::uint16_t do2Output = List(o.DO2Output, "DO2Output");
-    const std::uint16_t op1 = List(o.DO1AlarmOperator, "DO1AlarmOperator");
-    const std::uint16_t op2 = List(o.DO2AlarmOperator, "DO2AlarmOperator");
+    const std::uint16_t do1Type = t.Index("DO1Type", o.DO1Type);
+    const std::uint16_t do2Type = t.Index("DO2Type", o.DO2Type);
+    const std::uint16_t pulseConst = t.Word("DOPulseConst", o.DOPulseConst);
+    const std::uint16_t do1Output = t.Index("DO1Output", o.DO1Output);
+    const std::uint16_t do2Output = t.Index("DO2Output", o.DO2Output);
+    const std::uint16_t op1 = t.Index("DO1AlarmOperator", o.DO1AlarmOperator);
+    const std::uint16_t op2 = t.Index("DO2AlarmOperator", o.DO2AlarmOperator);
+    // The input types only where the page offers them.
+    const auto diTypes = [&] {
+        std::uint16_t bits = 0;
+        for (int n = 1; n <= 4; ++n)
+            bits |= static_cast<std::uint16_t>(
+                t.Index(QStringLiteral("DI%1Type").arg(n).toLatin1().constData(), o.DIType(n - 1)) << (n - 1));
+        return bits;
+    };
 
     if (gen3) {
-        QStringList r { Write(0x1900, { diTypes, Number(o.DIPulseConst, "DIPulseConst") }),
+        QStringList r { Write(0x1900, { diTypes(), t.Word("DIPulseConst", o.DIPulseConst) }),
             Write(0x1903, { do1Type, do2Type, pulseConst, width, do1Output, do2Output }),
-            Write(0x1909, { delay, items1, op1, set1, items2, op2, set2, List(o.AlarmBacklight, "AlarmBacklight") }),
+            Write(0x1909, { delay, items1, op1, set1, items2, op2, set2, t.Index("AlarmBacklight", o.AlarmBacklight) }),
             Read(0x1900, 0x11) };
         if (gen312) {
-            const auto relay = static_cast<std::uint16_t>(List(f.GeneralSettings3.ROOutput, "ROOutput") + 1);
+            const auto relay = static_cast<std::uint16_t>(t.Index("ROOutput", f.GeneralSettings3.ROOutput) + 1);
             r << Write(0x1912, { relay }) << Read(0x1912, 1);
         }
         return r;
     }
     const QString outputs = Write(0x03C0,
         { do1Type, do2Type, pulseConst, width, do1Output, do2Output, delay, items1, op1, set1, items2, op2, set2 });
-    if (FirmwareFrom(s.Firmware, "2.01") || s.ModelIndex == 2)
+    if (older20)
         return { outputs,
             Write(0x03CD,
-                { Baud(o.Baudrate2, "Baudrate2"), List(o.Parity2, "Parity2"),
-                    List(o.AlarmBacklight, "AlarmBacklight") }),
-            Write(0x03D0, { diTypes, Number(o.DIPulseConst, "DIPulseConst") }), Read(0x03D0, 2), Read(0x03C0, 0x0D),
+                { t.Word("Baudrate2", o.Baudrate2), t.Index("Parity2", o.Parity2),
+                    t.Index("AlarmBacklight", o.AlarmBacklight) }),
+            Write(0x03D0, { diTypes(), t.Word("DIPulseConst", o.DIPulseConst) }), Read(0x03D0, 2), Read(0x03C0, 0x0D),
             Read(0x03CD, 3), Read(0x0100, 0x14) };
-    return { outputs, Write(0x03CD, { Baud(o.Baudrate2, "Baudrate2") }), Read(0x03C0, 0x0E) };
+    return { outputs, Write(0x03CD, { t.Word("Baudrate2", o.Baudrate2) }), Read(0x03C0, 0x0E) };
 }
 
 std::pair<std::uint16_t, std::uint16_t> IpTextToRegisters(const QString& text, const QString& field)
@@ -292,16 +377,22 @@ QStringList NetModuleRequests(const TQuorvaPNetModuleSettings& n, const QString&
 {
     const bool gen3 = FirmwareFrom(firmware, "3.01");
     const std::uint16_t base = gen3 ? 0x1C03 : 0x2002;
+    const TTake t(NetModuleDomains(n.MNet_AutoIP));
     QList<std::uint16_t> mode { static_cast<std::uint16_t>(n.MNet_AutoIP ? 1 : 0) };
     if (!n.MNet_AutoIP)
         for (const auto& [text, key] : { std::pair { &n.MNet_IPAddr, "MNet_IPAddr" },
                  std::pair { &n.MNet_SubnetMask, "MNet_SubnetMask" }, std::pair { &n.MNet_Gateway, "MNet_Gateway" },
                  std::pair { &n.MNet_DNS1, "MNet_DNS1" }, std::pair { &n.MNet_DNS2, "MNet_DNS2" } }) {
-            const auto [first, second] = IpTextToRegisters(*text, Key(key));
+            std::uint16_t first = 0;
+            std::uint16_t second = 0;
+            t.Converted(key, *text, [&, text = text, key = key] {
+                std::tie(first, second) = IpTextToRegisters(*text, t.Domain(key).Caption);
+                return static_cast<std::int64_t>(first) << 16 | second;
+            });
             mode << first << second;
         }
-    const QList<std::uint16_t> ports { Number(n.MNet_ModbusPort, "MNet_ModbusPort"),
-        Number(n.MNet_WebPort, "MNet_WebPort") };
+    const QList<std::uint16_t> ports { t.Word("MNet_ModbusPort", n.MNet_ModbusPort),
+        t.Word("MNet_WebPort", n.MNet_WebPort) };
     return { Write(base, mode), Write(static_cast<std::uint16_t>(base + 0x0B), ports), Read(base, 0x0D) };
 }
 
@@ -310,8 +401,9 @@ QStringList NetModule2Requests(const TQuorvaPNetModule2Settings& n, const QStrin
     const bool gen3 = FirmwareFrom(firmware, "3.01");
     const std::uint16_t base = gen3 ? 0x1D00 : 0x2100;
     const int smtpPassword = gen3 ? 16 : 6;
-    const std::uint16_t interval = Number(n.MNet_MailInterval, "MNet_MailInterval");
-    const std::uint16_t language = List(n.MNet_Language, "MNet_Language");
+    const TTake t(NetModule2Domains());
+    const std::uint16_t interval = t.Word("MNet_MailInterval", n.MNet_MailInterval);
+    const std::uint16_t language = t.Index("MNet_Language", n.MNet_Language);
     std::uint16_t flags = 0;
     for (const auto& [field, bit] : QuorvaPMailContents(gen3))
         flags |= Flag(n.*field, bit);

@@ -13,8 +13,17 @@
 // checks every field its writes carry first (ESettingsFieldError names the field: a text that is
 // not a number, a value that does not fit its register, a list without a choice), and only then
 // lays out the whole request list (writes, then read-backs), which the form queues in one piece.
-// Field names in messages are the settings-file keys.
+// Messages name the field as its page shows it.
 namespace QuorvaP {
+
+// The domains of the fields each builder takes, by settings-file key, named as the page shows them
+// (the lists as long as the page of that firmware and model offers them). A builder takes every
+// value through its domain; an import checks every key against the same domains first.
+QList<TKeyedDomain> GeneralDomains(const QString& firmware, int modelIndex);
+QList<TKeyedDomain> DigitalIODomains(const QString& firmware, int modelIndex);
+// The addresses only with the manual IP settings (as words of two registers).
+QList<TKeyedDomain> NetModuleDomains(bool autoIP);
+QList<TKeyedDomain> NetModule2Domains();
 
 // What the builders read besides the settings fields.
 struct TWriteState {

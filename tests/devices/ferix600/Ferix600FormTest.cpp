@@ -262,16 +262,17 @@ TEST_F(Ferix600Form, BuildersCheckEveryFieldBeforeQueuing)
         std::function<void(TFerix600Fields&)> Break;
         const char* Named;
     };
+    // Each refusal names the field as the page shows it.
     const Case cases[] = {
         // A field of the last block, which is queued after the first ones.
-        { [](TFerix600Fields& f) { f.RO2DOPulseConst = "70000"; }, "RO2DOPulseConst" },
-        { [](TFerix600Fields& f) { f.AIType = -1; }, "AIType" },
-        { [](TFerix600Fields& f) { f.Parity = -1; }, "Parity" },
-        { [](TFerix600Fields& f) { f.Baudrate = "115200"; }, "Baudrate" },
-        { [](TFerix600Fields& f) { f.IMaxInput = "-5"; }, "IMaxInput" },
-        { [](TFerix600Fields& f) { f.Password = "12345"; }, "Password" },
-        { [](TFerix600Fields& f) { f.RO1AlarmSetpoint = "1e39"; }, "RO1AlarmSetpoint" },
-        { [](TFerix600Fields& f) { f.VMaxInput = "abc"; }, "'abc' is not a valid integer value" },
+        { [](TFerix600Fields& f) { f.RO2DOPulseConst = "70000"; }, "RO2 Pulse Constant: '70000' is out of range" },
+        { [](TFerix600Fields& f) { f.AIType = -1; }, "AI Type: no item is selected" },
+        { [](TFerix600Fields& f) { f.Parity = -1; }, "Parity: no item is selected" },
+        { [](TFerix600Fields& f) { f.Baudrate = "115200"; }, "Baud Rate: '115200' is not an item of the list" },
+        { [](TFerix600Fields& f) { f.IMaxInput = "-5"; }, "Current Rated Input: '-5' is out of range" },
+        { [](TFerix600Fields& f) { f.Password = "12345"; }, "Password: '12345' is out of range (0~9999)" },
+        { [](TFerix600Fields& f) { f.RO1AlarmSetpoint = "1e39"; }, "RO1 Setpoint:" },
+        { [](TFerix600Fields& f) { f.VMaxInput = "abc"; }, "Voltage Rated Input: 'abc' is not a valid number" },
     };
     const TFerix600Fields good = *Form;
     for (const Case& c : cases) {
@@ -408,7 +409,7 @@ TEST_F(Ferix600Form, DataLogBlockAndItsQuestion)
     f.LoggingDestSet = "\"" + all.join("\",\"") + "\"";
     EXPECT_EQ(BuildDataLogBlock(f).count(",FF"), 0);
     f.LoggingDestSet += ",\"0200: Voltage\"";
-    EXPECT_THROW(BuildDataLogBlock(f), EFerix600Refused);
+    EXPECT_THROW(BuildDataLogBlock(f), ESettingsFieldError);
 }
 
 // ---- Settings file ----
@@ -468,6 +469,42 @@ TEST_F(Ferix600Form, SettingsFileRoundTrip)
     Asked->Answer(PromptAnswer::No); // the edited log times would clear the log: not now
     Form->SendAllSettings();
     EXPECT_EQ(Form->CommandQueue.size(), 9) << "the General writes and read-backs";
+}
+
+TEST_F(Ferix600Form, AFileValueOutsideItsDomainIsRefusedAndNothingIsSent)
+{
+    QTemporaryDir dir;
+    const QString file = dir.path() + "/Feeder.pmt";
+    Identified(1, "643:2.20:L", 2);
+    Form->PriorityQueue += "01,03,05,00,00,25";
+    Drain();
+    Form->ExportSettingsFile(file, false);
+    IniFile edited(file);
+    edited.WriteString("Ferix 640", "RO1AlarmVar", "7");
+    edited.WriteString("Ferix 640", "IMaxInput", "12.7");
+    edited.WriteString("Ferix 640", "Unknown", "kept");
+    ASSERT_TRUE(edited.UpdateFile());
+
+    const TFerix600Fields before = *Form;
+    Form->CommandQueue.clear();
+    const int writes = Sim.RequestLog().size();
+    Asked->Answer(PromptAnswer::Ok);
+    EXPECT_FALSE(Form->ImportSettingsFile(file));
+    EXPECT_EQ(Asked->Asked().last().Caption, "Error");
+    EXPECT_TRUE(
+        Asked->Asked().last().Text.contains("IMaxInput=12.7") || Asked->Asked().last().Text.contains("RO1AlarmVar=7"))
+        << Asked->Asked().last().Text.toStdString();
+    EXPECT_EQ(Form->IMaxInput, before.IMaxInput) << "nothing of a refused file is taken";
+    EXPECT_EQ(Form->RO1AlarmVar, before.RO1AlarmVar);
+    Form->SendAllSettings();
+    Drain();
+    EXPECT_TRUE(Form->CommandQueue.isEmpty());
+    for (const QString& sent : Sim.RequestLog().mid(writes))
+        EXPECT_NE(sent.mid(3, 2), "10") << "written after a refused import: " << sent.toStdString();
+
+    // Exporting keeps the key the program does not know.
+    Form->ExportSettingsFile(file, false);
+    EXPECT_EQ(IniFile(file).ReadString("Ferix 640", "Unknown", ""), "kept");
 }
 
 // ---- Logging ----

@@ -15,7 +15,10 @@ TEST_F(QuorvaPCommands, EveryPageKeepsItsCommandsWhileStopped)
         const char* Firmware;
         const char* Path;
     };
-    for (const Case& c : { Case { 2, "2.10", "Energy > Real-Time" }, Case { 2, "3.01", "Energy > Real-Time" },
+    // Every page generation: the older map on a P3 and a P5, the newer one on a P5 (with the
+    // relay mode from 3.12) and a P6.
+    for (const Case& c : { Case { 0, "1.90", "Real-Time Metering" }, Case { 2, "2.10", "Energy > Real-Time" },
+             Case { 2, "3.01", "Energy > Real-Time" }, Case { 1, "3.12", "Real-Time Metering" },
              Case { 3, "3.01", "Energy" } }) {
         SCOPED_TRACE(c.Firmware);
         Connection.Running = true; // the walk before stopped it

@@ -138,7 +138,7 @@ TEST_F(QuorvaPDigitalIO, UpdateDeviceWritesThePageAndReloadsIt)
     Asked->Answer(PromptAnswer::Yes).Answer(PromptAnswer::Ok);
     Child<QPushButton>("ButtonSetOutputSettings")->click();
     EXPECT_TRUE(Form->CommandQueue.isEmpty());
-    EXPECT_EQ(Asked->Asked().last().Text, "DOPulseConst: '70000' is out of range (0~65535)");
+    EXPECT_EQ(Asked->Asked().last().Text, "DO Pulse Constant: '70000' is out of range (0~65535)");
 }
 
 } // namespace

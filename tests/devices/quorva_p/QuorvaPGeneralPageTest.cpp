@@ -136,7 +136,7 @@ TEST_F(QuorvaPGeneralPage, ARateTheOlderListLacksIsRefusedNotSentEmpty)
     EXPECT_EQ(Form->GeneralSettings.Baudrate, "");
     EXPECT_TRUE(Form->CommandQueue.isEmpty());
     ASSERT_EQ(Asked->Asked().size(), 2);
-    EXPECT_EQ(Asked->Asked()[1].Text, "Baudrate: no item is selected");
+    EXPECT_EQ(Asked->Asked()[1].Text, "Baud Rate: no item is selected");
 }
 
 TEST_F(QuorvaPGeneralPage, TypedValuesReachTheMeterAndComeBack)
@@ -191,7 +191,7 @@ TEST_F(QuorvaPGeneralPage, ExportTakesThePageImportShowsItAndSendAllShowsARefuse
     Form->SendAllSettings();
     EXPECT_TRUE(qobject_cast<TFrameQuorvaPOutputPage*>(Win()->PageFrame));
     EXPECT_TRUE(Win()->LabelSheetPath->text().endsWith("Digital I/O"));
-    EXPECT_EQ(Asked->Asked().last().Text, "DOPulseConst: 'many' is not a valid number");
+    EXPECT_EQ(Asked->Asked().last().Text, "DO Pulse Constant: 'many' is not a valid number");
     EXPECT_TRUE(Form->CommandQueue.filter("01,10,19").isEmpty());
     EXPECT_FALSE(Form->CommandQueue.filter("01,10,10,00").isEmpty()) << "the General writes went before";
 }

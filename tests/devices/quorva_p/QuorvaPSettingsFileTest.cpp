@@ -96,7 +96,7 @@ TEST_F(QuorvaPSettingsFile, ARoundTripKeepsTheAddressAndNumbersInOneForm)
     Form->GeneralSettings.PT1 = "400.0";
     Form->GeneralSettings3.RatedI = "2.5";
     Form->GeneralSettings3.SealsDICounters = true;
-    Form->OutputSettings.DO1AlarmItems = -1;
+    Form->OutputSettings.DO1AlarmItems = 3;
     Form->OutputSettings.DI3Type = 0;
     Form->OutputSettings.DI1Type = 1;
     Form->NetModuleSettings.MNet_IPAddr = "192.168.  1. 10";
@@ -114,7 +114,7 @@ TEST_F(QuorvaPSettingsFile, ARoundTripKeepsTheAddressAndNumbersInOneForm)
     EXPECT_EQ(Form->GeneralSettings.PT1, "400.0");
     EXPECT_EQ(Form->GeneralSettings3.RatedI, "2.5");
     EXPECT_TRUE(Form->GeneralSettings3.SealsDICounters);
-    EXPECT_EQ(Form->OutputSettings.DO1AlarmItems, -1);
+    EXPECT_EQ(Form->OutputSettings.DO1AlarmItems, 3);
     EXPECT_EQ(Form->NetModuleSettings.MNet_IPAddr, "192.168.  1. 10");
     EXPECT_EQ(Form->NetModuleSettings.MNet_Gateway, QString(15, ' ')) << "padded to the mask's width";
     EXPECT_DOUBLE_EQ(Form->PulseInputSettings.Ratio[0], 2.5);
@@ -130,8 +130,8 @@ TEST_F(QuorvaPSettingsFile, ARoundTripKeepsTheAddressAndNumbersInOneForm)
 TEST_F(QuorvaPSettingsFile, LoadingRules)
 {
     Put(Path("rules.pmt"),
-        "; a comment\r\n[quorva-p5]\r\npt1 =  400.0 \r\nVoltageWiring=0x1F\r\nCurrentWiring=-1\r\n"
-        "TOUEnable=yes\r\nDSTEnable=2\r\nParity=$A\r\nMNet_IPAddr=1.2.3.4\r\n"
+        "; a comment\r\n[quorva-p5]\r\npt1 =  400.0 \r\nVoltageWiring=0x4\r\nCurrentWiring=2\r\n"
+        "TOUEnable=yes\r\nDSTEnable=2\r\nParity=$3\r\nMNet_AutoIP=1\r\nMNet_IPAddr=1.2.3.4\r\n"
         "MNet_SubnetMask=255.255.255.255.0\r\nnovalue\r\n"
         "[QuorvaP5_PulseInput]\r\nDI1_Ratio=abc\r\nDI2_Ratio=0\r\nDI3_Ratio=\r\n");
     Make(2, "");
@@ -139,9 +139,9 @@ TEST_F(QuorvaPSettingsFile, LoadingRules)
     Form->PulseInputSettings.Ratio = { 5, 5, 5, 5 };
     EXPECT_TRUE(Form->ImportSettingsFile(Path("rules.pmt")));
     EXPECT_EQ(Form->GeneralSettings.PT1, "400.0");
-    EXPECT_EQ(Form->GeneralSettings.VoltageWiring, 31);
-    EXPECT_EQ(Form->GeneralSettings.CurrentWiring, -1);
-    EXPECT_EQ(Form->GeneralSettings.Parity, 10);
+    EXPECT_EQ(Form->GeneralSettings.VoltageWiring, 4);
+    EXPECT_EQ(Form->GeneralSettings.CurrentWiring, 2);
+    EXPECT_EQ(Form->GeneralSettings.Parity, 3);
     EXPECT_FALSE(Form->TouSettings.TOUEnable) << "a flag of 'yes' reads as false";
     EXPECT_TRUE(Form->TouDstSettings.DSTEnable);
     EXPECT_EQ(Form->GeneralSettings.CT1, "") << "missing keys take their defaults";
@@ -181,6 +181,34 @@ TEST_F(QuorvaPSettingsFile, AnOldFormFileIsKeptBesideTheNewForm)
     EXPECT_EQ(Form->GeneralSettings.CT1, "400");
     EXPECT_EQ(Form->OutputSettings.DIPulseConst, "9") << "not a key of the old form";
     EXPECT_TRUE(Asked->Asked().isEmpty());
+}
+
+TEST_F(QuorvaPSettingsFile, AValueOutsideItsDomainRefusesTheWholeFile)
+{
+    Make(2, "3.01");
+    struct TCase {
+        const char* Line;
+        const char* Named;
+    };
+    // A list item past the page's list, one the reader cannot read (never taken as item 0), a
+    // fraction for a whole number, an address no meter takes.
+    for (const TCase& c : { TCase { "DO1Output=9", "DO1Output=9" }, TCase { "VoltageWiring=$1F", "VoltageWiring=$1F" },
+             TCase { "Parity=odd", "Parity=odd" }, TCase { "CT1=12.7", "CT1=12.7" },
+             TCase { "MNet_IPAddr=1.2.3.400", "MNet_IPAddr=1.2.3.400" } }) {
+        SCOPED_TRACE(c.Line);
+        Put(Path("bad.pmt"), QStringLiteral("[Quorva-P5]\r\nCT2=5\r\nUnknownKey=kept\r\n%1\r\n").arg(c.Line));
+        Form->GeneralSettings.CT2 = "1";
+        Asked->ClearAsked();
+        Asked->Answer(PromptAnswer::Ok);
+        EXPECT_FALSE(Form->ImportSettingsFile(Path("bad.pmt")));
+        EXPECT_EQ(Form->GeneralSettings.CT2, "1") << "nothing of the file is taken";
+        ASSERT_EQ(Asked->Asked().size(), 1);
+        EXPECT_EQ(Asked->Asked()[0].Caption, "Error");
+        EXPECT_TRUE(Asked->Asked()[0].Text.contains(QLatin1String(c.Named))) << Asked->Asked()[0].Text.toStdString();
+    }
+    // Exporting keeps the key the program does not know.
+    Form->ExportSettingsFile(Path("bad.pmt"), false);
+    EXPECT_EQ(IniFile(Path("bad.pmt")).ReadString("Quorva-P5", "UnknownKey", ""), "kept");
 }
 
 TEST_F(QuorvaPSettingsFile, AForeignFileIsRefusedAndAHolidayCodeFileIsTaken)

@@ -225,11 +225,13 @@ TEST_F(QuorvaPTou, TouWriteRefusesWhatDoesNotConvertAndQueuesNothing)
     };
     const TCase cases[] = {
         { [](TFormQuorvaP5Form& f) { f.TouSettings.DayTime[13][13] = "7:xx 1"; },
-            "DayTime14_14: '7:xx 1' is not a valid entry" },
+            "TOU Schedule #14 Segment 14: '7:xx 1' is not a valid entry" },
         { [](TFormQuorvaP5Form& f) { f.TouSettings.YearTimeZoneNo = "70000"; },
-            "YearTimeZoneNo.: '70000' is out of range (0~65535)" },
-        { [](TFormQuorvaP5Form& f) { f.TouSettings.BalanceTime = ""; }, "BalanceTime: '' is not a valid entry" },
-        { [](TFormQuorvaP5Form& f) { f.TouDstSettings.DSTEndWeek2 = -1; }, "DSTEndWeek2: no item is selected" },
+            "Season Setting: '70000' is out of range (0~65535)" },
+        { [](TFormQuorvaP5Form& f) { f.TouSettings.BalanceTime = ""; },
+            "Monthly Billing Mode Time: '' is not a valid entry" },
+        { [](TFormQuorvaP5Form& f) { f.TouDstSettings.DSTEndWeek2 = -1; },
+            "Format 2 DST Ending Weekday: no item is selected" },
     };
     for (const TCase& c : cases) {
         Make("3.01");

@@ -210,9 +210,12 @@ TEST_F(QuorvaPWrites, AFieldThatDoesNotFitIsRefusedAndNothingIsQueued)
         { 0, "2.00", [](auto& f) { f.GeneralSettings.Password = "10000"; },
             "Password: '10000' is out of range (0~9999)" },
         // The rate "57600" that the older page's list lacks is stored as an empty choice.
-        { 0, "2.00", [](auto& f) { f.GeneralSettings.Baudrate = ""; }, "Baudrate: no item is selected" },
+        { 0, "2.00", [](auto& f) { f.GeneralSettings.Baudrate = ""; }, "Baud Rate: no item is selected" },
         { 0, "2.00", [](auto& f) { f.GeneralSettings.Baudrate = "115200"; },
-            "Baudrate: '115200' is out of range (1200~57600)" },
+            "Baud Rate: '115200' is not an item of the list" },
+        // The older page's list ends at 38400.
+        { 0, "2.00", [](auto& f) { f.GeneralSettings.Baudrate = "57600"; },
+            "Baud Rate: '57600' is not an item of the list" },
         { 2, "2.50", [](auto& f) { f.GeneralSettings.Parity = -1; }, "Parity: no item is selected" },
         // A choice beyond the list its page offers: the older three-phase page has four wirings,
         // the newer five; a file could hold any number.
@@ -225,9 +228,9 @@ TEST_F(QuorvaPWrites, AFieldThatDoesNotFitIsRefusedAndNothingIsQueued)
         { 0, "2.00", [](auto& f) { f.GeneralSettings.PT1 = "abc"; }, "PT1: 'abc' is not a valid number" },
         // A field of a later block of the newer map: the earlier blocks are not queued either.
         { 2, "3.01", [](auto& f) { f.GeneralSettings3.WiringCheckPF = "abc"; },
-            "WiringCheckPF: 'abc' is not a valid number" },
+            "Expected Power Factor: 'abc' is not a valid number" },
         { 2, "3.01", [](auto& f) { f.GeneralSettings3.RatedU = "65536"; },
-            "RatedU: '65536' is out of range (0~65535)" },
+            "Rated Voltage: '65536' is out of range (0~65535)" },
     };
     for (const TRefusal& c : cases) {
         Make(c.Model, c.Firmware);
@@ -278,11 +281,12 @@ TEST_F(QuorvaPWrites, DigitalIOWritesFollowFirmwareAndModel)
 
     // Refused before anything is queued: the three builders that once left half their writes.
     const TRefusal refusals[] = {
-        { 1, "3.01", [](auto& f) { f.OutputSettings.DOPulseConst = "x"; }, "DOPulseConst: 'x' is not a valid number" },
+        { 1, "3.01", [](auto& f) { f.OutputSettings.DOPulseConst = "x"; },
+            "DO Pulse Constant: 'x' is not a valid number" },
         { 1, "3.01", [](auto& f) { f.OutputSettings.DIPulseConst = "65536"; },
-            "DIPulseConst: '65536' is out of range (0~65535)" },
-        { 1, "3.12", [](auto& f) { f.GeneralSettings3.ROOutput = -1; }, "ROOutput: no item is selected" },
-        { 1, "3.01", [](auto& f) { f.OutputSettings.DO2Type = -1; }, "DO2Type: no item is selected" },
+            "DI Pulse Const: '65536' is out of range (0~65535)" },
+        { 1, "3.12", [](auto& f) { f.GeneralSettings3.ROOutput = -1; }, "DO Control Output: no item is selected" },
+        { 1, "3.01", [](auto& f) { f.OutputSettings.DO2Type = -1; }, "DO2 Type: no item is selected" },
     };
     for (const TRefusal& c : refusals) {
         Make(c.Model, c.Firmware, 9);
@@ -324,8 +328,8 @@ TEST_F(QuorvaPWrites, NetModuleAddressesPortsAndRestart)
         (QStringList { "01,10,20,02,00,01,02,00,01", "01,10,20,0D,00,02,04,01,F6,00,50", "01,03,20,02,00,0D",
             "01,10,01,19,00,01,02,00,01" }));
 
-    for (const auto& [ip, message] : { std::pair { "192.168.  1.256", "MNet_IPAddr: '256' is out of range (0~255)" },
-             std::pair { "   .   .   .   ", "MNet_IPAddr: '   .   .   .   ' is not a valid IP address" } }) {
+    for (const auto& [ip, message] : { std::pair { "192.168.  1.256", "IP Address: '256' is out of range (0~255)" },
+             std::pair { "   .   .   .   ", "IP Address: '   .   .   .   ' is not a valid IP address" } }) {
         Make(1, "3.01", 16);
         Form->NetModuleSettings = n;
         Form->NetModuleSettings.MNet_IPAddr = ip;
@@ -420,7 +424,7 @@ TEST_F(QuorvaPWrites, SendAllQueuesTheModelsPagesOrShowsTheRefusedOne)
     EXPECT_TRUE(Form->CommandQueue.filter("01,10,19").isEmpty());
     EXPECT_TRUE(Form->CommandQueue.filter("01,10,1C").isEmpty());
     EXPECT_EQ(Form->SendStepPath, "Digital I/O");
-    EXPECT_EQ(Messages(), QStringList { "DOPulseConst: 'many' is not a valid number" });
+    EXPECT_EQ(Messages(), QStringList { "DO Pulse Constant: 'many' is not a valid number" });
 
     // Every group of a P4 at 3.01, each network page asking once about the restart.
     Make(1, "3.01");

@@ -1,0 +1,109 @@
+// Commands and settings writes of the Ferix 600 pages, driven as a user drives them.
+
+#include "FamilyWindowFixture.h"
+#include "Ferix600FormFixture.h"
+#include "cstFerix600.h"
+#include "frmFerix600.h"
+
+#include <QLineEdit>
+#include <QPushButton>
+#include <gtest/gtest.h>
+
+namespace {
+
+class Ferix600Commands : public FamilyWindowFixture<Ferix600FormFixture, TFormFerix600> {
+protected:
+    void Open(int modelIndex, const char* model, bool settings, const QString& path)
+    {
+        Meter = TFerix600Profile::FromModelText(QString::fromLatin1(model));
+        CreateWindowed(modelIndex);
+        Start();
+        Win()->PageControlIndex->setCurrentIndex(settings ? 1 : 0);
+        Select(settings ? Win()->TreeViewSettings : Win()->TreeViewData, path);
+        Drain();
+        ASSERT_TRUE(Win()->PageFrame);
+        Asked->ClearAsked();
+    }
+    template <class T> T* Child(const char* name) const
+    {
+        T* child = Win()->PageFrame ? Win()->PageFrame->findChild<T*>(QLatin1String(name)) : nullptr;
+        EXPECT_TRUE(child) << name;
+        return child;
+    }
+    // The writes (function 16) the meter has seen from the `from`-th request on.
+    QStringList WritesSeen(qsizetype from) const
+    {
+        QStringList writes;
+        for (const QString& sent : Sim.RequestLog().mid(from))
+            if (sent.mid(3, 2) == QLatin1String("10"))
+                writes += sent;
+        return writes;
+    }
+};
+
+TEST_F(Ferix600Commands, EveryPageKeepsItsCommandsWhileStopped)
+{
+    for (const auto& [group, model] : { std::pair { 0, "621:1.10" }, std::pair { 1, "643:2.20:L" } }) {
+        SCOPED_TRACE(model);
+        Connection.Running = true; // the walk before stopped it
+        Open(group, model, false, QString::fromLatin1(cstFerix600::Node::RealTimeMetering));
+        EXPECT_GE(WalkPagesStopped(), 3);
+    }
+}
+
+TEST_F(Ferix600Commands, AResetConfirmedThenDisconnectedIsNotSentAtTheNextConnect)
+{
+    Open(1, "643:2.20:L", false, QString::fromLatin1(cstFerix600::Node::RealTimeMetering));
+    Form->CommandQueue.clear();
+    Asked->Answer(PromptAnswer::Yes);
+    Child<QPushButton>("ButtonClearEnergy")->click();
+    ASSERT_EQ(Form->CommandQueue.size(), 1);
+    const QString reset = Form->CommandQueue.first().mid(3, 8);
+
+    // Disconnect, as the connection stops polling: the page's commands go grey.
+    Connection.Running = false;
+    Form->ForwardUpdatePageEnabling();
+    Form->ResetRequestQueues();
+    EXPECT_FALSE(Child<QPushButton>("ButtonClearEnergy")->isEnabled());
+    const qsizetype before = Sim.RequestLog().size();
+
+    Connection.Running = true;
+    Form->ForwardUpdatePageEnabling();
+    Form->QueueIdentifyAndPageReads();
+    EXPECT_TRUE(Child<QPushButton>("ButtonClearEnergy")->isEnabled());
+    Drain();
+    for (const QString& sent : WritesSeen(before))
+        EXPECT_NE(sent.mid(3, 8), reset) << sent.toStdString();
+}
+
+TEST_F(Ferix600Commands, AValueTypedOutsideItsDomainIsRefusedNamingItsCaption)
+{
+    struct Case {
+        int Group;
+        const char* Model;
+        const char* Edit;
+        const char* Typed;
+        const char* Message;
+    };
+    const Case cases[] = {
+        // A whole-number field takes no fraction; a word takes no more than 16 bits.
+        { 0, "621:1.10", "EditImax", "12.7", "Input I-max: '12.7' is not a whole number" },
+        { 1, "643:2.20:L", "EditRO1AlarmDelay", "65536", "RO1 Delay (sec): '65536' is out of range (0~65535)" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Edit);
+        Open(c.Group, c.Model, true, QString::fromLatin1(cstFerix600::Node::General));
+        Form->CommandQueue.clear();
+        const qsizetype before = Sim.RequestLog().size();
+        Child<QLineEdit>(c.Edit)->setText(QString::fromLatin1(c.Typed));
+        Asked->Answer(PromptAnswer::Yes).Answer(PromptAnswer::Ok);
+        Child<QPushButton>("ButtonUpdate")->click();
+        ASSERT_FALSE(Asked->Asked().isEmpty());
+        EXPECT_EQ(Asked->Asked().last().Text, QString::fromLatin1(c.Message));
+        EXPECT_TRUE(Form->CommandQueue.isEmpty());
+        Drain();
+        EXPECT_TRUE(WritesSeen(before).isEmpty());
+    }
+}
+
+} // namespace
