@@ -41,7 +41,7 @@ protected:
     }
     void Start()
     {
-        Window = std::make_unique<TFormOrblink>(TInstanceRegistry(Dir.path() + QStringLiteral("/config")));
+        Window = std::make_unique<TFormOrblink>(TInstanceRegistry(Dir.path() + QStringLiteral("/config")), QStringList());
         Window->FormCreate();
         Window->show();
     }
@@ -80,6 +80,7 @@ TEST_F(SavedSettingsFileTest, AFileRefusedAtStartIsKeptAsItWas)
         ASSERT_EQ(f.write(text), text.size());
     }
 
+    Script.ClearAsked();
     Script.Answer(PromptAnswer::Ok);
     Start();
     ASSERT_FALSE(Script.Asked().isEmpty());
