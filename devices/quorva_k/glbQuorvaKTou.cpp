@@ -196,6 +196,10 @@ QList<TKeyedDomain> QuorvaKTouDomains()
     // End of month, or a setting day.
     add("BalanceType", List(QStringLiteral("Monthly Billing Mode"), 2));
     add("DSTFormat", List(QStringLiteral("DST Format"), 2));
+    // From "3.50": each season's weekend setting.
+    for (int n = 1; n <= 12; ++n)
+        d.append(
+            { QStringLiteral("Zone%1WeekSetting").arg(n), Whole(QStringLiteral("Season %1 Weekend Setting").arg(n)) });
     // A month or week number goes out counted from 1: its register value, 0 while the meter's DST
     // is not set (shown as no selection).
     const auto fromOne = [](const QString& caption, int items) { return List(caption, items + 1); };
@@ -311,7 +315,7 @@ TQuorvaKTouWords ConvertQuorvaKTouSettings(
         for (int n = 0; n < 12; ++n) {
             const auto k = static_cast<std::size_t>(n);
             const QString season = QStringLiteral("Season %1 ").arg(n + 1);
-            weekends[1 + 8 * k] = Word(t.ZoneWeekSetting[k], season + "Weekend Setting");
+            weekends[1 + 8 * k] = TakeWord(d, QStringLiteral("Zone%1WeekSetting").arg(n + 1), t.ZoneWeekSetting[k]);
             const std::array<int, 7> days = WeekScheduleValues(t.ZoneWeekSchedule[k]);
             for (std::size_t d = 0; d < 7; ++d)
                 weekends[2 + 8 * k + d] = static_cast<std::uint16_t>(
@@ -367,6 +371,18 @@ QList<TKeyedDomain> QuorvaKHolidayDomains()
     return d;
 }
 
+QList<TKeyedDomain> QuorvaKHolidayCodeDomains()
+{
+    QList<TKeyedDomain> d;
+    for (int n = 1; n <= HolidayCodeRowCount; ++n) {
+        const QString row = QStringLiteral("Holiday Code %1 ").arg(n);
+        // Codes 0-6 and schedules 1-14, as the dialog offers them.
+        d.append({ QStringLiteral("HolidayCode%1").arg(n), FieldDomain::List(row + QStringLiteral("Code"), 7) });
+        d.append({ QStringLiteral("Sched%1").arg(n), FieldDomain::List(row + QStringLiteral("Sched"), 14) });
+    }
+    return d;
+}
+
 std::array<std::uint16_t, 3> ConvertQuorvaKHolidayHeader(const TQuorvaKTouHolidaySettings& h)
 {
     const QList<TKeyedDomain> d = QuorvaKHolidayDomains();
@@ -383,6 +399,7 @@ bool QuorvaKHolidaySpanValid(const std::array<std::uint16_t, 3>& header)
 TQuorvaKHolidayWords ConvertQuorvaKHolidaySettings(const TQuorvaKTouHolidaySettings& h, const THolidayCodeRows& codes)
 {
     const QList<TKeyedDomain> d = QuorvaKHolidayDomains();
+    const QList<TKeyedDomain> rowDomains = QuorvaKHolidayCodeDomains();
     TQuorvaKHolidayWords w;
     w.Header = ConvertQuorvaKHolidayHeader(h);
     for (int k = 0; k < 10; ++k) {
@@ -408,10 +425,11 @@ TQuorvaKHolidayWords ConvertQuorvaKHolidaySettings(const TQuorvaKTouHolidaySetti
         const auto year
             = static_cast<std::uint16_t>(Integer(compact.mid(4, 4), row + "Actual Date", 2000, 2099) - 2000);
         const auto code = static_cast<std::uint16_t>(
-            Integer(QString::number(Choice(codes.HolidayCode[k], row + "Code")), row + "Code", 0, 255));
+            Take(rowDomains, QStringLiteral("HolidayCode%1").arg(n + 1), codes.HolidayCode[k]));
         w.CodeDates[2 * k] = static_cast<std::uint16_t>(month << 8 | day);
         w.CodeDates[2 * k + 1] = static_cast<std::uint16_t>(year << 8 | code);
-        w.CodeScheds[k] = Choice(codes.Sched[k], row + "Sched");
+        w.CodeScheds[k]
+            = static_cast<std::uint16_t>(Take(rowDomains, QStringLiteral("Sched%1").arg(n + 1), codes.Sched[k]));
     }
     return w;
 }

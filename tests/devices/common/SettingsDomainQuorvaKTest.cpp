@@ -118,6 +118,7 @@ struct QuorvaKCases {
             year.fill("01-01 01");
         h.YearSettings.fill("2024");
         h.HolidayNum.fill("1");
+        Fields.HolidayCodes.ActualDate.fill("01/01/2024");
         TQuorvaKTouDstSettings& dst = Fields.TouDstSettings;
         for (QString* number : { &dst.DSTStartDay1, &dst.DSTStartHour1, &dst.EditDSTStartMinute1, &dst.DSTStartAjTime1,
                  &dst.DSTEndDay1, &dst.DSTEndHour1, &dst.DSTEndMinute1, &dst.DSTEndAjTime1, &dst.DSTStartHour2,
@@ -361,6 +362,8 @@ struct QuorvaKCases {
                  { "DSTStartAjTime2", &d.DSTStartAjTime2 }, { "DSTEndHour2", &d.DSTEndHour2 },
                  { "DSTEndMinute2", &d.DSTEndMinute2 }, { "DSTEndAjTime2", &d.DSTEndAjTime2 } })
             set[QLatin1String(key)] = Text(*field);
+        for (int n = 1; n <= 12; ++n)
+            set[QStringLiteral("Zone%1WeekSetting").arg(n)] = Text(t.ZoneWeekSetting[static_cast<std::size_t>(n - 1)]);
         set["DSTStartWeek2"] = Index(d.DSTStartWeek2);
         set["DSTEndWeek2"] = Index(d.DSTEndWeek2);
         // A month or week number goes out as its register value: the index from 1, 0 for none chosen
@@ -391,7 +394,13 @@ struct QuorvaKCases {
             set[QStringLiteral("YearSettings%1").arg(k)] = Text(h.YearSettings[static_cast<std::size_t>(k - 1)]);
             set[QStringLiteral("HolidayNum%1").arg(k)] = Text(h.HolidayNum[static_cast<std::size_t>(k - 1)]);
         }
-        TBuilderCase c { "Quorva K Ten-Year Holidays", QuorvaKHolidayDomains(), [this] { Reset(); }, set,
+        THolidayCodeRows& rows = Fields.HolidayCodes;
+        for (int n = 1; n <= HolidayCodeRowCount; ++n) {
+            set[QStringLiteral("HolidayCode%1").arg(n)] = Index(rows.HolidayCode[static_cast<std::size_t>(n - 1)]);
+            set[QStringLiteral("Sched%1").arg(n)] = Index(rows.Sched[static_cast<std::size_t>(n - 1)]);
+        }
+        TBuilderCase c { "Quorva K Ten-Year Holidays", QuorvaKHolidayDomains() + QuorvaKHolidayCodeDomains(),
+            [this] { Reset(); }, set,
             [this] {
                 return Built(Requests, [this] {
                     return QuorvaKHolidayRequests(
@@ -511,6 +520,10 @@ TEST(SettingsDomains, QuorvaKSettingsFileRefusesEveryValueOutsideItsDomain)
     for (TBuilderCase& c : q.OtherCases()) {
         // Set points are scaled by the meter's ratios: their builder checks them when it sends.
         c.Fields.removeIf([](const TKeyedDomain& f) { return f.Key.endsWith(QLatin1String("TargetValue")); });
+        // The holiday code rows are the shared table's, taken as it reads them; their builder checks them.
+        c.Fields.removeIf([](const TKeyedDomain& f) {
+            return f.Key.startsWith(QLatin1String("HolidayCode")) || f.Key.startsWith(QLatin1String("Sched"));
+        });
         // The file holds a month's item index, -1 for none chosen.
         if (c.Name == std::string("Quorva K TOU"))
             c.Fields = QuorvaKTouFileDomains();
