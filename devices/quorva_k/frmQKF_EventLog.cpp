@@ -125,6 +125,7 @@ TFrameQKF_EventLog::TFrameQKF_EventLog(TFormQuorvaK& owner)
 
     connect(ButtonRead, &QPushButton::clicked, this, &TFrameQKF_EventLog::ButtonReadClick);
     connect(ButtonStop, &QPushButton::clicked, this, &TFrameQKF_EventLog::ButtonStopClick);
+    MarkCommandControl(ButtonClearLog);
     connect(ButtonClearLog, &QPushButton::clicked, this, &TFrameQKF_EventLog::ButtonClearLogClick);
     connect(ComboDataCount, &QComboBox::currentIndexChanged, this, &TFrameQKF_EventLog::ComboDataCountChange);
     // The form outlives the page: the hook finds no page once it is gone.

@@ -108,7 +108,9 @@ TFrameQKF_Waveform::TFrameQKF_Waveform(TFormQuorvaK& owner)
     connect(ButtonReadWave, &QPushButton::clicked, this, &TFrameQKF_Waveform::ButtonReadWaveClick);
     connect(ButtonStop, &QPushButton::clicked, this, &TFrameQKF_Waveform::ButtonStopClick);
     connect(ButtonSaveWave, &QPushButton::clicked, this, &TFrameQKF_Waveform::ButtonSaveWaveClick);
+    MarkCommandControl(ButtonClearLog);
     connect(ButtonClearLog, &QPushButton::clicked, this, &TFrameQKF_Waveform::ButtonClearLogClick);
+    MarkCommandControl(ButtonRecCurWave);
     connect(ButtonRecCurWave, &QPushButton::clicked, this, &TFrameQKF_Waveform::ButtonRecCurWaveClick);
     connect(ListViewWave, &QTreeWidget::itemSelectionChanged, this, &TFrameQKF_Waveform::ListViewWaveSelectItem);
     // The form outlives the page: the hook finds no page once it is gone.

@@ -47,6 +47,7 @@ TFrameQKT_TOUSettings::TFrameQKT_TOUSettings(TFormQuorvaK& owner)
     QGroupBox* billing = AddGroup(grid, QStringLiteral("GroupBilling"), QStringLiteral("Monthly Billing Mode"), 0, 1);
     TouPage::TakeTouBilling(*this, TouPage::AddTouBilling(billing));
     TouPage::TakeTouRestore(*this, TouPage::AddTouRestore(billing, Grid(billing), Grid(billing)->rowCount()));
+    MarkCommandControl(ButtonResetInitiallization);
     connect(ButtonResetInitiallization, &QPushButton::clicked, this,
         &TFrameQKT_TOUSettings::ButtonResetInitiallizationClick);
 

@@ -122,6 +122,7 @@ TFrameQKTouEnergyPage::TFrameQKTouEnergyPage(TFormQuorvaK& owner, bool currentMo
         for (int t = 0; t < 5; ++t) {
             auto* button = new QPushButton(QStringLiteral("Clear ") + QString::fromLatin1(Tariffs[t]), GroupBox3);
             button->setObjectName(QStringLiteral("ButtonClear") + QString::fromLatin1(Tariffs[t]));
+            MarkCommandControl(button);
             connect(button, &QPushButton::clicked, this, [this, t] { ButtonClearClick(t); });
             row->addWidget(button);
             ClearButtons += button;

@@ -107,6 +107,7 @@ TFrameQK_Base::TFrameQK_Base(TFormQuorvaK& owner)
     ButtonResetDemand = new QPushButton(QStringLiteral("Reset Demand"), panel149);
     ButtonResetDemand->setObjectName(QStringLiteral("ButtonResetDemand"));
     static_cast<QGridLayout*>(panel149->layout())->addWidget(ButtonResetDemand, 2, 6, 1, 2);
+    MarkCommandControl(ButtonResetDemand);
     connect(ButtonResetDemand, &QPushButton::clicked, this, &TFrameQK_Base::ButtonResetDemandClick);
 
     // Analog inputs: headings, then four rows filled by the named channels in turn.

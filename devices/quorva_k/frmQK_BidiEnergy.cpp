@@ -76,7 +76,9 @@ TFrameQK_BidiEnergy::TFrameQK_BidiEnergy(TFormQuorvaK& owner)
     static_cast<QGridLayout*>(bottom->layout())->addWidget(ButtonSave, 1, 2);
     AddWidthReference();
 
+    MarkCommandControl(ButtonClearBidiEnergy);
     connect(ButtonClearBidiEnergy, &QPushButton::clicked, this, &TFrameQK_BidiEnergy::ButtonClearBidiEnergyClick);
+    MarkCommandControl(ButtonClearBidiEnergyLog);
     connect(ButtonClearBidiEnergyLog, &QPushButton::clicked, this, &TFrameQK_BidiEnergy::ButtonClearBidiEnergyLogClick);
 }
 

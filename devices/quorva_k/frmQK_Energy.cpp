@@ -133,6 +133,7 @@ TFrameQK_Energy::TFrameQK_Energy(TFormQuorvaK& owner)
     static_cast<QGridLayout*>(bottom->layout())->addWidget(ListViewPulseInput, 1, 0, 1, 4);
     AddWidthReference();
 
+    MarkCommandControl(ButtonClearEnergy);
     connect(ButtonClearEnergy, &QPushButton::clicked, this, &TFrameQK_Energy::ButtonClearEnergyClick);
 }
 

@@ -46,6 +46,7 @@ TFrameQK_IOModules::TFrameQK_IOModules(TFormQuorvaK& owner, int set)
             panel, QStringLiteral("Relay %1:").arg(relay), QStringLiteral("Label%1RO%2").arg(prefix).arg(relay), 1);
         r.Control = new QPushButton(QStringLiteral("Control"), panel);
         r.Control->setObjectName(QStringLiteral("Speed%1RO%2").arg(prefix).arg(relay));
+        MarkCommandControl(r.Control);
         auto* grid = static_cast<QGridLayout*>(panel->layout());
         int row = 0, col = 0, rowSpan = 0, colSpan = 0;
         grid->getItemPosition(grid->indexOf(r.State), &row, &col, &rowSpan, &colSpan);
@@ -103,6 +104,7 @@ TFrameQK_IOModules::TFrameQK_IOModules(TFormQuorvaK& owner, int set)
             MarkAsValue(r.State);
             r.Control = new QPushButton(QStringLiteral("Control"), relays);
             r.Control->setObjectName(QStringLiteral("SpeedMT_RO%1").arg(k + 1));
+            MarkCommandControl(r.Control);
             relayGrid->addWidget(caption, k, 0);
             relayGrid->addWidget(r.State, k, 1);
             relayGrid->addWidget(r.Control, k, 2);

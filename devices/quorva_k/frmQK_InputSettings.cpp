@@ -237,6 +237,7 @@ TFrameQK_PulseInputSettings::TFrameQK_PulseInputSettings(TFormQuorvaK& owner)
     ButtonResetDICounters->setObjectName(QStringLiteral("ButtonResetDICounters"));
     Grid->addWidget(ComboDIModule, 30, 0, 1, 2);
     Grid->addWidget(ButtonResetDICounters, 30, 2);
+    MarkCommandControl(ButtonResetDICounters);
     connect(
         ButtonResetDICounters, &QPushButton::clicked, this, &TFrameQK_PulseInputSettings::ButtonResetDICountersClick);
     AddWidthReference();

@@ -151,6 +151,7 @@ TFrameQK_MaxMin::TFrameQK_MaxMin(TFormQuorvaK& owner)
     QHBoxLayout* strip = AddStrip(this);
     ButtonClearMaxMin = new QPushButton(QStringLiteral("Reset Max and Min"), this);
     ButtonClearMaxMin->setObjectName(QStringLiteral("ButtonClearMaxMin"));
+    MarkCommandControl(ButtonClearMaxMin);
     connect(ButtonClearMaxMin, &QPushButton::clicked, this, &TFrameQK_MaxMin::ButtonClearMaxMinClick);
     ButtonSave = AddSaveButton(this, ListViewMaxMin);
     strip->addStretch();
@@ -280,6 +281,7 @@ TFrameQK_Alarm::TFrameQK_Alarm(TFormQuorvaK& owner)
         = AddCaptioned(this, strip, QStringLiteral("Newest Alarm Record No."), QStringLiteral("LabelAlarmPointer"));
     ButtonClearAlarmFlag = new QPushButton(QStringLiteral("Reset Alarm Log"), this);
     ButtonClearAlarmFlag->setObjectName(QStringLiteral("ButtonClearAlarmFlag"));
+    MarkCommandControl(ButtonClearAlarmFlag);
     connect(ButtonClearAlarmFlag, &QPushButton::clicked, this, &TFrameQK_Alarm::ButtonClearAlarmFlagClick);
     ButtonSave = AddSaveButton(this, ListViewAlarm);
     strip->addStretch();

@@ -128,6 +128,7 @@ TFrameQK_NetModuleSettings::TFrameQK_NetModuleSettings(TFormQuorvaK& owner)
     grid->addWidget(ButtonSetNetModuleSettings, 1, 0, Qt::AlignRight);
     connect(ButtonSetNetModuleSettings, &QPushButton::clicked, this,
         &TFrameQK_NetModuleSettings::ButtonSetNetModuleSettingsClick);
+    MarkCommandControl(ButtonResetInitiallization);
     connect(ButtonResetInitiallization, &QPushButton::clicked, this,
         &TFrameQK_NetModuleSettings::ButtonResetInitiallizationClick);
 
@@ -214,6 +215,7 @@ TFrameQKN_BACnetModuleSettings::TFrameQKN_BACnetModuleSettings(TFormQuorvaK& own
     grid->addWidget(ButtonSetBACnetModuleSettings, 1, 1, Qt::AlignRight);
     connect(ButtonSetBACnetModuleSettings, &QPushButton::clicked, this,
         &TFrameQKN_BACnetModuleSettings::ButtonSetBACnetModuleSettingsClick);
+    MarkCommandControl(ButtonResetInitiallization);
     connect(ButtonResetInitiallization, &QPushButton::clicked, this,
         &TFrameQKN_BACnetModuleSettings::ButtonResetInitiallizationClick);
     ReloadOn(0x0400, 20);

@@ -132,9 +132,13 @@ TFrameQK_SystemStatus::TFrameQK_SystemStatus(TFormQuorvaK& owner)
         ShowPair(this, "LabelMRTStatus", false);
     }
 
+    MarkCommandControl(ButtonCaliClock);
     connect(ButtonCaliClock, &QPushButton::clicked, this, &TFrameQK_SystemStatus::ButtonCaliClockClick);
+    MarkCommandControl(ButtonClearRunTime);
     connect(ButtonClearRunTime, &QPushButton::clicked, this, &TFrameQK_SystemStatus::ButtonClearRunTimeClick);
+    MarkCommandControl(ButtonResetDICounters);
     connect(ButtonResetDICounters, &QPushButton::clicked, this, &TFrameQK_SystemStatus::ButtonResetDICountersClick);
+    MarkCommandControl(ButtonRestartNetModule);
     connect(ButtonRestartNetModule, &QPushButton::clicked, this, &TFrameQK_SystemStatus::ButtonRestartNetModuleClick);
 }
 

@@ -140,10 +140,15 @@ TFrameQK_WTModule::TFrameQK_WTModule(TFormQuorvaK& owner)
     ButtonCancel = button("ButtonCancel", scCancel);
     ButtonDelete = button("ButtonDelete", scDelete);
     networkGrid->addLayout(buttons, networkGrid->rowCount(), 0, 1, 2);
+    MarkCommandControl(ButtonStatus);
     connect(ButtonStatus, &QPushButton::clicked, this, &TFrameQK_WTModule::ButtonStatusClick);
+    MarkCommandControl(ButtonConnect);
     connect(ButtonConnect, &QPushButton::clicked, this, &TFrameQK_WTModule::ButtonConnectClick);
+    MarkCommandControl(ButtonDisconnect);
     connect(ButtonDisconnect, &QPushButton::clicked, this, &TFrameQK_WTModule::ButtonDisconnectClick);
+    MarkCommandControl(ButtonCancel);
     connect(ButtonCancel, &QPushButton::clicked, this, &TFrameQK_WTModule::ButtonCancelClick);
+    MarkCommandControl(ButtonDelete);
     connect(ButtonDelete, &QPushButton::clicked, this, &TFrameQK_WTModule::ButtonDeleteClick);
 
     // A child of the page: the repeat of a batch ends when the page goes.

@@ -7,6 +7,7 @@
 #include "cstQuorvaK.h"
 #include "glbMain.h"
 #include "glbQuorvaKSettingsFile.h"
+#include "glbSettingsField.h"
 #include "glbSettingsFileValues.h"
 
 #include <QFile>
@@ -70,7 +71,15 @@ bool TFormQuorvaKForm::ImportSettingsFile(const QString& fileName)
     if (info.isFile() && info.isReadable())
         ini = IniFile(fileName);
     // A file that cannot be read, or one of another family, changes nothing.
-    const TQuorvaKImport result = ReadQuorvaKSettingsFile(ini, *this, ModelIndex);
+    TQuorvaKImport result = TQuorvaKImport::Refused;
+    try {
+        result = ReadQuorvaKSettingsFile(ini, *this, ModelIndex);
+    } catch (const ESettingsFieldError& e) {
+        // Nothing of the file was taken, and nothing of an earlier one is sent in its place.
+        ImportSendable = false;
+        ShowError(QString::fromStdString(e.what()));
+        return false;
+    }
     if (result == TQuorvaKImport::Refused) {
         ShowError(QString::fromLatin1(SettingsFileRefusedText).arg(fileName));
         return false;

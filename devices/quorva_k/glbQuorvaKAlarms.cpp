@@ -84,6 +84,11 @@ QString FieldName(int rule, const char* column)
     return QString::fromLatin1(AlarmFieldName).arg(rule).arg(QLatin1String(column));
 }
 
+QString RuleKey(int rule, const char* name)
+{
+    return QStringLiteral("AlarmRule%1%2").arg(rule).arg(QLatin1String(name));
+}
+
 } // namespace
 
 int QuorvaKAlarmTypeCount(const QString& firmware)
@@ -303,8 +308,30 @@ QString OnOffText(bool on)
     return on ? QStringLiteral("ON") : QStringLiteral("OFF");
 }
 
+QList<TKeyedDomain> QuorvaKAlarmDomains(const QString& firmware)
+{
+    using namespace FieldDomain;
+    QList<TKeyedDomain> d;
+    for (int rule = 1; rule <= QuorvaKAlarmRuleCount; ++rule) {
+        d.append({ RuleKey(rule, "Items"), List(FieldName(rule, "Alarm Channel"), QuorvaKAlarmTypeCount(firmware)) });
+        d.append({ RuleKey(rule, "Operator"), List(FieldName(rule, "Setting"), 3) });
+        // The 10 ms steps, rounded with halves to even, fill the register up to 655354 ms.
+        d.append({ RuleKey(rule, "Delay"), Whole(FieldName(rule, "Delay (ms)"), 0, Word * 10 + 4) });
+        d.append({ RuleKey(rule, "ToRO"), List(FieldName(rule, "Relay Output"), 11) });
+    }
+    return d;
+}
+
+TFieldDomain QuorvaKAlarmSetpointDomain(int rule, int type)
+{
+    using namespace FieldDomain;
+    return QuorvaKAlarmTypeSigned(type) ? Decimal(FieldName(rule, "Setpoint"), 1, SignedWordMin, SignedWordMax)
+                                        : Decimal(FieldName(rule, "Setpoint"), 1, 0, Word);
+}
+
 TQuorvaKAlarmWords ConvertQuorvaKAlarmSettings(const TQuorvaKAlarmSettings& a, const TQuorvaKFormatInputs& in)
 {
+    const QList<TKeyedDomain> d = QuorvaKAlarmDomains(in.Firmware);
     TQuorvaKAlarmWords w;
     w.Global[0] = a.AlarmEnabled ? 1 : 0;
     w.Global[1] = a.BacklightFlickerEnabled ? 1 : 0;
@@ -318,35 +345,20 @@ TQuorvaKAlarmWords ConvertQuorvaKAlarmSettings(const TQuorvaKAlarmSettings& a, c
             if (r.ToDO[static_cast<std::size_t>(d)])
                 w.Global[static_cast<std::size_t>(4 + d)] |= bit;
 
-        const std::uint16_t type = QuorvaKField::Choice(r.Items, FieldName(rule, "Alarm Channel"));
-        const std::uint16_t condition = QuorvaKField::Choice(r.Operator, FieldName(rule, "Setting"));
-        const std::uint16_t relay = QuorvaKField::Choice(r.ToRO, FieldName(rule, "Relay Output"));
-
-        const QString setpointField = FieldName(rule, "Setpoint");
-        std::int64_t setpoint = 0;
-        try {
-            setpoint = ParseAlarmValue(in, type, r.TargetValue);
-        } catch (const EConvertError&) {
+        const auto type = static_cast<std::uint16_t>(QuorvaKField::Take(d, RuleKey(rule, "Items"), r.Items));
+        const auto condition = static_cast<std::uint16_t>(QuorvaKField::Take(d, RuleKey(rule, "Operator"), r.Operator));
+        const auto relay = static_cast<std::uint16_t>(QuorvaKField::Take(d, RuleKey(rule, "ToRO"), r.ToRO));
+        // The set point in register units, as the type and the ratios scale it.
+        const std::int64_t setpoint = QuorvaKField::Converted(QuorvaKAlarmSetpointDomain(rule, type), r.TargetValue,
+            [&] { return ParseAlarmValue(in, type, r.TargetValue); });
+        // Typed in milliseconds, sent in steps of 10 ms.
+        const TFieldDomain& delayDomain = QuorvaKField::DomainOf(d, RuleKey(rule, "Delay"));
+        int milliseconds = 0;
+        if (!TryParseIntWithUnit(r.Delay, milliseconds))
             throw EQuorvaKFieldError(
-                setpointField, QString::fromLatin1(FieldNotNumberText).arg(setpointField, r.TargetValue));
-        }
-        const bool isSigned = QuorvaKAlarmTypeSigned(type);
-        const std::int64_t lo = isSigned ? std::numeric_limits<std::int16_t>::min() : 0;
-        const std::int64_t hi = isSigned ? std::numeric_limits<std::int16_t>::max() : 0xFFFF;
-        if (setpoint < lo || setpoint > hi)
-            throw EQuorvaKFieldError(
-                setpointField, QString::fromLatin1(FieldNoFitText).arg(setpointField, r.TargetValue).arg(lo).arg(hi));
-
-        const QString delayField = FieldName(rule, "Delay (ms)");
-        std::int64_t delay = 0;
-        try {
-            delay = ParseAlarmDelay(r.Delay);
-        } catch (const EConvertError&) {
-            throw EQuorvaKFieldError(delayField, QString::fromLatin1(FieldNotNumberText).arg(delayField, r.Delay));
-        }
-        if (delay < 0 || delay > 0xFFFF)
-            throw EQuorvaKFieldError(
-                delayField, QString::fromLatin1(FieldOutOfRangeText).arg(delayField, r.Delay).arg(0).arg(655350));
+                delayDomain.Caption, QString::fromLatin1(FieldNotNumberText).arg(delayDomain.Caption, r.Delay));
+        const auto delay = static_cast<std::int64_t>(std::nearbyint(
+            static_cast<double>(SettingsField::Take(delayDomain, std::int64_t { milliseconds })) / 10.0));
 
         auto* words = &w.Rules[static_cast<std::size_t>(5 * k)];
         words[0] = type;

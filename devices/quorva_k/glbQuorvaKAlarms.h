@@ -55,7 +55,12 @@ struct TQuorvaKAlarmWords {
     std::array<std::uint16_t, 5 * QuorvaKAlarmRuleCount> Rules {};
 };
 
-// Step 1: every field to its register. A rule without a parameter, condition or relay choice,
+// The domains of the rules' fields by settings-file key (the set points are scaled by their type
+// and the ratios: see QuorvaKAlarmSetpointDomain).
+QList<TKeyedDomain> QuorvaKAlarmDomains(const QString& firmware);
+// A rule's set point in register units: a signed or an unsigned word by its type.
+TFieldDomain QuorvaKAlarmSetpointDomain(int rule, int type);
+// Step 1: every field to its register. A rule whose parameter, condition or relay is not an item of its list,
 // a set-point or delay that is not a number, or one whose raw value does not fit its register,
 // throws EQuorvaKFieldError naming the rule ("Alarm #5 Setpoint: ...").
 TQuorvaKAlarmWords ConvertQuorvaKAlarmSettings(const TQuorvaKAlarmSettings& a, const TQuorvaKFormatInputs& in);

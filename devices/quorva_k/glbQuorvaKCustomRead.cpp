@@ -139,13 +139,24 @@ void DecodeQuorvaKCustomRead(TQuorvaKReply& reply)
     f.CustomReadSettings.DataSet = ItemListToText(f.CustomReadItems);
 }
 
+QList<TKeyedDomain> QuorvaKCustomReadDomains()
+{
+    return { { QStringLiteral("CustomRead_BytesUsed"),
+        FieldDomain::Whole(QStringLiteral("Bytes Used"), 0, QuorvaKCustomReadBytes) } };
+}
+
 TQuorvaKCustomReadWords ConvertQuorvaKCustomReadSettings(const TQuorvaKCustomReadSettings& s, const QStringList& items)
 {
     TQuorvaKCustomReadWords w;
     w.BytesUsed = static_cast<std::uint16_t>(
-        QuorvaKField::Integer(s.BytesUsed, QStringLiteral("Bytes Used"), 0, QuorvaKCustomReadBytes));
+        QuorvaKField::Take(QuorvaKCustomReadDomains(), QStringLiteral("CustomRead_BytesUsed"), s.BytesUsed));
     for (const QString& entry : items) {
         const int reg = DataLogEntryRegister(entry);
+        // An item the list does not offer (a file's text) is refused, never sent as register 0.
+        if (reg == 0 || CustomReadRegisterName(reg).isEmpty()) {
+            const QString field = QStringLiteral("Custom Read Item");
+            throw ESettingsFieldError(field, QStringLiteral("%1: '%2' is not an item of the list").arg(field, entry));
+        }
         w.Items += static_cast<std::uint16_t>(reg);
         w.ItemBytes += 2;
         if (CustomReadRegisterBytes(reg) == 4) {

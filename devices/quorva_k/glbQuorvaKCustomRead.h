@@ -1,6 +1,7 @@
 #pragma once
 
 #include "QuorvaKDataLogFields.h"
+#include "glbSettingsField.h"
 
 #include <QList>
 #include <QString>
@@ -38,6 +39,8 @@ struct TQuorvaKCustomReadWords {
     int ItemBytes = 0; // bytes the item list takes
 };
 // Step 1: BytesUsed a number from 0 to 64 and the list within 64 bytes, else EQuorvaKFieldError.
+// The domain of the page's number field by settings-file key.
+QList<TKeyedDomain> QuorvaKCustomReadDomains();
 TQuorvaKCustomReadWords ConvertQuorvaKCustomReadSettings(const TQuorvaKCustomReadSettings& s, const QStringList& items);
 // Step 3: the write of 6B00-6B20 and its read-back.
 QStringList QuorvaKCustomReadRequests(const TQuorvaKCustomReadWords& w);

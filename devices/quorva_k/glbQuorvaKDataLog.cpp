@@ -440,15 +440,31 @@ void DecodeQuorvaKDataLogMode(TQuorvaKReply& reply)
 
 // ---- Settings write ----
 
+QList<TKeyedDomain> QuorvaKDataLogDomains(int log)
+{
+    using FieldDomain::List;
+    using FieldDomain::Whole;
+    const QString p = QStringLiteral("Log%1_").arg(log + 1);
+    return { { p + QStringLiteral("Registers"), Whole(QStringLiteral("Registers"), 0, 255) },
+        { p + QStringLiteral("Sectors"), Whole(QStringLiteral("Sectors"), 0, 255) },
+        { p + QStringLiteral("Interval"), Whole(QStringLiteral("Logging Interval")) },
+        { p + QStringLiteral("LoggingTimer"), List(QStringLiteral("Logging Mode"), 2) },
+        { p + QStringLiteral("ScheduledHour"), Whole(QStringLiteral("Hour"), 0, 23) },
+        { p + QStringLiteral("ScheduledMinute"), Whole(QStringLiteral("Min"), 0, 59) } };
+}
+
 TQuorvaKDataLogWords ConvertQuorvaKDataLogSettings(
     const TQuorvaKDataLogSettings& s, const QStringList& items, int log, const QString& firmware)
 {
-    using namespace QuorvaKField;
+    const QList<TKeyedDomain> d = QuorvaKDataLogDomains(log);
+    const QString p = QStringLiteral("Log%1_").arg(log + 1);
+    const auto take
+        = [&d, &p](const char* key, const auto& value) { return QuorvaKField::Take(d, p + QLatin1String(key), value); };
     TQuorvaKDataLogWords w;
-    w.Registers = static_cast<std::uint8_t>(Integer(s.Registers, QStringLiteral("Registers"), 0, 255));
-    w.Sectors = static_cast<std::uint8_t>(Integer(s.Sectors, QStringLiteral("Sectors"), 0, 255));
-    w.Interval = Word(s.Interval, QStringLiteral("Logging Interval"));
-    const std::uint16_t timer = Choice(s.LoggingTimer, QStringLiteral("Logging Mode"));
+    w.Registers = static_cast<std::uint8_t>(take("Registers", s.Registers));
+    w.Sectors = static_cast<std::uint8_t>(take("Sectors", s.Sectors));
+    w.Interval = static_cast<std::uint16_t>(take("Interval", s.Interval));
+    const auto timer = static_cast<std::uint16_t>(take("LoggingTimer", s.LoggingTimer));
     w.Mode = timer;
     w.StartDate = s.StartDate.isValid() ? s.StartDate : QDate(2000, 1, 1);
     w.StartTime = s.StartTime.isValid() ? s.StartTime : QTime(0, 0);
@@ -456,13 +472,18 @@ TQuorvaKDataLogWords ConvertQuorvaKDataLogSettings(
     w.EndTime = s.EndTime.isValid() ? s.EndTime : QTime(0, 0);
     const bool scheduled = log == 3 || FirmwareFrom(firmware, "3.01");
     if (scheduled && timer == 0 && s.ScheduledMode) {
-        const int hour = static_cast<int>(Integer(s.ScheduledHour, QStringLiteral("Hour"), 0, 23));
-        const int minute = static_cast<int>(Integer(s.ScheduledMinute, QStringLiteral("Min"), 0, 59));
+        const int hour = static_cast<int>(take("ScheduledHour", s.ScheduledHour));
+        const int minute = static_cast<int>(take("ScheduledMinute", s.ScheduledMinute));
         w.Mode = 2;
         w.StartTime = QTime(hour, minute, 0);
     }
     for (const QString& entry : items) {
         const int reg = DataLogEntryRegister(entry);
+        // An item the log does not offer (a file's text) is refused, never sent as register 0.
+        if (reg == 0 || DataLogRegisterName(reg).isEmpty()) {
+            const QString field = QStringLiteral("Data Log %1 Item").arg(log + 1);
+            throw ESettingsFieldError(field, QStringLiteral("%1: '%2' is not an item of the list").arg(field, entry));
+        }
         w.Items += static_cast<std::uint16_t>(reg);
         if (RegisterWordCount(reg) == 2)
             w.Items += static_cast<std::uint16_t>(reg + 1);

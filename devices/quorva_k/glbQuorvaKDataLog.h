@@ -3,6 +3,7 @@
 #include "QuorvaKFields.h"
 #include "glbDataLogWindow.h"
 #include "glbQuorvaKFormat.h"
+#include "glbSettingsField.h"
 
 #include <QList>
 #include <QString>
@@ -77,6 +78,8 @@ struct TQuorvaKDataLogWords {
     QList<std::uint16_t> Items; // item registers, a two-register item as its address and the next
 };
 
+// The domains of a log's settings fields by settings-file key (`log` is 0-3).
+QList<TKeyedDomain> QuorvaKDataLogDomains(int log);
 // Step 1: every field checked (Registers and Sectors fit a byte, the interval a word, a chosen
 // logging mode, the scheduled hour 0-23 and minute 0-59 where the mode writes them, at most 117
 // item registers); a field that does not throws EQuorvaKFieldError. `log` is 0-3. The scheduled

@@ -35,55 +35,59 @@ QString ModuleName(char kind, int set)
     return QStringLiteral("QEM-IO%1%2").arg(QLatin1Char(kind)).arg(set + 1);
 }
 
-QString FieldName(char kind, int set, const QString& field)
+QString KeyPrefix(char kind, int set)
 {
-    return ModuleName(kind, set) + QLatin1Char(' ') + field;
+    return QStringLiteral("M%1%2_").arg(kind - 'A' + 1).arg(set + 1);
 }
 
-std::uint16_t Word(const QString& text, const QString& field)
-{
-    try {
-        return SettingsField::Word(text, field);
-    } catch (const ESettingsFieldError& e) {
-        throw EQuorvaKFieldError(e.Field, QString::fromStdString(e.what()));
+// Takes each field of one builder through its domain.
+class TTake {
+public:
+    explicit TTake(const QList<TKeyedDomain>& domains)
+        : Domains(domains)
+    {
     }
-}
-
-std::uint16_t Choice(int index, const QString& field)
-{
-    try {
-        return SettingsField::Choice(index, field);
-    } catch (const ESettingsFieldError& e) {
-        throw EQuorvaKFieldError(e.Field, QString::fromStdString(e.what()));
+    std::uint16_t operator()(const QString& key, const QString& text) const
+    {
+        return SettingsField::WordOf(QuorvaKField::Take(Domains, key, text));
     }
-}
-
-// A curve point already converted to raw units, checked against its register.
-template <class F> std::uint16_t Point(const QString& text, const QString& field, F parse)
-{
-    std::int64_t raw = 0;
-    try {
-        raw = parse();
-    } catch (const EConvertError&) {
-        throw EQuorvaKFieldError(field, QString::fromLatin1(FieldNotNumberText).arg(field, text));
+    std::uint16_t operator()(const QString& key, int index) const
+    {
+        return SettingsField::WordOf(QuorvaKField::Take(Domains, key, index));
     }
-    if (raw < 0 || raw > 0xFFFF)
-        throw EQuorvaKFieldError(field, QString::fromLatin1(FieldNoFitText).arg(field, text).arg(0).arg(0xFFFF));
-    return static_cast<std::uint16_t>(raw);
+    void Relays(std::uint16_t* w, const TQuorvaKRelayOutputs& r, const QString& prefix) const
+    {
+        w[0] = (*this)(prefix + QStringLiteral("ROType"), r.ROType);
+        w[1] = (*this)(prefix + QStringLiteral("ROOutput"), r.ROOutput);
+        w[2] = (*this)(prefix + QStringLiteral("ROMomentaryOnTime"), r.ROMomentaryOnTime);
+    }
+    std::uint16_t ModeWord(const int* types, int count, const QString& prefix) const
+    {
+        for (int k = 0; k < count; ++k)
+            (*this)(prefix + QStringLiteral("DI%1Type").arg(k + 1), types[k]);
+        return QuorvaKDiModeWord(types, count);
+    }
+
+private:
+    const QList<TKeyedDomain>& Domains;
+};
+
+void AddRelayDomains(QList<TKeyedDomain>& d, const QString& prefix, const QString& module)
+{
+    using namespace FieldDomain;
+    d.append({ prefix + QStringLiteral("ROType"), List(module + QStringLiteral(" RO Type"), 2) });
+    d.append(
+        { prefix + QStringLiteral("ROOutput"), List(module + QStringLiteral(" RO Relay Control Output Mode"), 2) });
+    d.append({ prefix + QStringLiteral("ROMomentaryOnTime"), Whole(module + QStringLiteral(" On Time")) });
 }
 
-void ConvertRelays(std::uint16_t* w, const TQuorvaKRelayOutputs& r, const QString& module)
+void AddInputDomains(QList<TKeyedDomain>& d, const QString& prefix, const QString& module, int count)
 {
-    w[0] = Choice(r.ROType, module + QStringLiteral(" RO Type"));
-    w[1] = Choice(r.ROOutput, module + QStringLiteral(" RO Relay Control Output Mode"));
-    w[2] = Word(r.ROMomentaryOnTime, module + QStringLiteral(" On Time"));
-}
-
-std::uint16_t ModeWord(const int* types, int count, const QString& module)
-{
-    for (int k = 0; k < count; ++k)
-        Choice(types[k], module + QStringLiteral(" DI %1 Type").arg(k + 1));
-    return QuorvaKDiModeWord(types, count);
+    using namespace FieldDomain;
+    for (int k = 1; k <= count; ++k)
+        d.append(
+            { prefix + QStringLiteral("DI%1Type").arg(k), List(module + QStringLiteral(" DI %1 Type").arg(k), 2) });
+    d.append({ prefix + QStringLiteral("DIPulseConst"), Whole(module + QStringLiteral(" DI Pulse Const")) });
 }
 
 QList<std::uint16_t> Slice(const std::uint16_t* words, int first, int count)
@@ -172,57 +176,104 @@ void DecodeQuorvaKAoCurves(TQuorvaKReply& reply)
     }
 }
 
+QList<TKeyedDomain> QuorvaKIOModuleDomains(int set, const QString& firmware)
+{
+    using namespace FieldDomain;
+    const bool any = firmware.isEmpty();
+    const bool ranges = any || FirmwareFrom(firmware, "1.40");
+    const bool curves = any || FirmwareFrom(firmware, "3.01");
+    const bool newest = any || FirmwareFrom(firmware, "A.01");
+    const QString a = ModuleName('A', set), b = ModuleName('B', set), c = ModuleName('C', set);
+    const QString pa = KeyPrefix('A', set), pb = KeyPrefix('B', set), pc = KeyPrefix('C', set);
+    QList<TKeyedDomain> d;
+    AddInputDomains(d, pa, a, 6);
+    AddRelayDomains(d, pa, a);
+    AddInputDomains(d, pb, b, 4);
+    d.append({ pb + QStringLiteral("DOType"), List(b + QStringLiteral(" DO Type"), 2) });
+    d.append({ pb + QStringLiteral("DOPulseWidth"), Whole(b + QStringLiteral(" Pulse Width")) });
+    // "None" and the four energies.
+    d.append({ pb + QStringLiteral("DO1Output"), List(b + QStringLiteral(" DO 1 Output"), 5) });
+    d.append({ pb + QStringLiteral("DO2Output"), List(b + QStringLiteral(" DO 2 Output"), 5) });
+    if (ranges)
+        d.append({ pb + QStringLiteral("AOType"), List(b + QStringLiteral(" AO Type"), 4) });
+    // The first 30 alarm parameters, and from "A.01" the four power-factor angles.
+    for (int k = 1; k <= 2; ++k)
+        d.append(
+            { pb + QStringLiteral("AO%1Object").arg(k), List(b + QStringLiteral(" AO %1").arg(k), newest ? 34 : 30) });
+    if (curves)
+        for (int k = 1; k <= 2; ++k)
+            d.append({ pb + QStringLiteral("AO%1Slope").arg(k),
+                List(b + QStringLiteral(" AO %1 Transfer Curve").arg(k), 3) });
+    AddInputDomains(d, pc, c, 4);
+    AddRelayDomains(d, pc, c);
+    if (ranges)
+        d.append({ pc + QStringLiteral("AIType"), List(c + QStringLiteral(" AI Type"), 4) });
+    if (set == 0 && newest)
+        AddRelayDomains(d, QStringLiteral("MT_"), QStringLiteral("QEM-T"));
+    return d;
+}
+
+TFieldDomain QuorvaKAoPointDomain(int set, int output, int point, bool input)
+{
+    return FieldDomain::Decimal(ModuleName('B', set)
+            + QStringLiteral(" AO %1 %2 Point %3").arg(output).arg(input ? "Input" : "Output").arg(point),
+        1, 0, FieldDomain::Word);
+}
+
 TQuorvaKIOModuleWords ConvertQuorvaKIOModuleSettings(
     const TQuorvaKIOModuleSettings& io, int set, const TQuorvaKFormatInputs& in, const QString& firmware)
 {
     const TQuorvaKIOModuleSet& m = io.Sets[static_cast<std::size_t>(set)];
-    const QString a = ModuleName('A', set), b = ModuleName('B', set), c = ModuleName('C', set);
+    const QString pa = KeyPrefix('A', set), pb = KeyPrefix('B', set), pc = KeyPrefix('C', set);
     const bool ranges = FirmwareFrom(firmware, "1.40");
     const bool curves = FirmwareFrom(firmware, "3.01");
+    const QList<TKeyedDomain> d = QuorvaKIOModuleDomains(set, firmware);
+    const TTake take(d);
     TQuorvaKIOModuleWords w;
     std::uint16_t* r = w.Modules.data();
 
-    r[AWord] = ModeWord(m.A.DIType.data(), 6, a);
-    r[AWord + 1] = Word(m.A.DIPulseConst, FieldName('A', set, QStringLiteral("DI Pulse Const")));
-    ConvertRelays(r + AWord + 2, m.A, a);
+    r[AWord] = take.ModeWord(m.A.DIType.data(), 6, pa);
+    r[AWord + 1] = take(pa + QStringLiteral("DIPulseConst"), m.A.DIPulseConst);
+    take.Relays(r + AWord + 2, m.A, pa);
 
-    r[BWord] = ModeWord(m.B.DIType.data(), 4, b);
-    r[BWord + 1] = Word(m.B.DIPulseConst, FieldName('B', set, QStringLiteral("DI Pulse Const")));
-    r[BWord + 2] = Choice(m.B.DOType, FieldName('B', set, QStringLiteral("DO Type")));
-    r[BWord + 3] = Word(m.B.DOPulseWidth, FieldName('B', set, QStringLiteral("Pulse Width")));
-    r[BWord + 4] = Choice(m.B.DO1Output, FieldName('B', set, QStringLiteral("DO 1 Output")));
-    r[BWord + 5] = Choice(m.B.DO2Output, FieldName('B', set, QStringLiteral("DO 2 Output")));
+    r[BWord] = take.ModeWord(m.B.DIType.data(), 4, pb);
+    r[BWord + 1] = take(pb + QStringLiteral("DIPulseConst"), m.B.DIPulseConst);
+    r[BWord + 2] = take(pb + QStringLiteral("DOType"), m.B.DOType);
+    r[BWord + 3] = take(pb + QStringLiteral("DOPulseWidth"), m.B.DOPulseWidth);
+    r[BWord + 4] = take(pb + QStringLiteral("DO1Output"), m.B.DO1Output);
+    r[BWord + 5] = take(pb + QStringLiteral("DO2Output"), m.B.DO2Output);
     if (ranges)
-        r[BWord + 6] = Choice(m.B.AOType, FieldName('B', set, QStringLiteral("AO Type")));
+        r[BWord + 6] = take(pb + QStringLiteral("AOType"), m.B.AOType);
 
-    r[CWord] = ModeWord(m.C.DIType.data(), 4, c);
-    r[CWord + 1] = Word(m.C.DIPulseConst, FieldName('C', set, QStringLiteral("DI Pulse Const")));
-    ConvertRelays(r + CWord + 2, m.C, c);
+    r[CWord] = take.ModeWord(m.C.DIType.data(), 4, pc);
+    r[CWord + 1] = take(pc + QStringLiteral("DIPulseConst"), m.C.DIPulseConst);
+    take.Relays(r + CWord + 2, m.C, pc);
     if (ranges)
-        r[CWord + 5] = Choice(m.C.AIType, FieldName('C', set, QStringLiteral("AI Type")));
+        r[CWord + 5] = take(pc + QStringLiteral("AIType"), m.C.AIType);
 
     for (int k = 0; k < 2; ++k)
-        w.Objects[static_cast<std::size_t>(k)] = Choice(
-            m.B.AO[static_cast<std::size_t>(k)].Object, FieldName('B', set, QStringLiteral("AO %1").arg(k + 1)));
+        w.Objects[static_cast<std::size_t>(k)]
+            = take(pb + QStringLiteral("AO%1Object").arg(k + 1), m.B.AO[static_cast<std::size_t>(k)].Object);
 
     if (curves) {
         for (int k = 0; k < 2; ++k) {
             const TQuorvaKAnalogOutput& ao = m.B.AO[static_cast<std::size_t>(k)];
-            const QString output = FieldName('B', set, QStringLiteral("AO %1").arg(k + 1));
             std::uint16_t* cw = w.Curves.data() + 9 * k;
-            cw[0] = static_cast<std::uint16_t>(Choice(ao.Slope, output + QStringLiteral(" Transfer Curve")) + 1);
+            cw[0] = static_cast<std::uint16_t>(take(pb + QStringLiteral("AO%1Slope").arg(k + 1), ao.Slope) + 1);
             for (int n = 0; n < 4; ++n) {
+                // In register units, as the output's object and range scale them.
                 const QString& input = ao.InputPoint[static_cast<std::size_t>(n)];
-                cw[1 + n] = Point(input, output + QStringLiteral(" Input Point %1").arg(n + 1),
-                    [&] { return ParseAoInputPoint(in, ao.Object, input); });
-                const QString& outputText = ao.OutputPoint[static_cast<std::size_t>(n)];
-                cw[5 + n] = Point(outputText, output + QStringLiteral(" Output Point %1").arg(n + 1),
-                    [&] { return ParseAoOutputPoint(m.B.AOType, outputText); });
+                cw[1 + n] = SettingsField::WordOf(QuorvaKField::Converted(QuorvaKAoPointDomain(set, k + 1, n + 1, true),
+                    input, [&] { return ParseAoInputPoint(in, ao.Object, input); }));
+                const QString& output = ao.OutputPoint[static_cast<std::size_t>(n)];
+                cw[5 + n]
+                    = SettingsField::WordOf(QuorvaKField::Converted(QuorvaKAoPointDomain(set, k + 1, n + 1, false),
+                        output, [&] { return ParseAoOutputPoint(m.B.AOType, output); }));
             }
         }
     }
     if (set == 0 && FirmwareFrom(firmware, "A.01"))
-        ConvertRelays(w.Relay.data(), io.MT, QStringLiteral("QEM-T"));
+        take.Relays(w.Relay.data(), io.MT, QStringLiteral("MT_"));
     return w;
 }
 

@@ -32,6 +32,12 @@ struct TQuorvaKIOModuleWords {
 // value that does not fit its register, a choice without a selection or a curve point that is
 // not a number throws EQuorvaKFieldError before anything is queued. The curve points convert by
 // the object and range being sent.
+// The domains of a set's fields by settings-file key; an empty firmware gives every field in its
+// widest domain (what a settings file may hold). The curve points are scaled by their output's
+// object and range: see QuorvaKAoPointDomain.
+QList<TKeyedDomain> QuorvaKIOModuleDomains(int set, const QString& firmware);
+// A curve point of analog output `output` (1, 2), point 1-4, in register units.
+TFieldDomain QuorvaKAoPointDomain(int set, int output, int point, bool input);
 TQuorvaKIOModuleWords ConvertQuorvaKIOModuleSettings(
     const TQuorvaKIOModuleSettings& io, int set, const TQuorvaKFormatInputs& in, const QString& firmware);
 // Step 3: the writes of the firmware's layout and their read-backs.

@@ -140,14 +140,38 @@ void DecodeQuorvaKBACnetModule(TQuorvaKReply& reply)
 
 // ---- Writes ----
 
+QList<TKeyedDomain> QuorvaKNetModuleDomains()
+{
+    using FieldDomain::List;
+    using FieldDomain::OneOf;
+    using FieldDomain::Whole;
+    return { { QStringLiteral("MNet_ModbusPort"), Whole(QStringLiteral("Modbus Port")) },
+        { QStringLiteral("MNet_WebPort"), Whole(QStringLiteral("Web Port (HTTP)")) },
+        { QStringLiteral("MNet2_Language"), List(QStringLiteral("Language"), 2) },
+        { QStringLiteral("MNet2_MailInterval"), Whole(QStringLiteral("Mail Sending Interval")) },
+        { QStringLiteral("MBACnet_BACnetPort"), Whole(QStringLiteral("BACnet Port")) },
+        { QStringLiteral("MBACnet_NodeAddr"), Whole(QStringLiteral("Node Address")) },
+        { QStringLiteral("MBACnet_Baudrate"), OneOf(QStringLiteral("Baud Rate"), { 9600, 19200, 38400, 76800 }) },
+        { QStringLiteral("MBACnet_MaxInfoFrames"), Whole(QStringLiteral("Max Info Frames")) } };
+}
+
+namespace {
+
+std::uint16_t TakeWord(const char* key, const QString& text)
+{
+    return SettingsField::WordOf(Take(QuorvaKNetModuleDomains(), QLatin1String(key), text));
+}
+
+} // namespace
+
 TQuorvaKNetModuleWords ConvertQuorvaKNetModuleSettings(const TQuorvaKNetModuleSettings& s)
 {
     TQuorvaKNetModuleWords w;
     w.AutoIP = s.AutoIP;
     if (!s.AutoIP)
         w.Addresses = ConvertAddresses({ &s.IPAddr, &s.SubnetMask, &s.Gateway, &s.DNS1, &s.DNS2 });
-    w.ModbusPort = Word(s.ModbusPort, QStringLiteral("Modbus Port"));
-    w.WebPort = Word(s.WebPort, QStringLiteral("Web Port (HTTP)"));
+    w.ModbusPort = TakeWord("MNet_ModbusPort", s.ModbusPort);
+    w.WebPort = TakeWord("MNet_WebPort", s.WebPort);
     return w;
 }
 
@@ -166,11 +190,9 @@ QStringList QuorvaKNetModuleRequests(const TQuorvaKNetModuleWords& w)
 TQuorvaKNetModule2Words ConvertQuorvaKNetModule2Settings(const TQuorvaKNetModule2Settings& s)
 {
     TQuorvaKNetModule2Words w;
-    w.Language = Choice(s.Language, QStringLiteral("Language"));
-    if (w.Language > 1)
-        throw EQuorvaKFieldError(
-            QStringLiteral("Language"), QString::fromLatin1("Language: '%1' is out of range (0~1)").arg(s.Language));
-    w.MailInterval = Word(s.MailInterval, QStringLiteral("Mail Sending Interval"));
+    w.Language
+        = static_cast<std::uint16_t>(Take(QuorvaKNetModuleDomains(), QStringLiteral("MNet2_Language"), s.Language));
+    w.MailInterval = TakeWord("MNet2_MailInterval", s.MailInterval);
     for (int k = 0; k < QuorvaKMailContentCount; ++k)
         if (s.MailContents[static_cast<std::size_t>(k)])
             w.MailContents = static_cast<std::uint16_t>(w.MailContents | 1u << QuorvaKMailContentBits[k]);
@@ -203,11 +225,12 @@ TQuorvaKBACnetModuleWords ConvertQuorvaKBACnetModuleSettings(const TQuorvaKBACne
     w.AutoIP = s.AutoIP;
     if (!s.AutoIP)
         w.Addresses = ConvertAddresses({ &s.IPAddr, &s.SubnetMask, &s.Gateway, &s.DNS1, &s.DNS2 });
-    w.BACnetPort = Word(s.BACnetPort, QStringLiteral("BACnet Port"));
-    w.NodeAddr = Word(s.NodeAddr, QStringLiteral("Node Address"));
-    const qsizetype baud = QuorvaKBACnetBaudRates.indexOf(s.Baudrate.trimmed());
-    w.BaudCode = Choice(static_cast<int>(baud), QStringLiteral("Baud Rate"));
-    w.MaxInfoFrames = Word(s.MaxInfoFrames, QStringLiteral("Max Info Frames"));
+    w.BACnetPort = TakeWord("MBACnet_BACnetPort", s.BACnetPort);
+    w.NodeAddr = TakeWord("MBACnet_NodeAddr", s.NodeAddr);
+    // The rate is sent as its place in the list.
+    const std::int64_t baud = TakeChoiceText(QuorvaKNetModuleDomains(), QStringLiteral("MBACnet_Baudrate"), s.Baudrate);
+    w.BaudCode = static_cast<std::uint16_t>(QuorvaKBACnetBaudRates.indexOf(QString::number(baud)));
+    w.MaxInfoFrames = TakeWord("MBACnet_MaxInfoFrames", s.MaxInfoFrames);
     return w;
 }
 

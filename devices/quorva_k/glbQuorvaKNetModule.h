@@ -2,6 +2,7 @@
 
 #include "QuorvaKNetModuleFields.h"
 #include "glbNetModule.h"
+#include "glbSettingsField.h"
 
 #include <QList>
 #include <QString>
@@ -39,6 +40,8 @@ struct TQuorvaKNetModuleWords {
     std::uint16_t ModbusPort = 0;
     std::uint16_t WebPort = 0;
 };
+// The domains of the three module pages' number and list fields, by settings-file key.
+QList<TKeyedDomain> QuorvaKNetModuleDomains();
 TQuorvaKNetModuleWords ConvertQuorvaKNetModuleSettings(const TQuorvaKNetModuleSettings& s);
 QStringList QuorvaKNetModuleRequests(const TQuorvaKNetModuleWords& w);
 

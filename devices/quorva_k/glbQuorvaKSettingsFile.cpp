@@ -1,10 +1,17 @@
 #include "glbQuorvaKSettingsFile.h"
 
 #include "IniFile.h"
+#include "glbQuorvaKAlarms.h"
+#include "glbQuorvaKCustomRead.h"
 #include "glbQuorvaKDataLog.h"
 #include "glbQuorvaKDecode.h"
+#include "glbQuorvaKIOModules.h"
+#include "glbQuorvaKNetModule.h"
 #include "glbQuorvaKTou.h"
+#include "glbQuorvaKWrites.h"
 #include "glbSettingsFileValues.h"
+
+#include <QHash>
 
 namespace {
 
@@ -266,7 +273,46 @@ QString DecimalText(const QString& text)
     return SettingsFileFloatText(value);
 }
 
+// Every value a write builder takes checked against its field's domain before anything of the
+// file is taken: ESettingsFieldError names the key and the value. An empty value is left to the
+// builders.
+void CheckValues(const IniFile& ini, const std::vector<TQuorvaKFileKey>& keys, int modelIndex)
+{
+    CheckSettingsFileSection(ini, S(QuorvaKTSection), QuorvaKTouFileDomains());
+    CheckSettingsFileSection(ini, S(QuorvaKTSection), QuorvaKHolidayDomains());
+    QHash<QString, TFieldDomain> domains;
+    for (const TKeyedDomain& d : QuorvaKSettingsFileDomains(modelIndex))
+        domains.insert(d.Key, d.Domain);
+    for (const TQuorvaKFileKey& k : keys) {
+        if (k.Rule == Rule::NotRead || k.Rule == Rule::NeverStored || k.Rule == Rule::TouGroups)
+            continue;
+        const auto domain = domains.constFind(k.Key);
+        if (domain == domains.constEnd())
+            continue;
+        const QString text = ini.ReadString(k.Section, k.Key, QString());
+        if (!text.trimmed().isEmpty())
+            SettingsField::CheckFileValue(*domain, k.Key, text);
+    }
+}
+
 } // namespace
+
+QList<TKeyedDomain> QuorvaKSettingsFileDomains(int modelIndex)
+{
+    // The file does not say which firmware it was written for: every field in its widest domain
+    // (the newest firmware offers every alarm type), the builders checking the meter's own.
+    QList<TKeyedDomain> d = QuorvaKGeneralDomains(modelIndex, QString());
+    d += QuorvaKIOModuleDomains(0, QString());
+    d += QuorvaKIOModuleDomains(1, QString());
+    d += QuorvaKAlarmDomains(QStringLiteral("A.01"));
+    d += QuorvaKNetModuleDomains();
+    d += QuorvaKWirelessTempDomains();
+    d += QuorvaKCustomReadDomains();
+    for (int log = 0; log < QuorvaKDataLogCount; ++log)
+        d += QuorvaKDataLogDomains(log);
+    d += QuorvaKWaveformDomains();
+    return d;
+}
 
 QString QuorvaKMainSection(int modelIndex)
 {
@@ -327,7 +373,9 @@ TQuorvaKImport ReadQuorvaKSettingsFile(const IniFile& ini, TQuorvaKFields& field
         family = family || ini.SectionExists(S(section));
     if (!family)
         return TQuorvaKImport::Refused;
-    for (const TQuorvaKFileKey& k : QuorvaKSettingsFileKeys(fields, modelIndex)) {
+    const std::vector<TQuorvaKFileKey> keys = QuorvaKSettingsFileKeys(fields, modelIndex);
+    CheckValues(ini, keys, modelIndex);
+    for (const TQuorvaKFileKey& k : keys) {
         if (k.Rule == Rule::TouGroups) {
             ReadQuorvaKTouSettingsFile(ini, fields);
             continue;

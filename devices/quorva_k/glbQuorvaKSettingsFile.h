@@ -1,6 +1,7 @@
 #pragma once
 
 #include "QuorvaKFields.h"
+#include "glbSettingsField.h"
 
 #include <QDate>
 #include <QString>
@@ -41,6 +42,10 @@ struct TQuorvaKFileKey {
     TQuorvaKKeyRule Rule = TQuorvaKKeyRule::Plain;
 };
 
+// The domains of the file's keys the write builders take (the TOU groups have theirs in
+// QuorvaKTouFileDomains and QuorvaKHolidayDomains): the widest of every firmware.
+QList<TKeyedDomain> QuorvaKSettingsFileDomains(int modelIndex);
+
 // Every key of the file in its order, pointing into `fields`.
 std::vector<TQuorvaKFileKey> QuorvaKSettingsFileKeys(TQuorvaKFields& fields, int modelIndex);
 
@@ -54,4 +59,6 @@ enum class TQuorvaKImport {
 };
 // Reads every key but "Address" and the password (a missing or unreadable value takes its
 // default), and the item lists of the data logs and the custom read list from their texts.
+// Throws ESettingsFieldError, naming key and value, for a value outside its field's domain:
+// nothing of the file is taken then.
 TQuorvaKImport ReadQuorvaKSettingsFile(const IniFile& ini, TQuorvaKFields& fields, int modelIndex);

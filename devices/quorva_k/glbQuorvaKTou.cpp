@@ -74,12 +74,6 @@ std::uint16_t Flag(bool on)
     return on ? 1 : 0;
 }
 
-// A month or week number list index written from 1; no selection (-1) goes back as the meter's 0.
-std::uint16_t ToOne(int index, const QString& field)
-{
-    return static_cast<std::uint16_t>(Integer(QString::number(index + 1), field, 0, 0xFFFF));
-}
-
 } // namespace
 
 // ---- Decoders ----
@@ -186,25 +180,103 @@ std::optional<QString> QuorvaKTouFaultText(std::uint16_t faultWord)
 
 // ---- TOU write ----
 
+QList<TKeyedDomain> QuorvaKTouDomains()
+{
+    using FieldDomain::List;
+    using FieldDomain::Whole;
+    QList<TKeyedDomain> d;
+    const auto add = [&d](const char* key, const TFieldDomain& domain) { d.append({ QLatin1String(key), domain }); };
+    add("YearTimeZoneNo.", Whole(QStringLiteral("Season Setting")));
+    add("DailyMeterNo.", Whole(QStringLiteral("Schedule Setting")));
+    add("DailyNo.", Whole(QStringLiteral("Segment Setting")));
+    add("TariffNo.", Whole(QStringLiteral("Tariff Setting")));
+    add("Weekend", Whole(QStringLiteral("Weekend Setting")));
+    add("WeekendNo.", Whole(QStringLiteral("Weekend Schedule")));
+    add("SpecialDayNo.", Whole(QStringLiteral("Holiday Setting")));
+    // End of month, or a setting day.
+    add("BalanceType", List(QStringLiteral("Monthly Billing Mode"), 2));
+    add("DSTFormat", List(QStringLiteral("DST Format"), 2));
+    // From "3.50": each season's weekend setting.
+    for (int n = 1; n <= 12; ++n)
+        d.append(
+            { QStringLiteral("Zone%1WeekSetting").arg(n), Whole(QStringLiteral("Season %1 Weekend Setting").arg(n)) });
+    // A month or week number goes out counted from 1: its register value, 0 while the meter's DST
+    // is not set (shown as no selection).
+    const auto fromOne = [](const QString& caption, int items) { return List(caption, items + 1); };
+    for (const char* side : { "Start", "End" }) {
+        const QString k = QLatin1String(side);
+        const QString shown = k == QLatin1String("Start") ? QStringLiteral("Start ") : QStringLiteral("Ending ");
+        const QString f1 = QStringLiteral("Format 1: DST ") + shown;
+        const QString f2 = QStringLiteral("Format 2: DST ") + shown;
+        d.append({ QStringLiteral("DST%1Month1").arg(k), fromOne(f1 + QStringLiteral("Month"), 12) });
+        d.append({ QStringLiteral("DST%1Day1").arg(k), Whole(f1 + QStringLiteral("Day")) });
+        d.append({ QStringLiteral("DST%1Hour1").arg(k), Whole(f1 + QStringLiteral("Hour")) });
+        // The start minute of format 1 has its own key in the file.
+        d.append(
+            { k == QLatin1String("Start") ? QStringLiteral("EditDSTStartMinute1") : QStringLiteral("DSTEndMinute1"),
+                Whole(f1 + QStringLiteral("Min")) });
+        d.append({ QStringLiteral("DST%1AjTime1").arg(k), Whole(f1 + QStringLiteral("Adjust Time")) });
+        d.append({ QStringLiteral("DST%1Month2").arg(k), fromOne(f2 + QStringLiteral("Month"), 12) });
+        d.append({ QStringLiteral("DST%1Week2").arg(k), List(f2 + QStringLiteral("Weekday"), 7) });
+        d.append({ QStringLiteral("DST%1WeekNum2").arg(k), fromOne(f2 + QStringLiteral("Week"), 5) });
+        d.append({ QStringLiteral("DST%1Hour2").arg(k), Whole(f2 + QStringLiteral("Hour")) });
+        d.append({ QStringLiteral("DST%1Minute2").arg(k), Whole(f2 + QStringLiteral("Minute")) });
+        d.append({ QStringLiteral("DST%1AjTime2").arg(k), Whole(f2 + QStringLiteral("Adjust Time")) });
+    }
+    return d;
+}
+
+QList<TKeyedDomain> QuorvaKTouFileDomains()
+{
+    // A file holds the item index of a month or week number: -1 where nothing was chosen.
+    QList<TKeyedDomain> d = QuorvaKTouDomains();
+    for (TKeyedDomain& f : d)
+        if (f.Key.contains(QLatin1String("Month")) || f.Key.contains(QLatin1String("WeekNum")))
+            f.Domain = FieldDomain::Whole(f.Domain.Caption, -1, f.Domain.Items - 2);
+    return d;
+}
+
+namespace {
+
+std::uint16_t TakeWord(const QList<TKeyedDomain>& d, const QString& key, const QString& text)
+{
+    return SettingsField::WordOf(Take(d, key, text));
+}
+
+std::uint16_t TakeItem(const QList<TKeyedDomain>& d, const QString& key, int index)
+{
+    return SettingsField::WordOf(Take(d, key, index));
+}
+
+// A month or week number list index written from 1; no selection (-1) goes back as the meter's
+// own 0 (the meter reports 0 while its DST is not set).
+std::uint16_t TakeFromOne(const QList<TKeyedDomain>& d, const QString& key, int index)
+{
+    return TakeItem(d, key, index + 1);
+}
+
+} // namespace
+
 std::array<std::uint16_t, 14> ConvertQuorvaKTouGeneral(const TQuorvaKTouSettings& t, bool resetInitialization)
 {
+    const QList<TKeyedDomain> d = QuorvaKTouDomains();
     std::array<std::uint16_t, 14> w {};
-    w[0] = Word(t.YearTimeZoneNo, QStringLiteral("Season Setting"));
-    w[1] = Word(t.DailyMeterNo, QStringLiteral("Schedule Setting"));
-    w[2] = Word(t.DailyNo, QStringLiteral("Segment Setting"));
-    w[3] = Word(t.TariffNo, QStringLiteral("Tariff Setting"));
-    w[4] = Word(t.Weekend, QStringLiteral("Weekend Setting"));
-    w[5] = Word(t.WeekendNo, QStringLiteral("Weekend Schedule"));
-    w[6] = Word(t.SpecialDayNo, QStringLiteral("Holiday Setting"));
+    w[0] = TakeWord(d, QStringLiteral("YearTimeZoneNo."), t.YearTimeZoneNo);
+    w[1] = TakeWord(d, QStringLiteral("DailyMeterNo."), t.DailyMeterNo);
+    w[2] = TakeWord(d, QStringLiteral("DailyNo."), t.DailyNo);
+    w[3] = TakeWord(d, QStringLiteral("TariffNo."), t.TariffNo);
+    w[4] = TakeWord(d, QStringLiteral("Weekend"), t.Weekend);
+    w[5] = TakeWord(d, QStringLiteral("WeekendNo."), t.WeekendNo);
+    w[6] = TakeWord(d, QStringLiteral("SpecialDayNo."), t.SpecialDayNo);
     w[7] = Flag(t.TOUEnable);
     w[8] = Flag(resetInitialization);
-    w[9] = Choice(t.BalanceType, QStringLiteral("Monthly Billing Mode"));
+    w[9] = TakeItem(d, QStringLiteral("BalanceType"), t.BalanceType);
     EntryWords<4>(t.BalanceTime, QStringLiteral("Monthly Billing Time"), &w[10]);
     return w;
 }
 
 TQuorvaKTouWords ConvertQuorvaKTouSettings(
-    const TQuorvaKTouSettings& t, const TQuorvaKTouDstSettings& d, const QString& firmware)
+    const TQuorvaKTouSettings& t, const TQuorvaKTouDstSettings& dst, const QString& firmware)
 {
     TQuorvaKTouWords w;
     w.General = ConvertQuorvaKTouGeneral(t, false);
@@ -220,20 +292,22 @@ TQuorvaKTouWords ConvertQuorvaKTouSettings(
         EntryWords<3>(t.OfficialHoliday[static_cast<std::size_t>(n)], QStringLiteral("Holiday %1").arg(n + 1),
             &w.Holidays[static_cast<std::size_t>(3 * n)]);
 
-    const QString start = QStringLiteral("DST Start ");
-    const QString end = QStringLiteral("DST Ending ");
-    w.Dst = { Flag(d.DSTEnable), Choice(d.DSTFormat, QStringLiteral("DST Format")),
-        ToOne(d.DSTStartMonth1, start + "Month"), Word(d.DSTStartDay1, start + "Day"),
-        Word(d.DSTStartHour1, start + "Hour"), Word(d.EditDSTStartMinute1, start + "Min"),
-        Word(d.DSTStartAjTime1, start + "Adjust Time"), ToOne(d.DSTEndMonth1, end + "Month"),
-        Word(d.DSTEndDay1, end + "Day"), Word(d.DSTEndHour1, end + "Hour"), Word(d.DSTEndMinute1, end + "Min"),
-        Word(d.DSTEndAjTime1, end + "Adjust Time"), ToOne(d.DSTStartMonth2, start + "Month"),
-        Choice(d.DSTStartWeek2, start + "Weekday"), ToOne(d.DSTStartWeekNum2, start + "Week"),
-        Word(d.DSTStartHour2, start + "Hour"), Word(d.DSTStartMinute2, start + "Minute"),
-        Word(d.DSTStartAjTime2, start + "Adjust Time"), ToOne(d.DSTEndMonth2, end + "Month"),
-        Choice(d.DSTEndWeek2, end + "Weekday"), ToOne(d.DSTEndWeekNum2, end + "Week"),
-        Word(d.DSTEndHour2, end + "Hour"), Word(d.DSTEndMinute2, end + "Minute"),
-        Word(d.DSTEndAjTime2, end + "Adjust Time") };
+    const QList<TKeyedDomain> d = QuorvaKTouDomains();
+    const auto word = [&d](const char* key, const QString& text) { return TakeWord(d, QLatin1String(key), text); };
+    const auto item = [&d](const char* key, int index) { return TakeItem(d, QLatin1String(key), index); };
+    const auto fromOne = [&d](const char* key, int index) { return TakeFromOne(d, QLatin1String(key), index); };
+    w.Dst = { Flag(dst.DSTEnable), item("DSTFormat", dst.DSTFormat), fromOne("DSTStartMonth1", dst.DSTStartMonth1),
+        word("DSTStartDay1", dst.DSTStartDay1), word("DSTStartHour1", dst.DSTStartHour1),
+        word("EditDSTStartMinute1", dst.EditDSTStartMinute1), word("DSTStartAjTime1", dst.DSTStartAjTime1),
+        fromOne("DSTEndMonth1", dst.DSTEndMonth1), word("DSTEndDay1", dst.DSTEndDay1),
+        word("DSTEndHour1", dst.DSTEndHour1), word("DSTEndMinute1", dst.DSTEndMinute1),
+        word("DSTEndAjTime1", dst.DSTEndAjTime1), fromOne("DSTStartMonth2", dst.DSTStartMonth2),
+        item("DSTStartWeek2", dst.DSTStartWeek2), fromOne("DSTStartWeekNum2", dst.DSTStartWeekNum2),
+        word("DSTStartHour2", dst.DSTStartHour2), word("DSTStartMinute2", dst.DSTStartMinute2),
+        word("DSTStartAjTime2", dst.DSTStartAjTime2), fromOne("DSTEndMonth2", dst.DSTEndMonth2),
+        item("DSTEndWeek2", dst.DSTEndWeek2), fromOne("DSTEndWeekNum2", dst.DSTEndWeekNum2),
+        word("DSTEndHour2", dst.DSTEndHour2), word("DSTEndMinute2", dst.DSTEndMinute2),
+        word("DSTEndAjTime2", dst.DSTEndAjTime2) };
 
     if (FirmwareFrom(firmware, "3.50")) {
         std::array<std::uint16_t, 97> weekends {};
@@ -241,7 +315,7 @@ TQuorvaKTouWords ConvertQuorvaKTouSettings(
         for (int n = 0; n < 12; ++n) {
             const auto k = static_cast<std::size_t>(n);
             const QString season = QStringLiteral("Season %1 ").arg(n + 1);
-            weekends[1 + 8 * k] = Word(t.ZoneWeekSetting[k], season + "Weekend Setting");
+            weekends[1 + 8 * k] = TakeWord(d, QStringLiteral("Zone%1WeekSetting").arg(n + 1), t.ZoneWeekSetting[k]);
             const std::array<int, 7> days = WeekScheduleValues(t.ZoneWeekSchedule[k]);
             for (std::size_t d = 0; d < 7; ++d)
                 weekends[2 + 8 * k + d] = static_cast<std::uint16_t>(
@@ -284,10 +358,36 @@ QStringList QuorvaKTouRestoreRequests(const std::array<std::uint16_t, 14>& gener
 
 // ---- Ten-year holidays and holiday codes ----
 
+QList<TKeyedDomain> QuorvaKHolidayDomains()
+{
+    using FieldDomain::Whole;
+    QList<TKeyedDomain> d { { QStringLiteral("HolidayStartYear"), Whole(QStringLiteral("Start Year")) },
+        { QStringLiteral("HolidayEndYear"), Whole(QStringLiteral("Ending Year")) } };
+    for (int k = 1; k <= 10; ++k) {
+        const QString year = QStringLiteral("%1 Year ").arg(k);
+        d.append({ QStringLiteral("YearSettings%1").arg(k), Whole(year + QStringLiteral("Settings Year")) });
+        d.append({ QStringLiteral("HolidayNum%1").arg(k), Whole(year + QStringLiteral("Holiday Number")) });
+    }
+    return d;
+}
+
+QList<TKeyedDomain> QuorvaKHolidayCodeDomains()
+{
+    QList<TKeyedDomain> d;
+    for (int n = 1; n <= HolidayCodeRowCount; ++n) {
+        const QString row = QStringLiteral("Holiday Code %1 ").arg(n);
+        // Codes 0-6 and schedules 1-14, as the dialog offers them.
+        d.append({ QStringLiteral("HolidayCode%1").arg(n), FieldDomain::List(row + QStringLiteral("Code"), 7) });
+        d.append({ QStringLiteral("Sched%1").arg(n), FieldDomain::List(row + QStringLiteral("Sched"), 14) });
+    }
+    return d;
+}
+
 std::array<std::uint16_t, 3> ConvertQuorvaKHolidayHeader(const TQuorvaKTouHolidaySettings& h)
 {
-    return { Flag(h.HoliSetEnable), Word(h.HolidayStartYear, QStringLiteral("Start Year")),
-        Word(h.HolidayEndYear, QStringLiteral("Ending Year")) };
+    const QList<TKeyedDomain> d = QuorvaKHolidayDomains();
+    return { Flag(h.HoliSetEnable), TakeWord(d, QStringLiteral("HolidayStartYear"), h.HolidayStartYear),
+        TakeWord(d, QStringLiteral("HolidayEndYear"), h.HolidayEndYear) };
 }
 
 bool QuorvaKHolidaySpanValid(const std::array<std::uint16_t, 3>& header)
@@ -298,6 +398,8 @@ bool QuorvaKHolidaySpanValid(const std::array<std::uint16_t, 3>& header)
 
 TQuorvaKHolidayWords ConvertQuorvaKHolidaySettings(const TQuorvaKTouHolidaySettings& h, const THolidayCodeRows& codes)
 {
+    const QList<TKeyedDomain> d = QuorvaKHolidayDomains();
+    const QList<TKeyedDomain> rowDomains = QuorvaKHolidayCodeDomains();
     TQuorvaKHolidayWords w;
     w.Header = ConvertQuorvaKHolidayHeader(h);
     for (int k = 0; k < 10; ++k) {
@@ -307,8 +409,8 @@ TQuorvaKHolidayWords ConvertQuorvaKHolidaySettings(const TQuorvaKTouHolidaySetti
         for (int i = 0; i < 30; ++i)
             EntryWords<3>(h.Hiliday[slot][static_cast<std::size_t>(i)], year + QStringLiteral("Holiday %1").arg(i + 1),
                 &block[static_cast<std::size_t>(3 * i)]);
-        block[90] = Word(h.YearSettings[slot], year + "Settings Year");
-        block[91] = Word(h.HolidayNum[slot], year + "Holiday Number");
+        block[90] = TakeWord(d, QStringLiteral("YearSettings%1").arg(k + 1), h.YearSettings[slot]);
+        block[91] = TakeWord(d, QStringLiteral("HolidayNum%1").arg(k + 1), h.HolidayNum[slot]);
     }
     for (int n = 0; n < HolidayCodeRowCount; ++n) {
         const auto k = static_cast<std::size_t>(n);
@@ -323,10 +425,11 @@ TQuorvaKHolidayWords ConvertQuorvaKHolidaySettings(const TQuorvaKTouHolidaySetti
         const auto year
             = static_cast<std::uint16_t>(Integer(compact.mid(4, 4), row + "Actual Date", 2000, 2099) - 2000);
         const auto code = static_cast<std::uint16_t>(
-            Integer(QString::number(Choice(codes.HolidayCode[k], row + "Code")), row + "Code", 0, 255));
+            Take(rowDomains, QStringLiteral("HolidayCode%1").arg(n + 1), codes.HolidayCode[k]));
         w.CodeDates[2 * k] = static_cast<std::uint16_t>(month << 8 | day);
         w.CodeDates[2 * k + 1] = static_cast<std::uint16_t>(year << 8 | code);
-        w.CodeScheds[k] = Choice(codes.Sched[k], row + "Sched");
+        w.CodeScheds[k]
+            = static_cast<std::uint16_t>(Take(rowDomains, QStringLiteral("Sched%1").arg(n + 1), codes.Sched[k]));
     }
     return w;
 }

@@ -40,6 +40,11 @@ struct TQuorvaKTouWords {
     std::optional<std::array<std::uint16_t, 97>> Weekends; // from firmware "3.50"
 };
 // Block 7800's 14 words from the counts, flags, billing mode and time (throws EQuorvaKFieldError).
+// The domains of the TOU page's number and list fields (the general settings, the seasons'
+// weekend settings written from "3.50", and DST) by settings-file key.
+QList<TKeyedDomain> QuorvaKTouDomains();
+// The same as a settings file holds them: the item index of a month or week number.
+QList<TKeyedDomain> QuorvaKTouFileDomains();
 std::array<std::uint16_t, 14> ConvertQuorvaKTouGeneral(const TQuorvaKTouSettings& t, bool resetInitialization);
 TQuorvaKTouWords ConvertQuorvaKTouSettings(
     const TQuorvaKTouSettings& t, const TQuorvaKTouDstSettings& d, const QString& firmware);
@@ -60,6 +65,10 @@ struct TQuorvaKHolidayWords {
 // anything else is converted; then the rest (both throw EQuorvaKFieldError). A row of the
 // holiday-code table without a date is written as the meter's empty row (all zero); a dated row
 // needs a year from 2000 to 2099, a code and a schedule.
+// The domains of the ten-year holiday page's number fields by settings-file key.
+QList<TKeyedDomain> QuorvaKHolidayDomains();
+// The code and schedule of each holiday code row (a row without a date is not written).
+QList<TKeyedDomain> QuorvaKHolidayCodeDomains();
 std::array<std::uint16_t, 3> ConvertQuorvaKHolidayHeader(const TQuorvaKTouHolidaySettings& h);
 TQuorvaKHolidayWords ConvertQuorvaKHolidaySettings(const TQuorvaKTouHolidaySettings& h, const THolidayCodeRows& codes);
 // The span check of step 2: end year minus start year from 0 to 9.

@@ -2,6 +2,7 @@
 
 #include "FormatSettings.h"
 #include "cstQuorvaK.h"
+#include "glbQuorvaKDecode.h"
 #include "glbQuorvaKFormat.h"
 #include "glbQuorvaKReads.h"
 #include "glbSettingsField.h"
@@ -9,26 +10,11 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <stdexcept>
 
 using namespace cstQuorvaK;
 
-EQuorvaKFieldError::EQuorvaKFieldError(const QString& field, const QString& message)
-    : EConvertError(message.toStdString())
-    , Field(field)
-{
-}
-
 namespace {
-
-[[noreturn]] void NotNumber(const QString& field, const QString& text)
-{
-    throw EQuorvaKFieldError(field, QString::fromLatin1(FieldNotNumberText).arg(field, text));
-}
-
-[[noreturn]] void OutOfRange(const QString& field, const QString& text, std::int64_t min, std::int64_t max)
-{
-    throw EQuorvaKFieldError(field, QString::fromLatin1(FieldOutOfRangeText).arg(field, text).arg(min).arg(max));
-}
 
 std::uint16_t Low(std::uint32_t value)
 {
@@ -39,16 +25,6 @@ std::uint16_t Low(std::uint32_t value)
 QString Write(std::uint16_t start, const QList<std::uint16_t>& words)
 {
     return RegisterWriteRequest(start, words);
-}
-
-// The shared conversions, with the family's error type.
-template <class F> auto Shared(F convert)
-{
-    try {
-        return convert();
-    } catch (const ESettingsFieldError& e) {
-        throw EQuorvaKFieldError(e.Field, QString::fromStdString(e.what()));
-    }
 }
 
 // Registers 1000-101C of the layouts below "3.01".
@@ -77,38 +53,45 @@ namespace QuorvaKField {
 
 std::int64_t Integer(const QString& text, const QString& field, std::int64_t min, std::int64_t max)
 {
-    return Shared([&] { return SettingsField::Integer(text, field, min, max); });
+    return SettingsField::Integer(text, field, min, max);
 }
 
 std::uint16_t Word(const QString& text, const QString& field, std::uint16_t max)
 {
-    return Shared([&] { return SettingsField::Word(text, field, max); });
-}
-
-std::uint32_t Tenths(const QString& text, const QString& field, std::uint32_t max)
-{
-    double value = 0;
-    if (!FormatSettings::Current().TryStrToFloat(text.trimmed(), value) || !std::isfinite(value))
-        NotNumber(field, text);
-    // The current rounding mode is to nearest with halves to even.
-    const double tenths = std::nearbyint(value * 10.0);
-    if (tenths < 0 || tenths > max)
-        OutOfRange(field, text, 0, max / 10);
-    return static_cast<std::uint32_t>(tenths);
+    return SettingsField::Word(text, field, max);
 }
 
 std::uint16_t Choice(int index, const QString& field)
 {
-    return Shared([&] { return SettingsField::Choice(index, field); });
+    return SettingsField::Choice(index, field);
 }
 
-std::uint16_t BaudRate(const QString& text, const QString& field, bool takes115200)
+const TFieldDomain& DomainOf(const QList<TKeyedDomain>& domains, const QString& key)
 {
+    for (const TKeyedDomain& d : domains) {
+        if (d.Key == key)
+            return d.Domain;
+    }
+    // A builder's key missing from its table is a fault of this program, not of the user's input.
+    throw std::logic_error("no domain for settings key " + key.toStdString());
+}
+
+std::int64_t Take(const QList<TKeyedDomain>& domains, const QString& key, const QString& text)
+{
+    return SettingsField::Take(DomainOf(domains, key), text);
+}
+
+std::int64_t Take(const QList<TKeyedDomain>& domains, const QString& key, int index)
+{
+    return SettingsField::Take(DomainOf(domains, key), static_cast<std::int64_t>(index));
+}
+
+std::int64_t TakeChoiceText(const QList<TKeyedDomain>& domains, const QString& key, const QString& text)
+{
+    const TFieldDomain& domain = DomainOf(domains, key);
     if (text.trimmed().isEmpty())
-        throw EQuorvaKFieldError(field, QString::fromLatin1(FieldNoChoiceText).arg(field));
-    if (takes115200 && text.trimmed() == QLatin1String("115200"))
-        return 11520;
-    return Word(text, field);
+        throw ESettingsFieldError(domain.Caption, QString::fromLatin1(FieldNoChoiceText).arg(domain.Caption));
+    return SettingsField::Take(domain, text);
 }
 
 } // namespace QuorvaKField
@@ -122,8 +105,8 @@ QString QuorvaKWriteRequest(std::uint16_t start, const QList<std::uint16_t>& wor
 
 namespace {
 
-// An address is checked by the caller, who says "Invalid device address" for any whole number
-// outside its range; beyond 16 bits every one is outside.
+// An address is held to its protocol's range by the caller (1~247, or 0~65534 for DNP 3), who
+// says "Invalid device address" for any whole number outside it; beyond 16 bits every one is.
 int AddressValue(const QString& text, const QString& field)
 {
     const std::int64_t value
@@ -133,77 +116,169 @@ int AddressValue(const QString& text, const QString& field)
 
 } // namespace
 
+QList<TKeyedDomain> QuorvaKGeneralDomains(int modelIndex, const QString& firmware)
+{
+    using FieldDomain::Decimal;
+    using FieldDomain::List;
+    using FieldDomain::OneOf;
+    using FieldDomain::Whole;
+    const bool any = firmware.isEmpty();
+    const auto from = [&](const char* gate) { return any || FirmwareFrom(firmware, gate); };
+    const bool layoutC = from("3.01");
+    const bool layoutB = !layoutC && FirmwareFrom(firmware, "2.21");
+    // The page of the meters below "3.01": the Quorva KD, KT and KV lists lack some wirings.
+    const bool qkd = !layoutC && modelIndex >= 1 && modelIndex <= 3;
+    const bool qk = !layoutC && !qkd;
+    QList<TKeyedDomain> d;
+    const auto add = [&d](const char* key, const TFieldDomain& domain) { d.append({ QLatin1String(key), domain }); };
+    add("Password", Whole(FPassword, 0, 9999));
+    add("Baudrate",
+        OneOf(FBaud,
+            layoutC ? QList<std::int64_t> { 1200, 2400, 4800, 9600, 19200, 38400, 115200 }
+                    : QList<std::int64_t> { 1200, 2400, 4800, 9600, 19200, 38400 }));
+    if (layoutC) {
+        add("Parity1", List(FParity1, 4));
+        add("Protocol", List(FProtocol, 2));
+        add("Baudrate2", OneOf(FBaud2, { 4800, 9600, 19200, 38400, 115200 }));
+        add("Parity2", List(FParity2, 4));
+        add("Protocol2", List(FProtocol2, 5));
+    } else {
+        if (layoutB || (FirmwareFrom(firmware, "2.10") && modelIndex != 0)) {
+            add("Parity1", List(FParity1, 4));
+            add("Parity2", List(FParity2, 4));
+        }
+        if (layoutB || FirmwareFrom(firmware, "2.01"))
+            add("Baudrate2", OneOf(FBaud2, { 4800, 9600, 19200, 38400 }));
+    }
+    const QString voltage = QStringLiteral("Voltage Wiring");
+    const QString current = QStringLiteral("Current Wiring");
+    add("VoltageWiring", qkd ? OneOf(voltage, { 0, 2, 3 }) : List(voltage, qk ? 4 : 5));
+    add("CurrentWiring", qkd ? OneOf(current, { 0, 2 }) : List(current, 3));
+    add("PT1", Decimal(QStringLiteral("PT1"), 10, 0, FieldDomain::Long));
+    add("PT2", Decimal(QStringLiteral("PT2"), 10, 0, FieldDomain::Word));
+    add("CT1", Whole(QStringLiteral("CT1")));
+    add("CT2", Whole(QStringLiteral("CT2")));
+    if (layoutC && from("A.01")) {
+        add("CT41", Whole(QStringLiteral("CTN1")));
+        add("CT42", Whole(QStringLiteral("CTN2")));
+    }
+    add("RTReadingFlag", List(QStringLiteral("Real-Time Reading"), 2));
+    add("IaDirection", List(qk ? QStringLiteral("I A Direction") : QStringLiteral("I L1 Direction"), 2));
+    add("IbDirection", List(qk ? QStringLiteral("I B Direction") : QStringLiteral("I L2 Direction"), 2));
+    add("IcDirection", List(qk ? QStringLiteral("I C Direction") : QStringLiteral("I L3 Direction"), 2));
+    add("BacklightTime", Whole(QStringLiteral("Turn On the Backlight")));
+    add("DOPulseConstP", Whole(QStringLiteral("DO Energy Pulse Const (Watt)")));
+    add("DOPulseConstQ", Whole(QStringLiteral("DO Energy Pulse Const (VAR)")));
+    const bool newDemand = layoutC && from("3.60");
+    if (newDemand) {
+        add("DemandAlgorithmic", List(QStringLiteral("Demand"), 4));
+        add("DemandSubCycle", Whole(QStringLiteral("Sub-Interval")));
+    }
+    if (any || !newDemand)
+        add("DemandCalculationMethod", List(QStringLiteral("Demand Type"), 2));
+    add("DemandPeriod", Whole(QStringLiteral("Averaging Interval Window")));
+    if (!layoutB)
+        add("EnergyMode", List(QStringLiteral("Energy Type"), 2));
+    add("EnergyReadingType", List(QStringLiteral("Energy Reading"), layoutC ? 3 : 2));
+    add("VARPFConvention", List(QStringLiteral("VAR/PF Convention"), 2));
+    add("PowerQCalculationMethod", List(QStringLiteral("VAR Calculation Method"), 2));
+    add("ModuleSOEEnabled", List(QStringLiteral("SOE Enabled"), 7));
+    if (layoutC && from("3.67")) {
+        add("LoadPercentage", List(QStringLiteral("Percentage of"), 2));
+        add("RatedLoadWatt", Whole(QStringLiteral("Rated Watt Total")));
+    }
+    if (layoutC && from("A.01")) {
+        add("INValueType", List(QStringLiteral("I N Value"), 2));
+        for (const char* key : { "BidiEnergyEnergy1", "BidiEnergyEnergy2", "BidiEnergyEnergy3" })
+            add(key, List(QStringLiteral("Energy ") + QLatin1Char(key[16]), 13));
+        // "Comm. Control" and one item for each of the 28 module inputs.
+        add("BidiEnergySwitching", List(QStringLiteral("Switching Mode"), 29));
+        add("BidiEnergyDirection", List(QStringLiteral("Metering Direction"), 2));
+    }
+    return d;
+}
+
 TQuorvaKGeneralWords ConvertQuorvaKGeneralSettings(
     const TQuorvaKGeneralSettings& g, const QString& password, const QString& firmware, int modelIndex)
 {
     const bool layoutC = FirmwareFrom(firmware, "3.01");
     const bool layoutB = !layoutC && FirmwareFrom(firmware, "2.21");
+    const QList<TKeyedDomain> d = QuorvaKGeneralDomains(modelIndex, firmware);
+    const auto word = [&d](const char* key, const QString& text) {
+        return SettingsField::WordOf(Take(d, QLatin1String(key), text));
+    };
+    const auto item
+        = [&d](const char* key, int index) { return SettingsField::WordOf(Take(d, QLatin1String(key), index)); };
+    // A baud rate of 115200 is sent as 11520.
+    const auto baud = [&d](const char* key, const QString& text) {
+        const std::int64_t rate = TakeChoiceText(d, QLatin1String(key), text);
+        return SettingsField::WordOf(rate == 115200 ? 11520 : rate);
+    };
     TQuorvaKGeneralWords w;
     // In the order the pages show them, so the first field refused is the first one a user sees.
-    w.Password = Word(password, FPassword, 9999);
+    w.Password = word("Password", password);
     w.Address = AddressValue(g.Address, FAddress);
-    w.Baudrate = BaudRate(g.Baudrate, FBaud, layoutC);
+    w.Baudrate = baud("Baudrate", g.Baudrate);
     if (layoutC) {
-        w.Parity1 = Choice(g.Parity1, FParity1);
-        w.Protocol = Choice(g.Protocol, FProtocol);
+        w.Parity1 = item("Parity1", g.Parity1);
+        w.Protocol = item("Protocol", g.Protocol);
         w.Address2 = AddressValue(g.Address2, FAddress2);
-        w.Baudrate2 = BaudRate(g.Baudrate2, FBaud2, true);
-        w.Parity2 = Choice(g.Parity2, FParity2);
-        w.Protocol2 = Choice(g.Protocol2, FProtocol2);
+        w.Baudrate2 = baud("Baudrate2", g.Baudrate2);
+        w.Parity2 = item("Parity2", g.Parity2);
+        w.Protocol2 = item("Protocol2", g.Protocol2);
     } else {
         if (layoutB || (FirmwareFrom(firmware, "2.10") && modelIndex != 0)) {
-            w.Parity1 = Choice(g.Parity1, FParity1);
-            w.Parity2 = Choice(g.Parity2, FParity2);
+            w.Parity1 = item("Parity1", g.Parity1);
+            w.Parity2 = item("Parity2", g.Parity2);
         }
         if (layoutB || FirmwareFrom(firmware, "2.01"))
-            w.Baudrate2 = BaudRate(g.Baudrate2, FBaud2, false);
+            w.Baudrate2 = baud("Baudrate2", g.Baudrate2);
     }
-    w.VoltageWiring = Choice(g.VoltageWiring, QStringLiteral("Voltage Wiring"));
-    w.CurrentWiring = Choice(g.CurrentWiring, QStringLiteral("Current Wiring"));
-    w.PT1 = Tenths(g.PT1, QStringLiteral("PT1"), 0xFFFFFFFFu);
-    w.PT2 = static_cast<std::uint16_t>(Tenths(g.PT2, QStringLiteral("PT2"), 0xFFFF));
-    w.CT1 = Word(g.CT1, QStringLiteral("CT1"));
-    w.CT2 = Word(g.CT2, QStringLiteral("CT2"));
+    w.VoltageWiring = item("VoltageWiring", g.VoltageWiring);
+    w.CurrentWiring = item("CurrentWiring", g.CurrentWiring);
+    w.PT1 = static_cast<std::uint32_t>(Take(d, QStringLiteral("PT1"), g.PT1));
+    w.PT2 = word("PT2", g.PT2);
+    w.CT1 = word("CT1", g.CT1);
+    w.CT2 = word("CT2", g.CT2);
     if (layoutC && FirmwareFrom(firmware, "A.01")) {
-        w.CT41 = Word(g.CT41, QStringLiteral("CTN1"));
-        w.CT42 = Word(g.CT42, QStringLiteral("CTN2"));
+        w.CT41 = word("CT41", g.CT41);
+        w.CT42 = word("CT42", g.CT42);
     }
-    w.RTReadingFlag = Choice(g.RTReadingFlag, QStringLiteral("Real-Time Reading"));
-    w.IaDirection = Choice(g.IaDirection, QStringLiteral("I A Direction"));
-    w.IbDirection = Choice(g.IbDirection, QStringLiteral("I B Direction"));
-    w.IcDirection = Choice(g.IcDirection, QStringLiteral("I C Direction"));
-    w.BacklightTime = Word(g.BacklightTime, QStringLiteral("Turn On the Backlight"));
-    w.DOPulseConstP = Word(g.DOPulseConstP, QStringLiteral("DO Energy Pulse Const (Watt)"));
-    w.DOPulseConstQ = Word(g.DOPulseConstQ, QStringLiteral("DO Energy Pulse Const (VAR)"));
+    w.RTReadingFlag = item("RTReadingFlag", g.RTReadingFlag);
+    w.IaDirection = item("IaDirection", g.IaDirection);
+    w.IbDirection = item("IbDirection", g.IbDirection);
+    w.IcDirection = item("IcDirection", g.IcDirection);
+    w.BacklightTime = word("BacklightTime", g.BacklightTime);
+    w.DOPulseConstP = word("DOPulseConstP", g.DOPulseConstP);
+    w.DOPulseConstQ = word("DOPulseConstQ", g.DOPulseConstQ);
     if (layoutC && FirmwareFrom(firmware, "3.60")) {
-        w.DemandAlgorithmic = Choice(g.DemandAlgorithmic, QStringLiteral("Demand"));
-        w.DemandSubCycle = Word(g.DemandSubCycle, QStringLiteral("Sub-Interval"));
+        w.DemandAlgorithmic = item("DemandAlgorithmic", g.DemandAlgorithmic);
+        w.DemandSubCycle = word("DemandSubCycle", g.DemandSubCycle);
     } else {
-        w.DemandMethod
-            = static_cast<std::uint16_t>(Choice(g.DemandCalculationMethod, QStringLiteral("Demand Type")) + 1);
+        w.DemandMethod = static_cast<std::uint16_t>(item("DemandCalculationMethod", g.DemandCalculationMethod) + 1);
     }
-    w.DemandPeriod = Word(g.DemandPeriod, QStringLiteral("Averaging Interval Window"));
+    w.DemandPeriod = word("DemandPeriod", g.DemandPeriod);
     if (!layoutB)
-        w.EnergyMode = Choice(g.EnergyMode, QStringLiteral("Energy Type"));
-    w.EnergyReadingType = Choice(g.EnergyReadingType, QStringLiteral("Energy Reading"));
-    w.VARPFConvention = Choice(g.VARPFConvention, QStringLiteral("VAR/PF Convention"));
-    w.PowerQCalculationMethod = Choice(g.PowerQCalculationMethod, QStringLiteral("VAR Calculation Method"));
-    w.ModuleSOEEnabled = Choice(g.ModuleSOEEnabled, QStringLiteral("SOE Enabled"));
+        w.EnergyMode = item("EnergyMode", g.EnergyMode);
+    w.EnergyReadingType = item("EnergyReadingType", g.EnergyReadingType);
+    w.VARPFConvention = item("VARPFConvention", g.VARPFConvention);
+    w.PowerQCalculationMethod = item("PowerQCalculationMethod", g.PowerQCalculationMethod);
+    w.ModuleSOEEnabled = item("ModuleSOEEnabled", g.ModuleSOEEnabled);
     if (layoutC) {
         w.Seals = static_cast<std::uint16_t>((g.SealsCommCh1 ? 0x01 : 0) | (g.SealsCommCh2 ? 0x02 : 0)
             | (g.SealsDeviceRunTime ? 0x04 : 0) | (g.SealsDICounters ? 0x08 : 0) | (g.SealsClockandTOU ? 0x10 : 0));
         if (FirmwareFrom(firmware, "3.67")) {
-            w.LoadPercentage = Choice(g.LoadPercentage, QStringLiteral("Percentage of"));
-            w.RatedLoadWatt = Word(g.RatedLoadWatt, QStringLiteral("Rated Watt Total"));
+            w.LoadPercentage = item("LoadPercentage", g.LoadPercentage);
+            w.RatedLoadWatt = word("RatedLoadWatt", g.RatedLoadWatt);
         }
         if (FirmwareFrom(firmware, "A.01")) {
-            w.INValueType = Choice(g.INValueType, QStringLiteral("I N Value"));
+            w.INValueType = item("INValueType", g.INValueType);
             w.Bidi[0] = g.BidiEnergyEnabled ? 1 : 0;
-            w.Bidi[1] = Choice(g.BidiEnergyEnergy1, QStringLiteral("Energy 1"));
-            w.Bidi[2] = Choice(g.BidiEnergyEnergy2, QStringLiteral("Energy 2"));
-            w.Bidi[3] = Choice(g.BidiEnergyEnergy3, QStringLiteral("Energy 3"));
-            w.Bidi[4] = Choice(g.BidiEnergySwitching, QStringLiteral("Switching Mode"));
-            w.Bidi[5] = Choice(g.BidiEnergyDirection, QStringLiteral("Metering Direction"));
+            w.Bidi[1] = item("BidiEnergyEnergy1", g.BidiEnergyEnergy1);
+            w.Bidi[2] = item("BidiEnergyEnergy2", g.BidiEnergyEnergy2);
+            w.Bidi[3] = item("BidiEnergyEnergy3", g.BidiEnergyEnergy3);
+            w.Bidi[4] = item("BidiEnergySwitching", g.BidiEnergySwitching);
+            w.Bidi[5] = item("BidiEnergyDirection", g.BidiEnergyDirection);
         }
     }
     return w;
@@ -307,22 +382,23 @@ QString QuorvaKEnergyPresetRequest(std::uint16_t address, const QString& text, i
         + LongHexFields(static_cast<std::uint32_t>(raw));
 }
 
-namespace {
-
-const QString FUpdateInterval = QStringLiteral("Update Interval");
-const QString FAlarmUpdateInterval = QStringLiteral("Alarm Update Interval");
-const QString FAlarmTemp = QStringLiteral("Alarm Temperature");
-
-// The Waveform page's labels, in input order of the triggers.
-const char* const WaveTriggerNames[QuorvaKWaveTriggerCount] = { "DI 111", "DI 112", "DI 113", "DI 114", "DI 115",
-    "DI 116", "DI 211", "DI 212", "DI 213", "DI 214", "DI 311", "DI 312", "DI 313", "DI 314" };
-
-} // namespace
+QList<TKeyedDomain> QuorvaKWirelessTempDomains()
+{
+    using FieldDomain::Whole;
+    return { { QStringLiteral("WTUpdateInterval"), Whole(QStringLiteral("Update Interval")) },
+        { QStringLiteral("WTAlarmUpdateInterval"), Whole(QStringLiteral("Alarm Update Interval")) },
+        { QStringLiteral("WTAlarmTemp"),
+            Whole(QStringLiteral("Alarm Temperature"), FieldDomain::SignedWordMin, FieldDomain::SignedWordMax) } };
+}
 
 std::array<std::uint16_t, 3> ConvertQuorvaKWirelessTempSettings(const TQuorvaKWirelessTempSettings& t)
 {
-    return { Word(t.WTUpdateInterval, FUpdateInterval), Word(t.WTAlarmUpdateInterval, FAlarmUpdateInterval),
-        static_cast<std::uint16_t>(Integer(t.WTAlarmTemp, FAlarmTemp, -32768, 32767) & 0xFFFF) };
+    const QList<TKeyedDomain> d = QuorvaKWirelessTempDomains();
+    const auto word = [&d](const char* key, const QString& text) {
+        return SettingsField::WordOf(Take(d, QLatin1String(key), text));
+    };
+    return { word("WTUpdateInterval", t.WTUpdateInterval), word("WTAlarmUpdateInterval", t.WTAlarmUpdateInterval),
+        word("WTAlarmTemp", t.WTAlarmTemp) };
 }
 
 QStringList QuorvaKWirelessTempRequests(const std::array<std::uint16_t, 3>& words)
@@ -330,35 +406,60 @@ QStringList QuorvaKWirelessTempRequests(const std::array<std::uint16_t, 3>& word
     return { Write(0x9200, { words[0], words[1], words[2] }), QStringLiteral("01,03,92,00,00,03") };
 }
 
+namespace {
+
+// The file key of a trigger: the pulse inputs of the modules, in the same order as the page.
+QString WaveTriggerKey(int k)
+{
+    return QStringLiteral("DI%1Wave").arg(QLatin1String(QuorvaKPulseInputIds()[static_cast<std::size_t>(k)]));
+}
+
+} // namespace
+
+QList<TKeyedDomain> QuorvaKWaveformDomains()
+{
+    using FieldDomain::Decimal;
+    using FieldDomain::List;
+    using FieldDomain::Whole;
+    QList<TKeyedDomain> d;
+    for (int k = 0; k < QuorvaKWaveTriggerCount; ++k)
+        d.append({ WaveTriggerKey(k),
+            List(QStringLiteral("DI ") + QLatin1String(QuorvaKPulseInputIds()[static_cast<std::size_t>(k)]), 4) });
+    d.append({ QStringLiteral("RatedUWave"), Whole(QStringLiteral("Rated Voltage")) });
+    d.append({ QStringLiteral("VSagLevel"), Whole(QStringLiteral("Voltage Sag Level Threshold")) });
+    d.append({ QStringLiteral("VSagHalfcycle"), Whole(QStringLiteral("Voltage Sag Half-cycle Threshold")) });
+    d.append({ QStringLiteral("VSwellValue"), Whole(QStringLiteral("Voltage Swell Threshold")) });
+    d.append({ QStringLiteral("WaveSamplingType"), List(QStringLiteral("Waveform Sampling Type"), 2) });
+    // In thousandths of an ampere.
+    d.append({ QStringLiteral("RatedIWave"), Decimal(QStringLiteral("Rated Current"), 1000, 0, FieldDomain::Word) });
+    d.append({ QStringLiteral("OverCurrentValue"), Whole(QStringLiteral("Over-Current Threshold")) });
+    return d;
+}
+
 std::array<std::uint16_t, 13> ConvertQuorvaKWaveformSettings(const TQuorvaKWaveformSettings& w)
 {
+    const QList<TKeyedDomain> d = QuorvaKWaveformDomains();
+    const auto word = [&d](const char* key, const QString& text) {
+        return SettingsField::WordOf(Take(d, QLatin1String(key), text));
+    };
     // Triggers: word 8001 holds DI 111-116, 8002 DI 211-214, 8003 DI 311-314, two bits each.
     std::array<std::uint16_t, 13> words {};
     for (int k = 0; k < QuorvaKWaveTriggerCount; ++k) {
-        const std::uint16_t trigger
-            = Choice(w.DIWave[static_cast<std::size_t>(k)], QString::fromLatin1(WaveTriggerNames[k])) & 3;
-        const int word = k < 6 ? 0 : (k < 10 ? 1 : 2);
+        const std::int64_t trigger = Take(d, WaveTriggerKey(k), w.DIWave[static_cast<std::size_t>(k)]);
+        const int at = k < 6 ? 0 : (k < 10 ? 1 : 2);
         const int place = k < 6 ? k : (k < 10 ? k - 6 : k - 10);
-        words[static_cast<std::size_t>(word)] |= static_cast<std::uint16_t>(trigger << (2 * place));
+        words[static_cast<std::size_t>(at)] |= static_cast<std::uint16_t>(trigger << (2 * place));
     }
-    words[3] = Word(w.RatedUWave, QStringLiteral("Rated Voltage"));
+    words[3] = word("RatedUWave", w.RatedUWave);
     words[4] = w.VSagEnabled ? 1 : 0;
-    words[5] = Word(w.VSagLevel, QStringLiteral("Voltage Sag Level Threshold"));
-    words[6] = Word(w.VSagHalfcycle, QStringLiteral("Voltage Sag Half-cycle Threshold"));
+    words[5] = word("VSagLevel", w.VSagLevel);
+    words[6] = word("VSagHalfcycle", w.VSagHalfcycle);
     words[7] = w.VSwellEnabled ? 1 : 0;
-    words[8] = Word(w.VSwellValue, QStringLiteral("Voltage Swell Threshold"));
-    words[9] = Choice(w.WaveSamplingType, QStringLiteral("Waveform Sampling Type"));
-
-    const QString current = QStringLiteral("Rated Current");
-    double amps = 0;
-    if (!FormatSettings::Current().TryStrToFloat(w.RatedIWave.trimmed(), amps) || !std::isfinite(amps))
-        NotNumber(current, w.RatedIWave);
-    const double milliamps = std::nearbyint(amps * 1000.0);
-    if (milliamps < 0 || milliamps > 0xFFFF)
-        OutOfRange(current, w.RatedIWave, 0, 65);
-    words[10] = static_cast<std::uint16_t>(milliamps);
+    words[8] = word("VSwellValue", w.VSwellValue);
+    words[9] = SettingsField::WordOf(Take(d, QStringLiteral("WaveSamplingType"), w.WaveSamplingType));
+    words[10] = word("RatedIWave", w.RatedIWave);
     words[11] = w.OverCurrentEnabled ? 1 : 0;
-    words[12] = Word(w.OverCurrentValue, QStringLiteral("Over-Current Threshold"));
+    words[12] = word("OverCurrentValue", w.OverCurrentValue);
     return words;
 }
 

@@ -2,6 +2,7 @@
 
 #include "QuorvaKFields.h"
 #include "glbMain.h"
+#include "glbSettingsField.h"
 
 #include <QDateTime>
 #include <QString>
@@ -20,11 +21,7 @@
 //      read-backs), which can no longer fail and joins the command queue in one piece.
 
 // A settings field that cannot be written as it stands. what() is the message for the user.
-class EQuorvaKFieldError : public EConvertError {
-public:
-    EQuorvaKFieldError(const QString& field, const QString& message);
-    QString Field;
-};
+using EQuorvaKFieldError = ESettingsFieldError;
 
 // Conversions of settings fields to register values; `field` is the name the user knows the
 // field by. Texts are trimmed; numbers are read as decimal integers unless said otherwise.
@@ -32,13 +29,39 @@ namespace QuorvaKField {
 // An integer from `min` to `max`.
 std::int64_t Integer(const QString& text, const QString& field, std::int64_t min, std::int64_t max);
 std::uint16_t Word(const QString& text, const QString& field, std::uint16_t max = 0xFFFF);
-// A decimal number (regional separator or ".") times ten, the nearest integer with halves to even.
-std::uint32_t Tenths(const QString& text, const QString& field, std::uint32_t max);
 // The item index of a list or radio group: -1 (nothing chosen) is refused.
 std::uint16_t Choice(int index, const QString& field);
-// A baud rate; 115200 is written as 11520 where the channel takes it, else refused.
-std::uint16_t BaudRate(const QString& text, const QString& field, bool takes115200);
+
+// The domain of the field kept under `key` in a builder's table.
+const TFieldDomain& DomainOf(const QList<TKeyedDomain>& domains, const QString& key);
+// The register value of the field under `key`: its text, or its list's item index.
+std::int64_t Take(const QList<TKeyedDomain>& domains, const QString& key, const QString& text);
+std::int64_t Take(const QList<TKeyedDomain>& domains, const QString& key, int index);
+// A list's text item (a baud rate): an empty text is no choice.
+std::int64_t TakeChoiceText(const QList<TKeyedDomain>& domains, const QString& key, const QString& text);
+// A value the family's converter makes of `text` (scaled by ratios, types or ranges), checked
+// against its register; a text the converter cannot read is not a number.
+template <class F> std::int64_t Converted(const TFieldDomain& domain, const QString& text, F convert)
+{
+    return SettingsField::TakeConverted(domain, text, [&]() -> std::int64_t {
+        try {
+            return convert();
+        } catch (const ESettingsFieldError&) {
+            throw;
+        } catch (const EConvertError&) {
+            throw ESettingsFieldError(
+                domain.Caption, QStringLiteral("%1: '%2' is not a valid number").arg(domain.Caption, text));
+        }
+    });
+}
 } // namespace QuorvaKField
+
+// The domains of the fields each builder takes, by settings-file key and with the captions the
+// pages show. The General fields depend on the model and the firmware's layout; an empty
+// firmware gives every field of every layout in its widest domain (what a settings file may hold).
+QList<TKeyedDomain> QuorvaKGeneralDomains(int modelIndex, const QString& firmware);
+QList<TKeyedDomain> QuorvaKWirelessTempDomains();
+QList<TKeyedDomain> QuorvaKWaveformDomains();
 
 // "01,10,SSSS,CCCC,BB" and the data words: a write of registers at the device's address.
 QString QuorvaKWriteRequest(std::uint16_t start, const QList<std::uint16_t>& words);

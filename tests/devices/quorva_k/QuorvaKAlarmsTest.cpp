@@ -211,16 +211,16 @@ TEST_F(QuorvaKAlarmWrite, ARuleThatCannotBeWrittenQueuesNothing)
         { [](TQuorvaKAlarmRule& r) { r.ToRO = -1; }, "Alarm #5 Relay Output: no item is selected" },
         { [](TQuorvaKAlarmRule& r) { r.TargetValue = "high"; }, "Alarm #5 Setpoint: 'high' is not a valid number" },
         { [](TQuorvaKAlarmRule& r) { r.TargetValue = "70000"; },
-            "Alarm #5 Setpoint: '70000' does not fit the meter's register (0~65535 raw)" },
+            "Alarm #5 Setpoint: '70000' does not fit the meter's register" },
         { [](TQuorvaKAlarmRule& r) { r.TargetValue = "-1"; },
-            "Alarm #5 Setpoint: '-1' does not fit the meter's register (0~65535 raw)" },
+            "Alarm #5 Setpoint: '-1' does not fit the meter's register" },
         { [](TQuorvaKAlarmRule& r) {
              r.Items = 17;
              r.TargetValue = "40";
          },
-            "Alarm #5 Setpoint: '40' does not fit the meter's register (-32768~32767 raw)" },
+            "Alarm #5 Setpoint: '40' does not fit the meter's register" },
         { [](TQuorvaKAlarmRule& r) { r.Delay = "700000"; },
-            "Alarm #5 Delay (ms): '700000' is out of range (0~655350)" },
+            "Alarm #5 Delay (ms): '700000' is out of range (0~655354)" },
         { [](TQuorvaKAlarmRule& r) { r.Delay = ""; }, "Alarm #5 Delay (ms): '' is not a valid number" },
     };
     for (const Case& c : cases) {

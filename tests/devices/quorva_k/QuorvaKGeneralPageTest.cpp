@@ -107,6 +107,42 @@ TEST_F(QuorvaKGeneralPage, TypedValuesReachTheMeterAndThePageShowsWhatItHolds)
     EXPECT_FALSE(page->ButtonSetBaseSettings->isEnabled());
 }
 
+TEST_F(QuorvaKGeneralPage, AValueOutsideItsRegisterIsRefusedNamingTheFieldAndNothingIsSent)
+{
+    TFrameQuorvaKGeneralPage* page = Open(1, "KD:3.01");
+    ASSERT_TRUE(page);
+    struct Case {
+        const char* Edit;
+        const char* Typed;
+        const char* Message;
+    };
+    const Case cases[] = {
+        // Never rounded to 13.
+        { "EditCT1", "12.7", "CT1: '12.7' is not a whole number" },
+        // Once cut to 16 bits: 0 A.
+        { "EditCT1", "65536", "CT1: '65536' is out of range (0~65535)" },
+        // 65536 tenths of a volt.
+        { "EditPT2", "6553.6", "PT2: '6553.6' is out of range (0~6553.5)" },
+        { "EditLightTime", "70000", "Turn On the Backlight: '70000' is out of range (0~65535)" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Typed);
+        Type("EditCT1", "200");
+        Type("EditPT2", "100.0");
+        Type("EditLightTime", "10");
+        Type(c.Edit, QString::fromLatin1(c.Typed));
+        Sim.ClearLog();
+        Asked->ClearAsked();
+        Asked->Answer(PromptAnswer::Yes).Answer(PromptAnswer::Ok);
+        page->ButtonSetBaseSettings->click();
+        EXPECT_EQ(Asked->Asked().last().Caption, "Error");
+        EXPECT_EQ(Asked->Asked().last().Text, c.Message);
+        EXPECT_TRUE(Form->CommandQueue.isEmpty());
+        Drain();
+        EXPECT_TRUE(Writes().isEmpty());
+    }
+}
+
 TEST_F(QuorvaKGeneralPage, VariantsByModelAndFirmware)
 {
     TFrameQuorvaKGeneralPage* page = Open(1, "KD:2.05");

@@ -148,7 +148,7 @@ TEST_F(QuorvaKGeneralWrite, BaudRate115200FitsOnlyFromFirmware301)
     EXPECT_TRUE(Form->CommandQueue.isEmpty());
     ASSERT_EQ(Asked->Asked().size(), 1);
     EXPECT_EQ(Asked->Asked()[0].Caption, "Error");
-    EXPECT_EQ(Asked->Asked()[0].Text, "Baud Rate: '115200' is out of range (0~65535)");
+    EXPECT_EQ(Asked->Asked()[0].Text, "Baud Rate: '115200' is not an item of the list");
 }
 
 struct RefusedCase {
@@ -183,7 +183,7 @@ TEST_F(QuorvaKGeneralWrite, ABadFieldOrAddressQueuesNothing)
         { "A.01", [](TQuorvaKGeneralSettings& g) { g.BidiEnergySwitching = -1; }, "Error",
             "Switching Mode: no item is selected" },
         { "3.01", [](TQuorvaKGeneralSettings& g) { g.PT1 = "-1"; }, "Error",
-            "PT1: '-1' is out of range (0~429496729)" },
+            "PT1: '-1' is out of range (0~429496729.5)" },
         { "2.10", [](TQuorvaKGeneralSettings& g) { g.Password = "10000"; }, "Error",
             "Password: '10000' is out of range (0~9999)" },
     };

@@ -132,7 +132,7 @@ TEST_F(QuorvaKIOModules, ABadFieldQueuesNothing)
         { "3.01", [](TQuorvaKIOModuleSettings& io) { io.Sets[0].B.AO[1].OutputPoint[3] = "abc"; },
             "QEM-IOB1 AO 2 Output Point 4: 'abc' is not a valid number" },
         { "3.01", [](TQuorvaKIOModuleSettings& io) { io.Sets[0].B.AO[0].OutputPoint[0] = "90"; },
-            "QEM-IOB1 AO 1 Output Point 1: '90' does not fit the meter's register (0~65535 raw)" },
+            "QEM-IOB1 AO 1 Output Point 1: '90' does not fit the meter's register" },
         { "A.01", [](TQuorvaKIOModuleSettings& io) { io.MT.ROMomentaryOnTime = ""; },
             "QEM-T On Time: '' is not a valid number" },
     };

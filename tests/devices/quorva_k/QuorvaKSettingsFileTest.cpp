@@ -15,6 +15,7 @@
 #include <QTreeWidget>
 
 #include <QFile>
+#include <QHash>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -45,12 +46,26 @@ class QuorvaKSettingsFile : public QuorvaKFormFixture {
 protected:
     QString Path(const char* name) const { return Dir.filePath(QString::fromLatin1(name)); }
 
-    // A value of its own in every field of the table (and a few of the TOU groups).
+    // A value of its own in every field of the table (and a few of the TOU groups); one inside its
+    // domain where a write builder takes the field.
     static void FillEveryField(TFormQuorvaKForm& form)
     {
+        QHash<QString, TFieldDomain> domains;
+        for (const TKeyedDomain& d : QuorvaKSettingsFileDomains(form.ModelIndex))
+            domains.insert(d.Key, d.Domain);
         int n = 0;
         for (const TQuorvaKFileKey& k : QuorvaKSettingsFileKeys(form, form.ModelIndex)) {
             ++n;
+            if (domains.contains(k.Key) && k.Rule != TQuorvaKKeyRule::NotRead) {
+                const TFieldDomain& d = domains.value(k.Key);
+                const std::int64_t value
+                    = d.Values.isEmpty() ? d.Min + n % (d.Max - d.Min + 1) : d.Values.at(n % d.Values.size());
+                if (auto* s = std::get_if<QString*>(&k.Field))
+                    **s = QString::number(static_cast<double>(value) / d.Scale, 'g', 15);
+                else if (auto* i = std::get_if<int*>(&k.Field))
+                    **i = static_cast<int>(value);
+                continue;
+            }
             if (auto* s = std::get_if<QString*>(&k.Field))
                 **s = k.Rule == TQuorvaKKeyRule::Decimal       ? QStringLiteral("%1.5").arg(n)
                     : k.Rule == TQuorvaKKeyRule::PaddedAddress ? QStringLiteral("192.168.  1.%1").arg(n % 256, 3)

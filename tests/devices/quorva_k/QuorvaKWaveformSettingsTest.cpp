@@ -36,9 +36,9 @@ TEST(QuorvaKWaveformSettings, TriggerWordsAndRatedCurrent)
     EXPECT_EQ(words[2], 0x00FF);
     EXPECT_EQ(words[10], 2500);
 
-    // Values above 3 keep their low two bits; each trigger lands in its own place.
+    // Each trigger lands in its own place.
     w.DIWave.fill(0);
-    w.DIWave[1] = 5; // DI 112, bits 2-3
+    w.DIWave[1] = 1; // DI 112, bits 2-3
     w.DIWave[9] = 2; // DI 214, bits 6-7
     w.DIWave[10] = 1; // DI 311, bits 0-1
     w.RatedIWave = "0.0004";
@@ -151,7 +151,7 @@ TEST_F(QuorvaKWaveformWrite, AFieldThatCannotBeWrittenQueuesNothing)
         { [](TFormQuorvaKForm& f) { f.WaveformSettings.RatedIWave = "5 A"; }, true,
             "Rated Current: '5 A' is not a valid number" },
         { [](TFormQuorvaKForm& f) { f.WaveformSettings.RatedIWave = "70"; }, true,
-            "Rated Current: '70' is out of range (0~65)" },
+            "Rated Current: '70' is out of range (0~65.535)" },
         { [](TFormQuorvaKForm& f) { f.WaveformSettings.RatedUWave = "70000"; }, true,
             "Rated Voltage: '70000' is out of range (0~65535)" },
         { [](TFormQuorvaKForm& f) { f.WaveformSettings.VSagHalfcycle = ""; }, true,
