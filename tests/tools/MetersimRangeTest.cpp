@@ -12,6 +12,7 @@
 #include "QuorvaRFamily.h"
 #include "SimProfiles.h"
 #include "frmDevice.h"
+#include "HarmonicBarChart.h"
 #include "frmMain.h"
 #include "glbMain.h"
 
@@ -56,6 +57,11 @@ const TTypeCase TypeCases[] = {
     { 5, "QuorvaP:P4", 4, 200 },
     { 6, "QuorvaP:P5", 4, 200 },
     { 7, "QuorvaP:P6", 4, 200 },
+    // The older register map: the network generation and the first, whose forms differ by model.
+    { 6, "QuorvaP:P5:2.50", 4, 200 },
+    { 5, "QuorvaP:P4:1.50", 4, 200 },
+    { 4, "QuorvaP:P3:1.50", 4, 200 },
+    { 6, "QuorvaP:P5:1.50", 4, 200 },
     { 8, "QuorvaK:K", 4, 200 },
     { 9, "QuorvaK:KD", 4, 200 },
     { 10, "QuorvaK:KT", 4, 200 },
@@ -126,6 +132,20 @@ std::map<QString, TShown> ShownValues(QWidget* page, QStringList* stamps)
                 if (const QTableWidgetItem* item = grid->item(row, c))
                     note(QStringLiteral("%1[%2,%3]").arg(grid->objectName()).arg(row).arg(c), item->text(),
                         grid->item(row, 0) ? grid->item(row, 0)->text() : QString());
+    }
+    // A harmonic spectrum by its bars, in percent of the fundamental: a measured one is never empty.
+    for (THarmonicBarChart* chart : page->findChildren<THarmonicBarChart*>()) {
+        if (!chart->isVisibleTo(page))
+            continue;
+        const QList<double> bars = chart->Values();
+        double largest = 0;
+        for (qsizetype k = 0; k < bars.size(); ++k) {
+            largest = std::max(largest, bars[k]);
+            values[QStringLiteral("%1[%2]").arg(chart->objectName()).arg(k)]
+                = TShown { bars[k], QStringLiteral("%"), QString::number(bars[k]), QStringLiteral("Harmonic") };
+        }
+        if (largest <= 0)
+            values[chart->objectName()] = TShown { -1, QStringLiteral("%"), QStringLiteral("an empty spectrum"), {} };
     }
     return values;
 }
@@ -248,6 +268,32 @@ void CheckRanges(const QString& page, const std::map<QString, TShown>& values, c
     }
 }
 
+// Where a page shows an energy by tariff, the total is the sum of the four tariffs (each shown to
+// a tenth or a thousandth of its unit).
+void CheckTariffSums(const QString& page, const std::map<QString, TShown>& values)
+{
+    const QStringList tariffs { QStringLiteral("sharp"), QStringLiteral("peak"), QStringLiteral("trough"),
+        QStringLiteral("even") };
+    for (const auto& [key, shown] : values) {
+        if (!IsEnergy(shown.Unit) || !key.contains(QLatin1String("total")))
+            continue;
+        double sum = 0;
+        int found = 0;
+        for (const QString& tariff : tariffs) {
+            const auto it = values.find(QString(key).replace(QLatin1String("total"), tariff));
+            if (it != values.end() && it->second.Unit == shown.Unit) {
+                sum += it->second.Value;
+                ++found;
+            }
+        }
+        if (found == 4) {
+            EXPECT_NEAR(shown.Value, sum, 0.01 * shown.Value + 0.5)
+                << page.toStdString() << ": " << key.toStdString() << " = " << shown.Text.toStdString()
+                << " beside tariffs that add up to " << sum;
+        }
+    }
+}
+
 // Time stamps of this century, not in the future.
 void CheckStamps(const QStringList& stamps)
 {
@@ -280,6 +326,13 @@ TEST(MetersimRangeChecks, CatchTheNonsenseOnceShown)
             { { "LabelIL1", shown("5.000 A") }, { "LabelIL2", shown("6.000 A") }, { "LabelIL3", shown("7.000 A") },
                 { "LabelILavg", shown("8.000 A") } },
             {} },
+        { "Quorva-P5 (2.50) TOU energies of fixed tenths", TypeCases[6],
+            { { "LabelEp_pos_sharp", shown("0.1 kWh") }, { "LabelEp_pos_peak", shown("1.1 kWh") },
+                { "LabelEp_pos_trough", shown("2.1 kWh") }, { "LabelEp_pos_even", shown("3.1 kWh") },
+                { "LabelEp_pos_total", shown("4.1 kWh") } },
+            {} },
+        { "Quorva-P5 (2.50) voltage spectrum of zeros", TypeCases[6],
+            { { "ChartTHD_Va", TShown { -1, QStringLiteral("%"), QStringLiteral("an empty spectrum"), {} } } }, {} },
         { "Quorva-R7 active power", TypeCases[3],
             { { "LabelVa_float", shown("230.10 V") }, { "LabelIa_float", shown("128.0000 A") },
                 { "LabelPFa_float", shown("0.960") }, { "LabelPa_float", shown("0.02800 kW") } },
@@ -291,6 +344,7 @@ TEST(MetersimRangeChecks, CatchTheNonsenseOnceShown)
             ::testing::ScopedFakeTestPartResultReporter reporter(
                 ::testing::ScopedFakeTestPartResultReporter::INTERCEPT_ONLY_CURRENT_THREAD, &failures);
             CheckRanges(QStringLiteral("Real-Time Metering"), fault.Values, fault.Case);
+            CheckTariffSums(QStringLiteral("Current Month TOU"), fault.Values);
             CheckStamps(fault.Stamps);
         }
         EXPECT_GT(failures.size(), 0) << fault.What;
@@ -418,6 +472,7 @@ TEST_P(MetersimRangeTest, EveryReadingsPageShowsPlausibleLiveValues)
         QStringList stamps;
         const std::map<QString, TShown> first = ShownValues(host, &stamps);
         CheckRanges(path, first, c);
+        CheckTariffSums(path, first);
         CheckStamps(stamps);
         if (!first.empty())
             ++pagesWithValues;
@@ -455,7 +510,7 @@ TEST_P(MetersimRangeTest, EveryReadingsPageShowsPlausibleLiveValues)
 INSTANTIATE_TEST_SUITE_P(EveryDeviceType, MetersimRangeTest, ::testing::ValuesIn(TypeCases),
     [](const ::testing::TestParamInfo<TTypeCase>& info) {
         QString name = QString::fromLatin1(info.param.Profile);
-        name.replace(QLatin1Char(':'), QLatin1Char('_')).remove(QLatin1Char('-'));
+        name.replace(QLatin1Char(':'), QLatin1Char('_')).replace(QLatin1Char('.'), QLatin1Char('_')).remove(QLatin1Char('-'));
         return name.toStdString();
     });
 
