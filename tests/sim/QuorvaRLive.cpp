@@ -215,6 +215,13 @@ void WriteQuorvaRLive(MeterSim& sim, int unit, const TSimMeasurement& m)
     const int cumulative[3] = { 0x142A, 0x144A, 0x146A };
     const int monthFrozen[3] = { 0x125C, 0x127C, 0x129C };
     const int cumulativeFrozen[3] = { 0x11CA, 0x11EA, 0x120A };
+    // Energies go on from what the program presets or resets.
+    sim.DeclareLiveCounters(unit, 0x11B2, 9);
+    for (const int* tou : { month, prior, cumulative })
+        for (int p = 0; p < 3; ++p)
+            sim.DeclareLiveCounters(unit, tou[p], 16);
+    for (int total : { 0x13F8, 0x1366, 0x148A })
+        sim.DeclareLiveCounters(unit, total, 25);
     WriteTou(sim, unit, 0x13F8, month, m, 0.04);
     WriteTou(sim, unit, 0x1366, prior, m, 0.07);
     WriteTou(sim, unit, 0x148A, cumulative, m, 1.0);
