@@ -258,6 +258,16 @@ std::shared_ptr<TFerix600RecordLog> TFerix600Profile::ApplyTo(MeterSim& sim, int
             sim.MoveUnit(write.Unit, address);
     });
 
+    // The 640 group's reset commands: 10 at 0x0122 clears the four energies, at 0x0127 the four
+    // charges; the command register reads 0 again.
+    if (g640)
+        for (const auto& [command, counters] : { std::pair { 0x0122, 0x0300 }, std::pair { 0x0127, 0x0308 } })
+            sim.AddWriteHook(SimBank::Holding, command, 1, [&sim, command, counters](const SimWrite& write) {
+                if (sim.Holding(write.Unit, command) == 10)
+                    sim.SetHolding(write.Unit, counters, QVector<std::uint16_t>(8, 0));
+                sim.SetHolding(write.Unit, command, 0);
+            });
+
     if (!g640 || Firmware < QLatin1String("2.01") || !LoggingOption)
         return nullptr;
     auto log = std::make_shared<TFerix600RecordLog>();

@@ -21,9 +21,12 @@
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QPushButton>
 #include <QRegularExpression>
+#include <QScrollArea>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
@@ -33,6 +36,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -365,32 +369,6 @@ TEST(MetersimRangeChecks, CatchTheNonsenseOnceShown)
     EXPECT_EQ(failures.size(), 0);
 }
 
-class MetersimRangeTest : public ::testing::TestWithParam<TTypeCase> {
-protected:
-    void SetUp() override
-    {
-        Home = Dir.path() + QStringLiteral("/home/");
-        ASSERT_TRUE(QDir().mkpath(Home));
-        ExeFolder = Home;
-        InstancePaths = QStringList(8);
-        RegisterQuorvaKFamily();
-        RegisterQuorvaPFamily();
-        RegisterFerix600Family();
-        RegisterQuorvaFamily();
-        RegisterOmbrel850Family();
-        RegisterQuorvaRFamily();
-    }
-    void TearDown() override
-    {
-        Window.reset();
-        AppClosing = false;
-    }
-
-    QTemporaryDir Dir;
-    QString Home;
-    std::unique_ptr<TFormOrblink> Window;
-};
-
 // The device window's Readings tree (found anew: a detected model rebuilds the window).
 QTreeWidget* ReadingsTree(QMdiArea* area)
 {
@@ -406,39 +384,92 @@ QString PathOf(const QTreeWidgetItem* item)
     return path;
 }
 
+// The program with one device in a fresh folder, over a real socket to the simulator.
+class MetersimWindow : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        Home = Dir.path() + QStringLiteral("/home/");
+        ASSERT_TRUE(QDir().mkpath(Home));
+        ExeFolder = Home;
+        InstancePaths = QStringList(8);
+        RegisterQuorvaKFamily();
+        RegisterQuorvaPFamily();
+        RegisterFerix600Family();
+        RegisterQuorvaFamily();
+        RegisterOmbrel850Family();
+        RegisterQuorvaRFamily();
+        Prompts.Unexpected = [](const QString& what) { ADD_FAILURE() << what.toStdString(); };
+    }
+    void TearDown() override
+    {
+        if (Window) {
+            Window->Action(QStringLiteral("OperateStopComm"))->trigger();
+            EXPECT_TRUE(QTest::qWaitFor([&] { return !Window->AnyConnectionRunning(); }, 10000));
+        }
+        Window.reset();
+        AppClosing = false;
+    }
+
+    // The simulator serving `profile` ("Family:Model") with live values, and the program polling
+    // it as device type `typeIndex` until the meter has identified itself.
+    void Connect(int typeIndex, const char* profile)
+    {
+        const QString text = QString::fromLatin1(profile);
+        ASSERT_TRUE(ApplySimProfile(Sim, 1, text.section(QLatin1Char(':'), 0, 0), text.section(QLatin1Char(':'), 1)));
+        Sim.SetLiveValues(true);
+        ASSERT_TRUE(Sim.StartTcp());
+        QFile ini(Home + QStringLiteral("Logrift.ini"));
+        ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+        ini.write("[Comm]\r\nComCount=1\r\n[Port_0]\r\nName=Net\r\nType=1\r\nHost=127.0.0.1\r\nPort="
+            + QByteArray::number(Sim.TcpPort()) + "\r\nQueryInterval=0\r\n[Monitoring]\r\nMonCount=1\r\n"
+            + "[Meter_0]\r\nPortID=Net\r\nDevTypeIndex=" + QByteArray::number(typeIndex) + "\r\nDevAddr=1\r\n");
+        ini.close();
+        Window
+            = std::make_unique<TFormOrblink>(TInstanceRegistry(Dir.path() + QStringLiteral("/config")), QStringList());
+        Window->FormCreate();
+        Window->show();
+        Window->TimerShowDialog()->stop();
+        Window->UpdateActions();
+        Area = Window->findChild<QMdiArea*>();
+        ASSERT_NE(Area, nullptr);
+        ASSERT_EQ(Area->subWindowList().size(), 1);
+        Area->subWindowList().first()->showMaximized();
+        // Connect: the connection is tested first, in the test window.
+        Prompts.OnDialog(
+            [](QDialog& dialog) { EXPECT_TRUE(QTest::qWaitFor([&] { return !dialog.isVisible(); }, 20000)); });
+        Window->Action(QStringLiteral("OperateStartComm"))->trigger();
+        ASSERT_TRUE(Window->AnyConnectionRunning());
+        // The meter identifies itself (the window may be rebuilt for the model it reports).
+        ASSERT_TRUE(QTest::qWaitFor([&] { return Sim.Requests().size() >= 10; }, 30000));
+        QTest::qWait(0);
+    }
+
+    // Some rounds of the page's reads (a page without cyclic reads does not get them: a bound, not
+    // a failure).
+    void Settle()
+    {
+        const int before = static_cast<int>(Sim.Requests().size());
+        (void)QTest::qWaitFor([&] { return Sim.Requests().size() >= before + 10; }, 3000);
+        QTest::qWait(0);
+    }
+
+    QTemporaryDir Dir;
+    QString Home;
+    MeterSim Sim;
+    ScriptedPrompts Prompts;
+    std::unique_ptr<TFormOrblink> Window;
+    QMdiArea* Area = nullptr;
+};
+
+class MetersimRangeTest : public MetersimWindow, public ::testing::WithParamInterface<TTypeCase> { };
+
 TEST_P(MetersimRangeTest, EveryReadingsPageShowsPlausibleLiveValues)
 {
     const TTypeCase c = GetParam();
-    MeterSim sim;
-    ASSERT_TRUE(ApplySimProfile(sim, 1, QString::fromLatin1(c.Profile).section(QLatin1Char(':'), 0, 0),
-        QString::fromLatin1(c.Profile).section(QLatin1Char(':'), 1)));
-    sim.SetLiveValues(true);
-    ASSERT_TRUE(sim.StartTcp());
-    QFile ini(Home + QStringLiteral("Logrift.ini"));
-    ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
-    ini.write("[Comm]\r\nComCount=1\r\n[Port_0]\r\nName=Net\r\nType=1\r\nHost=127.0.0.1\r\nPort="
-        + QByteArray::number(sim.TcpPort()) + "\r\nQueryInterval=0\r\n[Monitoring]\r\nMonCount=1\r\n"
-        + "[Meter_0]\r\nPortID=Net\r\nDevTypeIndex=" + QByteArray::number(c.TypeIndex) + "\r\nDevAddr=1\r\n");
-    ini.close();
-
-    ScriptedPrompts prompts;
-    prompts.Unexpected = [](const QString& what) { ADD_FAILURE() << what.toStdString(); };
-    Window = std::make_unique<TFormOrblink>(TInstanceRegistry(Dir.path() + QStringLiteral("/config")), QStringList());
-    Window->FormCreate();
-    Window->show();
-    Window->TimerShowDialog()->stop();
-    Window->UpdateActions();
-    auto* area = Window->findChild<QMdiArea*>();
-    ASSERT_NE(area, nullptr);
-    ASSERT_EQ(area->subWindowList().size(), 1);
-    area->subWindowList().first()->showMaximized();
-    // Connect: the connection is tested first, in the test window.
-    prompts.OnDialog([](QDialog& dialog) { EXPECT_TRUE(QTest::qWaitFor([&] { return !dialog.isVisible(); }, 20000)); });
-    Window->Action(QStringLiteral("OperateStartComm"))->trigger();
-    ASSERT_TRUE(Window->AnyConnectionRunning());
-    // The meter identifies itself (the window may be rebuilt for the model it reports).
-    ASSERT_TRUE(QTest::qWaitFor([&] { return sim.Requests().size() >= 10; }, 30000));
-    QTest::qWait(0);
+    ASSERT_NO_FATAL_FAILURE(Connect(c.TypeIndex, c.Profile));
+    MeterSim& sim = Sim;
+    QMdiArea* area = Area;
 
     QTreeWidget* tree = ReadingsTree(area);
     ASSERT_NE(tree, nullptr);
@@ -459,14 +490,7 @@ TEST_P(MetersimRangeTest, EveryReadingsPageShowsPlausibleLiveValues)
             continue; // a caption that took a time stamp since
         const bool leaf = item->childCount() == 0;
         tree->setCurrentItem(item);
-        // Some rounds of the page's reads.
-        const auto settle = [&] {
-            const int before = static_cast<int>(sim.Requests().size());
-            // A page without cyclic reads does not get them: a bound, not a failure.
-            (void)QTest::qWaitFor([&] { return sim.Requests().size() >= before + 10; }, 3000);
-            QTest::qWait(0);
-        };
-        settle();
+        Settle();
         QWidget* host = area->subWindowList().value(0)->findChild<QWidget*>(QStringLiteral("PageHost"));
         ASSERT_NE(host, nullptr);
         QStringList stamps;
@@ -489,7 +513,7 @@ TEST_P(MetersimRangeTest, EveryReadingsPageShowsPlausibleLiveValues)
         if (!hasEnergy)
             continue;
         sim.AdvanceLiveTime(3600);
-        settle();
+        Settle();
         QStringList ignored;
         const std::map<QString, TShown> later = ShownValues(host, &ignored);
         bool rose = false;
@@ -503,14 +527,147 @@ TEST_P(MetersimRangeTest, EveryReadingsPageShowsPlausibleLiveValues)
         EXPECT_TRUE(rose) << "no energy rose in an hour";
     }
     EXPECT_GT(pagesWithValues, 0);
-    Window->Action(QStringLiteral("OperateStopComm"))->trigger();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !Window->AnyConnectionRunning(); }, 10000));
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryDeviceType, MetersimRangeTest, ::testing::ValuesIn(TypeCases),
     [](const ::testing::TestParamInfo<TTypeCase>& info) {
         QString name = QString::fromLatin1(info.param.Profile);
         name.replace(QLatin1Char(':'), QLatin1Char('_')).replace(QLatin1Char('.'), QLatin1Char('_')).remove(QLatin1Char('-'));
+        return name.toStdString();
+    });
+
+} // namespace
+
+namespace {
+
+// An energy that the program presets and resets on a meter with live values: the page shows what
+// was written, and it rises from there as the load goes on.
+struct TPresetCase {
+    int TypeIndex;
+    const char* Profile;
+    const char* Page; // path in the Readings tree
+    const char* Label; // the energy whose click presets it
+    const char* Reset; // the button that resets the energies, if the page has one
+    const char* Password; // the meter's, asked on a network connection
+};
+
+const TPresetCase PresetCases[] = {
+    { 6, "QuorvaP:P5", "Energy > Real-Time", "LabelEp_imp", "ButtonClearEnergy", "0000" },
+    { 6, "QuorvaP:P5:2.50", "Energy > Real-Time", "LabelEp_imp", "ButtonClearEnergy", "0000" },
+    { 8, "QuorvaK:K", "Energy > Real-Time", "LabelEp_pos", "ButtonClearEnergy", "0000" },
+    { 13, "Quorva:Quorva", "Energy", "LabelEp_imp", "ButtonClearEnergy", "0000" },
+    { 0, "QuorvaR:R4", "Energy > Real-Time", "LabelEp_pos", nullptr, "1234" },
+    { 17, "Ombrel850:851", "Energy", "RTEpin_A", "ButtonClearEnergy", "0000" },
+    { 16, "Ferix600:641", "Real-Time Metering", "LabelE_imp", "ButtonClearEnergy", "1234" },
+};
+
+class MetersimPresetTest : public MetersimWindow, public ::testing::WithParamInterface<TPresetCase> {
+protected:
+    QLabel* Label() const
+    {
+        QMdiSubWindow* sub = Area->subWindowList().value(0);
+        return sub ? sub->findChild<QLabel*>(QString::fromLatin1(GetParam().Label)) : nullptr;
+    }
+    // The energy shown, in kWh (kvarh, kVAh), once the page shows one.
+    std::optional<double> Shown() const
+    {
+        QLabel* label = Label();
+        const auto shown = label ? Parse(label->text()) : std::nullopt;
+        if (!shown || !IsEnergy(shown->Unit))
+            return std::nullopt;
+        return shown->Value * (shown->Unit.startsWith(QLatin1Char('M')) ? 1000 : 1);
+    }
+    bool ShowsBetween(double low, double high)
+    {
+        return QTest::qWaitFor(
+            [&] {
+                const auto value = Shown();
+                return value && *value >= low && *value <= high;
+            },
+            20000);
+    }
+    // The meter's password, then `more` for what comes after it.
+    void Password(const std::function<void()>& more)
+    {
+        const QString password = QString::fromLatin1(GetParam().Password);
+        Prompts.OnDialog([password, more](QDialog& dialog) {
+            auto* edit = dialog.findChild<QLineEdit*>(QStringLiteral("EditPasswordInput"));
+            ASSERT_NE(edit, nullptr) << "not the password prompt";
+            edit->setText(password);
+            more();
+            dialog.accept();
+        });
+    }
+    // The energy entry (after the password where the family asks for it on a network connection):
+    // `value` typed in.
+    void Enter(const QString& value)
+    {
+        Prompts.OnDialog([this, value](QDialog& dialog) {
+            if (auto* password = dialog.findChild<QLineEdit*>(QStringLiteral("EditPasswordInput"))) {
+                PasswordAsked = true;
+                password->setText(QString::fromLatin1(GetParam().Password));
+                Enter(value);
+                dialog.accept();
+                return;
+            }
+            auto* edit = dialog.findChild<QLineEdit*>(QStringLiteral("Edit"));
+            ASSERT_NE(edit, nullptr) << "not the entry dialog";
+            edit->setText(value);
+            dialog.accept();
+        });
+    }
+    void Click(QWidget* widget)
+    {
+        for (QWidget* w = widget->parentWidget(); w; w = w->parentWidget())
+            if (auto* scroll = qobject_cast<QScrollArea*>(w))
+                scroll->ensureWidgetVisible(widget);
+        QTest::mouseClick(widget, Qt::LeftButton);
+    }
+    bool PasswordAsked = false;
+};
+
+TEST_P(MetersimPresetTest, PresetAndResetReadBackAndRiseFromThere)
+{
+    const TPresetCase c = GetParam();
+    ASSERT_NO_FATAL_FAILURE(Connect(c.TypeIndex, c.Profile));
+    QTreeWidget* tree = ReadingsTree(Area);
+    ASSERT_NE(tree, nullptr);
+    QTreeWidgetItem* node = nullptr;
+    for (QTreeWidgetItemIterator it(tree); *it && !node; ++it)
+        if (PathOf(*it) == QLatin1String(c.Page))
+            node = *it;
+    ASSERT_NE(node, nullptr) << c.Page;
+    tree->setCurrentItem(node);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Shown().has_value(); }, 20000)) << c.Label << " shows no energy";
+    EXPECT_GT(*Shown(), 2000) << "the meter has run for a while";
+
+    // 1000 goes to the meter, comes back, and rises by an hour's energy (some tens of kWh), not by
+    // the thousands the simulated counter holds.
+    Enter(QStringLiteral("1000"));
+    Click(Label());
+    EXPECT_TRUE(ShowsBetween(1000, 1002)) << "after the preset " << Label()->text().toStdString();
+    Sim.AdvanceLiveTime(3600);
+    EXPECT_TRUE(ShowsBetween(1005, 1300)) << "an hour later " << Label()->text().toStdString();
+
+    if (!c.Reset)
+        return;
+    QMdiSubWindow* sub = Area->subWindowList().value(0);
+    auto* reset = sub->findChild<QPushButton*>(QString::fromLatin1(c.Reset));
+    ASSERT_NE(reset, nullptr) << c.Reset;
+    if (PasswordAsked)
+        Password([this] { Prompts.Answer(PromptAnswer::Yes); });
+    else
+        Prompts.Answer(PromptAnswer::Yes);
+    reset->click();
+    EXPECT_TRUE(ShowsBetween(0, 2)) << "after the reset " << Label()->text().toStdString();
+    Sim.AdvanceLiveTime(3600);
+    EXPECT_TRUE(ShowsBetween(5, 300)) << "an hour later " << Label()->text().toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryFamily, MetersimPresetTest, ::testing::ValuesIn(PresetCases),
+    [](const ::testing::TestParamInfo<TPresetCase>& info) {
+        QString name = QString::fromLatin1(info.param.Profile);
+        name.replace(QLatin1Char(':'), QLatin1Char('_')).replace(QLatin1Char('.'), QLatin1Char('_'));
         return name.toStdString();
     });
 
