@@ -11,6 +11,7 @@
 #include "QuorvaPFamily.h"
 #include "QuorvaRFamily.h"
 #include "SimProfiles.h"
+#include "SmTrend.h"
 #include "frmDevice.h"
 #include "HarmonicBarChart.h"
 #include "frmMain.h"
@@ -35,10 +36,12 @@
 #include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <map>
 #include <memory>
+#include <numbers>
 #include <optional>
 
 namespace {
@@ -670,5 +673,80 @@ INSTANTIATE_TEST_SUITE_P(EveryFamily, MetersimPresetTest, ::testing::ValuesIn(Pr
         name.replace(QLatin1Char(':'), QLatin1Char('_')).replace(QLatin1Char('.'), QLatin1Char('_'));
         return name.toStdString();
     });
+
+} // namespace
+
+namespace {
+
+// The amplitude and phase (degrees) of the fundamental in samples `dt` seconds apart at 50 Hz.
+std::pair<double, double> Fundamental(const QVector<double>& x, double dt)
+{
+    double s = 0;
+    double c = 0;
+    for (qsizetype i = 0; i < x.size(); ++i) {
+        const double a = 2 * std::numbers::pi * 50 * dt * static_cast<double>(i);
+        s += x[i] * std::sin(a);
+        c += x[i] * std::cos(a);
+    }
+    return { 2 * std::hypot(s, c) / static_cast<double>(x.size()), std::atan2(c, s) * 180 / std::numbers::pi };
+}
+
+// The Quorva-R7's waveform capture and trending log, retrieved through their pages as a user does:
+// sines of the measured voltages and currents, each current lagging by its power factor's angle,
+// and a trend that ends at the values of now after a day's course of the load.
+TEST_F(MetersimWindow, QuorvaRWaveformIsASampledSineAndTheTrendFollowsTheLoad)
+{
+    ASSERT_NO_FATAL_FAILURE(Connect(3, "QuorvaR:R7"));
+    const auto show = [this](const char* path) {
+        QTreeWidget* tree = ReadingsTree(Area);
+        ASSERT_NE(tree, nullptr);
+        for (QTreeWidgetItemIterator it(tree); *it; ++it)
+            if (PathOf(*it) == QLatin1String(path))
+                tree->setCurrentItem(*it);
+        ASSERT_EQ(PathOf(tree->currentItem()), QLatin1String(path));
+    };
+    const auto find = [this](const char* name) {
+        return Area->subWindowList().value(0)->findChild<QWidget*>(QString::fromLatin1(name));
+    };
+
+    ASSERT_NO_FATAL_FAILURE(show("Waveform Log"));
+    Settle();
+    auto* wave = qobject_cast<TSmCustomTrend*>(find("SmAlarmTrend1"));
+    ASSERT_NE(wave, nullptr);
+    auto* retrieve = qobject_cast<QPushButton*>(find("ButtonReadWave"));
+    ASSERT_NE(retrieve, nullptr);
+    retrieve->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !wave->isHidden() && wave->ChannelValues[5].size() >= 160; }, 30000));
+    for (int p = 0; p < 3; ++p) {
+        SCOPED_TRACE(p);
+        const auto [volts, vPhase] = Fundamental(wave->ChannelValues[p].mid(0, 160), 0.00125);
+        const auto [amperes, iPhase] = Fundamental(wave->ChannelValues[3 + p].mid(0, 160), 0.00125);
+        EXPECT_NEAR(volts, 230 * std::sqrt(2.0), 25);
+        EXPECT_GT(amperes, 80 * std::sqrt(2.0));
+        EXPECT_LT(amperes, 160 * std::sqrt(2.0));
+        const double lag = std::remainder(vPhase - iPhase, 360.0);
+        EXPECT_GT(lag, 10) << "a power factor near 0.93 lags by about 22 degrees";
+        EXPECT_LT(lag, 35);
+    }
+
+    ASSERT_NO_FATAL_FAILURE(show("Trending Log"));
+    Settle();
+    auto* trend = qobject_cast<TSmCustomTrend*>(find("SmTrend1"));
+    ASSERT_NE(trend, nullptr);
+    qobject_cast<QPushButton*>(find("ButtonReadTrend"))->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !trend->isHidden() && trend->ChannelValues[3].size() >= 336; }, 30000));
+    for (int p = 0; p < 3; ++p) {
+        SCOPED_TRACE(p);
+        const QVector<double>& volts = trend->ChannelValues[p];
+        const QVector<double>& amperes = trend->ChannelValues[3 + p];
+        EXPECT_NEAR(volts[335], 230, 10) << "the newest record";
+        EXPECT_GT(amperes[335], 80);
+        EXPECT_LT(amperes[335], 160);
+        const auto [low, high] = std::minmax_element(amperes.begin(), amperes.begin() + 336);
+        EXPECT_GT(*low, 40);
+        EXPECT_GT(*high - *low, 0.1 * amperes[335]) << "the load moves over three days";
+        EXPECT_LT(*high, 1.2 * 200);
+    }
+}
 
 } // namespace
