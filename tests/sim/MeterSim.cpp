@@ -469,13 +469,12 @@ void MeterSim::RefreshLive(int unit, double seconds)
         const auto& [bank, address] = where;
         if (!kept.Shown)
             continue;
-        const std::uint32_t now
-            = kept.Counter ? Long(unit, address, bank) : Words(unit, bank, address, 1).value(0);
+        const std::uint32_t now = kept.Counter ? Long(unit, address, bank) : Words(unit, bank, address, 1).value(0);
         if (now == kept.Written)
             continue;
         if (kept.Counter)
-            kept.Offset += static_cast<std::int64_t>(static_cast<std::int32_t>(now))
-                - static_cast<std::int32_t>(kept.Written);
+            kept.Offset
+                += static_cast<std::int64_t>(static_cast<std::int32_t>(now)) - static_cast<std::int32_t>(kept.Written);
         else
             kept.Held = true;
         kept.Written = now;

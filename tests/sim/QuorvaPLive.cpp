@@ -439,6 +439,22 @@ void WriteOlderRunTimes(MeterSim& sim, int unit, const TSimMeasurement& m, const
         sim.SetHolding(unit, 0x047C, run.mid(0, 2));
 }
 
+// The clock of both maps keeps time (the program sets it to the computer's), with the weekday
+// (0 Sunday); run times in hours: the older map's in tenths, the newer map's in hundredths.
+void WriteClockAndRunTimes(MeterSim& sim, int unit, const TSimMeasurement& m)
+{
+    const QDateTime now = QDateTime::currentDateTime();
+    const QVector<std::uint16_t> clock
+        = SimStampWords(now) + QVector<std::uint16_t> { SimWord(now.date().dayOfWeek() % 7) };
+    sim.SetHolding(unit, 0x0184, clock);
+    const double hours = 1234.5 + m.Seconds / 3600;
+    QVector<std::uint16_t> run(6, 0);
+    PutLong(run, 0, hours * 100);
+    PutLong(run, 1, hours * 0.46 * 100);
+    PutLong(run, 2, hours * 0.98 * 100);
+    sim.SetHolding(unit, 0x2280, clock + run);
+}
+
 // The four DI counters of both maps: pulses of a kWh meter on each input, counted since the
 // meter was made.
 void WriteDiCounters(MeterSim& sim, int unit, const TSimMeasurement& m)
@@ -465,12 +481,17 @@ void WriteQuorvaPLive(MeterSim& sim, int unit, const TSimMeasurement& m)
     sim.DeclareLiveCounters(unit, 0x03A0, 4);
     sim.DeclareLiveCounters(unit, 0x2160, 4);
     sim.DeclareLiveHeld(unit, 0x3B00, 200);
+    sim.DeclareLiveCounters(unit, 0x0180, 2);
+    sim.DeclareLiveCounters(unit, 0x2287, 3);
     if (!g.Newer()) {
         sim.DeclareLiveCounters(unit, 0x0160, 15);
         sim.DeclareLiveCounters(unit, 0x0200, 50);
         sim.DeclareLiveHeld(unit, 0x0500, 120);
+        if (!g.Network() && g.Model == 0)
+            sim.DeclareLiveCounters(unit, 0x047C, 1);
     }
     WriteDiCounters(sim, unit, m);
+    WriteClockAndRunTimes(sim, unit, m);
     WriteOlderRealTime(sim, unit, m, r);
     if (!g.Newer()) {
         WriteOlderEnergies(sim, unit, m);

@@ -202,8 +202,8 @@ void WriteWaveforms(MeterSim& sim, int unit, const TSimMeasurement& m, const TRa
         sim.SetHolding(unit, start(k), record);
     };
     // DI 1 switched on, alarm rule 1, DI 2 switched off, alarm rules 2 and 3, by hand.
-    const QVector<std::uint16_t> triggers[5] = { { 0x0001, 0, 0 }, { 0, 0x0001, 0 }, { 0x0008, 0, 0 },
-        { 0, 0x0006, 0 }, { 0, 0, 1 } };
+    const QVector<std::uint16_t> triggers[5]
+        = { { 0x0001, 0, 0 }, { 0, 0x0001, 0 }, { 0x0008, 0, 0 }, { 0, 0x0006, 0 }, { 0, 0, 1 } };
     for (int k = 0; k < 5; ++k) {
         const QDateTime due = SimEventTime(300 + 211 * k);
         if (StampTime(sim.Words(unit, SimBank::Holding, start(k), 6)) < due)

@@ -1,8 +1,11 @@
 // Every Readings page of every device type, read through the program from the simulator's live
 // values over a real socket, shows values a meter could show: each by its unit within a plausible
 // range, averages that are the average of their phases, powers that agree with volts, amperes and
-// power factor, time stamps of this century, and energies that rise as time passes.
+// power factor, time stamps of this century, and energies that rise as time passes. Presets and
+// resets sent through the pages hold against the live values, and the Quorva-R's waveform and
+// trend logs follow the load.
 #include "Ferix600Family.h"
+#include "HarmonicBarChart.h"
 #include "MeterSim.h"
 #include "Ombrel850Family.h"
 #include "Prompts.h"
@@ -13,7 +16,6 @@
 #include "SimProfiles.h"
 #include "SmTrend.h"
 #include "frmDevice.h"
-#include "HarmonicBarChart.h"
 #include "frmMain.h"
 #include "glbMain.h"
 
@@ -535,7 +537,9 @@ TEST_P(MetersimRangeTest, EveryReadingsPageShowsPlausibleLiveValues)
 INSTANTIATE_TEST_SUITE_P(EveryDeviceType, MetersimRangeTest, ::testing::ValuesIn(TypeCases),
     [](const ::testing::TestParamInfo<TTypeCase>& info) {
         QString name = QString::fromLatin1(info.param.Profile);
-        name.replace(QLatin1Char(':'), QLatin1Char('_')).replace(QLatin1Char('.'), QLatin1Char('_')).remove(QLatin1Char('-'));
+        name.replace(QLatin1Char(':'), QLatin1Char('_'))
+            .replace(QLatin1Char('.'), QLatin1Char('_'))
+            .remove(QLatin1Char('-'));
         return name.toStdString();
     });
 
