@@ -258,6 +258,16 @@ std::shared_ptr<TFerix600RecordLog> TFerix600Profile::ApplyTo(MeterSim& sim, int
             sim.MoveUnit(write.Unit, address);
     });
 
+    // The 640 group's reset commands: 10 at 0x0122 clears the four energies, at 0x0127 the four
+    // charges; the command register reads 0 again.
+    if (g640)
+        for (const auto& [command, counters] : { std::pair { 0x0122, 0x0300 }, std::pair { 0x0127, 0x0308 } })
+            sim.AddWriteHook(SimBank::Holding, command, 1, [&sim, command, counters](const SimWrite& write) {
+                if (sim.Holding(write.Unit, command) == 10)
+                    sim.SetHolding(write.Unit, counters, QVector<std::uint16_t>(8, 0));
+                sim.SetHolding(write.Unit, command, 0);
+            });
+
     if (!g640 || Firmware < QLatin1String("2.01") || !LoggingOption)
         return nullptr;
     auto log = std::make_shared<TFerix600RecordLog>();
@@ -328,11 +338,14 @@ void WriteFerix600Live(MeterSim& sim, int unit, const TSimMeasurement& m)
     sim.SetFloat(unit, 0x0202, static_cast<float>(m.I[0]));
     sim.SetFloat(unit, g640 ? 0x0204 : 0x0206, static_cast<float>(kw));
     const auto hundredths = [](double v) { return static_cast<std::uint32_t>(static_cast<std::int32_t>(v * 100.0)); };
+    // The energy and charge counters go on from what the program presets or resets.
     if (!g640) {
+        sim.DeclareLiveCounters(unit, 0x0115, 1);
         sim.SetLong(unit, 0x0115, hundredths(m.ImportKWh));
         return;
     }
     const double charge = m.ImportKWh * 1000.0 / 230.0; // Ah at the nominal voltage
+    sim.DeclareLiveCounters(unit, 0x0300, 8);
     sim.SetLong(unit, 0x0300, hundredths(m.ImportKWh));
     sim.SetLong(unit, 0x0302, 0);
     sim.SetLong(unit, 0x0304, hundredths(m.ImportKWh));

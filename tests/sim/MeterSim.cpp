@@ -3,6 +3,8 @@
 #include "SimRtuPort.h"
 #include "SimTcpServer.h"
 
+#include <algorithm>
+#include <climits>
 #include <cstring>
 
 namespace {
@@ -93,6 +95,7 @@ void MeterSim::RemoveUnit(int unit)
 {
     UnitMap.erase(unit);
     LiveRefreshers.erase(unit);
+    LiveKeeps.erase(unit);
 }
 
 bool MeterSim::HasUnit(int unit) const
@@ -129,6 +132,11 @@ bool MeterSim::MoveUnit(int from, int to)
     if (live != LiveRefreshers.end()) {
         LiveRefreshers[to] = std::move(live->second);
         LiveRefreshers.erase(from);
+    }
+    auto keeps = LiveKeeps.find(from);
+    if (keeps != LiveKeeps.end()) {
+        LiveKeeps[to] = std::move(keeps->second);
+        LiveKeeps.erase(from);
     }
     return true;
 }
@@ -452,8 +460,58 @@ void MeterSim::SetLiveValues(bool on)
 void MeterSim::RefreshLive(int unit, double seconds)
 {
     auto it = LiveRefreshers.find(unit);
-    if (it != LiveRefreshers.end() && HasUnit(unit))
-        it->second(*this, unit, seconds);
+    if (it == LiveRefreshers.end() || !HasUnit(unit))
+        return;
+    // What was written since the refresher last ran: a counter's new starting point, a held
+    // register's value for good.
+    auto& keeps = LiveKeeps[unit];
+    for (auto& [where, kept] : keeps) {
+        const auto& [bank, address] = where;
+        if (!kept.Shown)
+            continue;
+        const std::uint32_t now = kept.Counter ? Long(unit, address, bank) : Words(unit, bank, address, 1).value(0);
+        if (now == kept.Written)
+            continue;
+        if (kept.Counter)
+            kept.Offset
+                += static_cast<std::int64_t>(static_cast<std::int32_t>(now)) - static_cast<std::int32_t>(kept.Written);
+        else
+            kept.Held = true;
+        kept.Written = now;
+    }
+    it->second(*this, unit, seconds);
+    for (auto& [where, kept] : LiveKeeps[unit]) {
+        const auto& [bank, address] = where;
+        if (kept.Counter) {
+            const std::int64_t count = static_cast<std::int32_t>(Long(unit, address, bank));
+            std::int64_t value = count + kept.Offset;
+            // A counter cleared below what the load adds stays at 0, never wraps.
+            if (count >= 0 && value < 0)
+                value = 0;
+            value = std::clamp<std::int64_t>(value, INT32_MIN, INT32_MAX);
+            kept.Written = static_cast<std::uint32_t>(static_cast<std::int32_t>(value));
+            SetLong(unit, address, kept.Written, bank);
+        } else if (kept.Held) {
+            SetWords(unit, bank, address, { static_cast<std::uint16_t>(kept.Written) });
+        } else {
+            kept.Written = Words(unit, bank, address, 1).value(0);
+        }
+        kept.Shown = true;
+    }
+}
+
+void MeterSim::DeclareLiveCounters(int unit, int address, int count, SimBank bank)
+{
+    auto& keeps = LiveKeeps[unit];
+    for (int k = 0; k < count; ++k)
+        keeps.try_emplace({ bank, address + 2 * k });
+}
+
+void MeterSim::DeclareLiveHeld(int unit, int address, int count, SimBank bank)
+{
+    auto& keeps = LiveKeeps[unit];
+    for (int k = 0; k < count; ++k)
+        keeps.try_emplace({ bank, address + k }, LiveKept { false });
 }
 
 QByteArray MeterSim::Execute(int unitId, SimUnit& unit, const QByteArray& pdu, QVector<SimWrite>& writes)

@@ -159,6 +159,15 @@ public:
     void RefreshLive(int unit, double seconds);
     // Moves the live values' clock on, as if `seconds` more had passed (energies of an hour at once).
     void AdvanceLiveTime(double seconds) { LiveOffset += seconds; }
+    // What the meter keeps against the live values. A refresher declares these (again on every run is
+    // fine) and writes them on every run. `count` counters of 32 bits from `address`, high word first
+    // (energies, pulse counts): when anything else wrote one since the refresher did (the program's
+    // preset, a reset), the counter goes on from what was written by what the load adds from then on,
+    // so a preset to 1000 kWh reads back 1000 kWh and rises, a reset reads 0 and rises.
+    void DeclareLiveCounters(int unit, int address, int count, SimBank bank = SimBank::Holding);
+    // `count` registers from `address` that keep what anything else wrote into them (a cleared
+    // maximum demand) instead of what the refresher writes from then on.
+    void DeclareLiveHeld(int unit, int address, int count, SimBank bank = SimBank::Holding);
 
     // Faults.
     void AddFault(const SimFault& fault);
@@ -224,6 +233,15 @@ private:
     std::map<int, SimUnit> UnitMap;
     std::map<int, int> Aliases;
     std::map<int, LiveRefresh> LiveRefreshers;
+    struct LiveKept {
+        bool Counter = true; // a 32-bit counter; else one held register
+        bool Shown = false; // the refresher has written it
+        std::uint32_t Written = 0; // what it wrote last
+        std::int64_t Offset = 0; // counter: what was written over the load's count
+        bool Held = false; // held register: written by someone else, kept from then on
+    };
+    // Per unit, by bank and address.
+    std::map<int, std::map<std::pair<SimBank, int>, LiveKept>> LiveKeeps;
     bool Live = false;
     QElapsedTimer LiveTime;
     double LiveOffset = 0;

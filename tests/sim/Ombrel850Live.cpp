@@ -194,6 +194,8 @@ void WriteEnergy(MeterSim& sim, int unit, const TSimMeasurement& m, const QVecto
                 sum += channelEnergy[c - 1];
             w += LongWords(sum * 10);
         }
+        // Energies go on from what the program presets or resets.
+        sim.DeclareLiveCounters(unit, start[kind], static_cast<int>(w.size() / 2));
         sim.SetHolding(unit, start[kind], w);
     }
 
@@ -211,6 +213,7 @@ void WriteEnergy(MeterSim& sim, int unit, const TSimMeasurement& m, const QVecto
             sum += channelEnergy[c - 1];
         tou += TouWords(sum);
     }
+    sim.DeclareLiveCounters(unit, 0x2600, static_cast<int>(tou.size() / 2));
     sim.SetHolding(unit, 0x2600, tou);
 }
 

@@ -171,6 +171,12 @@ void InstallHooks(MeterSim& sim)
         if (!IsOmbrel850Unit(sim, w.Unit))
             return;
         const std::uint16_t bits = sim.Holding(w.Unit, 0x0837);
+        // Energy: per kind the phases, total, 18 channels and 6 users; their TOU energies.
+        if (bits & 0x01) {
+            sim.SetHolding(w.Unit, 0x2500, QVector<std::uint16_t>(56, 0));
+            sim.SetHolding(w.Unit, 0x2B00, QVector<std::uint16_t>(112, 0));
+            sim.SetHolding(w.Unit, 0x2600, QVector<std::uint16_t>(280, 0));
+        }
         for (const TLog& log : Logs)
             if (bits & log.ClearBit) {
                 sim.SetHolding(w.Unit, log.Store, QVector<std::uint16_t>(log.Words * log.Records, 0));

@@ -9,7 +9,7 @@ class MeterSim;
 // the way of the family's reads; a write of a record index to its selector (0x390A, 0x370B, 0x3808)
 // puts that record into the record block (0x3900 x11, 0x3700 x12, 0x3800 x9) with the newest record
 // number and the index echoed, as the meter does. A write of the clear register 0x0837 empties the
-// logs of its bits (0x04 SOE, 0x08 alarm, 0x10 events).
+// logs of its bits (0x04 SOE, 0x08 alarm, 0x10 events) and, with bit 0x01, the energies.
 //
 // Data logs 1-3: each log's settings are its three blocks (header 0x1300 / 0x13C0 / 0x1480, register
 // list, timing), written and read like any register. Records are made up from their numbers and

@@ -185,6 +185,17 @@ void WriteTou(MeterSim& sim, int unit, const TSimMeasurement& m, const TScaling&
 void WriteQuorvaKLive(MeterSim& sim, int unit, const TSimMeasurement& m)
 {
     const TScaling s = Scaling(sim, unit);
+    // Energies go on from what the program presets or resets; cleared maximum demands stay clear.
+    sim.DeclareLiveCounters(unit, 0x4048, 9);
+    for (int p = 0; p < 3; ++p) {
+        sim.DeclareLiveCounters(unit, 0x4620 + 4 * p, 1);
+        sim.DeclareLiveCounters(unit, 0x462C + 4 * p, 1);
+        sim.DeclareLiveCounters(unit, 0x4638 + 2 * p, 1);
+    }
+    for (int block : { 0x7200, 0x7232, 0x7300, 0x7332 })
+        sim.DeclareLiveCounters(unit, block, 25);
+    for (int block : { 0x7500, 0x7600 })
+        sim.DeclareLiveHeld(unit, block, 160);
     WriteRealTimeBlock(sim, unit, 0x4000, 72, m, s);
     WriteRealTimeBlock(sim, unit, 0x3000, 60, m, s);
     WriteFastBlock(sim, unit, m, s);

@@ -15,22 +15,55 @@ struct TRatios {
     double EnergyUnits = 10; // raw counts per kWh
 };
 
-// Both register maps hold the same transformers; the newer map's General block is the one read
-// from firmware 3.01 on, and its energy reading type picks tenths or thousandths.
-TRatios Ratios(const MeterSim& sim, int unit)
+// The register map the meter answers in: the firmware (characters 9-12 of the identification)
+// and the model index (0 Quorva-P3 to 3 Quorva-P6) from the model code and variant digit.
+struct TGeneration {
+    QString Firmware;
+    int Model = 2;
+    bool Newer() const { return Firmware >= QLatin1String("3.01"); }
+    bool Network() const { return Firmware >= QLatin1String("2.01"); }
+};
+
+TGeneration Generation(const MeterSim& sim, int unit)
+{
+    const QString id = sim.Text(unit, 0xF000, 9);
+    TGeneration g;
+    g.Firmware = id.mid(8, 4);
+    const QString code = id.left(2);
+    if (code == QLatin1String("FA") || code == QLatin1String("FB") || code == QLatin1String("FC"))
+        g.Model = 0;
+    else if (code == QLatin1String("FD"))
+        g.Model = 1;
+    else if (code == QLatin1String("FL"))
+        g.Model = 3;
+    if ((code == QLatin1String("FP") || code == QLatin1String("FU")) && id.size() > 3) {
+        const int digit = id.at(3).digitValue();
+        if (digit >= 1 && digit <= 6)
+            g.Model = digit <= 3 ? 0 : digit - 3;
+    }
+    return g;
+}
+
+// The transformers as the General block of the meter's map holds them; the newer map's energy
+// reading type picks tenths or thousandths, the older map always counts tenths.
+TRatios Ratios(const MeterSim& sim, int unit, const TGeneration& g)
 {
     TRatios r;
-    const double pt1 = static_cast<double>(sim.Long(unit, 0x1006));
-    const double pt2 = sim.Holding(unit, 0x1008);
+    const int general = g.Newer() ? 0x1000 : 0x0100;
+    const int pt = g.Newer() ? 6 : 5;
+    const double pt1 = static_cast<double>(sim.Long(unit, general + pt));
+    const double pt2 = sim.Holding(unit, general + pt + 2);
     if (pt1 > 0 && pt2 > 0)
         r.Pt = pt1 / pt2;
-    if (sim.Holding(unit, 0x1009) > 0 && sim.Holding(unit, 0x100A) > 0)
-        r.Ct = static_cast<double>(sim.Holding(unit, 0x1009)) / sim.Holding(unit, 0x100A);
+    const std::uint16_t ct1 = sim.Holding(unit, general + pt + 3);
+    const std::uint16_t ct2 = sim.Holding(unit, general + pt + 4);
+    if (ct1 > 0 && ct2 > 0)
+        r.Ct = static_cast<double>(ct1) / ct2;
     r.NeutralCt = r.Ct;
-    if (sim.Holding(unit, 0x100B) > 0 && sim.Holding(unit, 0x100C) > 0)
+    if (g.Newer() && sim.Holding(unit, 0x100B) > 0 && sim.Holding(unit, 0x100C) > 0)
         r.NeutralCt = static_cast<double>(sim.Holding(unit, 0x100B)) / sim.Holding(unit, 0x100C);
     r.Power = r.Pt * r.Ct;
-    r.EnergyUnits = sim.Holding(unit, 0x1013) == 1 ? 1000 : 10;
+    r.EnergyUnits = g.Newer() && sim.Holding(unit, 0x1013) == 1 ? 1000 : 10;
     return r;
 }
 
@@ -294,12 +327,179 @@ void WriteLogs(MeterSim& sim, int unit, const TSimMeasurement& m, const TRatios&
     sim.SetHolding(unit, 0x3400, events);
 }
 
+// The older map's own pages: per-phase energies, TOU energies of this and the prior month and the
+// maximum demand by tariff (Quorva-P5), max and min, harmonic spectra and run times, in the blocks
+// and forms the firmware and model read.
+QVector<std::uint16_t> Stamped(std::uint16_t value, int minutes)
+{
+    return QVector<std::uint16_t> { value } + PackedStamp(SimEventTime(minutes));
+}
+
+void WriteOlderEnergies(MeterSim& sim, int unit, const TSimMeasurement& m)
+{
+    // Per kind, phase a, b and c with import before export; the apparent energies per phase.
+    QVector<std::uint16_t> phases(30, 0);
+    for (int p = 0; p < 3; ++p) {
+        PutLong(phases, 2 * p, m.PhaseKWh[p] * 10);
+        PutLong(phases, 2 * p + 1, m.ExportKWh / 3 * 10);
+        PutLong(phases, 6 + 2 * p, m.PhaseKvarh[p] * 10);
+        PutLong(phases, 7 + 2 * p, m.ExportKvarh / 3 * 10);
+        PutLong(phases, 12 + p, m.PhaseKVAh[p] * 10);
+    }
+    sim.SetHolding(unit, 0x0160, phases);
+    // Five tariff groups (Sharp, Peak, Valley, Normal, Total) of Ep_imp, Ep_exp, Eq_imp, Eq_exp, Es.
+    const double kinds[5] = { m.ImportKWh, m.ExportKWh, m.ImportKvarh, m.ExportKvarh, m.KVAh };
+    for (const auto& [start, fraction] : { std::pair { 0x0200, 0.04 }, std::pair { 0x0232, 0.07 } }) {
+        QVector<std::uint16_t> tou(50, 0);
+        for (int t = 0; t < 5; ++t)
+            for (int k = 0; k < 5; ++k)
+                PutLong(tou, 5 * t + k, kinds[k] * fraction * (t < 4 ? SimTariffShare[t] : 1.0) * 10);
+        sim.SetHolding(unit, start, tou);
+    }
+}
+
+void WriteOlderDemand(MeterSim& sim, int unit, const TSimMeasurement& m, const TRatios& r)
+{
+    // Six records per tariff: W, var, VA, I A, I B, I C, each the peak and when it was.
+    const double peaks[6] = { m.DemandP * 1.1 / r.Power, m.DemandQ * 1.1 / r.Power, m.DemandS * 1.1 / r.Power,
+        m.DemandI[0] * 1.1 / r.Ct * 1000, m.DemandI[1] * 1.1 / r.Ct * 1000, m.DemandI[2] * 1.1 / r.Ct * 1000 };
+    QVector<std::uint16_t> demand;
+    for (int t = 0; t < 5; ++t)
+        for (int q = 0; q < 6; ++q)
+            demand += Stamped(SimWord(peaks[q] * (t < 4 ? 0.9 + 0.03 * t : 1.0)), 480 + 90 * t + 7 * q);
+    sim.SetHolding(unit, 0x0500, demand);
+}
+
+void WriteOlderMaxMin(MeterSim& sim, int unit, const TSimMeasurement& m, const TRatios& r, const TGeneration& g)
+{
+    // Volts AN to CA and I A to C, as maxima and minima; the demand maxima of W, var, I A to C, VA.
+    const auto rows = [&](double f) {
+        QVector<std::uint16_t> v;
+        for (int p = 0; p < 3; ++p)
+            v += SimWord(m.V[p] * f / r.Pt * 10);
+        for (int p = 0; p < 3; ++p)
+            v += SimWord(m.Vll[p] * f / r.Pt * 10);
+        for (int p = 0; p < 3; ++p)
+            v += SimWord(m.I[p] * f / r.Ct * 1000);
+        return v;
+    };
+    const QVector<std::uint16_t> maxima = rows(1.06);
+    const QVector<std::uint16_t> minima = rows(0.93);
+    const QVector<std::uint16_t> demand { SimSignedWord(m.DemandP * 1.08 / r.Power),
+        SimSignedWord(m.DemandQ * 1.08 / r.Power), SimWord(m.DemandI[0] * 1.08 / r.Ct * 1000),
+        SimWord(m.DemandI[1] * 1.08 / r.Ct * 1000), SimWord(m.DemandI[2] * 1.08 / r.Ct * 1000),
+        SimWord(m.DemandS * 1.08 / r.Power) };
+    if (!g.Network() && (g.Model == 0 || g.Model == 3)) {
+        // Without time stamps, after the current spectra of orders 2-15.
+        sim.SetHolding(unit, 0x0460, maxima + demand + QVector<std::uint16_t> { 0 } + minima);
+        return;
+    }
+    QVector<std::uint16_t> records;
+    for (int k = 0; k < 9; ++k)
+        records += Stamped(maxima[k], 610 + 23 * k);
+    for (int k = 0; k < 6; ++k)
+        records += Stamped(demand[k], 500 + 31 * k);
+    for (int k = 0; k < 9; ++k)
+        records += Stamped(minima[k], 190 + 23 * k);
+    sim.SetHolding(unit, 0x1000, records);
+}
+
+void WriteOlderSpectra(MeterSim& sim, int unit, const TSimMeasurement& m, const TGeneration& g)
+{
+    // Orders 2 to `last` of phases a, b and c one after the other, in hundredths of a percent.
+    const auto spectrum = [](const std::array<std::array<double, 64>, 3>& h, int last, int words) {
+        QVector<std::uint16_t> w(words, 0);
+        for (int p = 0; p < 3; ++p)
+            for (int n = 2; n <= last; ++n)
+                w[(last - 1) * p + n - 2] = SimWord(h[p][n] * 100);
+        return w;
+    };
+    if (g.Network()) {
+        sim.SetHolding(unit, 0x0406, spectrum(m.HarmonicV, 31, 90));
+        sim.SetHolding(unit, 0x0460, spectrum(m.HarmonicI, 31, 90));
+    } else if (g.Model == 1) {
+        sim.SetHolding(unit, 0x0406, spectrum(m.HarmonicV, 25, 72));
+        sim.SetHolding(unit, 0x044E, spectrum(m.HarmonicI, 25, 72));
+    } else {
+        sim.SetHolding(unit, 0x0406, spectrum(m.HarmonicV, 15, 42));
+        sim.SetHolding(unit, 0x0430, spectrum(m.HarmonicI, 15, 42));
+    }
+}
+
+// Run times in tenths of an hour: the device has run for a while, the load for most of it.
+void WriteOlderRunTimes(MeterSim& sim, int unit, const TSimMeasurement& m, const TGeneration& g)
+{
+    const double hours = 1234.5 + m.Seconds / 3600;
+    QVector<std::uint16_t> run(4, 0);
+    PutLong(run, 0, hours * 10);
+    PutLong(run, 1, hours * 0.46 * 10);
+    sim.SetHolding(unit, 0x0180, run);
+    // The oldest Quorva-P3 keeps the device's alone, where later firmware has its current spectra.
+    if (!g.Network() && g.Model == 0)
+        sim.SetHolding(unit, 0x047C, run.mid(0, 2));
+}
+
+// The clock of both maps keeps time (the program sets it to the computer's), with the weekday
+// (0 Sunday); run times in hours: the older map's in tenths, the newer map's in hundredths.
+void WriteClockAndRunTimes(MeterSim& sim, int unit, const TSimMeasurement& m)
+{
+    const QDateTime now = QDateTime::currentDateTime();
+    const QVector<std::uint16_t> clock
+        = SimStampWords(now) + QVector<std::uint16_t> { SimWord(now.date().dayOfWeek() % 7) };
+    sim.SetHolding(unit, 0x0184, clock);
+    const double hours = 1234.5 + m.Seconds / 3600;
+    QVector<std::uint16_t> run(6, 0);
+    PutLong(run, 0, hours * 100);
+    PutLong(run, 1, hours * 0.46 * 100);
+    PutLong(run, 2, hours * 0.98 * 100);
+    sim.SetHolding(unit, 0x2280, clock + run);
+}
+
+// The four DI counters of both maps: pulses of a kWh meter on each input, counted since the
+// meter was made.
+void WriteDiCounters(MeterSim& sim, int unit, const TSimMeasurement& m)
+{
+    QVector<std::uint16_t> counters(8, 0);
+    for (int k = 0; k < 4; ++k)
+        PutLong(counters, k, m.ImportKWh * (k + 1));
+    sim.SetHolding(unit, 0x03A0, counters);
+    sim.SetHolding(unit, 0x2160, counters);
+}
+
 } // namespace
 
 void WriteQuorvaPLive(MeterSim& sim, int unit, const TSimMeasurement& m)
 {
-    const TRatios r = Ratios(sim, unit);
+    const TGeneration g = Generation(sim, unit);
+    const TRatios r = Ratios(sim, unit, g);
+    // Energies and DI counters go on from what the program presets or clears; cleared maximum
+    // demands stay clear.
+    sim.DeclareLiveCounters(unit, 0x0156, 5);
+    sim.DeclareLiveCounters(unit, 0x2080, 42);
+    for (int block : { 0x3500, 0x35F0, 0x3800, 0x38F0 })
+        sim.DeclareLiveCounters(unit, block, 120);
+    sim.DeclareLiveCounters(unit, 0x03A0, 4);
+    sim.DeclareLiveCounters(unit, 0x2160, 4);
+    sim.DeclareLiveHeld(unit, 0x3B00, 200);
+    sim.DeclareLiveCounters(unit, 0x0180, 2);
+    sim.DeclareLiveCounters(unit, 0x2287, 3);
+    if (!g.Newer()) {
+        sim.DeclareLiveCounters(unit, 0x0160, 15);
+        sim.DeclareLiveCounters(unit, 0x0200, 50);
+        sim.DeclareLiveHeld(unit, 0x0500, 120);
+        if (!g.Network() && g.Model == 0)
+            sim.DeclareLiveCounters(unit, 0x047C, 1);
+    }
+    WriteDiCounters(sim, unit, m);
+    WriteClockAndRunTimes(sim, unit, m);
     WriteOlderRealTime(sim, unit, m, r);
+    if (!g.Newer()) {
+        WriteOlderEnergies(sim, unit, m);
+        WriteOlderDemand(sim, unit, m, r);
+        WriteOlderMaxMin(sim, unit, m, r, g);
+        WriteOlderSpectra(sim, unit, m, g);
+        WriteOlderRunTimes(sim, unit, m, g);
+    }
     WriteRealTimeFloats(sim, unit, m);
     WriteHarmonics(sim, unit, m);
     WritePhasors(sim, unit, m, r);

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <bit>
 #include <iterator>
+#include <vector>
 
 namespace {
 
@@ -104,6 +105,22 @@ void InstallWriteHooks(MeterSim& sim)
                 sim.SetHolding(w.Unit, reg, static_cast<std::uint16_t>(0));
             });
         }
+    // 10 in a run-time reset clears that run time: device and load of the older map (0x0110,
+    // 0x0111; the oldest Quorva-P3 keeps its device run time at 0x047C too), total, load and device
+    // of the newer map (0x101B-0x101D). The register keeps what was written.
+    for (const auto& [reg, pairs] : { std::pair { 0x0110, std::vector { 0x0180, 0x047C } },
+             std::pair { 0x0111, std::vector { 0x0182 } }, std::pair { 0x101B, std::vector { 0x2287 } },
+             std::pair { 0x101C, std::vector { 0x2289 } }, std::pair { 0x101D, std::vector { 0x228B } } })
+        sim.AddWriteHook(SimBank::Holding, reg, 1, [&sim, reg, pairs](const SimWrite& w) {
+            if (!IsQuorvaPUnit(sim, w.Unit))
+                return;
+            // From firmware 2.01 the current spectra lie at 0x047C.
+            const bool oldest = sim.Text(w.Unit, 0xF000, 9).mid(8, 4) < QLatin1String("2.01");
+            if (sim.Holding(w.Unit, reg) == 10)
+                for (int pair : pairs)
+                    if (pair != 0x047C || oldest)
+                        sim.SetHolding(w.Unit, pair, QVector<std::uint16_t>(2, 0));
+        });
     // The TOU restore flag of either map: 1 brings the meter's TOU defaults back; it reads 0 again.
     for (int general : { 0x0800, 0x1120 })
         sim.AddWriteHook(SimBank::Holding, general + 8, 1, [&sim, general](const SimWrite& w) {

@@ -174,6 +174,8 @@ void WriteQuorvaLive(MeterSim& sim, int unit, const TSimMeasurement& m)
     const double energies[8] = { m.ImportKWh, m.ExportKWh, m.ImportKvarh, m.ExportKvarh, m.ImportKWh + m.ExportKWh,
         std::max(0.0, m.ImportKWh - m.ExportKWh), m.ImportKvarh + m.ExportKvarh,
         std::max(0.0, m.ImportKvarh - m.ExportKvarh) };
+    // Energies go on from what the program presets or resets.
+    sim.DeclareLiveCounters(unit, 0x0156, 8);
     for (int k = 0; k < 8; ++k)
         sim.SetLong(unit, 0x0156 + 2 * k, static_cast<std::uint32_t>(std::llround(energies[k] * 10)));
 

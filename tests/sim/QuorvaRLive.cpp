@@ -3,7 +3,9 @@
 #include "MeterSim.h"
 #include "SimLive.h"
 
+#include <algorithm>
 #include <cmath>
+#include <numbers>
 
 namespace {
 
@@ -156,6 +158,101 @@ void WriteLogs(MeterSim& sim, int unit, const TSimMeasurement& m, const TRatios&
     SimWriteAlarmLog(sim, unit, 0x1540, 16, m, r.Pt, r.Ct);
 }
 
+// A capture of the three phase voltages and currents, 160 samples 1.25 ms apart (ten cycles) with
+// the trigger at sample 80: sines of the measured RMS values, each current lagging its voltage by
+// the angle of its power factor, with the third and fifth harmonics of the load.
+QVector<std::uint16_t> WaveSamples(const TSimMeasurement& m, const TRatios& r)
+{
+    QVector<std::uint16_t> samples;
+    samples.reserve(960);
+    const double w = 2 * std::numbers::pi * m.Frequency;
+    const auto wave = [&](double rms, double degrees, const std::array<double, 64>& harmonics, int i) {
+        const double t = (i - 80) * 0.00125;
+        const double a = degrees * std::numbers::pi / 180;
+        double x = std::sin(w * t + a);
+        for (int order : { 3, 5 })
+            x += harmonics[order] / 100 * std::sin(order * (w * t + a));
+        return std::sqrt(2.0) * rms * x;
+    };
+    for (int p = 0; p < 3; ++p) {
+        for (int i = 0; i < 160; ++i)
+            samples += SimSignedWord(wave(m.V[p], m.VAngle[p], m.HarmonicV[p], i) / (r.Pt * 0.3571));
+        for (int i = 0; i < 160; ++i)
+            samples += SimSignedWord(wave(m.I[p], m.IAngle[p], m.HarmonicI[p], i) / (r.Ct * 0.004343));
+    }
+    return samples;
+}
+
+QDateTime StampTime(const QVector<std::uint16_t>& w)
+{
+    return QDateTime(QDate(w.value(0), w.value(1), w.value(2)), QTime(w.value(3), w.value(4), w.value(5)));
+}
+
+// Five captures, each taken at a time of its own earlier in the day: a slot is captured anew (with
+// the values of now) when its capture is older than that, so that a capture stays as it is while
+// it is read. Register 0x1026 set to 1 captures now, by hand, into the oldest slot.
+void WriteWaveforms(MeterSim& sim, int unit, const TSimMeasurement& m, const TRatios& r)
+{
+    const auto start = [](int k) { return 0x1680 + 970 * k; };
+    const auto capture = [&](int k, const QDateTime& when, int ms, const QVector<std::uint16_t>& triggers) {
+        QVector<std::uint16_t> record = SimStampWords(when);
+        record += SimWord(ms);
+        record += triggers;
+        record += WaveSamples(m, r);
+        sim.SetHolding(unit, start(k), record);
+    };
+    // DI 1 switched on, alarm rule 1, DI 2 switched off, alarm rules 2 and 3, by hand.
+    const QVector<std::uint16_t> triggers[5]
+        = { { 0x0001, 0, 0 }, { 0, 0x0001, 0 }, { 0x0008, 0, 0 }, { 0, 0x0006, 0 }, { 0, 0, 1 } };
+    for (int k = 0; k < 5; ++k) {
+        const QDateTime due = SimEventTime(300 + 211 * k);
+        if (StampTime(sim.Words(unit, SimBank::Holding, start(k), 6)) < due)
+            capture(k, due, 117 * k + 40, triggers[k]);
+    }
+    if (sim.Holding(unit, 0x1026) == 1) {
+        int oldest = 0;
+        for (int k = 1; k < 5; ++k)
+            if (StampTime(sim.Words(unit, SimBank::Holding, start(k), 6))
+                < StampTime(sim.Words(unit, SimBank::Holding, start(oldest), 6)))
+                oldest = k;
+        const QDateTime now = QDateTime::currentDateTime();
+        capture(oldest, now, now.time().msec(), { 0, 0, 1 });
+        sim.SetHolding(unit, 0x1026, static_cast<std::uint16_t>(0));
+    }
+}
+
+// The trending ring: a record every interval (the first word of 0x1027, minutes) up to now, the
+// newest the values of now and the older ones the day's course of the load behind them; the ring
+// pointer and the newest record's time move on with the clock.
+void WriteTrend(MeterSim& sim, int unit, const TSimMeasurement& m, const TRatios& r)
+{
+    constexpr int Records = 336;
+    const qint64 interval = 60LL * std::max<int>(1, sim.Holding(unit, 0x1027));
+    const qint64 now = QDateTime::currentSecsSinceEpoch();
+    const qint64 newest = now / interval;
+    const int pointer = static_cast<int>(newest % Records) + 1;
+    // The load over the day, relative to now: lighter at night, heavier by day.
+    const auto course = [](qint64 seconds, int p) {
+        const double day = 2 * std::numbers::pi * static_cast<double>(seconds % 86400) / 86400;
+        return 1.0 + 0.2 * std::sin(day - 2.0 + 0.3 * p) + 0.05 * std::sin(7 * day + p);
+    };
+    QVector<std::uint16_t> ring(7 * Records, 0);
+    for (int age = 0; age < Records; ++age) {
+        const int record = ((pointer - 1 - age) % Records + Records) % Records;
+        const qint64 at = (newest - age) * interval;
+        ring[7 * record] = SimWord(m.Frequency * 100 * (age == 0 ? 1.0 : 1.0 + 0.0004 * std::sin(at / 977.0)));
+        for (int p = 0; p < 3; ++p) {
+            const double load = course(at, p) / course(newest * interval, p);
+            const double volts = m.V[p] * (age == 0 ? 1.0 : 1.0 + 0.01 * (1.0 - load));
+            ring[7 * record + 1 + 2 * p] = SimWord(volts / r.Pt * 10);
+            ring[7 * record + 2 + 2 * p] = SimWord(m.I[p] * load / r.Ct * 1000);
+        }
+    }
+    sim.SetHolding(unit, 0x2978, ring);
+    sim.SetHolding(unit, 0x107B, static_cast<std::uint16_t>(pointer % Records));
+    sim.SetHolding(unit, 0x2972, SimStampWords(QDateTime::fromSecsSinceEpoch(newest * interval)));
+}
+
 } // namespace
 
 void WriteQuorvaRLive(MeterSim& sim, int unit, const TSimMeasurement& m)
@@ -194,6 +291,8 @@ void WriteQuorvaRLive(MeterSim& sim, int unit, const TSimMeasurement& m)
     WritePhasors(sim, unit, m, r);
     WriteDemand(sim, unit, m, r);
     WriteLogs(sim, unit, m, r);
+    WriteWaveforms(sim, unit, m, r);
+    WriteTrend(sim, unit, m, r);
     SimWriteMaxMinRows(sim, unit, m, r.Pt, r.Ct, { 0x41E6, 0x4241 }, 1.06, 600);
     SimWriteMaxMinRows(sim, unit, m, r.Pt, r.Ct, { 0x4295, 0x42F0 }, 0.93, 180);
     SimWriteMaxMinRows(sim, unit, m, r.Pt, r.Ct, { 0x434A, 0x43A5 }, 1.09, 650);
@@ -215,6 +314,13 @@ void WriteQuorvaRLive(MeterSim& sim, int unit, const TSimMeasurement& m)
     const int cumulative[3] = { 0x142A, 0x144A, 0x146A };
     const int monthFrozen[3] = { 0x125C, 0x127C, 0x129C };
     const int cumulativeFrozen[3] = { 0x11CA, 0x11EA, 0x120A };
+    // Energies go on from what the program presets or resets.
+    sim.DeclareLiveCounters(unit, 0x11B2, 9);
+    for (const int* tou : { month, prior, cumulative })
+        for (int p = 0; p < 3; ++p)
+            sim.DeclareLiveCounters(unit, tou[p], 16);
+    for (int total : { 0x13F8, 0x1366, 0x148A })
+        sim.DeclareLiveCounters(unit, total, 25);
     WriteTou(sim, unit, 0x13F8, month, m, 0.04);
     WriteTou(sim, unit, 0x1366, prior, m, 0.07);
     WriteTou(sim, unit, 0x148A, cumulative, m, 1.0);

@@ -53,6 +53,7 @@ double TSimLoadModel::Jitter(double fraction)
 TSimMeasurement TSimLoadModel::At(double seconds)
 {
     TSimMeasurement m = Last;
+    m.Seconds = std::max(seconds, Seconds);
     // The load swings by about 15 % over ten minutes, with a little noise on every read.
     const double swing = 1.0 + 0.15 * std::sin(LoadPhase + seconds * 2 * std::numbers::pi / 600.0);
     m.Frequency = 50.0 + 0.02 * (Jitter(1.0) - 1.0);

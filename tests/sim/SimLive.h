@@ -12,6 +12,7 @@
 // factor, energies that rise with the power, demand, THD and harmonic spectra. Every profile maps
 // it onto its own registers, so that someone trying the program sees values a meter would show.
 struct TSimMeasurement {
+    double Seconds = 0; // since the simulation started
     double Frequency = 0; // Hz
     std::array<double, 3> V {}; // line to neutral, V
     std::array<double, 3> Vll {}; // AB, BC, CA, V

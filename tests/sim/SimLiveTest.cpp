@@ -98,6 +98,45 @@ TEST(SimLiveValues, EveryProfileServesLiveValuesOnlyWhenSwitchedOn)
     EXPECT_NEAR(FloatAt(sim, 9, 0x4002), 230.0, 5.0);
 }
 
+// What a client writes into a counter or a held register is where the live values go on from.
+TEST(SimLiveValues, CountersGoOnFromWhatWasWrittenAndHeldRegistersKeepIt)
+{
+    MeterSim sim;
+    sim.AddUnit(1);
+    // A counter that rises by 10 a second, one going down (a net energy), a held record.
+    sim.SetLiveRefresh(1, [](MeterSim& s, int unit, double seconds) {
+        s.DeclareLiveCounters(unit, 0x0010, 2);
+        s.DeclareLiveHeld(unit, 0x0020, 2);
+        s.SetLong(unit, 0x0010, static_cast<std::uint32_t>(5000 + 10 * seconds));
+        s.SetLong(unit, 0x0012, static_cast<std::uint32_t>(static_cast<std::int32_t>(-10 * seconds)));
+        s.SetHolding(unit, 0x0020, { static_cast<std::uint16_t>(100 + seconds), 7 });
+    });
+    sim.RefreshLive(1, 1);
+    EXPECT_EQ(sim.Long(1, 0x0010), 5010u);
+    EXPECT_EQ(sim.Holding(1, 0x0020), 101);
+    sim.RefreshLive(1, 2);
+    EXPECT_EQ(sim.Long(1, 0x0010), 5020u) << "unwritten, it follows the load";
+
+    // A preset (function 16) and a clear of the record, as the program sends them.
+    ASSERT_TRUE(sim.Serve(QByteArray::fromHex("01100010000204000003E8"), false, 0).has_value());
+    ASSERT_TRUE(sim.Serve(QByteArray::fromHex("0110002000020400000000"), false, 0).has_value());
+    sim.RefreshLive(1, 2);
+    EXPECT_EQ(sim.Long(1, 0x0010), 1000u);
+    EXPECT_EQ(sim.Holding(1, 0x0020), 0);
+    sim.RefreshLive(1, 12);
+    EXPECT_EQ(sim.Long(1, 0x0010), 1100u) << "rises from the preset";
+    EXPECT_EQ(static_cast<std::int32_t>(sim.Long(1, 0x0012)), -120) << "the other counter is untouched";
+    EXPECT_EQ(sim.Words(1, SimBank::Holding, 0x0020, 2), (QVector<std::uint16_t> { 0, 0 }));
+
+    // A reset to 0 and a net energy written to -1 go on from there, also at a unit moved to
+    // another address.
+    ASSERT_TRUE(sim.Serve(QByteArray::fromHex("0110001000040800000000FFFFFFFF"), false, 0).has_value());
+    ASSERT_TRUE(sim.MoveUnit(1, 4));
+    sim.RefreshLive(4, 13);
+    EXPECT_EQ(sim.Long(4, 0x0010), 10u);
+    EXPECT_EQ(static_cast<std::int32_t>(sim.Long(4, 0x0012)), -11);
+}
+
 TEST(SimLiveValues, DefaultQuorvaKProfileIsTheNewestFirmware)
 {
     const TQuorvaKProfile newest = TQuorvaKProfile::FromModelText(QString());
