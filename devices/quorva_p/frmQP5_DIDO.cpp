@@ -103,6 +103,8 @@ void TFrameQP5_DIDO::UpdatePageEnabling(bool running)
 
 void TFrameQP5_DIDO::ButtonClearDICountersClick()
 {
+    if (!Form().CheckDevicePassword())
+        return;
     if (!Confirmed(QString::fromLatin1(cstQuorvaP::ClearDICountersQuestion)))
         return;
     const bool gen3 = FirmwareFrom(Form().FirmwareVersion, "3.01");

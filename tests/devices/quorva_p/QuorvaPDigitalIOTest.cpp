@@ -70,6 +70,36 @@ TEST_F(QuorvaPDigitalIO, StatesCountersAndClearing)
     EXPECT_EQ(Form->CommandQueue, (QStringList { "01,10,03,D2,00,01,02,00,0A", "01,03,03,A0,00,08" }));
 }
 
+// On a network connection the counters are cleared only with the meter's password, asked first.
+TEST_F(QuorvaPDigitalIO, ANetworkClearOfTheCountersAsksForThePasswordFirst)
+{
+    OpenPage(2, "3.12", "Digital I/O", false, true);
+    ASSERT_EQ(Form->DevicePassword, "0012");
+    const auto enter = [this](const char* password) {
+        Asked->OnDialog([password](QDialog& dialog) {
+            auto* edit = dialog.findChild<QLineEdit*>("EditPasswordInput");
+            ASSERT_TRUE(edit);
+            edit->setText(QString::fromLatin1(password));
+            dialog.accept();
+        });
+    };
+    Form->CommandQueue.clear();
+    enter("0013");
+    Asked->Answer(PromptAnswer::Ok);
+    Child<QPushButton>("ButtonClearDICounters")->click();
+    EXPECT_TRUE(Asked->Asked().last().Text.contains("Password is wrong"));
+    EXPECT_TRUE(Form->CommandQueue.isEmpty());
+
+    Asked->ClearAsked();
+    enter("0012");
+    Asked->Answer(PromptAnswer::Yes);
+    Child<QPushButton>("ButtonClearDICounters")->click();
+    ASSERT_EQ(Asked->Asked().size(), 2);
+    EXPECT_EQ(Asked->Asked()[0].Kind, AskKind::Dialog);
+    EXPECT_EQ(Asked->Asked()[1].Text, "Are you sure you want to clear DI counters?");
+    EXPECT_EQ(Form->CommandQueue.size(), 2);
+}
+
 TEST_F(QuorvaPDigitalIO, RelayControlAsksByTheShownState)
 {
     OpenPage(2, "3.12", "Digital I/O", false);
