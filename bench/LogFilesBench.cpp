@@ -121,6 +121,8 @@ struct TRun {
     std::vector<TRecordTime> Slowest; // the slowest records, slowest first
     TSteps Steps;
     double PeakMb = 0;
+    double RolloverMs = 0; // a new set taken while the full one is open, as at the row limit
+    double AfterRolloverMs = 0; // the new set's first record
 };
 
 // The peak resident memory since ResetPeak (Linux), or of the whole process.
@@ -321,6 +323,16 @@ bool Log(const QString& folder, const TLogOptions& options, int format, int inte
     QElapsedTimer timer;
     timer.start();
     QString error;
+    if (!bench.Log.OpenLogFiles(bench.Settings, options, false, error)) {
+        std::fprintf(stderr, "rollover: %s\n", qPrintable(error));
+        return false;
+    }
+    run.RolloverMs = timer.nsecsElapsed() / 1e6;
+    clock.Advance(qint64(interval) * 1000);
+    if (!bench.Write(records, clock.Now()))
+        return false;
+    run.AfterRolloverMs = bench.Times.back().WallNs / 1e6;
+    timer.start();
     if (!bench.Log.CloseLogFiles(&error)) {
         std::fprintf(stderr, "closing: %s\n", qPrintable(error));
         return false;
@@ -461,6 +473,9 @@ int main(int argc, char** argv)
         std::printf("  workbook: merges %d (off the main thread), longest %.0f ms, most records not on disk at once "
                     "%d, stop took %.0f ms\n",
             book.Saves.Merges, book.Saves.LongestMergeMs, book.Saves.MostRecordsNotOnDisk, book.CloseMs);
+        std::printf("  rollover to a new set at the end (main thread): text %.1f ms, workbook %.1f ms; the new set's "
+                    "first record: text %.2f ms, workbook %.2f ms\n",
+            text.RolloverMs, book.RolloverMs, text.AfterRolloverMs, book.AfterRolloverMs);
         std::printf("  peak memory: text run %.0f MB, workbook run %.0f MB (with its merges), workbook adds %.0f MB\n",
             text.PeakMb, book.PeakMb, book.PeakMb - text.PeakMb);
         QDir(textFolder).removeRecursively();

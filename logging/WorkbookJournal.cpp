@@ -16,7 +16,6 @@
 #include <cerrno>
 
 #include <sys/file.h>
-#include <sys/resource.h>
 #include <unistd.h>
 
 namespace {
@@ -29,8 +28,6 @@ constexpr quint8 OpAddSheet = 2;
 constexpr int CellsHead = 15; // kind, sheet, row, first column, count, cell bytes
 // Texts longer than this go to the shared string table: a cell record holds no more.
 constexpr int LongText = 255;
-// The merging thread's niceness: well behind the program's other threads, without starving it.
-constexpr int MergerNice = 10;
 
 const QString EofText = QStringLiteral("EOF");
 
@@ -628,9 +625,6 @@ bool TWorkbookMerger::WaitIdle(const QString& book, int timeoutMs)
 
 void TWorkbookMerger::Run()
 {
-    // A merge is background work: when the CPUs are busy, the threads that log and draw go first, so that a
-    // record never waits for a CPU that a merge holds.
-    ::setpriority(PRIO_PROCESS, id_t(::gettid()), MergerNice);
     std::unique_lock lock(Mutex);
     for (;;) {
         Wake.wait(lock, [this] { return Stopping || !Queue.empty(); });

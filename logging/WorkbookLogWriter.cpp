@@ -404,9 +404,10 @@ bool TWorkbookLogWriter::StartNew(int sequence, QString& error)
         if (!UseSheets(users, false, none, error))
             return false;
     }
-    // Saved at once, so that a folder that cannot take the file is told when the set opens.
+    // Saved at once, so that a folder that cannot take the file is told when the set opens; not waiting for
+    // the disk, since a rollover makes the set while logging (its records go to the journal the same way).
     for (int users = 0; users < bookCount; ++users) {
-        if (!books[users].SaveAs(Books[users].Path)) {
+        if (!books[users].SaveAsNew(Books[users].Path)) {
             error = books[users].LastError();
             if (users == 1)
                 QFile::remove(Books[0].Path);

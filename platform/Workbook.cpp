@@ -234,6 +234,32 @@ bool Workbook::SaveAs(const QString& fileName)
     return true;
 }
 
+bool Workbook::SaveAsNew(const QString& fileName)
+{
+    if (!CheckOpen())
+        return false;
+    auto fail = [&](const QString& why) { return Fail(QStringLiteral("Cannot save \"%1\": %2").arg(fileName, why)); };
+    if (fileName.isEmpty())
+        return Fail(QStringLiteral("Cannot save a workbook without a file name."));
+    if (QFileInfo::exists(fileName))
+        return fail(QStringLiteral("the file exists"));
+    const QString part = fileName + QStringLiteral(".new");
+    QFile file(part);
+    // Unbuffered: a short write (a full disk) is then told.
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered))
+        return fail(file.errorString());
+    QString error;
+    const bool written = WriteCompoundFile(file, BuildBiffWorkbookStream(Sheets, Strings), &error);
+    file.close();
+    if (!written || !QFile::rename(part, fileName)) {
+        QFile::remove(part);
+        return fail(written ? QStringLiteral("the file cannot be put in place") : error);
+    }
+    Path = QFileInfo(fileName).absoluteFilePath();
+    Error.clear();
+    return true;
+}
+
 int Workbook::SheetIndex(const QString& name) const
 {
     for (size_t i = 0; i < Sheets.size(); ++i)
