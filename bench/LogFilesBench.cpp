@@ -7,6 +7,14 @@
 // took, the peak memory of each run (the workbook's with its merges), and taking up a workbook of 10,000
 // rows again.
 //
+// A loaded machine takes the CPU from the main thread in the middle of a record now and then: each record's
+// time is split, from the scheduler's own figures, into time on a CPU, time waiting for one (other programs
+// had the CPUs) and time blocked (the disk, a lock), and the figures are printed also without the wait for
+// a CPU; the slowest records are listed with that split and the workbook writer's steps (building the rows,
+// opening a journal, writing it, closing it for a merge), so that what made a record slow shows. The first
+// records of a new log are also timed against the last ones of a full log logged in turn with them, so that
+// both ends see the same load; and a rollover to a new set at the end is timed.
+//
 //   bench_logfiles [records]
 #include "Clock.h"
 #include "DeviceLog.h"
@@ -75,6 +83,8 @@ struct TRecordTime {
     qint64 WallNs = 0;
     qint64 CpuNs = 0;
     qint64 QueuedNs = 0; // waiting for a CPU that other programs had
+    long MinorFaults = 0; // pages the record touched first (a stall when the system must free memory)
+    long MajorFaults = 0; // pages read from the disk
     TWorkbookLogWriter::TRecordTrace Trace;
     qint64 OwnNs() const { return WallNs - QueuedNs; } // on a CPU or blocked
 };
@@ -178,6 +188,7 @@ void PrintSlowest(const char* what, const TRun& run)
         const TWorkbookLogWriter::TRecordTrace& t = time.Trace;
         std::printf("    #%-6d %6.2f = cpu %6.2f + queued %6.2f + blocked %6.2f", time.Index, ms(time.WallNs),
             ms(time.CpuNs), ms(time.QueuedNs), ms(std::max<qint64>(0, time.WallNs - time.CpuNs - time.QueuedNs)));
+        std::printf(", faults %ld/%ld", time.MinorFaults, time.MajorFaults);
         if (t.QueueNs > 0)
             std::printf(" | row %.2f, open %.2f%s, write %.2f, merge ask %.2f%s%s", ms(t.QueueNs), ms(t.OpenNs),
                 t.OpenedJournal ? (t.MadeJournal ? " (made here)" : " (made ahead)") : "", ms(t.WriteNs), ms(t.MergeNs),
@@ -256,6 +267,8 @@ public:
         TRecordTime time;
         time.Index = n + 1;
         qint64 cpuBefore = 0, queuedBefore = 0, cpuAfter = 0, queuedAfter = 0;
+        rusage usageBefore {}, usageAfter {};
+        getrusage(RUSAGE_THREAD, &usageBefore);
         ThreadTimes.Read(cpuBefore, queuedBefore);
         QElapsedTimer timer;
         timer.start();
@@ -269,6 +282,9 @@ public:
             time.CpuNs = cpuAfter - cpuBefore;
             time.QueuedNs = std::min(ns, queuedAfter - queuedBefore);
         }
+        getrusage(RUSAGE_THREAD, &usageAfter);
+        time.MinorFaults = usageAfter.ru_minflt - usageBefore.ru_minflt;
+        time.MajorFaults = usageAfter.ru_majflt - usageBefore.ru_majflt;
         time.WallNs = ns;
         if (Writer)
             time.Trace = Writer->LastTrace();

@@ -123,6 +123,7 @@ public:
 
 private:
     bool Load(const QString& fileName, bool asTemplate);
+    bool SaveFile(const QString& fileName, bool asNew);
     bool Fail(const QString& message);
     bool CheckOpen();
     bool CheckSheet(int sheet);
