@@ -179,19 +179,6 @@ bool TWorkbookLogWriter::Open(const TDeviceLogSettings& settings, const TLogOpti
         if (!opened || (path != current[0] && path != current[1]))
             MergeLeftJournals(path);
     }
-    // The journal the first record goes to is made by the merging thread meanwhile, as the next ones are.
-    for (TBook& book : Books) {
-        if (!opened || book.Path.isEmpty() || book.Journal)
-            continue;
-        {
-            std::lock_guard lock(book.Journals->Mutex);
-            if (book.Journals->Ready)
-                continue;
-            book.Journals->WantReady
-                = QFileInfo(WorkbookJournal::JournalPath(book.Path, book.Generation + 1)).absoluteFilePath();
-        }
-        TWorkbookMerger::Instance().Request(book.Journals);
-    }
     return opened;
 }
 
