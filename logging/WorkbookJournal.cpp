@@ -675,7 +675,7 @@ void TWorkbookMerger::Run()
             job->ErrorTold = merged;
             job->LastMergeMs = double(took);
             job->LongestMergeMs = std::max(job->LongestMergeMs, double(took));
-            ++job->Merges;
+            job->Merges += journals.isEmpty() ? 0 : 1;
             const qint64 now = std::chrono::duration_cast<std::chrono::milliseconds>(
                 std::chrono::steady_clock::now().time_since_epoch())
                                    .count();

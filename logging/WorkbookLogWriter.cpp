@@ -27,6 +27,12 @@ WorkbookCell TypedText(const QString& text)
     return WorkbookCell::FromText(text);
 }
 
+qint64 SteadyNs()
+{
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
 qint64 SteadyMs()
 {
     return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
@@ -398,9 +404,10 @@ bool TWorkbookLogWriter::StartNew(int sequence, QString& error)
         if (!UseSheets(users, false, none, error))
             return false;
     }
-    // Saved at once, so that a folder that cannot take the file is told when the set opens.
+    // Saved at once, so that a folder that cannot take the file is told when the set opens; not waiting for
+    // the disk, since a rollover makes the set while logging (its records go to the journal the same way).
     for (int users = 0; users < bookCount; ++users) {
-        if (!books[users].SaveAs(Books[users].Path)) {
+        if (!books[users].SaveAsNew(Books[users].Path)) {
             error = books[users].LastError();
             if (users == 1)
                 QFile::remove(Books[0].Path);
@@ -439,6 +446,7 @@ bool TWorkbookLogWriter::OpenJournal(TBook& book, QString& error)
         if (made->open(QIODevice::WriteOnly | QIODevice::NewOnly | QIODevice::Unbuffered)) {
             WorkbookJournal::HoldForAppending(*made);
             journal = std::move(made);
+            Trace.MadeJournal = true;
         } else if (QFileInfo::exists(path)) {
             ++book.Generation;
         } else {
@@ -466,11 +474,19 @@ bool TWorkbookLogWriter::WriteJournal(TBook& book, QString& error)
 {
     if (book.Pending.isEmpty())
         return true;
-    if (!book.Journal && !OpenJournal(book, error))
-        return false;
+    if (!book.Journal) {
+        const qint64 start = SteadyNs();
+        Trace.OpenedJournal = true;
+        const bool opened = OpenJournal(book, error);
+        Trace.OpenNs += SteadyNs() - start;
+        if (!opened)
+            return false;
+    }
     QFile& journal = *book.Journal;
+    const qint64 start = SteadyNs();
     const qint64 before = journal.size();
     const qint64 written = journal.write(book.Pending);
+    Trace.WriteNs += SteadyNs() - start;
     if (written != book.Pending.size()) {
         // A part of an entry would end the journal for a merge: it goes, and the whole is written again.
         error = QStringLiteral("Cannot save \"%1\": %2")
@@ -490,11 +506,19 @@ void TWorkbookLogWriter::MaybeMerge(TBook& book, bool now)
 {
     if (book.Path.isEmpty())
         return;
+    const qint64 start = SteadyNs();
+    struct TTimed {
+        qint64 Start;
+        qint64& Into;
+        ~TTimed() { Into += SteadyNs() - Start; }
+    } timed { start, Trace.MergeNs };
     {
         std::lock_guard lock(book.Journals->Mutex);
+        Trace.MergeRunning = Trace.MergeRunning || book.Journals->Busy;
         if (!now && (book.Journals->Busy || SteadyMs() < book.Journals->RestUntilMs))
             return;
         if (book.Entries > 0 && book.Journal) {
+            Trace.Sealed = true;
             // The next record goes to the next journal, so that the merge reads a closed one.
             book.Journals->Sealed.append(QFileInfo(book.Journal->fileName()).absoluteFilePath());
             book.Journals->Current.clear();
@@ -510,6 +534,8 @@ void TWorkbookLogWriter::MaybeMerge(TBook& book, bool now)
 void TWorkbookLogWriter::QueueRecord(const TLogRecord& record, int /*recordIndex*/)
 {
     static const TLogGroupValues NotReceived;
+    Trace = TRecordTrace();
+    const qint64 start = SteadyNs();
     const WorkbookCell time = TypedText(DateTimeToStr(record.Time));
     const bool wordStates = Options.InsertEmptyRow || Options.AppendEOFLine;
     const int firstRow = std::max(Options.MonDataStartRow, 2);
@@ -557,6 +583,7 @@ void TWorkbookLogWriter::QueueRecord(const TLogRecord& record, int /*recordIndex
     }
     for (int users = 0; users < 2; ++users)
         Append(users, entries[users]);
+    Trace.QueueNs = SteadyNs() - start;
 }
 
 bool TWorkbookLogWriter::Flush(QString& error)

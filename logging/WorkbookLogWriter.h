@@ -52,6 +52,20 @@ public:
     };
     TSaveFigures SaveFigures() const;
 
+    // What the last record's write did on the calling thread, and how long each step took (the benchmark
+    // tells its slowest records by it).
+    struct TRecordTrace {
+        qint64 QueueNs = 0; // the rows built into journal entries
+        qint64 OpenNs = 0; // a journal opened
+        qint64 WriteNs = 0; // the entries written to the journal
+        qint64 MergeNs = 0; // a journal closed and a merge asked for
+        bool OpenedJournal = false;
+        bool MadeJournal = false; // created here, not made ahead by the merging thread
+        bool Sealed = false;
+        bool MergeRunning = false; // a merge of the workbook was asked for or under way
+    };
+    TRecordTrace LastTrace() const { return Trace; }
+
     // How long Finish waits for the last merge.
     static constexpr int FinishWaitMs = 800;
 
@@ -97,6 +111,7 @@ private:
     std::vector<TSheet> Sheets;
     TBook Books[2]; // device and per-user workbook
     int MostNotOnDisk = 0;
+    TRecordTrace Trace;
 };
 
 // Merges, in the background, the journals that a copy that died left beside the workbooks of a device's

@@ -212,23 +212,50 @@ bool Workbook::Save()
 
 bool Workbook::SaveAs(const QString& fileName)
 {
+    return SaveFile(fileName, false);
+}
+
+bool Workbook::SaveAsNew(const QString& fileName)
+{
+    return SaveFile(fileName, true);
+}
+
+bool Workbook::SaveFile(const QString& fileName, bool asNew)
+{
     if (!CheckOpen())
         return false;
     auto fail = [&](const QString& why) { return Fail(QStringLiteral("Cannot save \"%1\": %2").arg(fileName, why)); };
     if (fileName.isEmpty())
         return Fail(QStringLiteral("Cannot save a workbook without a file name."));
-    // The new file is written beside the old one and takes its place only once complete.
-    QSaveFile file(fileName);
-    // Unbuffered: a buffered QSaveFile can report a short write (a full disk) as a success.
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
-        return fail(file.errorString());
     QString error;
-    if (!WriteCompoundFile(file, BuildBiffWorkbookStream(Sheets, Strings), &error)) {
-        file.cancelWriting();
-        return fail(error);
+    if (asNew) {
+        if (QFileInfo::exists(fileName))
+            return fail(QStringLiteral("the file exists"));
+        const QString part = fileName + QStringLiteral(".new");
+        QFile file(part);
+        // Unbuffered: a short write (a full disk) is then told.
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered))
+            return fail(file.errorString());
+        const bool written = WriteCompoundFile(file, BuildBiffWorkbookStream(Sheets, Strings), &error);
+        file.close();
+        // Never over a file that appeared meanwhile.
+        if (!written || !QFile::rename(part, fileName)) {
+            QFile::remove(part);
+            return fail(written ? QStringLiteral("the file cannot be put in place") : error);
+        }
+    } else {
+        // The new file is written beside the old one and takes its place only once complete.
+        QSaveFile file(fileName);
+        // Unbuffered: a buffered QSaveFile can report a short write (a full disk) as a success.
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+            return fail(file.errorString());
+        if (!WriteCompoundFile(file, BuildBiffWorkbookStream(Sheets, Strings), &error)) {
+            file.cancelWriting();
+            return fail(error);
+        }
+        if (!file.commit())
+            return fail(file.errorString());
     }
-    if (!file.commit())
-        return fail(file.errorString());
     Path = QFileInfo(fileName).absoluteFilePath();
     Error.clear();
     return true;

@@ -67,6 +67,9 @@ public:
     bool Save();
     // Saves under a new name, which the workbook then keeps.
     bool SaveAs(const QString& fileName);
+    // Saves as a file that does not exist yet, which then appears whole ("<file>.new" until then), handed
+    // to the system without waiting for the disk, as a log's lines are: for a file made while logging.
+    bool SaveAsNew(const QString& fileName);
 
     int SheetCount() const { return int(Sheets.size()); }
     // 1-based index of the sheet of that name (compared without case), 0 when there is none.
@@ -120,6 +123,7 @@ public:
 
 private:
     bool Load(const QString& fileName, bool asTemplate);
+    bool SaveFile(const QString& fileName, bool asNew);
     bool Fail(const QString& message);
     bool CheckOpen();
     bool CheckSheet(int sheet);

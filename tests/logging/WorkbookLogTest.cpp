@@ -51,9 +51,11 @@ protected:
             writer->WaitUntilSettled();
     }
 
-    // What the file holds, read by our reader; libfreexl must read the same.
+    // What the file holds once the merges asked for are over (a stop waits for them only a while), read by
+    // our reader; libfreexl must read the same.
     static QStringList Dump(const QString& path)
     {
+        TWorkbookMerger::Instance().WaitIdle(path);
         Workbook book;
         EXPECT_TRUE(book.Open(path)) << book.LastError().toStdString();
         const QStringList ours = WorkbookModelDump(book);

@@ -429,4 +429,36 @@ TEST_F(WorkbookTest, FailuresLeaveFilesAndWorkbookIntact)
     EXPECT_FALSE(book.LastError().isEmpty());
 }
 
+TEST_F(WorkbookTest, SavedAsNewOnlyWhereNoFileIsAndOnlyWhole)
+{
+    Workbook book;
+    ASSERT_TRUE(book.WriteText(1, 1, 1, "first"));
+    ASSERT_TRUE(book.WriteNumber(1, 2, 2, 230.5));
+    const QString path = PathOf("set.xls");
+    ASSERT_TRUE(book.SaveAsNew(path)) << book.LastError().toStdString();
+    EXPECT_EQ(book.FileName(), QFileInfo(path).absoluteFilePath());
+    ASSERT_TRUE(book.SaveAs(PathOf("reference.xls")));
+    const QStringList first = FreexlDump(path);
+    EXPECT_EQ(first, FreexlDump(PathOf("reference.xls")));
+    QFile::remove(PathOf("reference.xls"));
+
+    // A file of that name is kept as it is.
+    ASSERT_TRUE(book.WriteText(1, 1, 1, "second"));
+    EXPECT_FALSE(book.SaveAsNew(path));
+    EXPECT_TRUE(book.LastError().startsWith("Cannot save \"" + path + "\": ")) << book.LastError().toStdString();
+    EXPECT_EQ(FreexlDump(path), first);
+
+    // A disk that fills up: no file appears, and nothing is left beside.
+    for (int row = 1; row <= 5000; ++row)
+        ASSERT_TRUE(book.WriteText(1, row, 2, QStringLiteral("new text %1").arg(row)));
+    bool saved = true;
+    {
+        TFileSizeLimit full(20000);
+        ASSERT_TRUE(full.Active);
+        saved = book.SaveAsNew(PathOf("full.xls"));
+    }
+    EXPECT_FALSE(saved);
+    EXPECT_EQ(QDir(Dir.path()).entryList(QDir::Files), QStringList({ "set.xls" }));
+}
+
 } // namespace
