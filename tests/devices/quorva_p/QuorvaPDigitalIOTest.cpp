@@ -5,6 +5,7 @@
 #include "frmQP5_DIDO.h"
 #include "frmQP_OutputSettings.h"
 
+#include <QDialog>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
