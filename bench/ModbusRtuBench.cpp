@@ -28,6 +28,7 @@
 #include <cstdlib>
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/prctl.h>
 #include <termios.h>
 #include <thread>
 #include <unistd.h>
@@ -89,6 +90,8 @@ public:
 private:
     void Run()
     {
+        // A line has no timer slack: the reply leaves when its wire time is up, not up to 50 us later.
+        ::prctl(PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL);
         QByteArray input;
         std::chrono::steady_clock::time_point first;
         while (!Stop) {

@@ -198,8 +198,9 @@ int main(int argc, char** argv)
     Report(qPrintable(QStringLiteral("flat out, %1 reads each").arg(reads)), ours, reference, true);
     const double ceiling = 1000.0 / (1.0 + reference.Percentile(0.5));
     std::printf("  ceiling      : %8.1f exchanges/s (1 ms wait + the link's round trip %.3f ms); TSmModbusTcp at %.3f "
-                "of it (0.9 asked)\n",
-        ceiling, reference.Percentile(0.5), ours.PerSecond() / ceiling);
+                "of it (0.9 asked: %s)\n",
+        ceiling, reference.Percentile(0.5), ours.PerSecond() / ceiling,
+        ours.PerSecond() / ceiling >= 0.9 ? "met" : "not met");
     Report(qPrintable(QStringLiteral("every %1 ms, %2 reads each (ideal %3/s)")
                           .arg(interval)
                           .arg(pacedReads)

@@ -288,7 +288,15 @@ Figures RunOurs(SimThread& sim, const QString& root, int seconds, int interval, 
         for (TModbusDevice* device : connection->Devices)
             if (auto* logic = dynamic_cast<TFormDeviceLogic*>(device->DeviceForm()))
                 logic->FreeDeviceWindow();
-    RunEventLoop(2000);
+    // What was queued before (identification, page reads) still drains: idle starts when a whole second
+    // passes without a request on the wire (30 s at most).
+    RunEventLoop(1000);
+    for (int waited = 0; waited < 30; ++waited) {
+        const long sent = sim.Requests();
+        RunEventLoop(1000);
+        if (sim.Requests() == sent)
+            break;
+    }
     const Snapshot idleBefore = Snapshot::Take(sim, TurnsSoFar());
     RunEventLoop(std::max(2, seconds / 2) * 1000);
     idle = Between(idleBefore, Snapshot::Take(sim, TurnsSoFar()));
@@ -395,14 +403,15 @@ int main(int argc, char** argv)
                 "%ld failed)\n",
         reference.Exchanges, reference.CpuSeconds, reference.CpuPerExchangeMs(), reference.WithSimPerExchangeMs(),
         failed);
-    if (reference.CpuPerExchangeMs() > 0)
-        std::printf("  ratio     : %6.2f (Logrift / libmodbus, CPU per request on the wire, at most 3 asked; %.2f with "
-                    "the simulator's)\n",
-            ours.CpuPerExchangeMs() / reference.CpuPerExchangeMs(),
-            ours.WithSimPerExchangeMs() / reference.WithSimPerExchangeMs());
+    if (reference.CpuPerExchangeMs() > 0) {
+        const double ratio = ours.CpuPerExchangeMs() / reference.CpuPerExchangeMs();
+        std::printf("  ratio     : %6.2f (Logrift / libmodbus, CPU per request on the wire, at most 3 asked: %s; %.2f "
+                    "with the simulator's)\n",
+            ratio, ratio <= 3 ? "met" : "not met", ours.WithSimPerExchangeMs() / reference.WithSimPerExchangeMs());
+    }
     std::printf("  idle      : every device window closed, %.1f s: %ld requests on the wire in %ld turns, %.2f %% of a "
-                "core (under 1 %% asked), %.2f wake-ups per turn on the main thread\n",
-        idle.WallSeconds, idle.Exchanges, idle.Turns, idle.CorePercent(),
+                "core (under 1 %% asked: %s), %.2f wake-ups per turn on the main thread\n",
+        idle.WallSeconds, idle.Exchanges, idle.Turns, idle.CorePercent(), idle.CorePercent() < 1 ? "met" : "not met",
         idle.Turns > 0 ? static_cast<double>(idle.MainWakeUps) / static_cast<double>(idle.Turns) : 0.0);
     return ours.Exchanges > 0 && failed == 0 ? 0 : 1;
 }

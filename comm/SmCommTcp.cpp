@@ -277,6 +277,15 @@ int TSmTcpClient::ReadFromStack(int timeoutMs, int wakeFd)
     return total;
 }
 
+void TSmTcpClient::WaitReadable(int timeoutMs, int wakeFd) const
+{
+    const auto socket = CurrentSocket();
+    if (!socket)
+        return;
+    pollfd p[2] = { { socket->Fd, POLLIN, 0 }, { wakeFd, POLLIN, 0 } };
+    ::poll(p, 2, timeoutMs);
+}
+
 QByteArray TSmTcpClient::ExtractInputBuffer()
 {
     QByteArray data;
@@ -520,6 +529,16 @@ void TSmReadThread::Execute()
                 continue;
             // At most one round in flight to the main thread: a peer that sends faster than the main
             // thread takes its bytes is held back by the socket's own flow control, not queued here.
+            // While the last round still waits for the main thread, the reader waits for the socket
+            // first: by the time the next bytes arrive the round has nearly always been taken, so an
+            // exchange wakes the reader once, not once for the bytes and once for their taking.
+            if (!Global.RxList.empty() && !Global.ReaderStop && Global.Connection) {
+                TSmTcpClient* client = Global.Connection;
+                const int wait = RoundWait();
+                lock.unlock();
+                client->WaitReadable(wait, Global.ReaderWakeFd());
+                lock.lock();
+            }
             Global.RxTaken.wait(lock, [this] { return Global.ReaderStop || Global.RxList.empty(); });
             // Taken back before the flags are read: a wake-up from now on ends the round's wait.
             Global.ClearReaderWake();

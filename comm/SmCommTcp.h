@@ -73,6 +73,9 @@ public:
     // connection is dropped (OnDisconnected) and never raises. A wakeFd given (an eventfd) is
     // waited on with the socket: when it is signalled first, the wait ends at once with -1.
     int ReadFromStack(int timeoutMs, int wakeFd = -1);
+    // Reader thread: waits up to timeoutMs (-1 without a limit) until data can be read or wakeFd
+    // is signalled, without taking anything; at once when not connected.
+    void WaitReadable(int timeoutMs, int wakeFd) const;
     QByteArray ExtractInputBuffer();
 
     // Writer thread: writes the whole buffer at once. A failure drops the connection

@@ -1,13 +1,10 @@
 #include "SmPollingCore.h"
 
+#include "DeadlineTimer.h"
+
 #include <QPointer>
-#include <QSocketNotifier>
 
 #include <algorithm>
-#include <cerrno>
-#include <ctime>
-#include <sys/timerfd.h>
-#include <unistd.h>
 
 namespace {
 
@@ -17,38 +14,23 @@ constexpr std::int64_t Ms = 1'000'000;
 
 TSmPollingCore::TSmPollingCore(QObject* parent)
     : QObject(parent)
-    , TimerFd(::timerfd_create(CLOCK_MONOTONIC, TFD_NONBLOCK | TFD_CLOEXEC))
+    , Timer(new TDeadlineTimer(this))
 {
-    if (TimerFd >= 0) {
-        TimerNotifier = new QSocketNotifier(TimerFd, QSocketNotifier::Read, this);
-        connect(TimerNotifier, &QSocketNotifier::activated, this, [this] { TimerExpired(); });
-    }
+    connect(Timer, &TDeadlineTimer::Expired, this, &TSmPollingCore::TimerExpired);
 }
 
-TSmPollingCore::~TSmPollingCore()
-{
-    delete TimerNotifier;
-    if (TimerFd >= 0)
-        ::close(TimerFd);
-}
+TSmPollingCore::~TSmPollingCore() = default;
 
 std::int64_t TSmPollingCore::MonotonicNs()
 {
-    timespec now {};
-    ::clock_gettime(CLOCK_MONOTONIC, &now);
-    return static_cast<std::int64_t>(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
+    return TDeadlineTimer::NowNs();
 }
 
 void TSmPollingCore::Arm(TArmed what, std::int64_t deadlineNs)
 {
     Armed = what;
     Deadline = deadlineNs;
-    itimerspec spec {};
-    // A deadline already past fires at once (0 would disarm the timer instead).
-    const std::int64_t at = std::max<std::int64_t>(deadlineNs, 1);
-    spec.it_value.tv_sec = static_cast<time_t>(at / 1'000'000'000);
-    spec.it_value.tv_nsec = static_cast<long>(at % 1'000'000'000);
-    ::timerfd_settime(TimerFd, TFD_TIMER_ABSTIME, &spec, nullptr);
+    Timer->Arm(deadlineNs);
 }
 
 void TSmPollingCore::Disarm()
@@ -56,15 +38,11 @@ void TSmPollingCore::Disarm()
     if (Armed == TArmed::None)
         return;
     Armed = TArmed::None;
-    const itimerspec off {};
-    ::timerfd_settime(TimerFd, TFD_TIMER_ABSTIME, &off, nullptr);
+    Timer->Cancel();
 }
 
 void TSmPollingCore::TimerExpired()
 {
-    std::uint64_t expirations = 0;
-    if (::read(TimerFd, &expirations, sizeof expirations) < 0 && errno == EAGAIN)
-        return; // disarmed or armed again after it fired
     const TArmed what = Armed;
     Armed = TArmed::None;
     if (what == TArmed::Query)

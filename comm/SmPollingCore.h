@@ -107,15 +107,14 @@ private:
     // The waits of an exchange (states 1..6 and 99) and the pause before the next request share one
     // timer: at most one of them runs at a time. Each is an absolute deadline on the monotonic clock
     // taken from the moment its cause happened, so lateness never adds up from one wait to the next,
-    // and the timer keeps it to the microsecond (Qt's own timers take whole milliseconds from now).
+    // and the timer keeps it to the microsecond.
     enum class TArmed { None, Query, Frame };
     void Arm(TArmed What, std::int64_t DeadlineNs);
     void Disarm();
     void TimerExpired();
     bool QueryWaiting() const { return Armed == TArmed::Query; }
 
-    int TimerFd = -1;
-    class QSocketNotifier* TimerNotifier = nullptr;
+    class TDeadlineTimer* Timer = nullptr;
     TArmed Armed = TArmed::None;
     std::int64_t Deadline = 0;
     bool IdleTurn = false; // nothing was sent: the pause before the next request is served with the turn

@@ -53,6 +53,7 @@ void TDeviceExchange::HandOut(const QString& command)
     const int function = FunctionField(command).toInt(&ok, 16);
     LastCommandIsBroadcast = command.startsWith(QLatin1String("00")) && ok && function < 0x80;
     RequestInFlight = true;
+    ++DeviceEvents;
     ++SentCount;
     RefreshRow();
 }
@@ -118,6 +119,7 @@ void TDeviceExchange::CloseFinishedCycle()
 template <typename TWork> void TDeviceExchange::Delivered(TWork work)
 {
     ReplyDelivered = true;
+    ++DeviceEvents;
     // A reply is handled from the connection's event: nothing its decoding or display raises may
     // reach the event loop. It counts as an error of the device; polling goes on.
     try {

@@ -111,6 +111,9 @@ protected:
     bool RequestInFlight = false;
     bool ReplyDelivered = false;
     bool LastCommandIsBroadcast = false;
+    // Counts what can change the device's next request: requests handed out, replies delivered and
+    // the like. Never 0.
+    std::uint64_t DeviceEvents = 1;
 
 private:
     template <typename TWork> void Delivered(TWork work);

@@ -139,12 +139,26 @@ void TFormDeviceLogic::NextBackgroundCommand(QString& command)
         CyclicPageIndex = page;
         CyclicStep = 0;
     }
-    QString next;
-    NextCyclicCommand(next);
     // A turn that hands out nothing is not a request: nothing is counted and the status stays.
     LastCommand.clear();
-    if (next.isEmpty())
+    // Without a window, a device whose last ask found nothing and changed nothing finds nothing
+    // again until something happens to it (a request or reply, a clock set, another connection):
+    // the turns of an idle connection build no request text and walk no read table.
+    if (page < 0 && CyclicIdleMark == DeviceEvents && !ClockSyncPending)
         return;
+    const int step = CyclicStep;
+    const qsizetype queued = CommandQueue.size();
+    const qsizetype priority = PriorityQueue.size();
+    const bool clockSync = ClockSyncPending;
+    QString next;
+    NextCyclicCommand(next);
+    LastCommand.clear();
+    if (next.isEmpty()) {
+        if (page < 0 && !clockSync && !ClockSyncPending && step == CyclicStep && queued == CommandQueue.size()
+            && priority == PriorityQueue.size())
+            CyclicIdleMark = DeviceEvents;
+        return;
+    }
     if (!PutAddress(next)) {
         DropUnaddressable(false);
         return;

@@ -265,7 +265,11 @@ public:
     // The rest of the connection's view of the device.
     std::uint8_t SlaveAddress() const override { return DeviceAddress; }
     bool CaptionRefreshRequested() const override { return CaptionRefreshPending; }
-    void SetConnection(TDeviceConnection* connection) override { Connection = connection; }
+    void SetConnection(TDeviceConnection* connection) override
+    {
+        Connection = connection;
+        ++DeviceEvents;
+    }
     bool IsLogged() const override { return LoggingEnabled; }
     // Every priority request but the identification the device still waits for is a read of the
     // cycle: those are dropped and counted lost (in the record and in the lost data count), and the
@@ -291,6 +295,8 @@ public:
     std::int32_t LogTickBase = 0;
     bool WrongDeviceType = false;
     int CyclicStep = 0;
+    // DeviceEvents when the last cyclic ask without a window found nothing and changed nothing.
+    std::uint64_t CyclicIdleMark = 0;
     QString SendStepPath;
     int ModelIndex = 0;
     int DeviceTypeIndex = 0;

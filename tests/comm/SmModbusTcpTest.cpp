@@ -377,9 +377,11 @@ TEST_F(SmModbusTcpTest, FloodingPeerCostsNoMemory)
     EXPECT_LE(mostQueued, 1) << "one read round in flight to the main thread";
     EXPECT_LE(mostKept, Master.ReplyLen);
     EXPECT_EQ(errors, Finished);
-    peer.Stop = true;
+    // Stopped while the peer still floods: the exchange in flight fills up and ends at once. A peer
+    // that fell silent first could leave it waiting out its minute-long time-out.
     Master.StopQuerying();
     ASSERT_TRUE(QTest::qWaitFor([&] { return !Master.Querying; }, 10000));
+    peer.Stop = true;
     Master.Close();
 }
 

@@ -112,6 +112,61 @@ TEST(DeviceRequests, CyclicSequenceRestartsWhenThePageChanges)
     EXPECT_EQ(device->CyclicStep, 1);
 }
 
+// Counts the asks for a cyclic read, and hands out a clock write when one is due, as the families do.
+class TCountingFamily : public TTestFamily {
+public:
+    TCountingFamily()
+        : TTestFamily(0, false)
+    {
+    }
+    int Asked = 0;
+    void NextCyclicCommand(QString& command) override
+    {
+        ++Asked;
+        if (ClockSyncPending) {
+            ClockSyncPending = false;
+            command = QStringLiteral("01,10,10,40,00,06,0C");
+            return;
+        }
+        TTestFamily::NextCyclicCommand(command);
+    }
+};
+
+// A device without a window and nothing to send is asked once, not at every idle turn; whatever can
+// give it something to send (a clock set, a request and its reply, another connection) is still sent
+// at the next turn.
+TEST(DeviceRequests, WindowlessDeviceWithNothingToSendIsNotAskedAgainUntilSomethingHappens)
+{
+    TCountingFamily device;
+    device.FormCreate();
+    device.DeviceAddress = 5;
+    ASSERT_EQ(device.DeviceWindow, nullptr);
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(Exchange(device), "");
+    EXPECT_EQ(device.Asked, 1);
+
+    device.ClockSyncPending = true;
+    EXPECT_EQ(Exchange(device), "05,10,10,40,00,06,0C");
+    EXPECT_EQ(Exchange(device), "");
+    EXPECT_EQ(device.Asked, 3); // after a request, asked once more
+
+    // A reply to a priority request may change what the family reads (a firmware, a model).
+    device.PriorityQueue.append(PageRead);
+    EXPECT_EQ(Exchange(device), "05,03,10,00,00,1D");
+    device.CyclicReads[-1] = QStringList { "01,03,FF,00,00,01" };
+    EXPECT_EQ(Exchange(device), "05,03,FF,00,00,01");
+
+    device.CyclicReads.clear();
+    EXPECT_EQ(Exchange(device), "");
+    const int asked = device.Asked;
+    TTestConnection connection;
+    device.SetConnection(&connection);
+    device.CyclicReads[-1] = QStringList { "01,03,FE,00,00,01" };
+    EXPECT_EQ(Exchange(device), "05,03,FE,00,00,01");
+    EXPECT_EQ(device.Asked, asked + 1);
+    device.SetConnection(nullptr);
+}
+
 // ---- Retries and give-up ----
 
 TEST(DeviceRetries, FailedRequestIsSentFourTimesThenGivenUp)
