@@ -103,8 +103,7 @@ void TFrameQP5_DIDO::UpdatePageEnabling(bool running)
 
 void TFrameQP5_DIDO::ButtonClearDICountersClick()
 {
-    if (!Form().CheckDevicePassword())
-        return;
+    // Confirmed asks for the meter's password first (the page's password gate).
     if (!Confirmed(QString::fromLatin1(cstQuorvaP::ClearDICountersQuestion)))
         return;
     const bool gen3 = FirmwareFrom(Form().FirmwareVersion, "3.01");
