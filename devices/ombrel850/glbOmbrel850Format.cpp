@@ -120,19 +120,15 @@ QString FormatFloatFrequency(std::uint16_t high, std::uint16_t low)
 
 QString FormatFloatLoadType(std::uint16_t high, std::uint16_t low)
 {
-    const double value = FloatOf(high, low);
-    if (!std::isfinite(value))
-        return {};
-    switch (static_cast<long long>(std::nearbyint(value))) {
-    case 1:
+    // Compared as a number: a meter's float far outside any integer must not be cast to one.
+    const double code = std::nearbyint(FloatOf(high, low));
+    if (code == 1.0)
         return QStringLiteral("R");
-    case 2:
+    if (code == 2.0)
         return QStringLiteral("L");
-    case 3:
+    if (code == 3.0)
         return QStringLiteral("C");
-    default:
-        return {};
-    }
+    return {};
 }
 
 QString FormatFloatPulseCount(std::uint16_t high, std::uint16_t low)
