@@ -293,27 +293,39 @@ QByteArray TSmTcpClient::ExtractInputBuffer()
     return data;
 }
 
-void TSmTcpClient::WriteBuffer(const QByteArray& data)
+qsizetype TSmTcpClient::Send(const QByteArray& data, bool wait)
 {
     const auto socket = CurrentSocket();
     if (!socket)
-        return;
-    const char* p = data.constData();
-    qsizetype left = data.size();
-    while (left > 0) {
-        const ssize_t n = ::send(socket->Fd, p, static_cast<size_t>(left), MSG_NOSIGNAL);
+        return data.size();
+    const int flags = MSG_NOSIGNAL | (wait ? 0 : MSG_DONTWAIT);
+    qsizetype sent = 0;
+    while (sent < data.size()) {
+        const ssize_t n = ::send(socket->Fd, data.constData() + sent, static_cast<size_t>(data.size() - sent), flags);
         if (n > 0) {
-            p += n;
-            left -= n;
+            sent += n;
             continue;
         }
         if (n < 0 && errno == EINTR)
             continue;
+        if (n < 0 && !wait && (errno == EAGAIN || errno == EWOULDBLOCK))
+            return sent;
         const int error = n < 0 ? errno : EPIPE;
         if (DropSocket(socket) && OnDisconnected)
             OnDisconnected();
         ThrowSocketError(ErrnoText(error));
     }
+    return sent;
+}
+
+void TSmTcpClient::WriteBuffer(const QByteArray& data)
+{
+    Send(data, true);
+}
+
+qsizetype TSmTcpClient::WriteAvailable(const QByteArray& data)
+{
+    return Send(data, false);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -416,6 +428,7 @@ bool TSmThreadGlobal::PopTx(TSmThreadData& item)
         return false;
     item = std::move(TxList.front());
     TxList.pop_front();
+    Writing = true;
     return true;
 }
 
@@ -625,6 +638,7 @@ void TSmWriteThread::Execute()
             // A wake-up that finds the list empty just waits for the next one.
             WriteOnce();
             lock.lock();
+            Global.Writing = false;
             // Not signalled: the reply itself wakes the reader; a round begun from now on is bounded.
             Global.ReplyAwaited = true;
         }
@@ -754,7 +768,7 @@ void TSmCommTcp::StartThreads()
         Global->RxList.clear();
         Global->TxList.clear();
         Global->ReaderStop = Global->ReaderRun = Global->ReplyAwaited = false;
-        Global->WriterStop = Global->WriterReady = false;
+        Global->WriterStop = Global->WriterReady = Global->Writing = false;
         Global->Reader = std::make_unique<TSmReadThread>(*Global);
         Global->Writer = std::make_unique<TSmWriteThread>(*Global);
     }
@@ -797,7 +811,30 @@ bool TSmCommTcp::Write(const QByteArray& data)
 {
     if (data.isEmpty() || !IsOpen())
         return false;
-    return Global->PushTx(TSmThreadData { data });
+    bool direct = false;
+    {
+        std::lock_guard lock(Global->Lock);
+        // Only the main thread queues: with nothing queued and nothing in the writer's hands, the
+        // writer stays idle while the kernel is given the bytes here.
+        direct = Global->Writer && Global->TxList.empty() && !Global->Writing;
+        // Set before the send: the reply can be read before the send returns, and a flag set after it
+        // would then bound the idle reader's rounds until the next reply.
+        if (direct)
+            Global->ReplyAwaited = true;
+    }
+    if (!direct)
+        return Global->PushTx(TSmThreadData { data });
+    qsizetype taken = 0;
+    try {
+        taken = Global->Connection->WriteAvailable(data);
+    } catch (const ESmSocketError&) {
+        // The lost connection has been announced, as after a failed write of the writer's.
+        return true;
+    }
+    if (taken == data.size())
+        return true;
+    // The kernel took part of it (a peer that does not read): the writer waits to send the rest.
+    return Global->PushTx(TSmThreadData { data.mid(taken) });
 }
 
 void TSmCommTcp::customEvent(QEvent* event)

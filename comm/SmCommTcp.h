@@ -81,6 +81,10 @@ public:
     // Writer thread: writes the whole buffer at once. A failure drops the connection
     // (OnDisconnected) and throws ESmSocketError. Nothing is written while disconnected.
     void WriteBuffer(const QByteArray& data);
+    // Any thread: hands the kernel as much of the buffer as it takes at once, without waiting, and
+    // returns how much that was (all of it while disconnected: nothing is written then). A failure
+    // drops the connection and throws as WriteBuffer does.
+    qsizetype WriteAvailable(const QByteArray& data);
 
     // Raised on the thread that noticed the loss (or called Disconnect).
     std::function<void()> OnDisconnected;
@@ -92,6 +96,8 @@ signals:
 
 private:
     std::shared_ptr<TSmSocket> CurrentSocket() const;
+    // Writes the buffer until it is all sent, or (wait false) until the kernel takes no more.
+    qsizetype Send(const QByteArray& data, bool wait);
     // Drops the socket when it is still the current one; true when it was.
     bool DropSocket(const std::shared_ptr<TSmSocket>& socket);
 
@@ -139,6 +145,9 @@ public:
     // A request went out and its reply may still be on its way: only then is a read round bounded
     // by PollPause; an idle reader waits for its socket or a wake-up without a limit.
     bool ReplyAwaited = false;
+    // The writer took a buffer from TxList and has not finished writing it. While it has, or while
+    // TxList holds anything, the main thread leaves the socket to it, so that the bytes keep their order.
+    bool Writing = false;
     long ReaderRounds = 0; // read rounds the reader has begun; lets tests see idle wake-ups
     QObject* WindowHandle = nullptr; // outlives the threads; receives WM_SM_DATA and WM_SM_LINKLOST
     std::unique_ptr<TSmReadThread> Reader;
@@ -228,9 +237,12 @@ protected:
     virtual void WriteData();
 };
 
-// Carries bytes between the main thread and a TCP connection: the main thread queues what is
-// to be sent, the writer thread sends it; the reader thread queues what arrives and announces
-// it, and the owner receives it on the main thread through OnReceiveData. A lost connection
+// Carries bytes between the main thread and a TCP connection. The main thread hands what is to be
+// sent straight to the kernel when the writer has nothing in hand (without waiting: a send that
+// would block takes what fits), and queues what the kernel did not take for the writer thread,
+// which may wait on a slow peer; handing every request to the writer cost a thread wake-up on each
+// round trip. The reader thread queues what arrives and announces it, and the owner receives it on
+// the main thread through OnReceiveData. A lost connection
 // is announced through OnDisconnected; the link does not close itself, the owner decides.
 class TSmCommTcp : public QObject {
     Q_OBJECT

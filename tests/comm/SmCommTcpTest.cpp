@@ -10,6 +10,11 @@
 
 #include <gtest/gtest.h>
 
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 namespace {
 
 class SmCommTcpTest : public ::testing::Test {
@@ -281,6 +286,93 @@ TEST_F(SmCommTcpTest, AnIdleReaderSleepsUntilDataOrAWakeUp)
     EXPECT_TRUE(Link.Shared().Reader->WaitFinished(5000));
     EXPECT_LT(stop.elapsed(), 1000);
     Link.Close();
+}
+
+// A peer that reads nothing for a while: the kernel takes only part of a large write. The main
+// thread hands on what fits and goes on at once; the writer sends the rest, later writes queue
+// behind it, and once the peer reads, everything arrives whole and in order. With the writer idle
+// again, the next write goes straight out.
+TEST(SmCommTcpSlowPeerTest, AWriteTheKernelDoesNotTakeAtOnceArrivesWholeAndInOrder)
+{
+    const int listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    ASSERT_GE(listener, 0);
+    const int small = 4096;
+    ::setsockopt(listener, SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
+    sockaddr_in address {};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&address), length), 0);
+    ASSERT_EQ(::listen(listener, 1), 0);
+    ASSERT_EQ(::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length), 0);
+
+    TSmTcpClient client;
+    client.SetPort(ntohs(address.sin_port));
+    TSmCommTcp link;
+    link.SetCTClient(&client);
+    link.ConnectTimeout = 2000;
+    int lost = 0;
+    link.OnDisconnected = [&] { ++lost; };
+    link.Open();
+    ASSERT_TRUE(link.IsOpen());
+    const int peer = ::accept(listener, nullptr, nullptr);
+    ASSERT_GE(peer, 0);
+
+    QByteArray expected;
+    const auto pattern = [](int size, int seed) {
+        QByteArray bytes(size, Qt::Uninitialized);
+        for (int i = 0; i < size; ++i)
+            bytes[i] = static_cast<char>((i * 31 + seed * 7 + i / 253) & 0xFF);
+        return bytes;
+    };
+    const QByteArray large = pattern(8 << 20, 1);
+    ASSERT_TRUE(link.Write(large));
+    expected += large;
+    {
+        std::lock_guard lock(link.Shared().Lock);
+        ASSERT_TRUE(!link.Shared().TxList.empty() || link.Shared().Writing)
+            << "the kernel took all of it: the peer's buffers are larger than this test assumes";
+    }
+    for (int i = 2; i < 6; ++i) {
+        const QByteArray more = pattern(i * 1000, i);
+        ASSERT_TRUE(link.Write(more));
+        expected += more;
+    }
+
+    QByteArray received;
+    received.reserve(expected.size());
+    const auto readAll = [&](qsizetype total) {
+        char buffer[65536];
+        while (received.size() < total) {
+            pollfd p { peer, POLLIN, 0 };
+            if (::poll(&p, 1, 10000) <= 0)
+                return;
+            const ssize_t n = ::read(peer, buffer, sizeof buffer);
+            if (n <= 0)
+                return;
+            received.append(buffer, n);
+        }
+    };
+    readAll(expected.size());
+    ASSERT_EQ(received.size(), expected.size());
+    EXPECT_TRUE(received == expected) << "bytes lost, doubled or out of order";
+
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            std::lock_guard lock(link.Shared().Lock);
+            return link.Shared().TxList.empty() && !link.Shared().Writing;
+        },
+        5000));
+    ASSERT_TRUE(link.Write(BytesFromHex("5A A5")));
+    expected += BytesFromHex("5A A5");
+    readAll(expected.size());
+    EXPECT_TRUE(received == expected);
+    EXPECT_TRUE(link.IsOpen());
+    EXPECT_EQ(lost, 0);
+
+    link.Close();
+    ::close(peer);
+    ::close(listener);
 }
 
 TEST_F(SmCommTcpTest, ChangingTheClientClosesAnOpenLink)
