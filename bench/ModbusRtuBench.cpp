@@ -86,6 +86,14 @@ public:
     PacedSlave& operator=(const PacedSlave&) = delete;
 
     QString SlavePath() const { return Path; }
+    // How late, on average (ms), the replies left after their paced moment since the last call: the
+    // far end's own wake-up lateness, which every client of this line pays on top of the wire time.
+    double TakeMeanLateMs()
+    {
+        const long long late = LateNs.exchange(0);
+        const long long replies = Replies.exchange(0);
+        return replies > 0 ? static_cast<double>(late) / static_cast<double>(replies) / 1e6 : 0;
+    }
 
 private:
     void Run()
@@ -110,7 +118,10 @@ private:
             input.clear();
             // The request crosses the line, the meter answers at once, the reply crosses the line.
             const double ms = WireMs(kRequestBytes + kReplyBytes, Baud);
-            std::this_thread::sleep_until(first + std::chrono::microseconds(static_cast<long>(ms * 1000)));
+            const auto due = first + std::chrono::microseconds(static_cast<long>(ms * 1000));
+            std::this_thread::sleep_until(due);
+            LateNs += std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - due).count();
+            ++Replies;
             [[maybe_unused]] const ssize_t written = ::write(Master, Reply.constData(), Reply.size());
         }
     }
@@ -121,6 +132,8 @@ private:
     QString Path;
     QByteArray Reply;
     std::atomic<bool> Stop { false };
+    std::atomic<long long> LateNs { 0 };
+    std::atomic<long long> Replies { 0 };
     std::thread Thread;
 };
 
@@ -202,7 +215,9 @@ int main(int argc, char** argv)
             std::fprintf(stderr, "no pseudo-terminal\n");
             return 1;
         }
+        slave.TakeMeanLateMs();
         const Result ours = RunOurs(slave.SlavePath(), baud, reads, 0);
+        const double farEndLate = slave.TakeMeanLateMs();
         const Result reference = RunLibmodbus(slave.SlavePath(), baud, reads);
         const Result paced = RunOurs(slave.SlavePath(), baud, pacedReads, interval);
         const int pause = std::max(kFrameInterval, static_cast<int>(std::nearbyint(38500.0 / baud)));
@@ -215,6 +230,9 @@ int main(int argc, char** argv)
         std::printf("  ceiling      : %7.2f exchanges/s (wire %.2f ms + 1 ms + pause %d ms); TSmModbus at %.3f of it "
                     "(0.95 asked: %s)\n",
             ceiling, wire, pause, ours.PerSecond() / ceiling, ours.PerSecond() / ceiling >= 0.95 ? "met" : "not met");
+        std::printf("  far end      : replies left %.3f ms after their paced moment (mean, its own wake-up); with it "
+                    "in the ceiling, TSmModbus at %.3f of it\n",
+            farEndLate, ours.PerSecond() * (wire + farEndLate + 1.0 + pause) / 1000.0);
         // The pseudo-terminal and the threads on both ends add a delay of their own, which libmodbus's
         // exchange, with nothing of its own between request and reply, shows: the same ceiling with
         // its exchange time in place of the wire time.
