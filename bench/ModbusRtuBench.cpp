@@ -120,7 +120,8 @@ private:
             const double ms = WireMs(kRequestBytes + kReplyBytes, Baud);
             const auto due = first + std::chrono::microseconds(static_cast<long>(ms * 1000));
             std::this_thread::sleep_until(due);
-            LateNs += std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - due).count();
+            LateNs
+                += std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - due).count();
             ++Replies;
             [[maybe_unused]] const ssize_t written = ::write(Master, Reply.constData(), Reply.size());
         }
