@@ -2,14 +2,15 @@
 // (16 on each), next to libmodbus clients doing the same exchanges against the same simulated
 // meters in the same run.
 //
-// Ours: the real main window, restored from a "Logrift.ini" with 8 connections and 128 devices,
-// every device window refreshed (MultiwindowRefresh), each connection polling at the given query
+// Ours: the real main window, restored from a "Logrift.ini" with 8 connections and 128 devices
+// (dealt to the connections in turn), the device windows it opens (12) spread over the connections
+// and every one refreshed (MultiwindowRefresh), each connection polling at the given query
 // interval. The requests the simulator received while the CPU was measured are recorded, and
 // then replayed by 8 libmodbus clients (one per connection, each at the same interval), so that
 // both do the same exchanges. CPU is the process's CPU time less the simulator thread's (the
 // client's own cost); the figures with the simulator's share added are printed too.
 //
-//   bench_poll_load [seconds] [interval ms] [warm-up seconds]      (default 20 200 20)
+//   bench_poll_load [seconds] [interval ms] [least warm-up seconds]      (default 20 200 20)
 
 #include "MeterSim.h"
 #include "QuorvaKFamily.h"
@@ -41,6 +42,7 @@
 #include <map>
 #include <mutex>
 #include <pthread.h>
+#include <set>
 #include <sys/syscall.h>
 #include <thread>
 #include <unistd.h>
@@ -51,6 +53,14 @@ namespace {
 constexpr int kConnections = 8;
 constexpr int kDevicesPerConnection = 16;
 constexpr int kDevices = kConnections * kDevicesPerConnection;
+
+// Devices are dealt to the connections in turn, so that the windows the main window opens (the
+// first devices of the list, 12 at most) are spread over the connections, as a user watching a
+// site's meters would have them, rather than all queued behind one connection.
+int ConnectionOfUnit(int unit)
+{
+    return (unit - 1) % kConnections;
+}
 
 double CpuSeconds(clockid_t clock)
 {
@@ -78,9 +88,12 @@ public:
     }
     long Requests() const { return Count.load(); }
     long Tid() const { return ThreadId; }
+    // Starts (forgetting what was recorded before) or stops recording the requests received.
     void Record(bool on)
     {
         std::lock_guard lock(RecordLock);
+        if (on && !Recording)
+            Log.clear();
         Recording = on;
     }
     std::vector<QString> Recorded() const
@@ -229,15 +242,35 @@ bool WriteIni(const QString& home, quint16 port, int interval)
             + "\r\nQueryInterval=" + QByteArray::number(interval) + "\r\n";
     ini += "[Monitoring]\r\nMonCount=" + QByteArray::number(kDevices) + "\r\n";
     for (int n = 0; n < kDevices; ++n)
-        ini += "[Meter_" + QByteArray::number(n) + "]\r\nPortID=Net" + QByteArray::number(n / kDevicesPerConnection)
+        ini += "[Meter_" + QByteArray::number(n) + "]\r\nPortID=Net" + QByteArray::number(ConnectionOfUnit(n + 1))
             + "\r\nDevTypeIndex=8\r\nDevTypeName=Quorva K\r\nDevAddr=" + QByteArray::number(n + 1) + "\r\nDevMemo=M"
             + QByteArray::number(n) + "\r\n";
     QFile file(home + QStringLiteral("Logrift.ini"));
     return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(ini) == ini.size();
 }
 
+// The device windows open, and on how many connections.
+struct OpenWindows {
+    int Windows = 0;
+    int Connections = 0;
+    int Reading = 0; // of them reading their page when the measure starts
+    static OpenWindows Count()
+    {
+        OpenWindows open;
+        for (TFormPModbus* connection : ::Connections) {
+            int here = 0;
+            for (TModbusDevice* device : connection->Devices)
+                if (auto* logic = dynamic_cast<TFormDeviceLogic*>(device->DeviceForm()); logic && logic->DeviceWindow)
+                    ++here;
+            open.Windows += here;
+            open.Connections += here > 0 ? 1 : 0;
+        }
+        return open;
+    }
+};
+
 Figures RunOurs(SimThread& sim, const QString& root, int seconds, int interval, int warmUp,
-    std::vector<QString>& recorded, Figures& idle)
+    std::vector<QString>& recorded, Figures& idle, OpenWindows& windows)
 {
     const QString home = root + QStringLiteral("/home/");
     QDir().mkpath(home + QStringLiteral("TMPL"));
@@ -271,10 +304,22 @@ Figures RunOurs(SimThread& sim, const QString& root, int seconds, int interval, 
     if (started != kConnections)
         std::fprintf(stderr, "only %d of %d connections polling\n", started, kConnections);
 
-    // Identification and the first reads of every page build and fill the device windows: 16 devices a
-    // connection at one request per interval take many seconds, and that start-up work is not the cost
-    // of an exchange.
+    // Identification, the settings reads and the first reads of every page build and fill the device
+    // windows: a connection asks one of its 16 devices a turn, so a window's queued reads take many
+    // seconds, and that start-up work is not the cost of an exchange. The measure starts once every
+    // window's device is past it, reading its page (the Real-Time Metering block), two minutes at most.
     RunEventLoop(warmUp * 1000);
+    windows = OpenWindows::Count();
+    std::set<int> reading;
+    sim.Record(true);
+    for (int waited = 0; waited < 240 && static_cast<int>(reading.size()) < windows.Windows; ++waited) {
+        RunEventLoop(500);
+        for (const QString& request : sim.Recorded())
+            if (request.mid(2) == QLatin1String(",03,40,00,00,48"))
+                reading.insert(request.left(2).toInt(nullptr, 16));
+    }
+    windows.Reading = static_cast<int>(reading.size());
+    sim.Record(false);
     sim.Record(true);
     const Snapshot before = Snapshot::Take(sim, TurnsSoFar());
     RunEventLoop(seconds * 1000);
@@ -326,7 +371,7 @@ Figures RunLibmodbus(SimThread& sim, const std::vector<QString>& recorded, int i
         const QByteArray bytes = BytesOf(text);
         const int unit = static_cast<std::uint8_t>(bytes.at(0));
         if (unit >= 1 && unit <= kDevices)
-            perConnection[(unit - 1) / kDevicesPerConnection].push_back(bytes);
+            perConnection[ConnectionOfUnit(unit)].push_back(bytes);
     }
     std::atomic<long> failures { 0 };
     const Snapshot before = Snapshot::Take(sim, 0);
@@ -383,15 +428,17 @@ int main(int argc, char** argv)
 
     std::vector<QString> recorded;
     Figures idle;
-    const Figures ours = RunOurs(sim, dir.path(), seconds, interval, warmUp, recorded, idle);
+    OpenWindows windows;
+    const Figures ours = RunOurs(sim, dir.path(), seconds, interval, warmUp, recorded, idle, windows);
     long failed = 0;
     const Figures reference = RunLibmodbus(sim, recorded, interval, failed);
 
     sim.quit();
     sim.wait();
 
-    std::printf("%d Quorva K meters on %d Modbus TCP connections, query interval %d ms, %d s measured after %d s\n",
-        kDevices, kConnections, interval, seconds, warmUp);
+    std::printf("%d Quorva K meters on %d Modbus TCP connections, query interval %d ms, %d device windows open on %d "
+                "connections (%d reading their page), %d s measured after at least %d s\n",
+        kDevices, kConnections, interval, windows.Windows, windows.Connections, windows.Reading, seconds, warmUp);
     std::printf("  Logrift   : %6ld requests on the wire in %ld turns, %7.3f s CPU, %7.3f ms CPU per request on the "
                 "wire, %.3f ms per turn (%.3f ms per request with the simulator's)\n",
         ours.Exchanges, ours.Turns, ours.CpuSeconds, ours.CpuPerExchangeMs(), ours.CpuPerTurnMs(),

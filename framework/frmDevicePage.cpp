@@ -17,6 +17,7 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTabWidget>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -27,13 +28,16 @@ namespace {
 constexpr const char* CellCount = "pageCells";
 constexpr const char* Titled = "pageTitled";
 
-// The pages are drawn in Tahoma where the desktop has it, else in its own sans-serif face.
+// The pages are drawn in Tahoma where the desktop has it, else in its own sans-serif face. Their
+// Latin texts are laid out without the shaper, the larger part of drawing a value that changes
+// with every reply (a script that needs shaping still gets it).
 QFont PageFont()
 {
     QFont font = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
     if (QFontDatabase::families().contains(QStringLiteral("Tahoma")))
         font.setFamily(QStringLiteral("Tahoma"));
     font.setPointSize(8);
+    font.setStyleStrategy(QFont::PreferNoShaping);
     return font;
 }
 
@@ -64,6 +68,7 @@ protected:
                 break;
             case QEvent::Show:
                 Align();
+                MakeOpaque();
                 Fit(true);
                 break;
             case QEvent::Paint:
@@ -151,12 +156,29 @@ private:
         }
     }
 
+    // A value changes with every reply: opaque, its label repaints only itself, not the panel and
+    // page under it. Only where what it sits on is drawn in the window colour its own background is
+    // filled with (a tab's pane or a coloured panel is not): decided once it is placed and shown.
+    void MakeOpaque()
+    {
+        if (OpacityDecided)
+            return;
+        OpacityDecided = true;
+        const QColor own = Label->palette().color(QPalette::Window);
+        for (const QWidget* under = Label->parentWidget(); under && !under->isWindow(); under = under->parentWidget())
+            if (qobject_cast<const QTabWidget*>(under) || !under->styleSheet().isEmpty()
+                || (under->autoFillBackground() && under->palette().color(under->backgroundRole()) != own))
+                return;
+        Label->setAutoFillBackground(true);
+    }
+
     QLabel* Label;
     qreal DesignPoints;
     int DesignWidth = -1;
     int FittedLength = -1;
     bool Pending = false;
     bool Aligned = false;
+    bool OpacityDecided = false;
 };
 
 } // namespace

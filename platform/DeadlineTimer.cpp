@@ -1,28 +1,150 @@
 #include "DeadlineTimer.h"
 
+#include <QPointer>
 #include <QSocketNotifier>
 
 #include <algorithm>
-#include <cerrno>
 #include <ctime>
+#include <set>
 #include <sys/timerfd.h>
 #include <unistd.h>
+#include <utility>
+#include <vector>
+
+// The deadlines of one thread's timers, in order, and the one kernel timer (a timerfd watched by a
+// QSocketNotifier) armed at the earliest. Made with the thread's first timer, gone with its last.
+class TDeadlineQueue {
+public:
+    static TDeadlineQueue* Acquire()
+    {
+        if (!Current)
+            Current = new TDeadlineQueue(&Current);
+        ++Current->Users;
+        return Current;
+    }
+    void Release()
+    {
+        if (--Users > 0)
+            return;
+        if (*Slot == this)
+            *Slot = nullptr;
+        if (Delivering)
+            Orphaned = true; // deleted once the expiries it is delivering are out
+        else
+            delete this;
+    }
+
+    void Add(TDeadlineTimer* timer)
+    {
+        Due.insert({ timer->DeadlineAt, timer });
+        Rearm();
+    }
+    void Remove(TDeadlineTimer* timer)
+    {
+        if (Due.erase({ timer->DeadlineAt, timer }) > 0)
+            Rearm();
+    }
+    // Changes a queued timer's deadline (Add and Remove in one, one kernel call at most).
+    void Move(TDeadlineTimer* timer, std::int64_t deadline)
+    {
+        Due.erase({ timer->DeadlineAt, timer });
+        timer->DeadlineAt = deadline;
+        Due.insert({ deadline, timer });
+        Rearm();
+    }
+
+private:
+    explicit TDeadlineQueue(TDeadlineQueue** slot)
+        : Slot(slot)
+        , Fd(::timerfd_create(CLOCK_MONOTONIC, TFD_NONBLOCK | TFD_CLOEXEC))
+    {
+        if (Fd >= 0) {
+            Notifier = new QSocketNotifier(Fd, QSocketNotifier::Read);
+            QObject::connect(Notifier, &QSocketNotifier::activated, Notifier, [this] { Deliver(); });
+        }
+    }
+    ~TDeadlineQueue()
+    {
+        // Gone from within the notifier's own signal (the last timer deleted by a handler), the
+        // notifier itself goes once that signal has returned.
+        if (Notifier && Orphaned) {
+            Notifier->setEnabled(false);
+            Notifier->deleteLater();
+        } else {
+            delete Notifier;
+        }
+        if (Fd >= 0)
+            ::close(Fd);
+    }
+
+    // The kernel timer follows the earliest deadline; with none left it is disarmed, so an idle
+    // thread is not woken for nothing.
+    void Rearm()
+    {
+        const bool any = !Due.empty();
+        const std::int64_t next = any ? Due.begin()->first : 0;
+        if (any == KernelArmed && next == KernelAt)
+            return;
+        KernelArmed = any;
+        KernelAt = next;
+        itimerspec spec {};
+        if (any) {
+            // A deadline already past expires at once (0 would disarm the timer instead).
+            const std::int64_t at = std::max<std::int64_t>(next, 1);
+            spec.it_value.tv_sec = static_cast<time_t>(at / 1'000'000'000);
+            spec.it_value.tv_nsec = static_cast<long>(at % 1'000'000'000);
+        }
+        ::timerfd_settime(Fd, TFD_TIMER_ABSTIME, &spec, nullptr);
+    }
+
+    // Every timer whose deadline has come expires, earliest first; a handler may arm, cancel or
+    // delete any timer, those still to be delivered included.
+    void Deliver()
+    {
+        std::uint64_t expirations = 0;
+        if (::read(Fd, &expirations, sizeof expirations) == static_cast<ssize_t>(sizeof expirations))
+            KernelArmed = false; // one shot: spent
+        const std::int64_t now = TDeadlineTimer::NowNs();
+        std::vector<std::pair<QPointer<TDeadlineTimer>, std::uint64_t>> due;
+        while (!Due.empty() && Due.begin()->first <= now) {
+            TDeadlineTimer* timer = Due.begin()->second;
+            Due.erase(Due.begin());
+            timer->IsArmed = false;
+            due.emplace_back(timer, timer->Generation);
+        }
+        Rearm();
+        Delivering = true;
+        for (const auto& [timer, generation] : due)
+            if (timer && timer->Generation == generation)
+                emit timer->Expired();
+        Delivering = false;
+        if (Orphaned)
+            delete this;
+    }
+
+    inline static thread_local TDeadlineQueue* Current = nullptr;
+    TDeadlineQueue** Slot;
+    int Users = 0;
+    int Fd = -1;
+    QSocketNotifier* Notifier = nullptr;
+    std::set<std::pair<std::int64_t, TDeadlineTimer*>> Due;
+    bool KernelArmed = false;
+    std::int64_t KernelAt = 0;
+    bool Delivering = false;
+    bool Orphaned = false;
+};
 
 TDeadlineTimer::TDeadlineTimer(QObject* parent)
     : QObject(parent)
-    , Fd(::timerfd_create(CLOCK_MONOTONIC, TFD_NONBLOCK | TFD_CLOEXEC))
+    , Queue(TDeadlineQueue::Acquire())
 {
-    if (Fd >= 0) {
-        Notifier = new QSocketNotifier(Fd, QSocketNotifier::Read, this);
-        connect(Notifier, &QSocketNotifier::activated, this, &TDeadlineTimer::Fired);
-    }
 }
 
 TDeadlineTimer::~TDeadlineTimer()
 {
-    delete Notifier;
-    if (Fd >= 0)
-        ::close(Fd);
+    if (IsArmed)
+        Queue->Remove(this);
+    Queue->Release();
 }
 
 std::int64_t TDeadlineTimer::NowNs()
@@ -34,33 +156,22 @@ std::int64_t TDeadlineTimer::NowNs()
 
 void TDeadlineTimer::Arm(std::int64_t deadlineNs)
 {
+    ++Generation;
+    if (IsArmed) {
+        Queue->Move(this, deadlineNs);
+        return;
+    }
     IsArmed = true;
     DeadlineAt = deadlineNs;
-    itimerspec spec {};
-    // A deadline already past fires at once (0 would disarm the timer instead).
-    const std::int64_t at = std::max<std::int64_t>(deadlineNs, 1);
-    spec.it_value.tv_sec = static_cast<time_t>(at / 1'000'000'000);
-    spec.it_value.tv_nsec = static_cast<long>(at % 1'000'000'000);
-    ::timerfd_settime(Fd, TFD_TIMER_ABSTIME, &spec, nullptr);
+    Queue->Add(this);
 }
 
 void TDeadlineTimer::Cancel()
 {
+    // Also drops an expiry taken from the queue but not delivered yet.
+    ++Generation;
     if (!IsArmed)
         return;
     IsArmed = false;
-    const itimerspec off {};
-    // Disarming also takes back an expiry the notifier has not read yet.
-    ::timerfd_settime(Fd, TFD_TIMER_ABSTIME, &off, nullptr);
-}
-
-void TDeadlineTimer::Fired()
-{
-    std::uint64_t expirations = 0;
-    if (::read(Fd, &expirations, sizeof expirations) < 0 && errno == EAGAIN)
-        return; // cancelled or armed again after it fired
-    if (!IsArmed)
-        return;
-    IsArmed = false;
-    emit Expired();
+    Queue->Remove(this);
 }
