@@ -5,11 +5,13 @@
 
 #include <QEvent>
 #include <QFont>
+#include <QHash>
 #include <QLineEdit>
 #include <QMdiSubWindow>
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <exception>
 
 namespace {
 
@@ -186,6 +188,7 @@ bool TFormDeviceLogic::QueueIdentifyAndPageReads()
 
 void TFormDeviceLogic::ResetRequestQueues()
 {
+    TSendAllRun::QueuesReset(*this);
     CommandQueue.clear();
     PriorityQueue.clear();
     ClockSyncPending = false;
@@ -287,6 +290,76 @@ void TFormDeviceLogic::SendAllSettings()
 {
     if (!SendStepPath.isEmpty() && DeviceWindow)
         DeviceWindow->ShowSettingsPage(SendStepPath);
+}
+
+// ---- Send All ----
+
+namespace {
+
+// The open Send All run of each device (main thread only).
+QHash<const TDeviceExchange*, TSendAllRun*>& OpenSendAllRuns()
+{
+    static QHash<const TDeviceExchange*, TSendAllRun*> runs;
+    return runs;
+}
+
+} // namespace
+
+TSendAllRun::TSendAllRun(TDeviceExchange& device)
+    : Device(device)
+    , ExceptionsAtStart(std::uncaught_exceptions())
+{
+    // A Send All started while another waits on a question holds its own requests.
+    Outer = OpenSendAllRuns().value(&device, nullptr);
+    OpenSendAllRuns().insert(&device, this);
+}
+
+TSendAllRun::~TSendAllRun()
+{
+    if (std::uncaught_exceptions() > ExceptionsAtStart)
+        Refused = true;
+    Close();
+}
+
+bool TSendAllRun::Close()
+{
+    if (Closed)
+        return false;
+    Closed = true;
+    if (Outer)
+        OpenSendAllRuns().insert(&Device, Outer);
+    else
+        OpenSendAllRuns().remove(&Device);
+    if (Refused)
+        return false;
+    Device.CommandQueue += Held;
+    for (const std::function<void()>& queued : std::as_const(AfterQueued))
+        queued();
+    return true;
+}
+
+void TSendAllRun::QueuesReset(const TDeviceExchange& device)
+{
+    for (TSendAllRun* run = Of(device); run; run = run->Outer)
+        run->Refuse();
+}
+
+TSendAllRun* TSendAllRun::Of(const TDeviceExchange& device)
+{
+    return OpenSendAllRuns().value(&device, nullptr);
+}
+
+void TSendAllRun::Queue(TDeviceExchange& device, const QStringList& requests, const std::function<void()>& queued)
+{
+    if (TSendAllRun* run = Of(device)) {
+        run->Held += requests;
+        if (queued)
+            run->AfterQueued.append(queued);
+        return;
+    }
+    device.CommandQueue += requests;
+    if (queued)
+        queued();
 }
 
 bool TFormDeviceLogic::StartMonitoringCycle()

@@ -185,6 +185,49 @@ public:
 // The logged-device view of a device form, or nullptr.
 TLoggedForm* LoggedFormOf(QWidget* form);
 
+// ---- Send All: whole or nothing ----
+
+// One Send All of a device: every page group is built before anything of it is queued, so that a
+// value refused on a later page never leaves the meter with the earlier pages only, and a question
+// a builder asks comes while nothing of the run can go out yet. While the run is open, the settings
+// writes the builders queue (Queue) are held in it; closing it queues all it holds, in the order
+// built, behind what the device had queued before - unless a group was refused, and then nothing of
+// the run is queued. A builder's refusal stays its own (its message, its page); the family's loop
+// tells the run (Refuse). Main thread only.
+class TSendAllRun {
+public:
+    explicit TSendAllRun(TDeviceExchange& device);
+    // Closes the run; one left by an exception queues nothing.
+    ~TSendAllRun();
+    TSendAllRun(const TSendAllRun&) = delete;
+    TSendAllRun& operator=(const TSendAllRun&) = delete;
+
+    // A group was refused: nothing of the run will be queued.
+    void Refuse() { Refused = true; }
+    bool IsRefused() const { return Refused; }
+    // Queues what the run holds unless it was refused; answers whether it did. Once only.
+    bool Close();
+
+    // The queueing line of every settings write builder: held by the device's open run, queued at
+    // once when none is open. `queued` (what follows a write into the queue: the address the device
+    // is to take, counters to clear) runs once the requests are in the queue, never when they are not.
+    static void Queue(TDeviceExchange& device, const QStringList& requests, const std::function<void()>& queued = {});
+    // The device's queues were emptied (its connection stopped): a run still open while a question
+    // waited queues nothing, so that nothing of it goes out at the next connect.
+    static void QueuesReset(const TDeviceExchange& device);
+    // The device's open run, or nullptr.
+    static TSendAllRun* Of(const TDeviceExchange& device);
+
+private:
+    TDeviceExchange& Device;
+    QStringList Held;
+    QList<std::function<void()>> AfterQueued;
+    TSendAllRun* Outer = nullptr;
+    int ExceptionsAtStart = 0;
+    bool Refused = false;
+    bool Closed = false;
+};
+
 // The logic form of one device (meter): identity, connection, the two request queues, the request
 // in flight, status and counters, logging selections and buffers. Each meter family derives from it
 // and overrides the hooks below. It lives in an MDI child of the main window and holds the device

@@ -244,8 +244,7 @@ void TFormFerix600Form::QueueGeneralWrite(const TFerix600Write& write)
             PromptIcon::Information, QString::fromLatin1(PromptCaption), QString::fromLatin1(InvalidAddressText));
         return;
     }
-    CommandQueue += write.Requests;
-    PendingDeviceAddress = write.NewAddress;
+    TSendAllRun::Queue(*this, write.Requests, [this, address = write.NewAddress] { PendingDeviceAddress = address; });
 }
 
 void TFormFerix600Form::WriteDcGeneralSettings()
@@ -267,12 +266,12 @@ void TFormFerix600Form::WriteDataLogSettings()
                 QString::fromLatin1(ClearDataLogText), PromptButtons::YesNo, PromptAnswer::No)
             != PromptAnswer::Yes)
             return;
-        CommandQueue += QStringLiteral("01,10,05,00,00,25,4A") + block;
+        TSendAllRun::Queue(*this, { QStringLiteral("01,10,05,00,00,25,4A") + block });
     } else if (block.left(6) != DataLogBlockText.left(6)) {
         // Enabled alone changed: the log's set-up stays, so only the enable word is written.
-        CommandQueue += QStringLiteral("01,10,05,00,00,01,02") + block.left(6);
+        TSendAllRun::Queue(*this, { QStringLiteral("01,10,05,00,00,01,02") + block.left(6) });
     }
-    CommandQueue += QStringLiteral("01,03,05,00,00,25");
+    TSendAllRun::Queue(*this, { QStringLiteral("01,03,05,00,00,25") });
 }
 
 bool TFormFerix600Form::RunBuilder(const std::function<void()>& builder)
@@ -294,26 +293,26 @@ void TFormFerix600Form::SendAllSettings()
     // One password question for all the pages.
     if (!CheckDevicePassword())
         return;
-    const auto step = [this](const char* path, void (TFormFerix600Form::*builder)()) {
+    TSendAllRun run(*this);
+    const auto step = [this, &run](const char* path, void (TFormFerix600Form::*builder)()) {
         SendStepPath = QLatin1String(path);
         try {
             (this->*builder)();
             return true;
         } catch (const std::exception& e) {
-            // The page of the values that failed is shown, then the error.
+            // The page of the values that failed is shown, then the error; nothing of the run goes.
+            run.Refuse();
             TFormDeviceLogic::SendAllSettings();
             Prompts::Message(PromptIcon::Error, QString::fromLatin1(ErrorCaption), QString::fromUtf8(e.what()));
             return false;
         }
     };
-    if (Group() == 0) {
+    if (Group() == 0)
         step(Node::General, &TFormFerix600Form::WriteDcGeneralSettings);
-        return;
-    }
-    if (!step(Node::General, &TFormFerix600Form::WriteDcGeneralSettings640))
-        return;
-    if (Ferix600FirmwareFrom(FirmwareVersion, "2.01"))
+    else if (step(Node::General, &TFormFerix600Form::WriteDcGeneralSettings640)
+        && Ferix600FirmwareFrom(FirmwareVersion, "2.01"))
         step(Node::DataLog, &TFormFerix600Form::WriteDataLogSettings);
+    run.Close();
 }
 
 // ---- Record-log read ----

@@ -6,5 +6,5 @@
 
 void TFormOmbrel850Form::WriteDigitalIOSettings()
 {
-    QueueRequests(Ombrel850::BuildDigitalIOWrite(DigitalIOSettings, ModelIndex));
+    TSendAllRun::Queue(*this, Ombrel850::BuildDigitalIOWrite(DigitalIOSettings, ModelIndex));
 }

@@ -199,29 +199,28 @@ void TFormOmbrel850Form::WriteGeneralSettings()
             PromptIcon::Information, QString::fromLatin1(PromptCaption), QString::fromLatin1(InvalidAddressText));
         return;
     }
-    QueueRequests(write.Requests);
-    PendingDeviceAddress = write.NewAddress;
+    TSendAllRun::Queue(*this, write.Requests, [this, address = write.NewAddress] { PendingDeviceAddress = address; });
 }
 
 void TFormOmbrel850Form::WriteUserAndCtSettings()
 {
-    QueueRequests(BuildOmbrel850UserAndCtWrite(UserAndCtSettings, ModelIndex, FirmwareVersion));
+    TSendAllRun::Queue(*this, BuildOmbrel850UserAndCtWrite(UserAndCtSettings, ModelIndex, FirmwareVersion));
 }
 
 void TFormOmbrel850Form::WriteAlarmSettings()
 {
-    QueueRequests(BuildOmbrel850AlarmWrite(AlarmSettings, ModelIndex, AlarmItemIndex));
+    TSendAllRun::Queue(*this, BuildOmbrel850AlarmWrite(AlarmSettings, ModelIndex, AlarmItemIndex));
 }
 
 void TFormOmbrel850Form::WriteNetModuleSettings()
 {
-    QueueRequests(BuildOmbrel850NetModuleWrite(NetModuleSettings));
+    TSendAllRun::Queue(*this, BuildOmbrel850NetModuleWrite(NetModuleSettings));
     AskNetModuleRestart();
 }
 
 void TFormOmbrel850Form::WriteNetModuleSettings2()
 {
-    QueueRequests(BuildOmbrel850NetModule2Write(NetModule2Settings, ModelIndex, FirmwareVersion));
+    TSendAllRun::Queue(*this, BuildOmbrel850NetModule2Write(NetModule2Settings, ModelIndex, FirmwareVersion));
     if (ModelIndex <= 1)
         AskNetModuleRestart();
 }
@@ -231,7 +230,7 @@ void TFormOmbrel850Form::AskNetModuleRestart()
     if (Prompts::Message(PromptIcon::Confirm, QString::fromLatin1(ConfirmCaption),
             QString::fromLatin1(RestartNetModuleQuestion), PromptButtons::YesNo)
         == PromptAnswer::Yes)
-        QueueRequests({ QStringLiteral("01,10,00,FF,00,01,02,00,01") });
+        TSendAllRun::Queue(*this, { QStringLiteral("01,10,00,FF,00,01,02,00,01") });
 }
 
 void TFormOmbrel850Form::WriteDataLogSettings(int log)
@@ -248,14 +247,15 @@ void TFormOmbrel850Form::WriteDataLogSettings(int log)
         return;
     }
     s.StartTime = write.StartTime;
-    QueueRequests(write.Requests);
-    DataLogUsedRecords.fill(0);
-    DataLogLastWindowStart.fill(-1);
+    TSendAllRun::Queue(*this, write.Requests, [this] {
+        DataLogUsedRecords.fill(0);
+        DataLogLastWindowStart.fill(-1);
+    });
 }
 
 void TFormOmbrel850Form::WriteTouSettings()
 {
-    QueueRequests(Ombrel850::BuildOmbrel850TouWrite(TouSettings, TouDstSettings));
+    TSendAllRun::Queue(*this, Ombrel850::BuildOmbrel850TouWrite(TouSettings, TouDstSettings));
 }
 
 void TFormOmbrel850Form::WriteTouHolidaySettings()
@@ -267,7 +267,7 @@ void TFormOmbrel850Form::WriteTouHolidaySettings()
             QString::fromLatin1(HolidayRangeText), PromptButtons::Ok);
         return;
     }
-    QueueRequests(write.Requests);
+    TSendAllRun::Queue(*this, write.Requests);
 }
 
 void TFormOmbrel850Form::SendAllSettings()
@@ -294,6 +294,7 @@ void TFormOmbrel850Form::SendAllSettings()
         { 9, [this] { WriteTouSettings(); } },
         { 10, [this] { WriteTouHolidaySettings(); } },
     };
+    TSendAllRun run(*this);
     for (const auto& [page, writer] : steps) {
         if (page >= 6 && page <= 8 && !sendDataLogs)
             continue;
@@ -302,11 +303,13 @@ void TFormOmbrel850Form::SendAllSettings()
         try {
             writer();
         } catch (const std::exception& e) {
-            // The page whose values failed is shown, then why; later pages are not sent.
+            // The page whose values failed is shown, then why; nothing of the run is sent.
+            run.Refuse();
             TFormDeviceLogic::SendAllSettings();
             Prompts::Message(
                 PromptIcon::Error, QString::fromLatin1(ErrorCaption), QString::fromUtf8(e.what()), PromptButtons::Ok);
             return;
         }
     }
+    run.Close();
 }

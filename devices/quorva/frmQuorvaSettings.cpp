@@ -34,8 +34,8 @@ bool TFormQuorvaForm::WriteGeneralSettings()
         Refuse(build.Error);
         return false;
     }
-    CommandQueue += build.Requests;
-    PendingDeviceAddress = static_cast<std::uint8_t>(build.Address);
+    TSendAllRun::Queue(*this, build.Requests,
+        [this, address = build.Address] { PendingDeviceAddress = static_cast<std::uint8_t>(address); });
     return true;
 }
 
@@ -46,7 +46,7 @@ bool TFormQuorvaForm::WriteAlarmSettings()
         Refuse(build.Error);
         return false;
     }
-    CommandQueue += build.Requests;
+    TSendAllRun::Queue(*this, build.Requests);
     return true;
 }
 
@@ -58,26 +58,31 @@ void TFormQuorvaForm::SendAllSettings()
     // One gate for everything that follows.
     if (!CheckDevicePassword())
         return;
+    TSendAllRun run(*this);
     SendStepPath = QString::fromLatin1(cstQuorva::Node::General);
     const TWriteBuild general = BuildGeneralWrites(
         GeneralSettings, OnNetworkConnection() ? DevicePassword : GeneralSettings.Password, ModelIndex);
     if (!general.Error.isEmpty() && !general.InvalidAddress) {
-        // The page of the refused field is shown; nothing of it is queued.
+        // The page of the refused field is shown; nothing of the run is queued.
+        run.Refuse();
         TFormDeviceLogic::SendAllSettings();
         Refuse(general.Error);
         return;
     }
+    // An invalid address alone is told, and the Alarm page still follows.
     WriteGeneralSettings();
-    if (ModelIndex != 1)
-        return;
-    SendStepPath = QString::fromLatin1(cstQuorva::Node::Alarm);
-    const TWriteBuild alarm = BuildAlarmWrites(AlarmSettings, Ratios());
-    if (!alarm.Error.isEmpty()) {
-        TFormDeviceLogic::SendAllSettings();
-        Refuse(alarm.Error);
-        return;
+    if (ModelIndex == 1) {
+        SendStepPath = QString::fromLatin1(cstQuorva::Node::Alarm);
+        const TWriteBuild alarm = BuildAlarmWrites(AlarmSettings, Ratios());
+        if (!alarm.Error.isEmpty()) {
+            run.Refuse();
+            TFormDeviceLogic::SendAllSettings();
+            Refuse(alarm.Error);
+            return;
+        }
+        TSendAllRun::Queue(*this, alarm.Requests);
     }
-    CommandQueue += alarm.Requests;
+    run.Close();
 }
 
 bool TFormQuorvaForm::ImportSettingsFile(const QString& fileName)

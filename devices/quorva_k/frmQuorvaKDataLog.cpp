@@ -44,13 +44,14 @@ void TFormQuorvaKForm::WriteDataLogSettings(int log)
     }
     if (words.Mode == 2)
         DataLogSettings[n].StartTime = words.StartTime;
-    QueueRequests(QuorvaKDataLogRequests(log, words));
-    DataLogReadState[n].SettingsWritten = true;
-    // The meter erases the logs: a read started now waits for fresh counts.
-    for (TQuorvaKDataLogReadState& state : DataLogReadState) {
-        state.UsedRecords = 0;
-        state.LastRequestedStart = -1;
-    }
+    TSendAllRun::Queue(*this, QuorvaKDataLogRequests(log, words), [this, n] {
+        DataLogReadState[n].SettingsWritten = true;
+        // The meter erases the logs: a read started now waits for fresh counts.
+        for (TQuorvaKDataLogReadState& state : DataLogReadState) {
+            state.UsedRecords = 0;
+            state.LastRequestedStart = -1;
+        }
+    });
 }
 
 bool TFormQuorvaKForm::RequestDataLogRecords(int log, int advance)
@@ -158,5 +159,5 @@ void TFormQuorvaKForm::WriteCustomReadSettings()
             QString::fromLatin1(CustomReadBytesWrongText), PromptButtons::Ok);
         return;
     }
-    QueueRequests(QuorvaKCustomReadRequests(words));
+    TSendAllRun::Queue(*this, QuorvaKCustomReadRequests(words));
 }

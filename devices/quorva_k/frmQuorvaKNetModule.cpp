@@ -29,9 +29,9 @@ void TFormQuorvaKForm::WriteNetModuleSettings()
         ShowFieldError(error);
         return;
     }
-    QueueRequests(QuorvaKNetModuleRequests(words));
+    TSendAllRun::Queue(*this, QuorvaKNetModuleRequests(words));
     if (AskRestart(RestartNetModuleQuestion))
-        QueueRequests({ QString::fromLatin1(QuorvaKNetModuleRestart) });
+        TSendAllRun::Queue(*this, { QString::fromLatin1(QuorvaKNetModuleRestart) });
 }
 
 void TFormQuorvaKForm::WriteNetModuleSettings2()
@@ -43,9 +43,9 @@ void TFormQuorvaKForm::WriteNetModuleSettings2()
         ShowFieldError(error);
         return;
     }
-    QueueRequests(QuorvaKNetModule2Requests(NetModule2Settings, words, FirmwareVersion));
+    TSendAllRun::Queue(*this, QuorvaKNetModule2Requests(NetModule2Settings, words, FirmwareVersion));
     if (AskRestart(RestartNetModuleQuestion))
-        QueueRequests({ QString::fromLatin1(QuorvaKNetModuleRestart) });
+        TSendAllRun::Queue(*this, { QString::fromLatin1(QuorvaKNetModuleRestart) });
 }
 
 void TFormQuorvaKForm::WriteBACnetModuleSettings()
@@ -57,7 +57,7 @@ void TFormQuorvaKForm::WriteBACnetModuleSettings()
         ShowFieldError(error);
         return;
     }
-    QueueRequests(QuorvaKBACnetModuleRequests(words));
+    TSendAllRun::Queue(*this, QuorvaKBACnetModuleRequests(words));
     if (AskRestart(RestartBACnetModuleQuestion))
-        QueueRequests({ QString::fromLatin1(QuorvaKBACnetModuleRestart) });
+        TSendAllRun::Queue(*this, { QString::fromLatin1(QuorvaKBACnetModuleRestart) });
 }

@@ -112,15 +112,19 @@ void TFormQuorvaKForm::SendAllSettings()
         return;
     SendingAll = true;
     SendStepRefused = false;
+    TSendAllRun run(*this);
     for (const TSendStep& step : SendSteps) {
         if (!step.Offered(ModelIndex, FirmwareVersion))
             continue;
         SendStepPath = QString::fromLatin1(Node::PowerMeter) + QStringLiteral(" > ") + QString::fromLatin1(step.Page);
         step.Write(*this);
-        // A field its builder could not convert ends the run; its page is on show. What earlier
-        // steps queued goes out.
-        if (SendStepRefused)
+        // A field its builder could not convert ends the run, its page on show, and nothing of
+        // the run is queued.
+        if (SendStepRefused) {
+            run.Refuse();
             break;
+        }
     }
+    run.Close();
     SendingAll = false;
 }

@@ -11,7 +11,8 @@ void TFormQuorvaKForm::WriteTouSettings()
     try {
         // The weekend block is converted with the others, so a bad season week setting leaves
         // nothing half sent.
-        QueueRequests(QuorvaKTouRequests(ConvertQuorvaKTouSettings(TouSettings, TouDstSettings, FirmwareVersion)));
+        TSendAllRun::Queue(
+            *this, QuorvaKTouRequests(ConvertQuorvaKTouSettings(TouSettings, TouDstSettings, FirmwareVersion)));
     } catch (const EQuorvaKFieldError& error) {
         ShowFieldError(error);
     }
@@ -20,7 +21,7 @@ void TFormQuorvaKForm::WriteTouSettings()
 void TFormQuorvaKForm::WriteTouRestoreDefaults(const TQuorvaKTouSettings& fromPage)
 {
     try {
-        QueueRequests(QuorvaKTouRestoreRequests(ConvertQuorvaKTouGeneral(fromPage, true), FirmwareVersion));
+        TSendAllRun::Queue(*this, QuorvaKTouRestoreRequests(ConvertQuorvaKTouGeneral(fromPage, true), FirmwareVersion));
     } catch (const EQuorvaKFieldError& error) {
         ShowFieldError(error);
     }
@@ -34,7 +35,8 @@ void TFormQuorvaKForm::WriteTouHolidaySettings()
                 QString::fromLatin1(cstQuorvaK::HolidaySpanText), PromptButtons::Ok);
             return;
         }
-        QueueRequests(QuorvaKHolidayRequests(ConvertQuorvaKHolidaySettings(TouHolidaySettings, HolidayCodes)));
+        TSendAllRun::Queue(
+            *this, QuorvaKHolidayRequests(ConvertQuorvaKHolidaySettings(TouHolidaySettings, HolidayCodes)));
     } catch (const EQuorvaKFieldError& error) {
         ShowFieldError(error);
     }

@@ -72,18 +72,21 @@ void TFormQuorvaKForm::WriteGeneralSettings()
         InvalidAddress();
         return;
     }
-    if (EnergyResolution != g.EnergyReadingType && AskYes(ResetEnergyQuestion))
-        EnergyResolution = g.EnergyReadingType;
+    auto resolution = EnergyResolution;
+    if (resolution != g.EnergyReadingType && AskYes(ResetEnergyQuestion))
+        resolution = g.EnergyReadingType;
     // Answered No, the meter's own reading type is written back unchanged.
-    words.EnergyReadingType = static_cast<std::uint16_t>(EnergyResolution);
-    QueueRequests(QuorvaKGeneralRequests(words, FirmwareVersion, ModelIndex));
+    words.EnergyReadingType = static_cast<std::uint16_t>(resolution);
+    TSendAllRun::Queue(*this, QuorvaKGeneralRequests(words, FirmwareVersion, ModelIndex),
+        [this, resolution] { EnergyResolution = resolution; });
 }
 
 void TFormQuorvaKForm::WriteAlarmSettings()
 {
     try {
-        QueueRequests(QuorvaKAlarmRequests(
-            ConvertQuorvaKAlarmSettings(AlarmSettings, QuorvaKFormatInputs(*this, FirmwareVersion))));
+        TSendAllRun::Queue(*this,
+            QuorvaKAlarmRequests(
+                ConvertQuorvaKAlarmSettings(AlarmSettings, QuorvaKFormatInputs(*this, FirmwareVersion))));
     } catch (const EQuorvaKFieldError& error) {
         ShowFieldError(error);
     }
@@ -92,7 +95,7 @@ void TFormQuorvaKForm::WriteAlarmSettings()
 void TFormQuorvaKForm::WriteWaveformSettings()
 {
     try {
-        QueueRequests(QuorvaKWaveformRequests(ConvertQuorvaKWaveformSettings(WaveformSettings)));
+        TSendAllRun::Queue(*this, QuorvaKWaveformRequests(ConvertQuorvaKWaveformSettings(WaveformSettings)));
     } catch (const EQuorvaKFieldError& error) {
         ShowFieldError(error);
     }
@@ -101,7 +104,8 @@ void TFormQuorvaKForm::WriteWaveformSettings()
 void TFormQuorvaKForm::WriteWirelessTempSettings()
 {
     try {
-        QueueRequests(QuorvaKWirelessTempRequests(ConvertQuorvaKWirelessTempSettings(WirelessTempSettings)));
+        TSendAllRun::Queue(
+            *this, QuorvaKWirelessTempRequests(ConvertQuorvaKWirelessTempSettings(WirelessTempSettings)));
     } catch (const EQuorvaKFieldError& error) {
         ShowFieldError(error);
     }
@@ -120,9 +124,10 @@ void TFormQuorvaKForm::WriteIOModule2Settings()
 void TFormQuorvaKForm::WriteIOModuleSettings(int set)
 {
     try {
-        QueueRequests(QuorvaKIOModuleRequests(ConvertQuorvaKIOModuleSettings(IOModuleSettings, set,
-                                                  QuorvaKFormatInputs(*this, FirmwareVersion), FirmwareVersion),
-            set, FirmwareVersion));
+        TSendAllRun::Queue(*this,
+            QuorvaKIOModuleRequests(ConvertQuorvaKIOModuleSettings(IOModuleSettings, set,
+                                        QuorvaKFormatInputs(*this, FirmwareVersion), FirmwareVersion),
+                set, FirmwareVersion));
     } catch (const EQuorvaKFieldError& error) {
         ShowFieldError(error);
     }

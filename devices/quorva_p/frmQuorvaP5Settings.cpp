@@ -61,6 +61,8 @@ TFormQuorvaP5Form::TWriteResult TFormQuorvaP5Form::BuildGeneral(bool qp6)
     }
     TWriteState state = WriteState();
     QStringList requests;
+    // The reading type the meter takes once the write is queued.
+    auto resolution = EnergyResolution;
     try {
         requests = qp6 ? QP6GeneralRequests(*this, state) : GeneralRequests(*this, state);
         if (!qp6 && FirmwareFrom(FirmwareVersion, "3.01") && EnergyResolution != GeneralSettings3.EnergyReadingType
@@ -68,21 +70,23 @@ TFormQuorvaP5Form::TWriteResult TFormQuorvaP5Form::BuildGeneral(bool qp6)
             // The new reading type resets the meter's energies; on No the old one is written back.
             state.EnergyWord = GeneralSettings3.EnergyReadingType;
             requests = GeneralRequests(*this, state);
-            EnergyResolution = GeneralSettings3.EnergyReadingType;
+            resolution = GeneralSettings3.EnergyReadingType;
         }
     } catch (const EConvertError& error) {
         ShowFieldError(error);
         return TWriteResult::Refused;
     }
-    PendingDeviceAddress = static_cast<std::uint8_t>(address);
-    CommandQueue += requests;
+    TSendAllRun::Queue(*this, requests, [this, address, resolution] {
+        PendingDeviceAddress = static_cast<std::uint8_t>(address);
+        EnergyResolution = resolution;
+    });
     return TWriteResult::Queued;
 }
 
 TFormQuorvaP5Form::TWriteResult TFormQuorvaP5Form::BuildDigitalIO()
 {
     try {
-        CommandQueue += DigitalIORequests(*this, WriteState());
+        TSendAllRun::Queue(*this, DigitalIORequests(*this, WriteState()));
     } catch (const EConvertError& error) {
         ShowFieldError(error);
         return TWriteResult::Refused;
@@ -93,15 +97,16 @@ TFormQuorvaP5Form::TWriteResult TFormQuorvaP5Form::BuildDigitalIO()
 TFormQuorvaP5Form::TWriteResult TFormQuorvaP5Form::BuildNetModule(bool second)
 {
     try {
-        CommandQueue += second ? NetModule2Requests(NetModule2Settings, FirmwareVersion)
-                               : NetModuleRequests(NetModuleSettings, FirmwareVersion);
+        TSendAllRun::Queue(*this,
+            second ? NetModule2Requests(NetModule2Settings, FirmwareVersion)
+                   : NetModuleRequests(NetModuleSettings, FirmwareVersion));
     } catch (const EConvertError& error) {
         ShowFieldError(error);
         return TWriteResult::Refused;
     }
     // The settings are written either way; the module takes them when it restarts.
     if (AskYes(cstQuorvaP::RestartModuleQuestion))
-        CommandQueue += NetModuleRestartRequests(FirmwareVersion, false);
+        TSendAllRun::Queue(*this, NetModuleRestartRequests(FirmwareVersion, false));
     return TWriteResult::Queued;
 }
 
@@ -160,13 +165,17 @@ void TFormQuorvaP5Form::SendAllSettings()
         groups += { { "Net Module", net }, { "Net Module 2", net2 } };
 
     SendingAll = true;
+    TSendAllRun run(*this);
     for (const auto& [caption, build] : groups) {
         SendStepPath = QString::fromLatin1(caption);
-        // A refused field ends the run (its page is shown); an invalid address alone lets the
-        // other groups follow.
-        if (build() == TWriteResult::Refused)
+        // A refused field ends the run with nothing queued (its page is shown); an invalid address
+        // alone lets the other groups follow.
+        if (build() == TWriteResult::Refused) {
+            run.Refuse();
             break;
+        }
     }
+    run.Close();
     SendingAll = false;
 }
 

@@ -11,7 +11,7 @@ using namespace QuorvaP;
 TFormQuorvaP5Form::TWriteResult TFormQuorvaP5Form::BuildTou()
 {
     try {
-        CommandQueue += TouRequests(TouWords(TouSettings, TouDstSettings), FirmwareVersion);
+        TSendAllRun::Queue(*this, TouRequests(TouWords(TouSettings, TouDstSettings), FirmwareVersion));
     } catch (const EConvertError& error) {
         ShowFieldError(error);
         return TWriteResult::Refused;
@@ -27,7 +27,7 @@ TFormQuorvaP5Form::TWriteResult TFormQuorvaP5Form::BuildTouHoliday()
                 QString::fromLatin1(cstQuorvaP::HolidayRangeTooLong), PromptButtons::Ok);
             return TWriteResult::HolidayRange;
         }
-        CommandQueue += HolidayRequests(HolidayWords(TouHolidaySettings, HolidayCodes), FirmwareVersion);
+        TSendAllRun::Queue(*this, HolidayRequests(HolidayWords(TouHolidaySettings, HolidayCodes), FirmwareVersion));
     } catch (const EConvertError& error) {
         ShowFieldError(error);
         return TWriteResult::Refused;

@@ -56,14 +56,19 @@ bool TFormQuorvaRForm::SendAllSettingsPages()
         ~TClear() { Page.clear(); }
     } clear { FailingPage };
     bool allSent = true;
+    TSendAllRun run(*this);
     for (const TSendPage& page : PagesOf(ModelIndex)) {
         FailingPage = QString::fromLatin1(page.Node);
         if ((this->*page.Write)())
             continue;
         allSent = false;
-        // An address outside 1..247 was reported already; the other pages still go.
-        if (!AddressRefused)
+        // An address outside 1..247 was reported already; the other pages still go. Any other
+        // refusal ends the run with nothing of it queued.
+        if (!AddressRefused) {
+            run.Refuse();
             return false;
+        }
     }
-    return allSent;
+    // A run the connection's stop emptied meanwhile sent nothing either.
+    return run.Close() && allSent;
 }

@@ -149,6 +149,7 @@ bool TFormQuorvaRForm::QueuePageReads()
 
 void TFormQuorvaRForm::ResetRequestQueues()
 {
+    TSendAllRun::QueuesReset(*this);
     CommandQueue.clear();
     PriorityQueue.clear();
     ClockSyncPending = false;
@@ -370,7 +371,8 @@ bool TFormQuorvaRForm::ExportListExcel(const QTreeWidget* list, const QString& f
 
 // ---- Write builders ----
 
-bool TFormQuorvaRForm::QueueSettingsWrites(const std::function<QStringList()>& build)
+bool TFormQuorvaRForm::QueueSettingsWrites(
+    const std::function<QStringList()>& build, const std::function<void()>& queued)
 {
     QStringList requests;
     AddressRefused = false;
@@ -388,18 +390,18 @@ bool TFormQuorvaRForm::QueueSettingsWrites(const std::function<QStringList()>& b
         Prompts::Message(PromptIcon::Error, Text(cstQuorvaR::CaptionError), QString::fromStdString(e.what()));
         return false;
     }
-    CommandQueue += requests;
+    TSendAllRun::Queue(*this, requests, queued);
     return true;
 }
 
 bool TFormQuorvaRForm::WriteGeneralSettings()
 {
-    std::uint8_t address = 0;
+    // The address the meter moves to is taken once its write is in the queue (Send All may hold it).
+    const auto address = std::make_shared<std::uint8_t>(0);
     const bool network = Connection && Connection->IsNetworkConnection();
-    if (!QueueSettingsWrites([&] { return QuorvaR::GeneralSettingsRequests(*this, network, address); }))
-        return false;
-    PendingDeviceAddress = address;
-    return true;
+    return QueueSettingsWrites(
+        [this, network, address] { return QuorvaR::GeneralSettingsRequests(*this, network, *address); },
+        [this, address] { PendingDeviceAddress = *address; });
 }
 
 bool TFormQuorvaRForm::WriteDigitalIOSettings()

@@ -209,8 +209,9 @@ private:
     void TakeLogRetrievalReply(std::uint16_t start, const QList<std::uint16_t>& words);
     void FinishTrendRetrieval();
     void FinishWaveRetrieval();
-    // Queues what `build` makes of the settings fields, or reports why it could not.
-    bool QueueSettingsWrites(const std::function<QStringList()>& build);
+    // Queues what `build` makes of the settings fields, or reports why it could not; `queued` runs
+    // once the requests are in the queue.
+    bool QueueSettingsWrites(const std::function<QStringList()>& build, const std::function<void()>& queued = {});
     // The last refusal of QueueSettingsWrites was the General address (not a field error).
     bool AddressRefused = false;
     // While all pages are sent: the Settings node shown before a field error is reported.

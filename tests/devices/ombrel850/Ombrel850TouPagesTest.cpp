@@ -400,7 +400,7 @@ TEST_F(Ombrel850SendAll, InvalidAddressLetsTheLaterPagesGo)
     EXPECT_TRUE(steps.contains(11));
 }
 
-TEST_F(Ombrel850SendAll, AFailingPageIsShownAndNothingLaterIsQueued)
+TEST_F(Ombrel850SendAll, AFailingPageIsShownAndNothingOfTheRunIsQueued)
 {
     Prepare();
     Form->UserAndCtSettings.ChCCT[4] = "five";
@@ -408,21 +408,18 @@ TEST_F(Ombrel850SendAll, AFailingPageIsShownAndNothingLaterIsQueued)
     Form->SendAllSettings();
     ASSERT_EQ(Asked->Asked().size(), 2);
     EXPECT_EQ(Asked->Asked()[1].Caption, "Error");
-    EXPECT_EQ(WriteSteps(), QList<int>(WriteSteps().size(), 1)) << "only the General write";
-    EXPECT_FALSE(WriteSteps().isEmpty());
+    EXPECT_TRUE(Form->CommandQueue.isEmpty()) << "not even the General write";
     EXPECT_EQ(PageClass(), "TFrameOmb850_UserAndCTSettings");
     EXPECT_EQ(Form->SendStepPath, "Power Meter > User and CT");
 
-    // A DI text that is no number: General and User and CT go, the DI page is shown, nothing later.
+    // A DI text that is no number: the DI page is shown, nothing of the run is queued.
     Prepare();
     Form->DigitalIOSettings.DIPulse[0] = "ten";
     Asked->Answer(PromptAnswer::Yes).Answer(PromptAnswer::Ok);
     Form->SendAllSettings();
     ASSERT_EQ(Asked->Asked().size(), 2);
     EXPECT_EQ(Asked->Asked()[1].Caption, "Error");
-    const QList<int> steps = WriteSteps();
-    EXPECT_TRUE(steps.contains(1) && steps.contains(2));
-    EXPECT_FALSE(steps.contains(3) || steps.contains(4) || steps.contains(11));
+    EXPECT_TRUE(Form->CommandQueue.isEmpty());
     EXPECT_EQ(Form->SendStepPath, "Power Meter > DI, RO and Event");
     EXPECT_EQ(Win()->PageControlIndex->currentIndex(), 1);
 }

@@ -147,7 +147,7 @@ TEST_F(QuorvaSettings, SendAllOnEachModelAndAFieldThatDoesNotConvert)
     Form->AlarmSettings.Rules[2] = { true, 1, 1, "high", false, false };
     Asked->Answer(PromptAnswer::Ok);
     Form->SendAllSettings();
-    EXPECT_EQ(Form->CommandQueue.size(), 4) << "the General writes went; nothing of the alarm";
+    EXPECT_TRUE(Form->CommandQueue.isEmpty()) << "nothing of the run, the General writes included";
     EXPECT_EQ(Form->SendStepPath, "Alarm");
     EXPECT_EQ(Asked->Asked().last().Caption, "Error");
 }

@@ -354,7 +354,7 @@ TEST_F(QuorvaKSendAllWindow, AWrongPasswordSendsNothingAndARefusedStepShowsItsPa
     EXPECT_TRUE(Form->CommandQueue.isEmpty());
 }
 
-TEST_F(QuorvaKSendAll, AStepThatCannotBeBuiltEndsTheRunAndEarlierStepsStillGo)
+TEST_F(QuorvaKSendAll, AStepThatCannotBeBuiltEndsTheRunAndNothingOfItGoes)
 {
     Connect(1, "KD:3.53");
     Form->IOModuleSettings.Sets[1].A.DIPulseConst = "many";
@@ -363,7 +363,7 @@ TEST_F(QuorvaKSendAll, AStepThatCannotBeBuiltEndsTheRunAndEarlierStepsStillGo)
     EXPECT_EQ(Asked->Asked().last().Caption, "Error");
     EXPECT_EQ(Form->SendStepPath, "Power Meter > I/O Modules *2");
     Drain(600);
-    EXPECT_EQ(Steps(), (QStringList { "General", "I/O Modules *1" }));
+    EXPECT_EQ(Steps(), QStringList()) << "the steps before the refused one stay too";
 }
 
 TEST_F(QuorvaKSendAll, OnlyAnImportOfThisModelIsSent)

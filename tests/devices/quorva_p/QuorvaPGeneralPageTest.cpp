@@ -184,7 +184,7 @@ TEST_F(QuorvaPGeneralPage, ExportTakesThePageImportShowsItAndSendAllShowsARefuse
     EXPECT_EQ(Child<QLineEdit>("EditCT1")->text(), "123") << "the import reloads the page on show";
 
     // Send All with a pulse constant that is no number: the Digital I/O page comes up with the
-    // message, and nothing of it is queued.
+    // message, and nothing of the run is queued.
     Form->OutputSettings.DOPulseConst = "many";
     Form->CommandQueue.clear();
     Asked->Answer(PromptAnswer::Ok);
@@ -192,8 +192,7 @@ TEST_F(QuorvaPGeneralPage, ExportTakesThePageImportShowsItAndSendAllShowsARefuse
     EXPECT_TRUE(qobject_cast<TFrameQuorvaPOutputPage*>(Win()->PageFrame));
     EXPECT_TRUE(Win()->LabelSheetPath->text().endsWith("Digital I/O"));
     EXPECT_EQ(Asked->Asked().last().Text, "DO Pulse Constant: 'many' is not a valid number");
-    EXPECT_TRUE(Form->CommandQueue.filter("01,10,19").isEmpty());
-    EXPECT_FALSE(Form->CommandQueue.filter("01,10,10,00").isEmpty()) << "the General writes went before";
+    EXPECT_TRUE(Form->CommandQueue.isEmpty()) << "not even the General writes that built before it";
 }
 
 TEST_F(QuorvaPGeneralPage, NewerPageHidesTheGroupsTheModelLacksAndReloadsOnItsOwnBlocks)

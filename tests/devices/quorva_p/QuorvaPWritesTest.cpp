@@ -414,15 +414,13 @@ TEST_F(QuorvaPWrites, SendAllQueuesTheModelsPagesOrShowsTheRefusedOne)
     EXPECT_EQ(Form->SendStepPath, "General");
     EXPECT_TRUE(Asked->Asked().isEmpty());
 
-    // A P4 at 3.01 with a pulse constant that is no number: General queued, no Digital I/O write,
-    // no network page; the Digital I/O page is the one shown with the message.
+    // A P4 at 3.01 with a pulse constant that is no number: nothing of the run is queued, the
+    // General page that built included; the Digital I/O page is the one shown with the message.
     Make(1, "3.01");
     Form->OutputSettings.DOPulseConst = "many";
     Asked->Answer(PromptAnswer::Ok);
     Form->SendAllSettings();
-    EXPECT_EQ(Form->CommandQueue.size(), 9);
-    EXPECT_TRUE(Form->CommandQueue.filter("01,10,19").isEmpty());
-    EXPECT_TRUE(Form->CommandQueue.filter("01,10,1C").isEmpty());
+    EXPECT_TRUE(Form->CommandQueue.isEmpty());
     EXPECT_EQ(Form->SendStepPath, "Digital I/O");
     EXPECT_EQ(Messages(), QStringList { "DO Pulse Constant: 'many' is not a valid number" });
 

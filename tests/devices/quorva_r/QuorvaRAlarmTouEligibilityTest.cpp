@@ -392,7 +392,7 @@ TEST_F(QuorvaRMorePages, SendAllStopsAtAFailingPageAndGoesOnAfterABadAddress)
     Form->Settings.SetText("TOUSeason3FromDay", "");
     Asked->Answer(PromptAnswer::Ok);
     EXPECT_FALSE(Form->SendAllSettingsPages());
-    EXPECT_EQ(QueuedPages(), QStringList({ "General", "Digital I/O", "Demand", "Energy" }));
+    EXPECT_EQ(QueuedPages(), QStringList()) << "nothing of the run, the pages before it included";
     EXPECT_EQ(Asked->Asked().last().Caption, "Error");
     ASSERT_TRUE(Page());
     EXPECT_EQ(Page()->objectName(), "FrameQR_TimeEnergyZone") << "the failing page on show";
