@@ -99,17 +99,22 @@ TEST_F(QuorvaPModulePages, SecondPageRefusesTextsItsRegistersCannotHold)
         return w;
     };
     auto* description = Child<QLineEdit>("EditDeviceDescription");
+    // Typed key by key, each with its character (a euro sign has no key of its own).
+    const auto type = [description](const QString& text) {
+        description->clear();
+        for (const QChar c : text)
+            QTest::sendKeyEvent(QTest::Click, description, Qt::Key_unknown, QString(c), Qt::NoModifier);
+    };
     const std::pair<QString, const char*> refused[] = {
         { QString(31, QLatin1Char('x')), "Device Description: the text has 31 characters; the meter takes at most 30" },
         { QStringLiteral("Feeder €"), "Device Description: the character '€' cannot be sent to the meter" },
     };
     for (const auto& [typed, refusal] : refused) {
-        description->clear();
-        QTest::keyClicks(description, typed);
+        type(typed);
         ASSERT_EQ(description->text(), typed);
         Sim.ClearLog();
         Asked->ClearAsked();
-        Asked->Answer(PromptAnswer::Yes);
+        Asked->Answer(PromptAnswer::Yes).Answer(PromptAnswer::Ok);
         Child<QPushButton>("ButtonSetNetModuleSettings")->click();
         Drain();
         ASSERT_FALSE(Asked->Asked().isEmpty());
@@ -118,8 +123,7 @@ TEST_F(QuorvaPModulePages, SecondPageRefusesTextsItsRegistersCannotHold)
         EXPECT_EQ(Sim.Text(5, 0x1D00, 15), "Quorva-P");
     }
     // Thirty characters fit.
-    description->clear();
-    QTest::keyClicks(description, QString(30, QLatin1Char('y')));
+    type(QString(30, QLatin1Char('y')));
     Asked->Answer(PromptAnswer::Yes).Answer(PromptAnswer::No);
     Child<QPushButton>("ButtonSetNetModuleSettings")->click();
     Drain();
