@@ -3,6 +3,7 @@
 #include "IniFile.h"
 #include "frmTouPages.h"
 #include "glbMain.h"
+#include "glbNetModule.h"
 #include "glbOmbrel850Settings.h"
 #include "glbOmbrel850Writes.h"
 #include "glbSettingsFileValues.h"
@@ -171,27 +172,12 @@ QList<TKeyedDomain> NetModuleDomains()
 
 QList<TKeyedDomain> NetModule2Domains(int modelIndex, bool longPassword)
 {
-    using FieldDomain::AsciiText;
-    using FieldDomain::Text;
-    QList<TKeyedDomain> d { { QStringLiteral("MNet_DeviceDescription"),
-        Text(QStringLiteral("Device Description"), 15) } };
+    QList<TKeyedDomain> d = NetModuleTextDomains(QStringLiteral("MNet_"), longPassword);
     if (modelIndex >= 2)
-        return d;
+        return d.mid(0, 1); // the description
     return d
-        + QList<TKeyedDomain> {
-              { QStringLiteral("MNet_Language"), List(QStringLiteral("Language"), 2) },
-              { QStringLiteral("MNet_Password"), AsciiText(QStringLiteral("Password"), 6) },
-              { QStringLiteral("MNet_MailFrom"), Text(QStringLiteral("Mail From"), 15) },
-              { QStringLiteral("MNet_MailTo1"), Text(QStringLiteral("Mail To #1"), 20) },
-              { QStringLiteral("MNet_MailTo2"), Text(QStringLiteral("Mail To #2"), 20) },
-              { QStringLiteral("MNet_MailTo3"), Text(QStringLiteral("Mail To #3"), 20) },
-              { QStringLiteral("MNet_MailSubject"), Text(QStringLiteral("Mail Subject"), 15) },
-              { QStringLiteral("MNet_MailInterval"), Whole(QStringLiteral("Mail Sending Interval")) },
-              { QStringLiteral("MNet_MailServer"), Text(QStringLiteral("Mail Server"), 20) },
-              { QStringLiteral("MNet_SMTPUserName"), Text(QStringLiteral("SMTP User Name"), 20) },
-              { QStringLiteral("MNet_SMTPUserPassword"),
-                  AsciiText(QStringLiteral("SMTP User Password"), longPassword ? 16 : 6) },
-          };
+        + QList<TKeyedDomain> { { QStringLiteral("MNet_Language"), List(QStringLiteral("Language"), 2) },
+              { QStringLiteral("MNet_MailInterval"), Whole(QStringLiteral("Mail Sending Interval")) } };
 }
 
 QList<TKeyedDomain> DataLogDomains(int log)

@@ -142,30 +142,18 @@ void DecodeQuorvaKBACnetModule(TQuorvaKReply& reply)
 
 QList<TKeyedDomain> QuorvaKNetModuleDomains(bool longMailForm)
 {
-    using FieldDomain::AsciiText;
     using FieldDomain::List;
     using FieldDomain::OneOf;
-    using FieldDomain::Text;
     using FieldDomain::Whole;
-    return { { QStringLiteral("MNet_ModbusPort"), Whole(QStringLiteral("Modbus Port")) },
+    return QList<TKeyedDomain> { { QStringLiteral("MNet_ModbusPort"), Whole(QStringLiteral("Modbus Port")) },
         { QStringLiteral("MNet_WebPort"), Whole(QStringLiteral("Web Port (HTTP)")) },
-        { QStringLiteral("MNet2_DeviceDescription"), Text(QStringLiteral("Device Description"), 15) },
         { QStringLiteral("MNet2_Language"), List(QStringLiteral("Language"), 2) },
-        { QStringLiteral("MNet2_Password"), AsciiText(QStringLiteral("Password"), 6) },
-        { QStringLiteral("MNet2_MailFrom"), Text(QStringLiteral("Mail From"), 15) },
-        { QStringLiteral("MNet2_MailTo1"), Text(QStringLiteral("Mail To #1"), 20) },
-        { QStringLiteral("MNet2_MailTo2"), Text(QStringLiteral("Mail To #2"), 20) },
-        { QStringLiteral("MNet2_MailTo3"), Text(QStringLiteral("Mail To #3"), 20) },
-        { QStringLiteral("MNet2_MailSubject"), Text(QStringLiteral("Mail Subject"), 15) },
         { QStringLiteral("MNet2_MailInterval"), Whole(QStringLiteral("Mail Sending Interval")) },
-        { QStringLiteral("MNet2_MailServer"), Text(QStringLiteral("Mail Server"), 20) },
-        { QStringLiteral("MNet2_SMTPUserName"), Text(QStringLiteral("SMTP User Name"), 20) },
-        { QStringLiteral("MNet2_SMTPUserPassword"),
-            AsciiText(QStringLiteral("SMTP User Password"), longMailForm ? 16 : 6) },
         { QStringLiteral("MBACnet_BACnetPort"), Whole(QStringLiteral("BACnet Port")) },
         { QStringLiteral("MBACnet_NodeAddr"), Whole(QStringLiteral("Node Address")) },
         { QStringLiteral("MBACnet_Baudrate"), OneOf(QStringLiteral("Baud Rate"), { 9600, 19200, 38400, 76800 }) },
-        { QStringLiteral("MBACnet_MaxInfoFrames"), Whole(QStringLiteral("Max Info Frames")) } };
+        { QStringLiteral("MBACnet_MaxInfoFrames"), Whole(QStringLiteral("Max Info Frames")) } }
+    + NetModuleTextDomains(QStringLiteral("MNet2_"), longMailForm);
 }
 
 namespace {

@@ -1,6 +1,7 @@
 #include "glbQuorvaPWrites.h"
 
 #include "glbMain.h"
+#include "glbNetModule.h"
 
 #include <algorithm>
 #include <tuple>
@@ -220,19 +221,9 @@ QList<TKeyedDomain> NetModuleDomains(bool autoIP)
 
 QList<TKeyedDomain> NetModule2Domains(bool longPassword)
 {
-    using FieldDomain::AsciiText;
-    using FieldDomain::Text;
-    return { K("MNet_DeviceDescription", Text(QStringLiteral("Device Description"), 15)),
-        K("MNet_Language", List("Language", 2)), K("MNet_Password", AsciiText(QStringLiteral("Password"), 6)),
-        K("MNet_MailFrom", Text(QStringLiteral("Mail From"), 15)),
-        K("MNet_MailTo1", Text(QStringLiteral("Mail To #1"), 20)),
-        K("MNet_MailTo2", Text(QStringLiteral("Mail To #2"), 20)),
-        K("MNet_MailTo3", Text(QStringLiteral("Mail To #3"), 20)),
-        K("MNet_MailSubject", Text(QStringLiteral("Mail Subject"), 15)),
-        K("MNet_MailInterval", Whole(QStringLiteral("Mail Sending Interval"))),
-        K("MNet_MailServer", Text(QStringLiteral("Mail Server"), 20)),
-        K("MNet_SMTPUserName", Text(QStringLiteral("SMTP User Name"), 20)),
-        K("MNet_SMTPUserPassword", AsciiText(QStringLiteral("SMTP User Password"), longPassword ? 16 : 6)) };
+    return NetModuleTextDomains(QStringLiteral("MNet_"), longPassword)
+        + QList<TKeyedDomain> { K("MNet_Language", List("Language", 2)),
+              K("MNet_MailInterval", Whole(QStringLiteral("Mail Sending Interval"))) };
 }
 
 int DeviceAddressOf(const QString& text)
