@@ -33,7 +33,9 @@ QString LongHexFields(std::uint32_t value);
 QString FloatHexFields(float value); // the IEEE bits, high word first
 QString TimeHexFields(const QDateTime& value); // hour, minute, second as words
 QString DateHexFields(const QDateTime& value); // year, month, day as words
-QString StringHexFields(const QString& text, int registerCount); // 2 x count bytes, padded with 00
+// 2 x count bytes, padded with 00, a longer text cut: for texts the program makes itself. A user's
+// text goes through SettingsField::TakeText, which refuses what its registers cannot hold.
+QString StringHexFields(const QString& text, int registerCount);
 
 // Splits off the part before the first "," (or ";"); without one the whole text is taken.
 void TakeCommaField(QString& text, QString& field);

@@ -53,3 +53,20 @@ void PadNetModuleAddresses(TNetModuleSettings& n)
     for (QString* text : { &n.MNet_IPAddr, &n.MNet_SubnetMask, &n.MNet_Gateway, &n.MNet_DNS1, &n.MNet_DNS2 })
         *text = text->rightJustified(15, QLatin1Char(' '));
 }
+
+QList<TKeyedDomain> NetModuleTextDomains(const QString& prefix, bool longSmtpPassword)
+{
+    using FieldDomain::AsciiText;
+    using FieldDomain::Text;
+    const auto key = [&prefix](const char* name) { return prefix + QLatin1String(name); };
+    return { { key("DeviceDescription"), Text(QStringLiteral("Device Description"), 15) },
+        { key("Password"), AsciiText(QStringLiteral("Password"), 6) },
+        { key("MailFrom"), Text(QStringLiteral("Mail From"), 15) },
+        { key("MailTo1"), Text(QStringLiteral("Mail To #1"), 20) },
+        { key("MailTo2"), Text(QStringLiteral("Mail To #2"), 20) },
+        { key("MailTo3"), Text(QStringLiteral("Mail To #3"), 20) },
+        { key("MailSubject"), Text(QStringLiteral("Mail Subject"), 15) },
+        { key("MailServer"), Text(QStringLiteral("Mail Server"), 20) },
+        { key("SMTPUserName"), Text(QStringLiteral("SMTP User Name"), 20) },
+        { key("SMTPUserPassword"), AsciiText(QStringLiteral("SMTP User Password"), longSmtpPassword ? 16 : 6) } };
+}

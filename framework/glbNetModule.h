@@ -1,5 +1,7 @@
 #pragma once
 
+#include "glbSettingsField.h"
+
 #include <QString>
 #include <cstdint>
 #include <span>
@@ -29,6 +31,12 @@ struct TNetModuleSettings {
 
 // The IP block (13 registers): automatic flag, five addresses of two registers, Modbus and web port.
 void DecodeNetModuleAddressing(TNetModuleSettings& n, std::span<const std::uint16_t> words);
+
+// The domains of the module's texts under their settings-file keys (`prefix` + "DeviceDescription",
+// ...), as every family's page shows them: description, sender and subject 15 registers, the
+// addresses, server and user name 20, the passwords printable ASCII, the module's 6 registers and
+// the SMTP one's 6 or, in the long mail form, 16.
+QList<TKeyedDomain> NetModuleTextDomains(const QString& prefix, bool longSmtpPassword);
 
 // Calls add(key, field) for every settings-file key of the block, in the file's order.
 template <class Add> void ForEachNetModuleKey(TNetModuleSettings& n, Add&& add)

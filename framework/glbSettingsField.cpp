@@ -26,11 +26,11 @@ const QString& Caption(const TFieldDomain& d)
     return d.Caption;
 }
 
-// A register limit as the user writes the value: scaled back for a decimal field.
+// A register limit as the user writes the value: scaled back for a decimal field, in steps.
 QString Limit(const TFieldDomain& d, std::int64_t limit)
 {
     if (d.Kind != TFieldDomain::EKind::Decimal || d.Scale == 1)
-        return QString::number(limit);
+        return QString::number(limit * d.Step);
     return QString::number(static_cast<double>(limit) / d.Scale, 'g', 15);
 }
 
@@ -53,6 +53,14 @@ bool ParseDecimal(const QString& text, double& value)
 
 std::int64_t InDomain(const TFieldDomain& d, double registerValue, const QString& text)
 {
+    if (d.Step != 1) {
+        // A whole number the register counts in steps: another value would be rounded to a step.
+        const double steps = registerValue / static_cast<double>(d.Step);
+        if (steps != std::trunc(steps))
+            throw ESettingsFieldError(
+                Caption(d), QStringLiteral("%1: '%2' is not a multiple of %3").arg(Caption(d), text).arg(d.Step));
+        registerValue = steps;
+    }
     if (!d.Values.isEmpty()) {
         if (!d.Values.contains(static_cast<std::int64_t>(registerValue)))
             throw ESettingsFieldError(
@@ -102,6 +110,8 @@ void TDomainProbe::Record(const TFieldDomain& domain)
 
 std::int64_t Take(const TFieldDomain& d, const QString& text)
 {
+    if (d.Kind == TFieldDomain::EKind::Text)
+        throw std::logic_error("a text field taken as a number: " + d.Caption.toStdString());
     TDomainProbe::Record(d);
     const QString t = text.trimmed();
     if (d.Kind == TFieldDomain::EKind::List) {
@@ -135,6 +145,8 @@ std::int64_t Take(const TFieldDomain& d, const QString& text)
 
 std::int64_t Take(const TFieldDomain& d, std::int64_t value)
 {
+    if (d.Kind == TFieldDomain::EKind::Text)
+        throw std::logic_error("a text field taken as a number: " + d.Caption.toStdString());
     TDomainProbe::Record(d);
     if (d.Kind == TFieldDomain::EKind::List) {
         if (value < 0)
@@ -146,6 +158,35 @@ std::int64_t Take(const TFieldDomain& d, std::int64_t value)
     }
     return InDomain(
         d, static_cast<double>(value) * (d.Kind == TFieldDomain::EKind::Decimal ? d.Scale : 1), QString::number(value));
+}
+
+QList<std::uint16_t> TakeText(const TFieldDomain& d, const QString& text)
+{
+    if (d.Kind != TFieldDomain::EKind::Text)
+        throw std::logic_error("a number field taken as a text: " + d.Caption.toStdString());
+    TDomainProbe::Record(d);
+    // Counted in characters, as the user sees them (a character beyond U+FFFF is one).
+    const QList<uint> codes = text.toUcs4();
+    if (codes.size() > 2 * d.Registers)
+        throw ESettingsFieldError(Caption(d),
+            QStringLiteral("%1: the text has %2 characters; the meter takes at most %3")
+                .arg(Caption(d))
+                .arg(codes.size())
+                .arg(2 * d.Registers));
+    for (uint code : codes) {
+        if (code < d.Min || code > d.Max) {
+            // A control character is named by its code: shown as itself it would not be seen.
+            const char32_t c = code;
+            const bool control = c < 0x20 || (c >= 0x7F && c < 0xA0);
+            const QString character = control ? QStringLiteral("U+%1").arg(code, 4, 16, QLatin1Char('0')).toUpper()
+                                              : QStringLiteral("'%1'").arg(QString::fromUcs4(&c, 1));
+            throw ESettingsFieldError(Caption(d),
+                d.Max <= 0x7F
+                    ? QStringLiteral("%1: the character %2 is not printable ASCII").arg(Caption(d), character)
+                    : QStringLiteral("%1: the character %2 cannot be sent to the meter").arg(Caption(d), character));
+        }
+    }
+    return TextRegisterWords(text, d.Registers);
 }
 
 std::int64_t TakeRegister(const TFieldDomain& d, std::int64_t value, const QString& text)
@@ -169,7 +210,10 @@ namespace {
 void CheckFileValue(const TFieldDomain& d, const QString& key, const QString& value)
 {
     try {
-        Take(d, value);
+        if (d.Kind == TFieldDomain::EKind::Text)
+            TakeText(d, value);
+        else
+            Take(d, value);
     } catch (const ESettingsFieldError& e) {
         RefuseFileValue(key, value, e);
     }
@@ -237,14 +281,20 @@ std::int64_t Checked(std::int64_t value, const QString& field, std::int64_t min,
 
 } // namespace SettingsField
 
+QString RegisterHexFields(const QList<std::uint16_t>& words)
+{
+    QString text;
+    for (std::uint16_t w : words)
+        text += WordHexFields(w);
+    return text;
+}
+
 QString RegisterWriteRequest(std::uint16_t start, const QList<std::uint16_t>& words)
 {
     const auto count = static_cast<std::uint16_t>(words.size());
     QString text = QStringLiteral("01,10") + WordHexFields(start) + WordHexFields(count);
     text += QStringLiteral(",%1").arg(2 * count, 2, 16, QLatin1Char('0')).toUpper();
-    for (std::uint16_t w : words)
-        text += WordHexFields(w);
-    return text;
+    return text + RegisterHexFields(words);
 }
 
 QString TableWriteRequest(std::uint16_t start, const QList<std::uint16_t>& words)

@@ -26,6 +26,7 @@ struct TFieldDomain {
         List, // an item index from 0 to Items - 1
         Whole, // a decimal whole number ("12.7" is refused, never rounded)
         Decimal, // a decimal number times Scale, rounded (halves to even)
+        Text, // a text of Registers registers, two 8-bit characters each
     };
     QString Caption;
     EKind Kind = EKind::Whole;
@@ -36,6 +37,12 @@ struct TFieldDomain {
     std::int64_t Max = 0xFFFF;
     // A whole number offered by a list of values (baud rates): only these.
     QList<std::int64_t> Values;
+    // A whole number the register counts in steps (a delay in units of 300 ms): only multiples of
+    // Step are taken, never rounded to one; Min and Max count steps.
+    std::int64_t Step = 1;
+    // A text: the registers it fills; Min and Max are the first and the last character code the
+    // meter takes. A longer text or another character is refused, never cut or replaced.
+    int Registers = 0;
 };
 
 // A settings-file key and the domain of the field it holds.
@@ -54,19 +61,37 @@ inline constexpr std::int64_t SignedLongMax = 0x7FFFFFFFLL;
 
 inline TFieldDomain List(const QString& caption, int items)
 {
-    return { caption, TFieldDomain::EKind::List, items, 1, 0, items - 1, {} };
+    return { caption, TFieldDomain::EKind::List, items, 1, 0, items - 1, {}, 1, 0 };
 }
 inline TFieldDomain Whole(const QString& caption, std::int64_t min = 0, std::int64_t max = Word)
 {
-    return { caption, TFieldDomain::EKind::Whole, 0, 1, min, max, {} };
+    return { caption, TFieldDomain::EKind::Whole, 0, 1, min, max, {}, 1, 0 };
 }
 inline TFieldDomain Decimal(const QString& caption, double scale, std::int64_t min = 0, std::int64_t max = Word)
 {
-    return { caption, TFieldDomain::EKind::Decimal, 0, scale, min, max, {} };
+    return { caption, TFieldDomain::EKind::Decimal, 0, scale, min, max, {}, 1, 0 };
 }
 inline TFieldDomain OneOf(const QString& caption, const QList<std::int64_t>& values)
 {
-    return { caption, TFieldDomain::EKind::Whole, 0, 1, 0, Word, values };
+    return { caption, TFieldDomain::EKind::Whole, 0, 1, 0, Word, values, 1, 0 };
+}
+// A whole number in steps of `step`, sent as the count of steps from `min` to `max` steps.
+inline TFieldDomain Steps(const QString& caption, std::int64_t step, std::int64_t min, std::int64_t max)
+{
+    return { caption, TFieldDomain::EKind::Whole, 0, 1, min, max, {}, step, 0 };
+}
+// A text of `registers` registers: one byte a character, read back as Latin-1 up to the first zero
+// byte. It takes the characters from U+0020 to U+00FF: a control character would reach the
+// module's pages and mails as nothing a reader could use (and a zero byte would end the text).
+inline TFieldDomain Text(const QString& caption, int registers)
+{
+    return { caption, TFieldDomain::EKind::Text, 0, 1, 0x20, 0xFF, {}, 1, registers };
+}
+// A text the page asks in ASCII (passwords, names on the meter's display): printable ASCII only,
+// so that what is typed at the meter or in a browser is what was sent.
+inline TFieldDomain AsciiText(const QString& caption, int registers)
+{
+    return { caption, TFieldDomain::EKind::Text, 0, 1, 0x20, 0x7E, {}, 1, registers };
 }
 } // namespace FieldDomain
 
@@ -75,8 +100,13 @@ namespace SettingsField {
 // (std::logic_error), never of the user's input.
 const TFieldDomain& DomainOf(const QList<TKeyedDomain>& domains, const QString& key);
 // The register value of a field's text (a whole number, or a scaled decimal); a List field takes
-// the item index as text (as files hold it). Throws ESettingsFieldError naming the caption.
+// the item index as text (as files hold it). Throws ESettingsFieldError naming the caption. A Text
+// field is taken by TakeText (here a fault of the program: std::logic_error).
 std::int64_t Take(const TFieldDomain& domain, const QString& text);
+// The register words of a Text field: two characters a register, high byte first, filled with
+// zero bytes. A text longer than the registers hold, or with a character the meter does not
+// take, throws ESettingsFieldError naming the caption.
+QList<std::uint16_t> TakeText(const TFieldDomain& domain, const QString& text);
 // The register value of a list's item index (-1, nothing chosen, is refused) or of a number.
 std::int64_t Take(const TFieldDomain& domain, std::int64_t value);
 // A value already in register units (made by a family's converter) checked against the register.
@@ -104,8 +134,8 @@ template <class F> std::int64_t TakeConverted(const TFieldDomain& domain, const 
     return TakeRegister(domain, value, text);
 }
 
-// A settings-file value checked against its field's domain before anything uses it: refused
-// naming the file key and the value.
+// A settings-file value checked against its field's domain before anything uses it (a text of a
+// Text field as TakeText takes it): refused naming the file key and the value.
 void CheckFileValue(const TFieldDomain& domain, const QString& key, const QString& value);
 // The same for a value its builder takes through one of the family's converters (a number followed
 // by its unit, a set point): `convert` gives the register value of `value`.
@@ -140,6 +170,8 @@ std::uint16_t Choice(int index, const QString& field);
 std::int64_t Checked(std::int64_t value, const QString& field, std::int64_t min, std::int64_t max);
 } // namespace SettingsField
 
+// ",HH,HH" per register word, high byte first, as a request text carries them.
+QString RegisterHexFields(const QList<std::uint16_t>& words);
 // "01,10,SSSS,CCCC,BB" and the data words: a write of registers, address placeholder first.
 QString RegisterWriteRequest(std::uint16_t start, const QList<std::uint16_t>& words);
 // The same laid out for the vendor table write (function 0x6A) of the holiday-code tables.
@@ -150,5 +182,6 @@ QString RegisterReadRequest(std::uint16_t start, std::uint16_t count);
 // registers from `start`; -1 when the request is another one.
 int RequestDataWord(const QString& request, std::uint16_t start, std::uint16_t count, int word);
 // A text field of `registers` registers, two 8-bit characters each, high byte first: longer texts
-// are cut, shorter ones filled with zero bytes (the words of StringHexFields).
+// are cut, shorter ones filled with zero bytes. For texts the program makes itself; a user's text
+// goes through SettingsField::TakeText.
 QList<std::uint16_t> TextRegisterWords(const QString& text, int registers);

@@ -3,6 +3,7 @@
 #include "IniFile.h"
 #include "frmTouPages.h"
 #include "glbMain.h"
+#include "glbNetModule.h"
 #include "glbOmbrel850Settings.h"
 #include "glbOmbrel850Writes.h"
 #include "glbSettingsFileValues.h"
@@ -97,6 +98,9 @@ QList<TKeyedDomain> GeneralDomains(int modelIndex)
 QList<TKeyedDomain> UserAndCtDomains()
 {
     QList<TKeyedDomain> d;
+    // Six characters in three registers, as the meter's display shows them.
+    for (int n = 1; n <= 18; ++n)
+        d.append({ Numbered("UserName", n), FieldDomain::AsciiText(QStringLiteral("User #%1 Name").arg(n), 3) });
     // 0 none, 1-18 the channels, 19-24 the three-phase users.
     for (int n = 1; n <= 18; ++n)
         d.append({ Numbered("User", n, "Ch"), List(QStringLiteral("User #%1 Channel").arg(n), 25) });
@@ -166,12 +170,14 @@ QList<TKeyedDomain> NetModuleDomains()
     };
 }
 
-QList<TKeyedDomain> NetModule2Domains()
+QList<TKeyedDomain> NetModule2Domains(int modelIndex, bool longPassword)
 {
-    return {
-        { QStringLiteral("MNet_Language"), List(QStringLiteral("Language"), 2) },
-        { QStringLiteral("MNet_MailInterval"), Whole(QStringLiteral("Mail Sending Interval")) },
-    };
+    QList<TKeyedDomain> d = NetModuleTextDomains(QStringLiteral("MNet_"), longPassword);
+    if (modelIndex >= 2)
+        return d.mid(0, 1); // the description
+    return d
+        + QList<TKeyedDomain> { { QStringLiteral("MNet_Language"), List(QStringLiteral("Language"), 2) },
+              { QStringLiteral("MNet_MailInterval"), Whole(QStringLiteral("Mail Sending Interval")) } };
 }
 
 QList<TKeyedDomain> DataLogDomains(int log)
@@ -275,9 +281,20 @@ void CheckSettingsFileValues(const IniFile& ini, int modelIndex)
     // The address is the device's own and never taken from a file.
     QList<TKeyedDomain> general = GeneralDomains(modelIndex);
     general.removeIf([](const TKeyedDomain& d) { return d.Key == QLatin1String("Address"); });
+    // The module passwords are held scrambled: checked as they are read.
+    QList<TKeyedDomain> mail = NetModule2Domains(modelIndex, true);
+    QList<TKeyedDomain> passwords;
+    for (auto it = mail.begin(); it != mail.end();) {
+        if (it->Key.endsWith(QLatin1String("Password"))) {
+            passwords += *it;
+            it = mail.erase(it);
+        } else {
+            ++it;
+        }
+    }
     for (const QList<TKeyedDomain>& domains : { general, UserAndCtDomains(), DigitalIODomains(modelIndex),
-             AlarmDomains(modelIndex), NetModuleDomains(), NetModule2Domains(), DataLogFileDomains(1),
-             DataLogFileDomains(2), DataLogFileDomains(3), TouDomains(), TouDstDomains(), HolidayDomains() })
+             AlarmDomains(modelIndex), NetModuleDomains(), mail, DataLogFileDomains(1), DataLogFileDomains(2),
+             DataLogFileDomains(3), TouDomains(), TouDstDomains(), HolidayDomains() })
         CheckSettingsFileSection(ini, section, domains);
 
     const auto each = [&ini, &section](const QString& key, const auto& check) {
@@ -287,6 +304,8 @@ void CheckSettingsFileValues(const IniFile& ini, int modelIndex)
     };
     for (const TKeyedDomain& d : NetModuleAddressDomains())
         each(d.Key, [&d](const QString& v) { Ombrel850IpTextToRegisters(d.Domain.Caption, v); });
+    for (const TKeyedDomain& d : passwords)
+        each(d.Key, [&d](const QString& v) { SettingsField::TakeText(d.Domain, ReadPassword(v)); });
     for (int n = 1; n <= 10; ++n)
         each(Numbered("AlarmTarget", n), [n](const QString& v) {
             SettingsField::TakeConverted(AlarmSetpointDomain(n), v, [&v] { return ParseIntWithUnit(v); });

@@ -24,7 +24,9 @@ TFieldDomain AlarmSetpointDomain(int channel);
 // The five IPv4 addresses of the net module: the domain is that of each octet.
 QList<TKeyedDomain> NetModuleAddressDomains();
 QList<TKeyedDomain> NetModuleDomains();
-QList<TKeyedDomain> NetModule2Domains();
+// The description alone on models 2-3, which have no mail; the SMTP password takes 32 characters
+// from firmware "2.20" (a settings file is checked against the longer), else 12.
+QList<TKeyedDomain> NetModule2Domains(int modelIndex, bool longPassword);
 // Data log 1-3. The file form lets the logging mode be -1 (none chosen), as an export holds it
 // before the log's settings were read; the write refuses it.
 QList<TKeyedDomain> DataLogDomains(int log);

@@ -32,12 +32,12 @@ bool ParseFloat(const QString& text, double& value)
     return true;
 }
 
+} // namespace
+
 QString ReadPassword(const QString& stored)
 {
     return stored.startsWith(ScrambleMark) ? UnscrambleSettingText(stored.mid(1)) : stored;
 }
-
-} // namespace
 
 QString ScrambleSettingText(const QString& text)
 {

@@ -27,6 +27,8 @@ QList<TPulseInputColumn> PulseInputColumnsOf(const TOmbrel850Fields& fields);
 // Two upper-case hex digits per character; keeps a password out of plain sight, nothing more.
 QString ScrambleSettingText(const QString& text);
 QString UnscrambleSettingText(const QString& text);
+// A module password as the file holds it: scrambled behind "`", or plain as typed into the file.
+QString ReadPassword(const QString& stored);
 
 // Day counts since 1899-12-30 in the settings file's date and time forms.
 QString SettingsDateText(double value);

@@ -148,10 +148,13 @@ TOmbrel850GeneralWrite BuildOmbrel850GeneralWrite(const TOmbrel850GeneralSetting
 QStringList BuildOmbrel850UserAndCtWrite(const TOmbrel850UserAndCtSettings& u, int modelIndex, const QString& firmware)
 {
     const QList<TKeyedDomain> d = Ombrel850::UserAndCtDomains();
+    QList<std::uint16_t> userName[Ombrel850Users];
     std::uint16_t userWord[Ombrel850Users] {};
-    for (std::size_t n = 0; n < Ombrel850Users; ++n)
+    for (std::size_t n = 0; n < Ombrel850Users; ++n) {
+        userName[n] = SettingsField::TakeText(Ombrel850::DomainOf(d, Numbered("UserName", n + 1)), u.UserName[n]);
         userWord[n] = static_cast<std::uint16_t>(
             (u.EnableUser[n] ? 0x100 : 0) | WordFor(d, Numbered("User", n + 1, "Ch"), u.UserCh[n]));
+    }
     const std::uint16_t wiring = WordFor(d, QStringLiteral("Phase3Wiring"), u.Phase3Wiring);
     QString cts;
     for (std::size_t n = 0; n < Ombrel850Channels; ++n)
@@ -168,9 +171,8 @@ QStringList BuildOmbrel850UserAndCtWrite(const TOmbrel850UserAndCtSettings& u, i
     QStringList r;
     for (std::size_t n = 0; n < Ombrel850Users; ++n) {
         const auto base = static_cast<std::uint16_t>(0x083F + 4 * n);
-        // Six bytes, one per character, padded with zero bytes and cut after six.
         r += QStringLiteral("01,10") + WordHexFields(base) + QStringLiteral(",00,03,06")
-            + StringHexFields(u.UserName[n].left(6), 3);
+            + RegisterHexFields(userName[n]);
         r += Write(static_cast<std::uint16_t>(base + 3), { userWord[n] });
     }
     r += Write(0x0888, { wiring });
@@ -265,14 +267,26 @@ QStringList BuildOmbrel850NetModuleWrite(const TOmbrel850NetModuleSettings& n)
 QStringList BuildOmbrel850NetModule2Write(
     const TOmbrel850NetModule2Settings& m, int modelIndex, const QString& firmware)
 {
+    const bool longPassword = FirmwareFrom(firmware, "2.20");
+    const QList<TKeyedDomain> d = Ombrel850::NetModule2Domains(modelIndex, longPassword);
+    const auto text = [&d](const char* key, const QString& value) {
+        return RegisterHexFields(SettingsField::TakeText(Ombrel850::DomainOf(d, QLatin1String(key)), value));
+    };
     QStringList r;
-    r += QStringLiteral("01,10,02,00,00,0F,1E") + StringHexFields(m.MNet_DeviceDescription, 15);
+    r += QStringLiteral("01,10,02,00,00,0F,1E") + text("MNet_DeviceDescription", m.MNet_DeviceDescription);
     r += Ombrel850Read(0x0200, 0x0F);
     if (modelIndex >= 2)
         return r;
-    const QList<TKeyedDomain> d = Ombrel850::NetModule2Domains();
     const std::uint16_t language = WordFor(d, QStringLiteral("MNet_Language"), m.MNet_Language);
+    const QString password = text("MNet_Password", m.MNet_Password);
+    const QString mailTo = text("MNet_MailFrom", m.MNet_MailFrom) + text("MNet_MailTo1", m.MNet_MailTo[0])
+        + text("MNet_MailTo2", m.MNet_MailTo[1]) + text("MNet_MailTo3", m.MNet_MailTo[2]);
+    const QString subject = text("MNet_MailSubject", m.MNet_MailSubject);
     const std::uint16_t interval = WordFor(d, QStringLiteral("MNet_MailInterval"), m.MNet_MailInterval);
+    const QString serverAndUser
+        = text("MNet_MailServer", m.MNet_MailServer) + text("MNet_SMTPUserName", m.MNet_SMTPUserName);
+    const QList<std::uint16_t> smtpPassword = SettingsField::TakeText(
+        Ombrel850::DomainOf(d, QStringLiteral("MNet_SMTPUserPassword")), m.MNet_SMTPUserPassword);
     const bool flags[] = { m.MNet_Mail_RealTimeMetering, m.MNet_Mail_Energy, m.MNet_Mail_Harmonics, m.MNet_Mail_Demand,
         m.MNet_Mail_SystemRecord, m.MNet_Mail_AlarmRecord, m.MNet_Mail_SOERecord, m.MNet_Mail_TOUCurrMonth };
     std::uint16_t content = 0;
@@ -285,17 +299,15 @@ QStringList BuildOmbrel850NetModule2Write(
         content |= 1U << 2;
     if (m.MNet_Mail_SOEEvent)
         content |= 1U << 1;
-    r += QStringLiteral("01,10,02,0F,00,07,0E") + WordHexFields(language) + StringHexFields(m.MNet_Password, 6);
-    r += QStringLiteral("01,10,02,16,00,4B,96") + StringHexFields(m.MNet_MailFrom, 15)
-        + StringHexFields(m.MNet_MailTo[0], 20) + StringHexFields(m.MNet_MailTo[1], 20)
-        + StringHexFields(m.MNet_MailTo[2], 20);
+    r += QStringLiteral("01,10,02,0F,00,07,0E") + WordHexFields(language) + password;
+    r += QStringLiteral("01,10,02,16,00,4B,96") + mailTo;
     r += Ombrel850Read(0x020F, 0x07);
     r += Ombrel850Read(0x0216, 0x4B);
-    const QString mail = StringHexFields(m.MNet_MailSubject, 15) + StringHexFields(m.MNet_MailServer, 20)
-        + StringHexFields(m.MNet_SMTPUserName, 20) + StringHexFields(m.MNet_SMTPUserPassword.left(12), 6)
-        + Fields({ interval, content });
-    if (FirmwareFrom(firmware, "2.20")) {
-        r += QStringLiteral("01,10,02,61,00,49,92") + mail + StringHexFields(m.MNet_SMTPUserPassword.mid(12), 10);
+    // The password's first twelve characters come before the interval, the rest after the contents.
+    const QString mail
+        = subject + serverAndUser + RegisterHexFields(smtpPassword.mid(0, 6)) + Fields({ interval, content });
+    if (longPassword) {
+        r += QStringLiteral("01,10,02,61,00,49,92") + mail + RegisterHexFields(smtpPassword.mid(6));
         r += Ombrel850Read(0x0261, 0x49);
     } else {
         r += QStringLiteral("01,10,02,61,00,3F,7E") + mail;

@@ -38,12 +38,12 @@ void TFormQuorvaKForm::WriteNetModuleSettings2()
 {
     TQuorvaKNetModule2Words words;
     try {
-        words = ConvertQuorvaKNetModule2Settings(NetModule2Settings);
+        words = ConvertQuorvaKNetModule2Settings(NetModule2Settings, FirmwareVersion);
     } catch (const EQuorvaKFieldError& error) {
         ShowFieldError(error);
         return;
     }
-    TSendAllRun::Queue(*this, QuorvaKNetModule2Requests(NetModule2Settings, words, FirmwareVersion));
+    TSendAllRun::Queue(*this, QuorvaKNetModule2Requests(words, FirmwareVersion));
     if (AskRestart(RestartNetModuleQuestion))
         TSendAllRun::Queue(*this, { QString::fromLatin1(QuorvaKNetModuleRestart) });
 }

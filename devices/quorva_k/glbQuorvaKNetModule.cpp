@@ -140,19 +140,20 @@ void DecodeQuorvaKBACnetModule(TQuorvaKReply& reply)
 
 // ---- Writes ----
 
-QList<TKeyedDomain> QuorvaKNetModuleDomains()
+QList<TKeyedDomain> QuorvaKNetModuleDomains(bool longMailForm)
 {
     using FieldDomain::List;
     using FieldDomain::OneOf;
     using FieldDomain::Whole;
-    return { { QStringLiteral("MNet_ModbusPort"), Whole(QStringLiteral("Modbus Port")) },
+    return QList<TKeyedDomain> { { QStringLiteral("MNet_ModbusPort"), Whole(QStringLiteral("Modbus Port")) },
         { QStringLiteral("MNet_WebPort"), Whole(QStringLiteral("Web Port (HTTP)")) },
         { QStringLiteral("MNet2_Language"), List(QStringLiteral("Language"), 2) },
         { QStringLiteral("MNet2_MailInterval"), Whole(QStringLiteral("Mail Sending Interval")) },
         { QStringLiteral("MBACnet_BACnetPort"), Whole(QStringLiteral("BACnet Port")) },
         { QStringLiteral("MBACnet_NodeAddr"), Whole(QStringLiteral("Node Address")) },
         { QStringLiteral("MBACnet_Baudrate"), OneOf(QStringLiteral("Baud Rate"), { 9600, 19200, 38400, 76800 }) },
-        { QStringLiteral("MBACnet_MaxInfoFrames"), Whole(QStringLiteral("Max Info Frames")) } };
+        { QStringLiteral("MBACnet_MaxInfoFrames"), Whole(QStringLiteral("Max Info Frames")) } }
+    + NetModuleTextDomains(QStringLiteral("MNet2_"), longMailForm);
 }
 
 namespace {
@@ -187,36 +188,43 @@ QStringList QuorvaKNetModuleRequests(const TQuorvaKNetModuleWords& w)
     return requests;
 }
 
-TQuorvaKNetModule2Words ConvertQuorvaKNetModule2Settings(const TQuorvaKNetModule2Settings& s)
+TQuorvaKNetModule2Words ConvertQuorvaKNetModule2Settings(const TQuorvaKNetModule2Settings& s, const QString& firmware)
 {
+    const QList<TKeyedDomain> domains = QuorvaKNetModuleDomains(QuorvaKLongMailForm(firmware));
+    const auto text = [&domains](const char* key, const QString& value) {
+        return SettingsField::TakeText(DomainOf(domains, QLatin1String(key)), value);
+    };
     TQuorvaKNetModule2Words w;
-    w.Language
-        = static_cast<std::uint16_t>(Take(QuorvaKNetModuleDomains(), QStringLiteral("MNet2_Language"), s.Language));
+    w.DeviceDescription = text("MNet2_DeviceDescription", s.DeviceDescription);
+    w.Language = static_cast<std::uint16_t>(Take(domains, QStringLiteral("MNet2_Language"), s.Language));
+    w.Password = text("MNet2_Password", s.Password);
+    w.MailTo = text("MNet2_MailFrom", s.MailFrom) + text("MNet2_MailTo1", s.MailTo1) + text("MNet2_MailTo2", s.MailTo2)
+        + text("MNet2_MailTo3", s.MailTo3);
+    w.MailSubjectServerUser = text("MNet2_MailSubject", s.MailSubject);
     w.MailInterval = TakeWord("MNet2_MailInterval", s.MailInterval);
+    w.MailSubjectServerUser += text("MNet2_MailServer", s.MailServer) + text("MNet2_SMTPUserName", s.SMTPUserName);
+    w.SMTPUserPassword = text("MNet2_SMTPUserPassword", s.SMTPUserPassword);
     for (int k = 0; k < QuorvaKMailContentCount; ++k)
         if (s.MailContents[static_cast<std::size_t>(k)])
             w.MailContents = static_cast<std::uint16_t>(w.MailContents | 1u << QuorvaKMailContentBits[k]);
     return w;
 }
 
-QStringList QuorvaKNetModule2Requests(
-    const TQuorvaKNetModule2Settings& s, const TQuorvaKNetModule2Words& w, const QString& firmware)
+QStringList QuorvaKNetModule2Requests(const TQuorvaKNetModule2Words& w, const QString& firmware)
 {
     const QString function = FirmwareFrom(firmware, "2.10") ? QStringLiteral("01,10") : QStringLiteral("01,B0");
     const bool longForm = QuorvaKLongMailForm(firmware);
-    const QByteArray smtp = s.SMTPUserPassword.toLatin1();
+    // The password's first twelve characters come before the interval, the long form's rest after
+    // the mail contents.
     QString mail = function + (longForm ? QStringLiteral(",02,61,00,49,92") : QStringLiteral(",02,61,00,3F,7E"))
-        + StringHexFields(s.MailSubject, 15) + StringHexFields(s.MailServer, 20) + StringHexFields(s.SMTPUserName, 20)
-        + StringHexFields(QString::fromLatin1(smtp.left(12)), 6) + WordHexFields(w.MailInterval)
-        + WordHexFields(w.MailContents);
+        + RegisterHexFields(w.MailSubjectServerUser) + RegisterHexFields(w.SMTPUserPassword.mid(0, 6))
+        + WordHexFields(w.MailInterval) + WordHexFields(w.MailContents);
     if (longForm)
-        mail += StringHexFields(QString::fromLatin1(smtp.mid(12)), 10);
-    return { function + QStringLiteral(",02,00,00,0F,1E") + StringHexFields(s.DeviceDescription, 15),
-        function + QStringLiteral(",02,0F,00,07,0E") + WordHexFields(w.Language) + StringHexFields(s.Password, 6),
-        function + QStringLiteral(",02,16,00,4B,96") + StringHexFields(s.MailFrom, 15) + StringHexFields(s.MailTo1, 20)
-            + StringHexFields(s.MailTo2, 20) + StringHexFields(s.MailTo3, 20),
-        mail, QuorvaKRead(0x0200, 15), QuorvaKRead(0x020F, 7), QuorvaKRead(0x0216, 75),
-        QuorvaKRead(0x0261, longForm ? 73 : 63) };
+        mail += RegisterHexFields(w.SMTPUserPassword.mid(6));
+    return { function + QStringLiteral(",02,00,00,0F,1E") + RegisterHexFields(w.DeviceDescription),
+        function + QStringLiteral(",02,0F,00,07,0E") + WordHexFields(w.Language) + RegisterHexFields(w.Password),
+        function + QStringLiteral(",02,16,00,4B,96") + RegisterHexFields(w.MailTo), mail, QuorvaKRead(0x0200, 15),
+        QuorvaKRead(0x020F, 7), QuorvaKRead(0x0216, 75), QuorvaKRead(0x0261, longForm ? 73 : 63) };
 }
 
 TQuorvaKBACnetModuleWords ConvertQuorvaKBACnetModuleSettings(const TQuorvaKBACnetModuleSettings& s)

@@ -40,21 +40,28 @@ struct TQuorvaKNetModuleWords {
     std::uint16_t ModbusPort = 0;
     std::uint16_t WebPort = 0;
 };
-// The domains of the three module pages' number and list fields, by settings-file key.
-QList<TKeyedDomain> QuorvaKNetModuleDomains();
+// The domains of the three module pages' fields, by settings-file key. The SMTP password takes
+// 32 characters in the long mail form, else 12: a settings file is checked against the longer one,
+// a write against the meter's own.
+QList<TKeyedDomain> QuorvaKNetModuleDomains(bool longMailForm = true);
 TQuorvaKNetModuleWords ConvertQuorvaKNetModuleSettings(const TQuorvaKNetModuleSettings& s);
 QStringList QuorvaKNetModuleRequests(const TQuorvaKNetModuleWords& w);
 
 // QEM-Net mail blocks: below "2.10" written with function B0, from "2.10" with 16; the long form
 // by firmware.
+// The texts are their registers' words, two characters a register.
 struct TQuorvaKNetModule2Words {
+    QList<std::uint16_t> DeviceDescription;
     std::uint16_t Language = 0;
+    QList<std::uint16_t> Password;
+    QList<std::uint16_t> MailTo; // Mail From and Mail To #1-#3
+    QList<std::uint16_t> MailSubjectServerUser; // Mail Subject, Mail Server, SMTP User Name
+    QList<std::uint16_t> SMTPUserPassword; // 6 registers, or 16 in the long mail form
     std::uint16_t MailInterval = 0;
     std::uint16_t MailContents = 0;
 };
-TQuorvaKNetModule2Words ConvertQuorvaKNetModule2Settings(const TQuorvaKNetModule2Settings& s);
-QStringList QuorvaKNetModule2Requests(
-    const TQuorvaKNetModule2Settings& s, const TQuorvaKNetModule2Words& w, const QString& firmware);
+TQuorvaKNetModule2Words ConvertQuorvaKNetModule2Settings(const TQuorvaKNetModule2Settings& s, const QString& firmware);
+QStringList QuorvaKNetModule2Requests(const TQuorvaKNetModule2Words& w, const QString& firmware);
 
 // QEM-BACnet: IP settings, port, node address, baud code, max info frames, read-back.
 struct TQuorvaKBACnetModuleWords {

@@ -136,8 +136,9 @@ void CheckSettingsFile(const IniFile& ini, const QString& firmware, int modelInd
             continue;
         const auto value = [&](const QString& key) { return ini.ReadString(section, key, QString()); };
         QList<TKeyedDomain> plain = GeneralDomains(firmware, modelIndex) + DigitalIODomains(firmware, modelIndex)
-            + NetModuleDomains(ini.ReadBool(section, QStringLiteral("MNet_AutoIP"), false)) + NetModule2Domains()
-            + TouDomains() + HolidayDomains();
+            + NetModuleDomains(ini.ReadBool(section, QStringLiteral("MNet_AutoIP"), false))
+            // The longer SMTP password of the newer module: the write checks the meter's own.
+            + NetModule2Domains(true) + TouDomains() + HolidayDomains();
         // The address is the device's own, never taken from a file.
         plain.removeIf([](const TKeyedDomain& k) { return k.Key == QLatin1String("Address"); });
         // Keys their builders take through a converter: checked by the same converter.
@@ -163,8 +164,6 @@ void CheckSettingsFile(const IniFile& ini, const QString& firmware, int modelInd
                     constexpr int Unreadable = std::numeric_limits<int>::min();
                     return static_cast<std::int64_t>(ini.ReadInteger(section, key, Unreadable));
                 });
-            } else if (key == QLatin1String("DOAlarmDelay")) {
-                SettingsField::CheckFileValue(it->Domain, key, text, [&text] { return ParseAlarmDelay(text); });
             } else if (key.endsWith(QLatin1String("AlarmSetpoint"))) {
                 // Scaled by the meter's ratios when sent: here a number.
                 SettingsField::CheckFileValue(

@@ -1,6 +1,7 @@
 #include "glbQuorvaPWrites.h"
 
 #include "glbMain.h"
+#include "glbNetModule.h"
 
 #include <algorithm>
 #include <tuple>
@@ -72,6 +73,10 @@ public:
         return SettingsField::Take(d, text);
     }
     std::uint16_t Word(const char* key, const QString& text) const { return SettingsField::WordOf(Value(key, text)); }
+    QList<std::uint16_t> Text(const char* key, const QString& text) const
+    {
+        return SettingsField::TakeText(Domain(key), text);
+    }
     std::uint16_t Index(const char* key, int index) const
     {
         return SettingsField::WordOf(SettingsField::Take(Domain(key), static_cast<std::int64_t>(index)));
@@ -174,7 +179,8 @@ QList<TKeyedDomain> DigitalIODomains(const QString& firmware, int modelIndex)
             Whole(QStringLiteral("Pulse Width"), 0, gen312 ? FieldDomain::Word : FieldDomain::Word * 20 + 19)),
         // The edit stands between "1 kWh/kvarh =" (or "1 Pulse =") and its unit in the DO pulse group.
         K("DOPulseConst", Whole(QStringLiteral("DO Pulse Constant"))),
-        K("DOAlarmDelay", Decimal(QStringLiteral("Delay (ms)"), 1)),
+        // The register counts 300 ms: a delay between two steps is refused, not cut to the lower one.
+        K("DOAlarmDelay", FieldDomain::Steps(QStringLiteral("Delay (ms)"), 300, 0, 255)),
     };
     for (int n : { 1, 2 }) {
         const QString key = QStringLiteral("DO%1Alarm").arg(n);
@@ -213,10 +219,11 @@ QList<TKeyedDomain> NetModuleDomains(bool autoIP)
     return d;
 }
 
-QList<TKeyedDomain> NetModule2Domains()
+QList<TKeyedDomain> NetModule2Domains(bool longPassword)
 {
-    return { K("MNet_Language", List("Language", 2)),
-        K("MNet_MailInterval", Whole(QStringLiteral("Mail Sending Interval"))) };
+    return NetModuleTextDomains(QStringLiteral("MNet_"), longPassword)
+        + QList<TKeyedDomain> { K("MNet_Language", List("Language", 2)),
+              K("MNet_MailInterval", Whole(QStringLiteral("Mail Sending Interval"))) };
 }
 
 int DeviceAddressOf(const QString& text)
@@ -309,8 +316,7 @@ QStringList DigitalIORequests(const TQuorvaPFields& f, const TWriteState& s)
     const TTake t(DigitalIODomains(s.Firmware, s.ModelIndex));
     const std::uint16_t width = gen312 ? t.Word("DOPulseWidth", o.DOPulseWidth)
                                        : static_cast<std::uint16_t>(t.Value("DOPulseWidth", o.DOPulseWidth) / 20);
-    const std::uint16_t delay
-        = t.Converted("DOAlarmDelay", o.DOAlarmDelay, [&o] { return ParseAlarmDelay(o.DOAlarmDelay); });
+    const std::uint16_t delay = t.Word("DOAlarmDelay", o.DOAlarmDelay);
     const std::uint16_t items1 = t.Index("DO1AlarmItems", o.DO1AlarmItems);
     const std::uint16_t items2 = t.Index("DO2AlarmItems", o.DO2AlarmItems);
     const std::uint16_t set1 = t.Converted("DO1AlarmSetpoint", o.DO1AlarmSetpoint,
@@ -400,25 +406,25 @@ QStringList NetModule2Requests(const TQuorvaPNetModule2Settings& n, const QStrin
 {
     const bool gen3 = FirmwareFrom(firmware, "3.01");
     const std::uint16_t base = gen3 ? 0x1D00 : 0x2100;
-    const int smtpPassword = gen3 ? 16 : 6;
-    const TTake t(NetModule2Domains());
-    const std::uint16_t interval = t.Word("MNet_MailInterval", n.MNet_MailInterval);
+    const TTake t(NetModule2Domains(gen3));
+    const auto text = [&t](const char* key, const QString& value) { return t.Text(key, value); };
+    const QList<std::uint16_t> description = text("MNet_DeviceDescription", n.MNet_DeviceDescription);
     const std::uint16_t language = t.Index("MNet_Language", n.MNet_Language);
+    const QList<std::uint16_t> block2 = QList<std::uint16_t> { language } + text("MNet_Password", n.MNet_Password);
+    const QList<std::uint16_t> block3 = text("MNet_MailFrom", n.MNet_MailFrom) + text("MNet_MailTo1", n.MNet_MailTo1)
+        + text("MNet_MailTo2", n.MNet_MailTo2) + text("MNet_MailTo3", n.MNet_MailTo3);
+    const QList<std::uint16_t> mail = text("MNet_MailSubject", n.MNet_MailSubject)
+        + text("MNet_MailServer", n.MNet_MailServer) + text("MNet_SMTPUserName", n.MNet_SMTPUserName)
+        + text("MNet_SMTPUserPassword", n.MNet_SMTPUserPassword);
+    const std::uint16_t interval = t.Word("MNet_MailInterval", n.MNet_MailInterval);
     std::uint16_t flags = 0;
     for (const auto& [field, bit] : QuorvaPMailContents(gen3))
         flags |= Flag(n.*field, bit);
-
-    const QList<std::uint16_t> block2 = QList<std::uint16_t> { language } + TextRegisterWords(n.MNet_Password, 6);
-    const QList<std::uint16_t> block3 = TextRegisterWords(n.MNet_MailFrom, 15) + TextRegisterWords(n.MNet_MailTo1, 20)
-        + TextRegisterWords(n.MNet_MailTo2, 20) + TextRegisterWords(n.MNet_MailTo3, 20);
-    const QList<std::uint16_t> block4 = TextRegisterWords(n.MNet_MailSubject, 15)
-        + TextRegisterWords(n.MNet_MailServer, 20) + TextRegisterWords(n.MNet_SMTPUserName, 20)
-        + TextRegisterWords(n.MNet_SMTPUserPassword, smtpPassword) + QList<std::uint16_t> { interval, flags };
+    const QList<std::uint16_t> block4 = mail + QList<std::uint16_t> { interval, flags };
     const auto at = [base](int offset) { return static_cast<std::uint16_t>(base + offset); };
     const auto size4 = static_cast<std::uint16_t>(block4.size());
-    return { Write(base, TextRegisterWords(n.MNet_DeviceDescription, 15)), Write(at(0x0F), block2),
-        Write(at(0x16), block3), Write(at(0x61), block4), Read(base, 0x0F), Read(at(0x0F), 7), Read(at(0x16), 0x4B),
-        Read(at(0x61), size4) };
+    return { Write(base, description), Write(at(0x0F), block2), Write(at(0x16), block3), Write(at(0x61), block4),
+        Read(base, 0x0F), Read(at(0x0F), 7), Read(at(0x16), 0x4B), Read(at(0x61), size4) };
 }
 
 QStringList NetModuleRestartRequests(const QString& firmware, bool defaults)

@@ -23,7 +23,8 @@ QList<TKeyedDomain> GeneralDomains(const QString& firmware, int modelIndex);
 QList<TKeyedDomain> DigitalIODomains(const QString& firmware, int modelIndex);
 // The addresses only with the manual IP settings (as words of two registers).
 QList<TKeyedDomain> NetModuleDomains(bool autoIP);
-QList<TKeyedDomain> NetModule2Domains();
+// The SMTP password takes 32 characters from "3.01", else 12.
+QList<TKeyedDomain> NetModule2Domains(bool longPassword);
 
 // What the builders read besides the settings fields.
 struct TWriteState {

@@ -6,9 +6,34 @@
 
 #include <algorithm>
 
+namespace {
+
+QString Character(std::int64_t code)
+{
+    const auto c = static_cast<char32_t>(code);
+    return QString::fromUcs4(&c, 1);
+}
+
+// The longest text a Text field takes, with its first and its last character (the first one, a
+// blank, inside: a file keeps no blanks around a value).
+QString LongestText(const TFieldDomain& d)
+{
+    QString text(2 * d.Registers, Character(d.Max).at(0));
+    text[1] = Character(d.Min).at(0);
+    return text;
+}
+
+} // namespace
+
 QStringList OutsideValues(const TFieldDomain& d)
 {
     using K = TFieldDomain::EKind;
+    if (d.Kind == K::Text)
+        return { LongestText(d) + Character(d.Max), QStringLiteral("a") + Character(d.Min - 1),
+            QStringLiteral("a") + Character(d.Max + 1) };
+    if (d.Step != 1)
+        return { QString::number((d.Min - 1) * d.Step), QString::number((d.Max + 1) * d.Step),
+            QString::number(d.Min * d.Step + 1), QString::number(d.Min * d.Step) + QStringLiteral(".5") };
     if (d.Kind == K::List)
         return { QStringLiteral("-1"), QString::number(d.Items) };
     if (!d.Values.isEmpty()) {
@@ -26,6 +51,10 @@ QStringList OutsideValues(const TFieldDomain& d)
 QStringList InsideValues(const TFieldDomain& d)
 {
     using K = TFieldDomain::EKind;
+    if (d.Kind == K::Text)
+        return { QString(), LongestText(d) };
+    if (d.Step != 1)
+        return { QString::number(d.Min * d.Step), QString::number(d.Max * d.Step) };
     if (d.Kind == K::List)
         return { QStringLiteral("0"), QString::number(d.Items - 1) };
     if (!d.Values.isEmpty())

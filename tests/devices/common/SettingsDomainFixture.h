@@ -14,7 +14,9 @@
 // fields a builder takes are recorded as it runs, so a field added to a builder without a domain
 // and a row in its family's case fails.
 
-// What to put in a field to leave its domain: item indexes, numbers, a fraction for a whole number.
+// What to put in a field to leave its domain: item indexes, numbers, a fraction for a whole number,
+// a value between two steps; for a text one character too many, and a character on either side of
+// the characters the meter takes.
 QStringList OutsideValues(const TFieldDomain& d);
 // Both ends of a domain, which must be taken.
 QStringList InsideValues(const TFieldDomain& d);

@@ -175,11 +175,12 @@ struct Ombrel850Cases {
         }
         return c;
     }
-    TBuilderCase NetModule2()
+    // From "2.20" the SMTP password takes 32 characters, else 12; models 2-3 send the description alone.
+    TBuilderCase NetModule2(int model = 0, const char* firmware = "2.20")
     {
-        Model = 0;
-        Firmware = QStringLiteral("2.20");
-        return Case("Ombrel 850 Net Module 2", Ombrel850::NetModule2Domains(),
+        Model = model;
+        Firmware = QString::fromLatin1(firmware);
+        return Case("Ombrel 850 Net Module 2", Ombrel850::NetModule2Domains(model, FirmwareFrom(Firmware, "2.20")),
             [this] { return BuildOmbrel850NetModule2Write(F.NetModule2Settings, Model, Firmware); });
     }
     TBuilderCase DataLog(int log, bool file)
@@ -217,8 +218,10 @@ TEST(SettingsDomains, Ombrel850BuildersRefuseEveryFieldOutsideItsDomain)
         TBuilderCase c = o.DataLog(log, false);
         CheckBuilder(c);
     }
-    TBuilderCase net2 = o.NetModule2();
-    CheckBuilder(net2);
+    for (auto [model, firmware] : { std::pair { 0, "2.20" }, std::pair { 1, "2.10" }, std::pair { 2, "2.60" } }) {
+        TBuilderCase net2 = o.NetModule2(model, firmware);
+        CheckBuilder(net2);
+    }
 }
 
 TEST(SettingsDomains, Ombrel850SettingsFileRefusesEveryValueOutsideItsDomain)

@@ -430,7 +430,15 @@ struct QuorvaKCases {
         TQuorvaKNetModuleSettings& n = Fields.NetModuleSettings;
         TQuorvaKNetModule2Settings& m = Fields.NetModule2Settings;
         TQuorvaKBACnetModuleSettings& b = Fields.BACnetModuleSettings;
-        const QList<TKeyedDomain> all = QuorvaKNetModuleDomains();
+        const QList<TKeyedDomain> all = QuorvaKNetModuleDomains(QuorvaKLongMailForm(Firmware));
+        std::map<QString, TSetter> mail { { "MNet2_Language", Index(m.Language) },
+            { "MNet2_MailInterval", Text(m.MailInterval) } };
+        for (auto [key, field] : { std::pair { "MNet2_DeviceDescription", &m.DeviceDescription },
+                 { "MNet2_Password", &m.Password }, { "MNet2_MailFrom", &m.MailFrom }, { "MNet2_MailTo1", &m.MailTo1 },
+                 { "MNet2_MailTo2", &m.MailTo2 }, { "MNet2_MailTo3", &m.MailTo3 },
+                 { "MNet2_MailSubject", &m.MailSubject }, { "MNet2_MailServer", &m.MailServer },
+                 { "MNet2_SMTPUserName", &m.SMTPUserName }, { "MNet2_SMTPUserPassword", &m.SMTPUserPassword } })
+            mail[QLatin1String(key)] = Text(*field);
         std::vector<TBuilderCase> cases {
             { "Quorva K Net Module", Prefixed(all, "MNet_"), [this] { Reset(); },
                 { { "MNet_ModbusPort", Text(n.ModbusPort) }, { "MNet_WebPort", Text(n.WebPort) } },
@@ -440,12 +448,11 @@ struct QuorvaKCases {
                     });
                 },
                 &Requests, {}, {}, {} },
-            { "Quorva K Net Module 2", Prefixed(all, "MNet2_"), [this] { Reset(); },
-                { { "MNet2_Language", Index(m.Language) }, { "MNet2_MailInterval", Text(m.MailInterval) } },
+            { "Quorva K Net Module 2", Prefixed(all, "MNet2_"), [this] { Reset(); }, mail,
                 [this] {
                     return Built(Requests, [this] {
-                        const TQuorvaKNetModule2Settings& s = Fields.NetModule2Settings;
-                        return QuorvaKNetModule2Requests(s, ConvertQuorvaKNetModule2Settings(s), Firmware);
+                        return QuorvaKNetModule2Requests(
+                            ConvertQuorvaKNetModule2Settings(Fields.NetModule2Settings, Firmware), Firmware);
                     });
                 },
                 &Requests, {}, {}, {} },
@@ -504,6 +511,11 @@ TEST(SettingsDomains, QuorvaKBuildersRefuseEveryFieldOutsideItsDomain)
     QuorvaKCases q;
     for (TBuilderCase& c : q.OtherCases())
         CheckBuilder(c);
+    // The mail block's short form: an SMTP password of twelve characters.
+    q.Firmware = QStringLiteral("3.20");
+    for (TBuilderCase& c : q.ModuleCases())
+        CheckBuilder(c);
+    q.Firmware = QStringLiteral("A.01");
     for (int set = 0; set < 2; ++set) {
         TBuilderCase io = q.IOModuleCase(set);
         CheckBuilder(io);

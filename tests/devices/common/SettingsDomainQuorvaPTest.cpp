@@ -159,8 +159,7 @@ struct QuorvaPCases {
             { "DO1AlarmOperator", Index(o.DO1AlarmOperator) },
             { "DO2AlarmItems", Index(o.DO2AlarmItems) },
             { "DO2AlarmOperator", Index(o.DO2AlarmOperator) },
-            // In register units: steps of 300 ms.
-            { "DOAlarmDelay", [&o](const QString& v) { o.DOAlarmDelay = QString::number(v.toLongLong() * 300); } },
+            { "DOAlarmDelay", Text(o.DOAlarmDelay) },
             { "AlarmBacklight", Index(o.AlarmBacklight) },
             { "Baudrate2", Text(o.Baudrate2) },
             { "Parity2", Index(o.Parity2) },
@@ -175,6 +174,15 @@ struct QuorvaPCases {
             { "MNet_Language", Index(Fields.NetModule2Settings.MNet_Language) },
             { "MNet_MailInterval", Text(Fields.NetModule2Settings.MNet_MailInterval) },
         };
+        TQuorvaPNetModule2Settings& m = Fields.NetModule2Settings;
+        for (auto [key, text] : { std::pair { "MNet_DeviceDescription", &m.MNet_DeviceDescription },
+                 std::pair { "MNet_Password", &m.MNet_Password }, std::pair { "MNet_MailFrom", &m.MNet_MailFrom },
+                 std::pair { "MNet_MailTo1", &m.MNet_MailTo1 }, std::pair { "MNet_MailTo2", &m.MNet_MailTo2 },
+                 std::pair { "MNet_MailTo3", &m.MNet_MailTo3 }, std::pair { "MNet_MailSubject", &m.MNet_MailSubject },
+                 std::pair { "MNet_MailServer", &m.MNet_MailServer },
+                 std::pair { "MNet_SMTPUserName", &m.MNet_SMTPUserName },
+                 std::pair { "MNet_SMTPUserPassword", &m.MNet_SMTPUserPassword } })
+            set[QLatin1String(key)] = Text(*text);
         TQuorvaPTouSettings& t = Fields.TouSettings;
         TQuorvaPTouDstSettings& d = Fields.TouDstSettings;
         for (auto [key, text] : { std::pair { "YearTimeZoneNo.", &t.YearTimeZoneNo },
@@ -243,13 +251,12 @@ struct QuorvaPCases {
     }
 };
 
-// The file holds the address but never gives it, and the set points and the delay as the user
-// types them (scaled by the ratios when sent): those are checked through the builder alone.
+// The file holds the address but never gives it, and the set points as the user types them (scaled
+// by the ratios when sent): those are checked through the builder alone.
 TBuilderCase FileFields(TBuilderCase c)
 {
     c.Fields.removeIf([](const TKeyedDomain& k) {
-        return k.Key == QLatin1String("Address") || k.Key.endsWith(QLatin1String("AlarmSetpoint"))
-            || k.Key == QLatin1String("DOAlarmDelay");
+        return k.Key == QLatin1String("Address") || k.Key.endsWith(QLatin1String("AlarmSetpoint"));
     });
     return c;
 }
@@ -290,9 +297,15 @@ TEST(SettingsDomains, QuorvaPBuildersRefuseEveryFieldOutsideItsDomain)
         [&q] { return QuorvaP::NetModuleRequests(q.Fields.NetModuleSettings, QStringLiteral("3.12")); });
     CheckBuilder(net);
     CheckFile(net);
-    TBuilderCase net2 = q.Case("Net Module 2", "3.12", 1, QuorvaP::NetModule2Domains(),
+    // The SMTP password takes 32 characters from 3.01, else 12.
+    for (const char* firmware : { "3.12", "2.01" }) {
+        TBuilderCase net2
+            = q.Case("Net Module 2", firmware, 1, QuorvaP::NetModule2Domains(FirmwareFrom(firmware, "3.01")),
+                [&q, firmware] { return QuorvaP::NetModule2Requests(q.Fields.NetModule2Settings, firmware); });
+        CheckBuilder(net2);
+    }
+    TBuilderCase net2 = q.Case("Net Module 2", "3.12", 1, QuorvaP::NetModule2Domains(true),
         [&q] { return QuorvaP::NetModule2Requests(q.Fields.NetModule2Settings, QStringLiteral("3.12")); });
-    CheckBuilder(net2);
     CheckFile(net2);
     TBuilderCase tou = q.Case("TOU", "3.12", 1, QuorvaP::TouDomains(), [&q] {
         return QuorvaP::TouRequests(QuorvaP::TouWords(q.Fields.TouSettings, q.Fields.TouDstSettings), "3.12");
@@ -327,6 +340,17 @@ TEST(SettingsDomains, QuorvaPFaultsStayMended)
         // Messages name the field as the page shows it, never the file key.
         { "a fraction", "3.12", [](TQuorvaPFields& f) { f.GeneralSettings3.CT41 = "12.7"; },
             "CTN1: '12.7' is not a whole number" },
+        // The delay register counts 300 ms: -299 went out as 0, 700 as 600.
+        { "a negative delay", "3.12", [](TQuorvaPFields& f) { f.OutputSettings.DOAlarmDelay = "-299"; },
+            "Delay (ms): '-299' is not a multiple of 300" },
+        { "a delay between two steps", "2.01", [](TQuorvaPFields& f) { f.OutputSettings.DOAlarmDelay = "700"; },
+            "Delay (ms): '700' is not a multiple of 300" },
+        { "a delay past the meter's range", "3.12", [](TQuorvaPFields& f) { f.OutputSettings.DOAlarmDelay = "76800"; },
+            "Delay (ms): '76800' is out of range (0~76500)" },
+        // A longer text was cut to its registers.
+        { "a description of 31 characters", "3.12",
+            [](TQuorvaPFields& f) { f.NetModule2Settings.MNet_DeviceDescription = QString(31, QLatin1Char('d')); },
+            "Device Description: the text has 31 characters; the meter takes at most 30" },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Name);

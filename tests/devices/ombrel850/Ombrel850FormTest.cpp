@@ -450,7 +450,7 @@ TEST_F(Ombrel850Form, UserAndCtWrite)
     Create(2, 11);
     Form->FirmwareVersion = "1.10";
     TOmbrel850UserAndCtSettings& u = Form->UserAndCtSettings;
-    u.UserName[0] = "Kitchens";
+    u.UserName[0] = "Kitche";
     u.UserCh[0] = 3;
     u.EnableUser[0] = true;
     u.UserName[17] = "Z";
@@ -462,7 +462,7 @@ TEST_F(Ombrel850Form, UserAndCtWrite)
     Form->WriteUserAndCtSettings();
     const QStringList& q = Form->CommandQueue;
     ASSERT_EQ(q.size(), 36 + 6);
-    EXPECT_EQ(q[0], "01,10,08,3F,00,03,06,4B,69,74,63,68,65") << "cut after six characters";
+    EXPECT_EQ(q[0], "01,10,08,3F,00,03,06,4B,69,74,63,68,65");
     EXPECT_EQ(q[1], "01,10,08,42,00,01,02,01,03");
     EXPECT_EQ(q[34], "01,10,08,83,00,03,06,5A,00,00,00,00,00");
     EXPECT_EQ(q[35], "01,10,08,86,00,01,02,00,18");
@@ -483,6 +483,11 @@ TEST_F(Ombrel850Form, UserAndCtWrite)
     }
     Form->CommandQueue.clear();
     Form->UserAndCtSettings.ChCCT[9] = "x";
+    EXPECT_THROW(Form->WriteUserAndCtSettings(), EConvertError);
+    EXPECT_TRUE(Form->CommandQueue.isEmpty());
+    // A name of seven characters is refused, never cut to six.
+    Form->UserAndCtSettings.ChCCT[9] = "5";
+    Form->UserAndCtSettings.UserName[3] = "Kitchen";
     EXPECT_THROW(Form->WriteUserAndCtSettings(), EConvertError);
     EXPECT_TRUE(Form->CommandQueue.isEmpty());
 }

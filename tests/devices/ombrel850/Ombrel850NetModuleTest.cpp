@@ -126,12 +126,21 @@ TEST_F(Ombrel850NetModule, DescriptionPasswordAndMailOnEveryForm)
         m.MNet_MailInterval = "60";
         m.MNet_Mail_Energy = true;
         m.MNet_Mail_SOEEvent = true;
+        // Texts longer than their registers are refused with nothing queued, never cut.
+        Form->CommandQueue.clear();
+        EXPECT_THROW(Form->WriteNetModuleSettings2(), ESettingsFieldError);
+        m.MNet_DeviceDescription = QString(30, 'd');
+        if (c.Password != longPassword) {
+            EXPECT_THROW(Form->WriteNetModuleSettings2(), ESettingsFieldError);
+        }
+        EXPECT_TRUE(Form->CommandQueue.isEmpty());
+        m.MNet_SMTPUserPassword = c.Password;
         Asked->Answer(PromptAnswer::No);
         Form->WriteNetModuleSettings2();
         EXPECT_EQ(Asked->Asked().size(), 1);
         Drain();
         EXPECT_EQ(Form->ErrorCount, 0);
-        EXPECT_EQ(m.MNet_DeviceDescription, QString(30, 'd')) << "cut to its block";
+        EXPECT_EQ(m.MNet_DeviceDescription, QString(30, 'd'));
         EXPECT_EQ(m.MNet_Language, 1);
         EXPECT_EQ(m.MNet_Password, "web");
         EXPECT_EQ(m.MNet_MailTo[2], "ops@plant.example");

@@ -231,12 +231,15 @@ TEST_F(Ombrel850SettingsFile, ModulePasswords)
     EXPECT_TRUE(ScrambleSettingText("").isEmpty());
     EXPECT_EQ(UnscrambleSettingText(ScrambleSettingText("pw").toLower()), "pw");
 
+    // Not hex: read as "00", which is no password character, so such a file is refused.
+    EXPECT_EQ(UnscrambleSettingText(ScrambleSettingText("a") + "zz"), "a" + UnscrambleSettingText("00"));
     const struct {
         QString Stored;
         QString Password;
     } cases[] = {
-        { "plain", "plain" }, { "`", "" }, { "`" + ScrambleSettingText("pw") + "7", "pw" },
-        { "`" + ScrambleSettingText("a") + "zz", "a" + UnscrambleSettingText("00") }, // not hex: as "00"
+        { "plain", "plain" },
+        { "`", "" },
+        { "`" + ScrambleSettingText("pw") + "7", "pw" },
     };
     Create(0, 10);
     for (const auto& c : cases) {
@@ -246,6 +249,14 @@ TEST_F(Ombrel850SettingsFile, ModulePasswords)
         ASSERT_TRUE(Form->ImportSettingsFile(file));
         EXPECT_EQ(Form->NetModule2Settings.MNet_Password, c.Password);
     }
+    const QString file = Path("p.pmt");
+    const QString stored = "`" + ScrambleSettingText("a") + "zz";
+    WriteFile(file, ("[Ombrel850]\r\nMNet_Password=" + stored + "\r\n").toUtf8());
+    Asked->Answer(PromptAnswer::Ok);
+    EXPECT_FALSE(Form->ImportSettingsFile(file));
+    EXPECT_TRUE(Asked->Asked().last().Text.contains("MNet_Password=" + stored))
+        << Asked->Asked().last().Text.toStdString();
+    EXPECT_EQ(Form->NetModule2Settings.MNet_Password, "pw");
 }
 
 TEST_F(Ombrel850SettingsFile, DatesAndNumbersWhateverTheRegionalSettings)

@@ -443,11 +443,17 @@ TEST_F(Ombrel850AlarmAndNetPages, NetModule2ByModel)
     EXPECT_FALSE(Shown(page->GroupMail));
     EXPECT_FALSE(Shown(page->ComboLanguage));
     EXPECT_EQ(page->EditDeviceDescription->text(), "Meter room");
+    // The edit takes 40 characters, the meter 30: more is refused by the field's caption.
     page->EditDeviceDescription->setText(QString(40, 'x'));
+    Asked->Answer(PromptAnswer::Yes).Answer(PromptAnswer::Ok);
+    page->ButtonUpdate->click();
+    Drain();
+    EXPECT_EQ(Asked->Asked().last().Text, "Device Description: the text has 40 characters; the meter takes at most 30");
+    page->EditDeviceDescription->setText(QString(30, 'x'));
     Asked->Answer(PromptAnswer::Yes);
     page->ButtonUpdate->click();
     Drain();
-    EXPECT_EQ(page->EditDeviceDescription->text(), QString(30, 'x')) << "the meter keeps 30";
+    EXPECT_EQ(page->EditDeviceDescription->text(), QString(30, 'x')) << "read back from the meter";
 
     page = OpenPage<TFrameOmb850_NetModuleSettings2>(0, "2.10", "Net Module 2");
     ASSERT_TRUE(page);

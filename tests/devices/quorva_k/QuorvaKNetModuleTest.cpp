@@ -40,21 +40,30 @@ TEST(QuorvaKNetModuleRules, AddressTexts)
 TEST(QuorvaKNetModuleRules, MailBlocksByFirmware)
 {
     TQuorvaKNetModule2Settings s;
-    s.DeviceDescription = QString(40, QLatin1Char('D'));
+    s.DeviceDescription = QString(30, QLatin1Char('D'));
     s.MailInterval = "15";
-    s.SMTPUserPassword = "abcdefghijklmnop";
+    s.SMTPUserPassword = "abcdefghijkl";
     s.MailContents.fill(true);
-    const TQuorvaKNetModule2Words w = ConvertQuorvaKNetModule2Settings(s);
-    EXPECT_EQ(w.MailContents, 0xFF07);
+    const auto requests = [&s](const char* firmware) {
+        return QuorvaKNetModule2Requests(ConvertQuorvaKNetModule2Settings(s, firmware), firmware);
+    };
+    EXPECT_EQ(ConvertQuorvaKNetModule2Settings(s, "2.09").MailContents, 0xFF07);
 
-    const QStringList old = QuorvaKNetModule2Requests(s, w, "2.09");
+    const QStringList old = requests("2.09");
     ASSERT_EQ(old.size(), 8);
-    EXPECT_EQ(old[0], "01,B0,02,00,00,0F,1E" + QString(",44").repeated(30)) << "40 characters sent as 30";
+    EXPECT_EQ(old[0], "01,B0,02,00,00,0F,1E" + QString(",44").repeated(30));
     EXPECT_TRUE(old[3].startsWith("01,B0,02,61,00,3F,7E"));
-    EXPECT_TRUE(old[3].endsWith(",00,0F,FF,07"));
+    EXPECT_TRUE(old[3].endsWith(",6B,6C,00,0F,FF,07"));
     EXPECT_EQ(old[7], "01,03,02,61,00,3F");
-    EXPECT_TRUE(QuorvaKNetModule2Requests(s, w, "2.10")[1].startsWith("01,10,02,0F,00,07,0E,00,00"));
-    const QStringList longForm = QuorvaKNetModule2Requests(s, w, "3.31");
+    EXPECT_TRUE(requests("2.10")[1].startsWith("01,10,02,0F,00,07,0E,00,00"));
+    // Texts longer than their registers are refused, never cut: 31 characters of description, a
+    // password of 16 where the short form takes 12.
+    s.DeviceDescription += QLatin1Char('D');
+    EXPECT_THROW(requests("3.31"), EQuorvaKFieldError);
+    s.DeviceDescription.chop(1);
+    s.SMTPUserPassword = "abcdefghijklmnop";
+    EXPECT_THROW(requests("2.10"), EQuorvaKFieldError);
+    const QStringList longForm = requests("3.31");
     EXPECT_TRUE(longForm[3].startsWith("01,10,02,61,00,49,92"));
     EXPECT_EQ(longForm[3].size(), QString("01,10,02,61,00,49,92").size() + 3 * 146);
     EXPECT_TRUE(longForm[3].endsWith(",6D,6E,6F,70" + QString(",00").repeated(16)));
@@ -62,10 +71,10 @@ TEST(QuorvaKNetModuleRules, MailBlocksByFirmware)
 
     // Refused: an interval that does not fit, a language not in the list.
     s.MailInterval = "70000";
-    EXPECT_THROW(ConvertQuorvaKNetModule2Settings(s), EQuorvaKFieldError);
+    EXPECT_THROW(ConvertQuorvaKNetModule2Settings(s, "3.31"), EQuorvaKFieldError);
     s.MailInterval = "15";
     s.Language = -1;
-    EXPECT_THROW(ConvertQuorvaKNetModule2Settings(s), EQuorvaKFieldError);
+    EXPECT_THROW(ConvertQuorvaKNetModule2Settings(s, "3.31"), EQuorvaKFieldError);
 }
 
 TEST(QuorvaKNetModuleRules, MailBlockDecoding)

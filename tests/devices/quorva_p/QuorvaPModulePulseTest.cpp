@@ -10,6 +10,7 @@
 #include <QMdiArea>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTest>
 #include <gtest/gtest.h>
 
 namespace {
@@ -83,6 +84,50 @@ TEST_F(QuorvaPModulePages, SecondPageFollowsTheFirmwareAndSends)
     Drain();
     EXPECT_EQ(Sim.Text(5, 0x1D00, 15), "Feeder 7");
     EXPECT_EQ(Child<QLineEdit>("EditDeviceDescription")->text(), "Feeder 7") << "reloaded from the read-back";
+}
+
+// The edits take 40 characters where the description and the sender hold 30, and any character:
+// what the registers cannot hold is refused by its caption, and nothing of the page is written.
+TEST_F(QuorvaPModulePages, SecondPageRefusesTextsItsRegistersCannotHold)
+{
+    OpenPage(2, "A.01", "Net Module 2");
+    const auto writes = [this] {
+        QStringList w;
+        for (const QString& request : Sim.RequestLog())
+            if (request.section(QLatin1Char(','), 1, 1) == QLatin1String("10"))
+                w += request;
+        return w;
+    };
+    auto* description = Child<QLineEdit>("EditDeviceDescription");
+    // Typed key by key, each with its character (a euro sign has no key of its own).
+    const auto type = [description](const QString& text) {
+        description->clear();
+        for (const QChar c : text)
+            QTest::sendKeyEvent(QTest::Click, description, Qt::Key_unknown, QString(c), Qt::NoModifier);
+    };
+    const std::pair<QString, const char*> refused[] = {
+        { QString(31, QLatin1Char('x')), "Device Description: the text has 31 characters; the meter takes at most 30" },
+        { QStringLiteral("Feeder €"), "Device Description: the character '€' cannot be sent to the meter" },
+    };
+    for (const auto& [typed, refusal] : refused) {
+        type(typed);
+        ASSERT_EQ(description->text(), typed);
+        Sim.ClearLog();
+        Asked->ClearAsked();
+        Asked->Answer(PromptAnswer::Yes).Answer(PromptAnswer::Ok);
+        Child<QPushButton>("ButtonSetNetModuleSettings")->click();
+        Drain();
+        ASSERT_FALSE(Asked->Asked().isEmpty());
+        EXPECT_EQ(Asked->Asked().last().Text, QString::fromUtf8(refusal));
+        EXPECT_EQ(writes(), QStringList());
+        EXPECT_EQ(Sim.Text(5, 0x1D00, 15), "Quorva-P");
+    }
+    // Thirty characters fit.
+    type(QString(30, QLatin1Char('y')));
+    Asked->Answer(PromptAnswer::Yes).Answer(PromptAnswer::No);
+    Child<QPushButton>("ButtonSetNetModuleSettings")->click();
+    Drain();
+    EXPECT_EQ(Sim.Text(5, 0x1D00, 15), QString(30, QLatin1Char('y')));
 }
 
 class LoggingHost : public TDeviceHost {

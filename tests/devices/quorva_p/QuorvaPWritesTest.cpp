@@ -340,7 +340,7 @@ TEST_F(QuorvaPWrites, NetModuleAddressesPortsAndRestart)
     }
 }
 
-TEST_F(QuorvaPWrites, NetModule2TextsAreCutOrFilledAndFlagsFollowTheMap)
+TEST_F(QuorvaPWrites, NetModule2TextsAreFilledOrRefusedAndFlagsFollowTheMap)
 {
     Make(2, "3.01", 17);
     TQuorvaPNetModule2Settings n;
@@ -351,11 +351,18 @@ TEST_F(QuorvaPWrites, NetModule2TextsAreCutOrFilledAndFlagsFollowTheMap)
     n.MNet_Mail_Sequence = true;
     n.MNet_Mail_PQEvent = true;
     Form->NetModule2Settings = n;
+    // Longer than its 15 registers: refused, never cut.
+    Asked->Answer(PromptAnswer::Ok);
+    EXPECT_FALSE(Form->WriteNetModuleSettings2());
+    EXPECT_TRUE(Form->CommandQueue.isEmpty());
+    EXPECT_EQ(Messages(), QStringList { "Device Description: the text has 32 characters; the meter takes at most 30" });
+    n.MNet_DeviceDescription.chop(2);
+    Form->NetModule2Settings = n;
     Asked->Answer(PromptAnswer::No);
     EXPECT_TRUE(Form->WriteNetModuleSettings2());
     const QStringList& q = Form->CommandQueue;
     ASSERT_EQ(q.size(), 8);
-    EXPECT_EQ(q[0], "01,10,1D,00,00,0F,1E" + QString(",41").repeated(30)) << "cut to 30 characters";
+    EXPECT_EQ(q[0], "01,10,1D,00,00,0F,1E" + QString(",41").repeated(30));
     EXPECT_EQ(q[1], "01,10,1D,0F,00,07,0E,00,00,70,77" + QString(",00").repeated(10)) << "filled with zero bytes";
     EXPECT_TRUE(q[3].startsWith("01,10,1D,61,00,49,92"));
     EXPECT_TRUE(q[3].endsWith(",00,3C,90,01"));

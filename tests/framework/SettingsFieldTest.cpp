@@ -1,0 +1,100 @@
+// The domain rule's text and stepped fields: what fits goes out as the meter reads it back, what
+// does not is refused by its caption, never cut, replaced or rounded.
+
+#include "glbNetModule.h"
+#include "glbSettingsField.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+QString Refusal(const std::function<void()>& take)
+{
+    try {
+        take();
+    } catch (const ESettingsFieldError& e) {
+        return QString::fromStdString(e.what());
+    }
+    return {};
+}
+
+TEST(SettingsFieldText, EveryCharacterItTakesIsReadBackAsSent)
+{
+    const TFieldDomain from = FieldDomain::Text(QStringLiteral("Mail From"), 15);
+    QString all;
+    for (char32_t c = 0x20; c <= 0xFF; ++c)
+        all += QString::fromUcs4(&c, 1);
+    for (qsizetype k = 0; k < all.size(); k += 30) {
+        const QString text = all.mid(k, 30);
+        const QList<std::uint16_t> words = SettingsField::TakeText(from, text);
+        ASSERT_EQ(words.size(), 15);
+        EXPECT_EQ(RegisterText(std::span<const std::uint16_t>(words.constData(), 15)), text);
+    }
+    // A shorter text is filled with zero bytes.
+    EXPECT_EQ(SettingsField::TakeText(FieldDomain::AsciiText(QStringLiteral("Password"), 2), QStringLiteral("abc")),
+        (QList<std::uint16_t> { 0x6162, 0x6300 }));
+}
+
+TEST(SettingsFieldText, WhatTheRegistersCannotHoldIsRefusedByCaption)
+{
+    const TFieldDomain description = FieldDomain::Text(QStringLiteral("Device Description"), 15);
+    const TFieldDomain password = FieldDomain::AsciiText(QStringLiteral("Password"), 6);
+    const char32_t clef[] = { 0x1D11E };
+    const struct {
+        const TFieldDomain& Domain;
+        QString Text;
+        const char* Refusal;
+    } cases[] = {
+        { description, QString(31, QLatin1Char('d')),
+            "Device Description: the text has 31 characters; the meter takes at most 30" },
+        { description, QStringLiteral("Feeder \u20AC"),
+            "Device Description: the character '\u20AC' cannot be sent to the meter" },
+        { description, QStringLiteral("a\tb"), "Device Description: the character U+0009 cannot be sent to the meter" },
+        // A character beyond U+FFFF is one character, and refused as one.
+        { description, QString(29, QLatin1Char('d')) + QString::fromUcs4(clef, 1),
+            "Device Description: the character '\U0001D11E' cannot be sent to the meter" },
+        { password, QStringLiteral("p\u00E4ss"), "Password: the character '\u00E4' is not printable ASCII" },
+        { password, QStringLiteral("abc\x7F"), "Password: the character U+007F is not printable ASCII" },
+        { password, QStringLiteral("0123456789abc"),
+            "Password: the text has 13 characters; the meter takes at most 12" },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Refusal([&c] { SettingsField::TakeText(c.Domain, c.Text); }), QString::fromUtf8(c.Refusal))
+            << c.Text.toStdString();
+
+    // A file's text is refused naming key and value before anything is taken.
+    EXPECT_EQ(Refusal([&] {
+        SettingsField::CheckFileValue(password, QStringLiteral("MNet_Password"), QStringLiteral("0123456789abc"));
+    }),
+        "The settings file's value MNet_Password=0123456789abc is refused: Password: the text has 13 characters; the "
+        "meter takes at most 12");
+    EXPECT_EQ(Refusal([&] {
+        SettingsField::CheckFileValue(password, QStringLiteral("MNet_Password"), QStringLiteral("0123456789ab"));
+    }),
+        QString());
+
+    // A builder's text field is seen by the table test.
+    SettingsField::TDomainProbe probe;
+    SettingsField::TakeText(description, QString());
+    ASSERT_EQ(probe.Seen.size(), 1);
+    EXPECT_EQ(probe.Seen[0].Caption, "Device Description");
+}
+
+TEST(SettingsFieldSteps, OnlyWholeStepsAreTaken)
+{
+    const TFieldDomain delay = FieldDomain::Steps(QStringLiteral("Delay (ms)"), 300, 0, 255);
+    EXPECT_EQ(SettingsField::Take(delay, QStringLiteral("0")), 0);
+    EXPECT_EQ(SettingsField::Take(delay, QStringLiteral("600")), 2);
+    EXPECT_EQ(SettingsField::Take(delay, QStringLiteral("76500")), 255);
+    const std::pair<const char*, const char*> refused[] = {
+        { "-1", "Delay (ms): '-1' is not a multiple of 300" },
+        { "700", "Delay (ms): '700' is not a multiple of 300" },
+        { "300.5", "Delay (ms): '300.5' is not a whole number" },
+        { "-300", "Delay (ms): '-300' is out of range (0~76500)" },
+        { "76800", "Delay (ms): '76800' is out of range (0~76500)" },
+    };
+    for (const auto& [text, refusal] : refused)
+        EXPECT_EQ(Refusal([&] { SettingsField::Take(delay, QString::fromLatin1(text)); }), refusal) << text;
+}
+
+} // namespace
