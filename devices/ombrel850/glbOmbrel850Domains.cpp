@@ -147,25 +147,6 @@ TFieldDomain AlarmSetpointDomain(int channel)
     return Whole(AlarmCaption(channel, "Setpoint"), FieldDomain::SignedWordMin, FieldDomain::SignedWordMax);
 }
 
-QList<TKeyedDomain> NetModuleAddressDomains()
-{
-    return {
-        { QStringLiteral("MNet_IPAddr"), Whole(QStringLiteral("IP Address"), 0, 255) },
-        { QStringLiteral("MNet_SubnetMask"), Whole(QStringLiteral("Subnet Mask"), 0, 255) },
-        { QStringLiteral("MNet_Gateway"), Whole(QStringLiteral("Default Gateway"), 0, 255) },
-        { QStringLiteral("MNet_DNS1"), Whole(QStringLiteral("Preferred DNS Server"), 0, 255) },
-        { QStringLiteral("MNet_DNS2"), Whole(QStringLiteral("Alternate DNS Server"), 0, 255) },
-    };
-}
-
-QList<TKeyedDomain> NetModuleDomains()
-{
-    return {
-        { QStringLiteral("MNet_ModbusPort"), Whole(QStringLiteral("Modbus Port")) },
-        { QStringLiteral("MNet_WebPort"), Whole(QStringLiteral("Web Port (HTTP)")) },
-    };
-}
-
 QList<TKeyedDomain> NetModule2Domains()
 {
     return {
@@ -276,7 +257,7 @@ void CheckSettingsFileValues(const IniFile& ini, int modelIndex)
     QList<TKeyedDomain> general = GeneralDomains(modelIndex);
     general.removeIf([](const TKeyedDomain& d) { return d.Key == QLatin1String("Address"); });
     for (const QList<TKeyedDomain>& domains : { general, UserAndCtDomains(), DigitalIODomains(modelIndex),
-             AlarmDomains(modelIndex), NetModuleDomains(), NetModule2Domains(), DataLogFileDomains(1),
+             AlarmDomains(modelIndex), NetModulePortDomains(), NetModule2Domains(), DataLogFileDomains(1),
              DataLogFileDomains(2), DataLogFileDomains(3), TouDomains(), TouDstDomains(), HolidayDomains() })
         CheckSettingsFileSection(ini, section, domains);
 
@@ -285,8 +266,7 @@ void CheckSettingsFileValues(const IniFile& ini, int modelIndex)
         if (!value.trimmed().isEmpty())
             CheckFileText(key, value, [&] { check(value); });
     };
-    for (const TKeyedDomain& d : NetModuleAddressDomains())
-        each(d.Key, [&d](const QString& v) { Ombrel850IpTextToRegisters(d.Domain.Caption, v); });
+    CheckNetModuleAddressFile(ini, section);
     for (int n = 1; n <= 10; ++n)
         each(Numbered("AlarmTarget", n), [n](const QString& v) {
             SettingsField::TakeConverted(AlarmSetpointDomain(n), v, [&v] { return ParseIntWithUnit(v); });

@@ -21,9 +21,7 @@ QList<TKeyedDomain> DigitalIODomains(int modelIndex);
 QList<TKeyedDomain> AlarmDomains(int modelIndex);
 // The set-point of channel n (1-10): a signed register, typed with or without its unit ("85 %").
 TFieldDomain AlarmSetpointDomain(int channel);
-// The five IPv4 addresses of the net module: the domain is that of each octet.
-QList<TKeyedDomain> NetModuleAddressDomains();
-QList<TKeyedDomain> NetModuleDomains();
+// The net module's IP block is the shared one (NetModuleAddressDomains, NetModulePortDomains).
 QList<TKeyedDomain> NetModule2Domains();
 // Data log 1-3. The file form lets the logging mode be -1 (none chosen), as an export holds it
 // before the log's settings were read; the write refuses it.

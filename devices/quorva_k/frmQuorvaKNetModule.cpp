@@ -22,14 +22,14 @@ bool AskRestart(const char* question)
 
 void TFormQuorvaKForm::WriteNetModuleSettings()
 {
-    TQuorvaKNetModuleWords words;
+    TNetModuleWords words;
     try {
-        words = ConvertQuorvaKNetModuleSettings(NetModuleSettings);
+        words = TakeNetModuleSettings(NetModuleSettings);
     } catch (const EQuorvaKFieldError& error) {
         ShowFieldError(error);
         return;
     }
-    QueueRequests(QuorvaKNetModuleRequests(words));
+    QueueRequests(NetModuleBlockRequests(QuorvaKNetModuleBase, words));
     if (AskRestart(RestartNetModuleQuestion))
         QueueRequests({ QString::fromLatin1(QuorvaKNetModuleRestart) });
 }
