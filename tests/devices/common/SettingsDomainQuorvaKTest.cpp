@@ -470,6 +470,22 @@ struct QuorvaKCases {
         return cases;
     }
 
+    // The preset of one energy value, in tenths or (resolution 1) thousandths of its unit.
+    QString PresetText;
+    TBuilderCase EnergyPresetCase(int resolution)
+    {
+        TBuilderCase c { "Quorva K Energy Preset",
+            { { QStringLiteral("Ep_exp"), QuorvaKEnergyPresetDomain(QStringLiteral("Ep_exp"), resolution) } },
+            [this] { PresetText = QStringLiteral("12.5 kWh"); }, { { "Ep_exp", Text(PresetText) } },
+            [this, resolution] {
+                return Built(Requests, [this, resolution] {
+                    return QStringList { QuorvaKEnergyPresetRequest(0x404A, "Ep_exp", PresetText, resolution) };
+                });
+            },
+            &Requests, {}, {}, {} };
+        return c;
+    }
+
     TBuilderCase WaveformCase()
     {
         TQuorvaKWaveformSettings& w = Fields.WaveformSettings;
@@ -512,6 +528,10 @@ TEST(SettingsDomains, QuorvaKBuildersRefuseEveryFieldOutsideItsDomain)
     for (int set = 0; set < 2; ++set) {
         TBuilderCase io = q.IOModuleCase(set);
         CheckBuilder(io);
+    }
+    for (int resolution = 0; resolution < 2; ++resolution) {
+        TBuilderCase preset = q.EnergyPresetCase(resolution);
+        CheckBuilder(preset);
     }
 }
 
