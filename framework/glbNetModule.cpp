@@ -137,9 +137,13 @@ QStringList NetModuleBlockRequests(std::uint16_t base, const TNetModuleWords& w)
 
 void CheckNetModuleAddressFile(const IniFile& ini, const QString& section, const QString& prefix)
 {
+    // With automatic IP settings the addresses are never sent.
+    if (ini.ReadBool(section, prefix + QStringLiteral("AutoIP"), false))
+        return;
     for (const TKeyedDomain& d : NetModuleAddressDomains(prefix)) {
         const QString value = ini.ReadString(section, d.Key, QString());
-        if (value.trimmed().isEmpty())
+        // An address never typed (the masked edit's blanks and dots) is the builder's to refuse.
+        if (value.trimmed().isEmpty() || !std::any_of(value.begin(), value.end(), [](QChar c) { return c.isDigit(); }))
             continue;
         // The whole address fits its two registers; its parts are what is checked.
         SettingsField::CheckFileValue(

@@ -135,9 +135,7 @@ void CheckSettingsFile(const IniFile& ini, const QString& firmware, int modelInd
         if (!ini.SectionExists(section))
             continue;
         const auto value = [&](const QString& key) { return ini.ReadString(section, key, QString()); };
-        // The addresses are sent only when set by hand.
-        if (!ini.ReadBool(section, QStringLiteral("MNet_AutoIP"), false))
-            CheckNetModuleAddressFile(ini, section);
+        CheckNetModuleAddressFile(ini, section);
         QList<TKeyedDomain> plain = GeneralDomains(firmware, modelIndex) + DigitalIODomains(firmware, modelIndex)
             + NetModulePortDomains() + NetModule2Domains() + TouDomains() + HolidayDomains();
         // The address is the device's own, never taken from a file.

@@ -104,8 +104,13 @@ TEST(NetModule, SettingsFileAddressesAreCheckedBeforeAnythingIsTaken)
     IniFile ini(dir.filePath("s.ini"));
     ini.WriteString("QuorvaK", "MNet_IPAddr", "192.168.1.2");
     ini.WriteString("QuorvaK", "MNet_Gateway", "");
+    ini.WriteString("QuorvaK", "MNet_DNS1", ".   .   .");
     ini.WriteString("QuorvaK", "MBACnet_DNS1", "10.0.300.1");
+    // An address never typed, and one that is out of its parts' domain under automatic IP settings.
     EXPECT_NO_THROW(CheckNetModuleAddressFile(ini, "QuorvaK"));
+    ini.WriteString("QuorvaK", "MBACnet_AutoIP", "1");
+    EXPECT_NO_THROW(CheckNetModuleAddressFile(ini, "QuorvaK", "MBACnet_"));
+    ini.WriteString("QuorvaK", "MBACnet_AutoIP", "0");
     try {
         CheckNetModuleAddressFile(ini, "QuorvaK", "MBACnet_");
         ADD_FAILURE() << "taken";
