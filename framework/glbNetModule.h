@@ -2,9 +2,14 @@
 
 #include "glbSettingsField.h"
 
+#include <QList>
 #include <QString>
+#include <QStringList>
+#include <array>
 #include <cstdint>
 #include <span>
+
+class IniFile;
 
 // The network module that the Quorva K, Quorva-P and Ombrel 850 carry: the texts its registers
 // hold and its IP block, decoded the same way for every family.
@@ -53,3 +58,39 @@ template <class Add> void ForEachNetModuleKey(TNetModuleSettings& n, Add&& add)
 
 // A settings file loses the leading blanks of the address texts; the masked edits need them back.
 void PadNetModuleAddresses(TNetModuleSettings& n);
+
+// ---- Writing the IP block ----
+
+// The five addresses by settings-file key (`prefix` "MNet_" or "MBACnet_" followed by "IPAddr",
+// "SubnetMask", "Gateway", "DNS1", "DNS2"), each with the domain of one of its four parts (0-255)
+// under the caption the page shows.
+QList<TKeyedDomain> NetModuleAddressDomains(const QString& prefix = QStringLiteral("MNet_"));
+// "MNet_ModbusPort" and "MNet_WebPort": a register each.
+QList<TKeyedDomain> NetModulePortDomains();
+
+// The two registers of an address text, high byte first: each of its four parts (blanks around it
+// ignored, as the masked edits leave them) taken through `part`; a text of other than four parts
+// is refused naming the caption.
+std::array<std::uint16_t, 2> TakeIpAddress(const TFieldDomain& part, const QString& text);
+// The ten registers of the five address texts, in the order of NetModuleAddressDomains.
+std::array<std::uint16_t, 10> TakeNetModuleAddresses(const std::array<const QString*, 5>& texts);
+
+// The block's registers, every field taken through its domain; the addresses only when they are
+// set by hand (with the automatic flag the meter is sent the flag alone).
+struct TNetModuleWords {
+    bool AutoIP = false;
+    std::array<std::uint16_t, 10> Addresses {};
+    std::uint16_t ModbusPort = 0;
+    std::uint16_t WebPort = 0;
+};
+TNetModuleWords TakeNetModuleSettings(const TNetModuleSettings& n);
+// The writes of the block at `base` (the flag alone, or the flag cleared and the five addresses;
+// then the two ports) and its read-back.
+QStringList NetModuleBlockRequests(std::uint16_t base, const TNetModuleWords& w);
+// The IP write alone: the flag, or the flag cleared and the addresses.
+QString NetModuleAddressRequest(std::uint16_t base, bool autoIP, const std::array<std::uint16_t, 10>& addresses);
+
+// The address keys of `section` checked against their domains before a settings file is taken in:
+// ESettingsFieldError names the key and the value. An empty value is left to the builder.
+void CheckNetModuleAddressFile(
+    const IniFile& ini, const QString& section, const QString& prefix = QStringLiteral("MNet_"));

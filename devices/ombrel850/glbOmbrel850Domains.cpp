@@ -151,25 +151,6 @@ TFieldDomain AlarmSetpointDomain(int channel)
     return Whole(AlarmCaption(channel, "Setpoint"), FieldDomain::SignedWordMin, FieldDomain::SignedWordMax);
 }
 
-QList<TKeyedDomain> NetModuleAddressDomains()
-{
-    return {
-        { QStringLiteral("MNet_IPAddr"), Whole(QStringLiteral("IP Address"), 0, 255) },
-        { QStringLiteral("MNet_SubnetMask"), Whole(QStringLiteral("Subnet Mask"), 0, 255) },
-        { QStringLiteral("MNet_Gateway"), Whole(QStringLiteral("Default Gateway"), 0, 255) },
-        { QStringLiteral("MNet_DNS1"), Whole(QStringLiteral("Preferred DNS Server"), 0, 255) },
-        { QStringLiteral("MNet_DNS2"), Whole(QStringLiteral("Alternate DNS Server"), 0, 255) },
-    };
-}
-
-QList<TKeyedDomain> NetModuleDomains()
-{
-    return {
-        { QStringLiteral("MNet_ModbusPort"), Whole(QStringLiteral("Modbus Port")) },
-        { QStringLiteral("MNet_WebPort"), Whole(QStringLiteral("Web Port (HTTP)")) },
-    };
-}
-
 QList<TKeyedDomain> NetModule2Domains(int modelIndex, bool longPassword)
 {
     QList<TKeyedDomain> d = NetModuleTextDomains(QStringLiteral("MNet_"), longPassword);
@@ -293,7 +274,7 @@ void CheckSettingsFileValues(const IniFile& ini, int modelIndex)
         }
     }
     for (const QList<TKeyedDomain>& domains : { general, UserAndCtDomains(), DigitalIODomains(modelIndex),
-             AlarmDomains(modelIndex), NetModuleDomains(), mail, DataLogFileDomains(1), DataLogFileDomains(2),
+             AlarmDomains(modelIndex), NetModulePortDomains(), mail, DataLogFileDomains(1), DataLogFileDomains(2),
              DataLogFileDomains(3), TouDomains(), TouDstDomains(), HolidayDomains() })
         CheckSettingsFileSection(ini, section, domains);
 
@@ -302,8 +283,7 @@ void CheckSettingsFileValues(const IniFile& ini, int modelIndex)
         if (!value.trimmed().isEmpty())
             CheckFileText(key, value, [&] { check(value); });
     };
-    for (const TKeyedDomain& d : NetModuleAddressDomains())
-        each(d.Key, [&d](const QString& v) { Ombrel850IpTextToRegisters(d.Domain.Caption, v); });
+    CheckNetModuleAddressFile(ini, section);
     for (const TKeyedDomain& d : passwords)
         each(d.Key, [&d](const QString& v) { SettingsField::TakeText(d.Domain, ReadPassword(v)); });
     for (int n = 1; n <= 10; ++n)

@@ -21,9 +21,7 @@ QList<TKeyedDomain> DigitalIODomains(int modelIndex);
 QList<TKeyedDomain> AlarmDomains(int modelIndex);
 // The set-point of channel n (1-10): a signed register, typed with or without its unit ("85 %").
 TFieldDomain AlarmSetpointDomain(int channel);
-// The five IPv4 addresses of the net module: the domain is that of each octet.
-QList<TKeyedDomain> NetModuleAddressDomains();
-QList<TKeyedDomain> NetModuleDomains();
+// The net module's IP block is the shared one (NetModuleAddressDomains, NetModulePortDomains).
 // The description alone on models 2-3, which have no mail; the SMTP password takes 32 characters
 // from firmware "2.20" (a settings file is checked against the longer), else 12.
 QList<TKeyedDomain> NetModule2Domains(int modelIndex, bool longPassword);

@@ -2,8 +2,8 @@
 
 #include "FormatSettings.h"
 #include "cstOmbrel850.h"
+#include "glbEnergyPreset.h"
 #include "glbMain.h"
-#include "glbSettingsField.h"
 
 #include <bit>
 #include <cmath>
@@ -165,16 +165,8 @@ QString FormatApparentEnergy(std::uint16_t high, std::uint16_t low)
 std::int32_t TakeEnergyPreset(const QString& caption, const QString& text)
 {
     // Tenths of the unit in a signed register pair.
-    const TFieldDomain domain
-        = FieldDomain::Decimal(caption, 10, FieldDomain::SignedLongMin, FieldDomain::SignedLongMax);
-    return static_cast<std::int32_t>(SettingsField::TakeConverted(domain, text, [&text]() -> std::int64_t {
-        const double tenths = std::nearbyint(ParseFloatWithUnit(text) * 10.0);
-        // Far beyond the register: refused by the register's range without a cast that overflows.
-        if (!std::isfinite(tenths) || std::fabs(tenths) > 1e15)
-            return std::signbit(tenths) ? std::numeric_limits<std::int64_t>::min()
-                                        : std::numeric_limits<std::int64_t>::max();
-        return static_cast<std::int64_t>(tenths);
-    }));
+    return static_cast<std::int32_t>(::TakeEnergyPreset(
+        FieldDomain::Decimal(caption, 10, FieldDomain::SignedLongMin, FieldDomain::SignedLongMax), text));
 }
 
 } // namespace Ombrel850

@@ -227,41 +227,9 @@ QStringList BuildOmbrel850AlarmWrite(const TOmbrel850AlarmSettings& a, int model
         QStringLiteral("01,03,08,2B,00,02"), QStringLiteral("01,03,10,5B,00,32") };
 }
 
-std::array<std::uint16_t, 2> Ombrel850IpTextToRegisters(const QString& field, const QString& text)
-{
-    const QStringList parts = text.split(QLatin1Char('.'));
-    if (parts.size() != 4)
-        throw ESettingsFieldError(field, QStringLiteral("%1: '%2' is not a valid IP address").arg(field, text));
-    // Each octet is one byte of its register.
-    const TFieldDomain octet = FieldDomain::Whole(field, 0, 255);
-    std::array<std::uint16_t, 4> octets {};
-    for (std::size_t k = 0; k < 4; ++k)
-        octets[k] = WordOf(Take(octet, parts[static_cast<qsizetype>(k)]));
-    return { static_cast<std::uint16_t>(octets[0] << 8 | octets[1]),
-        static_cast<std::uint16_t>(octets[2] << 8 | octets[3]) };
-}
-
 QStringList BuildOmbrel850NetModuleWrite(const TOmbrel850NetModuleSettings& n)
 {
-    QStringList r;
-    if (n.MNet_AutoIP) {
-        r += Write(0x0102, { 1 });
-    } else {
-        QString addresses = WordHexFields(0);
-        const QString* texts[] = { &n.MNet_IPAddr, &n.MNet_SubnetMask, &n.MNet_Gateway, &n.MNet_DNS1, &n.MNet_DNS2 };
-        const QList<TKeyedDomain> fields = Ombrel850::NetModuleAddressDomains();
-        for (qsizetype k = 0; k < fields.size(); ++k) {
-            const auto words = Ombrel850IpTextToRegisters(fields[k].Domain.Caption, *texts[k]);
-            addresses += Fields({ words[0], words[1] });
-        }
-        r += QStringLiteral("01,10,01,02,00,0B,16") + addresses;
-    }
-    const QList<TKeyedDomain> d = Ombrel850::NetModuleDomains();
-    const std::uint16_t modbusPort = WordFor(d, QStringLiteral("MNet_ModbusPort"), n.MNet_ModbusPort);
-    const std::uint16_t webPort = WordFor(d, QStringLiteral("MNet_WebPort"), n.MNet_WebPort);
-    r += Write(0x010D, { modbusPort, webPort });
-    r += Ombrel850Read(0x0102, 0x0D);
-    return r;
+    return NetModuleBlockRequests(0x0102, TakeNetModuleSettings(n));
 }
 
 QStringList BuildOmbrel850NetModule2Write(

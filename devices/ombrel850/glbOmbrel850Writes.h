@@ -42,11 +42,6 @@ QStringList BuildOmbrel850UserAndCtWrite(const TOmbrel850UserAndCtSettings& u, i
 // and a delay beyond an unsigned one.
 QStringList BuildOmbrel850AlarmWrite(const TOmbrel850AlarmSettings& a, int modelIndex, std::array<int, 10>& itemIndex);
 
-// The two registers of an IPv4 text ("192.168.  1.  5" or "192.168.1.5"): octets 1 and 2, then 3
-// and 4, high byte first. A text of other than four octets, or an octet that is no whole number from
-// 0 to 255, is refused naming `field`.
-std::array<std::uint16_t, 2> Ombrel850IpTextToRegisters(const QString& field, const QString& text);
-
 // The Net Module write (page 14): the automatic switch or the five addresses, the two ports and
 // the read-back; the restart is the caller's question.
 QStringList BuildOmbrel850NetModuleWrite(const TOmbrel850NetModuleSettings& n);

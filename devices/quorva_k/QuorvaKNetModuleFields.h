@@ -1,5 +1,7 @@
 #pragma once
 
+#include "glbNetModule.h"
+
 #include <QString>
 #include <array>
 
@@ -7,17 +9,8 @@
 // Address texts hold four decimal parts of three characters each, blank-padded on the left
 // ("192.168.  1.  2").
 
-// QEM-Net: IP settings and ports ("MNet_...").
-struct TQuorvaKNetModuleSettings {
-    bool AutoIP = false;
-    QString IPAddr;
-    QString SubnetMask;
-    QString Gateway;
-    QString DNS1;
-    QString DNS2;
-    QString ModbusPort;
-    QString WebPort;
-};
+// QEM-Net: IP settings and ports ("MNet_..."), the block every family's network module shares.
+using TQuorvaKNetModuleSettings = TNetModuleSettings;
 
 // The mail contents in the order of the page's check boxes, and their bits in register 029F.
 inline constexpr int QuorvaKMailContentCount = 11;

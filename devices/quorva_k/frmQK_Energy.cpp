@@ -23,6 +23,8 @@ namespace {
 
 constexpr std::uint16_t PhaseBlock = 0x4620;
 constexpr const char* TagProperty = "qkTag";
+// The value's caption on the page, which names it when a preset is refused.
+constexpr const char* CaptionProperty = "qkCaption";
 
 struct TEnergyLabel {
     const char* Caption;
@@ -99,6 +101,7 @@ TFrameQK_Energy::TFrameQK_Energy(TFormQuorvaK& owner)
         TQKClickLabel* value
             = AddClickValue(totals, QString::fromLatin1(Totals[k].Caption), QString::fromLatin1(Totals[k].Name), 3);
         value->setProperty(TagProperty, 0x4048 + 2 * k);
+        value->setProperty(CaptionProperty, QString::fromLatin1(Totals[k].Caption));
         connect(value, &TQKClickLabel::Clicked, this, [this, value] { LabelEp_posClick(value); });
         TotalLabels += value;
     }
@@ -114,6 +117,7 @@ TFrameQK_Energy::TFrameQK_Energy(TFormQuorvaK& owner)
         TQKClickLabel* value
             = AddClickValue(phases, QString::fromLatin1(Phases[k].Caption), QString::fromLatin1(Phases[k].Name), 3);
         value->setProperty(TagProperty, 2 * k);
+        value->setProperty(CaptionProperty, QString::fromLatin1(Phases[k].Caption));
         value->setToolTip(QStringLiteral("Click and modify it!"));
         connect(value, &TQKClickLabel::Clicked, this, [this, value] { LabelEpa_impClick(value); });
         PhaseLabels += value;
@@ -228,7 +232,8 @@ void TFrameQK_Energy::Preset(QLabel* label, std::uint16_t address)
         return;
     QString request;
     try {
-        request = QuorvaKEnergyPresetRequest(address, text, Form().EnergyResolution);
+        request = QuorvaKEnergyPresetRequest(
+            address, label->property(CaptionProperty).toString(), text, Form().EnergyResolution);
     } catch (const EConvertError& error) {
         Prompts::Message(
             PromptIcon::Error, QString::fromLatin1(ErrorCaption), QString::fromUtf8(error.what()), PromptButtons::Ok);

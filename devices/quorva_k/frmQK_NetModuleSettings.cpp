@@ -147,9 +147,9 @@ void TFrameQK_NetModuleSettings::LoadSettings()
 {
     const TFormQuorvaKForm& form = Form();
     const TQuorvaKNetModuleSettings& n = form.NetModuleSettings;
-    Ip->Load(n.AutoIP, { n.IPAddr, n.SubnetMask, n.Gateway, n.DNS1, n.DNS2 });
-    EditModbusPort->setText(n.ModbusPort);
-    EditWebPort->setText(n.WebPort);
+    Ip->Load(n.MNet_AutoIP, { n.MNet_IPAddr, n.MNet_SubnetMask, n.MNet_Gateway, n.MNet_DNS1, n.MNet_DNS2 });
+    EditModbusPort->setText(n.MNet_ModbusPort);
+    EditWebPort->setText(n.MNet_WebPort);
     LabelMACAddrCaption->setText(form.MacAddressText);
     LabelMACAddr->setVisible(form.MacLabelVisible);
     LabelMACAddrCaption->setVisible(form.MacValueVisible);
@@ -158,9 +158,9 @@ void TFrameQK_NetModuleSettings::LoadSettings()
 void TFrameQK_NetModuleSettings::StoreSettings()
 {
     TQuorvaKNetModuleSettings& n = Form().NetModuleSettings;
-    Ip->Store(n.AutoIP, { &n.IPAddr, &n.SubnetMask, &n.Gateway, &n.DNS1, &n.DNS2 });
-    n.ModbusPort = EditModbusPort->text();
-    n.WebPort = EditWebPort->text();
+    Ip->Store(n.MNet_AutoIP, { &n.MNet_IPAddr, &n.MNet_SubnetMask, &n.MNet_Gateway, &n.MNet_DNS1, &n.MNet_DNS2 });
+    n.MNet_ModbusPort = EditModbusPort->text();
+    n.MNet_WebPort = EditWebPort->text();
 }
 
 void TFrameQK_NetModuleSettings::ButtonSetNetModuleSettingsClick()

@@ -22,14 +22,14 @@ bool AskRestart(const char* question)
 
 void TFormQuorvaKForm::WriteNetModuleSettings()
 {
-    TQuorvaKNetModuleWords words;
+    TNetModuleWords words;
     try {
-        words = ConvertQuorvaKNetModuleSettings(NetModuleSettings);
+        words = TakeNetModuleSettings(NetModuleSettings);
     } catch (const EQuorvaKFieldError& error) {
         ShowFieldError(error);
         return;
     }
-    TSendAllRun::Queue(*this, QuorvaKNetModuleRequests(words));
+    TSendAllRun::Queue(*this, NetModuleBlockRequests(QuorvaKNetModuleBase, words));
     if (AskRestart(RestartNetModuleQuestion))
         TSendAllRun::Queue(*this, { QString::fromLatin1(QuorvaKNetModuleRestart) });
 }

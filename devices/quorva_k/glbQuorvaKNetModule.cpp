@@ -30,40 +30,7 @@ void DecodeAddresses(const TQuorvaKReply& reply, int first, std::array<QString*,
             = IpRegistersToText(reply.Word(first + 2 * k), reply.Word(first + 2 * k + 1));
 }
 
-std::array<std::uint16_t, 10> ConvertAddresses(const std::array<const QString*, 5>& texts)
-{
-    static const char* const Names[5]
-        = { "IP Address", "Subnet Mask", "Default Gateway", "Preferred DNS Server", "Alternate DNS Server" };
-    std::array<std::uint16_t, 10> words {};
-    for (std::size_t k = 0; k < 5; ++k) {
-        const auto [first, second] = IpTextToRegisters(*texts[k], QString::fromLatin1(Names[k]));
-        words[2 * k] = first;
-        words[2 * k + 1] = second;
-    }
-    return words;
-}
-
-QString AddressFields(const std::array<std::uint16_t, 10>& words)
-{
-    QString fields;
-    for (std::uint16_t w : words)
-        fields += WordHexFields(w);
-    return fields;
-}
-
 } // namespace
-
-std::pair<std::uint16_t, std::uint16_t> IpTextToRegisters(const QString& text, const QString& field)
-{
-    const QStringList parts = text.split(QLatin1Char('.'));
-    if (parts.size() != 4)
-        throw EQuorvaKFieldError(field, QStringLiteral("%1: '%2' is not an IP address").arg(field, text));
-    std::array<std::uint16_t, 4> bytes {};
-    for (int k = 0; k < 4; ++k)
-        bytes[static_cast<std::size_t>(k)] = static_cast<std::uint16_t>(Integer(parts[k], field, 0, 255));
-    return { static_cast<std::uint16_t>(bytes[0] << 8 | bytes[1]),
-        static_cast<std::uint16_t>(bytes[2] << 8 | bytes[3]) };
-}
 
 bool QuorvaKLongMailForm(const QString& firmware)
 {
@@ -74,11 +41,8 @@ bool QuorvaKLongMailForm(const QString& firmware)
 
 void DecodeQuorvaKNetModule(TQuorvaKReply& reply)
 {
-    TQuorvaKNetModuleSettings& n = reply.Fields.NetModuleSettings;
-    n.AutoIP = reply.Word(0) == 1;
-    DecodeAddresses(reply, 1, { &n.IPAddr, &n.SubnetMask, &n.Gateway, &n.DNS1, &n.DNS2 });
-    n.ModbusPort = QString::number(reply.Word(11));
-    n.WebPort = QString::number(reply.Word(12));
+    const QList<std::uint16_t> words = Words(reply, 0, 13);
+    DecodeNetModuleAddressing(reply.Fields.NetModuleSettings, { words.constData(), 13 });
 }
 
 void DecodeQuorvaKNetModuleDescription(TQuorvaKReply& reply)
@@ -145,15 +109,14 @@ QList<TKeyedDomain> QuorvaKNetModuleDomains(bool longMailForm)
     using FieldDomain::List;
     using FieldDomain::OneOf;
     using FieldDomain::Whole;
-    return QList<TKeyedDomain> { { QStringLiteral("MNet_ModbusPort"), Whole(QStringLiteral("Modbus Port")) },
-        { QStringLiteral("MNet_WebPort"), Whole(QStringLiteral("Web Port (HTTP)")) },
-        { QStringLiteral("MNet2_Language"), List(QStringLiteral("Language"), 2) },
-        { QStringLiteral("MNet2_MailInterval"), Whole(QStringLiteral("Mail Sending Interval")) },
-        { QStringLiteral("MBACnet_BACnetPort"), Whole(QStringLiteral("BACnet Port")) },
-        { QStringLiteral("MBACnet_NodeAddr"), Whole(QStringLiteral("Node Address")) },
-        { QStringLiteral("MBACnet_Baudrate"), OneOf(QStringLiteral("Baud Rate"), { 9600, 19200, 38400, 76800 }) },
-        { QStringLiteral("MBACnet_MaxInfoFrames"), Whole(QStringLiteral("Max Info Frames")) } }
-    + NetModuleTextDomains(QStringLiteral("MNet2_"), longMailForm);
+    return NetModuleAddressDomains() + NetModulePortDomains() + NetModuleAddressDomains(QStringLiteral("MBACnet_"))
+        + QList<TKeyedDomain> { { QStringLiteral("MNet2_Language"), List(QStringLiteral("Language"), 2) },
+              { QStringLiteral("MNet2_MailInterval"), Whole(QStringLiteral("Mail Sending Interval")) },
+              { QStringLiteral("MBACnet_BACnetPort"), Whole(QStringLiteral("BACnet Port")) },
+              { QStringLiteral("MBACnet_NodeAddr"), Whole(QStringLiteral("Node Address")) },
+              { QStringLiteral("MBACnet_Baudrate"), OneOf(QStringLiteral("Baud Rate"), { 9600, 19200, 38400, 76800 }) },
+              { QStringLiteral("MBACnet_MaxInfoFrames"), Whole(QStringLiteral("Max Info Frames")) } }
+        + NetModuleTextDomains(QStringLiteral("MNet2_"), longMailForm);
 }
 
 namespace {
@@ -164,29 +127,6 @@ std::uint16_t TakeWord(const char* key, const QString& text)
 }
 
 } // namespace
-
-TQuorvaKNetModuleWords ConvertQuorvaKNetModuleSettings(const TQuorvaKNetModuleSettings& s)
-{
-    TQuorvaKNetModuleWords w;
-    w.AutoIP = s.AutoIP;
-    if (!s.AutoIP)
-        w.Addresses = ConvertAddresses({ &s.IPAddr, &s.SubnetMask, &s.Gateway, &s.DNS1, &s.DNS2 });
-    w.ModbusPort = TakeWord("MNet_ModbusPort", s.ModbusPort);
-    w.WebPort = TakeWord("MNet_WebPort", s.WebPort);
-    return w;
-}
-
-QStringList QuorvaKNetModuleRequests(const TQuorvaKNetModuleWords& w)
-{
-    QStringList requests;
-    if (w.AutoIP)
-        requests += QStringLiteral("01,10,01,02,00,01,02") + WordHexFields(1);
-    else
-        requests += QStringLiteral("01,10,01,02,00,0B,16") + WordHexFields(0) + AddressFields(w.Addresses);
-    requests += QStringLiteral("01,10,01,0D,00,02,04") + WordHexFields(w.ModbusPort) + WordHexFields(w.WebPort);
-    requests += QString::fromLatin1(QuorvaKNetModuleRead);
-    return requests;
-}
 
 TQuorvaKNetModule2Words ConvertQuorvaKNetModule2Settings(const TQuorvaKNetModule2Settings& s, const QString& firmware)
 {
@@ -232,7 +172,7 @@ TQuorvaKBACnetModuleWords ConvertQuorvaKBACnetModuleSettings(const TQuorvaKBACne
     TQuorvaKBACnetModuleWords w;
     w.AutoIP = s.AutoIP;
     if (!s.AutoIP)
-        w.Addresses = ConvertAddresses({ &s.IPAddr, &s.SubnetMask, &s.Gateway, &s.DNS1, &s.DNS2 });
+        w.Addresses = TakeNetModuleAddresses({ &s.IPAddr, &s.SubnetMask, &s.Gateway, &s.DNS1, &s.DNS2 });
     w.BACnetPort = TakeWord("MBACnet_BACnetPort", s.BACnetPort);
     w.NodeAddr = TakeWord("MBACnet_NodeAddr", s.NodeAddr);
     // The rate is sent as its place in the list.
@@ -244,11 +184,7 @@ TQuorvaKBACnetModuleWords ConvertQuorvaKBACnetModuleSettings(const TQuorvaKBACne
 
 QStringList QuorvaKBACnetModuleRequests(const TQuorvaKBACnetModuleWords& w)
 {
-    QStringList requests;
-    if (w.AutoIP)
-        requests += QStringLiteral("01,10,04,00,00,01,02") + WordHexFields(1);
-    else
-        requests += QStringLiteral("01,10,04,00,00,0B,16") + WordHexFields(0) + AddressFields(w.Addresses);
+    QStringList requests { NetModuleAddressRequest(0x0400, w.AutoIP, w.Addresses) };
     requests += QStringLiteral("01,10,04,0B,00,04,08") + WordHexFields(w.BACnetPort) + WordHexFields(w.NodeAddr)
         + WordHexFields(w.BaudCode) + WordHexFields(w.MaxInfoFrames);
     requests += QString::fromLatin1(QuorvaKBACnetModuleRead);

@@ -18,10 +18,6 @@ struct TQuorvaKReply;
 // first (EQuorvaKFieldError names the field that cannot be written) and then lays out the whole
 // request list; the restart question is the form's.
 
-// The two registers of an address text: every part a number from 0 to 255 (blanks around it
-// are ignored), else EQuorvaKFieldError naming `field`.
-std::pair<std::uint16_t, std::uint16_t> IpTextToRegisters(const QString& text, const QString& field);
-
 // The SMTP password takes 32 characters (73 registers from 0261) from "3.15" below "3.20" and
 // from "3.31"; else 12 (63 registers).
 bool QuorvaKLongMailForm(const QString& firmware);
@@ -33,19 +29,12 @@ void DecodeQuorvaKNetModuleMailTo(TQuorvaKReply& reply); // 0216 / 75
 void DecodeQuorvaKNetModuleMail(TQuorvaKReply& reply); // 0261 / 63 or 73
 void DecodeQuorvaKBACnetModule(TQuorvaKReply& reply); // 0400 / 20
 
-// QEM-Net IP settings: the IP write (the flag alone when automatic), the ports and the read-back.
-struct TQuorvaKNetModuleWords {
-    bool AutoIP = false;
-    std::array<std::uint16_t, 10> Addresses {};
-    std::uint16_t ModbusPort = 0;
-    std::uint16_t WebPort = 0;
-};
 // The domains of the three module pages' fields, by settings-file key. The SMTP password takes
 // 32 characters in the long mail form, else 12: a settings file is checked against the longer one,
-// a write against the meter's own.
+// a write against the meter's own. The QEM-Net IP settings are the shared block at 0102
+// (TakeNetModuleSettings, NetModuleBlockRequests).
 QList<TKeyedDomain> QuorvaKNetModuleDomains(bool longMailForm = true);
-TQuorvaKNetModuleWords ConvertQuorvaKNetModuleSettings(const TQuorvaKNetModuleSettings& s);
-QStringList QuorvaKNetModuleRequests(const TQuorvaKNetModuleWords& w);
+inline constexpr std::uint16_t QuorvaKNetModuleBase = 0x0102;
 
 // QEM-Net mail blocks: below "2.10" written with function B0, from "2.10" with 16; the long form
 // by firmware.

@@ -162,10 +162,11 @@ void AddAddresses(
 void AddModules(TKeyTable& t, TQuorvaKFields& f)
 {
     TQuorvaKNetModuleSettings& n = f.NetModuleSettings;
-    t.Add("MNet_AutoIP", &n.AutoIP);
-    AddAddresses(t, QStringLiteral("MNet_"), n.IPAddr, n.SubnetMask, n.Gateway, n.DNS1, n.DNS2);
-    t.Add("MNet_ModbusPort", &n.ModbusPort);
-    t.Add("MNet_WebPort", &n.WebPort);
+    t.Add("MNet_AutoIP", &n.MNet_AutoIP);
+    AddAddresses(
+        t, QStringLiteral("MNet_"), n.MNet_IPAddr, n.MNet_SubnetMask, n.MNet_Gateway, n.MNet_DNS1, n.MNet_DNS2);
+    t.Add("MNet_ModbusPort", &n.MNet_ModbusPort);
+    t.Add("MNet_WebPort", &n.MNet_WebPort);
 
     TQuorvaKNetModule2Settings& m = f.NetModule2Settings;
     t.Add("MNet2_DeviceDescription", &m.DeviceDescription);
@@ -280,11 +281,14 @@ void CheckValues(const IniFile& ini, const std::vector<TQuorvaKFileKey>& keys, i
 {
     CheckSettingsFileSection(ini, S(QuorvaKTSection), QuorvaKTouFileDomains());
     CheckSettingsFileSection(ini, S(QuorvaKTSection), QuorvaKHolidayDomains());
+    for (const char* prefix : { "MNet_", "MBACnet_" })
+        CheckNetModuleAddressFile(ini, QuorvaKMainSection(modelIndex), QLatin1String(prefix));
     QHash<QString, TFieldDomain> domains;
     for (const TKeyedDomain& d : QuorvaKSettingsFileDomains(modelIndex))
         domains.insert(d.Key, d.Domain);
     for (const TQuorvaKFileKey& k : keys) {
-        if (k.Rule == Rule::NotRead || k.Rule == Rule::NeverStored || k.Rule == Rule::TouGroups)
+        if (k.Rule == Rule::NotRead || k.Rule == Rule::NeverStored || k.Rule == Rule::TouGroups
+            || k.Rule == Rule::PaddedAddress)
             continue;
         const auto domain = domains.constFind(k.Key);
         if (domain == domains.constEnd())

@@ -2,6 +2,7 @@
 
 #include "FormatSettings.h"
 #include "cstQuorvaK.h"
+#include "glbEnergyPreset.h"
 #include "glbQuorvaKDecode.h"
 #include "glbQuorvaKFormat.h"
 #include "glbQuorvaKReads.h"
@@ -375,9 +376,17 @@ QStringList QuorvaKCustomClockRequests(const QDateTime& when, const QString& fir
     return { "01,10,10,40,00,06,0C" + DateHexFields(when) + TimeHexFields(when), QuorvaKRead(0x1040, 0x06) };
 }
 
-QString QuorvaKEnergyPresetRequest(std::uint16_t address, const QString& text, int energyResolution)
+TFieldDomain QuorvaKEnergyPresetDomain(const QString& caption, int energyResolution)
 {
-    const std::int32_t raw = energyResolution == 1 ? TextToThousandths(text) : TextToTenths(text);
+    return FieldDomain::Decimal(
+        caption, energyResolution == 1 ? 1000 : 10, FieldDomain::SignedLongMin, FieldDomain::SignedLongMax);
+}
+
+QString QuorvaKEnergyPresetRequest(
+    std::uint16_t address, const QString& caption, const QString& text, int energyResolution)
+{
+    // The text may end in its unit ("100 kWh"), as the page shows the value.
+    const std::int64_t raw = TakeEnergyPreset(QuorvaKEnergyPresetDomain(caption, energyResolution), text);
     return QStringLiteral("01,10") + WordHexFields(address) + QStringLiteral(",00,02,04")
         + LongHexFields(static_cast<std::uint32_t>(raw));
 }

@@ -129,10 +129,14 @@ QStringList QuorvaKPasswordRequests(std::uint16_t password, const QString& firmw
 // System status page commands.
 QStringList QuorvaKCustomClockRequests(const QDateTime& when, const QString& firmware, int modelIndex);
 
-// The preset of one energy register pair: the typed text (a number, optionally with its unit) in
-// thousandths at energy resolution 1, else in tenths, written as a signed 32-bit value. Throws
-// EConvertError for a text that is not a number or a value beyond 32 bits.
-QString QuorvaKEnergyPresetRequest(std::uint16_t address, const QString& text, int energyResolution);
+// The domain of an energy preset named by the value's caption on its page ("Ep_imp"): a signed
+// 32-bit register pair in thousandths at energy resolution 1, else in tenths.
+TFieldDomain QuorvaKEnergyPresetDomain(const QString& caption, int energyResolution);
+// The preset of one energy register pair: the typed text (a number, optionally with its unit)
+// taken through its domain, written as a signed 32-bit value. Throws EQuorvaKFieldError naming the
+// caption for a text that is not a number or a value beyond the register pair.
+QString QuorvaKEnergyPresetRequest(
+    std::uint16_t address, const QString& caption, const QString& text, int energyResolution);
 // ---- Wireless temperature module (block 9200) and waveform capture triggers (block 8001) ----
 
 // Step 1: the intervals as unsigned words, the alarm temperature as a signed 16-bit number

@@ -5,6 +5,7 @@
 #include "Prompts.h"
 #include "frmQuorvaP5.h"
 #include "frmQuorvaP5Form.h"
+#include "glbEnergyPreset.h"
 #include "glbMain.h"
 #include "glbQuorvaPFormat.h"
 
@@ -39,6 +40,30 @@ QString Parenthesised(const QString& caption)
 QString TextOf(const QLabel* label)
 {
     return label ? label->text() : QString();
+}
+
+// The caption a value label has on its page: the caption to its left, or in a table the row's
+// caption and the column's heading ("Ep_imp Sharp").
+QString ValueCaption(const QLabel* label)
+{
+    auto* grid = qobject_cast<QGridLayout*>(label->parentWidget() ? label->parentWidget()->layout() : nullptr);
+    const int index = grid ? grid->indexOf(label) : -1;
+    if (index < 0)
+        return label->objectName();
+    int row = 0, column = 0, rows = 0, columns = 0;
+    grid->getItemPosition(index, &row, &column, &rows, &columns);
+    const auto text = [grid](int r, int c) {
+        QLayoutItem* item = r >= 0 && c >= 0 ? grid->itemAtPosition(r, c) : nullptr;
+        auto* caption = item ? qobject_cast<QLabel*>(item->widget()) : nullptr;
+        return caption && !caption->property(TagProperty).isValid() ? caption->text().trimmed() : QString();
+    };
+    QString left = text(row, column - 1);
+    if (left.endsWith(QLatin1Char(':')))
+        left.chop(1);
+    if (!left.isEmpty())
+        return left;
+    const QString caption = (text(row, 0) + QLatin1Char(' ') + text(0, column)).trimmed();
+    return caption.isEmpty() ? label->objectName() : caption;
 }
 
 QString ByteDigits(int value)
@@ -116,10 +141,12 @@ void TFrameQPEnergyPage::Preset(QLabel* label, std::uint16_t reg, bool thousandt
     if (!InputTextDialog(QStringLiteral("Initializing energy (Are you sure?)"),
             QStringLiteral("Please input new value: (kWh/kvarh/kVAh)"), text, &pageFont))
         return;
-    std::int32_t value = 0;
+    std::int64_t value = 0;
     try {
-        // Refuses a text that is no number and a value beyond the signed 32-bit pair.
-        value = thousandths ? TextToThousandths(text) : TextToTenths(text);
+        // A signed 32-bit register pair in thousandths or tenths.
+        value = TakeEnergyPreset(FieldDomain::Decimal(ValueCaption(label), thousandths ? 1000 : 10,
+                                     FieldDomain::SignedLongMin, FieldDomain::SignedLongMax),
+            text);
     } catch (const EConvertError& error) {
         Prompts::Message(PromptIcon::Error, QStringLiteral("Error"), QString::fromUtf8(error.what()));
         return;

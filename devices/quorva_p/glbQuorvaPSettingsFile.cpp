@@ -135,8 +135,9 @@ void CheckSettingsFile(const IniFile& ini, const QString& firmware, int modelInd
         if (!ini.SectionExists(section))
             continue;
         const auto value = [&](const QString& key) { return ini.ReadString(section, key, QString()); };
+        CheckNetModuleAddressFile(ini, section);
         QList<TKeyedDomain> plain = GeneralDomains(firmware, modelIndex) + DigitalIODomains(firmware, modelIndex)
-            + NetModuleDomains(ini.ReadBool(section, QStringLiteral("MNet_AutoIP"), false))
+            + NetModulePortDomains()
             // The longer SMTP password of the newer module: the write checks the meter's own.
             + NetModule2Domains(true) + TouDomains() + HolidayDomains();
         // The address is the device's own, never taken from a file.
@@ -149,13 +150,7 @@ void CheckSettingsFile(const IniFile& ini, const QString& firmware, int modelInd
                 ++it;
                 continue;
             }
-            if (key.startsWith(QLatin1String("MNet_")) && it->Domain.Max == FieldDomain::Long) {
-                const QString caption = it->Domain.Caption;
-                SettingsField::CheckFileValue(it->Domain, key, text, [&text, &caption] {
-                    const auto [first, second] = IpTextToRegisters(text, caption);
-                    return static_cast<std::int64_t>(first) << 16 | second;
-                });
-            } else if (it->Domain.Kind == TFieldDomain::EKind::List
+            if (it->Domain.Kind == TFieldDomain::EKind::List
                 || (it->Domain.Kind == TFieldDomain::EKind::Whole && it->Domain.Min < 0)) {
                 // (The index fields that also take -1, nothing chosen, for the meter's 0 or R.)
                 // An item index as the reader takes it (hexadecimal forms too); an unreadable one is

@@ -4,7 +4,6 @@
 #include "glbNetModule.h"
 
 #include <algorithm>
-#include <tuple>
 
 namespace QuorvaP {
 
@@ -207,16 +206,7 @@ QList<TKeyedDomain> DigitalIODomains(const QString& firmware, int modelIndex)
 
 QList<TKeyedDomain> NetModuleDomains(bool autoIP)
 {
-    QList<TKeyedDomain> d;
-    if (!autoIP)
-        d << K("MNet_IPAddr", Whole(QStringLiteral("IP Address"), 0, FieldDomain::Long))
-          << K("MNet_SubnetMask", Whole(QStringLiteral("Subnet Mask"), 0, FieldDomain::Long))
-          << K("MNet_Gateway", Whole(QStringLiteral("Default Gateway"), 0, FieldDomain::Long))
-          << K("MNet_DNS1", Whole(QStringLiteral("Preferred DNS Server"), 0, FieldDomain::Long))
-          << K("MNet_DNS2", Whole(QStringLiteral("Alternate DNS Server"), 0, FieldDomain::Long));
-    d << K("MNet_ModbusPort", Whole(QStringLiteral("Modbus Port")))
-      << K("MNet_WebPort", Whole(QStringLiteral("Web Port (HTTP)")));
-    return d;
+    return (autoIP ? QList<TKeyedDomain>() : NetModuleAddressDomains()) + NetModulePortDomains();
 }
 
 QList<TKeyedDomain> NetModule2Domains(bool longPassword)
@@ -362,44 +352,9 @@ QStringList DigitalIORequests(const TQuorvaPFields& f, const TWriteState& s)
     return { outputs, Write(0x03CD, { t.Word("Baudrate2", o.Baudrate2) }), Read(0x03C0, 0x0E) };
 }
 
-std::pair<std::uint16_t, std::uint16_t> IpTextToRegisters(const QString& text, const QString& field)
-{
-    // The masked form holds blank-padded groups between fixed dots; splitting at the dots reads
-    // it and a plain dotted text alike.
-    const QStringList groups = text.split(QLatin1Char('.'));
-    int g[4] {};
-    for (int k = 0; k < 4; ++k) {
-        const QString group = k < groups.size() ? groups[k].trimmed() : QString();
-        bool ok = false;
-        g[k] = group.toInt(&ok, 10);
-        if (!ok || groups.size() != 4 || group.startsWith(QLatin1Char('-')) || group.startsWith(QLatin1Char('+')))
-            throw ESettingsFieldError(field, QStringLiteral("%1: '%2' is not a valid IP address").arg(field, text));
-        SettingsField::Checked(g[k], field, 0, 255);
-    }
-    return { static_cast<std::uint16_t>(g[0] << 8 | g[1]), static_cast<std::uint16_t>(g[2] << 8 | g[3]) };
-}
-
 QStringList NetModuleRequests(const TQuorvaPNetModuleSettings& n, const QString& firmware)
 {
-    const bool gen3 = FirmwareFrom(firmware, "3.01");
-    const std::uint16_t base = gen3 ? 0x1C03 : 0x2002;
-    const TTake t(NetModuleDomains(n.MNet_AutoIP));
-    QList<std::uint16_t> mode { static_cast<std::uint16_t>(n.MNet_AutoIP ? 1 : 0) };
-    if (!n.MNet_AutoIP)
-        for (const auto& [text, key] : { std::pair { &n.MNet_IPAddr, "MNet_IPAddr" },
-                 std::pair { &n.MNet_SubnetMask, "MNet_SubnetMask" }, std::pair { &n.MNet_Gateway, "MNet_Gateway" },
-                 std::pair { &n.MNet_DNS1, "MNet_DNS1" }, std::pair { &n.MNet_DNS2, "MNet_DNS2" } }) {
-            std::uint16_t first = 0;
-            std::uint16_t second = 0;
-            t.Converted(key, *text, [&, text = text, key = key] {
-                std::tie(first, second) = IpTextToRegisters(*text, t.Domain(key).Caption);
-                return static_cast<std::int64_t>(first) << 16 | second;
-            });
-            mode << first << second;
-        }
-    const QList<std::uint16_t> ports { t.Word("MNet_ModbusPort", n.MNet_ModbusPort),
-        t.Word("MNet_WebPort", n.MNet_WebPort) };
-    return { Write(base, mode), Write(static_cast<std::uint16_t>(base + 0x0B), ports), Read(base, 0x0D) };
+    return NetModuleBlockRequests(FirmwareFrom(firmware, "3.01") ? 0x1C03 : 0x2002, TakeNetModuleSettings(n));
 }
 
 QStringList NetModule2Requests(const TQuorvaPNetModule2Settings& n, const QString& firmware)

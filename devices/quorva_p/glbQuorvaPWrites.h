@@ -55,10 +55,6 @@ QStringList NetModule2Requests(const TQuorvaPNetModule2Settings& n, const QStrin
 // the address block is read back).
 QStringList NetModuleRestartRequests(const QString& firmware, bool defaults);
 
-// A masked address text (four blank-padded groups of three characters, dots at 4, 8 and 12) or a
-// plain dotted one as two words; a group that is empty or above 255 is refused.
-std::pair<std::uint16_t, std::uint16_t> IpTextToRegisters(const QString& text, const QString& field);
-
 // The address the device answers at once the meter acknowledged `request` (the text as sent):
 // a General write carries its new address in its data (word 1 of the writes at 0x0100 of 12, 13
 // or 20 registers and of the write at 0x1000 of 4). Every other write, the password write of one

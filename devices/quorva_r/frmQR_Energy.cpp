@@ -5,15 +5,12 @@
 #include "frmDeviceUI.h"
 #include "frmQuorvaR.h"
 #include "frmQuorvaRForm.h"
+#include "glbEnergyPreset.h"
 #include "glbMain.h"
-#include "glbSettingsField.h"
 
 #include <QCoreApplication>
 #include <QFrame>
 #include <QLabel>
-
-#include <cfenv>
-#include <cmath>
 
 using namespace QuorvaR;
 
@@ -107,20 +104,6 @@ QString EnergyText(int unit, std::uint16_t high, std::uint16_t low)
 
 constexpr const char* UnitProperty = "energyUnit";
 constexpr const char* CaptionProperty = "energyCaption";
-
-// Tenths of the typed energy (a unit after the digits allowed), rounded halves to even.
-std::int64_t PresetTenths(const QString& value)
-{
-    const double tenths = ParseFloatWithUnit(value) * 10;
-    // Beyond any register: left to the register check, without a cast of a huge double.
-    if (!std::isfinite(tenths) || std::abs(tenths) > 1e15)
-        return tenths < 0 ? -1 : FieldDomain::Long + 1;
-    const int saved = std::fegetround();
-    std::fesetround(FE_TONEAREST);
-    const double rounded = std::nearbyint(tenths);
-    std::fesetround(saved);
-    return static_cast<std::int64_t>(rounded);
-}
 
 } // namespace
 
@@ -227,7 +210,7 @@ void TFrameQR_EnergyPage::LabelEp_posClick(QLabel* label)
         = FieldDomain::Decimal(label->property(CaptionProperty).toString(), 10, 0, FieldDomain::Long);
     std::int64_t tenths = 0;
     try {
-        tenths = SettingsField::TakeConverted(domain, value, [&value] { return PresetTenths(value); });
+        tenths = TakeEnergyPreset(domain, value);
     } catch (const ESettingsFieldError& error) {
         Prompts::Message(PromptIcon::Error, Tr(cstQuorvaR::CaptionError), QString::fromStdString(error.what()));
         return;

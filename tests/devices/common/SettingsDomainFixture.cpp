@@ -64,6 +64,30 @@ QStringList InsideValues(const TFieldDomain& d)
     return { QString::number(d.Min / d.Scale, 'g', 17), QString::number(d.Max / d.Scale, 'g', 17) };
 }
 
+void FillNetModuleSettings(TNetModuleSettings& n)
+{
+    n.MNet_AutoIP = false;
+    n.MNet_IPAddr = "192.168.  1.  2";
+    n.MNet_SubnetMask = "255.255.255.  0";
+    n.MNet_Gateway = n.MNet_DNS1 = n.MNet_DNS2 = "192.168.  1.  1";
+    n.MNet_ModbusPort = "502";
+    n.MNet_WebPort = "80";
+}
+
+QString AddressWithFirstPart(const QString& part)
+{
+    return part + QStringLiteral(".168.  1.  2");
+}
+
+void SetAddressesByFirstPart(TBuilderCase& c, const std::map<QString, QString*>& addresses)
+{
+    for (const auto& [key, field] : addresses)
+        c.Set[key] = [field = field](const QString& v) { *field = AddressWithFirstPart(v); };
+    c.FileText = [addresses](const QString& key, const QString& value) {
+        return addresses.count(key) ? AddressWithFirstPart(value) : value;
+    };
+}
+
 void CheckBuilder(TBuilderCase& c)
 {
     SCOPED_TRACE(c.Name);
@@ -112,14 +136,15 @@ void CheckFile(TBuilderCase& c)
             c.Reset();
             IniFile ini(dir.filePath(QStringLiteral("s.ini")));
             c.WriteFile(ini);
-            ini.WriteString(c.FileSection, f.Key, outside);
+            const QString text = c.FileText ? c.FileText(f.Key, outside) : outside;
+            ini.WriteString(c.FileSection, f.Key, text);
             c.Reset();
             try {
                 c.ReadFile(ini);
-                ADD_FAILURE() << f.Key.toStdString() << "=" << outside.toStdString() << " was taken";
+                ADD_FAILURE() << f.Key.toStdString() << "=" << text.toStdString() << " was taken";
             } catch (const ESettingsFieldError& e) {
                 const QString message = QString::fromStdString(e.what());
-                EXPECT_TRUE(message.contains(f.Key + QLatin1Char('=') + outside)) << message.toStdString();
+                EXPECT_TRUE(message.contains(f.Key + QLatin1Char('=') + text)) << message.toStdString();
             }
             // Nothing of the file was taken: the settings still build as before.
             EXPECT_EQ(c.Build(), QString()) << f.Key.toStdString();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "IniFile.h"
+#include "glbNetModule.h"
 #include "glbSettingsField.h"
 
 #include <QString>
@@ -33,7 +34,17 @@ struct TBuilderCase {
     std::function<void(IniFile&)> WriteFile;
     std::function<void(const IniFile&)> ReadFile;
     QString FileSection;
+    // The file's text of a field's value where the two differ (an address part inside its address).
+    std::function<QString(const QString& key, const QString& value)> FileText = {};
 };
+
+// IP settings by hand that every builder of the block takes.
+void FillNetModuleSettings(TNetModuleSettings& n);
+// An address whose first part is `part`, the other three inside their domain: the rows of the
+// network modules' IP blocks.
+QString AddressWithFirstPart(const QString& part);
+// The same as its builder's setter and its file's text for every address key of `c`.
+void SetAddressesByFirstPart(TBuilderCase& c, const std::map<QString, QString*>& addresses);
 
 // Each field at both ends of its domain builds; one step outside either end is refused naming the
 // field's caption and nothing is built; the builder takes no field without a domain.

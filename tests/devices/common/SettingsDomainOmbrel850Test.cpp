@@ -47,10 +47,7 @@ struct Ombrel850Cases {
         TOmbrel850AlarmSettings& a = f.AlarmSettings;
         a.AlarmTarget.fill("50 %");
         a.AlarmDelay.fill("100");
-        TOmbrel850NetModuleSettings& n = f.NetModuleSettings;
-        n.MNet_IPAddr = n.MNet_SubnetMask = n.MNet_Gateway = n.MNet_DNS1 = n.MNet_DNS2 = "192.168.1.5";
-        n.MNet_ModbusPort = "502";
-        n.MNet_WebPort = "80";
+        FillNetModuleSettings(f.NetModuleSettings);
         f.NetModule2Settings.MNet_MailInterval = "5";
         for (TOmbrel850DataLogSettings& l : f.DataLogSettings) {
             l.Registers = "0";
@@ -163,16 +160,12 @@ struct Ombrel850Cases {
     }
     TBuilderCase NetModule()
     {
-        QList<TKeyedDomain> fields = Ombrel850::NetModuleAddressDomains() + Ombrel850::NetModuleDomains();
-        TBuilderCase c = Case(
-            "Ombrel 850 Net Module", fields, [this] { return BuildOmbrel850NetModuleWrite(F.NetModuleSettings); });
-        // An address is set one octet at a time: the last.
+        TBuilderCase c = Case("Ombrel 850 Net Module", NetModuleAddressDomains() + NetModulePortDomains(),
+            [this] { return BuildOmbrel850NetModuleWrite(F.NetModuleSettings); });
         TOmbrel850NetModuleSettings& n = F.NetModuleSettings;
-        for (const auto& [key, text] : { std::pair { "MNet_IPAddr", &n.MNet_IPAddr },
-                 std::pair { "MNet_SubnetMask", &n.MNet_SubnetMask }, std::pair { "MNet_Gateway", &n.MNet_Gateway },
-                 std::pair { "MNet_DNS1", &n.MNet_DNS1 }, std::pair { "MNet_DNS2", &n.MNet_DNS2 } }) {
-            c.Set[QLatin1String(key)] = [field = text](const QString& v) { *field = QStringLiteral("10.0.0.") + v; };
-        }
+        SetAddressesByFirstPart(c,
+            { { "MNet_IPAddr", &n.MNet_IPAddr }, { "MNet_SubnetMask", &n.MNet_SubnetMask },
+                { "MNet_Gateway", &n.MNet_Gateway }, { "MNet_DNS1", &n.MNet_DNS1 }, { "MNet_DNS2", &n.MNet_DNS2 } });
         return c;
     }
     // From "2.20" the SMTP password takes 32 characters, else 12; models 2-3 send the description alone.

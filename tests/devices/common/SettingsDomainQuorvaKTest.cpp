@@ -124,12 +124,10 @@ struct QuorvaKCases {
                  &dst.DSTEndDay1, &dst.DSTEndHour1, &dst.DSTEndMinute1, &dst.DSTEndAjTime1, &dst.DSTStartHour2,
                  &dst.DSTStartMinute2, &dst.DSTStartAjTime2, &dst.DSTEndHour2, &dst.DSTEndMinute2, &dst.DSTEndAjTime2 })
             *number = "1";
-        Fields.NetModuleSettings.AutoIP = true;
-        Fields.NetModuleSettings.ModbusPort = "502";
-        Fields.NetModuleSettings.WebPort = "80";
+        FillNetModuleSettings(Fields.NetModuleSettings);
         Fields.NetModule2Settings.MailInterval = "10";
         TQuorvaKBACnetModuleSettings& b = Fields.BACnetModuleSettings;
-        b.AutoIP = true;
+        b.IPAddr = b.SubnetMask = b.Gateway = b.DNS1 = b.DNS2 = "10.  0.  0.  1";
         b.BACnetPort = "47808";
         b.NodeAddr = "1";
         b.Baudrate = "9600";
@@ -441,10 +439,11 @@ struct QuorvaKCases {
             mail[QLatin1String(key)] = Text(*field);
         std::vector<TBuilderCase> cases {
             { "Quorva K Net Module", Prefixed(all, "MNet_"), [this] { Reset(); },
-                { { "MNet_ModbusPort", Text(n.ModbusPort) }, { "MNet_WebPort", Text(n.WebPort) } },
+                { { "MNet_ModbusPort", Text(n.MNet_ModbusPort) }, { "MNet_WebPort", Text(n.MNet_WebPort) } },
                 [this] {
                     return Built(Requests, [this] {
-                        return QuorvaKNetModuleRequests(ConvertQuorvaKNetModuleSettings(Fields.NetModuleSettings));
+                        return NetModuleBlockRequests(
+                            QuorvaKNetModuleBase, TakeNetModuleSettings(Fields.NetModuleSettings));
                     });
                 },
                 &Requests, {}, {}, {} },
@@ -467,9 +466,31 @@ struct QuorvaKCases {
                 },
                 &Requests, {}, {}, {} },
         };
+        SetAddressesByFirstPart(cases[0],
+            { { "MNet_IPAddr", &n.MNet_IPAddr }, { "MNet_SubnetMask", &n.MNet_SubnetMask },
+                { "MNet_Gateway", &n.MNet_Gateway }, { "MNet_DNS1", &n.MNet_DNS1 }, { "MNet_DNS2", &n.MNet_DNS2 } });
+        SetAddressesByFirstPart(cases[2],
+            { { "MBACnet_IPAddr", &b.IPAddr }, { "MBACnet_SubnetMask", &b.SubnetMask },
+                { "MBACnet_Gateway", &b.Gateway }, { "MBACnet_DNS1", &b.DNS1 }, { "MBACnet_DNS2", &b.DNS2 } });
         for (TBuilderCase& c : cases)
             AddFile(c, QuorvaKSection);
         return cases;
+    }
+
+    // The preset of one energy value, in tenths or (resolution 1) thousandths of its unit.
+    QString PresetText;
+    TBuilderCase EnergyPresetCase(int resolution)
+    {
+        TBuilderCase c { "Quorva K Energy Preset",
+            { { QStringLiteral("Ep_exp"), QuorvaKEnergyPresetDomain(QStringLiteral("Ep_exp"), resolution) } },
+            [this] { PresetText = QStringLiteral("12.5 kWh"); }, { { "Ep_exp", Text(PresetText) } },
+            [this, resolution] {
+                return Built(Requests, [this, resolution] {
+                    return QStringList { QuorvaKEnergyPresetRequest(0x404A, "Ep_exp", PresetText, resolution) };
+                });
+            },
+            &Requests, {}, {}, {} };
+        return c;
     }
 
     TBuilderCase WaveformCase()
@@ -519,6 +540,10 @@ TEST(SettingsDomains, QuorvaKBuildersRefuseEveryFieldOutsideItsDomain)
     for (int set = 0; set < 2; ++set) {
         TBuilderCase io = q.IOModuleCase(set);
         CheckBuilder(io);
+    }
+    for (int resolution = 0; resolution < 2; ++resolution) {
+        TBuilderCase preset = q.EnergyPresetCase(resolution);
+        CheckBuilder(preset);
     }
 }
 

@@ -50,12 +50,7 @@ struct QuorvaPCases {
         // The set points are frequencies: item 0 of the older list, 1 of the newer one.
         o.DO1AlarmItems = o.DO2AlarmItems = FirmwareFrom(firmware, "3.01") ? 1 : 0;
         o.DO1AlarmSetpoint = o.DO2AlarmSetpoint = "50";
-        TQuorvaPNetModuleSettings& n = Fields.NetModuleSettings;
-        n.MNet_IPAddr = "192.168.1.10";
-        n.MNet_SubnetMask = "255.255.255.0";
-        n.MNet_Gateway = n.MNet_DNS1 = n.MNet_DNS2 = "192.168.1.1";
-        n.MNet_ModbusPort = "502";
-        n.MNet_WebPort = "80";
+        FillNetModuleSettings(Fields.NetModuleSettings);
         Fields.NetModule2Settings.MNet_MailInterval = "10";
         TQuorvaPTouSettings& t = Fields.TouSettings;
         for (QString* number :
@@ -91,17 +86,6 @@ struct QuorvaPCases {
             bool ok = false;
             const int index = v.toInt(&ok);
             field = ok ? index : 999;
-        };
-    }
-    // A register value of an address as its dotted text; anything else as typed.
-    static std::function<void(const QString&)> Ip(QString& field)
-    {
-        return [&field](const QString& v) {
-            bool ok = false;
-            const qlonglong a = v.toLongLong(&ok);
-            field = ok && a >= 0 && a <= 0xFFFFFFFFLL
-                ? QStringLiteral("%1.%2.%3.%4").arg(a >> 24).arg(a >> 16 & 0xFF).arg(a >> 8 & 0xFF).arg(a & 0xFF)
-                : v;
         };
     }
     std::map<QString, std::function<void(const QString&)>> Setters()
@@ -164,11 +148,6 @@ struct QuorvaPCases {
             { "Baudrate2", Text(o.Baudrate2) },
             { "Parity2", Index(o.Parity2) },
             { "DIPulseConst", Text(o.DIPulseConst) },
-            { "MNet_IPAddr", Ip(n.MNet_IPAddr) },
-            { "MNet_SubnetMask", Ip(n.MNet_SubnetMask) },
-            { "MNet_Gateway", Ip(n.MNet_Gateway) },
-            { "MNet_DNS1", Ip(n.MNet_DNS1) },
-            { "MNet_DNS2", Ip(n.MNet_DNS2) },
             { "MNet_ModbusPort", Text(n.MNet_ModbusPort) },
             { "MNet_WebPort", Text(n.MNet_WebPort) },
             { "MNet_Language", Index(Fields.NetModule2Settings.MNet_Language) },
@@ -295,6 +274,10 @@ TEST(SettingsDomains, QuorvaPBuildersRefuseEveryFieldOutsideItsDomain)
     }
     TBuilderCase net = q.Case("Net Module", "3.12", 1, QuorvaP::NetModuleDomains(false),
         [&q] { return QuorvaP::NetModuleRequests(q.Fields.NetModuleSettings, QStringLiteral("3.12")); });
+    TQuorvaPNetModuleSettings& n = q.Fields.NetModuleSettings;
+    SetAddressesByFirstPart(net,
+        { { "MNet_IPAddr", &n.MNet_IPAddr }, { "MNet_SubnetMask", &n.MNet_SubnetMask },
+            { "MNet_Gateway", &n.MNet_Gateway }, { "MNet_DNS1", &n.MNet_DNS1 }, { "MNet_DNS2", &n.MNet_DNS2 } });
     CheckBuilder(net);
     CheckFile(net);
     // The SMTP password takes 32 characters from 3.01, else 12.

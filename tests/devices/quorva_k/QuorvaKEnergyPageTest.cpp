@@ -117,13 +117,29 @@ TEST(QuorvaKEnergyFormat, ByKindResolutionAndFirmware)
 
 TEST(QuorvaKEnergyFormat, PresetRequests)
 {
-    EXPECT_EQ(QuorvaKEnergyPresetRequest(0x4048, "1234.5", 0), "01,10,40,48,00,02,04,00,00,30,39");
-    EXPECT_EQ(QuorvaKEnergyPresetRequest(0x4620, "100 kWh", 1), "01,10,46,20,00,02,04,00,01,86,A0");
-    EXPECT_EQ(QuorvaKEnergyPresetRequest(0x4050, "-0.1", 0), "01,10,40,50,00,02,04,FF,FF,FF,FF");
-    EXPECT_EQ(QuorvaKEnergyPresetRequest(0x4048, "0.25", 0), "01,10,40,48,00,02,04,00,00,00,02") << "half to even";
-    EXPECT_THROW(QuorvaKEnergyPresetRequest(0x4048, "2147484", 1), EConvertError) << "beyond 32 bits";
-    EXPECT_THROW(QuorvaKEnergyPresetRequest(0x4048, "214748364.8", 0), EConvertError);
-    EXPECT_THROW(QuorvaKEnergyPresetRequest(0x4048, "kWh", 0), EConvertError);
+    EXPECT_EQ(QuorvaKEnergyPresetRequest(0x4048, "Ep_imp", "1234.5", 0), "01,10,40,48,00,02,04,00,00,30,39");
+    EXPECT_EQ(QuorvaKEnergyPresetRequest(0x4620, "Ep_imp_a", "100 kWh", 1), "01,10,46,20,00,02,04,00,01,86,A0");
+    EXPECT_EQ(QuorvaKEnergyPresetRequest(0x4050, "Eq_imp", "-0.1", 0), "01,10,40,50,00,02,04,FF,FF,FF,FF");
+    EXPECT_EQ(QuorvaKEnergyPresetRequest(0x4048, "Ep_imp", "0.25", 0), "01,10,40,48,00,02,04,00,00,00,02")
+        << "half to even";
+    // The ends of the signed register pair, and one past them, named by the value's caption.
+    EXPECT_EQ(QuorvaKEnergyPresetRequest(0x4048, "Ep_imp", "2147483.647", 1), "01,10,40,48,00,02,04,7F,FF,FF,FF");
+    EXPECT_EQ(QuorvaKEnergyPresetRequest(0x4048, "Ep_imp", "-214748364.8", 0), "01,10,40,48,00,02,04,80,00,00,00");
+    const std::pair<const char*, const char*> refused[] = {
+        { "2147483.648", "Ep_imp: '2147483.648' does not fit the meter's register" },
+        { "-214748364.9", "Ep_imp: '-214748364.9' does not fit the meter's register" },
+        { "1e300", "Ep_imp: '1e300' does not fit the meter's register" },
+        { "kWh", "Ep_imp: 'kWh' is not a valid floating point value" },
+    };
+    for (const auto& [text, message] : refused) {
+        const int resolution = QString::fromLatin1(text).startsWith('-') ? 0 : 1;
+        try {
+            QuorvaKEnergyPresetRequest(0x4048, "Ep_imp", text, resolution);
+            ADD_FAILURE() << text;
+        } catch (const EQuorvaKFieldError& e) {
+            EXPECT_STREQ(e.what(), message);
+        }
+    }
 }
 
 TEST_F(QuorvaKEnergyPages, TotalsPerPhaseAndPresetsEndToEnd)
@@ -152,11 +168,18 @@ TEST_F(QuorvaKEnergyPages, TotalsPerPhaseAndPresetsEndToEnd)
     EXPECT_EQ(Form->CommandQueue.value(0), "01,10,46,32,00,02,04,00,00,00,46");
     Form->CommandQueue.clear();
     ClickAndType("LabelEp_neg", "");
-    ClickAndType("LabelEp_neg", "999999999", true);
-    EXPECT_EQ(Asked->Asked().back().Caption, "Error") << "beyond 32 bits";
+    // One tenth past the signed register pair: refused naming the value, nothing queued or sent.
+    const int sentBefore = static_cast<int>(Sent.size());
+    ClickAndType("LabelEp_neg", "214748364.8", true);
+    EXPECT_EQ(Asked->Asked().back().Caption, "Error");
+    EXPECT_EQ(Asked->Asked().back().Text, "Ep_exp: '214748364.8' does not fit the meter's register");
     ClickAndType("LabelEp_neg", "abc", true);
-    EXPECT_EQ(Asked->Asked().back().Text, "'abc' is not a valid floating point value");
+    EXPECT_EQ(Asked->Asked().back().Text, "Ep_exp: 'abc' is not a valid floating point value");
     EXPECT_TRUE(Form->CommandQueue.isEmpty());
+    for (int k = 0; k < 6; ++k)
+        Exchange();
+    for (qsizetype k = sentBefore; k < Sent.size(); ++k)
+        EXPECT_FALSE(Sent[k].startsWith("05,10,40,4A")) << Sent[k].toStdString();
 
     // Reset Energy: the question, then the command; the meter's zeros come back by the cycle.
     Asked->Answer(PromptAnswer::Yes);

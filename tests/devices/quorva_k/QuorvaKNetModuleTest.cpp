@@ -17,20 +17,8 @@
 
 namespace {
 
-TEST(QuorvaKNetModuleRules, AddressTexts)
+TEST(QuorvaKNetModuleRules, LongMailFormByFirmware)
 {
-    const auto registers = IpTextToRegisters("192.168.  1.  2", "IP Address");
-    EXPECT_EQ(registers.first, 0xC0A8);
-    EXPECT_EQ(registers.second, 0x0102);
-    EXPECT_EQ(IpRegistersToText(0x0A00, 0x0001), " 10.  0.  0.  1");
-    for (const char* bad : { "192.168.256.  1", "192.168.   .  1", "1.2.3", "a.b.c.d" }) {
-        try {
-            IpTextToRegisters(QString::fromLatin1(bad), "Default Gateway");
-            ADD_FAILURE() << bad;
-        } catch (const EQuorvaKFieldError& e) {
-            EXPECT_EQ(e.Field, "Default Gateway");
-        }
-    }
     const std::pair<const char*, bool> forms[] = { { "3.14", false }, { "3.15", true }, { "3.19", true },
         { "3.20", false }, { "3.30", false }, { "3.31", true }, { "A.01", true } };
     for (const auto& [firmware, longForm] : forms)
@@ -143,7 +131,7 @@ TEST_F(QuorvaKNetModulePages, ManualIPWithRestartAndAutomaticWithout)
     EXPECT_EQ(sent[2], "05,03,01,02,00,0D");
     EXPECT_EQ(sent[3], "05,10,10,1A,00,01,02,00,01") << "the restart after the read-back";
     EXPECT_EQ(Sim.Holding(5, 0x0103), 0xC0A8);
-    EXPECT_EQ(Form->NetModuleSettings.IPAddr, "192.168.  1.  2");
+    EXPECT_EQ(Form->NetModuleSettings.MNet_IPAddr, "192.168.  1.  2");
 
     // Automatic: the flag alone, and answered No no restart.
     page->Ip->RadioAutoIP->setChecked(true);

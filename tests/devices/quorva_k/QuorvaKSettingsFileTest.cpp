@@ -56,7 +56,9 @@ protected:
         int n = 0;
         for (const TQuorvaKFileKey& k : QuorvaKSettingsFileKeys(form, form.ModelIndex)) {
             ++n;
-            if (domains.contains(k.Key) && k.Rule != TQuorvaKKeyRule::NotRead) {
+            // (An address's domain is that of each of its parts.)
+            if (domains.contains(k.Key) && k.Rule != TQuorvaKKeyRule::NotRead
+                && k.Rule != TQuorvaKKeyRule::PaddedAddress) {
                 const TFieldDomain& d = domains.value(k.Key);
                 const std::int64_t value
                     = d.Values.isEmpty() ? d.Min + n % (d.Max - d.Min + 1) : d.Values.at(n % d.Values.size());
@@ -155,7 +157,7 @@ TEST_F(QuorvaKSettingsFile, TheModelsSectionOtherFamiliesAndTheInputColumns)
     EXPECT_EQ(Form->GeneralSettings.Baudrate, "");
     EXPECT_EQ(Form->IOModuleSettings.Sets[0].A.DIType[0], 0);
     EXPECT_FALSE(Form->AlarmSettings.AlarmEnabled);
-    EXPECT_EQ(Form->NetModuleSettings.ModbusPort, "");
+    EXPECT_EQ(Form->NetModuleSettings.MNet_ModbusPort, "");
     EXPECT_EQ(Form->DataLogItems[0], TextToItemList(Form->DataLogSettings[0].DataLogSet)) << "log groups are taken";
     EXPECT_EQ(Form->TouSettings.YearTimeZoneNo, "3");
     EXPECT_EQ(Form->PulseInputSettings[0].Name, "Gas");

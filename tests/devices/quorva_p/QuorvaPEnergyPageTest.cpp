@@ -97,6 +97,13 @@ TEST_F(QuorvaPEnergyPage, OlderRealTimePagePresetsBehindThePasswordAndResets)
     Click("LabelEqb_exp");
     EXPECT_EQ(Form->CommandQueue, QStringList { "01,10,01,72,00,02,04,00,00,00,19" });
     Form->CommandQueue.clear();
+    // One tenth past the signed register pair: refused naming the value as the page shows it.
+    EnterPassword("0012");
+    Enter("214748364.8");
+    Asked->Answer(PromptAnswer::Ok);
+    Click("LabelEp_imp");
+    EXPECT_EQ(Asked->Asked().back().Text, "Ep_imp: '214748364.8' does not fit the meter's register");
+    EXPECT_TRUE(Form->CommandQueue.isEmpty());
 
     // Reset Energy: "No" sends nothing; "Yes" the older map's command, which clears the meter.
     EnterPassword("0012");

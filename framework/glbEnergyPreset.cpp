@@ -1,0 +1,18 @@
+#include "glbEnergyPreset.h"
+
+#include "glbMain.h"
+
+#include <cmath>
+
+std::int64_t TakeEnergyPreset(const TFieldDomain& d, const QString& text)
+{
+    return SettingsField::TakeConverted(d, text, [&text, &d]() -> std::int64_t {
+        const double scaled = std::nearbyint(ParseFloatWithUnit(text) * d.Scale);
+        // A value beyond any register stands one past the domain, which refuses it.
+        if (!(scaled >= static_cast<double>(d.Min)))
+            return d.Min - 1;
+        if (!(scaled <= static_cast<double>(d.Max)))
+            return d.Max + 1;
+        return static_cast<std::int64_t>(scaled);
+    });
+}
