@@ -278,8 +278,7 @@ QString DecimalText(const QString& text)
 // builders.
 void CheckValues(const IniFile& ini, const std::vector<TQuorvaKFileKey>& keys, int modelIndex)
 {
-    CheckSettingsFileSection(ini, S(QuorvaKTSection), QuorvaKTouFileDomains());
-    CheckSettingsFileSection(ini, S(QuorvaKTSection), QuorvaKHolidayDomains());
+    CheckQuorvaKTouSettingsFile(ini);
     QHash<QString, TFieldDomain> domains;
     for (const TKeyedDomain& d : QuorvaKSettingsFileDomains(modelIndex))
         domains.insert(d.Key, d.Domain);

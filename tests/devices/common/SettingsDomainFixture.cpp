@@ -35,6 +35,50 @@ QStringList InsideValues(const TFieldDomain& d)
     return { QString::number(d.Min / d.Scale, 'g', 17), QString::number(d.Max / d.Scale, 'g', 17) };
 }
 
+void AddEntrySetters(std::map<QString, std::function<void(const QString&)>>& set, const QList<TKeyedDomain>& rows,
+    const std::function<QString&(const QString& key)>& field)
+{
+    for (const TKeyedDomain& row : rows) {
+        const qsizetype mark = row.Key.indexOf(QLatin1Char('#'));
+        if (mark < 0)
+            continue;
+        const QString key = row.Key.left(mark);
+        // The entry's parts in order, each at the low end of its domain.
+        QStringList names;
+        QStringList parts;
+        for (const TKeyedDomain& r : rows) {
+            if (r.Key.startsWith(key + QLatin1Char('#'))) {
+                names << r.Key.mid(mark + 1);
+                parts << QString::number(r.Domain.Min);
+            }
+        }
+        const qsizetype index = names.indexOf(row.Key.mid(mark + 1));
+        set[row.Key] = [field, key, names, parts, index](const QString& value) {
+            QStringList p = parts;
+            p[index] = value;
+            QString& text = field(key);
+            if (names.contains(QLatin1String("Year")))
+                text = p.join(QLatin1Char('/'));
+            else if (names.contains(QLatin1String("Hour")))
+                text = p[0] + QLatin1Char(':') + p[1] + QLatin1Char(' ') + p[2];
+            else if (names.contains(QLatin1String("Month")))
+                text = p[0] + QLatin1Char('-') + p[1] + QLatin1Char(' ') + p[2];
+            else
+                text = p.join(QLatin1Char(','));
+        };
+    }
+}
+
+namespace {
+
+bool Tried(const TBuilderCase& c, const TKeyedDomain& f)
+{
+    const qsizetype mark = f.Key.indexOf(QLatin1Char('#'));
+    return mark < 0 || c.TriedEntries.isEmpty() || c.TriedEntries.contains(f.Key.left(mark));
+}
+
+} // namespace
+
 void CheckBuilder(TBuilderCase& c)
 {
     SCOPED_TRACE(c.Name);
@@ -53,6 +97,8 @@ void CheckBuilder(TBuilderCase& c)
         EXPECT_EQ(seen, table) << "a builder field without a domain, or a domain the builder does not take";
     }
     for (const TKeyedDomain& f : c.Fields) {
+        if (!Tried(c, f))
+            continue;
         SCOPED_TRACE(f.Key.toStdString());
         ASSERT_TRUE(c.Set.count(f.Key)) << "no way to set this field in the test";
         for (const QString& inside : InsideValues(f.Domain)) {
@@ -76,21 +122,32 @@ void CheckFile(TBuilderCase& c)
     SCOPED_TRACE(c.Name);
     QTemporaryDir dir;
     for (const TKeyedDomain& f : c.Fields) {
+        if (!Tried(c, f))
+            continue;
         for (const QString& outside : OutsideValues(f.Domain)) {
             // A list index is an integer in a file: only the two ends apply.
             if (f.Domain.Kind == TFieldDomain::EKind::List && outside.contains(QLatin1Char('.')))
                 continue;
             c.Reset();
             IniFile ini(dir.filePath(QStringLiteral("s.ini")));
-            c.WriteFile(ini);
-            ini.WriteString(c.FileSection, f.Key, outside);
+            // An entry's part: the whole entry under its own key.
+            const qsizetype mark = f.Key.indexOf(QLatin1Char('#'));
+            QString named = f.Key + QLatin1Char('=') + outside;
+            if (mark < 0) {
+                c.WriteFile(ini);
+                ini.WriteString(c.FileSection, f.Key, outside);
+            } else {
+                c.Set.at(f.Key)(outside);
+                c.WriteFile(ini);
+                named = f.Key.left(mark) + QLatin1Char('=');
+            }
             c.Reset();
             try {
                 c.ReadFile(ini);
                 ADD_FAILURE() << f.Key.toStdString() << "=" << outside.toStdString() << " was taken";
             } catch (const ESettingsFieldError& e) {
                 const QString message = QString::fromStdString(e.what());
-                EXPECT_TRUE(message.contains(f.Key + QLatin1Char('=') + outside)) << message.toStdString();
+                EXPECT_TRUE(message.contains(named)) << message.toStdString();
             }
             // Nothing of the file was taken: the settings still build as before.
             EXPECT_EQ(c.Build(), QString()) << f.Key.toStdString();

@@ -31,11 +31,21 @@ struct TBuilderCase {
     std::function<void(IniFile&)> WriteFile;
     std::function<void(const IniFile&)> ReadFile;
     QString FileSection;
+    // The entries whose parts are tried one by one (all when empty): the first and last of a run
+    // of like entries stand for the rest, which the builder still takes through their domains.
+    QStringList TriedEntries = {};
 };
+
+// Setters for the parts of the entries among `rows` (keys "TimeZone1#Month"): each puts its value
+// in its part of an entry whose other parts are at the low end of their domains ("01-01 01",
+// "00:00 00", a week schedule, a holiday-code date "01/01/2000"), in the text `field(key)`.
+void AddEntrySetters(std::map<QString, std::function<void(const QString&)>>& set, const QList<TKeyedDomain>& rows,
+    const std::function<QString&(const QString& key)>& field);
 
 // Each field at both ends of its domain builds; one step outside either end is refused naming the
 // field's caption and nothing is built; the builder takes no field without a domain.
 void CheckBuilder(TBuilderCase& c);
 // Each field one step outside its domain in the settings file is refused naming key and value, and
-// nothing of the file is taken.
+// nothing of the file is taken. An entry's part goes into the file as the entry its setter makes,
+// under the entry's own key.
 void CheckFile(TBuilderCase& c);
