@@ -43,13 +43,14 @@ void AddEntrySetters(std::map<QString, std::function<void(const QString&)>>& set
         if (mark < 0)
             continue;
         const QString key = row.Key.left(mark);
-        // The entry's parts in order, each at the low end of its domain.
+        // The entry's parts in order, each at the high end of its domain (all of them low would be
+        // the meter's empty entry, "00:00 00", which goes back as it came).
         QStringList names;
         QStringList parts;
         for (const TKeyedDomain& r : rows) {
             if (r.Key.startsWith(key + QLatin1Char('#'))) {
                 names << r.Key.mid(mark + 1);
-                parts << QString::number(r.Domain.Min);
+                parts << QString::number(r.Domain.Max);
             }
         }
         const qsizetype index = names.indexOf(row.Key.mid(mark + 1));

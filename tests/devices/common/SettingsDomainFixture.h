@@ -37,8 +37,8 @@ struct TBuilderCase {
 };
 
 // Setters for the parts of the entries among `rows` (keys "TimeZone1#Month"): each puts its value
-// in its part of an entry whose other parts are at the low end of their domains ("01-01 01",
-// "00:00 00", a week schedule, a holiday-code date "01/01/2000"), in the text `field(key)`.
+// in its part of an entry whose other parts are at the high end of their domains ("12-31 14",
+// "23:59 03", a week schedule, a holiday-code date "12/31/2099"), in the text `field(key)`.
 void AddEntrySetters(std::map<QString, std::function<void(const QString&)>>& set, const QList<TKeyedDomain>& rows,
     const std::function<QString&(const QString& key)>& field);
 
