@@ -4,6 +4,8 @@
 #include "glbSettingsField.h"
 #include "glbTouText.h"
 
+#include <QRegularExpression>
+
 #include <type_traits>
 
 using namespace TouText;
@@ -130,26 +132,98 @@ void GenerateHolidayYears(const THolidayCodeRows& rows, const QString& startYear
         result.Outcome = THolidayGenerateOutcome::MissingChoice;
 }
 
+QList<TKeyedDomain> HolidayCodeDomains()
+{
+    QList<TKeyedDomain> d;
+    for (int n = 1; n <= HolidayCodeRowCount; ++n) {
+        const QString row = QStringLiteral("Holiday Code %1 ").arg(n);
+        const QString date = Key("ActualDate", n) + QLatin1Char('#');
+        d.append(
+            { date + QStringLiteral("Month"), FieldDomain::Whole(row + QStringLiteral("Actual Date Month"), 1, 12) });
+        d.append({ date + QStringLiteral("Day"), FieldDomain::Whole(row + QStringLiteral("Actual Date Day"), 1, 31) });
+        // The table keeps the year within the century: 1999 would come back as 2099.
+        d.append({ date + QStringLiteral("Year"),
+            FieldDomain::Whole(row + QStringLiteral("Actual Date Year"), 2000, 2099) });
+        // Codes 0-6 and schedules 1-14, as the dialog offers them.
+        d.append({ Key("HolidayCode", n), FieldDomain::List(row + QStringLiteral("Code"), 7) });
+        d.append({ Key("Sched", n), FieldDomain::List(row + QStringLiteral("Sched"), 14) });
+    }
+    return d;
+}
+
+namespace {
+
+// Row n's words into `w`: a row without a date, or the meter's own empty row read back
+// ("00/00/2000"), is sent as the empty row (all zero).
+void TakeHolidayCodeRow(const QList<TKeyedDomain>& d, int n, const QString& dateText, int codeIndex, int schedIndex,
+    THolidayCodeTableWords& w)
+{
+    using SettingsField::DomainOf;
+    using SettingsField::Take;
+    const auto k = static_cast<std::size_t>(n - 1);
+    const QString date = dateText.trimmed();
+    const QString dateKey = Key("ActualDate", n) + QLatin1Char('#');
+    const TFieldDomain& month = DomainOf(d, dateKey + QStringLiteral("Month"));
+    const TFieldDomain& day = DomainOf(d, dateKey + QStringLiteral("Day"));
+    const TFieldDomain& year = DomainOf(d, dateKey + QStringLiteral("Year"));
+    const TFieldDomain& code = DomainOf(d, Key("HolidayCode", n));
+    const TFieldDomain& sched = DomainOf(d, Key("Sched", n));
+    const QString compact = date.isEmpty() ? QString() : CompactDateTimeText(date);
+    if (date.isEmpty() || compact == QLatin1String("00002000")) {
+        for (const TFieldDomain* domain : { &month, &day, &year, &code, &sched })
+            SettingsField::TDomainProbe::Record(*domain);
+        return;
+    }
+    // "MM/DD/YYYY" split at its separators, or the digits of a date typed without them.
+    QStringList parts = date.split(QRegularExpression(QStringLiteral("[-/ :]+")));
+    if (parts.size() != 3)
+        parts = QStringList { compact.mid(0, 2), compact.mid(2, 2), compact.mid(4) };
+    const std::int64_t m = Take(month, parts[0]);
+    const std::int64_t dd = Take(day, parts[1]);
+    const std::int64_t y = Take(year, parts[2]);
+    if (dd > QDate(static_cast<int>(y), static_cast<int>(m), 1).daysInMonth())
+        throw ESettingsFieldError(
+            day.Caption, QStringLiteral("%1: '%2' is not a day of month %3").arg(day.Caption, parts[1]).arg(m));
+    const std::int64_t c = Take(code, static_cast<std::int64_t>(codeIndex));
+    w.Dates[2 * k] = static_cast<std::uint16_t>(m << 8 | dd);
+    w.Dates[2 * k + 1] = static_cast<std::uint16_t>((y - 2000) << 8 | c);
+    w.Scheds[k] = SettingsField::WordOf(Take(sched, static_cast<std::int64_t>(schedIndex)));
+}
+
+} // namespace
+
 THolidayCodeTableWords HolidayCodeTableWords(const THolidayCodeRows& rows)
 {
-    using namespace SettingsField;
+    const QList<TKeyedDomain> d = HolidayCodeDomains();
     THolidayCodeTableWords w;
     for (int n = 1; n <= HolidayCodeRowCount; ++n) {
         const auto k = static_cast<std::size_t>(n - 1);
-        const QString date = rows.ActualDate[k].trimmed();
-        if (date.isEmpty())
-            continue;
-        const QString dateKey = Key("ActualDate", n);
-        const QString compact = CompactDateTimeText(date);
-        const auto month = static_cast<std::uint16_t>(Integer(compact.mid(0, 2), dateKey, 0, 255));
-        const auto day = static_cast<std::uint16_t>(Integer(compact.mid(2, 2), dateKey, 0, 255));
-        // 1999 would come back from the meter as 2099.
-        const auto year = static_cast<std::uint16_t>(Integer(compact.mid(4, 4), dateKey, 2000, 2099) - 2000);
-        const std::uint16_t code = Choice(rows.HolidayCode[k], Key("HolidayCode", n));
-        Checked(code, Key("HolidayCode", n), 0, 6);
-        w.Dates[2 * k] = static_cast<std::uint16_t>(month << 8 | day);
-        w.Dates[2 * k + 1] = static_cast<std::uint16_t>(year << 8 | code);
-        w.Scheds[k] = Choice(rows.Sched[k], Key("Sched", n));
+        TakeHolidayCodeRow(d, n, rows.ActualDate[k], rows.HolidayCode[k], rows.Sched[k], w);
     }
     return w;
+}
+
+void CheckHolidayCodeFile(const IniFile& ini)
+{
+    const QList<TKeyedDomain> d = HolidayCodeDomains();
+    const THolidayCodeRows rows = ReadHolidayCodeRows(ini);
+    const QString section = QLatin1String(HolidayCodeSection);
+    THolidayCodeTableWords w;
+    for (int n = 1; n <= HolidayCodeRowCount; ++n) {
+        const auto k = static_cast<std::size_t>(n - 1);
+        // A rule the dialog saved without its code or schedule stays the user's: the write refuses it.
+        const int code = rows.HolidayCode[k] < 0 ? 0 : rows.HolidayCode[k];
+        const int sched = rows.Sched[k] < 0 ? 0 : rows.Sched[k];
+        try {
+            TakeHolidayCodeRow(d, n, rows.ActualDate[k], code, sched, w);
+        } catch (const ESettingsFieldError& e) {
+            const QString key = e.Field == SettingsField::DomainOf(d, Key("HolidayCode", n)).Caption
+                ? Key("HolidayCode", n)
+                : e.Field == SettingsField::DomainOf(d, Key("Sched", n)).Caption ? Key("Sched", n)
+                                                                                 : Key("ActualDate", n);
+            throw ESettingsFieldError(key,
+                QStringLiteral("The settings file's value %1=%2 is refused: %3")
+                    .arg(key, ini.ReadString(section, key, QString()), QString::fromStdString(e.what())));
+        }
+    }
 }

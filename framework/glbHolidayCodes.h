@@ -1,5 +1,7 @@
 #pragma once
 
+#include "glbSettingsField.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -94,11 +96,20 @@ void GenerateHolidayYears(const THolidayCodeRows& rows, const QString& startYear
 
 // The meter's holiday-code table of the rows: two registers a row (month and day; the year within
 // the century and the code), then one schedule word a row. A row without a date is the meter's
-// empty row (all zero), so fewer than 50 rules can be sent; a dated row needs a month and day of
-// one byte each, a year from 2000 to 2099 (the table keeps only the last two digits), a code of
-// 0-6 and a schedule. Throws ESettingsFieldError naming the row's key ("HolidayCode3") otherwise.
+// empty row (all zero), so fewer than 50 rules can be sent; a dated row needs a month 1-12, a day
+// of that month, a year from 2000 to 2099 (the table keeps only the last two digits), a code of
+// 0-6 and a schedule. Throws ESettingsFieldError naming the row's field ("Holiday Code 3 Code")
+// otherwise. The meter's empty row read back ("00/00/2000") goes back as the empty row.
 struct THolidayCodeTableWords {
     std::array<std::uint16_t, 2 * HolidayCodeRowCount> Dates {};
     std::array<std::uint16_t, HolidayCodeRowCount> Scheds {};
 };
 THolidayCodeTableWords HolidayCodeTableWords(const THolidayCodeRows& rows);
+// The domains of the rows as the table takes them, named "Holiday Code n ..." : the actual date's
+// month, day (within its month) and year ("ActualDate"n"#Month", "#Day", "#Year"), the code and the
+// schedule.
+QList<TKeyedDomain> HolidayCodeDomains();
+// The rows of a device-settings file checked before anything of it is taken: a dated row outside
+// its domains is refused naming its key and value. A code or schedule the dialog saved as none
+// chosen (-1) stays the user's; the write refuses it.
+void CheckHolidayCodeFile(const IniFile& ini);

@@ -1,6 +1,11 @@
 #include "glbTouText.h"
 
+#include "IniFile.h"
 #include "glbMain.h"
+
+#include <QSet>
+
+#include <algorithm>
 
 namespace TouText {
 
@@ -177,6 +182,205 @@ std::optional<QString> FaultStatusText(std::uint16_t faultWord)
         if (Texts[bit] && (faultWord >> bit & 1))
             return QString::fromLatin1(Texts[bit]);
     return std::nullopt;
+}
+
+// ---- Entries against their fields' domains ----
+
+namespace {
+
+constexpr QChar PartMark = QLatin1Char('#');
+
+const char* const MonthDayIdParts[3] = { "Month", "Day", "Schedule" };
+const char* const TimeTariffParts[3] = { "Hour", "Minute", "Tariff" };
+const char* const WeekDays[7] = { "Su", "Mo", "Tu", "We", "Th", "Fr", "Sa" };
+
+QString PartKey(const QString& key, const char* part)
+{
+    return key + PartMark + QLatin1String(part);
+}
+
+QList<TKeyedDomain> Rows(const QString& key, const QString& caption, const char* const (&parts)[3],
+    const std::array<std::pair<std::int64_t, std::int64_t>, 3>& ranges)
+{
+    QList<TKeyedDomain> rows;
+    for (std::size_t k = 0; k < 3; ++k)
+        rows.append({ PartKey(key, parts[k]),
+            FieldDomain::Whole(
+                caption + QLatin1Char(' ') + QLatin1String(parts[k]), ranges[k].first, ranges[k].second) });
+    return rows;
+}
+
+// The entry's caption: its first part's without the part's name.
+QString EntryCaption(const TFieldDomain& first, const char* part)
+{
+    return first.Caption.chopped(static_cast<qsizetype>(qstrlen(part)) + 1);
+}
+
+// The three parts as typed: split at the blank before the last one and the separator between the
+// first two, or the digit pairs of a text without separators.
+std::optional<std::array<QString, 3>> EntryParts(const QString& text)
+{
+    const QString t = Trimmed(text);
+    qsizetype blank = t.size() - 1;
+    while (blank > 0 && !t.at(blank).isSpace())
+        --blank;
+    if (blank > 0) {
+        const QString head = Trimmed(t.left(blank));
+        // From the second character: a sign in front belongs to the first number.
+        for (qsizetype k = 1; k < head.size(); ++k) {
+            if (IsSeparator(head.at(k)))
+                return std::array<QString, 3> { head.left(k), head.mid(k + 1), t.mid(blank + 1) };
+        }
+    }
+    const QString compact = CompactDateTimeText(t);
+    if (compact.size() != 6)
+        return std::nullopt;
+    return std::array<QString, 3> { compact.mid(0, 2), compact.mid(2, 2), compact.mid(4, 2) };
+}
+
+// The row of a key. The builders take their entries in table order, so the search starts after
+// the row found last.
+const TFieldDomain& RowOf(const QList<TKeyedDomain>& rows, const QString& key)
+{
+    thread_local qsizetype hint = 0;
+    const qsizetype n = rows.size();
+    for (qsizetype k = 0; k < n; ++k) {
+        const qsizetype i = (hint + k) % n;
+        if (rows.at(i).Key == key) {
+            hint = i + 1;
+            return rows.at(i).Domain;
+        }
+    }
+    return SettingsField::DomainOf(rows, key);
+}
+
+bool IsZero(const QString& part)
+{
+    bool ok = false;
+    return part.trimmed().toInt(&ok, 10) == 0 && ok;
+}
+
+std::array<std::uint16_t, 3> TakeEntry(const QList<TKeyedDomain>& rows, const QString& key, const QString& text,
+    const char* const (&names)[3], const char* form, bool monthDay)
+{
+    std::array<const TFieldDomain*, 3> d {};
+    for (std::size_t k = 0; k < 3; ++k)
+        d[k] = &RowOf(rows, PartKey(key, names[k]));
+    const auto parts = EntryParts(text);
+    if (!parts) {
+        for (const TFieldDomain* domain : d)
+            SettingsField::TDomainProbe::Record(*domain);
+        const QString caption = EntryCaption(*d[0], names[0]);
+        throw ESettingsFieldError(
+            caption, QStringLiteral("%1: '%2' is not an entry of the form %3").arg(caption, text, QLatin1String(form)));
+    }
+    std::array<std::uint16_t, 3> words {};
+    if (IsZero((*parts)[0]) && IsZero((*parts)[1]) && IsZero((*parts)[2])) {
+        // The meter's own empty entry goes back as it came.
+        for (const TFieldDomain* domain : d)
+            SettingsField::TDomainProbe::Record(*domain);
+        return words;
+    }
+    for (std::size_t k = 0; k < 3; ++k)
+        words[k] = SettingsField::WordOf(SettingsField::Take(*d[k], (*parts)[k]));
+    // A leap year's February 29 is a day of the month: the entry recurs every year.
+    if (monthDay && words[1] > QDate(2000, words[0], 1).daysInMonth())
+        throw ESettingsFieldError(d[1]->Caption,
+            QStringLiteral("%1: '%2' is not a day of month %3").arg(d[1]->Caption, (*parts)[1]).arg(words[0]));
+    return words;
+}
+
+} // namespace
+
+QList<TKeyedDomain> MonthDayIdRows(const QString& key, const QString& caption, int schedules)
+{
+    return Rows(key, caption, MonthDayIdParts, { { { 1, 12 }, { 1, 31 }, { 1, schedules } } });
+}
+
+QList<TKeyedDomain> TimeTariffRows(const QString& key, const QString& caption, int firstTariff, int lastTariff)
+{
+    return Rows(key, caption, TimeTariffParts, { { { 0, 23 }, { 0, 59 }, { firstTariff, lastTariff } } });
+}
+
+QList<TKeyedDomain> WeekScheduleRows(const QString& key, const QString& caption, int schedules)
+{
+    QList<TKeyedDomain> rows;
+    for (const char* day : WeekDays)
+        rows.append(
+            { PartKey(key, day), FieldDomain::Whole(caption + QLatin1Char(' ') + QLatin1String(day), 0, schedules) });
+    return rows;
+}
+
+std::array<std::uint16_t, 3> TakeMonthDayId(const QList<TKeyedDomain>& rows, const QString& key, const QString& text)
+{
+    return TakeEntry(rows, key, text, MonthDayIdParts, "MM-DD ID", true);
+}
+
+std::array<std::uint16_t, 3> TakeTimeTariff(const QList<TKeyedDomain>& rows, const QString& key, const QString& text)
+{
+    return TakeEntry(rows, key, text, TimeTariffParts, "HH:MM TT", false);
+}
+
+std::array<std::uint16_t, 7> TakeWeekSchedule(const QList<TKeyedDomain>& rows, const QString& key, const QString& text)
+{
+    std::array<const TFieldDomain*, 7> d {};
+    for (std::size_t k = 0; k < 7; ++k)
+        d[k] = &RowOf(rows, PartKey(key, WeekDays[k]));
+    const QStringList days = text.split(QLatin1Char(','));
+    if (days.size() > 7) {
+        const QString caption = EntryCaption(*d[6], WeekDays[6]);
+        throw ESettingsFieldError(caption, QStringLiteral("%1: '%2' has more than seven days").arg(caption, text));
+    }
+    std::array<std::uint16_t, 7> words {};
+    for (std::size_t k = 0; k < 7; ++k) {
+        const QString day = k < static_cast<std::size_t>(days.size()) ? days.at(static_cast<qsizetype>(k)) : QString();
+        // A day left out is the meter's unset 0; a day given is taken whole.
+        if (day.trimmed().isEmpty())
+            SettingsField::TDomainProbe::Record(*d[k]);
+        else
+            words[k] = SettingsField::WordOf(SettingsField::Take(*d[k], day));
+    }
+    return words;
+}
+
+QList<TKeyedDomain> PlainRows(const QList<TKeyedDomain>& rows)
+{
+    QList<TKeyedDomain> plain;
+    for (const TKeyedDomain& row : rows)
+        if (!row.Key.contains(PartMark))
+            plain.append(row);
+    return plain;
+}
+
+void CheckFileEntries(const IniFile& ini, const QString& section, const QList<TKeyedDomain>& rows)
+{
+    QSet<QString> checked;
+    for (const TKeyedDomain& row : rows) {
+        const qsizetype mark = row.Key.indexOf(PartMark);
+        if (mark < 0)
+            continue;
+        const QString key = row.Key.left(mark);
+        if (checked.contains(key))
+            continue;
+        checked.insert(key);
+        const QString value = ini.ReadString(section, key, QString());
+        if (value.trimmed().isEmpty())
+            continue;
+        const auto has = [&rows](const QString& partKey) {
+            return std::any_of(
+                rows.begin(), rows.end(), [&partKey](const TKeyedDomain& r) { return r.Key == partKey; });
+        };
+        const auto take = [&]() -> std::int64_t {
+            if (has(PartKey(key, MonthDayIdParts[0])))
+                TakeMonthDayId(rows, key, value);
+            else if (has(PartKey(key, TimeTariffParts[0])))
+                TakeTimeTariff(rows, key, value);
+            else
+                TakeWeekSchedule(rows, key, value);
+            return 0;
+        };
+        SettingsField::CheckFileValue(FieldDomain::Whole(key), key, value, take);
+    }
 }
 
 } // namespace TouText

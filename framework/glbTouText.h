@@ -1,12 +1,17 @@
 #pragma once
 
+#include "glbSettingsField.h"
+
 #include <QDate>
+#include <QList>
 #include <QString>
 
 #include <array>
 #include <cstdint>
 #include <optional>
 #include <span>
+
+class IniFile;
 
 // The texts in which the TOU and holiday settings of the meters with a tariff calendar are shown,
 // edited and stored ("MM-DD ID", "HH:MM TT", "DD HH:MM:SS", "Su,Mo,Tu,We,Th,Fr,Sa", dates
@@ -57,5 +62,34 @@ QDate ParseMonthDayYear(const QString& text);
 // The message of the meter's TOU fault status word: the first set bit of 0-6 and 8-12, in bit
 // order ("Tariff Number is error." for bit 0); none when no tested bit is set.
 std::optional<QString> FaultStatusText(std::uint16_t faultWord);
+
+// ---- Entries against their fields' domains ----
+
+// The numbers of an entry ("MM-DD ID", "HH:MM TT") or of a week schedule are taken one by one
+// through their domain rows, keyed by the file key, "#" and the part ("TimeZone1#Month"), and
+// named by the entry's caption on the page and the part ("TOU Season 1 Month").
+
+// Month 1-12, day 1-31 (within the month when taken) and schedule 1 to `schedules`.
+QList<TKeyedDomain> MonthDayIdRows(const QString& key, const QString& caption, int schedules);
+// Hour 0-23, minute 0-59 and a tariff from `firstTariff` to `lastTariff`.
+QList<TKeyedDomain> TimeTariffRows(const QString& key, const QString& caption, int firstTariff, int lastTariff);
+// The schedule of each day, Sunday to Saturday ("Su" .. "Sa"), from 0 to `schedules`.
+QList<TKeyedDomain> WeekScheduleRows(const QString& key, const QString& caption, int schedules);
+
+// The three words of an entry. Its parts are split at their separators ("3-1 2"), or read as digit
+// pairs when typed without them ("030102"); each is a whole number inside its row. The meter's
+// empty entry (all three 0, "00-00 00") is sent back as the meter gave it. Throws
+// ESettingsFieldError naming the part's caption, or the entry's for a text of no such form.
+std::array<std::uint16_t, 3> TakeMonthDayId(const QList<TKeyedDomain>& rows, const QString& key, const QString& text);
+std::array<std::uint16_t, 3> TakeTimeTariff(const QList<TKeyedDomain>& rows, const QString& key, const QString& text);
+// The seven words of a week schedule "Su,Mo,Tu,We,Th,Fr,Sa"; a day left out (or the whole text)
+// is the meter's unset 0. A day that is not a whole number in its row, or an eighth, is refused.
+std::array<std::uint16_t, 7> TakeWeekSchedule(const QList<TKeyedDomain>& rows, const QString& key, const QString& text);
+
+// The rows without their entries' parts: the fields a file holds under their own key.
+QList<TKeyedDomain> PlainRows(const QList<TKeyedDomain>& rows);
+// Every entry of `rows` held in the file's section, checked before anything of the file is taken:
+// refused naming key and value. An empty value is left to the builder, as for other keys.
+void CheckFileEntries(const IniFile& ini, const QString& section, const QList<TKeyedDomain>& rows);
 
 } // namespace TouText

@@ -2,11 +2,13 @@
 
 #include "IniFile.h"
 #include "frmTouPages.h"
+#include "glbHolidayCodes.h"
 #include "glbMain.h"
 #include "glbNetModule.h"
 #include "glbOmbrel850Settings.h"
 #include "glbOmbrel850Writes.h"
 #include "glbSettingsFileValues.h"
+#include "glbTouText.h"
 
 #include <stdexcept>
 
@@ -183,19 +185,62 @@ QList<TKeyedDomain> DataLogFileDomains(int log)
     return d;
 }
 
+namespace {
+
+// The meter's eight day schedules and four tariffs, as the page's ranges give them.
+constexpr int TouSchedules = 8;
+constexpr int TouTariffs = 4;
+
+QList<TKeyedDomain> MakeTouDomains()
+{
+    // Up to the page's ranges; 0 is the meter's own unset value.
+    QList<TKeyedDomain> d {
+        { QStringLiteral("YearTimeZoneNo."), Whole(QStringLiteral("Season Setting"), 0, 14) },
+        { QStringLiteral("DailyMeterNo."), Whole(QStringLiteral("Schedule Setting"), 0, TouSchedules) },
+        { QStringLiteral("DailyNo."), Whole(QStringLiteral("Segment Setting"), 0, 14) },
+        { QStringLiteral("TariffNo."), Whole(QStringLiteral("Tariff Setting"), 0, TouTariffs) },
+        { QStringLiteral("WeekendNo."), Whole(QStringLiteral("Weekend Schedule"), 0, TouSchedules) },
+        { QStringLiteral("SpecialDayNo."), Whole(QStringLiteral("Holiday Setting"), 0, 30) },
+        { QStringLiteral("BalanceType"), List(QStringLiteral("Monthly Billing Mode"), 2) },
+        { QStringLiteral("BalanceDay"), Whole(QStringLiteral("Billing Day"), 0, 28) },
+        { QStringLiteral("BalanceHour"), Whole(QStringLiteral("Billing Hour"), 0, 23) },
+    };
+    for (int n = 1; n <= 14; ++n)
+        d += TouText::MonthDayIdRows(Numbered("TimeZone", n), QStringLiteral("TOU Seasons #%1").arg(n), TouSchedules);
+    for (int s = 1; s <= TouSchedules; ++s)
+        for (int k = 1; k <= 14; ++k)
+            d += TouText::TimeTariffRows(QStringLiteral("DayTime%1_%2").arg(s).arg(k),
+                QStringLiteral("TOU Schedule #%1 Segment %2").arg(s).arg(k), 1, TouTariffs);
+    for (int n = 1; n <= 30; ++n)
+        d += TouText::MonthDayIdRows(
+            Numbered("OfficialHoliday", n), QStringLiteral("Holidays #%1").arg(n), TouSchedules);
+    return d;
+}
+
+QList<TKeyedDomain> MakeHolidayDomains()
+{
+    QList<TKeyedDomain> d = {
+        { QStringLiteral("HolidayStartYear"), Whole(QStringLiteral("Start Year")) },
+        { QStringLiteral("HolidayEndYear"), Whole(QStringLiteral("Ending Year")) },
+    };
+    for (int k = 1; k <= 10; ++k) {
+        d.append({ Numbered("YearSettings", k), Whole(QStringLiteral("Year %1 Settings Year").arg(k)) });
+        d.append({ Numbered("HolidayNum", k), Whole(QStringLiteral("Year %1 Holiday Number").arg(k), 0, 30) });
+        // The entries name the schedules the shared holiday-code dialog offers (1-14).
+        for (int n = 1; n <= 30; ++n)
+            d += TouText::MonthDayIdRows(QStringLiteral("Year%1Hiliday%2").arg(k - 1).arg(n),
+                QStringLiteral("Year %1 Holiday #%2").arg(k).arg(n), 14);
+    }
+    return d;
+}
+
+} // namespace
+
 QList<TKeyedDomain> TouDomains()
 {
-    return {
-        { QStringLiteral("YearTimeZoneNo."), Whole(QStringLiteral("Season Setting")) },
-        { QStringLiteral("DailyMeterNo."), Whole(QStringLiteral("Schedule Setting")) },
-        { QStringLiteral("DailyNo."), Whole(QStringLiteral("Segment Setting")) },
-        { QStringLiteral("TariffNo."), Whole(QStringLiteral("Tariff Setting")) },
-        { QStringLiteral("WeekendNo."), Whole(QStringLiteral("Weekend Schedule")) },
-        { QStringLiteral("SpecialDayNo."), Whole(QStringLiteral("Holiday Setting")) },
-        { QStringLiteral("BalanceType"), List(QStringLiteral("Monthly Billing Mode"), 2) },
-        { QStringLiteral("BalanceDay"), Whole(QStringLiteral("Billing Day")) },
-        { QStringLiteral("BalanceHour"), Whole(QStringLiteral("Billing Hour")) },
-    };
+    // Built once: the builders look their entries up in it.
+    static const QList<TKeyedDomain> table = MakeTouDomains();
+    return table;
 }
 
 QList<TKeyedDomain> TouDstDomains()
@@ -211,31 +256,26 @@ QList<TKeyedDomain> TouDstDomains()
         const QString w = QLatin1String(which);
         const QString c = w == QLatin1String("Start") ? QStringLiteral("DST Start") : QStringLiteral("DST Ending");
         d.append({ QStringLiteral("DST%1Month1").arg(w), plusOne(c + QStringLiteral(" Month (Format 1)"), months) });
-        d.append({ QStringLiteral("DST%1Day1").arg(w), Whole(c + QStringLiteral(" Day (Format 1)")) });
-        d.append({ QStringLiteral("DST%1Hour1").arg(w), Whole(c + QStringLiteral(" Hour (Format 1)")) });
-        d.append({ QStringLiteral("DST%1Minute1").arg(w), Whole(c + QStringLiteral(" Min (Format 1)")) });
-        d.append({ QStringLiteral("DST%1AjTime1").arg(w), Whole(c + QStringLiteral(" Adjust Time (Format 1)")) });
+        d.append({ QStringLiteral("DST%1Day1").arg(w), Whole(c + QStringLiteral(" Day (Format 1)"), 0, 31) });
+        d.append({ QStringLiteral("DST%1Hour1").arg(w), Whole(c + QStringLiteral(" Hour (Format 1)"), 0, 23) });
+        d.append({ QStringLiteral("DST%1Minute1").arg(w), Whole(c + QStringLiteral(" Min (Format 1)"), 0, 59) });
+        d.append(
+            { QStringLiteral("DST%1AjTime1").arg(w), Whole(c + QStringLiteral(" Adjust Time (Format 1)"), 0, 120) });
         d.append({ QStringLiteral("DST%1Month2").arg(w), plusOne(c + QStringLiteral(" Month (Format 2)"), months) });
         d.append({ QStringLiteral("DST%1Week2").arg(w), List(c + QStringLiteral(" Weekday (Format 2)"), weekDays) });
         d.append({ QStringLiteral("DST%1WeekNum2").arg(w), plusOne(c + QStringLiteral(" Week (Format 2)"), weekNums) });
-        d.append({ QStringLiteral("DST%1Hour2").arg(w), Whole(c + QStringLiteral(" Hour (Format 2)")) });
-        d.append({ QStringLiteral("DST%1Minute2").arg(w), Whole(c + QStringLiteral(" Min (Format 2)")) });
-        d.append({ QStringLiteral("DST%1AjTime2").arg(w), Whole(c + QStringLiteral(" Adjust Time (Format 2)")) });
+        d.append({ QStringLiteral("DST%1Hour2").arg(w), Whole(c + QStringLiteral(" Hour (Format 2)"), 0, 23) });
+        d.append({ QStringLiteral("DST%1Minute2").arg(w), Whole(c + QStringLiteral(" Min (Format 2)"), 0, 59) });
+        d.append(
+            { QStringLiteral("DST%1AjTime2").arg(w), Whole(c + QStringLiteral(" Adjust Time (Format 2)"), 0, 120) });
     }
     return d;
 }
 
 QList<TKeyedDomain> HolidayDomains()
 {
-    QList<TKeyedDomain> d = {
-        { QStringLiteral("HolidayStartYear"), Whole(QStringLiteral("Start Year")) },
-        { QStringLiteral("HolidayEndYear"), Whole(QStringLiteral("Ending Year")) },
-    };
-    for (int k = 1; k <= 10; ++k) {
-        d.append({ Numbered("YearSettings", k), Whole(QStringLiteral("Year %1 Settings Year").arg(k)) });
-        d.append({ Numbered("HolidayNum", k), Whole(QStringLiteral("Year %1 Holiday Number").arg(k)) });
-    }
-    return d;
+    static const QList<TKeyedDomain> table = MakeHolidayDomains();
+    return table;
 }
 
 const TFieldDomain& DomainOf(const QList<TKeyedDomain>& domains, const QString& key)
@@ -277,6 +317,8 @@ void CheckSettingsFileValues(const IniFile& ini, int modelIndex)
              AlarmDomains(modelIndex), NetModulePortDomains(), mail, DataLogFileDomains(1), DataLogFileDomains(2),
              DataLogFileDomains(3), TouDomains(), TouDstDomains(), HolidayDomains() })
         CheckSettingsFileSection(ini, section, domains);
+    TouText::CheckFileEntries(ini, section, TouDomains() + HolidayDomains());
+    CheckHolidayCodeFile(ini);
 
     const auto each = [&ini, &section](const QString& key, const auto& check) {
         const QString value = ini.ReadString(section, key, QString());

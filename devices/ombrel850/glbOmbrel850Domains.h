@@ -29,8 +29,10 @@ QList<TKeyedDomain> NetModule2Domains(int modelIndex, bool longPassword);
 // before the log's settings were read; the write refuses it.
 QList<TKeyedDomain> DataLogDomains(int log);
 QList<TKeyedDomain> DataLogFileDomains(int log);
+// The TOU page's numbers and its season, segment and holiday entries (TouText's rows).
 QList<TKeyedDomain> TouDomains();
 QList<TKeyedDomain> TouDstDomains();
+// The ten-year holiday page's years, counts and entries (the holiday-code rows: HolidayCodeDomains).
 QList<TKeyedDomain> HolidayDomains();
 
 // The domain of `key` in `domains`; a builder's key without one is a fault of this program.

@@ -26,28 +26,16 @@ void DecodeSchedule(TOmbrel850TouSettings& t, int schedule, std::span<const std:
     TouBlocks::DecodeTimeTariffs(words.subspan(first, 42), t.DayTime[static_cast<std::size_t>(schedule)]);
 }
 
-// A conversion of one field: its failure names the field.
-template <class F> auto Named(const QString& field, F&& convert)
-{
-    try {
-        return convert();
-    } catch (const ESettingsFieldError&) {
-        throw;
-    } catch (const EConvertError& e) {
-        throw ESettingsFieldError(field, field + QStringLiteral(": ") + QString::fromUtf8(e.what()));
-    }
-}
-
 // The register word of the field `key` of `domains`.
 template <class V> std::uint16_t WordFor(const QList<TKeyedDomain>& domains, const QString& key, const V& value)
 {
     return SettingsField::WordOf(TakeField(domains, key, value));
 }
 
-// An entry's three numbers as word fields, after `reduce` (digits only, or compacted parts).
-QString EntryFields(const QString& text, const QString& field, QString (*reduce)(const QString&))
+// An entry's three words as word fields.
+QString EntryFields(const std::array<std::uint16_t, 3>& words)
 {
-    return Named(field, [&] { return ThreeDigitPairsToWordFields(reduce(text)); });
+    return WordHexFields(words[0]) + WordHexFields(words[1]) + WordHexFields(words[2]);
 }
 
 QString Key(const char* name, int n)
@@ -292,19 +280,19 @@ QStringList BuildOmbrel850TouWrite(TOmbrel850TouSettings& t, const TOmbrel850Tou
     QString seasons;
     for (int n = 1; n <= 14; ++n)
         seasons += EntryFields(
-            t.TimeZone[static_cast<std::size_t>(n - 1)], QStringLiteral("TOU Seasons #%1").arg(n), &DigitsOnlyText);
+            TouText::TakeMonthDayId(td, Key("TimeZone", n), t.TimeZone[static_cast<std::size_t>(n - 1)]));
     QStringList schedules;
     for (int s = 1; s <= 8; ++s) {
         QString fields;
         for (int k = 1; k <= 14; ++k)
-            fields += EntryFields(t.DayTime[static_cast<std::size_t>(s - 1)][static_cast<std::size_t>(k - 1)],
-                QStringLiteral("TOU Schedule #%1 Segment %2").arg(s).arg(k), &DigitsOnlyText);
+            fields += EntryFields(TouText::TakeTimeTariff(td, QStringLiteral("DayTime%1_%2").arg(s).arg(k),
+                t.DayTime[static_cast<std::size_t>(s - 1)][static_cast<std::size_t>(k - 1)]));
         schedules += WriteOf(static_cast<std::uint16_t>(0x10DA + 42 * (s - 1)), fields, 42);
     }
     QString holidays;
     for (int n = 1; n <= 30; ++n)
         holidays += EntryFields(
-            t.OfficialHoliday[static_cast<std::size_t>(n - 1)], QStringLiteral("Holidays #%1").arg(n), &DigitsOnlyText);
+            TouText::TakeMonthDayId(td, Key("OfficialHoliday", n), t.OfficialHoliday[static_cast<std::size_t>(n - 1)]));
 
     // Months and occurrences count from 1 in the meter; nothing chosen (-1) goes out as 0.
     const QList<TKeyedDomain> dd = TouDstDomains();
@@ -348,8 +336,8 @@ TOmbrel850HolidayWrite BuildOmbrel850HolidayWrite(
         const TOmbrel850HolidayYear& y = h.Years[static_cast<std::size_t>(k)];
         QString fields;
         for (int n = 1; n <= 30; ++n)
-            fields += EntryFields(y.Hiliday[static_cast<std::size_t>(n - 1)],
-                QStringLiteral("Year %1 Holiday #%2").arg(k + 1).arg(n), &CompactDateTimeText);
+            fields += EntryFields(TouText::TakeMonthDayId(
+                hd, QStringLiteral("Year%1Hiliday%2").arg(k).arg(n), y.Hiliday[static_cast<std::size_t>(n - 1)]));
         fields += WordHexFields(WordFor(hd, Key("YearSettings", k + 1), y.YearSettings));
         fields += WordHexFields(WordFor(hd, Key("HolidayNum", k + 1), y.HolidayNum));
         years += WriteOf(static_cast<std::uint16_t>(0x4103 + 92 * k), fields, 92);

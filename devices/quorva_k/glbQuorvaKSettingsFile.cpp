@@ -279,8 +279,7 @@ QString DecimalText(const QString& text)
 // builders.
 void CheckValues(const IniFile& ini, const std::vector<TQuorvaKFileKey>& keys, int modelIndex)
 {
-    CheckSettingsFileSection(ini, S(QuorvaKTSection), QuorvaKTouFileDomains());
-    CheckSettingsFileSection(ini, S(QuorvaKTSection), QuorvaKHolidayDomains());
+    CheckQuorvaKTouSettingsFile(ini);
     for (const char* prefix : { "MNet_", "MBACnet_" })
         CheckNetModuleAddressFile(ini, QuorvaKMainSection(modelIndex), QLatin1String(prefix));
     QHash<QString, TFieldDomain> domains;

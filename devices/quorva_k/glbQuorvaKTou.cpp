@@ -4,6 +4,7 @@
 #include "cstQuorvaK.h"
 #include "glbMain.h"
 #include "glbQuorvaKReads.h"
+#include "glbSettingsFileValues.h"
 #include "glbTouBlocks.h"
 #include "glbTouText.h"
 
@@ -23,6 +24,8 @@ constexpr std::uint16_t HolidayHeaderStart = 0x7AEA;
 constexpr std::uint16_t HolidayYearStart = 0x7B00;
 constexpr std::uint16_t CodeDatesStart = 0xF700;
 constexpr std::uint16_t CodeSchedsStart = 0xF764;
+constexpr int Schedules = 14;
+constexpr int LastTariff = 3; // tariffs 0-3
 
 std::uint16_t ScheduleBlock(int s) // s from 0
 {
@@ -56,17 +59,22 @@ QString VendorWrite(std::uint16_t start, const QList<std::uint16_t>& words)
     return text;
 }
 
-// An entry text ("MM-DD ID", "HH:MM TT", "DD HH:MM:SS"): its first `count` digit pairs.
-template <std::size_t N> void EntryWords(const QString& text, const QString& field, std::uint16_t* out)
+// The billing time "DD HH:MM:SS": its four digit pairs.
+void BillingTimeWords(const QString& text, const QString& field, std::uint16_t* out)
 {
     std::array<int, 4> values {};
     try {
-        values = DigitPairs(CompactDateTimeText(text), static_cast<int>(N));
+        values = DigitPairs(CompactDateTimeText(text), 4);
     } catch (const EConvertError&) {
         throw EQuorvaKFieldError(field, QString::fromLatin1(cstQuorvaK::FieldNotNumberText).arg(field, text));
     }
-    for (std::size_t k = 0; k < N; ++k)
+    for (std::size_t k = 0; k < 4; ++k)
         out[k] = static_cast<std::uint16_t>(values[k]);
+}
+
+template <std::size_t N> void Put(const std::array<std::uint16_t, N>& words, std::uint16_t* out)
+{
+    std::copy(words.begin(), words.end(), out);
 }
 
 std::uint16_t Flag(bool on)
@@ -180,26 +188,29 @@ std::optional<QString> QuorvaKTouFaultText(std::uint16_t faultWord)
 
 // ---- TOU write ----
 
-QList<TKeyedDomain> QuorvaKTouDomains()
+namespace {
+
+QList<TKeyedDomain> MakeQuorvaKTouDomains()
 {
     using FieldDomain::List;
     using FieldDomain::Whole;
     QList<TKeyedDomain> d;
     const auto add = [&d](const char* key, const TFieldDomain& domain) { d.append({ QLatin1String(key), domain }); };
-    add("YearTimeZoneNo.", Whole(QStringLiteral("Season Setting")));
-    add("DailyMeterNo.", Whole(QStringLiteral("Schedule Setting")));
-    add("DailyNo.", Whole(QStringLiteral("Segment Setting")));
-    add("TariffNo.", Whole(QStringLiteral("Tariff Setting")));
-    add("Weekend", Whole(QStringLiteral("Weekend Setting")));
-    add("WeekendNo.", Whole(QStringLiteral("Weekend Schedule")));
-    add("SpecialDayNo.", Whole(QStringLiteral("Holiday Setting")));
+    // The ranges the page's hints give.
+    add("YearTimeZoneNo.", Whole(QStringLiteral("Season Setting"), 0, 12));
+    add("DailyMeterNo.", Whole(QStringLiteral("Schedule Setting"), 0, Schedules));
+    add("DailyNo.", Whole(QStringLiteral("Segment Setting"), 0, 14));
+    add("TariffNo.", Whole(QStringLiteral("Tariff Setting"), 0, LastTariff));
+    add("Weekend", Whole(QStringLiteral("Weekend Setting"), 0, 127));
+    add("WeekendNo.", Whole(QStringLiteral("Weekend Schedule"), 0, Schedules));
+    add("SpecialDayNo.", Whole(QStringLiteral("Holiday Setting"), 0, 30));
     // End of month, or a setting day.
     add("BalanceType", List(QStringLiteral("Monthly Billing Mode"), 2));
     add("DSTFormat", List(QStringLiteral("DST Format"), 2));
     // From "3.50": each season's weekend setting.
     for (int n = 1; n <= 12; ++n)
-        d.append(
-            { QStringLiteral("Zone%1WeekSetting").arg(n), Whole(QStringLiteral("Season %1 Weekend Setting").arg(n)) });
+        d.append({ QStringLiteral("Zone%1WeekSetting").arg(n),
+            Whole(QStringLiteral("Season %1 Weekend Setting").arg(n), 0, 127) });
     // A month or week number goes out counted from 1: its register value, 0 while the meter's DST
     // is not set (shown as no selection).
     const auto fromOne = [](const QString& caption, int items) { return List(caption, items + 1); };
@@ -209,21 +220,43 @@ QList<TKeyedDomain> QuorvaKTouDomains()
         const QString f1 = QStringLiteral("Format 1: DST ") + shown;
         const QString f2 = QStringLiteral("Format 2: DST ") + shown;
         d.append({ QStringLiteral("DST%1Month1").arg(k), fromOne(f1 + QStringLiteral("Month"), 12) });
-        d.append({ QStringLiteral("DST%1Day1").arg(k), Whole(f1 + QStringLiteral("Day")) });
-        d.append({ QStringLiteral("DST%1Hour1").arg(k), Whole(f1 + QStringLiteral("Hour")) });
+        d.append({ QStringLiteral("DST%1Day1").arg(k), Whole(f1 + QStringLiteral("Day"), 0, 31) });
+        d.append({ QStringLiteral("DST%1Hour1").arg(k), Whole(f1 + QStringLiteral("Hour"), 0, 23) });
         // The start minute of format 1 has its own key in the file.
         d.append(
             { k == QLatin1String("Start") ? QStringLiteral("EditDSTStartMinute1") : QStringLiteral("DSTEndMinute1"),
-                Whole(f1 + QStringLiteral("Min")) });
-        d.append({ QStringLiteral("DST%1AjTime1").arg(k), Whole(f1 + QStringLiteral("Adjust Time")) });
+                Whole(f1 + QStringLiteral("Min"), 0, 59) });
+        d.append({ QStringLiteral("DST%1AjTime1").arg(k), Whole(f1 + QStringLiteral("Adjust Time"), 0, 120) });
         d.append({ QStringLiteral("DST%1Month2").arg(k), fromOne(f2 + QStringLiteral("Month"), 12) });
         d.append({ QStringLiteral("DST%1Week2").arg(k), List(f2 + QStringLiteral("Weekday"), 7) });
         d.append({ QStringLiteral("DST%1WeekNum2").arg(k), fromOne(f2 + QStringLiteral("Week"), 5) });
-        d.append({ QStringLiteral("DST%1Hour2").arg(k), Whole(f2 + QStringLiteral("Hour")) });
-        d.append({ QStringLiteral("DST%1Minute2").arg(k), Whole(f2 + QStringLiteral("Minute")) });
-        d.append({ QStringLiteral("DST%1AjTime2").arg(k), Whole(f2 + QStringLiteral("Adjust Time")) });
+        d.append({ QStringLiteral("DST%1Hour2").arg(k), Whole(f2 + QStringLiteral("Hour"), 0, 23) });
+        d.append({ QStringLiteral("DST%1Minute2").arg(k), Whole(f2 + QStringLiteral("Minute"), 0, 59) });
+        d.append({ QStringLiteral("DST%1AjTime2").arg(k), Whole(f2 + QStringLiteral("Adjust Time"), 0, 120) });
     }
+    // The entries: seasons and holidays name a schedule, segments one of the four tariffs (sharp,
+    // peak, valley, normal).
+    for (int n = 1; n <= 12; ++n)
+        d += MonthDayIdRows(QStringLiteral("TimeZone%1").arg(n), QStringLiteral("TOU Season %1").arg(n), Schedules);
+    for (int n = 1; n <= 12; ++n)
+        d += WeekScheduleRows(QStringLiteral("Zone%1WeekSchedule").arg(n),
+            QStringLiteral("Season %1 Weekend Schedule").arg(n), Schedules);
+    for (int n = 1; n <= 30; ++n)
+        d += MonthDayIdRows(QStringLiteral("OfficialHoliday%1").arg(n), QStringLiteral("Holiday %1").arg(n), Schedules);
+    for (int s = 1; s <= 14; ++s)
+        for (int k = 1; k <= 14; ++k)
+            d += TimeTariffRows(QStringLiteral("DayTime%1_%2").arg(s).arg(k),
+                QStringLiteral("TOU Schedule #%1 Segment %2").arg(s).arg(k), 0, LastTariff);
     return d;
+}
+
+} // namespace
+
+QList<TKeyedDomain> QuorvaKTouDomains()
+{
+    // Built once: the builders look their entries up in it.
+    static const QList<TKeyedDomain> table = MakeQuorvaKTouDomains();
+    return table;
 }
 
 QList<TKeyedDomain> QuorvaKTouFileDomains()
@@ -231,7 +264,8 @@ QList<TKeyedDomain> QuorvaKTouFileDomains()
     // A file holds the item index of a month or week number: -1 where nothing was chosen.
     QList<TKeyedDomain> d = QuorvaKTouDomains();
     for (TKeyedDomain& f : d)
-        if (f.Key.contains(QLatin1String("Month")) || f.Key.contains(QLatin1String("WeekNum")))
+        if (f.Key.startsWith(QLatin1String("DST"))
+            && (f.Key.contains(QLatin1String("Month")) || f.Key.contains(QLatin1String("WeekNum"))))
             f.Domain = FieldDomain::Whole(f.Domain.Caption, -1, f.Domain.Items - 2);
     return d;
 }
@@ -271,7 +305,7 @@ std::array<std::uint16_t, 14> ConvertQuorvaKTouGeneral(const TQuorvaKTouSettings
     w[7] = Flag(t.TOUEnable);
     w[8] = Flag(resetInitialization);
     w[9] = TakeItem(d, QStringLiteral("BalanceType"), t.BalanceType);
-    EntryWords<4>(t.BalanceTime, QStringLiteral("Monthly Billing Time"), &w[10]);
+    BillingTimeWords(t.BalanceTime, QStringLiteral("Monthly Billing Time"), &w[10]);
     return w;
 }
 
@@ -280,19 +314,20 @@ TQuorvaKTouWords ConvertQuorvaKTouSettings(
 {
     TQuorvaKTouWords w;
     w.General = ConvertQuorvaKTouGeneral(t, false);
+    const QList<TKeyedDomain> d = QuorvaKTouDomains();
     for (int n = 0; n < 12; ++n)
-        EntryWords<3>(t.TimeZone[static_cast<std::size_t>(n)], QStringLiteral("TOU Season %1").arg(n + 1),
+        Put(TakeMonthDayId(d, QStringLiteral("TimeZone%1").arg(n + 1), t.TimeZone[static_cast<std::size_t>(n)]),
             &w.Seasons[static_cast<std::size_t>(3 * n)]);
     for (int s = 0; s < 14; ++s)
         for (int k = 0; k < 14; ++k)
-            EntryWords<3>(t.DayTime[static_cast<std::size_t>(s)][static_cast<std::size_t>(k)],
-                QStringLiteral("TOU Schedule #%1 Segment %2").arg(s + 1).arg(k + 1),
+            Put(TakeTimeTariff(d, QStringLiteral("DayTime%1_%2").arg(s + 1).arg(k + 1),
+                    t.DayTime[static_cast<std::size_t>(s)][static_cast<std::size_t>(k)]),
                 &w.Schedules[static_cast<std::size_t>(s)][static_cast<std::size_t>(3 * k)]);
     for (int n = 0; n < 30; ++n)
-        EntryWords<3>(t.OfficialHoliday[static_cast<std::size_t>(n)], QStringLiteral("Holiday %1").arg(n + 1),
+        Put(TakeMonthDayId(
+                d, QStringLiteral("OfficialHoliday%1").arg(n + 1), t.OfficialHoliday[static_cast<std::size_t>(n)]),
             &w.Holidays[static_cast<std::size_t>(3 * n)]);
 
-    const QList<TKeyedDomain> d = QuorvaKTouDomains();
     const auto word = [&d](const char* key, const QString& text) { return TakeWord(d, QLatin1String(key), text); };
     const auto item = [&d](const char* key, int index) { return TakeItem(d, QLatin1String(key), index); };
     const auto fromOne = [&d](const char* key, int index) { return TakeFromOne(d, QLatin1String(key), index); };
@@ -314,12 +349,9 @@ TQuorvaKTouWords ConvertQuorvaKTouSettings(
         weekends[0] = Flag(t.WeekendsAlternative);
         for (int n = 0; n < 12; ++n) {
             const auto k = static_cast<std::size_t>(n);
-            const QString season = QStringLiteral("Season %1 ").arg(n + 1);
             weekends[1 + 8 * k] = TakeWord(d, QStringLiteral("Zone%1WeekSetting").arg(n + 1), t.ZoneWeekSetting[k]);
-            const std::array<int, 7> days = WeekScheduleValues(t.ZoneWeekSchedule[k]);
-            for (std::size_t d = 0; d < 7; ++d)
-                weekends[2 + 8 * k + d] = static_cast<std::uint16_t>(
-                    Integer(QString::number(days[d]), season + "Weekend Schedule", 0, 0xFFFF));
+            Put(TakeWeekSchedule(d, QStringLiteral("Zone%1WeekSchedule").arg(n + 1), t.ZoneWeekSchedule[k]),
+                &weekends[2 + 8 * k]);
         }
         w.Weekends = weekends;
     }
@@ -358,7 +390,9 @@ QStringList QuorvaKTouRestoreRequests(const std::array<std::uint16_t, 14>& gener
 
 // ---- Ten-year holidays and holiday codes ----
 
-QList<TKeyedDomain> QuorvaKHolidayDomains()
+namespace {
+
+QList<TKeyedDomain> MakeQuorvaKHolidayDomains()
 {
     using FieldDomain::Whole;
     QList<TKeyedDomain> d { { QStringLiteral("HolidayStartYear"), Whole(QStringLiteral("Start Year")) },
@@ -366,21 +400,21 @@ QList<TKeyedDomain> QuorvaKHolidayDomains()
     for (int k = 1; k <= 10; ++k) {
         const QString year = QStringLiteral("%1 Year ").arg(k);
         d.append({ QStringLiteral("YearSettings%1").arg(k), Whole(year + QStringLiteral("Settings Year")) });
-        d.append({ QStringLiteral("HolidayNum%1").arg(k), Whole(year + QStringLiteral("Holiday Number")) });
+        d.append({ QStringLiteral("HolidayNum%1").arg(k), Whole(year + QStringLiteral("Holiday Number"), 0, 30) });
+        for (int i = 1; i <= 30; ++i)
+            d += MonthDayIdRows(QStringLiteral("Year%1Hiliday%2").arg(k - 1).arg(i),
+                year + QStringLiteral("Holiday %1").arg(i), Schedules);
     }
     return d;
 }
 
-QList<TKeyedDomain> QuorvaKHolidayCodeDomains()
+} // namespace
+
+QList<TKeyedDomain> QuorvaKHolidayDomains()
 {
-    QList<TKeyedDomain> d;
-    for (int n = 1; n <= HolidayCodeRowCount; ++n) {
-        const QString row = QStringLiteral("Holiday Code %1 ").arg(n);
-        // Codes 0-6 and schedules 1-14, as the dialog offers them.
-        d.append({ QStringLiteral("HolidayCode%1").arg(n), FieldDomain::List(row + QStringLiteral("Code"), 7) });
-        d.append({ QStringLiteral("Sched%1").arg(n), FieldDomain::List(row + QStringLiteral("Sched"), 14) });
-    }
-    return d;
+    // Built once: the builders look their entries up in it.
+    static const QList<TKeyedDomain> table = MakeQuorvaKHolidayDomains();
+    return table;
 }
 
 std::array<std::uint16_t, 3> ConvertQuorvaKHolidayHeader(const TQuorvaKTouHolidaySettings& h)
@@ -399,38 +433,21 @@ bool QuorvaKHolidaySpanValid(const std::array<std::uint16_t, 3>& header)
 TQuorvaKHolidayWords ConvertQuorvaKHolidaySettings(const TQuorvaKTouHolidaySettings& h, const THolidayCodeRows& codes)
 {
     const QList<TKeyedDomain> d = QuorvaKHolidayDomains();
-    const QList<TKeyedDomain> rowDomains = QuorvaKHolidayCodeDomains();
     TQuorvaKHolidayWords w;
     w.Header = ConvertQuorvaKHolidayHeader(h);
     for (int k = 0; k < 10; ++k) {
         const auto slot = static_cast<std::size_t>(k);
         auto& block = w.Years[slot];
-        const QString year = QStringLiteral("%1 Year ").arg(k + 1);
         for (int i = 0; i < 30; ++i)
-            EntryWords<3>(h.Hiliday[slot][static_cast<std::size_t>(i)], year + QStringLiteral("Holiday %1").arg(i + 1),
+            Put(TakeMonthDayId(d, QStringLiteral("Year%1Hiliday%2").arg(k).arg(i + 1),
+                    h.Hiliday[slot][static_cast<std::size_t>(i)]),
                 &block[static_cast<std::size_t>(3 * i)]);
         block[90] = TakeWord(d, QStringLiteral("YearSettings%1").arg(k + 1), h.YearSettings[slot]);
         block[91] = TakeWord(d, QStringLiteral("HolidayNum%1").arg(k + 1), h.HolidayNum[slot]);
     }
-    for (int n = 0; n < HolidayCodeRowCount; ++n) {
-        const auto k = static_cast<std::size_t>(n);
-        const QString date = codes.ActualDate[k].trimmed();
-        if (date.isEmpty())
-            continue; // the meter's empty row: all zero
-        const QString row = QStringLiteral("Holiday Code %1 ").arg(n + 1);
-        const QString compact = CompactDateTimeText(date);
-        const auto month = static_cast<std::uint16_t>(Integer(compact.mid(0, 2), row + "Actual Date", 0, 255));
-        const auto day = static_cast<std::uint16_t>(Integer(compact.mid(2, 2), row + "Actual Date", 0, 255));
-        // The table holds the year within the century: 1999 would come back as 2099.
-        const auto year
-            = static_cast<std::uint16_t>(Integer(compact.mid(4, 4), row + "Actual Date", 2000, 2099) - 2000);
-        const auto code = static_cast<std::uint16_t>(
-            Take(rowDomains, QStringLiteral("HolidayCode%1").arg(n + 1), codes.HolidayCode[k]));
-        w.CodeDates[2 * k] = static_cast<std::uint16_t>(month << 8 | day);
-        w.CodeDates[2 * k + 1] = static_cast<std::uint16_t>(year << 8 | code);
-        w.CodeScheds[k]
-            = static_cast<std::uint16_t>(Take(rowDomains, QStringLiteral("Sched%1").arg(n + 1), codes.Sched[k]));
-    }
+    const THolidayCodeTableWords table = HolidayCodeTableWords(codes);
+    w.CodeDates = table.Dates;
+    w.CodeScheds = table.Scheds;
     return w;
 }
 
@@ -571,4 +588,13 @@ void ReadQuorvaKTouSettingsFile(const IniFile& ini, TQuorvaKTouFields& f)
     TTouFileReader reader(ini);
     VisitTouKeys(reader, f);
     f.HolidayCodes = ReadHolidayCodeRows(ini, 0);
+}
+
+void CheckQuorvaKTouSettingsFile(const IniFile& ini)
+{
+    for (const QList<TKeyedDomain>& d : { QuorvaKTouFileDomains(), QuorvaKHolidayDomains() }) {
+        CheckSettingsFileSection(ini, TouSection, PlainRows(d));
+        CheckFileEntries(ini, TouSection, d);
+    }
+    CheckHolidayCodeFile(ini);
 }

@@ -41,7 +41,8 @@ struct TQuorvaKTouWords {
 };
 // Block 7800's 14 words from the counts, flags, billing mode and time (throws EQuorvaKFieldError).
 // The domains of the TOU page's number and list fields (the general settings, the seasons'
-// weekend settings written from "3.50", and DST) by settings-file key.
+// weekend settings and schedules written from "3.50", and DST) and of its entries (seasons,
+// holidays, segments: TouText's rows) by settings-file key.
 QList<TKeyedDomain> QuorvaKTouDomains();
 // The same as a settings file holds them: the item index of a month or week number.
 QList<TKeyedDomain> QuorvaKTouFileDomains();
@@ -65,10 +66,9 @@ struct TQuorvaKHolidayWords {
 // anything else is converted; then the rest (both throw EQuorvaKFieldError). A row of the
 // holiday-code table without a date is written as the meter's empty row (all zero); a dated row
 // needs a year from 2000 to 2099, a code and a schedule.
-// The domains of the ten-year holiday page's number fields by settings-file key.
+// The domains of the ten-year holiday page's number fields and entries by settings-file key (the
+// holiday-code rows: HolidayCodeDomains).
 QList<TKeyedDomain> QuorvaKHolidayDomains();
-// The code and schedule of each holiday code row (a row without a date is not written).
-QList<TKeyedDomain> QuorvaKHolidayCodeDomains();
 std::array<std::uint16_t, 3> ConvertQuorvaKHolidayHeader(const TQuorvaKTouHolidaySettings& h);
 TQuorvaKHolidayWords ConvertQuorvaKHolidaySettings(const TQuorvaKTouHolidaySettings& h, const THolidayCodeRows& codes);
 // The span check of step 2: end year minus start year from 0 to 9.
@@ -85,3 +85,6 @@ class IniFile;
 // empty text, false or 0. The fault status word and the dialog button's state are not stored.
 void WriteQuorvaKTouSettingsFile(IniFile& ini, const TQuorvaKTouFields& f);
 void ReadQuorvaKTouSettingsFile(const IniFile& ini, TQuorvaKTouFields& f);
+// The TOU and ten-year holiday keys and the holiday-code rows of a file checked against their
+// domains before anything of it is taken (throws ESettingsFieldError naming key and value).
+void CheckQuorvaKTouSettingsFile(const IniFile& ini);

@@ -6,6 +6,7 @@
 #include "glbQuorvaPTou.h"
 #include "glbQuorvaPWrites.h"
 #include "glbSettingsFileValues.h"
+#include "glbTouText.h"
 
 #include <algorithm>
 #include <iterator>
@@ -170,6 +171,7 @@ void CheckSettingsFile(const IniFile& ini, const QString& firmware, int modelInd
             it = plain.erase(it);
         }
         CheckSettingsFileSection(ini, section, plain);
+        TouText::CheckFileEntries(ini, section, TouDomains() + HolidayDomains());
     }
 }
 

@@ -157,18 +157,26 @@ QString Numbered(const char* key, int n)
     return QLatin1String(key) + QString::number(n);
 }
 
-// An entry text ("MM-DD ID", "HH:MM ID", "DD HH:MM:SS"): its first N digit pairs.
-template <std::size_t N> void EntryWords(const QString& text, const QString& key, std::uint16_t* out)
+// The billing time "DD HH:MM:SS": its four digit pairs.
+void BillingTimeWords(const QString& text, const QString& key, std::uint16_t* out)
 {
     std::array<int, 4> values {};
     try {
-        values = TouText::DigitPairs(TouText::CompactDateTimeText(text), static_cast<int>(N));
+        values = TouText::DigitPairs(TouText::CompactDateTimeText(text), 4);
     } catch (const EConvertError&) {
         throw ESettingsFieldError(key, QStringLiteral("%1: '%2' is not a valid entry").arg(key, text));
     }
-    for (std::size_t k = 0; k < N; ++k)
+    for (std::size_t k = 0; k < 4; ++k)
         out[k] = static_cast<std::uint16_t>(Checked(values[k], key, 0, 0xFFFF));
 }
+
+template <std::size_t N> void Put(const std::array<std::uint16_t, N>& words, std::uint16_t* out)
+{
+    std::copy(words.begin(), words.end(), out);
+}
+
+constexpr int ScheduleCount = 14;
+constexpr int LastTariff = 3; // tariffs 0-3
 
 template <std::size_t N> QList<std::uint16_t> List(const std::array<std::uint16_t, N>& words)
 {
@@ -193,16 +201,20 @@ std::span<const TQuorvaPReplyRow> QuorvaPTouReplyRows()
 
 namespace QuorvaP {
 
-QList<TKeyedDomain> TouDomains()
+namespace {
+
+QList<TKeyedDomain> MakeTouDomains()
 {
     using FieldDomain::List;
     using FieldDomain::Whole;
     const auto k = [](const char* key, const TFieldDomain& d) { return TKeyedDomain { QLatin1String(key), d }; };
-    const auto text = [](const char* caption) { return Whole(QLatin1String(caption)); };
-    QList<TKeyedDomain> d { k("YearTimeZoneNo.", text("Season Setting")), k("DailyMeterNo.", text("Schedule Setting")),
-        k("DailyNo.", text("Segment Setting")), k("TariffNo.", text("Tariff Setting")),
-        k("Weekend", text("Weekend Setting")), k("WeekendNo.", text("Weekend Schedule")),
-        k("SpecialDayNo.", text("Holiday Setting")), k("BalanceType", List(QStringLiteral("Monthly Billing Mode"), 2)),
+    // The ranges the page's hints give.
+    const auto text = [](const char* caption, int max) { return Whole(QLatin1String(caption), 0, max); };
+    QList<TKeyedDomain> d { k("YearTimeZoneNo.", text("Season Setting", 12)),
+        k("DailyMeterNo.", text("Schedule Setting", ScheduleCount)), k("DailyNo.", text("Segment Setting", 14)),
+        k("TariffNo.", text("Tariff Setting", LastTariff)), k("Weekend", text("Weekend Setting", 127)),
+        k("WeekendNo.", text("Weekend Schedule", ScheduleCount)), k("SpecialDayNo.", text("Holiday Setting", 30)),
+        k("BalanceType", List(QStringLiteral("Monthly Billing Mode"), 2)),
         k("DSTFormat", List(QStringLiteral("DST Format"), 2)) };
     // Both formats, start and end, as their groups show them. A month or week number with no choice
     // (-1) goes as the meter's 0.
@@ -215,7 +227,7 @@ QList<TKeyedDomain> TouDomains()
             const QString n = QLatin1String(format);
             d << TKeyedDomain { key + QStringLiteral("Month") + n, Whole(caption + QStringLiteral("Month"), -1, 11) };
             if (n == QLatin1String("1")) {
-                d << TKeyedDomain { key + QStringLiteral("Day1"), Whole(caption + QStringLiteral("Day")) };
+                d << TKeyedDomain { key + QStringLiteral("Day1"), Whole(caption + QStringLiteral("Day"), 0, 31) };
             } else {
                 d << TKeyedDomain { key + QStringLiteral("WeekNum2"),
                     Whole(caption + QStringLiteral("Week Number"), -1, 4) }
@@ -223,13 +235,32 @@ QList<TKeyedDomain> TouDomains()
             }
             // The start minute of format 1 has the edit's name as its key.
             const bool editKey = n == QLatin1String("1") && qstrcmp(edge, "Start") == 0;
-            d << TKeyedDomain { key + QStringLiteral("Hour") + n, Whole(caption + QStringLiteral("Hour")) }
+            d << TKeyedDomain { key + QStringLiteral("Hour") + n, Whole(caption + QStringLiteral("Hour"), 0, 23) }
               << TKeyedDomain { (editKey ? QStringLiteral("Edit") : QString()) + key + QStringLiteral("Minute") + n,
-                     Whole(caption + QStringLiteral("Min")) }
-              << TKeyedDomain { key + QStringLiteral("AjTime") + n, Whole(caption + QStringLiteral("Adjust Time")) };
+                     Whole(caption + QStringLiteral("Min"), 0, 59) }
+              << TKeyedDomain { key + QStringLiteral("AjTime") + n,
+                     Whole(caption + QStringLiteral("Adjust Time"), 0, 120) };
         }
     }
+    // The entries: seasons and holidays name a schedule, segments one of the four tariffs.
+    for (int n = 1; n <= 12; ++n)
+        d += TouText::MonthDayIdRows(Numbered("TimeZone", n), Numbered("TOU Seasons ", n), ScheduleCount);
+    for (int n = 1; n <= 30; ++n)
+        d += TouText::MonthDayIdRows(Numbered("OfficialHoliday", n), Numbered("Holidays ", n), ScheduleCount);
+    for (int s = 1; s <= 14; ++s)
+        for (int k = 1; k <= 14; ++k)
+            d += TouText::TimeTariffRows(QStringLiteral("DayTime%1_%2").arg(s).arg(k),
+                QStringLiteral("TOU Schedule #%1 Segment %2").arg(s).arg(k), 0, LastTariff);
     return d;
+}
+
+} // namespace
+
+QList<TKeyedDomain> TouDomains()
+{
+    // Built once: the builders look their entries up in it.
+    static const QList<TKeyedDomain> table = MakeTouDomains();
+    return table;
 }
 
 namespace {
@@ -264,7 +295,7 @@ std::array<std::uint16_t, 14> TouGeneralWords(const TQuorvaPTouSettings& t)
     w[7] = Flag(t.TOUEnable);
     w[8] = Flag(t.ResetInitialization);
     w[9] = take.Index(t.BalanceType, "BalanceType");
-    EntryWords<4>(t.BalanceTime, QStringLiteral("Monthly Billing Mode Time"), &w[10]);
+    BillingTimeWords(t.BalanceTime, QStringLiteral("Monthly Billing Mode Time"), &w[10]);
     return w;
 }
 
@@ -274,14 +305,16 @@ TTouWords TouWords(const TQuorvaPTouSettings& t, const TQuorvaPTouDstSettings& d
     TTouWords w;
     w.General = TouGeneralWords(t);
     for (int n = 0; n < 12; ++n)
-        EntryWords<3>(t.TimeZone[static_cast<std::size_t>(n)], Numbered("TOU Seasons ", n + 1),
+        Put(TouText::TakeMonthDayId(take.Domains, Numbered("TimeZone", n + 1), t.TimeZone[static_cast<std::size_t>(n)]),
             &w.Seasons[3 * static_cast<std::size_t>(n)]);
     for (std::size_t s = 0; s < 14; ++s)
         for (std::size_t k = 0; k < 14; ++k)
-            EntryWords<3>(t.DayTime[s][k], QStringLiteral("TOU Schedule #%1 Segment %2").arg(s + 1).arg(k + 1),
+            Put(TouText::TakeTimeTariff(
+                    take.Domains, QStringLiteral("DayTime%1_%2").arg(s + 1).arg(k + 1), t.DayTime[s][k]),
                 &w.Schedules[s][3 * k]);
     for (int n = 0; n < 30; ++n)
-        EntryWords<3>(t.OfficialHoliday[static_cast<std::size_t>(n)], Numbered("Holidays ", n + 1),
+        Put(TouText::TakeMonthDayId(
+                take.Domains, Numbered("OfficialHoliday", n + 1), t.OfficialHoliday[static_cast<std::size_t>(n)]),
             &w.Holidays[3 * static_cast<std::size_t>(n)]);
     w.Dst = { Flag(d.DSTEnable), take.Index(d.DSTFormat, "DSTFormat"), take.ToOne(d.DSTStartMonth1, "DSTStartMonth1"),
         take.Text(d.DSTStartDay1, "DSTStartDay1"), take.Text(d.DSTStartHour1, "DSTStartHour1"),
@@ -332,18 +365,28 @@ QString YearGroup(int n)
     return QStringLiteral("%1 Year Holidays ").arg(QLatin1String(Ordinals[n - 1]));
 }
 
-} // namespace
-
-QList<TKeyedDomain> HolidayDomains()
+QList<TKeyedDomain> MakeHolidayDomains()
 {
     QList<TKeyedDomain> d { { QStringLiteral("HolidayStartYear"), FieldDomain::Whole(QStringLiteral("Start Year")) },
         { QStringLiteral("HolidayEndYear"), FieldDomain::Whole(QStringLiteral("Ending Year")) } };
     for (int n = 1; n <= 10; ++n) {
         const QString group = YearGroup(n);
         d << TKeyedDomain { Numbered("YearSettings", n), FieldDomain::Whole(group + QStringLiteral("Settings Year")) }
-          << TKeyedDomain { Numbered("HolidayNum", n), FieldDomain::Whole(group + QStringLiteral("Holiday Number")) };
+          << TKeyedDomain { Numbered("HolidayNum", n),
+                 FieldDomain::Whole(group + QStringLiteral("Holiday Number"), 0, 30) };
+        for (int i = 1; i <= 30; ++i)
+            d += TouText::MonthDayIdRows(
+                QStringLiteral("Year%1Hiliday%2").arg(n - 1).arg(i), group + QString::number(i), ScheduleCount);
     }
     return d;
+}
+
+} // namespace
+
+QList<TKeyedDomain> HolidayDomains()
+{
+    static const QList<TKeyedDomain> table = MakeHolidayDomains();
+    return table;
 }
 
 std::array<std::uint16_t, 3> HolidayHeaderWords(const TQuorvaPTouHolidaySettings& h)
@@ -368,7 +411,8 @@ THolidayWords HolidayWords(const TQuorvaPTouHolidaySettings& h, const THolidayCo
         const TQuorvaPHolidayYear& year = h.Years[k];
         auto& block = w.Years[k];
         for (std::size_t i = 0; i < 30; ++i)
-            EntryWords<3>(year.Hiliday[i], YearGroup(static_cast<int>(k) + 1) + QString::number(i + 1), &block[3 * i]);
+            Put(TouText::TakeMonthDayId(d, QStringLiteral("Year%1Hiliday%2").arg(k).arg(i + 1), year.Hiliday[i]),
+                &block[3 * i]);
         const int n = static_cast<int>(k) + 1;
         block[90] = WordOf(Take(DomainOf(d, Numbered("YearSettings", n)), year.YearSettings));
         block[91] = WordOf(Take(DomainOf(d, Numbered("HolidayNum", n)), year.HolidayNum));

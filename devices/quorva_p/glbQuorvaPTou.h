@@ -21,11 +21,12 @@ std::span<const TQuorvaPReplyRow> QuorvaPTouReplyRows();
 
 namespace QuorvaP {
 
-// The domains of the TOU page's numbers and lists (general block and daylight saving), by
-// settings-file key, named as the page shows them. The season, segment, holiday and billing-time
-// entries are read by their own entry rules.
+// The domains of the TOU page's numbers and lists (general block and daylight saving) and of its
+// season, segment and holiday entries (TouText's rows), by settings-file key, named as the page
+// shows them. The billing time is read by its own rule.
 QList<TKeyedDomain> TouDomains();
-// The ten-year holiday page's years and holiday counts.
+// The ten-year holiday page's years, holiday counts and entries (the holiday-code rows:
+// HolidayCodeDomains).
 QList<TKeyedDomain> HolidayDomains();
 
 // The general block's fourteen words: counts, TOU and restore flags, billing mode and time.

@@ -85,6 +85,54 @@ THolidayCodeRows Rules(std::initializer_list<std::tuple<const char*, int, int>> 
     return r;
 }
 
+TEST(TouText, EntriesAreTakenPartByPartInsideTheirRows)
+{
+    const QList<TKeyedDomain> rows = MonthDayIdRows("TimeZone1", "TOU Season 1", 14)
+        + TimeTariffRows("DayTime1_1", "TOU Schedule #1 Segment 1", 0, 3);
+    using W = std::array<std::uint16_t, 3>;
+    // The forms typed and read back: parts at their separators, one digit or two, or digit pairs.
+    for (const auto& [text, words] : { std::pair { "03-01 02", W { 3, 1, 2 } }, std::pair { "3-1 2", W { 3, 1, 2 } },
+             std::pair { " 10-1 12 ", W { 10, 1, 12 } }, std::pair { "030102", W { 3, 1, 2 } },
+             std::pair { "0301 02", W { 3, 1, 2 } }, std::pair { "02-29 01", W { 2, 29, 1 } },
+             std::pair { "00-00 00", W { 0, 0, 0 } } })
+        EXPECT_EQ(TakeMonthDayId(rows, "TimeZone1", text), words) << text;
+    EXPECT_EQ(TakeTimeTariff(rows, "DayTime1_1", "8:30 2"), (W { 8, 30, 2 }));
+    EXPECT_EQ(TakeTimeTariff(rows, "DayTime1_1", "00:00 00"), (W { 0, 0, 0 })) << "the meter's empty entry";
+    const auto refusal = [&rows](const std::function<void()>& take) {
+        try {
+            take();
+        } catch (const ESettingsFieldError& e) {
+            return QString::fromStdString(e.what());
+        }
+        return QString();
+    };
+    for (const auto& [text, message] : {
+             // Read digit by digit (as the Ombrel 850 once did) this was October 11, schedule 2.
+             std::pair { "10-1 12", "" },
+             std::pair { "10-1 15", "TOU Season 1 Schedule: '15' is out of range (1~14)" },
+             std::pair { "00-01 01", "TOU Season 1 Month: '00' is out of range (1~12)" },
+             std::pair { "11-31 01", "TOU Season 1 Day: '31' is not a day of month 11" },
+             std::pair { "", "TOU Season 1: '' is not an entry of the form MM-DD ID" },
+             std::pair { "0301", "TOU Season 1: '0301' is not an entry of the form MM-DD ID" },
+             std::pair { "03-x 02", "TOU Season 1 Day: 'x' is not a valid number" },
+         })
+        EXPECT_EQ(refusal([&] { TakeMonthDayId(rows, "TimeZone1", text); }), message) << text;
+    EXPECT_EQ(refusal([&] { TakeTimeTariff(rows, "DayTime1_1", "12:60 1"); }),
+        "TOU Schedule #1 Segment 1 Minute: '60' is out of range (0~59)");
+
+    // A file's entry is refused naming key and value; an unknown key stays the file's own.
+    QTemporaryDir dir;
+    IniFile ini(dir.filePath("s.ini"));
+    ini.WriteString("T", "TimeZone1", "03-01 02");
+    ini.WriteString("T", "Other", "13-13 13");
+    EXPECT_NO_THROW(CheckFileEntries(ini, "T", rows));
+    ini.WriteString("T", "DayTime1_1", "24:00 01");
+    EXPECT_EQ(refusal([&] { CheckFileEntries(ini, "T", rows); }),
+        "The settings file's value DayTime1_1=24:00 01 is refused: TOU Schedule #1 Segment 1 Hour: '24' is out of "
+        "range "
+        "(0~23)");
+}
+
 TEST(HolidayCodes, RulesPlacedByCodeAndYear)
 {
     // Code 2 from a Monday, code 6 from a Saturday (and on a Sunday the next year), code 1 dated

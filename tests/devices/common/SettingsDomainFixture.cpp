@@ -88,6 +88,51 @@ void SetAddressesByFirstPart(TBuilderCase& c, const std::map<QString, QString*>&
     };
 }
 
+void AddEntrySetters(std::map<QString, std::function<void(const QString&)>>& set, const QList<TKeyedDomain>& rows,
+    const std::function<QString&(const QString& key)>& field)
+{
+    for (const TKeyedDomain& row : rows) {
+        const qsizetype mark = row.Key.indexOf(QLatin1Char('#'));
+        if (mark < 0)
+            continue;
+        const QString key = row.Key.left(mark);
+        // The entry's parts in order, each at the high end of its domain (all of them low would be
+        // the meter's empty entry, "00:00 00", which goes back as it came).
+        QStringList names;
+        QStringList parts;
+        for (const TKeyedDomain& r : rows) {
+            if (r.Key.startsWith(key + QLatin1Char('#'))) {
+                names << r.Key.mid(mark + 1);
+                parts << QString::number(r.Domain.Max);
+            }
+        }
+        const qsizetype index = names.indexOf(row.Key.mid(mark + 1));
+        set[row.Key] = [field, key, names, parts, index](const QString& value) {
+            QStringList p = parts;
+            p[index] = value;
+            QString& text = field(key);
+            if (names.contains(QLatin1String("Year")))
+                text = p.join(QLatin1Char('/'));
+            else if (names.contains(QLatin1String("Hour")))
+                text = p[0] + QLatin1Char(':') + p[1] + QLatin1Char(' ') + p[2];
+            else if (names.contains(QLatin1String("Month")))
+                text = p[0] + QLatin1Char('-') + p[1] + QLatin1Char(' ') + p[2];
+            else
+                text = p.join(QLatin1Char(','));
+        };
+    }
+}
+
+namespace {
+
+bool Tried(const TBuilderCase& c, const TKeyedDomain& f)
+{
+    const qsizetype mark = f.Key.indexOf(QLatin1Char('#'));
+    return mark < 0 || c.TriedEntries.isEmpty() || c.TriedEntries.contains(f.Key.left(mark));
+}
+
+} // namespace
+
 void CheckBuilder(TBuilderCase& c)
 {
     SCOPED_TRACE(c.Name);
@@ -106,6 +151,8 @@ void CheckBuilder(TBuilderCase& c)
         EXPECT_EQ(seen, table) << "a builder field without a domain, or a domain the builder does not take";
     }
     for (const TKeyedDomain& f : c.Fields) {
+        if (!Tried(c, f))
+            continue;
         SCOPED_TRACE(f.Key.toStdString());
         ASSERT_TRUE(c.Set.count(f.Key)) << "no way to set this field in the test";
         for (const QString& inside : InsideValues(f.Domain)) {
@@ -129,22 +176,33 @@ void CheckFile(TBuilderCase& c)
     SCOPED_TRACE(c.Name);
     QTemporaryDir dir;
     for (const TKeyedDomain& f : c.Fields) {
+        if (!Tried(c, f))
+            continue;
         for (const QString& outside : OutsideValues(f.Domain)) {
             // A list index is an integer in a file: only the two ends apply.
             if (f.Domain.Kind == TFieldDomain::EKind::List && outside.contains(QLatin1Char('.')))
                 continue;
             c.Reset();
             IniFile ini(dir.filePath(QStringLiteral("s.ini")));
-            c.WriteFile(ini);
+            // An entry's part: the whole entry under its own key.
+            const qsizetype mark = f.Key.indexOf(QLatin1Char('#'));
             const QString text = c.FileText ? c.FileText(f.Key, outside) : outside;
-            ini.WriteString(c.FileSection, f.Key, text);
+            QString named = f.Key + QLatin1Char('=') + text;
+            if (mark < 0) {
+                c.WriteFile(ini);
+                ini.WriteString(c.FileSection, f.Key, text);
+            } else {
+                c.Set.at(f.Key)(outside);
+                c.WriteFile(ini);
+                named = f.Key.left(mark) + QLatin1Char('=');
+            }
             c.Reset();
             try {
                 c.ReadFile(ini);
                 ADD_FAILURE() << f.Key.toStdString() << "=" << text.toStdString() << " was taken";
             } catch (const ESettingsFieldError& e) {
                 const QString message = QString::fromStdString(e.what());
-                EXPECT_TRUE(message.contains(f.Key + QLatin1Char('=') + text)) << message.toStdString();
+                EXPECT_TRUE(message.contains(named)) << message.toStdString();
             }
             // Nothing of the file was taken: the settings still build as before.
             EXPECT_EQ(c.Build(), QString()) << f.Key.toStdString();

@@ -36,6 +36,9 @@ struct TBuilderCase {
     QString FileSection;
     // The file's text of a field's value where the two differ (an address part inside its address).
     std::function<QString(const QString& key, const QString& value)> FileText = {};
+    // The entries whose parts are tried one by one (all when empty): the first and last of a run
+    // of like entries stand for the rest, which the builder still takes through their domains.
+    QStringList TriedEntries = {};
 };
 
 // IP settings by hand that every builder of the block takes.
@@ -46,9 +49,16 @@ QString AddressWithFirstPart(const QString& part);
 // The same as its builder's setter and its file's text for every address key of `c`.
 void SetAddressesByFirstPart(TBuilderCase& c, const std::map<QString, QString*>& addresses);
 
+// Setters for the parts of the entries among `rows` (keys "TimeZone1#Month"): each puts its value
+// in its part of an entry whose other parts are at the high end of their domains ("12-31 14",
+// "23:59 03", a week schedule, a holiday-code date "12/31/2099"), in the text `field(key)`.
+void AddEntrySetters(std::map<QString, std::function<void(const QString&)>>& set, const QList<TKeyedDomain>& rows,
+    const std::function<QString&(const QString& key)>& field);
+
 // Each field at both ends of its domain builds; one step outside either end is refused naming the
 // field's caption and nothing is built; the builder takes no field without a domain.
 void CheckBuilder(TBuilderCase& c);
 // Each field one step outside its domain in the settings file is refused naming key and value, and
-// nothing of the file is taken.
+// nothing of the file is taken. An entry's part goes into the file as the entry its setter makes,
+// under the entry's own key.
 void CheckFile(TBuilderCase& c);

@@ -8,6 +8,7 @@
 #include "glbOmbrel850Tou.h"
 #include "glbOmbrel850Writes.h"
 
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -79,6 +80,7 @@ struct Ombrel850Cases {
             y.YearSettings = "2020";
             y.HolidayNum = "0";
         }
+        f.HolidayCodes.ActualDate.fill("01/01/2024");
         return f;
     }
     void Reset() { F = Valid(); }
@@ -186,17 +188,51 @@ struct Ombrel850Cases {
             return Ombrel850::BuildOmbrel850DataLogWrite(s, {}, log, Model).Requests;
         });
     }
+    // The text of the entry `key` ("TimeZone3", "DayTime2_5", "Year0Hiliday7", "ActualDate4").
+    QString& Entry(const QString& key)
+    {
+        const QRegularExpression number(QStringLiteral("\\d+"));
+        auto it = number.globalMatch(key);
+        const auto n = static_cast<std::size_t>(it.next().captured().toInt());
+        TOmbrel850TouSettings& t = F.TouSettings;
+        if (key.startsWith(QLatin1String("TimeZone")))
+            return t.TimeZone[n - 1];
+        if (key.startsWith(QLatin1String("OfficialHoliday")))
+            return t.OfficialHoliday[n - 1];
+        if (key.startsWith(QLatin1String("ActualDate")))
+            return F.HolidayCodes.ActualDate[n - 1];
+        const auto second = static_cast<std::size_t>(it.next().captured().toInt() - 1);
+        if (key.startsWith(QLatin1String("Year")))
+            return F.TouHolidaySettings.Years[n].Hiliday[second];
+        return t.DayTime[n - 1][second];
+    }
     TBuilderCase Tou()
     {
-        return Case("Ombrel 850 TOU", Ombrel850::TouDomains() + Ombrel850::TouDstDomains(),
+        TBuilderCase c = Case("Ombrel 850 TOU", Ombrel850::TouDomains() + Ombrel850::TouDstDomains(),
             [this] { return Ombrel850::BuildOmbrel850TouWrite(F.TouSettings, F.TouDstSettings); });
+        AddEntrySetters(c.Set, c.Fields, [this](const QString& key) -> QString& { return Entry(key); });
+        c.TriedEntries = QStringList { "TimeZone1", "TimeZone14", "OfficialHoliday1", "OfficialHoliday30", "DayTime1_1",
+            "DayTime8_14" };
+        return c;
     }
-    TBuilderCase Holiday()
+    TBuilderCase Holiday(bool file = false)
     {
-        return Case("Ombrel 850 Ten Years Holiday", Ombrel850::HolidayDomains(), [this] {
-            // A span of years beyond ten has its own prompt; the domain has passed.
-            return Ombrel850::BuildOmbrel850HolidayWrite(F.TouHolidaySettings, F.HolidayCodes).Requests;
-        });
+        // The holiday-code rows live in the dialog's own files, not in the device's.
+        TBuilderCase c = Case("Ombrel 850 Ten Years Holiday",
+            file ? Ombrel850::HolidayDomains() : Ombrel850::HolidayDomains() + HolidayCodeDomains(), [this] {
+                // A span of years beyond ten has its own prompt; the domain has passed.
+                return Ombrel850::BuildOmbrel850HolidayWrite(F.TouHolidaySettings, F.HolidayCodes).Requests;
+            });
+        for (int n = 1; n <= HolidayCodeRowCount; ++n) {
+            const auto k = static_cast<std::size_t>(n - 1);
+            c.Set[QStringLiteral("HolidayCode%1").arg(n)]
+                = [this, k](const QString& v) { F.HolidayCodes.HolidayCode[k] = v.toInt(); };
+            c.Set[QStringLiteral("Sched%1").arg(n)]
+                = [this, k](const QString& v) { F.HolidayCodes.Sched[k] = v.toInt(); };
+        }
+        AddEntrySetters(c.Set, c.Fields, [this](const QString& key) -> QString& { return Entry(key); });
+        c.TriedEntries = QStringList { "Year0Hiliday1", "Year9Hiliday30", "ActualDate1", "ActualDate50" };
+        return c;
     }
 };
 
@@ -224,7 +260,7 @@ TEST(SettingsDomains, Ombrel850SettingsFileRefusesEveryValueOutsideItsDomain)
     // The address is the device's own and never taken from a file.
     general.Fields.removeIf([](const TKeyedDomain& d) { return d.Key == QLatin1String("Address"); });
     TBuilderCase cases[] = { general, o.UserAndCt(), o.DigitalIO(), o.Alarm(), o.NetModule(), o.DataLog(1, true),
-        o.DataLog(2, true), o.DataLog(3, true), o.Tou(), o.Holiday() };
+        o.DataLog(2, true), o.DataLog(3, true), o.Tou(), o.Holiday(true) };
     for (TBuilderCase& c : cases)
         CheckFile(c);
     TBuilderCase net2 = o.NetModule2();

@@ -8,6 +8,7 @@
 #include "glbQuorvaKTou.h"
 #include "glbQuorvaKWrites.h"
 
+#include <QRegularExpression>
 #include <gtest/gtest.h>
 
 namespace {
@@ -371,6 +372,18 @@ struct QuorvaKCases {
                 { "DSTStartMonth2", &d.DSTStartMonth2 }, { "DSTEndMonth2", &d.DSTEndMonth2 },
                 { "DSTStartWeekNum2", &d.DSTStartWeekNum2 }, { "DSTEndWeekNum2", &d.DSTEndWeekNum2 } })
             set[QLatin1String(key)] = [field](const QString& v) { *field = v.toInt() - 1; };
+        AddEntrySetters(set, QuorvaKTouDomains(), [&t](const QString& key) -> QString& {
+            const QRegularExpression number(QStringLiteral("\\d+"));
+            auto it = number.globalMatch(key);
+            const auto n = static_cast<std::size_t>(it.next().captured().toInt() - 1);
+            if (key.startsWith(QLatin1String("TimeZone")))
+                return t.TimeZone[n];
+            if (key.startsWith(QLatin1String("OfficialHoliday")))
+                return t.OfficialHoliday[n];
+            if (key.startsWith(QLatin1String("Zone")))
+                return t.ZoneWeekSchedule[n];
+            return t.DayTime[n][static_cast<std::size_t>(it.next().captured().toInt() - 1)];
+        });
         TBuilderCase c { "Quorva K TOU", QuorvaKTouDomains(), [this] { Reset(); }, set,
             [this] {
                 return Built(Requests, [this] {
@@ -380,6 +393,8 @@ struct QuorvaKCases {
             },
             &Requests, {}, {}, {} };
         AddFile(c, QuorvaKTSection);
+        c.TriedEntries = QStringList { "TimeZone1", "TimeZone12", "OfficialHoliday1", "OfficialHoliday30", "DayTime1_1",
+            "DayTime14_14", "Zone1WeekSchedule", "Zone12WeekSchedule" };
         return c;
     }
 
@@ -397,7 +412,16 @@ struct QuorvaKCases {
             set[QStringLiteral("HolidayCode%1").arg(n)] = Index(rows.HolidayCode[static_cast<std::size_t>(n - 1)]);
             set[QStringLiteral("Sched%1").arg(n)] = Index(rows.Sched[static_cast<std::size_t>(n - 1)]);
         }
-        TBuilderCase c { "Quorva K Ten-Year Holidays", QuorvaKHolidayDomains() + QuorvaKHolidayCodeDomains(),
+        AddEntrySetters(
+            set, QuorvaKHolidayDomains() + HolidayCodeDomains(), [&h, &rows](const QString& key) -> QString& {
+                const QRegularExpression number(QStringLiteral("\\d+"));
+                auto it = number.globalMatch(key);
+                const auto first = static_cast<std::size_t>(it.next().captured().toInt());
+                if (key.startsWith(QLatin1String("ActualDate")))
+                    return rows.ActualDate[first - 1];
+                return h.Hiliday[first][static_cast<std::size_t>(it.next().captured().toInt() - 1)];
+            });
+        TBuilderCase c { "Quorva K Ten-Year Holidays", QuorvaKHolidayDomains() + HolidayCodeDomains(),
             [this] { Reset(); }, set,
             [this] {
                 return Built(Requests, [this] {
@@ -407,6 +431,7 @@ struct QuorvaKCases {
             },
             &Requests, {}, {}, {} };
         AddFile(c, QuorvaKTSection);
+        c.TriedEntries = QStringList { "Year0Hiliday1", "Year9Hiliday30", "ActualDate1", "ActualDate50" };
         return c;
     }
 

@@ -3,6 +3,7 @@
 #include "glbQuorvaPTou.h"
 #include "glbQuorvaPWrites.h"
 
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -74,6 +75,8 @@ struct QuorvaPCases {
             year.YearSettings = "2024";
             year.HolidayNum = "1";
         }
+        Fields.HolidayCodes = THolidayCodeRows();
+        Fields.HolidayCodes.ActualDate.fill("01/01/2024");
     }
     static std::function<void(const QString&)> Text(QString& field)
     {
@@ -192,6 +195,27 @@ struct QuorvaPCases {
             set[QStringLiteral("YearSettings%1").arg(k)] = Text(year.YearSettings);
             set[QStringLiteral("HolidayNum%1").arg(k)] = Text(year.HolidayNum);
         }
+        THolidayCodeRows& rows = Fields.HolidayCodes;
+        for (int n = 1; n <= HolidayCodeRowCount; ++n) {
+            set[QStringLiteral("HolidayCode%1").arg(n)] = Index(rows.HolidayCode[static_cast<std::size_t>(n - 1)]);
+            set[QStringLiteral("Sched%1").arg(n)] = Index(rows.Sched[static_cast<std::size_t>(n - 1)]);
+        }
+        AddEntrySetters(set, QuorvaP::TouDomains() + QuorvaP::HolidayDomains() + HolidayCodeDomains(),
+            [&t, &h, &rows](const QString& key) -> QString& {
+                const QRegularExpression number(QStringLiteral("\\d+"));
+                auto it = number.globalMatch(key);
+                const auto n = static_cast<std::size_t>(it.next().captured().toInt());
+                if (key.startsWith(QLatin1String("TimeZone")))
+                    return t.TimeZone[n - 1];
+                if (key.startsWith(QLatin1String("OfficialHoliday")))
+                    return t.OfficialHoliday[n - 1];
+                if (key.startsWith(QLatin1String("ActualDate")))
+                    return rows.ActualDate[n - 1];
+                const auto second = static_cast<std::size_t>(it.next().captured().toInt() - 1);
+                if (key.startsWith(QLatin1String("Year")))
+                    return h.Years[n].Hiliday[second];
+                return t.DayTime[n - 1][second];
+            });
         for (int k = 1; k <= 4; ++k)
             set[QStringLiteral("DI%1Type").arg(k)] = [&o, k](const QString& v) {
                 int type = 0;
@@ -293,13 +317,18 @@ TEST(SettingsDomains, QuorvaPBuildersRefuseEveryFieldOutsideItsDomain)
     TBuilderCase tou = q.Case("TOU", "3.12", 1, QuorvaP::TouDomains(), [&q] {
         return QuorvaP::TouRequests(QuorvaP::TouWords(q.Fields.TouSettings, q.Fields.TouDstSettings), "3.12");
     });
+    tou.TriedEntries = QStringList { "TimeZone1", "TimeZone12", "OfficialHoliday1", "OfficialHoliday30", "DayTime1_1",
+        "DayTime14_14" };
     CheckBuilder(tou);
     CheckFile(tou);
-    TBuilderCase holidays = q.Case("TOU Holiday", "3.12", 1, QuorvaP::HolidayDomains(), [&q] {
+    TBuilderCase holidays = q.Case("TOU Holiday", "3.12", 1, QuorvaP::HolidayDomains() + HolidayCodeDomains(), [&q] {
         return QuorvaP::HolidayRequests(
             QuorvaP::HolidayWords(q.Fields.TouHolidaySettings, q.Fields.HolidayCodes), "3.12");
     });
+    holidays.TriedEntries = QStringList { "Year0Hiliday1", "Year9Hiliday30", "ActualDate1", "ActualDate50" };
     CheckBuilder(holidays);
+    // The holiday-code rows are kept in the dialog's own files, not in the device's.
+    holidays.Fields = QuorvaP::HolidayDomains();
     CheckFile(holidays);
 }
 

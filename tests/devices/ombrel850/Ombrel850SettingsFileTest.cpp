@@ -104,7 +104,7 @@ TEST_F(Ombrel850SettingsFile, EditSendExportImportIntoASecondDevice)
     Form->AlarmSettings.AlarmTarget[9] = "-15 %";
     Form->NetModuleSettings.MNet_IPAddr = "192.168.1.20";
     Form->NetModule2Settings.MNet_SMTPUserPassword = "s=cr;t";
-    Form->TouSettings.DayTime[7][13] = "23:30 T4";
+    Form->TouSettings.DayTime[7][13] = "23:30 04";
     Form->HolidayCodes.HolidayCode[49] = 7;
     Form->PulseInputSettings.DI_Ratio[4] = 0.125;
     Form->DataLogSettings[1].EndTime = 0.75;
@@ -127,7 +127,7 @@ TEST_F(Ombrel850SettingsFile, EditSendExportImportIntoASecondDevice)
     EXPECT_EQ(Form->UserAndCtSettings.UserName[0], "Pumps");
     EXPECT_EQ(Form->NetModuleSettings.MNet_IPAddr, "   192.168.1.20");
     EXPECT_EQ(Form->NetModule2Settings.MNet_SMTPUserPassword, "s=cr;t");
-    EXPECT_EQ(Form->TouSettings.DayTime[7][13], "23:30 T4");
+    EXPECT_EQ(Form->TouSettings.DayTime[7][13], "23:30 04");
     EXPECT_EQ(Form->HolidayCodes.HolidayCode[49], 7);
     EXPECT_DOUBLE_EQ(Form->PulseInputSettings.DI_Ratio[4], 0.125);
     EXPECT_DOUBLE_EQ(Form->DataLogSettings[1].EndTime, 0.75);

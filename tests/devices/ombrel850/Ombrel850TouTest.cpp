@@ -202,7 +202,8 @@ TEST_F(Ombrel850Tou, MonthsCountFromOneAndRefusalsQueueNothing)
 
     // Each of these stops the whole write: nothing of it is queued.
     const std::function<void(TFormOmbrel850Form&)> refused[] = {
-        [](TFormOmbrel850Form& f) { f.TouSettings.TimeZone[13] = "1-5 2"; }, // one-digit month and day
+        [](TFormOmbrel850Form& f) { f.TouSettings.TimeZone[13] = "13-05 02"; }, // no month 13
+        [](TFormOmbrel850Form& f) { f.TouSettings.DayTime[3][2] = "08:30 00"; }, // tariffs 1-4
         [](TFormOmbrel850Form& f) { f.TouSettings.OfficialHoliday[29] = ""; },
         [](TFormOmbrel850Form& f) { f.TouSettings.DayTime[3][2] = "8:30"; },
         [](TFormOmbrel850Form& f) { f.TouSettings.TariffNo = "x"; },
@@ -326,9 +327,11 @@ TEST_F(Ombrel850Tou, HolidayYearRangesAndRefusals)
 
     // Each of these refuses the write before anything is queued.
     const std::function<void(TFormOmbrel850Form&)> refused[] = {
-        [](TFormOmbrel850Form& f) { f.HolidayCodes.HolidayCode[4] = -1; }, // a dated row without a code
-        [](TFormOmbrel850Form& f) { f.HolidayCodes.Sched[4] = -1; },
-        [](TFormOmbrel850Form& f) { f.HolidayCodes.HolidayCode[4] = 256; },
+        // (Row 1 is the meter's dated rule; the others read back as its empty rows, "00/00/2000".)
+        [](TFormOmbrel850Form& f) { f.HolidayCodes.HolidayCode[0] = -1; }, // a dated row without a code
+        [](TFormOmbrel850Form& f) { f.HolidayCodes.Sched[0] = -1; },
+        [](TFormOmbrel850Form& f) { f.HolidayCodes.HolidayCode[0] = 256; },
+        [](TFormOmbrel850Form& f) { f.HolidayCodes.ActualDate[4] = "04/31/2024"; },
         [](TFormOmbrel850Form& f) { f.HolidayCodes.ActualDate[4] = "12/25/24"; },
         [](TFormOmbrel850Form& f) { f.HolidayCodes.ActualDate[4] = "12/25/1999"; },
         [](TFormOmbrel850Form& f) { f.TouHolidaySettings.Years[2].Hiliday[0] = ""; },

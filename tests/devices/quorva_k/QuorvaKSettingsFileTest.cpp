@@ -85,7 +85,7 @@ protected:
         }
         form.TouSettings.YearTimeZoneNo = "3";
         form.TouDstSettings.EditDSTStartMinute1 = "45";
-        form.TouHolidaySettings.Hiliday[0][0] = "0101";
+        form.TouHolidaySettings.Hiliday[0][0] = "01-01 01";
     }
 
     QTemporaryDir Dir;

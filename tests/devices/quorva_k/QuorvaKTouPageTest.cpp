@@ -14,6 +14,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -104,6 +105,62 @@ TEST_F(QuorvaKTouPages, TouTablesTypedOnThePageReachTheMeterAndComeBack)
     EXPECT_TRUE(page->RadioButtonSettingDay->isChecked());
     EXPECT_FALSE(page->CheckResetInitialization->isChecked());
     EXPECT_FALSE(page->ButtonResetInitiallization->isEnabled());
+}
+
+TEST_F(QuorvaKTouPages, AnEntryOutsideItsFieldIsRefusedByItsNameAndNothingIsWritten)
+{
+    auto* page = Open<TFrameQKT_TOUSettings>("KT:3.50", "TOU");
+    ASSERT_TRUE(page);
+    const struct {
+        QLineEdit* Edit;
+        const char* Text;
+        const char* Message;
+    } cases[] = {
+        { page->EditTimeZone[2], "13-01 02", "TOU Season 3 Month: '13' is out of range (1~12)" },
+        { page->EditDayTime[4][6], "25:00 01", "TOU Schedule #5 Segment 7 Hour: '25' is out of range (0~23)" },
+        { page->EditOfficialHoliday[0], "04-31 01", "Holiday 1 Day: '31' is not a day of month 4" },
+        { page->EditZoneWeekSchedule[1], "1,2,15", "Season 2 Weekend Schedule Tu: '15' is out of range (0~14)" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Text);
+        const QString before = c.Edit->text();
+        Type(c.Edit, QString::fromLatin1(c.Text));
+        Asked->ClearAsked();
+        Asked->Answer(PromptAnswer::Yes);
+        Asked->Answer(PromptAnswer::Ok);
+        const auto from = Sim.RequestLog().size();
+        page->ButtonSetTOUSetting->click();
+        Drain();
+        ASSERT_EQ(Asked->Asked().size(), 2);
+        EXPECT_EQ(Asked->Asked()[1].Text, c.Message);
+        EXPECT_TRUE(Sim.RequestLog().mid(from).filter(QRegularExpression("^05,10,")).isEmpty());
+        Type(c.Edit, before);
+    }
+    // The meter's own empty entries go back as it gave them.
+    Type(page->EditTimeZone[2], "00-00 00");
+    Asked->ClearAsked();
+    Asked->Answer(PromptAnswer::Yes);
+    page->ButtonSetTOUSetting->click();
+    Drain();
+    EXPECT_EQ(Asked->Asked().size(), 1);
+    EXPECT_EQ(Sim.Holding(5, 0x7826), 0);
+
+    Select(Win()->TreeViewSettings, "Power Meter > Ten Years Holiday");
+    Drain();
+    auto* holidays = qobject_cast<TFrameQKT_TOUHolidaySettings*>(Win()->PageFrame);
+    ASSERT_TRUE(holidays);
+    Type(Find("EditHolidayStartYear"), "2024");
+    Type(Find("EditHolidayEndYear"), "2025");
+    Type(Find("EditYear1Hiliday30"), "02-30 01");
+    Asked->ClearAsked();
+    Asked->Answer(PromptAnswer::Yes);
+    Asked->Answer(PromptAnswer::Ok);
+    const auto from = Sim.RequestLog().size();
+    holidays->ButtonSetTOUHolidaySetting->click();
+    Drain();
+    ASSERT_EQ(Asked->Asked().size(), 2);
+    EXPECT_EQ(Asked->Asked()[1].Text, "2 Year Holiday 30 Day: '30' is not a day of month 2");
+    EXPECT_TRUE(Sim.RequestLog().mid(from).filter(QRegularExpression("^05,(10|6A),")).isEmpty());
 }
 
 TEST_F(QuorvaKTouPages, RestoreToDefaultsSendsTheControlsWithWordEight)

@@ -169,16 +169,35 @@ TEST_F(QuorvaKTouLogic, TouWriteRefusesWhatDoesNotFitAndQueuesNothing)
         std::function<void(TQuorvaKFields&)> Spoil;
         const char* Message;
     } cases[] = {
-        { [](TQuorvaKFields& f) { f.TouSettings.YearTimeZoneNo = "70000"; },
-            "Season Setting: '70000' is out of range (0~65535)" },
+        { [](TQuorvaKFields& f) { f.TouSettings.YearTimeZoneNo = "13"; },
+            "Season Setting: '13' is out of range (0~12)" },
         { [](TQuorvaKFields& f) { f.TouSettings.BalanceType = -1; }, "Monthly Billing Mode: no item is selected" },
         { [](TQuorvaKFields& f) { f.TouSettings.DayTime[13][13] = "12:"; },
-            "TOU Schedule #14 Segment 14: '12:' is not a valid number" },
+            "TOU Schedule #14 Segment 14: '12:' is not an entry of the form HH:MM TT" },
+        // Each number of an entry inside its own domain, named by the entry and the part.
+        { [](TQuorvaKFields& f) { f.TouSettings.TimeZone[1] = "13-01 01"; },
+            "TOU Season 2 Month: '13' is out of range (1~12)" },
+        { [](TQuorvaKFields& f) { f.TouSettings.TimeZone[0] = "02-30 01"; },
+            "TOU Season 1 Day: '30' is not a day of month 2" },
+        { [](TQuorvaKFields& f) { f.TouSettings.OfficialHoliday[29] = "12-25 15"; },
+            "Holiday 30 Schedule: '15' is out of range (1~14)" },
+        { [](TQuorvaKFields& f) { f.TouSettings.DayTime[0][1] = "24:00 01"; },
+            "TOU Schedule #1 Segment 2 Hour: '24' is out of range (0~23)" },
+        { [](TQuorvaKFields& f) { f.TouSettings.DayTime[0][1] = "08:60 01"; },
+            "TOU Schedule #1 Segment 2 Minute: '60' is out of range (0~59)" },
+        { [](TQuorvaKFields& f) { f.TouSettings.DayTime[0][1] = "08:00 4"; },
+            "TOU Schedule #1 Segment 2 Tariff: '4' is out of range (0~3)" },
+        // Once sent as its low 16 bits.
+        { [](TQuorvaKFields& f) { f.TouSettings.DayTime[0][1] = "08:00 -1"; },
+            "TOU Schedule #1 Segment 2 Tariff: '-1' is out of range (0~3)" },
         // The weekend block is converted before anything is queued, not after.
         { [](TQuorvaKFields& f) { f.TouSettings.ZoneWeekSetting[11] = "x"; },
             "Season 12 Weekend Setting: 'x' is not a valid number" },
         { [](TQuorvaKFields& f) { f.TouSettings.ZoneWeekSchedule[0] = "1,70000"; },
-            "Season 1 Weekend Schedule: '70000' is out of range (0~65535)" },
+            "Season 1 Weekend Schedule Mo: '70000' is out of range (0~14)" },
+        // Once sent as 0.
+        { [](TQuorvaKFields& f) { f.TouSettings.ZoneWeekSchedule[0] = "1,x"; },
+            "Season 1 Weekend Schedule Mo: 'x' is not a valid number" },
     };
     for (const auto& c : cases) {
         const TQuorvaKFields saved = *Form;
@@ -262,9 +281,12 @@ TEST_F(QuorvaKTouLogic, HolidayWriteChecksTheSpanAndSendsTheTableWithTheVendorWr
         int Code;
         const char* Message;
     } refused[] = {
-        { "12/25/1999", 3, "Holiday Code 1 Actual Date: '1999' is out of range (2000~2099)" },
+        { "12/25/1999", 3, "Holiday Code 1 Actual Date Year: '1999' is out of range (2000~2099)" },
         { "12/25/2024", -1, "Holiday Code 1 Code: no item is selected" },
-        { "12/25", 3, "Holiday Code 1 Actual Date: '' is not a valid number" },
+        { "12/25", 3, "Holiday Code 1 Actual Date Year: '' is not a valid number" },
+        // Once sent as month 13, or as a day the month does not have.
+        { "13/01/2024", 0, "Holiday Code 1 Actual Date Month: '13' is out of range (1~12)" },
+        { "02/30/2024", 0, "Holiday Code 1 Actual Date Day: '30' is not a day of month 2" },
     };
     for (const auto& r : refused) {
         codes.ActualDate[0] = r.Date;

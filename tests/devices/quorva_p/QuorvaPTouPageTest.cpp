@@ -15,6 +15,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -112,6 +113,49 @@ TEST_F(QuorvaPTouPages, TouTablesTypedOnThePageReachTheMeterAndComeBack)
     Form->CommandQueue += "01,03,11,40,00,23";
     Drain();
     EXPECT_EQ(page->EditTimeZone[1]->text(), "7-1 1");
+}
+
+TEST_F(QuorvaPTouPages, AnEntryOutsideItsFieldIsRefusedByItsNameAndNothingIsWritten)
+{
+    auto* page = OpenTou();
+    ASSERT_TRUE(page);
+    const struct {
+        QLineEdit* Edit;
+        const char* Text;
+        const char* Message;
+    } cases[] = {
+        { page->EditTimeZone[11], "12-32 01", "TOU Seasons 12 Day: '32' is out of range (1~31)" },
+        { page->EditDayTime[13][13], "08:75 02", "TOU Schedule #14 Segment 14 Minute: '75' is out of range (0~59)" },
+        { page->EditOfficialHoliday[29], "12-25 15", "Holidays 30 Schedule: '15' is out of range (1~14)" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Text);
+        const QString before = c.Edit->text();
+        Type(c.Edit, QString::fromLatin1(c.Text));
+        Asked->ClearAsked();
+        Asked->Answer(PromptAnswer::Yes).Answer(PromptAnswer::Ok);
+        const auto from = Sim.RequestLog().size();
+        page->ButtonSetTOUSetting->click();
+        Drain();
+        EXPECT_EQ(Messages().value(1), c.Message);
+        EXPECT_TRUE(Sim.RequestLog().mid(from).filter(QRegularExpression("^05,10,")).isEmpty());
+        Type(c.Edit, before);
+    }
+
+    Select(Win()->TreeViewSettings, QStringLiteral("TOU Holiday"));
+    Drain();
+    auto* holidays = qobject_cast<TFrameQP5_TOUHolidaySettings*>(Shown());
+    ASSERT_TRUE(holidays);
+    Type(holidays->EditHolidayStartYear, "2024");
+    Type(holidays->EditHolidayEndYear, "2025");
+    Type(Edit("EditYear1Hiliday7"), "13-01 01");
+    Asked->ClearAsked();
+    Asked->Answer(PromptAnswer::Yes).Answer(PromptAnswer::Ok);
+    const auto from = Sim.RequestLog().size();
+    holidays->ButtonSetTOUHolidaySetting->click();
+    Drain();
+    EXPECT_EQ(Messages().value(1), "2nd Year Holidays 7 Month: '13' is out of range (1~12)");
+    EXPECT_TRUE(Sim.RequestLog().mid(from).filter(QRegularExpression("^05,(10|6A),")).isEmpty());
 }
 
 TEST_F(QuorvaPTouPages, RestoreToDefaultsWritesThePagesValuesAtTheLayoutOfTheFirmware)
@@ -270,7 +314,7 @@ TEST_F(QuorvaPTouPages, StoreWhileTheDialogIsOpenStoresItsRowsAndARowWithoutACod
     Asked->ClearAsked();
     Asked->Answer(PromptAnswer::Yes).Answer(PromptAnswer::Ok);
     page->ButtonSetTOUHolidaySetting->click();
-    EXPECT_EQ(Messages().value(1), "HolidayCode1: no item is selected");
+    EXPECT_EQ(Messages().value(1), "Holiday Code 1 Code: no item is selected");
     EXPECT_TRUE(Form->CommandQueue.isEmpty());
 
     // A range the page accepts and the writer refuses.

@@ -225,9 +225,16 @@ TEST_F(QuorvaPTou, TouWriteRefusesWhatDoesNotConvertAndQueuesNothing)
     };
     const TCase cases[] = {
         { [](TFormQuorvaP5Form& f) { f.TouSettings.DayTime[13][13] = "7:xx 1"; },
-            "TOU Schedule #14 Segment 14: '7:xx 1' is not a valid entry" },
-        { [](TFormQuorvaP5Form& f) { f.TouSettings.YearTimeZoneNo = "70000"; },
-            "Season Setting: '70000' is out of range (0~65535)" },
+            "TOU Schedule #14 Segment 14 Minute: 'xx' is not a valid number" },
+        { [](TFormQuorvaP5Form& f) { f.TouSettings.YearTimeZoneNo = "13"; },
+            "Season Setting: '13' is out of range (0~12)" },
+        // Each number of an entry inside its own domain, named by the entry and the part.
+        { [](TFormQuorvaP5Form& f) { f.TouSettings.TimeZone[11] = "00-15 01"; },
+            "TOU Seasons 12 Month: '00' is out of range (1~12)" },
+        { [](TFormQuorvaP5Form& f) { f.TouSettings.OfficialHoliday[0] = "06-31 02"; },
+            "Holidays 1 Day: '31' is not a day of month 6" },
+        { [](TFormQuorvaP5Form& f) { f.TouSettings.DayTime[2][3] = "07:30 9"; },
+            "TOU Schedule #3 Segment 4 Tariff: '9' is out of range (0~3)" },
         { [](TFormQuorvaP5Form& f) { f.TouSettings.BalanceTime = ""; },
             "Monthly Billing Mode Time: '' is not a valid entry" },
         { [](TFormQuorvaP5Form& f) { f.TouDstSettings.DSTEndWeek2 = -1; },
@@ -303,12 +310,14 @@ TEST_F(QuorvaPTou, HolidayCodeRowsThatDoNotFitTheirTableAreRefusedBeforeAnything
         const char* Message;
     };
     const TCase cases[] = {
-        { "12/25/2024", -1, 0, "HolidayCode1: no item is selected" },
-        { "12/25/2024", 1, -1, "Sched1: no item is selected" },
-        { "12/25/1999", 1, 0, "ActualDate1: '1999' is out of range (2000~2099)" },
-        { "12/25/2024", 7, 0, "HolidayCode1: '7' is out of range (0~6)" },
+        { "12/25/2024", -1, 0, "Holiday Code 1 Code: no item is selected" },
+        { "12/25/2024", 1, -1, "Holiday Code 1 Sched: no item is selected" },
+        { "12/25/1999", 1, 0, "Holiday Code 1 Actual Date Year: '1999' is out of range (2000~2099)" },
+        { "12/25/2024", 7, 0, "Holiday Code 1 Code: item 7 is not in the list (0~6)" },
         // A code read from a file that would not fit its byte.
-        { "12/25/2024", 300, 0, "HolidayCode1: '300' is out of range (0~6)" },
+        { "12/25/2024", 300, 0, "Holiday Code 1 Code: item 300 is not in the list (0~6)" },
+        // Once sent as a month the table does not have.
+        { "00/25/2024", 1, 0, "Holiday Code 1 Actual Date Month: '00' is out of range (1~12)" },
     };
     for (const TCase& c : cases) {
         Make("3.01");
