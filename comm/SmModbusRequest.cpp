@@ -303,10 +303,14 @@ bool RequestLengths(const QByteArray& bytes, TProtocolVersion version, TRequestL
 
 TModbusRequest NullRequest()
 {
-    TModbusRequest r;
-    r.TxFrame = QByteArray(1, '\0');
-    r.RequestFrame = r.TxFrame;
-    return r;
+    // Every turn that sends nothing takes it: built once and shared.
+    static const TModbusRequest null = [] {
+        TModbusRequest r;
+        r.TxFrame = QByteArray(1, '\0');
+        r.RequestFrame = r.TxFrame;
+        return r;
+    }();
+    return null;
 }
 
 TModbusRequest ParseRequestText(const QString& text, TProtocolVersion version)

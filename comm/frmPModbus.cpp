@@ -149,7 +149,8 @@ void TFormPModbus::ModbusRtuQueryData(QObject*, QString& FmtData)
     const int n = static_cast<int>(Devices.size());
     const std::uint32_t now = Clock::Current().TickCount();
     ExchangeStart = now;
-    const bool backoff = BackoffApplies();
+    // Emptied tables keep their buckets: a settled connection does not look devices up in them.
+    const bool backoff = BackoffApplies() && !Backoffs.isEmpty();
 
     // While a stop is pending the master finishes with the null query instead of a new request.
     if (!Stopping) {
@@ -227,18 +228,20 @@ void TFormPModbus::ModbusRtuQueryData(QObject*, QString& FmtData)
     if (!IsNetwork)
         ModbusRtu->SetProtocolVersion(FunctionCode(FmtData) >= 0x80 ? pvOldFormat : pvGB19582_2008);
 
+    // The caption of the device served is held for its turn and put back when the turn passes on.
+    // A caption just taken is what the device shows already: it is not set again.
     if (CurrentDevice != previous) {
         if (previous)
             previous->SetCaption(SavedCaption);
         if (CurrentDevice)
             SavedCaption = CurrentDevice->Caption();
-    }
-    if (CurrentDevice)
+    } else if (CurrentDevice) {
         CurrentDevice->SetCaption(SavedCaption);
+    }
 
     // A device whose turns are sat out leaves the table, so that the choices of a settled
-    // connection look up and walk nothing here.
-    for (auto it = SitOut.begin(); it != SitOut.end();) {
+    // connection look up and walk nothing here (an emptied table keeps its buckets: not walked).
+    for (auto it = SitOut.isEmpty() ? SitOut.end() : SitOut.begin(); it != SitOut.end();) {
         if (it.value() > 0 && !(ExchangeSent && it.key() == CurrentDevice))
             --it.value();
         if (it.value() <= 0)

@@ -89,7 +89,7 @@ protected:
 private:
     void Advance();
     bool IsActiveChild(TModbusDevice* device) const;
-    bool SittingOut(TModbusDevice* device) const { return SitOut.value(device) > 0; }
+    bool SittingOut(TModbusDevice* device) const { return !SitOut.isEmpty() && SitOut.value(device) > 0; }
     void HoldBack(TModbusDevice* device);
     // Polling started or ended, or the device list changed: tells the host.
     void NoteStateChanged();

@@ -682,6 +682,40 @@ TEST_F(PModbusControlTest, SittingOutDeviceClosesItsFinishedLoggingCycleOnTheWay
     EXPECT_EQ(logged.LostCountLastRecord, 1);
 }
 
+// The connection holds the caption of the device it serves and puts it back when the turn passes
+// on; a caption rebuilt on request during an exchange is the one kept.
+TEST_F(PModbusControlTest, TurnsLeaveEveryCaptionAsItsDeviceShowsIt)
+{
+    Conn.ConnectionName = QStringLiteral("Line");
+    for (std::uint8_t address : { 1, 2, 3 })
+        Add(address).CyclicReads[0] = { QStringLiteral("01,03,00,10,00,02") };
+    auto& b = *Owned[1];
+    const auto captions = [&] {
+        QStringList shown;
+        for (const auto& device : Owned)
+            shown << device->Caption();
+        return shown.join(QLatin1Char('|'));
+    };
+    const QString before = captions();
+    ASSERT_EQ(before, "Meter (Line,1)|Meter (Line,2)|Meter (Line,3)");
+    QStringList served;
+    for (int turn = 0; turn < 9; ++turn) {
+        QString request;
+        Conn.ModbusRtuQueryData(nullptr, request);
+        const auto unit = static_cast<std::uint8_t>(request.left(2).toUInt(nullptr, 16));
+        served << request.left(2);
+        if (turn == 4) {
+            ASSERT_EQ(Conn.CurrentDevice, &b);
+            b.DeviceMemo = QStringLiteral("Boiler");
+            b.RefreshLoggedCaption(true);
+        }
+        Conn.ModbusRtuF03Response(nullptr, unit, 0x10, QVector<std::uint16_t>(2));
+        Conn.ModbusRtuAfterResponse(nullptr);
+        EXPECT_EQ(captions(), turn < 4 ? before : "Meter (Line,1)|Boiler (Line,2)|Meter (Line,3)") << turn;
+    }
+    EXPECT_EQ(served.join(' '), "01 02 03 01 02 03 01 02 03");
+}
+
 TEST_F(PModbusControlTest, TrafficTextsShowTheFirstBytesOfTheActiveDevice)
 {
     auto& a = Add(1);
