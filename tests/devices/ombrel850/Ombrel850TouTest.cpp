@@ -213,7 +213,9 @@ TEST_F(Ombrel850Tou, MonthsCountFromOneAndRefusalsQueueNothing)
         [](TFormOmbrel850Form& f) { f.TouDstSettings.DSTFormat = -1; },
         [](TFormOmbrel850Form& f) { f.TouDstSettings.DSTEndAjTime2 = ""; },
     };
-    for (const auto& change : refused) {
+    for (std::size_t i = 0; i < std::size(refused); ++i) {
+        SCOPED_TRACE(i);
+        const auto& change = refused[i];
         ReadTouPage();
         change(*Form);
         EXPECT_THROW(Form->WriteTouSettings(), EConvertError);
@@ -339,7 +341,9 @@ TEST_F(Ombrel850Tou, HolidayYearRangesAndRefusals)
         [](TFormOmbrel850Form& f) { f.TouHolidaySettings.Years[2].HolidayNum = "70000"; },
         [](TFormOmbrel850Form& f) { f.TouHolidaySettings.HolidayStartYear = "two"; },
     };
-    for (const auto& change : refused) {
+    for (std::size_t i = 0; i < std::size(refused); ++i) {
+        SCOPED_TRACE(i);
+        const auto& change = refused[i];
         ReadHolidayPage();
         change(*Form);
         EXPECT_THROW(Form->WriteTouHolidaySettings(), EConvertError);
