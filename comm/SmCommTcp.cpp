@@ -17,6 +17,8 @@
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
+#include <pthread.h>
+#include <sched.h>
 #include <sys/eventfd.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -519,6 +521,16 @@ void TSmBaseThread::Run()
     Global.Signal.notify_all();
 }
 
+bool TSmBaseThread::RunOn(int cpu)
+{
+    if (cpu < 0 || cpu >= CPU_SETSIZE || !Thread.joinable())
+        return false;
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    CPU_SET(cpu, &set);
+    return ::pthread_setaffinity_np(Thread.native_handle(), sizeof set, &set) == 0;
+}
+
 bool TSmBaseThread::WaitFinished(int timeoutMs)
 {
     if (!Thread.joinable())
@@ -783,7 +795,22 @@ void TSmCommTcp::StartThreads()
         return;
     }
     Global->Reader->Start();
+    ReaderCpu = ReaderCpu == -2 ? -2 : -1;
     Global->SetFlag(&TSmThreadGlobal::ReaderRun, true);
+}
+
+// The reply wakes the reader some tens of microseconds after the request left. A processor idle
+// that short wakes at once, one idle longer can take as long again (a virtual machine's processor
+// is given back to its host); the main thread's own processor has just gone idle when the reply
+// comes, so the reader waits there. Moved only when the main thread has moved.
+void TSmCommTcp::ReaderFollowsMainThread()
+{
+    if (ReaderCpu == -2 || !Global->Reader)
+        return;
+    const int cpu = ::sched_getcpu();
+    if (cpu < 0 || cpu == ReaderCpu)
+        return;
+    ReaderCpu = Global->Reader->RunOn(cpu) ? cpu : -2;
 }
 
 void TSmCommTcp::Close()
@@ -824,6 +851,7 @@ bool TSmCommTcp::Write(const QByteArray& data)
     }
     if (!direct)
         return Global->PushTx(TSmThreadData { data });
+    ReaderFollowsMainThread();
     qsizetype taken = 0;
     try {
         taken = Global->Connection->WriteAvailable(data);

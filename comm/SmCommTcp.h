@@ -196,6 +196,8 @@ public:
     TSmBaseThread& operator=(const TSmBaseThread&) = delete;
 
     void Start();
+    // Keeps the thread on one processor (cpu >= 0); false when the system refuses.
+    bool RunOn(int cpu);
     // Waits up to timeoutMs for the thread to end; true when it has.
     bool WaitFinished(int timeoutMs);
     void Join();
@@ -280,8 +282,11 @@ protected:
 private:
     void LinkLost();
     void StartThreads();
+    // Before a request goes out: the reader waits on the processor the main thread runs on.
+    void ReaderFollowsMainThread();
 
     std::unique_ptr<TSmTcpGlobal> Global;
     QPointer<TSmTcpClient> Client;
     std::int64_t DeliveredArrival = 0;
+    int ReaderCpu = -1; // the processor the reader was last kept on; -2 once the system refused
 };
