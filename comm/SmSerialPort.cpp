@@ -4,6 +4,7 @@
 
 #include <poll.h>
 #include <termios.h>
+#include <unistd.h>
 
 TSmSerialPort::TSmSerialPort(QObject* parent)
     : QObject(parent)
@@ -100,7 +101,19 @@ bool TSmSerialPort::WriteCommData(const QByteArray& data)
 {
     if (data.isEmpty() || !Port->isOpen())
         return false;
-    return Port->write(data) == data.size();
+    // With nothing of ours still queued, the bytes go to the driver now: queued, they would wait for
+    // the next turn of the event loop, and the frame's timing runs from the send.
+    qsizetype taken = 0;
+    if (Port->bytesToWrite() == 0) {
+        const ssize_t n = ::write(static_cast<int>(Port->handle()), data.constData(), static_cast<size_t>(data.size()));
+        if (n > 0)
+            taken = n;
+        if (taken == data.size())
+            return true;
+    }
+    // What the driver did not take, or could not (its buffer full, or an error the port then reports),
+    // goes through the port's own queue behind it.
+    return Port->write(data.constData() + taken, data.size() - taken) == data.size() - taken;
 }
 
 namespace {

@@ -41,7 +41,8 @@ public:
     bool StartComm();
     void StopComm();
     bool IsOpen() const;
-    // Queues the bytes for writing; false for an empty buffer or a port that is not open.
+    // Hands the bytes to the driver, queueing what it cannot take yet behind what is queued already;
+    // false for an empty buffer or a port that is not open.
     bool WriteCommData(const QByteArray& Data);
 
     void SetPortName(const QString& Path) { PortName = Path; }

@@ -9,6 +9,11 @@
 
 #include <memory>
 
+#include <fcntl.h>
+#include <stdlib.h>
+#include <termios.h>
+#include <unistd.h>
+
 namespace {
 
 constexpr int kPort = 7;
@@ -581,6 +586,61 @@ TEST(SerialPortParityCheck, MarkedBytesAreReportedAndUnmarked)
         EXPECT_EQ(mask, c.Mask);
         EXPECT_TRUE(pending.isEmpty());
     }
+}
+
+} // namespace
+
+namespace {
+
+// Writes go to the driver at once while nothing waits in the port's own queue. A line that does
+// not drain fills the driver's buffer: what it does not take queues, and every later write must
+// queue behind it, or its bytes would overtake.
+TEST(SerialPortWrites, BytesKeepTheirOrderWhenTheDriverIsFull)
+{
+    const int master = ::posix_openpt(O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE(master, 0);
+    ASSERT_EQ(::grantpt(master), 0);
+    ASSERT_EQ(::unlockpt(master), 0);
+    termios t {};
+    ::tcgetattr(master, &t);
+    ::cfmakeraw(&t);
+    ::tcsetattr(master, TCSANOW, &t);
+    TSmSerialPort port;
+    port.SetPortName(QString::fromLocal8Bit(::ptsname(master)));
+    port.SetByteSize(8);
+    port.SetParity(TParity::None);
+    port.SetStopBits(TStopBits::_1);
+    ASSERT_TRUE(port.StartComm()) << port.LastError.toStdString();
+
+    QByteArray sent;
+    for (int i = 0; i < 12; ++i) {
+        // 32 KB each: more than a pseudo-terminal holds after a few of them.
+        QByteArray chunk(32 * 1024, Qt::Uninitialized);
+        for (qsizetype k = 0; k < chunk.size(); ++k)
+            chunk[k] = static_cast<char>((i * 7 + k) % 251);
+        ASSERT_TRUE(port.WriteCommData(chunk));
+        sent += chunk;
+    }
+    for (const char* frame : { "01 03 00 00 00 0A", "02 10 00 01" }) {
+        ASSERT_TRUE(port.WriteCommData(BytesFromHex(frame)));
+        sent += BytesFromHex(frame);
+    }
+
+    QByteArray received;
+    char buffer[65536];
+    QElapsedTimer elapsed;
+    elapsed.start();
+    while (received.size() < sent.size() && elapsed.elapsed() < 20000) {
+        const ssize_t n = ::read(master, buffer, sizeof buffer);
+        if (n > 0)
+            received.append(buffer, n);
+        else
+            QTest::qWait(5); // the port writes its queue from the event loop
+    }
+    EXPECT_EQ(received.size(), sent.size());
+    EXPECT_TRUE(received == sent);
+    port.StopComm();
+    ::close(master);
 }
 
 } // namespace
