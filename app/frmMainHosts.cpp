@@ -61,6 +61,15 @@ TMainWindowHosts::TMainWindowHosts(TFormOrblink& main)
     SummaryTimer.setSingleShot(true);
     SummaryTimer.setInterval(SummaryDelayMs);
     QObject::connect(&SummaryTimer, &QTimer::timeout, [this] { RefreshErrorSummary(); });
+    for (int panel = 0; panel < static_cast<int>(std::size(StatusPaintTimers)); ++panel) {
+        QTimer& timer = StatusPaintTimers[panel];
+        timer.setSingleShot(true);
+        timer.setInterval(StatusPaintDelayMs);
+        QObject::connect(&timer, &QTimer::timeout, [this, panel] {
+            if (QLabel* label = StatusPanels[panel])
+                label->setUpdatesEnabled(true);
+        });
+    }
     TDeviceHost::Install(this);
     TSchedulerHost::Install(this);
     TConnectionRegistry::Install(&Registry);
@@ -209,7 +218,10 @@ void TMainWindowHosts::SetStatusText(int panel, const QString& text)
     // was the larger part of the main thread's work per exchange).
     if (label->updatesEnabled() && label->isVisible()) {
         label->setUpdatesEnabled(false);
-        QTimer::singleShot(StatusPaintDelayMs, label, [label] { label->setUpdatesEnabled(true); });
+        if (panel >= 0 && panel < static_cast<int>(std::size(StatusPaintTimers)))
+            StatusPaintTimers[panel].start();
+        else
+            QTimer::singleShot(StatusPaintDelayMs, label, [label] { label->setUpdatesEnabled(true); });
     }
     label->setText(text);
 }

@@ -100,5 +100,7 @@ private:
     QHash<const TModbusDevice*, quint8> Shares;
     QSet<const QObject*> WatchedForms;
     mutable QPointer<QLabel> StatusPanels[3];
+    // Each panel's pause between paints: one timer per panel, started again, not made anew.
+    QTimer StatusPaintTimers[3];
     std::vector<TOwnedConnection> Owned;
 };

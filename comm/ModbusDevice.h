@@ -28,6 +28,13 @@ class TDeviceConnection;
 // A device that sits out a choice (see the connection's fairness rule) gets SkipPriorityTurn in
 // place of NextPriorityCommand, so that it can still close a finished monitoring cycle.
 //
+// Priority marks: most turns find every device's priority queue empty, and asking each device
+// costs a walk over all of them (a cache miss each). The connection keeps one byte per device side
+// by side and passes a device by while its byte says it has no priority work. Only the device
+// sets it (NotePriorityIdle, when NextPriorityCommand found nothing, had nothing to close and left
+// nothing in flight), and whatever may give it work again clears it (NotePriorityWork). A device
+// that never calls NotePriorityIdle is asked every time.
+//
 // Function codes: 01 DeliverCoilStatus, 02 DeliverInputStatus, 03 DeliverRegisters,
 // 16 (0x10) DeliverWriteAck, an exception reply DeliverException, any other valid reply
 // (04, 05, 06, 0F, vendor codes) DeliverOtherReply with its function code.
@@ -86,4 +93,19 @@ public:
     // The device keeps timing out and waits for its next turn: the reads of its open logging cycle
     // are dropped and counted lost, and the cycle ends, so its record does not wait for them.
     virtual void DropMonitoringReads() { }
+
+    // The device may have priority work: the connection asks it again.
+    void NotePriorityWork()
+    {
+        if (PriorityMark)
+            *PriorityMark = 0;
+    }
+    // Asked now, NextPriorityCommand would hand out nothing, close nothing and change nothing.
+    void NotePriorityIdle()
+    {
+        if (PriorityMark)
+            *PriorityMark = 1;
+    }
+    // The connection's byte for this device (nullptr while not attached); only the connection sets it.
+    std::uint8_t* PriorityMark = nullptr;
 };

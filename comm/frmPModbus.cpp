@@ -177,6 +177,9 @@ void TFormPModbus::ModbusRtuQueryData(QObject*, QString& FmtData)
                     continue;
                 }
             }
+            // A device with nothing to send is passed by without being touched.
+            if (PriorityIdle(RoundRobinIndex))
+                continue;
             if (CurrentDevice->NextPriorityCommand(FmtData) && !FmtData.isEmpty()) {
                 ExchangeFromPriority = true;
                 break;
@@ -403,7 +406,10 @@ void TFormPModbus::ModbusRtuQueryFinish(QObject*)
 bool TFormPModbus::IsActiveChild(TModbusDevice* device) const
 {
     TSchedulerHost* host = TSchedulerHost::Current();
-    return device && host && host->ActiveDeviceForm() && host->ActiveDeviceForm() == device->DeviceForm();
+    if (!device || !host)
+        return false;
+    const QWidget* active = host->ActiveDeviceForm();
+    return active && active == device->DeviceForm();
 }
 
 void TFormPModbus::ClearTrafficTexts()
@@ -557,8 +563,16 @@ void TFormPModbus::AttachDevice(TModbusDevice* Form)
         });
         WatchSubWindow(form);
     }
+    ResetPriorityMarks();
     Form->SetCaption(Form->DeviceCaption(Form->Caption()));
     NoteStateChanged();
+}
+
+void TFormPModbus::ResetPriorityMarks()
+{
+    PriorityMarks.assign(static_cast<std::size_t>(Devices.size()), 0);
+    for (std::size_t i = 0; i < PriorityMarks.size(); ++i)
+        Devices[static_cast<qsizetype>(i)]->PriorityMark = &PriorityMarks[i];
 }
 
 void TFormPModbus::UnwatchForm(TModbusDevice* device)
@@ -621,6 +635,9 @@ void TFormPModbus::ForgetDevice(TModbusDevice* device)
     SitOut.remove(device);
     LastPriorityRequest.remove(device);
     Backoffs.remove(device);
+    // The device itself may be going (its form's destroyed signal): only the others are touched.
+    if (index >= 0)
+        ResetPriorityMarks();
 }
 
 void TFormPModbus::DetachDevice(TModbusDevice* Form)
@@ -628,6 +645,7 @@ void TFormPModbus::DetachDevice(TModbusDevice* Form)
     if (!Form)
         return;
     Form->SetConnection(nullptr);
+    Form->PriorityMark = nullptr;
     UnwatchForm(Form);
     Form->SetCaption(Form->DeviceCaption(Form->Caption()));
     if (Devices.contains(Form))
@@ -640,6 +658,7 @@ void TFormPModbus::DetachAllDevices()
     const QList<TModbusDevice*> devices = Devices;
     for (TModbusDevice* device : devices) {
         device->SetConnection(nullptr);
+        device->PriorityMark = nullptr;
         UnwatchForm(device);
         device->SetCaption(device->DeviceCaption(device->Caption()));
     }

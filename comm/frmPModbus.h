@@ -17,6 +17,7 @@
 #include <QVector>
 
 #include <cstdint>
+#include <vector>
 
 class TModbusDevice;
 class QWidget;
@@ -96,6 +97,10 @@ private:
     void UnwatchForm(TModbusDevice* device);
     void WatchSubWindow(QWidget* form);
     void ForgetDevice(TModbusDevice* device);
+    // Gives every attached device its byte in PriorityMarks again (all "may have work").
+    void ResetPriorityMarks();
+    // The device at `index` has told us it has no priority work.
+    bool PriorityIdle(int index) const { return PriorityMarks[static_cast<std::size_t>(index)] != 0; }
     void ClearTrafficTexts();
     void UpdateErrorSummary();
     void RouteDone(bool delivered);
@@ -113,6 +118,8 @@ private:
     QHash<TModbusDevice*, QString> LastPriorityRequest;
     QHash<QWidget*, TModbusDevice*> WatchedForms;
     QHash<TModbusDevice*, TDeviceBackoff> Backoffs;
+    // One byte per device, in the order of Devices (see TModbusDevice::NotePriorityIdle).
+    std::vector<std::uint8_t> PriorityMarks;
     // The exchange in progress: whether a request went out, came from the priority pass, and what
     // the routing made of its reply.
     bool ExchangeSent = false;

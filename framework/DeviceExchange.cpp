@@ -53,6 +53,7 @@ void TDeviceExchange::HandOut(const QString& command)
     const int function = FunctionField(command).toInt(&ok, 16);
     LastCommandIsBroadcast = command.startsWith(QLatin1String("00")) && ok && function < 0x80;
     RequestInFlight = true;
+    NotePriorityWork();
     ++DeviceEvents;
     ++SentCount;
     RefreshRow();
@@ -92,6 +93,9 @@ bool TDeviceExchange::NextPriorityCommand(QString& command)
         return true;
     }
     CloseFinishedCycle();
+    // Nothing queued, no cycle open, nothing in flight: asked again before something changes
+    // that, it would do all this again for nothing.
+    NotePriorityIdle();
     return false;
 }
 
@@ -119,6 +123,7 @@ void TDeviceExchange::CloseFinishedCycle()
 template <typename TWork> void TDeviceExchange::Delivered(TWork work)
 {
     ReplyDelivered = true;
+    NotePriorityWork();
     ++DeviceEvents;
     // A reply is handled from the connection's event: nothing its decoding or display raises may
     // reach the event loop. It counts as an error of the device; polling goes on.
@@ -173,16 +178,19 @@ void TDeviceExchange::DeliverOtherReply(std::uint8_t funcCode)
     bool ok = false;
     if (FunctionField(LastCommand).toInt(&ok, 16) == funcCode && ok)
         ReplyDelivered = true;
+    NotePriorityWork();
 }
 
 void TDeviceExchange::DeliverDroppedReply()
 {
     ReplyDelivered = true;
+    NotePriorityWork();
 }
 
 void TDeviceExchange::CountResponseError(bool noReply)
 {
     ReplyError = true;
+    NotePriorityWork();
     if (noReply)
         ++NoResponseCount;
     ++ErrorCount;
@@ -194,12 +202,31 @@ void TDeviceExchange::PollingEnded()
     LostCountLastRecord = 0;
 }
 
+TDeviceExchange::~TDeviceExchange()
+{
+    QObject::disconnect(CaptionWatch);
+}
+
+void TDeviceExchange::WatchCaption() const
+{
+    if (CaptionWatch)
+        return;
+    CaptionShown = ExchangeForm.windowTitle();
+    CaptionWatch = QObject::connect(&ExchangeForm, &QWidget::windowTitleChanged, &ExchangeForm,
+        [this](const QString& title) { CaptionShown = title; });
+}
+
 QString TDeviceExchange::Caption() const
 {
-    return ExchangeForm.windowTitle();
+    WatchCaption();
+    return CaptionShown;
 }
 
 void TDeviceExchange::SetCaption(const QString& caption)
 {
+    WatchCaption();
+    // What setWindowTitle itself would skip: the same non-empty title again.
+    if (!caption.isEmpty() && caption == CaptionShown)
+        return;
     ExchangeForm.setWindowTitle(caption);
 }

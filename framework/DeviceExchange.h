@@ -3,10 +3,12 @@
 #include "ModbusDevice.h"
 
 #include <QList>
+#include <QMetaObject>
 #include <QString>
 #include <QStringList>
 
 #include <cstdint>
+#include <utility>
 
 class QWidget;
 
@@ -15,6 +17,103 @@ enum TCommandKind { ckCyclic = 0, ckCommandQueue = 1, ckPriority = 2 };
 
 // Communication status of a device.
 enum TCommStatus { csUnknown = 0, csNormal = 1, csFailure = 2 };
+
+// A device's priority queue. Whatever is queued gives the device priority work, and the device
+// says so to its connection (TModbusDevice::NotePriorityWork), so every way of adding to it is
+// declared here: QStringList's own are hidden, and one not declared here does not compile. Change
+// it through these, never through a QStringList&.
+class TPriorityQueue : public QStringList {
+public:
+    explicit TPriorityQueue(TModbusDevice& device)
+        : Device(device)
+    {
+    }
+    TPriorityQueue(const TPriorityQueue&) = delete;
+    TPriorityQueue& operator=(const TPriorityQueue& other) { return *this = static_cast<const QStringList&>(other); }
+    TPriorityQueue& operator=(const QStringList& list)
+    {
+        QStringList::operator=(list);
+        return Marked();
+    }
+    TPriorityQueue& operator=(QStringList&& list)
+    {
+        QStringList::operator=(std::move(list));
+        return Marked();
+    }
+    void append(const QString& request)
+    {
+        QStringList::append(request);
+        Marked();
+    }
+    void append(const QStringList& requests)
+    {
+        QStringList::append(requests);
+        Marked();
+    }
+    void prepend(const QString& request)
+    {
+        QStringList::prepend(request);
+        Marked();
+    }
+    void insert(qsizetype at, const QString& request)
+    {
+        QStringList::insert(at, request);
+        Marked();
+    }
+    void push_back(const QString& request) { append(request); }
+    void push_front(const QString& request) { prepend(request); }
+    TPriorityQueue& operator+=(const QString& request)
+    {
+        append(request);
+        return *this;
+    }
+    TPriorityQueue& operator+=(const QStringList& requests)
+    {
+        append(requests);
+        return *this;
+    }
+    TPriorityQueue& operator<<(const QString& request) { return *this += request; }
+    TPriorityQueue& operator<<(const QStringList& requests) { return *this += requests; }
+    template <typename... TArgs> void emplaceBack(TArgs&&...) = delete;
+    template <typename... TArgs> void emplace_back(TArgs&&...) = delete;
+    template <typename... TArgs> void emplace(TArgs&&...) = delete;
+    template <typename... TArgs> void resize(TArgs&&...) = delete;
+    template <typename... TArgs> void fill(TArgs&&...) = delete;
+    template <typename... TArgs> void swap(TArgs&&...) = delete;
+
+private:
+    TPriorityQueue& Marked()
+    {
+        Device.NotePriorityWork();
+        return *this;
+    }
+
+    TModbusDevice& Device;
+};
+
+// Whether a device's monitoring cycle is open. An open cycle is priority work (its end is closed
+// from the priority turn), so opening it says so to the connection.
+class TCycleOpenFlag {
+public:
+    explicit TCycleOpenFlag(TModbusDevice& device)
+        : Device(device)
+    {
+    }
+    TCycleOpenFlag(const TCycleOpenFlag&) = delete;
+    TCycleOpenFlag& operator=(const TCycleOpenFlag&) = delete;
+    TCycleOpenFlag& operator=(bool open)
+    {
+        Open = open;
+        if (open)
+            Device.NotePriorityWork();
+        return *this;
+    }
+    operator bool() const { return Open; }
+
+private:
+    TModbusDevice& Device;
+    bool Open = false;
+};
 
 // The request book-keeping of one device form as its connection sees it: the two queues, the
 // request in flight, the replies and the counters the Device Manager shows. The logic form base and
@@ -27,6 +126,7 @@ public:
         : ExchangeForm(form)
     {
     }
+    ~TDeviceExchange() override;
 
     // The first priority request that can be addressed; false when the queue ran empty, which
     // closes a finished monitoring cycle.
@@ -65,8 +165,8 @@ public:
     bool ReplyError = false;
     int RetryCount = 0;
     QStringList CommandQueue;
-    QStringList PriorityQueue;
-    bool MonitoringCycleOpen = false;
+    TPriorityQueue PriorityQueue { *this };
+    TCycleOpenFlag MonitoringCycleOpen { *this };
     int RecordIndex = 0;
     int LostCommands = 0; // lost reads of the open monitoring cycle
     int CommStatus = csUnknown;
@@ -117,6 +217,12 @@ protected:
 
 private:
     template <typename TWork> void Delivered(TWork work);
+    // From the first use on, CaptionShown follows the form's title.
+    void WatchCaption() const;
 
     QWidget& ExchangeForm;
+    // The form's title as last shown: the connection takes and puts back the caption of the device
+    // it serves at every turn, and this spares it the walk through the widget's own data.
+    mutable QString CaptionShown;
+    mutable QMetaObject::Connection CaptionWatch;
 };

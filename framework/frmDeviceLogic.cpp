@@ -251,9 +251,11 @@ void TFormDeviceLogic::ReplyFinished()
 void TFormDeviceLogic::RetryOrGiveUp()
 {
     const bool priority = LastCommandKind == ckPriority;
-    QStringList& queue = priority ? PriorityQueue : CommandQueue;
     if (++RetryCount <= MaxRetries) {
-        queue.prepend(LastCommand);
+        if (priority)
+            PriorityQueue.prepend(LastCommand);
+        else
+            CommandQueue.prepend(LastCommand);
         if (Connection)
             Connection->ResetNetworkLink();
         return;

@@ -139,7 +139,7 @@ struct TLoggingCycle {
     bool& RecordWritten;
     QDateTime& FileStartTime;
     QString& FileDateText;
-    bool& CycleOpen;
+    const TCycleOpenFlag& CycleOpen; // read only: opening a cycle goes through the device
     QDateTime& NextRecordTime;
     int& LostCommands;
     int& LostCountLastRecord;

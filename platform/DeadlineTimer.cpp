@@ -2,6 +2,7 @@
 
 #include <QPointer>
 #include <QSocketNotifier>
+#include <QVarLengthArray>
 
 #include <algorithm>
 #include <ctime>
@@ -9,7 +10,6 @@
 #include <sys/timerfd.h>
 #include <unistd.h>
 #include <utility>
-#include <vector>
 
 // The deadlines of one thread's timers, in order, and the one kernel timer (a timerfd watched by a
 // QSocketNotifier) armed at the earliest. Made with the thread's first timer, gone with its last.
@@ -101,16 +101,21 @@ private:
     // delete any timer, those still to be delivered included.
     void Deliver()
     {
-        std::uint64_t expirations = 0;
-        if (::read(Fd, &expirations, sizeof expirations) == static_cast<ssize_t>(sizeof expirations))
-            KernelArmed = false; // one shot: spent
+        // One shot: spent. Arming it again below also clears its readiness, so the count is read
+        // (one more call into the kernel) only when nothing is left to arm it for.
+        KernelArmed = false;
         const std::int64_t now = TDeadlineTimer::NowNs();
-        std::vector<std::pair<QPointer<TDeadlineTimer>, std::uint64_t>> due;
+        // Held on the stack for the few timers a thread has, so that a wake-up allocates nothing.
+        QVarLengthArray<std::pair<QPointer<TDeadlineTimer>, std::uint64_t>, 16> due;
         while (!Due.empty() && Due.begin()->first <= now) {
             TDeadlineTimer* timer = Due.begin()->second;
             Due.erase(Due.begin());
             timer->IsArmed = false;
             due.emplace_back(timer, timer->Generation);
+        }
+        if (Due.empty()) {
+            std::uint64_t expirations = 0;
+            [[maybe_unused]] const ssize_t got = ::read(Fd, &expirations, sizeof expirations);
         }
         Rearm();
         Delivering = true;

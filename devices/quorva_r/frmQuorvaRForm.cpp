@@ -254,7 +254,10 @@ void TFormQuorvaRForm::ReplyFinished()
                 ++LostCount;
                 RetryCount = 0;
             } else if (++RetryCount <= 3) {
-                (LastCommandKind == ckPriority ? PriorityQueue : CommandQueue).prepend(LastCommand);
+                if (LastCommandKind == ckPriority)
+                    PriorityQueue.prepend(LastCommand);
+                else
+                    CommandQueue.prepend(LastCommand);
             } else {
                 CommStatus = csFailure;
                 if (LastCommandKind == ckPriority)

@@ -53,6 +53,7 @@ public:
 // A meter that answers but is never recognised: its identification is asked again after every reply.
 class TUnrecognisedFamily : public TTestFamily {
 public:
+    using TTestFamily::TTestFamily;
     void RegistersReceived(std::uint16_t startAddr, const QList<std::uint16_t>& values) override
     {
         TTestFamily::RegistersReceived(startAddr, values);
@@ -785,3 +786,151 @@ TEST_F(PModbusControlTest, RegistryReachesTheConnectionsOfTheList)
 }
 
 } // namespace
+
+// ---- Priority marks: the devices passed by are the ones that had nothing to give ----
+
+namespace {
+
+// Counts how often its connection asks it for a priority request. With KeepAsking it never tells
+// its connection it has no priority work, so it is asked at every choice, as every device was
+// before the connection kept marks: the reference the marked run must match.
+template <class Family> class TProbe : public Family {
+public:
+    TProbe(bool keepAsking, int& asked, bool window)
+        : Family(0, window)
+        , KeepAsking(keepAsking)
+        , Asked(asked)
+    {
+    }
+    bool NextPriorityCommand(QString& command) override
+    {
+        ++Asked;
+        const bool handed = Family::NextPriorityCommand(command);
+        if (KeepAsking)
+            this->NotePriorityWork();
+        return handed;
+    }
+
+private:
+    bool KeepAsking;
+    int& Asked;
+};
+
+struct TMarkCase {
+    const char* Name;
+    bool Windows; // every device but the first two has a window with cyclic reads
+    bool EveryWindow; // else only the active device's window is refreshed
+    bool Silent; // unit 3 never answers: it backs off
+    bool Unrecognised; // unit 4 asks its identification again after every reply: it sits out
+    bool Logging; // units 1 and 5 open a logging cycle every 7 turns
+};
+
+// Runs 120 turns of six devices, every reply given at once and the clock moved 200 ms a turn, with
+// work arriving from outside now and then (a write queued from a window, a logging cycle); returns
+// what went out and what each turn left behind.
+QStringList RunMarkCase(const TMarkCase& c, bool reference, int& asked)
+{
+    TSchedHost host;
+    host.EveryWindow = c.EveryWindow;
+    TTestMainWindow main;
+    ManualClock clock;
+    ClockScope scope(clock);
+    TFormPModbus conn;
+    conn.ConnectionName = QStringLiteral("Line");
+    std::vector<std::unique_ptr<TTestFamily>> devices;
+    for (std::uint8_t unit = 1; unit <= 6; ++unit) {
+        const bool window = c.Windows && unit > 2;
+        std::unique_ptr<TTestFamily> device;
+        if (unit == 4 && c.Unrecognised)
+            device = std::make_unique<TProbe<TUnrecognisedFamily>>(reference, asked, window);
+        else
+            device = std::make_unique<TProbe<TTestFamily>>(reference, asked, window);
+        device->FormCreate();
+        device->DeviceAddress = unit;
+        device->DeviceMemo = QStringLiteral("Meter");
+        if (window)
+            device->CyclicReads[0] = { QStringLiteral("01,03,00,10,00,02"), QStringLiteral("01,03,00,20,00,04") };
+        device->LoggingReads = { QStringLiteral("01,03,40,00,00,20"), QStringLiteral("01,03,41,00,00,10") };
+        conn.AttachDevice(device.get());
+        devices.push_back(std::move(device));
+    }
+    host.ActiveForm = devices[4].get();
+    conn.DeviceFormActivate();
+    conn.Running = true;
+    conn.QueueAllDeviceReads();
+
+    QStringList log;
+    for (int turn = 0; turn < 120; ++turn) {
+        if (c.Logging && turn % 7 == 0)
+            for (int d : { 0, 4 })
+                if (!devices[d]->IsMonitoringCycleOpen())
+                    devices[d]->StartMonitoringCycle();
+        if (turn % 11 == 5) // a write queued from a window, to a device that may have been passed by
+            devices[turn % 6]->PriorityQueue.append(QStringLiteral("01,10,20,00,00,01,02,00,07"));
+        QString request;
+        conn.ModbusRtuQueryData(nullptr, request);
+        const auto unit = static_cast<std::uint8_t>(request.left(2).toUInt(nullptr, 16));
+        if (request.size() > 1) {
+            if (c.Silent && unit == 3) {
+                conn.ModbusRtu->ErrorKind = ekNoReply;
+                conn.ModbusRtuResponseError(nullptr);
+            } else if (request.mid(3, 2) == QLatin1String("10")) {
+                conn.ModbusRtuF10Response(nullptr, unit, 0x2000, 1);
+            } else {
+                conn.ModbusRtuF03Response(nullptr, unit,
+                    static_cast<std::uint16_t>(request.mid(6, 5).remove(',').toUInt(nullptr, 16)),
+                    QVector<std::uint16_t>(static_cast<int>(request.mid(12, 5).remove(',').toUInt(nullptr, 16))));
+            }
+        }
+        conn.ModbusRtuAfterResponse(nullptr);
+        QString left;
+        for (const auto& device : devices)
+            left += QStringLiteral(" %1/%2/%3")
+                        .arg(device->PriorityQueue.size())
+                        .arg(device->IsMonitoringCycleOpen() ? 1 : 0)
+                        .arg(device->LostCount);
+        log << (request.size() > 1 ? request : QStringLiteral("-")) + left;
+        clock.Advance(200);
+    }
+    log << QStringLiteral("records %1").arg(main.Received.size());
+    conn.Running = false;
+    conn.DetachAllDevices();
+    return log;
+}
+
+} // namespace
+
+// The connection passes by, without asking, a device that told it it had no priority work. Over
+// windows or none, one window refreshed or all, a backed-off meter, a device sitting out and logging
+// cycles opening, the requests, their order and what every device is left with are turn for turn
+// those of asking every device every time.
+TEST(PModbusPriorityMarks, SendTheSameRequestsInTheSameOrderAsAskingEveryDevice)
+{
+    const TMarkCase cases[] = {
+        { "no windows", false, true, false, false, false },
+        { "windows", true, true, false, false, false },
+        { "active window only", true, false, false, false, false },
+        { "backed-off meter", true, true, true, false, false },
+        { "sitting out", true, true, false, true, false },
+        { "logging", false, true, false, false, true },
+        { "all at once", true, true, true, true, true },
+        { "all, active window only", true, false, true, true, true },
+    };
+    for (const TMarkCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        int askedMarked = 0;
+        int askedReference = 0;
+        const QStringList marked = RunMarkCase(c, false, askedMarked);
+        const QStringList reference = RunMarkCase(c, true, askedReference);
+        ASSERT_EQ(marked.size(), reference.size());
+        for (int turn = 0; turn < marked.size(); ++turn)
+            ASSERT_EQ(marked[turn].toStdString(), reference[turn].toStdString()) << "turn " << turn;
+        // The cases exercise what they name.
+        if (c.Silent) {
+            EXPECT_TRUE(marked.join('\n').contains(QStringLiteral("03,03"))) << "the silent meter was asked";
+        }
+        EXPECT_GT(marked.filter(QRegularExpression(QStringLiteral("^0[1-6],"))).size(), 10);
+        // And the marks spared some of the asking.
+        EXPECT_LT(askedMarked, askedReference);
+    }
+}
