@@ -94,8 +94,17 @@ void TFormQuorvaKForm::NextCyclicCommand(QString& command)
         ClockSyncPending = false;
         return;
     }
-    // The sequence is chosen at every call, so a firmware or model change applies at once.
-    command = QuorvaKTakeCyclic(QuorvaKCyclicSequence(PageOnShow(), PollState()), CyclicStep);
+    // Looked at on every call, so a page, firmware or model change applies at once; built again
+    // only then, not for every read it hands out.
+    const int page = PageOnShow();
+    TQuorvaKPollState state = PollState();
+    if (!CyclicBuilt || page != CyclicPage || !(state == CyclicState)) {
+        CyclicSequence = QuorvaKCyclicSequence(page, state);
+        CyclicPage = page;
+        CyclicState = std::move(state);
+        CyclicBuilt = true;
+    }
+    command = QuorvaKTakeCyclic(CyclicSequence, CyclicStep);
 }
 
 bool TFormQuorvaKForm::QueuePageReads()

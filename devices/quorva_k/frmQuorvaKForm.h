@@ -117,6 +117,11 @@ private:
     bool SendStepRefused = false;
     // False after an import whose General section was another model's: nothing of it is sent.
     bool ImportSendable = true;
+    // The cyclic read sequence last built, and the page and state it was built for.
+    QStringList CyclicSequence;
+    int CyclicPage = -1;
+    TQuorvaKPollState CyclicState;
+    bool CyclicBuilt = false;
 
     void DataLogStatusReceived(std::uint16_t start, const QList<std::uint16_t>& values);
     bool DataLogCommandGivenUp(const QString& command);

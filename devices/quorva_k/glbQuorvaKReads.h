@@ -25,6 +25,7 @@ struct TQuorvaKPollState {
     int ModelIndex = 0;
     bool NetworkConnection = false;
     int FastSamplingPeriod = 0; // High-Speed Metering: 0 = 100 ms block, else 20 ms block
+    bool operator==(const TQuorvaKPollState&) const = default;
 };
 
 // Reads queued when a page is shown, in order (empty for pages without any and for -1).
