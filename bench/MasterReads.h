@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <functional>
+#include <sys/prctl.h>
 #include <thread>
 #include <vector>
 
@@ -71,8 +72,9 @@ MasterReads RunMasterReads(TMaster& master, const QString& command, int register
 }
 
 // libmodbus's client (connected, its slave set) doing the same reads flat out, or one every
-// intervalMs from the start; then closed and freed.
-inline MasterReads RunLibmodbusReads(modbus_t* ctx, int registers, int reads, int intervalMs)
+// intervalMs from the start, or (waitAfterReplyMs) each one that long after the last reply came
+// in; then closed and freed.
+inline MasterReads RunLibmodbusReads(modbus_t* ctx, int registers, int reads, int intervalMs, int waitAfterReplyMs = 0)
 {
     MasterReads result;
     std::vector<std::uint16_t> values(static_cast<std::size_t>(registers));
@@ -89,6 +91,8 @@ inline MasterReads RunLibmodbusReads(modbus_t* ctx, int registers, int reads, in
         lastSend = before;
         const int got = modbus_read_registers(ctx, 0, registers, values.data());
         result.LatencyMs.push_back(static_cast<double>(elapsed.nsecsElapsed() - before) / 1e6);
+        if (waitAfterReplyMs > 0)
+            std::this_thread::sleep_until(std::chrono::steady_clock::now() + std::chrono::milliseconds(waitAfterReplyMs));
         if (got == registers)
             ++result.Done;
         else
@@ -97,5 +101,18 @@ inline MasterReads RunLibmodbusReads(modbus_t* ctx, int registers, int reads, in
     result.Seconds = static_cast<double>(elapsed.nsecsElapsed()) / 1e9;
     modbus_close(ctx);
     modbus_free(ctx);
+    return result;
+}
+
+// The same, on a thread of its own without timer slack: a client with nothing of its own between
+// the waits, so its rate is what this machine's wake-ups allow with those waits.
+inline MasterReads RunLibmodbusReadsWithoutSlack(modbus_t* ctx, int registers, int reads, int waitAfterReplyMs)
+{
+    MasterReads result;
+    std::thread thread([&] {
+        ::prctl(PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL);
+        result = RunLibmodbusReads(ctx, registers, reads, 0, waitAfterReplyMs);
+    });
+    thread.join();
     return result;
 }

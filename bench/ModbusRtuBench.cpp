@@ -4,7 +4,8 @@
 // client doing the same reads against the same far end. For each line speed:
 //   - flat out (query interval 0, frame interval 5 as on a connection): exchanges per second,
 //     against the ceiling of the exchange's own timing: the wire time of request and reply, the 1 ms
-//     wait after the complete reply and the pause before the next request;
+//     wait after the complete reply and the pause before the next request; and against libmodbus
+//     making the same wait and pause after each reply;
 //   - at a 200 ms query interval: the time from one request to the next (p50), which the exchange's
 //     own timing puts at the interval plus the 1 ms wait.
 //
@@ -87,7 +88,8 @@ public:
 
     QString SlavePath() const { return Path; }
     // How late, on average (ms), the replies left after their paced moment since the last call: the
-    // far end's own wake-up lateness, which every client of this line pays on top of the wire time.
+    // far end's own wake-up and the write that hands the reply over, which every client of this line
+    // pays on top of the wire time.
     double TakeMeanLateMs()
     {
         const long long late = LateNs.exchange(0);
@@ -120,10 +122,12 @@ private:
             const double ms = WireMs(kRequestBytes + kReplyBytes, Baud);
             const auto due = first + std::chrono::microseconds(static_cast<long>(ms * 1000));
             std::this_thread::sleep_until(due);
+            [[maybe_unused]] const ssize_t written = ::write(Master, Reply.constData(), Reply.size());
+            // Stamped once the write is back: on a virtual machine the write that wakes the
+            // pseudo-terminal's worker can stall for milliseconds, and the reply with it.
             LateNs
                 += std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - due).count();
             ++Replies;
-            [[maybe_unused]] const ssize_t written = ::write(Master, Reply.constData(), Reply.size());
         }
     }
 
@@ -181,7 +185,7 @@ Result RunOurs(const QString& path, int baud, int reads, int intervalMs)
     return result;
 }
 
-Result RunLibmodbus(const QString& path, int baud, int reads)
+Result RunLibmodbus(const QString& path, int baud, int reads, int waitAfterReplyMs = 0)
 {
     Result result;
     modbus_t* ctx = modbus_new_rtu(path.toLocal8Bit().constData(), baud, 'N', 8, 2);
@@ -192,7 +196,9 @@ Result RunLibmodbus(const QString& path, int baud, int reads)
         return result;
     }
     modbus_set_slave(ctx, 1);
-    const MasterReads run = RunLibmodbusReads(ctx, kRegisters, reads, 0);
+    const MasterReads run = waitAfterReplyMs > 0
+        ? RunLibmodbusReadsWithoutSlack(ctx, kRegisters, reads, waitAfterReplyMs)
+        : RunLibmodbusReads(ctx, kRegisters, reads, 0);
     result.Done = run.Done;
     result.Failed = run.Failed;
     result.Seconds = run.Seconds;
@@ -216,12 +222,15 @@ int main(int argc, char** argv)
             std::fprintf(stderr, "no pseudo-terminal\n");
             return 1;
         }
+        const int pause = std::max(kFrameInterval, static_cast<int>(std::nearbyint(38500.0 / baud)));
         slave.TakeMeanLateMs();
         const Result ours = RunOurs(slave.SlavePath(), baud, reads, 0);
         const double farEndLate = slave.TakeMeanLateMs();
         const Result reference = RunLibmodbus(slave.SlavePath(), baud, reads);
+        slave.TakeMeanLateMs();
+        const Result sameWaits = RunLibmodbus(slave.SlavePath(), baud, reads, 1 + pause);
+        const double farEndLateSameWaits = slave.TakeMeanLateMs();
         const Result paced = RunOurs(slave.SlavePath(), baud, pacedReads, interval);
-        const int pause = std::max(kFrameInterval, static_cast<int>(std::nearbyint(38500.0 / baud)));
         const double wire = WireMs(kRequestBytes + kReplyBytes, baud);
         const double ceiling = 1000.0 / (wire + 1.0 + pause);
         std::printf("%d Bd\n", baud);
@@ -231,9 +240,16 @@ int main(int argc, char** argv)
         std::printf("  ceiling      : %7.2f exchanges/s (wire %.2f ms + 1 ms + pause %d ms); TSmModbus at %.3f of it "
                     "(0.95 asked: %s)\n",
             ceiling, wire, pause, ours.PerSecond() / ceiling, ours.PerSecond() / ceiling >= 0.95 ? "met" : "not met");
-        std::printf("  far end      : replies left %.3f ms after their paced moment (mean, its own wake-up); with it "
-                    "in the ceiling, TSmModbus at %.3f of it\n",
+        std::printf("  far end      : replies left %.3f ms after their paced moment (mean, its own wake-up and write); "
+                    "with it in the ceiling, TSmModbus at %.3f of it\n",
             farEndLate, ours.PerSecond() * (wire + farEndLate + 1.0 + pause) / 1000.0);
+        // The ceiling takes the line and every wait as exact; libmodbus making the same wait and
+        // pause after each reply shows what this machine's wake-ups leave of it.
+        if (sameWaits.PerSecond() > 0)
+            std::printf("  same waits   : %7.2f exchanges/s libmodbus waiting 1 ms + pause %d ms after each reply (%d ok, "
+                        "%d failed; far end %.3f ms late); TSmModbus at %.3f of it\n",
+                sameWaits.PerSecond(), pause, sameWaits.Done, sameWaits.Failed, farEndLateSameWaits,
+                ours.PerSecond() / sameWaits.PerSecond());
         // The pseudo-terminal and the threads on both ends add a delay of their own, which libmodbus's
         // exchange, with nothing of its own between request and reply, shows: the same ceiling with
         // its exchange time in place of the wire time.
@@ -247,7 +263,7 @@ int main(int argc, char** argv)
         const double own = interval + 1.0;
         std::printf("  send to send : p50 %.3f ms every %d ms (the exchange's own timing %.0f ms, +/- 0.5 asked: %s)\n",
             paced.SendToSendP50(), interval, own, std::abs(paced.SendToSendP50() - own) <= 0.5 ? "met" : "not met");
-        complete = complete && ours.Done == reads && paced.Done == pacedReads;
+        complete = complete && ours.Done == reads && sameWaits.Done == reads && paced.Done == pacedReads;
     }
     return complete ? 0 : 1;
 }

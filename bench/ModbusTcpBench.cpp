@@ -7,7 +7,8 @@
 // Each with the link's latency, from the moment the request is built, before it is handed to the
 // link, to the whole reply handed back to the master (libmodbus: one modbus_read_registers call),
 // as p50 and p99. Flat out is also set against its ceiling: the master's 1 ms wait after a complete
-// reply plus the link's round trip (libmodbus's p50).
+// reply plus the link's round trip (libmodbus's p50), and against libmodbus waiting the same 1 ms
+// after each reply.
 //
 //   modbus_tcp_bench [flat-out reads] [paced reads] [interval ms]      (default 2000 200 200)
 
@@ -124,7 +125,7 @@ Result RunOurs(quint16 port, int reads, int intervalMs)
     return result;
 }
 
-Result RunLibmodbus(quint16 port, int reads, int intervalMs)
+Result RunLibmodbus(quint16 port, int reads, int intervalMs, int waitAfterReplyMs = 0)
 {
     Result result;
     modbus_t* ctx = modbus_new_tcp("127.0.0.1", port);
@@ -135,7 +136,9 @@ Result RunLibmodbus(quint16 port, int reads, int intervalMs)
         return result;
     }
     modbus_set_slave(ctx, 1);
-    const MasterReads run = RunLibmodbusReads(ctx, kRegisters, reads, intervalMs);
+    const MasterReads run = waitAfterReplyMs > 0
+        ? RunLibmodbusReadsWithoutSlack(ctx, kRegisters, reads, waitAfterReplyMs)
+        : RunLibmodbusReads(ctx, kRegisters, reads, intervalMs);
     result.Done = run.Done;
     result.Failed = run.Failed;
     result.Seconds = run.Seconds;
@@ -181,6 +184,7 @@ int main(int argc, char** argv)
 
     const Result ours = RunOurs(sim.Port(), reads, 0);
     const Result reference = RunLibmodbus(sim.Port(), reads, 0);
+    const Result sameWaits = RunLibmodbus(sim.Port(), reads, 0, 1);
     // Paced, both run at once (libmodbus on a thread of its own, half an interval apart), so that
     // both see the same load on the machine.
     Result referencePaced;
@@ -201,6 +205,12 @@ int main(int argc, char** argv)
                 "of it (0.9 asked: %s)\n",
         ceiling, reference.Percentile(0.5), ours.PerSecond() / ceiling,
         ours.PerSecond() / ceiling >= 0.9 ? "met" : "not met");
+    // The ceiling takes every wait as exact; on a machine whose idle processors wake late, no client
+    // reaches it. libmodbus waiting the same 1 ms after each reply shows what the wake-ups leave.
+    if (sameWaits.PerSecond() > 0)
+        std::printf("  same waits   : %8.1f exchanges/s libmodbus waiting 1 ms after each reply (%d ok, %d failed); "
+                    "TSmModbusTcp at %.3f of it\n",
+            sameWaits.PerSecond(), sameWaits.Done, sameWaits.Failed, ours.PerSecond() / sameWaits.PerSecond());
     Report(qPrintable(QStringLiteral("every %1 ms, %2 reads each (ideal %3/s)")
                           .arg(interval)
                           .arg(pacedReads)
@@ -213,7 +223,8 @@ int main(int argc, char** argv)
         "%.3f ms libmodbus\n",
         cadence, own, own, std::abs(cadence - own) <= 0.5 ? "met" : "not met",
         Result::PercentileOf(referencePaced.SendToSendMs, 0.5));
-    const bool complete = ours.Done == reads && reference.Done == reads && oursPaced.Done == pacedReads
+    const bool complete = ours.Done == reads && reference.Done == reads && sameWaits.Done == reads
+        && oursPaced.Done == pacedReads
         && referencePaced.Done == pacedReads;
     return complete ? 0 : 1;
 }
