@@ -2,8 +2,10 @@
 
 #include "FormatSettings.h"
 #include "IniFile.h"
+#include "cstOmbrel850.h"
 #include "frmDeviceLogic.h"
 #include "glbOmbrel850Domains.h"
+#include "glbSettingsField.h"
 
 #include <cmath>
 
@@ -30,6 +32,27 @@ bool ParseFloat(const QString& text, double& value)
         return false;
     value = v;
     return true;
+}
+
+// Two hex digits keep one byte: a character above U+00FF would come back from the file as another.
+void CheckScrambleable(const TOmbrel850SettingKey& key)
+{
+    // Counted in characters as a person sees them (one past U+FFFF is one, not two halves).
+    const QList<uint> text = std::get<QString*>(key.Field)->toUcs4();
+    for (qsizetype k = 0; k < text.size(); ++k) {
+        if (text[k] <= 0xFF)
+            continue;
+        // The caption the user knows from the Net Module 2 page, where the field has one.
+        QString caption = key.Key;
+        for (const TKeyedDomain& d : NetModule2Domains(0, true))
+            if (d.Key == key.Key)
+                caption = d.Domain.Caption + QStringLiteral(" (") + key.Key + QLatin1Char(')');
+        throw ESettingsFieldError(key.Key,
+            QString::fromLatin1(cstOmbrel850::UnscrambleableCharacter)
+                .arg(caption)
+                .arg(k + 1)
+                .arg(QStringLiteral("%1").arg(text[k], 4, 16, QLatin1Char('0')).toUpper()));
+    }
 }
 
 } // namespace
@@ -93,7 +116,11 @@ bool ParseSettingsTime(const QString& text, double& value)
 
 void WriteSettingsFile(IniFile& ini, TOmbrel850Fields& fields)
 {
-    for (const TOmbrel850SettingKey& key : Ombrel850SettingKeys(fields)) {
+    const QList<TOmbrel850SettingKey> keys = Ombrel850SettingKeys(fields);
+    for (const TOmbrel850SettingKey& key : keys)
+        if (key.Type == TOmbrel850SettingKey::Scrambled)
+            CheckScrambleable(key);
+    for (const TOmbrel850SettingKey& key : keys) {
         const QString section = QLatin1String(key.Section);
         switch (key.Type) {
         case TOmbrel850SettingKey::Text:
