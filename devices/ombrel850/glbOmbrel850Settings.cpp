@@ -2,12 +2,13 @@
 
 #include "FormatSettings.h"
 #include "IniFile.h"
-#include "cstOmbrel850.h"
 #include "frmDeviceLogic.h"
 #include "glbOmbrel850Domains.h"
 #include "glbSettingsField.h"
 
+#include <algorithm>
 #include <cmath>
+#include <stdexcept>
 
 namespace Ombrel850 {
 
@@ -34,24 +35,21 @@ bool ParseFloat(const QString& text, double& value)
     return true;
 }
 
-// Two hex digits keep one byte: a character above U+00FF would come back from the file as another.
-void CheckScrambleable(const TOmbrel850SettingKey& key)
+// A password the file's own load would refuse is not saved. Two hex digits keep one byte, so a
+// character above U+00FF would come back as another; and the load takes only what the meter takes.
+void CheckPasswords(const QList<TOmbrel850SettingKey>& keys)
 {
-    // Counted in characters as a person sees them (one past U+FFFF is one, not two halves).
-    const QList<uint> text = std::get<QString*>(key.Field)->toUcs4();
-    for (qsizetype k = 0; k < text.size(); ++k) {
-        if (text[k] <= 0xFF)
+    const QList<TKeyedDomain> domains = SettingsFilePasswordDomains();
+    for (const TOmbrel850SettingKey& key : keys) {
+        if (key.Type != TOmbrel850SettingKey::Scrambled)
             continue;
-        // The caption the user knows from the Net Module 2 page, where the field has one.
-        QString caption = key.Key;
-        for (const TKeyedDomain& d : NetModule2Domains(0, true))
-            if (d.Key == key.Key)
-                caption = d.Domain.Caption + QStringLiteral(" (") + key.Key + QLatin1Char(')');
-        throw ESettingsFieldError(key.Key,
-            QString::fromLatin1(cstOmbrel850::UnscrambleableCharacter)
-                .arg(caption)
-                .arg(k + 1)
-                .arg(QStringLiteral("%1").arg(text[k], 4, 16, QLatin1Char('0')).toUpper()));
+        const auto d = std::find_if(
+            domains.begin(), domains.end(), [&key](const TKeyedDomain& k) { return k.Key == key.Key; });
+        if (d == domains.end())
+            throw std::logic_error("a scrambled setting without a domain: " + key.Key.toStdString());
+        const QString& text = *std::get<QString*>(key.Field);
+        if (!text.isEmpty())
+            SettingsField::TakeText(d->Domain, text);
     }
 }
 
@@ -117,9 +115,7 @@ bool ParseSettingsTime(const QString& text, double& value)
 void WriteSettingsFile(IniFile& ini, TOmbrel850Fields& fields)
 {
     const QList<TOmbrel850SettingKey> keys = Ombrel850SettingKeys(fields);
-    for (const TOmbrel850SettingKey& key : keys)
-        if (key.Type == TOmbrel850SettingKey::Scrambled)
-            CheckScrambleable(key);
+    CheckPasswords(keys);
     for (const TOmbrel850SettingKey& key : keys) {
         const QString section = QLatin1String(key.Section);
         switch (key.Type) {

@@ -14,8 +14,8 @@ inline constexpr const char* SettingsSection = "Ombrel850";
 
 // Every key in table order. The two module passwords go in scrambled; dates, times and floats in
 // one form whatever the regional settings ("yyyy-mm-dd", "hh:nn:ss", "."), read in that form or
-// the regional one. A scrambled field with a character above U+00FF throws ESettingsFieldError
-// naming the field before anything goes into `ini`.
+// the regional one. A password the file's own load would refuse (outside its domain) throws
+// ESettingsFieldError naming the field before anything goes into `ini`.
 void WriteSettingsFile(IniFile& ini, TOmbrel850Fields& fields);
 // False, and nothing changed, when the file has no section "Ombrel850". Otherwise every key but
 // "Address" is read (a missing or unreadable value gives its type's default) and the five module

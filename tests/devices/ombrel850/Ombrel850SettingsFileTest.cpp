@@ -342,9 +342,10 @@ protected:
     QTemporaryDir Dir;
 };
 
-// Two hex digits keep one byte: a character above U+00FF would come back from the file as another
-// password. Such a save writes nothing and names the setting; the file there keeps every byte.
-TEST_F(Ombrel850PasswordSave, ACharacterTheFileCannotKeepSavesNothing)
+// A password the file's own load would refuse is not saved: two hex digits keep one byte (a
+// character above U+00FF would come back as another), and the load takes only what the meter takes.
+// Such a save writes nothing and names the setting; the file there keeps every byte.
+TEST_F(Ombrel850PasswordSave, APasswordTheLoadWouldRefuseSavesNothing)
 {
     TFrameOmb850_NetModuleSettings2* page = OpenNetModule2();
     ASSERT_TRUE(page);
@@ -360,11 +361,11 @@ TEST_F(Ombrel850PasswordSave, ACharacterTheFileCannotKeepSavesNothing)
         const char* Named;
     } cases[] = {
         { page->EditPassword, QString::fromUtf8("p\xc3\xa4sswr\xc3\xb6\xc4\x91"),
-            "Password (MNet_Password): character 8 is U+0111" },
+            "Password: the character '\xc3\xa4' is not printable ASCII" },
         { page->EditSMTPUserPassword,
             QString::fromUtf8("s\xf0\x9f\x94\x91"
                               "cret"),
-            "SMTP User Password (MNet_SMTPUserPassword): character 2 is U+1F511" },
+            "SMTP User Password: the character '\xf0\x9f\x94\x91' is not printable ASCII" },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Named);
@@ -375,7 +376,8 @@ TEST_F(Ombrel850PasswordSave, ACharacterTheFileCannotKeepSavesNothing)
         ASSERT_EQ(Asked->Asked().size(), 1);
         EXPECT_EQ(Asked->Asked()[0].Caption, "Error");
         const QString text = Asked->Asked()[0].Text;
-        EXPECT_TRUE(text.startsWith("Nothing was saved to '" + file + "': " + c.Named)) << text.toStdString();
+        EXPECT_TRUE(text.startsWith("Nothing was saved to '" + file + "': " + QString::fromUtf8(c.Named)))
+            << text.toStdString();
         EXPECT_FALSE(text.contains(c.Typed)) << "a password is not shown";
         EXPECT_EQ(Bytes(file), saved);
         // A file not there yet is not made either.
@@ -387,39 +389,29 @@ TEST_F(Ombrel850PasswordSave, ACharacterTheFileCannotKeepSavesNothing)
     }
 }
 
-// What the file keeps comes back from it unchanged, the mark and the file's own separators
-// included. A load takes what the meter takes (printable ASCII), so the others are read back from
-// the file as the load reads them.
-TEST_F(Ombrel850PasswordSave, APasswordTheFileKeepsComesBack)
+// A password the meter takes comes back from the file unchanged, the mark and the file's own
+// separators included, and the page shows it.
+TEST_F(Ombrel850PasswordSave, APasswordTheMeterTakesComesBack)
 {
     TFrameOmb850_NetModuleSettings2* page = OpenNetModule2();
     ASSERT_TRUE(page);
     const QString file = Dir.filePath(QStringLiteral("Feeder.pmt"));
-    const struct {
-        QString Password;
-        bool Loads;
-    } cases[]
-        = { { QStringLiteral("`a=b;c #[]~ "), true }, { QString::fromUtf8("p\xc3\xa4sswr\xc3\xb6\xc3\xbf"), false } };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.Password.toStdString());
-        Type(page->EditPassword, c.Password);
-        Type(page->EditSMTPUserPassword, c.Password);
-        Asked->ClearAsked();
-        Form->ExportSettingsFile(file, true);
-        EXPECT_TRUE(Asked->Asked().isEmpty());
-        const IniFile ini(file);
-        for (const char* key : { "MNet_Password", "MNet_SMTPUserPassword" })
-            EXPECT_EQ(Ombrel850::ReadPassword(ini.ReadString("Ombrel850", key, "")), c.Password) << key;
-        if (!c.Loads)
-            continue;
-        Type(page->EditPassword, QStringLiteral("other"));
-        Form->NetModule2Settings.MNet_Password.clear();
-        Form->NetModule2Settings.MNet_SMTPUserPassword.clear();
-        ASSERT_TRUE(Form->ImportSettingsFile(file)) << Asked->Asked().value(0).Text.toStdString();
-        EXPECT_EQ(Form->NetModule2Settings.MNet_Password, c.Password);
-        EXPECT_EQ(Form->NetModule2Settings.MNet_SMTPUserPassword, c.Password);
-        EXPECT_EQ(page->EditPassword->text(), c.Password) << "the page shows what was loaded";
-    }
+    const QString password = QStringLiteral("`a=b;c #[]~ ");
+    Type(page->EditPassword, password);
+    Type(page->EditSMTPUserPassword, password);
+    Asked->ClearAsked();
+    Form->ExportSettingsFile(file, true);
+    EXPECT_TRUE(Asked->Asked().isEmpty());
+    const IniFile ini(file);
+    for (const char* key : { "MNet_Password", "MNet_SMTPUserPassword" })
+        EXPECT_EQ(Ombrel850::ReadPassword(ini.ReadString("Ombrel850", key, "")), password) << key;
+    Type(page->EditPassword, QStringLiteral("other"));
+    Form->NetModule2Settings.MNet_Password.clear();
+    Form->NetModule2Settings.MNet_SMTPUserPassword.clear();
+    ASSERT_TRUE(Form->ImportSettingsFile(file)) << Asked->Asked().value(0).Text.toStdString();
+    EXPECT_EQ(Form->NetModule2Settings.MNet_Password, password);
+    EXPECT_EQ(Form->NetModule2Settings.MNet_SMTPUserPassword, password);
+    EXPECT_EQ(page->EditPassword->text(), password) << "the page shows what was loaded";
 }
 
 } // namespace
