@@ -34,6 +34,8 @@ inline constexpr const char* RegistersWrongText
 inline constexpr const char* ForeignSettingsFile
     = "The file '%1' holds no settings of an Ombrel 850 meter; nothing was imported.";
 inline constexpr const char* SettingsFileNotWritten = "The settings could not be written to '%1'.";
+// %1 the file; %2 why, the setting named.
+inline constexpr const char* SettingsFileNotSaved = "Nothing was saved to '%1': %2";
 
 // Page names: the Readings tree, then the Settings tree ("Power Meter" and its pages, then "Pulse Input").
 inline constexpr const char* ReadingsPages[10] = { "Real-Time Metering", "DI and RO", "Energy", "Demand", "Harmonics",

@@ -35,7 +35,14 @@ void TFormOmbrel850Form::ExportSettingsFile(const QString& fileName, bool storeF
 {
     TFormDeviceLogic::ExportSettingsFile(fileName, storeFromPage);
     IniFile ini(fileName);
-    Ombrel850::WriteSettingsFile(ini, *this);
+    try {
+        Ombrel850::WriteSettingsFile(ini, *this);
+    } catch (const ESettingsFieldError& e) {
+        // The file on disk keeps what it held: a setting that cannot go in is never replaced by another.
+        Prompts::Message(PromptIcon::Error, QString::fromLatin1(cstOmbrel850::ErrorCaption),
+            QString::fromLatin1(cstOmbrel850::SettingsFileNotSaved).arg(fileName, QString::fromStdString(e.what())));
+        return;
+    }
     if (!UpdateSettingsFile(ini)) {
         Prompts::Message(PromptIcon::Error, QString::fromLatin1(cstOmbrel850::ErrorCaption),
             QString::fromLatin1(cstOmbrel850::SettingsFileNotWritten).arg(fileName));

@@ -296,6 +296,21 @@ std::int64_t TakeField(const QList<TKeyedDomain>& domains, const QString& key, i
     return SettingsField::Take(DomainOf(domains, key), std::int64_t { index });
 }
 
+namespace {
+bool IsPasswordDomain(const TKeyedDomain& d)
+{
+    return d.Key.endsWith(QLatin1String("Password"));
+}
+} // namespace
+
+QList<TKeyedDomain> SettingsFilePasswordDomains()
+{
+    // A password's domain is the same on every model.
+    QList<TKeyedDomain> passwords = NetModule2Domains(0, true);
+    passwords.removeIf([](const TKeyedDomain& d) { return !IsPasswordDomain(d); });
+    return passwords;
+}
+
 void CheckSettingsFileValues(const IniFile& ini, int modelIndex)
 {
     const QString section = QLatin1String(SettingsSection);
@@ -304,15 +319,7 @@ void CheckSettingsFileValues(const IniFile& ini, int modelIndex)
     general.removeIf([](const TKeyedDomain& d) { return d.Key == QLatin1String("Address"); });
     // The module passwords are held scrambled: checked as they are read.
     QList<TKeyedDomain> mail = NetModule2Domains(modelIndex, true);
-    QList<TKeyedDomain> passwords;
-    for (auto it = mail.begin(); it != mail.end();) {
-        if (it->Key.endsWith(QLatin1String("Password"))) {
-            passwords += *it;
-            it = mail.erase(it);
-        } else {
-            ++it;
-        }
-    }
+    mail.removeIf(IsPasswordDomain);
     for (const QList<TKeyedDomain>& domains : { general, UserAndCtDomains(), DigitalIODomains(modelIndex),
              AlarmDomains(modelIndex), NetModulePortDomains(), mail, DataLogFileDomains(1), DataLogFileDomains(2),
              DataLogFileDomains(3), TouDomains(), TouDstDomains(), HolidayDomains() })
@@ -326,7 +333,7 @@ void CheckSettingsFileValues(const IniFile& ini, int modelIndex)
             CheckFileText(key, value, [&] { check(value); });
     };
     CheckNetModuleAddressFile(ini, section);
-    for (const TKeyedDomain& d : passwords)
+    for (const TKeyedDomain& d : SettingsFilePasswordDomains())
         each(d.Key, [&d](const QString& v) { SettingsField::TakeText(d.Domain, ReadPassword(v)); });
     for (int n = 1; n <= 10; ++n)
         each(Numbered("AlarmTarget", n), [n](const QString& v) {

@@ -25,6 +25,9 @@ TFieldDomain AlarmSetpointDomain(int channel);
 // The description alone on models 2-3, which have no mail; the SMTP password takes 32 characters
 // from firmware "2.20" (a settings file is checked against the longer), else 12.
 QList<TKeyedDomain> NetModule2Domains(int modelIndex, bool longPassword);
+// The two module passwords as a settings file holds them (scrambled), checked as they are read
+// from it and before they are written to it.
+QList<TKeyedDomain> SettingsFilePasswordDomains();
 // Data log 1-3. The file form lets the logging mode be -1 (none chosen), as an export holds it
 // before the log's settings were read; the write refuses it.
 QList<TKeyedDomain> DataLogDomains(int log);

@@ -4,8 +4,11 @@
 #include "IniFile.h"
 #include "frmDeviceLogic.h"
 #include "glbOmbrel850Domains.h"
+#include "glbSettingsField.h"
 
+#include <algorithm>
 #include <cmath>
+#include <stdexcept>
 
 namespace Ombrel850 {
 
@@ -30,6 +33,24 @@ bool ParseFloat(const QString& text, double& value)
         return false;
     value = v;
     return true;
+}
+
+// A password the file's own load would refuse is not saved. Two hex digits keep one byte, so a
+// character above U+00FF would come back as another; and the load takes only what the meter takes.
+void CheckPasswords(const QList<TOmbrel850SettingKey>& keys)
+{
+    const QList<TKeyedDomain> domains = SettingsFilePasswordDomains();
+    for (const TOmbrel850SettingKey& key : keys) {
+        if (key.Type != TOmbrel850SettingKey::Scrambled)
+            continue;
+        const auto d = std::find_if(
+            domains.begin(), domains.end(), [&key](const TKeyedDomain& k) { return k.Key == key.Key; });
+        if (d == domains.end())
+            throw std::logic_error("a scrambled setting without a domain: " + key.Key.toStdString());
+        const QString& text = *std::get<QString*>(key.Field);
+        if (!text.isEmpty())
+            SettingsField::TakeText(d->Domain, text);
+    }
 }
 
 } // namespace
@@ -93,7 +114,9 @@ bool ParseSettingsTime(const QString& text, double& value)
 
 void WriteSettingsFile(IniFile& ini, TOmbrel850Fields& fields)
 {
-    for (const TOmbrel850SettingKey& key : Ombrel850SettingKeys(fields)) {
+    const QList<TOmbrel850SettingKey> keys = Ombrel850SettingKeys(fields);
+    CheckPasswords(keys);
+    for (const TOmbrel850SettingKey& key : keys) {
         const QString section = QLatin1String(key.Section);
         switch (key.Type) {
         case TOmbrel850SettingKey::Text:

@@ -10,6 +10,7 @@
 #include "QuorvaPProfile.h"
 #include "QuorvaProfile.h"
 #include "QuorvaRProfile.h"
+#include "QuorvaSOnLineFixture.h"
 #include "SendAllWholeFixture.h"
 #include "frmDevice.h"
 #include "frmOmbrel850Form.h"
@@ -245,27 +246,13 @@ TEST_F(SendAllStoppedMeanwhile, QueuesNothingAfterTheStop)
 // ---- On a live meter ----
 
 // A classic Quorva-S on a real connection polling the simulated meter over a pseudo-terminal.
-class SendAllWholeOnLine : public ConnectedFormFixture<TFormQuorvaForm, TFormQuorva> {
+class SendAllWholeOnLine : public QuorvaSOnLineFixture<> {
 protected:
     SendAllWholeOnLine()
-        : ConnectedFormFixture(dfQuorva, RegisterQuorvaFamily, 1, "Line")
+        : QuorvaSOnLineFixture(TQuorvaSDevice {})
     {
     }
     bool Network() const override { return false; }
-    void LoadMeter() override
-    {
-        TQuorvaProfile meter = TQuorvaProfile::FromModelText(QStringLiteral("Quorva-S:1A"));
-        meter.Pt1 = 10000;
-        meter.Pt2 = 100;
-        meter.Ct1 = 1000;
-        meter.Address = 5;
-        meter.ApplyTo(Sim, 5);
-    }
-    void PrepareForm() override
-    {
-        Form->DeviceTypeIndex = 14;
-        Form->DeviceTypeName = QStringLiteral("Quorva-S");
-    }
     // The requests the meter was sent from `from` on that write to it.
     QStringList WritesSince(qsizetype from) const
     {

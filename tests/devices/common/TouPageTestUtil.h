@@ -1,17 +1,21 @@
 #pragma once
 
 // What the TOU and ten-year holiday page tests of the families with a tariff calendar share: typing
-// into an edit, the data words of a logged write, and filling the holiday-code dialog's rules.
+// into an edit, the data words of a logged write, an entry refused by its field, and filling the
+// holiday-code dialog's rules.
 
+#include "Prompts.h"
 #include "frmTOUHolidayCodeDefination.h"
 
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QStringList>
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <initializer_list>
 #include <ios>
 #include <span>
@@ -61,6 +65,36 @@ template <class Sim> void ExpectHoldings(const Sim& sim, int unit, std::initiali
 {
     for (const auto& [address, value] : registers)
         EXPECT_EQ(sim.Holding(unit, address), value) << "register 0x" << std::hex << address;
+}
+
+// A text typed into one of a page's edits and the error that refuses it by its field's name.
+struct TRefusedEntry {
+    QLineEdit* Edit;
+    const char* Text;
+    const char* Message;
+};
+
+// Each entry typed in turn and sent with the page's button: once the user confirms, the one error
+// is the entry's message and no write matching `writes` reaches the meter. The edit gets its text
+// back before the next entry.
+template <class Sim>
+void ExpectEntriesRefused(QAbstractButton* send, std::initializer_list<TRefusedEntry> entries, ScriptedPrompts& asked,
+    const Sim& sim, const std::function<void()>& drain, const char* writes = "^05,10,")
+{
+    for (const TRefusedEntry& e : entries) {
+        SCOPED_TRACE(e.Text);
+        const QString before = e.Edit->text();
+        Type(e.Edit, QString::fromLatin1(e.Text));
+        asked.ClearAsked();
+        asked.Answer(PromptAnswer::Yes).Answer(PromptAnswer::Ok);
+        const auto from = sim.RequestLog().size();
+        send->click();
+        drain();
+        ASSERT_EQ(asked.Asked().size(), 2);
+        EXPECT_EQ(asked.Asked()[1].Text, e.Message);
+        EXPECT_TRUE(sim.RequestLog().mid(from).filter(QRegularExpression(QLatin1String(writes))).isEmpty());
+        Type(e.Edit, before);
+    }
 }
 
 // A ten-year holiday page as it opens (the switch off, its button disabled), switched on (the

@@ -1,11 +1,14 @@
-#include "Ombrel850FormFixture.h"
+#include "Ombrel850WindowFixture.h"
 
 #include "FormatSettings.h"
 #include "IniFile.h"
+#include "frmOmb850_NetModuleSettings.h"
 #include "glbOmbrel850Settings.h"
 
 #include <QFile>
+#include <QLineEdit>
 #include <QTemporaryDir>
+#include <QTest>
 #include <gtest/gtest.h>
 
 namespace {
@@ -307,6 +310,108 @@ TEST_F(Ombrel850SettingsFile, DatesAndNumbersWhateverTheRegionalSettings)
         EXPECT_DOUBLE_EQ(Form->DataLogSettings[0].StartDate, 36526.0);
         EXPECT_DOUBLE_EQ(Form->DataLogSettings[0].StartTime, 0.75);
     }
+}
+
+// The module passwords as a person types them on the Net Module 2 page and saves the device's
+// settings file (the page's values taken first, as the export action does).
+class Ombrel850PasswordSave : public Ombrel850Window {
+protected:
+    TFrameOmb850_NetModuleSettings2* OpenNetModule2()
+    {
+        OpenPage(0, "Power Meter > Net Module 2", true);
+        return dynamic_cast<TFrameOmb850_NetModuleSettings2*>(Win()->PageFrame);
+    }
+    // Typed key by key, each key carrying its character (as a keyboard layout or compose key gives it).
+    static void Type(QLineEdit* edit, const QString& text)
+    {
+        edit->selectAll();
+        QTest::keyClick(edit, Qt::Key_Delete);
+        for (qsizetype k = 0; k < text.size();) {
+            const qsizetype n = text[k].isHighSurrogate() ? 2 : 1;
+            QTest::sendKeyEvent(QTest::Click, edit, Qt::Key_unknown, text.mid(k, n), Qt::NoModifier);
+            k += n;
+        }
+        ASSERT_EQ(edit->text(), text);
+    }
+    static QByteArray Bytes(const QString& path)
+    {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+
+    QTemporaryDir Dir;
+};
+
+// A password the file's own load would refuse is not saved: two hex digits keep one byte (a
+// character above U+00FF would come back as another), and the load takes only what the meter takes.
+// Such a save writes nothing and names the setting; the file there keeps every byte.
+TEST_F(Ombrel850PasswordSave, APasswordTheLoadWouldRefuseSavesNothing)
+{
+    TFrameOmb850_NetModuleSettings2* page = OpenNetModule2();
+    ASSERT_TRUE(page);
+    const QString file = Dir.filePath(QStringLiteral("Feeder.pmt"));
+    Type(page->EditPassword, QStringLiteral("old"));
+    Form->ExportSettingsFile(file, true);
+    const QByteArray saved = Bytes(file);
+    ASSERT_FALSE(saved.isEmpty());
+
+    const struct {
+        QLineEdit* Edit;
+        QString Typed;
+        const char* Named;
+    } cases[] = {
+        { page->EditPassword, QString::fromUtf8("p\xc3\xa4sswr\xc3\xb6\xc4\x91"),
+            "Password: the character '\xc3\xa4' is not printable ASCII" },
+        { page->EditSMTPUserPassword,
+            QString::fromUtf8("s\xf0\x9f\x94\x91"
+                              "cret"),
+            "SMTP User Password: the character '\xf0\x9f\x94\x91' is not printable ASCII" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Named);
+        Type(c.Edit, c.Typed);
+        Asked->ClearAsked();
+        Asked->Answer(PromptAnswer::Ok);
+        Form->ExportSettingsFile(file, true);
+        ASSERT_EQ(Asked->Asked().size(), 1);
+        EXPECT_EQ(Asked->Asked()[0].Caption, "Error");
+        const QString text = Asked->Asked()[0].Text;
+        EXPECT_TRUE(text.startsWith("Nothing was saved to '" + file + "': " + QString::fromUtf8(c.Named)))
+            << text.toStdString();
+        EXPECT_FALSE(text.contains(c.Typed)) << "a password is not shown";
+        EXPECT_EQ(Bytes(file), saved);
+        // A file not there yet is not made either.
+        const QString fresh = Dir.filePath(QStringLiteral("New.pmt"));
+        Asked->Answer(PromptAnswer::Ok);
+        Form->ExportSettingsFile(fresh, true);
+        EXPECT_FALSE(QFile::exists(fresh));
+        Type(c.Edit, QString());
+    }
+}
+
+// A password the meter takes comes back from the file unchanged, the mark and the file's own
+// separators included, and the page shows it.
+TEST_F(Ombrel850PasswordSave, APasswordTheMeterTakesComesBack)
+{
+    TFrameOmb850_NetModuleSettings2* page = OpenNetModule2();
+    ASSERT_TRUE(page);
+    const QString file = Dir.filePath(QStringLiteral("Feeder.pmt"));
+    const QString password = QStringLiteral("`a=b;c #[]~ ");
+    Type(page->EditPassword, password);
+    Type(page->EditSMTPUserPassword, password);
+    Asked->ClearAsked();
+    Form->ExportSettingsFile(file, true);
+    EXPECT_TRUE(Asked->Asked().isEmpty());
+    const IniFile ini(file);
+    for (const char* key : { "MNet_Password", "MNet_SMTPUserPassword" })
+        EXPECT_EQ(Ombrel850::ReadPassword(ini.ReadString("Ombrel850", key, "")), password) << key;
+    Type(page->EditPassword, QStringLiteral("other"));
+    Form->NetModule2Settings.MNet_Password.clear();
+    Form->NetModule2Settings.MNet_SMTPUserPassword.clear();
+    ASSERT_TRUE(Form->ImportSettingsFile(file)) << Asked->Asked().value(0).Text.toStdString();
+    EXPECT_EQ(Form->NetModule2Settings.MNet_Password, password);
+    EXPECT_EQ(Form->NetModule2Settings.MNet_SMTPUserPassword, password);
+    EXPECT_EQ(page->EditPassword->text(), password) << "the page shows what was loaded";
 }
 
 } // namespace

@@ -141,43 +141,22 @@ TEST_F(Ombrel850TouPages, AnEntryOutsideItsFieldIsRefusedByItsNameAndNothingIsWr
     Open("TOU");
     TFrameOmb850_TOUSettings* page = Tou();
     ASSERT_TRUE(page);
-    const struct {
-        QLineEdit* Edit;
-        const char* Text;
-        const char* Message;
-    } cases[] = {
-        { page->EditTimeZone[13], "03-01 09", "TOU Seasons #14 Schedule: '09' is out of range (1~8)" },
-        { page->EditDayTime[7][13], "23:30 05", "TOU Schedule #8 Segment 14 Tariff: '05' is out of range (1~4)" },
-        { page->EditOfficialHoliday[29], "02-30 01", "Holidays #30 Day: '30' is not a day of month 2" },
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.Text);
-        const QString before = c.Edit->text();
-        TouPageTest::Type(c.Edit, QString::fromLatin1(c.Text));
-        Asked->ClearAsked();
-        Asked->Answer(PromptAnswer::Yes).Answer(PromptAnswer::Ok);
-        const auto from = Sim.RequestLog().size();
-        page->ButtonTOUSetting->click();
-        Drain();
-        ASSERT_EQ(Asked->Asked().size(), 2);
-        EXPECT_EQ(Asked->Asked()[1].Text, c.Message);
-        EXPECT_TRUE(Sim.RequestLog().mid(from).filter(QRegularExpression("^05,10,")).isEmpty());
-        TouPageTest::Type(c.Edit, before);
-    }
+    const auto drain = [this] { Drain(); };
+    TouPageTest::ExpectEntriesRefused(page->ButtonTOUSetting,
+        {
+            { page->EditTimeZone[13], "03-01 09", "TOU Seasons #14 Schedule: '09' is out of range (1~8)" },
+            { page->EditDayTime[7][13], "23:30 05", "TOU Schedule #8 Segment 14 Tariff: '05' is out of range (1~4)" },
+            { page->EditOfficialHoliday[29], "02-30 01", "Holidays #30 Day: '30' is not a day of month 2" },
+        },
+        *Asked, Sim, drain);
 
     Select(Win()->TreeViewSettings, QStringLiteral("Power Meter > Ten Years Holiday"));
     Drain();
     TFrameOmb850_TenYearHoliday* holidays = Holidays();
     ASSERT_TRUE(holidays);
-    TouPageTest::Type(holidays->EditHiliday[9][0], "12-25 15");
-    Asked->ClearAsked();
-    Asked->Answer(PromptAnswer::Yes).Answer(PromptAnswer::Ok);
-    const auto from = Sim.RequestLog().size();
-    holidays->ButtonUpdateDevice->click();
-    Drain();
-    ASSERT_EQ(Asked->Asked().size(), 2);
-    EXPECT_EQ(Asked->Asked()[1].Text, "Year 10 Holiday #1 Schedule: '15' is out of range (1~14)");
-    EXPECT_TRUE(Sim.RequestLog().mid(from).filter(QRegularExpression("^05,(10|6A),")).isEmpty());
+    TouPageTest::ExpectEntriesRefused(holidays->ButtonUpdateDevice,
+        { { holidays->EditHiliday[9][0], "12-25 15", "Year 10 Holiday #1 Schedule: '15' is out of range (1~14)" } },
+        *Asked, Sim, drain, "^05,(10|6A),");
 }
 
 TEST_F(Ombrel850TouPages, HolidayPageTickRangeAndRefusal)

@@ -1,13 +1,13 @@
 // A classic meter on a real connection: the connection object polls the simulated meter over a
 // pseudo-terminal (Modbus RTU) or over Modbus TCP on 127.0.0.1; and the factory's device types 13-14.
 
-#include "ConnectionFixture.h"
 #include "DeviceHost.h"
 #include "FormatSettings.h"
 #include "MeterSim.h"
 #include "Prompts.h"
 #include "QuorvaFamily.h"
 #include "QuorvaProfile.h"
+#include "QuorvaSOnLineFixture.h"
 #include "frmPModbus.h"
 #include "frmPassword.h"
 #include "frmQC_Settings.h"
@@ -27,28 +27,13 @@
 
 namespace {
 
-class QuorvaOnConnection : public ConnectedFormFixture<TFormQuorvaForm, TFormQuorva, ::testing::TestWithParam<bool>> {
+class QuorvaOnConnection : public QuorvaSOnLineFixture<::testing::TestWithParam<bool>> {
 protected:
     QuorvaOnConnection()
-        : ConnectedFormFixture(dfQuorva, RegisterQuorvaFamily, 0, "Line")
+        : QuorvaSOnLineFixture({ .Model = 0, .TypeIndex = 13, .TypeName = "Quorva", .Password = 12 })
     {
     }
     bool Network() const override { return GetParam(); }
-    void LoadMeter() override
-    {
-        TQuorvaProfile meter = TQuorvaProfile::FromModelText(QStringLiteral("Quorva-S:1A"));
-        meter.Pt1 = 10000;
-        meter.Pt2 = 100;
-        meter.Ct1 = 1000;
-        meter.Address = 5;
-        meter.Password = 12;
-        meter.ApplyTo(Sim, 5);
-    }
-    void PrepareForm() override
-    {
-        Form->DeviceTypeIndex = 13;
-        Form->DeviceTypeName = QStringLiteral("Quorva");
-    }
 };
 
 TEST_P(QuorvaOnConnection, QuorvaReportingAQuorvaSBecomesOneAndShowsScaledValues)

@@ -20,6 +20,7 @@
 
 namespace {
 
+using TouPageTest::ExpectEntriesRefused;
 using TouPageTest::Type;
 using TouPageTest::WriteWords;
 
@@ -111,31 +112,15 @@ TEST_F(QuorvaKTouPages, AnEntryOutsideItsFieldIsRefusedByItsNameAndNothingIsWrit
 {
     auto* page = Open<TFrameQKT_TOUSettings>("KT:3.50", "TOU");
     ASSERT_TRUE(page);
-    const struct {
-        QLineEdit* Edit;
-        const char* Text;
-        const char* Message;
-    } cases[] = {
-        { page->EditTimeZone[2], "13-01 02", "TOU Season 3 Month: '13' is out of range (1~12)" },
-        { page->EditDayTime[4][6], "25:00 01", "TOU Schedule #5 Segment 7 Hour: '25' is out of range (0~23)" },
-        { page->EditOfficialHoliday[0], "04-31 01", "Holiday 1 Day: '31' is not a day of month 4" },
-        { page->EditZoneWeekSchedule[1], "1,2,15", "Season 2 Weekend Schedule Tu: '15' is out of range (0~14)" },
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.Text);
-        const QString before = c.Edit->text();
-        Type(c.Edit, QString::fromLatin1(c.Text));
-        Asked->ClearAsked();
-        Asked->Answer(PromptAnswer::Yes);
-        Asked->Answer(PromptAnswer::Ok);
-        const auto from = Sim.RequestLog().size();
-        page->ButtonSetTOUSetting->click();
-        Drain();
-        ASSERT_EQ(Asked->Asked().size(), 2);
-        EXPECT_EQ(Asked->Asked()[1].Text, c.Message);
-        EXPECT_TRUE(Sim.RequestLog().mid(from).filter(QRegularExpression("^05,10,")).isEmpty());
-        Type(c.Edit, before);
-    }
+    const auto drain = [this] { Drain(); };
+    ExpectEntriesRefused(page->ButtonSetTOUSetting,
+        {
+            { page->EditTimeZone[2], "13-01 02", "TOU Season 3 Month: '13' is out of range (1~12)" },
+            { page->EditDayTime[4][6], "25:00 01", "TOU Schedule #5 Segment 7 Hour: '25' is out of range (0~23)" },
+            { page->EditOfficialHoliday[0], "04-31 01", "Holiday 1 Day: '31' is not a day of month 4" },
+            { page->EditZoneWeekSchedule[1], "1,2,15", "Season 2 Weekend Schedule Tu: '15' is out of range (0~14)" },
+        },
+        *Asked, Sim, drain);
     // The meter's own empty entries go back as it gave them.
     Type(page->EditTimeZone[2], "00-00 00");
     Asked->ClearAsked();
@@ -151,16 +136,9 @@ TEST_F(QuorvaKTouPages, AnEntryOutsideItsFieldIsRefusedByItsNameAndNothingIsWrit
     ASSERT_TRUE(holidays);
     Type(Find("EditHolidayStartYear"), "2024");
     Type(Find("EditHolidayEndYear"), "2025");
-    Type(Find("EditYear1Hiliday30"), "02-30 01");
-    Asked->ClearAsked();
-    Asked->Answer(PromptAnswer::Yes);
-    Asked->Answer(PromptAnswer::Ok);
-    const auto from = Sim.RequestLog().size();
-    holidays->ButtonSetTOUHolidaySetting->click();
-    Drain();
-    ASSERT_EQ(Asked->Asked().size(), 2);
-    EXPECT_EQ(Asked->Asked()[1].Text, "2 Year Holiday 30 Day: '30' is not a day of month 2");
-    EXPECT_TRUE(Sim.RequestLog().mid(from).filter(QRegularExpression("^05,(10|6A),")).isEmpty());
+    ExpectEntriesRefused(holidays->ButtonSetTOUHolidaySetting,
+        { { Find("EditYear1Hiliday30"), "02-30 01", "2 Year Holiday 30 Day: '30' is not a day of month 2" } }, *Asked,
+        Sim, drain, "^05,(10|6A),");
 }
 
 TEST_F(QuorvaKTouPages, RestoreToDefaultsSendsTheControlsWithWordEight)

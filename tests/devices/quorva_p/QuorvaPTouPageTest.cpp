@@ -25,6 +25,7 @@
 
 namespace {
 
+using TouPageTest::ExpectEntriesRefused;
 using TouPageTest::Type;
 using TouPageTest::WriteWords;
 
@@ -119,28 +120,15 @@ TEST_F(QuorvaPTouPages, AnEntryOutsideItsFieldIsRefusedByItsNameAndNothingIsWrit
 {
     auto* page = OpenTou();
     ASSERT_TRUE(page);
-    const struct {
-        QLineEdit* Edit;
-        const char* Text;
-        const char* Message;
-    } cases[] = {
-        { page->EditTimeZone[11], "12-32 01", "TOU Seasons 12 Day: '32' is out of range (1~31)" },
-        { page->EditDayTime[13][13], "08:75 02", "TOU Schedule #14 Segment 14 Minute: '75' is out of range (0~59)" },
-        { page->EditOfficialHoliday[29], "12-25 15", "Holidays 30 Schedule: '15' is out of range (1~14)" },
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.Text);
-        const QString before = c.Edit->text();
-        Type(c.Edit, QString::fromLatin1(c.Text));
-        Asked->ClearAsked();
-        Asked->Answer(PromptAnswer::Yes).Answer(PromptAnswer::Ok);
-        const auto from = Sim.RequestLog().size();
-        page->ButtonSetTOUSetting->click();
-        Drain();
-        EXPECT_EQ(Messages().value(1), c.Message);
-        EXPECT_TRUE(Sim.RequestLog().mid(from).filter(QRegularExpression("^05,10,")).isEmpty());
-        Type(c.Edit, before);
-    }
+    const auto drain = [this] { Drain(); };
+    ExpectEntriesRefused(page->ButtonSetTOUSetting,
+        {
+            { page->EditTimeZone[11], "12-32 01", "TOU Seasons 12 Day: '32' is out of range (1~31)" },
+            { page->EditDayTime[13][13], "08:75 02",
+                "TOU Schedule #14 Segment 14 Minute: '75' is out of range (0~59)" },
+            { page->EditOfficialHoliday[29], "12-25 15", "Holidays 30 Schedule: '15' is out of range (1~14)" },
+        },
+        *Asked, Sim, drain);
 
     Select(Win()->TreeViewSettings, QStringLiteral("TOU Holiday"));
     Drain();
@@ -148,14 +136,9 @@ TEST_F(QuorvaPTouPages, AnEntryOutsideItsFieldIsRefusedByItsNameAndNothingIsWrit
     ASSERT_TRUE(holidays);
     Type(holidays->EditHolidayStartYear, "2024");
     Type(holidays->EditHolidayEndYear, "2025");
-    Type(Edit("EditYear1Hiliday7"), "13-01 01");
-    Asked->ClearAsked();
-    Asked->Answer(PromptAnswer::Yes).Answer(PromptAnswer::Ok);
-    const auto from = Sim.RequestLog().size();
-    holidays->ButtonSetTOUHolidaySetting->click();
-    Drain();
-    EXPECT_EQ(Messages().value(1), "2nd Year Holidays 7 Month: '13' is out of range (1~12)");
-    EXPECT_TRUE(Sim.RequestLog().mid(from).filter(QRegularExpression("^05,(10|6A),")).isEmpty());
+    ExpectEntriesRefused(holidays->ButtonSetTOUHolidaySetting,
+        { { Edit("EditYear1Hiliday7"), "13-01 01", "2nd Year Holidays 7 Month: '13' is out of range (1~12)" } }, *Asked,
+        Sim, drain, "^05,(10|6A),");
 }
 
 TEST_F(QuorvaPTouPages, RestoreToDefaultsWritesThePagesValuesAtTheLayoutOfTheFirmware)
