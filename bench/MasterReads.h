@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <sys/prctl.h>
@@ -116,3 +117,37 @@ inline MasterReads RunLibmodbusReadsWithoutSlack(modbus_t* ctx, int registers, i
     thread.join();
     return result;
 }
+
+// The flat-out figures of several rounds, each round running the master and the libmodbus clients in
+// turn. On a virtual machine one round's figure swings with the host (a far end stalled in its write,
+// a processor given back late); the median of the rounds is what the master does, and each round is
+// printed beside it.
+struct FlatOutRounds {
+    std::vector<double> OfCeiling; // the master's rate over the ceiling, per round
+    std::vector<double> OfSameWaits; // the master's rate over libmodbus making the same waits, per round
+
+    static double Median(std::vector<double> values)
+    {
+        if (values.empty())
+            return 0;
+        std::sort(values.begin(), values.end());
+        const std::size_t n = values.size();
+        return n % 2 == 1 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+    }
+    void Add(double ofCeiling, double ofSameWaits)
+    {
+        OfCeiling.push_back(ofCeiling);
+        OfSameWaits.push_back(ofSameWaits);
+    }
+    // "met" when the median round reaches `asked` of the ceiling.
+    bool Met(double asked) const { return Median(OfCeiling) >= asked; }
+    void Print(const char* master, double asked) const
+    {
+        const auto [low, high] = std::minmax_element(OfCeiling.begin(), OfCeiling.end());
+        std::printf("  flat out     : %s at %.3f of the ceiling, median of %zu rounds (%.3f-%.3f; %.2f asked: %s)\n", master,
+            Median(OfCeiling), OfCeiling.size(), OfCeiling.empty() ? 0.0 : *low, OfCeiling.empty() ? 0.0 : *high, asked,
+            Met(asked) ? "met" : "not met");
+        std::printf("  same waits   : %s at %.3f of libmodbus making the same waits, median of the rounds\n", master,
+            Median(OfSameWaits));
+    }
+};

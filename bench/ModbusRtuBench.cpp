@@ -2,14 +2,15 @@
 // request's reply leaves only when the request and the reply would both have crossed the wire at the
 // line speed (11 bits a character: 8 data bits, no parity, 2 stop bits). Next to libmodbus's RTU
 // client doing the same reads against the same far end. For each line speed:
-//   - flat out (query interval 0, frame interval 5 as on a connection): exchanges per second,
-//     against the ceiling of the exchange's own timing: the wire time of request and reply, the 1 ms
-//     wait after the complete reply and the pause before the next request; and against libmodbus
-//     making the same wait and pause after each reply;
+//   - flat out (query interval 0, frame interval 5 as on a connection), in rounds, the master and
+//     libmodbus (flat out, and making the same wait and pause after each reply) in turn in each:
+//     exchanges per second, against the ceiling of the exchange's own timing (the wire time of
+//     request and reply, the 1 ms wait after the complete reply and the pause before the next
+//     request) and against libmodbus making the same waits; the median of the rounds decides;
 //   - at a 200 ms query interval: the time from one request to the next (p50), which the exchange's
 //     own timing puts at the interval plus the 1 ms wait.
 //
-//   modbus_rtu_bench [flat-out reads] [paced reads] [interval ms]      (default 200 50 200)
+//   modbus_rtu_bench [flat-out reads] [paced reads] [interval ms] [flat-out rounds]   (default 200 50 200 5)
 
 #include "MasterReads.h"
 #include "SmModbus.h"
@@ -213,6 +214,7 @@ int main(int argc, char** argv)
     const int reads = BenchArgument(argc, argv, 1, 200, 1);
     const int pacedReads = BenchArgument(argc, argv, 2, 50, 2);
     const int interval = BenchArgument(argc, argv, 3, 200, 1);
+    const int roundCount = BenchArgument(argc, argv, 4, 5, 1);
     bool complete = true;
     std::printf("reads of %d registers over Modbus RTU on a paced pseudo-terminal (%d bits a character)\n", kRegisters,
         kBitsPerChar);
@@ -223,47 +225,41 @@ int main(int argc, char** argv)
             return 1;
         }
         const int pause = std::max(kFrameInterval, static_cast<int>(std::nearbyint(38500.0 / baud)));
-        slave.TakeMeanLateMs();
-        const Result ours = RunOurs(slave.SlavePath(), baud, reads, 0);
-        const double farEndLate = slave.TakeMeanLateMs();
-        const Result reference = RunLibmodbus(slave.SlavePath(), baud, reads);
-        slave.TakeMeanLateMs();
-        const Result sameWaits = RunLibmodbus(slave.SlavePath(), baud, reads, 1 + pause);
-        const double farEndLateSameWaits = slave.TakeMeanLateMs();
-        const Result paced = RunOurs(slave.SlavePath(), baud, pacedReads, interval);
         const double wire = WireMs(kRequestBytes + kReplyBytes, baud);
         const double ceiling = 1000.0 / (wire + 1.0 + pause);
         std::printf("%d Bd\n", baud);
-        std::printf(
-            "  flat out     : %7.2f exchanges/s TSmModbus (%d ok, %d failed), %7.2f libmodbus (%d ok, %d failed)\n",
-            ours.PerSecond(), ours.Done, ours.Failed, reference.PerSecond(), reference.Done, reference.Failed);
-        std::printf("  ceiling      : %7.2f exchanges/s (wire %.2f ms + 1 ms + pause %d ms); TSmModbus at %.3f of it "
-                    "(0.95 asked: %s)\n",
-            ceiling, wire, pause, ours.PerSecond() / ceiling, ours.PerSecond() / ceiling >= 0.95 ? "met" : "not met");
-        std::printf("  far end      : replies left %.3f ms after their paced moment (mean, its own wake-up and write); "
-                    "with it in the ceiling, TSmModbus at %.3f of it\n",
-            farEndLate, ours.PerSecond() * (wire + farEndLate + 1.0 + pause) / 1000.0);
-        // The ceiling takes the line and every wait as exact; libmodbus making the same wait and
-        // pause after each reply shows what this machine's wake-ups leave of it.
-        if (sameWaits.PerSecond() > 0)
-            std::printf("  same waits   : %7.2f exchanges/s libmodbus waiting 1 ms + pause %d ms after each reply (%d ok, "
-                        "%d failed; far end %.3f ms late); TSmModbus at %.3f of it\n",
-                sameWaits.PerSecond(), pause, sameWaits.Done, sameWaits.Failed, farEndLateSameWaits,
-                ours.PerSecond() / sameWaits.PerSecond());
-        // The pseudo-terminal and the threads on both ends add a delay of their own, which libmodbus's
-        // exchange, with nothing of its own between request and reply, shows: the same ceiling with
-        // its exchange time in place of the wire time.
-        if (reference.PerSecond() > 0) {
-            const double line = 1000.0 / reference.PerSecond();
-            const double measured = 1000.0 / (line + 1.0 + pause);
-            std::printf("  with the line as libmodbus finds it (%.2f ms an exchange): %7.2f exchanges/s; TSmModbus at "
-                        "%.3f of it\n",
-                line, measured, ours.PerSecond() / measured);
+        std::printf("  ceiling      : %7.2f exchanges/s (wire %.2f ms + 1 ms + pause %d ms)\n", ceiling, wire, pause);
+        // Flat out: the master and both libmodbus clients in turn, round after round. The far end's
+        // lateness is its own wake-up and the write that hands the reply over, which every client of
+        // this line pays on top of the wire time; libmodbus making the same wait and pause after each
+        // reply shows what this machine's wake-ups leave of the ceiling, and libmodbus flat out the
+        // delay the pseudo-terminal and the threads on both ends add.
+        FlatOutRounds rounds;
+        for (int round = 1; round <= roundCount; ++round) {
+            slave.TakeMeanLateMs();
+            const Result ours = RunOurs(slave.SlavePath(), baud, reads, 0);
+            const double farEndLate = slave.TakeMeanLateMs();
+            const Result reference = RunLibmodbus(slave.SlavePath(), baud, reads);
+            slave.TakeMeanLateMs();
+            const Result sameWaits = RunLibmodbus(slave.SlavePath(), baud, reads, 1 + pause);
+            const double farEndLateSameWaits = slave.TakeMeanLateMs();
+            rounds.Add(ours.PerSecond() / ceiling, sameWaits.PerSecond() > 0 ? ours.PerSecond() / sameWaits.PerSecond() : 0);
+            const double line = reference.PerSecond() > 0 ? 1000.0 / reference.PerSecond() : 0;
+            std::printf("  round %-6d : %6.2f/s TSmModbus (%d ok, %d failed): %.3f of the ceiling (%.3f with the far "
+                        "end's %.3f ms in it); same waits %6.2f/s (far end %.3f ms late): %.3f of it; the line as "
+                        "libmodbus finds it %.2f ms an exchange: %.3f of that ceiling\n",
+                round, ours.PerSecond(), ours.Done, ours.Failed, rounds.OfCeiling.back(),
+                ours.PerSecond() * (wire + farEndLate + 1.0 + pause) / 1000.0, farEndLate, sameWaits.PerSecond(),
+                farEndLateSameWaits, rounds.OfSameWaits.back(), line,
+                line > 0 ? ours.PerSecond() * (line + 1.0 + pause) / 1000.0 : 0.0);
+            complete = complete && ours.Done == reads && reference.Done == reads && sameWaits.Done == reads;
         }
+        rounds.Print("TSmModbus", 0.95);
+        const Result paced = RunOurs(slave.SlavePath(), baud, pacedReads, interval);
         const double own = interval + 1.0;
         std::printf("  send to send : p50 %.3f ms every %d ms (the exchange's own timing %.0f ms, +/- 0.5 asked: %s)\n",
             paced.SendToSendP50(), interval, own, std::abs(paced.SendToSendP50() - own) <= 0.5 ? "met" : "not met");
-        complete = complete && ours.Done == reads && sameWaits.Done == reads && paced.Done == pacedReads;
+        complete = complete && paced.Done == pacedReads;
     }
     return complete ? 0 : 1;
 }

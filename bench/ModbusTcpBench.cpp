@@ -6,11 +6,12 @@
 //     interval plus the 1 ms wait at its end.
 // Each with the link's latency, from the moment the request is built, before it is handed to the
 // link, to the whole reply handed back to the master (libmodbus: one modbus_read_registers call),
-// as p50 and p99. Flat out is also set against its ceiling: the master's 1 ms wait after a complete
-// reply plus the link's round trip (libmodbus's p50), and against libmodbus waiting the same 1 ms
-// after each reply.
+// as p50 and p99. Flat out runs in rounds, the three clients in turn in each, and each round is set
+// against its ceiling, the master's 1 ms wait after a complete reply plus the link's round trip
+// (libmodbus's p50 in that round), and against libmodbus waiting the same 1 ms after each reply; the
+// median of the rounds decides.
 //
-//   modbus_tcp_bench [flat-out reads] [paced reads] [interval ms]      (default 2000 200 200)
+//   modbus_tcp_bench [flat-out reads] [paced reads] [interval ms] [flat-out rounds]   (default 2000 200 200 5)
 
 #include "MasterReads.h"
 #include "MeterSim.h"
@@ -28,6 +29,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -73,6 +75,14 @@ struct Result {
     std::vector<double> LatencyMs;
     std::vector<double> SendToSendMs;
     double PerSecond() const { return Seconds > 0 ? Done / Seconds : 0; }
+    // Adds another run's exchanges, time and latencies.
+    void Pool(const Result& other)
+    {
+        Done += other.Done;
+        Failed += other.Failed;
+        Seconds += other.Seconds;
+        LatencyMs.insert(LatencyMs.end(), other.LatencyMs.begin(), other.LatencyMs.end());
+    }
     double Percentile(double p) const { return PercentileOf(LatencyMs, p); }
     static double PercentileOf(const std::vector<double>& values, double p)
     {
@@ -174,6 +184,7 @@ int main(int argc, char** argv)
     const int reads = BenchArgument(argc, argv, 1, 2000, 1);
     const int pacedReads = BenchArgument(argc, argv, 2, 200, 1);
     const int interval = BenchArgument(argc, argv, 3, 200, 1);
+    const int roundCount = BenchArgument(argc, argv, 4, 5, 1);
 
     SimThread sim;
     sim.StartAndWait();
@@ -182,9 +193,29 @@ int main(int argc, char** argv)
         return 1;
     }
 
-    const Result ours = RunOurs(sim.Port(), reads, 0);
-    const Result reference = RunLibmodbus(sim.Port(), reads, 0);
-    const Result sameWaits = RunLibmodbus(sim.Port(), reads, 0, 1);
+    // Flat out: the master and both libmodbus clients in turn, round after round.
+    Result ours;
+    Result reference;
+    Result sameWaits;
+    FlatOutRounds rounds;
+    std::vector<std::string> roundLines;
+    for (int round = 1; round <= roundCount; ++round) {
+        const Result o = RunOurs(sim.Port(), reads, 0);
+        const Result r = RunLibmodbus(sim.Port(), reads, 0);
+        const Result w = RunLibmodbus(sim.Port(), reads, 0, 1);
+        const double ceiling = 1000.0 / (1.0 + r.Percentile(0.5));
+        rounds.Add(o.PerSecond() / ceiling, w.PerSecond() > 0 ? o.PerSecond() / w.PerSecond() : 0);
+        char line[256];
+        std::snprintf(line, sizeof line,
+            "  round %-6d : %6.1f/s TSmModbusTcp, ceiling %6.1f/s (round trip %.3f ms): %.3f of it; same waits %6.1f/s: "
+            "%.3f of it\n",
+            round, o.PerSecond(), ceiling, r.Percentile(0.5), rounds.OfCeiling.back(), w.PerSecond(),
+            rounds.OfSameWaits.back());
+        roundLines.emplace_back(line);
+        ours.Pool(o);
+        reference.Pool(r);
+        sameWaits.Pool(w);
+    }
     // Paced, both run at once (libmodbus on a thread of its own, half an interval apart), so that
     // both see the same load on the machine.
     Result referencePaced;
@@ -199,18 +230,17 @@ int main(int argc, char** argv)
     sim.wait();
 
     std::printf("reads of %d registers over Modbus TCP on 127.0.0.1\n", kRegisters);
-    Report(qPrintable(QStringLiteral("flat out, %1 reads each").arg(reads)), ours, reference, true);
-    const double ceiling = 1000.0 / (1.0 + reference.Percentile(0.5));
-    std::printf("  ceiling      : %8.1f exchanges/s (1 ms wait + the link's round trip %.3f ms); TSmModbusTcp at %.3f "
-                "of it (0.9 asked: %s)\n",
-        ceiling, reference.Percentile(0.5), ours.PerSecond() / ceiling,
-        ours.PerSecond() / ceiling >= 0.9 ? "met" : "not met");
-    // The ceiling takes every wait as exact; on a machine whose idle processors wake late, no client
-    // reaches it. libmodbus waiting the same 1 ms after each reply shows what the wake-ups leave.
-    if (sameWaits.PerSecond() > 0)
-        std::printf("  same waits   : %8.1f exchanges/s libmodbus waiting 1 ms after each reply (%d ok, %d failed); "
-                    "TSmModbusTcp at %.3f of it\n",
-            sameWaits.PerSecond(), sameWaits.Done, sameWaits.Failed, ours.PerSecond() / sameWaits.PerSecond());
+    Report(qPrintable(QStringLiteral("flat out, %1 reads each in each of %2 rounds (the master, libmodbus, libmodbus "
+                                     "waiting 1 ms after each reply, in turn)")
+                          .arg(reads)
+                          .arg(roundCount)),
+        ours, reference, true);
+    for (const std::string& line : roundLines)
+        std::fputs(line.c_str(), stdout);
+    // The ceiling, 1 / (1 ms wait + the link's round trip as libmodbus's p50), takes every wait as
+    // exact; on a machine whose idle processors wake late no client reaches it. libmodbus waiting the
+    // same 1 ms after each reply shows what the wake-ups leave.
+    rounds.Print("TSmModbusTcp", 0.9);
     Report(qPrintable(QStringLiteral("every %1 ms, %2 reads each (ideal %3/s)")
                           .arg(interval)
                           .arg(pacedReads)
@@ -223,7 +253,8 @@ int main(int argc, char** argv)
         "%.3f ms libmodbus\n",
         cadence, own, own, std::abs(cadence - own) <= 0.5 ? "met" : "not met",
         Result::PercentileOf(referencePaced.SendToSendMs, 0.5));
-    const bool complete = ours.Done == reads && reference.Done == reads && sameWaits.Done == reads
+    const int flatOut = reads * roundCount;
+    const bool complete = ours.Done == flatOut && reference.Done == flatOut && sameWaits.Done == flatOut
         && oursPaced.Done == pacedReads
         && referencePaced.Done == pacedReads;
     return complete ? 0 : 1;
