@@ -363,8 +363,12 @@ QByteArray BytesOf(const QString& hexText)
 }
 
 // One client per connection, each sending its connection's share of the recorded requests, one
-// per interval, as the program's master does.
-Figures RunLibmodbus(SimThread& sim, const std::vector<QString>& recorded, int interval, long& failed)
+// per interval, as the program's master does. Its CPU is that of the clients' request loops alone:
+// a window of a few requests a client would otherwise charge each request with a share of the
+// client's thread start and connect, which a poller running for hours pays once.
+// processCpuSeconds: the whole process less the simulator over the same run, for comparison.
+Figures RunLibmodbus(
+    SimThread& sim, const std::vector<QString>& recorded, int interval, long& failed, double& processCpuSeconds)
 {
     std::vector<std::vector<QByteArray>> perConnection(kConnections);
     for (const QString& text : recorded) {
@@ -374,6 +378,8 @@ Figures RunLibmodbus(SimThread& sim, const std::vector<QString>& recorded, int i
             perConnection[ConnectionOfUnit(unit)].push_back(bytes);
     }
     std::atomic<long> failures { 0 };
+    std::mutex loopLock;
+    double loopSeconds = 0;
     const Snapshot before = Snapshot::Take(sim, 0);
     std::vector<std::thread> clients;
     for (int c = 0; c < kConnections; ++c) {
@@ -386,6 +392,7 @@ Figures RunLibmodbus(SimThread& sim, const std::vector<QString>& recorded, int i
                 return;
             }
             std::uint8_t reply[MODBUS_TCP_MAX_ADU_LENGTH];
+            const double loopStart = ::CpuSeconds(CLOCK_THREAD_CPUTIME_ID);
             const auto start = std::chrono::steady_clock::now();
             long i = 0;
             for (const QByteArray& request : perConnection[c]) {
@@ -395,6 +402,11 @@ Figures RunLibmodbus(SimThread& sim, const std::vector<QString>& recorded, int i
                     || modbus_receive_confirmation(ctx, reply) < 0)
                     ++failures;
             }
+            const double loopEnd = ::CpuSeconds(CLOCK_THREAD_CPUTIME_ID);
+            {
+                std::lock_guard lock(loopLock);
+                loopSeconds += loopEnd - loopStart;
+            }
             modbus_close(ctx);
             modbus_free(ctx);
         });
@@ -403,7 +415,10 @@ Figures RunLibmodbus(SimThread& sim, const std::vector<QString>& recorded, int i
         t.join();
     const Snapshot after = Snapshot::Take(sim, 0);
     failed = failures.load();
-    return Between(before, after, true);
+    Figures figures = Between(before, after, true);
+    processCpuSeconds = figures.CpuSeconds;
+    figures.CpuSeconds = loopSeconds;
+    return figures;
 }
 
 } // namespace
@@ -431,7 +446,8 @@ int main(int argc, char** argv)
     OpenWindows windows;
     const Figures ours = RunOurs(sim, dir.path(), seconds, interval, warmUp, recorded, idle, windows);
     long failed = 0;
-    const Figures reference = RunLibmodbus(sim, recorded, interval, failed);
+    double referenceProcess = 0;
+    const Figures reference = RunLibmodbus(sim, recorded, interval, failed, referenceProcess);
 
     sim.quit();
     sim.wait();
@@ -447,9 +463,9 @@ int main(int argc, char** argv)
                 "other threads %.2f\n",
         ours.PerExchangeMs(ours.MainSeconds), ours.PerExchange(ours.MainWakeUps), ours.PerExchange(ours.OtherWakeUps));
     std::printf("  libmodbus : %6ld requests, %7.3f s CPU, %7.3f ms CPU per request (%.3f ms with the simulator's; "
-                "%ld failed)\n",
+                "%ld failed); its request loops alone, the whole process less the simulator %.3f ms per request\n",
         reference.Exchanges, reference.CpuSeconds, reference.CpuPerExchangeMs(), reference.WithSimPerExchangeMs(),
-        failed);
+        failed, reference.PerExchangeMs(referenceProcess));
     if (reference.CpuPerExchangeMs() > 0) {
         const double ratio = ours.CpuPerExchangeMs() / reference.CpuPerExchangeMs();
         std::printf("  ratio     : %6.2f (Logrift / libmodbus, CPU per request on the wire, at most 3 asked: %s; %.2f "
