@@ -802,7 +802,8 @@ void TSmCommTcp::StartThreads()
 // The reply wakes the reader some tens of microseconds after the request left. A processor idle
 // that short wakes at once, one idle longer can take as long again (a virtual machine's processor
 // is given back to its host); the main thread's own processor has just gone idle when the reply
-// comes, so the reader waits there. Moved only when the main thread has moved.
+// comes, so the reader waits there. Moved only when the main thread has moved: looked at as a reply
+// is taken and again before a send.
 void TSmCommTcp::ReaderFollowsMainThread()
 {
     if (ReaderCpu == -2 || !Global->Reader)
@@ -875,6 +876,10 @@ void TSmCommTcp::customEvent(QEvent* event)
     if (message->Id == WM_SM_DATA) {
         TSmThreadData item;
         if (Global->PopRx(item) && OnReceiveData) {
+            // The reply usually wakes the main thread on another processor (the reader was still
+            // running on its own): the reader follows it now, in the wait after the reply, rather
+            // than on the way to the next send.
+            ReaderFollowsMainThread();
             DeliveredArrival = item.ArrivedNs;
             OnReceiveData(item.Data);
         }

@@ -282,7 +282,8 @@ protected:
 private:
     void LinkLost();
     void StartThreads();
-    // Before a request goes out: the reader waits on the processor the main thread runs on.
+    // As a reply is taken and before a request goes out: the reader waits on the processor the main
+    // thread runs on.
     void ReaderFollowsMainThread();
 
     std::unique_ptr<TSmTcpGlobal> Global;
