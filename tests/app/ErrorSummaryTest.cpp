@@ -4,6 +4,7 @@
 #include "QuorvaKFamily.h"
 #include "QuorvaKProfile.h"
 #include "TestFamilyFixture.h"
+#include "ProgramHome.h"
 #include "TestUtil.h"
 #include "frmDevice.h"
 #include "frmDeviceLogic.h"
@@ -34,11 +35,8 @@ class ErrorSummaryTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        Home = Dir.path() + QStringLiteral("/home/");
-        ASSERT_TRUE(QDir().mkpath(Home));
-        ExeFolder = Home;
-        InstancePaths = QStringList(8);
-        Script.Unexpected = [](const QString& what) { ADD_FAILURE() << what.toStdString(); };
+        Home = UseProgramHome(Dir);
+        ASSERT_FALSE(Home.isEmpty());
         Previous = RegisterQuorvaKFamily();
         FillQuorvaKProfile(Sim, 1, QStringLiteral("K"));
         ASSERT_TRUE(Sim.StartTcp());

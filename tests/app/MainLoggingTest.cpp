@@ -5,6 +5,7 @@
 #include "QuorvaKFamily.h"
 #include "QuorvaKProfile.h"
 #include "TestFamilyFixture.h"
+#include "ProgramHome.h"
 #include "TestUtil.h"
 #include "frmDevice.h"
 #include "frmMain.h"
@@ -32,11 +33,9 @@ class MainLoggingTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        Home = Dir.path() + QStringLiteral("/home/");
+        Home = UseProgramHome(Dir);
+        ASSERT_FALSE(Home.isEmpty());
         ASSERT_TRUE(CopyShippedTemplates(Home + "TMPL"));
-        ExeFolder = Home;
-        InstancePaths = QStringList(8);
-        Script.Unexpected = [](const QString& what) { ADD_FAILURE() << what.toStdString(); };
         Previous = RegisterQuorvaKFamily();
         FillQuorvaKProfile(Sim, 1, QStringLiteral("K"));
         ASSERT_TRUE(Sim.StartTcp());

@@ -1,4 +1,5 @@
 #include "ProgramFiles.h"
+#include "TestUtil.h"
 
 #include <QDir>
 #include <QFile>
@@ -6,12 +7,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-QByteArray Read(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
 
 void Write(const QString& path, const QByteArray& bytes)
 {
@@ -33,13 +28,13 @@ TEST(ProgramFiles, TemplatesGoIntoAnEmptyFolderButNeverOverAUsersOwn)
     for (const QString& name : templates) {
         SCOPED_TRACE(name.toStdString());
         EXPECT_TRUE(written.contains(QStringLiteral("TMPL/") + name));
-        EXPECT_EQ(Read(home + "TMPL/" + name), Read(shipped.filePath(name)));
+        EXPECT_EQ(ReadFileBytes(home + "TMPL/" + name), ReadFileBytes(shipped.filePath(name)));
         EXPECT_TRUE(QFileInfo(home + "TMPL/" + name).isWritable());
     }
     EXPECT_TRUE(written.contains(QStringLiteral("Logrift.pdf")));
-    EXPECT_TRUE(Read(home + "Logrift.pdf").startsWith("%PDF"));
+    EXPECT_TRUE(ReadFileBytes(home + "Logrift.pdf").startsWith("%PDF"));
     // The same guide that the build put next to the program.
-    EXPECT_EQ(Read(home + "Logrift.pdf"), Read(QStringLiteral(LOGRIFT_PROGRAM_DIR "/Logrift.pdf")));
+    EXPECT_EQ(ReadFileBytes(home + "Logrift.pdf"), ReadFileBytes(QStringLiteral(LOGRIFT_PROGRAM_DIR "/Logrift.pdf")));
     EXPECT_TRUE(InstallProgramFiles(home).isEmpty()); // nothing twice
 
     // An edited template stays; a deleted one comes back; an old guide is replaced.
@@ -48,9 +43,9 @@ TEST(ProgramFiles, TemplatesGoIntoAnEmptyFolderButNeverOverAUsersOwn)
     ASSERT_TRUE(QFile::remove(home + QStringLiteral("TMPL/Mon_QuorvaK.THD.csvt")));
     Write(home + "Logrift.pdf", "%PDF old");
     EXPECT_EQ(InstallProgramFiles(home), (QStringList { "Logrift.pdf", "TMPL/Mon_QuorvaK.THD.csvt" }));
-    EXPECT_EQ(Read(edited), "my own header\r\n");
-    EXPECT_EQ(Read(home + "TMPL/Mon_QuorvaK.THD.csvt"), Read(shipped.filePath("Mon_QuorvaK.THD.csvt")));
-    EXPECT_EQ(Read(home + "Logrift.pdf"), Read(QStringLiteral(LOGRIFT_PROGRAM_DIR "/Logrift.pdf")));
+    EXPECT_EQ(ReadFileBytes(edited), "my own header\r\n");
+    EXPECT_EQ(ReadFileBytes(home + "TMPL/Mon_QuorvaK.THD.csvt"), ReadFileBytes(shipped.filePath("Mon_QuorvaK.THD.csvt")));
+    EXPECT_EQ(ReadFileBytes(home + "Logrift.pdf"), ReadFileBytes(QStringLiteral(LOGRIFT_PROGRAM_DIR "/Logrift.pdf")));
     EXPECT_TRUE(QDir(home + "TMPL").entryList({ "*.part" }, QDir::Files).isEmpty());
 }
 
@@ -61,7 +56,7 @@ TEST(ProgramFiles, AFolderThatCannotBeWrittenIsLeftAsItIs)
     Write(home + "TMPL", "a file where the folder should be");
     const QStringList written = InstallProgramFiles(home);
     EXPECT_EQ(written, QStringList { "Logrift.pdf" });
-    EXPECT_EQ(Read(home + "TMPL"), "a file where the folder should be");
+    EXPECT_EQ(ReadFileBytes(home + "TMPL"), "a file where the folder should be");
 }
 
 } // namespace

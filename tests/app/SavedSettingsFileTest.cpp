@@ -1,5 +1,6 @@
 #include "Prompts.h"
 #include "QuorvaFamily.h"
+#include "ProgramHome.h"
 #include "TestUtil.h"
 #include "frmDevice.h"
 #include "frmMain.h"
@@ -14,22 +15,13 @@
 
 namespace {
 
-QByteArray Read(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
 // A classic Quorva remembered with its device-settings file, closed and started again as a user does.
 class SavedSettingsFileTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        Home = Dir.path() + QStringLiteral("/home/");
-        ASSERT_TRUE(QDir().mkpath(Home));
-        ExeFolder = Home;
-        InstancePaths = QStringList(8);
-        Script.Unexpected = [](const QString& what) { ADD_FAILURE() << what.toStdString(); };
+        Home = UseProgramHome(Dir);
+        ASSERT_FALSE(Home.isEmpty());
         Previous = RegisterQuorvaFamily();
         ASSERT_TRUE(WriteOneMeterIni(Home, 1, "DevTypeIndex=13\r\nDevTypeName=Quorva\r\nDevAddr=1\r\nDevMemo=Feeder\r\n"));
     }
@@ -70,7 +62,7 @@ TEST_F(SavedSettingsFileTest, AFileRefusedAtStartIsKeptAsItWas)
     Close();
     ASSERT_EQ(SavedFiles().size(), 1);
     const QString path = Home + "PMT/" + SavedFiles().first();
-    QByteArray text = Read(path);
+    QByteArray text = ReadFileBytes(path);
     const qsizetype at = text.indexOf("VoltageWiring=");
     ASSERT_GE(at, 0);
     text.replace(at, text.indexOf('\n', at) - at, "VoltageWiring=7\r");
@@ -86,7 +78,7 @@ TEST_F(SavedSettingsFileTest, AFileRefusedAtStartIsKeptAsItWas)
     ASSERT_FALSE(Script.Asked().isEmpty());
     EXPECT_TRUE(Script.Asked().first().Text.contains("VoltageWiring=7")) << Script.Asked().first().Text.toStdString();
     Close();
-    EXPECT_EQ(Read(path), text);
+    EXPECT_EQ(ReadFileBytes(path), text);
 }
 
 } // namespace

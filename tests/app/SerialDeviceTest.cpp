@@ -1,5 +1,6 @@
 // A serial device picked by its name in the connection settings, on the road a user takes: New
 // Connection, close (the choice is written), start again (the choice comes back), and the port opens.
+#include "ProgramHome.h"
 #include "IniFile.h"
 #include "MeterSim.h"
 #include "Prompts.h"
@@ -23,11 +24,8 @@ class SerialDeviceTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        Home = Dir.path() + QStringLiteral("/home/");
-        ASSERT_TRUE(QDir().mkpath(Home));
-        ExeFolder = Home;
-        InstancePaths = QStringList(8);
-        Script.Unexpected = [](const QString& what) { ADD_FAILURE() << what.toStdString(); };
+        Home = UseProgramHome(Dir);
+        ASSERT_FALSE(Home.isEmpty());
     }
     void TearDown() override
     {

@@ -2,6 +2,7 @@
 #include "IniFile.h"
 #include "ProgramStart.h"
 #include "Prompts.h"
+#include "ProgramHome.h"
 #include "TestUtil.h"
 #include "frmLogo.h"
 #include "frmMain.h"
@@ -49,10 +50,8 @@ class StartupTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        Home = Dir.path() + QStringLiteral("/home/");
-        ASSERT_TRUE(QDir().mkpath(Home));
-        ExeFolder = Home;
-        InstancePaths = QStringList(8);
+        Home = UseProgramHome(Dir);
+        ASSERT_FALSE(Home.isEmpty());
     }
     QString RegistryFolder() const { return Dir.path() + QStringLiteral("/config"); }
     QString IniPath() const { return Home + QStringLiteral("Logrift.ini"); }

@@ -3,6 +3,7 @@
 #include "Prompts.h"
 #include "ShellOpen.h"
 #include "TestFamilyFixture.h"
+#include "ProgramHome.h"
 #include "TestUtil.h"
 #include "frmCommPara.h"
 #include "frmDevice.h"
@@ -67,11 +68,8 @@ class MainWindowActionsTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        Home = Dir.path() + QStringLiteral("/home/");
-        ASSERT_TRUE(QDir().mkpath(Home));
-        ExeFolder = Home;
-        InstancePaths = QStringList(8);
-        Script.Unexpected = [](const QString& what) { ADD_FAILURE() << what.toStdString(); };
+        Home = UseProgramHome(Dir);
+        ASSERT_FALSE(Home.isEmpty());
     }
     void TearDown() override
     {

@@ -54,3 +54,9 @@ bool WriteOneMeterIni(const QString& home, int port, const QByteArray& meterKeys
         + "\r\nQueryInterval=20\r\n[Monitoring]\r\nMonCount=1\r\n[Meter_0]\r\nPortID=Net\r\n" + meterKeys;
     return f.write(text) == text.size() && f.flush();
 }
+
+QByteArray ReadFileBytes(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}

@@ -20,6 +20,8 @@ bool CopyShippedTemplates(const QString& folder, const QStringList& patterns = {
 // "Net" to 127.0.0.1:`port` polling every 20 ms, and one device whose "[Meter_0]" keys `meterKeys` follow
 // its "PortID=Net". False when the file could not be written.
 bool WriteOneMeterIni(const QString& home, int port, const QByteArray& meterKeys);
+// The whole of a file's bytes; empty when it cannot be read.
+QByteArray ReadFileBytes(const QString& path);
 
 #include <ostream>
 // Readable QString and QByteArray values in GoogleTest failure messages.

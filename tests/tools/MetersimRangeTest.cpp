@@ -4,6 +4,7 @@
 // power factor, time stamps of this century, and energies that rise as time passes. Presets and
 // resets sent through the pages hold against the live values, and the Quorva-R's waveform and
 // trend logs follow the load.
+#include "ProgramHome.h"
 #include "Ferix600Family.h"
 #include "HarmonicBarChart.h"
 #include "MeterSim.h"
@@ -394,10 +395,8 @@ class MetersimWindow : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        Home = Dir.path() + QStringLiteral("/home/");
-        ASSERT_TRUE(QDir().mkpath(Home));
-        ExeFolder = Home;
-        InstancePaths = QStringList(8);
+        Home = UseProgramHome(Dir);
+        ASSERT_FALSE(Home.isEmpty());
         RegisterQuorvaKFamily();
         RegisterQuorvaPFamily();
         RegisterFerix600Family();

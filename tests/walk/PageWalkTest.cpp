@@ -15,6 +15,7 @@
 #include "QuorvaPFamily.h"
 #include "QuorvaProfile.h"
 #include "QuorvaRFamily.h"
+#include "ProgramHome.h"
 #include "TestUtil.h"
 #include "frmDevice.h"
 #include "frmDeviceLogic.h"
@@ -460,10 +461,8 @@ class PageWalk : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        Home = Dir.path() + QStringLiteral("/home/");
-        ASSERT_TRUE(QDir().mkpath(Home));
-        ExeFolder = Home;
-        InstancePaths = QStringList(8);
+        Home = UseProgramHome(Dir);
+        ASSERT_FALSE(Home.isEmpty());
         QFile ini(Home + QStringLiteral("Logrift.ini"));
         ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
         ini.write("[Comm]\r\nComCount=1\r\n[Port_0]\r\nName=Line 1\r\nType=0\r\nPortNum=3\r\n");

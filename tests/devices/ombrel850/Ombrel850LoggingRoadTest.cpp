@@ -4,6 +4,7 @@
 #include "Ombrel850Family.h"
 #include "Ombrel850Profile.h"
 #include "Prompts.h"
+#include "ProgramHome.h"
 #include "TestUtil.h"
 #include "frmDevice.h"
 #include "frmDeviceLogic.h"
@@ -27,11 +28,9 @@ class Ombrel850LoggingRoad : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        Home = Dir.path() + QStringLiteral("/home/");
+        Home = UseProgramHome(Dir);
+        ASSERT_FALSE(Home.isEmpty());
         ASSERT_TRUE(CopyShippedTemplates(Home + "TMPL", { "Mon_Ombrel850.*" }));
-        ExeFolder = Home;
-        InstancePaths = QStringList(8);
-        Script.Unexpected = [](const QString& what) { ADD_FAILURE() << what.toStdString(); };
         RegisterOmbrel850Family();
         TOmbrel850Profile meter = TOmbrel850Profile::ForModel(2, QStringLiteral("1.10"));
         meter.Readings = true;

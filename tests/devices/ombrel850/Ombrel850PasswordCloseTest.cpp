@@ -3,6 +3,7 @@
 // next start reads the file as it was.
 #include "Ombrel850Family.h"
 #include "Prompts.h"
+#include "ProgramHome.h"
 #include "TestUtil.h"
 #include "frmMain.h"
 #include "frmOmbrel850Form.h"
@@ -17,21 +18,12 @@
 
 namespace {
 
-QByteArray Read(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
 class Ombrel850PasswordClose : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        Home = Dir.path() + QStringLiteral("/home/");
-        ASSERT_TRUE(QDir().mkpath(Home));
-        ExeFolder = Home;
-        InstancePaths = QStringList(8);
-        Script.Unexpected = [](const QString& what) { ADD_FAILURE() << what.toStdString(); };
+        Home = UseProgramHome(Dir);
+        ASSERT_FALSE(Home.isEmpty());
         RegisterOmbrel850Family();
         ASSERT_TRUE(WriteOneMeterIni(Home, 1, "DevTypeIndex=17\r\nDevTypeName=Ombrel 851\r\nDevAddr=2\r\nDevMemo=Mains\r\n"));
     }
@@ -74,7 +66,7 @@ TEST_F(Ombrel850PasswordClose, APasswordTheNextStartWouldRefuseIsNotSavedAtClose
     Close();
     const QString path = SavedFile();
     ASSERT_FALSE(path.isEmpty());
-    const QByteArray saved = Read(path);
+    const QByteArray saved = ReadFileBytes(path);
 
     form = Start();
     ASSERT_TRUE(form);
@@ -87,7 +79,7 @@ TEST_F(Ombrel850PasswordClose, APasswordTheNextStartWouldRefuseIsNotSavedAtClose
     ASSERT_EQ(Script.Asked().size(), 2);
     EXPECT_TRUE(Script.Asked()[0].Text.startsWith("Nothing was saved to '" + path + "': Password:"))
         << Script.Asked()[0].Text.toStdString();
-    EXPECT_EQ(Read(path), saved);
+    EXPECT_EQ(ReadFileBytes(path), saved);
 
     Script.ClearAsked();
     form = Start();

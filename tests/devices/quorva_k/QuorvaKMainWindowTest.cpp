@@ -1,6 +1,7 @@
 // A remembered Quorva K in the real main window: its pulse and analog input names come back from its
 // device-settings file in "PMT/" at start, and go back into it, readable by its owner only, at close.
 
+#include "ProgramHome.h"
 #include "IniFile.h"
 #include "Prompts.h"
 #include "QuorvaKFamily.h"
@@ -22,12 +23,10 @@ namespace {
 TEST(QuorvaKMainWindow, InputNamesSurviveARestartInTheSettingsFile)
 {
     QTemporaryDir dir;
-    const QString home = dir.path() + QStringLiteral("/home/");
+    const QString home = UseProgramHome(dir);
+    ASSERT_FALSE(home.isEmpty());
     ASSERT_TRUE(QDir().mkpath(home + QStringLiteral("PMT")));
-    ExeFolder = home;
-    InstancePaths = QStringList(8);
     ScriptedPrompts script;
-    script.Unexpected = [](const QString& what) { ADD_FAILURE() << what.toStdString(); };
     const TDeviceFamilyCreator previous = RegisterQuorvaKFamily();
     {
         QFile f(home + QStringLiteral("Logrift.ini"));

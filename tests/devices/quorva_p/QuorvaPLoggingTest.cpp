@@ -2,6 +2,7 @@
 #include "Prompts.h"
 #include "QuorvaPFamily.h"
 #include "QuorvaPProfile.h"
+#include "ProgramHome.h"
 #include "TestUtil.h"
 #include "frmDevice.h"
 #include "frmDeviceLogic.h"
@@ -26,10 +27,9 @@ class QuorvaPLogging : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        Home = Dir.path() + QStringLiteral("/home/");
+        Home = UseProgramHome(Dir);
+        ASSERT_FALSE(Home.isEmpty());
         ASSERT_TRUE(CopyShippedTemplates(Home + "TMPL"));
-        ExeFolder = Home;
-        InstancePaths = QStringList(8);
         Previous = RegisterQuorvaPFamily();
         FillQuorvaPProfile(Sim, 1, QStringLiteral("P5:3.05"));
         ASSERT_TRUE(Sim.StartTcp());

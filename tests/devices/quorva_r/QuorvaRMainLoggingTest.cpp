@@ -5,6 +5,7 @@
 #include "Prompts.h"
 #include "QuorvaRFamily.h"
 #include "QuorvaRProfile.h"
+#include "ProgramHome.h"
 #include "TestUtil.h"
 #include "frmDevice.h"
 #include "frmMain.h"
@@ -23,12 +24,10 @@ namespace {
 TEST(QuorvaRMainLogging, StartedWithLLogsTheMeterIntoCsvFiles)
 {
     QTemporaryDir dir;
-    const QString home = dir.path() + QStringLiteral("/home/");
+    const QString home = UseProgramHome(dir);
+    ASSERT_FALSE(home.isEmpty());
     ASSERT_TRUE(CopyShippedTemplates(home + "TMPL", { "Mon_Quorva-R.*" }));
-    ExeFolder = home;
-    InstancePaths = QStringList(8);
     ScriptedPrompts script;
-    script.Unexpected = [](const QString& what) { ADD_FAILURE() << what.toStdString(); };
     const TDeviceFamilyCreator previous = RegisterQuorvaRFamily();
     MeterSim sim;
     FillQuorvaRProfile(sim, 3, QStringLiteral("R7"));

@@ -6,6 +6,7 @@
 #include "Prompts.h"
 #include "QuorvaRFamily.h"
 #include "QuorvaRProfile.h"
+#include "ProgramHome.h"
 #include "TestUtil.h"
 #include "frmDevice.h"
 #include "frmMain.h"
@@ -27,12 +28,9 @@ namespace {
 TEST(QuorvaRMainWindow, ARememberedMeterIsRestoredPolledAndWrittenBack)
 {
     QTemporaryDir dir;
-    const QString home = dir.path() + QStringLiteral("/home/");
-    ASSERT_TRUE(QDir().mkpath(home));
-    ExeFolder = home;
-    InstancePaths = QStringList(8);
+    const QString home = UseProgramHome(dir);
+    ASSERT_FALSE(home.isEmpty());
     ScriptedPrompts script;
-    script.Unexpected = [](const QString& what) { ADD_FAILURE() << what.toStdString(); };
     const TDeviceFamilyCreator previous = RegisterQuorvaRFamily();
     MeterSim sim;
     FillQuorvaRProfile(sim, 3, QStringLiteral("R7"));

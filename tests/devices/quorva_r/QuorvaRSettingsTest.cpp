@@ -8,6 +8,7 @@
 #include "MainWindowLink.h"
 #include "QuorvaRFamily.h"
 #include "QuorvaRFormFixture.h"
+#include "ProgramHome.h"
 #include "TestUtil.h"
 #include "frmDevice.h"
 #include "frmDeviceUI.h"
@@ -639,12 +640,10 @@ TEST_F(QuorvaRSettingsFile, ExportWithTheStoreFlagTakesThePageOnShow)
 TEST(QuorvaRSettingsMainWindow, StartUpImportExportImportAndTheCloseTimeSave)
 {
     QTemporaryDir dir;
-    const QString home = dir.path() + QStringLiteral("/home/");
+    const QString home = UseProgramHome(dir);
+    ASSERT_FALSE(home.isEmpty());
     ASSERT_TRUE(QDir().mkpath(home + QStringLiteral("PMT")));
-    ExeFolder = home;
-    InstancePaths = QStringList(8);
     ScriptedPrompts script;
-    script.Unexpected = [](const QString& what) { ADD_FAILURE() << what.toStdString(); };
     const TDeviceFamilyCreator previous = RegisterQuorvaRFamily();
     {
         QFile f(home + QStringLiteral("Logrift.ini"));
