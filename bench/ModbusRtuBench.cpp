@@ -45,6 +45,8 @@ constexpr int kBitsPerChar = 11;
 constexpr int kFrameInterval = 5;
 constexpr int kPort = 3;
 const char* const kCommand = "01,03,00,00,00,0A";
+// How much of the wait for a reply's moment the far end spins instead of sleeping.
+constexpr std::chrono::microseconds kSpun { 300 };
 
 double WireMs(int bytes, int baud)
 {
@@ -122,7 +124,10 @@ private:
             // The request crosses the line, the meter answers at once, the reply crosses the line.
             const double ms = WireMs(kRequestBytes + kReplyBytes, Baud);
             const auto due = first + std::chrono::microseconds(static_cast<long>(ms * 1000));
-            std::this_thread::sleep_until(due);
+            // A wire is punctual, a sleeping thread on this machine wakes 0.1 ms late or more: the last
+            // stretch is spun, so that the line's own lateness is not charged to every client of it.
+            std::this_thread::sleep_until(due - kSpun);
+            while (std::chrono::steady_clock::now() < due) { }
             [[maybe_unused]] const ssize_t written = ::write(Master, Reply.constData(), Reply.size());
             // Stamped once the write is back: on a virtual machine the write that wakes the
             // pseudo-terminal's worker can stall for milliseconds, and the reply with it.

@@ -5,12 +5,14 @@
 // Ours: the real main window, restored from a "Logrift.ini" with 8 connections and 128 devices
 // (dealt to the connections in turn), the device windows it opens (12) spread over the connections
 // and every one refreshed (MultiwindowRefresh), each connection polling at the given query
-// interval. The requests the simulator received while the CPU was measured are recorded, and
-// then replayed by 8 libmodbus clients (one per connection, each at the same interval), so that
-// both do the same exchanges. CPU is the process's CPU time less the simulator thread's (the
-// client's own cost); the figures with the simulator's share added are printed too.
+// interval. The requests the simulator received in each measured window are recorded, and then
+// replayed by 8 libmodbus clients (one per connection, each at the same interval), so that both do
+// the same exchanges. Ours is the process's CPU time less the simulator thread's (the client's own
+// cost), libmodbus's that of its clients' request loops; the figures with the simulator's share
+// added are printed too. Several windows (rounds) are measured back to back and each replayed; the
+// median round's ratio decides.
 //
-//   bench_poll_load [seconds] [interval ms] [least warm-up seconds]      (default 20 200 20)
+//   bench_poll_load [seconds] [interval ms] [least warm-up seconds] [rounds]     (default 20 200 20 3)
 
 #include "MeterSim.h"
 #include "QuorvaKFamily.h"
@@ -43,6 +45,7 @@
 #include <mutex>
 #include <pthread.h>
 #include <set>
+#include <sys/resource.h>
 #include <sys/syscall.h>
 #include <thread>
 #include <unistd.h>
@@ -184,6 +187,31 @@ struct Figures {
     double CorePercent() const { return WallSeconds > 0 ? CpuSeconds * 100 / WallSeconds : 0; }
 };
 
+// Voluntary context switches of the calling thread: one per time it went to sleep and was woken.
+long ThreadWakeUps()
+{
+    rusage usage {};
+    ::getrusage(RUSAGE_THREAD, &usage);
+    return usage.ru_nvcsw;
+}
+
+// What one wake-up of a sleeping thread costs on this machine, in CPU microseconds: a thread that
+// only sleeps to a deadline and wakes, `count` times `periodMs` apart. Every wake-up of a poller
+// costs at least this, whatever it does once awake.
+double BareWakeUpMicroseconds(int count, int periodMs)
+{
+    double cpu = 0;
+    std::thread sleeper([&] {
+        const double start = ::CpuSeconds(CLOCK_THREAD_CPUTIME_ID);
+        const auto from = std::chrono::steady_clock::now();
+        for (int i = 1; i <= count; ++i)
+            std::this_thread::sleep_until(from + std::chrono::milliseconds(i * periodMs));
+        cpu = ::CpuSeconds(CLOCK_THREAD_CPUTIME_ID) - start;
+    });
+    sleeper.join();
+    return cpu * 1e6 / count;
+}
+
 long TurnsSoFar()
 {
     long turns = 0;
@@ -201,11 +229,28 @@ struct Snapshot {
     std::chrono::steady_clock::time_point At;
     double Main = 0;
     WakeUps Wakes;
-    static Snapshot Take(const SimThread& simulator, long turns)
+    // The wake-up count walks /proc: done before the clocks are read at a window's start and after
+    // they are read at its end, so that the walk is never charged to the window.
+    static Snapshot Start(const SimThread& simulator, long turns)
+    {
+        WakeUps wakes = WakeUps::Take(simulator.Tid());
+        Snapshot s = Clocks(simulator, turns);
+        s.Wakes = std::move(wakes);
+        return s;
+    }
+    static Snapshot End(const SimThread& simulator, long turns)
+    {
+        Snapshot s = Clocks(simulator, turns);
+        s.Wakes = WakeUps::Take(simulator.Tid());
+        return s;
+    }
+
+private:
+    static Snapshot Clocks(const SimThread& simulator, long turns)
     {
         const double sim = simulator.CpuSeconds();
         return { ::CpuSeconds(CLOCK_PROCESS_CPUTIME_ID) - sim, sim, simulator.Requests(), turns,
-            std::chrono::steady_clock::now(), ::CpuSeconds(CLOCK_THREAD_CPUTIME_ID), WakeUps::Take(simulator.Tid()) };
+            std::chrono::steady_clock::now(), ::CpuSeconds(CLOCK_THREAD_CPUTIME_ID), {} };
     }
 };
 
@@ -269,8 +314,10 @@ struct OpenWindows {
     }
 };
 
-Figures RunOurs(SimThread& sim, const QString& root, int seconds, int interval, int warmUp,
-    std::vector<QString>& recorded, Figures& idle, OpenWindows& windows)
+// Measures `rounds` windows of `seconds` back to back; each window's figures and the requests the
+// simulator received in it.
+std::vector<Figures> RunOurs(SimThread& sim, const QString& root, int seconds, int rounds, int interval, int warmUp,
+    std::vector<std::vector<QString>>& recorded, Figures& idle, OpenWindows& windows)
 {
     const QString home = root + QStringLiteral("/home/");
     QDir().mkpath(home + QStringLiteral("TMPL"));
@@ -320,12 +367,16 @@ Figures RunOurs(SimThread& sim, const QString& root, int seconds, int interval, 
     }
     windows.Reading = static_cast<int>(reading.size());
     sim.Record(false);
-    sim.Record(true);
-    const Snapshot before = Snapshot::Take(sim, TurnsSoFar());
-    RunEventLoop(seconds * 1000);
-    const Snapshot after = Snapshot::Take(sim, TurnsSoFar());
-    sim.Record(false);
-    recorded = sim.Recorded();
+    std::vector<Figures> measured;
+    for (int round = 0; round < rounds; ++round) {
+        sim.Record(true);
+        const Snapshot before = Snapshot::Start(sim, TurnsSoFar());
+        RunEventLoop(seconds * 1000);
+        const Snapshot after = Snapshot::End(sim, TurnsSoFar());
+        sim.Record(false);
+        measured.push_back(Between(before, after));
+        recorded.push_back(sim.Recorded());
+    }
 
     // Idle: every device window closed, so that no device has anything to send (the identification is
     // done and nothing is queued); the connections go on polling.
@@ -342,16 +393,16 @@ Figures RunOurs(SimThread& sim, const QString& root, int seconds, int interval, 
         if (sim.Requests() == sent)
             break;
     }
-    const Snapshot idleBefore = Snapshot::Take(sim, TurnsSoFar());
+    const Snapshot idleBefore = Snapshot::Start(sim, TurnsSoFar());
     RunEventLoop(std::max(2, seconds / 2) * 1000);
-    idle = Between(idleBefore, Snapshot::Take(sim, TurnsSoFar()));
+    idle = Between(idleBefore, Snapshot::End(sim, TurnsSoFar()));
 
     for (TFormPModbus* connection : Connections)
         connection->StopPolling();
     RunEventLoop(500);
     window.reset();
     AppClosing = false;
-    return Between(before, after);
+    return measured;
 }
 
 QByteArray BytesOf(const QString& hexText)
@@ -380,7 +431,8 @@ Figures RunLibmodbus(
     std::atomic<long> failures { 0 };
     std::mutex loopLock;
     double loopSeconds = 0;
-    const Snapshot before = Snapshot::Take(sim, 0);
+    long loopWakeUps = 0;
+    const Snapshot before = Snapshot::Start(sim, 0);
     std::vector<std::thread> clients;
     for (int c = 0; c < kConnections; ++c) {
         clients.emplace_back([&, c] {
@@ -393,6 +445,7 @@ Figures RunLibmodbus(
             }
             std::uint8_t reply[MODBUS_TCP_MAX_ADU_LENGTH];
             const double loopStart = ::CpuSeconds(CLOCK_THREAD_CPUTIME_ID);
+            const long wakeStart = ThreadWakeUps();
             const auto start = std::chrono::steady_clock::now();
             long i = 0;
             for (const QByteArray& request : perConnection[c]) {
@@ -403,9 +456,11 @@ Figures RunLibmodbus(
                     ++failures;
             }
             const double loopEnd = ::CpuSeconds(CLOCK_THREAD_CPUTIME_ID);
+            const long wakeEnd = ThreadWakeUps();
             {
                 std::lock_guard lock(loopLock);
                 loopSeconds += loopEnd - loopStart;
+                loopWakeUps += wakeEnd - wakeStart;
             }
             modbus_close(ctx);
             modbus_free(ctx);
@@ -413,12 +468,23 @@ Figures RunLibmodbus(
     }
     for (std::thread& t : clients)
         t.join();
-    const Snapshot after = Snapshot::Take(sim, 0);
+    const Snapshot after = Snapshot::End(sim, 0);
     failed = failures.load();
     Figures figures = Between(before, after, true);
     processCpuSeconds = figures.CpuSeconds;
     figures.CpuSeconds = loopSeconds;
+    figures.MainWakeUps = loopWakeUps;
+    figures.OtherWakeUps = 0;
     return figures;
+}
+
+double Median(std::vector<double> values)
+{
+    if (values.empty())
+        return 0;
+    std::sort(values.begin(), values.end());
+    const std::size_t n = values.size();
+    return n % 2 == 1 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
 }
 
 } // namespace
@@ -431,6 +497,7 @@ int main(int argc, char** argv)
     const int seconds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 20;
     const int interval = argc > 2 ? std::max(1, std::atoi(argv[2])) : 200;
     const int warmUp = argc > 3 ? std::max(0, std::atoi(argv[3])) : 20;
+    const int rounds = argc > 4 ? std::max(1, std::atoi(argv[4])) : 3;
     RegisterQuorvaKFamily();
 
     QTemporaryDir dir;
@@ -441,40 +508,78 @@ int main(int argc, char** argv)
         return 1;
     }
 
-    std::vector<QString> recorded;
+    std::vector<std::vector<QString>> recorded;
     Figures idle;
     OpenWindows windows;
-    const Figures ours = RunOurs(sim, dir.path(), seconds, interval, warmUp, recorded, idle, windows);
-    long failed = 0;
-    double referenceProcess = 0;
-    const Figures reference = RunLibmodbus(sim, recorded, interval, failed, referenceProcess);
+    const std::vector<Figures> ours = RunOurs(sim, dir.path(), seconds, rounds, interval, warmUp, recorded, idle, windows);
+    // Each window's requests replayed by libmodbus, window by window, after the program has gone.
+    std::vector<Figures> references;
+    std::vector<long> failures;
+    std::vector<double> referenceProcesses;
+    for (const std::vector<QString>& requests : recorded) {
+        long failed = 0;
+        double process = 0;
+        references.push_back(RunLibmodbus(sim, requests, interval, failed, process));
+        failures.push_back(failed);
+        referenceProcesses.push_back(process);
+    }
 
     sim.quit();
     sim.wait();
 
     std::printf("%d Quorva K meters on %d Modbus TCP connections, query interval %d ms, %d device windows open on %d "
-                "connections (%d reading their page), %d s measured after at least %d s\n",
-        kDevices, kConnections, interval, windows.Windows, windows.Connections, windows.Reading, seconds, warmUp);
-    std::printf("  Logrift   : %6ld requests on the wire in %ld turns, %7.3f s CPU, %7.3f ms CPU per request on the "
-                "wire, %.3f ms per turn (%.3f ms per request with the simulator's)\n",
-        ours.Exchanges, ours.Turns, ours.CpuSeconds, ours.CpuPerExchangeMs(), ours.CpuPerTurnMs(),
-        ours.WithSimPerExchangeMs());
-    std::printf("              main thread %.3f ms CPU per request; wake-ups per request: main thread %.2f, "
-                "other threads %.2f\n",
-        ours.PerExchangeMs(ours.MainSeconds), ours.PerExchange(ours.MainWakeUps), ours.PerExchange(ours.OtherWakeUps));
-    std::printf("  libmodbus : %6ld requests, %7.3f s CPU, %7.3f ms CPU per request (%.3f ms with the simulator's; "
-                "%ld failed); its request loops alone, the whole process less the simulator %.3f ms per request\n",
-        reference.Exchanges, reference.CpuSeconds, reference.CpuPerExchangeMs(), reference.WithSimPerExchangeMs(),
-        failed, reference.PerExchangeMs(referenceProcess));
-    if (reference.CpuPerExchangeMs() > 0) {
-        const double ratio = ours.CpuPerExchangeMs() / reference.CpuPerExchangeMs();
-        std::printf("  ratio     : %6.2f (Logrift / libmodbus, CPU per request on the wire, at most 3 asked: %s; %.2f "
-                    "with the simulator's)\n",
-            ratio, ratio <= 3 ? "met" : "not met", ours.WithSimPerExchangeMs() / reference.WithSimPerExchangeMs());
+                "connections (%d reading their page), %d rounds of %d s measured after at least %d s\n",
+        kDevices, kConnections, interval, windows.Windows, windows.Connections, windows.Reading, rounds, seconds, warmUp);
+    std::vector<double> ratios;
+    std::vector<double> oursMs;
+    std::vector<double> referenceMs;
+    bool complete = !ours.empty();
+    for (std::size_t r = 0; r < ours.size(); ++r) {
+        const Figures& mine = ours[r];
+        const Figures& reference = references[r];
+        std::printf("  round %zu\n", r + 1);
+        std::printf("  Logrift   : %6ld requests on the wire in %ld turns, %7.3f s CPU, %7.3f ms CPU per request on the "
+                    "wire, %.3f ms per turn (%.3f ms per request with the simulator's)\n",
+            mine.Exchanges, mine.Turns, mine.CpuSeconds, mine.CpuPerExchangeMs(), mine.CpuPerTurnMs(),
+            mine.WithSimPerExchangeMs());
+        std::printf("              main thread %.3f ms CPU per request; wake-ups per request: main thread %.2f, "
+                    "other threads %.2f\n",
+            mine.PerExchangeMs(mine.MainSeconds), mine.PerExchange(mine.MainWakeUps), mine.PerExchange(mine.OtherWakeUps));
+        std::printf("  libmodbus : %6ld requests, %7.3f s CPU, %7.3f ms CPU per request (%.3f ms with the simulator's; "
+                    "%ld failed); its request loops alone, the whole process less the simulator %.3f ms per request\n",
+            reference.Exchanges, reference.CpuSeconds, reference.CpuPerExchangeMs(), reference.WithSimPerExchangeMs(),
+            failures[r], reference.PerExchangeMs(referenceProcesses[r]));
+        std::printf("              wake-ups per request: %.2f\n", reference.PerExchange(reference.MainWakeUps));
+        complete = complete && mine.Exchanges > 0 && failures[r] == 0;
+        if (reference.CpuPerExchangeMs() <= 0)
+            continue;
+        const double ratio = mine.CpuPerExchangeMs() / reference.CpuPerExchangeMs();
+        std::printf("  ratio     : %6.2f (Logrift / libmodbus, CPU per request on the wire; %.2f with the simulator's)\n",
+            ratio, mine.WithSimPerExchangeMs() / reference.WithSimPerExchangeMs());
+        ratios.push_back(ratio);
+        oursMs.push_back(mine.CpuPerExchangeMs());
+        referenceMs.push_back(reference.CpuPerExchangeMs());
     }
+    // One window's figure on a virtual machine swings with the host, on both sides: the median round decides.
+    if (!ratios.empty()) {
+        const double ratio = Median(ratios);
+        const auto [low, high] = std::minmax_element(ratios.begin(), ratios.end());
+        std::printf("  median    : %6.2f of %zu rounds (%.2f-%.2f; at most 3 asked: %s); Logrift %.3f ms, libmodbus %.3f "
+                    "ms CPU per request, medians\n",
+            ratio, ratios.size(), *low, *high, ratio <= 3 ? "met" : "not met", Median(oursMs), Median(referenceMs));
+    }
+    // Sleeps as long as the query interval (a longer sleep wakes dearer here): the price of a wake-up
+    // that neither side can go below.
+    std::printf("  this host : a thread's wake-up after %d ms of sleep costs %.1f us of CPU (median of 3 runs of 10)\n",
+        interval, [&] {
+            std::vector<double> runs;
+            for (int i = 0; i < 3; ++i)
+                runs.push_back(BareWakeUpMicroseconds(10, interval));
+            return Median(runs);
+        }());
     std::printf("  idle      : every device window closed, %.1f s: %ld requests on the wire in %ld turns, %.2f %% of a "
                 "core (under 1 %% asked: %s), %.2f wake-ups per turn on the main thread\n",
         idle.WallSeconds, idle.Exchanges, idle.Turns, idle.CorePercent(), idle.CorePercent() < 1 ? "met" : "not met",
         idle.Turns > 0 ? static_cast<double>(idle.MainWakeUps) / static_cast<double>(idle.Turns) : 0.0);
-    return ours.Exchanges > 0 && failed == 0 ? 0 : 1;
+    return complete ? 0 : 1;
 }
