@@ -56,6 +56,7 @@ namespace {
 constexpr int kConnections = 8;
 constexpr int kDevicesPerConnection = 16;
 constexpr int kDevices = kConnections * kDevicesPerConnection;
+constexpr int kFrameInterval = 5; // a network connection's pause after an exchange
 
 // Devices are dealt to the connections in turn, so that the windows the main window opens (the
 // first devices of the list, 12 at most) are spread over the connections, as a user watching a
@@ -220,6 +221,14 @@ long TurnsSoFar()
     return turns;
 }
 
+std::vector<long> TurnsByConnection()
+{
+    std::vector<long> turns;
+    for (const TFormPModbus* connection : Connections)
+        turns.push_back(connection->ModbusTcp->Turns);
+    return turns;
+}
+
 // Process CPU less the simulator's, and the simulator's request count, at one moment.
 struct Snapshot {
     double Cpu = 0;
@@ -317,7 +326,8 @@ struct OpenWindows {
 // Measures `rounds` windows of `seconds` back to back; each window's figures and the requests the
 // simulator received in it.
 std::vector<Figures> RunOurs(SimThread& sim, const QString& root, int seconds, int rounds, int interval, int warmUp,
-    std::vector<std::vector<QString>>& recorded, Figures& idle, OpenWindows& windows)
+    std::vector<std::vector<QString>>& recorded, std::vector<std::vector<long>>& turns, Figures& idle,
+    OpenWindows& windows)
 {
     const QString home = root + QStringLiteral("/home/");
     QDir().mkpath(home + QStringLiteral("TMPL"));
@@ -370,12 +380,17 @@ std::vector<Figures> RunOurs(SimThread& sim, const QString& root, int seconds, i
     std::vector<Figures> measured;
     for (int round = 0; round < rounds; ++round) {
         sim.Record(true);
+        std::vector<long> turnsBefore = TurnsByConnection();
         const Snapshot before = Snapshot::Start(sim, TurnsSoFar());
         RunEventLoop(seconds * 1000);
         const Snapshot after = Snapshot::End(sim, TurnsSoFar());
+        std::vector<long> turnsAfter = TurnsByConnection();
         sim.Record(false);
         measured.push_back(Between(before, after));
         recorded.push_back(sim.Recorded());
+        for (std::size_t c = 0; c < turnsAfter.size() && c < turnsBefore.size(); ++c)
+            turnsAfter[c] -= turnsBefore[c];
+        turns.push_back(turnsAfter);
     }
 
     // Idle: every device window closed, so that no device has anything to send (the identification is
@@ -418,8 +433,14 @@ QByteArray BytesOf(const QString& hexText)
 // a window of a few requests a client would otherwise charge each request with a share of the
 // client's thread start and connect, which a poller running for hours pays once.
 // processCpuSeconds: the whole process less the simulator over the same run, for comparison.
-Figures RunLibmodbus(
-    SimThread& sim, const std::vector<QString>& recorded, int interval, long& failed, double& processCpuSeconds)
+//
+// With `sameWaits` (the program's turns of each connection in the window), each client makes the
+// waits the program's exchange makes instead: a turn every interval + 1 ms, as many as the
+// connection took, its requests spread over them; a turn with a request wakes for its send, its
+// reply and the end of the exchange (the interval less the frame pause, plus 1 ms, after the send),
+// a turn without one only at its start. What is left between the two is the work of a turn.
+Figures RunLibmodbus(SimThread& sim, const std::vector<QString>& recorded, int interval, long& failed,
+    double& processCpuSeconds, const std::vector<long>* sameWaits = nullptr)
 {
     std::vector<std::vector<QByteArray>> perConnection(kConnections);
     for (const QString& text : recorded) {
@@ -447,13 +468,35 @@ Figures RunLibmodbus(
             const double loopStart = ::CpuSeconds(CLOCK_THREAD_CPUTIME_ID);
             const long wakeStart = ThreadWakeUps();
             const auto start = std::chrono::steady_clock::now();
-            long i = 0;
-            for (const QByteArray& request : perConnection[c]) {
-                std::this_thread::sleep_until(start + std::chrono::milliseconds(i++ * interval));
+            const auto exchange = [&](const QByteArray& request) {
                 const auto* raw = reinterpret_cast<const std::uint8_t*>(request.constData());
                 if (modbus_send_raw_request(ctx, raw, static_cast<int>(request.size())) < 0
                     || modbus_receive_confirmation(ctx, reply) < 0)
                     ++failures;
+            };
+            const std::vector<QByteArray>& requests = perConnection[c];
+            if (!sameWaits) {
+                long i = 0;
+                for (const QByteArray& request : requests) {
+                    std::this_thread::sleep_until(start + std::chrono::milliseconds(i++ * interval));
+                    exchange(request);
+                }
+            } else {
+                const long turns = std::max<long>(c < static_cast<int>(sameWaits->size()) ? (*sameWaits)[c] : 0,
+                    static_cast<long>(requests.size()));
+                const auto turn = std::chrono::milliseconds(interval + 1);
+                const auto end = std::chrono::milliseconds(std::max(interval - kFrameInterval, 0) + 1);
+                std::size_t next = 0;
+                for (long k = 0; k < turns; ++k) {
+                    const auto at = start + k * turn;
+                    std::this_thread::sleep_until(at);
+                    // Request j goes in turn j * turns / requests: spread as evenly as the program's were.
+                    if (next < requests.size()
+                        && k == static_cast<long>(next) * turns / static_cast<long>(requests.size())) {
+                        exchange(requests[next++]);
+                        std::this_thread::sleep_until(at + end);
+                    }
+                }
             }
             const double loopEnd = ::CpuSeconds(CLOCK_THREAD_CPUTIME_ID);
             const long wakeEnd = ThreadWakeUps();
@@ -509,18 +552,24 @@ int main(int argc, char** argv)
     }
 
     std::vector<std::vector<QString>> recorded;
+    std::vector<std::vector<long>> turns;
     Figures idle;
     OpenWindows windows;
-    const std::vector<Figures> ours = RunOurs(sim, dir.path(), seconds, rounds, interval, warmUp, recorded, idle, windows);
+    const std::vector<Figures> ours
+        = RunOurs(sim, dir.path(), seconds, rounds, interval, warmUp, recorded, turns, idle, windows);
     // Each window's requests replayed by libmodbus, window by window, after the program has gone.
     std::vector<Figures> references;
+    std::vector<Figures> sameWaits;
     std::vector<long> failures;
     std::vector<double> referenceProcesses;
-    for (const std::vector<QString>& requests : recorded) {
+    for (std::size_t r = 0; r < recorded.size(); ++r) {
         long failed = 0;
         double process = 0;
-        references.push_back(RunLibmodbus(sim, requests, interval, failed, process));
-        failures.push_back(failed);
+        references.push_back(RunLibmodbus(sim, recorded[r], interval, failed, process));
+        long failedSameWaits = 0;
+        double unused = 0;
+        sameWaits.push_back(RunLibmodbus(sim, recorded[r], interval, failedSameWaits, unused, &turns[r]));
+        failures.push_back(failed + failedSameWaits);
         referenceProcesses.push_back(process);
     }
 
@@ -531,6 +580,7 @@ int main(int argc, char** argv)
                 "connections (%d reading their page), %d rounds of %d s measured after at least %d s\n",
         kDevices, kConnections, interval, windows.Windows, windows.Connections, windows.Reading, rounds, seconds, warmUp);
     std::vector<double> ratios;
+    std::vector<double> ofSameWaits;
     std::vector<double> oursMs;
     std::vector<double> referenceMs;
     bool complete = !ours.empty();
@@ -550,6 +600,13 @@ int main(int argc, char** argv)
             reference.Exchanges, reference.CpuSeconds, reference.CpuPerExchangeMs(), reference.WithSimPerExchangeMs(),
             failures[r], reference.PerExchangeMs(referenceProcesses[r]));
         std::printf("              wake-ups per request: %.2f\n", reference.PerExchange(reference.MainWakeUps));
+        const Figures& same = sameWaits[r];
+        std::printf("  same waits: libmodbus making the program's waits and turns: %7.3f ms CPU per request, wake-ups "
+                    "per request %.2f; Logrift at %.2f of it\n",
+            same.CpuPerExchangeMs(), same.PerExchange(same.MainWakeUps),
+            same.CpuPerExchangeMs() > 0 ? mine.CpuPerExchangeMs() / same.CpuPerExchangeMs() : 0.0);
+        if (same.CpuPerExchangeMs() > 0)
+            ofSameWaits.push_back(mine.CpuPerExchangeMs() / same.CpuPerExchangeMs());
         complete = complete && mine.Exchanges > 0 && failures[r] == 0;
         if (reference.CpuPerExchangeMs() <= 0)
             continue;
@@ -567,6 +624,8 @@ int main(int argc, char** argv)
         std::printf("  median    : %6.2f of %zu rounds (%.2f-%.2f; at most 3 asked: %s); Logrift %.3f ms, libmodbus %.3f "
                     "ms CPU per request, medians\n",
             ratio, ratios.size(), *low, *high, ratio <= 3 ? "met" : "not met", Median(oursMs), Median(referenceMs));
+        std::printf("              Logrift at %.2f of libmodbus making the same waits and turns, median of the rounds\n",
+            Median(ofSameWaits));
     }
     // Sleeps as long as the query interval (a longer sleep wakes dearer here): the price of a wake-up
     // that neither side can go below.
