@@ -10,7 +10,9 @@
 // the same exchanges. Ours is the process's CPU time less the simulator thread's (the client's own
 // cost), libmodbus's that of its clients' request loops; the figures with the simulator's share
 // added are printed too. Several windows (rounds) are measured back to back and each replayed; the
-// median round's ratio decides.
+// median round's ratio decides. Each window is replayed a second time by clients that make the
+// program's turns and waits too (see RunLibmodbus), to tell what those cost any poller here from
+// the program's own work.
 //
 //   bench_poll_load [seconds] [interval ms] [least warm-up seconds] [rounds]     (default 20 200 20 3)
 
