@@ -248,7 +248,8 @@ int main(int argc, char** argv)
             slave.TakeMeanLateMs();
             const Result sameWaits = RunLibmodbus(slave.SlavePath(), baud, reads, 1 + pause);
             const double farEndLateSameWaits = slave.TakeMeanLateMs();
-            rounds.Add(ours.PerSecond() / ceiling, sameWaits.PerSecond() > 0 ? ours.PerSecond() / sameWaits.PerSecond() : 0);
+            rounds.Add(
+                ours.PerSecond() / ceiling, sameWaits.PerSecond() > 0 ? ours.PerSecond() / sameWaits.PerSecond() : 0);
             const double line = reference.PerSecond() > 0 ? 1000.0 / reference.PerSecond() : 0;
             std::printf("  round %-6d : %6.2f/s TSmModbus (%d ok, %d failed): %.3f of the ceiling (%.3f with the far "
                         "end's %.3f ms in it); same waits %6.2f/s (far end %.3f ms late): %.3f of it; the line as "

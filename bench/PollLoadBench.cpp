@@ -484,8 +484,8 @@ Figures RunLibmodbus(SimThread& sim, const std::vector<QString>& recorded, int i
                     exchange(request);
                 }
             } else {
-                const long turns = std::max<long>(c < static_cast<int>(sameWaits->size()) ? (*sameWaits)[c] : 0,
-                    static_cast<long>(requests.size()));
+                const long turns = std::max<long>(
+                    c < static_cast<int>(sameWaits->size()) ? (*sameWaits)[c] : 0, static_cast<long>(requests.size()));
                 const auto turn = std::chrono::milliseconds(interval + 1);
                 const auto end = std::chrono::milliseconds(std::max(interval - kFrameInterval, 0) + 1);
                 std::size_t next = 0;
@@ -580,7 +580,8 @@ int main(int argc, char** argv)
 
     std::printf("%d Quorva K meters on %d Modbus TCP connections, query interval %d ms, %d device windows open on %d "
                 "connections (%d reading their page), %d rounds of %d s measured after at least %d s\n",
-        kDevices, kConnections, interval, windows.Windows, windows.Connections, windows.Reading, rounds, seconds, warmUp);
+        kDevices, kConnections, interval, windows.Windows, windows.Connections, windows.Reading, rounds, seconds,
+        warmUp);
     std::vector<double> ratios;
     std::vector<double> ofSameWaits;
     std::vector<double> oursMs;
@@ -590,13 +591,15 @@ int main(int argc, char** argv)
         const Figures& mine = ours[r];
         const Figures& reference = references[r];
         std::printf("  round %zu\n", r + 1);
-        std::printf("  Logrift   : %6ld requests on the wire in %ld turns, %7.3f s CPU, %7.3f ms CPU per request on the "
-                    "wire, %.3f ms per turn (%.3f ms per request with the simulator's)\n",
+        std::printf(
+            "  Logrift   : %6ld requests on the wire in %ld turns, %7.3f s CPU, %7.3f ms CPU per request on the "
+            "wire, %.3f ms per turn (%.3f ms per request with the simulator's)\n",
             mine.Exchanges, mine.Turns, mine.CpuSeconds, mine.CpuPerExchangeMs(), mine.CpuPerTurnMs(),
             mine.WithSimPerExchangeMs());
         std::printf("              main thread %.3f ms CPU per request; wake-ups per request: main thread %.2f, "
                     "other threads %.2f\n",
-            mine.PerExchangeMs(mine.MainSeconds), mine.PerExchange(mine.MainWakeUps), mine.PerExchange(mine.OtherWakeUps));
+            mine.PerExchangeMs(mine.MainSeconds), mine.PerExchange(mine.MainWakeUps),
+            mine.PerExchange(mine.OtherWakeUps));
         std::printf("  libmodbus : %6ld requests, %7.3f s CPU, %7.3f ms CPU per request (%.3f ms with the simulator's; "
                     "%ld failed); its request loops alone, the whole process less the simulator %.3f ms per request\n",
             reference.Exchanges, reference.CpuSeconds, reference.CpuPerExchangeMs(), reference.WithSimPerExchangeMs(),
@@ -613,7 +616,8 @@ int main(int argc, char** argv)
         if (reference.CpuPerExchangeMs() <= 0)
             continue;
         const double ratio = mine.CpuPerExchangeMs() / reference.CpuPerExchangeMs();
-        std::printf("  ratio     : %6.2f (Logrift / libmodbus, CPU per request on the wire; %.2f with the simulator's)\n",
+        std::printf(
+            "  ratio     : %6.2f (Logrift / libmodbus, CPU per request on the wire; %.2f with the simulator's)\n",
             ratio, mine.WithSimPerExchangeMs() / reference.WithSimPerExchangeMs());
         ratios.push_back(ratio);
         oursMs.push_back(mine.CpuPerExchangeMs());
@@ -623,10 +627,12 @@ int main(int argc, char** argv)
     if (!ratios.empty()) {
         const double ratio = Median(ratios);
         const auto [low, high] = std::minmax_element(ratios.begin(), ratios.end());
-        std::printf("  median    : %6.2f of %zu rounds (%.2f-%.2f; at most 3 asked: %s); Logrift %.3f ms, libmodbus %.3f "
-                    "ms CPU per request, medians\n",
+        std::printf(
+            "  median    : %6.2f of %zu rounds (%.2f-%.2f; at most 3 asked: %s); Logrift %.3f ms, libmodbus %.3f "
+            "ms CPU per request, medians\n",
             ratio, ratios.size(), *low, *high, ratio <= 3 ? "met" : "not met", Median(oursMs), Median(referenceMs));
-        std::printf("              Logrift at %.2f of libmodbus making the same waits and turns, median of the rounds\n",
+        std::printf(
+            "              Logrift at %.2f of libmodbus making the same waits and turns, median of the rounds\n",
             Median(ofSameWaits));
     }
     // Sleeps as long as the query interval (a longer sleep wakes dearer here): the price of a wake-up
