@@ -16,6 +16,7 @@
 //
 //   bench_poll_load [seconds] [interval ms] [least warm-up seconds] [rounds]     (default 20 200 20 3)
 
+#include "MasterReads.h"
 #include "MeterSim.h"
 #include "QuorvaKFamily.h"
 #include "QuorvaKProfile.h"
@@ -523,15 +524,6 @@ Figures RunLibmodbus(SimThread& sim, const std::vector<QString>& recorded, int i
     return figures;
 }
 
-double Median(std::vector<double> values)
-{
-    if (values.empty())
-        return 0;
-    std::sort(values.begin(), values.end());
-    const std::size_t n = values.size();
-    return n % 2 == 1 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
-}
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -625,15 +617,16 @@ int main(int argc, char** argv)
     }
     // One window's figure on a virtual machine swings with the host, on both sides: the median round decides.
     if (!ratios.empty()) {
-        const double ratio = Median(ratios);
+        const double ratio = FlatOutRounds::Median(ratios);
         const auto [low, high] = std::minmax_element(ratios.begin(), ratios.end());
         std::printf(
             "  median    : %6.2f of %zu rounds (%.2f-%.2f; at most 3 asked: %s); Logrift %.3f ms, libmodbus %.3f "
             "ms CPU per request, medians\n",
-            ratio, ratios.size(), *low, *high, ratio <= 3 ? "met" : "not met", Median(oursMs), Median(referenceMs));
+            ratio, ratios.size(), *low, *high, ratio <= 3 ? "met" : "not met", FlatOutRounds::Median(oursMs),
+            FlatOutRounds::Median(referenceMs));
         std::printf(
             "              Logrift at %.2f of libmodbus making the same waits and turns, median of the rounds\n",
-            Median(ofSameWaits));
+            FlatOutRounds::Median(ofSameWaits));
     }
     // Sleeps as long as the query interval (a longer sleep wakes dearer here): the price of a wake-up
     // that neither side can go below.
@@ -642,7 +635,7 @@ int main(int argc, char** argv)
             std::vector<double> runs;
             for (int i = 0; i < 3; ++i)
                 runs.push_back(BareWakeUpMicroseconds(10, interval));
-            return Median(runs);
+            return FlatOutRounds::Median(runs);
         }());
     std::printf("  idle      : every device window closed, %.1f s: %ld requests on the wire in %ld turns, %.2f %% of a "
                 "core (under 1 %% asked: %s), %.2f wake-ups per turn on the main thread\n",
