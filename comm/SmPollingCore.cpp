@@ -48,7 +48,7 @@ void TSmPollingCore::TimerExpired()
     if (what == TArmed::Query)
         StateStep(Deadline);
     else if (what == TArmed::Frame)
-        StartQuery(Deadline);
+        StartQuery();
 }
 
 void TSmPollingCore::CheckFrameComplete(bool) { }
@@ -132,7 +132,7 @@ void TSmPollingCore::TransportLost()
     }
 }
 
-void TSmPollingCore::StartQuery(std::int64_t due)
+void TSmPollingCore::StartQuery()
 {
     // The event loop may have run inside BeforeQuery: querying may have been aborted, or
     // another exchange started, meanwhile. Then no request is taken from the devices.
@@ -150,13 +150,8 @@ void TSmPollingCore::StartQuery(std::int64_t due)
     if (IgnoreNullQuery && TxFrame.size() == 1 && static_cast<std::uint8_t>(TxFrame.at(0)) == NullChar)
         TxFrame.clear();
     IdleTurn = TxFrame.isEmpty();
-    // The waits run from the moment the frame is handed on, not from when its handlers are done. A
-    // turn that sends nothing runs from when it was due, so that the lateness of its timer does not
-    // add up over a run of such turns; after a stall longer than a turn it runs from now instead,
-    // rather than racing through turns to catch up.
-    const std::int64_t now = MonotonicNs();
-    const std::int64_t sent
-        = IdleTurn && due > 0 && now - due < static_cast<std::int64_t>(QueryInterval) * Ms ? due : now;
+    // The waits run from the moment the frame is handed on, not from when its handlers are done.
+    const std::int64_t sent = MonotonicNs();
     SendFrame(TxFrame);
     State = 0;
     UpdateFrameGap();
@@ -298,7 +293,7 @@ void TSmPollingCore::AfterQuery(std::int64_t due)
         if (d > 0 && !IdleTurn)
             Arm(TArmed::Frame, due + d * Ms);
         else
-            StartQuery(due);
+            StartQuery();
     } else {
         Querying = false;
         if (!SuppressFinish) {

@@ -96,8 +96,7 @@ protected:
     void TransportLost();
 
 private:
-    // Due: the moment the exchange was due (the deadline that started it); 0 when started at once.
-    void StartQuery(std::int64_t Due = 0);
+    void StartQuery();
     // One step of the exchange; Due is the moment it was due (its deadline, or the send or the
     // reply's arrival that caused it), from which the next deadline is taken.
     void StateStep(std::int64_t Due);

@@ -4,9 +4,7 @@
 #include "TestUtil.h"
 
 #include <QElapsedTimer>
-#include <QEventLoop>
 #include <QTest>
-#include <QTimer>
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -455,34 +453,6 @@ TEST_F(SerialModbusTest, NullQueryTakesOneQueryInterval)
     EXPECT_GE(AfterTimes.at(0), 180);
     EXPECT_GE(SendTimes.at(0), AfterTimes.at(0));
     EXPECT_EQ(Events.first(), "after");
-}
-
-// A turn that sends nothing is timed from when it was due, not from when its timer was served:
-// over a run of such turns the timer's lateness does not add up.
-TEST_F(SerialModbusTest, TurnsThatSendNothingKeepTheirSchedule)
-{
-    Master->QueryInterval = 30;
-    ASSERT_TRUE(Master->Open());
-    constexpr int kTurns = 60;
-    ASSERT_TRUE(Master->StartQuerying(true));
-    // A running event loop, so that each turn ends when its timer comes (qWaitFor sleeps in steps).
-    QEventLoop loop;
-    QTimer check;
-    QObject::connect(&check, &QTimer::timeout, &loop, [&] {
-        if (AfterTimes.size() > kTurns)
-            loop.quit();
-    });
-    check.start(20);
-    QTimer::singleShot(20000, &loop, &QEventLoop::quit);
-    loop.exec();
-    Master->AbortQuerying();
-    ASSERT_GT(AfterTimes.size(), kTurns);
-    EXPECT_TRUE(Sent.isEmpty());
-    // An idle turn lasts the query interval and the 1 ms wait at its end: 31 ms. Each turn's own end
-    // may come late, but the turns after it keep to their schedule.
-    const qint64 span = AfterTimes.at(kTurns) - AfterTimes.at(0);
-    EXPECT_GE(span, kTurns * 31 - 2);
-    EXPECT_LE(span, kTurns * 31 + 20);
 }
 
 class TimingModbus : public TSmModbus {
