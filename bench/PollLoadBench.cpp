@@ -531,10 +531,10 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    const int seconds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 20;
-    const int interval = argc > 2 ? std::max(1, std::atoi(argv[2])) : 200;
-    const int warmUp = argc > 3 ? std::max(0, std::atoi(argv[3])) : 20;
-    const int rounds = argc > 4 ? std::max(1, std::atoi(argv[4])) : 3;
+    const int seconds = BenchArgument(argc, argv, 1, 20, 1);
+    const int interval = BenchArgument(argc, argv, 2, 200, 1);
+    const int warmUp = BenchArgument(argc, argv, 3, 20, 0);
+    const int rounds = BenchArgument(argc, argv, 4, 3, 1);
     RegisterQuorvaKFamily();
 
     QTemporaryDir dir;
