@@ -1,7 +1,6 @@
 #include "Config.h"
 #include "IniFile.h"
-#include "ProgramHome.h"
-#include "Prompts.h"
+#include "MainWindowFixture.h"
 #include "TestFamilyFixture.h"
 #include "TestUtil.h"
 #include "frmDevice.h"
@@ -54,34 +53,15 @@ QList<DamagedFile> DamagedFiles()
     };
 }
 
-// The real main window in a temporary program folder, started on each kind of damaged configuration.
-class DamagedConfigTest : public ::testing::Test {
+// The real main window, started on each kind of damaged configuration.
+class DamagedConfigTest : public MainWindowFixture {
 protected:
-    void SetUp() override
-    {
-        Home = UseProgramHome(Dir);
-        ASSERT_FALSE(Home.isEmpty());
-    }
-    void TearDown() override
-    {
-        Window.reset();
-        AppClosing = false;
-    }
-
     QString IniPath() const { return Home + QStringLiteral("Logrift.ini"); }
     void WriteIni(const QByteArray& bytes) const
     {
         QFile f(IniPath());
         ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
         ASSERT_EQ(f.write(bytes), bytes.size());
-    }
-    // Created and shown; the start-up timer's first tick is left to the test.
-    void Start(const QStringList& arguments = {})
-    {
-        Window = std::make_unique<TFormOrblink>(TInstanceRegistry(Dir.path() + QStringLiteral("/config")), arguments);
-        Window->FormCreate();
-        Window->show();
-        Window->TimerShowDialog()->stop();
     }
     QStringList ConnectionNames() const
     {
@@ -102,19 +82,8 @@ protected:
         const auto* panel = Window->statusBar()->findChild<QLabel*>(QStringLiteral("StatusPanel0"));
         return panel ? panel->text() : QString();
     }
-    void Close()
-    {
-        Script.Answer(PromptAnswer::Yes);
-        EXPECT_TRUE(Window->close());
-        Window.reset();
-        AppClosing = false;
-    }
-
-    QTemporaryDir Dir;
-    QString Home;
-    ScriptedPrompts Script;
+    // The family stands in for Quorva K while the test runs.
     TScopedFamily Family { dfQuorvaK, TestFamilyCreator<TTestFamily>() };
-    std::unique_ptr<TFormOrblink> Window;
 };
 
 TEST_F(DamagedConfigTest, WhatCanBeReadIsUsedTheUserIsToldAndTheFileIsKept)
