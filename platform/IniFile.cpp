@@ -165,10 +165,18 @@ void IniFile::SetText(const QString& text)
     for (const QString& raw : SplitLines(text)) {
         ++number;
         const QString line = raw.trimmed();
+        const qsizetype eq = line.indexOf('=');
+        const bool comment = line.isEmpty() || line.startsWith(';');
+        // A key whose name is text but whose value is not is still read with its value as it stands:
+        // the value is what the file says, and a check of that key must be able to refuse it by name
+        // and value rather than take a default in its place. It is listed all the same.
+        const bool notText = HoldsControlCharacters(line);
+        const bool keyWithValueNotText = notText && eq > 0 && !comment && !line.startsWith('[')
+            && !HoldsControlCharacters(line.left(eq));
         QString unread;
-        if (HoldsControlCharacters(line)) {
+        if (notText && !keyWithValueNotText) {
             unread = QStringLiteral("characters that are not text");
-        } else if (line.size() >= 2 && line.startsWith('[') && line.endsWith(']')) {
+        } else if (!notText && line.size() >= 2 && line.startsWith('[') && line.endsWith(']')) {
             Sections.append(Section { line.mid(1, line.size() - 2).trimmed(), {} });
             SectionIndexValid = false;
             current = &Sections.last();
@@ -177,8 +185,6 @@ void IniFile::SetText(const QString& text)
         } else if (line.startsWith('[')) {
             unread = QStringLiteral("a section header that does not end in \"]\"");
         }
-        const qsizetype eq = line.indexOf('=');
-        const bool comment = line.isEmpty() || line.startsWith(';');
         if (unread.isEmpty() && !comment) {
             if (eq <= 0)
                 unread = QStringLiteral("neither a section header nor a key (name=value)");
@@ -196,6 +202,9 @@ void IniFile::SetText(const QString& text)
             entry.IsKey = true;
             entry.Name = line.left(eq).trimmed();
             entry.Value = line.mid(eq + 1).trimmed();
+            entry.Unread = keyWithValueNotText;
+            if (entry.Unread)
+                Unread.append(UnreadLine { number, QStringLiteral("characters that are not text in the value of %1").arg(entry.Name) });
         } else {
             entry.Name = line;
             entry.Unread = !unread.isEmpty();

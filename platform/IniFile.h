@@ -13,7 +13,8 @@
 //   read); a line that is not valid UTF-8 is read as Latin-1; CRLF, LF and CR all end a line. Blanks
 //   around "=" and at both ends of a line are dropped; comment lines (";") and blank lines are kept
 //   in place. A line that cannot be read is kept as it stands, never read as a key, and listed in
-//   UnreadLines.
+//   UnreadLines. A key whose value (not name) holds characters that are not text is read with that
+//   value, so that the key's own check refuses it, and is listed too.
 // - Section and key names match without regard to letter case. With duplicates, the first wins.
 // - A written key keeps its line; a new key goes after the last key of its section, a new section
 //   at the end of the file. Sections and keys the program does not know are kept.

@@ -84,6 +84,23 @@ TEST(IniFileDamageTest, DamagedBytesSpoilOnlyTheirOwnLine)
     EXPECT_TRUE(ini.ReadError().isEmpty());
 }
 
+// A value that is not text is still the key's value: the key's own check must see it and refuse it by
+// name and value (a default in its place would pass unnoticed). The line is listed, and dropped with
+// the other unread lines.
+TEST(IniFileDamageTest, AValueThatIsNotTextIsReadAsItStandsAndListed)
+{
+    IniFile ini;
+    ini.SetText(QString::fromLatin1(Bytes("[Settings]\nUserName1=a\x01\nUserName2=b\n")));
+    EXPECT_EQ(ini.ReadString("Settings", "UserName1", "default"), QStringLiteral("a") + QChar(1));
+    EXPECT_EQ(UnreadNumbers(ini), QList<int>({ 2 }));
+    IniFile again;
+    again.SetText(ini.ToText());
+    EXPECT_EQ(again.ToText(), ini.ToText());
+    ini.DropUnreadLines();
+    EXPECT_FALSE(ini.ValueExists("Settings", "UserName1"));
+    EXPECT_EQ(ini.ReadString("Settings", "UserName2", ""), "b");
+}
+
 // What the program writes is never what it cannot read back.
 TEST(IniFileDamageTest, AWrittenValueIsAlwaysReadBack)
 {
