@@ -166,7 +166,7 @@ TEST_F(QuorvaPWrites, AddressPasswordAndEnergyQuestion)
         Asked->Answer(PromptAnswer::Ok);
         EXPECT_FALSE(Form->WriteGeneralPage());
         EXPECT_TRUE(Form->CommandQueue.isEmpty()) << address;
-        EXPECT_EQ(Messages(), QStringList { "Invalid device address" }) << address;
+        EXPECT_EQ(Messages(), QStringList { "Invalid device address\nAddress" }) << address;
     }
     Make(0, "2.00");
     Form->GeneralSettings.Address = "247";
