@@ -351,6 +351,14 @@ TSendAllRun* TSendAllRun::Of(const TDeviceExchange& device)
     return OpenSendAllRuns().value(&device, nullptr);
 }
 
+bool TSendAllRun::RefuseOpen(const TDeviceExchange& device)
+{
+    TSendAllRun* run = Of(device);
+    if (run)
+        run->Refuse();
+    return run != nullptr;
+}
+
 void TSendAllRun::Queue(TDeviceExchange& device, const QStringList& requests, const std::function<void()>& queued)
 {
     if (TSendAllRun* run = Of(device)) {

@@ -217,6 +217,10 @@ public:
     static void QueuesReset(const TDeviceExchange& device);
     // The device's open run, or nullptr.
     static TSendAllRun* Of(const TDeviceExchange& device);
+    // A builder refused its page with a message box of its own (an address, a range its page
+    // checks): that is a refusal too, and the device's open run queues nothing. True when a run
+    // was open.
+    static bool RefuseOpen(const TDeviceExchange& device);
 
 private:
     TDeviceExchange& Device;

@@ -207,6 +207,11 @@ namespace {
 }
 } // namespace
 
+QString RefusalNaming(const QString& text, const QString& field)
+{
+    return text + QLatin1Char('\n') + field;
+}
+
 void CheckFileValue(const TFieldDomain& d, const QString& key, const QString& value)
 {
     try {

@@ -134,6 +134,10 @@ template <class F> std::int64_t TakeConverted(const TFieldDomain& domain, const 
     return TakeRegister(domain, value, text);
 }
 
+// A refusal whose own text does not say which field it is about ("Invalid device address" of a
+// meter with two channels): that text as it stands, and on a second line the field's caption.
+QString RefusalNaming(const QString& text, const QString& field);
+
 // A settings-file value checked against its field's domain before anything uses it (a text of a
 // Text field as TakeText takes it): refused naming the file key and the value.
 void CheckFileValue(const TFieldDomain& domain, const QString& key, const QString& value);

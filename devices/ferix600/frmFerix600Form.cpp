@@ -8,6 +8,7 @@
 #include "cstFerix600.h"
 #include "frmDataLogGrid.h"
 #include "glbMain.h"
+#include "glbSettingsField.h"
 #include "glbSettingsFileValues.h"
 
 #include <QFile>
@@ -245,8 +246,11 @@ QString TFormFerix600Form::PasswordWord() const
 void TFormFerix600Form::QueueGeneralWrite(const TFerix600Write& write)
 {
     if (write.InvalidAddress) {
-        Prompts::Message(
-            PromptIcon::Information, QString::fromLatin1(PromptCaption), QString::fromLatin1(InvalidAddressText));
+        // A page refused under Send All is the whole run refused; its page is on show first.
+        if (TSendAllRun::RefuseOpen(*this))
+            TFormDeviceLogic::SendAllSettings();
+        Prompts::Message(PromptIcon::Information, QString::fromLatin1(PromptCaption),
+            SettingsField::RefusalNaming(QString::fromLatin1(InvalidAddressText), QStringLiteral("Address")));
         return;
     }
     TSendAllRun::Queue(*this, write.Requests, [this, address = write.NewAddress] { PendingDeviceAddress = address; });
@@ -312,9 +316,10 @@ void TFormFerix600Form::SendAllSettings()
             return false;
         }
     };
+    // A refused address refuses the run too: nothing of it goes.
     if (Group() == 0)
         step(Node::General, &TFormFerix600Form::WriteDcGeneralSettings);
-    else if (step(Node::General, &TFormFerix600Form::WriteDcGeneralSettings640)
+    else if (step(Node::General, &TFormFerix600Form::WriteDcGeneralSettings640) && !run.IsRefused()
         && Ferix600FirmwareFrom(FirmwareVersion, "2.01"))
         step(Node::DataLog, &TFormFerix600Form::WriteDataLogSettings);
     run.Close();

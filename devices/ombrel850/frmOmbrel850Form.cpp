@@ -9,6 +9,7 @@
 #include "glbOmbrel850DataLog.h"
 #include "glbOmbrel850Tou.h"
 #include "glbOmbrel850Writes.h"
+#include "glbSettingsField.h"
 
 #include <exception>
 #include <functional>
@@ -195,8 +196,10 @@ void TFormOmbrel850Form::WriteGeneralSettings()
     const TOmbrel850GeneralWrite write
         = BuildOmbrel850GeneralWrite(GeneralSettings, GeneralSettingsSeals, password, ModelIndex, FirmwareVersion);
     if (write.InvalidAddress) {
-        Prompts::Message(
-            PromptIcon::Information, QString::fromLatin1(PromptCaption), QString::fromLatin1(InvalidAddressText));
+        RefuseStep();
+        // The meter's text does not say which of the addresses it is about.
+        Prompts::Message(PromptIcon::Information, QString::fromLatin1(PromptCaption),
+            SettingsField::RefusalNaming(QString::fromLatin1(InvalidAddressText), write.AddressRefusal));
         return;
     }
     TSendAllRun::Queue(*this, write.Requests, [this, address = write.NewAddress] { PendingDeviceAddress = address; });
@@ -242,6 +245,7 @@ void TFormOmbrel850Form::WriteDataLogSettings(int log)
     const Ombrel850::TOmbrel850DataLogWrite write
         = Ombrel850::BuildOmbrel850DataLogWrite(s, Ombrel850::TextToItemList(s.DataLogSet), log, ModelIndex);
     if (write.RegistersWrong) {
+        RefuseStep();
         Prompts::Message(PromptIcon::Prompt, QString::fromLatin1(cstOmbrel850::PromptCaption),
             QString::fromLatin1(cstOmbrel850::RegistersWrongText), PromptButtons::Ok);
         return;
@@ -263,11 +267,19 @@ void TFormOmbrel850Form::WriteTouHolidaySettings()
     const Ombrel850::TOmbrel850HolidayWrite write
         = Ombrel850::BuildOmbrel850HolidayWrite(TouHolidaySettings, HolidayCodes);
     if (write.RangeRefused) {
+        RefuseStep();
         Prompts::Message(PromptIcon::Confirm, QString::fromLatin1(ConfirmCaption),
             QString::fromLatin1(HolidayRangeText), PromptButtons::Ok);
         return;
     }
     TSendAllRun::Queue(*this, write.Requests);
+}
+
+void TFormOmbrel850Form::RefuseStep()
+{
+    // A page refused under Send All is the whole run refused; its page is on show when the why is read.
+    if (TSendAllRun::RefuseOpen(*this))
+        TFormDeviceLogic::SendAllSettings();
 }
 
 void TFormOmbrel850Form::SendAllSettings()
@@ -302,6 +314,9 @@ void TFormOmbrel850Form::SendAllSettings()
             = QString::fromLatin1(PowerMeterNode) + QStringLiteral(" > ") + QString::fromLatin1(SettingsPages[page]);
         try {
             writer();
+            // A page refused with its own message (an address, a register count, a holiday range).
+            if (run.IsRefused())
+                return;
         } catch (const std::exception& e) {
             // The page whose values failed is shown, then why; nothing of the run is sent.
             run.Refuse();

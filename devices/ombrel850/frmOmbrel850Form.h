@@ -48,6 +48,9 @@ public:
     // address is told to the user and nothing is queued; a field that cannot be written throws
     // (EConvertError) before anything is queued.
     void WriteGeneralSettings();
+    // A page refused with a message box of its own: under Send All its page is shown and the run
+    // queues nothing.
+    void RefuseStep();
     void WriteUserAndCtSettings();
     void WriteAlarmSettings();
     // The DI, relay and event blocks with their read-backs; a field that cannot be written throws

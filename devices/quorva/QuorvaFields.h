@@ -1,5 +1,6 @@
 #pragma once
 
+#include "glbQuorvaFormat.h"
 #include "glbSettingsField.h"
 
 #include <QString>
@@ -50,6 +51,10 @@ struct TQuorvaFields {
     double CtRatio = 1.0;
     double PtSecondary = 0; // PT2 as read; 0 until the first General block
     double CtSecondary = 0; // rating of the current inputs; 0 until the first identification
+    // The ratios the meter holds as last read (1.0 until then), for the set points written to it:
+    // unlike the ratios shown, one a read could not compute (a secondary of 0) stays unknown (NaN)
+    // and refuses the set points it scales.
+    Quorva::TRatios MeterRatios;
     bool LineToLineWiring = false;
     std::uint8_t PendingDeviceAddress = 0;
     std::array<std::int32_t, 8> PhaseAngles {}; // 0.1 degree

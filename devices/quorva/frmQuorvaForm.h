@@ -4,6 +4,12 @@
 #include "frmDeviceLogic.h"
 #include "glbQuorvaDecode.h"
 
+#include <optional>
+
+namespace Quorva {
+struct TWriteBuild;
+}
+
 // The logic form of one classic power meter (Quorva and Quorva-S, -G variants included):
 // identification and model detection, the reads of the page on show and their cyclic order, the
 // decoding of register replies into the family's fields (TQuorvaFields, read by the pages and the
@@ -43,6 +49,11 @@ public:
 private:
     // The last import was refused: Send All then sends nothing, as the pages hold no file's settings.
     bool ImportRefused = false;
+    // While Send All builds its pages: the ratios the meter holds once the run's General write is in.
+    std::optional<Quorva::TRatios> RunRatios;
+
+    // A refused page: its message (the address named), and under Send All the run refused.
+    void RefusePage(const Quorva::TWriteBuild& build);
 
     void Decode(std::uint16_t startAddr, const QList<std::uint16_t>& values);
     void ApplyIdentification(const Quorva::TIdentification& id);

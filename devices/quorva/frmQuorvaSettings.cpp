@@ -7,6 +7,7 @@
 #include "glbSettingsFileValues.h"
 
 #include <QFile>
+#include <QScopeGuard>
 
 // The classic logic form's settings going out and in: the write builders, Send All and the
 // device-settings file section "Quorva".
@@ -22,16 +23,24 @@ void Refuse(const QString& message)
 
 } // namespace
 
+void TFormQuorvaForm::RefusePage(const TWriteBuild& build)
+{
+    // Under Send All a page refused is the whole run refused; its page is shown before the why.
+    if (TSendAllRun::RefuseOpen(*this))
+        TFormDeviceLogic::SendAllSettings();
+    if (build.InvalidAddress)
+        Prompts::Message(PromptIcon::Information, QString::fromLatin1(cstQuorva::PromptCaption),
+            SettingsField::RefusalNaming(build.Error, QStringLiteral("Address")));
+    else
+        Refuse(build.Error);
+}
+
 bool TFormQuorvaForm::WriteGeneralSettings()
 {
     const TWriteBuild build = BuildGeneralWrites(
         GeneralSettings, OnNetworkConnection() ? DevicePassword : GeneralSettings.Password, ModelIndex);
-    if (build.InvalidAddress) {
-        Prompts::Message(PromptIcon::Information, QString::fromLatin1(cstQuorva::PromptCaption), build.Error);
-        return false;
-    }
     if (!build.Error.isEmpty()) {
-        Refuse(build.Error);
+        RefusePage(build);
         return false;
     }
     TSendAllRun::Queue(*this, build.Requests,
@@ -41,9 +50,10 @@ bool TFormQuorvaForm::WriteGeneralSettings()
 
 bool TFormQuorvaForm::WriteAlarmSettings()
 {
-    const TWriteBuild build = BuildAlarmWrites(AlarmSettings, Ratios());
+    // Scaled by the ratios the meter holds when the set points reach it.
+    const TWriteBuild build = BuildAlarmWrites(AlarmSettings, RunRatios.value_or(MeterRatios));
     if (!build.Error.isEmpty()) {
-        Refuse(build.Error);
+        RefusePage(build);
         return false;
     }
     TSendAllRun::Queue(*this, build.Requests);
@@ -59,28 +69,14 @@ void TFormQuorvaForm::SendAllSettings()
     if (!CheckDevicePassword())
         return;
     TSendAllRun run(*this);
+    // The General write comes first: the set points after it are scaled by the PT and CT it sends.
+    RunRatios = SentRatios(GeneralSettings, CtSecondary);
+    const auto reset = qScopeGuard([this] { RunRatios.reset(); });
+    // A refused page (its field, or its address) is shown and nothing of the run is queued.
     SendStepPath = QString::fromLatin1(cstQuorva::Node::General);
-    const TWriteBuild general = BuildGeneralWrites(
-        GeneralSettings, OnNetworkConnection() ? DevicePassword : GeneralSettings.Password, ModelIndex);
-    if (!general.Error.isEmpty() && !general.InvalidAddress) {
-        // The page of the refused field is shown; nothing of the run is queued.
-        run.Refuse();
-        TFormDeviceLogic::SendAllSettings();
-        Refuse(general.Error);
-        return;
-    }
-    // An invalid address alone is told, and the Alarm page still follows.
-    WriteGeneralSettings();
-    if (ModelIndex == 1) {
+    if (WriteGeneralSettings() && ModelIndex == 1) {
         SendStepPath = QString::fromLatin1(cstQuorva::Node::Alarm);
-        const TWriteBuild alarm = BuildAlarmWrites(AlarmSettings, Ratios());
-        if (!alarm.Error.isEmpty()) {
-            run.Refuse();
-            TFormDeviceLogic::SendAllSettings();
-            Refuse(alarm.Error);
-            return;
-        }
-        TSendAllRun::Queue(*this, alarm.Requests);
+        WriteAlarmSettings();
     }
     run.Close();
 }

@@ -2,6 +2,7 @@
 
 #include "cstQuorva.h"
 #include "glbMain.h"
+#include "glbTransformerRatio.h"
 
 #include <cmath>
 #include <span>
@@ -166,10 +167,12 @@ void DecodeGeneralBlock(TQuorvaFields& f, const QList<std::uint16_t>& w, bool ne
         return;
     const auto pt1 = static_cast<std::int32_t>(static_cast<std::uint32_t>(w[5]) << 16 | w[6]);
     f.PtSecondary = w[7];
-    if (f.PtSecondary != 0)
-        f.PtRatio = pt1 / f.PtSecondary;
-    if (f.CtSecondary != 0)
-        f.CtRatio = w[8] / f.CtSecondary;
+    f.MeterRatios = RatiosOf(pt1, f.PtSecondary, w[8], f.CtSecondary);
+    // The ratio shown keeps its value where none can be computed.
+    if (TransformerRatio::Known(f.MeterRatios.PtRatio))
+        f.PtRatio = f.MeterRatios.PtRatio;
+    if (TransformerRatio::Known(f.MeterRatios.CtRatio))
+        f.CtRatio = f.MeterRatios.CtRatio;
 
     TQuorvaGeneralSettings& g = f.GeneralSettings;
     g.Password = Number(w[0]).rightJustified(4, QLatin1Char('0'));

@@ -2,6 +2,7 @@
 
 #include "FormatSettings.h"
 #include "glbMain.h"
+#include "glbTransformerRatio.h"
 
 #include <cmath>
 
@@ -282,6 +283,11 @@ QString FormatAlarmTarget(const TRatios& r, int item, int raw)
     return ItemNumber(r, AlarmItems[item].Kind, raw, unit);
 }
 
+TRatios RatiosOf(double pt1, double pt2, double ct1, double ctRating)
+{
+    return { TransformerRatio::Of(pt1, pt2), TransformerRatio::Of(ct1, ctRating) };
+}
+
 bool AlarmItemSigned(int item)
 {
     if (!ValidItem(item))
@@ -301,15 +307,15 @@ std::int64_t ParseAlarmTarget(const TRatios& r, int item, const QString& text)
         scaled = v * 100;
         break;
     case K::Voltage:
-        scaled = v / r.PtRatio * 10;
+        scaled = v / TransformerRatio::Required(r.PtRatio, "PT") * 10;
         break;
     case K::Current:
-        scaled = v / r.CtRatio * 1000;
+        scaled = v / TransformerRatio::Required(r.CtRatio, "CT") * 1000;
         break;
     case K::ActivePower:
     case K::ReactivePower:
     case K::ApparentPower:
-        scaled = v / r.PtRatio / r.CtRatio * 1000;
+        scaled = v / TransformerRatio::Required(r.PtRatio, "PT") / TransformerRatio::Required(r.CtRatio, "CT") * 1000;
         break;
     case K::PowerFactor:
         scaled = v * 1000;

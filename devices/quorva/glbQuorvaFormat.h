@@ -14,6 +14,10 @@ struct TRatios {
     double CtRatio = 1.0;
 };
 
+// The ratios a meter with these transformers scales by: PT1 over PT2, CT1 over the current inputs'
+// rating; NaN where one cannot be computed (TransformerRatio).
+TRatios RatiosOf(double pt1, double pt2, double ct1, double ctRating);
+
 // ---- Number rules (text without unit) ----
 QString VoltageNumberText(double v);
 QString LoadNumberText(double v);

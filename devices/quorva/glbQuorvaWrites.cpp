@@ -4,6 +4,7 @@
 #include "glbMain.h"
 #include "glbSettingsFileValues.h"
 
+#include <limits>
 #include <stdexcept>
 
 namespace Quorva {
@@ -164,6 +165,19 @@ TWriteBuild BuildGeneralWrites(const TQuorvaGeneralSettings& g, const QString& p
     if (modelIndex == 1)
         build.Requests << QStringLiteral("01,10,01,13,00,01,02") + demand << QStringLiteral("01,03,01,13,00,01");
     return build;
+}
+
+TRatios SentRatios(const TQuorvaGeneralSettings& g, double ctRating)
+{
+    const QList<TKeyedDomain>& d = GeneralDomains();
+    const auto value = [&d](const char* key, const QString& text) {
+        try {
+            return static_cast<double>(SettingsField::Take(DomainOf(d, key), text));
+        } catch (const ESettingsFieldError&) {
+            return std::numeric_limits<double>::quiet_NaN();
+        }
+    };
+    return RatiosOf(value("PT1", g.PT1), value("PT2", g.PT2), value("CT1", g.CT1), ctRating);
 }
 
 TWriteBuild BuildAlarmWrites(const TQuorvaAlarmSettings& a, const TRatios& ratios)

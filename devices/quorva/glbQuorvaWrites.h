@@ -23,6 +23,10 @@ struct TWriteBuild {
 // The General block 0x0100 (19 words) and its read-back; on the Quorva-S (model 1) also the demand
 // window 0x0113 and its read-back. `password` is the text whose value is sent as the password word.
 TWriteBuild BuildGeneralWrites(const TQuorvaGeneralSettings& g, const QString& password, int modelIndex);
+// The ratios the meter holds once `g` is written (PT1 and PT2 as the General write converts them,
+// CT1 over the meter's current input rating); NaN where one cannot be computed, a text that is no
+// number included.
+TRatios SentRatios(const TQuorvaGeneralSettings& g, double ctRating);
 // The alarm block in two frames (0x0330-0x033F, 0x0340-0x034E) and its read-back.
 TWriteBuild BuildAlarmWrites(const TQuorvaAlarmSettings& a, const TRatios& ratios);
 

@@ -208,6 +208,14 @@ enum TQuorvaKModule {
     qkWirelessTempModule
 };
 
+// PT, CT and neutral CT ratios; NaN where one cannot be computed (TransformerRatio). A meter not
+// read yet scales by 1, as its values are shown.
+struct TQuorvaKRatios {
+    double Pt = 1.0;
+    double Ct = 1.0;
+    double NeutralCt = 1.0;
+};
+
 struct TQuorvaKFields : TQuorvaKTouFields {
     QString IdentText;
     QString ModelCodeText;
@@ -219,6 +227,10 @@ struct TQuorvaKFields : TQuorvaKTouFields {
     double PtSecondary = 0.0;
     double CtSecondary = 0.0;
     double NeutralCtSecondary = 0.0;
+    // The ratios the meter holds as last read, for the set points written to it: unlike the ratios
+    // shown, one a read could not compute (a secondary of 0) stays unknown and refuses the set
+    // points it scales.
+    TQuorvaKRatios MeterRatios;
     std::array<bool, 2> CurrentInputFlags {}; // current input kind 333, kind 100
     int CurrentInputType = 0;
     int Ct2Raw = 0;

@@ -38,6 +38,7 @@ void TFormQuorvaKForm::WriteDataLogSettings(int log)
         return;
     }
     if (words.Items.size() != words.Registers) {
+        RefuseStep();
         Prompts::Message(PromptIcon::Prompt, QString::fromLatin1(PromptCaption),
             QString::fromLatin1(DataLogRegistersWrongText), PromptButtons::Ok);
         return;
@@ -155,6 +156,7 @@ void TFormQuorvaKForm::WriteCustomReadSettings()
         return;
     }
     if (words.ItemBytes != words.BytesUsed) {
+        RefuseStep();
         Prompts::Message(PromptIcon::Prompt, QString::fromLatin1(PromptCaption),
             QString::fromLatin1(CustomReadBytesWrongText), PromptButtons::Ok);
         return;

@@ -9,6 +9,7 @@
 #include "glbQuorvaKWrites.h"
 
 #include <functional>
+#include <optional>
 
 // The logic form of one second-generation meter (Quorva K, KD, KT, KV, KZ): what to read for the
 // page on show and in which cyclic order, identification and model detection, and the decoding of
@@ -85,6 +86,11 @@ public:
     // Shows why a field cannot be written (caption "Error"); during Send All the page of the step
     // is shown first and the run ends.
     void ShowFieldError(const EQuorvaKFieldError& error);
+    // A step refused with a message box of its own (an address, a register or byte count, a
+    // holiday span): during Send All its page is shown and the run ends with nothing queued.
+    void RefuseStep();
+    // The inputs a set point is written with: the ratios the meter holds when it reaches the meter.
+    TQuorvaKFormatInputs SetpointInputs() const;
 
     // The meter answers the Net Module's MAC read at address 254.
     bool AcceptsRegistersFrom254() const override { return true; }
@@ -115,6 +121,8 @@ public:
 private:
     bool SendingAll = false;
     bool SendStepRefused = false;
+    // While Send All builds its steps: the ratios the meter holds once the run's General write is in.
+    std::optional<TQuorvaKRatios> RunRatios;
     // False after an import whose General section was another model's: nothing of it is sent.
     bool ImportSendable = true;
     // The cyclic read sequence last built, and the page and state it was built for.

@@ -7,6 +7,7 @@
 #include "cstQuorvaK.h"
 #include "glbMain.h"
 #include "glbQuorvaKSettingsFile.h"
+#include "glbQuorvaKWrites.h"
 #include "glbSettingsField.h"
 #include "glbSettingsFileValues.h"
 
@@ -118,18 +119,21 @@ void TFormQuorvaKForm::SendAllSettings()
     SendingAll = true;
     SendStepRefused = false;
     TSendAllRun run(*this);
+    // General goes first: the set points after it are scaled by the PT and CT it sends.
+    RunRatios = QuorvaKSentRatios(GeneralSettings, CurrentInputType, FirmwareVersion, ModelIndex);
     for (const TSendStep& step : SendSteps) {
         if (!step.Offered(ModelIndex, FirmwareVersion))
             continue;
         SendStepPath = QString::fromLatin1(Node::PowerMeter) + QStringLiteral(" > ") + QString::fromLatin1(step.Page);
         step.Write(*this);
-        // A field its builder could not convert ends the run, its page on show, and nothing of
-        // the run is queued.
+        // A step refused (a field its builder could not convert, or its own message: an address, a
+        // count, a holiday span) ends the run, its page on show, and nothing of the run is queued.
         if (SendStepRefused) {
             run.Refuse();
             break;
         }
     }
     run.Close();
+    RunRatios.reset();
     SendingAll = false;
 }

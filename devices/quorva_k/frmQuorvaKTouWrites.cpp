@@ -31,6 +31,7 @@ void TFormQuorvaKForm::WriteTouHolidaySettings()
 {
     try {
         if (!QuorvaKHolidaySpanValid(ConvertQuorvaKHolidayHeader(TouHolidaySettings))) {
+            RefuseStep();
             Prompts::Message(PromptIcon::Confirm, QString::fromLatin1(cstQuorvaK::ConfirmCaption),
                 QString::fromLatin1(cstQuorvaK::HolidaySpanText), PromptButtons::Ok);
             return;

@@ -7,15 +7,18 @@
 #include "cstQuorvaK.h"
 #include "glbQuorvaKAlarms.h"
 #include "glbQuorvaKIOModules.h"
+#include "glbSettingsField.h"
 
 using namespace cstQuorvaK;
 
 namespace {
 
-void InvalidAddress()
+// The meter's text does not say which of the two addresses it is about.
+void InvalidAddress(const char* field)
 {
     Prompts::Message(PromptIcon::Information, QString::fromLatin1(PromptCaption),
-        QString::fromLatin1(InvalidDeviceAddressText), PromptButtons::Ok);
+        SettingsField::RefusalNaming(QString::fromLatin1(InvalidDeviceAddressText), QString::fromLatin1(field)),
+        PromptButtons::Ok);
 }
 
 bool AskYes(const char* question)
@@ -32,13 +35,23 @@ void TFormQuorvaKForm::QueueRequests(const QStringList& requests)
     CommandQueue += requests;
 }
 
-void TFormQuorvaKForm::ShowFieldError(const EQuorvaKFieldError& error)
+void TFormQuorvaKForm::RefuseStep()
 {
     if (SendingAll) {
         // The user sees the page of the refused field, then why.
         SendStepRefused = true;
         TFormDeviceLogic::SendAllSettings();
     }
+}
+
+TQuorvaKFormatInputs TFormQuorvaKForm::SetpointInputs() const
+{
+    return QuorvaKSetpointInputs(*this, FirmwareVersion, RunRatios.value_or(MeterRatios));
+}
+
+void TFormQuorvaKForm::ShowFieldError(const EQuorvaKFieldError& error)
+{
+    RefuseStep();
     Prompts::Message(
         PromptIcon::Error, QString::fromLatin1(ErrorCaption), QString::fromStdString(error.what()), PromptButtons::Ok);
 }
@@ -59,18 +72,24 @@ void TFormQuorvaKForm::WriteGeneralSettings()
     if (channels && g.Protocol == 1) {
         // DNP 3 addresses run from 0; changing one may cut off the channel the program talks on.
         if (words.Address < 0 || words.Address > 65534) {
-            InvalidAddress();
+            RefuseStep();
+            InvalidAddress("Address");
             return;
         }
-        if (!AskYes(Dnp3AddressQuestion))
+        if (!AskYes(Dnp3AddressQuestion)) {
+            // Under Send All the PT and CT are not sent either: the set points keep the meter's ratios.
+            RunRatios.reset();
             return;
+        }
     } else if (words.Address < 1 || words.Address > 247) {
-        InvalidAddress();
+        RefuseStep();
+        InvalidAddress("Address");
         return;
     }
     // A second channel the meter reports without an address (0) goes back as it came.
     if (channels && (words.Address2 < 0 || words.Address2 > 247)) {
-        InvalidAddress();
+        RefuseStep();
+        InvalidAddress("Address (Channel 2)");
         return;
     }
     auto resolution = EnergyResolution;
@@ -85,9 +104,7 @@ void TFormQuorvaKForm::WriteGeneralSettings()
 void TFormQuorvaKForm::WriteAlarmSettings()
 {
     try {
-        TSendAllRun::Queue(*this,
-            QuorvaKAlarmRequests(
-                ConvertQuorvaKAlarmSettings(AlarmSettings, QuorvaKFormatInputs(*this, FirmwareVersion))));
+        TSendAllRun::Queue(*this, QuorvaKAlarmRequests(ConvertQuorvaKAlarmSettings(AlarmSettings, SetpointInputs())));
     } catch (const EQuorvaKFieldError& error) {
         ShowFieldError(error);
     }
@@ -126,9 +143,9 @@ void TFormQuorvaKForm::WriteIOModuleSettings(int set)
 {
     try {
         TSendAllRun::Queue(*this,
-            QuorvaKIOModuleRequests(ConvertQuorvaKIOModuleSettings(IOModuleSettings, set,
-                                        QuorvaKFormatInputs(*this, FirmwareVersion), FirmwareVersion),
-                set, FirmwareVersion));
+            QuorvaKIOModuleRequests(
+                ConvertQuorvaKIOModuleSettings(IOModuleSettings, set, SetpointInputs(), FirmwareVersion), set,
+                FirmwareVersion));
     } catch (const EQuorvaKFieldError& error) {
         ShowFieldError(error);
     }

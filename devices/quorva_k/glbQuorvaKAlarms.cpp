@@ -4,6 +4,7 @@
 #include "glbFieldNone.h"
 #include "glbMain.h"
 #include "glbQuorvaKReads.h"
+#include "glbTransformerRatio.h"
 
 #include <cmath>
 #include <limits>
@@ -71,13 +72,6 @@ std::int64_t PlainInteger(const QString& text)
     if (!ok)
         throw EConvertError(QStringLiteral("'%1' is not a valid integer value").arg(text).toStdString());
     return v;
-}
-
-double Ratio(double ratio)
-{
-    if (ratio == 0.0)
-        throw EConvertError("Floating point division by zero");
-    return ratio;
 }
 
 QString FieldName(int rule, const char* column)
@@ -205,13 +199,15 @@ std::int64_t ParseAlarmValue(const TQuorvaKFormatInputs& in, int type, const QSt
     if (type == 0)
         return Rounded(v * (in.HardwareVariant == 3 ? 10 : 100), text);
     if (type <= 8)
-        return Rounded(v / Ratio(in.PtRatio) * 10, text);
+        return Rounded(v / TransformerRatio::Required(in.PtRatio, "PT") * 10, text);
     if (type <= 12 || Between(type, 48, 50))
-        return Rounded(v / Ratio(in.CtRatio) * 1000, text);
+        return Rounded(v / TransformerRatio::Required(in.CtRatio, "CT") * 1000, text);
     if (type == 13)
-        return Rounded(v / Ratio(in.NeutralCtRatio) * 1000, text);
+        return Rounded(v / TransformerRatio::Required(in.NeutralCtRatio, "neutral CT") * 1000, text);
     if (type <= 25 || Between(type, 45, 47))
-        return Rounded(v / Ratio(in.PtRatio) / Ratio(in.CtRatio) * 1000, text);
+        return Rounded(
+            v / TransformerRatio::Required(in.PtRatio, "PT") / TransformerRatio::Required(in.CtRatio, "CT") * 1000,
+            text);
     if (type <= 29)
         return Rounded(v * 1000, text);
     if (type <= 31)

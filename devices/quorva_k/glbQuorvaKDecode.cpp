@@ -6,11 +6,13 @@
 #include "glbQuorvaKAlarms.h"
 #include "glbQuorvaKCustomRead.h"
 #include "glbQuorvaKDataLog.h"
+#include "glbQuorvaKFormat.h"
 #include "glbQuorvaKIOModules.h"
 #include "glbQuorvaKMonitoring.h"
 #include "glbQuorvaKNetModule.h"
 #include "glbQuorvaKReads.h"
 #include "glbQuorvaKTou.h"
+#include "glbTransformerRatio.h"
 
 #include <bit>
 #include <cmath>
@@ -27,11 +29,6 @@ QString Decimal(std::uint16_t word)
 QString BaudText(std::uint16_t word)
 {
     return word == 11520 ? QStringLiteral("115200") : Decimal(word);
-}
-
-bool SensorInput(int currentInputType)
-{
-    return currentInputType == 333 || currentInputType == 100 || currentInputType == 200;
 }
 
 } // namespace
@@ -209,8 +206,10 @@ void DecodeQuorvaKGeneralBlock(TQuorvaKReply& reply)
     const double pt1 = reply.Long(5) / 10.0;
 
     f.PtSecondary = reply.Word(7) / 10.0;
-    if (f.PtSecondary != 0.0)
-        f.PtRatio = pt1 / f.PtSecondary;
+    f.MeterRatios.Pt = TransformerRatio::Of(pt1, f.PtSecondary);
+    // The ratios shown keep their values where none can be computed.
+    if (TransformerRatio::Known(f.MeterRatios.Pt))
+        f.PtRatio = f.MeterRatios.Pt;
 
     switch (f.CurrentInputType) {
     case 333:
@@ -231,9 +230,11 @@ void DecodeQuorvaKGeneralBlock(TQuorvaKReply& reply)
         break;
     }
     f.Ct2Raw = reply.Word(9);
-    if (f.CtSecondary != 0.0)
-        f.CtRatio = reply.Word(8) / f.CtSecondary;
+    f.MeterRatios.Ct = TransformerRatio::Of(reply.Word(8), f.CtSecondary);
+    if (TransformerRatio::Known(f.MeterRatios.Ct))
+        f.CtRatio = f.MeterRatios.Ct;
     f.NeutralCtRatio = f.CtRatio;
+    f.MeterRatios.NeutralCt = f.MeterRatios.Ct;
     f.NeutralCtSecondary = f.CtSecondary;
     f.EnergyResolution = reply.Word(25);
     f.LineToLineWiring = reply.Word(3) == 2 || reply.Word(3) == 3;
@@ -302,9 +303,10 @@ void DecodeQuorvaKDemandSubCycle(TQuorvaKReply& reply)
 void DecodeQuorvaKNeutralCt(TQuorvaKReply& reply)
 {
     TQuorvaKFields& f = reply.Fields;
-    f.NeutralCtSecondary = SensorInput(f.CurrentInputType) ? 1.0 : reply.Word(1);
-    if (f.NeutralCtSecondary != 0.0)
-        f.NeutralCtRatio = reply.Word(0) / f.NeutralCtSecondary;
+    f.NeutralCtSecondary = QuorvaKSensorInput(f.CurrentInputType) ? 1.0 : reply.Word(1);
+    f.MeterRatios.NeutralCt = TransformerRatio::Of(reply.Word(0), f.NeutralCtSecondary);
+    if (TransformerRatio::Known(f.MeterRatios.NeutralCt))
+        f.NeutralCtRatio = f.MeterRatios.NeutralCt;
     f.GeneralSettings.CT41 = Decimal(reply.Word(0));
     f.GeneralSettings.CT42 = Decimal(reply.Word(1));
     f.GeneralSettings.INValueType = reply.Word(5);

@@ -85,6 +85,21 @@ TQuorvaKFormatInputs QuorvaKFormatInputs(const TQuorvaKFields& fields, const QSt
     return in;
 }
 
+TQuorvaKFormatInputs QuorvaKSetpointInputs(
+    const TQuorvaKFields& fields, const QString& firmware, const TQuorvaKRatios& ratios)
+{
+    TQuorvaKFormatInputs in = QuorvaKFormatInputs(fields, firmware);
+    in.PtRatio = ratios.Pt;
+    in.CtRatio = ratios.Ct;
+    in.NeutralCtRatio = ratios.NeutralCt;
+    return in;
+}
+
+bool QuorvaKSensorInput(int currentInputType)
+{
+    return currentInputType == 333 || currentInputType == 100 || currentInputType == 200;
+}
+
 // ---- Precision rules ----
 
 QString VoltageNumberText(double v)

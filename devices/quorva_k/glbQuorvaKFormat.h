@@ -25,6 +25,11 @@ struct TQuorvaKFormatInputs {
 };
 
 TQuorvaKFormatInputs QuorvaKFormatInputs(const TQuorvaKFields& fields, const QString& firmware);
+// The same with the ratios a set point is written with in place of the ratios shown.
+TQuorvaKFormatInputs QuorvaKSetpointInputs(
+    const TQuorvaKFields& fields, const QString& firmware, const TQuorvaKRatios& ratios);
+// A sensor current input (kinds 333, 100 and 200) counts its CT secondary as 1.
+bool QuorvaKSensorInput(int currentInputType);
 
 // ---- Precision rules: a number to its text without unit (empty when not finite) ----
 QString VoltageNumberText(double v);

@@ -8,6 +8,7 @@
 #include "glbQuorvaKFormat.h"
 #include "glbQuorvaKReads.h"
 #include "glbSettingsField.h"
+#include "glbTransformerRatio.h"
 
 #include <algorithm>
 #include <cmath>
@@ -199,6 +200,27 @@ QList<TKeyedDomain> QuorvaKGeneralDomains(int modelIndex, const QString& firmwar
         add("BidiEnergyDirection", List(QStringLiteral("Metering Direction"), 2));
     }
     return d;
+}
+
+TQuorvaKRatios QuorvaKSentRatios(
+    const TQuorvaKGeneralSettings& g, int currentInputType, const QString& firmware, int modelIndex)
+{
+    const QList<TKeyedDomain> d = QuorvaKGeneralDomains(modelIndex, firmware);
+    const auto value = [&d](const char* key, const QString& text) {
+        try {
+            return static_cast<double>(Take(d, QLatin1String(key), text));
+        } catch (const EConvertError&) {
+            return std::numeric_limits<double>::quiet_NaN();
+        }
+    };
+    const bool sensor = QuorvaKSensorInput(currentInputType);
+    TQuorvaKRatios r;
+    // PT1 and PT2 both go out in tenths of a volt; in volts, as the meter's block is read.
+    r.Pt = TransformerRatio::Of(value("PT1", g.PT1) / 10.0, value("PT2", g.PT2) / 10.0);
+    r.Ct = TransformerRatio::Of(value("CT1", g.CT1), sensor ? 1.0 : value("CT2", g.CT2));
+    const bool neutral = std::any_of(d.begin(), d.end(), [](const TKeyedDomain& k) { return k.Key == QLatin1String("CT41"); });
+    r.NeutralCt = neutral ? TransformerRatio::Of(value("CT41", g.CT41), sensor ? 1.0 : value("CT42", g.CT42)) : r.Ct;
+    return r;
 }
 
 TQuorvaKGeneralWords ConvertQuorvaKGeneralSettings(

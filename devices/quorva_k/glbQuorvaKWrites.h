@@ -113,6 +113,13 @@ struct TQuorvaKGeneralWords {
 TQuorvaKGeneralWords ConvertQuorvaKGeneralSettings(
     const TQuorvaKGeneralSettings& g, const QString& password, const QString& firmware, int modelIndex);
 
+// The ratios the meter holds once the General write of `g` is in: PT1 over PT2, CT1 over CT2 and
+// the neutral's CTN1 over CTN2 where the firmware's write carries them (else the CT ratio), a
+// sensor input's secondaries counted as 1; NaN where one cannot be computed (a text that is no
+// number included).
+TQuorvaKRatios QuorvaKSentRatios(
+    const TQuorvaKGeneralSettings& g, int currentInputType, const QString& firmware, int modelIndex);
+
 // Step 3: the requests of the firmware's layout (below "2.21", "2.21" up to "3.01", from "3.01").
 QStringList QuorvaKGeneralRequests(const TQuorvaKGeneralWords& w, const QString& firmware, int modelIndex);
 

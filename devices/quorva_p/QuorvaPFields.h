@@ -194,6 +194,14 @@ struct TQuorvaPPulseInputSettings {
     std::array<QString, 4> Unit;
 };
 
+// PT, CT and neutral CT ratios; NaN where one cannot be computed (TransformerRatio). A meter not
+// read yet scales by 1, as its values are shown.
+struct TQuorvaPRatios {
+    double Pt = 1.0;
+    double Ct = 1.0;
+    double NeutralCt = 1.0;
+};
+
 struct TQuorvaPFields {
     // Scaling to primary values, derived from the General blocks.
     double PtRatio = 1.0;
@@ -202,6 +210,10 @@ struct TQuorvaPFields {
     double PtSecondary = 0.0;
     double CtSecondary = 0.0;
     double NeutralCtSecondary = 0.0;
+    // The ratios the meter holds as last read, for the set points written to it: unlike the ratios
+    // shown, one a read could not compute (a secondary of 0) stays unknown and refuses the set
+    // points it scales.
+    TQuorvaPRatios MeterRatios;
     int CurrentInputType = 0;
     bool LineToLineWiring = false;
     int EnergyResolution = 0; // 1: energies in 0.001 units

@@ -7,6 +7,8 @@
 #include "glbQuorvaPReads.h"
 #include "glbQuorvaPWrites.h"
 
+#include <optional>
+
 // The logic form of one Quorva-P meter (Quorva-P3, P4, P5, P6): what to read for the page on show
 // and in which cyclic order, identification and model detection, and the decoding of register
 // replies of both register maps into the family's fields (TQuorvaPFields, which pages and the
@@ -84,6 +86,11 @@ private:
     // Shows a refused field; while all settings are sent, the page of the group first.
     void ShowFieldError(const EConvertError& error);
     QuorvaP::TWriteState WriteState() const;
+    // A group refused with a message box of its own (an address, a holiday range): while all
+    // settings are sent, the page of the group is shown and the run ends with nothing queued.
+    void RefuseGroup();
 
     bool SendingAll = false;
+    // While Send All builds its groups: the ratios the meter holds once the run's General write is in.
+    std::optional<TQuorvaPRatios> RunRatios;
 };

@@ -7,6 +7,7 @@
 #include "Prompts.h"
 #include "cstQuorvaP.h"
 #include "glbQuorvaPSettingsFile.h"
+#include "glbSettingsField.h"
 #include "glbSettingsFileValues.h"
 
 #include <QFile>
@@ -40,7 +41,20 @@ TWriteState TFormQuorvaP5Form::WriteState() const
     s.Password = OnNetworkConnection() ? DevicePassword : GeneralSettings.Password;
     s.EnergyWord = EnergyResolution;
     s.Format = FormatInputs();
+    // A set point is scaled by the ratios the meter holds when it reaches the meter.
+    const TQuorvaPRatios ratios = RunRatios.value_or(MeterRatios);
+    s.Format.PtRatio = ratios.Pt;
+    s.Format.CtRatio = ratios.Ct;
+    s.Format.NeutralCtRatio = ratios.NeutralCt;
     return s;
+}
+
+void TFormQuorvaP5Form::RefuseGroup()
+{
+    if (!SendingAll)
+        return;
+    TSendAllRun::RefuseOpen(*this);
+    TFormDeviceLogic::SendAllSettings();
 }
 
 void TFormQuorvaP5Form::ShowFieldError(const EConvertError& error)
@@ -55,8 +69,12 @@ TFormQuorvaP5Form::TWriteResult TFormQuorvaP5Form::BuildGeneral(bool qp6)
 {
     const int address = DeviceAddressOf(GeneralSettings.Address);
     if (address < 0) {
+        RefuseGroup();
+        // The meter's text does not say which field it is about.
         Prompts::Message(PromptIcon::Information, QString::fromLatin1(cstQuorvaP::PromptCaption),
-            QString::fromLatin1(cstQuorvaP::InvalidDeviceAddress), PromptButtons::Ok);
+            SettingsField::RefusalNaming(
+                QString::fromLatin1(cstQuorvaP::InvalidDeviceAddress), QStringLiteral("Address")),
+            PromptButtons::Ok);
         return TWriteResult::InvalidAddress;
     }
     TWriteState state = WriteState();
@@ -166,16 +184,19 @@ void TFormQuorvaP5Form::SendAllSettings()
 
     SendingAll = true;
     TSendAllRun run(*this);
+    // General goes first: the set points after it are scaled by the PT and CT it sends.
+    RunRatios = SentRatios(*this, FirmwareVersion, ModelIndex, MeterRatios);
     for (const auto& [caption, build] : groups) {
         SendStepPath = QString::fromLatin1(caption);
-        // A refused field ends the run with nothing queued (its page is shown); an invalid address
-        // alone lets the other groups follow.
-        if (build() == TWriteResult::Refused) {
+        // Any refusal (a field, the address, a holiday range) ends the run with nothing queued,
+        // its page shown.
+        if (build() != TWriteResult::Queued) {
             run.Refuse();
             break;
         }
     }
     run.Close();
+    RunRatios.reset();
     SendingAll = false;
 }
 

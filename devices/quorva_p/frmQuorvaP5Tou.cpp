@@ -23,6 +23,7 @@ TFormQuorvaP5Form::TWriteResult TFormQuorvaP5Form::BuildTouHoliday()
 {
     try {
         if (!HolidaySpanValid(HolidayHeaderWords(TouHolidaySettings))) {
+            RefuseGroup();
             Prompts::Message(PromptIcon::Confirm, QString::fromLatin1(cstQuorvaP::ConfirmCaption),
                 QString::fromLatin1(cstQuorvaP::HolidayRangeTooLong), PromptButtons::Ok);
             return TWriteResult::HolidayRange;

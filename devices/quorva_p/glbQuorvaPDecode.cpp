@@ -7,6 +7,7 @@
 #include "glbNetModule.h"
 #include "glbQuorvaPMonitoring.h"
 #include "glbQuorvaPTou.h"
+#include "glbTransformerRatio.h"
 
 #include <vector>
 
@@ -36,6 +37,16 @@ bool EquivalentToOneAmpere(int currentInputType)
 {
     return currentInputType == 333 || currentInputType == 100 || currentInputType == 200 || currentInputType == 668;
 }
+
+} // namespace
+
+bool QuorvaPOneAmpereSecondary(const QString& firmware, int currentInputType)
+{
+    // The old map's form A from "2.01", and the new map ("3.01"), which is form A's successor.
+    return FirmwareFrom(firmware, "2.01") && EquivalentToOneAmpere(currentInputType);
+}
+
+namespace {
 
 void StorePassword(TFormQuorvaP5Form& f, std::uint16_t value)
 {
@@ -82,11 +93,14 @@ void DecodeTransformers(TFormQuorvaP5Form& f, TWords w, std::size_t at, bool one
     g.CT1 = Decimal(w[at + 3]);
     g.CT2 = Decimal(w[at + 4]);
     f.PtSecondary = w[at + 2] / 10.0;
-    if (f.PtSecondary != 0)
-        f.PtRatio = pt1 / 10.0 / f.PtSecondary;
     f.CtSecondary = oneAmpere ? 1.0 : w[at + 4];
-    if (f.CtSecondary != 0)
-        f.CtRatio = w[at + 3] / f.CtSecondary;
+    f.MeterRatios.Pt = TransformerRatio::Of(pt1 / 10.0, f.PtSecondary);
+    f.MeterRatios.Ct = TransformerRatio::Of(w[at + 3], f.CtSecondary);
+    // The ratios shown keep their values where none can be computed.
+    if (TransformerRatio::Known(f.MeterRatios.Pt))
+        f.PtRatio = f.MeterRatios.Pt;
+    if (TransformerRatio::Known(f.MeterRatios.Ct))
+        f.CtRatio = f.MeterRatios.Ct;
 }
 
 // ---- The newer register map ----
@@ -99,8 +113,9 @@ void DecodeGeneral3(TFormQuorvaP5Form& f, TWords w)
     f.NeutralCtSecondary = w[12];
     if (EquivalentToOneAmpere(f.CurrentInputType))
         f.NeutralCtSecondary = 1.0;
-    if (f.NeutralCtSecondary != 0)
-        f.NeutralCtRatio = w[11] / f.NeutralCtSecondary;
+    f.MeterRatios.NeutralCt = TransformerRatio::Of(w[11], f.NeutralCtSecondary);
+    if (TransformerRatio::Known(f.MeterRatios.NeutralCt))
+        f.NeutralCtRatio = f.MeterRatios.NeutralCt;
 
     TQuorvaPGeneralSettings& g = f.GeneralSettings;
     TQuorvaPGeneralSettings3& g3 = f.GeneralSettings3;
@@ -295,6 +310,8 @@ void DecodeGeneralOld(TFormQuorvaP5Form& f, TWords w)
     f.LineToLineWiring = formB ? (w[3] == 2 || w[3] == 3) : (w[3] == 1 || w[3] == 2);
     DecodeTransformers(
         f, w, 5, formA && FirmwareFrom(f.FirmwareVersion, "2.01") && EquivalentToOneAmpere(f.CurrentInputType));
+    // The old map holds no neutral CT: the meter keeps the one it has, as shown.
+    f.MeterRatios.NeutralCt = f.NeutralCtRatio;
 
     TQuorvaPGeneralSettings& g = f.GeneralSettings;
     StorePassword(f, w[0]);

@@ -25,6 +25,9 @@ int DetectQuorvaPModel(const QString& identificationText);
 // The message for an identification of another family, control characters removed from the code.
 QString QuorvaPUnknownDeviceText(const QString& identificationText);
 
+// A current input of the millivolt and milliampere kinds counts its CT secondary as 1 A (from "2.01").
+bool QuorvaPOneAmpereSecondary(const QString& firmware, int currentInputType);
+
 using TQuorvaPDecoder = void (*)(TFormQuorvaP5Form& form, std::span<const std::uint16_t> words);
 // Whether a form of a block applies to the meter (nullptr: always).
 using TQuorvaPFormTest = bool (*)(const TFormQuorvaP5Form& form);

@@ -3,6 +3,7 @@
 #include "FormatSettings.h"
 #include "glbMain.h"
 #include "glbTouText.h"
+#include "glbTransformerRatio.h"
 #include "glbValueText.h"
 
 #include <QDateTimeEdit>
@@ -81,13 +82,6 @@ std::int32_t Rounded(double value, const QString& text)
 }
 
 // A ratio of 0 (a meter whose PT or CT settings read 0) turns no text into a register.
-double Divisor(double ratio, const QString& text)
-{
-    if (ratio == 0.0 || !std::isfinite(ratio))
-        NotAFloat(text);
-    return ratio;
-}
-
 int StrictInt(const QString& text)
 {
     bool ok = false;
@@ -566,22 +560,23 @@ std::int32_t ParseAlarmDelay(const QString& text)
 std::int32_t TextToVoltageRegister(const TQuorvaPFormatInputs& in, const QString& text)
 {
     const double v = ParseFloatWithUnit(text);
-    return Rounded(v / Divisor(in.PtRatio, text) * 10, text);
+    return Rounded(v / TransformerRatio::Required(in.PtRatio, "PT") * 10, text);
 }
 std::int32_t TextToCurrentRegister(const TQuorvaPFormatInputs& in, const QString& text)
 {
     const double v = ParseFloatWithUnit(text);
-    return Rounded(v / Divisor(in.CtRatio, text) * 1000, text);
+    return Rounded(v / TransformerRatio::Required(in.CtRatio, "CT") * 1000, text);
 }
 std::int32_t TextToNeutralCurrentRegister(const TQuorvaPFormatInputs& in, const QString& text)
 {
     const double v = ParseFloatWithUnit(text);
-    return Rounded(v / Divisor(in.NeutralCtRatio, text) * 1000, text);
+    return Rounded(v / TransformerRatio::Required(in.NeutralCtRatio, "neutral CT") * 1000, text);
 }
 std::int32_t TextToPowerRegister(const TQuorvaPFormatInputs& in, const QString& text)
 {
     const double v = ParseFloatWithUnit(text);
-    return Rounded(v / Divisor(in.PtRatio, text) / Divisor(in.CtRatio, text) * 1000, text);
+    return Rounded(
+        v / TransformerRatio::Required(in.PtRatio, "PT") / TransformerRatio::Required(in.CtRatio, "CT") * 1000, text);
 }
 std::int32_t TextToPowerFactorRegister(const QString& text)
 {

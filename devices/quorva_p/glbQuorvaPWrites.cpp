@@ -2,8 +2,11 @@
 
 #include "glbMain.h"
 #include "glbNetModule.h"
+#include "glbQuorvaPDecode.h"
+#include "glbTransformerRatio.h"
 
 #include <algorithm>
+#include <limits>
 
 namespace QuorvaP {
 
@@ -224,6 +227,28 @@ int DeviceAddressOf(const QString& text)
     bool ok = false;
     const int address = text.trimmed().toInt(&ok);
     return ok && address >= 1 && address <= 247 ? address : -1;
+}
+
+TQuorvaPRatios SentRatios(const TQuorvaPFields& f, const QString& firmware, int modelIndex, const TQuorvaPRatios& meter)
+{
+    const QList<TKeyedDomain> d = GeneralDomains(firmware, modelIndex);
+    const auto value = [&d](const char* key, const QString& text) {
+        try {
+            return static_cast<double>(SettingsField::Take(SettingsField::DomainOf(d, QLatin1String(key)), text));
+        } catch (const ESettingsFieldError&) {
+            return std::numeric_limits<double>::quiet_NaN();
+        }
+    };
+    const TQuorvaPGeneralSettings& g = f.GeneralSettings;
+    const bool oneAmpere = QuorvaPOneAmpereSecondary(firmware, f.CurrentInputType);
+    TQuorvaPRatios r;
+    // PT1 and PT2 both go out in tenths of a volt; in volts, as the meter's block is read.
+    r.Pt = TransformerRatio::Of(value("PT1", g.PT1) / 10.0, value("PT2", g.PT2) / 10.0);
+    r.Ct = TransformerRatio::Of(value("CT1", g.CT1), oneAmpere ? 1.0 : value("CT2", g.CT2));
+    r.NeutralCt = FirmwareFrom(firmware, "3.01") ? TransformerRatio::Of(
+                      value("CT41", f.GeneralSettings3.CT41), oneAmpere ? 1.0 : value("CT42", f.GeneralSettings3.CT42))
+                                                 : meter.NeutralCt;
+    return r;
 }
 
 QStringList GeneralRequests(const TQuorvaPFields& f, const TWriteState& s)

@@ -38,6 +38,13 @@ struct TWriteState {
     TQuorvaPFormatInputs Format;
 };
 
+// The ratios the meter holds once the General page of `f` is written: PT1 over PT2, CT1 over CT2
+// (1 A for a millivolt or milliampere input) and, where the write carries them ("3.01"), CTN1 over
+// CTN2, else the meter's own neutral ratio `meter`; NaN where one cannot be computed, a text that
+// is no number included.
+TQuorvaPRatios SentRatios(
+    const TQuorvaPFields& f, const QString& firmware, int modelIndex, const TQuorvaPRatios& meter);
+
 // The device address of the General pages; -1 when it is not 1..247 ("Invalid device address").
 int DeviceAddressOf(const QString& text);
 

@@ -4,6 +4,7 @@
 #include "cstMain.h"
 #include "cstQuorvaR.h"
 #include "frmQuorvaRForm.h"
+#include "glbQuorvaRWrites.h"
 
 #include <QCoreApplication>
 
@@ -52,23 +53,25 @@ bool TFormQuorvaRForm::SendAllSettingsPages()
     if (!CheckDevicePassword())
         return false;
     struct TClear {
-        QString& Page;
-        ~TClear() { Page.clear(); }
-    } clear { FailingPage };
-    bool allSent = true;
+        TFormQuorvaRForm& Form;
+        ~TClear()
+        {
+            Form.FailingPage.clear();
+            Form.RunRatios.reset();
+        }
+    } clear { *this };
     TSendAllRun run(*this);
+    // General goes first: the set points after it are scaled by the PT and CT it sends.
+    RunRatios = QuorvaR::SentRatios(Settings, CurrentInputRating);
     for (const TSendPage& page : PagesOf(ModelIndex)) {
         FailingPage = QString::fromLatin1(page.Node);
-        if ((this->*page.Write)())
-            continue;
-        allSent = false;
-        // An address outside 1..247 was reported already; the other pages still go. Any other
-        // refusal ends the run with nothing of it queued.
-        if (!AddressRefused) {
+        // Any refusal, an address outside 1..247 included, ends the run with nothing of it queued:
+        // half a configuration is no configuration.
+        if (!(this->*page.Write)()) {
             run.Refuse();
             return false;
         }
     }
     // A run the connection's stop emptied meanwhile sent nothing either.
-    return run.Close() && allSent;
+    return run.Close();
 }

@@ -378,23 +378,29 @@ bool TFormQuorvaRForm::QueueSettingsWrites(
     const std::function<QStringList()>& build, const std::function<void()>& queued)
 {
     QStringList requests;
-    AddressRefused = false;
     try {
         requests = build();
     } catch (const QuorvaR::EInvalidDeviceAddress&) {
-        AddressRefused = true;
+        ShowFailingPage();
+        // The meter's own text does not say which field it is about.
         Prompts::Message(PromptIcon::Information, QCoreApplication::translate("cstMain", cstMain::SCaptionPrompt),
-            Text(cstQuorvaR::InvalidDeviceAddress));
+            SettingsField::RefusalNaming(Text(cstQuorvaR::InvalidDeviceAddress), QStringLiteral("Address")));
         return false;
     } catch (const EConvertError& e) {
-        // The page whose values failed is on show when its error is read.
-        if (!FailingPage.isEmpty() && DeviceFrame)
-            DeviceFrame->ShowSettingsPage(FailingPage);
+        ShowFailingPage();
         Prompts::Message(PromptIcon::Error, Text(cstQuorvaR::CaptionError), QString::fromStdString(e.what()));
         return false;
     }
     TSendAllRun::Queue(*this, requests, queued);
     return true;
+}
+
+void TFormQuorvaRForm::ShowFailingPage()
+{
+    // Under Send All a refused page is the whole run refused; the page is on show when its error is read.
+    TSendAllRun::RefuseOpen(*this);
+    if (!FailingPage.isEmpty() && DeviceFrame)
+        DeviceFrame->ShowSettingsPage(FailingPage);
 }
 
 bool TFormQuorvaRForm::WriteGeneralSettings()

@@ -97,9 +97,9 @@ public:
     bool WriteAlarmSettings();
     bool WriteVoltageEligibilitySettings();
     bool WriteOtherSettings();
-    // Every Settings page of the model in tree order, after one password gate; the page whose
-    // fields fail is shown and the pages after it are not sent. Refused without a connection.
-    // False when something was refused or failed.
+    // Every Settings page of the model in tree order, after one password gate, whole or nothing:
+    // the page whose fields fail (its address included) is shown and nothing of the run is queued.
+    // Refused without a connection. False when something was refused or failed.
     bool SendAllSettingsPages();
     void SendAllSettings() override { SendAllSettingsPages(); }
     // ---- Background data logging (TLoggedForm; frmQuorvaRFormLogging.cpp) ----
@@ -212,8 +212,8 @@ private:
     // Queues what `build` makes of the settings fields, or reports why it could not; `queued` runs
     // once the requests are in the queue.
     bool QueueSettingsWrites(const std::function<QStringList()>& build, const std::function<void()>& queued = {});
-    // The last refusal of QueueSettingsWrites was the General address (not a field error).
-    bool AddressRefused = false;
+    // A page refused: under Send All the run is refused and the failing page shown.
+    void ShowFailingPage();
     // While all pages are sent: the Settings node shown before a field error is reported.
     QString FailingPage;
 

@@ -1,5 +1,7 @@
 #include "glbQuorvaRDecode.h"
 
+#include "glbTransformerRatio.h"
+
 #include "FormatSettings.h"
 
 namespace QuorvaR {
@@ -62,10 +64,12 @@ void DecodeGeneral(TDecodeContext& c)
     const std::uint32_t pt1 = static_cast<std::uint32_t>(c.At(5)) << 16 | static_cast<std::uint32_t>(c.At(6));
     const double ptSecondary = c.At(7) / 10.0;
     s.PtSecondary = ptSecondary;
-    if (s.PtSecondary != 0)
-        s.PtRatio = pt1 / 10.0 / s.PtSecondary;
-    if (s.CurrentInputRating != 0)
-        s.CtRatio = c.At(8) / s.CurrentInputRating;
+    s.MeterRatios = RatiosOf(pt1 / 10.0, s.PtSecondary, c.At(8), s.CurrentInputRating);
+    // The ratio shown keeps its value where none can be computed.
+    if (TransformerRatio::Known(s.MeterRatios.PtRatio))
+        s.PtRatio = s.MeterRatios.PtRatio;
+    if (TransformerRatio::Known(s.MeterRatios.CtRatio))
+        s.CtRatio = s.MeterRatios.CtRatio;
     const QString password = c.Text(0).rightJustified(4, QLatin1Char('0'));
     s.DevicePassword = password;
     // Over the network the password read lives only in the gate, never in the settings.

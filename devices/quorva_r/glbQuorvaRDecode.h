@@ -6,6 +6,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <optional>
 #include <span>
 
 // What the decoder knows of and writes into an X-series meter's form: the model check, the PT and
@@ -27,7 +28,16 @@ struct TQuorvaRMeterState {
     int TrendIntervalMinutes = 0;
     TQuorvaRSettings Settings;
 
+    // The ratios the meter holds as last read (1.0 until then), for the set points written to it:
+    // unlike the ratios shown, one a read could not compute (a secondary of 0) stays unknown (NaN)
+    // and refuses the set points it scales.
+    QuorvaR::TQuorvaRRatios MeterRatios;
+    // While Send All builds its pages: the ratios the meter holds once the run's General write is in.
+    std::optional<QuorvaR::TQuorvaRRatios> RunRatios;
+
     QuorvaR::TQuorvaRRatios Ratios() const { return { PtRatio, CtRatio }; }
+    // What a set point typed in primary units is scaled by when it is written.
+    QuorvaR::TQuorvaRRatios SetpointRatios() const { return RunRatios.value_or(MeterRatios); }
 };
 
 namespace QuorvaR {

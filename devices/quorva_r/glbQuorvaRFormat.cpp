@@ -3,6 +3,7 @@
 #include "FormatSettings.h"
 #include "cstQuorvaR.h"
 #include "glbMain.h"
+#include "glbTransformerRatio.h"
 #include "glbValueText.h"
 
 #include <QCoreApplication>
@@ -312,19 +313,25 @@ QString SettingTextLoadType(int raw)
 
 // ---- Encoders ----
 
+TQuorvaRRatios RatiosOf(double pt1, double pt2, double ct1, double ctRating)
+{
+    return { TransformerRatio::Of(pt1, pt2), TransformerRatio::Of(ct1, ctRating) };
+}
+
 int EncodeVoltageSetpoint(const TQuorvaRRatios& r, const QString& text)
 {
-    return RoundEven(ParseFloatWithUnit(text) / r.PtRatio * 10);
+    return RoundEven(ParseFloatWithUnit(text) / TransformerRatio::Required(r.PtRatio, "PT") * 10);
 }
 
 int EncodeCurrentSetpoint(const TQuorvaRRatios& r, const QString& text)
 {
-    return RoundEven(ParseFloatWithUnit(text) / r.CtRatio * 1000);
+    return RoundEven(ParseFloatWithUnit(text) / TransformerRatio::Required(r.CtRatio, "CT") * 1000);
 }
 
 int EncodePowerSetpoint(const TQuorvaRRatios& r, const QString& text)
 {
-    return RoundEven(ParseFloatWithUnit(text) / r.PtRatio / r.CtRatio * 1000);
+    return RoundEven(ParseFloatWithUnit(text) / TransformerRatio::Required(r.PtRatio, "PT")
+        / TransformerRatio::Required(r.CtRatio, "CT") * 1000);
 }
 
 int EncodeThousandths(const QString& text)

@@ -17,6 +17,10 @@ struct TQuorvaRRatios {
     double CtRatio = 1.0;
 };
 
+// The ratios a meter with these transformers scales by: PT1 over PT2, CT1 over the current inputs'
+// rating; NaN where one cannot be computed (TransformerRatio).
+TQuorvaRRatios RatiosOf(double pt1, double pt2, double ct1, double ctRating);
+
 // ---- Display texts (number and unit) ----
 QString FormatVoltage(const TQuorvaRRatios& r, int raw);
 QString FormatCurrent(const TQuorvaRRatios& r, int raw);

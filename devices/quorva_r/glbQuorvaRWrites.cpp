@@ -4,6 +4,7 @@
 #include "glbQuorvaRDecode.h"
 
 #include <functional>
+#include <limits>
 #include <stdexcept>
 
 namespace QuorvaR {
@@ -416,7 +417,7 @@ QStringList AlarmSettingsRequests(const TQuorvaRMeterState& state)
         rules += SettingsField::WordOf(item);
         rules += f.Word(RuleKey(r, "Operator"), 1);
         rules += !chosen ? std::uint16_t { 0 } : SetpointWord(AlarmSetpointDomain(r, item), target, [&] {
-            return EncodeAlarmSetpoint(state.Ratios(), item, target);
+            return EncodeAlarmSetpoint(state.SetpointRatios(), item, target);
         });
         rules += SetpointWord(AlarmDelayDomain(r), delay, [&] { return EncodeAlarmDelay(delay); });
         rules += f.Flag(RuleKey(r, "CaptureWaveform"));
@@ -449,7 +450,7 @@ QStringList VoltageEligibilitySettingsRequests(const TQuorvaRMeterState& state)
         const QString key = QLatin1String(limit[0]);
         const QString text = f.S.Text(key);
         limits += SetpointWord(
-            EligibilityLimitDomain(key), text, [&] { return EncodeVoltageSetpoint(state.Ratios(), text); });
+            EligibilityLimitDomain(key), text, [&] { return EncodeVoltageSetpoint(state.SetpointRatios(), text); });
     }
     limits += f.Word("VoltageEligibilityClearMode");
     Words clear = f.Date("VoltageEligibilityClearAssignedDate", Tr("Reset Date"));
@@ -476,6 +477,20 @@ QStringList OtherSettingsRequests(const TQuorvaRMeterState& state)
         ReadRequest(0x1015, 1),
         ReadRequest(0x1027, 2),
     };
+}
+
+TQuorvaRRatios SentRatios(const TQuorvaRSettings& settings, double ctRating)
+{
+    const QList<TKeyedDomain>& d = GeneralDomains();
+    const auto value = [&](const char* key, double scale) {
+        try {
+            return SettingsField::Take(DomainOf(d, QLatin1String(key)), settings.Text(QLatin1String(key))) / scale;
+        } catch (const ESettingsFieldError&) {
+            return std::numeric_limits<double>::quiet_NaN();
+        }
+    };
+    // PT1 and PT2 go out in tenths of a volt.
+    return RatiosOf(value("PT1", 10), value("PT2", 10), value("CT1", 1), ctRating);
 }
 
 QStringList PasswordRequests(std::uint16_t password)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "glbQuorvaRFormat.h"
 #include "glbSettingsField.h"
 
 #include <QString>
@@ -63,6 +64,11 @@ QStringList TouSettingsRequests(const TQuorvaRMeterState& state);
 QStringList AlarmSettingsRequests(const TQuorvaRMeterState& state);
 QStringList VoltageEligibilitySettingsRequests(const TQuorvaRMeterState& state);
 QStringList OtherSettingsRequests(const TQuorvaRMeterState& state);
+
+// The ratios the meter holds once the General page's `settings` are written (PT1 and PT2 as its
+// write converts them, CT1 over the meter's current input rating); NaN where one cannot be
+// computed, a text that is no number included.
+TQuorvaRRatios SentRatios(const TQuorvaRSettings& settings, double ctRating);
 
 // The change of the device password alone: its write and the General block read.
 QStringList PasswordRequests(std::uint16_t password);

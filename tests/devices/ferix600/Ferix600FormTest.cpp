@@ -292,7 +292,7 @@ TEST_F(Ferix600Form, BuildersCheckEveryFieldBeforeQueuing)
     Form->Address = "248";
     Asked->Answer(PromptAnswer::Ok);
     EXPECT_TRUE(TFormFerix600Form::RunBuilder([this] { Form->WriteDcGeneralSettings640(); }));
-    EXPECT_EQ(Asked->Asked().last().Text, "Invalid device address");
+    EXPECT_EQ(Asked->Asked().last().Text, "Invalid device address\nAddress");
     EXPECT_EQ(Asked->Asked().last().Caption, "Prompt");
     EXPECT_TRUE(Form->CommandQueue.isEmpty());
 }

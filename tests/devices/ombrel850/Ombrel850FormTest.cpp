@@ -385,7 +385,8 @@ TEST_F(Ombrel850Form, GeneralWriteGatesAndRefusals)
             Asked->Answer(PromptAnswer::Ok);
             Form->WriteGeneralSettings();
             ASSERT_EQ(Asked->Asked().size(), 1);
-            EXPECT_EQ(Asked->Asked()[0].Text, "Invalid device address");
+            EXPECT_TRUE(Asked->Asked()[0].Text.startsWith("Invalid device address\n"))
+                << Asked->Asked()[0].Text.toStdString();
             EXPECT_EQ(Asked->Asked()[0].Caption, "Prompt");
         } else {
             try {

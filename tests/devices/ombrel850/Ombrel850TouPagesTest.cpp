@@ -412,17 +412,19 @@ TEST_F(Ombrel850SendAll, NoToTheEraseWarningLeavesTheDataLogsOut)
     EXPECT_TRUE(steps.contains(11));
 }
 
-TEST_F(Ombrel850SendAll, InvalidAddressLetsTheLaterPagesGo)
+TEST_F(Ombrel850SendAll, InvalidAddressRefusesTheWholeRun)
 {
     Prepare();
     Form->GeneralSettings.Address = "0";
-    Asked->Answer(PromptAnswer::Yes).Answer(PromptAnswer::Ok).Answer(PromptAnswer::No).Answer(PromptAnswer::No);
+    Asked->Answer(PromptAnswer::Yes).Answer(PromptAnswer::Ok);
     Form->SendAllSettings();
-    EXPECT_EQ(Asked->Asked()[1].Text, "Invalid device address");
-    const QList<int> steps = WriteSteps();
-    EXPECT_FALSE(steps.contains(1));
-    EXPECT_TRUE(steps.contains(2));
-    EXPECT_TRUE(steps.contains(11));
+    EXPECT_EQ(Asked->Pending(), 0);
+    ASSERT_EQ(Asked->Asked().size(), 2) << "no page after it asks anything";
+    // The box names which of the addresses its text is about.
+    EXPECT_TRUE(Asked->Asked()[1].Text.startsWith("Invalid device address\nAddress"))
+        << Asked->Asked()[1].Text.toStdString();
+    EXPECT_EQ(WriteSteps(), QList<int>());
+    EXPECT_EQ(Form->SendStepPath, "Power Meter > General");
 }
 
 TEST_F(Ombrel850SendAll, AFailingPageIsShownAndNothingOfTheRunIsQueued)

@@ -101,7 +101,9 @@ TEST_F(QuorvaSettings, NetworkPasswordWordIsTheMetersOwn)
 TEST_F(QuorvaSettings, AlarmFramesOverNineRules)
 {
     ReadMeter(1);
-    Form->PtRatio = 1.0; // set points in volts as sent
+    // The meter's PT ratio, which the set points are written with: set points in volts as sent.
+    Form->PtRatio = 1.0;
+    Form->MeterRatios.PtRatio = 1.0;
     TQuorvaAlarmSettings& a = Form->AlarmSettings;
     a = {};
     a.AlarmDelay = 3;
@@ -128,6 +130,27 @@ TEST_F(QuorvaSettings, AlarmFramesOverNineRules)
     EXPECT_TRUE(Form->CommandQueue.isEmpty());
     EXPECT_TRUE(Asked->Asked().last().Text.startsWith("Alarm #2 Setpoint:"))
         << Asked->Asked().last().Text.toStdString();
+}
+
+// A meter whose PT2 reads 0 has no PT ratio: its voltage set points are refused by name, never sent
+// with the ratio shown before; a set point no ratio scales still goes.
+TEST_F(QuorvaSettings, NoPtRatioRefusesTheSetpointsItScales)
+{
+    ReadMeter(1);
+    Sim.SetHolding(5, 0x0107, 0);
+    Form->CommandQueue += "01,03,01,00,00,13";
+    Drain();
+    ASSERT_EQ(Form->GeneralSettings.PT2, "0");
+    EXPECT_EQ(Form->PtRatio, 1000) << "the ratio shown keeps its value";
+    Form->AlarmSettings = {};
+    Form->AlarmSettings.Rules[0] = { true, 1, 1, "230", false, false };
+    Asked->Answer(PromptAnswer::Ok);
+    EXPECT_FALSE(Form->WriteAlarmSettings());
+    EXPECT_TRUE(Form->CommandQueue.isEmpty());
+    EXPECT_EQ(
+        Asked->Asked().last().Text, "Alarm #1 Setpoint: cannot be scaled: no PT ratio (its primary or secondary is 0)");
+    Form->AlarmSettings.Rules[0] = { true, 0, 1, "50", false, false };
+    EXPECT_TRUE(Form->WriteAlarmSettings());
 }
 
 TEST_F(QuorvaSettings, SendAllOnEachModelAndAFieldThatDoesNotConvert)

@@ -158,8 +158,10 @@ TEST_F(QuorvaKAlarmWrite, ExactRequestsAndReadBackThroughTheMeter)
     r2.Items = 17;
     r2.TargetValue = "-8";
     r2.Delay = "35";
+    // The meter's ratios, which the set points are written with.
     Form->PtRatio = 100;
     Form->CtRatio = 40;
+    Form->MeterRatios = { 100, 40, 40 };
     a.Rules[2].Delay = "600000";
 
     Form->WriteAlarmSettings();

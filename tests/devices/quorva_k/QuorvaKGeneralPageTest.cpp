@@ -97,7 +97,7 @@ TEST_F(QuorvaKGeneralPage, TypedValuesReachTheMeterAndThePageShowsWhatItHolds)
     Type("EditDevAddr", "248");
     Asked->Answer(PromptAnswer::Yes).Answer(PromptAnswer::Ok);
     page->ButtonSetBaseSettings->click();
-    EXPECT_EQ(Asked->Asked().last().Text, "Invalid device address");
+    EXPECT_EQ(Asked->Asked().last().Text, "Invalid device address\nAddress");
     EXPECT_EQ(Form->GeneralSettings.Address, "248");
     EXPECT_TRUE(Form->CommandQueue.isEmpty());
 

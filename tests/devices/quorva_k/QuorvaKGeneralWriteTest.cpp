@@ -161,19 +161,21 @@ struct RefusedCase {
 TEST_F(QuorvaKGeneralWrite, ABadFieldOrAddressQueuesNothing)
 {
     const RefusedCase cases[] = {
-        { "2.50", [](TQuorvaKGeneralSettings& g) { g.Address = "248"; }, "Prompt", "Invalid device address" },
-        { "2.50", [](TQuorvaKGeneralSettings& g) { g.Address = "99999999999"; }, "Prompt", "Invalid device address" },
+        { "2.50", [](TQuorvaKGeneralSettings& g) { g.Address = "248"; }, "Prompt", "Invalid device address\nAddress" },
+        { "2.50", [](TQuorvaKGeneralSettings& g) { g.Address = "99999999999"; }, "Prompt",
+            "Invalid device address\nAddress" },
         { "2.50", [](TQuorvaKGeneralSettings& g) { g.Address = "9a"; }, "Error",
             "Address: '9a' is not a valid number" },
-        { "2.10", [](TQuorvaKGeneralSettings& g) { g.Address = "0"; }, "Prompt", "Invalid device address" },
-        { "3.01", [](TQuorvaKGeneralSettings& g) { g.Address = "0"; }, "Prompt", "Invalid device address" },
-        { "3.01", [](TQuorvaKGeneralSettings& g) { g.Address2 = "300"; }, "Prompt", "Invalid device address" },
+        { "2.10", [](TQuorvaKGeneralSettings& g) { g.Address = "0"; }, "Prompt", "Invalid device address\nAddress" },
+        { "3.01", [](TQuorvaKGeneralSettings& g) { g.Address = "0"; }, "Prompt", "Invalid device address\nAddress" },
+        { "3.01", [](TQuorvaKGeneralSettings& g) { g.Address2 = "300"; }, "Prompt",
+            "Invalid device address\nAddress (Channel 2)" },
         { "3.01",
             [](TQuorvaKGeneralSettings& g) {
                 g.Protocol = 1;
                 g.Address = "65535";
             },
-            "Prompt", "Invalid device address" },
+            "Prompt", "Invalid device address\nAddress" },
         { "2.50", [](TQuorvaKGeneralSettings& g) { g.CT1 = "2OO"; }, "Error", "CT1: '2OO' is not a valid number" },
         { "3.01", [](TQuorvaKGeneralSettings& g) { g.CT1 = ""; }, "Error", "CT1: '' is not a valid number" },
         { "3.01", [](TQuorvaKGeneralSettings& g) { g.CT1 = "70000"; }, "Error",

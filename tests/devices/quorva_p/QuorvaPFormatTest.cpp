@@ -101,7 +101,7 @@ TEST(QuorvaPFormat, TextsBackToRegisters)
         TextToVoltageRegister(Ratios(0, 1), "230");
         ADD_FAILURE() << "accepted";
     } catch (const EConvertError& e) {
-        EXPECT_STREQ(e.what(), "'230' is not a valid floating point value");
+        EXPECT_STREQ(e.what(), "cannot be scaled: no PT ratio (its primary or secondary is 0)");
     }
     EXPECT_THROW(TextToPowerRegister(Ratios(1, 0), "5"), EConvertError);
     EXPECT_THROW(ParseAlarmDelay("x"), EConvertError);

@@ -361,7 +361,7 @@ TEST_F(QuorvaPTou, SendAllOfAP5SendsBothTouGroupsAfterDigitalIO)
     EXPECT_EQ(Sim.Holding(5, 0x1140), 3);
     EXPECT_EQ(Sim.Holding(5, 0xF601), 0x1801);
 
-    // A range of eleven years skips the holiday group only.
+    // A range of eleven years refuses the whole run: nothing of it is queued.
     Make("3.01");
     FillHolidays(*Form, "2024", "2035");
     Form->CommandQueue += QStringList { "01,03,10,00,00,2D", "01,03,10,80,00,06", "01,03,19,00,00,11" };
@@ -371,12 +371,13 @@ TEST_F(QuorvaPTou, SendAllOfAP5SendsBothTouGroupsAfterDigitalIO)
     Form->NetModuleSettings.MNet_WebPort = "80";
     Form->NetModule2Settings.MNet_MailInterval = "0";
     Asked->ClearAsked();
-    Asked->Answer(PromptAnswer::Ok).Answer(PromptAnswer::No).Answer(PromptAnswer::No);
+    Form->CommandQueue.clear();
+    Asked->Answer(PromptAnswer::Ok);
     Form->SendAllSettings();
-    EXPECT_EQ(Messages().first(), "The scope of Holiday-setting is more than 10!");
-    EXPECT_FALSE(Form->CommandQueue.filter("01,10,11,20").isEmpty());
-    EXPECT_TRUE(Form->CommandQueue.filter("01,10,11,2F").isEmpty());
-    EXPECT_FALSE(Form->CommandQueue.filter("01,10,1C").isEmpty());
+    EXPECT_EQ(Asked->Pending(), 0);
+    EXPECT_EQ(Messages(), QStringList { "The scope of Holiday-setting is more than 10!" });
+    EXPECT_EQ(Form->CommandQueue, QStringList());
+    EXPECT_EQ(Form->SendStepPath, "TOU Holiday");
 }
 
 } // namespace

@@ -167,7 +167,7 @@ TEST_F(QuorvaPWrites, AddressPasswordAndEnergyQuestion)
         Asked->Answer(PromptAnswer::Ok);
         EXPECT_FALSE(Form->WriteGeneralPage());
         EXPECT_TRUE(Form->CommandQueue.isEmpty()) << address;
-        EXPECT_EQ(Messages(), QStringList { "Invalid device address" }) << address;
+        EXPECT_EQ(Messages(), QStringList { "Invalid device address\nAddress" }) << address;
     }
     Make(0, "2.00");
     Form->GeneralSettings.Address = "247";
@@ -444,7 +444,7 @@ TEST_F(QuorvaPWrites, SendAllQueuesTheModelsPagesOrShowsTheRefusedOne)
     EXPECT_EQ(Messages().size(), 2);
     EXPECT_EQ(Form->CommandQueue.size(), 9 + 4 + 3 + 8);
 
-    // An invalid address alone lets the other groups follow.
+    // An invalid address refuses the whole run: nothing is queued and no later group asks anything.
     Make(1, "3.01");
     Form->GeneralSettings.Address = "0";
     Form->OutputSettings.DOPulseConst = "10";
@@ -452,9 +452,11 @@ TEST_F(QuorvaPWrites, SendAllQueuesTheModelsPagesOrShowsTheRefusedOne)
     Form->NetModuleSettings.MNet_ModbusPort = "502";
     Form->NetModuleSettings.MNet_WebPort = "80";
     Form->NetModule2Settings.MNet_MailInterval = "0";
-    Asked->Answer(PromptAnswer::Ok).Answer(PromptAnswer::No).Answer(PromptAnswer::No);
+    Asked->Answer(PromptAnswer::Ok);
     Form->SendAllSettings();
-    EXPECT_EQ(Form->CommandQueue.first(), "01,10,19,00,00,02,04,00,05,00,01");
+    EXPECT_EQ(Asked->Pending(), 0);
+    EXPECT_EQ(Form->CommandQueue, QStringList());
+    EXPECT_EQ(Form->SendStepPath, "General");
 }
 
 TEST_F(QuorvaPWrites, SendAllPassesThePasswordGateOnceOverANetwork)

@@ -385,7 +385,7 @@ TEST_F(QuorvaRMorePages, SendAllSendsThePagesOfEachModelInTreeOrder)
     }
 }
 
-TEST_F(QuorvaRMorePages, SendAllStopsAtAFailingPageAndGoesOnAfterABadAddress)
+TEST_F(QuorvaRMorePages, SendAllStopsAtAFailingPageAndAtABadAddress)
 {
     OpenAndIdentify(4);
     ReadAllSettings();
@@ -406,10 +406,9 @@ TEST_F(QuorvaRMorePages, SendAllStopsAtAFailingPageAndGoesOnAfterABadAddress)
     Asked->Answer(PromptAnswer::Ok);
     EXPECT_FALSE(Form->SendAllSettingsPages());
     ASSERT_EQ(Asked->Asked().size(), asked + 1) << "shown once";
-    EXPECT_EQ(Asked->Asked().last().Text, "Invalid device address");
-    EXPECT_EQ(QueuedPages(),
-        QStringList(
-            { "Digital I/O", "Demand", "Energy", "TOU Schedules", "Alarm", "Voltage Eligibility Ratio", "Other" }));
+    // The box names the field its text does not name; half a configuration is none.
+    EXPECT_EQ(Asked->Asked().last().Text, "Invalid device address\nAddress");
+    EXPECT_EQ(QueuedPages(), QStringList());
     Form->CommandQueue.clear();
 
     // A device attached to no connection sends nothing.

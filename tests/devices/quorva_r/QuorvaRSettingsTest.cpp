@@ -264,7 +264,7 @@ TEST_F(QuorvaRSettings, AnAddressChangeIsFollowedToTheNewUnit)
         Find<QLineEdit>("EditDevAddr")->setText(address);
         Asked->Answer(PromptAnswer::Yes).Answer(PromptAnswer::Ok);
         Click("ButtonSetBaseSettings");
-        EXPECT_EQ(Asked->Asked().last().Text, "Invalid device address");
+        EXPECT_EQ(Asked->Asked().last().Text, "Invalid device address\nAddress");
         EXPECT_EQ(Asked->Asked().last().Caption, "Prompt");
         EXPECT_TRUE(Form->CommandQueue.isEmpty());
     }
@@ -468,7 +468,7 @@ TEST(QuorvaRWrites, AlarmTouAndEligibilityWordsAndTheirRefusals)
         s.SetText(QLatin1String(key), QStringLiteral("230"));
     s.SetDateTime("VoltageEligibilityClearAssignedDate", EncodeDateValue(2024, 5, 6));
     s.SetDateTime("VoltageEligibilityFreezeAssignedDate", NoDateValue);
-    state.PtRatio = 100;
+    state.MeterRatios.PtRatio = 100;
     const QStringList ve = QuorvaR::VoltageEligibilitySettingsRequests(state);
     EXPECT_EQ(ve.value(0), "00,10,32,A8,00,07,0E,00,17,00,17,00,17,00,17,00,17,00,17,00,00");
     EXPECT_EQ(ve.value(1), "00,10,32,B0,00,07,0E,07,E8,00,05,00,06,00,00,00,00,00,00,00,00");
