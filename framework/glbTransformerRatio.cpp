@@ -28,4 +28,11 @@ double Required(double ratio, const char* name)
     return ratio;
 }
 
+double ToSecondary(double value, double ratio, const char* name)
+{
+    if (value == 0)
+        return 0;
+    return value / Required(ratio, name);
+}
+
 } // namespace TransformerRatio

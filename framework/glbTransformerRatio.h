@@ -17,5 +17,9 @@ bool Known(double ratio);
 // and the set point is refused (EConvertError naming the ratio, "PT" or "CT"), never sent with
 // another ratio.
 double Required(double ratio, const char* name);
+// A set point in primary units in the meter's secondary units: value / Required(ratio). Zero is zero
+// under any ratio and needs none: a meter read with a PT or CT of 0 holds set points of 0, which go
+// back as they came.
+double ToSecondary(double value, double ratio, const char* name);
 
 } // namespace TransformerRatio

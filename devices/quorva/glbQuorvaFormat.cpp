@@ -307,15 +307,16 @@ std::int64_t ParseAlarmTarget(const TRatios& r, int item, const QString& text)
         scaled = v * 100;
         break;
     case K::Voltage:
-        scaled = v / TransformerRatio::Required(r.PtRatio, "PT") * 10;
+        scaled = TransformerRatio::ToSecondary(v, r.PtRatio, "PT") * 10;
         break;
     case K::Current:
-        scaled = v / TransformerRatio::Required(r.CtRatio, "CT") * 1000;
+        scaled = TransformerRatio::ToSecondary(v, r.CtRatio, "CT") * 1000;
         break;
     case K::ActivePower:
     case K::ReactivePower:
     case K::ApparentPower:
-        scaled = v / TransformerRatio::Required(r.PtRatio, "PT") / TransformerRatio::Required(r.CtRatio, "CT") * 1000;
+        scaled
+            = TransformerRatio::ToSecondary(TransformerRatio::ToSecondary(v, r.PtRatio, "PT"), r.CtRatio, "CT") * 1000;
         break;
     case K::PowerFactor:
         scaled = v * 1000;

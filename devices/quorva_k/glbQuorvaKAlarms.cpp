@@ -199,14 +199,14 @@ std::int64_t ParseAlarmValue(const TQuorvaKFormatInputs& in, int type, const QSt
     if (type == 0)
         return Rounded(v * (in.HardwareVariant == 3 ? 10 : 100), text);
     if (type <= 8)
-        return Rounded(v / TransformerRatio::Required(in.PtRatio, "PT") * 10, text);
+        return Rounded(TransformerRatio::ToSecondary(v, in.PtRatio, "PT") * 10, text);
     if (type <= 12 || Between(type, 48, 50))
-        return Rounded(v / TransformerRatio::Required(in.CtRatio, "CT") * 1000, text);
+        return Rounded(TransformerRatio::ToSecondary(v, in.CtRatio, "CT") * 1000, text);
     if (type == 13)
-        return Rounded(v / TransformerRatio::Required(in.NeutralCtRatio, "neutral CT") * 1000, text);
+        return Rounded(TransformerRatio::ToSecondary(v, in.NeutralCtRatio, "neutral CT") * 1000, text);
     if (type <= 25 || Between(type, 45, 47))
         return Rounded(
-            v / TransformerRatio::Required(in.PtRatio, "PT") / TransformerRatio::Required(in.CtRatio, "CT") * 1000,
+            TransformerRatio::ToSecondary(TransformerRatio::ToSecondary(v, in.PtRatio, "PT"), in.CtRatio, "CT") * 1000,
             text);
     if (type <= 29)
         return Rounded(v * 1000, text);

@@ -560,23 +560,24 @@ std::int32_t ParseAlarmDelay(const QString& text)
 std::int32_t TextToVoltageRegister(const TQuorvaPFormatInputs& in, const QString& text)
 {
     const double v = ParseFloatWithUnit(text);
-    return Rounded(v / TransformerRatio::Required(in.PtRatio, "PT") * 10, text);
+    return Rounded(TransformerRatio::ToSecondary(v, in.PtRatio, "PT") * 10, text);
 }
 std::int32_t TextToCurrentRegister(const TQuorvaPFormatInputs& in, const QString& text)
 {
     const double v = ParseFloatWithUnit(text);
-    return Rounded(v / TransformerRatio::Required(in.CtRatio, "CT") * 1000, text);
+    return Rounded(TransformerRatio::ToSecondary(v, in.CtRatio, "CT") * 1000, text);
 }
 std::int32_t TextToNeutralCurrentRegister(const TQuorvaPFormatInputs& in, const QString& text)
 {
     const double v = ParseFloatWithUnit(text);
-    return Rounded(v / TransformerRatio::Required(in.NeutralCtRatio, "neutral CT") * 1000, text);
+    return Rounded(TransformerRatio::ToSecondary(v, in.NeutralCtRatio, "neutral CT") * 1000, text);
 }
 std::int32_t TextToPowerRegister(const TQuorvaPFormatInputs& in, const QString& text)
 {
     const double v = ParseFloatWithUnit(text);
     return Rounded(
-        v / TransformerRatio::Required(in.PtRatio, "PT") / TransformerRatio::Required(in.CtRatio, "CT") * 1000, text);
+        TransformerRatio::ToSecondary(TransformerRatio::ToSecondary(v, in.PtRatio, "PT"), in.CtRatio, "CT") * 1000,
+        text);
 }
 std::int32_t TextToPowerFactorRegister(const QString& text)
 {

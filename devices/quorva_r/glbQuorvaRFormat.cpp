@@ -320,18 +320,19 @@ TQuorvaRRatios RatiosOf(double pt1, double pt2, double ct1, double ctRating)
 
 int EncodeVoltageSetpoint(const TQuorvaRRatios& r, const QString& text)
 {
-    return RoundEven(ParseFloatWithUnit(text) / TransformerRatio::Required(r.PtRatio, "PT") * 10);
+    return RoundEven(TransformerRatio::ToSecondary(ParseFloatWithUnit(text), r.PtRatio, "PT") * 10);
 }
 
 int EncodeCurrentSetpoint(const TQuorvaRRatios& r, const QString& text)
 {
-    return RoundEven(ParseFloatWithUnit(text) / TransformerRatio::Required(r.CtRatio, "CT") * 1000);
+    return RoundEven(TransformerRatio::ToSecondary(ParseFloatWithUnit(text), r.CtRatio, "CT") * 1000);
 }
 
 int EncodePowerSetpoint(const TQuorvaRRatios& r, const QString& text)
 {
-    return RoundEven(ParseFloatWithUnit(text) / TransformerRatio::Required(r.PtRatio, "PT")
-        / TransformerRatio::Required(r.CtRatio, "CT") * 1000);
+    return RoundEven(TransformerRatio::ToSecondary(
+                         TransformerRatio::ToSecondary(ParseFloatWithUnit(text), r.PtRatio, "PT"), r.CtRatio, "CT")
+        * 1000);
 }
 
 int EncodeThousandths(const QString& text)

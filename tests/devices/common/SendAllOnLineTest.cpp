@@ -171,7 +171,7 @@ struct QuorvaKRig {
                 },
                 "The scope of Holiday-setting is more than 10!",
                 { PromptAnswer::No, PromptAnswer::No, PromptAnswer::No, PromptAnswer::Ok } },
-            { "address", [](Form& f) { f.GeneralSettings.Address2 = "0"; }, "Address (Channel 2)",
+            { "address", [](Form& f) { f.GeneralSettings.Address2 = "248"; }, "Address (Channel 2)",
                 { PromptAnswer::Ok } },
         };
     }
