@@ -1,9 +1,10 @@
 #include "IniFile.h"
+#include "MainWindowFixture.h"
 #include "MeterSim.h"
+#include "ProgramHome.h"
 #include "Prompts.h"
 #include "ShellOpen.h"
 #include "TestFamilyFixture.h"
-#include "ProgramHome.h"
 #include "TestUtil.h"
 #include "frmCommPara.h"
 #include "frmDevice.h"
@@ -64,19 +65,8 @@ public:
 
 // The real main window in a temporary program folder, with the test family standing in for the
 // Quorva K types (8..12) and every question answered from a script.
-class MainWindowActionsTest : public ::testing::Test {
+class MainWindowActionsTest : public MainWindowFixture {
 protected:
-    void SetUp() override
-    {
-        Home = UseProgramHome(Dir);
-        ASSERT_FALSE(Home.isEmpty());
-    }
-    void TearDown() override
-    {
-        Window.reset();
-        AppClosing = false;
-    }
-
     void WriteIni(const QByteArray& text)
     {
         QFile f(Home + QStringLiteral("Logrift.ini"));
@@ -97,11 +87,7 @@ protected:
     TRecordingFamily* Form(int i) const { return dynamic_cast<TRecordingFamily*>(Forms().value(i)); }
     QAction* Act(const char* name) const { return Window->Action(QString::fromLatin1(name)); }
 
-    QTemporaryDir Dir;
-    QString Home;
-    ScriptedPrompts Script;
     TScopedFamily Family { dfQuorvaK, TestFamilyCreator<TRecordingFamily>() };
-    std::unique_ptr<TFormOrblink> Window;
 };
 
 const QByteArray TwoConnections = "[Comm]\r\nComCount=2\r\n"
