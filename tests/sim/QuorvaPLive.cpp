@@ -145,7 +145,9 @@ void WriteRealTimeFloats(MeterSim& sim, int unit, const TSimMeasurement& m)
     }
     f[4] = m.VlnAverage;
     f[8] = m.VllAverage;
-    f[12] = m.In; // the fourth current input measures the neutral
+    // The fourth current input measures a branch of its own (a fifth of phase A's load); I N is
+    // worked out from the three phases.
+    f[12] = m.I[0] * 0.2;
     f[13] = m.In;
     f[14] = m.I[0] + m.I[1] + m.I[2];
     f[15] = m.IAverage;
@@ -176,22 +178,25 @@ void WriteHarmonics(MeterSim& sim, int unit, const TSimMeasurement& m)
     for (int p = 0; p < 3; ++p) {
         grid[p] = SimWord(m.ThdV[p] * 100);
         grid[4 + p] = SimWord(m.ThdI[p] * 100);
-        grid[9 + 4 * p] = SimWord(m.ThdV[p] * 0.97 * 100); // odd
-        grid[10 + 4 * p] = SimWord(m.ThdV[p] * 0.2 * 100); // even
+        grid[9 + 4 * p] = SimWord(m.OddThdV[p] * 100);
+        grid[10 + 4 * p] = SimWord(m.EvenThdV[p] * 100);
         grid[11 + 4 * p] = 1414; // crest factor, thousandths
         grid[12 + 4 * p] = SimWord(m.ThdV[p] * 0.5 * 100); // THFF
-        grid[21 + 3 * p] = SimWord(m.ThdI[p] * 0.98 * 100);
-        grid[22 + 3 * p] = SimWord(m.ThdI[p] * 0.2 * 100);
+        grid[21 + 3 * p] = SimWord(m.OddThdI[p] * 100);
+        grid[22 + 3 * p] = SimWord(m.EvenThdI[p] * 100);
         grid[23 + 3 * p] = SimWord(10 + m.ThdI[p]); // K factor, tenths
         thdI4 += m.ThdI[p] * 3; // triplen harmonics add up in the neutral
     }
-    thdI4 /= 3;
+    thdI4 = std::min(100.0, thdI4 / 3);
+    // The neutral's odd and even orders in the proportion of phase A's.
+    const double oddShare = m.ThdI[0] > 0 ? m.OddThdI[0] / m.ThdI[0] : 1.0;
+    const double evenShare = m.ThdI[0] > 0 ? m.EvenThdI[0] / m.ThdI[0] : 0.0;
     grid[3] = SimWord((m.ThdV[0] + m.ThdV[1] + m.ThdV[2]) / 3 * 100);
-    grid[7] = SimWord(std::min(100.0, thdI4) * 100);
+    grid[7] = SimWord(thdI4 * 100);
     grid[8] = SimWord((m.ThdI[0] + m.ThdI[1] + m.ThdI[2]) / 3 * 100);
-    grid[30] = SimWord(std::min(100.0, thdI4) * 0.98 * 100);
-    grid[31] = SimWord(std::min(100.0, thdI4) * 0.2 * 100);
-    grid[32] = SimWord(10 + std::min(100.0, thdI4));
+    grid[30] = SimWord(thdI4 * oddShare * 100);
+    grid[31] = SimWord(thdI4 * evenShare * 100);
+    grid[32] = SimWord(10 + thdI4);
     sim.SetHolding(unit, 0x23C0, grid);
     // Seven spectra of orders 2 to 63: V A, B, C, I A, B, C and the fourth current.
     for (int b = 0; b < 7; ++b) {
@@ -205,14 +210,14 @@ void WriteHarmonics(MeterSim& sim, int unit, const TSimMeasurement& m)
 }
 
 // Unbalance in tenths of a percent, sequence components (secondary: voltages in tenths of a volt,
-// currents in thousandths of an ampere) and the phase angles of V B, V C, I A, I B, I C against V A.
+// currents in thousandths of an ampere) and how far V B, V C, I A, I B and I C lag V A.
 void WritePhasors(MeterSim& sim, int unit, const TSimMeasurement& m, const TRatios& r)
 {
     sim.SetHolding(unit, 0x2020, { SimWord(m.UnbalanceV * 1000), SimWord(m.UnbalanceI * 1000) });
     sim.SetHolding(unit, 0x2380, SimSequenceWords(m, r.Pt, r.Ct));
     sim.SetHolding(unit, 0x238C,
-        { SimSignedAngleTenths(m.VAngle[1]), SimSignedAngleTenths(m.VAngle[2]), SimSignedAngleTenths(m.IAngle[0]),
-            SimSignedAngleTenths(m.IAngle[1]), SimSignedAngleTenths(m.IAngle[2]) });
+        { SimSignedAngleTenths(-m.VAngle[1]), SimSignedAngleTenths(-m.VAngle[2]), SimSignedAngleTenths(-m.IAngle[0]),
+            SimSignedAngleTenths(-m.IAngle[1]), SimSignedAngleTenths(-m.IAngle[2]) });
 }
 
 // Max and min since the last reset (0x3000 x 124, 0x307C x 96): packed time stamp, then the value

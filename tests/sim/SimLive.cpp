@@ -98,23 +98,28 @@ TSimMeasurement TSimLoadModel::At(double seconds)
     for (int p = 0; p < 3; ++p) {
         m.HarmonicV[p].fill(0);
         m.HarmonicI[p].fill(0);
-        double sv = 0;
-        double si = 0;
         for (int k = 0; k < 9; ++k) {
             const int order = 3 + 2 * k;
             m.HarmonicV[p][order] = VoltageOdd[k] * Jitter(0.05);
             m.HarmonicI[p][order] = CurrentOdd[k] * PhaseShare[p] * Jitter(0.05);
-            sv += m.HarmonicV[p][order] * m.HarmonicV[p][order];
-            si += m.HarmonicI[p][order] * m.HarmonicI[p][order];
         }
         for (int order = 2; order < 64; order += 2) {
             m.HarmonicV[p][order] = 0.05 * Jitter(0.2);
             m.HarmonicI[p][order] = 0.2 * Jitter(0.2);
-            sv += m.HarmonicV[p][order] * m.HarmonicV[p][order];
-            si += m.HarmonicI[p][order] * m.HarmonicI[p][order];
         }
-        m.ThdV[p] = std::sqrt(sv);
-        m.ThdI[p] = std::sqrt(si);
+        // Sums of squares of the odd and the even orders.
+        std::array<double, 2> sv {};
+        std::array<double, 2> si {};
+        for (int order = 2; order < 64; ++order) {
+            sv[order % 2] += m.HarmonicV[p][order] * m.HarmonicV[p][order];
+            si[order % 2] += m.HarmonicI[p][order] * m.HarmonicI[p][order];
+        }
+        m.OddThdV[p] = std::sqrt(sv[1]);
+        m.EvenThdV[p] = std::sqrt(sv[0]);
+        m.OddThdI[p] = std::sqrt(si[1]);
+        m.EvenThdI[p] = std::sqrt(si[0]);
+        m.ThdV[p] = std::sqrt(sv[0] + sv[1]);
+        m.ThdI[p] = std::sqrt(si[0] + si[1]);
     }
 
     if (Seconds < 0) {
@@ -186,29 +191,79 @@ QDateTime SimEventTime(int minutes)
     return at;
 }
 
-void SimWriteMaxMinRows(MeterSim& sim, int unit, const TSimMeasurement& m, double pt, double ct,
-    const std::array<int, 2>& blocks, double factor, int minutes, int rows)
+void SimKeepExtreme(MeterSim& sim, int unit, int address, double present, double start, const QDateTime& startTime,
+    bool maximum, bool isSigned)
 {
-    const double f = factor;
+    const auto word = [isSigned](double v) { return isSigned ? SimSignedWord(v) : SimWord(v); };
+    const auto value = [isSigned](std::uint16_t w) {
+        return isSigned ? static_cast<double>(static_cast<std::int16_t>(w)) : static_cast<double>(w);
+    };
+    const QVector<std::uint16_t> old = sim.Words(unit, SimBank::Holding, address, 2);
+    // A year of 0: a record the meter has never filled.
+    if (old.value(1) == 0) {
+        sim.SetHolding(unit, address, QVector<std::uint16_t> { word(start) } + SimStampWords(startTime));
+        return;
+    }
+    const double now = value(word(present));
+    if (maximum ? now > value(old.value(0)) : now < value(old.value(0)))
+        sim.SetHolding(
+            unit, address, QVector<std::uint16_t> { word(present) } + SimStampWords(QDateTime::currentDateTime()));
+}
+
+void SimResetExtremes(MeterSim& sim, int unit, int address, int records, bool maximum, bool isSigned)
+{
+    const std::uint16_t lowest = isSigned ? 0x8000 : 0;
+    const std::uint16_t highest = isSigned ? 0x7FFF : 0xFFFF;
+    for (int k = 0; k < records; ++k)
+        sim.SetHolding(unit, address + 7 * k,
+            QVector<std::uint16_t> { maximum ? lowest : highest } + SimStampWords(QDateTime::currentDateTime()));
+}
+
+namespace {
+
+// The rows of SimWriteMaxMinRows that hold signed values: watt and var total, power factor, the
+// watt and var demands.
+bool SignedMaxMinRow(int row)
+{
+    return row == 9 || row == 10 || row == 12 || row == 14 || row == 15;
+}
+
+int MaxMinRowAddress(const std::array<int, 2>& blocks, int row)
+{
+    return row < 13 ? blocks[0] + 7 * row : blocks[1] + 7 * (row - 13);
+}
+
+} // namespace
+
+void SimWriteMaxMinRows(MeterSim& sim, int unit, const TSimMeasurement& m, double pt, double ct,
+    const std::array<int, 2>& blocks, double factor, int minutes, int rows, bool tracking)
+{
     const double v = 10 / pt;
     const double a = 1000 / ct;
     const double w = 1 / (pt * ct);
-    const std::uint16_t values[25] = { SimWord(m.V[0] * v * f), SimWord(m.V[1] * v * f), SimWord(m.V[2] * v * f),
-        SimWord(m.Vll[0] * v * f), SimWord(m.Vll[1] * v * f), SimWord(m.Vll[2] * v * f), SimWord(m.I[0] * a * f),
-        SimWord(m.I[1] * a * f), SimWord(m.I[2] * a * f), SimSignedWord(m.PSum * w * f), SimSignedWord(m.QSum * w * f),
-        SimWord(m.SSum * w * f), SimSignedWord(std::min(1.0, m.PfSum * f) * 1000),
-        SimWord(m.Frequency * 100 * (1 + (f - 1) * 0.02)), SimSignedWord(m.DemandP * w * f),
-        SimSignedWord(m.DemandQ * w * f), SimWord(m.DemandS * w * f), SimWord(m.UnbalanceV * 1000 * f),
-        SimWord(m.UnbalanceI * 1000 * f), SimWord(m.ThdV[0] * 100 * f), SimWord(m.ThdV[1] * 100 * f),
-        SimWord(m.ThdV[2] * 100 * f), SimWord(m.ThdI[0] * 100 * f), SimWord(m.ThdI[1] * 100 * f),
-        SimWord(m.ThdI[2] * 100 * f) };
-    QVector<std::uint16_t> head;
-    QVector<std::uint16_t> tail;
+    const double present[25] = { m.V[0] * v, m.V[1] * v, m.V[2] * v, m.Vll[0] * v, m.Vll[1] * v, m.Vll[2] * v,
+        m.I[0] * a, m.I[1] * a, m.I[2] * a, m.PSum * w, m.QSum * w, m.SSum * w, m.PfSum * 1000, m.Frequency * 100,
+        m.DemandP * w, m.DemandQ * w, m.DemandS * w, m.UnbalanceV * 1000, m.UnbalanceI * 1000, m.ThdV[0] * 100,
+        m.ThdV[1] * 100, m.ThdV[2] * 100, m.ThdI[0] * 100, m.ThdI[1] * 100, m.ThdI[2] * 100 };
+    const bool maximum = factor > 1;
+    for (int row = 0; row < std::min(rows, 25); ++row) {
+        // Where a row starts: the frequency moves far less than the load, a power factor stays at most 1.
+        double start = present[row] * (row == 13 ? 1 + (factor - 1) * 0.02 : factor);
+        if (row == 12)
+            start = std::min(1000.0, start);
+        if (tracking)
+            SimKeepExtreme(sim, unit, MaxMinRowAddress(blocks, row), present[row], start,
+                SimEventTime(minutes + 37 * row), maximum, SignedMaxMinRow(row));
+        else if (sim.Holding(unit, MaxMinRowAddress(blocks, row) + 1) == 0)
+            SimKeepExtreme(sim, unit, MaxMinRowAddress(blocks, row), start, start, SimEventTime(minutes + 37 * row),
+                maximum, SignedMaxMinRow(row));
+    }
+}
+
+void SimResetMaxMinRows(MeterSim& sim, int unit, const std::array<int, 2>& blocks, bool maximum, int rows)
+{
     for (int row = 0; row < std::min(rows, 25); ++row)
-        (row < 13 ? head : tail)
-            += QVector<std::uint16_t> { values[row] } + SimStampWords(SimEventTime(minutes + 37 * row));
-    sim.SetHolding(unit, blocks[0], head);
-    sim.SetHolding(unit, blocks[1], tail);
+        SimResetExtremes(sim, unit, MaxMinRowAddress(blocks, row), 1, maximum, SignedMaxMinRow(row));
 }
 
 void SimWriteAlarmLog(MeterSim& sim, int unit, int start, int records, const TSimMeasurement& m, double pt, double ct)
@@ -220,7 +275,8 @@ void SimWriteAlarmLog(MeterSim& sim, int unit, int start, int records, const TSi
     QVector<std::uint16_t> alarms;
     for (int k = 0; k < records; ++k) {
         const int kind = k / 2 % 3;
-        const auto status = static_cast<std::uint16_t>((kind + 1) << 8 | (k % 2 == 0 ? 1 : 0));
+        // Newest first: a channel comes back in limit (even k) after it went out (odd k).
+        const auto status = static_cast<std::uint16_t>((kind + 1) << 8 | (k % 2 == 1 ? 1 : 0));
         alarms += QVector<std::uint16_t> { status, parameters[kind], values[kind] }
             + SimStampWords(SimEventTime(1400 - 61 * k)) + QVector<std::uint16_t> { SimWord(53 * k % 1000) };
     }

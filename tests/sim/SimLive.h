@@ -48,6 +48,11 @@ struct TSimMeasurement {
     // Distortion in percent of the fundamental; Harmonic*[phase][order] for orders 2..63 (0 and 1 unused).
     std::array<double, 3> ThdV {};
     std::array<double, 3> ThdI {};
+    // The odd and even orders' share of the THD: odd^2 + even^2 = THD^2.
+    std::array<double, 3> OddThdV {};
+    std::array<double, 3> EvenThdV {};
+    std::array<double, 3> OddThdI {};
+    std::array<double, 3> EvenThdI {};
     std::array<std::array<double, 64>, 3> HarmonicV {};
     std::array<std::array<double, 64>, 3> HarmonicI {};
     std::array<double, 3> VAngle {}; // degrees, phase A at 0
@@ -90,11 +95,21 @@ QDateTime SimEventTime(int minutes);
 // The 25 max (or min) rows that the Quorva K and the X-series keep alike, each the value in 16-bit
 // units (secondary, at the ratios `pt` and `ct`) and its time stamp: volts AN to CA, I A to C, watt,
 // var and VA total, power factor, frequency, the three power demands, unbalance of V and I, THD of
-// the three voltages and currents. Rows 0-12 at blocks[0], 13-24 at blocks[1]; `factor` puts them a
-// little above (maxima) or below (minima) the values of now, `minutes` after midnight the first.
+// the three voltages and currents. Rows 0-12 at blocks[0], 13-24 at blocks[1]. A row never seen
+// before starts a little above (maxima, `factor` > 1) or below (minima) the values of now, reached
+// `minutes` after midnight (the first row); from then on a maximum rises and a minimum falls to
+// what is measured, stamped now. A past period's rows (`tracking` false) keep their start.
 // The classic Quorva keeps the first 17 of these rows (`rows`).
 void SimWriteMaxMinRows(MeterSim& sim, int unit, const TSimMeasurement& m, double pt, double ct,
-    const std::array<int, 2>& blocks, double factor, int minutes, int rows = 25);
+    const std::array<int, 2>& blocks, double factor, int minutes, int rows = 25, bool tracking = true);
+// One max or min record (value word, then the six stamp words) kept the same way.
+void SimKeepExtreme(MeterSim& sim, int unit, int address, double present, double start, const QDateTime& startTime,
+    bool maximum, bool isSigned);
+// A reset of such rows: each maximum at the lowest value and each minimum at the highest, stamped
+// now, so that the next measurement restarts them. `records` records from `address`.
+void SimResetExtremes(MeterSim& sim, int unit, int address, int records, bool maximum, bool isSigned = false);
+// The same for the 25 rows of SimWriteMaxMinRows.
+void SimResetMaxMinRows(MeterSim& sim, int unit, const std::array<int, 2>& blocks, bool maximum, int rows = 25);
 // A full alarm log of the Quorva K and X-series form from `start`: per record status and limit,
 // parameter (volts AN, I A, frequency), value, time stamp and milliseconds, the newest first.
 void SimWriteAlarmLog(MeterSim& sim, int unit, int start, int records, const TSimMeasurement& m, double pt, double ct);
