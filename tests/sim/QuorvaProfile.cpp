@@ -10,6 +10,10 @@
 
 namespace {
 
+// The max and min blocks (rows 0-12, rows 13-16).
+constexpr std::array<int, 2> QuorvaMaxBlocks { 0x0239, 0x0239 + 91 };
+constexpr std::array<int, 2> QuorvaMinBlocks { 0x02B0, 0x02B0 + 91 };
+
 constexpr int RegisterEnd = 0x0530;
 
 void Put(QVector<std::uint16_t>& r, int address, std::initializer_list<int> words)
@@ -105,6 +109,14 @@ void TQuorvaProfile::ApplyTo(MeterSim& sim, int unit) const
         const int to = write.Values[index];
         if (to >= 1 && to <= 247 && to != write.Unit && sim.MoveUnit(write.Unit, to))
             *at = to;
+    });
+    // 10 at 0x0114 resets the maxima and minima; the next measurement restarts them.
+    sim.AddWriteHook(SimBank::Holding, 0x0114, 1, [&sim, at](const SimWrite& write) {
+        if (write.Unit != *at || sim.Holding(write.Unit, 0x0114) != 10)
+            return;
+        SimResetMaxMinRows(sim, write.Unit, QuorvaMaxBlocks, true, 17);
+        SimResetMaxMinRows(sim, write.Unit, QuorvaMinBlocks, false, 17);
+        sim.SetHolding(write.Unit, 0x0114, 0);
     });
 }
 
@@ -217,8 +229,8 @@ void WriteQuorvaLive(MeterSim& sim, int unit, const TSimMeasurement& m)
 
     // Max and min of the first 17 rows, with their time stamps; the alarm log: nine records of
     // parameter (bit 15: back in), value and time stamp after one leading word, newest first.
-    SimWriteMaxMinRows(sim, unit, m, pt, 1 / k, { 0x0239, 0x0239 + 91 }, 1.06, 600, 17);
-    SimWriteMaxMinRows(sim, unit, m, pt, 1 / k, { 0x02B0, 0x02B0 + 91 }, 0.93, 180, 17);
+    SimWriteMaxMinRows(sim, unit, m, pt, 1 / k, QuorvaMaxBlocks, 1.06, 600, 17);
+    SimWriteMaxMinRows(sim, unit, m, pt, 1 / k, QuorvaMinBlocks, 0.93, 180, 17);
     const std::uint16_t parameters[3] = { 1, 9, 0 };
     const std::uint16_t values[3]
         = { SimWord(m.V[0] * 1.09 * 10 / pt), current(m.I[0] * 1.15), SimWord(m.Frequency * 100.4) };

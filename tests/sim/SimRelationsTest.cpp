@@ -134,6 +134,7 @@ TFamilyMap MapOf(const QString& family)
         map.Max = { 0x0239, 0x0239 + 91 };
         map.Min = { 0x02B0, 0x02B0 + 91 };
         map.MaxMinRows = 17;
+        map.ResetRegister = 0x0114;
         map.Present = [](const MeterSim& sim, int unit, int row) {
             const int index = row < 3 ? 1 + row : row < 6 ? 5 + row - 3 : 9 + row - 6;
             return static_cast<double>(sim.Holding(unit, 0x0130 + index));
