@@ -298,9 +298,9 @@ void InstallWriteHooks(MeterSim& sim)
         if (time.isValid())
             SetQuorvaKClock(sim, w.Unit, time);
     });
-    // The totals and nets follow import and export, also after a preset of either.
+    // With live values the totals and nets follow import and export, also after a preset of either.
     sim.AddReadHook(SimBank::Holding, 0x4048, 18, [&sim](int unit, int, int) {
-        if (IsQuorvaKUnit(sim, unit))
+        if (sim.LiveValues() && IsQuorvaKUnit(sim, unit))
             QuorvaKEnergyTotals(sim, unit);
     });
     // Energy resets: the totals and per-phase energies (1016) and the bi-directional energies (1686).
@@ -679,7 +679,9 @@ TQuorvaKProfile TQuorvaKProfile::FromModelText(const QString& model)
 
 void FillQuorvaKProfile(MeterSim& sim, int unit, const QString& model)
 {
-    TQuorvaKProfile::FromModelText(model).ApplyTo(sim, unit);
+    TQuorvaKProfile profile = TQuorvaKProfile::FromModelText(model);
+    profile.ModulePresence = 0x45; // QEM-IOA1, QEM-IOB1 and QEM-T, as the module slots list them
+    profile.ApplyTo(sim, unit);
     // A meter tried by hand has records in every data log: frequency and power factor every 5
     // minutes, demand every 15, and the voltages of the fourth log every minute.
     QuorvaKDataLogSim::SetSettings(sim, unit, 1, { 0x4000, 0x4001, 0x403A, 0x403B }, 5, 5);
