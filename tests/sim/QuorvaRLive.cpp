@@ -100,8 +100,10 @@ void WriteDemand(MeterSim& sim, int unit, const TSimMeasurement& m, const TRatio
     // Predicted demands: where the period is heading with the power of now.
     totals += { SimSignedWord(m.PSum * w), 0, SimSignedWord(m.QSum * w), 0, SimWord(m.SSum * w) };
     sim.SetHolding(unit, 0x4190, totals);
+    // The demand period of now began at the last quarter hour.
+    const QDateTime now = QDateTime::currentDateTime();
     sim.SetHolding(
-        unit, 0x411E, SimStampWords(SimEventTime(QTime::currentTime().msecsSinceStartOfDay() / 60000 / 15 * 15)));
+        unit, 0x411E, SimStampWords(QDateTime(now.date(), QTime(now.time().hour(), now.time().minute() / 15 * 15))));
 }
 
 void WriteHarmonics(MeterSim& sim, int unit, const TSimMeasurement& m)

@@ -184,11 +184,9 @@ QVector<std::uint16_t> SimStampWords(const QDateTime& time)
 
 QDateTime SimEventTime(int minutes)
 {
-    const QDateTime now = QDateTime::currentDateTime();
-    QDateTime at(now.date(), QTime(0, 0).addSecs(60 * (minutes % 1440)));
-    if (at > now)
-        at = at.addDays(-1);
-    return at;
+    // One day for the whole run: a log's times keep their order whatever the hour and stay put.
+    static const QDateTime Yesterday(QDate::currentDate().addDays(-1), QTime(0, 0));
+    return Yesterday.addSecs(60 * ((minutes % 1440 + 1440) % 1440));
 }
 
 void SimKeepExtreme(MeterSim& sim, int unit, int address, double present, double start, const QDateTime& startTime,

@@ -88,8 +88,9 @@ std::uint16_t SimAngleTenths(double degrees);
 std::uint16_t SimSignedAngleTenths(double degrees);
 // A time stamp as six words: year, month, day, hour, minute, second.
 QVector<std::uint16_t> SimStampWords(const QDateTime& time);
-// When a simulated maximum or minimum happened: earlier today (yesterday just after midnight),
-// `minutes` after midnight, so that every shown stamp is recent and plausible.
+// When a simulated maximum, minimum or log record happened: `minutes` after midnight on the day
+// before the simulator first asked, so that every shown stamp is recent and in the past, and the
+// records of a log, newest first with fewer minutes, keep their order at any hour.
 QDateTime SimEventTime(int minutes);
 
 // The 25 max (or min) rows that the Quorva K and the X-series keep alike, each the value in 16-bit
