@@ -1,6 +1,7 @@
 #include "SimLive.h"
 
 #include "MeterSim.h"
+#include "SimDataLog.h"
 
 #include <algorithm>
 #include <cmath>
@@ -189,32 +190,70 @@ QDateTime SimEventTime(int minutes)
     return Yesterday.addSecs(60 * ((minutes % 1440 + 1440) % 1440));
 }
 
+double SimExtremeStart(double present, double factor, SimExtremeKind kind)
+{
+    switch (kind) {
+    case SimExtremeKind::Frequency:
+        return present * (1 + (factor - 1) * 0.02);
+    case SimExtremeKind::PowerFactor:
+        return std::min(1000.0, present * factor);
+    case SimExtremeKind::Plain:
+        break;
+    }
+    return present * factor;
+}
+
+namespace {
+
+// Whether a record's stamp holds a time: a record the meter has never filled holds none.
+bool Stamped(const MeterSim& sim, int unit, int address, const TSimExtremeForm& form)
+{
+    const QVector<std::uint16_t> w = sim.Words(unit, SimBank::Holding, address, form.StampSize());
+    if (form.Stamp == TSimExtremeForm::Words)
+        return w[0] > 0 && QDate(w[0], w[1], w[2]).isValid() && QTime(w[3], w[4], w[5]).isValid();
+    return QDate(2000 + (w[0] >> 8), w[0] & 0xFF, w[1] >> 8).isValid()
+        && QTime(w[1] & 0xFF, w[2] >> 8, w[2] & 0xFF).isValid();
+}
+
+QVector<std::uint16_t> ExtremeRecord(std::uint16_t value, const QDateTime& time, const TSimExtremeForm& form)
+{
+    const QVector<std::uint16_t> stamp = form.Stamp == TSimExtremeForm::Words ? SimStampWords(time)
+        : form.Stamp == TSimExtremeForm::Packed                               ? SimLogStamp(time)
+                                                                              : QVector<std::uint16_t>();
+    return form.StampFirst ? stamp + QVector<std::uint16_t> { value } : QVector<std::uint16_t> { value } + stamp;
+}
+
+} // namespace
+
 void SimKeepExtreme(MeterSim& sim, int unit, int address, double present, double start, const QDateTime& startTime,
-    bool maximum, bool isSigned)
+    bool maximum, bool isSigned, const TSimExtremeForm& form)
 {
     const auto word = [isSigned](double v) { return isSigned ? SimSignedWord(v) : SimWord(v); };
     const auto value = [isSigned](std::uint16_t w) {
         return isSigned ? static_cast<double>(static_cast<std::int16_t>(w)) : static_cast<double>(w);
     };
-    const QVector<std::uint16_t> old = sim.Words(unit, SimBank::Holding, address, 2);
-    // A year of 0: a record the meter has never filled.
-    if (old.value(1) == 0) {
-        sim.SetHolding(unit, address, QVector<std::uint16_t> { word(start) } + SimStampWords(startTime));
+    const std::uint16_t old = sim.Holding(unit, address + (form.StampFirst ? form.StampSize() : 0));
+    const bool filled = form.Stamp == TSimExtremeForm::None
+        ? old != 0
+        : Stamped(sim, unit, form.StampFirst ? address : address + 1, form);
+    if (!filled) {
+        sim.SetHolding(unit, address, ExtremeRecord(word(start), startTime, form));
         return;
     }
     const double now = value(word(present));
-    if (maximum ? now > value(old.value(0)) : now < value(old.value(0)))
-        sim.SetHolding(
-            unit, address, QVector<std::uint16_t> { word(present) } + SimStampWords(QDateTime::currentDateTime()));
+    if (maximum ? now > value(old) : now < value(old))
+        sim.SetHolding(unit, address, ExtremeRecord(word(present), QDateTime::currentDateTime(), form));
 }
 
-void SimResetExtremes(MeterSim& sim, int unit, int address, int records, bool maximum, bool isSigned)
+void SimResetExtremes(
+    MeterSim& sim, int unit, int address, int records, bool maximum, bool isSigned, const TSimExtremeForm& form)
 {
-    const std::uint16_t lowest = isSigned ? 0x8000 : 0;
+    // Without a stamp, 0 would read as never filled.
+    const std::uint16_t lowest = isSigned ? 0x8000 : form.Stamp == TSimExtremeForm::None ? 1 : 0;
     const std::uint16_t highest = isSigned ? 0x7FFF : 0xFFFF;
     for (int k = 0; k < records; ++k)
-        sim.SetHolding(unit, address + 7 * k,
-            QVector<std::uint16_t> { maximum ? lowest : highest } + SimStampWords(QDateTime::currentDateTime()));
+        sim.SetHolding(unit, address + form.Size() * k,
+            ExtremeRecord(maximum ? lowest : highest, QDateTime::currentDateTime(), form));
 }
 
 namespace {
@@ -245,10 +284,10 @@ void SimWriteMaxMinRows(MeterSim& sim, int unit, const TSimMeasurement& m, doubl
         m.ThdV[1] * 100, m.ThdV[2] * 100, m.ThdI[0] * 100, m.ThdI[1] * 100, m.ThdI[2] * 100 };
     const bool maximum = factor > 1;
     for (int row = 0; row < std::min(rows, 25); ++row) {
-        // Where a row starts: the frequency moves far less than the load, a power factor stays at most 1.
-        double start = present[row] * (row == 13 ? 1 + (factor - 1) * 0.02 : factor);
-        if (row == 12)
-            start = std::min(1000.0, start);
+        const double start = SimExtremeStart(present[row], factor,
+            row == 13       ? SimExtremeKind::Frequency
+                : row == 12 ? SimExtremeKind::PowerFactor
+                            : SimExtremeKind::Plain);
         if (tracking)
             SimKeepExtreme(sim, unit, MaxMinRowAddress(blocks, row), present[row], start,
                 SimEventTime(minutes + 37 * row), maximum, SignedMaxMinRow(row));

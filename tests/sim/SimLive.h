@@ -103,12 +103,28 @@ QDateTime SimEventTime(int minutes);
 // The classic Quorva keeps the first 17 of these rows (`rows`).
 void SimWriteMaxMinRows(MeterSim& sim, int unit, const TSimMeasurement& m, double pt, double ct,
     const std::array<int, 2>& blocks, double factor, int minutes, int rows = 25, bool tracking = true);
-// One max or min record (value word, then the six stamp words) kept the same way.
+// How a meter lays out one max or min record: the value word with six stamp words (year, month,
+// day, hour, minute, second) after it, or three packed ones (SimLogStamp) before or after it, or
+// the value alone.
+struct TSimExtremeForm {
+    enum TStamp { Words, Packed, None };
+    TStamp Stamp = Words;
+    bool StampFirst = false;
+    int StampSize() const { return Stamp == Words ? 6 : Stamp == Packed ? 3 : 0; }
+    int Size() const { return 1 + StampSize(); }
+};
+// Where a max (`factor` > 1) or min row that was never filled starts against the value of now:
+// the frequency moves far less than the load, a power factor (thousandths) stays at most 1.
+enum class SimExtremeKind { Plain, Frequency, PowerFactor };
+double SimExtremeStart(double present, double factor, SimExtremeKind kind = SimExtremeKind::Plain);
+// One max or min record kept the same way. A record never filled (no valid stamp; without a
+// stamp, a value of 0) gets `start` at `startTime`.
 void SimKeepExtreme(MeterSim& sim, int unit, int address, double present, double start, const QDateTime& startTime,
-    bool maximum, bool isSigned);
+    bool maximum, bool isSigned, const TSimExtremeForm& form = {});
 // A reset of such rows: each maximum at the lowest value and each minimum at the highest, stamped
 // now, so that the next measurement restarts them. `records` records from `address`.
-void SimResetExtremes(MeterSim& sim, int unit, int address, int records, bool maximum, bool isSigned = false);
+void SimResetExtremes(MeterSim& sim, int unit, int address, int records, bool maximum, bool isSigned = false,
+    const TSimExtremeForm& form = {});
 // The same for the 25 rows of SimWriteMaxMinRows.
 void SimResetMaxMinRows(MeterSim& sim, int unit, const std::array<int, 2>& blocks, bool maximum, int rows = 25);
 // A full alarm log of the Quorva K and X-series form from `start`: per record status and limit,

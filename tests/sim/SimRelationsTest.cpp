@@ -16,6 +16,7 @@
 #include <cmath>
 #include <functional>
 #include <map>
+#include <set>
 
 namespace {
 
@@ -23,6 +24,11 @@ struct TProfileCase {
     const char* Family;
     const char* Model;
 };
+
+void PrintTo(const TProfileCase& c, std::ostream* os)
+{
+    *os << c.Family << ':' << c.Model;
+}
 
 const TProfileCase ProfileCases[] = {
     { "QuorvaK", "" },
@@ -40,6 +46,8 @@ const TProfileCase ProfileCases[] = {
     { "QuorvaP", "P4" },
     { "QuorvaP", "P5" },
     { "QuorvaP", "P6" },
+    { "QuorvaP", "P5:2.50" }, // the older register map
+    { "QuorvaP", "P3:1.20" }, // the older map without max and min time stamps
     { "Quorva", "Quorva" },
     { "Quorva", "Quorva-S" },
     { "Quorva", "Quorva-G" },
@@ -68,12 +76,21 @@ struct TFamilyMap {
     int Sequence = -1;
     // THD, odd THD and even THD registers (hundredths of a percent), one triple per channel.
     std::function<QVector<std::array<int, 3>>()> Thd;
-    // Max and min blocks (rows 0-12, rows 13-24, 7 registers a row), their rows and the reset
-    // command (register, value).
+    // Max and min blocks (rows 0-12, rows 13 on), their rows with a maximum and a minimum, the
+    // demand rows after them with a maximum only, and the reset command (0x0A to the register).
     std::array<int, 2> Max { -1, -1 };
     std::array<int, 2> Min { -1, -1 };
     int MaxMinRows = 25;
+    int DemandRows = 0;
     int ResetRegister = -1;
+    // A row's record: its value word and where its stamp starts, six words (year ... second) or
+    // three packed ones (year - 2000 and month, day and hour, minute and second); or no stamp.
+    int Stride = 7;
+    int ValueWord = 0;
+    int StampWord = 1;
+    bool PackedStamp = false;
+    bool Stamps = true;
+    std::set<int> SignedRows { 9, 10, 12, 14, 15 }; // watt, var, power factor and their demands
     // The volts AN ... I C rows as the real-time block holds them now, in the rows' units.
     std::function<double(const MeterSim&, int unit, int row)> Present;
 };
@@ -96,9 +113,43 @@ double FloatRow(const MeterSim& sim, int unit, int row)
     return sim.Float(unit, 0x4000 + 2 * index) * (row < 6 ? 10 : 1000);
 }
 
-TFamilyMap MapOf(const QString& family)
+// The Quorva-P's PT and CT ratios, from the General block of its newer register map.
+std::pair<double, double> QuorvaPRatios(const MeterSim& sim, int unit)
+{
+    return { static_cast<double>(sim.Long(unit, 0x1006)) / sim.Holding(unit, 0x1008),
+        static_cast<double>(sim.Holding(unit, 0x1009)) / sim.Holding(unit, 0x100A) };
+}
+
+// The Quorva-P's older register map (firmware below 3.01): nine rows with a maximum and a minimum
+// (volts AN to CA, I A to C), then six demand maxima (W, var, I A to C, VA), the minima after them.
+// The oldest Quorva-P3 keeps the values alone at 0x0460, the others a packed stamp after each.
+TFamilyMap OlderQuorvaPMap(bool stamps)
 {
     TFamilyMap map;
+    const int start = stamps ? 0x1000 : 0x0460;
+    map.Stride = stamps ? 4 : 1;
+    const int minima = start + map.Stride * (stamps ? 15 : 16);
+    map.Max = { start, start + map.Stride * 13 };
+    map.Min = { minima, minima + map.Stride * 13 };
+    map.MaxMinRows = 9;
+    map.DemandRows = 6;
+    map.ResetRegister = 0x010D;
+    map.Stamps = stamps;
+    map.PackedStamp = true;
+    map.SignedRows = { 9, 10 };
+    // The 16-bit real-time block holds secondary values in the rows' units.
+    map.Present = [](const MeterSim& sim, int unit, int row) {
+        return static_cast<double>(sim.Holding(unit, 0x0130 + 1 + row));
+    };
+    return map;
+}
+
+TFamilyMap MapOf(const QString& family, const QString& model)
+{
+    TFamilyMap map;
+    const QString firmware = model.section(QLatin1Char(':'), 1, 1);
+    if (family == QLatin1String("QuorvaP") && !firmware.isEmpty() && firmware < QLatin1String("3.01"))
+        return OlderQuorvaPMap(firmware >= QLatin1String("2.01") || !model.startsWith(QLatin1String("P3")));
     if (family == QLatin1String("QuorvaK")) {
         map.Angles = 0x42A0;
         map.Sequence = 0x4294;
@@ -119,6 +170,22 @@ TFamilyMap MapOf(const QString& family)
     } else if (family == QLatin1String("QuorvaP")) {
         map.Angles = 0x238C;
         map.Sequence = 0x2380;
+        map.Max = { 0x3000, 0x3000 + 4 * 13 };
+        map.Min = { 0x307C, 0x307C + 4 * 13 };
+        map.MaxMinRows = 24;
+        map.DemandRows = 7;
+        map.ResetRegister = 0x1024;
+        map.Stride = 4;
+        map.ValueWord = 3;
+        map.StampWord = 0;
+        map.PackedStamp = true;
+        map.SignedRows = { 10, 11, 13, 24, 25 };
+        // The real-time floats are primary values.
+        map.Present = [](const MeterSim& sim, int unit, int row) {
+            const auto [pt, ct] = QuorvaPRatios(sim, unit);
+            const int index = row < 3 ? 1 + row : row < 6 ? 2 + row : 3 + row;
+            return sim.Float(unit, 0x2180 + 2 * index) * (row < 6 ? 10 / pt : 1000 / ct);
+        };
         map.Thd = [] {
             QVector<std::array<int, 3>> triples;
             for (int p = 0; p < 3; ++p) {
@@ -167,7 +234,7 @@ protected:
         const TProfileCase c = GetParam();
         ASSERT_TRUE(ApplySimProfile(Sim, Unit, QString::fromLatin1(c.Family), QString::fromLatin1(c.Model)));
         Sim.SetLiveValues(true);
-        Map = MapOf(QString::fromLatin1(c.Family));
+        Map = MapOf(QString::fromLatin1(c.Family), QString::fromLatin1(c.Model));
         Refresh(0);
     }
     // The meter measures again, `seconds` later.
@@ -205,18 +272,22 @@ protected:
     }
     int RowAddress(const std::array<int, 2>& blocks, int row) const
     {
-        return row < 13 ? blocks[0] + 7 * row : blocks[1] + 7 * (row - 13);
+        return row < 13 ? blocks[0] + Map.Stride * row : blocks[1] + Map.Stride * (row - 13);
     }
-    // A max/min row's value: watt, var, power factor and the power demands are signed.
     double RowValue(const std::array<int, 2>& blocks, int row) const
     {
-        const std::uint16_t w = Sim.Holding(Unit, RowAddress(blocks, row));
-        const bool isSigned = row == 9 || row == 10 || row == 12 || row == 14 || row == 15;
-        return isSigned ? Signed(w) : w;
+        const std::uint16_t w = Sim.Holding(Unit, RowAddress(blocks, row) + Map.ValueWord);
+        return Map.SignedRows.count(row) ? Signed(w) : w;
     }
     QDateTime RowStamp(const std::array<int, 2>& blocks, int row) const
     {
-        const QVector<std::uint16_t> s = Words(RowAddress(blocks, row) + 1, 6);
+        const int at = RowAddress(blocks, row) + Map.StampWord;
+        if (Map.PackedStamp) {
+            const QVector<std::uint16_t> s = Words(at, 3);
+            return QDateTime(
+                QDate(2000 + (s[0] >> 8), s[0] & 0xFF, s[1] >> 8), QTime(s[1] & 0xFF, s[2] >> 8, s[2] & 0xFF));
+        }
+        const QVector<std::uint16_t> s = Words(at, 6);
         return QDateTime(QDate(s[0], s[1], s[2]), QTime(s[3], s[4], s[5]));
     }
     bool Is(const char* family) const { return qstrcmp(GetParam().Family, family) == 0; }
@@ -251,8 +322,7 @@ TEST_P(SimRelations, SequenceComponentsMatchTheRealTimeValues)
     double volts = 0;
     double amperes = 0;
     if (Is("QuorvaP")) {
-        const double pt = static_cast<double>(Sim.Long(Unit, 0x1006)) / Sim.Holding(Unit, 0x1008);
-        const double ct = static_cast<double>(Sim.Holding(Unit, 0x1009)) / Sim.Holding(Unit, 0x100A);
+        const auto [pt, ct] = QuorvaPRatios(Sim, Unit);
         volts = Sim.Float(Unit, 0x2188) / pt;
         amperes = Sim.Float(Unit, 0x219E) / ct;
     } else {
@@ -299,10 +369,10 @@ TEST_P(SimRelations, MaxAndMinHoldThePresentValueAndOnlyWidenUntilReset)
     for (int step = 0; step < 12; ++step) {
         // Over an hour and a half the load swings through its course.
         Refresh(step == 0 ? 1 : 470);
-        for (int row = 0; row < rows; ++row) {
+        for (int row = 0; row < rows + Map.DemandRows; ++row) {
             SCOPED_TRACE(::testing::Message() << "row " << row << " after " << Now << " s");
             const double max = RowValue(Map.Max, row);
-            const double min = RowValue(Map.Min, row);
+            const double min = row < rows ? RowValue(Map.Min, row) : max;
             EXPECT_LE(min, max);
             if (row < 9) {
                 const double present = Map.Present(Sim, Unit, row);
@@ -311,11 +381,15 @@ TEST_P(SimRelations, MaxAndMinHoldThePresentValueAndOnlyWidenUntilReset)
             }
             if (before.count(row)) {
                 EXPECT_GE(max, before[row].first) << "a maximum fell";
-                EXPECT_LE(min, before[row].second) << "a minimum rose";
+                if (row < rows) {
+                    EXPECT_LE(min, before[row].second) << "a minimum rose";
+                }
             }
             before[row] = { max, min };
-            EXPECT_TRUE(RowStamp(Map.Max, row).isValid());
-            EXPECT_LE(RowStamp(Map.Max, row), QDateTime::currentDateTime().addSecs(2));
+            if (Map.Stamps) {
+                EXPECT_TRUE(RowStamp(Map.Max, row).isValid());
+                EXPECT_LE(RowStamp(Map.Max, row), QDateTime::currentDateTime().addSecs(2));
+            }
         }
     }
     if (Map.ResetRegister < 0)
@@ -324,10 +398,19 @@ TEST_P(SimRelations, MaxAndMinHoldThePresentValueAndOnlyWidenUntilReset)
     const QDateTime reset = QDateTime::currentDateTime().addSecs(-1);
     ASSERT_NO_FATAL_FAILURE(Write(Map.ResetRegister, { 0x000A }));
     Refresh();
-    for (int row = 0; row < rows; ++row) {
+    for (int row = 0; row < rows + Map.DemandRows; ++row) {
         SCOPED_TRACE(::testing::Message() << "row " << row << " after the reset");
-        EXPECT_GE(RowStamp(Map.Max, row), reset);
-        EXPECT_GE(RowStamp(Map.Min, row), reset);
+        if (Map.Stamps) {
+            EXPECT_GE(RowStamp(Map.Max, row), reset);
+            EXPECT_LE(RowStamp(Map.Max, row), QDateTime::currentDateTime().addSecs(2));
+            if (row < rows) {
+                EXPECT_GE(RowStamp(Map.Min, row), reset);
+            }
+        }
+        if (row >= rows) {
+            EXPECT_GT(RowValue(Map.Max, row), 0) << "a demand of now";
+            continue;
+        }
         EXPECT_LE(RowValue(Map.Max, row) - RowValue(Map.Min, row), std::max(2.0, 0.001 * RowValue(Map.Max, row)))
             << "maximum and minimum are the one value of now";
         if (row < 9) {
@@ -378,7 +461,9 @@ INSTANTIATE_TEST_SUITE_P(EveryProfile, SimRelations, ::testing::ValuesIn(Profile
     [](const ::testing::TestParamInfo<TProfileCase>& info) {
         QString name
             = QString::fromLatin1(info.param.Family) + QLatin1Char('_') + QString::fromLatin1(info.param.Model);
-        name.replace(QLatin1Char(':'), QLatin1Char('_')).remove(QLatin1Char('-'));
+        name.replace(QLatin1Char(':'), QLatin1Char('_'))
+            .replace(QLatin1Char('.'), QLatin1Char('_'))
+            .remove(QLatin1Char('-'));
         return name.toStdString();
     });
 
