@@ -205,14 +205,13 @@ double SimExtremeStart(double present, double factor, SimExtremeKind kind)
 
 namespace {
 
-// Whether a record's stamp holds a time: a record the meter has never filled holds none.
-bool Stamped(const MeterSim& sim, int unit, int address, const TSimExtremeForm& form)
+// When a record's stamp says it was reached; invalid for a record the meter has never filled.
+QDateTime StampTime(const MeterSim& sim, int unit, int address, const TSimExtremeForm& form)
 {
     const QVector<std::uint16_t> w = sim.Words(unit, SimBank::Holding, address, form.StampSize());
     if (form.Stamp == TSimExtremeForm::Words)
-        return w[0] > 0 && QDate(w[0], w[1], w[2]).isValid() && QTime(w[3], w[4], w[5]).isValid();
-    return QDate(2000 + (w[0] >> 8), w[0] & 0xFF, w[1] >> 8).isValid()
-        && QTime(w[1] & 0xFF, w[2] >> 8, w[2] & 0xFF).isValid();
+        return w[0] > 0 ? QDateTime(QDate(w[0], w[1], w[2]), QTime(w[3], w[4], w[5])) : QDateTime();
+    return QDateTime(QDate(2000 + (w[0] >> 8), w[0] & 0xFF, w[1] >> 8), QTime(w[1] & 0xFF, w[2] >> 8, w[2] & 0xFF));
 }
 
 QVector<std::uint16_t> ExtremeRecord(std::uint16_t value, const QDateTime& time, const TSimExtremeForm& form)
@@ -225,6 +224,14 @@ QVector<std::uint16_t> ExtremeRecord(std::uint16_t value, const QDateTime& time,
 
 } // namespace
 
+bool SimExtremeKept(const MeterSim& sim, int unit, int address, const TSimExtremeForm& form)
+{
+    if (form.Stamp == TSimExtremeForm::None)
+        return sim.Holding(unit, address) != 0;
+    const QDateTime reached = StampTime(sim, unit, form.StampFirst ? address : address + 1, form);
+    return reached.isValid() && reached >= SimEventTime(0);
+}
+
 void SimKeepExtreme(MeterSim& sim, int unit, int address, double present, double start, const QDateTime& startTime,
     bool maximum, bool isSigned, const TSimExtremeForm& form)
 {
@@ -233,10 +240,7 @@ void SimKeepExtreme(MeterSim& sim, int unit, int address, double present, double
         return isSigned ? static_cast<double>(static_cast<std::int16_t>(w)) : static_cast<double>(w);
     };
     const std::uint16_t old = sim.Holding(unit, address + (form.StampFirst ? form.StampSize() : 0));
-    const bool filled = form.Stamp == TSimExtremeForm::None
-        ? old != 0
-        : Stamped(sim, unit, form.StampFirst ? address : address + 1, form);
-    if (!filled) {
+    if (!SimExtremeKept(sim, unit, address, form)) {
         sim.SetHolding(unit, address, ExtremeRecord(word(start), startTime, form));
         return;
     }
@@ -291,7 +295,7 @@ void SimWriteMaxMinRows(MeterSim& sim, int unit, const TSimMeasurement& m, doubl
         if (tracking)
             SimKeepExtreme(sim, unit, MaxMinRowAddress(blocks, row), present[row], start,
                 SimEventTime(minutes + 37 * row), maximum, SignedMaxMinRow(row));
-        else if (sim.Holding(unit, MaxMinRowAddress(blocks, row) + 1) == 0)
+        else if (!SimExtremeKept(sim, unit, MaxMinRowAddress(blocks, row)))
             SimKeepExtreme(sim, unit, MaxMinRowAddress(blocks, row), start, start, SimEventTime(minutes + 37 * row),
                 maximum, SignedMaxMinRow(row));
     }

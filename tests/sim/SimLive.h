@@ -117,8 +117,10 @@ struct TSimExtremeForm {
 // the frequency moves far less than the load, a power factor (thousandths) stays at most 1.
 enum class SimExtremeKind { Plain, Frequency, PowerFactor };
 double SimExtremeStart(double present, double factor, SimExtremeKind kind = SimExtremeKind::Plain);
-// One max or min record kept the same way. A record never filled (no valid stamp; without a
-// stamp, a value of 0) gets `start` at `startTime`.
+// Whether a max or min record holds a value of the simulated history: stamped from SimEventTime(0)
+// on (a fixed image's older records give way to live values), or without a stamp not 0.
+bool SimExtremeKept(const MeterSim& sim, int unit, int address, const TSimExtremeForm& form = {});
+// One max or min record kept the same way. A record not kept gets `start` at `startTime`.
 void SimKeepExtreme(MeterSim& sim, int unit, int address, double present, double start, const QDateTime& startTime,
     bool maximum, bool isSigned, const TSimExtremeForm& form = {});
 // A reset of such rows: each maximum at the lowest value and each minimum at the highest, stamped
