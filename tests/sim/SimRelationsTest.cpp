@@ -17,6 +17,7 @@
 #include <functional>
 #include <map>
 #include <set>
+#include <vector>
 
 namespace {
 
@@ -387,8 +388,12 @@ TEST_P(SimRelations, MaxAndMinHoldThePresentValueAndOnlyWidenUntilReset)
             }
             before[row] = { max, min };
             if (Map.Stamps) {
-                EXPECT_TRUE(RowStamp(Map.Max, row).isValid());
-                EXPECT_LE(RowStamp(Map.Max, row), QDateTime::currentDateTime().addSecs(2));
+                // Reached by the load measured since yesterday, not left over from the profile's fixed image.
+                const QDateTime yesterday(QDate::currentDate().addDays(-2), QTime(23, 59));
+                for (const auto& blocks : row < rows ? std::vector { Map.Max, Map.Min } : std::vector { Map.Max }) {
+                    EXPECT_GT(RowStamp(blocks, row), yesterday);
+                    EXPECT_LE(RowStamp(blocks, row), QDateTime::currentDateTime().addSecs(2));
+                }
             }
         }
     }
