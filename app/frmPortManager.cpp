@@ -279,8 +279,13 @@ QString TFormPortManager::TestConnection(int index, bool unattended)
             message = Fill(Text(cstMain::SCannotConnectHost), { settings.Host, QString::number(settings.Port) });
     } else {
         available = link->SerialMaster().Open();
-        if (!available)
+        if (!available) {
+            // The device path and the reason after the program's own text.
             message = Fill(Text(cstMain::SCannotOpenSerialPort), { QStringLiteral("COM%1").arg(settings.PortNum) });
+            const QString reason = link->SerialMaster().OpenError();
+            if (!reason.isEmpty())
+                message += QStringLiteral(" (%1)").arg(reason);
+        }
     }
     SetStatus(index, Text(available ? cstMain::SAvailable : cstMain::SNotAvailable));
     if (!available) {

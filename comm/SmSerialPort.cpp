@@ -1,5 +1,7 @@
 #include "SmSerialPort.h"
 
+#include <QFile>
+#include <QFileInfo>
 #include <QSerialPort>
 
 #include <poll.h>
@@ -24,6 +26,17 @@ QString TSmSerialPort::DevicePath(int portNum, const TPortPathMap& paths)
     return QStringLiteral("/dev/ttyS%1").arg(portNum - 1);
 }
 
+QString TSmSerialPort::OpenFailure(const QString& Path)
+{
+    // QSerialPort says "Permission denied" also for a port that another connection holds, so the
+    // reason is told from the device itself.
+    if (!QFileInfo::exists(Path))
+        return Path + QStringLiteral(": no such device");
+    if (::access(QFile::encodeName(Path).constData(), R_OK | W_OK) != 0)
+        return Path + QStringLiteral(": permission denied");
+    return Path + QStringLiteral(": in use by another connection or program");
+}
+
 bool TSmSerialPort::StartComm()
 {
     LastError.clear();
@@ -38,7 +51,7 @@ bool TSmSerialPort::StartComm()
     Port->setPortName(PortName);
     // QSerialPort opens exclusively (a lock file and TIOCEXCL), so a port in use fails here.
     if (!Port->open(QIODevice::ReadWrite)) {
-        LastError = Port->errorString();
+        LastError = OpenFailure(PortName);
         return false;
     }
     if (!ApplySettings()) {

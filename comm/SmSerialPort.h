@@ -63,6 +63,9 @@ public:
     bool GetRtsCtsFlow() const { return RtsCtsFlow; }
 
     QString LastError;
+    // Why a port cannot be opened, for LastError: its device path and "no such device",
+    // "permission denied" or "in use by another connection or program".
+    static QString OpenFailure(const QString& Path);
 
     // Takes the line discipline's error marks out of received bytes: 0xFF 0x00 b is byte b received
     // with an error (CE_RXPARITY is added to ErrorMask), 0xFF 0xFF a real 0xFF. An unfinished mark at

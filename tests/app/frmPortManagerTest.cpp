@@ -134,7 +134,28 @@ TEST_F(PortManager, NewStartsFromTheSelectedEntryAndLeavesItAlone)
     ASSERT_EQ(Prompts.Asked().size(), 2);
     EXPECT_EQ(Prompts.Asked()[1].Caption, "Error");
     EXPECT_EQ(Prompts.Asked()[1].Icon, PromptIcon::Error);
-    EXPECT_EQ(Prompts.Asked()[1].Text, "Cannot open the serial port 'COM5'");
+    EXPECT_EQ(Prompts.Asked()[1].Text,
+        QString("Cannot open the serial port 'COM5' (%1: no such device)").arg(Dir.filePath("nothing5")));
+}
+
+// A port that cannot be opened is named by its device path beside "COM" n, with the reason: held by
+// another connection on the same pseudo-terminal, or missing.
+TEST_F(PortManager, AnOpenFailureNamesTheDeviceAndWhy)
+{
+    Load({ Serial("First", MeterPort), Serial("Second", MeterPort), Serial("Missing", NoPort) });
+    Manager->TestConnection(0);
+    EXPECT_EQ(Manager->EntryStatus(0), "Available");
+    Prompts.Answer(PromptAnswer::Ok);
+    Manager->TestConnection(1);
+    EXPECT_EQ(Manager->EntryStatus(1), "Not Available");
+    ASSERT_EQ(Prompts.Asked().size(), 1);
+    EXPECT_EQ(Prompts.Asked().last().Text,
+        QString("Cannot open the serial port 'COM3' (%1: in use by another connection or program)").arg(Sim.RtuPath()));
+    Prompts.Answer(PromptAnswer::Ok);
+    Manager->TestConnection(2);
+    ASSERT_EQ(Prompts.Asked().size(), 2);
+    EXPECT_EQ(Prompts.Asked().last().Text,
+        QString("Cannot open the serial port 'COM7' (%1: no such device)").arg(Dir.filePath("nothing")));
 }
 
 TEST_F(PortManager, DuplicateNameIsRefusedButAnEntryKeepsItsOwn)

@@ -167,7 +167,7 @@ std::shared_ptr<TFerix600RecordLog> TFerix600Profile::ApplyTo(MeterSim& sim, int
         general[27] = 500;
         general[33] = 3;
     } else {
-        general[3] = 100; // Imax
+        general[3] = 200; // Imax: the shunt is rated above the load it carries
         general[4] = 75; // Umax
         general[6] = 500;
         general[8] = 500;

@@ -225,8 +225,8 @@ void WriteHarmonics(MeterSim& sim, int unit, const TSimMeasurement& m, const QVe
         in[1 + p] = SimWord(m.ThdV[p] * 100);
         for (int k = 0; k < 30; ++k)
             in[5 + 30 * p + k] = SimWord(m.HarmonicV[p][k + 2] * 100);
-        in[96 + 4 * p] = SimWord(m.ThdV[p] * 0.97 * 100); // odd
-        in[97 + 4 * p] = SimWord(m.ThdV[p] * 0.2 * 100); // even
+        in[96 + 4 * p] = SimWord(m.OddThdV[p] * 100);
+        in[97 + 4 * p] = SimWord(m.EvenThdV[p] * 100);
         in[98 + 4 * p] = 1414; // crest factor, thousandths
         in[99 + 4 * p] = SimWord(m.ThdV[p] * 0.5 * 100); // THFF
     }
@@ -239,7 +239,7 @@ void WriteHarmonics(MeterSim& sim, int unit, const TSimMeasurement& m, const QVe
     for (const TChannel& c : channels) {
         // A smaller circuit distorts a little more than the whole supply.
         const double f = 1.0 + (1.0 - c.Share) * 0.3;
-        factors += { SimWord(m.ThdI[c.Phase] * f * 0.98 * 100), SimWord(m.ThdI[c.Phase] * f * 0.2 * 100),
+        factors += { SimWord(m.OddThdI[c.Phase] * f * 100), SimWord(m.EvenThdI[c.Phase] * f * 100),
             SimWord(10 + m.ThdI[c.Phase] * f) };
         spectra.append(SimWord(m.ThdI[c.Phase] * f * 100));
         for (int h = 2; h <= 31; ++h)

@@ -1,12 +1,15 @@
 #include "QuorvaKDataLogSim.h"
 
 #include "MeterSim.h"
+#include "QuorvaKLive.h"
 #include "SimDataLog.h"
+#include "SimLive.h"
 
 #include <QDateTime>
 
 #include <algorithm>
 #include <bit>
+#include <optional>
 
 namespace {
 
@@ -49,10 +52,34 @@ int Interval(const MeterSim& sim, int unit, int log)
     return std::max<int>(sim.Holding(unit, Headers[log] + 1), 1);
 }
 
+std::uint32_t Used(const MeterSim& sim, int unit, int log)
+{
+    return sim.Long(unit, UsedStore + 2 * log);
+}
+
+// With fixed values the records start at a known time; with live values the newest is the last
+// interval before the meter's clock.
 QDateTime RecordTime(const MeterSim& sim, int unit, int log, std::uint32_t record)
 {
-    return QDateTime(QDate(2024, 1, 17), QTime(8, 0))
-        .addSecs(static_cast<qint64>(record) * Interval(sim, unit, log) * 60);
+    const qint64 interval = Interval(sim, unit, log) * 60;
+    if (!sim.LiveValues())
+        return QDateTime(QDate(2024, 1, 17), QTime(8, 0)).addSecs(static_cast<qint64>(record) * interval);
+    const QDateTime clock = QDateTime::currentDateTime().addMSecs(QuorvaKClockOffset(sim, unit));
+    const QDateTime midnight(clock.date(), QTime(0, 0));
+    const QDateTime newest = midnight.addSecs(midnight.secsTo(clock) / interval * interval);
+    const qint64 back = static_cast<qint64>(Used(sim, unit, log)) - 1 - static_cast<qint64>(record);
+    return newest.addSecs(-back * interval);
+}
+
+// A record's value of a real-time float item, from what the load measured at the record's time.
+std::optional<float> LiveFloat(const MeterSim& sim, int unit, int reg, const QDateTime& time)
+{
+    if (!sim.LiveValues() || reg < 0x4000 || reg > 0x4046)
+        return std::nullopt;
+    TSimLoadModel load(static_cast<unsigned>(unit));
+    const QVector<float> floats = QuorvaKRealTimeFloats(
+        sim, unit, load.At(static_cast<double>(QDateTime::currentDateTime().secsTo(time) + 86400 * 365)));
+    return floats.value((reg - 0x4000) / 2);
 }
 
 // The status byte in the window header, whatever was last written there.
@@ -142,14 +169,17 @@ QVector<std::uint16_t> Record(const MeterSim& sim, int unit, int log, std::uint3
     QVector<std::uint16_t> r;
     r += static_cast<std::uint16_t>(record >> 16);
     r += static_cast<std::uint16_t>(record);
-    r += SimLogStamp(RecordTime(sim, unit, log, record));
+    const QDateTime time = RecordTime(sim, unit, log, record);
+    r += SimLogStamp(time);
     // Log 4 holds the averages, then the maxima, then the minima.
     for (int block = 0; block < (log == 3 ? 3 : 1); ++block) {
         for (int k = 0; k < registers; ++k) {
             const int reg = sim.Holding(unit, Headers[log] + 2 + k);
             if (TwoRegisters(reg) && k + 1 < registers) {
                 std::uint32_t bits = 1000 * record + static_cast<std::uint32_t>(k) + static_cast<std::uint32_t>(block);
-                if (FloatItem(reg))
+                if (const auto live = LiveFloat(sim, unit, reg, time))
+                    bits = std::bit_cast<std::uint32_t>(*live * (block == 1 ? 1.02f : block == 2 ? 0.98f : 1.0f));
+                else if (FloatItem(reg))
                     bits = std::bit_cast<std::uint32_t>(static_cast<float>(200 + record % 100 + 10 * block));
                 r += static_cast<std::uint16_t>(bits >> 16);
                 r += static_cast<std::uint16_t>(bits);

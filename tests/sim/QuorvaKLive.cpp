@@ -1,7 +1,10 @@
 #include "QuorvaKLive.h"
 
 #include "MeterSim.h"
+#include "QuorvaKProfile.h"
 #include "SimLive.h"
+
+#include <QDateTime>
 
 #include <algorithm>
 #include <cmath>
@@ -39,7 +42,7 @@ TScaling Scaling(const MeterSim& sim, int unit)
 }
 
 // The real-time block as the meter lays it out (0x4000, and again at 0x3000 for 100 ms sampling).
-void WriteRealTimeBlock(MeterSim& sim, int unit, int base, int words, const TSimMeasurement& m, const TScaling& s)
+QVector<float> RealTimeFloats(const TSimMeasurement& m, const TScaling& s)
 {
     QVector<float> f(36, 0.0f);
     const double power = s.Pt * s.Ct;
@@ -67,6 +70,12 @@ void WriteRealTimeBlock(MeterSim& sim, int unit, int base, int words, const TSim
     f[33] = static_cast<float>(m.DemandP / power);
     f[34] = static_cast<float>(m.DemandQ / power);
     f[35] = static_cast<float>(m.DemandS / power);
+    return f;
+}
+
+void WriteRealTimeBlock(MeterSim& sim, int unit, int base, int words, const TSimMeasurement& m, const TScaling& s)
+{
+    const QVector<float> f = RealTimeFloats(m, s);
     for (int k = 0; k < words / 2 && k < f.size(); ++k)
         sim.SetFloat(unit, base + 2 * k, f[k]);
 }
@@ -97,13 +106,13 @@ void WriteSpectra(MeterSim& sim, int unit, const TSimMeasurement& m)
             v[h] = SimWord(m.HarmonicV[p][h + 2] * 100);
             i[h] = SimWord(m.HarmonicI[p][h + 2] * 100);
         }
-        v[0x1E] = SimWord(m.ThdV[p] * 100);
-        v[0x1F] = SimWord(m.ThdV[p] * 0.97 * 100); // odd harmonics
-        v[0x21] = SimWord(m.ThdV[p] * 0.2 * 100); // even harmonics
-        v[0x20] = 1414; // crest factor, thousandths
-        i[0x1E] = SimWord(m.ThdI[p] * 100);
-        i[0x1F] = SimWord(m.ThdI[p] * 0.98 * 100);
-        i[0x20] = SimWord(10 + m.ThdI[p]); // K-factor, tenths
+        v[30] = SimWord(m.OddThdV[p] * 100);
+        v[31] = SimWord(m.EvenThdV[p] * 100);
+        v[32] = 1414; // crest factor, thousandths
+        v[33] = SimWord(m.ThdV[p] * 0.5 * 100); // THFF
+        i[30] = SimWord(m.OddThdI[p] * 100);
+        i[31] = SimWord(m.EvenThdI[p] * 100);
+        i[32] = SimWord(10 + m.ThdI[p]); // K-factor, tenths
         sim.SetHolding(unit, 0x4062 + 34 * p, v);
         sim.SetHolding(unit, 0x40C8 + 33 * p, i);
         QVector<std::uint16_t> vHigh(32, 0);
@@ -186,12 +195,13 @@ void WriteQuorvaKLive(MeterSim& sim, int unit, const TSimMeasurement& m)
 {
     const TScaling s = Scaling(sim, unit);
     // Energies go on from what the program presets or resets; cleared maximum demands stay clear.
-    sim.DeclareLiveCounters(unit, 0x4048, 9);
-    for (int p = 0; p < 3; ++p) {
-        sim.DeclareLiveCounters(unit, 0x4620 + 4 * p, 1);
-        sim.DeclareLiveCounters(unit, 0x462C + 4 * p, 1);
-        sim.DeclareLiveCounters(unit, 0x4638 + 2 * p, 1);
-    }
+    // The totals and nets (0x4050-0x4057) are not counters of their own: the meter works them out
+    // from import and export when they are read (QuorvaKEnergyTotals).
+    sim.DeclareLiveCounters(unit, 0x4048, 4);
+    sim.DeclareLiveCounters(unit, 0x4058, 1);
+    sim.DeclareLiveCounters(unit, 0x4620, 15);
+    // The run time goes on from a reset.
+    sim.DeclareLiveCounters(unit, 0x1034, 1);
     for (int block : { 0x7200, 0x7232, 0x7300, 0x7332 })
         sim.DeclareLiveCounters(unit, block, 25);
     for (int block : { 0x7500, 0x7600 })
@@ -213,33 +223,87 @@ void WriteQuorvaKLive(MeterSim& sim, int unit, const TSimMeasurement& m)
     WriteEnergy(sim, unit, 0x4058, m.KVAh, s);
     for (int p = 0; p < 3; ++p) {
         WriteEnergy(sim, unit, 0x4620 + 4 * p, m.PhaseKWh[p], s);
+        WriteEnergy(sim, unit, 0x4622 + 4 * p, m.ExportKWh / 3, s);
         WriteEnergy(sim, unit, 0x462C + 4 * p, m.PhaseKvarh[p], s);
+        WriteEnergy(sim, unit, 0x462E + 4 * p, m.ExportKvarh / 3, s);
         WriteEnergy(sim, unit, 0x4638 + 2 * p, m.PhaseKVAh[p], s);
     }
 
     WriteSpectra(sim, unit, m);
 
-    // Phase angles against V A: V B, V C, I A, I B, I C, then the line-to-line angles.
+    // Phase angles: how far each phasor lags V A (V B, V C, I A, I B, I C), then, for the older
+    // firmware, V BC, I A, I B and I C against V AB, which leads V A by 30 degrees.
     QVector<std::uint16_t> angles(9, 0);
-    angles[0] = SimAngleTenths(m.VAngle[1]);
-    angles[1] = SimAngleTenths(m.VAngle[2]);
-    for (int p = 0; p < 3; ++p)
-        angles[2 + p] = SimAngleTenths(m.IAngle[p]);
-    angles[5] = SimAngleTenths(30);
-    angles[6] = SimAngleTenths(m.IAngle[0] - 30);
-    angles[7] = SimAngleTenths(-90);
-    angles[8] = SimAngleTenths(m.IAngle[2] + 90);
+    angles[0] = SimAngleTenths(-m.VAngle[1]);
+    angles[1] = SimAngleTenths(-m.VAngle[2]);
+    for (int p = 0; p < 3; ++p) {
+        angles[2 + p] = SimAngleTenths(-m.IAngle[p]);
+        angles[6 + p] = SimAngleTenths(30 - m.IAngle[p]);
+    }
+    angles[5] = SimAngleTenths(120);
     sim.SetHolding(unit, 0x42A0, angles);
+    sim.SetHolding(unit, 0x4294, SimSequenceWords(m, s.Pt, s.Ct));
 
     // Max and min with their time stamps, and the peaks of the demand currents; the logs.
-    SimWriteMaxMinRows(sim, unit, m, s.Pt, s.Ct, { 0x4136, 0x4191 }, 1.06, 600);
-    SimWriteMaxMinRows(sim, unit, m, s.Pt, s.Ct, { 0x41E5, 0x4240 }, 0.93, 180);
-    QVector<std::uint16_t> demandPeaks;
-    for (int p = 0; p < 3; ++p)
-        demandPeaks += QVector<std::uint16_t> { SimWord(m.DemandI[p] * 1.12 / s.Ct * 1000) }
-            + SimStampWords(SimEventTime(540 + 7 * p));
-    sim.SetHolding(unit, 0x4606, demandPeaks);
+    for (const auto& [blocks, maximum] : QuorvaKMaxMinBlocks)
+        SimWriteMaxMinRows(sim, unit, m, s.Pt, s.Ct, blocks, maximum ? 1.06 : 0.93, maximum ? 600 : 180);
+    for (int p = 0; p < 3; ++p) {
+        const double present = m.DemandI[p] / s.Ct * 1000;
+        SimKeepExtreme(sim, unit, 0x4606 + 7 * p, present, present * 1.12, SimEventTime(540 + 7 * p), true, false);
+    }
     SimWriteAlarmLog(sim, unit, 0x42A9, 16, m, s.Pt, s.Ct);
     WriteSoeLog(sim, unit);
     WriteTou(sim, unit, m, s);
+
+    // The clock runs from where it was last set; the run time counts hours of this run.
+    const QDateTime clock = QDateTime::currentDateTime().addMSecs(QuorvaKClockOffset(sim, unit));
+    sim.SetHolding(unit, 0x103F,
+        QVector<std::uint16_t> { static_cast<std::uint16_t>(clock.date().dayOfWeek() % 7) } + SimStampWords(clock));
+    sim.SetLong(
+        unit, 0x1034, static_cast<std::uint32_t>(TQuorvaKProfile().RunTimeHundredths + std::lround(m.Seconds / 36)));
+}
+
+const std::array<std::pair<std::array<int, 2>, bool>, 2> QuorvaKMaxMinBlocks { {
+    { { 0x4136, 0x4191 }, true },
+    { { 0x41E5, 0x4240 }, false },
+} };
+
+namespace {
+
+const char* ClockOffsetProperty(int unit)
+{
+    static thread_local QByteArray name;
+    name = "QuorvaKClockOffset" + QByteArray::number(unit);
+    return name.constData();
+}
+
+} // namespace
+
+qint64 QuorvaKClockOffset(const MeterSim& sim, int unit)
+{
+    return sim.property(ClockOffsetProperty(unit)).toLongLong();
+}
+
+void SetQuorvaKClock(MeterSim& sim, int unit, const QDateTime& time)
+{
+    sim.setProperty(ClockOffsetProperty(unit), QDateTime::currentDateTime().msecsTo(time));
+}
+
+void QuorvaKEnergyTotals(MeterSim& sim, int unit)
+{
+    const auto value
+        = [&](int address) { return static_cast<std::int64_t>(static_cast<std::int32_t>(sim.Long(unit, address))); };
+    const auto put = [&](int address, std::int64_t v) {
+        sim.SetLong(unit, address,
+            static_cast<std::uint32_t>(static_cast<std::int32_t>(std::clamp<std::int64_t>(v, INT32_MIN, INT32_MAX))));
+    };
+    put(0x4050, value(0x4048) + value(0x404A));
+    put(0x4052, value(0x4048) - value(0x404A));
+    put(0x4054, value(0x404C) + value(0x404E));
+    put(0x4056, value(0x404C) - value(0x404E));
+}
+
+QVector<float> QuorvaKRealTimeFloats(const MeterSim& sim, int unit, const TSimMeasurement& m)
+{
+    return RealTimeFloats(m, Scaling(sim, unit));
 }

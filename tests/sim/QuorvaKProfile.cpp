@@ -2,6 +2,8 @@
 
 #include "MeterSim.h"
 #include "QuorvaKDataLogSim.h"
+#include "QuorvaKLive.h"
+#include "SimLive.h"
 
 #include <QVariant>
 
@@ -277,6 +279,29 @@ void InstallWriteHooks(MeterSim& sim)
             return;
         sim.SetHolding(w.Unit, 0x1034, { 0, 0 });
         sim.SetHolding(w.Unit, 0x1011, 0);
+    });
+    // 0x0A at 1010 resets the maxima and minima; the next measurement restarts them.
+    sim.AddWriteHook(SimBank::Holding, 0x1010, 1, [&sim](const SimWrite& w) {
+        if (!IsQuorvaKUnit(sim, w.Unit) || sim.Holding(w.Unit, 0x1010) != 0x0A)
+            return;
+        for (const auto& [blocks, maximum] : QuorvaKMaxMinBlocks)
+            SimResetMaxMinRows(sim, w.Unit, blocks, maximum);
+        SimResetExtremes(sim, w.Unit, 0x4606, 3, true);
+        sim.SetHolding(w.Unit, 0x1010, 0);
+    });
+    // A clock written (with or without the weekday) runs on from there.
+    sim.AddWriteHook(SimBank::Holding, 0x103F, 7, [&sim](const SimWrite& w) {
+        if (!IsQuorvaKUnit(sim, w.Unit))
+            return;
+        const QVector<std::uint16_t> t = sim.Words(w.Unit, SimBank::Holding, 0x1040, 6);
+        const QDateTime time(QDate(t[0], t[1], t[2]), QTime(t[3], t[4], t[5]));
+        if (time.isValid())
+            SetQuorvaKClock(sim, w.Unit, time);
+    });
+    // With live values the totals and nets follow import and export, also after a preset of either.
+    sim.AddReadHook(SimBank::Holding, 0x4048, 18, [&sim](int unit, int, int) {
+        if (sim.LiveValues() && IsQuorvaKUnit(sim, unit))
+            QuorvaKEnergyTotals(sim, unit);
     });
     // Energy resets: the totals and per-phase energies (1016) and the bi-directional energies (1686).
     sim.AddWriteHook(SimBank::Holding, 0x1016, 1, [&sim](const SimWrite& w) {
@@ -654,7 +679,9 @@ TQuorvaKProfile TQuorvaKProfile::FromModelText(const QString& model)
 
 void FillQuorvaKProfile(MeterSim& sim, int unit, const QString& model)
 {
-    TQuorvaKProfile::FromModelText(model).ApplyTo(sim, unit);
+    TQuorvaKProfile profile = TQuorvaKProfile::FromModelText(model);
+    profile.ModulePresence = 0x45; // QEM-IOA1, QEM-IOB1 and QEM-T, as the module slots list them
+    profile.ApplyTo(sim, unit);
     // A meter tried by hand has records in every data log: frequency and power factor every 5
     // minutes, demand every 15, and the voltages of the fourth log every minute.
     QuorvaKDataLogSim::SetSettings(sim, unit, 1, { 0x4000, 0x4001, 0x403A, 0x403B }, 5, 5);

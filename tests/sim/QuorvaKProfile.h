@@ -37,7 +37,9 @@ struct TQuorvaKProfile {
     std::uint16_t Baudrate2 = 9600;
     std::uint16_t CurrentInputType = 0; // block F1F0 (333, 100 and 200 are sensor inputs)
     std::uint16_t HardwareVariant = 0; // register F112
-    std::uint16_t ModulePresence = 0; // register 1036: bits of modules 11, 12, 21, 22, 31, 32, relay, wireless
+    // Register 1036: bits of modules 11, 12, 21, 22, 31, 32, relay, wireless. The family's profile
+    // (FillQuorvaKProfile) sets those of ModuleSlots.
+    std::uint16_t ModulePresence = 0;
     std::uint16_t Mac[3] = { 0x0012, 0x34AB, 0xCDEF }; // network module MAC address at F060
 
     // System status: run time (registers 1034-1035, hundredths of an hour), device temperature

@@ -1,6 +1,7 @@
 #include "QuorvaPProfile.h"
 
 #include "MeterSim.h"
+#include "SimDataLog.h"
 #include "SimLive.h"
 
 #include <cmath>
@@ -65,15 +66,6 @@ TRatios Ratios(const MeterSim& sim, int unit, const TGeneration& g)
     r.Power = r.Pt * r.Ct;
     r.EnergyUnits = g.Newer() && sim.Holding(unit, 0x1013) == 1 ? 1000 : 10;
     return r;
-}
-
-// A time stamp packed into three words: year - 2000 and month, day and hour, minute and second.
-QVector<std::uint16_t> PackedStamp(const QDateTime& time)
-{
-    const QDate d = time.date();
-    const QTime t = time.time();
-    const auto pair = [](int high, int low) { return static_cast<std::uint16_t>((high & 0xFF) << 8 | (low & 0xFF)); };
-    return { pair(d.year() - 2000, d.month()), pair(d.day(), t.hour()), pair(t.minute(), t.second()) };
 }
 
 void PutLong(QVector<std::uint16_t>& block, int index, double value)
@@ -145,7 +137,9 @@ void WriteRealTimeFloats(MeterSim& sim, int unit, const TSimMeasurement& m)
     }
     f[4] = m.VlnAverage;
     f[8] = m.VllAverage;
-    f[12] = m.In; // the fourth current input measures the neutral
+    // The fourth current input measures a branch of its own (a fifth of phase A's load); I N is
+    // worked out from the three phases.
+    f[12] = m.I[0] * 0.2;
     f[13] = m.In;
     f[14] = m.I[0] + m.I[1] + m.I[2];
     f[15] = m.IAverage;
@@ -169,29 +163,36 @@ void WriteRealTimeFloats(MeterSim& sim, int unit, const TSimMeasurement& m)
         sim.SetFloat(unit, 0x2180 + 2 * k, static_cast<float>(f[k]));
 }
 
+// The THD of the fourth current: triplen harmonics add up in the neutral.
+double NeutralThd(const TSimMeasurement& m)
+{
+    return std::min(100.0, m.ThdI[0] + m.ThdI[1] + m.ThdI[2]);
+}
+
 void WriteHarmonics(MeterSim& sim, int unit, const TSimMeasurement& m)
 {
     QVector<std::uint16_t> grid(33, 0);
-    double thdI4 = 0;
+    const double thdI4 = NeutralThd(m);
     for (int p = 0; p < 3; ++p) {
         grid[p] = SimWord(m.ThdV[p] * 100);
         grid[4 + p] = SimWord(m.ThdI[p] * 100);
-        grid[9 + 4 * p] = SimWord(m.ThdV[p] * 0.97 * 100); // odd
-        grid[10 + 4 * p] = SimWord(m.ThdV[p] * 0.2 * 100); // even
+        grid[9 + 4 * p] = SimWord(m.OddThdV[p] * 100);
+        grid[10 + 4 * p] = SimWord(m.EvenThdV[p] * 100);
         grid[11 + 4 * p] = 1414; // crest factor, thousandths
         grid[12 + 4 * p] = SimWord(m.ThdV[p] * 0.5 * 100); // THFF
-        grid[21 + 3 * p] = SimWord(m.ThdI[p] * 0.98 * 100);
-        grid[22 + 3 * p] = SimWord(m.ThdI[p] * 0.2 * 100);
+        grid[21 + 3 * p] = SimWord(m.OddThdI[p] * 100);
+        grid[22 + 3 * p] = SimWord(m.EvenThdI[p] * 100);
         grid[23 + 3 * p] = SimWord(10 + m.ThdI[p]); // K factor, tenths
-        thdI4 += m.ThdI[p] * 3; // triplen harmonics add up in the neutral
     }
-    thdI4 /= 3;
+    // The neutral's odd and even orders in the proportion of phase A's.
+    const double oddShare = m.ThdI[0] > 0 ? m.OddThdI[0] / m.ThdI[0] : 1.0;
+    const double evenShare = m.ThdI[0] > 0 ? m.EvenThdI[0] / m.ThdI[0] : 0.0;
     grid[3] = SimWord((m.ThdV[0] + m.ThdV[1] + m.ThdV[2]) / 3 * 100);
-    grid[7] = SimWord(std::min(100.0, thdI4) * 100);
+    grid[7] = SimWord(thdI4 * 100);
     grid[8] = SimWord((m.ThdI[0] + m.ThdI[1] + m.ThdI[2]) / 3 * 100);
-    grid[30] = SimWord(std::min(100.0, thdI4) * 0.98 * 100);
-    grid[31] = SimWord(std::min(100.0, thdI4) * 0.2 * 100);
-    grid[32] = SimWord(10 + std::min(100.0, thdI4));
+    grid[30] = SimWord(thdI4 * oddShare * 100);
+    grid[31] = SimWord(thdI4 * evenShare * 100);
+    grid[32] = SimWord(10 + thdI4);
     sim.SetHolding(unit, 0x23C0, grid);
     // Seven spectra of orders 2 to 63: V A, B, C, I A, B, C and the fourth current.
     for (int b = 0; b < 7; ++b) {
@@ -205,40 +206,49 @@ void WriteHarmonics(MeterSim& sim, int unit, const TSimMeasurement& m)
 }
 
 // Unbalance in tenths of a percent, sequence components (secondary: voltages in tenths of a volt,
-// currents in thousandths of an ampere) and the phase angles of V B, V C, I A, I B, I C against V A.
+// currents in thousandths of an ampere) and how far V B, V C, I A, I B and I C lag V A.
 void WritePhasors(MeterSim& sim, int unit, const TSimMeasurement& m, const TRatios& r)
 {
     sim.SetHolding(unit, 0x2020, { SimWord(m.UnbalanceV * 1000), SimWord(m.UnbalanceI * 1000) });
     sim.SetHolding(unit, 0x2380, SimSequenceWords(m, r.Pt, r.Ct));
     sim.SetHolding(unit, 0x238C,
-        { SimSignedAngleTenths(m.VAngle[1]), SimSignedAngleTenths(m.VAngle[2]), SimSignedAngleTenths(m.IAngle[0]),
-            SimSignedAngleTenths(m.IAngle[1]), SimSignedAngleTenths(m.IAngle[2]) });
+        { SimSignedAngleTenths(-m.VAngle[1]), SimSignedAngleTenths(-m.VAngle[2]), SimSignedAngleTenths(-m.IAngle[0]),
+            SimSignedAngleTenths(-m.IAngle[1]), SimSignedAngleTenths(-m.IAngle[2]) });
 }
 
 // Max and min since the last reset (0x3000 x 124, 0x307C x 96): packed time stamp, then the value
-// in the meter's 16-bit units; the maxima a little above the values of now, the minima below.
+// in the meter's 16-bit units on the secondary side. A row starts a little beyond the value of
+// now, reached the day before, and from then on follows what is measured; the seven demand rows
+// (24-30) have a maximum only.
+const TSimExtremeForm StampThenValue { TSimExtremeForm::Packed, true };
+
+// Watt and var total, power factor, the watt and var demands.
+bool SignedMaxMinRow(int row)
+{
+    return row == 10 || row == 11 || row == 13 || row == 24 || row == 25;
+}
+
 void WriteMaxMin(MeterSim& sim, int unit, const TSimMeasurement& m, const TRatios& r)
 {
+    const double v = 10 / r.Pt;
+    const double a = 1000 / r.Ct;
+    const double n = 1000 / r.NeutralCt;
+    const double w = 1 / r.Power;
+    const double present[31] = { m.V[0] * v, m.V[1] * v, m.V[2] * v, m.Vll[0] * v, m.Vll[1] * v, m.Vll[2] * v,
+        m.I[0] * a, m.I[1] * a, m.I[2] * a, m.In * n, m.PSum * w, m.QSum * w, m.SSum * w, m.PfSum * 1000,
+        m.Frequency * 100, m.UnbalanceV * 1000, m.UnbalanceI * 1000, m.ThdV[0] * 100, m.ThdV[1] * 100, m.ThdV[2] * 100,
+        m.ThdI[0] * 100, m.ThdI[1] * 100, m.ThdI[2] * 100, NeutralThd(m) * 100, m.DemandP * w, m.DemandQ * w,
+        m.DemandS * w, m.DemandI[0] * a, m.DemandI[1] * a, m.DemandI[2] * a, m.In * n };
     for (bool maximum : { true, false }) {
-        const double f = maximum ? 1.06 : 0.93;
-        const auto volts = [&](double v) { return SimWord(v * f / r.Pt * 10); };
-        const auto amperes = [&](double a, double ct) { return SimWord(a * f / ct * 1000); };
-        const auto watts = [&](double w) { return SimSignedWord(w * f / r.Power); };
-        const std::uint16_t values[31] = { volts(m.V[0]), volts(m.V[1]), volts(m.V[2]), volts(m.Vll[0]),
-            volts(m.Vll[1]), volts(m.Vll[2]), amperes(m.I[0], r.Ct), amperes(m.I[1], r.Ct), amperes(m.I[2], r.Ct),
-            amperes(m.In, r.NeutralCt), watts(m.PSum), watts(m.QSum), SimWord(m.SSum * f / r.Power),
-            SimSignedWord(std::min(1.0, m.PfSum * f) * 1000), SimWord(m.Frequency * (maximum ? 1.001 : 0.999) * 100),
-            SimWord(m.UnbalanceV * f * 1000), SimWord(m.UnbalanceI * f * 1000), SimWord(m.ThdV[0] * f * 100),
-            SimWord(m.ThdV[1] * f * 100), SimWord(m.ThdV[2] * f * 100), SimWord(m.ThdI[0] * f * 100),
-            SimWord(m.ThdI[1] * f * 100), SimWord(m.ThdI[2] * f * 100), SimWord(m.ThdI[0] * f * 50), watts(m.DemandP),
-            watts(m.DemandQ), SimWord(m.DemandS * f / r.Power), amperes(m.DemandI[0], r.Ct),
-            amperes(m.DemandI[1], r.Ct), amperes(m.DemandI[2], r.Ct), amperes(m.In, r.NeutralCt) };
-        const int rows = maximum ? 31 : 24;
-        QVector<std::uint16_t> block;
-        for (int row = 0; row < rows; ++row)
-            block
-                += PackedStamp(SimEventTime((maximum ? 610 : 190) + 23 * row)) + QVector<std::uint16_t> { values[row] };
-        sim.SetHolding(unit, maximum ? 0x3000 : 0x307C, block);
+        const double factor = maximum ? 1.06 : 0.93;
+        for (int row = 0; row < (maximum ? 31 : 24); ++row) {
+            const double start = SimExtremeStart(present[row], factor,
+                row == 14       ? SimExtremeKind::Frequency
+                    : row == 13 ? SimExtremeKind::PowerFactor
+                                : SimExtremeKind::Plain);
+            SimKeepExtreme(sim, unit, (maximum ? 0x3000 : 0x307C) + StampThenValue.Size() * row, present[row], start,
+                SimEventTime((maximum ? 610 : 190) + 23 * row), maximum, SignedMaxMinRow(row), StampThenValue);
+        }
     }
 }
 
@@ -290,7 +300,7 @@ void WriteEnergies(MeterSim& sim, int unit, const TSimMeasurement& m, const TRat
     for (int q = 0; q < 10; ++q)
         for (int t = 0; t < 5; ++t) {
             const double peak = peaks[q] * (t < 4 ? 0.9 + 0.03 * t : 1.0);
-            demand += PackedStamp(SimEventTime(peak > 0 ? 480 + 90 * t + 7 * q : 0))
+            demand += SimLogStamp(SimEventTime(peak > 0 ? 480 + 90 * t + 7 * q : 0))
                 + QVector<std::uint16_t> { SimWord(peak) };
         }
     sim.SetHolding(unit, 0x3B00, demand);
@@ -303,7 +313,7 @@ void WriteLogs(MeterSim& sim, int unit, const TSimMeasurement& m, const TRatios&
 {
     QVector<std::uint16_t> soe;
     for (int k = 0; k < 20; ++k)
-        soe += PackedStamp(SimEventTime(1380 - 47 * k))
+        soe += SimLogStamp(SimEventTime(1380 - 47 * k))
             + QVector<std::uint16_t> { SimWord(37 * k % 1000), static_cast<std::uint16_t>((k * 5) & 0x0F) };
     sim.SetHolding(unit, 0x3200, soe);
     sim.SetHolding(unit, 0x0300, soe);
@@ -318,9 +328,9 @@ void WriteLogs(MeterSim& sim, int unit, const TSimMeasurement& m, const TRatios&
     for (int k = 0; k < 16; ++k) {
         const int kind = k / 2 % 3;
         const std::uint16_t status = static_cast<std::uint16_t>(kind << 8 | (k % 2 == 0 ? 1 : 0));
-        alarms += PackedStamp(SimEventTime(1400 - 61 * k))
+        alarms += SimLogStamp(SimEventTime(1400 - 61 * k))
             + QVector<std::uint16_t> { SimWord(53 * k % 1000), status, codes[kind], values[kind] };
-        events += PackedStamp(SimEventTime(1410 - 83 * k))
+        events += SimLogStamp(SimEventTime(1410 - 83 * k))
             + QVector<std::uint16_t> { SimWord(71 * k % 1000), flags[k % 4] };
     }
     sim.SetHolding(unit, 0x3300, alarms);
@@ -332,7 +342,7 @@ void WriteLogs(MeterSim& sim, int unit, const TSimMeasurement& m, const TRatios&
 // and forms the firmware and model read.
 QVector<std::uint16_t> Stamped(std::uint16_t value, int minutes)
 {
-    return QVector<std::uint16_t> { value } + PackedStamp(SimEventTime(minutes));
+    return QVector<std::uint16_t> { value } + SimLogStamp(SimEventTime(minutes));
 }
 
 void WriteOlderEnergies(MeterSim& sim, int unit, const TSimMeasurement& m)
@@ -370,38 +380,53 @@ void WriteOlderDemand(MeterSim& sim, int unit, const TSimMeasurement& m, const T
     sim.SetHolding(unit, 0x0500, demand);
 }
 
+// The older map's max and min: volts AN to CA and I A to C as maxima, the demand maxima of W, var,
+// I A to C and VA, then the minima of the nine. Without time stamps at 0x0460 on the oldest
+// Quorva-P3 and P6 (a word unused before the minima), else at 0x1000 with a packed stamp after
+// each value.
+struct TOlderMaxMin {
+    int Start;
+    TSimExtremeForm Form;
+    int MinimaAt; // record number of the first minimum
+};
+
+TOlderMaxMin OlderMaxMin(const TGeneration& g)
+{
+    if (!g.Network() && (g.Model == 0 || g.Model == 3))
+        return { 0x0460, { TSimExtremeForm::None }, 16 };
+    return { 0x1000, { TSimExtremeForm::Packed }, 15 };
+}
+
 void WriteOlderMaxMin(MeterSim& sim, int unit, const TSimMeasurement& m, const TRatios& r, const TGeneration& g)
 {
-    // Volts AN to CA and I A to C, as maxima and minima; the demand maxima of W, var, I A to C, VA.
-    const auto rows = [&](double f) {
-        QVector<std::uint16_t> v;
-        for (int p = 0; p < 3; ++p)
-            v += SimWord(m.V[p] * f / r.Pt * 10);
-        for (int p = 0; p < 3; ++p)
-            v += SimWord(m.Vll[p] * f / r.Pt * 10);
-        for (int p = 0; p < 3; ++p)
-            v += SimWord(m.I[p] * f / r.Ct * 1000);
-        return v;
+    const TOlderMaxMin at = OlderMaxMin(g);
+    const double v = 10 / r.Pt;
+    const double a = 1000 / r.Ct;
+    const double w = 1 / r.Power;
+    const double rows[9] = { m.V[0] * v, m.V[1] * v, m.V[2] * v, m.Vll[0] * v, m.Vll[1] * v, m.Vll[2] * v, m.I[0] * a,
+        m.I[1] * a, m.I[2] * a };
+    const double demand[6]
+        = { m.DemandP * w, m.DemandQ * w, m.DemandI[0] * a, m.DemandI[1] * a, m.DemandI[2] * a, m.DemandS * w };
+    const auto keep = [&](int record, double present, double factor, int minutes, bool isSigned) {
+        SimKeepExtreme(sim, unit, at.Start + at.Form.Size() * record, present, present * factor, SimEventTime(minutes),
+            factor > 1, isSigned, at.Form);
     };
-    const QVector<std::uint16_t> maxima = rows(1.06);
-    const QVector<std::uint16_t> minima = rows(0.93);
-    const QVector<std::uint16_t> demand { SimSignedWord(m.DemandP * 1.08 / r.Power),
-        SimSignedWord(m.DemandQ * 1.08 / r.Power), SimWord(m.DemandI[0] * 1.08 / r.Ct * 1000),
-        SimWord(m.DemandI[1] * 1.08 / r.Ct * 1000), SimWord(m.DemandI[2] * 1.08 / r.Ct * 1000),
-        SimWord(m.DemandS * 1.08 / r.Power) };
-    if (!g.Network() && (g.Model == 0 || g.Model == 3)) {
-        // Without time stamps, after the current spectra of orders 2-15.
-        sim.SetHolding(unit, 0x0460, maxima + demand + QVector<std::uint16_t> { 0 } + minima);
-        return;
+    for (int k = 0; k < 9; ++k) {
+        keep(k, rows[k], 1.06, 610 + 23 * k, false);
+        keep(at.MinimaAt + k, rows[k], 0.93, 190 + 23 * k, false);
     }
-    QVector<std::uint16_t> records;
-    for (int k = 0; k < 9; ++k)
-        records += Stamped(maxima[k], 610 + 23 * k);
     for (int k = 0; k < 6; ++k)
-        records += Stamped(demand[k], 500 + 31 * k);
-    for (int k = 0; k < 9; ++k)
-        records += Stamped(minima[k], 190 + 23 * k);
-    sim.SetHolding(unit, 0x1000, records);
+        keep(9 + k, demand[k], 1.08, 500 + 31 * k, k < 2);
+}
+
+// Reset Max and Min of the older map.
+void ResetOlderMaxMin(MeterSim& sim, int unit, const TGeneration& g)
+{
+    const TOlderMaxMin at = OlderMaxMin(g);
+    SimResetExtremes(sim, unit, at.Start, 9, true, false, at.Form);
+    SimResetExtremes(sim, unit, at.Start + at.Form.Size() * 9, 2, true, true, at.Form);
+    SimResetExtremes(sim, unit, at.Start + at.Form.Size() * 11, 4, true, false, at.Form);
+    SimResetExtremes(sim, unit, at.Start + at.Form.Size() * at.MinimaAt, 9, false, false, at.Form);
 }
 
 void WriteOlderSpectra(MeterSim& sim, int unit, const TSimMeasurement& m, const TGeneration& g)
@@ -467,6 +492,21 @@ void WriteDiCounters(MeterSim& sim, int unit, const TSimMeasurement& m)
 }
 
 } // namespace
+
+void ResetQuorvaPMaxMin(MeterSim& sim, int unit)
+{
+    const TGeneration g = Generation(sim, unit);
+    if (!g.Newer()) {
+        ResetOlderMaxMin(sim, unit, g);
+        return;
+    }
+    for (int row = 0; row < 31; ++row) {
+        const bool isSigned = SignedMaxMinRow(row);
+        SimResetExtremes(sim, unit, 0x3000 + StampThenValue.Size() * row, 1, true, isSigned, StampThenValue);
+        if (row < 24)
+            SimResetExtremes(sim, unit, 0x307C + StampThenValue.Size() * row, 1, false, isSigned, StampThenValue);
+    }
+}
 
 void WriteQuorvaPLive(MeterSim& sim, int unit, const TSimMeasurement& m)
 {

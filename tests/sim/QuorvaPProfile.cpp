@@ -105,6 +105,18 @@ void InstallWriteHooks(MeterSim& sim)
                 sim.SetHolding(w.Unit, reg, static_cast<std::uint16_t>(0));
             });
         }
+    // 10 in Reset Max and Min of the unit's map (0x010D older, 0x1024 newer) restarts its maxima and
+    // minima; the register reads 0 again.
+    for (const auto& [reg, newer] : { std::pair { 0x010D, false }, std::pair { 0x1024, true } })
+        sim.AddWriteHook(SimBank::Holding, reg, 1, [&sim, reg, newer](const SimWrite& w) {
+            // Each register is the command in its own map only: in the older one 0x1024 holds a record.
+            if (!IsQuorvaPUnit(sim, w.Unit)
+                || (sim.Text(w.Unit, 0xF000, 9).mid(8, 4) >= QLatin1String("3.01")) != newer)
+                return;
+            if (sim.Holding(w.Unit, reg) == 10)
+                ResetQuorvaPMaxMin(sim, w.Unit);
+            sim.SetHolding(w.Unit, reg, static_cast<std::uint16_t>(0));
+        });
     // 10 in a run-time reset clears that run time: device and load of the older map (0x0110,
     // 0x0111; the oldest Quorva-P3 keeps its device run time at 0x047C too), total, load and device
     // of the newer map (0x101B-0x101D). The register keeps what was written.

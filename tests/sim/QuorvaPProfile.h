@@ -72,3 +72,6 @@ void FillQuorvaPProfile(MeterSim& sim, int unit, const QString& model);
 // Live values of both register maps: metering, harmonics, phasors, max/min, energies, TOU
 // energies and maximum demand as the meter keeps them.
 void WriteQuorvaPLive(MeterSim& sim, int unit, const TSimMeasurement& m);
+// Reset Max and Min of the unit's register map: every maximum and minimum restarts from the next
+// measurement, stamped now.
+void ResetQuorvaPMaxMin(MeterSim& sim, int unit);

@@ -4,10 +4,15 @@
 #include "SimLive.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <memory>
 
 namespace {
+
+// The max and min blocks (rows 0-12, rows 13-16).
+constexpr std::array<int, 2> QuorvaMaxBlocks { 0x0239, 0x0239 + 91 };
+constexpr std::array<int, 2> QuorvaMinBlocks { 0x02B0, 0x02B0 + 91 };
 
 constexpr int RegisterEnd = 0x0530;
 
@@ -105,6 +110,14 @@ void TQuorvaProfile::ApplyTo(MeterSim& sim, int unit) const
         if (to >= 1 && to <= 247 && to != write.Unit && sim.MoveUnit(write.Unit, to))
             *at = to;
     });
+    // 10 at 0x0114 resets the maxima and minima; the next measurement restarts them.
+    sim.AddWriteHook(SimBank::Holding, 0x0114, 1, [&sim, at](const SimWrite& write) {
+        if (write.Unit != *at || sim.Holding(write.Unit, 0x0114) != 10)
+            return;
+        SimResetMaxMinRows(sim, write.Unit, QuorvaMaxBlocks, true, 17);
+        SimResetMaxMinRows(sim, write.Unit, QuorvaMinBlocks, false, 17);
+        sim.SetHolding(write.Unit, 0x0114, 0);
+    });
 }
 
 TQuorvaProfile TQuorvaProfile::FromModelText(const QString& model)
@@ -189,12 +202,12 @@ void WriteQuorvaLive(MeterSim& sim, int unit, const TSimMeasurement& m)
             v[h] = SimWord(m.HarmonicV[p][h + 2] * 100);
             i[h] = SimWord(m.HarmonicI[p][h + 2] * 100);
         }
-        v[30] = SimWord(m.ThdV[p] * 0.97 * 100); // odd
-        v[31] = SimWord(m.ThdV[p] * 0.2 * 100); // even
+        v[30] = SimWord(m.OddThdV[p] * 100);
+        v[31] = SimWord(m.EvenThdV[p] * 100);
         v[32] = 1414; // crest factor, thousandths
         v[33] = SimWord(m.ThdV[p] * 0.5 * 100); // THFF
-        i[30] = SimWord(m.ThdI[p] * 0.98 * 100);
-        i[31] = SimWord(m.ThdI[p] * 0.2 * 100);
+        i[30] = SimWord(m.OddThdI[p] * 100);
+        i[31] = SimWord(m.EvenThdI[p] * 100);
         i[32] = SimWord(10 + m.ThdI[p]); // K factor, tenths
         sim.SetHolding(unit, 0x0170 + 34 * p, v);
         sim.SetHolding(unit, 0x01D6 + 33 * p, i);
@@ -215,18 +228,22 @@ void WriteQuorvaLive(MeterSim& sim, int unit, const TSimMeasurement& m)
     sim.SetHolding(unit, 0x039D, angles);
 
     // Max and min of the first 17 rows, with their time stamps; the alarm log: nine records of
-    // parameter (bit 15: back in), value and time stamp after one leading word.
-    SimWriteMaxMinRows(sim, unit, m, pt, 1 / k, { 0x0239, 0x0239 + 91 }, 1.06, 600, 17);
-    SimWriteMaxMinRows(sim, unit, m, pt, 1 / k, { 0x02B0, 0x02B0 + 91 }, 0.93, 180, 17);
+    // parameter (bit 15: back in), value and time stamp after one leading word, newest first.
+    SimWriteMaxMinRows(sim, unit, m, pt, 1 / k, QuorvaMaxBlocks, 1.06, 600, 17);
+    SimWriteMaxMinRows(sim, unit, m, pt, 1 / k, QuorvaMinBlocks, 0.93, 180, 17);
     const std::uint16_t parameters[3] = { 1, 9, 0 };
     const std::uint16_t values[3]
         = { SimWord(m.V[0] * 1.09 * 10 / pt), current(m.I[0] * 1.15), SimWord(m.Frequency * 100.4) };
-    QVector<std::uint16_t> alarms { 0 };
-    for (int n = 0; n < 9; ++n) {
+    // From the oldest record on, each channel goes out of limit and comes back in, in turn.
+    std::array<bool, 3> out {};
+    QVector<std::uint16_t> records;
+    for (int n = 8; n >= 0; --n) {
         const int kind = n / 2 % 3;
-        alarms += QVector<std::uint16_t> {
-            static_cast<std::uint16_t>(parameters[kind] | (n % 2 ? 0x8000 : 0)), values[kind]
-        } + SimStampWords(SimEventTime(1400 - 61 * n));
+        out[kind] = !out[kind];
+        records = QVector<std::uint16_t> { static_cast<std::uint16_t>(parameters[kind] | (out[kind] ? 0 : 0x8000)),
+            values[kind] }
+            + SimStampWords(SimEventTime(1400 - 61 * n)) + records;
     }
+    const QVector<std::uint16_t> alarms = QVector<std::uint16_t> { 0 } + records;
     sim.SetHolding(unit, 0x0354, alarms);
 }

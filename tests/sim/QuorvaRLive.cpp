@@ -100,8 +100,10 @@ void WriteDemand(MeterSim& sim, int unit, const TSimMeasurement& m, const TRatio
     // Predicted demands: where the period is heading with the power of now.
     totals += { SimSignedWord(m.PSum * w), 0, SimSignedWord(m.QSum * w), 0, SimWord(m.SSum * w) };
     sim.SetHolding(unit, 0x4190, totals);
+    // The demand period of now began at the last quarter hour.
+    const QDateTime now = QDateTime::currentDateTime();
     sim.SetHolding(
-        unit, 0x411E, SimStampWords(SimEventTime(QTime::currentTime().msecsSinceStartOfDay() / 60000 / 15 * 15)));
+        unit, 0x411E, SimStampWords(QDateTime(now.date(), QTime(now.time().hour(), now.time().minute() / 15 * 15))));
 }
 
 void WriteHarmonics(MeterSim& sim, int unit, const TSimMeasurement& m)
@@ -116,12 +118,12 @@ void WriteHarmonics(MeterSim& sim, int unit, const TSimMeasurement& m)
             v[34 * p + h] = SimWord(m.HarmonicV[p][h + 2] * 100);
             i[33 * p + h] = SimWord(m.HarmonicI[p][h + 2] * 100);
         }
-        v[34 * p + 30] = SimWord(m.ThdV[p] * 0.97 * 100); // odd
-        v[34 * p + 31] = SimWord(m.ThdV[p] * 0.2 * 100); // even
+        v[34 * p + 30] = SimWord(m.OddThdV[p] * 100);
+        v[34 * p + 31] = SimWord(m.EvenThdV[p] * 100);
         v[34 * p + 32] = 1414; // crest factor, thousandths
         v[34 * p + 33] = SimWord(m.ThdV[p] * 0.5 * 100); // THFF
-        i[33 * p + 30] = SimWord(m.ThdI[p] * 0.98 * 100);
-        i[33 * p + 31] = SimWord(m.ThdI[p] * 0.2 * 100);
+        i[33 * p + 30] = SimWord(m.OddThdI[p] * 100);
+        i[33 * p + 31] = SimWord(m.EvenThdI[p] * 100);
         i[33 * p + 32] = SimWord(10 + m.ThdI[p]); // K factor, tenths
     }
     thd[3] = SimWord((m.ThdV[0] + m.ThdV[1] + m.ThdV[2]) / 3 * 100);
@@ -136,13 +138,14 @@ void WriteHarmonics(MeterSim& sim, int unit, const TSimMeasurement& m)
 void WritePhasors(MeterSim& sim, int unit, const TSimMeasurement& m, const TRatios& r)
 {
     sim.SetHolding(unit, 0x44A8, SimSequenceWords(m, r.Pt, r.Ct));
-    // How far each phasor lags V A (the first five) and V AB (the last four).
+    // Each phasor's angle counter-clockwise from V A (the first five) and from V AB, which leads V A
+    // by 30 degrees (the last four): a lagging current has a negative angle.
     const double vab = 30.0;
     sim.SetHolding(unit, 0x44B4,
-        { SimSignedAngleTenths(-m.VAngle[1]), SimSignedAngleTenths(-m.VAngle[2]), SimSignedAngleTenths(-m.IAngle[0]),
-            SimSignedAngleTenths(-m.IAngle[1]), SimSignedAngleTenths(-m.IAngle[2]), SimSignedAngleTenths(120),
-            SimSignedAngleTenths(vab - m.IAngle[0]), SimSignedAngleTenths(vab - m.IAngle[1]),
-            SimSignedAngleTenths(vab - m.IAngle[2]) });
+        { SimSignedAngleTenths(m.VAngle[1]), SimSignedAngleTenths(m.VAngle[2]), SimSignedAngleTenths(m.IAngle[0]),
+            SimSignedAngleTenths(m.IAngle[1]), SimSignedAngleTenths(m.IAngle[2]), SimSignedAngleTenths(-120),
+            SimSignedAngleTenths(m.IAngle[0] - vab), SimSignedAngleTenths(m.IAngle[1] - vab),
+            SimSignedAngleTenths(m.IAngle[2] - vab) });
 }
 
 // The SOE log (20 records: DI states, time stamp, milliseconds) and the alarm log (16 records:
@@ -293,10 +296,11 @@ void WriteQuorvaRLive(MeterSim& sim, int unit, const TSimMeasurement& m)
     WriteLogs(sim, unit, m, r);
     WriteWaveforms(sim, unit, m, r);
     WriteTrend(sim, unit, m, r);
-    SimWriteMaxMinRows(sim, unit, m, r.Pt, r.Ct, { 0x41E6, 0x4241 }, 1.06, 600);
-    SimWriteMaxMinRows(sim, unit, m, r.Pt, r.Ct, { 0x4295, 0x42F0 }, 0.93, 180);
-    SimWriteMaxMinRows(sim, unit, m, r.Pt, r.Ct, { 0x434A, 0x43A5 }, 1.09, 650);
-    SimWriteMaxMinRows(sim, unit, m, r.Pt, r.Ct, { 0x43F9, 0x4454 }, 0.90, 200);
+    // This period's max and min, then the prior period's, which no longer move.
+    for (const auto& [blocks, maximum] : QuorvaRMaxMinBlocks)
+        SimWriteMaxMinRows(sim, unit, m, r.Pt, r.Ct, blocks, maximum ? 1.06 : 0.93, maximum ? 600 : 180);
+    SimWriteMaxMinRows(sim, unit, m, r.Pt, r.Ct, { 0x434A, 0x43A5 }, 1.09, 650, 25, false);
+    SimWriteMaxMinRows(sim, unit, m, r.Pt, r.Ct, { 0x43F9, 0x4454 }, 0.90, 200, 25, false);
 
     // Energies: real time and its frozen copy (at midnight: a little less), then TOU.
     QVector<std::uint16_t> e(18, 0);
@@ -327,3 +331,8 @@ void WriteQuorvaRLive(MeterSim& sim, int unit, const TSimMeasurement& m)
     WriteTou(sim, unit, 0x12BC, monthFrozen, m, 0.038);
     WriteTou(sim, unit, 0x122A, cumulativeFrozen, m, 0.995);
 }
+
+const std::array<std::pair<std::array<int, 2>, bool>, 2> QuorvaRMaxMinBlocks { {
+    { { 0x41E6, 0x4241 }, true },
+    { { 0x4295, 0x42F0 }, false },
+} };

@@ -1,6 +1,7 @@
 #include "QuorvaRProfile.h"
 
 #include "MeterSim.h"
+#include "SimLive.h"
 
 #include <QVariant>
 
@@ -34,6 +35,14 @@ void InstallWriteHooks(MeterSim& sim)
         for (int k = 0; k < 32; ++k)
             sim.SetHolding(w.Unit, 0x333E + k, { sim.Holding(w.Unit, 0x32F6 + k) });
         sim.SetHolding(w.Unit, 0x33AC, { 2024, 3, 9, 12, 0, 0 });
+    });
+    // 0x0A at 0x1014 resets this period's maxima and minima; the next measurement restarts them.
+    sim.AddWriteHook(SimBank::Holding, 0x1014, 1, [&sim](const SimWrite& w) {
+        if (!IsQuorvaRUnit(sim, w.Unit) || sim.Holding(w.Unit, 0x1014) != 0x0A)
+            return;
+        for (const auto& [blocks, maximum] : QuorvaRMaxMinBlocks)
+            SimResetMaxMinRows(sim, w.Unit, blocks, maximum);
+        sim.SetHolding(w.Unit, 0x1014, 0);
     });
     // The meter answers at its new address once it has acknowledged the write.
     sim.AddWriteHook(SimBank::Holding, 0x1001, 1, [&sim](const SimWrite& w) {

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <array>
+#include <utility>
+
 #include <QString>
 #include <QVector>
 #include <cstdint>
@@ -42,3 +45,5 @@ struct TQuorvaRProfile {
 void FillQuorvaRProfile(MeterSim& sim, int unit, const QString& model);
 // Live values: metering, harmonics, phasors, demand, max/min and energies as the meter keeps them.
 void WriteQuorvaRLive(MeterSim& sim, int unit, const TSimMeasurement& m);
+// This period's max and min blocks (rows 0-12, rows 13-24) and whether they hold maxima.
+extern const std::array<std::pair<std::array<int, 2>, bool>, 2> QuorvaRMaxMinBlocks;

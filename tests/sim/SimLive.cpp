@@ -1,6 +1,7 @@
 #include "SimLive.h"
 
 #include "MeterSim.h"
+#include "SimDataLog.h"
 
 #include <algorithm>
 #include <cmath>
@@ -98,23 +99,28 @@ TSimMeasurement TSimLoadModel::At(double seconds)
     for (int p = 0; p < 3; ++p) {
         m.HarmonicV[p].fill(0);
         m.HarmonicI[p].fill(0);
-        double sv = 0;
-        double si = 0;
         for (int k = 0; k < 9; ++k) {
             const int order = 3 + 2 * k;
             m.HarmonicV[p][order] = VoltageOdd[k] * Jitter(0.05);
             m.HarmonicI[p][order] = CurrentOdd[k] * PhaseShare[p] * Jitter(0.05);
-            sv += m.HarmonicV[p][order] * m.HarmonicV[p][order];
-            si += m.HarmonicI[p][order] * m.HarmonicI[p][order];
         }
         for (int order = 2; order < 64; order += 2) {
             m.HarmonicV[p][order] = 0.05 * Jitter(0.2);
             m.HarmonicI[p][order] = 0.2 * Jitter(0.2);
-            sv += m.HarmonicV[p][order] * m.HarmonicV[p][order];
-            si += m.HarmonicI[p][order] * m.HarmonicI[p][order];
         }
-        m.ThdV[p] = std::sqrt(sv);
-        m.ThdI[p] = std::sqrt(si);
+        // Sums of squares of the odd and the even orders.
+        std::array<double, 2> sv {};
+        std::array<double, 2> si {};
+        for (int order = 2; order < 64; ++order) {
+            sv[order % 2] += m.HarmonicV[p][order] * m.HarmonicV[p][order];
+            si[order % 2] += m.HarmonicI[p][order] * m.HarmonicI[p][order];
+        }
+        m.OddThdV[p] = std::sqrt(sv[1]);
+        m.EvenThdV[p] = std::sqrt(sv[0]);
+        m.OddThdI[p] = std::sqrt(si[1]);
+        m.EvenThdI[p] = std::sqrt(si[0]);
+        m.ThdV[p] = std::sqrt(sv[0] + sv[1]);
+        m.ThdI[p] = std::sqrt(si[0] + si[1]);
     }
 
     if (Seconds < 0) {
@@ -179,36 +185,126 @@ QVector<std::uint16_t> SimStampWords(const QDateTime& time)
 
 QDateTime SimEventTime(int minutes)
 {
-    const QDateTime now = QDateTime::currentDateTime();
-    QDateTime at(now.date(), QTime(0, 0).addSecs(60 * (minutes % 1440)));
-    if (at > now)
-        at = at.addDays(-1);
-    return at;
+    // One day for the whole run: a log's times keep their order whatever the hour and stay put.
+    static const QDateTime Yesterday(QDate::currentDate().addDays(-1), QTime(0, 0));
+    return Yesterday.addSecs(60 * ((minutes % 1440 + 1440) % 1440));
 }
 
-void SimWriteMaxMinRows(MeterSim& sim, int unit, const TSimMeasurement& m, double pt, double ct,
-    const std::array<int, 2>& blocks, double factor, int minutes, int rows)
+double SimExtremeStart(double present, double factor, SimExtremeKind kind)
 {
-    const double f = factor;
+    switch (kind) {
+    case SimExtremeKind::Frequency:
+        return present * (1 + (factor - 1) * 0.02);
+    case SimExtremeKind::PowerFactor:
+        return std::min(1000.0, present * factor);
+    case SimExtremeKind::Plain:
+        break;
+    }
+    return present * factor;
+}
+
+namespace {
+
+// When a record's stamp says it was reached; invalid for a record the meter has never filled.
+QDateTime StampTime(const MeterSim& sim, int unit, int address, const TSimExtremeForm& form)
+{
+    const QVector<std::uint16_t> w = sim.Words(unit, SimBank::Holding, address, form.StampSize());
+    if (form.Stamp == TSimExtremeForm::Words)
+        return w[0] > 0 ? QDateTime(QDate(w[0], w[1], w[2]), QTime(w[3], w[4], w[5])) : QDateTime();
+    return QDateTime(QDate(2000 + (w[0] >> 8), w[0] & 0xFF, w[1] >> 8), QTime(w[1] & 0xFF, w[2] >> 8, w[2] & 0xFF));
+}
+
+QVector<std::uint16_t> ExtremeRecord(std::uint16_t value, const QDateTime& time, const TSimExtremeForm& form)
+{
+    const QVector<std::uint16_t> stamp = form.Stamp == TSimExtremeForm::Words ? SimStampWords(time)
+        : form.Stamp == TSimExtremeForm::Packed                               ? SimLogStamp(time)
+                                                                              : QVector<std::uint16_t>();
+    return form.StampFirst ? stamp + QVector<std::uint16_t> { value } : QVector<std::uint16_t> { value } + stamp;
+}
+
+} // namespace
+
+bool SimExtremeKept(const MeterSim& sim, int unit, int address, const TSimExtremeForm& form)
+{
+    if (form.Stamp == TSimExtremeForm::None)
+        return sim.Holding(unit, address) != 0;
+    const QDateTime reached = StampTime(sim, unit, form.StampFirst ? address : address + 1, form);
+    return reached.isValid() && reached >= SimEventTime(0);
+}
+
+void SimKeepExtreme(MeterSim& sim, int unit, int address, double present, double start, const QDateTime& startTime,
+    bool maximum, bool isSigned, const TSimExtremeForm& form)
+{
+    const auto word = [isSigned](double v) { return isSigned ? SimSignedWord(v) : SimWord(v); };
+    const auto value = [isSigned](std::uint16_t w) {
+        return isSigned ? static_cast<double>(static_cast<std::int16_t>(w)) : static_cast<double>(w);
+    };
+    const std::uint16_t old = sim.Holding(unit, address + (form.StampFirst ? form.StampSize() : 0));
+    if (!SimExtremeKept(sim, unit, address, form)) {
+        sim.SetHolding(unit, address, ExtremeRecord(word(start), startTime, form));
+        return;
+    }
+    const double now = value(word(present));
+    if (maximum ? now > value(old) : now < value(old))
+        sim.SetHolding(unit, address, ExtremeRecord(word(present), QDateTime::currentDateTime(), form));
+}
+
+void SimResetExtremes(
+    MeterSim& sim, int unit, int address, int records, bool maximum, bool isSigned, const TSimExtremeForm& form)
+{
+    // Without a stamp, 0 would read as never filled.
+    const std::uint16_t lowest = isSigned ? 0x8000 : form.Stamp == TSimExtremeForm::None ? 1 : 0;
+    const std::uint16_t highest = isSigned ? 0x7FFF : 0xFFFF;
+    for (int k = 0; k < records; ++k)
+        sim.SetHolding(unit, address + form.Size() * k,
+            ExtremeRecord(maximum ? lowest : highest, QDateTime::currentDateTime(), form));
+}
+
+namespace {
+
+// The rows of SimWriteMaxMinRows that hold signed values: watt and var total, power factor, the
+// watt and var demands.
+bool SignedMaxMinRow(int row)
+{
+    return row == 9 || row == 10 || row == 12 || row == 14 || row == 15;
+}
+
+int MaxMinRowAddress(const std::array<int, 2>& blocks, int row)
+{
+    return row < 13 ? blocks[0] + 7 * row : blocks[1] + 7 * (row - 13);
+}
+
+} // namespace
+
+void SimWriteMaxMinRows(MeterSim& sim, int unit, const TSimMeasurement& m, double pt, double ct,
+    const std::array<int, 2>& blocks, double factor, int minutes, int rows, bool tracking)
+{
     const double v = 10 / pt;
     const double a = 1000 / ct;
     const double w = 1 / (pt * ct);
-    const std::uint16_t values[25] = { SimWord(m.V[0] * v * f), SimWord(m.V[1] * v * f), SimWord(m.V[2] * v * f),
-        SimWord(m.Vll[0] * v * f), SimWord(m.Vll[1] * v * f), SimWord(m.Vll[2] * v * f), SimWord(m.I[0] * a * f),
-        SimWord(m.I[1] * a * f), SimWord(m.I[2] * a * f), SimSignedWord(m.PSum * w * f), SimSignedWord(m.QSum * w * f),
-        SimWord(m.SSum * w * f), SimSignedWord(std::min(1.0, m.PfSum * f) * 1000),
-        SimWord(m.Frequency * 100 * (1 + (f - 1) * 0.02)), SimSignedWord(m.DemandP * w * f),
-        SimSignedWord(m.DemandQ * w * f), SimWord(m.DemandS * w * f), SimWord(m.UnbalanceV * 1000 * f),
-        SimWord(m.UnbalanceI * 1000 * f), SimWord(m.ThdV[0] * 100 * f), SimWord(m.ThdV[1] * 100 * f),
-        SimWord(m.ThdV[2] * 100 * f), SimWord(m.ThdI[0] * 100 * f), SimWord(m.ThdI[1] * 100 * f),
-        SimWord(m.ThdI[2] * 100 * f) };
-    QVector<std::uint16_t> head;
-    QVector<std::uint16_t> tail;
+    const double present[25] = { m.V[0] * v, m.V[1] * v, m.V[2] * v, m.Vll[0] * v, m.Vll[1] * v, m.Vll[2] * v,
+        m.I[0] * a, m.I[1] * a, m.I[2] * a, m.PSum * w, m.QSum * w, m.SSum * w, m.PfSum * 1000, m.Frequency * 100,
+        m.DemandP * w, m.DemandQ * w, m.DemandS * w, m.UnbalanceV * 1000, m.UnbalanceI * 1000, m.ThdV[0] * 100,
+        m.ThdV[1] * 100, m.ThdV[2] * 100, m.ThdI[0] * 100, m.ThdI[1] * 100, m.ThdI[2] * 100 };
+    const bool maximum = factor > 1;
+    for (int row = 0; row < std::min(rows, 25); ++row) {
+        const double start = SimExtremeStart(present[row], factor,
+            row == 13       ? SimExtremeKind::Frequency
+                : row == 12 ? SimExtremeKind::PowerFactor
+                            : SimExtremeKind::Plain);
+        if (tracking)
+            SimKeepExtreme(sim, unit, MaxMinRowAddress(blocks, row), present[row], start,
+                SimEventTime(minutes + 37 * row), maximum, SignedMaxMinRow(row));
+        else if (!SimExtremeKept(sim, unit, MaxMinRowAddress(blocks, row)))
+            SimKeepExtreme(sim, unit, MaxMinRowAddress(blocks, row), start, start, SimEventTime(minutes + 37 * row),
+                maximum, SignedMaxMinRow(row));
+    }
+}
+
+void SimResetMaxMinRows(MeterSim& sim, int unit, const std::array<int, 2>& blocks, bool maximum, int rows)
+{
     for (int row = 0; row < std::min(rows, 25); ++row)
-        (row < 13 ? head : tail)
-            += QVector<std::uint16_t> { values[row] } + SimStampWords(SimEventTime(minutes + 37 * row));
-    sim.SetHolding(unit, blocks[0], head);
-    sim.SetHolding(unit, blocks[1], tail);
+        SimResetExtremes(sim, unit, MaxMinRowAddress(blocks, row), 1, maximum, SignedMaxMinRow(row));
 }
 
 void SimWriteAlarmLog(MeterSim& sim, int unit, int start, int records, const TSimMeasurement& m, double pt, double ct)
@@ -220,7 +316,8 @@ void SimWriteAlarmLog(MeterSim& sim, int unit, int start, int records, const TSi
     QVector<std::uint16_t> alarms;
     for (int k = 0; k < records; ++k) {
         const int kind = k / 2 % 3;
-        const auto status = static_cast<std::uint16_t>((kind + 1) << 8 | (k % 2 == 0 ? 1 : 0));
+        // Newest first: a channel comes back in limit (even k) after it went out (odd k).
+        const auto status = static_cast<std::uint16_t>((kind + 1) << 8 | (k % 2 == 1 ? 1 : 0));
         alarms += QVector<std::uint16_t> { status, parameters[kind], values[kind] }
             + SimStampWords(SimEventTime(1400 - 61 * k)) + QVector<std::uint16_t> { SimWord(53 * k % 1000) };
     }

@@ -48,6 +48,11 @@ struct TSimMeasurement {
     // Distortion in percent of the fundamental; Harmonic*[phase][order] for orders 2..63 (0 and 1 unused).
     std::array<double, 3> ThdV {};
     std::array<double, 3> ThdI {};
+    // The odd and even orders' share of the THD: odd^2 + even^2 = THD^2.
+    std::array<double, 3> OddThdV {};
+    std::array<double, 3> EvenThdV {};
+    std::array<double, 3> OddThdI {};
+    std::array<double, 3> EvenThdI {};
     std::array<std::array<double, 64>, 3> HarmonicV {};
     std::array<std::array<double, 64>, 3> HarmonicI {};
     std::array<double, 3> VAngle {}; // degrees, phase A at 0
@@ -83,18 +88,47 @@ std::uint16_t SimAngleTenths(double degrees);
 std::uint16_t SimSignedAngleTenths(double degrees);
 // A time stamp as six words: year, month, day, hour, minute, second.
 QVector<std::uint16_t> SimStampWords(const QDateTime& time);
-// When a simulated maximum or minimum happened: earlier today (yesterday just after midnight),
-// `minutes` after midnight, so that every shown stamp is recent and plausible.
+// When a simulated maximum, minimum or log record happened: `minutes` after midnight on the day
+// before the simulator first asked, so that every shown stamp is recent and in the past, and the
+// records of a log, newest first with fewer minutes, keep their order at any hour.
 QDateTime SimEventTime(int minutes);
 
 // The 25 max (or min) rows that the Quorva K and the X-series keep alike, each the value in 16-bit
 // units (secondary, at the ratios `pt` and `ct`) and its time stamp: volts AN to CA, I A to C, watt,
 // var and VA total, power factor, frequency, the three power demands, unbalance of V and I, THD of
-// the three voltages and currents. Rows 0-12 at blocks[0], 13-24 at blocks[1]; `factor` puts them a
-// little above (maxima) or below (minima) the values of now, `minutes` after midnight the first.
+// the three voltages and currents. Rows 0-12 at blocks[0], 13-24 at blocks[1]. A row never seen
+// before starts a little above (maxima, `factor` > 1) or below (minima) the values of now, reached
+// `minutes` after midnight (the first row); from then on a maximum rises and a minimum falls to
+// what is measured, stamped now. A past period's rows (`tracking` false) keep their start.
 // The classic Quorva keeps the first 17 of these rows (`rows`).
 void SimWriteMaxMinRows(MeterSim& sim, int unit, const TSimMeasurement& m, double pt, double ct,
-    const std::array<int, 2>& blocks, double factor, int minutes, int rows = 25);
+    const std::array<int, 2>& blocks, double factor, int minutes, int rows = 25, bool tracking = true);
+// How a meter lays out one max or min record: the value word with six stamp words (year, month,
+// day, hour, minute, second) after it, or three packed ones (SimLogStamp) before or after it, or
+// the value alone.
+struct TSimExtremeForm {
+    enum TStamp { Words, Packed, None };
+    TStamp Stamp = Words;
+    bool StampFirst = false;
+    int StampSize() const { return Stamp == Words ? 6 : Stamp == Packed ? 3 : 0; }
+    int Size() const { return 1 + StampSize(); }
+};
+// Where a max (`factor` > 1) or min row that was never filled starts against the value of now:
+// the frequency moves far less than the load, a power factor (thousandths) stays at most 1.
+enum class SimExtremeKind { Plain, Frequency, PowerFactor };
+double SimExtremeStart(double present, double factor, SimExtremeKind kind = SimExtremeKind::Plain);
+// Whether a max or min record holds a value of the simulated history: stamped from SimEventTime(0)
+// on (a fixed image's older records give way to live values), or without a stamp not 0.
+bool SimExtremeKept(const MeterSim& sim, int unit, int address, const TSimExtremeForm& form = {});
+// One max or min record kept the same way. A record not kept gets `start` at `startTime`.
+void SimKeepExtreme(MeterSim& sim, int unit, int address, double present, double start, const QDateTime& startTime,
+    bool maximum, bool isSigned, const TSimExtremeForm& form = {});
+// A reset of such rows: each maximum at the lowest value and each minimum at the highest, stamped
+// now, so that the next measurement restarts them. `records` records from `address`.
+void SimResetExtremes(MeterSim& sim, int unit, int address, int records, bool maximum, bool isSigned = false,
+    const TSimExtremeForm& form = {});
+// The same for the 25 rows of SimWriteMaxMinRows.
+void SimResetMaxMinRows(MeterSim& sim, int unit, const std::array<int, 2>& blocks, bool maximum, int rows = 25);
 // A full alarm log of the Quorva K and X-series form from `start`: per record status and limit,
 // parameter (volts AN, I A, frequency), value, time stamp and milliseconds, the newest first.
 void SimWriteAlarmLog(MeterSim& sim, int unit, int start, int records, const TSimMeasurement& m, double pt, double ct);

@@ -1,0 +1,633 @@
+// What the simulated meters serve with live values holds together the way a real meter's values do:
+// phasors that turn A-B-C in the sign their family's page draws, sequence components that match
+// the real-time values, odd and even THD that make up the THD, maxima and minima around the
+// present value, a running clock, records, energies and settings that agree with what is measured.
+// One case per profile and model that the README lists.
+#include "MeterSim.h"
+#include "QuorvaKDataLogSim.h"
+#include "SimProfiles.h"
+
+#include <QDateTime>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <map>
+#include <set>
+#include <vector>
+
+namespace {
+
+struct TProfileCase {
+    const char* Family;
+    const char* Model;
+};
+
+void PrintTo(const TProfileCase& c, std::ostream* os)
+{
+    *os << c.Family << ':' << c.Model;
+}
+
+const TProfileCase ProfileCases[] = {
+    { "QuorvaK", "" },
+    { "QuorvaK", "K" },
+    { "QuorvaK", "KD" },
+    { "QuorvaK", "KT" },
+    { "QuorvaK", "KV" },
+    { "QuorvaK", "KZ" },
+    { "QuorvaR", "R4" },
+    { "QuorvaR", "R5" },
+    { "QuorvaR", "R6" },
+    { "QuorvaR", "R7" },
+    { "QuorvaR", "R7:1A" },
+    { "QuorvaP", "P3" },
+    { "QuorvaP", "P4" },
+    { "QuorvaP", "P5" },
+    { "QuorvaP", "P6" },
+    { "QuorvaP", "P5:2.50" }, // the older register map
+    { "QuorvaP", "P3:1.20" }, // the older map without max and min time stamps
+    { "Quorva", "Quorva" },
+    { "Quorva", "Quorva-S" },
+    { "Quorva", "Quorva-G" },
+    { "Quorva", "Quorva-S-G" },
+    { "Quorva", "Quorva:1A" },
+    { "Ferix600", "621" },
+    { "Ferix600", "622" },
+    { "Ferix600", "623" },
+    { "Ferix600", "641" },
+    { "Ferix600", "642" },
+    { "Ferix600", "643" },
+    { "Ombrel850", "851" },
+    { "Ombrel850", "852" },
+    { "Ombrel850", "861" },
+    { "Generic", "" },
+};
+
+// Where a family keeps what the relations compare (-1: the family has no such block).
+struct TFamilyMap {
+    // Angles of V B, V C, I A, I B, I C against V A in signed tenths of a degree; +1 when the page
+    // draws them at minus the value (a lagging phasor has a positive angle), -1 when at plus it.
+    int Angles = -1;
+    int AngleSign = 1;
+    // Sequence components (V+, V-, V0 real and imaginary in tenths of a volt, then I+, I-, I0 in
+    // thousandths of an ampere) on the secondary side.
+    int Sequence = -1;
+    // THD, odd THD and even THD registers (hundredths of a percent), one triple per channel.
+    std::function<QVector<std::array<int, 3>>()> Thd;
+    // Max and min blocks (rows 0-12, rows 13 on), their rows with a maximum and a minimum, the
+    // demand rows after them with a maximum only, and the reset command (0x0A to the register).
+    std::array<int, 2> Max { -1, -1 };
+    std::array<int, 2> Min { -1, -1 };
+    int MaxMinRows = 25;
+    int DemandRows = 0;
+    int ResetRegister = -1;
+    // A row's record: its value word and where its stamp starts, six words (year ... second) or
+    // three packed ones (year - 2000 and month, day and hour, minute and second); or no stamp.
+    int Stride = 7;
+    int ValueWord = 0;
+    int StampWord = 1;
+    bool PackedStamp = false;
+    bool Stamps = true;
+    std::set<int> SignedRows { 9, 10, 12, 14, 15 }; // watt, var, power factor and their demands
+    // The volts AN ... I C rows as the real-time block holds them now, in the rows' units.
+    std::function<double(const MeterSim&, int unit, int row)> Present;
+};
+
+QVector<std::array<int, 3>> ThdTriples(int thd, int voltages, int vStride, int currents, int iStride)
+{
+    QVector<std::array<int, 3>> triples;
+    for (int p = 0; p < 3; ++p) {
+        triples.append({ thd + p, voltages + vStride * p + 30, voltages + vStride * p + 31 });
+        triples.append({ thd + 4 + p, currents + iStride * p + 30, currents + iStride * p + 31 });
+    }
+    return triples;
+}
+
+// Rows 0-8 from a block of floats laid out as the Quorva K and the X-series do (volts and amperes
+// on the secondary side).
+double FloatRow(const MeterSim& sim, int unit, int row)
+{
+    const int index = row < 3 ? 1 + row : row < 6 ? 5 + row - 3 : 9 + row - 6;
+    return sim.Float(unit, 0x4000 + 2 * index) * (row < 6 ? 10 : 1000);
+}
+
+// The Quorva-P's PT and CT ratios, from the General block of its newer register map.
+std::pair<double, double> QuorvaPRatios(const MeterSim& sim, int unit)
+{
+    return { static_cast<double>(sim.Long(unit, 0x1006)) / sim.Holding(unit, 0x1008),
+        static_cast<double>(sim.Holding(unit, 0x1009)) / sim.Holding(unit, 0x100A) };
+}
+
+// The Quorva-P's older register map (firmware below 3.01): nine rows with a maximum and a minimum
+// (volts AN to CA, I A to C), then six demand maxima (W, var, I A to C, VA), the minima after them.
+// The oldest Quorva-P3 keeps the values alone at 0x0460, the others a packed stamp after each.
+TFamilyMap OlderQuorvaPMap(bool stamps)
+{
+    TFamilyMap map;
+    const int start = stamps ? 0x1000 : 0x0460;
+    map.Stride = stamps ? 4 : 1;
+    const int minima = start + map.Stride * (stamps ? 15 : 16);
+    map.Max = { start, start + map.Stride * 13 };
+    map.Min = { minima, minima + map.Stride * 13 };
+    map.MaxMinRows = 9;
+    map.DemandRows = 6;
+    map.ResetRegister = 0x010D;
+    map.Stamps = stamps;
+    map.PackedStamp = true;
+    map.SignedRows = { 9, 10 };
+    // The 16-bit real-time block holds secondary values in the rows' units.
+    map.Present = [](const MeterSim& sim, int unit, int row) {
+        return static_cast<double>(sim.Holding(unit, 0x0130 + 1 + row));
+    };
+    return map;
+}
+
+TFamilyMap MapOf(const QString& family, const QString& model)
+{
+    TFamilyMap map;
+    const QString firmware = model.section(QLatin1Char(':'), 1, 1);
+    if (family == QLatin1String("QuorvaP") && !firmware.isEmpty() && firmware < QLatin1String("3.01"))
+        return OlderQuorvaPMap(firmware >= QLatin1String("2.01") || !model.startsWith(QLatin1String("P3")));
+    if (family == QLatin1String("QuorvaK")) {
+        map.Angles = 0x42A0;
+        map.Sequence = 0x4294;
+        map.Thd = [] { return ThdTriples(0x405A, 0x4062, 34, 0x40C8, 33); };
+        map.Max = { 0x4136, 0x4191 };
+        map.Min = { 0x41E5, 0x4240 };
+        map.ResetRegister = 0x1010;
+        map.Present = FloatRow;
+    } else if (family == QLatin1String("QuorvaR")) {
+        map.Angles = 0x44B4;
+        map.AngleSign = -1;
+        map.Sequence = 0x44A8;
+        map.Thd = [] { return ThdTriples(0x4042, 0x404A, 34, 0x40B0, 33); };
+        map.Max = { 0x41E6, 0x4241 };
+        map.Min = { 0x4295, 0x42F0 };
+        map.ResetRegister = 0x1014;
+        map.Present = FloatRow;
+    } else if (family == QLatin1String("QuorvaP")) {
+        map.Angles = 0x238C;
+        map.Sequence = 0x2380;
+        map.Max = { 0x3000, 0x3000 + 4 * 13 };
+        map.Min = { 0x307C, 0x307C + 4 * 13 };
+        map.MaxMinRows = 24;
+        map.DemandRows = 7;
+        map.ResetRegister = 0x1024;
+        map.Stride = 4;
+        map.ValueWord = 3;
+        map.StampWord = 0;
+        map.PackedStamp = true;
+        map.SignedRows = { 10, 11, 13, 24, 25 };
+        // The real-time floats are primary values.
+        map.Present = [](const MeterSim& sim, int unit, int row) {
+            const auto [pt, ct] = QuorvaPRatios(sim, unit);
+            const int index = row < 3 ? 1 + row : row < 6 ? 2 + row : 3 + row;
+            return sim.Float(unit, 0x2180 + 2 * index) * (row < 6 ? 10 / pt : 1000 / ct);
+        };
+        map.Thd = [] {
+            QVector<std::array<int, 3>> triples;
+            for (int p = 0; p < 3; ++p) {
+                triples.append({ 0x23C0 + p, 0x23C9 + 4 * p, 0x23CA + 4 * p });
+                triples.append({ 0x23C4 + p, 0x23D5 + 3 * p, 0x23D6 + 3 * p });
+            }
+            triples.append({ 0x23C7, 0x23DE, 0x23DF }); // the fourth current
+            return triples;
+        };
+    } else if (family == QLatin1String("Quorva")) {
+        map.Angles = 0x039D;
+        map.Thd = [] { return ThdTriples(0x0168, 0x0170, 34, 0x01D6, 33); };
+        map.Max = { 0x0239, 0x0239 + 91 };
+        map.Min = { 0x02B0, 0x02B0 + 91 };
+        map.MaxMinRows = 17;
+        map.ResetRegister = 0x0114;
+        map.Present = [](const MeterSim& sim, int unit, int row) {
+            const int index = row < 3 ? 1 + row : row < 6 ? 5 + row - 3 : 9 + row - 6;
+            return static_cast<double>(sim.Holding(unit, 0x0130 + index));
+        };
+    } else if (family == QLatin1String("Ombrel850")) {
+        map.Thd = [] {
+            QVector<std::array<int, 3>> triples;
+            for (int p = 0; p < 3; ++p)
+                triples.append({ 0x3201 + p, 0x3260 + 4 * p, 0x3261 + 4 * p });
+            return triples;
+        };
+    }
+    return map;
+}
+
+double Signed(std::uint16_t word)
+{
+    return static_cast<std::int16_t>(word);
+}
+
+double Normalized(double degrees)
+{
+    return std::fmod(std::fmod(degrees, 360.0) + 360.0, 360.0);
+}
+
+class SimRelations : public ::testing::TestWithParam<TProfileCase> {
+protected:
+    void SetUp() override
+    {
+        const TProfileCase c = GetParam();
+        ASSERT_TRUE(ApplySimProfile(Sim, Unit, QString::fromLatin1(c.Family), QString::fromLatin1(c.Model)));
+        Sim.SetLiveValues(true);
+        Map = MapOf(QString::fromLatin1(c.Family), QString::fromLatin1(c.Model));
+        Refresh(0);
+    }
+    // The meter measures again, `seconds` later.
+    void Refresh(double seconds = 1)
+    {
+        Now += seconds;
+        Sim.RefreshLive(Unit, Now);
+    }
+    QVector<std::uint16_t> Words(int address, int count) const
+    {
+        return Sim.Words(Unit, SimBank::Holding, address, count);
+    }
+    // A read as the program makes it: the meter measures, then answers.
+    QVector<std::uint16_t> Read(int address, int count)
+    {
+        const QByteArray request = QByteArray::fromHex(QStringLiteral("%1 03 %2 %3")
+                                                           .arg(Unit, 2, 16, QLatin1Char('0'))
+                                                           .arg(address, 4, 16, QLatin1Char('0'))
+                                                           .arg(count, 4, 16, QLatin1Char('0'))
+                                                           .toLatin1());
+        EXPECT_TRUE(Sim.Serve(request, true, 1).has_value());
+        return Words(address, count);
+    }
+    void Write(int address, const QVector<std::uint16_t>& values)
+    {
+        QByteArray request = QByteArray::fromHex(QStringLiteral("%1 10 %2 %3 %4")
+                                                     .arg(Unit, 2, 16, QLatin1Char('0'))
+                                                     .arg(address, 4, 16, QLatin1Char('0'))
+                                                     .arg(values.size(), 4, 16, QLatin1Char('0'))
+                                                     .arg(2 * values.size(), 2, 16, QLatin1Char('0'))
+                                                     .toLatin1());
+        for (std::uint16_t v : values)
+            request += QByteArray::fromHex(QByteArray::number(v, 16).rightJustified(4, '0'));
+        ASSERT_TRUE(Sim.Serve(request, true, 1).has_value());
+    }
+    int RowAddress(const std::array<int, 2>& blocks, int row) const
+    {
+        return row < 13 ? blocks[0] + Map.Stride * row : blocks[1] + Map.Stride * (row - 13);
+    }
+    double RowValue(const std::array<int, 2>& blocks, int row) const
+    {
+        const std::uint16_t w = Sim.Holding(Unit, RowAddress(blocks, row) + Map.ValueWord);
+        return Map.SignedRows.count(row) ? Signed(w) : w;
+    }
+    QDateTime RowStamp(const std::array<int, 2>& blocks, int row) const
+    {
+        const int at = RowAddress(blocks, row) + Map.StampWord;
+        if (Map.PackedStamp) {
+            const QVector<std::uint16_t> s = Words(at, 3);
+            return QDateTime(
+                QDate(2000 + (s[0] >> 8), s[0] & 0xFF, s[1] >> 8), QTime(s[1] & 0xFF, s[2] >> 8, s[2] & 0xFF));
+        }
+        const QVector<std::uint16_t> s = Words(at, 6);
+        return QDateTime(QDate(s[0], s[1], s[2]), QTime(s[3], s[4], s[5]));
+    }
+    bool Is(const char* family) const { return qstrcmp(GetParam().Family, family) == 0; }
+
+    static constexpr int Unit = 1;
+    MeterSim Sim;
+    TFamilyMap Map;
+    double Now = 0;
+};
+
+TEST_P(SimRelations, PhasorsTurnABCAndCurrentsLagInTheSignTheirPageDraws)
+{
+    if (Map.Angles < 0)
+        GTEST_SKIP() << "no phase angles";
+    const QVector<std::uint16_t> w = Words(Map.Angles, 5);
+    // Where the page draws each phasor, in degrees clockwise from V A.
+    const auto clockwise = [&](int k) { return Normalized(Map.AngleSign * Signed(w[k]) / 10); };
+    EXPECT_NEAR(clockwise(0), 120, 3) << "V B a third of a turn after V A";
+    EXPECT_NEAR(clockwise(1), 240, 3) << "V C two thirds of a turn after V A";
+    for (int p = 0; p < 3; ++p) {
+        const double lag = Normalized(clockwise(2 + p) - 120 * p);
+        EXPECT_GT(lag, 5) << "an inductive load: I " << char('A' + p) << " lags its voltage, word " << Signed(w[2 + p]);
+        EXPECT_LT(lag, 45) << "by the angle of a power factor near 0.93, word " << Signed(w[2 + p]);
+    }
+}
+
+TEST_P(SimRelations, SequenceComponentsMatchTheRealTimeValues)
+{
+    if (Map.Sequence < 0)
+        GTEST_SKIP() << "no sequence components";
+    // The phase voltage and current on the secondary side, as the real-time block holds them.
+    double volts = 0;
+    double amperes = 0;
+    if (Is("QuorvaP")) {
+        const auto [pt, ct] = QuorvaPRatios(Sim, Unit);
+        volts = Sim.Float(Unit, 0x2188) / pt;
+        amperes = Sim.Float(Unit, 0x219E) / ct;
+    } else {
+        volts = Sim.Float(Unit, 0x4008);
+        amperes = Sim.Float(Unit, 0x4018);
+    }
+    const QVector<std::uint16_t> w = Words(Map.Sequence, 12);
+    const auto magnitude = [&](int k, double unit) { return std::hypot(Signed(w[k]), Signed(w[k + 1])) / unit; };
+    EXPECT_NEAR(magnitude(0, 10), volts, 0.02 * volts) << "V1 is the phase voltage";
+    EXPECT_LT(magnitude(2, 10), 0.05 * volts) << "V2 is small";
+    EXPECT_LT(magnitude(4, 10), 0.05 * volts) << "V0 is small";
+    EXPECT_NEAR(magnitude(6, 1000), amperes, 0.05 * amperes) << "I1 is the average current";
+    // The positive sequence current lags its voltage as the phase currents do.
+    const double lag = Normalized(
+        std::atan2(Signed(w[1]), Signed(w[0])) * 180 / M_PI - std::atan2(Signed(w[7]), Signed(w[6])) * 180 / M_PI);
+    EXPECT_GT(lag, 5);
+    EXPECT_LT(lag, 45);
+    // And they follow the load: another measurement gives other values.
+    Refresh(300);
+    EXPECT_NE(Words(Map.Sequence, 12), w);
+}
+
+TEST_P(SimRelations, OddAndEvenThdMakeUpTheThd)
+{
+    if (!Map.Thd)
+        GTEST_SKIP() << "no odd and even THD";
+    for (const auto& [thd, odd, even] : Map.Thd()) {
+        const double t = Sim.Holding(Unit, thd);
+        const double o = Sim.Holding(Unit, odd);
+        const double e = Sim.Holding(Unit, even);
+        EXPECT_GT(t, 0) << std::hex << thd;
+        // Each rounded to a hundredth of a percent.
+        EXPECT_NEAR(std::hypot(o, e), t, 1.5) << std::hex << "THD at 0x" << thd << " " << t << ", odd at 0x" << odd
+                                              << " " << o << ", even at 0x" << even << " " << e;
+    }
+}
+
+TEST_P(SimRelations, MaxAndMinHoldThePresentValueAndOnlyWidenUntilReset)
+{
+    if (Map.Max[0] < 0)
+        GTEST_SKIP() << "no max and min";
+    const int rows = Map.MaxMinRows;
+    std::map<int, std::pair<double, double>> before;
+    for (int step = 0; step < 12; ++step) {
+        // Over an hour and a half the load swings through its course.
+        Refresh(step == 0 ? 1 : 470);
+        for (int row = 0; row < rows + Map.DemandRows; ++row) {
+            SCOPED_TRACE(::testing::Message() << "row " << row << " after " << Now << " s");
+            const double max = RowValue(Map.Max, row);
+            const double min = row < rows ? RowValue(Map.Min, row) : max;
+            EXPECT_LE(min, max);
+            if (row < 9) {
+                const double present = Map.Present(Sim, Unit, row);
+                EXPECT_LE(min, present + 0.5);
+                EXPECT_GE(max, present - 0.5);
+            }
+            if (before.count(row)) {
+                EXPECT_GE(max, before[row].first) << "a maximum fell";
+                if (row < rows) {
+                    EXPECT_LE(min, before[row].second) << "a minimum rose";
+                }
+            }
+            before[row] = { max, min };
+            if (Map.Stamps) {
+                // Reached by the load measured since yesterday, not left over from the profile's fixed image.
+                const QDateTime yesterday(QDate::currentDate().addDays(-2), QTime(23, 59));
+                for (const auto& blocks : row < rows ? std::vector { Map.Max, Map.Min } : std::vector { Map.Max }) {
+                    EXPECT_GT(RowStamp(blocks, row), yesterday);
+                    EXPECT_LE(RowStamp(blocks, row), QDateTime::currentDateTime().addSecs(2));
+                }
+            }
+        }
+    }
+    if (Map.ResetRegister < 0)
+        return;
+    // A reset starts every row again from the values of now, stamped now.
+    const QDateTime reset = QDateTime::currentDateTime().addSecs(-1);
+    ASSERT_NO_FATAL_FAILURE(Write(Map.ResetRegister, { 0x000A }));
+    Refresh();
+    for (int row = 0; row < rows + Map.DemandRows; ++row) {
+        SCOPED_TRACE(::testing::Message() << "row " << row << " after the reset");
+        if (Map.Stamps) {
+            EXPECT_GE(RowStamp(Map.Max, row), reset);
+            EXPECT_LE(RowStamp(Map.Max, row), QDateTime::currentDateTime().addSecs(2));
+            if (row < rows) {
+                EXPECT_GE(RowStamp(Map.Min, row), reset);
+            }
+        }
+        if (row >= rows) {
+            EXPECT_GT(RowValue(Map.Max, row), 0) << "a demand of now";
+            continue;
+        }
+        EXPECT_LE(RowValue(Map.Max, row) - RowValue(Map.Min, row), std::max(2.0, 0.001 * RowValue(Map.Max, row)))
+            << "maximum and minimum are the one value of now";
+        if (row < 9) {
+            EXPECT_NEAR(RowValue(Map.Max, row), Map.Present(Sim, Unit, row), 0.5);
+        }
+    }
+}
+
+// A channel's alarm records, oldest first, go out of limit and come back in, in turn.
+TEST_P(SimRelations, AlarmRecordsComeBackInAfterTheyWentOut)
+{
+    struct TRecord {
+        int Parameter;
+        bool Out;
+        QDateTime Time;
+    };
+    QVector<TRecord> records; // newest first
+    if (Is("QuorvaK") || Is("QuorvaR")) {
+        const int start = Is("QuorvaK") ? 0x42A9 : 0x1540;
+        for (int k = 0; k < 16; ++k) {
+            const QVector<std::uint16_t> r = Words(start + 10 * k, 10);
+            records.append({ r[1], (r[0] & 1) != 0, QDateTime(QDate(r[3], r[4], r[5]), QTime(r[6], r[7], r[8])) });
+        }
+    } else if (Is("Quorva")) {
+        for (int k = 0; k < 9; ++k) {
+            const QVector<std::uint16_t> r = Words(0x0355 + 8 * k, 8);
+            records.append(
+                { r[0] & 0x7FFF, (r[0] & 0x8000) == 0, QDateTime(QDate(r[2], r[3], r[4]), QTime(r[5], r[6], r[7])) });
+        }
+    } else {
+        GTEST_SKIP() << "no alarm log with live values";
+    }
+    std::map<int, TRecord> last;
+    for (auto r = records.crbegin(); r != records.crend(); ++r) {
+        const auto before = last.find(r->Parameter);
+        if (before == last.end()) {
+            EXPECT_TRUE(r->Out) << "channel " << r->Parameter << " comes back in at "
+                                << r->Time.toString(Qt::ISODate).toStdString() << " before it went out";
+        } else {
+            EXPECT_NE(r->Out, before->second.Out) << "channel " << r->Parameter;
+            EXPECT_GE(r->Time, before->second.Time);
+        }
+        last[r->Parameter] = *r;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryProfile, SimRelations, ::testing::ValuesIn(ProfileCases),
+    [](const ::testing::TestParamInfo<TProfileCase>& info) {
+        QString name
+            = QString::fromLatin1(info.param.Family) + QLatin1Char('_') + QString::fromLatin1(info.param.Model);
+        name.replace(QLatin1Char(':'), QLatin1Char('_'))
+            .replace(QLatin1Char('.'), QLatin1Char('_'))
+            .remove(QLatin1Char('-'));
+        return name.toStdString();
+    });
+
+// The Quorva K's own relations, on each of its models.
+class SimQuorvaKRelations : public SimRelations { };
+
+TEST_P(SimQuorvaKRelations, TheClockRunsAndKeepsATimeSet)
+{
+    const auto clock = [&] {
+        const QVector<std::uint16_t> c = Read(0x103F, 7);
+        return std::pair { static_cast<int>(c[0]), QDateTime(QDate(c[1], c[2], c[3]), QTime(c[4], c[5], c[6])) };
+    };
+    EXPECT_LE(std::abs(clock().second.secsTo(QDateTime::currentDateTime())), 2) << "a meter set to the PC's time";
+    // Set as the status page sets it, without the weekday; it runs on from there.
+    const QDateTime set(QDate(2031, 5, 6), QTime(7, 8, 9));
+    ASSERT_NO_FATAL_FAILURE(Write(0x1040, { 2031, 5, 6, 7, 8, 9 }));
+    const auto [weekday, time] = clock();
+    EXPECT_GE(time, set) << time.toString(Qt::ISODate).toStdString();
+    EXPECT_LE(time, set.addSecs(2)) << time.toString(Qt::ISODate).toStdString();
+    EXPECT_EQ(weekday, 2) << "a Tuesday";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return clock().second > time; }, 5000)) << "the clock stands still";
+
+    // The run time counts the hours that pass, and restarts from a reset.
+    const std::uint32_t run = Sim.Long(Unit, 0x1034);
+    Sim.AdvanceLiveTime(3600);
+    (void)Read(0x102E, 10);
+    EXPECT_NEAR(static_cast<double>(Sim.Long(Unit, 0x1034)) - run, 100, 2) << "an hour in hundredths";
+    ASSERT_NO_FATAL_FAILURE(Write(0x1011, { 1 }));
+    (void)Read(0x102E, 10);
+    EXPECT_LE(Sim.Long(Unit, 0x1034), 1u);
+}
+
+TEST_P(SimQuorvaKRelations, SystemStatusHasTheModulesDeviceInformationLists)
+{
+    // Module slot code letters and their bits in the presence word; QEM-Net and QEM-Profi (the
+    // communication slots 7-8) have none.
+    const std::map<QChar, int> bits { { 'A', 0 }, { 'D', 1 }, { 'B', 2 }, { 'E', 3 }, { 'C', 4 }, { 'F', 5 },
+        { 'T', 6 }, { 'R', 7 } };
+    int expected = 0;
+    const QVector<int> slotWords { 0, 4, 8, 12, 16, 20, 32, 39 }; // slots 1-6, 9, 10 in block F009
+    for (int word : slotWords) {
+        const QString code = Sim.Text(Unit, 0xF009 + word, 4);
+        if (!code.isEmpty())
+            expected |= 1 << bits.at(code.at(0));
+    }
+    EXPECT_NE(expected, 0) << "the meter lists modules";
+    EXPECT_EQ(Read(0x102E, 10)[8], expected);
+}
+
+TEST_P(SimQuorvaKRelations, EnergyTotalsAreTheSumOfTheirPartsAlsoAfterAPreset)
+{
+    const auto energy = [](const QVector<std::uint16_t>& w, int k) {
+        return static_cast<double>(
+            static_cast<std::int32_t>(static_cast<std::uint32_t>(w[2 * k]) << 16 | w[2 * k + 1]));
+    };
+    const auto check = [&](const char* when) {
+        SCOPED_TRACE(when);
+        const QVector<std::uint16_t> w = Read(0x4048, 18);
+        EXPECT_EQ(energy(w, 4), energy(w, 0) + energy(w, 1)) << "Ep_total";
+        EXPECT_EQ(energy(w, 5), energy(w, 0) - energy(w, 1)) << "Ep_net";
+        EXPECT_EQ(energy(w, 6), energy(w, 2) + energy(w, 3)) << "Eq_total";
+        EXPECT_EQ(energy(w, 7), energy(w, 2) - energy(w, 3)) << "Eq_net";
+        return w;
+    };
+    // The phases add up to the totals of a meter that has only measured.
+    const QVector<std::uint16_t> totals = check("as found");
+    const QVector<std::uint16_t> phases = Read(0x4620, 30);
+    for (const auto& [total, first] :
+        { std::pair { 0, 0 }, std::pair { 1, 1 }, std::pair { 2, 6 }, std::pair { 3, 7 } }) {
+        const double sum = energy(phases, first) + energy(phases, first + 2) + energy(phases, first + 4);
+        EXPECT_NEAR(sum, energy(totals, total), 0.002 * energy(totals, total) + 2) << "energy " << total;
+    }
+    // Ep_imp preset to 1000.0 kWh (tenths), then an hour of load.
+    ASSERT_NO_FATAL_FAILURE(Write(0x4048, { 0, 10000 }));
+    check("after the preset");
+    Sim.AdvanceLiveTime(3600);
+    const QVector<std::uint16_t> later = check("an hour later");
+    EXPECT_GT(energy(later, 0), 10000);
+    EXPECT_LT(energy(later, 0), 12000);
+}
+
+TEST_P(SimQuorvaKRelations, ReadingsFollowTheRatiosAndTheReadingFlag)
+{
+    const double pt = static_cast<double>(Sim.Long(Unit, 0x1005)) / Sim.Holding(Unit, 0x1007);
+    const double ct = static_cast<double>(Sim.Holding(Unit, 0x1008)) / Sim.Holding(Unit, 0x1009);
+    ASSERT_EQ(Sim.Holding(Unit, 0x101D), 0) << "secondary readings";
+    EXPECT_NEAR(Sim.Float(Unit, 0x4002) * pt, 230, 10);
+    EXPECT_NEAR(Sim.Float(Unit, 0x4012) * ct, 120, 40);
+    ASSERT_NO_FATAL_FAILURE(Write(0x101D, { 1 }));
+    (void)Read(0x4000, 72);
+    EXPECT_NEAR(Sim.Float(Unit, 0x4002), 230, 10) << "primary readings";
+    EXPECT_NEAR(Sim.Float(Unit, 0x4012), 120, 40);
+}
+
+TEST_P(SimQuorvaKRelations, DataLogRecordsAgreeWithTheirOwnValuesAndTheClock)
+{
+    // Log 1 holds Volts AN, I A and Watt Total.
+    const std::uint32_t used = QuorvaKDataLogSim::Records(Sim, Unit, 0);
+    ASSERT_GT(used, 2u);
+    const QDateTime clock = [&] {
+        const QVector<std::uint16_t> c = Read(0x103F, 7);
+        return QDateTime(QDate(c[1], c[2], c[3]), QTime(c[4], c[5], c[6]));
+    }();
+    const auto value = [](const QVector<std::uint16_t>& r, int k) {
+        return static_cast<double>(std::bit_cast<float>(static_cast<std::uint32_t>(r[5 + 2 * k]) << 16 | r[6 + 2 * k]));
+    };
+    QDateTime previous;
+    for (std::uint32_t record : { 0u, used / 2, used - 2, used - 1 }) {
+        SCOPED_TRACE(record);
+        const QVector<std::uint16_t> r = QuorvaKDataLogSim::Record(Sim, Unit, 0, record);
+        const QDateTime time(
+            QDate(2000 + (r[2] >> 8), r[2] & 0xFF, r[3] >> 8), QTime(r[3] & 0xFF, r[4] >> 8, r[4] & 0xFF));
+        const double volts = value(r, 0);
+        const double amperes = value(r, 1);
+        const double watts = value(r, 2);
+        EXPECT_GT(volts, 50) << "a phase voltage";
+        EXPECT_LT(volts, 300);
+        EXPECT_GT(amperes, 0.5);
+        // Three phases near Volts AN x I A at a power factor near 0.93.
+        EXPECT_GT(watts, 3 * volts * amperes * 0.8) << volts << " V, " << amperes << " A, " << watts << " W";
+        EXPECT_LT(watts, 3 * volts * amperes * 1.05) << volts << " V, " << amperes << " A, " << watts << " W";
+        if (previous.isValid()) {
+            EXPECT_GT(time, previous);
+        }
+        previous = time;
+        if (record == used - 1) {
+            EXPECT_LE(time, clock);
+            EXPECT_GT(time, clock.addSecs(-15 * 60 - 1)) << "the newest record is of the last interval";
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryModel, SimQuorvaKRelations,
+    ::testing::Values(TProfileCase { "QuorvaK", "" }, TProfileCase { "QuorvaK", "K" }, TProfileCase { "QuorvaK", "KD" },
+        TProfileCase { "QuorvaK", "KT" }, TProfileCase { "QuorvaK", "KV" }, TProfileCase { "QuorvaK", "KZ" }),
+    [](const ::testing::TestParamInfo<TProfileCase>& info) {
+        return std::string(*info.param.Model ? info.param.Model : "Default");
+    });
+
+// A Ferix shunt is rated above the current it carries; a Quorva-P's fourth current input measures
+// a current of its own.
+TEST(SimOtherRelations, FerixShuntAndQuorvaPFourthCurrent)
+{
+    for (const char* model : { "621", "622", "623", "641", "642", "643" }) {
+        SCOPED_TRACE(model);
+        MeterSim sim;
+        ASSERT_TRUE(ApplySimProfile(sim, 1, QStringLiteral("Ferix600"), QString::fromLatin1(model)));
+        double highest = 0;
+        for (double t = 0; t < 3600; t += 60) {
+            sim.RefreshLive(1, t);
+            highest = std::max(highest, static_cast<double>(sim.Float(1, 0x0202)));
+        }
+        const bool g640 = model[1] == '4';
+        EXPECT_GT(sim.Holding(1, g640 ? 0x0104 : 0x0103), highest) << "the shunt's rated current";
+    }
+    MeterSim sim;
+    ASSERT_TRUE(ApplySimProfile(sim, 1, QStringLiteral("QuorvaP"), QString()));
+    sim.RefreshLive(1, 10);
+    EXPECT_GT(std::abs(sim.Float(1, 0x2198) - sim.Float(1, 0x219A)), 1.0f) << "I 4 is not I N";
+}
+
+} // namespace
