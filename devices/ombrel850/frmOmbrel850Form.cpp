@@ -102,6 +102,11 @@ bool TFormOmbrel850Form::QueuePageReads()
     return true;
 }
 
+bool TFormOmbrel850Form::IsIdentificationRequest(const QString& queued) const
+{
+    return TFormDeviceLogic::IsIdentificationRequest(queued) || queued == Ombrel850Read(0x083F, 0x4A);
+}
+
 bool TFormOmbrel850Form::QueueIdentifyAndPageReads()
 {
     PriorityQueue += QString::fromLatin1(Ombrel850IdentificationRead);
@@ -141,6 +146,9 @@ void TFormOmbrel850Form::ApplyIdentification(const TOmbrel850Identification& id)
     // and firmware are known.
     if (id.Text.left(4) != IdentificationText.left(4) || id.Text.mid(8, 4) != IdentificationText.mid(8, 4))
         ModelChangePending = true;
+    // Another meter: its users are read again before it is logged.
+    if (id.Text != IdentificationText)
+        UsersKnown = false;
     IdentificationText = id.Text;
     FirmwareVersion = id.Firmware;
     Ombrel851Variant = id.Variant;
@@ -157,9 +165,15 @@ void TFormOmbrel850Form::ApplyIdentification(const TOmbrel850Identification& id)
 void TFormOmbrel850Form::ApplyUserList(const QStringList& list)
 {
     UserList = list;
+    UsersKnown = true;
     // The logging rows keep their users while logging runs; they follow at the next block after it.
-    if (TDeviceHost* host = TDeviceHost::Current(); host && host->LoggingRunning())
-        return;
+    // A meter identified after logging started has had no cycle yet: its files begin with its users.
+    if (TDeviceHost* host = TDeviceHost::Current(); host && host->LoggingRunning()) {
+        if (LogUsersFixed)
+            return;
+    } else {
+        LogUsersFixed = false;
+    }
     if (LogGroupList == UserList)
         return;
     LogGroupList = UserList;

@@ -112,7 +112,11 @@ public:
     TLoggingCycle LoggingCycle() override;
     // Queues the logging reads of the selected groups and opens a cycle; false when none is selected.
     bool StartMonitoringCycle() override;
-    bool IdentityKnown() const override { return IdentificationKnown && RatiosKnown; }
+    // The meter identified itself as an X-series model and its ratios are known.
+    bool IdentityKnown() const override { return IdentificationKnown && !WrongDeviceType && RatiosKnown; }
+    bool MeterIdentified() const override { return IdentityKnown(); }
+    // The identification and the general block, as queued when polling starts.
+    bool IsIdentificationRequest(const QString& queued) const override;
     // The reads still queued count as lost; the cycle ends.
     void EndMonitoringCycle() override;
     bool MonitoringRoundPending() const { return MonitoringCycleOpen; }
