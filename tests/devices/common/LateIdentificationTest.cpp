@@ -62,6 +62,7 @@ struct TFamilyCase {
     void (*Fill)(MeterSim& sim, int unit);
     int IdentificationAddress; // the read left unanswered for the "lost" meter
     void (*FillForeign)(MeterSim& sim, int unit);
+    const char* UserLog = nullptr; // a user's log of a multi-user meter
 };
 
 void PrintTo(const TFamilyCase& c, std::ostream* os)
@@ -89,7 +90,7 @@ const TFamilyCase Cases[] = {
         [](MeterSim& s, int u) { FillFerix600Profile(s, u, QStringLiteral("643")); }, 0xF000,
         [](MeterSim& s, int u) { FillQuorvaKProfile(s, u, QStringLiteral("K")); } },
     { "Ombrel850", RegisterOmbrel850Family, dfOmbrel850, 19, "Ombrel 861", "1", FillOmbrel861WithUsers, 0xF000,
-        [](MeterSim& s, int u) { FillQuorvaKProfile(s, u, QStringLiteral("K")); } },
+        [](MeterSim& s, int u) { FillQuorvaKProfile(s, u, QStringLiteral("K")); }, "Shop (CH101).Real-Time" },
 };
 
 // The meters, by unit id (and address, connection and log file name).
@@ -215,6 +216,10 @@ TEST_P(LateIdentification, LogsLateMetersLikeTheirTwinAndNothingOfAForeignOne)
 
     const QMap<QString, QStringList> twin = Logs(mTwin);
     ASSERT_FALSE(twin.value("Real-Time").isEmpty());
+    // Every meter here identified itself after logging started: the files it began then hold its users.
+    if (GetParam().UserLog) {
+        EXPECT_FALSE(twin.value(GetParam().UserLog).isEmpty()) << twin.keys().join(", ").toStdString();
+    }
     for (TMeter meter : { mLate, mLost }) {
         SCOPED_TRACE(MeterNames[meter]);
         const QMap<QString, QStringList> logs = Logs(meter);
