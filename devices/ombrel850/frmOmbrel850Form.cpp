@@ -165,15 +165,12 @@ void TFormOmbrel850Form::ApplyIdentification(const TOmbrel850Identification& id)
 void TFormOmbrel850Form::ApplyUserList(const QStringList& list)
 {
     UserList = list;
-    UsersKnown = true;
     // The logging rows keep their users while logging runs; they follow at the next block after it.
-    // A meter identified after logging started has had no cycle yet: its files begin with its users.
-    if (TDeviceHost* host = TDeviceHost::Current(); host && host->LoggingRunning()) {
-        if (LogUsersFixed)
-            return;
-    } else {
-        LogUsersFixed = false;
-    }
+    // A meter identified since logging started had no users in its files yet: they begin with them.
+    const bool firstSinceIdentified = !UsersKnown;
+    UsersKnown = true;
+    if (TDeviceHost* host = TDeviceHost::Current(); host && host->LoggingRunning() && !firstSinceIdentified)
+        return;
     if (LogGroupList == UserList)
         return;
     LogGroupList = UserList;

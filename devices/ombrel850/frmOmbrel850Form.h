@@ -47,13 +47,11 @@ public:
     // the identification again.
     void ApplyIdentification(const TOmbrel850Identification& id);
     // A new user list from block 083F; the per-user logging rows follow it while logging is stopped,
-    // and while logging runs until the device's first cycle began with them.
+    // and, while it runs, only the first list after the meter identified itself.
     void ApplyUserList(const QStringList& list);
 
     // Block 083F has been decoded since the meter identified itself.
     bool UsersKnown = false;
-    // A cycle of this logging run began with LogGroupList: it stays until logging stops.
-    bool LogUsersFixed = false;
 
     // Write builders: the settings fields as stored by the page, written and read back. An invalid
     // address is told to the user and nothing is queued; a field that cannot be written throws

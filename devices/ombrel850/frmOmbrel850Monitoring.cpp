@@ -16,7 +16,6 @@ bool TFormOmbrel850Form::StartMonitoringCycle()
     MonitoringPartFlags
         = { QList<bool>(5, false), QList<bool>(14, false), QList<bool>(3, false), QList<bool>(5, false) };
     DiMonitoringParts = {};
-    LogUsersFixed = true;
     return TFormDeviceLogic::StartMonitoringCycle();
 }
 
