@@ -4,9 +4,13 @@
 #include "glbMain.h"
 
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QSet>
 
 #include <algorithm>
+
+#include <unistd.h>
 
 namespace {
 
@@ -85,8 +89,135 @@ QStringList DefaultAnalogUnits()
 
 TConfigFile::TConfigFile(const QString& fileName)
     : Ini(fileName)
-    , StartText(Ini.ToText())
 {
+    if (!Ini.ReadError().isEmpty())
+        DamageList.append(QStringLiteral("the file cannot be read (%1)").arg(Ini.ReadError()));
+    for (const IniFile::UnreadLine& line : Ini.UnreadLines())
+        DamageList.append(QStringLiteral("line %1: %2").arg(line.Number).arg(line.Reason));
+    // The next save writes only what was read: the damaged lines stay in the kept copy alone.
+    Ini.DropUnreadLines();
+    ComCount = ReadCount(Comm, QStringLiteral("ComCount"), QStringLiteral("Port_"), MaxConfigConnections);
+    MonCount = ReadCount(Monitoring, QStringLiteral("MonCount"), QStringLiteral("Meter_"), MaxConfigDevices);
+    StartText = Ini.ToText();
+}
+
+// A count the program cannot have written (not a whole number, below 0, above the limit), or one lost
+// with damaged lines, is taken from the sections themselves: they hold what the user arranged, the
+// count is only bookkeeping, and a user whose file was damaged expects the connections and devices in
+// it back rather than an empty program (and a save that then writes 0 over them). Sections that
+// connections or devices deleted long ago left behind come back with them; the message says so.
+int TConfigFile::ReadCount(const QString& section, const QString& key, const QString& prefix, int limit)
+{
+    const bool present = Ini.ValueExists(section, key);
+    // Two defaults tell a value that does not read as a whole number from one that does.
+    const int value = Ini.ReadInteger(section, key, -1);
+    const bool number = value == Ini.ReadInteger(section, key, -2);
+    if (present && number && value >= 0 && value <= limit)
+        return value;
+    const bool linesLost = !Ini.UnreadLines().isEmpty() || !Ini.ReadError().isEmpty();
+    if (!present && !linesLost)
+        return 0;
+    int found = 0;
+    int count = 0;
+    for (int n = 0; n < limit; ++n) {
+        if (Ini.SectionExists(prefix + QString::number(n))) {
+            ++found;
+            count = n + 1;
+        }
+    }
+    if (!present && found == 0)
+        return 0;
+    QString sections = QStringLiteral("the %1 [%2n] sections found are read").arg(QString::number(found), prefix);
+    if (found == 0)
+        sections = QStringLiteral("no [%1n] section is found").arg(prefix);
+    else if (found == 1)
+        sections = QStringLiteral("the one [%1n] section found is read").arg(prefix);
+    if (present)
+        DamageList.append(QStringLiteral("line %1: \"%2=%3\" is not a count of 0~%4; %5")
+                              .arg(QString::number(Ini.LineNumber(section, key)), key,
+                                  Ini.ReadString(section, key, QString()), QString::number(limit), sections));
+    else
+        DamageList.append(QStringLiteral("\"%1\" in [%2] was lost; %3").arg(key, section, sections));
+    return count;
+}
+
+QString TConfigFile::DamageMessage() const
+{
+    if (ReadWhole())
+        return {};
+    constexpr int Listed = 6;
+    QStringList lines = DamageList.mid(0, Listed);
+    if (DamageList.size() > Listed)
+        lines.append(QStringLiteral("and %1 more").arg(DamageList.size() - Listed));
+    // One item a line in a box; on the status line the lines run together, so each ends in a mark.
+    return QStringLiteral("The configuration file \"%1\" is damaged and was not read whole:\n%2.\n\n"
+                          "What could be read is used. The file will be kept as \"%3\" before the "
+                          "configuration is saved.")
+        .arg(QDir::toNativeSeparators(FileName()), lines.join(QStringLiteral(";\n")),
+            QDir::toNativeSeparators(DamagedCopyName()));
+}
+
+namespace {
+
+// The file a link names is the one that is replaced on save, and so the one to keep.
+QString LinkTarget(const QString& fileName)
+{
+    const QFileInfo link(fileName);
+    return link.isSymLink() ? link.symLinkTarget() : link.absoluteFilePath();
+}
+
+bool SameBytes(const QString& a, const QString& b)
+{
+    QFile first(a);
+    QFile second(b);
+    if (first.size() != second.size() || !first.open(QIODevice::ReadOnly) || !second.open(QIODevice::ReadOnly))
+        return false;
+    while (!first.atEnd()) {
+        const QByteArray chunk = first.read(64 * 1024);
+        if (chunk.isEmpty() || chunk != second.read(chunk.size()))
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+QString TConfigFile::DamagedCopyName() const
+{
+    const QString source = LinkTarget(FileName());
+    const QString base = FileName() + QStringLiteral(".damaged");
+    for (int n = 1; n < 1000; ++n) {
+        const QString name = n == 1 ? base : base + QLatin1Char('.') + QString::number(n);
+        const QFileInfo info(name);
+        if (!info.exists() && !info.isSymLink())
+            return name;
+        if (info.isFile() && !info.isSymLink() && SameBytes(source, name))
+            return name;
+    }
+    return {};
+}
+
+bool TConfigFile::KeepDamagedFile()
+{
+    const QString source = LinkTarget(FileName());
+    if (!QFileInfo::exists(source))
+        return true; // gone meanwhile: nothing left to keep
+    const QString name = DamagedCopyName();
+    if (name.isEmpty()) {
+        LastSaveError = QStringLiteral("No free name is left to keep the damaged file \"%1\" under.")
+                            .arg(QDir::toNativeSeparators(FileName()));
+        return false;
+    }
+    if (QFileInfo::exists(name))
+        return true; // kept before, byte for byte
+    // A second name for the same bytes: exact, and possible also when the file cannot be read; a copy
+    // where the file system has no such names. Neither replaces a file that exists.
+    if (::link(QFile::encodeName(source).constData(), QFile::encodeName(name).constData()) == 0
+        || QFile::copy(source, name))
+        return true;
+    LastSaveError = QStringLiteral("The damaged file could not be kept as \"%1\", so it is not written over.")
+                        .arg(QDir::toNativeSeparators(name));
+    return false;
 }
 
 TProgramOptions TConfigFile::ReadOptions() const
@@ -133,8 +264,7 @@ int TConfigFile::ReadExcelSheetMaxRow() const
 QList<TConnectionSettings> TConfigFile::ReadConnections() const
 {
     QList<TConnectionSettings> list;
-    const int count = std::min(Ini.ReadInteger(Comm, QStringLiteral("ComCount"), 0), MaxConfigConnections);
-    for (int n = 0; n < count; ++n) {
+    for (int n = 0; n < ComCount; ++n) {
         const QString s = PortSection(n);
         if (!Ini.SectionExists(s))
             continue;
@@ -193,7 +323,7 @@ void TConfigFile::AddSerialPortPaths(const TPortPathMap& paths)
 
 int TConfigFile::ReadMonCount() const
 {
-    return std::min(Ini.ReadInteger(Monitoring, QStringLiteral("MonCount"), 0), MaxConfigDevices);
+    return MonCount;
 }
 
 QList<TDeviceSettings> TConfigFile::ReadDevices(const QString& programFolder) const
@@ -307,7 +437,14 @@ TConfigSaveResult TConfigFile::Save(const TProgramOptions& o, const QList<TConne
     WriteList(Ini, AnalogInput, QStringLiteral("Category"), o.AnalogCategories);
     WriteList(Ini, AnalogInput, QStringLiteral("Unit"), o.AnalogUnits);
 
-    if (Ini.ToText() == StartText)
+    LastSaveError.clear();
+    if (ReadWhole() && Ini.ToText() == StartText)
         return TConfigSaveResult::Unchanged;
-    return Ini.UpdateFile() ? TConfigSaveResult::Written : TConfigSaveResult::Failed;
+    if (!ReadWhole() && !KeepDamagedFile())
+        return TConfigSaveResult::Failed;
+    if (!Ini.UpdateFile())
+        return TConfigSaveResult::Failed;
+    // The file holds what was read now: a later save has nothing to keep.
+    DamageList.clear();
+    return TConfigSaveResult::Written;
 }

@@ -88,8 +88,22 @@ enum class TConfigSaveResult { Unchanged, Written, Failed };
 
 class TConfigFile {
 public:
-    // Loads the file; a missing or unreadable file gives an empty configuration.
+    // Loads the file; a missing or unreadable file gives an empty configuration. Of a damaged file,
+    // what can be read is used: the lines that cannot be read are left out (Damage lists them) and a
+    // count that cannot be right is taken from the sections the file holds.
     explicit TConfigFile(const QString& fileName);
+
+    // Why the file was not read whole, one text per line ("line 3: ..."); empty when it was read
+    // whole or is missing. Such a file is kept under DamagedCopyName before a save writes over it.
+    const QStringList& Damage() const { return DamageList; }
+    bool ReadWhole() const { return DamageList.isEmpty(); }
+    // For the user: which file, which lines, and where the file will be kept; empty when read whole.
+    QString DamageMessage() const;
+    // "Logrift.ini.damaged", or ".damaged.2" and on when an earlier damaged file holds other bytes
+    // (that one is the user's too); an earlier copy with the same bytes is used again.
+    QString DamagedCopyName() const;
+    // Why the last Save failed, when it was not the writing itself.
+    const QString& SaveError() const { return LastSaveError; }
 
     IniFile& ConfigIni() { return Ini; }
     const IniFile& ConfigIni() const { return Ini; }
@@ -118,15 +132,23 @@ public:
     int ReadExcelSheetMaxRow() const;
 
     // Writes everything into the in-memory copy in the order the file keeps it, then saves the file
-    // when its text differs from the text at loading. deviceSectionWritten(k) runs after section
-    // "Meter_" + k got its keys but "MonItems" (the device-settings file is saved there); a Kept
-    // device's lines are written back as read, and no callback runs for it.
+    // when its text differs from the text at loading, or when the file was not read whole (kept
+    // first under DamagedCopyName; when it cannot be kept, nothing is written over it). deviceSectionWritten(k) runs
+    // after section "Meter_" + k got its keys but "MonItems" (the device-settings file is saved there); a Kept device's
+    // lines are written back as read, and no callback runs for it.
     TConfigSaveResult Save(const TProgramOptions& options, const QList<TConnectionSettings>& connections,
         const QList<TDeviceSettings>& devices, const std::function<void(int)>& deviceSectionWritten = {});
 
 private:
+    int ReadCount(const QString& section, const QString& key, const QString& prefix, int limit);
+    bool KeepDamagedFile();
+
     IniFile Ini;
     QString StartText;
+    QStringList DamageList;
+    int ComCount = 0;
+    int MonCount = 0;
+    QString LastSaveError;
 };
 
 // The default entries of a list left empty.

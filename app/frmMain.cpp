@@ -5,8 +5,8 @@
 #include "LoggingRun.h"
 #include "Messages.h"
 #include "Prompts.h"
-#include "WorkbookLogWriter.h"
 #include "UnattendedPrompts.h"
+#include "WorkbookLogWriter.h"
 #include "frmCalcConst.h"
 #include "frmCommPara.h"
 #include "frmDevice.h"
@@ -492,6 +492,9 @@ void TFormOrblink::FormShow()
     // The options of first show were read with the others at creation; the file does not change
     // in between. The log sheet row limit follows "ExcelSheetMaxRow".
     SheetRowLimit = std::min(SheetRowLimit, ExcelSheetMaxRow() + Options.MonDataStartRow + 1);
+    // Unattended, the message goes to the status line and standard error instead of a box.
+    if (!ConfigFile->ReadWhole())
+        Prompts::Message(PromptIcon::Warning, QStringLiteral("Warning"), ConfigFile->DamageMessage());
     RestoreDevices();
     CompleteRestoredDevices();
     ShowDialogTimer->setInterval(100);
@@ -551,6 +554,12 @@ void TFormOrblink::TimerShowDialogTimer()
             }
             return;
         }
+        // Nobody is there to answer the new user's dialogs.
+        if (Unattended()) {
+            ReportUnattended(QStringLiteral("No remembered device to connect and log in \"%1\".")
+                                 .arg(QDir::toNativeSeparators(ConfigFile->FileName())));
+            return;
+        }
         // A new user: the first connection, then the first device, then connect.
         const int connections = ConnectionCount();
         if (connections == 0)
@@ -594,8 +603,10 @@ bool TFormOrblink::SaveConfiguration(bool& quitAnyway)
     if (result != TConfigSaveResult::Failed)
         return true;
     // The program must stay possible to quit even when its folder cannot be written.
-    const QString text = QStringLiteral("The configuration could not be saved to \"%1\".")
-                             .arg(QDir::toNativeSeparators(ConfigFile->FileName()));
+    QString text = QStringLiteral("The configuration could not be saved to \"%1\".")
+                       .arg(QDir::toNativeSeparators(ConfigFile->FileName()));
+    if (!ConfigFile->SaveError().isEmpty())
+        text += QLatin1Char('\n') + ConfigFile->SaveError();
     if (LoggingRunning) {
         Prompts::Message(PromptIcon::Error, QStringLiteral("Error"), text);
     } else {

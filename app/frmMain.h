@@ -87,6 +87,8 @@ public:
     void UpdateErrorSummary() override;
     // Unattended, on the status line (one line) and standard error; otherwise the error box.
     void ReportLoggingError(const QString& text) override;
+    // On the status line (one line), and on standard error when started with parameters.
+    void ReportLogWriteFailure(const QString& text) override;
 
     // The data logging run (created by FormCreate).
     TLoggingRun* DataLogging() const { return LoggingRun.get(); }

@@ -430,6 +430,16 @@ void TFormOrblink::ReportLoggingError(const QString& text)
         TLoggingHost::ReportLoggingError(text);
 }
 
+void TFormOrblink::ReportLogWriteFailure(const QString& text)
+{
+    if (Unattended()) {
+        ReportUnattended(text.simplified());
+    } else if (auto* panel = statusBar()->findChild<QLabel*>(QStringLiteral("StatusPanel0"))) {
+        panel->setText(text.simplified());
+        panel->setToolTip(text);
+    }
+}
+
 void TFormOrblink::OperateStopComm()
 {
     if (LoggingRunning) {

@@ -7,6 +7,7 @@
 #include <QStringList>
 
 #include <cmath>
+#include <limits>
 
 namespace {
 
@@ -66,6 +67,71 @@ bool ParseSettingsFileTime(const QString& text, QTime& value)
     return true;
 }
 
+void RefuseSettingsFileValue(const QString& key, const QString& value, const QString& why)
+{
+    throw ESettingsFieldError(
+        key, QStringLiteral("The settings file's value %1=%2 is refused: %3").arg(key, value, why));
+}
+
+namespace {
+
+// The value of `key` when the file gives one; `read` says whether it reads as its kind.
+template <class F>
+void CheckReadable(const IniFile& ini, const QString& section, const QString& key, const char* why, F read)
+{
+    const QString value = ini.ReadString(section, key, QString());
+    if (!value.trimmed().isEmpty() && !read(value))
+        RefuseSettingsFileValue(key, value, QLatin1String(why));
+}
+
+bool ReadsAsInteger(const IniFile& ini, const QString& section, const QString& key)
+{
+    // The reader's own rule (decimal or hexadecimal, 32 bits): a value it cannot read gives back
+    // whichever default it is handed.
+    constexpr int Low = std::numeric_limits<int>::min();
+    constexpr int High = std::numeric_limits<int>::max();
+    return ini.ReadInteger(section, key, Low) != Low || ini.ReadInteger(section, key, High) != High;
+}
+
+} // namespace
+
+void CheckSettingsFileFlag(const IniFile& ini, const QString& section, const QString& key)
+{
+    // Written as "1" and "0"; any whole number reads, non-zero being true.
+    CheckReadable(
+        ini, section, key, "not a flag (1 or 0)", [&](const QString&) { return ReadsAsInteger(ini, section, key); });
+}
+
+void CheckSettingsFileInteger(const IniFile& ini, const QString& section, const QString& key)
+{
+    CheckReadable(
+        ini, section, key, "not a whole number", [&](const QString&) { return ReadsAsInteger(ini, section, key); });
+}
+
+void CheckSettingsFileTime(const IniFile& ini, const QString& section, const QString& key)
+{
+    CheckReadable(ini, section, key, "not a valid time (hh:mm:ss)", [](const QString& value) {
+        QTime time;
+        return ParseSettingsFileTime(value, time);
+    });
+}
+
+void CheckSettingsFileDate(const IniFile& ini, const QString& section, const QString& key)
+{
+    CheckReadable(ini, section, key, "not a valid date (yyyy-mm-dd)", [](const QString& value) {
+        QDate date;
+        return ParseSettingsFileDate(value, date);
+    });
+}
+
+void CheckSettingsFileFloat(const IniFile& ini, const QString& section, const QString& key)
+{
+    CheckReadable(ini, section, key, "not a valid number", [](const QString& value) {
+        double number = 0;
+        return ParseSettingsFileFloat(value, number);
+    });
+}
+
 void CheckSettingsFileSection(const IniFile& ini, const QString& section, const QList<TKeyedDomain>& domains)
 {
     for (const TKeyedDomain& field : domains) {
@@ -94,4 +160,16 @@ bool UpdateSettingsFile(IniFile& ini)
     ini.SetText(out.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n"));
     // Device-settings files carry module passwords: readable by their owner alone from the first byte.
     return ini.UpdateFile(IniFile::OwnerOnly);
+}
+
+bool UpdateCheckedSettingsFile(IniFile& ini, const std::function<void(const IniFile&)>& check, QString& refusal)
+{
+    refusal.clear();
+    try {
+        check(ini);
+    } catch (const ESettingsFieldError& e) {
+        refusal = QStringLiteral("Nothing was saved to '%1': %2").arg(ini.FileName(), QString::fromStdString(e.what()));
+        return false;
+    }
+    return UpdateSettingsFile(ini);
 }

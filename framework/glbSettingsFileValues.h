@@ -5,6 +5,8 @@
 #include <QString>
 #include <QTime>
 
+#include <functional>
+
 // Numbers, dates and times in a device-settings file: written in one form whatever the regional
 // settings ("." as decimal separator, up to 15 significant digits; "yyyy-mm-dd"; "hh:nn:ss"), read
 // in that form or the regional one, so a file moved between machines keeps its values.
@@ -19,6 +21,18 @@ bool ParseSettingsFileTime(const QString& text, QTime& value);
 class IniFile;
 struct TKeyedDomain;
 
+// A value of the file that cannot be taken: ESettingsFieldError naming the key and the value.
+[[noreturn]] void RefuseSettingsFileValue(const QString& key, const QString& value, const QString& why);
+
+// Keys whose fields take no domain of their own (a flag, a time, a date, a number the program keeps
+// for itself): a value the file gives must read as the field's kind, or it is refused naming key and
+// value, never read as the default. A key the file lacks or leaves empty takes its default.
+void CheckSettingsFileFlag(const IniFile& ini, const QString& section, const QString& key);
+void CheckSettingsFileTime(const IniFile& ini, const QString& section, const QString& key);
+void CheckSettingsFileDate(const IniFile& ini, const QString& section, const QString& key);
+void CheckSettingsFileInteger(const IniFile& ini, const QString& section, const QString& key);
+void CheckSettingsFileFloat(const IniFile& ini, const QString& section, const QString& key);
+
 // Every key of `domains` that `section` holds checked against its field's domain before a file is
 // taken in: ESettingsFieldError names the key and the value. A key the file lacks or leaves empty
 // (a field its model does not have) is left to the builders, which check it where they send it.
@@ -27,3 +41,9 @@ void CheckSettingsFileSection(const IniFile& ini, const QString& section, const 
 // Writes a device-settings file in its form: every section followed by one empty line (the empty
 // lines it was read with are not doubled). False when the file could not be written.
 bool UpdateSettingsFile(IniFile& ini);
+
+// The same for a file the program must take back: `check` (the family's import, into a copy of
+// its fields) runs over what is about to be written. A value it refuses leaves the file on disk as
+// it was (none is made), and `refusal` says so, naming the file, the key and the value. False as
+// well when the file could not be written (`refusal` empty then).
+bool UpdateCheckedSettingsFile(IniFile& ini, const std::function<void(const IniFile&)>& check, QString& refusal);

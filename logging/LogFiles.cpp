@@ -5,6 +5,12 @@
 #include "TextLogWriter.h"
 #include "WorkbookLogWriter.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QStringDecoder>
+
 #include <algorithm>
 #include <cmath>
 
@@ -126,4 +132,57 @@ std::unique_ptr<TLogWriter> MakeLogWriter(int fileFormat)
     if (fileFormat == lfWorkbook)
         return std::make_unique<TWorkbookLogWriter>();
     return nullptr;
+}
+
+namespace {
+
+bool TemplateFails(const QString& path, const QString& reason, QString& error)
+{
+    error = QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(path), reason);
+    return false;
+}
+
+bool TemplateTooLarge(const QString& path, qint64 limit, QString& error)
+{
+    return TemplateFails(path,
+        QStringLiteral("the template is larger than %1 KB; a log template holds only header lines").arg(limit >> 10),
+        error);
+}
+
+} // namespace
+
+bool LogTemplateFits(const QString& path, qint64 limit, QString& error)
+{
+    const QFileInfo info(path);
+    if (!info.exists())
+        return TemplateFails(path, QStringLiteral("the template does not exist"), error);
+    // A pipe or device would block the read or never end it.
+    if (!info.isFile())
+        return TemplateFails(path, QStringLiteral("the template is not a file"), error);
+    if (info.size() > limit)
+        return TemplateTooLarge(path, limit, error);
+    return true;
+}
+
+bool ReadLogTemplate(const QString& path, QStringList& lines, QString& error)
+{
+    lines.clear();
+    if (!LogTemplateFits(path, MaxTextTemplateSize, error))
+        return false;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return TemplateFails(path, file.errorString(), error);
+    // No further than the limit, also when the file grew since it was looked at.
+    const QByteArray bytes = file.read(MaxTextTemplateSize + 1);
+    if (bytes.size() > MaxTextTemplateSize)
+        return TemplateTooLarge(path, MaxTextTemplateSize, error);
+    QStringDecoder utf8(QStringDecoder::Utf8);
+    QString text = utf8(bytes);
+    if (utf8.hasError())
+        text = QString::fromLatin1(bytes);
+    static const QRegularExpression Breaks(QStringLiteral("\r\n|\r|\n"));
+    lines = text.split(Breaks);
+    if (!lines.isEmpty() && lines.last().isEmpty())
+        lines.removeLast();
+    return true;
 }

@@ -128,6 +128,19 @@ bool SafeLogNamePart(const QString& part);
 // Title of an input column in a header: name, or name(unit); "Unused" without a name.
 QString InputColumnTitle(const TLogInputColumn& column, int columnName);
 
+// Log templates hold the header lines of new files and nothing more: the shipped text templates are
+// a line of a few hundred bytes, a workbook template a sheet per group with a header row. A larger
+// file is refused rather than read, so that a wrong file in "TMPL/" cannot take the memory of its
+// size (and more) each time a set opens.
+constexpr qint64 MaxTextTemplateSize = qint64(1) << 20;
+constexpr qint64 MaxWorkbookTemplateSize = qint64(16) << 20;
+// A regular file of at most `limit` bytes; false with the file and the reason otherwise (missing,
+// a folder or device, too large).
+bool LogTemplateFits(const QString& path, qint64 limit, QString& error);
+// The lines of a text or CSV template (UTF-8, or Latin-1 when it is not), read no further than
+// MaxTextTemplateSize; false with the file and the reason when it cannot be used.
+bool ReadLogTemplate(const QString& path, QStringList& lines, QString& error);
+
 // One device's file set in one format. The device log opens it, hands it each record once
 // (QueueRecord), and asks it to put everything queued on disk (Flush) until that succeeds, so that a
 // failed save loses nothing and a retry writes nothing twice.

@@ -5,6 +5,8 @@
 #include "frmMonitorPara.h"
 #include "frmPModbus.h"
 
+#include <QDebug>
+
 bool TLoggingHost::CheckLoggingCapacity()
 {
     return CheckAllLoggingCapacity();
@@ -13,6 +15,11 @@ bool TLoggingHost::CheckLoggingCapacity()
 void TLoggingHost::ReportLoggingError(const QString& text)
 {
     Prompts::Message(PromptIcon::Error, QStringLiteral("Error"), text);
+}
+
+void TLoggingHost::ReportLogWriteFailure(const QString& text)
+{
+    qWarning().noquote() << text;
 }
 
 void TLoggingHost::RefreshLoggingTimes()

@@ -23,6 +23,8 @@ class TLoggedForm;
 //   UpdateErrorSummary()      recount the device totals and rewrite the status line's error label
 //   RefreshLoggingTimes()     the open data log settings dialog refreshes its used and remaining times
 //                             (by default FormMonitorPara, when it is open)
+//   ReportLoggingError(text)  a failure that stopped logging
+//   ReportLogWriteFailure(t)  log files that could not be written, once per run of failures
 class TLoggingHost {
 public:
     virtual ~TLoggingHost() = default;
@@ -41,4 +43,8 @@ public:
     // A logging failure the user must learn of; by default an error box. A program started with
     // parameters has nobody to click it and puts it on its status line instead.
     virtual void ReportLoggingError(const QString& text);
+    // Rows that could not be saved, with the files and the reasons, once when a device's files start
+    // failing (the failures themselves are counted): nothing waits for a click while rows pile up. By
+    // default on standard error; the main window puts it on its status line.
+    virtual void ReportLogWriteFailure(const QString& text);
 };

@@ -196,6 +196,7 @@ bool TLoggingRun::OperateStartMonitor()
     }
 
     SummaryRowStarted = false;
+    SummaryWriteFailing = false;
     Running = true;
     Host.LoggingStateChanged(true);
     if (!folderFailures.isEmpty()) {
@@ -482,8 +483,10 @@ TDeviceLog* TLoggingRun::DeviceLogOf(const QWidget* form) const
 void TLoggingRun::WriteRecord(TLoggedDevice& device, int recordIndex)
 {
     TLoggedForm& form = *device.Form;
-    const TRecordOutcome outcome = device.Log->WriteLogRecord(recordIndex, MonitoringRecord(form));
+    QString error;
+    const TRecordOutcome outcome = device.Log->WriteLogRecord(recordIndex, MonitoringRecord(form), &error);
     if (outcome == TRecordOutcome::Written) {
+        device.WriteFailing = false;
         form.LoggingCycle().RecordWritten = true;
         if (Summary.IsMember(&form))
             ++Summary.RecordsWritten;
@@ -495,7 +498,17 @@ void TLoggingRun::WriteRecord(TLoggedDevice& device, int recordIndex)
         // device shows as a logging failure.
         ++form.LoggingCycle().LostCountLastRecord;
         Host.UpdateErrorSummary();
+        WriteFailed(device.WriteFailing, error);
     }
+}
+
+void TLoggingRun::WriteFailed(bool& failing, const QString& error)
+{
+    if (failing)
+        return;
+    failing = true;
+    QStringList lines = error.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    Host.ReportLogWriteFailure(QStringLiteral("Log file not written: %1").arg(lines.join(QStringLiteral("; "))));
 }
 
 void TLoggingRun::WriteSummaryRowWhenComplete(int row)
@@ -504,7 +517,12 @@ void TLoggingRun::WriteSummaryRowWhenComplete(int row)
     if (!Options.MonSumEnabled || live == 0 || Summary.RecordsWritten < live)
         return;
     Summary.RecordsWritten = -9999;
-    if (Summary.WriteRow(row) == TRecordOutcome::Failed) {
+    QString error;
+    const TRecordOutcome outcome = Summary.WriteRow(row, &error);
+    if (outcome == TRecordOutcome::Written)
+        SummaryWriteFailing = false;
+    if (outcome == TRecordOutcome::Failed) {
+        WriteFailed(SummaryWriteFailing, error);
         // Kept, and saved with the next row; meanwhile a logging failure of the summed devices.
         for (TLoggedDevice& device : Devices) {
             if (IsLive(device) && Summary.IsMember(device.Form))

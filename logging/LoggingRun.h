@@ -70,6 +70,9 @@ private:
         bool CycleStarted = false;
         // The record is due but the meter has not identified itself yet: the cycle opens once it has.
         bool AwaitingIdentity = false;
+        // Its last write failed: the failure was told, the next ones are only counted until a write
+        // succeeds again.
+        bool WriteFailing = false;
     };
 
     bool IsTicking(const TLoggedDevice& device) const;
@@ -80,6 +83,8 @@ private:
     // The summary row, once every summed device has written its record of the cycle.
     void WriteSummaryRowWhenComplete(int row);
     void OpenFailed(const QString& error);
+    // Tells of rows that could not be saved, once per run of failures (`failing` remembers the run).
+    void WriteFailed(bool& failing, const QString& error);
     // Starts the cycle of the device's due record; false when logging had to stop.
     bool StartCycle(TLoggedDevice& device);
     // Nothing was read for the device's interval: its row stays empty and shows as a logging failure.
@@ -95,6 +100,7 @@ private:
     std::vector<TLoggedDevice> Devices; // in child-window order at the start
     TSummaryLog Summary;
     bool SummaryRowStarted = false; // a summed device's cycle has opened for the current summary row
+    bool SummaryWriteFailing = false;
 };
 
 // A device takes part in logging when its logging is on and it is attached to a connection.

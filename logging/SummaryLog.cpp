@@ -9,8 +9,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QRegularExpression>
-#include <QStringDecoder>
 
 #include <algorithm>
 #include <cmath>
@@ -43,17 +41,9 @@ double Element(const QList<double>& values, int index)
 
 QStringList ReadLines(const QString& path, QString& error)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        error = QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(path), file.errorString());
+    QStringList lines;
+    if (!ReadLogTemplate(path, lines, error))
         return {};
-    }
-    const QByteArray bytes = file.readAll();
-    QStringDecoder utf8(QStringDecoder::Utf8);
-    QString text = utf8(bytes);
-    if (utf8.hasError())
-        text = QString::fromLatin1(bytes);
-    QStringList lines = text.split(QRegularExpression(QStringLiteral("\r\n|\r|\n")));
     while (!lines.isEmpty() && lines.last().isEmpty())
         lines.removeLast();
     error.clear();
@@ -378,9 +368,12 @@ bool TSummaryLog::OpenWorkbook(bool continueToday, QString& error)
     }
     Sequence = lastSet + 1;
     const QString folder = Options.TemplateFolder.isEmpty() ? ProgramFolder() + "TMPL/" : Options.TemplateFolder;
+    const QString templatePath = QDir(folder).filePath(QStringLiteral("Mon_Device.xlt"));
+    if (!LogTemplateFits(templatePath, MaxWorkbookTemplateSize, error))
+        return false;
     auto book = std::make_unique<Workbook>();
     book->SetConvertNumericTexts(false);
-    if (!book->OpenTemplate(QDir(folder).filePath(QStringLiteral("Mon_Device.xlt"))) || !PrepareBook(*book, false)) {
+    if (!book->OpenTemplate(templatePath) || !PrepareBook(*book, false)) {
         error = book->LastError();
         return false;
     }

@@ -6,7 +6,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QRegularExpression>
 #include <QSaveFile>
 #include <QStringDecoder>
 
@@ -27,15 +26,6 @@ QString DecodeText(const QByteArray& bytes)
     if (utf8.hasError())
         return QString::fromLatin1(bytes);
     return text;
-}
-
-QStringList SplitLines(const QString& text)
-{
-    static const QRegularExpression Breaks(QStringLiteral("\r\n|\r|\n"));
-    QStringList lines = text.split(Breaks);
-    if (!lines.isEmpty() && lines.last().isEmpty())
-        lines.removeLast();
-    return lines;
 }
 
 // The last line of a file from its last few bytes: whether it is "EOF" and where it starts.
@@ -178,12 +168,8 @@ bool TTextLogWriter::LoadHeader(TLogFile& file, QString& error) const
     const QString folder = Options.TemplateFolder.isEmpty() ? ProgramFolder() + "TMPL/" : Options.TemplateFolder;
     const QString path = QDir(folder).filePath(
         Settings.TemplateName + '.' + ItemGroupName(file.Group) + (Settings.FileFormat == lfCsv ? ".csvt" : ".txtt"));
-    QFile tmpl(path);
-    if (!tmpl.open(QIODevice::ReadOnly)) {
-        error = QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(path), tmpl.errorString());
+    if (!ReadLogTemplate(path, file.Header, error))
         return false;
-    }
-    file.Header = SplitLines(DecodeText(tmpl.readAll()));
     if (file.Group == igPulseInput || file.Group == igAnalogInput) {
         if (file.Header.isEmpty())
             file.Header.append(InputHeaderLine(file.Group));

@@ -216,6 +216,8 @@ bool TWorkbookLogWriter::UseSheets(int users, bool fixEof, TJournalEntry& entry,
             int index = int(found - book.Sheets.begin()) + 1;
             if (found == book.Sheets.end()) {
                 if (!tmpl) {
+                    if (!LogTemplateFits(TemplatePath(), MaxWorkbookTemplateSize, error))
+                        return false;
                     tmpl = std::make_unique<Workbook>();
                     if (!tmpl->OpenTemplate(TemplatePath())) {
                         error = tmpl->LastError();
@@ -343,6 +345,8 @@ bool TWorkbookLogWriter::StartNew(int sequence, QString& error)
 {
     Sequence = sequence;
     Sheets.clear();
+    if (!LogTemplateFits(TemplatePath(), MaxWorkbookTemplateSize, error))
+        return false;
     auto tmpl = std::make_unique<Workbook>();
     if (!tmpl->OpenTemplate(TemplatePath())) {
         error = tmpl->LastError();

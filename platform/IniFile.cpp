@@ -9,6 +9,7 @@
 #include <QStringDecoder>
 #include <QTemporaryFile>
 
+#include <algorithm>
 #include <optional>
 
 #include <cstdio>
@@ -17,15 +18,50 @@
 
 namespace {
 
-QString DecodeText(const QByteArray& bytes)
+QString DecodeUtf8(const QByteArray& bytes, bool& valid)
 {
     QStringDecoder utf8(QStringDecoder::Utf8);
-    QString text = utf8(bytes);
-    if (utf8.hasError())
-        return QString::fromLatin1(bytes);
+    const QString text = utf8(bytes);
+    valid = !utf8.hasError();
+    return text;
+}
+
+// UTF-8, or Latin-1 (the 8-bit code page the file had before) for a line that is not UTF-8: a few
+// damaged bytes spoil only their own lines, not every other name in the file.
+QString DecodeText(const QByteArray& bytes)
+{
+    bool valid = false;
+    QString text = DecodeUtf8(bytes, valid);
+    if (!valid) {
+        text.clear();
+        qsizetype start = 0;
+        while (start <= bytes.size()) {
+            qsizetype end = start;
+            while (end < bytes.size() && bytes[end] != '\r' && bytes[end] != '\n')
+                ++end;
+            const QByteArray line = bytes.mid(start, end - start);
+            const QString decoded = DecodeUtf8(line, valid);
+            text += valid ? decoded : QString::fromLatin1(line);
+            if (end >= bytes.size())
+                break;
+            // The line's own break, kept as it was, so that lines keep their numbers.
+            const qsizetype breakSize = bytes[end] == '\r' && end + 1 < bytes.size() && bytes[end + 1] == '\n' ? 2 : 1;
+            text += QString::fromLatin1(bytes.mid(end, breakSize));
+            start = end + breakSize;
+        }
+    }
     if (text.startsWith(QChar(0xFEFF)))
         text.remove(0, 1);
     return text;
+}
+
+// Control characters (but the tab) are not text a person or this program writes into the file.
+bool HoldsControlCharacters(const QString& line)
+{
+    return std::any_of(line.cbegin(), line.cend(), [](QChar c) {
+        const char16_t u = c.unicode();
+        return (u < 0x20 && u != '\t') || u == 0x7F;
+    });
 }
 
 QStringList SplitLines(const QString& text)
@@ -45,10 +81,13 @@ QStringList SplitLines(const QString& text)
     return lines;
 }
 
-// A name or value must stay on its one line.
+// A name or value must stay on its one line, and be read back: no line breaks, nor other control
+// characters, which make a line unreadable.
 QString OneLine(QString text)
 {
-    text.replace('\r', ' ').replace('\n', ' ');
+    for (QChar& c : text)
+        if ((c.unicode() < 0x20 && c != '\t') || c.unicode() == 0x7F)
+            c = ' ';
     return text;
 }
 
@@ -102,41 +141,101 @@ IniFile::IniFile(const QString& fileName)
     : Path(fileName)
 {
     QFile file(fileName);
-    if (file.open(QIODevice::ReadOnly))
-        SetText(DecodeText(file.readAll()));
+    if (!file.exists() || QFileInfo(fileName).isDir())
+        return;
+    if (!file.open(QIODevice::ReadOnly)) {
+        LoadError = file.errorString();
+        return;
+    }
+    const QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError) {
+        LoadError = file.errorString();
+        return;
+    }
+    SetText(DecodeText(bytes));
 }
 
 void IniFile::SetText(const QString& text)
 {
     Clear();
     Section* current = nullptr;
+    // Under a section header that could not be read: nothing is read up to the next good header.
+    bool lostSection = false;
+    int number = 0;
     for (const QString& raw : SplitLines(text)) {
+        ++number;
         const QString line = raw.trimmed();
-        if (line.size() >= 2 && line.startsWith('[') && line.endsWith(']')) {
+        const qsizetype eq = line.indexOf('=');
+        const bool comment = line.isEmpty() || line.startsWith(';');
+        // A key whose name is text but whose value is not is still read with its value as it stands:
+        // the value is what the file says, and a check of that key must be able to refuse it by name
+        // and value rather than take a default in its place. It is listed all the same.
+        const bool notText = HoldsControlCharacters(line);
+        const bool keyWithValueNotText = notText && eq > 0 && !comment && !line.startsWith('[')
+            && !HoldsControlCharacters(line.left(eq));
+        QString unread;
+        if (notText && !keyWithValueNotText) {
+            unread = QStringLiteral("characters that are not text");
+        } else if (!notText && line.size() >= 2 && line.startsWith('[') && line.endsWith(']')) {
             Sections.append(Section { line.mid(1, line.size() - 2).trimmed(), {} });
             SectionIndexValid = false;
             current = &Sections.last();
+            lostSection = false;
             continue;
+        } else if (line.startsWith('[')) {
+            unread = QStringLiteral("a section header that does not end in \"]\"");
         }
-        const qsizetype eq = line.indexOf('=');
+        if (unread.isEmpty() && !comment) {
+            if (eq <= 0)
+                unread = QStringLiteral("neither a section header nor a key (name=value)");
+            else if (lostSection)
+                unread = QStringLiteral("a key under a section header that cannot be read");
+            else if (!current)
+                unread = QStringLiteral("a key before the first section header");
+        }
+        // Damage that may have been a section header hides where the keys after it belong.
+        if (!unread.isEmpty() && line.startsWith('['))
+            lostSection = true;
         Line entry;
-        if (!line.startsWith(';') && eq > 0) {
+        entry.Number = number;
+        if (unread.isEmpty() && !comment && current) {
             entry.IsKey = true;
             entry.Name = line.left(eq).trimmed();
             entry.Value = line.mid(eq + 1).trimmed();
+            entry.Unread = keyWithValueNotText;
+            if (entry.Unread)
+                Unread.append(UnreadLine { number, QStringLiteral("characters that are not text in the value of %1").arg(entry.Name) });
         } else {
             entry.Name = line;
+            entry.Unread = !unread.isEmpty();
+            if (entry.Unread)
+                Unread.append(UnreadLine { number, unread });
         }
         if (current)
             current->Lines.append(entry);
         else
-            Preamble << line;
+            Preamble.append(entry);
     }
+}
+
+void IniFile::DropUnreadLines()
+{
+    const auto unread = [](const Line& line) { return line.Unread; };
+    Preamble.removeIf(unread);
+    for (Section& section : Sections)
+        section.Lines.removeIf(unread);
+}
+
+int IniFile::LineNumber(const QString& section, const QString& ident) const
+{
+    const Line* line = FindValue(section, ident);
+    return line ? line->Number : 0;
 }
 
 void IniFile::Clear()
 {
     Preamble.clear();
+    Unread.clear();
     Sections.clear();
     SectionIndexValid = false;
 }
@@ -346,8 +445,8 @@ void IniFile::DeleteKey(const QString& section, const QString& ident)
 QString IniFile::ToText() const
 {
     QString text;
-    for (const QString& line : Preamble)
-        text += line + "\r\n";
+    for (const Line& line : Preamble)
+        text += line.Name + "\r\n";
     for (const Section& s : Sections) {
         text += '[' + s.Name + "]\r\n";
         for (const Line& line : s.Lines)

@@ -9,19 +9,38 @@
 // An INI file held in memory, read whole and written back whole (what the program's configuration
 // and device-settings files need; QSettings escapes and reorders, so it does not fit).
 //
-// - Loading: a missing or unreadable file gives an empty copy; text that is not valid UTF-8 is read
-//   as Latin-1; CRLF, LF and CR all end a line. Blanks around "=" and at both ends of a line are
-//   dropped; comment lines (";") and blank lines are kept in place.
+// - Loading: a missing or unreadable file gives an empty copy (ReadError says why it could not be
+//   read); a line that is not valid UTF-8 is read as Latin-1; CRLF, LF and CR all end a line. Blanks
+//   around "=" and at both ends of a line are dropped; comment lines (";") and blank lines are kept
+//   in place. A line that cannot be read is kept as it stands, never read as a key, and listed in
+//   UnreadLines. A key whose value (not name) holds characters that are not text is read with that
+//   value, so that the key's own check refuses it, and is listed too.
 // - Section and key names match without regard to letter case. With duplicates, the first wins.
 // - A written key keeps its line; a new key goes after the last key of its section, a new section
 //   at the end of the file. Sections and keys the program does not know are kept.
 // - Typed reads give the caller's default for a missing value or one that does not read as the type.
-// - Line breaks in written names and values become blanks, so a value can never add lines
-//   (a section or key of its own) to the file.
+// - Line breaks and other control characters in written names and values become blanks, so a value
+//   can never add lines (a section or key of its own) to the file, nor make its line unreadable.
 class IniFile {
 public:
     IniFile() = default;
     explicit IniFile(const QString& fileName); // loads the file
+
+    // A line that is no section header, key, comment or blank line: a header without its "]", a
+    // line without "=", a key before the first section, characters that are not text. The keys
+    // under a header that cannot be read are not read either: the section they belong to cannot be
+    // named, and they must not pass for keys of the section before.
+    struct UnreadLine {
+        int Number = 0; // 1-based, in the text loaded
+        QString Reason;
+    };
+    const QList<UnreadLine>& UnreadLines() const { return Unread; }
+    // Why a file that exists could not be read; empty when it was read or is missing.
+    const QString& ReadError() const { return LoadError; }
+    // Takes the unread lines out of the text (UnreadLines still lists them).
+    void DropUnreadLines();
+    // The line of the loaded text a key was read from; 0 when it was not read from there.
+    int LineNumber(const QString& section, const QString& ident) const;
     const QString& FileName() const { return Path; }
     // Another file to save to (the text stays).
     void SetFileName(const QString& fileName) { Path = fileName; }
@@ -78,6 +97,8 @@ private:
         bool IsKey = false;
         QString Name; // key name, or the whole line when not a key
         QString Value;
+        int Number = 0; // in the loaded text; 0 for a line written since
+        bool Unread = false; // listed in Unread
     };
     struct Section {
         QString Name;
@@ -90,7 +111,9 @@ private:
     const Line* FindValue(const QString& section, const QString& ident) const;
 
     QString Path;
-    QStringList Preamble; // lines before the first section, kept as they are
+    QList<Line> Preamble; // lines before the first section, kept as they are (never keys)
+    QList<UnreadLine> Unread;
+    QString LoadError;
     QList<Section> Sections;
     // Case-folded section name to the first section of that name, built again at the first look-up
     // after the sections changed: a configuration with a hundred devices is read key by key.

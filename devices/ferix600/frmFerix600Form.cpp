@@ -223,9 +223,14 @@ void TFormFerix600Form::ExportSettingsFile(const QString& fileName, bool storeFr
     TFormDeviceLogic::ExportSettingsFile(fileName, storeFromPage);
     IniFile ini(fileName);
     WriteFerix600Settings(ini, Group(), *this);
-    if (!UpdateSettingsFile(ini)) {
+    const auto check = [this](const IniFile& written) {
+        TFerix600Fields scratch = *this;
+        ReadFerix600Settings(written, Group(), scratch);
+    };
+    QString refusal;
+    if (!UpdateCheckedSettingsFile(ini, check, refusal)) {
         Prompts::Message(PromptIcon::Error, QString::fromLatin1(ErrorCaption),
-            QStringLiteral("The file \"%1\" could not be written.").arg(fileName));
+            refusal.isEmpty() ? QStringLiteral("The file \"%1\" could not be written.").arg(fileName) : refusal);
         return;
     }
 }

@@ -4,6 +4,7 @@
 #include "glbFerix600.h"
 #include "glbMain.h"
 #include "glbSettingsField.h"
+#include "glbSettingsFileValues.h"
 
 #include <QDate>
 
@@ -486,11 +487,7 @@ QString Ferix600FloatText(double value)
 
 bool Ferix600ParseFloat(const QString& text, double& value)
 {
-    bool ok = false;
-    const double v = QString(text).trimmed().replace(QLatin1Char(','), QLatin1Char('.')).toDouble(&ok);
-    if (ok && std::isfinite(v))
-        value = v;
-    return ok && std::isfinite(v);
+    return ParseSettingsFileFloat(text, value);
 }
 
 // ---- Domains of the settings fields ----
@@ -779,6 +776,16 @@ bool ReadFerix600Settings(const IniFile& ini, int group, TFerix600Fields& f)
         CheckSection(ini, section, Ferix600DataLogDomains().All());
     } else {
         CheckSection(ini, section, Ferix620Domains().All());
+    }
+    // Flags and numbers must read as what they are: none is read as its default.
+    for (const TSettingsKey& key : KeysOf(group)) {
+        const QString name = QLatin1String(key.Key);
+        if (key.Kind == kkInteger)
+            CheckSettingsFileInteger(ini, section, name);
+        else if (key.Kind == kkBoolean)
+            CheckSettingsFileFlag(ini, section, name);
+        else if (key.Kind == kkFloat)
+            CheckSettingsFileFloat(ini, section, name);
     }
     for (const TSettingsKey& key : KeysOf(group)) {
         const QString name = QLatin1String(key.Key);

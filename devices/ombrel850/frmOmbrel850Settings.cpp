@@ -43,9 +43,14 @@ void TFormOmbrel850Form::ExportSettingsFile(const QString& fileName, bool storeF
             QString::fromLatin1(cstOmbrel850::SettingsFileNotSaved).arg(fileName, QString::fromStdString(e.what())));
         return;
     }
-    if (!UpdateSettingsFile(ini)) {
+    const auto check = [this](const IniFile& written) {
+        TOmbrel850Fields scratch = *this;
+        Ombrel850::ReadSettingsFile(written, scratch, ModelIndex);
+    };
+    QString refusal;
+    if (!UpdateCheckedSettingsFile(ini, check, refusal)) {
         Prompts::Message(PromptIcon::Error, QString::fromLatin1(cstOmbrel850::ErrorCaption),
-            QString::fromLatin1(cstOmbrel850::SettingsFileNotWritten).arg(fileName));
+            refusal.isEmpty() ? QString::fromLatin1(cstOmbrel850::SettingsFileNotWritten).arg(fileName) : refusal);
         return;
     }
 }

@@ -2,6 +2,7 @@
 
 #include "IniFile.h"
 #include "frmTouPages.h"
+#include "glbFieldNone.h"
 #include "glbHolidayCodes.h"
 #include "glbMain.h"
 #include "glbNetModule.h"
@@ -69,11 +70,12 @@ QList<TKeyedDomain> GeneralDomains(int modelIndex)
         { QStringLiteral("Parity1"), List(QStringLiteral("Parity"), 4) },
         { QStringLiteral("Baudrate1"), OneOf(QStringLiteral("Baud Rate"), rates) },
     };
+    // A second channel the meter reports as 0 (no address, no rate) goes back as it came.
     if (model23) {
-        d.append({ QStringLiteral("Address2"), Whole(QStringLiteral("Address 2"), 1, 247) });
+        d.append({ QStringLiteral("Address2"), Whole(QStringLiteral("Address 2"), 0, 247) });
     }
     d.append({ QStringLiteral("Parity2"), List(QStringLiteral("Parity 2"), 4) });
-    d.append({ QStringLiteral("Baudrate2"), OneOf(QStringLiteral("Baud Rate 2"), rates) });
+    d.append({ QStringLiteral("Baudrate2"), OneOf(QStringLiteral("Baud Rate 2"), QList<std::int64_t> { 0 } + rates) });
     d.append({ QStringLiteral("EnergyPulseConst"), Whole(QStringLiteral("Energy Pulse Const")) });
     d.append({ QStringLiteral("EnergyPulseWidth"), Whole(QStringLiteral("Energy Pulse Width")) });
     // "Demand Indication" and "Second Indication" only on the 18-input models.
@@ -84,7 +86,8 @@ QList<TKeyedDomain> GeneralDomains(int modelIndex)
     d.append({ QStringLiteral("DemandAlgorithmic"), List(QStringLiteral("Demand Type"), 4) });
     d.append({ QStringLiteral("DemandCycle"), Whole(QStringLiteral("Averaging Interval Window")) });
     d.append({ QStringLiteral("DemandSubCycle"), Whole(QStringLiteral("Sub-Interval")) });
-    d.append({ QStringLiteral("DI_Syn_Sourse"), List(QStringLiteral("DI Sync-Source"), Inputs(modelIndex)) });
+    d.append({ QStringLiteral("DI_Syn_Sourse"),
+        FieldDomain::ListFromOne(QStringLiteral("DI Sync-Source"), Inputs(modelIndex)) });
     d.append({ QStringLiteral("DI_TriggerContion"), List(QStringLiteral("DI Trigger Condition"), 4) });
     d.append({ QStringLiteral("BackLightTime"), Whole(QStringLiteral("Turn On the Backlight")) });
     d.append({ QStringLiteral("CycleStartTime"), Whole(QStringLiteral("Auto-cycle Start Time")) });

@@ -5,6 +5,7 @@
 #include "frmDeviceLogic.h"
 #include "glbOmbrel850Domains.h"
 #include "glbSettingsField.h"
+#include "glbSettingsFileValues.h"
 
 #include <algorithm>
 #include <cmath>
@@ -25,16 +26,6 @@ QString FloatText(double value)
     return QString::number(value, 'g', 15);
 }
 
-bool ParseFloat(const QString& text, double& value)
-{
-    bool ok = false;
-    const double v = QString(text).trimmed().replace(QLatin1Char(','), QLatin1Char('.')).toDouble(&ok);
-    if (!ok || !std::isfinite(v))
-        return false;
-    value = v;
-    return true;
-}
-
 // A password the file's own load would refuse is not saved. Two hex digits keep one byte, so a
 // character above U+00FF would come back as another; and the load takes only what the meter takes.
 void CheckPasswords(const QList<TOmbrel850SettingKey>& keys)
@@ -43,8 +34,8 @@ void CheckPasswords(const QList<TOmbrel850SettingKey>& keys)
     for (const TOmbrel850SettingKey& key : keys) {
         if (key.Type != TOmbrel850SettingKey::Scrambled)
             continue;
-        const auto d = std::find_if(
-            domains.begin(), domains.end(), [&key](const TKeyedDomain& k) { return k.Key == key.Key; });
+        const auto d
+            = std::find_if(domains.begin(), domains.end(), [&key](const TKeyedDomain& k) { return k.Key == key.Key; });
         if (d == domains.end())
             throw std::logic_error("a scrambled setting without a domain: " + key.Key.toStdString());
         const QString& text = *std::get<QString*>(key.Field);
@@ -96,8 +87,8 @@ QString SettingsTimeText(double value)
 
 bool ParseSettingsDate(const QString& text, double& value)
 {
-    QDate date = QDate::fromString(text.trimmed(), QStringLiteral("yyyy-MM-dd"));
-    if (!date.isValid() && !FormatSettings::Current().TryStrToDate(text, date))
+    QDate date;
+    if (!ParseSettingsFileDate(text, date))
         return false;
     value = static_cast<double>(ZeroDate.daysTo(date));
     return true;
@@ -105,8 +96,8 @@ bool ParseSettingsDate(const QString& text, double& value)
 
 bool ParseSettingsTime(const QString& text, double& value)
 {
-    QTime time = QTime::fromString(text.trimmed(), QStringLiteral("HH:mm:ss"));
-    if (!time.isValid() && !FormatSettings::Current().TryStrToTime(text, time))
+    QTime time;
+    if (!ParseSettingsFileTime(text, time))
         return false;
     value = time.msecsSinceStartOfDay() / 86400000.0;
     return true;
@@ -151,7 +142,32 @@ bool ReadSettingsFile(const IniFile& ini, TOmbrel850Fields& fields, int modelInd
     // Every value a write would send is checked before any field changes: a refused file leaves
     // the settings as they were.
     CheckSettingsFileValues(ini, modelIndex);
-    for (const TOmbrel850SettingKey& key : Ombrel850SettingKeys(fields)) {
+    const QList<TOmbrel850SettingKey> keys = Ombrel850SettingKeys(fields);
+    // Flags, numbers, dates and times must read as what they are: none is read as its default.
+    for (const TOmbrel850SettingKey& key : keys) {
+        const QString section = QLatin1String(key.Section);
+        switch (key.Type) {
+        case TOmbrel850SettingKey::Text:
+        case TOmbrel850SettingKey::Scrambled:
+            break;
+        case TOmbrel850SettingKey::Integer:
+            CheckSettingsFileInteger(ini, section, key.Key);
+            break;
+        case TOmbrel850SettingKey::Boolean:
+            CheckSettingsFileFlag(ini, section, key.Key);
+            break;
+        case TOmbrel850SettingKey::Float:
+            CheckSettingsFileFloat(ini, section, key.Key);
+            break;
+        case TOmbrel850SettingKey::Date:
+            CheckSettingsFileDate(ini, section, key.Key);
+            break;
+        case TOmbrel850SettingKey::Time:
+            CheckSettingsFileTime(ini, section, key.Key);
+            break;
+        }
+    }
+    for (const TOmbrel850SettingKey& key : keys) {
         const QString section = QLatin1String(key.Section);
         // The address is the device's own, never taken from a file.
         if (key.Key == QLatin1String("Address"))
@@ -172,7 +188,7 @@ bool ReadSettingsFile(const IniFile& ini, TOmbrel850Fields& fields, int modelInd
             break;
         case TOmbrel850SettingKey::Float: {
             double value = 1.0;
-            ParseFloat(stored, value);
+            ParseSettingsFileFloat(stored, value);
             *std::get<double*>(key.Field) = value;
             break;
         }

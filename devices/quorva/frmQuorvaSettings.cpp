@@ -107,8 +107,14 @@ void TFormQuorvaForm::ExportSettingsFile(const QString& fileName, bool storeFrom
     TFormDeviceLogic::ExportSettingsFile(fileName, storeFromPage);
     IniFile ini(fileName);
     WriteSettingsSection(ini, GeneralSettings, AlarmSettings);
-    if (!UpdateSettingsFile(ini)) {
-        Refuse(QString::fromLatin1(cstQuorva::SettingsFileNotWritten).arg(fileName));
+    const auto check = [this](const IniFile& written) {
+        TQuorvaGeneralSettings general = GeneralSettings;
+        TQuorvaAlarmSettings alarm = AlarmSettings;
+        ReadSettingsSection(written, general, alarm);
+    };
+    QString refusal;
+    if (!UpdateCheckedSettingsFile(ini, check, refusal)) {
+        Refuse(refusal.isEmpty() ? QString::fromLatin1(cstQuorva::SettingsFileNotWritten).arg(fileName) : refusal);
         return;
     }
 }

@@ -256,6 +256,16 @@ bool ReadSettingsSection(const IniFile& ini, TQuorvaGeneralSettings& g, TQuorvaA
         if (!target.trimmed().isEmpty())
             SettingsField::CheckFileValue(Decimal(RuleCaption(n, "Setpoint"), 1, -(1LL << 53), 1LL << 53), key, target);
     }
+    // Flags and numbers must read as what they are: none is read as its default.
+    for (const char* key : { "VoltageWiring", "CurrentWiring", "DOWorking", "DO1Output", "DO2Output", "RO1Output",
+             "RO2Output", "AlarmDelay" })
+        CheckSettingsFileInteger(ini, Section, QLatin1String(key));
+    for (int n = 1; n <= 9; ++n) {
+        for (const char* flag : { "Enabled", "ToDO1", "ToDO2" })
+            CheckSettingsFileFlag(ini, Section, RuleKey(n, flag));
+        for (const char* number : { "Items", "Operator" })
+            CheckSettingsFileInteger(ini, Section, RuleKey(n, number));
+    }
     const auto text = [&ini](const char* key) { return ini.ReadString(Section, QLatin1String(key), QString()); };
     const auto number = [&ini](const char* key) { return ini.ReadInteger(Section, QLatin1String(key), 0); };
     g.Password = text("Password");

@@ -94,8 +94,13 @@ void TFormQuorvaKForm::ExportSettingsFile(const QString& fileName, bool storeFro
     TFormDeviceLogic::ExportSettingsFile(fileName, storeFromPage);
     IniFile ini(fileName);
     WriteQuorvaKSettingsFile(ini, *this, ModelIndex);
-    if (!UpdateSettingsFile(ini)) {
-        ShowError(QString::fromLatin1(SettingsFileNotWrittenText).arg(fileName));
+    const auto check = [this](const IniFile& written) {
+        TQuorvaKFields scratch = *this;
+        ReadQuorvaKSettingsFile(written, scratch, ModelIndex);
+    };
+    QString refusal;
+    if (!UpdateCheckedSettingsFile(ini, check, refusal)) {
+        ShowError(refusal.isEmpty() ? QString::fromLatin1(SettingsFileNotWrittenText).arg(fileName) : refusal);
         return;
     }
 }

@@ -68,7 +68,8 @@ void TFormQuorvaKForm::WriteGeneralSettings()
         InvalidAddress();
         return;
     }
-    if (channels && (words.Address2 < 1 || words.Address2 > 247)) {
+    // A second channel the meter reports without an address (0) goes back as it came.
+    if (channels && (words.Address2 < 0 || words.Address2 > 247)) {
         InvalidAddress();
         return;
     }

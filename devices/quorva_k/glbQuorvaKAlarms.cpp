@@ -1,6 +1,7 @@
 #include "glbQuorvaKAlarms.h"
 
 #include "cstQuorvaK.h"
+#include "glbFieldNone.h"
 #include "glbMain.h"
 #include "glbQuorvaKReads.h"
 
@@ -314,7 +315,7 @@ QList<TKeyedDomain> QuorvaKAlarmDomains(const QString& firmware)
     QList<TKeyedDomain> d;
     for (int rule = 1; rule <= QuorvaKAlarmRuleCount; ++rule) {
         d.append({ RuleKey(rule, "Items"), List(FieldName(rule, "Alarm Channel"), QuorvaKAlarmTypeCount(firmware)) });
-        d.append({ RuleKey(rule, "Operator"), List(FieldName(rule, "Setting"), 3) });
+        d.append({ RuleKey(rule, "Operator"), FieldDomain::ListFromOne(FieldName(rule, "Setting"), 3) });
         // The 10 ms steps, rounded with halves to even, fill the register up to 655354 ms.
         d.append({ RuleKey(rule, "Delay"), Whole(FieldName(rule, "Delay (ms)"), 0, Word * 10 + 4) });
         d.append({ RuleKey(rule, "ToRO"), List(FieldName(rule, "Relay Output"), 11) });

@@ -1,6 +1,7 @@
 #include "glbQuorvaKIOModules.h"
 
 #include "cstQuorvaK.h"
+#include "glbFieldNone.h"
 #include "glbMain.h"
 #include "glbQuorvaKAlarms.h"
 #include "glbSettingsField.h"
@@ -203,7 +204,7 @@ QList<TKeyedDomain> QuorvaKIOModuleDomains(int set, const QString& firmware)
     if (curves)
         for (int k = 1; k <= 2; ++k)
             d.append({ pb + QStringLiteral("AO%1Slope").arg(k),
-                List(b + QStringLiteral(" AO %1 Transfer Curve").arg(k), 3) });
+                FieldDomain::ListFromOne(b + QStringLiteral(" AO %1 Transfer Curve").arg(k), 3) });
     AddInputDomains(d, pc, c, 4);
     AddRelayDomains(d, pc, c);
     if (ranges)

@@ -296,6 +296,21 @@ void CheckValues(const IniFile& ini, const std::vector<TQuorvaKFileKey>& keys, i
         if (!text.trimmed().isEmpty())
             SettingsField::CheckFileValue(*domain, k.Key, text);
     }
+    // Flags, numbers, dates and times must read as what they are: none is read as its default.
+    for (const TQuorvaKFileKey& k : keys) {
+        if (k.Rule == Rule::NotRead || k.Rule == Rule::NeverStored)
+            continue;
+        if (std::holds_alternative<bool*>(k.Field))
+            CheckSettingsFileFlag(ini, k.Section, k.Key);
+        else if (std::holds_alternative<int*>(k.Field))
+            CheckSettingsFileInteger(ini, k.Section, k.Key);
+        else if (std::holds_alternative<double*>(k.Field))
+            CheckSettingsFileFloat(ini, k.Section, k.Key);
+        else if (std::holds_alternative<QDate*>(k.Field))
+            CheckSettingsFileDate(ini, k.Section, k.Key);
+        else if (std::holds_alternative<QTime*>(k.Field))
+            CheckSettingsFileTime(ini, k.Section, k.Key);
+    }
 }
 
 } // namespace

@@ -572,6 +572,18 @@ struct TTouFileReader : TTouFileVisitor {
     const IniFile& Ini;
 };
 
+// Flags and numbers without a domain of their own must read as what they are.
+struct TTouFileChecker : TTouFileVisitor {
+    explicit TTouFileChecker(const IniFile& ini)
+        : Ini(ini)
+    {
+    }
+    void Text(const QString&, QString&) override { }
+    void Flag(const QString& key, bool&) override { CheckSettingsFileFlag(Ini, TouSection, key); }
+    void Number(const QString& key, int&) override { CheckSettingsFileInteger(Ini, TouSection, key); }
+    const IniFile& Ini;
+};
+
 } // namespace
 
 void WriteQuorvaKTouSettingsFile(IniFile& ini, const TQuorvaKTouFields& f)
@@ -597,4 +609,7 @@ void CheckQuorvaKTouSettingsFile(const IniFile& ini)
         CheckFileEntries(ini, TouSection, d);
     }
     CheckHolidayCodeFile(ini);
+    TQuorvaKTouFields scratch;
+    TTouFileChecker checker(ini);
+    VisitTouKeys(checker, scratch);
 }

@@ -3,6 +3,7 @@
 #include "FormatSettings.h"
 #include "cstQuorvaK.h"
 #include "glbEnergyPreset.h"
+#include "glbFieldNone.h"
 #include "glbQuorvaKDecode.h"
 #include "glbQuorvaKFormat.h"
 #include "glbQuorvaKReads.h"
@@ -140,7 +141,8 @@ QList<TKeyedDomain> QuorvaKGeneralDomains(int modelIndex, const QString& firmwar
     if (layoutC) {
         add("Parity1", List(FParity1, 4));
         add("Protocol", List(FProtocol, 2));
-        add("Baudrate2", OneOf(FBaud2, { 4800, 9600, 19200, 38400, 115200 }));
+        // A meter without a rate on its second channel reports 0: it goes back as it came.
+        add("Baudrate2", OneOf(FBaud2, { 0, 4800, 9600, 19200, 38400, 115200 }));
         add("Parity2", List(FParity2, 4));
         add("Protocol2", List(FProtocol2, 5));
     } else {
@@ -149,7 +151,7 @@ QList<TKeyedDomain> QuorvaKGeneralDomains(int modelIndex, const QString& firmwar
             add("Parity2", List(FParity2, 4));
         }
         if (layoutB || FirmwareFrom(firmware, "2.01"))
-            add("Baudrate2", OneOf(FBaud2, { 4800, 9600, 19200, 38400 }));
+            add("Baudrate2", OneOf(FBaud2, { 0, 4800, 9600, 19200, 38400 }));
     }
     const QString voltage = QStringLiteral("Voltage Wiring");
     const QString current = QStringLiteral("Current Wiring");
@@ -176,7 +178,7 @@ QList<TKeyedDomain> QuorvaKGeneralDomains(int modelIndex, const QString& firmwar
         add("DemandSubCycle", Whole(QStringLiteral("Sub-Interval")));
     }
     if (any || !newDemand)
-        add("DemandCalculationMethod", List(QStringLiteral("Demand Type"), 2));
+        add("DemandCalculationMethod", FieldDomain::ListFromOne(QStringLiteral("Demand Type"), 2));
     add("DemandPeriod", Whole(QStringLiteral("Averaging Interval Window")));
     if (!layoutB)
         add("EnergyMode", List(QStringLiteral("Energy Type"), 2));

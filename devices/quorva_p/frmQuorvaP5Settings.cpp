@@ -204,8 +204,11 @@ void TFormQuorvaP5Form::ExportSettingsFile(const QString& fileName, bool storeFr
     TFormDeviceLogic::ExportSettingsFile(fileName, storeFromPage);
     IniFile ini(fileName);
     WriteSettingsFile(ini, *this, SettingsFileForm(FirmwareVersion, ModelIndex));
-    if (!UpdateSettingsFile(ini)) {
-        ShowError(QString::fromLatin1(cstQuorvaP::SettingsFileNotWritten).arg(fileName));
+    QString refusal;
+    if (!UpdateCheckedSettingsFile(
+            ini, [this](const IniFile& written) { CheckSettingsFile(written, FirmwareVersion, ModelIndex); },
+            refusal)) {
+        ShowError(refusal.isEmpty() ? QString::fromLatin1(cstQuorvaP::SettingsFileNotWritten).arg(fileName) : refusal);
         return;
     }
 }

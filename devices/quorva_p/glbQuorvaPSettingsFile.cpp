@@ -117,8 +117,11 @@ bool ReadSettingsFile(const IniFile& ini, TQuorvaPFields& fields, TSettingsFileF
                     *field = ini.ReadInteger(section, key.Key, 0);
                 else if constexpr (std::is_same_v<T, bool>)
                     *field = ini.ReadBool(section, key.Key, false);
-                else
-                    *field = ini.ReadFloat(section, key.Key, 1.0);
+                else {
+                    double value = 1.0;
+                    ParseSettingsFileFloat(ini.ReadString(section, key.Key, QString()), value);
+                    *field = value;
+                }
             },
             key.Field);
     }
@@ -172,6 +175,18 @@ void CheckSettingsFile(const IniFile& ini, const QString& firmware, int modelInd
         }
         CheckSettingsFileSection(ini, section, plain);
         TouText::CheckFileEntries(ini, section, TouDomains() + HolidayDomains());
+        // Flags and numbers must read as what they are: none is read as its default.
+        TQuorvaPFields scratch;
+        for (const auto& [keySection, key] :
+            FormKeys(scratch, form == TSettingsFileForm::Old ? TSettingsFileForm::Old : TSettingsFileForm::New3)) {
+            const QString at = keySection == SettingsFileSection(form) ? section : keySection;
+            if (std::holds_alternative<bool*>(key.Field))
+                CheckSettingsFileFlag(ini, at, key.Key);
+            else if (std::holds_alternative<int*>(key.Field))
+                CheckSettingsFileInteger(ini, at, key.Key);
+            else if (std::holds_alternative<double*>(key.Field))
+                CheckSettingsFileFloat(ini, at, key.Key);
+        }
     }
 }
 

@@ -141,9 +141,12 @@ QList<TKeyedDomain> GeneralDomains(const QString& firmware, int modelIndex)
       << K("IbDirection", List("I L2 Direction", 2)) << K("IcDirection", List("I L3 Direction", 2))
       << K("EnergyReadingType", List("Energy Reading", 2));
     if (modelIndex != 3)
-        d << K("DemandType", List("Demand Type", 4)) << K("DemandSubCycle", Whole(QStringLiteral("Sub-Interval")))
-          << K("Address2", Whole(QStringLiteral("Communication Channel 2 Address"), 1, 247))
-          << K("Baudrate2", OneOf(QStringLiteral("Communication Channel 2 Baud Rate"), Rates(true)))
+        d << K("DemandType", List("Demand Type", 4))
+          << K("DemandSubCycle", Whole(QStringLiteral("Sub-Interval")))
+          // A second channel the meter reports as 0 (no address, no rate) goes back as it came.
+          << K("Address2", Whole(QStringLiteral("Communication Channel 2 Address"), 0, 247))
+          << K("Baudrate2",
+                 OneOf(QStringLiteral("Communication Channel 2 Baud Rate"), QList<std::int64_t> { 0 } + Rates(true)))
           << K("Parity2", List("Communication Channel 2 Parity", 4))
           // -1: the meter's load type is none of R, L, C; it is given R.
           << K("WiringCheckLoadType", Whole(QStringLiteral("Expected Load Type"), -1, 2))
@@ -261,10 +264,10 @@ QStringList GeneralRequests(const TQuorvaPFields& f, const TWriteState& s)
     QStringList writes { Write(0x1000, { password, address, baud, parity }), Write(0x1004, wiring),
         Write(0x1025, { backlight }) };
     if (s.ModelIndex != 3) {
-        // A meter whose load type is none of R, L, C (read as -1) is given R, the first item: the
-        // write of the other General fields must not stop at a list the user never saw filled.
+        // A meter whose load type is none of R, L, C (read as -1) gets the meter's none, 0, back:
+        // the write of the other General fields must not stop at a list the user never saw filled.
         const auto load = t.Index("WiringCheckLoadType", g3.WiringCheckLoadType);
-        const std::uint16_t loadChar = load == 1 ? 'L' : load == 2 ? 'C' : 'R';
+        const std::uint16_t loadChar = load == SettingsField::WordOf(-1) ? 0 : load == 1 ? 'L' : load == 2 ? 'C' : 'R';
         writes << Write(0x1014,
             { t.Index("DemandType", g3.DemandType), t.Word("DemandWndInterval", g.DemandWndInterval),
                 t.Word("DemandSubCycle", g3.DemandSubCycle), t.Index("VARPF", g.VARPF) })

@@ -16,11 +16,6 @@
 
 namespace {
 
-// Times and dates in one form whatever the regional settings, so that a file written under one
-// locale reads back under another.
-const QString TimeFormat = QStringLiteral("hh:mm:ss");
-const QString DateFormat = QStringLiteral("yyyy-MM-dd");
-
 QString Section()
 {
     return QString::fromLatin1(cstQuorvaR::SettingsSection);
@@ -57,12 +52,6 @@ namespace QuorvaR {
 
 namespace {
 
-[[noreturn]] void RefuseFileValue(const QString& key, const QString& value, const QString& why)
-{
-    throw ESettingsFieldError(
-        key, QStringLiteral("The settings file's value %1=%2 is refused: %3").arg(key, value, why));
-}
-
 // A value a family encoder turns into register units, checked as the builder takes it.
 template <class F>
 void CheckConvertedFileValue(const TFieldDomain& domain, const QString& key, const QString& value, F convert)
@@ -70,7 +59,7 @@ void CheckConvertedFileValue(const TFieldDomain& domain, const QString& key, con
     try {
         SettingsField::TakeConverted(domain, value, convert);
     } catch (const ESettingsFieldError& e) {
-        RefuseFileValue(key, value, QString::fromStdString(e.what()));
+        RefuseSettingsFileValue(key, value, QString::fromStdString(e.what()));
     }
 }
 
@@ -91,7 +80,7 @@ void CheckSettingsFile(const IniFile& ini, const QString& section)
         const QString v = value(key);
         double number = 0;
         if (!v.trimmed().isEmpty() && !TryParseFloatWithUnit(v, number))
-            RefuseFileValue(key, v, QStringLiteral("not a valid number"));
+            RefuseSettingsFileValue(key, v, QStringLiteral("not a valid number"));
     };
     for (int r = 1; r <= 16; ++r) {
         checkNumber(QStringLiteral("AlarmRule%1TargetValue").arg(r));
@@ -103,6 +92,25 @@ void CheckSettingsFile(const IniFile& ini, const QString& section)
     for (const char* key : { "UaEligibleUpperLimit", "UaEligibleLowerLimit", "UbEligibleUpperLimit",
              "UbEligibleLowerLimit", "UcEligibleUpperLimit", "UcEligibleLowerLimit" })
         checkNumber(QLatin1String(key));
+    // Flags, times, dates and list positions must read as what they are: none is read as its default.
+    for (const TQuorvaRFieldKey& field : QuorvaRFieldKeys()) {
+        switch (field.Kind) {
+        case qfText:
+            break;
+        case qfInteger:
+            CheckSettingsFileInteger(ini, section, field.Key);
+            break;
+        case qfBoolean:
+            CheckSettingsFileFlag(ini, section, field.Key);
+            break;
+        case qfTime:
+            CheckSettingsFileTime(ini, section, field.Key);
+            break;
+        case qfDate:
+            CheckSettingsFileDate(ini, section, field.Key);
+            break;
+        }
+    }
 }
 
 } // namespace
@@ -123,11 +131,11 @@ void WriteSettingsSection(IniFile& ini, const QString& section, const TQuorvaRSe
             ini.WriteBool(section, key, settings.Flag(key));
             break;
         case qfTime:
-            ini.WriteString(section, key, TimeOfValue(settings.DateTime(key)).toString(TimeFormat));
+            ini.WriteString(section, key, SettingsFileTimeText(TimeOfValue(settings.DateTime(key))));
             break;
         case qfDate: {
             const QDate date = DateOfValue(settings.DateTime(key));
-            ini.WriteString(section, key, (date.isValid() ? date : QDate(2000, 1, 1)).toString(DateFormat));
+            ini.WriteString(section, key, SettingsFileDateText(date.isValid() ? date : QDate(2000, 1, 1)));
             break;
         }
         }
@@ -156,12 +164,14 @@ void ReadSettingsSection(const IniFile& ini, const QString& section, TQuorvaRSet
             settings.SetFlag(key, ini.ReadBool(section, key, false));
             break;
         case qfTime: {
-            const QTime time = QTime::fromString(ini.ReadString(section, key, QString()).trimmed(), Qt::ISODate);
-            settings.SetDateTime(key, time.isValid() ? time.msecsSinceStartOfDay() / 1000 / 86400.0 : 0.0);
+            QTime time(0, 0);
+            ParseSettingsFileTime(ini.ReadString(section, key, QString()), time);
+            settings.SetDateTime(key, time.msecsSinceStartOfDay() / 1000 / 86400.0);
             break;
         }
         case qfDate: {
-            const QDate date = QDate::fromString(ini.ReadString(section, key, QString()).trimmed(), Qt::ISODate);
+            QDate date;
+            ParseSettingsFileDate(ini.ReadString(section, key, QString()), date);
             settings.SetDateTime(key,
                 date.isValid() && date.year() >= 1 ? static_cast<double>(QDate(1899, 12, 30).daysTo(date))
                                                    : NoDateValue);
@@ -181,9 +191,11 @@ void TFormQuorvaRForm::ExportSettingsFile(const QString& fileName, bool storeFro
     ApplyDateRule(Settings);
     IniFile ini(fileName);
     QuorvaR::WriteSettingsSection(ini, Section(), Settings);
-    if (!UpdateSettingsFile(ini)) {
-        Prompts::Message(
-            PromptIcon::Error, Text(cstQuorvaR::CaptionError), Text(cstQuorvaR::SettingsFileNotWritten).arg(fileName));
+    QString refusal;
+    if (!UpdateCheckedSettingsFile(
+            ini, [](const IniFile& written) { QuorvaR::CheckSettingsFile(written, Section()); }, refusal)) {
+        Prompts::Message(PromptIcon::Error, Text(cstQuorvaR::CaptionError),
+            refusal.isEmpty() ? Text(cstQuorvaR::SettingsFileNotWritten).arg(fileName) : refusal);
         return;
     }
 }

@@ -100,10 +100,13 @@ void DecodeDemand(TDecodeContext& c)
 {
     TQuorvaRSettings& s = c.S();
     s.SetText(QStringLiteral("DemandPeriod"), c.Text(0));
-    // The method register holds one set bit; any other value leaves the method as it was.
+    // The method register holds one set bit; none (-1) goes back as the meter's 0; any other value
+    // leaves the method as it was.
     for (int bit = 0; bit < 5; ++bit)
         if (c.At(5) == 1 << bit)
             s.SetInteger(QStringLiteral("DemandCalculationMethod"), bit);
+    if (c.At(5) == 0)
+        s.SetInteger(QStringLiteral("DemandCalculationMethod"), -1);
     s.SetText(QStringLiteral("DemandSubperiod"), c.Text(6));
 }
 

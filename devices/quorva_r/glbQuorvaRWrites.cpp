@@ -1,5 +1,6 @@
 #include "glbQuorvaRWrites.h"
 
+#include "glbFieldNone.h"
 #include "glbQuorvaRDecode.h"
 
 #include <functional>
@@ -12,6 +13,7 @@ namespace {
 using Words = QList<std::uint16_t>;
 using FieldDomain::Decimal;
 using FieldDomain::List;
+using FieldDomain::ListFromOne;
 using FieldDomain::OneOf;
 using FieldDomain::Whole;
 
@@ -160,9 +162,11 @@ const QList<TKeyedDomain>& DemandDomains()
     static const QList<TKeyedDomain> Domains = {
         Field("DemandPeriod", Whole(Tr("Averaging Interval Window"))),
         Field("DemandSubperiod", Whole(Tr("Sub-Intervals"))),
-        Field("DemandCalculationMethod", List(Tr("Demand Type"), 4)),
+        // No method bit set (-1, the meter's 0) goes back as it came, as does the fifth bit the
+        // register may report.
+        Field("DemandCalculationMethod", Whole(Tr("Demand Type"), -1, 4)),
         Field("DISyncDemandSelect", List(Tr("Selection"), 5)),
-        Field("DISyncDemandCondition", List(Tr("Condition"), 3)),
+        Field("DISyncDemandCondition", ListFromOne(Tr("Condition"), 3)),
     };
     return Domains;
 }
@@ -176,7 +180,7 @@ const QList<TKeyedDomain>& EnergyDomains()
         Field("TOUMonthlyBalanceMode", List(Tr("Monthly Billing Mode"), 2)),
         Field("TOUMonthlyBalanceAssignedDay", Whole(Tr("Monthly Billing Day"))),
         Field("TOUClearMode", List(Tr("TOU Registers Reset Mode"), 2)),
-        Field("TOUClearAssignedMonth", List(Tr("TOU Registers Reset Month"), 12)),
+        Field("TOUClearAssignedMonth", ListFromOne(Tr("TOU Registers Reset Month"), 12)),
         Field("TOUClearAssignedDay", Whole(Tr("TOU Registers Reset Day"))),
     };
     return Domains;
@@ -188,10 +192,10 @@ const QList<TKeyedDomain>& TouDomains()
         QList<TKeyedDomain> d;
         for (int s = 1; s <= 4; ++s) {
             d.append({ SeasonKey(s, QStringLiteral("FromMonth")),
-                List(SeasonCaption(s, QStringLiteral("Start Month")), 12) });
+                ListFromOne(SeasonCaption(s, QStringLiteral("Start Month")), 12) });
             d.append({ SeasonKey(s, QStringLiteral("FromDay")), Whole(SeasonCaption(s, QStringLiteral("Start Day"))) });
-            d.append(
-                { SeasonKey(s, QStringLiteral("ToMonth")), List(SeasonCaption(s, QStringLiteral("End Month")), 12) });
+            d.append({ SeasonKey(s, QStringLiteral("ToMonth")),
+                ListFromOne(SeasonCaption(s, QStringLiteral("End Month")), 12) });
             d.append({ SeasonKey(s, QStringLiteral("ToDay")), Whole(SeasonCaption(s, QStringLiteral("End Day"))) });
             // Sharp, Peak, Valley, Normal, or no tariff.
             for (int k = 1; k <= 8; ++k)
@@ -209,7 +213,7 @@ const QList<TKeyedDomain>& AlarmDomains()
         QList<TKeyedDomain> d;
         for (int r = 1; r <= 16; ++r) {
             d.append({ RuleKey(r, "Items"), ListOrNone(RuleCaption(r, "Alarm Channel"), AlarmParameterCount) });
-            d.append({ RuleKey(r, "Operator"), List(RuleCaption(r, "Condition"), 3) });
+            d.append({ RuleKey(r, "Operator"), ListFromOne(RuleCaption(r, "Condition"), 3) });
         }
         for (int k = 1; k <= 4; ++k)
             d.append({ QStringLiteral("DI%1TriggerWaveformCapture").arg(k),
@@ -335,7 +339,7 @@ QStringList DemandSettingsRequests(const TQuorvaRMeterState& state)
     const std::uint16_t condition = f.Word("DISyncDemandCondition", 1);
     return {
         WriteRequest(0x1013, { period }),
-        WriteRequest(0x1018, { static_cast<std::uint16_t>(1u << method), subperiod }),
+        WriteRequest(0x1018, { static_cast<std::uint16_t>(method < 0 ? 0 : 1u << method), subperiod }),
         WriteRequest(0x1040, { select, condition }),
         ReadRequest(0x1013, 7),
         ReadRequest(0x1040, 2),

@@ -147,8 +147,12 @@ TEST_F(ConfigTest, ConnectionsAreCleanedLimitedAndRenumbered)
     EXPECT_EQ(written.ReadString("Port_2", "Host", "?"), "10.0.0.7; rm -rf");
     EXPECT_EQ(TConfigFile(IniPath()).ReadConnections(), list);
 
+    // A count the program cannot have written is taken from the sections, and the file is not whole.
     WriteIni("[Comm]\r\nComCount=-1\r\n[Port_0]\r\nName=A\r\n");
-    EXPECT_TRUE(TConfigFile(IniPath()).ReadConnections().isEmpty());
+    const TConfigFile damaged(IniPath());
+    ASSERT_EQ(damaged.ReadConnections().size(), 1);
+    EXPECT_EQ(damaged.ReadConnections().first().Name, "A");
+    EXPECT_FALSE(damaged.ReadWhole());
 }
 
 TEST_F(ConfigTest, CategoryListsFallBackToDefaultsAndAreWrittenWithTheirCounts)

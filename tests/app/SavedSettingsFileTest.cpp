@@ -1,9 +1,10 @@
+#include "ProgramHome.h"
 #include "Prompts.h"
 #include "QuorvaFamily.h"
-#include "ProgramHome.h"
 #include "TestUtil.h"
 #include "frmDevice.h"
 #include "frmMain.h"
+#include "frmQuorvaForm.h"
 #include "glbMain.h"
 
 #include <QDir>
@@ -23,7 +24,8 @@ protected:
         Home = UseProgramHome(Dir);
         ASSERT_FALSE(Home.isEmpty());
         Previous = RegisterQuorvaFamily();
-        ASSERT_TRUE(WriteOneMeterIni(Home, 1, "DevTypeIndex=13\r\nDevTypeName=Quorva\r\nDevAddr=1\r\nDevMemo=Feeder\r\n"));
+        ASSERT_TRUE(
+            WriteOneMeterIni(Home, 1, "DevTypeIndex=13\r\nDevTypeName=Quorva\r\nDevAddr=1\r\nDevMemo=Feeder\r\n"));
     }
     void TearDown() override
     {
@@ -33,7 +35,8 @@ protected:
     }
     void Start()
     {
-        Window = std::make_unique<TFormOrblink>(TInstanceRegistry(Dir.path() + QStringLiteral("/config")), QStringList());
+        Window
+            = std::make_unique<TFormOrblink>(TInstanceRegistry(Dir.path() + QStringLiteral("/config")), QStringList());
         Window->FormCreate();
         Window->show();
     }
@@ -79,6 +82,37 @@ TEST_F(SavedSettingsFileTest, AFileRefusedAtStartIsKeptAsItWas)
     EXPECT_TRUE(Script.Asked().first().Text.contains("VoltageWiring=7")) << Script.Asked().first().Text.toStdString();
     Close();
     EXPECT_EQ(ReadFileBytes(path), text);
+}
+
+// A value the device holds that the file's own import would refuse (typed on a page, never sent)
+// is not saved at the close: the file keeps what the next start reads, and the close says why,
+// naming the key and the value.
+TEST_F(SavedSettingsFileTest, TheCloseSavesNothingTheNextStartWouldRefuse)
+{
+    Start();
+    Close();
+    ASSERT_EQ(SavedFiles().size(), 1);
+    const QString path = Home + "PMT/" + SavedFiles().first();
+    const QByteArray saved = ReadFileBytes(path);
+
+    Start();
+    auto* form = dynamic_cast<TFormQuorvaForm*>(Window->DeviceForms().value(0));
+    ASSERT_NE(form, nullptr);
+    form->GeneralSettings.DemandWndInterval = QStringLiteral("1.5");
+    Script.ClearAsked();
+    Script.Answer(PromptAnswer::Ok);
+    Close();
+    ASSERT_FALSE(Script.Asked().isEmpty());
+    const QString said = Script.Asked().first().Text;
+    EXPECT_TRUE(said.contains("DemandWndInterval=1.5")) << said.toStdString();
+    EXPECT_TRUE(said.contains(path)) << said.toStdString();
+    EXPECT_EQ(ReadFileBytes(path), saved);
+
+    // The next start takes the file without a word.
+    Script.ClearAsked();
+    Start();
+    EXPECT_TRUE(Script.Asked().isEmpty()) << Script.Asked().value(0).Text.toStdString();
+    Close();
 }
 
 } // namespace

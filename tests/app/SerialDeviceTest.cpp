@@ -1,7 +1,7 @@
 // A serial device picked by its name in the connection settings, on the road a user takes: New
 // Connection, close (the choice is written), start again (the choice comes back), and the port opens.
-#include "ProgramHome.h"
 #include "IniFile.h"
+#include "MainWindowFixture.h"
 #include "MeterSim.h"
 #include "Prompts.h"
 #include "frmCommPara.h"
@@ -20,39 +20,7 @@
 
 namespace {
 
-class SerialDeviceTest : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        Home = UseProgramHome(Dir);
-        ASSERT_FALSE(Home.isEmpty());
-    }
-    void TearDown() override
-    {
-        Window.reset();
-        AppClosing = false;
-    }
-    void Start()
-    {
-        Window
-            = std::make_unique<TFormOrblink>(TInstanceRegistry(Dir.path() + QStringLiteral("/config")), QStringList());
-        Window->FormCreate();
-        Window->show();
-        Window->TimerShowDialog()->stop();
-    }
-    void Close()
-    {
-        Script.Answer(PromptAnswer::Yes); // "Are you sure you want to quit the application?"
-        ASSERT_TRUE(Window->close());
-        Window.reset();
-        AppClosing = false;
-    }
-
-    QTemporaryDir Dir;
-    QString Home;
-    ScriptedPrompts Script;
-    std::unique_ptr<TFormOrblink> Window;
-};
+using SerialDeviceTest = MainWindowFixture;
 
 TEST_F(SerialDeviceTest, APseudoTerminalIsOfferedByItsNameAndComesBackAfterARestart)
 {

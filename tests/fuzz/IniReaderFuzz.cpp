@@ -1,5 +1,6 @@
 // The INI reader and the configuration read from it: any file loads, every value reads with every
-// typed read, and writing the text back and loading it again gives the same text.
+// typed read, writing the text back and loading it again gives the same text, and without its unread
+// lines the text reads whole.
 
 #include "FuzzSupport.h"
 
@@ -45,7 +46,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (again.ToText() != text)
         std::abort();
 
+    // Once the lines that could not be read are dropped, what is left reads whole.
+    again.DropUnreadLines();
+    IniFile dropped;
+    dropped.SetText(again.ToText());
+    if (!dropped.UnreadLines().isEmpty())
+        std::abort();
+
     const TConfigFile config(path);
+    config.DamageMessage();
     config.ReadOptions();
     config.ReadConnections();
     config.ReadDevices(FuzzScratchFolder() + QStringLiteral("/"));

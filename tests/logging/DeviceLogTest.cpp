@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <utility>
 
 namespace {
 
@@ -403,7 +404,17 @@ TEST_F(DeviceLogTest, OpeningFailsOnAMissingTemplateOrAnUnsafeName)
         { "Mon_Test", "..", lfCsv, "cannot be used" },
         { "Mon_Test", "....x", lfText, "cannot be used" }, // a hidden file
         { "Mon_Test", Name, lfWorkbook, "Mon_Test.xlt" },
+        // A template is a header: one past the limit is refused, never read.
+        { "Mon_Huge", Name, lfText, "Mon_Huge.Real-Time.txtt: the template is larger than 1024 KB" },
+        { "Mon_Huge", Name, lfCsv, "Mon_Huge.Real-Time.csvt: the template is larger than 1024 KB" },
+        { "Mon_Huge", Name, lfWorkbook, "Mon_Huge.xlt: the template is larger than 16384 KB" },
     };
+    for (const auto& [name, size] : { std::pair { QString("Mon_Huge.Real-Time.txtt"), MaxTextTemplateSize },
+             std::pair { QString("Mon_Huge.Real-Time.csvt"), MaxTextTemplateSize },
+             std::pair { QString("Mon_Huge.xlt"), MaxWorkbookTemplateSize } }) {
+        QFile huge(Dir.filePath("TMPL/" + name));
+        ASSERT_TRUE(huge.open(QIODevice::WriteOnly) && huge.resize(size + 1)); // sparse: no disk taken
+    }
     for (const auto& c : cases) {
         Settings.TemplateName = c.TemplateName;
         Settings.FileName = c.FileName;

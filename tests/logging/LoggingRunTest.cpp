@@ -2,6 +2,8 @@
 
 #include "WorkbookDump.h"
 
+#include "FileSizeLimit.h"
+
 #include "TestFamilyFixture.h"
 
 #include "Clock.h"
@@ -39,6 +41,8 @@ public:
     bool NoWindowRefresh() const override { return NoRefresh; }
     void LoggingStateChanged(bool running) override { StateChanges.append(running); }
     void UpdateErrorSummary() override { ++ErrorSummaries; }
+    QStringList WriteFailures;
+    void ReportLogWriteFailure(const QString& text) override { WriteFailures.append(text); }
 };
 
 // Test-family meters logged into text files on the manual clock; the record-ready messages they
@@ -529,6 +533,46 @@ TEST_F(LoggingRunTest, RecordThatCannotBeWrittenIsALogFailureAndTheOthersAreStil
     EXPECT_TRUE(broken.RecordWritten);
     EXPECT_EQ(broken.LostCountLastRecord, 0);
     EXPECT_EQ(Read("Broken"), "Time\tV\r\n2024-03-15 10:00:30\t1\r\n2024-03-15 10:00:40\t3\r\nEOF\r\n");
+}
+
+// A full disk (the process's file size limit, which holds for root too, keeps the log file from growing):
+// told once per run of failures, naming the file and the reason, while every failed record is counted.
+TEST_F(LoggingRunTest, AFullDiskIsToldOnceNamingTheFileAndTheReason)
+{
+    TTestFamily& device = AddDevice("Full");
+    ASSERT_TRUE(Run.OperateStartMonitor());
+    const auto record = [&](double value) {
+        Answer(device, value);
+        Deliver();
+        const bool written = device.RecordWritten;
+        for (int second = 1; second <= 10; ++second)
+            Tick();
+        return written;
+    };
+    ASSERT_TRUE(record(1));
+    {
+        TFileSizeLimit full(QFileInfo(LogPath("Full")).size());
+        ASSERT_TRUE(full.Active);
+        const int summaries = Host.ErrorSummaries;
+        for (int value = 2; value <= 4; ++value) {
+            EXPECT_FALSE(record(value));
+            EXPECT_GE(device.LostCountLastRecord, 1);
+        }
+        EXPECT_GE(Host.ErrorSummaries, summaries + 3);
+    }
+    ASSERT_EQ(Host.WriteFailures.size(), 1);
+    EXPECT_TRUE(Host.WriteFailures.first().contains(QDir::toNativeSeparators(LogPath("Full")) + ": "))
+        << Host.WriteFailures.first().toStdString();
+    EXPECT_TRUE(Host.WriteFailures.first().contains("the disk is full")) << Host.WriteFailures.first().toStdString();
+
+    // Room again: the kept rows go out with the next one; the next failure is told again.
+    EXPECT_TRUE(record(5));
+    EXPECT_EQ(Read("Full").count("\r\n"), 1 + 5 + 1); // header, five rows, "EOF"
+    {
+        TFileSizeLimit full(QFileInfo(LogPath("Full")).size());
+        EXPECT_FALSE(record(6));
+    }
+    EXPECT_EQ(Host.WriteFailures.size(), 2);
 }
 
 TEST_F(LoggingRunTest, StopEndsTheRoundsAndClosesTheFiles)

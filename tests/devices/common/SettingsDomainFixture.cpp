@@ -190,7 +190,11 @@ void CheckFile(TBuilderCase& c)
             QString named = f.Key + QLatin1Char('=') + text;
             if (mark < 0) {
                 c.WriteFile(ini);
-                ini.WriteString(c.FileSection, f.Key, text);
+                // The program blanks control characters in what it writes, but a file edited by hand
+                // may hold them: the value stands in the file as typed.
+                const QString placeholder = QStringLiteral("typed-value-stands-here");
+                ini.WriteString(c.FileSection, f.Key, placeholder);
+                ini.SetText(ini.ToText().replace(f.Key + QLatin1Char('=') + placeholder, named));
             } else {
                 c.Set.at(f.Key)(outside);
                 c.WriteFile(ini);

@@ -24,7 +24,12 @@ TSetter Text(QString& field)
 
 TSetter Index(int& field)
 {
-    return [&field](const QString& v) { field = v.toInt(); };
+    // An index field holds no fraction: one stands for an item past every list.
+    return [&field](const QString& v) {
+        bool ok = false;
+        const int index = v.toInt(&ok);
+        field = ok ? index : 999;
+    };
 }
 
 // Without the keys the file never takes in (the address, the password).

@@ -155,7 +155,7 @@ TEST_F(Ombrel850SettingsFile, AddressIsNeverReadAndAForeignFileChangesNothing)
     const QString file = Path("a.pmt");
     WriteFile(file,
         "[Ombrel850]\r\nAddress=77\r\nAddress2=3\r\nRatingU=400\r\nDI2Type=0\r\nDI3Type=1\r\n\r\n"
-        "[Ombrel850_PulseInput]\r\nDI2_Name=Gas\r\nDI3_Name=Water\r\nDI2_Ratio=2,5\r\nDI4_Ratio=x\r\n");
+        "[Ombrel850_PulseInput]\r\nDI2_Name=Gas\r\nDI3_Name=Water\r\nDI2_Ratio=2,5\r\n");
     Form->GeneralSettings.Address = "5";
     Form->GeneralSettings.BackLightTime = "9";
     Form->PulseInputSettings.DI_Ratio[2] = 4.0;
@@ -296,9 +296,9 @@ TEST_F(Ombrel850SettingsFile, DatesAndNumbersWhateverTheRegionalSettings)
         EXPECT_DOUBLE_EQ(Form->PulseInputSettings.DI_Ratio[0], 1.5);
     }
 
-    // A file in a regional form reads under that form; under one that does not take it the date is
-    // 1 January 2000.
-    WriteFile(file, "[Ombrel850]\r\nLog1_StartDate=13.12.2026\r\nLog1_StartTime=6:00:00 PM\r\n");
+    // A file in a regional form reads under that form; under one that does not take it the value is
+    // refused by key and value, never read as a default.
+    WriteFile(file, "[Ombrel850]\r\nLog1_StartDate=13.12.2026\r\n");
     {
         FormatSettingsOverride scope(german);
         ASSERT_TRUE(Form->ImportSettingsFile(file));
@@ -306,8 +306,15 @@ TEST_F(Ombrel850SettingsFile, DatesAndNumbersWhateverTheRegionalSettings)
     }
     {
         FormatSettingsOverride scope(american);
+        Asked->Answer(PromptAnswer::Ok);
+        EXPECT_FALSE(Form->ImportSettingsFile(file));
+        EXPECT_TRUE(Asked->Asked().last().Text.contains("Log1_StartDate=13.12.2026"));
+        EXPECT_DOUBLE_EQ(Form->DataLogSettings[0].StartDate, 46369.0);
+    }
+    WriteFile(file, "[Ombrel850]\r\nLog1_StartTime=6:00:00 PM\r\n");
+    {
+        FormatSettingsOverride scope(american);
         ASSERT_TRUE(Form->ImportSettingsFile(file));
-        EXPECT_DOUBLE_EQ(Form->DataLogSettings[0].StartDate, 36526.0);
         EXPECT_DOUBLE_EQ(Form->DataLogSettings[0].StartTime, 0.75);
     }
 }

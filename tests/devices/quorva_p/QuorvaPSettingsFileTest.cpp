@@ -131,9 +131,9 @@ TEST_F(QuorvaPSettingsFile, LoadingRules)
 {
     Put(Path("rules.pmt"),
         "; a comment\r\n[quorva-p5]\r\npt1 =  400.0 \r\nVoltageWiring=0x4\r\nCurrentWiring=2\r\n"
-        "TOUEnable=yes\r\nDSTEnable=2\r\nParity=$3\r\nMNet_AutoIP=1\r\nMNet_IPAddr=1.2.3.4\r\n"
+        "TOUEnable=\r\nDSTEnable=2\r\nParity=$3\r\nMNet_AutoIP=1\r\nMNet_IPAddr=1.2.3.4\r\n"
         "MNet_SubnetMask=255.255.255.255.0\r\nnovalue\r\n"
-        "[QuorvaP5_PulseInput]\r\nDI1_Ratio=abc\r\nDI2_Ratio=0\r\nDI3_Ratio=\r\n");
+        "[QuorvaP5_PulseInput]\r\nDI2_Ratio=0\r\nDI3_Ratio=\r\n");
     Make(2, "");
     Form->GeneralSettings.CT1 = "200";
     Form->PulseInputSettings.Ratio = { 5, 5, 5, 5 };
@@ -142,7 +142,7 @@ TEST_F(QuorvaPSettingsFile, LoadingRules)
     EXPECT_EQ(Form->GeneralSettings.VoltageWiring, 4);
     EXPECT_EQ(Form->GeneralSettings.CurrentWiring, 2);
     EXPECT_EQ(Form->GeneralSettings.Parity, 3);
-    EXPECT_FALSE(Form->TouSettings.TOUEnable) << "a flag of 'yes' reads as false";
+    EXPECT_FALSE(Form->TouSettings.TOUEnable) << "an empty flag reads as false";
     EXPECT_TRUE(Form->TouDstSettings.DSTEnable);
     EXPECT_EQ(Form->GeneralSettings.CT1, "") << "missing keys take their defaults";
     EXPECT_EQ(Form->NetModuleSettings.MNet_IPAddr, "        1.2.3.4");

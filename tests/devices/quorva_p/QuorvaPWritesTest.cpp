@@ -142,13 +142,14 @@ TEST_F(QuorvaPWrites, GeneralWritesFollowFirmwareAndModel)
     }
 }
 
-TEST_F(QuorvaPWrites, ALoadTypeOutsideRLCIsSentAsR)
+TEST_F(QuorvaPWrites, ALoadTypeOutsideRLCIsSentAsTheMetersNone)
 {
-    // A meter that reported none of R, L, C: the General write and Send All still go, with 'R'.
+    // A meter that reported none of R, L, C: the General write and Send All still go, with the
+    // meter's none (0) as it came.
     Make(2, "3.01");
     Form->GeneralSettings3.WiringCheckLoadType = -1;
     EXPECT_TRUE(Form->WriteGeneralPage());
-    EXPECT_TRUE(Form->CommandQueue.contains("01,10,10,2A,00,03,06,00,0A,00,52,FE,0C"))
+    EXPECT_TRUE(Form->CommandQueue.contains("01,10,10,2A,00,03,06,00,0A,00,00,FE,0C"))
         << Form->CommandQueue.join(' ').toStdString();
     EXPECT_TRUE(Asked->Asked().isEmpty());
     Make(2, "3.01");

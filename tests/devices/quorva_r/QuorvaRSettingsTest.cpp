@@ -6,9 +6,9 @@
 #include "FormatSettings.h"
 #include "IniFile.h"
 #include "MainWindowLink.h"
+#include "ProgramHome.h"
 #include "QuorvaRFamily.h"
 #include "QuorvaRFormFixture.h"
-#include "ProgramHome.h"
 #include "TestUtil.h"
 #include "frmDevice.h"
 #include "frmDeviceUI.h"
@@ -573,8 +573,8 @@ TEST_F(QuorvaRSettingsFile, ImportTakesDefaultsCaseBlindKeysAndRefusesForeignFil
     const QString partial = Path("partial.pmt");
     Write(partial,
         "[QUORVA-R]\r\nct1 = 500\r\nEnabledTou=7\r\nVoltageEligibilityClearAssignedDate=1899-12-30\r\n"
-        "VoltageEligibilityFreezeAssignedDate=31.12.2024\r\nEnergyFreezeAssignedTime=12:34:56\r\n"
-        "TOUClearAssignedTime=1:02 PM\r\n");
+        "VoltageEligibilityFreezeAssignedDate=\r\nEnergyFreezeAssignedTime=12:34:56\r\n"
+        "TOUClearAssignedTime=\r\n");
     ASSERT_TRUE(Form->ImportSettingsFile(partial));
     EXPECT_EQ(Form->Settings.Text("CT1"), "500");
     EXPECT_EQ(Form->Settings.Integer("DOType"), 0) << "missing keys take their default";

@@ -1,0 +1,272 @@
+// A meter's settings go back as they came, in five families' rigs (the Ferix 600's lives apart, its
+// names clash with the Quorva K's); see SettingsRoundTripFixture.h.
+
+#include "Ombrel850Profile.h"
+#include "QuorvaKProfile.h"
+#include "QuorvaPProfile.h"
+#include "QuorvaProfile.h"
+#include "QuorvaRProfile.h"
+#include "SettingsRoundTripFixture.h"
+#include "frmOmbrel850Form.h"
+#include "frmQuorvaForm.h"
+#include "frmQuorvaKForm.h"
+#include "frmQuorvaP5Form.h"
+#include "frmQuorvaRForm.h"
+#include "glbOmbrel850Reads.h"
+#include "glbQuorvaKReads.h"
+#include "glbQuorvaPReads.h"
+#include "glbQuorvaRReads.h"
+
+namespace {
+
+// ---- X-series ----
+
+struct QuorvaRRig {
+    using Form = TFormQuorvaRForm;
+    using Profile = TQuorvaRProfile;
+    static constexpr const char* Name = "Quorva-R7";
+    static FamilyFormOptions Options() { return {}; }
+    static void Create(SettingsRoundTrip<QuorvaRRig>& t)
+    {
+        t.Create(4);
+        t.Drain();
+    }
+    static void ReadSettings(SettingsRoundTrip<QuorvaRRig>& t)
+    {
+        for (int page = 43; page <= 50; ++page)
+            t.Form->CommandQueue += QuorvaR::PageReads(page);
+        t.Drain();
+    }
+    static void Answer(SettingsRoundTrip<QuorvaRRig>&) { }
+    // The identification, and the address and baud rate the meter answers with.
+    static QList<TRegisterRange> Kept() { return { { 0x0400, 10 }, { 0x1001, 2 } }; }
+    static QList<TWordRule> NoneWords()
+    {
+        QList<TWordRule> none;
+        // Alarm rules without a parameter, sectors without a tariff.
+        for (int r = 0; r < 16; ++r)
+            none.append({ 0x14F0 + 5 * r, 0xFFFF, 0xFFFF });
+        for (int s = 0; s < 4; ++s)
+            for (int k = 0; k < 8; ++k)
+                none.append({ 0x1086 + 75 * s + 11 + 8 * k + 7, 0xFFFF, 0xFFFF });
+        return none;
+    }
+    static QList<TRandomRange> RandomValues()
+    {
+        QList<TRandomRange> r = {
+            { 0x1000, 1, 0, 9999 }, // password
+            { 0x1003, 2, 0, 2 }, // wirings
+            { 0x1005, 1, 0, 0x0098 }, // PT1 tenths, high word
+            { 0x1006, 3, 1, 0xFFFF }, // PT1 low word, PT2, CT1
+            { 0x1009, 3, 0, 1 }, // DO type, outputs
+            { 0x100C, 6, 0, 0xFFFF }, // pulse width and constant, relay modes and times
+            { 0x100E, 1, 0, 1 },
+            { 0x1010, 1, 0, 1 },
+            { 0x1012, 2, 0, 0xFFFF }, // backlight, demand period
+            { 0x1019, 1, 0, 0xFFFF }, // sub-interval
+            { 0x101A, 3, 0, 1 }, // current directions
+            { 0x1027, 1, 0, 0xFFFF }, // trend interval
+            { 0x102B, 1, 0, 1 }, // billing mode
+            { 0x102C, 1, 1, 31 }, // billing day
+            { 0x102D, 1, 0, 23 }, // billing time
+            { 0x102E, 2, 0, 59 },
+            { 0x1040, 1, 0, 4 }, // DI sync
+            { 0x1041, 1, 1, 3 },
+        };
+        for (int rule = 0; rule < 16; ++rule) {
+            r.append({ 0x14F0 + 5 * rule, 1, 0, 40 }); // parameter
+            r.append({ 0x14F0 + 5 * rule + 1, 1, 1, 3 }); // condition
+            r.append({ 0x14F0 + 5 * rule + 3, 1, 0, 0xFFFF }); // delay
+        }
+        for (int s = 0; s < 4; ++s) {
+            const int b = 0x1086 + 75 * s;
+            r.append({ b + 1, 1, 1, 12 });
+            r.append({ b + 2, 1, 1, 28 });
+            r.append({ b + 3, 1, 0, 23 });
+            r.append({ b + 6, 1, 1, 12 });
+            r.append({ b + 7, 1, 1, 28 });
+            r.append({ b + 8, 1, 0, 23 });
+            for (int k = 0; k < 8; ++k)
+                r.append({ b + 11 + 8 * k + 7, 1, 0, 3 });
+        }
+        return r;
+    }
+    static QList<TFileValue> UnreadableValues()
+    {
+        return { { "Quorva-R", "TOUSeason1FromTime", "25:00:00" }, { "Quorva-R", "EnergyFreezeAssignedTime", "7 pm" },
+            { "Quorva-R", "EnabledTOU", "yes" }, { "Quorva-R", "VoltageEligibilityClearAssignedDate", "2024-02-30" },
+            { "Quorva-R", "AlarmRule1Operator", "x" } };
+    }
+    static QList<TWordRule> SameWords()
+    {
+        // A reset or freeze date of none (0, 0, 0) is sent as 1 January 2000, which the meter takes
+        // for none.
+        QList<TWordRule> same;
+        for (int at : { 0x32B0, 0x32B8 })
+            same += { { at, 0, 2000 }, { at + 1, 0, 1 }, { at + 2, 0, 1 } };
+        return same;
+    }
+};
+
+// ---- Classic Quorva ----
+
+struct QuorvaRig {
+    using Form = TFormQuorvaForm;
+    using Profile = TQuorvaProfile;
+    static constexpr const char* Name = "Quorva";
+    static FamilyFormOptions Options() { return { .CloseSocketDrops = false, .RebuildOnUnknownModel = false }; }
+    static void Create(SettingsRoundTrip<QuorvaRig>& t)
+    {
+        t.Meter.ModelCode = "AA";
+        t.Meter.Address = 5;
+        t.Create(1);
+        t.Form->PriorityQueue += "99,03,05,10,00,09";
+        t.Drain();
+    }
+    static void ReadSettings(SettingsRoundTrip<QuorvaRig>& t)
+    {
+        t.Form->CommandQueue += QStringList { "01,03,01,00,00,13", "01,03,01,13,00,01", "01,03,03,30,00,1F" };
+        t.Drain();
+    }
+    static void Answer(SettingsRoundTrip<QuorvaRig>&) { }
+    static QList<TRegisterRange> Kept() { return { { 0x0101, 2 }, { 0x0510, 0x20 } }; }
+    static QList<TWordRule> NoneWords() { return {}; }
+    static QList<TRandomRange> RandomValues()
+    {
+        return { { 0x0100, 1, 0, 9999 }, { 0x0103, 1, 0, 2 }, { 0x0106, 3, 1, 0xFFFF }, { 0x0113, 1, 0, 0xFFFF } };
+    }
+    static QList<TFileValue> UnreadableValues()
+    {
+        return { { "Quorva", "AlarmRule1Enabled", "yes" }, { "Quorva", "AlarmRule2ToDO1", "true" } };
+    }
+    static QList<TWordRule> SameWords() { return {}; }
+};
+
+// ---- Quorva-P ----
+
+struct QuorvaPRig {
+    using Form = TFormQuorvaP5Form;
+    using Profile = TQuorvaPProfile;
+    static constexpr const char* Name = "Quorva-P";
+    static FamilyFormOptions Options() { return { .Answers254 = true }; }
+    static void Create(SettingsRoundTrip<QuorvaPRig>& t)
+    {
+        t.Meter = TQuorvaPProfile::ForModel(1, "3.01");
+        t.Meter.Address = 5;
+        t.Create(1);
+        t.Form->QueueIdentifyAndPageReads();
+        t.Drain();
+    }
+    static void ReadSettings(SettingsRoundTrip<QuorvaPRig>& t)
+    {
+        for (int page = 8; page <= 17; ++page)
+            t.Form->CommandQueue += QuorvaPPageReads(page, t.Form->PollState());
+        t.Drain(500);
+    }
+    // Each network page asks whether the module restarts.
+    static void Answer(SettingsRoundTrip<QuorvaPRig>& t) { t.Asked->Answer(PromptAnswer::No).Answer(PromptAnswer::No); }
+    static QList<TRegisterRange> Kept() { return { { 0x0101, 2 }, { 0x1001, 2 }, { 0xF000, 0x200 } }; }
+    static QList<TWordRule> NoneWords() { return {}; }
+    static QList<TRandomRange> RandomValues() { return {}; }
+    static QList<TFileValue> UnreadableValues() { return { { "Quorva-P5", "WiringCheckEnabled", "yes" } }; }
+    static QList<TWordRule> SameWords() { return {}; }
+};
+
+// ---- Quorva K ----
+
+struct QuorvaKRig {
+    using Form = TFormQuorvaKForm;
+    using Profile = TQuorvaKProfile;
+    static constexpr const char* Name = "Quorva K";
+    static FamilyFormOptions Options() { return { .Answers254 = true }; }
+    static void Create(SettingsRoundTrip<QuorvaKRig>& t)
+    {
+        t.Meter = TQuorvaKProfile::FromModelText("KZ:1.01");
+        t.Create(4);
+        t.Form->QueueIdentifyAndPageReads();
+        t.Drain();
+    }
+    static void ReadSettings(SettingsRoundTrip<QuorvaKRig>& t)
+    {
+        for (int page : { 17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 27, 32, 33, 34, 35 })
+            t.Form->CommandQueue += QuorvaKPageReads(page, t.Form->PollState());
+        t.Drain(500);
+    }
+    // The three network modules each ask about their restart.
+    static void Answer(SettingsRoundTrip<QuorvaKRig>& t)
+    {
+        t.Asked->Answer(PromptAnswer::No).Answer(PromptAnswer::No).Answer(PromptAnswer::No);
+    }
+    // The identification and device information, the address and baud rate, the modules fitted.
+    static QList<TRegisterRange> Kept() { return { { 0x1001, 2 }, { 0x1036, 1 }, { 0xF000, 0x1000 } }; }
+    static QList<TWordRule> NoneWords() { return {}; }
+    static QList<TRandomRange> RandomValues()
+    {
+        return { { 0x1000, 1, 0, 9999 }, { 0x1006, 1, 1, 0xFFFF }, { 0x1007, 1, 1, 0xFFFF }, { 0x1008, 6, 0, 0xFFFF } };
+    }
+    static QList<TFileValue> UnreadableValues()
+    {
+        return { { "QuorvaKD", "SealsCommCh1", "yes" }, { "QuorvaKD", "Log1_StartTime", "25:00:00" },
+            { "QuorvaKD", "Log1_StartDate", "2024-02-30" } };
+    }
+    static QList<TWordRule> SameWords()
+    {
+        // A data log's start or end date of none (month 0) is sent as 1 January 2000; the TOU
+        // write is opened by a command word no page reads.
+        QList<TWordRule> same = { { 0x1039, 0, 1 } };
+        for (int log : { 0x11B2, 0x1272, 0x1332, 0x15B2 })
+            for (int at : { log + 1, log + 4 })
+                same += { { at, 0, 0x0001 }, { at + 1, 0, 0x0100 } };
+        return same;
+    }
+};
+
+// ---- Ombrel 850 ----
+
+struct Ombrel850Rig {
+    using Form = TFormOmbrel850Form;
+    using Profile = TOmbrel850Profile;
+    static constexpr const char* Name = "Ombrel 850";
+    static FamilyFormOptions Options() { return { .Answers254 = true }; }
+    static void Create(SettingsRoundTrip<Ombrel850Rig>& t)
+    {
+        t.Meter = TOmbrel850Profile::ForModel(1);
+        t.Create(1);
+        t.Form->QueueIdentifyAndPageReads();
+        t.Drain();
+    }
+    static void ReadSettings(SettingsRoundTrip<Ombrel850Rig>& t)
+    {
+        for (int page : { 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20 })
+            t.Form->CommandQueue += Ombrel850PageReads(page, t.Form->PollState());
+        t.Drain(200);
+    }
+    // The data logs' erase warning, then both network modules' restart question.
+    static void Answer(SettingsRoundTrip<Ombrel850Rig>& t)
+    {
+        t.Asked->Answer(PromptAnswer::Yes).Answer(PromptAnswer::No).Answer(PromptAnswer::No);
+    }
+    static QList<TRegisterRange> Kept() { return { { 0x0800, 1 }, { 0x0803, 1 }, { 0xF000, 0x200 } }; }
+    static QList<TWordRule> NoneWords() { return {}; }
+    static QList<TRandomRange> RandomValues() { return {}; }
+    static QList<TFileValue> UnreadableValues()
+    {
+        return { { "Ombrel850", "MNet_Mail_Energy", "yes" }, { "Ombrel850", "Log1_StartTime", "7 pm" },
+            { "Ombrel850", "Log1_StartDate", "2024-13-01" } };
+    }
+    static QList<TWordRule> SameWords()
+    {
+        // A data log's start or end date of none (month 0) is sent as 1 January 2000; the ten-year
+        // holidays' write is opened by a command word no page reads.
+        QList<TWordRule> same = { { 0x08AE, 0, 1 } };
+        for (int log : { 0x13B2, 0x1472, 0x1532 })
+            for (int at : { log + 1, log + 4 })
+                same += { { at, 0, 0x0001 }, { at + 1, 0, 0x0100 } };
+        return same;
+    }
+};
+
+} // namespace
+
+using RoundTripRigs = ::testing::Types<QuorvaRRig, QuorvaRig, QuorvaPRig, QuorvaKRig, Ombrel850Rig>;
+INSTANTIATE_TYPED_TEST_SUITE_P(Families, SettingsRoundTrip, RoundTripRigs);
