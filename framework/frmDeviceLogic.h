@@ -303,9 +303,10 @@ public:
     bool IsMonitoringCycleOpen() const { return MonitoringCycleOpen; }
     int LoggingIntervalSeconds() const override;
     int LogRowLimit() const override;
-    // A meter of the family has identified itself.
-    bool IdentityKnown() const override { return !IdentificationText.isEmpty() && !WrongDeviceType; }
-    bool MeterIdentified() const override { return IdentityKnown(); }
+    // The meter has answered its identification. One of another type has too: its family opens no
+    // cycle for it, and once the right meter is back its cycles start again at the next due record.
+    bool IdentityKnown() const override { return !IdentificationText.isEmpty(); }
+    bool MeterIdentified() const override { return IdentityKnown() && !WrongDeviceType; }
     // The identification reads are marked "99" in their address field.
     bool IsIdentificationRequest(const QString& queued) const override
     {
