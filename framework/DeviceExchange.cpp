@@ -86,7 +86,10 @@ bool TDeviceExchange::NextPriorityCommand(QString& command)
             DropUnaddressable(true);
             continue;
         }
-        PriorityHandedOut(queued);
+        if (IsIdentificationRequest(queued)) {
+            IdentificationPending = true;
+            IdentificationAsked = true;
+        }
         command = next;
         LastCommandKind = ckPriority;
         HandOut(next);
@@ -200,6 +203,42 @@ void TDeviceExchange::PollingEnded()
 {
     CommStatus = csUnknown;
     LostCountLastRecord = 0;
+    IdentificationAsked = false;
+}
+
+int TDeviceExchange::CommunicationStatus() const
+{
+    // A meter that answers but has not identified itself as one of the device's type (another
+    // family's meter at the address) is never logged: it must not look healthy.
+    if (CommStatus == csNormal && IdentificationAsked && !MeterIdentified())
+        return csNotIdentified;
+    return CommStatus;
+}
+
+bool TDeviceExchange::KeepAskingIdentification()
+{
+    if (LastCommandKind != ckPriority || !IdentificationPending)
+        return false;
+    PriorityQueue.prepend(LastCommand);
+    return true;
+}
+
+int TDeviceExchange::DropCycleReads()
+{
+    QStringList kept;
+    int dropped = 0;
+    for (int i = 0; i < PriorityQueue.size(); ++i) {
+        const QString& request = PriorityQueue.at(i);
+        // The identification as queued, or handed out and put back at the head for its next attempt.
+        const bool identification = IsIdentificationRequest(request)
+            || (IdentificationPending && i == 0 && LastCommandKind == ckPriority && request == LastCommand);
+        if (identification)
+            kept.append(request);
+        else
+            ++dropped;
+    }
+    PriorityQueue = kept;
+    return dropped;
 }
 
 TDeviceExchange::~TDeviceExchange()

@@ -15,8 +15,9 @@ class QWidget;
 // Where the request in flight came from.
 enum TCommandKind { ckCyclic = 0, ckCommandQueue = 1, ckPriority = 2 };
 
-// Communication status of a device.
-enum TCommStatus { csUnknown = 0, csNormal = 1, csFailure = 2 };
+// Communication status of a device. csNotIdentified: the meter answers, but has not identified
+// itself as one of the device's type, so it cannot be logged.
+enum TCommStatus { csUnknown = 0, csNormal = 1, csFailure = 2, csNotIdentified = 3 };
 
 // A device's priority queue. Whatever is queued gives the device priority work, and the device
 // says so to its connection (TModbusDevice::NotePriorityWork), so every way of adding to it is
@@ -147,7 +148,9 @@ public:
     QString Caption() const override;
     void SetCaption(const QString& caption) override;
     QWidget* DeviceForm() override { return &ExchangeForm; }
-    int CommunicationStatus() const override { return CommStatus; }
+    // The status of the last exchange; csNotIdentified for a normal one while the meter has not
+    // identified itself.
+    int CommunicationStatus() const override;
     int LostInLastRecord() const override { return LostCountLastRecord; }
     void PollingEnded() override;
 
@@ -158,6 +161,18 @@ public:
     virtual void WriteAcknowledged(std::uint16_t startAddr, std::uint16_t dataCount) = 0;
     // An exception reply from the meter; nothing by default.
     virtual void ExceptionReceived(std::uint8_t funcCode, int exceptionCode);
+
+    // A priority request, as queued, that the device needs answered before it can be logged (its
+    // identification): handed out, it is asked again until answered, and a monitoring cycle's end
+    // leaves it queued. None by default.
+    virtual bool IsIdentificationRequest(const QString& queued) const
+    {
+        Q_UNUSED(queued);
+        return false;
+    }
+    // The meter has identified itself as one of the device's type. A device that never asks for an
+    // identification counts as identified.
+    virtual bool MeterIdentified() const { return true; }
 
     // Fields.
     QString LastCommand;
@@ -175,6 +190,10 @@ public:
     int NoResponseCount = 0;
     int LostCount = 0;
     int LostCountLastRecord = 0;
+    // An identification request is in flight or waiting for its next attempt.
+    bool IdentificationPending = false;
+    // An identification request has been handed out since polling started.
+    bool IdentificationAsked = false;
 
 protected:
     // A slave address that may go into a request.
@@ -190,8 +209,6 @@ protected:
 
     // The chosen request with the device's address put in; false when it cannot be sent.
     virtual bool PutAddress(QString& command) const = 0;
-    // A priority request as queued (before its address was put in) is about to go.
-    virtual void PriorityHandedOut(const QString& queued) { Q_UNUSED(queued); }
 
     // A new turn: nothing in flight, nothing answered.
     void BeginTurn();
@@ -204,6 +221,12 @@ protected:
     void CloseFinishedCycle();
     // A reply that could not be decoded or shown counts as an error of the device.
     void CountReplyFailure();
+    // A failed priority request whose retries are used up: an identification is put back at the head
+    // of the queue, to be asked again at the connection's pace (nothing works before the meter has
+    // identified itself). False when it was no identification.
+    bool KeepAskingIdentification();
+    // Drops the priority requests but the identification the device still waits for; how many.
+    int DropCycleReads();
     // The Device Manager's row of the device, when it is open.
     void RefreshRow();
 

@@ -3,13 +3,14 @@
 class QMdiArea;
 
 // Device totals of the main window's status line and the Device Manager: devices with
-// communication normal, with communication failure, logged while attached, and with requests lost
-// in their last logging record.
+// communication normal, with communication failure, logged while attached, with requests lost in
+// their last logging record, and answering without having identified themselves.
 struct TDeviceTotals {
     int CommNormal = 0;
     int CommFailure = 0;
     int LoggingEnabled = 0;
     int LoggingFailure = 0;
+    int NotIdentified = 0;
 };
 
 // What the device factory, the Add Device dialog and the Device Manager need of the main window

@@ -141,6 +141,7 @@ inline constexpr const char* SInputUnits[]
 LR_TEXT(SStatusUnknown, "Unknown");
 LR_TEXT(SStatusNormal, "Normal");
 LR_TEXT(SStatusFailure, "Failure");
+LR_TEXT(SStatusNotIdentified, "Not identified");
 LR_TEXT(SComFailure, "Com Failure= ");
 LR_TEXT(SLogFailure, "Log Failure= ");
 LR_TEXT(SYes, "Yes");
@@ -149,10 +150,11 @@ LR_TEXT(SResetCountersQuestion, "Are you sure you want to reset all of the commu
 
 #undef LR_TEXT
 
-// The status texts by communication status 0, 1, 2.
+// The status texts by communication status 0, 1, 2, 3.
 inline const char* CommStatusText(int status)
 {
-    return status == 1 ? SStatusNormal : status == 2 ? SStatusFailure : SStatusUnknown;
+    constexpr const char* Texts[] = { SStatusUnknown, SStatusNormal, SStatusFailure, SStatusNotIdentified };
+    return status >= 1 && status <= 3 ? Texts[status] : SStatusUnknown;
 }
 
 } // namespace cstMain

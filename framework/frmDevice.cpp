@@ -322,8 +322,8 @@ TCommFigures TDeviceFormRef::Figures() const
         for (int i = 0; i < 6 && i < c.size(); ++i)
             *fields[i] = c[i];
     } else if (Logic) {
-        f = { Logic->CommStatus, Logic->SentCount, Logic->ErrorCount, Logic->NoResponseCount, Logic->LostCount,
-            Logic->LostCountLastRecord };
+        f = { Logic->CommunicationStatus(), Logic->SentCount, Logic->ErrorCount, Logic->NoResponseCount,
+            Logic->LostCount, Logic->LostCountLastRecord };
     }
     return f;
 }

@@ -81,30 +81,6 @@ bool TFormDeviceLogic::PutAddress(QString& command) const
     return true;
 }
 
-void TFormDeviceLogic::PriorityHandedOut(const QString& queued)
-{
-    if (queued.startsWith(QLatin1String("99")))
-        IdentificationPending = true;
-}
-
-int TFormDeviceLogic::DropCycleReads()
-{
-    QStringList kept;
-    int dropped = 0;
-    for (int i = 0; i < PriorityQueue.size(); ++i) {
-        const QString& request = PriorityQueue.at(i);
-        // The identification as queued, or handed out and put back at the head for its next attempt.
-        const bool identification = request.startsWith(QLatin1String("99"))
-            || (IdentificationPending && i == 0 && LastCommandKind == ckPriority && request == LastCommand);
-        if (identification)
-            kept.append(request);
-        else
-            ++dropped;
-    }
-    PriorityQueue = kept;
-    return dropped;
-}
-
 void TFormDeviceLogic::DropMonitoringReads()
 {
     if (!MonitoringCycleOpen)
@@ -262,11 +238,8 @@ void TFormDeviceLogic::RetryOrGiveUp()
     }
     CommStatus = csFailure;
     RetryCount = 0;
-    if (priority && IdentificationPending) {
-        // Nothing works before the meter has identified itself: keep asking.
-        PriorityQueue.prepend(LastCommand);
+    if (KeepAskingIdentification())
         return;
-    }
     if (priority)
         ++LostCommands;
     ++LostCount;

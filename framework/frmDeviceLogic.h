@@ -143,6 +143,7 @@ struct TLoggingCycle {
     QDateTime& NextRecordTime;
     int& LostCommands;
     int& LostCountLastRecord;
+    int& LostCount; // the device's cumulative lost data
     bool& InSummaryLog;
     bool& ClockSyncPending;
 };
@@ -306,8 +307,15 @@ public:
     bool IsMonitoringCycleOpen() const { return MonitoringCycleOpen; }
     int LoggingIntervalSeconds() const override;
     int LogRowLimit() const override;
-    // An identification has been answered (by a meter of the family or not).
+    // The meter has answered its identification. One of another type has too: its family opens no
+    // cycle for it, and once the right meter is back its cycles start again at the next due record.
     bool IdentityKnown() const override { return !IdentificationText.isEmpty(); }
+    bool MeterIdentified() const override { return IdentityKnown() && !WrongDeviceType; }
+    // The identification reads are marked "99" in their address field.
+    bool IsIdentificationRequest(const QString& queued) const override
+    {
+        return queued.startsWith(QLatin1String("99"));
+    }
 
     // The rest of the connection's view of the device.
     std::uint8_t SlaveAddress() const override { return DeviceAddress; }
@@ -359,7 +367,6 @@ public:
     TDeviceConnection* Connection = nullptr;
     TDeviceWindowLink* DeviceWindow = nullptr;
     bool ClockSyncPending = false;
-    bool IdentificationPending = false;
     QString DevicePassword;
     bool PasswordAccepted = false;
     QList<TPulseInputColumn> PulseInputColumns;
@@ -414,8 +421,5 @@ private:
     // The chosen command with the device's address put in; false when it needs an address and the
     // device has none that may be put into a request.
     bool PutAddress(QString& command) const override;
-    void PriorityHandedOut(const QString& queued) override;
     void RetryOrGiveUp();
-    // Drops the priority requests but the identification the device still waits for; how many.
-    int DropCycleReads();
 };

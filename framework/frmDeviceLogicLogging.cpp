@@ -65,7 +65,8 @@ void TFormDeviceLogic::RefreshLoggedCaption(bool afterExchange)
 TLoggingCycle TFormDeviceLogic::LoggingCycle()
 {
     return { LogElapsedSeconds, LogTickBase, RecordDue, RecordIndex, RecordWritten, LogFileStartTime, LogFileDateText,
-        MonitoringCycleOpen, NextRecordTime, LostCommands, LostCountLastRecord, InSummaryLog, ClockSyncPending };
+        MonitoringCycleOpen, NextRecordTime, LostCommands, LostCountLastRecord, LostCount, InSummaryLog,
+        ClockSyncPending };
 }
 
 TMonitoringValues TFormDeviceLogic::LoggedValues(int user) const

@@ -78,6 +78,8 @@ TDeviceTotals CountDeviceTotals()
             ++totals.CommNormal;
         else if (figures.Status == 2)
             ++totals.CommFailure;
+        else if (figures.Status == 3)
+            ++totals.NotIdentified;
         if (ref.LoggingEnabled() && ref.Connection())
             ++totals.LoggingEnabled;
         if (figures.LostLastRecord > 0)
@@ -367,7 +369,7 @@ QColor TFormDeviceManager::ListViewMetersCustomDrawSubItem(const QTreeWidgetItem
     case colStatus:
         if (text == MainText(cstMain::SStatusNormal))
             return Lime;
-        if (text == MainText(cstMain::SStatusFailure))
+        if (text == MainText(cstMain::SStatusFailure) || text == MainText(cstMain::SStatusNotIdentified))
             return Qt::red;
         return Qt::black;
     case colSent:

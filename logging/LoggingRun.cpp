@@ -95,13 +95,17 @@ QString ErrorSummaryText(const TDeviceTotals& totals, bool anyConnectionRunning)
 {
     if (!anyConnectionRunning)
         return {};
-    return QStringLiteral("Com Failure= ") + QString::number(totals.CommFailure) + QStringLiteral(", ")
+    QString text = QStringLiteral("Com Failure= ") + QString::number(totals.CommFailure) + QStringLiteral(", ")
         + QStringLiteral("Log Failure= ") + QString::number(totals.LoggingFailure);
+    // Meters that answer as the wrong type are named only when there are any.
+    if (totals.NotIdentified > 0)
+        text += QStringLiteral(", Not identified= ") + QString::number(totals.NotIdentified);
+    return text;
 }
 
 bool ErrorSummaryAlarm(const TDeviceTotals& totals)
 {
-    return totals.CommFailure > 0 || totals.LoggingFailure > 0;
+    return totals.CommFailure > 0 || totals.LoggingFailure > 0 || totals.NotIdentified > 0;
 }
 
 TLoggingRun::TLoggingRun(TLoggingHost& host, QObject* parent)
@@ -344,6 +348,7 @@ void TLoggingRun::CountIntervalLost(TLoggedDevice& device)
     const TLoggingCycle cycle = device.Form->LoggingCycle();
     cycle.LostCommands = std::max(device.Form->MonitoringCommandCount(), 1);
     cycle.LostCountLastRecord = cycle.LostCommands;
+    cycle.LostCount += cycle.LostCommands;
     Host.UpdateErrorSummary();
 }
 

@@ -103,6 +103,11 @@ bool TFormOmbrel850Form::QueuePageReads()
     return true;
 }
 
+bool TFormOmbrel850Form::IsIdentificationRequest(const QString& queued) const
+{
+    return TFormDeviceLogic::IsIdentificationRequest(queued) || queued == Ombrel850Read(0x083F, 0x4A);
+}
+
 bool TFormOmbrel850Form::QueueIdentifyAndPageReads()
 {
     PriorityQueue += QString::fromLatin1(Ombrel850IdentificationRead);
@@ -142,6 +147,9 @@ void TFormOmbrel850Form::ApplyIdentification(const TOmbrel850Identification& id)
     // and firmware are known.
     if (id.Text.left(4) != IdentificationText.left(4) || id.Text.mid(8, 4) != IdentificationText.mid(8, 4))
         ModelChangePending = true;
+    // Another meter: its users are read again before it is logged.
+    if (id.Text != IdentificationText)
+        UsersKnown = false;
     IdentificationText = id.Text;
     FirmwareVersion = id.Firmware;
     Ombrel851Variant = id.Variant;
@@ -159,7 +167,10 @@ void TFormOmbrel850Form::ApplyUserList(const QStringList& list)
 {
     UserList = list;
     // The logging rows keep their users while logging runs; they follow at the next block after it.
-    if (TDeviceHost* host = TDeviceHost::Current(); host && host->LoggingRunning())
+    // A meter identified since logging started had no users in its files yet: they begin with them.
+    const bool firstSinceIdentified = !UsersKnown;
+    UsersKnown = true;
+    if (TDeviceHost* host = TDeviceHost::Current(); host && host->LoggingRunning() && !firstSinceIdentified)
         return;
     if (LogGroupList == UserList)
         return;

@@ -33,6 +33,11 @@ public:
     // The meter answers the Net Module's MAC read at address 254.
     bool AcceptsRegistersFrom254() const override { return true; }
 
+    // Logging waits for the meter's users as well as its model: the files begun at identification
+    // hold one set per user. The users read after the identification is asked until answered.
+    bool IdentityKnown() const override { return TFormDeviceLogic::IdentityKnown() && UsersKnown; }
+    bool IsIdentificationRequest(const QString& queued) const override;
+
     // The page on show (-1 without a device window) and what its reads depend on.
     int PageOnShow() const;
     TOmbrel850PollState PollState() const;
@@ -41,8 +46,12 @@ public:
     // The identification reply (block F000): model, firmware and variant, then the first reads or
     // the identification again.
     void ApplyIdentification(const TOmbrel850Identification& id);
-    // A new user list from block 083F; the per-user logging rows follow it while logging is stopped.
+    // A new user list from block 083F; the per-user logging rows follow it while logging is stopped,
+    // and, while it runs, only the first list after the meter identified itself.
     void ApplyUserList(const QStringList& list);
+
+    // Block 083F has been decoded since the meter identified itself.
+    bool UsersKnown = false;
 
     // Write builders: the settings fields as stored by the page, written and read back. An invalid
     // address is told to the user and nothing is queued; a field that cannot be written throws

@@ -132,6 +132,11 @@ void TFormQuorvaRForm::NextBackgroundCommand(QString& command)
     HandOut(next);
 }
 
+bool TFormQuorvaRForm::IsIdentificationRequest(const QString& queued) const
+{
+    return queued == QLatin1String(QuorvaR::IdentificationRead) || queued == QLatin1String(QuorvaR::GeneralRead);
+}
+
 bool TFormQuorvaRForm::QueueIdentifyAndPageReads()
 {
     PriorityQueue.append(QString::fromLatin1(QuorvaR::IdentificationRead));
@@ -155,6 +160,7 @@ void TFormQuorvaRForm::ResetRequestQueues()
     ClockSyncPending = false;
     BroadcastNextCommand = false;
     PasswordAccepted = false;
+    IdentificationPending = false;
     TrendPendingReads = 0;
     WavePendingReads = 0;
 }
@@ -199,6 +205,9 @@ void TFormQuorvaRForm::RegistersReceived(std::uint16_t startAddr, const QList<st
         // Counted where the reply entered the form, once the window has had the reply.
         failure = std::current_exception();
     }
+    // A meter of another type is asked again until one of the family answers.
+    if (startAddr == 0x0400 && WrongDeviceType && LastCommandKind == ckPriority)
+        PriorityQueue.append(QString::fromLatin1(QuorvaR::IdentificationRead));
     if (outcome.ShowUnknownType) {
         const QString caption = Caption();
         const int close = caption.indexOf(QLatin1Char(')'));
@@ -248,6 +257,7 @@ void TFormQuorvaRForm::ReplyFinished()
             if (!ReplyError) {
                 RetryCount = 0;
                 CommStatus = csNormal;
+                IdentificationPending = false;
             } else if (function == QLatin1String("05") || function == QLatin1String("10")) {
                 // A write is never repeated.
                 CommStatus = csFailure;
@@ -260,10 +270,12 @@ void TFormQuorvaRForm::ReplyFinished()
                     CommandQueue.prepend(LastCommand);
             } else {
                 CommStatus = csFailure;
-                if (LastCommandKind == ckPriority)
-                    ++LostCommands;
-                ++LostCount;
                 RetryCount = 0;
+                if (!KeepAskingIdentification()) {
+                    if (LastCommandKind == ckPriority)
+                        ++LostCommands;
+                    ++LostCount;
+                }
             }
         }
     }
@@ -301,7 +313,7 @@ int TFormQuorvaRForm::LoggingIntervalSeconds() const
 
 QList<int> TFormQuorvaRForm::CommCounters() const
 {
-    return { CommStatus, SentCount, ErrorCount, NoResponseCount, LostCount, LostCountLastRecord };
+    return { CommunicationStatus(), SentCount, ErrorCount, NoResponseCount, LostCount, LostCountLastRecord };
 }
 
 void TFormQuorvaRForm::ResetCommCounters()

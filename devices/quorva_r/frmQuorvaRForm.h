@@ -112,7 +112,12 @@ public:
     TLoggingCycle LoggingCycle() override;
     // Queues the logging reads of the selected groups and opens a cycle; false when none is selected.
     bool StartMonitoringCycle() override;
+    // The meter answered its identification and its ratios are known.
     bool IdentityKnown() const override { return IdentificationKnown && RatiosKnown; }
+    // ... and it is an X-series model.
+    bool MeterIdentified() const override { return IdentityKnown() && !WrongDeviceType; }
+    // The identification and the general block, as queued when polling starts.
+    bool IsIdentificationRequest(const QString& queued) const override;
     // The reads still queued count as lost; the cycle ends.
     void EndMonitoringCycle() override;
     bool MonitoringRoundPending() const { return MonitoringCycleOpen; }

@@ -91,7 +91,8 @@ void TFormQuorvaRForm::RefreshLoggedCaption(bool afterExchange)
 TLoggingCycle TFormQuorvaRForm::LoggingCycle()
 {
     return { ElapsedSeconds, TickBase, RecordDue, RecordIndex, RecordWritten, FileStartTime, FileDateText,
-        MonitoringCycleOpen, NextRecordTime, LostCommands, LostCountLastRecord, SummaryMember, ClockSyncPending };
+        MonitoringCycleOpen, NextRecordTime, LostCommands, LostCountLastRecord, LostCount, SummaryMember,
+        ClockSyncPending };
 }
 
 int TFormQuorvaRForm::MonitoringCommandCount()
@@ -101,6 +102,9 @@ int TFormQuorvaRForm::MonitoringCommandCount()
 
 bool TFormQuorvaRForm::StartMonitoringCycle()
 {
+    // A meter of another type gives no row: its registers are not this family's.
+    if (WrongDeviceType)
+        return false;
     const bool onlyLogThd = OnlyLogThd();
     const QStringList reads = QuorvaR::LoggingReads(LogItems, onlyLogThd);
     if (reads.isEmpty())
@@ -120,14 +124,7 @@ bool TFormQuorvaRForm::StartMonitoringCycle()
 void TFormQuorvaRForm::EndMonitoringCycle()
 {
     // The identification reads wait for the meter, not for the cycle: they stay, uncounted.
-    QStringList kept;
-    for (const QString& request : std::as_const(PriorityQueue)) {
-        if (request == QLatin1String(QuorvaR::IdentificationRead) || request == QLatin1String(QuorvaR::GeneralRead))
-            kept.append(request);
-        else
-            ++LostCommands;
-    }
-    PriorityQueue = kept;
+    LostCommands += DropCycleReads();
     LostCountLastRecord = LostCommands;
     MonitoringCycleOpen = false;
 }

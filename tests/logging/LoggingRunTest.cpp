@@ -650,6 +650,9 @@ TEST(ErrorSummaryTest, ComAndLogFailuresWhileAConnectionRuns)
     EXPECT_TRUE(ErrorSummaryAlarm({ 1, 0, 2, 1 }));
     EXPECT_TRUE(ErrorSummaryAlarm({ 1, 1, 2, 0 }));
     EXPECT_EQ(ErrorSummaryText({ 1, 1, 2, 3 }, false), "");
+    // Meters answering as another type are named once there are any.
+    EXPECT_EQ(ErrorSummaryText({ 1, 0, 2, 2, 1 }, true), "Com Failure= 0, Log Failure= 2, Not identified= 1");
+    EXPECT_TRUE(ErrorSummaryAlarm({ 1, 0, 2, 0, 1 }));
 }
 
 // Summed devices: a Quorva K's energy and demand arrays.
