@@ -4,6 +4,12 @@
 
 #include <cmath>
 
+TFieldDomain EnergyPresetDomain(const QString& caption, double scale, bool signedPair)
+{
+    return signedPair ? FieldDomain::Decimal(caption, scale, FieldDomain::SignedLongMin, FieldDomain::SignedLongMax)
+                      : FieldDomain::Decimal(caption, scale, 0, FieldDomain::Long);
+}
+
 std::int64_t TakeEnergyPreset(const TFieldDomain& d, const QString& text)
 {
     return SettingsField::TakeConverted(d, text, [&text, &d]() -> std::int64_t {

@@ -246,7 +246,8 @@ void TFrameQKTouEnergyPage::Preset(QLabel* label, std::uint16_t block)
         const int tag = label->property(TagProperty).toInt();
         const QString caption
             = QLatin1String(EnergyRows[tag % 10 / 2]) + QLatin1Char(' ') + QLatin1String(Tariffs[tag / 10]);
-        request = QuorvaKEnergyPresetRequest(address, caption, text, Form().EnergyResolution == 0 ? 0 : 1);
+        request = QuorvaKEnergyPresetRequest(address, caption, EnergyKinds[tag % 10 / 2], text, Form().FirmwareVersion,
+            Form().EnergyResolution == 0 ? 0 : 1);
     } catch (const EConvertError& error) {
         Prompts::Message(
             PromptIcon::Error, QString::fromLatin1(ErrorCaption), QString::fromUtf8(error.what()), PromptButtons::Ok);

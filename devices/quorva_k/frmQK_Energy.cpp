@@ -25,6 +25,8 @@ constexpr std::uint16_t PhaseBlock = 0x4620;
 constexpr const char* TagProperty = "qkTag";
 // The value's caption on the page, which names it when a preset is refused.
 constexpr const char* CaptionProperty = "qkCaption";
+// Its energy kind, which with the firmware decides the preset's range.
+constexpr const char* KindProperty = "qkKind";
 
 struct TEnergyLabel {
     const char* Caption;
@@ -102,6 +104,7 @@ TFrameQK_Energy::TFrameQK_Energy(TFormQuorvaK& owner)
             = AddClickValue(totals, QString::fromLatin1(Totals[k].Caption), QString::fromLatin1(Totals[k].Name), 3);
         value->setProperty(TagProperty, 0x4048 + 2 * k);
         value->setProperty(CaptionProperty, QString::fromLatin1(Totals[k].Caption));
+        value->setProperty(KindProperty, static_cast<int>(Totals[k].Kind));
         connect(value, &TQKClickLabel::Clicked, this, [this, value] { LabelEp_posClick(value); });
         TotalLabels += value;
     }
@@ -118,6 +121,7 @@ TFrameQK_Energy::TFrameQK_Energy(TFormQuorvaK& owner)
             = AddClickValue(phases, QString::fromLatin1(Phases[k].Caption), QString::fromLatin1(Phases[k].Name), 3);
         value->setProperty(TagProperty, 2 * k);
         value->setProperty(CaptionProperty, QString::fromLatin1(Phases[k].Caption));
+        value->setProperty(KindProperty, static_cast<int>(Phases[k].Kind));
         value->setToolTip(QStringLiteral("Click and modify it!"));
         connect(value, &TQKClickLabel::Clicked, this, [this, value] { LabelEpa_impClick(value); });
         PhaseLabels += value;
@@ -232,8 +236,9 @@ void TFrameQK_Energy::Preset(QLabel* label, std::uint16_t address)
         return;
     QString request;
     try {
-        request = QuorvaKEnergyPresetRequest(
-            address, label->property(CaptionProperty).toString(), text, Form().EnergyResolution);
+        request = QuorvaKEnergyPresetRequest(address, label->property(CaptionProperty).toString(),
+            static_cast<TQuorvaKEnergyKind>(label->property(KindProperty).toInt()), text, Form().FirmwareVersion,
+            Form().EnergyResolution);
     } catch (const EConvertError& error) {
         Prompts::Message(
             PromptIcon::Error, QString::fromLatin1(ErrorCaption), QString::fromUtf8(error.what()), PromptButtons::Ok);

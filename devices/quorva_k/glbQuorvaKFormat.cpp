@@ -45,12 +45,13 @@ std::uint32_t ULong(std::uint16_t first, std::uint16_t second)
     return static_cast<std::uint32_t>(first) << 16 | second;
 }
 
-// Energies count signed from firmware "3.01", unsigned below.
+// An active or reactive energy: signed from firmware "3.01", unsigned below.
 double EnergyRaw(const TQuorvaKFormatInputs& in, std::uint16_t first, std::uint16_t second)
 {
     const std::uint32_t raw = ULong(first, second);
-    return FirmwareFrom(in.Firmware, "3.01") ? static_cast<double>(static_cast<std::int32_t>(raw))
-                                             : static_cast<double>(raw);
+    return QuorvaKEnergySigned(TQuorvaKEnergyKind::Active, in.Firmware)
+        ? static_cast<double>(static_cast<std::int32_t>(raw))
+        : static_cast<double>(raw);
 }
 
 double Float(std::uint16_t first, std::uint16_t second)
@@ -456,6 +457,11 @@ std::int32_t TextToTenths(const QString& text)
 std::int32_t TextToThousandths(const QString& text)
 {
     return RoundedToInt32(ParseFloatWithUnit(text) * 1000, text);
+}
+
+bool QuorvaKEnergySigned(TQuorvaKEnergyKind kind, const QString& firmware)
+{
+    return kind != TQuorvaKEnergyKind::Apparent && FirmwareFrom(firmware, "3.01");
 }
 
 QString FormatEnergyOfKind(const TQuorvaKFormatInputs& in, TQuorvaKEnergyKind kind, int energyResolution,

@@ -76,6 +76,9 @@ QString FormatUInt32(std::uint16_t first, std::uint16_t second);
 
 // An energy by its kind, in the fine form (0.001) at energy resolution 1, else in tenths.
 enum class TQuorvaKEnergyKind { Active, Reactive, Apparent };
+// Whether an energy register pair counts signed: active and reactive energies from firmware "3.01",
+// apparent energies never. The formatters read the pairs so, and the presets take that range.
+bool QuorvaKEnergySigned(TQuorvaKEnergyKind kind, const QString& firmware);
 QString FormatEnergyOfKind(const TQuorvaKFormatInputs& in, TQuorvaKEnergyKind kind, int energyResolution,
     std::uint16_t first, std::uint16_t second);
 // The kind of a bi-directional energy code (1-4 Ep.., 5-8 Eq.., 9-12 Es..); any other code has none

@@ -218,7 +218,8 @@ TQuorvaKRatios QuorvaKSentRatios(
     // PT1 and PT2 both go out in tenths of a volt; in volts, as the meter's block is read.
     r.Pt = TransformerRatio::Of(value("PT1", g.PT1) / 10.0, value("PT2", g.PT2) / 10.0);
     r.Ct = TransformerRatio::Of(value("CT1", g.CT1), sensor ? 1.0 : value("CT2", g.CT2));
-    const bool neutral = std::any_of(d.begin(), d.end(), [](const TKeyedDomain& k) { return k.Key == QLatin1String("CT41"); });
+    const bool neutral
+        = std::any_of(d.begin(), d.end(), [](const TKeyedDomain& k) { return k.Key == QLatin1String("CT41"); });
     r.NeutralCt = neutral ? TransformerRatio::Of(value("CT41", g.CT41), sensor ? 1.0 : value("CT42", g.CT42)) : r.Ct;
     return r;
 }
@@ -400,17 +401,18 @@ QStringList QuorvaKCustomClockRequests(const QDateTime& when, const QString& fir
     return { "01,10,10,40,00,06,0C" + DateHexFields(when) + TimeHexFields(when), QuorvaKRead(0x1040, 0x06) };
 }
 
-TFieldDomain QuorvaKEnergyPresetDomain(const QString& caption, int energyResolution)
+TFieldDomain QuorvaKEnergyPresetDomain(
+    const QString& caption, TQuorvaKEnergyKind kind, const QString& firmware, int energyResolution)
 {
-    return FieldDomain::Decimal(
-        caption, energyResolution == 1 ? 1000 : 10, FieldDomain::SignedLongMin, FieldDomain::SignedLongMax);
+    return EnergyPresetDomain(caption, energyResolution == 1 ? 1000 : 10, QuorvaKEnergySigned(kind, firmware));
 }
 
-QString QuorvaKEnergyPresetRequest(
-    std::uint16_t address, const QString& caption, const QString& text, int energyResolution)
+QString QuorvaKEnergyPresetRequest(std::uint16_t address, const QString& caption, TQuorvaKEnergyKind kind,
+    const QString& text, const QString& firmware, int energyResolution)
 {
     // The text may end in its unit ("100 kWh"), as the page shows the value.
-    const std::int64_t raw = TakeEnergyPreset(QuorvaKEnergyPresetDomain(caption, energyResolution), text);
+    const std::int64_t raw
+        = TakeEnergyPreset(QuorvaKEnergyPresetDomain(caption, kind, firmware, energyResolution), text);
     return QStringLiteral("01,10") + WordHexFields(address) + QStringLiteral(",00,02,04")
         + LongHexFields(static_cast<std::uint32_t>(raw));
 }

@@ -2,6 +2,7 @@
 
 #include "QuorvaKFields.h"
 #include "glbMain.h"
+#include "glbQuorvaKFormat.h"
 #include "glbSettingsField.h"
 
 #include <QDateTime>
@@ -136,14 +137,16 @@ QStringList QuorvaKPasswordRequests(std::uint16_t password, const QString& firmw
 // System status page commands.
 QStringList QuorvaKCustomClockRequests(const QDateTime& when, const QString& firmware, int modelIndex);
 
-// The domain of an energy preset named by the value's caption on its page ("Ep_imp"): a signed
-// 32-bit register pair in thousandths at energy resolution 1, else in tenths.
-TFieldDomain QuorvaKEnergyPresetDomain(const QString& caption, int energyResolution);
+// The domain of an energy preset named by the value's caption on its page ("Ep_imp"): a register
+// pair in thousandths at energy resolution 1, else in tenths, signed as the kind and the firmware
+// make it (QuorvaKEnergySigned).
+TFieldDomain QuorvaKEnergyPresetDomain(
+    const QString& caption, TQuorvaKEnergyKind kind, const QString& firmware, int energyResolution);
 // The preset of one energy register pair: the typed text (a number, optionally with its unit)
-// taken through its domain, written as a signed 32-bit value. Throws EQuorvaKFieldError naming the
-// caption for a text that is not a number or a value beyond the register pair.
-QString QuorvaKEnergyPresetRequest(
-    std::uint16_t address, const QString& caption, const QString& text, int energyResolution);
+// taken through its domain, written as a 32-bit value (a negative one in two's complement). Throws
+// ESettingsFieldError naming the caption for a text that is not a number or a value beyond the pair.
+QString QuorvaKEnergyPresetRequest(std::uint16_t address, const QString& caption, TQuorvaKEnergyKind kind,
+    const QString& text, const QString& firmware, int energyResolution);
 // ---- Wireless temperature module (block 9200) and waveform capture triggers (block 8001) ----
 
 // Step 1: the intervals as unsigned words, the alarm temperature as a signed 16-bit number

@@ -143,9 +143,9 @@ void TFrameQPEnergyPage::Preset(QLabel* label, std::uint16_t reg, bool thousandt
         return;
     std::int64_t value = 0;
     try {
-        // A signed 32-bit register pair in thousandths or tenths.
-        value = TakeEnergyPreset(FieldDomain::Decimal(ValueCaption(label), thousandths ? 1000 : 10,
-                                     FieldDomain::SignedLongMin, FieldDomain::SignedLongMax),
+        // A register pair in thousandths or tenths, signed as the page reads it back.
+        value = TakeEnergyPreset(EnergyPresetDomain(ValueCaption(label), thousandths ? 1000 : 10,
+                                     thousandths || QuorvaP::EnergySigned(Form().FirmwareVersion)),
             text);
     } catch (const EConvertError& error) {
         Prompts::Message(PromptIcon::Error, QStringLiteral("Error"), QString::fromUtf8(error.what()));

@@ -46,7 +46,7 @@ double SignedPair(std::uint16_t high, std::uint16_t low)
 // Energies count unsigned below firmware "3.01", signed from it.
 double EnergyPair(const TQuorvaPFormatInputs& in, std::uint16_t high, std::uint16_t low)
 {
-    return FirmwareFrom(in.Firmware, "3.01") ? SignedPair(high, low) : static_cast<double>(Pair(high, low));
+    return EnergySigned(in.Firmware) ? SignedPair(high, low) : static_cast<double>(Pair(high, low));
 }
 
 double FloatPair(std::uint16_t high, std::uint16_t low)
@@ -156,12 +156,42 @@ TAlarmKind AlarmKindOld(int code)
     return TAlarmKind::None;
 }
 
-TAlarmKind AlarmKindOf(const TQuorvaPFormatInputs& in, int code)
+TAlarmKind AlarmKindOf(const QString& firmware, int code)
 {
-    return FirmwareFrom(in.Firmware, "3.01") ? AlarmKind3(code) : AlarmKindOld(code);
+    return FirmwareFrom(firmware, "3.01") ? AlarmKind3(code) : AlarmKindOld(code);
 }
 
+TAlarmKind AlarmKindOf(const TQuorvaPFormatInputs& in, int code)
+{
+    return AlarmKindOf(in.Firmware, code);
+}
+
+// How each kind's set point register holds its value, as the set-point number routines read it.
+struct TAlarmKindForm {
+    TAlarmKind Kind;
+    TAlarmSetpointForm Form;
+};
+constexpr TAlarmKindForm AlarmKindForms[] = {
+    { TAlarmKind::None, { false, false } },
+    { TAlarmKind::Frequency, { false, false } },
+    { TAlarmKind::Voltage, { false, true } },
+    { TAlarmKind::Current, { false, true } },
+    { TAlarmKind::NeutralCurrent, { false, true } },
+    { TAlarmKind::ActivePower, { true, true } },
+    { TAlarmKind::ReactivePower, { true, true } },
+    { TAlarmKind::ApparentPower, { false, true } },
+    { TAlarmKind::PowerFactor, { true, false } },
+    { TAlarmKind::Percent, { false, false } },
+    { TAlarmKind::PercentHundredths, { false, false } },
+    { TAlarmKind::PhaseSequence, { false, false } },
+};
+
 } // namespace
+
+bool EnergySigned(const QString& firmware)
+{
+    return FirmwareFrom(firmware, "3.01");
+}
 
 // ---- Digits ----
 
@@ -543,6 +573,15 @@ std::int32_t ParseAlarmValue(const TQuorvaPFormatInputs& in, int code, const QSt
         break;
     }
     return 0;
+}
+
+TAlarmSetpointForm AlarmSetpointForm(const QString& firmware, int code)
+{
+    const TAlarmKind kind = AlarmKindOf(firmware, code);
+    for (const TAlarmKindForm& k : AlarmKindForms)
+        if (k.Kind == kind)
+            return k.Form;
+    return {};
 }
 
 QString FormatAlarmDelay(int raw)

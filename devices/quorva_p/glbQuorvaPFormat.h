@@ -24,6 +24,10 @@ struct TQuorvaPFormatInputs {
     QString Firmware; // signed 32-bit energies and the 52-item alarm list from "3.01"
 };
 
+// Energy register pairs count unsigned below firmware "3.01", signed from it (the fine energies,
+// which only those firmwares have, always signed); the energy pages' presets take the same range.
+bool EnergySigned(const QString& firmware);
+
 // ---- Digits: a value to its number text ----
 QString VoltageDigits(double v);
 QString CurrentDigits(double v);
@@ -108,6 +112,14 @@ QString FormatAlarmValue(const TQuorvaPFormatInputs& in, int code, int raw);
 QString FormatAlarmSetpoint(const TQuorvaPFormatInputs& in, int code, int raw);
 // The register value of a set-point text (0 outside the list); throws EConvertError.
 std::int32_t ParseAlarmValue(const TQuorvaPFormatInputs& in, int code, const QString& text);
+// How the set-point register of an alarm item (by the list of the firmware) holds its value:
+// signed 16-bit for active and reactive power and power factor, unsigned for every other item;
+// Scaled where the PT or CT ratios divide the typed value.
+struct TAlarmSetpointForm {
+    bool Signed = false;
+    bool Scaled = false;
+};
+TAlarmSetpointForm AlarmSetpointForm(const QString& firmware, int code);
 QString FormatAlarmDelay(int raw); // milliseconds: raw x 300
 std::int32_t ParseAlarmDelay(const QString& text); // throws EConvertError
 

@@ -140,7 +140,9 @@ void CheckSettingsFile(const IniFile& ini, const QString& firmware, int modelInd
             continue;
         const auto value = [&](const QString& key) { return ini.ReadString(section, key, QString()); };
         CheckNetModuleAddressFile(ini, section);
-        QList<TKeyedDomain> plain = GeneralDomains(firmware, modelIndex) + DigitalIODomains(firmware, modelIndex)
+        const auto item = [&](const char* key) { return ini.ReadInteger(section, QLatin1String(key), 0); };
+        QList<TKeyedDomain> plain = GeneralDomains(firmware, modelIndex)
+            + DigitalIODomains(firmware, modelIndex, { item("DO1AlarmItems"), item("DO2AlarmItems") })
             + NetModulePortDomains()
             // The longer SMTP password of the newer module: the write checks the meter's own.
             + NetModule2Domains(true) + TouDomains() + HolidayDomains();
@@ -164,9 +166,16 @@ void CheckSettingsFile(const IniFile& ini, const QString& firmware, int modelInd
                     return static_cast<std::int64_t>(ini.ReadInteger(section, key, Unreadable));
                 });
             } else if (key.endsWith(QLatin1String("AlarmSetpoint"))) {
-                // Scaled by the meter's ratios when sent: here a number.
-                SettingsField::CheckFileValue(
-                    FieldDomain::Decimal(it->Domain.Caption, 1, -(1LL << 53), 1LL << 53), key, text);
+                // In its item's domain. A set point the ratios scale is in primary units: only its
+                // sign is known without them, its size is checked with the ratios it is sent with.
+                const int code = item(key.startsWith(QLatin1String("DO1")) ? "DO1AlarmItems" : "DO2AlarmItems");
+                SettingsField::CheckFileValue(it->Domain, key, text, [&firmware, code, &text]() -> std::int64_t {
+                    if (AlarmSetpointForm(firmware, code).Scaled)
+                        return ParseFloatWithUnit(text) < 0 ? -1 : 0;
+                    TQuorvaPFormatInputs in;
+                    in.Firmware = firmware;
+                    return ParseAlarmValue(in, code, text);
+                });
             } else {
                 ++it;
                 continue;

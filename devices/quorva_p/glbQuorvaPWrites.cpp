@@ -165,7 +165,14 @@ QList<TKeyedDomain> GeneralDomains(const QString& firmware, int modelIndex)
     return d;
 }
 
-QList<TKeyedDomain> DigitalIODomains(const QString& firmware, int modelIndex)
+TFieldDomain AlarmSetpointDomain(const QString& caption, const QString& firmware, int item)
+{
+    return AlarmSetpointForm(firmware, item).Signed
+        ? Decimal(caption, 1, FieldDomain::SignedWordMin, FieldDomain::SignedWordMax)
+        : Decimal(caption, 1);
+}
+
+QList<TKeyedDomain> DigitalIODomains(const QString& firmware, int modelIndex, std::array<int, 2> alarmItems)
 {
     const bool gen3 = FirmwareFrom(firmware, "3.01");
     const bool gen312 = FirmwareFrom(firmware, "3.12");
@@ -192,7 +199,7 @@ QList<TKeyedDomain> DigitalIODomains(const QString& firmware, int modelIndex)
         d << TKeyedDomain { key + QStringLiteral("Items"), FieldDomain::List(row(n, "Alarm Channel"), gen3 ? 52 : 35) }
           << TKeyedDomain { key + QStringLiteral("Operator"), FieldDomain::List(row(n, "Setting"), 2) }
           << TKeyedDomain { key + QStringLiteral("Setpoint"),
-                 Decimal(row(n, "Setpoint"), 1, FieldDomain::SignedWordMin) };
+                 AlarmSetpointDomain(row(n, "Setpoint"), firmware, alarmItems[static_cast<std::size_t>(n - 1)]) };
     }
     if (gen3 || older20) {
         d << K("AlarmBacklight", List("Alarm Backlight", 2))
@@ -331,7 +338,7 @@ QStringList DigitalIORequests(const TQuorvaPFields& f, const TWriteState& s)
     const bool gen3 = FirmwareFrom(s.Firmware, "3.01");
     const bool gen312 = FirmwareFrom(s.Firmware, "3.12");
     const bool older20 = !gen3 && (FirmwareFrom(s.Firmware, "2.01") || s.ModelIndex == 2);
-    const TTake t(DigitalIODomains(s.Firmware, s.ModelIndex));
+    const TTake t(DigitalIODomains(s.Firmware, s.ModelIndex, { o.DO1AlarmItems, o.DO2AlarmItems }));
     const std::uint16_t width = gen312 ? t.Word("DOPulseWidth", o.DOPulseWidth)
                                        : static_cast<std::uint16_t>(t.Value("DOPulseWidth", o.DOPulseWidth) / 20);
     const std::uint16_t delay = t.Word("DOAlarmDelay", o.DOAlarmDelay);

@@ -6,6 +6,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <array>
 #include <cstdint>
 #include <utility>
 
@@ -20,7 +21,11 @@ namespace QuorvaP {
 // (the lists as long as the page of that firmware and model offers them). A builder takes every
 // value through its domain; an import checks every key against the same domains first.
 QList<TKeyedDomain> GeneralDomains(const QString& firmware, int modelIndex);
-QList<TKeyedDomain> DigitalIODomains(const QString& firmware, int modelIndex);
+// The set points' domains follow the alarm items chosen for limits 1 and 2 (AlarmSetpointDomain).
+QList<TKeyedDomain> DigitalIODomains(const QString& firmware, int modelIndex, std::array<int, 2> alarmItems);
+// The register range of an alarm set point by its item: signed 16-bit or unsigned, as the item's
+// set-point register holds it (AlarmSetpointForm).
+TFieldDomain AlarmSetpointDomain(const QString& caption, const QString& firmware, int item);
 // The addresses only with the manual IP settings (as words of two registers).
 QList<TKeyedDomain> NetModuleDomains(bool autoIP);
 // The SMTP password takes 32 characters from "3.01", else 12.

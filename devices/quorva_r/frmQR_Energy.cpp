@@ -206,8 +206,7 @@ void TFrameQR_EnergyPage::LabelEp_posClick(QLabel* label)
     if (!InputTextDialog(Tr(cstQuorvaR::PresetCaption), Tr(cstQuorvaR::PresetPrompt), value, &font))
         return;
     // The register pair holds 0 to 4294967295 tenths: anything else would be written as another value.
-    const TFieldDomain domain
-        = FieldDomain::Decimal(label->property(CaptionProperty).toString(), 10, 0, FieldDomain::Long);
+    const TFieldDomain domain = EnergyPresetDomain(label->property(CaptionProperty).toString(), 10, false);
     std::int64_t tenths = 0;
     try {
         tenths = TakeEnergyPreset(domain, value);

@@ -9,6 +9,19 @@
 
 namespace {
 
+// Setters for the parts of the billing time "DD HH:MM:SS" in `field`, the other parts at the high
+// ends of their rows.
+void AddBillingTimeSetters(std::map<QString, std::function<void(const QString&)>>& set, QString& field)
+{
+    const char* const parts[4] = { "Day", "Hour", "Minute", "Second" };
+    for (int k = 0; k < 4; ++k)
+        set[QStringLiteral("BalanceTime#") + QLatin1String(parts[k])] = [&field, k](const QString& v) {
+            QStringList p { "31", "23", "59", "59" };
+            p[k] = v;
+            field = p[0] + QLatin1Char(' ') + p[1] + QLatin1Char(':') + p[2] + QLatin1Char(':') + p[3];
+        };
+}
+
 // ---- Quorva-P ----
 
 struct QuorvaPCases {
@@ -48,9 +61,8 @@ struct QuorvaPCases {
         o.DOPulseConst = "1";
         o.DOAlarmDelay = "300";
         o.DIPulseConst = "1";
-        // The set points are frequencies: item 0 of the older list, 1 of the newer one.
-        o.DO1AlarmItems = o.DO2AlarmItems = FirmwareFrom(firmware, "3.01") ? 1 : 0;
-        o.DO1AlarmSetpoint = o.DO2AlarmSetpoint = "50";
+        o.DO1AlarmItems = o.DO2AlarmItems = SetpointItem(firmware);
+        o.DO1AlarmSetpoint = o.DO2AlarmSetpoint = PowerFactorSetpoints ? "1" : "50";
         FillNetModuleSettings(Fields.NetModuleSettings);
         Fields.NetModule2Settings.MNet_MailInterval = "10";
         TQuorvaPTouSettings& t = Fields.TouSettings;
@@ -78,6 +90,15 @@ struct QuorvaPCases {
         Fields.HolidayCodes = THolidayCodeRows();
         Fields.HolidayCodes.ActualDate.fill("01/01/2024");
     }
+    // The set points' item: a frequency (item 0 of the older list, 1 of the newer one) in
+    // hundredths, or a power factor (20, 29), signed, in thousandths.
+    bool PowerFactorSetpoints = false;
+    int SetpointItem(const QString& firmware) const
+    {
+        const bool gen3 = FirmwareFrom(firmware, "3.01");
+        return PowerFactorSetpoints ? (gen3 ? 29 : 20) : (gen3 ? 1 : 0);
+    }
+    double SetpointScale() const { return PowerFactorSetpoints ? 1000 : 100; }
     static std::function<void(const QString&)> Text(QString& field)
     {
         return [&field](const QString& v) { field = v; };
@@ -216,18 +237,22 @@ struct QuorvaPCases {
                     return h.Years[n].Hiliday[second];
                 return t.DayTime[n - 1][second];
             });
+        AddBillingTimeSetters(set, t.BalanceTime);
         for (int k = 1; k <= 4; ++k)
             set[QStringLiteral("DI%1Type").arg(k)] = [&o, k](const QString& v) {
                 int type = 0;
                 Index(type)(v);
                 o.SetDIType(k - 1, type);
             };
-        // A set point in register units: a frequency in hundredths of a hertz.
+        // A set point in register units, typed in its item's units.
         for (auto [key, text] : { std::pair { "DO1AlarmSetpoint", &o.DO1AlarmSetpoint },
                  std::pair { "DO2AlarmSetpoint", &o.DO2AlarmSetpoint } })
-            set[QLatin1String(key)]
-                = [text](const QString& v) { *text = QString::number(v.toDouble() / 100, 'g', 17); };
+            set[QLatin1String(key)] = [this, text](const QString& v) { *text = Typed(v); };
         return set;
+    }
+    QString Typed(const QString& registerValue) const
+    {
+        return QString::number(registerValue.toDouble() / SetpointScale(), 'g', 17);
     }
     QString Run(const std::function<QStringList()>& build)
     {
@@ -254,13 +279,13 @@ struct QuorvaPCases {
     }
 };
 
-// The file holds the address but never gives it, and the set points as the user types them (scaled
-// by the ratios when sent): those are checked through the builder alone.
-TBuilderCase FileFields(TBuilderCase c)
+// The file holds the address but never gives it, and the set points as the user types them.
+TBuilderCase FileFields(TBuilderCase c, const QuorvaPCases& q)
 {
-    c.Fields.removeIf([](const TKeyedDomain& k) {
-        return k.Key == QLatin1String("Address") || k.Key.endsWith(QLatin1String("AlarmSetpoint"));
-    });
+    c.Fields.removeIf([](const TKeyedDomain& k) { return k.Key == QLatin1String("Address"); });
+    c.FileText = [&q](const QString& key, const QString& value) {
+        return key.endsWith(QLatin1String("AlarmSetpoint")) ? q.Typed(value) : value;
+    };
     return c;
 }
 
@@ -286,15 +311,25 @@ TEST(SettingsDomains, QuorvaPBuildersRefuseEveryFieldOutsideItsDomain)
                              : QuorvaP::GeneralRequests(q.Fields, q.State);
               });
         CheckBuilder(general);
-        TBuilderCase generalFile = FileFields(general);
+        TBuilderCase generalFile = FileFields(general, q);
         CheckFile(generalFile);
         if (qp6)
             continue; // its Digital I/O page is the older one of model 0
-        TBuilderCase io = q.Case("Digital I/O", firmware, m.Model, QuorvaP::DigitalIODomains(firmware, m.Model),
-            [&q] { return QuorvaP::DigitalIORequests(q.Fields, q.State); });
-        CheckBuilder(io);
-        TBuilderCase ioFile = FileFields(io);
-        CheckFile(ioFile);
+        // The set points' domain follows their item: unsigned for a frequency, signed for a PF (in
+        // each of the two item lists).
+        for (bool pf : { false, true }) {
+            if (pf && m.Model != 1)
+                continue;
+            q.PowerFactorSetpoints = pf;
+            const int item = q.SetpointItem(firmware);
+            TBuilderCase io
+                = q.Case("Digital I/O", firmware, m.Model, QuorvaP::DigitalIODomains(firmware, m.Model, { item, item }),
+                    [&q] { return QuorvaP::DigitalIORequests(q.Fields, q.State); });
+            CheckBuilder(io);
+            TBuilderCase ioFile = FileFields(io, q);
+            CheckFile(ioFile);
+        }
+        q.PowerFactorSetpoints = false;
     }
     TBuilderCase net = q.Case("Net Module", "3.12", 1, QuorvaP::NetModuleDomains(false),
         [&q] { return QuorvaP::NetModuleRequests(q.Fields.NetModuleSettings, QStringLiteral("3.12")); });
@@ -318,7 +353,7 @@ TEST(SettingsDomains, QuorvaPBuildersRefuseEveryFieldOutsideItsDomain)
         return QuorvaP::TouRequests(QuorvaP::TouWords(q.Fields.TouSettings, q.Fields.TouDstSettings), "3.12");
     });
     tou.TriedEntries = QStringList { "TimeZone1", "TimeZone12", "OfficialHoliday1", "OfficialHoliday30", "DayTime1_1",
-        "DayTime14_14" };
+        "DayTime14_14", "BalanceTime" };
     CheckBuilder(tou);
     CheckFile(tou);
     TBuilderCase holidays = q.Case("TOU Holiday", "3.12", 1, QuorvaP::HolidayDomains() + HolidayCodeDomains(), [&q] {

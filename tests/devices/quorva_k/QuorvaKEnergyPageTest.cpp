@@ -117,28 +117,55 @@ TEST(QuorvaKEnergyFormat, ByKindResolutionAndFirmware)
 
 TEST(QuorvaKEnergyFormat, PresetRequests)
 {
-    EXPECT_EQ(QuorvaKEnergyPresetRequest(0x4048, "Ep_imp", "1234.5", 0), "01,10,40,48,00,02,04,00,00,30,39");
-    EXPECT_EQ(QuorvaKEnergyPresetRequest(0x4620, "Ep_imp_a", "100 kWh", 1), "01,10,46,20,00,02,04,00,01,86,A0");
-    EXPECT_EQ(QuorvaKEnergyPresetRequest(0x4050, "Eq_imp", "-0.1", 0), "01,10,40,50,00,02,04,FF,FF,FF,FF");
-    EXPECT_EQ(QuorvaKEnergyPresetRequest(0x4048, "Ep_imp", "0.25", 0), "01,10,40,48,00,02,04,00,00,00,02")
+    constexpr auto A = TQuorvaKEnergyKind::Active;
+    constexpr auto Q = TQuorvaKEnergyKind::Reactive;
+    constexpr auto S = TQuorvaKEnergyKind::Apparent;
+    const QString fw = QStringLiteral("3.01");
+    EXPECT_EQ(QuorvaKEnergyPresetRequest(0x4048, "Ep_imp", A, "1234.5", fw, 0), "01,10,40,48,00,02,04,00,00,30,39");
+    EXPECT_EQ(QuorvaKEnergyPresetRequest(0x4620, "Ep_imp_a", A, "100 kWh", fw, 1), "01,10,46,20,00,02,04,00,01,86,A0");
+    EXPECT_EQ(QuorvaKEnergyPresetRequest(0x4050, "Eq_imp", Q, "-0.1", fw, 0), "01,10,40,50,00,02,04,FF,FF,FF,FF");
+    EXPECT_EQ(QuorvaKEnergyPresetRequest(0x4048, "Ep_imp", A, "0.25", fw, 0), "01,10,40,48,00,02,04,00,00,00,02")
         << "half to even";
-    // The ends of the signed register pair, and one past them, named by the value's caption.
-    EXPECT_EQ(QuorvaKEnergyPresetRequest(0x4048, "Ep_imp", "2147483.647", 1), "01,10,40,48,00,02,04,7F,FF,FF,FF");
-    EXPECT_EQ(QuorvaKEnergyPresetRequest(0x4048, "Ep_imp", "-214748364.8", 0), "01,10,40,48,00,02,04,80,00,00,00");
-    const std::pair<const char*, const char*> refused[] = {
-        { "2147483.648", "Ep_imp: '2147483.648' does not fit the meter's register" },
-        { "-214748364.9", "Ep_imp: '-214748364.9' does not fit the meter's register" },
-        { "1e300", "Ep_imp: '1e300' does not fit the meter's register" },
-        { "kWh", "Ep_imp: 'kWh' is not a valid floating point value" },
+    // The ends of each register pair as the page reads it back, and one past them, named by the
+    // value's caption: signed active and reactive energies from 3.01; apparent energies, and every
+    // energy below 3.01, unsigned.
+    struct TCase {
+        TQuorvaKEnergyKind Kind;
+        const char* Firmware;
+        int Resolution;
+        const char* Text;
+        const char* Sent; // empty: refused
     };
-    for (const auto& [text, message] : refused) {
-        const int resolution = QString::fromLatin1(text).startsWith('-') ? 0 : 1;
+    const TCase cases[] = {
+        { A, "3.01", 1, "2147483.647", "7F,FF,FF,FF" },
+        { A, "3.01", 0, "-214748364.8", "80,00,00,00" },
+        { A, "3.01", 1, "2147483.648", "" },
+        { A, "3.01", 0, "-214748364.9", "" },
+        { A, "3.01", 0, "1e300", "" },
+        { S, "3.01", 0, "-0.1", "" },
+        { S, "3.01", 0, "429496729.5", "FF,FF,FF,FF" },
+        { S, "3.01", 1, "4294967.296", "" },
+        { Q, "2.99", 0, "-0.1", "" },
+        { A, "2.99", 0, "429496729.5", "FF,FF,FF,FF" },
+        { A, "2.99", 0, "429496729.6", "" },
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(std::string(c.Firmware) + " " + c.Text);
+        const QString firmware = QString::fromLatin1(c.Firmware);
         try {
-            QuorvaKEnergyPresetRequest(0x4048, "Ep_imp", text, resolution);
-            ADD_FAILURE() << text;
-        } catch (const EQuorvaKFieldError& e) {
-            EXPECT_STREQ(e.what(), message);
+            const QString request = QuorvaKEnergyPresetRequest(0x4058, "Es", c.Kind, c.Text, firmware, c.Resolution);
+            EXPECT_EQ(request, QStringLiteral("01,10,40,58,00,02,04,") + QLatin1String(c.Sent));
+        } catch (const ESettingsFieldError& e) {
+            EXPECT_STREQ(c.Sent, "");
+            EXPECT_EQ(QString::fromStdString(e.what()),
+                QStringLiteral("Es: '%1' does not fit the meter's register").arg(c.Text));
         }
+    }
+    try {
+        QuorvaKEnergyPresetRequest(0x4048, "Ep_imp", A, "kWh", fw, 0);
+        ADD_FAILURE();
+    } catch (const ESettingsFieldError& e) {
+        EXPECT_STREQ(e.what(), "Ep_imp: 'kWh' is not a valid floating point value");
     }
 }
 
@@ -175,6 +202,9 @@ TEST_F(QuorvaKEnergyPages, TotalsPerPhaseAndPresetsEndToEnd)
     EXPECT_EQ(Asked->Asked().back().Text, "Ep_exp: '214748364.8' does not fit the meter's register");
     ClickAndType("LabelEp_neg", "abc", true);
     EXPECT_EQ(Asked->Asked().back().Text, "Ep_exp: 'abc' is not a valid floating point value");
+    // An apparent energy never counts below zero.
+    ClickAndType("LabelEs", "-5", true);
+    EXPECT_EQ(Asked->Asked().back().Text, "Es: '-5' does not fit the meter's register");
     EXPECT_TRUE(Form->CommandQueue.isEmpty());
     for (int k = 0; k < 6; ++k)
         Exchange();

@@ -5,6 +5,7 @@
 #include "frmQP5_DIDO.h"
 #include "frmQP_OutputSettings.h"
 
+#include <QComboBox>
 #include <QDialog>
 #include <QLineEdit>
 #include <QPushButton>
@@ -170,6 +171,50 @@ TEST_F(QuorvaPDigitalIO, UpdateDeviceWritesThePageAndReloadsIt)
     Child<QPushButton>("ButtonSetOutputSettings")->click();
     EXPECT_TRUE(Form->CommandQueue.isEmpty());
     EXPECT_EQ(Asked->Asked().last().Text, "DO Pulse Constant: '70000' is out of range (0~65535)");
+}
+
+// A limit's set point is held as its item's register holds it: voltage, frequency and the other
+// unsigned items take no negative value, active and reactive power and PF take no value beyond
+// signed 16 bits. Refused by the limit's caption with nothing queued; taken values reach the meter.
+TEST_F(QuorvaPDigitalIO, AlarmLimitSetPointsTakeTheRangeOfTheirItem)
+{
+    struct TCase {
+        int Item;
+        const char* Setpoint;
+        int Register; // -1: refused
+    };
+    const TCase cases[] = {
+        { 2, "-5", -1 }, // Volts AN
+        { 29, "40", -1 }, // Pwr Factor A: 40000 thousandths
+        { 29, "-0.5", 0x10000 - 500 }, { 1, "600", 60000 }, // Frequency: hundredths up to 65535
+    };
+    OpenPage(1, "3.12", "Digital I/O");
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Setpoint);
+        Child<QComboBox>("ComboDO1AlarmVar")->setCurrentIndex(c.Item);
+        Child<QLineEdit>("EditDO1AlarmSetpoint")->setText(QString::fromLatin1(c.Setpoint));
+        Form->CommandQueue.clear();
+        Asked->Answer(PromptAnswer::Yes);
+        if (c.Register < 0)
+            Asked->Answer(PromptAnswer::Ok);
+        Child<QPushButton>("ButtonSetOutputSettings")->click();
+        if (c.Register < 0) {
+            EXPECT_TRUE(Form->CommandQueue.isEmpty());
+            const QString refusal = Asked->Asked().last().Text;
+            EXPECT_TRUE(refusal.startsWith("Limit 1 Setpoint: '")) << refusal.toStdString();
+            continue;
+        }
+        Drain();
+        EXPECT_EQ(Sim.Holding(5, 0x190A), c.Item);
+        EXPECT_EQ(Sim.Holding(5, 0x190C), c.Register);
+    }
+    // A negative active power goes out in two's complement, whatever the ratios.
+    Child<QComboBox>("ComboDO1AlarmVar")->setCurrentIndex(20);
+    Child<QLineEdit>("EditDO1AlarmSetpoint")->setText("-5");
+    Asked->Answer(PromptAnswer::Yes);
+    Child<QPushButton>("ButtonSetOutputSettings")->click();
+    Drain();
+    EXPECT_GE(Sim.Holding(5, 0x190C), 0x8000);
 }
 
 } // namespace

@@ -97,13 +97,22 @@ TEST_F(QuorvaPEnergyPage, OlderRealTimePagePresetsBehindThePasswordAndResets)
     Click("LabelEqb_exp");
     EXPECT_EQ(Form->CommandQueue, QStringList { "01,10,01,72,00,02,04,00,00,00,19" });
     Form->CommandQueue.clear();
-    // One tenth past the signed register pair: refused naming the value as the page shows it.
+    // Below 3.01 the page reads the pair unsigned: a negative value, or one tenth past the pair, is
+    // refused naming the value as the page shows it; the pair's top goes out.
+    for (const char* entry : { "-0.1", "429496729.6" }) {
+        EnterPassword("0012");
+        Enter(entry);
+        Asked->Answer(PromptAnswer::Ok);
+        Click("LabelEp_imp");
+        EXPECT_EQ(
+            Asked->Asked().back().Text, QStringLiteral("Ep_imp: '%1' does not fit the meter's register").arg(entry));
+        EXPECT_TRUE(Form->CommandQueue.isEmpty());
+    }
     EnterPassword("0012");
-    Enter("214748364.8");
-    Asked->Answer(PromptAnswer::Ok);
+    Enter("429496729.5");
     Click("LabelEp_imp");
-    EXPECT_EQ(Asked->Asked().back().Text, "Ep_imp: '214748364.8' does not fit the meter's register");
-    EXPECT_TRUE(Form->CommandQueue.isEmpty());
+    EXPECT_EQ(Form->CommandQueue, QStringList { "01,10,01,56,00,02,04,FF,FF,FF,FF" });
+    Form->CommandQueue.clear();
 
     // Reset Energy: "No" sends nothing; "Yes" the older map's command, which clears the meter.
     EnterPassword("0012");
