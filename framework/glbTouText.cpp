@@ -4,6 +4,7 @@
 #include "glbMain.h"
 
 #include <QSet>
+#include <QStringList>
 
 #include <algorithm>
 
@@ -193,6 +194,7 @@ constexpr QChar PartMark = QLatin1Char('#');
 const char* const MonthDayIdParts[3] = { "Month", "Day", "Schedule" };
 const char* const TimeTariffParts[3] = { "Hour", "Minute", "Tariff" };
 const char* const WeekDays[7] = { "Su", "Mo", "Tu", "We", "Th", "Fr", "Sa" };
+const char* const BillingTimeParts[4] = { "Day", "Hour", "Minute", "Second" };
 
 QString PartKey(const QString& key, const char* part)
 {
@@ -290,7 +292,66 @@ std::array<std::uint16_t, 3> TakeEntry(const QList<TKeyedDomain>& rows, const QS
     return words;
 }
 
+// The parts of a text split at its separators: blanks run together, and a "-" that begins a part
+// is its sign. One part when the text has no separator.
+QStringList SeparatedParts(const QString& text)
+{
+    QStringList parts;
+    QString part;
+    for (const QChar c : Trimmed(text)) {
+        if (IsSeparator(c) && !part.isEmpty()) {
+            parts << part;
+            part.clear();
+        } else if (c != QLatin1Char(' ') || !part.isEmpty()) {
+            part += c;
+        }
+    }
+    return parts << part;
+}
+
 } // namespace
+
+QList<TKeyedDomain> BillingTimeRows(const QString& key, const QString& caption, int lastDay)
+{
+    const std::pair<std::int64_t, std::int64_t> ranges[4] = { { 1, lastDay }, { 0, 23 }, { 0, 59 }, { 0, 59 } };
+    QList<TKeyedDomain> rows;
+    for (std::size_t k = 0; k < 4; ++k)
+        rows.append({ PartKey(key, BillingTimeParts[k]),
+            FieldDomain::Whole(
+                caption + QLatin1Char(' ') + QLatin1String(BillingTimeParts[k]), ranges[k].first, ranges[k].second) });
+    return rows;
+}
+
+std::array<std::uint16_t, 4> TakeBillingTime(const QList<TKeyedDomain>& rows, const QString& key, const QString& text)
+{
+    std::array<const TFieldDomain*, 4> d {};
+    for (std::size_t k = 0; k < 4; ++k)
+        d[k] = &RowOf(rows, PartKey(key, BillingTimeParts[k]));
+    QStringList parts = SeparatedParts(text);
+    if (parts.size() == 1) {
+        const QString compact = CompactDateTimeText(text);
+        parts = compact.size() == 8
+            ? QStringList { compact.mid(0, 2), compact.mid(2, 2), compact.mid(4, 2), compact.mid(6, 2) }
+            : QStringList();
+    }
+    if (parts.size() != 4) {
+        for (const TFieldDomain* domain : d)
+            SettingsField::TDomainProbe::Record(*domain);
+        const QString caption = EntryCaption(*d[0], BillingTimeParts[0]);
+        throw ESettingsFieldError(
+            caption, QStringLiteral("%1: '%2' is not a time of the form DD HH:MM:SS").arg(caption, text));
+    }
+    std::array<std::uint16_t, 4> words {};
+    if (std::all_of(parts.begin(), parts.end(), IsZero)) {
+        // The meter's own empty time goes back as it came.
+        for (const TFieldDomain* domain : d)
+            SettingsField::TDomainProbe::Record(*domain);
+        return words;
+    }
+    for (std::size_t k = 0; k < 4; ++k)
+        words[k] = SettingsField::WordOf(SettingsField::Take(*d[k], parts.at(static_cast<qsizetype>(k))));
+    return words;
+}
 
 QList<TKeyedDomain> MonthDayIdRows(const QString& key, const QString& caption, int schedules)
 {
@@ -373,6 +434,8 @@ void CheckFileEntries(const IniFile& ini, const QString& section, const QList<TK
         const auto take = [&]() -> std::int64_t {
             if (has(PartKey(key, MonthDayIdParts[0])))
                 TakeMonthDayId(rows, key, value);
+            else if (has(PartKey(key, BillingTimeParts[3])))
+                TakeBillingTime(rows, key, value);
             else if (has(PartKey(key, TimeTariffParts[0])))
                 TakeTimeTariff(rows, key, value);
             else

@@ -86,6 +86,14 @@ std::array<std::uint16_t, 3> TakeTimeTariff(const QList<TKeyedDomain>& rows, con
 // is the meter's unset 0. A day that is not a whole number in its row, or an eighth, is refused.
 std::array<std::uint16_t, 7> TakeWeekSchedule(const QList<TKeyedDomain>& rows, const QString& key, const QString& text);
 
+// The billing time "DD HH:MM:SS": day 1 to `lastDay`, hour 0-23, minute and second 0-59.
+QList<TKeyedDomain> BillingTimeRows(const QString& key, const QString& caption, int lastDay);
+// Its four words: the parts split at their separators, or the digit pairs of a text typed without
+// them ("01120000"); each a whole number inside its row, so "123 12:00:00" is refused for its day,
+// never read as other pairs. The meter's empty time (all four 0) goes back as it came. Throws
+// ESettingsFieldError naming the part's caption, or the time's for a text of no such form.
+std::array<std::uint16_t, 4> TakeBillingTime(const QList<TKeyedDomain>& rows, const QString& key, const QString& text);
+
 // The rows without their entries' parts: the fields a file holds under their own key.
 QList<TKeyedDomain> PlainRows(const QList<TKeyedDomain>& rows);
 // Every entry of `rows` held in the file's section, checked before anything of the file is taken:

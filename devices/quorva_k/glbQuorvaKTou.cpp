@@ -59,19 +59,6 @@ QString VendorWrite(std::uint16_t start, const QList<std::uint16_t>& words)
     return text;
 }
 
-// The billing time "DD HH:MM:SS": its four digit pairs.
-void BillingTimeWords(const QString& text, const QString& field, std::uint16_t* out)
-{
-    std::array<int, 4> values {};
-    try {
-        values = DigitPairs(CompactDateTimeText(text), 4);
-    } catch (const EConvertError&) {
-        throw EQuorvaKFieldError(field, QString::fromLatin1(cstQuorvaK::FieldNotNumberText).arg(field, text));
-    }
-    for (std::size_t k = 0; k < 4; ++k)
-        out[k] = static_cast<std::uint16_t>(values[k]);
-}
-
 template <std::size_t N> void Put(const std::array<std::uint16_t, N>& words, std::uint16_t* out)
 {
     std::copy(words.begin(), words.end(), out);
@@ -206,6 +193,7 @@ QList<TKeyedDomain> MakeQuorvaKTouDomains()
     add("SpecialDayNo.", Whole(QStringLiteral("Holiday Setting"), 0, 30));
     // End of month, or a setting day.
     add("BalanceType", List(QStringLiteral("Monthly Billing Mode"), 2));
+    d += BillingTimeRows(QStringLiteral("BalanceTime"), QStringLiteral("Monthly Billing Time"), 31);
     add("DSTFormat", List(QStringLiteral("DST Format"), 2));
     // From "3.50": each season's weekend setting.
     for (int n = 1; n <= 12; ++n)
@@ -305,7 +293,7 @@ std::array<std::uint16_t, 14> ConvertQuorvaKTouGeneral(const TQuorvaKTouSettings
     w[7] = Flag(t.TOUEnable);
     w[8] = Flag(resetInitialization);
     w[9] = TakeItem(d, QStringLiteral("BalanceType"), t.BalanceType);
-    BillingTimeWords(t.BalanceTime, QStringLiteral("Monthly Billing Time"), &w[10]);
+    Put(TakeBillingTime(d, QStringLiteral("BalanceTime"), t.BalanceTime), &w[10]);
     return w;
 }
 

@@ -157,19 +157,6 @@ QString Numbered(const char* key, int n)
     return QLatin1String(key) + QString::number(n);
 }
 
-// The billing time "DD HH:MM:SS": its four digit pairs.
-void BillingTimeWords(const QString& text, const QString& key, std::uint16_t* out)
-{
-    std::array<int, 4> values {};
-    try {
-        values = TouText::DigitPairs(TouText::CompactDateTimeText(text), 4);
-    } catch (const EConvertError&) {
-        throw ESettingsFieldError(key, QStringLiteral("%1: '%2' is not a valid entry").arg(key, text));
-    }
-    for (std::size_t k = 0; k < 4; ++k)
-        out[k] = static_cast<std::uint16_t>(Checked(values[k], key, 0, 0xFFFF));
-}
-
 template <std::size_t N> void Put(const std::array<std::uint16_t, N>& words, std::uint16_t* out)
 {
     std::copy(words.begin(), words.end(), out);
@@ -216,6 +203,7 @@ QList<TKeyedDomain> MakeTouDomains()
         k("WeekendNo.", text("Weekend Schedule", ScheduleCount)), k("SpecialDayNo.", text("Holiday Setting", 30)),
         k("BalanceType", List(QStringLiteral("Monthly Billing Mode"), 2)),
         k("DSTFormat", List(QStringLiteral("DST Format"), 2)) };
+    d += TouText::BillingTimeRows(QStringLiteral("BalanceTime"), QStringLiteral("Monthly Billing Mode Time"), 31);
     // Both formats, start and end, as their groups show them. A month or week number with no choice
     // (-1) goes as the meter's 0.
     for (const char* format : { "1", "2" }) {
@@ -295,7 +283,7 @@ std::array<std::uint16_t, 14> TouGeneralWords(const TQuorvaPTouSettings& t)
     w[7] = Flag(t.TOUEnable);
     w[8] = Flag(t.ResetInitialization);
     w[9] = take.Index(t.BalanceType, "BalanceType");
-    BillingTimeWords(t.BalanceTime, QStringLiteral("Monthly Billing Mode Time"), &w[10]);
+    Put(TouText::TakeBillingTime(take.Domains, QStringLiteral("BalanceTime"), t.BalanceTime), &w[10]);
     return w;
 }
 

@@ -119,8 +119,22 @@ TEST_F(QuorvaKTouPages, AnEntryOutsideItsFieldIsRefusedByItsNameAndNothingIsWrit
             { page->EditDayTime[4][6], "25:00 01", "TOU Schedule #5 Segment 7 Hour: '25' is out of range (0~23)" },
             { page->EditOfficialHoliday[0], "04-31 01", "Holiday 1 Day: '31' is not a day of month 4" },
             { page->EditZoneWeekSchedule[1], "1,2,15", "Season 2 Weekend Schedule Tu: '15' is out of range (0~14)" },
+            // The billing time by its parts: a day of three digits is not read as other pairs.
+            { page->EditBalanceTime, "32 25:61:99", "Monthly Billing Time Day: '32' is out of range (1~31)" },
+            { page->EditBalanceTime, "123 12:00:00", "Monthly Billing Time Day: '123' is out of range (1~31)" },
+            { page->EditBalanceTime, "01 24:00:00", "Monthly Billing Time Hour: '24' is out of range (0~23)" },
+            { page->EditBalanceTime, "01 12:60:00", "Monthly Billing Time Minute: '60' is out of range (0~59)" },
+            { page->EditBalanceTime, "01 12:00:60", "Monthly Billing Time Second: '60' is out of range (0~59)" },
+            { page->EditBalanceTime, "01 12:00",
+                "Monthly Billing Time: '01 12:00' is not a time of the form DD HH:MM:SS" },
         },
         *Asked, Sim, drain);
+    // Restore to Defaults takes the page's billing time through the same check.
+    page->CheckResetInitialization->click();
+    ExpectEntriesRefused(page->ButtonResetInitiallization,
+        { { page->EditBalanceTime, "123 12:00:00", "Monthly Billing Time Day: '123' is out of range (1~31)" } }, *Asked,
+        Sim, drain);
+    page->CheckResetInitialization->click();
     // The meter's own empty entries go back as it gave them.
     Type(page->EditTimeZone[2], "00-00 00");
     Asked->ClearAsked();

@@ -236,7 +236,7 @@ TEST_F(QuorvaPTou, TouWriteRefusesWhatDoesNotConvertAndQueuesNothing)
         { [](TFormQuorvaP5Form& f) { f.TouSettings.DayTime[2][3] = "07:30 9"; },
             "TOU Schedule #3 Segment 4 Tariff: '9' is out of range (0~3)" },
         { [](TFormQuorvaP5Form& f) { f.TouSettings.BalanceTime = ""; },
-            "Monthly Billing Mode Time: '' is not a valid entry" },
+            "Monthly Billing Mode Time: '' is not a time of the form DD HH:MM:SS" },
         { [](TFormQuorvaP5Form& f) { f.TouDstSettings.DSTEndWeek2 = -1; },
             "Format 2 DST Ending Weekday: no item is selected" },
     };
