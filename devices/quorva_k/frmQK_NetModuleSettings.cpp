@@ -37,11 +37,14 @@ QWidget* Content(QWidget* page)
     return content;
 }
 
+// A masked edit keeps all that is typed: cut at its length it would drop a character the user
+// cannot see, and send a password other than the one typed. Its send refuses a longer one by name.
 QLineEdit* Limited(QLineEdit* edit, int length, bool masked = false)
 {
-    edit->setMaxLength(length);
     if (masked)
         edit->setEchoMode(QLineEdit::Password);
+    else
+        edit->setMaxLength(length);
     return edit;
 }
 

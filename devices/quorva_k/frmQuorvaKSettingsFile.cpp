@@ -74,7 +74,7 @@ bool TFormQuorvaKForm::ImportSettingsFile(const QString& fileName)
     // A file that cannot be read, or one of another family, changes nothing.
     TQuorvaKImport result = TQuorvaKImport::Refused;
     try {
-        result = ReadQuorvaKSettingsFile(ini, *this, ModelIndex);
+        result = ReadQuorvaKSettingsFile(ini, *this, ModelIndex, FirmwareVersion);
     } catch (const ESettingsFieldError& e) {
         // Nothing of the file was taken, and nothing of an earlier one is sent in its place.
         ImportSendable = false;
@@ -97,7 +97,7 @@ void TFormQuorvaKForm::ExportSettingsFile(const QString& fileName, bool storeFro
     WriteQuorvaKSettingsFile(ini, *this, ModelIndex);
     const auto check = [this](const IniFile& written) {
         TQuorvaKFields scratch = *this;
-        ReadQuorvaKSettingsFile(written, scratch, ModelIndex);
+        ReadQuorvaKSettingsFile(written, scratch, ModelIndex, FirmwareVersion);
     };
     QString refusal;
     if (!UpdateCheckedSettingsFile(ini, check, refusal)) {

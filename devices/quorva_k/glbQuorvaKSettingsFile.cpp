@@ -277,13 +277,13 @@ QString DecimalText(const QString& text)
 // Every value a write builder takes checked against its field's domain before anything of the
 // file is taken: ESettingsFieldError names the key and the value. An empty value is left to the
 // builders.
-void CheckValues(const IniFile& ini, const std::vector<TQuorvaKFileKey>& keys, int modelIndex)
+void CheckValues(const IniFile& ini, const std::vector<TQuorvaKFileKey>& keys, int modelIndex, const QString& firmware)
 {
     CheckQuorvaKTouSettingsFile(ini);
     for (const char* prefix : { "MNet_", "MBACnet_" })
         CheckNetModuleAddressFile(ini, QuorvaKMainSection(modelIndex), QLatin1String(prefix));
     QHash<QString, TFieldDomain> domains;
-    for (const TKeyedDomain& d : QuorvaKSettingsFileDomains(modelIndex))
+    for (const TKeyedDomain& d : QuorvaKSettingsFileDomains(modelIndex, firmware))
         domains.insert(d.Key, d.Domain);
     for (const TQuorvaKFileKey& k : keys) {
         if (k.Rule == Rule::NotRead || k.Rule == Rule::NeverStored || k.Rule == Rule::TouGroups
@@ -315,7 +315,7 @@ void CheckValues(const IniFile& ini, const std::vector<TQuorvaKFileKey>& keys, i
 
 } // namespace
 
-QList<TKeyedDomain> QuorvaKSettingsFileDomains(int modelIndex)
+QList<TKeyedDomain> QuorvaKSettingsFileDomains(int modelIndex, const QString& firmware)
 {
     // The file does not say which firmware it was written for: every field in its widest domain
     // (the newest firmware offers every alarm type), the builders checking the meter's own.
@@ -323,7 +323,8 @@ QList<TKeyedDomain> QuorvaKSettingsFileDomains(int modelIndex)
     d += QuorvaKIOModuleDomains(0, QString());
     d += QuorvaKIOModuleDomains(1, QString());
     d += QuorvaKAlarmDomains(QStringLiteral("A.01"));
-    d += QuorvaKNetModuleDomains();
+    // The SMTP password's length is the firmware's: a longer one is refused here, not first at send.
+    d += QuorvaKNetModuleDomains(firmware.isEmpty() || QuorvaKLongMailForm(firmware));
     d += QuorvaKWirelessTempDomains();
     d += QuorvaKCustomReadDomains();
     for (int log = 0; log < QuorvaKDataLogCount; ++log)
@@ -383,7 +384,8 @@ void WriteQuorvaKSettingsFile(IniFile& ini, const TQuorvaKFields& fields, int mo
     }
 }
 
-TQuorvaKImport ReadQuorvaKSettingsFile(const IniFile& ini, TQuorvaKFields& fields, int modelIndex)
+TQuorvaKImport ReadQuorvaKSettingsFile(
+    const IniFile& ini, TQuorvaKFields& fields, int modelIndex, const QString& firmware)
 {
     bool family = false;
     for (const char* section : { QuorvaKSection, QuorvaKDSection, QuorvaKTSection, QuorvaKVSection,
@@ -392,7 +394,7 @@ TQuorvaKImport ReadQuorvaKSettingsFile(const IniFile& ini, TQuorvaKFields& field
     if (!family)
         return TQuorvaKImport::Refused;
     const std::vector<TQuorvaKFileKey> keys = QuorvaKSettingsFileKeys(fields, modelIndex);
-    CheckValues(ini, keys, modelIndex);
+    CheckValues(ini, keys, modelIndex, firmware);
     for (const TQuorvaKFileKey& k : keys) {
         if (k.Rule == Rule::TouGroups) {
             ReadQuorvaKTouSettingsFile(ini, fields);

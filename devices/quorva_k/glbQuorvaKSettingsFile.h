@@ -43,8 +43,9 @@ struct TQuorvaKFileKey {
 };
 
 // The domains of the file's keys the write builders take (the TOU groups have theirs in
-// QuorvaKTouFileDomains and QuorvaKHolidayDomains): the widest of every firmware.
-QList<TKeyedDomain> QuorvaKSettingsFileDomains(int modelIndex);
+// QuorvaKTouFileDomains and QuorvaKHolidayDomains): the widest of every firmware, but the mail
+// texts as the meter's firmware takes them (the widest while it is not known, empty).
+QList<TKeyedDomain> QuorvaKSettingsFileDomains(int modelIndex, const QString& firmware);
 
 // Every key of the file in its order, pointing into `fields`.
 std::vector<TQuorvaKFileKey> QuorvaKSettingsFileKeys(TQuorvaKFields& fields, int modelIndex);
@@ -61,4 +62,5 @@ enum class TQuorvaKImport {
 // default), and the item lists of the data logs and the custom read list from their texts.
 // Throws ESettingsFieldError, naming key and value, for a value outside its field's domain:
 // nothing of the file is taken then.
-TQuorvaKImport ReadQuorvaKSettingsFile(const IniFile& ini, TQuorvaKFields& fields, int modelIndex);
+TQuorvaKImport ReadQuorvaKSettingsFile(
+    const IniFile& ini, TQuorvaKFields& fields, int modelIndex, const QString& firmware);

@@ -83,7 +83,18 @@ void CheckSettingsFile(const IniFile& ini, const QString& section)
             RefuseSettingsFileValue(key, v, QStringLiteral("not a valid number"));
     };
     for (int r = 1; r <= 16; ++r) {
-        checkNumber(QStringLiteral("AlarmRule%1TargetValue").arg(r));
+        const QString targetKey = QStringLiteral("AlarmRule%1TargetValue").arg(r);
+        checkNumber(targetKey);
+        // After the number at most its parameter's own unit.
+        const QString target = value(targetKey);
+        const int item = ini.ReadInteger(section, QStringLiteral("AlarmRule%1Items").arg(r), -1);
+        if (!target.trimmed().isEmpty() && item >= 0 && item < AlarmParameterCount) {
+            try {
+                CheckAlarmSetpointUnit(item, target);
+            } catch (const EConvertError& e) {
+                RefuseSettingsFileValue(targetKey, target, QString::fromStdString(e.what()));
+            }
+        }
         const QString delayKey = QStringLiteral("AlarmRule%1Delay").arg(r);
         const QString delay = value(delayKey);
         if (!delay.trimmed().isEmpty())

@@ -485,8 +485,38 @@ QString FormatAlarmTargetText(const TQuorvaRRatios& r, int item, int raw)
     return QString();
 }
 
+QString AlarmSetpointUnit(int item)
+{
+    static constexpr std::pair<TAlarmKind, const char*> Units[]
+        = { { akFrequency, "Hz" }, { akVoltage, "V" }, { akCurrent, "A" }, { akActive, "kW" }, { akReactive, "kvar" },
+              { akApparent, "kVA" }, { akPercent, "%" }, { akHundredths, "%" } };
+    const TAlarmKind kind = AlarmKind(item);
+    for (const auto& [k, unit] : Units)
+        if (k == kind)
+            return QLatin1String(unit);
+    return QString();
+}
+
+void CheckAlarmSetpointUnit(int item, const QString& text)
+{
+    // What follows the number: nothing, or the parameter's own unit ("230 V", "230V").
+    const QString t = text.trimmed();
+    qsizetype end = t.size();
+    while (end > 0 && !t.at(end - 1).isDigit())
+        --end;
+    const QString rest = t.mid(end).trimmed();
+    const QString unit = AlarmSetpointUnit(item);
+    if (rest.isEmpty() || (!unit.isEmpty() && rest.compare(unit, Qt::CaseInsensitive) == 0))
+        return;
+    throw EConvertError((unit.isEmpty() ? QStringLiteral("'%1' is not a number").arg(text)
+                                        : QStringLiteral("'%1' is not a number of %2").arg(text, unit))
+                            .toStdString());
+}
+
 int EncodeAlarmSetpoint(const TQuorvaRRatios& r, int item, const QString& text)
 {
+    if (AlarmKind(item) != akNone)
+        CheckAlarmSetpointUnit(item, text);
     switch (AlarmKind(item)) {
     case akFrequency:
         return EncodeHundredths(text);

@@ -85,6 +85,13 @@ inline constexpr int AlarmParameterCount = 247;
 QString FormatAlarmValue(const TQuorvaRRatios& r, int item, int raw);
 QString FormatAlarmTargetText(const TQuorvaRRatios& r, int item, int raw);
 int EncodeAlarmSetpoint(const TQuorvaRRatios& r, int item, const QString& text);
+// The unit a set point of alarm parameter `item` is shown in ("V", "kW", "%"; none for a power
+// factor, the load type and the crest and K factors).
+QString AlarmSetpointUnit(int item);
+// A set point text may end in its parameter's unit, never in another ("0.25 kV" for a voltage is
+// not 0.25 V): throws EConvertError for any other text after the number. EncodeAlarmSetpoint
+// checks it first.
+void CheckAlarmSetpointUnit(int item, const QString& text);
 // The set-point register of a parameter holds a signed value (the powers and power factors).
 bool AlarmSetpointSigned(int item);
 

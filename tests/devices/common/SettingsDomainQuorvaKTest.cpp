@@ -13,6 +13,19 @@
 
 namespace {
 
+// Setters for the parts of the billing time "DD HH:MM:SS" in `field`, the other parts at the high
+// ends of their rows.
+void AddBillingTimeSetters(std::map<QString, std::function<void(const QString&)>>& set, QString& field)
+{
+    const char* const parts[4] = { "Day", "Hour", "Minute", "Second" };
+    for (int k = 0; k < 4; ++k)
+        set[QStringLiteral("BalanceTime#") + QLatin1String(parts[k])] = [&field, k](const QString& v) {
+            QStringList p { "31", "23", "59", "59" };
+            p[k] = v;
+            field = p[0] + QLatin1Char(' ') + p[1] + QLatin1Char(':') + p[2] + QLatin1Char(':') + p[3];
+        };
+}
+
 // ---- Quorva K ----
 
 using TSetter = std::function<void(const QString&)>;
@@ -147,7 +160,7 @@ struct QuorvaKCases {
     void AddFile(TBuilderCase& c, const char* section)
     {
         c.WriteFile = [this](IniFile& ini) { WriteQuorvaKSettingsFile(ini, Fields, Model); };
-        c.ReadFile = [this](const IniFile& ini) { ReadQuorvaKSettingsFile(ini, Fields, Model); };
+        c.ReadFile = [this](const IniFile& ini) { ReadQuorvaKSettingsFile(ini, Fields, Model, Firmware); };
         c.FileSection = QString::fromLatin1(section);
     }
 
@@ -389,6 +402,7 @@ struct QuorvaKCases {
                 return t.ZoneWeekSchedule[n];
             return t.DayTime[n][static_cast<std::size_t>(it.next().captured().toInt() - 1)];
         });
+        AddBillingTimeSetters(set, t.BalanceTime);
         TBuilderCase c { "Quorva K TOU", QuorvaKTouDomains(), [this] { Reset(); }, set,
             [this] {
                 return Built(Requests, [this] {
@@ -399,7 +413,7 @@ struct QuorvaKCases {
             &Requests, {}, {}, {} };
         AddFile(c, QuorvaKTSection);
         c.TriedEntries = QStringList { "TimeZone1", "TimeZone12", "OfficialHoliday1", "OfficialHoliday30", "DayTime1_1",
-            "DayTime14_14", "Zone1WeekSchedule", "Zone12WeekSchedule" };
+            "DayTime14_14", "Zone1WeekSchedule", "Zone12WeekSchedule", "BalanceTime" };
         return c;
     }
 
@@ -512,11 +526,14 @@ struct QuorvaKCases {
     TBuilderCase EnergyPresetCase(int resolution)
     {
         TBuilderCase c { "Quorva K Energy Preset",
-            { { QStringLiteral("Ep_exp"), QuorvaKEnergyPresetDomain(QStringLiteral("Ep_exp"), resolution) } },
+            { { QStringLiteral("Ep_exp"),
+                QuorvaKEnergyPresetDomain(
+                    QStringLiteral("Ep_exp"), TQuorvaKEnergyKind::Active, Firmware, resolution) } },
             [this] { PresetText = QStringLiteral("12.5 kWh"); }, { { "Ep_exp", Text(PresetText) } },
             [this, resolution] {
                 return Built(Requests, [this, resolution] {
-                    return QStringList { QuorvaKEnergyPresetRequest(0x404A, "Ep_exp", PresetText, resolution) };
+                    return QStringList { QuorvaKEnergyPresetRequest(
+                        0x404A, "Ep_exp", TQuorvaKEnergyKind::Active, PresetText, Firmware, resolution) };
                 });
             },
             &Requests, {}, {}, {} };
@@ -571,9 +588,13 @@ TEST(SettingsDomains, QuorvaKBuildersRefuseEveryFieldOutsideItsDomain)
         TBuilderCase io = q.IOModuleCase(set);
         CheckBuilder(io);
     }
-    for (int resolution = 0; resolution < 2; ++resolution) {
-        TBuilderCase preset = q.EnergyPresetCase(resolution);
-        CheckBuilder(preset);
+    // Signed from 3.01, unsigned below.
+    for (const char* firmware : { "A.01", "2.99" }) {
+        q.Firmware = QString::fromLatin1(firmware);
+        for (int resolution = 0; resolution < 2; ++resolution) {
+            TBuilderCase preset = q.EnergyPresetCase(resolution);
+            CheckBuilder(preset);
+        }
     }
 }
 
@@ -596,6 +617,12 @@ TEST(SettingsDomains, QuorvaKSettingsFileRefusesEveryValueOutsideItsDomain)
             c.Fields = QuorvaKTouFileDomains();
         CheckFile(c);
     }
+    // The mail texts as long as the meter's firmware takes them: a 13-character SMTP password for a
+    // meter of twelve is refused when the file is loaded, not first when it is sent.
+    q.Firmware = QStringLiteral("3.20");
+    for (TBuilderCase& c : q.ModuleCases())
+        CheckFile(c);
+    q.Firmware = QStringLiteral("A.01");
     for (int set = 0; set < 2; ++set) {
         TBuilderCase io = q.IOModuleCase(set);
         // The curve points are scaled by their output's object and range: checked when sent.

@@ -192,6 +192,8 @@ TEST(SettingsDomains, QuorvaRFileValuesTheTablesCannotNameAreCheckedToo)
         { "AlarmRule3Delay", "655360" }, // 65536 steps of 10 ms
         { "AlarmRule3Delay", "12.7" },
         { "AlarmRule5TargetValue", "high" },
+        // After its number a set point carries its own unit or none: "50 kV" is no frequency.
+        { "AlarmRule5TargetValue", "50 kV" },
         { "UbEligibleLowerLimit", "x1" },
     };
     for (const auto& [key, value] : refused) {
@@ -215,6 +217,7 @@ TEST(SettingsDomains, QuorvaRFileValuesTheTablesCannotNameAreCheckedToo)
     q.Reset();
     IniFile ini(dir.filePath(QStringLiteral("units.ini")));
     QuorvaR::WriteSettingsSection(ini, QuorvaRCases::Section(), q.State.Settings);
+    ini.WriteInteger(QuorvaRCases::Section(), QStringLiteral("AlarmRule2Items"), 1); // Volts AN
     ini.WriteString(QuorvaRCases::Section(), QStringLiteral("AlarmRule2TargetValue"), QStringLiteral("230 V"));
     ini.WriteString(QuorvaRCases::Section(), QStringLiteral("AlarmRule2Delay"), QStringLiteral("1000 ms"));
     QuorvaR::ReadSettingsSection(ini, QuorvaRCases::Section(), q.State.Settings);

@@ -11,8 +11,10 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTest>
 #include <gtest/gtest.h>
 
 namespace {
@@ -195,6 +197,29 @@ TEST_F(QuorvaKNetModulePages, MailBlocksWithB0BelowFirmware210)
     EXPECT_EQ(Sim.Text(5, 0x0298, 6), "secret");
     EXPECT_EQ(page->EditMailInterval->text(), "60");
     EXPECT_TRUE(page->CheckMail[10]->isChecked());
+}
+
+// A masked password typed one character too long is refused by its name: the hidden edit once cut
+// the thirteenth character and sent twelve without a word.
+TEST_F(QuorvaKNetModulePages, AMaskedPasswordTooLongIsRefusedNotCut)
+{
+    auto* page = Open<TFrameQK_NetModuleSettings2>("KD:2.09", "Net Module 2");
+    ASSERT_TRUE(page);
+    for (QLineEdit* edit : { page->EditPassword, page->EditSMTPUserPassword }) {
+        SCOPED_TRACE(edit->objectName().toStdString());
+        const QString before = edit->text();
+        edit->clear();
+        QTest::keyClicks(edit, "abcdefghijklm");
+        EXPECT_EQ(edit->text(), "abcdefghijklm");
+        Asked->Answer(PromptAnswer::Yes).Answer(PromptAnswer::Ok);
+        const QStringList sent = SentAfter([&] { page->ButtonSetNetModuleSettings->click(); });
+        EXPECT_EQ(Asked->Asked().last().Text,
+            (edit == page->EditPassword ? QStringLiteral("Password") : QStringLiteral("SMTP User Password"))
+                + QStringLiteral(": the text has 13 characters; the meter takes at most 12"));
+        for (const QString& request : sent)
+            EXPECT_FALSE(request.startsWith("05,B0") || request.startsWith("05,10")) << request.toStdString();
+        edit->setText(before);
+    }
 }
 
 TEST_F(QuorvaKNetModulePages, MailUpdateNeedsFirmware210OnANetwork)

@@ -51,7 +51,7 @@ protected:
     static void FillEveryField(TFormQuorvaKForm& form)
     {
         QHash<QString, TFieldDomain> domains;
-        for (const TKeyedDomain& d : QuorvaKSettingsFileDomains(form.ModelIndex))
+        for (const TKeyedDomain& d : QuorvaKSettingsFileDomains(form.ModelIndex, QString()))
             domains.insert(d.Key, d.Domain);
         int n = 0;
         for (const TQuorvaKFileKey& k : QuorvaKSettingsFileKeys(form, form.ModelIndex)) {

@@ -151,6 +151,10 @@ TEST_F(QuorvaRMorePages, AlarmRulesThroughUpdateDevice)
         { 29, "40", "0", "Alarm rule 16 Setpoint: '40' does not fit the meter's register" },
         { 1, "-5", "0", "Alarm rule 16 Setpoint: '-5' does not fit the meter's register" },
         { 1, "230", "12.7", "Alarm rule 16 Delay: " },
+        // After the number only the parameter's own unit: "0.25 kV" went out as 0.25 V.
+        { 1, "0.25 kV", "0", "Alarm rule 16 Setpoint: '0.25 kV' is not a number of V" },
+        { 14, "5 kVA", "0", "Alarm rule 16 Setpoint: '5 kVA' is not a number of kW" },
+        { 29, "0.9 x", "0", "Alarm rule 16 Setpoint: '0.9 x' is not a number" },
     };
     const QList<std::uint16_t> before = Block(0x14F0 + 5 * 15, 4);
     for (const Refused& r : refused) {
