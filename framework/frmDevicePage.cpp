@@ -14,9 +14,12 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLayout>
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStyle>
+#include <QStyleOptionFrame>
 #include <QTabWidget>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -40,8 +43,6 @@ QFont PageFont()
     font.setStyleStrategy(QFont::PreferNoShaping);
     return font;
 }
-
-constexpr const char* DesignCapped = "pageDesignCapped";
 
 // Keeps a value label at a fixed size, so that a new value repaints it without laying its page out
 // again (Qt relays a page out on every text change of a label whose size may vary). The size fits
@@ -208,20 +209,99 @@ int TFrameDevicePage::DesignWidth(const QWidget* widget)
     return points > 0 ? qRound(PageWidth * points / 8.0) : PageWidth;
 }
 
-void TFrameDevicePage::CapToDesignWidth(QWidget* widget)
+namespace {
+
+// Holds a widget to the designed width, but never narrower than what it holds needs: a larger text
+// size or a wider value widens it, so its captions stay whole.
+class TDesignWidthCap : public QObject {
+public:
+    explicit TDesignWidthCap(QWidget* widget)
+        : QObject(widget)
+        , Widget(widget)
+    {
+        widget->installEventFilter(this);
+        Apply();
+    }
+
+    void Apply()
+    {
+        const int need
+            = Widget->layout() ? Widget->layout()->totalMinimumSize().width() : Widget->minimumSizeHint().width();
+        Widget->setMaximumWidth(qMax(TFrameDevicePage::DesignWidth(Widget), need));
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == Widget
+            && (event->type() == QEvent::FontChange || event->type() == QEvent::LayoutRequest
+                || event->type() == QEvent::Show))
+            Apply();
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    QWidget* Widget;
+};
+
+} // namespace
+
+namespace {
+
+// Widens an edit to its widest text whenever its font changes.
+class TWidestTextFit : public QObject {
+public:
+    TWidestTextFit(QLineEdit* edit, QString widest)
+        : QObject(edit)
+        , Edit(edit)
+        , Widest(std::move(widest))
+    {
+        edit->installEventFilter(this);
+        Apply();
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == Edit && (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange))
+            Apply();
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    void Apply()
+    {
+        // The text, Qt's two pixels a side and the cursor, inside the style's frame.
+        const QMargins margins = Edit->textMargins();
+        const QFontMetrics metrics = Edit->fontMetrics();
+        const QSize text(
+            metrics.horizontalAdvance(Widest) + 4 + 1 + margins.left() + margins.right(), metrics.height());
+        QStyleOptionFrame option;
+        option.initFrom(Edit);
+        option.lineWidth
+            = Edit->hasFrame() ? Edit->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, Edit) : 0;
+        Edit->setMinimumWidth(Edit->style()->sizeFromContents(QStyle::CT_LineEdit, &option, text, Edit).width());
+    }
+
+    QLineEdit* Edit;
+    QString Widest;
+};
+
+} // namespace
+
+void TFrameDevicePage::FitToWidestText(QLineEdit* edit, const QString& widest)
 {
-    widget->setProperty(DesignCapped, true);
-    widget->setMaximumWidth(DesignWidth(widget));
+    new TWidestTextFit(edit, widest);
 }
 
-void TFrameDevicePage::changeEvent(QEvent* event)
+void TFrameDevicePage::CapToDesignWidth(QWidget* widget)
 {
-    QWidget::changeEvent(event);
-    // A larger text size widens what was capped at the designed width with it, so captions stay whole.
-    if (event->type() == QEvent::FontChange)
-        for (QWidget* capped : findChildren<QWidget*>())
-            if (capped->property(DesignCapped).toBool())
-                capped->setMaximumWidth(DesignWidth(this));
+    for (QObject* child : widget->children())
+        if (auto* cap = dynamic_cast<TDesignWidthCap*>(child)) {
+            cap->Apply();
+            return;
+        }
+    new TDesignWidthCap(widget);
 }
 
 bool TFrameDevicePage::Confirmed(const QString& question)
@@ -255,7 +335,13 @@ QWidget* TFrameDevicePage::AddWidthReference()
     reference->setObjectName(QStringLiteral("PanelButtom"));
     reference->setGeometry(0, 0, PageWidth, 0);
     reference->hide();
-    static_cast<QVBoxLayout*>(layout())->addStretch(1);
+    // The room below the panels stays empty, unless a list takes it: then the list grows into it.
+    auto* column = static_cast<QVBoxLayout*>(layout());
+    bool grows = false;
+    for (int i = 0; i < column->count(); ++i)
+        grows = grows || column->stretch(i) > 0;
+    if (!grows)
+        column->addStretch(1);
     // No panel grows wider than the layout the page was designed for (at the text size on show).
     for (QFrame* panel : findChildren<QFrame*>(QString(), Qt::FindDirectChildrenOnly))
         CapToDesignWidth(panel);
