@@ -20,7 +20,6 @@
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
-#include <QSplitterHandle>
 #include <QStackedLayout>
 #include <QStyle>
 #include <QStyleOptionGroupBox>
@@ -105,6 +104,14 @@ double Contrast(QRgb a, QRgb b)
     return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
 }
 
+// Where a widget draws, in its parent: a masked widget (a narrow splitter handle, which takes the
+// mouse over more than it draws) only inside its mask.
+QRect Drawn(const QWidget* w)
+{
+    const QRegion mask = w->mask();
+    return mask.isEmpty() ? w->geometry() : mask.boundingRect().translated(w->pos());
+}
+
 // The widest line of a text, in pixels.
 int TextWidth(const QFontMetrics& metrics, const QString& text)
 {
@@ -176,14 +183,14 @@ void LayoutChecker::CheckChildren(QWidget* w)
     const QList<QWidget*> children = ShownChildren(w);
     const QRect inside = w->rect();
     for (int i = 0; i < children.size(); ++i) {
-        const QRect a = children[i]->geometry() & inside;
+        const QRect a = Drawn(children[i]) & inside;
         if (a.isEmpty())
             continue;
-        if (!inside.contains(children[i]->geometry()) && !qobject_cast<QSplitterHandle*>(children[i]))
+        if (!inside.contains(Drawn(children[i])))
             Fault(QStringLiteral("%1 (%2) reaches out of %3 (%4)")
                       .arg(PathOf(children[i], Root), Rect(children[i]->geometry()), PathOf(w, Root), Rect(inside)));
         for (int k = i + 1; k < children.size(); ++k) {
-            const QRect b = children[k]->geometry() & inside;
+            const QRect b = Drawn(children[k]) & inside;
             if (a.intersects(b))
                 Fault(QStringLiteral("%1 (%2) overlaps %3 (%4)")
                           .arg(PathOf(children[i], Root), Rect(children[i]->geometry()), PathOf(children[k], Root),

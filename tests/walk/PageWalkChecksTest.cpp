@@ -18,6 +18,9 @@
 #include <QTableWidget>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+#include <QtCharts/QBarCategoryAxis>
+#include <QtCharts/QChart>
+#include <QtCharts/QChartView>
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -148,20 +151,30 @@ TEST(PageWalkChecks, EntersEveryKindOfContainerWhateverItsName)
         }
 }
 
-// A stacked layout may leave its widgets shown beneath the current one: a person sees only that one,
-// so the others neither overlap it nor count with their cut texts.
-TEST(PageWalkChecks, OnlyTheCurrentWidgetOfAStackCounts)
+// What a person does not see is no fault: the widgets a stacked layout leaves shown beneath its
+// current one (they neither overlap it nor count with their cut texts), and the mouse area of a
+// narrow splitter handle, wider than the line it draws.
+TEST(PageWalkChecks, NoFaultWhereAPersonSeesNone)
 {
-    QWidget screen;
-    screen.resize(300, 200);
-    auto* stack = new QStackedLayout(&screen);
+    QWidget stacked;
+    stacked.resize(300, 200);
+    auto* stack = new QStackedLayout(&stacked);
     stack->setStackingMode(QStackedLayout::StackAll);
     stack->addWidget(new QLabel(QStringLiteral("Wye")));
     auto* other = new QWidget;
     (new QLabel(QStringLiteral("Averaging Interval Window"), other))->setGeometry(0, 0, 30, 20);
     stack->addWidget(other);
     stack->setCurrentIndex(0);
-    EXPECT_EQ(Checked(screen).toStdString(), "");
+    EXPECT_EQ(Checked(stacked).toStdString(), "");
+
+    QWidget split;
+    split.resize(300, 200);
+    auto* splitter = new QSplitter(&split);
+    splitter->setHandleWidth(3);
+    splitter->addWidget(new QTreeWidget);
+    splitter->addWidget(new QWidget);
+    splitter->setGeometry(0, 0, 300, 200);
+    EXPECT_EQ(Checked(split).toStdString(), "");
 }
 
 // Texts drawn inside controls: list cells and tree items, headings, edits, spin boxes, chart labels.
@@ -202,8 +215,13 @@ TEST(PageWalkChecks, ReadsTheTextsInsideControls)
     spin->setRange(0, 999999);
     spin->setValue(123456);
     spin->setGeometry(100, 370, 50, 24);
-    auto* chart = new THarmonicBarChart(QStringLiteral("Volts AN"), &screen);
+    // A chart that shortens its bottom labels to "...", as a spectrum too narrow for its orders.
+    auto* chart = new QChartView(new QChart, &screen);
     chart->setObjectName(QStringLiteral("ChartSpectrum"));
+    auto* orders = new QBarCategoryAxis;
+    for (int order = 10; order <= 31; ++order)
+        orders->append(QString::number(order));
+    chart->chart()->addAxis(orders, Qt::AlignBottom);
     chart->setGeometry(0, 400, 250, 200);
     const QString all = Checked(screen);
     for (const char* expected : { "cell \"Del. Watt Total (kW)\" of ListCells is cut",
@@ -228,7 +246,7 @@ TEST(PageWalkChecks, ReadsTheTextsInsideControls)
     wide->setValue(123456);
     grid->addWidget(wide, 2, 0);
     grid->addWidget(new THarmonicBarChart(QStringLiteral("Volts AN"), nullptr), 3, 0);
-    screen.resize(1000, 700);
+    screen.resize(1300, 700);
     EXPECT_EQ(Checked(screen).toStdString(), "");
 }
 
