@@ -78,13 +78,21 @@ public:
     QSize sizeHint() const override { return minimumSizeHint(); }
     QSize minimumSizeHint() const override
     {
-        int width = 0;
+        // Wide enough that marks of near values (60 and 63) stand apart over their ticks.
         int height = 0;
-        for (const auto& [label, value] : Marks) {
-            width += label->sizeHint().width() + 4;
-            height = std::max(height, label->sizeHint().height());
+        int width = 0;
+        const int range = std::max(1, Bar->maximum() - Bar->minimum());
+        for (int k = 0; k < Marks.size(); ++k) {
+            const QSize size = Marks[k].first->sizeHint();
+            height = std::max(height, size.height());
+            width = std::max(width, size.width());
+            if (k == 0)
+                continue;
+            const int apart = std::max(1, Marks[k].second - Marks[k - 1].second);
+            const int gap = (Marks[k - 1].first->sizeHint().width() + size.width()) / 2 + 6;
+            width = std::max(width, gap * range / apart);
         }
-        return { width, height };
+        return { width + Bar->style()->pixelMetric(QStyle::PM_SliderLength, nullptr, Bar), height };
     }
 
 protected:

@@ -13,6 +13,7 @@
 #include <span>
 #include <utility>
 
+class QAbstractItemView;
 class QButtonGroup;
 class QFrame;
 class QGridLayout;
@@ -99,6 +100,9 @@ public:
     // Holds a widget of a page to the designed width at the page's text size, also after the size
     // changes, but never below the width of what it holds.
     static void CapToDesignWidth(QWidget* widget);
+
+    // Keeps the columns of a list as wide as their headings and cells, at any text size.
+    static void FitColumns(QAbstractItemView* view);
 
     // Keeps an edit wide enough for `widest`, the widest text its field can take, at any text size.
     static void FitToWidestText(QLineEdit* edit, const QString& widest);
