@@ -188,7 +188,12 @@ TEST_F(QuorvaRSettings, ModelsHideWhatTheyLackAndTheEnergyWriteStillSendsTheTouW
     EXPECT_FALSE(page->GroupBoxTimeEnergy->isVisibleTo(page));
     EXPECT_FALSE(page->GroupBoxEnergyFreezeMode->isVisibleTo(page));
     EXPECT_FALSE(page->GroupBoxTimeEnergyZone->isVisibleTo(page));
-    EXPECT_EQ(page->ButtonSetEnergySettings->pos(), QPoint(200, 112));
+    // The button stands beside the calculation method, clear of it.
+    const auto* method = page->findChild<QWidget*>(QStringLiteral("RadioGroupSPowerMode"));
+    ASSERT_TRUE(method);
+    const QRect button = page->ButtonSetEnergySettings->geometry();
+    EXPECT_GE(button.left(), method->geometry().right());
+    EXPECT_TRUE(button.top() <= method->geometry().bottom() && button.bottom() >= method->geometry().top());
     Asked->Answer(PromptAnswer::Yes);
     Click("ButtonSetEnergySettings");
     EXPECT_EQ(Form->CommandQueue.size(), 7);
