@@ -114,7 +114,7 @@ void THarmonicBarChart::SetFontSizes(int points)
     title.setPointSize(points);
     c->setTitleFont(title);
     // The view holds a least size of its own: the labels' room goes into it.
-    setMinimumWidth(minimumSizeHint().width());
+    setMinimumSize(minimumSizeHint().expandedTo(QSize(0, minimumHeight())));
 }
 
 QSize THarmonicBarChart::minimumSizeHint() const
@@ -126,7 +126,11 @@ QSize THarmonicBarChart::minimumSizeHint() const
     const QFontMetrics percents(LeftAxis->labelsFont());
     const int slot = 2 * orders.horizontalAdvance(QString::number(LastOrder)) + 8;
     const int left = percents.horizontalAdvance(QStringLiteral("100.0%")) + 36;
-    return { (LastOrder - FirstOrder + 1) * slot + left, QChartView::minimumSizeHint().height() };
+    // Up the left axis, each tick's label with room between it and the next; the title and the
+    // orders above and below.
+    const int up = LeftAxis->tickCount() * percents.lineSpacing() * 8 / 5
+        + QFontMetrics(chart()->titleFont()).lineSpacing() + orders.lineSpacing() + 24;
+    return { (LastOrder - FirstOrder + 1) * slot + left, qMax(up, QChartView::minimumSizeHint().height()) };
 }
 
 QStringList THarmonicBarChart::MarkTexts() const
