@@ -21,6 +21,7 @@
 #include "glbQuorvaRReads.h"
 #include "glbQuorvaRWrites.h"
 
+#include <QLayout>
 #include <QAction>
 #include <QComboBox>
 #include <QDialog>
@@ -191,6 +192,8 @@ TEST_F(QuorvaRSettings, ModelsHideWhatTheyLackAndTheEnergyWriteStillSendsTheTouW
     // The button stands beside the calculation method, clear of it.
     const auto* method = page->findChild<QWidget*>(QStringLiteral("RadioGroupSPowerMode"));
     ASSERT_TRUE(method);
+    page->layout()->activate();
+    page->ButtonSetEnergySettings->parentWidget()->layout()->activate();
     const QRect button = page->ButtonSetEnergySettings->geometry();
     EXPECT_GE(button.left(), method->geometry().right());
     EXPECT_TRUE(button.top() <= method->geometry().bottom() && button.bottom() >= method->geometry().top());
