@@ -21,12 +21,12 @@
 #include "glbQuorvaRReads.h"
 #include "glbQuorvaRWrites.h"
 
-#include <QLayout>
 #include <QAction>
 #include <QComboBox>
 #include <QDialog>
 #include <QDir>
 #include <QFile>
+#include <QLayout>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
