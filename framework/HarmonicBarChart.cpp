@@ -44,6 +44,7 @@ THarmonicBarChart::THarmonicBarChart(const QString& title, QWidget* parent, int 
     Series->attachAxis(LeftAxis);
     setRenderHint(QPainter::Antialiasing, false);
     connect(chart, &QChart::plotAreaChanged, this, [this] { PlaceMarks(); });
+    setMinimumWidth(minimumSizeHint().width());
 }
 
 QString THarmonicBarChart::Title() const
@@ -112,6 +113,24 @@ void THarmonicBarChart::SetFontSizes(int points)
     QFont title = c->titleFont();
     title.setPointSize(points);
     c->setTitleFont(title);
+    // The view holds a least size of its own: the labels' room goes into it.
+    setMinimumSize(minimumSizeHint().expandedTo(QSize(0, minimumHeight())));
+}
+
+QSize THarmonicBarChart::minimumSizeHint() const
+{
+    // A chart shortens a label to "..." when it is wider than its bar's slot; a label is drawn with
+    // its margins, so a slot takes about twice the widest label. The left axis and the margins come first.
+    const QList<QAbstractAxis*> bottom = chart()->axes(Qt::Horizontal);
+    const QFontMetrics orders(bottom.isEmpty() ? font() : bottom.first()->labelsFont());
+    const QFontMetrics percents(LeftAxis->labelsFont());
+    const int slot = 2 * orders.horizontalAdvance(QString::number(LastOrder)) + 8;
+    const int left = percents.horizontalAdvance(QStringLiteral("100.0%")) + 36;
+    // Up the left axis, each tick's label with room between it and the next; the title and the
+    // orders above and below.
+    const int up = LeftAxis->tickCount() * percents.lineSpacing() * 8 / 5
+        + QFontMetrics(chart()->titleFont()).lineSpacing() + orders.lineSpacing() + 24;
+    return { (LastOrder - FirstOrder + 1) * slot + left, qMax(up, QChartView::minimumSizeHint().height()) };
 }
 
 QStringList THarmonicBarChart::MarkTexts() const

@@ -32,6 +32,8 @@ public:
     void SetFontSizes(int points);
     // The mark texts as shown, one per bar.
     QStringList MarkTexts() const;
+    // Room for every order's label under its bar, unshortened.
+    QSize minimumSizeHint() const override;
 
 protected:
     void resizeEvent(QResizeEvent* event) override;

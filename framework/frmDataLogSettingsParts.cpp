@@ -4,6 +4,7 @@
 #include "frmItemListPicker.h"
 
 #include <QDateEdit>
+#include <QEvent>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -13,6 +14,8 @@
 #include <QRadioButton>
 #include <QSignalBlocker>
 #include <QSlider>
+#include <QStyle>
+#include <QStyleOptionSlider>
 #include <QTimeEdit>
 
 #include <algorithm>
@@ -51,6 +54,110 @@ TDataLogSpaceGroup AddDataLogSpaceGroup(QGridLayout* grid, int row)
     return g;
 }
 
+namespace {
+
+// The printed scale under a sector bar: each mark centred under the tick of its value, wherever the
+// style puts the ticks, at any width and text size.
+class TSectorBarScale : public QWidget {
+public:
+    TSectorBarScale(QSlider* bar, QWidget* parent)
+        : QWidget(parent)
+        , Bar(bar)
+    {
+        setObjectName(bar->objectName() + QStringLiteral("Scale"));
+        bar->installEventFilter(this);
+    }
+
+    void AddMark(QLabel* label, int value)
+    {
+        label->setParent(this);
+        Marks.append({ label, value });
+        updateGeometry();
+    }
+
+    QSize sizeHint() const override { return minimumSizeHint(); }
+    QSize minimumSizeHint() const override
+    {
+        // Wide enough that marks of near values (60 and 63) stand apart over their ticks.
+        int height = 0;
+        int width = 0;
+        const int range = std::max(1, Bar->maximum() - Bar->minimum());
+        for (int k = 0; k < Marks.size(); ++k) {
+            const QSize size = Marks[k].first->sizeHint();
+            height = std::max(height, size.height());
+            width = std::max(width, size.width());
+            if (k == 0)
+                continue;
+            const int apart = std::max(1, Marks[k].second - Marks[k - 1].second);
+            const int gap = (Marks[k - 1].first->sizeHint().width() + size.width()) / 2 + 6;
+            width = std::max(width, gap * range / apart);
+        }
+        return { width + Bar->style()->pixelMetric(QStyle::PM_SliderLength, nullptr, Bar), height };
+    }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override
+    {
+        QWidget::resizeEvent(event);
+        Place();
+    }
+    void moveEvent(QMoveEvent* event) override
+    {
+        QWidget::moveEvent(event);
+        Place();
+    }
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == Bar && (event->type() == QEvent::Resize || event->type() == QEvent::Move))
+            Place();
+        return QWidget::eventFilter(watched, event);
+    }
+    void changeEvent(QEvent* event) override
+    {
+        QWidget::changeEvent(event);
+        if (event->type() == QEvent::FontChange) {
+            updateGeometry();
+            Place();
+        }
+    }
+
+private:
+    // Where the style draws the tick of `value`, in this widget's coordinates.
+    int TickX(int value) const
+    {
+        QStyleOptionSlider option;
+        option.initFrom(Bar);
+        option.orientation = Bar->orientation();
+        option.minimum = Bar->minimum();
+        option.maximum = Bar->maximum();
+        option.sliderPosition = Bar->sliderPosition();
+        option.sliderValue = Bar->value();
+        option.tickPosition = Bar->tickPosition();
+        option.tickInterval = Bar->tickInterval();
+        option.upsideDown = Bar->invertedAppearance() != (Bar->layoutDirection() == Qt::RightToLeft);
+        const int length = Bar->style()->pixelMetric(QStyle::PM_SliderLength, &option, Bar);
+        const int available = Bar->style()->pixelMetric(QStyle::PM_SliderSpaceAvailable, &option, Bar);
+        const int x
+            = QStyle::sliderPositionFromValue(option.minimum, option.maximum, value, available, option.upsideDown)
+            + length / 2;
+        return Bar->mapTo(parentWidget(), QPoint(x, 0)).x() - this->x();
+    }
+
+    void Place()
+    {
+        for (const auto& [label, value] : Marks) {
+            const QSize size = label->sizeHint();
+            const int left = std::clamp(TickX(value) - size.width() / 2, 0, std::max(0, width() - size.width()));
+            label->setGeometry(left, 0, size.width(), height());
+        }
+    }
+
+    QSlider* Bar;
+    QList<std::pair<QLabel*, int>> Marks;
+};
+
+} // namespace
+
 TSectorBar AddSectorBar(
     QGroupBox* sizes, const QString& name, int maximum, int tickInterval, std::initializer_list<const char*> marks)
 {
@@ -64,14 +171,14 @@ TSectorBar AddSectorBar(
     bar.TrackBar->setTickInterval(tickInterval);
     bar.TrackBar->setTickPosition(QSlider::TicksBelow);
     sizeGrid->addWidget(bar.TrackBar, 2, 0, 1, 4);
-    auto* scale = new QHBoxLayout;
+    auto* scale = new TSectorBarScale(bar.TrackBar, sizes);
     for (const char* mark : marks) {
-        auto* label = new QLabel(QString::fromLatin1(mark), sizes);
+        auto* label = new QLabel(QString::fromLatin1(mark), scale);
+        label->setAlignment(Qt::AlignCenter);
         bar.ScaleLabels += label;
-        scale->addWidget(label);
-        scale->addStretch();
+        scale->AddMark(label, QString::fromLatin1(mark).toInt());
     }
-    sizeGrid->addLayout(scale, 3, 0, 1, 4);
+    sizeGrid->addWidget(scale, 3, 0, 1, 4);
     return bar;
 }
 

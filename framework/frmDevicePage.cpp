@@ -14,10 +14,15 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLayout>
+#include <QLineEdit>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStyle>
+#include <QStyleOptionFrame>
 #include <QTabWidget>
+#include <QTableView>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -40,8 +45,6 @@ QFont PageFont()
     font.setStyleStrategy(QFont::PreferNoShaping);
     return font;
 }
-
-constexpr const char* DesignCapped = "pageDesignCapped";
 
 // Keeps a value label at a fixed size, so that a new value repaints it without laying its page out
 // again (Qt relays a page out on every text change of a label whose size may vary). The size fits
@@ -208,20 +211,213 @@ int TFrameDevicePage::DesignWidth(const QWidget* widget)
     return points > 0 ? qRound(PageWidth * points / 8.0) : PageWidth;
 }
 
-void TFrameDevicePage::CapToDesignWidth(QWidget* widget)
+namespace {
+
+// Holds a widget to the designed width, but never narrower than what it holds needs: a larger text
+// size or a wider value widens it, so its captions stay whole.
+class TDesignWidthCap : public QObject {
+public:
+    explicit TDesignWidthCap(QWidget* widget)
+        : QObject(widget)
+        , Widget(widget)
+    {
+        widget->installEventFilter(this);
+        Apply();
+    }
+
+    void Apply()
+    {
+        int need = Widget->layout() ? Widget->layout()->totalMinimumSize().width() : Widget->minimumSizeHint().width();
+        // A list it holds may take the width of its columns, beside what lies around it.
+        QList<QAbstractItemView*> lists = Widget->findChildren<QAbstractItemView*>();
+        if (auto* self = qobject_cast<QAbstractItemView*>(Widget))
+            lists.prepend(self);
+        for (QAbstractItemView* list : lists)
+            if (list == Widget || list->isVisibleTo(Widget))
+                need = qMax(need, ColumnsWidth(list) + Widget->width() - list->width());
+        Widget->setMaximumWidth(qMax(TFrameDevicePage::DesignWidth(Widget), need));
+    }
+
+    // The width that shows every column of a list, its frame and scroll bar with them.
+    static int ColumnsWidth(const QAbstractItemView* list)
+    {
+        const QHeaderView* header = nullptr;
+        if (auto* tree = qobject_cast<const QTreeView*>(list))
+            header = tree->header();
+        else if (auto* table = qobject_cast<const QTableView*>(list))
+            header = table->horizontalHeader();
+        if (!header)
+            return 0;
+        const auto* rows = qobject_cast<const QTableView*>(list);
+        const int rowHeadings = rows && rows->verticalHeader()->isVisible() ? rows->verticalHeader()->width() : 0;
+        return header->length() + rowHeadings + 2 * list->frameWidth()
+            + list->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, list);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == Widget
+            && (event->type() == QEvent::FontChange || event->type() == QEvent::LayoutRequest
+                || event->type() == QEvent::Show))
+            Apply();
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    QWidget* Widget;
+};
+
+} // namespace
+
+namespace {
+
+// Widens an edit to its widest text whenever its font changes.
+class TWidestTextFit : public QObject {
+public:
+    TWidestTextFit(QLineEdit* edit, QString widest)
+        : QObject(edit)
+        , Edit(edit)
+        , Widest(std::move(widest))
+    {
+        edit->installEventFilter(this);
+        Apply();
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == Edit && (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange))
+            Apply();
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    void Apply()
+    {
+        // The text, Qt's two pixels a side and the cursor, inside the style's frame.
+        const QMargins margins = Edit->textMargins();
+        const QFontMetrics metrics = Edit->fontMetrics();
+        const QSize text(
+            metrics.horizontalAdvance(Widest) + 4 + 1 + margins.left() + margins.right(), metrics.height());
+        QStyleOptionFrame option;
+        option.initFrom(Edit);
+        option.lineWidth
+            = Edit->hasFrame() ? Edit->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, Edit) : 0;
+        Edit->setMinimumWidth(Edit->style()->sizeFromContents(QStyle::CT_LineEdit, &option, text, Edit).width());
+    }
+
+    QLineEdit* Edit;
+    QString Widest;
+};
+
+} // namespace
+
+void TFrameDevicePage::FitToWidestText(QLineEdit* edit, const QString& widest)
 {
-    widget->setProperty(DesignCapped, true);
-    widget->setMaximumWidth(DesignWidth(widget));
+    new TWidestTextFit(edit, widest);
 }
 
-void TFrameDevicePage::changeEvent(QEvent* event)
+namespace {
+
+// Widens a list's columns to their heading and the cells they hold whenever these or the font
+// change; a column never narrows below the width it was given.
+class TColumnFit : public QObject {
+public:
+    explicit TColumnFit(QAbstractItemView* view)
+        : QObject(view)
+        , View(view)
+    {
+        view->installEventFilter(this);
+        Watch();
+        Schedule();
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == View
+            && (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange
+                || event->type() == QEvent::Show))
+            Schedule();
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    QHeaderView* Header() const
+    {
+        if (auto* tree = qobject_cast<QTreeView*>(View))
+            return tree->header();
+        if (auto* table = qobject_cast<QTableView*>(View))
+            return table->horizontalHeader();
+        return nullptr;
+    }
+    void Watch()
+    {
+        QAbstractItemModel* model = View->model();
+        if (!model || model == Watched)
+            return;
+        Watched = model;
+        connect(model, &QAbstractItemModel::dataChanged, this, &TColumnFit::Schedule);
+        connect(model, &QAbstractItemModel::rowsInserted, this, &TColumnFit::Schedule);
+        connect(model, &QAbstractItemModel::modelReset, this, &TColumnFit::Schedule);
+        connect(model, &QAbstractItemModel::layoutChanged, this, &TColumnFit::Schedule);
+        connect(model, &QAbstractItemModel::headerDataChanged, this, &TColumnFit::Schedule);
+    }
+    // Once per turn of the event loop, however many cells changed.
+    void Schedule()
+    {
+        if (Pending)
+            return;
+        Pending = true;
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                Pending = false;
+                Fit();
+            },
+            Qt::QueuedConnection);
+    }
+    void Fit()
+    {
+        Watch();
+        QHeaderView* header = Header();
+        if (!header || !View->model())
+            return;
+        for (int c = 0; c < header->count(); ++c) {
+            if (header->isSectionHidden(c) || header->sectionResizeMode(c) != QHeaderView::Interactive)
+                continue;
+            const int need = qMax(View->sizeHintForColumn(c), header->isHidden() ? 0 : header->sectionSizeHint(c));
+            if (header->sectionSize(c) < need)
+                header->resizeSection(c, need);
+        }
+        // What holds the list to a width learns how wide its columns now are.
+        for (QWidget* holder = View; holder; holder = holder->parentWidget())
+            for (QObject* child : holder->children())
+                if (auto* cap = dynamic_cast<TDesignWidthCap*>(child))
+                    cap->Apply();
+    }
+
+    QAbstractItemView* View;
+    QPointer<QAbstractItemModel> Watched;
+    bool Pending = false;
+};
+
+} // namespace
+
+void TFrameDevicePage::FitColumns(QAbstractItemView* view)
 {
-    QWidget::changeEvent(event);
-    // A larger text size widens what was capped at the designed width with it, so captions stay whole.
-    if (event->type() == QEvent::FontChange)
-        for (QWidget* capped : findChildren<QWidget*>())
-            if (capped->property(DesignCapped).toBool())
-                capped->setMaximumWidth(DesignWidth(this));
+    new TColumnFit(view);
+}
+
+void TFrameDevicePage::CapToDesignWidth(QWidget* widget)
+{
+    for (QObject* child : widget->children())
+        if (auto* cap = dynamic_cast<TDesignWidthCap*>(child)) {
+            cap->Apply();
+            return;
+        }
+    new TDesignWidthCap(widget);
 }
 
 bool TFrameDevicePage::Confirmed(const QString& question)
@@ -255,7 +451,13 @@ QWidget* TFrameDevicePage::AddWidthReference()
     reference->setObjectName(QStringLiteral("PanelButtom"));
     reference->setGeometry(0, 0, PageWidth, 0);
     reference->hide();
-    static_cast<QVBoxLayout*>(layout())->addStretch(1);
+    // The room below the panels stays empty, unless a list takes it: then the list grows into it.
+    auto* column = static_cast<QVBoxLayout*>(layout());
+    bool grows = false;
+    for (int i = 0; i < column->count(); ++i)
+        grows = grows || column->stretch(i) > 0 || (column->itemAt(i)->expandingDirections() & Qt::Vertical);
+    if (!grows)
+        column->addStretch(1);
     // No panel grows wider than the layout the page was designed for (at the text size on show).
     for (QFrame* panel : findChildren<QFrame*>(QString(), Qt::FindDirectChildrenOnly))
         CapToDesignWidth(panel);
@@ -459,6 +661,7 @@ QTreeWidget* TFrameDevicePage::AddListView(const QString& name, const QList<std:
     list->setHeaderLabels(headers);
     for (int c = 0; c < columns.size(); ++c)
         list->setColumnWidth(c, columns[c].second);
+    FitColumns(list);
     CapToDesignWidth(list);
     for (const QString& caption : captions) {
         auto* item = new QTreeWidgetItem(list);

@@ -13,9 +13,11 @@
 #include <span>
 #include <utility>
 
+class QAbstractItemView;
 class QButtonGroup;
 class QFrame;
 class QGridLayout;
+class QLineEdit;
 class QPainter;
 class QPushButton;
 class QTabWidget;
@@ -96,12 +98,16 @@ public:
     static int DesignWidth(const QWidget* widget);
 
     // Holds a widget of a page to the designed width at the page's text size, also after the size
-    // changes.
+    // changes, but never below the width of what it holds.
     static void CapToDesignWidth(QWidget* widget);
 
-protected:
-    void changeEvent(QEvent* event) override;
+    // Keeps the columns of a list as wide as their headings and cells, at any text size.
+    static void FitColumns(QAbstractItemView* view);
 
+    // Keeps an edit wide enough for `widest`, the widest text its field can take, at any text size.
+    static void FitToWidestText(QLineEdit* edit, const QString& widest);
+
+protected:
     // One case of a page: a block with an exact word count (or a second accepted count).
     template <class Page> struct TReplyCase {
         std::uint16_t Start;

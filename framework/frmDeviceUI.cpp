@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 
 #include <QFrame>
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMdiArea>
@@ -89,6 +90,9 @@ QTreeWidget* MakeTree(const QString& name, QWidget* parent)
     tree->setFrameShape(QFrame::NoFrame);
     tree->setEditTriggers(QAbstractItemView::NoEditTriggers);
     tree->setSelectionMode(QAbstractItemView::SingleSelection);
+    // A node longer than the bar is shown whole, the bar scrolling sideways, not cut to "...".
+    tree->header()->setStretchLastSection(false);
+    tree->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
     // The selection stays visible while the tree has no focus.
     QPalette palette = tree->palette();
     palette.setColor(QPalette::Inactive, QPalette::Highlight, palette.color(QPalette::Active, QPalette::Highlight));

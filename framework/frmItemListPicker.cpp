@@ -42,6 +42,8 @@ TItemListPicker AddItemListPicker(QWidget* parent, QGridLayout* grid, int row, c
     grid->addLayout(buttons, row + 1, 1);
     p.Chosen = ItemList(parent, chosenName, minimumHeight);
     grid->addWidget(p.Chosen, row, 2, 2, 1);
+    // The lists take the room the page has below them.
+    grid->setRowStretch(row + 1, 1);
     return p;
 }
 

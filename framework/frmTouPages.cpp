@@ -1,5 +1,6 @@
 #include "frmTouPages.h"
 
+#include "frmDevicePage.h"
 #include "frmDeviceSettingsPage.h"
 #include "frmTOUHolidayCodeDefination.h"
 
@@ -59,6 +60,8 @@ std::vector<QLineEdit*> AddEntryGrid(
         QLineEdit* edit = Edit(group, prefix + QString::number(n + 1), hint);
         if (layout.MaxWidth > 0)
             edit->setMaximumWidth(layout.MaxWidth);
+        // An entry is "MM-DD ID" or "HH:MM ID": its whole text stays in view at any text size.
+        TFrameDevicePage::FitToWidestText(edit, QStringLiteral("00-00 00"));
         grid->addWidget(edit, row, column + 1);
         edits.push_back(edit);
     }

@@ -55,6 +55,8 @@ TFrameOmb850_DataLogSettings::TFrameOmb850_DataLogSettings(TFormOmbrel850& owner
 {
     setObjectName(QStringLiteral("FrameOmb850_DataLog%1Settings").arg(LogNumber));
     QFrame* panel = AddPanel(QStringLiteral("PanelContent"));
+    // The panel takes the page's height, so that its lists grow into the room below them.
+    layout()->setAlignment(panel, Qt::Alignment());
     auto* grid = static_cast<QGridLayout*>(panel->layout());
 
     auto* heading = new QLabel(QStringLiteral("  Data Log %1 Settings  ").arg(LogNumber), panel);

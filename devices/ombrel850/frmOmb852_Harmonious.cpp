@@ -93,6 +93,7 @@ TFrameOmb852_Harmonious::TFrameOmb852_Harmonious(TFormOmbrel850& owner)
         StringGridUI->item(0, c)->setBackground(palette().button());
     for (int r = 1; r < 7; ++r)
         StringGridUI->item(r, 0)->setBackground(palette().button());
+    FitColumns(StringGridUI);
     for (int r = 1; r <= 3; ++r)
         SetCell(6, r, NotApplicable);
     AddWidthReference();

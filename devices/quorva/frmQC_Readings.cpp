@@ -197,6 +197,7 @@ QTreeWidget* MakeList(QWidget* parent, const QString& name, const QStringList& c
     auto* list = new QTreeWidget(parent);
     list->setObjectName(name);
     list->setRootIsDecorated(false);
+    TFrameDevicePage::FitColumns(list);
     list->setColumnCount(static_cast<int>(columns.size()));
     list->setHeaderLabels(columns);
     for (const QString& row : rows)

@@ -59,12 +59,21 @@ QLineEdit* Edit(QGroupBox* box, const char* name, const char* caption, const cha
     return edit;
 }
 
-QComboBox* Combo(QGroupBox* box, const char* name, const char* caption, const QStringList& items)
+QComboBox* Combo(QGroupBox* box, const char* name, const char* caption, const QStringList& items, const char* unit = "")
 {
     auto* combo = new QComboBox(box);
     combo->setObjectName(QString::fromLatin1(name));
     combo->addItems(items);
-    static_cast<QFormLayout*>(box->layout())->addRow(QString::fromLatin1(caption), combo);
+    QWidget* field = combo;
+    if (*unit) {
+        // The unit on the row of its value, as an edit's.
+        field = new QWidget(box);
+        auto* row = new QHBoxLayout(field);
+        row->setContentsMargins(0, 0, 0, 0);
+        row->addWidget(combo);
+        row->addWidget(new QLabel(QString::fromLatin1(unit), field));
+    }
+    static_cast<QFormLayout*>(box->layout())->addRow(QString::fromLatin1(caption), field);
     return combo;
 }
 
@@ -98,9 +107,8 @@ TFrameQC_BaseSettings::TFrameQC_BaseSettings(TFormQuorva& owner)
     QGroupBox* comm = Group(panel, grid, "GroupComm", "Communication", 0, 0);
     EditAddress = Edit(comm, "EditAddress", "Address", "", "Range: 1~247", "UpDownAddress", 1, 247);
     EditAddress->setText(QStringLiteral("1"));
-    ComboBaudrate
-        = Combo(comm, "ComboBaudrate", "Baud Rate", Texts({ "600", "1200", "2400", "4800", "9600", "19200", "38400" }));
-    static_cast<QFormLayout*>(comm->layout())->addRow(QString(), new QLabel(QStringLiteral("bps"), comm));
+    ComboBaudrate = Combo(
+        comm, "ComboBaudrate", "Baud Rate", Texts({ "600", "1200", "2400", "4800", "9600", "19200", "38400" }), "bps");
 
     QGroupBox* wiring = Group(panel, grid, "GroupWiring", "Wiring", 1, 0);
     ComboVoltage = Combo(wiring, "ComboVoltage", "Voltage", Texts({ "3LN", "2LN", "2LL" }));

@@ -65,6 +65,7 @@ TFrameQK_BidiEnergy::TFrameQK_BidiEnergy(TFormQuorvaK& owner)
         columns += QString::fromLatin1(caption);
     ListViewBidiEnergy->setHeaderLabels(columns);
     ListViewBidiEnergy->setMinimumHeight(260);
+    FitColumns(ListViewBidiEnergy);
     static_cast<QGridLayout*>(middle->layout())->addWidget(ListViewBidiEnergy, 0, 0);
 
     QFrame* bottom = AddPanel(QStringLiteral("PanelPointer"));

@@ -88,6 +88,7 @@ TFrameQK_HarmonicAmpAng::TFrameQK_HarmonicAmpAng(TFormQuorvaK& owner)
             item->setForeground(c, QColor(0, 0, 255));
     }
     ListViewHarmonic->setMinimumHeight(320);
+    FitColumns(ListViewHarmonic);
     static_cast<QGridLayout*>(panel->layout())->addWidget(ListViewHarmonic, 0, 0);
     QFrame* savePanel = AddPanel(QStringLiteral("Panel118"));
     ButtonSave = AddSaveButton(savePanel, ListViewHarmonic);

@@ -115,6 +115,7 @@ TFrameQK_MeterInfo::TFrameQK_MeterInfo(TFormQuorvaK& owner)
 
     ListViewModule = new QTreeWidget(this);
     ListViewModule->setObjectName(QStringLiteral("ListViewModule"));
+    FitColumns(ListViewModule);
     ListViewModule->setRootIsDecorated(false);
     ListViewModule->setSelectionBehavior(QAbstractItemView::SelectRows);
     ListViewModule->setEditTriggers(QAbstractItemView::NoEditTriggers);

@@ -69,6 +69,7 @@ TQKIpSettingsGroup::TQKIpSettingsGroup(QGroupBox* group)
         auto* edit = new QLineEdit(group);
         edit->setObjectName(QString::fromLatin1(names[k]));
         edit->setInputMask(QStringLiteral("000.000.000.000;_"));
+        TFrameDevicePage::FitToWidestText(edit, QStringLiteral("000.000.000.000"));
         const int row = grid->rowCount();
         grid->addWidget(new QLabel(QString::fromLatin1(captions[k]), group), row, 0);
         grid->addWidget(edit, row, 1);

@@ -784,8 +784,6 @@ TFrameQP9TouEnergy::TFrameQP9TouEnergy(
     outer->addWidget(GroupBoxIncTOU, 1, 0);
     AddSaveButton();
     AddWidthReference();
-    // 48 rows of values do not fit the window: the page scrolls instead of squeezing them.
-    setMinimumHeight(sizeHint().height());
 }
 
 QGroupBox* TFrameQP9TouEnergy::AddTable(const QString& name, const QString& caption, bool incremental)
@@ -964,7 +962,6 @@ TFrameQP9_TouDemand::TFrameQP9_TouDemand(TFormQuorvaP5& owner)
     grid->addLayout(clears, 31, 0, 1, 6);
     AddSaveButton();
     AddWidthReference();
-    setMinimumHeight(sizeHint().height());
 }
 
 void TFrameQP9_TouDemand::ShowRegisterReply(std::uint16_t start, const QList<std::uint16_t>& words)

@@ -217,8 +217,6 @@ TQuorvaRSequence QuorvaRSequence(int vre, int vim, int ire, int iim)
 namespace {
 
 const char* const SequenceTabs[3] = { "Positive Sequence", "Negative Sequence", "Zero Sequence" };
-const char* const SequenceDiagrams[3]
-    = { "Positive Sequence Diagram", "Negative Sequence Diagram", "Zero Sequence Diagram" };
 // Where V B and V C stand in each sequence.
 const double SequenceReferences[3][2] = { { 240, 120 }, { 120, 240 }, { 0, 0 } };
 
@@ -236,8 +234,6 @@ TFrameQR_PhaseSequence::TFrameQR_PhaseSequence(TFormQuorvaR& owner)
     for (int t = 0; t < 3; ++t) {
         auto* tab = new QWidget;
         auto* grid = new QGridLayout(tab);
-        auto* caption = new QLabel(Tr(SequenceDiagrams[t]), tab);
-        caption->setAlignment(Qt::AlignCenter);
         const QString suffix = QLatin1String(SequenceSuffixes[t]);
         auto* box = new TQuorvaRPaintBox(QStringLiteral("PaintBox")
                 + (t == 0        ? QStringLiteral("Pos")
@@ -246,22 +242,9 @@ TFrameQR_PhaseSequence::TFrameQR_PhaseSequence(TFormQuorvaR& owner)
             322, tab);
         box->OnPaint = [this, t, box](QPainter& canvas) { DrawSequenceDiagram(canvas, t, box->height()); };
         Boxes[t] = box;
-        grid->addWidget(caption, 0, 0);
-        grid->addWidget(box, 1, 0, 6, 1);
-        const std::pair<const char*, QString> rows[] = {
-            { "Phasor V A:", QStringLiteral("LabelPS_Ua_") + suffix },
-            { "Phasor I A:", QStringLiteral("LabelPS_Ia_") + suffix },
-            { "Volts A =", QStringLiteral("LabelPS_UaM_") + suffix },
-            { "I A        =", QStringLiteral("LabelPS_IaM_") + suffix },
-            { "    uaia  =", QStringLiteral("LabelPS_UIa_") + suffix },
-        };
-        for (int r = 0; r < 5; ++r) {
-            grid->addWidget(new QLabel(Tr(rows[r].first), tab), r + 1, 1);
-            auto* value = new QLabel(tab);
-            value->setObjectName(rows[r].second);
-            MarkAsValue(value);
-            grid->addWidget(value, r + 1, 2);
-        }
+        grid->addWidget(box, 0, 0, 6, 1);
+        // The captions and value labels every family's sequence tab shows, the angle's phi with them.
+        AddSequenceValues(grid, Tr(SequenceTabs[t]), suffix);
         tabs->addTab(tab, Tr(SequenceTabs[t]));
     }
     static_cast<QVBoxLayout*>(layout())->addWidget(tabs);

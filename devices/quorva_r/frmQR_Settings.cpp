@@ -278,8 +278,9 @@ TFrameQR_EnergySettings::TFrameQR_EnergySettings(TFormQuorvaR& owner)
         GroupBoxEnergyFreezeMode->hide();
         GroupBoxTimeEnergyZone->hide();
         GroupBoxTimeEnergy->hide();
+        // The button beside the calculation method, where the TOU group stood, at any text size.
         Grid()->removeWidget(ButtonSetEnergySettings);
-        ButtonSetEnergySettings->move(200, 112);
+        Grid()->addWidget(ButtonSetEnergySettings, 1, 1, Qt::AlignLeft | Qt::AlignTop);
     }
 }
 

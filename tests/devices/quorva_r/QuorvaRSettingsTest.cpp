@@ -26,6 +26,7 @@
 #include <QDialog>
 #include <QDir>
 #include <QFile>
+#include <QLayout>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -188,7 +189,14 @@ TEST_F(QuorvaRSettings, ModelsHideWhatTheyLackAndTheEnergyWriteStillSendsTheTouW
     EXPECT_FALSE(page->GroupBoxTimeEnergy->isVisibleTo(page));
     EXPECT_FALSE(page->GroupBoxEnergyFreezeMode->isVisibleTo(page));
     EXPECT_FALSE(page->GroupBoxTimeEnergyZone->isVisibleTo(page));
-    EXPECT_EQ(page->ButtonSetEnergySettings->pos(), QPoint(200, 112));
+    // The button stands beside the calculation method, clear of it.
+    const auto* method = page->findChild<QWidget*>(QStringLiteral("RadioGroupSPowerMode"));
+    ASSERT_TRUE(method);
+    page->layout()->activate();
+    page->ButtonSetEnergySettings->parentWidget()->layout()->activate();
+    const QRect button = page->ButtonSetEnergySettings->geometry();
+    EXPECT_GE(button.left(), method->geometry().right());
+    EXPECT_TRUE(button.top() <= method->geometry().bottom() && button.bottom() >= method->geometry().top());
     Asked->Answer(PromptAnswer::Yes);
     Click("ButtonSetEnergySettings");
     EXPECT_EQ(Form->CommandQueue.size(), 7);

@@ -1,0 +1,140 @@
+// The shared layout parts of the pages: what they hold stays readable at any width and text size.
+#include "frmDataLogSettingsParts.h"
+#include "frmDevicePage.h"
+#include "frmTouPages.h"
+
+#include <QApplication>
+#include <QFrame>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QSlider>
+#include <QStyle>
+#include <QStyleOptionSlider>
+#include <QVBoxLayout>
+#include <gtest/gtest.h>
+
+namespace {
+
+void Settle()
+{
+    for (int k = 0; k < 3; ++k)
+        QCoreApplication::processEvents();
+}
+
+// Where a person sees the bar's handle when it stands at `value`: the middle of the tick of `value`.
+int HandleCentre(QSlider* bar, int value, QWidget* in)
+{
+    bar->setValue(value);
+    QStyleOptionSlider option;
+    option.initFrom(bar);
+    option.orientation = bar->orientation();
+    option.minimum = bar->minimum();
+    option.maximum = bar->maximum();
+    option.sliderPosition = value;
+    option.sliderValue = value;
+    option.tickPosition = bar->tickPosition();
+    option.tickInterval = bar->tickInterval();
+    const QRect handle = bar->style()->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderHandle, bar);
+    return bar->mapTo(in, handle.center()).x();
+}
+
+// Each printed mark of the sector bar stands under the tick of its value, at any width of the bar.
+TEST(PageLayoutParts, SectorBarMarksStandUnderTheirTicks)
+{
+    for (const int width : { 360, 520, 900 }) {
+        QWidget page;
+        auto* grid = new QGridLayout(&page);
+        auto* sizes = new QGroupBox(QStringLiteral("Registers and Sectors"), &page);
+        new QGridLayout(sizes);
+        grid->addWidget(sizes, 0, 0);
+        const TSectorBar bar
+            = AddSectorBar(sizes, QStringLiteral("TrackBar1"), 100, 5, { "0", "20", "40", "60", "80", "100" });
+        page.resize(width, 200);
+        page.show();
+        Settle();
+        ASSERT_EQ(bar.ScaleLabels.size(), 6);
+        for (QLabel* mark : bar.ScaleLabels) {
+            const int tick = HandleCentre(bar.TrackBar, mark->text().toInt(), &page);
+            const QRect shown(mark->mapTo(&page, QPoint(0, 0)), mark->size());
+            const int textWidth = mark->fontMetrics().horizontalAdvance(mark->text());
+            // The text's middle is over the tick; a mark at an end may lean inwards, but still covers it.
+            EXPECT_TRUE(std::abs(shown.center().x() - tick) <= 2
+                || (shown.left() <= tick && tick <= shown.left() + textWidth + 2))
+                << "width " << width << ": \"" << mark->text().toStdString() << "\" at " << shown.left() << ".."
+                << shown.right() << ", its tick at " << tick;
+        }
+    }
+}
+
+class TCappedPage : public TFrameDevicePage {
+public:
+    explicit TCappedPage(QWidget* host)
+        : TFrameDevicePage(host, [] { return true; })
+    {
+        Panel = AddPanel(QStringLiteral("Panel10"));
+        for (const char* caption : { "THD Volts AN/AB", "THD Volts BN/CA", "THD Volts CN/BC", "THD Volts Average",
+                 "THD I A", "THD I B", "THD I C", "THD I Average" })
+            AddValue(Panel, QString::fromLatin1(caption), QStringLiteral("Label") + QString::fromLatin1(caption), 4);
+        AddWidthReference();
+    }
+    QFrame* Panel;
+};
+
+// A panel held to the width the page was designed for grows past it when what it holds needs more,
+// at every text size, so no caption of it is cut.
+TEST(PageLayoutParts, APanelHeldToTheDesignedWidthStillHoldsItsCaptions)
+{
+    for (const int points : { 8, 11, 14 }) {
+        QWidget host;
+        auto* column = new QVBoxLayout(&host);
+        auto* page = new TCappedPage(&host);
+        column->addWidget(page);
+        QFont font = page->font();
+        font.setPointSize(points);
+        page->setFont(font);
+        host.resize(2400, 600);
+        host.show();
+        Settle();
+        const int need = page->Panel->layout()->totalMinimumSize().width();
+        EXPECT_GE(page->Panel->width(), need) << points << " pt";
+        for (QLabel* caption : page->Panel->findChildren<QLabel*>()) {
+            if (caption->text().isEmpty())
+                continue;
+            EXPECT_GE(caption->width(), caption->minimumSizeHint().width())
+                << points << " pt: " << caption->text().toStdString();
+        }
+    }
+}
+
+// A TOU entry ("MM-DD ID", "HH:MM ID") shows its widest text whole, also in a narrow group and at a
+// larger text size.
+TEST(PageLayoutParts, TouEntriesShowTheirWidestText)
+{
+    for (const int points : { 8, 14 }) {
+        QWidget page;
+        auto* grid = new QGridLayout(&page);
+        auto* group = new QGroupBox(QStringLiteral("TOU Seasons"), &page);
+        new QGridLayout(group);
+        grid->addWidget(group, 0, 0);
+        const auto edits = TouPage::AddEntryGrid(group, QStringLiteral("EditTimeZone"), 14,
+            QStringLiteral("Format: MM-DD ID"), { .Lines = 7, .DownColumns = true, .Dot = true, .MaxWidth = 40 });
+        QFont font = page.font();
+        font.setPointSize(points);
+        page.setFont(font);
+        page.resize(120, 400);
+        page.show();
+        Settle();
+        for (QLineEdit* edit : edits) {
+            edit->setText(QStringLiteral("10-01 01"));
+            // Inside its frame, the text and Qt's two pixels a side.
+            const int need = edit->fontMetrics().horizontalAdvance(edit->text()) + 4 + edit->textMargins().left()
+                + edit->textMargins().right();
+            EXPECT_GE(edit->width() - 2 * edit->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, edit), need)
+                << points << " pt " << edit->objectName().toStdString();
+        }
+    }
+}
+
+} // namespace

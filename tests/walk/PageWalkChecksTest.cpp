@@ -1,0 +1,298 @@
+// The layout checker the page walk uses, on small screens made to hold one fault each.
+#include "HarmonicBarChart.h"
+#include "LayoutCheckFixture.h"
+
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScrollArea>
+#include <QSpinBox>
+#include <QSplitter>
+#include <QStackedLayout>
+#include <QStackedWidget>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+#include <QtCharts/QBarCategoryAxis>
+#include <QtCharts/QChart>
+#include <QtCharts/QChartView>
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace {
+
+QString Checked(QWidget& screen, bool roomy = false)
+{
+    screen.show();
+    Settle();
+    LayoutChecker checker(QStringLiteral("screen"), roomy);
+    checker.Check(&screen);
+    return checker.Faults.join(QLatin1Char('\n'));
+}
+
+// The checker itself: each class of fault on a small screen that has it, and none on one laid out.
+TEST(PageWalkChecks, FindEachClassOfFaultAndNoneOnALaidOutScreen)
+{
+    QWidget screen;
+    screen.resize(400, 300);
+    auto* a = new QLabel(QStringLiteral("Rated Voltage"), &screen);
+    a->setObjectName(QStringLiteral("Over"));
+    a->setGeometry(10, 10, 150, 20);
+    auto* b = new QRadioButton(QStringLiteral("Method 1 (True)"), &screen);
+    b->setGeometry(20, 15, 150, 20);
+    auto* cut = new QLabel(QStringLiteral("Averaging Interval Window"), &screen);
+    cut->setGeometry(10, 50, 40, 20);
+    auto* button = new QPushButton(QStringLiteral("Update Device"), &screen);
+    button->setGeometry(10, 80, 30, 25);
+    auto* list = new QTreeWidget(&screen);
+    list->setObjectName(QStringLiteral("ListView"));
+    list->setHeaderLabels({ QStringLiteral("A very long column heading"), QStringLiteral("B") });
+    list->setColumnWidth(0, 40);
+    list->setStyleSheet(QStringLiteral("QTreeWidget::item { border: 1px solid #d9d9d9; }"));
+    auto* item = new QTreeWidgetItem(list, { QStringLiteral("8888") });
+    item->setForeground(0, QColor(0, 0, 255));
+    list->setGeometry(10, 120, 300, 150);
+    auto* group = new QGroupBox(QStringLiteral("Communication"), &screen);
+    group->setGeometry(320, 10, 70, 80);
+    auto* arrows = new QWidget(group);
+    arrows->setObjectName(QStringLiteral("UpDownAddr"));
+    arrows->setGeometry(0, 0, 16, 20);
+    screen.show();
+    Settle();
+    LayoutChecker faulty(QStringLiteral("faulty"), false);
+    faulty.Check(&screen);
+    const QString all = faulty.Faults.join(QLatin1Char('\n'));
+    for (const char* expected : { "overlaps", "\"Averaging Interval Window\" is cut", "\"Update Device\" is cut",
+             "column \"A very long column heading\"", "selected row of ListView cannot be read",
+             "UpDownAddr (16x20+0+0) lies over the title" })
+        EXPECT_TRUE(all.contains(QLatin1String(expected))) << expected << "\n" << all.toStdString();
+
+    QWidget good;
+    auto* grid = new QGridLayout(&good);
+    grid->addWidget(new QLabel(QStringLiteral("Rated Voltage"), &good), 0, 0);
+    grid->addWidget(new QRadioButton(QStringLiteral("Method 1 (True)"), &good), 1, 0);
+    grid->addWidget(new QPushButton(QStringLiteral("Update Device"), &good), 2, 0);
+    good.show();
+    Settle();
+    LayoutChecker clean(QStringLiteral("clean"), false);
+    clean.Check(&good);
+    EXPECT_TRUE(clean.Faults.isEmpty()) << clean.Faults.join(QLatin1Char('\n')).toStdString();
+}
+
+// A page sits in a container: the faults on the page are found through each kind of container,
+// also where the container and its page carry the names Qt gives its own parts.
+TEST(PageWalkChecks, EntersEveryKindOfContainerWhateverItsName)
+{
+    // Each builder puts `page` into a container of its kind on `screen`, and returns the container.
+    const std::pair<const char*, std::function<QWidget*(QWidget&, QWidget*)>> kinds[] = {
+        { "tab page",
+            [](QWidget& screen, QWidget* page) {
+                auto* tabs = new QTabWidget(&screen);
+                tabs->addTab(page, QStringLiteral("Readings"));
+                return tabs;
+            } },
+        { "stacked widget",
+            [](QWidget& screen, QWidget* page) {
+                auto* stack = new QStackedWidget(&screen);
+                stack->addWidget(page);
+                return stack;
+            } },
+        { "scroll area",
+            [](QWidget& screen, QWidget* page) {
+                auto* area = new QScrollArea(&screen);
+                area->setWidgetResizable(true);
+                area->setWidget(page);
+                return area;
+            } },
+        { "splitter",
+            [](QWidget& screen, QWidget* page) {
+                auto* splitter = new QSplitter(&screen);
+                splitter->addWidget(new QLabel(QStringLiteral("Tree")));
+                splitter->addWidget(page);
+                return splitter;
+            } },
+        { "group box",
+            [](QWidget& screen, QWidget* page) {
+                auto* group = new QGroupBox(QStringLiteral("Panel"), &screen);
+                auto* inner = new QVBoxLayout(group);
+                inner->addWidget(page);
+                return group;
+            } },
+    };
+    for (const auto& [kind, build] : kinds)
+        for (const bool qtNames : { false, true }) {
+            QWidget screen;
+            screen.resize(500, 300);
+            auto* page = new QWidget;
+            page->setMinimumSize(300, 150);
+            auto* over = new QLabel(QStringLiteral("Rated Voltage"), page);
+            over->setObjectName(QStringLiteral("Over"));
+            over->setGeometry(10, 10, 150, 20);
+            (new QLabel(QStringLiteral("Under"), page))->setGeometry(20, 15, 150, 20);
+            (new QLabel(QStringLiteral("Averaging Interval Window"), page))->setGeometry(10, 50, 40, 20);
+            QWidget* container = build(screen, page);
+            container->setGeometry(0, 0, 500, 300);
+            if (qtNames) {
+                container->setObjectName(QStringLiteral("qt_container"));
+                page->setObjectName(QStringLiteral("qt_page"));
+            }
+            const QString all = Checked(screen);
+            for (const char* expected :
+                { "Over \"Rated Voltage\" (150x20+10+10) overlaps", "\"Averaging Interval Window\" is cut" })
+                EXPECT_TRUE(all.contains(QLatin1String(expected)))
+                    << kind << (qtNames ? " named qt_" : "") << ": " << expected << "\n"
+                    << all.toStdString();
+        }
+}
+
+// What a person does not see is no fault: the widgets a stacked layout leaves shown beneath its
+// current one (they neither overlap it nor count with their cut texts), and the mouse area of a
+// narrow splitter handle, wider than the line it draws.
+TEST(PageWalkChecks, NoFaultWhereAPersonSeesNone)
+{
+    QWidget stacked;
+    stacked.resize(300, 200);
+    auto* stack = new QStackedLayout(&stacked);
+    stack->setStackingMode(QStackedLayout::StackAll);
+    stack->addWidget(new QLabel(QStringLiteral("Wye")));
+    auto* other = new QWidget;
+    (new QLabel(QStringLiteral("Averaging Interval Window"), other))->setGeometry(0, 0, 30, 20);
+    stack->addWidget(other);
+    stack->setCurrentIndex(0);
+    EXPECT_EQ(Checked(stacked).toStdString(), "");
+
+    QWidget split;
+    split.resize(300, 200);
+    auto* splitter = new QSplitter(&split);
+    splitter->setHandleWidth(3);
+    splitter->addWidget(new QTreeWidget);
+    splitter->addWidget(new QWidget);
+    splitter->setGeometry(0, 0, 300, 200);
+    EXPECT_EQ(Checked(split).toStdString(), "");
+}
+
+// Texts drawn inside controls: list cells and tree items, headings, edits, spin boxes, chart labels.
+TEST(PageWalkChecks, ReadsTheTextsInsideControls)
+{
+    QWidget screen;
+    screen.resize(900, 700);
+    auto* cells = new QTreeWidget(&screen);
+    cells->setObjectName(QStringLiteral("ListCells"));
+    cells->setHeaderLabels({ QStringLiteral("Item"), QStringLiteral("Value") });
+    new QTreeWidgetItem(cells, { QStringLiteral("Del. Watt Total (kW)"), QStringLiteral("1") });
+    cells->setColumnWidth(0, 60);
+    cells->setGeometry(0, 0, 300, 100);
+    auto* nodes = new QTreeWidget(&screen);
+    nodes->setObjectName(QStringLiteral("TreeNodes"));
+    nodes->setHeaderHidden(true);
+    new QTreeWidgetItem(nodes, { QStringLiteral("Frozen(2024-03-09 00:00:00)") });
+    nodes->setGeometry(300, 0, 90, 100);
+    auto* table = new QTableWidget(2, 2, &screen);
+    table->setObjectName(QStringLiteral("GridCells"));
+    table->setItem(0, 1, new QTableWidgetItem(QStringLiteral("2024-03-09 12:34:56")));
+    table->setColumnWidth(1, 40);
+    table->setGeometry(400, 0, 300, 100);
+    auto* band = new QTreeWidget(&screen);
+    band->setObjectName(QStringLiteral("ListBand"));
+    band->setHeaderLabels({ QStringLiteral("User"), QStringLiteral("Name") });
+    band->header()->setMinimumHeight(150);
+    band->setGeometry(0, 110, 300, 250);
+    auto* blank = new QTreeWidget(&screen);
+    blank->setObjectName(QStringLiteral("ListBlank"));
+    blank->setHeaderLabels({ QString(), QString(), QString() });
+    blank->setGeometry(300, 110, 300, 100);
+    auto* edit = new QLineEdit(QStringLiteral("10-01 01"), &screen);
+    edit->setObjectName(QStringLiteral("EditSeason"));
+    edit->setGeometry(0, 370, 40, 24);
+    auto* spin = new QSpinBox(&screen);
+    spin->setObjectName(QStringLiteral("SpinInterval"));
+    spin->setRange(0, 999999);
+    spin->setValue(123456);
+    spin->setGeometry(100, 370, 50, 24);
+    // A chart that shortens its bottom labels to "...", as a spectrum too narrow for its orders.
+    auto* chart = new QChartView(new QChart, &screen);
+    chart->setObjectName(QStringLiteral("ChartSpectrum"));
+    auto* orders = new QBarCategoryAxis;
+    for (int order = 10; order <= 31; ++order)
+        orders->append(QString::number(order));
+    chart->chart()->addAxis(orders, Qt::AlignBottom);
+    chart->setGeometry(0, 400, 250, 200);
+    const QString all = Checked(screen);
+    for (const char* expected : { "cell \"Del. Watt Total (kW)\" of ListCells is cut",
+             "cell \"Frozen(2024-03-09 00:00:00)\" of TreeNodes is cut", "cell \"2024-03-09 12:34:56\" of GridCells",
+             "the heading row of ListBand is", "ListBlank shows 3 columns without a heading",
+             "text of EditSeason is cut", "text of SpinInterval is cut", "labels of ChartSpectrum are cut" })
+        EXPECT_TRUE(all.contains(QLatin1String(expected))) << expected << "\n" << all.toStdString();
+
+    for (QWidget* w : { static_cast<QWidget*>(cells), static_cast<QWidget*>(nodes), static_cast<QWidget*>(table),
+             static_cast<QWidget*>(band), static_cast<QWidget*>(blank), static_cast<QWidget*>(edit),
+             static_cast<QWidget*>(spin), static_cast<QWidget*>(chart) })
+        delete w;
+    auto* grid = new QGridLayout(&screen);
+    auto* fits = new QTreeWidget;
+    fits->setHeaderLabels({ QStringLiteral("Item"), QStringLiteral("Value") });
+    new QTreeWidgetItem(fits, { QStringLiteral("Del. Watt Total (kW)"), QStringLiteral("1") });
+    fits->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    grid->addWidget(fits, 0, 0);
+    grid->addWidget(new QLineEdit(QStringLiteral("10-01 01")), 1, 0);
+    auto* wide = new QSpinBox;
+    wide->setRange(0, 999999);
+    wide->setValue(123456);
+    grid->addWidget(wide, 2, 0);
+    grid->addWidget(new THarmonicBarChart(QStringLiteral("Volts AN"), nullptr), 3, 0);
+    screen.resize(1300, 700);
+    EXPECT_EQ(Checked(screen).toStdString(), "");
+}
+
+// In a maximised window, a scroll box or list held small while the page has room below or beside it.
+TEST(PageWalkChecks, AnInnerScrollBoxOrListHeldSmallWithRoomToSpare)
+{
+    for (const bool held : { true, false }) {
+        QWidget screen;
+        screen.resize(800, 700);
+        auto* outer = new QVBoxLayout(&screen);
+        auto* pageScroll = new QScrollArea;
+        pageScroll->setObjectName(QStringLiteral("PageScroll"));
+        pageScroll->setWidgetResizable(true);
+        outer->addWidget(pageScroll);
+        auto* host = new QWidget;
+        auto* column = new QVBoxLayout(host);
+        pageScroll->setWidget(host);
+        auto* modules = new QScrollArea;
+        modules->setObjectName(QStringLiteral("ScrollModules"));
+        auto* content = new QWidget;
+        content->setMinimumSize(200, 400);
+        modules->setWidget(content);
+        auto* list = new QTreeWidget;
+        list->setObjectName(QStringLiteral("ListMaxMin"));
+        for (int k = 0; k < 20; ++k)
+            new QTreeWidgetItem(list, { QStringLiteral("Volts AN") });
+        column->addWidget(modules);
+        column->addWidget(list);
+        if (held) {
+            modules->setFixedHeight(100);
+            list->setFixedHeight(100);
+            column->addStretch(1);
+        } else {
+            // Room for the list's rows, none to spare: it may not scroll.
+            content->setMinimumSize(200, 200);
+        }
+        const QString all = Checked(screen, true);
+        if (held) {
+            for (const char* expected : { "ScrollModules (", "ListMaxMin (" })
+                EXPECT_TRUE(all.contains(QLatin1String(expected)) && all.contains(QLatin1String("free below the page")))
+                    << expected << "\n"
+                    << all.toStdString();
+        } else {
+            EXPECT_EQ(all.toStdString(), "");
+        }
+    }
+}
+
+} // namespace
