@@ -86,7 +86,8 @@ void GenerateHolidayYears(const THolidayCodeRows& rows, const QString& startYear
 {
     result = {};
     THolidayYearTable& t = result.Table;
-    t.YearTexts.fill(QStringLiteral("0"));
+    // A year slot the range leaves out is a year not set.
+    t.YearTexts.fill(QString());
     for (auto& year : t.YearHolidays)
         year.fill(QStringLiteral("00-00 00"));
 

@@ -114,6 +114,8 @@ std::int64_t Take(const TFieldDomain& d, const QString& text)
         throw std::logic_error("a text field taken as a number: " + d.Caption.toStdString());
     TDomainProbe::Record(d);
     const QString t = text.trimmed();
+    if (d.NotSet && t.isEmpty())
+        return 0;
     if (d.Kind == TFieldDomain::EKind::List) {
         bool ok = false;
         const qlonglong index = t.toLongLong(&ok, 10);

@@ -43,6 +43,9 @@ struct TFieldDomain {
     // A text: the registers it fills; Min and Max are the first and the last character code the
     // meter takes. A longer text or another character is refused, never cut or replaced.
     int Registers = 0;
+    // A range that leaves out 0 while the meter holds 0 for "not set" (a fresh meter's PT1): an
+    // empty text stands for that 0 and goes back as it came; a typed 0 stays refused.
+    bool NotSet = false;
 };
 
 // A settings-file key and the domain of the field it holds.

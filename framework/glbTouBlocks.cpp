@@ -1,5 +1,6 @@
 #include "glbTouBlocks.h"
 
+#include "glbFieldNone.h"
 #include "glbTouText.h"
 
 namespace TouBlocks {
@@ -24,11 +25,31 @@ void DecodeTimeTariffs(std::span<const std::uint16_t> w, std::span<QString> out)
     DecodeEntries(w, out, &TouText::FormatTimeTariff);
 }
 
+TFieldDomain HolidayYearDomain(const QString& caption)
+{
+    return FieldDomain::OrNotSet(FieldDomain::Whole(caption, 2000, 2099));
+}
+
+TFieldDomain DstDayDomain(const QString& caption)
+{
+    return FieldDomain::OrNotSet(FieldDomain::Whole(caption, 1, 31));
+}
+
+TFieldDomain DstAdjustDomain(const QString& caption)
+{
+    return FieldDomain::OrNotSet(FieldDomain::Whole(caption, 1, 120));
+}
+
+QString NotSetText(std::uint16_t word)
+{
+    return FieldNone::Text(word);
+}
+
 void DecodeHolidayYear(std::span<const std::uint16_t, HolidayYearWordCount> w, std::array<QString, 30>& hiliday,
     QString& yearSettings, QString& holidayNum)
 {
     DecodeMonthDayIds(w.first(90), hiliday);
-    yearSettings = QString::number(w[90]);
+    yearSettings = FieldNone::Text(w[90]);
     holidayNum = QString::number(w[91]);
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "glbSettingsField.h"
+
 #include <QString>
 
 #include <array>
@@ -41,6 +43,9 @@ inline int FromOne(std::uint16_t w)
     return static_cast<int>(w) - 1;
 }
 
+// The text of a register whose 0 is the meter's "not set": empty for 0.
+QString NotSetText(std::uint16_t word);
+
 // The daylight-saving block: the switch, the format, then format 1's start and end (month, day,
 // hour, minute, adjustment) and format 2's (month, weekday, week number, hour, minute, adjustment).
 inline constexpr std::size_t DstWordCount = 24;
@@ -50,33 +55,41 @@ template <class Dst> void DecodeDst(Dst& d, std::span<const std::uint16_t, DstWo
     d.DSTEnable = w[0] != 0;
     d.DSTFormat = w[1];
     d.DSTStartMonth1 = FromOne(w[2]);
-    d.DSTStartDay1 = number(w[3]);
+    d.DSTStartDay1 = NotSetText(w[3]);
     d.DSTStartHour1 = number(w[4]);
     DstStartMinute1(d) = number(w[5]);
-    d.DSTStartAjTime1 = number(w[6]);
+    d.DSTStartAjTime1 = NotSetText(w[6]);
     d.DSTEndMonth1 = FromOne(w[7]);
-    d.DSTEndDay1 = number(w[8]);
+    d.DSTEndDay1 = NotSetText(w[8]);
     d.DSTEndHour1 = number(w[9]);
     d.DSTEndMinute1 = number(w[10]);
-    d.DSTEndAjTime1 = number(w[11]);
+    d.DSTEndAjTime1 = NotSetText(w[11]);
     d.DSTStartMonth2 = FromOne(w[12]);
     d.DSTStartWeek2 = w[13];
     d.DSTStartWeekNum2 = FromOne(w[14]);
     d.DSTStartHour2 = number(w[15]);
     d.DSTStartMinute2 = number(w[16]);
-    d.DSTStartAjTime2 = number(w[17]);
+    d.DSTStartAjTime2 = NotSetText(w[17]);
     d.DSTEndMonth2 = FromOne(w[18]);
     d.DSTEndWeek2 = w[19];
     d.DSTEndWeekNum2 = FromOne(w[20]);
     d.DSTEndHour2 = number(w[21]);
     d.DSTEndMinute2 = number(w[22]);
-    d.DSTEndAjTime2 = number(w[23]);
+    d.DSTEndAjTime2 = NotSetText(w[23]);
 }
 
 // out.size() entries of three words from w[0]: "MM-DD ID" (seasons, holidays) or "HH:MM TT"
 // (schedule segments). w holds at least 3 * out.size() words.
 void DecodeMonthDayIds(std::span<const std::uint16_t> w, std::span<QString> out);
 void DecodeTimeTariffs(std::span<const std::uint16_t> w, std::span<QString> out);
+
+// A year of the ten-year holidays (the range, the start and the end year and each block's year) as
+// the pages give it; the meter's 0 is a year not set, shown empty (FieldNone::Text).
+TFieldDomain HolidayYearDomain(const QString& caption);
+// The daylight-saving day of format 1 (1~31) and the adjustment (1~120 minutes); the meter's 0 is
+// a value not set.
+TFieldDomain DstDayDomain(const QString& caption);
+TFieldDomain DstAdjustDomain(const QString& caption);
 
 // A ten-year holiday block: 30 entries, then the year and the holiday count.
 inline constexpr std::size_t HolidayYearWordCount = 92;

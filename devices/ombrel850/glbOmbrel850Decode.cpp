@@ -2,6 +2,7 @@
 
 #include "cstOmbrel850.h"
 #include "frmOmbrel850Form.h"
+#include "glbFieldNone.h"
 #include "glbMain.h"
 #include "glbNetModule.h"
 #include "glbOmbrel850DataLog.h"
@@ -61,17 +62,17 @@ void DecodeGeneral(TFormOmbrel850Form& f, TWords w)
     // Over the network the password is asked for before every write, never shown.
     if (f.OnNetworkConnection())
         g.Password.clear();
-    g.EnergyPulseConst = Decimal(w[6]);
-    g.EnergyPulseWidth = Decimal(w[7]);
+    g.EnergyPulseConst = FieldNone::Text(w[6]);
+    g.EnergyPulseWidth = FieldNone::Text(w[7]);
     if (f.ModelIndex <= 1) {
         g.DOPulseUser[0] = w[8];
         g.DOPulseUser[1] = w[9];
     } else {
-        g.Address2 = Decimal(w[8]);
+        g.Address2 = FieldNone::Text(w[8]);
     }
     g.DemandAlgorithmic = w[10];
-    g.DemandCycle = Decimal(w[11]);
-    g.DemandSubCycle = Decimal(w[12]);
+    g.DemandCycle = FieldNone::Text(w[11]);
+    g.DemandSubCycle = FieldNone::Text(w[12]);
     if (f.ModelIndex <= 1) {
         g.DI_Syn_Sourse = w[13] - 1;
         g.DI_TriggerContion = w[14];
@@ -82,9 +83,9 @@ void DecodeDisplay(TFormOmbrel850Form& f, TWords w)
 {
     TOmbrel850GeneralSettings& g = f.GeneralSettings;
     g.BackLightTime = Decimal(w[0]);
-    g.CycleStartTime = Decimal(w[1]);
-    g.CycleShowTime = Decimal(w[2]);
-    g.PowerDecimal = Decimal(w[3]);
+    g.CycleStartTime = FieldNone::Text(w[1]);
+    g.CycleShowTime = FieldNone::Text(w[2]);
+    g.PowerDecimal = FieldNone::Text(w[3]);
     g.QCalcMethod = w[4];
     g.VARPFConvention = w[5];
     f.PowerDecimals = w[3];
@@ -135,7 +136,7 @@ void DecodeUsers(TFormOmbrel850Form& f, TWords w)
 void DecodeChannelCts(TFormOmbrel850Form& f, TWords w)
 {
     for (std::size_t n = 0; n < Ombrel850Channels; ++n)
-        f.UserAndCtSettings.ChCCT[n] = Decimal(w[n]);
+        f.UserAndCtSettings.ChCCT[n] = FieldNone::Text(w[n]);
 }
 
 void DecodeCtType(TFormOmbrel850Form& f, TWords w)

@@ -1,6 +1,7 @@
 #include "glbOmbrel850DigitalIO.h"
 
 #include "frmOmbrel850Form.h"
+#include "glbFieldNone.h"
 #include "glbOmbrel850Domains.h"
 #include "glbOmbrel850Format.h"
 #include "glbOmbrel850Reads.h"
@@ -22,7 +23,7 @@ void DecodeDi(TFormOmbrel850Form& f, std::size_t k, bool counter, std::uint16_t 
     f.DiIsState[k] = !counter;
     f.DiCounterUnit[k] = DiUnitText(unit);
     d.DIType[k] = counter ? 1 : 0;
-    d.DIPulse[k] = QString::number(pulse);
+    d.DIPulse[k] = FieldNone::Text(pulse);
     d.DIdimension[k] = FormatTwoDecimals(hundredths / 100.0);
     d.DIUnits[k] = unit - 1;
 }
@@ -57,7 +58,7 @@ void DecodeDiSettings8(TFormOmbrel850Form& f, TWords w)
         d.ROType[r] = w[25] >> r & 1;
         d.ROOutMode[r] = w[26] >> r & 1;
     }
-    d.ROPulseWidth = QString::number(w[27]);
+    d.ROPulseWidth = FieldNone::Text(w[27]);
     if (eightInputs)
         ApplyDiKinds(f, 8);
 }
@@ -79,7 +80,7 @@ void DecodeEventAlarms(TFormOmbrel850Form& f, TWords w)
         const std::size_t shift = 2 * (k < 8 ? k : k - 8);
         d.EventAlarmOutputRO[k] = word >> shift & 3;
     }
-    d.ROOutPutTime = QString::number(w[3]);
+    d.ROOutPutTime = FieldNone::Text(w[3]);
 }
 
 QStringList BuildDigitalIOWrite(const TOmbrel850DigitalIOSettings& d, int modelIndex)

@@ -9,6 +9,7 @@
 #include "glbOmbrel850Settings.h"
 #include "glbOmbrel850Writes.h"
 #include "glbSettingsFileValues.h"
+#include "glbTouBlocks.h"
 #include "glbTouText.h"
 
 #include <stdexcept>
@@ -20,11 +21,21 @@ namespace {
 using FieldDomain::Decimal;
 using FieldDomain::List;
 using FieldDomain::OneOf;
+using FieldDomain::OrNotSet;
 using FieldDomain::Whole;
 
 QString Numbered(const char* stem, int n, const char* tail = "")
 {
     return QLatin1String(stem) + QString::number(n) + QLatin1String(tail);
+}
+
+// Minutes between mails: 5~1440, or 0 for none.
+TFieldDomain MailIntervalDomain()
+{
+    QList<std::int64_t> minutes { 0 };
+    for (std::int64_t m = 5; m <= 1440; ++m)
+        minutes.append(m);
+    return OneOf(QStringLiteral("Mail Sending Interval"), minutes);
 }
 
 QString AlarmCaption(int n, const char* column)
@@ -72,27 +83,29 @@ QList<TKeyedDomain> GeneralDomains(int modelIndex)
     };
     // A second channel the meter reports as 0 (no address, no rate) goes back as it came.
     if (model23) {
-        d.append({ QStringLiteral("Address2"), Whole(QStringLiteral("Address 2"), 0, 247) });
+        d.append({ QStringLiteral("Address2"), OrNotSet(Whole(QStringLiteral("Address 2"), 1, 247)) });
     }
     d.append({ QStringLiteral("Parity2"), List(QStringLiteral("Parity 2"), 4) });
     d.append({ QStringLiteral("Baudrate2"), OneOf(QStringLiteral("Baud Rate 2"), QList<std::int64_t> { 0 } + rates) });
-    d.append({ QStringLiteral("EnergyPulseConst"), Whole(QStringLiteral("Energy Pulse Const")) });
-    d.append({ QStringLiteral("EnergyPulseWidth"), Whole(QStringLiteral("Energy Pulse Width")) });
+    d.append({ QStringLiteral("EnergyPulseConst"),
+        OrNotSet(model23 ? Whole(QStringLiteral("Energy Pulse Const"), 1, 60000)
+                         : Whole(QStringLiteral("Energy Pulse Const"), 500, 20000)) });
+    d.append({ QStringLiteral("EnergyPulseWidth"), OrNotSet(Whole(QStringLiteral("Energy Pulse Width"), 20, 100)) });
     // "Demand Indication" and "Second Indication" only on the 18-input models.
     const int channels = model23 ? 31 : 29;
     for (int n = 1; n <= (model23 ? 6 : 2); ++n)
         d.append(
             { Numbered("DO", n, "PulseUser"), List(QStringLiteral("Channel of Energy Pulse DO%1").arg(n), channels) });
     d.append({ QStringLiteral("DemandAlgorithmic"), List(QStringLiteral("Demand Type"), 4) });
-    d.append({ QStringLiteral("DemandCycle"), Whole(QStringLiteral("Averaging Interval Window")) });
-    d.append({ QStringLiteral("DemandSubCycle"), Whole(QStringLiteral("Sub-Interval")) });
+    d.append({ QStringLiteral("DemandCycle"), OrNotSet(Whole(QStringLiteral("Averaging Interval Window"), 1, 30)) });
+    d.append({ QStringLiteral("DemandSubCycle"), OrNotSet(Whole(QStringLiteral("Sub-Interval"), 1, 30)) });
     d.append({ QStringLiteral("DI_Syn_Sourse"),
         FieldDomain::ListFromOne(QStringLiteral("DI Sync-Source"), Inputs(modelIndex)) });
     d.append({ QStringLiteral("DI_TriggerContion"), List(QStringLiteral("DI Trigger Condition"), 4) });
-    d.append({ QStringLiteral("BackLightTime"), Whole(QStringLiteral("Turn On the Backlight")) });
-    d.append({ QStringLiteral("CycleStartTime"), Whole(QStringLiteral("Auto-cycle Start Time")) });
-    d.append({ QStringLiteral("CycleShowTime"), Whole(QStringLiteral("Auto-cycle Show Time")) });
-    d.append({ QStringLiteral("PowerDecimal"), Whole(QStringLiteral("Power Decimal")) });
+    d.append({ QStringLiteral("BackLightTime"), Whole(QStringLiteral("Turn On the Backlight"), 0, 60) });
+    d.append({ QStringLiteral("CycleStartTime"), OrNotSet(Whole(QStringLiteral("Auto-cycle Start Time"), 1, 60)) });
+    d.append({ QStringLiteral("CycleShowTime"), OrNotSet(Whole(QStringLiteral("Auto-cycle Show Time"), 5, 100)) });
+    d.append({ QStringLiteral("PowerDecimal"), OrNotSet(Whole(QStringLiteral("Power Decimal"), 3, 4)) });
     d.append({ QStringLiteral("QCalcMethod"), List(QStringLiteral("VAR Calculation Method"), 2) });
     d.append({ QStringLiteral("VARPFConvention"), List(QStringLiteral("VAR/PF Convention"), 2) });
     d.append({ QStringLiteral("RatingU"), Whole(QStringLiteral("Rated Voltage")) });
@@ -111,7 +124,7 @@ QList<TKeyedDomain> UserAndCtDomains()
         d.append({ Numbered("User", n, "Ch"), List(QStringLiteral("User #%1 Channel").arg(n), 25) });
     d.append({ QStringLiteral("Phase3Wiring"), List(QStringLiteral("Wiring of Three-phase User"), 3) });
     for (int n = 101; n <= 118; ++n)
-        d.append({ Numbered("Ch", n, "CCT"), Whole(QStringLiteral("CT Model Channel %1").arg(n)) });
+        d.append({ Numbered("Ch", n, "CCT"), OrNotSet(Whole(QStringLiteral("CT Model Channel %1").arg(n), 5, 2000)) });
     return d;
 }
 
@@ -120,7 +133,7 @@ QList<TKeyedDomain> DigitalIODomains(int modelIndex)
     QList<TKeyedDomain> d;
     for (int n = 1; n <= Inputs(modelIndex); ++n) {
         d.append({ Numbered("DI", n, "Type"), List(QStringLiteral("DI%1 Type").arg(n), 2) });
-        d.append({ Numbered("DI", n, "Pulse"), Whole(QStringLiteral("DI%1 Pulse").arg(n)) });
+        d.append({ Numbered("DI", n, "Pulse"), OrNotSet(Whole(QStringLiteral("DI%1 Pulse").arg(n), 1, 65535)) });
         d.append({ Numbered("DI", n, "dimension"), Decimal(QStringLiteral("DI%1 Unit Value").arg(n), 100) });
         // -1 is a unit code 0 read from the meter (no unit), and goes back as it came.
         d.append({ Numbered("DI", n, "Units"), Whole(QStringLiteral("DI%1 Unit").arg(n), -1, 4) });
@@ -129,8 +142,8 @@ QList<TKeyedDomain> DigitalIODomains(int modelIndex)
         d.append({ Numbered("RO", r, "Type"), List(QStringLiteral("RO%1 Type").arg(r), 2) });
         d.append({ Numbered("RO", r, "OutMode"), List(QStringLiteral("RO%1 Output Mode").arg(r), 2) });
     }
-    d.append({ QStringLiteral("ROPulseWidth"), Whole(QStringLiteral("RO Pulse Width")) });
-    d.append({ QStringLiteral("ROOutPutTime"), Whole(QStringLiteral("RO Alarm Output Time")) });
+    d.append({ QStringLiteral("ROPulseWidth"), OrNotSet(Whole(QStringLiteral("RO Pulse Width"), 50, 3000)) });
+    d.append({ QStringLiteral("ROOutPutTime"), OrNotSet(Whole(QStringLiteral("RO Alarm Output Time"), 1, 60000)) });
     // Two bits per event: "Relay 1" to "Relay 4" on the meter's relays.
     for (int e = 1; e <= 12; ++e)
         d.append({ Numbered("EventAlarmOutputRO_", e),
@@ -146,7 +159,7 @@ QList<TKeyedDomain> AlarmDomains(int modelIndex)
         // must have one (the builder's rule).
         d.append({ Numbered("AlarmCondition", n), Whole(AlarmCaption(n, "Setting"), -1, 2) });
         d.append({ Numbered("AlarmOutputRO_", n), Whole(AlarmCaption(n, "Output"), -1, Relays(modelIndex)) });
-        d.append({ Numbered("AlarmDelay", n), Whole(AlarmCaption(n, "Delay")) });
+        d.append({ Numbered("AlarmDelay", n), Whole(AlarmCaption(n, "Delay"), 0, 30000) });
     }
     return d;
 }
@@ -163,7 +176,7 @@ QList<TKeyedDomain> NetModule2Domains(int modelIndex, bool longPassword)
         return d.mid(0, 1); // the description
     return d
         + QList<TKeyedDomain> { { QStringLiteral("MNet_Language"), List(QStringLiteral("Language"), 2) },
-              { QStringLiteral("MNet_MailInterval"), Whole(QStringLiteral("Mail Sending Interval")) } };
+              { QStringLiteral("MNet_MailInterval"), MailIntervalDomain() } };
 }
 
 QList<TKeyedDomain> DataLogDomains(int log)
@@ -172,7 +185,7 @@ QList<TKeyedDomain> DataLogDomains(int log)
     return {
         { p + QStringLiteral("Registers"), Whole(QStringLiteral("Registers"), 0, 114) },
         { p + QStringLiteral("Sectors"), Whole(QStringLiteral("Sectors"), 0, 255) },
-        { p + QStringLiteral("Interval"), Whole(QStringLiteral("Logging Interval")) },
+        { p + QStringLiteral("Interval"), Whole(QStringLiteral("Logging Interval"), 0, 1440) },
         { p + QStringLiteral("LoggingTimer"), List(QStringLiteral("Logging Mode"), 2) },
         { p + QStringLiteral("ScheduledHour"), Whole(QStringLiteral("Start Logging at Hour"), 0, 23) },
         { p + QStringLiteral("ScheduledMinute"), Whole(QStringLiteral("Start Logging at Minute"), 0, 59) },
@@ -198,14 +211,14 @@ QList<TKeyedDomain> MakeTouDomains()
 {
     // Up to the page's ranges; 0 is the meter's own unset value.
     QList<TKeyedDomain> d {
-        { QStringLiteral("YearTimeZoneNo."), Whole(QStringLiteral("Season Setting"), 0, 14) },
-        { QStringLiteral("DailyMeterNo."), Whole(QStringLiteral("Schedule Setting"), 0, TouSchedules) },
-        { QStringLiteral("DailyNo."), Whole(QStringLiteral("Segment Setting"), 0, 14) },
-        { QStringLiteral("TariffNo."), Whole(QStringLiteral("Tariff Setting"), 0, TouTariffs) },
-        { QStringLiteral("WeekendNo."), Whole(QStringLiteral("Weekend Schedule"), 0, TouSchedules) },
+        { QStringLiteral("YearTimeZoneNo."), OrNotSet(Whole(QStringLiteral("Season Setting"), 1, 14)) },
+        { QStringLiteral("DailyMeterNo."), OrNotSet(Whole(QStringLiteral("Schedule Setting"), 1, TouSchedules)) },
+        { QStringLiteral("DailyNo."), OrNotSet(Whole(QStringLiteral("Segment Setting"), 1, 14)) },
+        { QStringLiteral("TariffNo."), OrNotSet(Whole(QStringLiteral("Tariff Setting"), 1, TouTariffs)) },
+        { QStringLiteral("WeekendNo."), OrNotSet(Whole(QStringLiteral("Weekend Schedule"), 1, TouSchedules)) },
         { QStringLiteral("SpecialDayNo."), Whole(QStringLiteral("Holiday Setting"), 0, 30) },
         { QStringLiteral("BalanceType"), List(QStringLiteral("Monthly Billing Mode"), 2) },
-        { QStringLiteral("BalanceDay"), Whole(QStringLiteral("Billing Day"), 0, 28) },
+        { QStringLiteral("BalanceDay"), OrNotSet(Whole(QStringLiteral("Billing Day"), 1, 28)) },
         { QStringLiteral("BalanceHour"), Whole(QStringLiteral("Billing Hour"), 0, 23) },
     };
     for (int n = 1; n <= 14; ++n)
@@ -223,11 +236,11 @@ QList<TKeyedDomain> MakeTouDomains()
 QList<TKeyedDomain> MakeHolidayDomains()
 {
     QList<TKeyedDomain> d = {
-        { QStringLiteral("HolidayStartYear"), Whole(QStringLiteral("Start Year")) },
-        { QStringLiteral("HolidayEndYear"), Whole(QStringLiteral("Ending Year")) },
+        { QStringLiteral("HolidayStartYear"), TouBlocks::HolidayYearDomain(QStringLiteral("Start Year")) },
+        { QStringLiteral("HolidayEndYear"), TouBlocks::HolidayYearDomain(QStringLiteral("Ending Year")) },
     };
     for (int k = 1; k <= 10; ++k) {
-        d.append({ Numbered("YearSettings", k), Whole(QStringLiteral("Year %1 Settings Year").arg(k)) });
+        d.append({ Numbered("YearSettings", k), TouBlocks::HolidayYearDomain(QStringLiteral("Year %1 Settings Year").arg(k)) });
         d.append({ Numbered("HolidayNum", k), Whole(QStringLiteral("Year %1 Holiday Number").arg(k), 0, 30) });
         // The entries name the schedules the shared holiday-code dialog offers (1-14).
         for (int n = 1; n <= 30; ++n)
@@ -259,18 +272,18 @@ QList<TKeyedDomain> TouDstDomains()
         const QString w = QLatin1String(which);
         const QString c = w == QLatin1String("Start") ? QStringLiteral("DST Start") : QStringLiteral("DST Ending");
         d.append({ QStringLiteral("DST%1Month1").arg(w), plusOne(c + QStringLiteral(" Month (Format 1)"), months) });
-        d.append({ QStringLiteral("DST%1Day1").arg(w), Whole(c + QStringLiteral(" Day (Format 1)"), 0, 31) });
+        d.append({ QStringLiteral("DST%1Day1").arg(w), TouBlocks::DstDayDomain(c + QStringLiteral(" Day (Format 1)")) });
         d.append({ QStringLiteral("DST%1Hour1").arg(w), Whole(c + QStringLiteral(" Hour (Format 1)"), 0, 23) });
         d.append({ QStringLiteral("DST%1Minute1").arg(w), Whole(c + QStringLiteral(" Min (Format 1)"), 0, 59) });
         d.append(
-            { QStringLiteral("DST%1AjTime1").arg(w), Whole(c + QStringLiteral(" Adjust Time (Format 1)"), 0, 120) });
+            { QStringLiteral("DST%1AjTime1").arg(w), TouBlocks::DstAdjustDomain(c + QStringLiteral(" Adjust Time (Format 1)")) });
         d.append({ QStringLiteral("DST%1Month2").arg(w), plusOne(c + QStringLiteral(" Month (Format 2)"), months) });
         d.append({ QStringLiteral("DST%1Week2").arg(w), List(c + QStringLiteral(" Weekday (Format 2)"), weekDays) });
         d.append({ QStringLiteral("DST%1WeekNum2").arg(w), plusOne(c + QStringLiteral(" Week (Format 2)"), weekNums) });
         d.append({ QStringLiteral("DST%1Hour2").arg(w), Whole(c + QStringLiteral(" Hour (Format 2)"), 0, 23) });
         d.append({ QStringLiteral("DST%1Minute2").arg(w), Whole(c + QStringLiteral(" Min (Format 2)"), 0, 59) });
         d.append(
-            { QStringLiteral("DST%1AjTime2").arg(w), Whole(c + QStringLiteral(" Adjust Time (Format 2)"), 0, 120) });
+            { QStringLiteral("DST%1AjTime2").arg(w), TouBlocks::DstAdjustDomain(c + QStringLiteral(" Adjust Time (Format 2)")) });
     }
     return d;
 }

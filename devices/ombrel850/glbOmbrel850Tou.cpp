@@ -3,6 +3,7 @@
 #include "cstOmbrel850.h"
 #include "cstOmbrel850Tou.h"
 #include "frmOmbrel850Form.h"
+#include "glbFieldNone.h"
 #include "glbMain.h"
 #include "glbOmbrel850Domains.h"
 #include "glbSettingsField.h"
@@ -146,10 +147,10 @@ void DecodeTouHeader(TFormOmbrel850Form& form, std::span<const std::uint16_t> w)
     t.FaultStatusWord1 = Number(w[0]);
     t.FaultStatusWord2 = Number(w[1]);
     t.CurrentTariff = Number(w[2]);
-    t.YearTimeZoneNo = Number(w[3]);
-    t.DailyMeterNo = Number(w[4]);
-    t.DailyNo = Number(w[5]);
-    t.TariffNo = Number(w[6]);
+    t.YearTimeZoneNo = FieldNone::Text(w[3]);
+    t.DailyMeterNo = FieldNone::Text(w[4]);
+    t.DailyNo = FieldNone::Text(w[5]);
+    t.TariffNo = FieldNone::Text(w[6]);
     // A cleared bit is a weekend day; bit 0 is Sunday.
     const std::uint16_t days = w[7];
     t.WKSun = (days & 0x01) == 0;
@@ -159,10 +160,10 @@ void DecodeTouHeader(TFormOmbrel850Form& form, std::span<const std::uint16_t> w)
     t.WKThur = (days & 0x10) == 0;
     t.WKFri = (days & 0x20) == 0;
     t.WKSat = (days & 0x40) == 0;
-    t.WeekendNo = Number(w[8]);
+    t.WeekendNo = FieldNone::Text(w[8]);
     t.SpecialDayNo = Number(w[9]);
     t.BalanceType = w[10];
-    t.BalanceDay = Number(w[11]);
+    t.BalanceDay = FieldNone::Text(w[11]);
     t.BalanceHour = Number(w[12]);
     t.TOUEnable = w[13] != 0;
     t.ResetInitialization = w[14] != 0;
@@ -212,8 +213,8 @@ void DecodeHolidayHeader(TFormOmbrel850Form& form, std::span<const std::uint16_t
 {
     form.TouHolidaySettings.HoliSetEnable = w[0] != 0;
     form.HoliSetButtonEnabled = w[0] != 0;
-    form.TouHolidaySettings.HolidayStartYear = Number(w[1]);
-    form.TouHolidaySettings.HolidayEndYear = Number(w[2]);
+    form.TouHolidaySettings.HolidayStartYear = FieldNone::Text(w[1]);
+    form.TouHolidaySettings.HolidayEndYear = FieldNone::Text(w[2]);
 }
 
 void DecodeHolidayYear(TFormOmbrel850Form& form, int block, std::span<const std::uint16_t> w)
@@ -264,8 +265,6 @@ QStringList BuildOmbrel850TouWrite(TOmbrel850TouSettings& t, const TOmbrel850Tou
     for (int bit = 0; bit < 7; ++bit)
         if (weekend[bit])
             days &= static_cast<std::uint16_t>(~(1u << bit));
-    if (t.BalanceDay.isEmpty())
-        t.BalanceDay = QStringLiteral("0");
     if (t.BalanceHour.isEmpty())
         t.BalanceHour = QStringLiteral("0");
 

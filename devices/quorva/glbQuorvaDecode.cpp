@@ -1,6 +1,7 @@
 #include "glbQuorvaDecode.h"
 
 #include "cstQuorva.h"
+#include "glbFieldNone.h"
 #include "glbMain.h"
 #include "glbTransformerRatio.h"
 
@@ -184,25 +185,25 @@ void DecodeGeneralBlock(TQuorvaFields& f, const QList<std::uint16_t>& w, bool ne
     g.VoltageWiring = w[3];
     f.LineToLineWiring = w[3] == 2;
     g.CurrentWiring = w[4];
-    g.PT1 = QString::number(pt1);
-    g.PT2 = Number(w[7]);
-    g.CT1 = Number(w[8]);
+    g.PT1 = FieldNone::Text(pt1);
+    g.PT2 = FieldNone::Text(w[7]);
+    g.CT1 = FieldNone::Text(w[8]);
     g.DOWorking = w[9];
     g.DO1Output = w[10];
     g.DO2Output = w[11];
-    g.PulseWidth = QString::number(w[12] * 20);
-    g.PulseConst = Number(w[13]);
+    g.PulseWidth = FieldNone::Text(w[12] * 20);
+    g.PulseConst = FieldNone::Text(w[13]);
     g.RO1Output = w[14];
-    g.RO1OnTime = Number(w[15]);
+    g.RO1OnTime = FieldNone::Text(w[15]);
     g.RO2Output = w[16];
-    g.RO2OnTime = Number(w[17]);
+    g.RO2OnTime = FieldNone::Text(w[17]);
     g.BacklightTime = Number(w[18]);
 }
 
 void DecodeDemandInterval(TQuorvaFields& f, const QList<std::uint16_t>& words)
 {
     if (words.size() == 1)
-        f.GeneralSettings.DemandWndInterval = Number(words[0]);
+        f.GeneralSettings.DemandWndInterval = FieldNone::Text(words[0]);
 }
 
 void DecodeAlarmBlock(TQuorvaFields& f, const QList<std::uint16_t>& w)

@@ -1,6 +1,7 @@
 #include "glbQuorvaWrites.h"
 
 #include "IniFile.h"
+#include "glbFieldNone.h"
 #include "glbMain.h"
 #include "glbSettingsFileValues.h"
 
@@ -16,6 +17,7 @@ const QString Section = QString::fromLatin1(SettingsSection);
 using FieldDomain::Decimal;
 using FieldDomain::List;
 using FieldDomain::OneOf;
+using FieldDomain::OrNotSet;
 using FieldDomain::Whole;
 
 QString RuleKey(int n, const char* name)
@@ -63,21 +65,21 @@ const QList<TKeyedDomain>& GeneralDomains()
             OneOf(QStringLiteral("Baud Rate"), { 600, 1200, 2400, 4800, 9600, 19200, 38400 }) },
         { QStringLiteral("VoltageWiring"), List(QStringLiteral("Wiring Voltage"), 3) },
         { QStringLiteral("CurrentWiring"), List(QStringLiteral("Wiring Current"), 3) },
-        { QStringLiteral("PT1"), Whole(QStringLiteral("PT1"), 0, FieldDomain::Long) },
-        { QStringLiteral("PT2"), Whole(QStringLiteral("PT2")) },
-        { QStringLiteral("CT1"), Whole(QStringLiteral("CT1")) },
+        { QStringLiteral("PT1"), OrNotSet(Whole(QStringLiteral("PT1"), 100, 500000)) },
+        { QStringLiteral("PT2"), OrNotSet(Whole(QStringLiteral("PT2"), 100, 400)) },
+        { QStringLiteral("CT1"), OrNotSet(Whole(QStringLiteral("CT1"), 5, 10000)) },
         { QStringLiteral("DOWorking"), List(QStringLiteral("DO Type"), 2) },
         { QStringLiteral("DO1Output"), List(QStringLiteral("DO 1 Output"), 9) },
         { QStringLiteral("DO2Output"), List(QStringLiteral("DO 2 Output"), 9) },
-        // Sent in steps of 20 ms (integer division): the steps fill the register.
-        { QStringLiteral("PulseWidth"), Whole(QStringLiteral("Pulse Width"), 0, FieldDomain::Word * 20 + 19) },
-        { QStringLiteral("PulseConst"), Whole(QStringLiteral("1 Pulse =")) },
+        // Sent in steps of 20 ms (integer division).
+        { QStringLiteral("PulseWidth"), OrNotSet(Whole(QStringLiteral("Pulse Width"), 20, 1000)) },
+        { QStringLiteral("PulseConst"), OrNotSet(Whole(QStringLiteral("1 Pulse ="), 1, 6000)) },
         { QStringLiteral("RO1Output"), List(QStringLiteral("RO1 Output Mode"), 2) },
-        { QStringLiteral("RO1OnTime"), Whole(QStringLiteral("RO1 On Time")) },
+        { QStringLiteral("RO1OnTime"), OrNotSet(Whole(QStringLiteral("RO1 On Time"), 50, 3000)) },
         { QStringLiteral("RO2Output"), List(QStringLiteral("RO2 Output Mode"), 2) },
-        { QStringLiteral("RO2OnTime"), Whole(QStringLiteral("RO2 On Time")) },
-        { QStringLiteral("BacklightTime"), Whole(QStringLiteral("Turn On the Backlight")) },
-        { QStringLiteral("DemandWndInterval"), Whole(QStringLiteral("Averaging Interval Window")) },
+        { QStringLiteral("RO2OnTime"), OrNotSet(Whole(QStringLiteral("RO2 On Time"), 50, 3000)) },
+        { QStringLiteral("BacklightTime"), Whole(QStringLiteral("Turn On the Backlight"), 0, 120) },
+        { QStringLiteral("DemandWndInterval"), OrNotSet(Whole(QStringLiteral("Averaging Interval Window"), 1, 30)) },
     };
     return Domains;
 }

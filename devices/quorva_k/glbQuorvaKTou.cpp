@@ -2,6 +2,7 @@
 
 #include "IniFile.h"
 #include "cstQuorvaK.h"
+#include "glbFieldNone.h"
 #include "glbMain.h"
 #include "glbQuorvaKReads.h"
 #include "glbSettingsFileValues.h"
@@ -136,8 +137,8 @@ void DecodeQuorvaKHolidayHeader(TQuorvaKReply& r)
     TQuorvaKTouHolidaySettings& h = r.Fields.TouHolidaySettings;
     h.HoliSetEnable = r.Word(0) != 0;
     r.Fields.HolidayCodeButtonEnabled = h.HoliSetEnable;
-    h.HolidayStartYear = Decimal(r.Word(1));
-    h.HolidayEndYear = Decimal(r.Word(2));
+    h.HolidayStartYear = FieldNone::Text(r.Word(1));
+    h.HolidayEndYear = FieldNone::Text(r.Word(2));
 }
 
 void DecodeQuorvaKHolidayYear(TQuorvaKReply& r)
@@ -208,19 +209,19 @@ QList<TKeyedDomain> MakeQuorvaKTouDomains()
         const QString f1 = QStringLiteral("Format 1: DST ") + shown;
         const QString f2 = QStringLiteral("Format 2: DST ") + shown;
         d.append({ QStringLiteral("DST%1Month1").arg(k), fromOne(f1 + QStringLiteral("Month"), 12) });
-        d.append({ QStringLiteral("DST%1Day1").arg(k), Whole(f1 + QStringLiteral("Day"), 0, 31) });
+        d.append({ QStringLiteral("DST%1Day1").arg(k), TouBlocks::DstDayDomain(f1 + QStringLiteral("Day")) });
         d.append({ QStringLiteral("DST%1Hour1").arg(k), Whole(f1 + QStringLiteral("Hour"), 0, 23) });
         // The start minute of format 1 has its own key in the file.
         d.append(
             { k == QLatin1String("Start") ? QStringLiteral("EditDSTStartMinute1") : QStringLiteral("DSTEndMinute1"),
                 Whole(f1 + QStringLiteral("Min"), 0, 59) });
-        d.append({ QStringLiteral("DST%1AjTime1").arg(k), Whole(f1 + QStringLiteral("Adjust Time"), 0, 120) });
+        d.append({ QStringLiteral("DST%1AjTime1").arg(k), TouBlocks::DstAdjustDomain(f1 + QStringLiteral("Adjust Time")) });
         d.append({ QStringLiteral("DST%1Month2").arg(k), fromOne(f2 + QStringLiteral("Month"), 12) });
         d.append({ QStringLiteral("DST%1Week2").arg(k), List(f2 + QStringLiteral("Weekday"), 7) });
         d.append({ QStringLiteral("DST%1WeekNum2").arg(k), fromOne(f2 + QStringLiteral("Week"), 5) });
         d.append({ QStringLiteral("DST%1Hour2").arg(k), Whole(f2 + QStringLiteral("Hour"), 0, 23) });
         d.append({ QStringLiteral("DST%1Minute2").arg(k), Whole(f2 + QStringLiteral("Minute"), 0, 59) });
-        d.append({ QStringLiteral("DST%1AjTime2").arg(k), Whole(f2 + QStringLiteral("Adjust Time"), 0, 120) });
+        d.append({ QStringLiteral("DST%1AjTime2").arg(k), TouBlocks::DstAdjustDomain(f2 + QStringLiteral("Adjust Time")) });
     }
     // The entries: seasons and holidays name a schedule, segments one of the four tariffs (sharp,
     // peak, valley, normal).
@@ -383,11 +384,11 @@ namespace {
 QList<TKeyedDomain> MakeQuorvaKHolidayDomains()
 {
     using FieldDomain::Whole;
-    QList<TKeyedDomain> d { { QStringLiteral("HolidayStartYear"), Whole(QStringLiteral("Start Year")) },
-        { QStringLiteral("HolidayEndYear"), Whole(QStringLiteral("Ending Year")) } };
+    QList<TKeyedDomain> d { { QStringLiteral("HolidayStartYear"), TouBlocks::HolidayYearDomain(QStringLiteral("Start Year")) },
+        { QStringLiteral("HolidayEndYear"), TouBlocks::HolidayYearDomain(QStringLiteral("Ending Year")) } };
     for (int k = 1; k <= 10; ++k) {
         const QString year = QStringLiteral("%1 Year ").arg(k);
-        d.append({ QStringLiteral("YearSettings%1").arg(k), Whole(year + QStringLiteral("Settings Year")) });
+        d.append({ QStringLiteral("YearSettings%1").arg(k), TouBlocks::HolidayYearDomain(year + QStringLiteral("Settings Year")) });
         d.append({ QStringLiteral("HolidayNum%1").arg(k), Whole(year + QStringLiteral("Holiday Number"), 0, 30) });
         for (int i = 1; i <= 30; ++i)
             d += MonthDayIdRows(QStringLiteral("Year%1Hiliday%2").arg(k - 1).arg(i),

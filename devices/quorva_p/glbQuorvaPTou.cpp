@@ -1,6 +1,7 @@
 #include "glbQuorvaPTou.h"
 
 #include "frmQuorvaP5Form.h"
+#include "glbFieldNone.h"
 #include "glbMain.h"
 #include "glbSettingsField.h"
 #include "glbTouBlocks.h"
@@ -102,8 +103,8 @@ void DecodeHolidaySwitch(TFormQuorvaP5Form& f, TWords w)
     TQuorvaPTouHolidaySettings& h = f.TouHolidaySettings;
     h.HoliSetEnable = w[0] != 0;
     f.HolidayButtonEnabled = h.HoliSetEnable;
-    h.HolidayStartYear = Decimal(w[1]);
-    h.HolidayEndYear = Decimal(w[2]);
+    h.HolidayStartYear = FieldNone::Text(w[1]);
+    h.HolidayEndYear = FieldNone::Text(w[2]);
 }
 
 template <int K> void DecodeHolidayYear(TFormQuorvaP5Form& f, TWords w)
@@ -215,7 +216,7 @@ QList<TKeyedDomain> MakeTouDomains()
             const QString n = QLatin1String(format);
             d << TKeyedDomain { key + QStringLiteral("Month") + n, Whole(caption + QStringLiteral("Month"), -1, 11) };
             if (n == QLatin1String("1")) {
-                d << TKeyedDomain { key + QStringLiteral("Day1"), Whole(caption + QStringLiteral("Day"), 0, 31) };
+                d << TKeyedDomain { key + QStringLiteral("Day1"), TouBlocks::DstDayDomain(caption + QStringLiteral("Day")) };
             } else {
                 d << TKeyedDomain { key + QStringLiteral("WeekNum2"),
                     Whole(caption + QStringLiteral("Week Number"), -1, 4) }
@@ -227,7 +228,7 @@ QList<TKeyedDomain> MakeTouDomains()
               << TKeyedDomain { (editKey ? QStringLiteral("Edit") : QString()) + key + QStringLiteral("Minute") + n,
                      Whole(caption + QStringLiteral("Min"), 0, 59) }
               << TKeyedDomain { key + QStringLiteral("AjTime") + n,
-                     Whole(caption + QStringLiteral("Adjust Time"), 0, 120) };
+                     TouBlocks::DstAdjustDomain(caption + QStringLiteral("Adjust Time")) };
         }
     }
     // The entries: seasons and holidays name a schedule, segments one of the four tariffs.
@@ -355,11 +356,11 @@ QString YearGroup(int n)
 
 QList<TKeyedDomain> MakeHolidayDomains()
 {
-    QList<TKeyedDomain> d { { QStringLiteral("HolidayStartYear"), FieldDomain::Whole(QStringLiteral("Start Year")) },
-        { QStringLiteral("HolidayEndYear"), FieldDomain::Whole(QStringLiteral("Ending Year")) } };
+    QList<TKeyedDomain> d { { QStringLiteral("HolidayStartYear"), TouBlocks::HolidayYearDomain(QStringLiteral("Start Year")) },
+        { QStringLiteral("HolidayEndYear"), TouBlocks::HolidayYearDomain(QStringLiteral("Ending Year")) } };
     for (int n = 1; n <= 10; ++n) {
         const QString group = YearGroup(n);
-        d << TKeyedDomain { Numbered("YearSettings", n), FieldDomain::Whole(group + QStringLiteral("Settings Year")) }
+        d << TKeyedDomain { Numbered("YearSettings", n), TouBlocks::HolidayYearDomain(group + QStringLiteral("Settings Year")) }
           << TKeyedDomain { Numbered("HolidayNum", n),
                  FieldDomain::Whole(group + QStringLiteral("Holiday Number"), 0, 30) };
         for (int i = 1; i <= 30; ++i)

@@ -98,7 +98,7 @@ void CheckSettingsFile(const IniFile& ini, const QString& section)
         const QString delayKey = QStringLiteral("AlarmRule%1Delay").arg(r);
         const QString delay = value(delayKey);
         if (!delay.trimmed().isEmpty())
-            CheckConvertedFileValue(AlarmDelayDomain(r), delayKey, delay, [&delay] { return EncodeAlarmDelay(delay); });
+            CheckConvertedFileValue(AlarmDelayDomain(r), delayKey, delay, [&delay] { return ParseIntWithUnit(delay); });
     }
     for (const char* key : { "UaEligibleUpperLimit", "UaEligibleLowerLimit", "UbEligibleUpperLimit",
              "UbEligibleLowerLimit", "UcEligibleUpperLimit", "UcEligibleLowerLimit" })

@@ -1,5 +1,6 @@
 #include "glbQuorvaRDecode.h"
 
+#include "glbFieldNone.h"
 #include "glbTransformerRatio.h"
 
 #include "FormatSettings.h"
@@ -79,9 +80,9 @@ void DecodeGeneral(TDecodeContext& c)
     c.S().SetInteger(QStringLiteral("VoltageWiring"), c.At(3));
     s.Wiring2LL = c.At(3) == 2;
     c.S().SetInteger(QStringLiteral("CurrentWiring"), c.At(4));
-    c.S().SetText(QStringLiteral("PT1"), FormatFixed(pt1 / 10.0, 1));
-    c.S().SetText(QStringLiteral("PT2"), FormatFixed(ptSecondary, 1));
-    c.S().SetText(QStringLiteral("CT1"), c.Text(8));
+    c.S().SetText(QStringLiteral("PT1"), FieldNone::Text(pt1, FormatFixed(pt1 / 10.0, 1)));
+    c.S().SetText(QStringLiteral("PT2"), FieldNone::Text(c.At(7), FormatFixed(ptSecondary, 1)));
+    c.S().SetText(QStringLiteral("CT1"), FieldNone::Text(c.At(8)));
     c.S().SetText(QStringLiteral("BacklightTime"), c.Text(18));
 }
 
@@ -91,19 +92,19 @@ void DecodeDigitalIO(TDecodeContext& c)
     s.SetInteger(QStringLiteral("DOType"), c.At(0));
     s.SetInteger(QStringLiteral("DO1Output"), c.At(1));
     s.SetInteger(QStringLiteral("DO2Output"), c.At(2));
-    s.SetText(QStringLiteral("DOPulseWidth"), QString::number(c.At(3) * 20));
-    s.SetText(QStringLiteral("DOPulseConst"), c.Text(4));
+    s.SetText(QStringLiteral("DOPulseWidth"), FieldNone::Text(c.At(3) * 20));
+    s.SetText(QStringLiteral("DOPulseConst"), FieldNone::Text(c.At(4)));
     s.SetInteger(QStringLiteral("RO1Output"), c.At(5));
-    s.SetText(QStringLiteral("RO1MomentaryOnTime"), c.Text(6));
+    s.SetText(QStringLiteral("RO1MomentaryOnTime"), FieldNone::Text(c.At(6)));
     s.SetInteger(QStringLiteral("RO2Output"), c.At(7));
-    s.SetText(QStringLiteral("RO2MomentaryOnTime"), c.Text(8));
+    s.SetText(QStringLiteral("RO2MomentaryOnTime"), FieldNone::Text(c.At(8)));
     s.SetInteger(QStringLiteral("ROType"), c.At(21));
 }
 
 void DecodeDemand(TDecodeContext& c)
 {
     TQuorvaRSettings& s = c.S();
-    s.SetText(QStringLiteral("DemandPeriod"), c.Text(0));
+    s.SetText(QStringLiteral("DemandPeriod"), FieldNone::Text(c.At(0)));
     // The method register holds one set bit; none (-1) goes back as the meter's 0; any other value
     // leaves the method as it was.
     for (int bit = 0; bit < 5; ++bit)
@@ -111,7 +112,7 @@ void DecodeDemand(TDecodeContext& c)
             s.SetInteger(QStringLiteral("DemandCalculationMethod"), bit);
     if (c.At(5) == 0)
         s.SetInteger(QStringLiteral("DemandCalculationMethod"), -1);
-    s.SetText(QStringLiteral("DemandSubperiod"), c.Text(6));
+    s.SetText(QStringLiteral("DemandSubperiod"), FieldNone::Text(c.At(6)));
 }
 
 void DecodeOther(TDecodeContext& c)
@@ -149,7 +150,7 @@ void DecodeWaveformTriggers(TDecodeContext& c)
 void DecodeTrendInterval(TDecodeContext& c)
 {
     c.State.TrendIntervalMinutes = c.At(0);
-    c.S().SetText(QStringLiteral("TrendRecordTimeInterval"), c.Text(0));
+    c.S().SetText(QStringLiteral("TrendRecordTimeInterval"), FieldNone::Text(c.At(0)));
 }
 
 void DecodeEnergy(TDecodeContext& c)
@@ -157,13 +158,13 @@ void DecodeEnergy(TDecodeContext& c)
     TQuorvaRSettings& s = c.S();
     s.SetFlag(QStringLiteral("EnabledTOU"), c.At(0) == 1);
     s.SetInteger(QStringLiteral("TOUMonthlyBalanceMode"), c.At(3));
-    s.SetText(QStringLiteral("TOUMonthlyBalanceAssignedDay"), c.Text(4));
+    s.SetText(QStringLiteral("TOUMonthlyBalanceAssignedDay"), FieldNone::Text(c.At(4)));
     s.SetDateTime(QStringLiteral("TOUMonthlyBalanceAssignedTime"), c.Time(5));
     s.SetInteger(QStringLiteral("EnergyFreezeMode"), c.At(8));
     s.SetDateTime(QStringLiteral("EnergyFreezeAssignedTime"), c.Time(10));
     s.SetInteger(QStringLiteral("TOUClearMode"), c.At(13));
     s.SetInteger(QStringLiteral("TOUClearAssignedMonth"), c.At(15) - 1);
-    s.SetText(QStringLiteral("TOUClearAssignedDay"), c.Text(16));
+    s.SetText(QStringLiteral("TOUClearAssignedDay"), FieldNone::Text(c.At(16)));
     s.SetDateTime(QStringLiteral("TOUClearAssignedTime"), c.Time(17));
 }
 
@@ -190,10 +191,10 @@ void DecodeSeason(TDecodeContext& c, int season)
     const QString p = QStringLiteral("TOUSeason%1").arg(season);
     s.SetFlag(p + QStringLiteral("Enabled"), c.At(0) == 1);
     s.SetInteger(p + QStringLiteral("FromMonth"), c.At(1) - 1);
-    s.SetText(p + QStringLiteral("FromDay"), c.Text(2));
+    s.SetText(p + QStringLiteral("FromDay"), FieldNone::Text(c.At(2)));
     s.SetDateTime(p + QStringLiteral("FromTime"), c.Time(3));
     s.SetInteger(p + QStringLiteral("ToMonth"), c.At(6) - 1);
-    s.SetText(p + QStringLiteral("ToDay"), c.Text(7));
+    s.SetText(p + QStringLiteral("ToDay"), FieldNone::Text(c.At(7)));
     s.SetDateTime(p + QStringLiteral("ToTime"), c.Time(8));
     for (int k = 1; k <= 8; ++k) {
         const std::size_t b = 11 + 8 * static_cast<std::size_t>(k - 1);

@@ -16,6 +16,7 @@ using FieldDomain::Decimal;
 using FieldDomain::List;
 using FieldDomain::ListFromOne;
 using FieldDomain::OneOf;
+using FieldDomain::OrNotSet;
 using FieldDomain::Whole;
 
 QString Tr(const char* text)
@@ -129,13 +130,14 @@ const QList<TKeyedDomain>& GeneralDomains()
         Field("VoltageWiring", List(Tr("Voltage"), 3)),
         Field("CurrentWiring", List(Tr("Current"), 3)),
         // Tenths of a volt: PT1 in two registers, PT2 in one.
-        Field("PT1", Decimal(Tr("PT1"), 10, 0, FieldDomain::Long)),
-        Field("PT2", Decimal(Tr("PT2"), 10)),
-        Field("CT1", Whole(Tr("CT1"))),
+        Field("PT1", OrNotSet(Decimal(Tr("PT1"), 10, 500, 5000000))),
+        Field("PT2", OrNotSet(Decimal(Tr("PT2"), 10, 500, 4000))),
+        // 1~10000 for a 1 A input, 5~50000 for a 5 A one.
+        Field("CT1", OrNotSet(Whole(Tr("CT1"), 1, 50000))),
         Field("IaDirection", List(Tr("I A Direction"), 2)),
         Field("IbDirection", List(Tr("I B Direction"), 2)),
         Field("IcDirection", List(Tr("I C Direction"), 2)),
-        Field("BacklightTime", Whole(Tr("Turn On the Backlight"))),
+        Field("BacklightTime", Whole(Tr("Turn On the Backlight"), 0, 120)),
     };
     return Domains;
 }
@@ -146,14 +148,14 @@ const QList<TKeyedDomain>& DigitalIODomains()
         Field("DOType", List(Tr("DO Type"), 2)),
         Field("DO1Output", List(Tr("DO1 Output"), 5)),
         Field("DO2Output", List(Tr("DO2 Output"), 5)),
-        // Sent in steps of 20 ms (integer division): the steps fill the register.
-        Field("DOPulseWidth", Whole(Tr("Pulse Width"), 0, FieldDomain::Word * 20 + 19)),
-        Field("DOPulseConst", Whole(Tr("1 Pulse ="))),
+        // Sent in steps of 20 ms (integer division).
+        Field("DOPulseWidth", OrNotSet(Whole(Tr("Pulse Width"), 20, 1000))),
+        Field("DOPulseConst", OrNotSet(Whole(Tr("1 Pulse ="), 1, 6000))),
         Field("ROType", List(Tr("RO Type"), 2)),
         Field("RO1Output", List(Tr("RO1 Output Mode"), 2)),
-        Field("RO1MomentaryOnTime", Whole(Tr("RO1 On Time"))),
+        Field("RO1MomentaryOnTime", OrNotSet(Whole(Tr("RO1 On Time"), 50, 3000))),
         Field("RO2Output", List(Tr("RO2 Output Mode"), 2)),
-        Field("RO2MomentaryOnTime", Whole(Tr("RO2 On Time"))),
+        Field("RO2MomentaryOnTime", OrNotSet(Whole(Tr("RO2 On Time"), 50, 3000))),
     };
     return Domains;
 }
@@ -161,8 +163,8 @@ const QList<TKeyedDomain>& DigitalIODomains()
 const QList<TKeyedDomain>& DemandDomains()
 {
     static const QList<TKeyedDomain> Domains = {
-        Field("DemandPeriod", Whole(Tr("Averaging Interval Window"))),
-        Field("DemandSubperiod", Whole(Tr("Sub-Intervals"))),
+        Field("DemandPeriod", OrNotSet(Whole(Tr("Averaging Interval Window"), 1, 60))),
+        Field("DemandSubperiod", OrNotSet(Whole(Tr("Sub-Intervals"), 1, 60))),
         // No method bit set (-1, the meter's 0) goes back as it came, as does the fifth bit the
         // register may report.
         Field("DemandCalculationMethod", Whole(Tr("Demand Type"), -1, 4)),
@@ -179,10 +181,10 @@ const QList<TKeyedDomain>& EnergyDomains()
         Field("PowerSCalculationMethod", List(Tr("VA Calculation Method"), 2)),
         Field("EnergyFreezeMode", List(Tr("Energy Freeze Mode"), 2)),
         Field("TOUMonthlyBalanceMode", List(Tr("Monthly Billing Mode"), 2)),
-        Field("TOUMonthlyBalanceAssignedDay", Whole(Tr("Monthly Billing Day"))),
+        Field("TOUMonthlyBalanceAssignedDay", OrNotSet(Whole(Tr("Monthly Billing Day"), 1, 31))),
         Field("TOUClearMode", List(Tr("TOU Registers Reset Mode"), 2)),
         Field("TOUClearAssignedMonth", ListFromOne(Tr("TOU Registers Reset Month"), 12)),
-        Field("TOUClearAssignedDay", Whole(Tr("TOU Registers Reset Day"))),
+        Field("TOUClearAssignedDay", OrNotSet(Whole(Tr("TOU Registers Reset Day"), 1, 31))),
     };
     return Domains;
 }
@@ -194,10 +196,12 @@ const QList<TKeyedDomain>& TouDomains()
         for (int s = 1; s <= 4; ++s) {
             d.append({ SeasonKey(s, QStringLiteral("FromMonth")),
                 ListFromOne(SeasonCaption(s, QStringLiteral("Start Month")), 12) });
-            d.append({ SeasonKey(s, QStringLiteral("FromDay")), Whole(SeasonCaption(s, QStringLiteral("Start Day"))) });
+            d.append({ SeasonKey(s, QStringLiteral("FromDay")),
+                OrNotSet(Whole(SeasonCaption(s, QStringLiteral("Start Day")), 1, 31)) });
             d.append({ SeasonKey(s, QStringLiteral("ToMonth")),
                 ListFromOne(SeasonCaption(s, QStringLiteral("End Month")), 12) });
-            d.append({ SeasonKey(s, QStringLiteral("ToDay")), Whole(SeasonCaption(s, QStringLiteral("End Day"))) });
+            d.append({ SeasonKey(s, QStringLiteral("ToDay")),
+                OrNotSet(Whole(SeasonCaption(s, QStringLiteral("End Day")), 1, 31)) });
             // Sharp, Peak, Valley, Normal, or no tariff.
             for (int k = 1; k <= 8; ++k)
                 d.append({ SeasonKey(s, QStringLiteral("Sector%1Tariff").arg(k)),
@@ -237,7 +241,7 @@ const QList<TKeyedDomain>& OtherDomains()
 {
     static const QList<TKeyedDomain> Domains = {
         Field("MaxMinStatisticMode", List(Tr("Max and Min Recording Mode"), 2)),
-        Field("TrendRecordTimeInterval", Whole(Tr("Logging Data Interval"))),
+        Field("TrendRecordTimeInterval", OrNotSet(Whole(Tr("Logging Data Interval"), 1, 60))),
     };
     return Domains;
 }
@@ -251,7 +255,15 @@ TFieldDomain AlarmSetpointDomain(int rule, int item)
 
 TFieldDomain AlarmDelayDomain(int rule)
 {
-    return Decimal(RuleCaption(rule, "Delay"), 1);
+    // Milliseconds as typed; the register counts 10 ms.
+    return Decimal(RuleCaption(rule, "Delay"), 1, 0, 30000);
+}
+
+std::uint16_t AlarmDelayWord(int rule, const QString& text)
+{
+    const std::int64_t ms
+        = SettingsField::TakeConverted(AlarmDelayDomain(rule), text, [&text] { return ParseIntWithUnit(text); });
+    return static_cast<std::uint16_t>(EncodeAlarmDelay(QString::number(ms)));
 }
 
 TFieldDomain EligibilityLimitDomain(const QString& key)
@@ -419,7 +431,7 @@ QStringList AlarmSettingsRequests(const TQuorvaRMeterState& state)
         rules += !chosen ? std::uint16_t { 0 } : SetpointWord(AlarmSetpointDomain(r, item), target, [&] {
             return EncodeAlarmSetpoint(state.SetpointRatios(), item, target);
         });
-        rules += SetpointWord(AlarmDelayDomain(r), delay, [&] { return EncodeAlarmDelay(delay); });
+        rules += AlarmDelayWord(r, delay);
         rules += f.Flag(RuleKey(r, "CaptureWaveform"));
     }
     for (int k = 0; k < 8; ++k)

@@ -35,6 +35,8 @@ const QList<TKeyedDomain>& OtherDomains();
 // parameter (signed for the powers and power factors), its delay (10 ms), a voltage limit.
 TFieldDomain AlarmSetpointDomain(int rule, int item);
 TFieldDomain AlarmDelayDomain(int rule);
+// The register word of a rule's delay text (milliseconds, a unit may follow), checked in milliseconds.
+std::uint16_t AlarmDelayWord(int rule, const QString& text);
 TFieldDomain EligibilityLimitDomain(const QString& key);
 
 // The device-settings file's section: every field in the fields' order (the password left empty).

@@ -145,7 +145,7 @@ TEST(HolidayCodes, RulesPlacedByCodeAndYear)
     const THolidayYearTable& t = r.Table;
     EXPECT_EQ(t.YearTexts[0], "2020");
     EXPECT_EQ(t.YearTexts[3], "2023");
-    EXPECT_EQ(t.YearTexts[4], "0");
+    EXPECT_EQ(t.YearTexts[4], "");
     EXPECT_EQ(t.YearCounts[0], 2); // 7/4/2015 code 1 and 07/04/2020 code 6
     EXPECT_EQ(t.YearHolidays[0][0], "07-03 2");
     EXPECT_EQ(t.YearHolidays[0][1], "07-04 3");
@@ -186,7 +186,7 @@ TEST(HolidayCodes, FullYearsMissingChoicesAndRanges)
 
     EXPECT_EQ(GenerateHolidayYears(rows, "2020", "2030").Outcome, THolidayGenerateOutcome::RangeTooLong);
     r = GenerateHolidayYears(rows, "2025", "2024");
-    EXPECT_EQ(r.Table.YearTexts[0], "0");
+    EXPECT_EQ(r.Table.YearTexts[0], "");
     EXPECT_EQ(r.Table.YearCounts[0], 0);
     EXPECT_THROW(GenerateHolidayYears(rows, "20x0", "2024"), EConvertError);
     EXPECT_THROW(GenerateHolidayYears(Rules({ { "02/29/2025", 2, 0 } }), "2025", "2025"), EConvertError);
@@ -300,7 +300,7 @@ TEST(HolidayCodeDialog, GenerateFillsThePageStoresTheRowsAndWarnsOfFullYears)
     EXPECT_EQ(dialog.result(), QDialog::Accepted);
     EXPECT_EQ(page.Edit("EditYearSettings1")->text(), "2024");
     EXPECT_EQ(page.Edit("EditHolidayNum1")->text(), "0");
-    EXPECT_EQ(page.Edit("EditYearSettings3")->text(), "0");
+    EXPECT_EQ(page.Edit("EditYearSettings3")->text(), "");
     EXPECT_EQ(page.Edit("EditHolidayNum2")->text(), "30");
     EXPECT_EQ(page.Edit("EditYear1Hiliday30")->text(), "03-30 2");
     EXPECT_EQ(page.Edit("EditYear0Hiliday1")->text(), "00-00 00");

@@ -33,7 +33,8 @@ struct Ombrel850Cases {
         g.Password = "0";
         g.Address = g.Address2 = "1";
         g.Baudrate1 = g.Baudrate2 = "9600";
-        g.EnergyPulseConst = g.EnergyPulseWidth = "80";
+        g.EnergyPulseConst = "800";
+        g.EnergyPulseWidth = "80";
         g.DemandCycle = g.DemandSubCycle = "15";
         g.CycleStartTime = g.CycleShowTime = g.BackLightTime = "10";
         g.PowerDecimal = "3";

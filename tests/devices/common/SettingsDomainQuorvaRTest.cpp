@@ -75,7 +75,7 @@ struct QuorvaRCases {
     void AddSetpoints(TBuilderCase& c)
     {
         for (int r = 1; r <= 16; ++r) {
-            // Item 0, the frequency, in hundredths of a hertz; the delay in milliseconds, sent in 10 ms.
+            // Item 0, the frequency, in hundredths of a hertz; the delay in milliseconds as typed.
             const QString target = QStringLiteral("AlarmRule%1TargetValue").arg(r);
             const QString delay = QStringLiteral("AlarmRule%1Delay").arg(r);
             c.Fields.append({ target, QuorvaR::AlarmSetpointDomain(r, 0) });
@@ -83,9 +83,7 @@ struct QuorvaRCases {
             c.Set[target] = [this, target](const QString& v) {
                 State.Settings.SetText(target, QString::number(v.toDouble() / 100, 'g', 17));
             };
-            c.Set[delay] = [this, delay](const QString& v) {
-                State.Settings.SetText(delay, QString::number(v.toLongLong() * 10));
-            };
+            c.Set[delay] = [this, delay](const QString& v) { State.Settings.SetText(delay, v); };
         }
     }
     void AddLimits(TBuilderCase& c)

@@ -56,16 +56,23 @@ struct QuorvaRRig {
         QList<TRandomRange> r = {
             { 0x1000, 1, 0, 9999 }, // password
             { 0x1003, 2, 0, 2 }, // wirings
-            { 0x1005, 1, 0, 0x0098 }, // PT1 tenths, high word
-            { 0x1006, 3, 1, 0xFFFF }, // PT1 low word, PT2, CT1
+            // The numbers as the pages range them.
+            { 0x1005, 1, 1, 0x004B }, // PT1 tenths (50.0~500000.0 V), high word
+            { 0x1006, 1, 0, 0xFFFF }, // PT1 low word
+            { 0x1007, 1, 500, 4000 }, // PT2 tenths
+            { 0x1008, 1, 1, 50000 }, // CT1
             { 0x1009, 3, 0, 1 }, // DO type, outputs
-            { 0x100C, 6, 0, 0xFFFF }, // pulse width and constant, relay modes and times
-            { 0x100E, 1, 0, 1 },
+            { 0x100C, 1, 1, 50 }, // pulse width in 20 ms
+            { 0x100D, 1, 1, 6000 }, // pulse constant
+            { 0x100E, 1, 0, 1 }, // relay modes and times
+            { 0x100F, 1, 50, 3000 },
             { 0x1010, 1, 0, 1 },
-            { 0x1012, 2, 0, 0xFFFF }, // backlight, demand period
-            { 0x1019, 1, 0, 0xFFFF }, // sub-interval
+            { 0x1011, 1, 50, 3000 },
+            { 0x1012, 1, 0, 120 }, // backlight
+            { 0x1013, 1, 1, 60 }, // demand period
+            { 0x1019, 1, 1, 60 }, // sub-interval
             { 0x101A, 3, 0, 1 }, // current directions
-            { 0x1027, 1, 0, 0xFFFF }, // trend interval
+            { 0x1027, 1, 1, 60 }, // trend interval
             { 0x102B, 1, 0, 1 }, // billing mode
             { 0x102C, 1, 1, 31 }, // billing day
             { 0x102D, 1, 0, 23 }, // billing time
@@ -76,7 +83,7 @@ struct QuorvaRRig {
         for (int rule = 0; rule < 16; ++rule) {
             r.append({ 0x14F0 + 5 * rule, 1, 0, 40 }); // parameter
             r.append({ 0x14F0 + 5 * rule + 1, 1, 1, 3 }); // condition
-            r.append({ 0x14F0 + 5 * rule + 3, 1, 0, 0xFFFF }); // delay
+            r.append({ 0x14F0 + 5 * rule + 3, 1, 0, 3000 }); // delay, 0~30000 ms
         }
         for (int s = 0; s < 4; ++s) {
             const int b = 0x1086 + 75 * s;
@@ -133,7 +140,9 @@ struct QuorvaRig {
     static QList<TWordRule> NoneWords() { return {}; }
     static QList<TRandomRange> RandomValues()
     {
-        return { { 0x0100, 1, 0, 9999 }, { 0x0103, 1, 0, 2 }, { 0x0106, 3, 1, 0xFFFF }, { 0x0113, 1, 0, 0xFFFF } };
+        // PT1 (its low word), PT2, CT1 and the demand window as the page ranges them.
+        return { { 0x0100, 1, 0, 9999 }, { 0x0103, 1, 0, 2 }, { 0x0106, 1, 100, 0xFFFF }, { 0x0107, 1, 100, 400 },
+            { 0x0108, 1, 5, 10000 }, { 0x0113, 1, 1, 30 } };
     }
     static QList<TFileValue> UnreadableValues()
     {

@@ -336,12 +336,15 @@ TEST_F(Ombrel850Form, GeneralWriteGatesAndRefusals)
         Form->GeneralSettingsSeals.SealsDeviceClock = true;
         Form->GeneralSettings.NetModuleType = 1;
         Form->GeneralSettings.Baudrate1 = Form->GeneralSettings.Baudrate2 = "9600";
-        for (QString* text : { &Form->GeneralSettings.EnergyPulseConst, &Form->GeneralSettings.EnergyPulseWidth,
-                 &Form->GeneralSettings.DemandCycle, &Form->GeneralSettings.DemandSubCycle,
+        // Inside the ranges of every model.
+        for (QString* text : { &Form->GeneralSettings.DemandCycle, &Form->GeneralSettings.DemandSubCycle,
                  &Form->GeneralSettings.BackLightTime, &Form->GeneralSettings.CycleStartTime,
-                 &Form->GeneralSettings.CycleShowTime, &Form->GeneralSettings.PowerDecimal,
                  &Form->GeneralSettings.RatingU, &Form->GeneralSettings.Password })
             *text = "1";
+        Form->GeneralSettings.EnergyPulseConst = "800";
+        Form->GeneralSettings.EnergyPulseWidth = "20";
+        Form->GeneralSettings.CycleShowTime = "5";
+        Form->GeneralSettings.PowerDecimal = "3";
         Form->WriteGeneralSettings();
         const QStringList& q = Form->CommandQueue;
         EXPECT_EQ(q.contains("01,10,08,AF,00,01,02,00,40"), c.Seals);
@@ -377,8 +380,12 @@ TEST_F(Ombrel850Form, GeneralWriteGatesAndRefusals)
         g.Address = "5";
         g.Address2 = "6";
         g.Baudrate1 = g.Baudrate2 = "9600";
-        g.EnergyPulseConst = g.EnergyPulseWidth = g.DemandCycle = g.DemandSubCycle = "1";
-        g.BackLightTime = g.CycleStartTime = g.CycleShowTime = g.PowerDecimal = g.RatingU = g.Password = "1";
+        // Inside the ranges of every model.
+        g.DemandCycle = g.DemandSubCycle = g.BackLightTime = g.CycleStartTime = g.RatingU = g.Password = "1";
+        g.EnergyPulseConst = "800";
+        g.EnergyPulseWidth = "20";
+        g.CycleShowTime = "5";
+        g.PowerDecimal = "3";
         g.*r.Field = r.Value;
         Asked->ClearAsked();
         if (QString(r.Message).isEmpty()) {

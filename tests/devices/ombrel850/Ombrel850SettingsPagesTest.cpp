@@ -167,7 +167,7 @@ TEST_F(Ombrel850GeneralPage, ATypedValueOutsideItsFieldIsRefusedByItsCaptionAndN
     const std::tuple<QLineEdit*, const char*, const char*> cases[] = {
         { page->EditEnergyPulseConst, "12.7", "Energy Pulse Const: '12.7' is not a whole number" },
         { page->EditRatingU, "65536", "Rated Voltage: '65536' is out of range (0~65535)" },
-        { page->ECycleShowTime, "-1", "Auto-cycle Show Time: '-1' is out of range (0~65535)" },
+        { page->ECycleShowTime, "-1", "Auto-cycle Show Time: '-1' is out of range (5~100)" },
     };
     for (const auto& [edit, typed, message] : cases) {
         SCOPED_TRACE(typed);

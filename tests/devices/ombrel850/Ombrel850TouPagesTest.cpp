@@ -178,10 +178,12 @@ TEST_F(Ombrel850TouPages, HolidayPageTickRangeAndRefusal)
     Feed(0x4100, { 5, 2024, 2025 });
     EXPECT_TRUE(page->CheckHoliSetEnable->isChecked());
     EXPECT_TRUE(page->ButtonHolidaySetting->isEnabled());
-    // Year blocks only at their own counts.
-    Feed(0x4103, QVector<std::uint16_t>(92, 1));
+    // Year blocks only at their own counts (a year of its range in each).
+    QVector<std::uint16_t> year(92, 1);
+    year[90] = 2024;
+    Feed(0x4103, year);
     EXPECT_EQ(page->EditHiliday[0][0]->text(), "12-25 03");
-    Feed(0x415F, QVector<std::uint16_t>(92, 1));
+    Feed(0x415F, year);
     EXPECT_EQ(page->EditHiliday[1][0]->text(), "01-01 01");
 
     // Eleven years are refused, ten are sent.
@@ -255,12 +257,12 @@ TEST_F(Ombrel850TouPages, GenerateFillsThePage)
             { "00-00 00", "07-04 2", "07-04 2" } },
         { "code 0 in its year only", "2014", "2023", "01/01/2016", 0, 0, { "2014", "2015", "2016", "2017" },
             { "00-00 00", "00-00 00", "01-01 1", "00-00 00" } },
-        { "code 2 on a Sunday", "2015", "2015", "03/01/2015", 2, 0, { "2015", "0" }, { "03-01 1", "00-00 00" } },
+        { "code 2 on a Sunday", "2015", "2015", "03/01/2015", 2, 0, { "2015", "" }, { "03-01 1", "00-00 00" } },
         { "code 2 on a Monday", "2015", "2015", "03/02/2015", 2, 0, { "2015" }, { "03-08 1" } },
         { "code 6 on a Saturday, month before", "2015", "2015", "08/01/2015", 6, 0, { "2015" }, { "07-31 1" } },
         { "one-digit month and day", "2015", "2015", "7/4/2015", 0, 3, { "2015" }, { "07-04 4" } },
         { "a row read as empty", "2000", "2001", "00/00/2000", 0, 0, { "2000", "2001" }, { "00-00 1", "00-00 00" } },
-        { "end before start", "2016", "2015", "07/04/2015", 1, 0, { "0", "0" }, { "00-00 00", "00-00 00" } },
+        { "end before start", "2016", "2015", "07/04/2015", 1, 0, { "", "" }, { "00-00 00", "00-00 00" } },
     };
     Open("Ten Years Holiday");
     for (const GenerateCase& c : cases) {

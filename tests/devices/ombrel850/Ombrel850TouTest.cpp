@@ -211,7 +211,7 @@ TEST_F(Ombrel850Tou, MonthsCountFromOneAndRefusalsQueueNothing)
         [](TFormOmbrel850Form& f) { f.TouSettings.YearTimeZoneNo = "65536"; },
         [](TFormOmbrel850Form& f) { f.TouSettings.BalanceType = -1; },
         [](TFormOmbrel850Form& f) { f.TouDstSettings.DSTFormat = -1; },
-        [](TFormOmbrel850Form& f) { f.TouDstSettings.DSTEndAjTime2 = ""; },
+        [](TFormOmbrel850Form& f) { f.TouDstSettings.DSTEndAjTime2 = "0"; },
     };
     for (std::size_t i = 0; i < std::size(refused); ++i) {
         SCOPED_TRACE(i);

@@ -68,7 +68,7 @@ TEST_F(QuorvaSettings, RefusedFieldsQueueNothing)
         { "no selection", [](auto& g) { g.DO1Output = -1; }, "DO 1 Output: no item is selected" },
         { "beyond the list", [](auto& g) { g.DO1Output = 9; }, "DO 1 Output: item 9 is not in the list (0~8)" },
         { "a fraction", [](auto& g) { g.PT2 = "100.5"; }, "PT2: '100.5' is not a whole number" },
-        { "demand window on the Quorva-S", [](auto& g) { g.DemandWndInterval = ""; }, "is not a valid" },
+        { "demand window on the Quorva-S", [](auto& g) { g.DemandWndInterval = "0"; }, "is out of range (1~30)" },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Name);
@@ -140,7 +140,7 @@ TEST_F(QuorvaSettings, NoPtRatioRefusesTheSetpointsItScales)
     Sim.SetHolding(5, 0x0107, 0);
     Form->CommandQueue += "01,03,01,00,00,13";
     Drain();
-    ASSERT_EQ(Form->GeneralSettings.PT2, "0");
+    ASSERT_EQ(Form->GeneralSettings.PT2, "") << "the meter's 0: not set";
     EXPECT_EQ(Form->PtRatio, 1000) << "the ratio shown keeps its value";
     Form->AlarmSettings = {};
     Form->AlarmSettings.Rules[0] = { true, 1, 1, "230", false, false };
@@ -230,9 +230,8 @@ TEST_F(QuorvaSettings, FileRoundTripLeavesAddressAloneAndRefusesAForeignFile)
     EXPECT_EQ(Asked->Asked().size(), asked);
     EXPECT_TRUE(Form->SendStepPath.isEmpty());
     ASSERT_TRUE(Form->ImportSettingsFile(file));
-    Asked->Answer(PromptAnswer::Ok);
     Form->SendAllSettings();
-    EXPECT_EQ(Form->SendStepPath, "General");
+    EXPECT_EQ(Form->SendStepPath, "Alarm");
 }
 
 } // namespace

@@ -43,7 +43,7 @@ TEST_P(QuorvaKHolidayTable, VendorWriteReachesTheMeterAndIsReadBack)
     h.HolidayEndYear = "2024";
     for (auto& year : h.Hiliday)
         year.fill(QStringLiteral("00-00 00"));
-    h.YearSettings.fill(QStringLiteral("0"));
+    h.YearSettings.fill(QString()); // no year set
     h.HolidayNum.fill(QStringLiteral("0"));
     Form->HolidayCodes.ActualDate[0] = "12/25/2024";
     Form->HolidayCodes.HolidayCode[0] = 3;

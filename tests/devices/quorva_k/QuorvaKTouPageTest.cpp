@@ -232,9 +232,9 @@ TEST_F(QuorvaKTouPages, HolidayCodesGeneratedInTheDialogAreSentAndReadBack)
     TouPageTest::ExpectEditTexts(*page,
         { { "EditYearSettings1", "2024" }, { "EditHolidayNum1", "1" }, { "EditYear0Hiliday1", "12-30 3" },
             { "EditHolidayNum2", "2" }, { "EditYear1Hiliday1", "12-29 3" }, { "EditYear1Hiliday2", "07-04 1" },
-            { "EditYear2Hiliday2", "07-03 1" }, { "EditYearSettings4", "0" } });
+            { "EditYear2Hiliday2", "07-03 1" }, { "EditYearSettings4", "" } });
     EXPECT_EQ(Form->HolidayCodes.ActualDate[1], "7/4/2025") << "Generate stores the rules";
-    EXPECT_EQ(Form->TouHolidaySettings.YearSettings[0], "0") << "the table waits for Update Device";
+    EXPECT_EQ(Form->TouHolidaySettings.YearSettings[0], "") << "the table waits for Update Device";
 
     Asked->Answer(PromptAnswer::Yes);
     page->ButtonSetTOUHolidaySetting->click();

@@ -236,7 +236,7 @@ TEST_F(QuorvaPTouPages, HolidayRulesGeneratedInTheDialogAreSentAndReadBack)
     EXPECT_FALSE(page->CodeDialog);
     TouPageTest::ExpectEditTexts(*page,
         { { "EditYearSettings1", "2024" }, { "EditHolidayNum2", "2" }, { "EditYear0Hiliday1", "12-25 5" },
-            { "EditYear1Hiliday2", "07-04 14" }, { "EditYear2Hiliday1", "12-25 5" }, { "EditYearSettings4", "0" },
+            { "EditYear1Hiliday2", "07-04 14" }, { "EditYear2Hiliday1", "12-25 5" }, { "EditYearSettings4", "" },
             { "EditYear3Hiliday1", "00-00 00" } });
     EXPECT_EQ(Form->HolidayCodes.ActualDate[0], "12/25/2024") << "Generate stores the rules";
 
@@ -366,7 +366,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, QuorvaPHolidayGenerate,
         TGenerateCase { "DatedBeforeTheRangeRecursInIt", "2024", "2033", "1/1/2022", 1, 0,
             { { 0, "2024", "1", "01-01 1" } }, nullptr },
         TGenerateCase { "FiveYearsLeaveTheOthersEmpty", "2010", "2014", "1/1/2010", 1, 0,
-            { { 4, "2014", "1", "01-01 1" }, { 5, "0", "0", "00-00 00" }, { 9, "0", "0", "00-00 00" } }, nullptr },
+            { { 4, "2014", "1", "01-01 1" }, { 5, "", "0", "00-00 00" }, { 9, "", "0", "00-00 00" } }, nullptr },
         TGenerateCase { "SundayStaysMondayMovesOnToSunday", "2012", "2013", "1/2/2012", 2, 0,
             { { 0, "2012", "1", "01-08 1" }, { 1, "2013", "1", "01-06 1" } }, nullptr },
         TGenerateCase { "SaturdayToFridayAcrossTheYear", "2011", "2011", "12/31/2011", 6, 0,
@@ -374,9 +374,9 @@ INSTANTIATE_TEST_SUITE_P(Cases, QuorvaPHolidayGenerate,
         TGenerateCase {
             "SundayToMonday", "2012", "2012", "1/1/2012", 5, 0, { { 0, "2012", "1", "01-02 1" } }, nullptr },
         TGenerateCase { "ARowWithoutACodeLeavesThePage", "2024", "2033", "1/1/2024", -1, 0,
-            { { 0, "0", "0", "00-00 00" } }, "The HolidayCode and SchedNum should not be null, please set the code." },
+            { { 0, "", "0", "00-00 00" } }, "The HolidayCode and SchedNum should not be null, please set the code." },
         TGenerateCase { "MoreThanTenYearsGenerateNothing", "2024", "2040", "1/1/2024", 1, 0,
-            { { 0, "0", "0", "00-00 00" } }, "The scope of Holiday-setting is more than 10!" }),
+            { { 0, "", "0", "00-00 00" } }, "The scope of Holiday-setting is more than 10!" }),
     [](const ::testing::TestParamInfo<TGenerateCase>& info) { return std::string(info.param.Name); });
 
 TEST_F(QuorvaPTouPages, FullYearsAreNamedInTheOrderTheyFilled)

@@ -216,7 +216,7 @@ TEST_F(QuorvaRMorePages, TheR5AlarmPageHidesItsWaveformPanelsAndStillSendsTheirF
 
 // ---- TOU Schedules ----
 
-TEST_F(QuorvaRMorePages, ASeasonIsSentWithItsMonthsAndTimesAndAnEmptyDaySendsNoSeason)
+TEST_F(QuorvaRMorePages, ASeasonIsSentWithItsMonthsAndTimesAndDayZeroSendsNoSeason)
 {
     OpenAndIdentify(4);
     SelectSettings("TOU Schedules");
@@ -246,7 +246,7 @@ TEST_F(QuorvaRMorePages, ASeasonIsSentWithItsMonthsAndTimesAndAnEmptyDaySendsNoS
     EXPECT_EQ(Sim.Holding(5, 0x10D1 + 19 + 7), 0xFFFF) << "a section without tariff";
     EXPECT_EQ(Find<QComboBox>("ComboTimeEnergyZone2End_M")->currentText(), "Oct") << "read back";
 
-    Find<QLineEdit>("EditTimeEnergyZone4End_D")->setText("");
+    Find<QLineEdit>("EditTimeEnergyZone4End_D")->setText("0");
     Asked->Answer(PromptAnswer::Yes).Answer(PromptAnswer::Ok);
     Click("ButtonSetTimeEnergyZone");
     EXPECT_TRUE(Form->CommandQueue.isEmpty()) << "no season queued";
@@ -393,7 +393,7 @@ TEST_F(QuorvaRMorePages, SendAllStopsAtAFailingPageAndAtABadAddress)
 {
     OpenAndIdentify(4);
     ReadAllSettings();
-    Form->Settings.SetText("TOUSeason3FromDay", "");
+    Form->Settings.SetText("TOUSeason3FromDay", "32");
     Asked->Answer(PromptAnswer::Ok);
     EXPECT_FALSE(Form->SendAllSettingsPages());
     EXPECT_EQ(QueuedPages(), QStringList()) << "nothing of the run, the pages before it included";
@@ -401,7 +401,7 @@ TEST_F(QuorvaRMorePages, SendAllStopsAtAFailingPageAndAtABadAddress)
     ASSERT_TRUE(Page());
     EXPECT_EQ(Page()->objectName(), "FrameQR_TimeEnergyZone") << "the failing page on show";
     EXPECT_EQ(Win()->TreeViewSettings->currentItem()->text(0), "TOU Schedules");
-    EXPECT_EQ(Find<QLineEdit>("EditTimeEnergyZone3Begin_D")->text(), "");
+    EXPECT_EQ(Find<QLineEdit>("EditTimeEnergyZone3Begin_D")->text(), "32");
     Form->CommandQueue.clear();
 
     Form->Settings.SetText("TOUSeason3FromDay", "1");

@@ -468,8 +468,8 @@ TEST(QuorvaRWrites, AlarmTouAndEligibilityWordsAndTheirRefusals)
         << tou.at(0).toStdString();
     EXPECT_EQ(tou.mid(4),
         QStringList({ "00,03,10,86,00,4B", "00,03,10,D1,00,4C", "00,03,11,1C,00,4B", "00,03,11,67,00,4C" }));
-    s.SetText("TOUSeason4ToDay", "");
-    EXPECT_THROW(QuorvaR::TouSettingsRequests(state), ESettingsFieldError) << "an empty day queues no season";
+    s.SetText("TOUSeason4ToDay", "32");
+    EXPECT_THROW(QuorvaR::TouSettingsRequests(state), ESettingsFieldError) << "day 32 queues no season";
 
     for (const char* key : { "UaEligibleUpperLimit", "UaEligibleLowerLimit", "UbEligibleUpperLimit",
              "UbEligibleLowerLimit", "UcEligibleUpperLimit", "UcEligibleLowerLimit" })

@@ -1,0 +1,621 @@
+// A walk over every Settings page of every family, device type and firmware generation that reads
+// each range hint a page shows beside an edit ("Range: 1~31" as a label or a tool tip), finds the
+// settings-file key that edit feeds (the device's own export, with the edit holding a marker), and
+// loads the device's file with that key at both ends of the hint and one step outside each: the
+// ends are taken, the values outside refused naming the key. A hint the walk cannot pair with a
+// key, or whose text it cannot read as numbers, is listed as it goes, so a hint left unchecked
+// shows. Pages are found through the Settings tree, so a page added later is walked with no change
+// here.
+#include "Ferix600Family.h"
+#include "Ombrel850Family.h"
+#include "ProgramHome.h"
+#include "Prompts.h"
+#include "QuorvaFamily.h"
+#include "QuorvaKFamily.h"
+#include "QuorvaPFamily.h"
+#include "QuorvaRFamily.h"
+#include "frmDevice.h"
+#include "frmDeviceLogic.h"
+#include "frmDeviceUI.h"
+#include "frmMain.h"
+#include "glbMain.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPointer>
+#include <QRegularExpression>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <set>
+
+namespace {
+
+void Settle()
+{
+    for (int k = 0; k < 3; ++k)
+        QCoreApplication::processEvents();
+}
+
+// One hint: the edit it stands beside and its text.
+struct THint {
+    QLineEdit* Edit = nullptr;
+    QString Text;
+};
+
+// The numbers a hint gives: its intervals ("1~31"), lone values ("1 or 5", "0 for disable") and
+// the step of its last decimal. Empty when the hint names no number range ("The same as reading
+// data", "1~Used").
+struct TRange {
+    QList<std::pair<double, double>> Spans;
+    double Step = 1;
+    bool Contains(double v) const
+    {
+        for (const auto& [low, high] : Spans)
+            if (v >= low - Step / 1000 && v <= high + Step / 1000)
+                return true;
+        return false;
+    }
+};
+
+TRange ParseHint(const QString& hint)
+{
+    TRange range;
+    QString body = hint.mid(hint.indexOf(QLatin1Char(':')) + 1);
+    // A remark in brackets ("(should be 300 multiples)", "(3LL)") is not a bound.
+    body.remove(QRegularExpression(QStringLiteral("\\([^)]*\\)")));
+    const QString number = QStringLiteral("(-?\\d+(?:\\.(\\d+))?)");
+    const QRegularExpression span(QStringLiteral("^\\s*%1\\s*~\\s*%1\\s*$").arg(number));
+    const QRegularExpression single(QStringLiteral("^\\s*%1\\s*(?:for disable|:\\s*None)?\\s*$").arg(number));
+    int decimals = 0;
+    for (const QString& part : body.split(QRegularExpression(QStringLiteral(",| or ")))) {
+        if (const auto m = span.match(part); m.hasMatch()) {
+            range.Spans.append({ m.captured(1).toDouble(), m.captured(3).toDouble() });
+            decimals = std::max<int>(
+                { decimals, static_cast<int>(m.captured(2).size()), static_cast<int>(m.captured(4).size()) });
+        } else if (const auto s = single.match(part); s.hasMatch()) {
+            range.Spans.append({ s.captured(1).toDouble(), s.captured(1).toDouble() });
+            decimals = std::max<int>(decimals, static_cast<int>(s.captured(2).size()));
+        } else {
+            return {};
+        }
+    }
+    range.Step = std::pow(10.0, -decimals);
+    return range;
+}
+
+QString Number(double v, double step)
+{
+    const int decimals = step < 1 ? static_cast<int>(std::lround(-std::log10(step))) : 0;
+    return QString::number(v, 'f', decimals);
+}
+
+// The hints of a page: labels "Range: ..." with the nearest edit to their left on the same row,
+// and edits whose tool tip is a hint.
+QList<THint> HintsOf(QWidget* page, QStringList& unpaired)
+{
+    QList<THint> hints;
+    const QRegularExpression form(QStringLiteral("^\\s*Range\\s*:"));
+    for (QLineEdit* edit : page->findChildren<QLineEdit*>())
+        if (edit->isVisible() && form.match(edit->toolTip()).hasMatch())
+            hints.append({ edit, edit->toolTip() });
+    for (QLabel* label : page->findChildren<QLabel*>()) {
+        if (!label->isVisible() || !form.match(label->text()).hasMatch())
+            continue;
+        QWidget* parent = label->parentWidget();
+        const QRect at = label->geometry();
+        QLineEdit* best = nullptr;
+        for (QLineEdit* edit : parent->findChildren<QLineEdit*>(QString(), Qt::FindDirectChildrenOnly)) {
+            const QRect e = edit->geometry();
+            if (!edit->isVisible() || e.right() > at.left() || e.center().y() < at.top()
+                || e.center().y() > at.bottom())
+                continue;
+            if (!best || e.right() > best->geometry().right())
+                best = edit;
+        }
+        if (best)
+            hints.append({ best, label->text() });
+        else
+            unpaired += QStringLiteral("\"%1\" (%2): no edit beside it").arg(label->text(), label->objectName());
+    }
+    return hints;
+}
+
+// The real main window in a temporary program folder with one serial connection that is never
+// opened; every family built in.
+class RangeHintWalk : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        Home = UseProgramHome(Dir);
+        ASSERT_FALSE(Home.isEmpty());
+        QFile ini(Home + QStringLiteral("Logrift.ini"));
+        ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+        ini.write("[Comm]\r\nComCount=1\r\n[Port_0]\r\nName=Line 1\r\nType=0\r\nPortNum=3\r\n");
+        ini.close();
+        Previous = { RegisterQuorvaRFamily(), RegisterQuorvaPFamily(), RegisterQuorvaKFamily(), RegisterQuorvaFamily(),
+            RegisterFerix600Family(), RegisterOmbrel850Family() };
+        Script.Unexpected = [](const QString&) {};
+        Window
+            = std::make_unique<TFormOrblink>(TInstanceRegistry(Dir.path() + QStringLiteral("/config")), QStringList());
+        Window->FormCreate();
+        Window->TimerShowDialog()->stop();
+        Window->resize(1600, 1000);
+        Window->show();
+        Window->TimerShowDialog()->stop();
+        Settle();
+    }
+    void TearDown() override
+    {
+        Window.reset();
+        AppClosing = false;
+        const TDeviceFamilyId families[] = { dfQuorvaR, dfQuorvaP, dfQuorvaK, dfQuorva, dfFerix600, dfOmbrel850 };
+        for (std::size_t k = 0; k < Previous.size(); ++k)
+            RegisterDeviceFamily(families[k], Previous[k]);
+    }
+
+    static QWidget* PageOnShow(QWidget* host)
+    {
+        for (QWidget* child : host->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
+            if (child->isVisibleTo(host))
+                return child;
+        return nullptr;
+    }
+
+    // The device's file with the page's edits in it, as text lines.
+    QStringList Export(const TDeviceFormRef& device)
+    {
+        const QString file = Dir.filePath(QStringLiteral("walk.pmt"));
+        QFile::remove(file);
+        Script.ClearAsked();
+        device.ExportSettingsFile(file, true);
+        QFile f(file);
+        if (!f.open(QIODevice::ReadOnly))
+            return {};
+        return QString::fromUtf8(f.readAll()).split(QStringLiteral("\r\n"));
+    }
+
+    // Loads `lines` as the device's file: empty when taken, else what the refusal said.
+    QString Import(const TDeviceFormRef& device, const QStringList& lines)
+    {
+        const QString file = Dir.filePath(QStringLiteral("walk-in.pmt"));
+        QFile f(file);
+        if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            return QStringLiteral("cannot write the file");
+        f.write(lines.join(QStringLiteral("\r\n")).toUtf8());
+        f.close();
+        Script.ClearAsked();
+        const bool taken = device.ImportSettingsFile(file);
+        if (taken)
+            return {};
+        return Script.Asked().isEmpty() ? QStringLiteral("refused without a word") : Script.Asked().last().Text;
+    }
+
+    // The one line of the file that differs between two exports.
+    static int LineFed(const QStringList& a, const QStringList& b)
+    {
+        if (a.isEmpty() || a.size() != b.size())
+            return -1;
+        int found = -1;
+        for (int k = 0; k < a.size(); ++k) {
+            if (a[k] == b[k])
+                continue;
+            if (found >= 0)
+                return -1;
+            found = k;
+        }
+        return found;
+    }
+
+    // What the device said since the last look (an export it refused), and no more.
+    QString Said()
+    {
+        const QString said = Script.Asked().isEmpty() ? QString() : Script.Asked().last().Text;
+        Script.ClearAsked();
+        return said;
+    }
+
+    void CheckHint(const TDeviceFormRef& device, const THint& hint, const QString& where)
+    {
+        const TRange range = ParseHint(hint.Text);
+        const QString name = QStringLiteral("%1 %2 \"%3\"").arg(where, hint.Edit->objectName(), hint.Text);
+        if (range.Spans.isEmpty()) {
+            Unpaired += name + QStringLiteral(": no number range in the hint");
+            return;
+        }
+        QStringList inside;
+        QStringList outside;
+        for (const auto& [low, high] : range.Spans) {
+            inside << Number(low, range.Step) << Number(high, range.Step);
+            for (double v : { low - range.Step, high + range.Step })
+                if (!range.Contains(v))
+                    outside << Number(v, range.Step);
+        }
+        inside.removeDuplicates();
+        outside.removeDuplicates();
+        if (inside.size() < 2) {
+            Unpaired += name + QStringLiteral(": a single value cannot show which key the edit feeds");
+            return;
+        }
+        // The edit at the hint's first and last value: the file's line that changes with it is the
+        // key it feeds (values outside its domain the device would not save).
+        const QPointer<QLineEdit> edit = hint.Edit;
+        const QString before = edit->text();
+        edit->setText(inside.first());
+        const QStringList a = Export(device);
+        const QString refusedA = Said();
+        edit->setText(inside.last());
+        const QStringList b = Export(device);
+        const QString refusedB = Said();
+        // The page and the device's fields as they were, for the next hint.
+        const auto restore = [&] {
+            if (edit) {
+                edit->setText(before);
+                Export(device);
+            }
+        };
+        if (!refusedA.isEmpty() || !refusedB.isEmpty()) {
+            restore();
+            ADD_FAILURE() << qPrintable(name) << ": an end of the hint is refused: "
+                          << qPrintable(refusedA.isEmpty() ? refusedB : refusedA);
+            return;
+        }
+        const int line = LineFed(a, b);
+        if (line < 0) {
+            restore();
+            Unpaired += name + QStringLiteral(": no one key of the file changes with the edit");
+            return;
+        }
+        // Where the two lines differ is the edit's value within its line (a part of an entry).
+        const QString& la = a[line];
+        const QString& lb = b[line];
+        qsizetype head = 0;
+        while (head < la.size() && head < lb.size() && la[head] == lb[head])
+            ++head;
+        qsizetype tail = 0;
+        while (
+            tail < la.size() - head && tail < lb.size() - head && la[la.size() - 1 - tail] == lb[lb.size() - 1 - tail])
+            ++tail;
+        // A difference inside a number widens to the whole number.
+        while (head > 0 && (la[head - 1].isDigit() || la[head - 1] == QLatin1Char('.')))
+            --head;
+        while (tail > 0 && (la[la.size() - tail].isDigit() || la[la.size() - tail] == QLatin1Char('.')))
+            --tail;
+        const qsizetype equals = la.indexOf(QLatin1Char('='));
+        if (equals < 0 || head <= equals) {
+            restore();
+            Unpaired += name + QStringLiteral(": the edit changes the key's name");
+            return;
+        }
+        const QString key = la.left(equals);
+        const auto with = [&](const QString& value) {
+            QStringList lines = a;
+            lines[line] = la.left(head) + value + la.right(tail);
+            return lines;
+        };
+        // A key the device's file load leaves alone (the address the device was added with) is not
+        // a field the file sets: only the page's own send can refuse it.
+        if (Import(device, with(inside.first())).isEmpty()
+            && Export(device).value(line) != with(inside.first())[line]) {
+            restore();
+            Unpaired += name + QStringLiteral(": the device's file load does not read ") + key;
+            return;
+        }
+        ++Checked;
+        std::printf("[ hint     ] %s -> %s\n", qPrintable(name), qPrintable(key));
+        std::fflush(stdout);
+        QStringList faults;
+        for (const QString& v : std::as_const(inside)) {
+            const QString said = Import(device, with(v));
+            if (!said.isEmpty())
+                faults += QStringLiteral("%1=%2 is refused: %3").arg(key, v, said);
+        }
+        for (const QString& v : std::as_const(outside)) {
+            const QString said = Import(device, with(v));
+            if (said.isEmpty())
+                faults += QStringLiteral("%1=%2 is taken").arg(key, v);
+            else if (!said.contains(key))
+                faults += QStringLiteral("%1=%2 is refused without naming the key: %3").arg(key, v, said);
+        }
+        const QString id = QStringLiteral("%1 \"%2\"").arg(edit ? edit->objectName() : QString(), hint.Text);
+        if (!NotYet.contains(id)) {
+            for (const QString& fault : std::as_const(faults))
+                ADD_FAILURE() << qPrintable(name) << ": " << qPrintable(fault);
+        } else if (faults.isEmpty()) {
+            ADD_FAILURE() << qPrintable(name) << ": its domain follows the hint now; take " << qPrintable(id)
+                          << " off the family's list of hints not yet followed";
+        } else {
+            for (const QString& fault : std::as_const(faults))
+                std::printf("[ not yet  ] %s: %s\n", qPrintable(name), qPrintable(fault));
+        }
+        restore();
+    }
+
+    // Every page of the Settings tree of the device window in `sub`.
+    void WalkSettings(QMdiSubWindow* sub, const TDeviceFormRef& device, const QString& where, std::set<QString>& seen)
+    {
+        auto* tabs = sub->findChild<QTabWidget*>(QStringLiteral("PageControlIndex"));
+        auto* host = sub->findChild<QWidget*>(QStringLiteral("PageHost"));
+        ASSERT_TRUE(tabs && host) << where.toStdString();
+        for (int tab = 0; tab < tabs->count(); ++tab) {
+            if (tabs->tabText(tab) != QLatin1String("Settings"))
+                continue;
+            tabs->setCurrentIndex(tab);
+            auto* tree = tabs->widget(tab)->findChild<QTreeWidget*>();
+            ASSERT_TRUE(tree);
+            QList<QTreeWidgetItem*> nodes;
+            for (QTreeWidgetItemIterator it(tree); *it; ++it)
+                nodes += *it;
+            tree->setCurrentItem(nullptr);
+            for (QTreeWidgetItem* node : nodes) {
+                const QPointer<QWidget> shown = PageOnShow(host);
+                tree->setCurrentItem(node);
+                Settle();
+                QWidget* page = PageOnShow(host);
+                if (!page || (shown && shown == page))
+                    continue;
+                const QString path = TFormDeviceUI::NodePath(node);
+                ++Pages;
+                QStringList unpaired;
+                const QList<THint> hints = HintsOf(page, unpaired);
+                for (const QString& u : unpaired)
+                    Unpaired += where + QStringLiteral(", ") + path + QStringLiteral(": ") + u;
+                for (const THint& hint : hints) {
+                    // A hint met again on the same page (another model or firmware of the family) is
+                    // checked once: each import costs a file.
+                    if (!seen.insert(path + hint.Edit->objectName() + hint.Text).second)
+                        continue;
+                    CheckHint(device, hint, where + QStringLiteral(", ") + path);
+                }
+            }
+        }
+    }
+
+    void WaitForFirstPages(QWidget* form)
+    {
+        ASSERT_TRUE(QTest::qWaitFor([form] {
+            auto* timer = form->findChild<QTimer*>(QStringLiteral("TimerOnShow"));
+            return timer && !timer->isActive();
+        }));
+        Settle();
+    }
+
+    // `notYet`: the hints (edit and hint text) whose fields' domains do not follow them yet; their
+    // faults are printed, not failed, and a listed hint that passes fails until it leaves the list.
+    void WalkFamily(TDeviceFamilyId family, const QStringList& notYet = {})
+    {
+        NotYet = notYet;
+        std::set<QString> seen;
+        for (int type = FamilyFirstType(family); type <= FamilyLastType(family); ++type) {
+            TNewDevice added;
+            added.ConnectionName = QStringLiteral("Line 1");
+            added.TypeIndex = type;
+            added.Address = 1;
+            QWidget* form = CreateDeviceWindow(added);
+            ASSERT_TRUE(form) << type;
+            WaitForFirstPages(form);
+            auto* sub = qobject_cast<QMdiSubWindow*>(form->parentWidget());
+            ASSERT_TRUE(sub);
+            sub->showMaximized();
+            const TDeviceFormRef device = TDeviceFormRef::Of(form);
+            const QString typeText
+                = DeviceTypeText(type).isEmpty() ? QStringLiteral("type %1").arg(type) : DeviceTypeText(type);
+            auto* logic = qobject_cast<TFormDeviceLogic*>(form);
+            // The firmware generations at which some family's pages change.
+            const QStringList firmwares = logic ? QStringList { QString(), QStringLiteral("2.01"),
+                QStringLiteral("3.01"), QStringLiteral("3.53"), QStringLiteral("A.01") }
+                                                : QStringList { QString() };
+            for (const QString& firmware : firmwares) {
+                if (logic && !firmware.isEmpty()) {
+                    logic->FreeDeviceWindow();
+                    logic->FirmwareVersion = firmware;
+                    logic->CreateDeviceWindowFrame();
+                    WaitForFirstPages(form);
+                }
+                WalkSettings(sub, device,
+                    typeText + (firmware.isEmpty() ? QString() : QStringLiteral(" firmware ") + firmware), seen);
+            }
+            Window->MdiArea()->setActiveSubWindow(sub);
+            Script.Answer(PromptAnswer::Yes);
+            Window->Action(QStringLiteral("OperateDeleteDevice"))->trigger();
+            EXPECT_TRUE(QTest::qWaitFor([] { return MdiChildForms(true).isEmpty(); })) << type;
+        }
+        for (const QString& u : std::as_const(Unpaired))
+            std::printf("[ unpaired ] %s\n", qPrintable(u));
+        std::printf("[ hints    ] %d pages, %d hints checked, %d not paired\n", Pages, Checked,
+            static_cast<int>(Unpaired.size()));
+        EXPECT_GT(Checked, 0);
+    }
+
+    QTemporaryDir Dir;
+    QString Home;
+    ScriptedPrompts Script;
+    std::vector<TDeviceFamilyCreator> Previous;
+    std::unique_ptr<TFormOrblink> Window;
+    QStringList Unpaired;
+    QStringList NotYet;
+    int Pages = 0;
+    int Checked = 0;
+};
+
+// The Quorva K hints whose fields' domains are still the registers' widths.
+const QStringList NotYetQuorvaK = {
+    QStringLiteral("EditPT1 \"Range: 50.0~500000.0\""),
+    QStringLiteral("EditPT2 \"Range: 50.0~400.0\""),
+    QStringLiteral("EditCT1 \"Range: 1~50000 or 5~50000\""),
+    QStringLiteral("EditCT2 \"Range: 1 or 5\""),
+    QStringLiteral("EditLightTime \"Range: 0~120\""),
+    QStringLiteral("EditDOPulseConstP \"Range: 1~6000\""),
+    QStringLiteral("EditDOPulseConstQ \"Range: 1~6000\""),
+    QStringLiteral("EditDemandTime \"Range: 1~30\""),
+    QStringLiteral("EditM11_DIPulseConst \"Range: 1~65535\""),
+    QStringLiteral("EditM11_ROPulseWidth \"Range: 50~3000\""),
+    QStringLiteral("EditM21_DIPulseConst \"Range: 1~65535\""),
+    QStringLiteral("EditM21_DOPulseWidth \"Range: 20~1000\""),
+    QStringLiteral("EditM31_DIPulseConst \"Range: 1~65535\""),
+    QStringLiteral("EditM31_ROPulseWidth \"Range: 50~3000\""),
+    QStringLiteral("EditM12_DIPulseConst \"Range: 1~65535\""),
+    QStringLiteral("EditM12_ROPulseWidth \"Range: 50~3000\""),
+    QStringLiteral("EditM22_DIPulseConst \"Range: 1~65535\""),
+    QStringLiteral("EditM22_DOPulseWidth \"Range: 20~1000\""),
+    QStringLiteral("EditM32_DIPulseConst \"Range: 1~65535\""),
+    QStringLiteral("EditM32_ROPulseWidth \"Range: 50~3000\""),
+    QStringLiteral("EditAlarmDelay1 \"Range: 0~30000\""),
+    QStringLiteral("EditAlarmDelay2 \"Range: 0~30000\""),
+    QStringLiteral("EditAlarmDelay3 \"Range: 0~30000\""),
+    QStringLiteral("EditAlarmDelay4 \"Range: 0~30000\""),
+    QStringLiteral("EditAlarmDelay5 \"Range: 0~30000\""),
+    QStringLiteral("EditAlarmDelay6 \"Range: 0~30000\""),
+    QStringLiteral("EditAlarmDelay7 \"Range: 0~30000\""),
+    QStringLiteral("EditAlarmDelay8 \"Range: 0~30000\""),
+    QStringLiteral("EditAlarmDelay9 \"Range: 0~30000\""),
+    QStringLiteral("EditAlarmDelay10 \"Range: 0~30000\""),
+    QStringLiteral("EditAlarmDelay11 \"Range: 0~30000\""),
+    QStringLiteral("EditAlarmDelay12 \"Range: 0~30000\""),
+    QStringLiteral("EditAlarmDelay13 \"Range: 0~30000\""),
+    QStringLiteral("EditAlarmDelay14 \"Range: 0~30000\""),
+    QStringLiteral("EditAlarmDelay15 \"Range: 0~30000\""),
+    QStringLiteral("EditAlarmDelay16 \"Range: 0~30000\""),
+    QStringLiteral("EditMailInterval \"Range: 5~1440, 0 for disable\""),
+    QStringLiteral("EditNodeAddr \"Range: 0~127\""),
+    QStringLiteral("EditMaxInfoFrames \"Range: 1~255\""),
+    QStringLiteral("EditDevAddr2 \"Range: 1~247\""),
+    QStringLiteral("EditPT1 \"Range: 50.0~1000000.0\""),
+    QStringLiteral("EditDOPulseConstP \"Range: 1~60000\""),
+    QStringLiteral("EditDOPulseConstQ \"Range: 1~60000\""),
+    QStringLiteral("EditCT41 \"Range: 1~50000 or 5~50000\""),
+    QStringLiteral("EditCT42 \"Range: 1 or 5\""),
+    QStringLiteral("EditDemandSubCycle \"Range: 1~30\""),
+    QStringLiteral("EditRatedLoadWatt \"Range: 1~14400\""),
+    QStringLiteral("EditMT_ROPulseWidth \"Range: 50~3000\""),
+    QStringLiteral("EditAlarmDelay1 \"Range: 0~600000\""),
+    QStringLiteral("EditAlarmDelay2 \"Range: 0~600000\""),
+    QStringLiteral("EditAlarmDelay3 \"Range: 0~600000\""),
+    QStringLiteral("EditAlarmDelay4 \"Range: 0~600000\""),
+    QStringLiteral("EditAlarmDelay5 \"Range: 0~600000\""),
+    QStringLiteral("EditAlarmDelay6 \"Range: 0~600000\""),
+    QStringLiteral("EditAlarmDelay7 \"Range: 0~600000\""),
+    QStringLiteral("EditAlarmDelay8 \"Range: 0~600000\""),
+    QStringLiteral("EditAlarmDelay9 \"Range: 0~600000\""),
+    QStringLiteral("EditAlarmDelay10 \"Range: 0~600000\""),
+    QStringLiteral("EditAlarmDelay11 \"Range: 0~600000\""),
+    QStringLiteral("EditAlarmDelay12 \"Range: 0~600000\""),
+    QStringLiteral("EditAlarmDelay13 \"Range: 0~600000\""),
+    QStringLiteral("EditAlarmDelay14 \"Range: 0~600000\""),
+    QStringLiteral("EditAlarmDelay15 \"Range: 0~600000\""),
+    QStringLiteral("EditAlarmDelay16 \"Range: 0~600000\""),
+    QStringLiteral("EditInterval \"Range: 0~1440\""),
+    QStringLiteral("EditInterval \"Range: 1~1440\""),
+    QStringLiteral("EditRatedU \"Range: 50~400 or 50~690(3LL)\""),
+    QStringLiteral("EditRatedI \"Range: 0.5~5\""),
+    QStringLiteral("EditSAGLevel \"Range: 20~100\""),
+    QStringLiteral("EditSAGHalfcycle \"Range: 4~200\""),
+    QStringLiteral("EditVSwell \"Range: 50~140\""),
+    QStringLiteral("EditOverCurrent \"Range: 50~150\""),
+};
+// The Quorva-P hints whose fields' domains are still the registers' widths.
+const QStringList NotYetQuorvaP = {
+    QStringLiteral("EditPT1 \"Range: 50.0~1000000.0\""),
+    QStringLiteral("EditPT2 \"Range: 50.0~400.0\""),
+    QStringLiteral("EditCT1 \"Range: 1~50000 or 5~50000\""),
+    QStringLiteral("EditCT2 \"Range: 1 or 5\""),
+    QStringLiteral("EditLightTime \"Range: 0~120\""),
+    QStringLiteral("EditDemandTime \"Range: 1~30\""),
+    QStringLiteral("EditCT41 \"Range: 1~50000 or 5~50000\""),
+    QStringLiteral("EditCT42 \"Range: 1 or 5\""),
+    QStringLiteral("EditDemandCycle \"Range: 1~30\""),
+    QStringLiteral("EditDemandSubCycle \"Range: 1~30\""),
+    QStringLiteral("EditWiringPF \"Range: -1.0~1.0\""),
+    QStringLiteral("EditDevAddr2 \"Range: 1~247\""),
+    QStringLiteral("EditDOPulseWidth \"Range: 20~3000\""),
+    QStringLiteral("EditDOPulseConst \"Range: 1~60000\""),
+    QStringLiteral("EditDIPulseConst \"Range: 1~65535\""),
+    QStringLiteral("EditMailInterval \"Range: 5~1440, 0 for disable\""),
+    QStringLiteral("EditDOPulseWidth \"Range: 20~1000\""),
+    QStringLiteral("EditDOPulseConst \"Range: 1~6000\""),
+    QStringLiteral("EditRatedU \"Range: 50~400\""),
+    QStringLiteral("EditRatedI \"Range: 0.5~5\""),
+    QStringLiteral("EditSAGLevel \"Range: 20~100\""),
+    QStringLiteral("EditSAGHalfcycle \"Range: 4~200\""),
+    QStringLiteral("EditOverILevel \"Range: 50~150\""),
+    QStringLiteral("EditVFailLevel \"Range: 20~100\""),
+};
+// The Ferix 600 hints whose fields' domains are still the registers' widths.
+const QStringList NotYetFerix600 = {
+    QStringLiteral("EditImax \"Range: 1~9999\""),
+    QStringLiteral("EditUmax \"Range: 1~100, 0:None\""),
+    QStringLiteral("EditVSensorInput \"Range: 5~1500\""),
+    QStringLiteral("EditLightTime \"Range: 0~120\""),
+    QStringLiteral("EditRO1PulseWidth \"Range: 30~5000\""),
+    QStringLiteral("EditRO2PulseWidth \"Range: 30~5000\""),
+    QStringLiteral("EditAlarmDelay \"Range: 0~255\""),
+    QStringLiteral("EditVMaxInput \"Range: 5~1200\""),
+    QStringLiteral("EditIMaxInput \"Range: 20~50000\""),
+    QStringLiteral("EditIDividerOutput \"Range: 50~100\""),
+    QStringLiteral("EditLightTime \"Range: 1~5\""),
+    QStringLiteral("EditRO1PulseWidth \"Range: 300~5000\""),
+    QStringLiteral("EditRO2PulseWidth \"Range: 300~5000\""),
+    QStringLiteral("EditRO1AlarmDelay \"Range: 0~255\""),
+    QStringLiteral("EditRO2AlarmDelay \"Range: 0~255\""),
+    QStringLiteral("EditAO1HighLimit \"Range: 0~100\""),
+    QStringLiteral("EditAO1LowLimit \"Range: 0~100\""),
+    QStringLiteral("EditAO2HighLimit \"Range: 0~100\""),
+    QStringLiteral("EditAO2LowLimit \"Range: 0~100\""),
+    QStringLiteral("EditRO1DOPulseWidth \"Range: 20~1000\""),
+    QStringLiteral("EditRO1DOPulseConst \"Range: 1~60000\""),
+    QStringLiteral("EditRO2DOPulseWidth \"Range: 20~1000\""),
+    QStringLiteral("EditRO2DOPulseConst \"Range: 1~60000\""),
+};
+
+TEST(RangeHintText, ReadsIntervalsLoneValuesAndDecimals)
+{
+    const TRange r = ParseHint(QStringLiteral("Range: 5~1440, 0 for disable"));
+    ASSERT_EQ(r.Spans.size(), 2);
+    EXPECT_TRUE(r.Contains(0) && r.Contains(5) && r.Contains(1440));
+    EXPECT_FALSE(r.Contains(1) || r.Contains(1441));
+    const TRange d = ParseHint(QStringLiteral("Range: 0.00~655.35"));
+    EXPECT_DOUBLE_EQ(d.Step, 0.01);
+    EXPECT_EQ(ParseHint(QStringLiteral("Range: 1 or 5")).Spans.size(), 2);
+    EXPECT_EQ(ParseHint(QStringLiteral("Range: 0~76500 (should be 300 multiples)")).Spans.size(), 1);
+    EXPECT_TRUE(ParseHint(QStringLiteral("Range: The same as reading data")).Spans.isEmpty());
+}
+
+TEST_F(RangeHintWalk, QuorvaK)
+{
+    WalkFamily(dfQuorvaK, NotYetQuorvaK);
+}
+TEST_F(RangeHintWalk, QuorvaR)
+{
+    WalkFamily(dfQuorvaR);
+}
+TEST_F(RangeHintWalk, QuorvaP)
+{
+    WalkFamily(dfQuorvaP, NotYetQuorvaP);
+}
+TEST_F(RangeHintWalk, Ombrel850)
+{
+    WalkFamily(dfOmbrel850);
+}
+TEST_F(RangeHintWalk, Quorva)
+{
+    WalkFamily(dfQuorva);
+}
+TEST_F(RangeHintWalk, Ferix600)
+{
+    WalkFamily(dfFerix600, NotYetFerix600);
+}
+
+} // namespace
