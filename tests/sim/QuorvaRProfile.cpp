@@ -239,10 +239,11 @@ void TQuorvaRProfile::ApplyTo(MeterSim& sim, int unit) const
     eligibility(0x3320, 0x3346, 7200000.0f, 940000000u);
     eligibility(0x332A, 0x334E, 10800000.0f, 930000000u);
     eligibility(0x3334, 0x3356, 14400000.0f, 920000000u);
-    // Real-time floats (0x4000 x 66).
+    // Real-time floats (0x4000 x 66), on the secondary side as the meter gives them: powers in W, var
+    // and VA, so that with the CT's ratio they agree with the volts and amperes shown beside them.
     const float readings[33] = { 50.0f, 230.1f, 229.8f, 231.0f, 230.3f, 398.6f, 397.9f, 399.2f, 398.6f, 3.2f, 3.1f,
-        3.3f, 3.2f, 0.1f, 0.70f, 0.68f, 0.72f, 2.10f, 0.20f, 0.19f, 0.21f, 0.60f, 0.73f, 0.71f, 0.75f, 2.19f, 0.96f,
-        0.96f, 0.96f, 0.96f, 0.004f, 0.02f, 76.0f };
+        3.3f, 3.2f, 0.1f, 700.0f, 680.0f, 720.0f, 2100.0f, 200.0f, 190.0f, 210.0f, 600.0f, 730.0f, 710.0f, 750.0f,
+        2190.0f, 0.96f, 0.96f, 0.96f, 0.96f, 0.004f, 0.02f, 76.0f };
     for (int k = 0; k < 33; ++k)
         sim.SetFloat(unit, 0x4000 + 2 * k, readings[k]);
     // Unbalance floats for the sequence page, THD, spectra, demands, sequence and angles.

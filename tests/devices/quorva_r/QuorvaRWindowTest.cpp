@@ -130,7 +130,7 @@ TEST_F(QuorvaRWindow, MeteringFollowsTheDigitRulesAndTheWiring)
     EXPECT_EQ(Text("LabelVa_float"), "230.10 V");
     EXPECT_EQ(Text("LabelVab_float"), "398.60 V");
     EXPECT_EQ(Text("LabelIa_float"), "128.00 A") << "3.2 A x CT ratio 40";
-    EXPECT_EQ(Text("LabelPsum_float"), "0.08400 kW");
+    EXPECT_EQ(Text("LabelPsum_float"), "84.0000 kW") << "2100 W x CT ratio 40";
     EXPECT_EQ(Text("LabelPFa_float"), "0.960");
     EXPECT_EQ(Text("LabelF_float"), "50.00 Hz");
     EXPECT_EQ(Text("LabelU_unbl_float"), "0.4 %");
