@@ -453,8 +453,10 @@ protected:
     // a failure).
     void Settle()
     {
+        // Ten requests bring every block of a page; the bound is generous for a loaded machine, where
+        // 3 s once left a spectrum unread.
         const int before = static_cast<int>(Sim.Requests().size());
-        (void)QTest::qWaitFor([&] { return Sim.Requests().size() >= before + 10; }, 3000);
+        (void)QTest::qWaitFor([&] { return Sim.Requests().size() >= before + 10; }, 30000);
         QTest::qWait(0);
     }
 
