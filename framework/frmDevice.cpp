@@ -356,8 +356,9 @@ bool TDeviceFormRef::HasSettingsFile() const
 
 bool TDeviceFormRef::ImportSettingsFile(const QString& fileName) const
 {
-    const bool taken
-        = Separate ? Separate->ImportSettingsFile(fileName) : Logic ? Logic->ImportSettingsFile(fileName) : false;
+    const bool taken = Separate ? Separate->ImportSettingsFile(fileName)
+        : Logic                 ? Logic->ImportSettingsFile(fileName)
+                                : false;
     if (auto* base = qobject_cast<TDeviceFormBase*>(Window); base && taken)
         base->SavedSettingsRefused = false;
     return taken;
@@ -1045,7 +1046,12 @@ void ApplyDetectedModel(TFormDeviceLogic& form, int model)
     }
     if (family == DeviceFamilyCount)
         return;
+    // Freeing the window hands the focus to the form's own edit, whose focus builds a window: not
+    // one of the model being left.
+    const bool held = form.HoldDeviceWindow;
+    form.HoldDeviceWindow = true;
     form.FreeDeviceWindow();
+    form.HoldDeviceWindow = held;
     form.ModelChangePending = false;
     const int base = FamilyFirstType(family);
     if (model < 0 || model > FamilyLastType(family) - base)
