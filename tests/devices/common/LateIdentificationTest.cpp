@@ -28,6 +28,7 @@
 #include "frmPModbus.h"
 #include "glbMain.h"
 
+#include <algorithm>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -227,7 +228,9 @@ TEST_P(LateIdentification, LogsLateMetersLikeTheirTwinAndNothingOfAForeignOne)
             const QStringList& twinRows = twin.value(it.key());
             const qsizetype from = twinRows.indexOf(rows.first());
             ASSERT_GE(from, 0) << rows.first().toStdString();
-            EXPECT_EQ(twinRows.mid(from, rows.size()), rows);
+            // The files are read a moment apart: one may already hold the next interval's row.
+            const qsizetype both = std::min(rows.size(), twinRows.size() - from);
+            EXPECT_EQ(twinRows.mid(from, both), rows.mid(0, both));
         }
         const TCommFigures figures = TDeviceFormRef::Of(Form(meter)).Figures();
         EXPECT_GT(figures.Lost, 0) << "the intervals lost before it identified itself";
