@@ -563,7 +563,7 @@ void TFormOrblink::ToolsImportDevicePara()
     // Only an import that loaded the file may be followed by sending it (Import and Update Device).
     ImportFileName = choice.FileName;
     Prompts::Message(
-        PromptIcon::Prompt, QStringLiteral("Prompt"), QStringLiteral("Load the device settings successfully."));
+        PromptIcon::None, QStringLiteral("Prompt"), QStringLiteral("Load the device settings successfully."));
 }
 
 void TFormOrblink::ToolsDeviceAllPara()

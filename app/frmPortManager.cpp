@@ -11,6 +11,8 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QPushButton>
+#include <QStyle>
+#include <QStyleOptionViewItem>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -58,7 +60,18 @@ TFormPortManager::TFormPortManager(TConnectionManagerHost& host, TFormCommPara& 
     ListViewPorts->header()->setStretchLastSection(false);
     ListViewPorts->setColumnWidth(ColName, 160);
     ListViewPorts->setColumnWidth(ColType, 64);
-    ListViewPorts->setColumnWidth(ColStatus, 64);
+    // The status column holds its longest text whole, in whatever font the list has.
+    int statusWidth = 64;
+    for (const QString& status : { tr("Testing"), tr("Available"), tr("Not Available") }) {
+        QStyleOptionViewItem option;
+        option.initFrom(ListViewPorts->viewport());
+        option.text = status;
+        option.features = QStyleOptionViewItem::HasDisplay;
+        const QSize size
+            = ListViewPorts->style()->sizeFromContents(QStyle::CT_ItemViewItem, &option, QSize(), ListViewPorts);
+        statusWidth = std::max(statusWidth, size.width());
+    }
+    ListViewPorts->setColumnWidth(ColStatus, statusWidth);
     // The settings columns carry data only; the user cannot widen them.
     for (int column = ColPortHost; column < ColumnCount; ++column)
         ListViewPorts->setColumnHidden(column, true);

@@ -5,6 +5,7 @@
 #include "MainWindowLink.h"
 #include "Prompts.h"
 #include "cstMain.h"
+#include "frmDeviceSettingsPage.h"
 #include "glbMain.h"
 
 #include <QApplication>
@@ -356,8 +357,9 @@ bool TDeviceFormRef::HasSettingsFile() const
 
 bool TDeviceFormRef::ImportSettingsFile(const QString& fileName) const
 {
-    const bool taken
-        = Separate ? Separate->ImportSettingsFile(fileName) : Logic ? Logic->ImportSettingsFile(fileName) : false;
+    const bool taken = Separate ? Separate->ImportSettingsFile(fileName)
+        : Logic                 ? Logic->ImportSettingsFile(fileName)
+                                : false;
     if (auto* base = qobject_cast<TDeviceFormBase*>(Window); base && taken)
         base->SavedSettingsRefused = false;
     return taken;
@@ -1045,7 +1047,12 @@ void ApplyDetectedModel(TFormDeviceLogic& form, int model)
     }
     if (family == DeviceFamilyCount)
         return;
+    // Freeing the window hands the focus to the form's own edit, whose focus builds a window: not
+    // one of the model being left.
+    const bool held = form.HoldDeviceWindow;
+    form.HoldDeviceWindow = true;
     form.FreeDeviceWindow();
+    form.HoldDeviceWindow = held;
     form.ModelChangePending = false;
     const int base = FamilyFirstType(family);
     if (model < 0 || model > FamilyLastType(family) - base)
@@ -1065,41 +1072,6 @@ void ApplyDetectedModel(TFormDeviceLogic& form, int model)
 }
 
 // ---- The dialog ----
-
-TUpDown::TUpDown(QLineEdit* associate, int min, int max, QWidget* parent)
-    : QWidget(parent)
-    , Associate(associate)
-    , Min(min)
-    , Max(max)
-{
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    for (int delta : { 1, -1 }) {
-        auto* button = new QToolButton(this);
-        button->setObjectName(delta > 0 ? QStringLiteral("Up") : QStringLiteral("Down"));
-        button->setArrowType(delta > 0 ? Qt::UpArrow : Qt::DownArrow);
-        button->setAutoRepeat(true);
-        button->setFixedSize(16, 10);
-        connect(button, &QToolButton::clicked, this, [this, delta] { Step(delta); });
-        layout->addWidget(button);
-    }
-}
-
-void TUpDown::Step(int delta)
-{
-    bool ok = false;
-    int value = Associate->text().trimmed().toInt(&ok);
-    if (!ok)
-        value = Min;
-    else if (value + delta > Max)
-        value = Min;
-    else if (value + delta < Min)
-        value = Max;
-    else
-        value += delta;
-    Associate->setText(QString::number(value));
-}
 
 TFormDevice::TFormDevice(QWidget* parent, QWidget* editedForm)
     : QDialog(parent)
@@ -1129,8 +1101,7 @@ TFormDevice::TFormDevice(QWidget* parent, QWidget* editedForm)
     EditDevAddr = new QLineEdit(QStringLiteral("1"), GroupBox1);
     EditDevAddr->setObjectName(QStringLiteral("EditDevAddr"));
     EditDevAddr->setToolTip(tr("Range: 1~247"));
-    UpDownAddr = new TUpDown(EditDevAddr, 1, 247, GroupBox1);
-    UpDownAddr->setObjectName(QStringLiteral("UpDownAddr"));
+    UpDownAddr = new TDeviceUpDown(QStringLiteral("UpDownAddr"), EditDevAddr, 1, 247, GroupBox1);
     Label4 = label("Label4", tr("Description:"));
     EditMemo = new QLineEdit(GroupBox1);
     EditMemo->setObjectName(QStringLiteral("EditMemo"));

@@ -273,7 +273,7 @@ void ApplyDetectedModel(TFormDeviceLogic& form, int model);
 
 // ---- The Add Device / Device Properties dialog ----
 
-class TUpDown;
+class TDeviceUpDown;
 
 class TFormDevice : public QDialog {
     Q_OBJECT
@@ -296,7 +296,7 @@ public:
     QComboBox* ComboConn = nullptr;
     QLabel* Label7 = nullptr;
     QLineEdit* EditDevAddr = nullptr;
-    TUpDown* UpDownAddr = nullptr;
+    TDeviceUpDown* UpDownAddr = nullptr;
     QLabel* Label4 = nullptr;
     QLineEdit* EditMemo = nullptr;
     QLabel* Label2 = nullptr;
@@ -312,18 +312,4 @@ private:
     QString LastTypeText;
     QString OldConnectionName;
     bool Shown = false;
-};
-
-// The up-down buttons bound to an edit: step its number within a range, wrapping at the ends.
-class TUpDown : public QWidget {
-    Q_OBJECT
-
-public:
-    TUpDown(QLineEdit* associate, int min, int max, QWidget* parent);
-    void Step(int delta);
-
-private:
-    QLineEdit* Associate;
-    int Min;
-    int Max;
 };

@@ -87,4 +87,6 @@ void TFormDeviceLogic::ShowFirstReadingPage()
         window->PageControlIndex->setCurrentWidget(window->TabSheetDataView);
     if (window->TreeViewData)
         TFormDeviceUI::SelectFirstNodeAtLevel(window->TreeViewData, -1);
+    // The first leaf may have been selected already while another page is on show.
+    ShowSelectedPage(*window, false);
 }

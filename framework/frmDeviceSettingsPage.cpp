@@ -7,6 +7,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 // ---- TDeviceUpDown ----
 
 TDeviceUpDown::TDeviceUpDown(const QString& name, QLineEdit* associate, int min, int max, QWidget* parent)
@@ -33,16 +35,8 @@ TDeviceUpDown::TDeviceUpDown(const QString& name, QLineEdit* associate, int min,
 void TDeviceUpDown::Step(int delta)
 {
     bool ok = false;
-    int value = Associate->text().trimmed().toInt(&ok);
-    if (!ok)
-        value = Min;
-    else if (value + delta > Max)
-        value = Min;
-    else if (value + delta < Min)
-        value = Max;
-    else
-        value += delta;
-    Associate->setText(QString::number(value));
+    const int value = Associate->text().trimmed().toInt(&ok);
+    Associate->setText(QString::number(ok ? std::clamp(value + delta, Min, Max) : Min));
 }
 
 namespace DeviceSettingsLayout {

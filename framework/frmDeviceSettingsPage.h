@@ -111,7 +111,8 @@ private:
     std::vector<Binding> Bindings;
 };
 
-// Up and down arrows beside an edit that step its whole number within [Min, Max], wrapping.
+// Up and down arrows beside an edit that step its whole number within [Min, Max], stopping at the
+// ends (a text that is no number starts from Min; one outside the range is brought into it).
 class TDeviceUpDown : public QWidget {
     Q_OBJECT
 

@@ -189,6 +189,43 @@ void ConnectDeviceWindowParts(QWidget* window, const TDeviceWindowParts& parts, 
         });
 }
 
+void ShowPagePathOf(TDeviceWindowParts& parts, QTreeWidgetItem* node)
+{
+    if (!node)
+        return;
+    QString tab = QStringLiteral("??");
+    if (node->treeWidget() == parts.TreeViewData)
+        tab = parts.PageControlIndex->tabText(parts.PageControlIndex->indexOf(parts.TabSheetDataView));
+    else if (node->treeWidget() == parts.TreeViewSettings)
+        tab = parts.PageControlIndex->tabText(parts.PageControlIndex->indexOf(parts.TabSheetParaSet));
+    parts.ShownPagePath = tab + QStringLiteral(" > ") + TFormDeviceUI::NodePath(node);
+    parts.LabelSheetPath->setText(parts.ShownPagePath);
+}
+
+void ShowSelectedPage(TDeviceWindowParts& parts, bool rebuild)
+{
+    if (!parts.PageControlIndex)
+        return;
+    QTreeWidget* tree = nullptr;
+    QWidget* tab = parts.PageControlIndex->currentWidget();
+    if (tab == parts.TabSheetDataView)
+        tree = parts.TreeViewData;
+    else if (tab == parts.TabSheetParaSet)
+        tree = parts.TreeViewSettings;
+    if (!tree)
+        return;
+    QTreeWidgetItem* node = tree->currentItem();
+    if (!node) {
+        TFormDeviceUI::SelectFirstNodeAtLevel(tree, -1);
+        return;
+    }
+    const QString caption = parts.PageControlIndex->tabText(parts.PageControlIndex->indexOf(tab));
+    if (!rebuild && parts.ShownPagePath == caption + QStringLiteral(" > ") + TFormDeviceUI::NodePath(node))
+        return;
+    tree->setCurrentItem(nullptr);
+    tree->setCurrentItem(node);
+}
+
 void ShowDeviceWindowExplorerBar(QSplitter* splitter, bool show)
 {
     const int total = splitter->width() - splitter->handleWidth();
@@ -241,6 +278,9 @@ void TFormDeviceUI::SelectFirstPages()
 {
     SelectFirstNodeAtLevel(TreeViewSettings, -1);
     SelectFirstNodeAtLevel(TreeViewData, -1);
+    // The Readings node may have been selected before (the first reading page that logging shows,
+    // a text size change): selecting it again changed nothing, and the Settings page is on show.
+    ShowSelectedPage(*this, false);
 }
 
 QWidget* TFormDeviceUI::CreatePageFrame(int index)
@@ -324,14 +364,7 @@ void TFormDeviceUI::ShowPage(int index)
 
 void TFormDeviceUI::ShowPagePath(QTreeWidgetItem* node)
 {
-    if (!node)
-        return;
-    QString tab = QStringLiteral("??");
-    if (node->treeWidget() == TreeViewData)
-        tab = PageControlIndex->tabText(PageControlIndex->indexOf(TabSheetDataView));
-    else if (node->treeWidget() == TreeViewSettings)
-        tab = PageControlIndex->tabText(PageControlIndex->indexOf(TabSheetParaSet));
-    LabelSheetPath->setText(tab + QStringLiteral(" > ") + NodePath(node));
+    ShowPagePathOf(*this, node);
 }
 
 void TFormDeviceUI::SelectFirstNodeAtLevel(QTreeWidget* tree, int level)
@@ -429,20 +462,7 @@ void TFormDeviceUI::ShowExplorerBar(bool show)
 
 void TFormDeviceUI::PageControlIndexChange()
 {
-    QTreeWidget* tree = nullptr;
-    const int tab = PageControlIndex->currentIndex();
-    if (tab == PageControlIndex->indexOf(TabSheetDataView))
-        tree = TreeViewData;
-    else if (tab == PageControlIndex->indexOf(TabSheetParaSet))
-        tree = TreeViewSettings;
-    if (!tree)
-        return;
-    QTreeWidgetItem* node = tree->currentItem();
-    tree->setCurrentItem(nullptr);
-    if (!node)
-        SelectFirstNodeAtLevel(tree, -1);
-    else
-        tree->setCurrentItem(node);
+    ShowSelectedPage(*this, true);
 }
 
 void TFormDeviceUI::TreeViewDataChange(QTreeWidgetItem* node)

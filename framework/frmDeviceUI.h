@@ -45,8 +45,21 @@ struct TDeviceWindowParts {
     QScrollArea* PageScroll = nullptr;
     QWidget* PageHost = nullptr;
     QTimer* TimerOnShow = nullptr;
+    // The node whose page is on show, as the path label names it ("Readings > Energy > Real-Time");
+    // empty before the first page.
+    QString ShownPagePath;
 };
 TDeviceWindowParts BuildDeviceWindowParts(QWidget* window);
+// The path label of a tree node: the caption of the tab that holds its tree ("??" for any other
+// tree), " > " and the node path; nothing for nullptr. Also records the node as the one whose page
+// is on show.
+void ShowPagePathOf(TDeviceWindowParts& parts, QTreeWidgetItem* node);
+// Makes the page on show the page the tree of the tab on show selects: the tree's selected node
+// (its first leaf when none is) is selected anew, so that the tree's change handler builds its page.
+// A node whose page is already on show is left alone unless `rebuild` is set (the text size changed,
+// or the other tab's page was on show). A tree selects a node by itself, e.g. when it is filled or
+// gets the focus, without the page following: this is the one way back to what the tree shows.
+void ShowSelectedPage(TDeviceWindowParts& parts, bool rebuild);
 // Connects the tab control and the two trees of a device window to its change handlers; a tree's
 // handler is called only for a node that became selected.
 void ConnectDeviceWindowParts(QWidget* window, const TDeviceWindowParts& parts, std::function<void()> pageChange,

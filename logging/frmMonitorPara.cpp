@@ -14,8 +14,8 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
-#include <QFileInfo>
 #include <QEvent>
+#include <QFileInfo>
 #include <QFocusEvent>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -261,7 +261,6 @@ void TFormMonitorPara::BuildControls()
     UpDownInterval = new QSpinBox(this);
     UpDownInterval->setObjectName(QStringLiteral("UpDownInterval"));
     UpDownInterval->setRange(1, 1440);
-    UpDownInterval->setWrapping(true);
     ComboIUnit = new QComboBox(this);
     ComboIUnit->setObjectName(QStringLiteral("ComboIUnit"));
     ComboIUnit->addItems({ UnitText(0), UnitText(1) });

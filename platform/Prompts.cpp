@@ -196,6 +196,9 @@ PromptAnswer QtPrompts::DoMessage(
     case PromptIcon::Warning:
         qtIcon = QMessageBox::Warning;
         break;
+    case PromptIcon::None:
+        qtIcon = QMessageBox::NoIcon;
+        break;
     case PromptIcon::Prompt:
     case PromptIcon::Information:
         break;
@@ -254,7 +257,16 @@ FileChoice RunFileDialog(const FileDialogOptions& options, bool save)
         dialog.setNameFilters(filters);
         dialog.selectNameFilter(filters.value(std::clamp(options.FilterIndex, 1, int(filters.size())) - 1));
     }
-    dialog.setDefaultSuffix(options.DefaultExt);
+    // A name typed without an extension gets the extension of the file type chosen (its first
+    // pattern's); the default extension only for a type without one ("Any file").
+    const auto suffixOf = [&options](const QString& nameFilter) {
+        static const QRegularExpression single(R"(\(\*\.(\w+)[ )])");
+        const QRegularExpressionMatch m = single.match(nameFilter);
+        return m.hasMatch() ? m.captured(1) : options.DefaultExt;
+    };
+    dialog.setDefaultSuffix(suffixOf(dialog.selectedNameFilter()));
+    QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog,
+        [&dialog, suffixOf](const QString& nameFilter) { dialog.setDefaultSuffix(suffixOf(nameFilter)); });
     if (!options.FileName.isEmpty())
         dialog.selectFile(options.FileName);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())

@@ -13,8 +13,9 @@ class QDialog;
 // dialogs and modal dialogs. Callers use the static functions; they go to the current implementation,
 // which shows Qt dialogs unless a test has installed ScriptedPrompts.
 
-// The icon of a message box, named after the caption it usually goes with.
-enum class PromptIcon { Confirm, Prompt, Error, Warning, Information };
+// The icon of a message box, named after the caption it usually goes with; None shows a box without
+// an icon.
+enum class PromptIcon { Confirm, Prompt, Error, Warning, Information, None };
 enum class PromptButtons { Ok, OkCancel, YesNo, YesNoCancel };
 enum class PromptAnswer { None, Ok, Cancel, Yes, No };
 

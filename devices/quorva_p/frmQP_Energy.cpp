@@ -425,6 +425,20 @@ void TFrameQP5_RTEnergy::ShowPulseInputs(std::uint16_t, const QList<std::uint16_
     }
 }
 
+void TFrameQP5_RTEnergy::UpdatePageEnabling(bool running)
+{
+    const bool lineToLine = Form().LineToLineWiring;
+    for (const TRTValue& v : RTValues)
+        if (v.Panel == 1)
+            if (auto* label = findChild<QLabel*>(QLatin1String(v.Name)))
+                label->setEnabled(running && !lineToLine);
+}
+
+void TFrameQP5_RTEnergy::UpdateReadOnlyState(bool)
+{
+    UpdatePageEnabling(Window().IsConnectionRunning());
+}
+
 void TFrameQP5_RTEnergy::ButtonClearEnergyClick()
 {
     ConfirmedCommand(QString::fromLatin1(ResetEnergyQuestion),

@@ -56,6 +56,9 @@ class TFrameQP5_RTEnergy : public TFrameQPEnergyPage {
 
 public:
     explicit TFrameQP5_RTEnergy(TFormQuorvaP5& owner);
+    // The presets follow the polling; under line-to-line wiring the per-phase energies take none.
+    void UpdatePageEnabling(bool running) override;
+    void UpdateReadOnlyState(bool lineToLine) override;
 
     void ShowRegisterReply(std::uint16_t start, const QList<std::uint16_t>& words) override;
 

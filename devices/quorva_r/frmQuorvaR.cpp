@@ -363,26 +363,20 @@ void TFormQuorvaR::TimerOnShowTimer()
     for (QTreeWidgetItemIterator it(TreeViewData); *it; ++it)
         if ((*it)->text(0).contains(QLatin1String("TOU")))
             (*it)->setExpanded(false);
-    if (QTreeWidgetItem* first = TreeViewData->topLevelItem(0)) {
+    ShownPagePath.clear();
+    if (QTreeWidgetItem* first = TreeViewData->topLevelItem(0))
         TreeViewData->scrollToItem(first);
-        TreeViewData->setCurrentItem(first);
-    }
+    TFormDeviceUI::SelectFirstNodeAtLevel(TreeViewData, -1);
+    // The node may have been selected before (the first reading page that logging shows): its
+    // page was freed above.
+    ShowSelectedPage(*this, false);
     if (IsConnectionRunning())
         Owner.QueueIdentifyAndPageReads();
 }
 
 void TFormQuorvaR::PageControlIndexChange()
 {
-    const bool readings = PageControlIndex->currentWidget() == TabSheetDataView;
-    QTreeWidget* tree = readings ? TreeViewData : TreeViewSettings;
-    if (!tree->currentItem() && tree->topLevelItem(0)) {
-        tree->setCurrentItem(tree->topLevelItem(0)); // runs the change handler
-        return;
-    }
-    if (readings)
-        TreeViewDataChange(tree->currentItem());
-    else
-        TreeViewSettingsChange(tree->currentItem());
+    ShowSelectedPage(*this, true);
 }
 
 void TFormQuorvaR::TreeViewDataChange(QTreeWidgetItem* node)
@@ -424,11 +418,7 @@ void TFormQuorvaR::CreatePageFrame(int index)
 
 void TFormQuorvaR::ShowPagePath(QTreeWidgetItem* node)
 {
-    const QTreeWidget* tree = node ? node->treeWidget() : nullptr;
-    const QString tab = tree == TreeViewData ? PageControlIndex->tabText(0)
-        : tree == TreeViewSettings           ? PageControlIndex->tabText(1)
-                                             : QString();
-    LabelSheetPath->setText(tab + QStringLiteral(" > ") + TFormDeviceUI::NodePath(node));
+    ShowPagePathOf(*this, node);
 }
 
 void TFormQuorvaR::UpdatePageEnabling()

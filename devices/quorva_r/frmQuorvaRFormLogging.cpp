@@ -171,4 +171,6 @@ void TFormQuorvaRForm::ShowFirstReadingPage()
         window->PageControlIndex->setCurrentWidget(window->TabSheetDataView);
     if (window->TreeViewData)
         TFormDeviceUI::SelectFirstNodeAtLevel(window->TreeViewData, -1);
+    // The first leaf may have been selected already while another page is on show.
+    ShowSelectedPage(*window, false);
 }

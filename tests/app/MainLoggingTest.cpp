@@ -1,11 +1,12 @@
 #include "IniFile.h"
 #include "LoggingRun.h"
+#include "MainWindowFixture.h"
 #include "MeterSim.h"
+#include "ProgramHome.h"
 #include "Prompts.h"
 #include "QuorvaKFamily.h"
 #include "QuorvaKProfile.h"
 #include "TestFamilyFixture.h"
-#include "ProgramHome.h"
 #include "TestUtil.h"
 #include "frmDevice.h"
 #include "frmMain.h"
@@ -160,16 +161,7 @@ TEST_F(MainLoggingTest, StartedWithLConnectsThenLogsWithoutAQuestion)
 {
     WriteIni();
     Start({ "/L" });
-    QTimer* timer = Window->TimerShowDialog();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return timer->interval() == 2000; }, 5000));
-    // The 2 s and 30 s waits are run at once.
-    timer->stop();
-    Window->TimerShowDialogTimer();
-    ASSERT_TRUE(Window->AnyConnectionRunning());
-    ASSERT_EQ(timer->interval(), 30000);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return Window->AnyConnectionPolling(); }, 10000));
-    timer->stop();
-    Window->TimerShowDialogTimer();
+    ASSERT_NO_FATAL_FAILURE(RunUnattendedStart(*Window));
     ASSERT_TRUE(Window->LoggingRunning);
     // Neither the connection test window nor the question before logging.
     EXPECT_TRUE(Script.Asked().isEmpty());
@@ -187,13 +179,7 @@ TEST_F(MainLoggingTest, StartedWithLWithoutATemplateReportsOnTheStatusLine)
         ASSERT_TRUE(QFile::remove(Home + "TMPL/" + name));
     WriteIni();
     Start({ "/L" });
-    QTimer* timer = Window->TimerShowDialog();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return timer->interval() == 2000; }, 5000));
-    timer->stop();
-    Window->TimerShowDialogTimer();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return Window->AnyConnectionPolling(); }, 10000));
-    timer->stop();
-    Window->TimerShowDialogTimer();
+    ASSERT_NO_FATAL_FAILURE(RunUnattendedStart(*Window));
     EXPECT_FALSE(Window->LoggingRunning);
     auto* status = Window->findChild<QLabel*>("StatusPanel0");
     ASSERT_TRUE(status);
@@ -232,22 +218,17 @@ TEST_F(MainLoggingTest, StartedWithLWhileAPeerRefusesAsksNothingAndLogsTheOthers
     f.close();
 
     Start({ "/L" });
-    QTimer* timer = Window->TimerShowDialog();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return timer->interval() == 2000; }, 5000));
-    timer->stop();
-    Window->TimerShowDialogTimer(); // the connect step
     auto* status = Window->findChild<QLabel*>("StatusPanel0");
     ASSERT_TRUE(status);
-    EXPECT_EQ(status->text(), QStringLiteral("Cannot connect the host '127.0.0.1' at %1").arg(refusing));
-    ASSERT_EQ(Window->PortManager()->EntryName(1), "Down");
-    EXPECT_EQ(Window->PortManager()->EntryStatus(1), "Not Available");
-    ASSERT_EQ(Connections.size(), 2);
-    EXPECT_TRUE(Connections[0]->IsRunning());
-    EXPECT_TRUE(Connections[1]->IsRunning()) << "the refused connection polls, reconnecting at every request";
-    ASSERT_EQ(timer->interval(), 30000);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return Window->AnyConnectionPolling(); }, 10000));
-    timer->stop();
-    Window->TimerShowDialogTimer(); // the logging step
+    ASSERT_NO_FATAL_FAILURE(RunUnattendedStart(*Window, [&] {
+        // After the connect step.
+        EXPECT_EQ(status->text(), QStringLiteral("Cannot connect the host '127.0.0.1' at %1").arg(refusing));
+        ASSERT_EQ(Window->PortManager()->EntryName(1), "Down");
+        EXPECT_EQ(Window->PortManager()->EntryStatus(1), "Not Available");
+        ASSERT_EQ(Connections.size(), 2);
+        EXPECT_TRUE(Connections[0]->IsRunning());
+        EXPECT_TRUE(Connections[1]->IsRunning()) << "the refused connection polls, reconnecting at every request";
+    }));
     EXPECT_EQ(status->text(), LoggingCapacityMessage("Down"));
     ASSERT_TRUE(Window->LoggingRunning);
 
@@ -316,13 +297,7 @@ TEST_F(MainLoggingTest, StartedWithLNoBoxWaitsWhatEverThePeersAnswer)
     f.close();
 
     Start({ "/L" });
-    QTimer* timer = Window->TimerShowDialog();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return timer->interval() == 2000; }, 5000));
-    timer->stop();
-    Window->TimerShowDialogTimer();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return Window->AnyConnectionPolling(); }, 10000));
-    timer->stop();
-    Window->TimerShowDialogTimer();
+    ASSERT_NO_FATAL_FAILURE(RunUnattendedStart(*Window));
     ASSERT_TRUE(Window->LoggingRunning);
 
     auto* status = Window->findChild<QLabel*>("StatusPanel0");

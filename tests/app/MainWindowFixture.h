@@ -10,10 +10,30 @@
 
 #include <QStringList>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
+
+// The road of a start with "/L", for a main window made with that argument and shown: the start-up
+// timer's waits are run at once. Once the timer is at its 2 s wait the connect step runs; once a
+// connection polls, `whilePolling` (when given) runs, then the logging step that would follow 30 s
+// later. Wrap the call in ASSERT_NO_FATAL_FAILURE.
+inline void RunUnattendedStart(TFormOrblink& window, const std::function<void()>& whilePolling = {})
+{
+    QTimer* timer = window.TimerShowDialog();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return timer->interval() == 2000; }, 5000));
+    timer->stop();
+    window.TimerShowDialogTimer();
+    ASSERT_EQ(timer->interval(), 30000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window.AnyConnectionPolling(); }, 10000));
+    if (whilePolling)
+        whilePolling();
+    timer->stop();
+    window.TimerShowDialogTimer();
+}
 
 class MainWindowFixture : public ::testing::Test {
 protected:

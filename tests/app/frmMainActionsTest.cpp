@@ -290,6 +290,8 @@ TEST_F(MainWindowActionsTest, ExportImportAndSendGoThroughTheFamilyHooks)
     Script.AnswerFile(target).Answer(PromptAnswer::Ok);
     Act("ToolsImportDevicePara")->trigger();
     EXPECT_EQ(Script.Asked().last().Text, "Load the device settings successfully.");
+    EXPECT_EQ(Script.Asked().last().Caption, "Prompt");
+    EXPECT_EQ(Script.Asked().last().Icon, PromptIcon::None);
     form->ImportResult = false;
     Script.ClearAsked();
     Script.AnswerFile(target);

@@ -8,13 +8,17 @@
 #include "TestUtil.h"
 #include "frmCommPara.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStyle>
+#include <QStyleOptionViewItem>
 #include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTreeWidget>
 #include <gtest/gtest.h>
 
 namespace {
@@ -156,6 +160,31 @@ TEST_F(PortManager, AnOpenFailureNamesTheDeviceAndWhy)
     ASSERT_EQ(Prompts.Asked().size(), 2);
     EXPECT_EQ(Prompts.Asked().last().Text,
         QString("Cannot open the serial port 'COM7' (%1: no such device)").arg(Dir.filePath("nothing")));
+}
+
+// On a desktop whose font is larger than the one the list was laid out for, a status is still shown
+// whole in its column ("Not Av..." would be no status at all).
+TEST_F(PortManager, StatusIsShownWholeInALargerFont)
+{
+    const QFont before = QApplication::font();
+    QFont large = before;
+    large.setPointSize(12);
+    QApplication::setFont(large);
+    Manager = std::make_unique<TFormPortManager>(Host, *Para);
+    Load({ Serial("Missing", NoPort) });
+    Prompts.Answer(PromptAnswer::Ok);
+    Manager->TestConnection(0);
+    ASSERT_EQ(Manager->EntryStatus(0), "Not Available");
+    QTreeWidget* list = Manager->ListViewPorts;
+    QStyleOptionViewItem option;
+    option.initFrom(list->viewport());
+    option.rect = QRect(0, 0, list->columnWidth(2), 20);
+    option.text = Manager->EntryStatus(0);
+    option.features = QStyleOptionViewItem::HasDisplay;
+    const QRect text = list->style()->subElementRect(QStyle::SE_ItemViewItemText, &option, list);
+    EXPECT_GE(text.width(), list->fontMetrics().horizontalAdvance(option.text)) << list->columnWidth(2);
+    Manager.reset();
+    QApplication::setFont(before);
 }
 
 TEST_F(PortManager, DuplicateNameIsRefusedButAnEntryKeepsItsOwn)

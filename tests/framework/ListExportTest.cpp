@@ -1,14 +1,21 @@
 #include "ListExport.h"
 #include "FormatSettings.h"
+#include "ListSaveDialog.h"
 #include "Prompts.h"
 #include "ShellOpen.h"
 #include "TestUtil.h"
 #include "Workbook.h"
 
+#include <QApplication>
+#include <QComboBox>
 #include <QFile>
+#include <QFileDialog>
 #include <QHeaderView>
+#include <QLineEdit>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
 
@@ -208,6 +215,44 @@ TEST_F(ListExportTest, FailuresAreShownAndLeaveNoFile)
         EXPECT_FALSE(QFile::exists(c.Path));
     }
     EXPECT_TRUE(Opened.Opened.isEmpty());
+}
+
+// The Save of a list page in the real save dialog: the user picks a file type and types a name
+// without an extension. The file written is of that type and has its extension.
+TEST_F(ListExportTest, SaveWritesTheChosenFileTypeUnderABareName)
+{
+    QtPrompts dialogs;
+    ::Prompts* scripted = ::Prompts::Install(&dialogs);
+    const struct {
+        int Down; // presses of the Down key in the file type list, from "Text file"
+        const char* Name;
+        QByteArray Start;
+    } cases[] = {
+        { 0, "text", "Time\tValue, kW\t" },
+        { 1, "csv", "Time,\"Value, kW\"," },
+        { 2, "excel", QByteArray::fromHex("D0CF11E0A1B11AE1") },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const QString typed = PathOf(c.Name);
+        QTimer::singleShot(0, [&] {
+            auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            ASSERT_TRUE(dialog);
+            auto* types = dialog->findChild<QComboBox*>("fileTypeCombo");
+            auto* name = dialog->findChild<QLineEdit*>("fileNameEdit");
+            ASSERT_TRUE(types && name);
+            for (int k = 0; k < c.Down; ++k)
+                QTest::keyClick(types, Qt::Key_Down);
+            name->setText(typed);
+            QMetaObject::invokeMethod(dialog, "accept");
+        });
+        EXPECT_TRUE(SaveListWithDialog(&List, QStringLiteral("xls")));
+        const QString extension = QStringList { ".txt", ".csv", ".xls" }.at(c.Down);
+        EXPECT_TRUE(FileBytes(typed + extension).startsWith(c.Start))
+            << FileBytes(typed + extension).left(40).toStdString();
+        EXPECT_FALSE(QFile::exists(typed + (c.Down == 2 ? ".txt" : ".xls")));
+    }
+    ::Prompts::Install(scripted);
 }
 
 } // namespace

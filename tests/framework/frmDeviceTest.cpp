@@ -1,6 +1,7 @@
 #include "TestFamilyFixture.h"
 
 #include "Prompts.h"
+#include "frmDeviceSettingsPage.h"
 #include "glbMain.h"
 
 #include <QComboBox>
@@ -359,7 +360,13 @@ TEST_F(DeviceFactory, AddDeviceProposesTheNextAddressOfTheActiveDevice)
         f.ButtonOk->click();
         EXPECT_TRUE(f.isVisible());
         EXPECT_EQ(Forms(), 1);
-        f.UpDownAddr->Step(1); // wraps to 1
+        // The arrows stop at the ends of the range: Up brings 248 to 247 and stays there.
+        f.UpDownAddr->Step(1);
+        EXPECT_EQ(f.EditDevAddr->text(), "247");
+        f.UpDownAddr->Step(1);
+        EXPECT_EQ(f.EditDevAddr->text(), "247");
+        f.EditDevAddr->setText("1");
+        f.UpDownAddr->Step(-1);
         EXPECT_EQ(f.EditDevAddr->text(), "1");
         f.ButtonOk->click();
     });

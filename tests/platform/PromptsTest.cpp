@@ -206,6 +206,30 @@ TEST(QtPrompts, MessageBoxShowsTheQuestionAndReturnsTheButtonPressed)
     }
 }
 
+TEST(QtPrompts, MessageBoxShowsTheIconAsked)
+{
+    const struct {
+        PromptIcon Asked;
+        QMessageBox::Icon Shown;
+    } cases[] = {
+        { PromptIcon::Confirm, QMessageBox::Question },
+        { PromptIcon::Prompt, QMessageBox::Information },
+        { PromptIcon::Error, QMessageBox::Critical },
+        { PromptIcon::Warning, QMessageBox::Warning },
+        { PromptIcon::None, QMessageBox::NoIcon },
+    };
+    for (const auto& c : cases) {
+        QMessageBox::Icon icon = QMessageBox::Information;
+        WhenModal([&](QWidget& w) {
+            auto& box = dynamic_cast<QMessageBox&>(w);
+            icon = box.icon();
+            box.button(QMessageBox::Ok)->click();
+        });
+        Prompts::Message(c.Asked, "Prompt", "Load the device settings successfully.");
+        EXPECT_EQ(icon, c.Shown) << int(c.Asked);
+    }
+}
+
 TEST(QtPrompts, PasswordInputHidesTheCharacters)
 {
     QLineEdit::EchoMode echo = QLineEdit::Normal;

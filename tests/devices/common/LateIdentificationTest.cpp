@@ -6,6 +6,7 @@
 
 #include "Ferix600Family.h"
 #include "Ferix600Profile.h"
+#include "MainWindowFixture.h"
 #include "MeterSim.h"
 #include "Ombrel850Family.h"
 #include "Ombrel850Profile.h"
@@ -192,14 +193,8 @@ TEST_P(LateIdentification, LogsLateMetersLikeTheirTwinAndNothingOfAForeignOne)
     // A silent meter costs a short wait, not the usual 3 s.
     for (TFormPModbus* connection : Connections)
         connection->ModbusTcp->QueryTimeout = 300;
-    QTimer* timer = Window->TimerShowDialog();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return timer->interval() == 2000; }, 5000));
     // The program's 2 s and 30 s waits are run at once: logging starts while the meters are unknown.
-    timer->stop();
-    Window->TimerShowDialogTimer();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return Window->AnyConnectionPolling(); }, 10000));
-    timer->stop();
-    Window->TimerShowDialogTimer();
+    ASSERT_NO_FATAL_FAILURE(RunUnattendedStart(*Window));
     ASSERT_TRUE(Window->LoggingRunning);
     ASSERT_FALSE(Identified(mLate));
     ASSERT_FALSE(Identified(mLost));

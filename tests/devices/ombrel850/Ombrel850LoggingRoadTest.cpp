@@ -1,10 +1,11 @@
 // Started with "/L", the program connects, reads a simulated Ombrel 861 with two users and logs the
 // incoming supply and each user into CSV files of their own.
+#include "MainWindowFixture.h"
 #include "MeterSim.h"
 #include "Ombrel850Family.h"
 #include "Ombrel850Profile.h"
-#include "Prompts.h"
 #include "ProgramHome.h"
+#include "Prompts.h"
 #include "TestUtil.h"
 #include "frmDevice.h"
 #include "frmDeviceLogic.h"
@@ -82,18 +83,13 @@ TEST_F(Ombrel850LoggingRoad, StartedWithLLogsTheSupplyAndEveryUser)
         TInstanceRegistry(Dir.path() + QStringLiteral("/config")), QStringList { "/L" });
     Window->FormCreate();
     Window->show();
-    QTimer* timer = Window->TimerShowDialog();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return timer->interval() == 2000; }, 5000));
-    timer->stop();
-    Window->TimerShowDialogTimer();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return Window->AnyConnectionPolling(); }, 10000));
-    // The meter's users are known before logging starts (the 30 s the program waits).
-    auto* form = Window->findChild<TFormDeviceLogic*>();
-    ASSERT_TRUE(form);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return form->LogGroupList.size() == 2; }, 20000));
-    EXPECT_EQ(form->LogGroupList, QStringList({ "Shop (CH101)", "Office (CH302)" }));
-    timer->stop();
-    Window->TimerShowDialogTimer();
+    ASSERT_NO_FATAL_FAILURE(RunUnattendedStart(*Window, [&] {
+        // The meter's users are known before logging starts (the 30 s the program waits).
+        auto* form = Window->findChild<TFormDeviceLogic*>();
+        ASSERT_TRUE(form);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return form->LogGroupList.size() == 2; }, 20000));
+        EXPECT_EQ(form->LogGroupList, QStringList({ "Shop (CH101)", "Office (CH302)" }));
+    }));
     ASSERT_TRUE(Window->LoggingRunning);
     EXPECT_TRUE(Script.Asked().isEmpty());
 

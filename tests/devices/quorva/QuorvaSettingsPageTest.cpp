@@ -77,7 +77,7 @@ TEST_F(QuorvaSettingsPage, GeneralPageShowsTheMeterAndSendsTheEdits)
 }
 
 // The arrows beside the address, backlight and averaging window edits step within the meter's range
-// and wrap at its ends, as a click on them does.
+// and stop at its ends, as a click on them does.
 TEST_F(QuorvaSettingsPage, UpDownsStepTheirEditsWithinRange)
 {
     Open(1);
@@ -91,12 +91,12 @@ TEST_F(QuorvaSettingsPage, UpDownsStepTheirEditsWithinRange)
     };
     const Case cases[] = {
         { "EditAddress", "UpDownAddress", "246", "Up", "247" },
-        { "EditAddress", "UpDownAddress", "247", "Up", "1" },
-        { "EditAddress", "UpDownAddress", "1", "Down", "247" },
-        { "EditBacklight", "UpDownBacklight", "120", "Up", "0" },
-        { "EditBacklight", "UpDownBacklight", "0", "Down", "120" },
-        { "EditDemandWnd", "UpDownDemandWnd", "30", "Up", "1" },
-        { "EditDemandWnd", "UpDownDemandWnd", "1", "Down", "30" },
+        { "EditAddress", "UpDownAddress", "247", "Up", "247" },
+        { "EditAddress", "UpDownAddress", "1", "Down", "1" },
+        { "EditBacklight", "UpDownBacklight", "120", "Up", "120" },
+        { "EditBacklight", "UpDownBacklight", "0", "Down", "0" },
+        { "EditDemandWnd", "UpDownDemandWnd", "30", "Up", "30" },
+        { "EditDemandWnd", "UpDownDemandWnd", "1", "Down", "1" },
     };
     for (const Case& c : cases) {
         auto* edit = Find<QLineEdit>(c.Edit);

@@ -278,10 +278,25 @@ TEST_F(QuorvaPWindow, LineToLineWiringDisablesThePerPhaseLabels)
     EXPECT_TRUE(Label("LabelVab")->isEnabled());
     EXPECT_TRUE(Label("LabelPsum")->isEnabled());
 
+    // The real-time energy page: the per-phase energies take no preset, the totals do.
+    Select(Win()->TreeViewData, "Energy > Real-Time");
+    ASSERT_EQ(PageClass(), "TFrameQP5_RTEnergy");
+    for (const char* name : { "LabelEpa_imp", "LabelEqb_exp", "LabelEsc_imp", "LabelEsa_exp" })
+        EXPECT_FALSE(Label(name)->isEnabled()) << name;
+    EXPECT_TRUE(Label("LabelEp_imp")->isEnabled());
+    EXPECT_TRUE(Label("LabelEs_total")->isEnabled());
+
     // The meter rewired: the General block brings the labels back on whatever page is shown.
     Meter.VoltageWiring = 0;
     Feed(0x1000, Meter.Block(0x1000, 45));
     EXPECT_FALSE(Form->LineToLineWiring);
+    EXPECT_TRUE(Label("LabelEpa_imp")->isEnabled());
+    // ... while polling: stopped, every preset is off.
+    Connection.Running = false;
+    Form->ForwardUpdatePageEnabling();
+    EXPECT_FALSE(Label("LabelEpa_imp")->isEnabled());
+    EXPECT_FALSE(Label("LabelEp_imp")->isEnabled());
+    Select(Win()->TreeViewData, "Real-Time Metering");
     EXPECT_TRUE(Label("LabelVa")->isEnabled());
 }
 
