@@ -171,13 +171,13 @@ void IniFile::SetText(const QString& text)
         // the value is what the file says, and a check of that key must be able to refuse it by name
         // and value rather than take a default in its place. It is listed all the same.
         const bool notText = HoldsControlCharacters(line);
-        const bool keyWithValueNotText = notText && eq > 0 && !comment && !line.startsWith('[')
-            && !HoldsControlCharacters(line.left(eq));
+        const bool keyWithValueNotText
+            = notText && eq > 0 && !comment && !line.startsWith('[') && !HoldsControlCharacters(line.left(eq));
         QString unread;
         if (notText && !keyWithValueNotText) {
             unread = QStringLiteral("characters that are not text");
         } else if (!notText && line.size() >= 2 && line.startsWith('[') && line.endsWith(']')) {
-            Sections.append(Section { line.mid(1, line.size() - 2).trimmed(), {} });
+            Sections.append(Section { line.mid(1, line.size() - 2).trimmed(), {}, {}, false, false });
             SectionIndexValid = false;
             current = &Sections.last();
             lostSection = false;
@@ -204,7 +204,8 @@ void IniFile::SetText(const QString& text)
             entry.Value = line.mid(eq + 1).trimmed();
             entry.Unread = keyWithValueNotText;
             if (entry.Unread)
-                Unread.append(UnreadLine { number, QStringLiteral("characters that are not text in the value of %1").arg(entry.Name) });
+                Unread.append(UnreadLine {
+                    number, QStringLiteral("characters that are not text in the value of %1").arg(entry.Name) });
         } else {
             entry.Name = line;
             entry.Unread = !unread.isEmpty();
@@ -222,8 +223,10 @@ void IniFile::DropUnreadLines()
 {
     const auto unread = [](const Line& line) { return line.Unread; };
     Preamble.removeIf(unread);
-    for (Section& section : Sections)
+    for (Section& section : Sections) {
         section.Lines.removeIf(unread);
+        section.KeyIndexValid = false;
+    }
 }
 
 int IniFile::LineNumber(const QString& section, const QString& ident) const
@@ -266,8 +269,38 @@ IniFile::Section* IniFile::FindSection(const QString& section)
     return const_cast<Section*>(std::as_const(*this).FindSection(section));
 }
 
+namespace {
+
+bool IsAscii(const QString& text)
+{
+    return std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c.unicode() < 0x80; });
+}
+
+} // namespace
+
+void IniFile::IndexKey(const Section& section, qsizetype line)
+{
+    const QString& name = section.Lines[line].Name;
+    section.KeyIndex.insert(name.toCaseFolded(), line);
+    section.NonAsciiKeys = section.NonAsciiKeys || !IsAscii(name);
+}
+
 qsizetype IniFile::FindKey(const Section& section, const QString& ident)
 {
+    if (!section.KeyIndexValid) {
+        section.KeyIndex.clear();
+        section.NonAsciiKeys = false;
+        for (qsizetype i = 0; i < section.Lines.size(); ++i)
+            if (section.Lines[i].IsKey && !section.KeyIndex.contains(section.Lines[i].Name.toCaseFolded()))
+                IndexKey(section, i);
+        section.KeyIndexValid = true;
+    }
+    const auto found = section.KeyIndex.constFind(ident.toCaseFolded());
+    if (found != section.KeyIndex.cend() && SameName(section.Lines[found.value()].Name, ident))
+        return found.value();
+    if (!section.NonAsciiKeys && IsAscii(ident))
+        return -1;
+    // Names that fold apart but still compare equal ignoring case.
     for (qsizetype i = 0; i < section.Lines.size(); ++i)
         if (section.Lines[i].IsKey && SameName(section.Lines[i].Name, ident))
             return i;
@@ -334,7 +367,7 @@ void IniFile::WriteString(const QString& section, const QString& ident, const QS
     const QString name = OneLine(ident).trimmed();
     Section* s = FindSection(section);
     if (!s) {
-        Sections.append(Section { OneLine(section).trimmed(), {} });
+        Sections.append(Section { OneLine(section).trimmed(), {}, {}, false, false });
         SectionIndexValid = false;
         s = &Sections.last();
     }
@@ -352,7 +385,10 @@ void IniFile::WriteString(const QString& section, const QString& ident, const QS
         while (at > 0 && s->Lines[at - 1].Name.isEmpty())
             --at;
     }
+    // Only lines that are no keys follow `at`: the keys' places in the index stay as they are.
     s->Lines.insert(at, Line { true, name, OneLine(value) });
+    if (s->KeyIndexValid)
+        IndexKey(*s, at);
 }
 
 void IniFile::WriteInteger(const QString& section, const QString& ident, int value)
@@ -437,8 +473,10 @@ void IniFile::DeleteKey(const QString& section, const QString& ident)
 {
     if (Section* s = FindSection(section)) {
         const qsizetype i = FindKey(*s, ident);
-        if (i >= 0)
+        if (i >= 0) {
             s->Lines.removeAt(i);
+            s->KeyIndexValid = false;
+        }
     }
 }
 

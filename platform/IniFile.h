@@ -103,11 +103,17 @@ private:
     struct Section {
         QString Name;
         QList<Line> Lines;
+        // Case-folded key name to the line of its first key, built again at the first look-up after
+        // lines were taken out: a settings file of a thousand keys is written and read key by key.
+        mutable QHash<QString, qsizetype> KeyIndex;
+        mutable bool KeyIndexValid = false;
+        mutable bool NonAsciiKeys = false; // names that may fold apart but compare equal
     };
 
     const Section* FindSection(const QString& section) const;
     Section* FindSection(const QString& section);
     static qsizetype FindKey(const Section& section, const QString& ident);
+    static void IndexKey(const Section& section, qsizetype line);
     const Line* FindValue(const QString& section, const QString& ident) const;
 
     QString Path;

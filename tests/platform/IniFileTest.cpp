@@ -94,6 +94,19 @@ TEST_F(IniFileTest, NamesMatchWithoutCaseAndTheFirstDuplicateWins)
     EXPECT_EQ(ini.ReadInteger("Meter_0", "DevAddr", 0), 7);
     ini.Clear();
     EXPECT_EQ(ini.ToText(), "");
+
+    // Keys written after a look-up are found, in any case, and go after the section's last key.
+    ini.SetText("[A]\nK1=1\n; note\n\n[B]\n");
+    EXPECT_EQ(ini.ReadString("A", "k1", ""), "1");
+    ini.WriteString("A", "K2", "2");
+    ini.WriteString("a", "k2", "3");
+    ini.WriteString("A", "K3", "4");
+    EXPECT_EQ(ini.ReadString("A", "K2", ""), "3");
+    EXPECT_EQ(ini.ReadString("A", "k3", ""), "4");
+    EXPECT_EQ(ini.ToText(), "[A]\r\nK1=1\r\nK2=3\r\nK3=4\r\n; note\r\n\r\n[B]\r\n");
+    ini.DeleteKey("A", "K1");
+    EXPECT_EQ(ini.ReadString("A", "K3", ""), "4");
+    EXPECT_FALSE(ini.ValueExists("A", "K1"));
 }
 
 TEST_F(IniFileTest, TypedReadsGiveTheDefaultForWhatDoesNotRead)
