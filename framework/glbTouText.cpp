@@ -416,6 +416,11 @@ QList<TKeyedDomain> PlainRows(const QList<TKeyedDomain>& rows)
 void CheckFileEntries(const IniFile& ini, const QString& section, const QList<TKeyedDomain>& rows)
 {
     QSet<QString> checked;
+    // The part keys, looked up once per entry: a TOU file holds a thousand of them.
+    QSet<QString> partKeys;
+    partKeys.reserve(rows.size());
+    for (const TKeyedDomain& row : rows)
+        partKeys.insert(row.Key);
     for (const TKeyedDomain& row : rows) {
         const qsizetype mark = row.Key.indexOf(PartMark);
         if (mark < 0)
@@ -427,10 +432,7 @@ void CheckFileEntries(const IniFile& ini, const QString& section, const QList<TK
         const QString value = ini.ReadString(section, key, QString());
         if (value.trimmed().isEmpty())
             continue;
-        const auto has = [&rows](const QString& partKey) {
-            return std::any_of(
-                rows.begin(), rows.end(), [&partKey](const TKeyedDomain& r) { return r.Key == partKey; });
-        };
+        const auto has = [&partKeys](const QString& partKey) { return partKeys.contains(partKey); };
         const auto take = [&]() -> std::int64_t {
             if (has(PartKey(key, MonthDayIdParts[0])))
                 TakeMonthDayId(rows, key, value);

@@ -148,40 +148,39 @@ void CheckSettingsFile(const IniFile& ini, const QString& firmware, int modelInd
             + NetModule2Domains(true) + TouDomains() + HolidayDomains();
         // The address is the device's own, never taken from a file.
         plain.removeIf([](const TKeyedDomain& k) { return k.Key == QLatin1String("Address"); });
-        // Keys their builders take through a converter: checked by the same converter.
-        for (auto it = plain.begin(); it != plain.end();) {
-            const QString key = it->Key;
+        // Keys their builders take through a converter: checked by the same converter, and taken off
+        // the plain ones (in one pass: the list holds a thousand keys).
+        plain.removeIf([&](const TKeyedDomain& k) {
+            const QString& key = k.Key;
             const QString text = value(key);
-            if (text.trimmed().isEmpty()) {
-                ++it;
-                continue;
-            }
-            if (it->Domain.Kind == TFieldDomain::EKind::List
-                || (it->Domain.Kind == TFieldDomain::EKind::Whole && it->Domain.Min < 0)) {
+            if (text.trimmed().isEmpty())
+                return false;
+            if (k.Domain.Kind == TFieldDomain::EKind::List
+                || (k.Domain.Kind == TFieldDomain::EKind::Whole && k.Domain.Min < 0)) {
                 // (The index fields that also take -1, nothing chosen, for the meter's 0 or R.)
                 // An item index as the reader takes it (hexadecimal forms too); an unreadable one is
                 // refused, never read as the first item.
-                SettingsField::CheckFileValue(it->Domain, key, text, [&ini, &section, &key] {
+                SettingsField::CheckFileValue(k.Domain, key, text, [&ini, &section, &key] {
                     constexpr int Unreadable = std::numeric_limits<int>::min();
                     return static_cast<std::int64_t>(ini.ReadInteger(section, key, Unreadable));
                 });
-            } else if (key.endsWith(QLatin1String("AlarmSetpoint"))) {
+                return true;
+            }
+            if (key.endsWith(QLatin1String("AlarmSetpoint"))) {
                 // In its item's domain. A set point the ratios scale is in primary units: only its
                 // sign is known without them, its size is checked with the ratios it is sent with.
                 const int code = item(key.startsWith(QLatin1String("DO1")) ? "DO1AlarmItems" : "DO2AlarmItems");
-                SettingsField::CheckFileValue(it->Domain, key, text, [&firmware, code, &text]() -> std::int64_t {
+                SettingsField::CheckFileValue(k.Domain, key, text, [&firmware, code, &text]() -> std::int64_t {
                     if (AlarmSetpointForm(firmware, code).Scaled)
                         return ParseFloatWithUnit(text) < 0 ? -1 : 0;
                     TQuorvaPFormatInputs in;
                     in.Firmware = firmware;
                     return ParseAlarmValue(in, code, text);
                 });
-            } else {
-                ++it;
-                continue;
+                return true;
             }
-            it = plain.erase(it);
-        }
+            return false;
+        });
         CheckSettingsFileSection(ini, section, plain);
         TouText::CheckFileEntries(ini, section, TouDomains() + HolidayDomains());
         // Flags and numbers must read as what they are: none is read as its default.

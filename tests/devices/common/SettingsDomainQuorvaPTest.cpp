@@ -9,19 +9,6 @@
 
 namespace {
 
-// Setters for the parts of the billing time "DD HH:MM:SS" in `field`, the other parts at the high
-// ends of their rows.
-void AddBillingTimeSetters(std::map<QString, std::function<void(const QString&)>>& set, QString& field)
-{
-    const char* const parts[4] = { "Day", "Hour", "Minute", "Second" };
-    for (int k = 0; k < 4; ++k)
-        set[QStringLiteral("BalanceTime#") + QLatin1String(parts[k])] = [&field, k](const QString& v) {
-            QStringList p { "31", "23", "59", "59" };
-            p[k] = v;
-            field = p[0] + QLatin1Char(' ') + p[1] + QLatin1Char(':') + p[2] + QLatin1Char(':') + p[3];
-        };
-}
-
 // ---- Quorva-P ----
 
 struct QuorvaPCases {
@@ -289,48 +276,64 @@ TBuilderCase FileFields(TBuilderCase c, const QuorvaPCases& q)
     return c;
 }
 
-TEST(SettingsDomains, QuorvaPBuildersRefuseEveryFieldOutsideItsDomain)
+struct TQuorvaPLayout {
+    const char* Name;
+    const char* Firmware;
+    int Model;
+};
+
+void PrintTo(const TQuorvaPLayout& m, std::ostream* os)
+{
+    *os << m.Name;
+}
+
+class QuorvaPSettingsDomains : public ::testing::TestWithParam<TQuorvaPLayout> { };
+
+TEST_P(QuorvaPSettingsDomains, GeneralAndDigitalIOBuildersRefuseEveryFieldOutsideItsDomain)
 {
     QuorvaPCases q;
-    struct Meter {
-        const char* Name;
-        const char* Firmware;
-        int Model;
-    };
-    // Every layout of the General and Digital I/O pages: the older 13- and 20-register blocks, the
-    // Quorva-P6 below 2.01, and the blocks from 3.01 (3.12 with the relay mode) on models 1 and 3.
-    for (const Meter& m : { Meter { "Quorva-P 1.00", "1.00", 0 }, Meter { "Quorva-P 2.01", "2.01", 1 },
-             Meter { "Quorva-P5 1.00", "1.00", 2 }, Meter { "Quorva-P6 1.00", "1.00", 3 },
-             Meter { "Quorva-P 3.12", "3.12", 1 }, Meter { "Quorva-P6 3.12", "3.12", 3 } }) {
-        SCOPED_TRACE(m.Name);
-        const QString firmware = QString::fromLatin1(m.Firmware);
-        const bool qp6 = m.Model == 3 && !FirmwareFrom(firmware, "2.01");
-        TBuilderCase general
-            = q.Case("General", firmware, m.Model, QuorvaP::GeneralDomains(firmware, m.Model), [&q, qp6] {
-                  return qp6 ? QuorvaP::QP6GeneralRequests(q.Fields, q.State)
-                             : QuorvaP::GeneralRequests(q.Fields, q.State);
-              });
-        CheckBuilder(general);
-        TBuilderCase generalFile = FileFields(general, q);
-        CheckFile(generalFile);
-        if (qp6)
-            continue; // its Digital I/O page is the older one of model 0
-        // The set points' domain follows their item: unsigned for a frequency, signed for a PF (in
-        // each of the two item lists).
-        for (bool pf : { false, true }) {
-            if (pf && m.Model != 1)
-                continue;
-            q.PowerFactorSetpoints = pf;
-            const int item = q.SetpointItem(firmware);
-            TBuilderCase io
-                = q.Case("Digital I/O", firmware, m.Model, QuorvaP::DigitalIODomains(firmware, m.Model, { item, item }),
-                    [&q] { return QuorvaP::DigitalIORequests(q.Fields, q.State); });
-            CheckBuilder(io);
-            TBuilderCase ioFile = FileFields(io, q);
-            CheckFile(ioFile);
-        }
-        q.PowerFactorSetpoints = false;
+    const TQuorvaPLayout& m = GetParam();
+    const QString firmware = QString::fromLatin1(m.Firmware);
+    const bool qp6 = m.Model == 3 && !FirmwareFrom(firmware, "2.01");
+    TBuilderCase general = q.Case("General", firmware, m.Model, QuorvaP::GeneralDomains(firmware, m.Model), [&q, qp6] {
+        return qp6 ? QuorvaP::QP6GeneralRequests(q.Fields, q.State) : QuorvaP::GeneralRequests(q.Fields, q.State);
+    });
+    CheckBuilder(general);
+    TBuilderCase generalFile = FileFields(general, q);
+    CheckFile(generalFile);
+    if (qp6)
+        return; // its Digital I/O page is the older one of model 0
+    // The set points' domain follows their item: unsigned for a frequency, signed for a PF (in each
+    // of the two item lists).
+    for (bool pf : { false, true }) {
+        if (pf && m.Model != 1)
+            continue;
+        q.PowerFactorSetpoints = pf;
+        const int item = q.SetpointItem(firmware);
+        TBuilderCase io
+            = q.Case("Digital I/O", firmware, m.Model, QuorvaP::DigitalIODomains(firmware, m.Model, { item, item }),
+                [&q] { return QuorvaP::DigitalIORequests(q.Fields, q.State); });
+        CheckBuilder(io);
+        TBuilderCase ioFile = FileFields(io, q);
+        CheckFile(ioFile);
     }
+}
+
+// Every layout of the General and Digital I/O pages: the older 13- and 20-register blocks, the
+// Quorva-P6 below 2.01, and the blocks from 3.01 (3.12 with the relay mode) on models 1 and 3.
+INSTANTIATE_TEST_SUITE_P(EveryLayout, QuorvaPSettingsDomains,
+    ::testing::Values(TQuorvaPLayout { "Quorva-P 1.00", "1.00", 0 }, TQuorvaPLayout { "Quorva-P 2.01", "2.01", 1 },
+        TQuorvaPLayout { "Quorva-P5 1.00", "1.00", 2 }, TQuorvaPLayout { "Quorva-P6 1.00", "1.00", 3 },
+        TQuorvaPLayout { "Quorva-P 3.12", "3.12", 1 }, TQuorvaPLayout { "Quorva-P6 3.12", "3.12", 3 }),
+    [](const ::testing::TestParamInfo<TQuorvaPLayout>& info) {
+        QString name = QString::fromLatin1(info.param.Name);
+        name.replace(QRegularExpression(QStringLiteral("[^A-Za-z0-9]")), QStringLiteral("_"));
+        return name.toStdString();
+    });
+
+TEST(SettingsDomains, QuorvaPModuleAndTouBuildersRefuseEveryFieldOutsideItsDomain)
+{
+    QuorvaPCases q;
     TBuilderCase net = q.Case("Net Module", "3.12", 1, QuorvaP::NetModuleDomains(false),
         [&q] { return QuorvaP::NetModuleRequests(q.Fields.NetModuleSettings, QStringLiteral("3.12")); });
     TQuorvaPNetModuleSettings& n = q.Fields.NetModuleSettings;
