@@ -131,34 +131,28 @@ protected:
         MainWindowFixture::SetUp();
         ASSERT_TRUE(CopyShippedTemplates(Home + "TMPL"));
         for (std::size_t k = 0; k < std::size(Windows); ++k)
-            Previous[k] = Windows[k].Register();
+            PreviousFamilies[k] = Windows[k].Register();
         Sim.SetLogLimit(20000);
     }
     void TearDown() override
     {
         MainWindowFixture::TearDown();
         for (std::size_t k = 0; k < std::size(Windows); ++k)
-            RegisterDeviceFamily(Windows[k].Family, Previous[k]);
+            RegisterDeviceFamily(Windows[k].Family, PreviousFamilies[k]);
     }
 
     // One connection and one logged device per case, each device at its own unit of the simulator.
     void WriteIni(std::span<const TWindowCase> cases)
     {
-        QByteArray ini = "[Comm]\r\nComCount=" + QByteArray::number(cases.size()) + "\r\n";
-        QByteArray meters = "[Monitoring]\r\nMonCount=" + QByteArray::number(cases.size()) + "\r\n";
+        QList<TIniMeter> meters;
         for (std::size_t k = 0; k < cases.size(); ++k) {
-            const QByteArray n = QByteArray::number(k);
             const QByteArray unit = QByteArray::number(k + 1);
-            ini += "[Port_" + n + "]\r\nName=Net" + unit + "\r\nType=1\r\nHost=127.0.0.1\r\nPort="
-                + QByteArray::number(Sim.TcpPort()) + "\r\nQueryInterval=20\r\n";
-            meters += "[Meter_" + n + "]\r\nPortID=Net" + unit
-                + "\r\nDevTypeIndex=" + QByteArray::number(cases[k].TypeIndex) + "\r\nDevTypeName=" + cases[k].TypeName
-                + "\r\nDevAddr=" + unit + "\r\nDevMemo=" + cases[k].Memo + "\r\nMonEnabled=1\r\nMonItems="
-                + cases[k].MonItems + "\r\nMonIntervalMin=5\r\nMonUnitIsSec=1\r\nLogFileFormat=1\r\n";
+            meters.append({ "Net" + unit,
+                "DevTypeIndex=" + QByteArray::number(cases[k].TypeIndex) + "\r\nDevTypeName=" + cases[k].TypeName
+                    + "\r\nDevAddr=" + unit + "\r\nDevMemo=" + cases[k].Memo + "\r\nMonEnabled=1\r\nMonItems="
+                    + cases[k].MonItems + "\r\nMonIntervalMin=5\r\nMonUnitIsSec=1\r\nLogFileFormat=1\r\n" });
         }
-        QFile file(Home + "Logrift.ini");
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        ASSERT_EQ(file.write(ini + meters), ini.size() + meters.size());
+        ASSERT_TRUE(WriteMetersIni(Home, Sim.TcpPort(), meters));
     }
 
     QWidget* Form(const char* memo) const
@@ -251,7 +245,7 @@ protected:
     }
 
     MeterSim Sim;
-    std::array<TDeviceFamilyCreator, std::size(Windows)> Previous {};
+    std::array<TDeviceFamilyCreator, std::size(Windows)> PreviousFamilies {};
 };
 
 TEST_F(DeviceWindowPages, EveryWindowOfAnUnattendedStartShowsItsSelectedPageAlsoAfterATextSizeChange)
@@ -260,10 +254,7 @@ TEST_F(DeviceWindowPages, EveryWindowOfAnUnattendedStartShowsItsSelectedPageAlso
         Windows[k].Fill(Sim, int(k) + 1);
     ASSERT_TRUE(Sim.StartTcp());
     WriteIni(Windows);
-    Window = std::make_unique<TFormOrblink>(
-        TInstanceRegistry(Dir.path() + QStringLiteral("/config")), QStringList { "/L" });
-    Window->FormCreate();
-    Window->show();
+    Launch({ "/L" });
     // Logging starts 30 s after connecting: the meters have long identified themselves then, and
     // their windows have been rebuilt for the model and firmware.
     ASSERT_NO_FATAL_FAILURE(RunUnattendedStart(*Window, [&] {

@@ -1,10 +1,11 @@
 #include "DeviceHost.h"
+#include "MainWindowFixture.h"
 #include "MeterSim.h"
+#include "ProgramHome.h"
 #include "Prompts.h"
 #include "QuorvaKFamily.h"
 #include "QuorvaKProfile.h"
 #include "TestFamilyFixture.h"
-#include "ProgramHome.h"
 #include "TestUtil.h"
 #include "frmDevice.h"
 #include "frmDeviceLogic.h"
@@ -31,43 +32,25 @@
 namespace {
 
 // The real main window polling one simulated Quorva K meter (unit 1) over a TCP connection.
-class ErrorSummaryTest : public ::testing::Test {
+class ErrorSummaryTest : public MainWindowFixture {
 protected:
     void SetUp() override
     {
-        Home = UseProgramHome(Dir);
-        ASSERT_FALSE(Home.isEmpty());
-        Previous = RegisterQuorvaKFamily();
+        MainWindowFixture::SetUp();
+        UseFamily(dfQuorvaK, RegisterQuorvaKFamily);
         FillQuorvaKProfile(Sim, 1, QStringLiteral("K"));
         ASSERT_TRUE(Sim.StartTcp());
 
         ASSERT_TRUE(WriteOneMeterIni(
             Home, Sim.TcpPort(), "DevTypeIndex=8\r\nDevTypeName=Quorva K\r\nDevAddr=1\r\nDevMemo=Feeder\r\n"));
 
-        Window
-            = std::make_unique<TFormOrblink>(TInstanceRegistry(Dir.path() + QStringLiteral("/config")), QStringList());
-        Window->FormCreate();
-        Window->show();
-        Window->UpdateActions();
-        Window->TimerShowDialog()->stop();
+        Start();
         Label = Window->findChild<QLabel*>("LabelError");
         ASSERT_TRUE(Label);
     }
-    void TearDown() override
-    {
-        Window.reset();
-        AppClosing = false;
-        RegisterDeviceFamily(dfQuorvaK, Previous);
-    }
-    QAction* Act(const char* name) const { return Window->Action(QString::fromLatin1(name)); }
     bool LabelShows(const char* text) const { return Label->text() == QLatin1String(text); }
 
-    QTemporaryDir Dir;
-    QString Home;
-    ScriptedPrompts Script;
     MeterSim Sim;
-    TDeviceFamilyCreator Previous;
-    std::unique_ptr<TFormOrblink> Window;
     QLabel* Label = nullptr;
 };
 

@@ -30,22 +30,15 @@ namespace {
 
 // The real main window in a temporary program folder with the shipped log templates, a Quorva K
 // family and a simulated Quorva K meter at unit 1 on a TCP connection "Net".
-class MainLoggingTest : public ::testing::Test {
+class MainLoggingTest : public MainWindowFixture {
 protected:
     void SetUp() override
     {
-        Home = UseProgramHome(Dir);
-        ASSERT_FALSE(Home.isEmpty());
+        MainWindowFixture::SetUp();
         ASSERT_TRUE(CopyShippedTemplates(Home + "TMPL"));
-        Previous = RegisterQuorvaKFamily();
+        UseFamily(dfQuorvaK, RegisterQuorvaKFamily);
         FillQuorvaKProfile(Sim, 1, QStringLiteral("K"));
         ASSERT_TRUE(Sim.StartTcp());
-    }
-    void TearDown() override
-    {
-        Window.reset();
-        AppClosing = false;
-        RegisterDeviceFamily(dfQuorvaK, Previous);
     }
 
     // One logged Quorva K (real-time values, CSV, every 2 s) on the simulator.
@@ -55,15 +48,6 @@ protected:
             "DevTypeIndex=8\r\nDevTypeName=Quorva K\r\nDevAddr=1\r\nDevMemo=Feeder\r\n"
             "MonEnabled=1\r\nMonItems=1\r\nMonIntervalMin=2\r\nMonUnitIsSec=1\r\nLogFileFormat=1\r\n"));
     }
-    void Start(const QStringList& arguments = {})
-    {
-        Window = std::make_unique<TFormOrblink>(TInstanceRegistry(Dir.path() + QStringLiteral("/config")), arguments);
-        Window->FormCreate();
-        Window->show();
-        Window->UpdateActions();
-    }
-    QAction* Act(const char* name) const { return Window->Action(QString::fromLatin1(name)); }
-
     // The CSV log files written so far, each with its lines.
     QList<QStringList> CsvFiles() const
     {
@@ -80,25 +64,18 @@ protected:
     bool HasCsvRecord() const
     {
         for (const QStringList& lines : CsvFiles())
-            for (int i = 1; i < lines.size(); ++i)
-                if (lines[i] != "EOF")
-                    return true;
+            if (!FirstCsvRecord(lines).isEmpty())
+                return true;
         return false;
     }
 
-    QTemporaryDir Dir;
-    QString Home;
-    ScriptedPrompts Script;
     MeterSim Sim;
-    TDeviceFamilyCreator Previous;
-    std::unique_ptr<TFormOrblink> Window;
 };
 
 TEST_F(MainLoggingTest, StartAndStopFromTheActionsWriteCsvRecords)
 {
     WriteIni();
     Start();
-    Window->TimerShowDialog()->stop();
     Script.OnDialog([](QDialog& dialog) { EXPECT_TRUE(QTest::qWaitFor([&] { return !dialog.isVisible(); }, 10000)); });
     Act("OperateStartComm")->trigger();
     ASSERT_TRUE(QTest::qWaitFor([&] { return Window->AnyConnectionPolling(); }, 10000));
@@ -160,7 +137,7 @@ TEST_F(MainLoggingTest, StartAndStopFromTheActionsWriteCsvRecords)
 TEST_F(MainLoggingTest, StartedWithLConnectsThenLogsWithoutAQuestion)
 {
     WriteIni();
-    Start({ "/L" });
+    Launch({ "/L" });
     ASSERT_NO_FATAL_FAILURE(RunUnattendedStart(*Window));
     ASSERT_TRUE(Window->LoggingRunning);
     // Neither the connection test window nor the question before logging.
@@ -178,7 +155,7 @@ TEST_F(MainLoggingTest, StartedWithLWithoutATemplateReportsOnTheStatusLine)
     for (const QString& name : QDir(Home + "TMPL").entryList({ "Mon_QuorvaK*" }, QDir::Files))
         ASSERT_TRUE(QFile::remove(Home + "TMPL/" + name));
     WriteIni();
-    Start({ "/L" });
+    Launch({ "/L" });
     ASSERT_NO_FATAL_FAILURE(RunUnattendedStart(*Window));
     EXPECT_FALSE(Window->LoggingRunning);
     auto* status = Window->findChild<QLabel*>("StatusPanel0");
@@ -217,7 +194,7 @@ TEST_F(MainLoggingTest, StartedWithLWhileAPeerRefusesAsksNothingAndLogsTheOthers
           "MonEnabled=1\r\nMonItems=1\r\nMonIntervalMin=1\r\nMonUnitIsSec=1\r\nLogFileFormat=1\r\n");
     f.close();
 
-    Start({ "/L" });
+    Launch({ "/L" });
     auto* status = Window->findChild<QLabel*>("StatusPanel0");
     ASSERT_TRUE(status);
     ASSERT_NO_FATAL_FAILURE(RunUnattendedStart(*Window, [&] {
@@ -296,7 +273,7 @@ TEST_F(MainLoggingTest, StartedWithLNoBoxWaitsWhatEverThePeersAnswer)
     f.write(ini);
     f.close();
 
-    Start({ "/L" });
+    Launch({ "/L" });
     ASSERT_NO_FATAL_FAILURE(RunUnattendedStart(*Window));
     ASSERT_TRUE(Window->LoggingRunning);
 
@@ -339,7 +316,6 @@ TEST_F(MainLoggingTest, MonItemsRoundTripAndAreSavedFromTheForm)
 
     WriteIni();
     Start();
-    Window->TimerShowDialog()->stop();
     TNewDevice added;
     added.ConnectionName = "Net";
     added.TypeIndex = 8;

@@ -76,17 +76,13 @@ protected:
     // Creates and shows the window; the start-up timer is left off unless asked for.
     void Start(bool keepTimer = false, const QStringList& arguments = {})
     {
-        Window = std::make_unique<TFormOrblink>(TInstanceRegistry(Dir.path() + QStringLiteral("/config")), arguments);
-        Window->FormCreate();
-        Window->show();
-        if (!keepTimer)
-            Window->TimerShowDialog()->stop();
-        Window->UpdateActions();
+        if (keepTimer)
+            Launch(arguments);
+        else
+            MainWindowFixture::Start(arguments);
     }
     QList<QWidget*> Forms() const { return MdiChildForms(true); }
     TRecordingFamily* Form(int i) const { return dynamic_cast<TRecordingFamily*>(Forms().value(i)); }
-    QAction* Act(const char* name) const { return Window->Action(QString::fromLatin1(name)); }
-
     TScopedFamily Family { dfQuorvaK, TestFamilyCreator<TRecordingFamily>() };
 };
 

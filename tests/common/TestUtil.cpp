@@ -46,12 +46,24 @@ bool CopyShippedTemplates(const QString& folder, const QStringList& patterns)
 
 bool WriteOneMeterIni(const QString& home, int port, const QByteArray& meterKeys)
 {
+    return WriteMetersIni(home, port, { { "Net", meterKeys } });
+}
+
+bool WriteMetersIni(const QString& home, int port, const QList<TIniMeter>& meters)
+{
     QFile f(home + QStringLiteral("Logrift.ini"));
     if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
         return false;
-    const QByteArray text
-        = "[Comm]\r\nComCount=1\r\n[Port_0]\r\nName=Net\r\nType=1\r\nHost=127.0.0.1\r\nPort=" + QByteArray::number(port)
-        + "\r\nQueryInterval=20\r\n[Monitoring]\r\nMonCount=1\r\n[Meter_0]\r\nPortID=Net\r\n" + meterKeys;
+    const QByteArray count = QByteArray::number(meters.size());
+    QByteArray comm = "[Comm]\r\nComCount=" + count + "\r\n";
+    QByteArray monitoring = "[Monitoring]\r\nMonCount=" + count + "\r\n";
+    for (int k = 0; k < meters.size(); ++k) {
+        const QByteArray n = QByteArray::number(k);
+        comm += "[Port_" + n + "]\r\nName=" + meters[k].Connection
+            + "\r\nType=1\r\nHost=127.0.0.1\r\nPort=" + QByteArray::number(port) + "\r\nQueryInterval=20\r\n";
+        monitoring += "[Meter_" + n + "]\r\nPortID=" + meters[k].Connection + "\r\n" + meters[k].Keys;
+    }
+    const QByteArray text = comm + monitoring;
     return f.write(text) == text.size() && f.flush();
 }
 

@@ -20,6 +20,14 @@ bool CopyShippedTemplates(const QString& folder, const QStringList& patterns = {
 // "Net" to 127.0.0.1:`port` polling every 20 ms, and one device whose "[Meter_0]" keys `meterKeys` follow
 // its "PortID=Net". False when the file could not be written.
 bool WriteOneMeterIni(const QString& home, int port, const QByteArray& meterKeys);
+// One meter of a "Logrift.ini": its connection's name and its "Meter_" keys after "PortID".
+struct TIniMeter {
+    QByteArray Connection;
+    QByteArray Keys;
+};
+// Writes "Logrift.ini" in `home` with one network connection to 127.0.0.1:`port` (polled every 20 ms)
+// per meter, named as the meter's, and the meters in order.
+bool WriteMetersIni(const QString& home, int port, const QList<TIniMeter>& meters);
 // The whole of a file's bytes; empty when it cannot be read.
 QByteArray ReadFileBytes(const QString& path);
 

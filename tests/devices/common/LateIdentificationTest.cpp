@@ -28,7 +28,6 @@
 #include "frmPModbus.h"
 #include "glbMain.h"
 
-#include <algorithm>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -36,6 +35,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
+#include <algorithm>
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -99,15 +99,14 @@ const TFamilyCase Cases[] = {
 enum TMeter { mTwin = 1, mLate, mLost, mForeign };
 const char* const MeterNames[] = { "", "Twin", "Late", "Lost", "Foreign" };
 
-class LateIdentification : public ::testing::TestWithParam<TFamilyCase> {
+class LateIdentification : public MainWindowFixtureOf<::testing::TestWithParam<TFamilyCase>> {
 protected:
     void SetUp() override
     {
+        MainWindowFixtureOf::SetUp();
         const TFamilyCase& c = GetParam();
-        Home = UseProgramHome(Dir);
-        ASSERT_FALSE(Home.isEmpty());
         ASSERT_TRUE(CopyShippedTemplates(Home + "TMPL"));
-        Previous = c.Register();
+        UseFamily(c.Family, c.Register);
         c.Fill(Sim, mTwin);
         c.Fill(Sim, mLost);
         c.FillForeign(Sim, mForeign);
@@ -120,28 +119,16 @@ protected:
         ASSERT_TRUE(Sim.StartTcp());
         Sim.SetLogLimit(20000);
 
-        QByteArray ini = "[Comm]\r\nComCount=4\r\n";
-        QByteArray meters = "[Monitoring]\r\nMonCount=4\r\n";
+        QList<TIniMeter> meters;
         for (int unit = mTwin; unit <= mForeign; ++unit) {
             const QByteArray name = MeterNames[unit];
-            ini += "[Port_" + QByteArray::number(unit - 1) + "]\r\nName=" + name
-                + "\r\nType=1\r\nHost=127.0.0.1\r\nPort=" + QByteArray::number(Sim.TcpPort())
-                + "\r\nQueryInterval=20\r\n";
-            meters += "[Meter_" + QByteArray::number(unit - 1) + "]\r\nPortID=" + name
-                + "\r\nDevTypeIndex=" + QByteArray::number(c.TypeIndex) + "\r\nDevTypeName=" + c.TypeName
-                + "\r\nDevAddr=" + QByteArray::number(unit) + "\r\nDevMemo=" + name + "\r\nMonEnabled=1\r\nMonItems="
-                + c.MonItems + "\r\nMonIntervalMin=" + QByteArray::number(IntervalSeconds)
-                + "\r\nMonUnitIsSec=1\r\nLogFileFormat=1\r\nLogFileName=" + name + "\r\n";
+            meters.append({ name,
+                "DevTypeIndex=" + QByteArray::number(c.TypeIndex) + "\r\nDevTypeName=" + c.TypeName + "\r\nDevAddr="
+                    + QByteArray::number(unit) + "\r\nDevMemo=" + name + "\r\nMonEnabled=1\r\nMonItems=" + c.MonItems
+                    + "\r\nMonIntervalMin=" + QByteArray::number(IntervalSeconds)
+                    + "\r\nMonUnitIsSec=1\r\nLogFileFormat=1\r\nLogFileName=" + name + "\r\n" });
         }
-        QFile file(Home + "Logrift.ini");
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        ASSERT_EQ(file.write(ini + meters), ini.size() + meters.size());
-    }
-    void TearDown() override
-    {
-        Window.reset();
-        AppClosing = false;
-        RegisterDeviceFamily(GetParam().Family, Previous);
+        ASSERT_TRUE(WriteMetersIni(Home, Sim.TcpPort(), meters));
     }
 
     // The meter's CSV logs by part ("Real-Time", "Shop (CH101).Real-Time"), each with its records.
@@ -175,20 +162,12 @@ protected:
         return form && form->IdentityKnown();
     }
 
-    QTemporaryDir Dir;
-    QString Home;
-    ScriptedPrompts Script;
     MeterSim Sim;
-    TDeviceFamilyCreator Previous;
-    std::unique_ptr<TFormOrblink> Window;
 };
 
 TEST_P(LateIdentification, LogsLateMetersLikeTheirTwinAndNothingOfAForeignOne)
 {
-    Window = std::make_unique<TFormOrblink>(
-        TInstanceRegistry(Dir.path() + QStringLiteral("/config")), QStringList { "/L" });
-    Window->FormCreate();
-    Window->show();
+    Launch({ "/L" });
     ASSERT_EQ(Connections.size(), 4);
     // A silent meter costs a short wait, not the usual 3 s.
     for (TFormPModbus* connection : Connections)

@@ -213,3 +213,14 @@ void CheckFile(TBuilderCase& c)
         }
     }
 }
+
+void AddBillingTimeSetters(std::map<QString, std::function<void(const QString&)>>& set, QString& field)
+{
+    const char* const parts[4] = { "Day", "Hour", "Minute", "Second" };
+    for (int k = 0; k < 4; ++k)
+        set[QStringLiteral("BalanceTime#") + QLatin1String(parts[k])] = [&field, k](const QString& v) {
+            QStringList p { "31", "23", "59", "59" };
+            p[k] = v;
+            field = p[0] + QLatin1Char(' ') + p[1] + QLatin1Char(':') + p[2] + QLatin1Char(':') + p[3];
+        };
+}

@@ -55,6 +55,10 @@ void SetAddressesByFirstPart(TBuilderCase& c, const std::map<QString, QString*>&
 void AddEntrySetters(std::map<QString, std::function<void(const QString&)>>& set, const QList<TKeyedDomain>& rows,
     const std::function<QString&(const QString& key)>& field);
 
+// Setters for the parts of the billing time "DD HH:MM:SS" (keys "BalanceTime#Day", ...) in `field`,
+// the other parts at the high ends of their rows.
+void AddBillingTimeSetters(std::map<QString, std::function<void(const QString&)>>& set, QString& field);
+
 // Each field at both ends of its domain builds; one step outside either end is refused naming the
 // field's caption and nothing is built; the builder takes no field without a domain.
 void CheckBuilder(TBuilderCase& c);

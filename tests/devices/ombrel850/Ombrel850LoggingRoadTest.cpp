@@ -25,14 +25,13 @@
 
 namespace {
 
-class Ombrel850LoggingRoad : public ::testing::Test {
+class Ombrel850LoggingRoad : public MainWindowFixture {
 protected:
     void SetUp() override
     {
-        Home = UseProgramHome(Dir);
-        ASSERT_FALSE(Home.isEmpty());
+        MainWindowFixture::SetUp();
         ASSERT_TRUE(CopyShippedTemplates(Home + "TMPL", { "Mon_Ombrel850.*" }));
-        RegisterOmbrel850Family();
+        UseFamily(dfOmbrel850, RegisterOmbrel850Family);
         TOmbrel850Profile meter = TOmbrel850Profile::ForModel(2, QStringLiteral("1.10"));
         meter.Readings = true;
         meter.Users = { { { "Shop", true, 1 }, { "Office", true, 20 }, { "", false, 0 } } };
@@ -44,45 +43,14 @@ protected:
             "DevTypeIndex=19\r\nDevTypeName=Ombrel 861\r\nDevAddr=1\r\nDevMemo=Mains\r\n"
             "MonEnabled=1\r\nMonItems=1,1,0,0,1,1,1,1\r\nMonIntervalMin=20\r\nMonUnitIsSec=1\r\nLogFileFormat=1\r\n"));
     }
-    void TearDown() override
-    {
-        Window.reset();
-        AppClosing = false;
-    }
+    bool HasRecord(const QString& part) const { return !FirstCsvRecord(Csv(part)).isEmpty(); }
 
-    // The lines of the CSV log whose name ends in the date, "." and `part`, or none.
-    QStringList Csv(const QString& part) const
-    {
-        const QDir folder(Home + "MonData");
-        const QRegularExpression dated(QStringLiteral("\\.\\d{8}\\.") + QRegularExpression::escape(part) + "\\.csv$");
-        for (const QString& name : folder.entryList({ "*.csv" }, QDir::Files)) {
-            if (!dated.match(name).hasMatch())
-                continue;
-            QFile file(folder.filePath(name));
-            if (file.open(QIODevice::ReadOnly))
-                return QString::fromUtf8(file.readAll()).split("\r\n", Qt::SkipEmptyParts);
-        }
-        return {};
-    }
-    bool HasRecord(const QString& part) const
-    {
-        const QStringList lines = Csv(part);
-        return lines.size() >= 2 && lines[1] != "EOF";
-    }
-
-    QTemporaryDir Dir;
-    QString Home;
-    ScriptedPrompts Script;
     MeterSim Sim;
-    std::unique_ptr<TFormOrblink> Window;
 };
 
 TEST_F(Ombrel850LoggingRoad, StartedWithLLogsTheSupplyAndEveryUser)
 {
-    Window = std::make_unique<TFormOrblink>(
-        TInstanceRegistry(Dir.path() + QStringLiteral("/config")), QStringList { "/L" });
-    Window->FormCreate();
-    Window->show();
+    Launch({ "/L" });
     ASSERT_NO_FATAL_FAILURE(RunUnattendedStart(*Window, [&] {
         // The meter's users are known before logging starts (the 30 s the program waits).
         auto* form = Window->findChild<TFormDeviceLogic*>();

@@ -1,8 +1,9 @@
+#include "MainWindowFixture.h"
 #include "MeterSim.h"
+#include "ProgramHome.h"
 #include "Prompts.h"
 #include "QuorvaPFamily.h"
 #include "QuorvaPProfile.h"
-#include "ProgramHome.h"
 #include "TestUtil.h"
 #include "frmDevice.h"
 #include "frmDeviceLogic.h"
@@ -23,22 +24,15 @@ namespace {
 
 // The real main window started with "/L" in a temporary program folder with the shipped log
 // templates, logging a simulated Quorva-P5 with firmware 3.05 on a TCP connection to CSV files.
-class QuorvaPLogging : public ::testing::Test {
+class QuorvaPLogging : public MainWindowFixture {
 protected:
     void SetUp() override
     {
-        Home = UseProgramHome(Dir);
-        ASSERT_FALSE(Home.isEmpty());
+        MainWindowFixture::SetUp();
         ASSERT_TRUE(CopyShippedTemplates(Home + "TMPL"));
-        Previous = RegisterQuorvaPFamily();
+        UseFamily(dfQuorvaP, RegisterQuorvaPFamily);
         FillQuorvaPProfile(Sim, 1, QStringLiteral("P5:3.05"));
         ASSERT_TRUE(Sim.StartTcp());
-    }
-    void TearDown() override
-    {
-        Window.reset();
-        AppClosing = false;
-        RegisterDeviceFamily(dfQuorvaP, Previous);
     }
 
     // Real-time, energy and TOU energy of a Quorva-P5, CSV, every 2 s.
@@ -50,34 +44,10 @@ protected:
             "LogFileFormat=1\r\n"));
     }
 
-    // The lines of the CSV log of a group, empty while there is none.
-    QStringList GroupLines(const QString& group) const
-    {
-        const QDir folder(Home + "MonData");
-        for (const QString& name : folder.entryList({ "*.csv" }, QDir::Files))
-            if (name.endsWith('.' + group + ".csv")) {
-                QFile file(folder.filePath(name));
-                if (file.open(QIODevice::ReadOnly))
-                    return QString::fromUtf8(file.readAll()).split("\r\n", Qt::SkipEmptyParts);
-            }
-        return {};
-    }
     // The first record of a group's log, empty while there is none.
-    QString FirstRecord(const QString& group) const
-    {
-        const QStringList lines = GroupLines(group);
-        for (int i = 1; i < lines.size(); ++i)
-            if (lines[i] != "EOF")
-                return lines[i];
-        return {};
-    }
+    QString FirstRecord(const QString& group) const { return FirstCsvRecord(Csv(group)); }
 
-    QTemporaryDir Dir;
-    QString Home;
-    ScriptedPrompts Script;
     MeterSim Sim;
-    TDeviceFamilyCreator Previous;
-    std::unique_ptr<TFormOrblink> Window;
 };
 
 // The meter never answers the reactive TOU block: its reads are given up, and the record carries
@@ -91,27 +61,20 @@ TEST_F(QuorvaPLogging, StartedWithLLogsToCsvWithTheTouRowEmptyWhenABlockIsLost)
     lost.Times = 1000000;
     Sim.AddFault(lost);
     WriteIni();
-    Window = std::make_unique<TFormOrblink>(
-        TInstanceRegistry(Dir.path() + QStringLiteral("/config")), QStringList { QStringLiteral("/L") });
-    Window->FormCreate();
-    Window->show();
-    QTimer* timer = Window->TimerShowDialog();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return timer->interval() == 2000; }, 5000));
+    Launch({ "/L" });
     // The 2 s and 30 s waits are run at once, the second once the meter has told its firmware.
-    timer->stop();
-    Window->TimerShowDialogTimer();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return Window->AnyConnectionPolling(); }, 10000));
-    ASSERT_EQ(Window->DeviceForms().size(), 1);
-    TFormDeviceLogic* form = Window->DeviceForms().first();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return form->FirmwareVersion == "3.05"; }, 10000));
-    EXPECT_EQ(form->MonitoringTemplateName, "Mon_Quorva-P9");
-    timer->stop();
-    Window->TimerShowDialogTimer();
+    TFormDeviceLogic* form = nullptr;
+    ASSERT_NO_FATAL_FAILURE(RunUnattendedStart(*Window, [&] {
+        ASSERT_EQ(Window->DeviceForms().size(), 1);
+        form = Window->DeviceForms().first();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return form->FirmwareVersion == "3.05"; }, 10000));
+        EXPECT_EQ(form->MonitoringTemplateName, "Mon_Quorva-P9");
+    }));
     ASSERT_TRUE(Window->LoggingRunning);
     EXPECT_TRUE(Script.Asked().isEmpty());
 
     ASSERT_TRUE(QTest::qWaitFor([&] { return !FirstRecord("Energy(TOU)").isEmpty(); }, 60000));
-    const QStringList tou = GroupLines("Energy(TOU)");
+    const QStringList tou = Csv("Energy(TOU)");
     ASSERT_GE(tou.size(), 2);
     EXPECT_EQ(tou[0].count(','), 60);
     EXPECT_TRUE(tou[0].startsWith("Time,Sharp Ep_imp (kWh),Peak Ep_imp (kWh)")) << tou[0].toStdString();
@@ -145,24 +108,17 @@ TEST_F(QuorvaPLogging, StartedBeforeTheFirmwareIsKnownEveryRowFitsItsHeader)
     slow.Address = 0xF000;
     Sim.AddFault(slow);
     WriteIni();
-    Window = std::make_unique<TFormOrblink>(
-        TInstanceRegistry(Dir.path() + QStringLiteral("/config")), QStringList { QStringLiteral("/L") });
-    Window->FormCreate();
-    Window->show();
-    QTimer* timer = Window->TimerShowDialog();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return timer->interval() == 2000; }, 5000));
-    timer->stop();
-    Window->TimerShowDialogTimer();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return Window->AnyConnectionPolling(); }, 10000));
-    ASSERT_EQ(Window->DeviceForms().size(), 1);
-    TFormDeviceLogic* form = Window->DeviceForms().first();
-    ASSERT_TRUE(form->FirmwareVersion.isEmpty());
-    timer->stop();
-    Window->TimerShowDialogTimer();
+    Launch({ "/L" });
+    TFormDeviceLogic* form = nullptr;
+    ASSERT_NO_FATAL_FAILURE(RunUnattendedStart(*Window, [&] {
+        ASSERT_EQ(Window->DeviceForms().size(), 1);
+        form = Window->DeviceForms().first();
+        ASSERT_TRUE(form->FirmwareVersion.isEmpty());
+    }));
     ASSERT_TRUE(Window->LoggingRunning);
     EXPECT_FALSE(form->IsMonitoringCycleOpen()) << "no cycle before the meter has told who it is";
 
-    ASSERT_TRUE(QTest::qWaitFor([&] { return GroupLines("Real-Time").size() >= 4; }, 60000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Csv("Real-Time").size() >= 4; }, 60000));
     EXPECT_EQ(form->FirmwareVersion, "3.05");
     const QDir folder(Home + "MonData");
     for (const QString& name : folder.entryList({ "*.csv" }, QDir::Files)) {
@@ -177,7 +133,7 @@ TEST_F(QuorvaPLogging, StartedBeforeTheFirmwareIsKnownEveryRowFitsItsHeader)
             EXPECT_EQ(line.count(','), lines[0].count(',')) << line.toStdString();
         }
     }
-    EXPECT_EQ(GroupLines("Real-Time").first().count(','), 33);
+    EXPECT_EQ(Csv("Real-Time").first().count(','), 33);
     EXPECT_TRUE(Script.Asked().isEmpty());
     Window.reset();
     AppClosing = false;
