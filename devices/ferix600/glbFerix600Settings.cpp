@@ -2,6 +2,7 @@
 #include "IniFile.h"
 #include "cstFerix600.h"
 #include "glbFerix600.h"
+#include "glbFieldNone.h"
 #include "glbMain.h"
 #include "glbSettingsField.h"
 #include "glbSettingsFileValues.h"
@@ -11,7 +12,10 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <cstring>
 #include <limits>
+#include <stdexcept>
+#include <string>
 
 namespace {
 
@@ -32,81 +36,87 @@ double Number(const QString& text)
     return TryParseFloatWithUnit(text, value) ? value : NotANumber;
 }
 
-// One word of a general block: a text field (decimal) or a number field.
+// One word of a general block, by the settings-file key of the field it holds.
 struct TWordField {
     int Word;
-    QString F::*Text;
-    int F::*Value;
+    const char* Key;
 };
 
 // 620 group, block 0x0100 x21 (word 0 the password, word 4 Umax and the floats apart).
 const TWordField General620[] = {
-    { 1, &F::Address, nullptr },
-    { 2, &F::Baudrate, nullptr },
-    { 3, &F::Imax, nullptr },
-    { 5, nullptr, &F::RO1Output },
-    { 6, &F::RO1MomentaryOnTime, nullptr },
-    { 7, nullptr, &F::RO2Output },
-    { 8, &F::RO2MomentaryOnTime, nullptr },
-    { 9, nullptr, &F::AOObject },
-    { 10, &F::BacklightTime, nullptr },
-    { 11, nullptr, &F::AlarmItems },
-    { 12, nullptr, &F::AlarmOperator },
-    { 13, &F::AlarmDelay, nullptr },
-    { 14, nullptr, &F::AlarmOutput },
+    { 1, "Address" },
+    { 2, "Baudrate" },
+    { 3, "Imax" },
+    { 5, "RO1Output" },
+    { 6, "RO1MomentaryOnTime" },
+    { 7, "RO2Output" },
+    { 8, "RO2MomentaryOnTime" },
+    { 9, "AOObject" },
+    { 10, "BacklightTime" },
+    { 11, "AlarmItems" },
+    { 12, "AlarmOperator" },
+    { 13, "AlarmDelay" },
+    { 14, "AlarmOutput" },
+};
+
+// 620 group, block 0x0117 x2.
+const TWordField VoltageSensor620[] = {
+    { 0, "VSensorInput" },
+    { 1, "VSensorOutput" },
 };
 
 // 640 group, block 0x0100 x34 (word 0 the password and the floats apart).
 const TWordField General640[] = {
-    { 1, &F::Address, nullptr },
-    { 2, &F::Baudrate, nullptr },
-    { 3, nullptr, &F::Parity },
-    { 4, &F::IMaxInput, nullptr },
-    { 5, &F::IDividerOutput, nullptr },
-    { 6, nullptr, &F::ISensorType },
-    { 7, &F::VMaxInput, nullptr },
-    { 8, nullptr, &F::VSensorType },
-    { 9, nullptr, &F::AO1Channel },
-    { 10, nullptr, &F::AO1LLOpt },
-    { 11, &F::AO1LowLimit, nullptr },
-    { 12, nullptr, &F::AO1HLOpt },
-    { 13, &F::AO1HighLimit, nullptr },
-    { 14, nullptr, &F::AO2Channel },
-    { 15, nullptr, &F::AO2LLOpt },
-    { 16, &F::AO2LowLimit, nullptr },
-    { 17, nullptr, &F::AO2HLOpt },
-    { 18, &F::AO2HighLimit, nullptr },
-    { 19, nullptr, &F::RO1Output },
-    { 20, &F::RO1MomentaryOnTime, nullptr },
-    { 21, nullptr, &F::RO1AlarmVar },
-    { 22, nullptr, &F::RO1AlarmOperator },
-    { 23, &F::RO1AlarmDelay, nullptr },
-    { 26, nullptr, &F::RO2Output },
-    { 27, &F::RO2MomentaryOnTime, nullptr },
-    { 28, nullptr, &F::RO2AlarmVar },
-    { 29, nullptr, &F::RO2AlarmOperator },
-    { 30, &F::RO2AlarmDelay, nullptr },
-    { 33, &F::BacklightTime, nullptr },
+    { 1, "Address" },
+    { 2, "Baudrate" },
+    { 3, "Parity" },
+    { 4, "IMaxInput" },
+    { 5, "IDividerOutput" },
+    { 6, "ISensorType" },
+    { 7, "VMaxInput" },
+    { 8, "VSensorType" },
+    { 9, "AO1Channel" },
+    { 10, "AO1LLOpt" },
+    { 11, "AO1LowLimit" },
+    { 12, "AO1HLOpt" },
+    { 13, "AO1HighLimit" },
+    { 14, "AO2Channel" },
+    { 15, "AO2LLOpt" },
+    { 16, "AO2LowLimit" },
+    { 17, "AO2HLOpt" },
+    { 18, "AO2HighLimit" },
+    { 19, "RO1Output" },
+    { 20, "RO1MomentaryOnTime" },
+    { 21, "RO1AlarmVar" },
+    { 22, "RO1AlarmOperator" },
+    { 23, "RO1AlarmDelay" },
+    { 26, "RO2Output" },
+    { 27, "RO2MomentaryOnTime" },
+    { 28, "RO2AlarmVar" },
+    { 29, "RO2AlarmOperator" },
+    { 30, "RO2AlarmDelay" },
+    { 33, "BacklightTime" },
 };
 
+// 640 group, block 0x012A x6.
 const TWordField RelayPulse640[] = {
-    { 0, nullptr, &F::RO1OutputObject },
-    { 1, &F::RO1DOPulseWidth, nullptr },
-    { 2, &F::RO1DOPulseConst, nullptr },
-    { 3, nullptr, &F::RO2OutputObject },
-    { 4, &F::RO2DOPulseWidth, nullptr },
-    { 5, &F::RO2DOPulseConst, nullptr },
+    { 0, "RO1OutputObject" },
+    { 1, "RO1DOPulseWidth" },
+    { 2, "RO1DOPulseConst" },
+    { 3, "RO2OutputObject" },
+    { 4, "RO2DOPulseWidth" },
+    { 5, "RO2DOPulseConst" },
 };
 
-void ApplyWords(F& f, std::span<const TWordField> table, std::span<const std::uint16_t> words)
+// A register as its field's text: empty for the meter's 0 where the field's range leaves 0 out.
+QString FieldText(const TFieldDomain& domain, std::uint16_t word)
 {
-    for (const TWordField& row : table) {
-        if (row.Text)
-            f.*row.Text = QString::number(W(words, row.Word));
-        else
-            f.*row.Value = W(words, row.Word);
-    }
+    return domain.NotSet ? FieldNone::Text(word) : QString::number(word);
 }
+
+// Each word into the field of its key (a text field as its decimal text, empty for the meter's 0
+// where the field's range leaves 0 out).
+void ApplyWords(F& f, int group, std::span<const TWordField> table, std::span<const std::uint16_t> words);
 
 double DateValue(int year, int month, int day)
 {
@@ -220,12 +230,12 @@ void DecodeGeneral(TDecodeContext& c, TWords w)
     // On a network the password is asked for, never kept as a setting.
     f.Password = c.Network ? QString() : password;
     if (c.G640) {
-        ApplyWords(f, General640, w);
+        ApplyWords(f, 1, General640, w);
         f.RO1AlarmSetpoint = FormatAlarmSetpoint(f.RO1AlarmVar, Ferix600Float(W(w, 24), W(w, 25)));
         f.RO2AlarmSetpoint = FormatAlarmSetpoint(f.RO2AlarmVar, Ferix600Float(W(w, 31), W(w, 32)));
         return;
     }
-    ApplyWords(f, General620, w);
+    ApplyWords(f, 0, General620, w);
     static const char* const UmaxUnits[] = { "", " mV", " V", " V" };
     const int code = f.CurrentInputCode;
     if (code == 0)
@@ -244,8 +254,7 @@ void DecodeEnergy620(TDecodeContext& c, TWords w)
 
 void DecodeVoltageSensor(TDecodeContext& c, TWords w)
 {
-    c.Fields.VSensorInput = QString::number(W(w, 0));
-    c.Fields.VSensorOutput = QString::number(W(w, 1));
+    ApplyWords(c.Fields, 0, VoltageSensor620, w);
 }
 
 void DecodeInputTypes(TDecodeContext& c, TWords w)
@@ -257,7 +266,7 @@ void DecodeInputTypes(TDecodeContext& c, TWords w)
 
 void DecodeRelayPulses(TDecodeContext& c, TWords w)
 {
-    ApplyWords(c.Fields, RelayPulse640, w);
+    ApplyWords(c.Fields, 1, RelayPulse640, w);
 }
 
 void DecodeAiType(TDecodeContext& c, TWords w)
@@ -295,7 +304,7 @@ void DecodeLogSettings(TDecodeContext& c, TWords w)
     F& f = c.Fields;
     f.DataLogEnabled = W(w, 0) != 0;
     f.LoggingMode = W(w, 1);
-    f.LoggingInterval = QString::number(W(w, 2));
+    f.LoggingInterval = FieldText(Ferix600DataLogDomains().LoggingInterval.Domain, W(w, 2));
     f.LogStartDate = DateValue(2000 + (W(w, 3) >> 8), W(w, 3) & 0xFF, W(w, 4) >> 8);
     f.LogStartTime = TimeValue(W(w, 4) & 0xFF, W(w, 5) >> 8);
     f.LogEndDate = DateValue(2000 + (W(w, 6) >> 8), W(w, 6) & 0xFF, W(w, 7) >> 8);
@@ -497,6 +506,7 @@ namespace {
 using FieldDomain::Decimal;
 using FieldDomain::List;
 using FieldDomain::OneOf;
+using FieldDomain::OrNotSet;
 using FieldDomain::Whole;
 
 TKeyedDomain K(const char* key, const TFieldDomain& domain)
@@ -670,23 +680,25 @@ const TFerix620Domains& Ferix620Domains()
         K("Password", Whole(QStringLiteral("Password"), 0, 9999)),
         K("Address", Whole(QStringLiteral("Address"), 1, 247)),
         K("Baudrate", OneOf(QStringLiteral("Baud Rate"), { 1200, 2400, 4800, 9600, 19200 })),
-        K("Imax", Whole(QStringLiteral("Input I-max"))),
-        K("Umax", Whole(QStringLiteral("Output U-max"))),
+        K("Imax", OrNotSet(Whole(QStringLiteral("Input I-max"), 1, 9999))),
+        // 0 is the meter's "None".
+        K("Umax", Whole(QStringLiteral("Output U-max"), 0, 100)),
         K("RO1Output", List(Relay(1, "Output Mode"), 3)),
-        K("RO1MomentaryOnTime", Whole(Relay(1, "On Time"))),
+        K("RO1MomentaryOnTime", OrNotSet(Whole(Relay(1, "On Time"), 30, 5000))),
         K("RO2Output", List(Relay(2, "Output Mode"), 3)),
-        K("RO2MomentaryOnTime", Whole(Relay(2, "On Time"))),
+        K("RO2MomentaryOnTime", OrNotSet(Whole(Relay(2, "On Time"), 30, 5000))),
         K("AOObject", List(QStringLiteral("Raw Channel of AO"), 3)),
-        K("BacklightTime", Whole(QStringLiteral("Turn On the Backlight"))),
+        K("BacklightTime", Whole(QStringLiteral("Turn On the Backlight"), 0, 120)),
         K("AlarmItems", List(QStringLiteral("Alarm Channel"), 4)),
         K("AlarmOperator", List(QStringLiteral("Alarm Setting"), 2)),
-        K("AlarmDelay", Whole(QStringLiteral("Alarm Delay (sec)"))),
+        K("AlarmDelay", Whole(QStringLiteral("Alarm Delay (sec)"), 0, 255)),
         K("AlarmOutput", List(QStringLiteral("Alarm ==>>"), 3)),
         K("AlarmSetpoint", FloatDomain(QStringLiteral("Alarm Setpoint"))),
         K("LowLimit", FloatDomain(QStringLiteral("Low Limit"))),
         K("HighLimit", FloatDomain(QStringLiteral("Hight Limit"))),
-        K("VSensorInput", Whole(QStringLiteral("Voltage Sensor Input"))),
-        K("VSensorOutput", Whole(QStringLiteral("Voltage Sensor Output"))),
+        K("VSensorInput", OrNotSet(Whole(QStringLiteral("Voltage Sensor Input"), 5, 1500))),
+        // The sensor's output is 5 V, the one value the page offers.
+        K("VSensorOutput", OrNotSet(Whole(QStringLiteral("Voltage Sensor Output"), 5, 5))),
     };
     return d;
 }
@@ -698,42 +710,42 @@ const TFerix640Domains& Ferix640Domains()
         K("Address", Whole(QStringLiteral("Address"), 1, 247)),
         K("Baudrate", OneOf(QStringLiteral("Baud Rate"), { 1200, 2400, 4800, 9600, 19200, 38400 })),
         K("Parity", List(QStringLiteral("Parity"), 4)),
-        K("IMaxInput", Whole(QStringLiteral("Current Rated Input"))),
-        K("IDividerOutput", Whole(QStringLiteral("Divider Output"))),
+        K("IMaxInput", OrNotSet(Whole(QStringLiteral("Current Rated Input"), 20, 50000))),
+        K("IDividerOutput", OrNotSet(Whole(QStringLiteral("Divider Output"), 50, 100))),
         K("ISensorType", List(QStringLiteral("Current Sensor Type"), 2)),
-        K("VMaxInput", Whole(QStringLiteral("Voltage Rated Input"))),
+        K("VMaxInput", OrNotSet(Whole(QStringLiteral("Voltage Rated Input"), 5, 1200))),
         K("VSensorType", List(QStringLiteral("Voltage Sensor Type"), 2)),
         K("AO1Channel", List(QStringLiteral("Raw Channel of AO1"), 3)),
         K("AO1LLOpt", List(Output(1, "Low Limit sign"), 3)),
-        K("AO1LowLimit", Whole(Output(1, "Low Limit"))),
+        K("AO1LowLimit", Whole(Output(1, "Low Limit"), 0, 100)),
         K("AO1HLOpt", List(Output(1, "Hight Limit sign"), 3)),
-        K("AO1HighLimit", Whole(Output(1, "Hight Limit"))),
+        K("AO1HighLimit", Whole(Output(1, "Hight Limit"), 0, 100)),
         K("AO2Channel", List(QStringLiteral("Raw Channel of AO2"), 3)),
         K("AO2LLOpt", List(Output(2, "Low Limit sign"), 3)),
-        K("AO2LowLimit", Whole(Output(2, "Low Limit"))),
+        K("AO2LowLimit", Whole(Output(2, "Low Limit"), 0, 100)),
         K("AO2HLOpt", List(Output(2, "Hight Limit sign"), 3)),
-        K("AO2HighLimit", Whole(Output(2, "Hight Limit"))),
+        K("AO2HighLimit", Whole(Output(2, "Hight Limit"), 0, 100)),
         K("RO1Output", List(Relay(1, "Output Mode"), 4)),
-        K("RO1MomentaryOnTime", Whole(Relay(1, "On Time"))),
+        K("RO1MomentaryOnTime", OrNotSet(Whole(Relay(1, "On Time"), 300, 5000))),
         K("RO1AlarmVar", List(Relay(1, "Alarm Channel"), 4)),
         K("RO1AlarmOperator", List(Relay(1, "Setting"), 2)),
-        K("RO1AlarmDelay", Whole(Relay(1, "Delay (sec)"))),
+        K("RO1AlarmDelay", Whole(Relay(1, "Delay (sec)"), 0, 255)),
         K("RO1AlarmSetpoint", FloatDomain(Relay(1, "Setpoint"))),
         K("RO2Output", List(Relay(2, "Output Mode"), 4)),
-        K("RO2MomentaryOnTime", Whole(Relay(2, "On Time"))),
+        K("RO2MomentaryOnTime", OrNotSet(Whole(Relay(2, "On Time"), 300, 5000))),
         K("RO2AlarmVar", List(Relay(2, "Alarm Channel"), 4)),
         K("RO2AlarmOperator", List(Relay(2, "Setting"), 2)),
-        K("RO2AlarmDelay", Whole(Relay(2, "Delay (sec)"))),
+        K("RO2AlarmDelay", Whole(Relay(2, "Delay (sec)"), 0, 255)),
         K("RO2AlarmSetpoint", FloatDomain(Relay(2, "Setpoint"))),
-        K("BacklightTime", Whole(QStringLiteral("Backlight Adjustment"))),
+        K("BacklightTime", OrNotSet(Whole(QStringLiteral("Backlight Adjustment"), 1, 5))),
         K("DI1Type", List(QStringLiteral("DI 1 Type"), 2)),
         K("DI2Type", List(QStringLiteral("DI 2 Type"), 2)),
         K("RO1OutputObject", List(Relay(1, "Output Object"), 4)),
-        K("RO1DOPulseWidth", Whole(Relay(1, "Pulse Width"))),
-        K("RO1DOPulseConst", Whole(Relay(1, "Pulse Constant"))),
+        K("RO1DOPulseWidth", OrNotSet(Whole(Relay(1, "Pulse Width"), 20, 1000))),
+        K("RO1DOPulseConst", OrNotSet(Whole(Relay(1, "Pulse Constant"), 1, 60000))),
         K("RO2OutputObject", List(Relay(2, "Output Object"), 4)),
-        K("RO2DOPulseWidth", Whole(Relay(2, "Pulse Width"))),
-        K("RO2DOPulseConst", Whole(Relay(2, "Pulse Constant"))),
+        K("RO2DOPulseWidth", OrNotSet(Whole(Relay(2, "Pulse Width"), 20, 1000))),
+        K("RO2DOPulseConst", OrNotSet(Whole(Relay(2, "Pulse Constant"), 1, 60000))),
         K("AIType", List(QStringLiteral("AI Type"), 2)),
     };
     return d;
@@ -753,7 +765,7 @@ const TFerix600DataLogDomains& Ferix600DataLogDomains()
             channels += LogChannelRegister(k);
         return TFerix600DataLogDomains {
             K("LoggingMode", List(QStringLiteral("Logging Mode"), 3)),
-            K("LoggingInterval", Whole(QStringLiteral("Logging Interval"))),
+            K("LoggingInterval", OrNotSet(Whole(QStringLiteral("Logging Interval"), 1, 1440))),
             K("LogStartTime.Date", date("Start Time (date)")),
             K("LogStartTime.Time", time("Start Time (time)")),
             K("LogEndTime.Date", date("End Time (date)")),
@@ -764,6 +776,29 @@ const TFerix600DataLogDomains& Ferix600DataLogDomains()
     }();
     return d;
 }
+
+namespace {
+
+void ApplyWords(F& f, int group, std::span<const TWordField> table, std::span<const std::uint16_t> words)
+{
+    static const QList<TKeyedDomain> Domains620 = Ferix620Domains().All();
+    static const QList<TKeyedDomain> Domains640 = Ferix640Domains().All();
+    const QList<TKeyedDomain>& domains = group == 1 ? Domains640 : Domains620;
+    const std::span<const TSettingsKey> keys = KeysOf(group);
+    for (const TWordField& row : table) {
+        const auto key = std::find_if(
+            keys.begin(), keys.end(), [&row](const TSettingsKey& k) { return std::strcmp(k.Key, row.Key) == 0; });
+        if (key == keys.end())
+            throw std::logic_error(std::string("a register of no settings key: ") + row.Key);
+        const std::uint16_t word = W(words, row.Word);
+        if (key->Kind == kkString)
+            f.*key->Text = FieldText(SettingsField::DomainOf(domains, QLatin1String(row.Key)), word);
+        else
+            f.*key->Value = word;
+    }
+}
+
+} // namespace
 
 bool ReadFerix600Settings(const IniFile& ini, int group, TFerix600Fields& f)
 {

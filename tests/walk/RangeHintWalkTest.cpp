@@ -553,32 +553,6 @@ const QStringList NotYetQuorvaP = {
     QStringLiteral("EditOverILevel \"Range: 50~150\""),
     QStringLiteral("EditVFailLevel \"Range: 20~100\""),
 };
-// The Ferix 600 hints whose fields' domains are still the registers' widths.
-const QStringList NotYetFerix600 = {
-    QStringLiteral("EditImax \"Range: 1~9999\""),
-    QStringLiteral("EditUmax \"Range: 1~100, 0:None\""),
-    QStringLiteral("EditVSensorInput \"Range: 5~1500\""),
-    QStringLiteral("EditLightTime \"Range: 0~120\""),
-    QStringLiteral("EditRO1PulseWidth \"Range: 30~5000\""),
-    QStringLiteral("EditRO2PulseWidth \"Range: 30~5000\""),
-    QStringLiteral("EditAlarmDelay \"Range: 0~255\""),
-    QStringLiteral("EditVMaxInput \"Range: 5~1200\""),
-    QStringLiteral("EditIMaxInput \"Range: 20~50000\""),
-    QStringLiteral("EditIDividerOutput \"Range: 50~100\""),
-    QStringLiteral("EditLightTime \"Range: 1~5\""),
-    QStringLiteral("EditRO1PulseWidth \"Range: 300~5000\""),
-    QStringLiteral("EditRO2PulseWidth \"Range: 300~5000\""),
-    QStringLiteral("EditRO1AlarmDelay \"Range: 0~255\""),
-    QStringLiteral("EditRO2AlarmDelay \"Range: 0~255\""),
-    QStringLiteral("EditAO1HighLimit \"Range: 0~100\""),
-    QStringLiteral("EditAO1LowLimit \"Range: 0~100\""),
-    QStringLiteral("EditAO2HighLimit \"Range: 0~100\""),
-    QStringLiteral("EditAO2LowLimit \"Range: 0~100\""),
-    QStringLiteral("EditRO1DOPulseWidth \"Range: 20~1000\""),
-    QStringLiteral("EditRO1DOPulseConst \"Range: 1~60000\""),
-    QStringLiteral("EditRO2DOPulseWidth \"Range: 20~1000\""),
-    QStringLiteral("EditRO2DOPulseConst \"Range: 1~60000\""),
-};
 
 TEST(RangeHintText, ReadsIntervalsLoneValuesAndDecimals)
 {
@@ -615,7 +589,7 @@ TEST_F(RangeHintWalk, Quorva)
 }
 TEST_F(RangeHintWalk, Ferix600)
 {
-    WalkFamily(dfFerix600, NotYetFerix600);
+    WalkFamily(dfFerix600);
 }
 
 } // namespace

@@ -18,11 +18,14 @@ struct Ferix600Cases {
         f.Password = "0";
         f.Address = "5";
         f.Baudrate = "9600";
-        for (QString* text :
-            { &f.Imax, &f.RO1MomentaryOnTime, &f.RO2MomentaryOnTime, &f.BacklightTime, &f.AlarmDelay, &f.VSensorInput,
-                &f.VSensorOutput, &f.IMaxInput, &f.IDividerOutput, &f.VMaxInput, &f.RO1AlarmDelay, &f.RO2AlarmDelay,
-                &f.RO1DOPulseWidth, &f.RO1DOPulseConst, &f.RO2DOPulseWidth, &f.RO2DOPulseConst, &f.LoggingInterval })
+        for (QString* text : { &f.Imax, &f.AlarmDelay, &f.VSensorInput, &f.IMaxInput, &f.IDividerOutput, &f.VMaxInput,
+                 &f.RO1AlarmDelay, &f.RO2AlarmDelay, &f.RO1DOPulseWidth, &f.RO1DOPulseConst, &f.RO2DOPulseWidth,
+                 &f.RO2DOPulseConst, &f.LoggingInterval })
             *text = "100";
+        // Inside the ranges of both groups.
+        f.RO1MomentaryOnTime = f.RO2MomentaryOnTime = "500";
+        f.BacklightTime = "5";
+        f.VSensorOutput = "5";
         f.Umax = "12 mV";
         f.AO1LowLimit = f.AO1HighLimit = f.AO2LowLimit = f.AO2HighLimit = "50";
         // The set points apply: their kinds are voltage.

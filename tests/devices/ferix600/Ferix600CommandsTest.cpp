@@ -81,18 +81,28 @@ TEST_F(Ferix600Commands, AValueTypedOutsideItsDomainIsRefusedNamingItsCaption)
     struct Case {
         int Group;
         const char* Model;
+        const char* Node;
         const char* Edit;
         const char* Typed;
         const char* Message;
     };
+    using cstFerix600::Node::DataLog;
+    using cstFerix600::Node::General;
     const Case cases[] = {
-        // A whole-number field takes no fraction; a word takes no more than 16 bits.
-        { 0, "621:1.10", "EditImax", "12.7", "Input I-max: '12.7' is not a whole number" },
-        { 1, "643:2.20:L", "EditRO1AlarmDelay", "65536", "RO1 Delay (sec): '65536' is out of range (0~65535)" },
+        // A whole-number field takes no fraction.
+        { 0, "621:1.10", General, "EditImax", "12.7", "Input I-max: '12.7' is not a whole number" },
+        // The ranges the pages give: a 0 typed where the range leaves it out, a number before its unit,
+        // the one value of the sensor's output, the interval of the log.
+        { 0, "621:1.10", General, "EditImax", "0", "Input I-max: '0' is out of range (1~9999)" },
+        { 0, "621:1.10", General, "EditUmax", "101 mV", "Output U-max: '101 mV' does not fit the meter's register" },
+        { 0, "621:1.10", General, "EditVSensorOutput", "12", "Voltage Sensor Output: '12' is out of range (5~5)" },
+        { 1, "643:2.20:L", General, "EditRO1AlarmDelay", "256", "RO1 Delay (sec): '256' is out of range (0~255)" },
+        { 1, "643:2.20:L", DataLog, "EditLoggingInterval", "1441",
+            "Logging Interval: '1441' is out of range (1~1440)" },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Edit);
-        Open(c.Group, c.Model, true, QString::fromLatin1(cstFerix600::Node::General));
+        Open(c.Group, c.Model, true, QString::fromLatin1(c.Node));
         Form->CommandQueue.clear();
         const qsizetype before = Sim.RequestLog().size();
         Child<QLineEdit>(c.Edit)->setText(QString::fromLatin1(c.Typed));

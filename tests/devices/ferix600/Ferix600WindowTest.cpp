@@ -226,7 +226,7 @@ TEST_F(Ferix600Window, GeneralPageOf640RefusesThenSendsAndShowsAnOverLimitReply)
     Asked->Answer(PromptAnswer::Yes).Answer(PromptAnswer::Ok);
     Find<QPushButton>("ButtonUpdate")->click();
     EXPECT_TRUE(Form->CommandQueue.isEmpty());
-    EXPECT_EQ(Asked->Asked().last().Text, "RO2 Pulse Constant: '70000' is out of range (0~65535)");
+    EXPECT_EQ(Asked->Asked().last().Text, "RO2 Pulse Constant: '70000' is out of range (1~60000)");
 
     constant->setText("2000");
     Asked->Answer(PromptAnswer::Yes);
