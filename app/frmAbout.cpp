@@ -3,13 +3,19 @@
 #include "ShellOpen.h"
 
 #include <QEvent>
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPixmap>
-#include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextEdit>
 #include <QUrl>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 TFormAbout::TFormAbout(QWidget* parent)
     : QDialog(parent)
@@ -20,11 +26,14 @@ TFormAbout::TFormAbout(QWidget* parent)
     ImageLogo = new QLabel(this);
     ImageLogo->setObjectName(QStringLiteral("ImageLogo"));
     ImageLogo->setPixmap(QPixmap(QStringLiteral(":/pictures/Logo.jpg")).scaledToWidth(320, Qt::SmoothTransformation));
-    MemoVersion = new QPlainTextEdit(VersionText(), this);
+    MemoVersion = new QTextEdit(this);
+    MemoVersion->setAcceptRichText(false);
+    MemoVersion->setPlainText(VersionText());
     MemoVersion->setObjectName(QStringLiteral("MemoVersion"));
     MemoVersion->setReadOnly(true);
     MemoVersion->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    MemoVersion->setTabStopDistance(8 * MemoVersion->fontMetrics().horizontalAdvance(QLatin1Char(' ')));
+    AlignVersions();
+    MemoVersion->installEventFilter(this);
     LabelWWW = new QLabel(WebAddress(), this);
     LabelWWW->setObjectName(QStringLiteral("LabelWWW"));
     LabelWWW->setCursor(Qt::PointingHandCursor);
@@ -68,8 +77,38 @@ void TFormAbout::LabelWWWClick()
     ShellOpen::OpenUrl(QUrl(LabelWWW->text()));
 }
 
+void TFormAbout::AlignVersions()
+{
+    // The names take one or two tabs, which no single tab width lines up for every font: each line
+    // gets its own stops, its last tab standing one gap past the widest name.
+    const QFontMetrics metrics(MemoVersion->font());
+    QTextDocument* document = MemoVersion->document();
+    int column = 0;
+    for (QTextBlock line = document->begin(); line.isValid(); line = line.next())
+        if (const qsizetype tab = line.text().indexOf(QLatin1Char('\t')); tab >= 0)
+            column = std::max(column, metrics.horizontalAdvance(line.text().left(tab)));
+    column += metrics.horizontalAdvance(QStringLiteral("  "));
+    for (QTextBlock line = document->begin(); line.isValid(); line = line.next()) {
+        const QString text = line.text();
+        const qsizetype tab = text.indexOf(QLatin1Char('\t'));
+        if (tab < 0)
+            continue;
+        const int tabs = int(text.count(QLatin1Char('\t')));
+        const int name = metrics.horizontalAdvance(text.left(tab));
+        QList<QTextOption::Tab> stops;
+        for (int k = 1; k < tabs; ++k)
+            stops += QTextOption::Tab(name + k, QTextOption::LeftTab);
+        stops += QTextOption::Tab(column, QTextOption::LeftTab);
+        QTextBlockFormat format = line.blockFormat();
+        format.setTabPositions(stops);
+        QTextCursor(line).setBlockFormat(format);
+    }
+}
+
 bool TFormAbout::eventFilter(QObject* watched, QEvent* event)
 {
+    if (watched == MemoVersion && event->type() == QEvent::FontChange)
+        AlignVersions();
     if (watched == LabelWWW && event->type() == QEvent::MouseButtonRelease) {
         LabelWWWClick();
         return true;

@@ -3,7 +3,7 @@
 #include <QDialog>
 
 class QLabel;
-class QPlainTextEdit;
+class QTextEdit;
 class QPushButton;
 
 // The About box: the program's version and that of each meter family's support, and the maker's
@@ -17,12 +17,13 @@ public:
     static QString WebAddress();
 
     QLabel* ImageLogo;
-    QPlainTextEdit* MemoVersion;
+    QTextEdit* MemoVersion;
     QLabel* LabelWWW;
     QPushButton* ButtonOk;
 
     void LabelWWWClick();
 
 protected:
+    void AlignVersions();
     bool eventFilter(QObject* watched, QEvent* event) override;
 };

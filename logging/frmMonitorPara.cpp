@@ -6,6 +6,7 @@
 #include "ProgramFolder.h"
 #include "Prompts.h"
 #include "frmDeviceLogic.h"
+#include "frmDeviceSettingsPage.h"
 #include "frmPModbus.h"
 #include "glbMain.h"
 
@@ -32,7 +33,7 @@
 #include <QScreen>
 #include <QScrollBar>
 #include <QSignalBlocker>
-#include <QSpinBox>
+#include <QToolButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -254,19 +255,23 @@ void TFormMonitorPara::BuildControls()
     layout->addWidget(items);
 
     auto* interval = new QHBoxLayout;
-    interval->addWidget(new QLabel(QStringLiteral("Logging Data Interval:"), this));
     EditRecordInterval = new QLineEdit(QStringLiteral("1"), this);
     EditRecordInterval->setObjectName(QStringLiteral("EditRecordInterval"));
     EditRecordInterval->setToolTip(QStringLiteral("Range: 1~1440"));
-    UpDownInterval = new QSpinBox(this);
-    UpDownInterval->setObjectName(QStringLiteral("UpDownInterval"));
-    UpDownInterval->setRange(1, 1440);
+    // Arrows beside the edit, not a second number box: the interval is shown once.
+    UpDownInterval = new TDeviceUpDown(QStringLiteral("UpDownInterval"), EditRecordInterval, 1, 1440, this);
     ComboIUnit = new QComboBox(this);
     ComboIUnit->setObjectName(QStringLiteral("ComboIUnit"));
     ComboIUnit->addItems({ UnitText(0), UnitText(1) });
+    interval->setSpacing(0);
+    interval->addWidget(new QLabel(QStringLiteral("Logging Data Interval:"), this));
+    interval->addSpacing(6);
     interval->addWidget(EditRecordInterval);
     interval->addWidget(UpDownInterval);
+    interval->addSpacing(6);
     interval->addWidget(ComboIUnit);
+    interval->addStretch(1);
+    EditRecordInterval->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     layout->addLayout(interval);
     EditRecordInterval->installEventFilter(this);
     connect(EditRecordInterval, &QLineEdit::textChanged, this, [this] {
@@ -275,10 +280,12 @@ void TFormMonitorPara::BuildControls()
         EditRecordIntervalChange();
     });
     connect(ComboIUnit, &QComboBox::currentIndexChanged, this, [this] { EditRecordIntervalChange(); });
-    connect(UpDownInterval, &QSpinBox::valueChanged, this, [this](int value) {
-        if (!Loading)
-            EditRecordInterval->setText(QString::number(value));
-    });
+    // A step starts from the corrected text, as leaving the edit would correct it.
+    for (auto* arrow : UpDownInterval->findChildren<QToolButton*>())
+        connect(arrow, &QToolButton::pressed, this, [this] {
+            if (IntervalEdited)
+                EditRecordIntervalExit();
+        });
 
     RBLogFileFull = new QRadioButton(QStringLiteral("Log data until file is full"), this);
     RBLogFileFull->setObjectName(QStringLiteral("RBLogFileFull"));
@@ -570,8 +577,6 @@ void TFormMonitorPara::ListViewMetersSelectItem()
     RBLogFileDuration->setChecked(s.DurationLimited);
     ComboIUnit->setCurrentIndex(s.Unit);
     EditRecordInterval->setText(s.IntervalText);
-    if (const int value = IntervalValue(s.IntervalText))
-        UpDownInterval->setValue(value);
     EditFilename->setText(s.FileName);
     EditFilePath->setText(s.Folder);
     if (QAbstractButton* format = FileFormatButtons->button(s.Format))
@@ -662,11 +667,6 @@ void TFormMonitorPara::EditRecordIntervalChange()
     const int value = IntervalValue(EditRecordInterval->text());
     if (!value)
         return;
-    // The up-down shows the same value, so that its next step starts from what the edit shows.
-    {
-        const QSignalBlocker quiet(UpDownInterval);
-        UpDownInterval->setValue(value);
-    }
     TRowSettings& s = Rows[row].Settings;
     s.IntervalText = QString::number(value);
     s.Unit = ComboIUnit->currentIndex() == 1 ? 1 : 0;

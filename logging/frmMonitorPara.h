@@ -19,9 +19,9 @@ class QLineEdit;
 class QMdiArea;
 class QPushButton;
 class QRadioButton;
-class QSpinBox;
 class QTreeWidget;
 class QTreeWidgetItem;
+class TDeviceUpDown;
 class TLoggedForm;
 
 // What the dialog needs of the main window beyond the framework's seams (connections through
@@ -116,7 +116,7 @@ public:
     QTreeWidget* ListViewMeters = nullptr;
     std::array<QCheckBox*, ItemCount> ItemBoxes {};
     QLineEdit* EditRecordInterval = nullptr;
-    QSpinBox* UpDownInterval = nullptr;
+    TDeviceUpDown* UpDownInterval = nullptr;
     QComboBox* ComboIUnit = nullptr;
     QRadioButton* RBLogFileFull = nullptr;
     QRadioButton* RBLogFileDuration = nullptr;

@@ -121,6 +121,8 @@ TFrameOmbrel850DIROSettingsPage::TFrameOmbrel850DIROSettingsPage(TFormOmbrel850&
     EditROOutPutTime = Edit(QStringLiteral("EditROOutPutTime"), QStringLiteral("Range: 1~60000"), roGroup);
     roGrid->addWidget(EditROOutPutTime, Relays + 2, 1);
     roGrid->addWidget(new QLabel(QStringLiteral("S"), roGroup), Relays + 2, 2);
+    // Room the group gets beside a taller neighbour stays below the rows, not in the heading row.
+    roGrid->setAlignment(Qt::AlignTop);
     grid->addWidget(roGroup, 1, 0);
 
     auto* eventGroup = new QGroupBox(QStringLiteral("System Event Alarm "), panel);
@@ -140,6 +142,7 @@ TFrameOmbrel850DIROSettingsPage::TFrameOmbrel850DIROSettingsPage(TFormOmbrel850&
         CBEventAlarmOutputRO[k] = Combo(QStringLiteral("CBEventAlarmOutputRO_%1").arg(e), outputs, eventGroup);
         eventGrid->addWidget(CBEventAlarmOutputRO[k], e, 2);
     }
+    eventGrid->setAlignment(Qt::AlignTop);
     grid->addWidget(eventGroup, 1, 1);
 
     ButtonSetDIROSettings = new QPushButton(QStringLiteral("Update Device"), panel);

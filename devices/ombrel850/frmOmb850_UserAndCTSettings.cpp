@@ -76,6 +76,8 @@ TFrameOmb850_UserAndCTSettings::TFrameOmb850_UserAndCTSettings(TFormOmbrel850& o
         CheckEnableUser[k]->setObjectName(QStringLiteral("CheckEnableUser%1").arg(n));
         userGrid->addWidget(CheckEnableUser[k], n, 3);
     }
+    // Room the group gets beside the taller CT column stays below the rows, not in the heading row.
+    userGrid->setAlignment(Qt::AlignTop);
     grid->addWidget(users, 0, 0, 3, 1);
 
     RadioGroup3PhaseWiring = new TDeviceRadioGroup(QStringLiteral("RadioGroup3PhaseWiring"),

@@ -360,10 +360,21 @@ TFrameQP5_Base::TFrameQP5_Base(TFormQuorvaP5& owner)
     ButtonResetDemand->setObjectName(QStringLiteral("ButtonResetDemand"));
     MarkCommandControl(ButtonResetDemand);
     connect(ButtonResetDemand, &QPushButton::clicked, this, &TFrameQP5_Base::ButtonResetDemandClick);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(ButtonResetDemand);
-    static_cast<QVBoxLayout*>(layout())->addLayout(buttons);
+    // The button stands at the right of the two demand panels it acts on, not at the page's far edge.
+    auto* column = static_cast<QVBoxLayout*>(layout());
+    auto* demandPanel = findChild<QFrame*>(QStringLiteral("Panel173"));
+    const int at = column->indexOf(demandPanel);
+    column->removeWidget(demandPanel);
+    column->removeWidget(Panel174);
+    auto* demands = new QVBoxLayout;
+    demands->setSpacing(column->spacing());
+    demands->addWidget(demandPanel);
+    demands->addWidget(Panel174);
+    auto* beside = new QHBoxLayout;
+    beside->addLayout(demands, 1);
+    beside->addWidget(ButtonResetDemand, 0, Qt::AlignBottom);
+    beside->addStretch(1);
+    column->insertLayout(at, beside);
 
     if (!FirmwareFrom(Form().FirmwareVersion, "3.01")) {
         for (const char* name : { "LabelVnavg", "LabelVlavg", "LabelIavg", "LabelItotal", "LabelDmd_I4" })

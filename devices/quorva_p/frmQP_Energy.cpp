@@ -328,12 +328,14 @@ TFrameQP5_RTEnergy::TFrameQP5_RTEnergy(TFormQuorvaP5& owner)
         else
             connect(value, &TDeviceClickLabel::Clicked, this, [this, value] { LabelEpa_impClick(value); });
     }
+    // At the foot of the totals panel, whose energies it resets.
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
     ButtonClearEnergy = AddButton(buttons, QStringLiteral("ButtonClearEnergy"), QStringLiteral("Reset Energy"));
     MarkCommandControl(ButtonClearEnergy);
     connect(ButtonClearEnergy, &QPushButton::clicked, this, &TFrameQP5_RTEnergy::ButtonClearEnergyClick);
-    static_cast<QVBoxLayout*>(layout())->insertLayout(1, buttons);
+    auto* totals = static_cast<QGridLayout*>(Panel25->layout());
+    totals->addLayout(buttons, totals->rowCount(), 0, 1, totals->columnCount());
 
     Panel2 = AddPanel(QStringLiteral("Panel2"), QStringLiteral("Pulse Input"));
     auto* grid = static_cast<QGridLayout*>(Panel2->layout());

@@ -66,7 +66,10 @@ TFrameQR_Wave::TFrameQR_Wave(TFormQuorvaR& owner)
     buttons->addWidget(ButtonSaveWave);
     buttons->addStretch(1);
     buttons->addWidget(ButtonRecCurWave);
+    // Held to the page's designed width, so the capture button stays by the list, not at the far
+    // edge of a wide window.
     column->addWidget(panel);
+    CapToDesignWidth(panel);
     LabelWaveCaption = new QLabel(QStringLiteral("Caption"), this);
     LabelWaveCaption->setObjectName(QStringLiteral("LabelWaveCaption"));
     column->addWidget(LabelWaveCaption);
@@ -78,6 +81,8 @@ TFrameQR_Wave::TFrameQR_Wave(TFormQuorvaR& owner)
     for (int channel = 0; channel < TSmCustomTrend::ChannelCount; ++channel)
         SmAlarmTrend1->SetChannelVisible(channel, true);
     column->addWidget(SmAlarmTrend1, 1);
+    // While no waveform is drawn the room below stays empty, and the buttons stay under the list.
+    column->addStretch(0);
     ListViewWave->setCurrentItem(ListViewWave->topLevelItem(0));
     ButtonSaveWave->setEnabled(false);
     ShowChart(false);

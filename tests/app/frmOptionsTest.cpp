@@ -13,7 +13,11 @@
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSet>
 #include <QTest>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
 #include <QToolButton>
 #include <gtest/gtest.h>
 
@@ -222,6 +226,30 @@ TEST(About, ShowsTheVersionsAndOpensTheWebAddress)
     form.show();
     QTest::mouseClick(form.LabelWWW, Qt::LeftButton);
     EXPECT_EQ(shell.Opened, QList<QUrl> { QUrl(form.LabelWWW->text()) });
+}
+
+// The versions stand in one column whatever the widths of the names before them, at every text size.
+TEST(About, VersionsStandInOneColumn)
+{
+    for (const int points : { 9, 12, 16 }) {
+        TFormAbout form;
+        QFont font = form.MemoVersion->font();
+        font.setPointSize(points);
+        form.MemoVersion->setFont(font);
+        form.resize(500, 500);
+        form.show();
+        QTextDocument* document = form.MemoVersion->document();
+        QSet<int> columns;
+        for (QTextBlock line = document->begin(); line.isValid(); line = line.next()) {
+            const int v = int(line.text().indexOf('V'));
+            if (v < 0 || !line.text().contains('\t'))
+                continue;
+            QTextCursor at(line);
+            at.setPosition(line.position() + v);
+            columns.insert(form.MemoVersion->cursorRect(at).left());
+        }
+        EXPECT_EQ(columns.size(), 1) << points << " pt";
+    }
 }
 
 } // namespace

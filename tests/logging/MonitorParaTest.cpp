@@ -4,6 +4,7 @@
 #include "Prompts.h"
 #include "TestUtil.h"
 #include "frmDeviceLogic.h"
+#include "frmDeviceSettingsPage.h"
 
 #include <QAbstractButton>
 #include <QButtonGroup>
@@ -18,9 +19,9 @@
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QStyle>
-#include <QStyleOptionSpinBox>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QToolButton>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
 
@@ -182,7 +183,8 @@ TEST_F(MonitorPara, IntervalTypedAndSteppedIsOneValueInRowControlsAndDevice)
     TFormDeviceLogic& d = Add("K", 8, 0);
     Open();
     QLineEdit* edit = Dialog->EditRecordInterval;
-    QSpinBox* upDown = Dialog->UpDownInterval;
+    QToolButton* up = Dialog->UpDownInterval->findChild<QToolButton*>("UpDownIntervalUp");
+    ASSERT_NE(up, nullptr);
     Dialog->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(Dialog.get()));
     const auto type = [&](const char* text) {
@@ -190,17 +192,9 @@ TEST_F(MonitorPara, IntervalTypedAndSteppedIsOneValueInRowControlsAndDevice)
         edit->selectAll();
         QTest::keyClicks(edit, text);
     };
-    const auto clickUp = [&] {
-        QStyleOptionSpinBox option;
-        option.initFrom(upDown);
-        option.subControls = QStyle::SC_SpinBoxUp;
-        option.stepEnabled = QAbstractSpinBox::StepUpEnabled | QAbstractSpinBox::StepDownEnabled;
-        const QRect up = upDown->style()->subControlRect(QStyle::CC_SpinBox, &option, QStyle::SC_SpinBoxUp, upDown);
-        QTest::mouseClick(upDown, Qt::LeftButton, {}, up.center());
-    };
+    const auto clickUp = [&] { QTest::mouseClick(up, Qt::LeftButton); };
     const auto agree = [&](const QString& value) {
         EXPECT_EQ(edit->text(), value);
-        EXPECT_EQ(upDown->value(), value.toInt());
         EXPECT_EQ(Dialog->Row(0).IntervalText, value);
         EXPECT_EQ(Cell(0, 5), value + " min");
     };
@@ -229,6 +223,25 @@ TEST_F(MonitorPara, IntervalTypedAndSteppedIsOneValueInRowControlsAndDevice)
     EXPECT_EQ(Dialog->result(), QDialog::Accepted);
     agree("15");
     EXPECT_EQ(d.LogInterval, 15);
+}
+
+// The interval is one control: its edit is the only place that shows the number.
+TEST_F(MonitorPara, IntervalIsShownOnce)
+{
+    Add("K", 8, 0).LogInterval = 37;
+    Open();
+    int showing = 0;
+    for (QWidget* w : Dialog->findChildren<QWidget*>()) {
+        if (!w->isVisible())
+            continue;
+        auto* edit = qobject_cast<QLineEdit*>(w);
+        if (edit && edit->text() == "37")
+            ++showing;
+        auto* spin = qobject_cast<QAbstractSpinBox*>(w);
+        if (spin && spin->text() == "37")
+            ++showing;
+    }
+    EXPECT_EQ(showing, 1);
 }
 
 TEST_F(MonitorPara, RemainingTimeBeforeLoggingStarts)

@@ -11,6 +11,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -471,6 +472,43 @@ TEST_F(Ombrel850AlarmAndNetPages, NetModule2ByModel)
     EXPECT_EQ(Sim.Holding(5, 0x029F), 0x4000);
     EXPECT_EQ(page->ComboLanguage->currentIndex(), 1);
     EXPECT_EQ(page->EditMailInterval->text(), "60");
+}
+
+// The headings of the user grid and the relay grid sit right above their first row, whatever room
+// the group is given beside a taller neighbour; the room left over stays below the rows.
+class Ombrel850GridHeadings : public Ombrel850Window { };
+
+TEST_F(Ombrel850GridHeadings, SitRightAboveTheirFirstRow)
+{
+    struct Case {
+        const char* Path;
+        const char* Group;
+        const char* Heading;
+        const char* FirstRow;
+    };
+    for (const Case& c : { Case { "Power Meter > User and CT", "GroupUsers", "User\nName", "EditUserName1" },
+             Case { "Power Meter > DI, RO and Event", "GroupRO", "RO Type", "ComboBoRO1Type" },
+             Case { "Power Meter > DI, RO and Event", "GroupEventAlarm", "Enable", "CheckEnabledEventAlarmCh1" } }) {
+        SCOPED_TRACE(c.Path);
+        OpenPage(1, QLatin1String(c.Path), true);
+        QWidget* window = Win()->window();
+        window->resize(1600, 1000);
+        window->show();
+        QCoreApplication::processEvents();
+        auto* group = Win()->PageFrame->findChild<QWidget*>(QLatin1String(c.Group));
+        ASSERT_TRUE(group);
+        QLabel* heading = nullptr;
+        for (QLabel* label : group->findChildren<QLabel*>())
+            if (label->text() == QLatin1String(c.Heading))
+                heading = label;
+        auto* first = group->findChild<QWidget*>(QLatin1String(c.FirstRow));
+        ASSERT_TRUE(heading && first);
+        const int lines = int(heading->text().count('\n')) + 1;
+        const int need = lines * heading->fontMetrics().lineSpacing();
+        const int gap = first->mapTo(group, QPoint()).y() - heading->mapTo(group, QPoint(0, need)).y();
+        EXPECT_LE(gap, 16) << "heading " << heading->height() << " px tall for " << need;
+        Form.reset();
+    }
 }
 
 } // namespace

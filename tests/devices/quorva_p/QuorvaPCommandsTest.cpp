@@ -1,7 +1,10 @@
 #include "QuorvaPPageFixture.h"
 
+#include <QFrame>
 #include <QPushButton>
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace {
 
@@ -55,6 +58,40 @@ TEST_F(QuorvaPCommands, AResetLeftInTheQueueAtDisconnectIsNotSentAtTheNextConnec
     Drain();
     for (const QString& sent : Sim.RequestLog())
         EXPECT_FALSE(sent.contains(QLatin1String("10,01,0E"))) << sent.toStdString();
+}
+
+// A reset button stands by the panel whose values it resets, in a maximised window too, not at the
+// far edge of the page.
+TEST_F(QuorvaPCommands, ResetButtonsStandByThePanelTheyActOn)
+{
+    struct Case {
+        int Model;
+        const char* Firmware;
+        const char* Path;
+        const char* Button;
+        const char* Panel;
+    };
+    for (const Case& c : { Case { 1, "3.12", "Real-Time Metering", "ButtonResetDemand", "Panel173" },
+             Case { 2, "3.01", "Energy > Real-Time", "ButtonClearEnergy", "Panel25" } }) {
+        SCOPED_TRACE(c.Button);
+        OpenPage(c.Model, QString::fromLatin1(c.Firmware), QString::fromLatin1(c.Path), false);
+        QWidget* window = Win()->window();
+        for (const QSize size : { QSize(1600, 1000), QSize(1280, 800) }) {
+            window->resize(size);
+            window->show();
+            for (int k = 0; k < 3; ++k)
+                QCoreApplication::processEvents();
+            auto* button = Child<QPushButton>(c.Button);
+            auto* panel = Child<QFrame>(c.Panel);
+            ASSERT_TRUE(button && panel && button->isVisible());
+            const QRect b(button->mapTo(window, QPoint()), button->size());
+            const QRect p(panel->mapTo(window, QPoint()), panel->size());
+            const int across = std::max({ 0, p.left() - b.right(), b.left() - p.right() });
+            const int down = std::max({ 0, p.top() - b.bottom(), b.top() - p.bottom() });
+            EXPECT_LE(std::max(across, down), 40) << size.width() << ": button at " << b.left() << "," << b.top()
+                                                  << ", panel to " << p.right() << "," << p.bottom();
+        }
+    }
 }
 
 } // namespace

@@ -230,6 +230,26 @@ TEST_F(QuorvaRLogPages, ALostTrendingBlockEndsTheRetrievalWithAMessage)
     EXPECT_TRUE(page->ButtonReadTrend->isEnabled());
 }
 
+// Capture Waveform stands at the right of the list of captures, in sight in a wide window and a narrower one.
+TEST_F(QuorvaRLogPages, CaptureWaveformStandsByTheList)
+{
+    Open();
+    auto* page = Show<TFrameQR_Wave>("Waveform Log");
+    ASSERT_TRUE(page);
+    QWidget* window = page->window();
+    for (const QSize size : { QSize(1600, 1000), QSize(1400, 900), QSize(1280, 800) }) {
+        window->resize(size);
+        window->show();
+        for (int k = 0; k < 3; ++k)
+            QCoreApplication::processEvents();
+        const QRect button(page->ButtonRecCurWave->mapTo(window, QPoint()), page->ButtonRecCurWave->size());
+        const QRect list(page->ListViewWave->mapTo(window, QPoint()), page->ListViewWave->size());
+        EXPECT_LE(button.left() - list.right(), 40) << size.width() << ": button at " << button.left();
+        EXPECT_LE(button.top() - list.bottom(), 40) << size.width() << ": button at " << button.top();
+        EXPECT_TRUE(window->rect().contains(button)) << size.width() << ": button at " << button.left();
+    }
+}
+
 TEST_F(QuorvaRLogPages, AWaveformLandsInTheRowItWasRetrievedFor)
 {
     Open();
