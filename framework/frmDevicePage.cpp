@@ -456,6 +456,20 @@ QWidget* TFrameDevicePage::AddWidthReference()
     bool grows = false;
     for (int i = 0; i < column->count(); ++i)
         grows = grows || column->stretch(i) > 0 || (column->itemAt(i)->expandingDirections() & Qt::Vertical);
+    // A panel whose grid lets a list's rows stretch takes that room (the panel is held to its
+    // height otherwise, and the list would scroll with the window's room below it).
+    for (int i = 0; i < column->count() && !grows; ++i) {
+        QWidget* panel = column->itemAt(i)->widget();
+        auto* grid = panel ? qobject_cast<QGridLayout*>(panel->layout()) : nullptr;
+        if (!grid || panel->findChildren<QAbstractItemView*>(QString(), Qt::FindDirectChildrenOnly).isEmpty())
+            continue;
+        for (int row = 0; row < grid->rowCount() && !grows; ++row)
+            grows = grid->rowStretch(row) > 0;
+        if (grows) {
+            column->setStretch(i, 1);
+            column->setAlignment(panel, Qt::Alignment());
+        }
+    }
     if (!grows)
         column->addStretch(1);
     // No panel grows wider than the layout the page was designed for (at the text size on show).
