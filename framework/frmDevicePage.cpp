@@ -19,6 +19,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSet>
 #include <QStyle>
 #include <QStyleOptionFrame>
 #include <QTabWidget>
@@ -46,6 +47,35 @@ QFont PageFont()
     return font;
 }
 
+class TValueLabelSizer;
+
+// A new text of a label sends the label no event, but its repaint is asked of its window (also for a
+// label scrolled out of view, which is then not drawn). The window's request is where the value
+// labels of that window that now hold a longer text are widened: before anything is drawn, and also
+// those out of view, which would otherwise keep their width until scrolled to.
+class TValueLabelWatch : public QObject {
+public:
+    static void Watch(TValueLabelSizer* sizer, QWidget* window);
+    static void Forget(TValueLabelSizer* sizer, TValueLabelWatch* watch)
+    {
+        if (watch)
+            watch->Sizers.remove(sizer);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    explicit TValueLabelWatch(QWidget* window)
+        : QObject(window)
+    {
+        setObjectName(QLatin1String(WatchName));
+        window->installEventFilter(this);
+    }
+    static constexpr const char* WatchName = "valueLabelWatch";
+    QSet<TValueLabelSizer*> Sizers;
+};
+
 // Keeps a value label at a fixed size, so that a new value repaints it without laying its page out
 // again (Qt relays a page out on every text change of a label whose size may vary). The size fits
 // the longest text shown so far and the label's designed least width at the text size on show; a
@@ -60,6 +90,15 @@ public:
         label->installEventFilter(this);
         Fit(false);
     }
+    ~TValueLabelSizer() override { TValueLabelWatch::Forget(this, Watch); }
+
+    // A shown label whose text grew past what it was fitted to is widened.
+    void Refit()
+    {
+        if (Label->isVisible() && !Fits())
+            Fit(true);
+    }
+    QPointer<TValueLabelWatch> Watch;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
@@ -73,19 +112,8 @@ protected:
                 Align();
                 MakeOpaque();
                 Fit(true);
-                break;
-            case QEvent::Paint:
-                // Not from within its own paint: the label grows on the next turn of the event loop.
-                if (!Pending && !Fits()) {
-                    Pending = true;
-                    QMetaObject::invokeMethod(
-                        this,
-                        [this] {
-                            Pending = false;
-                            Fit(true);
-                        },
-                        Qt::QueuedConnection);
-                }
+                // Shown again after being moved to another window: watched there.
+                TValueLabelWatch::Watch(this, Label->window());
                 break;
             default:
                 break;
@@ -179,10 +207,33 @@ private:
     qreal DesignPoints;
     int DesignWidth = -1;
     int FittedLength = -1;
-    bool Pending = false;
     bool Aligned = false;
     bool OpacityDecided = false;
 };
+
+void TValueLabelWatch::Watch(TValueLabelSizer* sizer, QWidget* window)
+{
+    auto* watch = dynamic_cast<TValueLabelWatch*>(
+        window->findChild<QObject*>(QLatin1String(WatchName), Qt::FindDirectChildrenOnly));
+    if (sizer->Watch == watch && watch)
+        return;
+    Forget(sizer, sizer->Watch);
+    if (!watch)
+        watch = new TValueLabelWatch(window);
+    watch->Sizers.insert(sizer);
+    sizer->Watch = watch;
+}
+
+bool TValueLabelWatch::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::UpdateRequest) {
+        // Over a copy: a widened label is laid out here, and nothing it sets off may change the set under us.
+        const QSet<TValueLabelSizer*> sizers = Sizers;
+        for (TValueLabelSizer* sizer : sizers)
+            sizer->Refit();
+    }
+    return QObject::eventFilter(watched, event);
+}
 
 } // namespace
 
@@ -456,6 +507,20 @@ QWidget* TFrameDevicePage::AddWidthReference()
     bool grows = false;
     for (int i = 0; i < column->count(); ++i)
         grows = grows || column->stretch(i) > 0 || (column->itemAt(i)->expandingDirections() & Qt::Vertical);
+    // A panel whose grid lets a list's rows stretch takes that room (the panel is held to its
+    // height otherwise, and the list would scroll with the window's room below it).
+    for (int i = 0; i < column->count() && !grows; ++i) {
+        QWidget* panel = column->itemAt(i)->widget();
+        auto* grid = panel ? qobject_cast<QGridLayout*>(panel->layout()) : nullptr;
+        if (!grid || panel->findChildren<QAbstractItemView*>(QString(), Qt::FindDirectChildrenOnly).isEmpty())
+            continue;
+        for (int row = 0; row < grid->rowCount() && !grows; ++row)
+            grows = grid->rowStretch(row) > 0;
+        if (grows) {
+            column->setStretch(i, 1);
+            column->setAlignment(panel, Qt::Alignment());
+        }
+    }
     if (!grows)
         column->addStretch(1);
     // No panel grows wider than the layout the page was designed for (at the text size on show).

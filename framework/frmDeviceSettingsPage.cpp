@@ -4,6 +4,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -93,12 +94,33 @@ QString CaptionName(const QString& controlName)
     return QStringLiteral("Label") + controlName;
 }
 
+QString WidestRangeText(const QString& hint)
+{
+    if (!hint.contains(QLatin1String("Range")))
+        return {};
+    QString body = hint.mid(hint.indexOf(QLatin1Char(':')) + 1);
+    // A remark in brackets ("(should be 300 multiples)") holds no bound.
+    static const QRegularExpression remark(QStringLiteral("\\([^)]*\\)"));
+    static const QRegularExpression number(QStringLiteral("-?\\d+(?:\\.\\d+)?"));
+    body.remove(remark);
+    QString widest;
+    for (auto it = number.globalMatch(body); it.hasNext();) {
+        const QString text = it.next().captured(0);
+        if (text.size() > widest.size())
+            widest = text;
+    }
+    return widest;
+}
+
 QLineEdit* AddEdit(
     QGroupBox* group, const QString& caption, const QString& name, const QString& unit, const QString& hint)
 {
     auto* edit = new QLineEdit(group);
     edit->setObjectName(name);
     edit->setToolTip(hint);
+    // The edit keeps room for the widest number its range hint allows ("1440" of "Range: 0~1440").
+    if (const QString widest = WidestRangeText(hint); !widest.isEmpty())
+        TFrameDevicePage::FitToWidestText(edit, widest);
     AddRow(group, caption, edit, unit);
     return edit;
 }

@@ -140,6 +140,9 @@ int NextRow(const QGridLayout* grid);
 QString CaptionName(const QString& controlName);
 QGroupBox* AddGroup(QGridLayout* grid, const QString& name, const QString& caption, int row, int column,
     int rowSpan = 1, int columnSpan = 1);
+// The widest number a range hint ("Range: 50.0~1000000.0") allows, as typed; empty for another text.
+QString WidestRangeText(const QString& hint);
+// An edit in the next row; one with a range hint keeps room for the widest number of its range.
 QLineEdit* AddEdit(
     QGroupBox* group, const QString& caption, const QString& name, const QString& unit = {}, const QString& hint = {});
 QComboBox* AddCombo(

@@ -1,14 +1,57 @@
 #include "frmItemListPicker.h"
 
 #include <QColor>
+#include <QEvent>
 #include <QGridLayout>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPalette>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
+#include <algorithm>
+#include <array>
+
 namespace {
+
+// Keeps both lists of a picker as wide as the widest item either holds (any catalogue item may be
+// chosen), at any text size, so that an item's name never has to scroll sideways.
+class TPickerWidthFit : public QObject {
+public:
+    TPickerWidthFit(QListWidget* catalogue, QListWidget* chosen)
+        : QObject(catalogue)
+        , Lists { catalogue, chosen }
+    {
+        for (QListWidget* list : Lists) {
+            list->installEventFilter(this);
+            connect(list->model(), &QAbstractItemModel::rowsInserted, this, &TPickerWidthFit::Apply);
+        }
+        Apply();
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange
+            || event->type() == QEvent::Show)
+            Apply();
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    void Apply()
+    {
+        int widest = 0;
+        for (QListWidget* list : Lists)
+            widest = std::max(widest, list->sizeHintForColumn(0));
+        // The item, the frame and a scroll bar for the rows.
+        for (QListWidget* list : Lists)
+            list->setMinimumWidth(widest + 2 * list->frameWidth() + list->verticalScrollBar()->sizeHint().width() + 4);
+    }
+
+    std::array<QListWidget*, 2> Lists;
+};
 
 QListWidget* ItemList(QWidget* parent, const QString& name, int minimumHeight)
 {
@@ -44,6 +87,7 @@ TItemListPicker AddItemListPicker(QWidget* parent, QGridLayout* grid, int row, c
     grid->addWidget(p.Chosen, row, 2, 2, 1);
     // The lists take the room the page has below them.
     grid->setRowStretch(row + 1, 1);
+    new TPickerWidthFit(p.Catalogue, p.Chosen);
     return p;
 }
 

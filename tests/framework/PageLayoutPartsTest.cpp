@@ -9,9 +9,11 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QScrollArea>
 #include <QSlider>
 #include <QStyle>
 #include <QStyleOptionSlider>
+#include <QTest>
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
 
@@ -106,6 +108,57 @@ TEST(PageLayoutParts, APanelHeldToTheDesignedWidthStillHoldsItsCaptions)
                 << points << " pt: " << caption->text().toStdString();
         }
     }
+}
+
+// A tall page of value panels: the last ones lie below a short window's view.
+class TTallPage : public TFrameDevicePage {
+public:
+    explicit TTallPage(QWidget* host)
+        : TFrameDevicePage(host, [] { return true; })
+    {
+        for (int k = 0; k < 12; ++k) {
+            QFrame* panel = AddPanel(QStringLiteral("Panel%1").arg(k), QStringLiteral("Maximum Demand"));
+            Values << AddValue(panel, QStringLiteral("I A"), QStringLiteral("LabelIA%1").arg(k))
+                   << AddValue(panel, QStringLiteral("I B"), QStringLiteral("LabelIB%1").arg(k));
+        }
+        AddWidthReference();
+    }
+    QList<QLabel*> Values;
+};
+
+// A value label out of the view of a scrolling page takes a longer value whole before it is ever
+// drawn: scrolled to, it shows the value uncut and clear of its neighbour from its first frame.
+TEST(PageLayoutParts, AValueOutOfViewFitsALongerValueBeforeItIsDrawn)
+{
+    QScrollArea area;
+    auto* page = new TTallPage(&area);
+    area.setWidget(page);
+    area.setWidgetResizable(true);
+    area.resize(900, 250);
+    area.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&area));
+    for (QLabel* value : page->Values)
+        value->setText(QStringLiteral("12.5 A"));
+    Settle();
+    QLabel* far = page->Values.at(page->Values.size() - 2);
+    QLabel* beside = page->Values.last();
+    ASSERT_FALSE(far->visibleRegion().intersects(far->rect())) << "the label lies below the view";
+
+    struct PaintWatch : QObject {
+        bool Painted = false;
+        bool eventFilter(QObject*, QEvent* event) override
+        {
+            Painted = Painted || event->type() == QEvent::Paint;
+            return false;
+        }
+    } watch;
+    far->installEventFilter(&watch);
+    const QString longest = QStringLiteral("-1234567.890 kW 2024-12-31 23:59:59");
+    far->setText(longest);
+    Settle();
+    EXPECT_FALSE(watch.Painted);
+    EXPECT_GE(far->width(), far->fontMetrics().horizontalAdvance(longest)) << "fitted without being drawn";
+    EXPECT_FALSE(far->geometry().intersects(beside->geometry()));
 }
 
 // A TOU entry ("MM-DD ID", "HH:MM ID") shows its widest text whole, also in a narrow group and at a

@@ -641,6 +641,9 @@ void TQuorvaKProfile::ApplyTo(MeterSim& sim, int unit) const
         sim.SetCoil(unit, k, false);
     for (int k = 0; k < 28; ++k)
         sim.SetDiscrete(unit, k, false);
+    // The network module answers its MAC read at 254.
+    if (!sim.HasUnit(254))
+        sim.SetAlias(254, unit);
 }
 
 void TQuorvaKProfile::SetQemTCode(MeterSim& sim, int unit, const QString& code)

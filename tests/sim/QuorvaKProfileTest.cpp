@@ -41,6 +41,16 @@ TEST(QuorvaKProfile, ChannelOneAddressWriteMovesTheUnitOnlyBelow301)
     EXPECT_TRUE(sim.HasUnit(7));
 }
 
+// On a network connection the meter's net module answers its MAC read at 254, as itself.
+TEST(QuorvaKProfile, NetModuleAnswersItsMacReadAt254)
+{
+    MeterSim sim;
+    ASSERT_TRUE(ApplySimProfile(sim, 5, "QuorvaK", "K:2.01"));
+    const std::optional<QByteArray> mac = sim.Serve(Bytes("FE03F0600003"), false, 0);
+    ASSERT_TRUE(mac.has_value());
+    EXPECT_EQ(mac->toHex(), "fe0306001234abcdef");
+}
+
 TEST(QuorvaKProfile, StatusRegistersAndCommands)
 {
     MeterSim sim;

@@ -18,6 +18,7 @@
 #include "QuorvaProfile.h"
 #include "QuorvaRFamily.h"
 #include "TestUtil.h"
+#include "WalkFixture.h"
 #include "frmDevice.h"
 #include "frmDeviceLogic.h"
 #include "frmDevicePage.h"
@@ -75,83 +76,18 @@
 
 namespace {
 
-// The real main window in a temporary program folder, 1600x1000, with one serial connection that is
-// never opened; every family built in; questions answered with their default.
-class PageWalk : public ::testing::Test {
+// The real main window, 1600x1000, with one serial connection that is never opened; questions
+// answered with their default.
+class PageWalk : public WalkWindow {
 protected:
     void SetUp() override
     {
-        Home = UseProgramHome(Dir);
-        ASSERT_FALSE(Home.isEmpty());
-        QFile ini(Home + QStringLiteral("Logrift.ini"));
-        ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
-        ini.write("[Comm]\r\nComCount=1\r\n[Port_0]\r\nName=Line 1\r\nType=0\r\nPortNum=3\r\n");
-        ini.close();
-        Previous = { RegisterQuorvaRFamily(), RegisterQuorvaPFamily(), RegisterQuorvaKFamily(), RegisterQuorvaFamily(),
-            RegisterFerix600Family(), RegisterOmbrel850Family() };
+        WalkWindow::SetUp();
         Script.Unexpected = [this](const QString& what) { Asked += what; };
-        Window
-            = std::make_unique<TFormOrblink>(TInstanceRegistry(Dir.path() + QStringLiteral("/config")), QStringList());
-        Window->FormCreate();
-        Window->TimerShowDialog()->stop();
-        Window->resize(1600, 1000);
-        Window->show();
-        Window->TimerShowDialog()->stop();
-        Settle();
         const QSize screen = Window->screen()->availableGeometry().size();
         ASSERT_TRUE(screen.width() >= 1600 && screen.height() >= 1000)
             << "the walk needs a 1600x1000 screen (see the top of this file), not " << screen.width() << "x"
             << screen.height();
-    }
-    void TearDown() override
-    {
-        Window.reset();
-        AppClosing = false;
-        TextSizeIndex = 1;
-        const TDeviceFamilyId families[] = { dfQuorvaR, dfQuorvaP, dfQuorvaK, dfQuorva, dfFerix600, dfOmbrel850 };
-        for (std::size_t k = 0; k < Previous.size(); ++k)
-            RegisterDeviceFamily(families[k], Previous[k]);
-    }
-
-    void Report(const QStringList& faults)
-    {
-        for (const QString& fault : faults)
-            ADD_FAILURE() << fault.toStdString();
-    }
-
-    // The page frame on show in a device window.
-    static QWidget* PageOnShow(QWidget* host)
-    {
-        for (QWidget* child : host->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
-            if (child->isVisibleTo(host))
-                return child;
-        return nullptr;
-    }
-
-    void CheckScreen(QMdiSubWindow* sub, const QString& device, const QString& node)
-    {
-        const bool roomy = sub->isMaximized();
-        ++Screens;
-        const QString where = QStringLiteral("%1, text size %2, %3x%4%5, %6")
-                                  .arg(device)
-                                  .arg(TextSizeIndex)
-                                  .arg(sub->width())
-                                  .arg(sub->height())
-                                  .arg(roomy ? QStringLiteral(" maximised") : QString(), node);
-        LayoutChecker checker(where, roomy);
-        checker.Check(sub->widget());
-        Visited += checker.Visited;
-        TextsRead += checker.TextsRead;
-        Report(checker.Faults);
-        // LOGRIFT_WALK_SHOTS=<folder> keeps a picture of every screen (or of those with faults when it
-        // ends in "/faults"), to look at what the walk saw.
-        if (const QString shots = qEnvironmentVariable("LOGRIFT_WALK_SHOTS");
-            !shots.isEmpty() && (!checker.Faults.isEmpty() || !shots.endsWith(QLatin1String("/faults")))) {
-            QDir().mkpath(shots);
-            QString file = where;
-            file.replace(QRegularExpression(QStringLiteral("[^A-Za-z0-9.]+")), QStringLiteral("_"));
-            sub->grab().save(shots + QLatin1Char('/') + file + QStringLiteral(".png"));
-        }
     }
 
     // Every page of both trees of the device window in `sub`, at the three text sizes, in its normal
@@ -160,132 +96,61 @@ protected:
     // The text sizes run up on one page and down on the next, so each size costs one build of a page.
     void WalkTrees(QMdiSubWindow* sub, const QString& device, std::set<QString>& seen)
     {
-        auto* tabs = sub->findChild<QTabWidget*>(QStringLiteral("PageControlIndex"));
-        auto* host = sub->findChild<QWidget*>(QStringLiteral("PageHost"));
-        ASSERT_TRUE(tabs && host) << device.toStdString();
-        for (int tab = 0; tab < tabs->count(); ++tab) {
-            tabs->setCurrentIndex(tab);
-            auto* tree = tabs->widget(tab)->findChild<QTreeWidget*>();
-            ASSERT_TRUE(tree);
-            QList<QTreeWidgetItem*> nodes;
-            for (QTreeWidgetItemIterator it(tree); *it; ++it)
-                nodes += *it;
-            // The page on show stays; its node is selected anew below, which builds it again.
-            tree->setCurrentItem(nullptr);
-            for (QTreeWidgetItem* node : nodes) {
-                const QPointer<QWidget> before = PageOnShow(host);
-                tree->setCurrentItem(node);
-                Settle();
-                QWidget* page = PageOnShow(host);
-                if (!page || (before && before == page))
-                    continue;
-                const QString path = tabs->tabText(tab) + QStringLiteral(" > ") + TFormDeviceUI::NodePath(node);
-                if (!seen.insert(path + QString::fromLatin1(page->metaObject()->className()) + page->objectName())
-                         .second)
-                    continue;
-                const QList<int> sizes = TextSizeIndex == 1 ? QList<int> { 1, 2, 3 } : QList<int> { 3, 2, 1 };
-                for (int size : sizes) {
-                    if (size != TextSizeIndex) {
-                        Window->SetTextSize(size);
-                        Settle();
-                    }
-                    CheckScreen(sub, device, path);
-                    sub->showMaximized();
-                    Settle();
-                    CheckScreen(sub, device, path);
-                    sub->showNormal();
+        ForEachPage(sub, {}, [&](const TPage& shown) {
+            const QString path = shown.Tab + QStringLiteral(" > ") + shown.Path;
+            if (!seen.insert(
+                         path + QString::fromLatin1(shown.Page->metaObject()->className()) + shown.Page->objectName())
+                     .second)
+                return;
+            const QList<int> sizes = TextSizeIndex == 1 ? QList<int> { 1, 2, 3 } : QList<int> { 3, 2, 1 };
+            for (int size : sizes) {
+                if (size != TextSizeIndex) {
+                    Window->SetTextSize(size);
                     Settle();
                 }
+                CheckScreen(sub, device, path);
+                sub->showMaximized();
+                Settle();
+                CheckScreen(sub, device, path);
+                sub->showNormal();
+                Settle();
             }
-        }
-    }
-
-    // The tree paths of a device window, to know a firmware generation that changes nothing.
-    static QStringList TreePaths(QMdiSubWindow* sub)
-    {
-        QStringList paths;
-        for (auto* tree : sub->findChildren<QTreeWidget*>())
-            if (tree->objectName().startsWith(QLatin1String("TreeView")))
-                for (QTreeWidgetItemIterator it(tree); *it; ++it)
-                    paths += tree->objectName() + TFormDeviceUI::NodePath(*it);
-        return paths;
-    }
-
-    void WaitForFirstPages(QWidget* form)
-    {
-        ASSERT_TRUE(QTest::qWaitFor([form] {
-            auto* timer = form->findChild<QTimer*>(QStringLiteral("TimerOnShow"));
-            return timer && !timer->isActive();
-        }));
-        Settle();
+        });
     }
 
     // Walks every device type of a family.
     void WalkFamily(TDeviceFamilyId family)
     {
-        Family = family;
         QElapsedTimer clock;
         clock.start();
-        for (int type = FamilyFirstType(family); type <= FamilyLastType(family); ++type) {
-            TNewDevice added;
-            added.ConnectionName = QStringLiteral("Line 1");
-            added.TypeIndex = type;
-            added.Address = 1;
-            QWidget* form = CreateDeviceWindow(added);
-            ASSERT_TRUE(form) << type;
-            WaitForFirstPages(form);
-            auto* sub = qobject_cast<QMdiSubWindow*>(form->parentWidget());
-            ASSERT_TRUE(sub);
-            const QString typeText
-                = DeviceTypeText(type).isEmpty() ? QStringLiteral("type %1").arg(type) : DeviceTypeText(type);
-            std::set<QStringList> walked;
-            std::set<QString> seen;
-            auto* logic = qobject_cast<TFormDeviceLogic*>(form);
-            // The firmware generations at which some family's trees change.
-            const QStringList firmwares = logic ? QStringList { QString(), QStringLiteral("2.01"),
-                QStringLiteral("3.01"), QStringLiteral("3.53"), QStringLiteral("A.01") }
-                                                : QStringList { QString() };
-            for (const QString& firmware : firmwares) {
-                if (logic && !firmware.isEmpty()) {
-                    logic->FreeDeviceWindow();
-                    logic->FirmwareVersion = firmware;
-                    logic->CreateDeviceWindowFrame();
-                    WaitForFirstPages(form);
-                }
-                if (!walked.insert(TreePaths(sub)).second)
-                    continue;
-                const QString device
-                    = typeText + (firmware.isEmpty() ? QString() : QStringLiteral(" firmware ") + firmware);
-                sub->showNormal();
-                Window->SetTextSize(1);
-                Settle();
-                WalkTrees(sub, device, seen);
-                Window->SetTextSize(1);
-                sub->showNormal();
-                std::printf("[ walk     ] %s: %d screens so far, %lld ms\n", qPrintable(device), Screens,
-                    static_cast<long long>(clock.elapsed()));
-                std::fflush(stdout);
+        std::set<QStringList> walked;
+        std::set<QString> seen;
+        QString type;
+        ForEachDevice(family, [&](QMdiSubWindow* sub, QWidget*, const QString& device) {
+            // A type walked anew; a firmware generation that changes no tree is not.
+            if (device.section(QStringLiteral(" firmware "), 0, 0) != type) {
+                type = device.section(QStringLiteral(" firmware "), 0, 0);
+                walked.clear();
+                seen.clear();
             }
-            Window->MdiArea()->setActiveSubWindow(sub);
-            Script.Answer(PromptAnswer::Yes);
-            Window->Action(QStringLiteral("OperateDeleteDevice"))->trigger();
-            EXPECT_TRUE(QTest::qWaitFor([] { return MdiChildForms(true).isEmpty(); })) << type;
-        }
+            if (!walked.insert(TreePaths(sub)).second)
+                return;
+            sub->showNormal();
+            Window->SetTextSize(1);
+            Settle();
+            WalkTrees(sub, device, seen);
+            Window->SetTextSize(1);
+            sub->showNormal();
+            std::printf("[ walk     ] %s: %d screens so far, %lld ms\n", qPrintable(device), Screens,
+                static_cast<long long>(clock.elapsed()));
+            std::fflush(stdout);
+        });
         std::printf("[ walk     ] %d screens, %d widgets, %d texts read in %lld ms\n", Screens, Visited, TextsRead,
             static_cast<long long>(clock.elapsed()));
         EXPECT_TRUE(Asked.isEmpty()) << Asked.join(QLatin1Char('\n')).toStdString();
     }
 
-    QTemporaryDir Dir;
-    QString Home;
-    ScriptedPrompts Script;
-    std::vector<TDeviceFamilyCreator> Previous;
-    std::unique_ptr<TFormOrblink> Window;
     QStringList Asked;
-    int Screens = 0;
-    int Visited = 0;
-    int TextsRead = 0;
-    TDeviceFamilyId Family = dfQuorvaK;
 };
 
 // Device windows are shown maximised: restoring the front one brings every one back at a size that
@@ -387,13 +252,8 @@ TEST_F(PageWalk, AQuorvaThatIsAQuorvaSGetsItsTreesWithoutARestart)
     meter.Address = 5;
     meter.ApplyTo(sim, 5);
     ASSERT_TRUE(sim.StartTcp());
-    Window.reset();
-    AppClosing = false;
     ASSERT_TRUE(WriteOneMeterIni(Home, sim.TcpPort(), "DevTypeIndex=13\r\nDevTypeName=Quorva\r\nDevAddr=5\r\n"));
-    Window = std::make_unique<TFormOrblink>(TInstanceRegistry(Dir.path() + QStringLiteral("/config")), QStringList());
-    Window->FormCreate();
-    Window->TimerShowDialog()->stop();
-    Window->show();
+    OpenWindow();
     ASSERT_EQ(MdiChildForms(true).size(), 1);
     auto* form = qobject_cast<TFormDeviceLogic*>(MdiChildForms(true).first());
     ASSERT_TRUE(form);

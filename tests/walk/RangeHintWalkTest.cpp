@@ -6,14 +6,9 @@
 // key, or whose text it cannot read as numbers, is listed as it goes, so a hint left unchecked
 // shows. Pages are found through the Settings tree, so a page added later is walked with no change
 // here.
-#include "Ferix600Family.h"
-#include "Ombrel850Family.h"
-#include "ProgramHome.h"
+#include "LayoutCheckFixture.h"
 #include "Prompts.h"
-#include "QuorvaFamily.h"
-#include "QuorvaKFamily.h"
-#include "QuorvaPFamily.h"
-#include "QuorvaRFamily.h"
+#include "WalkFixture.h"
 #include "frmDevice.h"
 #include "frmDeviceLogic.h"
 #include "frmDeviceUI.h"
@@ -43,18 +38,6 @@
 #include <set>
 
 namespace {
-
-void Settle()
-{
-    for (int k = 0; k < 3; ++k)
-        QCoreApplication::processEvents();
-}
-
-// One hint: the edit it stands beside and its text.
-struct THint {
-    QLineEdit* Edit = nullptr;
-    QString Text;
-};
 
 // The numbers a hint gives: its intervals ("1~31"), lone values ("1 or 5", "0 for disable") and
 // the step of its last decimal. Empty when the hint names no number range ("The same as reading
@@ -103,76 +86,13 @@ QString Number(double v, double step)
     return QString::number(v, 'f', decimals);
 }
 
-// The hints of a page: labels "Range: ..." with the nearest edit to their left on the same row,
-// and edits whose tool tip is a hint.
-QList<THint> HintsOf(QWidget* page, QStringList& unpaired)
-{
-    QList<THint> hints;
-    const QRegularExpression form(QStringLiteral("^\\s*Range\\s*:"));
-    for (QLineEdit* edit : page->findChildren<QLineEdit*>())
-        if (edit->isVisible() && form.match(edit->toolTip()).hasMatch())
-            hints.append({ edit, edit->toolTip() });
-    for (QLabel* label : page->findChildren<QLabel*>()) {
-        if (!label->isVisible() || !form.match(label->text()).hasMatch())
-            continue;
-        QWidget* parent = label->parentWidget();
-        const QRect at = label->geometry();
-        QLineEdit* best = nullptr;
-        for (QLineEdit* edit : parent->findChildren<QLineEdit*>(QString(), Qt::FindDirectChildrenOnly)) {
-            const QRect e = edit->geometry();
-            if (!edit->isVisible() || e.right() > at.left() || e.center().y() < at.top()
-                || e.center().y() > at.bottom())
-                continue;
-            if (!best || e.right() > best->geometry().right())
-                best = edit;
-        }
-        if (best)
-            hints.append({ best, label->text() });
-        else
-            unpaired += QStringLiteral("\"%1\" (%2): no edit beside it").arg(label->text(), label->objectName());
-    }
-    return hints;
-}
-
-// The real main window in a temporary program folder with one serial connection that is never
-// opened; every family built in.
-class RangeHintWalk : public ::testing::Test {
+// The real main window with one serial connection that is never opened; every family built in.
+class RangeHintWalk : public WalkWindow {
 protected:
     void SetUp() override
     {
-        Home = UseProgramHome(Dir);
-        ASSERT_FALSE(Home.isEmpty());
-        QFile ini(Home + QStringLiteral("Logrift.ini"));
-        ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
-        ini.write("[Comm]\r\nComCount=1\r\n[Port_0]\r\nName=Line 1\r\nType=0\r\nPortNum=3\r\n");
-        ini.close();
-        Previous = { RegisterQuorvaRFamily(), RegisterQuorvaPFamily(), RegisterQuorvaKFamily(), RegisterQuorvaFamily(),
-            RegisterFerix600Family(), RegisterOmbrel850Family() };
+        WalkWindow::SetUp();
         Script.Unexpected = [](const QString&) {};
-        Window
-            = std::make_unique<TFormOrblink>(TInstanceRegistry(Dir.path() + QStringLiteral("/config")), QStringList());
-        Window->FormCreate();
-        Window->TimerShowDialog()->stop();
-        Window->resize(1600, 1000);
-        Window->show();
-        Window->TimerShowDialog()->stop();
-        Settle();
-    }
-    void TearDown() override
-    {
-        Window.reset();
-        AppClosing = false;
-        const TDeviceFamilyId families[] = { dfQuorvaR, dfQuorvaP, dfQuorvaK, dfQuorva, dfFerix600, dfOmbrel850 };
-        for (std::size_t k = 0; k < Previous.size(); ++k)
-            RegisterDeviceFamily(families[k], Previous[k]);
-    }
-
-    static QWidget* PageOnShow(QWidget* host)
-    {
-        for (QWidget* child : host->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
-            if (child->isVisibleTo(host))
-                return child;
-        return nullptr;
     }
 
     // The device's file with the page's edits in it, as text lines.
@@ -347,50 +267,20 @@ protected:
     // Every page of the Settings tree of the device window in `sub`.
     void WalkSettings(QMdiSubWindow* sub, const TDeviceFormRef& device, const QString& where, std::set<QString>& seen)
     {
-        auto* tabs = sub->findChild<QTabWidget*>(QStringLiteral("PageControlIndex"));
-        auto* host = sub->findChild<QWidget*>(QStringLiteral("PageHost"));
-        ASSERT_TRUE(tabs && host) << where.toStdString();
-        for (int tab = 0; tab < tabs->count(); ++tab) {
-            if (tabs->tabText(tab) != QLatin1String("Settings"))
-                continue;
-            tabs->setCurrentIndex(tab);
-            auto* tree = tabs->widget(tab)->findChild<QTreeWidget*>();
-            ASSERT_TRUE(tree);
-            QList<QTreeWidgetItem*> nodes;
-            for (QTreeWidgetItemIterator it(tree); *it; ++it)
-                nodes += *it;
-            tree->setCurrentItem(nullptr);
-            for (QTreeWidgetItem* node : nodes) {
-                const QPointer<QWidget> shown = PageOnShow(host);
-                tree->setCurrentItem(node);
-                Settle();
-                QWidget* page = PageOnShow(host);
-                if (!page || (shown && shown == page))
+        ForEachPage(sub, { QStringLiteral("Settings") }, [&](const TPage& shown) {
+            ++Pages;
+            QStringList unpaired;
+            const QList<THint> hints = HintsOf(shown.Page, unpaired);
+            for (const QString& u : unpaired)
+                Unpaired += where + QStringLiteral(", ") + shown.Path + QStringLiteral(": ") + u;
+            for (const THint& hint : hints) {
+                // A hint met again on the same page (another model or firmware of the family) is
+                // checked once: each import costs a file.
+                if (!seen.insert(shown.Path + hint.Edit->objectName() + hint.Text).second)
                     continue;
-                const QString path = TFormDeviceUI::NodePath(node);
-                ++Pages;
-                QStringList unpaired;
-                const QList<THint> hints = HintsOf(page, unpaired);
-                for (const QString& u : unpaired)
-                    Unpaired += where + QStringLiteral(", ") + path + QStringLiteral(": ") + u;
-                for (const THint& hint : hints) {
-                    // A hint met again on the same page (another model or firmware of the family) is
-                    // checked once: each import costs a file.
-                    if (!seen.insert(path + hint.Edit->objectName() + hint.Text).second)
-                        continue;
-                    CheckHint(device, hint, where + QStringLiteral(", ") + path);
-                }
+                CheckHint(device, hint, where + QStringLiteral(", ") + shown.Path);
             }
-        }
-    }
-
-    void WaitForFirstPages(QWidget* form)
-    {
-        ASSERT_TRUE(QTest::qWaitFor([form] {
-            auto* timer = form->findChild<QTimer*>(QStringLiteral("TimerOnShow"));
-            return timer && !timer->isActive();
-        }));
-        Settle();
+        });
     }
 
     // `notYet`: the hints (edit and hint text) whose fields' domains do not follow them yet; their
@@ -399,40 +289,10 @@ protected:
     {
         NotYet = notYet;
         std::set<QString> seen;
-        for (int type = FamilyFirstType(family); type <= FamilyLastType(family); ++type) {
-            TNewDevice added;
-            added.ConnectionName = QStringLiteral("Line 1");
-            added.TypeIndex = type;
-            added.Address = 1;
-            QWidget* form = CreateDeviceWindow(added);
-            ASSERT_TRUE(form) << type;
-            WaitForFirstPages(form);
-            auto* sub = qobject_cast<QMdiSubWindow*>(form->parentWidget());
-            ASSERT_TRUE(sub);
+        ForEachDevice(family, [&](QMdiSubWindow* sub, QWidget* form, const QString& device) {
             sub->showMaximized();
-            const TDeviceFormRef device = TDeviceFormRef::Of(form);
-            const QString typeText
-                = DeviceTypeText(type).isEmpty() ? QStringLiteral("type %1").arg(type) : DeviceTypeText(type);
-            auto* logic = qobject_cast<TFormDeviceLogic*>(form);
-            // The firmware generations at which some family's pages change.
-            const QStringList firmwares = logic ? QStringList { QString(), QStringLiteral("2.01"),
-                QStringLiteral("3.01"), QStringLiteral("3.53"), QStringLiteral("A.01") }
-                                                : QStringList { QString() };
-            for (const QString& firmware : firmwares) {
-                if (logic && !firmware.isEmpty()) {
-                    logic->FreeDeviceWindow();
-                    logic->FirmwareVersion = firmware;
-                    logic->CreateDeviceWindowFrame();
-                    WaitForFirstPages(form);
-                }
-                WalkSettings(sub, device,
-                    typeText + (firmware.isEmpty() ? QString() : QStringLiteral(" firmware ") + firmware), seen);
-            }
-            Window->MdiArea()->setActiveSubWindow(sub);
-            Script.Answer(PromptAnswer::Yes);
-            Window->Action(QStringLiteral("OperateDeleteDevice"))->trigger();
-            EXPECT_TRUE(QTest::qWaitFor([] { return MdiChildForms(true).isEmpty(); })) << type;
-        }
+            WalkSettings(sub, TDeviceFormRef::Of(form), device, seen);
+        });
         for (const QString& u : std::as_const(Unpaired))
             std::printf("[ unpaired ] %s\n", qPrintable(u));
         std::printf("[ hints    ] %d pages, %d hints checked, %d not paired\n", Pages, Checked,
@@ -440,11 +300,6 @@ protected:
         EXPECT_GT(Checked, 0);
     }
 
-    QTemporaryDir Dir;
-    QString Home;
-    ScriptedPrompts Script;
-    std::vector<TDeviceFamilyCreator> Previous;
-    std::unique_ptr<TFormOrblink> Window;
     QStringList Unpaired;
     QStringList NotYet;
     int Pages = 0;
