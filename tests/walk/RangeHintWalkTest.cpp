@@ -71,10 +71,20 @@ struct TRange {
     }
 };
 
+// "Range:" where a hint names its range, at its start or after what the edit is ("Setting - Range: 0~127").
+const QRegularExpression& HintForm()
+{
+    static const QRegularExpression form(QStringLiteral("\\bRange\\s*:"));
+    return form;
+}
+
 TRange ParseHint(const QString& hint)
 {
     TRange range;
-    QString body = hint.mid(hint.indexOf(QLatin1Char(':')) + 1);
+    const QRegularExpressionMatch at = HintForm().match(hint);
+    if (!at.hasMatch())
+        return range;
+    QString body = hint.mid(at.capturedEnd());
     // A remark in brackets ("(should be 300 multiples)", "(3LL)") is not a bound.
     body.remove(QRegularExpression(QStringLiteral("\\([^)]*\\)")));
     const QString number = QStringLiteral("(-?\\d+(?:\\.(\\d+))?)");
@@ -108,7 +118,7 @@ QString Number(double v, double step)
 QList<THint> HintsOf(QWidget* page, QStringList& unpaired)
 {
     QList<THint> hints;
-    const QRegularExpression form(QStringLiteral("^\\s*Range\\s*:"));
+    const QRegularExpression& form = HintForm();
     for (QLineEdit* edit : page->findChildren<QLineEdit*>())
         if (edit->isVisible() && form.match(edit->toolTip()).hasMatch())
             hints.append({ edit, edit->toolTip() });
@@ -591,6 +601,12 @@ TEST(RangeHintText, ReadsIntervalsLoneValuesAndDecimals)
     EXPECT_EQ(ParseHint(QStringLiteral("Range: 1 or 5")).Spans.size(), 2);
     EXPECT_EQ(ParseHint(QStringLiteral("Range: 0~76500 (should be 300 multiples)")).Spans.size(), 1);
     EXPECT_TRUE(ParseHint(QStringLiteral("Range: The same as reading data")).Spans.isEmpty());
+    // The range may follow what the edit is.
+    EXPECT_TRUE(HintForm().match(QStringLiteral("Setting - Range: 0~127")).hasMatch());
+    EXPECT_FALSE(HintForm().match(QStringLiteral("Schedule - Format: Su,Mo,Tu,We,Th,Fr,Sa")).hasMatch());
+    const TRange after = ParseHint(QStringLiteral("Setting - Range: 0~127"));
+    ASSERT_EQ(after.Spans.size(), 1);
+    EXPECT_TRUE(after.Contains(0) && after.Contains(127) && !after.Contains(128));
 }
 
 TEST_F(RangeHintWalk, QuorvaK)
