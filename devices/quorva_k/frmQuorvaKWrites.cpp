@@ -62,7 +62,7 @@ void TFormQuorvaKForm::WriteGeneralSettings()
     TQuorvaKGeneralWords words;
     try {
         words = ConvertQuorvaKGeneralSettings(
-            g, OnNetworkConnection() ? DevicePassword : g.Password, FirmwareVersion, ModelIndex);
+            g, OnNetworkConnection() ? DevicePassword : g.Password, FirmwareVersion, ModelIndex, CurrentInputType);
     } catch (const EQuorvaKFieldError& error) {
         ShowFieldError(error);
         return;
