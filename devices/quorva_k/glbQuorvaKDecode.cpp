@@ -346,7 +346,8 @@ void DecodeQuorvaKPort2(TQuorvaKReply& reply)
     g.Baudrate2 = BaudText(reply.Word(0));
     if (reply.Count() == 4) {
         g.Parity2 = reply.Word(1);
-        g.Address2 = Decimal(reply.Word(2));
+        // A second channel the meter reports without an address (0) is "not set", shown empty.
+        g.Address2 = FieldNone::Text(reply.Word(2));
     }
 }
 

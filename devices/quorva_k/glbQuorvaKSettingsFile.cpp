@@ -1,6 +1,7 @@
 #include "glbQuorvaKSettingsFile.h"
 
 #include "IniFile.h"
+#include "glbFieldNone.h"
 #include "glbQuorvaKAlarms.h"
 #include "glbQuorvaKCustomRead.h"
 #include "glbQuorvaKDataLog.h"
@@ -337,7 +338,8 @@ QList<TKeyedDomain> QuorvaKSettingsFileDomains(int modelIndex, const QString& fi
     // The second channel's address, where the meter's page has one (the builder refuses it as
     // "Invalid device address" with the channel named).
     if (FirmwareFrom(firmware, "3.01"))
-        d.append({ QStringLiteral("Address2"), FieldDomain::Whole(QStringLiteral("Address (Channel 2)"), 1, 247) });
+        d.append({ QStringLiteral("Address2"),
+            FieldDomain::OrNotSet(FieldDomain::Whole(QStringLiteral("Address (Channel 2)"), 1, 247)) });
     // The SMTP password's length is the firmware's: a longer one is refused here, not first at send.
     d += QuorvaKNetModuleDomains(firmware.isEmpty() || QuorvaKLongMailForm(firmware));
     d += QuorvaKWirelessTempDomains();

@@ -261,7 +261,8 @@ TQuorvaKGeneralWords ConvertQuorvaKGeneralSettings(const TQuorvaKGeneralSettings
     if (layoutC) {
         w.Parity1 = item("Parity1", g.Parity1);
         w.Protocol = item("Protocol", g.Protocol);
-        w.Address2 = AddressValue(g.Address2, FAddress2);
+        // Empty: the meter's 0, no address on the second channel, goes back as it came.
+        w.Address2 = g.Address2.trimmed().isEmpty() ? 0 : AddressValue(g.Address2, FAddress2);
         w.Baudrate2 = baud("Baudrate2", g.Baudrate2);
         w.Parity2 = item("Parity2", g.Parity2);
         w.Protocol2 = item("Protocol2", g.Protocol2);

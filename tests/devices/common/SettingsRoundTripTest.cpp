@@ -209,7 +209,7 @@ struct QuorvaKRig {
     // The identification and device information, the address and baud rate, the modules fitted.
     static QList<TRegisterRange> Kept() { return { { 0x1001, 2 }, { 0x1036, 1 }, { 0xF000, 0x1000 } }; }
     static QList<TWordRule> NoneWords() { return {}; }
-    // Each from its field's domain (firmware 1.01): PT1's low word (its high word 0) and PT2 in
+    // Each from its field's domain: PT1's low word (its high word 0) and PT2 in
     // tenths of a volt, CT1, CT2 (1 or 5: 5), the pulse constants, backlight and demand minutes.
     static QList<TRandomRange> RandomValues()
     {

@@ -170,6 +170,9 @@ TEST_F(QuorvaKGeneralWrite, ABadFieldOrAddressQueuesNothing)
         { "3.01", [](TQuorvaKGeneralSettings& g) { g.Address = "0"; }, "Prompt", "Invalid device address\nAddress" },
         { "3.01", [](TQuorvaKGeneralSettings& g) { g.Address2 = "300"; }, "Prompt",
             "Invalid device address\nAddress (Channel 2)" },
+        // Only the meter's own 0 (an empty edit) goes back; a typed 0 is refused.
+        { "3.01", [](TQuorvaKGeneralSettings& g) { g.Address2 = "0"; }, "Prompt",
+            "Invalid device address\nAddress (Channel 2)" },
         { "3.01",
             [](TQuorvaKGeneralSettings& g) {
                 g.Protocol = 1;
