@@ -62,7 +62,7 @@ void TFormQuorvaKForm::WriteGeneralSettings()
     TQuorvaKGeneralWords words;
     try {
         words = ConvertQuorvaKGeneralSettings(
-            g, OnNetworkConnection() ? DevicePassword : g.Password, FirmwareVersion, ModelIndex);
+            g, OnNetworkConnection() ? DevicePassword : g.Password, FirmwareVersion, ModelIndex, CurrentInputType);
     } catch (const EQuorvaKFieldError& error) {
         ShowFieldError(error);
         return;
@@ -86,8 +86,9 @@ void TFormQuorvaKForm::WriteGeneralSettings()
         InvalidAddress("Address");
         return;
     }
-    // A second channel the meter reports without an address (0) goes back as it came.
-    if (channels && (words.Address2 < 0 || words.Address2 > 247)) {
+    // A second channel the meter reports without an address (0, an empty edit) goes back as it
+    // came; a typed address is 1~247.
+    if (channels && !g.Address2.trimmed().isEmpty() && (words.Address2 < 1 || words.Address2 > 247)) {
         RefuseStep();
         InvalidAddress("Address (Channel 2)");
         return;

@@ -312,8 +312,10 @@ QList<TKeyedDomain> QuorvaKAlarmDomains(const QString& firmware)
     for (int rule = 1; rule <= QuorvaKAlarmRuleCount; ++rule) {
         d.append({ RuleKey(rule, "Items"), List(FieldName(rule, "Alarm Channel"), QuorvaKAlarmTypeCount(firmware)) });
         d.append({ RuleKey(rule, "Operator"), FieldDomain::ListFromOne(FieldName(rule, "Setting"), 3) });
-        // The 10 ms steps, rounded with halves to even, fill the register up to 655354 ms.
-        d.append({ RuleKey(rule, "Delay"), Whole(FieldName(rule, "Delay (ms)"), 0, Word * 10 + 4) });
+        // Checked in milliseconds as typed, before they become 10 ms steps: the page's range of
+        // the meter's firmware (an unidentified meter's page shows the smaller one).
+        d.append({ RuleKey(rule, "Delay"),
+            Whole(FieldName(rule, "Delay (ms)"), 0, FirmwareFrom(firmware, "A.01") ? 600000 : 30000) });
         d.append({ RuleKey(rule, "ToRO"), List(FieldName(rule, "Relay Output"), 11) });
     }
     return d;

@@ -1,6 +1,7 @@
 #include "glbQuorvaKDataLog.h"
 
 #include "FormatSettings.h"
+#include "glbFieldNone.h"
 #include "glbMain.h"
 #include "glbQuorvaKDecode.h"
 #include "glbQuorvaKReads.h"
@@ -386,7 +387,8 @@ void DecodeQuorvaKDataLogHeader(TQuorvaKReply& reply)
     // Logs 2 and 3 take their sectors above the log before them on the shared bar.
     s.TrackBar
         = log == 1 || log == 2 ? f.DataLogSettings[static_cast<std::size_t>(log - 1)].TrackBar + sectors : sectors;
-    s.Interval = QString::number(reply.Word(1));
+    // Log 4 logs at least every minute: its 0 is "not set".
+    s.Interval = log == 3 ? FieldNone::Text(reply.Word(1)) : QString::number(reply.Word(1));
     f.DataLogRead.DecodingLog = log;
 }
 
@@ -447,7 +449,10 @@ QList<TKeyedDomain> QuorvaKDataLogDomains(int log)
     const QString p = QStringLiteral("Log%1_").arg(log + 1);
     return { { p + QStringLiteral("Registers"), Whole(QStringLiteral("Registers"), 0, 255) },
         { p + QStringLiteral("Sectors"), Whole(QStringLiteral("Sectors"), 0, 255) },
-        { p + QStringLiteral("Interval"), Whole(QStringLiteral("Logging Interval")) },
+        // Minutes; log 4 (its averages, maxima and minima) needs an interval of at least one.
+        { p + QStringLiteral("Interval"),
+            log == 3 ? FieldDomain::OrNotSet(Whole(QStringLiteral("Logging Interval"), 1, 1440))
+                     : Whole(QStringLiteral("Logging Interval"), 0, 1440) },
         { p + QStringLiteral("LoggingTimer"), List(QStringLiteral("Logging Mode"), 2) },
         { p + QStringLiteral("ScheduledHour"), Whole(QStringLiteral("Hour"), 0, 23) },
         { p + QStringLiteral("ScheduledMinute"), Whole(QStringLiteral("Min"), 0, 59) } };

@@ -2,6 +2,7 @@
 
 #include "FormatSettings.h"
 #include "cstQuorvaK.h"
+#include "glbFieldNone.h"
 #include "glbMain.h"
 #include "glbQuorvaKAlarms.h"
 #include "glbQuorvaKCustomRead.h"
@@ -248,14 +249,17 @@ void DecodeQuorvaKGeneralBlock(TQuorvaKReply& reply)
     g.Baudrate = BaudText(reply.Word(2));
     g.VoltageWiring = reply.Word(3);
     g.CurrentWiring = reply.Word(4);
-    g.PT1 = QString::number(pt1, 'f', 1);
-    g.PT2 = QString::number(f.PtSecondary, 'f', 1);
-    g.CT1 = Decimal(reply.Word(8));
-    g.CT2 = Decimal(reply.Word(9));
-    g.DOPulseConstP = Decimal(reply.Word(10));
-    g.DOPulseConstQ = Decimal(reply.Word(11));
+    // A fresh meter's 0 where the range leaves 0 out is "not set", shown empty.
+    g.PT1 = FieldNone::Text(reply.Long(5), QString::number(pt1, 'f', 1));
+    g.PT2 = FieldNone::Text(reply.Word(7), QString::number(f.PtSecondary, 'f', 1));
+    g.CT1 = FieldNone::Text(reply.Word(8));
+    // A sensor's rating is a number whatever it is.
+    const bool sensor = QuorvaKSensorInput(f.CurrentInputType);
+    g.CT2 = sensor ? Decimal(reply.Word(9)) : FieldNone::Text(reply.Word(9));
+    g.DOPulseConstP = FieldNone::Text(reply.Word(10));
+    g.DOPulseConstQ = FieldNone::Text(reply.Word(11));
     g.BacklightTime = Decimal(reply.Word(12));
-    g.DemandPeriod = Decimal(reply.Word(13));
+    g.DemandPeriod = FieldNone::Text(reply.Word(13));
     g.DemandCalculationMethod = reply.Word(14) - 1;
     g.DemandAlgorithmic = reply.Word(14);
     g.IaDirection = reply.Word(18);
@@ -297,7 +301,7 @@ void DecodeQuorvaKReadingFlag(TQuorvaKReply& reply)
 
 void DecodeQuorvaKDemandSubCycle(TQuorvaKReply& reply)
 {
-    reply.Fields.GeneralSettings.DemandSubCycle = Decimal(reply.Word(0));
+    reply.Fields.GeneralSettings.DemandSubCycle = FieldNone::Text(reply.Word(0));
 }
 
 void DecodeQuorvaKNeutralCt(TQuorvaKReply& reply)
@@ -307,14 +311,15 @@ void DecodeQuorvaKNeutralCt(TQuorvaKReply& reply)
     f.MeterRatios.NeutralCt = TransformerRatio::Of(reply.Word(0), f.NeutralCtSecondary);
     if (TransformerRatio::Known(f.MeterRatios.NeutralCt))
         f.NeutralCtRatio = f.MeterRatios.NeutralCt;
-    f.GeneralSettings.CT41 = Decimal(reply.Word(0));
-    f.GeneralSettings.CT42 = Decimal(reply.Word(1));
+    f.GeneralSettings.CT41 = FieldNone::Text(reply.Word(0));
+    f.GeneralSettings.CT42
+        = QuorvaKSensorInput(f.CurrentInputType) ? Decimal(reply.Word(1)) : FieldNone::Text(reply.Word(1));
     f.GeneralSettings.INValueType = reply.Word(5);
 }
 
 void DecodeQuorvaKLoad(TQuorvaKReply& reply)
 {
-    reply.Fields.GeneralSettings.RatedLoadWatt = Decimal(reply.Word(0));
+    reply.Fields.GeneralSettings.RatedLoadWatt = FieldNone::Text(reply.Word(0));
     reply.Fields.GeneralSettings.LoadPercentage = reply.Word(1);
 }
 
@@ -341,7 +346,8 @@ void DecodeQuorvaKPort2(TQuorvaKReply& reply)
     g.Baudrate2 = BaudText(reply.Word(0));
     if (reply.Count() == 4) {
         g.Parity2 = reply.Word(1);
-        g.Address2 = Decimal(reply.Word(2));
+        // A second channel the meter reports without an address (0) is "not set", shown empty.
+        g.Address2 = FieldNone::Text(reply.Word(2));
     }
 }
 
@@ -374,23 +380,23 @@ void DecodeQuorvaKWaveformSettings(TQuorvaKReply& reply)
         const int place = k < 6 ? k : (k < 10 ? k - 6 : k - 10);
         w.DIWave[static_cast<std::size_t>(k)] = reply.Word(word) >> (2 * place) & 3;
     }
-    w.RatedUWave = Decimal(reply.Word(3));
+    w.RatedUWave = FieldNone::Text(reply.Word(3));
     w.VSagEnabled = reply.Word(4) == 1;
-    w.VSagLevel = Decimal(reply.Word(5));
-    w.VSagHalfcycle = Decimal(reply.Word(6));
+    w.VSagLevel = FieldNone::Text(reply.Word(5));
+    w.VSagHalfcycle = FieldNone::Text(reply.Word(6));
     w.VSwellEnabled = reply.Word(7) == 1;
-    w.VSwellValue = Decimal(reply.Word(8));
+    w.VSwellValue = FieldNone::Text(reply.Word(8));
     w.WaveSamplingType = reply.Word(9);
-    w.RatedIWave = FloatToStr(reply.Word(10) / 1000.0);
+    w.RatedIWave = FieldNone::Text(reply.Word(10), FloatToStr(reply.Word(10) / 1000.0));
     w.OverCurrentEnabled = reply.Word(11) == 1;
-    w.OverCurrentValue = Decimal(reply.Word(12));
+    w.OverCurrentValue = FieldNone::Text(reply.Word(12));
 }
 
 void DecodeQuorvaKWirelessTempSettings(TQuorvaKReply& reply)
 {
     TQuorvaKWirelessTempSettings& t = reply.Fields.WirelessTempSettings;
-    t.WTUpdateInterval = Decimal(reply.Word(0));
-    t.WTAlarmUpdateInterval = Decimal(reply.Word(1));
+    t.WTUpdateInterval = FieldNone::Text(reply.Word(0));
+    t.WTAlarmUpdateInterval = FieldNone::Text(reply.Word(1));
     t.WTAlarmTemp = QString::number(static_cast<std::int16_t>(reply.Word(2)));
 }
 

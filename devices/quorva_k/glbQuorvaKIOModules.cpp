@@ -10,11 +10,6 @@ using namespace cstQuorvaK;
 
 namespace {
 
-QString Decimal(std::uint16_t word)
-{
-    return QString::number(word);
-}
-
 // Offsets of the module words in a set's 18 registers.
 constexpr int AWord = 0, BWord = 5, CWord = 12;
 
@@ -28,7 +23,7 @@ void DecodeRelays(TQuorvaKRelayOutputs& r, const TQuorvaKReply& reply, int first
 {
     r.ROType = reply.Word(first);
     r.ROOutput = reply.Word(first + 1);
-    r.ROMomentaryOnTime = Decimal(reply.Word(first + 2));
+    r.ROMomentaryOnTime = FieldNone::Text(reply.Word(first + 2));
 }
 
 QString ModuleName(char kind, int set)
@@ -79,7 +74,9 @@ void AddRelayDomains(QList<TKeyedDomain>& d, const QString& prefix, const QStrin
     d.append({ prefix + QStringLiteral("ROType"), List(module + QStringLiteral(" RO Type"), 2) });
     d.append(
         { prefix + QStringLiteral("ROOutput"), List(module + QStringLiteral(" RO Relay Control Output Mode"), 2) });
-    d.append({ prefix + QStringLiteral("ROMomentaryOnTime"), Whole(module + QStringLiteral(" On Time")) });
+    // Milliseconds; a fresh module's 0 is "not set" (as are the pulse constants and widths).
+    d.append({ prefix + QStringLiteral("ROMomentaryOnTime"),
+        OrNotSet(Whole(module + QStringLiteral(" On Time"), 50, 3000)) });
 }
 
 void AddInputDomains(QList<TKeyedDomain>& d, const QString& prefix, const QString& module, int count)
@@ -88,7 +85,8 @@ void AddInputDomains(QList<TKeyedDomain>& d, const QString& prefix, const QStrin
     for (int k = 1; k <= count; ++k)
         d.append(
             { prefix + QStringLiteral("DI%1Type").arg(k), List(module + QStringLiteral(" DI %1 Type").arg(k), 2) });
-    d.append({ prefix + QStringLiteral("DIPulseConst"), Whole(module + QStringLiteral(" DI Pulse Const")) });
+    d.append({ prefix + QStringLiteral("DIPulseConst"),
+        OrNotSet(Whole(module + QStringLiteral(" DI Pulse Const"), 1, Word)) });
 }
 
 QList<std::uint16_t> Slice(const std::uint16_t* words, int first, int count)
@@ -120,19 +118,19 @@ void DecodeQuorvaKIOModules(TQuorvaKReply& reply)
         const int base = 18 * s;
         TQuorvaKIOModuleSet& set = io.Sets[static_cast<std::size_t>(s)];
         DecodeTypes(set.A.DIType.data(), 6, reply.Word(base + AWord));
-        set.A.DIPulseConst = Decimal(reply.Word(base + AWord + 1));
+        set.A.DIPulseConst = FieldNone::Text(reply.Word(base + AWord + 1));
         DecodeRelays(set.A, reply, base + AWord + 2);
 
         DecodeTypes(set.B.DIType.data(), 4, reply.Word(base + BWord));
-        set.B.DIPulseConst = Decimal(reply.Word(base + BWord + 1));
+        set.B.DIPulseConst = FieldNone::Text(reply.Word(base + BWord + 1));
         set.B.DOType = reply.Word(base + BWord + 2);
-        set.B.DOPulseWidth = Decimal(reply.Word(base + BWord + 3));
+        set.B.DOPulseWidth = FieldNone::Text(reply.Word(base + BWord + 3));
         set.B.DO1Output = reply.Word(base + BWord + 4);
         set.B.DO2Output = reply.Word(base + BWord + 5);
         set.B.AOType = reply.Word(base + BWord + 6);
 
         DecodeTypes(set.C.DIType.data(), 4, reply.Word(base + CWord));
-        set.C.DIPulseConst = Decimal(reply.Word(base + CWord + 1));
+        set.C.DIPulseConst = FieldNone::Text(reply.Word(base + CWord + 1));
         DecodeRelays(set.C, reply, base + CWord + 2);
         set.C.AIType = reply.Word(base + CWord + 5);
 
@@ -191,7 +189,7 @@ QList<TKeyedDomain> QuorvaKIOModuleDomains(int set, const QString& firmware)
     AddRelayDomains(d, pa, a);
     AddInputDomains(d, pb, b, 4);
     d.append({ pb + QStringLiteral("DOType"), List(b + QStringLiteral(" DO Type"), 2) });
-    d.append({ pb + QStringLiteral("DOPulseWidth"), Whole(b + QStringLiteral(" Pulse Width")) });
+    d.append({ pb + QStringLiteral("DOPulseWidth"), OrNotSet(Whole(b + QStringLiteral(" Pulse Width"), 20, 1000)) });
     // "None" and the four energies.
     d.append({ pb + QStringLiteral("DO1Output"), List(b + QStringLiteral(" DO 1 Output"), 5) });
     d.append({ pb + QStringLiteral("DO2Output"), List(b + QStringLiteral(" DO 2 Output"), 5) });

@@ -1,5 +1,6 @@
 #include "glbQuorvaKNetModule.h"
 
+#include "glbFieldNone.h"
 #include "glbMain.h"
 #include "glbNetModule.h"
 #include "glbQuorvaKDecode.h"
@@ -92,7 +93,7 @@ void DecodeQuorvaKBACnetModule(TQuorvaKReply& reply)
     b.NodeAddr = QString::number(reply.Word(12));
     const std::uint16_t baud = reply.Word(13);
     b.Baudrate = baud < QuorvaKBACnetBaudRates.size() ? QuorvaKBACnetBaudRates[baud] : QString();
-    b.MaxInfoFrames = QString::number(reply.Word(14));
+    b.MaxInfoFrames = FieldNone::Text(reply.Word(14));
     QStringList pairs;
     for (int k = 17; k < 20; ++k) {
         const std::uint16_t w = reply.Word(k);
@@ -111,12 +112,14 @@ QList<TKeyedDomain> QuorvaKNetModuleDomains(bool longMailForm)
     using FieldDomain::Whole;
     return NetModuleAddressDomains() + NetModulePortDomains() + NetModuleAddressDomains(QStringLiteral("MBACnet_"))
         + QList<TKeyedDomain> { { QStringLiteral("MNet2_Language"), List(QStringLiteral("Language"), 2) },
-              { QStringLiteral("MNet2_MailInterval"), Whole(QStringLiteral("Mail Sending Interval")) },
+              { QStringLiteral("MNet2_MailInterval"), NetModuleMailIntervalDomain() },
               { QStringLiteral("MBACnet_BACnetPort"), Whole(QStringLiteral("BACnet Port")) },
-              { QStringLiteral("MBACnet_NodeAddr"), Whole(QStringLiteral("Node Address")) },
+              { QStringLiteral("MBACnet_NodeAddr"), Whole(QStringLiteral("Node Address"), 0, 127) },
               { QStringLiteral("MBACnet_Baudrate"), OneOf(QStringLiteral("Baud Rate"), { 9600, 19200, 38400, 76800 }) },
-              { QStringLiteral("MBACnet_MaxInfoFrames"), Whole(QStringLiteral("Max Info Frames")) } }
-        + NetModuleTextDomains(QStringLiteral("MNet2_"), longMailForm);
+              // A module's 0 is "not set".
+              { QStringLiteral("MBACnet_MaxInfoFrames"),
+                  FieldDomain::OrNotSet(Whole(QStringLiteral("Max Info Frames"), 1, 255)) } }
+    + NetModuleTextDomains(QStringLiteral("MNet2_"), longMailForm);
 }
 
 namespace {

@@ -1,6 +1,7 @@
 #include "glbQuorvaKSettingsFile.h"
 
 #include "IniFile.h"
+#include "glbFieldNone.h"
 #include "glbQuorvaKAlarms.h"
 #include "glbQuorvaKCustomRead.h"
 #include "glbQuorvaKDataLog.h"
@@ -277,13 +278,14 @@ QString DecimalText(const QString& text)
 // Every value a write builder takes checked against its field's domain before anything of the
 // file is taken: ESettingsFieldError names the key and the value. An empty value is left to the
 // builders.
-void CheckValues(const IniFile& ini, const std::vector<TQuorvaKFileKey>& keys, int modelIndex, const QString& firmware)
+void CheckValues(const IniFile& ini, const std::vector<TQuorvaKFileKey>& keys, int modelIndex, const QString& firmware,
+    int currentInputType)
 {
     CheckQuorvaKTouSettingsFile(ini);
     for (const char* prefix : { "MNet_", "MBACnet_" })
         CheckNetModuleAddressFile(ini, QuorvaKMainSection(modelIndex), QLatin1String(prefix));
     QHash<QString, TFieldDomain> domains;
-    for (const TKeyedDomain& d : QuorvaKSettingsFileDomains(modelIndex, firmware))
+    for (const TKeyedDomain& d : QuorvaKSettingsFileDomains(modelIndex, firmware, currentInputType))
         domains.insert(d.Key, d.Domain);
     for (const TQuorvaKFileKey& k : keys) {
         if (k.Rule == Rule::NotRead || k.Rule == Rule::NeverStored || k.Rule == Rule::TouGroups
@@ -315,14 +317,29 @@ void CheckValues(const IniFile& ini, const std::vector<TQuorvaKFileKey>& keys, i
 
 } // namespace
 
-QList<TKeyedDomain> QuorvaKSettingsFileDomains(int modelIndex, const QString& firmware)
+QList<TKeyedDomain> QuorvaKSettingsFileDomains(int modelIndex, const QString& firmware, int currentInputType)
 {
-    // The file does not say which firmware it was written for: every field in its widest domain
-    // (the newest firmware offers every alarm type), the builders checking the meter's own.
-    QList<TKeyedDomain> d = QuorvaKGeneralDomains(modelIndex, QString());
+    // The file does not say which firmware it was written for: every field of every layout, each
+    // list in its widest domain (the newest firmware offers every alarm type), the builders
+    // checking the meter's own. A number takes the range the meter's own page shows.
+    QList<TKeyedDomain> d = QuorvaKGeneralDomains(modelIndex, QString(), currentInputType);
     d += QuorvaKIOModuleDomains(0, QString());
     d += QuorvaKIOModuleDomains(1, QString());
     d += QuorvaKAlarmDomains(QStringLiteral("A.01"));
+    const QList<TKeyedDomain> own = QuorvaKGeneralDomains(modelIndex, firmware, currentInputType)
+        + QuorvaKIOModuleDomains(0, firmware) + QuorvaKIOModuleDomains(1, firmware) + QuorvaKAlarmDomains(firmware);
+    for (TKeyedDomain& k : d) {
+        if (k.Domain.Kind == TFieldDomain::EKind::List || !k.Domain.Values.isEmpty())
+            continue;
+        for (const TKeyedDomain& o : own)
+            if (o.Key == k.Key)
+                k.Domain = o.Domain;
+    }
+    // The second channel's address, where the meter's page has one (the builder refuses it as
+    // "Invalid device address" with the channel named).
+    if (FirmwareFrom(firmware, "3.01"))
+        d.append({ QStringLiteral("Address2"),
+            FieldDomain::OrNotSet(FieldDomain::Whole(QStringLiteral("Address (Channel 2)"), 1, 247)) });
     // The SMTP password's length is the firmware's: a longer one is refused here, not first at send.
     d += QuorvaKNetModuleDomains(firmware.isEmpty() || QuorvaKLongMailForm(firmware));
     d += QuorvaKWirelessTempDomains();
@@ -394,7 +411,7 @@ TQuorvaKImport ReadQuorvaKSettingsFile(
     if (!family)
         return TQuorvaKImport::Refused;
     const std::vector<TQuorvaKFileKey> keys = QuorvaKSettingsFileKeys(fields, modelIndex);
-    CheckValues(ini, keys, modelIndex, firmware);
+    CheckValues(ini, keys, modelIndex, firmware, fields.CurrentInputType);
     for (const TQuorvaKFileKey& k : keys) {
         if (k.Rule == Rule::TouGroups) {
             ReadQuorvaKTouSettingsFile(ini, fields);

@@ -43,9 +43,10 @@ struct TQuorvaKFileKey {
 };
 
 // The domains of the file's keys the write builders take (the TOU groups have theirs in
-// QuorvaKTouFileDomains and QuorvaKHolidayDomains): the widest of every firmware, but the mail
-// texts as the meter's firmware takes them (the widest while it is not known, empty).
-QList<TKeyedDomain> QuorvaKSettingsFileDomains(int modelIndex, const QString& firmware);
+// QuorvaKTouFileDomains and QuorvaKHolidayDomains): the lists the widest of every firmware, the
+// numbers in the ranges the meter's firmware and current input show, and the mail texts as the
+// meter's firmware takes them (the widest while it is not known, empty).
+QList<TKeyedDomain> QuorvaKSettingsFileDomains(int modelIndex, const QString& firmware, int currentInputType = 0);
 
 // Every key of the file in its order, pointing into `fields`.
 std::vector<TQuorvaKFileKey> QuorvaKSettingsFileKeys(TQuorvaKFields& fields, int modelIndex);

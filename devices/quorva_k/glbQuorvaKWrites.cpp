@@ -119,11 +119,12 @@ int AddressValue(const QString& text, const QString& field)
 
 } // namespace
 
-QList<TKeyedDomain> QuorvaKGeneralDomains(int modelIndex, const QString& firmware)
+QList<TKeyedDomain> QuorvaKGeneralDomains(int modelIndex, const QString& firmware, int currentInputType)
 {
     using FieldDomain::Decimal;
     using FieldDomain::List;
     using FieldDomain::OneOf;
+    using FieldDomain::OrNotSet;
     using FieldDomain::Whole;
     const bool any = firmware.isEmpty();
     const auto from = [&](const char* gate) { return any || FirmwareFrom(firmware, gate); };
@@ -158,29 +159,41 @@ QList<TKeyedDomain> QuorvaKGeneralDomains(int modelIndex, const QString& firmwar
     const QString current = QStringLiteral("Current Wiring");
     add("VoltageWiring", qkd ? OneOf(voltage, { 0, 2, 3 }) : List(voltage, qk ? 4 : 5));
     add("CurrentWiring", qkd ? OneOf(current, { 0, 2 }) : List(current, 3));
-    add("PT1", Decimal(QStringLiteral("PT1"), 10, 0, FieldDomain::Long));
-    add("PT2", Decimal(QStringLiteral("PT2"), 10, 0, FieldDomain::Word));
-    add("CT1", Whole(QStringLiteral("CT1")));
-    add("CT2", Whole(QStringLiteral("CT2")));
+    // The ranges the page of the meter's own firmware shows (below "3.01" the Quorva K page has
+    // the smaller PT1 and pulse constants), even when every layout's fields are asked for.
+    const bool smallRanges = !FirmwareFrom(firmware, "3.01") && !(modelIndex >= 1 && modelIndex <= 3);
+    // Tenths of a volt. A fresh meter's 0 in these and the CTs is "not set".
+    add("PT1", OrNotSet(Decimal(QStringLiteral("PT1"), 10, 500, smallRanges ? 5000000 : 10000000)));
+    add("PT2", OrNotSet(Decimal(QStringLiteral("PT2"), 10, 500, 4000)));
+    // 1~50000 for a 1 A secondary, 5~50000 for a 5 A one: the union, as the page prints it.
+    const auto primary = [&](const char* caption) { return OrNotSet(Whole(QLatin1String(caption), 1, 50000)); };
+    // A sensor input holds its rating where a CT has its 1 or 5 A secondary.
+    const auto secondary = [&](const char* caption) {
+        return QuorvaKSensorInput(currentInputType) ? Whole(QLatin1String(caption))
+                                                    : OrNotSet(OneOf(QLatin1String(caption), { 1, 5 }));
+    };
+    add("CT1", primary("CT1"));
+    add("CT2", secondary("CT2"));
     if (layoutC && from("A.01")) {
-        add("CT41", Whole(QStringLiteral("CTN1")));
-        add("CT42", Whole(QStringLiteral("CTN2")));
+        add("CT41", primary("CTN1"));
+        add("CT42", secondary("CTN2"));
     }
     add("RTReadingFlag", List(QStringLiteral("Real-Time Reading"), 2));
     add("IaDirection", List(qk ? QStringLiteral("I A Direction") : QStringLiteral("I L1 Direction"), 2));
     add("IbDirection", List(qk ? QStringLiteral("I B Direction") : QStringLiteral("I L2 Direction"), 2));
     add("IcDirection", List(qk ? QStringLiteral("I C Direction") : QStringLiteral("I L3 Direction"), 2));
-    add("BacklightTime", Whole(QStringLiteral("Turn On the Backlight")));
-    add("DOPulseConstP", Whole(QStringLiteral("DO Energy Pulse Const (Watt)")));
-    add("DOPulseConstQ", Whole(QStringLiteral("DO Energy Pulse Const (VAR)")));
+    add("BacklightTime", Whole(QStringLiteral("Turn On the Backlight"), 0, 120));
+    const std::int64_t pulses = smallRanges ? 6000 : 60000;
+    add("DOPulseConstP", OrNotSet(Whole(QStringLiteral("DO Energy Pulse Const (Watt)"), 1, pulses)));
+    add("DOPulseConstQ", OrNotSet(Whole(QStringLiteral("DO Energy Pulse Const (VAR)"), 1, pulses)));
     const bool newDemand = layoutC && from("3.60");
     if (newDemand) {
         add("DemandAlgorithmic", List(QStringLiteral("Demand"), 4));
-        add("DemandSubCycle", Whole(QStringLiteral("Sub-Interval")));
+        add("DemandSubCycle", OrNotSet(Whole(QStringLiteral("Sub-Interval"), 1, 30)));
     }
     if (any || !newDemand)
         add("DemandCalculationMethod", FieldDomain::ListFromOne(QStringLiteral("Demand Type"), 2));
-    add("DemandPeriod", Whole(QStringLiteral("Averaging Interval Window")));
+    add("DemandPeriod", OrNotSet(Whole(QStringLiteral("Averaging Interval Window"), 1, 30)));
     if (!layoutB)
         add("EnergyMode", List(QStringLiteral("Energy Type"), 2));
     add("EnergyReadingType", List(QStringLiteral("Energy Reading"), layoutC ? 3 : 2));
@@ -189,7 +202,7 @@ QList<TKeyedDomain> QuorvaKGeneralDomains(int modelIndex, const QString& firmwar
     add("ModuleSOEEnabled", List(QStringLiteral("SOE Enabled"), 7));
     if (layoutC && from("3.67")) {
         add("LoadPercentage", List(QStringLiteral("Percentage of"), 2));
-        add("RatedLoadWatt", Whole(QStringLiteral("Rated Watt Total")));
+        add("RatedLoadWatt", OrNotSet(Whole(QStringLiteral("Rated Watt Total"), 1, 14400)));
     }
     if (layoutC && from("A.01")) {
         add("INValueType", List(QStringLiteral("I N Value"), 2));
@@ -205,7 +218,7 @@ QList<TKeyedDomain> QuorvaKGeneralDomains(int modelIndex, const QString& firmwar
 TQuorvaKRatios QuorvaKSentRatios(
     const TQuorvaKGeneralSettings& g, int currentInputType, const QString& firmware, int modelIndex)
 {
-    const QList<TKeyedDomain> d = QuorvaKGeneralDomains(modelIndex, firmware);
+    const QList<TKeyedDomain> d = QuorvaKGeneralDomains(modelIndex, firmware, currentInputType);
     const auto value = [&d](const char* key, const QString& text) {
         try {
             return static_cast<double>(Take(d, QLatin1String(key), text));
@@ -224,12 +237,12 @@ TQuorvaKRatios QuorvaKSentRatios(
     return r;
 }
 
-TQuorvaKGeneralWords ConvertQuorvaKGeneralSettings(
-    const TQuorvaKGeneralSettings& g, const QString& password, const QString& firmware, int modelIndex)
+TQuorvaKGeneralWords ConvertQuorvaKGeneralSettings(const TQuorvaKGeneralSettings& g, const QString& password,
+    const QString& firmware, int modelIndex, int currentInputType)
 {
     const bool layoutC = FirmwareFrom(firmware, "3.01");
     const bool layoutB = !layoutC && FirmwareFrom(firmware, "2.21");
-    const QList<TKeyedDomain> d = QuorvaKGeneralDomains(modelIndex, firmware);
+    const QList<TKeyedDomain> d = QuorvaKGeneralDomains(modelIndex, firmware, currentInputType);
     const auto word = [&d](const char* key, const QString& text) {
         return SettingsField::WordOf(Take(d, QLatin1String(key), text));
     };
@@ -248,7 +261,8 @@ TQuorvaKGeneralWords ConvertQuorvaKGeneralSettings(
     if (layoutC) {
         w.Parity1 = item("Parity1", g.Parity1);
         w.Protocol = item("Protocol", g.Protocol);
-        w.Address2 = AddressValue(g.Address2, FAddress2);
+        // Empty: the meter's 0, no address on the second channel, goes back as it came.
+        w.Address2 = g.Address2.trimmed().isEmpty() ? 0 : AddressValue(g.Address2, FAddress2);
         w.Baudrate2 = baud("Baudrate2", g.Baudrate2);
         w.Parity2 = item("Parity2", g.Parity2);
         w.Protocol2 = item("Protocol2", g.Protocol2);
@@ -419,11 +433,15 @@ QString QuorvaKEnergyPresetRequest(std::uint16_t address, const QString& caption
 
 QList<TKeyedDomain> QuorvaKWirelessTempDomains()
 {
+    using FieldDomain::OrNotSet;
     using FieldDomain::Whole;
-    return { { QStringLiteral("WTUpdateInterval"), Whole(QStringLiteral("Update Interval")) },
-        { QStringLiteral("WTAlarmUpdateInterval"), Whole(QStringLiteral("Alarm Update Interval")) },
+    // Minutes as the page offers them (a module's 0 is "not set"). The alarm temperature up to the
+    // page's 125 degrees Celsius; below 0 as far as the register goes, since a negative value the
+    // module reports is kept and goes back as it came.
+    return { { QStringLiteral("WTUpdateInterval"), OrNotSet(Whole(QStringLiteral("Update Interval"), 1, 5)) },
+        { QStringLiteral("WTAlarmUpdateInterval"), OrNotSet(Whole(QStringLiteral("Alarm Update Interval"), 1, 5)) },
         { QStringLiteral("WTAlarmTemp"),
-            Whole(QStringLiteral("Alarm Temperature"), FieldDomain::SignedWordMin, FieldDomain::SignedWordMax) } };
+            Whole(QStringLiteral("Alarm Temperature"), FieldDomain::SignedWordMin, 125) } };
 }
 
 std::array<std::uint16_t, 3> ConvertQuorvaKWirelessTempSettings(const TQuorvaKWirelessTempSettings& t)
@@ -455,19 +473,24 @@ QList<TKeyedDomain> QuorvaKWaveformDomains()
 {
     using FieldDomain::Decimal;
     using FieldDomain::List;
+    using FieldDomain::OrNotSet;
     using FieldDomain::Whole;
     QList<TKeyedDomain> d;
     for (int k = 0; k < QuorvaKWaveTriggerCount; ++k)
         d.append({ WaveTriggerKey(k),
             List(QStringLiteral("DI ") + QLatin1String(QuorvaKPulseInputIds()[static_cast<std::size_t>(k)]), 4) });
-    d.append({ QStringLiteral("RatedUWave"), Whole(QStringLiteral("Rated Voltage")) });
-    d.append({ QStringLiteral("VSagLevel"), Whole(QStringLiteral("Voltage Sag Level Threshold")) });
-    d.append({ QStringLiteral("VSagHalfcycle"), Whole(QStringLiteral("Voltage Sag Half-cycle Threshold")) });
-    d.append({ QStringLiteral("VSwellValue"), Whole(QStringLiteral("Voltage Swell Threshold")) });
+    // The page's ranges; a meter's 0 in any of them is "not set". The rated voltage takes up to 690
+    // V, which the page gives for 3LL wiring.
+    d.append({ QStringLiteral("RatedUWave"), OrNotSet(Whole(QStringLiteral("Rated Voltage"), 50, 690)) });
+    d.append({ QStringLiteral("VSagLevel"), OrNotSet(Whole(QStringLiteral("Voltage Sag Level Threshold"), 20, 100)) });
+    d.append({ QStringLiteral("VSagHalfcycle"),
+        OrNotSet(Whole(QStringLiteral("Voltage Sag Half-cycle Threshold"), 4, 200)) });
+    d.append({ QStringLiteral("VSwellValue"), OrNotSet(Whole(QStringLiteral("Voltage Swell Threshold"), 50, 140)) });
     d.append({ QStringLiteral("WaveSamplingType"), List(QStringLiteral("Waveform Sampling Type"), 2) });
     // In thousandths of an ampere.
-    d.append({ QStringLiteral("RatedIWave"), Decimal(QStringLiteral("Rated Current"), 1000, 0, FieldDomain::Word) });
-    d.append({ QStringLiteral("OverCurrentValue"), Whole(QStringLiteral("Over-Current Threshold")) });
+    d.append({ QStringLiteral("RatedIWave"), OrNotSet(Decimal(QStringLiteral("Rated Current"), 1000, 500, 5000)) });
+    d.append(
+        { QStringLiteral("OverCurrentValue"), OrNotSet(Whole(QStringLiteral("Over-Current Threshold"), 50, 150)) });
     return d;
 }
 

@@ -59,8 +59,10 @@ template <class F> std::int64_t Converted(const TFieldDomain& domain, const QStr
 
 // The domains of the fields each builder takes, by settings-file key and with the captions the
 // pages show. The General fields depend on the model and the firmware's layout; an empty
-// firmware gives every field of every layout in its widest domain (what a settings file may hold).
-QList<TKeyedDomain> QuorvaKGeneralDomains(int modelIndex, const QString& firmware);
+// firmware gives every field of every layout (what a settings file may hold), each number in the
+// range the page of an unidentified meter shows. The CT secondaries depend on the current input
+// kind (a sensor's rating in place of 1 or 5 A).
+QList<TKeyedDomain> QuorvaKGeneralDomains(int modelIndex, const QString& firmware, int currentInputType = 0);
 QList<TKeyedDomain> QuorvaKWirelessTempDomains();
 QList<TKeyedDomain> QuorvaKWaveformDomains();
 
@@ -111,8 +113,8 @@ struct TQuorvaKGeneralWords {
 
 // Step 1 of the General write: the fields that the firmware's layout writes, each checked.
 // `password` is the text written as the password word (the meter's own on a network connection).
-TQuorvaKGeneralWords ConvertQuorvaKGeneralSettings(
-    const TQuorvaKGeneralSettings& g, const QString& password, const QString& firmware, int modelIndex);
+TQuorvaKGeneralWords ConvertQuorvaKGeneralSettings(const TQuorvaKGeneralSettings& g, const QString& password,
+    const QString& firmware, int modelIndex, int currentInputType = 0);
 
 // The ratios the meter holds once the General write of `g` is in: PT1 over PT2, CT1 over CT2 and
 // the neutral's CTN1 over CTN2 where the firmware's write carries them (else the CT ratio), a

@@ -57,7 +57,10 @@ struct TRange {
 TRange ParseHint(const QString& hint)
 {
     TRange range;
-    QString body = hint.mid(hint.indexOf(QLatin1Char(':')) + 1);
+    const QRegularExpressionMatch at = HintForm().match(hint);
+    if (!at.hasMatch())
+        return range;
+    QString body = hint.mid(at.capturedEnd());
     // A remark in brackets ("(should be 300 multiples)", "(3LL)") is not a bound.
     body.remove(QRegularExpression(QStringLiteral("\\([^)]*\\)")));
     const QString number = QStringLiteral("(-?\\d+(?:\\.(\\d+))?)");
@@ -306,81 +309,6 @@ protected:
     int Checked = 0;
 };
 
-// The Quorva K hints whose fields' domains are still the registers' widths.
-const QStringList NotYetQuorvaK = {
-    QStringLiteral("EditPT1 \"Range: 50.0~500000.0\""),
-    QStringLiteral("EditPT2 \"Range: 50.0~400.0\""),
-    QStringLiteral("EditCT1 \"Range: 1~50000 or 5~50000\""),
-    QStringLiteral("EditCT2 \"Range: 1 or 5\""),
-    QStringLiteral("EditLightTime \"Range: 0~120\""),
-    QStringLiteral("EditDOPulseConstP \"Range: 1~6000\""),
-    QStringLiteral("EditDOPulseConstQ \"Range: 1~6000\""),
-    QStringLiteral("EditDemandTime \"Range: 1~30\""),
-    QStringLiteral("EditM11_DIPulseConst \"Range: 1~65535\""),
-    QStringLiteral("EditM11_ROPulseWidth \"Range: 50~3000\""),
-    QStringLiteral("EditM21_DIPulseConst \"Range: 1~65535\""),
-    QStringLiteral("EditM21_DOPulseWidth \"Range: 20~1000\""),
-    QStringLiteral("EditM31_DIPulseConst \"Range: 1~65535\""),
-    QStringLiteral("EditM31_ROPulseWidth \"Range: 50~3000\""),
-    QStringLiteral("EditM12_DIPulseConst \"Range: 1~65535\""),
-    QStringLiteral("EditM12_ROPulseWidth \"Range: 50~3000\""),
-    QStringLiteral("EditM22_DIPulseConst \"Range: 1~65535\""),
-    QStringLiteral("EditM22_DOPulseWidth \"Range: 20~1000\""),
-    QStringLiteral("EditM32_DIPulseConst \"Range: 1~65535\""),
-    QStringLiteral("EditM32_ROPulseWidth \"Range: 50~3000\""),
-    QStringLiteral("EditAlarmDelay1 \"Range: 0~30000\""),
-    QStringLiteral("EditAlarmDelay2 \"Range: 0~30000\""),
-    QStringLiteral("EditAlarmDelay3 \"Range: 0~30000\""),
-    QStringLiteral("EditAlarmDelay4 \"Range: 0~30000\""),
-    QStringLiteral("EditAlarmDelay5 \"Range: 0~30000\""),
-    QStringLiteral("EditAlarmDelay6 \"Range: 0~30000\""),
-    QStringLiteral("EditAlarmDelay7 \"Range: 0~30000\""),
-    QStringLiteral("EditAlarmDelay8 \"Range: 0~30000\""),
-    QStringLiteral("EditAlarmDelay9 \"Range: 0~30000\""),
-    QStringLiteral("EditAlarmDelay10 \"Range: 0~30000\""),
-    QStringLiteral("EditAlarmDelay11 \"Range: 0~30000\""),
-    QStringLiteral("EditAlarmDelay12 \"Range: 0~30000\""),
-    QStringLiteral("EditAlarmDelay13 \"Range: 0~30000\""),
-    QStringLiteral("EditAlarmDelay14 \"Range: 0~30000\""),
-    QStringLiteral("EditAlarmDelay15 \"Range: 0~30000\""),
-    QStringLiteral("EditAlarmDelay16 \"Range: 0~30000\""),
-    QStringLiteral("EditMailInterval \"Range: 5~1440, 0 for disable\""),
-    QStringLiteral("EditNodeAddr \"Range: 0~127\""),
-    QStringLiteral("EditMaxInfoFrames \"Range: 1~255\""),
-    QStringLiteral("EditDevAddr2 \"Range: 1~247\""),
-    QStringLiteral("EditPT1 \"Range: 50.0~1000000.0\""),
-    QStringLiteral("EditDOPulseConstP \"Range: 1~60000\""),
-    QStringLiteral("EditDOPulseConstQ \"Range: 1~60000\""),
-    QStringLiteral("EditCT41 \"Range: 1~50000 or 5~50000\""),
-    QStringLiteral("EditCT42 \"Range: 1 or 5\""),
-    QStringLiteral("EditDemandSubCycle \"Range: 1~30\""),
-    QStringLiteral("EditRatedLoadWatt \"Range: 1~14400\""),
-    QStringLiteral("EditMT_ROPulseWidth \"Range: 50~3000\""),
-    QStringLiteral("EditAlarmDelay1 \"Range: 0~600000\""),
-    QStringLiteral("EditAlarmDelay2 \"Range: 0~600000\""),
-    QStringLiteral("EditAlarmDelay3 \"Range: 0~600000\""),
-    QStringLiteral("EditAlarmDelay4 \"Range: 0~600000\""),
-    QStringLiteral("EditAlarmDelay5 \"Range: 0~600000\""),
-    QStringLiteral("EditAlarmDelay6 \"Range: 0~600000\""),
-    QStringLiteral("EditAlarmDelay7 \"Range: 0~600000\""),
-    QStringLiteral("EditAlarmDelay8 \"Range: 0~600000\""),
-    QStringLiteral("EditAlarmDelay9 \"Range: 0~600000\""),
-    QStringLiteral("EditAlarmDelay10 \"Range: 0~600000\""),
-    QStringLiteral("EditAlarmDelay11 \"Range: 0~600000\""),
-    QStringLiteral("EditAlarmDelay12 \"Range: 0~600000\""),
-    QStringLiteral("EditAlarmDelay13 \"Range: 0~600000\""),
-    QStringLiteral("EditAlarmDelay14 \"Range: 0~600000\""),
-    QStringLiteral("EditAlarmDelay15 \"Range: 0~600000\""),
-    QStringLiteral("EditAlarmDelay16 \"Range: 0~600000\""),
-    QStringLiteral("EditInterval \"Range: 0~1440\""),
-    QStringLiteral("EditInterval \"Range: 1~1440\""),
-    QStringLiteral("EditRatedU \"Range: 50~400 or 50~690(3LL)\""),
-    QStringLiteral("EditRatedI \"Range: 0.5~5\""),
-    QStringLiteral("EditSAGLevel \"Range: 20~100\""),
-    QStringLiteral("EditSAGHalfcycle \"Range: 4~200\""),
-    QStringLiteral("EditVSwell \"Range: 50~140\""),
-    QStringLiteral("EditOverCurrent \"Range: 50~150\""),
-};
 // The Quorva-P hints whose fields' domains are still the registers' widths.
 const QStringList NotYetQuorvaP = {
     QStringLiteral("EditPT1 \"Range: 50.0~1000000.0\""),
@@ -420,11 +348,17 @@ TEST(RangeHintText, ReadsIntervalsLoneValuesAndDecimals)
     EXPECT_EQ(ParseHint(QStringLiteral("Range: 1 or 5")).Spans.size(), 2);
     EXPECT_EQ(ParseHint(QStringLiteral("Range: 0~76500 (should be 300 multiples)")).Spans.size(), 1);
     EXPECT_TRUE(ParseHint(QStringLiteral("Range: The same as reading data")).Spans.isEmpty());
+    // The range may follow what the edit is.
+    EXPECT_TRUE(HintForm().match(QStringLiteral("Setting - Range: 0~127")).hasMatch());
+    EXPECT_FALSE(HintForm().match(QStringLiteral("Schedule - Format: Su,Mo,Tu,We,Th,Fr,Sa")).hasMatch());
+    const TRange after = ParseHint(QStringLiteral("Setting - Range: 0~127"));
+    ASSERT_EQ(after.Spans.size(), 1);
+    EXPECT_TRUE(after.Contains(0) && after.Contains(127) && !after.Contains(128));
 }
 
 TEST_F(RangeHintWalk, QuorvaK)
 {
-    WalkFamily(dfQuorvaK, NotYetQuorvaK);
+    WalkFamily(dfQuorvaK);
 }
 TEST_F(RangeHintWalk, QuorvaR)
 {

@@ -31,10 +31,16 @@ namespace {
 const TDeviceFamilyId Families[] = { dfQuorvaR, dfQuorvaP, dfQuorvaK, dfQuorva, dfFerix600, dfOmbrel850 };
 } // namespace
 
+const QRegularExpression& HintForm()
+{
+    static const QRegularExpression form(QStringLiteral("\\bRange\\s*:"));
+    return form;
+}
+
 QList<THint> HintsOf(QWidget* page, QStringList& unpaired)
 {
     QList<THint> hints;
-    const QRegularExpression form(QStringLiteral("^\\s*Range\\s*:"));
+    const QRegularExpression& form = HintForm();
     for (QLineEdit* edit : page->findChildren<QLineEdit*>())
         if (edit->isVisible() && form.match(edit->toolTip()).hasMatch())
             hints.append({ edit, edit->toolTip() });

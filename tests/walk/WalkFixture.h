@@ -8,6 +8,7 @@
 #include "frmMain.h"
 #include "glbMain.h"
 
+#include <QRegularExpression>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -28,6 +29,8 @@ struct THint {
     QString Text;
 };
 
+// "Range:" where a hint names its range, at its start or after what the edit is ("Setting - Range: 0~127").
+const QRegularExpression& HintForm();
 // The hints of a page: labels "Range: ..." with the nearest edit to their left on the same row,
 // and edits whose tool tip is a hint. A label with no edit beside it is listed in `unpaired`.
 QList<THint> HintsOf(QWidget* page, QStringList& unpaired);

@@ -80,8 +80,8 @@ struct QuorvaKCases {
                  &g.DemandPeriod, &g.DemandSubCycle, &g.RatedLoadWatt })
             *number = "5";
         TQuorvaKWirelessTempSettings& t = Fields.WirelessTempSettings;
-        t.WTUpdateInterval = "10";
-        t.WTAlarmUpdateInterval = "10";
+        t.WTUpdateInterval = "5";
+        t.WTAlarmUpdateInterval = "5";
         t.WTAlarmTemp = "-20";
         TQuorvaKWaveformSettings& w = Fields.WaveformSettings;
         for (QString* number : { &w.RatedUWave, &w.VSagLevel, &w.VSagHalfcycle, &w.VSwellValue, &w.OverCurrentValue })

@@ -209,9 +209,12 @@ struct QuorvaKRig {
     // The identification and device information, the address and baud rate, the modules fitted.
     static QList<TRegisterRange> Kept() { return { { 0x1001, 2 }, { 0x1036, 1 }, { 0xF000, 0x1000 } }; }
     static QList<TWordRule> NoneWords() { return {}; }
+    // Each from its field's domain: PT1's low word (its high word 0) and PT2 in
+    // tenths of a volt, CT1, CT2 (1 or 5: 5), the pulse constants, backlight and demand minutes.
     static QList<TRandomRange> RandomValues()
     {
-        return { { 0x1000, 1, 0, 9999 }, { 0x1006, 1, 1, 0xFFFF }, { 0x1007, 1, 1, 0xFFFF }, { 0x1008, 6, 0, 0xFFFF } };
+        return { { 0x1000, 1, 0, 9999 }, { 0x1006, 1, 500, 0xFFFF }, { 0x1007, 1, 500, 4000 }, { 0x1008, 1, 1, 50000 },
+            { 0x1009, 1, 5, 5 }, { 0x100A, 2, 1, 6000 }, { 0x100C, 1, 0, 120 }, { 0x100D, 1, 1, 30 } };
     }
     static QList<TFileValue> UnreadableValues()
     {

@@ -162,7 +162,8 @@ TEST_F(QuorvaKAlarmWrite, ExactRequestsAndReadBackThroughTheMeter)
     Form->PtRatio = 100;
     Form->CtRatio = 40;
     Form->MeterRatios = { 100, 40, 40 };
-    a.Rules[2].Delay = "600000";
+    // The longest delay the page of this firmware offers.
+    a.Rules[2].Delay = "30000";
 
     Form->WriteAlarmSettings();
     const QStringList& q = Form->CommandQueue;
@@ -170,7 +171,7 @@ TEST_F(QuorvaKAlarmWrite, ExactRequestsAndReadBackThroughTheMeter)
     // Rule 1: Volts AN, less than (3), 22000 V at PT 100 = 2200, 25 ms = 2 (halves to even), RO 312.
     // Rule 2: Watt Total -8 kW at PT 100 x CT 40 = -2 raw; 35 ms = 4.
     EXPECT_TRUE(q[0].startsWith("01,10,10,4E,00,50,A0,00,01,00,03,08,98,00,02,00,04,"
-                                "00,11,00,01,FF,FE,00,04,00,00,00,00,00,01,00,00,EA,60,00,00"))
+                                "00,11,00,01,FF,FE,00,04,00,00,00,00,00,01,00,00,0B,B8,00,00"))
         << q[0].toStdString();
     EXPECT_EQ(q[1], "01,10,10,46,00,08,10,00,01,00,00,80,00,00,80,00,00,00,00,80,00,00,00");
     EXPECT_EQ(q[2], "01,03,10,46,00,58");
@@ -198,7 +199,7 @@ TEST_F(QuorvaKAlarmWrite, ExactRequestsAndReadBackThroughTheMeter)
     EXPECT_EQ(r1.ToRO, 4);
     EXPECT_EQ(r2.TargetValue, "-8.000");
     EXPECT_EQ(r2.Delay, "40");
-    EXPECT_EQ(a.Rules[2].Delay, "600000");
+    EXPECT_EQ(a.Rules[2].Delay, "30000");
 }
 
 TEST_F(QuorvaKAlarmWrite, ARuleThatCannotBeWrittenQueuesNothing)
@@ -222,8 +223,8 @@ TEST_F(QuorvaKAlarmWrite, ARuleThatCannotBeWrittenQueuesNothing)
              r.TargetValue = "40";
          },
             "Alarm #5 Setpoint: '40' does not fit the meter's register" },
-        { [](TQuorvaKAlarmRule& r) { r.Delay = "700000"; },
-            "Alarm #5 Delay (ms): '700000' is out of range (0~655354)" },
+        // Checked as typed: 30001 ms would round to the 10 ms step of 30000.
+        { [](TQuorvaKAlarmRule& r) { r.Delay = "30001"; }, "Alarm #5 Delay (ms): '30001' is out of range (0~30000)" },
         { [](TQuorvaKAlarmRule& r) { r.Delay = ""; }, "Alarm #5 Delay (ms): '' is not a valid number" },
     };
     for (const Case& c : cases) {

@@ -131,7 +131,8 @@ TEST(QuorvaKGeneral, ZeroSecondariesKeepThePreviousRatios)
     d.Feed(0x1000, GeneralBlock(0, 8000, 0, 300, 0));
     EXPECT_DOUBLE_EQ(d.Fields.PtRatio, 4.0);
     EXPECT_DOUBLE_EQ(d.Fields.CtRatio, 40.0);
-    EXPECT_EQ(d.Fields.GeneralSettings.PT2, "0.0");
+    // The meter's 0 is "not set": shown empty, sent back as 0.
+    EXPECT_EQ(d.Fields.GeneralSettings.PT2, "");
     EXPECT_EQ(d.Fields.GeneralSettings.PT1, "800.0");
 
     // PT1 is a signed 32-bit value, high word first.

@@ -119,17 +119,25 @@ TEST_F(QuorvaKGeneralPage, AValueOutsideItsRegisterIsRefusedNamingTheFieldAndNot
     const Case cases[] = {
         // Never rounded to 13.
         { "EditCT1", "12.7", "CT1: '12.7' is not a whole number" },
-        // Once cut to 16 bits: 0 A.
-        { "EditCT1", "65536", "CT1: '65536' is out of range (0~65535)" },
-        // 65536 tenths of a volt.
-        { "EditPT2", "6553.6", "PT2: '6553.6' is out of range (0~6553.5)" },
-        { "EditLightTime", "70000", "Turn On the Backlight: '70000' is out of range (0~65535)" },
+        // The ranges the page shows beside each edit.
+        { "EditCT1", "50001", "CT1: '50001' is out of range (1~50000)" },
+        { "EditCT2", "2", "CT2: '2' is not an item of the list" },
+        { "EditPT2", "400.1", "PT2: '400.1' is out of range (50~400)" },
+        // A typed 0 is refused; only the meter's own 0 (an empty edit) goes back.
+        { "EditPT1", "0", "PT1: '0' is out of range (50~1000000)" },
+        { "EditLightTime", "121", "Turn On the Backlight: '121' is out of range (0~120)" },
+        { "EditDOPulseConstP", "60001", "DO Energy Pulse Const (Watt): '60001' is out of range (1~60000)" },
+        { "EditDemandTime", "31", "Averaging Interval Window: '31' is out of range (1~30)" },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Typed);
-        Type("EditCT1", "200");
+        Type("EditPT1", "400.0");
         Type("EditPT2", "100.0");
+        Type("EditCT1", "200");
+        Type("EditCT2", "5");
         Type("EditLightTime", "10");
+        Type("EditDOPulseConstP", "1000");
+        Type("EditDemandTime", "15");
         Type(c.Edit, QString::fromLatin1(c.Typed));
         Sim.ClearLog();
         Asked->ClearAsked();

@@ -170,6 +170,9 @@ TEST_F(QuorvaKGeneralWrite, ABadFieldOrAddressQueuesNothing)
         { "3.01", [](TQuorvaKGeneralSettings& g) { g.Address = "0"; }, "Prompt", "Invalid device address\nAddress" },
         { "3.01", [](TQuorvaKGeneralSettings& g) { g.Address2 = "300"; }, "Prompt",
             "Invalid device address\nAddress (Channel 2)" },
+        // Only the meter's own 0 (an empty edit) goes back; a typed 0 is refused.
+        { "3.01", [](TQuorvaKGeneralSettings& g) { g.Address2 = "0"; }, "Prompt",
+            "Invalid device address\nAddress (Channel 2)" },
         { "3.01",
             [](TQuorvaKGeneralSettings& g) {
                 g.Protocol = 1;
@@ -177,15 +180,14 @@ TEST_F(QuorvaKGeneralWrite, ABadFieldOrAddressQueuesNothing)
             },
             "Prompt", "Invalid device address\nAddress" },
         { "2.50", [](TQuorvaKGeneralSettings& g) { g.CT1 = "2OO"; }, "Error", "CT1: '2OO' is not a valid number" },
-        { "3.01", [](TQuorvaKGeneralSettings& g) { g.CT1 = ""; }, "Error", "CT1: '' is not a valid number" },
-        { "3.01", [](TQuorvaKGeneralSettings& g) { g.CT1 = "70000"; }, "Error",
-            "CT1: '70000' is out of range (0~65535)" },
+        { "3.01", [](TQuorvaKGeneralSettings& g) { g.CT1 = "0"; }, "Error", "CT1: '0' is out of range (1~50000)" },
+        { "3.01", [](TQuorvaKGeneralSettings& g) { g.CT1 = "50001"; }, "Error",
+            "CT1: '50001' is out of range (1~50000)" },
         { "2.50", [](TQuorvaKGeneralSettings& g) { g.Parity2 = -1; }, "Error", "Parity2: no item is selected" },
         { "2.10", [](TQuorvaKGeneralSettings& g) { g.Baudrate2 = ""; }, "Error", "Baud Rate 2: no item is selected" },
         { "A.01", [](TQuorvaKGeneralSettings& g) { g.BidiEnergySwitching = -1; }, "Error",
             "Switching Mode: no item is selected" },
-        { "3.01", [](TQuorvaKGeneralSettings& g) { g.PT1 = "-1"; }, "Error",
-            "PT1: '-1' is out of range (0~429496729.5)" },
+        { "3.01", [](TQuorvaKGeneralSettings& g) { g.PT1 = "-1"; }, "Error", "PT1: '-1' is out of range (50~1000000)" },
         { "2.10", [](TQuorvaKGeneralSettings& g) { g.Password = "10000"; }, "Error",
             "Password: '10000' is out of range (0~9999)" },
     };

@@ -123,18 +123,20 @@ TEST_F(QuorvaKIOModules, ABadFieldQueuesNothing)
     const RefusedCase cases[] = {
         { "3.01", [](TQuorvaKIOModuleSettings& io) { io.Sets[0].A.DIPulseConst = "1x"; },
             "QEM-IOA1 DI Pulse Const: '1x' is not a valid number" },
-        { "3.01", [](TQuorvaKIOModuleSettings& io) { io.Sets[0].C.ROMomentaryOnTime = "70000"; },
-            "QEM-IOC1 On Time: '70000' is out of range (0~65535)" },
-        { "1.20", [](TQuorvaKIOModuleSettings& io) { io.Sets[0].B.DOPulseWidth = "-1"; },
-            "QEM-IOB1 Pulse Width: '-1' is out of range (0~65535)" },
+        { "3.01", [](TQuorvaKIOModuleSettings& io) { io.Sets[0].C.ROMomentaryOnTime = "3001"; },
+            "QEM-IOC1 On Time: '3001' is out of range (50~3000)" },
+        { "1.20", [](TQuorvaKIOModuleSettings& io) { io.Sets[0].B.DOPulseWidth = "19"; },
+            "QEM-IOB1 Pulse Width: '19' is out of range (20~1000)" },
+        { "3.01", [](TQuorvaKIOModuleSettings& io) { io.Sets[0].A.DIPulseConst = "0"; },
+            "QEM-IOA1 DI Pulse Const: '0' is out of range (1~65535)" },
         { "3.01", [](TQuorvaKIOModuleSettings& io) { io.Sets[0].A.ROOutput = -1; },
             "QEM-IOA1 RO Relay Control Output Mode: no item is selected" },
         { "3.01", [](TQuorvaKIOModuleSettings& io) { io.Sets[0].B.AO[1].OutputPoint[3] = "abc"; },
             "QEM-IOB1 AO 2 Output Point 4: 'abc' is not a valid number" },
         { "3.01", [](TQuorvaKIOModuleSettings& io) { io.Sets[0].B.AO[0].OutputPoint[0] = "90"; },
             "QEM-IOB1 AO 1 Output Point 1: '90' does not fit the meter's register" },
-        { "A.01", [](TQuorvaKIOModuleSettings& io) { io.MT.ROMomentaryOnTime = ""; },
-            "QEM-T On Time: '' is not a valid number" },
+        { "A.01", [](TQuorvaKIOModuleSettings& io) { io.MT.ROMomentaryOnTime = "49"; },
+            "QEM-T On Time: '49' is out of range (50~3000)" },
     };
     for (const RefusedCase& c : cases) {
         SCOPED_TRACE(c.Text);

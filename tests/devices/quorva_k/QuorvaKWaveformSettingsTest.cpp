@@ -41,21 +41,21 @@ TEST(QuorvaKWaveformSettings, TriggerWordsAndRatedCurrent)
     w.DIWave[1] = 1; // DI 112, bits 2-3
     w.DIWave[9] = 2; // DI 214, bits 6-7
     w.DIWave[10] = 1; // DI 311, bits 0-1
-    w.RatedIWave = "0.0004";
+    w.RatedIWave = "0.5004";
     words = ConvertQuorvaKWaveformSettings(w);
     EXPECT_EQ(words[0], 0x0004);
     EXPECT_EQ(words[1], 0x0080);
     EXPECT_EQ(words[2], 0x0001);
-    EXPECT_EQ(words[10], 0);
+    EXPECT_EQ(words[10], 500);
     EXPECT_EQ(QuorvaKWaveformRequests(words)[0],
-        "01,10,80,01,00,0D,1A,00,04,00,80,00,01,00,DC,00,00,00,5A,00,04,00,00,00,6E,00,00,00,00,00,00,00,78");
+        "01,10,80,01,00,0D,1A,00,04,00,80,00,01,00,DC,00,00,00,5A,00,04,00,00,00,6E,00,00,01,F4,00,00,00,78");
     EXPECT_EQ(QuorvaKWaveformRequests(words)[1], "01,03,80,01,00,0D");
 }
 
 TEST(QuorvaKWaveformSettings, DecodingTheBlocks)
 {
     TQuorvaKFields fields;
-    const std::uint16_t block[13] = { 0x0FFF, 0x00FF, 0x00FF, 230, 2, 85, 10, 1, 120, 1, 1, 7, 130 };
+    const std::uint16_t block[13] = { 0x0FFF, 0x00FF, 0x00FF, 230, 2, 85, 10, 1, 120, 1, 1001, 7, 130 };
     TQuorvaKReply reply(0x8001, block, fields, "A.01", false);
     EXPECT_EQ(DispatchQuorvaKReply(reply).Outcome, TQuorvaKDispatch::Decoded);
     const TQuorvaKWaveformSettings& w = fields.WaveformSettings;
@@ -68,12 +68,12 @@ TEST(QuorvaKWaveformSettings, DecodingTheBlocks)
     EXPECT_TRUE(w.VSwellEnabled);
     EXPECT_EQ(w.VSwellValue, "120");
     EXPECT_EQ(w.WaveSamplingType, 1);
-    EXPECT_EQ(w.RatedIWave, "0.001");
+    EXPECT_EQ(w.RatedIWave, "1.001");
     EXPECT_FALSE(w.OverCurrentEnabled);
     EXPECT_EQ(w.OverCurrentValue, "130");
     // The sag flag read as off is written back as 0.
     EXPECT_EQ(ConvertQuorvaKWaveformSettings(w)[4], 0);
-    EXPECT_EQ(ConvertQuorvaKWaveformSettings(w)[10], 1);
+    EXPECT_EQ(ConvertQuorvaKWaveformSettings(w)[10], 1001);
 
     const std::uint16_t module[3] = { 2, 3, 0xFFFB };
     TQuorvaKReply temp(0x9200, module, fields, "A.01", false);
@@ -151,15 +151,15 @@ TEST_F(QuorvaKWaveformWrite, AFieldThatCannotBeWrittenQueuesNothing)
         { [](TFormQuorvaKForm& f) { f.WaveformSettings.RatedIWave = "5 A"; }, true,
             "Rated Current: '5 A' is not a valid number" },
         { [](TFormQuorvaKForm& f) { f.WaveformSettings.RatedIWave = "70"; }, true,
-            "Rated Current: '70' is out of range (0~65.535)" },
-        { [](TFormQuorvaKForm& f) { f.WaveformSettings.RatedUWave = "70000"; }, true,
-            "Rated Voltage: '70000' is out of range (0~65535)" },
-        { [](TFormQuorvaKForm& f) { f.WaveformSettings.VSagHalfcycle = ""; }, true,
-            "Voltage Sag Half-cycle Threshold: '' is not a valid number" },
-        { [](TFormQuorvaKForm& f) { f.WirelessTempSettings.WTAlarmTemp = "40000"; }, false,
-            "Alarm Temperature: '40000' is out of range (-32768~32767)" },
-        { [](TFormQuorvaKForm& f) { f.WirelessTempSettings.WTUpdateInterval = "-1"; }, false,
-            "Update Interval: '-1' is out of range (0~65535)" },
+            "Rated Current: '70' is out of range (0.5~5)" },
+        { [](TFormQuorvaKForm& f) { f.WaveformSettings.RatedUWave = "691"; }, true,
+            "Rated Voltage: '691' is out of range (50~690)" },
+        { [](TFormQuorvaKForm& f) { f.WaveformSettings.VSagHalfcycle = "3"; }, true,
+            "Voltage Sag Half-cycle Threshold: '3' is out of range (4~200)" },
+        { [](TFormQuorvaKForm& f) { f.WirelessTempSettings.WTAlarmTemp = "126"; }, false,
+            "Alarm Temperature: '126' is out of range (-32768~125)" },
+        { [](TFormQuorvaKForm& f) { f.WirelessTempSettings.WTUpdateInterval = "6"; }, false,
+            "Update Interval: '6' is out of range (1~5)" },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Text);
