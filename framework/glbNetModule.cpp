@@ -93,6 +93,14 @@ QList<TKeyedDomain> NetModulePortDomains()
         { QStringLiteral("MNet_WebPort"), FieldDomain::Whole(QStringLiteral("Web Port (HTTP)")) } };
 }
 
+TFieldDomain NetModuleMailIntervalDomain(const QString& caption)
+{
+    QList<std::int64_t> minutes { 0 };
+    for (std::int64_t m = 5; m <= 1440; ++m)
+        minutes.append(m);
+    return FieldDomain::OneOf(caption, minutes);
+}
+
 std::array<std::uint16_t, 2> TakeIpAddress(const TFieldDomain& part, const QString& text)
 {
     const QStringList parts = text.split(QLatin1Char('.'));

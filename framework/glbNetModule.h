@@ -67,6 +67,8 @@ void PadNetModuleAddresses(TNetModuleSettings& n);
 QList<TKeyedDomain> NetModuleAddressDomains(const QString& prefix = QStringLiteral("MNet_"));
 // "MNet_ModbusPort" and "MNet_WebPort": a register each.
 QList<TKeyedDomain> NetModulePortDomains();
+// Minutes between the module's mails: 5~1440, or 0 for none.
+TFieldDomain NetModuleMailIntervalDomain(const QString& caption = QStringLiteral("Mail Sending Interval"));
 
 // The two registers of an address text, high byte first: each of its four parts (blanks around it
 // ignored, as the masked edits leave them) taken through `part`; a text of other than four parts

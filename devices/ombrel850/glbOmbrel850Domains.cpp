@@ -29,15 +29,6 @@ QString Numbered(const char* stem, int n, const char* tail = "")
     return QLatin1String(stem) + QString::number(n) + QLatin1String(tail);
 }
 
-// Minutes between mails: 5~1440, or 0 for none.
-TFieldDomain MailIntervalDomain()
-{
-    QList<std::int64_t> minutes { 0 };
-    for (std::int64_t m = 5; m <= 1440; ++m)
-        minutes.append(m);
-    return OneOf(QStringLiteral("Mail Sending Interval"), minutes);
-}
-
 QString AlarmCaption(int n, const char* column)
 {
     return QStringLiteral("Alarm #%1 %2").arg(n).arg(QLatin1String(column));
@@ -176,7 +167,7 @@ QList<TKeyedDomain> NetModule2Domains(int modelIndex, bool longPassword)
         return d.mid(0, 1); // the description
     return d
         + QList<TKeyedDomain> { { QStringLiteral("MNet_Language"), List(QStringLiteral("Language"), 2) },
-              { QStringLiteral("MNet_MailInterval"), MailIntervalDomain() } };
+              { QStringLiteral("MNet_MailInterval"), NetModuleMailIntervalDomain() } };
 }
 
 QList<TKeyedDomain> DataLogDomains(int log)
