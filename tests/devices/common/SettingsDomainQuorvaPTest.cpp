@@ -28,6 +28,7 @@ struct QuorvaPCases {
     TQuorvaPFields Fields;
     QuorvaP::TWriteState State;
     QStringList Built;
+    int InputType = 0; // the meter's current input type
 
     void Reset(const QString& firmware, int model)
     {
@@ -35,6 +36,7 @@ struct QuorvaPCases {
         State = QuorvaP::TWriteState();
         State.Firmware = firmware;
         State.ModelIndex = model;
+        State.CurrentInputType = InputType;
         State.Format.Firmware = firmware;
         State.Password = "0";
         TQuorvaPGeneralSettings& g = Fields.GeneralSettings;
@@ -272,7 +274,7 @@ struct QuorvaPCases {
             [this, build] { return Run(build); }, &Built,
             [this, form](IniFile& ini) { QuorvaP::WriteSettingsFile(ini, Fields, form); },
             [this, form, firmware, model](const IniFile& ini) {
-                QuorvaP::CheckSettingsFile(ini, firmware, model);
+                QuorvaP::CheckSettingsFile(ini, firmware, model, InputType);
                 QuorvaP::ReadSettingsFile(ini, Fields, form);
             },
             QuorvaP::SettingsFileSection(form) };
@@ -296,17 +298,21 @@ TEST(SettingsDomains, QuorvaPBuildersRefuseEveryFieldOutsideItsDomain)
         const char* Name;
         const char* Firmware;
         int Model;
+        int InputType = 0;
     };
     // Every layout of the General and Digital I/O pages: the older 13- and 20-register blocks, the
     // Quorva-P6 below 2.01, and the blocks from 3.01 (3.12 with the relay mode) on models 1 and 3.
     for (const Meter& m : { Meter { "Quorva-P 1.00", "1.00", 0 }, Meter { "Quorva-P 2.01", "2.01", 1 },
              Meter { "Quorva-P5 1.00", "1.00", 2 }, Meter { "Quorva-P6 1.00", "1.00", 3 },
-             Meter { "Quorva-P 3.12", "3.12", 1 }, Meter { "Quorva-P6 3.12", "3.12", 3 } }) {
+             Meter { "Quorva-P 3.12", "3.12", 1 }, Meter { "Quorva-P6 3.12", "3.12", 3 },
+             // A milliampere input counts as 1 A: its CT secondaries take what the register holds.
+             Meter { "Quorva-P 3.12, mA input", "3.12", 1, 668 } }) {
         SCOPED_TRACE(m.Name);
+        q.InputType = m.InputType;
         const QString firmware = QString::fromLatin1(m.Firmware);
         const bool qp6 = m.Model == 3 && !FirmwareFrom(firmware, "2.01");
         TBuilderCase general
-            = q.Case("General", firmware, m.Model, QuorvaP::GeneralDomains(firmware, m.Model), [&q, qp6] {
+            = q.Case("General", firmware, m.Model, QuorvaP::GeneralDomains(firmware, m.Model, m.InputType), [&q, qp6] {
                   return qp6 ? QuorvaP::QP6GeneralRequests(q.Fields, q.State)
                              : QuorvaP::GeneralRequests(q.Fields, q.State);
               });
@@ -315,6 +321,8 @@ TEST(SettingsDomains, QuorvaPBuildersRefuseEveryFieldOutsideItsDomain)
         CheckFile(generalFile);
         if (qp6)
             continue; // its Digital I/O page is the older one of model 0
+        if (m.InputType != 0)
+            continue; // the input type changes the General page alone
         // The set points' domain follows their item: unsigned for a frequency, signed for a PF (in
         // each of the two item lists).
         for (bool pf : { false, true }) {
