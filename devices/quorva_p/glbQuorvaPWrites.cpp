@@ -69,8 +69,9 @@ public:
     std::int64_t Value(const char* key, const QString& text) const
     {
         const TFieldDomain& d = Domain(key);
-        // A list of rates by text with nothing chosen (a stored rate the page's list lacks).
-        if (!d.Values.isEmpty() && text.trimmed().isEmpty()) {
+        // A list of rates by text with nothing chosen (a stored rate the page's list lacks); an
+        // empty CT secondary is the meter's 0, not set.
+        if (!d.Values.isEmpty() && !d.NotSet && text.trimmed().isEmpty()) {
             SettingsField::TDomainProbe::Record(d);
             throw ESettingsFieldError(d.Caption, QStringLiteral("%1: no item is selected").arg(d.Caption));
         }
