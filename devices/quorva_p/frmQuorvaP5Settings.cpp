@@ -37,6 +37,7 @@ TWriteState TFormQuorvaP5Form::WriteState() const
     TWriteState s;
     s.Firmware = FirmwareVersion;
     s.ModelIndex = ModelIndex;
+    s.CurrentInputType = CurrentInputType;
     // On a network connection the General page never changes the password.
     s.Password = OnNetworkConnection() ? DevicePassword : GeneralSettings.Password;
     s.EnergyWord = EnergyResolution;
@@ -206,7 +207,7 @@ bool TFormQuorvaP5Form::ImportSettingsFile(const QString& fileName)
     const IniFile ini(fileName);
     try {
         // Every value is checked before any field changes: a refused file leaves the settings as they were.
-        CheckSettingsFile(ini, FirmwareVersion, ModelIndex);
+        CheckSettingsFile(ini, FirmwareVersion, ModelIndex, CurrentInputType);
     } catch (const ESettingsFieldError& e) {
         ShowError(QString::fromStdString(e.what()));
         return false;
@@ -226,9 +227,9 @@ void TFormQuorvaP5Form::ExportSettingsFile(const QString& fileName, bool storeFr
     IniFile ini(fileName);
     WriteSettingsFile(ini, *this, SettingsFileForm(FirmwareVersion, ModelIndex));
     QString refusal;
-    if (!UpdateCheckedSettingsFile(
-            ini, [this](const IniFile& written) { CheckSettingsFile(written, FirmwareVersion, ModelIndex); },
-            refusal)) {
+    const auto check
+        = [this](const IniFile& written) { CheckSettingsFile(written, FirmwareVersion, ModelIndex, CurrentInputType); };
+    if (!UpdateCheckedSettingsFile(ini, check, refusal)) {
         ShowError(refusal.isEmpty() ? QString::fromLatin1(cstQuorvaP::SettingsFileNotWritten).arg(fileName) : refusal);
         return;
     }

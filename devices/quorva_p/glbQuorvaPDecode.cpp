@@ -3,6 +3,7 @@
 #include "FormatSettings.h"
 #include "cstQuorvaP.h"
 #include "frmQuorvaP5Form.h"
+#include "glbFieldNone.h"
 #include "glbMain.h"
 #include "glbNetModule.h"
 #include "glbQuorvaPMonitoring.h"
@@ -88,10 +89,11 @@ void DecodeTransformers(TFormQuorvaP5Form& f, TWords w, std::size_t at, bool one
 {
     TQuorvaPGeneralSettings& g = f.GeneralSettings;
     const std::int32_t pt1 = Long(w, at);
-    g.PT1 = FormatFixed(pt1 / 10.0, 1);
-    g.PT2 = FormatFixed(w[at + 2] / 10.0, 1);
-    g.CT1 = Decimal(w[at + 3]);
-    g.CT2 = Decimal(w[at + 4]);
+    // A fresh meter's 0 is no ratio set: shown empty, as its range leaves 0 out.
+    g.PT1 = FieldNone::Text(pt1, FormatFixed(pt1 / 10.0, 1));
+    g.PT2 = FieldNone::Text(w[at + 2], FormatFixed(w[at + 2] / 10.0, 1));
+    g.CT1 = FieldNone::Text(w[at + 3]);
+    g.CT2 = FieldNone::Text(w[at + 4]);
     f.PtSecondary = w[at + 2] / 10.0;
     f.CtSecondary = oneAmpere ? 1.0 : w[at + 4];
     f.MeterRatios.Pt = TransformerRatio::Of(pt1 / 10.0, f.PtSecondary);
@@ -125,8 +127,8 @@ void DecodeGeneral3(TFormQuorvaP5Form& f, TWords w)
     g.Parity = w[3];
     g.VoltageWiring = w[4];
     g.CurrentWiring = w[5];
-    g3.CT41 = Decimal(w[11]);
-    g3.CT42 = Decimal(w[12]);
+    g3.CT41 = FieldNone::Text(w[11]);
+    g3.CT42 = FieldNone::Text(w[12]);
     g3.INValueType = w[13];
     g.PowerQCalculationMethod = w[14];
     g3.SealsCommCh1 = (w[15] & 0x01) != 0;
@@ -139,11 +141,11 @@ void DecodeGeneral3(TFormQuorvaP5Form& f, TWords w)
     g3.IcDirection = w[18];
     g3.EnergyReadingType = w[19];
     g3.DemandType = w[20];
-    g.DemandWndInterval = Decimal(w[21]);
-    g3.DemandSubCycle = Decimal(w[22]);
+    g.DemandWndInterval = FieldNone::Text(w[21]);
+    g3.DemandSubCycle = FieldNone::Text(w[22]);
     g.VARPF = w[23];
     g.BacklightTime = Decimal(w[37]);
-    g3.Address2 = Decimal(w[39]);
+    g3.Address2 = FieldNone::Text(w[39]);
     f.OutputSettings.Baudrate2 = Decimal(w[40]);
     f.OutputSettings.Parity2 = w[41];
     g3.WiringCheckEnabled = w[42] == 10;
@@ -167,12 +169,12 @@ void DecodeGeneral3(TFormQuorvaP5Form& f, TWords w)
 void DecodeRatedValues(TFormQuorvaP5Form& f, TWords w)
 {
     TQuorvaPGeneralSettings3& g3 = f.GeneralSettings3;
-    g3.RatedU = Decimal(w[0]);
-    g3.SAGLevel = Decimal(w[1]);
-    g3.VFailLevel = Decimal(w[2]);
-    g3.RatedI = FloatToStr(w[3] / 1000.0);
-    g3.OverILevel = Decimal(w[4]);
-    g3.SAGHalfcycle = Decimal(w[5]);
+    g3.RatedU = FieldNone::Text(w[0]);
+    g3.SAGLevel = FieldNone::Text(w[1]);
+    g3.VFailLevel = FieldNone::Text(w[2]);
+    g3.RatedI = FieldNone::Text(w[3], FloatToStr(w[3] / 1000.0));
+    g3.OverILevel = FieldNone::Text(w[4]);
+    g3.SAGHalfcycle = FieldNone::Text(w[5]);
 }
 
 // DI kinds (0 State, else Counter) name the pulse-input log columns and switch their counters.
@@ -194,12 +196,12 @@ void DecodeDigitalIO3(TFormQuorvaP5Form& f, TWords w)
     TQuorvaPOutputSettings& o = f.OutputSettings;
     const TQuorvaPFormatInputs in = f.FormatInputs();
     ApplyDITypes(f, w[0]);
-    o.DIPulseConst = Decimal(w[1]);
+    o.DIPulseConst = FieldNone::Text(w[1]);
     o.DO1Type = w[3];
     o.DO2Type = w[4];
-    o.DOPulseConst = Decimal(w[5]);
+    o.DOPulseConst = FieldNone::Text(w[5]);
     // Up to "3.12" the register counts 20 ms steps.
-    o.DOPulseWidth = QString::number(FirmwareFrom(f.FirmwareVersion, "3.12") ? w[6] : 20 * w[6]);
+    o.DOPulseWidth = FieldNone::Text(FirmwareFrom(f.FirmwareVersion, "3.12") ? w[6] : 20 * w[6]);
     o.DO1Output = w[7];
     o.DO2Output = w[8];
     o.DOAlarmDelay = FormatAlarmDelay(w[9]);
@@ -322,7 +324,7 @@ void DecodeGeneralOld(TFormQuorvaP5Form& f, TWords w)
     g.PowerQCalculationMethod = w[10];
     g.BacklightTime = Decimal(w[11]);
     if (formA || formB)
-        g.DemandWndInterval = Decimal(w[12]);
+        g.DemandWndInterval = FieldNone::Text(w[12]);
     if (!formB)
         g.Parity = w[18];
     if (formA)
@@ -522,8 +524,8 @@ void DecodeOutputOld(TFormQuorvaP5Form& f, TWords w)
     const TQuorvaPFormatInputs in = f.FormatInputs();
     o.DO1Type = w[0];
     o.DO2Type = w[1];
-    o.DOPulseConst = Decimal(w[2]);
-    o.DOPulseWidth = QString::number(20 * w[3]);
+    o.DOPulseConst = FieldNone::Text(w[2]);
+    o.DOPulseWidth = FieldNone::Text(20 * w[3]);
     o.DO1Output = w[4];
     o.DO2Output = w[5];
     o.DOAlarmDelay = FormatAlarmDelay(w[6]);
@@ -547,7 +549,7 @@ void DecodeSecondPortOld(TFormQuorvaP5Form& f, TWords w)
 void DecodeDITypesOld(TFormQuorvaP5Form& f, TWords w)
 {
     ApplyDITypes(f, w[0]);
-    f.OutputSettings.DIPulseConst = Decimal(w[1]);
+    f.OutputSettings.DIPulseConst = FieldNone::Text(w[1]);
 }
 
 // Kept also outside a logging cycle: the Phase Angles page draws the last angles.

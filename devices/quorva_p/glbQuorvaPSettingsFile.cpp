@@ -132,7 +132,7 @@ bool ReadSettingsFile(const IniFile& ini, TQuorvaPFields& fields, TSettingsFileF
     return true;
 }
 
-void CheckSettingsFile(const IniFile& ini, const QString& firmware, int modelIndex)
+void CheckSettingsFile(const IniFile& ini, const QString& firmware, int modelIndex, int currentInputType)
 {
     for (const TSettingsFileForm form : { TSettingsFileForm::Old, TSettingsFileForm::New }) {
         const QString section = SettingsFileSection(form);
@@ -141,7 +141,7 @@ void CheckSettingsFile(const IniFile& ini, const QString& firmware, int modelInd
         const auto value = [&](const QString& key) { return ini.ReadString(section, key, QString()); };
         CheckNetModuleAddressFile(ini, section);
         const auto item = [&](const char* key) { return ini.ReadInteger(section, QLatin1String(key), 0); };
-        QList<TKeyedDomain> plain = GeneralDomains(firmware, modelIndex)
+        QList<TKeyedDomain> plain = GeneralDomains(firmware, modelIndex, currentInputType)
             + DigitalIODomains(firmware, modelIndex, { item("DO1AlarmItems"), item("DO2AlarmItems") })
             + NetModulePortDomains()
             // The longer SMTP password of the newer module: the write checks the meter's own.

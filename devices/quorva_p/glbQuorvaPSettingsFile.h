@@ -27,7 +27,7 @@ void WriteSettingsFile(IniFile& ini, TQuorvaPFields& fields, TSettingsFileForm f
 bool ReadSettingsFile(const IniFile& ini, TQuorvaPFields& fields, TSettingsFileForm form);
 // Every key the write builders of a meter of `firmware` and `modelIndex` take, checked in both
 // sections against its field's domain before anything of the file is taken: ESettingsFieldError
-// names the key and the value.
-void CheckSettingsFile(const IniFile& ini, const QString& firmware, int modelIndex);
+// names the key and the value. The CT secondaries follow the meter's current input type.
+void CheckSettingsFile(const IniFile& ini, const QString& firmware, int modelIndex, int currentInputType);
 
 } // namespace QuorvaP

@@ -1,5 +1,6 @@
 #include "glbQuorvaPWrites.h"
 
+#include "glbFieldNone.h"
 #include "glbMain.h"
 #include "glbNetModule.h"
 #include "glbQuorvaPDecode.h"
@@ -14,6 +15,7 @@ namespace {
 
 using FieldDomain::Decimal;
 using FieldDomain::OneOf;
+using FieldDomain::OrNotSet;
 using FieldDomain::Whole;
 
 std::uint16_t High(std::uint32_t v)
@@ -67,8 +69,9 @@ public:
     std::int64_t Value(const char* key, const QString& text) const
     {
         const TFieldDomain& d = Domain(key);
-        // A list of rates by text with nothing chosen (a stored rate the page's list lacks).
-        if (!d.Values.isEmpty() && text.trimmed().isEmpty()) {
+        // A list of rates by text with nothing chosen (a stored rate the page's list lacks); an
+        // empty CT secondary is the meter's 0, not set.
+        if (!d.Values.isEmpty() && !d.NotSet && text.trimmed().isEmpty()) {
             SettingsField::TDomainProbe::Record(d);
             throw ESettingsFieldError(d.Caption, QStringLiteral("%1: no item is selected").arg(d.Caption));
         }
@@ -111,57 +114,65 @@ QString Read(std::uint16_t start, std::uint16_t count)
 
 } // namespace
 
-QList<TKeyedDomain> GeneralDomains(const QString& firmware, int modelIndex)
+QList<TKeyedDomain> GeneralDomains(const QString& firmware, int modelIndex, int currentInputType)
 {
     const TLayout layout = GeneralLayout(firmware, modelIndex);
     const int l = static_cast<int>(layout);
     static const int VoltageItems[4] = { 4, 5, 3, 5 };
     static const int CurrentItems[4] = { 3, 3, 1, 3 };
+    // A CT secondary is 1 or 5 A; a millivolt or milliampere input counts as 1 A whatever the
+    // register holds, and its page gives no range.
+    const auto secondary = [&](const QString& caption) {
+        return QuorvaPOneAmpereSecondary(firmware, currentInputType) ? OrNotSet(Whole(caption))
+                                                                     : OrNotSet(OneOf(caption, { 1, 5 }));
+    };
     QList<TKeyedDomain> d {
         K("Password", Whole(QStringLiteral("Password"), 0, 9999)),
         K("Address", Whole(QStringLiteral("Address"), 1, 247)),
         K("Baudrate", OneOf(QStringLiteral("Baud Rate"), Rates(layout == TLayout::Older20 || layout == TLayout::Gen3))),
         K("VoltageWiring", List("Voltage", VoltageItems[l])),
         K("CurrentWiring", List("Current", CurrentItems[l])),
-        K("PT1", Decimal(QStringLiteral("PT1"), 10, 0, FieldDomain::Long)),
-        K("PT2", Decimal(QStringLiteral("PT2"), 10)),
-        K("CT1", Whole(QStringLiteral("CT1"))),
-        K("CT2", Whole(QStringLiteral("CT2"))),
+        // Both in tenths of a volt: 50.0~1000000.0 and 50.0~400.0 V.
+        K("PT1", OrNotSet(Decimal(QStringLiteral("PT1"), 10, 500, 10000000))),
+        K("PT2", OrNotSet(Decimal(QStringLiteral("PT2"), 10, 500, 4000))),
+        // "1~50000 or 5~50000" as the secondary is 1 or 5 A: either way 1~50000 is taken.
+        K("CT1", OrNotSet(Whole(QStringLiteral("CT1"), 1, 50000))),
+        K("CT2", secondary(QStringLiteral("CT2"))),
         K("PowerQCalculationMethod", List("VAR Calculation Method", 2)),
-        K("BacklightTime", Whole(QStringLiteral("Turn On the Backlight"))),
+        K("BacklightTime", Whole(QStringLiteral("Turn On the Backlight"), 0, 120)),
     };
     // The P6 has no demand window below 3.01, and from 3.01 it is sent in the block the P6 lacks.
     if (layout == TLayout::Older13 || layout == TLayout::Older20 || (layout == TLayout::Gen3 && modelIndex != 3))
-        d << K("DemandWndInterval", Whole(QStringLiteral("Averaging Interval Window")));
+        d << K("DemandWndInterval", OrNotSet(Whole(QStringLiteral("Averaging Interval Window"), 1, 30)));
     if (layout != TLayout::Older13)
         d << K("Parity", List("Parity", 4));
     if (layout == TLayout::Older20 || (layout == TLayout::Gen3 && modelIndex != 3))
         d << K("VARPF", List("VAR/PF  Convention", 2));
     if (layout != TLayout::Gen3)
         return d;
-    d << K("CT41", Whole(QStringLiteral("CTN1"))) << K("CT42", Whole(QStringLiteral("CTN2")))
+    d << K("CT41", OrNotSet(Whole(QStringLiteral("CTN1"), 1, 50000))) << K("CT42", secondary(QStringLiteral("CTN2")))
       << K("INValueType", List("I N Value", 2)) << K("IaDirection", List("I L1 Direction", 2))
       << K("IbDirection", List("I L2 Direction", 2)) << K("IcDirection", List("I L3 Direction", 2))
       << K("EnergyReadingType", List("Energy Reading", 2));
     if (modelIndex != 3)
         d << K("DemandType", List("Demand Type", 4))
-          << K("DemandSubCycle", Whole(QStringLiteral("Sub-Interval")))
+          << K("DemandSubCycle", OrNotSet(Whole(QStringLiteral("Sub-Interval"), 1, 30)))
           // A second channel the meter reports as 0 (no address, no rate) goes back as it came.
-          << K("Address2", Whole(QStringLiteral("Communication Channel 2 Address"), 0, 247))
+          << K("Address2", OrNotSet(Whole(QStringLiteral("Communication Channel 2 Address"), 1, 247)))
           << K("Baudrate2",
                  OneOf(QStringLiteral("Communication Channel 2 Baud Rate"), QList<std::int64_t> { 0 } + Rates(true)))
           << K("Parity2", List("Communication Channel 2 Parity", 4))
           // -1: the meter's load type is none of R, L, C; it is given R.
           << K("WiringCheckLoadType", Whole(QStringLiteral("Expected Load Type"), -1, 2))
-          << K("WiringCheckPF",
-                 Decimal(QStringLiteral("Expected Power Factor"), 1000, -1000, FieldDomain::SignedWordMax));
+          << K("WiringCheckPF", Decimal(QStringLiteral("Expected Power Factor"), 1000, -1000, 1000));
     if (modelIndex == 1 || modelIndex == 2)
-        d << K("RatedU", Whole(QStringLiteral("Rated Voltage")))
-          << K("SAGLevel", Whole(QStringLiteral("Voltage Sag Level Threshold")))
-          << K("VFailLevel", Whole(QStringLiteral("Voltage Fail Threshold")))
-          << K("RatedI", Decimal(QStringLiteral("Rated Current"), 1000))
-          << K("OverILevel", Whole(QStringLiteral("Over-Current Level Threshold")))
-          << K("SAGHalfcycle", Whole(QStringLiteral("Voltage Sag Half-cycle Threshold")));
+        d << K("RatedU", OrNotSet(Whole(QStringLiteral("Rated Voltage"), 50, 400)))
+          << K("SAGLevel", OrNotSet(Whole(QStringLiteral("Voltage Sag Level Threshold"), 20, 100)))
+          << K("VFailLevel", OrNotSet(Whole(QStringLiteral("Voltage Fail Threshold"), 20, 100)))
+          // In thousandths of an ampere: 0.5~5 A.
+          << K("RatedI", OrNotSet(Decimal(QStringLiteral("Rated Current"), 1000, 500, 5000)))
+          << K("OverILevel", OrNotSet(Whole(QStringLiteral("Over-Current Level Threshold"), 50, 150)))
+          << K("SAGHalfcycle", OrNotSet(Whole(QStringLiteral("Voltage Sag Half-cycle Threshold"), 4, 200)));
     return d;
 }
 
@@ -186,11 +197,12 @@ QList<TKeyedDomain> DigitalIODomains(const QString& firmware, int modelIndex, st
         K("DO2Type", List("DO2 Type", gen3 ? 5 : 2)),
         K("DO1Output", List("DO1 Output", 5)),
         K("DO2Output", List("DO2 Output", 5)),
-        // Before 3.12 the width is sent in steps of 20 ms (integer division): the steps fill the register.
-        K("DOPulseWidth",
-            Whole(QStringLiteral("Pulse Width"), 0, gen312 ? FieldDomain::Word : FieldDomain::Word * 20 + 19)),
-        // The edit stands between "1 kWh/kvarh =" (or "1 Pulse =") and its unit in the DO pulse group.
-        K("DOPulseConst", Whole(QStringLiteral("DO Pulse Constant"))),
+        // In ms as typed; before 3.12 it is sent in steps of 20 ms (integer division).
+        K("DOPulseWidth", OrNotSet(Whole(QStringLiteral("Pulse Width"), 20, gen3 ? 3000 : 1000))),
+        // The edit stands between "1 kWh/kvarh =" (or "1 Pulse =") and its unit in the DO pulse group:
+        // pulses per kWh from 2.01, before it the energy of one pulse in 0.1 kWh.
+        K("DOPulseConst",
+            OrNotSet(Whole(QStringLiteral("DO Pulse Constant"), 1, FirmwareFrom(firmware, "2.01") ? 60000 : 6000))),
         // The register counts 300 ms: a delay between two steps is refused, not cut to the lower one.
         K("DOAlarmDelay", FieldDomain::Steps(QStringLiteral("Delay (ms)"), 300, 0, 255)),
     };
@@ -203,7 +215,7 @@ QList<TKeyedDomain> DigitalIODomains(const QString& firmware, int modelIndex, st
     }
     if (gen3 || older20) {
         d << K("AlarmBacklight", List("Alarm Backlight", 2))
-          << K("DIPulseConst", Whole(QStringLiteral("DI Pulse Const")));
+          << K("DIPulseConst", OrNotSet(Whole(QStringLiteral("DI Pulse Const"), 1, 65535)));
         for (int n = 1; n <= 4; ++n)
             d << TKeyedDomain { QStringLiteral("DI%1Type").arg(n),
                 FieldDomain::List(QStringLiteral("DI %1 Type").arg(n), 2) };
@@ -226,7 +238,7 @@ QList<TKeyedDomain> NetModule2Domains(bool longPassword)
 {
     return NetModuleTextDomains(QStringLiteral("MNet_"), longPassword)
         + QList<TKeyedDomain> { K("MNet_Language", List("Language", 2)),
-              K("MNet_MailInterval", Whole(QStringLiteral("Mail Sending Interval"))) };
+              K("MNet_MailInterval", NetModuleMailIntervalDomain()) };
 }
 
 int DeviceAddressOf(const QString& text)
@@ -238,7 +250,7 @@ int DeviceAddressOf(const QString& text)
 
 TQuorvaPRatios SentRatios(const TQuorvaPFields& f, const QString& firmware, int modelIndex, const TQuorvaPRatios& meter)
 {
-    const QList<TKeyedDomain> d = GeneralDomains(firmware, modelIndex);
+    const QList<TKeyedDomain> d = GeneralDomains(firmware, modelIndex, f.CurrentInputType);
     const auto value = [&d](const char* key, const QString& text) {
         try {
             return static_cast<double>(SettingsField::Take(SettingsField::DomainOf(d, QLatin1String(key)), text));
@@ -262,7 +274,7 @@ QStringList GeneralRequests(const TQuorvaPFields& f, const TWriteState& s)
 {
     const TQuorvaPGeneralSettings& g = f.GeneralSettings;
     const TQuorvaPGeneralSettings3& g3 = f.GeneralSettings3;
-    const TTake t(GeneralDomains(s.Firmware, s.ModelIndex));
+    const TTake t(GeneralDomains(s.Firmware, s.ModelIndex, s.CurrentInputType));
     const std::uint16_t password = t.Word("Password", s.Password);
     const std::uint16_t address = t.Word("Address", g.Address);
     const std::uint16_t baud = t.Word("Baudrate", g.Baudrate);
@@ -321,7 +333,7 @@ QStringList GeneralRequests(const TQuorvaPFields& f, const TWriteState& s)
 QStringList QP6GeneralRequests(const TQuorvaPFields& f, const TWriteState& s)
 {
     const TQuorvaPGeneralSettings& g = f.GeneralSettings;
-    const TTake t(GeneralDomains(s.Firmware, 3));
+    const TTake t(GeneralDomains(s.Firmware, 3, s.CurrentInputType));
     const auto pt1 = static_cast<std::uint32_t>(t.Value("PT1", g.PT1));
     const QList<std::uint16_t> words { t.Word("Password", s.Password), t.Word("Address", g.Address),
         t.Word("Baudrate", g.Baudrate), t.Index("VoltageWiring", g.VoltageWiring),

@@ -19,8 +19,9 @@ namespace QuorvaP {
 
 // The domains of the fields each builder takes, by settings-file key, named as the page shows them
 // (the lists as long as the page of that firmware and model offers them). A builder takes every
-// value through its domain; an import checks every key against the same domains first.
-QList<TKeyedDomain> GeneralDomains(const QString& firmware, int modelIndex);
+// value through its domain; an import checks every key against the same domains first. The CT
+// secondaries follow the meter's current input type (QuorvaPOneAmpereSecondary).
+QList<TKeyedDomain> GeneralDomains(const QString& firmware, int modelIndex, int currentInputType);
 // The set points' domains follow the alarm items chosen for limits 1 and 2 (AlarmSetpointDomain).
 QList<TKeyedDomain> DigitalIODomains(const QString& firmware, int modelIndex, std::array<int, 2> alarmItems);
 // The register range of an alarm set point by its item: signed 16-bit or unsigned, as the item's
@@ -35,6 +36,7 @@ QList<TKeyedDomain> NetModule2Domains(bool longPassword);
 struct TWriteState {
     QString Firmware;
     int ModelIndex = 0;
+    int CurrentInputType = 0;
     // The text sent as the password word: the meter's own on a network connection, else the
     // Password setting.
     QString Password;

@@ -271,7 +271,9 @@ QVector<std::uint16_t> TQuorvaPProfile::HoldingRegisters() const
     r[0x1900] = DITypes;
     r[0x1901] = 1;
     r[0x1905] = 1000;
-    r[0x1906] = DOPulseWidth;
+    // From "3.12" the meter counts the width in ms, before it in 20 ms steps.
+    r[0x1906]
+        = Firmware.left(4) >= QLatin1String("3.12") ? static_cast<std::uint16_t>(20 * DOPulseWidth) : DOPulseWidth;
     r[0x1912] = 1; // latch
 
     // The TOU calendar of both maps.

@@ -36,7 +36,7 @@ struct TQuorvaPProfile {
     std::uint16_t Ct42 = 5;
     std::uint16_t CurrentInputType = 0; // sixth word of F080 / F0C0
     std::uint16_t DITypes = 0x0005; // bits 0-3: DI1-DI4 count pulses
-    std::uint16_t DOPulseWidth = 5; // 20 ms steps below "3.12"
+    std::uint16_t DOPulseWidth = 5; // in 20 ms steps: 100 ms
     std::uint16_t IpAddress[2] = { 0xC0A8, 0x0064 }; // 192.168.0.100
     std::uint16_t Mac[3] = { 0x0012, 0x34AB, 0xCDEF }; // network module MAC address at F060, unit 254
     // The TOU calendar of both maps holds the meter's defaults (one season from 01-01 on schedule 1,

@@ -309,33 +309,6 @@ protected:
     int Checked = 0;
 };
 
-// The Quorva-P hints whose fields' domains are still the registers' widths.
-const QStringList NotYetQuorvaP = {
-    QStringLiteral("EditPT1 \"Range: 50.0~1000000.0\""),
-    QStringLiteral("EditPT2 \"Range: 50.0~400.0\""),
-    QStringLiteral("EditCT1 \"Range: 1~50000 or 5~50000\""),
-    QStringLiteral("EditCT2 \"Range: 1 or 5\""),
-    QStringLiteral("EditLightTime \"Range: 0~120\""),
-    QStringLiteral("EditDemandTime \"Range: 1~30\""),
-    QStringLiteral("EditCT41 \"Range: 1~50000 or 5~50000\""),
-    QStringLiteral("EditCT42 \"Range: 1 or 5\""),
-    QStringLiteral("EditDemandCycle \"Range: 1~30\""),
-    QStringLiteral("EditDemandSubCycle \"Range: 1~30\""),
-    QStringLiteral("EditWiringPF \"Range: -1.0~1.0\""),
-    QStringLiteral("EditDevAddr2 \"Range: 1~247\""),
-    QStringLiteral("EditDOPulseWidth \"Range: 20~3000\""),
-    QStringLiteral("EditDOPulseConst \"Range: 1~60000\""),
-    QStringLiteral("EditDIPulseConst \"Range: 1~65535\""),
-    QStringLiteral("EditMailInterval \"Range: 5~1440, 0 for disable\""),
-    QStringLiteral("EditDOPulseWidth \"Range: 20~1000\""),
-    QStringLiteral("EditDOPulseConst \"Range: 1~6000\""),
-    QStringLiteral("EditRatedU \"Range: 50~400\""),
-    QStringLiteral("EditRatedI \"Range: 0.5~5\""),
-    QStringLiteral("EditSAGLevel \"Range: 20~100\""),
-    QStringLiteral("EditSAGHalfcycle \"Range: 4~200\""),
-    QStringLiteral("EditOverILevel \"Range: 50~150\""),
-    QStringLiteral("EditVFailLevel \"Range: 20~100\""),
-};
 
 TEST(RangeHintText, ReadsIntervalsLoneValuesAndDecimals)
 {
@@ -366,7 +339,7 @@ TEST_F(RangeHintWalk, QuorvaR)
 }
 TEST_F(RangeHintWalk, QuorvaP)
 {
-    WalkFamily(dfQuorvaP, NotYetQuorvaP);
+    WalkFamily(dfQuorvaP);
 }
 TEST_F(RangeHintWalk, Ombrel850)
 {

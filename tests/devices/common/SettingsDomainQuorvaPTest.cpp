@@ -15,6 +15,7 @@ struct QuorvaPCases {
     TQuorvaPFields Fields;
     QuorvaP::TWriteState State;
     QStringList Built;
+    int InputType = 0; // the meter's current input type
 
     void Reset(const QString& firmware, int model)
     {
@@ -22,6 +23,7 @@ struct QuorvaPCases {
         State = QuorvaP::TWriteState();
         State.Firmware = firmware;
         State.ModelIndex = model;
+        State.CurrentInputType = InputType;
         State.Format.Firmware = firmware;
         State.Password = "0";
         TQuorvaPGeneralSettings& g = Fields.GeneralSettings;
@@ -259,7 +261,7 @@ struct QuorvaPCases {
             [this, build] { return Run(build); }, &Built,
             [this, form](IniFile& ini) { QuorvaP::WriteSettingsFile(ini, Fields, form); },
             [this, form, firmware, model](const IniFile& ini) {
-                QuorvaP::CheckSettingsFile(ini, firmware, model);
+                QuorvaP::CheckSettingsFile(ini, firmware, model, InputType);
                 QuorvaP::ReadSettingsFile(ini, Fields, form);
             },
             QuorvaP::SettingsFileSection(form) };
@@ -280,6 +282,7 @@ struct TQuorvaPLayout {
     const char* Name;
     const char* Firmware;
     int Model;
+    int InputType = 0;
 };
 
 void PrintTo(const TQuorvaPLayout& m, std::ostream* os)
@@ -293,9 +296,10 @@ TEST_P(QuorvaPSettingsDomains, GeneralAndDigitalIOBuildersRefuseEveryFieldOutsid
 {
     QuorvaPCases q;
     const TQuorvaPLayout& m = GetParam();
+    q.InputType = m.InputType;
     const QString firmware = QString::fromLatin1(m.Firmware);
     const bool qp6 = m.Model == 3 && !FirmwareFrom(firmware, "2.01");
-    TBuilderCase general = q.Case("General", firmware, m.Model, QuorvaP::GeneralDomains(firmware, m.Model), [&q, qp6] {
+    TBuilderCase general = q.Case("General", firmware, m.Model, QuorvaP::GeneralDomains(firmware, m.Model, m.InputType), [&q, qp6] {
         return qp6 ? QuorvaP::QP6GeneralRequests(q.Fields, q.State) : QuorvaP::GeneralRequests(q.Fields, q.State);
     });
     CheckBuilder(general);
@@ -303,6 +307,8 @@ TEST_P(QuorvaPSettingsDomains, GeneralAndDigitalIOBuildersRefuseEveryFieldOutsid
     CheckFile(generalFile);
     if (qp6)
         return; // its Digital I/O page is the older one of model 0
+    if (m.InputType != 0)
+        return; // the input type changes the General page alone
     // The set points' domain follows their item: unsigned for a frequency, signed for a PF (in each
     // of the two item lists).
     for (bool pf : { false, true }) {
@@ -324,7 +330,9 @@ TEST_P(QuorvaPSettingsDomains, GeneralAndDigitalIOBuildersRefuseEveryFieldOutsid
 INSTANTIATE_TEST_SUITE_P(EveryLayout, QuorvaPSettingsDomains,
     ::testing::Values(TQuorvaPLayout { "Quorva-P 1.00", "1.00", 0 }, TQuorvaPLayout { "Quorva-P 2.01", "2.01", 1 },
         TQuorvaPLayout { "Quorva-P5 1.00", "1.00", 2 }, TQuorvaPLayout { "Quorva-P6 1.00", "1.00", 3 },
-        TQuorvaPLayout { "Quorva-P 3.12", "3.12", 1 }, TQuorvaPLayout { "Quorva-P6 3.12", "3.12", 3 }),
+        TQuorvaPLayout { "Quorva-P 3.12", "3.12", 1 }, TQuorvaPLayout { "Quorva-P6 3.12", "3.12", 3 },
+        // A milliampere input counts as 1 A: its CT secondaries take what the register holds.
+        TQuorvaPLayout { "Quorva-P 3.12, mA input", "3.12", 1, 668 }),
     [](const ::testing::TestParamInfo<TQuorvaPLayout>& info) {
         QString name = QString::fromLatin1(info.param.Name);
         name.replace(QRegularExpression(QStringLiteral("[^A-Za-z0-9]")), QStringLiteral("_"));

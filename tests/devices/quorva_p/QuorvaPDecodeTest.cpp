@@ -66,9 +66,10 @@ TEST_F(QuorvaPDecode, GeneralBlocksOfBothMaps)
                 EXPECT_DOUBLE_EQ(f.PtSecondary, 100.0);
                 EXPECT_DOUBLE_EQ(f.PtRatio, 100.0);
             } },
+        // A fresh meter's 0 is no PT2 set: shown empty, as its range leaves 0 out.
         { "PT2 0 keeps the ratio", "3.01", 2, false, 0, 0x1000, Block(45, { { 7, 4000 } }),
             [](const TFormQuorvaP5Form& f) {
-                EXPECT_EQ(f.GeneralSettings.PT2, "0.0");
+                EXPECT_EQ(f.GeneralSettings.PT2, "");
                 EXPECT_DOUBLE_EQ(f.PtSecondary, 0.0);
                 EXPECT_DOUBLE_EQ(f.PtRatio, 1.0);
                 EXPECT_DOUBLE_EQ(f.CtRatio, 1.0) << "CT2 0 too";

@@ -165,12 +165,12 @@ TEST_F(QuorvaPDigitalIO, UpdateDeviceWritesThePageAndReloadsIt)
     EXPECT_EQ(Form->GeneralSettings3.ROOutput, 1);
 
     // A constant that does not fit is refused with its name, and nothing is queued.
-    Child<QLineEdit>("EditDOPulseConst")->setText("70000");
+    Child<QLineEdit>("EditDOPulseConst")->setText("60001");
     Form->CommandQueue.clear();
     Asked->Answer(PromptAnswer::Yes).Answer(PromptAnswer::Ok);
     Child<QPushButton>("ButtonSetOutputSettings")->click();
     EXPECT_TRUE(Form->CommandQueue.isEmpty());
-    EXPECT_EQ(Asked->Asked().last().Text, "DO Pulse Constant: '70000' is out of range (0~65535)");
+    EXPECT_EQ(Asked->Asked().last().Text, "DO Pulse Constant: '60001' is out of range (1~60000)");
 }
 
 // A limit's set point is held as its item's register holds it: voltage, frequency and the other

@@ -169,6 +169,68 @@ TEST_F(QuorvaPGeneralPage, TypedValuesReachTheMeterAndComeBack)
     EXPECT_EQ(Form->DeviceAddress, 5);
 }
 
+// Update Device with a value outside the range the page hints: refused naming the field and
+// nothing reaches the meter. The CT secondaries take 1 or 5 A, but whatever the register holds on a
+// milliampere input ("Equivalent to 1 A"), in the write and in the device's own file alike.
+TEST_F(QuorvaPGeneralPage, UpdateDeviceKeepsToTheRangesThePageHints)
+{
+    struct TCase {
+        int Model;
+        const char* Firmware;
+        int InputType;
+        const char* Edit;
+        const char* Typed;
+        const char* Refusal; // nullptr: taken, and the register below holds it
+        int Register = 0;
+        std::uint16_t Word = 0;
+    };
+    const TCase cases[] = {
+        { 2, "3.01", 0, "EditCT2", "2", "CT2: '2' is not an item of the list" },
+        { 2, "3.01", 0, "EditCT42", "200", "CTN2: '200' is not an item of the list" },
+        { 2, "3.01", 668, "EditCT2", "200", nullptr, 0x100A, 200 },
+        { 2, "3.01", 668, "EditCT42", "200", nullptr, 0x100C, 200 },
+        // A fresh meter's 0 is shown empty; a 0 typed is refused.
+        { 2, "3.01", 0, "EditPT1", "0", "PT1: '0' is out of range" },
+        { 2, "3.01", 0, "EditRatedI", "5.001", "Rated Current: '5.001' is out of range" },
+        { 0, "1.90", 0, "EditDemandTime", "31", "Averaging Interval Window: '31' is out of range" },
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(std::string(c.Edit) + " " + c.Typed + " on input type " + std::to_string(c.InputType));
+        InputType = c.InputType;
+        Open(c.Model, c.Firmware);
+        Form->CommandQueue.clear();
+        int writes = 0;
+        const int hook = Sim.AddWriteHook(SimBank::Holding, 0, 0x10000, [&writes](const SimWrite&) { ++writes; });
+        auto* edit = Child<QLineEdit>(c.Edit);
+        edit->clear();
+        QTest::keyClicks(edit, QLatin1String(c.Typed));
+        Asked->Answer(PromptAnswer::Yes);
+        if (c.Refusal)
+            Asked->Answer(PromptAnswer::Ok);
+        auto* send = Page()->findChild<QPushButton*>("ButtonSetBaseSetting");
+        if (!send)
+            send = Child<QPushButton>("ButtonSetBaseSettings");
+        send->click();
+        Drain();
+        Sim.RemoveWriteHook(hook);
+        if (c.Refusal) {
+            EXPECT_EQ(writes, 0);
+            EXPECT_EQ(Asked->Asked().size(), 2);
+            EXPECT_TRUE(Asked->Asked().last().Text.startsWith(QLatin1String(c.Refusal)))
+                << Asked->Asked().last().Text.toStdString();
+            continue;
+        }
+        EXPECT_EQ(Sim.Holding(5, c.Register), c.Word);
+        QTemporaryDir dir;
+        const QString file = dir.filePath("ma.pmt");
+        Asked->ClearAsked();
+        Form->ExportSettingsFile(file, true);
+        EXPECT_TRUE(Asked->Asked().isEmpty()) << Asked->Asked().first().Text.toStdString();
+        EXPECT_TRUE(Form->ImportSettingsFile(file));
+    }
+    InputType = 0;
+}
+
 TEST_F(QuorvaPGeneralPage, ExportTakesThePageImportShowsItAndSendAllShowsARefusedPage)
 {
     QTemporaryDir dir;

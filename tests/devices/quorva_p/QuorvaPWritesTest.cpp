@@ -206,8 +206,8 @@ struct TRefusal {
 TEST_F(QuorvaPWrites, AFieldThatDoesNotFitIsRefusedAndNothingIsQueued)
 {
     const TRefusal cases[] = {
-        { 0, "2.00", [](auto& f) { f.GeneralSettings.CT1 = "70000"; }, "CT1: '70000' is out of range (0~65535)" },
-        { 0, "2.00", [](auto& f) { f.GeneralSettings.CT2 = "-1"; }, "CT2: '-1' is out of range (0~65535)" },
+        { 0, "2.00", [](auto& f) { f.GeneralSettings.CT1 = "50001"; }, "CT1: '50001' is out of range (1~50000)" },
+        { 0, "2.00", [](auto& f) { f.GeneralSettings.CT2 = "2"; }, "CT2: '2' is not an item of the list" },
         { 0, "2.00", [](auto& f) { f.GeneralSettings.Password = "10000"; },
             "Password: '10000' is out of range (0~9999)" },
         // The rate "57600" that the older page's list lacks is stored as an empty choice.
@@ -230,8 +230,8 @@ TEST_F(QuorvaPWrites, AFieldThatDoesNotFitIsRefusedAndNothingIsQueued)
         // A field of a later block of the newer map: the earlier blocks are not queued either.
         { 2, "3.01", [](auto& f) { f.GeneralSettings3.WiringCheckPF = "abc"; },
             "Expected Power Factor: 'abc' is not a valid number" },
-        { 2, "3.01", [](auto& f) { f.GeneralSettings3.RatedU = "65536"; },
-            "Rated Voltage: '65536' is out of range (0~65535)" },
+        { 2, "3.01", [](auto& f) { f.GeneralSettings3.RatedU = "401"; },
+            "Rated Voltage: '401' is out of range (50~400)" },
     };
     for (const TRefusal& c : cases) {
         Make(c.Model, c.Firmware);
@@ -285,7 +285,7 @@ TEST_F(QuorvaPWrites, DigitalIOWritesFollowFirmwareAndModel)
         { 1, "3.01", [](auto& f) { f.OutputSettings.DOPulseConst = "x"; },
             "DO Pulse Constant: 'x' is not a valid number" },
         { 1, "3.01", [](auto& f) { f.OutputSettings.DIPulseConst = "65536"; },
-            "DI Pulse Const: '65536' is out of range (0~65535)" },
+            "DI Pulse Const: '65536' is out of range (1~65535)" },
         { 1, "3.12", [](auto& f) { f.GeneralSettings3.ROOutput = -1; }, "DO Control Output: no item is selected" },
         { 1, "3.01", [](auto& f) { f.OutputSettings.DO2Type = -1; }, "DO2 Type: no item is selected" },
     };
