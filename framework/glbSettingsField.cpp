@@ -40,6 +40,14 @@ QString Limit(const TFieldDomain& d, std::int64_t limit)
         QStringLiteral("%1: '%2' is out of range (%3~%4)").arg(Caption(d), text, Limit(d, d.Min), Limit(d, d.Max)));
 }
 
+// `scaled` (a typed value times its field's scale) below `min` or above `max` by more than the
+// error of the multiplication ("655.35" times 100 is not exactly 65535).
+bool OutsideBeforeRounding(double scaled, std::int64_t min, std::int64_t max)
+{
+    const double slack = 1e-9 * std::max(1.0, std::fabs(scaled));
+    return scaled < static_cast<double>(min) - slack || scaled > static_cast<double>(max) + slack;
+}
+
 bool ParseDecimal(const QString& text, double& value)
 {
     const QString t = text.trimmed();
@@ -141,6 +149,9 @@ std::int64_t Take(const TFieldDomain& d, const QString& text)
     double value = 0;
     if (!ParseDecimal(t, value))
         throw ESettingsFieldError(Caption(d), QStringLiteral("%1: '%2' is not a valid number").arg(Caption(d), text));
+    // A value outside the range is refused as typed, before rounding could carry it inside.
+    if (d.Values.isEmpty() && OutsideBeforeRounding(value * d.Scale, d.Min, d.Max))
+        DomainOutOfRange(d, text);
     // The current rounding mode is to nearest with halves to even.
     return InDomain(d, std::nearbyint(value * d.Scale), text);
 }
@@ -263,6 +274,9 @@ std::int64_t Scaled(const QString& text, const QString& field, double scale, std
     }
     if (!ok || !std::isfinite(value))
         NotNumber(field, text);
+    // Refused as typed too, before rounding could carry it inside the range.
+    if (OutsideBeforeRounding(value * scale, min, max))
+        OutOfRange(field, text, min, max);
     // The current rounding mode is to nearest with halves to even.
     const double scaled = std::nearbyint(value * scale);
     if (scaled < static_cast<double>(min) || scaled > static_cast<double>(max))

@@ -97,4 +97,27 @@ TEST(SettingsFieldSteps, OnlyWholeStepsAreTaken)
         EXPECT_EQ(Refusal([&] { SettingsField::Take(delay, QString::fromLatin1(text)); }), refusal) << text;
 }
 
+// A decimal just outside its range is refused as typed, not rounded into it; the ends are taken
+// although their products with the scale are not exact.
+TEST(SettingsFieldDecimals, AValueJustOutsideIsNotRoundedIn)
+{
+    const TFieldDomain pt1 = FieldDomain::Decimal(QStringLiteral("PT1"), 10, 500, 10000000);
+    const TFieldDomain current = FieldDomain::Decimal(QStringLiteral("Rated I"), 1000, 500, 5000);
+    const TFieldDomain hundredths = FieldDomain::Decimal(QStringLiteral("Limit"), 100, 0, 65535);
+    EXPECT_EQ(SettingsField::Take(pt1, QStringLiteral("50")), 500);
+    EXPECT_EQ(SettingsField::Take(current, QStringLiteral("0.5")), 500);
+    EXPECT_EQ(SettingsField::Take(hundredths, QStringLiteral("655.35")), 65535);
+    EXPECT_EQ(SettingsField::Scaled(QStringLiteral("655.35"), QStringLiteral("Limit"), 100, 0, 65535), 65535);
+    const std::pair<const TFieldDomain*, const char*> refused[] = {
+        { &pt1, "49.96" },
+        { &pt1, "1000000.04" },
+        { &current, "0.4996" },
+        { &hundredths, "655.354" },
+    };
+    for (const auto& [domain, text] : refused)
+        EXPECT_NE(Refusal([&] { SettingsField::Take(*domain, QString::fromLatin1(text)); }), QString()) << text;
+    EXPECT_NE(Refusal([] { SettingsField::Scaled(QStringLiteral("49.96"), QStringLiteral("PT1"), 10, 500, 10000000); }),
+        QString());
+}
+
 } // namespace
