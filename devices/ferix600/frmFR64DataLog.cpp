@@ -34,27 +34,23 @@ std::int64_t Integer(const QString& text)
 }
 
 // The grid's size before any read.
-constexpr int StartColumns = 10;
 constexpr int StartRows = 29;
 
 } // namespace
 
 // ---- The records of the grid ----
 
-void TFerix600DataLogRecords::Reset(int columns, int blankRows)
+void TFerix600DataLogRecords::Reset(const QStringList& titles, int blankRows)
 {
-    Captions.clear();
+    Captions = titles;
     Rows.clear();
-    Columns = columns;
+    Columns = static_cast<int>(titles.size());
     Blank = blankRows;
 }
 
 void TFerix600DataLogRecords::Reset(const QStringList& titles)
 {
-    Captions = titles;
-    Rows.clear();
-    Columns = static_cast<int>(titles.size());
-    Blank = 1;
+    Reset(titles, 1);
 }
 
 std::pair<int, int> TFerix600DataLogRecords::Append(const QList<QStringList>& rows)
@@ -172,10 +168,13 @@ TFrameFR64_DataLog::TFrameFR64_DataLog(TFormFerix600& owner)
 
     StringGridDataLog = new QTableView(this);
     Model = new TFerix600DataLogModel(StringGridDataLog);
-    Model->Reset(StartColumns, StartRows);
+    // Before a read only the columns every record has, each under its heading; the logged
+    // channels join them when a read brings the meter's column list.
+    Model->Reset(QStringList { QString::fromLatin1(RecordNumberCaption), QString::fromLatin1(TimeCaption) }, StartRows);
     StringGridDataLog->setModel(Model);
     SetUpDataLogGrid(StringGridDataLog, 18, 50);
     StringGridDataLog->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
+    SizeColumns();
     // The grid takes the room left below the panels.
     auto* column = static_cast<QVBoxLayout*>(layout());
     column->insertWidget(column->count() - 1, StringGridDataLog, 1);
@@ -339,7 +338,7 @@ void TFrameFR64_DataLog::ButtonReadClick()
     LabelDescription->clear();
     ProgressRead->setValue(0);
     LabelRemainingTime->clear();
-    Model->Reset(Model->columnCount(), Model->rowCount());
+    Model->Reset(Model->Records().Titles(), Model->rowCount());
     if (Integer(LabelUsedRecords->text()) == 0)
         return;
     QString refusal;

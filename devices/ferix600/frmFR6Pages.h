@@ -190,8 +190,8 @@ private:
 // (record number, time, channel values), kept as the logic form formatted them.
 class TFerix600DataLogRecords {
 public:
-    // Before any read: `blankRows` empty rows of `columns` columns without captions.
-    void Reset(int columns, int blankRows);
+    // Columns under `titles` and `blankRows` empty rows (before a read, or as a read starts).
+    void Reset(const QStringList& titles, int blankRows);
     // A read's columns: the captions and one empty row.
     void Reset(const QStringList& titles);
     // Appends a window's rows; returns the rows written (first, last).

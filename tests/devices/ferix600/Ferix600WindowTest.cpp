@@ -2,6 +2,7 @@
 
 #include "Ferix600FormFixture.h"
 #include "FormatSettings.h"
+#include "LayoutCheckFixture.h"
 #include "frmFR6Pages.h"
 #include "frmFerix600.h"
 #include "frmMonitorPara.h"
@@ -16,6 +17,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimeEdit>
@@ -389,6 +391,26 @@ TEST_F(Ferix600Window, DataLogSettingsPage)
     EXPECT_EQ(page->DatePickerStartTime->date(), QDate(2000, 1, 1));
     page->StoreSettings();
     EXPECT_EQ(Form->LogStartDate, 36526);
+}
+
+// Before any read the record grid shows only columns it can name, and the checker of the page walk
+// finds nothing on the page.
+TEST_F(Ferix600Window, DataLogGridBeforeAReadShowsNoUnnamedColumns)
+{
+    Open(1, "643:2.20:L");
+    Select(false, "Data Log");
+    auto* page = qobject_cast<TFrameFR64_DataLog*>(Win()->PageFrame);
+    ASSERT_TRUE(page);
+    Cycle(2);
+    QWidget* window = Win()->window();
+    window->resize(1600, 1000);
+    window->show();
+    Settle();
+    LayoutChecker checker(QStringLiteral("Ferix 643 Data Log before a read"), false);
+    checker.Check(page->StringGridDataLog);
+    EXPECT_TRUE(checker.Faults.isEmpty()) << checker.Faults.join('\n').toStdString();
+    for (int c = 0; c < page->Model->columnCount(); ++c)
+        EXPECT_FALSE(page->Model->headerData(c, Qt::Horizontal).toString().isEmpty()) << "column " << c;
 }
 
 TEST_F(Ferix600Window, DataLogPageStartFieldAndClear)
