@@ -114,7 +114,8 @@ void TFormQuorvaKForm::WriteAlarmSettings()
 void TFormQuorvaKForm::WriteWaveformSettings()
 {
     try {
-        TSendAllRun::Queue(*this, QuorvaKWaveformRequests(ConvertQuorvaKWaveformSettings(WaveformSettings)));
+        TSendAllRun::Queue(*this,
+            QuorvaKWaveformRequests(ConvertQuorvaKWaveformSettings(WaveformSettings, GeneralSettings.VoltageWiring)));
     } catch (const EQuorvaKFieldError& error) {
         ShowFieldError(error);
     }

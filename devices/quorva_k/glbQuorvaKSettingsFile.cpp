@@ -285,7 +285,9 @@ void CheckValues(const IniFile& ini, const std::vector<TQuorvaKFileKey>& keys, i
     for (const char* prefix : { "MNet_", "MBACnet_" })
         CheckNetModuleAddressFile(ini, QuorvaKMainSection(modelIndex), QLatin1String(prefix));
     QHash<QString, TFieldDomain> domains;
-    for (const TKeyedDomain& d : QuorvaKSettingsFileDomains(modelIndex, firmware, currentInputType))
+    // The rated voltage's range follows the wiring the file sends with it.
+    const int wiring = ini.ReadInteger(QuorvaKMainSection(modelIndex), QStringLiteral("VoltageWiring"), -1);
+    for (const TKeyedDomain& d : QuorvaKSettingsFileDomains(modelIndex, firmware, currentInputType, wiring))
         domains.insert(d.Key, d.Domain);
     for (const TQuorvaKFileKey& k : keys) {
         if (k.Rule == Rule::NotRead || k.Rule == Rule::NeverStored || k.Rule == Rule::TouGroups
@@ -317,7 +319,8 @@ void CheckValues(const IniFile& ini, const std::vector<TQuorvaKFileKey>& keys, i
 
 } // namespace
 
-QList<TKeyedDomain> QuorvaKSettingsFileDomains(int modelIndex, const QString& firmware, int currentInputType)
+QList<TKeyedDomain> QuorvaKSettingsFileDomains(
+    int modelIndex, const QString& firmware, int currentInputType, int voltageWiring)
 {
     // The file does not say which firmware it was written for: every field of every layout, each
     // list in its widest domain (the newest firmware offers every alarm type), the builders
@@ -346,7 +349,7 @@ QList<TKeyedDomain> QuorvaKSettingsFileDomains(int modelIndex, const QString& fi
     d += QuorvaKCustomReadDomains();
     for (int log = 0; log < QuorvaKDataLogCount; ++log)
         d += QuorvaKDataLogDomains(log);
-    d += QuorvaKWaveformDomains();
+    d += QuorvaKWaveformDomains(voltageWiring);
     return d;
 }
 

@@ -46,7 +46,8 @@ struct TQuorvaKFileKey {
 // QuorvaKTouFileDomains and QuorvaKHolidayDomains): the lists the widest of every firmware, the
 // numbers in the ranges the meter's firmware and current input show, and the mail texts as the
 // meter's firmware takes them (the widest while it is not known, empty).
-QList<TKeyedDomain> QuorvaKSettingsFileDomains(int modelIndex, const QString& firmware, int currentInputType = 0);
+QList<TKeyedDomain> QuorvaKSettingsFileDomains(
+    int modelIndex, const QString& firmware, int currentInputType = 0, int voltageWiring = -1);
 
 // Every key of the file in its order, pointing into `fields`.
 std::vector<TQuorvaKFileKey> QuorvaKSettingsFileKeys(TQuorvaKFields& fields, int modelIndex);

@@ -469,7 +469,7 @@ QString WaveTriggerKey(int k)
 
 } // namespace
 
-QList<TKeyedDomain> QuorvaKWaveformDomains()
+QList<TKeyedDomain> QuorvaKWaveformDomains(int voltageWiring)
 {
     using FieldDomain::Decimal;
     using FieldDomain::List;
@@ -480,8 +480,10 @@ QList<TKeyedDomain> QuorvaKWaveformDomains()
         d.append({ WaveTriggerKey(k),
             List(QStringLiteral("DI ") + QLatin1String(QuorvaKPulseInputIds()[static_cast<std::size_t>(k)]), 4) });
     // The page's ranges; a meter's 0 in any of them is "not set". The rated voltage takes up to 690
-    // V, which the page gives for 3LL wiring.
-    d.append({ QStringLiteral("RatedUWave"), OrNotSet(Whole(QStringLiteral("Rated Voltage"), 50, 690)) });
+    // V with 3LL wiring, else 400 (both while the wiring is not known).
+    constexpr int ThreeLineToLine = 3;
+    const int ratedUMax = voltageWiring < 0 || voltageWiring == ThreeLineToLine ? 690 : 400;
+    d.append({ QStringLiteral("RatedUWave"), OrNotSet(Whole(QStringLiteral("Rated Voltage"), 50, ratedUMax)) });
     d.append({ QStringLiteral("VSagLevel"), OrNotSet(Whole(QStringLiteral("Voltage Sag Level Threshold"), 20, 100)) });
     d.append({ QStringLiteral("VSagHalfcycle"),
         OrNotSet(Whole(QStringLiteral("Voltage Sag Half-cycle Threshold"), 4, 200)) });
@@ -494,9 +496,9 @@ QList<TKeyedDomain> QuorvaKWaveformDomains()
     return d;
 }
 
-std::array<std::uint16_t, 13> ConvertQuorvaKWaveformSettings(const TQuorvaKWaveformSettings& w)
+std::array<std::uint16_t, 13> ConvertQuorvaKWaveformSettings(const TQuorvaKWaveformSettings& w, int voltageWiring)
 {
-    const QList<TKeyedDomain> d = QuorvaKWaveformDomains();
+    const QList<TKeyedDomain> d = QuorvaKWaveformDomains(voltageWiring);
     const auto word = [&d](const char* key, const QString& text) {
         return SettingsField::WordOf(Take(d, QLatin1String(key), text));
     };

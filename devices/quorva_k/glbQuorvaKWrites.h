@@ -64,7 +64,8 @@ template <class F> std::int64_t Converted(const TFieldDomain& domain, const QStr
 // kind (a sensor's rating in place of 1 or 5 A).
 QList<TKeyedDomain> QuorvaKGeneralDomains(int modelIndex, const QString& firmware, int currentInputType = 0);
 QList<TKeyedDomain> QuorvaKWirelessTempDomains();
-QList<TKeyedDomain> QuorvaKWaveformDomains();
+// `voltageWiring`: the wiring the meter holds or is sent with (3 is 3LL), -1 when not known.
+QList<TKeyedDomain> QuorvaKWaveformDomains(int voltageWiring = -1);
 
 // "01,10,SSSS,CCCC,BB" and the data words: a write of registers at the device's address.
 QString QuorvaKWriteRequest(std::uint16_t start, const QList<std::uint16_t>& words);
@@ -160,6 +161,6 @@ QStringList QuorvaKWirelessTempRequests(const std::array<std::uint16_t, 3>& word
 // Step 1: the 13 registers 8001-800D. A trigger keeps its low two bits (5 is written as 1); a
 // trigger or sampling type without a choice, a text that is not a number or a value that does
 // not fit its register is refused. The rated current is read with a fraction, times 1000.
-std::array<std::uint16_t, 13> ConvertQuorvaKWaveformSettings(const TQuorvaKWaveformSettings& w);
+std::array<std::uint16_t, 13> ConvertQuorvaKWaveformSettings(const TQuorvaKWaveformSettings& w, int voltageWiring = -1);
 // Step 3: the write of 8001-800D and its read-back.
 QStringList QuorvaKWaveformRequests(const std::array<std::uint16_t, 13>& words);

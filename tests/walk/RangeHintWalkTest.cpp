@@ -61,7 +61,10 @@ TRange ParseHint(const QString& hint)
     if (!at.hasMatch())
         return range;
     QString body = hint.mid(at.capturedEnd());
-    // A remark in brackets ("(should be 300 multiples)", "(3LL)") is not a bound.
+    // A span with its condition right after it ("50~690(3LL)") holds only under that condition: the
+    // span that always holds is the one checked.
+    body.remove(QRegularExpression(QStringLiteral("(,|\\bor\\b)\\s*[-\\d.]+\\s*~\\s*[-\\d.]+\\([^)]*\\)")));
+    // A remark in brackets ("(should be 300 multiples)") is not a bound.
     body.remove(QRegularExpression(QStringLiteral("\\([^)]*\\)")));
     const QString number = QStringLiteral("(-?\\d+(?:\\.(\\d+))?)");
     const QRegularExpression span(QStringLiteral("^\\s*%1\\s*~\\s*%1\\s*$").arg(number));
@@ -309,7 +312,6 @@ protected:
     int Checked = 0;
 };
 
-
 TEST(RangeHintText, ReadsIntervalsLoneValuesAndDecimals)
 {
     const TRange r = ParseHint(QStringLiteral("Range: 5~1440, 0 for disable"));
@@ -319,6 +321,8 @@ TEST(RangeHintText, ReadsIntervalsLoneValuesAndDecimals)
     const TRange d = ParseHint(QStringLiteral("Range: 0.00~655.35"));
     EXPECT_DOUBLE_EQ(d.Step, 0.01);
     EXPECT_EQ(ParseHint(QStringLiteral("Range: 1 or 5")).Spans.size(), 2);
+    const TRange rated = ParseHint(QStringLiteral("Range: 50~400 or 50~690(3LL)"));
+    EXPECT_TRUE(rated.Contains(400) && !rated.Contains(401));
     EXPECT_EQ(ParseHint(QStringLiteral("Range: 0~76500 (should be 300 multiples)")).Spans.size(), 1);
     EXPECT_TRUE(ParseHint(QStringLiteral("Range: The same as reading data")).Spans.isEmpty());
     // The range may follow what the edit is.

@@ -52,6 +52,26 @@ TEST(QuorvaKWaveformSettings, TriggerWordsAndRatedCurrent)
     EXPECT_EQ(QuorvaKWaveformRequests(words)[1], "01,03,80,01,00,0D");
 }
 
+// The rated voltage goes up to 690 V with 3LL wiring only, else to 400 V (the page's "50~400 or
+// 50~690(3LL)"); while the wiring is not known both are taken.
+TEST(QuorvaKWaveformSettings, RatedVoltageAbove400OnlyWith3LL)
+{
+    TQuorvaKWaveformSettings w = SomeWaveform();
+    const struct {
+        int Wiring;
+        const char* Rated;
+        bool Taken;
+    } cases[] = { { 3, "690", true }, { 3, "691", false }, { -1, "690", true }, { 0, "400", true }, { 0, "401", false },
+        { 0, "690", false }, { 1, "401", false }, { 2, "401", false }, { 4, "401", false } };
+    for (const auto& c : cases) {
+        w.RatedUWave = QString::fromLatin1(c.Rated);
+        if (c.Taken)
+            EXPECT_EQ(ConvertQuorvaKWaveformSettings(w, c.Wiring)[3], w.RatedUWave.toInt()) << c.Wiring << c.Rated;
+        else
+            EXPECT_THROW(ConvertQuorvaKWaveformSettings(w, c.Wiring), ESettingsFieldError) << c.Wiring << c.Rated;
+    }
+}
+
 TEST(QuorvaKWaveformSettings, DecodingTheBlocks)
 {
     TQuorvaKFields fields;
@@ -152,8 +172,14 @@ TEST_F(QuorvaKWaveformWrite, AFieldThatCannotBeWrittenQueuesNothing)
             "Rated Current: '5 A' is not a valid number" },
         { [](TFormQuorvaKForm& f) { f.WaveformSettings.RatedIWave = "70"; }, true,
             "Rated Current: '70' is out of range (0.5~5)" },
-        { [](TFormQuorvaKForm& f) { f.WaveformSettings.RatedUWave = "691"; }, true,
-            "Rated Voltage: '691' is out of range (50~690)" },
+        // The form's meter is wired 3LN: 400 V at most.
+        { [](TFormQuorvaKForm& f) { f.WaveformSettings.RatedUWave = "401"; }, true,
+            "Rated Voltage: '401' is out of range (50~400)" },
+        { [](TFormQuorvaKForm& f) {
+             f.GeneralSettings.VoltageWiring = 3;
+             f.WaveformSettings.RatedUWave = "691";
+         },
+            true, "Rated Voltage: '691' is out of range (50~690)" },
         { [](TFormQuorvaKForm& f) { f.WaveformSettings.VSagHalfcycle = "3"; }, true,
             "Voltage Sag Half-cycle Threshold: '3' is out of range (4~200)" },
         { [](TFormQuorvaKForm& f) { f.WirelessTempSettings.WTAlarmTemp = "126"; }, false,
@@ -164,6 +190,7 @@ TEST_F(QuorvaKWaveformWrite, AFieldThatCannotBeWrittenQueuesNothing)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Text);
         Form->WaveformSettings = SomeWaveform();
+        Form->GeneralSettings.VoltageWiring = 0;
         Form->WirelessTempSettings = { "1", "1", "50" };
         c.Change(*Form);
         Asked->Answer(PromptAnswer::Ok);
