@@ -51,7 +51,9 @@ protected:
     static void FillEveryField(TFormQuorvaKForm& form)
     {
         QHash<QString, TFieldDomain> domains;
-        for (const TKeyedDomain& d : QuorvaKSettingsFileDomains(form.ModelIndex, QString()))
+        // (The rated voltage within 400 V, which every wiring takes.)
+        constexpr int FourLineWye = 0;
+        for (const TKeyedDomain& d : QuorvaKSettingsFileDomains(form.ModelIndex, QString(), 0, FourLineWye))
             domains.insert(d.Key, d.Domain);
         int n = 0;
         for (const TQuorvaKFileKey& k : QuorvaKSettingsFileKeys(form, form.ModelIndex)) {
