@@ -136,17 +136,18 @@ private:
         const int least = Label->fontMetrics().horizontalAdvance(QStringLiteral("0000"));
         return { qMax(hint.width(), least), qMax(hint.height(), Label->fontMetrics().height()) };
     }
-    // Measuring costs a text layout: a text no longer than one that fitted is taken to fit (values
-    // are mostly figures, which are all of one width).
+    // The size hint costs a text layout: a text no wider than one that fitted is taken to fit. Its
+    // advance is measured, not its length: a point or a minus is narrower than a figure, so "0.160
+    // kVA" fitting says nothing of "10486 kVA".
     bool Fits()
     {
-        const int length = static_cast<int>(Label->text().size());
-        if (length <= FittedLength)
+        const int advance = Label->fontMetrics().horizontalAdvance(Label->text());
+        if (advance <= FittedAdvance)
             return true;
         const QSize need = Needed();
         if (Label->width() < need.width() || Label->height() < need.height())
             return false;
-        FittedLength = length;
+        FittedAdvance = advance;
         return true;
     }
     void Fit(bool keepWidth)
@@ -159,7 +160,7 @@ private:
             width = qMax(width, Label->maximumWidth() < QWIDGETSIZE_MAX ? Label->maximumWidth() : 0);
         if (Label->minimumSize() != QSize(width, need.height()) || Label->maximumSize() != QSize(width, need.height()))
             Label->setFixedSize(width, need.height());
-        FittedLength = static_cast<int>(Label->text().size());
+        FittedAdvance = Label->fontMetrics().horizontalAdvance(Label->text());
     }
     // The layout that holds the label itself, also inside the nested layouts of its parent.
     static QLayout* Holder(QLayout* layout, const QWidget* widget)
@@ -206,7 +207,7 @@ private:
     QLabel* Label;
     qreal DesignPoints;
     int DesignWidth = -1;
-    int FittedLength = -1;
+    int FittedAdvance = -1;
     bool Aligned = false;
     bool OpacityDecided = false;
 };

@@ -193,4 +193,18 @@ TEST(DevicePageValues, ALongerValueWidensItsLabelOnceAndIsNotCut)
     }
 }
 
+// A value no longer than the one before but wider (figures where a point and a minus stood) widens
+// its label too.
+TEST(DevicePageValues, AValueOfTheSameLengthButWiderWidensItsLabel)
+{
+    ShownPage shown;
+    shown.Fill(QStringLiteral("-0.160 kVA"));
+    for (QLabel* label : shown.Values()) {
+        SCOPED_TRACE(label->objectName().toStdString());
+        label->setText(QStringLiteral("104857 kVA"));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return TextFits(label); }, 5000))
+            << label->width() << " for " << label->fontMetrics().horizontalAdvance(label->text());
+    }
+}
+
 } // namespace

@@ -337,7 +337,7 @@ void WriteFerix600Live(MeterSim& sim, int unit, const TSimMeasurement& m)
     sim.SetFloat(unit, 0x0200, static_cast<float>(m.V[0]));
     sim.SetFloat(unit, 0x0202, static_cast<float>(m.I[0]));
     sim.SetFloat(unit, g640 ? 0x0204 : 0x0206, static_cast<float>(kw));
-    const auto hundredths = [](double v) { return static_cast<std::uint32_t>(static_cast<std::int32_t>(v * 100.0)); };
+    const auto hundredths = [](double v) { return SimSignedLong(v * 100.0); };
     // The energy and charge counters go on from what the program presets or resets.
     if (!g640) {
         sim.DeclareLiveCounters(unit, 0x0115, 1);

@@ -53,7 +53,7 @@ QVector<std::uint16_t> FloatWords(double value)
 
 QVector<std::uint16_t> LongWords(double value)
 {
-    const auto raw = static_cast<std::uint32_t>(static_cast<std::int32_t>(std::llround(value)));
+    const std::uint32_t raw = SimSignedLong(value);
     return { static_cast<std::uint16_t>(raw >> 16), static_cast<std::uint16_t>(raw & 0xFFFF) };
 }
 

@@ -93,7 +93,7 @@ void WriteFastBlock(MeterSim& sim, int unit, const TSimMeasurement& m, const TSc
 
 void WriteEnergy(MeterSim& sim, int unit, int address, double kwh, const TScaling& s)
 {
-    sim.SetLong(unit, address, static_cast<std::uint32_t>(std::llround(kwh * s.EnergyUnits)));
+    sim.SetLong(unit, address, SimLong(kwh * s.EnergyUnits));
 }
 
 void WriteSpectra(MeterSim& sim, int unit, const TSimMeasurement& m)
@@ -167,8 +167,8 @@ void WriteTou(MeterSim& sim, int unit, const TSimMeasurement& m, const TScaling&
             QVector<std::uint16_t> words;
             for (int t = 0; t < 5; ++t)
                 for (double kwh : kinds) {
-                    const auto raw = static_cast<std::uint32_t>(
-                        std::llround(kwh * fraction * (t < 4 ? SimTariffShare[t] : 1.0) * s.EnergyUnits));
+                    const std::uint32_t raw
+                        = SimLong(kwh * fraction * (t < 4 ? SimTariffShare[t] : 1.0) * s.EnergyUnits);
                     words += { static_cast<std::uint16_t>(raw >> 16), static_cast<std::uint16_t>(raw & 0xFFFF) };
                 }
             sim.SetHolding(unit, block, words);
@@ -180,7 +180,9 @@ void WriteTou(MeterSim& sim, int unit, const TSimMeasurement& m, const TScaling&
         for (int t = 0; t < 5; ++t)
             for (int k = 0; k < 8; ++k) {
                 const QDateTime when = SimEventTime(480 + 90 * t + 7 * k).addDays(month.Fraction > 0.05 ? -31 : 0);
-                demand += { SimWord(peaks[k] * (t < 4 ? 0.9 + 0.03 * t : 1.0)),
+                // Watts and vars are signed words; VA and amperes are not.
+                const double peak = peaks[k] * (t < 4 ? 0.9 + 0.03 * t : 1.0);
+                demand += { k < 4 ? SimSignedWord(peak) : SimWord(peak),
                     pair(when.date().year() - 2000, when.date().month()), pair(when.date().day(), when.time().hour()),
                     pair(when.time().minute(), when.time().second()) };
             }

@@ -70,7 +70,7 @@ TRatios Ratios(const MeterSim& sim, int unit, const TGeneration& g)
 
 void PutLong(QVector<std::uint16_t>& block, int index, double value)
 {
-    const auto raw = static_cast<std::uint32_t>(static_cast<std::int32_t>(std::llround(value)));
+    const std::uint32_t raw = SimSignedLong(value);
     block[2 * index] = static_cast<std::uint16_t>(raw >> 16);
     block[2 * index + 1] = static_cast<std::uint16_t>(raw & 0xFFFF);
 }

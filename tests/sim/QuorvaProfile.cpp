@@ -190,7 +190,7 @@ void WriteQuorvaLive(MeterSim& sim, int unit, const TSimMeasurement& m)
     // Energies go on from what the program presets or resets.
     sim.DeclareLiveCounters(unit, 0x0156, 8);
     for (int k = 0; k < 8; ++k)
-        sim.SetLong(unit, 0x0156 + 2 * k, static_cast<std::uint32_t>(std::llround(energies[k] * 10)));
+        sim.SetLong(unit, 0x0156 + 2 * k, SimLong(energies[k] * 10));
 
     QVector<std::uint16_t> thd(8, 0);
     for (int p = 0; p < 3; ++p) {

@@ -35,7 +35,7 @@ TRatios Ratios(const MeterSim& sim, int unit)
 
 void PutEnergy(QVector<std::uint16_t>& block, int index, double kwh)
 {
-    const auto raw = static_cast<std::uint32_t>(std::llround(std::max(0.0, kwh) * 10));
+    const std::uint32_t raw = SimLong(kwh * 10);
     block[2 * index] = static_cast<std::uint16_t>(raw >> 16);
     block[2 * index + 1] = static_cast<std::uint16_t>(raw & 0xFFFF);
 }

@@ -162,6 +162,61 @@ std::uint16_t SimSignedWord(double value)
     return static_cast<std::uint16_t>(static_cast<std::int16_t>(std::clamp(std::lround(value), -32768L, 32767L)));
 }
 
+std::uint32_t SimLong(double value)
+{
+    return static_cast<std::uint32_t>(std::clamp(std::llround(value), 0LL, 4294967295LL));
+}
+
+std::uint32_t SimSignedLong(double value)
+{
+    return static_cast<std::uint32_t>(
+        static_cast<std::int32_t>(std::clamp(std::llround(value), -2147483648LL, 2147483647LL)));
+}
+
+TSimMeasurement SimFullScaleMeasurement()
+{
+    TSimMeasurement m;
+    constexpr double V = 499999.9;
+    constexpr double I = 49999.99;
+    m.Frequency = 655.35;
+    for (int p = 0; p < 3; ++p) {
+        m.V[p] = V;
+        m.Vll[p] = V * std::numbers::sqrt3;
+        m.I[p] = I;
+        m.S[p] = V * I;
+        m.P[p] = -0.999 * V * I;
+        m.Q[p] = -0.5 * V * I;
+        m.Pf[p] = -0.999;
+        m.VAngle[p] = -179.9;
+        m.IAngle[p] = -179.9;
+        m.PhaseKWh[p] = 99999999.9;
+        m.PhaseKvarh[p] = 99999999.9;
+        m.PhaseKVAh[p] = 99999999.9;
+        m.DemandI[p] = I;
+        m.ThdV[p] = 999.9;
+        m.ThdI[p] = 999.9;
+        m.OddThdV[p] = m.EvenThdV[p] = m.OddThdI[p] = m.EvenThdI[p] = 707.0;
+        m.HarmonicV[p].fill(999.9);
+        m.HarmonicI[p].fill(999.9);
+    }
+    m.VlnAverage = V;
+    m.VllAverage = V * std::numbers::sqrt3;
+    m.IAverage = I;
+    m.In = I;
+    m.PSum = 3 * m.P[0];
+    m.QSum = 3 * m.Q[0];
+    m.SSum = 3 * m.S[0];
+    m.PfSum = -0.999;
+    m.UnbalanceV = 9.999;
+    m.UnbalanceI = 9.999;
+    m.ImportKWh = m.ExportKWh = m.ImportKvarh = m.ExportKvarh = m.KVAh = 99999999.9;
+    // Demand is a magnitude on most meters: at its largest, not at 0.
+    m.DemandP = -m.PSum;
+    m.DemandQ = -m.QSum;
+    m.DemandS = m.SSum;
+    return m;
+}
+
 std::uint16_t SimAngleTenths(double degrees)
 {
     return SimWord(std::fmod(std::fmod(degrees, 360.0) + 360.0, 360.0) * 10);

@@ -77,12 +77,21 @@ private:
 
 class MeterSim;
 
+// A measurement beyond what a meter's registers hold, so that every register a profile fills from it
+// reads its widest value: 16-bit and 32-bit words at their limits (negative where the register is
+// signed), floats at the largest primary values of a big installation (500 kV, 50 kA), energies
+// at eight digits before the point. The walk shows each page with it.
+TSimMeasurement SimFullScaleMeasurement();
+
 // How the simulated meters split their energy over the tariffs 1 to 4 (Sharp, Peak, Valley, Normal).
 inline constexpr double SimTariffShare[4] = { 0.10, 0.30, 0.25, 0.35 };
 
 // Register words as meters keep measured values: rounded, clamped to the word's range.
 std::uint16_t SimWord(double value);
 std::uint16_t SimSignedWord(double value);
+// The same for 32 bits.
+std::uint32_t SimLong(double value);
+std::uint32_t SimSignedLong(double value);
 // An angle in tenths of a degree, 0 to 359.9, and the same from -179.9 to 180.0 (signed word).
 std::uint16_t SimAngleTenths(double degrees);
 std::uint16_t SimSignedAngleTenths(double degrees);

@@ -84,6 +84,17 @@ bool ApplySimProfile(MeterSim& sim, int unit, const QString& family, const QStri
     return false;
 }
 
+bool WriteSimProfileMeasurement(MeterSim& sim, int unit, const QString& family, const TSimMeasurement& m)
+{
+    for (const SimProfile& p : Profiles) {
+        if (family.compare(QLatin1String(p.Family), Qt::CaseInsensitive) == 0) {
+            p.Live(sim, unit, m);
+            return true;
+        }
+    }
+    return false;
+}
+
 void FillGenericProfile(MeterSim& sim, int unit, const QString& model)
 {
     // Identification block.

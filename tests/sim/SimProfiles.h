@@ -27,6 +27,9 @@ QString SimProfileHelp();
 // Fills `unit` (creating it) with the family's profile and gives it a load of its own for live
 // values; false for an unknown family (name matched without case).
 bool ApplySimProfile(MeterSim& sim, int unit, const QString& family, const QString& model = QString());
+// Writes `m` into `unit`'s registers as the family's meter keeps what it measures (once, whether or
+// not live values are on); false for an unknown family.
+bool WriteSimProfileMeasurement(MeterSim& sim, int unit, const QString& family, const TSimMeasurement& m);
 
 // A tiny example meter: name, firmware and serial number in holding registers 0x0000-0x000B, readings
 // as floats in input registers from 0x0100, two relays (coils 0-1) and two digital inputs.

@@ -2,10 +2,12 @@
 // real socket, every page of both trees checked after the requests it makes have been answered, at
 // the text sizes Normal, Large 1 and Large 2, maximised on each of the walk's two screens (1600x1000
 // and 1280x800, tests/CMakeLists.txt). The simulator holds fixed values and the program's clock a
-// fixed date, so a run sees what the last one saw. The walk without a meter (PageWalkTest.cpp) covers
+// fixed date, so a run sees what the last one saw. Each page of the Readings tree is seen again with
+// every measured value at the widest its register gives (SimFullScaleMeasurement). The walk without a meter (PageWalkTest.cpp) covers
 // the first window size.
 #include "LayoutCheckFixture.h"
 #include "MeterSim.h"
+#include "SimLive.h"
 #include "SimProfiles.h"
 #include "WalkFixture.h"
 
@@ -269,6 +271,7 @@ protected:
     void WalkMeter(const TMeter& meter, QScreen* screen, const QString& screenName)
     {
         ASSERT_NO_FATAL_FAILURE(Connect(meter, screen));
+        const QString family = QString::fromLatin1(meter.Profile).section(QLatin1Char(':'), 0, 0);
         QWidget* form = MdiChildForms(true).first();
         auto* sub = qobject_cast<QMdiSubWindow*>(form->parentWidget());
         ASSERT_TRUE(sub);
@@ -310,6 +313,29 @@ protected:
                     CheckScreen(sub, device, path + QStringLiteral(" (widest)"));
                 }
             }
+            // Again with every measured value at the widest its register gives, back through the
+            // text sizes; the meter's own values return for the next page.
+            if (shown.Tab == QLatin1String("Settings"))
+                return;
+            const SimUnit ordinary = *Sim->Unit(1);
+            ASSERT_TRUE(WriteSimProfileMeasurement(*Sim, 1, family, SimFullScaleMeasurement()));
+            for (auto size = sizes.rbegin(); size != sizes.rend(); ++size) {
+                if (*size != TextSizeIndex) {
+                    Window->SetTextSize(*size);
+                    Settle();
+                }
+                QString missing;
+                if (!WaitForValues(form, &missing)) {
+                    ADD_FAILURE() << qPrintable(device) << ", " << qPrintable(path)
+                                  << ": the page's requests at full scale were not answered in 30 s: "
+                                  << qPrintable(missing);
+                    continue;
+                }
+                ++FullScale;
+                Settle();
+                CheckScreen(sub, device, path + QStringLiteral(" (full scale)"));
+            }
+            *Sim->Unit(1) = ordinary;
         });
         std::printf(
             "[ walk     ] %s: %d screens so far, %d pages with their values\n", qPrintable(device), Screens, Pages);
@@ -338,6 +364,7 @@ protected:
     QStringList Asked;
     int Pages = 0;
     int Widened = 0;
+    int FullScale = 0;
 };
 
 TEST_P(ValuesWalk, EveryPageWithItsValues)
@@ -353,9 +380,9 @@ TEST_P(ValuesWalk, EveryPageWithItsValues)
     took.start();
     for (const TMeter& meter : Families[c.Family].Meters)
         ASSERT_NO_FATAL_FAILURE(WalkMeter(meter, screen, screenName));
-    std::printf("[ walk     ] %s on %s: %d screens, %d widgets, %d texts read, %d edits at their widest, %d pages "
-                "shown before, in %lld ms\n",
-        Families[c.Family].Name, qPrintable(screenName), Screens, Visited, TextsRead, Widened, SameShape,
+    std::printf("[ walk     ] %s on %s: %d screens, %d widgets, %d texts read, %d edits at their widest, %d screens "
+                "at full scale, %d pages shown before, in %lld ms\n",
+        Families[c.Family].Name, qPrintable(screenName), Screens, Visited, TextsRead, Widened, FullScale, SameShape,
         static_cast<long long>(took.elapsed()));
     EXPECT_TRUE(Asked.isEmpty()) << Asked.join(QLatin1Char('\n')).toStdString();
 }
