@@ -482,13 +482,14 @@ void WriteClockAndRunTimes(MeterSim& sim, int unit, const TSimMeasurement& m)
 
 // The four DI counters of both maps: pulses of a kWh meter on each input, counted since the
 // meter was made.
-void WriteDiCounters(MeterSim& sim, int unit, const TSimMeasurement& m)
+void WriteDiCounters(MeterSim& sim, int unit, const TSimMeasurement& m, const TGeneration& g)
 {
     QVector<std::uint16_t> counters(8, 0);
     for (int k = 0; k < 4; ++k)
         PutLong(counters, k, m.ImportKWh * (k + 1));
     sim.SetHolding(unit, 0x03A0, counters);
-    sim.SetHolding(unit, 0x2160, counters);
+    if (g.Newer())
+        sim.SetHolding(unit, 0x2160, counters);
 }
 
 } // namespace
@@ -519,7 +520,9 @@ void WriteQuorvaPLive(MeterSim& sim, int unit, const TSimMeasurement& m)
     for (int block : { 0x3500, 0x35F0, 0x3800, 0x38F0 })
         sim.DeclareLiveCounters(unit, block, 120);
     sim.DeclareLiveCounters(unit, 0x03A0, 4);
-    sim.DeclareLiveCounters(unit, 0x2160, 4);
+    // Below 3.01 the network module's older mail block is where the newer map keeps these.
+    if (g.Newer())
+        sim.DeclareLiveCounters(unit, 0x2160, 4);
     sim.DeclareLiveHeld(unit, 0x3B00, 200);
     sim.DeclareLiveCounters(unit, 0x0180, 2);
     sim.DeclareLiveCounters(unit, 0x2287, 3);
@@ -530,7 +533,7 @@ void WriteQuorvaPLive(MeterSim& sim, int unit, const TSimMeasurement& m)
         if (!g.Network() && g.Model == 0)
             sim.DeclareLiveCounters(unit, 0x047C, 1);
     }
-    WriteDiCounters(sim, unit, m);
+    WriteDiCounters(sim, unit, m, g);
     WriteClockAndRunTimes(sim, unit, m);
     WriteOlderRealTime(sim, unit, m, r);
     if (!g.Newer()) {
@@ -540,7 +543,8 @@ void WriteQuorvaPLive(MeterSim& sim, int unit, const TSimMeasurement& m)
         WriteOlderSpectra(sim, unit, m, g);
         WriteOlderRunTimes(sim, unit, m, g);
     }
-    WriteRealTimeFloats(sim, unit, m);
+    if (g.Newer())
+        WriteRealTimeFloats(sim, unit, m);
     WriteHarmonics(sim, unit, m);
     WritePhasors(sim, unit, m, r);
     WriteMaxMin(sim, unit, m, r);

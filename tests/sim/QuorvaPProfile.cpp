@@ -238,10 +238,13 @@ QVector<std::uint16_t> TQuorvaPProfile::HoldingRegisters() const
     r[0x03CD] = 9600; // second port
     r[0x03D0] = DITypes;
     r[0x03D1] = 1;
-    // DI counters of both maps (32 bits each): 11, 22, 33, 44.
+    // DI counters (32 bits each): 11, 22, 33, 44. Below 3.01 the newer map's counter and
+    // real-time blocks are not there: the network module's older mail block (0x2161) is.
+    const bool newerMap = Firmware.left(4) >= QLatin1String("3.01");
     for (int k = 0; k < 4; ++k) {
         r[0x03A0 + 2 * k + 1] = static_cast<std::uint16_t>(11 * (k + 1));
-        r[0x2160 + 2 * k + 1] = static_cast<std::uint16_t>(11 * (k + 1));
+        if (newerMap)
+            r[0x2160 + 2 * k + 1] = static_cast<std::uint16_t>(11 * (k + 1));
     }
 
     // The newer map's General block and rated values.
@@ -304,13 +307,13 @@ QVector<std::uint16_t> TQuorvaPProfile::HoldingRegisters() const
         r[0x0130 + k] = words[k];
     const float floats[]
         = { 50.0f, 220.0f, 220.1f, 220.2f, 220.1f, 381.1f, 381.2f, 381.3f, 381.2f, 5.0f, 5.01f, 5.02f };
-    for (int k = 0; k < static_cast<int>(std::size(floats)); ++k) {
+    for (int k = 0; newerMap && k < static_cast<int>(std::size(floats)); ++k) {
         const auto bits = std::bit_cast<std::uint32_t>(floats[k]);
         r[0x2180 + 2 * k] = static_cast<std::uint16_t>(bits >> 16);
         r[0x2180 + 2 * k + 1] = static_cast<std::uint16_t>(bits & 0xFFFF);
     }
     // The rest of the newer map's real-time and demand floats: 10 k for float k.
-    for (int k = static_cast<int>(std::size(floats)); k < 49; ++k) {
+    for (int k = static_cast<int>(std::size(floats)); newerMap && k < 49; ++k) {
         const auto bits = std::bit_cast<std::uint32_t>(10.0f * static_cast<float>(k));
         r[0x2180 + 2 * k] = static_cast<std::uint16_t>(bits >> 16);
         r[0x2180 + 2 * k + 1] = static_cast<std::uint16_t>(bits & 0xFFFF);

@@ -23,6 +23,9 @@
 #include <QFile>
 #include <QGuiApplication>
 #include <QLineEdit>
+#include <QAbstractSpinBox>
+#include <QComboBox>
+#include <QSet>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QRegularExpression>
@@ -116,16 +119,46 @@ QString WidestNumber(const QString& hint)
     return widest;
 }
 
-// Puts into each edit beside a range hint on `page` the widest text its range takes; how many.
+// The widest text an edit without a range hint takes, where its form says it: an IP address, or a
+// short field of a fixed length (a port, a user name, a password) full; empty for free text, which
+// scrolls in its edit.
+QString WidestUnhinted(const QLineEdit* edit)
+{
+    static const QRegularExpression address(QStringLiteral("^\\s*\\d*\\.\\s*\\d*\\.\\s*\\d*\\.\\s*\\d*$"));
+    if (address.match(edit->text()).hasMatch() || edit->inputMask().startsWith(QLatin1String("000.000.000.000"))
+        || edit->objectName().startsWith(QLatin1String("MaskEdit")))
+        return QStringLiteral("255.255.255.255");
+    constexpr int Short = 16;
+    if (edit->maxLength() > Short)
+        return {};
+    static const QRegularExpression whole(QStringLiteral("^\\d+$"));
+    return QString(edit->maxLength(), whole.match(edit->text()).hasMatch() ? QLatin1Char('9') : QLatin1Char('W'));
+}
+
+// Puts into each edit beside a range hint on `page` the widest text its range takes, and into
+// each edit of a fixed form the widest text of that form; how many.
 int WidenEdits(QWidget* page)
 {
     QStringList unpaired;
     int widened = 0;
+    QSet<const QLineEdit*> hinted;
     for (const THint& hint : HintsOf(page, unpaired)) {
+        hinted.insert(hint.Edit);
         const QString widest = WidestNumber(hint.Text);
         if (widest.isEmpty() || hint.Edit->isReadOnly())
             continue;
         hint.Edit->setText(widest);
+        ++widened;
+    }
+    for (QLineEdit* edit : page->findChildren<QLineEdit*>()) {
+        // A spin box's or list's own edit is no field of its own.
+        if (hinted.contains(edit) || edit->isReadOnly() || !edit->isVisibleTo(page)
+            || qobject_cast<QAbstractSpinBox*>(edit->parentWidget()) || qobject_cast<QComboBox*>(edit->parentWidget()))
+            continue;
+        const QString widest = WidestUnhinted(edit);
+        if (widest.isEmpty())
+            continue;
+        edit->setText(widest);
         ++widened;
     }
     return widened;
