@@ -251,7 +251,7 @@ double SimExtremeStart(double present, double factor, SimExtremeKind kind)
     case SimExtremeKind::Frequency:
         return present * (1 + (factor - 1) * 0.02);
     case SimExtremeKind::PowerFactor:
-        return std::min(1000.0, present * factor);
+        return std::clamp(present * factor, -1000.0, 1000.0);
     case SimExtremeKind::Plain:
         break;
     }

@@ -123,7 +123,7 @@ struct TSimExtremeForm {
     int Size() const { return 1 + StampSize(); }
 };
 // Where a max (`factor` > 1) or min row that was never filled starts against the value of now:
-// the frequency moves far less than the load, a power factor (thousandths) stays at most 1.
+// the frequency moves far less than the load, a power factor (thousandths) stays within -1 and 1.
 enum class SimExtremeKind { Plain, Frequency, PowerFactor };
 double SimExtremeStart(double present, double factor, SimExtremeKind kind = SimExtremeKind::Plain);
 // Whether a max or min record holds a value of the simulated history: stamped from SimEventTime(0)
