@@ -3,6 +3,7 @@
 #include "MeterSim.h"
 #include "Ombrel850LogSim.h"
 #include "SimLive.h"
+#include "SimProfiles.h"
 
 #include <QVariant>
 
@@ -114,14 +115,7 @@ TOmbrel850Profile TOmbrel850Profile::FromModelText(const QString& model)
 
 QString TOmbrel850Profile::IdentificationText() const
 {
-    // Letters, "-", digit, hardware version, firmware and release date (YYMMDD): 18 characters.
-    QString text = Letters.left(2).leftJustified(2, QLatin1Char(' '));
-    text += QLatin1Char('-');
-    text += Digit;
-    text += QStringLiteral("HW01");
-    text += Firmware.left(4).leftJustified(4, QLatin1Char(' '));
-    text += QStringLiteral("240117");
-    return text;
+    return SimIdentificationText(Letters, Digit, Firmware);
 }
 
 QVector<std::uint16_t> TOmbrel850Profile::HoldingRegisters(int unit) const

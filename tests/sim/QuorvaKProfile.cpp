@@ -4,6 +4,7 @@
 #include "QuorvaKDataLogSim.h"
 #include "QuorvaKLive.h"
 #include "SimLive.h"
+#include "SimProfiles.h"
 
 #include <QVariant>
 
@@ -441,14 +442,7 @@ TQuorvaKProfile TQuorvaKProfile::ForModel(int modelIndex, const QString& firmwar
 
 QString TQuorvaKProfile::IdentificationText() const
 {
-    // Code, variant, the hardware version, the firmware and the release date (YYMMDD): 18 characters.
-    QString text = ModelCode.left(2).leftJustified(2, QLatin1Char(' '));
-    text += QLatin1Char('-');
-    text += VariantDigit;
-    text += QStringLiteral("HW01");
-    text += Firmware.left(4).leftJustified(4, QLatin1Char(' '));
-    text += QStringLiteral("240117");
-    return text;
+    return SimIdentificationText(ModelCode, VariantDigit, Firmware);
 }
 
 QVector<std::uint16_t> TQuorvaKProfile::IdentificationWords() const

@@ -1,6 +1,7 @@
 #include "QuorvaPProfile.h"
 
 #include "MeterSim.h"
+#include "SimProfiles.h"
 
 #include <QVariant>
 
@@ -196,14 +197,7 @@ TQuorvaPProfile TQuorvaPProfile::FromModelText(const QString& model)
 
 QString TQuorvaPProfile::IdentificationText() const
 {
-    // Code, variant, hardware version, firmware and release date (YYMMDD): 18 characters.
-    QString text = ModelCode.left(2).leftJustified(2, QLatin1Char(' '));
-    text += QLatin1Char('-');
-    text += VariantDigit;
-    text += QStringLiteral("HW01");
-    text += Firmware.left(4).leftJustified(4, QLatin1Char(' '));
-    text += QStringLiteral("240117");
-    return text;
+    return SimIdentificationText(ModelCode, VariantDigit, Firmware);
 }
 
 QVector<std::uint16_t> TQuorvaPProfile::IdentificationWords() const

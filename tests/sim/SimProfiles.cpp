@@ -95,6 +95,17 @@ bool WriteSimProfileMeasurement(MeterSim& sim, int unit, const QString& family, 
     return false;
 }
 
+QString SimIdentificationText(const QString& letters, QChar digit, const QString& firmware)
+{
+    QString text = letters.left(2).leftJustified(2, QLatin1Char(' '));
+    text += QLatin1Char('-');
+    text += digit;
+    text += QStringLiteral("HW01");
+    text += firmware.left(4).leftJustified(4, QLatin1Char(' '));
+    text += QStringLiteral("240117");
+    return text;
+}
+
 void FillGenericProfile(MeterSim& sim, int unit, const QString& model)
 {
     // Identification block.

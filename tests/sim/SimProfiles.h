@@ -31,6 +31,10 @@ bool ApplySimProfile(MeterSim& sim, int unit, const QString& family, const QStri
 // not live values are on); false for an unknown family.
 bool WriteSimProfileMeasurement(MeterSim& sim, int unit, const QString& family, const TSimMeasurement& m);
 
+// The 18-character identification text the Quorva K, Quorva-P and Ombrel 850 keep alike: the model's two
+// letters, "-", its digit, the hardware version, the firmware and the release date (YYMMDD).
+QString SimIdentificationText(const QString& letters, QChar digit, const QString& firmware);
+
 // A tiny example meter: name, firmware and serial number in holding registers 0x0000-0x000B, readings
 // as floats in input registers from 0x0100, two relays (coils 0-1) and two digital inputs.
 void FillGenericProfile(MeterSim& sim, int unit, const QString& model);

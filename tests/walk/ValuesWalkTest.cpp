@@ -3,8 +3,8 @@
 // the text sizes Normal, Large 1 and Large 2, maximised on each of the walk's two screens (1600x1000
 // and 1280x800, tests/CMakeLists.txt). The simulator holds fixed values and the program's clock a
 // fixed date, so a run sees what the last one saw. Each page of the Readings tree is seen again with
-// every measured value at the widest its register gives (SimFullScaleMeasurement). The walk without a meter (PageWalkTest.cpp) covers
-// the first window size.
+// every measured value at the widest its register gives (SimFullScaleMeasurement). The walk without a meter
+// (PageWalkTest.cpp) covers the first window size.
 #include "LayoutCheckFixture.h"
 #include "MeterSim.h"
 #include "SimLive.h"
@@ -17,19 +17,19 @@
 #include "frmDeviceUI.h"
 #include "frmMain.h"
 
+#include <QAbstractSpinBox>
 #include <QAction>
+#include <QComboBox>
 #include <QDialog>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QGuiApplication>
 #include <QLineEdit>
-#include <QAbstractSpinBox>
-#include <QComboBox>
-#include <QSet>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QRegularExpression>
 #include <QScreen>
+#include <QSet>
 #include <QTest>
 #include <QWindow>
 #include <gtest/gtest.h>
