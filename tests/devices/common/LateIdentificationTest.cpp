@@ -36,6 +36,7 @@
 #include <QTimer>
 #include <QTreeWidget>
 #include <algorithm>
+#include <cstdlib>
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -149,6 +150,23 @@ protected:
         }
         return logs;
     }
+    // Two rows of one interval: the same values, stamped at most a second apart.
+    static bool SameInterval(const QString& a, const QString& b)
+    {
+        const QString as = a.section(',', 0, 0);
+        const QString bs = b.section(',', 0, 0);
+        const QDateTime at = QDateTime::fromString(as, "yyyy-MM-dd HH:mm:ss");
+        const QDateTime bt = QDateTime::fromString(bs, "yyyy-MM-dd HH:mm:ss");
+        const bool near = at.isValid() && bt.isValid() ? std::abs(at.secsTo(bt)) <= 1 : as == bs;
+        return near && a.section(',', 1) == b.section(',', 1);
+    }
+    static qsizetype RowOfTheSameInterval(const QStringList& rows, const QString& row)
+    {
+        for (qsizetype k = 0; k < rows.size(); ++k)
+            if (SameInterval(rows[k], row))
+                return k;
+        return -1;
+    }
     QWidget* Form(TMeter meter) const
     {
         for (QWidget* form : MdiChildForms(true))
@@ -204,12 +222,23 @@ TEST_P(LateIdentification, LogsLateMetersLikeTheirTwinAndNothingOfAForeignOne)
             // The first row may be of the interval in which the meter identified itself.
             const QStringList rows = it.value().mid(1);
             ASSERT_FALSE(rows.isEmpty());
-            const QStringList& twinRows = twin.value(it.key());
-            const qsizetype from = twinRows.indexOf(rows.first());
-            ASSERT_GE(from, 0) << rows.first().toStdString();
+            // Each meter keeps its own cycle: the twin's row of the same interval may be written a
+            // moment later, and under load a second apart.
+            QStringList twinRows;
+            qsizetype from = -1;
+            EXPECT_TRUE(QTest::qWaitFor(
+                [&] {
+                    twinRows = Logs(mTwin).value(it.key());
+                    from = RowOfTheSameInterval(twinRows, rows.first());
+                    return from >= 0;
+                },
+                10000));
+            ASSERT_GE(from, 0) << rows.first().toStdString() << " in " << twinRows.join('\n').toStdString();
             // The files are read a moment apart: one may already hold the next interval's row.
             const qsizetype both = std::min(rows.size(), twinRows.size() - from);
-            EXPECT_EQ(twinRows.mid(from, both), rows.mid(0, both));
+            for (qsizetype k = 0; k < both; ++k)
+                EXPECT_TRUE(SameInterval(twinRows[from + k], rows[k]))
+                    << twinRows[from + k].toStdString() << " and " << rows[k].toStdString();
         }
         const TCommFigures figures = TDeviceFormRef::Of(Form(meter)).Figures();
         EXPECT_GT(figures.Lost, 0) << "the intervals lost before it identified itself";
