@@ -102,12 +102,8 @@ protected:
                          path + QString::fromLatin1(shown.Page->metaObject()->className()) + shown.Page->objectName())
                      .second)
                 return;
-            const QList<int> sizes = TextSizeIndex == 1 ? QList<int> { 1, 2, 3 } : QList<int> { 3, 2, 1 };
-            for (int size : sizes) {
-                if (size != TextSizeIndex) {
-                    Window->SetTextSize(size);
-                    Settle();
-                }
+            for (int size : TextSizesFromHere()) {
+                UseTextSize(size);
                 CheckScreen(sub, device, path);
                 sub->showMaximized();
                 Settle();

@@ -323,12 +323,9 @@ protected:
                 ++SameShape;
                 return;
             }
-            const QList<int> sizes = TextSizeIndex == 1 ? QList<int> { 1, 2, 3 } : QList<int> { 3, 2, 1 };
+            const QList<int> sizes = TextSizesFromHere();
             for (int size : sizes) {
-                if (size != TextSizeIndex) {
-                    Window->SetTextSize(size);
-                    Settle();
-                }
+                UseTextSize(size);
                 QString missing;
                 if (!WaitForValues(form, &missing)) {
                     ADD_FAILURE() << qPrintable(device) << ", " << qPrintable(path)
@@ -353,10 +350,7 @@ protected:
             const SimUnit ordinary = *Sim->Unit(1);
             ASSERT_TRUE(WriteSimProfileMeasurement(*Sim, 1, family, SimFullScaleMeasurement()));
             for (auto size = sizes.rbegin(); size != sizes.rend(); ++size) {
-                if (*size != TextSizeIndex) {
-                    Window->SetTextSize(*size);
-                    Settle();
-                }
+                UseTextSize(*size);
                 QString missing;
                 if (!WaitForValues(form, &missing)) {
                     ADD_FAILURE() << qPrintable(device) << ", " << qPrintable(path)

@@ -193,6 +193,19 @@ void WalkWindow::ForEachDevice(
     }
 }
 
+QList<int> WalkWindow::TextSizesFromHere()
+{
+    return TextSizeIndex == 1 ? QList<int> { 1, 2, 3 } : QList<int> { 3, 2, 1 };
+}
+
+void WalkWindow::UseTextSize(int size)
+{
+    if (size == TextSizeIndex)
+        return;
+    Window->SetTextSize(size);
+    Settle();
+}
+
 void WalkWindow::Report(const QStringList& faults)
 {
     for (const QString& fault : faults)

@@ -68,6 +68,12 @@ protected:
     void ForEachDevice(TDeviceFamilyId family,
         const std::function<void(QMdiSubWindow* sub, QWidget* form, const QString& device)>& visit);
 
+    // The text sizes in the order that builds each page once per size: up from Normal, down from
+    // Large 2, from whichever is on show.
+    static QList<int> TextSizesFromHere();
+    // Shows the page at text size `size` (1 to 3), when it is not on show already.
+    void UseTextSize(int size);
+
     // Each fault of a checker as a failure of the test.
     static void Report(const QStringList& faults);
     // Checks the device window in `sub` as it shows now; `device` and `node` name it in the faults.
