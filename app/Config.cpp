@@ -49,6 +49,21 @@ QString KeptLogFolder(const QString& folder, const QString& programFolder)
     return CleanLogFolder(folder, programFolder);
 }
 
+// The whole-number and truth keys of a connection and of a device, with the defaults their readers use.
+// A connection's keys of the other type are kept, not read.
+QList<TConfigFile::TNumberKey> ConnectionNumbers(bool network)
+{
+    if (network)
+        return { { QStringLiteral("Type"), 0 }, { QStringLiteral("QueryInterval"), 200 },
+            { QStringLiteral("Port"), 502 } };
+    return { { QStringLiteral("Type"), 0 }, { QStringLiteral("PortNum"), 4 }, { QStringLiteral("Baudrate"), 19200 },
+        { QStringLiteral("QueryInterval"), 200 } };
+}
+const QList<TConfigFile::TNumberKey> DeviceNumbers = { { QStringLiteral("DevTypeIndex"), 0 },
+    { QStringLiteral("DevAddr"), 0 }, { QStringLiteral("MonEnabled"), 1 }, { QStringLiteral("MonIntervalMin"), 15 },
+    { QStringLiteral("MonUnitIsSec"), 0 }, { QStringLiteral("LogFileDurationFlag"), 0 },
+    { QStringLiteral("MonDays"), 1 }, { QStringLiteral("LogFileFormat"), 0 }, { QStringLiteral("LogColumnName"), 1 } };
+
 void WriteKeptSection(IniFile& ini, const QString& section, const QStringList& lines)
 {
     if (ini.SectionExists(section) && ini.ReadSectionValues(section) == lines)
@@ -94,11 +109,38 @@ TConfigFile::TConfigFile(const QString& fileName)
         DamageList.append(QStringLiteral("the file cannot be read (%1)").arg(Ini.ReadError()));
     for (const IniFile::UnreadLine& line : Ini.UnreadLines())
         DamageList.append(QStringLiteral("line %1: %2").arg(line.Number).arg(line.Reason));
+    if (Ini.UnendedLastLine() > 0)
+        DamageList.append(QStringLiteral("line %1: the file ends within this line, which may have been cut off")
+                              .arg(Ini.UnendedLastLine()));
     // The next save writes only what was read: the damaged lines stay in the kept copy alone.
     Ini.DropUnreadLines();
     ComCount = ReadCount(Comm, QStringLiteral("ComCount"), QStringLiteral("Port_"), MaxConfigConnections);
     MonCount = ReadCount(Monitoring, QStringLiteral("MonCount"), QStringLiteral("Meter_"), MaxConfigDevices);
+    // What the user arranged, a connection or a device, is read with a default in place of a value
+    // that cannot be read; the user is told which value that was.
+    for (int n = 0; n < ComCount; ++n)
+        NoteUnreadValues(
+            PortSection(n), ConnectionNumbers(Ini.ReadInteger(PortSection(n), QStringLiteral("Type"), 0) != 0));
+    for (int n = 0; n < MonCount; ++n)
+        NoteUnreadValues(MeterSection(n), DeviceNumbers);
     StartText = Ini.ToText();
+}
+
+bool TConfigFile::ReadsAsWholeNumber(const QString& section, const QString& key) const
+{
+    // Two defaults tell a value that does not read as a whole number from one that does.
+    return Ini.ReadInteger(section, key, -1) == Ini.ReadInteger(section, key, -2);
+}
+
+void TConfigFile::NoteUnreadValues(const QString& section, const QList<TNumberKey>& keys)
+{
+    for (const TNumberKey& key : keys) {
+        if (!Ini.ValueExists(section, key.Name) || ReadsAsWholeNumber(section, key.Name))
+            continue;
+        DamageList.append(QStringLiteral("line %1: \"%2=%3\" in [%4] is not a whole number; %5 is used")
+                              .arg(QString::number(Ini.LineNumber(section, key.Name)), key.Name,
+                                  Ini.ReadString(section, key.Name, QString()), section, QString::number(key.Default)));
+    }
 }
 
 // A count the program cannot have written (not a whole number, below 0, above the limit), or one lost
@@ -109,9 +151,8 @@ TConfigFile::TConfigFile(const QString& fileName)
 int TConfigFile::ReadCount(const QString& section, const QString& key, const QString& prefix, int limit)
 {
     const bool present = Ini.ValueExists(section, key);
-    // Two defaults tell a value that does not read as a whole number from one that does.
     const int value = Ini.ReadInteger(section, key, -1);
-    const bool number = value == Ini.ReadInteger(section, key, -2);
+    const bool number = ReadsAsWholeNumber(section, key);
     if (present && number && value >= 0 && value <= limit)
         return value;
     const bool linesLost = !Ini.UnreadLines().isEmpty() || !Ini.ReadError().isEmpty();

@@ -139,7 +139,16 @@ public:
     TConfigSaveResult Save(const TProgramOptions& options, const QList<TConnectionSettings>& connections,
         const QList<TDeviceSettings>& devices, const std::function<void(int)>& deviceSectionWritten = {});
 
+    // A whole-number or truth key and the default its reader takes.
+    struct TNumberKey {
+        QString Name;
+        int Default = 0;
+    };
+
 private:
+    bool ReadsAsWholeNumber(const QString& section, const QString& key) const;
+    // Lists each key of `keys` present in `section` whose value does not read as a whole number.
+    void NoteUnreadValues(const QString& section, const QList<TNumberKey>& keys);
     int ReadCount(const QString& section, const QString& key, const QString& prefix, int limit);
     bool KeepDamagedFile();
 

@@ -176,7 +176,7 @@ bool ReadLogTemplate(const QString& path, QStringList& lines, QString& error)
     const QByteArray bytes = file.read(MaxTextTemplateSize + 1);
     if (bytes.size() > MaxTextTemplateSize)
         return TemplateTooLarge(path, MaxTextTemplateSize, error);
-    QStringDecoder utf8(QStringDecoder::Utf8);
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     QString text = utf8(bytes);
     if (utf8.hasError())
         text = QString::fromLatin1(bytes);

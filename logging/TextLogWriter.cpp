@@ -21,7 +21,7 @@ constexpr qint64 ChunkSize = 64 * 1024;
 // Files the program writes are UTF-8; one that is not is read as Latin-1.
 QString DecodeText(const QByteArray& bytes)
 {
-    QStringDecoder utf8(QStringDecoder::Utf8);
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     QString text = utf8(bytes);
     if (utf8.hasError())
         return QString::fromLatin1(bytes);

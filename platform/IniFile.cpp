@@ -20,7 +20,9 @@ namespace {
 
 QString DecodeUtf8(const QByteArray& bytes, bool& valid)
 {
-    QStringDecoder utf8(QStringDecoder::Utf8);
+    // Stateless: a lead byte at the very end (a Latin-1 letter ending a line) is an error, not the
+    // start of a character the next call would finish, and is never dropped.
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     const QString text = utf8(bytes);
     valid = !utf8.hasError();
     return text;
@@ -174,13 +176,21 @@ void IniFile::SetText(const QString& text)
         const bool keyWithValueNotText
             = notText && eq > 0 && !comment && !line.startsWith('[') && !HoldsControlCharacters(line.left(eq));
         QString unread;
+        // A header whose one fault is its missing "]" still names its section plainly: read as that
+        // header (and listed), so that the keys under it are not lost with it.
+        const bool headerWithoutEnd
+            = !notText && line.startsWith('[') && !line.contains(']') && eq < 0 && !line.mid(1).trimmed().isEmpty();
         if (notText && !keyWithValueNotText) {
             unread = QStringLiteral("characters that are not text");
-        } else if (!notText && line.size() >= 2 && line.startsWith('[') && line.endsWith(']')) {
-            Sections.append(Section { line.mid(1, line.size() - 2).trimmed(), {}, {}, false, false });
+        } else if (!notText && ((line.size() >= 2 && line.startsWith('[') && line.endsWith(']')) || headerWithoutEnd)) {
+            const QString name = headerWithoutEnd ? line.mid(1).trimmed() : line.mid(1, line.size() - 2).trimmed();
+            Sections.append(Section { name, {}, {}, false, false });
             SectionIndexValid = false;
             current = &Sections.last();
             lostSection = false;
+            if (headerWithoutEnd)
+                Unread.append(UnreadLine {
+                    number, QStringLiteral("a section header that does not end in \"]\", read as [%1]").arg(name) });
             continue;
         } else if (line.startsWith('[')) {
             unread = QStringLiteral("a section header that does not end in \"]\"");
@@ -217,6 +227,9 @@ void IniFile::SetText(const QString& text)
         else
             Preamble.append(entry);
     }
+    // This program ends every line it writes: a last line without its break was cut off.
+    if (number > 0 && !text.endsWith('\r') && !text.endsWith('\n') && !SplitLines(text).constLast().trimmed().isEmpty())
+        UnendedLine = number;
 }
 
 void IniFile::DropUnreadLines()
@@ -239,6 +252,7 @@ void IniFile::Clear()
 {
     Preamble.clear();
     Unread.clear();
+    UnendedLine = 0;
     Sections.clear();
     SectionIndexValid = false;
 }

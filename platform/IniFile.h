@@ -26,15 +26,19 @@ public:
     IniFile() = default;
     explicit IniFile(const QString& fileName); // loads the file
 
-    // A line that is no section header, key, comment or blank line: a header without its "]", a
-    // line without "=", a key before the first section, characters that are not text. The keys
-    // under a header that cannot be read are not read either: the section they belong to cannot be
-    // named, and they must not pass for keys of the section before.
+    // A line that is no section header, key, comment or blank line: a header with text after its
+    // "]", a line without "=", a key before the first section, characters that are not text. The
+    // keys under a header that cannot be read are not read either: the section they belong to
+    // cannot be named, and they must not pass for keys of the section before. A header whose only
+    // fault is a missing "]" is listed too, but read as the header it plainly is.
     struct UnreadLine {
         int Number = 0; // 1-based, in the text loaded
         QString Reason;
     };
     const QList<UnreadLine>& UnreadLines() const { return Unread; }
+    // The number of the last line when the text ends within it, without a line break (a file cut
+    // off while it was written); 0 when the text ends with a break or a blank line.
+    int UnendedLastLine() const { return UnendedLine; }
     // Why a file that exists could not be read; empty when it was read or is missing.
     const QString& ReadError() const { return LoadError; }
     // Takes the unread lines out of the text (UnreadLines still lists them).
@@ -119,6 +123,7 @@ private:
     QString Path;
     QList<Line> Preamble; // lines before the first section, kept as they are (never keys)
     QList<UnreadLine> Unread;
+    int UnendedLine = 0;
     QString LoadError;
     QList<Section> Sections;
     // Case-folded section name to the first section of that name, built again at the first look-up

@@ -31,7 +31,8 @@ struct DamagedFile {
     const char* Kind;
     QByteArray Bytes;
     int Line; // the line the message names
-    bool DeviceRestored; // the device's own section is intact
+    bool DeviceRestored; // the device's own section can be read
+    const char* Named = ""; // what the message names besides the line
 };
 
 QList<DamagedFile> DamagedFiles()
@@ -47,9 +48,18 @@ QList<DamagedFile> DamagedFiles()
         { "ComCount negative", "[Comm]\r\nComCount=-3\r\n" + PortSection + MonitoringSection + MeterSection, 2, true },
         { "MonCount not a number", CommSection + PortSection + "[Monitoring]\r\nMonCount=x1\r\n" + MeterSection, 8,
             true },
+        // A header whose only fault is the missing "]" is read as that header: the device stays.
+        { "device header without ]",
+            CommSection + PortSection + MonitoringSection + MeterSection.mid(0, 8) + MeterSection.mid(9), 9, true,
+            "[Meter_0]" },
+        { "device value that is not a number",
+            CommSection + PortSection + MonitoringSection + MeterSection + "MonIntervalMin=1S\r\n", 16, true,
+            "\"MonIntervalMin=1S\" in [Meter_0] is not a whole number; 15 is used" },
+        { "file cut off within its last line", CommSection + PortSection + MonitoringSection + MeterSection.chopped(2),
+            15, true, "cut off" },
         // Nothing to restore: a start with "/L" must not lead a new user through the dialogs.
-        { "device header damaged", CommSection + PortSection + MonitoringSection + "[Meter_0\r\nPortID=Line 1\r\n", 9,
-            false },
+        { "device header damaged", CommSection + PortSection + MonitoringSection + "[Meter_0] x\r\nPortID=Line 1\r\n",
+            9, false },
     };
 }
 
@@ -116,14 +126,22 @@ TEST_F(DamagedConfigTest, WhatCanBeReadIsUsedTheUserIsToldAndTheFileIsKept)
         EXPECT_EQ(message.Caption, "Warning");
         EXPECT_TRUE(message.Text.contains(QDir::toNativeSeparators(IniPath())));
         EXPECT_TRUE(message.Text.contains(lineText)) << message.Text.toStdString();
+        EXPECT_TRUE(message.Text.contains(file.Named)) << message.Text.toStdString();
         EXPECT_TRUE(message.Text.contains("Logrift.ini.damaged"));
         EXPECT_EQ(ConnectionNames(), QStringList({ "Line 1" }));
         EXPECT_EQ(DeviceMemos(), devices);
         Close();
 
-        // The user's file kept byte for byte; the new one is whole and holds the intact sections.
+        // The user's file kept byte for byte; the new one is whole and holds the intact sections,
+        // the device's among them.
         EXPECT_EQ(ReadFileBytes(IniPath() + ".damaged"), file.Bytes);
         EXPECT_TRUE(TConfigFile(IniPath()).ReadWhole());
+        if (file.DeviceRestored) {
+            const QStringList saved = IniFile(IniPath()).ReadSectionValues("Meter_0");
+            for (const char* key : { "PortID=Line 1", "DevTypeName=Quorva K", "DevAddr=5", "DevMemo=Feeder",
+                     "MonEnabled=1", "MonIntervalMin=15" })
+                EXPECT_TRUE(saved.contains(key)) << key << " in " << saved.join(", ").toStdString();
+        }
         Script.ClearAsked();
         Start();
         EXPECT_TRUE(Script.Asked().isEmpty()); // nothing more to tell
@@ -133,6 +151,25 @@ TEST_F(DamagedConfigTest, WhatCanBeReadIsUsedTheUserIsToldAndTheFileIsKept)
         Script.ClearAsked();
         EXPECT_FALSE(QFile::exists(IniPath() + ".damaged.2"));
     }
+}
+
+// Latin-1 letters, also the last of a line, are kept: a name that loses one renames the connection,
+// and with it the device's log files.
+TEST_F(DamagedConfigTest, ALatin1FileKeepsEveryLetter)
+{
+    WriteIni(CommSection + "[Port_0]\r\nName=Caf\xe9\r\nType=0\r\nPortNum=3\r\n" + MonitoringSection
+        + "[Meter_0]\r\nPortID=Caf\xe9\r\nDevTypeIndex=8\r\nDevTypeName=Quorva K\r\nDevAddr=5\r\n"
+          "DevMemo=Z\xe4hler \xe9\r\nMonEnabled=1\r\n");
+    Start();
+    EXPECT_TRUE(Script.Asked().isEmpty());
+    EXPECT_EQ(ConnectionNames(), QStringList({ QString::fromUtf8("Caf\xc3\xa9") }));
+    EXPECT_EQ(DeviceMemos(), QStringList({ QString::fromUtf8("Z\xc3\xa4hler \xc3\xa9") }));
+    Close();
+    // Written back in UTF-8, every letter there.
+    const QByteArray saved = ReadFileBytes(IniPath());
+    EXPECT_TRUE(saved.contains("[Port_0]\r\nName=Caf\xc3\xa9\r\n")) << saved.toStdString();
+    EXPECT_TRUE(saved.contains("PortID=Caf\xc3\xa9\r\n"));
+    EXPECT_TRUE(saved.contains("DevMemo=Z\xc3\xa4hler \xc3\xa9\r\n"));
 }
 
 // A damaged file kept earlier is the user's as well: a file damaged otherwise goes beside it.

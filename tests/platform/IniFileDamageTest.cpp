@@ -30,10 +30,13 @@ TEST(IniFileDamageTest, UnreadLinesAreListedAndNeverReadAsKeys)
         const char* Kind;
         QByteArray Text;
         QList<int> Unread;
+        QStringList Port1 = {}; // what is read of [Port_1]; empty: the section is not read
     };
     const QList<Case> cases = {
         { "whole, with comments and blank lines", "; mine\n\n[Comm]\nX=1\n; more\n\n[Port_0]\nName=A\n", {} },
-        { "header without ]", "[Comm]\nX=1\n[Port_1\nName=B\nHost=h\n\n[Port_0]\nName=A\n", { 3, 4, 5 } },
+        // Listed, but plainly the header it names: read as that, with its keys.
+        { "header without ]", "[Comm]\nX=1\n[Port_1 \nName=B\nHost=h\n\n[Port_0]\nName=A\n", { 3 },
+            { "Name=B", "Host=h" } },
         { "text after the ]", "[Comm]\nX=1\n[Port_1] ; second\nName=B\n[Port_0]\nName=A\n", { 3, 4 } },
         { "key before any section", "X=2\n[Comm]\nX=1\n[Port_0]\nName=A\n", { 1 } },
         { "line without =", "[Comm]\ngarbage\nX=1\n=1\n[Port_0]\nName=A\n", { 2, 4 } },
@@ -48,18 +51,22 @@ TEST(IniFileDamageTest, UnreadLinesAreListedAndNeverReadAsKeys)
         EXPECT_EQ(ini.ReadString("Comm", "X", ""), "1");
         EXPECT_EQ(ini.ReadSectionValues("Comm"), QStringList({ "X=1" }));
         EXPECT_EQ(ini.ReadSectionValues("Port_0"), QStringList({ "Name=A" }));
-        EXPECT_FALSE(ini.SectionExists("Port_1"));
+        EXPECT_EQ(ini.SectionExists("Port_1"), !c.Port1.isEmpty());
+        EXPECT_EQ(ini.ReadSectionValues("Port_1"), c.Port1);
         EXPECT_EQ(ini.LineNumber("Port_0", "Name"), c.Text.count('\n'));
+        EXPECT_EQ(ini.UnendedLastLine(), 0);
 
         // Written back as they stood (a settings file is not the place to drop a user's lines) ...
         IniFile again;
         again.SetText(ini.ToText());
         EXPECT_EQ(again.ToText(), ini.ToText());
-        EXPECT_EQ(UnreadNumbers(again), c.Unread);
+        // (the header read without its "]" is written whole)
+        EXPECT_EQ(UnreadNumbers(again), c.Port1.isEmpty() ? c.Unread : QList<int>());
         // ... unless asked to drop them: then what is left is read whole, and reads the same.
         ini.DropUnreadLines();
         again.SetText(ini.ToText());
         EXPECT_TRUE(again.UnreadLines().isEmpty()) << ini.ToText().toStdString();
+        EXPECT_EQ(again.ReadSectionValues("Port_1"), c.Port1);
         EXPECT_EQ(again.ReadSectionValues("Port_0"), QStringList({ "Name=A" }));
         EXPECT_EQ(again.ReadString("Comm", "X", ""), "1");
     }
@@ -74,13 +81,18 @@ TEST(IniFileDamageTest, DamagedBytesSpoilOnlyTheirOwnLine)
     {
         QFile file(path);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write("[Meter_0]\r\nDevMemo=Z\xc3\xa4hler\r\n\xff\xfe\x01\r[Meter_1]\nDevMemo=M\xfcller\r\n");
+        file.write("[Meter_0]\r\nDevMemo=Z\xc3\xa4hler\r\n\xff\xfe\x01\r[Meter_1]\nDevMemo=M\xfcller\r\n"
+                   "PortID=Caf\xe9\r\nDevTypeName=\xe9");
     }
     const IniFile ini(path);
     EXPECT_EQ(ini.ReadString("Meter_0", "DevMemo", ""), QString::fromUtf8("Z\xc3\xa4hler"));
     EXPECT_EQ(ini.ReadString("Meter_1", "DevMemo", ""), QString::fromUtf8("M\xc3\xbcller"));
+    // A Latin-1 letter that ends a line, or the file, is a letter, not half of one.
+    EXPECT_EQ(ini.ReadString("Meter_1", "PortID", ""), QString::fromUtf8("Caf\xc3\xa9"));
+    EXPECT_EQ(ini.ReadString("Meter_1", "DevTypeName", ""), QString::fromUtf8("\xc3\xa9"));
     EXPECT_EQ(UnreadNumbers(ini), QList<int>({ 3 }));
     EXPECT_EQ(ini.LineNumber("Meter_1", "DevMemo"), 5);
+    EXPECT_EQ(ini.UnendedLastLine(), 7); // no line break after the last line
     EXPECT_TRUE(ini.ReadError().isEmpty());
 }
 
