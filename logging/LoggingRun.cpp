@@ -271,7 +271,11 @@ void TLoggingRun::MonitoringTimerTimer()
         }
         if (cycle.RecordDue && cycle.ElapsedSeconds != 0 && device.CycleStarted
             && (cycle.CycleOpen || !cycle.RecordWritten)) {
+            // The reads still waiting (the link down, the meter silent) are lost data as much as an
+            // interval of a meter not yet identified: they count in the device's total as well.
+            const int lostBefore = cycle.LostCommands;
             device.Form->EndMonitoringCycle();
+            cycle.LostCount += std::max(cycle.LostCommands - lostBefore, 0);
             WriteRecord(device, cycle.RecordIndex);
         }
     }
