@@ -173,6 +173,12 @@ QString TFormPortManager::EntryStatus(int index) const
     return item ? item->text(ColStatus) : QString();
 }
 
+bool TFormPortManager::EntryNeedsTest(int index) const
+{
+    const QString status = EntryStatus(index);
+    return Entry(index) && (status.isEmpty() || status == Text(cstMain::SNotAvailable));
+}
+
 int TFormPortManager::SelectedIndex() const
 {
     const QList<QTreeWidgetItem*> selected = ListViewPorts->selectedItems();
@@ -289,7 +295,8 @@ QString TFormPortManager::TestConnection(int index, bool unattended)
         // A port number beyond 16 bits would reach another port once truncated: never try it.
         available = settings.Port >= 0 && settings.Port <= 65535 && link->TcpMaster().Open();
         if (!available)
-            message = Fill(Text(cstMain::SCannotConnectHost), { settings.Host, QString::number(settings.Port) });
+            message = Fill(Text(cstMain::SCannotConnectHost), { settings.Host, QString::number(settings.Port) })
+                + QStringLiteral(". ") + Text(cstMain::SCheckHostAdvice);
     } else {
         available = link->SerialMaster().Open();
         if (!available) {
@@ -315,7 +322,7 @@ QStringList TFormPortManager::TestUntestedConnections()
 {
     QStringList messages;
     for (int i = 0; i < EntryCount(); ++i) {
-        if (!EntryStatus(i).isEmpty())
+        if (!EntryNeedsTest(i))
             continue;
         const QString message = TestConnection(i, true);
         if (!message.isEmpty())

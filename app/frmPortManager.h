@@ -33,6 +33,9 @@ public:
     TConnectionSettings EntrySettings(int index) const;
     QString EntryName(int index) const;
     QString EntryStatus(int index) const;
+    // Not tested in this run, or tested and not available: the meter or gateway may have been
+    // switched on since, so Connect tries it again.
+    bool EntryNeedsTest(int index) const;
     int SelectedIndex() const;
     void SelectEntry(int index);
 
@@ -44,7 +47,7 @@ public:
     // refused is kept open without a connection, to be tried again at the next request as a lost link
     // is.
     QString TestConnection(int index, bool unattended = false);
-    // Unattended: tests every entry not tested in this run, in list order; the failure messages.
+    // Unattended: tests every entry that needs a test (EntryNeedsTest), in list order; the failure messages.
     QStringList TestUntestedConnections();
     void DeleteConnection(int index);
     void UpdateConnectionButtons();

@@ -42,7 +42,7 @@ TFormTestConnnetion::TFormTestConnnetion(TFormPortManager& manager, QWidget* par
 
     Total = Manager.EntryCount();
     for (int i = 0; i < Total; ++i)
-        if (!Manager.EntryStatus(i).isEmpty())
+        if (!Manager.EntryNeedsTest(i))
             ++Tested;
 
     connect(TimerTest, &QTimer::timeout, this, [this] { TimerTestTimer(); });
@@ -84,7 +84,7 @@ void TFormTestConnnetion::TimerTestTimer()
         accept();
         return;
     }
-    if (Manager.EntryStatus(NextIndex).isEmpty()) {
+    if (Manager.EntryNeedsTest(NextIndex)) {
         LabelProgress->setText(QCoreApplication::translate("cstMain", cstMain::SBeingTested)
                                    .replace(QLatin1String("%s"), Manager.EntryName(NextIndex)));
         ++Tested;

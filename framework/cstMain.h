@@ -106,6 +106,8 @@ LR_TEXT(STesting, "Testing");
 LR_TEXT(SDeleteConnectionQuestion, "Are you sure you want to delete the connection?");
 LR_TEXT(SCannotOpenSerialPort, "Cannot open the serial port '%s'");
 LR_TEXT(SCannotConnectHost, "Cannot connect the host '%s' at %s");
+LR_TEXT(SCheckHostAdvice,
+    "Please check the host address and the port, and that the meter or gateway is switched on and connected.");
 LR_TEXT(SBeingTested, "'%s' is being testing...");
 LR_TEXT(SAllConnectionsTested, "All the connnections have been tested.");
 

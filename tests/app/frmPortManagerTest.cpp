@@ -23,6 +23,10 @@
 
 namespace {
 
+// What the message on a host that cannot be reached says to check.
+const char* const HostAdvice
+    = ". Please check the host address and the port, and that the meter or gateway is switched on and connected.";
+
 constexpr int MeterPort = 3; // "COM3": the simulator's pseudo-terminal
 constexpr int NoPort = 7; // "COM7": a path where nothing is
 
@@ -259,7 +263,8 @@ TEST_F(PortManager, EditRenamesAndSwitchesToNetworkThenReportsARefusedHost)
     EXPECT_EQ(Manager->EntrySettings(0).Parity, "None 1"); // kept from the serial setting
     ASSERT_EQ(Prompts.Asked().size(), 2);
     EXPECT_EQ(Prompts.Asked()[1].Caption, "Error");
-    EXPECT_EQ(Prompts.Asked()[1].Text, QString("Cannot connect the host '127.0.0.1' at %1").arg(refused));
+    EXPECT_EQ(
+        Prompts.Asked()[1].Text, QString("Cannot connect the host '127.0.0.1' at %1%2").arg(refused).arg(HostAdvice));
 }
 
 TEST_F(PortManager, NetworkConnectionToTheMeterIsAvailable)
@@ -274,7 +279,7 @@ TEST_F(PortManager, NetworkConnectionToTheMeterIsAvailable)
     Prompts.Answer(PromptAnswer::Ok);
     Manager->TestConnection(1);
     EXPECT_EQ(Manager->EntryStatus(1), "Not Available");
-    EXPECT_EQ(Prompts.Asked().last().Text, "Cannot connect the host '127.0.0.1' at 70000");
+    EXPECT_EQ(Prompts.Asked().last().Text, QString("Cannot connect the host '127.0.0.1' at 70000") + HostAdvice);
 }
 
 TEST_F(PortManager, WhileAConnectionRunsOnlyTheScanIntervalChanges)

@@ -18,6 +18,10 @@
 
 namespace {
 
+// What the message on a host that cannot be reached says to check.
+const char* const HostAdvice
+    = ". Please check the host address and the port, and that the meter or gateway is switched on and connected.";
+
 TConnectionSettings Serial(const QString& name, int port)
 {
     TConnectionSettings s;
@@ -84,15 +88,21 @@ TEST(ConnectionTestWindow, TestsEachUntestedConnectionOncePerTickAndCloses)
     EXPECT_EQ(manager.EntryStatus(0), "Available");
     EXPECT_EQ(manager.EntryStatus(1), "Available");
     EXPECT_EQ(manager.EntryStatus(2), "Not Available");
-    EXPECT_EQ(prompts.Asked().last().Text, QString("Cannot connect the host '127.0.0.1' at %1").arg(refused));
+    EXPECT_EQ(prompts.Asked().last().Text,
+        QString("Cannot connect the host '127.0.0.1' at %1%2").arg(refused).arg(HostAdvice));
 
-    // A connection already tested in this run is left alone.
+    // A connection found available in this run is left alone; one that was not is tested again (its
+    // meter or gateway may be on by now).
     host.Find("Serial")->Serial.Close();
     TFormTestConnnetion again(manager);
-    EXPECT_EQ(again.Tested, 3);
+    EXPECT_EQ(again.Tested, 2);
     prompts.OnDialog([](QDialog& dialog) { EXPECT_TRUE(QTest::qWaitFor([&] { return !dialog.isVisible(); }, 20000)); });
+    prompts.Answer(PromptAnswer::Ok); // refused again
     EXPECT_EQ(Prompts::ShowModal(again), QDialog::Accepted);
     EXPECT_FALSE(host.Find("Serial")->Serial.PortOpen);
+    EXPECT_EQ(manager.EntryStatus(2), "Not Available");
+    EXPECT_EQ(prompts.Asked().last().Text,
+        QString("Cannot connect the host '127.0.0.1' at %1%2").arg(refused).arg(HostAdvice));
 }
 
 } // namespace
