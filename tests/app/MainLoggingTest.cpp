@@ -199,7 +199,9 @@ TEST_F(MainLoggingTest, StartedWithLWhileAPeerRefusesAsksNothingAndLogsTheOthers
     ASSERT_TRUE(status);
     ASSERT_NO_FATAL_FAILURE(RunUnattendedStart(*Window, [&] {
         // After the connect step.
-        EXPECT_EQ(status->text(), QStringLiteral("Cannot connect the host '127.0.0.1' at %1").arg(refusing));
+        EXPECT_TRUE(
+            status->text().startsWith(QStringLiteral("Cannot connect the host '127.0.0.1' at %1. ").arg(refusing)))
+            << status->text().toStdString();
         ASSERT_EQ(Window->PortManager()->EntryName(1), "Down");
         EXPECT_EQ(Window->PortManager()->EntryStatus(1), "Not Available");
         ASSERT_EQ(Connections.size(), 2);
@@ -232,6 +234,75 @@ TEST_F(MainLoggingTest, StartedWithLWhileAPeerRefusesAsksNothingAndLogsTheOthers
     EXPECT_TRUE(Script.Asked().isEmpty()) << Script.Asked().first().Text.toStdString();
     Window.reset();
     AppClosing = false;
+}
+
+// A logged meter behind a gateway goes silent (switched off, its line cut): the reads of every interval
+// it cannot answer are lost data, in the device's total ("Number of lost data") as in its last log's,
+// as a meter's that has not told who it is are. A read waits its whole time-out, four times over,
+// before it is given up: most of an interval's reads never go out before the next record is due.
+TEST_F(MainLoggingTest, AnOutageCountsTheReadsOfItsLostIntervalsInTheLostData)
+{
+    WriteIni();
+    Launch({ "/L" });
+    ASSERT_NO_FATAL_FAILURE(RunUnattendedStart(*Window));
+    ASSERT_TRUE(Window->LoggingRunning);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !FirstCsvRecord(Csv("Real-Time")).isEmpty(); }, 30000));
+    const TDeviceFormRef form = TDeviceFormRef::Of(MdiChildForms(true).value(0));
+    ASSERT_TRUE(form.IsDevice());
+
+    SimFault silent;
+    silent.Kind = SimFault::NoReply;
+    silent.Times = -1;
+    Sim.AddFault(silent);
+    const int lostBefore = form.Figures().Lost;
+    const qsizetype rowsBefore = Csv("Real-Time").size();
+    // Five rows written while the meter does not answer: at least four whole intervals lost.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Csv("Real-Time").size() >= rowsBefore + 5; }, 60000));
+    const TCommFigures figures = form.Figures();
+    EXPECT_GT(figures.LostLastRecord, 0);
+    EXPECT_GE(figures.Lost - lostBefore, 4) << "lost before " << lostBefore << ", now " << figures.Lost;
+}
+
+// A host that refused is tried again by the next Connect: the meter or gateway may have been switched
+// on since. The message says what to check.
+TEST_F(MainLoggingTest, ConnectTriesAHostThatRefusedAgain)
+{
+    MeterSim later;
+    ASSERT_TRUE(later.StartTcp());
+    const std::uint16_t refusing = later.TcpPort();
+    later.StopTcp();
+    ASSERT_TRUE(WriteOneMeterIni(
+        Home, refusing, "DevTypeIndex=8\r\nDevTypeName=Quorva K\r\nDevAddr=1\r\nDevMemo=Feeder\r\nMonEnabled=1\r\n"));
+    Start();
+    const auto testWindowCloses
+        = [](QDialog& dialog) { EXPECT_TRUE(QTest::qWaitFor([&] { return !dialog.isVisible(); }, 10000)); };
+    Script.OnDialog(testWindowCloses);
+    Script.Answer(PromptAnswer::Ok);
+    Act("OperateStartComm")->trigger();
+    ASSERT_EQ(Script.Asked().size(), 2);
+    const AskedQuestion error = Script.Asked().last();
+    EXPECT_EQ(error.Caption, "Error");
+    EXPECT_TRUE(error.Text.startsWith(QString("Cannot connect the host '127.0.0.1' at %1. ").arg(refusing)))
+        << error.Text.toStdString();
+    for (const char* advice : { "address", "port", "meter or gateway is switched on" })
+        EXPECT_TRUE(error.Text.contains(advice)) << error.Text.toStdString();
+    EXPECT_EQ(Window->PortManager()->EntryStatus(0), "Not Available");
+    EXPECT_FALSE(Window->AnyConnectionPolling());
+
+    // The meter is switched on: Connect reaches it.
+    FillQuorvaKProfile(later, 1, QStringLiteral("K"));
+    ASSERT_TRUE(later.StartTcp(refusing));
+    Script.ClearAsked();
+    Script.OnDialog(testWindowCloses);
+    Window->UpdateActions();
+    ASSERT_TRUE(Act("OperateStartComm")->isEnabled());
+    Act("OperateStartComm")->trigger();
+    EXPECT_TRUE(
+        QTest::qWaitFor([&] { return Window->AnyConnectionPolling() && !later.RequestLog().isEmpty(); }, 10000));
+    EXPECT_EQ(Window->PortManager()->EntryStatus(0), "Available");
+    EXPECT_EQ(Script.Asked().size(), 1) << "the test window alone";
+    Window->OperateStopComm();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !Window->AnyConnectionRunning(); }, 10000));
 }
 
 // Started with "/L" against peers that misbehave: one answers the identification as another type of
