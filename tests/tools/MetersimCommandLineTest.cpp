@@ -73,13 +73,13 @@ QVector<std::uint16_t> ReadHolding(QTcpSocket& socket, int address, int count)
     socket.write(request);
     const int size = 9 + 2 * count;
     QByteArray reply;
-    QTest::qWaitFor(
-        [&] {
-            socket.waitForReadyRead(50);
-            reply += socket.readAll();
-            return reply.size() >= size;
-        },
-        10000);
+    if (!QTest::qWaitFor(
+            [&] {
+                reply += socket.readAll();
+                return reply.size() >= size;
+            },
+            10000))
+        return {};
     QVector<std::uint16_t> words;
     for (int k = 0; k < count && 9 + 2 * k + 1 < reply.size(); ++k)
         words.append(static_cast<std::uint16_t>(static_cast<std::uint8_t>(reply[9 + 2 * k]) << 8
