@@ -4,8 +4,11 @@
 #include "SimLive.h"
 
 #include <QDateTime>
+#include <QVariant>
 
+#include <cmath>
 #include <cstring>
+#include <tuple>
 
 namespace {
 
@@ -268,6 +271,7 @@ std::shared_ptr<TFerix600RecordLog> TFerix600Profile::ApplyTo(MeterSim& sim, int
                 sim.SetHolding(write.Unit, command, 0);
             });
 
+    InstallFerix600LiveHooks(sim);
     if (!g640 || Firmware < QLatin1String("2.01") || !LoggingOption)
         return nullptr;
     auto log = std::make_shared<TFerix600RecordLog>();
@@ -330,28 +334,86 @@ void FillFerix600Profile(MeterSim& sim, int unit, const QString& model)
     TFerix600Profile::FromModelText(model).ApplyTo(sim, unit);
 }
 
+namespace {
+
+// The maxima (0x0400) and minima (0x0460) of the 640 group: voltage, current and power as floats,
+// each with a packed time stamp after it.
+constexpr TSimExtremeForm FerixExtreme { TSimExtremeForm::Packed, false, true };
+
+bool IsFerix600Unit(const MeterSim& sim, int unit)
+{
+    const QString id = sim.Text(unit, 0xF000, 2);
+    return id.startsWith(QLatin1String("HF")) || id.startsWith(QLatin1String("GA"))
+        || id.startsWith(QLatin1String("GB")) || id.startsWith(QLatin1String("GC"));
+}
+
+} // namespace
+
+void InstallFerix600LiveHooks(MeterSim& sim)
+{
+    if (sim.property("Ferix600LiveHooks").toBool())
+        return;
+    sim.setProperty("Ferix600LiveHooks", true);
+    // The clock written runs on from there; 10 at 0x0123 or 0x0124 resets the device or the load
+    // run-time, 10 at 0x0128 the maxima and minima, which the next measurement restarts.
+    SimAcceptClockWrites(sim, 0x0284, false, IsFerix600Unit);
+    for (const auto& [command, counter] : { std::pair { 0x0123, 0x0280 }, std::pair { 0x0124, 0x0282 } })
+        sim.AddWriteHook(SimBank::Holding, command, 1, [&sim, command, counter](const SimWrite& write) {
+            if (!IsFerix600Unit(sim, write.Unit))
+                return;
+            if (sim.Holding(write.Unit, command) == 10)
+                sim.SetLong(write.Unit, counter, 0);
+            sim.SetHolding(write.Unit, command, 0);
+        });
+    sim.AddWriteHook(SimBank::Holding, 0x0128, 1, [&sim](const SimWrite& write) {
+        if (!IsFerix600Unit(sim, write.Unit))
+            return;
+        if (sim.Holding(write.Unit, 0x0128) == 10) {
+            SimResetExtremes(sim, write.Unit, 0x0400, 3, true, true, FerixExtreme);
+            SimResetExtremes(sim, write.Unit, 0x0460, 3, false, true, FerixExtreme);
+        }
+        sim.SetHolding(write.Unit, 0x0128, 0);
+    });
+}
+
 void WriteFerix600Live(MeterSim& sim, int unit, const TSimMeasurement& m)
 {
     const bool g640 = sim.Text(unit, 0xF000, 1).startsWith(QLatin1String("HF"));
+    // A DC load: phase A's voltage and current, their product the power (its "apparent" power).
     const double kw = m.V[0] * m.I[0] / 1000.0;
     sim.SetFloat(unit, 0x0200, static_cast<float>(m.V[0]));
     sim.SetFloat(unit, 0x0202, static_cast<float>(m.I[0]));
     sim.SetFloat(unit, g640 ? 0x0204 : 0x0206, static_cast<float>(kw));
     const auto hundredths = [](double v) { return SimSignedLong(v * 100.0); };
-    // The energy and charge counters go on from what the program presets or resets.
+    // Run-times in hundredths of an hour: the device's and the load's, which has always run; they
+    // go on from a reset.
+    sim.DeclareLiveCounters(unit, 0x0280, 2);
+    sim.SetLong(unit, 0x0280, static_cast<std::uint32_t>(12345 + std::lround(m.Seconds / 36)));
+    sim.SetLong(unit, 0x0282, static_cast<std::uint32_t>(6789 + std::lround(m.Seconds / 36)));
+    // The energy and charge counters count that power and current, and go on from what the program
+    // presets or resets.
+    const double energy = m.PhaseKVAh[0];
     if (!g640) {
         sim.DeclareLiveCounters(unit, 0x0115, 1);
-        sim.SetLong(unit, 0x0115, hundredths(m.ImportKWh));
+        sim.SetLong(unit, 0x0115, hundredths(energy));
         return;
     }
-    const double charge = m.ImportKWh * 1000.0 / 230.0; // Ah at the nominal voltage
+    const double charge = m.PhaseAh[0];
     sim.DeclareLiveCounters(unit, 0x0300, 8);
-    sim.SetLong(unit, 0x0300, hundredths(m.ImportKWh));
+    sim.SetLong(unit, 0x0300, hundredths(energy));
     sim.SetLong(unit, 0x0302, 0);
-    sim.SetLong(unit, 0x0304, hundredths(m.ImportKWh));
-    sim.SetLong(unit, 0x0306, hundredths(m.ImportKWh));
+    sim.SetLong(unit, 0x0304, hundredths(energy));
+    sim.SetLong(unit, 0x0306, hundredths(energy));
     sim.SetLong(unit, 0x0308, hundredths(charge));
     sim.SetLong(unit, 0x030A, 0);
     sim.SetLong(unit, 0x030C, hundredths(charge));
     sim.SetLong(unit, 0x030E, hundredths(charge));
+    // Maxima and minima of voltage, current and power since the meter was reset.
+    const double present[3] = { m.V[0], m.I[0], kw };
+    for (int k = 0; k < 3; ++k)
+        for (const auto& [address, factor, minutes] :
+            { std::tuple { 0x0400, 1.06, 600 }, std::tuple { 0x0460, 0.93, 180 } })
+            SimKeepExtreme(sim, unit, address + FerixExtreme.Size() * k, present[k],
+                SimExtremeStart(present[k], factor), SimEventTime(minutes + 37 * k), factor > 1, true, FerixExtreme);
+    sim.SetHolding(unit, 0x0284, SimStampWords(sim.DeviceClock(unit, m.Seconds)));
 }

@@ -78,5 +78,7 @@ struct TFerix600Profile {
 // The simulator's profile entry for the family ("Ferix600").
 void FillFerix600Profile(MeterSim& sim, int unit, const QString& model);
 // Writes a measurement as a DC meter shows it: phase A's voltage and current, their product as the
-// power, the imported energy and a charge that follows the current.
+// power, the imported energy and charge that count them, maxima and minima, run-times and the clock.
 void WriteFerix600Live(MeterSim& sim, int unit, const TSimMeasurement& m);
+// The commands that set the clock and reset run-times and max/min (ApplyTo installs them).
+void InstallFerix600LiveHooks(MeterSim& sim);

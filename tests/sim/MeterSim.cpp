@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cmath>
 #include <cstring>
 
 namespace {
@@ -96,6 +97,8 @@ void MeterSim::RemoveUnit(int unit)
     UnitMap.erase(unit);
     LiveRefreshers.erase(unit);
     LiveKeeps.erase(unit);
+    LastLiveSeconds.erase(unit);
+    ClockOffsetMs.erase(unit);
 }
 
 bool MeterSim::HasUnit(int unit) const
@@ -137,6 +140,15 @@ bool MeterSim::MoveUnit(int from, int to)
     if (keeps != LiveKeeps.end()) {
         LiveKeeps[to] = std::move(keeps->second);
         LiveKeeps.erase(from);
+    }
+    // And so does its clock.
+    if (auto k = LastLiveSeconds.find(from); k != LastLiveSeconds.end()) {
+        LastLiveSeconds[to] = k->second;
+        LastLiveSeconds.erase(k);
+    }
+    if (auto k = ClockOffsetMs.find(from); k != ClockOffsetMs.end()) {
+        ClockOffsetMs[to] = k->second;
+        ClockOffsetMs.erase(k);
     }
     return true;
 }
@@ -427,7 +439,7 @@ std::optional<QByteArray> MeterSim::Serve(
                 if (f.Kind == SimFault::Exception)
                     replyPdu = ExceptionPdu(function, f.Value);
             if (replyPdu.isEmpty() && Live && (function == 0x03 || function == 0x04))
-                RefreshLive(target, static_cast<double>(LiveTime.elapsed()) / 1000.0 + LiveOffset);
+                RefreshLive(target, LiveSeconds());
             if (replyPdu.isEmpty() && (function == 0x03 || function == 0x04) && pdu.size() == 5)
                 RunReadHooks(target, function == 0x03 ? SimBank::Holding : SimBank::Input, address, Word(pdu, 3));
             if (replyPdu.isEmpty())
@@ -452,13 +464,45 @@ void MeterSim::SetLiveRefresh(int unit, LiveRefresh refresh)
 
 void MeterSim::SetLiveValues(bool on)
 {
-    if (on && !Live)
+    if (on && !Live) {
         LiveTime.start();
+        // The clocks start at the computer's time.
+        Made = QDateTime::currentDateTime();
+    }
     Live = on;
+}
+
+double MeterSim::LiveSeconds() const
+{
+    return (Live && !Frozen ? static_cast<double>(LiveTime.elapsed()) / 1000.0 : 0.0) + LiveOffset;
+}
+
+QDateTime MeterSim::DeviceClock(int unit, double seconds) const
+{
+    const auto offset = ClockOffsetMs.find(unit);
+    return Made.addMSecs(std::llround(seconds * 1000) + (offset == ClockOffsetMs.end() ? 0 : offset->second));
+}
+
+QDateTime MeterSim::DeviceClock(int unit) const
+{
+    const auto last = LastLiveSeconds.find(unit);
+    double seconds = last == LastLiveSeconds.end() ? 0.0 : last->second;
+    if (Live)
+        seconds = std::max(seconds, LiveSeconds());
+    // The instant the meter measures now (whole seconds, as its measurements).
+    return DeviceClock(unit, std::floor(seconds));
+}
+
+void MeterSim::SetDeviceClock(int unit, const QDateTime& time)
+{
+    const QDateTime now = DeviceClock(unit);
+    ClockOffsetMs[unit] += now.msecsTo(time);
 }
 
 void MeterSim::RefreshLive(int unit, double seconds)
 {
+    double& last = LastLiveSeconds[unit];
+    last = std::max(last, seconds);
     auto it = LiveRefreshers.find(unit);
     if (it == LiveRefreshers.end() || !HasUnit(unit))
         return;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QDateTime>
 #include <QElapsedTimer>
 #include <QHash>
 #include <QObject>
@@ -155,10 +156,24 @@ public:
     void SetLiveRefresh(int unit, LiveRefresh refresh);
     void SetLiveValues(bool on);
     bool LiveValues() const { return Live; }
+    // A frozen live time (metersim --fixed) stands at the instant live values were switched on:
+    // every read is served from that one measurement, and only AdvanceLiveTime moves it on (the
+    // tests' clock).
+    void SetLiveTimeFrozen(bool frozen) { Frozen = frozen; }
+    // The live values' time now: seconds since they were switched on (none while frozen) plus what
+    // AdvanceLiveTime added.
+    double LiveSeconds() const;
     // Runs the unit's refresher now (at `seconds`), whether or not live values are on.
     void RefreshLive(int unit, double seconds);
     // Moves the live values' clock on, as if `seconds` more had passed (energies of an hour at once).
     void AdvanceLiveTime(double seconds) { LiveOffset += seconds; }
+    // The meter's own clock at the live time `seconds`: the computer's time when the simulator was
+    // made, run on by the live seconds since, or the time last set, run on from the moment it was set.
+    // One clock for every profile, so a set clock runs at one second per second.
+    QDateTime DeviceClock(int unit, double seconds) const;
+    // The same at the unit's latest live time (its last measurement, or now while live).
+    QDateTime DeviceClock(int unit) const;
+    void SetDeviceClock(int unit, const QDateTime& time);
     // What the meter keeps against the live values. A refresher declares these (again on every run is
     // fine) and writes them on every run. `count` counters of 32 bits from `address`, high word first
     // (energies, pulse counts): when anything else wrote one since the refresher did (the program's
@@ -243,6 +258,11 @@ private:
     // Per unit, by bank and address.
     std::map<int, std::map<std::pair<SimBank, int>, LiveKept>> LiveKeeps;
     bool Live = false;
+    bool Frozen = false;
+    QDateTime Made = QDateTime::currentDateTime();
+    // Per unit: the live time of its last measurement, and how far its clock was set from Made.
+    std::map<int, double> LastLiveSeconds;
+    std::map<int, qint64> ClockOffsetMs;
     QElapsedTimer LiveTime;
     double LiveOffset = 0;
     QVector<HookEntry> Hooks;

@@ -269,7 +269,7 @@ void WriteOmbrel850Live(MeterSim& sim, int unit, const TSimMeasurement& m)
     WriteEnergy(sim, unit, m, channels, users);
     WriteHarmonics(sim, unit, m, channels);
     // The meter's clock keeps time: year - 2000, month, day, hour, minute, second, day of the week.
-    const QDateTime now = QDateTime::currentDateTime();
+    const QDateTime now = sim.DeviceClock(unit, m.Seconds);
     sim.SetHolding(unit, 0x1054,
         { SimWord(now.date().year() - 2000), SimWord(now.date().month()), SimWord(now.date().day()),
             SimWord(now.time().hour()), SimWord(now.time().minute()), SimWord(now.time().second()),

@@ -31,6 +31,8 @@ void InstallWriteHooks(MeterSim& sim)
         return;
     sim.setProperty("Ombrel850WriteHooks", true);
     Ombrel850LogSim::InstallHooks(sim);
+    // A clock written (year less 2000 first) runs on from there.
+    SimAcceptClockWrites(sim, 0x1054, true, IsOmbrel850Unit);
     // 1 at 0x109E restores the TOU calendar to the factory's (the sample below), and the restore
     // register reads 0 again.
     sim.AddWriteHook(SimBank::Holding, 0x109E, 1, [&sim](const SimWrite& w) {

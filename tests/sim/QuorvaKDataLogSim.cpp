@@ -64,7 +64,7 @@ QDateTime RecordTime(const MeterSim& sim, int unit, int log, std::uint32_t recor
     const qint64 interval = Interval(sim, unit, log) * 60;
     if (!sim.LiveValues())
         return QDateTime(QDate(2024, 1, 17), QTime(8, 0)).addSecs(static_cast<qint64>(record) * interval);
-    const QDateTime clock = QDateTime::currentDateTime().addMSecs(QuorvaKClockOffset(sim, unit));
+    const QDateTime clock = sim.DeviceClock(unit);
     const QDateTime midnight(clock.date(), QTime(0, 0));
     const QDateTime newest = midnight.addSecs(midnight.secsTo(clock) / interval * interval);
     const qint64 back = static_cast<qint64>(Used(sim, unit, log)) - 1 - static_cast<qint64>(record);

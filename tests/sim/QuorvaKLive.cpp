@@ -258,7 +258,7 @@ void WriteQuorvaKLive(MeterSim& sim, int unit, const TSimMeasurement& m)
     WriteTou(sim, unit, m, s);
 
     // The clock runs from where it was last set; the run time counts hours of this run.
-    const QDateTime clock = QDateTime::currentDateTime().addMSecs(QuorvaKClockOffset(sim, unit));
+    const QDateTime clock = sim.DeviceClock(unit, m.Seconds);
     sim.SetHolding(unit, 0x103F,
         QVector<std::uint16_t> { static_cast<std::uint16_t>(clock.date().dayOfWeek() % 7) } + SimStampWords(clock));
     sim.SetLong(
@@ -269,27 +269,6 @@ const std::array<std::pair<std::array<int, 2>, bool>, 2> QuorvaKMaxMinBlocks { {
     { { 0x4136, 0x4191 }, true },
     { { 0x41E5, 0x4240 }, false },
 } };
-
-namespace {
-
-const char* ClockOffsetProperty(int unit)
-{
-    static thread_local QByteArray name;
-    name = "QuorvaKClockOffset" + QByteArray::number(unit);
-    return name.constData();
-}
-
-} // namespace
-
-qint64 QuorvaKClockOffset(const MeterSim& sim, int unit)
-{
-    return sim.property(ClockOffsetProperty(unit)).toLongLong();
-}
-
-void SetQuorvaKClock(MeterSim& sim, int unit, const QDateTime& time)
-{
-    sim.setProperty(ClockOffsetProperty(unit), QDateTime::currentDateTime().msecsTo(time));
-}
 
 void QuorvaKEnergyTotals(MeterSim& sim, int unit)
 {

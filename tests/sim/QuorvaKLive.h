@@ -18,10 +18,6 @@ void WriteQuorvaKLive(MeterSim& sim, int unit, const TSimMeasurement& m);
 // The max and min blocks (rows 0-12, rows 13-24) and whether they hold maxima.
 extern const std::array<std::pair<std::array<int, 2>, bool>, 2> QuorvaKMaxMinBlocks;
 
-// The meter's clock against the PC's, in milliseconds, and setting it (a clock write).
-qint64 QuorvaKClockOffset(const MeterSim& sim, int unit);
-void SetQuorvaKClock(MeterSim& sim, int unit, const QDateTime& time);
-
 // The energy totals and nets as the meter works them out from import and export.
 void QuorvaKEnergyTotals(MeterSim& sim, int unit);
 

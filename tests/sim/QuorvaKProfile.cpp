@@ -297,7 +297,7 @@ void InstallWriteHooks(MeterSim& sim)
         const QVector<std::uint16_t> t = sim.Words(w.Unit, SimBank::Holding, 0x1040, 6);
         const QDateTime time(QDate(t[0], t[1], t[2]), QTime(t[3], t[4], t[5]));
         if (time.isValid())
-            SetQuorvaKClock(sim, w.Unit, time);
+            sim.SetDeviceClock(w.Unit, time);
     });
     // With live values the totals and nets follow import and export, also after a preset of either.
     sim.AddReadHook(SimBank::Holding, 0x4048, 18, [&sim](int unit, int, int) {

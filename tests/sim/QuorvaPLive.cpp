@@ -468,7 +468,7 @@ void WriteOlderRunTimes(MeterSim& sim, int unit, const TSimMeasurement& m, const
 // (0 Sunday); run times in hours: the older map's in tenths, the newer map's in hundredths.
 void WriteClockAndRunTimes(MeterSim& sim, int unit, const TSimMeasurement& m)
 {
-    const QDateTime now = QDateTime::currentDateTime();
+    const QDateTime now = sim.DeviceClock(unit, m.Seconds);
     const QVector<std::uint16_t> clock
         = SimStampWords(now) + QVector<std::uint16_t> { SimWord(now.date().dayOfWeek() % 7) };
     sim.SetHolding(unit, 0x0184, clock);

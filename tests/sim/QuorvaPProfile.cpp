@@ -1,6 +1,7 @@
 #include "QuorvaPProfile.h"
 
 #include "MeterSim.h"
+#include "SimLive.h"
 #include "SimProfiles.h"
 
 #include <QVariant>
@@ -56,6 +57,9 @@ void InstallWriteHooks(MeterSim& sim)
     if (sim.property("QuorvaPWriteHooks").toBool())
         return;
     sim.setProperty("QuorvaPWriteHooks", true);
+    // The clock of either map, written, runs on from there.
+    for (int reg : { 0x0184, 0x2280 })
+        SimAcceptClockWrites(sim, reg, false, IsQuorvaPUnit);
     // The channel-1 address of either map: the meter answers at its new address once it has
     // acknowledged the write.
     for (int reg : { 0x0101, 0x1001 })

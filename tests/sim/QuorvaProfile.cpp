@@ -110,6 +110,8 @@ void TQuorvaProfile::ApplyTo(MeterSim& sim, int unit) const
         if (to >= 1 && to <= 247 && to != write.Unit && sim.MoveUnit(write.Unit, to))
             *at = to;
     });
+    // A clock written runs on from there.
+    SimAcceptClockWrites(sim, 0x032A, false, [at](const MeterSim&, int u) { return u == *at; });
     // 10 at 0x0114 resets the maxima and minima; the next measurement restarts them.
     sim.AddWriteHook(SimBank::Holding, 0x0114, 1, [&sim, at](const SimWrite& write) {
         if (write.Unit != *at || sim.Holding(write.Unit, 0x0114) != 10)
@@ -184,13 +186,17 @@ void WriteQuorvaLive(MeterSim& sim, int unit, const TSimMeasurement& m)
     r[35] = voltAmperes(m.DemandS);
     sim.SetHolding(unit, 0x0130, r);
 
+    // The energies count the primary power the meter shows: its secondary power at the CT ratio
+    // (CT1 over the rating).
+    const double ct1 = sim.Holding(unit, 0x0108);
+    const double primary = k * ct1 / rating;
     const double energies[8] = { m.ImportKWh, m.ExportKWh, m.ImportKvarh, m.ExportKvarh, m.ImportKWh + m.ExportKWh,
         std::max(0.0, m.ImportKWh - m.ExportKWh), m.ImportKvarh + m.ExportKvarh,
         std::max(0.0, m.ImportKvarh - m.ExportKvarh) };
     // Energies go on from what the program presets or resets.
     sim.DeclareLiveCounters(unit, 0x0156, 8);
     for (int k = 0; k < 8; ++k)
-        sim.SetLong(unit, 0x0156 + 2 * k, SimLong(energies[k] * 10));
+        sim.SetLong(unit, 0x0156 + 2 * k, SimLong(energies[k] * primary * 10));
 
     QVector<std::uint16_t> thd(8, 0);
     for (int p = 0; p < 3; ++p) {
@@ -223,8 +229,9 @@ void WriteQuorvaLive(MeterSim& sim, int unit, const TSimMeasurement& m)
     for (int p = 0; p < 3; ++p)
         angles[2 + p] = SimAngleTenths(-m.IAngle[p]);
     angles[5] = SimAngleTenths(120);
-    angles[6] = SimAngleTenths(-m.IAngle[0] - 30);
-    angles[7] = SimAngleTenths(-m.IAngle[2] - 30);
+    // V AB leads V AN by 30 degrees: a current lags it by 30 degrees more than its phase voltage.
+    angles[6] = SimAngleTenths(30 - m.IAngle[0]);
+    angles[7] = SimAngleTenths(30 - m.IAngle[2]);
     sim.SetHolding(unit, 0x039D, angles);
 
     // Max and min of the first 17 rows, with their time stamps; the alarm log: nine records of
@@ -246,4 +253,5 @@ void WriteQuorvaLive(MeterSim& sim, int unit, const TSimMeasurement& m)
     }
     const QVector<std::uint16_t> alarms = QVector<std::uint16_t> { 0 } + records;
     sim.SetHolding(unit, 0x0354, alarms);
+    sim.SetHolding(unit, 0x032A, SimStampWords(sim.DeviceClock(unit, m.Seconds)));
 }

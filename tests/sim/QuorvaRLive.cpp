@@ -290,6 +290,8 @@ void WriteQuorvaRLive(MeterSim& sim, int unit, const TSimMeasurement& m)
     sim.SetFloat(unit, 0x403C, static_cast<float>(m.UnbalanceV));
     sim.SetFloat(unit, 0x403E, static_cast<float>(m.UnbalanceI));
 
+    // The meter's clock runs from its start or from where it was set.
+    sim.SetHolding(unit, 0x1080, SimStampWords(sim.DeviceClock(unit, m.Seconds)));
     WriteHarmonics(sim, unit, m);
     WritePhasors(sim, unit, m, r);
     WriteDemand(sim, unit, m, r);

@@ -44,6 +44,8 @@ void InstallWriteHooks(MeterSim& sim)
             SimResetMaxMinRows(sim, w.Unit, blocks, maximum);
         sim.SetHolding(w.Unit, 0x1014, 0);
     });
+    // A clock written runs on from there.
+    SimAcceptClockWrites(sim, 0x1080, false, IsQuorvaRUnit);
     // The meter answers at its new address once it has acknowledged the write.
     sim.AddWriteHook(SimBank::Holding, 0x1001, 1, [&sim](const SimWrite& w) {
         if (!IsQuorvaRUnit(sim, w.Unit))

@@ -4,7 +4,9 @@
 #include "SimDataLog.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <limits>
 #include <numbers>
 
 namespace {
@@ -40,6 +42,7 @@ TSimLoadModel::TSimLoadModel(unsigned seed)
         Last.PhaseKWh[p] = Last.ImportKWh * PhaseShare[p] / 2.99;
         Last.PhaseKvarh[p] = Last.ImportKvarh * PhaseShare[p] / 2.99;
         Last.PhaseKVAh[p] = Last.KVAh * PhaseShare[p] / 2.99;
+        Last.PhaseAh[p] = Last.PhaseKVAh[p] * 1000 / Nominal;
     }
     std::uniform_real_distribution<double> phase(0.0, 2 * std::numbers::pi);
     LoadPhase = phase(Random);
@@ -51,10 +54,13 @@ double TSimLoadModel::Jitter(double fraction)
     return 1.0 + d(Random);
 }
 
-TSimMeasurement TSimLoadModel::At(double seconds)
+TSimMeasurement TSimLoadModel::At(double time)
 {
+    const double seconds = std::floor(std::max(time, 0.0));
+    if (Seconds >= 0 && seconds <= Seconds)
+        return Last;
     TSimMeasurement m = Last;
-    m.Seconds = std::max(seconds, Seconds);
+    m.Seconds = seconds;
     // The load swings by about 15 % over ten minutes, with a little noise on every read.
     const double swing = 1.0 + 0.15 * std::sin(LoadPhase + seconds * 2 * std::numbers::pi / 600.0);
     m.Frequency = 50.0 + 0.02 * (Jitter(1.0) - 1.0);
@@ -138,6 +144,7 @@ TSimMeasurement TSimLoadModel::At(double seconds)
             m.PhaseKWh[p] += m.P[p] / 1000.0 * hours;
             m.PhaseKvarh[p] += m.Q[p] / 1000.0 * hours;
             m.PhaseKVAh[p] += m.S[p] / 1000.0 * hours;
+            m.PhaseAh[p] += m.I[p] * hours;
         }
         const double w = std::min(1.0, dt / DemandSeconds);
         m.DemandP += (m.PSum - m.DemandP) * w;
@@ -146,8 +153,7 @@ TSimMeasurement TSimLoadModel::At(double seconds)
         for (int p = 0; p < 3; ++p)
             m.DemandI[p] += (m.I[p] - m.DemandI[p]) * w;
     }
-    if (seconds > Seconds)
-        Seconds = seconds;
+    Seconds = seconds;
     Last = m;
     return m;
 }
@@ -192,6 +198,7 @@ TSimMeasurement SimFullScaleMeasurement()
         m.PhaseKWh[p] = 99999999.9;
         m.PhaseKvarh[p] = 99999999.9;
         m.PhaseKVAh[p] = 99999999.9;
+        m.PhaseAh[p] = 99999999.9;
         m.DemandI[p] = I;
         m.ThdV[p] = 999.9;
         m.ThdI[p] = 999.9;
@@ -238,6 +245,18 @@ QVector<std::uint16_t> SimStampWords(const QDateTime& time)
         SimWord(t.second()) };
 }
 
+void SimAcceptClockWrites(MeterSim& sim, int address, bool yearFrom2000, std::function<bool(const MeterSim&, int)> mine)
+{
+    sim.AddWriteHook(SimBank::Holding, address, 6, [&sim, address, yearFrom2000, mine](const SimWrite& w) {
+        if (!mine(sim, w.Unit))
+            return;
+        const QVector<std::uint16_t> t = sim.Words(w.Unit, SimBank::Holding, address, 6);
+        const QDateTime time(QDate(t[0] + (yearFrom2000 ? 2000 : 0), t[1], t[2]), QTime(t[3], t[4], t[5]));
+        if (time.isValid())
+            sim.SetDeviceClock(w.Unit, time);
+    });
+}
+
 QDateTime SimEventTime(int minutes)
 {
     // One day for the whole run: a log's times keep their order whatever the hour and stay put.
@@ -269,12 +288,29 @@ QDateTime StampTime(const MeterSim& sim, int unit, int address, const TSimExtrem
     return QDateTime(QDate(2000 + (w[0] >> 8), w[0] & 0xFF, w[1] >> 8), QTime(w[1] & 0xFF, w[2] >> 8, w[2] & 0xFF));
 }
 
-QVector<std::uint16_t> ExtremeRecord(std::uint16_t value, const QDateTime& time, const TSimExtremeForm& form)
+QVector<std::uint16_t> ExtremeRecord(const QVector<std::uint16_t>& value, const QDateTime& time, const TSimExtremeForm& form)
 {
     const QVector<std::uint16_t> stamp = form.Stamp == TSimExtremeForm::Words ? SimStampWords(time)
         : form.Stamp == TSimExtremeForm::Packed                               ? SimLogStamp(time)
                                                                               : QVector<std::uint16_t>();
-    return form.StampFirst ? stamp + QVector<std::uint16_t> { value } : QVector<std::uint16_t> { value } + stamp;
+    return form.StampFirst ? stamp + value : value + stamp;
+}
+
+// A record's value words for `value`, rounded as the register keeps it, and what they read back.
+QVector<std::uint16_t> ExtremeWords(double value, bool isSigned, const TSimExtremeForm& form)
+{
+    if (form.Float) {
+        const auto bits = std::bit_cast<std::uint32_t>(static_cast<float>(value));
+        return { static_cast<std::uint16_t>(bits >> 16), static_cast<std::uint16_t>(bits & 0xFFFF) };
+    }
+    return { isSigned ? SimSignedWord(value) : SimWord(value) };
+}
+
+double ExtremeValue(const QVector<std::uint16_t>& w, bool isSigned, const TSimExtremeForm& form)
+{
+    if (form.Float)
+        return std::bit_cast<float>(static_cast<std::uint32_t>(w.value(0)) << 16 | w.value(1));
+    return isSigned ? static_cast<double>(static_cast<std::int16_t>(w.value(0))) : static_cast<double>(w.value(0));
 }
 
 } // namespace
@@ -282,34 +318,37 @@ QVector<std::uint16_t> ExtremeRecord(std::uint16_t value, const QDateTime& time,
 bool SimExtremeKept(const MeterSim& sim, int unit, int address, const TSimExtremeForm& form)
 {
     if (form.Stamp == TSimExtremeForm::None)
-        return sim.Holding(unit, address) != 0;
-    const QDateTime reached = StampTime(sim, unit, form.StampFirst ? address : address + 1, form);
+        return sim.Words(unit, SimBank::Holding, address, form.ValueSize()) != QVector<std::uint16_t>(form.ValueSize(), 0);
+    const QDateTime reached = StampTime(sim, unit, form.StampFirst ? address : address + form.ValueSize(), form);
     return reached.isValid() && reached >= SimEventTime(0);
 }
 
 void SimKeepExtreme(MeterSim& sim, int unit, int address, double present, double start, const QDateTime& startTime,
     bool maximum, bool isSigned, const TSimExtremeForm& form)
 {
-    const auto word = [isSigned](double v) { return isSigned ? SimSignedWord(v) : SimWord(v); };
-    const auto value = [isSigned](std::uint16_t w) {
-        return isSigned ? static_cast<double>(static_cast<std::int16_t>(w)) : static_cast<double>(w);
-    };
-    const std::uint16_t old = sim.Holding(unit, address + (form.StampFirst ? form.StampSize() : 0));
     if (!SimExtremeKept(sim, unit, address, form)) {
-        sim.SetHolding(unit, address, ExtremeRecord(word(start), startTime, form));
+        sim.SetHolding(unit, address, ExtremeRecord(ExtremeWords(start, isSigned, form), startTime, form));
         return;
     }
-    const double now = value(word(present));
-    if (maximum ? now > value(old) : now < value(old))
-        sim.SetHolding(unit, address, ExtremeRecord(word(present), QDateTime::currentDateTime(), form));
+    const int at = address + (form.StampFirst ? form.StampSize() : 0);
+    const double old = ExtremeValue(sim.Words(unit, SimBank::Holding, at, form.ValueSize()), isSigned, form);
+    const QVector<std::uint16_t> words = ExtremeWords(present, isSigned, form);
+    const double now = ExtremeValue(words, isSigned, form);
+    if (maximum ? now > old : now < old)
+        sim.SetHolding(unit, address, ExtremeRecord(words, QDateTime::currentDateTime(), form));
 }
 
 void SimResetExtremes(
     MeterSim& sim, int unit, int address, int records, bool maximum, bool isSigned, const TSimExtremeForm& form)
 {
     // Without a stamp, 0 would read as never filled.
-    const std::uint16_t lowest = isSigned ? 0x8000 : form.Stamp == TSimExtremeForm::None ? 1 : 0;
-    const std::uint16_t highest = isSigned ? 0x7FFF : 0xFFFF;
+    QVector<std::uint16_t> lowest { static_cast<std::uint16_t>(
+        isSigned ? 0x8000 : form.Stamp == TSimExtremeForm::None ? 1 : 0) };
+    QVector<std::uint16_t> highest { static_cast<std::uint16_t>(isSigned ? 0x7FFF : 0xFFFF) };
+    if (form.Float) {
+        lowest = ExtremeWords(-std::numeric_limits<float>::max(), true, form);
+        highest = ExtremeWords(std::numeric_limits<float>::max(), true, form);
+    }
     for (int k = 0; k < records; ++k)
         sim.SetHolding(unit, address + form.Size() * k,
             ExtremeRecord(maximum ? lowest : highest, QDateTime::currentDateTime(), form));

@@ -5,14 +5,17 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <random>
+
+class MeterSim;
 
 // What a simulated meter measures at one moment: a three-phase load near 230 V / 50 Hz whose
 // currents drift slowly and move a little from read to read, powers that agree with the power
 // factor, energies that rise with the power, demand, THD and harmonic spectra. Every profile maps
 // it onto its own registers, so that someone trying the program sees values a meter would show.
 struct TSimMeasurement {
-    double Seconds = 0; // since the simulation started
+    double Seconds = 0; // the instant measured, whole seconds since the simulation started
     double Frequency = 0; // Hz
     std::array<double, 3> V {}; // line to neutral, V
     std::array<double, 3> Vll {}; // AB, BC, CA, V
@@ -40,6 +43,7 @@ struct TSimMeasurement {
     std::array<double, 3> PhaseKWh {};
     std::array<double, 3> PhaseKvarh {};
     std::array<double, 3> PhaseKVAh {};
+    std::array<double, 3> PhaseAh {}; // charge: the current over time
     // Sliding demand over about 15 minutes.
     double DemandP = 0;
     double DemandQ = 0;
@@ -63,8 +67,11 @@ struct TSimMeasurement {
 class TSimLoadModel {
 public:
     explicit TSimLoadModel(unsigned seed = 1);
-    // The measurement at `seconds` since the simulation started. Energies and demand follow the power
-    // over the time since the previous call (none before the first; time never runs backwards).
+    // The measurement of the instant that holds `seconds` since the simulation started. A meter
+    // measures once a second: every read within one second gets the one measurement of that second,
+    // so that values read in separate blocks agree. Energies, charges and demand follow the power
+    // and current over the time since the previous instant (none before the first; time never runs
+    // backwards: an earlier time gets the latest measurement).
     TSimMeasurement At(double seconds);
 
 private:
@@ -74,8 +81,6 @@ private:
     double LoadPhase = 0;
     TSimMeasurement Last;
 };
-
-class MeterSim;
 
 // A measurement beyond what a meter's registers hold, so that every register a profile fills from it
 // reads its widest value: 16-bit and 32-bit words at their limits (negative where the register is
@@ -97,6 +102,10 @@ std::uint16_t SimAngleTenths(double degrees);
 std::uint16_t SimSignedAngleTenths(double degrees);
 // A time stamp as six words: year, month, day, hour, minute, second.
 QVector<std::uint16_t> SimStampWords(const QDateTime& time);
+// A meter's clock set by a write: six words from `address` (year, month, day, hour, minute, second;
+// the year less 2000 where `yearFrom2000`) set the clock (MeterSim::DeviceClock) of a unit for which
+// `mine` holds, and it runs on from there. The profile writes the clock it reads at every measurement.
+void SimAcceptClockWrites(MeterSim& sim, int address, bool yearFrom2000, std::function<bool(const MeterSim&, int)> mine);
 // When a simulated maximum, minimum or log record happened: `minutes` after midnight on the day
 // before the simulator first asked, so that every shown stamp is recent and in the past, and the
 // records of a log, newest first with fewer minutes, keep their order at any hour.
@@ -112,15 +121,17 @@ QDateTime SimEventTime(int minutes);
 // The classic Quorva keeps the first 17 of these rows (`rows`).
 void SimWriteMaxMinRows(MeterSim& sim, int unit, const TSimMeasurement& m, double pt, double ct,
     const std::array<int, 2>& blocks, double factor, int minutes, int rows = 25, bool tracking = true);
-// How a meter lays out one max or min record: the value word with six stamp words (year, month,
-// day, hour, minute, second) after it, or three packed ones (SimLogStamp) before or after it, or
-// the value alone.
+// How a meter lays out one max or min record: the value word (or a float in two words) with six
+// stamp words (year, month, day, hour, minute, second) after it, or three packed ones (SimLogStamp)
+// before or after it, or the value alone.
 struct TSimExtremeForm {
     enum TStamp { Words, Packed, None };
     TStamp Stamp = Words;
     bool StampFirst = false;
+    bool Float = false;
     int StampSize() const { return Stamp == Words ? 6 : Stamp == Packed ? 3 : 0; }
-    int Size() const { return 1 + StampSize(); }
+    int ValueSize() const { return Float ? 2 : 1; }
+    int Size() const { return ValueSize() + StampSize(); }
 };
 // Where a max (`factor` > 1) or min row that was never filled starts against the value of now:
 // the frequency moves far less than the load, a power factor (thousandths) stays within -1 and 1.

@@ -13,7 +13,7 @@ TEST(SimLoadModel, MeasuresAPlausibleThreePhaseLoadWhoseEnergiesRiseWithThePower
 {
     TSimLoadModel model(3);
     TSimMeasurement last = model.At(0);
-    for (double t : { 0.2, 1.0, 30.0, 300.0, 3600.0 }) {
+    for (double t : { 1.0, 30.0, 300.0, 3600.0 }) {
         SCOPED_TRACE(t);
         const TSimMeasurement m = model.At(t);
         EXPECT_NEAR(m.Frequency, 50.0, 0.05);
@@ -48,11 +48,16 @@ TEST(SimLoadModel, MeasuresAPlausibleThreePhaseLoadWhoseEnergiesRiseWithThePower
     const double after = again.At(3600).ImportKWh;
     EXPECT_GT(after - before, 40.0);
     EXPECT_LT(after - before, 120.0);
-    // Two reads a moment apart differ a little, as a meter's do.
-    const TSimMeasurement a = again.At(3600.2);
-    const TSimMeasurement b = again.At(3600.4);
-    EXPECT_NE(a.V[0], b.V[0]);
-    EXPECT_NEAR(a.V[0], b.V[0], 3.0);
+    // A meter measures once a second: reads within one second get the one measurement of that
+    // second, the next second's differs a little.
+    const TSimMeasurement a = again.At(3601.2);
+    const TSimMeasurement b = again.At(3601.9);
+    EXPECT_EQ(a.V[0], b.V[0]);
+    EXPECT_EQ(a.ThdI[0], b.ThdI[0]);
+    EXPECT_EQ(a.ImportKWh, b.ImportKWh);
+    const TSimMeasurement c = again.At(3602.0);
+    EXPECT_NE(a.V[0], c.V[0]);
+    EXPECT_NEAR(a.V[0], c.V[0], 3.0);
 }
 
 float FloatAt(const MeterSim& sim, int unit, int address)

@@ -14,38 +14,113 @@
 
 namespace {
 
+QString ModelName(const QString& model, const char* prefix = nullptr)
+{
+    QString name = model.section(QLatin1Char(':'), 0, 0).trimmed();
+    if (prefix && name.startsWith(QLatin1String(prefix), Qt::CaseInsensitive))
+        name = name.mid(static_cast<int>(qstrlen(prefix))).trimmed();
+    return name.toUpper();
+}
+
+// A model named from `names`, or a code of two letters from `codes` with any variant digit (or
+// none), or from `numbered` with one of `digits`.
+bool KnownName(const QString& name, std::initializer_list<const char*> names, std::initializer_list<const char*> codes,
+    std::initializer_list<const char*> numbered = {}, const char* digits = "")
+{
+    if (name.isEmpty())
+        return true;
+    for (const char* n : names)
+        if (name == QLatin1String(n))
+            return true;
+    const QString code = name.left(2);
+    const bool digit = name.size() == 3 && name.at(2).isDigit();
+    for (const char* c : codes)
+        if (code == QLatin1String(c) && (name.size() == 2 || digit))
+            return true;
+    for (const char* c : numbered)
+        if (code == QLatin1String(c) && digit && QByteArray(digits).contains(name.at(2).toLatin1()))
+            return true;
+    return false;
+}
+
+bool AnyModel(const QString&)
+{
+    return true;
+}
+
+bool KnowsQuorvaK(const QString& model)
+{
+    // The KZ (variant 6) is made only with the letter codes CR and CX.
+    const QString name = ModelName(model, "Quorva ");
+    return KnownName(name, { "K", "KD", "KT", "KV", "KZ" }, { "CA", "CB", "CC", "CD", "CG", "CH", "CM", "CN" },
+               { "CP", "CU" }, "1234")
+        || KnownName(name, {}, {}, { "CR", "CX" }, "12346");
+}
+
+bool KnowsQuorvaP(const QString& model)
+{
+    return KnownName(ModelName(model, "Quorva-"), { "P3", "P4", "P5", "P6" }, { "FA", "FB", "FC", "FD", "FE", "FL" },
+        { "FP", "FU" }, "123456");
+}
+
+bool KnowsFerix600(const QString& model)
+{
+    return KnownName(ModelName(model, "Ferix"), { "621", "622", "623", "641", "642", "643" }, {});
+}
+
+bool KnowsQuorva(const QString& model)
+{
+    return KnownName(ModelName(model), { "QUORVA", "QUORVA-S", "QUORVA-G", "QUORVA-S-G", "AA", "AB", "AC", "AD" }, {});
+}
+
+bool KnowsOmbrel850(const QString& model)
+{
+    return KnownName(ModelName(model, "Ombrel"), { "851", "852", "861", "HC1", "HC2", "HS1" }, {});
+}
+
+bool KnowsQuorvaR(const QString& model)
+{
+    return KnownName(ModelName(model, "Quorva-"), { "R4", "R5", "R6", "R7", "BA", "BB", "BC", "BD" }, {});
+}
+
 // One line per meter family.
 const SimProfile Profiles[] = {
-    { "Generic", FillGenericProfile, WriteGenericLive, "any model text; firmware 1.00" },
+    { "Generic", FillGenericProfile, WriteGenericLive, "any model text; firmware 1.00", AnyModel, "any" },
     { "QuorvaK", FillQuorvaKProfile, WriteQuorvaKLive,
         "models K, KD, KT, KV, KZ, or a model code with its variant digit (CA0, CB0, CG0, CM0, CR1 ... CR6);\n"
         "firmware after a second ':' as the meter reports it: 1.40, 2.01, 2.10, 3.01, 3.02, 3.18, 3.20, 3.36,\n"
         "3.53, or 1.01 on CR and CX meters, which the program reads as A.01 (every page, High-Speed Metering).\n"
         "Default: the newest, a Quorva K CR1 with A.01. Examples: QuorvaK, QuorvaK:KD, QuorvaK:KZ:1.01,\n"
-        "QuorvaK:K:3.36." },
+        "QuorvaK:K:3.36.",
+        KnowsQuorvaK, "K, KD, KT, KV, KZ, or a model code (CA0, CB0, CG0, CM0, CP1 .. CP4, CR1 .. CR4, CR6)" },
     { "QuorvaP", FillQuorvaPProfile, WriteQuorvaPLive,
         "models P3, P4, P5, P6, or a model code with its variant digit (FA, FD, FE, FL, FP5, FU6 ...);\n"
         "firmware after ':' as the meter reports it: below 2.01 and up to 3.00 the older register map, from\n"
         "3.01 the newer one, 3.12 with the DO control output. Default: a Quorva-P5 with 3.12. Examples:\n"
-        "QuorvaP, QuorvaP:P3:2.50, QuorvaP:FP5:1.20." },
+        "QuorvaP, QuorvaP:P3:2.50, QuorvaP:FP5:1.20.",
+        KnowsQuorvaP, "P3, P4, P5, P6, or a model code (FA, FB, FC, FD, FE, FL, FP1 .. FP6, FU1 .. FU6)" },
     { "Ferix600", FillFerix600Profile, WriteFerix600Live,
         "models 621, 622, 623 (620 group) and 641, 642, 643 (640 group), with or without \"Ferix \";\n"
         "firmware after a second ':' (1.50, 2.01, 2.11, 2.20) and ':L' for the record-log option.\n"
         "Default: Ferix 643 with 2.20 and the option (620 group: 1.10). Examples: Ferix600, Ferix600:621,\n"
-        "Ferix600:641:1.50, Ferix600:642:2.11:L." },
+        "Ferix600:641:1.50, Ferix600:642:2.11:L.",
+        KnowsFerix600, "621, 622, 623, 641, 642, 643" },
     { "Quorva", FillQuorvaProfile, WriteQuorvaLive,
         "models Quorva, Quorva-S, Quorva-G, Quorva-S-G, or a model code AA, AB, AC, AD; \":1A\" after the model\n"
         "gives a 1 A meter (else 5 A); firmware 1.02. Default: a Quorva (AB). Examples: Quorva, Quorva:Quorva-S,\n"
-        "Quorva:Quorva-S:1A." },
+        "Quorva:Quorva-S:1A.",
+        KnowsQuorva, "Quorva, Quorva-S, Quorva-G, Quorva-S-G, AA, AB, AC, AD" },
     { "Ombrel850", FillOmbrel850Profile, WriteOmbrel850Live,
         "models 851, 852, 861 (with or without \"Ombrel \"), or model letters and digit (HC1, HC2, HS1);\n"
         "firmware after ':' as the meter reports it (2.01, 2.07 and from 2.40 an 851 runs as an 852 without\n"
         "harmonics; 2.10 seals, 2.60 net module type). Default: an Ombrel 852 with 2.60. Examples: Ombrel850,\n"
-        "Ombrel850:861:1.10, Ombrel850:HC1:2.20." },
+        "Ombrel850:861:1.10, Ombrel850:HC1:2.20.",
+        KnowsOmbrel850, "851, 852, 861, HC1, HC2, HS1" },
     { "QuorvaR", FillQuorvaRProfile, WriteQuorvaRLive,
         "models R4, R5, R6, R7 (with or without \"Quorva-\"), or a model code BA, BB, BC, BD; \":1A\" after the\n"
         "model gives a 1 A meter (else 5 A); firmware 1.23, software 4.56. Default: a Quorva-R7. Examples:\n"
-        "QuorvaR, QuorvaR:R4, QuorvaR:R5:1A." },
+        "QuorvaR, QuorvaR:R4, QuorvaR:R5:1A.",
+        KnowsQuorvaR, "R4, R5, R6, R7, BA, BB, BC, BD" },
 };
 
 } // namespace
@@ -68,10 +143,17 @@ QString SimProfileHelp()
     return text;
 }
 
-bool ApplySimProfile(MeterSim& sim, int unit, const QString& family, const QString& model)
+bool ApplySimProfile(MeterSim& sim, int unit, const QString& family, const QString& model, QString* why)
 {
     for (const SimProfile& p : Profiles) {
         if (family.compare(QLatin1String(p.Family), Qt::CaseInsensitive) == 0) {
+            if (!p.Knows(model)) {
+                if (why)
+                    *why = QStringLiteral("unknown model %1 of profile %2 (models: %3)")
+                               .arg(model.section(QLatin1Char(':'), 0, 0), QLatin1String(p.Family),
+                                   QLatin1String(p.ModelList));
+                return false;
+            }
             sim.AddUnit(unit);
             p.Fill(sim, unit, model);
             auto load = std::make_shared<TSimLoadModel>(static_cast<unsigned>(unit));
@@ -81,6 +163,8 @@ bool ApplySimProfile(MeterSim& sim, int unit, const QString& family, const QStri
             return true;
         }
     }
+    if (why)
+        *why = QStringLiteral("unknown profile %1 (known: %2)").arg(family, SimProfileNames().join(QStringLiteral(", ")));
     return false;
 }
 

@@ -13,11 +13,16 @@ using SimProfileFill = void (*)(MeterSim& sim, int unit, const QString& model);
 // Writes what the meter measures now into its registers (see MeterSim::SetLiveValues).
 using SimProfileLive = void (*)(MeterSim& sim, int unit, const TSimMeasurement& m);
 
+// Whether a model text's model (before any ':') is one of the family's, named or by its code.
+using SimProfileKnows = bool (*)(const QString& model);
+
 struct SimProfile {
     const char* Family;
     SimProfileFill Fill;
     SimProfileLive Live;
     const char* Models; // for --help: the models and firmware the profile knows, and its default
+    SimProfileKnows Knows;
+    const char* ModelList; // the models in short, for the refusal of an unknown one
 };
 
 // The names of the known profiles, in table order.
@@ -25,8 +30,10 @@ QStringList SimProfileNames();
 // One paragraph per profile: its name, models, firmware and default.
 QString SimProfileHelp();
 // Fills `unit` (creating it) with the family's profile and gives it a load of its own for live
-// values; false for an unknown family (name matched without case).
-bool ApplySimProfile(MeterSim& sim, int unit, const QString& family, const QString& model = QString());
+// values; false for an unknown family (name matched without case) or a model the family does not
+// make, with the reason and the known names in `why`.
+bool ApplySimProfile(
+    MeterSim& sim, int unit, const QString& family, const QString& model = QString(), QString* why = nullptr);
 // Writes `m` into `unit`'s registers as the family's meter keeps what it measures (once, whether or
 // not live values are on); false for an unknown family.
 bool WriteSimProfileMeasurement(MeterSim& sim, int unit, const QString& family, const TSimMeasurement& m);

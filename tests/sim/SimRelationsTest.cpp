@@ -13,7 +13,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <optional>
 #include <functional>
 #include <map>
 #include <set>
@@ -72,6 +74,8 @@ struct TFamilyMap {
     // draws them at minus the value (a lagging phasor has a positive angle), -1 when at plus it.
     int Angles = -1;
     int AngleSign = 1;
+    // After the five angles against V A: V BC, then these phases' currents against V AB.
+    std::vector<int> LineAngleCurrents;
     // Sequence components (V+, V-, V0 real and imaginary in tenths of a volt, then I+, I-, I0 in
     // thousandths of an ampere) on the secondary side.
     int Sequence = -1;
@@ -92,6 +96,7 @@ struct TFamilyMap {
     bool PackedStamp = false;
     bool Stamps = true;
     std::set<int> SignedRows { 9, 10, 12, 14, 15 }; // watt, var, power factor and their demands
+    bool FloatValues = false; // a float in two words, not a 16-bit word
     // The volts AN ... I C rows as the real-time block holds them now, in the rows' units.
     std::function<double(const MeterSim&, int unit, int row)> Present;
 };
@@ -153,6 +158,7 @@ TFamilyMap MapOf(const QString& family, const QString& model)
         return OlderQuorvaPMap(firmware >= QLatin1String("2.01") || !model.startsWith(QLatin1String("P3")));
     if (family == QLatin1String("QuorvaK")) {
         map.Angles = 0x42A0;
+        map.LineAngleCurrents = { 0, 1, 2 };
         map.Sequence = 0x4294;
         map.Thd = [] { return ThdTriples(0x405A, 0x4062, 34, 0x40C8, 33); };
         map.Max = { 0x4136, 0x4191 };
@@ -162,6 +168,7 @@ TFamilyMap MapOf(const QString& family, const QString& model)
     } else if (family == QLatin1String("QuorvaR")) {
         map.Angles = 0x44B4;
         map.AngleSign = -1;
+        map.LineAngleCurrents = { 0, 1, 2 };
         map.Sequence = 0x44A8;
         map.Thd = [] { return ThdTriples(0x4042, 0x404A, 34, 0x40B0, 33); };
         map.Max = { 0x41E6, 0x4241 };
@@ -198,6 +205,7 @@ TFamilyMap MapOf(const QString& family, const QString& model)
         };
     } else if (family == QLatin1String("Quorva")) {
         map.Angles = 0x039D;
+        map.LineAngleCurrents = { 0, 2 };
         map.Thd = [] { return ThdTriples(0x0168, 0x0170, 34, 0x01D6, 33); };
         map.Max = { 0x0239, 0x0239 + 91 };
         map.Min = { 0x02B0, 0x02B0 + 91 };
@@ -207,6 +215,18 @@ TFamilyMap MapOf(const QString& family, const QString& model)
             const int index = row < 3 ? 1 + row : row < 6 ? 5 + row - 3 : 9 + row - 6;
             return static_cast<double>(sim.Holding(unit, 0x0130 + index));
         };
+    } else if (family == QLatin1String("Ferix600") && model.startsWith(QLatin1String("64"))) {
+        // Voltage, current and power: a float and a packed stamp each.
+        map.Max = { 0x0400, -1 };
+        map.Min = { 0x0460, -1 };
+        map.MaxMinRows = 3;
+        map.ResetRegister = 0x0128;
+        map.Stride = 5;
+        map.StampWord = 2;
+        map.PackedStamp = true;
+        map.SignedRows = {};
+        map.FloatValues = true;
+        map.Present = [](const MeterSim& sim, int unit, int row) { return sim.Float(unit, 0x0200 + 2 * row); };
     } else if (family == QLatin1String("Ombrel850")) {
         map.Thd = [] {
             QVector<std::array<int, 3>> triples;
@@ -234,14 +254,17 @@ protected:
     {
         const TProfileCase c = GetParam();
         ASSERT_TRUE(ApplySimProfile(Sim, Unit, QString::fromLatin1(c.Family), QString::fromLatin1(c.Model)));
+        // As metersim --fixed serves it: one instant, which only the test moves on.
         Sim.SetLiveValues(true);
+        Sim.SetLiveTimeFrozen(true);
         Map = MapOf(QString::fromLatin1(c.Family), QString::fromLatin1(c.Model));
         Refresh(0);
     }
     // The meter measures again, `seconds` later.
     void Refresh(double seconds = 1)
     {
-        Now += seconds;
+        Sim.AdvanceLiveTime(seconds);
+        Now = Sim.LiveSeconds();
         Sim.RefreshLive(Unit, Now);
     }
     QVector<std::uint16_t> Words(int address, int count) const
@@ -277,6 +300,8 @@ protected:
     }
     double RowValue(const std::array<int, 2>& blocks, int row) const
     {
+        if (Map.FloatValues)
+            return Sim.Float(Unit, RowAddress(blocks, row) + Map.ValueWord);
         const std::uint16_t w = Sim.Holding(Unit, RowAddress(blocks, row) + Map.ValueWord);
         return Map.SignedRows.count(row) ? Signed(w) : w;
     }
@@ -303,15 +328,27 @@ TEST_P(SimRelations, PhasorsTurnABCAndCurrentsLagInTheSignTheirPageDraws)
 {
     if (Map.Angles < 0)
         GTEST_SKIP() << "no phase angles";
-    const QVector<std::uint16_t> w = Words(Map.Angles, 5);
+    const QVector<std::uint16_t> w = Read(Map.Angles, 6 + static_cast<int>(Map.LineAngleCurrents.size()));
     // Where the page draws each phasor, in degrees clockwise from V A.
     const auto clockwise = [&](int k) { return Normalized(Map.AngleSign * Signed(w[k]) / 10); };
     EXPECT_NEAR(clockwise(0), 120, 3) << "V B a third of a turn after V A";
     EXPECT_NEAR(clockwise(1), 240, 3) << "V C two thirds of a turn after V A";
+    std::array<double, 3> lags {};
     for (int p = 0; p < 3; ++p) {
-        const double lag = Normalized(clockwise(2 + p) - 120 * p);
-        EXPECT_GT(lag, 5) << "an inductive load: I " << char('A' + p) << " lags its voltage, word " << Signed(w[2 + p]);
-        EXPECT_LT(lag, 45) << "by the angle of a power factor near 0.93, word " << Signed(w[2 + p]);
+        lags[p] = Normalized(clockwise(2 + p) - 120 * p);
+        EXPECT_GT(lags[p], 5) << "an inductive load: I " << char('A' + p) << " lags its voltage, word "
+                              << Signed(w[2 + p]);
+        EXPECT_LT(lags[p], 45) << "by the angle of a power factor near 0.93, word " << Signed(w[2 + p]);
+    }
+    if (Map.LineAngleCurrents.empty())
+        return;
+    // Against V AB, which leads V A by 30 degrees: V BC a third of a turn after it, and each current
+    // 30 degrees further behind than behind its own phase voltage.
+    EXPECT_NEAR(clockwise(5), 120, 3) << "V BC against V AB";
+    for (std::size_t k = 0; k < Map.LineAngleCurrents.size(); ++k) {
+        const int p = Map.LineAngleCurrents[k];
+        const double lag = Normalized(clockwise(6 + static_cast<int>(k)) - 120 * p - 30);
+        EXPECT_NEAR(lag, lags[p], 0.2) << "I " << char('A' + p) << " against V AB, word " << Signed(w[6 + k]);
     }
 }
 
@@ -350,10 +387,11 @@ TEST_P(SimRelations, OddAndEvenThdMakeUpTheThd)
 {
     if (!Map.Thd)
         GTEST_SKIP() << "no odd and even THD";
+    // Each block read on its own, as the THD page and the data log read them, within one instant.
     for (const auto& [thd, odd, even] : Map.Thd()) {
-        const double t = Sim.Holding(Unit, thd);
-        const double o = Sim.Holding(Unit, odd);
-        const double e = Sim.Holding(Unit, even);
+        const double t = Read(thd, 1)[0];
+        const double o = Read(odd, 1)[0];
+        const double e = Read(even, 1)[0];
         EXPECT_GT(t, 0) << std::hex << thd;
         // Each rounded to a hundredth of a percent.
         EXPECT_NEAR(std::hypot(o, e), t, 1.5) << std::hex << "THD at 0x" << thd << " " << t << ", odd at 0x" << odd
@@ -472,6 +510,305 @@ INSTANTIATE_TEST_SUITE_P(EveryProfile, SimRelations, ::testing::ValuesIn(Profile
         return name.toStdString();
     });
 
+float FloatOf(const QVector<std::uint16_t>& w, int k)
+{
+    return std::bit_cast<float>(static_cast<std::uint32_t>(w[2 * k]) << 16 | w[2 * k + 1]);
+}
+
+double LongOf(const QVector<std::uint16_t>& w, int k)
+{
+    return static_cast<std::int32_t>(static_cast<std::uint32_t>(w[2 * k]) << 16 | w[2 * k + 1]);
+}
+
+// What a family's pages show of the present measurement, read as the program reads it, a block at a
+// time: powers in kW, kvar and kVA on the primary side, energy in kWh, charge in Ah.
+struct TShown {
+    bool ThreePhase = false;
+    std::array<double, 3> P {}, Q {}, S {}, Pf {};
+    double PSum = 0, QSum = 0, SSum = 0, PfSum = 0;
+    double Resolution = 0; // of one power word, kW (0 for floats)
+    double Frequency = NAN;
+    double Volts = NAN; // phase A, primary
+    double Power = NAN; // what the energy counter counts, kW
+    double Energy = NAN;
+    double EnergyStep = 0.1; // the counter's resolution
+    double Amperes = NAN; // what the charge counter counts
+    double Charge = NAN;
+    double Demand = NAN; // kW
+};
+
+class SimMeterRelations : public SimRelations {
+protected:
+    bool OlderQuorvaP() const
+    {
+        const QString firmware = QString::fromLatin1(GetParam().Model).section(QLatin1Char(':'), 1, 1);
+        return Is("QuorvaP") && !firmware.isEmpty() && firmware < QLatin1String("3.01");
+    }
+    bool Ferix640() const { return Is("Ferix600") && GetParam().Model[1] == '4'; }
+
+    // Powers from a block whose P, Q, S and PF of phases A to C are followed by their total, at
+    // `scale` kW per unit, power factors at `pfScale`.
+    static void Powers(TShown& s, const std::function<double(int)>& at, std::array<int, 4> first, double scale,
+        double pfScale)
+    {
+        s.ThreePhase = true;
+        for (int p = 0; p < 3; ++p) {
+            s.P[p] = at(first[0] + p) * scale;
+            s.Q[p] = at(first[1] + p) * scale;
+            s.S[p] = at(first[2] + p) * scale;
+            s.Pf[p] = at(first[3] + p) * pfScale;
+        }
+        s.PSum = at(first[0] + 3) * scale;
+        s.QSum = at(first[1] + 3) * scale;
+        s.SSum = at(first[2] + 3) * scale;
+        s.PfSum = at(first[3] + 3) * pfScale;
+        s.Power = s.PSum;
+    }
+
+    TShown Shown()
+    {
+        TShown s;
+        if (Is("QuorvaK") || Is("QuorvaR")) {
+            const QVector<std::uint16_t> w = Read(0x4000, Is("QuorvaK") ? 72 : 66);
+            const double pt = static_cast<double>(Sim.Long(Unit, 0x1005)) / Sim.Holding(Unit, 0x1007);
+            const QString code = Sim.Text(Unit, 0x0400, 2);
+            const double rated = code.size() > 3 && (code.at(3) == QLatin1Char('2') || code.at(3) == QLatin1Char('4'))
+                ? 1.0
+                : 5.0;
+            const double ct = Is("QuorvaK") ? static_cast<double>(Sim.Holding(Unit, 0x1008)) / Sim.Holding(Unit, 0x1009)
+                                            : Sim.Holding(Unit, 0x1008) / rated;
+            const auto f = [&](int k) { return static_cast<double>(FloatOf(w, k)); };
+            Powers(s, f, { 14, 18, 22, 26 }, pt * ct / 1000, 1);
+            s.Frequency = f(0);
+            s.Volts = f(1) * pt;
+            if (Is("QuorvaK")) {
+                s.Demand = f(33) * pt * ct / 1000;
+                const double units = Sim.Holding(Unit, 0x1019) == 1 ? 1000 : 10;
+                s.Energy = LongOf(Read(0x4048, 2), 0) / units;
+                s.EnergyStep = 1 / units;
+            } else {
+                s.Energy = LongOf(Read(0x11B2, 2), 0) / 10;
+            }
+        } else if (Is("QuorvaP") && !OlderQuorvaP()) {
+            const QVector<std::uint16_t> w = Read(0x2180, 98);
+            const auto f = [&](int k) { return static_cast<double>(FloatOf(w, k)); };
+            Powers(s, f, { 16, 20, 24, 28 }, 0.001, 1);
+            s.Frequency = f(0);
+            s.Volts = f(1);
+            s.Demand = f(35) / 1000;
+            const double units = Sim.Holding(Unit, 0x1013) == 1 ? 1000 : 10;
+            s.Energy = LongOf(Read(0x2080, 2), 0) / units;
+            s.EnergyStep = 1 / units;
+        } else if (Is("QuorvaP") || Is("Quorva")) {
+            // The 16-bit real-time block: secondary values at the General block's PT and CT.
+            const bool classic = Is("Quorva");
+            const QVector<std::uint16_t> w = Read(0x0130, classic ? 36 : 37);
+            const double pt = static_cast<double>(Sim.Long(Unit, 0x0105)) / Sim.Holding(Unit, 0x0107);
+            const double rated = (Sim.Holding(Unit, 0x0517) & 0xFF) == '2' ? 1.0 : 5.0;
+            const double ct
+                = static_cast<double>(Sim.Holding(Unit, 0x0108)) / (classic ? rated : Sim.Holding(Unit, 0x0109));
+            const auto word = [&](int k) { return Signed(w[k]); };
+            const double kw = pt * ct / 1000;
+            if (classic) {
+                Powers(s, word, { 14, 18, 22, 26 }, kw, 0.001);
+                s.Demand = word(33) * kw;
+                s.Volts = w[1] / 10.0 * pt;
+            } else {
+                const auto older = [&](int k) {
+                    // P A-C and total, Q A-C and total, S total, PF A-C and total, S A-C.
+                    static const int At[] = { 11, 12, 13, 14, 15, 16, 17, 18, 27, 28, 29, 19, 20, 21, 22, 23 };
+                    return word(At[k]);
+                };
+                Powers(s, older, { 0, 4, 8, 12 }, kw, 0.001);
+                s.Demand = word(32) * kw;
+                s.Volts = w[1] / 10.0 * pt;
+            }
+            s.Resolution = kw;
+            s.Frequency = w[0] / 100.0;
+            s.Energy = LongOf(Read(0x0156, 2), 0) / 10;
+        } else if (Is("Ombrel850")) {
+            const QVector<std::uint16_t> w = Read(0x2000, 60);
+            const auto f = [&](int k) { return static_cast<double>(FloatOf(w, k)); };
+            const auto ordered = [&](int k) {
+                // P, Q, S, PF of phases A to C each followed by the total.
+                static const int At[] = { 18, 19, 20, 13, 21, 22, 23, 14, 24, 25, 26, 15, 27, 28, 29, 16 };
+                return f(At[k]);
+            };
+            Powers(s, ordered, { 0, 4, 8, 12 }, 1, 1);
+            s.Frequency = f(0);
+            s.Volts = f(1);
+            s.Energy = LongOf(Read(0x2500, 8), 3) / 10;
+        } else if (Is("Ferix600")) {
+            // A DC meter: voltage, current and their product.
+            const QVector<std::uint16_t> w = Read(0x0200, 8);
+            s.Volts = FloatOf(w, 0);
+            s.Amperes = FloatOf(w, 1);
+            s.Power = FloatOf(w, Ferix640() ? 2 : 3);
+            if (Ferix640()) {
+                const QVector<std::uint16_t> e = Read(0x0300, 16);
+                s.Energy = LongOf(e, 0) / 100;
+                s.Charge = LongOf(e, 4) / 100;
+            } else {
+                s.Energy = LongOf(Read(0x0115, 2), 0) / 100;
+            }
+            s.EnergyStep = 0.01;
+        } else {
+            const QVector<std::uint16_t> w = Sim.Words(Unit, SimBank::Input, 0x0100, 14);
+            s.Volts = FloatOf(w, 0);
+            s.Frequency = FloatOf(w, 6);
+        }
+        return s;
+    }
+
+    // The meter's clock, where its pages show one: the register, and whether its year counts from 2000.
+    std::optional<std::pair<int, bool>> ClockRegister() const
+    {
+        if (Is("QuorvaK"))
+            return std::pair { 0x1040, false };
+        if (Is("QuorvaR"))
+            return std::pair { 0x1080, false };
+        if (Is("QuorvaP"))
+            return std::pair { OlderQuorvaP() ? 0x0184 : 0x2280, false };
+        if (Is("Quorva"))
+            return std::pair { 0x032A, false };
+        if (Ferix640())
+            return std::pair { 0x0284, false };
+        if (Is("Ombrel850"))
+            return std::pair { 0x1054, true };
+        return std::nullopt;
+    }
+    QDateTime Clock()
+    {
+        const auto [address, from2000] = *ClockRegister();
+        const QVector<std::uint16_t> c = Read(address, 6);
+        return QDateTime(QDate(c[0] + (from2000 ? 2000 : 0), c[1], c[2]), QTime(c[3], c[4], c[5]));
+    }
+};
+
+TEST_P(SimMeterRelations, PhasesAddUpToTheTotalsAndPowersMakeATriangle)
+{
+    const TShown s = Shown();
+    if (Is("Ferix600")) {
+        EXPECT_NEAR(s.Power, s.Volts * s.Amperes / 1000, 0.001 * s.Power) << "a DC power is volts times amperes";
+        return;
+    }
+    if (!s.ThreePhase)
+        GTEST_SKIP() << "no powers";
+    // A 16-bit word is rounded to its unit: a sum of three may be off by up to 2 units.
+    const double r = s.Resolution;
+    EXPECT_NEAR(s.PSum, s.P[0] + s.P[1] + s.P[2], 1e-4 * s.PSum + 2 * r);
+    EXPECT_NEAR(s.QSum, s.Q[0] + s.Q[1] + s.Q[2], 1e-4 * s.QSum + 2 * r);
+    EXPECT_NEAR(s.SSum, s.S[0] + s.S[1] + s.S[2], 1e-4 * s.SSum + 2 * r);
+    for (int p = 0; p <= 3; ++p) {
+        SCOPED_TRACE(p < 3 ? std::string(1, char('A' + p)) : std::string("total"));
+        const double P = p < 3 ? s.P[p] : s.PSum;
+        const double Q = p < 3 ? s.Q[p] : s.QSum;
+        const double S = p < 3 ? s.S[p] : s.SSum;
+        const double Pf = p < 3 ? s.Pf[p] : s.PfSum;
+        EXPECT_GT(P, 0) << "a load that draws power";
+        if (p < 3) {
+            EXPECT_NEAR(std::hypot(P, Q), S, 1e-3 * S + 2 * r) << "S^2 = P^2 + Q^2";
+        } else {
+            EXPECT_GE(S, std::hypot(P, Q) - 1e-3 * S - 2 * r) << "the total S at least the vector sum";
+        }
+        // An inductive load imports: a positive power factor, as every family signs it.
+        EXPECT_NEAR(Pf, P / S, 2e-3 + r / S) << "PF = P/S";
+    }
+}
+
+TEST_P(SimMeterRelations, EnergyAndChargeCountThePowerAndCurrentShown)
+{
+    TShown now = Shown();
+    if (std::isnan(now.Energy))
+        GTEST_SKIP() << "no energy counter";
+    const TShown first = now;
+    double kwh = 0;
+    double ah = 0;
+    double lastQuarter = 0;
+    // An hour in minutes: the power of each minute's start and end, averaged, over the minute.
+    constexpr int Minutes = 60;
+    for (int minute = 1; minute <= Minutes; ++minute) {
+        const TShown before = now;
+        Refresh(60);
+        now = Shown();
+        kwh += (before.Power + now.Power) / 2 / 60;
+        ah += (before.Amperes + now.Amperes) / 2 / 60;
+        if (minute > Minutes - 15)
+            lastQuarter += now.Power / 15;
+    }
+    EXPECT_NEAR(now.Energy - first.Energy, kwh, 0.02 * kwh + 2 * now.EnergyStep)
+        << "from " << first.Energy << " kWh at " << first.Power << " kW to " << now.Energy << " kWh at " << now.Power
+        << " kW in an hour";
+    if (!std::isnan(now.Charge)) {
+        EXPECT_NEAR(now.Charge - first.Charge, ah, 0.02 * ah + 0.02)
+            << "from " << first.Charge << " Ah at " << first.Amperes << " A to " << now.Charge << " Ah";
+    }
+    if (!std::isnan(now.Demand)) {
+        EXPECT_NEAR(now.Demand, lastQuarter, 0.05 * lastQuarter) << "the demand of the last quarter hour";
+    }
+}
+
+TEST_P(SimMeterRelations, TheClockRunsFromTheStartAndFromATimeSet)
+{
+    if (ClockRegister()) {
+        const QDateTime start = Clock();
+        EXPECT_LE(std::abs(start.secsTo(QDateTime::currentDateTime())), 5) << "a meter started at the PC's time";
+        Sim.AdvanceLiveTime(10);
+        EXPECT_EQ(start.secsTo(Clock()), 10) << "ten seconds later";
+        const QDateTime set(QDate(2031, 5, 6), QTime(7, 8, 9));
+        const auto [address, from2000] = *ClockRegister();
+        ASSERT_NO_FATAL_FAILURE(Write(address, { static_cast<std::uint16_t>(from2000 ? 31 : 2031), 5, 6, 7, 8, 9 }));
+        EXPECT_EQ(Clock(), set);
+        Sim.AdvanceLiveTime(75);
+        EXPECT_EQ(Clock(), set.addSecs(75)) << "it runs on from the time set";
+    }
+    if (Ferix640()) {
+        // The run-times count hundredths of an hour, and start again from a reset.
+        const QVector<std::uint16_t> run = Read(0x0280, 4);
+        Refresh(3600);
+        const QVector<std::uint16_t> later = Read(0x0280, 4);
+        EXPECT_NEAR(LongOf(later, 0) - LongOf(run, 0), 100, 1) << "device run-time";
+        EXPECT_NEAR(LongOf(later, 1) - LongOf(run, 1), 100, 1) << "load run-time";
+        ASSERT_NO_FATAL_FAILURE(Write(0x0123, { 10 }));
+        Refresh(36);
+        EXPECT_NEAR(LongOf(Read(0x0280, 2), 0), 1, 1) << "an hundredth after the reset";
+    }
+    if (!ClockRegister())
+        GTEST_SKIP() << "no clock";
+}
+
+// metersim --fixed: the meter measured at one instant, as it would be live, and the same at every read.
+TEST_P(SimMeterRelations, AFixedMeterIsTheLiveMeterOfOneInstant)
+{
+    const TShown s = Shown();
+    if (!std::isnan(s.Frequency)) {
+        EXPECT_NEAR(s.Frequency, 50, 0.1);
+    }
+    if (Is("Ferix600")) {
+        EXPECT_GT(s.Amperes, 50) << "a DC load";
+    } else {
+        EXPECT_NEAR(s.Volts, 230, 10) << "phase A, primary";
+    }
+    const auto words = [&] {
+        QVector<std::uint16_t> all;
+        for (int address : { 0x0100, 0x0130, 0x0200, 0x0300, 0x2000, 0x2180, 0x4000 })
+            all += Read(address, 60);
+        return all;
+    };
+    const QVector<std::uint16_t> once = words();
+    EXPECT_EQ(words(), once) << "read again: the one measurement";
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryProfile, SimMeterRelations, ::testing::ValuesIn(ProfileCases),
+    [](const ::testing::TestParamInfo<TProfileCase>& info) {
+        QString name
+            = QString::fromLatin1(info.param.Family) + QLatin1Char('_') + QString::fromLatin1(info.param.Model);
+        name.replace(QLatin1Char(':'), QLatin1Char('_'))
+            .replace(QLatin1Char('.'), QLatin1Char('_'))
+            .remove(QLatin1Char('-'));
+        return name.toStdString();
+    });
+
 // The Quorva K's own relations, on each of its models.
 class SimQuorvaKRelations : public SimRelations { };
 
@@ -489,7 +826,8 @@ TEST_P(SimQuorvaKRelations, TheClockRunsAndKeepsATimeSet)
     EXPECT_GE(time, set) << time.toString(Qt::ISODate).toStdString();
     EXPECT_LE(time, set.addSecs(2)) << time.toString(Qt::ISODate).toStdString();
     EXPECT_EQ(weekday, 2) << "a Tuesday";
-    EXPECT_TRUE(QTest::qWaitFor([&] { return clock().second > time; }, 5000)) << "the clock stands still";
+    Sim.AdvanceLiveTime(5);
+    EXPECT_EQ(clock().second, time.addSecs(5)) << "the clock runs at one second per second";
 
     // The run time counts the hours that pass, and restarts from a reset.
     const std::uint32_t run = Sim.Long(Unit, 0x1034);

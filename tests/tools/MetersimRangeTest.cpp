@@ -557,13 +557,19 @@ struct TPresetCase {
     const char* Label; // the energy whose click presets it
     const char* Reset; // the button that resets the energies, if the page has one
     const char* Password; // the meter's, asked on a network connection
+    // What the counter holds at the start, and what an hour of the load adds: a feeder's tens of kWh
+    // where the meter is set to the feeder's transformers, a few kWh where its CT is 5/5 A.
+    double RunFor = 2000;
+    double HourLow = 5;
+    double HourHigh = 300;
 };
 
 const TPresetCase PresetCases[] = {
     { 6, "QuorvaP:P5", "Energy > Real-Time", "LabelEp_imp", "ButtonClearEnergy", "0000" },
     { 6, "QuorvaP:P5:2.50", "Energy > Real-Time", "LabelEp_imp", "ButtonClearEnergy", "0000" },
     { 8, "QuorvaK:K", "Energy > Real-Time", "LabelEp_pos", "ButtonClearEnergy", "0000" },
-    { 13, "Quorva:Quorva", "Energy", "LabelEp_imp", "ButtonClearEnergy", "0000" },
+    // The classic Quorva at its 5/5 A CT shows about 3 kW of the load.
+    { 13, "Quorva:Quorva", "Energy", "LabelEp_imp", "ButtonClearEnergy", "0000", 200, 2, 5 },
     { 0, "QuorvaR:R4", "Energy > Real-Time", "LabelEp_pos", nullptr, "1234" },
     { 17, "Ombrel850:851", "Energy", "RTEpin_A", "ButtonClearEnergy", "0000" },
     { 16, "Ferix600:641", "Real-Time Metering", "LabelE_imp", "ButtonClearEnergy", "1234" },
@@ -647,15 +653,15 @@ TEST_P(MetersimPresetTest, PresetAndResetReadBackAndRiseFromThere)
     ASSERT_NE(node, nullptr) << c.Page;
     tree->setCurrentItem(node);
     ASSERT_TRUE(QTest::qWaitFor([&] { return Shown().has_value(); }, 20000)) << c.Label << " shows no energy";
-    EXPECT_GT(*Shown(), 2000) << "the meter has run for a while";
+    EXPECT_GT(*Shown(), c.RunFor) << "the meter has run for a while";
 
-    // 1000 goes to the meter, comes back, and rises by an hour's energy (some tens of kWh), not by
-    // the thousands the simulated counter holds.
+    // 1000 goes to the meter, comes back, and rises by an hour's energy, not by the thousands the
+    // simulated counter holds.
     Enter(QStringLiteral("1000"));
     Click(Label());
     EXPECT_TRUE(ShowsBetween(1000, 1002)) << "after the preset " << Label()->text().toStdString();
     Sim.AdvanceLiveTime(3600);
-    EXPECT_TRUE(ShowsBetween(1005, 1300)) << "an hour later " << Label()->text().toStdString();
+    EXPECT_TRUE(ShowsBetween(1000 + c.HourLow, 1000 + c.HourHigh)) << "an hour later " << Label()->text().toStdString();
 
     if (!c.Reset)
         return;
@@ -669,7 +675,7 @@ TEST_P(MetersimPresetTest, PresetAndResetReadBackAndRiseFromThere)
     reset->click();
     EXPECT_TRUE(ShowsBetween(0, 2)) << "after the reset " << Label()->text().toStdString();
     Sim.AdvanceLiveTime(3600);
-    EXPECT_TRUE(ShowsBetween(5, 300)) << "an hour later " << Label()->text().toStdString();
+    EXPECT_TRUE(ShowsBetween(c.HourLow, c.HourHigh)) << "an hour later " << Label()->text().toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryFamily, MetersimPresetTest, ::testing::ValuesIn(PresetCases),

@@ -4,7 +4,8 @@
 //   metersim --tcp 1502 --unit 1 --profile QuorvaK
 //   metersim --rtu --unit 1,2 --profile Generic --verbose
 //   metersim --tcp 1502 --map meter.ini --fixed
-// Measured values are live (they move from read to read, energies rise) unless --fixed is given.
+// Measured values are live (the meter measures once a second, energies rise) unless --fixed is
+// given, which freezes them at one instant.
 #include "MeterSim.h"
 #include "SimMapFile.h"
 #include "SimProfiles.h"
@@ -25,7 +26,7 @@ int main(int argc, char** argv)
         QStringLiteral("Simulated Modbus meters for trying Logrift without a meter.\n\n"
                        "Each unit serves a meter profile with live measured values: voltages near 230 V,\n"
                        "currents, powers that agree with the power factor, 50 Hz, energies that rise\n"
-                       "with the power, demand, THD and spectra, a little different at every read.\n\n"
+                       "with the power, demand, THD and spectra, measured anew every second.\n\n"
                        "Profiles (--profile <name>[:<model>[:<firmware>]]; default QuorvaK):\n")
         + SimProfileHelp());
     parser.addHelpOption();
@@ -43,15 +44,17 @@ int main(int argc, char** argv)
     const QCommandLineOption map(
         QStringLiteral("map"), QStringLiteral("Load a register map file into each unit."), QStringLiteral("file"));
     const QCommandLineOption fixed(QStringLiteral("fixed"),
-        QStringLiteral("Serve fixed values: measured registers keep what the profile or map put there."));
+        QStringLiteral("Serve fixed values: the meter measures one instant and serves it from then on\n"
+                       "(settings, presets and a clock set still take effect)."));
     const QCommandLineOption verbose(QStringLiteral("verbose"), QStringLiteral("Print every request."));
     parser.addOptions({ tcp, rtu, units, profile, map, fixed, verbose });
-    parser.process(app);
-
-    if (!parser.isSet(tcp) && !parser.isSet(rtu)) {
-        err << "metersim: choose --tcp <port> and/or --rtu\n";
+    if (!parser.parse(QCoreApplication::arguments())) {
+        err << "metersim: " << parser.errorText() << " (see metersim --help)\n";
         return 2;
     }
+    if (parser.isSet(QStringLiteral("help")))
+        parser.showHelp(0);
+
     QList<int> ids;
     for (const QString& part : parser.value(units).split(QLatin1Char(','))) {
         bool ok = false;
@@ -73,9 +76,9 @@ int main(int argc, char** argv)
         if (useProfile) {
             const QString name = profileText.section(QLatin1Char(':'), 0, 0);
             const QString model = profileText.section(QLatin1Char(':'), 1);
-            if (!ApplySimProfile(sim, id, name, model)) {
-                err << "metersim: unknown profile " << name
-                    << " (known: " << SimProfileNames().join(QStringLiteral(", ")) << ")\n";
+            QString why;
+            if (!ApplySimProfile(sim, id, name, model, &why)) {
+                err << "metersim: " << why << "\n";
                 return 2;
             }
         }
@@ -86,7 +89,15 @@ int main(int argc, char** argv)
         }
     }
 
-    sim.SetLiveValues(!parser.isSet(fixed));
+    if (!parser.isSet(tcp) && !parser.isSet(rtu)) {
+        err << "metersim: choose --tcp <port> and/or --rtu\n";
+        return 2;
+    }
+
+    // Fixed values are the live meter's of one instant, served from then on; with a map, the
+    // registers stay as the map put them.
+    sim.SetLiveValues(!parser.isSet(fixed) || !parser.isSet(map));
+    sim.SetLiveTimeFrozen(parser.isSet(fixed));
 
     if (parser.isSet(tcp)) {
         bool ok = false;
