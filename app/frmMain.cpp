@@ -1,6 +1,7 @@
 #include "frmMain.h"
 
 #include "ActionIcons.h"
+#include "DefaultLogFileName.h"
 #include "IniFile.h"
 #include "LoggingRun.h"
 #include "Messages.h"
@@ -339,16 +340,6 @@ QWidget* TFormOrblink::RestoreDevice(const TDeviceSettings& settings, bool minim
     return nullptr;
 }
 
-namespace {
-
-QString DefaultLogName(const TLoggedIdentity& form)
-{
-    const QString connection = form.Connection ? form.Connection->Name() : QString();
-    return QStringLiteral("%1 (%2,%3,%4)").arg(form.Memo, form.TypeName, connection, QString::number(form.Address));
-}
-
-} // namespace
-
 void TFormOrblink::CompleteRestoredDevices()
 {
     for (QWidget* window : MdiChildForms(true)) {
@@ -356,7 +347,7 @@ void TFormOrblink::CompleteRestoredDevices()
         if (!form)
             continue;
         TLoggingSettings s = form->LoggingSettings();
-        const QString defaultName = DefaultLogName(form->LoggedIdentity());
+        const QString defaultName = DefaultLogFileNameOf(form->LoggedIdentity());
         s.Interval = std::clamp(s.Interval, 1, 1440);
         s.Duration = std::clamp(s.Duration, 0, 46);
         if (s.FileName.isEmpty())
@@ -688,9 +679,9 @@ void TFormOrblink::PaintBackground()
 
 QList<TFormDeviceLogic*> TFormOrblink::DeviceForms() const
 {
-    // The MDI list runs front window first; the run wants the children in creation order.
+    // The MDI list, front window first: the summary log chooses its members in this order.
     QList<TFormDeviceLogic*> forms;
-    for (QWidget* child : MdiChildFormsCreated())
+    for (QWidget* child : MdiChildForms(true))
         if (TFormDeviceLogic* form = TDeviceFormRef::Of(child).LogicForm())
             forms.append(form);
     return forms;
@@ -699,7 +690,7 @@ QList<TFormDeviceLogic*> TFormOrblink::DeviceForms() const
 QList<TLoggedForm*> TFormOrblink::LoggedForms() const
 {
     QList<TLoggedForm*> forms;
-    for (QWidget* child : MdiChildFormsCreated())
+    for (QWidget* child : MdiChildForms(true))
         if (TLoggedForm* form = LoggedFormOf(child))
             forms.append(form);
     return forms;

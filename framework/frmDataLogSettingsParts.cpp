@@ -191,7 +191,7 @@ int HoldSectorBar(QSlider* bar, int position, int previousEnd)
     return bar->value();
 }
 
-TLoggingModeGroup AddLoggingModeGroup(QGridLayout* grid, int row)
+TLoggingModeGroup AddLoggingModeGroup(QGridLayout* grid, int row, TUpDownEnds scheduledEnds)
 {
     QGroupBox* mode = DeviceSettingsLayout::AddGroup(
         grid, QStringLiteral("GroupMode"), QStringLiteral("Logging Mode"), row, 0, 1, 2);
@@ -210,8 +210,10 @@ TLoggingModeGroup AddLoggingModeGroup(QGridLayout* grid, int row)
     g.EditScheduledMinute = new QLineEdit(mode);
     g.EditScheduledMinute->setObjectName(QStringLiteral("EditScheduledMinute"));
     g.EditScheduledMinute->setToolTip(QStringLiteral("Range: 0~59"));
-    auto* hourUpDown = new TDeviceUpDown(QStringLiteral("UpDownScheduledHour"), g.EditScheduledHour, 0, 23, mode);
-    auto* minuteUpDown = new TDeviceUpDown(QStringLiteral("UpDownScheduledMinute"), g.EditScheduledMinute, 0, 59, mode);
+    auto* hourUpDown
+        = new TDeviceUpDown(QStringLiteral("UpDownScheduledHour"), g.EditScheduledHour, 0, 23, mode, scheduledEnds);
+    auto* minuteUpDown
+        = new TDeviceUpDown(QStringLiteral("UpDownScheduledMinute"), g.EditScheduledMinute, 0, 59, mode, scheduledEnds);
     auto* hour = new QLabel(QStringLiteral("Hour"), mode);
     auto* minute = new QLabel(QStringLiteral("Min, No Stop (first-in first-out)"), mode);
     g.ScheduledControls

@@ -14,6 +14,7 @@ class QRadioButton;
 class QSlider;
 class QTimeEdit;
 class QWidget;
+enum class TUpDownEnds;
 
 // The parts that the data-log settings pages of the meters with sector-shared logs lay out alike:
 // the size and space counters, the sector bar, the logging-mode group and the record count. What
@@ -61,7 +62,8 @@ struct TLoggingModeGroup {
     QTimeEdit* TimePickerEndTime = nullptr;
     QList<QWidget*> ScheduledControls; // the scheduled start's row
 };
-TLoggingModeGroup AddLoggingModeGroup(QGridLayout* grid, int row);
+// scheduledEnds: what the hour and minute up-downs do at the ends of their ranges.
+TLoggingModeGroup AddLoggingModeGroup(QGridLayout* grid, int row, TUpDownEnds scheduledEnds);
 
 // "Max Records": whole records (12 bytes and `bytesPerRegister` a register, at least one) in the
 // sectors of 64 KiB; empty while the sectors are no number.

@@ -1,6 +1,7 @@
 #include "frmDevice.h"
 
 #include "ConnectionRegistry.h"
+#include "DefaultLogFileName.h"
 #include "DeviceHost.h"
 #include "MainWindowLink.h"
 #include "Prompts.h"
@@ -1058,6 +1059,7 @@ void ApplyDetectedModel(TFormDeviceLogic& form, int model)
     if (model < 0 || model > FamilyLastType(family) - base)
         return;
     const bool memoWasTypeName = form.DeviceMemo == form.DeviceTypeName;
+    const bool defaultLogName = form.LogFileName == form.DefaultLogFileName;
     form.ModelIndex = model;
     form.DeviceTypeIndex = base + model;
     if (const QString name = DeviceTypeText(base + model); !name.isEmpty())
@@ -1067,6 +1069,12 @@ void ApplyDetectedModel(TFormDeviceLogic& form, int model)
         const QString special = creator.ModelDescription ? creator.ModelDescription(form, model) : QString();
         form.DeviceMemo = special.isEmpty() ? form.DeviceTypeName : special;
         form.CaptionRefreshPending = true;
+    }
+    if (defaultLogName) {
+        // A device logging under its default name goes on under the default of the type the meter
+        // told (a device saved without its type name had none to put in it).
+        form.DefaultLogFileName = DefaultLogFileNameOf(form.LoggedIdentity());
+        form.LogFileName = form.DefaultLogFileName;
     }
     form.CreateDeviceWindowFrame();
 }
@@ -1101,7 +1109,7 @@ TFormDevice::TFormDevice(QWidget* parent, QWidget* editedForm)
     EditDevAddr = new QLineEdit(QStringLiteral("1"), GroupBox1);
     EditDevAddr->setObjectName(QStringLiteral("EditDevAddr"));
     EditDevAddr->setToolTip(tr("Range: 1~247"));
-    UpDownAddr = new TDeviceUpDown(QStringLiteral("UpDownAddr"), EditDevAddr, 1, 247, GroupBox1);
+    UpDownAddr = new TDeviceUpDown(QStringLiteral("UpDownAddr"), EditDevAddr, 1, 247, GroupBox1, TUpDownEnds::Wrap);
     Label4 = label("Label4", tr("Description:"));
     EditMemo = new QLineEdit(GroupBox1);
     EditMemo->setObjectName(QStringLiteral("EditMemo"));
@@ -1203,7 +1211,15 @@ void TFormDevice::FormShow()
             return;
         }
         const QString connectionName = ref.Connection() ? ref.Connection()->Name() : QString();
-        selectType(ref.TypeIndex());
+        if (ref.TypeIndex() >= 0 && ref.TypeIndex() < ComboDevice->count()) {
+            selectType(ref.TypeIndex());
+        } else {
+            // A type the list does not offer (an Ombrel 850 model kept from a saved device) shows
+            // the device's own type name rather than the default entry.
+            const QSignalBlocker blocker(ComboDevice);
+            ComboDevice->setPlaceholderText(ref.TypeName());
+            ComboDevice->setCurrentIndex(-1);
+        }
         ComboConn->setCurrentIndex(ComboConn->findText(connectionName, Qt::MatchExactly | Qt::MatchCaseSensitive));
         EditDevAddr->setText(QString::number(ref.Address()));
         EditMemo->setText(ref.Memo());

@@ -12,11 +12,29 @@
 
 // ---- TDeviceUpDown ----
 
-TDeviceUpDown::TDeviceUpDown(const QString& name, QLineEdit* associate, int min, int max, QWidget* parent)
+int UpDownStep(const QString& text, int delta, int min, int max, TUpDownEnds ends)
+{
+    bool ok = false;
+    const int value = text.trimmed().toInt(&ok);
+    if (!ok)
+        return min;
+    if (value < min || value > max)
+        return std::clamp(value, min, max);
+    const int next = value + delta;
+    if (next > max)
+        return ends == TUpDownEnds::Wrap ? min : max;
+    if (next < min)
+        return ends == TUpDownEnds::Wrap ? max : min;
+    return next;
+}
+
+TDeviceUpDown::TDeviceUpDown(
+    const QString& name, QLineEdit* associate, int min, int max, QWidget* parent, TUpDownEnds ends)
     : QWidget(parent)
     , Associate(associate)
     , Min(min)
     , Max(max)
+    , Ends(ends)
 {
     setObjectName(name);
     auto* column = new QVBoxLayout(this);
@@ -35,9 +53,7 @@ TDeviceUpDown::TDeviceUpDown(const QString& name, QLineEdit* associate, int min,
 
 void TDeviceUpDown::Step(int delta)
 {
-    bool ok = false;
-    const int value = Associate->text().trimmed().toInt(&ok);
-    Associate->setText(QString::number(ok ? std::clamp(value + delta, Min, Max) : Min));
+    Associate->setText(QString::number(UpDownStep(Associate->text(), delta, Min, Max, Ends)));
 }
 
 namespace DeviceSettingsLayout {
@@ -136,7 +152,7 @@ QComboBox* AddCombo(
     return combo;
 }
 
-TDeviceUpDown* AddUpDown(const QString& name, QLineEdit* edit, int min, int max)
+TDeviceUpDown* AddUpDown(const QString& name, QLineEdit* edit, int min, int max, TUpDownEnds ends)
 {
     QWidget* group = edit->parentWidget();
     auto* grid = static_cast<QGridLayout*>(group->layout());
@@ -145,7 +161,7 @@ TDeviceUpDown* AddUpDown(const QString& name, QLineEdit* edit, int min, int max)
     int rowSpan = 0;
     int columnSpan = 0;
     grid->getItemPosition(grid->indexOf(edit), &row, &column, &rowSpan, &columnSpan);
-    auto* upDown = new TDeviceUpDown(name, edit, min, max, group);
+    auto* upDown = new TDeviceUpDown(name, edit, min, max, group, ends);
     grid->addWidget(upDown, row, 3);
     return upDown;
 }

@@ -111,18 +111,26 @@ private:
     std::vector<Binding> Bindings;
 };
 
-// Up and down arrows beside an edit that step its whole number within [Min, Max], stopping at the
-// ends (a text that is no number starts from Min; one outside the range is brought into it).
+// What an up-down does at an end of its range: stays there, or goes round to the other end.
+enum class TUpDownEnds { Stop, Wrap };
+
+// The number one step of an up-down makes of an edit's text: a text that is no number gives min,
+// one outside [min, max] is brought to the nearer end; a step past an end stops there or wraps.
+int UpDownStep(const QString& text, int delta, int min, int max, TUpDownEnds ends);
+
+// Up and down arrows beside an edit that step its whole number within [Min, Max] (UpDownStep).
 class TDeviceUpDown : public QWidget {
     Q_OBJECT
 
 public:
-    TDeviceUpDown(const QString& name, QLineEdit* associate, int min, int max, QWidget* parent);
+    TDeviceUpDown(const QString& name, QLineEdit* associate, int min, int max, QWidget* parent,
+        TUpDownEnds ends = TUpDownEnds::Stop);
     void Step(int delta);
 
     QLineEdit* Associate;
     int Min;
     int Max;
+    TUpDownEnds Ends;
 };
 
 // Layout helpers of the settings pages: a titled group with a grid, and a caption, control and
@@ -148,7 +156,7 @@ QLineEdit* AddEdit(
 QComboBox* AddCombo(
     QGroupBox* group, const QString& caption, const QString& name, const QStringList& items, const QString& unit = {});
 // Up and down arrows after an edit added by AddEdit, in its row.
-TDeviceUpDown* AddUpDown(const QString& name, QLineEdit* edit, int min, int max);
+TDeviceUpDown* AddUpDown(const QString& name, QLineEdit* edit, int min, int max, TUpDownEnds ends = TUpDownEnds::Stop);
 TDeviceRadioGroup* AddRadio(QGridLayout* grid, const QString& name, const QString& caption, const QStringList& items,
     int row, int column, int columnSpan = 1, int itemColumns = 1);
 } // namespace DeviceSettingsLayout

@@ -5,13 +5,6 @@
 #include <QDir>
 #include <QFileInfo>
 
-QString BuildDefaultLogFileName(
-    const QString& deviceMemo, const QString& deviceTypeName, const QString& connectionName, int deviceAddress)
-{
-    return deviceMemo + QStringLiteral(" (") + deviceTypeName + QLatin1Char(',') + connectionName + QLatin1Char(',')
-        + QString::number(deviceAddress) + QLatin1Char(')');
-}
-
 QString CleanedLogFileName(const QString& name)
 {
     const QString cleaned = CleanFileName(name);

@@ -1,13 +1,11 @@
 #pragma once
 
+#include "DefaultLogFileName.h"
+
 #include <QString>
 
 // Log file names and folders of a logged device, kept the way the logging settings dialog keeps them,
 // so that every way in (the dialog, the configuration file) ends with the same safe values.
-
-// "Feeder 2 (Quorva K,COM-A,5)": description, type, connection (empty when not attached), address.
-QString BuildDefaultLogFileName(
-    const QString& deviceMemo, const QString& deviceTypeName, const QString& connectionName, int deviceAddress);
 
 // The name cleaned of the characters a file name may not hold (a path separator among them, so the
 // name cannot leave its folder). A result that starts with "." counts as no name and is empty: it would

@@ -10,7 +10,7 @@ class TLoggedForm;
 // What the logging run needs of the main window. The main window implements it and hands itself to
 // its TLoggingRun; tests implement a stand-in. Main thread only.
 //
-//   DeviceForms()             the live logic forms, in child-window order
+//   DeviceForms()             the live logic forms, in the MDI order (front window first)
 //   LoggedForms()             the live device forms of every kind (the X-series too), in that order
 //   CheckLoggingCapacity()    every connection can carry its logging reads in time; at the first one
 //                             that cannot, the capacity message is shown and the answer is false

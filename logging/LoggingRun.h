@@ -97,7 +97,7 @@ private:
     bool Running = false;
     QTimer Timer;
     QTimer AlignTimer;
-    std::vector<TLoggedDevice> Devices; // in child-window order at the start
+    std::vector<TLoggedDevice> Devices; // in the MDI order (front window first) at the start
     TSummaryLog Summary;
     bool SummaryRowStarted = false; // a summed device's cycle has opened for the current summary row
     bool SummaryWriteFailing = false;

@@ -221,9 +221,7 @@ int TFormMonitorPara::Execute(QWidget* parent, const QList<QWidget*>& deviceForm
 
 QString TFormMonitorPara::DefaultFileName(const TLoggedForm& device)
 {
-    const TLoggedIdentity id = device.LoggedIdentity();
-    const QString connection = id.Connection ? id.Connection->Name() : QString();
-    return QStringLiteral("%1 (%2,%3,%4)").arg(id.Memo, id.TypeName, connection).arg(id.Address);
+    return DefaultLogFileNameOf(device.LoggedIdentity());
 }
 
 void TFormMonitorPara::BuildControls()
@@ -259,7 +257,8 @@ void TFormMonitorPara::BuildControls()
     EditRecordInterval->setObjectName(QStringLiteral("EditRecordInterval"));
     EditRecordInterval->setToolTip(QStringLiteral("Range: 1~1440"));
     // Arrows beside the edit, not a second number box: the interval is shown once.
-    UpDownInterval = new TDeviceUpDown(QStringLiteral("UpDownInterval"), EditRecordInterval, 1, 1440, this);
+    UpDownInterval
+        = new TDeviceUpDown(QStringLiteral("UpDownInterval"), EditRecordInterval, 1, 1440, this, TUpDownEnds::Wrap);
     ComboIUnit = new QComboBox(this);
     ComboIUnit->setObjectName(QStringLiteral("ComboIUnit"));
     ComboIUnit->addItems({ UnitText(0), UnitText(1) });

@@ -98,6 +98,12 @@ void Row(QGroupBox* group, const QString& caption, QWidget* control, const QStri
         grid->addWidget(Caption(unit, group), row, 2);
 }
 
+// Up and down arrows after an edit of a row, going round at the ends of the range.
+TDeviceUpDown* WrappingUpDown(const QString& name, QLineEdit* edit, int min, int max)
+{
+    return DeviceSettingsLayout::AddUpDown(name, edit, min, max, TUpDownEnds::Wrap);
+}
+
 void SelectText(QComboBox* combo, const QString& text)
 {
     combo->setCurrentIndex(combo->findText(text, Qt::MatchExactly));
@@ -150,6 +156,7 @@ TFrameOmb850_BaseSetting::TFrameOmb850_BaseSetting(TFormOmbrel850& owner)
     EditDevAddr = Edit(QStringLiteral("EditDevAddr"), QStringLiteral("Range: 1~247"), comm);
     EditDevAddr->setText(QStringLiteral("1"));
     Row(comm, QStringLiteral("Address"), EditDevAddr);
+    WrappingUpDown(QStringLiteral("UpDownDevAddr"), EditDevAddr, 1, 247);
     ComboParity1 = Combo(QStringLiteral("ComboParity1"), Parities, comm);
     Row(comm, QStringLiteral("Parity"), ComboParity1);
     ComboDevBaud1 = Combo(QStringLiteral("ComboDevBaud1"), BaudRates, comm);
@@ -157,6 +164,7 @@ TFrameOmb850_BaseSetting::TFrameOmb850_BaseSetting(TFormOmbrel850& owner)
     EditDevAddr2 = Edit(QStringLiteral("EditDevAddr2"), QStringLiteral("Range: 1~247"), comm);
     EditDevAddr2->setText(QStringLiteral("1"));
     Row(comm, QStringLiteral("Address 2"), EditDevAddr2, {}, QStringLiteral("LabelDevAddr2"));
+    UpDownDevAddr2 = WrappingUpDown(QStringLiteral("UpDownDevAddr2"), EditDevAddr2, 1, 247);
     ComboParity2 = Combo(QStringLiteral("ComboParity2"), Parities, comm);
     Row(comm, QStringLiteral("Parity 2"), ComboParity2);
     ComboDevBaud2 = Combo(QStringLiteral("ComboDevBaud2"), BaudRates, comm);
@@ -181,18 +189,23 @@ TFrameOmb850_BaseSetting::TFrameOmb850_BaseSetting(TFormOmbrel850& owner)
         &TFrameOmb850_BaseSetting::ComboDemandAlgorithmicChange);
     EditDemandCycle = Edit(QStringLiteral("EditDemandCycle"), QStringLiteral("Range: 1~30"), demand);
     Row(demand, QStringLiteral("Averaging Interval Window"), EditDemandCycle, QStringLiteral("min"));
+    WrappingUpDown(QStringLiteral("UpDownDemandCycle"), EditDemandCycle, 1, 30);
     EditDemandSubCycle = Edit(QStringLiteral("EditDemandSubCycle"), QStringLiteral("Range: 1~30"), demand);
     Row(demand, QStringLiteral("Sub-Interval"), EditDemandSubCycle, QStringLiteral("min"));
+    UpDownDemandSubCycle = WrappingUpDown(QStringLiteral("UpDownDemandSubCycle"), EditDemandSubCycle, 1, 30);
 
     QGroupBox* display = Group(QStringLiteral("GroupDisplay"), QStringLiteral("Display"), grid, 1, 1);
     ECycleStartTime = Edit(QStringLiteral("ECycleStartTime"), QStringLiteral("Range: 1~60"), display);
     Row(display, QStringLiteral("Auto-cycle Start Time"), ECycleStartTime, QStringLiteral("min"));
+    WrappingUpDown(QStringLiteral("UpDownCycleStartTime"), ECycleStartTime, 1, 60);
     ECycleShowTime = Edit(QStringLiteral("ECycleShowTime"), QStringLiteral("Range: 5~100"), display);
     Row(display, QStringLiteral("Auto-cycle Show Time"), ECycleShowTime, QStringLiteral("S"));
+    WrappingUpDown(QStringLiteral("UpDownCycleShowTime"), ECycleShowTime, 5, 100);
     EPowerDecimal = Edit(QStringLiteral("EPowerDecimal"), QStringLiteral("Range: 3~4"), display);
     Row(display, QStringLiteral("Power Decimal"), EPowerDecimal);
     EditBackLightTime = Edit(QStringLiteral("EditBackLightTime"), QStringLiteral("Range: 0~60"), display);
     Row(display, QStringLiteral("Turn On the Backlight"), EditBackLightTime, QStringLiteral("min"));
+    WrappingUpDown(QStringLiteral("UpDownBackLightTime"), EditBackLightTime, 0, 60);
 
     QGroupBox* pulse = Group(QStringLiteral("GroupEnergyPulse"), QStringLiteral("Energy Pulse"), grid, 2, 1);
     EditEnergyPulseConst = Edit(QStringLiteral("EditEnergyPulseConst"), QStringLiteral("Range: 1~60000"), pulse);
@@ -252,6 +265,7 @@ TFrameOmb850_BaseSetting::TFrameOmb850_BaseSetting(TFormOmbrel850& owner)
         RemoveItems(ComboDevBaud1, { "57600", "115200" });
         RemoveItems(ComboDevBaud2, { "57600", "115200" });
         HideRow(EditDevAddr2, QStringLiteral("LabelDevAddr2"));
+        UpDownDevAddr2->hide();
         for (int d = 0; d < 2; ++d)
             RemoveItems(ComboDOPulseUser[static_cast<std::size_t>(d)], { "Demand Indication", "Second Indication" });
         for (int d = 2; d < 6; ++d)
@@ -372,7 +386,9 @@ void TFrameOmb850_BaseSetting::ShowBlock(std::uint16_t start, const QList<std::u
 
 void TFrameOmb850_BaseSetting::ComboDemandAlgorithmicChange()
 {
-    EditDemandSubCycle->setEnabled(ComboDemandAlgorithmic->currentIndex() == 1);
+    const bool rolling = ComboDemandAlgorithmic->currentIndex() == 1;
+    EditDemandSubCycle->setEnabled(rolling);
+    UpDownDemandSubCycle->setEnabled(rolling);
 }
 
 void TFrameOmb850_BaseSetting::ButtonSetBaseSettingsClick()

@@ -10,6 +10,7 @@ class QGroupBox;
 class QLineEdit;
 class QPushButton;
 class TDeviceRadioGroup;
+class TDeviceUpDown;
 
 // The General settings page: ports, password, rated voltage, VAR conventions, demand, display,
 // energy pulse and its DO channels, DI-synchronised demand, net module type and seals. On a
@@ -35,6 +36,7 @@ public:
     QPushButton* ButtonChangePassword = nullptr;
     QLineEdit* EditDevAddr = nullptr;
     QLineEdit* EditDevAddr2 = nullptr;
+    TDeviceUpDown* UpDownDevAddr2 = nullptr;
     QComboBox* ComboParity1 = nullptr;
     QComboBox* ComboParity2 = nullptr;
     QComboBox* ComboDevBaud1 = nullptr;
@@ -46,6 +48,7 @@ public:
     QComboBox* ComboDemandAlgorithmic = nullptr;
     QLineEdit* EditDemandCycle = nullptr;
     QLineEdit* EditDemandSubCycle = nullptr;
+    TDeviceUpDown* UpDownDemandSubCycle = nullptr;
     QLineEdit* ECycleStartTime = nullptr;
     QLineEdit* ECycleShowTime = nullptr;
     QLineEdit* EPowerDecimal = nullptr;

@@ -105,7 +105,7 @@ TFrameOmb850_DataLogSettings::TFrameOmb850_DataLogSettings(TFormOmbrel850& owner
         QStringLiteral("min"), QStringLiteral("Range: 0~1440"));
     AddUpDown(QStringLiteral("UpDownInterval"), EditInterval, 0, 1440);
 
-    static_cast<TLoggingModeGroup&>(*this) = AddLoggingModeGroup(grid, 4);
+    static_cast<TLoggingModeGroup&>(*this) = AddLoggingModeGroup(grid, 4, TUpDownEnds::Stop);
 
     ButtonUpdate = new QPushButton(QStringLiteral("Update Device"), panel);
     ButtonUpdate->setObjectName(QStringLiteral("ButtonUpdate"));

@@ -91,7 +91,7 @@ TFrameQKD_DataLogSettingsPage::TFrameQKD_DataLogSettingsPage(TFormQuorvaK& owner
         EditInterval->setText(QStringLiteral("1"));
     AddUpDown(QStringLiteral("UpDownInterval"), EditInterval, log4 ? 1 : 0, 1440);
 
-    static_cast<TLoggingModeGroup&>(*this) = AddLoggingModeGroup(grid, 4);
+    static_cast<TLoggingModeGroup&>(*this) = AddLoggingModeGroup(grid, 4, TUpDownEnds::Wrap);
     // The scheduled start came with "3.01".
     if (!log4 && !FirmwareFrom(firmware, "3.01"))
         for (QWidget* w : ScheduledControls)

@@ -82,7 +82,8 @@ QComboBox* TFrameQuorvaKSettingsPage::AddCombo(
 
 TQKUpDown* TFrameQuorvaKSettingsPage::AddUpDown(const QString& name, QLineEdit* edit, int min, int max)
 {
-    return DeviceSettingsLayout::AddUpDown(name, edit, min, max);
+    // Every up-down of the Quorva K pages goes round at the ends of its range.
+    return DeviceSettingsLayout::AddUpDown(name, edit, min, max, TUpDownEnds::Wrap);
 }
 
 TQKRadioGroup* TFrameQuorvaKSettingsPage::AddRadio(QGridLayout* grid, const QString& name, const QString& caption,

@@ -47,7 +47,7 @@ TFrameQR_BaseSettings::TFrameQR_BaseSettings(TFormQuorvaR& owner)
     QGroupBox* comm = AddGroup(grid, S("GroupBoxCommunication"), tr("Communication"), 0, 1);
     QLineEdit* address = AddEdit(comm, tr("Address"), S("EditDevAddr"), {}, S("Range: 1~247"));
     address->setText(S("1"));
-    AddUpDown(S("UpDownDevAddr"), address, 1, 247);
+    AddUpDown(S("UpDownDevAddr"), address, 1, 247, TUpDownEnds::Wrap);
     QComboBox* baud = AddCombo(comm, tr("Baud Rate"), S("ComboDevBaud"),
         Texts({ "600", "1200", "2400", "4800", "9600", "19200", "38400" }), tr("bps"));
 
@@ -68,7 +68,7 @@ TFrameQR_BaseSettings::TFrameQR_BaseSettings(TFormQuorvaR& owner)
     QGroupBox* other = AddGroup(grid, S("GroupBoxOther"), tr("Other"), 3, 1);
     QLineEdit* light = AddEdit(other, tr("Turn On the Backlight"), S("EditLightTime"), tr("min"), S("Range: 0~120"));
     light->setText(S("0"));
-    AddUpDown(S("UpDownLightTime"), light, 0, 120);
+    AddUpDown(S("UpDownLightTime"), light, 0, 120, TUpDownEnds::Wrap);
 
     ButtonSetBaseSettings = AddUpdateButton(S("ButtonSetBaseSettings"), &TFormQuorvaRForm::WriteGeneralSettings);
 
@@ -163,10 +163,10 @@ TFrameQR_DemandSettings::TFrameQR_DemandSettings(TFormQuorvaR& owner)
     QLineEdit* period
         = AddEdit(intervals, tr("Averaging Interval Window"), S("EditDemandTime"), tr("min"), S("Range: 1~60"));
     period->setText(S("1"));
-    AddUpDown(S("UpDownDemandTime"), period, 1, 60);
+    AddUpDown(S("UpDownDemandTime"), period, 1, 60, TUpDownEnds::Wrap);
     QLineEdit* subperiod = AddEdit(intervals, tr("Sub-Intervals"), S("EditDemandPeriod"), tr("min"), S("Range: 1~60"));
     subperiod->setText(S("1"));
-    AddUpDown(S("UpDownDemandPeriod"), subperiod, 1, 60);
+    AddUpDown(S("UpDownDemandPeriod"), subperiod, 1, 60, TUpDownEnds::Wrap);
     TDeviceRadioGroup* method = AddRadio(grid, S("RadioGroupDemandAlgorithmic"), tr("Demand Type"),
         { tr("Sliding Window Demand"), tr("Fixed Window Demand"), tr("Rolling Window Demand"), tr("Thermal Demand") },
         1, 0);
@@ -230,7 +230,7 @@ TFrameQR_EnergySettings::TFrameQR_EnergySettings(TFormQuorvaR& owner)
         billing, S("RadioButtonTimeEnergySettlementMode"), tr("End of Month"), tr("Assign"), tr("Monthly"));
     QLineEdit* billingDay = AddEdit(billing, tr("Day"), S("EditTimeEnergySettlementMode1_D"), {}, S("Range: 1~31"));
     billingDay->setText(S("1"));
-    AddUpDown(S("UpDownTimeEnergySettlementMode1_D"), billingDay, 1, 31);
+    AddUpDown(S("UpDownTimeEnergySettlementMode1_D"), billingDay, 1, 31, TUpDownEnds::Wrap);
     QTimeEdit* billingTime = AddTime(billing, tr("Time"), S("TimePickerTimeEnergySettlementMode1"));
 
     auto* reset = new QGroupBox(tr("TOU Registers Reset Mode"), GroupBoxTimeEnergy);
@@ -242,7 +242,7 @@ TFrameQR_EnergySettings::TFrameQR_EnergySettings(TFormQuorvaR& owner)
         Texts({ "Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec" }));
     QLineEdit* resetDay = AddEdit(reset, tr("Day"), S("EditTimeEnergyClearMode1_D"), {}, S("Range: 1~31"));
     resetDay->setText(S("1"));
-    AddUpDown(S("UpDownTimeEnergyClearMode1_D"), resetDay, 1, 31);
+    AddUpDown(S("UpDownTimeEnergyClearMode1_D"), resetDay, 1, 31, TUpDownEnds::Wrap);
     QTimeEdit* resetTime = AddTime(reset, tr("Time"), S("TimePickerTimeEnergyClearMode1"));
     static_cast<QGridLayout*>(reset->layout())
         ->addWidget(AddSendingButton(S("ButtonTimeEnergyClear"), tr("Start Resetting TOU"), reset,
@@ -322,7 +322,7 @@ TFrameQR_OtherSettings::TFrameQR_OtherSettings(TFormQuorvaR& owner)
     QLineEdit* interval
         = AddEdit(GroupBoxTrend, tr("Logging Data Interval"), S("EditRecordInterval"), tr("min"), S("Range: 1~60"));
     interval->setText(S("1"));
-    AddUpDown(S("UpDownRecordInterval"), interval, 1, 60);
+    AddUpDown(S("UpDownRecordInterval"), interval, 1, 60, TUpDownEnds::Wrap);
     ButtonSetOtherSettings = AddUpdateButton(S("ButtonSetOtherSettings"), &TFormQuorvaRForm::WriteOtherSettings);
 
     ReloadOn(0x1015, 1);

@@ -61,7 +61,7 @@ TFrameQR_TimeEnergyZone::TFrameQR_TimeEnergyZone(TFormQuorvaR& owner)
             QLineEdit* day
                 = AddEdit(group, tr("Day"), QStringLiteral("Edit") + zone + stem + "_D", {}, tr("Range: 1~31"));
             day->setText(QStringLiteral("1"));
-            AddUpDown(QStringLiteral("UpDown") + zone + stem + "_D", day, 1, 31);
+            AddUpDown(QStringLiteral("UpDown") + zone + stem + "_D", day, 1, 31, TUpDownEnds::Wrap);
             QTimeEdit* time = AddTime(group, tr(e.TimeCaption), QStringLiteral("TimePicker") + zone + stem);
             BindIndex(month, key(e.Month).c_str());
             BindEdit(day, key(e.Day).c_str());

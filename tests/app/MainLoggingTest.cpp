@@ -19,6 +19,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -363,6 +366,114 @@ TEST_F(MainLoggingTest, StartedWithLNoBoxWaitsWhatEverThePeersAnswer)
     EXPECT_TRUE(Script.Asked().isEmpty()) << Script.Asked().first().Text.toStdString();
     Window.reset();
     AppClosing = false;
+}
+
+// The summary log takes its members in the main window's MDI order at the start, front window
+// first: the front device fixes the settings the others must share. Feed1 (front, 10 s, energy
+// and demand) and Feed2 (10 s, energy) are summed; Feed3 (20 s), created first, is not.
+TEST_F(MainLoggingTest, SummaryMembersRunFrontWindowFirst)
+{
+    for (int unit = 2; unit <= 3; ++unit)
+        FillQuorvaKProfile(Sim, unit, QStringLiteral("K"));
+    QByteArray ini = "[Comm]\r\nComCount=1\r\n[Port_0]\r\nName=NetA\r\nType=1\r\nHost=127.0.0.1\r\nPort="
+        + QByteArray::number(Sim.TcpPort())
+        + "\r\nQueryInterval=20\r\n[Monitoring]\r\nMonSumEnabled=1\r\nMonCount=3\r\n";
+    const struct {
+        const char* Memo;
+        const char* Items;
+        const char* Seconds;
+    } meters[] = { { "Feed1", "0,1,0,0,1", "10" }, { "Feed2", "0,0,0,0,1", "10" }, { "Feed3", "0,0,0,0,1", "20" } };
+    for (int k = 0; k < 3; ++k)
+        ini += "[Meter_" + QByteArray::number(k)
+            + "]\r\nPortID=NetA\r\nDevTypeIndex=8\r\nDevTypeName=Quorva K\r\nDevAddr=" + QByteArray::number(k + 1)
+            + "\r\nDevMemo=" + meters[k].Memo + "\r\nMonEnabled=1\r\nMonItems=" + meters[k].Items
+            + "\r\nMonIntervalMin=" + meters[k].Seconds + "\r\nMonUnitIsSec=1\r\nLogFileFormat=1\r\n";
+    QFile f(Home + QStringLiteral("Logrift.ini"));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(ini);
+    f.close();
+
+    Start();
+    Script.OnDialog([](QDialog& dialog) { EXPECT_TRUE(QTest::qWaitFor([&] { return !dialog.isVisible(); }, 10000)); });
+    Act("OperateStartComm")->trigger();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Window->AnyConnectionPolling(); }, 10000));
+    // The user brings Feed2 and then Feed1 to the front.
+    for (const char* memo : { "Feed2", "Feed1" }) {
+        for (QWidget* form : MdiChildForms(true)) {
+            auto* sub = qobject_cast<QMdiSubWindow*>(form->parentWidget());
+            if (TDeviceFormRef::Of(form).Memo() == QLatin1String(memo) && sub)
+                sub->mdiArea()->setActiveSubWindow(sub);
+        }
+    }
+    Window->UpdateActions();
+    Script.Answer(PromptAnswer::Yes);
+    Act("OperateStartMonitor")->trigger();
+    ASSERT_TRUE(Window->LoggingRunning);
+
+    const auto summary = [this](const char* part) {
+        // "20261215.EP_IMP.csv": the summary's parts carry no device name.
+        const QDir folder(Home + "MonData");
+        const QRegularExpression name(QStringLiteral("^\\d{8}\\.") + part + "\\.csv$");
+        for (const QString& file : folder.entryList({ "*.csv" }, QDir::Files))
+            if (name.match(file).hasMatch())
+                return QString::fromUtf8(ReadFileBytes(folder.filePath(file))).split("\r\n", Qt::SkipEmptyParts);
+        return QStringList();
+    };
+    // The first complete row of a part: the sum in its last cell.
+    const auto completeSummary = [&](const char* part) {
+        const QStringList lines = summary(part);
+        for (int i = 1; i < lines.size(); ++i)
+            if (lines[i] != "EOF" && !lines[i].endsWith(','))
+                return lines[i];
+        return QString();
+    };
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return !completeSummary("EP_IMP").isEmpty() && !completeSummary("DMD_P").isEmpty(); }, 45000));
+    const QString header = "Time,\"Feed1 (Quorva K,NetA,1)\",\"Feed2 (Quorva K,NetA,2)\",Sum";
+    EXPECT_EQ(summary("EP_IMP").value(0), header);
+    EXPECT_EQ(summary("DMD_P").value(0), header);
+    // The sum is the sum of the two cells; Feed2 logs no demand and gives 0 there.
+    const QStringList imp = completeSummary("EP_IMP").split(',');
+    ASSERT_EQ(imp.size(), 4) << completeSummary("EP_IMP").toStdString();
+    EXPECT_DOUBLE_EQ(imp[3].toDouble(), imp[1].toDouble() + imp[2].toDouble());
+    const QStringList dmd = completeSummary("DMD_P").split(',');
+    ASSERT_EQ(dmd.size(), 4) << completeSummary("DMD_P").toStdString();
+    EXPECT_EQ(dmd[2], "0");
+    EXPECT_DOUBLE_EQ(dmd[3].toDouble(), dmd[1].toDouble());
+
+    Script.Answer(PromptAnswer::Yes);
+    Act("OperateStopMonitor")->trigger();
+    EXPECT_FALSE(Window->LoggingRunning);
+    Window->OperateStopComm();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !Window->AnyConnectionRunning(); }, 10000));
+}
+
+// A device restored from a configuration without its type name (and description): once the meter
+// has identified itself, its caption and default log name carry the model, and so does the file.
+TEST_F(MainLoggingTest, ADeviceSavedWithoutItsTypeNameTakesTheModelAtIdentification)
+{
+    ASSERT_TRUE(WriteOneMeterIni(Home, Sim.TcpPort(),
+        "DevTypeIndex=8\r\nDevAddr=1\r\nMonEnabled=1\r\nMonItems=1\r\nMonIntervalMin=2\r\nMonUnitIsSec=1\r\n"
+        "LogFileFormat=1\r\n"));
+    Start();
+    ASSERT_EQ(Window->DeviceForms().size(), 1);
+    TFormDeviceLogic* form = Window->DeviceForms().first();
+    EXPECT_EQ(form->DeviceTypeName, "");
+    Script.OnDialog([](QDialog& dialog) { EXPECT_TRUE(QTest::qWaitFor([&] { return !dialog.isVisible(); }, 10000)); });
+    Act("OperateStartComm")->trigger();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return form->IdentityKnown() && !form->CaptionRefreshPending; }, 20000));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(form->DeviceTypeName, "Quorva K");
+    EXPECT_EQ(form->windowTitle(), "Quorva K (Net,1) *");
+    EXPECT_EQ(form->LogFileName, "Quorva K (Quorva K,Net,1)");
+    EXPECT_EQ(form->DefaultLogFileName, form->LogFileName);
+    Window->OperateStopComm();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !Window->AnyConnectionRunning(); }, 10000));
+    Close();
+    IniFile saved(Home + QStringLiteral("Logrift.ini"));
+    EXPECT_EQ(saved.ReadString("Meter_0", "DevTypeName", ""), "Quorva K");
+    EXPECT_EQ(saved.ReadString("Meter_0", "DevMemo", ""), "Quorva K");
+    EXPECT_EQ(saved.ReadString("Meter_0", "LogFileName", "x"), "");
 }
 
 // The logging selection of a device goes back to the file as the device now has it, also for a

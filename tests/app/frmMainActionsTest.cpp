@@ -936,6 +936,63 @@ TEST_F(MainWindowActionsTest, ImportAndExportRefuseAFamilyWithoutASettingsFile)
     EXPECT_EQ(form->SendAllCount, 0);
 }
 
+// A device saved with type 20 (an Ombrel 850 model the type list does not offer): Device Properties
+// shows its own type name, not the list's default entry.
+TEST_F(MainWindowActionsTest, DevicePropertiesShowsTheTypeNameOfATypeWithoutAListEntry)
+{
+    const TScopedFamily ombrel { dfOmbrel850, TestFamilyCreator<TRecordingFamily>() };
+    WriteIni(TwoConnections
+        + "[Monitoring]\r\nMonCount=1\r\n[Meter_0]\r\nPortID=Line 1\r\nDevTypeIndex=20\r\n"
+          "DevTypeName=Ombrel 862\r\nDevAddr=4\r\nDevMemo=Plant\r\nMonEnabled=1\r\n");
+    Start();
+    ASSERT_EQ(Forms().size(), 1);
+    Window->UpdateActions();
+    QImage shot;
+    Script.OnDialog([&shot](QDialog& dialog) {
+        auto& properties = static_cast<TFormDevice&>(dialog);
+        EXPECT_EQ(properties.windowTitle(), "Device Properties");
+        QComboBox* type = properties.ComboDevice;
+        EXPECT_EQ(type->count(), 20);
+        EXPECT_FALSE(type->isEnabled());
+        EXPECT_EQ(type->currentIndex(), -1);
+        EXPECT_NE(type->currentText(), "Quorva K");
+        EXPECT_EQ(type->placeholderText(), "Ombrel 862");
+        EXPECT_EQ(properties.EditDevAddr->text(), "4");
+        EXPECT_EQ(properties.EditMemo->text(), "Plant");
+        shot = type->grab().toImage();
+        properties.ButtonOkClick();
+    });
+    Act("SetMeterPara")->trigger();
+    EXPECT_FALSE(shot.isNull());
+    if (const QByteArray path = qgetenv("LOGRIFT_SHOT"); !path.isEmpty())
+        shot.save(QString::fromLocal8Bit(path));
+    // OK changes nothing of the type.
+    EXPECT_EQ(Form(0)->DeviceTypeIndex, 20);
+    EXPECT_EQ(Form(0)->DeviceTypeName, "Ombrel 862");
+}
+
+// The address arrows of Add Device go round at the ends of 1-247.
+TEST_F(MainWindowActionsTest, AddDeviceAddressArrowsGoRound)
+{
+    WriteIni(TwoConnections);
+    Start();
+    Window->UpdateActions();
+    Script.OnDialog([](QDialog& dialog) {
+        auto& add = static_cast<TFormDevice&>(dialog);
+        auto* up = add.findChild<QToolButton*>("UpDownAddrUp");
+        auto* down = add.findChild<QToolButton*>("UpDownAddrDown");
+        ASSERT_TRUE(up && down);
+        add.EditDevAddr->setText("247");
+        QTest::mouseClick(up, Qt::LeftButton);
+        EXPECT_EQ(add.EditDevAddr->text(), "1");
+        QTest::mouseClick(down, Qt::LeftButton);
+        EXPECT_EQ(add.EditDevAddr->text(), "247");
+        add.reject();
+    });
+    Act("OperateAddDevice")->trigger();
+    EXPECT_TRUE(Forms().isEmpty());
+}
+
 TEST_F(MainWindowActionsTest, AddDeviceBringsTheNewDeviceToTheFront)
 {
     WriteIni(TwoConnections + Devices(2));

@@ -12,6 +12,8 @@
 #include <QMdiSubWindow>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTest>
+#include <QToolButton>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
 
@@ -360,13 +362,18 @@ TEST_F(DeviceFactory, AddDeviceProposesTheNextAddressOfTheActiveDevice)
         f.ButtonOk->click();
         EXPECT_TRUE(f.isVisible());
         EXPECT_EQ(Forms(), 1);
-        // The arrows stop at the ends of the range: Up brings 248 to 247 and stays there.
-        f.UpDownAddr->Step(1);
+        // The arrows go round at the ends of 1-247: Up brings 248 into the range, then from 247 to 1;
+        // Down from 1 to 247.
+        auto* up = f.findChild<QToolButton*>("UpDownAddrUp");
+        auto* down = f.findChild<QToolButton*>("UpDownAddrDown");
+        ASSERT_TRUE(up && down);
+        QTest::mouseClick(up, Qt::LeftButton);
         EXPECT_EQ(f.EditDevAddr->text(), "247");
-        f.UpDownAddr->Step(1);
+        QTest::mouseClick(up, Qt::LeftButton);
+        EXPECT_EQ(f.EditDevAddr->text(), "1");
+        QTest::mouseClick(down, Qt::LeftButton);
         EXPECT_EQ(f.EditDevAddr->text(), "247");
-        f.EditDevAddr->setText("1");
-        f.UpDownAddr->Step(-1);
+        QTest::mouseClick(up, Qt::LeftButton);
         EXPECT_EQ(f.EditDevAddr->text(), "1");
         f.ButtonOk->click();
     });
@@ -392,6 +399,26 @@ TEST_F(DeviceFactory, AddDeviceProposesTheNextAddressOfTheActiveDevice)
         }
         f.reject();
     });
+}
+
+// One step of an up-down: a text that is no number starts from the low end, one outside the range
+// comes to the nearer end, and a step past an end stops or goes round.
+TEST(UpDownStep, StopsOrWrapsAtTheEnds)
+{
+    struct Case {
+        const char* Text;
+        int Delta;
+        TUpDownEnds Ends;
+        int Expected;
+    };
+    const Case cases[] = { { "5", 1, TUpDownEnds::Stop, 6 }, { "5", -1, TUpDownEnds::Wrap, 4 },
+        { "247", 1, TUpDownEnds::Stop, 247 }, { "247", 1, TUpDownEnds::Wrap, 1 }, { "1", -1, TUpDownEnds::Stop, 1 },
+        { "1", -1, TUpDownEnds::Wrap, 247 }, { " 12 ", 1, TUpDownEnds::Wrap, 13 }, { "", 1, TUpDownEnds::Wrap, 1 },
+        { "x", -1, TUpDownEnds::Stop, 1 }, { "300", 1, TUpDownEnds::Wrap, 247 }, { "300", -1, TUpDownEnds::Stop, 247 },
+        { "0", -1, TUpDownEnds::Wrap, 1 }, { "-4", 1, TUpDownEnds::Stop, 1 } };
+    for (const Case& c : cases)
+        EXPECT_EQ(UpDownStep(QString::fromLatin1(c.Text), c.Delta, 1, 247, c.Ends), c.Expected)
+            << c.Text << " " << c.Delta << " " << int(c.Ends);
 }
 
 TEST_F(DeviceFactory, AddDeviceRefusesADuplicateAddressOnTheChosenConnection)

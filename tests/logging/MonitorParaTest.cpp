@@ -204,14 +204,14 @@ TEST_F(MonitorPara, IntervalTypedAndSteppedIsOneValueInRowControlsAndDevice)
     EXPECT_EQ(Dialog->Row(0).IntervalText, "200") << "the last text in range";
     Dialog->ComboIUnit->setFocus();
     agree("1440");
-    // The up-down steps from what the edit shows, and stops at the top of the range.
+    // The up-down steps from what the edit shows, and goes round at the top of the range.
     type("1");
     agree("1");
     clickUp();
     agree("2");
     type("1440");
     clickUp();
-    agree("1440");
+    agree("1");
     // Leaving for the up-down corrects first: "0" becomes 1, then the step gives 2.
     type("0");
     clickUp();

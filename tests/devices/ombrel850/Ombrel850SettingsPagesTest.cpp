@@ -1,5 +1,6 @@
 #include "Ombrel850WindowFixture.h"
 
+#include "frmDeviceSettingsPage.h"
 #include "frmOmb850_AlarmSettings.h"
 #include "frmOmb850_BaseSetting.h"
 #include "frmOmb850_ChangePassword.h"
@@ -16,6 +17,8 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
+#include <QTest>
+#include <QToolButton>
 #include <gtest/gtest.h>
 
 namespace {
@@ -91,6 +94,7 @@ TEST_F(Ombrel850GeneralPage, RowsFollowModelAndFirmware)
         EXPECT_EQ(page->ComboDOPulseUser[0]->count(), model01 ? 29 : 31);
         EXPECT_EQ(Shown(page->ComboDOPulseUser[2]), !model01);
         EXPECT_EQ(Shown(page->EditDevAddr2), !model01);
+        EXPECT_EQ(Shown(page->UpDownDevAddr2), !model01);
         EXPECT_EQ(page->DI_Syn_Sourse->count(), model01 ? 8 : 18);
         EXPECT_EQ(Shown(page->CheckDICounters), model01 && c.Seals);
         EXPECT_EQ(Shown(page->CheckDeviceClock), !model01);
@@ -103,6 +107,45 @@ TEST_F(Ombrel850GeneralPage, RowsFollowModelAndFirmware)
         EXPECT_EQ(page->EditDevAddr->text(), "5");
         EXPECT_EQ(page->ComboDevBaud1->currentText(), "9600");
     }
+}
+
+// Each up-down of the page steps its edit and goes round at the ends of its range; the sub-interval's
+// is usable with the rolling window demand only, as its edit is.
+TEST_F(Ombrel850GeneralPage, UpDownsGoRoundAtTheEndsOfTheirRanges)
+{
+    Open(2, "3.10");
+    TFrameOmb850_BaseSetting* page = Page();
+    page->ComboDemandAlgorithmic->setCurrentIndex(1);
+    const struct {
+        const char* Edit;
+        const char* UpDown;
+        int Min;
+        int Max;
+    } rows[] = { { "EditDevAddr", "UpDownDevAddr", 1, 247 }, { "EditDevAddr2", "UpDownDevAddr2", 1, 247 },
+        { "EditDemandCycle", "UpDownDemandCycle", 1, 30 }, { "EditDemandSubCycle", "UpDownDemandSubCycle", 1, 30 },
+        { "ECycleStartTime", "UpDownCycleStartTime", 1, 60 }, { "ECycleShowTime", "UpDownCycleShowTime", 5, 100 },
+        { "EditBackLightTime", "UpDownBackLightTime", 0, 60 } };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.UpDown);
+        auto* edit = page->findChild<QLineEdit*>(QLatin1String(row.Edit));
+        auto* up = page->findChild<QToolButton*>(QLatin1String(row.UpDown) + "Up");
+        auto* down = page->findChild<QToolButton*>(QLatin1String(row.UpDown) + "Down");
+        ASSERT_TRUE(edit && up && down);
+        EXPECT_TRUE(Shown(up));
+        edit->setText(QString::number(row.Max));
+        QTest::mouseClick(up, Qt::LeftButton);
+        EXPECT_EQ(edit->text(), QString::number(row.Min));
+        QTest::mouseClick(down, Qt::LeftButton);
+        EXPECT_EQ(edit->text(), QString::number(row.Max));
+        QTest::mouseClick(down, Qt::LeftButton);
+        EXPECT_EQ(edit->text(), QString::number(row.Max - 1));
+    }
+    EXPECT_TRUE(page->UpDownDemandSubCycle->isEnabled());
+    page->ComboDemandAlgorithmic->setCurrentIndex(2);
+    EXPECT_FALSE(page->UpDownDemandSubCycle->isEnabled());
+    EXPECT_FALSE(page->EditDemandSubCycle->isEnabled());
+    if (const QByteArray path = qgetenv("LOGRIFT_SHOT"); !path.isEmpty())
+        page->grab().save(QString::fromLocal8Bit(path));
 }
 
 TEST_F(Ombrel850GeneralPage, UpdateDeviceSendsWhatWasTypedAndReadsItBack)

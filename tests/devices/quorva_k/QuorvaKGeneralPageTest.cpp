@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QToolButton>
 #include <gtest/gtest.h>
 
 namespace {
@@ -53,6 +54,31 @@ protected:
         return writes;
     }
 };
+
+// The arrows of the page go round at the ends of their ranges.
+TEST_F(QuorvaKGeneralPage, UpDownsGoRoundAtTheEndsOfTheirRanges)
+{
+    Open(1, "KD:3.01");
+    const struct {
+        const char* Edit;
+        const char* UpDown;
+        int Min;
+        int Max;
+    } rows[] = { { "EditDevAddr", "UpDownDevAddr", 1, 247 }, { "EditLightTime", "UpDownLightTime", 0, 120 },
+        { "EditDemandTime", "UpDownDemandTime", 1, 30 } };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.UpDown);
+        QLineEdit* edit = Find<QLineEdit>(row.Edit);
+        auto* up = Find<QToolButton>((std::string(row.UpDown) + "Up").c_str());
+        auto* down = Find<QToolButton>((std::string(row.UpDown) + "Down").c_str());
+        ASSERT_TRUE(edit && up && down);
+        edit->setText(QString::number(row.Max));
+        QTest::mouseClick(up, Qt::LeftButton);
+        EXPECT_EQ(edit->text(), QString::number(row.Min));
+        QTest::mouseClick(down, Qt::LeftButton);
+        EXPECT_EQ(edit->text(), QString::number(row.Max));
+    }
+}
 
 TEST_F(QuorvaKGeneralPage, TypedValuesReachTheMeterAndThePageShowsWhatItHolds)
 {
