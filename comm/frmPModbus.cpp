@@ -268,6 +268,9 @@ long TFormPModbus::IdleTurnsAhead()
     if (!Running || Stopping || n == 0 || !CurrentDevice || RoundRobinIndex < 0 || RoundRobinIndex >= n
         || !SitOut.isEmpty() || (BackoffApplies() && !Backoffs.isEmpty()))
         return 0;
+    // A lost link or port is opened again at the start of every turn: those turns are woken for.
+    if (IsNetwork ? ModbusTcp->AutoConnect && ModbusTcp->LinkBroken : ModbusRtu->PortLost && !ModbusRtu->PortOpen)
+        return 0;
     for (int i = 0; i < n; ++i)
         if (!PriorityIdle(i) || Devices[i]->CaptionRefreshRequested())
             return 0;
