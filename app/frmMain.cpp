@@ -621,7 +621,7 @@ bool TFormOrblink::FormCloseQuery()
     if (!saved && !quitAnyway)
         return false;
     if (saved
-        && Prompts::Message(PromptIcon::Confirm, QStringLiteral("Confirm"),
+        && Prompts::Message(PromptIcon::None, QStringLiteral("Confirm"),
                QStringLiteral("Are you sure you want to quit the application?"), PromptButtons::YesNo)
             != PromptAnswer::Yes)
         return false;

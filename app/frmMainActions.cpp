@@ -509,7 +509,10 @@ void TFormOrblink::OperateDeleteDevice()
 void TFormOrblink::SetDeviceManager()
 {
     TFormDeviceManager manager(this);
-    Prompts::ShowModal(manager);
+    // The closing dialog hands the focus back to the window that had it before it: the chosen
+    // device comes forward once more when the dialog is gone, and keeps the focus.
+    if (Prompts::ShowModal(manager) == QDialog::Accepted)
+        TFormDeviceManager::BringForward(manager.SelectedForm());
 }
 
 void TFormOrblink::SetMeterPara()

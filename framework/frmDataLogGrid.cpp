@@ -191,6 +191,9 @@ void SizeDataLogColumns(QTableView* grid, int columns)
     header->resizeSection(1, header->defaultSectionSize() * 5 / 2);
     for (int c = 2; c < columns; ++c)
         header->resizeSection(c, header->defaultSectionSize() * 3 / 2);
+    // A title wider than its column widens it, so that no heading is cut ("Pwr Factor Total").
+    for (int c = 0; c < columns; ++c)
+        header->resizeSection(c, std::max(header->sectionSize(c), header->sectionSizeHint(c)));
 }
 
 TDataLogReadRange DataLogReadRange(int mode, std::int64_t used, std::int64_t startRecord)

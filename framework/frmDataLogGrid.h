@@ -113,7 +113,8 @@ QWidget* AddDataLogStateBoxes(QWidget* parent, int firstLog, int lastLog, std::s
     std::span<const char* const> names, void (*markAsValue)(QLabel*));
 // The grid's look: no row numbers, fixed rows, read-only.
 void SetUpDataLogGrid(QTableView* grid, int rowHeight, int columnWidth);
-// After a reset: the time column 2.5 and the item columns 1.5 default widths.
+// After a reset: the time column 2.5 and the item columns 1.5 default widths, each at least as
+// wide as its title.
 void SizeDataLogColumns(QTableView* grid, int columns);
 
 // The first and last record (0-based) of a read in count mode 0 (the newest 50), 1 (1000 from

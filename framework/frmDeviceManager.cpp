@@ -334,19 +334,30 @@ void TFormDeviceManager::ButtonSelectClick()
 {
     const QList<QTreeWidgetItem*> selected = ListViewMeters->selectedItems();
     QWidget* form = selected.isEmpty() ? nullptr : RowForm(ListViewMeters->indexOfTopLevelItem(selected.first()));
-    // A device parked minimised at start is given its window as from its icon.
-    if (form && !RestoreParkedDevice(form)) {
-        if (auto* sub = qobject_cast<QMdiSubWindow*>(form->parentWidget())) {
-            // A minimised device comes back as from the Window list: activating its icon alone
-            // leaves it an icon.
-            if (sub->isMinimized())
-                sub->showNormal();
-            if (QMdiArea* area = sub->mdiArea())
-                area->setActiveSubWindow(sub);
-            sub->raise();
-        }
-    }
+    Selected = form;
+    BringForward(form);
     accept();
+}
+
+void TFormDeviceManager::BringForward(QWidget* form)
+{
+    // A device parked minimised at start is given its window as from its icon.
+    if (!form || RestoreParkedDevice(form))
+        return;
+    auto* sub = qobject_cast<QMdiSubWindow*>(form->parentWidget());
+    if (!sub)
+        return;
+    // A minimised device comes back as from the Window list: activating its icon alone leaves it
+    // an icon.
+    if (sub->isMinimized())
+        sub->showNormal();
+    if (QMdiArea* area = sub->mdiArea())
+        area->setActiveSubWindow(sub);
+    sub->raise();
+    // The focus goes with it: the main window gives it back to its last focused widget when it
+    // is active again, and a widget of another device would bring that one back to the front.
+    QWidget* focus = sub->focusWidget();
+    (focus && sub->isAncestorOf(focus) && focus->isVisible() ? focus : sub)->setFocus(Qt::OtherFocusReason);
 }
 
 void TFormDeviceManager::ListViewMetersDblClick()

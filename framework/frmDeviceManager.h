@@ -35,6 +35,11 @@ public:
     void ButtonResetClick();
     void ButtonPropertiesClick();
     void ButtonSelectClick();
+    // The form "Select Window" chose (nullptr when none was, or it is gone).
+    QWidget* SelectedForm() const { return Selected; }
+    // Brings a device form's window to the front, active and with the focus: a parked or
+    // minimised one comes back as from its icon.
+    static void BringForward(QWidget* form);
     void ListViewMetersDblClick();
     void ListViewMetersSelectItem(QTreeWidgetItem* item, bool selected);
     // The font colour of a cell (an invalid colour: the default).
@@ -70,4 +75,5 @@ private:
 
     // The form of each row, in row order: a row keeps its device even when other windows have none.
     QList<QPointer<QWidget>> Forms;
+    QPointer<QWidget> Selected;
 };

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "IpAddressEdit.h"
 #include "frmDevicePage.h"
 
 #include <QCheckBox>
@@ -25,7 +26,7 @@ public:
     {
         return Add(
             name, [field](QWidget* c, const Group& g) { static_cast<QLineEdit*>(c)->setText(g.*field); },
-            [field](QWidget* c, Group& g) { g.*field = static_cast<QLineEdit*>(c)->text(); }, Kind::Edit);
+            [field](QWidget* c, Group& g) { g.*field = ShownEditText(static_cast<QLineEdit*>(c)); }, Kind::Edit);
     }
     // List item whose text equals the field (none: no selection) <-> the text shown (none: empty).
     TDeviceBindings& ComboText(const char* name, QString Group::*field)

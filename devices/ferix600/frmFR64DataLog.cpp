@@ -33,7 +33,8 @@ std::int64_t Integer(const QString& text)
     return ok ? value : 0;
 }
 
-// The grid's size before any read.
+// The grid's size before any read: ten columns, the heading row and 29 rows.
+constexpr int StartColumns = 10;
 constexpr int StartRows = 29;
 
 } // namespace
@@ -168,9 +169,12 @@ TFrameFR64_DataLog::TFrameFR64_DataLog(TFormFerix600& owner)
 
     StringGridDataLog = new QTableView(this);
     Model = new TFerix600DataLogModel(StringGridDataLog);
-    // Before a read only the columns every record has, each under its heading; the logged
-    // channels join them when a read brings the meter's column list.
-    Model->Reset(QStringList { QString::fromLatin1(RecordNumberCaption), QString::fromLatin1(TimeCaption) }, StartRows);
+    // Before a read the columns every record has stand under their headings; the logged channels
+    // take their places when a read brings the meter's column list.
+    QStringList startTitles { QString::fromLatin1(RecordNumberCaption), QString::fromLatin1(TimeCaption) };
+    while (startTitles.size() < StartColumns)
+        startTitles += QString();
+    Model->Reset(startTitles, StartRows);
     StringGridDataLog->setModel(Model);
     SetUpDataLogGrid(StringGridDataLog, 18, 50);
     StringGridDataLog->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
@@ -206,10 +210,6 @@ void TFrameFR64_DataLog::SizeColumns()
     if (columns < 2)
         return;
     SizeDataLogColumns(StringGridDataLog, columns);
-    // A caption wider than its column widens it, so that no heading is cut.
-    QHeaderView* header = StringGridDataLog->horizontalHeader();
-    for (int c = 0; c < columns; ++c)
-        header->resizeSection(c, std::max(header->sectionSize(c), header->sectionSizeHint(c)));
 }
 
 int TFrameFR64_DataLog::RecordRows() const

@@ -1,5 +1,6 @@
 #include "frmOmb850_NetModuleSettings.h"
 
+#include "IpAddressEdit.h"
 #include "cstOmbrel850.h"
 #include "frmOmbrel850.h"
 #include "frmOmbrel850Form.h"
@@ -79,6 +80,7 @@ TFrameOmb850_NetModuleSettings::TFrameOmb850_NetModuleSettings(TFormOmbrel850& o
               { &MaskEditDNS2, { "MaskEditDNS2", "Alternate DNS Server:" } } };
     for (const auto& [edit, texts] : addresses) {
         *edit = Edit(QString::fromLatin1(texts.first), 15, net);
+        MakeIpAddressEdit(*edit);
         Row(grid, QString::fromLatin1(texts.second), *edit);
     }
     EditModbusPort = Edit(QStringLiteral("EditModbusPort"), 5, net, QStringLiteral("Default modbus port: 502"));
@@ -167,7 +169,7 @@ void TFrameOmb850_NetModuleSettings::StoreSettings()
     QString* texts[] = { &n.MNet_IPAddr, &n.MNet_SubnetMask, &n.MNet_Gateway, &n.MNet_DNS1, &n.MNet_DNS2 };
     const auto edits = Addresses();
     for (std::size_t k = 0; k < edits.size(); ++k)
-        *texts[k] = edits[k]->text();
+        *texts[k] = ShownEditText(edits[k]);
     n.MNet_ModbusPort = EditModbusPort->text();
     n.MNet_WebPort = EditWebPort->text();
 }

@@ -1,5 +1,6 @@
 #include "frmQK_NetModuleSettings.h"
 
+#include "IpAddressEdit.h"
 #include "cstQuorvaK.h"
 #include "frmQuorvaKForm.h"
 #include "glbQuorvaKNetModule.h"
@@ -20,12 +21,6 @@ void SetGrey(QLineEdit* edit, bool grey)
     QPalette palette = edit->palette();
     palette.setColor(QPalette::Base, grey ? QColor(0xF0, 0xF0, 0xF0) : QColor(Qt::white));
     edit->setPalette(palette);
-}
-
-// The text of a masked address edit as shown: parts not typed are blanks.
-QString AddressText(const QLineEdit* edit)
-{
-    return edit->displayText().replace(QLatin1Char('_'), QLatin1Char(' '));
 }
 
 QWidget* Content(QWidget* page)
@@ -68,7 +63,7 @@ TQKIpSettingsGroup::TQKIpSettingsGroup(QGroupBox* group)
     for (int k = 0; k < 5; ++k) {
         auto* edit = new QLineEdit(group);
         edit->setObjectName(QString::fromLatin1(names[k]));
-        edit->setInputMask(QStringLiteral("000.000.000.000;_"));
+        MakeIpAddressEdit(edit);
         TFrameDevicePage::FitToWidestText(edit, QStringLiteral("000.000.000.000"));
         const int row = grid->rowCount();
         grid->addWidget(new QLabel(QString::fromLatin1(captions[k]), group), row, 0);
@@ -97,7 +92,7 @@ void TQKIpSettingsGroup::Store(bool& autoIP, std::array<QString*, 5> addresses) 
 {
     autoIP = RadioAutoIP->isChecked();
     for (std::size_t k = 0; k < MaskEdits.size(); ++k)
-        *addresses[k] = AddressText(MaskEdits[k]);
+        *addresses[k] = ShownEditText(MaskEdits[k]);
 }
 
 // ---- QEM-Net ----

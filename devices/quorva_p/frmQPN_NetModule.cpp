@@ -1,5 +1,6 @@
 #include "frmQPN_NetModule.h"
 
+#include "IpAddressEdit.h"
 #include "cstQuorvaP.h"
 #include "frmDeviceUI.h"
 #include "frmQuorvaP5.h"
@@ -41,25 +42,28 @@ const TDeviceBindings<N>& ModuleBindings()
     return b;
 }
 
-// The mail-content boxes: name, caption, field, shown below "3.01".
+// The mail-content boxes: name, caption, field, shown below "3.01", and their place in the
+// group's three columns (row 3 has its third place empty).
 struct TMailCheck {
     const char* Name;
     const char* Caption;
     bool N2::*Field;
     bool Older;
+    int Row;
+    int Column;
 };
 const TMailCheck MailChecks[] = {
-    { "CheckRealTimeMetering", "Meter Parameter", &N2::MNet_Mail_RealTimeMetering, true },
-    { "CheckEnergy", "Energy", &N2::MNet_Mail_Energy, true },
-    { "CheckHarmonics", "Harmonics", &N2::MNet_Mail_Harmonics, true },
-    { "CheckMaxandMin", "Max and Min", &N2::MNet_Mail_MaxandMin, true },
-    { "CheckSequence", "Sequence", &N2::MNet_Mail_Sequence, false },
-    { "CheckAlarmRecord", "Alarm Record", &N2::MNet_Mail_AlarmRecord, false },
-    { "CheckSOERecord", "SOE Record", &N2::MNet_Mail_SOERecord, true },
-    { "CheckPQRecord", "PQ Record", &N2::MNet_Mail_PQRecord, false },
-    { "CheckSOEEvent", "SOE Event", &N2::MNet_Mail_SOEEvent, true },
-    { "CheckAlarmEvent", "Alarm Event", &N2::MNet_Mail_AlarmEvent, false },
-    { "CheckPQEvent", "PQ Event", &N2::MNet_Mail_PQEvent, false },
+    { "CheckRealTimeMetering", "Meter Parameter", &N2::MNet_Mail_RealTimeMetering, true, 0, 0 },
+    { "CheckEnergy", "Energy", &N2::MNet_Mail_Energy, true, 0, 1 },
+    { "CheckHarmonics", "Harmonics", &N2::MNet_Mail_Harmonics, true, 0, 2 },
+    { "CheckMaxandMin", "Max and Min", &N2::MNet_Mail_MaxandMin, true, 1, 0 },
+    { "CheckSequence", "Sequence", &N2::MNet_Mail_Sequence, false, 1, 1 },
+    { "CheckAlarmRecord", "Alarm Record", &N2::MNet_Mail_AlarmRecord, false, 1, 2 },
+    { "CheckSOERecord", "SOE Record", &N2::MNet_Mail_SOERecord, true, 2, 0 },
+    { "CheckPQRecord", "PQ Record", &N2::MNet_Mail_PQRecord, false, 2, 1 },
+    { "CheckSOEEvent", "SOE Event", &N2::MNet_Mail_SOEEvent, true, 3, 0 },
+    { "CheckAlarmEvent", "Alarm Event", &N2::MNet_Mail_AlarmEvent, false, 3, 1 },
+    { "CheckPQEvent", "PQ Event", &N2::MNet_Mail_PQEvent, false, 3, 2 },
 };
 
 const TDeviceBindings<N2>& Module2Bindings()
@@ -105,7 +109,7 @@ TFrameQPN_NetModuleSettings::TFrameQPN_NetModuleSettings(TFormQuorvaP5& owner)
     const char* captions[]
         = { "IP Address:", "Subnet Mask:", "Default Gateway:", "Preferred DNS Server:", "Alternate DNS Server:" };
     for (int k = 0; k < 5; ++k)
-        AddEdit(net, QString::fromLatin1(captions[k]), QString::fromLatin1(AddressEdits[k]))->setMaxLength(15);
+        MakeIpAddressEdit(AddEdit(net, QString::fromLatin1(captions[k]), QString::fromLatin1(AddressEdits[k])));
     AddEdit(net, QStringLiteral("Modbus Port:"), QStringLiteral("EditModbusPort"), {},
         QStringLiteral("Default modbus port: 502"))
         ->setMaxLength(5);
@@ -226,12 +230,10 @@ TFrameQPN_NetModuleSettings2::TFrameQPN_NetModuleSettings2(TFormQuorvaP5& owner)
     auto* contents = new QGroupBox(QStringLiteral("Select mail contents  for  time interval type"), mail);
     contents->setObjectName(QStringLiteral("GroupBoxMailContents"));
     auto* contentGrid = new QGridLayout(contents);
-    int cell = 0;
     for (const TMailCheck& c : MailChecks) {
         auto* box = new QCheckBox(QString::fromLatin1(c.Caption), contents);
         box->setObjectName(QString::fromLatin1(c.Name));
-        contentGrid->addWidget(box, cell / 3, cell % 3);
-        ++cell;
+        contentGrid->addWidget(box, c.Row, c.Column);
         // Fields the older module does not send are kept, not shown.
         if (!gen3 && !c.Older)
             box->hide();

@@ -1,8 +1,8 @@
 #include "Clock.h"
 #include "IniFile.h"
+#include "ProgramHome.h"
 #include "ProgramStart.h"
 #include "Prompts.h"
-#include "ProgramHome.h"
 #include "TestUtil.h"
 #include "frmLogo.h"
 #include "frmMain.h"
@@ -169,6 +169,9 @@ TEST_F(StartupTest, ClosingWithAndWithoutChanges)
         EXPECT_EQ(prompts.Asked().size(), 1);
         EXPECT_EQ(prompts.Asked().first().Caption, "Confirm");
         EXPECT_EQ(prompts.Asked().first().Text, "Are you sure you want to quit the application?");
+        // A plain question: Yes and No, no icon.
+        EXPECT_EQ(prompts.Asked().first().Buttons, PromptButtons::YesNo);
+        EXPECT_EQ(prompts.Asked().first().Icon, PromptIcon::None);
     }
     window.reset();
     const QByteArray written = "; mine\r\n" + ReadIni();

@@ -12,6 +12,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -393,9 +394,10 @@ TEST_F(Ferix600Window, DataLogSettingsPage)
     EXPECT_EQ(Form->LogStartDate, 36526);
 }
 
-// Before any read the record grid shows only columns it can name, and the checker of the page walk
+// Before any read the record grid has its ten columns and thirty rows (the heading row and 29
+// empty ones), the record number and time under their headings, and the checker of the page walk
 // finds nothing on the page.
-TEST_F(Ferix600Window, DataLogGridBeforeAReadShowsNoUnnamedColumns)
+TEST_F(Ferix600Window, DataLogGridBeforeAReadHasTenColumnsAndThirtyRows)
 {
     Open(1, "643:2.20:L");
     Select(false, "Data Log");
@@ -409,8 +411,10 @@ TEST_F(Ferix600Window, DataLogGridBeforeAReadShowsNoUnnamedColumns)
     LayoutChecker checker(QStringLiteral("Ferix 643 Data Log before a read"), false);
     checker.Check(page->StringGridDataLog);
     EXPECT_TRUE(checker.Faults.isEmpty()) << checker.Faults.join('\n').toStdString();
-    for (int c = 0; c < page->Model->columnCount(); ++c)
-        EXPECT_FALSE(page->Model->headerData(c, Qt::Horizontal).toString().isEmpty()) << "column " << c;
+    EXPECT_EQ(page->StringGridDataLog->horizontalHeader()->count(), 10);
+    EXPECT_EQ(page->StringGridDataLog->verticalHeader()->count() + 1, 30);
+    EXPECT_EQ(page->Model->headerData(0, Qt::Horizontal).toString(), "Record Number");
+    EXPECT_EQ(page->Model->headerData(1, Qt::Horizontal).toString(), "Time");
 }
 
 TEST_F(Ferix600Window, DataLogPageStartFieldAndClear)

@@ -441,7 +441,7 @@ TEST_F(Ombrel850AlarmAndNetPages, NetModuleLinesFollowModelFirmwareAndConnection
         if (mac) {
             EXPECT_EQ(page->LabelMACAddrCaption->text(), "00-1A-2B-3C-4D-5E");
         }
-        EXPECT_EQ(page->MaskEditIP->text(), "192.168.  1.  5");
+        EXPECT_EQ(page->MaskEditIP->displayText(), "192.168.  1.  5");
         EXPECT_EQ(page->EditModbusPort->text(), "502");
     }
 }
@@ -466,7 +466,7 @@ TEST_F(Ombrel850AlarmAndNetPages, NetModuleUpdateRestartAndRestore)
     EXPECT_EQ(
         Sim.Words(5, SimBank::Holding, 0x0103, 6), QVector<std::uint16_t>({ 0x0A00, 9, 0xFFFF, 0xFF00, 0x0A00, 1 }));
     EXPECT_EQ(Sim.Holding(5, 0x00FF), 0) << "No: no restart";
-    EXPECT_EQ(page->MaskEditGateway->text(), " 10.  0.  0.  1") << "read back";
+    EXPECT_EQ(page->MaskEditGateway->displayText(), " 10.  0.  0.  1") << "read back";
 
     page->RadioAutoIP->setChecked(true);
     EXPECT_FALSE(page->MaskEditIP->isEnabled());

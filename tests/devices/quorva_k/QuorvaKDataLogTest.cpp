@@ -1,6 +1,7 @@
 // The data logs: catalogues, settings blocks, the settings write and the record windows as rules,
 // then the reading and settings pages driven as a user does against the simulated meter.
 
+#include "LayoutCheckFixture.h"
 #include "QuorvaKDataLogSim.h"
 #include "QuorvaKWindowFixture.h"
 
@@ -12,6 +13,7 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QFile>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -19,6 +21,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSlider>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QTimeEdit>
 #include <gtest/gtest.h>
@@ -379,6 +382,34 @@ TEST_F(QuorvaKDataLogPage, ThirtyRecordsOfTwentyFourBytesInThreeWindows)
     EXPECT_EQ(page->Model->index(29, 1).data().toString(), "2024-01-17 15:15:00");
     EXPECT_TRUE(page->Model->index(29, 2).data().toString().startsWith("229.")) << "float 229 volts";
     EXPECT_EQ(page->LabelDescription->text(), "Data Log 1  (0~29)");
+}
+
+// A title wider than its item column at the design text size ("Pwr Factor Total") widens the
+// column: the grid shows every title whole, as the checker of the page walk reads it.
+TEST_F(QuorvaKDataLogPage, AnItemTitleWiderThanItsColumnIsNotCut)
+{
+    CreateWindowed(1, "KD:3.01");
+    QuorvaKDataLogSim::SetSettings(Sim, 5, 0, { 0x4002, 0x4003, 0x403A, 0x403B }, 10, 15);
+    QuorvaKDataLogSim::SetRecords(Sim, 5, 0, 5);
+    Form->SetConnection(&Line);
+    Start();
+    Select(Win()->TreeViewData, "Data Log");
+    auto* page = qobject_cast<TFrameQKD_DataLogPage*>(Win()->PageFrame);
+    ASSERT_TRUE(page);
+    ASSERT_TRUE(ExchangeUntil([&] { return Ready(page); }, 40));
+    ASSERT_TRUE(Read(page));
+    ASSERT_EQ(page->Model->headerData(3, Qt::Horizontal).toString(), "Pwr Factor Total");
+    EXPECT_EQ(page->Model->index(4, 0).data().toString(), "4");
+
+    QWidget* window = Win()->window();
+    window->resize(1600, 1000);
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    LayoutChecker checker(QStringLiteral("Quorva KD Data Log after a read"), false);
+    checker.Check(page->StringGridDataLog);
+    EXPECT_TRUE(checker.Faults.isEmpty()) << checker.Faults.join('\n').toStdString();
+    // The other item column keeps the design width of one and a half default columns.
+    EXPECT_EQ(page->StringGridDataLog->horizontalHeader()->sectionSize(2), 75);
 }
 
 TEST_F(QuorvaKDataLogPage, StopMidwaySaveAndCompareTheFiles)

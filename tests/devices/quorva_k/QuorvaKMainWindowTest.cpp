@@ -1,19 +1,28 @@
 // A remembered Quorva K in the real main window: its pulse and analog input names come back from its
 // device-settings file in "PMT/" at start, and go back into it, readable by its owner only, at close.
 
-#include "ProgramHome.h"
 #include "IniFile.h"
+#include "ProgramHome.h"
 #include "Prompts.h"
 #include "QuorvaKFamily.h"
 #include "frmDevice.h"
+#include "frmDeviceManager.h"
 #include "frmMain.h"
 #include "frmQuorvaKForm.h"
 #include "glbMain.h"
 
+#include <QAction>
+#include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QPushButton>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
+#include <QTreeWidget>
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -70,6 +79,103 @@ TEST(QuorvaKMainWindow, InputNamesSurviveARestartInTheSettingsFile)
     struct stat info { };
     ASSERT_EQ(::stat(QFile::encodeName(pmt).constData(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0600u);
+}
+
+// Two remembered meters, "Good" in front: "Select Window" of the Device Manager leaves the chosen
+// window in front once the modal dialog has closed and the main window is active again, also one
+// not active since the start; the active window's title and the ticked Window entry name it.
+TEST(QuorvaKMainWindow, DeviceManagerSelectWindowBringsTheChosenMeterForward)
+{
+    QTemporaryDir dir;
+    const QString home = UseProgramHome(dir);
+    ASSERT_FALSE(home.isEmpty());
+    ScriptedPrompts script;
+    const TDeviceFamilyCreator previous = RegisterQuorvaKFamily();
+    {
+        QFile f(home + QStringLiteral("Logrift.ini"));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write("[Comm]\r\nComCount=1\r\n[Port_0]\r\nName=Net\r\nType=1\r\nHost=127.0.0.1\r\nPort=1\r\n"
+                "[Monitoring]\r\nMonCount=2\r\n"
+                "[Meter_0]\r\nPortID=Net\r\nDevTypeIndex=9\r\nDevTypeName=Quorva KD\r\nDevAddr=4\r\nDevMemo=Good\r\n"
+                "MonEnabled=1\r\n"
+                "[Meter_1]\r\nPortID=Net\r\nDevTypeIndex=9\r\nDevTypeName=Quorva KD\r\nDevAddr=3\r\nDevMemo=Dead\r\n"
+                "MonEnabled=1\r\n");
+    }
+    {
+        auto window
+            = std::make_unique<TFormOrblink>(TInstanceRegistry(dir.path() + QStringLiteral("/config")), QStringList());
+        window->FormCreate();
+        window->show();
+        window->TimerShowDialog()->stop();
+        window->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+        QMdiArea* area = window->MdiArea();
+        auto* good = dynamic_cast<TFormQuorvaKForm*>(MdiChildForms(true).value(0));
+        auto* dead = dynamic_cast<TFormQuorvaKForm*>(MdiChildForms(true).value(1));
+        ASSERT_TRUE(good && dead);
+        ASSERT_EQ(good->DeviceMemo, "Good");
+        ASSERT_TRUE(QTest::qWaitFor([&] { return area->activeSubWindow() && good->DeviceWindow; }));
+        ASSERT_EQ(area->activeSubWindow()->widget(), good);
+        // Maximised, the front window names itself in the main window's title.
+        area->activeSubWindow()->showMaximized();
+        QCoreApplication::processEvents();
+        // The user has worked in the front window: its tree holds the focus.
+        auto* tree = good->findChild<QTreeWidget*>(QStringLiteral("TreeViewData"));
+        ASSERT_TRUE(tree);
+        QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, QPoint(5, 5));
+        QCoreApplication::processEvents();
+        auto* menu = window->findChild<QMenu*>(QStringLiteral("MenuWindow"));
+        ASSERT_TRUE(menu);
+
+        for (TFormQuorvaKForm* chosen : { dead, good, dead }) {
+            SCOPED_TRACE(chosen->DeviceMemo.toStdString());
+            // The dialog runs modally, as on the desktop; the row is chosen and the button clicked
+            // from inside its loop.
+            bool selected = false;
+            QTimer::singleShot(0, window.get(), [&] {
+                auto* manager = qobject_cast<TFormDeviceManager*>(QApplication::activeModalWidget());
+                ASSERT_TRUE(manager);
+                const QList<QTreeWidgetItem*> rows
+                    = manager->ListViewMeters->findItems(chosen->DeviceMemo, Qt::MatchExactly, 3);
+                if (rows.size() != 1) {
+                    ADD_FAILURE() << "rows of " << chosen->DeviceMemo.toStdString() << ": " << rows.size();
+                    manager->reject();
+                    return;
+                }
+                manager->ListViewMeters->setCurrentItem(rows.first());
+                manager->ButtonSelect->click();
+                selected = true;
+            });
+            QtPrompts desktop;
+            Prompts* scripted = Prompts::Install(&desktop);
+            window->Action(QStringLiteral("SetDeviceManager"))->trigger();
+            Prompts::Install(scripted);
+            ASSERT_TRUE(selected);
+            // The desktop hands the activation back to the main window once the dialog is gone.
+            window->activateWindow();
+            ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+            QCoreApplication::processEvents();
+
+            QMdiSubWindow* active = area->activeSubWindow();
+            ASSERT_TRUE(active);
+            EXPECT_EQ(active->widget(), chosen);
+            EXPECT_EQ(active->windowTitle(), chosen->Caption());
+            EXPECT_TRUE(active->isMaximized());
+            EXPECT_TRUE(window->windowTitle().endsWith("[" + chosen->Caption() + "]"))
+                << window->windowTitle().toStdString();
+            emit menu->aboutToShow();
+            QStringList ticked;
+            for (QAction* action : menu->actions())
+                if (action->isChecked())
+                    ticked << action->text();
+            ASSERT_EQ(ticked.size(), 1);
+            EXPECT_TRUE(ticked.first().endsWith(chosen->Caption())) << ticked.first().toStdString();
+        }
+        script.Answer(PromptAnswer::Yes); // quit
+        EXPECT_TRUE(window->close());
+    }
+    AppClosing = false;
+    RegisterDeviceFamily(dfQuorvaK, previous);
 }
 
 } // namespace

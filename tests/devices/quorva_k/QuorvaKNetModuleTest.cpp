@@ -166,6 +166,47 @@ TEST_F(QuorvaKNetModulePages, ManualIPWithRestartAndAutomaticWithout)
     EXPECT_EQ(page->EditWebPort->text(), "80");
 }
 
+// Addresses read from the meter show as the module keeps them, every part right-aligned in its
+// three places; an address typed over one is sent as typed and comes back in the same form.
+TEST_F(QuorvaKNetModulePages, AddressesReadFromTheMeterShowRightAlignedAndTypedOnesGoOut)
+{
+    auto* page = Open<TFrameQK_NetModuleSettings>("KD:3.01", "Net Module");
+    ASSERT_TRUE(page);
+    const QVector<std::uint16_t> addresses = { 0x0A00, 0x0001, 0xFFFF, 0xFF00, 0x0A00, 0x00FE, 0x0808, 0x0808, 0, 0 };
+    const QStringList shown
+        = { " 10.  0.  0.  1", "255.255.255.  0", " 10.  0.  0.254", "  8.  8.  8.  8", "  0.  0.  0.  0" };
+    const auto edits = [](TQKIpSettingsGroup* ip) {
+        QStringList texts;
+        for (QLineEdit* edit : ip->MaskEdits)
+            texts += edit->displayText();
+        return texts;
+    };
+    Sim.SetHolding(5, 0x0102, QVector<std::uint16_t> { 0 } + addresses + QVector<std::uint16_t> { 502, 80 });
+    Form->QueueRequests({ "01,03,01,02,00,0D" });
+    Drain();
+    EXPECT_TRUE(page->Ip->RadioManualIP->isChecked());
+    EXPECT_EQ(edits(page->Ip), shown);
+
+    QLineEdit* gateway = page->Ip->MaskEdits[2];
+    gateway->setFocus();
+    gateway->selectAll();
+    QTest::keyClicks(gateway, "10.0.0.2");
+    EXPECT_EQ(gateway->displayText(), "10 .0  .0  .2  ");
+    Asked->Answer(PromptAnswer::Yes).Answer(PromptAnswer::No);
+    const QStringList sent = SentAfter([&] { page->ButtonSetNetModuleSettings->click(); });
+    ASSERT_FALSE(sent.isEmpty());
+    EXPECT_EQ(sent[0], "05,10,01,02,00,0B,16,00,00,0A,00,00,01,FF,FF,FF,00,0A,00,00,02,08,08,08,08,00,00,00,00");
+    EXPECT_EQ(gateway->displayText(), " 10.  0.  0.  2") << "the read-back";
+
+    // The BACnet page shows its addresses the same way.
+    auto* bacnet = Open<TFrameQKN_BACnetModuleSettings>("KD:3.01", "BACnet Module");
+    ASSERT_TRUE(bacnet);
+    Sim.SetHolding(5, 0x0400, QVector<std::uint16_t> { 0 } + addresses);
+    Form->QueueRequests({ "01,03,04,00,00,14" });
+    Drain();
+    EXPECT_EQ(edits(bacnet->Ip), shown);
+}
+
 TEST_F(QuorvaKNetModulePages, MacAddressOnANetworkConnectionFrom201)
 {
     Connection.Network = true;

@@ -75,6 +75,27 @@ TEST_F(QuorvaPModulePages, SecondPageFollowsTheFirmwareAndSends)
         shown += box->isVisibleTo(Shown());
     EXPECT_EQ(shown, 11);
     EXPECT_EQ(Child<QLineEdit>("EditSMTPUserPassword")->toolTip(), "At most 32 chars (ASCII)");
+    // The eleven boxes in their rows and columns as the user sees them: a box shares its row's top
+    // and its column's left edge, rows run down, columns run right; row 3 leaves its third place empty.
+    const std::pair<const char*, QPoint> places[]
+        = { { "CheckRealTimeMetering", { 0, 0 } }, { "CheckEnergy", { 1, 0 } }, { "CheckHarmonics", { 2, 0 } },
+              { "CheckMaxandMin", { 0, 1 } }, { "CheckSequence", { 1, 1 } }, { "CheckAlarmRecord", { 2, 1 } },
+              { "CheckSOERecord", { 0, 2 } }, { "CheckPQRecord", { 1, 2 } }, { "CheckSOEEvent", { 0, 3 } },
+              { "CheckAlarmEvent", { 1, 3 } }, { "CheckPQEvent", { 2, 3 } } };
+    Shown()->grab(); // lays the page out
+    for (const auto& [name, place] : places)
+        for (const auto& [other, otherPlace] : places) {
+            const QRect a = Child<QCheckBox>(name)->geometry();
+            const QRect b = Child<QCheckBox>(other)->geometry();
+            EXPECT_EQ(a.left() == b.left(), place.x() == otherPlace.x()) << name << " / " << other;
+            EXPECT_EQ(a.top() == b.top(), place.y() == otherPlace.y()) << name << " / " << other;
+            if (place.x() < otherPlace.x()) {
+                EXPECT_LT(a.left(), b.left()) << name << " / " << other;
+            }
+            if (place.y() < otherPlace.y()) {
+                EXPECT_LT(a.top(), b.top()) << name << " / " << other;
+            }
+        }
     EXPECT_EQ(Child<QLineEdit>("EditDeviceDescription")->text(), "Quorva-P");
 
     Child<QLineEdit>("EditDeviceDescription")->setText("Feeder 7");
