@@ -46,7 +46,9 @@
 #include <cstdlib>
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -353,8 +355,6 @@ protected:
     {
         MainWindowFixtureOf::SetUp();
         const TFamilyCase& c = GetParam();
-        if (!c.FillOther)
-            GTEST_SKIP() << "the family's swaps are run by its first case";
         ASSERT_TRUE(CopyShippedTemplates(Home + "TMPL"));
         UseFamily(c.Family, c.Register);
         c.Fill(Sim, sTwin);
@@ -492,7 +492,16 @@ TEST_P(Reidentification, AMeterReplacedBehindAnOutageIsAskedWhoItIsBeforeItIsLog
     EXPECT_GT(TDeviceFormRef::Of(FormOf(Name(sForeign))).Figures().LostLastRecord, 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(EveryFamily, Reidentification, ::testing::ValuesIn(Cases),
+// One case per family: the cases that swap the meter.
+std::vector<TFamilyCase> SwapCases()
+{
+    std::vector<TFamilyCase> cases;
+    std::copy_if(std::begin(Cases), std::end(Cases), std::back_inserter(cases),
+        [](const TFamilyCase& c) { return c.FillOther != nullptr; });
+    return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryFamily, Reidentification, ::testing::ValuesIn(SwapCases()),
     [](const ::testing::TestParamInfo<TFamilyCase>& info) { return std::string(info.param.Name); });
 
 } // namespace
