@@ -7,14 +7,20 @@ void TDeviceBackoff::TimedOut(std::uint32_t attemptStart)
     // Stops counting once the bound is reached: the wait does not grow any more.
     Timeouts = std::min(Timeouts + 1, 64);
     LastAttempt = attemptStart;
+    RefusedWaitMs = 0;
+}
+
+void TDeviceBackoff::Refused(std::uint32_t attemptStart, std::uint32_t timeoutMs)
+{
+    TimedOut(attemptStart);
+    RefusedWaitMs = timeoutMs;
 }
 
 std::uint32_t TDeviceBackoff::WaitMs() const
 {
     if (!BackedOff())
-        return 0;
+        return RefusedWaitMs;
     const int doublings = Timeouts - TimeoutsBeforeBackoff;
-    if (doublings >= 5)
-        return MaxWaitMs;
-    return std::min(MaxWaitMs, FirstWaitMs << doublings);
+    const std::uint32_t wait = doublings >= 5 ? MaxWaitMs : std::min(MaxWaitMs, FirstWaitMs << doublings);
+    return std::max(wait, RefusedWaitMs);
 }

@@ -16,21 +16,31 @@
 class TDeviceBackoff {
 public:
     static constexpr int TimeoutsBeforeBackoff = 2;
+    // A meter that has not answered this many exchanges in a row (a request and all its repeats) may
+    // come back as another one: asked to identify itself again once, when the run reaches it.
+    static constexpr int TimeoutsBeforeReidentifying = 4;
     static constexpr std::uint32_t FirstWaitMs = 1000;
     static constexpr std::uint32_t MaxWaitMs = 30000;
 
     // An exchange that started at `attemptStart` ended without any reply.
     void TimedOut(std::uint32_t attemptStart);
+    // An exchange that started at `attemptStart` was answered by a refusal that leaves it unanswered
+    // (an identification refused by an exception reply): counted as a time-out, and the device is not
+    // asked again before the reply time-out `timeoutMs` would have ended it, also alone on its line.
+    void Refused(std::uint32_t attemptStart, std::uint32_t timeoutMs);
     // The device answered.
     void Answered() { *this = TDeviceBackoff {}; }
 
     // The device keeps timing out: it is asked only after its wait, and after the other devices.
     bool BackedOff() const { return Timeouts >= TimeoutsBeforeBackoff; }
     // Its wait is not over at `now`.
-    bool Waiting(std::uint32_t now) const { return BackedOff() && now - LastAttempt < WaitMs(); }
+    bool Waiting(std::uint32_t now) const { return (BackedOff() || RefusedWaitMs > 0) && now - LastAttempt < WaitMs(); }
     // The wait after the last time-out (0 while not backed off).
     std::uint32_t WaitMs() const;
+    // The wait applies whoever else is on the line (see Refused).
+    bool Paced() const { return RefusedWaitMs > 0; }
 
     int Timeouts = 0; // in a row
     std::uint32_t LastAttempt = 0;
+    std::uint32_t RefusedWaitMs = 0; // since the last attempt was refused
 };

@@ -64,7 +64,9 @@ public:
     virtual void DeliverInputStatus(std::uint16_t startAddr, const QList<bool>& values) = 0;
     virtual void DeliverRegisters(std::uint16_t startAddr, const QList<std::uint16_t>& values) = 0;
     virtual void DeliverWriteAck(std::uint16_t startAddr, std::uint16_t dataCount) = 0;
-    virtual void DeliverException(std::uint8_t funcCode, int exceptionCode) = 0;
+    // False when the exception reply leaves the request unanswered (a refused identification): the
+    // exchange then counts as failed, and as one that got no reply for the device's pace.
+    virtual bool DeliverException(std::uint8_t funcCode, int exceptionCode) = 0;
     virtual void DeliverOtherReply(std::uint8_t funcCode) = 0;
     // A reply dropped by address that still answers the request: nothing reaches the window.
     virtual void DeliverDroppedReply() = 0;
@@ -103,6 +105,10 @@ public:
     // The device keeps timing out and waits for its next turn: the reads of its open logging cycle
     // are dropped and counted lost, and the cycle ends, so its record does not wait for them.
     virtual void DropMonitoringReads() { }
+    // The meter at the device's address may no longer be the one that identified itself there (the
+    // link came back after a drop, the device answers again after a run of time-outs, its address
+    // changed): it is asked to identify itself again before anything else.
+    virtual void MeterMayHaveChanged() { }
 
     // Idle turns: a connection whose next turns would all send nothing is not woken for them (see
     // TFormPModbus). Asked in such a turn, NextBackgroundCommand would hand out nothing, change

@@ -72,7 +72,12 @@ TSmPollingTcp::TSmPollingTcp(QObject* parent)
     QueryTimeout = 10000;
     Link->SetCTClient(Client);
     Link->OnReceiveData = [this](const QByteArray& data) { CommReceiveData(data, Link->DeliveredArrivalNs()); };
-    Link->OnDisconnected = [this] { MarkLinkBroken(); };
+    Link->OnDisconnected = [this] {
+        // A reset of our own has marked the link broken already.
+        if (LinkOpen && !LinkBroken)
+            LinkDropped = true;
+        MarkLinkBroken();
+    };
 }
 
 TSmPollingTcp::~TSmPollingTcp()
@@ -107,6 +112,7 @@ bool TSmPollingTcp::Open()
         return false;
     ResetExchange();
     LinkBroken = false;
+    LinkDropped = false;
     OpenError.clear();
     Opening = true;
     QPointer<TSmPollingTcp> self(this);
@@ -186,8 +192,16 @@ bool TSmPollingTcp::BeforeQuery()
     if (!self)
         return false;
     Reconnecting = false;
-    if (connected)
+    if (connected) {
         LinkBroken = false;
+        if (LinkDropped) {
+            LinkDropped = false;
+            if (auto restored = OnLinkRestored)
+                restored();
+            if (!self)
+                return false;
+        }
+    }
     // Closed and opened again meanwhile, and a new exchange already under way.
     return !InQuery;
 }

@@ -12,6 +12,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <functional>
 
 class TSmPollingTcp : public TSmPollingCore {
     Q_OBJECT
@@ -44,6 +45,10 @@ public:
     bool AutoConnect = true;
     bool LinkOpen = false;
     bool LinkBroken = false;
+    // The connection was lost (not dropped by ResetLink) and has not been connected again yet.
+    bool LinkDropped = false;
+    // The link connected again after it was lost; raised before the next request is built.
+    std::function<void()> OnLinkRestored;
     bool NoData = false; // nothing was received in the last exchange
     QString OpenError;
 

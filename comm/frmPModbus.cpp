@@ -109,6 +109,11 @@ TFormPModbus::TFormPModbus(QObject* parent)
     };
     bind(ModbusRtu);
     bind(ModbusTcp);
+    // Whatever answers on a link that came back may be another meter than the one identified.
+    ModbusTcp->OnLinkRestored = [this] {
+        for (TModbusDevice* device : QList<TModbusDevice*>(Devices))
+            device->MeterMayHaveChanged();
+    };
 }
 
 TFormPModbus::~TFormPModbus()
@@ -123,6 +128,7 @@ TFormPModbus::~TFormPModbus()
         master->OnIdleTurnsAhead = nullptr;
         master->OnIdleTurnsPassed = nullptr;
     }
+    ModbusTcp->OnLinkRestored = nullptr;
     static_cast<TSmModbusEvents&>(*ModbusRtu) = TSmModbusEvents {};
     static_cast<TSmModbusEvents&>(*ModbusTcp) = TSmModbusEvents {};
     DetachAllDevices();
@@ -148,6 +154,7 @@ void TFormPModbus::ModbusRtuQueryData(QObject*, QString& FmtData)
     ExchangeRouted = false;
     ExchangeFailed = false;
     ExchangeTimedOut = false;
+    ExchangeRefused = false;
     CurrentDeviceGone = false;
     FmtData.clear();
     TSchedulerHost* host = TSchedulerHost::Current();
@@ -155,7 +162,7 @@ void TFormPModbus::ModbusRtuQueryData(QObject*, QString& FmtData)
     const std::uint32_t now = Clock::Current().TickCount();
     ExchangeStart = now;
     // Emptied tables keep their buckets: a settled connection does not look devices up in them.
-    const bool backoff = BackoffApplies() && !Backoffs.isEmpty();
+    const bool backoff = !Backoffs.isEmpty();
 
     // While a stop is pending the master finishes with the null query instead of a new request.
     if (!Stopping) {
@@ -171,11 +178,11 @@ void TFormPModbus::ModbusRtuQueryData(QObject*, QString& FmtData)
             }
             if (backoff) {
                 const TDeviceBackoff state = Backoffs.value(CurrentDevice);
-                if (state.Waiting(now)) {
+                if (Holds(state) && state.Waiting(now)) {
                     CurrentDevice->DropMonitoringReads();
                     continue;
                 }
-                if (state.BackedOff()) {
+                if (BackoffApplies() && state.BackedOff()) {
                     if (deferred < 0)
                         deferred = RoundRobinIndex;
                     CurrentDevice->SkipPriorityTurn();
@@ -206,8 +213,11 @@ void TFormPModbus::ModbusRtuQueryData(QObject*, QString& FmtData)
                 Advance();
                 if (SittingOut(CurrentDevice) || !(everyWindow || CurrentDevice == ActiveDevice))
                     continue;
-                if (backoff && Backoffs.value(CurrentDevice).Waiting(now))
-                    continue;
+                if (backoff) {
+                    const TDeviceBackoff state = Backoffs.value(CurrentDevice);
+                    if (Holds(state) && state.Waiting(now))
+                        continue;
+                }
                 CurrentDevice->NextBackgroundCommand(FmtData);
                 break;
             }
@@ -395,7 +405,10 @@ void TFormPModbus::ModbusRtuFExResponse(QObject*, std::uint8_t Slave, std::uint8
         return;
     RouteDone(true);
     if (Slave == CurrentDevice->SlaveAddress()) {
-        CurrentDevice->DeliverException(FuncCode, AExceptionCode);
+        if (!CurrentDevice->DeliverException(FuncCode, AExceptionCode)) {
+            ExchangeFailed = true;
+            ExchangeRefused = true;
+        }
         return;
     }
     // An exception from another address (a gateway with nothing at 254 refusing the Net Module's
@@ -444,26 +457,36 @@ void TFormPModbus::ModbusRtuAfterResponse(QObject*)
         UpdateErrorSummary();
         return;
     }
-    NoteExchangeOutcome(device);
+    const bool silentRun = NoteExchangeOutcome(device);
     if (device->CaptionRefreshRequested())
         SavedCaption = device->DeviceCaption(SavedCaption);
     // A reply that reached no device leaves the device to count it as "not the answer".
     device->ReplyFinished();
+    // After its retry rules, so that the identification goes ahead of the request being repeated.
+    if (silentRun && CurrentDevice == device)
+        device->MeterMayHaveChanged();
     if (CurrentDevice == device && ExchangeSent && ExchangeFromPriority && ExchangeFailed)
         HoldBack(device);
     if (TSchedulerHost* host = TSchedulerHost::Current())
         host->DeviceExchangeEnded(CurrentDevice == device ? device : nullptr);
 }
 
-void TFormPModbus::NoteExchangeOutcome(TModbusDevice* device)
+bool TFormPModbus::NoteExchangeOutcome(TModbusDevice* device)
 {
     if (!ExchangeSent)
-        return;
+        return false;
     if (ExchangeTimedOut) {
-        Backoffs[device].TimedOut(ExchangeStart);
+        TDeviceBackoff& state = Backoffs[device];
+        state.TimedOut(ExchangeStart);
+        return state.Timeouts == TDeviceBackoff::TimeoutsBeforeReidentifying;
+    }
+    if (ExchangeRefused) {
+        const TSmPollingCore* master = IsNetwork ? static_cast<const TSmPollingCore*>(ModbusTcp) : ModbusRtu;
+        Backoffs[device].Refused(ExchangeStart, static_cast<std::uint32_t>(std::max(master->QueryTimeout, 0)));
     } else if (ExchangeRouted && !ExchangeFailed) {
         Backoffs.remove(device);
     }
+    return false;
 }
 
 void TFormPModbus::ModbusRtuQueryFinish(QObject*)

@@ -123,7 +123,11 @@ private:
 
     // Back-off of devices that keep timing out (with one device on the line nobody needs the turns).
     bool BackoffApplies() const { return Devices.size() > 1; }
-    void NoteExchangeOutcome(TModbusDevice* device);
+    // The device's wait holds now: it backs off among others, or its refused identification is paced.
+    bool Holds(const TDeviceBackoff& state) const { return BackoffApplies() || state.Paced(); }
+    // Books the exchange in the device's back-off; true when it makes a run of time-outs after
+    // which the meter is to identify itself again.
+    bool NoteExchangeOutcome(TModbusDevice* device);
 
     // Fairness: a device that keeps asking for the same priority request (a silent meter's
     // identification, a retry) sits out this many choices so that every other device gets a turn.
@@ -147,6 +151,7 @@ private:
     TCoastStep CoastStep = TCoastStep::Stay;
     int CoastActiveIndex = -1;
     const TModbusDevice* Going = nullptr; // a device being forgotten, perhaps mid-destruction
+    bool ExchangeRefused = false; // an exception reply left the request unanswered
     std::uint32_t ExchangeStart = 0; // Clock ticks when the request was chosen
     // The device served was freed during the exchange: its end is not a reason to stop.
     bool CurrentDeviceGone = false;

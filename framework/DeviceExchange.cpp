@@ -86,7 +86,9 @@ bool TDeviceExchange::NextPriorityCommand(QString& command)
             DropUnaddressable(true);
             continue;
         }
-        if (IsIdentificationRequest(queued)) {
+        LastQueued = queued;
+        LastIdentifying = IsIdentificationRequest(queued);
+        if (LastIdentifying) {
             IdentificationPending = true;
             IdentificationAsked = true;
         }
@@ -163,9 +165,15 @@ void TDeviceExchange::DeliverWriteAck(std::uint16_t startAddr, std::uint16_t dat
     Delivered([&] { WriteAcknowledged(startAddr, dataCount); });
 }
 
-void TDeviceExchange::DeliverException(std::uint8_t funcCode, int exceptionCode)
+bool TDeviceExchange::DeliverException(std::uint8_t funcCode, int exceptionCode)
 {
+    // A gateway answers for a meter that is booting or off (0x0B, 0x0A), a meter refuses a read it
+    // cannot serve yet: either way nothing was identified.
+    const bool refused = RequestInFlight && LastCommandKind == ckPriority && LastIdentifying;
     Delivered([&] { ExceptionReceived(funcCode, exceptionCode); });
+    if (refused)
+        CountResponseError(false);
+    return !refused;
 }
 
 void TDeviceExchange::ExceptionReceived(std::uint8_t funcCode, int exceptionCode)
@@ -219,8 +227,32 @@ bool TDeviceExchange::KeepAskingIdentification()
 {
     if (LastCommandKind != ckPriority || !IdentificationPending)
         return false;
-    PriorityQueue.prepend(LastCommand);
+    PriorityQueue.prepend(RepeatedPriorityRequest());
     return true;
+}
+
+void TDeviceExchange::EndCycleReads()
+{
+    if (!MonitoringCycleOpen)
+        return;
+    const int dropped = DropCycleReads();
+    LostCommands += dropped;
+    LostCount += dropped;
+    CloseFinishedCycle();
+    if (dropped > 0)
+        RefreshRow();
+}
+
+void TDeviceExchange::MeterMayHaveChanged()
+{
+    if (RequestInFlight && LastCommandKind == ckPriority && LastIdentifying)
+        return;
+    for (const QString& queued : std::as_const(PriorityQueue))
+        if (IsIdentificationRequest(queued))
+            return;
+    const QStringList reads = IdentificationReads();
+    if (!reads.isEmpty())
+        PriorityQueue = reads + PriorityQueue;
 }
 
 int TDeviceExchange::DropCycleReads()

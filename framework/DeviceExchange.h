@@ -166,7 +166,9 @@ public:
     void DeliverInputStatus(std::uint16_t startAddr, const QList<bool>& values) final;
     void DeliverRegisters(std::uint16_t startAddr, const QList<std::uint16_t>& values) final;
     void DeliverWriteAck(std::uint16_t startAddr, std::uint16_t dataCount) final;
-    void DeliverException(std::uint8_t funcCode, int exceptionCode) final;
+    // An exception reply answers the request, as far as the retry rules go, unless it refuses an
+    // identification: that has identified nothing, and is asked again as if it had got no reply.
+    bool DeliverException(std::uint8_t funcCode, int exceptionCode) final;
     void DeliverOtherReply(std::uint8_t funcCode) final;
     void DeliverDroppedReply() final;
     void CountResponseError(bool noReply) override;
@@ -179,6 +181,10 @@ public:
     int CommunicationStatus() const override;
     int LostInLastRecord() const override { return LostCountLastRecord; }
     void PollingEnded() override;
+    // Puts the device's identification reads ahead of everything it has queued, unless one is
+    // queued or in flight already. The reads of an open logging cycle wait behind them: the meter
+    // that answers decides whether they still fit.
+    void MeterMayHaveChanged() override;
 
     // The reply hooks the Deliver... slots call.
     virtual void CoilStatusReceived(std::uint16_t startAddr, const QList<bool>& values) = 0;
@@ -196,6 +202,8 @@ public:
         Q_UNUSED(queued);
         return false;
     }
+    // The requests that make the meter identify itself, as queued, in order. None by default.
+    virtual QStringList IdentificationReads() const { return {}; }
     // The meter has identified itself as one of the device's type. A device that never asks for an
     // identification counts as identified.
     virtual bool MeterIdentified() const { return true; }
@@ -220,6 +228,10 @@ public:
     bool IdentificationPending = false;
     // An identification request has been handed out since polling started.
     bool IdentificationAsked = false;
+    // The request in flight as it was queued (before its address went in), and whether it is one of
+    // the identification reads (also when it is repeated).
+    QString LastQueued;
+    bool LastIdentifying = false;
 
 protected:
     // A slave address that may go into a request.
@@ -253,6 +265,11 @@ protected:
     bool KeepAskingIdentification();
     // Drops the priority requests but the identification the device still waits for; how many.
     int DropCycleReads();
+    // The reads of an open monitoring cycle are dropped and counted lost, and the cycle ends.
+    void EndCycleReads();
+    // The priority request in flight as it goes back to the head of the queue to be repeated: an
+    // identification as queued, so that it stays one and takes the device's address anew.
+    QString RepeatedPriorityRequest() const { return LastIdentifying ? LastQueued : LastCommand; }
     // The Device Manager's row of the device, when it is open.
     void RefreshRow();
 

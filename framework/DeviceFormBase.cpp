@@ -2,6 +2,7 @@
 
 #include "MainWindowLink.h"
 #include "frmDevice.h"
+#include "frmDeviceUI.h"
 
 #include <QEvent>
 #include <QLineEdit>
@@ -100,6 +101,15 @@ void TDeviceFormBase::AttachDeviceWindow(std::unique_ptr<TDeviceWindowLink> made
         frame->setParent(this);
     ClientLayout->addWidget(frame);
     frame->show();
+}
+
+void TDeviceFormBase::AddressChanged(bool polling)
+{
+    if (OwnedWindow)
+        if (auto* parts = dynamic_cast<TDeviceWindowParts*>(OwnedWindow->Widget()))
+            ShowSelectedPage(*parts, true);
+    if (polling)
+        MeterMayHaveChanged();
 }
 
 void TDeviceFormBase::FreeAttachedWindow(TDeviceWindowLink*& window)

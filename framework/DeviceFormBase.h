@@ -41,6 +41,10 @@ public:
     void EditFocusEnter();
     // The form's sub-window is minimised (a minimised device has no device window).
     bool IsMinimised() const;
+    // The device's address or connection changed: the page on show is built anew, without the
+    // values of the meter that was there, and the meter now at the address identifies itself (at
+    // once while `polling`; else when polling starts).
+    void AddressChanged(bool polling);
 
     QLineEdit* EditFocus = nullptr;
     // The device's saved settings file was refused when it was restored at start: it stays as it

@@ -2,6 +2,7 @@
 
 #include "ConnectionRegistry.h"
 #include "DefaultLogFileName.h"
+#include "DeviceFormBase.h"
 #include "DeviceHost.h"
 #include "MainWindowLink.h"
 #include "Prompts.h"
@@ -1308,6 +1309,8 @@ void TFormDevice::ButtonOkClick()
     }
     TModbusDevice* device = edited.Device();
     const bool polling = registry && registry->AnyConnectionRunning();
+    const TDeviceConnection* before = edited.Connection();
+    const bool moved = address != edited.Address();
     if (registry && !polling && connectionName != OldConnectionName) {
         if (TDeviceConnection* old = edited.Connection())
             registry->DetachDevice(*old, *device);
@@ -1315,6 +1318,9 @@ void TFormDevice::ButtonOkClick()
             registry->AttachDevice(*connection, *device);
     }
     edited.SetAddress(static_cast<std::uint8_t>(address));
+    if (moved || edited.Connection() != before)
+        if (auto* form = dynamic_cast<TDeviceFormBase*>(EditedForm.data()))
+            form->AddressChanged(edited.Connection() && edited.Connection()->IsRunning());
     edited.SetMemo(memo);
     if (polling)
         edited.RequestCaptionRefresh();

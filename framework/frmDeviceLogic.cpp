@@ -83,16 +83,7 @@ bool TFormDeviceLogic::PutAddress(QString& command) const
 
 void TFormDeviceLogic::DropMonitoringReads()
 {
-    if (!MonitoringCycleOpen)
-        return;
-    const int dropped = DropCycleReads();
-    LostCommands += dropped;
-    LostCount += dropped;
-    CloseFinishedCycle();
-    if (dropped > 0) {
-        if (TMainWindowLink* main = TMainWindowLink::Current())
-            main->RefreshDeviceRow(this);
-    }
+    EndCycleReads();
 }
 
 void TFormDeviceLogic::NextBackgroundCommand(QString& command)
@@ -159,6 +150,7 @@ bool TFormDeviceLogic::QueuePageReads()
 
 bool TFormDeviceLogic::QueueIdentifyAndPageReads()
 {
+    PriorityQueue += IdentificationReads();
     return QueuePageReads();
 }
 
@@ -188,8 +180,11 @@ void TFormDeviceLogic::RegistersReceived(std::uint16_t startAddr, const QList<st
 {
     if (DeviceWindow)
         DeviceWindow->HandleRegisterReply(startAddr, values);
-    if ((DetectedModelIndex != ModelIndex || ModelChangePending) && ModelChangeHandler)
+    if ((DetectedModelIndex != ModelIndex || ModelChangePending) && ModelChangeHandler) {
+        // The reads of an open cycle were chosen by the map being left.
+        EndCycleReads();
         ModelChangeHandler(*this, DetectedModelIndex);
+    }
 }
 
 void TFormDeviceLogic::WriteAcknowledged(std::uint16_t startAddr, std::uint16_t dataCount)
@@ -229,7 +224,7 @@ void TFormDeviceLogic::RetryOrGiveUp()
     const bool priority = LastCommandKind == ckPriority;
     if (++RetryCount <= MaxRetries) {
         if (priority)
-            PriorityQueue.prepend(LastCommand);
+            PriorityQueue.prepend(RepeatedPriorityRequest());
         else
             CommandQueue.prepend(LastCommand);
         if (Connection)

@@ -25,6 +25,10 @@ bool TFormDeviceLogic::NoteDeviceType(bool known, const QString& unknownMessage)
         return known;
     WrongDeviceType = !known;
     CaptionRefreshPending = true;
+    // Another type's meter answers at the address: what it would answer to the open cycle's reads
+    // is no reading of this device's.
+    if (!known)
+        EndCycleReads();
     if (!known && DeviceWindow) {
         // Titled with the device's caption up to its connection, without the status marks after it.
         const QString caption = Caption();

@@ -104,10 +104,9 @@ bool TFormFerix600Form::QueuePageReads()
     return true;
 }
 
-bool TFormFerix600Form::QueueIdentifyAndPageReads()
+QStringList TFormFerix600Form::IdentificationReads() const
 {
-    PriorityQueue += QString::fromLatin1(Ferix600IdentificationRead);
-    return TFormDeviceLogic::QueueIdentifyAndPageReads();
+    return { QString::fromLatin1(Ferix600IdentificationRead) };
 }
 
 // ---- Replies ----

@@ -108,10 +108,9 @@ bool TFormOmbrel850Form::IsIdentificationRequest(const QString& queued) const
     return TFormDeviceLogic::IsIdentificationRequest(queued) || queued == Ombrel850Read(0x083F, 0x4A);
 }
 
-bool TFormOmbrel850Form::QueueIdentifyAndPageReads()
+QStringList TFormOmbrel850Form::IdentificationReads() const
 {
-    PriorityQueue += QString::fromLatin1(Ombrel850IdentificationRead);
-    return TFormDeviceLogic::QueueIdentifyAndPageReads();
+    return { QString::fromLatin1(Ombrel850IdentificationRead) };
 }
 
 void TFormOmbrel850Form::ResetRequestQueues()

@@ -66,10 +66,9 @@ bool TFormQuorvaForm::QueuePageReads()
     return true;
 }
 
-bool TFormQuorvaForm::QueueIdentifyAndPageReads()
+QStringList TFormQuorvaForm::IdentificationReads() const
 {
-    PriorityQueue += QString::fromLatin1(IdentificationRead);
-    return TFormDeviceLogic::QueueIdentifyAndPageReads();
+    return { QString::fromLatin1(IdentificationRead) };
 }
 
 // ---- replies ----

@@ -115,10 +115,9 @@ bool TFormQuorvaKForm::QueuePageReads()
     return true;
 }
 
-bool TFormQuorvaKForm::QueueIdentifyAndPageReads()
+QStringList TFormQuorvaKForm::IdentificationReads() const
 {
-    PriorityQueue += QString::fromLatin1(QuorvaKIdentificationRead);
-    return TFormDeviceLogic::QueueIdentifyAndPageReads();
+    return { QString::fromLatin1(QuorvaKIdentificationRead) };
 }
 
 void TFormQuorvaKForm::ResetRequestQueues()

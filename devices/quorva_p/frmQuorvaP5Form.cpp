@@ -122,10 +122,9 @@ bool TFormQuorvaP5Form::QueuePageReads()
     return true;
 }
 
-bool TFormQuorvaP5Form::QueueIdentifyAndPageReads()
+QStringList TFormQuorvaP5Form::IdentificationReads() const
 {
-    PriorityQueue += QString::fromLatin1(QuorvaPIdentificationRead);
-    return TFormDeviceLogic::QueueIdentifyAndPageReads();
+    return { QString::fromLatin1(QuorvaPIdentificationRead) };
 }
 
 void TFormQuorvaP5Form::DeriveSecondSpectrumItem()

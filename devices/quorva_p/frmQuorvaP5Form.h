@@ -25,7 +25,7 @@ public:
     // Hooks, in slot order.
     void NextCyclicCommand(QString& command) override;
     bool QueuePageReads() override;
-    bool QueueIdentifyAndPageReads() override;
+    QStringList IdentificationReads() const override;
     void InputStatusReceived(std::uint16_t startAddr, const QList<bool>& values) override;
     void RegistersReceived(std::uint16_t startAddr, const QList<std::uint16_t>& values) override;
     void WriteAcknowledged(std::uint16_t startAddr, std::uint16_t dataCount) override;

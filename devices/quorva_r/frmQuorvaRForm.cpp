@@ -137,10 +137,14 @@ bool TFormQuorvaRForm::IsIdentificationRequest(const QString& queued) const
     return queued == QLatin1String(QuorvaR::IdentificationRead) || queued == QLatin1String(QuorvaR::GeneralRead);
 }
 
+QStringList TFormQuorvaRForm::IdentificationReads() const
+{
+    return { QString::fromLatin1(QuorvaR::IdentificationRead), QString::fromLatin1(QuorvaR::GeneralRead) };
+}
+
 bool TFormQuorvaRForm::QueueIdentifyAndPageReads()
 {
-    PriorityQueue.append(QString::fromLatin1(QuorvaR::IdentificationRead));
-    PriorityQueue.append(QString::fromLatin1(QuorvaR::GeneralRead));
+    PriorityQueue.append(IdentificationReads());
     return QueuePageReads();
 }
 
@@ -209,6 +213,8 @@ void TFormQuorvaRForm::RegistersReceived(std::uint16_t startAddr, const QList<st
     if (startAddr == 0x0400 && WrongDeviceType && LastCommandKind == ckPriority)
         PriorityQueue.append(QString::fromLatin1(QuorvaR::IdentificationRead));
     if (outcome.ShowUnknownType) {
+        // Another model answers at the address: the open cycle's reads are no readings of this one.
+        EndCycleReads();
         const QString caption = Caption();
         const int close = caption.indexOf(QLatin1Char(')'));
         Prompts::Message(PromptIcon::Error, close < 0 ? caption : caption.left(close + 1),
@@ -265,7 +271,7 @@ void TFormQuorvaRForm::ReplyFinished()
                 RetryCount = 0;
             } else if (++RetryCount <= 3) {
                 if (LastCommandKind == ckPriority)
-                    PriorityQueue.prepend(LastCommand);
+                    PriorityQueue.prepend(RepeatedPriorityRequest());
                 else
                     CommandQueue.prepend(LastCommand);
             } else {

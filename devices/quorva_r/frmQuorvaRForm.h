@@ -118,6 +118,7 @@ public:
     bool MeterIdentified() const override { return IdentityKnown() && !WrongDeviceType; }
     // The identification and the general block, as queued when polling starts.
     bool IsIdentificationRequest(const QString& queued) const override;
+    QStringList IdentificationReads() const override;
     // The reads still queued count as lost; the cycle ends.
     void EndMonitoringCycle() override;
     bool MonitoringRoundPending() const { return MonitoringCycleOpen; }

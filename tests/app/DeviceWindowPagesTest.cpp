@@ -20,6 +20,7 @@
 #include "frmDevice.h"
 #include "frmDeviceLogic.h"
 #include "frmDeviceUI.h"
+#include "frmPModbus.h"
 #include "glbFerix600.h"
 #include "glbMain.h"
 #include "glbOmbrel850Reads.h"
@@ -150,7 +151,8 @@ protected:
             meters.append({ "Net" + unit,
                 "DevTypeIndex=" + QByteArray::number(cases[k].TypeIndex) + "\r\nDevTypeName=" + cases[k].TypeName
                     + "\r\nDevAddr=" + unit + "\r\nDevMemo=" + cases[k].Memo + "\r\nMonEnabled=1\r\nMonItems="
-                    + cases[k].MonItems + "\r\nMonIntervalMin=5\r\nMonUnitIsSec=1\r\nLogFileFormat=1\r\n" });
+                    + cases[k].MonItems + "\r\nMonIntervalMin=5\r\nMonUnitIsSec=1\r\nLogFileFormat=1\r\n",
+                {} });
         }
         ASSERT_TRUE(WriteMetersIni(Home, Sim.TcpPort(), meters));
     }
@@ -354,6 +356,75 @@ TEST_F(DeviceWindowPages, AMeterOfAnotherModelGetsThatModelsWindow)
         { "Quorva KD", RegisterQuorvaKFamily, dfQuorvaK, 9, "Quorva KD", "", nullptr, QuorvaKReads }, 1));
     for (const AskedQuestion& q : Script.Asked())
         EXPECT_EQ(q.Kind, AskKind::Dialog) << q.Text.toStdString();
+    Window->OperateStopComm();
+}
+
+// The values the page on show holds (its value labels, blue, with a text).
+QStringList ShownValues(QWidget* page)
+{
+    QStringList values;
+    if (!page)
+        return values;
+    for (const QLabel* label : page->findChildren<QLabel*>())
+        if (label->palette().color(QPalette::Active, QPalette::WindowText) == QColor(0, 0, 255)
+            && !label->text().trimmed().isEmpty())
+            values << label->objectName() + '=' + label->text();
+    return values;
+}
+
+// A device whose address is changed to one where nothing answers: its page shows nothing of the
+// meter it was showing until the meter now at the address answers, in every family.
+TEST_F(DeviceWindowPages, APageShowsNoValueOfTheFormerMeterAfterTheAddressChanged)
+{
+    for (std::size_t k = 0; k < std::size(Windows); ++k)
+        Windows[k].Fill(Sim, int(k) + 1);
+    ASSERT_TRUE(Sim.StartTcp());
+    WriteIni(Windows);
+    Launch({ "/L" });
+    for (TFormPModbus* connection : Connections)
+        connection->ModbusTcp->QueryTimeout = 300;
+    // The windows are built again for the model and firmware their meters report.
+    ASSERT_NO_FATAL_FAILURE(RunUnattendedStart(*Window, [&] {
+        for (const TWindowCase& c : Windows)
+            ASSERT_TRUE(QTest::qWaitFor(
+                [&] {
+                    TLoggedForm* form = LoggedFormOf(Form(c.Memo));
+                    return form && form->IdentityKnown();
+                },
+                20000))
+                << c.Memo;
+        QTest::qWait(500);
+    }));
+    for (std::size_t k = 0; k < std::size(Windows); ++k) {
+        const TWindowCase& c = Windows[k];
+        SCOPED_TRACE(c.Memo);
+        QWidget* form = Form(c.Memo);
+        ASSERT_TRUE(form);
+        ASSERT_NO_FATAL_FAILURE(Look(form));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !ShownValues(PageOnShow(*Parts(form))).isEmpty(); }, 10000));
+
+        const int moved = 100 + int(k);
+        Script.OnDialog([moved](QDialog& dialog) {
+            auto& edit = static_cast<TFormDevice&>(dialog);
+            edit.EditDevAddr->setText(QString::number(moved));
+            edit.ButtonOk->click();
+        });
+        Window->Action("SetMeterPara")->trigger();
+        ASSERT_EQ(Script.Pending(), 0);
+        // The dialog closed: the program's window is the active one again.
+        Window->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(Window.get()));
+        ASSERT_EQ(TDeviceFormRef::Of(form).Address(), moved);
+        // Nothing answers at the new address: the page stays empty while it is asked.
+        const QString atMoved = AtUnit(QStringLiteral("00,"), moved);
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return Sim.RequestLog().filter(QRegularExpression(QLatin1Char('^') + atMoved)).size() >= 3; },
+            10000));
+        EXPECT_EQ(ShownValues(PageOnShow(*Parts(form))), QStringList());
+        // The meter at the new address answers.
+        c.Fill(Sim, moved);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !ShownValues(PageOnShow(*Parts(form))).isEmpty(); }, 30000));
+    }
     Window->OperateStopComm();
 }
 

@@ -46,7 +46,7 @@ bool CopyShippedTemplates(const QString& folder, const QStringList& patterns)
 
 bool WriteOneMeterIni(const QString& home, int port, const QByteArray& meterKeys)
 {
-    return WriteMetersIni(home, port, { { "Net", meterKeys } });
+    return WriteMetersIni(home, port, { { "Net", meterKeys, {} } });
 }
 
 bool WriteMetersIni(const QString& home, int port, const QList<TIniMeter>& meters)
@@ -57,13 +57,22 @@ bool WriteMetersIni(const QString& home, int port, const QList<TIniMeter>& meter
     const QByteArray count = QByteArray::number(meters.size());
     QByteArray comm = "[Comm]\r\nComCount=" + count + "\r\n";
     QByteArray monitoring = "[Monitoring]\r\nMonCount=" + count + "\r\n";
+    QByteArray serialPorts;
     for (int k = 0; k < meters.size(); ++k) {
         const QByteArray n = QByteArray::number(k);
-        comm += "[Port_" + n + "]\r\nName=" + meters[k].Connection
-            + "\r\nType=1\r\nHost=127.0.0.1\r\nPort=" + QByteArray::number(port) + "\r\nQueryInterval=20\r\n";
+        comm += "[Port_" + n + "]\r\nName=" + meters[k].Connection;
+        if (meters[k].SerialPath.isEmpty()) {
+            comm += "\r\nType=1\r\nHost=127.0.0.1\r\nPort=" + QByteArray::number(port) + "\r\nQueryInterval=20\r\n";
+        } else {
+            const QByteArray number = QByteArray::number(100 + k);
+            comm += "\r\nType=0\r\nPortNum=" + number + "\r\nParity=None 1\r\nQueryInterval=20\r\n";
+            serialPorts += "COM" + number + "=" + meters[k].SerialPath + "\r\n";
+        }
         monitoring += "[Meter_" + n + "]\r\nPortID=" + meters[k].Connection + "\r\n" + meters[k].Keys;
     }
-    const QByteArray text = comm + monitoring;
+    QByteArray text = comm + monitoring;
+    if (!serialPorts.isEmpty())
+        text += "[SerialPorts]\r\n" + serialPorts;
     return f.write(text) == text.size() && f.flush();
 }
 

@@ -24,9 +24,11 @@ bool WriteOneMeterIni(const QString& home, int port, const QByteArray& meterKeys
 struct TIniMeter {
     QByteArray Connection;
     QByteArray Keys;
+    QByteArray SerialPath; // a serial connection on this device (a pseudo-terminal) instead
 };
 // Writes "Logrift.ini" in `home` with one network connection to 127.0.0.1:`port` (polled every 20 ms)
-// per meter, named as the meter's, and the meters in order.
+// per meter, named as the meter's, and the meters in order. A meter with a serial path gets a serial
+// connection on it ("None 1"), its port numbered from 100 in [SerialPorts].
 bool WriteMetersIni(const QString& home, int port, const QList<TIniMeter>& meters);
 // The whole of a file's bytes; empty when it cannot be read.
 QByteArray ReadFileBytes(const QString& path);

@@ -1,8 +1,15 @@
-// "/L" in every family with four meters, each on a connection of its own to the simulator: a healthy
+// "/L" in every family with five meters, each on a connection of its own to the simulator: a healthy
 // twin, a meter that comes up only after logging started, one whose identification goes unanswered
-// for the first seconds, and a meter of another family at the configured address. The first two log
-// the twin's rows from the first interval after they identified themselves; the foreign one logs
+// for the first seconds, one whose identification a gateway refuses with an exception reply for the
+// first seconds, and a meter of another family at the configured address. The first three log the
+// twin's rows from the first interval after they identified themselves; the foreign one logs
 // nothing, its lost intervals are counted and it says it is not identified.
+//
+// Then the meter behind an address changes while logging runs: replaced by another model of the
+// family behind a TCP reconnect, on a serial line after a run of no-responses, and by another
+// family's meter behind a reconnect. Each is asked who it is again before anything else: the new
+// model logs its twin's rows under its own headings, never a row read with the old map, and the
+// foreign meter logs nothing.
 
 #include "Ferix600Family.h"
 #include "Ferix600Profile.h"
@@ -39,7 +46,9 @@
 #include <cstdlib>
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -66,6 +75,13 @@ struct TFamilyCase {
     int IdentificationAddress; // the read left unanswered for the "lost" meter
     void (*FillForeign)(MeterSim& sim, int unit);
     const char* UserLog = nullptr; // a user's log of a multi-user meter
+    int RefusalCode = 0x0B; // the exception reply that refuses the identification
+    // Another model or firmware of the family, its device type, and whether the family takes it (the
+    // X-series does not: its caption's "?" and no rows); nothing when the case does not swap.
+    void (*FillOther)(MeterSim& sim, int unit) = nullptr;
+    int OtherTypeIndex = -1;
+    const char* OtherTypeName = "";
+    bool TakesOtherModel = true;
 };
 
 void PrintTo(const TFamilyCase& c, std::ostream* os)
@@ -76,68 +92,56 @@ void PrintTo(const TFamilyCase& c, std::ostream* os)
 const TFamilyCase Cases[] = {
     { "QuorvaR_Identification", RegisterQuorvaRFamily, dfQuorvaR, 3, "Quorva-R7", "1,0,0,0,0",
         [](MeterSim& s, int u) { FillQuorvaRProfile(s, u, QStringLiteral("R7")); }, 0x0400,
-        [](MeterSim& s, int u) { FillQuorvaKProfile(s, u, QStringLiteral("K")); } },
+        [](MeterSim& s, int u) { FillQuorvaKProfile(s, u, QStringLiteral("K")); }, nullptr, 0x0B,
+        [](MeterSim& s, int u) { FillQuorvaRProfile(s, u, QStringLiteral("R6")); }, 2, "Quorva-R6", false },
+    // The X-series' second identifying read.
     { "QuorvaR_General", RegisterQuorvaRFamily, dfQuorvaR, 3, "Quorva-R7", "1,0,0,0,0",
         [](MeterSim& s, int u) { FillQuorvaRProfile(s, u, QStringLiteral("R7")); }, 0x1000,
-        [](MeterSim& s, int u) { FillQuorvaPProfile(s, u, QStringLiteral("P5")); } },
+        [](MeterSim& s, int u) { FillQuorvaPProfile(s, u, QStringLiteral("P5")); }, nullptr, 0x0A },
     { "QuorvaP", RegisterQuorvaPFamily, dfQuorvaP, 6, "Quorva-P5", "1",
         [](MeterSim& s, int u) { FillQuorvaPProfile(s, u, QStringLiteral("P5:3.05")); }, 0xF000,
-        [](MeterSim& s, int u) { FillQuorvaKProfile(s, u, QStringLiteral("K")); } },
+        [](MeterSim& s, int u) { FillQuorvaKProfile(s, u, QStringLiteral("K")); }, nullptr, 0x06,
+        [](MeterSim& s, int u) { FillQuorvaPProfile(s, u, QStringLiteral("P4:3.00")); }, 5, "Quorva-P4" },
     { "QuorvaK", RegisterQuorvaKFamily, dfQuorvaK, 8, "Quorva K", "1",
         [](MeterSim& s, int u) { FillQuorvaKProfile(s, u, QStringLiteral("K")); }, 0xF000,
-        [](MeterSim& s, int u) { FillOmbrel850Profile(s, u, QString()); } },
+        [](MeterSim& s, int u) { FillOmbrel850Profile(s, u, QString()); }, nullptr, 0x0B,
+        [](MeterSim& s, int u) { FillQuorvaKProfile(s, u, QStringLiteral("KD")); }, 9, "Quorva KD" },
     { "Quorva", RegisterQuorvaFamily, dfQuorva, 13, "Quorva", "1",
         [](MeterSim& s, int u) { FillQuorvaProfile(s, u, QStringLiteral("Quorva")); }, 0x0510,
-        [](MeterSim& s, int u) { FillQuorvaKProfile(s, u, QStringLiteral("K")); } },
+        [](MeterSim& s, int u) { FillQuorvaKProfile(s, u, QStringLiteral("K")); }, nullptr, 0x02,
+        [](MeterSim& s, int u) { FillQuorvaProfile(s, u, QStringLiteral("Quorva-S")); }, 14, "Quorva-S" },
     { "Ferix600", RegisterFerix600Family, dfFerix600, 16, "Ferix 640", "1",
         [](MeterSim& s, int u) { FillFerix600Profile(s, u, QStringLiteral("643")); }, 0xF000,
-        [](MeterSim& s, int u) { FillQuorvaKProfile(s, u, QStringLiteral("K")); } },
+        [](MeterSim& s, int u) { FillQuorvaKProfile(s, u, QStringLiteral("K")); }, nullptr, 0x0B,
+        [](MeterSim& s, int u) { FillFerix600Profile(s, u, QStringLiteral("621")); }, 15, "Ferix 620" },
     { "Ombrel850", RegisterOmbrel850Family, dfOmbrel850, 19, "Ombrel 861", "1", FillOmbrel861WithUsers, 0xF000,
-        [](MeterSim& s, int u) { FillQuorvaKProfile(s, u, QStringLiteral("K")); }, "Shop (CH101).Real-Time" },
+        [](MeterSim& s, int u) { FillQuorvaKProfile(s, u, QStringLiteral("K")); }, "Shop (CH101).Real-Time", 0x0A,
+        [](MeterSim& s, int u) { FillOmbrel850Profile(s, u, QStringLiteral("852")); }, 18, "Ombrel 852" },
 };
 
 // The meters, by unit id (and address, connection and log file name).
-enum TMeter { mTwin = 1, mLate, mLost, mForeign };
-const char* const MeterNames[] = { "", "Twin", "Late", "Lost", "Foreign" };
+enum TMeter { mTwin = 1, mLate, mLost, mForeign, mRefused };
+const char* const MeterNames[] = { "", "Twin", "Late", "Lost", "Foreign", "Refused" };
 
-class LateIdentification : public MainWindowFixtureOf<::testing::TestWithParam<TFamilyCase>> {
+// The identification read of `c` as the simulator logs it for `unit`.
+QString IdentificationRequestOf(int unit, int address)
+{
+    return QStringLiteral("%1,03,%2,%3,")
+        .arg(unit, 2, 16, QLatin1Char('0'))
+        .arg(address >> 8, 2, 16, QLatin1Char('0'))
+        .arg(address & 0xFF, 2, 16, QLatin1Char('0'))
+        .toUpper();
+}
+
+// The logging run's files and forms, by meter name.
+class IdentificationRun : public MainWindowFixtureOf<::testing::TestWithParam<TFamilyCase>> {
 protected:
-    void SetUp() override
-    {
-        MainWindowFixtureOf::SetUp();
-        const TFamilyCase& c = GetParam();
-        ASSERT_TRUE(CopyShippedTemplates(Home + "TMPL"));
-        UseFamily(c.Family, c.Register);
-        c.Fill(Sim, mTwin);
-        c.Fill(Sim, mLost);
-        c.FillForeign(Sim, mForeign);
-        SimFault silent;
-        silent.Unit = mLost;
-        silent.Function = 3;
-        silent.Address = c.IdentificationAddress;
-        silent.Times = -1;
-        Sim.AddFault(silent);
-        ASSERT_TRUE(Sim.StartTcp());
-        Sim.SetLogLimit(20000);
-
-        QList<TIniMeter> meters;
-        for (int unit = mTwin; unit <= mForeign; ++unit) {
-            const QByteArray name = MeterNames[unit];
-            meters.append({ name,
-                "DevTypeIndex=" + QByteArray::number(c.TypeIndex) + "\r\nDevTypeName=" + c.TypeName + "\r\nDevAddr="
-                    + QByteArray::number(unit) + "\r\nDevMemo=" + name + "\r\nMonEnabled=1\r\nMonItems=" + c.MonItems
-                    + "\r\nMonIntervalMin=" + QByteArray::number(IntervalSeconds)
-                    + "\r\nMonUnitIsSec=1\r\nLogFileFormat=1\r\nLogFileName=" + name + "\r\n" });
-        }
-        ASSERT_TRUE(WriteMetersIni(Home, Sim.TcpPort(), meters));
-    }
-
     // The meter's CSV logs by part ("Real-Time", "Shop (CH101).Real-Time"), each with its records.
-    QMap<QString, QStringList> Logs(TMeter meter) const
+    QMap<QString, QStringList> LogsOf(const QString& meter) const
     {
         QMap<QString, QStringList> logs;
         const QDir folder(Home + "MonData");
-        const QString prefix = QString::fromLatin1(MeterNames[meter]) + '.';
+        const QString prefix = meter + '.';
         for (const QString& name : folder.entryList({ prefix + "*.csv" }, QDir::Files)) {
             QFile file(folder.filePath(name));
             if (!file.open(QIODevice::ReadOnly))
@@ -146,7 +150,7 @@ protected:
             lines.removeAll("EOF");
             // "<name>.<date>.<part>.csv"
             const QString part = name.mid(prefix.size() + 9).chopped(4);
-            logs.insert(part, lines.mid(1));
+            logs[part] += lines.mid(1);
         }
         return logs;
     }
@@ -167,18 +171,66 @@ protected:
                 return k;
         return -1;
     }
-    QWidget* Form(TMeter meter) const
+    QWidget* FormOf(const QString& meter) const
     {
         for (QWidget* form : MdiChildForms(true))
-            if (TDeviceFormRef::Of(form).Memo() == QLatin1String(MeterNames[meter]))
+            if (TDeviceFormRef::Of(form).Memo() == meter)
                 return form;
         return nullptr;
     }
-    bool Identified(TMeter meter) const
+    bool IdentifiedMeter(const QString& meter) const
     {
-        TLoggedForm* form = LoggedFormOf(Form(meter));
+        TLoggedForm* form = LoggedFormOf(FormOf(meter));
         return form && form->IdentityKnown();
     }
+    static QByteArray MeterKeys(const QByteArray& name, int typeIndex, const char* typeName, int address)
+    {
+        const TFamilyCase& c = GetParam();
+        return "DevTypeIndex=" + QByteArray::number(typeIndex) + "\r\nDevTypeName=" + typeName
+            + "\r\nDevAddr=" + QByteArray::number(address) + "\r\nDevMemo=" + name
+            + "\r\nMonEnabled=1\r\nMonItems=" + c.MonItems + "\r\nMonIntervalMin=" + QByteArray::number(IntervalSeconds)
+            + "\r\nMonUnitIsSec=1\r\nLogFileFormat=1\r\nLogFileName=" + name + "\r\n";
+    }
+};
+
+class LateIdentification : public IdentificationRun {
+protected:
+    void SetUp() override
+    {
+        MainWindowFixtureOf::SetUp();
+        const TFamilyCase& c = GetParam();
+        ASSERT_TRUE(CopyShippedTemplates(Home + "TMPL"));
+        UseFamily(c.Family, c.Register);
+        c.Fill(Sim, mTwin);
+        c.Fill(Sim, mLost);
+        c.FillForeign(Sim, mForeign);
+        c.Fill(Sim, mRefused);
+        SimFault silent;
+        silent.Unit = mLost;
+        silent.Function = 3;
+        silent.Address = c.IdentificationAddress;
+        silent.Times = -1;
+        Sim.AddFault(silent);
+        // A gateway answers for its meter while the meter boots.
+        SimFault refused = silent;
+        refused.Unit = mRefused;
+        refused.Kind = SimFault::Exception;
+        refused.Value = c.RefusalCode;
+        Sim.AddFault(refused);
+        ASSERT_TRUE(Sim.StartTcp());
+        Sim.SetLogLimit(20000);
+
+        QList<TIniMeter> meters;
+        for (int unit = mTwin; unit <= mRefused; ++unit) {
+            const QByteArray name = MeterNames[unit];
+            meters.append({ name, MeterKeys(name, c.TypeIndex, c.TypeName, unit), {} });
+        }
+        ASSERT_TRUE(WriteMetersIni(Home, Sim.TcpPort(), meters));
+    }
+
+    QMap<QString, QStringList> Logs(TMeter meter) const { return LogsOf(QLatin1String(MeterNames[meter])); }
+    QWidget* Form(TMeter meter) const { return FormOf(QLatin1String(MeterNames[meter])); }
+    bool Identified(TMeter meter) const { return IdentifiedMeter(QLatin1String(MeterNames[meter])); }
 
     MeterSim Sim;
 };
@@ -186,7 +238,7 @@ protected:
 TEST_P(LateIdentification, LogsLateMetersLikeTheirTwinAndNothingOfAForeignOne)
 {
     Launch({ "/L" });
-    ASSERT_EQ(Connections.size(), 4);
+    ASSERT_EQ(Connections.size(), 5);
     // A silent meter costs a short wait, not the usual 3 s.
     for (TFormPModbus* connection : Connections)
         connection->ModbusTcp->QueryTimeout = 300;
@@ -195,17 +247,28 @@ TEST_P(LateIdentification, LogsLateMetersLikeTheirTwinAndNothingOfAForeignOne)
     ASSERT_TRUE(Window->LoggingRunning);
     ASSERT_FALSE(Identified(mLate));
     ASSERT_FALSE(Identified(mLost));
+    ASSERT_FALSE(Identified(mRefused));
 
-    QTimer::singleShot(UpAfterMs, &Sim, [this] {
+    int refusals = 0;
+    QTimer::singleShot(UpAfterMs, &Sim, [this, &refusals] {
+        const QString read = IdentificationRequestOf(mRefused, GetParam().IdentificationAddress);
+        for (const QString& request : Sim.RequestLog())
+            refusals += request.startsWith(read) ? 1 : 0;
         GetParam().Fill(Sim, mLate);
         Sim.ClearFaults();
     });
-    // Two whole intervals after both have identified themselves, and one more for the rows to land.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return Identified(mLate) && Identified(mLost); }, 60000))
-        << "late " << Identified(mLate) << ", lost " << Identified(mLost);
+    // Two whole intervals after all have identified themselves, and one more for the rows to land.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Identified(mLate) && Identified(mLost) && Identified(mRefused); }, 60000))
+        << "late " << Identified(mLate) << ", lost " << Identified(mLost) << ", refused " << Identified(mRefused);
     ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return Logs(mLate).value("Real-Time").size() >= 3 && Logs(mLost).value("Real-Time").size() >= 3; },
+        [&] {
+            return Logs(mLate).value("Real-Time").size() >= 3 && Logs(mLost).value("Real-Time").size() >= 3
+                && Logs(mRefused).value("Real-Time").size() >= 3;
+        },
         30000));
+    // Refused, the identification was asked again, at the pace of one that went unanswered.
+    EXPECT_GE(refusals, 2);
+    EXPECT_LE(refusals, UpAfterMs / 300 + 2);
 
     const QMap<QString, QStringList> twin = Logs(mTwin);
     ASSERT_FALSE(twin.value("Real-Time").isEmpty());
@@ -213,7 +276,7 @@ TEST_P(LateIdentification, LogsLateMetersLikeTheirTwinAndNothingOfAForeignOne)
     if (GetParam().UserLog) {
         EXPECT_FALSE(twin.value(GetParam().UserLog).isEmpty()) << twin.keys().join(", ").toStdString();
     }
-    for (TMeter meter : { mLate, mLost }) {
+    for (TMeter meter : { mLate, mLost, mRefused }) {
         SCOPED_TRACE(MeterNames[meter]);
         const QMap<QString, QStringList> logs = Logs(meter);
         EXPECT_EQ(logs.keys(), twin.keys()) << "the same files, users' included";
@@ -259,7 +322,8 @@ TEST_P(LateIdentification, LogsLateMetersLikeTheirTwinAndNothingOfAForeignOne)
         statuses << item->text(3) + '=' + item->text(5);
     }
     statuses.sort();
-    EXPECT_EQ(statuses, QStringList({ "Foreign=Not identified", "Late=Normal", "Lost=Normal", "Twin=Normal" }));
+    EXPECT_EQ(statuses,
+        QStringList({ "Foreign=Not identified", "Late=Normal", "Lost=Normal", "Refused=Normal", "Twin=Normal" }));
     auto* status = Window->findChild<QLabel*>("LabelError");
     ASSERT_TRUE(status);
     EXPECT_TRUE(QTest::qWaitFor([&] { return status->text().contains("Not identified= 1"); }, 5000))
@@ -268,6 +332,176 @@ TEST_P(LateIdentification, LogsLateMetersLikeTheirTwinAndNothingOfAForeignOne)
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryFamily, LateIdentification, ::testing::ValuesIn(Cases),
+    [](const ::testing::TestParamInfo<TFamilyCase>& info) { return std::string(info.param.Name); });
+
+} // namespace
+
+namespace {
+
+// The meters of the swap run, by unit id (and address and log file name). The serial one is on a
+// simulator of its own, on a pseudo-terminal.
+enum TSwapMeter { sTwin = 1, sTwinOther, sSwapped, sForeign, sSerial };
+const char* const SwapNames[] = { "", "Twin", "TwinOther", "Swapped", "Foreign", "Serial" };
+
+// A row holds nothing but its time stamp: the row of an interval in which nothing was read.
+bool TimeOnly(const QString& row)
+{
+    return row.section(',', 1).remove(',').trimmed().isEmpty();
+}
+
+class Reidentification : public IdentificationRun {
+protected:
+    void SetUp() override
+    {
+        MainWindowFixtureOf::SetUp();
+        const TFamilyCase& c = GetParam();
+        ASSERT_TRUE(CopyShippedTemplates(Home + "TMPL"));
+        UseFamily(c.Family, c.Register);
+        c.Fill(Sim, sTwin);
+        c.FillOther(Sim, sTwinOther);
+        c.Fill(Sim, sSwapped);
+        c.Fill(Sim, sForeign);
+        c.Fill(SerialSim, sSerial);
+        ASSERT_TRUE(Sim.StartTcp());
+        ASSERT_TRUE(SerialSim.StartRtu());
+        Sim.SetLogLimit(20000);
+        SerialSim.SetLogLimit(20000);
+
+        QList<TIniMeter> meters;
+        for (int unit = sTwin; unit <= sSerial; ++unit) {
+            const QByteArray name = SwapNames[unit];
+            const bool other = unit == sTwinOther;
+            meters.append({ name,
+                MeterKeys(name, other ? c.OtherTypeIndex : c.TypeIndex, other ? c.OtherTypeName : c.TypeName, unit),
+                unit == sSerial ? SerialSim.RtuPath().toUtf8() : QByteArray() });
+        }
+        ASSERT_TRUE(WriteMetersIni(Home, Sim.TcpPort(), meters));
+    }
+
+    QString Name(TSwapMeter meter) const { return QLatin1String(SwapNames[meter]); }
+    QStringList Rows(TSwapMeter meter) const
+    {
+        QStringList rows;
+        for (const QStringList& part : LogsOf(Name(meter)))
+            rows += part;
+        return rows;
+    }
+    // The rows stamped from `from` on.
+    QStringList RowsFrom(TSwapMeter meter, const QDateTime& from) const
+    {
+        QStringList rows;
+        for (const QString& row : Rows(meter))
+            if (QDateTime::fromString(row.section(',', 0, 0), "yyyy-MM-dd HH:mm:ss") >= from)
+                rows << row;
+        return rows;
+    }
+    int Status(TSwapMeter meter) const { return TDeviceFormRef::Of(FormOf(Name(meter))).Figures().Status; }
+    // The meter behind `unit` is replaced by the one `fill` makes.
+    static void Replace(MeterSim& sim, int unit, void (*fill)(MeterSim&, int))
+    {
+        sim.RemoveUnit(unit);
+        fill(sim, unit);
+    }
+
+    MeterSim Sim;
+    MeterSim SerialSim;
+};
+
+TEST_P(Reidentification, AMeterReplacedBehindAnOutageIsAskedWhoItIsBeforeItIsLoggedAgain)
+{
+    const TFamilyCase& c = GetParam();
+    Launch({ "/L" });
+    ASSERT_EQ(Connections.size(), 5);
+    for (TFormPModbus* connection : Connections) {
+        connection->ModbusTcp->QueryTimeout = 300;
+        connection->ModbusRtu->QueryTimeout = 300;
+    }
+    ASSERT_NO_FATAL_FAILURE(RunUnattendedStart(*Window));
+    ASSERT_TRUE(Window->LoggingRunning);
+    // Every meter logs before the swap.
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            for (TSwapMeter meter : { sTwin, sTwinOther, sSwapped, sForeign, sSerial })
+                if (Rows(meter).size() < 2)
+                    return false;
+            return true;
+        },
+        60000));
+
+    // A second ahead: rows stamped from then on are read from whatever answers after the swap.
+    const QDateTime swapped = QDateTime::currentDateTime().addSecs(1);
+    Replace(Sim, sSwapped, c.FillOther);
+    Replace(Sim, sForeign, c.FillForeign);
+    Replace(SerialSim, sSerial, c.FillOther);
+    // The meters behind the network connections come back on a new connection; the serial one is
+    // silent for a while.
+    for (int unit : { sSwapped, sForeign }) {
+        SimFault drop;
+        drop.Kind = SimFault::CloseSocket;
+        drop.Unit = unit;
+        Sim.AddFault(drop);
+    }
+    SimFault silent;
+    silent.Kind = SimFault::NoReply;
+    silent.Unit = sSerial;
+    silent.Times = 6;
+    SerialSim.AddFault(silent);
+    const int accepted = Sim.TcpConnectionsAccepted();
+
+    // The new model has taken over (the X-series refuses it), and logged a few intervals since.
+    auto settled = [&](TSwapMeter meter) {
+        const TDeviceFormRef form = TDeviceFormRef::Of(FormOf(Name(meter)));
+        if (!c.TakesOtherModel)
+            return form.Figures().Status == csNotIdentified;
+        return form.TypeName() == QLatin1String(c.OtherTypeName) && RowsFrom(meter, swapped).size() >= 3;
+    };
+    ASSERT_TRUE(QTest::qWaitFor([&] { return settled(sSwapped) && settled(sSerial); }, 60000))
+        << "swapped " << TDeviceFormRef::Of(FormOf(Name(sSwapped))).TypeName().toStdString() << ", serial "
+        << TDeviceFormRef::Of(FormOf(Name(sSerial))).TypeName().toStdString();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Status(sForeign) == csNotIdentified; }, 30000));
+    EXPECT_GE(Sim.TcpConnectionsAccepted(), accepted + 2) << "the links were dropped and came back";
+    // Two more intervals for the rows that the old map would have made.
+    const QDateTime settledAt = QDateTime::currentDateTime();
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return RowsFrom(sTwin, settledAt).size() >= 2 && RowsFrom(sTwinOther, settledAt).size() >= 2; }, 30000));
+
+    // Every row read after the swap is the other model's twin's row of the same interval, read with
+    // its own map; an interval in which the meter was still being asked who it is has its time only.
+    const QStringList twinRows = Rows(sTwinOther);
+    for (TSwapMeter meter : { sSwapped, sSerial }) {
+        SCOPED_TRACE(SwapNames[meter]);
+        int read = 0;
+        for (const QString& row : RowsFrom(meter, swapped)) {
+            if (TimeOnly(row))
+                continue;
+            ++read;
+            EXPECT_TRUE(c.TakesOtherModel) << "a row of a model that does not fit: " << row.toStdString();
+            EXPECT_GE(RowOfTheSameInterval(twinRows, row), 0) << row.toStdString() << "\nis no row of the twin:\n"
+                                                              << twinRows.join('\n').toStdString();
+        }
+        if (c.TakesOtherModel) {
+            EXPECT_GE(read, 2);
+            EXPECT_EQ(Status(meter), csNormal);
+        } else {
+            EXPECT_EQ(Status(meter), csNotIdentified);
+        }
+    }
+    // Another family's meter: nothing of it is logged, and it says why.
+    for (const QString& row : RowsFrom(sForeign, swapped))
+        EXPECT_TRUE(TimeOnly(row)) << row.toStdString();
+    EXPECT_GT(TDeviceFormRef::Of(FormOf(Name(sForeign))).Figures().LostLastRecord, 0);
+}
+
+// One case per family: the cases that swap the meter.
+std::vector<TFamilyCase> SwapCases()
+{
+    std::vector<TFamilyCase> cases;
+    std::copy_if(std::begin(Cases), std::end(Cases), std::back_inserter(cases),
+        [](const TFamilyCase& c) { return c.FillOther != nullptr; });
+    return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryFamily, Reidentification, ::testing::ValuesIn(SwapCases()),
     [](const ::testing::TestParamInfo<TFamilyCase>& info) { return std::string(info.param.Name); });
 
 } // namespace
