@@ -9,6 +9,7 @@
 #include <QtCharts/QChart>
 #include <QtCharts/QValueAxis>
 
+#include <algorithm>
 #include <cmath>
 
 THarmonicBarChart::THarmonicBarChart(const QString& title, QWidget* parent, int firstOrder, int lastOrder)
@@ -139,6 +140,31 @@ QStringList THarmonicBarChart::MarkTexts() const
     for (const QGraphicsSimpleTextItem* mark : Marks)
         texts += mark->text();
     return texts;
+}
+
+QList<TPaintedLabel> THarmonicBarChart::PaintedLabels() const
+{
+    QList<TPaintedLabel> labels;
+    for (const QGraphicsSimpleTextItem* mark : Marks)
+        if (mark->isVisible())
+            labels.append({ mark->text(), mapFromScene(mark->sceneBoundingRect()).boundingRect() });
+    return labels;
+}
+
+QList<QRect> THarmonicBarChart::PaintedShapes() const
+{
+    QList<QRect> bars;
+    QChart* c = chart();
+    const double half = Series->barWidth() / 2;
+    for (int k = FirstOrder; k <= LastOrder && k < Bars->count(); ++k) {
+        const double value = std::min(Bars->at(k), LeftAxis->max());
+        if (value <= 0)
+            continue;
+        const QRectF bar(
+            c->mapToPosition(QPointF(k - half, value), Series), c->mapToPosition(QPointF(k + half, 0), Series));
+        bars.append(mapFromScene(c->mapToScene(bar.normalized())).boundingRect());
+    }
+    return bars;
 }
 
 void THarmonicBarChart::resizeEvent(QResizeEvent* event)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "PaintedLabels.h"
+
 #include <QList>
 #include <QString>
 #include <QtCharts/QChartView>
@@ -13,7 +15,7 @@ class QValueAxis;
 // harmonic order when the positions before the first order are filled with 0), the bottom axis fixed
 // from the first to the last order (2 to 31 unless told), the left axis from 0 to a maximum the page's
 // buttons step, a mark above each bar ("#,##0.0", none for 0.0) and no legend.
-class THarmonicBarChart : public QChartView {
+class THarmonicBarChart : public QChartView, public TPaintedLabels {
     Q_OBJECT
 
 public:
@@ -32,6 +34,9 @@ public:
     void SetFontSizes(int points);
     // The mark texts as shown, one per bar.
     QStringList MarkTexts() const;
+    // The marks on show and the bars, where the view draws them.
+    QList<TPaintedLabel> PaintedLabels() const override;
+    QList<QRect> PaintedShapes() const override;
     // Room for every order's label under its bar, unshortened.
     QSize minimumSizeHint() const override;
 

@@ -82,10 +82,10 @@ void DrawPhasor(QPainter& canvas, QPoint centre, double degrees, double length, 
         return;
     const QFontMetrics metrics(canvas.font());
     const QSize size(metrics.horizontalAdvance(label), metrics.height());
-    const QPoint at = PhasorLabelPosition(tip, a, size);
+    const QRect at = TPaintedLabels::Place(canvas.device(), label, QRect(PhasorLabelPosition(tip, a, size), size));
     const QBrush before = canvas.brush();
     canvas.setBrush(Qt::NoBrush);
-    canvas.drawText(QRect(at, size), Qt::AlignLeft | Qt::AlignTop, label);
+    canvas.drawText(at, Qt::AlignLeft | Qt::AlignTop, label);
     canvas.setBrush(before);
 }
 
@@ -137,6 +137,7 @@ TDevicePaintBox::TDevicePaintBox(const QString& name, int size, QWidget* parent,
 
 void TDevicePaintBox::paintEvent(QPaintEvent*)
 {
+    ClearPaintedLabels();
     QPainter canvas(this);
     canvas.setBackground(palette().window());
     Paint(canvas, height());

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "PaintedLabels.h"
+
 #include <QList>
 #include <QPoint>
 #include <QSize>
@@ -15,7 +17,8 @@ class QPainter;
 
 // Phasor drawing shared by the families' phase-angle pages: a line from the centre at an angle
 // (degrees, counter-clockwise from the right, y growing downwards as on screen), a filled arrow head
-// and a label placed beside the tip by the quadrant it points into.
+// and a label placed beside the tip by the quadrant it points into, kept inside what is drawn on and,
+// on a widget that notes its labels, clear of the labels drawn before it.
 
 // The length of (x, y), in extended precision.
 long double PhasorMagnitude(long double x, long double y);
@@ -35,7 +38,7 @@ void DrawPhasor(QPainter& canvas, QPoint centre, double degrees, double length, 
 // ---- Diagrams of the phase-angle and sequence pages ----
 
 // A square drawing area; its painter draws the latest values on every repaint.
-class TDevicePaintBox : public QWidget {
+class TDevicePaintBox : public QWidget, public TPaintedLabels {
     Q_OBJECT
 
 public:

@@ -1,5 +1,7 @@
 #include "frmDataLogGrid.h"
 
+#include "GridFontSizing.h"
+
 #include <QColor>
 #include <QDateEdit>
 #include <QGridLayout>
@@ -179,8 +181,10 @@ void SetUpDataLogGrid(QTableView* grid, int rowHeight, int columnWidth)
     grid->setObjectName(QStringLiteral("StringGridDataLog"));
     grid->verticalHeader()->hide();
     grid->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    grid->verticalHeader()->setDefaultSectionSize(rowHeight);
-    grid->horizontalHeader()->setDefaultSectionSize(columnWidth);
+    SizeGridByFont(grid, rowHeight, columnWidth, [grid] {
+        if (grid->model())
+            SizeDataLogColumns(grid, grid->model()->columnCount());
+    });
     grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     grid->setMinimumHeight(260);
 }

@@ -111,7 +111,8 @@ void SetDataLogEditable(QLineEdit* edit, bool editable);
 // the captions and value labels named name + (log + 1), each marked by the page's `markAsValue`.
 QWidget* AddDataLogStateBoxes(QWidget* parent, int firstLog, int lastLog, std::span<const char* const> captions,
     std::span<const char* const> names, void (*markAsValue)(QLabel*));
-// The grid's look: no row numbers, fixed rows, read-only.
+// The grid's look: no row numbers, fixed rows, read-only; its cells designed at 8 pt follow its
+// font (SizeGridByFont), the time and item columns with them.
 void SetUpDataLogGrid(QTableView* grid, int rowHeight, int columnWidth);
 // After a reset: the time column 2.5 and the item columns 1.5 default widths, each at least as
 // wide as its title.

@@ -89,7 +89,9 @@ public:
             if (k == 0)
                 continue;
             const int apart = std::max(1, Marks[k].second - Marks[k - 1].second);
-            const int gap = (Marks[k - 1].first->sizeHint().width() + size.width()) / 2 + 6;
+            // Two blanks between them, at any text size.
+            const int gap = (Marks[k - 1].first->sizeHint().width() + size.width()) / 2
+                + 2 * Marks[k].first->fontMetrics().horizontalAdvance(QLatin1Char(' ')) + 2;
             width = std::max(width, gap * range / apart);
         }
         return { width + Bar->style()->pixelMetric(QStyle::PM_SliderLength, nullptr, Bar), height };

@@ -365,6 +365,17 @@ private:
 
 } // namespace
 
+void TFrameDevicePage::ShowReadOnly(QLineEdit* edit, bool readOnly)
+{
+    edit->setReadOnly(readOnly);
+    QPalette palette = edit->palette();
+    const QPalette usual = edit->parentWidget() ? edit->parentWidget()->palette() : QPalette();
+    for (const auto group : { QPalette::Active, QPalette::Inactive })
+        palette.setColor(group, QPalette::Base,
+            readOnly ? usual.color(group, QPalette::Button) : usual.color(group, QPalette::Base));
+    edit->setPalette(palette);
+}
+
 void TFrameDevicePage::FitToWidestText(QLineEdit* edit, const QString& widest)
 {
     new TWidestTextFit(edit, widest);

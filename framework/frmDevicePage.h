@@ -104,6 +104,10 @@ public:
     // Keeps the columns of a list as wide as their headings and cells, at any text size.
     static void FitColumns(QAbstractItemView* view);
 
+    // A field shown but not typed into: read-only and drawn grey like a panel, not white; or
+    // editable again in the edit's usual colour.
+    static void ShowReadOnly(QLineEdit* edit, bool readOnly);
+
     // Keeps an edit wide enough for `widest`, the widest text its field can take, at any text size.
     static void FitToWidestText(QLineEdit* edit, const QString& widest);
 

@@ -2,6 +2,7 @@
 
 #include "frmDevicePage.h"
 
+#include <QComboBox>
 #include <QCoreApplication>
 
 #include <QFrame>
@@ -69,6 +70,24 @@ void ApplyTextSize(QWidget* control, int textSizeIndex)
         return;
     const int points = Points[textSizeIndex - 1];
     ScaleWidget(control, points / 8.0, true, points);
+    // A row of captions and values laid out inside a page's column takes the column's spacing, which
+    // is none: a caption would run into its value ("SOE Records fromQEM-IOA1").
+    if (control->layout())
+        for (QHBoxLayout* row : control->findChildren<QHBoxLayout*>())
+            if (row->spacing() == 0)
+                row->setSpacing(6);
+    // A list box keeps the least width it worked out in the font it had before (Qt renews only its
+    // preferred size on a font change), and a layout short of room would cut its text to that width;
+    // one held to its design width would cut it too. It is held to what its items need now.
+    for (QComboBox* combo : control->findChildren<QComboBox*>()) {
+        if (combo->count() == 0)
+            continue;
+        const int need = combo->sizeHint().width();
+        if (combo->maximumWidth() < need)
+            combo->setMaximumWidth(need);
+        if (combo->minimumWidth() < need)
+            combo->setMinimumWidth(need);
+    }
 }
 
 void ApplyTextSize(QWidget* control)

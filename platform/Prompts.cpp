@@ -3,10 +3,12 @@
 #include <QApplication>
 #include <QDialog>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QInputDialog>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QRegularExpression>
+#include <QStandardPaths>
 
 namespace {
 
@@ -248,7 +250,11 @@ FileChoice RunFileDialog(const FileDialogOptions& options, bool save)
     const QString caption = !options.Caption.isEmpty() ? options.Caption
         : save                                         ? QStringLiteral("Save As")
                                                        : QStringLiteral("Open");
-    QFileDialog dialog(QApplication::activeWindow(), caption, options.InitialDir);
+    // Without a folder of its own a dialog opens where the last one left off (a bare name goes
+    // there too), not in whatever folder the program was started from.
+    static QString lastFolder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    const bool placed = !options.InitialDir.isEmpty() || QFileInfo(options.FileName).path() != QLatin1String(".");
+    QFileDialog dialog(QApplication::activeWindow(), caption, placed ? options.InitialDir : lastFolder);
     dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     dialog.setFileMode(save || !options.FileMustExist ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
     dialog.setOption(QFileDialog::DontConfirmOverwrite, !options.OverwritePrompt);
@@ -271,6 +277,7 @@ FileChoice RunFileDialog(const FileDialogOptions& options, bool save)
         dialog.selectFile(options.FileName);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return {};
+    lastFolder = QFileInfo(dialog.selectedFiles().first()).absolutePath();
     return { dialog.selectedFiles().first(), std::max(1, int(filters.indexOf(dialog.selectedNameFilter())) + 1) };
 }
 

@@ -213,9 +213,7 @@ TFrameOmb850_DataLog::TFrameOmb850_DataLog(TFormOmbrel850& owner)
     gridLayout->setContentsMargins(0, 0, 0, 0);
     Model = new TOmbrel850DataLogModel(this);
     StringGridDataLog = new QTableView(gridPanel);
-    // The grid's sizes follow the page's font: 6 pixels of column and 1 of row per point above 8.
-    const int points = std::max(font().pointSize(), 1) - 8;
-    SetUpDataLogGrid(StringGridDataLog, std::max(18 + points, 12), std::max(50 + 6 * points, 20));
+    SetUpDataLogGrid(StringGridDataLog, 18, 50);
     StringGridDataLog->setModel(Model);
     gridLayout->addWidget(StringGridDataLog);
     layout()->addWidget(gridPanel);

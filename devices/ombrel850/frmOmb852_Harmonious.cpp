@@ -5,6 +5,8 @@
 #include "frmOmbrel850Form.h"
 #include "glbOmbrel850Format.h"
 
+#include "GridFontSizing.h"
+
 #include <QComboBox>
 #include <QFrame>
 #include <QGridLayout>
@@ -63,16 +65,15 @@ TFrameOmb852_Harmonious::TFrameOmb852_Harmonious(TFormOmbrel850& owner)
     StringGridUI->verticalHeader()->hide();
     StringGridUI->setEditTriggers(QAbstractItemView::NoEditTriggers);
     StringGridUI->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    // Column widths and row heights follow the font: 50 and 18 at 8 pt.
-    const int s = font().pointSize() > 0 ? font().pointSize() : 8;
-    const int width = 50 + 6 * s - 48;
-    const int height = 18 + s - 8;
-    StringGridUI->horizontalHeader()->setDefaultSectionSize(width);
-    StringGridUI->verticalHeader()->setDefaultSectionSize(height);
-    StringGridUI->setColumnWidth(0, 2 * width);
-    for (int c = 1; c <= 6; ++c)
-        StringGridUI->setColumnWidth(c, 3 * width / 2);
-    StringGridUI->setMinimumHeight(7 * height + 24);
+    // Column widths and row heights follow the font (the text size comes after the page is built):
+    // 50 and 18 at 8 pt; the row headings twice and the figures one and a half default widths.
+    SizeGridByFont(StringGridUI, 18, 50, [grid = StringGridUI] {
+        const int width = grid->horizontalHeader()->defaultSectionSize();
+        grid->setColumnWidth(0, 2 * width);
+        for (int c = 1; c <= 6; ++c)
+            grid->setColumnWidth(c, 3 * width / 2);
+        grid->setMinimumHeight(7 * grid->verticalHeader()->defaultSectionSize() + 24);
+    });
     static_cast<QGridLayout*>(gridPanel->layout())->addWidget(StringGridUI, 0, 0);
 
     // Every cell exists, so the grid can be read and coloured cell by cell.

@@ -554,6 +554,7 @@ TPhasorBox::TPhasorBox(TFormQuorvaForm& form, QWidget* parent)
 void TPhasorBox::paintEvent(QPaintEvent*)
 {
     Drawn.clear();
+    ClearPaintedLabels();
     if (!Form.PhaseAnglesValid)
         return;
     QPainter canvas(this);

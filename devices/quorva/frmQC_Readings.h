@@ -1,5 +1,6 @@
 #pragma once
 
+#include "PaintedLabels.h"
 #include "frmQuorvaPage.h"
 #include "glbQuorvaFormat.h"
 
@@ -96,7 +97,7 @@ public:
 };
 
 // The phasor diagram's paint box.
-class TPhasorBox : public QWidget {
+class TPhasorBox : public QWidget, public TPaintedLabels {
     Q_OBJECT
 public:
     TPhasorBox(TFormQuorvaForm& form, QWidget* parent);

@@ -49,7 +49,8 @@ void TFrameQK_AlarmSettings::Build()
 
     auto* grid = new QGridLayout;
     grid->setVerticalSpacing(1);
-    grid->setHorizontalSpacing(4);
+    // Headings over narrow lists ("Setting" over the condition) stand a blank or two apart.
+    grid->setHorizontalSpacing(10);
     column->addLayout(grid);
     const char* headers[] = { "", "Enable", "Alarm Channel", "Setting", "Setpoint", "Delay (ms)", "DO211", "DO212",
         "DO221", "DO222", "RO***", "AND" };

@@ -413,9 +413,7 @@ void TFrameQuorvaKGeneralPage::ShowCurrentInputType()
     const QString hint = sensor || type == 200 ? QStringLiteral("Equivalent to 1 A") : QStringLiteral("Range: 1 or 5");
     for (const char* name : { "EditCT2", "EditCT42" }) {
         auto* edit = findChild<QLineEdit*>(QLatin1String(name));
-        edit->setReadOnly(sensor);
-        edit->setBackgroundRole(sensor ? QPalette::Button : QPalette::Base);
-        edit->setAutoFillBackground(sensor);
+        ShowReadOnly(edit, sensor);
         edit->setToolTip(hint);
         findChild<QLabel*>(QLatin1String(name == QLatin1String("EditCT2") ? "LabelCT2Unit" : "LabelCT42Unit"))
             ->setText(unit);

@@ -369,9 +369,7 @@ void TFrameQuorvaPGeneralPage::ShowCurrentInputType()
         auto* e = findChild<QLineEdit*>(QLatin1String(edit));
         if (!e)
             continue;
-        e->setReadOnly(sensor);
-        e->setBackgroundRole(sensor ? QPalette::Button : QPalette::Base);
-        e->setAutoFillBackground(sensor);
+        ShowReadOnly(e, sensor);
         e->setToolTip(hint);
         if (auto* l = findChild<QLabel*>(QLatin1String(label)))
             l->setText(unit);

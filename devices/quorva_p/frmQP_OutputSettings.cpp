@@ -129,6 +129,8 @@ void TFrameQuorvaPOutputPage::Build()
 
     QGroupBox* alarm = AddGroup(grid, QStringLiteral("GroupBox5"), QStringLiteral("DO Alarm Limit"), row++, 0, 1, 2);
     auto* alarmGrid = static_cast<QGridLayout*>(alarm->layout());
+    // Headings over narrow lists ("Setting" over the operator) stand a blank or two apart.
+    alarmGrid->setHorizontalSpacing(10);
     const QStringList heads = Texts({ "Alarm Channel", "Setting", "Setpoint" });
     for (int c = 0; c < 3; ++c)
         alarmGrid->addWidget(new QLabel(heads[c], alarm), 0, c + 1);
@@ -164,9 +166,7 @@ void TFrameQuorvaPOutputPage::Build()
             = AddGroup(grid, QStringLiteral("GroupBox1"), QStringLiteral("Module Communication"), row++, 0, 1, 2);
         QLineEdit* address = AddEdit(module, QStringLiteral("Address"), QStringLiteral("EditDevAddr"));
         // The address is the General page's; shown here, never changed.
-        address->setReadOnly(true);
-        address->setBackgroundRole(QPalette::Button);
-        address->setAutoFillBackground(true);
+        ShowReadOnly(address, true);
         AddCombo(module, QStringLiteral("Baud Rate"), QStringLiteral("ComboDevBaud"),
             qp ? Texts({ "1200", "2400", "4800", "9600", "19200", "38400" })
                : Texts({ "1200", "2400", "4800", "9600", "19200", "38400", "57600" }),

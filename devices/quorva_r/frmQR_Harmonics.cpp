@@ -48,6 +48,7 @@ TQuorvaRPaintBox::TQuorvaRPaintBox(const QString& name, int side, QWidget* paren
 
 void TQuorvaRPaintBox::paintEvent(QPaintEvent*)
 {
+    ClearPaintedLabels();
     if (!OnPaint)
         return;
     QPainter canvas(this);

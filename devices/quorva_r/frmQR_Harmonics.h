@@ -1,5 +1,6 @@
 #pragma once
 
+#include "PaintedLabels.h"
 #include "frmQuorvaRPage.h"
 
 #include <functional>
@@ -9,7 +10,7 @@ class QPushButton;
 class THarmonicBarChart;
 
 // A paint box: a fixed-size drawing surface painted by its page.
-class TQuorvaRPaintBox : public QWidget {
+class TQuorvaRPaintBox : public QWidget, public TPaintedLabels {
     Q_OBJECT
 
 public:

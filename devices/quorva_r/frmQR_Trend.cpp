@@ -62,7 +62,8 @@ TFrameQR_Trend::TFrameQR_Trend(TFormQuorvaR& owner)
     buttons->addWidget(ButtonSaveTrend);
     buttons->addStretch(1);
     auto* column = static_cast<QVBoxLayout*>(layout());
-    column->addWidget(panel);
+    // At the top also while the chart is hidden and nothing below takes the page's height.
+    column->addWidget(panel, 0, Qt::AlignTop);
     LabelTrendCaption = new QLabel(QStringLiteral("Caption"), this);
     LabelTrendCaption->setObjectName(QStringLiteral("LabelTrendCaption"));
     column->addWidget(LabelTrendCaption);

@@ -1,5 +1,6 @@
 #include "LayoutCheckFixture.h"
 
+#include "PaintedLabels.h"
 #include "frmDevicePage.h"
 
 #include <QAbstractButton>
@@ -22,9 +23,11 @@
 #include <QScrollBar>
 #include <QStackedLayout>
 #include <QStyle>
+#include <QStyleOptionComboBox>
 #include <QStyleOptionGroupBox>
 #include <QTabBar>
 #include <QTableView>
+#include <QTextDocument>
 #include <QToolButton>
 #include <QTreeView>
 #include <QTreeWidget>
@@ -121,6 +124,30 @@ int TextWidth(const QFontMetrics& metrics, const QString& text)
     return widest;
 }
 
+// Where a label draws its text, in its parent: a one-line text as its alignment places it.
+QRect TextRect(const QWidget* w)
+{
+    const auto* label = qobject_cast<const QLabel*>(w);
+    if (!label || label->text().isEmpty() || label->wordWrap() || label->textFormat() == Qt::RichText
+        || (label->textFormat() == Qt::AutoText && Qt::mightBeRichText(label->text()))
+        || label->text().contains(QLatin1Char('\n')) || !label->pixmap().isNull())
+        return {};
+    const QFontMetrics metrics = label->fontMetrics();
+    QString text = label->text();
+    if (label->buddy())
+        text.remove(QLatin1Char('&'));
+    const QSize size(metrics.horizontalAdvance(text), metrics.height());
+    const QRect inside
+        = label->contentsRect().adjusted(label->margin(), label->margin(), -label->margin(), -label->margin());
+    const int indent = std::max(0, label->indent());
+    QRect placed = QStyle::alignedRect(label->layoutDirection(),
+        QStyle::visualAlignment(label->layoutDirection(), label->alignment()), size,
+        inside.adjusted(indent, 0, -indent, 0));
+    // A text wider than the label is cut, which the text check reports.
+    placed &= inside;
+    return placed.translated(label->pos());
+}
+
 // Room of less than this below or beside a page is a margin, not room for a list to grow into.
 constexpr int SpareRoom = 40;
 
@@ -155,6 +182,7 @@ void LayoutChecker::Walk(QWidget* w)
     ++Visited;
     CheckText(w);
     CheckSqueezed(w);
+    CheckPaintedLabels(w);
     if (auto* view = qobject_cast<QAbstractItemView*>(w)) {
         CheckHeaders(view);
         CheckCells(view);
@@ -197,6 +225,21 @@ void LayoutChecker::CheckChildren(QWidget* w)
                               Rect(children[k]->geometry())));
         }
     }
+    // Two texts side by side with less than a blank between them read as one ("fromQEM-IOA1").
+    for (int i = 0; i < children.size(); ++i)
+        for (int k = 0; k < children.size(); ++k) {
+            const QRect a = TextRect(children[i]);
+            const QRect b = TextRect(children[k]);
+            if (i == k || a.isEmpty() || b.isEmpty() || a.left() > b.left() || a.top() > b.bottom()
+                || b.top() > a.bottom())
+                continue;
+            const int blank = children[i]->fontMetrics().horizontalAdvance(QLatin1Char(' '));
+            const int gap = b.left() - a.right() - 1;
+            if (gap < blank)
+                Fault(QStringLiteral("the texts of %1 and %2 run together (%3 px apart)")
+                          .arg(PathOf(children[i], Root), PathOf(children[k], Root))
+                          .arg(gap));
+        }
     // A group's title is drawn by the group, not by a widget: nothing may lie over it.
     if (auto* group = qobject_cast<QGroupBox*>(w); group && !group->title().isEmpty()) {
         QStyleOptionGroupBox option;
@@ -258,6 +301,30 @@ void LayoutChecker::CheckText(QWidget* w)
         }
         if (button->width() + 1 < need.width() || button->height() + 2 < need.height())
             Cut(w, need);
+        return;
+    }
+    // A list box draws its current text in its edit field, clipped at the arrow.
+    if (auto* combo = qobject_cast<QComboBox*>(w)) {
+        if (combo->currentText().isEmpty())
+            return;
+        ++TextsRead;
+        QStyleOptionComboBox option;
+        option.initFrom(combo);
+        option.currentText = combo->currentText();
+        option.frame = combo->hasFrame();
+        option.editable = combo->isEditable();
+        const QRect field
+            = combo->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, combo);
+        // A blank at the end shows nothing.
+        QString shown = combo->currentText();
+        while (shown.endsWith(QLatin1Char(' ')))
+            shown.chop(1);
+        const int need = combo->fontMetrics().horizontalAdvance(shown) + 2;
+        if (field.width() < need)
+            Fault(QStringLiteral("current text \"%1\" of %2 is cut: %3 shown, %4 needed")
+                      .arg(combo->currentText(), PathOf(w, Root))
+                      .arg(field.width())
+                      .arg(need));
         return;
     }
     // An edit's text runs inside its frame, the style's margins and Qt's two pixels a side; a spin
@@ -440,6 +507,36 @@ void LayoutChecker::CheckChartLabels(QGraphicsView* view)
         Fault(QStringLiteral("%1 labels of %2 are cut: %3")
                   .arg(cut.size())
                   .arg(PathOf(view, Root), cut.mid(0, 5).join(QStringLiteral(", "))));
+}
+
+// The labels a widget paints itself (a phasor's name, a bar's value): each whole inside the widget,
+// none over another, none over a shape it must leave clear (a bar).
+void LayoutChecker::CheckPaintedLabels(QWidget* w)
+{
+    auto* painted = dynamic_cast<TPaintedLabels*>(w);
+    if (!painted)
+        return;
+    // Where labels go is known after a paint.
+    w->grab();
+    const QList<TPaintedLabel> labels = painted->PaintedLabels();
+    const QList<QRect> shapes = painted->PaintedShapes();
+    for (int i = 0; i < labels.size(); ++i) {
+        const TPaintedLabel& a = labels[i];
+        ++TextsRead;
+        if (!w->rect().contains(a.Rect))
+            Fault(QStringLiteral("painted label \"%1\" (%2) of %3 reaches out of it (%4)")
+                      .arg(a.Text, Rect(a.Rect), PathOf(w, Root), Rect(w->rect())));
+        for (int k = i + 1; k < labels.size(); ++k)
+            if (a.Rect.intersects(labels[k].Rect))
+                Fault(QStringLiteral("painted label \"%1\" (%2) of %3 lies over \"%4\" (%5)")
+                          .arg(a.Text, Rect(a.Rect), PathOf(w, Root), labels[k].Text, Rect(labels[k].Rect)));
+        for (const QRect& shape : shapes)
+            if (a.Rect.intersects(shape)) {
+                Fault(QStringLiteral("painted label \"%1\" (%2) of %3 lies over a shape it draws (%4)")
+                          .arg(a.Text, Rect(a.Rect), PathOf(w, Root), Rect(shape)));
+                break;
+            }
+    }
 }
 
 // A dialog that opens with a list's columns behind a scroll bar while the screen has room for them.

@@ -1,7 +1,8 @@
 #pragma once
 
 // What a person would see as broken on one screen: widgets over one another, cut texts (captions,
-// buttons, edits, spin boxes, list cells and headings, tree items, chart labels), a panel squeezed
+// buttons, edits, spin boxes, the current text of a list box, list cells and headings, tree items,
+// chart labels, labels a widget paints itself outside it or over one another), a panel squeezed
 // below what it holds, and an inner scroll box or list that hides part of itself while the window has
 // room for it. It enters every container a page may sit in (tab pages, stacked widgets, scroll areas,
 // splitters, group boxes), whatever Qt named them.
@@ -39,6 +40,7 @@ private:
     void CheckCells(QAbstractItemView* view);
     void CheckInnerScroll(QAbstractScrollArea* area);
     void CheckChartLabels(QGraphicsView* view);
+    void CheckPaintedLabels(QWidget* w);
     void CheckDialogList(QAbstractItemView* view);
     void CheckSelection(QAbstractItemView* view);
     // The room left below and beside the lowest and rightmost widget of the page that holds `w`.

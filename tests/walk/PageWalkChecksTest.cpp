@@ -1,12 +1,15 @@
 // The layout checker the page walk uses, on small screens made to hold one fault each.
 #include "HarmonicBarChart.h"
 #include "LayoutCheckFixture.h"
+#include "PhasorDiagram.h"
 
+#include <QComboBox>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollArea>
@@ -26,6 +29,14 @@
 #include <functional>
 
 namespace {
+
+// A widget that says where it painted its labels.
+class TNotedLabels : public QWidget, public TPaintedLabels {
+public:
+    using QWidget::QWidget;
+    QList<TPaintedLabel> PaintedLabels() const override { return Noted; }
+    QList<TPaintedLabel> Noted;
+};
 
 QString Checked(QWidget& screen, bool roomy = false)
 {
@@ -248,6 +259,62 @@ TEST(PageWalkChecks, ReadsTheTextsInsideControls)
     grid->addWidget(new THarmonicBarChart(QStringLiteral("Volts AN"), nullptr), 3, 0);
     screen.resize(1300, 700);
     EXPECT_EQ(Checked(screen).toStdString(), "");
+}
+
+// What the texts on a screen look like beyond their own box: a list box's current text cut at its
+// arrow, two captions with no blank between them, labels a widget paints outside itself or over one
+// another (phasors pointing one way) or over the bars of a spectrum.
+TEST(PageWalkChecks, CurrentTextsPaintedLabelsAndTextsThatRunTogether)
+{
+    QWidget screen;
+    screen.resize(1500, 500);
+    auto* combo = new QComboBox(&screen);
+    combo->setObjectName(QStringLiteral("ComboDemandMethod"));
+    combo->addItems({ QStringLiteral("Sliding Window Demand") });
+    combo->setGeometry(0, 0, 90, 24);
+    auto* caption = new QLabel(QStringLiteral("SOE Records from"), &screen);
+    caption->setObjectName(QStringLiteral("LabelCaption"));
+    caption->setGeometry(0, 40, caption->sizeHint().width(), 20);
+    auto* value = new QLabel(QStringLiteral("QEM-IOA1"), &screen);
+    value->setObjectName(QStringLiteral("LabelSOEModule"));
+    value->setGeometry(caption->sizeHint().width(), 40, 80, 20);
+    // A diagram that drew "V A" past its edge and "I A" on it.
+    auto* box = new TNotedLabels(&screen);
+    box->setObjectName(QStringLiteral("PaintBoxPA"));
+    box->setGeometry(0, 80, 120, 120);
+    box->Noted
+        = { { QStringLiteral("V A"), QRect(100, 50, 27, 19) }, { QStringLiteral("I A"), QRect(90, 50, 21, 19) } };
+    auto* chart = new THarmonicBarChart(QStringLiteral("Volts AN"), &screen);
+    chart->setObjectName(QStringLiteral("ChartSpectrum"));
+    QList<double> values(32, 0.0);
+    values[5] = 5.5;
+    values[6] = 9.0;
+    values[7] = 10.0;
+    chart->SetLeftMaximum(10);
+    chart->SetValues(values);
+    chart->setGeometry(200, 80, 1290, 400);
+    const QString all = Checked(screen);
+    for (const char* expected : { "current text \"Sliding Window Demand\" of ComboDemandMethod is cut",
+             "LabelCaption \"SOE Records from\" and LabelSOEModule \"QEM-IOA1\" run together", "painted label \"V A\"",
+             "lies over \"I A\"" })
+        EXPECT_TRUE(all.contains(QLatin1String(expected))) << expected << "\n" << all.toStdString();
+}
+
+// Phasors drawn on one spot and at the edge of a small diagram in a large font: their names stay
+// inside it and apart.
+TEST(PageWalkChecks, PhasorNamesStayInsideTheirDiagramAndApart)
+{
+    QWidget screen;
+    screen.resize(300, 300);
+    auto* box = new TDevicePaintBox(QStringLiteral("PaintBoxPA"), 120, &screen, [](QPainter& canvas, int size) {
+        canvas.setFont(QFont(canvas.font().family(), 12));
+        for (const char* name : { "V A", "I A", "I B" })
+            DrawPhasor(canvas, QPoint(size / 2, size / 2), 0, size / 2 - 4, false, QLatin1String(name));
+        DrawPhasor(canvas, QPoint(size / 2, size / 2), 90, size / 2 - 4, false, QStringLiteral("V B"));
+    });
+    box->move(10, 10);
+    EXPECT_EQ(Checked(screen).toStdString(), "");
+    ASSERT_EQ(box->PaintedLabels().size(), 4);
 }
 
 // In a maximised window, a scroll box or list held small while the page has room below or beside it.

@@ -143,6 +143,7 @@ protected:
         });
         std::printf("[ walk     ] %d screens, %d widgets, %d texts read in %lld ms\n", Screens, Visited, TextsRead,
             static_cast<long long>(clock.elapsed()));
+        EXPECT_GT(Screens, 0) << "the walk saw no page";
         EXPECT_TRUE(Asked.isEmpty()) << Asked.join(QLatin1Char('\n')).toStdString();
     }
 

@@ -411,6 +411,7 @@ TEST_P(ValuesWalk, EveryPageWithItsValues)
                 "at full scale, %d pages shown before, in %lld ms\n",
         Families[c.Family].Name, qPrintable(screenName), Screens, Visited, TextsRead, Widened, FullScale, SameShape,
         static_cast<long long>(took.elapsed()));
+    EXPECT_GT(Pages, 0) << "the walk saw no page with its values";
     EXPECT_TRUE(Asked.isEmpty()) << Asked.join(QLatin1Char('\n')).toStdString();
 }
 

@@ -227,6 +227,11 @@ void WalkWindow::CheckScreen(QMdiSubWindow* sub, const QString& device, const QS
     Visited += checker.Visited;
     TextsRead += checker.TextsRead;
     Report(checker.Faults);
+    // Every page shows some text: a screen where the checks read none was not looked at (a walk
+    // stopped at a container it does not know).
+    if (checker.TextsRead == 0)
+        ADD_FAILURE() << qPrintable(where) << ": no text read on this screen (" << checker.Visited
+                      << " widgets visited)";
     if (const QString shots = qEnvironmentVariable("LOGRIFT_WALK_SHOTS");
         !shots.isEmpty() && (!checker.Faults.isEmpty() || !shots.endsWith(QLatin1String("/faults")))) {
         QDir().mkpath(shots);

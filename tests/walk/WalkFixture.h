@@ -77,6 +77,7 @@ protected:
     // Each fault of a checker as a failure of the test.
     static void Report(const QStringList& faults);
     // Checks the device window in `sub` as it shows now; `device` and `node` name it in the faults.
+    // A screen on which the checks read no text fails.
     // LOGRIFT_WALK_SHOTS=<folder> keeps a picture of every screen (or of those with faults when it
     // ends in "/faults"), to look at what the walk saw.
     void CheckScreen(QMdiSubWindow* sub, const QString& device, const QString& node);

@@ -1,5 +1,6 @@
 #include "FormatSettings.h"
 #include "Ombrel850WindowFixture.h"
+#include "frmDeviceUI.h"
 #include "frmOmb850_Base.h"
 #include "frmOmb850_Demand.h"
 #include "frmOmb850_Energy.h"
@@ -18,6 +19,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTableWidget>
 #include <QTest>
 #include <QTimeEdit>
 #include <QTimer>
@@ -25,6 +27,7 @@
 #include <QTreeWidgetItemIterator>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 
 namespace {
@@ -183,6 +186,32 @@ TEST_F(Ombrel850Window, IncomingValues)
     for (int count : { 65, 67 })
         Feed(0x2000, Sim.Words(5, SimBank::Holding, 0x2000, count));
     EXPECT_EQ(Text("LabelU1"), "230.0 V");
+}
+
+// The harmonics grid takes the text size applied after the page is built: at 12 pt rows of 22 px,
+// orders 74 px wide, the row headings 148 and the THD to K Factor columns 111.
+TEST_F(Ombrel850Window, HarmonicsGridFollowsTheTextSize)
+{
+    struct TCase {
+        int Size;
+        int Row, Order, Heading, Figure;
+    };
+    OpenPage(2, QStringLiteral("Harmonics"));
+    for (const TCase c :
+        { TCase { 1, 18, 50, 100, 75 }, TCase { 3, 22, 74, 148, 111 }, TCase { 6, 34, 146, 292, 219 } }) {
+        TextSizeIndex = c.Size;
+        // The page is built anew at the size, as the text-size menu does.
+        Select(Win()->TreeViewData, QStringLiteral("Energy"));
+        Select(Win()->TreeViewData, QStringLiteral("Harmonics"));
+        auto* grid = Win()->PageFrame->findChild<QTableWidget*>(QStringLiteral("StringGridUI"));
+        ASSERT_TRUE(grid);
+        // At 24 pt a line of text is taller than the rule's 34 px.
+        EXPECT_EQ(grid->rowHeight(1), std::max(c.Row, grid->fontMetrics().height() + 2)) << c.Size;
+        EXPECT_EQ(grid->columnWidth(20), c.Order) << c.Size;
+        EXPECT_EQ(grid->columnWidth(0), c.Heading) << c.Size;
+        EXPECT_EQ(grid->columnWidth(3), c.Figure) << c.Size;
+    }
+    TextSizeIndex = 1;
 }
 
 TEST_F(Ombrel850Window, TheVariantShowsNoLineVoltages)
