@@ -151,6 +151,8 @@ TEST_F(QuorvaRMorePages, AlarmRulesThroughUpdateDevice)
         { 29, "40", "0", "Alarm rule 16 Setpoint: '40' does not fit the meter's register" },
         { 1, "-5", "0", "Alarm rule 16 Setpoint: '-5' does not fit the meter's register" },
         { 1, "230", "12.7", "Alarm rule 16 Delay: " },
+        // Refused by the range its hint gives ("Range: 0~30000"), as in the other families.
+        { 1, "230", "30001", "Alarm rule 16 Delay: '30001' is out of range (0~30000)" },
         // After the number only the parameter's own unit: "0.25 kV" went out as 0.25 V.
         { 1, "0.25 kV", "0", "Alarm rule 16 Setpoint: '0.25 kV' is not a number of V" },
         { 14, "5 kVA", "0", "Alarm rule 16 Setpoint: '5 kVA' is not a number of kW" },
