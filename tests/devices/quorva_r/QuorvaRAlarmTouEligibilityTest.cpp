@@ -79,6 +79,8 @@ protected:
 TEST_F(QuorvaRMorePages, AlarmRulesThroughUpdateDevice)
 {
     OpenAndIdentify(4);
+    // Rule 7 as the meter reports a rule without a parameter: no item shows, and 0xFFFF goes back.
+    Sim.SetHolding(5, 0x14F0 + 5 * 6, std::uint16_t { 0xFFFF });
     SelectSettings("Alarm");
     ASSERT_EQ(Page()->objectName(), "FrameQR_AlarmSettings");
     EXPECT_EQ(Form->CommandQueue,
@@ -221,6 +223,8 @@ TEST_F(QuorvaRMorePages, TheR5AlarmPageHidesItsWaveformPanelsAndStillSendsTheirF
 TEST_F(QuorvaRMorePages, ASeasonIsSentWithItsMonthsAndTimesAndDayZeroSendsNoSeason)
 {
     OpenAndIdentify(4);
+    // Season 2 section 8 as the meter reports a section without tariff: it goes back as it came.
+    Sim.SetHolding(5, 0x10D1 + 19 + 7, std::uint16_t { 0xFFFF });
     SelectSettings("TOU Schedules");
     ASSERT_EQ(Page()->objectName(), "FrameQR_TimeEnergyZone");
     EXPECT_EQ(Form->CommandQueue.size(), 4);
