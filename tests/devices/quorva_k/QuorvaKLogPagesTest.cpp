@@ -144,7 +144,7 @@ TEST_F(QuorvaKLogPages, AlarmPageSendsTypedRulesAndRefusesARuleWithoutParameter)
     page->ButtonSetAlarmSettings->click();
     EXPECT_EQ(Asked->Asked().last().Text, "Alarm #4 Alarm Channel: no item is selected");
     EXPECT_TRUE(Form->CommandQueue.isEmpty());
-    EXPECT_EQ(Form->AlarmSettings.Rules[3].Items, -1) << "stored before the write was refused";
+    EXPECT_NE(Form->AlarmSettings.Rules[3].Items, -1) << "a refused update leaves the settings as they were";
 
     Connection.Running = false;
     Form->ForwardUpdatePageEnabling();
