@@ -6,6 +6,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QStringList>
 
 #include <functional>
 #include <initializer_list>
@@ -14,6 +15,21 @@
 
 class QGridLayout;
 class QPushButton;
+
+// A list's choice into its settings field. A list shows no choice for a value it has no item for
+// (the meter's "not set", such as a second channel's baud rate of 0): the field keeps that value,
+// so that it goes back as it came, and its domain rather than the page decides whether it may.
+// A user cannot take a choice away, so nothing the user did is lost.
+inline void StoreListText(const QComboBox* combo, QString& field)
+{
+    if (combo->currentIndex() >= 0)
+        field = combo->currentText();
+}
+inline void StoreListIndex(int index, int& field)
+{
+    if (index >= 0)
+        field = index;
+}
 
 // Which control shows which settings field of a group (a struct of a logic form, such as
 // TQuorvaKGeneralSettings). A page declares its bindings once; Load and Store walk them, so a
@@ -28,7 +44,8 @@ public:
             name, [field](QWidget* c, const Group& g) { static_cast<QLineEdit*>(c)->setText(g.*field); },
             [field](QWidget* c, Group& g) { g.*field = ShownEditText(static_cast<QLineEdit*>(c)); }, Kind::Edit);
     }
-    // List item whose text equals the field (none: no selection) <-> the text shown (none: empty).
+    // List item whose text equals the field (none: no selection) <-> the text shown (none: the
+    // field as it was).
     TDeviceBindings& ComboText(const char* name, QString Group::*field)
     {
         return Add(
@@ -37,17 +54,18 @@ public:
                 auto* combo = static_cast<QComboBox*>(c);
                 combo->setCurrentIndex(combo->findText(g.*field, Qt::MatchExactly));
             },
-            [field](QWidget* c, Group& g) { g.*field = static_cast<QComboBox*>(c)->currentText(); }, Kind::Combo);
+            [field](QWidget* c, Group& g) { StoreListText(static_cast<QComboBox*>(c), g.*field); }, Kind::Combo);
     }
-    // List or radio item index <-> index field (-1 none); `load` and `store` map values where a
-    // shortened list lacks entries.
+    // List or radio item index <-> index field (-1 none; no item chosen stores nothing); `load`
+    // and `store` map values where a shortened list lacks entries.
     TDeviceBindings& Index(const char* name, int Group::*field, int (*load)(int) = nullptr, int (*store)(int) = nullptr)
     {
         return Add(
             name, [field, load](QWidget* c, const Group& g) { SetIndex(c, load ? load(g.*field) : g.*field); },
             [field, store](QWidget* c, Group& g) {
-                const int index = GetIndex(c);
-                g.*field = store ? store(index) : index;
+                // No item chosen: the field keeps the value the list has no item for.
+                if (const int index = GetIndex(c); index >= 0)
+                    g.*field = store ? store(index) : index;
             },
             Kind::Index);
     }
@@ -111,6 +129,31 @@ private:
 
     std::vector<Binding> Bindings;
 };
+
+// A page's Update Device once the user confirmed it: `store` puts the page's values into the
+// device's settings `fields`, `write` builds them and queues its requests on `queue`. The values
+// stay in the device's settings only when the update was accepted (it queued its requests). A
+// refused field, a No to the builder's own question or an exception puts back what the fields
+// held: a value the meter never took must not go out with a later write (another page, Import
+// and Update, Send All). True when accepted.
+template <class Fields, class Store, class Write>
+bool StagedPageUpdate(Fields& fields, const QStringList& queue, Store&& store, Write&& write)
+{
+    const Fields kept = fields;
+    const qsizetype queued = queue.size();
+    try {
+        store();
+        write();
+    } catch (...) {
+        fields = kept;
+        throw;
+    }
+    // Nothing runs an exchange while the builder works, so the queue only grows.
+    if (queue.size() != queued)
+        return true;
+    fields = kept;
+    return false;
+}
 
 // What an up-down does at an end of its range: stays there, or goes round to the other end.
 enum class TUpDownEnds { Stop, Wrap };

@@ -202,6 +202,15 @@ QList<std::uint16_t> TakeText(const TFieldDomain& d, const QString& text)
     return TextRegisterWords(text, d.Registers);
 }
 
+std::int64_t TakeInDomain(const TFieldDomain& d, std::int64_t value, const QString& text)
+{
+    if (d.Kind == TFieldDomain::EKind::Text)
+        throw std::logic_error("a text field taken as a number: " + d.Caption.toStdString());
+    TDomainProbe::Record(d);
+    const double scaled = static_cast<double>(value) * (d.Kind == TFieldDomain::EKind::Decimal ? d.Scale : 1);
+    return InDomain(d, scaled, text);
+}
+
 std::int64_t TakeRegister(const TFieldDomain& d, std::int64_t value, const QString& text)
 {
     TDomainProbe::Record(d);

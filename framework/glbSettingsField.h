@@ -137,6 +137,26 @@ template <class F> std::int64_t TakeConverted(const TFieldDomain& domain, const 
     return TakeRegister(domain, value, text);
 }
 
+// A number in the domain's own unit (before its scale), refused by the domain's range or values
+// naming `text`.
+std::int64_t TakeInDomain(const TFieldDomain& domain, std::int64_t value, const QString& text);
+// A number one of a family's parsers reads from the user's `text` in the unit the page hints (a
+// delay typed with its unit): checked against the domain as a typed number is, so that a value
+// outside it is refused by the range the hint gives; the parser's own refusal is named by the caption.
+template <class F> std::int64_t TakeParsed(const TFieldDomain& domain, const QString& text, F parse)
+{
+    std::int64_t value = 0;
+    try {
+        value = parse();
+    } catch (const ESettingsFieldError&) {
+        throw;
+    } catch (const EConvertError& e) {
+        throw ESettingsFieldError(
+            domain.Caption, domain.Caption + QStringLiteral(": ") + QString::fromStdString(e.what()));
+    }
+    return TakeInDomain(domain, value, text);
+}
+
 // A refusal whose own text does not say which field it is about ("Invalid device address" of a
 // meter with two channels): that text as it stands, and on a second line the field's caption.
 QString RefusalNaming(const QString& text, const QString& field);

@@ -173,3 +173,8 @@ bool UpdateCheckedSettingsFile(IniFile& ini, const std::function<void(const IniF
     }
     return UpdateSettingsFile(ini);
 }
+
+QString PolledAddressText(std::uint8_t polledAddress)
+{
+    return QString::number(polledAddress);
+}

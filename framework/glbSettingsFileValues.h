@@ -5,6 +5,7 @@
 #include <QString>
 #include <QTime>
 
+#include <cstdint>
 #include <functional>
 
 // Numbers, dates and times in a device-settings file: written in one form whatever the regional
@@ -20,6 +21,11 @@ bool ParseSettingsFileTime(const QString& text, QTime& value);
 
 class IniFile;
 struct TKeyedDomain;
+
+// The device's address field once a settings file is taken: the address the device is polled at,
+// where the meter answers. A file's own address is never taken, so a Send All from a file writes
+// the meter's address back; only an accepted General page update moves a meter.
+QString PolledAddressText(std::uint8_t polledAddress);
 
 // A value of the file that cannot be taken: ESettingsFieldError naming the key and the value.
 [[noreturn]] void RefuseSettingsFileValue(const QString& key, const QString& value, const QString& why);

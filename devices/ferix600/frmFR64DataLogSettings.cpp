@@ -1,6 +1,7 @@
 #include "frmFR6Pages.h"
 
 #include "Prompts.h"
+#include "frmDeviceSettingsPage.h"
 #include "cstFerix600.h"
 #include "frmFerix600.h"
 #include "frmFerix600Form.h"
@@ -257,6 +258,7 @@ void TFrameFR64_DataLogSettings::ButtonUpdateClick()
 {
     if (!Confirmed(QString::fromLatin1(SendParametersText)))
         return;
-    StoreSettings();
-    TFormFerix600Form::RunBuilder([this] { Form().WriteDataLogSettings(); });
+    TFormFerix600Form& form = Form();
+    StagedPageUpdate(static_cast<TFerix600Fields&>(form), form.CommandQueue, [this] { StoreSettings(); },
+        [&form] { TFormFerix600Form::RunBuilder([&form] { form.WriteDataLogSettings(); }); });
 }

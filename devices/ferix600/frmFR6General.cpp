@@ -1,6 +1,7 @@
 #include "Prompts.h"
 #include "cstFerix600.h"
 #include "frmDevice.h"
+#include "frmDeviceSettingsPage.h"
 #include "frmFR6Pages.h"
 #include "frmFerix600.h"
 #include "frmFerix600Form.h"
@@ -199,8 +200,9 @@ void TFrameFR6GeneralBase::ButtonUpdateClick()
 {
     if (!Confirmed(QString::fromLatin1(SendParametersText)))
         return;
-    StoreSettings();
-    TFormFerix600Form::RunBuilder([this] { Write(); });
+    TFormFerix600Form& form = Form();
+    StagedPageUpdate(static_cast<TFerix600Fields&>(form), form.CommandQueue, [this] { StoreSettings(); },
+        [this] { TFormFerix600Form::RunBuilder([this] { Write(); }); });
 }
 
 void TFrameFR6GeneralBase::ButtonChangePasswordClick()

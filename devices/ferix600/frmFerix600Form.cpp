@@ -215,6 +215,7 @@ bool TFormFerix600Form::ImportSettingsFile(const QString& fileName)
         return false;
     }
     static_cast<TFerix600Fields&>(*this) = read;
+    Address = PolledAddressText(DeviceAddress);
     return TFormDeviceLogic::ImportSettingsFile(fileName);
 }
 

@@ -342,26 +342,26 @@ void TFrameOmb850_BaseSetting::StoreSettings()
     g.RatingU = EditRatingU->text();
     g.Address = EditDevAddr->text();
     g.Address2 = EditDevAddr2->text();
-    g.Parity1 = ComboParity1->currentIndex();
-    g.Parity2 = ComboParity2->currentIndex();
-    g.Baudrate1 = ComboDevBaud1->currentText();
-    g.Baudrate2 = ComboDevBaud2->currentText();
+    StoreListIndex(ComboParity1->currentIndex(), g.Parity1);
+    StoreListIndex(ComboParity2->currentIndex(), g.Parity2);
+    StoreListText(ComboDevBaud1, g.Baudrate1);
+    StoreListText(ComboDevBaud2, g.Baudrate2);
     for (std::size_t k = 0; k < 6; ++k)
-        g.DOPulseUser[k] = ComboDOPulseUser[k]->currentIndex();
+        StoreListIndex(ComboDOPulseUser[k]->currentIndex(), g.DOPulseUser[k]);
     g.EnergyPulseConst = EditEnergyPulseConst->text();
     g.EnergyPulseWidth = EditEnergyPulseWidth->text();
-    g.DI_TriggerContion = DI_TriggerContion->currentIndex();
-    g.DI_Syn_Sourse = DI_Syn_Sourse->currentIndex();
-    g.VARPFConvention = RadioGroupVARPFConvention->ItemIndex();
-    g.QCalcMethod = RGQCalcMethod->ItemIndex();
-    g.DemandAlgorithmic = ComboDemandAlgorithmic->currentIndex();
+    StoreListIndex(DI_TriggerContion->currentIndex(), g.DI_TriggerContion);
+    StoreListIndex(DI_Syn_Sourse->currentIndex(), g.DI_Syn_Sourse);
+    StoreListIndex(RadioGroupVARPFConvention->ItemIndex(), g.VARPFConvention);
+    StoreListIndex(RGQCalcMethod->ItemIndex(), g.QCalcMethod);
+    StoreListIndex(ComboDemandAlgorithmic->currentIndex(), g.DemandAlgorithmic);
     g.DemandCycle = EditDemandCycle->text();
     g.DemandSubCycle = EditDemandSubCycle->text();
     g.CycleStartTime = ECycleStartTime->text();
     g.CycleShowTime = ECycleShowTime->text();
     g.PowerDecimal = EPowerDecimal->text();
     g.BackLightTime = EditBackLightTime->text();
-    g.NetModuleType = ComboNetModuleType->currentIndex();
+    StoreListIndex(ComboNetModuleType->currentIndex(), g.NetModuleType);
     TOmbrel850GeneralSettingsSeals& s = form.GeneralSettingsSeals;
     bool* const flags[] = { &s.SealsCommParam, &s.SealsNetParam, &s.SealsDeviceRunTime, &s.SealsDICounters,
         &s.SealsClockandTOU, &s.SealsRORelated, &s.SealsDeviceClock };

@@ -220,9 +220,9 @@ void TFrameOmb850_DataLogSettings::ButtonUpdateClick()
             QString::fromLatin1(DataLogEraseNotice), PromptButtons::YesNo, PromptAnswer::No)
         != PromptAnswer::Yes)
         return;
-    StoreSettings();
     try {
-        form.WriteDataLogSettings(LogNumber);
+        StagedPageUpdate(static_cast<TOmbrel850Fields&>(form), form.CommandQueue, [this] { StoreSettings(); },
+            [this, &form] { form.WriteDataLogSettings(LogNumber); });
     } catch (const EConvertError& error) {
         Prompts::Message(
             PromptIcon::Error, QString::fromLatin1(ErrorCaption), QString::fromUtf8(error.what()), PromptButtons::Ok);

@@ -1,6 +1,7 @@
 #include "frmOmbrel850Page.h"
 
 #include "Prompts.h"
+#include "frmDeviceSettingsPage.h"
 #include "cstOmbrel850.h"
 #include "frmOmbrel850.h"
 #include "frmOmbrel850Form.h"
@@ -29,9 +30,9 @@ bool TFrameOmbrel850Page::ConfirmedWrite(const std::function<void()>& write)
 {
     if (!Confirmed(QString::fromLatin1(cstOmbrel850::SendParametersText)))
         return false;
-    StoreSettings();
+    TFormOmbrel850Form& form = Form();
     try {
-        write();
+        StagedPageUpdate(static_cast<TOmbrel850Fields&>(form), form.CommandQueue, [this] { StoreSettings(); }, write);
     } catch (const EConvertError& error) {
         Prompts::Message(PromptIcon::Error, QString::fromLatin1(cstOmbrel850::ErrorCaption),
             QString::fromUtf8(error.what()), PromptButtons::Ok);

@@ -28,6 +28,7 @@ bool TFormOmbrel850Form::ImportSettingsFile(const QString& fileName)
         return false;
     }
     PulseInputColumns = Ombrel850::PulseInputColumnsOf(*this);
+    GeneralSettings.Address = PolledAddressText(DeviceAddress);
     return TFormDeviceLogic::ImportSettingsFile(fileName);
 }
 

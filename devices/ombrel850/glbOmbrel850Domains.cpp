@@ -77,7 +77,8 @@ QList<TKeyedDomain> GeneralDomains(int modelIndex)
         d.append({ QStringLiteral("Address2"), OrNotSet(Whole(QStringLiteral("Address 2"), 1, 247)) });
     }
     d.append({ QStringLiteral("Parity2"), List(QStringLiteral("Parity 2"), 4) });
-    d.append({ QStringLiteral("Baudrate2"), OneOf(QStringLiteral("Baud Rate 2"), QList<std::int64_t> { 0 } + rates) });
+    d.append({ QStringLiteral("Baudrate2"),
+        OrNotSet(OneOf(QStringLiteral("Baud Rate 2"), QList<std::int64_t> { 0 } + rates)) });
     d.append({ QStringLiteral("EnergyPulseConst"),
         OrNotSet(model23 ? Whole(QStringLiteral("Energy Pulse Const"), 1, 60000)
                          : Whole(QStringLiteral("Energy Pulse Const"), 500, 20000)) });

@@ -246,8 +246,9 @@ void TFrameQC_BaseSettings::ButtonSetBaseSettingsClick()
 {
     if (!Confirmed(QString::fromLatin1(SendQuestion)))
         return;
-    StoreSettings();
-    Form().WriteGeneralSettings();
+    TFormQuorvaForm& form = Form();
+    StagedPageUpdate(static_cast<TQuorvaFields&>(form), form.CommandQueue, [this] { StoreSettings(); },
+        [&form] { form.WriteGeneralSettings(); });
 }
 
 void TFrameQC_BaseSettings::ButtonChangePasswordClick()
@@ -356,8 +357,9 @@ void TFrameQC_AlarmSettings::ButtonSetAlarmSettingsClick()
 {
     if (!Confirmed(QString::fromLatin1(SendQuestion)))
         return;
-    StoreSettings();
-    Form().WriteAlarmSettings();
+    TFormQuorvaForm& form = Form();
+    StagedPageUpdate(static_cast<TQuorvaFields&>(form), form.CommandQueue, [this] { StoreSettings(); },
+        [&form] { form.WriteAlarmSettings(); });
 }
 
 // ---- Change password ----

@@ -95,6 +95,7 @@ bool TFormQuorvaForm::ImportSettingsFile(const QString& fileName)
         Refuse(QString::fromLatin1(cstQuorva::ForeignSettingsFile).arg(fileName));
         return false;
     }
+    GeneralSettings.Address = PolledAddressText(DeviceAddress);
     return TFormDeviceLogic::ImportSettingsFile(fileName);
 }
 

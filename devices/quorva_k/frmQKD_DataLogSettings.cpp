@@ -1,6 +1,7 @@
 #include "frmQKD_DataLogSettings.h"
 
 #include "Prompts.h"
+#include "frmDeviceSettingsPage.h"
 #include "cstQuorvaK.h"
 #include "frmDataLogSettingsParts.h"
 #include "frmItemListPicker.h"
@@ -217,8 +218,9 @@ void TFrameQKD_DataLogSettingsPage::ButtonUpdateClick()
             PromptAnswer::No)
         != PromptAnswer::Yes)
         return;
-    StoreSettings();
-    Form().WriteDataLogSettings(LogIndex);
+    TFormQuorvaKForm& form = Form();
+    StagedPageUpdate(static_cast<TQuorvaKFields&>(form), form.CommandQueue, [this] { StoreSettings(); },
+        [this, &form] { form.WriteDataLogSettings(LogIndex); });
 }
 
 void TFrameQKD_DataLogSettingsPage::LoadSettings()

@@ -86,6 +86,9 @@ bool TFormQuorvaKForm::ImportSettingsFile(const QString& fileName)
         return false;
     }
     ImportSendable = result == TQuorvaKImport::Loaded;
+    // Under DNP 3 the first channel's address is not the one the program polls at: it stays.
+    if (!(FirmwareFrom(FirmwareVersion, "3.01") && GeneralSettings.Protocol == 1))
+        GeneralSettings.Address = PolledAddressText(DeviceAddress);
     RebuildInputColumns();
     return TFormDeviceLogic::ImportSettingsFile(fileName);
 }

@@ -1,6 +1,7 @@
 #include "frmQuorvaKSettingsPage.h"
 
 #include "Prompts.h"
+#include "frmDeviceSettingsPage.h"
 #include "cstQuorvaK.h"
 #include "frmQuorvaK.h"
 #include "frmQuorvaKForm.h"
@@ -52,8 +53,8 @@ bool TFrameQuorvaKSettingsPage::ConfirmedWrite(const std::function<void()>& writ
 {
     if (!Confirmed(QString::fromLatin1(cstQuorvaK::SendParametersQuestion)))
         return false;
-    StoreSettings();
-    write();
+    TFormQuorvaKForm& form = Form();
+    StagedPageUpdate(static_cast<TQuorvaKFields&>(form), form.CommandQueue, [this] { StoreSettings(); }, write);
     return true;
 }
 

@@ -92,7 +92,7 @@ std::int64_t Take(const QList<TKeyedDomain>& domains, const QString& key, int in
 std::int64_t TakeChoiceText(const QList<TKeyedDomain>& domains, const QString& key, const QString& text)
 {
     const TFieldDomain& domain = DomainOf(domains, key);
-    if (text.trimmed().isEmpty())
+    if (text.trimmed().isEmpty() && !domain.NotSet)
         throw ESettingsFieldError(domain.Caption, QString::fromLatin1(FieldNoChoiceText).arg(domain.Caption));
     return SettingsField::Take(domain, text);
 }
@@ -143,8 +143,9 @@ QList<TKeyedDomain> QuorvaKGeneralDomains(int modelIndex, const QString& firmwar
     if (layoutC) {
         add("Parity1", List(FParity1, 4));
         add("Protocol", List(FProtocol, 2));
-        // A meter without a rate on its second channel reports 0: it goes back as it came.
-        add("Baudrate2", OneOf(FBaud2, { 0, 4800, 9600, 19200, 38400, 115200 }));
+        // A meter without a rate on its second channel reports 0: it goes back as it came (a file
+        // that leaves it empty says the same).
+        add("Baudrate2", OrNotSet(OneOf(FBaud2, { 0, 4800, 9600, 19200, 38400, 115200 })));
         add("Parity2", List(FParity2, 4));
         add("Protocol2", List(FProtocol2, 5));
     } else {
@@ -153,7 +154,7 @@ QList<TKeyedDomain> QuorvaKGeneralDomains(int modelIndex, const QString& firmwar
             add("Parity2", List(FParity2, 4));
         }
         if (layoutB || FirmwareFrom(firmware, "2.01"))
-            add("Baudrate2", OneOf(FBaud2, { 0, 4800, 9600, 19200, 38400 }));
+            add("Baudrate2", OrNotSet(OneOf(FBaud2, { 0, 4800, 9600, 19200, 38400 })));
     }
     const QString voltage = QStringLiteral("Voltage Wiring");
     const QString current = QStringLiteral("Current Wiring");

@@ -218,6 +218,7 @@ bool TFormQuorvaP5Form::ImportSettingsFile(const QString& fileName)
     }
     if (form != TSettingsFileForm::Old)
         ApplyPulseInputColumns();
+    GeneralSettings.Address = PolledAddressText(DeviceAddress);
     return TFormDeviceLogic::ImportSettingsFile(fileName);
 }
 

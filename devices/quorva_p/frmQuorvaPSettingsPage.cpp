@@ -1,6 +1,8 @@
 #include "frmQuorvaPSettingsPage.h"
 
 #include "cstQuorvaP.h"
+#include "frmDeviceSettingsPage.h"
+#include "frmQuorvaP5Form.h"
 
 #include <QFrame>
 #include <QGridLayout>
@@ -47,8 +49,8 @@ bool TFrameQuorvaPSettingsPage::ConfirmedWrite(const std::function<void()>& writ
 {
     if (!Confirmed(QString::fromLatin1(cstQuorvaP::SendQuestion)))
         return false;
-    StoreSettings();
-    write();
+    TFormQuorvaP5Form& form = Form();
+    StagedPageUpdate(static_cast<TQuorvaPFields&>(form), form.CommandQueue, [this] { StoreSettings(); }, write);
     return true;
 }
 

@@ -160,7 +160,8 @@ QList<TKeyedDomain> GeneralDomains(const QString& firmware, int modelIndex, int 
           // A second channel the meter reports as 0 (no address, no rate) goes back as it came.
           << K("Address2", OrNotSet(Whole(QStringLiteral("Communication Channel 2 Address"), 1, 247)))
           << K("Baudrate2",
-                 OneOf(QStringLiteral("Communication Channel 2 Baud Rate"), QList<std::int64_t> { 0 } + Rates(true)))
+                 OrNotSet(OneOf(
+                     QStringLiteral("Communication Channel 2 Baud Rate"), QList<std::int64_t> { 0 } + Rates(true))))
           << K("Parity2", List("Communication Channel 2 Parity", 4))
           // -1: the meter's load type is none of R, L, C; it is given R.
           << K("WiringCheckLoadType", Whole(QStringLiteral("Expected Load Type"), -1, 2))

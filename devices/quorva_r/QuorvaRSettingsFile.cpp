@@ -98,7 +98,11 @@ void CheckSettingsFile(const IniFile& ini, const QString& section)
         const QString delayKey = QStringLiteral("AlarmRule%1Delay").arg(r);
         const QString delay = value(delayKey);
         if (!delay.trimmed().isEmpty())
-            CheckConvertedFileValue(AlarmDelayDomain(r), delayKey, delay, [&delay] { return ParseIntWithUnit(delay); });
+            try {
+                SettingsField::TakeParsed(AlarmDelayDomain(r), delay, [&delay] { return ParseIntWithUnit(delay); });
+            } catch (const ESettingsFieldError& e) {
+                RefuseSettingsFileValue(delayKey, delay, QString::fromStdString(e.what()));
+            }
     }
     for (const char* key : { "UaEligibleUpperLimit", "UaEligibleLowerLimit", "UbEligibleUpperLimit",
              "UbEligibleLowerLimit", "UcEligibleUpperLimit", "UcEligibleLowerLimit" })
@@ -227,6 +231,7 @@ bool TFormQuorvaRForm::ImportSettingsFile(const QString& fileName)
         Prompts::Message(PromptIcon::Error, Text(cstQuorvaR::CaptionError), QString::fromStdString(e.what()));
         return false;
     }
+    Settings.SetText(QStringLiteral("Address"), PolledAddressText(DeviceAddress));
     if (DeviceFrame)
         DeviceFrame->LoadSettingsToPage();
     return true;

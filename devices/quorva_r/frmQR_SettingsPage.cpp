@@ -64,9 +64,13 @@ void TFrameQRSettingsPage::BindComboText(QComboBox* combo, const char* key)
 {
     TQuorvaRSettings& s = Form().Settings;
     const QString k = QLatin1String(key);
-    // A value that no item shows leaves the list without a selection.
+    // A value that no item shows leaves the list without a selection, and the field as it was.
     Bind([combo, &s, k] { combo->setCurrentIndex(combo->findText(s.Text(k), Qt::MatchExactly)); },
-        [combo, &s, k] { s.SetText(k, combo->currentIndex() < 0 ? QString() : combo->currentText()); });
+        [combo, &s, k] {
+            QString text = s.Text(k);
+            StoreListText(combo, text);
+            s.SetText(k, text);
+        });
 }
 
 void TFrameQRSettingsPage::BindIndex(QWidget* listOrRadioGroup, const char* key)
@@ -79,10 +83,18 @@ void TFrameQRSettingsPage::BindIndex(QWidget* listOrRadioGroup, const char* key)
                 const int index = s.Integer(k);
                 combo->setCurrentIndex(index >= 0 && index < combo->count() ? index : -1);
             },
-            [combo, &s, k] { s.SetInteger(k, combo->currentIndex()); });
+            [combo, &s, k] {
+                int index = s.Integer(k);
+                StoreListIndex(combo->currentIndex(), index);
+                s.SetInteger(k, index);
+            });
     } else if (auto* group = qobject_cast<TDeviceRadioGroup*>(listOrRadioGroup)) {
         Bind([group, &s, k] { group->SetItemIndex(s.Integer(k)); },
-            [group, &s, k] { s.SetInteger(k, group->ItemIndex()); });
+            [group, &s, k] {
+                int index = s.Integer(k);
+                StoreListIndex(group->ItemIndex(), index);
+                s.SetInteger(k, index);
+            });
     }
 }
 
@@ -178,8 +190,11 @@ bool TFrameQRSettingsPage::UpdateDevice(bool (TFormQuorvaRForm::*write)())
 {
     if (!Confirmed(QCoreApplication::translate("cstQuorvaR", cstQuorvaR::SendQuestion)))
         return false;
-    StoreSettings();
-    return (Form().*write)();
+    TFormQuorvaRForm& form = Form();
+    bool built = false;
+    return StagedPageUpdate(
+               form.Settings, form.CommandQueue, [this] { StoreSettings(); }, [&] { built = (form.*write)(); })
+        && built;
 }
 
 bool TFrameQRSettingsPage::Action(const char* question, const QStringList& requests)

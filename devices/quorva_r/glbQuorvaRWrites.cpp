@@ -262,7 +262,7 @@ TFieldDomain AlarmDelayDomain(int rule)
 std::uint16_t AlarmDelayWord(int rule, const QString& text)
 {
     const std::int64_t ms
-        = SettingsField::TakeConverted(AlarmDelayDomain(rule), text, [&text] { return ParseIntWithUnit(text); });
+        = SettingsField::TakeParsed(AlarmDelayDomain(rule), text, [&text] { return ParseIntWithUnit(text); });
     return static_cast<std::uint16_t>(EncodeAlarmDelay(QString::number(ms)));
 }
 

@@ -14,6 +14,14 @@ struct Ferix600Rig {
     using Form = TFormFerix600Form;
     static constexpr TDeviceFamilyId Family = dfFerix600;
     static TDeviceFamilyCreator Register() { return RegisterFerix600Family(); }
+    // A General page refused by one field after the address was typed; another page that is accepted.
+    static constexpr const char* AddressEdit = "EditDevAddr";
+    static constexpr const char* SpoiltEdit = "EditVMaxInput";
+    static constexpr const char* SpoiltText = "abc";
+    static constexpr const char* Refused = "'abc'";
+    static constexpr int AddressRegister = 0x0101;
+    static constexpr const char* OtherPage = "Data Log";
+    static QList<PromptAnswer> OtherAnswers() { return { PromptAnswer::Yes }; }
     static std::unique_ptr<Form> Make()
     {
         return std::make_unique<Form>(nullptr, 1, DeviceWindowClassOf<TFormFerix600>());

@@ -13,8 +13,14 @@
 
 #include "ConnectionFixture.h"
 #include "IniFile.h"
+#include "frmDeviceUI.h"
 
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabWidget>
 #include <QTemporaryDir>
+#include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -119,6 +125,68 @@ protected:
             },
             60000);
     }
+    // The device window's parts: its trees and the host of the page on show.
+    TDeviceWindowParts* Parts() const
+    {
+        TDeviceWindowLink* window = nullptr;
+        if constexpr (requires { FormPtr->DeviceFrame; })
+            window = FormPtr->DeviceFrame;
+        else
+            window = FormPtr->DeviceWindow;
+        return dynamic_cast<TDeviceWindowParts*>(window);
+    }
+    // The user opens the Settings tab and clicks the leaf of that text; its reads are answered.
+    void OpenSettings(const char* leaf)
+    {
+        TDeviceWindowParts* w = Parts();
+        ASSERT_TRUE(w);
+        w->PageControlIndex->setCurrentWidget(w->TabSheetParaSet);
+        QTreeWidgetItem* node = nullptr;
+        QStringList leaves;
+        for (QTreeWidgetItemIterator it(w->TreeViewSettings); *it && !node; ++it)
+            if ((*it)->childCount() == 0) {
+                leaves += (*it)->text(0);
+                if ((*it)->text(0) == QLatin1String(leaf))
+                    node = *it;
+            }
+        ASSERT_TRUE(node) << leaf << " not among " << leaves.join(", ").toStdString();
+        w->TreeViewSettings->setCurrentItem(node);
+        ASSERT_TRUE(WaitBehind());
+    }
+    template <class T> T* Control(const char* name) const
+    {
+        T* control = Parts()->PageHost->template findChild<T*>(QLatin1String(name));
+        EXPECT_TRUE(control) << name;
+        return control;
+    }
+    // Types into an edit of the page on show.
+    void Type(const char* edit, const char* text)
+    {
+        QLineEdit* control = Control<QLineEdit>(edit);
+        ASSERT_TRUE(control);
+        control->setFocus();
+        control->setText(QLatin1String(text));
+    }
+    // Clicks the page's "Update Device" with its questions answered; the requests the meter was
+    // sent meanwhile.
+    QStringList UpdateDevice(const QList<PromptAnswer>& answers)
+    {
+        QPushButton* update = nullptr;
+        for (QPushButton* b : Parts()->PageHost->template findChildren<QPushButton*>())
+            if (b->text() == QLatin1String("Update Device") && b->isEnabled() && !update)
+                update = b;
+        EXPECT_TRUE(update) << "no Update Device button enabled";
+        if (!update)
+            return {};
+        const qsizetype before = Sim.RequestLog().size();
+        Asked.ClearAsked();
+        for (PromptAnswer a : answers)
+            Asked.Answer(a);
+        update->click();
+        EXPECT_EQ(Asked.Pending(), 0);
+        EXPECT_TRUE(WaitBehind());
+        return Sim.RequestLog().mid(before);
+    }
     static QStringList Writes(const QStringList& requests)
     {
         QStringList writes;
@@ -180,4 +248,41 @@ TYPED_TEST_P(SendAllOnLine, ARefusedPageWritesNothingAtAll)
     EXPECT_FALSE(this->Writes(this->SendAll(TypeParam::Answers())).isEmpty());
 }
 
-REGISTER_TYPED_TEST_SUITE_P(SendAllOnLine, SetpointsTakeTheRatiosTheRunSends, ARefusedPageWritesNothingAtAll);
+// A page update refused by one field after the address was changed leaves no trace: the next
+// page's update, and Import and Update Device with the meter's own export, send only what the
+// accepted page or the file holds, at the address the device is polled at.
+TYPED_TEST_P(SendAllOnLine, ARefusedPageUpdateLeavesNoTrace)
+{
+    using Rig = TypeParam;
+    this->OpenSettings("General");
+    this->Type(Rig::AddressEdit, "9");
+    this->Type(Rig::SpoiltEdit, Rig::SpoiltText);
+    EXPECT_EQ(this->Writes(this->UpdateDevice({ PromptAnswer::Yes, PromptAnswer::Ok })), QStringList());
+    ASSERT_FALSE(this->Asked.Asked().isEmpty());
+    EXPECT_TRUE(this->Asked.Asked().last().Text.contains(QLatin1String(Rig::Refused)))
+        << this->Asked.Asked().last().Text.toStdString();
+    // What the user typed stays on the page.
+    EXPECT_EQ(this->template Control<QLineEdit>(Rig::AddressEdit)->text(), "9");
+
+    const auto atPolledAddress = [this](const QStringList& requests) {
+        for (const QString& r : requests)
+            EXPECT_TRUE(r.startsWith(QLatin1String("05,"))) << r.toStdString();
+        EXPECT_EQ(this->FormPtr->DeviceAddress, 5);
+        EXPECT_EQ(this->Sim.Holding(5, Rig::AddressRegister), 5);
+    };
+    this->OpenSettings(Rig::OtherPage);
+    const QStringList other = this->UpdateDevice(Rig::OtherAnswers());
+    for (const AskedQuestion& q : this->Asked.Asked())
+        EXPECT_NE(q.Caption, "Error") << q.Text.toStdString();
+    atPolledAddress(other);
+
+    this->Import();
+    const QStringList run = this->Writes(this->SendAll(Rig::Answers()));
+    for (const AskedQuestion& q : this->Asked.Asked())
+        EXPECT_NE(q.Caption, "Error") << q.Text.toStdString();
+    EXPECT_FALSE(run.isEmpty());
+    atPolledAddress(run);
+}
+
+REGISTER_TYPED_TEST_SUITE_P(SendAllOnLine, SetpointsTakeTheRatiosTheRunSends, ARefusedPageWritesNothingAtAll,
+    ARefusedPageUpdateLeavesNoTrace);

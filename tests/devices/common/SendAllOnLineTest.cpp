@@ -32,6 +32,14 @@ struct QuorvaRig {
     using Form = TFormQuorvaForm;
     static constexpr TDeviceFamilyId Family = dfQuorva;
     static TDeviceFamilyCreator Register() { return RegisterQuorvaFamily(); }
+    // A General page refused by one field after the address was typed; another page that is accepted.
+    static constexpr const char* AddressEdit = "EditAddress";
+    static constexpr const char* SpoiltEdit = "EditPT1";
+    static constexpr const char* SpoiltText = "0";
+    static constexpr const char* Refused = "PT1";
+    static constexpr int AddressRegister = 0x0101;
+    static constexpr const char* OtherPage = "Alarm";
+    static QList<PromptAnswer> OtherAnswers() { return { PromptAnswer::Yes }; }
     static std::unique_ptr<Form> Make()
     {
         return std::make_unique<Form>(nullptr, 1, DeviceWindowClassOf<TFormQuorva>());
@@ -77,6 +85,14 @@ struct QuorvaRRig {
     using Form = TFormQuorvaRForm;
     static constexpr TDeviceFamilyId Family = dfQuorvaR;
     static TDeviceFamilyCreator Register() { return RegisterQuorvaRFamily(); }
+    // A General page refused by one field after the address was typed; another page that is accepted.
+    static constexpr const char* AddressEdit = "EditDevAddr";
+    static constexpr const char* SpoiltEdit = "EditPT1";
+    static constexpr const char* SpoiltText = "abc";
+    static constexpr const char* Refused = "PT1";
+    static constexpr int AddressRegister = 0x1001;
+    static constexpr const char* OtherPage = "Alarm";
+    static QList<PromptAnswer> OtherAnswers() { return { PromptAnswer::Yes }; }
     static std::unique_ptr<Form> Make() { return std::make_unique<Form>(nullptr, 4, QuorvaRWindowClass()); }
     static void LoadMeter(MeterSim& sim)
     {
@@ -122,6 +138,14 @@ struct QuorvaKRig {
     using Form = TFormQuorvaKForm;
     static constexpr TDeviceFamilyId Family = dfQuorvaK;
     static TDeviceFamilyCreator Register() { return RegisterQuorvaKFamily(); }
+    // A General page refused by one field after the address was typed; another page that is accepted.
+    static constexpr const char* AddressEdit = "EditDevAddr";
+    static constexpr const char* SpoiltEdit = "EditPT1";
+    static constexpr const char* SpoiltText = "49.9";
+    static constexpr const char* Refused = "PT1";
+    static constexpr int AddressRegister = 0x1001;
+    static constexpr const char* OtherPage = "Alarm";
+    static QList<PromptAnswer> OtherAnswers() { return { PromptAnswer::Yes }; }
     static std::unique_ptr<Form> Make()
     {
         return std::make_unique<Form>(nullptr, 4, DeviceWindowClassOf<TFormQuorvaK>());
@@ -181,6 +205,14 @@ struct QuorvaPRig {
     using Form = TFormQuorvaP5Form;
     static constexpr TDeviceFamilyId Family = dfQuorvaP;
     static TDeviceFamilyCreator Register() { return RegisterQuorvaPFamily(); }
+    // A General page refused by one field after the address was typed; another page that is accepted.
+    static constexpr const char* AddressEdit = "EditDevAddr";
+    static constexpr const char* SpoiltEdit = "EditPT1";
+    static constexpr const char* SpoiltText = "abc";
+    static constexpr const char* Refused = "PT1";
+    static constexpr int AddressRegister = 0x1001;
+    static constexpr const char* OtherPage = "Digital I/O";
+    static QList<PromptAnswer> OtherAnswers() { return { PromptAnswer::Yes }; }
     static std::unique_ptr<Form> Make()
     {
         return std::make_unique<Form>(nullptr, 2, DeviceWindowClassOf<TFormQuorvaP5>());
@@ -238,6 +270,14 @@ struct Ombrel850Rig {
     using Form = TFormOmbrel850Form;
     static constexpr TDeviceFamilyId Family = dfOmbrel850;
     static TDeviceFamilyCreator Register() { return RegisterOmbrel850Family(); }
+    // A General page refused by one field after the address was typed; another page that is accepted.
+    static constexpr const char* AddressEdit = "EditDevAddr";
+    static constexpr const char* SpoiltEdit = "EditRatingU";
+    static constexpr const char* SpoiltText = "abc";
+    static constexpr const char* Refused = "Rated Voltage";
+    static constexpr int AddressRegister = 0x0800;
+    static constexpr const char* OtherPage = "Alarm";
+    static QList<PromptAnswer> OtherAnswers() { return { PromptAnswer::Yes }; }
     static std::unique_ptr<Form> Make()
     {
         return std::make_unique<Form>(nullptr, 1, DeviceWindowClassOf<TFormOmbrel850>());

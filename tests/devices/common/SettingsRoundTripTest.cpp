@@ -191,6 +191,8 @@ struct QuorvaKRig {
     static void Create(SettingsRoundTrip<QuorvaKRig>& t)
     {
         t.Meter = TQuorvaKProfile::FromModelText("KZ:1.01");
+        // A meter answers at the address its register holds: Send All writes back the one it is polled at.
+        t.Meter.Address = 5;
         t.Create(4);
         t.Form->QueueIdentifyAndPageReads();
         t.Drain();

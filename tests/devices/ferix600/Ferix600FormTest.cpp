@@ -434,8 +434,9 @@ TEST_F(Ferix600Form, SettingsFileRoundTrip)
     const TFerix600Fields exported = *Form;
     static_cast<TFerix600Fields&>(*Form) = TFerix600Fields();
     Form->Address = "9";
+    Form->DeviceAddress = 11;
     ASSERT_TRUE(Form->ImportSettingsFile(file));
-    EXPECT_EQ(Form->Address, "9") << "the address is written, never read";
+    EXPECT_EQ(Form->Address, "11") << "the address the device is polled at, never the file's";
     EXPECT_EQ(Form->RO1AlarmSetpoint, exported.RO1AlarmSetpoint);
     EXPECT_EQ(Form->LoggingDestSet, exported.LoggingDestSet);
     EXPECT_EQ(Form->Parity, exported.Parity);

@@ -199,7 +199,7 @@ TEST_F(Ombrel850GeneralPage, ABaudRateNotInTheListIsRefusedWithNothingQueued)
     EXPECT_TRUE(Form->CommandQueue.isEmpty());
     ASSERT_FALSE(Asked->Asked().isEmpty());
     EXPECT_EQ(Asked->Asked().last().Caption, "Error");
-    EXPECT_EQ(Asked->Asked().last().Text, "Baud Rate: '' is not a valid number");
+    EXPECT_EQ(Asked->Asked().last().Text, "Baud Rate: '57600' is not an item of the list");
 }
 
 // What a person types outside a field's domain is refused by the field's caption, and nothing of

@@ -203,8 +203,9 @@ TEST_F(QuorvaSettings, FileRoundTripLeavesAddressAloneAndRefusesAForeignFile)
     Form->GeneralSettings = {};
     Form->AlarmSettings = {};
     Form->GeneralSettings.Address = "9";
+    Form->DeviceAddress = 11;
     ASSERT_TRUE(Form->ImportSettingsFile(file));
-    EXPECT_EQ(Form->GeneralSettings.Address, "9") << "the address is not read";
+    EXPECT_EQ(Form->GeneralSettings.Address, "11") << "the address the device is polled at, never the file's";
     EXPECT_EQ(Form->GeneralSettings.PT1, general.PT1);
     EXPECT_EQ(Form->GeneralSettings.Password, "0042");
     EXPECT_EQ(Form->AlarmSettings.Rules[3].TargetValue, "4.500");

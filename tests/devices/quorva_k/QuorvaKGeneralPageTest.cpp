@@ -118,13 +118,17 @@ TEST_F(QuorvaKGeneralPage, TypedValuesReachTheMeterAndThePageShowsWhatItHolds)
     Drain();
     EXPECT_TRUE(Writes().isEmpty());
 
-    // "Invalid device address": the fields hold what was typed, nothing is sent.
+    // "Invalid device address": the edits hold what was typed, nothing is sent, and the refused
+    // address stays out of the device's settings (a later Send All would take it from there).
+    const QString held = Form->GeneralSettings.Address;
+    ASSERT_NE(held, "248");
     Type("EditCT1", "200");
     Type("EditDevAddr", "248");
     Asked->Answer(PromptAnswer::Yes).Answer(PromptAnswer::Ok);
     page->ButtonSetBaseSettings->click();
     EXPECT_EQ(Asked->Asked().last().Text, "Invalid device address\nAddress");
-    EXPECT_EQ(Form->GeneralSettings.Address, "248");
+    EXPECT_EQ(Find<QLineEdit>("EditDevAddr")->text(), "248");
+    EXPECT_EQ(Form->GeneralSettings.Address, held);
     EXPECT_TRUE(Form->CommandQueue.isEmpty());
 
     // No sends while the connection is stopped.

@@ -138,13 +138,15 @@ TEST_F(QuorvaKLogPages, AlarmPageSendsTypedRulesAndRefusesARuleWithoutParameter)
 
     // No parameter chosen: one message naming the rule, nothing sent.
     Sim.ClearLog();
+    const auto itemsBefore = Form->AlarmSettings.Rules[3].Items;
     page->Rows[3].Var->setCurrentIndex(-1);
     Asked->ClearAsked();
     Asked->Answer(PromptAnswer::Yes).Answer(PromptAnswer::Ok);
     page->ButtonSetAlarmSettings->click();
     EXPECT_EQ(Asked->Asked().last().Text, "Alarm #4 Alarm Channel: no item is selected");
     EXPECT_TRUE(Form->CommandQueue.isEmpty());
-    EXPECT_EQ(Form->AlarmSettings.Rules[3].Items, -1) << "stored before the write was refused";
+    EXPECT_EQ(Form->AlarmSettings.Rules[3].Items, itemsBefore) << "a refused update leaves the settings as they were";
+    EXPECT_NE(itemsBefore, -1);
 
     Connection.Running = false;
     Form->ForwardUpdatePageEnabling();

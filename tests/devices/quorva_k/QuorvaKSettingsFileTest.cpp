@@ -99,6 +99,7 @@ TEST_F(QuorvaKSettingsFile, ExportImportExportGivesTheSameBytesWithoutThePasswor
     Create(4);
     FillEveryField(*Form);
     Form->GeneralSettings.Password = "1234";
+    Form->GeneralSettings.Address = "9";
     Form->ExportSettingsFile(Path("a.pmt"), false);
     const IniFile a(Path("a.pmt"));
     EXPECT_EQ(a.ReadSections(),
@@ -119,9 +120,9 @@ TEST_F(QuorvaKSettingsFile, ExportImportExportGivesTheSameBytesWithoutThePasswor
     EXPECT_EQ(a.ReadSection("QuorvaK_AnalogInput").last(), "AI322_Offset");
     EXPECT_EQ(FileMode(Path("a.pmt")), 0600);
 
-    const QString address = Form->GeneralSettings.Address;
+    // An import takes the address the device is polled at: the second device is polled at the file's.
     Create(4);
-    Form->GeneralSettings.Address = address; // never read from a file
+    Form->DeviceAddress = 9;
     Form->GeneralSettings.Password = "1234";
     ASSERT_TRUE(Form->ImportSettingsFile(Path("a.pmt")));
     EXPECT_EQ(Form->TouDstSettings.EditDSTStartMinute1, "45");
@@ -152,10 +153,11 @@ TEST_F(QuorvaKSettingsFile, TheModelsSectionOtherFamiliesAndTheInputColumns)
     // Into a Quorva KD: the General to module groups are the Quorva K's and take their defaults.
     Create(1);
     Form->GeneralSettings.Address = "9";
+    Form->DeviceAddress = 11;
     Form->ModulePresent[qkModule11] = true;
     Form->IOModuleSettings.Sets[0].A.DIType = { 1, 1, 1, 1, 1, 1 };
     ASSERT_TRUE(Form->ImportSettingsFile(Path("k.pmt")));
-    EXPECT_EQ(Form->GeneralSettings.Address, "9") << "the address is never read";
+    EXPECT_EQ(Form->GeneralSettings.Address, "11") << "the address the device is polled at, never the file's";
     EXPECT_EQ(Form->GeneralSettings.Baudrate, "");
     EXPECT_EQ(Form->IOModuleSettings.Sets[0].A.DIType[0], 0);
     EXPECT_FALSE(Form->AlarmSettings.AlarmEnabled);

@@ -133,10 +133,11 @@ TEST_F(QuorvaPGeneralPage, ARateTheOlderListLacksIsRefusedNotSentEmpty)
     Form->CommandQueue.clear();
     Asked->Answer(PromptAnswer::Yes).Answer(PromptAnswer::Ok);
     Child<QPushButton>("ButtonSetBaseSettings")->click();
-    EXPECT_EQ(Form->GeneralSettings.Baudrate, "");
+    // The list without a choice keeps the meter's rate, and its domain refuses it.
+    EXPECT_EQ(Form->GeneralSettings.Baudrate, "57600");
     EXPECT_TRUE(Form->CommandQueue.isEmpty());
     ASSERT_EQ(Asked->Asked().size(), 2);
-    EXPECT_EQ(Asked->Asked()[1].Text, "Baud Rate: no item is selected");
+    EXPECT_EQ(Asked->Asked()[1].Text, "Baud Rate: '57600' is not an item of the list");
 }
 
 TEST_F(QuorvaPGeneralPage, TypedValuesReachTheMeterAndComeBack)

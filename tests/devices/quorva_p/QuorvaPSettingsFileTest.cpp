@@ -108,8 +108,9 @@ TEST_F(QuorvaPSettingsFile, ARoundTripKeepsTheAddressAndNumbersInOneForm)
 
     Make(1, "3.01");
     Form->GeneralSettings.Address = "7";
+    Form->DeviceAddress = 9;
     EXPECT_TRUE(Form->ImportSettingsFile(Path("rt.pmt")));
-    EXPECT_EQ(Form->GeneralSettings.Address, "7") << "never read";
+    EXPECT_EQ(Form->GeneralSettings.Address, "9") << "the address the device is polled at, never the file's";
     EXPECT_EQ(Form->GeneralSettings.Password, "0042");
     EXPECT_EQ(Form->GeneralSettings.PT1, "400.0");
     EXPECT_EQ(Form->GeneralSettings3.RatedI, "2.5");

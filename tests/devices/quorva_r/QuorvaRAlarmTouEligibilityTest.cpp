@@ -79,6 +79,8 @@ protected:
 TEST_F(QuorvaRMorePages, AlarmRulesThroughUpdateDevice)
 {
     OpenAndIdentify(4);
+    // Rule 7 as the meter reports a rule without a parameter: no item shows, and 0xFFFF goes back.
+    Sim.SetHolding(5, 0x14F0 + 5 * 6, std::uint16_t { 0xFFFF });
     SelectSettings("Alarm");
     ASSERT_EQ(Page()->objectName(), "FrameQR_AlarmSettings");
     EXPECT_EQ(Form->CommandQueue,
@@ -151,6 +153,8 @@ TEST_F(QuorvaRMorePages, AlarmRulesThroughUpdateDevice)
         { 29, "40", "0", "Alarm rule 16 Setpoint: '40' does not fit the meter's register" },
         { 1, "-5", "0", "Alarm rule 16 Setpoint: '-5' does not fit the meter's register" },
         { 1, "230", "12.7", "Alarm rule 16 Delay: " },
+        // Refused by the range its hint gives ("Range: 0~30000"), as in the other families.
+        { 1, "230", "30001", "Alarm rule 16 Delay: '30001' is out of range (0~30000)" },
         // After the number only the parameter's own unit: "0.25 kV" went out as 0.25 V.
         { 1, "0.25 kV", "0", "Alarm rule 16 Setpoint: '0.25 kV' is not a number of V" },
         { 14, "5 kVA", "0", "Alarm rule 16 Setpoint: '5 kVA' is not a number of kW" },
@@ -219,6 +223,8 @@ TEST_F(QuorvaRMorePages, TheR5AlarmPageHidesItsWaveformPanelsAndStillSendsTheirF
 TEST_F(QuorvaRMorePages, ASeasonIsSentWithItsMonthsAndTimesAndDayZeroSendsNoSeason)
 {
     OpenAndIdentify(4);
+    // Season 2 section 8 as the meter reports a section without tariff: it goes back as it came.
+    Sim.SetHolding(5, 0x10D1 + 19 + 7, std::uint16_t { 0xFFFF });
     SelectSettings("TOU Schedules");
     ASSERT_EQ(Page()->objectName(), "FrameQR_TimeEnergyZone");
     EXPECT_EQ(Form->CommandQueue.size(), 4);

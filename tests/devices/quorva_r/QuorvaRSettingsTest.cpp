@@ -559,7 +559,8 @@ TEST_F(QuorvaRSettingsFile, ARoundTripRestoresAllButAddressAndKeepsForeignSectio
     ASSERT_TRUE(Form->ImportSettingsFile(file));
     for (const TQuorvaRFieldKey& key : QuorvaRFieldKeys()) {
         if (key.Key == "Address") {
-            EXPECT_EQ(Form->Settings.Text(key.Key), "77");
+            // Not the file's: the address the device is polled at.
+            EXPECT_EQ(Form->Settings.Text(key.Key), "5");
             continue;
         }
         if (key.Kind == qfTime || key.Kind == qfDate)
