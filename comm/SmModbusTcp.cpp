@@ -163,8 +163,6 @@ void TSmPollingTcp::Close()
 
 void TSmPollingTcp::MarkLinkBroken()
 {
-    // The next turn connects again: turns not woken for end here.
-    BringToNow();
     LinkBroken = true;
 }
 

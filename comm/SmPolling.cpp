@@ -66,8 +66,6 @@ void TSmPolling::CommRequestHangup()
         return;
     PortOpen = false;
     PortLost = true;
-    // The next turn opens the port again: turns not woken for end here.
-    BringToNow();
     TransportLost();
 }
 
