@@ -234,8 +234,11 @@ protected:
         };
         // A key the device's file load leaves alone (the address the device was added with) is not
         // a field the file sets: only the page's own send can refuse it.
-        if (Import(device, with(inside.first())).isEmpty()
-            && Export(device).value(line) != with(inside.first())[line]) {
+        // Two values of the range, since the one the file leaves may be the value the device holds.
+        const auto leftAlone = [&](const QString& value) {
+            return Import(device, with(value)).isEmpty() && Export(device).value(line) != with(value)[line];
+        };
+        if (leftAlone(inside.first()) || leftAlone(inside.last())) {
             restore();
             Unpaired += name + QStringLiteral(": the device's file load does not read ") + key;
             return;
