@@ -5,6 +5,7 @@
 #include "ProgramHome.h"
 #include "Prompts.h"
 #include "QuorvaKFamily.h"
+#include "TestUtil.h"
 #include "frmDevice.h"
 #include "frmDeviceManager.h"
 #include "frmMain.h"
@@ -82,10 +83,13 @@ TEST(QuorvaKMainWindow, InputNamesSurviveARestartInTheSettingsFile)
 }
 
 // Two remembered meters, "Good" in front: "Select Window" of the Device Manager leaves the chosen
-// window in front once the modal dialog has closed and the main window is active again, also one
-// not active since the start; the active window's title and the ticked Window entry name it.
+// window in front once the modal dialog has closed and the window manager has made the main window
+// active again, also one not active since the start; the active window's title and the ticked Window
+// entry name it. Only a window manager hands the activation back as on a desktop: the test runs on one.
 TEST(QuorvaKMainWindow, DeviceManagerSelectWindowBringsTheChosenMeterForward)
 {
+    if (!OnDesktop())
+        return RunOnDesktop();
     QTemporaryDir dir;
     const QString home = UseProgramHome(dir);
     ASSERT_FALSE(home.isEmpty());
@@ -151,9 +155,10 @@ TEST(QuorvaKMainWindow, DeviceManagerSelectWindowBringsTheChosenMeterForward)
             window->Action(QStringLiteral("SetDeviceManager"))->trigger();
             Prompts::Install(scripted);
             ASSERT_TRUE(selected);
-            // The desktop hands the activation back to the main window once the dialog is gone.
-            window->activateWindow();
-            ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+            // The window manager hands the activation back to the main window once the dialog is
+            // gone, and the main window its focus to a widget.
+            const bool focused = QTest::qWaitFor(
+                [&] { return QApplication::activeWindow() == window.get() && QApplication::focusWidget(); });
             QCoreApplication::processEvents();
 
             QMdiSubWindow* active = area->activeSubWindow();
@@ -170,6 +175,10 @@ TEST(QuorvaKMainWindow, DeviceManagerSelectWindowBringsTheChosenMeterForward)
                     ticked << action->text();
             ASSERT_EQ(ticked.size(), 1);
             EXPECT_TRUE(ticked.first().endsWith(chosen->Caption())) << ticked.first().toStdString();
+            // The focus is in it: typing goes there, and the next activation keeps it in front.
+            QWidget* focus = QApplication::focusWidget();
+            EXPECT_TRUE(focused && (focus == active || active->isAncestorOf(focus)))
+                << "focus in " << (focus ? focus->metaObject()->className() : "nothing");
         }
         script.Answer(PromptAnswer::Yes); // quit
         EXPECT_TRUE(window->close());
