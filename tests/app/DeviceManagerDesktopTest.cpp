@@ -25,16 +25,9 @@ TEST(DeviceManagerDesktop, SelectWindowBringsTheChosenDeviceForward)
     QTemporaryDir dir;
     const QString home = dir.path() + QStringLiteral("/home/");
     ASSERT_TRUE(QDir().mkpath(home));
-    {
-        QFile f(home + QStringLiteral("Logrift.ini"));
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        f.write("[Comm]\r\nComCount=1\r\n[Port_0]\r\nName=Net\r\nType=1\r\nHost=127.0.0.1\r\nPort=1\r\n"
-                "[Monitoring]\r\nMonCount=2\r\n"
-                "[Meter_0]\r\nPortID=Net\r\nDevTypeIndex=9\r\nDevTypeName=Quorva KD\r\nDevAddr=4\r\nDevMemo=Good\r\n"
-                "MonEnabled=1\r\n"
-                "[Meter_1]\r\nPortID=Net\r\nDevTypeIndex=9\r\nDevTypeName=Quorva KD\r\nDevAddr=3\r\nDevMemo=Dead\r\n"
-                "MonEnabled=1\r\n");
-    }
+    ASSERT_TRUE(WriteSharedLineIni(home, 1,
+        { "DevTypeIndex=9\r\nDevTypeName=Quorva KD\r\nDevAddr=4\r\nDevMemo=Good\r\nMonEnabled=1\r\n",
+            "DevTypeIndex=9\r\nDevTypeName=Quorva KD\r\nDevAddr=3\r\nDevMemo=Dead\r\nMonEnabled=1\r\n" }));
     QProcess program;
     QProcessEnvironment env = desktop.Env;
     env.insert(QStringLiteral("LOGRIFT_HOME"), home);
@@ -55,7 +48,8 @@ TEST(DeviceManagerDesktop, SelectWindowBringsTheChosenDeviceForward)
         return QTest::qWaitFor(
             [&] {
                 title = desktop.ActiveTitle();
-                return title.startsWith(QStringLiteral("Logrift ")) && title.contains(QStringLiteral("[%1 (Net,").arg(memo));
+                return title.startsWith(QStringLiteral("Logrift "))
+                    && title.contains(QStringLiteral("[%1 (Net,").arg(memo));
             },
             ms);
     };

@@ -83,6 +83,18 @@ bool WriteMetersIni(const QString& home, int port, const QList<TIniMeter>& meter
     return f.write(text) == text.size() && f.flush();
 }
 
+bool WriteSharedLineIni(const QString& home, int port, const QList<QByteArray>& meterKeys)
+{
+    QFile f(home + QStringLiteral("Logrift.ini"));
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return false;
+    QByteArray text = "[Comm]\r\nComCount=1\r\n[Port_0]\r\nName=Net\r\nType=1\r\nHost=127.0.0.1\r\nPort="
+        + QByteArray::number(port) + "\r\n[Monitoring]\r\nMonCount=" + QByteArray::number(meterKeys.size()) + "\r\n";
+    for (int k = 0; k < meterKeys.size(); ++k)
+        text += "[Meter_" + QByteArray::number(k) + "]\r\nPortID=Net\r\n" + meterKeys[k];
+    return f.write(text) == text.size() && f.flush();
+}
+
 QByteArray ReadFileBytes(const QString& path)
 {
     QFile f(path);

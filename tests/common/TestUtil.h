@@ -35,6 +35,9 @@ struct TIniMeter {
 // per meter, named as the meter's, and the meters in order. A meter with a serial path gets a serial
 // connection on it ("None 1"), its port numbered from 100 in [SerialPorts].
 bool WriteMetersIni(const QString& home, int port, const QList<TIniMeter>& meters);
+// Writes "Logrift.ini" in `home` with one network connection "Net" to 127.0.0.1:`port` that every meter
+// shares, each meter's "Meter_" keys after its "PortID=Net" one item of `meterKeys`.
+bool WriteSharedLineIni(const QString& home, int port, const QList<QByteArray>& meterKeys);
 // The whole of a file's bytes; empty when it cannot be read.
 QByteArray ReadFileBytes(const QString& path);
 

@@ -38,14 +38,8 @@ TEST(QuorvaKMainWindow, InputNamesSurviveARestartInTheSettingsFile)
     ASSERT_TRUE(QDir().mkpath(home + QStringLiteral("PMT")));
     ScriptedPrompts script;
     const TDeviceFamilyCreator previous = RegisterQuorvaKFamily();
-    {
-        QFile f(home + QStringLiteral("Logrift.ini"));
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        f.write("[Comm]\r\nComCount=1\r\n[Port_0]\r\nName=Net\r\nType=1\r\nHost=127.0.0.1\r\nPort=1\r\n"
-                "[Monitoring]\r\nMonCount=1\r\n"
-                "[Meter_0]\r\nPortID=Net\r\nDevTypeIndex=9\r\nDevTypeName=Quorva KD\r\nDevAddr=3\r\nDevMemo=Feeder\r\n"
-                "MonEnabled=1\r\n");
-    }
+    ASSERT_TRUE(WriteSharedLineIni(
+        home, 1, { "DevTypeIndex=9\r\nDevTypeName=Quorva KD\r\nDevAddr=3\r\nDevMemo=Feeder\r\nMonEnabled=1\r\n" }));
     const QString pmt = home + QStringLiteral("PMT/Feeder (Net,3).pmt");
     {
         QFile f(pmt);
@@ -95,16 +89,9 @@ TEST(QuorvaKMainWindow, DeviceManagerSelectWindowBringsTheChosenMeterForward)
     ASSERT_FALSE(home.isEmpty());
     ScriptedPrompts script;
     const TDeviceFamilyCreator previous = RegisterQuorvaKFamily();
-    {
-        QFile f(home + QStringLiteral("Logrift.ini"));
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        f.write("[Comm]\r\nComCount=1\r\n[Port_0]\r\nName=Net\r\nType=1\r\nHost=127.0.0.1\r\nPort=1\r\n"
-                "[Monitoring]\r\nMonCount=2\r\n"
-                "[Meter_0]\r\nPortID=Net\r\nDevTypeIndex=9\r\nDevTypeName=Quorva KD\r\nDevAddr=4\r\nDevMemo=Good\r\n"
-                "MonEnabled=1\r\n"
-                "[Meter_1]\r\nPortID=Net\r\nDevTypeIndex=9\r\nDevTypeName=Quorva KD\r\nDevAddr=3\r\nDevMemo=Dead\r\n"
-                "MonEnabled=1\r\n");
-    }
+    ASSERT_TRUE(WriteSharedLineIni(home, 1,
+        { "DevTypeIndex=9\r\nDevTypeName=Quorva KD\r\nDevAddr=4\r\nDevMemo=Good\r\nMonEnabled=1\r\n",
+            "DevTypeIndex=9\r\nDevTypeName=Quorva KD\r\nDevAddr=3\r\nDevMemo=Dead\r\nMonEnabled=1\r\n" }));
     {
         auto window
             = std::make_unique<TFormOrblink>(TInstanceRegistry(dir.path() + QStringLiteral("/config")), QStringList());
