@@ -12,6 +12,7 @@ packages=(
   libfreexl-dev libmodbus-dev socat
   python3 python3-pymodbus python3-xlrd
   fonts-dejavu-core xvfb adwaita-icon-theme
+  openbox xdotool # a window manager and its key driver: the desktop tests run the program under them
 )
 if [ "${1:-}" = fuzz ]; then
   packages+=(clang libclang-rt-14-dev)

@@ -42,6 +42,7 @@
 #include <QTreeWidget>
 
 #include <array>
+#include <functional>
 
 namespace {
 
@@ -246,30 +247,40 @@ protected:
         EXPECT_EQ(shown, QString::fromLatin1(PageOnShow(*w)->metaObject()->className()));
     }
 
+    // Every case's meter in the simulator (unit k + 1), the program started unattended with logging
+    // ("/L"), and each window's meter identified before the unattended start goes on. `launched` runs
+    // once the program is up, before that.
+    void StartIdentified(const std::function<void()>& launched = {})
+    {
+        for (std::size_t k = 0; k < std::size(Windows); ++k)
+            Windows[k].Fill(Sim, int(k) + 1);
+        ASSERT_TRUE(Sim.StartTcp());
+        WriteIni(Windows);
+        Launch({ "/L" });
+        if (launched)
+            launched();
+        ASSERT_NO_FATAL_FAILURE(RunUnattendedStart(*Window, [&] {
+            for (const TWindowCase& c : Windows)
+                ASSERT_TRUE(QTest::qWaitFor(
+                    [&] {
+                        TLoggedForm* form = LoggedFormOf(Form(c.Memo));
+                        return form && form->IdentityKnown();
+                    },
+                    20000))
+                    << c.Memo;
+            QTest::qWait(500);
+        }));
+    }
+
     MeterSim Sim;
     std::array<TDeviceFamilyCreator, std::size(Windows)> PreviousFamilies {};
 };
 
 TEST_F(DeviceWindowPages, EveryWindowOfAnUnattendedStartShowsItsSelectedPageAlsoAfterATextSizeChange)
 {
-    for (std::size_t k = 0; k < std::size(Windows); ++k)
-        Windows[k].Fill(Sim, int(k) + 1);
-    ASSERT_TRUE(Sim.StartTcp());
-    WriteIni(Windows);
-    Launch({ "/L" });
     // Logging starts 30 s after connecting: the meters have long identified themselves then, and
     // their windows have been rebuilt for the model and firmware.
-    ASSERT_NO_FATAL_FAILURE(RunUnattendedStart(*Window, [&] {
-        for (const TWindowCase& c : Windows)
-            ASSERT_TRUE(QTest::qWaitFor(
-                [&] {
-                    TLoggedForm* form = LoggedFormOf(Form(c.Memo));
-                    return form && form->IdentityKnown();
-                },
-                20000))
-                << c.Memo;
-        QTest::qWait(500);
-    }));
+    ASSERT_NO_FATAL_FAILURE(StartIdentified());
     ASSERT_TRUE(Window->LoggingRunning);
 
     // A text size chosen before the windows behind the front one were ever seen, then each window
@@ -376,24 +387,10 @@ QStringList ShownValues(QWidget* page)
 // meter it was showing until the meter now at the address answers, in every family.
 TEST_F(DeviceWindowPages, APageShowsNoValueOfTheFormerMeterAfterTheAddressChanged)
 {
-    for (std::size_t k = 0; k < std::size(Windows); ++k)
-        Windows[k].Fill(Sim, int(k) + 1);
-    ASSERT_TRUE(Sim.StartTcp());
-    WriteIni(Windows);
-    Launch({ "/L" });
-    for (TFormPModbus* connection : Connections)
-        connection->ModbusTcp->QueryTimeout = 300;
     // The windows are built again for the model and firmware their meters report.
-    ASSERT_NO_FATAL_FAILURE(RunUnattendedStart(*Window, [&] {
-        for (const TWindowCase& c : Windows)
-            ASSERT_TRUE(QTest::qWaitFor(
-                [&] {
-                    TLoggedForm* form = LoggedFormOf(Form(c.Memo));
-                    return form && form->IdentityKnown();
-                },
-                20000))
-                << c.Memo;
-        QTest::qWait(500);
+    ASSERT_NO_FATAL_FAILURE(StartIdentified([&] {
+        for (TFormPModbus* connection : Connections)
+            connection->ModbusTcp->QueryTimeout = 300;
     }));
     for (std::size_t k = 0; k < std::size(Windows); ++k) {
         const TWindowCase& c = Windows[k];

@@ -1,8 +1,13 @@
 #pragma once
 
 #include <QByteArray>
+#include <QProcess>
+#include <QProcessEnvironment>
 #include <QString>
 #include <QStringList>
+#include <QTemporaryDir>
+
+#include <string>
 
 // Bytes as spaced upper-case hex ("01 03 10 00"), for readable test expectations.
 QString HexBytes(const QByteArray& bytes);
@@ -30,8 +35,41 @@ struct TIniMeter {
 // per meter, named as the meter's, and the meters in order. A meter with a serial path gets a serial
 // connection on it ("None 1"), its port numbered from 100 in [SerialPorts].
 bool WriteMetersIni(const QString& home, int port, const QList<TIniMeter>& meters);
+// Writes "Logrift.ini" in `home` with one network connection "Net" to 127.0.0.1:`port` that every meter
+// shares, each meter's "Meter_" keys after its "PortID=Net" one item of `meterKeys`.
+bool WriteSharedLineIni(const QString& home, int port, const QList<QByteArray>& meterKeys);
 // The whole of a file's bytes; empty when it cannot be read.
 QByteArray ReadFileBytes(const QString& path);
+
+// An X display of its own (Xvfb) under a window manager (openbox), for the life of the object: there
+// activation and focus come from the window manager as on a user's desktop, not from the offscreen
+// platform's shortcuts. Failure says why it could not be had (empty when it runs).
+class TDesktop {
+public:
+    TDesktop();
+    ~TDesktop();
+    TDesktop(const TDesktop&) = delete;
+    TDesktop& operator=(const TDesktop&) = delete;
+
+    // Runs xdotool on the display with these arguments; what it printed, trimmed.
+    QByteArray Run(const QStringList& xdotool) const;
+    // The title of the window the window manager holds active.
+    QString ActiveTitle() const;
+
+    std::string Failure;
+    // The environment of a program on the display: DISPLAY, QT_QPA_PLATFORM=xcb, own XDG folders.
+    QProcessEnvironment Env;
+
+private:
+    QTemporaryDir Dir;
+    QProcess Server;
+    QProcess Manager;
+};
+// Whether this process draws on a real X display: a test that RunOnDesktop started again there.
+bool OnDesktop();
+// Runs the current test again in a child process of this executable on a TDesktop; the current test
+// fails when the child does, or could not be started. Use: `if (!OnDesktop()) return RunOnDesktop();`
+void RunOnDesktop();
 
 #include <ostream>
 // Readable QString and QByteArray values in GoogleTest failure messages.

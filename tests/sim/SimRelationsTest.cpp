@@ -33,6 +33,16 @@ void PrintTo(const TProfileCase& c, std::ostream* os)
     *os << c.Family << ':' << c.Model;
 }
 
+// A test's name for a profile: family and model, in the characters a test name may hold.
+std::string ProfileCaseName(const ::testing::TestParamInfo<TProfileCase>& info)
+{
+    QString name = QString::fromLatin1(info.param.Family) + QLatin1Char('_') + QString::fromLatin1(info.param.Model);
+    name.replace(QLatin1Char(':'), QLatin1Char('_'))
+        .replace(QLatin1Char('.'), QLatin1Char('_'))
+        .remove(QLatin1Char('-'));
+    return name.toStdString();
+}
+
 const TProfileCase ProfileCases[] = {
     { "QuorvaK", "" },
     { "QuorvaK", "K" },
@@ -500,15 +510,7 @@ TEST_P(SimRelations, AlarmRecordsComeBackInAfterTheyWentOut)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(EveryProfile, SimRelations, ::testing::ValuesIn(ProfileCases),
-    [](const ::testing::TestParamInfo<TProfileCase>& info) {
-        QString name
-            = QString::fromLatin1(info.param.Family) + QLatin1Char('_') + QString::fromLatin1(info.param.Model);
-        name.replace(QLatin1Char(':'), QLatin1Char('_'))
-            .replace(QLatin1Char('.'), QLatin1Char('_'))
-            .remove(QLatin1Char('-'));
-        return name.toStdString();
-    });
+INSTANTIATE_TEST_SUITE_P(EveryProfile, SimRelations, ::testing::ValuesIn(ProfileCases), ProfileCaseName);
 
 float FloatOf(const QVector<std::uint16_t>& w, int k)
 {
@@ -799,15 +801,7 @@ TEST_P(SimMeterRelations, AFixedMeterIsTheLiveMeterOfOneInstant)
     EXPECT_EQ(words(), once) << "read again: the one measurement";
 }
 
-INSTANTIATE_TEST_SUITE_P(EveryProfile, SimMeterRelations, ::testing::ValuesIn(ProfileCases),
-    [](const ::testing::TestParamInfo<TProfileCase>& info) {
-        QString name
-            = QString::fromLatin1(info.param.Family) + QLatin1Char('_') + QString::fromLatin1(info.param.Model);
-        name.replace(QLatin1Char(':'), QLatin1Char('_'))
-            .replace(QLatin1Char('.'), QLatin1Char('_'))
-            .remove(QLatin1Char('-'));
-        return name.toStdString();
-    });
+INSTANTIATE_TEST_SUITE_P(EveryProfile, SimMeterRelations, ::testing::ValuesIn(ProfileCases), ProfileCaseName);
 
 // The Quorva K's own relations, on each of its models.
 class SimQuorvaKRelations : public SimRelations { };

@@ -5,6 +5,7 @@
 #include "ProgramHome.h"
 #include "Prompts.h"
 #include "QuorvaKFamily.h"
+#include "TestUtil.h"
 #include "frmDevice.h"
 #include "frmDeviceManager.h"
 #include "frmMain.h"
@@ -37,14 +38,8 @@ TEST(QuorvaKMainWindow, InputNamesSurviveARestartInTheSettingsFile)
     ASSERT_TRUE(QDir().mkpath(home + QStringLiteral("PMT")));
     ScriptedPrompts script;
     const TDeviceFamilyCreator previous = RegisterQuorvaKFamily();
-    {
-        QFile f(home + QStringLiteral("Logrift.ini"));
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        f.write("[Comm]\r\nComCount=1\r\n[Port_0]\r\nName=Net\r\nType=1\r\nHost=127.0.0.1\r\nPort=1\r\n"
-                "[Monitoring]\r\nMonCount=1\r\n"
-                "[Meter_0]\r\nPortID=Net\r\nDevTypeIndex=9\r\nDevTypeName=Quorva KD\r\nDevAddr=3\r\nDevMemo=Feeder\r\n"
-                "MonEnabled=1\r\n");
-    }
+    ASSERT_TRUE(WriteSharedLineIni(
+        home, 1, { "DevTypeIndex=9\r\nDevTypeName=Quorva KD\r\nDevAddr=3\r\nDevMemo=Feeder\r\nMonEnabled=1\r\n" }));
     const QString pmt = home + QStringLiteral("PMT/Feeder (Net,3).pmt");
     {
         QFile f(pmt);
@@ -82,25 +77,21 @@ TEST(QuorvaKMainWindow, InputNamesSurviveARestartInTheSettingsFile)
 }
 
 // Two remembered meters, "Good" in front: "Select Window" of the Device Manager leaves the chosen
-// window in front once the modal dialog has closed and the main window is active again, also one
-// not active since the start; the active window's title and the ticked Window entry name it.
+// window in front once the modal dialog has closed and the window manager has made the main window
+// active again, also one not active since the start; the active window's title and the ticked Window
+// entry name it. Only a window manager hands the activation back as on a desktop: the test runs on one.
 TEST(QuorvaKMainWindow, DeviceManagerSelectWindowBringsTheChosenMeterForward)
 {
+    if (!OnDesktop())
+        return RunOnDesktop();
     QTemporaryDir dir;
     const QString home = UseProgramHome(dir);
     ASSERT_FALSE(home.isEmpty());
     ScriptedPrompts script;
     const TDeviceFamilyCreator previous = RegisterQuorvaKFamily();
-    {
-        QFile f(home + QStringLiteral("Logrift.ini"));
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        f.write("[Comm]\r\nComCount=1\r\n[Port_0]\r\nName=Net\r\nType=1\r\nHost=127.0.0.1\r\nPort=1\r\n"
-                "[Monitoring]\r\nMonCount=2\r\n"
-                "[Meter_0]\r\nPortID=Net\r\nDevTypeIndex=9\r\nDevTypeName=Quorva KD\r\nDevAddr=4\r\nDevMemo=Good\r\n"
-                "MonEnabled=1\r\n"
-                "[Meter_1]\r\nPortID=Net\r\nDevTypeIndex=9\r\nDevTypeName=Quorva KD\r\nDevAddr=3\r\nDevMemo=Dead\r\n"
-                "MonEnabled=1\r\n");
-    }
+    ASSERT_TRUE(WriteSharedLineIni(home, 1,
+        { "DevTypeIndex=9\r\nDevTypeName=Quorva KD\r\nDevAddr=4\r\nDevMemo=Good\r\nMonEnabled=1\r\n",
+            "DevTypeIndex=9\r\nDevTypeName=Quorva KD\r\nDevAddr=3\r\nDevMemo=Dead\r\nMonEnabled=1\r\n" }));
     {
         auto window
             = std::make_unique<TFormOrblink>(TInstanceRegistry(dir.path() + QStringLiteral("/config")), QStringList());
@@ -151,9 +142,10 @@ TEST(QuorvaKMainWindow, DeviceManagerSelectWindowBringsTheChosenMeterForward)
             window->Action(QStringLiteral("SetDeviceManager"))->trigger();
             Prompts::Install(scripted);
             ASSERT_TRUE(selected);
-            // The desktop hands the activation back to the main window once the dialog is gone.
-            window->activateWindow();
-            ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+            // The window manager hands the activation back to the main window once the dialog is
+            // gone, and the main window its focus to a widget.
+            const bool focused = QTest::qWaitFor(
+                [&] { return QApplication::activeWindow() == window.get() && QApplication::focusWidget(); });
             QCoreApplication::processEvents();
 
             QMdiSubWindow* active = area->activeSubWindow();
@@ -170,6 +162,10 @@ TEST(QuorvaKMainWindow, DeviceManagerSelectWindowBringsTheChosenMeterForward)
                     ticked << action->text();
             ASSERT_EQ(ticked.size(), 1);
             EXPECT_TRUE(ticked.first().endsWith(chosen->Caption())) << ticked.first().toStdString();
+            // The focus is in it: typing goes there, and the next activation keeps it in front.
+            QWidget* focus = QApplication::focusWidget();
+            EXPECT_TRUE(focused && (focus == active || active->isAncestorOf(focus)))
+                << "focus in " << (focus ? focus->metaObject()->className() : "nothing");
         }
         script.Answer(PromptAnswer::Yes); // quit
         EXPECT_TRUE(window->close());
