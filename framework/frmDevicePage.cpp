@@ -7,6 +7,7 @@
 #include "frmDeviceLogic.h"
 
 #include <QButtonGroup>
+#include <QCoreApplication>
 #include <QFileInfo>
 #include <QFontDatabase>
 #include <QFrame>
@@ -19,6 +20,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollArea>
 #include <QSet>
 #include <QStyle>
 #include <QStyleOptionFrame>
@@ -27,7 +29,9 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include <climits>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -483,6 +487,239 @@ void TFrameDevicePage::CapToDesignWidth(QWidget* widget)
     new TDesignWidthCap(widget);
 }
 
+namespace {
+
+constexpr const char* ValuePairs = "pageValuePairs";
+
+// The caption and value pairs of one panel, as the page built them, and how many pair columns it
+// shows across now.
+class TPairColumns {
+public:
+    explicit TPairColumns(QFrame* panel)
+        : Panel(panel)
+    {
+        auto* grid = qobject_cast<QGridLayout*>(panel->layout());
+        if (!grid)
+            return;
+        Grid = grid;
+        int firstRow = INT_MAX;
+        for (int i = 0; i < grid->count(); ++i) {
+            TCell cell { grid->itemAt(i), 0, 0, 0, 0 };
+            grid->getItemPosition(i, &cell.Row, &cell.Column, &cell.RowSpan, &cell.ColumnSpan);
+            Cells += cell;
+            if (cell.Column / 2 == (cell.Column + cell.ColumnSpan - 1) / 2)
+                firstRow = qMin(firstRow, cell.Row);
+        }
+        int lastRow = firstRow;
+        for (const TCell& cell : std::as_const(Cells)) {
+            if (cell.Row < firstRow)
+                continue;
+            // An item over two pair columns below the top rows: the panel stays as built.
+            if (cell.Column / 2 != (cell.Column + cell.ColumnSpan - 1) / 2)
+                return;
+            Groups = qMax(Groups, cell.Column / 2 + 1);
+            lastRow = qMax(lastRow, cell.Row + cell.RowSpan - 1);
+        }
+        FirstRow = firstRow;
+        Rows = lastRow - firstRow + 1;
+        Across = Groups;
+    }
+
+    bool CanReflow() const { return Grid && Groups > 1 && Panel->isVisibleTo(Panel->parentWidget()); }
+
+    // Lays the pairs out `across` pair columns wide: design column g goes to column g % across of
+    // band g / across, each band as many rows as the panel was built with.
+    void Arrange(int across)
+    {
+        across = qBound(1, across, Groups);
+        if (across == Across || !Grid)
+            return;
+        Across = across;
+        while (Grid->count() > 0)
+            Grid->takeAt(0);
+        for (const TCell& cell : std::as_const(Cells)) {
+            if (cell.Row < FirstRow) {
+                Grid->addItem(cell.Item, cell.Row, cell.Column, cell.RowSpan, qMin(cell.ColumnSpan, 2 * across),
+                    cell.Item->alignment());
+                continue;
+            }
+            const int group = cell.Column / 2;
+            const int row = FirstRow + (group / across) * Rows + (cell.Row - FirstRow);
+            const int column = (group % across) * 2 + cell.Column % 2;
+            Grid->addItem(cell.Item, row, column, cell.RowSpan, cell.ColumnSpan, cell.Item->alignment());
+        }
+        Panel->updateGeometry();
+    }
+
+    QFrame* Panel;
+    int Groups = 0;
+    int Across = 0;
+
+private:
+    struct TCell {
+        QLayoutItem* Item;
+        int Row;
+        int Column;
+        int RowSpan;
+        int ColumnSpan;
+    };
+    QGridLayout* Grid = nullptr;
+    QList<TCell> Cells;
+    int FirstRow = 0;
+    int Rows = 0;
+};
+
+// Keeps a page no wider than its view: the panels of value pairs give up pair columns, widest panel
+// first, while the page needs more width than the view has, and take them back while it fits. A page
+// wider than its view would otherwise scroll sideways with the captions and buttons at its right
+// out of sight.
+class TPageReflow : public QObject {
+public:
+    explicit TPageReflow(QWidget* page)
+        : QObject(page)
+        , Page(page)
+    {
+        page->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        const QEvent::Type type = event->type();
+        if ((watched == Page && (type == QEvent::Show || type == QEvent::FontChange || type == QEvent::LayoutRequest))
+            || (watched == View && type == QEvent::Resize))
+            Schedule();
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    void Schedule()
+    {
+        if (Pending)
+            return;
+        Pending = true;
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                Pending = false;
+                Run();
+            },
+            Qt::QueuedConnection);
+    }
+
+    // The width the view gives the page, or -1 outside a scrolling view.
+    int Available()
+    {
+        if (!Area) {
+            for (QWidget* w = Page->parentWidget(); w && !Area; w = w->parentWidget())
+                if (auto* area = qobject_cast<QScrollArea*>(w);
+                    area && area->widget() && area->widget()->isAncestorOf(Page))
+                    Area = area;
+            if (!Area)
+                return -1;
+            View = Area->viewport();
+            View->installEventFilter(this);
+        }
+        return View->width() - (Area->widget()->width() - Page->width());
+    }
+
+    int Need() const
+    {
+        return qMax(Page->minimumWidth(), Page->layout() ? Page->layout()->totalMinimumSize().width() : 0);
+    }
+
+    // After a panel is laid out anew: every layout of the page measures again.
+    static void Invalidate(QLayout* layout)
+    {
+        if (!layout)
+            return;
+        for (int i = 0; i < layout->count(); ++i)
+            Invalidate(layout->itemAt(i)->layout());
+        layout->invalidate();
+    }
+    int Measure() const
+    {
+        // A panel inside another frame of the page: each widget between it and the page measures
+        // again too.
+        for (const auto& panel : Panels)
+            for (QWidget* w = panel->Panel; w && w != Page; w = w->parentWidget()) {
+                if (w->layout())
+                    w->layout()->invalidate();
+                w->updateGeometry();
+            }
+        Invalidate(Page->layout());
+        return Need();
+    }
+
+    void Run()
+    {
+        if (!Page->isVisible() || !Page->layout())
+            return;
+        const int available = Available();
+        if (available <= 0 || (available == LastAvailable && Need() == LastNeed))
+            return;
+        if (Panels.empty())
+            for (QFrame* panel : Page->findChildren<QFrame*>())
+                if (panel->property(ValuePairs).toBool())
+                    Panels.push_back(std::make_unique<TPairColumns>(panel));
+        QList<int> before;
+        for (const auto& panel : Panels)
+            before += panel->Across;
+        int need = Measure();
+        // The widest panel gives up a column first, until the page fits or none can.
+        while (need > available) {
+            TPairColumns* widest = nullptr;
+            for (const auto& panel : Panels)
+                if (panel->CanReflow() && panel->Across > 1
+                    && (!widest || panel->Panel->minimumSizeHint().width() > widest->Panel->minimumSizeHint().width()))
+                    widest = panel.get();
+            if (!widest)
+                break;
+            widest->Arrange(widest->Across - 1);
+            need = Measure();
+        }
+        // Then each panel takes back the columns that fit: all of them in a view with room, and those
+        // whose loss did not help where something else holds the page wider than its view.
+        const int target = qMax(available, need);
+        for (const auto& panel : Panels)
+            while (panel->CanReflow() && panel->Across < panel->Groups) {
+                panel->Arrange(panel->Across + 1);
+                need = Measure();
+                if (need > target) {
+                    panel->Arrange(panel->Across - 1);
+                    need = Measure();
+                    break;
+                }
+            }
+        LastAvailable = available;
+        LastNeed = need;
+        QList<int> after;
+        for (const auto& panel : Panels)
+            after += panel->Across;
+        if (after == before)
+            return;
+        // The view learns the page's new least size now (a page grown taller scrolls, not squeezed).
+        Page->updateGeometry();
+        Area->widget()->updateGeometry();
+        QCoreApplication::postEvent(Area, new QEvent(QEvent::LayoutRequest));
+    }
+
+    QWidget* Page;
+    QPointer<QScrollArea> Area;
+    QPointer<QWidget> View;
+    std::vector<std::unique_ptr<TPairColumns>> Panels;
+    int LastAvailable = -1;
+    int LastNeed = -1;
+    bool Pending = false;
+};
+
+} // namespace
+
+void TFrameDevicePage::MarkValuePairs(QFrame* panel)
+{
+    panel->setProperty(ValuePairs, true);
+}
+
 bool TFrameDevicePage::Confirmed(const QString& question)
 {
     return (!PasswordGate || PasswordGate())
@@ -536,8 +773,15 @@ QWidget* TFrameDevicePage::AddWidthReference()
     if (!grows)
         column->addStretch(1);
     // No panel grows wider than the layout the page was designed for (at the text size on show).
+    // (A label is a frame too, but no panel: capped, a value label would be fixed at the cap.)
     for (QFrame* panel : findChildren<QFrame*>(QString(), Qt::FindDirectChildrenOnly))
-        CapToDesignWidth(panel);
+        if (!qobject_cast<QLabel*>(panel))
+            CapToDesignWidth(panel);
+    bool reflows = false;
+    for (QObject* child : children())
+        reflows = reflows || dynamic_cast<TPageReflow*>(child);
+    if (!reflows)
+        new TPageReflow(this);
     return reference;
 }
 
@@ -560,6 +804,7 @@ QLabel* TFrameDevicePage::PlaceValue(
     auto* grid = static_cast<QGridLayout*>(panel->layout());
     const int cell = panel->property(CellCount).toInt();
     panel->setProperty(CellCount, cell + 1);
+    MarkValuePairs(panel);
     const int row = (panel->property(Titled).toBool() ? 1 : 0) + cell / columns;
     const int col = (cell % columns) * 2;
     auto* text = new QLabel(caption, panel);

@@ -111,6 +111,13 @@ public:
     // Keeps an edit wide enough for `widest`, the widest text its field can take, at any text size.
     static void FitToWidestText(QLineEdit* edit, const QString& widest);
 
+    // A panel whose grid holds its cells in pairs of columns (a caption in an even column and its
+    // value in the next, or two controls that go together): when the page's view is narrower than
+    // the panel's columns need, its pair columns are stacked in bands of fewer columns, and spread
+    // again once there is room. A row above the pairs (a title) stays on top; an item that spans two
+    // pair columns below it keeps the panel as built. The panels of AddValue are marked already.
+    static void MarkValuePairs(QFrame* panel);
+
 protected:
     // One case of a page: a block with an exact word count (or a second accepted count).
     template <class Page> struct TReplyCase {

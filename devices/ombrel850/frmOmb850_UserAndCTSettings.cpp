@@ -120,8 +120,13 @@ TFrameOmb850_UserAndCTSettings::TFrameOmb850_UserAndCTSettings(TFormOmbrel850& o
     AddWidthReference();
 
     const TFormOmbrel850Form& form = Form();
-    if (form.ModelIndex <= 1 || !FirmwareFrom(form.FirmwareVersion, "1.10"))
+    if (form.ModelIndex <= 1 || !FirmwareFrom(form.FirmwareVersion, "1.10")) {
+        // The wiring group takes the room of the hidden CT Type group: its right edge lines up with
+        // that of the CT group below.
         GroupCTType->hide();
+        grid->removeWidget(RadioGroup3PhaseWiring);
+        grid->addWidget(RadioGroup3PhaseWiring, 0, 1, 1, 2);
+    }
     LoadSettings();
 }
 

@@ -9,7 +9,8 @@
 #include "glbQuorvaKWrites.h"
 
 #include <QComboBox>
-#include <QHBoxLayout>
+#include <QFrame>
+#include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
@@ -71,56 +72,60 @@ QString QuorvaKEventReasonText(std::uint16_t reason, const QString& firmware)
 TFrameQKF_EventLog::TFrameQKF_EventLog(TFormQuorvaK& owner)
     : TFrameQuorvaKPage(owner)
 {
-    auto* top = new QHBoxLayout;
-    top->setContentsMargins(4, 4, 4, 4);
-    top->addWidget(new QLabel(QStringLiteral("Newest Event Record No."), this));
-    LabelEventPointer = new QLabel(this);
+    // The top panel holds its controls in pairs (a caption and its value, two buttons that go
+    // together), so that a narrow window stacks them in rows rather than leaving "Clear Log" beyond
+    // its right edge.
+    QFrame* top = AddPanel(QStringLiteral("Panel1"));
+    top->setFrameShape(QFrame::NoFrame);
+    auto* grid = static_cast<QGridLayout*>(top->layout());
+    grid->addWidget(new QLabel(QStringLiteral("Newest Event Record No."), top), 0, 0);
+    LabelEventPointer = new QLabel(top);
     LabelEventPointer->setObjectName(QStringLiteral("LabelEventPointer"));
     LabelEventPointer->setMinimumWidth(50);
     MarkAsValue(LabelEventPointer);
-    top->addWidget(LabelEventPointer);
-    ComboDataCount = new QComboBox(this);
+    grid->addWidget(LabelEventPointer, 0, 1);
+    ComboDataCount = new QComboBox(top);
     ComboDataCount->setObjectName(QStringLiteral("ComboDataCount"));
     ComboDataCount->addItems({ QStringLiteral("Read newest 10 records"), QStringLiteral("Read newest 50 records"),
         QStringLiteral("Read 1000 records") });
     ComboDataCount->setCurrentIndex(0);
-    top->addWidget(ComboDataCount);
-    auto* startCaption = new QLabel(QStringLiteral("Start Record No."), this);
+    grid->addWidget(ComboDataCount, 0, 2);
+    auto* startCaption = new QLabel(QStringLiteral("Start Record No."), top);
     startCaption->setObjectName(QStringLiteral("Label31"));
-    top->addWidget(startCaption);
-    EditStartRecord = new QLineEdit(QStringLiteral("1"), this);
+    grid->addWidget(startCaption, 0, 4);
+    EditStartRecord = new QLineEdit(QStringLiteral("1"), top);
     EditStartRecord->setObjectName(QStringLiteral("EditStartRecord"));
     EditStartRecord->setToolTip(QStringLiteral("Range: 1~50000"));
     EditStartRecord->setMaximumWidth(70);
     SetEditable(EditStartRecord, false);
-    top->addWidget(EditStartRecord);
-    const auto button = [this, top](const char* name, const char* caption) {
-        auto* b = new QPushButton(QString::fromLatin1(caption), this);
+    grid->addWidget(EditStartRecord, 0, 5);
+    const auto button = [top, grid](const char* name, const char* caption, int column) {
+        auto* b = new QPushButton(QString::fromLatin1(caption), top);
         b->setObjectName(QString::fromLatin1(name));
-        top->addWidget(b);
+        grid->addWidget(b, 0, column);
         return b;
     };
-    ButtonRead = button("ButtonRead", "Read");
+    ButtonRead = button("ButtonRead", "Read", 6);
     ButtonRead->setEnabled(false);
-    ButtonStop = button("ButtonStop", "Stop");
+    ButtonStop = button("ButtonStop", "Stop", 7);
     ButtonStop->setEnabled(false);
-    ProgressBar1 = new QProgressBar(this);
+    ProgressBar1 = new QProgressBar(top);
     ProgressBar1->setObjectName(QStringLiteral("ProgressBar1"));
     ProgressBar1->setRange(0, 100);
     ProgressBar1->setTextVisible(false);
     ProgressBar1->hide();
-    top->addWidget(ProgressBar1);
-    top->addStretch();
-    static_cast<QBoxLayout*>(layout())->addLayout(top);
+    grid->addWidget(ProgressBar1, 0, 10);
+    // What is left of the row's width stays at its right.
+    grid->setColumnStretch(12, 1);
+    MarkValuePairs(top);
 
     ListViewEvent = AddListView(QStringLiteral("ListViewEvent"),
         { { "No.", 48 }, { "Time Stamp", 126 }, { "ms", 48 }, { "Reason", 90 }, { "Rating (V)", 80 },
             { "Threshold (%)", 80 }, { "Half-cycle", 66 } },
         {});
-    ButtonSave = AddSaveButton(this, ListViewEvent);
-    top->insertWidget(top->count() - 1, ButtonSave);
-    ButtonClearLog = button("ButtonClearLog", "Clear Log");
-    top->insertWidget(top->count() - 1, ButtonClearLog);
+    ButtonSave = AddSaveButton(top, ListViewEvent);
+    grid->addWidget(ButtonSave, 0, 8);
+    ButtonClearLog = button("ButtonClearLog", "Clear Log", 9);
     AddWidthReference();
 
     connect(ButtonRead, &QPushButton::clicked, this, &TFrameQKF_EventLog::ButtonReadClick);

@@ -248,8 +248,10 @@ TFrameQPMetering::TFrameQPMetering(TFormQuorvaP5& owner,
     QFrame* panel = nullptr;
     for (std::span<const TQuorvaPMeteringCell> run : cells)
         for (const TQuorvaPMeteringCell& cell : run) {
-            if (!panel || panel->objectName() != QLatin1String(cell.Panel))
+            if (!panel || panel->objectName() != QLatin1String(cell.Panel)) {
                 panel = AddPanel(QString::fromLatin1(cell.Panel));
+                MarkValuePairs(panel);
+            }
             auto* grid = static_cast<QGridLayout*>(panel->layout());
             auto* caption = new QLabel(QString::fromLatin1(cell.Caption), panel);
             caption->setObjectName(QLatin1String(cell.Name) + QStringLiteral("Caption"));

@@ -1,0 +1,206 @@
+// The screens a user reported cut at the window's edge, through the real main window at the two
+// sizes they were seen at (1280x800 and 1600x1000, the device window maximised) and at each text
+// size: the Readings pages of every family fit their view, the Quorva-P "Reset Demand" stands at the
+// right of its demand panels, the Quorva K Event Log's "Clear Log" is in view, and the Ombrel 850
+// wiring group takes the room of a hidden CT Type group. LOGRIFT_WALK_SHOTS=<folder> keeps a picture
+// of each screen.
+#include "LayoutCheckFixture.h"
+#include "ReachCheckFixture.h"
+#include "WalkFixture.h"
+
+#include "frmDeviceLogic.h"
+#include "glbMain.h"
+
+#include <QAction>
+#include <QDir>
+#include <QFrame>
+#include <QGroupBox>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QScreen>
+#include <QScrollArea>
+#include <QTest>
+#include <QWindow>
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace {
+
+class ScreenReach : public WalkWindow {
+protected:
+    // A device of `type` built for `model` and `firmware`, its window maximised in a main window of
+    // `size`; `visit` is called for each page of `tab` whose class `classes` names, at each text size.
+    void OnPages(QSize size, int type, int model, const QString& firmware, const QString& tab,
+        const QStringList& classes, const std::function<void(QMdiSubWindow*, QWidget*, const QString&)>& visit)
+    {
+        // The main window filling the offscreen screen of that size, as on a user's desktop.
+        QScreen* screen = nullptr;
+        for (QScreen* s : QGuiApplication::screens())
+            if (s->size() == size)
+                screen = s;
+        ASSERT_TRUE(screen) << "no screen of " << size.width() << "x" << size.height()
+                            << " (the walk's screens, tests/CMakeLists.txt)";
+        OpenWindow(screen->availableGeometry().size());
+        Window->windowHandle()->setScreen(screen);
+        Window->setGeometry(screen->availableGeometry());
+        Settle();
+        TNewDevice added;
+        added.ConnectionName = QStringLiteral("Line 1");
+        added.TypeIndex = type;
+        added.Address = 1;
+        QWidget* form = CreateDeviceWindow(added);
+        ASSERT_TRUE(form);
+        WaitForFirstPages(form);
+        // The X-series form takes its model from its type; the others are built for the model and
+        // firmware asked for.
+        if (auto* logic = qobject_cast<TFormDeviceLogic*>(form)) {
+            logic->FreeDeviceWindow();
+            logic->ModelIndex = model;
+            logic->FirmwareVersion = firmware;
+            logic->CreateDeviceWindowFrame();
+            WaitForFirstPages(form);
+        }
+        auto* sub = qobject_cast<QMdiSubWindow*>(form->parentWidget());
+        ASSERT_TRUE(sub);
+        sub->showMaximized();
+        Settle();
+        int seen = 0;
+        ForEachPage(sub, { tab }, [&](const TPage& shown) {
+            const QString cls = QString::fromLatin1(shown.Page->metaObject()->className());
+            if (!classes.contains(cls))
+                return;
+            ++seen;
+            for (int text : TextSizesFromHere()) {
+                UseTextSize(text);
+                ShowWidestValues(PageOnShow(sub->findChild<QWidget*>(QStringLiteral("PageHost"))));
+                const QString where = QStringLiteral("%1 (model %2, firmware %3) %4x%5, text size %6, %7")
+                                          .arg(DeviceTypeText(type))
+                                          .arg(model)
+                                          .arg(firmware)
+                                          .arg(size.width())
+                                          .arg(size.height())
+                                          .arg(text)
+                                          .arg(cls);
+                Shot(sub, where);
+                visit(sub, PageOnShow(sub->findChild<QWidget*>(QStringLiteral("PageHost"))), where);
+            }
+            UseTextSize(1);
+        });
+        EXPECT_GT(seen, 0) << "no page of " << classes.join(QLatin1Char(' ')).toStdString();
+        Window->MdiArea()->setActiveSubWindow(sub);
+        Script.Answer(PromptAnswer::Yes);
+        Window->Action(QStringLiteral("OperateDeleteDevice"))->trigger();
+        EXPECT_TRUE(QTest::qWaitFor([] { return MdiChildForms(true).isEmpty(); }));
+    }
+
+    // Each measured value as wide as a meter's values get, as the fullest page a user sees.
+    static void ShowWidestValues(QWidget* page)
+    {
+        const QColor blue(0, 0, 255);
+        for (QLabel* label : page->findChildren<QLabel*>())
+            if (label->palette().color(QPalette::WindowText) == blue && label->isVisibleTo(page))
+                label->setText(QStringLiteral("-10486.55 kvar"));
+        Settle();
+    }
+
+    static void Shot(QMdiSubWindow* sub, QString where)
+    {
+        const QString shots = qEnvironmentVariable("LOGRIFT_WALK_SHOTS");
+        if (shots.isEmpty())
+            return;
+        QDir().mkpath(shots);
+        where.replace(QRegularExpression(QStringLiteral("[^A-Za-z0-9.]+")), QStringLiteral("_"));
+        sub->grab().save(shots + QLatin1Char('/') + where + QStringLiteral(".png"));
+    }
+
+    // `inner`'s rectangle in the coordinates of `page`.
+    static QRect On(QWidget* page, const QWidget* inner)
+    {
+        return QRect(inner->mapTo(page, QPoint(0, 0)), inner->size());
+    }
+};
+
+const QSize WindowSizes[] = { QSize(1280, 800), QSize(1600, 1000) };
+
+// Each family's Real-Time Metering page, and the Quorva K Event Log with its Clear Log, keep every
+// value and button inside the view: the panels give up columns rather than scroll sideways.
+TEST_F(ScreenReach, ReadingsPagesFitTheirViewAtEveryTextSize)
+{
+    struct TCase {
+        TDeviceFamilyId Family;
+        int Model;
+        const char* Firmware;
+        QStringList Classes;
+    };
+    const TCase cases[] = {
+        { dfQuorvaK, 3, "A.01", { "TFrameQK_Base", "TFrameQKF_EventLog" } },
+        { dfQuorvaP, 2, "3.01", { "TFrameQP5_Base" } },
+        { dfQuorvaP, 1, "2.00", { "TFrameQP_Base" } },
+        { dfQuorvaP, 3, "3.01", { "TFrameQP6_Base" } },
+        { dfQuorvaR, 0, "3.01", { "TFrameQR_Base" } },
+        { dfQuorva, 0, "3.01", { "TFrameQC_Base" } },
+        { dfOmbrel850, 1, "2.40", { "TFrameOmb850_Base", "TFrameOmb852_Base" } },
+        { dfFerix600, 1, "2.20", { "TFrameFR64_RTMetering" } },
+    };
+    for (const QSize size : WindowSizes)
+        for (const TCase& c : cases)
+            OnPages(size, FamilyFirstType(c.Family) + c.Model, c.Model, QString::fromLatin1(c.Firmware),
+                QStringLiteral("Readings"), c.Classes, [](QMdiSubWindow* sub, QWidget*, const QString& where) {
+                    Report(SidewaysFaults(sub->widget(), where));
+                });
+}
+
+// "Reset Demand" lies on the page at the right of the two demand panels it resets, level with them.
+TEST_F(ScreenReach, QuorvaPResetDemandStandsBesideItsDemandPanels)
+{
+    for (const QSize size : WindowSizes)
+        OnPages(size, FamilyFirstType(dfQuorvaP) + 2, 2, QStringLiteral("3.01"), QStringLiteral("Readings"),
+            { QStringLiteral("TFrameQP5_Base") }, [](QMdiSubWindow* sub, QWidget* page, const QString& where) {
+                auto* button = page->findChild<QPushButton*>(QStringLiteral("ButtonResetDemand"));
+                auto* demands = page->findChild<QFrame*>(QStringLiteral("Panel173"));
+                auto* predictions = page->findChild<QFrame*>(QStringLiteral("Panel174"));
+                ASSERT_TRUE(button && demands && predictions);
+                ASSERT_TRUE(button->isVisible()) << qPrintable(where);
+                const QRect b = On(page, button);
+                const QRect d = On(page, demands) | On(page, predictions);
+                EXPECT_GT(b.left(), d.right()) << qPrintable(where);
+                EXPECT_GE(b.top(), d.top()) << qPrintable(where);
+                EXPECT_LE(b.bottom(), d.bottom()) << qPrintable(where);
+                const int view = sub->findChild<QScrollArea*>(QStringLiteral("PageScroll"))->viewport()->width();
+                EXPECT_LT(b.right(), view) << qPrintable(where);
+            });
+}
+
+// Without the CT Type group, the wiring group reaches as far right as the CT group below it; with
+// it, the CT Type group does.
+TEST_F(ScreenReach, OmbrelWiringGroupTakesTheRoomOfAHiddenCtType)
+{
+    struct TCase {
+        int Model;
+        const char* Firmware;
+        bool CtType;
+    };
+    for (const TCase c : { TCase { 0, "2.40", false }, TCase { 2, "1.00", false }, TCase { 2, "1.10", true } })
+        OnPages(QSize(1600, 1000), FamilyFirstType(dfOmbrel850) + c.Model, c.Model, QString::fromLatin1(c.Firmware),
+            QStringLiteral("Settings"), { QStringLiteral("TFrameOmb850_UserAndCTSettings") },
+            [c](QMdiSubWindow*, QWidget* page, const QString& where) {
+                auto* wiring = page->findChild<QGroupBox*>(QStringLiteral("RadioGroup3PhaseWiring"));
+                auto* ctType = page->findChild<QGroupBox*>(QStringLiteral("GroupCTType"));
+                auto* cts = page->findChild<QGroupBox*>(QStringLiteral("GroupCTs"));
+                ASSERT_TRUE(wiring && ctType && cts);
+                EXPECT_EQ(ctType->isVisible(), c.CtType) << qPrintable(where);
+                const QRect w = On(page, wiring);
+                const QRect right = On(page, c.CtType ? ctType : cts);
+                EXPECT_EQ(On(page, c.CtType ? ctType : wiring).right(), On(page, cts).right()) << qPrintable(where);
+                if (c.CtType) {
+                    EXPECT_LT(w.right(), right.left()) << qPrintable(where);
+                }
+            });
+}
+
+} // namespace
