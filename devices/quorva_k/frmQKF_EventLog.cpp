@@ -118,6 +118,7 @@ TFrameQKF_EventLog::TFrameQKF_EventLog(TFormQuorvaK& owner)
             { "Threshold (%)", 80 }, { "Half-cycle", 66 } },
         {});
     ButtonSave = AddSaveButton(this, ListViewEvent);
+    SaveFolder = QStringLiteral(".");
     top->insertWidget(top->count() - 1, ButtonSave);
     ButtonClearLog = button("ButtonClearLog", "Clear Log");
     top->insertWidget(top->count() - 1, ButtonClearLog);
