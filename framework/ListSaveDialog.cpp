@@ -3,7 +3,8 @@
 #include "ListExport.h"
 #include "frmDeviceLogic.h"
 
-bool SaveListWithDialog(TFormDeviceLogic& form, const QTreeWidget* list, const QString& defaultExt, const QString& folder)
+bool SaveListWithDialog(
+    TFormDeviceLogic& form, const QTreeWidget* list, const QString& defaultExt, const QString& folder)
 {
     QString fileName;
     switch (ListExport::ChooseExportFile(QString(), fileName, defaultExt, folder)) {

@@ -165,7 +165,8 @@ private:
         if (!tree || sizes.size() < 2 || sizes[0] == 0 || !Splitter->isVisible())
             return;
         // The bar around the tree's viewport (tabs, frames, a scroll bar) stays as it is.
-        const int need = static_cast<QAbstractItemView*>(tree)->sizeHintForColumn(0) + sizes[0] - tree->viewport()->width();
+        const int need
+            = static_cast<QAbstractItemView*>(tree)->sizeHintForColumn(0) + sizes[0] - tree->viewport()->width();
         const int bar = std::min(need, (sizes[0] + sizes[1]) / 3);
         if (bar <= sizes[0])
             return;

@@ -64,7 +64,8 @@ std::vector<QLineEdit*> AddEntryGrid(
         // An entry is "MM-DD ID" or "HH:MM ID": its whole text stays in view at any text size.
         TFrameDevicePage::FitToWidestText(edit, QStringLiteral("00-00 00"));
         // An entry held narrow keeps to the left of its cell, next to its number, not in its middle.
-        grid->addWidget(edit, row, column + 1, layout.MaxWidth > 0 ? Qt::AlignLeft | Qt::AlignVCenter : Qt::Alignment());
+        grid->addWidget(
+            edit, row, column + 1, layout.MaxWidth > 0 ? Qt::AlignLeft | Qt::AlignVCenter : Qt::Alignment());
         edits.push_back(edit);
     }
     return edits;
