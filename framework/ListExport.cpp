@@ -179,12 +179,13 @@ bool ListExport::ExportGridExcel(const QTableWidget* grid, const QString& fileNa
 }
 
 ListExport::ExportKind ListExport::ChooseExportFile(
-    const QString& proposedName, QString& fileName, const QString& defaultExt)
+    const QString& proposedName, QString& fileName, const QString& defaultExt, const QString& folder)
 {
     FileDialogOptions options;
     options.Filter = QStringLiteral("Text file (*.txt)|*.txt|CSV file (*.csv)|*.csv|Excel file (*.xls)|*.xls");
     options.DefaultExt = defaultExt;
     options.FileName = proposedName;
+    options.InitialDir = folder;
     options.OverwritePrompt = true;
     const FileChoice choice = Prompts::SaveFile(options);
     fileName.clear();

@@ -59,9 +59,10 @@ bool ExportGridExcel(const QTableWidget* grid, const QString& fileName);
 
 // The save dialog of a list or grid ("Text file (*.txt)|*.txt|CSV file (*.csv)|*.csv|Excel file
 // (*.xls)|*.xls", default extension "xls", asks before overwriting) with a proposed file name; the
-// export and the final name follow ChosenExportKind. None when cancelled.
-ExportKind ChooseExportFile(
-    const QString& proposedName, QString& fileName, const QString& defaultExt = QStringLiteral("xls"));
+// export and the final name follow ChosenExportKind. None when cancelled. `folder`: where the
+// dialog opens (empty: where the last one was left).
+ExportKind ChooseExportFile(const QString& proposedName, QString& fileName,
+    const QString& defaultExt = QStringLiteral("xls"), const QString& folder = {});
 
 // The Save of a page that shows tables (a page table: lines of cells, an empty list an empty line):
 // the save dialog, then the text, CSV or workbook file of ChooseExportFile's choice. A failed save

@@ -3,10 +3,11 @@
 #include "ListExport.h"
 #include "frmDeviceLogic.h"
 
-bool SaveListWithDialog(TFormDeviceLogic& form, const QTreeWidget* list, const QString& defaultExt)
+bool SaveListWithDialog(
+    TFormDeviceLogic& form, const QTreeWidget* list, const QString& defaultExt, const QString& folder)
 {
     QString fileName;
-    switch (ListExport::ChooseExportFile(QString(), fileName, defaultExt)) {
+    switch (ListExport::ChooseExportFile(QString(), fileName, defaultExt, folder)) {
     case ListExport::ExportKind::Text:
         return form.ExportListText(list, fileName);
     case ListExport::ExportKind::Csv:
@@ -19,10 +20,10 @@ bool SaveListWithDialog(TFormDeviceLogic& form, const QTreeWidget* list, const Q
     return false;
 }
 
-bool SaveListWithDialog(const QTreeWidget* list, const QString& defaultExt)
+bool SaveListWithDialog(const QTreeWidget* list, const QString& defaultExt, const QString& folder)
 {
     QString fileName;
-    switch (ListExport::ChooseExportFile(QString(), fileName, defaultExt)) {
+    switch (ListExport::ChooseExportFile(QString(), fileName, defaultExt, folder)) {
     case ListExport::ExportKind::Text:
         return ListExport::ExportListText(list, fileName);
     case ListExport::ExportKind::Csv:

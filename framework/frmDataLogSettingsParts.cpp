@@ -220,8 +220,11 @@ TLoggingModeGroup AddLoggingModeGroup(QGridLayout* grid, int row, TUpDownEnds sc
     auto* minute = new QLabel(QStringLiteral("Min, No Stop (first-in first-out)"), mode);
     g.ScheduledControls
         = { g.RadioScheduledMode, g.EditScheduledHour, hourUpDown, hour, g.EditScheduledMinute, minuteUpDown, minute };
-    for (int column = 0; column < g.ScheduledControls.size(); ++column)
-        modeGrid->addWidget(g.ScheduledControls[column], 1, column);
+    modeGrid->addWidget(g.RadioScheduledMode, 1, 0);
+    modeGrid->addLayout(DeviceSettingsLayout::UpDownPair(g.EditScheduledHour, hourUpDown), 1, 1);
+    modeGrid->addWidget(hour, 1, 2);
+    modeGrid->addLayout(DeviceSettingsLayout::UpDownPair(g.EditScheduledMinute, minuteUpDown), 1, 3);
+    modeGrid->addWidget(minute, 1, 4);
 
     g.RadioIntervalMode = new QRadioButton(QStringLiteral("Start Logging at"), mode);
     g.RadioIntervalMode->setObjectName(QStringLiteral("RadioIntervalMode"));

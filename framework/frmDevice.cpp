@@ -1121,8 +1121,7 @@ TFormDevice::TFormDevice(QWidget* parent, QWidget* editedForm)
     grid->addWidget(Label1, 1, 0);
     grid->addWidget(ComboConn, 1, 1, 1, 2);
     grid->addWidget(Label7, 2, 0);
-    grid->addWidget(EditDevAddr, 2, 1);
-    grid->addWidget(UpDownAddr, 2, 2);
+    grid->addLayout(DeviceSettingsLayout::UpDownPair(EditDevAddr, UpDownAddr), 2, 1, 1, 2);
     grid->addWidget(Label4, 3, 0);
     grid->addWidget(EditMemo, 3, 1, 1, 2);
     layout->addWidget(GroupBox1);

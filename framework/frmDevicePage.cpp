@@ -1020,7 +1020,7 @@ void TFrameDevicePage::SetCell(QTreeWidgetItem* item, int column, const QString&
 void TFrameDevicePage::SaveList(const QTreeWidget* list)
 {
     if (Logic)
-        SaveListWithDialog(*Logic, list, QStringLiteral("xls"));
+        SaveListWithDialog(*Logic, list, QStringLiteral("xls"), SaveFolder);
     else
-        SaveListWithDialog(list, QStringLiteral("xls"));
+        SaveListWithDialog(list, QStringLiteral("xls"), SaveFolder);
 }

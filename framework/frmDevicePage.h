@@ -89,6 +89,9 @@ public:
     // The Save action of every list page: asks for a file (text, CSV or workbook) and saves the
     // list in the format of its extension, or of the chosen filter when the extension is another.
     void SaveList(const QTreeWidget* list);
+    // The folder a page's save dialog opens in ("." the working folder); empty: where the last
+    // file dialog was left.
+    QString SaveFolder;
     // The colour of a list cell's text (column 0 is the row caption); blue unless a page says.
     virtual QColor CellColour(const QTreeWidget* list, int column, const QString& text) const;
 

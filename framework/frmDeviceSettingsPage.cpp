@@ -37,6 +37,8 @@ TDeviceUpDown::TDeviceUpDown(
     , Ends(ends)
 {
     setObjectName(name);
+    // As tall as its two arrows, whatever the row it stands in.
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
@@ -162,8 +164,21 @@ TDeviceUpDown* AddUpDown(const QString& name, QLineEdit* edit, int min, int max,
     int columnSpan = 0;
     grid->getItemPosition(grid->indexOf(edit), &row, &column, &rowSpan, &columnSpan);
     auto* upDown = new TDeviceUpDown(name, edit, min, max, group, ends);
-    grid->addWidget(upDown, row, 3);
+    // The arrows sit against the edit they step, in its cell: a column of their own would stand
+    // wherever the widest control of that column ends, far from a short edit.
+    grid->removeWidget(edit);
+    grid->addLayout(UpDownPair(edit, upDown), row, column, rowSpan, columnSpan);
     return upDown;
+}
+
+QHBoxLayout* UpDownPair(QLineEdit* edit, TDeviceUpDown* upDown)
+{
+    auto* pair = new QHBoxLayout;
+    // One pixel: a row laid out with none gets a caption's spacing when the text size is applied.
+    pair->setSpacing(1);
+    pair->addWidget(edit);
+    pair->addWidget(upDown);
+    return pair;
 }
 
 TDeviceRadioGroup* AddRadio(QGridLayout* grid, const QString& name, const QString& caption, const QStringList& items,

@@ -13,6 +13,8 @@
 #include <span>
 #include <vector>
 
+class QHBoxLayout;
+
 class QGridLayout;
 class QPushButton;
 
@@ -201,6 +203,8 @@ QComboBox* AddCombo(
     QGroupBox* group, const QString& caption, const QString& name, const QStringList& items, const QString& unit = {});
 // Up and down arrows after an edit added by AddEdit, in its row.
 TDeviceUpDown* AddUpDown(const QString& name, QLineEdit* edit, int min, int max, TUpDownEnds ends = TUpDownEnds::Stop);
+// An edit with its up-down against it, for a layout's cell.
+QHBoxLayout* UpDownPair(QLineEdit* edit, TDeviceUpDown* upDown);
 TDeviceRadioGroup* AddRadio(QGridLayout* grid, const QString& name, const QString& caption, const QStringList& items,
     int row, int column, int columnSpan = 1, int itemColumns = 1);
 } // namespace DeviceSettingsLayout

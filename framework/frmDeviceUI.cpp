@@ -21,7 +21,9 @@
 #include <QTreeWidgetItemIterator>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
+#include <initializer_list>
 
 int TextSizeIndex = 1;
 
@@ -122,6 +124,62 @@ QTreeWidget* MakeTree(const QString& name, QWidget* parent)
     return tree;
 }
 
+// Widens the explorer bar to the widest node of the tree on show, up to a third of the window:
+// a caption that grows (a date stamp the meter reports) would be cut at the bar's edge, and a
+// window with room to spare should not make a person scroll the bar to read it. The bar never
+// narrows here (a width the user dragged stays), and a hidden bar stays hidden.
+class TExplorerBarFit : public QObject {
+public:
+    TExplorerBarFit(QSplitter* splitter, QTabWidget* tabs, std::initializer_list<QTreeWidget*> trees)
+        : QObject(splitter)
+        , Splitter(splitter)
+        , Tabs(tabs)
+    {
+        Pending.setSingleShot(true);
+        Pending.setInterval(0);
+        connect(&Pending, &QTimer::timeout, this, [this] { Fit(); });
+        const auto schedule = [this] { Pending.start(); };
+        splitter->installEventFilter(this);
+        connect(tabs, &QTabWidget::currentChanged, this, schedule);
+        for (QTreeWidget* tree : trees) {
+            QAbstractItemModel* model = tree->model();
+            connect(model, &QAbstractItemModel::dataChanged, this, schedule);
+            connect(model, &QAbstractItemModel::rowsInserted, this, schedule);
+            connect(tree, &QTreeView::expanded, this, schedule);
+        }
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == Splitter && event->type() == QEvent::Resize)
+            Pending.start();
+        return false;
+    }
+
+private:
+    void Fit()
+    {
+        auto* tree = Tabs->currentWidget() ? Tabs->currentWidget()->findChild<QTreeWidget*>() : nullptr;
+        QList<int> sizes = Splitter->sizes();
+        if (!tree || sizes.size() < 2 || sizes[0] == 0 || !Splitter->isVisible())
+            return;
+        // The bar around the tree's viewport (tabs, frames, a scroll bar) stays as it is.
+        const int need
+            = static_cast<QAbstractItemView*>(tree)->sizeHintForColumn(0) + sizes[0] - tree->viewport()->width();
+        const int bar = std::min(need, (sizes[0] + sizes[1]) / 3);
+        if (bar <= sizes[0])
+            return;
+        sizes[1] -= bar - sizes[0];
+        sizes[0] = bar;
+        Splitter->setSizes(sizes);
+    }
+
+    QSplitter* Splitter;
+    QTabWidget* Tabs;
+    QTimer Pending;
+};
+
 } // namespace
 
 TDeviceWindowParts BuildDeviceWindowParts(QWidget* window)
@@ -185,6 +243,7 @@ TDeviceWindowParts BuildDeviceWindowParts(QWidget* window)
     p.Splitter1->setStretchFactor(0, 0);
     p.Splitter1->setStretchFactor(1, 1);
     p.Splitter1->setSizes({ ExplorerBarWidth, window->width() - ExplorerBarWidth - 3 });
+    new TExplorerBarFit(p.Splitter1, p.PageControlIndex, { p.TreeViewData, p.TreeViewSettings });
 
     p.TimerOnShow = new QTimer(window);
     p.TimerOnShow->setObjectName(QStringLiteral("TimerOnShow"));

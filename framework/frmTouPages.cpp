@@ -56,13 +56,16 @@ std::vector<QLineEdit*> AddEntryGrid(
         const int row = layout.FirstRow + (layout.DownColumns ? n % layout.Lines : n / layout.Lines);
         const int column = 2 * (layout.DownColumns ? n / layout.Lines : n % layout.Lines);
         const QString caption = QString::number(n + 1) + (layout.Dot ? QStringLiteral(".") : QString());
-        grid->addWidget(new QLabel(caption, group), row, column);
+        // The number stands against its entry, however wide the group makes the columns.
+        grid->addWidget(new QLabel(caption, group), row, column, Qt::AlignRight | Qt::AlignVCenter);
         QLineEdit* edit = Edit(group, prefix + QString::number(n + 1), hint);
         if (layout.MaxWidth > 0)
             edit->setMaximumWidth(layout.MaxWidth);
         // An entry is "MM-DD ID" or "HH:MM ID": its whole text stays in view at any text size.
         TFrameDevicePage::FitToWidestText(edit, QStringLiteral("00-00 00"));
-        grid->addWidget(edit, row, column + 1);
+        // An entry held narrow keeps to the left of its cell, next to its number, not in its middle.
+        grid->addWidget(
+            edit, row, column + 1, layout.MaxWidth > 0 ? Qt::AlignLeft | Qt::AlignVCenter : Qt::Alignment());
         edits.push_back(edit);
     }
     return edits;

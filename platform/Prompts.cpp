@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QInputDialog>
@@ -253,8 +254,15 @@ FileChoice RunFileDialog(const FileDialogOptions& options, bool save)
     // Without a folder of its own a dialog opens where the last one left off (a bare name goes
     // there too), not in whatever folder the program was started from.
     static QString lastFolder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    // "." is the working folder: the one the program was started in until a dialog chose a file,
+    // then that file's folder, as the system's dialogs move it. The program's own working folder
+    // stays where it is: every file it keeps is named from the program folder.
+    static QString workingFolder = QDir::currentPath();
     const bool placed = !options.InitialDir.isEmpty() || QFileInfo(options.FileName).path() != QLatin1String(".");
-    QFileDialog dialog(QApplication::activeWindow(), caption, placed ? options.InitialDir : lastFolder);
+    const QString folder = !options.InitialDir.isEmpty() && QDir::isRelativePath(options.InitialDir)
+        ? QDir::cleanPath(QDir(workingFolder).filePath(options.InitialDir))
+        : options.InitialDir;
+    QFileDialog dialog(QApplication::activeWindow(), caption, placed ? folder : lastFolder);
     dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     dialog.setFileMode(save || !options.FileMustExist ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
     dialog.setOption(QFileDialog::DontConfirmOverwrite, !options.OverwritePrompt);
@@ -278,6 +286,7 @@ FileChoice RunFileDialog(const FileDialogOptions& options, bool save)
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return {};
     lastFolder = QFileInfo(dialog.selectedFiles().first()).absolutePath();
+    workingFolder = lastFolder;
     return { dialog.selectedFiles().first(), std::max(1, int(filters.indexOf(dialog.selectedNameFilter())) + 1) };
 }
 
@@ -422,6 +431,7 @@ FileChoice ScriptedPrompts::File(AskKind kind, const FileDialogOptions& options)
     q.Kind = kind;
     q.Caption = options.Caption;
     q.Default = options.FileName;
+    q.Folder = options.InitialDir;
     q.Filter = options.Filter;
     FileChoice answer;
     if (!Take(q, answer))

@@ -31,7 +31,7 @@ struct FileDialogOptions {
     QString Filter;
     int FilterIndex = 1; // 1-based, the pair shown first
     QString FileName; // proposed name, with or without a folder
-    QString InitialDir;
+    QString InitialDir; // "." (or a relative folder): the working folder, which follows the dialogs
     QString DefaultExt; // without the dot; added when the chosen name has no extension
     bool OverwritePrompt = false; // save: ask before replacing an existing file
     bool FileMustExist = true; // open: only existing files
@@ -104,6 +104,7 @@ struct AskedQuestion {
     PromptIcon Icon = PromptIcon::Information; // messages
     PromptButtons Buttons = PromptButtons::Ok; // messages
     QString Default; // proposed text, file name or folder
+    QString Folder; // file dialogs: the folder asked to open in (empty: where the last one was left)
     QString Filter; // file dialogs
     bool Password = false; // text input
     bool Answered = true; // false when the script had no fitting answer

@@ -124,6 +124,7 @@ TFrameQKF_EventLog::TFrameQKF_EventLog(TFormQuorvaK& owner)
             { "Threshold (%)", 80 }, { "Half-cycle", 66 } },
         {});
     ButtonSave = AddSaveButton(top, ListViewEvent);
+    SaveFolder = QStringLiteral(".");
     grid->addWidget(ButtonSave, 0, 8);
     ButtonClearLog = button("ButtonClearLog", "Clear Log", 9);
     AddWidthReference();

@@ -68,6 +68,7 @@ TFrameQKF_Waveform::TFrameQKF_Waveform(TFormQuorvaK& owner)
     ButtonReadWave = button("ButtonReadWave", "Retrieve Waveform");
     ButtonStop = button("ButtonStop", "Stop");
     ButtonSaveWave = button("ButtonSaveWave", "Save");
+    SaveFolder = QStringLiteral(".");
     ButtonSaveWave->setToolTip(QStringLiteral("Save to File"));
     ButtonClearLog = button("ButtonClearLog", "Clear Log");
     ButtonRecCurWave = button("ButtonRecCurWave", "Capture Waveform");

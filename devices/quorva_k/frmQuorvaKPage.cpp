@@ -18,5 +18,5 @@ void TFrameQuorvaKPage::ShowRegisterReply(std::uint16_t, const QList<std::uint16
 
 ListExport::ExportKind TFrameQuorvaKPage::AskSaveFile(QString& fileName)
 {
-    return ListExport::ChooseExportFile(QString(), fileName);
+    return ListExport::ChooseExportFile(QString(), fileName, QStringLiteral("xls"), SaveFolder);
 }

@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QDialogButtonBox>
+#include <QDir>
 #include <QFileDialog>
 #include <QInputDialog>
 #include <QLineEdit>
@@ -272,6 +273,39 @@ TEST(QtPrompts, SaveDialogAddsTheDefaultExtensionAndReportsTheFilter)
 
     WhenModal([](QWidget& w) { dynamic_cast<QDialog&>(w).reject(); });
     EXPECT_FALSE(Prompts::SaveFile(options).Accepted());
+}
+
+// A dialog asked to open in the working folder (".") opens where the last file was chosen, as the
+// system's dialogs move that folder, while the program's own working folder stays put; the
+// scripted prompts record the folder asked.
+TEST(QtPrompts, TheWorkingFolderFollowsTheFileChosen)
+{
+    const QString started = QDir::currentPath();
+    QTemporaryDir dir;
+    FileDialogOptions options;
+    options.Filter = "Text file (*.txt)|*.txt";
+    options.InitialDir = dir.path();
+    options.FileName = "Event Log";
+    WhenModal([](QWidget& w) { QMetaObject::invokeMethod(&dynamic_cast<QFileDialog&>(w), "accept"); });
+    ASSERT_EQ(Prompts::SaveFile(options).FileName, dir.filePath("Event Log.txt"));
+
+    FileDialogOptions working;
+    working.InitialDir = ".";
+    QString opened;
+    WhenModal([&opened](QWidget& w) {
+        auto& dialog = dynamic_cast<QFileDialog&>(w);
+        opened = dialog.directory().absolutePath();
+        dialog.reject();
+    });
+    EXPECT_FALSE(Prompts::SaveFile(working).Accepted());
+    EXPECT_EQ(opened, QDir(dir.path()).absolutePath());
+    EXPECT_EQ(QDir::currentPath(), started);
+
+    ScriptedPrompts script;
+    script.Unexpected = [](const QString&) {};
+    Prompts::OpenFile(working);
+    ASSERT_EQ(script.Asked().size(), 1);
+    EXPECT_EQ(script.Asked().first().Folder, ".");
 }
 
 TEST(QtPrompts, ShowModalRunsTheDialogsOwnLoop)

@@ -233,17 +233,7 @@ void WriteQuorvaKLive(MeterSim& sim, int unit, const TSimMeasurement& m)
 
     WriteSpectra(sim, unit, m);
 
-    // Phase angles: how far each phasor lags V A (V B, V C, I A, I B, I C), then, for the older
-    // firmware, V BC, I A, I B and I C against V AB, which leads V A by 30 degrees.
-    QVector<std::uint16_t> angles(9, 0);
-    angles[0] = SimAngleTenths(-m.VAngle[1]);
-    angles[1] = SimAngleTenths(-m.VAngle[2]);
-    for (int p = 0; p < 3; ++p) {
-        angles[2 + p] = SimAngleTenths(-m.IAngle[p]);
-        angles[6 + p] = SimAngleTenths(30 - m.IAngle[p]);
-    }
-    angles[5] = SimAngleTenths(120);
-    sim.SetHolding(unit, 0x42A0, angles);
+    WriteQuorvaKPhaseAngles(sim, unit, m);
     sim.SetHolding(unit, 0x4294, SimSequenceWords(m, s.Pt, s.Ct));
 
     // Max and min with their time stamps, and the peaks of the demand currents; the logs.
@@ -263,6 +253,21 @@ void WriteQuorvaKLive(MeterSim& sim, int unit, const TSimMeasurement& m)
         QVector<std::uint16_t> { static_cast<std::uint16_t>(clock.date().dayOfWeek() % 7) } + SimStampWords(clock));
     sim.SetLong(
         unit, 0x1034, static_cast<std::uint32_t>(TQuorvaKProfile().RunTimeHundredths + std::lround(m.Seconds / 36)));
+}
+
+void WriteQuorvaKPhaseAngles(MeterSim& sim, int unit, const TSimMeasurement& m)
+{
+    // How far each phasor lags V A (V B, V C, I A, I B, I C), then, for the older firmware, V BC,
+    // I A, I B and I C against V AB, which leads V A by 30 degrees.
+    QVector<std::uint16_t> angles(9, 0);
+    angles[0] = SimAngleTenths(-m.VAngle[1]);
+    angles[1] = SimAngleTenths(-m.VAngle[2]);
+    for (int p = 0; p < 3; ++p) {
+        angles[2 + p] = SimAngleTenths(-m.IAngle[p]);
+        angles[6 + p] = SimAngleTenths(30 - m.IAngle[p]);
+    }
+    angles[5] = SimAngleTenths(120);
+    sim.SetHolding(unit, 0x42A0, angles);
 }
 
 const std::array<std::pair<std::array<int, 2>, bool>, 2> QuorvaKMaxMinBlocks { {

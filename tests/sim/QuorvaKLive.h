@@ -15,6 +15,9 @@ class MeterSim;
 // block), energies in the resolution it is set to, spectra and THD in hundredths of a percent.
 void WriteQuorvaKLive(MeterSim& sim, int unit, const TSimMeasurement& m);
 
+// The phase angles (0x42A0, 9 words) of a measurement.
+void WriteQuorvaKPhaseAngles(MeterSim& sim, int unit, const TSimMeasurement& m);
+
 // The max and min blocks (rows 0-12, rows 13-24) and whether they hold maxima.
 extern const std::array<std::pair<std::array<int, 2>, bool>, 2> QuorvaKMaxMinBlocks;
 

@@ -679,6 +679,8 @@ void FillQuorvaKProfile(MeterSim& sim, int unit, const QString& model)
     TQuorvaKProfile profile = TQuorvaKProfile::FromModelText(model);
     profile.ModulePresence = 0x45; // QEM-IOA1, QEM-IOB1 and QEM-T, as the module slots list them
     profile.ApplyTo(sim, unit);
+    // Its phasors stand apart as the meter's at its first instant do, not all on one spot.
+    WriteQuorvaKPhaseAngles(sim, unit, TSimLoadModel(static_cast<unsigned>(unit)).At(0));
     // A meter tried by hand has records in every data log: frequency and power factor every 5
     // minutes, demand every 15, and the voltages of the fourth log every minute.
     QuorvaKDataLogSim::SetSettings(sim, unit, 1, { 0x4000, 0x4001, 0x403A, 0x403B }, 5, 5);

@@ -51,6 +51,22 @@ TEST(QuorvaKProfile, NetModuleAnswersItsMacReadAt254)
     EXPECT_EQ(mac->toHex(), "fe0306001234abcdef");
 }
 
+// A fixed meter (live values off, as the walks serve it) shows its phasors apart, as the live
+// meter's first instant: V B and V C a third of a turn apart, each current near its voltage.
+TEST(QuorvaKProfile, AFixedMeterHasItsPhaseAngles)
+{
+    MeterSim sim;
+    ASSERT_TRUE(ApplySimProfile(sim, 1, "QuorvaK", "K"));
+    ASSERT_FALSE(sim.LiveValues());
+    const QVector<std::uint16_t> angles = sim.Words(1, SimBank::Holding, 0x42A0, 9);
+    EXPECT_EQ(angles[0], 1200); // V B lags V A by 120.0 degrees
+    EXPECT_EQ(angles[1], 2400);
+    for (int p = 0; p < 3; ++p) {
+        const int lag = (angles[2 + p] - 1200 * p + 3600) % 3600;
+        EXPECT_TRUE(lag >= 0 && lag < 900) << "I " << p << ": " << angles[2 + p];
+    }
+}
+
 TEST(QuorvaKProfile, StatusRegistersAndCommands)
 {
     MeterSim sim;

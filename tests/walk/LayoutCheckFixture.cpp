@@ -2,6 +2,7 @@
 
 #include "PaintedLabels.h"
 #include "frmDevicePage.h"
+#include "frmDeviceSettingsPage.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
@@ -18,6 +19,7 @@
 #include <QLayout>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -189,6 +191,7 @@ void LayoutChecker::Walk(QWidget* w)
         CheckInnerScroll(view);
         CheckDialogList(view);
         CheckSelection(view);
+        CheckTreeItems(view);
         return; // its children are the view's own
     }
     if (auto* area = qobject_cast<QScrollArea*>(w)) {
@@ -203,6 +206,7 @@ void LayoutChecker::Walk(QWidget* w)
     }
     if (IsInsideControl(w))
         return;
+    CheckBesideTheirEdits(w);
     CheckChildren(w);
 }
 
@@ -610,5 +614,92 @@ void LayoutChecker::CheckSelection(QAbstractItemView* view)
     }
     if (sample) {
         const std::unique_ptr<QTreeWidgetItem> gone(tree->takeTopLevelItem(tree->indexOfTopLevelItem(sample)));
+    }
+}
+
+// An up-down steps the edit it stands against; one standing off in a column of its own reads as
+// belonging to whatever is nearer. A number ("1.") before an entry names that entry only when
+// it stands beside it.
+void LayoutChecker::CheckBesideTheirEdits(QWidget* w)
+{
+    const QList<QWidget*> children = ShownChildren(w);
+    for (QWidget* child : children) {
+        auto* upDown = qobject_cast<TDeviceUpDown*>(child);
+        if (!upDown || !upDown->Associate || !upDown->Associate->isVisible())
+            continue;
+        const QRect edit(upDown->Associate->mapTo(w, QPoint(0, 0)), upDown->Associate->size());
+        const QRect arrows = upDown->geometry();
+        const int gap = arrows.left() - edit.right() - 1;
+        const bool level = arrows.top() <= edit.bottom() && edit.top() <= arrows.bottom();
+        if (!level || gap < 0 || gap > 4)
+            Fault(QStringLiteral("up-down %1 (%2) stands %3 px from its edit %4 (%5)%6")
+                      .arg(PathOf(upDown, Root), Rect(arrows))
+                      .arg(gap)
+                      .arg(PathOf(upDown->Associate, Root), Rect(edit),
+                          level ? QString() : QStringLiteral(", not on its row")));
+    }
+    static const QRegularExpression number(QStringLiteral("^\\d{1,3}\\.?$"));
+    for (QWidget* child : children) {
+        auto* label = qobject_cast<QLabel*>(child);
+        if (!label || !number.match(label->text()).hasMatch())
+            continue;
+        const QRect text = TextRect(label);
+        if (text.isEmpty())
+            continue;
+        // The nearest widget to its right on its row: a number is an entry's when that is an edit.
+        QWidget* next = nullptr;
+        for (QWidget* other : children) {
+            const QRect g = other->geometry();
+            if (other == label || g.left() <= text.right() || g.center().y() < text.top()
+                || g.center().y() > text.bottom())
+                continue;
+            if (!next || g.left() < next->geometry().left())
+                next = other;
+        }
+        if (!qobject_cast<QLineEdit*>(next))
+            continue;
+        const int gap = next->geometry().left() - text.right() - 1;
+        // A column of numbers left-aligned ("9." above "10.") leaves a digit's width more.
+        const int room = std::max(16, 6 + 2 * label->fontMetrics().horizontalAdvance(QLatin1Char('0')));
+        if (gap > room)
+            Fault(QStringLiteral("number \"%1\" of %2 stands %3 px from its entry %4")
+                      .arg(label->text(), PathOf(label, Root))
+                      .arg(gap)
+                      .arg(PathOf(next, Root)));
+    }
+}
+
+// A tree's item whose text runs past the viewport's right edge is cut there unless the tree lets
+// the view scroll sideways to it; in a maximised window, which has room to show it, it is cut even so.
+void LayoutChecker::CheckTreeItems(QAbstractItemView* view)
+{
+    auto* tree = qobject_cast<QTreeView*>(view);
+    if (!tree || !tree->model() || !tree->isHeaderHidden())
+        return;
+    QScrollBar* sideways = tree->horizontalScrollBar();
+    const bool scrolls = sideways->isVisible() && sideways->maximum() > 0;
+    const QRect shown = tree->viewport()->rect();
+    QStyle* style = tree->style();
+    const int margin = 2 * (style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, tree) + 1);
+    for (QModelIndex index = tree->indexAt(QPoint(1, 1)); index.isValid(); index = tree->indexBelow(index)) {
+        const QRect rect = tree->visualRect(index);
+        if (rect.top() > shown.bottom())
+            break;
+        const QString text = index.data(Qt::DisplayRole).toString();
+        if (text.isEmpty())
+            continue;
+        ++TextsRead;
+        const QVariant font = index.data(Qt::FontRole);
+        const QFontMetrics metrics(font.isValid() ? font.value<QFont>() : tree->font());
+        // Where the text ends with the view not scrolled, and scrolled as far as it goes.
+        const int start = rect.left() + sideways->value() + margin + TextWidth(metrics, text);
+        const int end = start - (scrolls ? sideways->maximum() : 0);
+        if (end > shown.right() + 1 || (Roomy && start > shown.right() + 1))
+            Fault(QStringLiteral("tree item \"%1\" of %2 is cut at its edge: it ends at %3, the view at %4%5")
+                      .arg(text.left(60), PathOf(tree, Root))
+                      .arg(start)
+                      .arg(shown.right() + 1)
+                      .arg(end > shown.right() + 1 ? QStringLiteral(" with no sideways scroll bar to reach it")
+                                                   : QStringLiteral(" in a maximised window")));
     }
 }

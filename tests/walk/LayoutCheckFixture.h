@@ -43,6 +43,10 @@ private:
     void CheckPaintedLabels(QWidget* w);
     void CheckDialogList(QAbstractItemView* view);
     void CheckSelection(QAbstractItemView* view);
+    // Up-downs against the edits they step, and row numbers beside the entries they number.
+    void CheckBesideTheirEdits(QWidget* w);
+    // A tree's items readable whole: inside its viewport, or a sideways scroll bar to reach them.
+    void CheckTreeItems(QAbstractItemView* view);
     // The room left below and beside the lowest and rightmost widget of the page that holds `w`.
     QSize RoomAround(const QWidget* w) const;
 

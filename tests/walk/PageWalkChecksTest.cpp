@@ -2,6 +2,7 @@
 #include "HarmonicBarChart.h"
 #include "LayoutCheckFixture.h"
 #include "PhasorDiagram.h"
+#include "frmDeviceSettingsPage.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -360,6 +361,55 @@ TEST(PageWalkChecks, AnInnerScrollBoxOrListHeldSmallWithRoomToSpare)
             EXPECT_EQ(all.toStdString(), "");
         }
     }
+}
+
+} // namespace
+
+namespace {
+
+// An up-down put in a column of its own after a short edit, a row number at the left of a wide
+// cell with its entry in the middle of the next, and a tree node longer than its pane.
+TEST(PageWalkChecks, UpDownsAndNumbersBesideTheirEditsAndTreeItemsWhole)
+{
+    QWidget screen;
+    screen.resize(700, 300);
+    auto* edit = new QLineEdit(QStringLiteral("1"), &screen);
+    edit->setObjectName(QStringLiteral("EditDay"));
+    edit->setGeometry(10, 10, 60, 22);
+    auto* upDown = new TDeviceUpDown(QStringLiteral("UpDownDay"), edit, 1, 31, &screen);
+    upDown->setGeometry(150, 11, 16, 20);
+    auto* number = new QLabel(QStringLiteral("1."), &screen);
+    number->setObjectName(QStringLiteral("LabelEntry1"));
+    number->setGeometry(10, 50, 100, 22);
+    auto* entry = new QLineEdit(QStringLiteral("08:00 01"), &screen);
+    entry->setObjectName(QStringLiteral("EditDayTime1_1"));
+    entry->setGeometry(310, 50, 90, 22);
+    auto* tree = new QTreeWidget(&screen);
+    tree->setObjectName(QStringLiteral("TreeViewData"));
+    tree->setHeaderHidden(true);
+    tree->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto* node = new QTreeWidgetItem(tree, { QStringLiteral("Energy") });
+    new QTreeWidgetItem(node, { QStringLiteral("Prior Month TOU(2026-03-14 10:30:00)") });
+    tree->expandAll();
+    tree->setGeometry(10, 90, 120, 150);
+    const QString all = Checked(screen);
+    for (const char* expected : { "up-down UpDownDay (16x20+150+11) stands 80 px from its edit EditDay",
+             "number \"1.\" of LabelEntry1 \"1.\" stands", "tree item \"Prior Month TOU(2026-03-14 10:30:00)\"" })
+        EXPECT_TRUE(all.contains(QLatin1String(expected))) << expected << "\n" << all.toStdString();
+
+    // Set right: the arrows against the edit, the number against its entry, the tree scrolling.
+    upDown->move(70, 11);
+    number->setGeometry(10, 50, 100, 22);
+    number->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    entry->move(116, 50);
+    tree->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    tree->header()->setStretchLastSection(false);
+    tree->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    EXPECT_EQ(Checked(screen).toStdString(), "");
+    // A maximised window has room to show the node whole: scrolling to it is not enough there.
+    EXPECT_TRUE(Checked(screen, true).contains(QLatin1String("in a maximised window")));
+    tree->setGeometry(10, 90, 320, 150);
+    EXPECT_EQ(Checked(screen, true).toStdString(), "");
 }
 
 } // namespace

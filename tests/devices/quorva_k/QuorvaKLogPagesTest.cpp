@@ -289,6 +289,8 @@ TEST_F(QuorvaKLogPages, SaveWritesTheListInTheChosenFormat)
     EXPECT_EQ(lines.value(1), "1,2024-01-16 09:00:01,250,ON,OFF,OFF,OFF,OFF,OFF");
     EXPECT_EQ(
         Asked->Asked().value(0).Filter, "Text file (*.txt)|*.txt|CSV file (*.csv)|*.csv|Excel file (*.xls)|*.xls");
+    // A page that names no folder: its dialog opens where the last one was left.
+    EXPECT_EQ(Asked->Asked().value(0).Folder, "");
 
     // The extension decides over the filter, whatever its case.
     Asked->AnswerFile(dir.filePath("soe.TXT"), 3);
@@ -329,6 +331,23 @@ protected:
         return r;
     }
 };
+
+// The event log's save dialog opens in the working folder; the list is saved where the user chose.
+TEST_F(QuorvaKEventLog, SaveOpensInTheWorkingFolder)
+{
+    TFrameQKF_EventLog* page = Open("KV:3.01", 3);
+    ASSERT_TRUE(page);
+    QTemporaryDir dir;
+    Asked->ClearAsked();
+    Asked->AnswerFile(dir.filePath("events.csv"), 2);
+    page->ButtonSave->click();
+    ASSERT_EQ(Asked->Asked().size(), 1);
+    EXPECT_EQ(Asked->Asked().first().Kind, AskKind::SaveFile);
+    EXPECT_EQ(Asked->Asked().first().Folder, ".");
+    QFile csv(dir.filePath("events.csv"));
+    ASSERT_TRUE(csv.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(csv.readAll().startsWith("No.,Time Stamp,ms,Reason"));
+}
 
 TEST_F(QuorvaKEventLog, NewestTenAreKeptOnScreen)
 {

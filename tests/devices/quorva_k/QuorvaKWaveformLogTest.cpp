@@ -199,6 +199,9 @@ TEST_F(QuorvaKWaveformLog, G2ListsInDirectoryWindowsAndSavesARecord)
     QTemporaryDir dir;
     Asked->AnswerFile(dir.filePath("wave.dat"), 2);
     page->ButtonSaveWave->click();
+    // The page's save dialog opens in the working folder.
+    ASSERT_FALSE(Asked->Asked().isEmpty());
+    EXPECT_EQ(Asked->Asked().last().Folder, ".");
     QFile csv(dir.filePath("wave.dat.csv"));
     ASSERT_TRUE(csv.open(QIODevice::ReadOnly));
     QStringList lines = QString::fromUtf8(csv.readAll()).split("\r\n");
