@@ -49,9 +49,11 @@ QLineEdit* Edit(QGroupBox* box, const char* name, const char* caption, const cha
         field = new QWidget(box);
         auto* row = new QHBoxLayout(field);
         row->setContentsMargins(0, 0, 0, 0);
-        row->addWidget(edit);
         if (upDown)
-            row->addWidget(new TDeviceUpDown(QString::fromLatin1(upDown), edit, min, max, field));
+            row->addLayout(DeviceSettingsLayout::UpDownPair(
+                edit, new TDeviceUpDown(QString::fromLatin1(upDown), edit, min, max, field)));
+        else
+            row->addWidget(edit);
         if (*unit)
             row->addWidget(new QLabel(QString::fromLatin1(unit), field));
     }
