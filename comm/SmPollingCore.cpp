@@ -9,6 +9,9 @@
 namespace {
 
 constexpr std::int64_t Ms = 1'000'000;
+// Turns not woken for, at most: a day of them at a 1 ms interval keeps every deadline far inside
+// the clock's range.
+constexpr long MaxCoastTurns = 86'400'000;
 
 } // namespace
 
@@ -87,6 +90,8 @@ bool TSmPollingCore::StartQuerying(bool continuous)
 
 void TSmPollingCore::StopQuerying()
 {
+    // The turn in progress ends at its own time, not at the end of the turns not woken for.
+    BringToNow();
     Continuous = false;
     SuppressFinish = false;
 }
@@ -101,6 +106,43 @@ void TSmPollingCore::AbortQuerying()
     Receiving = false;
     // Also a pause already running, which would otherwise start one more exchange.
     Disarm();
+    CoastTurns = 0;
+}
+
+long TSmPollingCore::CoastPassed(std::int64_t nowNs) const
+{
+    if (CoastTurns <= 0 || TurnNs <= 0 || nowNs <= CoastFrom)
+        return 0;
+    return static_cast<long>(std::min<std::int64_t>((nowNs - CoastFrom) / TurnNs, CoastTurns));
+}
+
+long TSmPollingCore::TurnsTaken() const
+{
+    return Turns + CoastPassed(MonotonicNs());
+}
+
+void TSmPollingCore::BringToNow()
+{
+    if (CoastTurns <= 0 || !QueryWaiting())
+        return;
+    const long passed = CoastPassed(MonotonicNs());
+    CoastTurns = 0;
+    if (passed > 0) {
+        Turns += passed;
+        CoastFrom += passed * TurnNs;
+        if (auto handler = OnIdleTurnsPassed)
+            handler(this, passed);
+    }
+    const std::int64_t end = CoastFrom + TurnNs;
+    if (end != Deadline)
+        Arm(TArmed::Query, end);
+}
+
+void TSmPollingCore::ArmEnd(std::int64_t endNs)
+{
+    State = 99;
+    PauseServed = Continuous;
+    Arm(TArmed::Query, endNs + (PauseServed ? std::max(FrameGap, FrameInterval) : 0) * Ms);
 }
 
 bool TSmPollingCore::SendFrame(const QByteArray& frame)
@@ -127,8 +169,7 @@ void TSmPollingCore::TransportLost()
         StateStep(MonotonicNs());
     } else if (QueryWaiting() && State == 3) {
         // The test at the end of the interval is decided now: straight on to the end after it.
-        State = 99;
-        Arm(TArmed::Query, Deadline + Ms);
+        ArmEnd(Deadline + Ms);
     }
 }
 
@@ -149,7 +190,8 @@ void TSmPollingCore::StartQuery()
     BuildQuery();
     if (IgnoreNullQuery && TxFrame.size() == 1 && static_cast<std::uint8_t>(TxFrame.at(0)) == NullChar)
         TxFrame.clear();
-    IdleTurn = TxFrame.isEmpty();
+    PauseServed = false;
+    CoastTurns = 0;
     // The waits run from the moment the frame is handed on, not from when its handlers are done.
     const std::int64_t sent = MonotonicNs();
     SendFrame(TxFrame);
@@ -187,11 +229,19 @@ void TSmPollingCore::StateStep(std::int64_t due)
         const int w = QueryInterval - (SendTime + a);
         const std::int64_t test = due + (State == 1 ? SendTime : 0) * Ms + std::max(w, 0) * Ms;
         if (ReplyDecided()) {
-            // Nothing to wait for at the test: on to its end at once. A turn that sent nothing also
-            // serves the pause before the next request with this one wait.
-            State = 99;
-            const int pause = IdleTurn && Continuous ? std::max(FrameGap, FrameInterval) : 0;
-            Arm(TArmed::Query, test + Ms + pause * Ms);
+            // Nothing to wait for at the test: on to its end at once.
+            ArmEnd(test + Ms);
+            if (TxFrame.isEmpty() && Continuous && OnIdleTurnsAhead) {
+                // The turns after this one that would send nothing are not woken for: the timer
+                // runs to the end of the last of them.
+                const long ahead = std::min(OnIdleTurnsAhead(this), MaxCoastTurns);
+                if (ahead > 0 && Querying && State == 99 && QueryWaiting()) {
+                    CoastFrom = due;
+                    TurnNs = Deadline - due;
+                    CoastTurns = ahead;
+                    Arm(TArmed::Query, due + (ahead + 1) * TurnNs);
+                }
+            }
             return;
         }
         State = 3;
@@ -204,29 +254,33 @@ void TSmPollingCore::StateStep(std::int64_t due)
     case 4:
         State = 4;
         if (ReplyDecided()) {
-            State = 99;
-            Arm(TArmed::Query, due + Ms);
+            ArmEnd(due + Ms);
             return;
         }
         [[fallthrough]];
     case 5: {
         State = 5;
         const int w = QueryTimeout - b;
-        if (w > 0) {
+        if (w > 0)
             Arm(TArmed::Query, due + w * Ms);
-        } else {
-            State = 99;
-            Arm(TArmed::Query, due + Ms);
-        }
+        else
+            ArmEnd(due + Ms);
         return;
     }
     case 6:
-        State = 99;
-        Arm(TArmed::Query, due + Ms);
+        ArmEnd(due + Ms);
         return;
     case 100:
         InQuery = false;
         Receiving = false;
+        if (CoastTurns > 0) {
+            // The turns not woken for have all passed; the last of them ends now.
+            const long passed = CoastTurns;
+            CoastTurns = 0;
+            Turns += passed;
+            if (auto handler = OnIdleTurnsPassed)
+                handler(this, passed);
+        }
         AfterQuery(due);
         return;
     default:
@@ -272,9 +326,9 @@ void TSmPollingCore::CommReceiveData(const QByteArray& chunk, std::int64_t arriv
         StateStep(arrivedNs > 0 ? arrivedNs : MonotonicNs());
     } else if (State == 3 && ReplyComplete) {
         // Complete before the test at the end of the interval: that test is decided, so the timer
-        // goes straight to the end of the exchange after it.
-        State = 99;
-        Arm(TArmed::Query, Deadline + Ms);
+        // goes straight to the end of the exchange after it, and the pause before the next request
+        // is served with it (one wake-up).
+        ArmEnd(Deadline + Ms);
     }
 }
 
@@ -289,8 +343,8 @@ void TSmPollingCore::AfterQuery(std::int64_t due)
         return;
     if (Continuous) {
         const int d = std::max(FrameGap, FrameInterval);
-        // A turn that sent nothing has served its pause already.
-        if (d > 0 && !IdleTurn)
+        // Served with the end of the exchange already, the pause is not waited again.
+        if (d > 0 && !PauseServed)
             Arm(TArmed::Frame, due + d * Ms);
         else
             StartQuery();

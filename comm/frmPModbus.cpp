@@ -11,6 +11,7 @@
 #include <QWidget>
 
 #include <algorithm>
+#include <limits>
 
 QList<TFormPModbus*> Connections;
 
@@ -103,6 +104,8 @@ TFormPModbus::TFormPModbus(QObject* parent)
         master->OnResponseError = [this](QObject* s) { ModbusRtuResponseError(s); };
         master->OnAfterResponse = [this](QObject* s) { ModbusRtuAfterResponse(s); };
         master->OnQueryFinish = [this](QObject* s) { ModbusRtuQueryFinish(s); };
+        master->OnIdleTurnsAhead = [this](QObject*) { return IdleTurnsAhead(); };
+        master->OnIdleTurnsPassed = [this](QObject*, long count) { IdleTurnsPassed(count); };
     };
     bind(ModbusRtu);
     bind(ModbusTcp);
@@ -122,6 +125,8 @@ TFormPModbus::~TFormPModbus()
         master->OnSendData = nullptr;
         master->OnRecvData = nullptr;
         master->OnQueryFinish = nullptr;
+        master->OnIdleTurnsAhead = nullptr;
+        master->OnIdleTurnsPassed = nullptr;
     }
     ModbusTcp->OnLinkRestored = nullptr;
     static_cast<TSmModbusEvents&>(*ModbusRtu) = TSmModbusEvents {};
@@ -262,6 +267,82 @@ void TFormPModbus::ModbusRtuQueryData(QObject*, QString& FmtData)
         else
             ++it;
     }
+}
+
+// ---- Turns not woken for ----
+
+long TFormPModbus::IdleTurnsAhead()
+{
+    constexpr long Unbounded = std::numeric_limits<long>::max();
+    const int n = static_cast<int>(Devices.size());
+    if (!Running || Stopping || n == 0 || !CurrentDevice || RoundRobinIndex < 0 || RoundRobinIndex >= n
+        || !SitOut.isEmpty() || (BackoffApplies() && !Backoffs.isEmpty()))
+        return 0;
+    // A lost link or port is opened again at the start of every turn: those turns are woken for.
+    if (IsNetwork ? ModbusTcp->AutoConnect && ModbusTcp->LinkBroken : ModbusRtu->PortLost && !ModbusRtu->PortOpen)
+        return 0;
+    for (int i = 0; i < n; ++i)
+        if (!PriorityIdle(i) || Devices[i]->CaptionRefreshRequested())
+            return 0;
+    // The caption held for the device served goes back when the turn passes on: nothing to put back.
+    if (SavedCaption != CurrentDevice->Caption())
+        return 0;
+    TSchedulerHost* host = TSchedulerHost::Current();
+    // The next null query would clear the traffic texts shown.
+    if (host && IsActiveChild(ActiveDevice) && !(host->StatusText(1).isEmpty() && host->StatusText(2).isEmpty()))
+        return 0;
+    if (host && host->LoggingRunning() && host->NoWindowRefresh() && IsLoggingConnection()) {
+        // Only priority turns: each comes round to the same device.
+        CoastStep = TCoastStep::Stay;
+        return Unbounded;
+    }
+    if (host && host->MultiwindowRefresh()) {
+        // Each turn goes to the next device: as many turns as the devices after this one in a row
+        // whose background turn would send nothing.
+        long ahead = 0;
+        while (ahead < n && Devices[(RoundRobinIndex + 1 + static_cast<int>(ahead)) % n]->BackgroundIdle())
+            ++ahead;
+        CoastStep = TCoastStep::Next;
+        return ahead == n ? Unbounded : ahead;
+    }
+    // Only the active device's window is refreshed: every turn goes to it, or to nobody.
+    CoastActiveIndex = static_cast<int>(Devices.indexOf(ActiveDevice));
+    if (CoastActiveIndex >= 0 && !ActiveDevice->BackgroundIdle())
+        return 0;
+    CoastStep = CoastActiveIndex >= 0 ? TCoastStep::ToActive : TCoastStep::Stay;
+    return Unbounded;
+}
+
+void TFormPModbus::IdleTurnsPassed(long count)
+{
+    const int n = static_cast<int>(Devices.size());
+    if (count <= 0 || n == 0)
+        return;
+    TModbusDevice* previous = CurrentDevice;
+    if (CoastStep == TCoastStep::Next)
+        RoundRobinIndex = static_cast<int>((static_cast<long>(RoundRobinIndex) + count % n) % n);
+    else if (CoastStep == TCoastStep::ToActive && CoastActiveIndex < n)
+        RoundRobinIndex = CoastActiveIndex;
+    CurrentDevice = Devices.value(RoundRobinIndex);
+    // The caption book-keeping of those turns: each device's caption was held and put back as it was.
+    if (CurrentDevice != previous) {
+        if (previous && previous != Going)
+            previous->SetCaption(SavedCaption);
+        if (CurrentDevice && CurrentDevice != Going)
+            SavedCaption = CurrentDevice->Caption();
+    }
+}
+
+void TFormPModbus::BringScheduleToNow()
+{
+    TSmPollingCore* master = IsNetwork ? static_cast<TSmPollingCore*>(ModbusTcp) : ModbusRtu;
+    master->BringToNow();
+}
+
+void BringSchedulesToNow()
+{
+    for (TFormPModbus* connection : Connections)
+        connection->BringScheduleToNow();
 }
 
 void TFormPModbus::HoldBack(TModbusDevice* device)
@@ -562,6 +643,7 @@ void TFormPModbus::ResetNetworkLink()
 
 void TFormPModbus::RefreshDeviceCaptions()
 {
+    BringScheduleToNow();
     for (TModbusDevice* device : Devices)
         device->SetCaption(device->DeviceCaption(device->Caption()));
 }
@@ -572,6 +654,7 @@ void TFormPModbus::AttachDevice(TModbusDevice* Form)
 {
     if (!Form)
         return;
+    BringScheduleToNow();
     Devices.append(Form);
     ActiveDevice = Form;
     Form->SetConnection(this);
@@ -594,8 +677,10 @@ void TFormPModbus::AttachDevice(TModbusDevice* Form)
 void TFormPModbus::ResetPriorityMarks()
 {
     PriorityMarks.assign(static_cast<std::size_t>(Devices.size()), 0);
-    for (std::size_t i = 0; i < PriorityMarks.size(); ++i)
+    for (std::size_t i = 0; i < PriorityMarks.size(); ++i) {
         Devices[static_cast<qsizetype>(i)]->PriorityMark = &PriorityMarks[i];
+        Devices[static_cast<qsizetype>(i)]->Schedule = this;
+    }
 }
 
 void TFormPModbus::UnwatchForm(TModbusDevice* device)
@@ -636,6 +721,8 @@ bool TFormPModbus::eventFilter(QObject* watched, QEvent* event)
 
 void TFormPModbus::DeviceFormActivate()
 {
+    // Which device is active decides the turns, and whether a null query clears the traffic texts.
+    BringScheduleToNow();
     for (TModbusDevice* device : Devices)
         if (IsActiveChild(device)) {
             ActiveDevice = device;
@@ -645,6 +732,10 @@ void TFormPModbus::DeviceFormActivate()
 
 void TFormPModbus::ForgetDevice(TModbusDevice* device)
 {
+    // The device may be going (its form's destroyed signal): its caption is not touched.
+    Going = device;
+    BringScheduleToNow();
+    Going = nullptr;
     const int index = static_cast<int>(Devices.indexOf(device));
     if (index >= 0)
         Devices.removeAt(index);
@@ -667,8 +758,10 @@ void TFormPModbus::DetachDevice(TModbusDevice* Form)
 {
     if (!Form)
         return;
+    BringScheduleToNow();
     Form->SetConnection(nullptr);
     Form->PriorityMark = nullptr;
+    Form->Schedule = nullptr;
     UnwatchForm(Form);
     Form->SetCaption(Form->DeviceCaption(Form->Caption()));
     if (Devices.contains(Form))
@@ -678,10 +771,12 @@ void TFormPModbus::DetachDevice(TModbusDevice* Form)
 
 void TFormPModbus::DetachAllDevices()
 {
+    BringScheduleToNow();
     const QList<TModbusDevice*> devices = Devices;
     for (TModbusDevice* device : devices) {
         device->SetConnection(nullptr);
         device->PriorityMark = nullptr;
+        device->Schedule = nullptr;
         UnwatchForm(device);
         device->SetCaption(device->DeviceCaption(device->Caption()));
     }
