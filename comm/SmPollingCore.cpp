@@ -9,9 +9,10 @@
 namespace {
 
 constexpr std::int64_t Ms = 1'000'000;
-// Turns not woken for, at most: a day of them at a 1 ms interval keeps every deadline far inside
-// the clock's range.
-constexpr long MaxCoastTurns = 86'400'000;
+// Turns not woken for in a row, at most: one turn in every 50 is taken (its end handled) however idle
+// the line is, about one wake-up in 10 s at the default interval. Whatever keeps time apart from the
+// line (a clock of the program's own, a due time held outside the devices) is met within those turns.
+constexpr long MaxCoastTurns = 50;
 
 } // namespace
 
@@ -141,7 +142,9 @@ void TSmPollingCore::BringToNow()
 void TSmPollingCore::ArmEnd(std::int64_t endNs)
 {
     State = 99;
-    PauseServed = Continuous;
+    // A turn that sent nothing serves the pause before the next request with this one wait; after a
+    // request the exchange ends first (its reply is handled then) and the pause follows.
+    PauseServed = Continuous && TxFrame.isEmpty();
     Arm(TArmed::Query, endNs + (PauseServed ? std::max(FrameGap, FrameInterval) : 0) * Ms);
 }
 
@@ -234,10 +237,18 @@ void TSmPollingCore::StateStep(std::int64_t due)
             if (TxFrame.isEmpty() && Continuous && OnIdleTurnsAhead) {
                 // The turns after this one that would send nothing are not woken for: the timer
                 // runs to the end of the last of them.
-                const long ahead = std::min(OnIdleTurnsAhead(this), MaxCoastTurns);
+                std::int64_t dueMs = -1;
+                long ahead = std::min(OnIdleTurnsAhead(this, dueMs), MaxCoastTurns);
+                const std::int64_t turnNs = Deadline - due;
+                if (dueMs >= 0 && turnNs > 0) {
+                    // A device has work due then: the turn that begins after that moment is woken
+                    // for, so the timer runs at most to the last turn beginning before it.
+                    const std::int64_t dueAt = MonotonicNs() + dueMs * Ms;
+                    ahead = std::min<std::int64_t>(ahead, std::max<std::int64_t>((dueAt - due) / turnNs - 1, 0));
+                }
                 if (ahead > 0 && Querying && State == 99 && QueryWaiting()) {
                     CoastFrom = due;
-                    TurnNs = Deadline - due;
+                    TurnNs = turnNs;
                     CoastTurns = ahead;
                     Arm(TArmed::Query, due + (ahead + 1) * TurnNs);
                 }
@@ -326,8 +337,7 @@ void TSmPollingCore::CommReceiveData(const QByteArray& chunk, std::int64_t arriv
         StateStep(arrivedNs > 0 ? arrivedNs : MonotonicNs());
     } else if (State == 3 && ReplyComplete) {
         // Complete before the test at the end of the interval: that test is decided, so the timer
-        // goes straight to the end of the exchange after it, and the pause before the next request
-        // is served with it (one wake-up).
+        // goes straight to the end of the exchange after it.
         ArmEnd(Deadline + Ms);
     }
 }

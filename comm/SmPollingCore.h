@@ -46,7 +46,9 @@ public:
     static std::int64_t MonotonicNs();
 
     // Turns not woken for: a turn that sends nothing asks OnIdleTurnsAhead how many turns after it
-    // would send nothing and change nothing too; the timer then runs to the end of the last of them,
+    // would send nothing and change nothing too, and (DueInMs, -1 for none) in how many ms the
+    // earliest work that no event will announce falls due (a back-off's wait ending); the turns are
+    // bounded by both, and by a most in a row. The timer then runs to the end of the last of them,
     // each counted a turn long (the query interval and its waits), and OnIdleTurnsPassed tells the
     // owner how many have passed before a turn that may send is taken. BringToNow ends such a run
     // at once: the turns begun by now are passed, and the one in progress ends at its own time.
@@ -84,7 +86,7 @@ public:
     TRxTxDataEvent OnRecvData;
     TRxTxDataEvent OnSendData;
     TNotifyEvent OnQueryFinish;
-    std::function<long(QObject* Sender)> OnIdleTurnsAhead;
+    std::function<long(QObject* Sender, std::int64_t& DueInMs)> OnIdleTurnsAhead;
     std::function<void(QObject* Sender, long Count)> OnIdleTurnsPassed;
 
 protected:
@@ -125,8 +127,8 @@ private:
     void Disarm();
     void TimerExpired();
     bool QueryWaiting() const { return Armed == TArmed::Query; }
-    // The exchange's outcome is known at `EndNs`: its end (state 100) is armed there, and in
-    // continuous querying the pause before the next request is served with the same wake-up.
+    // The exchange's outcome is known at `EndNs`: its end (state 100) is armed there; after a turn
+    // that sent nothing, in continuous querying, the pause before the next request is served with it.
     void ArmEnd(std::int64_t EndNs);
     // The turns passed since the first turn not woken for began, at most all of them.
     long CoastPassed(std::int64_t NowNs) const;

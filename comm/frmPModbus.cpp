@@ -104,7 +104,7 @@ TFormPModbus::TFormPModbus(QObject* parent)
         master->OnResponseError = [this](QObject* s) { ModbusRtuResponseError(s); };
         master->OnAfterResponse = [this](QObject* s) { ModbusRtuAfterResponse(s); };
         master->OnQueryFinish = [this](QObject* s) { ModbusRtuQueryFinish(s); };
-        master->OnIdleTurnsAhead = [this](QObject*) { return IdleTurnsAhead(); };
+        master->OnIdleTurnsAhead = [this](QObject*, std::int64_t& dueInMs) { return IdleTurnsAhead(dueInMs); };
         master->OnIdleTurnsPassed = [this](QObject*, long count) { IdleTurnsPassed(count); };
     };
     bind(ModbusRtu);
@@ -271,19 +271,39 @@ void TFormPModbus::ModbusRtuQueryData(QObject*, QString& FmtData)
 
 // ---- Turns not woken for ----
 
-long TFormPModbus::IdleTurnsAhead()
+long TFormPModbus::IdleTurnsAhead(std::int64_t& dueInMs)
 {
     constexpr long Unbounded = std::numeric_limits<long>::max();
+    dueInMs = -1;
     const int n = static_cast<int>(Devices.size());
     if (!Running || Stopping || n == 0 || !CurrentDevice || RoundRobinIndex < 0 || RoundRobinIndex >= n
-        || !SitOut.isEmpty() || (BackoffApplies() && !Backoffs.isEmpty()))
+        || !SitOut.isEmpty())
         return 0;
     // A lost link or port is opened again at the start of every turn: those turns are woken for.
     if (IsNetwork ? ModbusTcp->AutoConnect && ModbusTcp->LinkBroken : ModbusRtu->PortLost && !ModbusRtu->PortOpen)
         return 0;
-    for (int i = 0; i < n; ++i)
-        if (!PriorityIdle(i) || Devices[i]->CaptionRefreshRequested())
+    // A device whose back-off wait holds is passed by until the wait ends: whatever it has queued is
+    // due then, and no event says so, so the end of the earliest wait bounds the turns skipped. One
+    // whose wait is over is due now. (This turn's choice has dropped their open cycles already.)
+    const std::uint32_t now = Clock::Current().TickCount();
+    for (auto it = Backoffs.cbegin(); it != Backoffs.cend(); ++it) {
+        const TDeviceBackoff& state = it.value();
+        if (!Holds(state) || !(state.BackedOff() || state.Paced()))
+            continue;
+        if (!state.Waiting(now))
             return 0;
+        const std::int64_t left = static_cast<std::int64_t>(state.WaitMs()) - (now - state.LastAttempt);
+        dueInMs = dueInMs < 0 ? left : std::min(dueInMs, left);
+    }
+    for (int i = 0; i < n; ++i) {
+        if (Devices[i]->CaptionRefreshRequested())
+            return 0;
+        if (PriorityIdle(i))
+            continue;
+        const TDeviceBackoff state = Backoffs.value(Devices[i]);
+        if (!(Holds(state) && state.Waiting(now)))
+            return 0;
+    }
     // The caption held for the device served goes back when the turn passes on: nothing to put back.
     if (SavedCaption != CurrentDevice->Caption())
         return 0;
@@ -298,17 +318,26 @@ long TFormPModbus::IdleTurnsAhead()
     }
     if (host && host->MultiwindowRefresh()) {
         // Each turn goes to the next device: as many turns as the devices after this one in a row
-        // whose background turn would send nothing.
+        // whose background turn would send nothing. A device waiting out its back-off is passed by
+        // in the same turn: those turns are woken for.
+        if (dueInMs >= 0)
+            return 0;
         long ahead = 0;
         while (ahead < n && Devices[(RoundRobinIndex + 1 + static_cast<int>(ahead)) % n]->BackgroundIdle())
             ++ahead;
         CoastStep = TCoastStep::Next;
         return ahead == n ? Unbounded : ahead;
     }
-    // Only the active device's window is refreshed: every turn goes to it, or to nobody.
+    // Only the active device's window is refreshed: every turn goes to it, or to nobody (while it
+    // waits out its back-off).
     CoastActiveIndex = static_cast<int>(Devices.indexOf(ActiveDevice));
-    if (CoastActiveIndex >= 0 && !ActiveDevice->BackgroundIdle())
-        return 0;
+    if (CoastActiveIndex >= 0) {
+        const TDeviceBackoff state = Backoffs.value(ActiveDevice);
+        if (Holds(state) && state.Waiting(now))
+            CoastActiveIndex = -1;
+        else if (!ActiveDevice->BackgroundIdle())
+            return 0;
+    }
     CoastStep = CoastActiveIndex >= 0 ? TCoastStep::ToActive : TCoastStep::Stay;
     return Unbounded;
 }

@@ -63,8 +63,10 @@ public:
     // How many turns after the one just chosen (which sends nothing) would send nothing and change
     // nothing: every device's priority turn idle, nothing sat out or backed off, no caption to
     // rebuild, no traffic text to clear, and each device whose background turn comes next idle
-    // (BackgroundIdle). Those turns are not woken for. 0 when none is certain.
-    long IdleTurnsAhead();
+    // (BackgroundIdle); a device waiting out its back-off counts as idle until its wait ends, which
+    // `DueInMs` gives (-1: nothing due without an event). Those turns are not woken for. 0 when none
+    // is certain.
+    long IdleTurnsAhead(std::int64_t& DueInMs);
     // `Count` such turns have passed: the request choice stands where they left it.
     void IdleTurnsPassed(long Count);
 

@@ -10,10 +10,12 @@
 #include "SchedulerHost.h"
 #include "TestFamilyFixture.h"
 
+#include <QEventLoop>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QRegularExpression>
 #include <QTest>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -555,6 +557,102 @@ TEST_P(PModbusSimTest, IdleTurnsAreNotWokenForAndWorkGoesOutAtTheNextTurn)
     EXPECT_TRUE(Conn.StopPolling());
     ASSERT_TRUE(WaitIdle());
     EXPECT_LE(master->Turns, master->TurnsTaken());
+}
+
+// A meter that falls silent and answers again on a line that skips its idle turns. The line's time is
+// the program clock, moved by what each exchange costs on a real line (a reply 200 ms, a time-out
+// 3 s), and a logging cycle opens on both meters every 5 s of it: a line that stops taking turns
+// stops its own time. After its run of no-replies the meter is asked who it is; waiting out its
+// back-off it is passed by, and once it answers again it is identified and read again.
+TEST_P(PModbusSimTest, ASilentMeterAnsweringAgainIsAskedWhoItIsWhileIdleTurnsAreSkipped)
+{
+    class TIdentifying : public TTestFamily {
+    public:
+        TIdentifying()
+            : TTestFamily(0, false)
+        {
+        }
+        QStringList IdentificationReads() const override { return { IdentificationRead }; }
+        bool IsIdentificationRequest(const QString& queued) const override { return queued == IdentificationRead; }
+    };
+    ManualClock clock;
+    ClockScope scope(clock);
+    TSmPollingCore* master = Network() ? static_cast<TSmPollingCore*>(Conn.ModbusTcp) : Conn.ModbusRtu;
+    TSmModbusEvents& events
+        = Network() ? static_cast<TSmModbusEvents&>(*Conn.ModbusTcp) : static_cast<TSmModbusEvents&>(*Conn.ModbusRtu);
+    master->QueryInterval = 1;
+    master->FrameInterval = 0;
+    ShortTimeout();
+    TIdentifying& healthy = Add<TIdentifying>(1);
+    TIdentifying& meter = Add<TIdentifying>(2);
+
+    std::int64_t elapsed = 0;
+    std::int64_t nextCycle = 5000;
+    std::int64_t until = 0;
+    QEventLoop* waiting = nullptr;
+    const TNotifyEvent scheduler = events.OnAfterResponse;
+    events.OnAfterResponse = [&, scheduler](QObject* sender) {
+        scheduler(sender);
+        const std::uint8_t kind = Network() ? Conn.ModbusTcp->ErrorKind : Conn.ModbusRtu->ErrorKind;
+        const std::int64_t cost = !master->TxFrame.isEmpty() && kind == ekNoReply ? 3000 : 200;
+        clock.Advance(cost);
+        elapsed += cost;
+        while (nextCycle <= elapsed) {
+            nextCycle += 5000;
+            for (TIdentifying* device : { &healthy, &meter })
+                if (!device->IsMonitoringCycleOpen())
+                    device->StartMonitoringCycle();
+        }
+        if (waiting && elapsed >= until)
+            waiting->quit();
+    };
+    // Runs until the line's time has moved on by `ms`; false when the line stops before.
+    const auto runFor = [&](std::int64_t ms) {
+        until = elapsed + ms;
+        QEventLoop loop;
+        waiting = &loop;
+        QTimer bound;
+        bound.setSingleShot(true);
+        QObject::connect(&bound, &QTimer::timeout, &loop, &QEventLoop::quit);
+        bound.start(60000);
+        loop.exec();
+        waiting = nullptr;
+        return elapsed >= until;
+    };
+    const QString identification = IdentRead.arg(2, 2, 10, QLatin1Char('0'));
+    const auto requestsTo2 = [&](const QString& text) { return static_cast<int>(Sim.RequestLog().count(text)); };
+
+    ASSERT_TRUE(Open());
+    ASSERT_TRUE(Conn.StartPolling());
+    ASSERT_TRUE(runFor(10000)) << "the line's time stopped at " << elapsed << " ms";
+    EXPECT_EQ(meter.CommStatus, csNormal);
+    const int identified = requestsTo2(identification);
+    EXPECT_GE(identified, 1);
+
+    SimFault silent;
+    silent.Kind = SimFault::NoReply;
+    silent.Unit = 2;
+    silent.Times = -1;
+    Sim.AddFault(silent);
+    ASSERT_TRUE(runFor(40000)) << "the line's time stopped at " << elapsed << " ms";
+    EXPECT_EQ(meter.CommStatus, csFailure);
+    EXPECT_GT(requestsTo2(identification), identified) << "asked who it is after its run of no-replies";
+
+    Sim.ClearFaults();
+    const qsizetype before = Sim.RequestLog().size();
+    ASSERT_TRUE(runFor(40000)) << "the line's time stopped at " << elapsed << " ms";
+    EXPECT_EQ(meter.CommStatus, csNormal);
+    EXPECT_FALSE(meter.IdentificationPending);
+    const QStringList after = Sim.RequestLog().mid(before);
+    const qsizetype asked = after.indexOf(identification);
+    ASSERT_GE(asked, 0) << "not asked who it is once it answered again";
+    EXPECT_GE(after.mid(asked + 1).filter(QRegularExpression(QStringLiteral("^02,03,4"))).size(), 3)
+        << "its logging reads";
+    EXPECT_GE(after.filter(QRegularExpression(QStringLiteral("^01,03,4"))).size(), 12)
+        << "the healthy meter's logging reads";
+    events.OnAfterResponse = scheduler;
+    EXPECT_TRUE(Conn.StopPolling());
+    ASSERT_TRUE(WaitIdle());
 }
 
 // Stopping must not depend on the devices: a connection whose last device went away stops by
@@ -1148,7 +1246,10 @@ QStringList RunCoastCase(const TCoastCase& c, bool coast, long& skipped)
         }
         if (request.size() <= 1 && coast) {
             // The master asks right after a choice that sends nothing, before that turn's end.
-            const long ahead = conn.IdleTurnsAhead();
+            std::int64_t dueInMs = -1;
+            long ahead = conn.IdleTurnsAhead(dueInMs);
+            if (dueInMs >= 0)
+                ahead = std::min<long>(ahead, dueInMs / 200 - 1);
             if (ahead > 0) {
                 coastLeft = std::min<long>(ahead, 1000);
                 coastFrom = turn;
