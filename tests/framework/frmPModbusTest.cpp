@@ -1071,6 +1071,7 @@ TEST(PModbusPriorityMarks, SendTheSameRequestsInTheSameOrderAsAskingEveryDevice)
         { "windows", true, true, false, false, false },
         { "active window only", true, false, false, false, false },
         { "backed-off meter", true, true, true, false, false },
+        { "backed-off meter, active window only", true, false, true, false, false },
         { "sitting out", true, true, false, true, false },
         { "logging", false, true, false, false, true },
         { "all at once", true, true, true, true, true },
@@ -1287,6 +1288,7 @@ TEST(PModbusIdleTurns, SkippedTurnsSendAndLeaveWhatTakingEveryTurnDoes)
         { "active window only", true, false, false, false, false },
         { "no windows, active window only", false, false, false, false, false },
         { "backed-off meter", true, true, true, false, false },
+        { "backed-off meter, active window only", true, false, true, false, false },
         { "logging", false, true, false, true, false },
         { "only priority turns", true, true, false, true, true },
         { "all at once", true, true, true, true, false },
@@ -1301,9 +1303,9 @@ TEST(PModbusIdleTurns, SkippedTurnsSendAndLeaveWhatTakingEveryTurnDoes)
         for (int i = 0; i < std::min(coasted.size(), reference.size()); ++i)
             ASSERT_EQ(coasted[i].toStdString(), reference[i].toStdString()) << "line " << i;
         ASSERT_EQ(coasted.size(), reference.size());
-        // The cases exercise what they name: turns were skipped (none while a meter is backed off),
-        // and requests went out.
-        if (!c.Silent) {
+        // The cases exercise what they name: turns were skipped (while a meter waits out its back-off
+        // only where no turn passes it by), and requests went out.
+        if (!c.Silent || !c.EveryWindow) {
             EXPECT_GT(skipped, 5);
         }
         EXPECT_GT(coasted.filter(QRegularExpression(QStringLiteral("^0[1-6],"))).size(), 5);
