@@ -180,10 +180,18 @@ void IniFile::SetText(const QString& text)
         // header (and listed), so that the keys under it are not lost with it.
         const bool headerWithoutEnd
             = !notText && line.startsWith('[') && !line.contains(']') && eq < 0 && !line.mid(1).trimmed().isEmpty();
+        // So does a header with text after its "]" (a comment, a stray letter): the name is the text
+        // up to the first "]".
+        const bool wholeHeader = line.size() >= 2 && line.startsWith('[') && line.endsWith(']');
+        const qsizetype close = line.indexOf(']');
+        const bool headerWithTail = !notText && !wholeHeader && line.startsWith('[') && close > 0
+            && !line.mid(1, close - 1).trimmed().isEmpty();
         if (notText && !keyWithValueNotText) {
             unread = QStringLiteral("characters that are not text");
-        } else if (!notText && ((line.size() >= 2 && line.startsWith('[') && line.endsWith(']')) || headerWithoutEnd)) {
-            const QString name = headerWithoutEnd ? line.mid(1).trimmed() : line.mid(1, line.size() - 2).trimmed();
+        } else if (!notText && (wholeHeader || headerWithoutEnd || headerWithTail)) {
+            const QString name = headerWithoutEnd ? line.mid(1).trimmed()
+                : headerWithTail                  ? line.mid(1, close - 1).trimmed()
+                                                  : line.mid(1, line.size() - 2).trimmed();
             Sections.append(Section { name, {}, {}, false, false });
             SectionIndexValid = false;
             current = &Sections.last();
@@ -191,6 +199,9 @@ void IniFile::SetText(const QString& text)
             if (headerWithoutEnd)
                 Unread.append(UnreadLine {
                     number, QStringLiteral("a section header that does not end in \"]\", read as [%1]").arg(name) });
+            else if (headerWithTail)
+                Unread.append(UnreadLine {
+                    number, QStringLiteral("a section header with text after \"]\", read as [%1]").arg(name) });
             continue;
         } else if (line.startsWith('[')) {
             unread = QStringLiteral("a section header that does not end in \"]\"");

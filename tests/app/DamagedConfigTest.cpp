@@ -57,8 +57,11 @@ QList<DamagedFile> DamagedFiles()
             "\"MonIntervalMin=1S\" in [Meter_0] is not a whole number; 15 is used" },
         { "file cut off within its last line", CommSection + PortSection + MonitoringSection + MeterSection.chopped(2),
             15, true, "cut off" },
+        { "device header with text after ]",
+            CommSection + PortSection + MonitoringSection + "[Meter_0] ; feeder" + MeterSection.mid(9), 9, true,
+            "text after \"]\", read as [Meter_0]" },
         // Nothing to restore: a start with "/L" must not lead a new user through the dialogs.
-        { "device header damaged", CommSection + PortSection + MonitoringSection + "[Meter_0] x\r\nPortID=Line 1\r\n",
+        { "device header damaged", CommSection + PortSection + MonitoringSection + "[Meter\x01_0]\r\nPortID=Line 1\r\n",
             9, false },
     };
 }

@@ -37,7 +37,8 @@ TEST(IniFileDamageTest, UnreadLinesAreListedAndNeverReadAsKeys)
         // Listed, but plainly the header it names: read as that, with its keys.
         { "header without ]", "[Comm]\nX=1\n[Port_1 \nName=B\nHost=h\n\n[Port_0]\nName=A\n", { 3 },
             { "Name=B", "Host=h" } },
-        { "text after the ]", "[Comm]\nX=1\n[Port_1] ; second\nName=B\n[Port_0]\nName=A\n", { 3, 4 } },
+        { "text after the ]", "[Comm]\nX=1\n[Port_1] ; second\nName=B\n[Port_0]\nName=A\n", { 3 }, { "Name=B" } },
+        { "no name before the ]", "[Comm]\nX=1\n[ ] Port_1\nName=B\n[Port_0]\nName=A\n", { 3, 4 } },
         { "key before any section", "X=2\n[Comm]\nX=1\n[Port_0]\nName=A\n", { 1 } },
         { "line without =", "[Comm]\ngarbage\nX=1\n=1\n[Port_0]\nName=A\n", { 2, 4 } },
         { "control bytes", Bytes("[Comm]\nX=1\n\x01\x02=\x00\n[Port_0]\nName=A\n"), { 3 } },
@@ -60,7 +61,7 @@ TEST(IniFileDamageTest, UnreadLinesAreListedAndNeverReadAsKeys)
         IniFile again;
         again.SetText(ini.ToText());
         EXPECT_EQ(again.ToText(), ini.ToText());
-        // (the header read without its "]" is written whole)
+        // (the header read without its "]", or without the text after it, is written whole)
         EXPECT_EQ(UnreadNumbers(again), c.Port1.isEmpty() ? c.Unread : QList<int>());
         // ... unless asked to drop them: then what is left is read whole, and reads the same.
         ini.DropUnreadLines();

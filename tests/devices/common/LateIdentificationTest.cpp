@@ -38,6 +38,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -349,6 +350,16 @@ bool TimeOnly(const QString& row)
     return row.section(',', 1).remove(',').trimmed().isEmpty();
 }
 
+// The intervals `rows` are of, by stamp: a meter with users writes each interval's row in every
+// one of its files.
+QSet<QString> Intervals(const QStringList& rows)
+{
+    QSet<QString> stamps;
+    for (const QString& row : rows)
+        stamps.insert(row.section(',', 0, 0));
+    return stamps;
+}
+
 class Reidentification : public IdentificationRun {
 protected:
     void SetUp() override
@@ -410,9 +421,6 @@ protected:
 TEST_P(Reidentification, AMeterReplacedBehindAnOutageIsAskedWhoItIsBeforeItIsLoggedAgain)
 {
     const TFamilyCase& c = GetParam();
-    if (QLatin1String(c.Name) == QLatin1String("Ombrel850"))
-        GTEST_SKIP() << "open fault: an Ombrel 852 swapped for an 861 on a serial line after no-replies logs no "
-                        "row once identified (time-only rows); seen after this test met the other changes of its round";
     Launch({ "/L" });
     ASSERT_EQ(Connections.size(), 5);
     for (TFormPModbus* connection : Connections) {
@@ -451,39 +459,59 @@ TEST_P(Reidentification, AMeterReplacedBehindAnOutageIsAskedWhoItIsBeforeItIsLog
     SerialSim.AddFault(silent);
     const int accepted = Sim.TcpConnectionsAccepted();
 
-    // The new model has taken over (the X-series refuses it), and logged a few intervals since.
+    // The new model has taken over (the X-series refuses it).
     auto settled = [&](TSwapMeter meter) {
         const TDeviceFormRef form = TDeviceFormRef::Of(FormOf(Name(meter)));
         if (!c.TakesOtherModel)
             return form.Figures().Status == csNotIdentified;
-        return form.TypeName() == QLatin1String(c.OtherTypeName) && RowsFrom(meter, swapped).size() >= 3;
+        return form.TypeName() == QLatin1String(c.OtherTypeName);
     };
     ASSERT_TRUE(QTest::qWaitFor([&] { return settled(sSwapped) && settled(sSerial); }, 60000))
         << "swapped " << TDeviceFormRef::Of(FormOf(Name(sSwapped))).TypeName().toStdString() << ", serial "
         << TDeviceFormRef::Of(FormOf(Name(sSerial))).TypeName().toStdString();
     ASSERT_TRUE(QTest::qWaitFor([&] { return Status(sForeign) == csNotIdentified; }, 30000));
     EXPECT_GE(Sim.TcpConnectionsAccepted(), accepted + 2) << "the links were dropped and came back";
-    // Two more intervals for the rows that the old map would have made.
+    // Two more intervals, counted in each meter's own files (a meter on a serial line ends its cycle
+    // later than one on a socket), for the rows that the old map would have made.
     const QDateTime settledAt = QDateTime::currentDateTime();
+    QList<TSwapMeter> logging { sTwin, sTwinOther };
+    if (c.TakesOtherModel)
+        logging << sSwapped << sSerial;
     ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return RowsFrom(sTwin, settledAt).size() >= 2 && RowsFrom(sTwinOther, settledAt).size() >= 2; }, 30000));
+        [&] {
+            for (TSwapMeter meter : logging)
+                if (Intervals(RowsFrom(meter, settledAt)).size() < 2)
+                    return false;
+            return true;
+        },
+        30000));
 
     // Every row read after the swap is the other model's twin's row of the same interval, read with
     // its own map; an interval in which the meter was still being asked who it is has its time only.
-    const QStringList twinRows = Rows(sTwinOther);
     for (TSwapMeter meter : { sSwapped, sSerial }) {
         SCOPED_TRACE(SwapNames[meter]);
-        int read = 0;
-        for (const QString& row : RowsFrom(meter, swapped)) {
+        const QStringList rows = RowsFrom(meter, swapped);
+        // The twin's row of the meter's last interval may come a moment later.
+        const auto last = std::max_element(rows.cbegin(), rows.cend(),
+            [](const QString& a, const QString& b) { return a.section(',', 0, 0) < b.section(',', 0, 0); });
+        QStringList twinRows;
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] {
+                twinRows = Rows(sTwinOther);
+                return last == rows.cend() || TimeOnly(*last) || RowOfTheSameInterval(twinRows, *last) >= 0;
+            },
+            10000));
+        QSet<QString> read;
+        for (const QString& row : rows) {
             if (TimeOnly(row))
                 continue;
-            ++read;
+            read.insert(row.section(',', 0, 0));
             EXPECT_TRUE(c.TakesOtherModel) << "a row of a model that does not fit: " << row.toStdString();
             EXPECT_GE(RowOfTheSameInterval(twinRows, row), 0) << row.toStdString() << "\nis no row of the twin:\n"
                                                               << twinRows.join('\n').toStdString();
         }
         if (c.TakesOtherModel) {
-            EXPECT_GE(read, 2);
+            EXPECT_GE(read.size(), 2) << "intervals read after the swap, of:\n" << rows.join('\n').toStdString();
             EXPECT_EQ(Status(meter), csNormal);
         } else {
             EXPECT_EQ(Status(meter), csNotIdentified);
