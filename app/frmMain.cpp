@@ -711,6 +711,8 @@ TLogOptions TFormOrblink::LogOptions() const
 
 void TFormOrblink::LoggingStateChanged(bool running)
 {
+    // Whether a logging connection sends only priority turns changes with this.
+    BringSchedulesToNow();
     LoggingRunning = running;
     UpdateActions();
 }

@@ -2,6 +2,7 @@
 
 #include "Prompts.h"
 #include "cstMain.h"
+#include "frmPModbus.h"
 
 #include <QCheckBox>
 #include <QCoreApplication>
@@ -161,6 +162,8 @@ void TFormOptions::ButtonOkClick()
     Options.MaxMDIChildCount = std::clamp(count, MinWindows, MaxWindows);
     if (ApplyWindowLimit)
         ApplyWindowLimit(Options.MaxMDIChildCount);
+    // Which turns send something changes with these: the turns not woken for are taken first.
+    BringSchedulesToNow();
     Options.NoWindowRefresh = CheckNoWindow->isChecked();
     Options.MultiwindowRefresh = CheckMultiWindow->isChecked();
     Options.AutoTime = CheckAutoTime->isChecked();

@@ -251,6 +251,7 @@ void TFormPortManager::ApplyConnectionSettings(int index, const QString& oldName
         TSmModbusTcp& master = link->TcpMaster();
         master.SetHost(settings.Host);
         master.SetPort(settings.Port);
+        master.BringToNow(); // turns not woken for were counted at the old interval
         master.QueryInterval = settings.QueryInterval;
     } else {
         if (link->IsNetwork()) {
@@ -261,6 +262,7 @@ void TFormPortManager::ApplyConnectionSettings(int index, const QString& oldName
         master.SetPortPaths(Para.PortPaths());
         master.SetPortNum(static_cast<std::uint16_t>(settings.PortNum));
         master.SetBaudrate(settings.Baudrate);
+        master.BringToNow(); // turns not woken for were counted at the old interval
         master.QueryInterval = settings.QueryInterval;
         // "None 1" / "None 2": no parity with the stop bits named; "Odd"; anything else reads as even.
         const int blank = settings.Parity.indexOf(QLatin1Char(' '));

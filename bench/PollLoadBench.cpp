@@ -14,7 +14,13 @@
 // program's turns and waits too (see RunLibmodbus), to tell what those cost any poller here from
 // the program's own work.
 //
-//   bench_poll_load [seconds] [interval ms] [least warm-up seconds] [rounds]     (default 20 200 20 3)
+// The simulated meters keep fixed values (no live refresh), so that a read costs the peer next to
+// nothing and the figures are the master's; the peer's CPU per request is printed to show it.
+// Judged: the median round's ratio (at most 3.5 asked) and the highest round's (at most 5), and
+// the idle program (every window closed, nothing logged): main-thread wake-ups per second per
+// connection (at most 1).
+//
+//   bench_poll_load [seconds] [interval ms] [least warm-up seconds] [rounds]     (default 20 200 20 5)
 
 #include "MasterReads.h"
 #include "MeterSim.h"
@@ -220,7 +226,7 @@ long TurnsSoFar()
 {
     long turns = 0;
     for (const TFormPModbus* connection : Connections)
-        turns += connection->ModbusTcp->Turns;
+        turns += connection->ModbusTcp->TurnsTaken();
     return turns;
 }
 
@@ -228,7 +234,7 @@ std::vector<long> TurnsByConnection()
 {
     std::vector<long> turns;
     for (const TFormPModbus* connection : Connections)
-        turns.push_back(connection->ModbusTcp->Turns);
+        turns.push_back(connection->ModbusTcp->TurnsTaken());
     return turns;
 }
 
@@ -534,7 +540,7 @@ int main(int argc, char** argv)
     const int seconds = BenchArgument(argc, argv, 1, 20, 1);
     const int interval = BenchArgument(argc, argv, 2, 200, 1);
     const int warmUp = BenchArgument(argc, argv, 3, 20, 0);
-    const int rounds = BenchArgument(argc, argv, 4, 3, 1);
+    const int rounds = BenchArgument(argc, argv, 4, 5, 1);
     RegisterQuorvaKFamily();
 
     QTemporaryDir dir;
@@ -615,18 +621,24 @@ int main(int argc, char** argv)
         oursMs.push_back(mine.CpuPerExchangeMs());
         referenceMs.push_back(reference.CpuPerExchangeMs());
     }
-    // One window's figure on a virtual machine swings with the host, on both sides: the median round decides.
+    // One window's figure on a virtual machine swings with the host, on both sides: the median round decides,
+    // and no round may go far above it.
     if (!ratios.empty()) {
         const double ratio = FlatOutRounds::Median(ratios);
         const auto [low, high] = std::minmax_element(ratios.begin(), ratios.end());
-        std::printf(
-            "  median    : %6.2f of %zu rounds (%.2f-%.2f; at most 3 asked: %s); Logrift %.3f ms, libmodbus %.3f "
-            "ms CPU per request, medians\n",
-            ratio, ratios.size(), *low, *high, ratio <= 3 ? "met" : "not met", FlatOutRounds::Median(oursMs),
-            FlatOutRounds::Median(referenceMs));
+        std::printf("  median    : %6.2f of %zu rounds (%.2f-%.2f); at most 3.5 asked: %s; highest round at most 5 "
+                    "asked: %s; Logrift %.3f ms, libmodbus %.3f ms CPU per request, medians\n",
+            ratio, ratios.size(), *low, *high, ratio <= 3.5 ? "met" : "not met", *high <= 5 ? "met" : "not met",
+            FlatOutRounds::Median(oursMs), FlatOutRounds::Median(referenceMs));
         std::printf(
             "              Logrift at %.2f of libmodbus making the same waits and turns, median of the rounds\n",
             FlatOutRounds::Median(ofSameWaits));
+        std::vector<double> simMs;
+        for (const Figures& mine : ours)
+            simMs.push_back(mine.PerExchangeMs(mine.SimSeconds));
+        std::printf(
+            "  the peer  : %.3f ms CPU per request (the simulated meters, fixed values), median of the rounds\n",
+            FlatOutRounds::Median(simMs));
     }
     // Sleeps as long as the query interval (a longer sleep wakes dearer here): the price of a wake-up
     // that neither side can go below.
@@ -637,9 +649,13 @@ int main(int argc, char** argv)
                 runs.push_back(BareWakeUpMicroseconds(10, interval));
             return FlatOutRounds::Median(runs);
         }());
+    const double idleWakeUps
+        = idle.WallSeconds > 0 ? static_cast<double>(idle.MainWakeUps) / idle.WallSeconds / kConnections : 0.0;
     std::printf("  idle      : every device window closed, %.1f s: %ld requests on the wire in %ld turns, %.2f %% of a "
                 "core (under 1 %% asked: %s), %.2f wake-ups per turn on the main thread\n",
         idle.WallSeconds, idle.Exchanges, idle.Turns, idle.CorePercent(), idle.CorePercent() < 1 ? "met" : "not met",
         idle.Turns > 0 ? static_cast<double>(idle.MainWakeUps) / static_cast<double>(idle.Turns) : 0.0);
+    std::printf("              main-thread wake-ups %.2f per second per connection (%ld in all; at most 1 asked: %s)\n",
+        idleWakeUps, idle.MainWakeUps, idleWakeUps <= 1 ? "met" : "not met");
     return complete ? 0 : 1;
 }

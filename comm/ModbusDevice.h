@@ -38,6 +38,16 @@ class TDeviceConnection;
 // Function codes: 01 DeliverCoilStatus, 02 DeliverInputStatus, 03 DeliverRegisters,
 // 16 (0x10) DeliverWriteAck, an exception reply DeliverException, any other valid reply
 // (04, 05, 06, 0F, vendor codes) DeliverOtherReply with its function code.
+// The turn schedule of the connection a device is attached to: told, before the device's new work
+// is asked for, that the device may have something to send now.
+class TDeviceSchedule {
+public:
+    virtual void DeviceGotWork() = 0;
+
+protected:
+    ~TDeviceSchedule() = default;
+};
+
 class TModbusDevice {
 public:
     virtual ~TModbusDevice() = default;
@@ -100,11 +110,27 @@ public:
     // changed): it is asked to identify itself again before anything else.
     virtual void MeterMayHaveChanged() { }
 
-    // The device may have priority work: the connection asks it again.
+    // Idle turns: a connection whose next turns would all send nothing is not woken for them (see
+    // TFormPModbus). Asked in such a turn, NextBackgroundCommand would hand out nothing, change
+    // nothing and hand out nothing again until NoteBackgroundWork; false by default (always asked).
+    virtual bool BackgroundIdle() const { return false; }
+
+    // The device may have priority work: the connection asks it again. From idle, the connection's
+    // turns not woken for are brought to now first.
     void NotePriorityWork()
     {
-        if (PriorityMark)
+        if (PriorityMark && *PriorityMark) {
             *PriorityMark = 0;
+            if (Schedule)
+                Schedule->DeviceGotWork();
+        }
+    }
+    // Something that BackgroundIdle depends on changed: a queued command, a window, a pending
+    // clock set or caption. The connection's turns not woken for are brought to now.
+    void NoteBackgroundWork()
+    {
+        if (Schedule)
+            Schedule->DeviceGotWork();
     }
     // Asked now, NextPriorityCommand would hand out nothing, close nothing and change nothing.
     void NotePriorityIdle()
@@ -114,4 +140,6 @@ public:
     }
     // The connection's byte for this device (nullptr while not attached); only the connection sets it.
     std::uint8_t* PriorityMark = nullptr;
+    // The connection's turn schedule (nullptr while not attached); only the connection sets it.
+    TDeviceSchedule* Schedule = nullptr;
 };

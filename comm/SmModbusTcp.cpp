@@ -163,6 +163,8 @@ void TSmPollingTcp::Close()
 
 void TSmPollingTcp::MarkLinkBroken()
 {
+    // The next turn connects again: turns not woken for end here.
+    BringToNow();
     LinkBroken = true;
 }
 

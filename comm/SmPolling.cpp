@@ -66,6 +66,8 @@ void TSmPolling::CommRequestHangup()
         return;
     PortOpen = false;
     PortLost = true;
+    // The next turn opens the port again: turns not woken for end here.
+    BringToNow();
     TransportLost();
 }
 

@@ -9,6 +9,10 @@
 namespace {
 
 constexpr std::int64_t Ms = 1'000'000;
+// Turns not woken for in a row, at most: one turn in every 50 is taken (its end handled) however idle
+// the line is, about one wake-up in 10 s at the default interval. Whatever keeps time apart from the
+// line (a clock of the program's own, a due time held outside the devices) is met within those turns.
+constexpr long MaxCoastTurns = 50;
 
 } // namespace
 
@@ -87,6 +91,8 @@ bool TSmPollingCore::StartQuerying(bool continuous)
 
 void TSmPollingCore::StopQuerying()
 {
+    // The turn in progress ends at its own time, not at the end of the turns not woken for.
+    BringToNow();
     Continuous = false;
     SuppressFinish = false;
 }
@@ -101,6 +107,45 @@ void TSmPollingCore::AbortQuerying()
     Receiving = false;
     // Also a pause already running, which would otherwise start one more exchange.
     Disarm();
+    CoastTurns = 0;
+}
+
+long TSmPollingCore::CoastPassed(std::int64_t nowNs) const
+{
+    if (CoastTurns <= 0 || TurnNs <= 0 || nowNs <= CoastFrom)
+        return 0;
+    return static_cast<long>(std::min<std::int64_t>((nowNs - CoastFrom) / TurnNs, CoastTurns));
+}
+
+long TSmPollingCore::TurnsTaken() const
+{
+    return Turns + CoastPassed(MonotonicNs());
+}
+
+void TSmPollingCore::BringToNow()
+{
+    if (CoastTurns <= 0 || !QueryWaiting())
+        return;
+    const long passed = CoastPassed(MonotonicNs());
+    CoastTurns = 0;
+    if (passed > 0) {
+        Turns += passed;
+        CoastFrom += passed * TurnNs;
+        if (auto handler = OnIdleTurnsPassed)
+            handler(this, passed);
+    }
+    const std::int64_t end = CoastFrom + TurnNs;
+    if (end != Deadline)
+        Arm(TArmed::Query, end);
+}
+
+void TSmPollingCore::ArmEnd(std::int64_t endNs)
+{
+    State = 99;
+    // A turn that sent nothing serves the pause before the next request with this one wait; after a
+    // request the exchange ends first (its reply is handled then) and the pause follows.
+    PauseServed = Continuous && TxFrame.isEmpty();
+    Arm(TArmed::Query, endNs + (PauseServed ? std::max(FrameGap, FrameInterval) : 0) * Ms);
 }
 
 bool TSmPollingCore::SendFrame(const QByteArray& frame)
@@ -127,8 +172,7 @@ void TSmPollingCore::TransportLost()
         StateStep(MonotonicNs());
     } else if (QueryWaiting() && State == 3) {
         // The test at the end of the interval is decided now: straight on to the end after it.
-        State = 99;
-        Arm(TArmed::Query, Deadline + Ms);
+        ArmEnd(Deadline + Ms);
     }
 }
 
@@ -149,7 +193,8 @@ void TSmPollingCore::StartQuery()
     BuildQuery();
     if (IgnoreNullQuery && TxFrame.size() == 1 && static_cast<std::uint8_t>(TxFrame.at(0)) == NullChar)
         TxFrame.clear();
-    IdleTurn = TxFrame.isEmpty();
+    PauseServed = false;
+    CoastTurns = 0;
     // The waits run from the moment the frame is handed on, not from when its handlers are done.
     const std::int64_t sent = MonotonicNs();
     SendFrame(TxFrame);
@@ -187,11 +232,27 @@ void TSmPollingCore::StateStep(std::int64_t due)
         const int w = QueryInterval - (SendTime + a);
         const std::int64_t test = due + (State == 1 ? SendTime : 0) * Ms + std::max(w, 0) * Ms;
         if (ReplyDecided()) {
-            // Nothing to wait for at the test: on to its end at once. A turn that sent nothing also
-            // serves the pause before the next request with this one wait.
-            State = 99;
-            const int pause = IdleTurn && Continuous ? std::max(FrameGap, FrameInterval) : 0;
-            Arm(TArmed::Query, test + Ms + pause * Ms);
+            // Nothing to wait for at the test: on to its end at once.
+            ArmEnd(test + Ms);
+            if (TxFrame.isEmpty() && Continuous && OnIdleTurnsAhead) {
+                // The turns after this one that would send nothing are not woken for: the timer
+                // runs to the end of the last of them.
+                std::int64_t dueMs = -1;
+                long ahead = std::min(OnIdleTurnsAhead(this, dueMs), MaxCoastTurns);
+                const std::int64_t turnNs = Deadline - due;
+                if (dueMs >= 0 && turnNs > 0) {
+                    // A device has work due then: the turn that begins after that moment is woken
+                    // for, so the timer runs at most to the last turn beginning before it.
+                    const std::int64_t dueAt = MonotonicNs() + dueMs * Ms;
+                    ahead = std::min<std::int64_t>(ahead, std::max<std::int64_t>((dueAt - due) / turnNs - 1, 0));
+                }
+                if (ahead > 0 && Querying && State == 99 && QueryWaiting()) {
+                    CoastFrom = due;
+                    TurnNs = turnNs;
+                    CoastTurns = ahead;
+                    Arm(TArmed::Query, due + (ahead + 1) * TurnNs);
+                }
+            }
             return;
         }
         State = 3;
@@ -204,29 +265,33 @@ void TSmPollingCore::StateStep(std::int64_t due)
     case 4:
         State = 4;
         if (ReplyDecided()) {
-            State = 99;
-            Arm(TArmed::Query, due + Ms);
+            ArmEnd(due + Ms);
             return;
         }
         [[fallthrough]];
     case 5: {
         State = 5;
         const int w = QueryTimeout - b;
-        if (w > 0) {
+        if (w > 0)
             Arm(TArmed::Query, due + w * Ms);
-        } else {
-            State = 99;
-            Arm(TArmed::Query, due + Ms);
-        }
+        else
+            ArmEnd(due + Ms);
         return;
     }
     case 6:
-        State = 99;
-        Arm(TArmed::Query, due + Ms);
+        ArmEnd(due + Ms);
         return;
     case 100:
         InQuery = false;
         Receiving = false;
+        if (CoastTurns > 0) {
+            // The turns not woken for have all passed; the last of them ends now.
+            const long passed = CoastTurns;
+            CoastTurns = 0;
+            Turns += passed;
+            if (auto handler = OnIdleTurnsPassed)
+                handler(this, passed);
+        }
         AfterQuery(due);
         return;
     default:
@@ -273,8 +338,7 @@ void TSmPollingCore::CommReceiveData(const QByteArray& chunk, std::int64_t arriv
     } else if (State == 3 && ReplyComplete) {
         // Complete before the test at the end of the interval: that test is decided, so the timer
         // goes straight to the end of the exchange after it.
-        State = 99;
-        Arm(TArmed::Query, Deadline + Ms);
+        ArmEnd(Deadline + Ms);
     }
 }
 
@@ -289,8 +353,8 @@ void TSmPollingCore::AfterQuery(std::int64_t due)
         return;
     if (Continuous) {
         const int d = std::max(FrameGap, FrameInterval);
-        // A turn that sent nothing has served its pause already.
-        if (d > 0 && !IdleTurn)
+        // Served with the end of the exchange already, the pause is not waited again.
+        if (d > 0 && !PauseServed)
             Arm(TArmed::Frame, due + d * Ms);
         else
             StartQuery();

@@ -45,6 +45,18 @@ public:
     // The monotonic clock the exchange's deadlines are taken on, in ns.
     static std::int64_t MonotonicNs();
 
+    // Turns not woken for: a turn that sends nothing asks OnIdleTurnsAhead how many turns after it
+    // would send nothing and change nothing too, and (DueInMs, -1 for none) in how many ms the
+    // earliest work that no event will announce falls due (a back-off's wait ending); the turns are
+    // bounded by both, and by a most in a row. The timer then runs to the end of the last of them,
+    // each counted a turn long (the query interval and its waits), and OnIdleTurnsPassed tells the
+    // owner how many have passed before a turn that may send is taken. BringToNow ends such a run
+    // at once: the turns begun by now are passed, and the one in progress ends at its own time.
+    // Whatever may give a device work calls it before the work is asked for.
+    void BringToNow();
+    // Turns begun so far, those not woken for included.
+    long TurnsTaken() const;
+
     int State = 0;
     bool Continuous = false;
     bool SuppressFinish = false;
@@ -74,6 +86,8 @@ public:
     TRxTxDataEvent OnRecvData;
     TRxTxDataEvent OnSendData;
     TNotifyEvent OnQueryFinish;
+    std::function<long(QObject* Sender, std::int64_t& DueInMs)> OnIdleTurnsAhead;
+    std::function<void(QObject* Sender, long Count)> OnIdleTurnsPassed;
 
 protected:
     virtual void BuildQuery() = 0;
@@ -113,9 +127,19 @@ private:
     void Disarm();
     void TimerExpired();
     bool QueryWaiting() const { return Armed == TArmed::Query; }
+    // The exchange's outcome is known at `EndNs`: its end (state 100) is armed there; after a turn
+    // that sent nothing, in continuous querying, the pause before the next request is served with it.
+    void ArmEnd(std::int64_t EndNs);
+    // The turns passed since the first turn not woken for began, at most all of them.
+    long CoastPassed(std::int64_t NowNs) const;
 
     class TDeadlineTimer* Timer = nullptr;
     TArmed Armed = TArmed::None;
     std::int64_t Deadline = 0;
-    bool IdleTurn = false; // nothing was sent: the pause before the next request is served with the turn
+    // The pause before the next request was served with the end of the exchange.
+    bool PauseServed = false;
+    // Turns not woken for: how many follow the one that began at CoastFrom, each TurnNs long.
+    long CoastTurns = 0;
+    std::int64_t CoastFrom = 0;
+    std::int64_t TurnNs = 0;
 };

@@ -11,6 +11,7 @@
 #include <QWidget>
 
 #include <algorithm>
+#include <limits>
 
 QList<TFormPModbus*> Connections;
 
@@ -103,6 +104,8 @@ TFormPModbus::TFormPModbus(QObject* parent)
         master->OnResponseError = [this](QObject* s) { ModbusRtuResponseError(s); };
         master->OnAfterResponse = [this](QObject* s) { ModbusRtuAfterResponse(s); };
         master->OnQueryFinish = [this](QObject* s) { ModbusRtuQueryFinish(s); };
+        master->OnIdleTurnsAhead = [this](QObject*, std::int64_t& dueInMs) { return IdleTurnsAhead(dueInMs); };
+        master->OnIdleTurnsPassed = [this](QObject*, long count) { IdleTurnsPassed(count); };
     };
     bind(ModbusRtu);
     bind(ModbusTcp);
@@ -122,6 +125,8 @@ TFormPModbus::~TFormPModbus()
         master->OnSendData = nullptr;
         master->OnRecvData = nullptr;
         master->OnQueryFinish = nullptr;
+        master->OnIdleTurnsAhead = nullptr;
+        master->OnIdleTurnsPassed = nullptr;
     }
     ModbusTcp->OnLinkRestored = nullptr;
     static_cast<TSmModbusEvents&>(*ModbusRtu) = TSmModbusEvents {};
@@ -262,6 +267,111 @@ void TFormPModbus::ModbusRtuQueryData(QObject*, QString& FmtData)
         else
             ++it;
     }
+}
+
+// ---- Turns not woken for ----
+
+long TFormPModbus::IdleTurnsAhead(std::int64_t& dueInMs)
+{
+    constexpr long Unbounded = std::numeric_limits<long>::max();
+    dueInMs = -1;
+    const int n = static_cast<int>(Devices.size());
+    if (!Running || Stopping || n == 0 || !CurrentDevice || RoundRobinIndex < 0 || RoundRobinIndex >= n
+        || !SitOut.isEmpty())
+        return 0;
+    // A lost link or port is opened again at the start of every turn: those turns are woken for.
+    if (IsNetwork ? ModbusTcp->AutoConnect && ModbusTcp->LinkBroken : ModbusRtu->PortLost && !ModbusRtu->PortOpen)
+        return 0;
+    // A device whose back-off wait holds is passed by until the wait ends: whatever it has queued is
+    // due then, and no event says so, so the end of the earliest wait bounds the turns skipped. One
+    // whose wait is over is due now. (This turn's choice has dropped their open cycles already.)
+    const std::uint32_t now = Clock::Current().TickCount();
+    for (auto it = Backoffs.cbegin(); it != Backoffs.cend(); ++it) {
+        const TDeviceBackoff& state = it.value();
+        if (!Holds(state) || !(state.BackedOff() || state.Paced()))
+            continue;
+        if (!state.Waiting(now))
+            return 0;
+        const std::int64_t left = static_cast<std::int64_t>(state.WaitMs()) - (now - state.LastAttempt);
+        dueInMs = dueInMs < 0 ? left : std::min(dueInMs, left);
+    }
+    for (int i = 0; i < n; ++i) {
+        if (Devices[i]->CaptionRefreshRequested())
+            return 0;
+        if (PriorityIdle(i))
+            continue;
+        const TDeviceBackoff state = Backoffs.value(Devices[i]);
+        if (!(Holds(state) && state.Waiting(now)))
+            return 0;
+    }
+    // The caption held for the device served goes back when the turn passes on: nothing to put back.
+    if (SavedCaption != CurrentDevice->Caption())
+        return 0;
+    TSchedulerHost* host = TSchedulerHost::Current();
+    // The next null query would clear the traffic texts shown.
+    if (host && IsActiveChild(ActiveDevice) && !(host->StatusText(1).isEmpty() && host->StatusText(2).isEmpty()))
+        return 0;
+    if (host && host->LoggingRunning() && host->NoWindowRefresh() && IsLoggingConnection()) {
+        // Only priority turns: each comes round to the same device.
+        CoastStep = TCoastStep::Stay;
+        return Unbounded;
+    }
+    if (host && host->MultiwindowRefresh()) {
+        // Each turn goes to the next device: as many turns as the devices after this one in a row
+        // whose background turn would send nothing. A device waiting out its back-off is passed by
+        // in the same turn: those turns are woken for.
+        if (dueInMs >= 0)
+            return 0;
+        long ahead = 0;
+        while (ahead < n && Devices[(RoundRobinIndex + 1 + static_cast<int>(ahead)) % n]->BackgroundIdle())
+            ++ahead;
+        CoastStep = TCoastStep::Next;
+        return ahead == n ? Unbounded : ahead;
+    }
+    // Only the active device's window is refreshed: every turn goes to it, or to nobody (while it
+    // waits out its back-off).
+    CoastActiveIndex = static_cast<int>(Devices.indexOf(ActiveDevice));
+    if (CoastActiveIndex >= 0) {
+        const TDeviceBackoff state = Backoffs.value(ActiveDevice);
+        if (Holds(state) && state.Waiting(now))
+            CoastActiveIndex = -1;
+        else if (!ActiveDevice->BackgroundIdle())
+            return 0;
+    }
+    CoastStep = CoastActiveIndex >= 0 ? TCoastStep::ToActive : TCoastStep::Stay;
+    return Unbounded;
+}
+
+void TFormPModbus::IdleTurnsPassed(long count)
+{
+    const int n = static_cast<int>(Devices.size());
+    if (count <= 0 || n == 0)
+        return;
+    TModbusDevice* previous = CurrentDevice;
+    if (CoastStep == TCoastStep::Next)
+        RoundRobinIndex = static_cast<int>((static_cast<long>(RoundRobinIndex) + count % n) % n);
+    else if (CoastStep == TCoastStep::ToActive && CoastActiveIndex < n)
+        RoundRobinIndex = CoastActiveIndex;
+    CurrentDevice = Devices.value(RoundRobinIndex);
+    // The caption book-keeping of those turns: each device's caption was held and put back as it was.
+    if (CurrentDevice != previous) {
+        if (previous && previous != Going)
+            previous->SetCaption(SavedCaption);
+        if (CurrentDevice && CurrentDevice != Going)
+            SavedCaption = CurrentDevice->Caption();
+    }
+}
+
+void TFormPModbus::BringScheduleToNow()
+{
+    TSmPollingCore* master = IsNetwork ? static_cast<TSmPollingCore*>(ModbusTcp) : ModbusRtu;
+    master->BringToNow();
+}
+
+void BringSchedulesToNow()
+{
+    for (TFormPModbus* connection : Connections)
+        connection->BringScheduleToNow();
 }
 
 void TFormPModbus::HoldBack(TModbusDevice* device)
@@ -562,6 +672,7 @@ void TFormPModbus::ResetNetworkLink()
 
 void TFormPModbus::RefreshDeviceCaptions()
 {
+    BringScheduleToNow();
     for (TModbusDevice* device : Devices)
         device->SetCaption(device->DeviceCaption(device->Caption()));
 }
@@ -572,6 +683,7 @@ void TFormPModbus::AttachDevice(TModbusDevice* Form)
 {
     if (!Form)
         return;
+    BringScheduleToNow();
     Devices.append(Form);
     ActiveDevice = Form;
     Form->SetConnection(this);
@@ -594,8 +706,10 @@ void TFormPModbus::AttachDevice(TModbusDevice* Form)
 void TFormPModbus::ResetPriorityMarks()
 {
     PriorityMarks.assign(static_cast<std::size_t>(Devices.size()), 0);
-    for (std::size_t i = 0; i < PriorityMarks.size(); ++i)
+    for (std::size_t i = 0; i < PriorityMarks.size(); ++i) {
         Devices[static_cast<qsizetype>(i)]->PriorityMark = &PriorityMarks[i];
+        Devices[static_cast<qsizetype>(i)]->Schedule = this;
+    }
 }
 
 void TFormPModbus::UnwatchForm(TModbusDevice* device)
@@ -636,6 +750,8 @@ bool TFormPModbus::eventFilter(QObject* watched, QEvent* event)
 
 void TFormPModbus::DeviceFormActivate()
 {
+    // Which device is active decides the turns, and whether a null query clears the traffic texts.
+    BringScheduleToNow();
     for (TModbusDevice* device : Devices)
         if (IsActiveChild(device)) {
             ActiveDevice = device;
@@ -645,6 +761,10 @@ void TFormPModbus::DeviceFormActivate()
 
 void TFormPModbus::ForgetDevice(TModbusDevice* device)
 {
+    // The device may be going (its form's destroyed signal): its caption is not touched.
+    Going = device;
+    BringScheduleToNow();
+    Going = nullptr;
     const int index = static_cast<int>(Devices.indexOf(device));
     if (index >= 0)
         Devices.removeAt(index);
@@ -667,8 +787,10 @@ void TFormPModbus::DetachDevice(TModbusDevice* Form)
 {
     if (!Form)
         return;
+    BringScheduleToNow();
     Form->SetConnection(nullptr);
     Form->PriorityMark = nullptr;
+    Form->Schedule = nullptr;
     UnwatchForm(Form);
     Form->SetCaption(Form->DeviceCaption(Form->Caption()));
     if (Devices.contains(Form))
@@ -678,10 +800,12 @@ void TFormPModbus::DetachDevice(TModbusDevice* Form)
 
 void TFormPModbus::DetachAllDevices()
 {
+    BringScheduleToNow();
     const QList<TModbusDevice*> devices = Devices;
     for (TModbusDevice* device : devices) {
         device->SetConnection(nullptr);
         device->PriorityMark = nullptr;
+        device->Schedule = nullptr;
         UnwatchForm(device);
         device->SetCaption(device->DeviceCaption(device->Caption()));
     }

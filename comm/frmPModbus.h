@@ -6,6 +6,7 @@
 
 #include "DeviceBackoff.h"
 #include "DeviceConnection.h"
+#include "ModbusDevice.h"
 #include "SmModbus.h"
 #include "SmModbusTcp.h"
 
@@ -22,7 +23,7 @@
 class TModbusDevice;
 class QWidget;
 
-class TFormPModbus : public QObject, public TDeviceConnection {
+class TFormPModbus : public QObject, public TDeviceConnection, public TDeviceSchedule {
     Q_OBJECT
 public:
     explicit TFormPModbus(QObject* parent = nullptr);
@@ -54,6 +55,20 @@ public:
 
     // The device whose form is the main window's active MDI child becomes the active device.
     void DeviceFormActivate();
+
+    // Turns not woken for (see TSmPollingCore::BringToNow): the turns that have passed are taken
+    // before anything may give a device work. TDeviceSchedule.
+    void DeviceGotWork() override { BringScheduleToNow(); }
+    void BringScheduleToNow();
+    // How many turns after the one just chosen (which sends nothing) would send nothing and change
+    // nothing: every device's priority turn idle, nothing sat out or backed off, no caption to
+    // rebuild, no traffic text to clear, and each device whose background turn comes next idle
+    // (BackgroundIdle); a device waiting out its back-off counts as idle until its wait ends, which
+    // `DueInMs` gives (-1: nothing due without an event). Those turns are not woken for. 0 when none
+    // is certain.
+    long IdleTurnsAhead(std::int64_t& DueInMs);
+    // `Count` such turns have passed: the request choice stands where they left it.
+    void IdleTurnsPassed(long Count);
 
     // Handlers of both masters' events.
     void ModbusRtuQueryData(QObject* Sender, QString& FmtData);
@@ -132,6 +147,12 @@ private:
     bool ExchangeRouted = false;
     bool ExchangeFailed = false;
     bool ExchangeTimedOut = false; // nothing was received
+    // How the turns not woken for move the choice: each to the next device (every window refreshed),
+    // each to the active device, or none (only priority turns, or no device eligible).
+    enum class TCoastStep { Stay, Next, ToActive };
+    TCoastStep CoastStep = TCoastStep::Stay;
+    int CoastActiveIndex = -1;
+    const TModbusDevice* Going = nullptr; // a device being forgotten, perhaps mid-destruction
     bool ExchangeRefused = false; // an exception reply left the request unanswered
     std::uint32_t ExchangeStart = 0; // Clock ticks when the request was chosen
     // The device served was freed during the exchange: its end is not a reason to stop.
@@ -149,3 +170,6 @@ QString LoggingCapacityMessage(const QString& connectionName);
 // Checks every connection's logging load; at the first one that fails, shows the capacity message
 // (caption "Error") and returns false.
 bool CheckAllLoggingCapacity();
+// Every connection's turns not woken for are brought to now: the options or the logging run that
+// decide which turns send something are about to change.
+void BringSchedulesToNow();

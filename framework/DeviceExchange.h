@@ -19,24 +19,24 @@ enum TCommandKind { ckCyclic = 0, ckCommandQueue = 1, ckPriority = 2 };
 // itself as one of the device's type, so it cannot be logged.
 enum TCommStatus { csUnknown = 0, csNormal = 1, csFailure = 2, csNotIdentified = 3 };
 
-// A device's priority queue. Whatever is queued gives the device priority work, and the device
-// says so to its connection (TModbusDevice::NotePriorityWork), so every way of adding to it is
-// declared here: QStringList's own are hidden, and one not declared here does not compile. Change
-// it through these, never through a QStringList&.
-class TPriorityQueue : public QStringList {
+// A device's request queue. Whatever is queued gives the device work, and the device says so to its
+// connection (TModbusDevice::NotePriorityWork for the priority queue, NoteBackgroundWork for the
+// command queue), so every way of adding to it is declared here: QStringList's own are hidden, and
+// one not declared here does not compile. Change it through these, never through a QStringList&.
+template <void (TModbusDevice::*Note)()> class TWorkQueue : public QStringList {
 public:
-    explicit TPriorityQueue(TModbusDevice& device)
+    explicit TWorkQueue(TModbusDevice& device)
         : Device(device)
     {
     }
-    TPriorityQueue(const TPriorityQueue&) = delete;
-    TPriorityQueue& operator=(const TPriorityQueue& other) { return *this = static_cast<const QStringList&>(other); }
-    TPriorityQueue& operator=(const QStringList& list)
+    TWorkQueue(const TWorkQueue&) = delete;
+    TWorkQueue& operator=(const TWorkQueue& other) { return *this = static_cast<const QStringList&>(other); }
+    TWorkQueue& operator=(const QStringList& list)
     {
         QStringList::operator=(list);
         return Marked();
     }
-    TPriorityQueue& operator=(QStringList&& list)
+    TWorkQueue& operator=(QStringList&& list)
     {
         QStringList::operator=(std::move(list));
         return Marked();
@@ -63,18 +63,18 @@ public:
     }
     void push_back(const QString& request) { append(request); }
     void push_front(const QString& request) { prepend(request); }
-    TPriorityQueue& operator+=(const QString& request)
+    TWorkQueue& operator+=(const QString& request)
     {
         append(request);
         return *this;
     }
-    TPriorityQueue& operator+=(const QStringList& requests)
+    TWorkQueue& operator+=(const QStringList& requests)
     {
         append(requests);
         return *this;
     }
-    TPriorityQueue& operator<<(const QString& request) { return *this += request; }
-    TPriorityQueue& operator<<(const QStringList& requests) { return *this += requests; }
+    TWorkQueue& operator<<(const QString& request) { return *this += request; }
+    TWorkQueue& operator<<(const QStringList& requests) { return *this += requests; }
     template <typename... TArgs> void emplaceBack(TArgs&&...) = delete;
     template <typename... TArgs> void emplace_back(TArgs&&...) = delete;
     template <typename... TArgs> void emplace(TArgs&&...) = delete;
@@ -83,13 +83,39 @@ public:
     template <typename... TArgs> void swap(TArgs&&...) = delete;
 
 private:
-    TPriorityQueue& Marked()
+    TWorkQueue& Marked()
     {
-        Device.NotePriorityWork();
+        (Device.*Note)();
         return *this;
     }
 
     TModbusDevice& Device;
+};
+using TPriorityQueue = TWorkQueue<&TModbusDevice::NotePriorityWork>;
+using TCommandQueue = TWorkQueue<&TModbusDevice::NoteBackgroundWork>;
+
+// A flag whose setting gives the device background work (a clock set, a caption to rebuild): set,
+// it says so to the connection (TModbusDevice::NoteBackgroundWork).
+class TBackgroundWorkFlag {
+public:
+    explicit TBackgroundWorkFlag(TModbusDevice& device)
+        : Device(device)
+    {
+    }
+    TBackgroundWorkFlag(const TBackgroundWorkFlag&) = delete;
+    TBackgroundWorkFlag& operator=(const TBackgroundWorkFlag& other) { return *this = static_cast<bool>(other); }
+    TBackgroundWorkFlag& operator=(bool set)
+    {
+        Set = set;
+        if (set)
+            Device.NoteBackgroundWork();
+        return *this;
+    }
+    operator bool() const { return Set; }
+
+private:
+    TModbusDevice& Device;
+    bool Set = false;
 };
 
 // Whether a device's monitoring cycle is open. An open cycle is priority work (its end is closed
@@ -187,7 +213,7 @@ public:
     int LastCommandKind = ckCyclic;
     bool ReplyError = false;
     int RetryCount = 0;
-    QStringList CommandQueue;
+    TCommandQueue CommandQueue { *this };
     TPriorityQueue PriorityQueue { *this };
     TCycleOpenFlag MonitoringCycleOpen { *this };
     int RecordIndex = 0;

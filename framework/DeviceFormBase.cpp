@@ -57,6 +57,9 @@ TDeviceFormBase::TDeviceFormBase(QWidget* parent)
     EditFocus->setObjectName(QStringLiteral("EditFocus"));
     EditFocus->setGeometry(0, 0, 121, 21);
     EditFocus->setFrame(false);
+    // Only a focus sink: read-only, it shows no text cursor, whose blinking would wake the program
+    // twice a second while nothing else happens.
+    EditFocus->setReadOnly(true);
     EditFocus->setAutoFillBackground(false);
     QPalette palette = EditFocus->palette();
     palette.setColor(QPalette::Base, palette.color(QPalette::Window));
@@ -89,6 +92,8 @@ void TDeviceFormBase::AttachDeviceWindow(std::unique_ptr<TDeviceWindowLink> made
     if (!made)
         return;
     EditFocus->hide();
+    // A device with a window reads its page: its connection's turns are woken for it again.
+    NoteBackgroundWork();
     OwnedWindow = std::move(made);
     window = OwnedWindow.get();
     QWidget* frame = window->Widget();

@@ -145,7 +145,7 @@ struct TLoggingCycle {
     int& LostCountLastRecord;
     int& LostCount; // the device's cumulative lost data
     bool& InSummaryLog;
-    bool& ClockSyncPending;
+    TBackgroundWorkFlag& ClockSyncPending;
 };
 
 // One device form as background data logging sees it, whatever its class: the logic form base and
@@ -324,6 +324,14 @@ public:
     {
         Connection = connection;
         ++DeviceEvents;
+        NoteBackgroundWork();
+    }
+    // No window, nothing queued, no clock set or caption pending, and the last cyclic ask found
+    // nothing with nothing happened since: NextBackgroundCommand returns at once.
+    bool BackgroundIdle() const override
+    {
+        return !DeviceWindow && CommandQueue.isEmpty() && CyclicPageIndex < 0 && CyclicIdleMark == DeviceEvents
+            && !ClockSyncPending && !CaptionRefreshPending;
     }
     bool IsLogged() const override { return LoggingEnabled; }
     // Every priority request but the identification the device still waits for is a read of the
@@ -363,10 +371,10 @@ public:
     QString FirmwareVersion;
     int DetectedModelIndex = 0;
     bool ModelChangePending = false;
-    bool CaptionRefreshPending = false;
+    TBackgroundWorkFlag CaptionRefreshPending { *this };
     TDeviceConnection* Connection = nullptr;
     TDeviceWindowLink* DeviceWindow = nullptr;
-    bool ClockSyncPending = false;
+    TBackgroundWorkFlag ClockSyncPending { *this };
     QString DevicePassword;
     bool PasswordAccepted = false;
     QList<TPulseInputColumn> PulseInputColumns;

@@ -1,5 +1,6 @@
 #include "DeadlineTimer.h"
 
+#include <QAbstractEventDispatcher>
 #include <QPointer>
 #include <QSocketNotifier>
 #include <QVarLengthArray>
@@ -37,12 +38,12 @@ public:
     void Add(TDeadlineTimer* timer)
     {
         Due.insert({ timer->DeadlineAt, timer });
-        Rearm();
+        Changed();
     }
     void Remove(TDeadlineTimer* timer)
     {
         if (Due.erase({ timer->DeadlineAt, timer }) > 0)
-            Rearm();
+            Changed();
     }
     // Changes a queued timer's deadline (Add and Remove in one, one kernel call at most).
     void Move(TDeadlineTimer* timer, std::int64_t deadline)
@@ -50,7 +51,7 @@ public:
         Due.erase({ timer->DeadlineAt, timer });
         timer->DeadlineAt = deadline;
         Due.insert({ deadline, timer });
-        Rearm();
+        Changed();
     }
 
 private:
@@ -61,10 +62,18 @@ private:
         if (Fd >= 0) {
             Notifier = new QSocketNotifier(Fd, QSocketNotifier::Read);
             QObject::connect(Notifier, &QSocketNotifier::activated, Notifier, [this] { Deliver(); });
+            // A handler that runs an event loop of its own (a dialog, a blocking connect) must not
+            // leave the kernel timer unarmed while that loop sleeps.
+            if (QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance())
+                BlockWatch = QObject::connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, Notifier, [this] {
+                    if (Stale)
+                        Rearm();
+                });
         }
     }
     ~TDeadlineQueue()
     {
+        QObject::disconnect(BlockWatch);
         // Gone from within the notifier's own signal (the last timer deleted by a handler), the
         // notifier itself goes once that signal has returned.
         if (Notifier && Orphaned) {
@@ -77,14 +86,33 @@ private:
             ::close(Fd);
     }
 
+    // While expiries are delivered, the handlers' arms and cancels only mark the kernel timer stale:
+    // it is armed once when they are done (or before the thread sleeps in a handler's own loop).
+    void Changed()
+    {
+        if (Delivering)
+            Stale = true;
+        else
+            Rearm();
+    }
+
     // The kernel timer follows the earliest deadline; with none left it is disarmed, so an idle
     // thread is not woken for nothing.
     void Rearm()
     {
+        Stale = false;
         const bool any = !Due.empty();
         const std::int64_t next = any ? Due.begin()->first : 0;
-        if (any == KernelArmed && next == KernelAt)
+        if (!any && Fired) {
+            // Nothing to arm it for: its count is read, so that it stops reading as ready.
+            Fired = false;
+            std::uint64_t expirations = 0;
+            [[maybe_unused]] const ssize_t got = ::read(Fd, &expirations, sizeof expirations);
             return;
+        }
+        if (any == KernelArmed && next == KernelAt && !Fired)
+            return;
+        Fired = false; // arming clears the count
         KernelArmed = any;
         KernelAt = next;
         itimerspec spec {};
@@ -98,12 +126,14 @@ private:
     }
 
     // Every timer whose deadline has come expires, earliest first; a handler may arm, cancel or
-    // delete any timer, those still to be delivered included.
+    // delete any timer, those still to be delivered included. One call into the kernel a wake-up:
+    // the timer is armed again once the handlers are done, at the earliest deadline they left, and
+    // its count is read only when nothing is left to arm it for (arming clears it too).
     void Deliver()
     {
-        // One shot: spent. Arming it again below also clears its readiness, so the count is read
-        // (one more call into the kernel) only when nothing is left to arm it for.
+        // One shot: spent, and ready until armed again or read.
         KernelArmed = false;
+        Fired = true;
         const std::int64_t now = TDeadlineTimer::NowNs();
         // Held on the stack for the few timers a thread has, so that a wake-up allocates nothing.
         QVarLengthArray<std::pair<QPointer<TDeadlineTimer>, std::uint64_t>, 16> due;
@@ -113,18 +143,20 @@ private:
             timer->IsArmed = false;
             due.emplace_back(timer, timer->Generation);
         }
-        if (Due.empty()) {
-            std::uint64_t expirations = 0;
-            [[maybe_unused]] const ssize_t got = ::read(Fd, &expirations, sizeof expirations);
-        }
-        Rearm();
+        const bool outer = !Delivering;
         Delivering = true;
+        Stale = true;
         for (const auto& [timer, generation] : due)
             if (timer && timer->Generation == generation)
                 emit timer->Expired();
+        if (!outer)
+            return;
         Delivering = false;
-        if (Orphaned)
+        if (Orphaned) {
             delete this;
+            return;
+        }
+        Rearm();
     }
 
     inline static thread_local TDeadlineQueue* Current = nullptr;
@@ -132,10 +164,13 @@ private:
     int Users = 0;
     int Fd = -1;
     QSocketNotifier* Notifier = nullptr;
+    QMetaObject::Connection BlockWatch;
     std::set<std::pair<std::int64_t, TDeadlineTimer*>> Due;
     bool KernelArmed = false;
     std::int64_t KernelAt = 0;
     bool Delivering = false;
+    bool Stale = false; // the kernel timer may not follow the earliest deadline
+    bool Fired = false; // it expired and has been neither read nor armed since
     bool Orphaned = false;
 };
 

@@ -164,7 +164,7 @@ public:
     int PageIndex = 0;
     int CyclicPageIndex = 0;
     int CyclicStep = 0;
-    bool ClockSyncPending = false;
+    TBackgroundWorkFlag ClockSyncPending { *this };
     bool BroadcastNextCommand = false;
     bool SelectingSettingsPage = false;
     std::uint8_t PendingDeviceAddress = 0;

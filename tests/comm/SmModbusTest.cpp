@@ -373,13 +373,17 @@ TEST_F(SerialModbusTest, QuickReplyWaitsForTheQueryInterval)
     ASSERT_TRUE(Master->StartQuerying(true));
     ASSERT_TRUE(QTest::qWaitFor([&] { return SendTimes.size() >= 2; }, 5000));
     Master->AbortQuerying();
-    // A = max(FrameGap 2, FrameInterval 5) = 5: the exchange ends about 195 ms after the send.
+    // A = max(FrameGap 2, FrameInterval 5) = 5: the exchange ends (its reply handled) about 195 ms
+    // after the send, and the next request follows the pause of A ms after that.
     const qint64 exchange = AfterTimes.at(0) - SendTimes.at(0);
     EXPECT_GE(exchange, 185);
     EXPECT_LT(exchange, 1000);
     const qint64 pause = SendTimes.at(1) - AfterTimes.at(0);
     EXPECT_GE(pause, 4);
     EXPECT_LT(pause, 500);
+    const qint64 cadence = SendTimes.at(1) - SendTimes.at(0);
+    EXPECT_GE(cadence, 200);
+    EXPECT_LT(cadence, 1000);
 }
 
 TEST_F(SerialModbusTest, LateReplyEndsTheWaitWhenComplete)

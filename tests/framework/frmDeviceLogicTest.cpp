@@ -35,7 +35,10 @@ TEST(DeviceRequests, SlaveAddressGoesIntoTheLeadingFieldOfBothQueues)
     for (const auto& c : cases) {
         for (bool priority : { true, false }) {
             auto device = MakeDevice(c.Address);
-            (priority ? device->PriorityQueue : device->CommandQueue).append(c.Queued);
+            if (priority)
+                device->PriorityQueue.append(c.Queued);
+            else
+                device->CommandQueue.append(c.Queued);
             QString sent;
             EXPECT_EQ(device->NextPriorityCommand(sent), priority);
             if (!priority)
@@ -177,7 +180,10 @@ TEST(DeviceRetries, FailedRequestIsSentFourTimesThenGivenUp)
             TTestConnection connection;
             device->SetConnection(&connection);
             device->CyclicReads[0] = QStringList { "01,03,20,00,00,02" };
-            (priority ? device->PriorityQueue : device->CommandQueue).append(PageRead);
+            if (priority)
+                device->PriorityQueue.append(PageRead);
+            else
+                device->CommandQueue.append(PageRead);
             device->CommandQueue.append("01,03,30,00,00,01");
 
             for (int send = 1; send <= 4; ++send) {
@@ -218,7 +224,10 @@ TEST(DeviceRetries, WriteCoilIsNeverRepeated)
         auto device = MakeDevice(5);
         TTestConnection connection;
         device->SetConnection(&connection);
-        (priority ? device->PriorityQueue : device->CommandQueue).append(CoilWrite);
+        if (priority)
+            device->PriorityQueue.append(CoilWrite);
+        else
+            device->CommandQueue.append(CoilWrite);
         EXPECT_EQ(Exchange(*device, TOutcome::NoReply), "05,05,00,00,FF,00");
         EXPECT_TRUE(device->PriorityQueue.isEmpty());
         EXPECT_TRUE(device->CommandQueue.isEmpty());
@@ -401,6 +410,34 @@ TEST(DeviceReplies, ModelCheckAfterRegisterReply)
     device->DeliverRegisters(0x1000, { 1 });
     EXPECT_EQ(ModelChanges, 2);
     TFormDeviceLogic::SetModelChangeHandler(nullptr);
+}
+
+// The form's focus edit is only a focus sink: focused, it shows no blinking text cursor, whose timer
+// would wake an otherwise idle program twice a second.
+TEST(DeviceWindow, FocusEditDoesNotBlink)
+{
+    auto device = MakeDevice(5, false); // no window class: the focus edit stays
+    device->show();
+    device->activateWindow();
+    struct TTimerCount : QObject {
+        QObject* Edit = nullptr;
+        int Count = 0;
+        bool eventFilter(QObject* watched, QEvent* event) override
+        {
+            if (event->type() == QEvent::Timer && (watched == Edit || watched->parent() == Edit))
+                ++Count;
+            return false;
+        }
+    } timers;
+    timers.Edit = device->EditFocus;
+    qApp->installEventFilter(&timers);
+    device->EditFocus->setFocus();
+    QFocusEvent focusIn(QEvent::FocusIn);
+    QCoreApplication::sendEvent(device->EditFocus, &focusIn);
+    EXPECT_FALSE(device->EditFocus->isHidden());
+    // A blinking cursor's timer comes every half a second.
+    EXPECT_FALSE(QTest::qWaitFor([&] { return timers.Count > 0; }, 1500));
+    qApp->removeEventFilter(&timers);
 }
 
 TEST(DeviceWindow, FreedWindowComesBackWhenTheFormIsFocused)

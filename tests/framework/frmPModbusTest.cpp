@@ -3,18 +3,22 @@
 
 #include "frmPModbus.h"
 #include "Clock.h"
+#include "DeadlineTimer.h"
 #include "MeterSim.h"
 #include "PModbusRegistry.h"
 #include "Prompts.h"
 #include "SchedulerHost.h"
 #include "TestFamilyFixture.h"
 
+#include <QEventLoop>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QRegularExpression>
 #include <QTest>
+#include <QTimer>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -118,8 +122,8 @@ protected:
     }
 
     bool Open() { return Network() ? Conn.ModbusTcp->Open() : Conn.ModbusRtu->Open(); }
-    // The master's turns so far, with a request or without.
-    long Turns() const { return Network() ? Conn.ModbusTcp->Turns : Conn.ModbusRtu->Turns; }
+    // The master's turns so far, with a request or without (those not woken for included).
+    long Turns() const { return Network() ? Conn.ModbusTcp->TurnsTaken() : Conn.ModbusRtu->TurnsTaken(); }
 
     template <class Family = TTestFamily> Family& Add(std::uint8_t address)
     {
@@ -493,6 +497,162 @@ TEST_P(PModbusSimTest, StopWaitsForTheRequestInFlight)
     }
     ASSERT_TRUE(Conn.StopPolling());
     EXPECT_FALSE(Conn.Running);
+}
+
+// A connection whose devices have nothing to send is not woken for its turns: over 40 turns its
+// timer fires at most once (it fired for every turn before). Work given to a device meanwhile
+// goes out at the next turn, as it did when every turn was woken for.
+TEST_P(PModbusSimTest, IdleTurnsAreNotWokenForAndWorkGoesOutAtTheNextTurn)
+{
+    std::vector<TTestFamily*> meters;
+    for (std::uint8_t unit : { 1, 2, 3 }) {
+        auto device = std::make_unique<TTestFamily>(0, false); // no window: nothing to read cyclically
+        device->FormCreate();
+        device->DeviceAddress = unit;
+        device->DeviceMemo = QStringLiteral("Meter");
+        Conn.AttachDevice(device.get());
+        meters.push_back(device.get());
+        Owned.push_back(std::move(device));
+    }
+    TSmPollingCore* master = Network() ? static_cast<TSmPollingCore*>(Conn.ModbusTcp) : Conn.ModbusRtu;
+    ASSERT_TRUE(Open());
+    ASSERT_TRUE(Conn.StartPolling());
+    ASSERT_TRUE(WaitFor([&] {
+        return std::all_of(meters.begin(), meters.end(), [](TTestFamily* m) { return m->CommStatus == csNormal; });
+    }));
+    // A round in which every background turn finds nothing: from then on every turn is idle.
+    const long identified = master->TurnsTaken();
+    ASSERT_TRUE(WaitFor([&] { return master->TurnsTaken() >= identified + 6; }));
+    const qsizetype sent = Sim.RequestLog().size();
+
+    auto* timer = master->findChild<TDeadlineTimer*>();
+    ASSERT_NE(timer, nullptr);
+    int firings = 0;
+    QObject::connect(timer, &TDeadlineTimer::Expired, timer, [&] { ++firings; });
+    const long from = master->TurnsTaken();
+    ASSERT_TRUE(WaitFor([&] { return master->TurnsTaken() >= from + 40; }));
+    EXPECT_LE(firings, 1);
+    EXPECT_EQ(Sim.RequestLog().size(), sent);
+
+    // A write queued for the second meter: the turns passed are taken at once, and the request goes
+    // out in the turn after the one in progress.
+    long sentInTurn = -1;
+    const TRxTxDataEvent shown = master->OnSendData;
+    master->OnSendData = [&, shown](QObject* sender, const QByteArray& data) {
+        if (sentInTurn < 0)
+            sentInTurn = master->Turns;
+        shown(sender, data);
+    };
+    meters[1]->PriorityQueue.append(QStringLiteral("01,03,00,50,00,01"));
+    const long eventTurn = master->Turns;
+    EXPECT_EQ(eventTurn, master->TurnsTaken());
+    ASSERT_TRUE(WaitFor([&] { return Sim.RequestLog().contains(QStringLiteral("02,03,00,50,00,01")); }));
+    EXPECT_EQ(sentInTurn, eventTurn + 1);
+    EXPECT_EQ(Sim.RequestLog().size(), sent + 1);
+    master->OnSendData = shown;
+
+    // Stopped while idle: the turn in progress ends at its own time, and polling ends.
+    const long beforeStop = master->TurnsTaken();
+    ASSERT_TRUE(WaitFor([&] { return master->TurnsTaken() >= beforeStop + 10; }));
+    EXPECT_TRUE(Conn.StopPolling());
+    ASSERT_TRUE(WaitIdle());
+    EXPECT_LE(master->Turns, master->TurnsTaken());
+}
+
+// A meter that falls silent and answers again on a line that skips its idle turns. The line's time is
+// the program clock, moved by what each exchange costs on a real line (a reply 200 ms, a time-out
+// 3 s), and a logging cycle opens on both meters every 5 s of it: a line that stops taking turns
+// stops its own time. After its run of no-replies the meter is asked who it is; waiting out its
+// back-off it is passed by, and once it answers again it is identified and read again.
+TEST_P(PModbusSimTest, ASilentMeterAnsweringAgainIsAskedWhoItIsWhileIdleTurnsAreSkipped)
+{
+    class TIdentifying : public TTestFamily {
+    public:
+        TIdentifying()
+            : TTestFamily(0, false)
+        {
+        }
+        QStringList IdentificationReads() const override { return { IdentificationRead }; }
+        bool IsIdentificationRequest(const QString& queued) const override { return queued == IdentificationRead; }
+    };
+    ManualClock clock;
+    ClockScope scope(clock);
+    TSmPollingCore* master = Network() ? static_cast<TSmPollingCore*>(Conn.ModbusTcp) : Conn.ModbusRtu;
+    TSmModbusEvents& events
+        = Network() ? static_cast<TSmModbusEvents&>(*Conn.ModbusTcp) : static_cast<TSmModbusEvents&>(*Conn.ModbusRtu);
+    master->QueryInterval = 1;
+    master->FrameInterval = 0;
+    ShortTimeout();
+    TIdentifying& healthy = Add<TIdentifying>(1);
+    TIdentifying& meter = Add<TIdentifying>(2);
+
+    std::int64_t elapsed = 0;
+    std::int64_t nextCycle = 5000;
+    std::int64_t until = 0;
+    QEventLoop* waiting = nullptr;
+    const TNotifyEvent scheduler = events.OnAfterResponse;
+    events.OnAfterResponse = [&, scheduler](QObject* sender) {
+        scheduler(sender);
+        const std::uint8_t kind = Network() ? Conn.ModbusTcp->ErrorKind : Conn.ModbusRtu->ErrorKind;
+        const std::int64_t cost = !master->TxFrame.isEmpty() && kind == ekNoReply ? 3000 : 200;
+        clock.Advance(cost);
+        elapsed += cost;
+        while (nextCycle <= elapsed) {
+            nextCycle += 5000;
+            for (TIdentifying* device : { &healthy, &meter })
+                if (!device->IsMonitoringCycleOpen())
+                    device->StartMonitoringCycle();
+        }
+        if (waiting && elapsed >= until)
+            waiting->quit();
+    };
+    // Runs until the line's time has moved on by `ms`; false when the line stops before.
+    const auto runFor = [&](std::int64_t ms) {
+        until = elapsed + ms;
+        QEventLoop loop;
+        waiting = &loop;
+        QTimer bound;
+        bound.setSingleShot(true);
+        QObject::connect(&bound, &QTimer::timeout, &loop, &QEventLoop::quit);
+        bound.start(60000);
+        loop.exec();
+        waiting = nullptr;
+        return elapsed >= until;
+    };
+    const QString identification = IdentRead.arg(2, 2, 10, QLatin1Char('0'));
+    const auto requestsTo2 = [&](const QString& text) { return static_cast<int>(Sim.RequestLog().count(text)); };
+
+    ASSERT_TRUE(Open());
+    ASSERT_TRUE(Conn.StartPolling());
+    ASSERT_TRUE(runFor(10000)) << "the line's time stopped at " << elapsed << " ms";
+    EXPECT_EQ(meter.CommStatus, csNormal);
+    const int identified = requestsTo2(identification);
+    EXPECT_GE(identified, 1);
+
+    SimFault silent;
+    silent.Kind = SimFault::NoReply;
+    silent.Unit = 2;
+    silent.Times = -1;
+    Sim.AddFault(silent);
+    ASSERT_TRUE(runFor(40000)) << "the line's time stopped at " << elapsed << " ms";
+    EXPECT_EQ(meter.CommStatus, csFailure);
+    EXPECT_GT(requestsTo2(identification), identified) << "asked who it is after its run of no-replies";
+
+    Sim.ClearFaults();
+    const qsizetype before = Sim.RequestLog().size();
+    ASSERT_TRUE(runFor(40000)) << "the line's time stopped at " << elapsed << " ms";
+    EXPECT_EQ(meter.CommStatus, csNormal);
+    EXPECT_FALSE(meter.IdentificationPending);
+    const QStringList after = Sim.RequestLog().mid(before);
+    const qsizetype asked = after.indexOf(identification);
+    ASSERT_GE(asked, 0) << "not asked who it is once it answered again";
+    EXPECT_GE(after.mid(asked + 1).filter(QRegularExpression(QStringLiteral("^02,03,4"))).size(), 3)
+        << "its logging reads";
+    EXPECT_GE(after.filter(QRegularExpression(QStringLiteral("^01,03,4"))).size(), 12)
+        << "the healthy meter's logging reads";
+    events.OnAfterResponse = scheduler;
+    EXPECT_TRUE(Conn.StopPolling());
+    ASSERT_TRUE(WaitIdle());
 }
 
 // Stopping must not depend on the devices: a connection whose last device went away stops by
@@ -911,6 +1071,7 @@ TEST(PModbusPriorityMarks, SendTheSameRequestsInTheSameOrderAsAskingEveryDevice)
         { "windows", true, true, false, false, false },
         { "active window only", true, false, false, false, false },
         { "backed-off meter", true, true, true, false, false },
+        { "backed-off meter, active window only", true, false, true, false, false },
         { "sitting out", true, true, false, true, false },
         { "logging", false, true, false, false, true },
         { "all at once", true, true, true, true, true },
@@ -932,5 +1093,224 @@ TEST(PModbusPriorityMarks, SendTheSameRequestsInTheSameOrderAsAskingEveryDevice)
         EXPECT_GT(marked.filter(QRegularExpression(QStringLiteral("^0[1-6],"))).size(), 10);
         // And the marks spared some of the asking.
         EXPECT_LT(askedMarked, askedReference);
+    }
+}
+
+// ---- Turns not woken for: a connection whose next turns would send nothing skips them ----
+
+namespace {
+
+struct TCoastCase {
+    const char* Name;
+    bool Windows; // units 3 and 6 have a window with cyclic reads
+    bool EveryWindow; // else only the active device's window is refreshed
+    bool Silent; // unit 2 never answers: it backs off
+    bool Logging; // units 1 and 5 open a logging cycle every 9 turns
+    bool PriorityOnly; // logging without window refresh: only priority turns
+};
+
+// Runs 150 turns of six devices, every reply given at once and the clock moved 200 ms a turn, with
+// work arriving from outside now and then, during a turn (after its choice): a priority write, a
+// command queued, a caption to rebuild, a logging cycle. With `coast`, a turn that sends nothing
+// asks the connection how many turns after it would send nothing too and skips them, as the
+// master does; work arriving during them first takes the turns passed. Returns what each turn sent
+// and left behind, and where the choice stood whenever work arrived and at the end.
+QStringList RunCoastCase(const TCoastCase& c, bool coast, long& skipped)
+{
+    TSchedHost host;
+    host.EveryWindow = c.EveryWindow;
+    host.Logging = c.PriorityOnly;
+    host.NoRefresh = c.PriorityOnly;
+    TTestMainWindow main;
+    ManualClock clock;
+    ClockScope scope(clock);
+    TFormPModbus conn;
+    conn.ConnectionName = QStringLiteral("Line");
+    std::vector<std::unique_ptr<TTestFamily>> devices;
+    for (std::uint8_t unit = 1; unit <= 6; ++unit) {
+        const bool window = c.Windows && (unit == 3 || unit == 6);
+        auto device = std::make_unique<TTestFamily>(0, window);
+        device->FormCreate();
+        device->DeviceAddress = unit;
+        device->DeviceMemo = QStringLiteral("Meter %1").arg(unit);
+        device->LoggingEnabled = c.PriorityOnly && (unit == 1 || unit == 5);
+        if (window)
+            device->CyclicReads[0] = { QStringLiteral("01,03,00,10,00,02"), QStringLiteral("01,03,00,20,00,04") };
+        device->LoggingReads = { QStringLiteral("01,03,40,00,00,20"), QStringLiteral("01,03,41,00,00,10") };
+        conn.AttachDevice(device.get());
+        devices.push_back(std::move(device));
+    }
+    host.ActiveForm = devices[4].get();
+    conn.DeviceFormActivate();
+    host.ActiveForm = nullptr;
+    conn.ModbusRtu->PortOpen = true; // a logging connection is a running one with its port open
+    conn.Running = true;
+    conn.QueueAllDeviceReads();
+    if (c.PriorityOnly && !conn.IsLoggingConnection())
+        return { QStringLiteral("not a logging connection") };
+
+    const auto where = [&](int turn) {
+        QString text = QStringLiteral("at %1: index %2 current %3 saved '%4'")
+                           .arg(turn)
+                           .arg(conn.RoundRobinIndex)
+                           .arg(conn.CurrentDevice ? conn.CurrentDevice->SlaveAddress() : 0)
+                           .arg(conn.SavedCaption);
+        for (const auto& device : devices)
+            text += QStringLiteral(" '%1'").arg(device->Caption());
+        return text;
+    };
+    const auto left = [&] {
+        QString text;
+        for (const auto& device : devices)
+            text += QStringLiteral(" %1/%2/%3/%4")
+                        .arg(device->PriorityQueue.size())
+                        .arg(device->CommandQueue.size())
+                        .arg(device->IsMonitoringCycleOpen() ? 1 : 0)
+                        .arg(device->LostCount);
+        return text;
+    };
+    // Work from outside, during turn `turn`; false when none comes.
+    const auto work = [&](int turn, bool apply) {
+        bool any = false;
+        if (c.Logging && turn % 9 == 4) {
+            any = true;
+            for (int d : { 0, 4 })
+                if (apply && !devices[d]->IsMonitoringCycleOpen())
+                    devices[d]->StartMonitoringCycle();
+        }
+        if (turn % 23 == 11) {
+            any = true;
+            if (apply)
+                devices[turn % 6]->PriorityQueue.append(QStringLiteral("01,10,20,00,00,01,02,00,07"));
+        }
+        if (turn % 17 == 8) {
+            any = true;
+            if (apply)
+                devices[(turn + 1) % 6]->CommandQueue << QStringLiteral("01,03,00,50,00,01");
+        }
+        if (turn % 29 == 20) {
+            any = true;
+            if (apply) {
+                devices[(turn + 2) % 6]->DeviceMemo = QStringLiteral("Renamed %1").arg(turn);
+                devices[(turn + 2) % 6]->CaptionRefreshPending = true;
+            }
+        }
+        return any;
+    };
+
+    QStringList log;
+    long coastLeft = 0;
+    int coastFrom = -1;
+    skipped = 0;
+    for (int turn = 0; turn < 150; ++turn) {
+        if (coastLeft > 0) {
+            if (!work(turn, false)) {
+                ++skipped;
+                log << QStringLiteral("-") + left();
+                if (--coastLeft == 0) {
+                    // The last turn not woken for ends: the turns passed are taken, then its end.
+                    conn.IdleTurnsPassed(turn - coastFrom);
+                    conn.ModbusRtuAfterResponse(nullptr);
+                }
+                clock.Advance(200);
+                continue;
+            }
+            // Work arrives during a turn not woken for: the turns passed are taken first, and the
+            // turn in progress ends at its own time.
+            conn.IdleTurnsPassed(turn - coastFrom);
+            coastLeft = 0;
+            log << where(turn);
+            work(turn, true);
+            conn.ModbusRtuAfterResponse(nullptr);
+            log << QStringLiteral("-") + left();
+            clock.Advance(200);
+            continue;
+        }
+        QString request;
+        conn.ModbusRtuQueryData(nullptr, request);
+        if (work(turn, false)) {
+            log << where(turn);
+            work(turn, true);
+        }
+        const auto unit = static_cast<std::uint8_t>(request.left(2).toUInt(nullptr, 16));
+        if (request.size() > 1) {
+            if (c.Silent && unit == 2) {
+                conn.ModbusRtu->ErrorKind = ekNoReply;
+                conn.ModbusRtuResponseError(nullptr);
+            } else if (request.mid(3, 2) == QLatin1String("10")) {
+                conn.ModbusRtuF10Response(nullptr, unit, 0x2000, 1);
+            } else {
+                conn.ModbusRtuF03Response(nullptr, unit,
+                    static_cast<std::uint16_t>(request.mid(6, 5).remove(',').toUInt(nullptr, 16)),
+                    QVector<std::uint16_t>(static_cast<int>(request.mid(12, 5).remove(',').toUInt(nullptr, 16))));
+            }
+        }
+        if (request.size() <= 1 && coast) {
+            // The master asks right after a choice that sends nothing, before that turn's end.
+            std::int64_t dueInMs = -1;
+            long ahead = conn.IdleTurnsAhead(dueInMs);
+            if (dueInMs >= 0)
+                ahead = std::min<long>(ahead, dueInMs / 200 - 1);
+            if (ahead > 0) {
+                coastLeft = std::min<long>(ahead, 1000);
+                coastFrom = turn;
+                log << QStringLiteral("-") + left();
+                clock.Advance(200);
+                continue;
+            }
+        }
+        conn.ModbusRtuAfterResponse(nullptr);
+        log << (request.size() > 1 ? request : QStringLiteral("-")) + left();
+        clock.Advance(200);
+    }
+    if (coastLeft > 0)
+        conn.IdleTurnsPassed(150 - 1 - coastFrom);
+    log << where(150);
+    log << QStringLiteral("records %1").arg(main.Received.size());
+    conn.Running = false;
+    conn.ModbusRtu->PortOpen = false;
+    conn.DetachAllDevices();
+    return log;
+}
+
+} // namespace
+
+// The turns a connection skips are exactly turns that would have sent nothing and changed nothing:
+// over windows or none, every window refreshed or one, a backed-off meter, logging cycles and only
+// priority turns, with work arriving during skipped turns, the requests, their order, what every
+// device is left with, the captions and where the choice stands are turn for turn those of taking
+// every turn.
+TEST(PModbusIdleTurns, SkippedTurnsSendAndLeaveWhatTakingEveryTurnDoes)
+{
+    const TCoastCase cases[] = {
+        { "no windows", false, true, false, false, false },
+        { "windows", true, true, false, false, false },
+        { "active window only", true, false, false, false, false },
+        { "no windows, active window only", false, false, false, false, false },
+        { "backed-off meter", true, true, true, false, false },
+        { "backed-off meter, active window only", true, false, true, false, false },
+        { "logging", false, true, false, true, false },
+        { "only priority turns", true, true, false, true, true },
+        { "all at once", true, true, true, true, false },
+    };
+    for (const TCoastCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        long skipped = 0;
+        long none = 0;
+        const QStringList coasted = RunCoastCase(c, true, skipped);
+        const QStringList reference = RunCoastCase(c, false, none);
+        ASSERT_EQ(none, 0);
+        for (int i = 0; i < std::min(coasted.size(), reference.size()); ++i)
+            ASSERT_EQ(coasted[i].toStdString(), reference[i].toStdString()) << "line " << i;
+        ASSERT_EQ(coasted.size(), reference.size());
+        // The cases exercise what they name: turns were skipped (while a meter waits out its back-off
+        // only where no turn passes it by), and requests went out.
+        if (!c.Silent || !c.EveryWindow) {
+            EXPECT_GT(skipped, 5);
+        }
+        EXPECT_GT(coasted.filter(QRegularExpression(QStringLiteral("^0[1-6],"))).size(), 5);
+        if (c.Silent) {
+            EXPECT_TRUE(coasted.join('\n').contains(QStringLiteral("02,03"))) << "the silent meter was asked";
+        }
     }
 }

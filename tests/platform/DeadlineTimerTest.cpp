@@ -1,5 +1,6 @@
 #include "DeadlineTimer.h"
 
+#include <QAbstractEventDispatcher>
 #include <QDir>
 #include <QEventLoop>
 #include <QFileInfo>
@@ -221,3 +222,40 @@ TEST(DeadlineTimer, EachThreadHasItsOwnAndTheLastTimerMayDeleteItselfOnExpiry)
 }
 
 } // namespace
+
+// A handler that runs an event loop of its own (a dialog, a blocking connect) leaves the thread's
+// other timers running: one due during that loop and one armed inside it expire while it runs, and
+// after it the timers go on as before. (The kernel timer is armed again once per wake-up, after the
+// handlers; a handler's loop must not find it unarmed.)
+TEST(DeadlineTimer, TimersKeepExpiringWhileAHandlerRunsItsOwnEventLoop)
+{
+    TDeadlineTimer outer;
+    TDeadlineTimer during;
+    TDeadlineTimer inside;
+    Expiries duringSeen(during);
+    Expiries insideSeen(inside);
+    bool nestedDone = false;
+    // How often the thread woke while the handler's loop ran: a few times for the two timers, not
+    // over and over for a kernel timer left ready and unarmed.
+    int wakeUps = 0;
+    QObject::connect(&outer, &TDeadlineTimer::Expired, &outer, [&] {
+        during.Arm(TDeadlineTimer::NowNs() + 20 * Ms);
+        QEventLoop loop;
+        QObject::connect(
+            QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::awake, &loop, [&] { ++wakeUps; });
+        QObject::connect(
+            &during, &TDeadlineTimer::Expired, &loop, [&] { inside.Arm(TDeadlineTimer::NowNs() + 10 * Ms); });
+        QObject::connect(&inside, &TDeadlineTimer::Expired, &loop, &QEventLoop::quit);
+        loop.exec();
+        nestedDone = true;
+    });
+    outer.Arm(TDeadlineTimer::NowNs() + 5 * Ms);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return nestedDone; }, 10000));
+    EXPECT_EQ(duringSeen.At.size(), 1u);
+    EXPECT_EQ(insideSeen.At.size(), 1u);
+    EXPECT_LT(wakeUps, 50);
+
+    // And afterwards, as before.
+    during.Arm(TDeadlineTimer::NowNs() + 5 * Ms);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return duringSeen.At.size() == 2; }, 10000));
+}
