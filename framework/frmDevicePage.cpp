@@ -389,10 +389,35 @@ namespace {
 
 // Widens a list's columns to their heading and the cells they hold whenever these or the font
 // change; a column never narrows below the width it was given.
-class TColumnFit : public QObject {
+// Runs `Run` once per turn of the event loop, however many events asked for it in that turn.
+class TOncePerTurn : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    virtual void Run() = 0;
+    void Schedule()
+    {
+        if (Pending)
+            return;
+        Pending = true;
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                Pending = false;
+                Run();
+            },
+            Qt::QueuedConnection);
+    }
+
+private:
+    bool Pending = false;
+};
+
+class TColumnFit : public TOncePerTurn {
 public:
     explicit TColumnFit(QAbstractItemView* view)
-        : QObject(view)
+        : TOncePerTurn(view)
         , View(view)
     {
         view->installEventFilter(this);
@@ -432,19 +457,7 @@ private:
         connect(model, &QAbstractItemModel::headerDataChanged, this, &TColumnFit::Schedule);
     }
     // Once per turn of the event loop, however many cells changed.
-    void Schedule()
-    {
-        if (Pending)
-            return;
-        Pending = true;
-        QMetaObject::invokeMethod(
-            this,
-            [this] {
-                Pending = false;
-                Fit();
-            },
-            Qt::QueuedConnection);
-    }
+    void Run() override { Fit(); }
     void Fit()
     {
         Watch();
@@ -467,7 +480,6 @@ private:
 
     QAbstractItemView* View;
     QPointer<QAbstractItemModel> Watched;
-    bool Pending = false;
 };
 
 } // namespace
@@ -573,10 +585,10 @@ private:
 // first, while the page needs more width than the view has, and take them back while it fits. A page
 // wider than its view would otherwise scroll sideways with the captions and buttons at its right
 // out of sight.
-class TPageReflow : public QObject {
+class TPageReflow : public TOncePerTurn {
 public:
     explicit TPageReflow(QWidget* page)
-        : QObject(page)
+        : TOncePerTurn(page)
         , Page(page)
     {
         page->installEventFilter(this);
@@ -593,20 +605,6 @@ protected:
     }
 
 private:
-    void Schedule()
-    {
-        if (Pending)
-            return;
-        Pending = true;
-        QMetaObject::invokeMethod(
-            this,
-            [this] {
-                Pending = false;
-                Run();
-            },
-            Qt::QueuedConnection);
-    }
-
     // The width the view gives the page, or -1 outside a scrolling view.
     int Available()
     {
@@ -651,7 +649,7 @@ private:
         return Need();
     }
 
-    void Run()
+    void Run() override
     {
         if (!Page->isVisible() || !Page->layout())
             return;
@@ -710,7 +708,6 @@ private:
     std::vector<std::unique_ptr<TPairColumns>> Panels;
     int LastAvailable = -1;
     int LastNeed = -1;
-    bool Pending = false;
 };
 
 } // namespace
