@@ -1,9 +1,11 @@
 #include "frmDataLogGrid.h"
 
 #include "GridFontSizing.h"
+#include "frmDevicePage.h"
 
 #include <QColor>
 #include <QDateEdit>
+#include <QFrame>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -55,6 +57,60 @@ QVariant TDataLogGridModel::headerData(int section, Qt::Orientation orientation,
         return section + 1;
     return QAbstractTableModel::headerData(section, orientation, role);
 }
+
+namespace {
+
+// The controls of a read bar's first row move into a panel of pairs (the page's own selectors, a
+// caption with its edit, the start time, the buttons that go together), so that a view narrower
+// than the row stacks them in bands rather than leaving "Save to File" beyond its right edge. The
+// description and progress row stays below them.
+void WrapDataLogReadBar(QWidget* parent, QGridLayout* bar, const QList<QWidget*>& buttons)
+{
+    QList<QWidget*> row;
+    for (int c = 0; c < bar->columnCount(); ++c)
+        if (QLayoutItem* item = bar->itemAtPosition(0, c); item && item->widget() && !row.contains(item->widget()))
+            row += item->widget();
+    auto* pairs = new QFrame(parent);
+    pairs->setObjectName(QStringLiteral("PanelReadBar"));
+    pairs->setFrameShape(QFrame::NoFrame);
+    auto* grid = new QGridLayout(pairs);
+    grid->setContentsMargins(0, 0, 0, 0);
+    const auto named = [parent](const char* name) { return parent->findChild<QWidget*>(QString::fromLatin1(name)); };
+    const QList<QList<QWidget*>> ours { { named("Label31"), named("EditStartRecord") },
+        { named("Label10"), named("DatePickerStartTime") }, { named("TimePickerStartTime") } };
+    QList<QList<QWidget*>> groups;
+    // The page's own controls before the bar's, two to a pair.
+    for (QWidget* w : std::as_const(row)) {
+        bool known = buttons.contains(w);
+        for (const QList<QWidget*>& g : ours)
+            known = known || g.contains(w);
+        if (known)
+            continue;
+        if (groups.isEmpty() || groups.last().size() == 2)
+            groups += QList<QWidget*>();
+        groups.last() += w;
+    }
+    groups += ours;
+    // Read and Stop go together; Save stands alone.
+    for (QWidget* w : buttons)
+        if (w->objectName() == QLatin1String("ButtonStopReading") && !groups.isEmpty()
+            && groups.last().contains(parent->findChild<QWidget*>(QStringLiteral("ButtonReadAll"))))
+            groups.last() += w;
+        else
+            groups += QList<QWidget*> { w };
+    for (QWidget* w : std::as_const(row))
+        bar->removeWidget(w);
+    for (int g = 0; g < groups.size(); ++g)
+        for (int k = 0; k < groups[g].size(); ++k)
+            if (QWidget* w = groups[g][k])
+                grid->addWidget(w, 0, 2 * g + k);
+    // What is left of the row's width stays at its right.
+    grid->setColumnStretch(2 * static_cast<int>(groups.size()), 1);
+    TFrameDevicePage::MarkValuePairs(pairs);
+    bar->addWidget(pairs, 0, 0, 1, qMax(bar->columnCount(), 10));
+}
+
+} // namespace
 
 TDataLogReadBar AddDataLogReadBar(QWidget* parent, QGridLayout* bar, int& column)
 {
@@ -114,6 +170,8 @@ TDataLogReadButtons AddDataLogReadButtons(QWidget* parent, QGridLayout* bar, int
     b.ButtonStopReading->setEnabled(false);
     if (!saveFirst)
         b.ButtonSave = button("ButtonSave", "Save to File");
+    WrapDataLogReadBar(parent, bar, saveFirst ? QList<QWidget*> { b.ButtonSave, b.ButtonReadAll, b.ButtonStopReading }
+                                              : QList<QWidget*> { b.ButtonReadAll, b.ButtonStopReading, b.ButtonSave });
     return b;
 }
 
@@ -157,11 +215,20 @@ QWidget* AddDataLogStateBoxes(QWidget* parent, int firstLog, int lastLog, std::s
 {
     auto* states = new QWidget(parent);
     states->setObjectName(QStringLiteral("Panel6"));
-    auto* logs = new QHBoxLayout(states);
-    logs->setContentsMargins(4, 4, 4, 4);
+    auto* outer = new QHBoxLayout(states);
+    outer->setContentsMargins(4, 4, 4, 4);
+    // The boxes stand side by side, one to a pair of columns, and stack when the view is narrower
+    // than the three need.
+    auto* boxes = new QFrame(states);
+    boxes->setObjectName(QStringLiteral("PanelDataLogs"));
+    boxes->setFrameShape(QFrame::NoFrame);
+    auto* logs = new QGridLayout(boxes);
+    logs->setContentsMargins(0, 0, 0, 0);
+    outer->addWidget(boxes);
+    TFrameDevicePage::MarkValuePairs(boxes);
     const int rows = static_cast<int>(std::min(captions.size(), names.size()));
     for (int log = firstLog; log <= lastLog; ++log) {
-        auto* box = new QGroupBox(QStringLiteral("Data Log %1").arg(log + 1), states);
+        auto* box = new QGroupBox(QStringLiteral("Data Log %1").arg(log + 1), boxes);
         box->setObjectName(QStringLiteral("DataLog%1").arg(log + 1));
         auto* grid = new QGridLayout(box);
         for (int k = 0; k < rows; ++k) {
@@ -171,7 +238,7 @@ QWidget* AddDataLogStateBoxes(QWidget* parent, int firstLog, int lastLog, std::s
             markAsValue(value);
             grid->addWidget(value, k, 1);
         }
-        logs->addWidget(box);
+        logs->addWidget(box, 0, 2 * (log - firstLog), 1, 2);
     }
     return states;
 }

@@ -227,9 +227,8 @@ void WalkWindow::CheckScreen(QMdiSubWindow* sub, const QString& device, const QS
     checker.Check(sub->widget());
     Visited += checker.Visited;
     TextsRead += checker.TextsRead;
-    // Maximised, a Readings page fits its view: nothing is left to find by scrolling sideways. (The
-    // data log pages' bars still need more than 1280x800 gives at "Large 2": open, not looked at yet.)
-    if (roomy && node.startsWith(QLatin1String("Readings")) && !node.contains(QLatin1String("Data Log")))
+    // Maximised, a Readings page fits its view: nothing is left to find by scrolling sideways.
+    if (roomy && node.startsWith(QLatin1String("Readings")))
         checker.Faults += SidewaysFaults(sub->widget(), where);
     Report(checker.Faults);
     // Every page shows some text: a screen where the checks read none was not looked at (a walk
