@@ -120,12 +120,13 @@ void THarmonicBarChart::SetFontSizes(int points)
 
 QSize THarmonicBarChart::minimumSizeHint() const
 {
-    // A chart shortens a label to "..." when it is wider than its bar's slot; a label is drawn with
-    // its margins, so a slot takes about twice the widest label. The left axis and the margins come first.
+    // A chart shortens a label to "..." when it is wider than its bar's slot: a slot takes the widest
+    // label with the margins the chart draws it with (about 11 px at any size; 12 to be sure), and no
+    // more, or the chart would hold its page wider than its view. The left axis and the margins come first.
     const QList<QAbstractAxis*> bottom = chart()->axes(Qt::Horizontal);
     const QFontMetrics orders(bottom.isEmpty() ? font() : bottom.first()->labelsFont());
     const QFontMetrics percents(LeftAxis->labelsFont());
-    const int slot = 2 * orders.horizontalAdvance(QString::number(LastOrder)) + 8;
+    const int slot = orders.horizontalAdvance(QString::number(LastOrder)) + 12;
     const int left = percents.horizontalAdvance(QStringLiteral("100.0%")) + 36;
     // Up the left axis, each tick's label with room between it and the next; the title and the
     // orders above and below.

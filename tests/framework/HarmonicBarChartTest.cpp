@@ -1,0 +1,77 @@
+// The shared spectrum chart: its order labels stay whole and apart at any text size and any width
+// the chart allows (the page walks see that it asks no more width than that).
+#include "HarmonicBarChart.h"
+
+#include <QApplication>
+#include <QGraphicsScene>
+#include <QGraphicsTextItem>
+#include <QRegularExpression>
+#include <gtest/gtest.h>
+
+namespace {
+
+void Settle()
+{
+    for (int k = 0; k < 3; ++k)
+        QCoreApplication::processEvents();
+}
+
+struct TOrderLabel {
+    QString Text;
+    QRectF Box;
+};
+
+// The bottom axis' labels as drawn: the texts of whole numbers, or of numbers cut short.
+QList<TOrderLabel> OrderLabels(THarmonicBarChart& chart)
+{
+    static const QRegularExpression order(QStringLiteral("^\\d+(\\.\\.\\.|\u2026)?$|^\\.\\.\\.$|^\u2026$"));
+    QList<TOrderLabel> labels;
+    for (QGraphicsItem* item : chart.scene()->items())
+        if (auto* text = dynamic_cast<QGraphicsTextItem*>(item); text && text->isVisible())
+            if (order.match(text->toPlainText()).hasMatch())
+                labels.append({ text->toPlainText(), text->sceneBoundingRect() });
+    std::sort(labels.begin(), labels.end(),
+        [](const TOrderLabel& a, const TOrderLabel& b) { return a.Box.center().x() < b.Box.center().x(); });
+    return labels;
+}
+
+TEST(HarmonicBarChart, OrderLabelsStayWholeAndApartAtTheirLeastWidth)
+{
+    struct TCase {
+        int Points;
+        int First;
+        int Last;
+    };
+    const TCase cases[] = { { 8, 2, 31 }, { 10, 2, 31 }, { 12, 2, 31 }, { 20, 2, 31 }, { 12, 32, 63 } };
+    for (const TCase& c : cases) {
+        THarmonicBarChart chart(QStringLiteral("Harmonic Spectrum"), nullptr, c.First, c.Last);
+        chart.SetFontSizes(c.Points);
+        const int least = chart.minimumSizeHint().width();
+        // The least width, a width between, and ample room.
+        for (const int width : { least, least * 5 / 4, least * 3 }) {
+            const QString where = QStringLiteral("%1 pt, orders %2-%3, %4 px wide (least %5)")
+                                      .arg(c.Points)
+                                      .arg(c.First)
+                                      .arg(c.Last)
+                                      .arg(width)
+                                      .arg(least);
+            chart.resize(width, chart.minimumSizeHint().height());
+            chart.show();
+            Settle();
+            chart.grab();
+            const QList<TOrderLabel> labels = OrderLabels(chart);
+            ASSERT_EQ(labels.size(), c.Last - c.First + 1) << qPrintable(where);
+            for (int k = 0; k < labels.size(); ++k) {
+                EXPECT_EQ(labels[k].Text, QString::number(c.First + k)) << qPrintable(where);
+                EXPECT_TRUE(QRectF(chart.sceneRect()).contains(labels[k].Box)) << qPrintable(where);
+                if (k > 0) {
+                    EXPECT_FALSE(labels[k].Box.intersects(labels[k - 1].Box))
+                        << qPrintable(where) << ": " << qPrintable(labels[k - 1].Text) << " and "
+                        << qPrintable(labels[k].Text) << " overlap";
+                }
+            }
+        }
+    }
+}
+
+} // namespace
