@@ -127,7 +127,10 @@ QSize THarmonicBarChart::minimumSizeHint() const
     const QFontMetrics orders(bottom.isEmpty() ? font() : bottom.first()->labelsFont());
     const QFontMetrics percents(LeftAxis->labelsFont());
     const int slot = orders.horizontalAdvance(QString::number(LastOrder)) + 12;
-    const int left = percents.horizontalAdvance(QStringLiteral("100.0%")) + 36;
+    // The left axis' labels with their room, and the chart's own margins (20 px a side unless the
+    // page sets others).
+    const QMargins margins = chart()->margins();
+    const int left = percents.horizontalAdvance(QStringLiteral("100.0%")) + margins.left() + margins.right() - 4;
     // Up the left axis, each tick's label with room between it and the next; the title and the
     // orders above and below.
     const int up = LeftAxis->tickCount() * percents.lineSpacing() * 8 / 5

@@ -224,7 +224,9 @@ TLoggingModeGroup AddLoggingModeGroup(QGridLayout* grid, int row, TUpDownEnds sc
     modeGrid->addLayout(DeviceSettingsLayout::UpDownPair(g.EditScheduledHour, hourUpDown), 1, 1);
     modeGrid->addWidget(hour, 1, 2);
     modeGrid->addLayout(DeviceSettingsLayout::UpDownPair(g.EditScheduledMinute, minuteUpDown), 1, 3);
-    modeGrid->addWidget(minute, 1, 4);
+    // The long text reaches over the columns the stop row's note takes below: alone in its column it
+    // would push that note (and the page) wider by its whole width.
+    modeGrid->addWidget(minute, 1, 4, 1, 3);
 
     g.RadioIntervalMode = new QRadioButton(QStringLiteral("Start Logging at"), mode);
     g.RadioIntervalMode->setObjectName(QStringLiteral("RadioIntervalMode"));

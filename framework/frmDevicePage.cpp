@@ -502,18 +502,28 @@ void TFrameDevicePage::CapToDesignWidth(QWidget* widget)
 namespace {
 
 constexpr const char* ValuePairs = "pageValuePairs";
+// A group of items laid out row by row across its columns (radio buttons): it gives up columns
+// keeping its items in reading order.
+constexpr const char* ItemsAcross = "pageItemsAcross";
 
-// The caption and value pairs of one panel, as the page built them, and how many pair columns it
-// shows across now.
+// The caption and value pairs of one panel, as the page built them (or the items of a radio group),
+// and how many pair columns it shows across now.
 class TPairColumns {
 public:
-    explicit TPairColumns(QFrame* panel)
+    explicit TPairColumns(QWidget* panel)
         : Panel(panel)
     {
         auto* grid = qobject_cast<QGridLayout*>(panel->layout());
         if (!grid)
             return;
         Grid = grid;
+        if (const int across = panel->property(ItemsAcross).toInt(); across > 0) {
+            // Its items are read again at each change (a firmware rule may drop some).
+            Flow = true;
+            Groups = across;
+            Across = across;
+            return;
+        }
         int firstRow = INT_MAX;
         for (int i = 0; i < grid->count(); ++i) {
             TCell cell { grid->itemAt(i), 0, 0, 0, 0 };
@@ -547,6 +557,15 @@ public:
         if (across == Across || !Grid)
             return;
         Across = across;
+        if (Flow) {
+            QList<QLayoutItem*> items;
+            while (Grid->count() > 0)
+                items += Grid->takeAt(0);
+            for (int k = 0; k < items.size(); ++k)
+                Grid->addItem(items[k], k / across, k % across, 1, 1, items[k]->alignment());
+            Panel->updateGeometry();
+            return;
+        }
         while (Grid->count() > 0)
             Grid->takeAt(0);
         for (const TCell& cell : std::as_const(Cells)) {
@@ -563,7 +582,7 @@ public:
         Panel->updateGeometry();
     }
 
-    QFrame* Panel;
+    QWidget* Panel;
     int Groups = 0;
     int Across = 0;
 
@@ -576,6 +595,7 @@ private:
         int ColumnSpan;
     };
     QGridLayout* Grid = nullptr;
+    bool Flow = false;
     QList<TCell> Cells;
     int FirstRow = 0;
     int Rows = 0;
@@ -657,8 +677,8 @@ private:
         if (available <= 0 || (available == LastAvailable && Need() == LastNeed))
             return;
         if (Panels.empty())
-            for (QFrame* panel : Page->findChildren<QFrame*>())
-                if (panel->property(ValuePairs).toBool())
+            for (QWidget* panel : Page->findChildren<QWidget*>())
+                if (panel->property(ValuePairs).toBool() || panel->property(ItemsAcross).toInt() > 1)
                     Panels.push_back(std::make_unique<TPairColumns>(panel));
         QList<int> before;
         for (const auto& panel : Panels)
@@ -919,6 +939,9 @@ TDeviceRadioGroup::TDeviceRadioGroup(
         Buttons->addButton(button, k);
         layout->addWidget(button, k / across, k % across);
     }
+    // On a page narrower than its columns need, the items stack in fewer columns.
+    if (across > 1)
+        setProperty(ItemsAcross, across);
     connect(Buttons, &QButtonGroup::idClicked, this, [this] { emit Clicked(); });
 }
 

@@ -192,7 +192,8 @@ class TDeviceRadioGroup : public QGroupBox {
     Q_OBJECT
 
 public:
-    // Items run down the first column, or across `columns` columns row by row.
+    // Items run down the first column, or across `columns` columns row by row; on a page whose view
+    // is narrower than those columns need, they stack in fewer columns, still row by row.
     TDeviceRadioGroup(
         const QString& name, const QString& caption, const QStringList& items, QWidget* parent, int columns = 1);
 

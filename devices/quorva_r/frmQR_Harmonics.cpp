@@ -14,6 +14,7 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -156,6 +157,8 @@ TFrameQR_Spectrum::TFrameQR_Spectrum(TFormQuorvaR& owner, bool voltage)
         auto* chart = new THarmonicBarChart(Tr(voltage ? voltageTitles[p] : currentTitles[p]), row);
         chart->setObjectName(QStringLiteral("ChartTHD_") + suffix);
         chart->setMinimumHeight(170);
+        // The chart's own margins as narrow as on the other spectrum pages: room goes to the bars.
+        chart->chart()->setMargins(QMargins(0, 4, 4, 0));
         Charts[p] = chart;
         auto* buttons = new QVBoxLayout;
         auto* up = new QPushButton(QStringLiteral("+"), row);
@@ -176,6 +179,10 @@ TFrameQR_Spectrum::TFrameQR_Spectrum(TFormQuorvaR& owner, bool voltage)
     ApplyTextSize(this);
     for (THarmonicBarChart* chart : Charts)
         chart->SetFontSizes(font().pointSize());
+    // "+" and "-" need no more than a square button.
+    for (QPushButton* button : findChildren<QPushButton*>(QRegularExpression(QStringLiteral("^SpBtn"))))
+        button->setFixedWidth(
+            qMax(button->sizeHint().height(), button->fontMetrics().horizontalAdvance(button->text()) + 12));
 }
 
 void TFrameQR_Spectrum::ShowRegisterReply(std::uint16_t start, const QList<std::uint16_t>& w)

@@ -41,20 +41,25 @@ TEST(HarmonicBarChart, OrderLabelsStayWholeAndApartAtTheirLeastWidth)
         int Points;
         int First;
         int Last;
+        bool Narrow; // the small margins the spectrum pages give their charts
     };
-    const TCase cases[] = { { 8, 2, 31 }, { 10, 2, 31 }, { 12, 2, 31 }, { 20, 2, 31 }, { 12, 32, 63 } };
+    const TCase cases[] = { { 8, 2, 31, false }, { 10, 2, 31, false }, { 12, 2, 31, false }, { 20, 2, 31, false },
+        { 12, 32, 63, false }, { 8, 2, 31, true }, { 12, 2, 31, true }, { 20, 32, 63, true } };
     for (const TCase& c : cases) {
         THarmonicBarChart chart(QStringLiteral("Harmonic Spectrum"), nullptr, c.First, c.Last);
+        if (c.Narrow)
+            chart.chart()->setMargins(QMargins(0, 4, 4, 0));
         chart.SetFontSizes(c.Points);
         const int least = chart.minimumSizeHint().width();
         // The least width, a width between, and ample room.
         for (const int width : { least, least * 5 / 4, least * 3 }) {
-            const QString where = QStringLiteral("%1 pt, orders %2-%3, %4 px wide (least %5)")
+            const QString where = QStringLiteral("%1 pt, orders %2-%3, %4 px wide (least %5)%6")
                                       .arg(c.Points)
                                       .arg(c.First)
                                       .arg(c.Last)
                                       .arg(width)
-                                      .arg(least);
+                                      .arg(least)
+                                      .arg(c.Narrow ? QStringLiteral(", small margins") : QString());
             chart.resize(width, chart.minimumSizeHint().height());
             chart.show();
             Settle();

@@ -1,7 +1,6 @@
 #include "ReachCheckFixture.h"
 
 #include <QAbstractButton>
-#include <QGraphicsView>
 #include <QGroupBox>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -13,10 +12,6 @@ QStringList SidewaysFaults(QWidget* window, const QString& where)
     if (!area || !area->widget() || !area->isVisible())
         return faults;
     QWidget* content = area->widget();
-    // A chart's category axis holds its page as wide as its labels need (the Quorva R spectra at
-    // "Large 1" and above): a fault of its own, not looked at here.
-    if (content->findChild<QGraphicsView*>())
-        return faults;
     const int view = area->viewport()->width();
     if (const int beyond = area->horizontalScrollBar()->maximum(); beyond > 0)
         faults += QStringLiteral("%1: the page scrolls sideways (%2 px wider than its view of %3 px)")

@@ -1,14 +1,15 @@
 // The screens a user reported cut at the window's edge, through the real main window at the two
 // sizes they were seen at (1280x800 and 1600x1000, the device window maximised) and at each text
-// size: the Readings pages of every family fit their view, the Quorva-P "Reset Demand" stands at the
-// right of its demand panels, the Quorva K Event Log's "Clear Log" is in view, and the Ombrel 850
-// wiring group takes the room of a hidden CT Type group. LOGRIFT_WALK_SHOTS=<folder> keeps a picture
-// of each screen.
+// size: the Readings pages of every family and the settings pages seen too wide fit their view, the
+// Quorva-P "Reset Demand" stands at the right of its demand panels, the Quorva K Event Log's "Clear
+// Log" is in view, and the Ombrel 850 wiring group takes the room of a hidden CT Type group.
+// LOGRIFT_WALK_SHOTS=<folder> keeps a picture of each screen.
 #include "LayoutCheckFixture.h"
 #include "ReachCheckFixture.h"
 #include "WalkFixture.h"
 
 #include "frmDeviceLogic.h"
+#include "frmDevicePage.h"
 #include "glbMain.h"
 
 #include <QAction>
@@ -20,6 +21,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QRegularExpression>
 #include <QScreen>
 #include <QScrollArea>
@@ -153,6 +155,32 @@ TEST_F(ScreenReach, ReadingsPagesFitTheirViewAtEveryTextSize)
                 QStringLiteral("Readings"), c.Classes, [](QMdiSubWindow* sub, QWidget*, const QString& where) {
                     Report(SidewaysFaults(sub->widget(), where));
                 });
+}
+
+// The Quorva-P General and Digital I/O pages (third generation) fit their view at every text size
+// at 1280x800: a radio group gives up item columns keeping its items in reading order (left to
+// right, then down). (The values walk sees the pages with a meter's values in them.)
+TEST_F(ScreenReach, SettingsPagesFitTheirViewAtEveryTextSize)
+{
+    OnPages(QSize(1280, 800), FamilyFirstType(dfQuorvaP) + 2, 2, QStringLiteral("3.01"), QStringLiteral("Settings"),
+        { QStringLiteral("TFrameQP9_BaseSettings"), QStringLiteral("TFrameQP9_OutputSettings") },
+        [](QMdiSubWindow* sub, QWidget* page, const QString& where) {
+            Report(SidewaysFaults(sub->widget(), where));
+            for (auto* group : page->findChildren<TDeviceRadioGroup*>()) {
+                QList<QRadioButton*> items;
+                for (QRadioButton* item : group->findChildren<QRadioButton*>())
+                    if (item->isVisibleTo(group))
+                        items += item;
+                for (int k = 1; k < items.size(); ++k) {
+                    const QRect a = On(group, items[k - 1]);
+                    const QRect b = On(group, items[k]);
+                    EXPECT_TRUE(b.top() > a.bottom() || (b.top() == a.top() && b.left() > a.right()))
+                        << qPrintable(where) << ", " << qPrintable(group->objectName()) << ": \""
+                        << qPrintable(items[k]->text()) << "\" does not follow \"" << qPrintable(items[k - 1]->text())
+                        << "\"";
+                }
+            }
+        });
 }
 
 // "Reset Demand" lies on the page at the right of the two demand panels it resets, level with them.

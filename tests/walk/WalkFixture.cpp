@@ -227,8 +227,8 @@ void WalkWindow::CheckScreen(QMdiSubWindow* sub, const QString& device, const QS
     checker.Check(sub->widget());
     Visited += checker.Visited;
     TextsRead += checker.TextsRead;
-    // Maximised, a Readings page fits its view: nothing is left to find by scrolling sideways.
-    if (roomy && node.startsWith(QLatin1String("Readings")))
+    // Maximised, every page fits its view: nothing is left to find by scrolling sideways.
+    if (roomy)
         checker.Faults += SidewaysFaults(sub->widget(), where);
     Report(checker.Faults);
     // Every page shows some text: a screen where the checks read none was not looked at (a walk
