@@ -850,8 +850,10 @@ bool TSmCommTcp::Write(const QByteArray& data)
     if (data.isEmpty() || !IsOpen())
         return false;
     bool direct = false;
+    bool held = false;
     {
         std::lock_guard lock(Global->Lock);
+        held = Global->HoldRx;
         // Only the main thread queues: with nothing queued and nothing in the writer's hands, the
         // writer stays idle while the kernel is given the bytes here.
         direct = Global->Writer && Global->TxList.empty() && !Global->Writing;
@@ -862,7 +864,9 @@ bool TSmCommTcp::Write(const QByteArray& data)
     }
     if (!direct)
         return Global->PushTx(TSmThreadData { data });
-    ReaderFollowsMainThread();
+    // A reply held for the owner wakes nobody on this thread: where the reader waits does not matter.
+    if (!held)
+        ReaderFollowsMainThread();
     qsizetype taken = 0;
     try {
         taken = Global->Connection->WriteAvailable(data);
