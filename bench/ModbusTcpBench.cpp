@@ -107,6 +107,9 @@ Result RunOurs(quint16 port, int reads, int intervalMs)
     QElapsedTimer elapsed;
     qint64 sentAt = 0;
     int replyBytes = -1; // -1: no reply awaited
+    // The link's latency is that of a reply shown as it comes (the device on show): a reply nothing
+    // looks at before the end of the interval is held until then.
+    master.OnArrivalWatched = [](QObject*) { return true; };
     master.OnRecvData = [&](QObject*, const QByteArray& chunk) {
         if (replyBytes < 0)
             return;

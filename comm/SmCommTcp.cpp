@@ -389,6 +389,10 @@ bool TSmThreadGlobal::PushRx(const TSmThreadData& item)
         if (!WindowHandle)
             return false;
         RxList.push_back(item);
+        if (HoldRx) {
+            HeldBytes += item.Data.size();
+            return true;
+        }
         receiver = WindowHandle;
     }
     // Posted after the lock is let go: the main thread, woken by the post, takes the buffer under
@@ -438,6 +442,8 @@ void TSmThreadGlobal::ClearRxList()
 {
     std::lock_guard lock(Lock);
     RxList.clear();
+    HoldRx = false;
+    HeldBytes = 0;
 }
 
 void TSmThreadGlobal::ClearTxList()
@@ -550,8 +556,8 @@ void TSmReadThread::Execute()
     std::unique_lock lock(Global.Lock);
     try {
         while (!Global.ReaderStop) {
-            if (!Global.Signal.wait_for(lock, 5000ms, [this] { return Global.ReaderStop || Global.ReaderRun; }))
-                continue;
+            // Every change of these flags is signalled: no round of its own to look at them again.
+            Global.Signal.wait(lock, [this] { return Global.ReaderStop || Global.ReaderRun; });
             // At most one round in flight to the main thread: a peer that sends faster than the main
             // thread takes its bytes is held back by the socket's own flow control, not queued here.
             // While the last round still waits for the main thread, the reader waits for the socket
@@ -564,7 +570,10 @@ void TSmReadThread::Execute()
                 client->WaitReadable(wait, Global.ReaderWakeFd());
                 lock.lock();
             }
-            Global.RxTaken.wait(lock, [this] { return Global.ReaderStop || Global.RxList.empty(); });
+            Global.RxTaken.wait(lock, [this] {
+                return Global.ReaderStop || Global.RxList.empty()
+                    || (Global.HoldRx && Global.HeldBytes < TSmThreadGlobal::HoldLimit);
+            });
             // Taken back before the flags are read: a wake-up from now on ends the round's wait.
             Global.ClearReaderWake();
             if (Global.ReaderStop)
@@ -641,7 +650,8 @@ void TSmWriteThread::Execute()
         Global.WriterReady = true;
         Global.Signal.notify_all();
         while (true) {
-            Global.Signal.wait_for(lock, 5000ms, [this] { return Global.WriterStop || !Global.TxList.empty(); });
+            // A stop and every buffer queued are signalled: an idle writer sleeps until one comes.
+            Global.Signal.wait(lock, [this] { return Global.WriterStop || !Global.TxList.empty(); });
             if (Global.WriterStop)
                 break;
             if (Global.TxList.empty())
@@ -840,8 +850,10 @@ bool TSmCommTcp::Write(const QByteArray& data)
     if (data.isEmpty() || !IsOpen())
         return false;
     bool direct = false;
+    bool held = false;
     {
         std::lock_guard lock(Global->Lock);
+        held = Global->HoldRx;
         // Only the main thread queues: with nothing queued and nothing in the writer's hands, the
         // writer stays idle while the kernel is given the bytes here.
         direct = Global->Writer && Global->TxList.empty() && !Global->Writing;
@@ -852,7 +864,9 @@ bool TSmCommTcp::Write(const QByteArray& data)
     }
     if (!direct)
         return Global->PushTx(TSmThreadData { data });
-    ReaderFollowsMainThread();
+    // A reply held for the owner wakes nobody on this thread: where the reader waits does not matter.
+    if (!held)
+        ReaderFollowsMainThread();
     qsizetype taken = 0;
     try {
         taken = Global->Connection->WriteAvailable(data);
@@ -864,6 +878,44 @@ bool TSmCommTcp::Write(const QByteArray& data)
         return true;
     // The kernel took part of it (a peer that does not read): the writer waits to send the rest.
     return Global->PushTx(TSmThreadData { data.mid(taken) });
+}
+
+void TSmCommTcp::HoldReceived()
+{
+    std::lock_guard lock(Global->Lock);
+    Global->HoldRx = true;
+    Global->HeldBytes = 0;
+}
+
+std::vector<TSmThreadData> TSmCommTcp::TakeHeld()
+{
+    std::vector<TSmThreadData> held;
+    {
+        std::lock_guard lock(Global->Lock);
+        Global->HoldRx = false;
+        Global->HeldBytes = 0;
+        held.assign(std::make_move_iterator(Global->RxList.begin()), std::make_move_iterator(Global->RxList.end()));
+        Global->RxList.clear();
+    }
+    Global->RxTaken.notify_one();
+    return held;
+}
+
+void TSmCommTcp::ReleaseHeld()
+{
+    std::size_t held = 0;
+    {
+        std::lock_guard lock(Global->Lock);
+        if (!Global->HoldRx)
+            return;
+        Global->HoldRx = false;
+        Global->HeldBytes = 0;
+        held = Global->RxList.size();
+    }
+    // One announcement a chunk, as the reader makes; one that finds the list taken does nothing.
+    for (std::size_t i = 0; i < held; ++i)
+        Messages::Post(this, WM_SM_DATA);
+    Global->RxTaken.notify_one();
 }
 
 void TSmCommTcp::customEvent(QEvent* event)

@@ -15,6 +15,7 @@
 #include <mutex>
 #include <stdexcept>
 #include <thread>
+#include <vector>
 
 // Messages of the link: a buffer in the receive list, and a lost link.
 constexpr unsigned WM_SM_DATA = WM_USER + 100;
@@ -148,6 +149,12 @@ public:
     // The writer took a buffer from TxList and has not finished writing it. While it has, or while
     // TxList holds anything, the main thread leaves the socket to it, so that the bytes keep their order.
     bool Writing = false;
+    // The owner looks at nothing before a moment of its own: what arrives is queued unannounced, and
+    // the reader reads on rather than waiting for each round to be taken, up to HoldLimit bytes (a
+    // peer sending more is held back by the socket's flow control).
+    bool HoldRx = false;
+    qsizetype HeldBytes = 0;
+    static constexpr qsizetype HoldLimit = 64 * 1024;
     long ReaderRounds = 0; // read rounds the reader has begun; lets tests see idle wake-ups
     QObject* WindowHandle = nullptr; // outlives the threads; receives WM_SM_DATA and WM_SM_LINKLOST
     std::unique_ptr<TSmReadThread> Reader;
@@ -268,6 +275,11 @@ public:
     void Close();
     bool IsOpen();
     bool Write(const QByteArray& data);
+    // What arrives from now on is held, not announced, until TakeHeld (which hands it over, in order)
+    // or ReleaseHeld (which announces it through OnReceiveData as any chunk).
+    void HoldReceived();
+    std::vector<TSmThreadData> TakeHeld();
+    void ReleaseHeld();
 
     std::function<void(const QByteArray&)> OnReceiveData;
     std::function<void()> OnDisconnected;

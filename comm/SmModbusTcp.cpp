@@ -174,6 +174,22 @@ void TSmPollingTcp::ResetLink()
     MarkLinkBroken();
 }
 
+bool TSmPollingTcp::HoldReceived()
+{
+    if (!LinkOpen)
+        return false;
+    Link->HoldReceived();
+    return true;
+}
+
+std::vector<TSmPollingCore::TReceived> TSmPollingTcp::TakeHeld()
+{
+    std::vector<TReceived> held;
+    for (TSmThreadData& chunk : Link->TakeHeld())
+        held.push_back({ std::move(chunk.Data), chunk.ArrivedNs });
+    return held;
+}
+
 bool TSmPollingTcp::BeforeQuery()
 {
     // A start from inside the event loop of a reconnect: the waiting one carries on.

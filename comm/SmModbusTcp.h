@@ -59,6 +59,9 @@ protected:
     bool TransportOpen() const override { return LinkOpen; }
     bool TransportWrite(const QByteArray& Frame) override { return Link->Write(Frame); }
     bool BeforeQuery() override;
+    bool HoldReceived() override;
+    std::vector<TReceived> TakeHeld() override;
+    void ReleaseHeld() override { Link->ReleaseHeld(); }
 
 private:
     bool Opening = false;

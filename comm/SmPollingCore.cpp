@@ -34,7 +34,7 @@ void TSmPollingCore::Arm(TArmed what, std::int64_t deadlineNs)
 {
     Armed = what;
     Deadline = deadlineNs;
-    Timer->Arm(deadlineNs);
+    Timer->Arm(HeldTest() ? deadlineNs + Ms : deadlineNs);
 }
 
 void TSmPollingCore::Disarm()
@@ -47,6 +47,10 @@ void TSmPollingCore::Disarm()
 
 void TSmPollingCore::TimerExpired()
 {
+    if (HeldTest()) {
+        HeldTestDue();
+        return;
+    }
     const TArmed what = Armed;
     Armed = TArmed::None;
     if (what == TArmed::Query)
@@ -71,6 +75,7 @@ void TSmPollingCore::ResetExchange()
     InQuery = false;
     Receiving = false;
     Querying = false;
+    Holding = false;
     StartPos = 0;
     TxFrame.clear();
     RxBuffer.clear();
@@ -108,6 +113,50 @@ void TSmPollingCore::AbortQuerying()
     // Also a pause already running, which would otherwise start one more exchange.
     Disarm();
     CoastTurns = 0;
+    StopHolding();
+}
+
+void TSmPollingCore::StopHolding()
+{
+    if (!Holding)
+        return;
+    Holding = false;
+    ReleaseHeld();
+}
+
+void TSmPollingCore::HeldTestDue()
+{
+    // What arrived meanwhile is taken in the order the exchange would have seen it: the chunks that
+    // came before the test, the test (when the reply was not complete by then), the chunks after it
+    // (whose arrival ends the time-out wait), and the end of the exchange when it is due by now.
+    Holding = false;
+    const std::vector<TReceived> held = TakeHeld();
+    const std::int64_t test = Deadline;
+    const QPointer<TSmPollingCore> self(this);
+    std::size_t next = 0;
+    for (; next < held.size() && held[next].ArrivedNs <= test; ++next) {
+        CommReceiveData(held[next].Data, held[next].ArrivedNs);
+        if (!self)
+            return;
+    }
+    if (QueryWaiting() && State == 3 && Deadline == test) {
+        Armed = TArmed::None;
+        StateStep(test);
+        if (!self)
+            return;
+    }
+    for (; next < held.size(); ++next) {
+        CommReceiveData(held[next].Data, held[next].ArrivedNs);
+        if (!self)
+            return;
+    }
+    // A step due already is taken here rather than after one more turn of the event loop.
+    while (QueryWaiting() && Deadline <= MonotonicNs()) {
+        Timer->Cancel();
+        TimerExpired();
+        if (!self)
+            return;
+    }
 }
 
 long TSmPollingCore::CoastPassed(std::int64_t nowNs) const
@@ -164,6 +213,18 @@ void TSmPollingCore::TransportLost()
 {
     if (!InQuery)
         return;
+    if (Holding) {
+        // What came before the loss is the exchange's, as it would have been had it been announced.
+        Holding = false;
+        const QPointer<TSmPollingCore> self(this);
+        for (const TReceived& chunk : TakeHeld()) {
+            CommReceiveData(chunk.Data, chunk.ArrivedNs);
+            if (!self)
+                return;
+        }
+        if (!InQuery)
+            return;
+    }
     ExchangeLost = true;
     Receiving = false;
     if (!ReplyComplete)
@@ -195,6 +256,9 @@ void TSmPollingCore::StartQuery()
         TxFrame.clear();
     PauseServed = false;
     CoastTurns = 0;
+    // A reply that is not shown as it comes is held until the test at the end of the interval.
+    Holding = !TxFrame.isEmpty() && !NoReplyExpected && !(OnArrivalWatched && OnArrivalWatched(this))
+        && HoldReceived();
     // The waits run from the moment the frame is handed on, not from when its handlers are done.
     const std::int64_t sent = MonotonicNs();
     SendFrame(TxFrame);
@@ -203,6 +267,9 @@ void TSmPollingCore::StartQuery()
     UpdateSendTime();
     InQuery = true;
     StateStep(sent);
+    // No wait before the test (an interval shorter than the pause): nothing to hold for.
+    if (Holding && !HeldTest())
+        StopHolding();
 }
 
 bool TSmPollingCore::ReplyDecided() const
@@ -284,6 +351,7 @@ void TSmPollingCore::StateStep(std::int64_t due)
     case 100:
         InQuery = false;
         Receiving = false;
+        StopHolding();
         if (CoastTurns > 0) {
             // The turns not woken for have all passed; the last of them ends now.
             const long passed = CoastTurns;

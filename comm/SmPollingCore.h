@@ -18,6 +18,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <vector>
 
 // Sender; the bytes of one received chunk or one sent frame.
 using TRxTxDataEvent = std::function<void(QObject* Sender, const QByteArray& Data)>;
@@ -88,6 +89,9 @@ public:
     TNotifyEvent OnQueryFinish;
     std::function<long(QObject* Sender, std::int64_t& DueInMs)> OnIdleTurnsAhead;
     std::function<void(QObject* Sender, long Count)> OnIdleTurnsPassed;
+    // Whether the reply to the request just built is shown as it arrives (OnRecvData of the device
+    // on show): such a reply is announced at once, never held (see HoldReceived).
+    std::function<bool(QObject* Sender)> OnArrivalWatched;
 
 protected:
     virtual void BuildQuery() = 0;
@@ -102,6 +106,20 @@ protected:
     virtual bool TransportOpen() const = 0;
     virtual bool TransportWrite(const QByteArray& Frame) = 0;
     virtual bool BeforeQuery() { return true; }
+
+    // A transport whose reader can keep what arrives, unannounced, until it is asked for it. Nothing
+    // looks at a reply before the test at the end of the interval (QI - A), and one that has come by
+    // then ends the exchange 1 ms later: the main thread is woken once, at that end, not also for the
+    // reply. HoldReceived starts holding before a request goes out (false: the transport cannot);
+    // TakeHeld ends it and hands over what arrived meanwhile, in order; ReleaseHeld ends it and
+    // announces what is held as the transport announces any chunk.
+    struct TReceived {
+        QByteArray Data;
+        std::int64_t ArrivedNs = 0;
+    };
+    virtual bool HoldReceived() { return false; }
+    virtual std::vector<TReceived> TakeHeld() { return {}; }
+    virtual void ReleaseHeld() { }
 
     // Clears the exchange fields when the transport is (re)opened.
     void ResetExchange();
@@ -132,12 +150,20 @@ private:
     void ArmEnd(std::int64_t EndNs);
     // The turns passed since the first turn not woken for began, at most all of them.
     long CoastPassed(std::int64_t NowNs) const;
+    // The wait before the test at the end of the interval, while what arrives is held: its timer runs
+    // to the end of an exchange answered in time, 1 ms past the test.
+    bool HeldTest() const { return Holding && Armed == TArmed::Query && State == 3; }
+    void HeldTestDue();
+    // Holding ends; what is held is announced as any chunk is.
+    void StopHolding();
 
     class TDeadlineTimer* Timer = nullptr;
     TArmed Armed = TArmed::None;
     std::int64_t Deadline = 0;
     // The pause before the next request was served with the end of the exchange.
     bool PauseServed = false;
+    // The transport holds what arrives for this exchange (HoldReceived).
+    bool Holding = false;
     // Turns not woken for: how many follow the one that began at CoastFrom, each TurnNs long.
     long CoastTurns = 0;
     std::int64_t CoastFrom = 0;

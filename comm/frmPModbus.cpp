@@ -106,6 +106,8 @@ TFormPModbus::TFormPModbus(QObject* parent)
         master->OnQueryFinish = [this](QObject* s) { ModbusRtuQueryFinish(s); };
         master->OnIdleTurnsAhead = [this](QObject*, std::int64_t& dueInMs) { return IdleTurnsAhead(dueInMs); };
         master->OnIdleTurnsPassed = [this](QObject*, long count) { IdleTurnsPassed(count); };
+        // The status bar shows the reply of the device on show as it comes.
+        master->OnArrivalWatched = [this](QObject*) { return IsActiveChild(ActiveDevice); };
     };
     bind(ModbusRtu);
     bind(ModbusTcp);
@@ -127,6 +129,7 @@ TFormPModbus::~TFormPModbus()
         master->OnQueryFinish = nullptr;
         master->OnIdleTurnsAhead = nullptr;
         master->OnIdleTurnsPassed = nullptr;
+        master->OnArrivalWatched = nullptr;
     }
     ModbusTcp->OnLinkRestored = nullptr;
     static_cast<TSmModbusEvents&>(*ModbusRtu) = TSmModbusEvents {};

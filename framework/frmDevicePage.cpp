@@ -145,7 +145,19 @@ private:
     // kVA" fitting says nothing of "10486 kVA".
     bool Fits()
     {
-        const int advance = Label->fontMetrics().horizontalAdvance(Label->text());
+        // Most repaints of a window change none of its values, or a few: a text already judged is
+        // not measured again.
+        const QString text = Label->text();
+        if (text == JudgedText && Label->size() == JudgedSize)
+            return JudgedFits;
+        JudgedFits = Measure(text);
+        JudgedText = text;
+        JudgedSize = Label->size();
+        return JudgedFits;
+    }
+    bool Measure(const QString& text)
+    {
+        const int advance = Label->fontMetrics().horizontalAdvance(text);
         if (advance <= FittedAdvance)
             return true;
         const QSize need = Needed();
@@ -165,6 +177,9 @@ private:
         if (Label->minimumSize() != QSize(width, need.height()) || Label->maximumSize() != QSize(width, need.height()))
             Label->setFixedSize(width, need.height());
         FittedAdvance = Label->fontMetrics().horizontalAdvance(Label->text());
+        // Judged again at the next repaint: the new size may only take effect once laid out.
+        JudgedText.clear();
+        JudgedSize = QSize();
     }
     // The layout that holds the label itself, also inside the nested layouts of its parent.
     static QLayout* Holder(QLayout* layout, const QWidget* widget)
@@ -212,6 +227,10 @@ private:
     qreal DesignPoints;
     int DesignWidth = -1;
     int FittedAdvance = -1;
+    // The text last measured, and whether it fitted.
+    QString JudgedText;
+    QSize JudgedSize;
+    bool JudgedFits = false;
     bool Aligned = false;
     bool OpacityDecided = false;
 };

@@ -269,6 +269,72 @@ TEST_F(SmModbusTcpTest, RepliesThatAreNotTheAnswerEndTheWaitAtOnce)
     EXPECT_EQ(Exchange("01,03,10,00,00,1D"), "F03 1 1000 29 1100");
 }
 
+// A reply that nothing shows as it comes is taken at the test at the end of the interval, not as it
+// arrives (the main thread is woken once for the exchange), and the exchange keeps its timing: it ends
+// 1 ms after the test when the reply came by then, 1 ms after the reply's arrival when it came later.
+// A reply whose arrival is watched (the status bar of the device on show) is taken as it comes.
+TEST_F(SmModbusTcpTest, AReplyNotWatchedWaitsForTheEndOfTheIntervalAndTheTimingHolds)
+{
+    ASSERT_TRUE(Master.Open());
+    Master.QueryInterval = 200;
+    Master.FrameInterval = 5;
+    Master.QueryTimeout = 1000;
+    struct Case {
+        const char* Name;
+        bool Watched;
+        std::optional<SimFault> Fault;
+        int EndMs; // when the exchange ends, from the send
+    };
+    const auto fault = [](SimFault::TKind kind, int value, int pauseMs = 50) {
+        SimFault f;
+        f.Kind = kind;
+        f.Value = value;
+        f.PauseMs = pauseMs;
+        return std::optional<SimFault>(f);
+    };
+    const Case cases[] = {
+        { "a quick reply", false, std::nullopt, 196 },
+        { "a quick reply watched", true, std::nullopt, 196 },
+        { "a reply in two pieces before the test", false, fault(SimFault::Split, 5, 80), 196 },
+        { "the second piece after the test", false, fault(SimFault::Split, 5, 260), 261 },
+        { "a slow reply", false, fault(SimFault::Delay, 300), 301 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        if (c.Fault)
+            Sim.AddFault(*c.Fault);
+        QElapsedTimer clock;
+        qint64 sent = -1;
+        qint64 firstTaken = -1;
+        qint64 ended = -1;
+        Master.OnArrivalWatched = [&](QObject*) { return c.Watched; };
+        Master.OnSendData = [&](QObject*, const QByteArray&) { sent = clock.nsecsElapsed(); };
+        Master.OnRecvData = [&](QObject*, const QByteArray&) {
+            if (firstTaken < 0)
+                firstTaken = clock.nsecsElapsed();
+        };
+        const auto after = Master.OnAfterResponse;
+        Master.OnAfterResponse = [&](QObject* sender) {
+            ended = clock.nsecsElapsed();
+            after(sender);
+        };
+        clock.start();
+        EXPECT_EQ(Exchange("01,03,10,00,00,1D"), "F03 1 1000 29 1100");
+        Master.OnAfterResponse = after;
+        ASSERT_GE(sent, 0);
+        ASSERT_GE(firstTaken, sent);
+        const double takenMs = (firstTaken - sent) / 1e6;
+        const double endMs = (ended - sent) / 1e6;
+        if (c.Watched)
+            EXPECT_LT(takenMs, 100) << "a watched reply is taken as it comes";
+        else
+            EXPECT_GE(takenMs, 194.5) << "taken before anything looks at it";
+        EXPECT_GE(endMs, c.EndMs - 0.5);
+        EXPECT_LT(endMs, c.EndMs + 40);
+    }
+    Master.OnArrivalWatched = nullptr;
+}
+
 // A peer on a thread of its own that takes one connection and sends bytes as fast as the socket
 // takes them, until it is destroyed.
 class FloodingPeer {
