@@ -3,6 +3,7 @@
 #include "FormatSettings.h"
 
 #include <QGraphicsSimpleTextItem>
+#include <QPainter>
 #include <QtCharts/QBarCategoryAxis>
 #include <QtCharts/QBarSeries>
 #include <QtCharts/QBarSet>
@@ -68,9 +69,27 @@ void THarmonicBarChart::AddValue(double value)
     PlaceMarks();
 }
 
+namespace {
+
+// A bar's value, on the chart's own background: a grid line passing behind it does not strike it through.
+class TBarMark : public QGraphicsSimpleTextItem {
+public:
+    using QGraphicsSimpleTextItem::QGraphicsSimpleTextItem;
+    void paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget) override
+    {
+        if (const auto* chart = dynamic_cast<const QChart*>(parentItem()))
+            painter->fillRect(boundingRect(), chart->backgroundBrush());
+        QGraphicsSimpleTextItem::paint(painter, option, widget);
+    }
+};
+
+} // namespace
+
 void THarmonicBarChart::AddMark(double value)
 {
-    auto* mark = new QGraphicsSimpleTextItem(SpectrumMarkText(value), chart());
+    auto* mark = new TBarMark(SpectrumMarkText(value), chart());
+    // Above the grid, which the chart draws over its own children.
+    mark->setZValue(1000);
     mark->setBrush(Qt::black);
     Marks.append(mark);
 }

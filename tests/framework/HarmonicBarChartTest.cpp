@@ -2,9 +2,12 @@
 // the chart allows (the page walks see that it asks no more width than that).
 #include "HarmonicBarChart.h"
 
+#include <QtCharts/QChart>
+
 #include <QApplication>
 #include <QGraphicsScene>
 #include <QGraphicsTextItem>
+#include <QImage>
 #include <QRegularExpression>
 #include <gtest/gtest.h>
 
@@ -77,6 +80,42 @@ TEST(HarmonicBarChart, OrderLabelsStayWholeAndApartAtTheirLeastWidth)
             }
         }
     }
+}
+
+// A bar's mark whose text sits on a grid line of the left axis is drawn over the line, on the chart's
+// background: no row of the mark's box is one unbroken line of another colour.
+TEST(HarmonicBarChart, GridLinesDoNotStrikeThroughTheMarks)
+{
+    THarmonicBarChart chart(QStringLiteral("Harmonic Spectrum"), nullptr);
+    chart.SetFontSizes(10);
+    chart.SetLeftMaximum(10);
+    // Marks climbing across the 2.5 % grid line, a few tenths of a per cent apart.
+    QList<double> values;
+    for (int k = 0; k < 30; ++k)
+        values += 1.6 + k * 0.03;
+    chart.SetValues(values);
+    chart.resize(1200, 300);
+    chart.show();
+    Settle();
+    const QImage image = chart.viewport()->grab().toImage();
+    // The chart's face is white in its theme (its brush may be a gradient).
+    const auto face = [](QRgb c) { return qGray(c) >= 250; };
+    int looked = 0;
+    for (const TPaintedLabel& mark : chart.PaintedLabels()) {
+        // Inside its edges: the box is rounded out to whole pixels, and the bar's top lies under its last row.
+        const QRect box = mark.Rect.adjusted(1, 1, -1, -1) & image.rect();
+        if (box.width() < 4 || mark.Text.isEmpty())
+            continue;
+        ++looked;
+        for (int y = box.top(); y <= box.bottom(); ++y) {
+            const QRgb first = image.pixel(box.left(), y);
+            bool line = !face(first);
+            for (int x = box.left() + 1; line && x <= box.right(); ++x)
+                line = image.pixel(x, y) == first;
+            EXPECT_FALSE(line) << "a line runs through the mark " << qPrintable(mark.Text) << " at y " << y;
+        }
+    }
+    EXPECT_GT(looked, 20) << "marks looked at";
 }
 
 } // namespace
