@@ -151,6 +151,10 @@ protected:
             }
         ASSERT_TRUE(node) << leaf << " not among " << leaves.join(", ").toStdString();
         w->TreeViewSettings->setCurrentItem(node);
+        // The page is built, and queues its reads, once the event loop runs: a read queued at once could
+        // overtake them, and their answers would then replace what the test types next. Behind a read
+        // queued after one exchange, they have been answered.
+        ASSERT_TRUE(WaitBehind());
         ASSERT_TRUE(WaitBehind());
     }
     template <class T> T* Control(const char* name) const
