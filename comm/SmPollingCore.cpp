@@ -5,6 +5,7 @@
 #include <QPointer>
 
 #include <algorithm>
+#include <limits>
 
 namespace {
 
@@ -134,22 +135,16 @@ void TSmPollingCore::HeldTestDue()
     const std::int64_t test = Deadline;
     const QPointer<TSmPollingCore> self(this);
     std::size_t next = 0;
-    for (; next < held.size() && held[next].ArrivedNs <= test; ++next) {
-        CommReceiveData(held[next].Data, held[next].ArrivedNs);
-        if (!self)
-            return;
-    }
+    if (!FeedHeld(held, next, test))
+        return;
     if (QueryWaiting() && State == 3 && Deadline == test) {
         Armed = TArmed::None;
         StateStep(test);
         if (!self)
             return;
     }
-    for (; next < held.size(); ++next) {
-        CommReceiveData(held[next].Data, held[next].ArrivedNs);
-        if (!self)
-            return;
-    }
+    if (!FeedHeld(held, next, std::numeric_limits<std::int64_t>::max()))
+        return;
     // A step due already is taken here rather than after one more turn of the event loop.
     while (QueryWaiting() && Deadline <= MonotonicNs()) {
         Timer->Cancel();
@@ -157,6 +152,17 @@ void TSmPollingCore::HeldTestDue()
         if (!self)
             return;
     }
+}
+
+bool TSmPollingCore::FeedHeld(const std::vector<TReceived>& held, std::size_t& next, std::int64_t untilNs)
+{
+    const QPointer<TSmPollingCore> self(this);
+    for (; next < held.size() && held[next].ArrivedNs <= untilNs; ++next) {
+        CommReceiveData(held[next].Data, held[next].ArrivedNs);
+        if (!self)
+            return false;
+    }
+    return true;
 }
 
 long TSmPollingCore::CoastPassed(std::int64_t nowNs) const
@@ -216,13 +222,8 @@ void TSmPollingCore::TransportLost()
     if (Holding) {
         // What came before the loss is the exchange's, as it would have been had it been announced.
         Holding = false;
-        const QPointer<TSmPollingCore> self(this);
-        for (const TReceived& chunk : TakeHeld()) {
-            CommReceiveData(chunk.Data, chunk.ArrivedNs);
-            if (!self)
-                return;
-        }
-        if (!InQuery)
+        std::size_t next = 0;
+        if (!FeedHeld(TakeHeld(), next, std::numeric_limits<std::int64_t>::max()) || !InQuery)
             return;
     }
     ExchangeLost = true;

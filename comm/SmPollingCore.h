@@ -156,6 +156,8 @@ private:
     void HeldTestDue();
     // Holding ends; what is held is announced as any chunk is.
     void StopHolding();
+    // Received chunks from `next` on that arrived by `untilNs`, fed in order; false when a handler freed us.
+    bool FeedHeld(const std::vector<TReceived>& held, std::size_t& next, std::int64_t untilNs);
 
     class TDeadlineTimer* Timer = nullptr;
     TArmed Armed = TArmed::None;
