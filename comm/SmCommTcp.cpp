@@ -910,9 +910,17 @@ void TSmCommTcp::ReleaseHeld()
             return;
         Global->HoldRx = false;
         Global->HeldBytes = 0;
-        held = Global->RxList.size();
+        // One round in flight, as the reader keeps it: what was held goes as one buffer, stamped when
+        // its last bytes came.
+        auto& list = Global->RxList;
+        while (list.size() > 1) {
+            list[list.size() - 2].Data += list.back().Data;
+            list[list.size() - 2].ArrivedNs = list.back().ArrivedNs;
+            list.pop_back();
+        }
+        held = list.size();
     }
-    // One announcement a chunk, as the reader makes; one that finds the list taken does nothing.
+    // One announcement; one that finds the list taken does nothing.
     for (std::size_t i = 0; i < held; ++i)
         Messages::Post(this, WM_SM_DATA);
     Global->RxTaken.notify_one();
