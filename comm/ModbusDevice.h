@@ -114,6 +114,10 @@ public:
     // TFormPModbus). Asked in such a turn, NextBackgroundCommand would hand out nothing, change
     // nothing and hand out nothing again until NoteBackgroundWork; false by default (always asked).
     virtual bool BackgroundIdle() const { return false; }
+    // Asked now, NextPriorityCommand would hand out nothing, close nothing and change nothing, known
+    // without asking it (the device just served, whose reply left its priority mark set); false when
+    // not certain.
+    virtual bool PriorityAtRest() const { return false; }
 
     // The device may have priority work: the connection asks it again. From idle, the connection's
     // turns not woken for are brought to now first.

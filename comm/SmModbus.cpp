@@ -67,9 +67,7 @@ void TSmModbus::CommReceiveError(unsigned eventMask)
 void TSmModbus::BuildQuery()
 {
     LineError = false;
-    QString text;
-    if (auto handler = OnQueryData)
-        handler(this, text);
+    const QString text = QueryText(this, NullTurn());
     if (text.isEmpty())
         return;
     const TModbusRequest request = ParseRequestText(text, ProtocolVersion);

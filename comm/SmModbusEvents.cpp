@@ -167,6 +167,16 @@ bool CheckModbusReply(const QByteArray& q, const QByteArray& r, TProtocolVersion
     }
 }
 
+QString TSmModbusEvents::QueryText(QObject* Sender, bool NullTurn) const
+{
+    QString text;
+    if (NullTurn)
+        text = QString(QChar(u'\0'));
+    else if (OnQueryData)
+        OnQueryData(Sender, text);
+    return text;
+}
+
 void TSmModbusEvents::RaiseException(QObject* sender, std::uint8_t slave, std::uint8_t funcCode, int code) const
 {
     if (OnFExResponse)

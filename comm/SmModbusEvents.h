@@ -79,6 +79,9 @@ struct TSmModbusEvents {
     TExceptionResponseEvent OnExceptionResponse;
     TFExResponseEvent OnFExResponse;
 
+    // The request text of a turn: the owner's choice (OnQueryData), or the null query for a turn already
+    // known to send nothing, whose choice is not asked again.
+    QString QueryText(QObject* Sender, bool NullTurn) const;
     // OnFExResponse when assigned, else OnExceptionResponse.
     void RaiseException(QObject* Sender, std::uint8_t Slave, std::uint8_t FuncCode, int AExceptionCode) const;
     // Decodes a checked reply R to request Q and raises the event of Q's function code, when the

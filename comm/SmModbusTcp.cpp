@@ -244,9 +244,7 @@ bool TSmModbusTcp::Open()
 
 void TSmModbusTcp::BuildQuery()
 {
-    QString text;
-    if (auto handler = OnQueryData)
-        handler(this, text);
+    const QString text = QueryText(this, NullTurn());
     if (text.isEmpty())
         return;
     TTcpRequestLengths request;

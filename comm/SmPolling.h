@@ -32,7 +32,11 @@ public:
     QString OpenError() const { return Comm->LastError; }
 
     int GetBaudrate() const { return Comm->GetBaudRate(); }
-    void SetBaudrate(int Value) { Comm->SetBaudRate(Value); }
+    void SetBaudrate(int Value)
+    {
+        Comm->SetBaudRate(Value);
+        ForgetTurnLength();
+    }
     // 5, 6, 7 or 8; any other value sets 8.
     std::uint16_t GetDataBits() const;
     void SetDataBits(std::uint16_t Value) { Comm->SetByteSize(Value); }

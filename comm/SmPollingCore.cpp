@@ -56,6 +56,8 @@ void TSmPollingCore::TimerExpired()
     Armed = TArmed::None;
     if (what == TArmed::Query)
         StateStep(Deadline);
+    else if (what == TArmed::Frame && (CoastTurns > 0 || NullTurnEndDue))
+        PauseCoastEnds();
     else if (what == TArmed::Frame)
         StartQuery();
 }
@@ -80,6 +82,7 @@ void TSmPollingCore::ResetExchange()
     StartPos = 0;
     TxFrame.clear();
     RxBuffer.clear();
+    NullTurnNs = 0;
 }
 
 bool TSmPollingCore::StartQuerying(bool continuous)
@@ -114,6 +117,7 @@ void TSmPollingCore::AbortQuerying()
     // Also a pause already running, which would otherwise start one more exchange.
     Disarm();
     CoastTurns = 0;
+    NullTurnEndDue = false;
     StopHolding();
 }
 
@@ -179,19 +183,71 @@ long TSmPollingCore::TurnsTaken() const
 
 void TSmPollingCore::BringToNow()
 {
-    if (CoastTurns <= 0 || !QueryWaiting())
+    const bool inPause = Armed == TArmed::Frame;
+    if (CoastTurns <= 0 || !(QueryWaiting() || inPause))
         return;
     const long passed = CoastPassed(MonotonicNs());
     CoastTurns = 0;
     if (passed > 0) {
         Turns += passed;
         CoastFrom += passed * TurnNs;
+        // After a request the turn in progress was never begun: it ends, as a null query's turn,
+        // when the pause's timer expires. Still in the pause, the next turn begins as it would have.
+        NullTurnEndDue = inPause;
         if (auto handler = OnIdleTurnsPassed)
             handler(this, passed);
     }
     const std::int64_t end = CoastFrom + TurnNs;
     if (end != Deadline)
-        Arm(TArmed::Query, end);
+        Arm(inPause ? TArmed::Frame : TArmed::Query, end);
+}
+
+bool TSmPollingCore::CoastThroughPause(std::int64_t startNs)
+{
+    // The turns are counted at the length a turn that sends nothing was last measured at.
+    if (!OnIdleTurnsAhead || NullTurnNs <= 0 || NullTurnInterval != QueryInterval || NullTurnPause != FrameInterval)
+        return false;
+    std::int64_t dueMs = -1;
+    long ahead = std::min(OnIdleTurnsAhead(this, dueMs, true), MaxCoastTurns);
+    if (dueMs >= 0) {
+        // Only turns that are over before that work falls due.
+        const std::int64_t dueAt = MonotonicNs() + dueMs * Ms;
+        ahead = std::min<std::int64_t>(ahead, std::max<std::int64_t>((dueAt - startNs) / NullTurnNs, 0));
+    }
+    if (ahead <= 0 || !Querying)
+        return false;
+    TurnNs = NullTurnNs;
+    CoastFrom = startNs - TurnNs;
+    CoastTurns = ahead;
+    NullTurnEndDue = false;
+    Arm(TArmed::Frame, startNs + ahead * TurnNs);
+    return true;
+}
+
+void TSmPollingCore::PauseCoastEnds()
+{
+    const std::int64_t due = Deadline;
+    if (CoastTurns > 0) {
+        const long passed = CoastTurns;
+        CoastTurns = 0;
+        Turns += passed;
+        if (auto handler = OnIdleTurnsPassed)
+            handler(this, passed);
+    }
+    NullTurnEndDue = false;
+    // The last of those turns ends as a turn that sent the null query does, then the next begins.
+    NullTurnBuilt = true;
+    BuildQuery();
+    NullTurnBuilt = false;
+    if (IgnoreNullQuery && TxFrame.size() == 1 && static_cast<std::uint8_t>(TxFrame.at(0)) == NullChar)
+        TxFrame.clear();
+    RxBuffer.clear();
+    ReplyComplete = false;
+    StartPos = 0;
+    ExchangeLost = false;
+    ReceiveOverflow = false;
+    PauseServed = true;
+    AfterQuery(due);
 }
 
 void TSmPollingCore::ArmEnd(std::int64_t endNs)
@@ -302,12 +358,17 @@ void TSmPollingCore::StateStep(std::int64_t due)
         if (ReplyDecided()) {
             // Nothing to wait for at the test: on to its end at once.
             ArmEnd(test + Ms);
+            if (TxFrame.isEmpty() && Continuous) {
+                NullTurnNs = Deadline - due;
+                NullTurnInterval = QueryInterval;
+                NullTurnPause = FrameInterval;
+            }
             if (TxFrame.isEmpty() && Continuous && OnIdleTurnsAhead) {
                 // The turns after this one that would send nothing are not woken for: the timer
                 // runs to the end of the last of them.
                 std::int64_t dueMs = -1;
-                long ahead = std::min(OnIdleTurnsAhead(this, dueMs), MaxCoastTurns);
-                const std::int64_t turnNs = Deadline - due;
+                long ahead = std::min(OnIdleTurnsAhead(this, dueMs, false), MaxCoastTurns);
+                const std::int64_t turnNs = NullTurnNs;
                 if (dueMs >= 0 && turnNs > 0) {
                     // A device has work due then: the turn that begins after that moment is woken
                     // for, so the timer runs at most to the last turn beginning before it.
@@ -422,11 +483,14 @@ void TSmPollingCore::AfterQuery(std::int64_t due)
         return;
     if (Continuous) {
         const int d = std::max(FrameGap, FrameInterval);
-        // Served with the end of the exchange already, the pause is not waited again.
-        if (d > 0 && !PauseServed)
-            Arm(TArmed::Frame, due + d * Ms);
-        else
+        // Served with the end of the exchange already, the pause is not waited again. After a request
+        // it runs on through the turns after it that send nothing.
+        if (d > 0 && !PauseServed) {
+            if (!CoastThroughPause(due + d * Ms))
+                Arm(TArmed::Frame, due + d * Ms);
+        } else {
             StartQuery();
+        }
     } else {
         Querying = false;
         if (!SuppressFinish) {

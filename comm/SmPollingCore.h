@@ -51,9 +51,12 @@ public:
     // earliest work that no event will announce falls due (a back-off's wait ending); the turns are
     // bounded by both, and by a most in a row. The timer then runs to the end of the last of them,
     // each counted a turn long (the query interval and its waits), and OnIdleTurnsPassed tells the
-    // owner how many have passed before a turn that may send is taken. BringToNow ends such a run
-    // at once: the turns begun by now are passed, and the one in progress ends at its own time.
-    // Whatever may give a device work calls it before the work is asked for.
+    // owner how many have passed before a turn that may send is taken. After an exchange that sent a
+    // request the same question is asked for the turns from the next one on (FromNextTurn), so the
+    // pause after the exchange runs on through them: the turn that follows a request is not woken for
+    // either. BringToNow ends such a run at once: the turns begun by now are passed, and the one in
+    // progress ends at its own time. Whatever may give a device work calls it before the work is
+    // asked for.
     void BringToNow();
     // Turns begun so far, those not woken for included.
     long TurnsTaken() const;
@@ -87,7 +90,7 @@ public:
     TRxTxDataEvent OnRecvData;
     TRxTxDataEvent OnSendData;
     TNotifyEvent OnQueryFinish;
-    std::function<long(QObject* Sender, std::int64_t& DueInMs)> OnIdleTurnsAhead;
+    std::function<long(QObject* Sender, std::int64_t& DueInMs, bool FromNextTurn)> OnIdleTurnsAhead;
     std::function<void(QObject* Sender, long Count)> OnIdleTurnsPassed;
     // Whether the reply to the request just built is shown as it arrives (OnRecvData of the device
     // on show): such a reply is announced at once, never held (see HoldReceived).
@@ -123,6 +126,12 @@ protected:
 
     // Clears the exchange fields when the transport is (re)opened.
     void ResetExchange();
+    // The turn being built is one the owner said sends nothing, ended without being woken for: its
+    // request is the null query, the owner's choice is not asked (see QueryText).
+    bool NullTurn() const { return NullTurnBuilt; }
+    // The line's timing changed (its speed): a turn that sends nothing is measured again before the
+    // pause after a request runs on through such turns.
+    void ForgetTurnLength() { NullTurnNs = 0; }
     // The transport was lost under the exchange in flight: it ends now, as "no response" unless its
     // reply was already complete.
     void TransportLost();
@@ -166,8 +175,25 @@ private:
     bool PauseServed = false;
     // The transport holds what arrives for this exchange (HoldReceived).
     bool Holding = false;
-    // Turns not woken for: how many follow the one that began at CoastFrom, each TurnNs long.
+    // The pause after a request runs on through the turns after it that send nothing: true when
+    // taken, armed to the start of the first turn that may send.
+    bool CoastThroughPause(std::int64_t StartNs);
+    // The pause, and the turns not woken for after it, are over: the last of those turns ends (the
+    // null query's end) and the next turn begins.
+    void PauseCoastEnds();
+
+    // Turns not woken for: how many follow the one that began at CoastFrom, each TurnNs long. After a
+    // request (the timer on the pause) the first of them is the turn after it, and CoastFrom is a
+    // turn before its start.
     long CoastTurns = 0;
     std::int64_t CoastFrom = 0;
     std::int64_t TurnNs = 0;
+    // One of those turns was passed while the pause ran: the end of the turn in progress is due when
+    // the pause's timer expires.
+    bool NullTurnEndDue = false;
+    bool NullTurnBuilt = false;
+    // A turn that sent nothing, as last measured at the interval and pause it was taken with.
+    std::int64_t NullTurnNs = 0;
+    int NullTurnInterval = 0;
+    int NullTurnPause = 0;
 };

@@ -104,7 +104,8 @@ TFormPModbus::TFormPModbus(QObject* parent)
         master->OnResponseError = [this](QObject* s) { ModbusRtuResponseError(s); };
         master->OnAfterResponse = [this](QObject* s) { ModbusRtuAfterResponse(s); };
         master->OnQueryFinish = [this](QObject* s) { ModbusRtuQueryFinish(s); };
-        master->OnIdleTurnsAhead = [this](QObject*, std::int64_t& dueInMs) { return IdleTurnsAhead(dueInMs); };
+        master->OnIdleTurnsAhead
+            = [this](QObject*, std::int64_t& dueInMs, bool fromNextTurn) { return IdleTurnsAhead(dueInMs, fromNextTurn); };
         master->OnIdleTurnsPassed = [this](QObject*, long count) { IdleTurnsPassed(count); };
         // The status bar shows the reply of the device on show as it comes.
         master->OnArrivalWatched = [this](QObject*) { return IsActiveChild(ActiveDevice); };
@@ -274,7 +275,7 @@ void TFormPModbus::ModbusRtuQueryData(QObject*, QString& FmtData)
 
 // ---- Turns not woken for ----
 
-long TFormPModbus::IdleTurnsAhead(std::int64_t& dueInMs)
+long TFormPModbus::IdleTurnsAhead(std::int64_t& dueInMs, bool fromNextTurn)
 {
     constexpr long Unbounded = std::numeric_limits<long>::max();
     dueInMs = -1;
@@ -298,10 +299,15 @@ long TFormPModbus::IdleTurnsAhead(std::int64_t& dueInMs)
         const std::int64_t left = static_cast<std::int64_t>(state.WaitMs()) - (now - state.LastAttempt);
         dueInMs = dueInMs < 0 ? left : std::min(dueInMs, left);
     }
+    // Before the next turn's choice, no device's back-off has been looked at in it (a waiting device's
+    // open cycle is dropped there): any back-off keeps that turn woken for.
+    if (fromNextTurn && !Backoffs.isEmpty())
+        return 0;
     for (int i = 0; i < n; ++i) {
         if (Devices[i]->CaptionRefreshRequested())
             return 0;
-        if (PriorityIdle(i))
+        // The device just served has not been asked since its reply: asked, it would find nothing.
+        if (PriorityIdle(i) || Devices[i]->PriorityAtRest())
             continue;
         const TDeviceBackoff state = Backoffs.value(Devices[i]);
         if (!(Holds(state) && state.Waiting(now)))
@@ -351,6 +357,15 @@ void TFormPModbus::IdleTurnsPassed(long count)
     if (count <= 0 || n == 0)
         return;
     TModbusDevice* previous = CurrentDevice;
+    // Those turns sent nothing: the exchange that ends next is a null query's.
+    ExchangeSent = false;
+    ExchangeSlave = 0;
+    ExchangeFromPriority = false;
+    ExchangeRouted = false;
+    ExchangeFailed = false;
+    ExchangeTimedOut = false;
+    ExchangeRefused = false;
+    CurrentDeviceGone = false;
     if (CoastStep == TCoastStep::Next)
         RoundRobinIndex = static_cast<int>((static_cast<long>(RoundRobinIndex) + count % n) % n);
     else if (CoastStep == TCoastStep::ToActive && CoastActiveIndex < n)

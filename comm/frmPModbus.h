@@ -65,8 +65,9 @@ public:
     // rebuild, no traffic text to clear, and each device whose background turn comes next idle
     // (BackgroundIdle); a device waiting out its back-off counts as idle until its wait ends, which
     // `DueInMs` gives (-1: nothing due without an event). Those turns are not woken for. 0 when none
-    // is certain.
-    long IdleTurnsAhead(std::int64_t& DueInMs);
+    // is certain. `FromNextTurn`: asked at the end of an exchange that sent a request, counting from
+    // the turn after it (no back-off at all then).
+    long IdleTurnsAhead(std::int64_t& DueInMs, bool FromNextTurn = false);
     // `Count` such turns have passed: the request choice stands where they left it.
     void IdleTurnsPassed(long Count);
 

@@ -158,6 +158,11 @@ public:
     // The first priority request that can be addressed; false when the queue ran empty, which
     // closes a finished monitoring cycle.
     bool NextPriorityCommand(QString& command) override;
+    // Nothing queued, no cycle open, nothing in flight.
+    bool PriorityAtRest() const override
+    {
+        return PriorityQueue.isEmpty() && !MonitoringCycleOpen && !RequestInFlight;
+    }
     void SkipPriorityTurn() override;
 
     // Replies as the connection hands them out; each marks the exchange as answered, and nothing

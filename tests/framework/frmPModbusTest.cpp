@@ -559,6 +559,74 @@ TEST_P(PModbusSimTest, IdleTurnsAreNotWokenForAndWorkGoesOutAtTheNextTurn)
     EXPECT_LE(master->Turns, master->TurnsTaken());
 }
 
+// The turns after a request that would send nothing are not woken for either: one meter of three
+// reads its window, and each of its requests costs the line's timer two firings (the end of the
+// exchange, the start of its next turn) where it cost three. Its requests still go out three turns
+// apart, each turn the query interval and 1 ms, and work given meanwhile goes out at the next turn.
+TEST_P(PModbusSimTest, TheTurnsAfterARequestAreNotWokenForWhenTheySendNothing)
+{
+    std::vector<TTestFamily*> meters;
+    for (std::uint8_t unit : { 1, 2, 3 }) {
+        auto device = std::make_unique<TTestFamily>(0, unit == 1);
+        device->FormCreate();
+        device->DeviceAddress = unit;
+        device->DeviceMemo = QStringLiteral("Meter");
+        if (unit == 1)
+            device->CyclicReads[0] = { QStringLiteral("01,03,00,10,00,02") };
+        Conn.AttachDevice(device.get());
+        meters.push_back(device.get());
+        Owned.push_back(std::move(device));
+    }
+    TSmPollingCore* master = Network() ? static_cast<TSmPollingCore*>(Conn.ModbusTcp) : Conn.ModbusRtu;
+    // Long enough for the serial reply to be in by the test at the end of the interval.
+    master->QueryInterval = 40;
+    ASSERT_TRUE(Open());
+    ASSERT_TRUE(Conn.StartPolling());
+    ASSERT_TRUE(WaitFor([&] {
+        return std::all_of(meters.begin(), meters.end(), [](TTestFamily* m) { return m->CommStatus == csNormal; });
+    }));
+    const long identified = master->TurnsTaken();
+    ASSERT_TRUE(WaitFor([&] { return master->TurnsTaken() >= identified + 6; }));
+
+    auto* timer = master->findChild<TDeadlineTimer*>();
+    ASSERT_NE(timer, nullptr);
+    int firings = 0;
+    QObject::connect(timer, &TDeadlineTimer::Expired, timer, [&] { ++firings; });
+    std::vector<std::int64_t> sends;
+    long sentInTurn = -1;
+    const TRxTxDataEvent shown = master->OnSendData;
+    master->OnSendData = [&, shown](QObject* sender, const QByteArray& data) {
+        sends.push_back(TSmPollingCore::MonotonicNs());
+        if (sentInTurn < 0)
+            sentInTurn = master->Turns;
+        shown(sender, data);
+    };
+    const qsizetype from = Sim.RequestLog().size();
+    ASSERT_TRUE(WaitFor([&] { return Sim.RequestLog().size() >= from + 20; }));
+    const int requests = static_cast<int>(sends.size());
+    const int fired = firings;
+    EXPECT_LE(fired, 2 * requests + 2) << requests << " requests";
+    EXPECT_EQ(UnitsOf(Sim.RequestLog().mid(from)).count(QStringLiteral("01")), Sim.RequestLog().size() - from);
+    const std::int64_t turnNs = (master->QueryInterval + 1) * 1'000'000LL;
+    for (std::size_t i = 1; i < sends.size(); ++i)
+        EXPECT_GE(sends[i] - sends[i - 1], 3 * turnNs - 500'000) << "request " << i;
+
+    // A write queued for the third meter: it goes out in the turn after the one in progress.
+    sentInTurn = -1;
+    const qsizetype before = Sim.RequestLog().size();
+    meters[2]->PriorityQueue.append(QStringLiteral("01,03,00,50,00,01"));
+    const long eventTurn = master->Turns;
+    EXPECT_EQ(eventTurn, master->TurnsTaken());
+    ASSERT_TRUE(WaitFor([&] { return Sim.RequestLog().mid(before).contains(QStringLiteral("03,03,00,50,00,01")); }));
+    EXPECT_EQ(sentInTurn, eventTurn + 1);
+    EXPECT_EQ(Sim.RequestLog().at(before), QStringLiteral("03,03,00,50,00,01"));
+    master->OnSendData = shown;
+
+    EXPECT_TRUE(Conn.StopPolling());
+    ASSERT_TRUE(WaitIdle());
+    EXPECT_LE(master->Turns, master->TurnsTaken());
+}
+
 // A meter that falls silent and answers again on a line that skips its idle turns. The line's time is
 // the program clock, moved by what each exchange costs on a real line (a reply 200 ms, a time-out
 // 3 s), and a logging cycle opens on both meters every 5 s of it: a line that stops taking turns
@@ -1113,9 +1181,11 @@ struct TCoastCase {
 // work arriving from outside now and then, during a turn (after its choice): a priority write, a
 // command queued, a caption to rebuild, a logging cycle. With `coast`, a turn that sends nothing
 // asks the connection how many turns after it would send nothing too and skips them, as the
-// master does; work arriving during them first takes the turns passed. Returns what each turn sent
-// and left behind, and where the choice stood whenever work arrived and at the end.
-QStringList RunCoastCase(const TCoastCase& c, bool coast, long& skipped)
+// master does, and so does the end of a turn that sent a request, for the turns from the next one
+// on (`afterRequest` counts those skipped so); work arriving during them first takes the turns
+// passed. Returns what each turn sent and left behind, and where the choice stood whenever work
+// arrived and at the end.
+QStringList RunCoastCase(const TCoastCase& c, bool coast, long& skipped, long& afterRequest)
 {
     TSchedHost host;
     host.EveryWindow = c.EveryWindow;
@@ -1201,11 +1271,14 @@ QStringList RunCoastCase(const TCoastCase& c, bool coast, long& skipped)
     QStringList log;
     long coastLeft = 0;
     int coastFrom = -1;
+    bool fromRequest = false;
     skipped = 0;
+    afterRequest = 0;
     for (int turn = 0; turn < 150; ++turn) {
         if (coastLeft > 0) {
             if (!work(turn, false)) {
                 ++skipped;
+                afterRequest += fromRequest ? 1 : 0;
                 log << QStringLiteral("-") + left();
                 if (--coastLeft == 0) {
                     // The last turn not woken for ends: the turns passed are taken, then its end.
@@ -1254,6 +1327,7 @@ QStringList RunCoastCase(const TCoastCase& c, bool coast, long& skipped)
             if (ahead > 0) {
                 coastLeft = std::min<long>(ahead, 1000);
                 coastFrom = turn;
+                fromRequest = false;
                 log << QStringLiteral("-") + left();
                 clock.Advance(200);
                 continue;
@@ -1261,12 +1335,22 @@ QStringList RunCoastCase(const TCoastCase& c, bool coast, long& skipped)
         }
         conn.ModbusRtuAfterResponse(nullptr);
         log << (request.size() > 1 ? request : QStringLiteral("-")) + left();
+        if (request.size() > 1 && coast) {
+            // The master asks at the end of an exchange that sent a request, for the turns after it.
+            std::int64_t dueInMs = -1;
+            const long ahead = conn.IdleTurnsAhead(dueInMs, true);
+            if (ahead > 0) {
+                coastLeft = std::min<long>(ahead, 1000);
+                coastFrom = turn;
+                fromRequest = true;
+            }
+        }
         clock.Advance(200);
     }
     if (coastLeft > 0)
         conn.IdleTurnsPassed(150 - 1 - coastFrom);
     log << where(150);
-    log << QStringLiteral("records %1").arg(main.Received.size());
+    log << QStringLiteral("records %1, exchanges ended %2").arg(main.Received.size()).arg(host.Summaries);
     conn.Running = false;
     conn.ModbusRtu->PortOpen = false;
     conn.DetachAllDevices();
@@ -1296,9 +1380,11 @@ TEST(PModbusIdleTurns, SkippedTurnsSendAndLeaveWhatTakingEveryTurnDoes)
     for (const TCoastCase& c : cases) {
         SCOPED_TRACE(c.Name);
         long skipped = 0;
+        long afterRequest = 0;
         long none = 0;
-        const QStringList coasted = RunCoastCase(c, true, skipped);
-        const QStringList reference = RunCoastCase(c, false, none);
+        long noneAfterRequest = 0;
+        const QStringList coasted = RunCoastCase(c, true, skipped, afterRequest);
+        const QStringList reference = RunCoastCase(c, false, none, noneAfterRequest);
         ASSERT_EQ(none, 0);
         for (int i = 0; i < std::min(coasted.size(), reference.size()); ++i)
             ASSERT_EQ(coasted[i].toStdString(), reference[i].toStdString()) << "line " << i;
@@ -1307,6 +1393,10 @@ TEST(PModbusIdleTurns, SkippedTurnsSendAndLeaveWhatTakingEveryTurnDoes)
         // only where no turn passes it by), and requests went out.
         if (!c.Silent || !c.EveryWindow) {
             EXPECT_GT(skipped, 5);
+        }
+        // Only priority turns: the turn after a logging read closes the cycle or sends the next read.
+        if (!c.Silent && !c.PriorityOnly) {
+            EXPECT_GT(afterRequest, 2) << "no turn after a request was skipped";
         }
         EXPECT_GT(coasted.filter(QRegularExpression(QStringLiteral("^0[1-6],"))).size(), 5);
         if (c.Silent) {
