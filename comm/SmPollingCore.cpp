@@ -224,16 +224,21 @@ bool TSmPollingCore::CoastThroughPause(std::int64_t startNs)
     return true;
 }
 
+void TSmPollingCore::AllCoastTurnsPassed()
+{
+    if (CoastTurns <= 0)
+        return;
+    const long passed = CoastTurns;
+    CoastTurns = 0;
+    Turns += passed;
+    if (auto handler = OnIdleTurnsPassed)
+        handler(this, passed);
+}
+
 void TSmPollingCore::PauseCoastEnds()
 {
     const std::int64_t due = Deadline;
-    if (CoastTurns > 0) {
-        const long passed = CoastTurns;
-        CoastTurns = 0;
-        Turns += passed;
-        if (auto handler = OnIdleTurnsPassed)
-            handler(this, passed);
-    }
+    AllCoastTurnsPassed();
     NullTurnEndDue = false;
     // The last of those turns ends as a turn that sent the null query does, then the next begins.
     NullTurnBuilt = true;
@@ -414,14 +419,8 @@ void TSmPollingCore::StateStep(std::int64_t due)
         InQuery = false;
         Receiving = false;
         StopHolding();
-        if (CoastTurns > 0) {
-            // The turns not woken for have all passed; the last of them ends now.
-            const long passed = CoastTurns;
-            CoastTurns = 0;
-            Turns += passed;
-            if (auto handler = OnIdleTurnsPassed)
-                handler(this, passed);
-        }
+        // The turns not woken for have all passed; the last of them ends now.
+        AllCoastTurnsPassed();
         AfterQuery(due);
         return;
     default:

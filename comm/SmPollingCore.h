@@ -181,6 +181,8 @@ private:
     // The pause, and the turns not woken for after it, are over: the last of those turns ends (the
     // null query's end) and the next turn begins.
     void PauseCoastEnds();
+    // Every turn not woken for has passed: the owner is told how many.
+    void AllCoastTurnsPassed();
 
     // Turns not woken for: how many follow the one that began at CoastFrom, each TurnNs long. After a
     // request (the timer on the pause) the first of them is the turn after it, and CoastFrom is a

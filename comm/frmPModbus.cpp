@@ -149,9 +149,8 @@ void TFormPModbus::Advance()
     CurrentDevice = Devices.value(RoundRobinIndex);
 }
 
-void TFormPModbus::ModbusRtuQueryData(QObject*, QString& FmtData)
+void TFormPModbus::ClearExchangeFlags()
 {
-    TModbusDevice* previous = CurrentDevice;
     ExchangeSent = false;
     ExchangeSlave = 0;
     ExchangeFromPriority = false;
@@ -160,6 +159,12 @@ void TFormPModbus::ModbusRtuQueryData(QObject*, QString& FmtData)
     ExchangeTimedOut = false;
     ExchangeRefused = false;
     CurrentDeviceGone = false;
+}
+
+void TFormPModbus::ModbusRtuQueryData(QObject*, QString& FmtData)
+{
+    TModbusDevice* previous = CurrentDevice;
+    ClearExchangeFlags();
     FmtData.clear();
     TSchedulerHost* host = TSchedulerHost::Current();
     const int n = static_cast<int>(Devices.size());
@@ -358,14 +363,7 @@ void TFormPModbus::IdleTurnsPassed(long count)
         return;
     TModbusDevice* previous = CurrentDevice;
     // Those turns sent nothing: the exchange that ends next is a null query's.
-    ExchangeSent = false;
-    ExchangeSlave = 0;
-    ExchangeFromPriority = false;
-    ExchangeRouted = false;
-    ExchangeFailed = false;
-    ExchangeTimedOut = false;
-    ExchangeRefused = false;
-    CurrentDeviceGone = false;
+    ClearExchangeFlags();
     if (CoastStep == TCoastStep::Next)
         RoundRobinIndex = static_cast<int>((static_cast<long>(RoundRobinIndex) + count % n) % n);
     else if (CoastStep == TCoastStep::ToActive && CoastActiveIndex < n)

@@ -70,6 +70,8 @@ public:
     long IdleTurnsAhead(std::int64_t& DueInMs, bool FromNextTurn = false);
     // `Count` such turns have passed: the request choice stands where they left it.
     void IdleTurnsPassed(long Count);
+    // A turn begins: nothing sent, routed or failed yet.
+    void ClearExchangeFlags();
 
     // Handlers of both masters' events.
     void ModbusRtuQueryData(QObject* Sender, QString& FmtData);

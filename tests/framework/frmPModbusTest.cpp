@@ -135,6 +135,34 @@ protected:
     }
 
     bool WaitFor(const std::function<bool()>& condition, int ms = 10000) { return QTest::qWaitFor(condition, ms); }
+    // Meters 1-3, none with a window but `windowed` (0: none), which reads one block a turn.
+    std::vector<TTestFamily*> AddMeters(std::uint8_t windowed = 0)
+    {
+        std::vector<TTestFamily*> meters;
+        for (std::uint8_t unit : { 1, 2, 3 }) {
+            auto device = std::make_unique<TTestFamily>(0, unit == windowed);
+            device->FormCreate();
+            device->DeviceAddress = unit;
+            device->DeviceMemo = QStringLiteral("Meter");
+            if (unit == windowed)
+                device->CyclicReads[0] = { QStringLiteral("01,03,00,10,00,02") };
+            Conn.AttachDevice(device.get());
+            meters.push_back(device.get());
+            Owned.push_back(std::move(device));
+        }
+        return meters;
+    }
+    // Polling runs, every meter has identified itself and a round has passed since.
+    void StartIdentified(const std::vector<TTestFamily*>& meters)
+    {
+        ASSERT_TRUE(Open());
+        ASSERT_TRUE(Conn.StartPolling());
+        ASSERT_TRUE(WaitFor([&] {
+            return std::all_of(meters.begin(), meters.end(), [](TTestFamily* m) { return m->CommStatus == csNormal; });
+        }));
+        const long identified = Turns();
+        ASSERT_TRUE(WaitFor([&] { return Turns() >= identified + 6; }));
+    }
     bool WaitIdle()
     {
         return WaitFor([this] { return !Conn.Running; });
@@ -504,25 +532,12 @@ TEST_P(PModbusSimTest, StopWaitsForTheRequestInFlight)
 // goes out at the next turn, as it did when every turn was woken for.
 TEST_P(PModbusSimTest, IdleTurnsAreNotWokenForAndWorkGoesOutAtTheNextTurn)
 {
-    std::vector<TTestFamily*> meters;
-    for (std::uint8_t unit : { 1, 2, 3 }) {
-        auto device = std::make_unique<TTestFamily>(0, false); // no window: nothing to read cyclically
-        device->FormCreate();
-        device->DeviceAddress = unit;
-        device->DeviceMemo = QStringLiteral("Meter");
-        Conn.AttachDevice(device.get());
-        meters.push_back(device.get());
-        Owned.push_back(std::move(device));
-    }
+    const std::vector<TTestFamily*> meters = AddMeters(); // no window: nothing to read cyclically
     TSmPollingCore* master = Network() ? static_cast<TSmPollingCore*>(Conn.ModbusTcp) : Conn.ModbusRtu;
-    ASSERT_TRUE(Open());
-    ASSERT_TRUE(Conn.StartPolling());
-    ASSERT_TRUE(WaitFor([&] {
-        return std::all_of(meters.begin(), meters.end(), [](TTestFamily* m) { return m->CommStatus == csNormal; });
-    }));
-    // A round in which every background turn finds nothing: from then on every turn is idle.
-    const long identified = master->TurnsTaken();
-    ASSERT_TRUE(WaitFor([&] { return master->TurnsTaken() >= identified + 6; }));
+    // After a round in which every background turn finds nothing, every turn is idle.
+    StartIdentified(meters);
+    if (HasFatalFailure())
+        return;
     const qsizetype sent = Sim.RequestLog().size();
 
     auto* timer = master->findChild<TDeadlineTimer*>();
@@ -565,28 +580,13 @@ TEST_P(PModbusSimTest, IdleTurnsAreNotWokenForAndWorkGoesOutAtTheNextTurn)
 // apart, each turn the query interval and 1 ms, and work given meanwhile goes out at the next turn.
 TEST_P(PModbusSimTest, TheTurnsAfterARequestAreNotWokenForWhenTheySendNothing)
 {
-    std::vector<TTestFamily*> meters;
-    for (std::uint8_t unit : { 1, 2, 3 }) {
-        auto device = std::make_unique<TTestFamily>(0, unit == 1);
-        device->FormCreate();
-        device->DeviceAddress = unit;
-        device->DeviceMemo = QStringLiteral("Meter");
-        if (unit == 1)
-            device->CyclicReads[0] = { QStringLiteral("01,03,00,10,00,02") };
-        Conn.AttachDevice(device.get());
-        meters.push_back(device.get());
-        Owned.push_back(std::move(device));
-    }
+    const std::vector<TTestFamily*> meters = AddMeters(1);
     TSmPollingCore* master = Network() ? static_cast<TSmPollingCore*>(Conn.ModbusTcp) : Conn.ModbusRtu;
     // Long enough for the serial reply to be in by the test at the end of the interval.
     master->QueryInterval = 40;
-    ASSERT_TRUE(Open());
-    ASSERT_TRUE(Conn.StartPolling());
-    ASSERT_TRUE(WaitFor([&] {
-        return std::all_of(meters.begin(), meters.end(), [](TTestFamily* m) { return m->CommStatus == csNormal; });
-    }));
-    const long identified = master->TurnsTaken();
-    ASSERT_TRUE(WaitFor([&] { return master->TurnsTaken() >= identified + 6; }));
+    StartIdentified(meters);
+    if (HasFatalFailure())
+        return;
 
     auto* timer = master->findChild<TDeadlineTimer*>();
     ASSERT_NE(timer, nullptr);
