@@ -95,8 +95,9 @@ const SimProfile Profiles[] = {
         "Default: the newest, a Quorva K CR1 with A.01. Examples: QuorvaK, QuorvaK:KD, QuorvaK:KZ:1.01,\n"
         "QuorvaK:K:3.36.",
         KnowsQuorvaK,
-        "K, KD, KT, KV, KZ, or a model code with any variant digit (CA, CB, CC, CD, CG, CH, CM, CN) or with\n"
-        "its variant digit (CP1 .. CP4, CU1 .. CU4, CR1 .. CR4, CR6, CX1 .. CX4, CX6)",
+        "K, KD, KT, KV, KZ, or a model code with any variant digit\n"
+        "(CA, CB, CC, CD, CG, CH, CM, CN) or with its variant digit\n"
+        "(CP1 .. CP4, CU1 .. CU4, CR1 .. CR4, CR6, CX1 .. CX4, CX6)",
         QuorvaKTariff },
     { "QuorvaP", FillQuorvaPProfile, WriteQuorvaPLive,
         "firmware after ':' as the meter reports it: below 2.01 and up to 3.00 the older register map, from\n"
