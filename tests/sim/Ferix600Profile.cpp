@@ -408,12 +408,10 @@ void WriteFerix600Live(MeterSim& sim, int unit, const TSimMeasurement& m)
     sim.SetLong(unit, 0x030A, 0);
     sim.SetLong(unit, 0x030C, hundredths(charge));
     sim.SetLong(unit, 0x030E, hundredths(charge));
-    // Maxima and minima of voltage, current and power since the meter was reset.
+    // Maxima and minima of voltage, current and power since the start or the last reset.
     const double present[3] = { m.V[0], m.I[0], kw };
     for (int k = 0; k < 3; ++k)
-        for (const auto& [address, factor, minutes] :
-            { std::tuple { 0x0400, 1.06, 600 }, std::tuple { 0x0460, 0.93, 180 } })
-            SimKeepExtreme(sim, unit, address + FerixExtreme.Size() * k, present[k],
-                SimExtremeStart(present[k], factor), SimEventTime(minutes + 37 * k), factor > 1, true, FerixExtreme);
+        for (const auto& [address, maximum] : { std::pair { 0x0400, true }, std::pair { 0x0460, false } })
+            SimKeepExtreme(sim, unit, address + FerixExtreme.Size() * k, m, present[k], maximum, true, FerixExtreme);
     sim.SetHolding(unit, 0x0284, SimStampWords(sim.DeviceClock(unit, m.Seconds)));
 }

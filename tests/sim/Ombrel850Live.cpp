@@ -129,27 +129,29 @@ void WriteRealTime(MeterSim& sim, int unit, const TSimMeasurement& m, const QVec
 void WriteDemand(MeterSim& sim, int unit, const TSimMeasurement& m, const QVector<TChannel>& channels,
     const std::array<std::array<int, 3>, 6>& users)
 {
-    // Demand follows the power of now as the sliding window does: by the model's demand share.
+    // Demand and its prediction follow the power of now as the sliding window does: by the model's
+    // demand and prediction shares.
     const double k = m.PSum > 0 ? m.DemandP / m.PSum : 1.0;
+    const double kp = m.PSum > 0 ? m.PredictedP / m.PSum : 1.0;
     QVector<std::uint16_t> in;
-    in += DemandRecord(m.DemandP / 1000, m.PSum / 1000, 600);
-    in += DemandRecord(m.DemandQ / 1000, m.QSum / 1000, 601);
-    in += DemandRecord(m.DemandS / 1000, m.SSum / 1000, 600);
+    in += DemandRecord(m.DemandP / 1000, m.PredictedP / 1000, 600);
+    in += DemandRecord(m.DemandQ / 1000, m.PredictedQ / 1000, 601);
+    in += DemandRecord(m.DemandS / 1000, m.PredictedS / 1000, 600);
     for (int p = 0; p < 3; ++p) {
-        in += DemandRecord(m.DemandI[p], m.I[p], 610 + p);
-        in += DemandRecord(m.P[p] * k / 1000, m.P[p] / 1000, 615 + p);
-        in += DemandRecord(m.Q[p] * k / 1000, m.Q[p] / 1000, 620 + p);
-        in += DemandRecord(m.S[p] * k / 1000, m.S[p] / 1000, 625 + p);
+        in += DemandRecord(m.DemandI[p], m.PredictedI[p], 610 + p);
+        in += DemandRecord(m.P[p] * k / 1000, m.P[p] * kp / 1000, 615 + p);
+        in += DemandRecord(m.Q[p] * k / 1000, m.Q[p] * kp / 1000, 620 + p);
+        in += DemandRecord(m.S[p] * k / 1000, m.S[p] * kp / 1000, 625 + p);
     }
     sim.SetHolding(unit, 0x2D00, in);
 
     QVector<std::uint16_t> ch;
     for (int c = 0; c < channels.size(); ++c) {
         const TChannel& x = channels[c];
-        ch += DemandRecord(x.I * k, x.I, 540 + c);
-        ch += DemandRecord(x.P * k, x.P, 560 + c);
-        ch += DemandRecord(x.Q * k, x.Q, 580 + c);
-        ch += DemandRecord(x.S * k, x.S, 560 + c);
+        ch += DemandRecord(x.I * k, x.I * kp, 540 + c);
+        ch += DemandRecord(x.P * k, x.P * kp, 560 + c);
+        ch += DemandRecord(x.Q * k, x.Q * kp, 580 + c);
+        ch += DemandRecord(x.S * k, x.S * kp, 560 + c);
     }
     sim.SetHolding(unit, 0x2D87, ch);
 
@@ -163,9 +165,9 @@ void WriteDemand(MeterSim& sim, int unit, const TSimMeasurement& m, const QVecto
             q += channels[c - 1].Q;
             s += channels[c - 1].S;
         }
-        totals += DemandRecord(p * k, p, 700 + n);
-        totals += DemandRecord(q * k, q, 700 + n);
-        totals += DemandRecord(s * k, s, 700 + n);
+        totals += DemandRecord(p * k, p * kp, 700 + n);
+        totals += DemandRecord(q * k, q * kp, 700 + n);
+        totals += DemandRecord(s * k, s * kp, 700 + n);
     }
     sim.SetHolding(unit, 0x300F, totals);
 }

@@ -147,7 +147,8 @@ void WriteSoeLog(MeterSim& sim, int unit)
 // TOU energies (accumulated and incremental: per tariff Sharp, Peak, Valley, Normal, Total the
 // energies Ep_imp, Ep_exp, Eq_imp, Eq_exp, Es) and maximum demands (per tariff W and var imported and
 // exported, VA, I A, I B, I C: the value, then a time stamp packed into three words) of this month
-// and of the prior month.
+// and of the prior month. This month's energies go on with the tariff in force; the prior month's
+// no longer move.
 void WriteTou(MeterSim& sim, int unit, const TSimMeasurement& m, const TScaling& s)
 {
     struct TMonth {
@@ -155,22 +156,27 @@ void WriteTou(MeterSim& sim, int unit, const TSimMeasurement& m, const TScaling&
         int Incremental;
         int DemandLow;
         int DemandHigh;
-        double Fraction;
+        double Fraction; // of the counters before the start: the month's own share
+        double Before; // and what was counted before the month began
+        bool Growing;
     };
-    const TMonth months[2] = { { 0x7200, 0x7300, 0x7500, 0x7560, 0.04 }, { 0x7232, 0x7332, 0x7600, 0x7660, 0.07 } };
-    const double kinds[5] = { m.ImportKWh, m.ExportKWh, m.ImportKvarh, m.ExportKvarh, m.KVAh };
+    const TMonth months[2] = { { 0x7200, 0x7300, 0x7500, 0x7560, 0.04, 0.0, true },
+        { 0x7232, 0x7332, 0x7600, 0x7660, 0.07, 0.04, false } };
     const auto pair = [](int high, int low) { return static_cast<std::uint16_t>((high & 0xFF) << 8 | (low & 0xFF)); };
     for (const TMonth& month : months) {
         for (int block : { month.Accumulated, month.Incremental }) {
-            // The incremental table counts this month only; the accumulated one all of it.
-            const double fraction = block == month.Accumulated ? 1.0 : month.Fraction;
-            QVector<std::uint16_t> words;
-            for (int t = 0; t < 5; ++t)
-                for (double kwh : kinds) {
-                    const std::uint32_t raw
-                        = SimLong(kwh * fraction * (t < 4 ? SimTariffShare[t] : 1.0) * s.EnergyUnits);
-                    words += { static_cast<std::uint16_t>(raw >> 16), static_cast<std::uint16_t>(raw & 0xFFFF) };
+            // The incremental table counts the month only; the accumulated one all of it.
+            const double fraction = block == month.Accumulated ? 1.0 - month.Before : month.Fraction;
+            QVector<std::uint16_t> words(50, 0);
+            for (int kind = 0; kind < 5; ++kind) {
+                const std::array<std::int64_t, 5> counts
+                    = SimTariffCounts(m, kind, fraction, s.EnergyUnits, month.Growing);
+                for (int t = 0; t < 5; ++t) {
+                    const std::uint32_t raw = SimLong(static_cast<double>(counts[t]));
+                    words[2 * (5 * t + kind)] = static_cast<std::uint16_t>(raw >> 16);
+                    words[2 * (5 * t + kind) + 1] = static_cast<std::uint16_t>(raw & 0xFFFF);
                 }
+            }
             sim.SetHolding(unit, block, words);
         }
         const double power = s.Pt * s.Ct;
@@ -238,11 +244,9 @@ void WriteQuorvaKLive(MeterSim& sim, int unit, const TSimMeasurement& m)
 
     // Max and min with their time stamps, and the peaks of the demand currents; the logs.
     for (const auto& [blocks, maximum] : QuorvaKMaxMinBlocks)
-        SimWriteMaxMinRows(sim, unit, m, s.Pt, s.Ct, blocks, maximum ? 1.06 : 0.93, maximum ? 600 : 180);
-    for (int p = 0; p < 3; ++p) {
-        const double present = m.DemandI[p] / s.Ct * 1000;
-        SimKeepExtreme(sim, unit, 0x4606 + 7 * p, present, present * 1.12, SimEventTime(540 + 7 * p), true, false);
-    }
+        SimWriteMaxMinRows(sim, unit, m, s.Pt, s.Ct, blocks, maximum);
+    for (int p = 0; p < 3; ++p)
+        SimKeepExtreme(sim, unit, 0x4606 + 7 * p, m, m.DemandI[p] / s.Ct * 1000, true, false);
     SimWriteAlarmLog(sim, unit, 0x42A9, 16, m, s.Pt, s.Ct);
     WriteSoeLog(sim, unit);
     WriteTou(sim, unit, m, s);
@@ -292,4 +296,9 @@ void QuorvaKEnergyTotals(MeterSim& sim, int unit)
 QVector<float> QuorvaKRealTimeFloats(const MeterSim& sim, int unit, const TSimMeasurement& m)
 {
     return RealTimeFloats(m, Scaling(sim, unit));
+}
+
+int QuorvaKTariff(const MeterSim& sim, int unit, const QDateTime& clock)
+{
+    return SimCalendarTariff(sim, unit, 0x7800, clock);
 }

@@ -26,3 +26,6 @@ void QuorvaKEnergyTotals(MeterSim& sim, int unit);
 
 // The 36 floats of the real-time block for a measurement, at the unit's ratios.
 QVector<float> QuorvaKRealTimeFloats(const MeterSim& sim, int unit, const TSimMeasurement& m);
+
+// The tariff in force (0 Sharp .. 3 Normal) at `clock` by the unit's TOU calendar.
+int QuorvaKTariff(const MeterSim& sim, int unit, const QDateTime& clock);

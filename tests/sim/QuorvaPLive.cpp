@@ -133,7 +133,6 @@ void WriteRealTimeFloats(MeterSim& sim, int unit, const TSimMeasurement& m)
         f[24 + p] = m.S[p];
         f[28 + p] = m.Pf[p];
         f[38 + p] = m.DemandI[p];
-        f[45 + p] = m.I[p];
     }
     f[4] = m.VlnAverage;
     f[8] = m.VllAverage;
@@ -153,12 +152,14 @@ void WriteRealTimeFloats(MeterSim& sim, int unit, const TSimMeasurement& m)
     f[35] = m.DemandP;
     f[36] = m.DemandQ;
     f[37] = m.DemandS;
-    f[41] = m.In;
-    // Predicted demand: where the window is heading with the power of now.
-    f[42] = m.PSum;
-    f[43] = m.QSum;
-    f[44] = m.SSum;
-    f[48] = m.In;
+    f[41] = m.DemandIn;
+    // Predicted demand: the window at the end of the sub-interval, the load of now holding.
+    f[42] = m.PredictedP;
+    f[43] = m.PredictedQ;
+    f[44] = m.PredictedS;
+    for (int p = 0; p < 3; ++p)
+        f[45 + p] = m.PredictedI[p];
+    f[48] = m.PredictedIn;
     for (int k = 0; k < 49; ++k)
         sim.SetFloat(unit, 0x2180 + 2 * k, static_cast<float>(f[k]));
 }
@@ -216,10 +217,9 @@ void WritePhasors(MeterSim& sim, int unit, const TSimMeasurement& m, const TRati
             SimSignedAngleTenths(-m.IAngle[1]), SimSignedAngleTenths(-m.IAngle[2]) });
 }
 
-// Max and min since the last reset (0x3000 x 124, 0x307C x 96): packed time stamp, then the value
-// in the meter's 16-bit units on the secondary side. A row starts a little beyond the value of
-// now, reached the day before, and from then on follows what is measured; the seven demand rows
-// (24-30) have a maximum only.
+// Max and min since the start or the last reset (0x3000 x 124, 0x307C x 96): packed time stamp,
+// then the value in the meter's 16-bit units on the secondary side; the seven demand rows (24-30)
+// have a maximum only.
 const TSimExtremeForm StampThenValue { TSimExtremeForm::Packed, true };
 
 // Watt and var total, power factor, the watt and var demands.
@@ -239,30 +239,49 @@ void WriteMaxMin(MeterSim& sim, int unit, const TSimMeasurement& m, const TRatio
         m.Frequency * 100, m.UnbalanceV * 1000, m.UnbalanceI * 1000, m.ThdV[0] * 100, m.ThdV[1] * 100, m.ThdV[2] * 100,
         m.ThdI[0] * 100, m.ThdI[1] * 100, m.ThdI[2] * 100, NeutralThd(m) * 100, m.DemandP * w, m.DemandQ * w,
         m.DemandS * w, m.DemandI[0] * a, m.DemandI[1] * a, m.DemandI[2] * a, m.In * n };
-    for (bool maximum : { true, false }) {
-        const double factor = maximum ? 1.06 : 0.93;
-        for (int row = 0; row < (maximum ? 31 : 24); ++row) {
-            const double start = SimExtremeStart(present[row], factor,
-                row == 14       ? SimExtremeKind::Frequency
-                    : row == 13 ? SimExtremeKind::PowerFactor
-                                : SimExtremeKind::Plain);
-            SimKeepExtreme(sim, unit, (maximum ? 0x3000 : 0x307C) + StampThenValue.Size() * row, present[row], start,
-                SimEventTime((maximum ? 610 : 190) + 23 * row), maximum, SignedMaxMinRow(row), StampThenValue);
+    for (bool maximum : { true, false })
+        for (int row = 0; row < (maximum ? 31 : 24); ++row)
+            SimKeepExtreme(sim, unit, (maximum ? 0x3000 : 0x307C) + StampThenValue.Size() * row, m, present[row],
+                maximum, SignedMaxMinRow(row), StampThenValue);
+}
+
+// Import, export, total, net, then the four quadrants: the load imports in the first quadrant, and
+// what was exported before went out in the third (active and reactive energy exported together),
+// so q1 + q4 is the import and q2 + q3 the export of active energy, q1 + q2 and q3 + q4 those of
+// reactive energy.
+std::array<double, 8> EnergyGroup(double imported, double exported)
+{
+    return { imported, exported, imported + exported, imported - exported, imported, 0, exported, 0 };
+}
+
+// The TOU tables of the newer map: per kind (active, reactive, apparent) one block of 80 words
+// from `start`, 0x50 apart, energy 5 g + t being group g of tariff t (t1 to t4, then the total),
+// of this month (`growing`) or of a month that has ended.
+void WriteTouTable(
+    MeterSim& sim, int unit, int start, const TSimMeasurement& m, double fraction, bool growing, double units)
+{
+    std::array<std::array<std::int64_t, 5>, 5> counts {};
+    for (int kind = 0; kind < 5; ++kind)
+        counts[kind] = SimTariffCounts(m, kind, fraction, units, growing);
+    for (int kind = 0; kind < 3; ++kind) {
+        QVector<std::uint16_t> block(80, 0);
+        for (int t = 0; t < 5; ++t) {
+            const double imported = static_cast<double>(counts[kind == 2 ? 4 : 2 * kind][t]);
+            const double exported = kind == 2 ? 0.0 : static_cast<double>(counts[2 * kind + 1][t]);
+            const std::array<double, 8> group = EnergyGroup(imported, exported);
+            for (int g = 0; g < 8; ++g)
+                PutLong(block, 5 * g + t, group[g]);
         }
+        sim.SetHolding(unit, start + 0x50 * kind, block);
     }
 }
 
 void WriteEnergies(MeterSim& sim, int unit, const TSimMeasurement& m, const TRatios& r)
 {
     const double u = r.EnergyUnits;
-    // Import, export, total, net, then the four quadrants (all of it in the first: an inductive load).
-    const auto group = [](double imported, double exported) {
-        return std::array<double, 8> { imported, exported, imported + exported, imported - exported, imported, 0, 0,
-            exported };
-    };
     QVector<std::uint16_t> e(84, 0);
     const std::array<double, 8> groups[3]
-        = { group(m.ImportKWh, m.ExportKWh), group(m.ImportKvarh, m.ExportKvarh), group(m.KVAh, 0) };
+        = { EnergyGroup(m.ImportKWh, m.ExportKWh), EnergyGroup(m.ImportKvarh, m.ExportKvarh), EnergyGroup(m.KVAh, 0) };
     for (int kind = 0; kind < 3; ++kind)
         for (int g = 0; g < 8; ++g)
             PutLong(e, 8 * kind + g, groups[kind][g] * u);
@@ -275,21 +294,12 @@ void WriteEnergies(MeterSim& sim, int unit, const TSimMeasurement& m, const TRat
     }
     sim.SetHolding(unit, 0x2080, e);
 
-    // TOU energies of this month (the counters' month share) and of the prior month, cumulative
-    // and incremental tables: energy 5 g + t is group g of tariff t (t1 to t4, then the total).
-    const auto tou = [&](int start, double fraction) {
-        for (int kind = 0; kind < 3; ++kind) {
-            QVector<std::uint16_t> block(80, 0);
-            for (int g = 0; g < 8; ++g)
-                for (int t = 0; t < 5; ++t)
-                    PutLong(block, 5 * g + t, groups[kind][g] * fraction * (t < 4 ? SimTariffShare[t] : 1.0) * u);
-            sim.SetHolding(unit, start + 0x50 * kind, block);
-        }
-    };
-    tou(0x3500, 0.04);
-    tou(0x35F0, 0.07);
-    tou(0x3800, 0.04);
-    tou(0x38F0, 0.07);
+    // TOU energies, accumulated (all of the counters) and incremental (this month's share), of
+    // this month and of the prior month, which no longer moves.
+    WriteTouTable(sim, unit, 0x3500, m, 1.0, true, u);
+    WriteTouTable(sim, unit, 0x3800, m, 0.04, true, u);
+    WriteTouTable(sim, unit, 0x35F0, m, 0.96, false, u);
+    WriteTouTable(sim, unit, 0x38F0, m, 0.07, false, u);
 
     // Maximum demand by tariff: packed time stamp, then the value; W and var imported and exported,
     // VA imported and exported, I A, I B, I C and the fourth current.
@@ -358,12 +368,15 @@ void WriteOlderEnergies(MeterSim& sim, int unit, const TSimMeasurement& m)
     }
     sim.SetHolding(unit, 0x0160, phases);
     // Five tariff groups (Sharp, Peak, Valley, Normal, Total) of Ep_imp, Ep_exp, Eq_imp, Eq_exp, Es.
-    const double kinds[5] = { m.ImportKWh, m.ExportKWh, m.ImportKvarh, m.ExportKvarh, m.KVAh };
-    for (const auto& [start, fraction] : { std::pair { 0x0200, 0.04 }, std::pair { 0x0232, 0.07 } }) {
+    // This month's go on with the tariff in force; the prior month's no longer move.
+    for (const auto& [start, fraction, growing] :
+        { std::tuple { 0x0200, 0.04, true }, std::tuple { 0x0232, 0.07, false } }) {
         QVector<std::uint16_t> tou(50, 0);
-        for (int t = 0; t < 5; ++t)
-            for (int k = 0; k < 5; ++k)
-                PutLong(tou, 5 * t + k, kinds[k] * fraction * (t < 4 ? SimTariffShare[t] : 1.0) * 10);
+        for (int k = 0; k < 5; ++k) {
+            const std::array<std::int64_t, 5> counts = SimTariffCounts(m, k, fraction, 10, growing);
+            for (int t = 0; t < 5; ++t)
+                PutLong(tou, 5 * t + k, static_cast<double>(counts[t]));
+        }
         sim.SetHolding(unit, start, tou);
     }
 }
@@ -380,10 +393,9 @@ void WriteOlderDemand(MeterSim& sim, int unit, const TSimMeasurement& m, const T
     sim.SetHolding(unit, 0x0500, demand);
 }
 
-// The older map's max and min: volts AN to CA and I A to C as maxima, the demand maxima of W, var,
-// I A to C and VA, then the minima of the nine. Without time stamps at 0x0460 on the oldest
-// Quorva-P3 and P6 (a word unused before the minima), else at 0x1000 with a packed stamp after
-// each value.
+// The older map's max and min since the start or the last reset: volts AN to CA and I A to C as maxima, the demand
+// maxima of W, var, I A to C and VA, then the minima of the nine. Without time stamps at 0x0460 on the oldest Quorva-P3
+// and P6 (a word unused before the minima), else at 0x1000 with a packed stamp after each value.
 struct TOlderMaxMin {
     int Start;
     TSimExtremeForm Form;
@@ -407,16 +419,15 @@ void WriteOlderMaxMin(MeterSim& sim, int unit, const TSimMeasurement& m, const T
         m.I[1] * a, m.I[2] * a };
     const double demand[6]
         = { m.DemandP * w, m.DemandQ * w, m.DemandI[0] * a, m.DemandI[1] * a, m.DemandI[2] * a, m.DemandS * w };
-    const auto keep = [&](int record, double present, double factor, int minutes, bool isSigned) {
-        SimKeepExtreme(sim, unit, at.Start + at.Form.Size() * record, present, present * factor, SimEventTime(minutes),
-            factor > 1, isSigned, at.Form);
+    const auto keep = [&](int record, double present, bool maximum, bool isSigned) {
+        SimKeepExtreme(sim, unit, at.Start + at.Form.Size() * record, m, present, maximum, isSigned, at.Form);
     };
     for (int k = 0; k < 9; ++k) {
-        keep(k, rows[k], 1.06, 610 + 23 * k, false);
-        keep(at.MinimaAt + k, rows[k], 0.93, 190 + 23 * k, false);
+        keep(k, rows[k], true, false);
+        keep(at.MinimaAt + k, rows[k], false, false);
     }
     for (int k = 0; k < 6; ++k)
-        keep(9 + k, demand[k], 1.08, 500 + 31 * k, k < 2);
+        keep(9 + k, demand[k], true, k < 2);
 }
 
 // Reset Max and Min of the older map.
@@ -550,4 +561,9 @@ void WriteQuorvaPLive(MeterSim& sim, int unit, const TSimMeasurement& m)
     WriteMaxMin(sim, unit, m, r);
     WriteEnergies(sim, unit, m, r);
     WriteLogs(sim, unit, m, r);
+}
+
+int QuorvaPTariff(const MeterSim& sim, int unit, const QDateTime& clock)
+{
+    return SimCalendarTariff(sim, unit, Generation(sim, unit).Newer() ? 0x1120 : 0x0800, clock);
 }

@@ -7,6 +7,7 @@
 #include <utility>
 
 class MeterSim;
+class QDateTime;
 struct TSimMeasurement;
 
 // What a simulated Quorva-P meter holds: the identification for any model code and firmware, the
@@ -75,3 +76,5 @@ void WriteQuorvaPLive(MeterSim& sim, int unit, const TSimMeasurement& m);
 // Reset Max and Min of the unit's register map: every maximum and minimum restarts from the next
 // measurement, stamped now.
 void ResetQuorvaPMaxMin(MeterSim& sim, int unit);
+// The tariff in force (0 Sharp .. 3 Normal) at `clock` by the calendar of the unit's register map.
+int QuorvaPTariff(const MeterSim& sim, int unit, const QDateTime& clock);

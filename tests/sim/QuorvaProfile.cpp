@@ -236,8 +236,8 @@ void WriteQuorvaLive(MeterSim& sim, int unit, const TSimMeasurement& m)
 
     // Max and min of the first 17 rows, with their time stamps; the alarm log: nine records of
     // parameter (bit 15: back in), value and time stamp after one leading word, newest first.
-    SimWriteMaxMinRows(sim, unit, m, pt, 1 / k, QuorvaMaxBlocks, 1.06, 600, 17);
-    SimWriteMaxMinRows(sim, unit, m, pt, 1 / k, QuorvaMinBlocks, 0.93, 180, 17);
+    SimWriteMaxMinRows(sim, unit, m, pt, 1 / k, QuorvaMaxBlocks, true, 17);
+    SimWriteMaxMinRows(sim, unit, m, pt, 1 / k, QuorvaMinBlocks, false, 17);
     const std::uint16_t parameters[3] = { 1, 9, 0 };
     const std::uint16_t values[3]
         = { SimWord(m.V[0] * 1.09 * 10 / pt), current(m.I[0] * 1.15), SimWord(m.Frequency * 100.4) };

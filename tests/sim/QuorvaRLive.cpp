@@ -97,8 +97,8 @@ void WriteDemand(MeterSim& sim, int unit, const TSimMeasurement& m, const TRatio
         const double demand = p < 3 ? m.DemandI[p] : (m.DemandI[0] + m.DemandI[1] + m.DemandI[2]) / 3;
         totals += DemandRecord(SimWord(demand * 0.97 * a), SimWord(demand * a), SimWord(demand * 1.12 * a), 550 + p);
     }
-    // Predicted demands: where the period is heading with the power of now.
-    totals += { SimSignedWord(m.PSum * w), 0, SimSignedWord(m.QSum * w), 0, SimWord(m.SSum * w) };
+    // Predicted demands: the window at the end of the sub-interval, the load of now holding.
+    totals += { SimSignedWord(m.PredictedP * w), 0, SimSignedWord(m.PredictedQ * w), 0, SimWord(m.PredictedS * w) };
     sim.SetHolding(unit, 0x4190, totals);
     // The demand period of now began at the last quarter hour.
     const QDateTime now = QDateTime::currentDateTime();
@@ -290,8 +290,11 @@ void WriteQuorvaRLive(MeterSim& sim, int unit, const TSimMeasurement& m)
     sim.SetFloat(unit, 0x403C, static_cast<float>(m.UnbalanceV));
     sim.SetFloat(unit, 0x403E, static_cast<float>(m.UnbalanceI));
 
-    // The meter's clock runs from its start or from where it was set.
+    // The meter's clock runs from its start or from where it was set; the device run-time (hundredths
+    // of an hour) counts the hours of this run and goes on from a reset.
     sim.SetHolding(unit, 0x1080, SimStampWords(sim.DeviceClock(unit, m.Seconds)));
+    sim.DeclareLiveCounters(unit, 0x107D, 1);
+    sim.SetLong(unit, 0x107D, static_cast<std::uint32_t>(QuorvaRRunTimeHundredths + std::lround(m.Seconds / 36)));
     WriteHarmonics(sim, unit, m);
     WritePhasors(sim, unit, m, r);
     WriteDemand(sim, unit, m, r);
@@ -300,9 +303,9 @@ void WriteQuorvaRLive(MeterSim& sim, int unit, const TSimMeasurement& m)
     WriteTrend(sim, unit, m, r);
     // This period's max and min, then the prior period's, which no longer move.
     for (const auto& [blocks, maximum] : QuorvaRMaxMinBlocks)
-        SimWriteMaxMinRows(sim, unit, m, r.Pt, r.Ct, blocks, maximum ? 1.06 : 0.93, maximum ? 600 : 180);
-    SimWriteMaxMinRows(sim, unit, m, r.Pt, r.Ct, { 0x434A, 0x43A5 }, 1.09, 650, 25, false);
-    SimWriteMaxMinRows(sim, unit, m, r.Pt, r.Ct, { 0x43F9, 0x4454 }, 0.90, 200, 25, false);
+        SimWriteMaxMinRows(sim, unit, m, r.Pt, r.Ct, blocks, maximum);
+    SimWritePriorMaxMinRows(sim, unit, m, r.Pt, r.Ct, { 0x434A, 0x43A5 }, 1.09, 650);
+    SimWritePriorMaxMinRows(sim, unit, m, r.Pt, r.Ct, { 0x43F9, 0x4454 }, 0.90, 200);
 
     // Energies: real time and its frozen copy (at midnight: a little less), then TOU.
     QVector<std::uint16_t> e(18, 0);

@@ -44,6 +44,13 @@ void InstallWriteHooks(MeterSim& sim)
             SimResetMaxMinRows(sim, w.Unit, blocks, maximum);
         sim.SetHolding(w.Unit, 0x1014, 0);
     });
+    // 1 at 0x103C resets the device run-time; the register reads 0 again.
+    sim.AddWriteHook(SimBank::Holding, 0x103C, 1, [&sim](const SimWrite& w) {
+        if (!IsQuorvaRUnit(sim, w.Unit) || sim.Holding(w.Unit, 0x103C) != 1)
+            return;
+        sim.SetLong(w.Unit, 0x107D, 0);
+        sim.SetHolding(w.Unit, 0x103C, 0);
+    });
     // A clock written runs on from there.
     SimAcceptClockWrites(sim, 0x1080, false, IsQuorvaRUnit);
     // The meter answers at its new address once it has acknowledged the write.
@@ -195,7 +202,8 @@ void TQuorvaRProfile::ApplyTo(MeterSim& sim, int unit) const
     sim.SetHolding(unit, 0x1040, { 0, 1 });
     // Status flags and pointers, the run time in hundredths of an hour.
     sim.SetHolding(unit, 0x1046, 0x0005);
-    sim.SetHolding(unit, 0x1078, { 3, 0, 7, 100, 0, 0x0001, 0x86A0 });
+    sim.SetHolding(unit, 0x1078, { 3, 0, 7, 100, 0 });
+    sim.SetLong(unit, 0x107D, QuorvaRRunTimeHundredths);
     // The meter's clock.
     sim.SetHolding(unit, 0x1080, Stamp(2024, 3, 9, 13, 45, 7));
     // TOU seasons: January 1 00:00:00 to December 31 23:59:59, one sector.

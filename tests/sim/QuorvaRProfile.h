@@ -47,3 +47,6 @@ void FillQuorvaRProfile(MeterSim& sim, int unit, const QString& model);
 void WriteQuorvaRLive(MeterSim& sim, int unit, const TSimMeasurement& m);
 // This period's max and min blocks (rows 0-12, rows 13-24) and whether they hold maxima.
 extern const std::array<std::pair<std::array<int, 2>, bool>, 2> QuorvaRMaxMinBlocks;
+
+// The device run-time (0x107D, hundredths of an hour) when the simulator starts.
+inline constexpr std::uint32_t QuorvaRRunTimeHundredths = 100000;

@@ -13,7 +13,6 @@ namespace {
 
 constexpr double Nominal = 230.0;
 constexpr double BaseCurrent = 120.0;
-constexpr double DemandSeconds = 900.0;
 // Per phase: a slightly different share of the load and power factor, as on a real feeder.
 constexpr std::array<double, 3> PhaseShare { 1.00, 0.94, 1.05 };
 constexpr std::array<double, 3> PhasePf { 0.93, 0.90, 0.95 };
@@ -46,6 +45,32 @@ TSimLoadModel::TSimLoadModel(unsigned seed)
     }
     std::uniform_real_distribution<double> phase(0.0, 2 * std::numbers::pi);
     LoadPhase = phase(Random);
+    Last.StartEnergy = { Last.ImportKWh, Last.ExportKWh, Last.ImportKvarh, Last.ExportKvarh, Last.KVAh };
+    Last.TariffSince = Last.StartEnergy;
+}
+
+std::array<double, TSimLoadModel::Demanded> TSimLoadModel::IntegralAt(double seconds) const
+{
+    const TIntegral& front = History.front();
+    if (seconds <= front.Seconds) {
+        // Before the first instant kept: only ever before the start, where the load was as first measured.
+        std::array<double, Demanded> sum = front.Sum;
+        for (int k = 0; k < Demanded; ++k)
+            sum[k] -= FirstValues[k] * (front.Seconds - seconds);
+        return sum;
+    }
+    auto after = History.cend() - 1;
+    while (after != History.cbegin() && (after - 1)->Seconds >= seconds)
+        --after;
+    if (after == History.cbegin() || seconds >= after->Seconds)
+        return after->Sum;
+    // Each step's integral grows evenly over the step.
+    const TIntegral& before = *(after - 1);
+    const double share = (seconds - before.Seconds) / (after->Seconds - before.Seconds);
+    std::array<double, Demanded> sum {};
+    for (int k = 0; k < Demanded; ++k)
+        sum[k] = before.Sum[k] + (after->Sum[k] - before.Sum[k]) * share;
+    return sum;
 }
 
 double TSimLoadModel::Jitter(double fraction)
@@ -129,14 +154,23 @@ TSimMeasurement TSimLoadModel::At(double time)
         m.ThdI[p] = std::sqrt(si[0] + si[1]);
     }
 
-    if (Seconds < 0) {
-        m.DemandP = m.PSum;
-        m.DemandQ = m.QSum;
-        m.DemandS = m.SSum;
-        m.DemandI = m.I;
-    } else if (seconds > Seconds) {
-        const double dt = seconds - Seconds;
-        const double hours = dt / 3600.0;
+    m.First = Seconds < 0;
+    const std::array<double, 5> before { Last.ImportKWh, Last.ExportKWh, Last.ImportKvarh, Last.ExportKvarh,
+        Last.KVAh };
+    const int tariff = std::clamp(Tariff, 0, 3);
+    if (tariff != m.Tariff) {
+        // The tariff that goes out of force keeps what the counter counted while it was in force;
+        // this measurement's energy is the new one's.
+        for (int kind = 0; kind < 5; ++kind) {
+            for (int r = 0; r < 3; ++r)
+                m.TariffCounted[kind][m.Tariff][r] += std::llround(before[kind] * SimTariffUnits[r])
+                    - std::llround(m.TariffSince[kind] * SimTariffUnits[r]);
+            m.TariffSince[kind] = before[kind];
+        }
+        m.Tariff = tariff;
+    }
+    if (seconds > Seconds && Seconds >= 0) {
+        const double hours = (seconds - Seconds) / 3600.0;
         m.ImportKWh += m.PSum / 1000.0 * hours;
         m.ImportKvarh += m.QSum / 1000.0 * hours;
         m.KVAh += m.SSum / 1000.0 * hours;
@@ -146,13 +180,41 @@ TSimMeasurement TSimLoadModel::At(double time)
             m.PhaseKVAh[p] += m.S[p] / 1000.0 * hours;
             m.PhaseAh[p] += m.I[p] * hours;
         }
-        const double w = std::min(1.0, dt / DemandSeconds);
-        m.DemandP += (m.PSum - m.DemandP) * w;
-        m.DemandQ += (m.QSum - m.DemandQ) * w;
-        m.DemandS += (m.SSum - m.DemandS) * w;
-        for (int p = 0; p < 3; ++p)
-            m.DemandI[p] += (m.I[p] - m.DemandI[p]) * w;
     }
+
+    // Demand: the integrals of what is measured, over the window that ends now and over the one
+    // that ends with the present sub-interval, the load of now holding until then.
+    const std::array<double, Demanded> x { m.PSum, m.QSum, m.SSum, m.I[0], m.I[1], m.I[2], m.In };
+    TIntegral now { seconds, {} };
+    if (History.empty()) {
+        FirstValues = x;
+    } else {
+        const TIntegral& previous = History.back();
+        for (int k = 0; k < Demanded; ++k)
+            now.Sum[k] = previous.Sum[k] + x[k] * (seconds - previous.Seconds);
+    }
+    History.push_back(now);
+    while (History.size() > 1 && History[1].Seconds <= seconds - SimDemandWindow)
+        History.pop_front();
+    const std::array<double, Demanded> windowStart = IntegralAt(seconds - SimDemandWindow);
+    const double end = (std::floor(seconds / SimDemandSubInterval) + 1) * SimDemandSubInterval;
+    const std::array<double, Demanded> nextStart = IntegralAt(end - SimDemandWindow);
+    std::array<double, Demanded> demand {};
+    std::array<double, Demanded> predicted {};
+    for (int k = 0; k < Demanded; ++k) {
+        demand[k] = (now.Sum[k] - windowStart[k]) / SimDemandWindow;
+        predicted[k] = (now.Sum[k] + x[k] * (end - seconds) - nextStart[k]) / SimDemandWindow;
+    }
+    m.DemandP = demand[0];
+    m.DemandQ = demand[1];
+    m.DemandS = demand[2];
+    m.DemandI = { demand[3], demand[4], demand[5] };
+    m.DemandIn = demand[6];
+    m.PredictedP = predicted[0];
+    m.PredictedQ = predicted[1];
+    m.PredictedS = predicted[2];
+    m.PredictedI = { predicted[3], predicted[4], predicted[5] };
+    m.PredictedIn = predicted[6];
     Seconds = seconds;
     Last = m;
     return m;
@@ -200,6 +262,7 @@ TSimMeasurement SimFullScaleMeasurement()
         m.PhaseKVAh[p] = 99999999.9;
         m.PhaseAh[p] = 99999999.9;
         m.DemandI[p] = I;
+        m.PredictedI[p] = I;
         m.ThdV[p] = 999.9;
         m.ThdI[p] = 999.9;
         m.OddThdV[p] = m.EvenThdV[p] = m.OddThdI[p] = m.EvenThdI[p] = 707.0;
@@ -218,9 +281,14 @@ TSimMeasurement SimFullScaleMeasurement()
     m.UnbalanceI = 9.999;
     m.ImportKWh = m.ExportKWh = m.ImportKvarh = m.ExportKvarh = m.KVAh = 99999999.9;
     // Demand is a magnitude on most meters: at its largest, not at 0.
-    m.DemandP = -m.PSum;
-    m.DemandQ = -m.QSum;
-    m.DemandS = m.SSum;
+    m.DemandP = m.PredictedP = -m.PSum;
+    m.DemandQ = m.PredictedQ = -m.QSum;
+    m.DemandS = m.PredictedS = m.SSum;
+    m.DemandIn = m.PredictedIn = I;
+    m.StartEnergy.fill(99999999.9);
+    m.TariffSince = m.StartEnergy;
+    // Max and min rows start from it, at their widest too.
+    m.First = true;
     return m;
 }
 
@@ -279,16 +347,8 @@ double SimExtremeStart(double present, double factor, SimExtremeKind kind)
 
 namespace {
 
-// When a record's stamp says it was reached; invalid for a record the meter has never filled.
-QDateTime StampTime(const MeterSim& sim, int unit, int address, const TSimExtremeForm& form)
-{
-    const QVector<std::uint16_t> w = sim.Words(unit, SimBank::Holding, address, form.StampSize());
-    if (form.Stamp == TSimExtremeForm::Words)
-        return w[0] > 0 ? QDateTime(QDate(w[0], w[1], w[2]), QTime(w[3], w[4], w[5])) : QDateTime();
-    return QDateTime(QDate(2000 + (w[0] >> 8), w[0] & 0xFF, w[1] >> 8), QTime(w[1] & 0xFF, w[2] >> 8, w[2] & 0xFF));
-}
-
-QVector<std::uint16_t> ExtremeRecord(const QVector<std::uint16_t>& value, const QDateTime& time, const TSimExtremeForm& form)
+QVector<std::uint16_t> ExtremeRecord(
+    const QVector<std::uint16_t>& value, const QDateTime& time, const TSimExtremeForm& form)
 {
     const QVector<std::uint16_t> stamp = form.Stamp == TSimExtremeForm::Words ? SimStampWords(time)
         : form.Stamp == TSimExtremeForm::Packed                               ? SimLogStamp(time)
@@ -315,43 +375,34 @@ double ExtremeValue(const QVector<std::uint16_t>& w, bool isSigned, const TSimEx
 
 } // namespace
 
-bool SimExtremeKept(const MeterSim& sim, int unit, int address, const TSimExtremeForm& form)
+void SimKeepExtreme(MeterSim& sim, int unit, int address, const TSimMeasurement& m, double present, bool maximum,
+    bool isSigned, const TSimExtremeForm& form)
 {
-    if (form.Stamp == TSimExtremeForm::None)
-        return sim.Words(unit, SimBank::Holding, address, form.ValueSize()) != QVector<std::uint16_t>(form.ValueSize(), 0);
-    const QDateTime reached = StampTime(sim, unit, form.StampFirst ? address : address + form.ValueSize(), form);
-    return reached.isValid() && reached >= SimEventTime(0);
-}
-
-void SimKeepExtreme(MeterSim& sim, int unit, int address, double present, double start, const QDateTime& startTime,
-    bool maximum, bool isSigned, const TSimExtremeForm& form)
-{
-    if (!SimExtremeKept(sim, unit, address, form)) {
-        sim.SetHolding(unit, address, ExtremeRecord(ExtremeWords(start, isSigned, form), startTime, form));
+    const QVector<std::uint16_t> words = ExtremeWords(present, isSigned, form);
+    const QDateTime measured = sim.DeviceClock(unit, m.Seconds);
+    if (m.First) {
+        sim.SetHolding(unit, address, ExtremeRecord(words, measured, form));
         return;
     }
     const int at = address + (form.StampFirst ? form.StampSize() : 0);
     const double old = ExtremeValue(sim.Words(unit, SimBank::Holding, at, form.ValueSize()), isSigned, form);
-    const QVector<std::uint16_t> words = ExtremeWords(present, isSigned, form);
     const double now = ExtremeValue(words, isSigned, form);
     if (maximum ? now > old : now < old)
-        sim.SetHolding(unit, address, ExtremeRecord(words, QDateTime::currentDateTime(), form));
+        sim.SetHolding(unit, address, ExtremeRecord(words, measured, form));
 }
 
 void SimResetExtremes(
     MeterSim& sim, int unit, int address, int records, bool maximum, bool isSigned, const TSimExtremeForm& form)
 {
-    // Without a stamp, 0 would read as never filled.
-    QVector<std::uint16_t> lowest { static_cast<std::uint16_t>(
-        isSigned ? 0x8000 : form.Stamp == TSimExtremeForm::None ? 1 : 0) };
+    QVector<std::uint16_t> lowest { static_cast<std::uint16_t>(isSigned ? 0x8000 : 0) };
     QVector<std::uint16_t> highest { static_cast<std::uint16_t>(isSigned ? 0x7FFF : 0xFFFF) };
     if (form.Float) {
         lowest = ExtremeWords(-std::numeric_limits<float>::max(), true, form);
         highest = ExtremeWords(std::numeric_limits<float>::max(), true, form);
     }
+    const QDateTime now = sim.DeviceClock(unit);
     for (int k = 0; k < records; ++k)
-        sim.SetHolding(unit, address + form.Size() * k,
-            ExtremeRecord(maximum ? lowest : highest, QDateTime::currentDateTime(), form));
+        sim.SetHolding(unit, address + form.Size() * k, ExtremeRecord(maximum ? lowest : highest, now, form));
 }
 
 namespace {
@@ -368,30 +419,41 @@ int MaxMinRowAddress(const std::array<int, 2>& blocks, int row)
     return row < 13 ? blocks[0] + 7 * row : blocks[1] + 7 * (row - 13);
 }
 
-} // namespace
-
-void SimWriteMaxMinRows(MeterSim& sim, int unit, const TSimMeasurement& m, double pt, double ct,
-    const std::array<int, 2>& blocks, double factor, int minutes, int rows, bool tracking)
+// The rows' values of `m` in their 16-bit units.
+std::array<double, 25> MaxMinRowValues(const TSimMeasurement& m, double pt, double ct)
 {
     const double v = 10 / pt;
     const double a = 1000 / ct;
     const double w = 1 / (pt * ct);
-    const double present[25] = { m.V[0] * v, m.V[1] * v, m.V[2] * v, m.Vll[0] * v, m.Vll[1] * v, m.Vll[2] * v,
-        m.I[0] * a, m.I[1] * a, m.I[2] * a, m.PSum * w, m.QSum * w, m.SSum * w, m.PfSum * 1000, m.Frequency * 100,
-        m.DemandP * w, m.DemandQ * w, m.DemandS * w, m.UnbalanceV * 1000, m.UnbalanceI * 1000, m.ThdV[0] * 100,
-        m.ThdV[1] * 100, m.ThdV[2] * 100, m.ThdI[0] * 100, m.ThdI[1] * 100, m.ThdI[2] * 100 };
-    const bool maximum = factor > 1;
-    for (int row = 0; row < std::min(rows, 25); ++row) {
+    return { m.V[0] * v, m.V[1] * v, m.V[2] * v, m.Vll[0] * v, m.Vll[1] * v, m.Vll[2] * v, m.I[0] * a, m.I[1] * a,
+        m.I[2] * a, m.PSum * w, m.QSum * w, m.SSum * w, m.PfSum * 1000, m.Frequency * 100, m.DemandP * w, m.DemandQ * w,
+        m.DemandS * w, m.UnbalanceV * 1000, m.UnbalanceI * 1000, m.ThdV[0] * 100, m.ThdV[1] * 100, m.ThdV[2] * 100,
+        m.ThdI[0] * 100, m.ThdI[1] * 100, m.ThdI[2] * 100 };
+}
+
+} // namespace
+
+void SimWriteMaxMinRows(MeterSim& sim, int unit, const TSimMeasurement& m, double pt, double ct,
+    const std::array<int, 2>& blocks, bool maximum, int rows)
+{
+    const std::array<double, 25> present = MaxMinRowValues(m, pt, ct);
+    for (int row = 0; row < std::min(rows, 25); ++row)
+        SimKeepExtreme(sim, unit, MaxMinRowAddress(blocks, row), m, present[row], maximum, SignedMaxMinRow(row));
+}
+
+void SimWritePriorMaxMinRows(MeterSim& sim, int unit, const TSimMeasurement& m, double pt, double ct,
+    const std::array<int, 2>& blocks, double factor, int minutes)
+{
+    if (!m.First)
+        return;
+    const std::array<double, 25> present = MaxMinRowValues(m, pt, ct);
+    for (int row = 0; row < 25; ++row) {
         const double start = SimExtremeStart(present[row], factor,
             row == 13       ? SimExtremeKind::Frequency
                 : row == 12 ? SimExtremeKind::PowerFactor
                             : SimExtremeKind::Plain);
-        if (tracking)
-            SimKeepExtreme(sim, unit, MaxMinRowAddress(blocks, row), present[row], start,
-                SimEventTime(minutes + 37 * row), maximum, SignedMaxMinRow(row));
-        else if (!SimExtremeKept(sim, unit, MaxMinRowAddress(blocks, row)))
-            SimKeepExtreme(sim, unit, MaxMinRowAddress(blocks, row), start, start, SimEventTime(minutes + 37 * row),
-                maximum, SignedMaxMinRow(row));
+        sim.SetHolding(unit, MaxMinRowAddress(blocks, row),
+            ExtremeRecord(ExtremeWords(start, SignedMaxMinRow(row), {}), SimEventTime(minutes + 37 * row), {}));
     }
 }
 
@@ -429,4 +491,68 @@ QVector<std::uint16_t> SimSequenceWords(const TSimMeasurement& m, double pt, dou
         SimSignedWord(vPos * 0.005), 0, SimSignedWord(iPos * std::cos(lag) * 1000),
         SimSignedWord(-iPos * std::sin(lag) * 1000), SimSignedWord(iNeg * 1000), SimSignedWord(iNeg * 300),
         SimSignedWord(iZero * 1000), SimSignedWord(-iZero * 500) };
+}
+
+std::array<std::int64_t, 5> SimTariffCounts(
+    const TSimMeasurement& m, int kind, double fraction, double units, bool growing)
+{
+    const double counter[5] = { m.ImportKWh, m.ExportKWh, m.ImportKvarh, m.ExportKvarh, m.KVAh };
+    const double start = m.StartEnergy[kind];
+    int r = 0;
+    while (r < 2 && SimTariffUnits[r] < units)
+        ++r;
+    const double u = SimTariffUnits[r];
+    std::array<std::int64_t, 5> counts {};
+    // What was counted before the start, spread by the shares: each tariff the rounded running sum
+    // less the one before it, so none is below 0 and they add up to the rounded whole.
+    double share = 0;
+    std::int64_t before = 0;
+    for (int t = 0; t < 4; ++t) {
+        share += SimTariffShare[t];
+        const std::int64_t upTo = std::llround(fraction * (t < 3 ? share : 1.0) * start * u);
+        counts[t] = upTo - before;
+        before = upTo;
+    }
+    if (growing) {
+        for (int t = 0; t < 4; ++t)
+            counts[t] += m.TariffCounted[kind][t][r];
+        counts[std::clamp(m.Tariff, 0, 3)] += std::llround(counter[kind] * u) - std::llround(m.TariffSince[kind] * u);
+    }
+    counts[4] = counts[0] + counts[1] + counts[2] + counts[3];
+    return counts;
+}
+
+int SimCalendarTariff(const MeterSim& sim, int unit, int general, const QDateTime& clock)
+{
+    const QVector<std::uint16_t> g = sim.Words(unit, SimBank::Holding, general, 8);
+    if (g[7] == 0)
+        return 0;
+    // The entry in force: the one that began last, on or before now; before the first of them, the
+    // last one (begun the year or the day before).
+    const auto inForce = [&](int start, int count, int step, int now) {
+        int best = -1;
+        int bestKey = -1;
+        int latest = start;
+        int latestKey = -1;
+        for (int k = 0; k < count; ++k) {
+            const QVector<std::uint16_t> e = sim.Words(unit, SimBank::Holding, start + step * k, 2);
+            const int key = 100 * e[0] + e[1];
+            if (key <= now && key > bestKey) {
+                best = start + step * k;
+                bestKey = key;
+            }
+            if (key > latestKey) {
+                latest = start + step * k;
+                latestKey = key;
+            }
+        }
+        return best >= 0 ? best : latest;
+    };
+    const int season
+        = inForce(general + 0x20, std::clamp<int>(g[0], 1, 12), 3, 100 * clock.date().month() + clock.date().day());
+    const int schedule = std::clamp<int>(sim.Holding(unit, season + 2), 1, 14);
+    const int segment = inForce(general + 0x44 + 42 * (schedule - 1), std::clamp<int>(g[2], 1, 14), 3,
+        100 * clock.time().hour() + clock.time().minute());
+    const int tariff = sim.Holding(unit, segment + 2);
+    return tariff >= 1 && tariff <= 4 ? tariff - 1 : 0;
 }

@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <random>
 
@@ -44,11 +45,30 @@ struct TSimMeasurement {
     std::array<double, 3> PhaseKvarh {};
     std::array<double, 3> PhaseKVAh {};
     std::array<double, 3> PhaseAh {}; // charge: the current over time
-    // Sliding demand over about 15 minutes.
+    // Sliding window demand: the average over the last 15 minutes (SimDemandWindow), and the
+    // prediction: what the demand will be at the end of the present sub-interval (a minute, counted
+    // from the start) if the load stays as it is now.
     double DemandP = 0;
     double DemandQ = 0;
     double DemandS = 0;
     std::array<double, 3> DemandI {};
+    double DemandIn = 0;
+    double PredictedP = 0;
+    double PredictedQ = 0;
+    double PredictedS = 0;
+    std::array<double, 3> PredictedI {};
+    double PredictedIn = 0;
+    // The energies above by tariff (Sharp, Peak, Valley, Normal), for the kinds import kWh, export
+    // kWh, import kvarh, export kvarh and kVAh: what the counter held when the simulation started;
+    // the tariff in force (`Tariff`) and the counter's reading when it came into force; and what
+    // each tariff took while it was in force before, in whole counts of the counter's reading at
+    // each resolution of SimTariffUnits (so a tariff's count never changes once it is out of force).
+    std::array<double, 5> StartEnergy {};
+    int Tariff = 0;
+    std::array<double, 5> TariffSince {};
+    std::array<std::array<std::array<std::int64_t, 3>, 4>, 5> TariffCounted {};
+    // The first measurement of the load: the meter's max and min start from it.
+    bool First = false;
     // Distortion in percent of the fundamental; Harmonic*[phase][order] for orders 2..63 (0 and 1 unused).
     std::array<double, 3> ThdV {};
     std::array<double, 3> ThdI {};
@@ -73,14 +93,49 @@ public:
     // and current over the time since the previous instant (none before the first; time never runs
     // backwards: an earlier time gets the latest measurement).
     TSimMeasurement At(double seconds);
+    // The tariff in force (0 Sharp .. 3 Normal) from the next measurement on: it takes the energy
+    // counted up to that measurement.
+    void SetTariff(int tariff) { Tariff = tariff; }
 
 private:
     std::mt19937 Random;
     double Jitter(double fraction); // 1 +- fraction, uniformly
     double Seconds = -1;
     double LoadPhase = 0;
+    int Tariff = 0;
     TSimMeasurement Last;
+    // For demand: at each instant measured within the window, the integrals over time of P, Q, S,
+    // I A, I B, I C and I N since the start (the oldest entry at or before the window's start).
+    static constexpr int Demanded = 7;
+    struct TIntegral {
+        double Seconds = 0;
+        std::array<double, Demanded> Sum {};
+    };
+    std::deque<TIntegral> History;
+    std::array<double, Demanded> FirstValues {};
+    std::array<double, Demanded> IntegralAt(double seconds) const;
 };
+
+// The demand window and sub-interval of every simulated meter, in seconds (the profiles' defaults).
+inline constexpr double SimDemandWindow = 900.0;
+inline constexpr double SimDemandSubInterval = 60.0;
+
+// The resolutions meters count energy in: counts per kWh.
+inline constexpr double SimTariffUnits[3] = { 10, 100, 1000 };
+// A meter's TOU counters of one energy kind (as TSimMeasurement::StartEnergy) in counts of `units`
+// (one of SimTariffUnits) per kWh: tariffs 1 to 4, then their total. Of the counter before the
+// simulation, `fraction` (this month's share; 1 for all of it) is spread by SimTariffShare; from
+// then on each tariff counts what the counter counted while it was in force, unless `growing` is
+// false (a month that has ended). The four add up to the total, and with `fraction` 1 the total is
+// the counter's own reading.
+std::array<std::int64_t, 5> SimTariffCounts(
+    const TSimMeasurement& m, int kind, double fraction, double units, bool growing = true);
+// The tariff in force by a TOU calendar laid out as the Quorva K and Quorva-P keep it: the general
+// block at `general` (word 0 seasons, word 2 segments per schedule, word 7 TOU on), seasons from
+// general + 0x20 (month, day, schedule), daily schedules from general + 0x44, 42 words each (hour,
+// minute, tariff 1-4 per segment). Holidays, weekends and daylight saving are not looked at. 0
+// (Sharp) when TOU is off or the calendar names no tariff.
+int SimCalendarTariff(const MeterSim& sim, int unit, int general, const QDateTime& clock);
 
 // A measurement beyond what a meter's registers hold, so that every register a profile fills from it
 // reads its widest value: 16-bit and 32-bit words at their limits (negative where the register is
@@ -105,22 +160,26 @@ QVector<std::uint16_t> SimStampWords(const QDateTime& time);
 // A meter's clock set by a write: six words from `address` (year, month, day, hour, minute, second;
 // the year less 2000 where `yearFrom2000`) set the clock (MeterSim::DeviceClock) of a unit for which
 // `mine` holds, and it runs on from there. The profile writes the clock it reads at every measurement.
-void SimAcceptClockWrites(MeterSim& sim, int address, bool yearFrom2000, std::function<bool(const MeterSim&, int)> mine);
-// When a simulated maximum, minimum or log record happened: `minutes` after midnight on the day
-// before the simulator first asked, so that every shown stamp is recent and in the past, and the
-// records of a log, newest first with fewer minutes, keep their order at any hour.
+void SimAcceptClockWrites(
+    MeterSim& sim, int address, bool yearFrom2000, std::function<bool(const MeterSim&, int)> mine);
+// When a simulated log record happened: `minutes` after midnight on the day before the simulator
+// first asked, so that every shown stamp is recent and in the past, and the records of a log,
+// newest first with fewer minutes, keep their order at any hour.
 QDateTime SimEventTime(int minutes);
 
 // The 25 max (or min) rows that the Quorva K and the X-series keep alike, each the value in 16-bit
 // units (secondary, at the ratios `pt` and `ct`) and its time stamp: volts AN to CA, I A to C, watt,
 // var and VA total, power factor, frequency, the three power demands, unbalance of V and I, THD of
-// the three voltages and currents. Rows 0-12 at blocks[0], 13-24 at blocks[1]. A row never seen
-// before starts a little above (maxima, `factor` > 1) or below (minima) the values of now, reached
-// `minutes` after midnight (the first row); from then on a maximum rises and a minimum falls to
-// what is measured, stamped now. A past period's rows (`tracking` false) keep their start.
-// The classic Quorva keeps the first 17 of these rows (`rows`).
+// the three voltages and currents. Rows 0-12 at blocks[0], 13-24 at blocks[1]. Kept as
+// SimKeepExtreme keeps a record. The classic Quorva keeps the first 17 of these rows (`rows`).
 void SimWriteMaxMinRows(MeterSim& sim, int unit, const TSimMeasurement& m, double pt, double ct,
-    const std::array<int, 2>& blocks, double factor, int minutes, int rows = 25, bool tracking = true);
+    const std::array<int, 2>& blocks, bool maximum, int rows = 25);
+// A past period's rows of the same form, part of the history of a meter that has run for a while
+// (like its logs): at the first measurement a little above (maxima, `factor` > 1) or below
+// (minima) the values of then, reached `minutes` after midnight the day before (the first row);
+// they do not move after that.
+void SimWritePriorMaxMinRows(MeterSim& sim, int unit, const TSimMeasurement& m, double pt, double ct,
+    const std::array<int, 2>& blocks, double factor, int minutes);
 // How a meter lays out one max or min record: the value word (or a float in two words) with six
 // stamp words (year, month, day, hour, minute, second) after it, or three packed ones (SimLogStamp)
 // before or after it, or the value alone.
@@ -133,18 +192,18 @@ struct TSimExtremeForm {
     int ValueSize() const { return Float ? 2 : 1; }
     int Size() const { return ValueSize() + StampSize(); }
 };
-// Where a max (`factor` > 1) or min row that was never filled starts against the value of now:
-// the frequency moves far less than the load, a power factor (thousandths) stays within -1 and 1.
+// Where a past period's row starts against the value of then (`factor` > 1 for a maximum): the
+// frequency moves far less than the load, a power factor (thousandths) stays within -1 and 1.
 enum class SimExtremeKind { Plain, Frequency, PowerFactor };
 double SimExtremeStart(double present, double factor, SimExtremeKind kind = SimExtremeKind::Plain);
-// Whether a max or min record holds a value of the simulated history: stamped from SimEventTime(0)
-// on (a fixed image's older records give way to live values), or without a stamp not 0.
-bool SimExtremeKept(const MeterSim& sim, int unit, int address, const TSimExtremeForm& form = {});
-// One max or min record kept the same way. A record not kept gets `start` at `startTime`.
-void SimKeepExtreme(MeterSim& sim, int unit, int address, double present, double start, const QDateTime& startTime,
-    bool maximum, bool isSigned, const TSimExtremeForm& form = {});
+// One max or min record as a meter keeps it since its start or its last reset: at the load's
+// first measurement it is `present`, and from then on a maximum rises and a minimum falls to what
+// is measured; each value stamped with the meter's clock at its measurement. So it holds only
+// values the meter served, reached no earlier than its start.
+void SimKeepExtreme(MeterSim& sim, int unit, int address, const TSimMeasurement& m, double present, bool maximum,
+    bool isSigned, const TSimExtremeForm& form = {});
 // A reset of such rows: each maximum at the lowest value and each minimum at the highest, stamped
-// now, so that the next measurement restarts them. `records` records from `address`.
+// with the meter's clock, so that the next measurement restarts them. `records` records from `address`.
 void SimResetExtremes(MeterSim& sim, int unit, int address, int records, bool maximum, bool isSigned = false,
     const TSimExtremeForm& form = {});
 // The same for the 25 rows of SimWriteMaxMinRows.

@@ -10,6 +10,9 @@
 #include "QuorvaRProfile.h"
 #include "SimLive.h"
 
+#include <QDateTime>
+
+#include <cmath>
 #include <memory>
 
 namespace {
@@ -85,41 +88,41 @@ bool KnowsQuorvaR(const QString& model)
 
 // One line per meter family.
 const SimProfile Profiles[] = {
-    { "Generic", FillGenericProfile, WriteGenericLive, "any model text; firmware 1.00", AnyModel, "any" },
+    { "Generic", FillGenericProfile, WriteGenericLive, "firmware 1.00", AnyModel, "any model text" },
     { "QuorvaK", FillQuorvaKProfile, WriteQuorvaKLive,
-        "models K, KD, KT, KV, KZ, or a model code with its variant digit (CA0, CB0, CG0, CM0, CR1 ... CR6);\n"
         "firmware after a second ':' as the meter reports it: 1.40, 2.01, 2.10, 3.01, 3.02, 3.18, 3.20, 3.36,\n"
         "3.53, or 1.01 on CR and CX meters, which the program reads as A.01 (every page, High-Speed Metering).\n"
         "Default: the newest, a Quorva K CR1 with A.01. Examples: QuorvaK, QuorvaK:KD, QuorvaK:KZ:1.01,\n"
         "QuorvaK:K:3.36.",
-        KnowsQuorvaK, "K, KD, KT, KV, KZ, or a model code (CA0, CB0, CG0, CM0, CP1 .. CP4, CR1 .. CR4, CR6)" },
+        KnowsQuorvaK,
+        "K, KD, KT, KV, KZ, or a model code with any variant digit\n"
+        "(CA, CB, CC, CD, CG, CH, CM, CN) or with its variant digit\n"
+        "(CP1 .. CP4, CU1 .. CU4, CR1 .. CR4, CR6, CX1 .. CX4, CX6)",
+        QuorvaKTariff },
     { "QuorvaP", FillQuorvaPProfile, WriteQuorvaPLive,
-        "models P3, P4, P5, P6, or a model code with its variant digit (FA, FD, FE, FL, FP5, FU6 ...);\n"
         "firmware after ':' as the meter reports it: below 2.01 and up to 3.00 the older register map, from\n"
         "3.01 the newer one, 3.12 with the DO control output. Default: a Quorva-P5 with 3.12. Examples:\n"
         "QuorvaP, QuorvaP:P3:2.50, QuorvaP:FP5:1.20.",
-        KnowsQuorvaP, "P3, P4, P5, P6, or a model code (FA, FB, FC, FD, FE, FL, FP1 .. FP6, FU1 .. FU6)" },
+        KnowsQuorvaP, "P3, P4, P5, P6, or a model code (FA, FB, FC, FD, FE, FL, FP1 .. FP6, FU1 .. FU6)",
+        QuorvaPTariff },
     { "Ferix600", FillFerix600Profile, WriteFerix600Live,
-        "models 621, 622, 623 (620 group) and 641, 642, 643 (640 group), with or without \"Ferix \";\n"
+        "621, 622, 623 are the 620 group and 641, 642, 643 the 640 group, with or without \"Ferix \";\n"
         "firmware after a second ':' (1.50, 2.01, 2.11, 2.20) and ':L' for the record-log option.\n"
         "Default: Ferix 643 with 2.20 and the option (620 group: 1.10). Examples: Ferix600, Ferix600:621,\n"
         "Ferix600:641:1.50, Ferix600:642:2.11:L.",
         KnowsFerix600, "621, 622, 623, 641, 642, 643" },
     { "Quorva", FillQuorvaProfile, WriteQuorvaLive,
-        "models Quorva, Quorva-S, Quorva-G, Quorva-S-G, or a model code AA, AB, AC, AD; \":1A\" after the model\n"
-        "gives a 1 A meter (else 5 A); firmware 1.02. Default: a Quorva (AB). Examples: Quorva, Quorva:Quorva-S,\n"
-        "Quorva:Quorva-S:1A.",
+        "\":1A\" after the model gives a 1 A meter (else 5 A); firmware 1.02. Default: a Quorva (AB).\n"
+        "Examples: Quorva, Quorva:Quorva-S, Quorva:Quorva-S:1A.",
         KnowsQuorva, "Quorva, Quorva-S, Quorva-G, Quorva-S-G, AA, AB, AC, AD" },
     { "Ombrel850", FillOmbrel850Profile, WriteOmbrel850Live,
-        "models 851, 852, 861 (with or without \"Ombrel \"), or model letters and digit (HC1, HC2, HS1);\n"
-        "firmware after ':' as the meter reports it (2.01, 2.07 and from 2.40 an 851 runs as an 852 without\n"
-        "harmonics; 2.10 seals, 2.60 net module type). Default: an Ombrel 852 with 2.60. Examples: Ombrel850,\n"
-        "Ombrel850:861:1.10, Ombrel850:HC1:2.20.",
+        "with or without \"Ombrel \"; firmware after ':' as the meter reports it (2.01, 2.07 and from 2.40\n"
+        "an 851 runs as an 852 without harmonics; 2.10 seals, 2.60 net module type). Default: an Ombrel 852\n"
+        "with 2.60. Examples: Ombrel850, Ombrel850:861:1.10, Ombrel850:HC1:2.20.",
         KnowsOmbrel850, "851, 852, 861, HC1, HC2, HS1" },
     { "QuorvaR", FillQuorvaRProfile, WriteQuorvaRLive,
-        "models R4, R5, R6, R7 (with or without \"Quorva-\"), or a model code BA, BB, BC, BD; \":1A\" after the\n"
-        "model gives a 1 A meter (else 5 A); firmware 1.23, software 4.56. Default: a Quorva-R7. Examples:\n"
-        "QuorvaR, QuorvaR:R4, QuorvaR:R5:1A.",
+        "with or without \"Quorva-\"; \":1A\" after the model gives a 1 A meter (else 5 A); firmware 1.23,\n"
+        "software 4.56. Default: a Quorva-R7. Examples: QuorvaR, QuorvaR:R4, QuorvaR:R5:1A.",
         KnowsQuorvaR, "R4, R5, R6, R7, BA, BB, BC, BD" },
 };
 
@@ -136,9 +139,11 @@ QStringList SimProfileNames()
 QString SimProfileHelp()
 {
     QString text;
+    // The models as the refusal of an unknown one lists them, then the rest.
     for (const SimProfile& p : Profiles)
-        text += QStringLiteral("  %1: %2\n")
+        text += QStringLiteral("  %1: models %2;\n    %3\n")
                     .arg(QString::fromLatin1(p.Family),
+                        QString::fromLatin1(p.ModelList).replace(QLatin1Char('\n'), QStringLiteral("\n    ")),
                         QString::fromLatin1(p.Models).replace(QLatin1Char('\n'), QStringLiteral("\n    ")));
     return text;
 }
@@ -151,20 +156,25 @@ bool ApplySimProfile(MeterSim& sim, int unit, const QString& family, const QStri
                 if (why)
                     *why = QStringLiteral("unknown model %1 of profile %2 (models: %3)")
                                .arg(model.section(QLatin1Char(':'), 0, 0), QLatin1String(p.Family),
-                                   QLatin1String(p.ModelList));
+                                   QString::fromLatin1(p.ModelList).replace(QLatin1Char('\n'), QLatin1Char(' ')));
                 return false;
             }
             sim.AddUnit(unit);
             p.Fill(sim, unit, model);
             auto load = std::make_shared<TSimLoadModel>(static_cast<unsigned>(unit));
             const SimProfileLive live = p.Live;
-            sim.SetLiveRefresh(
-                unit, [load, live](MeterSim& s, int id, double seconds) { live(s, id, load->At(seconds)); });
+            const SimProfileTariff tariff = p.Tariff;
+            sim.SetLiveRefresh(unit, [load, live, tariff](MeterSim& s, int id, double seconds) {
+                if (tariff)
+                    load->SetTariff(tariff(s, id, s.DeviceClock(id, std::floor(seconds))));
+                live(s, id, load->At(seconds));
+            });
             return true;
         }
     }
     if (why)
-        *why = QStringLiteral("unknown profile %1 (known: %2)").arg(family, SimProfileNames().join(QStringLiteral(", ")));
+        *why = QStringLiteral("unknown profile %1 (known: %2)")
+                   .arg(family, SimProfileNames().join(QStringLiteral(", ")));
     return false;
 }
 

@@ -4,6 +4,7 @@
 #include <QStringList>
 
 class MeterSim;
+class QDateTime;
 struct TSimMeasurement;
 
 // A profile fills one unit's banks as a meter of one family and model holds them (identification
@@ -16,13 +17,18 @@ using SimProfileLive = void (*)(MeterSim& sim, int unit, const TSimMeasurement& 
 // Whether a model text's model (before any ':') is one of the family's, named or by its code.
 using SimProfileKnows = bool (*)(const QString& model);
 
+// The tariff in force (0 Sharp .. 3 Normal) at the meter's clock, for a family that splits its
+// energy by tariff with a calendar; it takes the energy of each measurement.
+using SimProfileTariff = int (*)(const MeterSim& sim, int unit, const QDateTime& clock);
+
 struct SimProfile {
     const char* Family;
     SimProfileFill Fill;
     SimProfileLive Live;
-    const char* Models; // for --help: the models and firmware the profile knows, and its default
+    const char* Models; // for --help: the firmware the profile knows, its default and examples
     SimProfileKnows Knows;
-    const char* ModelList; // the models in short, for the refusal of an unknown one
+    const char* ModelList; // the models it makes, shown by --help and by the refusal of an unknown one
+    SimProfileTariff Tariff = nullptr;
 };
 
 // The names of the known profiles, in table order.

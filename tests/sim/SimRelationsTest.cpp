@@ -15,9 +15,11 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
-#include <optional>
+#include <deque>
 #include <functional>
 #include <map>
+#include <numeric>
+#include <optional>
 #include <set>
 #include <vector>
 
@@ -409,24 +411,63 @@ TEST_P(SimRelations, OddAndEvenThdMakeUpTheThd)
     }
 }
 
-TEST_P(SimRelations, MaxAndMinHoldThePresentValueAndOnlyWidenUntilReset)
+// The meter's clock at its latest measurement, as its stamps hold it: to the second.
+QDateTime WholeSeconds(const QDateTime& time)
+{
+    return time.addMSecs(-time.time().msec());
+}
+
+TEST_P(SimRelations, MaxAndMinHoldOnlyWhatWasMeasuredSinceTheStartOrAReset)
 {
     if (Map.Max[0] < 0)
         GTEST_SKIP() << "no max and min";
     const int rows = Map.MaxMinRows;
+    // Every row starts from one measurement, as after a reset: maximum and minimum the value of
+    // then, reached at that measurement by the meter's clock.
+    const auto startedAt = [&](const QDateTime& when, const char* what) {
+        for (int row = 0; row < rows + Map.DemandRows; ++row) {
+            SCOPED_TRACE(::testing::Message() << "row " << row << " " << what);
+            if (Map.Stamps) {
+                EXPECT_EQ(RowStamp(Map.Max, row), when);
+                if (row < rows) {
+                    EXPECT_EQ(RowStamp(Map.Min, row), when);
+                }
+            }
+            if (row >= rows) {
+                EXPECT_GT(RowValue(Map.Max, row), 0) << "a demand of now";
+                continue;
+            }
+            EXPECT_LE(RowValue(Map.Max, row) - RowValue(Map.Min, row), std::max(2.0, 0.001 * RowValue(Map.Max, row)))
+                << "maximum and minimum are the one value of now";
+            if (row < 9) {
+                EXPECT_NEAR(RowValue(Map.Max, row), Map.Present(Sim, Unit, row), 0.5);
+            }
+        }
+    };
+    const QDateTime start = WholeSeconds(Sim.DeviceClock(Unit));
+    startedAt(start, "at the start");
+
     std::map<int, std::pair<double, double>> before;
+    std::map<int, std::pair<double, double>> served;
+    for (int row = 0; row < std::min(rows, 9); ++row)
+        served[row] = { Map.Present(Sim, Unit, row), Map.Present(Sim, Unit, row) };
     for (int step = 0; step < 12; ++step) {
         // Over an hour and a half the load swings through its course.
         Refresh(step == 0 ? 1 : 470);
+        const QDateTime now = WholeSeconds(Sim.DeviceClock(Unit));
         for (int row = 0; row < rows + Map.DemandRows; ++row) {
             SCOPED_TRACE(::testing::Message() << "row " << row << " after " << Now << " s");
             const double max = RowValue(Map.Max, row);
             const double min = row < rows ? RowValue(Map.Min, row) : max;
             EXPECT_LE(min, max);
             if (row < 9) {
+                // The highest and lowest of the values served, each measured once.
                 const double present = Map.Present(Sim, Unit, row);
-                EXPECT_LE(min, present + 0.5);
-                EXPECT_GE(max, present - 0.5);
+                auto& [highest, lowest] = served.at(row);
+                highest = std::max(highest, present);
+                lowest = std::min(lowest, present);
+                EXPECT_NEAR(max, highest, 0.5);
+                EXPECT_NEAR(min, lowest, 0.5);
             }
             if (before.count(row)) {
                 EXPECT_GE(max, before[row].first) << "a maximum fell";
@@ -436,40 +477,19 @@ TEST_P(SimRelations, MaxAndMinHoldThePresentValueAndOnlyWidenUntilReset)
             }
             before[row] = { max, min };
             if (Map.Stamps) {
-                // Reached by the load measured since yesterday, not left over from the profile's fixed image.
-                const QDateTime yesterday(QDate::currentDate().addDays(-2), QTime(23, 59));
                 for (const auto& blocks : row < rows ? std::vector { Map.Max, Map.Min } : std::vector { Map.Max }) {
-                    EXPECT_GT(RowStamp(blocks, row), yesterday);
-                    EXPECT_LE(RowStamp(blocks, row), QDateTime::currentDateTime().addSecs(2));
+                    EXPECT_GE(RowStamp(blocks, row), start) << "reached before the meter started";
+                    EXPECT_LE(RowStamp(blocks, row), now);
                 }
             }
         }
     }
     if (Map.ResetRegister < 0)
         return;
-    // A reset starts every row again from the values of now, stamped now.
-    const QDateTime reset = QDateTime::currentDateTime().addSecs(-1);
+    // A reset starts every row again from the next measurement.
     ASSERT_NO_FATAL_FAILURE(Write(Map.ResetRegister, { 0x000A }));
     Refresh();
-    for (int row = 0; row < rows + Map.DemandRows; ++row) {
-        SCOPED_TRACE(::testing::Message() << "row " << row << " after the reset");
-        if (Map.Stamps) {
-            EXPECT_GE(RowStamp(Map.Max, row), reset);
-            EXPECT_LE(RowStamp(Map.Max, row), QDateTime::currentDateTime().addSecs(2));
-            if (row < rows) {
-                EXPECT_GE(RowStamp(Map.Min, row), reset);
-            }
-        }
-        if (row >= rows) {
-            EXPECT_GT(RowValue(Map.Max, row), 0) << "a demand of now";
-            continue;
-        }
-        EXPECT_LE(RowValue(Map.Max, row) - RowValue(Map.Min, row), std::max(2.0, 0.001 * RowValue(Map.Max, row)))
-            << "maximum and minimum are the one value of now";
-        if (row < 9) {
-            EXPECT_NEAR(RowValue(Map.Max, row), Map.Present(Sim, Unit, row), 0.5);
-        }
-    }
+    startedAt(WholeSeconds(Sim.DeviceClock(Unit)), "after the reset");
 }
 
 // A channel's alarm records, oldest first, go out of limit and come back in, in turn.
@@ -550,8 +570,8 @@ protected:
 
     // Powers from a block whose P, Q, S and PF of phases A to C are followed by their total, at
     // `scale` kW per unit, power factors at `pfScale`.
-    static void Powers(TShown& s, const std::function<double(int)>& at, std::array<int, 4> first, double scale,
-        double pfScale)
+    static void Powers(
+        TShown& s, const std::function<double(int)>& at, std::array<int, 4> first, double scale, double pfScale)
     {
         s.ThreePhase = true;
         for (int p = 0; p < 3; ++p) {
@@ -574,9 +594,8 @@ protected:
             const QVector<std::uint16_t> w = Read(0x4000, Is("QuorvaK") ? 72 : 66);
             const double pt = static_cast<double>(Sim.Long(Unit, 0x1005)) / Sim.Holding(Unit, 0x1007);
             const QString code = Sim.Text(Unit, 0x0400, 2);
-            const double rated = code.size() > 3 && (code.at(3) == QLatin1Char('2') || code.at(3) == QLatin1Char('4'))
-                ? 1.0
-                : 5.0;
+            const double rated
+                = code.size() > 3 && (code.at(3) == QLatin1Char('2') || code.at(3) == QLatin1Char('4')) ? 1.0 : 5.0;
             const double ct = Is("QuorvaK") ? static_cast<double>(Sim.Holding(Unit, 0x1008)) / Sim.Holding(Unit, 0x1009)
                                             : Sim.Holding(Unit, 0x1008) / rated;
             const auto f = [&](int k) { return static_cast<double>(FloatOf(w, k)); };
@@ -764,16 +783,36 @@ TEST_P(SimMeterRelations, TheClockRunsFromTheStartAndFromATimeSet)
         Sim.AdvanceLiveTime(75);
         EXPECT_EQ(Clock(), set.addSecs(75)) << "it runs on from the time set";
     }
-    if (Ferix640()) {
-        // The run-times count hundredths of an hour, and start again from a reset.
-        const QVector<std::uint16_t> run = Read(0x0280, 4);
+    // The device run-time counts the hours that pass, and starts again from a reset: its register
+    // (32 bits), counts per hour, and the reset (a value to a register) where the meter has one.
+    struct TRunTime {
+        int Register;
+        double PerHour;
+        int Reset = -1;
+        std::uint16_t ResetValue = 0;
+    };
+    std::optional<TRunTime> runTime;
+    if (Ferix640())
+        runTime = TRunTime { 0x0280, 100, 0x0123, 10 };
+    else if (Is("QuorvaR"))
+        runTime = TRunTime { 0x107D, 100, 0x103C, 1 };
+    else if (Is("QuorvaP"))
+        runTime = OlderQuorvaP() ? TRunTime { 0x0180, 10 } : TRunTime { 0x2287, 100 };
+    if (runTime) {
+        const double run = LongOf(Read(runTime->Register, 2), 0);
         Refresh(3600);
-        const QVector<std::uint16_t> later = Read(0x0280, 4);
-        EXPECT_NEAR(LongOf(later, 0) - LongOf(run, 0), 100, 1) << "device run-time";
-        EXPECT_NEAR(LongOf(later, 1) - LongOf(run, 1), 100, 1) << "load run-time";
-        ASSERT_NO_FATAL_FAILURE(Write(0x0123, { 10 }));
-        Refresh(36);
-        EXPECT_NEAR(LongOf(Read(0x0280, 2), 0), 1, 1) << "an hundredth after the reset";
+        EXPECT_NEAR(LongOf(Read(runTime->Register, 2), 0) - run, runTime->PerHour, 1) << "device run-time";
+        if (Ferix640()) {
+            const QVector<std::uint16_t> load = Read(0x0282, 2);
+            Refresh(3600);
+            EXPECT_NEAR(LongOf(Read(0x0282, 2), 0) - LongOf(load, 0), 100, 1) << "load run-time";
+        }
+        if (runTime->Reset >= 0) {
+            ASSERT_NO_FATAL_FAILURE(Write(runTime->Reset, { runTime->ResetValue }));
+            Refresh(36);
+            EXPECT_NEAR(LongOf(Read(runTime->Register, 2), 0), runTime->PerHour / 100, 1)
+                << "an hundredth after the reset";
+        }
     }
     if (!ClockRegister())
         GTEST_SKIP() << "no clock";
@@ -802,6 +841,221 @@ TEST_P(SimMeterRelations, AFixedMeterIsTheLiveMeterOfOneInstant)
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryProfile, SimMeterRelations, ::testing::ValuesIn(ProfileCases), ProfileCaseName);
+
+// A TOU table: where tariff t's count (t 0-3 Sharp to Normal, 4 the total) of each of the three
+// energies that rise (active and reactive import, apparent) is, the meter's own counter of each,
+// and whether the table is of a month that has ended.
+struct TTouTable {
+    std::string Name;
+    std::function<int(int tariff, int energy)> At;
+    std::array<int, 3> Counters;
+    bool Ended = false;
+};
+
+class SimTouRelations : public SimMeterRelations {
+protected:
+    std::vector<TTouTable> TouTables() const
+    {
+        std::vector<TTouTable> tables;
+        if (Is("QuorvaK")) {
+            // Per tariff the energies Ep_imp, Ep_exp, Eq_imp, Eq_exp, Es.
+            for (const auto& [name, start, ended] : { std::tuple { "this month accumulated", 0x7200, false },
+                     std::tuple { "this month incremental", 0x7300, false },
+                     std::tuple { "prior month accumulated", 0x7232, true },
+                     std::tuple { "prior month incremental", 0x7332, true } })
+                tables.push_back({ name, [start](int t, int e) { return start + 2 * (5 * t + 2 * e); },
+                    { 0x4048, 0x404C, 0x4058 }, ended });
+        } else if (Is("QuorvaP") && !OlderQuorvaP()) {
+            // One block per kind (active, reactive, apparent); import is the first group.
+            for (const auto& [name, start, ended] : { std::tuple { "current month accumulated", 0x3500, false },
+                     std::tuple { "current month incremental", 0x3800, false },
+                     std::tuple { "prior month accumulated", 0x35F0, true },
+                     std::tuple { "prior month incremental", 0x38F0, true } })
+                tables.push_back({ name, [start](int t, int e) { return start + 0x50 * e + 2 * t; },
+                    { 0x2080, 0x2090, 0x20A0 }, ended });
+        } else if (Is("QuorvaP")) {
+            // Per tariff Ep_imp, Ep_exp, Eq_imp, Eq_exp, Es, in tenths like the counters at 0x0156.
+            for (const auto& [name, start, ended] :
+                { std::tuple { "current month", 0x0200, false }, std::tuple { "prior month", 0x0232, true } })
+                tables.push_back({ name, [start](int t, int e) { return start + 2 * (5 * t + 2 * e); },
+                    { 0x0156, 0x015A, 0x015E }, ended });
+        }
+        return tables;
+    }
+    // Where the first segment of the first daily schedule keeps its tariff (1-4).
+    int SegmentTariffRegister() const
+    {
+        if (Is("QuorvaK"))
+            return 0x7846;
+        return OlderQuorvaP() ? 0x0846 : 0x1166;
+    }
+    // Each table's counts and the counters, each read as the pages read them.
+    struct TReading {
+        std::vector<std::array<std::array<double, 3>, 5>> Tables;
+        std::array<double, 3> Counters {};
+    };
+    TReading ReadTou(const std::vector<TTouTable>& tables)
+    {
+        TReading r;
+        for (const TTouTable& table : tables) {
+            std::array<std::array<double, 3>, 5> counts {};
+            for (int t = 0; t < 5; ++t)
+                for (int e = 0; e < 3; ++e)
+                    counts[t][e] = LongOf(Read(table.At(t, e), 2), 0);
+            r.Tables.push_back(counts);
+        }
+        for (int e = 0; e < 3; ++e)
+            r.Counters[e] = LongOf(Read(tables.front().Counters[e], 2), 0);
+        return r;
+    }
+};
+
+TEST_P(SimTouRelations, TheTariffInForceTakesTheEnergyAndTheTariffsAddUpToTheirTotal)
+{
+    const std::vector<TTouTable> tables = TouTables();
+    if (tables.empty())
+        GTEST_SKIP() << "no TOU energies by a calendar";
+    const auto addUp = [&](const TReading& r, const char* when) {
+        for (std::size_t k = 0; k < tables.size(); ++k)
+            for (int e = 0; e < 3; ++e) {
+                const auto& c = r.Tables[k];
+                EXPECT_EQ(c[0][e] + c[1][e] + c[2][e] + c[3][e], c[4][e])
+                    << tables[k].Name << ", energy " << e << ", " << when << ": the tariffs make up the total";
+            }
+    };
+    // An hour passes under the tariff in force (0 Sharp .. 3 Valley).
+    const auto hourUnder = [&](int inForce, const char* calendar) {
+        SCOPED_TRACE(calendar);
+        const TReading before = ReadTou(tables);
+        addUp(before, "before");
+        Refresh(3600);
+        const TReading after = ReadTou(tables);
+        addUp(after, "an hour later");
+        for (std::size_t k = 0; k < tables.size(); ++k)
+            for (int e = 0; e < 3; ++e) {
+                SCOPED_TRACE(::testing::Message() << tables[k].Name << ", energy " << e);
+                const double counted = after.Counters[e] - before.Counters[e];
+                ASSERT_GT(counted, 0) << "the meter's counter rose";
+                for (int t = 0; t < 5; ++t) {
+                    const double rose = after.Tables[k][t][e] - before.Tables[k][t][e];
+                    if (tables[k].Ended || (t != inForce && t != 4)) {
+                        EXPECT_EQ(rose, 0) << "tariff " << t;
+                    } else {
+                        EXPECT_NEAR(rose, counted, 1) << "tariff " << t << " took what the meter counted";
+                    }
+                }
+            }
+    };
+    // The profile's calendar has one segment, on tariff 1.
+    hourUnder(0, "one segment on Sharp");
+    ASSERT_NO_FATAL_FAILURE(Write(SegmentTariffRegister(), { 3 }));
+    hourUnder(2, "the segment on Valley");
+}
+
+// Active energy is imported in quadrants 1 and 4 and exported in 2 and 3; reactive energy is
+// imported in 1 and 2 and exported in 3 and 4: on the energy page and per tariff in the TOU tables.
+TEST_P(SimTouRelations, QuadrantEnergiesAddUpToImportAndExport)
+{
+    if (!Is("QuorvaP") || OlderQuorvaP())
+        GTEST_SKIP() << "no quadrant energies";
+    // Group g (import, export, total, net, q1 .. q4) of a kind, at the group's register.
+    const auto check = [&](const char* what, const std::function<int(int kind, int g)>& at) {
+        for (int kind = 0; kind < 2; ++kind) {
+            SCOPED_TRACE(::testing::Message() << what << (kind == 0 ? ", active" : ", reactive"));
+            std::array<double, 8> g {};
+            for (int k = 0; k < 8; ++k)
+                g[k] = LongOf(Read(at(kind, k), 2), 0);
+            if (at(kind, 1) == 0x2082 + 16 * kind) {
+                EXPECT_GT(g[1], 0) << "the meter has exported";
+            }
+            const std::array<int, 2> imported = kind == 0 ? std::array { 1, 4 } : std::array { 1, 2 };
+            const std::array<int, 2> exported = kind == 0 ? std::array { 2, 3 } : std::array { 3, 4 };
+            EXPECT_EQ(g[3 + imported[0]] + g[3 + imported[1]], g[0]) << "import";
+            EXPECT_EQ(g[3 + exported[0]] + g[3 + exported[1]], g[1]) << "export";
+        }
+    };
+    check("energy page", [](int kind, int g) { return 0x2080 + 2 * (8 * kind + g); });
+    for (int t = 0; t < 5; ++t)
+        for (int start : { 0x3500, 0x3800 })
+            check(qPrintable(QStringLiteral("TOU table %1, tariff %2").arg(start, 0, 16).arg(t)),
+                [start, t](int kind, int g) { return start + 0x50 * kind + 2 * (5 * g + t); });
+}
+
+// Demand over a sliding window of 15 minutes in sub-intervals of a minute: the average of what was
+// measured in the window; the prediction is the demand the window will show at the end of the
+// present sub-interval, the load of now holding.
+TEST_P(SimTouRelations, DemandIsTheWindowsAverageAndThePredictionItsValueAtTheSubIntervalsEnd)
+{
+    struct TQuantity {
+        const char* Name;
+        int Present;
+        int Demand;
+        int Predicted = -1;
+    };
+    // Floats, or signed 16-bit words.
+    bool floats = true;
+    std::vector<TQuantity> quantities;
+    if (Is("QuorvaK")) {
+        quantities = { { "P", 0x4022, 0x4042 }, { "Q", 0x402A, 0x4044 }, { "S", 0x4032, 0x4046 },
+            { "I A", 0x4012, 0x4600 }, { "I B", 0x4014, 0x4602 }, { "I C", 0x4016, 0x4604 } };
+    } else if (Is("QuorvaP") && !OlderQuorvaP()) {
+        const auto f = [](int k) { return 0x2180 + 2 * k; };
+        quantities = { { "P", f(19), f(35), f(42) }, { "Q", f(23), f(36), f(43) }, { "S", f(27), f(37), f(44) },
+            { "I A", f(9), f(38), f(45) }, { "I B", f(10), f(39), f(46) }, { "I C", f(11), f(40), f(47) },
+            { "I N", f(13), f(41), f(48) } };
+    } else if (Is("QuorvaP")) {
+        floats = false;
+        quantities = { { "P", 0x0130 + 14, 0x0130 + 32 }, { "Q", 0x0130 + 18, 0x0130 + 33 },
+            { "S", 0x0130 + 19, 0x0130 + 31 }, { "I A", 0x0130 + 7, 0x0130 + 34 } };
+    } else if (Is("QuorvaR")) {
+        // Demand records of 9 words (prior, current, peak, stamp); the predictions after them.
+        quantities
+            = { { "P", 0x4022, 0x4191, 0x41E1 }, { "Q", 0x402A, 0x41A3, 0x41E3 }, { "S", 0x4032, 0x41B5, 0x41E5 } };
+    } else {
+        GTEST_SKIP() << "no demand with live values in this test";
+    }
+    const bool wordDemand = !floats || Is("QuorvaR");
+    const auto value = [&](int address, bool word) {
+        return word ? Signed(Read(address, 1)[0]) : static_cast<double>(FloatOf(Read(address, 2), 0));
+    };
+    // Before the start the load was as first measured.
+    std::vector<std::deque<double>> window(quantities.size());
+    for (std::size_t q = 0; q < quantities.size(); ++q)
+        window[q].assign(15, value(quantities[q].Present, !floats));
+    for (int minute = 1; minute <= 40; ++minute) {
+        Refresh(60);
+        for (std::size_t q = 0; q < quantities.size(); ++q) {
+            SCOPED_TRACE(::testing::Message() << quantities[q].Name << " at minute " << minute);
+            const double present = value(quantities[q].Present, !floats);
+            window[q].pop_front();
+            window[q].push_back(present);
+            const double average = std::accumulate(window[q].begin(), window[q].end(), 0.0) / 15;
+            const double demand = value(quantities[q].Demand, wordDemand);
+            EXPECT_NEAR(demand, average, 1e-4 * std::abs(average) + (wordDemand ? 1 : 0))
+                << "instantaneous " << present;
+        }
+    }
+    // Half a sub-interval before its end, then at its end: the demand then is the prediction, but
+    // for what the load changed in the last half minute, over the window.
+    for (int k = 0; k < 6; ++k) {
+        Refresh(30 + 60 * k);
+        std::vector<std::pair<double, double>> predicted;
+        for (const TQuantity& q : quantities)
+            predicted.push_back({ q.Predicted < 0 ? NAN : value(q.Predicted, wordDemand), value(q.Present, !floats) });
+        Refresh(30);
+        for (std::size_t q = 0; q < quantities.size(); ++q) {
+            const auto [prediction, present] = predicted[q];
+            if (std::isnan(prediction))
+                continue;
+            const double change = (value(quantities[q].Present, !floats) - present) * 30 / 900;
+            const double demand = value(quantities[q].Demand, wordDemand);
+            EXPECT_NEAR(prediction + change, demand, 1e-4 * std::abs(demand) + (wordDemand ? 1 : 0))
+                << quantities[q].Name << " predicted at " << Now - 30 << " s";
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryProfile, SimTouRelations, ::testing::ValuesIn(ProfileCases), ProfileCaseName);
 
 // The Quorva K's own relations, on each of its models.
 class SimQuorvaKRelations : public SimRelations { };

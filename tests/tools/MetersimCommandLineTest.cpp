@@ -38,8 +38,8 @@ TRun RunMetersim(const QStringList& arguments)
 TEST(MetersimCommandLine, AnUnknownModelOrOptionIsRefusedWithWhatToTypeInstead)
 {
     // A model the family does not make: refused before anything is served, with the models.
-    const TRun model = RunMetersim({ QStringLiteral("--tcp"), QStringLiteral("0"), QStringLiteral("--profile"),
-        QStringLiteral("QuorvaK:KQ") });
+    const TRun model = RunMetersim(
+        { QStringLiteral("--tcp"), QStringLiteral("0"), QStringLiteral("--profile"), QStringLiteral("QuorvaK:KQ") });
     EXPECT_EQ(model.Code, 2) << model.Out.toStdString();
     EXPECT_TRUE(model.Err.contains(QLatin1String("unknown model KQ"))) << model.Err.toStdString();
     for (const char* known : { "K,", "KD", "KT", "KV", "KZ" })
@@ -58,6 +58,39 @@ TEST(MetersimCommandLine, AnUnknownModelOrOptionIsRefusedWithWhatToTypeInstead)
         const TRun help = RunMetersim({ QStringLiteral("--profile"), QString::fromLatin1(profile) });
         // Without --tcp or --rtu it stops after checking the profile.
         EXPECT_FALSE(help.Err.contains(QLatin1String("unknown"))) << profile << ": " << help.Err.toStdString();
+    }
+}
+
+// The Quorva K models --help names are the ones a refusal names, and metersim takes each of them.
+TEST(MetersimCommandLine, HelpAndRefusalListTheSameQuorvaKModels)
+{
+    const auto oneLine
+        = [](QString text) { return text.replace(QRegularExpression(QStringLiteral("\\s+")), QStringLiteral(" ")); };
+    const QString help = oneLine(RunMetersim({ QStringLiteral("--help") }).Out);
+    const TRun refused = RunMetersim({ QStringLiteral("--profile"), QStringLiteral("QuorvaK:CR5") });
+    EXPECT_EQ(refused.Code, 2);
+    const auto listed = QRegularExpression(QStringLiteral("unknown model CR5 of profile QuorvaK \\(models: (.*)\\)"))
+                            .match(oneLine(refused.Err));
+    ASSERT_TRUE(listed.hasMatch()) << refused.Err.toStdString();
+    const QString models = listed.captured(1).trimmed();
+    EXPECT_TRUE(help.contains(QStringLiteral("QuorvaK: models ") + models)) << help.toStdString();
+
+    // Every code with its variant digit that the list names, ranges ("CP1 .. CP4") spelt out.
+    QStringList codes;
+    auto it = QRegularExpression(QStringLiteral("\\b([A-Z]{2})(\\d)(?: \\.\\. \\1(\\d))?")).globalMatch(models);
+    while (it.hasNext()) {
+        const auto match = it.next();
+        const int last = match.captured(3).isEmpty() ? match.captured(2).toInt() : match.captured(3).toInt();
+        for (int digit = match.captured(2).toInt(); digit <= last; ++digit)
+            codes.append(match.captured(1) + QString::number(digit));
+    }
+    EXPECT_GE(codes.size(), 10) << models.toStdString();
+    for (const char* never : { "CR5", "CP6", "CU6" })
+        EXPECT_FALSE(codes.contains(QLatin1String(never))) << never << " is listed: " << models.toStdString();
+    for (const QString& code : codes) {
+        const TRun taken = RunMetersim({ QStringLiteral("--profile"), QStringLiteral("QuorvaK:") + code });
+        EXPECT_FALSE(taken.Err.contains(QLatin1String("unknown")))
+            << code.toStdString() << ": " << taken.Err.toStdString();
     }
 }
 
@@ -82,22 +115,24 @@ QVector<std::uint16_t> ReadHolding(QTcpSocket& socket, int address, int count)
         return {};
     QVector<std::uint16_t> words;
     for (int k = 0; k < count && 9 + 2 * k + 1 < reply.size(); ++k)
-        words.append(static_cast<std::uint16_t>(static_cast<std::uint8_t>(reply[9 + 2 * k]) << 8
-            | static_cast<std::uint8_t>(reply[10 + 2 * k])));
+        words.append(static_cast<std::uint16_t>(
+            static_cast<std::uint8_t>(reply[9 + 2 * k]) << 8 | static_cast<std::uint8_t>(reply[10 + 2 * k])));
     return words;
 }
 
 TEST(MetersimCommandLine, FixedServesTheLiveMeterOfOneInstant)
 {
     QProcess process;
-    process.start(QStringLiteral(LOGRIFT_METERSIM), { QStringLiteral("--tcp"), QStringLiteral("0"), QStringLiteral("--fixed") });
+    process.start(
+        QStringLiteral(LOGRIFT_METERSIM), { QStringLiteral("--tcp"), QStringLiteral("0"), QStringLiteral("--fixed") });
     ASSERT_TRUE(process.waitForStarted(20000));
     int port = 0;
     QByteArray out;
     ASSERT_TRUE(QTest::qWaitFor(
         [&] {
             out += process.readAllStandardOutput();
-            const auto match = QRegularExpression(QStringLiteral("127\\.0\\.0\\.1:(\\d+)")).match(QString::fromUtf8(out));
+            const auto match
+                = QRegularExpression(QStringLiteral("127\\.0\\.0\\.1:(\\d+)")).match(QString::fromUtf8(out));
             if (match.hasMatch())
                 port = match.captured(1).toInt();
             return port > 0 || process.state() == QProcess::NotRunning;
