@@ -208,12 +208,19 @@ void TFormPModbus::ModbusRtuQueryData(QObject*, QString& FmtData)
             FmtData.clear();
         }
         if (FmtData.isEmpty() && deferred >= 0) {
+            const int resume = RoundRobinIndex;
             RoundRobinIndex = deferred;
             CurrentDevice = Devices.value(RoundRobinIndex);
-            if (CurrentDevice->NextPriorityCommand(FmtData) && !FmtData.isEmpty())
+            if (CurrentDevice->NextPriorityCommand(FmtData) && !FmtData.isEmpty()) {
                 ExchangeFromPriority = true;
-            else
+            } else {
+                // Nothing of its own: the background turns go on from where the priority pass left
+                // them. Left at the deferred device, they would start after it at every choice, and a
+                // backed-off device would never get one (nor the reply that ends its back-off).
                 FmtData.clear();
+                RoundRobinIndex = resume;
+                CurrentDevice = Devices.value(RoundRobinIndex);
+            }
         }
         const bool priorityOnly = host && host->LoggingRunning() && host->NoWindowRefresh() && IsLoggingConnection();
         if (FmtData.isEmpty() && !priorityOnly) {
