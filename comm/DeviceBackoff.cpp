@@ -16,9 +16,9 @@ void TDeviceBackoff::Refused(std::uint32_t attemptStart, std::uint32_t timeoutMs
     RefusedWaitMs = timeoutMs;
 }
 
-std::uint32_t TDeviceBackoff::WaitMs() const
+std::uint32_t TDeviceBackoff::WaitMs(bool shared) const
 {
-    if (!BackedOff())
+    if (!shared || !BackedOff())
         return RefusedWaitMs;
     const int doublings = Timeouts - TimeoutsBeforeBackoff;
     const std::uint32_t wait = doublings >= 5 ? MaxWaitMs : std::min(MaxWaitMs, FirstWaitMs << doublings);

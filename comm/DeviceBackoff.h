@@ -8,8 +8,8 @@
 // nothing. Times are tick counts of the program's Clock, in milliseconds (unsigned, so their wrap
 // does not matter).
 //
-// The connection object keeps one per device and applies it only while the line has other devices
-// to give the turns to (TFormPModbus).
+// The connection object keeps one per device and applies the back-off only while the line has
+// other devices to give the turns to (TFormPModbus); a refused attempt's pace applies always.
 
 #include <cstdint>
 
@@ -24,20 +24,27 @@ public:
 
     // An exchange that started at `attemptStart` ended without any reply.
     void TimedOut(std::uint32_t attemptStart);
-    // An exchange that started at `attemptStart` was answered by a refusal that leaves it unanswered
-    // (an identification refused by an exception reply): counted as a time-out, and the device is not
-    // asked again before the reply time-out `timeoutMs` would have ended it, also alone on its line.
+    // An exchange that started at `attemptStart` was answered at once by a reply that leaves it
+    // unanswered (an identification refused by an exception reply, a gateway saying that no meter
+    // answered): counted as a time-out, and the device is not asked again before the reply time-out
+    // `timeoutMs` would have ended it, also alone on its line: at the pace of an unanswered read.
     void Refused(std::uint32_t attemptStart, std::uint32_t timeoutMs);
     // The device answered.
     void Answered() { *this = TDeviceBackoff {}; }
 
     // The device keeps timing out: it is asked only after its wait, and after the other devices.
     bool BackedOff() const { return Timeouts >= TimeoutsBeforeBackoff; }
+    // The wait after the last attempt; `shared`: other devices on the line need the turns. Alone on
+    // its line a device only keeps the pace of a refused attempt (nobody needs the turns, so the
+    // back-off does not grow); among others the grown back-off, at least that pace. 0: no wait.
+    std::uint32_t WaitMs(bool shared) const;
     // Its wait is not over at `now`.
-    bool Waiting(std::uint32_t now) const { return (BackedOff() || RefusedWaitMs > 0) && now - LastAttempt < WaitMs(); }
-    // The wait after the last time-out (0 while not backed off).
-    std::uint32_t WaitMs() const;
-    // The wait applies whoever else is on the line (see Refused).
+    bool Waiting(std::uint32_t now, bool shared) const
+    {
+        const std::uint32_t wait = WaitMs(shared);
+        return wait > 0 && now - LastAttempt < wait;
+    }
+    // The last attempt was refused (see Refused).
     bool Paced() const { return RefusedWaitMs > 0; }
 
     int Timeouts = 0; // in a row

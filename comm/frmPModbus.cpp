@@ -45,6 +45,13 @@ int FunctionCode(const QString& text)
     return ok ? code : 0;
 }
 
+// Exception codes by which a gateway says that no meter answered behind it: 0x0A "gateway path
+// unavailable", 0x0B "gateway target device failed to respond".
+bool NoMeterAnswered(int exceptionCode)
+{
+    return exceptionCode == 0x0A || exceptionCode == 0x0B;
+}
+
 const QString& NullQuery()
 {
     static const QString text(QChar(u'\0'));
@@ -104,8 +111,9 @@ TFormPModbus::TFormPModbus(QObject* parent)
         master->OnResponseError = [this](QObject* s) { ModbusRtuResponseError(s); };
         master->OnAfterResponse = [this](QObject* s) { ModbusRtuAfterResponse(s); };
         master->OnQueryFinish = [this](QObject* s) { ModbusRtuQueryFinish(s); };
-        master->OnIdleTurnsAhead
-            = [this](QObject*, std::int64_t& dueInMs, bool fromNextTurn) { return IdleTurnsAhead(dueInMs, fromNextTurn); };
+        master->OnIdleTurnsAhead = [this](QObject*, std::int64_t& dueInMs, bool fromNextTurn) {
+            return IdleTurnsAhead(dueInMs, fromNextTurn);
+        };
         master->OnIdleTurnsPassed = [this](QObject*, long count) { IdleTurnsPassed(count); };
         // The status bar shows the reply of the device on show as it comes.
         master->OnArrivalWatched = [this](QObject*) { return IsActiveChild(ActiveDevice); };
@@ -187,7 +195,7 @@ void TFormPModbus::ModbusRtuQueryData(QObject*, QString& FmtData)
             }
             if (backoff) {
                 const TDeviceBackoff state = Backoffs.value(CurrentDevice);
-                if (Holds(state) && state.Waiting(now)) {
+                if (Waiting(state, now)) {
                     CurrentDevice->DropMonitoringReads();
                     continue;
                 }
@@ -208,12 +216,19 @@ void TFormPModbus::ModbusRtuQueryData(QObject*, QString& FmtData)
             FmtData.clear();
         }
         if (FmtData.isEmpty() && deferred >= 0) {
+            const int resume = RoundRobinIndex;
             RoundRobinIndex = deferred;
             CurrentDevice = Devices.value(RoundRobinIndex);
-            if (CurrentDevice->NextPriorityCommand(FmtData) && !FmtData.isEmpty())
+            if (CurrentDevice->NextPriorityCommand(FmtData) && !FmtData.isEmpty()) {
                 ExchangeFromPriority = true;
-            else
+            } else {
+                // Nothing of its own: the background turns go on from where the priority pass left
+                // them. Left at the deferred device, they would start after it at every choice, and a
+                // backed-off device would never get one (nor the reply that ends its back-off).
                 FmtData.clear();
+                RoundRobinIndex = resume;
+                CurrentDevice = Devices.value(RoundRobinIndex);
+            }
         }
         const bool priorityOnly = host && host->LoggingRunning() && host->NoWindowRefresh() && IsLoggingConnection();
         if (FmtData.isEmpty() && !priorityOnly) {
@@ -224,7 +239,7 @@ void TFormPModbus::ModbusRtuQueryData(QObject*, QString& FmtData)
                     continue;
                 if (backoff) {
                     const TDeviceBackoff state = Backoffs.value(CurrentDevice);
-                    if (Holds(state) && state.Waiting(now))
+                    if (Waiting(state, now))
                         continue;
                 }
                 CurrentDevice->NextBackgroundCommand(FmtData);
@@ -297,11 +312,12 @@ long TFormPModbus::IdleTurnsAhead(std::int64_t& dueInMs, bool fromNextTurn)
     const std::uint32_t now = Clock::Current().TickCount();
     for (auto it = Backoffs.cbegin(); it != Backoffs.cend(); ++it) {
         const TDeviceBackoff& state = it.value();
-        if (!Holds(state) || !(state.BackedOff() || state.Paced()))
+        const std::uint32_t wait = state.WaitMs(BackoffApplies());
+        if (wait == 0)
             continue;
-        if (!state.Waiting(now))
+        if (!state.Waiting(now, BackoffApplies()))
             return 0;
-        const std::int64_t left = static_cast<std::int64_t>(state.WaitMs()) - (now - state.LastAttempt);
+        const std::int64_t left = static_cast<std::int64_t>(wait) - (now - state.LastAttempt);
         dueInMs = dueInMs < 0 ? left : std::min(dueInMs, left);
     }
     // Before the next turn's choice, no device's back-off has been looked at in it (a waiting device's
@@ -315,7 +331,7 @@ long TFormPModbus::IdleTurnsAhead(std::int64_t& dueInMs, bool fromNextTurn)
         if (PriorityIdle(i) || Devices[i]->PriorityAtRest())
             continue;
         const TDeviceBackoff state = Backoffs.value(Devices[i]);
-        if (!(Holds(state) && state.Waiting(now)))
+        if (!Waiting(state, now))
             return 0;
     }
     // The caption held for the device served goes back when the turn passes on: nothing to put back.
@@ -347,7 +363,7 @@ long TFormPModbus::IdleTurnsAhead(std::int64_t& dueInMs, bool fromNextTurn)
     CoastActiveIndex = static_cast<int>(Devices.indexOf(ActiveDevice));
     if (CoastActiveIndex >= 0) {
         const TDeviceBackoff state = Backoffs.value(ActiveDevice);
-        if (Holds(state) && state.Waiting(now))
+        if (Waiting(state, now))
             CoastActiveIndex = -1;
         else if (!ActiveDevice->BackgroundIdle())
             return 0;
@@ -448,6 +464,15 @@ void TFormPModbus::ModbusRtuFExResponse(QObject*, std::uint8_t Slave, std::uint8
 {
     if (!CurrentDevice)
         return;
+    if (Slave == CurrentDevice->SlaveAddress() && NoMeterAnswered(AExceptionCode)) {
+        // A gateway says that no meter answered behind it: an outage, as a time-out is (status, error
+        // and lost counts, repeats, the run after which the meter is asked who it is), only paced at
+        // the reply time-out since the refusal comes at once.
+        RouteDone(false);
+        ExchangeRefused = true;
+        CurrentDevice->CountResponseError(true);
+        return;
+    }
     RouteDone(true);
     if (Slave == CurrentDevice->SlaveAddress()) {
         if (!CurrentDevice->DeliverException(FuncCode, AExceptionCode)) {
@@ -520,17 +545,18 @@ bool TFormPModbus::NoteExchangeOutcome(TModbusDevice* device)
 {
     if (!ExchangeSent)
         return false;
-    if (ExchangeTimedOut) {
+    if (ExchangeTimedOut || ExchangeRefused) {
         TDeviceBackoff& state = Backoffs[device];
-        state.TimedOut(ExchangeStart);
+        if (ExchangeRefused) {
+            const TSmPollingCore* master = IsNetwork ? static_cast<const TSmPollingCore*>(ModbusTcp) : ModbusRtu;
+            state.Refused(ExchangeStart, static_cast<std::uint32_t>(std::max(master->QueryTimeout, 0)));
+        } else {
+            state.TimedOut(ExchangeStart);
+        }
         return state.Timeouts == TDeviceBackoff::TimeoutsBeforeReidentifying;
     }
-    if (ExchangeRefused) {
-        const TSmPollingCore* master = IsNetwork ? static_cast<const TSmPollingCore*>(ModbusTcp) : ModbusRtu;
-        Backoffs[device].Refused(ExchangeStart, static_cast<std::uint32_t>(std::max(master->QueryTimeout, 0)));
-    } else if (ExchangeRouted && !ExchangeFailed) {
+    if (ExchangeRouted && !ExchangeFailed)
         Backoffs.remove(device);
-    }
     return false;
 }
 

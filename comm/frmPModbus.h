@@ -128,8 +128,8 @@ private:
 
     // Back-off of devices that keep timing out (with one device on the line nobody needs the turns).
     bool BackoffApplies() const { return Devices.size() > 1; }
-    // The device's wait holds now: it backs off among others, or its refused identification is paced.
-    bool Holds(const TDeviceBackoff& state) const { return BackoffApplies() || state.Paced(); }
+    // The device's wait holds at `now`: it backs off among others, or its refused attempt is paced.
+    bool Waiting(const TDeviceBackoff& state, std::uint32_t now) const { return state.Waiting(now, BackoffApplies()); }
     // Books the exchange in the device's back-off; true when it makes a run of time-outs after
     // which the meter is to identify itself again.
     bool NoteExchangeOutcome(TModbusDevice* device);
@@ -156,7 +156,7 @@ private:
     TCoastStep CoastStep = TCoastStep::Stay;
     int CoastActiveIndex = -1;
     const TModbusDevice* Going = nullptr; // a device being forgotten, perhaps mid-destruction
-    bool ExchangeRefused = false; // an exception reply left the request unanswered
+    bool ExchangeRefused = false; // an exception reply left the request unanswered (or said no meter answered)
     std::uint32_t ExchangeStart = 0; // Clock ticks when the request was chosen
     // The device served was freed during the exchange: its end is not a reason to stop.
     bool CurrentDeviceGone = false;

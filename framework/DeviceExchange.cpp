@@ -167,8 +167,8 @@ void TDeviceExchange::DeliverWriteAck(std::uint16_t startAddr, std::uint16_t dat
 
 bool TDeviceExchange::DeliverException(std::uint8_t funcCode, int exceptionCode)
 {
-    // A gateway answers for a meter that is booting or off (0x0B, 0x0A), a meter refuses a read it
-    // cannot serve yet: either way nothing was identified.
+    // A meter refuses a read it cannot serve yet: nothing was identified. (A gateway's 0x0A or 0x0B
+    // for a meter that is off never gets here: the connection counts it as a failure.)
     const bool refused = RequestInFlight && LastCommandKind == ckPriority && LastIdentifying;
     Delivered([&] { ExceptionReceived(funcCode, exceptionCode); });
     if (refused)

@@ -66,6 +66,17 @@ public:
     }
 };
 
+// A family whose identification read is asked until answered.
+class TIdentifying : public TTestFamily {
+public:
+    TIdentifying()
+        : TTestFamily(0, false)
+    {
+    }
+    QStringList IdentificationReads() const override { return { IdentificationRead }; }
+    bool IsIdentificationRequest(const QString& queued) const override { return queued == IdentificationRead; }
+};
+
 template <class Family = TTestFamily> std::unique_ptr<Family> Make(std::uint8_t address)
 {
     auto device = std::make_unique<Family>();
@@ -450,6 +461,88 @@ TEST_P(PModbusSimTest, SilentMeterBacksOffAndComesBackAtItsFirstReply)
     ASSERT_TRUE(WaitIdle());
 }
 
+// A gateway's "no meter answered" (0x0A, 0x0B) is an outage of the meter, as a time-out is: counted
+// as no response and as an error, repeated, given up and counted lost, and the status is Failure.
+// Other exception codes answer the request, as before.
+TEST_P(PModbusSimTest, AGatewaysNoMeterAnsweredIsAFailureAsATimeOutIs)
+{
+    struct {
+        int Code;
+        bool Outage;
+    } const cases[] = { { 0x0B, true }, { 0x0A, true }, { 0x02, false }, { 0x04, false } };
+    auto& meter = Add(1);
+    ShortTimeout();
+    ASSERT_TRUE(Open());
+    ASSERT_TRUE(Conn.StartPolling());
+    ASSERT_TRUE(WaitFor([&] { return meter.CommStatus == csNormal; }));
+    const QString read = QStringLiteral("01,03,00,40,00,01");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Code);
+        Sim.ClearFaults();
+        Sim.ClearLog();
+        const int errors = meter.ErrorCount;
+        const int silent = meter.NoResponseCount;
+        const int lost = meter.LostCount;
+        Sim.AddFault({ SimFault::Exception, c.Code, 50, 1, 3, 0x40, -1 });
+        meter.CommandQueue << read;
+        ASSERT_TRUE(WaitFor([&] { return Sim.RequestLog().count(read) >= (c.Outage ? 4 : 1); }));
+        const long turns = Turns();
+        ASSERT_TRUE(WaitFor([&] { return Turns() >= turns + 4 && meter.CommandQueue.isEmpty(); }));
+        EXPECT_EQ(Sim.RequestLog().count(read), c.Outage ? 4 : 1);
+        EXPECT_EQ(meter.ErrorCount - errors, c.Outage ? 4 : 0);
+        EXPECT_EQ(meter.NoResponseCount - silent, c.Outage ? 4 : 0);
+        EXPECT_EQ(meter.LostCount - lost, c.Outage ? 1 : 0);
+        EXPECT_EQ(meter.CommStatus, c.Outage ? csFailure : csNormal);
+        // The meter answers again: Normal at its first reply.
+        Sim.ClearFaults();
+        const qsizetype asked = Sim.RequestLog().count(read);
+        meter.CommandQueue << read;
+        ASSERT_TRUE(WaitFor([&] { return Sim.RequestLog().count(read) > asked && meter.CommStatus == csNormal; }));
+        const long answered = Turns();
+        ASSERT_TRUE(WaitFor([&] { return Turns() >= answered + 2; }));
+    }
+    EXPECT_TRUE(Conn.StopPolling());
+    ASSERT_TRUE(WaitIdle());
+}
+
+// An identification refused by an exception reply (a gateway's 0x0B or 0x0A, a meter's 0x04, 0x06 or
+// 0x02), alone on its line: asked again one reply time-out after each refusal, however long the
+// refusals go on, so the meter is asked within one time-out of answering. Nobody else needs the
+// turns: the wait does not grow.
+TEST_P(PModbusSimTest, ARefusedIdentificationAloneOnItsLineKeepsThePaceOfAnUnansweredRead)
+{
+    ManualClock clock;
+    ClockScope scope(clock);
+    ShortTimeout();
+    const int timeout = Network() ? Conn.ModbusTcp->QueryTimeout : Conn.ModbusRtu->QueryTimeout;
+    TIdentifying& meter = Add<TIdentifying>(1);
+    const QString identification = IdentRead.arg(1, 2, 10, QLatin1Char('0'));
+    const auto asked = [&] { return static_cast<int>(Sim.RequestLog().count(identification)); };
+    ASSERT_TRUE(Open());
+    for (int code : { 0x0B, 0x0A, 0x04, 0x06, 0x02 }) {
+        SCOPED_TRACE(code);
+        Sim.ClearLog();
+        Sim.AddFault({ SimFault::Exception, code, 50, 1, 3, 0xF000, -1 });
+        ASSERT_TRUE(Conn.StartPolling());
+        ASSERT_TRUE(WaitFor([&] { return asked() == 1; }));
+        for (int attempt = 2; attempt <= 7; ++attempt) {
+            clock.Advance(timeout - 1);
+            const long turns = Turns();
+            ASSERT_TRUE(WaitFor([&] { return Turns() >= turns + 4; }));
+            ASSERT_EQ(asked(), attempt - 1) << "asked again before the reply time-out";
+            clock.Advance(1);
+            ASSERT_TRUE(WaitFor([&] { return asked() == attempt; })) << "not asked again at attempt " << attempt;
+        }
+        EXPECT_EQ(meter.CommStatus, csFailure);
+        // The meter answers: asked within one reply time-out, and identified.
+        Sim.ClearFaults();
+        clock.Advance(timeout);
+        ASSERT_TRUE(WaitFor([&] { return meter.CommStatus == csNormal && !meter.IdentificationPending; }));
+        EXPECT_TRUE(Conn.StopPolling());
+        ASSERT_TRUE(WaitIdle());
+    }
+}
+
 TEST_P(PModbusSimTest, UnrecognisedMeterDoesNotStopTheOthers)
 {
     Add(1).CyclicReads[0] = { QStringLiteral("01,03,00,10,00,02") };
@@ -634,15 +727,6 @@ TEST_P(PModbusSimTest, TheTurnsAfterARequestAreNotWokenForWhenTheySendNothing)
 // back-off it is passed by, and once it answers again it is identified and read again.
 TEST_P(PModbusSimTest, ASilentMeterAnsweringAgainIsAskedWhoItIsWhileIdleTurnsAreSkipped)
 {
-    class TIdentifying : public TTestFamily {
-    public:
-        TIdentifying()
-            : TTestFamily(0, false)
-        {
-        }
-        QStringList IdentificationReads() const override { return { IdentificationRead }; }
-        bool IsIdentificationRequest(const QString& queued) const override { return queued == IdentificationRead; }
-    };
     ManualClock clock;
     ClockScope scope(clock);
     TSmPollingCore* master = Network() ? static_cast<TSmPollingCore*>(Conn.ModbusTcp) : Conn.ModbusRtu;

@@ -7,9 +7,11 @@
 //
 // Then the meter behind an address changes while logging runs: replaced by another model of the
 // family behind a TCP reconnect, on a serial line after a run of no-responses, and by another
-// family's meter behind a reconnect. Each is asked who it is again before anything else: the new
-// model logs its twin's rows under its own headings, never a row read with the old map, and the
-// foreign meter logs nothing.
+// family's meter behind a reconnect, and both behind a gateway that keeps its link up and answers
+// for them with 0x0B ("gateway target device failed to respond") for a while. Each is asked who it is
+// again before anything else: the new model logs its twin's rows under its own headings, never a row
+// read with the old map, and the foreign meter logs nothing. The gateway's run of exceptions is an
+// outage: failures and lost data, never "Normal".
 
 #include "Ferix600Family.h"
 #include "Ferix600Profile.h"
@@ -341,8 +343,9 @@ namespace {
 
 // The meters of the swap run, by unit id (and address and log file name). The serial one is on a
 // simulator of its own, on a pseudo-terminal.
-enum TSwapMeter { sTwin = 1, sTwinOther, sSwapped, sForeign, sSerial };
-const char* const SwapNames[] = { "", "Twin", "TwinOther", "Swapped", "Foreign", "Serial" };
+enum TSwapMeter { sTwin = 1, sTwinOther, sSwapped, sForeign, sSerial, sGateway, sGatewayForeign };
+const char* const SwapNames[]
+    = { "", "Twin", "TwinOther", "Swapped", "Foreign", "Serial", "Gateway", "GatewayForeign" };
 
 // A row holds nothing but its time stamp: the row of an interval in which nothing was read.
 bool TimeOnly(const QString& row)
@@ -373,13 +376,15 @@ protected:
         c.Fill(Sim, sSwapped);
         c.Fill(Sim, sForeign);
         c.Fill(SerialSim, sSerial);
+        c.Fill(Sim, sGateway);
+        c.Fill(Sim, sGatewayForeign);
         ASSERT_TRUE(Sim.StartTcp());
         ASSERT_TRUE(SerialSim.StartRtu());
         Sim.SetLogLimit(20000);
         SerialSim.SetLogLimit(20000);
 
         QList<TIniMeter> meters;
-        for (int unit = sTwin; unit <= sSerial; ++unit) {
+        for (int unit = sTwin; unit <= sGatewayForeign; ++unit) {
             const QByteArray name = SwapNames[unit];
             const bool other = unit == sTwinOther;
             meters.append({ name,
@@ -406,7 +411,8 @@ protected:
                 rows << row;
         return rows;
     }
-    int Status(TSwapMeter meter) const { return TDeviceFormRef::Of(FormOf(Name(meter))).Figures().Status; }
+    TCommFigures Figures(TSwapMeter meter) const { return TDeviceFormRef::Of(FormOf(Name(meter))).Figures(); }
+    int Status(TSwapMeter meter) const { return Figures(meter).Status; }
     // The meter behind `unit` is replaced by the one `fill` makes.
     static void Replace(MeterSim& sim, int unit, void (*fill)(MeterSim&, int))
     {
@@ -422,7 +428,7 @@ TEST_P(Reidentification, AMeterReplacedBehindAnOutageIsAskedWhoItIsBeforeItIsLog
 {
     const TFamilyCase& c = GetParam();
     Launch({ "/L" });
-    ASSERT_EQ(Connections.size(), 5);
+    ASSERT_EQ(Connections.size(), 7);
     for (TFormPModbus* connection : Connections) {
         connection->ModbusTcp->QueryTimeout = 300;
         connection->ModbusRtu->QueryTimeout = 300;
@@ -432,7 +438,7 @@ TEST_P(Reidentification, AMeterReplacedBehindAnOutageIsAskedWhoItIsBeforeItIsLog
     // Every meter logs before the swap.
     ASSERT_TRUE(QTest::qWaitFor(
         [&] {
-            for (TSwapMeter meter : { sTwin, sTwinOther, sSwapped, sForeign, sSerial })
+            for (TSwapMeter meter : { sTwin, sTwinOther, sSwapped, sForeign, sSerial, sGateway, sGatewayForeign })
                 if (Rows(meter).size() < 2)
                     return false;
             return true;
@@ -458,6 +464,34 @@ TEST_P(Reidentification, AMeterReplacedBehindAnOutageIsAskedWhoItIsBeforeItIsLog
     silent.Times = 6;
     SerialSim.AddFault(silent);
     const int accepted = Sim.TcpConnectionsAccepted();
+    // Behind the gateway the meters are replaced while it answers every request for them with 0x0B.
+    const TCommFigures before[] = { Figures(sGateway), Figures(sGatewayForeign) };
+    Replace(Sim, sGateway, c.FillOther);
+    Replace(Sim, sGatewayForeign, c.FillForeign);
+    for (int unit : { sGateway, sGatewayForeign }) {
+        SimFault noMeter;
+        noMeter.Kind = SimFault::Exception;
+        noMeter.Value = 0x0B;
+        noMeter.Unit = unit;
+        noMeter.Times = -1;
+        Sim.AddFault(noMeter);
+    }
+    // The outage shows as one: failures, errors and lost data, never "Normal".
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            for (int k : { 0, 1 }) {
+                const TCommFigures now = Figures(k == 0 ? sGateway : sGatewayForeign);
+                if (now.Status != csFailure || now.Errors <= before[k].Errors || now.Lost <= before[k].Lost)
+                    return false;
+            }
+            return true;
+        },
+        20000))
+        << "gateway: status " << Status(sGateway) << ", errors " << Figures(sGateway).Errors - before[0].Errors
+        << ", lost " << Figures(sGateway).Lost - before[0].Lost;
+    // The drops are taken: only the gateway's refusals are left to clear.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Sim.PendingFaults() == 2; }, 10000));
+    Sim.ClearFaults();
 
     // The new model has taken over (the X-series refuses it).
     auto settled = [&](TSwapMeter meter) {
@@ -466,17 +500,19 @@ TEST_P(Reidentification, AMeterReplacedBehindAnOutageIsAskedWhoItIsBeforeItIsLog
             return form.Figures().Status == csNotIdentified;
         return form.TypeName() == QLatin1String(c.OtherTypeName);
     };
-    ASSERT_TRUE(QTest::qWaitFor([&] { return settled(sSwapped) && settled(sSerial); }, 60000))
+    ASSERT_TRUE(QTest::qWaitFor([&] { return settled(sSwapped) && settled(sSerial) && settled(sGateway); }, 60000))
         << "swapped " << TDeviceFormRef::Of(FormOf(Name(sSwapped))).TypeName().toStdString() << ", serial "
-        << TDeviceFormRef::Of(FormOf(Name(sSerial))).TypeName().toStdString();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return Status(sForeign) == csNotIdentified; }, 30000));
+        << TDeviceFormRef::Of(FormOf(Name(sSerial))).TypeName().toStdString() << ", gateway "
+        << TDeviceFormRef::Of(FormOf(Name(sGateway))).TypeName().toStdString();
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return Status(sForeign) == csNotIdentified && Status(sGatewayForeign) == csNotIdentified; }, 30000));
     EXPECT_GE(Sim.TcpConnectionsAccepted(), accepted + 2) << "the links were dropped and came back";
     // Two more intervals, counted in each meter's own files (a meter on a serial line ends its cycle
     // later than one on a socket), for the rows that the old map would have made.
     const QDateTime settledAt = QDateTime::currentDateTime();
     QList<TSwapMeter> logging { sTwin, sTwinOther };
     if (c.TakesOtherModel)
-        logging << sSwapped << sSerial;
+        logging << sSwapped << sSerial << sGateway;
     ASSERT_TRUE(QTest::qWaitFor(
         [&] {
             for (TSwapMeter meter : logging)
@@ -488,7 +524,7 @@ TEST_P(Reidentification, AMeterReplacedBehindAnOutageIsAskedWhoItIsBeforeItIsLog
 
     // Every row read after the swap is the other model's twin's row of the same interval, read with
     // its own map; an interval in which the meter was still being asked who it is has its time only.
-    for (TSwapMeter meter : { sSwapped, sSerial }) {
+    for (TSwapMeter meter : { sSwapped, sSerial, sGateway }) {
         SCOPED_TRACE(SwapNames[meter]);
         const QStringList rows = RowsFrom(meter, swapped);
         // The twin's row of the meter's last interval may come a moment later.
@@ -518,9 +554,12 @@ TEST_P(Reidentification, AMeterReplacedBehindAnOutageIsAskedWhoItIsBeforeItIsLog
         }
     }
     // Another family's meter: nothing of it is logged, and it says why.
-    for (const QString& row : RowsFrom(sForeign, swapped))
-        EXPECT_TRUE(TimeOnly(row)) << row.toStdString();
-    EXPECT_GT(TDeviceFormRef::Of(FormOf(Name(sForeign))).Figures().LostLastRecord, 0);
+    for (TSwapMeter meter : { sForeign, sGatewayForeign }) {
+        SCOPED_TRACE(SwapNames[meter]);
+        for (const QString& row : RowsFrom(meter, swapped))
+            EXPECT_TRUE(TimeOnly(row)) << row.toStdString();
+        EXPECT_GT(Figures(meter).LostLastRecord, 0);
+    }
 }
 
 // One case per family: the cases that swap the meter.

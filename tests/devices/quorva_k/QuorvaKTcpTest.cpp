@@ -13,6 +13,7 @@
 #include "frmPassword.h"
 #include "frmQK_BaseSettings.h"
 #include "frmQK_IOModules.h"
+#include "frmQK_NetModuleSettings.h"
 #include "frmQK_WTModule.h"
 #include "frmQuorvaK.h"
 #include "frmQuorvaKForm.h"
@@ -265,3 +266,108 @@ TEST_F(QuorvaKOverTcp, MailBlocksBelow210GoOutWithTheVendorFunction)
     EXPECT_TRUE(std::any_of(log.begin(), log.end(), [](const QString& r) { return r.startsWith("05,B0,02,61,00,3F"); }))
         << log.filter(",B0,").join(" | ").left(600).toStdString();
 }
+
+namespace {
+
+// Two meters behind a gateway where nothing answers unit 254 (the Net Module's MAC address read).
+class QuorvaKPairBehindAGateway : public ConnectedFormFixture<TFormQuorvaKForm, TFormQuorvaK> {
+protected:
+    QuorvaKPairBehindAGateway()
+        : ConnectedFormFixture(dfQuorvaK, RegisterQuorvaKFamily, 0)
+    {
+    }
+    void LoadMeter() override
+    {
+        for (int unit : { 7, 8 })
+            TQuorvaKProfile::FromModelText(QStringLiteral("K:3.01")).ApplyTo(Sim, unit);
+    }
+    void PrepareForm() override { Form->DeviceAddress = 7; }
+    void SetUp() override
+    {
+        ConnectedFormFixture::SetUp();
+        Other = std::make_unique<TFormQuorvaKForm>(nullptr, 0, DeviceWindowClassOf<TFormQuorvaK>());
+        Other->FormCreate();
+        Other->DeviceAddress = 8;
+        Conn.AttachDevice(Other.get());
+    }
+    void TearDown() override
+    {
+        ConnectedFormFixture::TearDown();
+        Other.reset();
+    }
+    static TFormQuorvaK* WindowOf(TFormQuorvaKForm& form) { return static_cast<TFormQuorvaK*>(form.DeviceWindow); }
+    // A settings page of `form`'s window, chosen as a user clicks it.
+    template <class Page> static Page* ShowSetting(TFormQuorvaKForm& form, const char* node)
+    {
+        TFormQuorvaK* window = WindowOf(form);
+        window->PageControlIndex->setCurrentWidget(window->TabSheetParaSet);
+        window->TreeViewSettings->setCurrentItem(TFormDeviceUI::FindNodeByPath(
+            window->TreeViewSettings, QStringLiteral("Power Meter > ") + QLatin1String(node)));
+        return qobject_cast<Page*>(window->PageFrame);
+    }
+    int RequestsTo(const char* unit) const
+    {
+        const QStringList log = Sim.RequestLog();
+        return static_cast<int>(std::count_if(
+            log.cbegin(), log.cend(), [unit](const QString& r) { return r.startsWith(QLatin1String(unit)); }));
+    }
+    std::unique_ptr<TFormQuorvaKForm> Other;
+};
+
+// The MAC read at 254 goes unanswered: it is repeated by the retry rules (the link reset before each
+// repeat), given up and counted, and both meters keep their turns all along; a confirmed General
+// Update on each goes out.
+TEST_F(QuorvaKPairBehindAGateway, AReadNobodyAnswersLeavesNoDeviceWithoutTurns)
+{
+    Conn.ModbusTcp->QueryTimeout = 300;
+    Sim.SetLogLimit(20000);
+    // The simulator answers at 254 as a meter does; behind this gateway nothing does.
+    SimFault nobody;
+    nobody.Kind = SimFault::NoReply;
+    nobody.Unit = 254;
+    nobody.Times = -1;
+    Sim.AddFault(nobody);
+    ASSERT_TRUE(Conn.ModbusTcp->Open());
+    ASSERT_TRUE(Conn.StartPolling());
+    ASSERT_TRUE(
+        QTest::qWaitFor([this] { return Form->FirmwareVersion == "3.01" && Other->FirmwareVersion == "3.01"; }, 15000));
+    for (TFormQuorvaKForm* form : { Form.get(), Other.get() })
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return !WindowOf(*form)->TimerOnShow->isActive() && WindowOf(*form)->PageFrame; }, 5000));
+    const int accepted = Sim.TcpConnectionsAccepted();
+    ASSERT_TRUE(ShowSetting<TFrameQK_NetModuleSettings>(*Form, "Net Module"));
+    const QString macRead = QStringLiteral("FE,03,F0,60,00,03");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Sim.RequestLog().count(macRead) >= 4; }, 20000))
+        << Sim.RequestLog().filter(macRead).size();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Form->LostCount >= 1; }, 10000));
+    EXPECT_GE(Sim.TcpConnectionsAccepted(), accepted + 3) << "the link reset before each repeat";
+
+    // Its neighbour was asked all along and still is, span after span.
+    for (int span = 0; span < 4; ++span) {
+        const int eight = RequestsTo("08,");
+        EXPECT_TRUE(QTest::qWaitFor([&] { return RequestsTo("08,") > eight; }, 5000)) << "span " << span;
+    }
+
+    for (TFormQuorvaKForm* form : { Form.get(), Other.get() }) {
+        ShowSetting<TFrameQuorvaKGeneralPage>(*form, "General");
+        TFrameQuorvaKGeneralPage* page = nullptr;
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return (page = qobject_cast<TFrameQuorvaKGeneralPage*>(WindowOf(*form)->PageFrame)) != nullptr; },
+            5000));
+        const QString unit = QStringLiteral("%1,10,").arg(form->DeviceAddress, 2, 10, QLatin1Char('0'));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !page->findChild<QLineEdit*>("EditCT1")->text().isEmpty(); }, 10000));
+        EnterPassword("0000").Answer(PromptAnswer::Yes);
+        page->ButtonSetBaseSettings->click();
+        EXPECT_EQ(Asked.Pending(), 0);
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] {
+                const QStringList log = Sim.RequestLog();
+                return std::any_of(log.begin(), log.end(), [&](const QString& r) { return r.startsWith(unit); });
+            },
+            15000))
+            << unit.toStdString() << " never written";
+    }
+    EXPECT_EQ(Sim.RequestLog().count(macRead) % 4, 0) << "each MAC read tried four times, then given up";
+}
+
+} // namespace
