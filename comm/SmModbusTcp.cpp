@@ -301,6 +301,15 @@ bool TSmModbusTcp::OwnFrameArrived() const
     return Size(RxBuffer) >= 6 + length;
 }
 
+// A reply with the request's ids is as long as its header says: a gateway that pads its frames, or
+// sends one twice, adds bytes that are not part of it.
+int TSmModbusTcp::WholeReplyLength() const
+{
+    if (!OwnFrameArrived())
+        return 0;
+    return 6 + ((Byte(RxBuffer, 4) << 8) | Byte(RxBuffer, 5));
+}
+
 // The reply starts with the first byte received, so the longest one it may be is all there is room
 // for; nothing is expected back from a broadcast or the null query.
 int TSmModbusTcp::ReceiveLimit() const

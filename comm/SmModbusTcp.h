@@ -101,6 +101,7 @@ protected:
     void CheckFrameComplete(bool Initial) override;
     void ProcessResponse() override;
     int ReceiveLimit() const override;
+    int WholeReplyLength() const override;
 
 private:
     bool HeaderMatches();

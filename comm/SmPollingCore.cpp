@@ -82,6 +82,7 @@ void TSmPollingCore::ResetExchange()
     StartPos = 0;
     TxFrame.clear();
     RxBuffer.clear();
+    ReplyTaken = false;
     NullTurnNs = 0;
 }
 
@@ -248,6 +249,7 @@ void TSmPollingCore::PauseCoastEnds()
         TxFrame.clear();
     RxBuffer.clear();
     ReplyComplete = false;
+    ReplyTaken = false;
     StartPos = 0;
     ExchangeLost = false;
     ReceiveOverflow = false;
@@ -308,6 +310,7 @@ void TSmPollingCore::StartQuery()
     ++Turns;
     RxBuffer.clear();
     ReplyComplete = false;
+    ReplyTaken = false;
     Receiving = true;
     StartPos = 0;
     NoReplyExpected = false;
@@ -319,8 +322,7 @@ void TSmPollingCore::StartQuery()
     PauseServed = false;
     CoastTurns = 0;
     // A reply that is not shown as it comes is held until the test at the end of the interval.
-    Holding = !TxFrame.isEmpty() && !NoReplyExpected && !(OnArrivalWatched && OnArrivalWatched(this))
-        && HoldReceived();
+    Holding = !TxFrame.isEmpty() && !NoReplyExpected && !(OnArrivalWatched && OnArrivalWatched(this)) && HoldReceived();
     // The waits run from the moment the frame is handed on, not from when its handlers are done.
     const std::int64_t sent = MonotonicNs();
     SendFrame(TxFrame);
@@ -437,18 +439,15 @@ void TSmPollingCore::CommReceiveData(const QByteArray& chunk, std::int64_t arriv
             return;
     }
     // Between exchanges nobody reads the buffer, and a chatty line must not grow it without end.
-    if (!Querying)
+    // What follows a reply taken whole is not part of it, and not the start of the next one either.
+    if (!Querying || ReplyTaken)
         return;
     const int oldLength = static_cast<int>(RxBuffer.size());
     const int room = std::max(0, ReceiveLimit() - oldLength);
     const QByteArrayView kept = QByteArrayView(chunk).first(std::min<qsizetype>(room, chunk.size()));
     RxBuffer.append(kept);
-    if (kept.size() < chunk.size() && Receiving) {
-        // Bytes beyond the longest reply: whatever came is not the answer, and waiting longer
-        // cannot change that.
-        ReceiveOverflow = true;
-        ReplyComplete = true;
-    } else if (Receiving && FrameCheck) {
+    const bool beyond = kept.size() < chunk.size() && Receiving;
+    if (Receiving && FrameCheck) {
         bool initial = false;
         if (StartPos == 0) {
             const int at = static_cast<int>(kept.indexOf(static_cast<char>(StartByte)));
@@ -458,6 +457,17 @@ void TSmPollingCore::CommReceiveData(const QByteArray& chunk, std::int64_t arriv
             }
         }
         CheckFrameComplete(initial);
+        const int whole = ReplyComplete ? WholeReplyLength() : 0;
+        if (whole > 0) {
+            RxBuffer.truncate(whole);
+            ReplyTaken = true;
+        }
+    }
+    if (beyond && !ReplyTaken) {
+        // Bytes beyond the longest reply: whatever came is not the answer, and waiting longer
+        // cannot change that.
+        ReceiveOverflow = true;
+        ReplyComplete = true;
     }
     if (!(ReplyComplete || !FrameCheck) || !QueryWaiting())
         return;

@@ -85,6 +85,8 @@ public:
     // More bytes arrived during this exchange than its longest reply can hold: the exchange has
     // failed (judged at once) and what went beyond was dropped.
     bool ReceiveOverflow = false;
+    // The reply is whole and cut to its own length: nothing more is kept in this exchange.
+    bool ReplyTaken = false;
     long Turns = 0; // exchanges begun, with a request or without
 
     TRxTxDataEvent OnRecvData;
@@ -105,6 +107,10 @@ protected:
     // The most bytes the exchange in progress keeps: its longest reply, with whatever may come
     // before it. A peer that sends more cannot grow the buffer.
     virtual int ReceiveLimit() const = 0;
+    // The length of the reply at the start of RxBuffer once it is all there, where the reply's own
+    // header tells it (0: not told, as on a serial line). The exchange takes that reply and drops
+    // whatever follows it until the exchange ends (a gateway's padding, a doubled reply).
+    virtual int WholeReplyLength() const { return 0; }
 
     virtual bool TransportOpen() const = 0;
     virtual bool TransportWrite(const QByteArray& Frame) = 0;

@@ -3,6 +3,7 @@
 #include "DeviceConnection.h"
 #include "MainWindowLink.h"
 #include "Messages.h"
+#include "SettingsPageHold.h"
 
 #include <QWidget>
 
@@ -147,17 +148,26 @@ void TDeviceExchange::CountReplyFailure()
 
 void TDeviceExchange::DeliverCoilStatus(std::uint16_t startAddr, const QList<bool>& values)
 {
+    const int errors = ErrorCount;
     Delivered([&] { CoilStatusReceived(startAddr, values); });
+    if (ErrorCount == errors)
+        SettingsPageHold::ReadAnswered(ExchangeForm, LastCommand);
 }
 
 void TDeviceExchange::DeliverInputStatus(std::uint16_t startAddr, const QList<bool>& values)
 {
+    const int errors = ErrorCount;
     Delivered([&] { InputStatusReceived(startAddr, values); });
+    if (ErrorCount == errors)
+        SettingsPageHold::ReadAnswered(ExchangeForm, LastCommand);
 }
 
 void TDeviceExchange::DeliverRegisters(std::uint16_t startAddr, const QList<std::uint16_t>& values)
 {
+    const int errors = ErrorCount;
     Delivered([&] { RegistersReceived(startAddr, values); });
+    if (ErrorCount == errors)
+        SettingsPageHold::ReadAnswered(ExchangeForm, LastCommand);
 }
 
 void TDeviceExchange::DeliverWriteAck(std::uint16_t startAddr, std::uint16_t dataCount)

@@ -1,6 +1,7 @@
 #include "DeviceFormBase.h"
 
 #include "MainWindowLink.h"
+#include "SettingsPageHold.h"
 #include "frmDevice.h"
 #include "frmDeviceUI.h"
 
@@ -105,6 +106,7 @@ void TDeviceFormBase::AttachDeviceWindow(std::unique_ptr<TDeviceWindowLink> made
 
 void TDeviceFormBase::AddressChanged(bool polling)
 {
+    SettingsPageHold::AddressChanged(*this);
     if (OwnedWindow)
         if (auto* parts = dynamic_cast<TDeviceWindowParts*>(OwnedWindow->Widget()))
             ShowSelectedPage(*parts, true);

@@ -2,6 +2,7 @@
 
 #include "Clock.h"
 #include "MainWindowLink.h"
+#include "SettingsPageHold.h"
 
 #include <QEvent>
 #include <QFont>
@@ -151,7 +152,10 @@ bool TFormDeviceLogic::QueuePageReads()
 bool TFormDeviceLogic::QueueIdentifyAndPageReads()
 {
     PriorityQueue += IdentificationReads();
-    return QueuePageReads();
+    const qsizetype before = CommandQueue.size();
+    const bool queued = QueuePageReads();
+    SettingsPageHold::PageReadsQueued(*this, CommandQueue.mid(before));
+    return queued;
 }
 
 void TFormDeviceLogic::ResetRequestQueues()
@@ -252,7 +256,8 @@ bool TFormDeviceLogic::ImportSettingsFile(const QString& fileName)
 void TFormDeviceLogic::ExportSettingsFile(const QString& fileName, bool storeFromPage)
 {
     Q_UNUSED(fileName);
-    if (storeFromPage && DeviceWindow)
+    // A held page shows none of the fields: storing it would empty them.
+    if (storeFromPage && DeviceWindow && !SettingsPageHold::PageHeld(*this))
         DeviceWindow->StoreSettingsFromPage();
 }
 

@@ -1,5 +1,6 @@
 #include "frmDeviceUI.h"
 
+#include "SettingsPageHold.h"
 #include "frmDevicePage.h"
 
 #include <QComboBox>
@@ -520,8 +521,10 @@ void TFormDeviceUI::ShowSettingsNodePage(QTreeWidgetItem* node, int index)
         return;
     ShowPage(index);
     ShowPagePath(node);
+    const qsizetype before = Logic.CommandQueue.size();
     if (!SelectingByProgram)
         Logic.QueuePageReads();
+    SettingsPageHold::PageReadsQueued(Logic, Logic.CommandQueue.mid(before));
 }
 
 bool NodeMatches(const QTreeWidgetItem* node, const char* text, const char* parent)

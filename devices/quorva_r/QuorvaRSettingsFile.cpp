@@ -2,8 +2,11 @@
 // fields' order, walked by one loop over the field table.
 
 #include "IniFile.h"
+#include "SettingsPageHold.h"
+
 #include "Prompts.h"
 #include "QuorvaRFields.h"
+#include "SettingsPageHold.h"
 #include "cstQuorvaR.h"
 #include "frmQuorvaRForm.h"
 #include "glbMain.h"
@@ -201,7 +204,7 @@ void ReadSettingsSection(const IniFile& ini, const QString& section, TQuorvaRSet
 
 void TFormQuorvaRForm::ExportSettingsFile(const QString& fileName, bool storeFromPage)
 {
-    if (storeFromPage && DeviceFrame)
+    if (storeFromPage && DeviceFrame && !SettingsPageHold::PageHeld(*this))
         DeviceFrame->StoreSettingsFromPage();
     ApplyDateRule(Settings);
     IniFile ini(fileName);

@@ -1,6 +1,7 @@
 #include "frmQuorvaR.h"
 
 #include "Prompts.h"
+#include "SettingsPageHold.h"
 #include "cstQuorvaR.h"
 #include "frmDevicePage.h"
 #include "frmDeviceUI.h"
@@ -396,8 +397,10 @@ void TFormQuorvaR::TreeViewSettingsChange(QTreeWidgetItem* node)
         return;
     CreatePageFrame(index);
     ShowPagePath(node);
+    const qsizetype before = Owner.CommandQueue.size();
     if (!Owner.SelectingSettingsPage)
         Owner.QueuePageReads();
+    SettingsPageHold::PageReadsQueued(Owner, Owner.CommandQueue.mid(before));
 }
 
 void TFormQuorvaR::CreatePageFrame(int index)

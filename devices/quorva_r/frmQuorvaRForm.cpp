@@ -4,6 +4,7 @@
 #include "ListExport.h"
 #include "MainWindowLink.h"
 #include "Prompts.h"
+#include "SettingsPageHold.h"
 #include "cstMain.h"
 #include "cstQuorvaR.h"
 #include "frmPassword.h"
@@ -145,7 +146,10 @@ QStringList TFormQuorvaRForm::IdentificationReads() const
 bool TFormQuorvaRForm::QueueIdentifyAndPageReads()
 {
     PriorityQueue.append(IdentificationReads());
-    return QueuePageReads();
+    const qsizetype before = CommandQueue.size();
+    const bool queued = QueuePageReads();
+    SettingsPageHold::PageReadsQueued(*this, CommandQueue.mid(before));
+    return queued;
 }
 
 bool TFormQuorvaRForm::QueuePageReads()

@@ -1,6 +1,7 @@
 #include "SmModbusTcp.h"
 #include "MeterSim.h"
 #include "TcpPeerFixture.h"
+#include "TcpReplyRelay.h"
 #include "TestUtil.h"
 
 #include <QElapsedTimer>
@@ -15,6 +16,7 @@
 #include <atomic>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <iostream>
 #include <netinet/in.h>
 #include <optional>
@@ -267,6 +269,61 @@ TEST_F(SmModbusTcpTest, RepliesThatAreNotTheAnswerEndTheWaitAtOnce)
         EXPECT_LE(Master.RxBuffer.size(), Master.ReplyLen);
     }
     EXPECT_EQ(Exchange("01,03,10,00,00,1D"), "F03 1 1000 29 1100");
+}
+
+// A gateway that pads every reply, or sends one twice in one segment: the reply is taken at the length
+// its header gives and what follows it is dropped, so continuous querying raises what it raises with a
+// plain peer, an exception reply included, and nothing is taken into the next exchange. With a time-out
+// far beyond the wait below, an exchange that waited on the extra bytes would hang.
+TEST_F(SmModbusTcpTest, BytesAfterAWholeReplyAreDropped)
+{
+    using Rewrite = std::function<QByteArray(const QByteArray&, int)>;
+    const struct Case {
+        const char* Name;
+        Rewrite Reply;
+    } cases[] = {
+        { "plain", nullptr },
+        { "two stray bytes after every reply", [](const QByteArray& f, int) { return f + QByteArray(2, '\0'); } },
+        { "the second reply doubled", [](const QByteArray& f, int i) { return i == 1 ? f + f : f; } },
+        { "every reply doubled", [](const QByteArray& f, int) { return f + f; } },
+    };
+    const QStringList commands = { "01,03,10,00,00,1D", "01,03,00,10,00,02", "01,10,00,00,00,01,02,00,05",
+        "01,10,00,00,00,01,02,00,05", "01,03,10,00,00,1D" };
+    Master.QueryTimeout = 60000;
+    QStringList plain;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TcpReplyRelay relay(Sim.TcpPort());
+        ASSERT_TRUE(relay.Listening());
+        relay.Reply = c.Reply;
+        Master.SetPort(relay.Port());
+        ASSERT_TRUE(Master.Open());
+        // The first write is refused by the meter.
+        SimFault refused;
+        refused.Kind = SimFault::Exception;
+        refused.Value = 2;
+        refused.Function = 0x10;
+        Sim.AddFault(refused);
+        Sim.ClearLog();
+        Events.clear();
+        int next = 0;
+        Master.OnQueryData
+            = [&](QObject*, QString& text) { text = next < commands.size() ? commands.at(next++) : QString(QChar(0)); };
+        ASSERT_TRUE(Master.StartQuerying(true));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return Events.size() >= commands.size(); }, 20000));
+        Master.StopQuerying();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !Master.Querying; }, 10000));
+        Master.Close();
+        if (plain.isEmpty()) {
+            plain = Events;
+            EXPECT_EQ(plain.size(), commands.size());
+            EXPECT_FALSE(plain.join(';').contains("error")) << plain.join(';').toStdString();
+            EXPECT_TRUE(plain.contains("exception 1 16 2"));
+        }
+        EXPECT_EQ(Events, plain);
+        EXPECT_EQ(Sim.RequestLog(), commands) << "each request once";
+        EXPECT_EQ(relay.Replies(), commands.size());
+    }
 }
 
 // A reply that nothing shows as it comes is taken at the test at the end of the interval, not as it

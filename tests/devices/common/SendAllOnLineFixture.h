@@ -19,9 +19,9 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
-#include <QTest>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -288,5 +288,57 @@ TYPED_TEST_P(SendAllOnLine, ARefusedPageUpdateLeavesNoTrace)
     atPolledAddress(run);
 }
 
+// Device Properties moves the device to an address where nothing answers: its General page shows
+// nothing of the meter it was reading, and Update Device cannot send it, until a meter at the new
+// address has answered the page's reads; then the page shows that meter's values.
+TYPED_TEST_P(SendAllOnLine, AMovedDeviceShowsNoSettingsUntilTheMeterThereAnswers)
+{
+    using Rig = TypeParam;
+    this->OpenSettings("General");
+    const auto edit = [this](const char* name) {
+        QLineEdit* control = this->template Control<QLineEdit>(name);
+        return control ? control->text() : QStringLiteral("(none)");
+    };
+    const auto updateEnabled = [this] {
+        for (QPushButton* b : this->Parts()->PageHost->template findChildren<QPushButton*>())
+            if (b->text() == QLatin1String("Update Device") && b->isEnabled())
+                return true;
+        return false;
+    };
+    ASSERT_EQ(edit(Rig::AddressEdit), "5");
+    ASSERT_FALSE(edit(Rig::SpoiltEdit).isEmpty());
+    ASSERT_TRUE(updateEnabled());
+
+    // What Device Properties does with a new address.
+    const TDeviceFormRef ref = this->Ref();
+    ref.SetAddress(99);
+    this->FormPtr->AddressChanged(true);
+    const auto blank = [&] {
+        EXPECT_EQ(edit(Rig::AddressEdit), "");
+        EXPECT_EQ(edit(Rig::SpoiltEdit), "");
+        EXPECT_FALSE(updateEnabled());
+    };
+    // The page is built anew once the event loop runs.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return edit(Rig::AddressEdit).isEmpty(); }, 5000));
+    blank();
+    // Asked at 99 a few times, unanswered: still nothing shown.
+    const qsizetype from = this->Sim.RequestLog().size();
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            const QStringList log = this->Sim.RequestLog().mid(from);
+            return std::count_if(log.cbegin(), log.cend(), [](const QString& r) { return r.startsWith("63,"); }) >= 3;
+        },
+        30000));
+    blank();
+
+    // A meter is switched on at 99 (its address register says so): the page shows it.
+    ASSERT_TRUE(this->Sim.MoveUnit(5, 99));
+    this->Sim.SetHolding(99, Rig::AddressRegister, 99);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return edit(Rig::AddressEdit) == "99"; }, 30000))
+        << edit(Rig::AddressEdit).toStdString();
+    EXPECT_FALSE(edit(Rig::SpoiltEdit).isEmpty());
+    EXPECT_TRUE(updateEnabled());
+}
+
 REGISTER_TYPED_TEST_SUITE_P(SendAllOnLine, SetpointsTakeTheRatiosTheRunSends, ARefusedPageWritesNothingAtAll,
-    ARefusedPageUpdateLeavesNoTrace);
+    ARefusedPageUpdateLeavesNoTrace, AMovedDeviceShowsNoSettingsUntilTheMeterThereAnswers);
