@@ -45,18 +45,11 @@ void ScaleWidget(QWidget* widget, double ratio, bool isControl, int points)
         QFont font = widget->font();
         font.setPointSize(points);
         widget->setFont(font);
-    } else if ((widget->testAttribute(Qt::WA_SetFont) || !widget->styleSheet().isEmpty())
-        && widget->font().pointSizeF() > 0) {
-        // A control drawn in a font of its own keeps its size relative to the designed 8 pt; so does
-        // one with a style sheet of its own, which holds the font it had when the sheet was set.
+    } else if (widget->testAttribute(Qt::WA_SetFont) && widget->font().pointSizeF() > 0) {
+        // A control drawn in a font of its own keeps its size relative to the designed 8 pt.
         QFont font = widget->font();
         font.setPointSizeF(font.pointSizeF() * ratio);
         widget->setFont(font);
-    } else if (widget->testAttribute(Qt::WA_StyleSheet) && widget->parentWidget()
-        && widget->font().pointSizeF() < widget->parentWidget()->font().pointSizeF()) {
-        // A part of a control with a style sheet (a list's heading) held the font it had when the
-        // sheet was set; it takes its control's again.
-        widget->setFont(widget->parentWidget()->font());
     }
     for (QWidget* child : widget->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
         ScaleWidget(child, ratio, false, points);

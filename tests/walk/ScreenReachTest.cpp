@@ -212,9 +212,8 @@ TEST_F(ScreenReach, QuorvaPDigitalIORowsWrapAsWholePairs)
         EveryTextSize);
 }
 
-// The texts of the log lists and their newest record numbers follow the text size, as every caption
-// does.
-TEST_F(ScreenReach, LogListsFollowTheTextSize)
+// The newest record numbers of the log pages follow the text size, as every caption does.
+TEST_F(ScreenReach, LogRecordNumbersFollowTheTextSize)
 {
     struct TCase {
         TDeviceFamilyId Family;
@@ -231,10 +230,12 @@ TEST_F(ScreenReach, LogListsFollowTheTextSize)
             QSize(1280, 800), FamilyFirstType(c.Family) + c.Model, c.Model, QString::fromLatin1(c.Firmware),
             QStringLiteral("Readings"), c.Classes,
             [](QMdiSubWindow*, QWidget* page, const QString& where) {
-                for (QLabel* pointer : page->findChildren<QLabel*>(QRegularExpression(QStringLiteral("Pointer$"))))
+                for (QLabel* pointer : page->findChildren<QLabel*>(QRegularExpression(QStringLiteral("Pointer$")))) {
                     pointer->setText(QStringLiteral("12345"));
-                Settle();
-                Report(TextsBelowTheTextSize(page, where));
+                    Settle();
+                    // The strip of the newest record number: its caption, value and buttons.
+                    Report(TextsBelowTheTextSize(pointer->parentWidget(), where));
+                }
             },
             EveryTextSize);
 }

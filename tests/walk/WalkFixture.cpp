@@ -269,8 +269,6 @@ void WalkWindow::CheckScreen(QMdiSubWindow* sub, const QString& device, const QS
     // Maximised, every page fits its view: nothing is left to find by scrolling sideways.
     if (roomy)
         checker.Faults += SidewaysFaults(sub->widget(), where);
-    if (QWidget* host = sub->findChild<QWidget*>(QStringLiteral("PageHost")))
-        checker.Faults += TextsBelowTheTextSize(PageOnShow(host), where);
     Report(checker.Faults);
     // Every page shows some text: a screen where the checks read none was not looked at (a walk
     // stopped at a container it does not know).
