@@ -1,4 +1,5 @@
 #include "frmDevicePage.h"
+#include "frmDevicePageFaces.h"
 
 #include "DeviceConnection.h"
 #include "ListSaveDialog.h"
@@ -30,12 +31,15 @@
 #include <QVBoxLayout>
 
 #include <climits>
+#include <iterator>
+#include <map>
 #include <memory>
 #include <vector>
 
 namespace {
 
 constexpr const char* CellCount = "pageCells";
+constexpr const char* WithoutIcon = "pageConfirmsWithoutIcon";
 constexpr const char* Titled = "pageTitled";
 
 // The pages are drawn in Tahoma where the desktop has it, else in its own sans-serif face. Their
@@ -391,11 +395,21 @@ private:
 void TFrameDevicePage::ShowReadOnly(QLineEdit* edit, bool readOnly)
 {
     edit->setReadOnly(readOnly);
+    ShowGreyed(edit, readOnly);
+}
+
+void AskConfirmationsWithoutIcon(QWidget* page)
+{
+    page->setProperty(WithoutIcon, true);
+}
+
+void ShowGreyed(QLineEdit* edit, bool greyed)
+{
     QPalette palette = edit->palette();
     const QPalette usual = edit->parentWidget() ? edit->parentWidget()->palette() : QPalette();
     for (const auto group : { QPalette::Active, QPalette::Inactive })
-        palette.setColor(group, QPalette::Base,
-            readOnly ? usual.color(group, QPalette::Button) : usual.color(group, QPalette::Base));
+        palette.setColor(
+            group, QPalette::Base, greyed ? usual.color(group, QPalette::Button) : usual.color(group, QPalette::Base));
     edit->setPalette(palette);
 }
 
@@ -543,24 +557,42 @@ public:
             Across = across;
             return;
         }
-        int firstRow = INT_MAX;
+        // The rows at the top and at the bottom that hold an item across pair columns (a title, a
+        // list box beside its caption, a row of buttons) are the panel's head and foot: they stay as
+        // built, above and below the pairs, which reflow between them.
+        std::map<int, bool> wideRows;
         for (int i = 0; i < grid->count(); ++i) {
             TCell cell { grid->itemAt(i), 0, 0, 0, 0 };
             grid->getItemPosition(i, &cell.Row, &cell.Column, &cell.RowSpan, &cell.ColumnSpan);
             Cells += cell;
-            if (cell.Column / 2 == (cell.Column + cell.ColumnSpan - 1) / 2)
-                firstRow = qMin(firstRow, cell.Row);
+            bool& wide = wideRows[cell.Row];
+            wide = wide || cell.Column / 2 != (cell.Column + cell.ColumnSpan - 1) / 2;
         }
-        int lastRow = firstRow;
-        for (const TCell& cell : std::as_const(Cells)) {
-            if (cell.Row < firstRow)
-                continue;
-            // An item over two pair columns below the top rows: the panel stays as built.
-            if (cell.Column / 2 != (cell.Column + cell.ColumnSpan - 1) / 2)
+        auto head = wideRows.begin();
+        while (head != wideRows.end() && head->second)
+            ++head;
+        auto foot = wideRows.end();
+        while (foot != head && std::prev(foot)->second)
+            --foot;
+        if (head == foot)
+            return;
+        // An item across pair columns between the pairs: the panel stays as built.
+        for (auto row = head; row != foot; ++row)
+            if (row->second)
                 return;
-            Groups = qMax(Groups, cell.Column / 2 + 1);
-            lastRow = qMax(lastRow, cell.Row + cell.RowSpan - 1);
-        }
+        const int firstRow = head->first;
+        int lastRow = std::prev(foot)->first;
+        const int footRow = foot == wideRows.end() ? INT_MAX : foot->first;
+        int groups = 0;
+        for (const TCell& cell : std::as_const(Cells))
+            if (cell.Row >= firstRow && cell.Row <= lastRow) {
+                groups = qMax(groups, cell.Column / 2 + 1);
+                lastRow = qMax(lastRow, cell.Row + cell.RowSpan - 1);
+            }
+        // A pair reaching down into the foot: the panel stays as built.
+        if (lastRow >= footRow)
+            return;
+        Groups = groups;
         FirstRow = firstRow;
         Rows = lastRow - firstRow + 1;
         Across = Groups;
@@ -587,10 +619,14 @@ public:
         }
         while (Grid->count() > 0)
             Grid->takeAt(0);
+        const int bands = (Groups + across - 1) / across;
         for (const TCell& cell : std::as_const(Cells)) {
-            if (cell.Row < FirstRow) {
-                Grid->addItem(cell.Item, cell.Row, cell.Column, cell.RowSpan, qMin(cell.ColumnSpan, 2 * across),
-                    cell.Item->alignment());
+            if (cell.Row < FirstRow || cell.Row >= FirstRow + Rows) {
+                // The head and the foot, across no more columns than the pairs now take.
+                const int span
+                    = cell.Column < 2 * across ? qMin(cell.ColumnSpan, 2 * across - cell.Column) : cell.ColumnSpan;
+                const int row = cell.Row < FirstRow ? cell.Row : cell.Row + (bands - 1) * Rows;
+                Grid->addItem(cell.Item, row, cell.Column, cell.RowSpan, span, cell.Item->alignment());
                 continue;
             }
             const int group = cell.Column / 2;
@@ -758,9 +794,9 @@ void TFrameDevicePage::MarkValuePairs(QFrame* panel)
 
 bool TFrameDevicePage::Confirmed(const QString& question)
 {
+    const PromptIcon icon = property(WithoutIcon).toBool() ? PromptIcon::None : PromptIcon::Confirm;
     return (!PasswordGate || PasswordGate())
-        && Prompts::Message(PromptIcon::Confirm, QStringLiteral("Confirm"), question, PromptButtons::YesNo)
-        == PromptAnswer::Yes;
+        && Prompts::Message(icon, QStringLiteral("Confirm"), question, PromptButtons::YesNo) == PromptAnswer::Yes;
 }
 
 QFrame* TFrameDevicePage::AddPanel(const QString& name, const QString& title)

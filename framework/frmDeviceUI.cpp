@@ -502,9 +502,15 @@ void TFormDeviceUI::ShowReadingsNodePage(QTreeWidgetItem* node, int index)
     if (!node)
         return;
     if (!PageChangeAllowed()) {
-        // Back to the node of the page on show, without showing it again.
-        const QSignalBlocker blocker(TreeViewData);
-        TreeViewData->setCurrentItem(FindNodeByPath(TreeViewData, LastDataPath));
+        // Back to the node of the page on show, without showing it again; and once more after the
+        // event that chose the node: a click makes its node current first and selects its row
+        // after, which would leave the refused node highlighted.
+        const auto back = [this] {
+            const QSignalBlocker blocker(TreeViewData);
+            TreeViewData->setCurrentItem(FindNodeByPath(TreeViewData, LastDataPath));
+        };
+        back();
+        QMetaObject::invokeMethod(this, back, Qt::QueuedConnection);
         return;
     }
     if (index < 0)

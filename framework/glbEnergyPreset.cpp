@@ -12,8 +12,10 @@ TFieldDomain EnergyPresetDomain(const QString& caption, double scale, bool signe
 
 std::int64_t TakeEnergyPreset(const TFieldDomain& d, const QString& text)
 {
-    return SettingsField::TakeConverted(d, text, [&text, &d]() -> std::int64_t {
-        const double scaled = std::nearbyint(ParseFloatWithUnit(text) * d.Scale);
+    // A text that is no number is refused in the conversion's own words, as the preset dialog asked
+    // for a number only; a number the register cannot hold is refused naming the value.
+    const double scaled = std::nearbyint(ParseFloatWithUnit(text) * d.Scale);
+    return SettingsField::TakeConverted(d, text, [&scaled, &d]() -> std::int64_t {
         // A value beyond any register stands one past the domain, which refuses it.
         if (!(scaled >= static_cast<double>(d.Min)))
             return d.Min - 1;

@@ -60,8 +60,11 @@ QFrame* AddBottomPanel(QWidget* page, const QString& name, const QString& captio
     row->addWidget(new QLabel(caption, panel));
     value = new QLabel(panel);
     value->setObjectName(valueName);
-    value->setStyleSheet(QStringLiteral("color: rgb(0, 0, 255);"));
     value->setMinimumWidth(40);
+    // Blue by its palette, as every value: a style sheet of its own kept it from the text size.
+    QPalette blue = value->palette();
+    blue.setColor(QPalette::WindowText, QColor(0, 0, 255));
+    value->setPalette(blue);
     row->addWidget(value);
     row->addStretch(1);
     static_cast<QVBoxLayout*>(page->layout())->addWidget(panel);

@@ -3,6 +3,7 @@
 #include "ListExport.h"
 #include "Prompts.h"
 #include "cstQuorvaK.h"
+#include "frmDevicePageFaces.h"
 #include "frmQuorvaK.h"
 #include "frmQuorvaKForm.h"
 #include "glbMain.h"
@@ -80,6 +81,8 @@ TFrameQKTouEnergyPage::TFrameQKTouEnergyPage(TFormQuorvaK& owner, bool currentMo
     , CurrentMonth(currentMonth)
     , Blocks(blocks)
 {
+    // The clear-demand questions come without an icon.
+    AskConfirmationsWithoutIcon(this);
     const QString month = currentMonth ? QStringLiteral("Current Month TOU") : QStringLiteral("Prior Month TOU");
     QFrame* panel = AddPanel(QStringLiteral("Panel4"));
     auto* grid = static_cast<QGridLayout*>(panel->layout());

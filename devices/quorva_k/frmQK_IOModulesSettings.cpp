@@ -1,5 +1,7 @@
 #include "frmQK_IOModulesSettings.h"
 
+#include "frmDevicePageFaces.h"
+
 #include "frmQuorvaKForm.h"
 #include "glbQuorvaKAlarms.h"
 #include "glbQuorvaKFormat.h"
@@ -282,9 +284,9 @@ void TFrameQK_IOModulesSettings::SlopeChanged(int output)
     const bool second = slope != 0;
     const bool third = slope != 0 && slope != 1;
     for (QLineEdit* e : { c.Input[1], c.Output[1] })
-        e->setBackgroundRole(second ? QPalette::Base : QPalette::Button);
+        ShowGreyed(e, !second);
     for (QLineEdit* e : { c.Input[2], c.Output[2] })
-        e->setBackgroundRole(third ? QPalette::Base : QPalette::Button);
+        ShowGreyed(e, !third);
 }
 
 void TFrameQK_IOModulesSettings::ButtonUpdateClick()

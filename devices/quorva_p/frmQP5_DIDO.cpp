@@ -9,6 +9,7 @@
 
 #include <QFrame>
 #include <QGridLayout>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 
@@ -34,9 +35,15 @@ TFrameQP5_DIDO::TFrameQP5_DIDO(TFormQuorvaP5& owner)
         control->setObjectName(QStringLiteral("SpeedDO%1").arg(k));
         control->setFlat(true);
         MarkCommandControl(control);
-        stateGrid->addWidget(caption, 1, (k - 1) * 3);
-        stateGrid->addWidget(state, 1, (k - 1) * 3 + 1);
-        stateGrid->addWidget(control, 1, (k - 1) * 3 + 2);
+        // The state and its "Control" share the value's cell: a narrow view wraps the row by whole
+        // caption and value pairs, so a caption never ends a line without its state.
+        auto* value = new QHBoxLayout;
+        value->setContentsMargins(0, 0, 0, 0);
+        value->addWidget(state);
+        value->addWidget(control);
+        value->addStretch(1);
+        stateGrid->addWidget(caption, 1, (k - 1) * 2);
+        stateGrid->addLayout(value, 1, (k - 1) * 2 + 1);
         controls[k - 1] = control;
     }
     SpeedDO1 = controls[0];

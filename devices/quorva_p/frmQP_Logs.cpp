@@ -1,5 +1,6 @@
 #include "frmQP_Logs.h"
 
+#include "frmDevicePageFaces.h"
 #include "frmQuorvaP5.h"
 #include "frmQuorvaP5Form.h"
 #include "glbMain.h"
@@ -48,8 +49,11 @@ QHBoxLayout* AddBottomPanel(QWidget* page, const char* caption, const char* valu
         row->addWidget(new QLabel(QString::fromLatin1(caption), panel));
         *value = new QLabel(panel);
         (*value)->setObjectName(QLatin1String(valueName));
-        (*value)->setStyleSheet(QStringLiteral("color: rgb(0, 0, 255);"));
         (*value)->setMinimumWidth(40);
+        // Blue by its palette, as every value: a style sheet of its own kept it from the text size.
+        QPalette blue = (*value)->palette();
+        blue.setColor(QPalette::WindowText, QColor(0, 0, 255));
+        (*value)->setPalette(blue);
         row->addWidget(*value);
     }
     row->addStretch(1);
@@ -133,6 +137,8 @@ TFrameQP5_MaxMin::TFrameQP5_MaxMin(TFormQuorvaP5& owner)
     : TFrameQuorvaPPage(owner)
 {
     setObjectName(QStringLiteral("FrameQP5_MaxMin"));
+    // Its reset and clear questions come without an icon.
+    AskConfirmationsWithoutIcon(this);
     QStringList captions;
     for (const char* caption : MaxMinRows)
         captions += QString::fromLatin1(caption);
@@ -305,6 +311,8 @@ TFrameQP9_Alarm::TFrameQP9_Alarm(TFormQuorvaP5& owner)
     : TFrameQuorvaPPage(owner)
 {
     setObjectName(QStringLiteral("FrameQP9_Alarm"));
+    // Its reset and clear questions come without an icon.
+    AskConfirmationsWithoutIcon(this);
     ListViewAlarm = AddListView(QStringLiteral("ListViewAlarm"),
         { { "No.", 36 }, { "Time Stamp", 126 }, { "ms", 40 }, { "Alarm Channel", 114 }, { "Value", 102 },
             { "Status", 64 }, { "Limit ID", 64 } },
@@ -376,6 +384,8 @@ TFrameQP9_PQEvent::TFrameQP9_PQEvent(TFormQuorvaP5& owner)
     : TFrameQuorvaPPage(owner)
 {
     setObjectName(QStringLiteral("FrameQP9_PQEvent"));
+    // Its reset and clear questions come without an icon.
+    AskConfirmationsWithoutIcon(this);
     ListViewPQEvent = AddListView(QStringLiteral("ListViewPQEvent"),
         { { "No.", 36 }, { "Time Stamp", 126 }, { "ms", 40 }, { "Reason", 268 } }, Numbered(16));
     QHBoxLayout* row = AddBottomPanel(this, "Newest Event Record No.", "LabelPQEventPointer", &LabelPQEventPointer);

@@ -210,7 +210,7 @@ void TFrameQR_EnergyPage::LabelEp_posClick(QLabel* label)
     std::int64_t tenths = 0;
     try {
         tenths = TakeEnergyPreset(domain, value);
-    } catch (const ESettingsFieldError& error) {
+    } catch (const EConvertError& error) {
         Prompts::Message(PromptIcon::Error, Tr(cstQuorvaR::CaptionError), QString::fromStdString(error.what()));
         return;
     }

@@ -66,14 +66,17 @@ TFrameQR_Trend::TFrameQR_Trend(TFormQuorvaR& owner)
     column->addWidget(panel, 0, Qt::AlignTop);
     LabelTrendCaption = new QLabel(QStringLiteral("Caption"), this);
     LabelTrendCaption->setObjectName(QStringLiteral("LabelTrendCaption"));
-    column->addWidget(LabelTrendCaption);
+    // Caption and chart right under the buttons: the chart keeps its size, so the room below them
+    // stays empty rather than going to the caption (which drew its text in the middle of it).
+    column->addWidget(LabelTrendCaption, 0, Qt::AlignTop);
     SmTrend1 = new TSmTrend(this);
     SmTrend1->setObjectName(QStringLiteral("SmTrend1"));
     SmTrend1->SetSampleCount(Records + 1);
     SmTrend1->SetLastSampleIndex(Records);
     for (int channel = 0; channel < TSmCustomTrend::ChannelCount; ++channel)
         SmTrend1->SetChannelVisible(channel, true);
-    column->addWidget(SmTrend1, 1);
+    column->addWidget(SmTrend1, 0, Qt::AlignTop | Qt::AlignLeft);
+    column->addStretch(1);
     ButtonSaveTrend->setEnabled(false);
     LabelTrendCaption->hide();
     SmTrend1->hide();

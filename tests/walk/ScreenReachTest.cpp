@@ -36,9 +36,11 @@ namespace {
 class ScreenReach : public WalkWindow {
 protected:
     // A device of `type` built for `model` and `firmware`, its window maximised in a main window of
-    // `size`; `visit` is called for each page of `tab` whose class `classes` names, at each text size.
+    // `size`; `visit` is called for each page of `tab` whose class `classes` names, at each text size
+    // of `textSizes`.
     void OnPages(QSize size, int type, int model, const QString& firmware, const QString& tab,
-        const QStringList& classes, const std::function<void(QMdiSubWindow*, QWidget*, const QString&)>& visit)
+        const QStringList& classes, const std::function<void(QMdiSubWindow*, QWidget*, const QString&)>& visit,
+        const QList<int>& textSizes = { 1, 2, 3 })
     {
         // The main window filling the offscreen screen of that size, as on a user's desktop.
         QScreen* screen = nullptr;
@@ -77,7 +79,7 @@ protected:
             if (!classes.contains(cls))
                 return;
             ++seen;
-            for (int text : TextSizesFromHere()) {
+            for (int text : TextSizesFromHere(textSizes)) {
                 UseTextSize(text);
                 ShowWidestValues(PageOnShow(sub->findChild<QWidget*>(QStringLiteral("PageHost"))));
                 const QString where = QStringLiteral("%1 (model %2, firmware %3) %4x%5, text size %6, %7")
@@ -181,6 +183,61 @@ TEST_F(ScreenReach, SettingsPagesFitTheirViewAtEveryTextSize)
                 }
             }
         });
+}
+
+// A row of the Quorva-P Digital I/O page wraps as whole caption and value pairs: each "RO n:" stands
+// on the line of its state and "Control", at every text size.
+TEST_F(ScreenReach, QuorvaPDigitalIORowsWrapAsWholePairs)
+{
+    OnPages(
+        QSize(1280, 800), FamilyFirstType(dfQuorvaP) + 2, 2, QStringLiteral("3.12"), QStringLiteral("Readings"),
+        { QStringLiteral("TFrameQP5_DIDO") },
+        [](QMdiSubWindow* sub, QWidget* page, const QString& where) {
+            Report(SidewaysFaults(sub->widget(), where));
+            for (int k = 1; k <= 2; ++k) {
+                auto* caption = page->findChild<QLabel*>(QStringLiteral("LabelDO%1Caption").arg(k));
+                auto* state = page->findChild<QLabel*>(QStringLiteral("LabelDO%1").arg(k));
+                auto* control = page->findChild<QPushButton*>(QStringLiteral("SpeedDO%1").arg(k));
+                ASSERT_TRUE(caption && state && control);
+                ASSERT_TRUE(control->isVisible()) << qPrintable(where);
+                const QRect c = On(page, caption);
+                const QRect s = On(page, state);
+                const QRect b = On(page, control);
+                EXPECT_TRUE(c.center().y() > s.top() && c.center().y() < s.bottom() && c.center().y() > b.top()
+                    && c.center().y() < b.bottom())
+                    << qPrintable(where) << ": \"RO " << k << ":\" is not on the line of its state and button";
+                EXPECT_TRUE(c.right() < s.left() && s.right() < b.left()) << qPrintable(where) << ", RO " << k;
+            }
+        },
+        EveryTextSize);
+}
+
+// The newest record numbers of the log pages follow the text size, as every caption does.
+TEST_F(ScreenReach, LogRecordNumbersFollowTheTextSize)
+{
+    struct TCase {
+        TDeviceFamilyId Family;
+        int Model;
+        const char* Firmware;
+        QStringList Classes;
+    };
+    const TCase cases[] = {
+        { dfQuorvaP, 2, "3.01", { "TFrameQP9_Alarm", "TFrameQP9_PQEvent", "TFrameQP5_SOE" } },
+        { dfOmbrel850, 0, "2.40", { "TFrameOmb850_Alarm", "TFrameOmb850_Event", "TFrameOmb850_SOE" } },
+    };
+    for (const TCase& c : cases)
+        OnPages(
+            QSize(1280, 800), FamilyFirstType(c.Family) + c.Model, c.Model, QString::fromLatin1(c.Firmware),
+            QStringLiteral("Readings"), c.Classes,
+            [](QMdiSubWindow*, QWidget* page, const QString& where) {
+                for (QLabel* pointer : page->findChildren<QLabel*>(QRegularExpression(QStringLiteral("Pointer$")))) {
+                    pointer->setText(QStringLiteral("12345"));
+                    Settle();
+                    // The strip of the newest record number: its caption, value and buttons.
+                    Report(TextsBelowTheTextSize(pointer->parentWidget(), where));
+                }
+            },
+            EveryTextSize);
 }
 
 // "Reset Demand" lies on the page at the right of the two demand panels it resets, level with them.

@@ -13,9 +13,12 @@
 #include "frmDeviceLogic.h"
 #include "frmDeviceUI.h"
 
+#include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QAction>
 #include <QDir>
 #include <QFile>
+#include <QFontInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
@@ -27,6 +30,8 @@
 #include <QTimer>
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
+
+#include <algorithm>
 
 namespace {
 const TDeviceFamilyId Families[] = { dfQuorvaR, dfQuorvaP, dfQuorvaK, dfQuorva, dfFerix600, dfOmbrel850 };
@@ -194,9 +199,14 @@ void WalkWindow::ForEachDevice(
     }
 }
 
-QList<int> WalkWindow::TextSizesFromHere()
+const QList<int> WalkWindow::EveryTextSize { 1, 2, 3, 4, 5, 6 };
+
+QList<int> WalkWindow::TextSizesFromHere(QList<int> sizes)
 {
-    return TextSizeIndex == 1 ? QList<int> { 1, 2, 3 } : QList<int> { 3, 2, 1 };
+    std::sort(sizes.begin(), sizes.end());
+    if (!sizes.isEmpty() && TextSizeIndex != sizes.first())
+        std::reverse(sizes.begin(), sizes.end());
+    return sizes;
 }
 
 void WalkWindow::UseTextSize(int size)
@@ -211,6 +221,35 @@ void WalkWindow::Report(const QStringList& faults)
 {
     for (const QString& fault : faults)
         ADD_FAILURE() << fault.toStdString();
+}
+
+QStringList TextsBelowTheTextSize(QWidget* page, const QString& where)
+{
+    QStringList faults;
+    const int points = TFormOrblink::TextSizePoints(TextSizeIndex);
+    if (!page || points <= 0)
+        return faults;
+    // A text drawn smaller than three quarters of the size chosen did not follow it (a page's own
+    // fonts keep their size relative to the designed 8 pt).
+    const auto small = [points](const QFont& font) { return QFontInfo(font).pointSize() * 4 < points * 3; };
+    for (QWidget* w : page->findChildren<QWidget*>()) {
+        if (!w->isVisible())
+            continue;
+        QString text;
+        if (auto* label = qobject_cast<QLabel*>(w))
+            text = label->text();
+        else if (auto* button = qobject_cast<QAbstractButton*>(w))
+            text = button->text();
+        else if (auto* view = qobject_cast<QAbstractItemView*>(w);
+                 view && view->model() && view->model()->rowCount() > 0)
+            text = view->model()->index(0, 0).data().toString();
+        if (!text.isEmpty() && small(w->font()))
+            faults += QStringLiteral("%1: \"%2\" (%3) is drawn at %4 pt, not at the text size's %5 pt")
+                          .arg(where, text.left(40), w->objectName())
+                          .arg(QFontInfo(w->font()).pointSize())
+                          .arg(points);
+    }
+    return faults;
 }
 
 void WalkWindow::CheckScreen(QMdiSubWindow* sub, const QString& device, const QString& node)

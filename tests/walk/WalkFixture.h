@@ -35,6 +35,10 @@ const QRegularExpression& HintForm();
 // and edits whose tool tip is a hint. A label with no edit beside it is listed in `unpaired`.
 QList<THint> HintsOf(QWidget* page, QStringList& unpaired);
 
+// The texts of a page drawn well below the chosen text size: a label, button or list the size did
+// not reach. `where` names the screen in the faults.
+QStringList TextsBelowTheTextSize(QWidget* page, const QString& where);
+
 class WalkWindow : public ::testing::Test {
 protected:
     void SetUp() override;
@@ -68,10 +72,12 @@ protected:
     void ForEachDevice(TDeviceFamilyId family,
         const std::function<void(QMdiSubWindow* sub, QWidget* form, const QString& device)>& visit);
 
-    // The text sizes in the order that builds each page once per size: up from Normal, down from
-    // Large 2, from whichever is on show.
-    static QList<int> TextSizesFromHere();
-    // Shows the page at text size `size` (1 to 3), when it is not on show already.
+    // The text sizes in the order that builds each page once per size: up from the smallest of
+    // `sizes`, or down from the largest, from whichever is on show. Normal, Large 1 and Large 2 by
+    // default; `EveryTextSize` is every size the program offers (8 to 24 pt).
+    static QList<int> TextSizesFromHere(QList<int> sizes = { 1, 2, 3 });
+    static const QList<int> EveryTextSize;
+    // Shows the page at text size `size` (1 to 6), when it is not on show already.
     void UseTextSize(int size);
 
     // Each fault of a checker as a failure of the test.

@@ -164,8 +164,8 @@ TEST(QuorvaKEnergyFormat, PresetRequests)
     try {
         QuorvaKEnergyPresetRequest(0x4048, "Ep_imp", A, "kWh", fw, 0);
         ADD_FAILURE();
-    } catch (const ESettingsFieldError& e) {
-        EXPECT_STREQ(e.what(), "Ep_imp: 'kWh' is not a valid floating point value");
+    } catch (const EConvertError& e) {
+        EXPECT_STREQ(e.what(), "'kWh' is not a valid floating point value");
     }
 }
 
@@ -201,7 +201,7 @@ TEST_F(QuorvaKEnergyPages, TotalsPerPhaseAndPresetsEndToEnd)
     EXPECT_EQ(Asked->Asked().back().Caption, "Error");
     EXPECT_EQ(Asked->Asked().back().Text, "Ep_exp: '214748364.8' does not fit the meter's register");
     ClickAndType("LabelEp_neg", "abc", true);
-    EXPECT_EQ(Asked->Asked().back().Text, "Ep_exp: 'abc' is not a valid floating point value");
+    EXPECT_EQ(Asked->Asked().back().Text, "'abc' is not a valid floating point value");
     // An apparent energy never counts below zero.
     ClickAndType("LabelEs", "-5", true);
     EXPECT_EQ(Asked->Asked().back().Text, "Es: '-5' does not fit the meter's register");

@@ -7,6 +7,7 @@
 #include "frmQK_IOModulesSettings.h"
 
 #include <QComboBox>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -52,10 +53,18 @@ TEST_F(QuorvaKIOModulesPage, SettingsReachTheMeterAndComeBack)
     Type(page->RelayA.OnTime, "750");
     page->RelayC.Momentary->click();
     Type(page->RelayT.OnTime, "2000");
+    // The points a slope leaves unused are drawn grey (what the edit paints, not what it asks for).
+    const QColor grey = page->palette().color(QPalette::Button);
+    const QColor white = page->palette().color(QPalette::Base);
+    const auto face = [](QLineEdit* e) { return e->grab().toImage().pixelColor(e->width() - 6, e->height() / 2); };
+    for (int slope : { 0, 1, 2 }) {
+        page->Curves[1].Slope->setCurrentIndex(slope);
+        for (int point : { 1, 2 })
+            for (QLineEdit* e : { page->Curves[1].Input[point], page->Curves[1].Output[point] })
+                EXPECT_EQ(face(e), point <= slope ? white : grey)
+                    << "slope " << slope << ", point " << point << " " << e->objectName().toStdString();
+    }
     page->Curves[1].Slope->setCurrentIndex(1); // Dual Slope
-    EXPECT_EQ(page->Curves[1].Input[1]->backgroundRole(), QPalette::Base);
-    EXPECT_EQ(page->Curves[1].Input[2]->backgroundRole(), QPalette::Button);
-    EXPECT_EQ(page->Curves[1].Output[2]->backgroundRole(), QPalette::Button);
     EXPECT_TRUE(page->Curves[1].Input[2]->isEnabled()) << "greyed, still editable";
     Type(page->Curves[1].Output[3], "16");
 

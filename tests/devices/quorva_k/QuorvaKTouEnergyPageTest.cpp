@@ -134,6 +134,7 @@ TEST_F(QuorvaKTouEnergyPages, ValuesPresetsAndDemandClears)
     Asked->Answer(PromptAnswer::Yes);
     Page()->ClearButtons[3]->click();
     EXPECT_EQ(Asked->Asked().back().Text, "Are you sure you want to reset the normal demand?");
+    EXPECT_EQ(Asked->Asked().back().Icon, PromptIcon::None);
     EXPECT_EQ(Form->CommandQueue, (QStringList { "01,10,10,3D,00,01,02,00,0A", "01,03,75,00,00,60" }));
     Asked->Answer(PromptAnswer::Yes);
     Page()->ClearButtons[4]->click();

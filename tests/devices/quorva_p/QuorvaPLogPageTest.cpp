@@ -70,6 +70,7 @@ TEST_F(QuorvaPLogPage, MaxAndMinRowsByFirmware)
     ASSERT_EQ(Asked->Asked().size(), 1);
     EXPECT_EQ(Asked->Asked()[0].Caption, "Confirm");
     EXPECT_EQ(Asked->Asked()[0].Text, "Are you sure you want to reset maximum and minimum and peak demand registers?");
+    EXPECT_EQ(Asked->Asked()[0].Icon, PromptIcon::None);
     EXPECT_TRUE(Form->CommandQueue.isEmpty());
     Asked->Answer(PromptAnswer::Yes);
     Child<QPushButton>("ButtonClearMaxandMin")->click();
@@ -189,6 +190,7 @@ TEST_F(QuorvaPLogPage, AlarmRecordsColoursAndClear)
     Child<QPushButton>("ButtonClearLog")->click();
     Child<QPushButton>("ButtonClearLog")->click();
     EXPECT_EQ(Asked->Asked()[0].Text, "Are you sure you want to clear all of the alarm record?");
+    EXPECT_EQ(Asked->Asked()[0].Icon, PromptIcon::None);
     EXPECT_EQ(Form->CommandQueue, QStringList(2, "01,10,19,11,00,01,02,00,0A"));
     EXPECT_EQ(Drain(), QStringList(2, "05,10,19,11,00,01,02,00,0A"));
 
@@ -223,6 +225,7 @@ TEST_F(QuorvaPLogPage, PQEventReasonsAndClear)
     Asked->Answer(PromptAnswer::Yes);
     Child<QPushButton>("ButtonClearLog")->click();
     EXPECT_EQ(Asked->Asked()[0].Text, "Are you sure you want to clear all of the power quality event record?");
+    EXPECT_EQ(Asked->Asked()[0].Icon, PromptIcon::None);
     EXPECT_EQ(Form->CommandQueue, QStringList { "01,10,10,86,00,01,02,00,0A" });
 }
 

@@ -13,6 +13,7 @@
 #include "frmQuorvaR.h"
 #include "glbQuorvaRLogs.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -179,6 +180,16 @@ TEST_F(QuorvaRLogPages, TrendingLogIsRetrievedDrawnAndSaved)
     // Sample 335 is the newest record (99): V A = 2399 x PT ratio 1 / 10.
     EXPECT_DOUBLE_EQ(page->SmTrend1->ChannelValues[0][335], 239.9);
     EXPECT_DOUBLE_EQ(page->SmTrend1->ChannelValues[0][0], 240.0) << "record 100 is the oldest";
+    // Caption and chart stand right under the buttons, also in a window taller than they need.
+    Form->resize(1000, 1400);
+    Form->show();
+    for (int k = 0; k < 3; ++k)
+        QCoreApplication::processEvents();
+    const QWidget* buttons = page->findChild<QWidget*>("Panel49");
+    ASSERT_TRUE(buttons);
+    ASSERT_GT(page->height(), buttons->height() + page->LabelTrendCaption->height() + page->SmTrend1->height() + 300);
+    EXPECT_LT(page->LabelTrendCaption->y() - buttons->geometry().bottom(), 12);
+    EXPECT_LT(page->SmTrend1->y() - page->LabelTrendCaption->geometry().bottom(), 12);
 
     Asked->AnswerFile(Dir.filePath("trend.TXT"), 2);
     page->ButtonSaveTrend->click();
