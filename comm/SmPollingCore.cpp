@@ -1,6 +1,7 @@
 #include "SmPollingCore.h"
 
 #include "DeadlineTimer.h"
+#include "Prompts.h"
 
 #include <QPointer>
 
@@ -48,6 +49,8 @@ void TSmPollingCore::Disarm()
 
 void TSmPollingCore::TimerExpired()
 {
+    // A box raised by what the exchange hands on waits for its end: its loop would hold the master.
+    const Prompts::ExchangeScope exchange(this);
     if (HeldTest()) {
         HeldTestDue();
         return;
@@ -90,6 +93,7 @@ bool TSmPollingCore::StartQuerying(bool continuous)
 {
     if (!TransportOpen())
         return false;
+    const Prompts::ExchangeScope exchange(this);
     Continuous = continuous;
     SuppressFinish = !continuous;
     if (!Querying) {
@@ -432,6 +436,7 @@ void TSmPollingCore::StateStep(std::int64_t due)
 
 void TSmPollingCore::CommReceiveData(const QByteArray& chunk, std::int64_t arrivedNs)
 {
+    const Prompts::ExchangeScope exchange(this);
     if (auto handler = OnRecvData) {
         const QPointer<TSmPollingCore> self(this);
         handler(this, chunk);

@@ -531,7 +531,11 @@ void TFormPModbus::ModbusRtuAfterResponse(QObject*)
     if (device->CaptionRefreshRequested())
         SavedCaption = device->DeviceCaption(SavedCaption);
     // A reply that reached no device leaves the device to count it as "not the answer".
-    device->ReplyFinished();
+    {
+        // What its retry rules tell is the device's own box.
+        const Prompts::BoxOwner own(device->DeviceForm());
+        device->ReplyFinished();
+    }
     // After its retry rules, so that the identification goes ahead of the request being repeated.
     if (silentRun && CurrentDevice == device)
         device->MeterMayHaveChanged();

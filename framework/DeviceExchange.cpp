@@ -3,6 +3,7 @@
 #include "DeviceConnection.h"
 #include "MainWindowLink.h"
 #include "Messages.h"
+#include "Prompts.h"
 #include "SettingsPageHold.h"
 
 #include <QWidget>
@@ -132,7 +133,9 @@ template <typename TWork> void TDeviceExchange::Delivered(TWork work)
     NotePriorityWork();
     ++DeviceEvents;
     // A reply is handled from the connection's event: nothing its decoding or display raises may
-    // reach the event loop. It counts as an error of the device; polling goes on.
+    // reach the event loop. It counts as an error of the device; polling goes on. A box it raises
+    // is the device's own, shown after the exchange.
+    const Prompts::BoxOwner own(&ExchangeForm);
     try {
         work();
     } catch (...) {

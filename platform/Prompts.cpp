@@ -8,8 +8,13 @@
 #include <QInputDialog>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPointer>
 #include <QRegularExpression>
 #include <QStandardPaths>
+
+#include <algorithm>
+#include <deque>
+#include <optional>
 
 namespace {
 
@@ -114,6 +119,37 @@ QString KindName(AskKind kind)
     return {};
 }
 
+// A message raised inside an exchange, shown after it.
+struct THeldBackMessage {
+    Prompts* Target = nullptr; // the implementation current when it was raised
+    QPointer<const QObject> Owner;
+    bool Owned = false;
+    PromptIcon Icon = PromptIcon::Information;
+    QString Caption;
+    QString Text;
+    PromptAnswer Default = PromptAnswer::None;
+
+    bool Same(const QObject* owner, const QString& caption, const QString& text) const
+    {
+        // A box whose owner has gone keys nothing: another object may have its address now.
+        return (Owned ? Owner && Owner.data() == owner : !owner) && Caption == caption && Text == text;
+    }
+};
+
+struct THeldBack {
+    int Depth = 0; // exchange scopes open
+    const QObject* Owner = nullptr; // of the innermost scope
+    std::deque<THeldBackMessage> Waiting;
+    std::optional<THeldBackMessage> Open; // the one shown now
+    bool Posted = false;
+};
+
+THeldBack& HeldBack()
+{
+    static THeldBack held;
+    return held;
+}
+
 } // namespace
 
 // --- the door ---
@@ -131,10 +167,76 @@ Prompts* Prompts::Install(Prompts* prompts)
     return previous;
 }
 
+Prompts::~Prompts()
+{
+    std::deque<THeldBackMessage>& waiting = HeldBack().Waiting;
+    std::erase_if(waiting, [this](const THeldBackMessage& m) { return m.Target == this; });
+}
+
 PromptAnswer Prompts::Message(
     PromptIcon icon, const QString& caption, const QString& text, PromptButtons buttons, PromptAnswer defaultButton)
 {
-    return Current().DoMessage(icon, caption, text, buttons, defaultButton);
+    THeldBack& held = HeldBack();
+    if (held.Depth == 0 || buttons != PromptButtons::Ok)
+        return Current().DoMessage(icon, caption, text, buttons, defaultButton);
+    const QObject* owner = held.Owner;
+    const auto same = [&](const THeldBackMessage& m) { return m.Same(owner, caption, text); };
+    if ((held.Open && same(*held.Open)) || std::any_of(held.Waiting.begin(), held.Waiting.end(), same))
+        return PromptAnswer::Ok;
+    held.Waiting.push_back({ &Current(), owner, owner != nullptr, icon, caption, text, defaultButton });
+    if (!held.Posted) {
+        held.Posted = true;
+        QMetaObject::invokeMethod(QCoreApplication::instance(), &Prompts::ShowHeldBack, Qt::QueuedConnection);
+    }
+    return PromptAnswer::Ok;
+}
+
+void Prompts::ShowHeldBack()
+{
+    THeldBack& held = HeldBack();
+    held.Posted = false;
+    // Raised while one is open (its loop runs): it comes when that one is closed.
+    if (held.Open)
+        return;
+    while (!held.Waiting.empty()) {
+        held.Open = std::move(held.Waiting.front());
+        held.Waiting.pop_front();
+        const THeldBackMessage& m = *held.Open;
+        m.Target->DoMessage(m.Icon, m.Caption, m.Text, PromptButtons::Ok, m.Default);
+        held.Open.reset();
+    }
+}
+
+int Prompts::HeldBackMessages()
+{
+    const THeldBack& held = HeldBack();
+    return static_cast<int>(held.Waiting.size()) + (held.Open ? 1 : 0);
+}
+
+Prompts::ExchangeScope::ExchangeScope(const QObject* owner)
+    : OuterOwner(HeldBack().Owner)
+{
+    THeldBack& held = HeldBack();
+    ++held.Depth;
+    held.Owner = owner;
+}
+
+Prompts::ExchangeScope::~ExchangeScope()
+{
+    THeldBack& held = HeldBack();
+    --held.Depth;
+    held.Owner = OuterOwner;
+}
+
+Prompts::BoxOwner::BoxOwner(const QObject* owner)
+    : OuterOwner(HeldBack().Owner)
+{
+    HeldBack().Owner = owner;
+}
+
+Prompts::BoxOwner::~BoxOwner()
+{
+    HeldBack().Owner = OuterOwner;
 }
 
 TextInput Prompts::InputText(const QString& caption, const QString& prompt, const QString& value, bool password)
@@ -333,7 +435,13 @@ void ScriptedPrompts::SetDefaultUnexpected(std::function<void(const QString&)> h
 
 ScriptedPrompts& ScriptedPrompts::Answer(PromptAnswer button)
 {
-    Script.emplace_back(button);
+    Script.emplace_back(ButtonAnswer { button, {} });
+    return *this;
+}
+
+ScriptedPrompts& ScriptedPrompts::Answer(PromptAnswer button, std::function<void()> whileOpen)
+{
+    Script.emplace_back(ButtonAnswer { button, std::move(whileOpen) });
     return *this;
 }
 
@@ -398,11 +506,15 @@ PromptAnswer ScriptedPrompts::DoMessage(
     q.Text = text;
     q.Icon = icon;
     q.Buttons = buttons;
-    PromptAnswer answer = PromptAnswer::None;
-    if (!Take(q, answer))
+    ButtonAnswer scripted;
+    if (!Take(q, scripted))
         return EscapeAnswer(buttons);
+    const PromptAnswer answer = scripted.Button;
+    const qsizetype asked = Questions.size() - 1;
+    if (scripted.WhileOpen)
+        scripted.WhileOpen();
     if (!Offers(buttons, answer)) {
-        Questions.last().Answered = false;
+        Questions[asked].Answered = false;
         Report(QString("the answer %1 is not a button of the message box \"%2\" \"%3\"")
                    .arg(ButtonName(answer), caption, text));
         return EscapeAnswer(buttons);

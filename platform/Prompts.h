@@ -8,6 +8,7 @@
 #include <variant>
 
 class QDialog;
+class QObject;
 
 // The one door for every question to the user: message boxes, one-line text input, file and folder
 // dialogs and modal dialogs. Callers use the static functions; they go to the current implementation,
@@ -45,7 +46,8 @@ struct FileChoice {
 
 class Prompts {
 public:
-    virtual ~Prompts() = default;
+    // Messages held back for an implementation that goes are dropped with it.
+    virtual ~Prompts();
 
     // A message box; the answer is the button pressed (Escape gives Cancel, or No without Cancel).
     // defaultButton None makes the first button the default.
@@ -66,6 +68,38 @@ public:
     // Installs an implementation (nullptr: the Qt one) and returns the one it replaces.
     static Prompts* Install(Prompts* prompts);
 
+    // While one lives, the main thread is inside an exchange of a connection (a request chosen, a
+    // reply handled, the exchange ended). A message that only tells (an OK button alone) raised there
+    // is not shown at once, where the box's event loop would hold the connection until OK: it is
+    // shown after the exchange, from a posted event, one box at a time, and the call answers OK at
+    // once. Its owner (see BoxOwner; else the scope's, the connection's master) keys those boxes: one
+    // of the same owner, caption and text that waits or is open already is not shown again, so a
+    // meter that keeps refusing leaves one box, not a pile. Scopes nest.
+    class ExchangeScope {
+    public:
+        explicit ExchangeScope(const QObject* owner);
+        ~ExchangeScope();
+        ExchangeScope(const ExchangeScope&) = delete;
+        ExchangeScope& operator=(const ExchangeScope&) = delete;
+
+    private:
+        const QObject* OuterOwner;
+    };
+    // While one lives, a box held back from the exchange is `owner`'s (the device whose reply is
+    // handled). Outside an exchange it changes nothing.
+    class BoxOwner {
+    public:
+        explicit BoxOwner(const QObject* owner);
+        ~BoxOwner();
+        BoxOwner(const BoxOwner&) = delete;
+        BoxOwner& operator=(const BoxOwner&) = delete;
+
+    private:
+        const QObject* OuterOwner;
+    };
+    // Messages held back from an exchange that are not shown yet, or open now.
+    static int HeldBackMessages();
+
 protected:
     virtual PromptAnswer DoMessage(
         PromptIcon icon, const QString& caption, const QString& text, PromptButtons buttons, PromptAnswer defaultButton)
@@ -76,6 +110,10 @@ protected:
     virtual FileChoice DoSaveFile(const FileDialogOptions& options) = 0;
     virtual QString DoChooseFolder(const QString& caption, const QString& folder) = 0;
     virtual int DoShowModal(QDialog& dialog) = 0;
+
+private:
+    // Shows the messages held back from exchanges, in order, each once the one before is closed.
+    static void ShowHeldBack();
 };
 
 // The real dialogs, parented to the active window.
@@ -129,6 +167,9 @@ public:
     ScriptedPrompts& operator=(const ScriptedPrompts&) = delete;
 
     ScriptedPrompts& Answer(PromptAnswer button);
+    // The box stays open while `whileOpen` runs (it may run the event loop, as a box's own loop
+    // does, until the test has seen what it waits for), then it is answered with `button`.
+    ScriptedPrompts& Answer(PromptAnswer button, std::function<void()> whileOpen);
     ScriptedPrompts& AnswerText(const QString& text); // accepted with this text
     ScriptedPrompts& CancelText();
     ScriptedPrompts& AnswerFile(const QString& path, int filterIndex = 1); // empty path: cancelled
@@ -159,7 +200,11 @@ private:
     struct FolderAnswer {
         QString Path;
     };
-    using Entry = std::variant<PromptAnswer, TextInput, FileChoice, FolderAnswer, DialogScript>;
+    struct ButtonAnswer {
+        PromptAnswer Button = PromptAnswer::None;
+        std::function<void()> WhileOpen;
+    };
+    using Entry = std::variant<ButtonAnswer, TextInput, FileChoice, FolderAnswer, DialogScript>;
 
     template <typename T> bool Take(AskedQuestion question, T& answer);
     void Report(const QString& what);

@@ -12,6 +12,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
@@ -166,6 +167,65 @@ TEST(ScriptedPrompts, InstalledForItsScopeOnly)
     }
     EXPECT_EQ(&Prompts::Current(), before);
     EXPECT_NE(dynamic_cast<QtPrompts*>(before), nullptr);
+}
+
+// A box raised inside an exchange is shown after it, one at a time, once per owner and text; a question
+// is asked at once; a box held for an implementation that has gone is dropped with it.
+TEST(Prompts, ABoxRaisedInsideAnExchangeIsShownAfterItOnceAtATime)
+{
+    QObject deviceA;
+    QObject deviceB;
+    ScriptedPrompts prompts;
+    QStringList order;
+    QObject master;
+    const auto raise = [&master](const QObject* owner, const QString& text) {
+        const Prompts::ExchangeScope exchange(&master);
+        const Prompts::BoxOwner own(owner);
+        return Prompts::Message(PromptIcon::Confirm, "Confirm", text);
+    };
+    prompts.Answer(PromptAnswer::Yes)
+        .Answer(PromptAnswer::Ok,
+            [&] {
+                order << "A open";
+                // The meter repeats itself while its box is open; another box waits for this one.
+                EXPECT_EQ(raise(&deviceA, "Over limit"), PromptAnswer::Ok);
+                EXPECT_EQ(raise(&deviceA, "Fault"), PromptAnswer::Ok);
+                QCoreApplication::processEvents();
+                order << "A closing";
+            })
+        .Answer(PromptAnswer::Ok, [&] { order << "B"; })
+        .Answer(PromptAnswer::Ok, [&] { order << "Fault"; });
+    {
+        const Prompts::ExchangeScope exchange(&master);
+        EXPECT_EQ(raise(&deviceA, "Over limit"), PromptAnswer::Ok);
+        EXPECT_EQ(raise(&deviceA, "Over limit"), PromptAnswer::Ok);
+        EXPECT_EQ(raise(&deviceB, "Over limit"), PromptAnswer::Ok);
+        // A question is asked at once.
+        EXPECT_EQ(Prompts::Message(PromptIcon::Confirm, "Confirm", "Send?", PromptButtons::YesNo), PromptAnswer::Yes);
+    }
+    ASSERT_EQ(prompts.Asked().size(), 1);
+    EXPECT_EQ(Prompts::HeldBackMessages(), 2);
+    EXPECT_TRUE(QTest::qWaitFor([] { return Prompts::HeldBackMessages() == 0; }, 5000));
+    EXPECT_EQ(order, QStringList({ "A open", "A closing", "B", "Fault" }));
+    EXPECT_EQ(prompts.Asked().size(), 4);
+    EXPECT_EQ(prompts.Pending(), 0);
+
+    // Outside an exchange a box is shown at once, whoever owns it.
+    prompts.Answer(PromptAnswer::Ok);
+    {
+        const Prompts::BoxOwner own(&deviceA);
+        Prompts::Message(PromptIcon::Error, "Error", "Now");
+    }
+    EXPECT_EQ(prompts.Asked().last().Text, "Now");
+
+    // Held for an implementation that goes before the box is shown: nobody is asked.
+    {
+        ScriptedPrompts inner;
+        raise(&deviceA, "Gone");
+    }
+    EXPECT_EQ(Prompts::HeldBackMessages(), 0);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(prompts.Asked().size(), 5);
 }
 
 TEST(QtPrompts, MessageBoxShowsTheQuestionAndReturnsTheButtonPressed)
