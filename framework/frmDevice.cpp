@@ -8,6 +8,7 @@
 #include "Prompts.h"
 #include "cstMain.h"
 #include "frmDeviceSettingsPage.h"
+#include "frmDeviceUI.h"
 #include "glbMain.h"
 
 #include <QApplication>
@@ -28,8 +29,10 @@
 #include <QSet>
 #include <QStyle>
 #include <QStyleOptionTitleBar>
+#include <QTabWidget>
 #include <QTimer>
 #include <QToolButton>
+#include <QTreeWidget>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -1049,6 +1052,16 @@ void ApplyDetectedModel(TFormDeviceLogic& form, int model)
     }
     if (family == DeviceFamilyCount)
         return;
+    // The window built for the model and firmware told comes back on the page the user had chosen
+    // (TFormDeviceUI::SelectFirstPages takes it), not on its first one.
+    if (auto* window = form.DeviceWindow ? dynamic_cast<TFormDeviceUI*>(form.DeviceWindow->Widget()) : nullptr) {
+        const bool settings = window->PageControlIndex->currentWidget() == window->TabSheetParaSet;
+        const QTreeWidget* tree = settings ? window->TreeViewSettings : window->TreeViewData;
+        if (tree->currentItem())
+            form.setProperty("keptPage",
+                QStringList { settings ? QStringLiteral("Settings") : QStringLiteral("Readings"),
+                    TFormDeviceUI::NodePath(tree->currentItem()) });
+    }
     // Freeing the window hands the focus to the form's own edit, whose focus builds a window: not
     // one of the model being left.
     const bool held = form.HoldDeviceWindow;

@@ -360,6 +360,20 @@ void TFormDeviceUI::SelectFirstPages()
     // The Readings node may have been selected before (the first reading page that logging shows,
     // a text size change): selecting it again changed nothing, and the Settings page is on show.
     ShowSelectedPage(*this, false);
+    // A window built again for the meter's model or firmware shows the page the user had chosen,
+    // where its trees still have it (kept on the form by ApplyDetectedModel).
+    const QStringList kept = Logic.property("keptPage").toStringList();
+    if (kept.size() != 2)
+        return;
+    Logic.setProperty("keptPage", QVariant());
+    const bool settings = kept[0] == QLatin1String("Settings");
+    QTreeWidget* tree = settings ? TreeViewSettings : TreeViewData;
+    QTreeWidgetItem* node = FindNodeByPath(tree, kept[1]);
+    if (!node || node->childCount() > 0)
+        return;
+    PageControlIndex->setCurrentWidget(settings ? TabSheetParaSet : TabSheetDataView);
+    tree->setCurrentItem(node);
+    ShowSelectedPage(*this, false);
 }
 
 QWidget* TFormDeviceUI::CreatePageFrame(int index)

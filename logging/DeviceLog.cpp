@@ -186,3 +186,18 @@ bool TDeviceLog::HasUnwritten() const
 {
     return (Current && Current->HasUnwritten()) || !Retired.empty();
 }
+
+QStringList TDeviceLog::NewlyLeftOut()
+{
+    QStringList reasons;
+    if (!Current)
+        return reasons;
+    for (const TLogWriter::TLeftOutGroup& left : Current->LeftOut()) {
+        if (left.Group < 0 || left.Group >= ItemGroupCount || ToldLeftOut[static_cast<std::size_t>(left.Group)])
+            continue;
+        ToldLeftOut[static_cast<std::size_t>(left.Group)] = true;
+        reasons.append(QStringLiteral("%1\n\"%2\" of \"%3\" is not logged; the other groups are.")
+                           .arg(left.Reason, ItemGroupName(left.Group), Settings.FileName));
+    }
+    return reasons;
+}

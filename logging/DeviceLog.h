@@ -57,6 +57,9 @@ public:
     // Saves what is still unsaved and lets the files go; false (with the reason) when some rows could
     // not be saved.
     bool CloseLogFiles(QString* error = nullptr);
+    // The reasons of the groups the open set left out that were not told yet (each group is told
+    // once a run, however often its set is opened again).
+    QStringList NewlyLeftOut();
     bool HasUnwritten() const;
     TLogWriter* Writer() const { return Current.get(); }
 
@@ -76,4 +79,5 @@ private:
     std::unique_ptr<TLogWriter> Current;
     std::vector<std::unique_ptr<TLogWriter>> Retired; // earlier sets with rows still unsaved
     int QueuedIndex = -1; // the row whose record the writer already holds
+    TItemGroupFlags ToldLeftOut {};
 };

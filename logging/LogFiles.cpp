@@ -186,3 +186,11 @@ bool ReadLogTemplate(const QString& path, QStringList& lines, QString& error)
         lines.removeLast();
     return true;
 }
+
+void TLogWriter::LeaveOut(int group, const QString& reason)
+{
+    for (const TLeftOutGroup& left : LeftOutGroups)
+        if (left.Group == group)
+            return;
+    LeftOutGroups.append({ group, reason });
+}

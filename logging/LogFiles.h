@@ -161,8 +161,20 @@ public:
     virtual bool Finish(QString& error) { return !HasUnwritten() || Flush(error); }
     // The device's own groups among `groups` that the set lacks get their files in it (taken up when
     // they exist, else from their templates): a group that became known only after the set opened.
-    // False with a message when a template cannot be read.
+    // A group that cannot be had is left out (LeftOut).
     virtual bool AddGroups(const TItemGroupFlags& groups, QString& error) = 0;
+
+    // The groups left out of the set since it was opened, because they cannot be logged (no template
+    // for them, or one that cannot be read): the set logs every other group. Per group its reason.
+    struct TLeftOutGroup {
+        int Group = 0;
+        QString Reason;
+    };
+    const QList<TLeftOutGroup>& LeftOut() const { return LeftOutGroups; }
+
+protected:
+    void LeaveOut(int group, const QString& reason);
+    QList<TLeftOutGroup> LeftOutGroups;
 };
 
 // The writer of a file format; nullptr for a format that has none (the caller says why).

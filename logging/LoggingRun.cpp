@@ -5,6 +5,7 @@
 #include "Clock.h"
 #include "LogFileNames.h"
 #include "Prompts.h"
+#include "cstMain.h"
 #include "frmDeviceLogic.h"
 #include "glbMain.h"
 
@@ -148,6 +149,8 @@ bool TLoggingRun::OperateStartMonitor()
     Options = Host.LogOptions();
     Devices.clear();
     QStringList folderFailures;
+    QStringList openFailures;
+    QStringList leftOut;
     Summary.Choose(forms, Options.MonSumEnabled);
     for (TLoggedForm* form : forms) {
         if (!IsLoggedDevice(*form))
@@ -164,14 +167,23 @@ bool TLoggingRun::OperateStartMonitor()
             folderFailures.append(error);
             form->LoggingCycle().LostCountLastRecord = std::max(form->LoggingCycle().LostCountLastRecord, 1);
         }
-        const bool opened = device.Log->OpenLogFiles(settings, Options, true, error);
-        Devices.push_back(std::move(device));
-        if (!opened) {
-            OpenFailed(error);
-            return false;
+        if (!device.Log->OpenLogFiles(settings, Options, true, error)) {
+            // This device is not logged; the others are.
+            openFailures.append(FailedTemplateText + "\n" + error);
+            device.Log->CloseLogFiles();
+            Summary.Release(form);
+            continue;
         }
+        leftOut += device.Log->NewlyLeftOut();
+        Devices.push_back(std::move(device));
         SyncForm(Devices.back());
         form->LoggingCycle().ElapsedSeconds = -1;
+    }
+    if (Devices.empty() && !openFailures.isEmpty()) {
+        // Not one set could be opened: there is nothing to log.
+        StopDataLogging();
+        Host.ReportLoggingError(openFailures.join(QLatin1Char('\n')));
+        return false;
     }
     if (Summary.MemberCount() > 0) {
         Summary.DateText = Summary.FirstMember()->LoggingCycle().FileDateText;
@@ -199,12 +211,23 @@ bool TLoggingRun::OperateStartMonitor()
     SummaryWriteFailing = false;
     Running = true;
     Host.LoggingStateChanged(true);
-    if (!folderFailures.isEmpty()) {
-        Host.UpdateErrorSummary();
-        Host.ReportLoggingError(folderFailures.join(QLatin1Char('\n')));
-    }
     Timer.start();
     MonitoringTimerTimer();
+    // What the user is to learn at the start is told once logging runs: the timer goes on ticking
+    // while a box waits for its click.
+    const QStringList told = folderFailures + openFailures + leftOut;
+    if (!told.isEmpty()) {
+        Host.UpdateErrorSummary();
+        Host.ReportLoggingError(told.join(QLatin1Char('\n')));
+    }
+    // Workbooks are rewritten while logging runs: a person at the program is warned once per start
+    // against opening them by double click; an unattended start has nobody to warn.
+    const bool workbooks = std::any_of(Devices.begin(), Devices.end(), [](const TLoggedDevice& device) {
+        return IsLive(device) && device.Form->LoggingSettings().FileFormat == lfWorkbook;
+    });
+    if (workbooks && Running && !Host.StartedWithParameters())
+        Prompts::Message(
+            PromptIcon::Warning, QStringLiteral("Warning"), QString::fromLatin1(cstMain::SExcelDoubleClickWarning));
     return true;
 }
 
@@ -302,9 +325,10 @@ void TLoggingRun::MonitoringTimerTimer()
         TLoggedForm& form = *device.Form;
         QString error;
         if (!device.Log->OpenLogFiles(DeviceLogSettings(form), Options, false, error)) {
-            OpenFailed(error);
-            return;
+            LeaveOutDevice(device, error);
+            continue;
         }
+        TellLeftOutGroups(device);
         ++device.Log->RecordIndex;
         SyncForm(device);
         if (Summary.IsMember(device.Form) && !summaryRenewed) {
@@ -377,9 +401,10 @@ bool TLoggingRun::StartCycle(TLoggedDevice& device)
         // its users changed): a new set from the right templates, so that no row stands under the
         // wrong heading.
         if (!device.Log->OpenLogFiles(now, Options, false, error)) {
-            OpenFailed(error);
-            return false;
+            LeaveOutDevice(device, error);
+            return true;
         }
+        TellLeftOutGroups(device);
         ++device.Log->RecordIndex;
         SyncForm(device);
         return true;
@@ -387,9 +412,10 @@ bool TLoggingRun::StartCycle(TLoggedDevice& device)
     // The cycle may read more than when the files were opened (the second spectrum blocks, once the
     // meter's firmware is known): those groups get their files now, not at the next rollover.
     if (!device.Log->AddGroups(now, error)) {
-        OpenFailed(error);
-        return false;
+        LeaveOutDevice(device, error);
+        return true;
     }
+    TellLeftOutGroups(device);
     return true;
 }
 
@@ -540,6 +566,29 @@ void TLoggingRun::OpenFailed(const QString& error)
 {
     StopDataLogging();
     Host.ReportLoggingError(FailedTemplateText + "\n" + error);
+}
+
+void TLoggingRun::LeaveOutDevice(TLoggedDevice& device, const QString& error)
+{
+    TLoggedForm* form = device.Form;
+    if (IsLive(device)) {
+        if (form->LoggingCycle().CycleOpen)
+            form->EndMonitoringCycle();
+        ++form->LoggingCycle().LostCountLastRecord;
+        Summary.Release(form);
+    }
+    // Dropped from the run at the next tick, its unsaved rows saved then.
+    device.CycleStarted = false;
+    device.Widget.clear();
+    Host.UpdateErrorSummary();
+    Host.ReportLogWriteFailure(FailedTemplateText + "\n" + error + "\nThis device is no longer logged.");
+}
+
+void TLoggingRun::TellLeftOutGroups(TLoggedDevice& device)
+{
+    const QStringList reasons = device.Log->NewlyLeftOut();
+    if (!reasons.isEmpty())
+        Host.ReportLogWriteFailure(reasons.join(QLatin1Char('\n')));
 }
 
 void TLoggingRun::SyncForm(TLoggedDevice& device)

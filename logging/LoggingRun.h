@@ -83,6 +83,11 @@ private:
     // The summary row, once every summed device has written its record of the cycle.
     void WriteSummaryRowWhenComplete(int row);
     void OpenFailed(const QString& error);
+    // The device's files cannot be opened: it leaves the run (its rows still unsaved go to disk), is
+    // counted as a logging failure and told; every other device goes on.
+    void LeaveOutDevice(TLoggedDevice& device, const QString& error);
+    // The groups the device's set left out that were not told yet, told without waiting for a click.
+    void TellLeftOutGroups(TLoggedDevice& device);
     // Tells of rows that could not be saved, once per run of failures (`failing` remembers the run).
     void WriteFailed(bool& failing, const QString& error);
     // Starts the cycle of the device's due record; false when logging had to stop.

@@ -155,6 +155,13 @@ bool TSummaryLog::IsMember(const TLoggedForm* form) const
     return form && std::any_of(Members.begin(), Members.end(), [form](const auto& m) { return m.Live() == form; });
 }
 
+void TSummaryLog::Release(const TLoggedForm* form)
+{
+    for (TMember& member : Members)
+        if (member.Live() == form)
+            member.Widget.clear();
+}
+
 int TSummaryLog::LiveMemberCount() const
 {
     return int(

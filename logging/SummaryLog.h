@@ -57,6 +57,9 @@ public:
     // Members still open: a closed one writes no record, so the row does not wait for it.
     int LiveMemberCount() const;
     bool IsMember(const TLoggedForm* form) const;
+    // A member whose own files cannot be had writes no more records: its column stays, empty, and the
+    // rows no longer wait for it.
+    void Release(const TLoggedForm* form);
     TLoggedForm* FirstMember() const;
 
     // Opens the log dated DateText: continueToday takes up the day's log, else a new one is started from

@@ -14,6 +14,18 @@
 
 namespace {
 
+// Every group of the set was left out: it has nothing to log. True with the reasons in `error`.
+bool NothingLeft(const TLogWriter& writer, bool anyKept, QString& error)
+{
+    if (anyKept || writer.LeftOut().isEmpty())
+        return false;
+    QStringList reasons;
+    for (const TLogWriter::TLeftOutGroup& left : writer.LeftOut())
+        reasons.append(left.Reason);
+    error = reasons.join(QLatin1Char('\n'));
+    return true;
+}
+
 const QByteArray Crlf = "\r\n";
 const QByteArray EofLine = "EOF\r\n";
 constexpr qint64 ChunkSize = 64 * 1024;
@@ -83,6 +95,7 @@ bool TTextLogWriter::Open(const TDeviceLogSettings& settings, const TLogOptions&
     Separator = settings.FileFormat == lfCsv ? QChar(',') : QChar('\t');
     Ext = settings.FileFormat == lfCsv ? QStringLiteral(".csv") : QStringLiteral(".txt");
     Files.clear();
+    LeftOutGroups.clear();
     rows = 0;
 
     if (Settings.FilePath.isEmpty()) {
@@ -106,18 +119,23 @@ bool TTextLogWriter::Open(const TDeviceLogSettings& settings, const TLogOptions&
         ListFiles(lastSet);
         const TTakeUp result = TakeUp(rows, error);
         if (result == tuDone)
-            return true;
+            return !NothingLeft(*this, !Files.isEmpty(), error);
         if (result == tuFailed)
             return false;
     }
-    // A new set, under names that no file holds yet.
+    // A new set, under names that no file holds yet; a group without a usable template is left out.
     ListFiles(lastSet + 1);
     rows = 0;
-    for (TLogFile& file : Files) {
-        if (!LoadHeader(file, error))
-            return false;
+    for (qsizetype i = 0; i < Files.size();) {
+        QString reason;
+        if (LoadHeader(Files[i], reason)) {
+            ++i;
+            continue;
+        }
+        LeaveOut(Files[i].Group, reason);
+        Files.removeAt(i);
     }
-    return true;
+    return !NothingLeft(*this, !Files.isEmpty(), error);
 }
 
 QString TTextLogWriter::SetPrefix(int sequence) const
@@ -201,10 +219,20 @@ QString TTextLogWriter::InputHeaderLine(int group) const
 TTextLogWriter::TTakeUp TTextLogWriter::TakeUp(int& rows, QString& error)
 {
     rows = 0;
-    for (TLogFile& file : Files) {
-        const TTakeUp result = TakeUpFile(file, rows, error);
-        if (result != tuDone)
+    for (qsizetype i = 0; i < Files.size();) {
+        QString reason;
+        const TTakeUp result = TakeUpFile(Files[i], rows, reason);
+        if (result == tuFailed) {
+            // A group missing from the day's set whose template cannot be used: left out.
+            LeaveOut(Files[i].Group, reason);
+            Files.removeAt(i);
+            continue;
+        }
+        if (result != tuDone) {
+            error = reason;
             return result;
+        }
+        ++i;
     }
     return tuDone;
 }
@@ -278,7 +306,7 @@ TTextLogWriter::TTakeUp TTextLogWriter::TakeUpFile(TLogFile& file, int& rows, QS
     return tuDone;
 }
 
-bool TTextLogWriter::AddGroups(const TItemGroupFlags& groups, QString& error)
+bool TTextLogWriter::AddGroups(const TItemGroupFlags& groups, QString& /*error*/)
 {
     for (int group = 0; group < ItemGroupCount; ++group) {
         if (!groups[group] || Settings.Groups[group])
@@ -288,12 +316,16 @@ bool TTextLogWriter::AddGroups(const TItemGroupFlags& groups, QString& error)
         file.Path = FilePath(Sequence, -1, group);
         // The set's own file of that group may exist already (an earlier run of the day that knew more).
         int rows = 0;
-        const TTakeUp result = TakeUpFile(file, rows, error);
+        QString reason;
+        const TTakeUp result = TakeUpFile(file, rows, reason);
         if (result == tuUnreadable)
-            error = QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(file.Path), QFile(file.Path).errorString());
-        if (result != tuDone)
-            return false;
+            reason = QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(file.Path), QFile(file.Path).errorString());
         Settings.Groups[group] = true;
+        if (result != tuDone) {
+            // Costs this group only: the set goes on with the others.
+            LeaveOut(group, reason);
+            continue;
+        }
         // The device's own files stay first and in group order.
         const auto before = std::find_if(Files.begin(), Files.end(),
             [group](const TLogFile& other) { return other.User >= 0 || other.Group > group; });

@@ -16,6 +16,18 @@
 
 namespace {
 
+// Every group of the set was left out: it has nothing to log. True with the reasons in `error`.
+bool NothingLeft(const TLogWriter& writer, bool anyKept, QString& error)
+{
+    if (anyKept || writer.LeftOut().isEmpty())
+        return false;
+    QStringList reasons;
+    for (const TLogWriter::TLeftOutGroup& left : writer.LeftOut())
+        reasons.append(left.Reason);
+    error = reasons.join(QLatin1Char('\n'));
+    return true;
+}
+
 const QString EofText = QStringLiteral("EOF");
 
 // A text as the spreadsheet application takes a typed one: a number when it reads fully as one.
@@ -142,6 +154,7 @@ bool TWorkbookLogWriter::Open(const TDeviceLogSettings& settings, const TLogOpti
     Options = options;
     DateText = dateText;
     Sheets.clear();
+    LeftOutGroups.clear();
     rows = 0;
     if (!std::any_of(Settings.UserGroups.begin(), Settings.UserGroups.end(), [](bool on) { return on; }))
         Settings.UserParts.clear(); // no sheet per user: no per-user workbook
@@ -198,7 +211,7 @@ void TWorkbookLogWriter::InputHeaders(
     }
 }
 
-bool TWorkbookLogWriter::UseSheets(int users, bool fixEof, TJournalEntry& entry, QString& error)
+bool TWorkbookLogWriter::UseSheets(int users, bool fixEof, TJournalEntry& entry, QString& /*error*/)
 {
     TBook& book = Books[users];
     // The template, opened only when the workbook lacks a sheet.
@@ -215,20 +228,26 @@ bool TWorkbookLogWriter::UseSheets(int users, bool fixEof, TJournalEntry& entry,
                 [&](const TSheetEnd& end) { return end.Name.compare(name, Qt::CaseInsensitive) == 0; });
             int index = int(found - book.Sheets.begin()) + 1;
             if (found == book.Sheets.end()) {
+                // A group whose sheet cannot be had from the template is left out; the others are logged.
+                QString reason;
                 if (!tmpl) {
-                    if (!LogTemplateFits(TemplatePath(), MaxWorkbookTemplateSize, error))
-                        return false;
-                    tmpl = std::make_unique<Workbook>();
-                    if (!tmpl->OpenTemplate(TemplatePath())) {
-                        error = tmpl->LastError();
-                        return false;
+                    auto opened = std::make_unique<Workbook>();
+                    if (!LogTemplateFits(TemplatePath(), MaxWorkbookTemplateSize, reason)) {
+                        LeaveOut(group, reason);
+                        continue;
                     }
+                    if (!opened->OpenTemplate(TemplatePath())) {
+                        LeaveOut(group, opened->LastError());
+                        continue;
+                    }
+                    tmpl = std::move(opened);
                 }
                 const int from = tmpl->SheetIndex(ItemGroupName(group));
                 if (from == 0) {
-                    error = QStringLiteral("The template \"%1\" has no sheet \"%2\".")
-                                .arg(QDir::toNativeSeparators(TemplatePath()), ItemGroupName(group));
-                    return false;
+                    LeaveOut(group,
+                        QStringLiteral("The template \"%1\" has no sheet \"%2\".")
+                            .arg(QDir::toNativeSeparators(TemplatePath()), ItemGroupName(group)));
+                    continue;
                 }
                 index = int(book.Sheets.size()) + 1;
                 entry.AddSheet(index, name);
@@ -371,11 +390,8 @@ bool TWorkbookLogWriter::StartNew(int sequence, QString& error)
                 if (!Settings.UserGroups[group])
                     continue;
                 const int from = tmpl->SheetIndex(ItemGroupName(group));
-                if (from == 0) {
-                    error = QStringLiteral("The template \"%1\" has no sheet \"%2\".")
-                                .arg(QDir::toNativeSeparators(TemplatePath()), ItemGroupName(group));
-                    return false;
-                }
+                if (from == 0)
+                    continue; // left out when the users' sheets are taken up
                 if (!books[1].CopySheetFrom(*tmpl, from, user + '.' + ItemGroupName(group))) {
                     error = books[1].LastError();
                     return false;
@@ -407,6 +423,10 @@ bool TWorkbookLogWriter::StartNew(int sequence, QString& error)
         TJournalEntry none;
         if (!UseSheets(users, false, none, error))
             return false;
+    }
+    if (NothingLeft(*this, !Sheets.empty(), error)) {
+        Release();
+        return false;
     }
     // Saved at once, so that a folder that cannot take the file is told when the set opens; not waiting for
     // the disk, since a rollover makes the set while logging (its records go to the journal the same way).

@@ -358,15 +358,13 @@ bool TFormFerix600Form::StartDataLogRead(int mode, std::int64_t start, QString& 
 QStringList TFormFerix600Form::DataLogColumnsReceived(QString& refusal)
 {
     refusal.clear();
-    QStringList captions { QString::fromLatin1(RecordNumberCaption), QString::fromLatin1(TimeCaption) };
-    for (int c = 0; c + 1 < LogChannelRegisters.size(); c += 2)
-        captions += LogChannelCaption(LogChannelRegisters[c]);
-    const int recordWords = static_cast<int>(LogChannelRegisters.size()) + 3;
+    const TDataLogRecordLayout layout = Ferix600DataLogLayout(LogChannelRegisters);
+    const int recordWords = layout.RecordWords;
     if (RecordsPerWindow <= 0 || RecordsPerWindow * recordWords > DataLogWindowWords) {
         refusal = QString::fromLatin1(NoWindowText).arg(RecordsPerWindow).arg(LogChannelRegisters.size() / 2);
         StopDataLogRead();
     }
-    return captions;
+    return layout.Titles;
 }
 
 void TFormFerix600Form::EndDataLogRead(TDataLogStep& step)
@@ -383,7 +381,8 @@ TFormFerix600Form::TDataLogStep TFormFerix600Form::DataLogWindowReceived(const Q
     const std::int64_t k = static_cast<std::uint32_t>(words[1]) << 16 | words[2];
     const int echo = words[3] >> 8;
     int n = words[3] & 0xFF;
-    const int recordWords = static_cast<int>(LogChannelRegisters.size()) + 3;
+    const TDataLogRecordLayout layout = Ferix600DataLogLayout(LogChannelRegisters);
+    const int recordWords = layout.RecordWords;
     const std::int64_t amount = DataLogReadAmount(DataLogReadMode);
     const std::int64_t lastWanted = ReadStartRecord + amount - 1;
     const auto done100 = [&step] {
@@ -436,8 +435,10 @@ TFormFerix600Form::TDataLogStep TFormFerix600Form::DataLogWindowReceived(const Q
     for (int r = 0; r < n && k + r <= lastWanted; ++r) {
         const qsizetype at = 4 + static_cast<qsizetype>(r) * recordWords;
         QStringList row { QString::number(k + r), PackedDateTimeText(words[at], words[at + 1], words[at + 2]) };
-        for (int c = 0; c + 1 < LogChannelRegisters.size(); c += 2)
-            row += FormatLogChannelValue(LogChannelRegisters[c], words[at + 3 + c], words[at + 4 + c]);
+        for (int item = 0; item < layout.Items.size(); ++item) {
+            const std::span<const std::uint16_t> value = layout.ValueWords(words.constData() + at, item);
+            row += value.empty() ? QString() : FormatLogChannelValue(layout.Items[item].Register, value[0], value[1]);
+        }
         step.Rows += row;
     }
 

@@ -391,6 +391,15 @@ std::uint16_t LogChannelEntryRegister(const QString& entry)
     return ok && entry.size() >= 4 ? static_cast<std::uint16_t>(reg) : 0xFFFF;
 }
 
+TDataLogRecordLayout Ferix600DataLogLayout(std::span<const std::uint16_t> channelRegisters)
+{
+    static const TDataLogCatalogue catalogue { [](std::uint16_t reg) { return LogChannelCaption(reg); },
+        [](std::uint16_t) { return 2; } };
+    return DataLogRecordLayout(channelRegisters, catalogue,
+        { QString::fromLatin1(cstFerix600::RecordNumberCaption), QString::fromLatin1(cstFerix600::TimeCaption) }, 3, 0,
+        0);
+}
+
 QString FormatLogChannelValue(std::uint16_t reg, std::uint16_t high, std::uint16_t low)
 {
     const TLogChannel* c = FindChannel(reg);

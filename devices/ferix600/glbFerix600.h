@@ -1,5 +1,7 @@
 #pragma once
 
+#include "glbDataLogRecord.h"
+
 #include "glbDataLogWindow.h"
 #include "glbSettingsField.h"
 
@@ -171,6 +173,10 @@ QString LogChannelEntry(std::uint16_t reg);
 QString LogChannelCaption(std::uint16_t reg);
 std::uint16_t LogChannelEntryRegister(const QString& entry);
 QString FormatLogChannelValue(std::uint16_t reg, std::uint16_t high, std::uint16_t low);
+// The layout of a record-log record of the channel registers the meter lists (two a channel):
+// the record number and time columns (the time's three words lead the record), then a column per
+// channel, a channel the program does not name titled by its register.
+TDataLogRecordLayout Ferix600DataLogLayout(std::span<const std::uint16_t> channelRegisters);
 
 // ---- Record log (640 group) ----
 

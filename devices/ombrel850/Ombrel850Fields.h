@@ -246,6 +246,8 @@ struct TOmbrel850Fields {
     // bytes remaining as decoded, used records, and the start of the window asked for last (-1 none).
     std::array<TOmbrel850DataLogSettings, 3> DataLogSettings;
     std::array<QStringList, 3> DataLogItemLists;
+    // The registers of logs 1-3 as the meter lists them (its records hold one word each).
+    std::array<QList<std::uint16_t>, 3> DataLogListedRegisters;
     std::array<int, 3> DataLogItemRegisters {};
     std::array<int, 3> DataLogBytesRemaining {};
     std::array<std::uint32_t, 3> DataLogUsedRecords {};

@@ -31,8 +31,6 @@ using namespace cstOmbrel850;
 
 namespace {
 
-// A record holds at most 114 item registers.
-constexpr int MaxItems = 114;
 // Registers of records in a window reply, after its 4-register header.
 constexpr int WindowRecordWords = 120;
 
@@ -57,40 +55,19 @@ std::uint32_t LongAt(const QList<std::uint16_t>& words, int k)
 
 // ---- Columns and records ----
 
-TOmbrel850DataLogColumns Ombrel850DataLogColumns(const QStringList& items, int modelIndex)
+TDataLogRecordLayout Ombrel850DataLogLayout(std::span<const std::uint16_t> listed, int modelIndex, int recordBytes)
 {
-    TOmbrel850DataLogColumns c;
-    c.Titles = { QStringLiteral("No."), QStringLiteral("Time") };
-    int offset = 0;
-    for (int j = 0; j < items.size(); ++j) {
-        const QString& entry = items[j];
-        const qsizetype colon = entry.indexOf(QLatin1String(": "));
-        const QString name = colon >= 0 ? entry.mid(colon + 2) : entry;
-        c.Titles += name;
-        bool ok = false;
-        const uint reg = colon >= 0 ? entry.left(colon).trimmed().toUInt(&ok, 16) : 0;
-        // A value only for an entry whose address is the catalogue's item of that name.
-        if (j < MaxItems && ok && reg <= 0xFFFF
-            && Ombrel850::DataLogEntryName(modelIndex, static_cast<std::uint16_t>(reg)) == name) {
-            const int words = Ombrel850::RegisterWordCount(modelIndex, static_cast<std::uint16_t>(reg));
-            c.Register += static_cast<std::uint16_t>(reg);
-            c.Offset += offset;
-            c.Words += words;
-            offset += words;
-        } else {
-            c.Register += 0;
-            c.Offset += -1;
-            c.Words += 0;
-        }
-    }
-    c.RecordWords = 5 + offset + 1;
-    return c;
+    const TDataLogCatalogue catalogue { [modelIndex](
+                                            std::uint16_t reg) { return Ombrel850::DataLogEntryName(modelIndex, reg); },
+        [modelIndex](std::uint16_t reg) { return Ombrel850::RegisterWordCount(modelIndex, reg); } };
+    // Record number (2 words) and time stamp (3), the items, one trailing word.
+    return DataLogRecordLayout(listed, catalogue, { QStringLiteral("No."), QStringLiteral("Time") }, 5, 1, recordBytes);
 }
 
 void TOmbrel850DataLogRecords::Reset(
-    const TOmbrel850DataLogColumns& columns, std::int64_t rows, const Ombrel850::TOmbrel850LogValueFormat& format)
+    const TDataLogRecordLayout& layout, std::int64_t rows, const Ombrel850::TOmbrel850LogValueFormat& format)
 {
-    Columns = columns;
+    Columns = layout;
     Format = format;
     Rows = static_cast<int>(std::clamp<std::int64_t>(rows, 0, 64000));
     FirstFilled = -1;
@@ -108,11 +85,9 @@ QString TOmbrel850DataLogRecords::Cell(int row, int column) const
         return QString::number(static_cast<std::uint32_t>(r[0]) << 16 | r[1]);
     if (column == 1)
         return PackedDateTimeText(r[2], r[3], r[4]);
-    const int j = column - 2;
-    if (j >= Columns.Offset.size() || Columns.Offset[j] < 0)
-        return {};
-    return Ombrel850::FormatLogItemValue(Columns.Register[j],
-        std::span<const std::uint16_t>(r + 5 + Columns.Offset[j], static_cast<std::size_t>(Columns.Words[j])), Format);
+    const int item = column - Columns.LeadColumns;
+    const std::span<const std::uint16_t> value = Columns.ValueWords(r, item);
+    return value.empty() ? QString() : Ombrel850::FormatLogItemValue(Columns.Items[item].Register, value, Format);
 }
 
 std::pair<int, int> TOmbrel850DataLogRecords::StoreWindow(
@@ -424,7 +399,8 @@ void TFrameOmb850_DataLog::ButtonReadAllClick()
     form.DataLogReadLog = log;
     TOmbrel850DataLogReadState& read = form.DataLogReadState;
     read.RecordsInLog = used;
-    const TOmbrel850DataLogColumns columns = Ombrel850DataLogColumns(form.DataLogItemLists[n], form.ModelIndex);
+    const TDataLogRecordLayout columns
+        = Ombrel850DataLogLayout(form.DataLogListedRegisters[n], form.ModelIndex, form.DataLogRecordSize[n]);
     if (used == 0) {
         Model->Reset(columns, 0, Ombrel850::TOmbrel850LogValueFormat {});
         ButtonStopReadingClick(false);

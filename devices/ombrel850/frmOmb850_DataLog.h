@@ -2,6 +2,7 @@
 
 #include "frmDataLogGrid.h"
 #include "frmOmbrel850Page.h"
+#include "glbDataLogRecord.h"
 #include "glbOmbrel850DataLog.h"
 
 #include <QStringList>
@@ -21,24 +22,17 @@ class QPushButton;
 class QTableView;
 class QTimeEdit;
 
-// The columns of a record grid: "No.", "Time", then one per item of the log's list, and where each
-// item's value lies in a record. Only the first 114 items take values (a record holds no more); an
-// entry whose register is not the catalogue's item of that name takes no words and stays empty.
-struct TOmbrel850DataLogColumns {
-    QStringList Titles;
-    QVector<std::uint16_t> Register; // per item column
-    QVector<int> Offset; // word offset after the time stamp, -1 for a column without value
-    QVector<int> Words; // words of the item (1 or 2)
-    int RecordWords = 6; // record number, time stamp, items, one more word
-};
-TOmbrel850DataLogColumns Ombrel850DataLogColumns(const QStringList& items, int modelIndex);
+// The layout of a log's records: "No.", "Time", then a column per item of the meter's register
+// list, a register the model does not name as its own column; `recordBytes` is the record size of
+// the log's info block (0: the size the list gives).
+TDataLogRecordLayout Ombrel850DataLogLayout(std::span<const std::uint16_t> listed, int modelIndex, int recordBytes);
 
 // The records of one read: the raw words of each record by grid row (one row per record of the
 // read, not per record of the log), formatted only when a cell is shown or saved.
 class TOmbrel850DataLogRecords {
 public:
     void Reset(
-        const TOmbrel850DataLogColumns& columns, std::int64_t rows, const Ombrel850::TOmbrel850LogValueFormat& format);
+        const TDataLogRecordLayout& layout, std::int64_t rows, const Ombrel850::TOmbrel850LogValueFormat& format);
     int RowCount() const { return Rows; }
     int ColumnCount() const { return static_cast<int>(Columns.Titles.size()); }
     const QStringList& Titles() const { return Columns.Titles; }
@@ -58,7 +52,7 @@ public:
     QList<QStringList> ExportRows(bool stopAtEmptyRow) const;
 
 private:
-    TOmbrel850DataLogColumns Columns;
+    TDataLogRecordLayout Columns;
     Ombrel850::TOmbrel850LogValueFormat Format;
     int Rows = 0;
     int FirstFilled = -1;

@@ -428,8 +428,11 @@ void DecodeDataLogList(TOmbrel850Fields& f, int modelIndex, int log, std::span<c
     QStringList& items = f.DataLogItemLists[n];
     items.clear();
     const int count = std::min<int>(std::max(f.DataLogItemRegisters[n], 0), static_cast<int>(w.size()));
+    QList<std::uint16_t>& listed = f.DataLogListedRegisters[n];
+    listed.clear();
     for (int k = 0; k < count; ++k) {
         const std::uint16_t reg = w[static_cast<std::size_t>(k)];
+        listed += reg;
         if (reg == 0)
             continue;
         const QString name = DataLogEntryName(modelIndex, reg);

@@ -259,6 +259,8 @@ struct TQuorvaKFields : TQuorvaKTouFields {
 
     // Selected items of data logs 1-4 and of the custom read list, as "ADDR: name" entries.
     std::array<QStringList, 4> DataLogItems;
+    // The registers of data logs 1-4 as the meter lists them (its records hold one word each).
+    std::array<QList<std::uint16_t>, 4> DataLogListedRegisters;
     QStringList CustomReadItems;
     TQuorvaKCustomReadSettings CustomReadSettings;
     std::array<TQuorvaKDataLogReadState, 4> DataLogReadState;

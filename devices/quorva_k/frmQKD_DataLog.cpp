@@ -355,7 +355,8 @@ void TFrameQKD_DataLogPage::ButtonReadAllClick()
     SelectReadRange(ComboDataCount->currentIndex());
 
     // The grid holds the rows of the chosen range.
-    const TQuorvaKDataLogColumns columns = QuorvaKDataLogColumns(form.DataLogItems[static_cast<std::size_t>(n)], Log4);
+    const QList<std::uint16_t>& listed = form.DataLogListedRegisters[static_cast<std::size_t>(n)];
+    const TDataLogRecordLayout columns = QuorvaKDataLogLayout(listed, Log4, recordSize);
     Model->Reset(columns, read.ReadLastRecord - read.ReadFirstRecord + 1, form.DataLogFormat());
     SizeDataLogColumns(StringGridDataLog, static_cast<int>(columns.Titles.size()));
 

@@ -403,8 +403,11 @@ void DecodeQuorvaKDataLogItems(TQuorvaKReply& reply)
     QStringList& items = f.DataLogItems[static_cast<std::size_t>(log)];
     items.clear();
     const int count = std::min(f.DataLogReadState[static_cast<std::size_t>(log)].ItemRegisters, reply.Count());
+    QList<std::uint16_t>& listed = f.DataLogListedRegisters[static_cast<std::size_t>(log)];
+    listed.clear();
     for (int k = 0; k < count; ++k) {
         const int reg = reply.Word(k);
+        listed += static_cast<std::uint16_t>(reg);
         if (reg != 0 && !DataLogRegisterName(reg).isEmpty())
             items += DataLogItemEntry(reg);
     }
@@ -651,41 +654,22 @@ int QuorvaKDataLogWindowTime(int queryIntervalMs, bool network)
     return DataLogWindowTime(queryIntervalMs, network);
 }
 
-TQuorvaKDataLogColumns QuorvaKDataLogColumns(const QStringList& items, bool log4)
+TDataLogRecordLayout QuorvaKDataLogLayout(std::span<const std::uint16_t> listed, bool log4, int recordBytes)
 {
-    TQuorvaKDataLogColumns c;
-    const QStringList list = items.mid(0, log4 ? 38 : 114);
-    c.Titles = { QStringLiteral("No."), QStringLiteral("Time Stamp") };
-    const int k = static_cast<int>(list.size());
-    int used = 0;
-    for (int column = 0; column < (log4 ? 3 * k : k); ++column) {
-        const QString& entry = list[column % k];
-        const QString name = DataLogEntryName(entry);
-        QString title = name;
-        if (log4)
-            title += column < k  ? QStringLiteral(" (Avg)")
-                : column < 2 * k ? QStringLiteral(" (Max)")
-                                 : QStringLiteral(" (Min)");
-        c.Titles += title;
-        const int reg = DataLogEntryRegister(entry);
-        c.Register += reg;
-        // An entry that names no catalogue item has no cell and takes no words of the record.
-        if (!name.isEmpty() && DataLogRegisterName(reg) == name) {
-            c.Offset += 5 + used;
-            used += RegisterWordCount(reg);
-        } else {
-            c.Offset += -1;
-        }
-    }
-    c.RecordWords = 5 + used + 1;
-    return c;
+    static const TDataLogCatalogue catalogue { [](std::uint16_t reg) { return DataLogRegisterName(reg); },
+        [](std::uint16_t reg) { return RegisterWordCount(reg); } };
+    // Record number (2 words) and time stamp (3), the items, one trailing word.
+    return DataLogRecordLayout(listed, catalogue, { QStringLiteral("No."), QStringLiteral("Time Stamp") }, 5, 1,
+        recordBytes,
+        log4 ? QStringList { QStringLiteral(" (Avg)"), QStringLiteral(" (Max)"), QStringLiteral(" (Min)") }
+             : QStringList());
 }
 
 // ---- Decoded records ----
 
-void TQuorvaKDataLogRecords::Reset(const TQuorvaKDataLogColumns& columns, int rows, const TQuorvaKDataLogFormat& format)
+void TQuorvaKDataLogRecords::Reset(const TDataLogRecordLayout& layout, int rows, const TQuorvaKDataLogFormat& format)
 {
-    Columns = columns;
+    Columns = layout;
     Format = format;
     Rows = std::max(rows, 0);
     FirstFilled = -1;
@@ -702,8 +686,9 @@ QString TQuorvaKDataLogRecords::Cell(int row, int column) const
         return QString::number(static_cast<std::uint32_t>(r[0]) << 16 | r[1]);
     if (column == 1)
         return FormatDeviceDateTime(r[2], r[3], r[4]);
-    const int offset = Columns.Offset[column - 2];
-    return offset < 0 ? QString() : FormatLogItemValue(Columns.Register[column - 2], r + offset, Format);
+    const int item = column - Columns.LeadColumns;
+    const std::span<const std::uint16_t> value = Columns.ValueWords(r, item);
+    return value.empty() ? QString() : FormatLogItemValue(Columns.Items[item].Register, value.data(), Format);
 }
 
 std::pair<int, int> TQuorvaKDataLogRecords::StoreWindow(

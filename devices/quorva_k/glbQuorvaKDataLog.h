@@ -1,6 +1,7 @@
 #pragma once
 
 #include "QuorvaKFields.h"
+#include "glbDataLogRecord.h"
 #include "glbDataLogWindow.h"
 #include "glbQuorvaKFormat.h"
 #include "glbSettingsField.h"
@@ -10,6 +11,7 @@
 #include <QStringList>
 #include <QVector>
 #include <cstdint>
+#include <span>
 #include <vector>
 
 struct TQuorvaKReply;
@@ -120,21 +122,16 @@ QString QuorvaKDataLogRemainingText(std::int64_t seconds);
 // network, 300 ms x 2.5 on a serial line.
 int QuorvaKDataLogWindowTime(int queryIntervalMs, bool network);
 
-// The columns of a record grid: titles, and where each item's value lies in a record.
-struct TQuorvaKDataLogColumns {
-    QStringList Titles; // "No.", "Time Stamp", then the item names (log 4: " (Avg)", " (Max)", " (Min)")
-    QVector<int> Register; // per item column
-    QVector<int> Offset; // word offset in a record, -1 when the entry names no catalogue item
-    int RecordWords = 6; // record number, time stamp, items, trailing word
-};
-// At most 114 items are taken (log 4: 38).
-TQuorvaKDataLogColumns QuorvaKDataLogColumns(const QStringList& items, bool log4);
+// The layout of a log's records: "No.", "Time Stamp", then a column per item of the meter's
+// register list (log 4: " (Avg)", " (Max)", " (Min)"), a register without a name as its own
+// column; `recordBytes` is the record size of the log's info block (0: the size the list gives).
+TDataLogRecordLayout QuorvaKDataLogLayout(std::span<const std::uint16_t> listed, bool log4, int recordBytes);
 
 // The decoded records of one read: raw words per grid row, formatted when shown or saved, so
 // that 64,000 records of 114 items take 64,000 x 120 words rather than a text per cell.
 class TQuorvaKDataLogRecords {
 public:
-    void Reset(const TQuorvaKDataLogColumns& columns, int rows, const TQuorvaKDataLogFormat& format);
+    void Reset(const TDataLogRecordLayout& layout, int rows, const TQuorvaKDataLogFormat& format);
     int RowCount() const { return Rows; }
     int ColumnCount() const { return static_cast<int>(Columns.Titles.size()); }
     const QStringList& Titles() const { return Columns.Titles; }
@@ -153,7 +150,7 @@ public:
     QList<QStringList> ExportRows() const;
 
 private:
-    TQuorvaKDataLogColumns Columns;
+    TDataLogRecordLayout Columns;
     TQuorvaKDataLogFormat Format;
     int Rows = 0;
     int FirstFilled = -1;

@@ -151,6 +151,64 @@ protected:
     TLoggingRun Run { Host };
 };
 
+// Prompts that note, for each message, whether logging ran and its timer ticked while it waited.
+class LoggingWatchingPrompts : public ScriptedPrompts {
+public:
+    explicit LoggingWatchingPrompts(const TLoggingRun& run)
+        : Run(run)
+    {
+    }
+    QList<bool> RunningWhenAsked;
+
+protected:
+    PromptAnswer DoMessage(PromptIcon icon, const QString& caption, const QString& text, PromptButtons buttons,
+        PromptAnswer defaultButton) override
+    {
+        RunningWhenAsked.append(Run.LoggingRunning() && Run.MonitoringTimer().isActive());
+        return ScriptedPrompts::DoMessage(icon, caption, text, buttons, defaultButton);
+    }
+
+private:
+    const TLoggingRun& Run;
+};
+
+// A person who starts logging with workbook devices is warned once, while logging already runs,
+// against opening the workbooks by double click; text logs and an unattended start get no warning.
+TEST_F(LoggingRunTest, WorkbookDevicesAreWarnedOfOnceAPersonStarts)
+{
+    TTestFamily& first = AddDevice("First");
+    TTestFamily& second = AddDevice("Second");
+    const struct {
+        int Format;
+        bool Unattended;
+        int Warnings;
+    } cases[] = { { lfWorkbook, false, 1 }, { lfWorkbook, true, 0 }, { lfText, false, 0 } };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Format * 10 + c.Unattended);
+        first.LogFileFormat = second.LogFileFormat = c.Format;
+        Host.Parameters = c.Unattended;
+        LoggingWatchingPrompts asked(Run);
+        asked.Unexpected = [](const QString& what) { ADD_FAILURE() << what.toStdString(); };
+        if (!c.Unattended)
+            asked.Answer(PromptAnswer::Yes);
+        if (c.Warnings)
+            asked.Answer(PromptAnswer::Ok);
+        ASSERT_TRUE(Run.OperateStartMonitor());
+        QList<AskedQuestion> warnings;
+        for (const AskedQuestion& q : asked.Asked())
+            if (q.Caption == "Warning")
+                warnings.append(q);
+        ASSERT_EQ(warnings.size(), c.Warnings);
+        if (c.Warnings) {
+            EXPECT_EQ(warnings[0].Icon, PromptIcon::Warning);
+            EXPECT_TRUE(warnings[0].Text.startsWith("Attention: Never double click any EXCEL files (including data "
+                                                    "log files) on your computer when data logging is active"));
+            EXPECT_TRUE(asked.RunningWhenAsked.last()) << "the warning waits while logging runs";
+        }
+        Run.StopDataLogging();
+    }
+}
+
 TEST_F(LoggingRunTest, FirstMinuteRecordWaitsOffTheBoundaryWithoutBlocking)
 {
     struct Case {
@@ -400,20 +458,31 @@ TEST_F(LoggingRunTest, SecondSpectrumFilesOpenWhenTheFirmwareThatNeedsThemBecome
     EXPECT_TRUE(QFile::exists(Dir.filePath("MonData/Spectrum.20240315.IHS32.txt")));
     EXPECT_EQ(Read("Spectrum"), "Time\tV\r\n2024-03-15 10:00:30\t1\r\n2024-03-15 10:00:40\t2\r\nEOF\r\n");
 
-    // A template that cannot be read stops logging as a rollover would.
+    // A group whose template cannot be read is left out, told once without a box; the device's other
+    // groups and the other devices go on.
     Run.StopDataLogging();
     TTestFamily& other = AddDevice("Other");
-    Host.Forms = { &other };
+    TTestFamily& third = AddDevice("Third");
+    Host.Forms = { &other, &third };
     ASSERT_TRUE(Run.OperateStartMonitor());
     ASSERT_TRUE(QFile::remove(Dir.filePath("TMPL/Mon_Test.THD.txtt")));
     other.LogItems[liThd] = true;
-    Prompts.Answer(PromptAnswer::Ok);
-    for (int second = 1; second <= 10; ++second)
-        Tick();
-    EXPECT_FALSE(Run.LoggingRunning());
-    ASSERT_EQ(Prompts.Asked().size(), 1);
-    EXPECT_TRUE(Prompts.Asked()[0].Text.startsWith("Failed to open the template - \n"));
-    EXPECT_TRUE(Prompts.Asked()[0].Text.contains("Mon_Test.THD.txtt"));
+    Host.WriteFailures.clear();
+    for (int cycle = 0; cycle < 3; ++cycle) {
+        for (int second = 1; cycle > 0 && second <= 10; ++second)
+            Tick();
+        Answer(other, 7 + cycle);
+        Answer(third, 17 + cycle);
+        Deliver();
+    }
+    EXPECT_TRUE(Run.LoggingRunning());
+    EXPECT_TRUE(Prompts.Asked().isEmpty());
+    ASSERT_EQ(Host.WriteFailures.size(), 1);
+    EXPECT_TRUE(Host.WriteFailures[0].contains("Mon_Test.THD.txtt"));
+    EXPECT_TRUE(Host.WriteFailures[0].contains("\"THD\" of \"Other\" is not logged"));
+    EXPECT_FALSE(QFile::exists(Dir.filePath("MonData/Other.20240315.THD.txt")));
+    EXPECT_TRUE(Read("Other").contains("\t9\r\n")) << Read("Other").toStdString();
+    EXPECT_TRUE(Read("Third").contains("\t19\r\n")) << Read("Third").toStdString();
 }
 
 TEST_F(LoggingRunTest, OneDayFilesRollOverAtTheFirstRecordAfterMidnight)

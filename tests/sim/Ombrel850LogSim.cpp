@@ -255,7 +255,9 @@ QVector<std::uint16_t> DataLogRecord(const MeterSim& sim, int unit, int log, std
     r += SimLogStamp(DataLogRecordTime(sim, unit, log, record));
     for (int k = 0; k < registers; ++k) {
         const int reg = sim.Holding(unit, DataLogHeaders[log] + 2 + k);
-        if (!OneRegisterItem(reg) && k + 1 < registers) {
+        // The meter keeps a word per listed register: a value of two only where its second
+        // register follows in the list.
+        if (!OneRegisterItem(reg) && k + 1 < registers && sim.Holding(unit, DataLogHeaders[log] + 3 + k) == reg + 1) {
             const std::uint32_t bits = CountItem(reg)
                 ? 1000 * record + static_cast<std::uint32_t>(k)
                 : std::bit_cast<std::uint32_t>(static_cast<float>(200 + record % 100));

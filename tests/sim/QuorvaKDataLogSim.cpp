@@ -175,7 +175,9 @@ QVector<std::uint16_t> Record(const MeterSim& sim, int unit, int log, std::uint3
     for (int block = 0; block < (log == 3 ? 3 : 1); ++block) {
         for (int k = 0; k < registers; ++k) {
             const int reg = sim.Holding(unit, Headers[log] + 2 + k);
-            if (TwoRegisters(reg) && k + 1 < registers) {
+            // The meter keeps a word per listed register: a value of two only where its second
+            // register follows in the list.
+            if (TwoRegisters(reg) && k + 1 < registers && sim.Holding(unit, Headers[log] + 3 + k) == reg + 1) {
                 std::uint32_t bits = 1000 * record + static_cast<std::uint32_t>(k) + static_cast<std::uint32_t>(block);
                 if (const auto live = LiveFloat(sim, unit, reg, time))
                     bits = std::bit_cast<std::uint32_t>(*live * (block == 1 ? 1.02f : block == 2 ? 0.98f : 1.0f));

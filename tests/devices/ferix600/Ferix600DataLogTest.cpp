@@ -1,7 +1,12 @@
 // The record-log read of a Ferix 640, window by window, against the simulated meter's record log.
 
 #include "Ferix600FormFixture.h"
+#include "ListExport.h"
 #include "cstFerix600.h"
+#include "frmFR6Pages.h"
+
+#include <QFile>
+#include <QTemporaryDir>
 
 namespace {
 
@@ -83,6 +88,53 @@ TEST_F(Ferix600DataLog, ThousandRecordsFromRecordOne)
     EXPECT_EQ(Description, "(1~1000)");
     EXPECT_EQ(Percent, 100);
     EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
+}
+
+// A channel the program does not name keeps its place: a column titled by its register, empty, and
+// every other value under its own channel, in the rows and in the saved file, one row per record.
+TEST_F(Ferix600DataLog, AnUnnamedChannelKeepsEveryValueUnderItsOwnItem)
+{
+    const struct {
+        QVector<std::uint16_t> Channels;
+        QStringList Titles;
+    } cases[] = {
+        { { 0x0200, 0x0210, 0x0300 }, { "Record Number", "Time", "Voltage (V)", "0210", "E_imp (kWh)" } },
+        { { 0x0210, 0x0300, 0x0200 }, { "Record Number", "Time", "0210", "E_imp (kWh)", "Voltage (V)" } },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Titles.join(',').toStdString());
+        SetFerix600LogChannels(Sim, 5, c.Channels);
+        Columns.clear();
+        Rows.clear();
+        Log->Last = 30;
+        Read(0, 1);
+        EXPECT_EQ(Columns, c.Titles);
+        ASSERT_EQ(Rows.size(), 30);
+        for (int r = 0; r < 30; ++r) {
+            const int number = r + 1;
+            QStringList expected { QString::number(number),
+                QDateTime(QDate(2024, 3, 5), QTime(10, 30)).addSecs(r * 60 * 15).toString("yyyy-MM-dd HH:mm:ss") };
+            for (std::uint16_t reg : c.Channels)
+                expected += reg == 0x0200 ? QString::number(number + 0.5, 'f', 2)
+                    : reg == 0x0300       ? QString::number(number) + QStringLiteral(".00")
+                                          : QString();
+            EXPECT_EQ(Rows[r], expected);
+        }
+        // Saved as the page saves its grid.
+        TFerix600DataLogRecords records;
+        records.Reset(Columns);
+        records.Append(Rows);
+        QTemporaryDir dir;
+        const QString csv = dir.filePath(QStringLiteral("records.csv"));
+        ASSERT_TRUE(ListExport::ExportGrid(ListExport::ExportKind::Csv, records.ExportRows(true), csv));
+        QFile file(csv);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        const QStringList lines = QString::fromUtf8(file.readAll()).split(QStringLiteral("\r\n"));
+        ASSERT_EQ(lines.size(), 32);
+        EXPECT_EQ(lines[0], c.Titles.join(','));
+        for (int r = 0; r < 30; ++r)
+            EXPECT_EQ(lines[r + 1], Rows[r].join(','));
+    }
 }
 
 TEST_F(Ferix600DataLog, NewestFiftyOfThirtyStartsAtOne)

@@ -3,6 +3,7 @@
 #include "Ombrel850WindowFixture.h"
 #include "Workbook.h"
 #include "frmOmb850_DataLog.h"
+#include "glbDataLogRecord.h"
 #include "glbDataLogWindow.h"
 
 #include <QComboBox>
@@ -138,6 +139,92 @@ TEST_F(Ombrel850DataLogPage, NewestFiftyOfThirtyRecordsWithProgressAndSave)
     EXPECT_EQ(cell.ToText(), "2900.6");
     ASSERT_TRUE(book.ReadCell(1, 31, 2, &cell));
     EXPECT_EQ(cell.ToText(), "2024-01-17 15:15:00");
+}
+
+// Lists holding registers the model does not name (an 851 names only its power items; 1234 is no
+// item at all): each value stands under its own item in the grid and in the saved file, one row
+// per record, the record stepped by the size the meter gives.
+TEST_F(Ombrel850DataLogPage, UnnamedRegistersKeepEveryValueUnderItsOwnItem)
+{
+    const struct {
+        int Model;
+        const char* Letters;
+        char Digit;
+        const char* Firmware;
+        QVector<std::uint16_t> Listed;
+        QStringList Titles;
+        int RecordSize;
+    } cases[] = {
+        { 0, "HC", '1', "2.01", { 0x2002, 0x2003, 0x2012, 0x2013, 0x201A, 0x201B, 0x2506, 0x2507, 0x3201 },
+            { "No.", "Time", "2002", "2012", "R1> Watt Total (Incoming)", "E1> Ep (Incoming)", "3201" }, 30 },
+        { 1, "HC", '2', "2.60", { 0x2002, 0x2003, 0x1234, 0x201A, 0x201B, 0x2506, 0x2507, 0x3201 },
+            { "No.", "Time", "R1> Volts AN (Incoming)", "1234", "R1> Watt Total (Incoming)", "E1> Ep (Incoming)",
+                "H1> THD V A (Incoming)" },
+            28 },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Model);
+        CreateWindowed(c.Model, QString::fromLatin1(c.Letters), QLatin1Char(c.Digit), QString::fromLatin1(c.Firmware));
+        Start();
+        Ombrel850LogSim::SetDataLog(Sim, 5, 0, c.Listed, 10, 15);
+        Ombrel850LogSim::SetDataLogRecords(Sim, 5, 0, 21);
+        Select(Win()->TreeViewData, QStringLiteral("Data Log"));
+        auto* page = qobject_cast<TFrameOmb850_DataLog*>(Win()->PageFrame);
+        ASSERT_TRUE(page);
+        ASSERT_TRUE(ExchangeUntil([&] { return Ready(page) && Text("LabelUsedRecord1") == "21"; }, 60));
+        EXPECT_EQ(Text("LabelRecordSize1"), QString::number(c.RecordSize));
+        ASSERT_TRUE(Read(page));
+
+        QStringList shown;
+        for (int column = 0; column < page->Model->columnCount(); ++column)
+            shown += page->Model->headerData(column, Qt::Horizontal).toString();
+        EXPECT_EQ(shown, c.Titles);
+        ASSERT_EQ(page->Model->rowCount(), 21);
+
+        // Each value as the meter's record holds it at its register's place in the list.
+        Ombrel850::TOmbrel850LogValueFormat format;
+        format.ModelIndex = Form->ModelIndex;
+        format.PowerDecimals = Form->PowerDecimals > 0 ? Form->PowerDecimals : 3;
+        format.DiIsState = Form->DiIsState;
+        format.DiCounterUnit = Form->DiCounterUnit;
+        const QDateTime first(QDate(2024, 1, 17), QTime(8, 0));
+        for (int row = 0; row < 21; ++row) {
+            const QVector<std::uint16_t> record
+                = Ombrel850LogSim::DataLogRecord(Sim, 5, 0, static_cast<std::uint32_t>(row));
+            ASSERT_EQ(record.size() * 2, c.RecordSize);
+            EXPECT_EQ(Cell(page, row, 0), QString::number(row));
+            EXPECT_EQ(Cell(page, row, 1), first.addSecs(row * 15 * 60).toString("yyyy-MM-dd HH:mm:ss"));
+            int column = 2;
+            for (int k = 0; k < c.Listed.size(); ++column) {
+                const std::uint16_t reg = c.Listed[k];
+                // An unnamed register's column is titled by its address and holds no value.
+                const bool named = c.Titles[column] != DataLogRegisterTitle(reg);
+                const int words = k + 1 < c.Listed.size() && c.Listed[k + 1] == reg + 1 ? 2 : 1;
+                const QString expected = named
+                    ? Ombrel850::FormatLogItemValue(reg,
+                        std::span<const std::uint16_t>(record.constData() + 5 + k, static_cast<std::size_t>(words)),
+                        format)
+                    : QString();
+                EXPECT_EQ(Cell(page, row, column), expected) << "row " << row << " " << c.Titles[column].toStdString();
+                k += words;
+            }
+        }
+
+        // The saved file: the same rows, one per record.
+        const QString txt = Dir.filePath(QStringLiteral("model%1.txt").arg(c.Model));
+        Asked->AnswerFile(txt, 3);
+        page->ButtonSave->click();
+        const QStringList lines = FileLines(txt);
+        ASSERT_EQ(lines.size(), 22);
+        EXPECT_EQ(lines[0], c.Titles.join('\t'));
+        for (int row = 0; row < 21; ++row) {
+            QStringList fields;
+            for (int column = 0; column < c.Titles.size(); ++column)
+                fields += column < 2 ? Cell(page, row, column) : StripUnitText(Cell(page, row, column));
+            EXPECT_EQ(lines[row + 1], fields.join('\t'));
+        }
+        Form.reset();
+    }
 }
 
 TEST_F(Ombrel850DataLogPage, ThousandFromAStartRecordAcrossASectorWithStop)
@@ -295,16 +382,14 @@ TEST_F(Ombrel850DataLogPage, AWindowFillsOnlyWhatItHoldsAndOnlyRowsOfTheRead)
     reply[3] = 0;
     Feed(0x3B00, reply);
     EXPECT_EQ(Cell(page, 0, 0), "");
-    // A list with more than 114 entries: the columns beyond take no values.
-    QStringList many;
-    for (std::uint16_t reg = 0x3200; many.size() < 120; ++reg)
-        if (const QString name = Ombrel850::DataLogEntryName(1, reg); !name.isEmpty())
-            many += QStringLiteral("%1: ").arg(reg, 4, 16, QLatin1Char('0')).toUpper() + name;
-    const TOmbrel850DataLogColumns columns = Ombrel850DataLogColumns(many, 1);
-    EXPECT_EQ(columns.Titles.size(), 122);
-    EXPECT_EQ(columns.Offset.value(113), 113);
-    EXPECT_EQ(columns.Offset.value(114), -1);
-    EXPECT_EQ(columns.RecordWords, 6 + 114);
+    // The meter's record size is the record's stride, whatever the list names; an item beyond
+    // the record has no value.
+    const std::vector<std::uint16_t> listed { 0x201A, 0x201B, 0x2506, 0x2507 };
+    EXPECT_EQ(Ombrel850DataLogLayout(listed, 1, 40).RecordWords, 20);
+    const TDataLogRecordLayout shortRecord = Ombrel850DataLogLayout(listed, 1, 16);
+    const std::vector<std::uint16_t> record(8, 1);
+    EXPECT_EQ(shortRecord.ValueWords(record.data(), 0).size(), 2u);
+    EXPECT_TRUE(shortRecord.ValueWords(record.data(), 1).empty());
 }
 
 } // namespace
@@ -314,9 +399,8 @@ namespace {
 // A grid of 19 record rows of which the first 12 hold records: load type, energy and a DI value.
 TEST(Ombrel850DataLogExport, UnitsStrippedRowsUpToTheFirstEmptyOneWorkbookWhole)
 {
-    const QStringList items { QStringLiteral("2022: R1> Load Total (Incoming)"),
-        QStringLiteral("2500: E1> Ep_a (Incoming)"), QStringLiteral("3A10: DI> DI1 Value") };
-    const TOmbrel850DataLogColumns columns = Ombrel850DataLogColumns(items, 1);
+    const std::vector<std::uint16_t> listed { 0x2022, 0x2023, 0x2500, 0x2501, 0x3A10, 0x3A11 };
+    const TDataLogRecordLayout columns = Ombrel850DataLogLayout(listed, 1, 0);
     ASSERT_EQ(columns.RecordWords, 12);
     Ombrel850::TOmbrel850LogValueFormat format;
     format.DiCounterUnit[0] = QStringLiteral("m3");

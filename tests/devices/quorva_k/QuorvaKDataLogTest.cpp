@@ -127,7 +127,8 @@ TEST(QuorvaKDataLogRules, RecordsStopAtTheReplyEnd)
 {
     // Two items of two registers: 10 words a record. A header claiming 20 records in 124 words
     // gives the 12 whole records, and rows only inside the read's range.
-    const TQuorvaKDataLogColumns columns = QuorvaKDataLogColumns({ "4002: Volts AN", "4012: I A" }, false);
+    const TDataLogRecordLayout columns
+        = QuorvaKDataLogLayout(std::vector<std::uint16_t> { 0x4002, 0x4003, 0x4012, 0x4013 }, false, 0);
     EXPECT_EQ(columns.RecordWords, 10);
     EXPECT_EQ(columns.Titles, QStringList({ "No.", "Time Stamp", "Volts AN", "I A" }));
     TQuorvaKDataLogRecords records;
@@ -140,13 +141,15 @@ TEST(QuorvaKDataLogRules, RecordsStopAtTheReplyEnd)
     EXPECT_EQ(last, 16);
     EXPECT_EQ(records.Cell(16, 0), "111");
     EXPECT_FALSE(records.Filled(17));
-    // An entry that names no catalogue item has a title but no cell and takes no words.
-    const TQuorvaKDataLogColumns odd = QuorvaKDataLogColumns({ "4003: nothing", "4012: I A" }, true);
+    // A lone half of a two-register item keeps its word as a column of its own, without a value.
+    const TDataLogRecordLayout odd
+        = QuorvaKDataLogLayout(std::vector<std::uint16_t> { 0x4003, 0x4012, 0x4013 }, true, 0);
     EXPECT_EQ(odd.Titles.size(), 2 + 6);
-    EXPECT_EQ(odd.Titles[4], "nothing (Max)");
-    EXPECT_EQ(odd.Offset[0], -1);
-    EXPECT_EQ(odd.Offset[1], 5);
-    EXPECT_EQ(odd.RecordWords, 5 + 6 + 1);
+    EXPECT_EQ(odd.Titles[4], "4003 (Max)");
+    EXPECT_FALSE(odd.Items[0].Named);
+    EXPECT_EQ(odd.Items[1].Offset, 6);
+    EXPECT_EQ(odd.Items[3].Offset, 9); // the maxima follow the three averages
+    EXPECT_EQ(odd.RecordWords, 5 + 9 + 1);
 }
 
 // ---- Settings blocks and the settings write on the form ----
@@ -593,6 +596,90 @@ TEST_F(QuorvaKDataLogPage, LogFourReadsAverageMaximumAndMinimum)
     EXPECT_EQ(page->Model->rowCount(), 7);
     EXPECT_EQ(page->Model->index(6, 0).data().toString(), "6");
     EXPECT_TRUE(page->Model->index(6, 4).data().toString().startsWith("216.")) << "the maximum block";
+}
+
+// Every log, its list holding a register the program does not name: each value stands under its
+// own item in the grid and in the saved file, one row per record, the record stepped by the size
+// the meter gives (12 bytes and two per listed register, six in log 4).
+TEST_F(QuorvaKDataLogPage, AnUnnamedRegisterKeepsEveryValueUnderItsOwnItem)
+{
+    const QVector<std::uint16_t> listed { 0x4002, 0x4003, 0x1234, 0x405A, 0x4012, 0x4013 };
+    const struct {
+        int Log;
+        const char* Profile;
+        int Model;
+        int RecordSize;
+    } cases[] = { { 0, "KD:3.01", 1, 24 }, { 1, "KD:3.01", 1, 24 }, { 2, "KD:3.01", 1, 24 }, { 3, "KZ:1.01", 4, 48 } };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Log + 1);
+        CreateWindowed(c.Model, QString::fromLatin1(c.Profile));
+        Form->SetConnection(&Line);
+        Start();
+        QuorvaKDataLogSim::SetSettings(Sim, 5, c.Log, listed, 10, 15);
+        QuorvaKDataLogSim::SetRecords(Sim, 5, c.Log, 23);
+        const bool log4 = c.Log == 3;
+        Select(Win()->TreeViewData, log4 ? "Data Log 4" : "Data Log");
+        auto* page = qobject_cast<TFrameQKD_DataLogPage*>(Win()->PageFrame);
+        ASSERT_TRUE(page);
+        if (!log4)
+            page->ComboDataLog->setCurrentIndex(c.Log);
+        const QByteArray used = "LabelUsedRecord" + QByteArray::number(c.Log + 1);
+        ASSERT_TRUE(ExchangeUntil(
+            [&] { return page->ButtonReadAll->isEnabled() && Label(used.constData())->text() == "23"; }, 60));
+        ASSERT_TRUE(Read(page));
+
+        // The columns: every listed item in its place, the unnamed register by its address.
+        const QStringList names { "Volts AN", "1234", "THD Volts AN/AB", "I A" };
+        QStringList titles { "No.", "Time Stamp" };
+        for (const QString& suffix : log4 ? QStringList { " (Avg)", " (Max)", " (Min)" } : QStringList { "" })
+            for (const QString& name : names)
+                titles += name + suffix;
+        QStringList shown;
+        for (int column = 0; column < page->Model->columnCount(); ++column)
+            shown += page->Model->headerData(column, Qt::Horizontal).toString();
+        EXPECT_EQ(shown, titles);
+        ASSERT_EQ(page->Model->rowCount(), 23);
+
+        // Each value as the meter's record holds it at the item's place: the record's words after
+        // its number and time, the list once per block.
+        const TQuorvaKDataLogFormat format = Form->DataLogFormat();
+        const int offsets[] = { 0, 2, 3, 4 };
+        const QDateTime first(QDate(2024, 1, 17), QTime(8, 0));
+        for (int row = 0; row < 23; ++row) {
+            const QVector<std::uint16_t> record
+                = QuorvaKDataLogSim::Record(Sim, 5, c.Log, static_cast<std::uint32_t>(row));
+            ASSERT_EQ(record.size() * 2, c.RecordSize);
+            EXPECT_EQ(page->Model->index(row, 0).data().toString(), QString::number(row));
+            EXPECT_EQ(page->Model->index(row, 1).data().toString(),
+                first.addSecs(row * 15 * 60).toString("yyyy-MM-dd HH:mm:ss"));
+            for (int block = 0; block < (log4 ? 3 : 1); ++block)
+                for (int item = 0; item < 4; ++item) {
+                    const int column = 2 + 4 * block + item;
+                    const QString expected = item == 1 ? QString()
+                                                       : FormatLogItemValue(listed[offsets[item]],
+                                                           record.constData() + 5 + 6 * block + offsets[item], format);
+                    EXPECT_EQ(page->Model->index(row, column).data().toString(), expected)
+                        << "row " << row << " column " << titles[column].toStdString();
+                }
+        }
+
+        // The saved file: the same rows, one per record.
+        const QString csv = Dir.filePath(QStringLiteral("log%1.csv").arg(c.Log + 1));
+        Asked->AnswerFile(csv, 2);
+        page->ButtonSave->click();
+        const QStringList lines = FileLines(csv);
+        ASSERT_EQ(lines.size(), 24);
+        EXPECT_EQ(lines[0], titles.join(','));
+        for (int row = 0; row < 23; ++row) {
+            QStringList fields;
+            for (int column = 0; column < titles.size(); ++column) {
+                const QString cell = page->Model->index(row, column).data().toString();
+                fields += column < 2 ? cell : StripUnitText(cell);
+            }
+            EXPECT_EQ(lines[row + 1], fields.join(','));
+        }
+        Form.reset();
+    }
 }
 
 // ---- Settings pages ----

@@ -7,15 +7,20 @@
 #include "TestUtil.h"
 #include "frmDevice.h"
 #include "frmDeviceLogic.h"
+#include "frmDeviceUI.h"
 #include "frmMain.h"
 #include "glbMain.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLabel>
+#include <QStatusBar>
+#include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QTreeWidget>
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -137,6 +142,113 @@ TEST_F(QuorvaPLogging, StartedBeforeTheFirmwareIsKnownEveryRowFitsItsHeader)
     EXPECT_TRUE(Script.Asked().isEmpty());
     Window.reset();
     AppClosing = false;
+}
+
+// A Quorva-P5 on the older register map (firmware 3.00) with every logging item ticked: its map has
+// no phase angles, and no template for them. That group alone is left out, told once on the status
+// line; every other group the device logs gets its file and its rows.
+TEST_F(QuorvaPLogging, AGroupTheFirmwareLacksIsLeftOutAndTheOthersAreLogged)
+{
+    FillQuorvaPProfile(Sim, 1, QStringLiteral("P5:3.00"));
+    ASSERT_TRUE(WriteOneMeterIni(Home, Sim.TcpPort(),
+        "DevTypeIndex=6\r\nDevTypeName=Quorva-P5\r\nDevAddr=1\r\nDevMemo=Feeder\r\n"
+        "MonEnabled=1\r\nMonItems=1,1,1,1,1,1,1,1,1,1,1\r\nMonIntervalMin=2\r\nMonUnitIsSec=1\r\n"
+        "LogFileFormat=1\r\n"));
+    Launch({ "/L" });
+    TFormDeviceLogic* form = nullptr;
+    ASSERT_NO_FATAL_FAILURE(RunUnattendedStart(*Window, [&] {
+        ASSERT_EQ(Window->DeviceForms().size(), 1);
+        form = Window->DeviceForms().first();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return form->FirmwareVersion == "3.00"; }, 10000));
+        EXPECT_EQ(form->MonitoringTemplateName, "Mon_Quorva-P");
+    }));
+    ASSERT_TRUE(Window->LoggingRunning);
+    EXPECT_TRUE(Script.Asked().isEmpty());
+
+    const QStringList logged { "Real-Time", "Demand", "Energy", "Energy(TOU)", "PulseInput", "Counter", "THD", "VHS",
+        "IHS" };
+    for (const QString& group : logged) {
+        SCOPED_TRACE(group.toStdString());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return Csv(group).size() >= 3; }, 60000));
+        EXPECT_FALSE(FirstRecord(group).isEmpty());
+    }
+    ASSERT_TRUE(Window->LoggingRunning);
+    EXPECT_TRUE(Csv("PhaseAngle").isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(Home + "MonData")
+        && !QDir(Home + "MonData").entryList({ "*PhaseAngle*" }, QDir::Files).isEmpty());
+    auto* status = Window->statusBar()->findChild<QLabel*>(QStringLiteral("StatusPanel0"));
+    ASSERT_TRUE(status);
+    EXPECT_TRUE(status->toolTip().contains("PhaseAngle")) << status->toolTip().toStdString();
+    EXPECT_TRUE(Script.Asked().isEmpty());
+    Window.reset();
+    AppClosing = false;
+}
+
+// Logging's start brings every window to its first Readings page; a page chosen after that stays the
+// page on show through the cycles that follow, also when the meter tells who it is only after the
+// start (its window is then pruned for its model and firmware).
+TEST_F(QuorvaPLogging, APageChosenOnceLoggingRunsStaysThroughTheFirstCycles)
+{
+    const struct {
+        const char* Profile;
+        int TypeIndex;
+        const char* Type;
+        const char* Page;
+        bool LateIdentity;
+    } cases[] = {
+        { "P5:3.05", 6, "Quorva-P5", "Energy > Real-Time", false },
+        { "P5:3.05", 6, "Quorva-P5", "Energy > Real-Time", true },
+        { "P6:3.05", 7, "Quorva-P6", "Energy", false },
+        { "P6:3.05", 7, "Quorva-P6", "Energy", true },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.Profile) + (c.LateIdentity ? " late" : ""));
+        QDir(Home + "MonData").removeRecursively();
+        Sim.ClearFaults();
+        FillQuorvaPProfile(Sim, 1, QString::fromLatin1(c.Profile));
+        if (c.LateIdentity) {
+            SimFault slow;
+            slow.Kind = SimFault::Delay;
+            slow.Value = 3000;
+            slow.Function = 3;
+            slow.Address = 0xF000;
+            slow.Times = 1;
+            Sim.AddFault(slow);
+        }
+        ASSERT_TRUE(WriteOneMeterIni(Home, Sim.TcpPort(),
+            QStringLiteral("DevTypeIndex=%1\r\nDevTypeName=%2\r\nDevAddr=1\r\nDevMemo=Feeder\r\n"
+                           "MonEnabled=1\r\nMonItems=1,0,0,0,1,0,0,1,0\r\nMonIntervalMin=2\r\nMonUnitIsSec=1\r\n"
+                           "LogFileFormat=1\r\n")
+                .arg(c.TypeIndex)
+                .arg(QString::fromLatin1(c.Type))
+                .toLatin1()));
+        Launch({ "/L" });
+        TFormDeviceLogic* form = nullptr;
+        ASSERT_NO_FATAL_FAILURE(RunUnattendedStart(*Window, [&] { form = Window->DeviceForms().value(0); }));
+        ASSERT_TRUE(form);
+        ASSERT_TRUE(Window->LoggingRunning);
+        const auto window
+            = [&] { return form->DeviceWindow ? dynamic_cast<TFormDeviceUI*>(form->DeviceWindow->Widget()) : nullptr; };
+        ASSERT_TRUE(window());
+        EXPECT_EQ(TFormDeviceUI::NodePath(window()->TreeViewData->currentItem()), "Real-Time Metering");
+
+        // The user's page, chosen while the first cycles run.
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                return window() && TFormDeviceUI::FindNodeByPath(window()->TreeViewData, QString::fromLatin1(c.Page));
+            },
+            10000));
+        window()->TreeViewData->setCurrentItem(
+            TFormDeviceUI::FindNodeByPath(window()->TreeViewData, QString::fromLatin1(c.Page)));
+        const int page = window()->CurrentPageIndex();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return Csv("Real-Time").size() >= 4; }, 60000));
+        ASSERT_TRUE(window());
+        EXPECT_EQ(window()->PageControlIndex->currentWidget(), window()->TabSheetDataView);
+        EXPECT_EQ(TFormDeviceUI::NodePath(window()->TreeViewData->currentItem()), QString::fromLatin1(c.Page));
+        EXPECT_EQ(window()->CurrentPageIndex(), page);
+        Window.reset();
+        AppClosing = false;
+    }
 }
 
 } // namespace
