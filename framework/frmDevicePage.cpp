@@ -981,6 +981,22 @@ void TFrameDevicePage::MarkAsValue(QLabel* label)
 
 // ---- TDeviceRadioGroup ----
 
+namespace {
+constexpr const char* PlainTitle = "deviceRadioGroupTitle";
+} // namespace
+
+void ShowHeldValue(TDeviceRadioGroup& group, const QString& shown)
+{
+    QVariant plain = group.property(PlainTitle);
+    if (!plain.isValid()) {
+        if (shown.isEmpty())
+            return;
+        plain = group.title();
+        group.setProperty(PlainTitle, plain);
+    }
+    group.setTitle(shown.isEmpty() ? plain.toString() : QStringLiteral("%1 (meter: %2)").arg(plain.toString(), shown));
+}
+
 TDeviceRadioGroup::TDeviceRadioGroup(
     const QString& name, const QString& caption, const QStringList& items, QWidget* parent, int columns)
     : QGroupBox(caption, parent)
@@ -997,7 +1013,10 @@ TDeviceRadioGroup::TDeviceRadioGroup(
     // On a page narrower than its columns need, the items stack in fewer columns.
     if (across > 1)
         setProperty(ItemsAcross, across);
-    connect(Buttons, &QButtonGroup::idClicked, this, [this] { emit Clicked(); });
+    connect(Buttons, &QButtonGroup::idClicked, this, [this] {
+        ShowHeldValue(*this, QString());
+        emit Clicked();
+    });
 }
 
 int TDeviceRadioGroup::ItemIndex() const
@@ -1007,6 +1026,11 @@ int TDeviceRadioGroup::ItemIndex() const
 
 void TDeviceRadioGroup::SetItemIndex(int index)
 {
+    // An index past the last item is a value the meter holds that has no item: none is chosen, and
+    // the title shows the value until the user picks an item.
+    ShowHeldValue(*this, index >= ItemCount() ? QString::number(index) : QString());
+    if (index >= ItemCount())
+        index = -1;
     if (index == ItemIndex())
         return;
     if (QAbstractButton* button = Buttons->button(index)) {

@@ -10,6 +10,37 @@
 
 #include <algorithm>
 
+// ---- Lists ----
+
+void ShowListHeld(QComboBox* combo, const QString& shown)
+{
+    combo->setCurrentIndex(-1);
+    // A non-editable box shows its placeholder only while no item is chosen: once the user picks
+    // one, the meter's value is gone from the box, as it is from the field.
+    combo->setPlaceholderText(shown);
+}
+
+void ShowListIndex(QComboBox* combo, int value)
+{
+    if (value >= combo->count()) {
+        ShowListHeld(combo, QString::number(value));
+        return;
+    }
+    combo->setCurrentIndex(value < 0 ? -1 : value);
+    combo->setPlaceholderText(QString());
+}
+
+void ShowListText(QComboBox* combo, const QString& text)
+{
+    const int index = combo->findText(text, Qt::MatchExactly);
+    if (index < 0 && !text.trimmed().isEmpty()) {
+        ShowListHeld(combo, text.trimmed());
+        return;
+    }
+    combo->setCurrentIndex(index);
+    combo->setPlaceholderText(QString());
+}
+
 // ---- TDeviceUpDown ----
 
 int UpDownStep(const QString& text, int delta, int min, int max, TUpDownEnds ends)

@@ -33,6 +33,20 @@ inline void StoreListIndex(int index, int& field)
         field = index;
 }
 
+// A list's value on its page: the item that stands for it; or, for a value the meter holds that
+// the list has no item for, no item chosen and the value shown in the box (its placeholder) until
+// the user picks an item. With nothing chosen, StoreListIndex and StoreListText keep the field, so
+// the value goes back as it came. -1 (nothing set) shows nothing.
+void ShowListIndex(QComboBox* combo, int value);
+// The same for a list of texts (baud rates): the item whose text equals `text`.
+void ShowListText(QComboBox* combo, const QString& text);
+// No item chosen, and `shown` (what the meter holds) in the box until the user picks an item.
+void ShowListHeld(QComboBox* combo, const QString& shown);
+// A radio group's title with `shown` ("I A Direction (meter: 2)") while no item is chosen for a
+// value the meter holds; an empty `shown` gives the plain title back. SetItemIndex and a click
+// call it.
+void ShowHeldValue(TDeviceRadioGroup& group, const QString& shown);
+
 // Which control shows which settings field of a group (a struct of a logic form, such as
 // TQuorvaKGeneralSettings). A page declares its bindings once; Load and Store walk them, so a
 // page's LoadSettings and StoreSettings are a single call each. Controls are found by object
@@ -51,11 +65,7 @@ public:
     TDeviceBindings& ComboText(const char* name, QString Group::*field)
     {
         return Add(
-            name,
-            [field](QWidget* c, const Group& g) {
-                auto* combo = static_cast<QComboBox*>(c);
-                combo->setCurrentIndex(combo->findText(g.*field, Qt::MatchExactly));
-            },
+            name, [field](QWidget* c, const Group& g) { ShowListText(static_cast<QComboBox*>(c), g.*field); },
             [field](QWidget* c, Group& g) { StoreListText(static_cast<QComboBox*>(c), g.*field); }, Kind::Combo);
     }
     // List or radio item index <-> index field (-1 none; no item chosen stores nothing); `load`
@@ -63,7 +73,14 @@ public:
     TDeviceBindings& Index(const char* name, int Group::*field, int (*load)(int) = nullptr, int (*store)(int) = nullptr)
     {
         return Add(
-            name, [field, load](QWidget* c, const Group& g) { SetIndex(c, load ? load(g.*field) : g.*field); },
+            name,
+            [field, load](QWidget* c, const Group& g) {
+                const int index = load ? load(g.*field) : g.*field;
+                if (index < 0 && g.*field >= 0)
+                    ShowHeld(c, g.*field); // a value the map has no item for
+                else
+                    SetIndex(c, index);
+            },
             [field, store](QWidget* c, Group& g) {
                 // No item chosen: the field keeps the value the list has no item for.
                 if (const int index = GetIndex(c); index >= 0)
@@ -118,9 +135,18 @@ private:
     static void SetIndex(QWidget* c, int index)
     {
         if (auto* combo = qobject_cast<QComboBox*>(c))
-            combo->setCurrentIndex(index >= 0 && index < combo->count() ? index : -1);
+            ShowListIndex(combo, index);
         else if (auto* group = qobject_cast<TDeviceRadioGroup*>(c))
             group->SetItemIndex(index);
+    }
+    static void ShowHeld(QWidget* c, int value)
+    {
+        if (auto* combo = qobject_cast<QComboBox*>(c))
+            ShowListHeld(combo, QString::number(value));
+        else if (auto* group = qobject_cast<TDeviceRadioGroup*>(c)) {
+            group->SetItemIndex(-1);
+            ShowHeldValue(*group, QString::number(value));
+        }
     }
     static int GetIndex(QWidget* c)
     {

@@ -3,6 +3,7 @@
 #include "FormatSettings.h"
 
 #include <QStringList>
+#include <algorithm>
 #include <cmath>
 #include <stdexcept>
 
@@ -32,6 +33,27 @@ QString Limit(const TFieldDomain& d, std::int64_t limit)
     if (d.Kind != TFieldDomain::EKind::Decimal || d.Scale == 1)
         return QString::number(limit * d.Step);
     return QString::number(static_cast<double>(limit) / d.Scale, 'g', 15);
+}
+
+// What a field takes, as the user writes it: "0, 5~1440", "0~65535", "1.5~100".
+QString Wanted(const TFieldDomain& d)
+{
+    if (d.Values.isEmpty())
+        return Limit(d, d.Min) + QLatin1Char('~') + Limit(d, d.Max);
+    QList<std::int64_t> values = d.Values;
+    std::sort(values.begin(), values.end());
+    QStringList runs;
+    for (qsizetype k = 0; k < values.size();) {
+        qsizetype end = k;
+        while (end + 1 < values.size() && values.at(end + 1) == values.at(end) + 1)
+            ++end;
+        runs << (end > k + 1 ? QStringLiteral("%1~%2").arg(values.at(k)).arg(values.at(end))
+                             : QString::number(values.at(k)));
+        if (end == k + 1)
+            runs << QString::number(values.at(end));
+        k = end + 1;
+    }
+    return runs.join(QStringLiteral(", "));
 }
 
 [[noreturn]] void DomainOutOfRange(const TFieldDomain& d, const QString& text)
@@ -70,10 +92,13 @@ std::int64_t InDomain(const TFieldDomain& d, double registerValue, const QString
         registerValue = steps;
     }
     if (!d.Values.isEmpty()) {
-        if (!d.Values.contains(static_cast<std::int64_t>(registerValue)))
+        const auto value = static_cast<std::int64_t>(registerValue);
+        // A listed field's value without an item is the meter's own, as long as its register holds it.
+        const bool held = d.Listed && registerValue == std::trunc(registerValue) && value >= d.Min && value <= d.Max;
+        if (!d.Values.contains(value) && !held)
             throw ESettingsFieldError(
                 Caption(d), QStringLiteral("%1: '%2' is not an item of the list").arg(Caption(d), text));
-        return static_cast<std::int64_t>(registerValue);
+        return value;
     }
     if (registerValue < static_cast<double>(d.Min) || registerValue > static_cast<double>(d.Max))
         DomainOutOfRange(d, text);
@@ -124,6 +149,11 @@ std::int64_t Take(const TFieldDomain& d, const QString& text)
     const QString t = text.trimmed();
     if (d.NotSet && t.isEmpty())
         return 0;
+    if (t.isEmpty()) {
+        if (d.Kind == TFieldDomain::EKind::List || d.Listed)
+            throw ESettingsFieldError(Caption(d), QStringLiteral("%1: no item is selected").arg(Caption(d)));
+        throw ESettingsFieldError(Caption(d), QStringLiteral("%1: no value is given (%2)").arg(Caption(d), Wanted(d)));
+    }
     if (d.Kind == TFieldDomain::EKind::List) {
         bool ok = false;
         const qlonglong index = t.toLongLong(&ok, 10);
@@ -164,13 +194,21 @@ std::int64_t Take(const TFieldDomain& d, std::int64_t value)
     if (d.Kind == TFieldDomain::EKind::List) {
         if (value < 0)
             throw ESettingsFieldError(Caption(d), QStringLiteral("%1: no item is selected").arg(Caption(d)));
-        if (value >= d.Items)
+        // A value its register holds without an item is the meter's own (see the header).
+        if (value >= d.Items && (!d.Listed || value > d.HeldMax))
             throw ESettingsFieldError(Caption(d),
                 QStringLiteral("%1: item %2 is not in the list (0~%3)").arg(Caption(d)).arg(value).arg(d.Items - 1));
         return value;
     }
     return InDomain(
         d, static_cast<double>(value) * (d.Kind == TFieldDomain::EKind::Decimal ? d.Scale : 1), QString::number(value));
+}
+
+bool IsListItem(const TFieldDomain& d, std::int64_t value)
+{
+    if (d.Kind == TFieldDomain::EKind::List)
+        return value >= 0 && value < d.Items;
+    return d.Values.contains(value);
 }
 
 QList<std::uint16_t> TakeText(const TFieldDomain& d, const QString& text)
@@ -214,7 +252,9 @@ std::int64_t TakeInDomain(const TFieldDomain& d, std::int64_t value, const QStri
 std::int64_t TakeRegister(const TFieldDomain& d, std::int64_t value, const QString& text)
 {
     TDomainProbe::Record(d);
-    if (value < d.Min || value > d.Max)
+    // A held list's value without an item, as its register holds it.
+    const bool held = d.Kind == TFieldDomain::EKind::List && d.Listed && value >= 0 && value <= d.HeldMax;
+    if (!held && (value < d.Min || value > d.Max))
         throw ESettingsFieldError(
             Caption(d), QStringLiteral("%1: '%2' does not fit the meter's register").arg(Caption(d), text));
     return value;

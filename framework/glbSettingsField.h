@@ -6,6 +6,7 @@
 #include <QString>
 #include <cstdint>
 #include <functional>
+#include <utility>
 
 // Settings fields turned into register values before anything is written: a write reaches the
 // meter whole or not at all. Each conversion names the field the user knows and throws
@@ -46,6 +47,14 @@ struct TFieldDomain {
     // A range that leaves out 0 while the meter holds 0 for "not set" (a fresh meter's PT1): an
     // empty text stands for that 0 and goes back as it came; a typed 0 stays refused.
     bool NotSet = false;
+    // A list (of items, or of Values such as baud rates) whose register may hold a value with no
+    // item, the meter's own (a rate or wiring the meter has that the list lacks): a page shows it
+    // until the user picks an item, and it goes back as it came. No user can choose such a value.
+    bool Listed = false;
+    // The largest value a Listed List field's register holds without an item: its word, or its
+    // byte where the list shares the register with another field (a user's channel beside its
+    // enable bit).
+    std::int64_t HeldMax = 0xFFFF;
 };
 
 // A settings-file key and the domain of the field it holds.
@@ -74,9 +83,38 @@ inline TFieldDomain Decimal(const QString& caption, double scale, std::int64_t m
 {
     return { caption, TFieldDomain::EKind::Decimal, 0, scale, min, max, {}, 1, 0 };
 }
+// A number typed in an edit that takes only these values (a CT secondary of 1 or 5 A).
 inline TFieldDomain OneOf(const QString& caption, const QList<std::int64_t>& values)
 {
     return { caption, TFieldDomain::EKind::Whole, 0, 1, 0, Word, values, 1, 0 };
+}
+// A List field whose register may hold the meter's own value without an item (see Listed).
+inline TFieldDomain HeldList(const QString& caption, int items)
+{
+    TFieldDomain d = List(caption, items);
+    d.Listed = true;
+    return d;
+}
+// Every List field of a table so.
+inline QList<TKeyedDomain> HeldLists(QList<TKeyedDomain> table)
+{
+    for (TKeyedDomain& field : table)
+        if (field.Domain.Kind == TFieldDomain::EKind::List)
+            field.Domain.Listed = true;
+    return table;
+}
+// A held List kept in one byte of a register it shares: no value beyond it is taken.
+inline TFieldDomain InByte(TFieldDomain domain)
+{
+    domain.HeldMax = 0xFF;
+    return domain;
+}
+// A number chosen from a list of these values (a baud rate's combo box); see TFieldDomain::Listed.
+inline TFieldDomain ListOf(const QString& caption, const QList<std::int64_t>& values)
+{
+    TFieldDomain d = OneOf(caption, values);
+    d.Listed = true;
+    return d;
 }
 // A whole number in steps of `step`, sent as the count of steps from `min` to `max` steps.
 inline TFieldDomain Steps(const QString& caption, std::int64_t step, std::int64_t min, std::int64_t max)
@@ -111,7 +149,11 @@ std::int64_t Take(const TFieldDomain& domain, const QString& text);
 // take, throws ESettingsFieldError naming the caption.
 QList<std::uint16_t> TakeText(const TFieldDomain& domain, const QString& text);
 // The register value of a list's item index (-1, nothing chosen, is refused) or of a number.
+// A Listed list takes any other value its register holds (up to HeldMax, or the domain's range):
+// it has no item, so no user chose it; it is the meter's own and goes back as it came.
 std::int64_t Take(const TFieldDomain& domain, std::int64_t value);
+// Whether `value` is one of a List or Listed field's items (false for a value it holds without one).
+bool IsListItem(const TFieldDomain& domain, std::int64_t value);
 // A value already in register units (made by a family's converter) checked against the register.
 // `text` is what the user typed, for the message.
 std::int64_t TakeRegister(const TFieldDomain& domain, std::int64_t value, const QString& text);

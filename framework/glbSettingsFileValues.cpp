@@ -162,16 +162,60 @@ bool UpdateSettingsFile(IniFile& ini)
     return ini.UpdateFile(IniFile::OwnerOnly);
 }
 
+namespace {
+
+// The section of `ini` that holds the key a refusal names (an entry's part "TimeZone1#Month" is
+// the key "TimeZone1"), or an empty text.
+QString SectionOfKey(const IniFile& ini, const QString& field, QString& key)
+{
+    key = field.section(QLatin1Char('#'), 0, 0);
+    if (key.isEmpty())
+        return {};
+    for (const QString& section : ini.ReadSections())
+        if (ini.ValueExists(section, key))
+            return section;
+    return {};
+}
+
+} // namespace
+
 bool UpdateCheckedSettingsFile(IniFile& ini, const std::function<void(const IniFile&)>& check, QString& refusal)
 {
     refusal.clear();
-    try {
-        check(ini);
-    } catch (const ESettingsFieldError& e) {
-        refusal = QStringLiteral("Nothing was saved to '%1': %2").arg(ini.FileName(), QString::fromStdString(e.what()));
-        return false;
+    // What the file on disk holds now: a doubtful key keeps it.
+    const IniFile before(ini.FileName());
+    IniFile checked;
+    checked.SetText(ini.ToText());
+    QStringList doubtful;
+    while (true) {
+        try {
+            check(checked);
+            break;
+        } catch (const ESettingsFieldError& e) {
+            QString key;
+            const QString section = SectionOfKey(checked, e.Field, key);
+            if (section.isEmpty()) {
+                // A refusal no key of the file stands for: nothing is saved over what the file holds.
+                refusal = QStringLiteral("Nothing was saved to '%1': %2")
+                              .arg(ini.FileName(), QString::fromStdString(e.what()));
+                return false;
+            }
+            // One doubtful key never costs the rest of the file: it is kept as the file held it.
+            doubtful << QString::fromStdString(e.what());
+            checked.DeleteKey(section, key);
+            if (before.ValueExists(section, key))
+                ini.WriteString(section, key, before.ReadString(section, key, QString()));
+            else
+                ini.DeleteKey(section, key);
+        }
     }
-    return UpdateSettingsFile(ini);
+    if (!doubtful.isEmpty())
+        refusal = QStringLiteral("'%1' was saved, but these values were kept as the file held them:\n%2")
+                      .arg(ini.FileName(), doubtful.join(QLatin1Char('\n')));
+    if (UpdateSettingsFile(ini))
+        return true;
+    refusal.clear();
+    return false;
 }
 
 QString PolledAddressText(std::uint8_t polledAddress)

@@ -49,7 +49,9 @@ void CheckSettingsFileSection(const IniFile& ini, const QString& section, const 
 bool UpdateSettingsFile(IniFile& ini);
 
 // The same for a file the program must take back: `check` (the family's import, into a copy of
-// its fields) runs over what is about to be written. A value it refuses leaves the file on disk as
-// it was (none is made), and `refusal` says so, naming the file, the key and the value. False as
-// well when the file could not be written (`refusal` empty then).
+// its fields) runs over what is about to be written. A key whose value it refuses is kept as the
+// file on disk holds it (left out when the file has none), and every other key is written:
+// `refusal` names the file and each such key and value. A refusal that names no key of the file
+// leaves the file as it was and answers false, `refusal` saying so. False as well when the file
+// could not be written (`refusal` empty then, or naming the kept keys).
 bool UpdateCheckedSettingsFile(IniFile& ini, const std::function<void(const IniFile&)>& check, QString& refusal);

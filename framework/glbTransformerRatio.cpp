@@ -22,9 +22,9 @@ bool Known(double ratio)
 double Required(double ratio, const char* name)
 {
     if (!Known(ratio) || ratio <= 0)
-        throw EConvertError(QStringLiteral("cannot be scaled: no %1 ratio (its primary or secondary is 0)")
-                                .arg(QLatin1String(name))
-                                .toStdString());
+        throw ERatioError(QStringLiteral("cannot be scaled: no %1 ratio (its primary or secondary is 0)")
+                              .arg(QLatin1String(name))
+                              .toStdString());
     return ratio;
 }
 

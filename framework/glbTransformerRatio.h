@@ -1,5 +1,7 @@
 #pragma once
 
+#include "glbMain.h"
+
 #include <QString>
 
 // PT and CT ratios: a transformer's primary over its secondary, the factor a meter's voltage,
@@ -9,12 +11,19 @@
 // for a Send All that sends the PT or CT too.
 namespace TransformerRatio {
 
+// A set point that no ratio can scale: its own reason ("cannot be scaled: no CT ratio ..."), which a
+// builder passes on rather than calling the number invalid.
+class ERatioError : public EConvertError {
+public:
+    using EConvertError::EConvertError;
+};
+
 // The ratio, or NaN when none can be computed (a secondary of 0, a value that is not a number).
 double Of(double primary, double secondary);
 // A ratio Of could compute.
 bool Known(double ratio);
 // The ratio a set point is scaled with: a ratio that is unknown, 0 or negative cannot scale one,
-// and the set point is refused (EConvertError naming the ratio, "PT" or "CT"), never sent with
+// and the set point is refused (ERatioError naming the ratio, "PT" or "CT"), never sent with
 // another ratio.
 double Required(double ratio, const char* name);
 // A set point in primary units in the meter's secondary units: value / Required(ratio). Zero is zero

@@ -229,7 +229,7 @@ void TFormFerix600Form::ExportSettingsFile(const QString& fileName, bool storeFr
         ReadFerix600Settings(written, Group(), scratch);
     };
     QString refusal;
-    if (!UpdateCheckedSettingsFile(ini, check, refusal)) {
+    if (const bool saved = UpdateCheckedSettingsFile(ini, check, refusal); !saved || !refusal.isEmpty()) {
         Prompts::Message(PromptIcon::Error, QString::fromLatin1(ErrorCaption),
             refusal.isEmpty() ? QStringLiteral("The file \"%1\" could not be written.").arg(fileName) : refusal);
         return;

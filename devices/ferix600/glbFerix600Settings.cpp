@@ -504,6 +504,7 @@ bool Ferix600ParseFloat(const QString& text, double& value)
 namespace {
 
 using FieldDomain::Decimal;
+using FieldDomain::HeldList;
 using FieldDomain::List;
 using FieldDomain::OneOf;
 using FieldDomain::OrNotSet;
@@ -709,7 +710,7 @@ const TFerix640Domains& Ferix640Domains()
         K("Password", Whole(QStringLiteral("Password"), 0, 9999)),
         K("Address", Whole(QStringLiteral("Address"), 1, 247)),
         K("Baudrate", OneOf(QStringLiteral("Baud Rate"), { 1200, 2400, 4800, 9600, 19200, 38400 })),
-        K("Parity", List(QStringLiteral("Parity"), 4)),
+        K("Parity", HeldList(QStringLiteral("Parity"), 4)),
         K("IMaxInput", OrNotSet(Whole(QStringLiteral("Current Rated Input"), 20, 50000))),
         K("IDividerOutput", OrNotSet(Whole(QStringLiteral("Divider Output"), 50, 100))),
         K("ISensorType", List(QStringLiteral("Current Sensor Type"), 2)),

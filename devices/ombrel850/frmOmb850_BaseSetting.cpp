@@ -106,12 +106,12 @@ TDeviceUpDown* WrappingUpDown(const QString& name, QLineEdit* edit, int min, int
 
 void SelectText(QComboBox* combo, const QString& text)
 {
-    combo->setCurrentIndex(combo->findText(text, Qt::MatchExactly));
+    ShowListText(combo, text);
 }
 
 void SelectIndex(QComboBox* combo, int index)
 {
-    combo->setCurrentIndex(index >= 0 && index < combo->count() ? index : -1);
+    ShowListIndex(combo, index);
 }
 
 void RemoveItems(QComboBox* combo, const QStringList& items)

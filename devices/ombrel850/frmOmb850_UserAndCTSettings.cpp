@@ -1,5 +1,7 @@
 #include "frmOmb850_UserAndCTSettings.h"
 
+#include "frmDeviceSettingsPage.h"
+
 #include "cstOmbrel850.h"
 #include "frmOmbrel850.h"
 #include "frmOmbrel850Form.h"
@@ -137,7 +139,7 @@ void TFrameOmb850_UserAndCTSettings::LoadSettings()
     ComboCTType->addItems(CtTypesOf(u.CTType));
     for (std::size_t k = 0; k < 18; ++k) {
         EditUserName[k]->setText(u.UserName[k]);
-        ComboUserCh[k]->setCurrentIndex(u.UserCh[k] >= 0 && u.UserCh[k] < ComboUserCh[k]->count() ? u.UserCh[k] : -1);
+        ShowListIndex(ComboUserCh[k], u.UserCh[k]);
         CheckEnableUser[k]->setChecked(u.EnableUser[k]);
         EditChCCT[k]->setText(u.ChCCT[k]);
     }
@@ -150,11 +152,12 @@ void TFrameOmb850_UserAndCTSettings::StoreSettings()
     TOmbrel850UserAndCtSettings& u = Form().UserAndCtSettings;
     for (std::size_t k = 0; k < 18; ++k) {
         u.UserName[k] = EditUserName[k]->text();
-        u.UserCh[k] = ComboUserCh[k]->currentIndex();
+        // A channel the list has no item for (the meter's "no entry") goes back as it came.
+        StoreListIndex(ComboUserCh[k]->currentIndex(), u.UserCh[k]);
         u.EnableUser[k] = CheckEnableUser[k]->isChecked();
         u.ChCCT[k] = EditChCCT[k]->text();
     }
-    u.Phase3Wiring = RadioGroup3PhaseWiring->ItemIndex();
+    StoreListIndex(RadioGroup3PhaseWiring->ItemIndex(), u.Phase3Wiring);
     u.CTType = ComboCTType->currentText();
 }
 

@@ -49,7 +49,7 @@ void TFormOmbrel850Form::ExportSettingsFile(const QString& fileName, bool storeF
         Ombrel850::ReadSettingsFile(written, scratch, ModelIndex);
     };
     QString refusal;
-    if (!UpdateCheckedSettingsFile(ini, check, refusal)) {
+    if (const bool saved = UpdateCheckedSettingsFile(ini, check, refusal); !saved || !refusal.isEmpty()) {
         Prompts::Message(PromptIcon::Error, QString::fromLatin1(cstOmbrel850::ErrorCaption),
             refusal.isEmpty() ? QString::fromLatin1(cstOmbrel850::SettingsFileNotWritten).arg(fileName) : refusal);
         return;

@@ -19,7 +19,10 @@ namespace Ombrel850 {
 namespace {
 
 using FieldDomain::Decimal;
+using FieldDomain::HeldList;
+using FieldDomain::InByte;
 using FieldDomain::List;
+using FieldDomain::ListOf;
 using FieldDomain::OneOf;
 using FieldDomain::OrNotSet;
 using FieldDomain::Whole;
@@ -70,7 +73,7 @@ QList<TKeyedDomain> GeneralDomains(int modelIndex)
         { QStringLiteral("Password"), Whole(QStringLiteral("Password"), 0, 9999) },
         { QStringLiteral("Address"), Whole(QStringLiteral("Address"), 1, 247) },
         { QStringLiteral("Parity1"), List(QStringLiteral("Parity"), 4) },
-        { QStringLiteral("Baudrate1"), OneOf(QStringLiteral("Baud Rate"), rates) },
+        { QStringLiteral("Baudrate1"), ListOf(QStringLiteral("Baud Rate"), rates) },
     };
     // A second channel the meter reports as 0 (no address, no rate) goes back as it came.
     if (model23) {
@@ -78,7 +81,7 @@ QList<TKeyedDomain> GeneralDomains(int modelIndex)
     }
     d.append({ QStringLiteral("Parity2"), List(QStringLiteral("Parity 2"), 4) });
     d.append({ QStringLiteral("Baudrate2"),
-        OrNotSet(OneOf(QStringLiteral("Baud Rate 2"), QList<std::int64_t> { 0 } + rates)) });
+        OrNotSet(ListOf(QStringLiteral("Baud Rate 2"), QList<std::int64_t> { 0 } + rates)) });
     d.append({ QStringLiteral("EnergyPulseConst"),
         OrNotSet(model23 ? Whole(QStringLiteral("Energy Pulse Const"), 1, 60000)
                          : Whole(QStringLiteral("Energy Pulse Const"), 500, 20000)) });
@@ -102,7 +105,7 @@ QList<TKeyedDomain> GeneralDomains(int modelIndex)
     d.append({ QStringLiteral("VARPFConvention"), List(QStringLiteral("VAR/PF Convention"), 2) });
     d.append({ QStringLiteral("RatingU"), Whole(QStringLiteral("Rated Voltage")) });
     d.append({ QStringLiteral("NetModuleType"), List(QStringLiteral("Net Module Type"), 2) });
-    return d;
+    return FieldDomain::HeldLists(d);
 }
 
 QList<TKeyedDomain> UserAndCtDomains()
@@ -113,7 +116,8 @@ QList<TKeyedDomain> UserAndCtDomains()
         d.append({ Numbered("UserName", n), FieldDomain::AsciiText(QStringLiteral("User #%1 Name").arg(n), 3) });
     // 0 none, 1-18 the channels, 19-24 the three-phase users.
     for (int n = 1; n <= 18; ++n)
-        d.append({ Numbered("User", n, "Ch"), List(QStringLiteral("User #%1 Channel").arg(n), 25) });
+        // The channel shares its register with the user's enable bit.
+        d.append({ Numbered("User", n, "Ch"), InByte(HeldList(QStringLiteral("User #%1 Channel").arg(n), 25)) });
     d.append({ QStringLiteral("Phase3Wiring"), List(QStringLiteral("Wiring of Three-phase User"), 3) });
     for (int n = 101; n <= 118; ++n)
         d.append({ Numbered("Ch", n, "CCT"), OrNotSet(Whole(QStringLiteral("CT Model Channel %1").arg(n), 5, 2000)) });
@@ -232,7 +236,8 @@ QList<TKeyedDomain> MakeHolidayDomains()
         { QStringLiteral("HolidayEndYear"), TouBlocks::HolidayYearDomain(QStringLiteral("Ending Year")) },
     };
     for (int k = 1; k <= 10; ++k) {
-        d.append({ Numbered("YearSettings", k), TouBlocks::HolidayYearDomain(QStringLiteral("Year %1 Settings Year").arg(k)) });
+        d.append({ Numbered("YearSettings", k),
+            TouBlocks::HolidayYearDomain(QStringLiteral("Year %1 Settings Year").arg(k)) });
         d.append({ Numbered("HolidayNum", k), Whole(QStringLiteral("Year %1 Holiday Number").arg(k), 0, 30) });
         // The entries name the schedules the shared holiday-code dialog offers (1-14).
         for (int n = 1; n <= 30; ++n)
@@ -264,18 +269,19 @@ QList<TKeyedDomain> TouDstDomains()
         const QString w = QLatin1String(which);
         const QString c = w == QLatin1String("Start") ? QStringLiteral("DST Start") : QStringLiteral("DST Ending");
         d.append({ QStringLiteral("DST%1Month1").arg(w), plusOne(c + QStringLiteral(" Month (Format 1)"), months) });
-        d.append({ QStringLiteral("DST%1Day1").arg(w), TouBlocks::DstDayDomain(c + QStringLiteral(" Day (Format 1)")) });
+        d.append(
+            { QStringLiteral("DST%1Day1").arg(w), TouBlocks::DstDayDomain(c + QStringLiteral(" Day (Format 1)")) });
         d.append({ QStringLiteral("DST%1Hour1").arg(w), Whole(c + QStringLiteral(" Hour (Format 1)"), 0, 23) });
         d.append({ QStringLiteral("DST%1Minute1").arg(w), Whole(c + QStringLiteral(" Min (Format 1)"), 0, 59) });
-        d.append(
-            { QStringLiteral("DST%1AjTime1").arg(w), TouBlocks::DstAdjustDomain(c + QStringLiteral(" Adjust Time (Format 1)")) });
+        d.append({ QStringLiteral("DST%1AjTime1").arg(w),
+            TouBlocks::DstAdjustDomain(c + QStringLiteral(" Adjust Time (Format 1)")) });
         d.append({ QStringLiteral("DST%1Month2").arg(w), plusOne(c + QStringLiteral(" Month (Format 2)"), months) });
         d.append({ QStringLiteral("DST%1Week2").arg(w), List(c + QStringLiteral(" Weekday (Format 2)"), weekDays) });
         d.append({ QStringLiteral("DST%1WeekNum2").arg(w), plusOne(c + QStringLiteral(" Week (Format 2)"), weekNums) });
         d.append({ QStringLiteral("DST%1Hour2").arg(w), Whole(c + QStringLiteral(" Hour (Format 2)"), 0, 23) });
         d.append({ QStringLiteral("DST%1Minute2").arg(w), Whole(c + QStringLiteral(" Min (Format 2)"), 0, 59) });
-        d.append(
-            { QStringLiteral("DST%1AjTime2").arg(w), TouBlocks::DstAdjustDomain(c + QStringLiteral(" Adjust Time (Format 2)")) });
+        d.append({ QStringLiteral("DST%1AjTime2").arg(w),
+            TouBlocks::DstAdjustDomain(c + QStringLiteral(" Adjust Time (Format 2)")) });
     }
     return d;
 }

@@ -200,12 +200,11 @@ void TFrameQC_BaseSettings::LoadSettings()
     EditRO2OnTime->setText(g.RO2OnTime);
     EditBacklight->setText(g.BacklightTime);
     EditDemandWnd->setText(g.DemandWndInterval);
-    ComboBaudrate->setCurrentIndex(ComboBaudrate->findText(g.Baudrate));
-    const auto index = [](QComboBox* combo, int i) { combo->setCurrentIndex(i < combo->count() ? i : -1); };
-    index(ComboVoltage, g.VoltageWiring);
-    index(ComboCurrent, g.CurrentWiring);
-    index(ComboDO1, g.DO1Output);
-    index(ComboDO2, g.DO2Output);
+    ShowListText(ComboBaudrate, g.Baudrate);
+    ShowListIndex(ComboVoltage, g.VoltageWiring);
+    ShowListIndex(ComboCurrent, g.CurrentWiring);
+    ShowListIndex(ComboDO1, g.DO1Output);
+    ShowListIndex(ComboDO2, g.DO2Output);
     if (g.DOWorking == 0)
         RadioDOEnergy->setChecked(true);
     else if (g.DOWorking == 1)
@@ -228,14 +227,15 @@ void TFrameQC_BaseSettings::StoreSettings()
     g.RO2OnTime = EditRO2OnTime->text();
     g.BacklightTime = EditBacklight->text();
     g.DemandWndInterval = EditDemandWnd->text();
-    g.Baudrate = ComboBaudrate->currentText();
-    g.VoltageWiring = ComboVoltage->currentIndex();
-    g.CurrentWiring = ComboCurrent->currentIndex();
-    g.DO1Output = ComboDO1->currentIndex();
-    g.DO2Output = ComboDO2->currentIndex();
-    g.DOWorking = RadioDOEnergy->isChecked() ? 0 : RadioDOAlarm->isChecked() ? 1 : -1;
-    g.RO1Output = RadioPairIndex(RadioRO1);
-    g.RO2Output = RadioPairIndex(RadioRO2);
+    // A list without a choice keeps the meter's value, which has no item.
+    StoreListText(ComboBaudrate, g.Baudrate);
+    StoreListIndex(ComboVoltage->currentIndex(), g.VoltageWiring);
+    StoreListIndex(ComboCurrent->currentIndex(), g.CurrentWiring);
+    StoreListIndex(ComboDO1->currentIndex(), g.DO1Output);
+    StoreListIndex(ComboDO2->currentIndex(), g.DO2Output);
+    StoreListIndex(RadioDOEnergy->isChecked() ? 0 : RadioDOAlarm->isChecked() ? 1 : -1, g.DOWorking);
+    StoreListIndex(RadioPairIndex(RadioRO1), g.RO1Output);
+    StoreListIndex(RadioPairIndex(RadioRO2), g.RO2Output);
 }
 
 void TFrameQC_BaseSettings::UpdatePageEnabling(bool running)
@@ -325,13 +325,13 @@ void TFrameQC_AlarmSettings::LoadSettings()
         const TRuleRow& row = Rows[static_cast<std::size_t>(n)];
         const TQuorvaAlarmRule& rule = a.Rules[static_cast<std::size_t>(n)];
         row.Enable->setChecked(rule.Enabled);
-        row.Channel->setCurrentIndex(rule.Items < row.Channel->count() ? rule.Items : -1);
-        row.Condition->setCurrentIndex(rule.Operator < row.Condition->count() ? rule.Operator : -1);
+        ShowListIndex(row.Channel, rule.Items);
+        ShowListIndex(row.Condition, rule.Operator);
         row.Setpoint->setText(rule.TargetValue);
         row.ToDO1->setChecked(rule.ToDO1);
         row.ToDO2->setChecked(rule.ToDO2);
     }
-    ComboDelay->setCurrentIndex(a.AlarmDelay < ComboDelay->count() ? a.AlarmDelay : -1);
+    ShowListIndex(ComboDelay, a.AlarmDelay);
 }
 
 void TFrameQC_AlarmSettings::StoreSettings()
@@ -341,13 +341,13 @@ void TFrameQC_AlarmSettings::StoreSettings()
         const TRuleRow& row = Rows[static_cast<std::size_t>(n)];
         TQuorvaAlarmRule& rule = a.Rules[static_cast<std::size_t>(n)];
         rule.Enabled = row.Enable->isChecked();
-        rule.Items = row.Channel->currentIndex();
-        rule.Operator = row.Condition->currentIndex();
+        StoreListIndex(row.Channel->currentIndex(), rule.Items);
+        StoreListIndex(row.Condition->currentIndex(), rule.Operator);
         rule.TargetValue = row.Setpoint->text();
         rule.ToDO1 = row.ToDO1->isChecked();
         rule.ToDO2 = row.ToDO2->isChecked();
     }
-    a.AlarmDelay = ComboDelay->currentIndex();
+    StoreListIndex(ComboDelay->currentIndex(), a.AlarmDelay);
 }
 
 void TFrameQC_AlarmSettings::UpdatePageEnabling(bool running)

@@ -110,7 +110,7 @@ void TFormQuorvaForm::ExportSettingsFile(const QString& fileName, bool storeFrom
         ReadSettingsSection(written, general, alarm);
     };
     QString refusal;
-    if (!UpdateCheckedSettingsFile(ini, check, refusal)) {
+    if (const bool saved = UpdateCheckedSettingsFile(ini, check, refusal); !saved || !refusal.isEmpty()) {
         Refuse(refusal.isEmpty() ? QString::fromLatin1(cstQuorva::SettingsFileNotWritten).arg(fileName) : refusal);
         return;
     }

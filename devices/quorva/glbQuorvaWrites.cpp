@@ -16,6 +16,7 @@ const QString Section = QString::fromLatin1(SettingsSection);
 
 using FieldDomain::Decimal;
 using FieldDomain::List;
+using FieldDomain::ListOf;
 using FieldDomain::OneOf;
 using FieldDomain::OrNotSet;
 using FieldDomain::Whole;
@@ -58,11 +59,11 @@ private:
 
 const QList<TKeyedDomain>& GeneralDomains()
 {
-    static const QList<TKeyedDomain> Domains = {
+    static const QList<TKeyedDomain> Domains = FieldDomain::HeldLists({
         { QStringLiteral("Password"), Whole(QStringLiteral("Password"), 0, 9999) },
         { QStringLiteral("Address"), Whole(QStringLiteral("Address"), 1, 247) },
         { QStringLiteral("Baudrate"),
-            OneOf(QStringLiteral("Baud Rate"), { 600, 1200, 2400, 4800, 9600, 19200, 38400 }) },
+            ListOf(QStringLiteral("Baud Rate"), { 600, 1200, 2400, 4800, 9600, 19200, 38400 }) },
         { QStringLiteral("VoltageWiring"), List(QStringLiteral("Wiring Voltage"), 3) },
         { QStringLiteral("CurrentWiring"), List(QStringLiteral("Wiring Current"), 3) },
         { QStringLiteral("PT1"), OrNotSet(Whole(QStringLiteral("PT1"), 100, 500000)) },
@@ -80,7 +81,7 @@ const QList<TKeyedDomain>& GeneralDomains()
         { QStringLiteral("RO2OnTime"), OrNotSet(Whole(QStringLiteral("RO2 On Time"), 50, 3000)) },
         { QStringLiteral("BacklightTime"), Whole(QStringLiteral("Turn On the Backlight"), 0, 120) },
         { QStringLiteral("DemandWndInterval"), OrNotSet(Whole(QStringLiteral("Averaging Interval Window"), 1, 30)) },
-    };
+    });
     return Domains;
 }
 

@@ -145,6 +145,11 @@ struct TQuorvaKAlarmRule {
     QString Delay; // milliseconds
     std::array<bool, 4> ToDO {}; // DO211, DO212, DO221, DO222
     int ToRO = 0; // 0 none, 1..10 the relay outputs
+    // The set point as the meter's last read gave it (its type, word and text; -1 none read): an
+    // untouched set point that no ratio can scale (a neutral CT of 0) goes back as that word.
+    int ReadType = -1;
+    int ReadWord = -1;
+    QString ReadText;
 };
 
 struct TQuorvaKAlarmSettings {

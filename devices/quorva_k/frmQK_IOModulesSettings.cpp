@@ -35,7 +35,7 @@ QStringList RawChannels(const QString& firmware)
 
 void SetIndex(QComboBox* combo, int index)
 {
-    combo->setCurrentIndex(index >= 0 && index < combo->count() ? index : -1);
+    ShowListIndex(combo, index);
 }
 
 QGridLayout* Grid(QGroupBox* group)
@@ -52,8 +52,8 @@ void LoadRelays(const TQKRelayControls& c, const TQuorvaKRelayOutputs& r)
 
 void StoreRelays(const TQKRelayControls& c, TQuorvaKRelayOutputs& r)
 {
-    r.ROType = c.Type->ItemIndex();
-    r.ROOutput = GetRadioPair(c.Latch, c.Momentary);
+    StoreListIndex(c.Type->ItemIndex(), r.ROType);
+    StoreListIndex(GetRadioPair(c.Latch, c.Momentary), r.ROOutput);
     r.ROMomentaryOnTime = c.OnTime->text();
 }
 
@@ -66,7 +66,7 @@ template <std::size_t N> void LoadTypes(const std::array<TQKRadioGroup*, N>& gro
 template <std::size_t N> void StoreTypes(const std::array<TQKRadioGroup*, N>& groups, std::array<int, N>& types)
 {
     for (std::size_t k = 0; k < N; ++k)
-        types[k] = groups[k]->ItemIndex();
+        StoreListIndex(groups[k]->ItemIndex(), types[k]);
 }
 
 } // namespace
@@ -255,15 +255,15 @@ void TFrameQK_IOModulesSettings::StoreSettings()
     StoreRelays(RelayA, m.A);
     StoreTypes(DiB, m.B.DIType);
     m.B.DIPulseConst = EditPulseB->text();
-    m.B.DOType = DOType->ItemIndex();
+    StoreListIndex(DOType->ItemIndex(), m.B.DOType);
     m.B.DOPulseWidth = EditDOPulseWidth->text();
-    m.B.DO1Output = ComboDO1Output->currentIndex();
-    m.B.DO2Output = ComboDO2Output->currentIndex();
-    m.B.AOType = ComboAOType->currentIndex();
+    StoreListIndex(ComboDO1Output->currentIndex(), m.B.DO1Output);
+    StoreListIndex(ComboDO2Output->currentIndex(), m.B.DO2Output);
+    StoreListIndex(ComboAOType->currentIndex(), m.B.AOType);
     for (std::size_t k = 0; k < 2; ++k) {
         TQuorvaKAnalogOutput& ao = m.B.AO[k];
-        ao.Object = Curves[k].Object->currentIndex();
-        ao.Slope = Curves[k].Slope->currentIndex();
+        StoreListIndex(Curves[k].Object->currentIndex(), ao.Object);
+        StoreListIndex(Curves[k].Slope->currentIndex(), ao.Slope);
         for (std::size_t p = 0; p < 4; ++p) {
             ao.InputPoint[p] = Curves[k].Input[p]->text();
             ao.OutputPoint[p] = Curves[k].Output[p]->text();
@@ -272,7 +272,7 @@ void TFrameQK_IOModulesSettings::StoreSettings()
     StoreTypes(DiC, m.C.DIType);
     m.C.DIPulseConst = EditPulseC->text();
     StoreRelays(RelayC, m.C);
-    m.C.AIType = ComboAIType->currentIndex();
+    StoreListIndex(ComboAIType->currentIndex(), m.C.AIType);
     if (GroupRelayModule)
         StoreRelays(RelayT, io.MT);
 }

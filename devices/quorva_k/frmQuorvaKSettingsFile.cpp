@@ -103,7 +103,7 @@ void TFormQuorvaKForm::ExportSettingsFile(const QString& fileName, bool storeFro
         ReadQuorvaKSettingsFile(written, scratch, ModelIndex, FirmwareVersion);
     };
     QString refusal;
-    if (!UpdateCheckedSettingsFile(ini, check, refusal)) {
+    if (const bool saved = UpdateCheckedSettingsFile(ini, check, refusal); !saved || !refusal.isEmpty()) {
         ShowError(refusal.isEmpty() ? QString::fromLatin1(SettingsFileNotWrittenText).arg(fileName) : refusal);
         return;
     }

@@ -348,8 +348,18 @@ TQuorvaKAlarmWords ConvertQuorvaKAlarmSettings(const TQuorvaKAlarmSettings& a, c
         const auto condition = static_cast<std::uint16_t>(QuorvaKField::Take(d, RuleKey(rule, "Operator"), r.Operator));
         const auto relay = static_cast<std::uint16_t>(QuorvaKField::Take(d, RuleKey(rule, "ToRO"), r.ToRO));
         // The set point in register units, as the type and the ratios scale it.
-        const std::int64_t setpoint = QuorvaKField::Converted(QuorvaKAlarmSetpointDomain(rule, type), r.TargetValue,
-            [&] { return ParseAlarmValue(in, type, r.TargetValue); });
+        // An untouched set point that no ratio can scale (a neutral CT of 0) goes back as the word it
+        // came as; one the user changed is refused with the reason.
+        const bool untouched = r.ReadWord >= 0 && r.ReadType == type && r.TargetValue == r.ReadText;
+        std::int64_t setpoint = 0;
+        try {
+            setpoint = QuorvaKField::Converted(QuorvaKAlarmSetpointDomain(rule, type), r.TargetValue,
+                [&] { return ParseAlarmValue(in, type, r.TargetValue); });
+        } catch (const ESettingsFieldError&) {
+            if (!untouched)
+                throw;
+            setpoint = r.ReadWord;
+        }
         // Typed in milliseconds, sent in steps of 10 ms.
         const TFieldDomain& delayDomain = QuorvaKField::DomainOf(d, RuleKey(rule, "Delay"));
         int milliseconds = 0;
@@ -394,6 +404,9 @@ void DecodeQuorvaKAlarmWords(
         r.Items = words[b];
         r.Operator = words[b + 1] - 1;
         r.TargetValue = FormatAlarmSetpoint(in, words[b], words[b + 2]);
+        r.ReadType = words[b];
+        r.ReadWord = words[b + 2];
+        r.ReadText = r.TargetValue;
         r.Delay = FormatAlarmDelay(words[b + 3]);
         r.ToRO = words[b + 4];
     }

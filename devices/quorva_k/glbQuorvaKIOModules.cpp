@@ -212,11 +212,14 @@ QList<TKeyedDomain> QuorvaKIOModuleDomains(int set, const QString& firmware)
     return d;
 }
 
-TFieldDomain QuorvaKAoPointDomain(int set, int output, int point, bool input)
+TFieldDomain QuorvaKAoPointDomain(int set, int output, int point, bool input, int object)
 {
-    return FieldDomain::Decimal(ModuleName('B', set)
-            + QStringLiteral(" AO %1 %2 Point %3").arg(output).arg(input ? "Input" : "Output").arg(point),
-        1, 0, FieldDomain::Word);
+    const QString caption = ModuleName('B', set)
+        + QStringLiteral(" AO %1 %2 Point %3").arg(output).arg(input ? "Input" : "Output").arg(point);
+    // The four power-factor angles (30-33) are signed tenths of a degree.
+    const bool signedPoint = input && (QuorvaKAlarmTypeSigned(object) || (object >= 30 && object <= 33));
+    return signedPoint ? FieldDomain::Decimal(caption, 1, FieldDomain::SignedWordMin, FieldDomain::SignedWordMax)
+                       : FieldDomain::Decimal(caption, 1, 0, FieldDomain::Word);
 }
 
 TQuorvaKIOModuleWords ConvertQuorvaKIOModuleSettings(
@@ -262,8 +265,9 @@ TQuorvaKIOModuleWords ConvertQuorvaKIOModuleSettings(
             for (int n = 0; n < 4; ++n) {
                 // In register units, as the output's object and range scale them.
                 const QString& input = ao.InputPoint[static_cast<std::size_t>(n)];
-                cw[1 + n] = SettingsField::WordOf(QuorvaKField::Converted(QuorvaKAoPointDomain(set, k + 1, n + 1, true),
-                    input, [&] { return ParseAoInputPoint(in, ao.Object, input); }));
+                cw[1 + n] = SettingsField::WordOf(
+                    QuorvaKField::Converted(QuorvaKAoPointDomain(set, k + 1, n + 1, true, ao.Object), input,
+                        [&] { return ParseAoInputPoint(in, ao.Object, input); }));
                 const QString& output = ao.OutputPoint[static_cast<std::size_t>(n)];
                 cw[5 + n]
                     = SettingsField::WordOf(QuorvaKField::Converted(QuorvaKAoPointDomain(set, k + 1, n + 1, false),

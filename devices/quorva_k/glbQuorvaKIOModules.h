@@ -36,8 +36,9 @@ struct TQuorvaKIOModuleWords {
 // widest domain (what a settings file may hold). The curve points are scaled by their output's
 // object and range: see QuorvaKAoPointDomain.
 QList<TKeyedDomain> QuorvaKIOModuleDomains(int set, const QString& firmware);
-// A curve point of analog output `output` (1, 2), point 1-4, in register units.
-TFieldDomain QuorvaKAoPointDomain(int set, int output, int point, bool input);
+// A curve point of analog output `output` (1, 2), point 1-4, in register units. An input point is
+// signed where its output's `object` is (powers, power factors, angles), as the alarm set points are.
+TFieldDomain QuorvaKAoPointDomain(int set, int output, int point, bool input, int object = 0);
 TQuorvaKIOModuleWords ConvertQuorvaKIOModuleSettings(
     const TQuorvaKIOModuleSettings& io, int set, const TQuorvaKFormatInputs& in, const QString& firmware);
 // Step 3: the writes of the firmware's layout and their read-backs.

@@ -123,6 +123,7 @@ QList<TKeyedDomain> QuorvaKGeneralDomains(int modelIndex, const QString& firmwar
 {
     using FieldDomain::Decimal;
     using FieldDomain::List;
+    using FieldDomain::ListOf;
     using FieldDomain::OneOf;
     using FieldDomain::OrNotSet;
     using FieldDomain::Whole;
@@ -137,7 +138,7 @@ QList<TKeyedDomain> QuorvaKGeneralDomains(int modelIndex, const QString& firmwar
     const auto add = [&d](const char* key, const TFieldDomain& domain) { d.append({ QLatin1String(key), domain }); };
     add("Password", Whole(FPassword, 0, 9999));
     add("Baudrate",
-        OneOf(FBaud,
+        ListOf(FBaud,
             layoutC ? QList<std::int64_t> { 1200, 2400, 4800, 9600, 19200, 38400, 115200 }
                     : QList<std::int64_t> { 1200, 2400, 4800, 9600, 19200, 38400 }));
     if (layoutC) {
@@ -145,7 +146,7 @@ QList<TKeyedDomain> QuorvaKGeneralDomains(int modelIndex, const QString& firmwar
         add("Protocol", List(FProtocol, 2));
         // A meter without a rate on its second channel reports 0: it goes back as it came (a file
         // that leaves it empty says the same).
-        add("Baudrate2", OrNotSet(OneOf(FBaud2, { 0, 4800, 9600, 19200, 38400, 115200 })));
+        add("Baudrate2", OrNotSet(ListOf(FBaud2, { 0, 4800, 9600, 19200, 38400, 115200 })));
         add("Parity2", List(FParity2, 4));
         add("Protocol2", List(FProtocol2, 5));
     } else {
@@ -154,12 +155,12 @@ QList<TKeyedDomain> QuorvaKGeneralDomains(int modelIndex, const QString& firmwar
             add("Parity2", List(FParity2, 4));
         }
         if (layoutB || FirmwareFrom(firmware, "2.01"))
-            add("Baudrate2", OrNotSet(OneOf(FBaud2, { 0, 4800, 9600, 19200, 38400 })));
+            add("Baudrate2", OrNotSet(ListOf(FBaud2, { 0, 4800, 9600, 19200, 38400 })));
     }
     const QString voltage = QStringLiteral("Voltage Wiring");
     const QString current = QStringLiteral("Current Wiring");
-    add("VoltageWiring", qkd ? OneOf(voltage, { 0, 2, 3 }) : List(voltage, qk ? 4 : 5));
-    add("CurrentWiring", qkd ? OneOf(current, { 0, 2 }) : List(current, 3));
+    add("VoltageWiring", qkd ? ListOf(voltage, { 0, 2, 3 }) : List(voltage, qk ? 4 : 5));
+    add("CurrentWiring", qkd ? ListOf(current, { 0, 2 }) : List(current, 3));
     // The ranges the page of the meter's own firmware shows (below "3.01" the Quorva K page has
     // the smaller PT1 and pulse constants), even when every layout's fields are asked for.
     const bool smallRanges = !FirmwareFrom(firmware, "3.01") && !(modelIndex >= 1 && modelIndex <= 3);
@@ -213,7 +214,7 @@ QList<TKeyedDomain> QuorvaKGeneralDomains(int modelIndex, const QString& firmwar
         add("BidiEnergySwitching", List(QStringLiteral("Switching Mode"), 29));
         add("BidiEnergyDirection", List(QStringLiteral("Metering Direction"), 2));
     }
-    return d;
+    return FieldDomain::HeldLists(d);
 }
 
 TQuorvaKRatios QuorvaKSentRatios(

@@ -4,6 +4,7 @@
 #include "glbMain.h"
 #include "glbQuorvaKFormat.h"
 #include "glbSettingsField.h"
+#include "glbTransformerRatio.h"
 
 #include <QDateTime>
 #include <QString>
@@ -41,13 +42,17 @@ std::int64_t Take(const QList<TKeyedDomain>& domains, const QString& key, int in
 // A list's text item (a baud rate): an empty text is no choice.
 std::int64_t TakeChoiceText(const QList<TKeyedDomain>& domains, const QString& key, const QString& text);
 // A value the family's converter makes of `text` (scaled by ratios, types or ranges), checked
-// against its register; a text the converter cannot read is not a number.
+// against its register; a text the converter cannot read is not a number, and one no ratio can
+// scale says so.
 template <class F> std::int64_t Converted(const TFieldDomain& domain, const QString& text, F convert)
 {
     return SettingsField::TakeConverted(domain, text, [&]() -> std::int64_t {
         try {
             return convert();
         } catch (const ESettingsFieldError&) {
+            throw;
+        } catch (const TransformerRatio::ERatioError&) {
+            // A number that no ratio can scale is refused with that reason (see TakeConverted).
             throw;
         } catch (const EConvertError&) {
             throw ESettingsFieldError(

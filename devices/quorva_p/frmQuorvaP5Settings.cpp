@@ -230,7 +230,7 @@ void TFormQuorvaP5Form::ExportSettingsFile(const QString& fileName, bool storeFr
     QString refusal;
     const auto check
         = [this](const IniFile& written) { CheckSettingsFile(written, FirmwareVersion, ModelIndex, CurrentInputType); };
-    if (!UpdateCheckedSettingsFile(ini, check, refusal)) {
+    if (const bool saved = UpdateCheckedSettingsFile(ini, check, refusal); !saved || !refusal.isEmpty()) {
         ShowError(refusal.isEmpty() ? QString::fromLatin1(cstQuorvaP::SettingsFileNotWritten).arg(fileName) : refusal);
         return;
     }

@@ -14,6 +14,7 @@ namespace QuorvaP {
 namespace {
 
 using FieldDomain::Decimal;
+using FieldDomain::ListOf;
 using FieldDomain::OneOf;
 using FieldDomain::OrNotSet;
 using FieldDomain::Whole;
@@ -68,14 +69,8 @@ public:
     const TFieldDomain& Domain(const char* key) const { return SettingsField::DomainOf(Domains, QLatin1String(key)); }
     std::int64_t Value(const char* key, const QString& text) const
     {
-        const TFieldDomain& d = Domain(key);
-        // A list of rates by text with nothing chosen (a stored rate the page's list lacks); an
-        // empty CT secondary is the meter's 0, not set.
-        if (!d.Values.isEmpty() && !d.NotSet && text.trimmed().isEmpty()) {
-            SettingsField::TDomainProbe::Record(d);
-            throw ESettingsFieldError(d.Caption, QStringLiteral("%1: no item is selected").arg(d.Caption));
-        }
-        return SettingsField::Take(d, text);
+        // An empty list of rates is no choice; an empty number names what the field takes.
+        return SettingsField::Take(Domain(key), text);
     }
     std::uint16_t Word(const char* key, const QString& text) const { return SettingsField::WordOf(Value(key, text)); }
     QList<std::uint16_t> Text(const char* key, const QString& text) const
@@ -129,7 +124,8 @@ QList<TKeyedDomain> GeneralDomains(const QString& firmware, int modelIndex, int 
     QList<TKeyedDomain> d {
         K("Password", Whole(QStringLiteral("Password"), 0, 9999)),
         K("Address", Whole(QStringLiteral("Address"), 1, 247)),
-        K("Baudrate", OneOf(QStringLiteral("Baud Rate"), Rates(layout == TLayout::Older20 || layout == TLayout::Gen3))),
+        K("Baudrate",
+            ListOf(QStringLiteral("Baud Rate"), Rates(layout == TLayout::Older20 || layout == TLayout::Gen3))),
         K("VoltageWiring", List("Voltage", VoltageItems[l])),
         K("CurrentWiring", List("Current", CurrentItems[l])),
         // Both in tenths of a volt: 50.0~1000000.0 and 50.0~400.0 V.
@@ -149,7 +145,7 @@ QList<TKeyedDomain> GeneralDomains(const QString& firmware, int modelIndex, int 
     if (layout == TLayout::Older20 || (layout == TLayout::Gen3 && modelIndex != 3))
         d << K("VARPF", List("VAR/PF  Convention", 2));
     if (layout != TLayout::Gen3)
-        return d;
+        return FieldDomain::HeldLists(d);
     d << K("CT41", OrNotSet(Whole(QStringLiteral("CTN1"), 1, 50000))) << K("CT42", secondary(QStringLiteral("CTN2")))
       << K("INValueType", List("I N Value", 2)) << K("IaDirection", List("I L1 Direction", 2))
       << K("IbDirection", List("I L2 Direction", 2)) << K("IcDirection", List("I L3 Direction", 2))
@@ -160,7 +156,7 @@ QList<TKeyedDomain> GeneralDomains(const QString& firmware, int modelIndex, int 
           // A second channel the meter reports as 0 (no address, no rate) goes back as it came.
           << K("Address2", OrNotSet(Whole(QStringLiteral("Communication Channel 2 Address"), 1, 247)))
           << K("Baudrate2",
-                 OrNotSet(OneOf(
+                 OrNotSet(ListOf(
                      QStringLiteral("Communication Channel 2 Baud Rate"), QList<std::int64_t> { 0 } + Rates(true))))
           << K("Parity2", List("Communication Channel 2 Parity", 4))
           // -1: the meter's load type is none of R, L, C; it is given R.
@@ -174,7 +170,7 @@ QList<TKeyedDomain> GeneralDomains(const QString& firmware, int modelIndex, int 
           << K("RatedI", OrNotSet(Decimal(QStringLiteral("Rated Current"), 1000, 500, 5000)))
           << K("OverILevel", OrNotSet(Whole(QStringLiteral("Over-Current Level Threshold"), 50, 150)))
           << K("SAGHalfcycle", OrNotSet(Whole(QStringLiteral("Voltage Sag Half-cycle Threshold"), 4, 200)));
-    return d;
+    return FieldDomain::HeldLists(d);
 }
 
 TFieldDomain AlarmSetpointDomain(const QString& caption, const QString& firmware, int item)
@@ -222,7 +218,7 @@ QList<TKeyedDomain> DigitalIODomains(const QString& firmware, int modelIndex, st
                 FieldDomain::List(QStringLiteral("DI %1 Type").arg(n), 2) };
     }
     if (!gen3)
-        d << K("Baudrate2", OneOf(QStringLiteral("Baud Rate"), Rates(older20)));
+        d << K("Baudrate2", ListOf(QStringLiteral("Baud Rate"), Rates(older20)));
     if (older20)
         d << K("Parity2", List("Parity", 4));
     if (gen312)

@@ -210,8 +210,9 @@ void TFormQuorvaRForm::ExportSettingsFile(const QString& fileName, bool storeFro
     IniFile ini(fileName);
     QuorvaR::WriteSettingsSection(ini, Section(), Settings);
     QString refusal;
-    if (!UpdateCheckedSettingsFile(
-            ini, [](const IniFile& written) { QuorvaR::CheckSettingsFile(written, Section()); }, refusal)) {
+    if (const bool saved = UpdateCheckedSettingsFile(
+            ini, [](const IniFile& written) { QuorvaR::CheckSettingsFile(written, Section()); }, refusal);
+        !saved || !refusal.isEmpty()) {
         Prompts::Message(PromptIcon::Error, Text(cstQuorvaR::CaptionError),
             refusal.isEmpty() ? Text(cstQuorvaR::SettingsFileNotWritten).arg(fileName) : refusal);
         return;

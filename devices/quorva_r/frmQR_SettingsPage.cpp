@@ -65,7 +65,7 @@ void TFrameQRSettingsPage::BindComboText(QComboBox* combo, const char* key)
     TQuorvaRSettings& s = Form().Settings;
     const QString k = QLatin1String(key);
     // A value that no item shows leaves the list without a selection, and the field as it was.
-    Bind([combo, &s, k] { combo->setCurrentIndex(combo->findText(s.Text(k), Qt::MatchExactly)); },
+    Bind([combo, &s, k] { ShowListText(combo, s.Text(k)); },
         [combo, &s, k] {
             QString text = s.Text(k);
             StoreListText(combo, text);
@@ -78,11 +78,7 @@ void TFrameQRSettingsPage::BindIndex(QWidget* listOrRadioGroup, const char* key)
     TQuorvaRSettings& s = Form().Settings;
     const QString k = QLatin1String(key);
     if (auto* combo = qobject_cast<QComboBox*>(listOrRadioGroup)) {
-        Bind(
-            [combo, &s, k] {
-                const int index = s.Integer(k);
-                combo->setCurrentIndex(index >= 0 && index < combo->count() ? index : -1);
-            },
+        Bind([combo, &s, k] { ShowListIndex(combo, s.Integer(k)); },
             [combo, &s, k] {
                 int index = s.Integer(k);
                 StoreListIndex(combo->currentIndex(), index);

@@ -15,6 +15,7 @@ using Words = QList<std::uint16_t>;
 using FieldDomain::Decimal;
 using FieldDomain::List;
 using FieldDomain::ListFromOne;
+using FieldDomain::ListOf;
 using FieldDomain::OneOf;
 using FieldDomain::OrNotSet;
 using FieldDomain::Whole;
@@ -123,10 +124,10 @@ const char* const EligibilityLimits[][2]
 
 const QList<TKeyedDomain>& GeneralDomains()
 {
-    static const QList<TKeyedDomain> Domains = {
+    static const QList<TKeyedDomain> Domains = FieldDomain::HeldLists({
         Field("Password", Whole(Tr("Password"), 0, 9999)),
         Field("Address", Whole(Tr("Address"), 1, 247)),
-        Field("Baudrate", OneOf(Tr("Baud Rate"), { 600, 1200, 2400, 4800, 9600, 19200, 38400 })),
+        Field("Baudrate", ListOf(Tr("Baud Rate"), { 600, 1200, 2400, 4800, 9600, 19200, 38400 })),
         Field("VoltageWiring", List(Tr("Voltage"), 3)),
         Field("CurrentWiring", List(Tr("Current"), 3)),
         // Tenths of a volt: PT1 in two registers, PT2 in one.
@@ -138,7 +139,7 @@ const QList<TKeyedDomain>& GeneralDomains()
         Field("IbDirection", List(Tr("I B Direction"), 2)),
         Field("IcDirection", List(Tr("I C Direction"), 2)),
         Field("BacklightTime", Whole(Tr("Turn On the Backlight"), 0, 120)),
-    };
+    });
     return Domains;
 }
 

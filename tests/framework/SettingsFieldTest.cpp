@@ -120,4 +120,58 @@ TEST(SettingsFieldDecimals, AValueJustOutsideIsNotRoundedIn)
         QString());
 }
 
+// A held list's value without an item (a rate or wiring the meter has that the list lacks) is the
+// meter's own: it goes back as it came, as far as the register holds it. Nothing chosen, a value
+// the register cannot hold, another list's item beyond it, and a number typed in an edit outside
+// its values stay refused.
+TEST(SettingsFieldLists, AValueWithoutAnItemGoesBackAsItCame)
+{
+    const TFieldDomain channel = FieldDomain::HeldList(QStringLiteral("User #4 Channel"), 25);
+    const TFieldDomain alarm = FieldDomain::List(QStringLiteral("Alarm #5 Alarm Channel"), 80);
+    const TFieldDomain baud = FieldDomain::ListOf(QStringLiteral("Baud Rate"), { 1200, 2400, 9600, 38400 });
+    const TFieldDomain secondary = FieldDomain::OneOf(QStringLiteral("CT2"), { 1, 5 });
+    const TFieldDomain shared = FieldDomain::InByte(channel);
+    EXPECT_EQ(SettingsField::Take(channel, std::int64_t { 25 }), 25);
+    EXPECT_EQ(SettingsField::Take(channel, QStringLiteral("25")), 25);
+    EXPECT_EQ(SettingsField::Take(channel, std::int64_t { 65535 }), 65535);
+    EXPECT_EQ(SettingsField::Take(shared, std::int64_t { 255 }), 255);
+    EXPECT_EQ(SettingsField::Take(baud, QStringLiteral("57600")), 57600);
+    EXPECT_EQ(SettingsField::Take(baud, QStringLiteral("0")), 0);
+    EXPECT_FALSE(SettingsField::IsListItem(channel, 25));
+    EXPECT_TRUE(SettingsField::IsListItem(baud, 9600));
+    const std::pair<std::function<void()>, const char*> refused[] = {
+        { [&] { SettingsField::Take(channel, std::int64_t { -1 }); }, "User #4 Channel: no item is selected" },
+        { [&] { SettingsField::Take(channel, std::int64_t { 65536 }); },
+            "User #4 Channel: item 65536 is not in the list (0~24)" },
+        { [&] { SettingsField::Take(channel, QStringLiteral("")); }, "User #4 Channel: no item is selected" },
+        { [&] { SettingsField::Take(shared, std::int64_t { 256 }); },
+            "User #4 Channel: item 256 is not in the list (0~24)" },
+        { [&] { SettingsField::Take(baud, QStringLiteral("115200")); },
+            "Baud Rate: '115200' is not an item of the list" },
+        { [&] { SettingsField::Take(baud, QStringLiteral("-1")); }, "Baud Rate: '-1' is not an item of the list" },
+        { [&] { SettingsField::Take(baud, QStringLiteral("9600.5")); }, "Baud Rate: '9600.5' is not a whole number" },
+        { [&] { SettingsField::Take(baud, QStringLiteral(" ")); }, "Baud Rate: no item is selected" },
+        { [&] { SettingsField::Take(secondary, QStringLiteral("2")); }, "CT2: '2' is not an item of the list" },
+        // A list whose register holds only its items.
+        { [&] { SettingsField::Take(alarm, std::int64_t { 80 }); },
+            "Alarm #5 Alarm Channel: item 80 is not in the list (0~79)" },
+    };
+    for (const auto& [take, refusal] : refused)
+        EXPECT_EQ(Refusal(take), QLatin1String(refusal));
+}
+
+// An empty number says what the field takes, not that a list has no choice.
+TEST(SettingsFieldNumbers, AnEmptyValueNamesWhatTheFieldTakes)
+{
+    const std::pair<TFieldDomain, const char*> cases[] = {
+        { NetModuleMailIntervalDomain(QStringLiteral("Mail Sending Interval")),
+            "Mail Sending Interval: no value is given (0, 5~1440)" },
+        { FieldDomain::Whole(QStringLiteral("Address"), 1, 247), "Address: no value is given (1~247)" },
+        { FieldDomain::Decimal(QStringLiteral("PT2"), 10, 500, 4000), "PT2: no value is given (50~400)" },
+        { FieldDomain::OneOf(QStringLiteral("CT2"), { 1, 5 }), "CT2: no value is given (1, 5)" },
+    };
+    for (const auto& [domain, refusal] : cases)
+        EXPECT_EQ(Refusal([&] { SettingsField::Take(domain, QString()); }), QLatin1String(refusal));
+}
+
 } // namespace

@@ -1,4 +1,5 @@
 #include "IniFile.h"
+#include "glbSettingsField.h"
 #include "glbSettingsFileValues.h"
 
 #include <QFile>
@@ -36,6 +37,53 @@ TEST(SettingsFileForm, OneEmptyLineAfterEverySection)
     again.WriteString(QStringLiteral("Kept"), QStringLiteral("C"), QStringLiteral("3"));
     ASSERT_TRUE(UpdateSettingsFile(again));
     EXPECT_EQ(Bytes(path), QByteArray(form).replace("A=1\r\n", "A=1\r\nC=3\r\n"));
+}
+
+// A key the check refuses never costs the rest of the file: every other key is written, the doubtful
+// one keeps what the file on disk held (or stays out when it held none), and the message names each.
+// A refusal that names no key of the file leaves the file as it was.
+TEST(SettingsFileForm, ADoubtfulKeyIsKeptAsTheFileHeldIt)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("Main (Net1,7).pmt"));
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("[Ombrel850]\r\nUser4Ch=3\r\nPulseName1=\r\n\r\n");
+    }
+    const QString section = QStringLiteral("Ombrel850");
+    const TFieldDomain channel = FieldDomain::Whole(QStringLiteral("User #4 Channel"), 0, 24);
+    const TFieldDomain interval = FieldDomain::Whole(QStringLiteral("Interval"), 1, 30);
+    const auto check = [&](const IniFile& written) {
+        CheckSettingsFileSection(written, section,
+            { { QStringLiteral("User4Ch"), channel }, { QStringLiteral("DemandWndInterval"), interval } });
+    };
+    IniFile ini(path);
+    ini.WriteString(section, QStringLiteral("User4Ch"), QStringLiteral("25"));
+    ini.WriteString(section, QStringLiteral("PulseName1"), QStringLiteral("Water1"));
+    ini.WriteString(section, QStringLiteral("PulseRatio1"), QStringLiteral("2.5"));
+    ini.WriteString(section, QStringLiteral("DemandWndInterval"), QStringLiteral("1.5"));
+    QString refusal;
+    ASSERT_TRUE(UpdateCheckedSettingsFile(ini, check, refusal));
+    EXPECT_EQ(Bytes(path), "[Ombrel850]\r\nUser4Ch=3\r\nPulseName1=Water1\r\nPulseRatio1=2.5\r\n\r\n");
+    EXPECT_TRUE(refusal.contains(path)) << refusal.toStdString();
+    EXPECT_TRUE(refusal.contains(QStringLiteral("User4Ch=25"))) << refusal.toStdString();
+    EXPECT_TRUE(refusal.contains(QStringLiteral("DemandWndInterval=1.5"))) << refusal.toStdString();
+
+    // Nothing doubtful: nothing to say.
+    IniFile again(path);
+    again.WriteString(section, QStringLiteral("PulseName1"), QStringLiteral("Water2"));
+    ASSERT_TRUE(UpdateCheckedSettingsFile(again, check, refusal));
+    EXPECT_EQ(refusal, QString());
+    EXPECT_EQ(Bytes(path), "[Ombrel850]\r\nUser4Ch=3\r\nPulseName1=Water2\r\nPulseRatio1=2.5\r\n\r\n");
+
+    const QByteArray kept = Bytes(path);
+    IniFile other(path);
+    other.WriteString(section, QStringLiteral("PulseName1"), QStringLiteral("Water3"));
+    const auto whole = [](const IniFile&) { throw ESettingsFieldError(QStringLiteral("Rule"), QStringLiteral("no")); };
+    EXPECT_FALSE(UpdateCheckedSettingsFile(other, whole, refusal));
+    EXPECT_TRUE(refusal.startsWith(QStringLiteral("Nothing was saved"))) << refusal.toStdString();
+    EXPECT_EQ(Bytes(path), kept);
 }
 
 } // namespace

@@ -34,8 +34,12 @@ QStringList OutsideValues(const TFieldDomain& d)
     if (d.Step != 1)
         return { QString::number((d.Min - 1) * d.Step), QString::number((d.Max + 1) * d.Step),
             QString::number(d.Min * d.Step + 1), QString::number(d.Min * d.Step) + QStringLiteral(".5") };
+    // A list's value without an item is the meter's own as far as its register holds it: beyond
+    // the register on each side.
     if (d.Kind == K::List)
-        return { QStringLiteral("-1"), QString::number(d.Items) };
+        return { QStringLiteral("-1"), QString::number(d.Listed ? d.HeldMax + 1 : d.Items) };
+    if (d.Listed)
+        return { QString::number(d.Min - 1), QString::number(d.Max + 1), QString::number(d.Values.first()) + ".5" };
     if (!d.Values.isEmpty()) {
         const auto [low, high] = std::minmax_element(d.Values.begin(), d.Values.end());
         return { QString::number(*low - 1), QString::number(*high + 1), QString::number(*low) + QStringLiteral(".5") };

@@ -632,11 +632,14 @@ TEST(SettingsDomains, QuorvaKFaultsStayMended)
         // Once written as 11: a trigger kept its low two bits.
         { "a waveform trigger beyond its list", [](TQuorvaKFields& f) { f.WaveformSettings.DIWave[1] = 5; }, 4, "A.01",
             "DI 112: item 5 is not in the list (0~3)" },
-        // The Quorva KD lists have no "2LN" and no "1CT".
-        { "2LN on a Quorva KD", [](TQuorvaKFields& f) { f.GeneralSettings.VoltageWiring = 1; }, 1, "2.21",
-            "Voltage Wiring: '1' is not an item of the list" },
-        { "1CT on a Quorva KD", [](TQuorvaKFields& f) { f.GeneralSettings.CurrentWiring = 1; }, 1, "2.21",
-            "Current Wiring: '1' is not an item of the list" },
+        // The Quorva KD lists have no "2LN" and no "1CT": a KD holding one sends it back as it came,
+        // but nothing beyond the register.
+        { "a wiring beyond its register on a Quorva KD",
+            [](TQuorvaKFields& f) { f.GeneralSettings.VoltageWiring = 65536; }, 1, "2.21",
+            "Voltage Wiring: '65536' is not an item of the list" },
+        { "a current wiring beyond its register on a Quorva KD",
+            [](TQuorvaKFields& f) { f.GeneralSettings.CurrentWiring = 65536; }, 1, "2.21",
+            "Current Wiring: '65536' is not an item of the list" },
         { "115200 bps below 3.01", [](TQuorvaKFields& f) { f.GeneralSettings.Baudrate = "115200"; }, 0, "2.21",
             "Baud Rate: '115200' is not an item of the list" },
         // A whole number takes no fraction: never rounded.

@@ -173,7 +173,7 @@ TEST(SettingsDomains, ClassicQuorvaFileWithValuesOutsideTheirListsIsRefusedWhole
     QTemporaryDir dir;
     QuorvaCases q;
     q.Reset();
-    for (const auto& [key, value] : { std::pair { "VoltageWiring", "7" }, std::pair { "DO1Output", "42" },
+    for (const auto& [key, value] : { std::pair { "VoltageWiring", "70000" }, std::pair { "DO1Output", "65536" },
              std::pair { "AlarmRule2Items", "999" } }) {
         IniFile ini(dir.filePath(QStringLiteral("q.ini")));
         Quorva::WriteSettingsSection(ini, q.General, q.Alarm);

@@ -58,6 +58,8 @@ struct Ferix600Rig {
     {
         return { { "Ferix 640", "DataLogEnabled", "yes" }, { "Ferix 640", "LogStartTime.Time", "noon" } };
     }
+    // A parity beyond its list.
+    static QList<TUnlistedValue> Unlisted() { return { { 0x0103, 9, "Ferix 640", "Parity", "9" } }; }
     static QList<TWordRule> SameWords()
     {
         // A start or end date of none (month 0) is sent as 1 January 2000; the channel words the
@@ -103,6 +105,8 @@ struct Ferix620Rig {
             { 0x0117, 1, 5, 1500 }, { 0x0118, 1, 5, 5 } }; // voltage sensor
     }
     static QList<TFileValue> UnreadableValues() { return { { "TD580", "AlarmItems", "yes" } }; }
+    // The 620's General lists are its own baud rates (held to them, see the domain tests).
+    static QList<TUnlistedValue> Unlisted() { return {}; }
     static QList<TWordRule> SameWords() { return {}; }
 };
 

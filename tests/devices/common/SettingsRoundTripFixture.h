@@ -52,7 +52,17 @@ struct TFileValue {
     const char* Value;
 };
 
-enum class TRegisterFill { Zeros, NoneWords, Random };
+// A list field's register holding a value its list has no item for (a rate or wiring the meter has
+// that the program does not offer), and the key and text its export writes for it.
+struct TUnlistedValue {
+    int Register;
+    std::uint16_t Word;
+    const char* Section;
+    const char* Key;
+    const char* Text;
+};
+
+enum class TRegisterFill { Zeros, NoneWords, Random, Unlisted };
 
 inline const char* FillName(TRegisterFill fill)
 {
@@ -63,6 +73,8 @@ inline const char* FillName(TRegisterFill fill)
         return "the meter's none words";
     case TRegisterFill::Random:
         return "random values";
+    case TRegisterFill::Unlisted:
+        return "values without a list item";
     }
     return "";
 }
@@ -116,6 +128,9 @@ protected:
         if (fill == TRegisterFill::NoneWords)
             for (const TWordRule& none : Rig::NoneWords())
                 this->Sim.SetHolding(5, none.Register, none.Read);
+        if (fill == TRegisterFill::Unlisted)
+            for (const TUnlistedValue& v : Rig::Unlisted())
+                this->Sim.SetHolding(5, v.Register, v.Word);
         if (fill == TRegisterFill::Random) {
             std::mt19937 random(20261215);
             for (const TRandomRange& range : Rig::RandomValues())
@@ -140,6 +155,12 @@ protected:
         this->Asked->ClearAsked();
         form.ExportSettingsFile(file, false);
         ASSERT_TRUE(this->Asked->Asked().isEmpty()) << this->Asked->Asked().first().Text.toStdString();
+        if (fill == TRegisterFill::Unlisted) {
+            const IniFile exported(file);
+            for (const TUnlistedValue& v : Rig::Unlisted())
+                EXPECT_EQ(exported.ReadString(QLatin1String(v.Section), QLatin1String(v.Key), QStringLiteral("none")),
+                    QLatin1String(v.Text));
+        }
         ASSERT_TRUE(TDeviceFormRef::Of(&form).ImportSettingsFile(file))
             << (this->Asked->Asked().isEmpty() ? std::string() : this->Asked->Asked().last().Text.toStdString());
 
@@ -195,6 +216,14 @@ TYPED_TEST_P(SettingsRoundTrip, WhatWasReadIsWrittenBack)
     }
 }
 
+// A list value the meter holds that its list has no item for (a baud rate, a wiring, a parity, a
+// user's channel) is exported as it is, taken back, and written back as the word it was.
+TYPED_TEST_P(SettingsRoundTrip, AValueWithoutAListItemGoesBackAsItCame)
+{
+    TypeParam::Create(*this);
+    this->RoundTrip(TRegisterFill::Unlisted);
+}
+
 // A flag, time, date or number in a file that does not read as one is refused by key and value:
 // nothing of the file is taken (the fields write the file they were exported to again) and nothing
 // is queued for the meter.
@@ -230,4 +259,5 @@ TYPED_TEST_P(SettingsRoundTrip, AnUnreadableValueIsRefusedByKeyAndValue)
     EXPECT_EQ(ReadFileBytes(again), ReadFileBytes(file));
 }
 
-REGISTER_TYPED_TEST_SUITE_P(SettingsRoundTrip, WhatWasReadIsWrittenBack, AnUnreadableValueIsRefusedByKeyAndValue);
+REGISTER_TYPED_TEST_SUITE_P(SettingsRoundTrip, WhatWasReadIsWrittenBack, AValueWithoutAListItemGoesBackAsItCame,
+    AnUnreadableValueIsRefusedByKeyAndValue);

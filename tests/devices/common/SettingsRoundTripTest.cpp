@@ -104,6 +104,12 @@ struct QuorvaRRig {
             { "Quorva-R", "EnabledTOU", "yes" }, { "Quorva-R", "VoltageEligibilityClearAssignedDate", "2024-02-30" },
             { "Quorva-R", "AlarmRule1Operator", "x" } };
     }
+    // Baud rate, wirings and I A direction beyond their lists.
+    static QList<TUnlistedValue> Unlisted()
+    {
+        return { { 0x1002, 57600, "Quorva-R", "Baudrate", "57600" }, { 0x1003, 7, "Quorva-R", "VoltageWiring", "7" },
+            { 0x1004, 6, "Quorva-R", "CurrentWiring", "6" }, { 0x101A, 2, "Quorva-R", "IaDirection", "2" } };
+    }
     static QList<TWordRule> SameWords()
     {
         // A reset or freeze date of none (0, 0, 0) is sent as 1 January 2000, which the meter takes
@@ -148,6 +154,11 @@ struct QuorvaRig {
     {
         return { { "Quorva", "AlarmRule1Enabled", "yes" }, { "Quorva", "AlarmRule2ToDO1", "true" } };
     }
+    static QList<TUnlistedValue> Unlisted()
+    {
+        return { { 0x0102, 57600, "Quorva", "Baudrate", "57600" }, { 0x0103, 9, "Quorva", "VoltageWiring", "9" },
+            { 0x010A, 12, "Quorva", "DO1Output", "12" } };
+    }
     static QList<TWordRule> SameWords() { return {}; }
 };
 
@@ -178,6 +189,11 @@ struct QuorvaPRig {
     static QList<TWordRule> NoneWords() { return {}; }
     static QList<TRandomRange> RandomValues() { return {}; }
     static QList<TFileValue> UnreadableValues() { return { { "Quorva-P5", "WiringCheckEnabled", "yes" } }; }
+    static QList<TUnlistedValue> Unlisted()
+    {
+        return { { 0x1002, 57600, "Quorva-P5", "Baudrate", "57600" }, { 0x1003, 9, "Quorva-P5", "Parity", "9" },
+            { 0x1004, 7, "Quorva-P5", "VoltageWiring", "7" }, { 0x1010, 2, "Quorva-P5", "IaDirection", "2" } };
+    }
     static QList<TWordRule> SameWords() { return {}; }
 };
 
@@ -223,6 +239,11 @@ struct QuorvaKRig {
         return { { "QuorvaKD", "SealsCommCh1", "yes" }, { "QuorvaKD", "Log1_StartTime", "25:00:00" },
             { "QuorvaKD", "Log1_StartDate", "2024-02-30" } };
     }
+    static QList<TUnlistedValue> Unlisted()
+    {
+        return { { 0x1002, 57600, "QuorvaKD", "Baudrate", "57600" }, { 0x1003, 7, "QuorvaKD", "VoltageWiring", "7" },
+            { 0x1004, 6, "QuorvaKD", "CurrentWiring", "6" } };
+    }
     static QList<TWordRule> SameWords()
     {
         // A data log's start or end date of none (month 0) is sent as 1 January 2000; the TOU
@@ -267,6 +288,11 @@ struct Ombrel850Rig {
     {
         return { { "Ombrel850", "MNet_Mail_Energy", "yes" }, { "Ombrel850", "Log1_StartTime", "7 pm" },
             { "Ombrel850", "Log1_StartDate", "2024-13-01" } };
+    }
+    // Channel 1's parity, and user 4's channel code 25 (the meter's "no entry").
+    static QList<TUnlistedValue> Unlisted()
+    {
+        return { { 0x0801, 9, "Ombrel850", "Parity1", "9" }, { 0x083F + 15, 25, "Ombrel850", "User4Ch", "25" } };
     }
     static QList<TWordRule> SameWords()
     {

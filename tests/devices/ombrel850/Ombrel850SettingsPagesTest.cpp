@@ -189,17 +189,21 @@ TEST_F(Ombrel850GeneralPage, UpdateDeviceSendsWhatWasTypedAndReadsItBack)
     }
 }
 
-TEST_F(Ombrel850GeneralPage, ABaudRateNotInTheListIsRefusedWithNothingQueued)
+// A rate the meter holds that the list lacks is shown as it is, with no item chosen, and the
+// untouched page's Update sends it back as it came.
+TEST_F(Ombrel850GeneralPage, ABaudRateNotInTheListGoesBackAsItCame)
 {
     Open(0, "2.20", false, [](TOmbrel850Profile& m) { m.Baudrate = 57600; });
     TFrameOmb850_BaseSetting* page = Page();
     EXPECT_EQ(page->ComboDevBaud1->currentIndex(), -1);
-    Asked->Answer(PromptAnswer::Yes).Answer(PromptAnswer::Ok);
+    EXPECT_EQ(page->ComboDevBaud1->placeholderText(), "57600");
+    Form->CommandQueue.clear();
+    Asked->Answer(PromptAnswer::Yes);
     page->ButtonSetBaseSettings->click();
-    EXPECT_TRUE(Form->CommandQueue.isEmpty());
-    ASSERT_FALSE(Asked->Asked().isEmpty());
-    EXPECT_EQ(Asked->Asked().last().Caption, "Error");
-    EXPECT_EQ(Asked->Asked().last().Text, "Baud Rate: '57600' is not an item of the list");
+    for (const AskedQuestion& q : Asked->Asked())
+        EXPECT_NE(q.Caption, "Error") << q.Text.toStdString();
+    EXPECT_EQ(Form->CommandQueue.filter(QStringLiteral(",E1,00")).size(), 1)
+        << Form->CommandQueue.join(' ').toStdString();
 }
 
 // What a person types outside a field's domain is refused by the field's caption, and nothing of

@@ -66,7 +66,9 @@ TEST_F(QuorvaSettings, RefusedFieldsQueueNothing)
         { "not a number", [](auto& g) { g.CT1 = "abc"; }, "CT1: 'abc' is not a valid number" },
         { "beyond 16 bits", [](auto& g) { g.PulseConst = "70000"; }, "1 Pulse =: '70000' is out of range" },
         { "no selection", [](auto& g) { g.DO1Output = -1; }, "DO 1 Output: no item is selected" },
-        { "beyond the list", [](auto& g) { g.DO1Output = 9; }, "DO 1 Output: item 9 is not in the list (0~8)" },
+        // (One its register holds is the meter's own and goes back as it came.)
+        { "beyond the register", [](auto& g) { g.DO1Output = 65536; },
+            "DO 1 Output: item 65536 is not in the list (0~8)" },
         { "a fraction", [](auto& g) { g.PT2 = "100.5"; }, "PT2: '100.5' is not a whole number" },
         { "demand window on the Quorva-S", [](auto& g) { g.DemandWndInterval = "0"; }, "is out of range (1~30)" },
     };

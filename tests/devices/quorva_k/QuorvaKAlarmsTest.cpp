@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <limits>
 
 namespace {
 
@@ -200,6 +201,35 @@ TEST_F(QuorvaKAlarmWrite, ExactRequestsAndReadBackThroughTheMeter)
     EXPECT_EQ(r2.TargetValue, "-8.000");
     EXPECT_EQ(r2.Delay, "40");
     EXPECT_EQ(a.Rules[2].Delay, "30000");
+}
+
+// A set point no ratio can scale (the neutral CT's registers read 0): read from the meter and left
+// as it is, it goes back as the word it came as; changed, it is refused with that reason.
+TEST_F(QuorvaKAlarmWrite, AnUnscalableSetpointGoesBackAsItCame)
+{
+    Sim.SetHolding(5, 0x104E + 5 * 15, { 13, 1, 4000, 0, 0 });
+    Form->MeterRatios = { 1, 1, std::numeric_limits<double>::quiet_NaN() };
+    QList<std::uint16_t> block;
+    for (int w = 0; w < 88; ++w)
+        block += Sim.Holding(5, 0x1046 + w);
+    Form->RegistersReceived(0x1046, block);
+    TQuorvaKAlarmRule& rule = Form->AlarmSettings.Rules[15];
+    ASSERT_EQ(rule.Items, 13);
+    EXPECT_EQ(rule.TargetValue, "4.000");
+
+    Form->WriteAlarmSettings();
+    EXPECT_TRUE(Asked->Asked().isEmpty()) << Asked->Asked().value(0).Text.toStdString();
+    ASSERT_EQ(Form->CommandQueue.size(), 3);
+    EXPECT_EQ(RequestDataWord(Form->CommandQueue[0], 0x104E, 0x50, 5 * 15 + 2), 4000);
+
+    Form->CommandQueue.clear();
+    rule.TargetValue = "5";
+    Asked->Answer(PromptAnswer::Ok);
+    Form->WriteAlarmSettings();
+    EXPECT_TRUE(Form->CommandQueue.isEmpty());
+    ASSERT_EQ(Asked->Asked().size(), 1);
+    EXPECT_EQ(Asked->Asked()[0].Text,
+        "Alarm #16 Setpoint: cannot be scaled: no neutral CT ratio (its primary or secondary is 0)");
 }
 
 TEST_F(QuorvaKAlarmWrite, ARuleThatCannotBeWrittenQueuesNothing)

@@ -185,8 +185,9 @@ TEST_F(QuorvaKGeneralWrite, ABadFieldOrAddressQueuesNothing)
             "CT1: '50001' is out of range (1~50000)" },
         { "2.50", [](TQuorvaKGeneralSettings& g) { g.Parity2 = -1; }, "Error", "Parity2: no item is selected" },
         // (An empty one is the meter's "not set" 0 and goes back as it came.)
-        { "2.10", [](TQuorvaKGeneralSettings& g) { g.Baudrate2 = "1200"; }, "Error",
-            "Baud Rate 2: '1200' is not an item of the list" },
+        // (A rate its register holds is the meter's own and goes back as it came.)
+        { "2.10", [](TQuorvaKGeneralSettings& g) { g.Baudrate2 = "70000"; }, "Error",
+            "Baud Rate 2: '70000' is not an item of the list" },
         { "A.01", [](TQuorvaKGeneralSettings& g) { g.BidiEnergySwitching = -1; }, "Error",
             "Switching Mode: no item is selected" },
         { "3.01", [](TQuorvaKGeneralSettings& g) { g.PT1 = "-1"; }, "Error", "PT1: '-1' is out of range (50~1000000)" },

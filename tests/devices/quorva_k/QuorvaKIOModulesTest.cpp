@@ -235,6 +235,29 @@ TEST_F(QuorvaKIOModules, WrittenSettingsReadBackFromTheMeter)
         FormatAoInputPoint(QuorvaKFormatInputs(*Form, "3.01"), 27, static_cast<std::uint16_t>(Sim.Holding(5, 0x10DC))));
 }
 
+// The input points of signed objects (powers, power factors, their angles) are signed: what the
+// page shows of a negative point ("-50.0 °" from 0xFE0C) is written back as the word it came as.
+TEST_F(QuorvaKIOModules, SignedCurveInputPointsGoBackAsTheyCame)
+{
+    const std::pair<int, std::uint16_t> cases[] = { { 14, 0xFFF6 }, { 26, 0xFE0C }, { 30, 0xFE0C }, { 33, 0x8000 } };
+    for (const auto& [object, word] : cases) {
+        SCOPED_TRACE(object);
+        Create(1, 18);
+        Form->FirmwareVersion = "A.01";
+        Fill();
+        const TQuorvaKFormatInputs in = QuorvaKFormatInputs(*Form, Form->FirmwareVersion);
+        TQuorvaKAnalogOutput& ao = Form->IOModuleSettings.Sets[0].B.AO[0];
+        ao.Object = object;
+        const QString shown = FormatAoInputPoint(in, object, word);
+        ASSERT_TRUE(shown.startsWith(QLatin1Char('-'))) << shown.toStdString();
+        ao.InputPoint = { shown, shown, shown, shown };
+        Form->WriteIOModule1Settings();
+        EXPECT_TRUE(Asked->Asked().isEmpty()) << Asked->Asked().value(0).Text.toStdString();
+        EXPECT_EQ(Form->CommandQueue.filter(W({ 2, word, word, word, word })).size(), 1)
+            << Form->CommandQueue.join(' ').toStdString();
+    }
+}
+
 TEST(QuorvaKModuleType, VendorFunctionByModel)
 {
     EXPECT_EQ(QuorvaKModuleTypeRequest(0xF200, "A0", 1), "01,6A,F2,00,00,01,02,41,30");

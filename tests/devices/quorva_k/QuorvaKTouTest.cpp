@@ -283,7 +283,7 @@ TEST_F(QuorvaKTouLogic, HolidayWriteChecksTheSpanAndSendsTheTableWithTheVendorWr
     } refused[] = {
         { "12/25/1999", 3, "Holiday Code 1 Actual Date Year: '1999' is out of range (2000~2099)" },
         { "12/25/2024", -1, "Holiday Code 1 Code: no item is selected" },
-        { "12/25", 3, "Holiday Code 1 Actual Date Year: '' is not a valid number" },
+        { "12/25", 3, "Holiday Code 1 Actual Date Year: no value is given (2000~2099)" },
         // Once sent as month 13, or as a day the month does not have.
         { "13/01/2024", 0, "Holiday Code 1 Actual Date Month: '13' is out of range (1~12)" },
         { "02/30/2024", 0, "Holiday Code 1 Actual Date Day: '30' is not a day of month 2" },

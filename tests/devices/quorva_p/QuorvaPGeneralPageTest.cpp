@@ -124,20 +124,23 @@ TEST_F(QuorvaPGeneralPage, HiddenGroupsAreStoredAsNumbers)
     EXPECT_EQ(Form->GeneralSettings.DemandWndInterval, "");
 }
 
-TEST_F(QuorvaPGeneralPage, ARateTheOlderListLacksIsRefusedNotSentEmpty)
+// A rate the meter holds that the older page's list lacks is shown as it is, with no item chosen,
+// and the untouched page's Update sends it back as it came.
+TEST_F(QuorvaPGeneralPage, ARateTheOlderListLacksGoesBackAsItCame)
 {
     Open(0, "1.90");
     Form->GeneralSettings.Baudrate = "57600";
     Win()->LoadSettingsToPage();
-    EXPECT_EQ(Child<QComboBox>("ComboDevBaud")->currentIndex(), -1);
+    auto* baud = Child<QComboBox>("ComboDevBaud");
+    EXPECT_EQ(baud->currentIndex(), -1);
+    EXPECT_EQ(baud->placeholderText(), "57600");
     Form->CommandQueue.clear();
-    Asked->Answer(PromptAnswer::Yes).Answer(PromptAnswer::Ok);
+    Asked->Answer(PromptAnswer::Yes);
     Child<QPushButton>("ButtonSetBaseSettings")->click();
-    // The list without a choice keeps the meter's rate, and its domain refuses it.
     EXPECT_EQ(Form->GeneralSettings.Baudrate, "57600");
-    EXPECT_TRUE(Form->CommandQueue.isEmpty());
-    ASSERT_EQ(Asked->Asked().size(), 2);
-    EXPECT_EQ(Asked->Asked()[1].Text, "Baud Rate: '57600' is not an item of the list");
+    ASSERT_EQ(Asked->Asked().size(), 1) << Asked->Asked().last().Text.toStdString();
+    EXPECT_EQ(Form->CommandQueue.filter(QStringLiteral(",E1,00")).size(), 1)
+        << Form->CommandQueue.join(' ').toStdString();
 }
 
 TEST_F(QuorvaPGeneralPage, TypedValuesReachTheMeterAndComeBack)

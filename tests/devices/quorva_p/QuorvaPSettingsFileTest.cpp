@@ -193,9 +193,9 @@ TEST_F(QuorvaPSettingsFile, AValueOutsideItsDomainRefusesTheWholeFile)
     };
     // A list item past the page's list, one the reader cannot read (never taken as item 0), a
     // fraction for a whole number, an address no meter takes.
-    for (const TCase& c : { TCase { "DO1Output=9", "DO1Output=9" }, TCase { "VoltageWiring=$1F", "VoltageWiring=$1F" },
-             TCase { "Parity=odd", "Parity=odd" }, TCase { "CT1=12.7", "CT1=12.7" },
-             TCase { "MNet_IPAddr=1.2.3.400", "MNet_IPAddr=1.2.3.400" } }) {
+    for (const TCase& c : { TCase { "DO1Output=9", "DO1Output=9" },
+             TCase { "VoltageWiring=$10000", "VoltageWiring=$10000" }, TCase { "Parity=odd", "Parity=odd" },
+             TCase { "CT1=12.7", "CT1=12.7" }, TCase { "MNet_IPAddr=1.2.3.400", "MNet_IPAddr=1.2.3.400" } }) {
         SCOPED_TRACE(c.Line);
         Put(Path("bad.pmt"), QStringLiteral("[Quorva-P5]\r\nCT2=5\r\nUnknownKey=kept\r\n%1\r\n").arg(c.Line));
         Form->GeneralSettings.CT2 = "1";

@@ -214,18 +214,21 @@ TEST_F(QuorvaPWrites, AFieldThatDoesNotFitIsRefusedAndNothingIsQueued)
         { 0, "2.00", [](auto& f) { f.GeneralSettings.Baudrate = ""; }, "Baud Rate: no item is selected" },
         { 0, "2.00", [](auto& f) { f.GeneralSettings.Baudrate = "115200"; },
             "Baud Rate: '115200' is not an item of the list" },
-        // The older page's list ends at 38400.
-        { 0, "2.00", [](auto& f) { f.GeneralSettings.Baudrate = "57600"; },
-            "Baud Rate: '57600' is not an item of the list" },
+        // The older page's list ends at 38400; 57600 the meter holds goes back as it came, but a
+        // rate beyond the register is none.
+        { 0, "2.00", [](auto& f) { f.GeneralSettings.Baudrate = "65536"; },
+            "Baud Rate: '65536' is not an item of the list" },
         { 2, "2.50", [](auto& f) { f.GeneralSettings.Parity = -1; }, "Parity: no item is selected" },
-        // A choice beyond the list its page offers: the older three-phase page has four wirings,
-        // the newer five; a file could hold any number.
-        { 0, "2.00", [](auto& f) { f.GeneralSettings.VoltageWiring = 4; }, "Voltage: item 4 is not in the list (0~3)" },
-        { 2, "3.01", [](auto& f) { f.GeneralSettings.VoltageWiring = 5; }, "Voltage: item 5 is not in the list (0~4)" },
-        { 2, "3.01", [](auto& f) { f.GeneralSettings3.DemandType = 4; },
-            "Demand Type: item 4 is not in the list (0~3)" },
-        { 2, "3.01", [](auto& f) { f.GeneralSettings.VARPF = 2; },
-            "VAR/PF  Convention: item 2 is not in the list (0~1)" },
+        // A choice beyond what its register holds (one the register holds without an item is the
+        // meter's own, which goes back as it came); a file could hold any number.
+        { 0, "2.00", [](auto& f) { f.GeneralSettings.VoltageWiring = 65536; },
+            "Voltage: item 65536 is not in the list (0~3)" },
+        { 2, "3.01", [](auto& f) { f.GeneralSettings.VoltageWiring = 65536; },
+            "Voltage: item 65536 is not in the list (0~4)" },
+        { 2, "3.01", [](auto& f) { f.GeneralSettings3.DemandType = 65536; },
+            "Demand Type: item 65536 is not in the list (0~3)" },
+        { 2, "3.01", [](auto& f) { f.GeneralSettings.VARPF = 65536; },
+            "VAR/PF  Convention: item 65536 is not in the list (0~1)" },
         { 0, "2.00", [](auto& f) { f.GeneralSettings.PT1 = "abc"; }, "PT1: 'abc' is not a valid number" },
         // A field of a later block of the newer map: the earlier blocks are not queued either.
         { 2, "3.01", [](auto& f) { f.GeneralSettings3.WiringCheckPF = "abc"; },
@@ -241,6 +244,19 @@ TEST_F(QuorvaPWrites, AFieldThatDoesNotFitIsRefusedAndNothingIsQueued)
         EXPECT_TRUE(Form->CommandQueue.isEmpty()) << c.Message;
         EXPECT_EQ(Messages(), QStringList { c.Message });
     }
+}
+
+// The module channel's baud rate 0, which the newer map takes as "not set", is what an older map's
+// meter holds without an item: it goes back as it came.
+TEST_F(QuorvaPWrites, AModuleChannelRateOfZeroGoesBackAsItCame)
+{
+    Make(1, "3.00");
+    Form->OutputSettings.Baudrate2 = "0";
+    EXPECT_TRUE(Form->WriteDigitalIOSettings()) << Messages().join(' ').toStdString();
+    const QStringList writes = Form->CommandQueue.filter(QStringLiteral("01,10,03,CD,"));
+    ASSERT_EQ(writes.size(), 1) << Form->CommandQueue.join(' ').toStdString();
+    const int count = writes.first().startsWith(QStringLiteral("01,10,03,CD,00,03")) ? 3 : 1;
+    EXPECT_EQ(RequestDataWord(writes.first(), 0x03CD, static_cast<std::uint16_t>(count), 0), 0);
 }
 
 struct TDigitalCase {

@@ -281,17 +281,20 @@ TEST_F(QuorvaRSettings, AnAddressChangeIsFollowedToTheNewUnit)
 
 TEST_F(QuorvaRSettings, AFieldThatDoesNotFitItsRegisterIsRefusedByName)
 {
-    Meter.Baudrate = 1234; // not in the list
+    // A rate the list lacks is the meter's own: shown as it is, and sent back as it came.
+    Meter.Baudrate = 1234;
     OpenAndIdentify(4);
     SelectSettings("General");
     Drain();
     EXPECT_EQ(Find<QComboBox>("ComboDevBaud")->currentIndex(), -1);
+    EXPECT_EQ(Find<QComboBox>("ComboDevBaud")->placeholderText(), "1234");
     Sim.SetHolding(5, 0x1002, 9600);
-    Asked->Answer(PromptAnswer::Yes).Answer(PromptAnswer::Ok);
+    Asked->Answer(PromptAnswer::Yes);
     Click("ButtonSetBaseSettings");
-    EXPECT_TRUE(Form->CommandQueue.isEmpty());
-    EXPECT_TRUE(Asked->Asked().last().Text.startsWith("Baud Rate:")) << Asked->Asked().last().Text.toStdString();
-    EXPECT_EQ(Asked->Asked().size(), 2) << "one error";
+    EXPECT_EQ(Form->CommandQueue.filter(QStringLiteral(",04,D2")).size(), 1)
+        << Form->CommandQueue.join(' ').toStdString();
+    EXPECT_EQ(Asked->Asked().size(), 1) << Asked->Asked().last().Text.toStdString();
+    Form->CommandQueue.clear();
     Find<QComboBox>("ComboDevBaud")->setCurrentText("9600");
 
     struct Case {
@@ -609,7 +612,7 @@ TEST_F(QuorvaRSettingsFile, AValueOutsideItsFieldRefusesTheWholeFile)
     Create(4);
     Form->Settings.SetText("CT1", "200");
     const QString file = Path("outside.pmt");
-    for (const char* line : { "DO1Output=9", "AlarmRule2Items=999", "Baudrate=9601", "CT1=12.7", "PT2=6553.6" }) {
+    for (const char* line : { "DO1Output=65536", "AlarmRule2Items=999", "Baudrate=65536", "CT1=12.7", "PT2=6553.6" }) {
         SCOPED_TRACE(line);
         Write(file, QByteArray("[Quorva-R]\r\nDOType=1\r\n") + line + "\r\n");
         Asked->Answer(PromptAnswer::Ok);
