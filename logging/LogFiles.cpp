@@ -194,3 +194,14 @@ void TLogWriter::LeaveOut(int group, const QString& reason)
             return;
     LeftOutGroups.append({ group, reason });
 }
+
+bool TLogWriter::NothingLeft(bool anyKept, QString& error) const
+{
+    if (anyKept || LeftOutGroups.isEmpty())
+        return false;
+    QStringList reasons;
+    for (const TLeftOutGroup& left : LeftOutGroups)
+        reasons.append(left.Reason);
+    error = reasons.join(QLatin1Char('\n'));
+    return true;
+}

@@ -174,6 +174,8 @@ public:
 
 protected:
     void LeaveOut(int group, const QString& reason);
+    // Every group of the set was left out (none kept): it has nothing to log. True with the reasons in `error`.
+    bool NothingLeft(bool anyKept, QString& error) const;
     QList<TLeftOutGroup> LeftOutGroups;
 };
 

@@ -14,18 +14,6 @@
 
 namespace {
 
-// Every group of the set was left out: it has nothing to log. True with the reasons in `error`.
-bool NothingLeft(const TLogWriter& writer, bool anyKept, QString& error)
-{
-    if (anyKept || writer.LeftOut().isEmpty())
-        return false;
-    QStringList reasons;
-    for (const TLogWriter::TLeftOutGroup& left : writer.LeftOut())
-        reasons.append(left.Reason);
-    error = reasons.join(QLatin1Char('\n'));
-    return true;
-}
-
 const QByteArray Crlf = "\r\n";
 const QByteArray EofLine = "EOF\r\n";
 constexpr qint64 ChunkSize = 64 * 1024;
@@ -119,7 +107,7 @@ bool TTextLogWriter::Open(const TDeviceLogSettings& settings, const TLogOptions&
         ListFiles(lastSet);
         const TTakeUp result = TakeUp(rows, error);
         if (result == tuDone)
-            return !NothingLeft(*this, !Files.isEmpty(), error);
+            return !NothingLeft(!Files.isEmpty(), error);
         if (result == tuFailed)
             return false;
     }
@@ -135,7 +123,7 @@ bool TTextLogWriter::Open(const TDeviceLogSettings& settings, const TLogOptions&
         LeaveOut(Files[i].Group, reason);
         Files.removeAt(i);
     }
-    return !NothingLeft(*this, !Files.isEmpty(), error);
+    return !NothingLeft(!Files.isEmpty(), error);
 }
 
 QString TTextLogWriter::SetPrefix(int sequence) const

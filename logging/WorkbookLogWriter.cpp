@@ -16,18 +16,6 @@
 
 namespace {
 
-// Every group of the set was left out: it has nothing to log. True with the reasons in `error`.
-bool NothingLeft(const TLogWriter& writer, bool anyKept, QString& error)
-{
-    if (anyKept || writer.LeftOut().isEmpty())
-        return false;
-    QStringList reasons;
-    for (const TLogWriter::TLeftOutGroup& left : writer.LeftOut())
-        reasons.append(left.Reason);
-    error = reasons.join(QLatin1Char('\n'));
-    return true;
-}
-
 const QString EofText = QStringLiteral("EOF");
 
 // A text as the spreadsheet application takes a typed one: a number when it reads fully as one.
@@ -424,7 +412,7 @@ bool TWorkbookLogWriter::StartNew(int sequence, QString& error)
         if (!UseSheets(users, false, none, error))
             return false;
     }
-    if (NothingLeft(*this, !Sheets.empty(), error)) {
+    if (NothingLeft(!Sheets.empty(), error)) {
         Release();
         return false;
     }
