@@ -236,8 +236,8 @@ TEST_F(QuorvaRWindow, AnEnergyPresetAndARefusedOne)
     Exchange();
     EXPECT_EQ(Sim.Long(5, 0x1412), 10000u);
 
-    // A value the register pair cannot hold is refused; nothing is queued.
-    for (const char* bad : { "-1", "429496729.6", "abc" }) {
+    // A value the register pair cannot hold is refused naming the value; nothing is queued.
+    for (const char* bad : { "-1", "429496729.6" }) {
         Asked->OnDialog([bad](QDialog& dialog) {
             dialog.findChild<QLineEdit*>("Edit")->setText(bad);
             dialog.accept();
@@ -249,6 +249,16 @@ TEST_F(QuorvaRWindow, AnEnergyPresetAndARefusedOne)
             << Asked->Asked().last().Text.toStdString();
         EXPECT_TRUE(Form->CommandQueue.isEmpty()) << bad;
     }
+    // Text that is no number is refused in the conversion's own words, as on every family's energy page.
+    Asked->OnDialog([](QDialog& dialog) {
+        dialog.findChild<QLineEdit*>("Edit")->setText("abc");
+        dialog.accept();
+    });
+    Asked->Answer(PromptAnswer::Ok);
+    page->LabelEp_posClick(label);
+    EXPECT_EQ(Asked->Asked().last().Caption, "Error");
+    EXPECT_EQ(Asked->Asked().last().Text, "'abc' is not a valid floating point value");
+    EXPECT_TRUE(Form->CommandQueue.isEmpty());
     // The prior-month pages take no clicks.
     Select("Energy > Prior Month TOU");
     auto* prior = static_cast<TFrameQR_EnergyPage*>(Page());
