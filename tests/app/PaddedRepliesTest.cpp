@@ -36,14 +36,13 @@ protected:
 
 TEST_F(PaddedRepliesTest, AMeterBehindAPaddingGatewayIsLoggedAsBehindAPlainOne)
 {
-    using Rewrite = std::function<QByteArray(const QByteArray&, int)>;
     const struct Case {
         const char* Name;
-        Rewrite Reply;
+        TcpReplyRelay::Rewrite Reply;
     } cases[] = {
         { "plain", nullptr },
-        { "two stray bytes after every reply", [](const QByteArray& f, int) { return f + QByteArray(2, '\0'); } },
-        { "every fifth reply doubled", [](const QByteArray& f, int i) { return i % 5 == 4 ? f + f : f; } },
+        { "two stray bytes after every reply", TcpReplyRelay::PadTwoBytes },
+        { "every fifth reply doubled", TcpReplyRelay::DoubledWhere([](int i) { return i % 5 == 4; }) },
     };
     QStringList plainValues;
     for (const Case& c : cases) {

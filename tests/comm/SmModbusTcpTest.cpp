@@ -277,15 +277,14 @@ TEST_F(SmModbusTcpTest, RepliesThatAreNotTheAnswerEndTheWaitAtOnce)
 // far beyond the wait below, an exchange that waited on the extra bytes would hang.
 TEST_F(SmModbusTcpTest, BytesAfterAWholeReplyAreDropped)
 {
-    using Rewrite = std::function<QByteArray(const QByteArray&, int)>;
     const struct Case {
         const char* Name;
-        Rewrite Reply;
+        TcpReplyRelay::Rewrite Reply;
     } cases[] = {
         { "plain", nullptr },
-        { "two stray bytes after every reply", [](const QByteArray& f, int) { return f + QByteArray(2, '\0'); } },
-        { "the second reply doubled", [](const QByteArray& f, int i) { return i == 1 ? f + f : f; } },
-        { "every reply doubled", [](const QByteArray& f, int) { return f + f; } },
+        { "two stray bytes after every reply", TcpReplyRelay::PadTwoBytes },
+        { "the second reply doubled", TcpReplyRelay::DoubledWhere([](int i) { return i == 1; }) },
+        { "every reply doubled", TcpReplyRelay::DoubledWhere([](int) { return true; }) },
     };
     const QStringList commands = { "01,03,10,00,00,1D", "01,03,00,10,00,02", "01,10,00,00,00,01,02,00,05",
         "01,10,00,00,00,01,02,00,05", "01,03,10,00,00,1D" };

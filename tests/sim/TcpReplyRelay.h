@@ -23,7 +23,16 @@ public:
     std::uint16_t Port() const { return Server.serverPort(); }
     int Replies() const { return Relayed; }
 
-    std::function<QByteArray(const QByteArray& frame, int index)> Reply;
+    using Rewrite = std::function<QByteArray(const QByteArray& frame, int index)>;
+    Rewrite Reply;
+
+    // The gateways the tests put between the program and the meter.
+    static QByteArray PadTwoBytes(const QByteArray& frame, int) { return frame + QByteArray(2, '\0'); }
+    static Rewrite DoubledWhere(std::function<bool(int index)> which)
+    {
+        return [which = std::move(which)](
+                   const QByteArray& frame, int index) { return which(index) ? frame + frame : frame; };
+    }
 
 private:
     struct Pair {
