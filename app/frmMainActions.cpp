@@ -62,17 +62,6 @@ constexpr std::array<TTextSize, 6> TextSizes { {
 const QString DeviceSettingsFilter
     = QStringLiteral("Device Settings file (*.pmt, *.txt)|*.pmt; *.txt|Any file (*.*)|*.*");
 
-// A family whose device-settings file is not built yet: say so, and change nothing.
-bool RefuseWithoutSettingsFile(const TDeviceFormRef& form)
-{
-    if (form.HasSettingsFile())
-        return false;
-    Prompts::Message(PromptIcon::Information, QStringLiteral("Prompt"),
-        QStringLiteral("Device settings files of the device type '%1' cannot be read or written yet.")
-            .arg(form.TypeName()));
-    return true;
-}
-
 QMdiSubWindow* SubWindowOf(QWidget* form)
 {
     return form ? qobject_cast<QMdiSubWindow*>(form->parentWidget()) : nullptr;
@@ -527,7 +516,7 @@ void TFormOrblink::SetMeterPara()
 void TFormOrblink::ToolsExportDevicePara()
 {
     const TDeviceFormRef form = TDeviceFormRef::Of(ActiveDeviceForm());
-    if (!form.IsDevice() || RefuseWithoutSettingsFile(form))
+    if (!form.IsDevice())
         return;
     if (Prompts::Message(PromptIcon::Confirm, QStringLiteral("Confirm"),
             QStringLiteral("Please make sure you have read and checked each device settings page. Otherwise, the "
@@ -551,7 +540,7 @@ void TFormOrblink::ToolsImportDevicePara()
 {
     const TDeviceFormRef form = TDeviceFormRef::Of(ActiveDeviceForm());
     ImportFileName.clear();
-    if (!form.IsDevice() || RefuseWithoutSettingsFile(form))
+    if (!form.IsDevice())
         return;
     FileDialogOptions options;
     options.Caption = QStringLiteral("Import Device Settings");

@@ -355,11 +355,6 @@ void TDeviceFormRef::RequestCaptionRefresh() const
         Logic->CaptionRefreshPending = true;
 }
 
-bool TDeviceFormRef::HasSettingsFile() const
-{
-    return Separate ? Separate->HasSettingsFile() : Logic ? Logic->HasSettingsFile() : false;
-}
-
 bool TDeviceFormRef::ImportSettingsFile(const QString& fileName) const
 {
     const bool taken = Separate ? Separate->ImportSettingsFile(fileName)

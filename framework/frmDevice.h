@@ -90,8 +90,7 @@ public:
     // The main window's text size (the page on show is built again) and Explorer Bar.
     virtual void RefreshPage() { }
     virtual void SetTreePanelVisible(bool visible) { Q_UNUSED(visible); }
-    // The device-settings file, as the logic forms have it (TFormDeviceLogic): none by default.
-    virtual bool HasSettingsFile() const { return false; }
+    // The device-settings file, as the logic forms have it (TFormDeviceLogic).
     virtual bool ImportSettingsFile(const QString& fileName)
     {
         Q_UNUSED(fileName);
@@ -138,7 +137,6 @@ public:
     void ResetCounters() const;
     void RequestCaptionRefresh() const;
     // The device-settings file of either kind of form.
-    bool HasSettingsFile() const;
     bool ImportSettingsFile(const QString& fileName) const;
     void ExportSettingsFile(const QString& fileName, bool storeFromPage) const;
     // Its saved settings file was refused at start and is kept as it was.

@@ -250,7 +250,7 @@ bool TFormDeviceLogic::ImportSettingsFile(const QString& fileName)
     Q_UNUSED(fileName);
     if (DeviceWindow)
         DeviceWindow->LoadSettingsToPage();
-    return HasSettingsFile();
+    return false;
 }
 
 void TFormDeviceLogic::ExportSettingsFile(const QString& fileName, bool storeFromPage)

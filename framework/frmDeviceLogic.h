@@ -265,9 +265,8 @@ public:
     // A request that the retry rules gave up (the text as sent); nothing by default.
     virtual void CommandGivenUp(const QString& command) { Q_UNUSED(command); }
     void ReplyFinished() override;
-    // True when the family reads and writes device-settings files; until then Import and Export
-    // refuse the device, and ImportSettingsFile answers false (nothing was loaded).
-    virtual bool HasSettingsFile() const { return false; }
+    // The device-settings file: each family reads and writes its own; the base loads nothing
+    // (ImportSettingsFile answers false).
     virtual bool ImportSettingsFile(const QString& fileName);
     virtual void ExportSettingsFile(const QString& fileName, bool storeFromPage);
     virtual void SendAllSettings();

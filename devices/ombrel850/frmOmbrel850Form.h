@@ -70,7 +70,6 @@ public:
     void WriteNetModuleSettings2();
     // The device-settings file. An import of a file without the family's section is refused with a
     // message and changes nothing; the exported file is readable by its owner only.
-    bool HasSettingsFile() const override { return true; }
     bool ImportSettingsFile(const QString& fileName) override;
     void ExportSettingsFile(const QString& fileName, bool storeFromPage) override;
 

@@ -77,7 +77,6 @@ public:
     // The device-settings file and Send All (frmQuorvaKSettingsFile.cpp). The file is refused,
     // changing nothing, when it holds none of the family's sections; Send All sends only what an
     // import of this model's General section (or no import) left in the fields.
-    bool HasSettingsFile() const override { return true; }
     bool ImportSettingsFile(const QString& fileName) override;
     void ExportSettingsFile(const QString& fileName, bool storeFromPage) override;
     void SendAllSettings() override;

@@ -29,7 +29,6 @@ public:
     void InputStatusReceived(std::uint16_t startAddr, const QList<bool>& values) override;
     void RegistersReceived(std::uint16_t startAddr, const QList<std::uint16_t>& values) override;
     void WriteAcknowledged(std::uint16_t startAddr, std::uint16_t dataCount) override;
-    bool HasSettingsFile() const override { return true; }
     bool ImportSettingsFile(const QString& fileName) override;
     void ExportSettingsFile(const QString& fileName, bool storeFromPage) override;
     void SendAllSettings() override;

@@ -78,7 +78,6 @@ public:
     void SetTreePanelVisible(bool visible) override;
 
     // ---- The device-settings file (section "Quorva-R") ----
-    bool HasSettingsFile() const override { return true; }
     // Reads the file into the settings fields (all but Address) and reloads the Settings page on
     // show; a file without the family's section is refused with a message and changes nothing.
     bool ImportSettingsFile(const QString& fileName) override;

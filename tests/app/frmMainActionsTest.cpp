@@ -49,8 +49,6 @@ public:
     QStringList Exported; // "<file> <storeFromPage>"
     int SendAllCount = 0;
 
-    bool HasSettingsFile() const override { return SettingsFileBuilt; }
-    bool SettingsFileBuilt = true;
     bool ImportSettingsFile(const QString& fileName) override
     {
         TTestFamily::ImportSettingsFile(fileName);
@@ -913,27 +911,6 @@ TEST_F(MainWindowActionsTest, TextSizeScalesThePageOnShow)
     window->TreeViewData->setCurrentItem(TFormDeviceUI::FindNodeByPath(window->TreeViewData, "Demand"));
     EXPECT_EQ(window->PageFrame->objectName(), "Page2");
     EXPECT_EQ(window->PageFrame->font().pointSize(), 12);
-}
-
-TEST_F(MainWindowActionsTest, ImportAndExportRefuseAFamilyWithoutASettingsFile)
-{
-    WriteIni(TwoConnections + Devices(1));
-    Start();
-    TRecordingFamily* form = Form(0);
-    form->SettingsFileBuilt = false;
-    for (const char* action : { "ToolsExportDevicePara", "ToolsImportDevicePara", "ToolsDeviceAllPara" }) {
-        Script.ClearAsked();
-        Script.Answer(PromptAnswer::Ok);
-        Act(action)->setEnabled(true); // the import-and-send action asks for a polling connection
-        Act(action)->trigger();
-        ASSERT_EQ(Script.Asked().size(), 1) << action;
-        EXPECT_EQ(Script.Asked().last().Caption, "Prompt");
-        EXPECT_EQ(Script.Asked().last().Text,
-            "Device settings files of the device type 'Quorva K' cannot be read or written yet.");
-    }
-    EXPECT_TRUE(form->Exported.isEmpty());
-    EXPECT_TRUE(form->ImportedFiles.isEmpty());
-    EXPECT_EQ(form->SendAllCount, 0);
 }
 
 // A device saved with type 20 (an Ombrel 850 model the type list does not offer): Device Properties
