@@ -5,6 +5,8 @@
 #include "cstFerix600.h"
 #include "frmFerix600.h"
 #include "frmFerix600Form.h"
+#include "glbFerix600DataLog.h"
+#include "glbFerix600Settings.h"
 
 #include <QCheckBox>
 #include <QComboBox>

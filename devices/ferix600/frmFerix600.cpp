@@ -4,6 +4,7 @@
 #include "cstFerix600.h"
 #include "frmFR6Pages.h"
 #include "frmFerix600Form.h"
+#include "glbFerix600Reads.h"
 
 #include <QSignalBlocker>
 #include <QTabWidget>

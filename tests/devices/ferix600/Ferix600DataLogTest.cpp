@@ -4,6 +4,8 @@
 #include "ListExport.h"
 #include "cstFerix600.h"
 #include "frmFR6Pages.h"
+#include "glbFerix600DataLog.h"
+#include "glbFerix600Reads.h"
 
 #include <QFile>
 #include <QTemporaryDir>

@@ -15,6 +15,7 @@
 #include "frmFerix600Form.h"
 #include "frmPModbus.h"
 #include "frmPassword.h"
+#include "glbFerix600DataLog.h"
 
 #include <QComboBox>
 #include <QFile>
