@@ -1,4 +1,4 @@
-#include "frmFR6Pages.h"
+#include "frmFR64_DataLogSettings.h"
 
 #include "Prompts.h"
 #include "frmDeviceSettingsPage.h"

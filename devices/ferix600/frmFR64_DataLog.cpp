@@ -1,4 +1,4 @@
-#include "frmFR6Pages.h"
+#include "frmFR64_DataLog.h"
 
 #include "ListExport.h"
 #include "Prompts.h"
