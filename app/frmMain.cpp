@@ -329,6 +329,7 @@ QWidget* TFormOrblink::RestoreDevice(const TDeviceSettings& settings, bool minim
             if (const auto* logged = dynamic_cast<const TLoggedForm*>(form); logged && settings.LogFileFormat == 2) {
                 const TDeviceLogSettings log = DeviceLogSettings(*logged);
                 RecoverWorkbookJournals(log.FilePath, log.FileName);
+                RecoverSummaryJournals(log.FilePath); // the summary log writes into its first member's folder
             }
             return form;
         }

@@ -20,7 +20,10 @@
 // the idle program (every window closed, nothing logged): main-thread wake-ups per second per
 // connection (at most 1).
 //
-//   bench_poll_load [seconds] [interval ms] [least warm-up seconds] [rounds]     (default 20 200 20 5)
+// A round of 20 s holds about 72 requests, and its ratio swung from 2.75 to 7.23 on one quiet host;
+// rounds of 60 s stayed within 2.97-3.72, so three of them decide in one run (8-10 minutes).
+//
+//   bench_poll_load [seconds] [interval ms] [least warm-up seconds] [rounds]     (default 60 200 20 3)
 
 #include "MasterReads.h"
 #include "MeterSim.h"
@@ -537,10 +540,10 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    const int seconds = BenchArgument(argc, argv, 1, 20, 1);
+    const int seconds = BenchArgument(argc, argv, 1, 60, 1);
     const int interval = BenchArgument(argc, argv, 2, 200, 1);
     const int warmUp = BenchArgument(argc, argv, 3, 20, 0);
-    const int rounds = BenchArgument(argc, argv, 4, 5, 1);
+    const int rounds = BenchArgument(argc, argv, 4, 3, 1);
     RegisterQuorvaKFamily();
 
     QTemporaryDir dir;

@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 
 #include <algorithm>
 #include <cmath>
@@ -48,12 +49,6 @@ QStringList ReadLines(const QString& path, QString& error)
         lines.removeLast();
     error.clear();
     return lines;
-}
-
-bool CellIsEof(Workbook& book, int sheet, int row)
-{
-    WorkbookCell cell;
-    return book.ReadCell(sheet, row, 1, &cell) && cell.Kind == WorkbookCell::Type::Text && cell.Text == EofText;
 }
 
 } // namespace
@@ -197,8 +192,9 @@ QString TSummaryLog::BookPath(int sequence) const
 
 bool TSummaryLog::SetInUse(int sequence) const
 {
+    // Journals without their workbook still name the log: a new workbook there would take them in.
     if (Format == lfWorkbook)
-        return QFileInfo::exists(BookPath(sequence));
+        return QFileInfo::exists(BookPath(sequence)) || !WorkbookJournal::JournalsOf(BookPath(sequence)).isEmpty();
     for (int part = 0; part < SummaryPartCount; ++part) {
         if (QFileInfo::exists(PartPath(sequence, part)))
             return true;
@@ -239,10 +235,12 @@ bool TSummaryLog::Open(const TLogOptions& options, bool continueToday, QString& 
             RetiredText.push_back(std::make_unique<TLogTextFile>(file));
         file = TLogTextFile();
     }
-    if (Saver) {
-        if (Saver->Unsaved())
-            RetiredSavers.push_back(std::move(Saver));
-        Saver.reset();
+    if (Book) {
+        if (Book->HasUnwritten())
+            RetiredBooks.push_back(std::move(Book));
+        else
+            Book->Release();
+        Book.reset();
     }
     Opened = false;
     if (Folder.isEmpty() || !SafeLogNamePart(DateText)) {
@@ -316,50 +314,61 @@ bool TSummaryLog::TakeUpText(int sequence, int& rows)
     return true;
 }
 
-bool TSummaryLog::PrepareBook(Workbook& book, bool fixEof)
+bool TSummaryLog::PrepareSheets(bool fixEof, QString& error)
 {
-    for (int k = book.SheetCount() + 1; book.SheetCount() < SummaryPartCount; ++k) {
-        if (book.SheetIndex(QStringLiteral("Sheet%1").arg(k)) == 0)
-            book.AddSheet(QStringLiteral("Sheet%1").arg(k));
+    std::vector<TSheetEnd>& ends = Book->Sheets();
+    TJournalEntry entry;
+    // A sheet per part: a workbook with fewer gets "SheetN" sheets.
+    for (int k = int(ends.size()) + 1; ends.size() < size_t(SummaryPartCount); ++k) {
+        const QString name = QStringLiteral("Sheet%1").arg(k);
+        if (std::any_of(ends.begin(), ends.end(),
+                [&](const TSheetEnd& end) { return end.Name.compare(name, Qt::CaseInsensitive) == 0; }))
+            continue;
+        entry.AddSheet(int(ends.size()) + 1, name);
+        TSheetEnd added;
+        added.Name = name;
+        ends.push_back(added);
     }
-    const QStringList header = HeaderCells();
-    QList<WorkbookCell> cells;
-    for (const QString& text : header)
-        cells.append(WorkbookCell::FromText(text));
+    QList<WorkbookCell> header;
+    for (const QString& text : HeaderCells())
+        header.append(WorkbookCell::FromText(text));
     for (int part = 0; part < SummaryPartCount; ++part) {
         if (!HasPart(part))
             continue;
         const int sheet = part + 1;
-        if (!book.WriteRow(sheet, 1, 1, cells))
-            return false;
+        const TSheetEnd& end = ends[size_t(part)];
+        entry.SetCells(sheet, 1, 1, header);
         TPartSheet& state = Sheets[part];
-        state.UsedRows = book.UsedRowCount(sheet);
-        state.EndsWithEof = CellIsEof(book, sheet, state.UsedRows);
+        state.UsedRows = std::max(end.UsedRows, 1);
+        state.EndsWithEof = end.EndsWithEof && state.UsedRows > 1; // the header took the first row
         if (fixEof && Options.AppendEOFLine && !state.EndsWithEof && state.UsedRows < Workbook::MaxRows) {
-            book.WriteText(sheet, ++state.UsedRows, 1, EofText);
+            entry.SetCells(sheet, ++state.UsedRows, 1, { WorkbookCell::FromText(EofText) });
             state.EndsWithEof = true;
         } else if (!Options.AppendEOFLine && state.EndsWithEof) {
-            book.WriteCell(sheet, state.UsedRows, 1, WorkbookCell());
-            state.UsedRows = book.UsedRowCount(sheet);
+            entry.SetCells(sheet, state.UsedRows, 1, { WorkbookCell() });
+            state.UsedRows = std::max(end.RowsWithoutEof, 1);
             state.EndsWithEof = false;
         }
     }
-    return true;
+    Book->Append(entry);
+    return Book->WriteJournal(error);
 }
 
 bool TSummaryLog::TakeUpWorkbook(int sequence, int& rows)
 {
     Sequence = sequence;
-    auto book = std::make_unique<Workbook>();
-    book->SetConvertNumericTexts(false);
-    if (!book->Open(BookPath(sequence)) || !PrepareBook(*book, true))
+    auto book = std::make_unique<TJournalledBook>();
+    QString error;
+    if (!book->TakeUp(BookPath(sequence), error))
         return false;
+    Book = std::move(book);
+    // What the journal cannot take now goes with the next row.
+    PrepareSheets(true, error);
     rows = 0;
     for (int part = 0; part < SummaryPartCount; ++part) {
         if (HasPart(part))
             rows = std::max(rows, Sheets[part].UsedRows - (Sheets[part].EndsWithEof ? 1 : 0));
     }
-    Saver = std::make_unique<TWorkbookSaver>(std::move(book), true);
     return true;
 }
 
@@ -369,31 +378,43 @@ bool TSummaryLog::OpenWorkbook(bool continueToday, QString& error)
     while (lastSet < 9999 && SetInUse(lastSet + 1))
         ++lastSet;
     int rows = 0;
-    if (continueToday && lastSet > 0 && TakeUpWorkbook(lastSet, rows)) {
+    bool opened = continueToday && lastSet > 0 && TakeUpWorkbook(lastSet, rows);
+    if (opened) {
         RowIndex = std::max(rows, std::max(Options.MonDataStartRow, 2) - 1);
-        return true;
+    } else {
+        Sequence = lastSet + 1;
+        const QString folder = Options.TemplateFolder.isEmpty() ? ProgramFolder() + "TMPL/" : Options.TemplateFolder;
+        const QString templatePath = QDir(folder).filePath(QStringLiteral("Mon_Device.xlt"));
+        if (!LogTemplateFits(templatePath, MaxWorkbookTemplateSize, error))
+            return false;
+        Workbook tmpl;
+        if (!tmpl.OpenTemplate(templatePath)) {
+            error = tmpl.LastError();
+            return false;
+        }
+        if (!QDir().mkpath(Folder)) {
+            error = QStringLiteral("%1: the folder cannot be created").arg(QDir::toNativeSeparators(Folder));
+            return false;
+        }
+        // Made whole at once, so that a folder that cannot take it is told when the log opens; the header
+        // and the rows follow through the journal.
+        if (!tmpl.SaveAsNew(BookPath(Sequence))) {
+            error = tmpl.LastError();
+            return false;
+        }
+        std::vector<TSheetEnd> ends;
+        for (int sheet = 1; sheet <= tmpl.SheetCount(); ++sheet)
+            ends.push_back(WorkbookJournal::SheetEndOf(tmpl, sheet));
+        Book = std::make_unique<TJournalledBook>();
+        Book->Attach(BookPath(Sequence), std::move(ends));
+        if (!PrepareSheets(false, error)) {
+            Book.reset();
+            return false;
+        }
+        RowIndex = std::max(Options.MonDataStartRow, 2) - 1;
     }
-    Sequence = lastSet + 1;
-    const QString folder = Options.TemplateFolder.isEmpty() ? ProgramFolder() + "TMPL/" : Options.TemplateFolder;
-    const QString templatePath = QDir(folder).filePath(QStringLiteral("Mon_Device.xlt"));
-    if (!LogTemplateFits(templatePath, MaxWorkbookTemplateSize, error))
-        return false;
-    auto book = std::make_unique<Workbook>();
-    book->SetConvertNumericTexts(false);
-    if (!book->OpenTemplate(templatePath) || !PrepareBook(*book, false)) {
-        error = book->LastError();
-        return false;
-    }
-    if (!QDir().mkpath(Folder)) {
-        error = QStringLiteral("%1: the folder cannot be created").arg(QDir::toNativeSeparators(Folder));
-        return false;
-    }
-    if (!book->SaveAs(BookPath(Sequence))) {
-        error = book->LastError();
-        return false;
-    }
-    Saver = std::make_unique<TWorkbookSaver>(std::move(book), false);
-    RowIndex = std::max(Options.MonDataStartRow, 2) - 1;
+    // Journals of the folder's other summary workbooks, left by a copy that died, are merged meanwhile.
+    RecoverSummaryJournals(Folder);
     return true;
 }
 
@@ -411,7 +432,7 @@ TRecordOutcome TSummaryLog::WriteRow(int row, QString* error)
         cells.push_back(SummaryDeviceCells(member.Live()));
     const QString time = DateTimeToStr(RowTime);
     const QChar separator = Format == lfCsv ? QChar(',') : QChar('\t');
-    std::vector<TCellOp> ops;
+    TJournalEntry entry;
     for (int part = 0; part < SummaryPartCount; ++part) {
         if (!HasPart(part))
             continue;
@@ -427,27 +448,20 @@ TRecordOutcome TSummaryLog::WriteRow(int row, QString* error)
         if (!complete && !Options.InsertEmptyRow)
             continue;
         if (Format == lfWorkbook) {
-            TCellOp op;
-            op.Sheet = part + 1;
-            op.Cells.append(WorkbookCell::FromText(time));
+            QList<WorkbookCell> row { WorkbookCell::FromText(time) };
             for (const TSummaryCells& device : cells)
-                op.Cells.append(device[part] ? WorkbookCell::FromNumber(*device[part]) : WorkbookCell());
-            op.Cells.append(complete ? WorkbookCell::FromNumber(sum) : WorkbookCell());
+                row.append(device[part] ? WorkbookCell::FromNumber(*device[part]) : WorkbookCell());
+            row.append(complete ? WorkbookCell::FromNumber(sum) : WorkbookCell());
             TPartSheet& sheet = Sheets[part];
             const int at = std::max(
                 sheet.EndsWithEof ? sheet.UsedRows : sheet.UsedRows + 1, std::max(Options.MonDataStartRow, 2));
             if (at > Workbook::MaxRows)
                 continue;
-            op.Row = at;
-            ops.push_back(std::move(op));
+            entry.SetCells(part + 1, at, 1, row);
             sheet.UsedRows = std::max(sheet.UsedRows, at);
             sheet.EndsWithEof = false;
             if (Options.AppendEOFLine && at < Workbook::MaxRows) {
-                TCellOp eof;
-                eof.Sheet = part + 1;
-                eof.Row = at + 1;
-                eof.Cells = { WorkbookCell::FromText(EofText) };
-                ops.push_back(std::move(eof));
+                entry.SetCells(part + 1, at + 1, 1, { WorkbookCell::FromText(EofText) });
                 sheet.UsedRows = at + 1;
                 sheet.EndsWithEof = true;
             }
@@ -463,15 +477,24 @@ TRecordOutcome TSummaryLog::WriteRow(int row, QString* error)
     QString reason;
     bool saved = true;
     if (Format == lfWorkbook) {
-        if (Saver) {
-            reason = Saver->FailedReason();
-            Saver->Append(std::move(ops));
-            Saver->RequestSave();
-            saved = reason.isEmpty();
+        if (Book) {
+            Book->Append(entry);
+            saved = Book->WriteJournal(reason);
+            Book->MaybeMerge(false);
+            // The row is safe in the journal, but the workbook file could not take it: told once.
+            if (const QString failed = Book->UntoldMergeError(); !failed.isEmpty()) {
+                reason = reason.isEmpty() ? failed : reason + '\n' + failed;
+                saved = false;
+            }
         }
-        for (auto it = RetiredSavers.begin(); it != RetiredSavers.end();) {
-            (*it)->RequestSave();
-            it = (*it)->Unsaved() ? it + 1 : RetiredSavers.erase(it);
+        for (auto it = RetiredBooks.begin(); it != RetiredBooks.end();) {
+            QString ignored;
+            if ((*it)->WriteJournal(ignored)) {
+                (*it)->Release();
+                it = RetiredBooks.erase(it);
+            } else {
+                ++it;
+            }
         }
     } else {
         saved = FlushText(reason);
@@ -520,22 +543,37 @@ bool TSummaryLog::Close(QString* error)
             errors.append(reason);
         }
     }
-    auto finish = [&](std::unique_ptr<TWorkbookSaver>& saver) {
+    const bool books = Book || !RetiredBooks.empty();
+    auto finish = [&](std::unique_ptr<TJournalledBook>& book) {
         QString reason;
-        if (saver && !saver->Finish(reason)) {
+        if (book && !book->WriteJournal(reason)) {
             ok = false;
             errors.append(reason);
         }
-        saver.reset();
+        book.reset(); // its journal is merged in the background
     };
-    finish(Saver);
-    for (auto& saver : RetiredSavers)
-        finish(saver);
-    RetiredSavers.clear();
+    finish(Book);
+    for (auto& book : RetiredBooks)
+        finish(book);
+    RetiredBooks.clear();
+    if (books)
+        WorkbookJournal::WaitForMergesAtStop();
     RetiredText.clear();
     TextFiles = {};
     Opened = false;
     if (!ok && error)
         *error = errors.join('\n');
     return ok;
+}
+
+void RecoverSummaryJournals(const QString& folder)
+{
+    if (folder.isEmpty())
+        return;
+    // "yyyymmdd.xls", "yyyymmdd.2.xls"
+    static const QRegularExpression summaryBook(QStringLiteral("^\\d{8}(\\.\\d+)?\\.xls$"));
+    for (const QString& book : WorkbookJournal::BooksWithJournals(folder, QString())) {
+        if (summaryBook.match(QFileInfo(book).fileName()).hasMatch())
+            WorkbookJournal::MergeLeftJournals(book);
+    }
 }

@@ -3,7 +3,7 @@
 #include "DeviceLog.h"
 #include "LogFiles.h"
 #include "TextLogWriter.h"
-#include "WorkbookSaver.h"
+#include "WorkbookJournal.h"
 
 #include <QDateTime>
 #include <QPointer>
@@ -39,7 +39,8 @@ TSummaryCells SummaryDeviceCells(const TLoggedForm* form);
 //
 // Files that hold rows are never overwritten: a new log on a date that has one is numbered
 // (yyyymmdd.2.EP_IMP.txt, yyyymmdd.2.xls), and a row that cannot be saved stays and goes out with the
-// next save.
+// next save. The workbook's rows go through its journal, as the device logs' do (WorkbookJournal.h):
+// on the disk the moment they are written, and never held in memory.
 class TSummaryLog {
 public:
     static constexpr int MaxColumns = 256; // "Time", one per device, "Sum"
@@ -94,7 +95,7 @@ private:
     bool TakeUpText(int sequence, int& rows);
     bool OpenWorkbook(bool continueToday, QString& error);
     bool TakeUpWorkbook(int sequence, int& rows);
-    bool PrepareBook(Workbook& book, bool fixEof);
+    bool PrepareSheets(bool fixEof, QString& error);
     bool FlushText(QString& error);
 
     struct TMember {
@@ -114,6 +115,10 @@ private:
     std::array<TLogTextFile, SummaryPartCount> TextFiles;
     std::vector<std::unique_ptr<TLogTextFile>> RetiredText; // earlier logs' unsaved rows
     std::array<TPartSheet, SummaryPartCount> Sheets;
-    std::unique_ptr<TWorkbookSaver> Saver;
-    std::vector<std::unique_ptr<TWorkbookSaver>> RetiredSavers;
+    std::unique_ptr<TJournalledBook> Book;
+    std::vector<std::unique_ptr<TJournalledBook>> RetiredBooks; // earlier logs' rows the journal did not take
 };
+
+// Merges, in the background, the journals that a copy that died left beside the summary workbooks of a log
+// folder, as the program starts.
+void RecoverSummaryJournals(const QString& folder);

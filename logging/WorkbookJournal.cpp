@@ -692,3 +692,289 @@ void TWorkbookMerger::Run()
         Idle.notify_all();
     }
 }
+
+namespace {
+
+qint64 SteadyNs()
+{
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+qint64 SteadyMs()
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+} // namespace
+
+namespace WorkbookJournal {
+
+TSheetEnd SheetEndOf(const Workbook& book, int sheet)
+{
+    TSheetEnd end;
+    end.Name = book.SheetName(sheet);
+    end.UsedRows = book.UsedRowCount(sheet);
+    const std::vector<WorkbookCell> last = book.RowCells(sheet, end.UsedRows);
+    end.EndsWithEof = !last.empty() && last[0].Kind == WorkbookCell::Type::Text && last[0].Text == EofText;
+    end.RowsWithoutEof = end.UsedRows;
+    if (end.EndsWithEof && last.size() == 1) {
+        end.RowsWithoutEof = 1;
+        for (int row = end.UsedRows - 1; row > 1; --row) {
+            if (!book.RowCells(sheet, row).empty()) {
+                end.RowsWithoutEof = row;
+                break;
+            }
+        }
+    }
+    return end;
+}
+
+void MergeLeftJournals(const QString& book)
+{
+    auto state = TWorkbookMerger::Instance().Book(book);
+    {
+        std::lock_guard lock(state->Mutex);
+        for (const QString& journal : JournalsOf(book)) {
+            const QString path = QFileInfo(journal).absoluteFilePath();
+            if (path != state->Current && !state->Sealed.contains(path) && !InUse(path))
+                state->Sealed.append(path);
+        }
+        if (state->Sealed.isEmpty())
+            return;
+    }
+    TWorkbookMerger::Instance().Request(state);
+}
+
+void WaitForMergesAtStop()
+{
+    static qint64 budget = StopWaitMs;
+    static qint64 lastEnd = 0;
+    const qint64 start = SteadyMs();
+    budget = std::min<qint64>(StopWaitMs, budget + (start - lastEnd));
+    TWorkbookMerger::Instance().WaitIdle(QString(), int(std::max<qint64>(budget, 0)));
+    lastEnd = SteadyMs();
+    budget -= lastEnd - start;
+}
+
+} // namespace WorkbookJournal
+
+TJournalledBook::~TJournalledBook()
+{
+    QString error;
+    WriteJournal(error);
+    Release();
+}
+
+void TJournalledBook::Attach(const QString& path, std::vector<TSheetEnd> sheets)
+{
+    Release();
+    Path = path;
+    Journals = TWorkbookMerger::Instance().Book(path);
+    Ends = std::move(sheets);
+    Generation = 0;
+    for (const QString& journal : WorkbookJournal::JournalsOf(path))
+        Generation = std::max(Generation, journal.section('.', -2, -2).toInt());
+    Entries = 0;
+    Pending.clear();
+    PendingRecords = 0;
+}
+
+bool TJournalledBook::TakeUp(const QString& path, QString& error)
+{
+    Release();
+    TWorkbookMerger& merger = TWorkbookMerger::Instance();
+    auto state = merger.Book(path);
+    merger.WaitIdle(path);
+    QFile::remove(WorkbookJournal::MergePath(path));
+    const QStringList journals = WorkbookJournal::JournalsOf(path);
+    if (std::any_of(journals.begin(), journals.end(), WorkbookJournal::InUse)) {
+        error = QStringLiteral("\"%1\" is in use.").arg(QDir::toNativeSeparators(path));
+        return false;
+    }
+    std::vector<TSheetEnd> ends;
+    const bool read = journals.isEmpty() ? WorkbookJournal::ScanSheets(path, ends, &error)
+                                         : WorkbookJournal::Merge(path, journals, &ends, &error);
+    if (!read)
+        return false;
+    {
+        std::lock_guard lock(state->Mutex);
+        state->Sealed.clear();
+    }
+    Attach(path, std::move(ends));
+    return true;
+}
+
+void TJournalledBook::Append(const TJournalEntry& entry)
+{
+    if (Path.isEmpty() || entry.IsEmpty())
+        return;
+    Pending.append(entry.Framed());
+    ++PendingRecords;
+}
+
+bool TJournalledBook::OpenJournal(QString& error, TJournalTrace& trace)
+{
+    std::unique_ptr<QFile> journal;
+    // The next journal as the merging thread made it; else made here (the first of a workbook), under a
+    // number no file has, which the merging thread may have taken meanwhile.
+    for (int tries = 0; !journal && tries < 1000; ++tries) {
+        const QString path = QFileInfo(WorkbookJournal::JournalPath(Path, Generation + 1)).absoluteFilePath();
+        {
+            std::lock_guard lock(Journals->Mutex);
+            if (Journals->Ready && Journals->Ready->fileName() == path)
+                journal = std::move(Journals->Ready);
+        }
+        if (journal)
+            break;
+        auto made = std::make_unique<QFile>(path);
+        // Unbuffered: each record goes to the system as it is written, like the text logs' lines.
+        if (made->open(QIODevice::WriteOnly | QIODevice::NewOnly | QIODevice::Unbuffered)) {
+            WorkbookJournal::HoldForAppending(*made);
+            journal = std::move(made);
+            trace.MadeJournal = true;
+        } else if (QFileInfo::exists(path)) {
+            ++Generation;
+        } else {
+            error = QStringLiteral("Cannot save \"%1\": %2").arg(QDir::toNativeSeparators(Path), made->errorString());
+            return false;
+        }
+    }
+    if (!journal) {
+        error = QStringLiteral("Cannot save \"%1\": no journal can be made").arg(QDir::toNativeSeparators(Path));
+        return false;
+    }
+    const QString path = journal->fileName();
+    Journal = std::move(journal);
+    ++Generation;
+    Entries = 0;
+    std::lock_guard lock(Journals->Mutex);
+    Journals->Current = path;
+    Journals->WantReady = QFileInfo(WorkbookJournal::JournalPath(Path, Generation + 1)).absoluteFilePath();
+    return true;
+}
+
+bool TJournalledBook::WriteJournal(QString& error, TJournalTrace* trace)
+{
+    TJournalTrace unused;
+    TJournalTrace& t = trace ? *trace : unused;
+    if (Pending.isEmpty() || Path.isEmpty())
+        return true;
+    if (!Journal) {
+        const qint64 start = SteadyNs();
+        t.OpenedJournal = true;
+        const bool opened = OpenJournal(error, t);
+        t.OpenNs += SteadyNs() - start;
+        if (!opened)
+            return false;
+    }
+    const qint64 start = SteadyNs();
+    const qint64 before = Journal->size();
+    const qint64 written = Journal->write(Pending);
+    t.WriteNs += SteadyNs() - start;
+    if (written != Pending.size()) {
+        // A part of an entry would end the journal for a merge: it goes, and the whole is written again.
+        error = QStringLiteral("Cannot save \"%1\": %2")
+                    .arg(QDir::toNativeSeparators(Path),
+                        written < 0 ? Journal->errorString() : QStringLiteral("the disk is full"));
+        Journal->resize(before);
+        Journal->seek(before);
+        return false;
+    }
+    Entries += PendingRecords;
+    Pending.clear();
+    PendingRecords = 0;
+    return true;
+}
+
+void TJournalledBook::MaybeMerge(bool now, TJournalTrace* trace)
+{
+    if (Path.isEmpty())
+        return;
+    TJournalTrace unused;
+    TJournalTrace& t = trace ? *trace : unused;
+    struct TTimed {
+        qint64 Start;
+        qint64& Into;
+        ~TTimed() { Into += SteadyNs() - Start; }
+    } timed { SteadyNs(), t.MergeNs };
+    {
+        std::lock_guard lock(Journals->Mutex);
+        t.MergeRunning = t.MergeRunning || Journals->Busy;
+        if (!now && (Journals->Busy || SteadyMs() < Journals->RestUntilMs))
+            return;
+        if (Entries > 0 && Journal) {
+            t.Sealed = true;
+            // The next record goes to the next journal, so that the merge reads a closed one.
+            Journals->Sealed.append(QFileInfo(Journal->fileName()).absoluteFilePath());
+            Journals->Current.clear();
+            Journal.reset();
+            Entries = 0;
+        }
+        if (Journals->Sealed.isEmpty())
+            return;
+    }
+    TWorkbookMerger::Instance().Request(Journals);
+}
+
+QString TJournalledBook::UntoldMergeError()
+{
+    if (!Journals)
+        return {};
+    std::lock_guard lock(Journals->Mutex);
+    if (Journals->ErrorTold)
+        return {};
+    Journals->ErrorTold = true;
+    return Journals->LastError;
+}
+
+void TJournalledBook::Release()
+{
+    if (Path.isEmpty())
+        return;
+    MaybeMerge(true);
+    std::unique_ptr<QFile> ready;
+    {
+        std::lock_guard lock(Journals->Mutex);
+        Journals->Current.clear();
+        Journals->WantReady.clear();
+        ready = std::move(Journals->Ready);
+    }
+    // Journals that hold nothing to merge go.
+    for (QFile* empty : { Journal.get(), ready.get() }) {
+        if (empty) {
+            empty->close();
+            QFile::remove(empty->fileName());
+        }
+    }
+    Journal.reset();
+    Path.clear();
+    Journals.reset();
+    Ends.clear();
+    Pending.clear();
+    PendingRecords = 0;
+}
+
+void TJournalledBook::WaitUntilSettled()
+{
+    MaybeMerge(true);
+    if (!Path.isEmpty())
+        TWorkbookMerger::Instance().WaitIdle(Path);
+}
+
+int TJournalledBook::Merges() const
+{
+    if (!Journals)
+        return 0;
+    std::lock_guard lock(Journals->Mutex);
+    return Journals->Merges;
+}
+
+double TJournalledBook::LongestMergeMs() const
+{
+    if (!Journals)
+        return 0;
+    std::lock_guard lock(Journals->Mutex);
+    return Journals->LongestMergeMs;
+}

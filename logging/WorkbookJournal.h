@@ -65,6 +65,15 @@ QString MergePath(const QString& book);
 bool Merge(const QString& book, const QStringList& journals, std::vector<TSheetEnd>* ends, QString* error);
 // How the sheets of a workbook file end, read row by row.
 bool ScanSheets(const QString& book, std::vector<TSheetEnd>& ends, QString* error);
+// How a sheet of a workbook in memory (a template) ends.
+TSheetEnd SheetEndOf(const Workbook& book, int sheet);
+// Journals of the workbook that no log appends to: merged in the background.
+void MergeLeftJournals(const QString& book);
+// Stopping logs waits a short while for their last merges; the journals keep the rows when it is over
+// first, also when the program ends before. The logs stopped together share one wait: what a stop waits
+// is taken from a budget that fills again as time passes.
+void WaitForMergesAtStop();
+constexpr int StopWaitMs = 800;
 
 } // namespace WorkbookJournal
 
@@ -120,4 +129,67 @@ private:
     std::vector<std::weak_ptr<TBookJournals>> Books;
     bool Stopping = false;
     std::thread Thread;
+};
+
+// What writing records through a journal did on the calling thread, and how long each step took.
+struct TJournalTrace {
+    qint64 OpenNs = 0; // a journal opened
+    qint64 WriteNs = 0; // the entries written to the journal
+    qint64 MergeNs = 0; // a journal closed and a merge asked for
+    bool OpenedJournal = false;
+    bool MadeJournal = false; // created here, not made ahead by the merging thread
+    bool Sealed = false;
+    bool MergeRunning = false; // a merge of the workbook was asked for or under way
+};
+
+// One log workbook written through its journal: every log that writes a workbook (the device logs, the
+// summary log) hands each record's changes here; they reach the journal at once and the merging thread
+// writes the file anew from them, so nothing of the rows stays in memory. Main thread only.
+class TJournalledBook {
+public:
+    TJournalledBook() = default;
+    // What the journal holds is merged in the background; what could not be written to it is lost.
+    ~TJournalledBook();
+    TJournalledBook(const TJournalledBook&) = delete;
+    TJournalledBook& operator=(const TJournalledBook&) = delete;
+
+    bool IsOpen() const { return !Path.isEmpty(); }
+    const QString& FilePath() const { return Path; }
+    // A workbook file just made (its sheets as made): its records go to a new journal.
+    void Attach(const QString& path, std::vector<TSheetEnd> sheets);
+    // Takes up a workbook file: a merge of it still under way ends first, and rows journalled by a copy
+    // that died go into it before anything else is written. False (nothing attached) when another copy
+    // of the program logs into it or it cannot be read back (damaged, not ours): its journals stay.
+    bool TakeUp(const QString& path, QString& error);
+    // How the workbook's sheets end, with what was appended.
+    std::vector<TSheetEnd>& Sheets() { return Ends; }
+
+    // One record's changes, written to the journal by WriteJournal.
+    void Append(const TJournalEntry& entry);
+    // False with the reason when the journal cannot take them: they stay and go with the next write.
+    bool WriteJournal(QString& error, TJournalTrace* trace = nullptr);
+    bool HasUnwritten() const { return !Pending.isEmpty(); }
+    int UnwrittenRecords() const { return PendingRecords; }
+    // Closes the journal and asks for its merge, unless a merge is under way or rests (`now`: anyway).
+    void MaybeMerge(bool now, TJournalTrace* trace = nullptr);
+    // The reason the last merge failed, once: the rows are safe in the journal, the file lacks them.
+    QString UntoldMergeError();
+    // Lets the workbook go: its journal is merged in the background, an empty one goes.
+    void Release();
+    // Has everything journalled merged and waits until that is over (tests and the benchmarks).
+    void WaitUntilSettled();
+    int Merges() const;
+    double LongestMergeMs() const;
+
+private:
+    bool OpenJournal(QString& error, TJournalTrace& trace);
+
+    QString Path;
+    std::shared_ptr<TBookJournals> Journals;
+    std::vector<TSheetEnd> Ends; // every sheet of the workbook, in order
+    std::unique_ptr<QFile> Journal;
+    int Generation = 0;
+    int Entries = 0; // in the open journal
+    QByteArray Pending; // entries not yet in the journal
+    int PendingRecords = 0;
 };

@@ -33,50 +33,6 @@ qint64 SteadyNs()
         .count();
 }
 
-qint64 SteadyMs()
-{
-    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
-        .count();
-}
-
-// The end of a sheet held in memory.
-TSheetEnd EndOf(const Workbook& book, int sheet)
-{
-    TSheetEnd end;
-    end.Name = book.SheetName(sheet);
-    end.UsedRows = book.UsedRowCount(sheet);
-    const std::vector<WorkbookCell> last = book.RowCells(sheet, end.UsedRows);
-    end.EndsWithEof = !last.empty() && last[0].Kind == WorkbookCell::Type::Text && last[0].Text == EofText;
-    end.RowsWithoutEof = end.UsedRows;
-    if (end.EndsWithEof && last.size() == 1) {
-        end.RowsWithoutEof = 1;
-        for (int row = end.UsedRows - 1; row > 1; --row) {
-            if (!book.RowCells(sheet, row).empty()) {
-                end.RowsWithoutEof = row;
-                break;
-            }
-        }
-    }
-    return end;
-}
-
-// Journals that wait for their merge: merged in the background.
-void MergeLeftJournals(const QString& book)
-{
-    auto state = TWorkbookMerger::Instance().Book(book);
-    {
-        std::lock_guard lock(state->Mutex);
-        for (const QString& journal : WorkbookJournal::JournalsOf(book)) {
-            const QString path = QFileInfo(journal).absoluteFilePath();
-            if (path != state->Current && !state->Sealed.contains(path) && !WorkbookJournal::InUse(path))
-                state->Sealed.append(path);
-        }
-        if (state->Sealed.isEmpty())
-            return;
-    }
-    TWorkbookMerger::Instance().Request(state);
-}
-
 } // namespace
 
 void RecoverWorkbookJournals(const QString& folder, const QString& fileName)
@@ -84,7 +40,7 @@ void RecoverWorkbookJournals(const QString& folder, const QString& fileName)
     if (folder.isEmpty() || !SafeLogNamePart(fileName))
         return;
     for (const QString& book : WorkbookJournal::BooksWithJournals(folder, fileName + '.'))
-        MergeLeftJournals(book);
+        WorkbookJournal::MergeLeftJournals(book);
 }
 
 TWorkbookLogWriter::TWorkbookLogWriter() = default;
@@ -92,9 +48,9 @@ TWorkbookLogWriter::TWorkbookLogWriter() = default;
 TWorkbookLogWriter::~TWorkbookLogWriter()
 {
     // Whatever the journals hold is merged in the background; nothing waits for it here.
-    for (TBook& book : Books) {
+    for (TJournalledBook& book : Books) {
         QString error;
-        WriteJournal(book, error);
+        book.WriteJournal(error);
     }
     Release();
 }
@@ -173,12 +129,12 @@ bool TWorkbookLogWriter::Open(const TDeviceLogSettings& settings, const TLogOpti
         opened = StartNew(lastSet + 1, error);
     }
     // Journals of the device's other sets, left by a copy that died, go into their workbooks meanwhile.
-    const QString current[2] = { QFileInfo(Books[0].Path).absoluteFilePath(),
-        Books[1].Path.isEmpty() ? QString() : QFileInfo(Books[1].Path).absoluteFilePath() };
+    const QString current[2] = { QFileInfo(Books[0].FilePath()).absoluteFilePath(),
+        Books[1].IsOpen() ? QFileInfo(Books[1].FilePath()).absoluteFilePath() : QString() };
     for (const QString& book : WorkbookJournal::BooksWithJournals(Settings.FilePath, Settings.FileName + '.')) {
         const QString path = QFileInfo(book).absoluteFilePath();
         if (!opened || (path != current[0] && path != current[1]))
-            MergeLeftJournals(path);
+            WorkbookJournal::MergeLeftJournals(path);
     }
     return opened;
 }
@@ -201,7 +157,7 @@ void TWorkbookLogWriter::InputHeaders(
 
 bool TWorkbookLogWriter::UseSheets(int users, bool fixEof, TJournalEntry& entry, QString& /*error*/)
 {
-    TBook& book = Books[users];
+    std::vector<TSheetEnd>& ends = Books[users].Sheets();
     // The template, opened only when the workbook lacks a sheet.
     std::unique_ptr<Workbook> tmpl;
     const int userCount = users ? int(Settings.UserParts.size()) : 0;
@@ -212,10 +168,10 @@ bool TWorkbookLogWriter::UseSheets(int users, bool fixEof, TJournalEntry& entry,
             if (!groups[group])
                 continue;
             const QString name = prefix + ItemGroupName(group);
-            const auto found = std::find_if(book.Sheets.begin(), book.Sheets.end(),
+            const auto found = std::find_if(ends.begin(), ends.end(),
                 [&](const TSheetEnd& end) { return end.Name.compare(name, Qt::CaseInsensitive) == 0; });
-            int index = int(found - book.Sheets.begin()) + 1;
-            if (found == book.Sheets.end()) {
+            int index = int(found - ends.begin()) + 1;
+            if (found == ends.end()) {
                 // A group whose sheet cannot be had from the template is left out; the others are logged.
                 QString reason;
                 if (!tmpl) {
@@ -237,18 +193,18 @@ bool TWorkbookLogWriter::UseSheets(int users, bool fixEof, TJournalEntry& entry,
                             .arg(QDir::toNativeSeparators(TemplatePath()), ItemGroupName(group)));
                     continue;
                 }
-                index = int(book.Sheets.size()) + 1;
+                index = int(ends.size()) + 1;
                 entry.AddSheet(index, name);
                 for (int row = 1; row <= tmpl->UsedRowCount(from); ++row) {
                     const std::vector<WorkbookCell> cells = tmpl->RowCells(from, row);
                     if (!cells.empty())
                         entry.SetCells(index, row, 1, QList<WorkbookCell>(cells.begin(), cells.end()));
                 }
-                TSheetEnd end = EndOf(*tmpl, from);
+                TSheetEnd end = WorkbookJournal::SheetEndOf(*tmpl, from);
                 end.Name = name;
-                book.Sheets.push_back(end);
+                ends.push_back(end);
             }
-            TSheetEnd& end = book.Sheets[size_t(index - 1)];
+            TSheetEnd& end = ends[size_t(index - 1)];
             TSheet sheet;
             sheet.User = user;
             sheet.Group = group;
@@ -272,60 +228,24 @@ bool TWorkbookLogWriter::UseSheets(int users, bool fixEof, TJournalEntry& entry,
     return true;
 }
 
-void TWorkbookLogWriter::Attach(int users, const QString& path)
-{
-    TBook& book = Books[users];
-    book.Path = path;
-    book.Journals = TWorkbookMerger::Instance().Book(path);
-    book.Generation = 0;
-    for (const QString& journal : WorkbookJournal::JournalsOf(path))
-        book.Generation = std::max(book.Generation, journal.section('.', -2, -2).toInt());
-    book.Entries = 0;
-    book.Pending.clear();
-    book.PendingRecords = 0;
-}
-
 bool TWorkbookLogWriter::TakeUp(int sequence, int& rows)
 {
     Sequence = sequence;
     Sheets.clear();
     TJournalEntry entries[2];
     for (int users = 0; users < (Settings.UserParts.isEmpty() ? 1 : 2); ++users) {
-        const QString path = BookPath(sequence, users == 1);
-        TWorkbookMerger& merger = TWorkbookMerger::Instance();
-        auto state = merger.Book(path);
-        // A merge of this workbook still under way (an earlier run of this program) ends first.
-        merger.WaitIdle(path);
-        QFile::remove(WorkbookJournal::MergePath(path));
-        const QStringList journals = WorkbookJournal::JournalsOf(path);
-        // A journal in use: another copy of the program logs into this set.
-        if (std::any_of(journals.begin(), journals.end(), WorkbookJournal::InUse)) {
-            Sheets.clear();
-            return false;
-        }
-        std::vector<TSheetEnd> ends;
         QString error;
-        // Rows journalled by a copy that died go into the workbook before anything else is written. A
-        // workbook that cannot be read back (damaged, not ours) starts a new set; its journals stay.
-        const bool read = journals.isEmpty() ? WorkbookJournal::ScanSheets(path, ends, &error)
-                                             : WorkbookJournal::Merge(path, journals, &ends, &error);
-        if (!read) {
+        if (!Books[users].TakeUp(BookPath(sequence, users == 1), error)) {
             Sheets.clear();
             return false;
         }
-        {
-            std::lock_guard lock(state->Mutex);
-            state->Sealed.clear();
-        }
-        Attach(users, path);
-        Books[users].Sheets = std::move(ends);
         if (!UseSheets(users, true, entries[users], error)) {
             Sheets.clear();
             return false;
         }
         auto put = [&](const QString& name, int column, const WorkbookCell& cell) {
-            for (size_t i = 0; i < Books[users].Sheets.size(); ++i)
-                if (Books[users].Sheets[i].Name.compare(name, Qt::CaseInsensitive) == 0)
+            for (size_t i = 0; i < Books[users].Sheets().size(); ++i)
+                if (Books[users].Sheets()[i].Name.compare(name, Qt::CaseInsensitive) == 0)
                     entries[users].SetCells(int(i) + 1, 1, column, { cell });
         };
         if (users == 0)
@@ -340,9 +260,9 @@ bool TWorkbookLogWriter::TakeUp(int sequence, int& rows)
     // The "EOF" cells and titles changed on taking up go to the journal at once.
     for (int users = 0; users < 2; ++users) {
         if (!entries[users].IsEmpty()) {
-            Append(users, entries[users]);
+            Books[users].Append(entries[users]);
             QString error;
-            WriteJournal(Books[users], error);
+            Books[users].WriteJournal(error);
         }
     }
     return true;
@@ -405,9 +325,10 @@ bool TWorkbookLogWriter::StartNew(int sequence, QString& error)
     }
     const int bookCount = Settings.UserParts.isEmpty() ? 1 : 2;
     for (int users = 0; users < bookCount; ++users) {
-        Attach(users, BookPath(sequence, users == 1));
+        std::vector<TSheetEnd> ends;
         for (int sheet = 1; sheet <= books[users].SheetCount(); ++sheet)
-            Books[users].Sheets.push_back(EndOf(books[users], sheet));
+            ends.push_back(WorkbookJournal::SheetEndOf(books[users], sheet));
+        Books[users].Attach(BookPath(sequence, users == 1), std::move(ends));
         TJournalEntry none;
         if (!UseSheets(users, false, none, error))
             return false;
@@ -419,128 +340,15 @@ bool TWorkbookLogWriter::StartNew(int sequence, QString& error)
     // Saved at once, so that a folder that cannot take the file is told when the set opens; not waiting for
     // the disk, since a rollover makes the set while logging (its records go to the journal the same way).
     for (int users = 0; users < bookCount; ++users) {
-        if (!books[users].SaveAsNew(Books[users].Path)) {
+        if (!books[users].SaveAsNew(Books[users].FilePath())) {
             error = books[users].LastError();
             if (users == 1)
-                QFile::remove(Books[0].Path);
+                QFile::remove(Books[0].FilePath());
             Release();
             return false;
         }
     }
     return true;
-}
-
-void TWorkbookLogWriter::Append(int users, const TJournalEntry& entry)
-{
-    TBook& book = Books[users];
-    if (book.Path.isEmpty() || entry.IsEmpty())
-        return;
-    book.Pending.append(entry.Framed());
-    ++book.PendingRecords;
-}
-
-bool TWorkbookLogWriter::OpenJournal(TBook& book, QString& error)
-{
-    std::unique_ptr<QFile> journal;
-    // The next journal as the merging thread made it; else made here (the first of a set), under a number
-    // no file has, which the merging thread may have taken meanwhile.
-    for (int tries = 0; !journal && tries < 1000; ++tries) {
-        const QString path = QFileInfo(WorkbookJournal::JournalPath(book.Path, book.Generation + 1)).absoluteFilePath();
-        {
-            std::lock_guard lock(book.Journals->Mutex);
-            if (book.Journals->Ready && book.Journals->Ready->fileName() == path)
-                journal = std::move(book.Journals->Ready);
-        }
-        if (journal)
-            break;
-        auto made = std::make_unique<QFile>(path);
-        // Unbuffered: each record goes to the system as it is written, like the text logs' lines.
-        if (made->open(QIODevice::WriteOnly | QIODevice::NewOnly | QIODevice::Unbuffered)) {
-            WorkbookJournal::HoldForAppending(*made);
-            journal = std::move(made);
-            Trace.MadeJournal = true;
-        } else if (QFileInfo::exists(path)) {
-            ++book.Generation;
-        } else {
-            error = QStringLiteral("Cannot save \"%1\": %2")
-                        .arg(QDir::toNativeSeparators(book.Path), made->errorString());
-            return false;
-        }
-    }
-    if (!journal) {
-        error = QStringLiteral("Cannot save \"%1\": no journal can be made").arg(QDir::toNativeSeparators(book.Path));
-        return false;
-    }
-    const QString path = journal->fileName();
-    book.Journal = std::move(journal);
-    ++book.Generation;
-    book.Entries = 0;
-    std::lock_guard lock(book.Journals->Mutex);
-    book.Journals->Current = path;
-    book.Journals->WantReady
-        = QFileInfo(WorkbookJournal::JournalPath(book.Path, book.Generation + 1)).absoluteFilePath();
-    return true;
-}
-
-bool TWorkbookLogWriter::WriteJournal(TBook& book, QString& error)
-{
-    if (book.Pending.isEmpty())
-        return true;
-    if (!book.Journal) {
-        const qint64 start = SteadyNs();
-        Trace.OpenedJournal = true;
-        const bool opened = OpenJournal(book, error);
-        Trace.OpenNs += SteadyNs() - start;
-        if (!opened)
-            return false;
-    }
-    QFile& journal = *book.Journal;
-    const qint64 start = SteadyNs();
-    const qint64 before = journal.size();
-    const qint64 written = journal.write(book.Pending);
-    Trace.WriteNs += SteadyNs() - start;
-    if (written != book.Pending.size()) {
-        // A part of an entry would end the journal for a merge: it goes, and the whole is written again.
-        error = QStringLiteral("Cannot save \"%1\": %2")
-                    .arg(QDir::toNativeSeparators(book.Path),
-                        written < 0 ? journal.errorString() : QStringLiteral("the disk is full"));
-        journal.resize(before);
-        journal.seek(before);
-        return false;
-    }
-    book.Entries += book.PendingRecords;
-    book.Pending.clear();
-    book.PendingRecords = 0;
-    return true;
-}
-
-void TWorkbookLogWriter::MaybeMerge(TBook& book, bool now)
-{
-    if (book.Path.isEmpty())
-        return;
-    const qint64 start = SteadyNs();
-    struct TTimed {
-        qint64 Start;
-        qint64& Into;
-        ~TTimed() { Into += SteadyNs() - Start; }
-    } timed { start, Trace.MergeNs };
-    {
-        std::lock_guard lock(book.Journals->Mutex);
-        Trace.MergeRunning = Trace.MergeRunning || book.Journals->Busy;
-        if (!now && (book.Journals->Busy || SteadyMs() < book.Journals->RestUntilMs))
-            return;
-        if (book.Entries > 0 && book.Journal) {
-            Trace.Sealed = true;
-            // The next record goes to the next journal, so that the merge reads a closed one.
-            book.Journals->Sealed.append(QFileInfo(book.Journal->fileName()).absoluteFilePath());
-            book.Journals->Current.clear();
-            book.Journal.reset();
-            book.Entries = 0;
-        }
-        if (book.Journals->Sealed.isEmpty())
-            return;
-    }
-    TWorkbookMerger::Instance().Request(book.Journals);
 }
 
 void TWorkbookLogWriter::QueueRecord(const TLogRecord& record, int /*recordIndex*/)
@@ -594,7 +402,7 @@ void TWorkbookLogWriter::QueueRecord(const TLogRecord& record, int /*recordIndex
         }
     }
     for (int users = 0; users < 2; ++users)
-        Append(users, entries[users]);
+        Books[users].Append(entries[users]);
     Trace.QueueNs = SteadyNs() - start;
 }
 
@@ -602,20 +410,15 @@ bool TWorkbookLogWriter::Flush(QString& error)
 {
     QStringList errors;
     int notOnDisk = 0;
-    for (TBook& book : Books) {
+    for (TJournalledBook& book : Books) {
         QString reason;
-        if (!WriteJournal(book, reason))
+        if (!book.WriteJournal(reason, &Trace))
             errors.append(reason);
-        notOnDisk = std::max(notOnDisk, book.PendingRecords);
-        MaybeMerge(book, false);
-        if (book.Journals) {
-            // The rows are safe in the journal, but the workbook file could not take them: told once.
-            std::lock_guard lock(book.Journals->Mutex);
-            if (!book.Journals->ErrorTold) {
-                book.Journals->ErrorTold = true;
-                errors.append(book.Journals->LastError);
-            }
-        }
+        notOnDisk = std::max(notOnDisk, book.UnwrittenRecords());
+        book.MaybeMerge(false, &Trace);
+        // The rows are safe in the journal, but the workbook file could not take them: told once.
+        if (const QString failed = book.UntoldMergeError(); !failed.isEmpty())
+            errors.append(failed);
     }
     MostNotOnDisk = std::max(MostNotOnDisk, notOnDisk);
     if (!errors.isEmpty())
@@ -625,58 +428,29 @@ bool TWorkbookLogWriter::Flush(QString& error)
 
 bool TWorkbookLogWriter::HasUnwritten() const
 {
-    return std::any_of(std::begin(Books), std::end(Books), [](const TBook& book) { return !book.Pending.isEmpty(); });
+    return std::any_of(
+        std::begin(Books), std::end(Books), [](const TJournalledBook& book) { return book.HasUnwritten(); });
 }
 
 void TWorkbookLogWriter::Release()
 {
-    for (TBook& book : Books) {
-        if (book.Path.isEmpty())
-            continue;
-        MaybeMerge(book, true);
-        std::unique_ptr<QFile> ready;
-        {
-            std::lock_guard lock(book.Journals->Mutex);
-            book.Journals->Current.clear();
-            book.Journals->WantReady.clear();
-            ready = std::move(book.Journals->Ready);
-        }
-        // Journals that hold nothing to merge go.
-        for (QFile* empty : { book.Journal.get(), ready.get() }) {
-            if (empty) {
-                empty->close();
-                QFile::remove(empty->fileName());
-            }
-        }
-        book.Journal.reset();
-        book.Path.clear();
-        book.Journals.reset();
-        book.Sheets.clear();
-        book.Pending.clear();
-        book.PendingRecords = 0;
-    }
+    for (TJournalledBook& book : Books)
+        book.Release();
 }
 
 bool TWorkbookLogWriter::Finish(QString& error)
 {
     QStringList errors;
-    for (TBook& book : Books) {
+    for (TJournalledBook& book : Books) {
         QString reason;
-        if (!WriteJournal(book, reason))
+        if (!book.WriteJournal(reason))
             errors.append(reason);
     }
     if (!HasUnwritten()) {
         Release();
         // Most workbooks are merged by then (also those of sets rolled over before); a large one goes on
-        // merging after the stop. The logs stopped together share one wait: what a stop waits is taken from
-        // a budget that fills again as time passes.
-        static qint64 budget = FinishWaitMs;
-        static qint64 lastEnd = 0;
-        const qint64 start = SteadyMs();
-        budget = std::min<qint64>(FinishWaitMs, budget + (start - lastEnd));
-        TWorkbookMerger::Instance().WaitIdle(QString(), int(std::max<qint64>(budget, 0)));
-        lastEnd = SteadyMs();
-        budget -= lastEnd - start;
+        // merging after the stop.
+        WorkbookJournal::WaitForMergesAtStop();
     }
     if (!errors.isEmpty())
         error = errors.join('\n');
@@ -685,7 +459,7 @@ bool TWorkbookLogWriter::Finish(QString& error)
 
 bool TWorkbookLogWriter::AddGroups(const TItemGroupFlags& groups, QString& error)
 {
-    if (Books[0].Path.isEmpty())
+    if (!Books[0].IsOpen())
         return true;
     TItemGroupFlags adding {};
     for (int group = 0; group < ItemGroupCount; ++group) {
@@ -717,30 +491,24 @@ bool TWorkbookLogWriter::AddGroups(const TItemGroupFlags& groups, QString& error
         kept.insert(before, sheet);
     }
     Sheets = std::move(kept);
-    Append(0, entry);
+    Books[0].Append(entry);
     QString reason;
-    WriteJournal(Books[0], reason); // or with the next record
+    Books[0].WriteJournal(reason); // or with the next record
     return true;
 }
 
 void TWorkbookLogWriter::WaitUntilSettled()
 {
-    for (TBook& book : Books) {
-        MaybeMerge(book, true);
-        if (!book.Path.isEmpty())
-            TWorkbookMerger::Instance().WaitIdle(book.Path);
-    }
+    for (TJournalledBook& book : Books)
+        book.WaitUntilSettled();
 }
 
 TWorkbookLogWriter::TSaveFigures TWorkbookLogWriter::SaveFigures() const
 {
     TSaveFigures figures;
-    for (const TBook& book : Books) {
-        if (!book.Journals)
-            continue;
-        std::lock_guard lock(book.Journals->Mutex);
-        figures.Merges += book.Journals->Merges;
-        figures.LongestMergeMs = std::max(figures.LongestMergeMs, book.Journals->LongestMergeMs);
+    for (const TJournalledBook& book : Books) {
+        figures.Merges += book.Merges();
+        figures.LongestMergeMs = std::max(figures.LongestMergeMs, book.LongestMergeMs());
     }
     figures.MostRecordsNotOnDisk = MostNotOnDisk;
     return figures;

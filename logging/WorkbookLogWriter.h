@@ -54,20 +54,13 @@ public:
 
     // What the last record's write did on the calling thread, and how long each step took (the benchmark
     // tells its slowest records by it).
-    struct TRecordTrace {
+    struct TRecordTrace : TJournalTrace {
         qint64 QueueNs = 0; // the rows built into journal entries
-        qint64 OpenNs = 0; // a journal opened
-        qint64 WriteNs = 0; // the entries written to the journal
-        qint64 MergeNs = 0; // a journal closed and a merge asked for
-        bool OpenedJournal = false;
-        bool MadeJournal = false; // created here, not made ahead by the merging thread
-        bool Sealed = false;
-        bool MergeRunning = false; // a merge of the workbook was asked for or under way
     };
     TRecordTrace LastTrace() const { return Trace; }
 
     // How long Finish waits for the last merge.
-    static constexpr int FinishWaitMs = 800;
+    static constexpr int FinishWaitMs = WorkbookJournal::StopWaitMs;
 
 private:
     struct TSheet {
@@ -77,18 +70,6 @@ private:
         int UsedRows = 1; // the last used row, as the sheet's used range tells it
         bool EndsWithEof = false;
     };
-    // One of the set's workbooks and its journal.
-    struct TBook {
-        QString Path;
-        std::shared_ptr<TBookJournals> Journals;
-        std::vector<TSheetEnd> Sheets; // every sheet of the workbook, in order
-        std::unique_ptr<QFile> Journal;
-        int Generation = 0;
-        int Entries = 0; // in the open journal
-        QByteArray Pending; // entries not yet in the journal
-        int PendingRecords = 0;
-    };
-
     QString BookPath(int sequence, bool users) const;
     QString TemplatePath() const;
     bool SetInUse(int sequence) const;
@@ -97,11 +78,6 @@ private:
     bool UseSheets(int users, bool fixEof, TJournalEntry& entry, QString& error);
     void InputHeaders(
         const QString& prefix, const std::function<void(const QString&, int, const WorkbookCell&)>& put) const;
-    void Attach(int users, const QString& path);
-    void Append(int users, const TJournalEntry& entry);
-    bool WriteJournal(TBook& book, QString& error);
-    bool OpenJournal(TBook& book, QString& error);
-    void MaybeMerge(TBook& book, bool now);
     void Release();
 
     TDeviceLogSettings Settings;
@@ -109,7 +85,7 @@ private:
     QString DateText;
     int Sequence = 1;
     std::vector<TSheet> Sheets;
-    TBook Books[2]; // device and per-user workbook
+    TJournalledBook Books[2]; // device and per-user workbook
     int MostNotOnDisk = 0;
     TRecordTrace Trace;
 };

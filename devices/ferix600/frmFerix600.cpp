@@ -2,8 +2,15 @@
 
 #include "Prompts.h"
 #include "cstFerix600.h"
-#include "frmFR6Pages.h"
+#include "frmFR62_GeneralSettings.h"
+#include "frmFR62_RTMetering.h"
+#include "frmFR64_DataLog.h"
+#include "frmFR64_DataLogSettings.h"
+#include "frmFR64_GeneralSettings.h"
+#include "frmFR64_RTMetering.h"
+#include "frmFR6_DeviceInfo.h"
 #include "frmFerix600Form.h"
+#include "glbFerix600Reads.h"
 
 #include <QSignalBlocker>
 #include <QTabWidget>

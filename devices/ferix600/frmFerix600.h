@@ -5,7 +5,6 @@
 class TFormFerix600Form;
 class TFrameFR6Page;
 class QCheckBox;
-class QRadioButton;
 
 // The device window of a Ferix 600 DC meter: the Readings and Settings trees of the group, the
 // firmware and the logging option, one page frame at a time, the pages' device actions enabled while
@@ -34,10 +33,3 @@ public:
     // False (after telling the user) while the record log is read on the Data Log page.
     bool PageChangeAllowed() override;
 };
-
-// Relay-mode radios of the General pages: the checked radio's index, -1 for none, and back.
-int RelayModeFromRadios620(QRadioButton* latch, QRadioButton* momentary, QRadioButton* alarm);
-void RelayModeToRadios620(int mode, QRadioButton* latch, QRadioButton* momentary, QRadioButton* alarm);
-int RelayModeFromRadios640(QRadioButton* latch, QRadioButton* momentary, QRadioButton* alarm, QRadioButton* pulse);
-void RelayModeToRadios640(
-    int mode, QRadioButton* latch, QRadioButton* momentary, QRadioButton* alarm, QRadioButton* pulse);

@@ -2,6 +2,8 @@
 
 #include "frmDeviceLogic.h"
 #include "glbFerix600.h"
+#include "glbFerix600Decode.h"
+#include "glbFerix600Writes.h"
 
 #include <functional>
 

@@ -1,7 +1,9 @@
+#include "glbFerix600Settings.h"
+
 #include "FormatSettings.h"
 #include "IniFile.h"
 #include "cstFerix600.h"
-#include "glbFerix600.h"
+#include "glbFerix600DataLog.h"
 #include "glbFieldNone.h"
 #include "glbMain.h"
 #include "glbSettingsField.h"
@@ -10,124 +12,17 @@
 #include <QDate>
 
 #include <algorithm>
-#include <cfloat>
 #include <cmath>
-#include <cstring>
-#include <limits>
-#include <stdexcept>
-#include <string>
+
+using namespace Ferix600;
 
 namespace {
 
-constexpr double NotANumber = std::numeric_limits<double>::quiet_NaN();
-constexpr double EmptyDate = 36526; // 2000-01-01
-const QDate DayZero(1899, 12, 30);
-
 using F = TFerix600Fields;
 
-std::uint16_t W(std::span<const std::uint16_t> words, int k)
-{
-    return k >= 0 && k < static_cast<int>(words.size()) ? words[static_cast<std::size_t>(k)] : 0;
-}
+} // namespace
 
-double Number(const QString& text)
-{
-    double value = 0;
-    return TryParseFloatWithUnit(text, value) ? value : NotANumber;
-}
-
-// One word of a general block, by the settings-file key of the field it holds.
-struct TWordField {
-    int Word;
-    const char* Key;
-};
-
-// 620 group, block 0x0100 x21 (word 0 the password, word 4 Umax and the floats apart).
-const TWordField General620[] = {
-    { 1, "Address" },
-    { 2, "Baudrate" },
-    { 3, "Imax" },
-    { 5, "RO1Output" },
-    { 6, "RO1MomentaryOnTime" },
-    { 7, "RO2Output" },
-    { 8, "RO2MomentaryOnTime" },
-    { 9, "AOObject" },
-    { 10, "BacklightTime" },
-    { 11, "AlarmItems" },
-    { 12, "AlarmOperator" },
-    { 13, "AlarmDelay" },
-    { 14, "AlarmOutput" },
-};
-
-// 620 group, block 0x0117 x2.
-const TWordField VoltageSensor620[] = {
-    { 0, "VSensorInput" },
-    { 1, "VSensorOutput" },
-};
-
-// 640 group, block 0x0100 x34 (word 0 the password and the floats apart).
-const TWordField General640[] = {
-    { 1, "Address" },
-    { 2, "Baudrate" },
-    { 3, "Parity" },
-    { 4, "IMaxInput" },
-    { 5, "IDividerOutput" },
-    { 6, "ISensorType" },
-    { 7, "VMaxInput" },
-    { 8, "VSensorType" },
-    { 9, "AO1Channel" },
-    { 10, "AO1LLOpt" },
-    { 11, "AO1LowLimit" },
-    { 12, "AO1HLOpt" },
-    { 13, "AO1HighLimit" },
-    { 14, "AO2Channel" },
-    { 15, "AO2LLOpt" },
-    { 16, "AO2LowLimit" },
-    { 17, "AO2HLOpt" },
-    { 18, "AO2HighLimit" },
-    { 19, "RO1Output" },
-    { 20, "RO1MomentaryOnTime" },
-    { 21, "RO1AlarmVar" },
-    { 22, "RO1AlarmOperator" },
-    { 23, "RO1AlarmDelay" },
-    { 26, "RO2Output" },
-    { 27, "RO2MomentaryOnTime" },
-    { 28, "RO2AlarmVar" },
-    { 29, "RO2AlarmOperator" },
-    { 30, "RO2AlarmDelay" },
-    { 33, "BacklightTime" },
-};
-
-// 640 group, block 0x012A x6.
-const TWordField RelayPulse640[] = {
-    { 0, "RO1OutputObject" },
-    { 1, "RO1DOPulseWidth" },
-    { 2, "RO1DOPulseConst" },
-    { 3, "RO2OutputObject" },
-    { 4, "RO2DOPulseWidth" },
-    { 5, "RO2DOPulseConst" },
-};
-
-// A register as its field's text: empty for the meter's 0 where the field's range leaves 0 out.
-QString FieldText(const TFieldDomain& domain, std::uint16_t word)
-{
-    return domain.NotSet ? FieldNone::Text(word) : QString::number(word);
-}
-
-// Each word into the field of its key (a text field as its decimal text, empty for the meter's 0
-// where the field's range leaves 0 out).
-void ApplyWords(F& f, int group, std::span<const TWordField> table, std::span<const std::uint16_t> words);
-
-double DateValue(int year, int month, int day)
-{
-    const QDate date(year, month, day);
-    return date.isValid() ? static_cast<double>(DayZero.daysTo(date)) : EmptyDate;
-}
-
-double TimeValue(int hour, int minute)
-{
-    return hour >= 0 && hour < 24 && minute >= 0 && minute < 60 ? (hour * 60 + minute) / 1440.0 : 0.0;
-}
+namespace Ferix600 {
 
 // TStringList.CommaText: items with a blank, comma or quote go in double quotes.
 QString CommaText(const QStringList& items)
@@ -142,7 +37,7 @@ QString CommaText(const QStringList& items)
     return out.join(',');
 }
 
-} // namespace
+} // namespace Ferix600
 
 QStringList Ferix600CommaItems(const QString& text)
 {
@@ -179,210 +74,9 @@ QStringList Ferix600CommaItems(const QString& text)
     return items;
 }
 
-// ---- Decoding ----
-
-namespace {
-
-using TWords = std::span<const std::uint16_t>;
-
-// What a decoder reads beside the words, and where it tells what the reply brought.
-struct TDecodeContext {
-    F& Fields;
-    bool G640;
-    bool Network;
-    TFerix600Decoded& Out;
-};
-
-double Logged(const QString& text)
-{
-    return Number(text);
-}
-
-void DecodeIdentification(TDecodeContext& c, TWords w)
-{
-    c.Out.Identification = Ferix600IdentText(w);
-}
-
-void DecodeInformation(TDecodeContext& c, TWords w)
-{
-    F& f = c.Fields;
-    f.AoTypeCode = W(w, 0);
-    f.CurrentInputCode = W(w, c.G640 ? 6 : 5);
-    if (!c.G640)
-        return;
-    const bool option = w.size() == 10 && W(w, 9) == 1;
-    if (option != f.LoggingOptionPresent) {
-        f.LoggingOptionPresent = option;
-        c.Out.LoggingOptionChanged = true;
-    }
-}
-
-void DecodeAiHardware(TDecodeContext& c, TWords w)
-{
-    c.Fields.AiHardwareType = W(w, 0);
-}
-
-void DecodeGeneral(TDecodeContext& c, TWords w)
-{
-    F& f = c.Fields;
-    const QString password = QString::number(W(w, 0)).rightJustified(4, QLatin1Char('0'));
-    c.Out.DevicePassword = password;
-    // On a network the password is asked for, never kept as a setting.
-    f.Password = c.Network ? QString() : password;
-    if (c.G640) {
-        ApplyWords(f, 1, General640, w);
-        f.RO1AlarmSetpoint = FormatAlarmSetpoint(f.RO1AlarmVar, Ferix600Float(W(w, 24), W(w, 25)));
-        f.RO2AlarmSetpoint = FormatAlarmSetpoint(f.RO2AlarmVar, Ferix600Float(W(w, 31), W(w, 32)));
-        return;
-    }
-    ApplyWords(f, 0, General620, w);
-    static const char* const UmaxUnits[] = { "", " mV", " V", " V" };
-    const int code = f.CurrentInputCode;
-    if (code == 0)
-        f.Umax = QStringLiteral("0");
-    else
-        f.Umax = QString::number(W(w, 4)) + QLatin1String(code >= 1 && code <= 3 ? UmaxUnits[code] : " mA");
-    f.AlarmSetpoint = FormatAlarmSetpoint(f.AlarmItems, Ferix600Float(W(w, 15), W(w, 16)));
-    f.LowLimit = FormatAoLimit(f.AOObject, Ferix600Float(W(w, 17), W(w, 18)));
-    f.HighLimit = FormatAoLimit(f.AOObject, Ferix600Float(W(w, 19), W(w, 20)));
-}
-
-void DecodeEnergy620(TDecodeContext& c, TWords w)
-{
-    c.Out.Energy = QList<double> { Logged(FormatDcEnergy(W(w, 0), W(w, 1))) };
-}
-
-void DecodeVoltageSensor(TDecodeContext& c, TWords w)
-{
-    ApplyWords(c.Fields, 0, VoltageSensor620, w);
-}
-
-void DecodeInputTypes(TDecodeContext& c, TWords w)
-{
-    F& f = c.Fields;
-    f.Di1IsCounter = f.DI1Type = W(w, 0) & 1;
-    f.Di2IsCounter = f.DI2Type = (W(w, 0) >> 1) & 1;
-}
-
-void DecodeRelayPulses(TDecodeContext& c, TWords w)
-{
-    ApplyWords(c.Fields, 1, RelayPulse640, w);
-}
-
-void DecodeAiType(TDecodeContext& c, TWords w)
-{
-    c.Fields.AIType = W(w, 0);
-}
-
-void DecodeRealTime(TDecodeContext& c, TWords w)
-{
-    const int power = c.G640 ? 4 : 6;
-    c.Out.RealTime = QList<double> { Logged(FormatDcVoltage(W(w, 0), W(w, 1))),
-        Logged(FormatDcCurrent(W(w, 2), W(w, 3))), Logged(FormatDcPower(W(w, power), W(w, power + 1))) };
-}
-
-void DecodeEnergies640(TDecodeContext& c, TWords w)
-{
-    // Energies, then with 16 registers the charges.
-    QList<double> values;
-    for (int k = 0; 2 * k + 1 < static_cast<int>(w.size()); ++k)
-        values += Logged(
-            k < 4 ? FormatDcEnergy(W(w, 2 * k), W(w, 2 * k + 1)) : FormatDcCharge(W(w, 2 * k), W(w, 2 * k + 1)));
-    c.Out.Energy = values;
-}
-
-void DecodeLogStatus(TDecodeContext& c, TWords w)
-{
-    F& f = c.Fields;
-    f.RecordsPerWindow = W(w, 4);
-    f.LastRecordNumber = static_cast<int>(static_cast<std::uint32_t>(W(w, 5)) << 16 | W(w, 6));
-    f.FirstRecordNumber = static_cast<int>(static_cast<std::uint32_t>(W(w, 7)) << 16 | W(w, 8));
-}
-
-void DecodeLogSettings(TDecodeContext& c, TWords w)
-{
-    F& f = c.Fields;
-    f.DataLogEnabled = W(w, 0) != 0;
-    f.LoggingMode = W(w, 1);
-    f.LoggingInterval = FieldText(Ferix600DataLogDomains().LoggingInterval.Domain, W(w, 2));
-    f.LogStartDate = DateValue(2000 + (W(w, 3) >> 8), W(w, 3) & 0xFF, W(w, 4) >> 8);
-    f.LogStartTime = TimeValue(W(w, 4) & 0xFF, W(w, 5) >> 8);
-    f.LogEndDate = DateValue(2000 + (W(w, 6) >> 8), W(w, 6) & 0xFF, W(w, 7) >> 8);
-    f.LogEndTime = TimeValue(W(w, 7) & 0xFF, W(w, 8) >> 8);
-    f.LogSchedulingTime = TimeValue(W(w, 9) >> 8, W(w, 9) & 0xFF);
-    QStringList entries;
-    f.LogChannelRegisters.clear();
-    for (int k = 11; k < 11 + std::min<int>(W(w, 10), 26); ++k)
-        f.LogChannelRegisters += W(w, k);
-    for (int i = 0; i < W(w, 10) / 2 && i <= 12; ++i) {
-        const QString entry = LogChannelEntry(W(w, 11 + 2 * i));
-        if (!entry.isEmpty())
-            entries += entry;
-    }
-    f.LoggingDestSet = CommaText(entries);
-    f.DataLogBlockText.clear();
-    for (std::uint16_t word : w)
-        f.DataLogBlockText += WordHexFields(word);
-}
-
-// A block of a group (-1 both) decoded only with one of its register counts (0 for none).
-struct TDecodeRow {
-    std::uint16_t Start;
-    int Group;
-    int Counts[3];
-    void (*Decode)(TDecodeContext& c, TWords w);
-};
-
-const TDecodeRow DecodeTable[] = {
-    { 0xF000, -1, { 9 }, DecodeIdentification },
-    { 0xF200, 1, { 9, 10 }, DecodeInformation },
-    { 0xF200, 0, { 6 }, DecodeInformation },
-    { 0xF20A, -1, { 1 }, DecodeAiHardware },
-    { 0x0100, 1, { 34 }, DecodeGeneral },
-    { 0x0100, 0, { 21 }, DecodeGeneral },
-    { 0x0115, 0, { 2 }, DecodeEnergy620 },
-    { 0x0117, -1, { 2 }, DecodeVoltageSensor },
-    { 0x0125, -1, { 1 }, DecodeInputTypes },
-    { 0x012A, -1, { 6 }, DecodeRelayPulses },
-    { 0x0130, -1, { 1 }, DecodeAiType },
-    { 0x0200, 1, { 10, 14, 18 }, DecodeRealTime },
-    { 0x0200, 0, { 8 }, DecodeRealTime },
-    { 0x0300, 1, { 8, 16 }, DecodeEnergies640 },
-    { 0x0700, -1, { 16 }, DecodeLogStatus },
-    { 0x0500, -1, { 37 }, DecodeLogSettings },
-};
-
-} // namespace
-
-TFerix600Decoded DecodeFerix600Reply(
-    TFerix600Fields& f, int group, bool network, std::uint16_t start, std::span<const std::uint16_t> words)
-{
-    TFerix600Decoded out;
-    TDecodeContext context { f, group == 1, network, out };
-    const int n = static_cast<int>(words.size());
-    for (const TDecodeRow& row : DecodeTable)
-        if (row.Start == start && (row.Group < 0 || row.Group == group)
-            && std::find(std::begin(row.Counts), std::end(row.Counts), n) != std::end(row.Counts) && n > 0) {
-            row.Decode(context, words);
-            break;
-        }
-    return out;
-}
-
 // ---- Device-settings file ----
 
 namespace {
-
-enum TKeyKind { kkString, kkInteger, kkBoolean, kkFloat };
-
-struct TSettingsKey {
-    const char* Key;
-    TKeyKind Kind;
-    QString F::*Text = nullptr;
-    int F::*Value = nullptr;
-    bool F::*Flag = nullptr;
-    double F::*Float = nullptr;
-};
 
 constexpr TSettingsKey S(const char* key, QString F::*text)
 {
@@ -477,12 +171,16 @@ const TSettingsKey Keys640[] = {
     D("LogScheduling.Time", &F::LogSchedulingTime),
 };
 
+} // namespace
+
+namespace Ferix600 {
+
 std::span<const TSettingsKey> KeysOf(int group)
 {
     return group == 1 ? std::span<const TSettingsKey>(Keys640) : std::span<const TSettingsKey>(Keys620);
 }
 
-} // namespace
+} // namespace Ferix600
 
 const char* Ferix600Section(int group)
 {
@@ -562,6 +260,10 @@ ETextForm FormOf(const QString& key)
     return ETextForm::Number;
 }
 
+} // namespace
+
+namespace Ferix600 {
+
 // Register units of the converted values; a value no register holds is kept outside every domain.
 std::int64_t FloatUnits(double value)
 {
@@ -579,6 +281,9 @@ std::int64_t TimeUnits(double time)
 {
     return std::isfinite(time) ? static_cast<std::int64_t>(std::nearbyint(std::clamp(time, -1e9, 1e9) * 1440.0)) : -1;
 }
+} // namespace Ferix600
+
+namespace {
 
 double FileFloat(const QString& text)
 {
@@ -589,6 +294,10 @@ double FileFloat(const QString& text)
 }
 
 constexpr int MaxLogChannels = 13;
+
+} // namespace
+
+namespace Ferix600 {
 
 void CheckChannelCount(const TKeyedDomain& k, qsizetype entries)
 {
@@ -611,6 +320,10 @@ std::uint16_t ChannelRegister(const TKeyedDomain& k, const QString& entry)
     }
     return reg;
 }
+
+} // namespace Ferix600
+
+namespace {
 
 // Every key of a section checked as its builder reads it, before anything of the file is taken.
 // The address is never taken from a file, so it is not checked.
@@ -778,29 +491,6 @@ const TFerix600DataLogDomains& Ferix600DataLogDomains()
     return d;
 }
 
-namespace {
-
-void ApplyWords(F& f, int group, std::span<const TWordField> table, std::span<const std::uint16_t> words)
-{
-    static const QList<TKeyedDomain> Domains620 = Ferix620Domains().All();
-    static const QList<TKeyedDomain> Domains640 = Ferix640Domains().All();
-    const QList<TKeyedDomain>& domains = group == 1 ? Domains640 : Domains620;
-    const std::span<const TSettingsKey> keys = KeysOf(group);
-    for (const TWordField& row : table) {
-        const auto key = std::find_if(
-            keys.begin(), keys.end(), [&row](const TSettingsKey& k) { return std::strcmp(k.Key, row.Key) == 0; });
-        if (key == keys.end())
-            throw std::logic_error(std::string("a register of no settings key: ") + row.Key);
-        const std::uint16_t word = W(words, row.Word);
-        if (key->Kind == kkString)
-            f.*key->Text = FieldText(SettingsField::DomainOf(domains, QLatin1String(row.Key)), word);
-        else
-            f.*key->Value = word;
-    }
-}
-
-} // namespace
-
 bool ReadFerix600Settings(const IniFile& ini, int group, TFerix600Fields& f)
 {
     const QString section = QLatin1String(Ferix600Section(group));
@@ -868,242 +558,6 @@ void WriteFerix600Settings(IniFile& ini, int group, const TFerix600Fields& f)
             break;
         }
     }
-}
-
-// ---- Write builders ----
-
-namespace {
-
-QString TextWord(const TKeyedDomain& k, const QString& text)
-{
-    return WordHexFields(SettingsField::WordOf(SettingsField::Take(k.Domain, text)));
-}
-
-// A list or radio choice: -1 is no choice, and an index past the list is refused, never sent.
-QString ListWord(const TKeyedDomain& k, int index)
-{
-    return WordHexFields(SettingsField::WordOf(SettingsField::Take(k.Domain, static_cast<std::int64_t>(index))));
-}
-
-QString UnitWord(const TKeyedDomain& k, const QString& text)
-{
-    return WordHexFields(SettingsField::WordOf(
-        SettingsField::TakeConverted(k.Domain, text, [&text] { return ParseIntWithUnit(text); })));
-}
-
-// A set point or limit sent as a float; `value` gives its number (0 for a kind it does not apply to).
-template <class F> QString FloatWord(const TKeyedDomain& k, const QString& text, F value)
-{
-    double number = 0;
-    SettingsField::TakeConverted(k.Domain, text, [&] {
-        number = value();
-        return FloatUnits(number);
-    });
-    return FloatHexFields(static_cast<float>(number));
-}
-
-// The address check comes first: an invalid address refuses the write with its own prompt.
-bool AddressAndPassword(const TKeyedDomain& passwordDomain, const TKeyedDomain& addressDomain, const TFerix600Fields& f,
-    const QString& password, int& address, QString& words)
-{
-    bool ok = false;
-    address = f.Address.trimmed().toInt(&ok);
-    if (!ok || address < 1 || address > 247)
-        return false;
-    words = TextWord(passwordDomain, password) + TextWord(addressDomain, f.Address);
-    return true;
-}
-
-QString DateText(double date)
-{
-    const QDate d = std::isfinite(date) && std::fabs(date) < 1e7
-        ? DayZero.addDays(static_cast<qint64>(std::floor(date)))
-        : QDate();
-    return d.isValid() ? d.toString(QStringLiteral("yyyy-MM-dd")) : Ferix600FloatText(date);
-}
-
-} // namespace
-
-double AlarmSetpointValue(int kind, const QString& text)
-{
-    return kind >= 1 && kind <= 3 ? ParseFloatWithUnit(text) : 0.0;
-}
-
-double AoLimitValue(int kind, const QString& text)
-{
-    return kind >= 0 && kind <= 2 ? ParseFloatWithUnit(text) : 0.0;
-}
-
-TFerix600Write BuildDcGeneralSettings(const TFerix600Fields& f, const QString& password)
-{
-    const TFerix620Domains& d = Ferix620Domains();
-    TFerix600Write out;
-    int address = 0;
-    QString a = QStringLiteral("01,10,01,00,00,11,22");
-    QString head;
-    if (!AddressAndPassword(d.Password, d.Address, f, password, address, head)) {
-        out.InvalidAddress = true;
-        return out;
-    }
-    a += head;
-    a += TextWord(d.Baudrate, f.Baudrate);
-    a += TextWord(d.Imax, f.Imax);
-    a += UnitWord(d.Umax, f.Umax);
-    a += ListWord(d.RO1Output, f.RO1Output);
-    a += TextWord(d.RO1MomentaryOnTime, f.RO1MomentaryOnTime);
-    a += ListWord(d.RO2Output, f.RO2Output);
-    a += TextWord(d.RO2MomentaryOnTime, f.RO2MomentaryOnTime);
-    a += ListWord(d.AOObject, f.AOObject);
-    a += TextWord(d.BacklightTime, f.BacklightTime);
-    a += ListWord(d.AlarmItems, f.AlarmItems);
-    a += ListWord(d.AlarmOperator, f.AlarmOperator);
-    a += TextWord(d.AlarmDelay, f.AlarmDelay);
-    a += ListWord(d.AlarmOutput, f.AlarmOutput);
-    a += FloatWord(
-        d.AlarmSetpoint, f.AlarmSetpoint, [&f] { return AlarmSetpointValue(f.AlarmItems, f.AlarmSetpoint); });
-    QString b = QStringLiteral("01,10,01,11,00,04,08");
-    b += FloatWord(d.LowLimit, f.LowLimit, [&f] { return AoLimitValue(f.AOObject, f.LowLimit); });
-    b += FloatWord(d.HighLimit, f.HighLimit, [&f] { return AoLimitValue(f.AOObject, f.HighLimit); });
-    QString c = QStringLiteral("01,10,01,17,00,02,04");
-    c += TextWord(d.VSensorInput, f.VSensorInput);
-    c += TextWord(d.VSensorOutput, f.VSensorOutput);
-    out.Requests = { a, b, QStringLiteral("01,03,01,00,00,15"), c, QStringLiteral("01,03,01,17,00,02") };
-    out.NewAddress = static_cast<std::uint8_t>(address);
-    return out;
-}
-
-TFerix600Write BuildDcGeneralSettings640(const TFerix600Fields& f, const QString& password, const QString& firmware)
-{
-    const TFerix640Domains& d = Ferix640Domains();
-    TFerix600Write out;
-    int address = 0;
-    QString a = QStringLiteral("01,10,01,00,00,09,12");
-    QString head;
-    if (!AddressAndPassword(d.Password, d.Address, f, password, address, head)) {
-        out.InvalidAddress = true;
-        return out;
-    }
-    a += head;
-    a += TextWord(d.Baudrate, f.Baudrate);
-    a += ListWord(d.Parity, f.Parity);
-    a += TextWord(d.IMaxInput, f.IMaxInput);
-    a += TextWord(d.IDividerOutput, f.IDividerOutput);
-    a += ListWord(d.ISensorType, f.ISensorType);
-    a += TextWord(d.VMaxInput, f.VMaxInput);
-    a += ListWord(d.VSensorType, f.VSensorType);
-    QString b = QStringLiteral("01,10,01,09,00,19,32");
-    b += ListWord(d.AO1Channel, f.AO1Channel);
-    b += ListWord(d.AO1LLOpt, f.AO1LLOpt);
-    b += UnitWord(d.AO1LowLimit, f.AO1LowLimit);
-    b += ListWord(d.AO1HLOpt, f.AO1HLOpt);
-    b += UnitWord(d.AO1HighLimit, f.AO1HighLimit);
-    b += ListWord(d.AO2Channel, f.AO2Channel);
-    b += ListWord(d.AO2LLOpt, f.AO2LLOpt);
-    b += UnitWord(d.AO2LowLimit, f.AO2LowLimit);
-    b += ListWord(d.AO2HLOpt, f.AO2HLOpt);
-    b += UnitWord(d.AO2HighLimit, f.AO2HighLimit);
-    b += ListWord(d.RO1Output, f.RO1Output);
-    b += TextWord(d.RO1MomentaryOnTime, f.RO1MomentaryOnTime);
-    b += ListWord(d.RO1AlarmVar, f.RO1AlarmVar);
-    b += ListWord(d.RO1AlarmOperator, f.RO1AlarmOperator);
-    b += TextWord(d.RO1AlarmDelay, f.RO1AlarmDelay);
-    b += FloatWord(
-        d.RO1AlarmSetpoint, f.RO1AlarmSetpoint, [&f] { return AlarmSetpointValue(f.RO1AlarmVar, f.RO1AlarmSetpoint); });
-    b += ListWord(d.RO2Output, f.RO2Output);
-    b += TextWord(d.RO2MomentaryOnTime, f.RO2MomentaryOnTime);
-    b += ListWord(d.RO2AlarmVar, f.RO2AlarmVar);
-    b += ListWord(d.RO2AlarmOperator, f.RO2AlarmOperator);
-    b += TextWord(d.RO2AlarmDelay, f.RO2AlarmDelay);
-    b += FloatWord(
-        d.RO2AlarmSetpoint, f.RO2AlarmSetpoint, [&f] { return AlarmSetpointValue(f.RO2AlarmVar, f.RO2AlarmSetpoint); });
-    b += TextWord(d.BacklightTime, f.BacklightTime);
-    out.Requests = { a, b, QStringLiteral("01,03,01,00,00,22") };
-    // The later blocks are converted here too, so that a bad one refuses the whole write.
-    if (Ferix600FirmwareFrom(firmware, "2.01")) {
-        const auto di1 = SettingsField::Take(d.DI1Type.Domain, static_cast<std::int64_t>(f.DI1Type));
-        const auto di2 = SettingsField::Take(d.DI2Type.Domain, static_cast<std::int64_t>(f.DI2Type));
-        out.Requests
-            += QStringLiteral("01,10,01,25,00,01,02") + WordHexFields(static_cast<std::uint16_t>(di1 + 2 * di2));
-        out.Requests += QStringLiteral("01,03,01,25,00,01");
-    }
-    if (Ferix600FirmwareFrom(firmware, "2.11")) {
-        QString pulses = QStringLiteral("01,10,01,2A,00,06,0C");
-        pulses += ListWord(d.RO1OutputObject, f.RO1OutputObject);
-        pulses += TextWord(d.RO1DOPulseWidth, f.RO1DOPulseWidth);
-        pulses += TextWord(d.RO1DOPulseConst, f.RO1DOPulseConst);
-        pulses += ListWord(d.RO2OutputObject, f.RO2OutputObject);
-        pulses += TextWord(d.RO2DOPulseWidth, f.RO2DOPulseWidth);
-        pulses += TextWord(d.RO2DOPulseConst, f.RO2DOPulseConst);
-        out.Requests += pulses;
-        out.Requests += QStringLiteral("01,03,01,2A,00,06");
-    }
-    if (Ferix600FirmwareFrom(firmware, "2.20")) {
-        out.Requests += QStringLiteral("01,10,01,30,00,01,02") + ListWord(d.AIType, f.AIType);
-        out.Requests += QStringLiteral("01,03,01,30,00,01");
-    }
-    out.NewAddress = static_cast<std::uint8_t>(address);
-    return out;
-}
-
-QString PackedDateTimeHexFields(double date, double time)
-{
-    const QDate d = DayZero.addDays(static_cast<qint64>(std::floor(date)));
-    const int minutes = static_cast<int>(std::lround(std::fmod(std::fabs(time), 1.0) * 1440.0)) % 1440;
-    const auto byte = [](int v) { return QStringLiteral(",%1").arg(v & 0xFF, 2, 16, QLatin1Char('0')).toUpper(); };
-    return byte(d.year() % 100) + byte(d.month()) + byte(d.day()) + byte(minutes / 60) + byte(minutes % 60) + byte(0);
-}
-
-QString PackedTimeHexFields(double time)
-{
-    const int minutes = static_cast<int>(std::lround(std::fmod(std::fabs(time), 1.0) * 1440.0)) % 1440;
-    return QStringLiteral(",%1,%2")
-        .arg(minutes / 60, 2, 16, QLatin1Char('0'))
-        .arg(minutes % 60, 2, 16, QLatin1Char('0'))
-        .toUpper();
-}
-
-QString BuildDataLogBlock(const TFerix600Fields& f)
-{
-    const TFerix600DataLogDomains& d = Ferix600DataLogDomains();
-    const QStringList entries = Ferix600CommaItems(f.LoggingDestSet);
-    CheckChannelCount(d.LoggingDestSet, entries.size());
-    // Dates outside the meter's century and times past the day are refused, never folded into it.
-    const auto day = [](const TKeyedDomain& k, double date) {
-        return static_cast<double>(
-            SettingsField::TakeConverted(k.Domain, DateText(date), [date] { return DateUnits(date); }));
-    };
-    const auto minutes = [](const TKeyedDomain& k, double time) {
-        return static_cast<double>(SettingsField::TakeConverted(k.Domain, Ferix600FloatText(time), [time] {
-            return TimeUnits(time);
-        })) / 1440.0;
-    };
-    QString block = WordHexFields(f.DataLogEnabled ? 1 : 0);
-    block += ListWord(d.LoggingMode, f.LoggingMode);
-    block += TextWord(d.LoggingInterval, f.LoggingInterval);
-    const double startDate = day(d.LogStartDate, f.LogStartDate);
-    block += PackedDateTimeHexFields(startDate, minutes(d.LogStartTime, f.LogStartTime));
-    const double endDate = day(d.LogEndDate, f.LogEndDate);
-    block += PackedDateTimeHexFields(endDate, minutes(d.LogEndTime, f.LogEndTime));
-    block += PackedTimeHexFields(minutes(d.LogSchedulingTime, f.LogSchedulingTime));
-    block += WordHexFields(static_cast<std::uint16_t>(2 * entries.size()));
-    int words = 0;
-    for (const QString& entry : entries) {
-        const std::uint16_t reg = ChannelRegister(d.LoggingDestSet, entry);
-        block += WordHexFields(reg) + WordHexFields(static_cast<std::uint16_t>(reg + 1));
-        words += 2;
-    }
-    for (; words < 26; ++words)
-        block += WordHexFields(0xFFFF);
-    return block;
-}
-
-std::int32_t TextToHundredths(const QString& text)
-{
-    const double hundredths = std::round(ParseFloatWithUnit(text) * 100.0);
-    if (!std::isfinite(hundredths) || hundredths < std::numeric_limits<std::int32_t>::min()
-        || hundredths > std::numeric_limits<std::int32_t>::max())
-        throw EFerix600Refused(QString::fromLatin1(cstFerix600::PresetRangeText).arg(text.trimmed()).toStdString());
-    return static_cast<std::int32_t>(hundredths);
 }
 
 QString Ferix600CommaText(const QStringList& items)

@@ -22,6 +22,7 @@
 #include "frmDeviceUI.h"
 #include "frmPModbus.h"
 #include "glbFerix600.h"
+#include "glbFerix600Reads.h"
 #include "glbMain.h"
 #include "glbOmbrel850Reads.h"
 #include "glbQuorvaKReads.h"

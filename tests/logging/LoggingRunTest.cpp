@@ -10,6 +10,7 @@
 #include "FormatSettings.h"
 #include "Prompts.h"
 #include "Workbook.h"
+#include "WorkbookJournal.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -750,15 +751,16 @@ protected:
     }
 
     // Three cycles of A (energy and demand) and B (energy only, "B,1"), B's energy lost in the second; C
-    // logs into another folder and is not summed.
-    void LogThreeCycles()
+    // logs into another folder and is not summed. lastInterval: the clock goes on to the next cycle, else
+    // it stops the moment the third row is written.
+    void LogThreeCycles(bool lastInterval = true)
     {
         for (int n = 1; n <= 3; ++n) {
             Cycle(*A, 10 * n, 1, 11 * n, 5);
             Cycle(*B, 100, 2, 102, 0, n != 2);
             Cycle(*C, 1000, 0, 1000, 9);
             Deliver();
-            for (int s = 0; s < 10; ++s)
+            for (int s = 0; s < 10 && (n < 3 || lastInterval); ++s)
                 Tick();
         }
     }
@@ -859,6 +861,56 @@ TEST_F(SummaryLogTest, AWorkbookHoldsAPartPerSheetAsNumbers)
                                "4,2:N:30|4,3:N:100|4,4:N:130|5,1:T:EOF|== "))
         << all.left(400).toStdString();
     EXPECT_TRUE(all.contains("2,1:T:2024-03-15 10:00:30|2,2:N:5|2,3:N:0|2,4:N:5")) << "DMD_P";
+}
+
+// A kill mid-run, the moment a row is written: the folder as the disk then holds it, taken up by a restart
+// the same day.
+TEST_F(SummaryLogTest, AWorkbookKilledMidRunKeepsEveryRowOnRestart)
+{
+    Setup(lfWorkbook);
+    ASSERT_TRUE(Run.OperateStartMonitor());
+    LogThreeCycles(false);
+    const QDir data(Dir.filePath("MonData"));
+    ASSERT_TRUE(QDir(Dir.path()).mkpath("Killed"));
+    // Taken while merges run: a workbook's journals before it, since one that goes meanwhile is in the
+    // workbook by then (merging a journal twice changes nothing), and no file a merge writes first.
+    for (const QString& name : data.entryList(QDir::Files, QDir::Name)) {
+        if (name.endsWith(".jnl") || name.endsWith(".merge"))
+            continue;
+        for (const QString& journal : data.entryList({ name + ".*.jnl" }, QDir::Files))
+            QFile::copy(data.filePath(journal), Dir.filePath("Killed/" + journal));
+        ASSERT_TRUE(QFile::copy(data.filePath(name), Dir.filePath("Killed/" + name))) << name.toStdString();
+    }
+    Run.StopDataLogging();
+    TWorkbookMerger::Instance().WaitIdle();
+    ASSERT_TRUE(QDir(data).removeRecursively());
+    ASSERT_TRUE(QDir(Dir.path()).rename("Killed", "MonData"));
+
+    Clock.Advance(10000);
+    ASSERT_TRUE(Run.OperateStartMonitor());
+    Cycle(*A, 40, 1, 44, 6);
+    Cycle(*B, 100, 2, 102, 0);
+    Deliver();
+    for (int s = 0; s < 10; ++s)
+        Tick();
+    Run.StopDataLogging();
+    TWorkbookMerger::Instance().WaitIdle();
+    Workbook book;
+    ASSERT_TRUE(book.Open(Dir.filePath("MonData/20240315.xls"))) << book.LastError().toStdString();
+    QStringList rows;
+    for (int row = 1; row <= book.UsedRowCount(1); ++row) {
+        QStringList cells;
+        for (const WorkbookCell& cell : book.RowCells(1, row))
+            cells << (cell.Kind == WorkbookCell::Type::Number ? QString::number(cell.Number) : cell.Text);
+        rows << cells.join(',');
+    }
+    EXPECT_EQ(rows.mid(0, 4),
+        QStringList({ "Time,A,B,1,Sum", "2024-03-15 10:00:30,10,100,110", "2024-03-15 10:00:40,20",
+            "2024-03-15 10:00:50,30,100,130" }));
+    ASSERT_EQ(rows.size(), 6) << rows.join(" | ").toStdString();
+    EXPECT_TRUE(rows[4].endsWith(",40,100,140")) << rows[4].toStdString();
+    EXPECT_EQ(rows[5], "EOF");
+    EXPECT_TRUE(QDir(Dir.filePath("MonData")).entryList({ "*.jnl" }, QDir::Files).isEmpty());
 }
 
 TEST_F(SummaryLogTest, MembersShareIntervalDurationFormatAndFolderExactly)

@@ -7,6 +7,7 @@
 #include "frmFerix600.h"
 #include "frmFerix600Form.h"
 #include "glbFerix600.h"
+#include "glbFerix600Reads.h"
 
 namespace {
 

@@ -1,5 +1,8 @@
 #include "SettingsDomainFixture.h"
 #include "glbFerix600.h"
+#include "glbFerix600DataLog.h"
+#include "glbFerix600Settings.h"
+#include "glbFerix600Writes.h"
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>

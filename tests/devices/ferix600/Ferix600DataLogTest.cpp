@@ -3,7 +3,9 @@
 #include "Ferix600FormFixture.h"
 #include "ListExport.h"
 #include "cstFerix600.h"
-#include "frmFR6Pages.h"
+#include "frmFR64_DataLog.h"
+#include "glbFerix600DataLog.h"
+#include "glbFerix600Reads.h"
 
 #include <QFile>
 #include <QTemporaryDir>

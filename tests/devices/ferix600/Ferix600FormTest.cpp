@@ -9,6 +9,9 @@
 #include "LoggingRun.h"
 #include "TestUtil.h"
 #include "frmPassword.h"
+#include "glbFerix600DataLog.h"
+#include "glbFerix600Reads.h"
+#include "glbFerix600Settings.h"
 #include "glbMain.h"
 
 #include <QFile>

@@ -10,11 +10,12 @@
 #include "ShellOpen.h"
 #include "Workbook.h"
 #include "cstFerix600.h"
-#include "frmFR6Pages.h"
+#include "frmFR64_DataLog.h"
 #include "frmFerix600.h"
 #include "frmFerix600Form.h"
 #include "frmPModbus.h"
 #include "frmPassword.h"
+#include "glbFerix600DataLog.h"
 
 #include <QComboBox>
 #include <QFile>

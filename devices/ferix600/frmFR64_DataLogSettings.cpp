@@ -1,10 +1,12 @@
-#include "frmFR6Pages.h"
+#include "frmFR64_DataLogSettings.h"
 
 #include "Prompts.h"
 #include "frmDeviceSettingsPage.h"
 #include "cstFerix600.h"
 #include "frmFerix600.h"
 #include "frmFerix600Form.h"
+#include "glbFerix600DataLog.h"
+#include "glbFerix600Settings.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -1,4 +1,4 @@
-#include "frmFR6Pages.h"
+#include "frmFR64_DataLog.h"
 
 #include "ListExport.h"
 #include "Prompts.h"
@@ -6,6 +6,7 @@
 #include "frmDeviceUI.h"
 #include "frmFerix600.h"
 #include "frmFerix600Form.h"
+#include "glbFerix600DataLog.h"
 #include "glbMain.h"
 
 #include <QComboBox>

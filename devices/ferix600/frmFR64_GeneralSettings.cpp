@@ -1,8 +1,9 @@
+#include "frmFR64_GeneralSettings.h"
+
 #include "Prompts.h"
 #include "cstFerix600.h"
 #include "frmDevice.h"
 #include "frmDeviceSettingsPage.h"
-#include "frmFR6Pages.h"
 #include "frmFerix600.h"
 #include "frmFerix600Form.h"
 #include "glbMain.h"
@@ -22,63 +23,11 @@
 
 using namespace cstFerix600;
 
-namespace {
-
-// A relay mode radio set: all unchecked for a mode none of them stands for.
-void CheckOnly(QRadioButton* const* radios, int count, int index)
-{
-    QButtonGroup* group = radios[0]->group();
-    group->setExclusive(false);
-    for (int k = 0; k < count; ++k)
-        radios[k]->setChecked(k == index);
-    group->setExclusive(true);
-}
-
-int CheckedIndex(QRadioButton* const* radios, int count)
-{
-    for (int k = 0; k < count; ++k)
-        if (radios[k]->isChecked())
-            return k;
-    return -1;
-}
-
-} // namespace
-
-int RelayModeFromRadios620(QRadioButton* latch, QRadioButton* momentary, QRadioButton* alarm)
-{
-    QRadioButton* radios[3] = { latch, momentary, alarm };
-    return CheckedIndex(radios, 3);
-}
-
-void RelayModeToRadios620(int mode, QRadioButton* latch, QRadioButton* momentary, QRadioButton* alarm)
-{
-    QRadioButton* radios[3] = { latch, momentary, alarm };
-    CheckOnly(radios, 3, mode < 0 ? -1 : (mode > 1 ? 2 : mode));
-}
-
-int RelayModeFromRadios640(QRadioButton* latch, QRadioButton* momentary, QRadioButton* alarm, QRadioButton* pulse)
-{
-    QRadioButton* radios[4] = { latch, momentary, alarm, pulse };
-    return CheckedIndex(radios, 4);
-}
-
-void RelayModeToRadios640(
-    int mode, QRadioButton* latch, QRadioButton* momentary, QRadioButton* alarm, QRadioButton* pulse)
-{
-    QRadioButton* radios[4] = { latch, momentary, alarm, pulse };
-    CheckOnly(radios, 4, mode < 0 ? -1 : (mode > 2 ? 3 : mode));
-}
-
-// ---- Shared part of the General pages ----
-
 using namespace DeviceSettingsLayout;
 
-namespace {
+using Ferix600::GridOf;
 
-QGridLayout* GridOf(QGroupBox* group)
-{
-    return static_cast<QGridLayout*>(group->layout());
-}
+namespace {
 
 // A limit of an analog output: its sign choice and its percentage in one row of the group.
 void AddLimitRow(QGroupBox* group, const QString& caption, const QString& comboName, const QString& editName)
@@ -119,205 +68,6 @@ void HideRowOf(QWidget* page, const QString& controlName)
 }
 
 } // namespace
-
-TFrameFR6GeneralBase::TFrameFR6GeneralBase(TFormFerix600& owner)
-    : TFrameFR6Page(owner)
-{
-}
-
-void TFrameFR6GeneralBase::AddSecurityAndCommunication(QGridLayout* grid, const QStringList& baudRates)
-{
-    QGroupBox* security = AddGroup(grid, QStringLiteral("GroupSecurity"), QStringLiteral("Security"), 0, 0);
-    EditPassword = AddEdit(security, QStringLiteral("Password"), QStringLiteral("EditPassword"), QString(),
-        QStringLiteral("Range: 0~9999"));
-    EditPassword->setEchoMode(QLineEdit::Password);
-    LabelPassword = findChild<QLabel*>(CaptionName(EditPassword->objectName()));
-
-    QGroupBox* comm = AddGroup(grid, QStringLiteral("GroupCommunication"), QStringLiteral("Communication"), 1, 0);
-    EditDevAddr = AddEdit(
-        comm, QStringLiteral("Address"), QStringLiteral("EditDevAddr"), QString(), QStringLiteral("Range: 1~247"));
-    UpDownAddr = AddUpDown(QStringLiteral("UpDownAddr"), EditDevAddr, 1, 247);
-    ComboDevBaud
-        = AddCombo(comm, QStringLiteral("Baud Rate"), QStringLiteral("ComboDevBaud"), baudRates, QStringLiteral("bps"));
-}
-
-void TFrameFR6GeneralBase::AddButtons(QGridLayout* grid, int row)
-{
-    auto* bar = new QFrame(grid->parentWidget());
-    bar->setObjectName(QStringLiteral("PanelButtons"));
-    bar->setLayout(new QGridLayout);
-    bar->layout()->setContentsMargins(0, 0, 0, 0);
-    grid->addWidget(bar, row, 0, 1, 2, Qt::AlignLeft);
-    ButtonUpdate = AddButton(bar, 0, 0, QStringLiteral("Update Device"), QStringLiteral("ButtonUpdate"));
-    ButtonChangePassword
-        = AddButton(bar, 0, 1, QStringLiteral("Change Password"), QStringLiteral("ButtonChangePassword"));
-    connect(ButtonUpdate, &QPushButton::clicked, this, &TFrameFR6GeneralBase::ButtonUpdateClick);
-    connect(ButtonChangePassword, &QPushButton::clicked, this, &TFrameFR6GeneralBase::ButtonChangePasswordClick);
-}
-
-void TFrameFR6GeneralBase::AddRadioRow(
-    QGroupBox* group, QRadioButton** radios, const QStringList& captions, const QString& prefix)
-{
-    QGridLayout* grid = GridOf(group);
-    auto* row = new QWidget(group);
-    row->setObjectName(prefix + QStringLiteral("Modes"));
-    auto* across = new QHBoxLayout(row);
-    across->setContentsMargins(0, 0, 0, 0);
-    auto* buttons = new QButtonGroup(row);
-    for (int k = 0; k < captions.size(); ++k) {
-        radios[k] = new QRadioButton(captions[k], row);
-        radios[k]->setObjectName(prefix + QString(captions[k]).remove(' '));
-        buttons->addButton(radios[k]);
-        across->addWidget(radios[k]);
-    }
-    across->addStretch(1);
-    grid->addWidget(row, grid->rowCount(), 0, 1, 4);
-}
-
-void TFrameFR6GeneralBase::ConnectionKnown(bool network)
-{
-    // The password is asked for on a network, so it is not a setting there.
-    ButtonChangePassword->setVisible(network);
-    LabelPassword->setVisible(!network);
-    EditPassword->setVisible(!network);
-    if (QWidget* security = findChild<QWidget*>(QStringLiteral("GroupSecurity")))
-        security->setVisible(!network);
-}
-
-void TFrameFR6GeneralBase::LoadSettings()
-{
-    Bindings().Load(*this, Form());
-    LoadRelays();
-}
-
-void TFrameFR6GeneralBase::StoreSettings()
-{
-    Bindings().Store(*this, Form());
-    StoreRelays();
-}
-
-void TFrameFR6GeneralBase::ButtonUpdateClick()
-{
-    if (!Confirmed(QString::fromLatin1(SendParametersText)))
-        return;
-    TFormFerix600Form& form = Form();
-    StagedPageUpdate(static_cast<TFerix600Fields&>(form), form.CommandQueue, [this] { StoreSettings(); },
-        [this] { TFormFerix600Form::RunBuilder([this] { Write(); }); });
-}
-
-void TFrameFR6GeneralBase::ButtonChangePasswordClick()
-{
-    TFormFR6_Changepassword dialog(Form(), this);
-    Prompts::ShowModal(dialog);
-}
-
-// ---- General, 620 group ----
-
-TFrameFR62_GeneralSettings::TFrameFR62_GeneralSettings(TFormFerix600& owner)
-    : TFrameFR6GeneralBase(owner)
-{
-    setObjectName(QStringLiteral("FrameFR62_GeneralSettings"));
-    QGridLayout* grid = AddSettingsPanel();
-    QGridLayout* left = AddSettingsColumn(grid, 0);
-    QGridLayout* right = AddSettingsColumn(grid, 1);
-    AddSecurityAndCommunication(left, Texts({ "1200", "2400", "4800", "9600", "19200" }));
-
-    QGroupBox* divider = AddGroup(left, QStringLiteral("GroupDivider"), QStringLiteral("Current Divider"), 2, 0);
-    AddEdit(divider, QStringLiteral("Input I-max"), QStringLiteral("EditImax"), QStringLiteral("A"),
-        QStringLiteral("Range: 1~9999"));
-    AddEdit(divider, QStringLiteral("Output U-max"), QStringLiteral("EditUmax"), QString(),
-        QStringLiteral("Range: 1~100, 0:None"));
-    QGroupBox* sensor = AddGroup(left, QStringLiteral("GroupVSensor"), QStringLiteral("Voltage Sensor"), 3, 0);
-    AddEdit(sensor, QStringLiteral("Input"), QStringLiteral("EditVSensorInput"), QStringLiteral("V"),
-        QStringLiteral("Range: 5~1500"));
-    AddEdit(sensor, QStringLiteral("Output"), QStringLiteral("EditVSensorOutput"), QStringLiteral("V"),
-        QStringLiteral("Range: 5"));
-    QGroupBox* other = AddGroup(left, QStringLiteral("GroupOther"), QStringLiteral("Other"), 4, 0);
-    EditLightTime = AddEdit(other, QStringLiteral("Turn On the Backlight"), QStringLiteral("EditLightTime"),
-        QStringLiteral("min"), QStringLiteral("Range: 0~120"));
-    UpDownLightTime = AddUpDown(QStringLiteral("UpDownLightTime"), EditLightTime, 0, 120);
-
-    for (int relay = 1; relay <= 2; ++relay) {
-        QGroupBox* group = AddGroup(
-            right, QStringLiteral("GroupRO%1").arg(relay), QStringLiteral("RO%1 Output Mode").arg(relay), relay - 1, 0);
-        AddRadioRow(group, relay == 1 ? RO1 : RO2, Texts({ "Latch", "Momentary", "Alarm" }),
-            QStringLiteral("RadioRO%1").arg(relay));
-        AddEdit(group, QStringLiteral("On Time"), QStringLiteral("EditRO%1PulseWidth").arg(relay), QStringLiteral("ms"),
-            QStringLiteral("Range: 30~5000"));
-    }
-
-    QGroupBox* ao = AddGroup(right, QStringLiteral("GroupAO"), QStringLiteral("Raw Channel of AO"), 2, 0);
-    AddCombo(ao, QString(), QStringLiteral("ComboAO"), Texts({ "Voltage", "Current", "Watt" }));
-    AddEdit(ao, QStringLiteral("Hight Limit"), QStringLiteral("EditHighLimit"), QString(),
-        QStringLiteral("Range: The same as reading data"));
-    AddEdit(ao, QStringLiteral("Low Limit"), QStringLiteral("EditLowLimit"), QString(),
-        QStringLiteral("Range: The same as reading data"));
-
-    QGroupBox* alarm = AddGroup(right, QStringLiteral("GroupAlarm"), QStringLiteral("Alarm Limit"), 3, 0);
-    AddCombo(alarm, QStringLiteral("Alarm Channel"), QStringLiteral("ComboAlarmVar"),
-        Texts({ "None", "Voltage (V)", "Current (A)", "Watt    (W)" }))
-        ->setToolTip(QStringLiteral("Channel name and unit"));
-    AddCombo(alarm, QStringLiteral("Setting"), QStringLiteral("ComboAlarmOperator"), Texts({ "  <", "  >" }));
-    AddEdit(alarm, QStringLiteral("Setpoint"), QStringLiteral("EditAlarmSetpoint"), QString(),
-        QStringLiteral("Range: The same as reading data"));
-    AddEdit(alarm, QStringLiteral("Delay (sec)"), QStringLiteral("EditAlarmDelay"), QString(),
-        QStringLiteral("Range: 0~255"));
-    AddCombo(alarm, QStringLiteral("==>>"), QStringLiteral("ComboAlarmOutput"), Texts({ "RO1", "RO2", "RO1 & RO2" }));
-
-    AddButtons(grid, 1);
-    LoadSettings();
-    ConnectionKnown(Form().OnNetworkConnection());
-}
-
-const TDeviceBindings<TFerix600Fields>& TFrameFR62_GeneralSettings::Bindings() const
-{
-    using F = TFerix600Fields;
-    static const TDeviceBindings<F> bindings = TDeviceBindings<F>()
-                                                   .Edit("EditPassword", &F::Password)
-                                                   .Edit("EditDevAddr", &F::Address)
-                                                   .ComboText("ComboDevBaud", &F::Baudrate)
-                                                   .Edit("EditImax", &F::Imax)
-                                                   .Edit("EditUmax", &F::Umax)
-                                                   .Edit("EditVSensorInput", &F::VSensorInput)
-                                                   .Edit("EditVSensorOutput", &F::VSensorOutput)
-                                                   .Edit("EditRO1PulseWidth", &F::RO1MomentaryOnTime)
-                                                   .Edit("EditRO2PulseWidth", &F::RO2MomentaryOnTime)
-                                                   .Index("ComboAO", &F::AOObject)
-                                                   .Edit("EditHighLimit", &F::HighLimit)
-                                                   .Edit("EditLowLimit", &F::LowLimit)
-                                                   .Edit("EditLightTime", &F::BacklightTime)
-                                                   .Index("ComboAlarmVar", &F::AlarmItems)
-                                                   .Index("ComboAlarmOperator", &F::AlarmOperator)
-                                                   .Edit("EditAlarmSetpoint", &F::AlarmSetpoint)
-                                                   .Edit("EditAlarmDelay", &F::AlarmDelay)
-                                                   .Index("ComboAlarmOutput", &F::AlarmOutput);
-    return bindings;
-}
-
-void TFrameFR62_GeneralSettings::ShowRegisterReply(std::uint16_t start, const QList<std::uint16_t>& w)
-{
-    if ((start == 0x0100 && w.size() == 21) || (start == 0x0117 && w.size() == 2))
-        LoadSettings();
-}
-
-void TFrameFR62_GeneralSettings::LoadRelays()
-{
-    RelayModeToRadios620(Form().RO1Output, RO1[0], RO1[1], RO1[2]);
-    RelayModeToRadios620(Form().RO2Output, RO2[0], RO2[1], RO2[2]);
-}
-
-void TFrameFR62_GeneralSettings::StoreRelays()
-{
-    Form().RO1Output = RelayModeFromRadios620(RO1[0], RO1[1], RO1[2]);
-    Form().RO2Output = RelayModeFromRadios620(RO2[0], RO2[1], RO2[2]);
-}
-
-void TFrameFR62_GeneralSettings::Write()
-{
-    Form().WriteDcGeneralSettings();
-}
-
-// ---- General, 640 group ----
 
 TFrameFR64_GeneralSettings::TFrameFR64_GeneralSettings(TFormFerix600& owner)
     : TFrameFR6GeneralBase(owner)
@@ -484,20 +234,4 @@ void TFrameFR64_GeneralSettings::StoreRelays()
 void TFrameFR64_GeneralSettings::Write()
 {
     Form().WriteDcGeneralSettings640();
-}
-
-// ---- Change password ----
-
-TFormFR6_Changepassword::TFormFR6_Changepassword(TFormFerix600Form& form, QWidget* owner)
-    : TFormChangePassword(owner, form)
-    , Form(form)
-{
-    setObjectName(QStringLiteral("FormFR6_Changepassword"));
-}
-
-void TFormFR6_Changepassword::QueuePasswordWrite(std::uint16_t password)
-{
-    Form.CommandQueue += QStringLiteral("01,10,01,00,00,01,02") + WordHexFields(password);
-    Form.CommandQueue += Form.Group() == 1 ? QStringLiteral("01,03,01,00,00,22") : QStringLiteral("01,03,01,00,00,15");
-    Form.PendingDeviceAddress = Form.DeviceAddress;
 }
