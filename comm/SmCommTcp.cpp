@@ -58,6 +58,20 @@ QString ErrnoText(int err)
 
 // A non-blocking connect to one address; waitWritable waits for its outcome (and throws when
 // it gives up). The socket is handed back blocking, as the link's threads use it.
+// The peer has closed or reset the connection: at the end of what it sent, or an error waiting.
+// Looks without taking anything and without waiting.
+bool PeerClosed(int fd)
+{
+    pollfd p { fd, POLLIN | POLLRDHUP, 0 };
+    if (::poll(&p, 1, 0) <= 0)
+        return false;
+    if (p.revents & (POLLERR | POLLHUP | POLLRDHUP))
+        return true;
+    char byte = 0;
+    const ssize_t n = ::recv(fd, &byte, 1, MSG_PEEK | MSG_DONTWAIT);
+    return n == 0 || (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR);
+}
+
 std::shared_ptr<TSmSocket> ConnectTo(
     const QHostAddress& address, int port, const std::function<void(int)>& waitWritable)
 {
@@ -144,8 +158,12 @@ bool TSmTcpClient::DropSocket(const std::shared_ptr<TSmSocket>& socket)
 
 void TSmTcpClient::Disconnect()
 {
-    if (DropSocket(CurrentSocket()) && OnDisconnected)
-        OnDisconnected();
+    const auto socket = CurrentSocket();
+    // The peer may have closed or broken the connection before the reader took notice (a busy
+    // machine, a reset right after a time-out): that loss is the peer's, not ours.
+    const bool byPeer = socket && PeerClosed(socket->Fd);
+    if (DropSocket(socket) && OnDisconnected)
+        OnDisconnected(byPeer);
 }
 
 void TSmTcpClient::AbortConnect()
@@ -275,7 +293,7 @@ int TSmTcpClient::ReadFromStack(int timeoutMs, int wakeFd)
     }
     // A socket dropped by Disconnect meanwhile has already been announced.
     if (lost && DropSocket(socket) && OnDisconnected)
-        OnDisconnected();
+        OnDisconnected(true);
     return total;
 }
 
@@ -314,7 +332,7 @@ qsizetype TSmTcpClient::Send(const QByteArray& data, bool wait)
             return sent;
         const int error = n < 0 ? errno : EPIPE;
         if (DropSocket(socket) && OnDisconnected)
-            OnDisconnected();
+            OnDisconnected(true);
         ThrowSocketError(ErrnoText(error));
     }
     return sent;
@@ -728,14 +746,14 @@ void TSmCommTcp::SetCTClient(TSmTcpClient* client)
     Client = client;
     Global->Connection = client;
     if (client) {
-        client->OnDisconnected = [this] { LinkLost(); };
+        client->OnDisconnected = [this](bool byPeer) { LinkLost(byPeer); };
         connect(client, &TSmTcpClient::Destroying, this, [this] { SetCTClient(nullptr); });
     }
 }
 
-void TSmCommTcp::LinkLost()
+void TSmCommTcp::LinkLost(bool byPeer)
 {
-    Messages::Post(this, WM_SM_LINKLOST);
+    Messages::Post(this, WM_SM_LINKLOST, byPeer ? 1 : 0);
 }
 
 bool TSmCommTcp::Connect()
@@ -945,6 +963,6 @@ void TSmCommTcp::customEvent(QEvent* event)
         }
     } else if (message->Id == WM_SM_LINKLOST) {
         if (OnDisconnected)
-            OnDisconnected();
+            OnDisconnected(message->WParam != 0);
     }
 }

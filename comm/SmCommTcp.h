@@ -87,8 +87,9 @@ public:
     // drops the connection and throws as WriteBuffer does.
     qsizetype WriteAvailable(const QByteArray& data);
 
-    // Raised on the thread that noticed the loss (or called Disconnect).
-    std::function<void()> OnDisconnected;
+    // Raised on the thread that noticed the loss (or called Disconnect); `byPeer` unless it was
+    // Disconnect: a read or a write found the connection closed or broken.
+    std::function<void(bool byPeer)> OnDisconnected;
 
 signals:
     // Emitted first thing in the destructor, while the client is still whole, so that a
@@ -282,7 +283,8 @@ public:
     void ReleaseHeld();
 
     std::function<void(const QByteArray&)> OnReceiveData;
-    std::function<void()> OnDisconnected;
+    // The client's loss, on the main thread: `byPeer` unless it was the client's Disconnect.
+    std::function<void(bool byPeer)> OnDisconnected;
     // While OnReceiveData runs: when the reader took those bytes off the socket (monotonic clock, ns).
     std::int64_t DeliveredArrivalNs() const { return DeliveredArrival; }
 
@@ -292,7 +294,7 @@ protected:
     void customEvent(QEvent* event) override;
 
 private:
-    void LinkLost();
+    void LinkLost(bool byPeer);
     void StartThreads();
     // As a reply is taken and before a request goes out: the reader waits on the processor the main
     // thread runs on.

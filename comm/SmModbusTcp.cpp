@@ -72,9 +72,15 @@ TSmPollingTcp::TSmPollingTcp(QObject* parent)
     QueryTimeout = 10000;
     Link->SetCTClient(Client);
     Link->OnReceiveData = [this](const QByteArray& data) { CommReceiveData(data, Link->DeliveredArrivalNs()); };
-    Link->OnDisconnected = [this] {
-        // A reset of our own has marked the link broken already.
-        if (LinkOpen && !LinkBroken)
+    Link->OnDisconnected = [this](bool byPeer) {
+        // A reset of our own marked the link broken when it was made; its notice may come after the
+        // link is back, and must not mark the new one.
+        if (!byPeer)
+            return;
+        // A drop by the peer counts however late its notice comes, also after a reset of our own
+        // (a time-out of the request the peer dropped the link on): whatever answers on the link
+        // that comes back may be another meter.
+        if (LinkOpen)
             LinkDropped = true;
         MarkLinkBroken();
     };

@@ -100,6 +100,9 @@ bool TDeviceExchange::NextPriorityCommand(QString& command)
         return true;
     }
     CloseFinishedCycle();
+    // The meter has answered who it is, and what its answer asked for has been read.
+    if (!IdentificationPending)
+        IdentityRenewal = false;
     // Nothing queued, no cycle open, nothing in flight: asked again before something changes
     // that, it would do all this again for nothing.
     NotePriorityIdle();
@@ -225,6 +228,7 @@ void TDeviceExchange::PollingEnded()
     CommStatus = csUnknown;
     LostCountLastRecord = 0;
     IdentificationAsked = false;
+    IdentityRenewal = false;
 }
 
 int TDeviceExchange::CommunicationStatus() const
@@ -258,6 +262,8 @@ void TDeviceExchange::EndCycleReads()
 
 void TDeviceExchange::MeterMayHaveChanged()
 {
+    IdentityRenewal = true;
+    EndCycleReads();
     if (RequestInFlight && LastCommandKind == ckPriority && LastIdentifying)
         return;
     for (const QString& queued : std::as_const(PriorityQueue))

@@ -159,10 +159,7 @@ public:
     // closes a finished monitoring cycle.
     bool NextPriorityCommand(QString& command) override;
     // Nothing queued, no cycle open, nothing in flight.
-    bool PriorityAtRest() const override
-    {
-        return PriorityQueue.isEmpty() && !MonitoringCycleOpen && !RequestInFlight;
-    }
+    bool PriorityAtRest() const override { return PriorityQueue.isEmpty() && !MonitoringCycleOpen && !RequestInFlight; }
     void SkipPriorityTurn() override;
 
     // Replies as the connection hands them out; each marks the exchange as answered, and nothing
@@ -187,8 +184,8 @@ public:
     int LostInLastRecord() const override { return LostCountLastRecord; }
     void PollingEnded() override;
     // Puts the device's identification reads ahead of everything it has queued, unless one is
-    // queued or in flight already. The reads of an open logging cycle wait behind them: the meter
-    // that answers decides whether they still fit.
+    // queued or in flight already, and renews the identity (IdentityRenewal). The reads of an open
+    // logging cycle go, counted lost: they would be decoded with what the meter that was there told.
     void MeterMayHaveChanged() override;
 
     // The reply hooks the Deliver... slots call.
@@ -233,6 +230,10 @@ public:
     bool IdentificationPending = false;
     // An identification request has been handed out since polling started.
     bool IdentificationAsked = false;
+    // The meter is asked who it is again (after an outage, a reconnect, an address change): until it
+    // has answered, and every priority read its answer queued (the ratio, wiring and map blocks the
+    // logged values are decoded with) has been answered, no logging cycle opens.
+    bool IdentityRenewal = false;
     // The request in flight as it was queued (before its address went in), and whether it is one of
     // the identification reads (also when it is repeated).
     QString LastQueued;

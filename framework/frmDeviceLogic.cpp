@@ -166,6 +166,7 @@ void TFormDeviceLogic::ResetRequestQueues()
     ClockSyncPending = false;
     PasswordAccepted = false;
     IdentificationPending = false;
+    IdentityRenewal = false;
 }
 
 void TFormDeviceLogic::CoilStatusReceived(std::uint16_t startAddr, const QList<bool>& values)

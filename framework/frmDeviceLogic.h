@@ -172,6 +172,9 @@ public:
     // The meter has identified itself, so that the logging reads and the widths of the value buffers
     // follow its own register map: no cycle opens before.
     virtual bool IdentityKnown() const = 0;
+    // It is being asked who it is again: no cycle opens until it has answered and the blocks its
+    // values are decoded with have been read again.
+    virtual bool RenewingIdentity() const = 0;
     // The values of the current cycle: the device's own (user -1) or a user's of a multi-user meter,
     // and the received flags (13 of the device's groups, then 13 serving every user).
     virtual TMonitoringValues LoggedValues(int user) const = 0;
@@ -310,6 +313,7 @@ public:
     // cycle for it, and once the right meter is back its cycles start again at the next due record.
     bool IdentityKnown() const override { return !IdentificationText.isEmpty(); }
     bool MeterIdentified() const override { return IdentityKnown() && !WrongDeviceType; }
+    bool RenewingIdentity() const override { return IdentityRenewal; }
     // The identification reads are marked "99" in their address field.
     bool IsIdentificationRequest(const QString& queued) const override
     {

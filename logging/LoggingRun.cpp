@@ -347,13 +347,13 @@ void TLoggingRun::MonitoringTimerTimer()
     Host.RefreshLoggingTimes();
     // 7. New cycles. A meter that has not told who it is yet gets its cycle once it has, within the
     // interval: reads chosen and values sized by a map it may not have would fill the row with the
-    // wrong quantities.
+    // wrong quantities. So does one asked again after an outage, once its ratios are read again.
     for (TLoggedDevice& device : Devices) {
         if (!IsTicking(device) || device.Form->LoggingCycle().CycleOpen)
             continue;
         if (!device.Form->LoggingCycle().RecordDue && !device.AwaitingIdentity)
             continue;
-        if (!device.Form->IdentityKnown()) {
+        if (!device.Form->IdentityKnown() || device.Form->RenewingIdentity()) {
             device.AwaitingIdentity = true;
             device.CycleStarted = false;
             continue;

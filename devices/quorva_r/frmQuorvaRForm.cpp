@@ -169,6 +169,7 @@ void TFormQuorvaRForm::ResetRequestQueues()
     BroadcastNextCommand = false;
     PasswordAccepted = false;
     IdentificationPending = false;
+    IdentityRenewal = false;
     TrendPendingReads = 0;
     WavePendingReads = 0;
 }

@@ -115,6 +115,7 @@ public:
     bool IdentityKnown() const override { return IdentificationKnown && RatiosKnown; }
     // ... and it is an X-series model.
     bool MeterIdentified() const override { return IdentityKnown() && !WrongDeviceType; }
+    bool RenewingIdentity() const override { return IdentityRenewal; }
     // The identification and the general block, as queued when polling starts.
     bool IsIdentificationRequest(const QString& queued) const override;
     QStringList IdentificationReads() const override;

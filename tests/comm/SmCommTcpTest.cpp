@@ -28,7 +28,7 @@ protected:
             Chunks.append(data);
             OnMainThread = OnMainThread && QThread::currentThread() == qApp->thread();
         };
-        Link.OnDisconnected = [this] {
+        Link.OnDisconnected = [this](bool) {
             ++Lost;
             OnMainThread = OnMainThread && QThread::currentThread() == qApp->thread();
         };
@@ -312,7 +312,7 @@ TEST(SmCommTcpSlowPeerTest, AWriteTheKernelDoesNotTakeAtOnceArrivesWholeAndInOrd
     link.SetCTClient(&client);
     link.ConnectTimeout = 2000;
     int lost = 0;
-    link.OnDisconnected = [&] { ++lost; };
+    link.OnDisconnected = [&](bool) { ++lost; };
     link.Open();
     ASSERT_TRUE(link.IsOpen());
     const int peer = ::accept(listener, nullptr, nullptr);

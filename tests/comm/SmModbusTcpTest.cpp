@@ -4,6 +4,7 @@
 #include "TcpReplyRelay.h"
 #include "TestUtil.h"
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QTest>
@@ -554,6 +555,47 @@ TEST_F(SmModbusTcpTest, SimulatorClosingTheSocketBreaksTheLinkAndTheNextRequestC
     Master.ResetLink();
     EXPECT_EQ(Exchange("01,03,00,00,00,01"), "F03 1    0 1  100");
     EXPECT_EQ(Sim.TcpConnectionsAccepted(), 3);
+}
+
+// The notice of a link reset of our own is posted: handled after a reconnect that finished without it, it
+// would mark the new link dropped, and every meter on it would be asked who it is again. The connect
+// waits in the event loop, so the notice is taken while the link is still the broken one; only a drop
+// by the peer is told as one.
+TEST_F(SmModbusTcpTest, OurOwnResetBeforeARetryIsNoDroppedLink)
+{
+    int restored = 0;
+    Master.OnLinkRestored = [&] { ++restored; };
+    ASSERT_TRUE(Master.Open());
+    for (int k = 1; k <= 3; ++k) {
+        // Reset and reconnected in one go, as a retry after a time-out is.
+        Master.ResetLink();
+        EXPECT_EQ(Exchange("01,03,00,00,00,01"), "F03 1    0 1  100");
+        QCoreApplication::sendPostedEvents();
+        EXPECT_FALSE(Master.LinkBroken);
+        EXPECT_EQ(Exchange("01,03,00,00,00,01"), "F03 1    0 1  100");
+        EXPECT_EQ(Sim.TcpConnectionsAccepted(), 1 + k) << "one connect per reset";
+    }
+    EXPECT_EQ(restored, 0);
+
+    // The peer's drop is told once the link is back, also when the reset after the time-out of the
+    // request it dropped the link on came first.
+    Fail(SimFault::CloseSocket);
+    EXPECT_EQ(Exchange("01,03,00,00,00,01"), "error 1");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Master.LinkBroken; }, 5000));
+    Master.ResetLink();
+    EXPECT_EQ(Exchange("01,03,00,00,00,01"), "F03 1    0 1  100");
+    EXPECT_EQ(restored, 1);
+    TcpPeer peer;
+    Master.SetPort(peer.Port());
+    ASSERT_TRUE(Master.Open());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return peer.Connections() == 1; }, 5000));
+    peer.CloseCurrent();
+    // Before the loss is heard on this thread.
+    QThread::msleep(50);
+    Master.ResetLink();
+    EXPECT_EQ(Exchange("01,03,00,00,00,01"), "error 1");
+    EXPECT_EQ(peer.Connections(), 2);
+    EXPECT_EQ(restored, 2);
 }
 
 TEST_F(SmModbusTcpTest, RefusedConnectionFailsTheOpen)

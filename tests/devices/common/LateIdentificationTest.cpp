@@ -11,7 +11,9 @@
 // for them with 0x0B ("gateway target device failed to respond") for a while. Each is asked who it is
 // again before anything else: the new model logs its twin's rows under its own headings, never a row
 // read with the old map, and the foreign meter logs nothing. The gateway's run of exceptions is an
-// outage: failures and lost data, never "Normal".
+// outage: failures and lost data, never "Normal". Where the logged values are scaled by the meter's
+// CT ratio, the same model with another CT ratio takes the place of a meter on the same three roads,
+// and every row after it is scaled by the new meter's ratio.
 
 #include "Ferix600Family.h"
 #include "Ferix600Profile.h"
@@ -23,12 +25,14 @@
 #include "Prompts.h"
 #include "QuorvaFamily.h"
 #include "QuorvaKFamily.h"
+#include "QuorvaKLive.h"
 #include "QuorvaKProfile.h"
 #include "QuorvaPFamily.h"
 #include "QuorvaPProfile.h"
 #include "QuorvaProfile.h"
 #include "QuorvaRFamily.h"
 #include "QuorvaRProfile.h"
+#include "SimLive.h"
 #include "TestUtil.h"
 #include "frmDevice.h"
 #include "frmDeviceLogic.h"
@@ -60,6 +64,14 @@ constexpr int IntervalSeconds = 3;
 // started: at least one interval goes by without them.
 constexpr int UpAfterMs = 4000;
 
+// The one load every meter of the CT ratio cases measures: a row read with a ratio that is not the
+// meter's is off by the two ratios' quotient.
+const TSimMeasurement& MeasuredLoad()
+{
+    static const TSimMeasurement load = TSimLoadModel(5).At(0);
+    return load;
+}
+
 void FillOmbrel861WithUsers(MeterSim& sim, int unit)
 {
     TOmbrel850Profile meter = TOmbrel850Profile::ForModel(2, QStringLiteral("1.10"));
@@ -85,6 +97,11 @@ struct TFamilyCase {
     int OtherTypeIndex = -1;
     const char* OtherTypeName = "";
     bool TakesOtherModel = true;
+    // The case's model with CT1 at `ct1` A primary, measuring MeasuredLoad() (what it keeps in its
+    // registers is scaled down by its own ratio), and the CT1 of the meter it replaces; nothing where
+    // no logged value is scaled by a CT ratio.
+    void (*FillWithCt)(MeterSim& sim, int unit, int ct1) = nullptr;
+    int Ct1 = 0;
 };
 
 void PrintTo(const TFamilyCase& c, std::ostream* os)
@@ -96,7 +113,14 @@ const TFamilyCase Cases[] = {
     { "QuorvaR_Identification", RegisterQuorvaRFamily, dfQuorvaR, 3, "Quorva-R7", "1,0,0,0,0",
         [](MeterSim& s, int u) { FillQuorvaRProfile(s, u, QStringLiteral("R7")); }, 0x0400,
         [](MeterSim& s, int u) { FillQuorvaKProfile(s, u, QStringLiteral("K")); }, nullptr, 0x0B,
-        [](MeterSim& s, int u) { FillQuorvaRProfile(s, u, QStringLiteral("R6")); }, 2, "Quorva-R6", false },
+        [](MeterSim& s, int u) { FillQuorvaRProfile(s, u, QStringLiteral("R6")); }, 2, "Quorva-R6", false,
+        [](MeterSim& s, int u, int ct1) {
+            TQuorvaRProfile meter = TQuorvaRProfile::FromModelText(QStringLiteral("R7"));
+            meter.Ct1 = static_cast<std::uint16_t>(ct1);
+            meter.ApplyTo(s, u);
+            WriteQuorvaRLive(s, u, MeasuredLoad());
+        },
+        40 },
     // The X-series' second identifying read.
     { "QuorvaR_General", RegisterQuorvaRFamily, dfQuorvaR, 3, "Quorva-R7", "1,0,0,0,0",
         [](MeterSim& s, int u) { FillQuorvaRProfile(s, u, QStringLiteral("R7")); }, 0x1000,
@@ -104,15 +128,38 @@ const TFamilyCase Cases[] = {
     { "QuorvaP", RegisterQuorvaPFamily, dfQuorvaP, 6, "Quorva-P5", "1",
         [](MeterSim& s, int u) { FillQuorvaPProfile(s, u, QStringLiteral("P5:3.05")); }, 0xF000,
         [](MeterSim& s, int u) { FillQuorvaKProfile(s, u, QStringLiteral("K")); }, nullptr, 0x06,
-        [](MeterSim& s, int u) { FillQuorvaPProfile(s, u, QStringLiteral("P4:3.00")); }, 5, "Quorva-P4" },
+        [](MeterSim& s, int u) { FillQuorvaPProfile(s, u, QStringLiteral("P4:3.00")); }, 5, "Quorva-P4", true,
+        [](MeterSim& s, int u, int ct1) {
+            TQuorvaPProfile meter = TQuorvaPProfile::FromModelText(QStringLiteral("P5:3.05"));
+            meter.Ct1 = static_cast<std::uint16_t>(ct1);
+            meter.ApplyTo(s, u);
+            WriteQuorvaPLive(s, u, MeasuredLoad());
+        },
+        200 },
     { "QuorvaK", RegisterQuorvaKFamily, dfQuorvaK, 8, "Quorva K", "1",
         [](MeterSim& s, int u) { FillQuorvaKProfile(s, u, QStringLiteral("K")); }, 0xF000,
         [](MeterSim& s, int u) { FillOmbrel850Profile(s, u, QString()); }, nullptr, 0x0B,
-        [](MeterSim& s, int u) { FillQuorvaKProfile(s, u, QStringLiteral("KD")); }, 9, "Quorva KD" },
+        [](MeterSim& s, int u) { FillQuorvaKProfile(s, u, QStringLiteral("KD")); }, 9, "Quorva KD", true,
+        [](MeterSim& s, int u, int ct1) {
+            TQuorvaKProfile meter = TQuorvaKProfile::FromModelText(QStringLiteral("K"));
+            meter.Ct1 = static_cast<std::uint16_t>(ct1);
+            meter.ApplyTo(s, u);
+            WriteQuorvaKLive(s, u, MeasuredLoad());
+        },
+        200 },
     { "Quorva", RegisterQuorvaFamily, dfQuorva, 13, "Quorva", "1",
         [](MeterSim& s, int u) { FillQuorvaProfile(s, u, QStringLiteral("Quorva")); }, 0x0510,
         [](MeterSim& s, int u) { FillQuorvaKProfile(s, u, QStringLiteral("K")); }, nullptr, 0x02,
-        [](MeterSim& s, int u) { FillQuorvaProfile(s, u, QStringLiteral("Quorva-S")); }, 14, "Quorva-S" },
+        [](MeterSim& s, int u) { FillQuorvaProfile(s, u, QStringLiteral("Quorva-S")); }, 14, "Quorva-S", true,
+        [](MeterSim& s, int u, int ct1) {
+            TQuorvaProfile meter = TQuorvaProfile::FromModelText(QStringLiteral("Quorva"));
+            meter.Ct1 = static_cast<std::uint16_t>(ct1);
+            meter.ApplyTo(s, u);
+            WriteQuorvaLive(s, u, MeasuredLoad());
+        },
+        5 },
+    // The Ferix 600 (a DC meter) and the Ombrel 850 give their readings as measured: no CT ratio
+    // scales what they log.
     { "Ferix600", RegisterFerix600Family, dfFerix600, 16, "Ferix 640", "1",
         [](MeterSim& s, int u) { FillFerix600Profile(s, u, QStringLiteral("643")); }, 0xF000,
         [](MeterSim& s, int u) { FillQuorvaKProfile(s, u, QStringLiteral("K")); }, nullptr, 0x0B,
@@ -341,11 +388,25 @@ INSTANTIATE_TEST_SUITE_P(EveryFamily, LateIdentification, ::testing::ValuesIn(Ca
 
 namespace {
 
-// The meters of the swap run, by unit id (and address and log file name). The serial one is on a
-// simulator of its own, on a pseudo-terminal.
-enum TSwapMeter { sTwin = 1, sTwinOther, sSwapped, sForeign, sSerial, sGateway, sGatewayForeign };
-const char* const SwapNames[]
-    = { "", "Twin", "TwinOther", "Swapped", "Foreign", "Serial", "Gateway", "GatewayForeign" };
+// The meters of the swap run, by unit id (and address and log file name). Each serial one is on a
+// simulator of its own, on a pseudo-terminal. The ratio meters (the same model with another CT
+// ratio, and its twin) are there where the family's logged values are scaled by one.
+enum TSwapMeter {
+    sTwin = 1,
+    sTwinOther,
+    sSwapped,
+    sForeign,
+    sSerial,
+    sGateway,
+    sGatewayForeign,
+    sRatioTwin,
+    sRatioSwapped,
+    sRatioSerial,
+    sRatioGateway
+};
+const char* const SwapNames[] = { "", "Twin", "TwinOther", "Swapped", "Foreign", "Serial", "Gateway", "GatewayForeign",
+    "RatioTwin", "RatioSwapped", "RatioSerial", "RatioGateway" };
+const TSwapMeter RatioMeters[] = { sRatioSwapped, sRatioSerial, sRatioGateway };
 
 // A row holds nothing but its time stamp: the row of an interval in which nothing was read.
 bool TimeOnly(const QString& row)
@@ -378,22 +439,42 @@ protected:
         c.Fill(SerialSim, sSerial);
         c.Fill(Sim, sGateway);
         c.Fill(Sim, sGatewayForeign);
+        if (c.FillWithCt) {
+            c.FillWithCt(Sim, sRatioTwin, 2 * c.Ct1);
+            c.FillWithCt(Sim, sRatioSwapped, c.Ct1);
+            c.FillWithCt(SerialRatioSim, sRatioSerial, c.Ct1);
+            c.FillWithCt(Sim, sRatioGateway, c.Ct1);
+            ASSERT_TRUE(SerialRatioSim.StartRtu());
+            SerialRatioSim.SetLogLimit(20000);
+        }
         ASSERT_TRUE(Sim.StartTcp());
         ASSERT_TRUE(SerialSim.StartRtu());
         Sim.SetLogLimit(20000);
         SerialSim.SetLogLimit(20000);
 
         QList<TIniMeter> meters;
-        for (int unit = sTwin; unit <= sGatewayForeign; ++unit) {
+        for (TSwapMeter unit : Meters()) {
             const QByteArray name = SwapNames[unit];
             const bool other = unit == sTwinOther;
+            const QByteArray serial = unit == sSerial ? SerialSim.RtuPath().toUtf8()
+                : unit == sRatioSerial                ? SerialRatioSim.RtuPath().toUtf8()
+                                                      : QByteArray();
             meters.append({ name,
                 MeterKeys(name, other ? c.OtherTypeIndex : c.TypeIndex, other ? c.OtherTypeName : c.TypeName, unit),
-                unit == sSerial ? SerialSim.RtuPath().toUtf8() : QByteArray() });
+                serial });
         }
         ASSERT_TRUE(WriteMetersIni(Home, Sim.TcpPort(), meters));
     }
 
+    // Every meter of the run.
+    static QList<TSwapMeter> Meters()
+    {
+        QList<TSwapMeter> meters;
+        const int last = GetParam().FillWithCt ? sRatioGateway : sGatewayForeign;
+        for (int unit = sTwin; unit <= last; ++unit)
+            meters << static_cast<TSwapMeter>(unit);
+        return meters;
+    }
     QString Name(TSwapMeter meter) const { return QLatin1String(SwapNames[meter]); }
     QStringList Rows(TSwapMeter meter) const
     {
@@ -422,13 +503,15 @@ protected:
 
     MeterSim Sim;
     MeterSim SerialSim;
+    MeterSim SerialRatioSim;
 };
 
 TEST_P(Reidentification, AMeterReplacedBehindAnOutageIsAskedWhoItIsBeforeItIsLoggedAgain)
 {
     const TFamilyCase& c = GetParam();
+    const bool ratio = c.FillWithCt != nullptr;
     Launch({ "/L" });
-    ASSERT_EQ(Connections.size(), 7);
+    ASSERT_EQ(Connections.size(), Meters().size());
     for (TFormPModbus* connection : Connections) {
         connection->ModbusTcp->QueryTimeout = 300;
         connection->ModbusRtu->QueryTimeout = 300;
@@ -438,7 +521,7 @@ TEST_P(Reidentification, AMeterReplacedBehindAnOutageIsAskedWhoItIsBeforeItIsLog
     // Every meter logs before the swap.
     ASSERT_TRUE(QTest::qWaitFor(
         [&] {
-            for (TSwapMeter meter : { sTwin, sTwinOther, sSwapped, sForeign, sSerial, sGateway, sGatewayForeign })
+            for (TSwapMeter meter : Meters())
                 if (Rows(meter).size() < 2)
                     return false;
             return true;
@@ -450,9 +533,21 @@ TEST_P(Reidentification, AMeterReplacedBehindAnOutageIsAskedWhoItIsBeforeItIsLog
     Replace(Sim, sSwapped, c.FillOther);
     Replace(Sim, sForeign, c.FillForeign);
     Replace(SerialSim, sSerial, c.FillOther);
-    // The meters behind the network connections come back on a new connection; the serial one is
+    // The same model with twice the CT primary.
+    const auto replaceRatio = [&c](MeterSim& sim, int unit) {
+        sim.RemoveUnit(unit);
+        c.FillWithCt(sim, unit, 2 * c.Ct1);
+    };
+    if (ratio) {
+        replaceRatio(Sim, sRatioSwapped);
+        replaceRatio(SerialRatioSim, sRatioSerial);
+    }
+    // The meters behind the network connections come back on a new connection; the serial ones are
     // silent for a while.
-    for (int unit : { sSwapped, sForeign }) {
+    QList<int> dropped { sSwapped, sForeign };
+    if (ratio)
+        dropped << sRatioSwapped;
+    for (int unit : dropped) {
         SimFault drop;
         drop.Kind = SimFault::CloseSocket;
         drop.Unit = unit;
@@ -463,12 +558,23 @@ TEST_P(Reidentification, AMeterReplacedBehindAnOutageIsAskedWhoItIsBeforeItIsLog
     silent.Unit = sSerial;
     silent.Times = 6;
     SerialSim.AddFault(silent);
+    if (ratio) {
+        silent.Unit = sRatioSerial;
+        SerialRatioSim.AddFault(silent);
+    }
     const int accepted = Sim.TcpConnectionsAccepted();
     // Behind the gateway the meters are replaced while it answers every request for them with 0x0B.
-    const TCommFigures before[] = { Figures(sGateway), Figures(sGatewayForeign) };
+    QList<TSwapMeter> gateways { sGateway, sGatewayForeign };
+    if (ratio)
+        gateways << sRatioGateway;
+    QList<TCommFigures> before;
+    for (TSwapMeter meter : gateways)
+        before << Figures(meter);
     Replace(Sim, sGateway, c.FillOther);
     Replace(Sim, sGatewayForeign, c.FillForeign);
-    for (int unit : { sGateway, sGatewayForeign }) {
+    if (ratio)
+        replaceRatio(Sim, sRatioGateway);
+    for (int unit : gateways) {
         SimFault noMeter;
         noMeter.Kind = SimFault::Exception;
         noMeter.Value = 0x0B;
@@ -479,8 +585,8 @@ TEST_P(Reidentification, AMeterReplacedBehindAnOutageIsAskedWhoItIsBeforeItIsLog
     // The outage shows as one: failures, errors and lost data, never "Normal".
     EXPECT_TRUE(QTest::qWaitFor(
         [&] {
-            for (int k : { 0, 1 }) {
-                const TCommFigures now = Figures(k == 0 ? sGateway : sGatewayForeign);
+            for (qsizetype k = 0; k < gateways.size(); ++k) {
+                const TCommFigures now = Figures(gateways[k]);
                 if (now.Status != csFailure || now.Errors <= before[k].Errors || now.Lost <= before[k].Lost)
                     return false;
             }
@@ -490,7 +596,7 @@ TEST_P(Reidentification, AMeterReplacedBehindAnOutageIsAskedWhoItIsBeforeItIsLog
         << "gateway: status " << Status(sGateway) << ", errors " << Figures(sGateway).Errors - before[0].Errors
         << ", lost " << Figures(sGateway).Lost - before[0].Lost;
     // The drops are taken: only the gateway's refusals are left to clear.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return Sim.PendingFaults() == 2; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Sim.PendingFaults() == gateways.size(); }, 10000));
     Sim.ClearFaults();
 
     // The new model has taken over (the X-series refuses it).
@@ -506,13 +612,15 @@ TEST_P(Reidentification, AMeterReplacedBehindAnOutageIsAskedWhoItIsBeforeItIsLog
         << TDeviceFormRef::Of(FormOf(Name(sGateway))).TypeName().toStdString();
     ASSERT_TRUE(QTest::qWaitFor(
         [&] { return Status(sForeign) == csNotIdentified && Status(sGatewayForeign) == csNotIdentified; }, 30000));
-    EXPECT_GE(Sim.TcpConnectionsAccepted(), accepted + 2) << "the links were dropped and came back";
+    EXPECT_GE(Sim.TcpConnectionsAccepted(), accepted + dropped.size()) << "the links were dropped and came back";
     // Two more intervals, counted in each meter's own files (a meter on a serial line ends its cycle
     // later than one on a socket), for the rows that the old map would have made.
     const QDateTime settledAt = QDateTime::currentDateTime();
     QList<TSwapMeter> logging { sTwin, sTwinOther };
     if (c.TakesOtherModel)
         logging << sSwapped << sSerial << sGateway;
+    if (ratio)
+        logging << sRatioTwin << sRatioSwapped << sRatioSerial << sRatioGateway;
     ASSERT_TRUE(QTest::qWaitFor(
         [&] {
             for (TSwapMeter meter : logging)
@@ -552,6 +660,31 @@ TEST_P(Reidentification, AMeterReplacedBehindAnOutageIsAskedWhoItIsBeforeItIsLog
         } else {
             EXPECT_EQ(Status(meter), csNotIdentified);
         }
+    }
+    // The same model with another CT ratio: every row read after the swap is its twin's row of the
+    // same interval, none scaled by the ratio of the meter it replaced.
+    for (TSwapMeter meter : RatioMeters) {
+        if (!ratio)
+            break;
+        SCOPED_TRACE(SwapNames[meter]);
+        const QStringList rows = RowsFrom(meter, swapped);
+        QStringList twinRows;
+        QSet<QString> read;
+        for (const QString& row : rows) {
+            if (TimeOnly(row))
+                continue;
+            read.insert(row.section(',', 0, 0));
+            EXPECT_TRUE(QTest::qWaitFor(
+                [&] {
+                    twinRows = Rows(sRatioTwin);
+                    return RowOfTheSameInterval(twinRows, row) >= 0;
+                },
+                10000))
+                << row.toStdString() << "\nis no row of the twin:\n"
+                << twinRows.join('\n').toStdString();
+        }
+        EXPECT_GE(read.size(), 2) << "intervals read after the swap, of:\n" << rows.join('\n').toStdString();
+        EXPECT_EQ(Status(meter), csNormal);
     }
     // Another family's meter: nothing of it is logged, and it says why.
     for (TSwapMeter meter : { sForeign, sGatewayForeign }) {
