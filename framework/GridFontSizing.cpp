@@ -2,9 +2,17 @@
 
 #include <QEvent>
 #include <QHeaderView>
+#include <QPainter>
+#include <QPointer>
+#include <QScrollBar>
+#include <QStyledItemDelegate>
 #include <QTableView>
+#include <QTimer>
+#include <QTreeView>
 
 #include <algorithm>
+#include <climits>
+#include <cmath>
 
 namespace {
 
@@ -56,7 +64,140 @@ private:
     std::function<void()> Columns;
 };
 
+// Light grid lines around each cell, a pixel of room inside them on every side.
+class TGridLineDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        QStyleOptionViewItem inner(option);
+        inner.rect.adjust(1, 1, -1, -1);
+        QStyledItemDelegate::paint(painter, inner, index);
+        painter->save();
+        painter->setPen(QColor(0xd9, 0xd9, 0xd9));
+        painter->drawRect(option.rect.adjusted(0, 0, -1, -1));
+        painter->restore();
+    }
+
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        return QStyledItemDelegate::sizeHint(option, index) + QSize(2, 2);
+    }
+};
+
+constexpr int DesignPoints = 8;
+
+class TListFontSizing : public QObject {
+public:
+    explicit TListFontSizing(QTreeView* list)
+        : QObject(list)
+        , List(list)
+    {
+        list->setItemDelegate(new TGridLineDelegate(list));
+        list->installEventFilter(this);
+        Viewport = list->viewport();
+        Viewport->installEventFilter(this);
+        // A sideways scroll bar that comes or goes takes or gives a held list's height.
+        connect(list->horizontalScrollBar(), &QScrollBar::rangeChanged, this, [this] {
+            if (Held)
+                Apply();
+        });
+        if (QAbstractItemModel* model = list->model()) {
+            connect(model, &QAbstractItemModel::dataChanged, this, &TListFontSizing::ScheduleLastColumn);
+            connect(model, &QAbstractItemModel::rowsInserted, this, &TListFontSizing::ScheduleLastColumn);
+        }
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == List && event->type() == QEvent::FontChange) {
+            // The heights the page set after building the list are its design: read at the first change.
+            if (!Designed) {
+                Designed = true;
+                DesignLeast = List->minimumHeight();
+                Held = List->minimumHeight() > 0 && List->minimumHeight() == List->maximumHeight();
+            }
+            // Once the heading and the rows have the new font too.
+            QTimer::singleShot(0, this, [this] {
+                Apply();
+                FitLastColumn();
+            });
+        }
+        if (watched == Viewport && event->type() == QEvent::Resize)
+            ScheduleLastColumn();
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    void ScheduleLastColumn()
+    {
+        if (LastColumnPending)
+            return;
+        LastColumnPending = true;
+        QTimer::singleShot(0, this, [this] {
+            LastColumnPending = false;
+            FitLastColumn();
+        });
+    }
+
+    // The last column fills the list while the columns leave it room, and keeps what its texts and
+    // heading need when they do not: stretched, it would be squeezed below them.
+    void FitLastColumn()
+    {
+        QHeaderView* header = List->header();
+        const int last = header->logicalIndex(header->count() - 1);
+        if (last < 0)
+            return;
+        int before = 0;
+        for (int c = 0; c < header->count(); ++c)
+            if (c != last && !header->isSectionHidden(c))
+                before += header->sectionSize(c);
+        const int need = std::max(
+            static_cast<const QAbstractItemView*>(List)->sizeHintForColumn(last), header->sectionSizeHint(last));
+        const bool room = before + need <= List->viewport()->width();
+        if (header->stretchLastSection() != room)
+            header->setStretchLastSection(room);
+        if (!room && header->sectionSize(last) < need)
+            header->resizeSection(last, need);
+    }
+
+    void Apply()
+    {
+        const double points = List->font().pointSizeF() > 0 ? List->font().pointSizeF() : DesignPoints;
+        if (points == DesignPoints || DesignLeast <= 0)
+            return;
+        if (!Held) {
+            List->setMinimumHeight(static_cast<int>(std::lround(DesignLeast * points / DesignPoints)));
+            return;
+        }
+        QHeaderView* header = List->header();
+        int height = 2 * List->frameWidth() + (header->isHidden() ? 0 : header->sizeHint().height());
+        const QAbstractItemModel* model = List->model();
+        for (int row = 0; model && row < model->rowCount(); ++row)
+            height += List->sizeHintForRow(row);
+        if (List->horizontalScrollBar()->maximum() > 0)
+            height += List->horizontalScrollBar()->sizeHint().height();
+        if (height != List->height() || List->minimumHeight() != height)
+            List->setFixedHeight(height);
+    }
+
+    QTreeView* List;
+    // Known from the start: the list is gone in part when its viewport goes.
+    QObject* Viewport = nullptr;
+    bool LastColumnPending = false;
+    bool Designed = false;
+    bool Held = false;
+    int DesignLeast = 0;
+};
+
 } // namespace
+
+void SizeListByFont(QTreeView* list)
+{
+    new TListFontSizing(list);
+}
 
 void SizeGridByFont(QTableView* grid, int designRow, int designColumn, std::function<void()> columns)
 {

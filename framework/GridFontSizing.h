@@ -10,3 +10,12 @@ class QTableView;
 // 8 (shrinks below), a row never lower than a line of the text. `columns` then sizes the columns that derive from the
 // default width.
 void SizeGridByFont(QTableView* grid, int designRow, int designColumn, std::function<void()> columns = {});
+
+class QTreeView;
+
+// A report list follows the text size like the captions beside it: its grid lines are drawn by the
+// list (a style sheet would hold its font at the size it had when the sheet was set), its cells and
+// heading take the page's font, its rows and columns grow with their texts, and a height the page
+// gave it at 8 pt follows the font: a least height grows by the font's ratio to 8 pt, and a list
+// held to one height (to show its rows) is held to what its rows need now.
+void SizeListByFont(QTreeView* list);

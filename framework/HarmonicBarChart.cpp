@@ -91,6 +91,7 @@ void THarmonicBarChart::AddMark(double value)
     // Above the grid, which the chart draws over its own children.
     mark->setZValue(1000);
     mark->setBrush(Qt::black);
+    mark->setFont(MarkFont());
     Marks.append(mark);
 }
 
@@ -122,19 +123,55 @@ void THarmonicBarChart::SetLeftMaximum(double maximum)
     PlaceMarks();
 }
 
+namespace {
+
+// The size the chart is designed at: its least width holds every order's label at it.
+constexpr int DesignPoints = 8;
+
+} // namespace
+
 void THarmonicBarChart::SetFontSizes(int points)
 {
+    TextPoints = points;
     QChart* c = chart();
-    for (QAbstractAxis* axis : c->axes()) {
-        QFont font = axis->labelsFont();
-        font.setPointSize(points);
-        axis->setLabelsFont(font);
-    }
+    QFont left = LeftAxis->labelsFont();
+    left.setPointSize(points);
+    LeftAxis->setLabelsFont(left);
     QFont title = c->titleFont();
     title.setPointSize(points);
     c->setTitleFont(title);
+    FitOrderLabels();
     // The view holds a least size of its own: the labels' room goes into it.
     setMinimumSize(minimumSizeHint().expandedTo(QSize(0, minimumHeight())));
+}
+
+void THarmonicBarChart::FitOrderLabels()
+{
+    const QList<QAbstractAxis*> bottom = chart()->axes(Qt::Horizontal);
+    if (bottom.isEmpty())
+        return;
+    // A slot as the view is now: its width less the left axis' room, over the orders.
+    const QMargins margins = chart()->margins();
+    const int left = QFontMetrics(LeftAxis->labelsFont()).horizontalAdvance(QStringLiteral("100.0%")) + margins.left()
+        + margins.right() - 4;
+    const int slot = (width() - left) / (LastOrder - FirstOrder + 1);
+    QFont font = bottom.first()->labelsFont();
+    int points = std::max(TextPoints, DesignPoints);
+    for (; points > DesignPoints; --points) {
+        font.setPointSize(points);
+        const QFontMetrics metrics(font);
+        // The order's label with the chart's margins about it, and a bar's mark with a pixel either side.
+        if (metrics.horizontalAdvance(QString::number(LastOrder)) + 12 <= slot
+            && metrics.horizontalAdvance(QStringLiteral("99.9")) + 2 <= slot)
+            break;
+    }
+    font.setPointSize(points);
+    if (bottom.first()->labelsFont() != font)
+        bottom.first()->setLabelsFont(font);
+    for (QGraphicsSimpleTextItem* mark : Marks)
+        if (mark->font() != font)
+            mark->setFont(font);
+    PlaceMarks();
 }
 
 QSize THarmonicBarChart::minimumSizeHint() const
@@ -143,7 +180,9 @@ QSize THarmonicBarChart::minimumSizeHint() const
     // label with the margins the chart draws it with (about 11 px at any size; 12 to be sure), and no
     // more, or the chart would hold its page wider than its view. The left axis and the margins come first.
     const QList<QAbstractAxis*> bottom = chart()->axes(Qt::Horizontal);
-    const QFontMetrics orders(bottom.isEmpty() ? font() : bottom.first()->labelsFont());
+    QFont design = bottom.isEmpty() ? font() : bottom.first()->labelsFont();
+    design.setPointSize(DesignPoints);
+    const QFontMetrics orders(design);
     const QFontMetrics percents(LeftAxis->labelsFont());
     const int slot = orders.horizontalAdvance(QString::number(LastOrder)) + 12;
     // The left axis' labels with their room, and the chart's own margins (20 px a side unless the
@@ -153,7 +192,7 @@ QSize THarmonicBarChart::minimumSizeHint() const
     // Up the left axis, each tick's label with room between it and the next; the title and the
     // orders above and below.
     const int up = LeftAxis->tickCount() * percents.lineSpacing() * 8 / 5
-        + QFontMetrics(chart()->titleFont()).lineSpacing() + orders.lineSpacing() + 24;
+        + QFontMetrics(chart()->titleFont()).lineSpacing() + QFontMetrics(LeftAxis->labelsFont()).lineSpacing() + 24;
     return { (LastOrder - FirstOrder + 1) * slot + left, qMax(up, QChartView::minimumSizeHint().height()) };
 }
 
@@ -190,10 +229,23 @@ QList<QRect> THarmonicBarChart::PaintedShapes() const
     return bars;
 }
 
+void THarmonicBarChart::changeEvent(QEvent* event)
+{
+    QChartView::changeEvent(event);
+    if (event->type() == QEvent::FontChange && font().pointSize() > 0)
+        SetFontSizes(font().pointSize());
+}
+
+QFont THarmonicBarChart::MarkFont() const
+{
+    const QList<QAbstractAxis*> axes = chart()->axes(Qt::Horizontal);
+    return axes.isEmpty() ? font() : axes.first()->labelsFont();
+}
+
 void THarmonicBarChart::resizeEvent(QResizeEvent* event)
 {
     QChartView::resizeEvent(event);
-    PlaceMarks();
+    FitOrderLabels();
 }
 
 void THarmonicBarChart::PlaceMarks()

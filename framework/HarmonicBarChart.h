@@ -30,7 +30,10 @@ public:
     QList<double> Values() const;
     double LeftMaximum() const;
     void SetLeftMaximum(double maximum);
-    // Font sizes of the axis labels and the title.
+    // Font sizes of the title and the left axis' labels. The orders under the bars and the marks above
+    // them take the same size as far as a bar's slot holds them (at the least width of the chart they
+    // stay at 8 pt, so a large text size never makes the chart wider than its page). They follow the
+    // view's font from then on, as the text size changes it.
     void SetFontSizes(int points);
     // The mark texts as shown, one per bar.
     QStringList MarkTexts() const;
@@ -42,9 +45,15 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
     void AddMark(double value);
+    QFont MarkFont() const;
+    // The orders' and marks' size: the text size, or the largest below it that a slot holds.
+    void FitOrderLabels();
+
+    int TextPoints = 8;
     void PlaceMarks();
 
     QBarSet* Bars;

@@ -2,6 +2,7 @@
 #include "frmDevicePageFaces.h"
 
 #include "DeviceConnection.h"
+#include "GridFontSizing.h"
 #include "ListSaveDialog.h"
 
 #include "Prompts.h"
@@ -1071,11 +1072,8 @@ QTreeWidget* TFrameDevicePage::AddListView(const QString& name, const QList<std:
     list->setEditTriggers(QAbstractItemView::NoEditTriggers);
     list->setSortingEnabled(false);
     list->header()->setSectionsClickable(false);
-    // Grid lines between the cells; a style sheet that styles items must colour the selected ones too,
-    // or a selected row is drawn in the selection's text colour on no selection background.
-    list->setStyleSheet(QStringLiteral("QTreeWidget::item { border: 1px solid #d9d9d9; }"
-                                       "QTreeWidget::item:selected { background: palette(highlight);"
-                                       " color: palette(highlighted-text); }"));
+    // Grid lines between the cells; the list follows the text size with its rows and heights.
+    SizeListByFont(list);
     QStringList headers;
     for (const auto& column : columns)
         headers += QString::fromLatin1(column.first);

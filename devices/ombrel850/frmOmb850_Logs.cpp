@@ -6,6 +6,8 @@
 #include "glbOmbrel850Format.h"
 #include "glbOmbrel850Names.h"
 
+#include "WrapRow.h"
+
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -49,15 +51,16 @@ QString StampText(const QList<std::uint16_t>& w, int first)
         w[first + 4], w[first + 5]);
 }
 
-// The bottom panel: the pointer caption and its blue value label on the left.
+// The bottom panel: the pointer caption and its blue value label on the left, the buttons at the
+// right; it wraps where the page is narrower than it.
 QFrame* AddBottomPanel(QWidget* page, const QString& name, const QString& caption, const QString& valueName,
-    QLabel*& value, QHBoxLayout*& row)
+    QLabel*& value, TWrapRow*& row)
 {
     auto* panel = new QFrame(page);
     panel->setObjectName(name);
-    row = new QHBoxLayout(panel);
+    row = new TWrapRow(panel);
     row->setContentsMargins(8, 4, 8, 4);
-    row->addWidget(new QLabel(caption, panel));
+    auto* captionLabel = new QLabel(caption, panel);
     value = new QLabel(panel);
     value->setObjectName(valueName);
     value->setMinimumWidth(40);
@@ -65,13 +68,13 @@ QFrame* AddBottomPanel(QWidget* page, const QString& name, const QString& captio
     QPalette blue = value->palette();
     blue.setColor(QPalette::WindowText, QColor(0, 0, 255));
     value->setPalette(blue);
-    row->addWidget(value);
-    row->addStretch(1);
+    row->AddPair(captionLabel, value);
+    row->addStretch();
     static_cast<QVBoxLayout*>(page->layout())->addWidget(panel);
     return panel;
 }
 
-QPushButton* AddButton(QFrame* panel, QHBoxLayout* row, const char* name, const char* text)
+QPushButton* AddButton(QFrame* panel, TWrapRow* row, const char* name, const char* text)
 {
     auto* button = new QPushButton(QString::fromLatin1(text), panel);
     button->setObjectName(QLatin1String(name));
@@ -97,7 +100,7 @@ TFrameOmb850_SOE::TFrameOmb850_SOE(TFormOmbrel850& owner)
         { { "No.", 36 }, { "Time Stamp", 126 }, { "ms", 40 }, { "DI 1", 48 }, { "DI 2", 48 }, { "DI 3", 48 },
             { "DI 4", 48 }, { "DI 5", 48 }, { "DI 6", 48 }, { "DI 7", 48 }, { "DI 8", 48 } },
         Numbered(LogRows));
-    QHBoxLayout* row = nullptr;
+    TWrapRow* row = nullptr;
     QFrame* panel = AddBottomPanel(this, QStringLiteral("PanelPointer"), QStringLiteral("Newest SOE Record No."),
         QStringLiteral("LabelSOENewestPointer"), LabelSOENewestPointer, row);
     ButtonClearSOE = AddButton(panel, row, "ButtonClearSOE", "Clear SOE");
@@ -158,7 +161,7 @@ TFrameOmb850_Alarm::TFrameOmb850_Alarm(TFormOmbrel850& owner)
         { { "No.", 36 }, { "Time Stamp", 126 }, { "ms", 40 }, { "Alarm Channel", 138 }, { "Value", 90 },
             { "Status", 64 }, { "Limit ID", 52 } },
         Numbered(LogRows));
-    QHBoxLayout* row = nullptr;
+    TWrapRow* row = nullptr;
     QFrame* panel = AddBottomPanel(this, QStringLiteral("Panel19"), QStringLiteral("Newest Alarm Record No."),
         QStringLiteral("LabelAlarmPointer"), LabelAlarmPointer, row);
     ButtonClearAlarm = AddButton(panel, row, "ButtonClearAlarm", "Clear Alarm");
@@ -218,7 +221,7 @@ TFrameOmb850_Event::TFrameOmb850_Event(TFormOmbrel850& owner)
     setObjectName(QStringLiteral("FrameOmb850_Event"));
     ListViewEvent = AddListView(
         QStringLiteral("ListViewEvent"), { { "No.", 36 }, { "Time Stamp", 126 }, { "System Event ", 260 } }, {});
-    QHBoxLayout* row = nullptr;
+    TWrapRow* row = nullptr;
     QFrame* panel = AddBottomPanel(this, QStringLiteral("PanelPointer"), QStringLiteral("Newest Record No."),
         QStringLiteral("LabelAlarmPointer"), LabelAlarmPointer, row);
     ButtonClearEvent = AddButton(panel, row, "ButtonClearEvent", "Clear Event");

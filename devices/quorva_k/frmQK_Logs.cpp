@@ -8,7 +8,9 @@
 #include "glbQuorvaKFormat.h"
 #include "glbQuorvaKReads.h"
 
+#include "WrapRow.h"
 #include <QGridLayout>
+
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -35,25 +37,25 @@ QString StampText(const QList<std::uint16_t>& w, int first)
     return DateTimeText(w[first], w[first + 1], w[first + 2], w[first + 3], w[first + 4], w[first + 5]);
 }
 
-// A strip of buttons and labels below a list.
-QHBoxLayout* AddStrip(QWidget* page)
+// A strip of buttons and labels below a list; it wraps where the page is narrower than it.
+TWrapRow* AddStrip(QWidget* page)
 {
-    auto* strip = new QHBoxLayout;
+    auto* strip = new TWrapRow;
     strip->setContentsMargins(4, 4, 4, 4);
     static_cast<QBoxLayout*>(page->layout())->addLayout(strip);
     return strip;
 }
 
-QLabel* AddCaptioned(QWidget* page, QHBoxLayout* strip, const QString& caption, const QString& name)
+QLabel* AddCaptioned(QWidget* page, TWrapRow* strip, const QString& caption, const QString& name)
 {
-    strip->addWidget(new QLabel(caption, page));
+    auto* captionLabel = new QLabel(caption, page);
     auto* value = new QLabel(page);
     value->setObjectName(name);
     value->setMinimumWidth(40);
     QPalette palette = value->palette();
     palette.setColor(QPalette::WindowText, Blue);
     value->setPalette(palette);
-    strip->addWidget(value);
+    strip->AddPair(captionLabel, value);
     return value;
 }
 
@@ -148,7 +150,7 @@ TFrameQK_MaxMin::TFrameQK_MaxMin(TFormQuorvaK& owner)
     ListViewMaxMin = AddListView(QStringLiteral("ListViewMaxMin"),
         { { "Channel", 114 }, { "Maximum", 90 }, { "Time Stamp", 126 }, { "Minimum", 90 }, { "Time Stamp", 126 } },
         captions);
-    QHBoxLayout* strip = AddStrip(this);
+    TWrapRow* strip = AddStrip(this);
     ButtonClearMaxMin = new QPushButton(QStringLiteral("Reset Max and Min"), this);
     ButtonClearMaxMin->setObjectName(QStringLiteral("ButtonClearMaxMin"));
     MarkCommandControl(ButtonClearMaxMin);
@@ -220,7 +222,7 @@ TFrameQK_SOE::TFrameQK_SOE(TFormQuorvaK& owner)
         { { "No.", 36 }, { "Time Stamp", 126 }, { "ms", 48 }, { "DI 1", 48 }, { "DI 2", 48 }, { "DI 3", 48 },
             { "DI 4", 48 }, { "DI 5", 48 }, { "DI 6", 48 } },
         Numbered(20));
-    QHBoxLayout* strip = AddStrip(this);
+    TWrapRow* strip = AddStrip(this);
     LabelSOEPointer
         = AddCaptioned(this, strip, QStringLiteral("Newest SOE Record No."), QStringLiteral("LabelSOEPointer"));
     LabelSOEModule = AddCaptioned(this, strip, QStringLiteral("SOE Records from"), QStringLiteral("LabelSOEModule"));
@@ -275,7 +277,7 @@ TFrameQK_Alarm::TFrameQK_Alarm(TFormQuorvaK& owner)
         { { "No.", 36 }, { "Time Stamp", 126 }, { "ms", 40 }, { "Alarm Channel", 114 }, { "Value", 102 },
             { "Status", 64 }, { "Limit ID", 64 } },
         Numbered(16));
-    QHBoxLayout* strip = AddStrip(this);
+    TWrapRow* strip = AddStrip(this);
     LabelNewAlarm = AddCaptioned(this, strip, QStringLiteral("New Alarm Record?"), QStringLiteral("LabelNewAlarm"));
     LabelAlarmPointer
         = AddCaptioned(this, strip, QStringLiteral("Newest Alarm Record No."), QStringLiteral("LabelAlarmPointer"));

@@ -1,5 +1,7 @@
 #include "frmQK_NetModuleSettings.h"
 
+#include "WrapRow.h"
+
 #include "IpAddressEdit.h"
 #include "cstQuorvaK.h"
 #include "frmQuorvaKForm.h"
@@ -210,8 +212,13 @@ TFrameQKN_BACnetModuleSettings::TFrameQKN_BACnetModuleSettings(TFormQuorvaK& own
         = AddSendingButton(QStringLiteral("ButtonSetBACnetModuleSettings"), QStringLiteral("Update Device"), content);
     ButtonResetInitiallization = AddSendingButton(
         QStringLiteral("ButtonResetInitiallization"), QStringLiteral("Restore to Defaults"), content);
-    grid->addWidget(ButtonResetInitiallization, 1, 0, Qt::AlignLeft);
-    grid->addWidget(ButtonSetBACnetModuleSettings, 1, 1, Qt::AlignRight);
+    // Under both groups, each button whole: the row wraps where the page is narrower than it.
+    auto* buttons = new TWrapRow;
+    buttons->setContentsMargins(0, 0, 0, 0);
+    grid->addLayout(buttons, 1, 0, 1, 2);
+    buttons->addWidget(ButtonResetInitiallization);
+    buttons->addStretch();
+    buttons->addWidget(ButtonSetBACnetModuleSettings);
     connect(ButtonSetBACnetModuleSettings, &QPushButton::clicked, this,
         &TFrameQKN_BACnetModuleSettings::ButtonSetBACnetModuleSettingsClick);
     MarkCommandControl(ButtonResetInitiallization);

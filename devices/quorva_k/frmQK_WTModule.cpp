@@ -1,5 +1,7 @@
 #include "frmQK_WTModule.h"
 
+#include "WrapRow.h"
+
 #include "Prompts.h"
 #include "cstQuorvaK.h"
 #include "frmQuorvaK.h"
@@ -48,15 +50,18 @@ QString LineMacText(const QString& line)
 }
 
 // A framed panel with a grid in a column of the page's bottom strip.
-QFrame* Panel(QGridLayout* grid, const QString& name, int column)
+QFrame* Panel(TWrapRow* row, const QString& name)
 {
-    auto* panel = new QFrame(grid->parentWidget());
+    auto* panel = new QFrame(row->parentWidget());
     panel->setObjectName(name);
     panel->setFrameShape(QFrame::StyledPanel);
     auto* inner = new QGridLayout(panel);
     inner->setContentsMargins(8, 4, 8, 4);
+    // As a page's panels: a value stands clear of its caption at every text size.
+    inner->setHorizontalSpacing(12);
     inner->setVerticalSpacing(2);
-    grid->addWidget(panel, 0, column, Qt::AlignTop);
+    row->addWidget(panel);
+    row->setAlignment(panel, Qt::AlignTop);
     return panel;
 }
 
@@ -76,13 +81,14 @@ TFrameQK_WTModule::TFrameQK_WTModule(TFormQuorvaK& owner)
 
     auto* content = new QWidget(this);
     content->setObjectName(QStringLiteral("PanelWT"));
-    TFrameDevicePage::CapToDesignWidth(content);
     layout()->addWidget(content);
-    auto* grid = new QGridLayout(content);
+    // The module's panel and the sensor network's side by side, or one under the other where the
+    // page is narrower than both.
+    auto* grid = new TWrapRow(content);
     grid->setContentsMargins(0, 4, 0, 4);
 
     // The module and its settings.
-    QFrame* module = Panel(grid, QStringLiteral("PanelModule"), 0);
+    QFrame* module = Panel(grid, QStringLiteral("PanelModule"));
     LabelMACAddressOfModule
         = AddValue(module, QStringLiteral("MAC Address of Module"), QStringLiteral("LabelMACAddressOfModule"), 1);
     LabelPANID = AddValue(module, QStringLiteral("PANID"), QStringLiteral("LabelPANID"), 1);
@@ -112,7 +118,7 @@ TFrameQK_WTModule::TFrameQK_WTModule(TFormQuorvaK& owner)
     connect(ButtonSetWTModuleSettings, &QPushButton::clicked, this, &TFrameQK_WTModule::ButtonSetWTModuleSettingsClick);
 
     // The sensor network: the memo of sensor MACs, the result of the last command, the commands.
-    QFrame* network = Panel(grid, QStringLiteral("PanelSensorNetwork"), 1);
+    QFrame* network = Panel(grid, QStringLiteral("PanelSensorNetwork"));
     auto* networkGrid = static_cast<QGridLayout*>(network->layout());
     LabelOperatingStatus
         = AddValue(network, QStringLiteral("Operating Status"), QStringLiteral("LabelOperatingStatus"), 1);
@@ -127,7 +133,9 @@ TFrameQK_WTModule::TFrameQK_WTModule(TFormQuorvaK& owner)
     MemoMACAddressOfSensors->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     MemoMACAddressOfSensors->setLineWrapMode(QPlainTextEdit::NoWrap);
     networkGrid->addWidget(MemoMACAddressOfSensors, networkGrid->rowCount(), 0, 1, 2);
-    auto* buttons = new QHBoxLayout;
+    // The commands wrap where the panel is narrower than their row.
+    auto* buttons = new TWrapRow;
+    buttons->setContentsMargins(0, 0, 0, 0);
     const auto button = [&](const char* name, int command) {
         auto* b = new QPushButton(QString::fromLatin1(CommandCaptions[command]), network);
         b->setObjectName(QString::fromLatin1(name));

@@ -5,7 +5,9 @@
 #include "frmQuorvaP5Form.h"
 #include "glbMain.h"
 
+#include "WrapRow.h"
 #include <QFrame>
+
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -38,15 +40,16 @@ QStringList Numbered(int rows)
     return captions;
 }
 
-// The strip below a list: the newest record number (when the page has one) and the buttons.
-QHBoxLayout* AddBottomPanel(QWidget* page, const char* caption, const char* valueName, QLabel** value)
+// The strip below a list: the newest record number (when the page has one) and the buttons; it
+// wraps where the page is narrower than it.
+TWrapRow* AddBottomPanel(QWidget* page, const char* caption, const char* valueName, QLabel** value)
 {
     auto* panel = new QFrame(page);
     panel->setObjectName(QStringLiteral("PanelButtom"));
     TFrameDevicePage::CapToDesignWidth(panel);
-    auto* row = new QHBoxLayout(panel);
+    auto* row = new TWrapRow(panel);
     if (caption) {
-        row->addWidget(new QLabel(QString::fromLatin1(caption), panel));
+        auto* captionLabel = new QLabel(QString::fromLatin1(caption), panel);
         *value = new QLabel(panel);
         (*value)->setObjectName(QLatin1String(valueName));
         (*value)->setMinimumWidth(40);
@@ -54,14 +57,14 @@ QHBoxLayout* AddBottomPanel(QWidget* page, const char* caption, const char* valu
         QPalette blue = (*value)->palette();
         blue.setColor(QPalette::WindowText, QColor(0, 0, 255));
         (*value)->setPalette(blue);
-        row->addWidget(*value);
+        row->AddPair(captionLabel, *value);
     }
-    row->addStretch(1);
+    row->addStretch();
     static_cast<QVBoxLayout*>(page->layout())->addWidget(panel);
     return row;
 }
 
-QPushButton* AddButton(QHBoxLayout* row, const char* name, const char* text)
+QPushButton* AddButton(TWrapRow* row, const char* name, const char* text)
 {
     auto* button = new QPushButton(QString::fromLatin1(text), row->parentWidget());
     button->setObjectName(QLatin1String(name));
@@ -157,7 +160,7 @@ TFrameQP5_MaxMin::TFrameQP5_MaxMin(TFormQuorvaP5& owner)
             delete ListViewMaxMin->takeTopLevelItem(row);
         ListViewMaxMin->setFixedHeight(257);
     }
-    QHBoxLayout* row = AddBottomPanel(this, nullptr, nullptr, nullptr);
+    TWrapRow* row = AddBottomPanel(this, nullptr, nullptr, nullptr);
     ButtonClearMaxandMin = AddButton(row, "ButtonClearMaxandMin", "Reset Max and Min ");
     ButtonSave = AddSaveButton(row->parentWidget(), ListViewMaxMin);
     row->addWidget(ButtonSave);
@@ -246,7 +249,7 @@ TFrameQP5_SOE::TFrameQP5_SOE(TFormQuorvaP5& owner)
         { { "No.", 36 }, { "Time Stamp", 126 }, { "ms", 50 }, { "DI 1", 50 }, { "DI 2", 48 }, { "DI 3", 48 },
             { "DI 4", 48 } },
         Numbered(20));
-    QHBoxLayout* row = AddBottomPanel(this, "Newest SOE Record No.", "LabelSOEPointer", &LabelSOEPointer);
+    TWrapRow* row = AddBottomPanel(this, "Newest SOE Record No.", "LabelSOEPointer", &LabelSOEPointer);
     ButtonSave = AddSaveButton(row->parentWidget(), ListViewSOE);
     row->addWidget(ButtonSave);
 }
@@ -317,7 +320,7 @@ TFrameQP9_Alarm::TFrameQP9_Alarm(TFormQuorvaP5& owner)
         { { "No.", 36 }, { "Time Stamp", 126 }, { "ms", 40 }, { "Alarm Channel", 114 }, { "Value", 102 },
             { "Status", 64 }, { "Limit ID", 64 } },
         Numbered(16));
-    QHBoxLayout* row = AddBottomPanel(this, "Newest Alarm Record No.", "LabelAlarmPointer", &LabelAlarmPointer);
+    TWrapRow* row = AddBottomPanel(this, "Newest Alarm Record No.", "LabelAlarmPointer", &LabelAlarmPointer);
     ButtonClearLog = AddButton(row, "ButtonClearLog", "Clear Log");
     ButtonSave = AddSaveButton(row->parentWidget(), ListViewAlarm);
     row->addWidget(ButtonSave);
@@ -388,7 +391,7 @@ TFrameQP9_PQEvent::TFrameQP9_PQEvent(TFormQuorvaP5& owner)
     AskConfirmationsWithoutIcon(this);
     ListViewPQEvent = AddListView(QStringLiteral("ListViewPQEvent"),
         { { "No.", 36 }, { "Time Stamp", 126 }, { "ms", 40 }, { "Reason", 268 } }, Numbered(16));
-    QHBoxLayout* row = AddBottomPanel(this, "Newest Event Record No.", "LabelPQEventPointer", &LabelPQEventPointer);
+    TWrapRow* row = AddBottomPanel(this, "Newest Event Record No.", "LabelPQEventPointer", &LabelPQEventPointer);
     ButtonClearLog = AddButton(row, "ButtonClearLog", "Clear Log");
     ButtonSave = AddSaveButton(row->parentWidget(), ListViewPQEvent);
     row->addWidget(ButtonSave);

@@ -5,6 +5,8 @@
 #include "glbMain.h"
 #include "glbQuorvaPFormat.h"
 
+#include "WrapRow.h"
+
 #include <QDateEdit>
 #include <QFrame>
 #include <QGridLayout>
@@ -166,18 +168,52 @@ TFrameQPMeterInfo::TFrameQPMeterInfo(TFormQuorvaP5& owner)
 {
 }
 
-QLabel* TFrameQPMeterInfo::Value(QFrame* panel, int row, int column, const char* caption, const char* name)
+namespace {
+
+// A line of the run-times panel (a caption, its value and its command), which wraps as whole pairs
+// where the page is narrower than it; the lines stand one under another in the panel's first column.
+TWrapRow* TimesLine(QFrame* panel, int row)
 {
     auto* grid = static_cast<QGridLayout*>(panel->layout());
+    if (QLayoutItem* item = grid->itemAtPosition(row, 0))
+        if (auto* line = dynamic_cast<TWrapRow*>(item->layout()))
+            return line;
+    auto* line = new TWrapRow;
+    line->setContentsMargins(0, 0, 0, 0);
+    line->setSpacing(grid->horizontalSpacing());
+    grid->addLayout(line, row, 0);
+    return line;
+}
+
+} // namespace
+
+QLabel* TFrameQPMeterInfo::Value(QFrame* panel, int row, int column, const char* caption, const char* name)
+{
     auto* text = new QLabel(QString::fromLatin1(caption), panel);
     text->setObjectName(QLatin1String(name) + QStringLiteral("Caption"));
     auto* value = new QLabel(panel);
     value->setObjectName(QLatin1String(name));
     value->setMinimumWidth(120);
     MarkAsValue(value);
+    if (panel->objectName() == QLatin1String(TimesPanel)) {
+        TimesLine(panel, row)->AddPair(text, value);
+        return value;
+    }
+    auto* grid = static_cast<QGridLayout*>(panel->layout());
     grid->addWidget(text, row, column * 2);
     grid->addWidget(value, row, column * 2 + 1);
+    // Its second column goes under the first where the page is narrower than both.
+    MarkValuePairs(panel);
     return value;
+}
+
+void TFrameQPMeterInfo::AlignTimesCaptions(QFrame* panel)
+{
+    QList<QWidget*> captions;
+    for (QLabel* label : panel->findChildren<QLabel*>())
+        if (label->objectName().endsWith(QStringLiteral("Caption")))
+            captions += label;
+    AlignCaptions(captions);
 }
 
 QPushButton* TFrameQPMeterInfo::Command(
@@ -186,7 +222,7 @@ QPushButton* TFrameQPMeterInfo::Command(
     auto* button = new QPushButton(QString::fromLatin1(caption), panel);
     button->setObjectName(QLatin1String(name));
     MarkCommandControl(button);
-    static_cast<QGridLayout*>(panel->layout())->addWidget(button, row, 2, 1, 2, Qt::AlignLeft);
+    TimesLine(panel, row)->addWidget(button);
     connect(button, &QPushButton::clicked, this, [this, question, request] {
         // No read-back: the page's cyclic reads show the new values.
         if (Confirmed(QString::fromLatin1(question)))
@@ -198,12 +234,11 @@ QPushButton* TFrameQPMeterInfo::Command(
 void TFrameQPMeterInfo::AddClockRow(QFrame* panel, int row)
 {
     Value(panel, row, 0, "Device Clock", "LabelDeviceTime");
-    auto* grid = static_cast<QGridLayout*>(panel->layout());
     ButtonCaliClock = new QPushButton(QStringLiteral("Set Device Clock"), panel);
     ButtonCaliClock->setObjectName(QStringLiteral("ButtonCaliClock"));
     MarkCommandControl(ButtonCaliClock);
     connect(ButtonCaliClock, &QPushButton::clicked, this, &TFrameQPMeterInfo::ButtonCaliClockClick);
-    grid->addWidget(ButtonCaliClock, row, 2, 1, 2, Qt::AlignLeft);
+    TimesLine(panel, row)->addWidget(ButtonCaliClock);
 
     GroupBox20 = new QGroupBox(panel);
     GroupBox20->setObjectName(QStringLiteral("GroupBox20"));
@@ -224,7 +259,9 @@ void TFrameQPMeterInfo::AddClockRow(QFrame* panel, int row)
     box->addWidget(RadioButtonCustomTime, 1, 0);
     box->addWidget(DatePickerCustomTime, 1, 1);
     box->addWidget(TimePickerCustomTime, 1, 2);
-    grid->addWidget(GroupBox20, row + 1, 2, 1, 2, Qt::AlignLeft);
+    // Under the clock's line, where a narrow page cannot push it out of view.
+    TimesLine(panel, row + 1)->addWidget(GroupBox20);
+    AlignTimesCaptions(panel);
 }
 
 void TFrameQPMeterInfo::HideValue(const char* name)
@@ -343,7 +380,7 @@ TFrameQP_MeterInfo::TFrameQP_MeterInfo(TFormQuorvaP5& owner)
     Value(info, 3, 0, "Release Date", "LabelReleaseDate");
     Value(info, 4, 0, "Serial Number", "LabelSerialNo");
     Value(info, 4, 1, "QEM-Profi Address", "LabelProfibusAddr");
-    QFrame* times = AddPanel(QStringLiteral("Panel116"));
+    QFrame* times = AddPanel(QLatin1String(TimesPanel));
     Value(times, 0, 0, "Device Run-Time", "LabelDevRunTime");
     Command(times, 0, "Reset Device Run-Time", "ButtonClearRunTime", "Are you sure you want to reset Device Run-Time?",
         "01,10,01,10,00,01,02,00,0A");
@@ -438,7 +475,7 @@ TFrameQP5_MeterInfo::TFrameQP5_MeterInfo(TFormQuorvaP5& owner)
     Value(info, 3, 0, "Release Date", "LabelReleaseDate");
     Value(info, 4, 0, "Serial Number", "LabelSerialNo");
     Value(info, 4, 1, "QEM-Profi Address", "LabelProfibusAddr");
-    QFrame* times = AddPanel(QStringLiteral("Panel116"));
+    QFrame* times = AddPanel(QLatin1String(TimesPanel));
     Value(times, 0, 0, "Device Run-Time", "LabelDevRunTime");
     Command(times, 0, "Reset Device Run-Time", "ButtonClearRunTime", "Are you sure you want to reset Device Run-Time?",
         "01,10,01,10,00,01,02,00,0A");
@@ -517,7 +554,7 @@ TFrameQP9_MeterInfo::TFrameQP9_MeterInfo(TFormQuorvaP5& owner)
     Value(info, 5, 0, "Model", "LabelModel");
     Value(info, 6, 0, "Options", "LabelOptions");
     Value(info, 7, 0, "Serial Number", "LabelSerialNo");
-    QFrame* times = AddPanel(QStringLiteral("Panel116"));
+    QFrame* times = AddPanel(QLatin1String(TimesPanel));
     Value(times, 0, 0, "Device Total Run-Time", "LabelDevTotalRunTime");
     Command(times, 0, "Reset Device Total Run-Time", "ButtonClearTotalRunTime",
         "Are you sure you want to reset Device Total Run-Time?", "01,10,10,1B,00,01,02,00,0A");

@@ -42,9 +42,14 @@ public:
 protected:
     explicit TFrameQPMeterInfo(TFormQuorvaP5& owner);
 
-    // A caption and value label in a row and column (0 or 1) of a panel's two-column grid.
+    // The run-times and the clock: a line each, a caption, its value and its command, wrapping as
+    // whole pairs; the captions of its lines share one width.
+    static constexpr const char* TimesPanel = "Panel116";
+    void AlignTimesCaptions(QFrame* panel);
+    // A caption and value label in a row and column (0 or 1) of a panel's two-column grid (in the
+    // run-times panel: in the row's line).
     QLabel* Value(QFrame* panel, int row, int column, const char* caption, const char* name);
-    // A command button in the second column of a panel's row that asks, then queues `request`.
+    // A command button after the value of a run-times line that asks, then queues `request`.
     QPushButton* Command(
         QFrame* panel, int row, const char* caption, const char* name, const char* question, const char* request);
     // The clock row: its value, "Set Device Clock" and the clock source group.

@@ -1,11 +1,13 @@
 #include "frmQR_LogLists.h"
 
+#include "WrapRow.h"
+#include "frmDeviceUI.h"
+
 #include "frmQuorvaR.h"
 #include "frmQuorvaRForm.h"
 #include "glbMain.h"
 #include "glbQuorvaRAlarmParams.h"
 
-#include <QHBoxLayout>
 #include <QPushButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -68,13 +70,13 @@ TFrameQR_LogList::TFrameQR_LogList(TFormQuorvaR& owner, const QString& name, con
     setObjectName(name);
     auto* panel = new QWidget(this);
     panel->setObjectName(QStringLiteral("PanelButtons"));
-    auto* buttons = new QHBoxLayout(panel);
-    buttons->setContentsMargins(0, 0, 0, 0);
+    Buttons = new TWrapRow(panel);
+    Buttons->setContentsMargins(0, 0, 0, 0);
     static_cast<QVBoxLayout*>(layout())->addWidget(panel);
     List = AddListView(listName, columns, rows);
     ButtonSave = AddSaveButton(panel, List);
-    buttons->addWidget(ButtonSave);
-    buttons->addStretch(1);
+    Buttons->addWidget(ButtonSave);
+    ApplyTextSize(this);
 }
 
 void TFrameQR_LogList::SetRow(int row, const QStringList& cells)
@@ -174,7 +176,7 @@ TFrameQR_MaxMin::TFrameQR_MaxMin(TFormQuorvaR& owner, bool prior)
     ButtonClearMaxMin = new QPushButton(QStringLiteral("Reset Max and Min"), ButtonSave->parentWidget());
     ButtonClearMaxMin->setObjectName(QStringLiteral("ButtonClearMaxMin"));
     MarkCommandControl(ButtonClearMaxMin);
-    static_cast<QHBoxLayout*>(ButtonSave->parentWidget()->layout())->insertWidget(1, ButtonClearMaxMin);
+    Buttons->addWidget(ButtonClearMaxMin);
     connect(ButtonClearMaxMin, &QPushButton::clicked, this, [this] { ButtonClearMaxMinClick(); });
 }
 

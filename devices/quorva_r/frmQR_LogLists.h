@@ -3,6 +3,7 @@
 #include "frmQuorvaRPage.h"
 
 class QPushButton;
+class TWrapRow;
 class QTreeWidget;
 
 // The meter's alarm and SOE logs and its present and prior max/min values: fixed-row lists that
@@ -19,6 +20,9 @@ protected:
         const QList<std::pair<const char*, int>>& columns, const QStringList& rows);
     // Sets the cells of row `row` from cell 0 on (a cell is written only when its text changes).
     void SetRow(int row, const QStringList& cells);
+
+    // The row of buttons above the list.
+    TWrapRow* Buttons = nullptr;
 };
 
 // "Alarm Log" (page 38): sixteen alarm records.

@@ -1,4 +1,5 @@
 // The shared layout parts of the pages: what they hold stays readable at any width and text size.
+#include "WrapRow.h"
 #include "frmDataLogSettingsParts.h"
 #include "frmDevicePage.h"
 #include "frmTouPages.h"
@@ -9,6 +10,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QScrollArea>
 #include <QSlider>
 #include <QStyle>
@@ -191,3 +193,52 @@ TEST(PageLayoutParts, TouEntriesShowTheirWidestText)
 }
 
 } // namespace
+
+// A row of a caption with its value and two buttons after a stretch, at the widths a page gives it:
+// every item keeps its whole width inside the row, the caption stays on its value's line just before
+// it, and the buttons stand at the right of their line; a hidden pair takes no room.
+TEST(PageLayoutParts, AWrapRowWrapsWholeItemsAndKeepsPairsTogether)
+{
+    QWidget host;
+    QFont font = host.font();
+    font.setPointSize(24);
+    host.setFont(font);
+    auto* row = new TWrapRow(&host);
+    auto* caption = new QLabel(QStringLiteral("Newest Alarm Record No."), &host);
+    auto* value = new QLabel(QStringLiteral("12345"), &host);
+    auto* hiddenCaption = new QLabel(QStringLiteral("New Alarm Record?"), &host);
+    auto* hiddenValue = new QLabel(QStringLiteral("Yes"), &host);
+    auto* reset = new QPushButton(QStringLiteral("Reset Alarm Log"), &host);
+    auto* save = new QPushButton(QStringLiteral("Save"), &host);
+    row->AddPair(hiddenCaption, hiddenValue);
+    row->AddPair(caption, value);
+    row->addStretch();
+    row->addWidget(reset);
+    row->addWidget(save);
+    hiddenCaption->hide();
+    hiddenValue->hide();
+    const int pair = caption->sizeHint().width() + value->sizeHint().width();
+    EXPECT_GE(row->minimumSize().width(), pair) << "a pair is one unit";
+    EXPECT_LT(row->minimumSize().width(), pair + reset->sizeHint().width()) << "the row may wrap";
+    const int wide = row->sizeHint().width() + 40;
+    for (const int width : { wide, row->minimumSize().width() + 10, row->minimumSize().width() }) {
+        host.resize(width, row->heightForWidth(width));
+        row->setGeometry(host.rect());
+        const QString at = QStringLiteral("at %1 px").arg(width);
+        for (QWidget* item : { static_cast<QWidget*>(caption), static_cast<QWidget*>(value),
+                 static_cast<QWidget*>(reset), static_cast<QWidget*>(save) }) {
+            EXPECT_GE(item->width(), item->sizeHint().width()) << qPrintable(at);
+            EXPECT_TRUE(host.rect().contains(item->geometry())) << qPrintable(at);
+        }
+        EXPECT_EQ(caption->geometry().center().y(), value->geometry().center().y()) << qPrintable(at);
+        EXPECT_LT(caption->geometry().right(), value->geometry().left()) << qPrintable(at);
+        EXPECT_LT(value->geometry().left() - caption->geometry().right(), 30) << qPrintable(at);
+        EXPECT_EQ(caption->x(), row->contentsMargins().left()) << qPrintable(at) << ": the hidden pair took room";
+        EXPECT_EQ(save->geometry().right(), host.width() - 1 - row->contentsMargins().right()) << qPrintable(at);
+        // One line where the row has room, the buttons under the pair where it has not.
+        if (width == wide)
+            EXPECT_NEAR(save->geometry().center().y(), caption->geometry().center().y(), 1) << qPrintable(at);
+        else
+            EXPECT_GT(reset->y(), caption->geometry().bottom()) << qPrintable(at);
+    }
+}

@@ -8,15 +8,19 @@
 #include "ReachCheckFixture.h"
 #include "WalkFixture.h"
 
+#include "HarmonicBarChart.h"
 #include "frmDeviceLogic.h"
 #include "frmDevicePage.h"
+#include "frmDeviceUI.h"
 #include "glbMain.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QDir>
 #include <QFrame>
 #include <QGroupBox>
 #include <QGuiApplication>
+#include <QHeaderView>
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -25,8 +29,12 @@
 #include <QRegularExpression>
 #include <QScreen>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
+#include <QTreeWidget>
 #include <QWindow>
+#include <QtCharts/QAbstractAxis>
+#include <QtCharts/QChart>
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -286,6 +294,127 @@ TEST_F(ScreenReach, OmbrelWiringGroupTakesTheRoomOfAHiddenCtType)
                     EXPECT_LT(w.right(), right.left()) << qPrintable(where);
                 }
             });
+}
+
+// The report lists and spectrum charts of every family follow the text size with the captions beside
+// them: their cells, headings and axis labels at the size chosen, a list held to its rows showing
+// every row (no scrolling with room below), and nothing cut or out of view at 8, 12 and 24 pt.
+TEST_F(ScreenReach, ReportListsAndSpectraFollowTheTextSize)
+{
+    struct TCase {
+        TDeviceFamilyId Family;
+        int Model;
+        const char* Firmware;
+        QStringList Classes;
+    };
+    const TCase cases[] = {
+        { dfQuorvaK, 3, "A.01", { "TFrameQK_MaxMin", "TFrameQK_Alarm", "TFrameQKF_EventLog", "TFrameQK_THD_V" } },
+        { dfQuorvaP, 2, "3.01", { "TFrameQP5_MaxMin", "TFrameQP9_Alarm", "TFrameQP_THD_V", "TFrameQPN_THD_V" } },
+        { dfQuorvaP, 1, "2.00", { "TFrameQP5_MaxMin", "TFrameQP_THD_V" } },
+        { dfQuorvaR, 1, "3.01", { "TFrameQR_MaxMin", "TFrameQR_Alarm", "TFrameQR_THD_V" } },
+        { dfOmbrel850, 0, "2.40", { "TFrameOmb850_SOE", "TFrameOmb850_Event" } },
+    };
+    for (const TCase& c : cases)
+        OnPages(QSize(1280, 800), FamilyFirstType(c.Family) + c.Model, c.Model, QString::fromLatin1(c.Firmware),
+            QStringLiteral("Readings"), c.Classes,
+            [](QMdiSubWindow* sub, QWidget* page, const QString& where) {
+                const int points = TFormOrblink::TextSizePoints(TextSizeIndex);
+                const auto below = [points](const QFont& font) { return QFontInfo(font).pointSize() * 4 < points * 3; };
+                int seen = 0;
+                for (auto* list : page->findChildren<QTreeWidget*>()) {
+                    if (!list->isVisible())
+                        continue;
+                    ++seen;
+                    // Every cell as full as a meter's records make it.
+                    for (int row = 0; row < list->topLevelItemCount(); ++row)
+                        for (int column = 1; column < list->columnCount(); ++column)
+                            list->topLevelItem(row)->setText(column, QStringLiteral("2026-12-16 17:08:48"));
+                    Settle();
+                    EXPECT_FALSE(below(list->font()) || below(list->header()->font()))
+                        << qPrintable(where) << ", " << qPrintable(list->objectName()) << " is drawn at "
+                        << QFontInfo(list->font()).pointSize() << " pt, heading "
+                        << QFontInfo(list->header()->font()).pointSize() << " pt";
+                    if (list->minimumHeight() == list->maximumHeight()) {
+                        EXPECT_EQ(list->verticalScrollBar()->maximum(), 0)
+                            << qPrintable(where) << ", " << qPrintable(list->objectName())
+                            << " is held lower than its rows";
+                    }
+                }
+                // A chart's title and its left axis; the orders under the bars grow as far as a slot holds them.
+                for (auto* chart : page->findChildren<THarmonicBarChart*>()) {
+                    ++seen;
+                    // A bar with its mark at every order.
+                    chart->SetValues(QList<double>(32, 9.9));
+                    Settle();
+                    EXPECT_FALSE(below(chart->chart()->titleFont()))
+                        << qPrintable(where) << ", " << qPrintable(chart->Title()) << ": title at "
+                        << QFontInfo(chart->chart()->titleFont()).pointSize() << " pt";
+                    for (QAbstractAxis* axis : chart->chart()->axes(Qt::Vertical))
+                        EXPECT_FALSE(below(axis->labelsFont()))
+                            << qPrintable(where) << ", " << qPrintable(chart->Title()) << ": axis labels at "
+                            << QFontInfo(axis->labelsFont()).pointSize() << " pt";
+                }
+                EXPECT_GT(seen, 0) << qPrintable(where) << ": no list or chart";
+                Shot(sub, where + QStringLiteral(" filled"));
+                Report(SidewaysFaults(sub->widget(), where));
+                LayoutChecker checker(where, true);
+                checker.Check(sub->widget());
+                Report(checker.Faults);
+            },
+            { 1, 3, 6 });
+}
+
+// A row of buttons wraps at the largest text size rather than cut a button or push it out of view,
+// and a caption stays on the line of its value: the Quorva K Alarm Log and its sensor panel of the
+// Wireless Temperature page, and the Quorva-P Device Information with its clock.
+TEST_F(ScreenReach, ButtonRowsWrapWholeAtEveryTextSize)
+{
+    struct TCase {
+        TDeviceFamilyId Family;
+        int Model;
+        const char* Firmware;
+        const char* Tab;
+        QStringList Classes;
+        QList<std::pair<const char*, const char*>> Pairs;
+    };
+    const TCase cases[] = {
+        { dfQuorvaK, 3, "A.01", "Readings",
+            { "TFrameQK_Alarm", "TFrameQK_SOE", "TFrameQK_MaxMin", "TFrameQK_WTModule" }, {} },
+        { dfQuorvaP, 2, "2.01", "Readings", { "TFrameQP5_MeterInfo" },
+            { { "LabelDeviceTimeCaption", "LabelDeviceTime" }, { "LabelDevRunTimeCaption", "LabelDevRunTime" } } },
+        { dfQuorvaP, 2, "3.01", "Readings", { "TFrameQP9_MeterInfo" },
+            { { "LabelDeviceTimeCaption", "LabelDeviceTime" } } },
+        { dfQuorvaR, 1, "3.01", "Readings", { "TFrameQR_MaxMin" }, {} },
+    };
+    for (const TCase& c : cases)
+        OnPages(QSize(1280, 800), FamilyFirstType(c.Family) + c.Model, c.Model, QString::fromLatin1(c.Firmware),
+            QString::fromLatin1(c.Tab), c.Classes,
+            [&c](QMdiSubWindow* sub, QWidget* page, const QString& where) {
+                Report(SidewaysFaults(sub->widget(), where));
+                const int view = sub->findChild<QScrollArea*>(QStringLiteral("PageScroll"))->viewport()->width();
+                for (QAbstractButton* button : page->findChildren<QAbstractButton*>()) {
+                    if (!button->isVisible() || qobject_cast<QRadioButton*>(button) || button->text().isEmpty())
+                        continue;
+                    const QRect b = On(page, button);
+                    EXPECT_GE(b.width(), button->sizeHint().width())
+                        << qPrintable(where) << ": \"" << qPrintable(button->text()) << "\" is cut";
+                    EXPECT_LE(b.right(), view)
+                        << qPrintable(where) << ": \"" << qPrintable(button->text()) << "\" is out of view";
+                }
+                for (const auto& [captionName, valueName] : c.Pairs) {
+                    auto* caption = page->findChild<QLabel*>(QLatin1String(captionName));
+                    auto* value = page->findChild<QLabel*>(QLatin1String(valueName));
+                    ASSERT_TRUE(caption && value) << captionName;
+                    const QRect k = On(page, caption);
+                    const QRect v = On(page, value);
+                    EXPECT_TRUE(k.center().y() > v.top() && k.center().y() < v.bottom() && k.right() < v.left())
+                        << qPrintable(where) << ": \"" << qPrintable(caption->text()) << "\" is not before its value";
+                }
+                LayoutChecker checker(where, true);
+                checker.Check(sub->widget());
+                Report(checker.Faults);
+            },
+            { 1, 3, 6 });
 }
 
 } // namespace
