@@ -1,5 +1,6 @@
 #include "frmDeviceSettingsPage.h"
 
+#include <QButtonGroup>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -55,10 +56,16 @@ void ShowRadioIndex(QGroupBox& box, std::initializer_list<QRadioButton*> radios,
     int k = 0;
     for (QRadioButton* radio : radios) {
         // Exclusive buttons cannot be unchecked one by one.
+        QButtonGroup* group = radio->group();
+        const bool groupExclusive = group && group->exclusive();
         const bool exclusive = radio->autoExclusive();
+        if (group)
+            group->setExclusive(false);
         radio->setAutoExclusive(false);
         radio->setChecked(k++ == value);
         radio->setAutoExclusive(exclusive);
+        if (group)
+            group->setExclusive(groupExclusive);
     }
 }
 

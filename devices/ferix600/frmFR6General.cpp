@@ -34,6 +34,13 @@ void CheckOnly(QRadioButton* const* radios, int count, int index)
     group->setExclusive(true);
 }
 
+// The box a relay's mode radios sit in (in a row of their own).
+QGroupBox* RelayBox(QRadioButton* radio)
+{
+    QWidget* row = radio->parentWidget();
+    return row ? qobject_cast<QGroupBox*>(row->parentWidget()) : nullptr;
+}
+
 int CheckedIndex(QRadioButton* const* radios, int count)
 {
     for (int k = 0; k < count; ++k)
@@ -52,6 +59,11 @@ int RelayModeFromRadios620(QRadioButton* latch, QRadioButton* momentary, QRadioB
 
 void RelayModeToRadios620(int mode, QRadioButton* latch, QRadioButton* momentary, QRadioButton* alarm)
 {
+    // A mode past the radios is the meter's own: none is checked and the box's title shows it.
+    if (auto* box = RelayBox(latch)) {
+        ShowRadioIndex(*box, { latch, momentary, alarm }, mode);
+        return;
+    }
     QRadioButton* radios[3] = { latch, momentary, alarm };
     CheckOnly(radios, 3, mode < 0 ? -1 : (mode > 1 ? 2 : mode));
 }
@@ -65,6 +77,10 @@ int RelayModeFromRadios640(QRadioButton* latch, QRadioButton* momentary, QRadioB
 void RelayModeToRadios640(
     int mode, QRadioButton* latch, QRadioButton* momentary, QRadioButton* alarm, QRadioButton* pulse)
 {
+    if (auto* box = RelayBox(latch)) {
+        ShowRadioIndex(*box, { latch, momentary, alarm, pulse }, mode);
+        return;
+    }
     QRadioButton* radios[4] = { latch, momentary, alarm, pulse };
     CheckOnly(radios, 4, mode < 0 ? -1 : (mode > 2 ? 3 : mode));
 }
@@ -308,8 +324,8 @@ void TFrameFR62_GeneralSettings::LoadRelays()
 
 void TFrameFR62_GeneralSettings::StoreRelays()
 {
-    Form().RO1Output = RelayModeFromRadios620(RO1[0], RO1[1], RO1[2]);
-    Form().RO2Output = RelayModeFromRadios620(RO2[0], RO2[1], RO2[2]);
+    StoreListIndex(RelayModeFromRadios620(RO1[0], RO1[1], RO1[2]), Form().RO1Output);
+    StoreListIndex(RelayModeFromRadios620(RO2[0], RO2[1], RO2[2]), Form().RO2Output);
 }
 
 void TFrameFR62_GeneralSettings::Write()
@@ -477,8 +493,8 @@ void TFrameFR64_GeneralSettings::LoadRelays()
 
 void TFrameFR64_GeneralSettings::StoreRelays()
 {
-    Form().RO1Output = RelayModeFromRadios640(RO1[0], RO1[1], RO1[2], RO1[3]);
-    Form().RO2Output = RelayModeFromRadios640(RO2[0], RO2[1], RO2[2], RO2[3]);
+    StoreListIndex(RelayModeFromRadios640(RO1[0], RO1[1], RO1[2], RO1[3]), Form().RO1Output);
+    StoreListIndex(RelayModeFromRadios640(RO2[0], RO2[1], RO2[2], RO2[3]), Form().RO2Output);
 }
 
 void TFrameFR64_GeneralSettings::Write()
