@@ -986,7 +986,7 @@ namespace {
 constexpr const char* PlainTitle = "deviceRadioGroupTitle";
 } // namespace
 
-void ShowHeldValue(TDeviceRadioGroup& group, const QString& shown)
+void ShowHeldValue(QGroupBox& group, const QString& shown)
 {
     QVariant plain = group.property(PlainTitle);
     if (!plain.isValid()) {

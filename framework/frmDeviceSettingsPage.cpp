@@ -1,9 +1,11 @@
 #include "frmDeviceSettingsPage.h"
 
+#include <QButtonGroup>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QRegularExpression>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -39,6 +41,43 @@ void ShowListText(QComboBox* combo, const QString& text)
     }
     combo->setCurrentIndex(index);
     combo->setPlaceholderText(QString());
+}
+
+void ShowRadioIndex(QGroupBox& box, std::initializer_list<QRadioButton*> radios, int value)
+{
+    const int count = static_cast<int>(radios.size());
+    if (!box.property("heldRadios").toBool()) {
+        // A click on any of them is the user's choice: the meter's value leaves the title.
+        box.setProperty("heldRadios", true);
+        for (QRadioButton* radio : radios)
+            QObject::connect(radio, &QRadioButton::clicked, &box, [&box] { ShowHeldValue(box, QString()); });
+    }
+    ShowHeldValue(box, value >= count ? QString::number(value) : QString());
+    int k = 0;
+    for (QRadioButton* radio : radios) {
+        // Exclusive buttons cannot be unchecked one by one.
+        QButtonGroup* group = radio->group();
+        const bool groupExclusive = group && group->exclusive();
+        const bool exclusive = radio->autoExclusive();
+        if (group)
+            group->setExclusive(false);
+        radio->setAutoExclusive(false);
+        radio->setChecked(k++ == value);
+        radio->setAutoExclusive(exclusive);
+        if (group)
+            group->setExclusive(groupExclusive);
+    }
+}
+
+int RadioIndex(std::initializer_list<const QRadioButton*> radios)
+{
+    int k = 0;
+    for (const QRadioButton* radio : radios) {
+        if (radio->isChecked())
+            return k;
+        ++k;
+    }
+    return -1;
 }
 
 // ---- TDeviceUpDown ----

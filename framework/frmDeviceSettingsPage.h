@@ -14,6 +14,7 @@
 #include <vector>
 
 class QHBoxLayout;
+class QRadioButton;
 
 class QGridLayout;
 class QPushButton;
@@ -45,7 +46,13 @@ void ShowListHeld(QComboBox* combo, const QString& shown);
 // A radio group's title with `shown` ("I A Direction (meter: 2)") while no item is chosen for a
 // value the meter holds; an empty `shown` gives the plain title back. SetItemIndex and a click
 // call it.
-void ShowHeldValue(TDeviceRadioGroup& group, const QString& shown);
+void ShowHeldValue(QGroupBox& group, const QString& shown);
+// Radio buttons of one choice in `box` (a relay's Latch and Momentary): `value` checks its button;
+// a value past the last button is the meter's own, none is checked and the box's title shows it
+// until the user clicks one; a negative value checks none. RadioIndex gives the checked one, -1
+// for none, which StoreListIndex takes as "keep the field".
+void ShowRadioIndex(QGroupBox& box, std::initializer_list<QRadioButton*> radios, int value);
+int RadioIndex(std::initializer_list<const QRadioButton*> radios);
 
 // Which control shows which settings field of a group (a struct of a logic form, such as
 // TQuorvaKGeneralSettings). A page declares its bindings once; Load and Store walk them, so a

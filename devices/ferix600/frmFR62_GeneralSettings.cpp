@@ -120,8 +120,8 @@ void TFrameFR62_GeneralSettings::LoadRelays()
 
 void TFrameFR62_GeneralSettings::StoreRelays()
 {
-    Form().RO1Output = RelayModeFromRadios620(RO1[0], RO1[1], RO1[2]);
-    Form().RO2Output = RelayModeFromRadios620(RO2[0], RO2[1], RO2[2]);
+    StoreListIndex(RelayModeFromRadios620(RO1[0], RO1[1], RO1[2]), Form().RO1Output);
+    StoreListIndex(RelayModeFromRadios620(RO2[0], RO2[1], RO2[2]), Form().RO2Output);
 }
 
 void TFrameFR62_GeneralSettings::Write()

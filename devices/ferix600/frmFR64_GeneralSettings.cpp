@@ -227,8 +227,8 @@ void TFrameFR64_GeneralSettings::LoadRelays()
 
 void TFrameFR64_GeneralSettings::StoreRelays()
 {
-    Form().RO1Output = RelayModeFromRadios640(RO1[0], RO1[1], RO1[2], RO1[3]);
-    Form().RO2Output = RelayModeFromRadios640(RO2[0], RO2[1], RO2[2], RO2[3]);
+    StoreListIndex(RelayModeFromRadios640(RO1[0], RO1[1], RO1[2], RO1[3]), Form().RO1Output);
+    StoreListIndex(RelayModeFromRadios640(RO2[0], RO2[1], RO2[2], RO2[3]), Form().RO2Output);
 }
 
 void TFrameFR64_GeneralSettings::Write()

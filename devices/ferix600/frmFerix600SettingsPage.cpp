@@ -36,6 +36,13 @@ void CheckOnly(QRadioButton* const* radios, int count, int index)
     group->setExclusive(true);
 }
 
+// The box a relay's mode radios sit in (in a row of their own).
+QGroupBox* RelayBox(QRadioButton* radio)
+{
+    QWidget* row = radio->parentWidget();
+    return row ? qobject_cast<QGroupBox*>(row->parentWidget()) : nullptr;
+}
+
 int CheckedIndex(QRadioButton* const* radios, int count)
 {
     for (int k = 0; k < count; ++k)
@@ -54,6 +61,11 @@ int RelayModeFromRadios620(QRadioButton* latch, QRadioButton* momentary, QRadioB
 
 void RelayModeToRadios620(int mode, QRadioButton* latch, QRadioButton* momentary, QRadioButton* alarm)
 {
+    // A mode past the radios is the meter's own: none is checked and the box's title shows it.
+    if (auto* box = RelayBox(latch)) {
+        ShowRadioIndex(*box, { latch, momentary, alarm }, mode);
+        return;
+    }
     QRadioButton* radios[3] = { latch, momentary, alarm };
     CheckOnly(radios, 3, mode < 0 ? -1 : (mode > 1 ? 2 : mode));
 }
@@ -67,6 +79,10 @@ int RelayModeFromRadios640(QRadioButton* latch, QRadioButton* momentary, QRadioB
 void RelayModeToRadios640(
     int mode, QRadioButton* latch, QRadioButton* momentary, QRadioButton* alarm, QRadioButton* pulse)
 {
+    if (auto* box = RelayBox(latch)) {
+        ShowRadioIndex(*box, { latch, momentary, alarm, pulse }, mode);
+        return;
+    }
     QRadioButton* radios[4] = { latch, momentary, alarm, pulse };
     CheckOnly(radios, 4, mode < 0 ? -1 : (mode > 2 ? 3 : mode));
 }
@@ -156,7 +172,8 @@ void TFrameFR6GeneralBase::ButtonUpdateClick()
     if (!Confirmed(QString::fromLatin1(SendParametersText)))
         return;
     TFormFerix600Form& form = Form();
-    StagedPageUpdate(static_cast<TFerix600Fields&>(form), form.CommandQueue, [this] { StoreSettings(); },
+    StagedPageUpdate(
+        static_cast<TFerix600Fields&>(form), form.CommandQueue, [this] { StoreSettings(); },
         [this] { TFormFerix600Form::RunBuilder([this] { Write(); }); });
 }
 

@@ -79,18 +79,17 @@ QComboBox* Combo(QGroupBox* box, const char* name, const char* caption, const QS
     return combo;
 }
 
-// A pair of radio buttons as one choice: 0 the first, 1 or more the second, a negative value neither.
+// A pair of radio buttons as one choice: 0 the first, 1 the second, a negative value neither; a
+// value past them is the meter's own, shown in the box's title with neither chosen.
 void SetRadioPairIndex(const std::array<QRadioButton*, 2>& pair, int index)
 {
-    if (index == 0)
-        pair[0]->setChecked(true);
-    else if (index > 0)
-        pair[1]->setChecked(true);
+    if (index >= 0)
+        ShowRadioIndex(*static_cast<QGroupBox*>(pair[0]->parentWidget()), { pair[0], pair[1] }, index);
 }
 
 int RadioPairIndex(const std::array<QRadioButton*, 2>& pair)
 {
-    return pair[0]->isChecked() ? 0 : pair[1]->isChecked() ? 1 : -1;
+    return RadioIndex({ pair[0], pair[1] });
 }
 
 } // namespace
@@ -205,10 +204,9 @@ void TFrameQC_BaseSettings::LoadSettings()
     ShowListIndex(ComboCurrent, g.CurrentWiring);
     ShowListIndex(ComboDO1, g.DO1Output);
     ShowListIndex(ComboDO2, g.DO2Output);
-    if (g.DOWorking == 0)
-        RadioDOEnergy->setChecked(true);
-    else if (g.DOWorking == 1)
-        RadioDOAlarm->setChecked(true);
+    if (g.DOWorking >= 0)
+        ShowRadioIndex(
+            *static_cast<QGroupBox*>(RadioDOEnergy->parentWidget()), { RadioDOEnergy, RadioDOAlarm }, g.DOWorking);
     SetRadioPairIndex(RadioRO1, g.RO1Output);
     SetRadioPairIndex(RadioRO2, g.RO2Output);
 }
@@ -233,7 +231,7 @@ void TFrameQC_BaseSettings::StoreSettings()
     StoreListIndex(ComboCurrent->currentIndex(), g.CurrentWiring);
     StoreListIndex(ComboDO1->currentIndex(), g.DO1Output);
     StoreListIndex(ComboDO2->currentIndex(), g.DO2Output);
-    StoreListIndex(RadioDOEnergy->isChecked() ? 0 : RadioDOAlarm->isChecked() ? 1 : -1, g.DOWorking);
+    StoreListIndex(RadioIndex({ RadioDOEnergy, RadioDOAlarm }), g.DOWorking);
     StoreListIndex(RadioPairIndex(RadioRO1), g.RO1Output);
     StoreListIndex(RadioPairIndex(RadioRO2), g.RO2Output);
 }

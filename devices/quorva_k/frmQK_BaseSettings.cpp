@@ -19,10 +19,11 @@ namespace {
 
 using DeviceSettingsLayout::Texts;
 
-// The Quorva KD lists lack "2LN" and "1CT": register values and items differ.
+// The Quorva KD lists lack "2LN" and "1CT": register values and items differ. A value without an
+// item (2LN, 1CT or one no list knows) is none (-1): the page shows it as the meter holds it.
 int KdVoltageItem(int value)
 {
-    return value == 2 ? 1 : value == 3 ? 2 : value;
+    return value == 0 ? 0 : value == 2 ? 1 : value == 3 ? 2 : -1;
 }
 int KdVoltageValue(int item)
 {
@@ -30,7 +31,7 @@ int KdVoltageValue(int item)
 }
 int KdCurrentItem(int value)
 {
-    return value == 2 ? 1 : value;
+    return value == 0 ? 0 : value == 2 ? 1 : -1;
 }
 int KdCurrentValue(int item)
 {

@@ -107,8 +107,20 @@ void TFrameQRSettingsPage::BindRadioPair(std::pair<QRadioButton*, QRadioButton*>
     const QString k = QLatin1String(key);
     QRadioButton* first = pair.first;
     QRadioButton* second = pair.second;
-    Bind([first, second, &s, k] { TFormQuorvaR::CheckRadioPair(s.Integer(k), first, second); },
-        [first, second, &s, k] { s.SetInteger(k, TFormQuorvaR::RadioPairIndex(first, second)); });
+    // A value past the pair is the meter's own: neither is chosen, the box's title shows it, and it
+    // goes back as it came until the user chooses.
+    Bind(
+        [first, second, &s, k] {
+            if (auto* box = qobject_cast<QGroupBox*>(first->parentWidget()))
+                ShowRadioIndex(*box, { first, second }, s.Integer(k));
+            else
+                TFormQuorvaR::CheckRadioPair(s.Integer(k), first, second);
+        },
+        [first, second, &s, k] {
+            int value = s.Integer(k);
+            StoreListIndex(TFormQuorvaR::RadioPairIndex(first, second), value);
+            s.SetInteger(k, value);
+        });
 }
 
 void TFrameQRSettingsPage::BindTime(QTimeEdit* edit, const char* key)

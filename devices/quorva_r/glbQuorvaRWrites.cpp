@@ -153,9 +153,10 @@ const QList<TKeyedDomain>& DigitalIODomains()
         Field("DOPulseWidth", OrNotSet(Whole(Tr("Pulse Width"), 20, 1000))),
         Field("DOPulseConst", OrNotSet(Whole(Tr("1 Pulse ="), 1, 6000))),
         Field("ROType", List(Tr("RO Type"), 2)),
-        Field("RO1Output", List(Tr("RO1 Output Mode"), 2)),
+        // A relay mode the meter holds without an item goes back as it came.
+        Field("RO1Output", FieldDomain::HeldList(Tr("RO1 Output Mode"), 2)),
         Field("RO1MomentaryOnTime", OrNotSet(Whole(Tr("RO1 On Time"), 50, 3000))),
-        Field("RO2Output", List(Tr("RO2 Output Mode"), 2)),
+        Field("RO2Output", FieldDomain::HeldList(Tr("RO2 Output Mode"), 2)),
         Field("RO2MomentaryOnTime", OrNotSet(Whole(Tr("RO2 On Time"), 50, 3000))),
     };
     return Domains;

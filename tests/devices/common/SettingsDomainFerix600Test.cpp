@@ -201,7 +201,9 @@ TEST(SettingsDomains, Ferix600FaultsStayMended)
         // A whole-number field takes no fraction.
         { "a fraction", [](TFerix600Fields& f) { f.Imax = "12.7"; }, false,
             "Input I-max: '12.7' is not a whole number" },
-        { "a relay mode past the list", [](TFerix600Fields& f) { f.RO2Output = 3; }, false, "RO2 Output Mode:" },
+        // (One its register holds is the meter's own and goes back as it came.)
+        { "a relay mode past its register", [](TFerix600Fields& f) { f.RO2Output = 65536; }, false,
+            "RO2 Output Mode:" },
         { "a set point no float holds", [](TFerix600Fields& f) { f.RO1AlarmSetpoint = "1e39"; }, true,
             "RO1 Setpoint:" },
     };

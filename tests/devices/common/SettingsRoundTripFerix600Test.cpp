@@ -58,8 +58,11 @@ struct Ferix600Rig {
     {
         return { { "Ferix 640", "DataLogEnabled", "yes" }, { "Ferix 640", "LogStartTime.Time", "noon" } };
     }
-    // A parity beyond its list.
-    static QList<TUnlistedValue> Unlisted() { return { { 0x0103, 9, "Ferix 640", "Parity", "9" } }; }
+    // A parity and a relay mode beyond their lists.
+    static QList<TUnlistedValue> Unlisted()
+    {
+        return { { 0x0103, 9, "Ferix 640", "Parity", "9" }, { 0x0113, 5, "Ferix 640", "RO1Output", "5" } };
+    }
     static QList<TWordRule> SameWords()
     {
         // A start or end date of none (month 0) is sent as 1 January 2000; the channel words the

@@ -5,8 +5,11 @@
 #include "cstFerix600.h"
 #include "frmFerix600.h"
 
+#include <QGroupBox>
 #include <QLineEdit>
+#include <QMap>
 #include <QPushButton>
+#include <QRadioButton>
 #include <gtest/gtest.h>
 
 namespace {
@@ -113,6 +116,58 @@ TEST_F(Ferix600Commands, AValueTypedOutsideItsDomainIsRefusedNamingItsCaption)
         EXPECT_TRUE(Form->CommandQueue.isEmpty());
         Drain();
         EXPECT_TRUE(WritesSeen(before).isEmpty());
+    }
+}
+
+// A parity and relay modes the meter holds without a radio button for them are shown in their
+// boxes' titles with none checked, and the untouched page's Update sends them back as they came.
+TEST_F(Ferix600Commands, ValuesWithoutARadioButtonGoBackAsTheyCame)
+{
+    struct Case {
+        int Group;
+        const char* Model;
+        QList<std::pair<int, std::uint16_t>> Held;
+        QStringList Radios;
+    };
+    const Case cases[] = {
+        { 0, "621:1.10", { { 0x0105, 3 }, { 0x0107, 9 } }, { "RadioRO1Latch", "RadioRO2Latch" } },
+        { 1, "643:2.20:L", { { 0x0103, 9 }, { 0x0113, 4 }, { 0x011A, 7 } },
+            { "RadioGroupParity", "RadioRO1Latch", "RadioRO2Latch" } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Model);
+        Open(c.Group, c.Model, true, QString::fromLatin1(cstFerix600::Node::General));
+        for (const auto& [r, word] : c.Held)
+            Sim.SetHolding(5, r, word);
+        Form->QueuePageReads();
+        Drain();
+        for (qsizetype k = 0; k < c.Held.size(); ++k) {
+            QWidget* control = Win()->PageFrame->findChild<QWidget*>(c.Radios.at(k));
+            ASSERT_TRUE(control) << c.Radios.at(k).toStdString();
+            auto* box = qobject_cast<QGroupBox*>(control);
+            if (!box)
+                box = qobject_cast<QGroupBox*>(control->parentWidget()->parentWidget());
+            ASSERT_TRUE(box);
+            EXPECT_TRUE(box->title().endsWith(QStringLiteral("(meter: %1)").arg(c.Held.at(k).second)))
+                << box->title().toStdString();
+            for (QRadioButton* radio : box->findChildren<QRadioButton*>())
+                EXPECT_FALSE(radio->isChecked()) << radio->objectName().toStdString();
+        }
+        const qsizetype before = Sim.RequestLog().size();
+        Asked->Answer(PromptAnswer::Yes);
+        Child<QPushButton>("ButtonUpdate")->click();
+        Drain();
+        for (const AskedQuestion& q : Asked->Asked())
+            EXPECT_NE(q.Caption, "Error") << q.Text.toStdString();
+        QMap<int, int> written;
+        for (const QString& request : WritesSeen(before)) {
+            const QStringList f = request.split(QLatin1Char(','));
+            const int start = (f.at(2) + f.at(3)).toInt(nullptr, 16);
+            for (int w = 0; 8 + 2 * w < f.size(); ++w)
+                written[start + w] = (f.at(7 + 2 * w) + f.at(8 + 2 * w)).toInt(nullptr, 16);
+        }
+        for (const auto& [r, word] : c.Held)
+            EXPECT_EQ(written.value(r, -1), word) << r;
     }
 }
 

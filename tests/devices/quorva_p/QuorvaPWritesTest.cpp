@@ -246,6 +246,18 @@ TEST_F(QuorvaPWrites, AFieldThatDoesNotFitIsRefusedAndNothingIsQueued)
     }
 }
 
+// An empty number says what the field takes, not that a list has no item chosen.
+TEST_F(QuorvaPWrites, AnEmptyMailIntervalNamesWhatItTakes)
+{
+    Make(2, "3.01");
+    Form->NetModule2Settings.MNet_Language = 0;
+    Form->NetModule2Settings.MNet_MailInterval = "";
+    Asked->Answer(PromptAnswer::Ok);
+    EXPECT_FALSE(Form->WriteNetModuleSettings2());
+    EXPECT_TRUE(Form->CommandQueue.isEmpty());
+    EXPECT_EQ(Messages(), QStringList { "Mail Sending Interval: no value is given (0, 5~1440)" });
+}
+
 // The module channel's baud rate 0, which the newer map takes as "not set", is what an older map's
 // meter holds without an item: it goes back as it came.
 TEST_F(QuorvaPWrites, AModuleChannelRateOfZeroGoesBackAsItCame)

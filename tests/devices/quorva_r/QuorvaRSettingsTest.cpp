@@ -26,6 +26,7 @@
 #include <QDialog>
 #include <QDir>
 #include <QFile>
+#include <QGroupBox>
 #include <QLayout>
 #include <QLineEdit>
 #include <QPushButton>
@@ -325,16 +326,40 @@ TEST_F(QuorvaRSettings, AFieldThatDoesNotFitItsRegisterIsRefusedByName)
             << Asked->Asked().last().Text.toStdString();
     }
 
-    // No choice in a radio pair or list of these pages.
+    // No choice in a radio pair or list of these pages, and no value read for it.
     SelectSettings("Digital I/O");
     Drain();
-    TFormQuorvaR::CheckRadioPair(
-        -1, Find<QRadioButton>("RadioButtonRO1Output0"), Find<QRadioButton>("RadioButtonRO1Output1"));
+    Form->Settings.SetInteger(QStringLiteral("RO1Output"), -1);
+    Win()->LoadSettingsToPage();
     EXPECT_FALSE(Find<QRadioButton>("RadioButtonRO1Output0")->isChecked());
     Asked->Answer(PromptAnswer::Yes).Answer(PromptAnswer::Ok);
     Click("ButtonSetOutputSettings");
     EXPECT_TRUE(Form->CommandQueue.isEmpty());
     EXPECT_EQ(Asked->Asked().last().Text, "RO1 Output Mode: no item is selected");
+}
+
+// A relay mode the meter holds without a radio button for it is shown in the box's title with
+// neither chosen, and the untouched page's Update sends it back as it came.
+TEST_F(QuorvaRSettings, ARelayModeWithoutAnItemGoesBackAsItCame)
+{
+    OpenAndIdentify(4);
+    Sim.SetHolding(5, 0x100E, std::uint16_t { 5 });
+    SelectSettings("Digital I/O");
+    Drain();
+    EXPECT_EQ(Find<QGroupBox>("GroupBoxRO1Output")->title(), "RO1 Output Mode (meter: 5)");
+    EXPECT_FALSE(Find<QRadioButton>("RadioButtonRO1Output0")->isChecked());
+    EXPECT_FALSE(Find<QRadioButton>("RadioButtonRO1Output1")->isChecked());
+    Form->CommandQueue.clear();
+    Asked->Answer(PromptAnswer::Yes);
+    Click("ButtonSetOutputSettings");
+    EXPECT_EQ(Asked->Asked().size(), 1) << Asked->Asked().last().Text.toStdString();
+    const QStringList writes = Form->CommandQueue.filter(QStringLiteral(",10,10,09,00,09,12,"));
+    ASSERT_EQ(writes.size(), 1) << Form->CommandQueue.join(' ').toStdString();
+    EXPECT_EQ(writes.first().split(QLatin1Char(',')).mid(7 + 2 * 5, 2).join(QLatin1Char(',')), "00,05");
+
+    // A click is the user's choice: the title loses the meter's value.
+    Find<QRadioButton>("RadioButtonRO1Output1")->click();
+    EXPECT_EQ(Find<QGroupBox>("GroupBoxRO1Output")->title(), "RO1 Output Mode");
 }
 
 // ---- Over the network ----
