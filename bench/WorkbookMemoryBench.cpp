@@ -100,6 +100,7 @@ public:
     int LoggingIntervalSeconds() const override { return 1; }
     int LogRowLimit() const override { return Workbook::MaxRows; }
     bool IdentityKnown() const override { return true; }
+    bool RenewingIdentity() const override { return false; }
     TMonitoringValues LoggedValues(int) const override { return Values; }
     QDateTime LoggedRecordTime() const override { return NextRecord; }
     std::array<bool, 26> LoggedGroupsReceived() const override
