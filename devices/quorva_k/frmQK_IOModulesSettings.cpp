@@ -46,14 +46,15 @@ QGridLayout* Grid(QGroupBox* group)
 void LoadRelays(const TQKRelayControls& c, const TQuorvaKRelayOutputs& r)
 {
     c.Type->SetItemIndex(r.ROType);
-    SetRadioPair(r.ROOutput, c.Latch, c.Momentary);
+    // A mode the two buttons do not stand for is the meter's own: shown in the box's title, kept.
+    ShowRadioIndex(*static_cast<QGroupBox*>(c.Latch->parentWidget()), { c.Latch, c.Momentary }, r.ROOutput);
     c.OnTime->setText(r.ROMomentaryOnTime);
 }
 
 void StoreRelays(const TQKRelayControls& c, TQuorvaKRelayOutputs& r)
 {
     StoreListIndex(c.Type->ItemIndex(), r.ROType);
-    StoreListIndex(GetRadioPair(c.Latch, c.Momentary), r.ROOutput);
+    StoreListIndex(RadioIndex({ c.Latch, c.Momentary }), r.ROOutput);
     r.ROMomentaryOnTime = c.OnTime->text();
 }
 

@@ -73,7 +73,7 @@ void AddRelayDomains(QList<TKeyedDomain>& d, const QString& prefix, const QStrin
     using namespace FieldDomain;
     d.append({ prefix + QStringLiteral("ROType"), List(module + QStringLiteral(" RO Type"), 2) });
     d.append(
-        { prefix + QStringLiteral("ROOutput"), List(module + QStringLiteral(" RO Relay Control Output Mode"), 2) });
+        { prefix + QStringLiteral("ROOutput"), HeldList(module + QStringLiteral(" RO Relay Control Output Mode"), 2) });
     // Milliseconds; a fresh module's 0 is "not set" (as are the pulse constants and widths).
     d.append({ prefix + QStringLiteral("ROMomentaryOnTime"),
         OrNotSet(Whole(module + QStringLiteral(" On Time"), 50, 3000)) });

@@ -7,6 +7,7 @@
 #include "frmQK_IOModulesSettings.h"
 
 #include <QComboBox>
+#include <QGroupBox>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
@@ -92,6 +93,32 @@ TEST_F(QuorvaKIOModulesPage, SettingsReachTheMeterAndComeBack)
     EXPECT_TRUE(Form->CommandQueue.isEmpty());
     EXPECT_EQ(Asked->Asked().value(1).Text, "QEM-IOA1 On Time: '7x' is not a valid number");
     EXPECT_EQ(Sim.Holding(5, 0x10A2), writes);
+}
+
+// A relay mode the meter holds that neither button stands for is shown as held, checks neither
+// button, and goes back as it came when the user changes another field of the relay.
+TEST_F(QuorvaKIOModulesPage, ARelayModeWithoutAButtonGoesBackAsItCame)
+{
+    CreateWindowed(1, QStringLiteral("KD:A.01"));
+    Sim.SetHolding(5, 0x10A1, 5);
+    Start();
+    Win()->PageControlIndex->setCurrentWidget(Win()->TabSheetParaSet);
+    Select(Win()->TreeViewSettings, "Power Meter");
+    Select(Win()->TreeViewSettings, "Power Meter > I/O Modules *1");
+    Drain();
+    auto* page = qobject_cast<TFrameQK_IOModulesSettings*>(Win()->PageFrame);
+    ASSERT_TRUE(page);
+    EXPECT_FALSE(page->RelayA.Latch->isChecked());
+    EXPECT_FALSE(page->RelayA.Momentary->isChecked());
+    EXPECT_TRUE(static_cast<QGroupBox*>(page->RelayA.Latch->parentWidget())->title().contains("5"));
+
+    Type(page->RelayA.OnTime, "750");
+    Asked->Answer(PromptAnswer::Yes);
+    page->ButtonUpdate->click();
+    Drain();
+    EXPECT_EQ(Sim.Holding(5, 0x10A2), 750);
+    EXPECT_EQ(Sim.Holding(5, 0x10A1), 5) << "the meter's own mode";
+    EXPECT_FALSE(page->RelayA.Momentary->isChecked());
 }
 
 TEST_F(QuorvaKIOModulesPage, NumericFirmwareHasNoRelayModuleOrAngles)
