@@ -39,6 +39,9 @@
 
 namespace {
 
+// Gives `page` the reflow that keeps it no wider than its view (once).
+void KeepToViewWidth(QWidget* page);
+
 constexpr const char* CellCount = "pageCells";
 constexpr const char* WithoutIcon = "pageConfirmsWithoutIcon";
 constexpr const char* Titled = "pageTitled";
@@ -283,6 +286,8 @@ TFrameDevicePage::TFrameDevicePage(QWidget* pageHost, std::function<bool()> pass
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
+    // Every page keeps to its view's width, whether or not it has a width reference.
+    KeepToViewWidth(this);
 }
 
 int TFrameDevicePage::DesignWidth(const QWidget* widget)
@@ -536,6 +541,9 @@ void TFrameDevicePage::CapToDesignWidth(QWidget* widget)
 namespace {
 
 constexpr const char* ValuePairs = "pageValuePairs";
+// A grid of rows (a table of settings) whose rows each go on in a second line when the page is too
+// narrow for their columns.
+constexpr const char* WrapsRows = "pageWrapsRows";
 // A group of items laid out row by row across its columns (radio buttons): it gives up columns
 // keeping its items in reading order.
 constexpr const char* ItemsAcross = "pageItemsAcross";
@@ -558,6 +566,20 @@ public:
             Across = across;
             return;
         }
+        Unit = qMax(1, panel->property(ValuePairs).toInt());
+        if (!panel->property(ValuePairs).toBool()) {
+            // A grid of groups (a settings page): each grid column is one column of groups, and each
+            // row keeps its groups together, the ones past the columns kept going on below it.
+            Bands = true;
+            for (int i = 0; i < grid->count(); ++i) {
+                TCell cell { grid->itemAt(i), 0, 0, 0, 0 };
+                grid->getItemPosition(i, &cell.Row, &cell.Column, &cell.RowSpan, &cell.ColumnSpan);
+                Cells += cell;
+                Groups = qMax(Groups, cell.Column + cell.ColumnSpan);
+            }
+            Across = Groups;
+            return;
+        }
         // The rows at the top and at the bottom that hold an item across pair columns (a title, a
         // list box beside its caption, a row of buttons) are the panel's head and foot: they stay as
         // built, above and below the pairs, which reflow between them.
@@ -567,7 +589,7 @@ public:
             grid->getItemPosition(i, &cell.Row, &cell.Column, &cell.RowSpan, &cell.ColumnSpan);
             Cells += cell;
             bool& wide = wideRows[cell.Row];
-            wide = wide || cell.Column / 2 != (cell.Column + cell.ColumnSpan - 1) / 2;
+            wide = wide || cell.Column / Unit != (cell.Column + cell.ColumnSpan - 1) / Unit;
         }
         auto head = wideRows.begin();
         while (head != wideRows.end() && head->second)
@@ -587,7 +609,7 @@ public:
         int groups = 0;
         for (const TCell& cell : std::as_const(Cells))
             if (cell.Row >= firstRow && cell.Row <= lastRow) {
-                groups = qMax(groups, cell.Column / 2 + 1);
+                groups = qMax(groups, cell.Column / Unit + 1);
                 lastRow = qMax(lastRow, cell.Row + cell.RowSpan - 1);
             }
         // A pair reaching down into the foot: the panel stays as built.
@@ -621,18 +643,30 @@ public:
         while (Grid->count() > 0)
             Grid->takeAt(0);
         const int bands = (Groups + across - 1) / across;
+        if (Bands) {
+            // Grid column c of row r goes to column c % across of the row's line c / across. An item
+            // over several rows keeps to its first row's line once rows wrap: spanning on, it would
+            // cover the further lines of the rows beside it.
+            for (const TCell& cell : std::as_const(Cells)) {
+                const int column = cell.Column % across;
+                Grid->addItem(cell.Item, cell.Row * bands + cell.Column / across, column, bands == 1 ? cell.RowSpan : 1,
+                    qMin(cell.ColumnSpan, across - column), cell.Item->alignment());
+            }
+            Panel->updateGeometry();
+            return;
+        }
         for (const TCell& cell : std::as_const(Cells)) {
             if (cell.Row < FirstRow || cell.Row >= FirstRow + Rows) {
                 // The head and the foot, across no more columns than the pairs now take.
-                const int span
-                    = cell.Column < 2 * across ? qMin(cell.ColumnSpan, 2 * across - cell.Column) : cell.ColumnSpan;
+                const int span = cell.Column < Unit * across ? qMin(cell.ColumnSpan, Unit * across - cell.Column)
+                                                             : cell.ColumnSpan;
                 const int row = cell.Row < FirstRow ? cell.Row : cell.Row + (bands - 1) * Rows;
                 Grid->addItem(cell.Item, row, cell.Column, cell.RowSpan, span, cell.Item->alignment());
                 continue;
             }
-            const int group = cell.Column / 2;
+            const int group = cell.Column / Unit;
             const int row = FirstRow + (group / across) * Rows + (cell.Row - FirstRow);
-            const int column = (group % across) * 2 + cell.Column % 2;
+            const int column = (group % across) * Unit + cell.Column % Unit;
             Grid->addItem(cell.Item, row, column, cell.RowSpan, cell.ColumnSpan, cell.Item->alignment());
         }
         Panel->updateGeometry();
@@ -652,10 +686,32 @@ private:
     };
     QGridLayout* Grid = nullptr;
     bool Flow = false;
+    bool Bands = false;
+    // The grid columns of one pair (a caption and its value; three where a button goes with them).
+    int Unit = 2;
     QList<TCell> Cells;
     int FirstRow = 0;
     int Rows = 0;
 };
+
+// A widget whose grid holds groups side by side (a settings page's columns of groups).
+bool HoldsGroupColumns(const QWidget* panel)
+{
+    auto* grid = qobject_cast<QGridLayout*>(panel->layout());
+    if (!grid || qobject_cast<const TDeviceRadioGroup*>(panel))
+        return false;
+    QSet<int> columns;
+    for (int i = 0; i < grid->count(); ++i)
+        if (qobject_cast<QGroupBox*>(grid->itemAt(i)->widget())) {
+            int row = 0;
+            int column = 0;
+            int rowSpan = 0;
+            int columnSpan = 0;
+            grid->getItemPosition(i, &row, &column, &rowSpan, &columnSpan);
+            columns.insert(column);
+        }
+    return columns.size() > 1;
+}
 
 // Keeps a page no wider than its view: the panels of value pairs give up pair columns, widest panel
 // first, while the page needs more width than the view has, and take them back while it fits. A page
@@ -734,7 +790,8 @@ private:
             return;
         if (Panels.empty())
             for (QWidget* panel : Page->findChildren<QWidget*>())
-                if (panel->property(ValuePairs).toBool() || panel->property(ItemsAcross).toInt() > 1)
+                if (panel->property(ValuePairs).toBool() || panel->property(ItemsAcross).toInt() > 1
+                    || panel->property(WrapsRows).toBool() || HoldsGroupColumns(panel))
                     Panels.push_back(std::make_unique<TPairColumns>(panel));
         QList<int> before;
         for (const auto& panel : Panels)
@@ -786,11 +843,24 @@ private:
     int LastNeed = -1;
 };
 
+void KeepToViewWidth(QWidget* page)
+{
+    for (QObject* child : page->children())
+        if (dynamic_cast<TPageReflow*>(child))
+            return;
+    new TPageReflow(page);
+}
+
 } // namespace
 
-void TFrameDevicePage::MarkValuePairs(QFrame* panel)
+void TFrameDevicePage::MarkWrappingRows(QWidget* panel)
 {
-    panel->setProperty(ValuePairs, true);
+    panel->setProperty(WrapsRows, true);
+}
+
+void TFrameDevicePage::MarkValuePairs(QFrame* panel, int cells)
+{
+    panel->setProperty(ValuePairs, qMax(1, cells));
 }
 
 bool TFrameDevicePage::Confirmed(const QString& question)
@@ -850,11 +920,7 @@ QWidget* TFrameDevicePage::AddWidthReference()
     for (QFrame* panel : findChildren<QFrame*>(QString(), Qt::FindDirectChildrenOnly))
         if (!qobject_cast<QLabel*>(panel))
             CapToDesignWidth(panel);
-    bool reflows = false;
-    for (QObject* child : children())
-        reflows = reflows || dynamic_cast<TPageReflow*>(child);
-    if (!reflows)
-        new TPageReflow(this);
+    KeepToViewWidth(this);
     return reference;
 }
 

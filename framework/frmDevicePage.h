@@ -119,7 +119,13 @@ public:
     // the panel's columns need, its pair columns are stacked in bands of fewer columns, and spread
     // again once there is room. A row above the pairs (a title) stays on top; an item that spans two
     // pair columns below it keeps the panel as built. The panels of AddValue are marked already.
-    static void MarkValuePairs(QFrame* panel);
+    // `cells`: the grid columns of one pair (3 where a value has a button or a second value).
+    static void MarkValuePairs(QFrame* panel, int cells = 2);
+    // A widget whose grid is a table of rows (a setting per row, its fields across): when the page's
+    // view is narrower than its columns, each row goes on in a further line below it, in fewer
+    // columns, and spreads again once there is room. A grid of groups side by side (a settings page)
+    // does the same unmarked.
+    static void MarkWrappingRows(QWidget* panel);
 
 protected:
     // One case of a page: a block with an exact word count (or a second accepted count).

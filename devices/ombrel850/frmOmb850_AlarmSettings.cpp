@@ -80,6 +80,8 @@ TFrameOmb850_AlarmSettings::TFrameOmb850_AlarmSettings(TFormOmbrel850& owner)
     grid->addWidget(ButtonSetAlarmSettings, 12, 0, 1, 3, Qt::AlignLeft);
     connect(
         ButtonSetAlarmSettings, &QPushButton::clicked, this, &TFrameOmb850_AlarmSettings::ButtonSetAlarmSettingsClick);
+    // A rule goes on in a second line where the view is too narrow for its columns.
+    MarkWrappingRows(panel);
     AddWidthReference();
     LoadSettings();
 }

@@ -161,7 +161,7 @@ TFrameOmbrel850Metering::TFrameOmbrel850Metering(TFormOmbrel850& owner, bool ful
         AddValue(power ? incomingPower : incoming, caption(c.Label), QString::fromLatin1(c.Label));
     }
     QFrame* users = AddPanel(Full ? QStringLiteral("Panel4") : QStringLiteral("Panel3"));
-    AddUserCombo(users);
+    AddUserCombo(users, 4);
     QFrame* userValues = Full ? AddPanel(QStringLiteral("Panel5")) : AddPanel(QStringLiteral("Panel4"));
     for (const TUserValue& v : UserValues) {
         if (!Full && !v.Basic)

@@ -78,6 +78,10 @@ TFrameOmbrel850DIROPage::TFrameOmbrel850DIROPage(TFormOmbrel850& owner, int inpu
     ListViewPulseInput = AddListView(QStringLiteral("ListViewPulseInput"),
         { { "Name", 114 }, { "Category", 114 }, { "Reading", 100 }, { "Unit", 100 } }, {}, listPanel);
     static_cast<QGridLayout*>(listPanel->layout())->addWidget(ListViewPulseInput, 1, 0);
+    // A relay's caption, state and Control, and an input's caption, count and reading, go together
+    // when the panels give up columns at large text sizes.
+    MarkValuePairs(relayPanel, 3);
+    MarkValuePairs(diPanel, 3);
     AddWidthReference();
 }
 

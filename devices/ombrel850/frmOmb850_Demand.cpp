@@ -74,6 +74,8 @@ TFrameOmbrel850Demand::TFrameOmbrel850Demand(TFormOmbrel850& owner, bool full)
 {
     const auto panel = [this](const QString& name, const char* side) {
         QFrame* frame = AddPanel(name);
+        // A row's last columns go on in a second line where the view is too narrow for them.
+        MarkWrappingRows(frame);
         auto* grid = static_cast<QGridLayout*>(frame->layout());
         auto* heading = new QLabel(QStringLiteral("Demand"), frame);
         QFont font = heading->font();

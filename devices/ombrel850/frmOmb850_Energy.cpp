@@ -172,6 +172,8 @@ QGroupBox* TFrameOmb850_Energy::TouGroup(const QString& name, const char* period
             grid->addWidget(value, r + 1, c + 1);
         }
     }
+    // A row's last columns go on in a second line where the view is too narrow for them.
+    MarkWrappingRows(box);
     return box;
 }
 

@@ -389,6 +389,8 @@ TFrameQC_RTEnergy::TFrameQC_RTEnergy(TFormQuorva& owner)
     ButtonClearEnergy->setObjectName(QStringLiteral("ButtonClearEnergy"));
     grid->addWidget(ButtonClearEnergy, 5, 3);
     connect(ButtonClearEnergy, &QPushButton::clicked, this, &TFrameQC_RTEnergy::ButtonClearEnergyClick);
+    // Its caption and value pairs give up a column at large text sizes.
+    MarkValuePairs(panel);
     AddWidthReference();
 }
 

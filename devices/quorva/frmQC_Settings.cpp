@@ -44,6 +44,9 @@ QLineEdit* Edit(QGroupBox* box, const char* name, const char* caption, const cha
     auto* edit = new QLineEdit(box);
     edit->setObjectName(QString::fromLatin1(name));
     edit->setToolTip(QString::fromLatin1(hint));
+    // Room for the widest number of its range at any text size: a squeezed edit shows "000" of 1000.
+    if (const QString widest = DeviceSettingsLayout::WidestRangeText(edit->toolTip()); !widest.isEmpty())
+        TFrameDevicePage::FitToWidestText(edit, widest);
     QWidget* field = edit;
     if (*unit || upDown) {
         field = new QWidget(box);
@@ -266,6 +269,8 @@ TFrameQC_AlarmSettings::TFrameQC_AlarmSettings(TFormQuorva& owner)
     auto* panel = new QWidget(this);
     panel->setObjectName(QStringLiteral("PanelAlarmSettings"));
     auto* grid = new QGridLayout(panel);
+    // Headings over narrow lists ("Limit" over the condition) stand apart at every text size.
+    grid->setHorizontalSpacing(12);
     static_cast<QVBoxLayout*>(layout())->addWidget(panel, 0, Qt::AlignTop);
     const char* const headings[] = { "ID", "Enable", "Alarm Channel", "Limit", "Setpoint", "==>>", "Setting", "" };
     for (int c = 0; c < 8; ++c)
@@ -311,6 +316,7 @@ TFrameQC_AlarmSettings::TFrameQC_AlarmSettings(TFormQuorva& owner)
     ButtonSetAlarmSettings->setObjectName(QStringLiteral("ButtonSetAlarmSettings"));
     grid->addWidget(ButtonSetAlarmSettings, 10, 6, 1, 2);
     connect(ButtonSetAlarmSettings, &QPushButton::clicked, this, &TFrameQC_AlarmSettings::ButtonSetAlarmSettingsClick);
+    MarkWrappingRows(panel);
     AddWidthReference();
     TFrameDevicePage::CapToDesignWidth(panel);
     LoadSettings();

@@ -47,11 +47,16 @@ void TFrameQK_AlarmSettings::Build()
     globals->addStretch();
     column->addLayout(globals);
 
-    auto* grid = new QGridLayout;
+    // The rules' table: each rule goes on in a second line where the view is too narrow for it.
+    auto* rules = new QWidget(content);
+    rules->setObjectName(QStringLiteral("PanelAlarmRules"));
+    auto* grid = new QGridLayout(rules);
+    grid->setContentsMargins(0, 0, 0, 0);
     grid->setVerticalSpacing(1);
     // Headings over narrow lists ("Setting" over the condition) stand a blank or two apart.
     grid->setHorizontalSpacing(10);
-    column->addLayout(grid);
+    column->addWidget(rules);
+    MarkWrappingRows(rules);
     const char* headers[] = { "", "Enable", "Alarm Channel", "Setting", "Setpoint", "Delay (ms)", "DO211", "DO212",
         "DO221", "DO222", "RO***", "AND" };
     for (int c = 0; c <= cAnd; ++c)

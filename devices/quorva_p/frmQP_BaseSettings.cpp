@@ -217,6 +217,10 @@ void TFrameQuorvaPGeneralPage::Build()
         auto* note
             = new QLabel(QStringLiteral("Note: Some parameters cannot be set when seals status is sealed!"), seals);
         note->setObjectName(QStringLiteral("LabelSealNote"));
+        // At a large text size the note takes two lines and the options fewer columns, rather than the
+        // page scrolling sideways.
+        note->setWordWrap(true);
+        MarkWrappingRows(seals);
         sealGrid->addWidget(note, 0, 0, 1, 3);
         const char* checks[5][2] = { { "CheckCommCh1", "Communication Channel 1" },
             { "CheckCommCh2", "Communication Channel 2" }, { "CheckDeviceRunTime", "Device Run-Time" },

@@ -336,6 +336,9 @@ TFrameQP5_RTEnergy::TFrameQP5_RTEnergy(TFormQuorvaP5& owner)
     connect(ButtonClearEnergy, &QPushButton::clicked, this, &TFrameQP5_RTEnergy::ButtonClearEnergyClick);
     auto* totals = static_cast<QGridLayout*>(Panel25->layout());
     totals->addLayout(buttons, totals->rowCount(), 0, 1, totals->columnCount());
+    // Caption and value pairs: they give up columns at large text sizes.
+    MarkValuePairs(Panel25);
+    MarkValuePairs(Panel1);
 
     Panel2 = AddPanel(QStringLiteral("Panel2"), QStringLiteral("Pulse Input"));
     auto* grid = static_cast<QGridLayout*>(Panel2->layout());

@@ -79,6 +79,9 @@ TFrameQP9_THD_total::TFrameQP9_THD_total(TFormQuorvaP5& owner)
         grid->addWidget(new QLabel(QLatin1String(cell.Caption), panel), cell.Row, cell.Column * 2);
         grid->addWidget(value, cell.Row, cell.Column * 2 + 1);
     }
+    // Caption and value pairs: they give up columns at large text sizes.
+    for (QFrame* panel : panels)
+        MarkValuePairs(panel);
     AddWidthReference();
 }
 

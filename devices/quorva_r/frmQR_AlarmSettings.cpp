@@ -25,6 +25,8 @@ TFrameQR_AlarmSettings::TFrameQR_AlarmSettings(TFormQuorvaR& owner)
     auto* a = new QGridLayout(PanelAlarmSetAlarm);
     a->setContentsMargins(0, 0, 0, 0);
     grid->addWidget(PanelAlarmSetAlarm, 0, 0, Qt::AlignTop | Qt::AlignLeft);
+    // A rule goes on in a second line where the view is too narrow for its columns.
+    MarkWrappingRows(PanelAlarmSetAlarm);
     // The waveform column is a column of the rules' grid, so that each box stands in its rule's row.
     constexpr int WaveColumn = 11;
     PanelAlarmSetWave1 = new QWidget(PanelAlarmSetAlarm);

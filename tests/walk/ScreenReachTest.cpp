@@ -11,6 +11,7 @@
 #include "HarmonicBarChart.h"
 #include "frmDeviceLogic.h"
 #include "frmDevicePage.h"
+#include "frmDeviceSettingsPage.h"
 #include "frmDeviceUI.h"
 #include "glbMain.h"
 
@@ -22,6 +23,7 @@
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPushButton>
@@ -30,6 +32,7 @@
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QStyle>
 #include <QTest>
 #include <QTreeWidget>
 #include <QWindow>
@@ -161,18 +164,63 @@ TEST_F(ScreenReach, ReadingsPagesFitTheirViewAtEveryTextSize)
     };
     for (const QSize size : WindowSizes)
         for (const TCase& c : cases)
-            OnPages(size, FamilyFirstType(c.Family) + c.Model, c.Model, QString::fromLatin1(c.Firmware),
-                QStringLiteral("Readings"), c.Classes, [](QMdiSubWindow* sub, QWidget*, const QString& where) {
+            OnPages(
+                size, FamilyFirstType(c.Family) + c.Model, c.Model, QString::fromLatin1(c.Firmware),
+                QStringLiteral("Readings"), c.Classes,
+                [](QMdiSubWindow* sub, QWidget*, const QString& where) {
                     Report(SidewaysFaults(sub->widget(), where));
-                });
+                },
+                size.width() < 1600 ? EveryTextSize : QList<int> { 1, 2, 3 });
 }
 
-// The Quorva-P General and Digital I/O pages (third generation) fit their view at every text size
+// The pages seen scrolling sideways at the largest text sizes on a 1280x800 screen: tables of
+// values, panels of pairs beside a button, settings groups side by side and tables of settings
+// rules. Each gives up columns (pairs, groups, or a rule's further fields in a second line) and
+// fits its view at every text size.
+TEST_F(ScreenReach, PagesOfEveryFamilyFitTheirViewAtEveryTextSize)
+{
+    struct TCase {
+        TDeviceFamilyId Family;
+        int Model;
+        const char* Firmware;
+        const char* Tab;
+        QStringList Classes;
+    };
+    const TCase cases[] = {
+        { dfQuorva, 0, "", "Readings", { "TFrameQC_RTEnergy" } },
+        { dfQuorva, 0, "", "Settings", { "TFrameQC_BaseSettings" } },
+        { dfQuorva, 1, "", "Settings", { "TFrameQC_AlarmSettings" } },
+        { dfQuorvaK, 0, "", "Settings",
+            { "TFrameQK_BaseSettings", "TFrameQK_AlarmSettings", "TFrameQKN_BACnetModuleSettings" } },
+        { dfQuorvaK, 0, "3.01", "Settings", { "TFrameQKN_BaseSettings" } },
+        { dfQuorvaK, 1, "", "Settings", { "TFrameQKD_BaseSettings" } },
+        { dfQuorvaP, 2, "3.01", "Readings", { "TFrameQP5_RTEnergy", "TFrameQP9_THD_total" } },
+        { dfQuorvaP, 0, "2.01", "Settings", { "TFrameQP5_BaseSettings" } },
+        { dfQuorvaP, 0, "3.01", "Settings", { "TFrameQP9_BaseSettings" } },
+        { dfQuorvaR, 0, "", "Settings", { "TFrameQR_TimeEnergyZone" } },
+        { dfQuorvaR, 1, "", "Settings", { "TFrameQR_AlarmSettings" } },
+        { dfFerix600, 1, "", "Settings", { "TFrameFR64_GeneralSettings" } },
+        { dfOmbrel850, 0, "2.40", "Readings", { "TFrameOmb850_DIRO" } },
+        { dfOmbrel850, 2, "", "Readings", { "TFrameOmb860_DIRO" } },
+        { dfOmbrel850, 0, "2.40", "Settings",
+            { "TFrameOmb850_BaseSetting", "TFrameOmb850_DIROandEventAlarmSettings", "TFrameOmb850_AlarmSettings",
+                "TFrameOmb850_TOUSettings", "TFrameOmb850_TenYearHoliday" } },
+    };
+    for (const TCase& c : cases)
+        OnPages(
+            QSize(1280, 800), FamilyFirstType(c.Family) + c.Model, c.Model, QString::fromLatin1(c.Firmware),
+            QString::fromLatin1(c.Tab), c.Classes,
+            [](QMdiSubWindow* sub, QWidget*, const QString& where) { Report(SidewaysFaults(sub->widget(), where)); },
+            EveryTextSize);
+}
+
+// The Quorva-P General and Output pages (third generation) fit their view at every text size
 // at 1280x800: a radio group gives up item columns keeping its items in reading order (left to
 // right, then down). (The values walk sees the pages with a meter's values in them.)
 TEST_F(ScreenReach, SettingsPagesFitTheirViewAtEveryTextSize)
 {
-    OnPages(QSize(1280, 800), FamilyFirstType(dfQuorvaP) + 2, 2, QStringLiteral("3.01"), QStringLiteral("Settings"),
+    OnPages(
+        QSize(1280, 800), FamilyFirstType(dfQuorvaP) + 2, 2, QStringLiteral("3.01"), QStringLiteral("Settings"),
         { QStringLiteral("TFrameQP9_BaseSettings"), QStringLiteral("TFrameQP9_OutputSettings") },
         [](QMdiSubWindow* sub, QWidget* page, const QString& where) {
             Report(SidewaysFaults(sub->widget(), where));
@@ -190,7 +238,63 @@ TEST_F(ScreenReach, SettingsPagesFitTheirViewAtEveryTextSize)
                         << "\"";
                 }
             }
-        });
+        },
+        EveryTextSize);
+}
+
+// The classic Quorva's pulse constant shows 1000 whole at every text size (it showed "000" at the
+// largest), as every edit of the General page keeps room for the widest number of its range.
+TEST_F(ScreenReach, QuorvaEditsShowTheirWidestNumbersWhole)
+{
+    OnPages(
+        QSize(1280, 800), FamilyFirstType(dfQuorva), 0, QString(), QStringLiteral("Settings"),
+        { QStringLiteral("TFrameQC_BaseSettings") },
+        [](QMdiSubWindow*, QWidget* page, const QString& where) {
+            int seen = 0;
+            for (QLineEdit* edit : page->findChildren<QLineEdit*>()) {
+                const QString widest = DeviceSettingsLayout::WidestRangeText(edit->toolTip());
+                if (widest.isEmpty() || !edit->isVisible())
+                    continue;
+                ++seen;
+                edit->setText(widest);
+                Settle();
+                const int frame = 2 * edit->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, edit);
+                const int need = edit->fontMetrics().horizontalAdvance(widest) + 4 + frame;
+                // Shown whole now, and never squeezed narrower by a window with less room.
+                EXPECT_GE(qMin(edit->width(), qMax(edit->minimumWidth(), edit->minimumSizeHint().width())), need)
+                    << qPrintable(where) << ", " << qPrintable(edit->objectName()) << ": \"" << qPrintable(widest)
+                    << "\" is cut";
+            }
+            EXPECT_GT(seen, 0) << qPrintable(where);
+        },
+        EveryTextSize);
+}
+
+// A settings rule that goes on in a second line keeps its fields together: all of rule k stands
+// above rule k + 1, at every text size (the Quorva K alarm rules, 1280x800).
+TEST_F(ScreenReach, WrappedRulesKeepTheirFieldsTogether)
+{
+    OnPages(
+        QSize(1280, 800), FamilyFirstType(dfQuorvaK), 0, QString(), QStringLiteral("Settings"),
+        { QStringLiteral("TFrameQK_AlarmSettings") },
+        [](QMdiSubWindow*, QWidget* page, const QString& where) {
+            const char* const fields[] = { "ComboAlarmVar", "ComboAlarmCondition", "EditAlarmTarget", "EditAlarmDelay",
+                "ComboAlarmOutputRO_" };
+            for (int k = 1;; ++k) {
+                auto* next = page->findChild<QWidget*>(QStringLiteral("ComboAlarmVar%1").arg(k + 1));
+                if (!next)
+                    break;
+                for (const char* field : fields) {
+                    auto* w = page->findChild<QWidget*>(QLatin1String(field) + QString::number(k));
+                    ASSERT_TRUE(w) << field << k;
+                    if (!w->isVisible())
+                        continue;
+                    EXPECT_LT(On(page, w).bottom(), On(page, next).top())
+                        << qPrintable(where) << ": " << field << k << " stands below rule " << k + 1;
+                }
+            }
+        },
+        EveryTextSize);
 }
 
 // A row of the Quorva-P Digital I/O page wraps as whole caption and value pairs: each "RO n:" stands

@@ -1,10 +1,11 @@
 // The page walk as a user sees the pages: each family and model connected to the simulator over a
 // real socket, every page of both trees checked after the requests it makes have been answered, at
 // the text sizes Normal, Large 1 and Large 2, maximised on each of the walk's two screens (1600x1000
-// and 1280x800, tests/CMakeLists.txt). The simulator holds fixed values and the program's clock a
-// fixed date, so a run sees what the last one saw. Each page of the Readings tree is seen again with
-// every measured value at the widest its register gives (SimFullScaleMeasurement). The walk without a meter
-// (PageWalkTest.cpp) covers the first window size.
+// and 1280x800, tests/CMakeLists.txt), and at every text size the program offers (8 to 24 pt) on
+// the 1280x800 one for the families marked so. The simulator holds fixed values and the program's
+// clock a fixed date, so a run sees what the last one saw. Each page of the Readings tree is seen
+// again with every measured value at the widest its register gives (SimFullScaleMeasurement). The
+// walk without a meter (PageWalkTest.cpp) covers the first window size.
 #include "LayoutCheckFixture.h"
 #include "MeterSim.h"
 #include "SimLive.h"
@@ -64,6 +65,9 @@ struct TMeter {
 struct TFamilyMeters {
     const char* Name;
     QList<TMeter> Meters;
+    // Walked at every text size the program offers on the 1280x800 screen; the others are walked
+    // at Normal to Large 2 there until their pages hold at the largest sizes.
+    bool EveryTextSize = false;
 };
 
 const TFamilyMeters Families[] = {
@@ -78,8 +82,8 @@ const TFamilyMeters Families[] = {
         { { 8, "QuorvaK:K:1.40" }, { 8, "QuorvaK:K:2.01" }, { 8, "QuorvaK:K:3.01" }, { 8, "QuorvaK:K:3.53" },
             { 12, "QuorvaK:KZ:1.01" } } },
     { "Quorva",
-        { { 13, "Quorva:Quorva" }, { 14, "Quorva:Quorva-S" }, { 13, "Quorva:Quorva-G" },
-            { 14, "Quorva:Quorva-S-G" } } },
+        { { 13, "Quorva:Quorva" }, { 14, "Quorva:Quorva-S" }, { 13, "Quorva:Quorva-G" }, { 14, "Quorva:Quorva-S-G" } },
+        true },
     { "Ferix600",
         { { 15, "Ferix600:621" }, { 16, "Ferix600:641:1.50" }, { 16, "Ferix600:642:2.11" },
             { 16, "Ferix600:642:2.11:L" }, { 16, "Ferix600:643:2.20:L" } } },
@@ -323,7 +327,7 @@ protected:
                 ++SameShape;
                 return;
             }
-            const QList<int> sizes = TextSizesFromHere();
+            const QList<int> sizes = TextSizesFromHere(EverySize ? EveryTextSize : QList<int> { 1, 2, 3 });
             for (int size : sizes) {
                 UseTextSize(size);
                 QString missing;
@@ -385,6 +389,8 @@ protected:
         return shape;
     }
 
+    // Every text size the program offers, or Normal to Large 2.
+    bool EverySize = false;
     std::unique_ptr<MeterSim> Sim;
     std::set<QString> Shapes;
     int SameShape = 0;
@@ -400,6 +406,7 @@ TEST_P(ValuesWalk, EveryPageWithItsValues)
     const QList<QScreen*> screens = QGuiApplication::screens();
     ASSERT_GE(screens.size(), 2) << "the walk needs its two screens (see the top of this file)";
     QScreen* screen = screens[c.Screen];
+    EverySize = c.Screen == 1 && Families[c.Family].EveryTextSize;
     const QString screenName = QStringLiteral("%1x%2").arg(screen->size().width()).arg(screen->size().height());
     FixedDateClock clock;
     ClockScope fixed(clock);
