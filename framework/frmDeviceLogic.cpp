@@ -251,7 +251,7 @@ bool TFormDeviceLogic::ImportSettingsFile(const QString& fileName)
     Q_UNUSED(fileName);
     if (DeviceWindow)
         DeviceWindow->LoadSettingsToPage();
-    return false;
+    return true;
 }
 
 void TFormDeviceLogic::ExportSettingsFile(const QString& fileName, bool storeFromPage)

@@ -268,8 +268,8 @@ public:
     // A request that the retry rules gave up (the text as sent); nothing by default.
     virtual void CommandGivenUp(const QString& command) { Q_UNUSED(command); }
     void ReplyFinished() override;
-    // The device-settings file: each family reads and writes its own; the base loads nothing
-    // (ImportSettingsFile answers false).
+    // The device-settings file: each family reads and writes its own, then calls the base, which
+    // shows what was taken on the page and answers true.
     virtual bool ImportSettingsFile(const QString& fileName);
     virtual void ExportSettingsFile(const QString& fileName, bool storeFromPage);
     virtual void SendAllSettings();

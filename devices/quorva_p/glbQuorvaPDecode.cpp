@@ -159,8 +159,15 @@ void DecodeGeneral3(TFormQuorvaP5Form& f, TWords w)
     case 'C':
         g3.WiringCheckLoadType = 2;
         break;
-    default:
+    case 0:
+    case 1:
+    case 2:
+        // The meter's none (0), and codes that would read as an item: none, written back as 0.
         g3.WiringCheckLoadType = -1;
+        break;
+    default:
+        // A code none of R, L, C stands for is the meter's own: held and written back as it came.
+        g3.WiringCheckLoadType = w[43];
         break;
     }
     g3.WiringCheckPF = FormatFixed(static_cast<std::int16_t>(w[44]) / 1000.0, 3);

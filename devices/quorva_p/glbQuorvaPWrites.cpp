@@ -159,8 +159,8 @@ QList<TKeyedDomain> GeneralDomains(const QString& firmware, int modelIndex, int 
                  OrNotSet(ListOf(
                      QStringLiteral("Communication Channel 2 Baud Rate"), QList<std::int64_t> { 0 } + Rates(true))))
           << K("Parity2", List("Communication Channel 2 Parity", 4))
-          // -1: the meter's load type is none of R, L, C; it is given R.
-          << K("WiringCheckLoadType", Whole(QStringLiteral("Expected Load Type"), -1, 2))
+          // 0~2 the items R, L, C; -1 the meter's none; above 2 a code of the meter's own, held.
+          << K("WiringCheckLoadType", Whole(QStringLiteral("Expected Load Type"), -1, 0xFFFF))
           << K("WiringCheckPF", Decimal(QStringLiteral("Expected Power Factor"), 1000, -1000, 1000));
     if (modelIndex == 1 || modelIndex == 2)
         d << K("RatedU", OrNotSet(Whole(QStringLiteral("Rated Voltage"), 50, 400)))
@@ -305,10 +305,14 @@ QStringList GeneralRequests(const TQuorvaPFields& f, const TWriteState& s)
     QStringList writes { Write(0x1000, { password, address, baud, parity }), Write(0x1004, wiring),
         Write(0x1025, { backlight }) };
     if (s.ModelIndex != 3) {
-        // A meter whose load type is none of R, L, C (read as -1) gets the meter's none, 0, back:
+        // The meter's none (read as -1) goes back as 0, a code none of R, L, C stands for as it came:
         // the write of the other General fields must not stop at a list the user never saw filled.
         const auto load = t.Index("WiringCheckLoadType", g3.WiringCheckLoadType);
-        const std::uint16_t loadChar = load == SettingsField::WordOf(-1) ? 0 : load == 1 ? 'L' : load == 2 ? 'C' : 'R';
+        const std::uint16_t loadChar = load == SettingsField::WordOf(-1) ? 0
+            : load == 0                                                  ? 'R'
+            : load == 1                                                  ? 'L'
+            : load == 2                                                  ? 'C'
+                                                                         : load;
         writes << Write(0x1014,
             { t.Index("DemandType", g3.DemandType), t.Word("DemandWndInterval", g.DemandWndInterval),
                 t.Word("DemandSubCycle", g3.DemandSubCycle), t.Index("VARPF", g.VARPF) })

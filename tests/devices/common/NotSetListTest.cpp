@@ -113,7 +113,8 @@ struct QuorvaPRig {
     {
         return { { 0x1002, 56000, "ComboBaudrate", "Baudrate", "56000" }, { 0x1003, 9, "ComboParity", "Parity", "9" },
             { 0x1004, 7, "ComboVWire", "VoltageWiring", "7" },
-            { 0x1010, 2, "RadioGroupIaDirection", "IaDirection", "2" } };
+            { 0x1010, 2, "RadioGroupIaDirection", "IaDirection", "2" },
+            { 0x102B, 'X', "ComboWiringLoadType", "WiringCheckLoadType", "88" } };
     }
 };
 

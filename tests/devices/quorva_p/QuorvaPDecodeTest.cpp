@@ -102,8 +102,10 @@ TEST_F(QuorvaPDecode, GeneralBlocksOfBothMaps)
             [](const TFormQuorvaP5Form& f) {
                 EXPECT_FALSE(f.LineToLineWiring);
                 EXPECT_FALSE(f.GeneralSettings3.WiringCheckEnabled);
-                EXPECT_EQ(f.GeneralSettings3.WiringCheckLoadType, -1);
+                EXPECT_EQ(f.GeneralSettings3.WiringCheckLoadType, 'X') << "the meter's own code, held";
             } },
+        { "the meter's none of a load type", "3.01", 2, false, 0, 0x1000, Block(45, { { 4, 4 }, { 43, 0 } }),
+            [](const TFormQuorvaP5Form& f) { EXPECT_EQ(f.GeneralSettings3.WiringCheckLoadType, -1); } },
         { "form A at 2.00 keeps CT2 as read", "2.00", 2, false, 333, 0x0100,
             Block(20, { { 8, 100 }, { 9, 5 }, { 18, 3 }, { 19, 1 } }),
             [](const TFormQuorvaP5Form& f) {
