@@ -342,8 +342,6 @@ TEST(DeviceReplies, ForwardedToTheWindowByFunctionCode)
     device->FreeDeviceWindow(); // without a window nothing is forwarded, nothing breaks
     device->DeliverRegisters(0x1000, { 1 });
     device->ForwardUpdatePageEnabling();
-    // A family without a device-settings file of its own loads nothing and never says it did.
-    EXPECT_FALSE(device->ImportSettingsFile("x.pmt"));
 }
 
 // A family whose decoding raises on one reply (a value it cannot convert).

@@ -94,11 +94,12 @@ struct QuorvaPCases {
     }
     static std::function<void(const QString&)> Index(int& field)
     {
-        // An index field holds no fraction: one stands for an item past every list.
+        // An index field holds no fraction: one stands for an item past every list and past the
+        // register (a field may hold a code of the meter's own up to its register's largest).
         return [&field](const QString& v) {
             bool ok = false;
             const int index = v.toInt(&ok);
-            field = ok ? index : 999;
+            field = ok ? index : 0x10000;
         };
     }
     std::map<QString, std::function<void(const QString&)>> Setters()
