@@ -229,6 +229,23 @@ protected:
             EXPECT_NE(q.Caption, "Error") << q.Text.toStdString();
         EXPECT_EQ(this->Asked->Pending(), 0);
     }
+    // The user clicks the page's "Update Device" without touching a field; the writes are drained
+    // from a cleared log, with no error asked.
+    void UpdateUntouchedPage()
+    {
+        this->Sim.ClearLog();
+        this->Asked->ClearAsked();
+        for (PromptAnswer a : Rig::UpdateAnswers())
+            this->Asked->Answer(a);
+        QPushButton* update = nullptr;
+        for (QPushButton* b : Page()->template findChildren<QPushButton*>())
+            if (b->text() == QLatin1String("Update Device") && b->isEnabled() && !update)
+                update = b;
+        ASSERT_TRUE(update);
+        update->click();
+        this->Drain();
+        ExpectNoError();
+    }
 };
 
 TYPED_TEST_SUITE_P(NotSetList);
@@ -250,18 +267,7 @@ TYPED_TEST_P(NotSetList, GoesBackAsItCameFromThePageAndFromTheFile)
     const QList<int> zeros(registers.size(), 0);
 
     // Update Device on the untouched page.
-    this->Sim.ClearLog();
-    this->Asked->ClearAsked();
-    for (PromptAnswer a : Rig::UpdateAnswers())
-        this->Asked->Answer(a);
-    QPushButton* update = nullptr;
-    for (QPushButton* b : this->Page()->template findChildren<QPushButton*>())
-        if (b->text() == QLatin1String("Update Device") && b->isEnabled() && !update)
-            update = b;
-    ASSERT_TRUE(update);
-    update->click();
-    this->Drain();
-    this->ExpectNoError();
+    this->UpdateUntouchedPage();
     EXPECT_EQ(this->Written(registers), zeros);
 
     // Export (from the page, as the Tools menu does) once every settings page was read, Import and
@@ -334,18 +340,7 @@ TYPED_TEST_P(HeldList, IsShownAsHeldAndGoesBackAsItCameFromThePageAndFromTheFile
     }
 
     // Update Device on the untouched page.
-    this->Sim.ClearLog();
-    this->Asked->ClearAsked();
-    for (PromptAnswer a : Rig::UpdateAnswers())
-        this->Asked->Answer(a);
-    QPushButton* update = nullptr;
-    for (QPushButton* b : this->Page()->template findChildren<QPushButton*>())
-        if (b->text() == QLatin1String("Update Device") && b->isEnabled() && !update)
-            update = b;
-    ASSERT_TRUE(update);
-    update->click();
-    this->Drain();
-    this->ExpectNoError();
+    this->UpdateUntouchedPage();
     EXPECT_EQ(this->Written(registers), held);
 
     // Export once every settings page was read, Import and Update Device.
