@@ -337,7 +337,9 @@ TEST_F(ScreenReach, HeldValueTitlesKeepSettingsPagesInView)
         QStringList Classes;
     };
     const TCase cases[] = {
-        { dfQuorvaR, 0, "", { "TFrameQR_OutputSettings", "TFrameQR_BaseSettings" } },
+        { dfQuorvaR, 0, "",
+            { "TFrameQR_BaseSettings", "TFrameQR_OutputSettings", "TFrameQR_DemandSettings", "TFrameQR_EnergySettings",
+                "TFrameQR_OtherSettings" } },
         { dfFerix600, 1, "2.20", { "TFrameFR64_GeneralSettings" } },
         { dfFerix600, 0, "", { "TFrameFR62_GeneralSettings" } },
     };
