@@ -209,6 +209,8 @@ QGridLayout* TFrameFR6Page::AddSettingsPanel()
     panel->setObjectName(QStringLiteral("PanelSettings"));
     auto* grid = new QGridLayout(panel);
     grid->setContentsMargins(4, 4, 4, 4);
+    // The columns of groups stand one under the other where the view is too narrow for both.
+    MarkWrappingRows(panel);
     static_cast<QVBoxLayout*>(layout())->addWidget(panel, 0, Qt::AlignTop | Qt::AlignLeft);
     static_cast<QVBoxLayout*>(layout())->addStretch(1);
     return grid;

@@ -1,6 +1,7 @@
 #include "frmFerix600SettingsPage.h"
 
 #include "Prompts.h"
+#include "WrapRow.h"
 #include "cstFerix600.h"
 #include "frmDevice.h"
 #include "frmDeviceSettingsPage.h"
@@ -13,7 +14,6 @@
 #include <QComboBox>
 #include <QGridLayout>
 #include <QGroupBox>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -132,7 +132,8 @@ void TFrameFR6GeneralBase::AddRadioRow(
     QGridLayout* grid = GridOf(group);
     auto* row = new QWidget(group);
     row->setObjectName(prefix + QStringLiteral("Modes"));
-    auto* across = new QHBoxLayout(row);
+    // The modes wrap onto a further line where the group is narrower than the row.
+    auto* across = new TWrapRow(row);
     across->setContentsMargins(0, 0, 0, 0);
     auto* buttons = new QButtonGroup(row);
     for (int k = 0; k < captions.size(); ++k) {
@@ -141,7 +142,6 @@ void TFrameFR6GeneralBase::AddRadioRow(
         buttons->addButton(radios[k]);
         across->addWidget(radios[k]);
     }
-    across->addStretch(1);
     grid->addWidget(row, grid->rowCount(), 0, 1, 4);
 }
 

@@ -6,6 +6,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFrame>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -27,14 +28,19 @@ TFrameQR_AlarmSettings::TFrameQR_AlarmSettings(TFormQuorvaR& owner)
     grid->addWidget(PanelAlarmSetAlarm, 0, 0, Qt::AlignTop | Qt::AlignLeft);
     // A rule goes on in a second line where the view is too narrow for its columns.
     MarkWrappingRows(PanelAlarmSetAlarm);
-    // The waveform column is a column of the rules' grid, so that each box stands in its rule's row.
+    // The waveform column is a column of the rules' grid, so that each box stands in its rule's row;
+    // its heading takes the two heading rows as the others do (an item over both would stay in one
+    // line when the rules wrap).
     constexpr int WaveColumn = 11;
     PanelAlarmSetWave1 = new QWidget(PanelAlarmSetAlarm);
     PanelAlarmSetWave1->setObjectName(QStringLiteral("PanelAlarmSetWave1"));
     auto* w1 = new QVBoxLayout(PanelAlarmSetWave1);
     w1->setContentsMargins(0, 0, 0, 0);
-    a->addWidget(PanelAlarmSetWave1, 1, WaveColumn, 2, 1, Qt::AlignBottom);
-    QList<QWidget*> waveBoxes;
+    a->addWidget(PanelAlarmSetWave1, 1, WaveColumn);
+    auto* trigger = new QLabel(tr("Trigger"), PanelAlarmSetAlarm);
+    trigger->setObjectName(QStringLiteral("LabelAlarmSetWaveTrigger"));
+    a->addWidget(trigger, 2, WaveColumn);
+    QList<QWidget*> waveBoxes { trigger };
 
     auto* enableAlarm = new QCheckBox(tr("Enable Alarm"), PanelAlarmSetAlarm);
     enableAlarm->setObjectName(QStringLiteral("CheckEnabledAlarm"));
@@ -58,7 +64,6 @@ TFrameQR_AlarmSettings::TFrameQR_AlarmSettings(TFormQuorvaR& owner)
             a->addWidget(new QLabel(QStringLiteral("==>>"), PanelAlarmSetAlarm), 1, c);
     }
     w1->addWidget(new QLabel(tr("Waveform"), PanelAlarmSetWave1));
-    w1->addWidget(new QLabel(tr("Trigger"), PanelAlarmSetWave1));
 
     // The parameter list, built once and given to all sixteen lists.
     QStringList parameters;
@@ -131,15 +136,24 @@ TFrameQR_AlarmSettings::TFrameQR_AlarmSettings(TFormQuorvaR& owner)
     w2->setContentsMargins(0, 0, 0, 0);
     auto* di = new QGroupBox(tr("DI Triggering Waveform Capture"), PanelAlarmSetWave2);
     di->setObjectName(QStringLiteral("GroupBoxDIWave"));
-    auto* d = new QHBoxLayout(di);
+    // Each input with its list stays one pair; the pairs stack in fewer columns where the view is
+    // too narrow for all four side by side.
+    auto* inputs = new QFrame(di);
+    inputs->setObjectName(QStringLiteral("PanelDIWaveInputs"));
+    auto* d = new QGridLayout(inputs);
+    d->setContentsMargins(0, 0, 0, 0);
+    MarkValuePairs(inputs);
+    (new QHBoxLayout(di))->addWidget(inputs);
     w2->addWidget(di);
     const QStringList triggers = { tr("Disabled"), tr("From OFF to ON"), tr("From ON to OFF"), tr("Any Change") };
     for (int i = 1; i <= 4; ++i) {
-        d->addWidget(new QLabel(tr("DI %1:").arg(i), di));
-        auto* combo = new QComboBox(di);
+        auto* combo = new QComboBox(inputs);
         combo->setObjectName(QStringLiteral("ComboDI%1Wave").arg(i));
         combo->addItems(triggers);
-        d->addWidget(combo);
+        auto* caption = new QLabel(tr("DI %1:").arg(i), inputs);
+        caption->setObjectName(QStringLiteral("LabelDI%1Wave").arg(i));
+        d->addWidget(caption, 0, 2 * (i - 1));
+        d->addWidget(combo, 0, 2 * (i - 1) + 1);
         BindIndex(combo, ("DI" + std::to_string(i) + "TriggerWaveformCapture").c_str());
     }
     grid->addWidget(PanelAlarmSetWave2, 1, 0, 1, 2, Qt::AlignLeft);
@@ -149,6 +163,14 @@ TFrameQR_AlarmSettings::TFrameQR_AlarmSettings(TFormQuorvaR& owner)
     ReloadOn(0x14F0, 80);
     ReloadOn(0x1025, 1);
     FinishCreate();
+    // Headings of columns side by side keep a blank between them at the text size shown (the style's
+    // spacing is less than a blank from 20 pt on).
+    const int blank = PanelAlarmSetAlarm->fontMetrics().horizontalAdvance(QLatin1Char(' '));
+    a->setHorizontalSpacing(qMax(a->horizontalSpacing(), blank + 2));
+    // The inputs' lists a blank wider than their longest text: the style's own width cuts it by a
+    // pixel from 24 pt on.
+    for (QComboBox* combo : di->findChildren<QComboBox*>())
+        combo->setMinimumWidth(combo->minimumWidth() + blank);
 
     // The Quorva-R5 captures no waveforms.
     if (Form().ModelIndex == 2) {

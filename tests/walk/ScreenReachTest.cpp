@@ -32,6 +32,7 @@
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSet>
 #include <QStyle>
 #include <QTest>
 #include <QTreeWidget>
@@ -200,6 +201,7 @@ TEST_F(ScreenReach, PagesOfEveryFamilyFitTheirViewAtEveryTextSize)
         { dfQuorvaR, 0, "", "Settings", { "TFrameQR_TimeEnergyZone" } },
         { dfQuorvaR, 1, "", "Settings", { "TFrameQR_AlarmSettings" } },
         { dfFerix600, 1, "", "Settings", { "TFrameFR64_GeneralSettings" } },
+        { dfFerix600, 1, "2.11", "Settings", { "TFrameFR64_GeneralSettings" } },
         { dfOmbrel850, 0, "2.40", "Readings", { "TFrameOmb850_DIRO" } },
         { dfOmbrel850, 2, "", "Readings", { "TFrameOmb860_DIRO" } },
         { dfOmbrel850, 0, "2.40", "Settings",
@@ -322,6 +324,52 @@ TEST_F(ScreenReach, QuorvaPDigitalIORowsWrapAsWholePairs)
             }
         },
         EveryTextSize);
+}
+
+// A mode the meter holds past a group's radio buttons is told in the group's title ("RO1 Output Mode
+// (meter: 5)"); the page still fits its view at every text size, each title at its widest.
+TEST_F(ScreenReach, HeldValueTitlesKeepSettingsPagesInView)
+{
+    struct TCase {
+        TDeviceFamilyId Family;
+        int Model;
+        const char* Firmware;
+        QStringList Classes;
+    };
+    const TCase cases[] = {
+        { dfQuorvaR, 0, "",
+            { "TFrameQR_BaseSettings", "TFrameQR_OutputSettings", "TFrameQR_DemandSettings", "TFrameQR_EnergySettings",
+                "TFrameQR_OtherSettings" } },
+        { dfFerix600, 1, "2.20", { "TFrameFR64_GeneralSettings" } },
+        { dfFerix600, 0, "", { "TFrameFR62_GeneralSettings" } },
+    };
+    for (const TCase& c : cases)
+        OnPages(
+            QSize(1280, 800), FamilyFirstType(c.Family) + c.Model, c.Model, QString::fromLatin1(c.Firmware),
+            QStringLiteral("Settings"), c.Classes,
+            [](QMdiSubWindow* sub, QWidget* page, const QString& where) {
+                // The group each shown radio button chooses in: its title tells a held value.
+                QSet<QGroupBox*> groups;
+                for (QRadioButton* radio : page->findChildren<QRadioButton*>()) {
+                    QWidget* w = radio->parentWidget();
+                    while (w && !qobject_cast<QGroupBox*>(w))
+                        w = w->parentWidget();
+                    if (w && radio->isVisible())
+                        groups.insert(static_cast<QGroupBox*>(w));
+                }
+                for (QGroupBox* group : std::as_const(groups))
+                    ShowHeldValue(*group, QStringLiteral("65535"));
+                const int held = static_cast<int>(groups.size());
+                // The page gives up columns after its groups have grown, and the view then lays it out.
+                for (int k = 0; k < 3; ++k)
+                    Settle();
+                EXPECT_GT(held, 0) << qPrintable(where) << ": no radio group";
+                Report(SidewaysFaults(sub->widget(), where));
+                LayoutChecker checker(where, true);
+                checker.Check(sub->widget());
+                Report(checker.Faults);
+            },
+            EveryTextSize);
 }
 
 // The newest record numbers of the log pages follow the text size, as every caption does.
@@ -470,7 +518,8 @@ TEST_F(ScreenReach, ReportListsAndSpectraFollowTheTextSize)
 
 // A row of buttons wraps at the largest text size rather than cut a button or push it out of view,
 // and a caption stays on the line of its value: the Quorva K Alarm Log and its sensor panel of the
-// Wireless Temperature page, and the Quorva-P Device Information with its clock.
+// Wireless Temperature page, the Quorva-P Device Information with its clock, the X-series alarm
+// settings with their inputs' waveform lists, and the Ferix 640 relay modes.
 TEST_F(ScreenReach, ButtonRowsWrapWholeAtEveryTextSize)
 {
     struct TCase {
@@ -489,6 +538,9 @@ TEST_F(ScreenReach, ButtonRowsWrapWholeAtEveryTextSize)
         { dfQuorvaP, 2, "3.01", "Readings", { "TFrameQP9_MeterInfo" },
             { { "LabelDeviceTimeCaption", "LabelDeviceTime" } } },
         { dfQuorvaR, 1, "3.01", "Readings", { "TFrameQR_MaxMin" }, {} },
+        { dfQuorvaR, 2, "", "Settings", { "TFrameQR_AlarmSettings" },
+            { { "LabelDI1Wave", "ComboDI1Wave" }, { "LabelDI4Wave", "ComboDI4Wave" } } },
+        { dfFerix600, 1, "2.11", "Settings", { "TFrameFR64_GeneralSettings" }, {} },
     };
     for (const TCase& c : cases)
         OnPages(QSize(1280, 800), FamilyFirstType(c.Family) + c.Model, c.Model, QString::fromLatin1(c.Firmware),
@@ -507,7 +559,7 @@ TEST_F(ScreenReach, ButtonRowsWrapWholeAtEveryTextSize)
                 }
                 for (const auto& [captionName, valueName] : c.Pairs) {
                     auto* caption = page->findChild<QLabel*>(QLatin1String(captionName));
-                    auto* value = page->findChild<QLabel*>(QLatin1String(valueName));
+                    auto* value = page->findChild<QWidget*>(QLatin1String(valueName));
                     ASSERT_TRUE(caption && value) << captionName;
                     const QRect k = On(page, caption);
                     const QRect v = On(page, value);

@@ -71,7 +71,7 @@ struct TFamilyMeters {
 };
 
 const TFamilyMeters Families[] = {
-    { "QuorvaR", { { 0, "QuorvaR:R4" }, { 1, "QuorvaR:R5" }, { 2, "QuorvaR:R6" }, { 3, "QuorvaR:R7" } } },
+    { "QuorvaR", { { 0, "QuorvaR:R4" }, { 1, "QuorvaR:R5" }, { 2, "QuorvaR:R6" }, { 3, "QuorvaR:R7" } }, true },
     { "QuorvaP",
         { { 4, "QuorvaP:P3" }, { 5, "QuorvaP:P4" }, { 6, "QuorvaP:P5" }, { 7, "QuorvaP:P6" }, { 6, "QuorvaP:P5:2.50" },
             { 4, "QuorvaP:P3:1.50" }, { 5, "QuorvaP:P4:1.50" }, { 6, "QuorvaP:P5:1.50" } } },
@@ -86,7 +86,8 @@ const TFamilyMeters Families[] = {
         true },
     { "Ferix600",
         { { 15, "Ferix600:621" }, { 16, "Ferix600:641:1.50" }, { 16, "Ferix600:642:2.11" },
-            { 16, "Ferix600:642:2.11:L" }, { 16, "Ferix600:643:2.20:L" } } },
+            { 16, "Ferix600:642:2.11:L" }, { 16, "Ferix600:643:2.20:L" } },
+        true },
     { "Ombrel850",
         { { 17, "Ombrel850:851:2.01" }, { 17, "Ombrel850:851:2.40" }, { 18, "Ombrel850:852" },
             { 18, "Ombrel850:852:2.07" }, { 19, "Ombrel850:861" } } },
