@@ -6,6 +6,7 @@
 #include "glbFerix600Settings.h"
 #include "glbFieldNone.h"
 #include "glbMain.h"
+#include "glbReplyDispatch.h"
 #include "glbSettingsField.h"
 
 #include <QDate>
@@ -138,9 +139,11 @@ using TWords = std::span<const std::uint16_t>;
 // What a decoder reads beside the words, and where it tells what the reply brought.
 struct TDecodeContext {
     F& Fields;
+    int Group; // 0 the 620 group, 1 the 640 group
     bool G640;
     bool Network;
     TFerix600Decoded& Out;
+    TWords Words;
 };
 
 double Logged(const QString& text)
@@ -275,31 +278,38 @@ void DecodeLogSettings(TDecodeContext& c, TWords w)
         f.DataLogBlockText += WordHexFields(word);
 }
 
-// A block of a group (-1 both) decoded only with one of its register counts (0 for none).
-struct TDecodeRow {
-    std::uint16_t Start;
-    int Group;
-    int Counts[3];
-    void (*Decode)(TDecodeContext& c, TWords w);
-};
+template <void (*Decode)(TDecodeContext&, TWords)> void Run(TDecodeContext& c)
+{
+    Decode(c, c.Words);
+}
 
-const TDecodeRow DecodeTable[] = {
-    { 0xF000, -1, { 9 }, DecodeIdentification },
-    { 0xF200, 1, { 9, 10 }, DecodeInformation },
-    { 0xF200, 0, { 6 }, DecodeInformation },
-    { 0xF20A, -1, { 1 }, DecodeAiHardware },
-    { 0x0100, 1, { 34 }, DecodeGeneral },
-    { 0x0100, 0, { 21 }, DecodeGeneral },
-    { 0x0115, 0, { 2 }, DecodeEnergy620 },
-    { 0x0117, -1, { 2 }, DecodeVoltageSensor },
-    { 0x0125, -1, { 1 }, DecodeInputTypes },
-    { 0x012A, -1, { 6 }, DecodeRelayPulses },
-    { 0x0130, -1, { 1 }, DecodeAiType },
-    { 0x0200, 1, { 10, 14, 18 }, DecodeRealTime },
-    { 0x0200, 0, { 8 }, DecodeRealTime },
-    { 0x0300, 1, { 8, 16 }, DecodeEnergies640 },
-    { 0x0700, -1, { 16 }, DecodeLogStatus },
-    { 0x0500, -1, { 37 }, DecodeLogSettings },
+// Blocks that only one group has, or has in its own form.
+bool Group620(const TDecodeContext& c)
+{
+    return c.Group == 0;
+}
+bool Group640(const TDecodeContext& c)
+{
+    return c.Group == 1;
+}
+
+const TReplyRow<TDecodeContext> DecodeTable[] = {
+    { 0xF000, { 9 }, Run<DecodeIdentification>, "identification" },
+    { 0xF200, { 9, 10 }, Run<DecodeInformation>, "device information", Group640 },
+    { 0xF200, { 6 }, Run<DecodeInformation>, "device information", Group620 },
+    { 0xF20A, { 1 }, Run<DecodeAiHardware>, "analog input hardware" },
+    { 0x0100, { 34 }, Run<DecodeGeneral>, "General settings and password", Group640 },
+    { 0x0100, { 21 }, Run<DecodeGeneral>, "General settings and password", Group620 },
+    { 0x0115, { 2 }, Run<DecodeEnergy620>, "620 energy", Group620 },
+    { 0x0117, { 2 }, Run<DecodeVoltageSensor>, "voltage sensor" },
+    { 0x0125, { 1 }, Run<DecodeInputTypes>, "input types" },
+    { 0x012A, { 6 }, Run<DecodeRelayPulses>, "relay pulses" },
+    { 0x0130, { 1 }, Run<DecodeAiType>, "analog input type" },
+    { 0x0200, { 10, 14, 18 }, Run<DecodeRealTime>, "real-time values", Group640 },
+    { 0x0200, { 8 }, Run<DecodeRealTime>, "real-time values", Group620 },
+    { 0x0300, { 8, 16 }, Run<DecodeEnergies640>, "640 energies", Group640 },
+    { 0x0700, { 16 }, Run<DecodeLogStatus>, "data-log status" },
+    { 0x0500, { 37 }, Run<DecodeLogSettings>, "data-log settings" },
 };
 
 } // namespace
@@ -308,14 +318,10 @@ TFerix600Decoded DecodeFerix600Reply(
     TFerix600Fields& f, int group, bool network, std::uint16_t start, std::span<const std::uint16_t> words)
 {
     TFerix600Decoded out;
-    TDecodeContext context { f, group == 1, network, out };
-    const int n = static_cast<int>(words.size());
-    for (const TDecodeRow& row : DecodeTable)
-        if (row.Start == start && (row.Group < 0 || row.Group == group)
-            && std::find(std::begin(row.Counts), std::end(row.Counts), n) != std::end(row.Counts) && n > 0) {
-            row.Decode(context, words);
-            break;
-        }
+    TDecodeContext context { f, group, group == 1, network, out, words };
+    const TReplyDispatchResult result = DispatchReply(DecodeTable, context, start, static_cast<int>(words.size()));
+    if (result.Failure)
+        std::rethrow_exception(result.Failure);
     return out;
 }
 

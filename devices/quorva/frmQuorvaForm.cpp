@@ -80,29 +80,14 @@ void TFormQuorvaForm::RegistersReceived(std::uint16_t startAddr, const QList<std
 
 void TFormQuorvaForm::Decode(std::uint16_t startAddr, const QList<std::uint16_t>& values)
 {
-    if (BlockCount(startAddr) != values.size())
-        return;
-    switch (startAddr) {
-    case 0x0100: {
-        QString password;
-        DecodeGeneralBlock(*this, values, OnNetworkConnection(), password);
-        DevicePassword = password;
-        break;
-    }
-    case 0x0113:
-        DecodeDemandInterval(*this, values);
-        break;
-    case 0x0330:
-        DecodeAlarmBlock(*this, values);
-        break;
-    case 0x0510:
-        ApplyIdentification(ParseIdentification(values));
-        break;
-    default:
-        if (MonitoringCycleOpen)
-            DecodeMonitoringBlock(startAddr, values, Ratios(), LogItems, MonitoringValues, CycleGroupReceived);
-        break;
-    }
+    TReply reply { *this, values, OnNetworkConnection(), ReplyCycleOf(*this) };
+    const TReplyDispatchResult result = DispatchReply(ReplyTable(), reply, startAddr, static_cast<int>(values.size()));
+    if (reply.DevicePassword)
+        DevicePassword = *reply.DevicePassword;
+    if (reply.Identification)
+        ApplyIdentification(*reply.Identification);
+    if (result.Failure)
+        std::rethrow_exception(result.Failure);
 }
 
 void TFormQuorvaForm::ApplyIdentification(const TIdentification& id)

@@ -224,91 +224,131 @@ void DecodeAlarmBlock(TQuorvaFields& f, const QList<std::uint16_t>& w)
     }
 }
 
-int BlockCount(std::uint16_t start)
-{
-    static const std::pair<std::uint16_t, int> Counts[] = {
-        { 0x0100, 19 },
-        { 0x0113, 1 },
-        { 0x0130, 36 },
-        { 0x0156, 16 },
-        { 0x0168, 8 },
-        { 0x0170, 102 },
-        { 0x01D6, 99 },
-        { 0x0239, 120 },
-        { 0x02B0, 119 },
-        { 0x032A, 6 },
-        { 0x0330, 31 },
-        { 0x0354, 73 },
-        { 0x039D, 8 },
-        { 0x0510, 9 },
-        { 0x052D, 3 },
-    };
-    for (const auto& [first, count] : Counts)
-        if (first == start)
-            return count;
-    return 0;
-}
-
 double LoggedValue(const QString& text)
 {
     double value = 0;
     return TryParseFloatWithUnit(text, value) ? value : std::nan("");
 }
 
-bool DecodeMonitoringBlock(std::uint16_t start, const QList<std::uint16_t>& words, const TRatios& r,
-    const std::array<bool, LogItemCount>& items, TMonitoringValues& values, std::array<bool, 26>& received)
+namespace {
+
+// The logging blocks: the values of the items the open cycle logs.
+void DecodeMeteringLog(TReply& reply)
 {
-    if (BlockCount(start) != words.size())
-        return false;
-    switch (start) {
-    case 0x0130:
-        if (items[liRealTime]) {
-            Log(RealTimeLog, words, r, values.RealTime);
-            received[lgRealTime] = true;
-        }
-        if (items[liDemand]) {
-            Log(DemandLog, words, r, values.Demand);
-            received[lgDemand] = true;
-        }
-        return true;
-    case 0x0156:
-        if (items[liEnergy]) {
-            for (int k = 0; k < 8 && k < values.Energy.size(); ++k) {
-                // Ep_imp, Ep_exp, Eq_imp, Eq_exp, Ep_total, Ep_net, Eq_total, Eq_net.
-                const bool active = k == 0 || k == 1 || k == 4 || k == 5;
-                const std::uint16_t high = words[2 * k];
-                const std::uint16_t low = words[2 * k + 1];
-                values.Energy[k]
-                    = LoggedValue(active ? FormatActiveEnergy(high, low) : FormatReactiveEnergy(high, low));
-            }
-            received[lgEnergy] = true;
-        }
-        return true;
-    case 0x0168:
-        if (items[liThd]) {
-            Log(ThdTotalsLog, words, r, values.Thd);
-            received[lgThd] = true;
-        }
-        return true;
-    case 0x0170:
-        if (items[liHarmonics]) {
-            LogSpectrum(words, 34, values.VoltageHarmonics);
-            received[lgVhs] = true;
-        }
-        if (items[liThd])
-            Log(VoltageThdLog, words, r, values.Thd);
-        return true;
-    case 0x01D6:
-        if (items[liHarmonics]) {
-            LogSpectrum(words, 33, values.CurrentHarmonics);
-            received[lgIhs] = true;
-        }
-        if (items[liThd])
-            Log(CurrentThdLog, words, r, values.Thd);
-        return true;
-    default:
-        return false;
+    const TReplyCycle& c = reply.Cycle;
+    const TRatios r = reply.Ratios();
+    if (c.Logs(liRealTime)) {
+        Log(RealTimeLog, reply.Words, r, c.Values->RealTime);
+        c.Mark(lgRealTime);
     }
+    if (c.Logs(liDemand)) {
+        Log(DemandLog, reply.Words, r, c.Values->Demand);
+        c.Mark(lgDemand);
+    }
+}
+
+void DecodeEnergyLog(TReply& reply)
+{
+    const TReplyCycle& c = reply.Cycle;
+    if (!c.Logs(liEnergy))
+        return;
+    QList<double>& energy = c.Values->Energy;
+    for (int k = 0; k < 8 && k < energy.size(); ++k) {
+        // Ep_imp, Ep_exp, Eq_imp, Eq_exp, Ep_total, Ep_net, Eq_total, Eq_net.
+        const bool active = k == 0 || k == 1 || k == 4 || k == 5;
+        const std::uint16_t high = reply.Words[2 * k];
+        const std::uint16_t low = reply.Words[2 * k + 1];
+        energy[k] = LoggedValue(active ? FormatActiveEnergy(high, low) : FormatReactiveEnergy(high, low));
+    }
+    c.Mark(lgEnergy);
+}
+
+void DecodeThdLog(TReply& reply)
+{
+    const TReplyCycle& c = reply.Cycle;
+    if (c.Logs(liThd)) {
+        Log(ThdTotalsLog, reply.Words, reply.Ratios(), c.Values->Thd);
+        c.Mark(lgThd);
+    }
+}
+
+void DecodeVoltageSpectrumLog(TReply& reply)
+{
+    const TReplyCycle& c = reply.Cycle;
+    if (c.Logs(liHarmonics)) {
+        LogSpectrum(reply.Words, 34, c.Values->VoltageHarmonics);
+        c.Mark(lgVhs);
+    }
+    if (c.Logs(liThd))
+        Log(VoltageThdLog, reply.Words, reply.Ratios(), c.Values->Thd);
+}
+
+void DecodeCurrentSpectrumLog(TReply& reply)
+{
+    const TReplyCycle& c = reply.Cycle;
+    if (c.Logs(liHarmonics)) {
+        LogSpectrum(reply.Words, 33, c.Values->CurrentHarmonics);
+        c.Mark(lgIhs);
+    }
+    if (c.Logs(liThd))
+        Log(CurrentThdLog, reply.Words, reply.Ratios(), c.Values->Thd);
+}
+
+void DecodeGeneral(TReply& reply)
+{
+    QString password;
+    DecodeGeneralBlock(reply.Fields, reply.Words, reply.Network, password);
+    reply.DevicePassword = password;
+}
+
+void DecodeDemand(TReply& reply)
+{
+    DecodeDemandInterval(reply.Fields, reply.Words);
+}
+
+void DecodeAlarms(TReply& reply)
+{
+    DecodeAlarmBlock(reply.Fields, reply.Words);
+}
+
+void DecodeIdentification(TReply& reply)
+{
+    reply.Identification = ParseIdentification(reply.Words);
+}
+
+// A block only its page shows: the form keeps nothing of it.
+void ShownByItsPage(TReply&) { }
+
+} // namespace
+
+std::span<const TReplyRow<TReply>> ReplyTable()
+{
+    static const TReplyRow<TReply> Rows[] = {
+        { 0x0100, { 19 }, DecodeGeneral, "General settings, ratios and password" },
+        { 0x0113, { 1 }, DecodeDemand, "demand interval" },
+        { 0x0130, { 36 }, DecodeMeteringLog, "real-time metering and demand" },
+        { 0x0156, { 16 }, DecodeEnergyLog, "energy" },
+        { 0x0168, { 8 }, DecodeThdLog, "total harmonic distortion" },
+        { 0x0170, { 102 }, DecodeVoltageSpectrumLog, "voltage spectra" },
+        { 0x01D6, { 99 }, DecodeCurrentSpectrumLog, "current spectra" },
+        { 0x0239, { 120 }, ShownByItsPage, "maximum and minimum values, first part" },
+        { 0x02B0, { 119 }, ShownByItsPage, "maximum and minimum values, second part" },
+        { 0x032A, { 6 }, ShownByItsPage, "meter clock" },
+        { 0x0330, { 31 }, DecodeAlarms, "alarm settings" },
+        { 0x0354, { 73 }, ShownByItsPage, "alarm log" },
+        { 0x039D, { 8 }, ShownByItsPage, "phase angles" },
+        { 0x0510, { 9 }, DecodeIdentification, "identification" },
+        { 0x052D, { 3 }, ShownByItsPage, "nominal frequency" },
+    };
+    return Rows;
+}
+
+int BlockCount(std::uint16_t start)
+{
+    for (const TReplyRow<TReply>& row : ReplyTable())
+        if (row.Start == start)
+            return row.Counts[0];
+    return 0;
 }
 
 } // namespace Quorva

@@ -3,10 +3,13 @@
 #include "QuorvaFields.h"
 #include "frmDeviceLogic.h"
 #include "glbQuorvaFormat.h"
+#include "glbReplyDispatch.h"
 
 #include <QList>
 #include <QString>
 #include <cstdint>
+#include <optional>
+#include <span>
 
 // Decoding of a classic meter's register blocks into the logic form's fields and into the values of
 // a logging cycle. Free functions over plain data, so that they run without a window or a meter.
@@ -35,14 +38,26 @@ void DecodeDemandInterval(TQuorvaFields& f, const QList<std::uint16_t>& words);
 // Block 0x0330 (31 registers): the nine alarm rules and the delay.
 void DecodeAlarmBlock(TQuorvaFields& f, const QList<std::uint16_t>& words);
 
-// The register count a block must have to be decoded; 0 for a start register the family does not decode.
-int BlockCount(std::uint16_t start);
+// One register reply as the table's decoders see it. The logging blocks fill the values of the
+// items the open cycle logs: the display texts read back (NaN when a text holds no number), the
+// harmonic spectra the register value / 100.
+struct TReply {
+    TQuorvaFields& Fields;
+    const QList<std::uint16_t>& Words;
+    bool Network = false; // the password read stays out of the Password field
+    TReplyCycle Cycle;
 
-// The logging values of a monitoring block, for the selected items, into `values`, marking the
-// groups that arrived. Values are the display texts read back (NaN when a text holds no number),
-// the harmonic spectra the register value / 100. Returns false for a block that is not one of them.
-bool DecodeMonitoringBlock(std::uint16_t start, const QList<std::uint16_t>& words, const TRatios& ratios,
-    const std::array<bool, LogItemCount>& logItems, TMonitoringValues& values, std::array<bool, 26>& received);
+    // What the form applies after the decoder ran.
+    std::optional<QString> DevicePassword {};
+    std::optional<TIdentification> Identification {};
+
+    TRatios Ratios() const { return { Fields.PtRatio, Fields.CtRatio }; }
+};
+
+// Every block of the register map, the ones only a page shows included.
+std::span<const TReplyRow<TReply>> ReplyTable();
+// The register count a block must have to be decoded or shown; 0 for a start register of no block.
+int BlockCount(std::uint16_t start);
 
 // The logging value of a display text: its number, NaN when it holds none.
 double LoggedValue(const QString& text);

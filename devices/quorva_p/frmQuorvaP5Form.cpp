@@ -174,7 +174,18 @@ void TFormQuorvaP5Form::InputStatusReceived(std::uint16_t startAddr, const QList
 
 void TFormQuorvaP5Form::RegistersReceived(std::uint16_t startAddr, const QList<std::uint16_t>& values)
 {
-    DecodeThenShowRegisters(startAddr, values, [&] { DispatchQuorvaPReply(*this, startAddr, WordSpan(values)); });
+    DecodeThenShowRegisters(startAddr, values, [&] {
+        TQuorvaPReply reply { *this, WordSpan(values), FirmwareVersion, ModelIndex, OnNetworkConnection(),
+            ReplyCycleOf(*this) };
+        const TReplyDispatchResult result
+            = DispatchReply(QuorvaPReplyTable(), reply, startAddr, static_cast<int>(values.size()));
+        if (reply.DevicePassword)
+            DevicePassword = *reply.DevicePassword;
+        if (reply.Identification)
+            ApplyIdentification(*reply.Identification);
+        if (result.Failure)
+            std::rethrow_exception(result.Failure);
+    });
 }
 
 void TFormQuorvaP5Form::ApplyIdentification(const TQuorvaPIdentification& id)

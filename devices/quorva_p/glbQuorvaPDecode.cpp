@@ -2,7 +2,7 @@
 
 #include "FormatSettings.h"
 #include "cstQuorvaP.h"
-#include "frmQuorvaP5Form.h"
+#include "frmDeviceLogic.h"
 #include "glbFieldNone.h"
 #include "glbMain.h"
 #include "glbNetModule.h"
@@ -49,12 +49,13 @@ bool QuorvaPOneAmpereSecondary(const QString& firmware, int currentInputType)
 
 namespace {
 
-void StorePassword(TFormQuorvaP5Form& f, std::uint16_t value)
+void StorePassword(TQuorvaPReply& r, std::uint16_t value)
 {
+    TQuorvaPFields& f = r.Fields;
     f.GeneralSettings.Password = Padded4(value);
-    f.DevicePassword = f.GeneralSettings.Password;
+    r.DevicePassword = f.GeneralSettings.Password;
     // Over the network the password is asked for before every write, never shown.
-    if (f.OnNetworkConnection())
+    if (r.NetworkConnection)
         f.GeneralSettings.Password.clear();
 }
 
@@ -66,27 +67,30 @@ void StoreValue(QList<double>& list, int index, double value)
 
 // ---- Identification and the blocks that come with it ----
 
-void DecodeIdentification(TFormQuorvaP5Form& f, TWords w)
+void DecodeIdentification(TQuorvaPReply& r, TWords w)
 {
-    f.ApplyIdentification(DecodeQuorvaPIdentification(w));
+    r.Identification = DecodeQuorvaPIdentification(w);
 }
 
-void DecodeMacAddress(TFormQuorvaP5Form& f, TWords w)
+void DecodeMacAddress(TQuorvaPReply& r, TWords w)
 {
+    TQuorvaPFields& f = r.Fields;
     f.NetModuleSettings.MacAddressText = MacRegistersText(w);
     f.NetModuleSettings.MacAddressVisible = { true, true };
 }
 
-void DecodeCurrentInputType(TFormQuorvaP5Form& f, TWords w)
+void DecodeCurrentInputType(TQuorvaPReply& r, TWords w)
 {
+    TQuorvaPFields& f = r.Fields;
     f.CurrentInputType = w[5];
 }
 
 // PT1 (two registers), PT2, CT1 and CT2 from word `at`, in both register maps: the page texts and
 // the ratios to primary values; a current input of the millivolt and milliampere kinds counts its
 // secondary as 1 A where `oneAmpere`.
-void DecodeTransformers(TFormQuorvaP5Form& f, TWords w, std::size_t at, bool oneAmpere)
+void DecodeTransformers(TQuorvaPReply& r, TWords w, std::size_t at, bool oneAmpere)
 {
+    TQuorvaPFields& f = r.Fields;
     TQuorvaPGeneralSettings& g = f.GeneralSettings;
     const std::int32_t pt1 = Long(w, at);
     // A fresh meter's 0 is no ratio set: shown empty, as its range leaves 0 out.
@@ -107,11 +111,12 @@ void DecodeTransformers(TFormQuorvaP5Form& f, TWords w, std::size_t at, bool one
 
 // ---- The newer register map ----
 
-void DecodeGeneral3(TFormQuorvaP5Form& f, TWords w)
+void DecodeGeneral3(TQuorvaPReply& r, TWords w)
 {
+    TQuorvaPFields& f = r.Fields;
     f.LineToLineWiring = w[4] == 1 || w[4] == 2;
     f.EnergyResolution = w[19];
-    DecodeTransformers(f, w, 6, EquivalentToOneAmpere(f.CurrentInputType));
+    DecodeTransformers(r, w, 6, EquivalentToOneAmpere(f.CurrentInputType));
     f.NeutralCtSecondary = w[12];
     if (EquivalentToOneAmpere(f.CurrentInputType))
         f.NeutralCtSecondary = 1.0;
@@ -121,7 +126,7 @@ void DecodeGeneral3(TFormQuorvaP5Form& f, TWords w)
 
     TQuorvaPGeneralSettings& g = f.GeneralSettings;
     TQuorvaPGeneralSettings3& g3 = f.GeneralSettings3;
-    StorePassword(f, w[0]);
+    StorePassword(r, w[0]);
     g.Address = Decimal(w[1]);
     g.Baudrate = Decimal(w[2]);
     g.Parity = w[3];
@@ -173,8 +178,9 @@ void DecodeGeneral3(TFormQuorvaP5Form& f, TWords w)
     g3.WiringCheckPF = FormatFixed(static_cast<std::int16_t>(w[44]) / 1000.0, 3);
 }
 
-void DecodeRatedValues(TFormQuorvaP5Form& f, TWords w)
+void DecodeRatedValues(TQuorvaPReply& r, TWords w)
 {
+    TQuorvaPFields& f = r.Fields;
     TQuorvaPGeneralSettings3& g3 = f.GeneralSettings3;
     g3.RatedU = FieldNone::Text(w[0]);
     g3.SAGLevel = FieldNone::Text(w[1]);
@@ -185,30 +191,31 @@ void DecodeRatedValues(TFormQuorvaP5Form& f, TWords w)
 }
 
 // DI kinds (0 State, else Counter) name the pulse-input log columns and switch their counters.
-void ApplyDITypes(TFormQuorvaP5Form& f, std::uint16_t bits)
+void ApplyDITypes(TQuorvaPReply& r, std::uint16_t bits)
 {
+    TQuorvaPFields& f = r.Fields;
     for (int k = 0; k < 4; ++k) {
         const int type = bits >> k & 1;
         f.OutputSettings.SetDIType(k, type);
-        if (k < f.PulseInputColumns.size())
-            f.PulseInputColumns[k].Name
-                = type != 0 ? f.PulseInputSettings.Name[static_cast<std::size_t>(k)] : QString();
-        if (k < f.MonitoringValues.DiCounterFlags.size())
-            f.MonitoringValues.DiCounterFlags[k] = type != 0;
+        if (QList<TPulseInputColumn>* columns = r.Cycle.PulseInputColumns; columns && k < columns->size())
+            (*columns)[k].Name = type != 0 ? f.PulseInputSettings.Name[static_cast<std::size_t>(k)] : QString();
+        if (r.Cycle.Values && k < r.Cycle.Values->DiCounterFlags.size())
+            r.Cycle.Values->DiCounterFlags[k] = type != 0;
     }
 }
 
-void DecodeDigitalIO3(TFormQuorvaP5Form& f, TWords w)
+void DecodeDigitalIO3(TQuorvaPReply& r, TWords w)
 {
+    TQuorvaPFields& f = r.Fields;
     TQuorvaPOutputSettings& o = f.OutputSettings;
-    const TQuorvaPFormatInputs in = f.FormatInputs();
-    ApplyDITypes(f, w[0]);
+    const TQuorvaPFormatInputs in = r.FormatInputs();
+    ApplyDITypes(r, w[0]);
     o.DIPulseConst = FieldNone::Text(w[1]);
     o.DO1Type = w[3];
     o.DO2Type = w[4];
     o.DOPulseConst = FieldNone::Text(w[5]);
     // Up to "3.12" the register counts 20 ms steps.
-    o.DOPulseWidth = FieldNone::Text(FirmwareFrom(f.FirmwareVersion, "3.12") ? w[6] : 20 * w[6]);
+    o.DOPulseWidth = FieldNone::Text(FirmwareFrom(r.Firmware, "3.12") ? w[6] : 20 * w[6]);
     o.DO1Output = w[7];
     o.DO2Output = w[8];
     o.DOAlarmDelay = FormatAlarmDelay(w[9]);
@@ -221,29 +228,34 @@ void DecodeDigitalIO3(TFormQuorvaP5Form& f, TWords w)
     o.AlarmBacklight = w[16];
 }
 
-void DecodeDOControlMode(TFormQuorvaP5Form& f, TWords w)
+void DecodeDOControlMode(TQuorvaPReply& r, TWords w)
 {
+    TQuorvaPFields& f = r.Fields;
     f.GeneralSettings3.ROOutput = w[0] - 1;
 }
 
-void DecodeNetAddressing(TFormQuorvaP5Form& f, TWords w)
+void DecodeNetAddressing(TQuorvaPReply& r, TWords w)
 {
+    TQuorvaPFields& f = r.Fields;
     DecodeNetModuleAddressing(f.NetModuleSettings, w);
 }
 
-void DecodeNetDescription(TFormQuorvaP5Form& f, TWords w)
+void DecodeNetDescription(TQuorvaPReply& r, TWords w)
 {
+    TQuorvaPFields& f = r.Fields;
     f.NetModule2Settings.MNet_DeviceDescription = RegisterText(w.subspan(0, 15));
 }
 
-void DecodeNetLanguage(TFormQuorvaP5Form& f, TWords w)
+void DecodeNetLanguage(TQuorvaPReply& r, TWords w)
 {
+    TQuorvaPFields& f = r.Fields;
     f.NetModule2Settings.MNet_Language = w[0];
     f.NetModule2Settings.MNet_Password = RegisterText(w.subspan(1, 6));
 }
 
-void DecodeNetMailTo(TFormQuorvaP5Form& f, TWords w)
+void DecodeNetMailTo(TQuorvaPReply& r, TWords w)
 {
+    TQuorvaPFields& f = r.Fields;
     TQuorvaPNetModule2Settings& n = f.NetModule2Settings;
     n.MNet_MailFrom = RegisterText(w.subspan(0, 15));
     n.MNet_MailTo1 = RegisterText(w.subspan(15, 20));
@@ -265,8 +277,9 @@ void DecodeMailContents(TQuorvaPNetModule2Settings& n, std::uint16_t word, bool 
         n.*field = (word >> bit & 1) != 0;
 }
 
-void DecodeNetMailServer3(TFormQuorvaP5Form& f, TWords w)
+void DecodeNetMailServer3(TQuorvaPReply& r, TWords w)
 {
+    TQuorvaPFields& f = r.Fields;
     TQuorvaPNetModule2Settings& n = f.NetModule2Settings;
     DecodeMailServerTexts(n, w, 16);
     n.MNet_MailInterval = Decimal(w[71]);
@@ -274,56 +287,59 @@ void DecodeNetMailServer3(TFormQuorvaP5Form& f, TWords w)
 }
 
 // The older module's layout has no sequence, alarm or PQ contents: those fields stay.
-void DecodeNetMailServer2(TFormQuorvaP5Form& f, TWords w)
+void DecodeNetMailServer2(TQuorvaPReply& r, TWords w)
 {
+    TQuorvaPFields& f = r.Fields;
     TQuorvaPNetModule2Settings& n = f.NetModule2Settings;
     DecodeMailServerTexts(n, w, 6);
     n.MNet_MailInterval = Decimal(w[61]);
     DecodeMailContents(n, w[62], false);
 }
 
-void DecodeHolidayDates(TFormQuorvaP5Form& f, TWords w)
+void DecodeHolidayDates(TQuorvaPReply& r, TWords w)
 {
+    TQuorvaPFields& f = r.Fields;
     for (std::size_t n = 0; n < 50; ++n) {
         f.HolidayCodes.ActualDate[n] = FormatPackedMonthDayYear(w[2 * n], w[2 * n + 1]);
         f.HolidayCodes.HolidayCode[n] = w[2 * n + 1] & 0xFF;
     }
 }
 
-void DecodeHolidaySchedules(TFormQuorvaP5Form& f, TWords w)
+void DecodeHolidaySchedules(TQuorvaPReply& r, TWords w)
 {
+    TQuorvaPFields& f = r.Fields;
     for (std::size_t n = 0; n < 50; ++n)
         f.HolidayCodes.Sched[n] = w[n];
 }
 
 // ---- The older register map ----
 
-bool GeneralFormA(const TFormQuorvaP5Form& f)
+bool GeneralFormA(const TQuorvaPReply& r)
 {
-    return FirmwareFrom(f.FirmwareVersion, "2.01") || f.ModelIndex == 2;
+    return FirmwareFrom(r.Firmware, "2.01") || r.ModelIndex == 2;
 }
-bool GeneralFormB(const TFormQuorvaP5Form& f)
+bool GeneralFormB(const TQuorvaPReply& r)
 {
-    return !GeneralFormA(f) && (f.ModelIndex == 0 || f.ModelIndex == 1);
+    return !GeneralFormA(r) && (r.ModelIndex == 0 || r.ModelIndex == 1);
 }
-bool GeneralFormC(const TFormQuorvaP5Form& f)
+bool GeneralFormC(const TQuorvaPReply& r)
 {
-    return !GeneralFormA(f) && !GeneralFormB(f);
+    return !GeneralFormA(r) && !GeneralFormB(r);
 }
 
-void DecodeGeneralOld(TFormQuorvaP5Form& f, TWords w)
+void DecodeGeneralOld(TQuorvaPReply& r, TWords w)
 {
-    const bool formA = GeneralFormA(f);
-    const bool formB = GeneralFormB(f);
+    TQuorvaPFields& f = r.Fields;
+    const bool formA = GeneralFormA(r);
+    const bool formB = GeneralFormB(r);
     // Form B numbers the wirings 3LN, 2LN, 2LL, 3LL; the others 3LN, 3LL, 2LL, 1LN, 1LL.
     f.LineToLineWiring = formB ? (w[3] == 2 || w[3] == 3) : (w[3] == 1 || w[3] == 2);
-    DecodeTransformers(
-        f, w, 5, formA && FirmwareFrom(f.FirmwareVersion, "2.01") && EquivalentToOneAmpere(f.CurrentInputType));
+    DecodeTransformers(r, w, 5, formA && FirmwareFrom(r.Firmware, "2.01") && EquivalentToOneAmpere(f.CurrentInputType));
     // The old map holds no neutral CT: the meter keeps the one it has, as shown.
     f.MeterRatios.NeutralCt = f.NeutralCtRatio;
 
     TQuorvaPGeneralSettings& g = f.GeneralSettings;
-    StorePassword(f, w[0]);
+    StorePassword(r, w[0]);
     g.Address = Decimal(w[1]);
     g.Baudrate = Decimal(w[2]);
     g.VoltageWiring = w[3];
@@ -416,22 +432,22 @@ const TMeteringItem DemandItems[] = {
     { 36, TQuantity::Current, 5 },
 };
 
-void DecodeMeteringOld(TFormQuorvaP5Form& f, TWords w)
+void DecodeMeteringOld(TQuorvaPReply& r, TWords w)
 {
-    const TQuorvaPFormatInputs in = f.FormatInputs();
+    const TQuorvaPFormatInputs in = r.FormatInputs();
     // The Quorva-P6 logs currents and powers only.
-    const bool p6 = f.ModelIndex == 3;
-    if (f.MonitoringGate(liRealTime)) {
+    const bool p6 = r.ModelIndex == 3;
+    if (r.Cycle.Logs(liRealTime)) {
         for (const TMeteringItem& item : RealTimeItems)
             if (!p6 || (item.Index >= 6 && item.Index <= 20))
                 StoreValue(
-                    f.MonitoringValues.RealTime, item.Index, Logged(FormatQuantity(in, item.Quantity, w[item.Word])));
-        f.CycleGroupReceived[lgRealTime] = true;
+                    r.Cycle.Values->RealTime, item.Index, Logged(FormatQuantity(in, item.Quantity, w[item.Word])));
+        r.Cycle.Mark(lgRealTime);
     }
-    if (!p6 && f.MonitoringGate(liDemand)) {
+    if (!p6 && r.Cycle.Logs(liDemand)) {
         for (const TMeteringItem& item : DemandItems)
-            StoreValue(f.MonitoringValues.Demand, item.Index, Logged(FormatQuantity(in, item.Quantity, w[item.Word])));
-        f.CycleGroupReceived[lgDemand] = true;
+            StoreValue(r.Cycle.Values->Demand, item.Index, Logged(FormatQuantity(in, item.Quantity, w[item.Word])));
+        r.Cycle.Mark(lgDemand);
     }
 }
 
@@ -452,83 +468,89 @@ double LoggedEnergy(const TQuorvaPFormatInputs& in, TEnergyKind kind, TWords w, 
     return Logged(FormatApparentEnergy(in, high, low));
 }
 
-void CompleteEnergy(TFormQuorvaP5Form& f)
+void CompleteEnergy(TQuorvaPReply& r)
 {
+    TQuorvaPFields& f = r.Fields;
     if (f.MonitoringPartFlags[0] && f.MonitoringPartFlags[1])
-        f.CycleGroupReceived[lgEnergy] = true;
+        r.Cycle.Mark(lgEnergy);
 }
 
-void DecodeTotalEnergyOld(TFormQuorvaP5Form& f, TWords w)
+void DecodeTotalEnergyOld(TQuorvaPReply& r, TWords w)
 {
-    if (!f.MonitoringGate(liEnergy))
+    TQuorvaPFields& f = r.Fields;
+    if (!r.Cycle.Logs(liEnergy))
         return;
-    const TQuorvaPFormatInputs in = f.FormatInputs();
+    const TQuorvaPFormatInputs in = r.FormatInputs();
     const TEnergyKind kinds[5] = { TEnergyKind::Active, TEnergyKind::Active, TEnergyKind::Reactive,
         TEnergyKind::Reactive, TEnergyKind::Apparent };
     for (std::size_t k = 0; k < 5; ++k)
-        StoreValue(f.MonitoringValues.Energy, static_cast<int>(k), LoggedEnergy(in, kinds[k], w, k));
+        StoreValue(r.Cycle.Values->Energy, static_cast<int>(k), LoggedEnergy(in, kinds[k], w, k));
     f.MonitoringPartFlags[0] = true;
     // Meters that are not asked for the per-phase block complete the group with this one.
-    const bool fw2 = FirmwareFrom(f.FirmwareVersion, "2.01");
-    if ((fw2 && f.ModelIndex == 3) || (!fw2 && f.ModelIndex != 2))
+    const bool fw2 = FirmwareFrom(r.Firmware, "2.01");
+    if ((fw2 && r.ModelIndex == 3) || (!fw2 && r.ModelIndex != 2))
         f.MonitoringPartFlags[1] = true;
-    CompleteEnergy(f);
+    CompleteEnergy(r);
 }
 
-void DecodePhaseEnergyOld(TFormQuorvaP5Form& f, TWords w)
+void DecodePhaseEnergyOld(TQuorvaPReply& r, TWords w)
 {
-    if (!f.MonitoringGate(liEnergy))
+    TQuorvaPFields& f = r.Fields;
+    if (!r.Cycle.Logs(liEnergy))
         return;
-    const TQuorvaPFormatInputs in = f.FormatInputs();
+    const TQuorvaPFormatInputs in = r.FormatInputs();
     // Per kind the meter sends phase a, b, c with import before export; the log keeps all imports
     // before all exports.
     const int index[15] = { 5, 8, 6, 9, 7, 10, 11, 14, 12, 15, 13, 16, 17, 18, 19 };
     for (std::size_t k = 0; k < 15; ++k) {
         const TEnergyKind kind = k < 6 ? TEnergyKind::Active : k < 12 ? TEnergyKind::Reactive : TEnergyKind::Apparent;
-        StoreValue(f.MonitoringValues.Energy, index[k], LoggedEnergy(in, kind, w, k));
+        StoreValue(r.Cycle.Values->Energy, index[k], LoggedEnergy(in, kind, w, k));
     }
     f.MonitoringPartFlags[1] = true;
-    CompleteEnergy(f);
+    CompleteEnergy(r);
 }
 
-void DecodeTouEnergyOld(TFormQuorvaP5Form& f, TWords w)
+void DecodeTouEnergyOld(TQuorvaPReply& r, TWords w)
 {
-    if (!f.MonitoringGate(liTouEnergy))
+    if (!r.Cycle.Logs(liTouEnergy))
         return;
-    const TQuorvaPFormatInputs in = f.FormatInputs();
+    const TQuorvaPFormatInputs in = r.FormatInputs();
     const TEnergyKind kinds[5] = { TEnergyKind::Active, TEnergyKind::Active, TEnergyKind::Reactive,
         TEnergyKind::Reactive, TEnergyKind::Apparent };
     for (std::size_t k = 0; k < 25; ++k)
-        StoreValue(f.MonitoringValues.TouEnergy, static_cast<int>(k), LoggedEnergy(in, kinds[k % 5], w, k));
-    f.CycleGroupReceived[lgTouEnergy] = true;
+        StoreValue(r.Cycle.Values->TouEnergy, static_cast<int>(k), LoggedEnergy(in, kinds[k % 5], w, k));
+    r.Cycle.Mark(lgTouEnergy);
 }
 
-void DecodeDICounters(TFormQuorvaP5Form& f, TWords w)
+void DecodeDICounters(TQuorvaPReply& r, TWords w)
 {
-    if (f.MonitoringGate(liCounter)) {
+    TQuorvaPFields& f = r.Fields;
+    if (r.Cycle.Logs(liCounter)) {
         for (int k = 0; k < 4; ++k)
-            StoreValue(f.MonitoringValues.DiCounters, k, Long(w, static_cast<std::size_t>(2 * k)));
+            StoreValue(r.Cycle.Values->DiCounters, k, Long(w, static_cast<std::size_t>(2 * k)));
         f.MonitoringPartFlags[6] = true;
         if (f.MonitoringPartFlags[5])
-            f.CycleGroupReceived[lgCounter] = true;
+            r.Cycle.Mark(lgCounter);
     }
-    if (f.MonitoringGate(liPulseInput)) {
+    if (r.Cycle.Logs(liPulseInput)) {
         for (int k = 0; k < 4; ++k) {
-            const QString ratioText = k < f.PulseInputColumns.size() ? f.PulseInputColumns[k].Ratio : QString();
+            const QList<TPulseInputColumn>* columns = r.Cycle.PulseInputColumns;
+            const QString ratioText = columns && k < columns->size() ? (*columns)[k].Ratio : QString();
             double ratio = 0;
             if (!TryStrToFloat(ratioText, ratio))
                 throw EConvertError(
                     QStringLiteral("'%1' is not a valid floating point value").arg(ratioText).toStdString());
-            StoreValue(f.MonitoringValues.PulseInput, k, ratio * Long(w, static_cast<std::size_t>(2 * k)));
+            StoreValue(r.Cycle.Values->PulseInput, k, ratio * Long(w, static_cast<std::size_t>(2 * k)));
         }
-        f.CycleGroupReceived[lgPulseInput] = true;
+        r.Cycle.Mark(lgPulseInput);
     }
 }
 
-void DecodeOutputOld(TFormQuorvaP5Form& f, TWords w)
+void DecodeOutputOld(TQuorvaPReply& r, TWords w)
 {
+    TQuorvaPFields& f = r.Fields;
     TQuorvaPOutputSettings& o = f.OutputSettings;
-    const TQuorvaPFormatInputs in = f.FormatInputs();
+    const TQuorvaPFormatInputs in = r.FormatInputs();
     o.DO1Type = w[0];
     o.DO2Type = w[1];
     o.DOPulseConst = FieldNone::Text(w[2]);
@@ -546,156 +568,160 @@ void DecodeOutputOld(TFormQuorvaP5Form& f, TWords w)
         o.Baudrate2 = Decimal(w[13]);
 }
 
-void DecodeSecondPortOld(TFormQuorvaP5Form& f, TWords w)
+void DecodeSecondPortOld(TQuorvaPReply& r, TWords w)
 {
+    TQuorvaPFields& f = r.Fields;
     f.OutputSettings.Baudrate2 = Decimal(w[0]);
     f.OutputSettings.Parity2 = w[1];
     f.OutputSettings.AlarmBacklight = w[2];
 }
 
-void DecodeDITypesOld(TFormQuorvaP5Form& f, TWords w)
+void DecodeDITypesOld(TQuorvaPReply& r, TWords w)
 {
-    ApplyDITypes(f, w[0]);
+    TQuorvaPFields& f = r.Fields;
+    ApplyDITypes(r, w[0]);
     f.OutputSettings.DIPulseConst = FieldNone::Text(w[1]);
 }
 
 // Kept also outside a logging cycle: the Phase Angles page draws the last angles.
-void DecodePhaseAngles(TFormQuorvaP5Form& f, TWords w)
+void DecodePhaseAngles(TQuorvaPReply& r, TWords w)
 {
+    TQuorvaPFields& f = r.Fields;
     for (std::size_t k = 0; k < 5; ++k)
         f.PhaseAngles[k] = static_cast<std::int16_t>(w[k]);
     // The arrays of the older map have no room for the angles.
-    if (!f.MonitoringGate(liPhaseAngle) || f.MonitoringValues.PhaseAngles.size() < 6)
+    if (!r.Cycle.Logs(liPhaseAngle) || r.Cycle.Values->PhaseAngles.size() < 6)
         return;
-    const TQuorvaPFormatInputs in = f.FormatInputs();
-    StoreValue(f.MonitoringValues.PhaseAngles, 0, Logged(FormatAngleTenths(in, 0)));
+    const TQuorvaPFormatInputs in = r.FormatInputs();
+    StoreValue(r.Cycle.Values->PhaseAngles, 0, Logged(FormatAngleTenths(in, 0)));
     for (std::size_t k = 0; k < 5; ++k)
-        StoreValue(f.MonitoringValues.PhaseAngles, static_cast<int>(k) + 1,
+        StoreValue(r.Cycle.Values->PhaseAngles, static_cast<int>(k) + 1,
             Logged(FormatAngleTenths(in, static_cast<int>(f.PhaseAngles[k]))));
-    f.CycleGroupReceived[12] = true;
+    r.Cycle.Mark(12);
 }
 
-void DecodeThdOld(TFormQuorvaP5Form& f, TWords w)
+void DecodeThdOld(TQuorvaPReply& r, TWords w)
 {
-    if (!f.MonitoringGate(liThd))
+    if (!r.Cycle.Logs(liThd))
         return;
-    const TQuorvaPFormatInputs in = f.FormatInputs();
+    const TQuorvaPFormatInputs in = r.FormatInputs();
     for (int k = 0; k < 6; ++k)
-        StoreValue(f.MonitoringValues.Thd, k, Logged(FormatPercentHundredths(in, w[static_cast<std::size_t>(k)])));
-    f.CycleGroupReceived[lgThd] = true;
+        StoreValue(r.Cycle.Values->Thd, k, Logged(FormatPercentHundredths(in, w[static_cast<std::size_t>(k)])));
+    r.Cycle.Mark(lgThd);
 }
 
 // Orders 2..N of phases a, b, c one after the other; the log keeps 30 orders per phase.
-void StoreSpectrum(TFormQuorvaP5Form& f, TWords w, int highestOrder, bool voltage)
+void StoreSpectrum(TQuorvaPReply& r, TWords w, int highestOrder, bool voltage)
 {
-    if (!f.MonitoringGate(liHarmonics))
+    if (!r.Cycle.Logs(liHarmonics))
         return;
-    QList<double>& values = voltage ? f.MonitoringValues.VoltageHarmonics : f.MonitoringValues.CurrentHarmonics;
+    QList<double>& values = voltage ? r.Cycle.Values->VoltageHarmonics : r.Cycle.Values->CurrentHarmonics;
     for (int p = 0; p < 3; ++p)
         for (int n = 2; n <= highestOrder; ++n)
             StoreValue(values, 30 * p + (n - 2), w[static_cast<std::size_t>((highestOrder - 1) * p + (n - 2))] / 100.0);
-    f.CycleGroupReceived[voltage ? lgVhs : lgIhs] = true;
+    r.Cycle.Mark(voltage ? lgVhs : lgIhs);
 }
 
-void DecodeVoltageSpectrum31(TFormQuorvaP5Form& f, TWords w)
+void DecodeVoltageSpectrum31(TQuorvaPReply& r, TWords w)
 {
-    StoreSpectrum(f, w, 31, true);
+    StoreSpectrum(r, w, 31, true);
 }
-void DecodeVoltageSpectrum25(TFormQuorvaP5Form& f, TWords w)
+void DecodeVoltageSpectrum25(TQuorvaPReply& r, TWords w)
 {
-    StoreSpectrum(f, w, 25, true);
+    StoreSpectrum(r, w, 25, true);
 }
-void DecodeVoltageSpectrum15(TFormQuorvaP5Form& f, TWords w)
+void DecodeVoltageSpectrum15(TQuorvaPReply& r, TWords w)
 {
-    StoreSpectrum(f, w, 15, true);
+    StoreSpectrum(r, w, 15, true);
 }
-void DecodeCurrentSpectrum15(TFormQuorvaP5Form& f, TWords w)
+void DecodeCurrentSpectrum15(TQuorvaPReply& r, TWords w)
 {
-    StoreSpectrum(f, w, 15, false);
+    StoreSpectrum(r, w, 15, false);
 }
-void DecodeCurrentSpectrum25(TFormQuorvaP5Form& f, TWords w)
+void DecodeCurrentSpectrum25(TQuorvaPReply& r, TWords w)
 {
-    StoreSpectrum(f, w, 25, false);
+    StoreSpectrum(r, w, 25, false);
 }
-void DecodeCurrentSpectrum31(TFormQuorvaP5Form& f, TWords w)
+void DecodeCurrentSpectrum31(TQuorvaPReply& r, TWords w)
 {
-    StoreSpectrum(f, w, 31, false);
+    StoreSpectrum(r, w, 31, false);
 }
 
-bool Fw201(const TFormQuorvaP5Form& f)
+bool Fw201(const TQuorvaPReply& r)
 {
-    return FirmwareFrom(f.FirmwareVersion, "2.01");
+    return FirmwareFrom(r.Firmware, "2.01");
 }
-bool Below201Model1(const TFormQuorvaP5Form& f)
+bool Below201Model1(const TQuorvaPReply& r)
 {
-    return !Fw201(f) && f.ModelIndex == 1;
+    return !Fw201(r) && r.ModelIndex == 1;
 }
-bool Below201OtherModel(const TFormQuorvaP5Form& f)
+bool Below201OtherModel(const TQuorvaPReply& r)
 {
-    return !Fw201(f) && f.ModelIndex != 1;
+    return !Fw201(r) && r.ModelIndex != 1;
 }
 
 std::vector<TQuorvaPReplyRow> BuildTable()
 {
     std::vector<TQuorvaPReplyRow> t = {
         // Identification and the blocks that come with it.
-        { 0xF000, 9, nullptr, DecodeIdentification, "identification" },
-        { 0xF060, 3, nullptr, DecodeMacAddress, "network module MAC address" },
-        { 0xF080, 6, nullptr, DecodeCurrentInputType, "current input type" },
-        { 0xF0C0, 6, nullptr, DecodeCurrentInputType, "current input type" },
+        { 0xF000, { 9 }, QuorvaPDecoder<DecodeIdentification>, "identification" },
+        { 0xF060, { 3 }, QuorvaPDecoder<DecodeMacAddress>, "network module MAC address" },
+        { 0xF080, { 6 }, QuorvaPDecoder<DecodeCurrentInputType>, "current input type" },
+        { 0xF0C0, { 6 }, QuorvaPDecoder<DecodeCurrentInputType>, "current input type" },
         // The newer map: settings.
-        { 0x1000, 45, nullptr, DecodeGeneral3, "General settings, ratios, device password" },
-        { 0x1080, 6, nullptr, DecodeRatedValues, "rated values and PQ event levels" },
-        { 0x1900, 17, nullptr, DecodeDigitalIO3, "digital I/O settings" },
-        { 0x1912, 1, nullptr, DecodeDOControlMode, "DO control output mode" },
-        { 0x1C03, 13, nullptr, DecodeNetAddressing, "network module: addressing and ports" },
-        { 0x2002, 13, nullptr, DecodeNetAddressing, "network module: addressing and ports" },
-        { 0x1D00, 15, nullptr, DecodeNetDescription, "network module: device description" },
-        { 0x2100, 15, nullptr, DecodeNetDescription, "network module: device description" },
-        { 0x1D0F, 7, nullptr, DecodeNetLanguage, "network module: language and password" },
-        { 0x210F, 7, nullptr, DecodeNetLanguage, "network module: language and password" },
-        { 0x1D16, 75, nullptr, DecodeNetMailTo, "network module: mail sender and recipients" },
-        { 0x2116, 75, nullptr, DecodeNetMailTo, "network module: mail sender and recipients" },
-        { 0x1D61, 73, nullptr, DecodeNetMailServer3, "network module: mail server and contents" },
-        { 0x2161, 63, nullptr, DecodeNetMailServer2, "network module: mail server and contents, older form" },
-        { 0xF600, 100, nullptr, DecodeHolidayDates, "holiday-code table: dates and codes" },
-        { 0xF664, 50, nullptr, DecodeHolidaySchedules, "holiday-code table: schedules" },
+        { 0x1000, { 45 }, QuorvaPDecoder<DecodeGeneral3>, "General settings, ratios, device password" },
+        { 0x1080, { 6 }, QuorvaPDecoder<DecodeRatedValues>, "rated values and PQ event levels" },
+        { 0x1900, { 17 }, QuorvaPDecoder<DecodeDigitalIO3>, "digital I/O settings" },
+        { 0x1912, { 1 }, QuorvaPDecoder<DecodeDOControlMode>, "DO control output mode" },
+        { 0x1C03, { 13 }, QuorvaPDecoder<DecodeNetAddressing>, "network module: addressing and ports" },
+        { 0x2002, { 13 }, QuorvaPDecoder<DecodeNetAddressing>, "network module: addressing and ports" },
+        { 0x1D00, { 15 }, QuorvaPDecoder<DecodeNetDescription>, "network module: device description" },
+        { 0x2100, { 15 }, QuorvaPDecoder<DecodeNetDescription>, "network module: device description" },
+        { 0x1D0F, { 7 }, QuorvaPDecoder<DecodeNetLanguage>, "network module: language and password" },
+        { 0x210F, { 7 }, QuorvaPDecoder<DecodeNetLanguage>, "network module: language and password" },
+        { 0x1D16, { 75 }, QuorvaPDecoder<DecodeNetMailTo>, "network module: mail sender and recipients" },
+        { 0x2116, { 75 }, QuorvaPDecoder<DecodeNetMailTo>, "network module: mail sender and recipients" },
+        { 0x1D61, { 73 }, QuorvaPDecoder<DecodeNetMailServer3>, "network module: mail server and contents" },
+        { 0x2161, { 63 }, QuorvaPDecoder<DecodeNetMailServer2>,
+            "network module: mail server and contents, older form" },
+        { 0xF600, { 100 }, QuorvaPDecoder<DecodeHolidayDates>, "holiday-code table: dates and codes" },
+        { 0xF664, { 50 }, QuorvaPDecoder<DecodeHolidaySchedules>, "holiday-code table: schedules" },
         // The newer map: data-logging blocks.
-        { 0x2080, 84, nullptr, DecodeEnergy3, "energy" },
-        { 0x2160, 8, nullptr, DecodeDICounters, "DI counters and pulse inputs" },
-        { 0x2180, 98, nullptr, DecodeRealTimeFloats, "real-time and demand values" },
-        { 0x238C, 5, nullptr, DecodePhaseAngles, "phase angles" },
-        { 0x23C0, 33, nullptr, DecodeThd3, "THD and harmonic factors" },
-        { 0x23E1, 62, nullptr, DecodeVoltageSpectrumA, "voltage harmonic spectrum, phase A" },
-        { 0x241F, 62, nullptr, DecodeVoltageSpectrumB, "voltage harmonic spectrum, phase B" },
-        { 0x245D, 62, nullptr, DecodeVoltageSpectrumC, "voltage harmonic spectrum, phase C" },
-        { 0x249B, 62, nullptr, DecodeCurrentSpectrumA, "current harmonic spectrum, phase A" },
-        { 0x24D9, 62, nullptr, DecodeCurrentSpectrumB, "current harmonic spectrum, phase B" },
-        { 0x2517, 62, nullptr, DecodeCurrentSpectrumC, "current harmonic spectrum, phase C" },
-        { 0x2555, 62, nullptr, DecodeCurrentSpectrumN, "current harmonic spectrum, neutral" },
-        { 0x3500, 80, nullptr, DecodeTouEnergyActive3, "TOU energy: active" },
-        { 0x3550, 80, nullptr, DecodeTouEnergyReactive3, "TOU energy: reactive" },
-        { 0x35A0, 80, nullptr, DecodeTouEnergyApparent3, "TOU energy: apparent" },
+        { 0x2080, { 84 }, QuorvaPDecoder<DecodeEnergy3>, "energy" },
+        { 0x2160, { 8 }, QuorvaPDecoder<DecodeDICounters>, "DI counters and pulse inputs" },
+        { 0x2180, { 98 }, QuorvaPDecoder<DecodeRealTimeFloats>, "real-time and demand values" },
+        { 0x238C, { 5 }, QuorvaPDecoder<DecodePhaseAngles>, "phase angles" },
+        { 0x23C0, { 33 }, QuorvaPDecoder<DecodeThd3>, "THD and harmonic factors" },
+        { 0x23E1, { 62 }, QuorvaPDecoder<DecodeVoltageSpectrumA>, "voltage harmonic spectrum, phase A" },
+        { 0x241F, { 62 }, QuorvaPDecoder<DecodeVoltageSpectrumB>, "voltage harmonic spectrum, phase B" },
+        { 0x245D, { 62 }, QuorvaPDecoder<DecodeVoltageSpectrumC>, "voltage harmonic spectrum, phase C" },
+        { 0x249B, { 62 }, QuorvaPDecoder<DecodeCurrentSpectrumA>, "current harmonic spectrum, phase A" },
+        { 0x24D9, { 62 }, QuorvaPDecoder<DecodeCurrentSpectrumB>, "current harmonic spectrum, phase B" },
+        { 0x2517, { 62 }, QuorvaPDecoder<DecodeCurrentSpectrumC>, "current harmonic spectrum, phase C" },
+        { 0x2555, { 62 }, QuorvaPDecoder<DecodeCurrentSpectrumN>, "current harmonic spectrum, neutral" },
+        { 0x3500, { 80 }, QuorvaPDecoder<DecodeTouEnergyActive3>, "TOU energy: active" },
+        { 0x3550, { 80 }, QuorvaPDecoder<DecodeTouEnergyReactive3>, "TOU energy: reactive" },
+        { 0x35A0, { 80 }, QuorvaPDecoder<DecodeTouEnergyApparent3>, "TOU energy: apparent" },
         // The older map.
-        { 0x0100, 20, GeneralFormA, DecodeGeneralOld, "General settings, form A" },
-        { 0x0100, 13, GeneralFormB, DecodeGeneralOld, "General settings, form B" },
-        { 0x0100, 19, GeneralFormC, DecodeGeneralOld, "General settings, form C" },
-        { 0x0130, 37, nullptr, DecodeMeteringOld, "real-time metering and demand" },
-        { 0x0156, 10, nullptr, DecodeTotalEnergyOld, "total energies" },
-        { 0x0160, 30, nullptr, DecodePhaseEnergyOld, "per-phase energies" },
-        { 0x0200, 50, nullptr, DecodeTouEnergyOld, "current-month TOU energies" },
-        { 0x03A0, 8, nullptr, DecodeDICounters, "DI pulse counters" },
-        { 0x03C0, 13, nullptr, DecodeOutputOld, "digital output settings" },
-        { 0x03C0, 14, nullptr, DecodeOutputOld, "digital output settings and second-port baud rate" },
-        { 0x03CD, 3, nullptr, DecodeSecondPortOld, "second port and alarm backlight" },
-        { 0x03D0, 2, nullptr, DecodeDITypesOld, "DI types and DI pulse constant" },
-        { 0x0400, 6, nullptr, DecodeThdOld, "total harmonic distortion" },
-        { 0x0406, 91, Fw201, DecodeVoltageSpectrum31, "voltage spectra, orders 2-31" },
-        { 0x0406, 73, Below201Model1, DecodeVoltageSpectrum25, "voltage spectra, orders 2-25" },
-        { 0x0406, 43, Below201OtherModel, DecodeVoltageSpectrum15, "voltage spectra, orders 2-15" },
-        { 0x0430, 42, nullptr, DecodeCurrentSpectrum15, "current spectra, orders 2-15" },
-        { 0x044E, 72, nullptr, DecodeCurrentSpectrum25, "current spectra, orders 2-25" },
-        { 0x0460, 90, nullptr, DecodeCurrentSpectrum31, "current spectra, orders 2-31" },
+        { 0x0100, { 20 }, QuorvaPDecoder<DecodeGeneralOld>, "General settings, form A", GeneralFormA },
+        { 0x0100, { 13 }, QuorvaPDecoder<DecodeGeneralOld>, "General settings, form B", GeneralFormB },
+        { 0x0100, { 19 }, QuorvaPDecoder<DecodeGeneralOld>, "General settings, form C", GeneralFormC },
+        { 0x0130, { 37 }, QuorvaPDecoder<DecodeMeteringOld>, "real-time metering and demand" },
+        { 0x0156, { 10 }, QuorvaPDecoder<DecodeTotalEnergyOld>, "total energies" },
+        { 0x0160, { 30 }, QuorvaPDecoder<DecodePhaseEnergyOld>, "per-phase energies" },
+        { 0x0200, { 50 }, QuorvaPDecoder<DecodeTouEnergyOld>, "current-month TOU energies" },
+        { 0x03A0, { 8 }, QuorvaPDecoder<DecodeDICounters>, "DI pulse counters" },
+        { 0x03C0, { 13 }, QuorvaPDecoder<DecodeOutputOld>, "digital output settings" },
+        { 0x03C0, { 14 }, QuorvaPDecoder<DecodeOutputOld>, "digital output settings and second-port baud rate" },
+        { 0x03CD, { 3 }, QuorvaPDecoder<DecodeSecondPortOld>, "second port and alarm backlight" },
+        { 0x03D0, { 2 }, QuorvaPDecoder<DecodeDITypesOld>, "DI types and DI pulse constant" },
+        { 0x0400, { 6 }, QuorvaPDecoder<DecodeThdOld>, "total harmonic distortion" },
+        { 0x0406, { 91 }, QuorvaPDecoder<DecodeVoltageSpectrum31>, "voltage spectra, orders 2-31", Fw201 },
+        { 0x0406, { 73 }, QuorvaPDecoder<DecodeVoltageSpectrum25>, "voltage spectra, orders 2-25", Below201Model1 },
+        { 0x0406, { 43 }, QuorvaPDecoder<DecodeVoltageSpectrum15>, "voltage spectra, orders 2-15", Below201OtherModel },
+        { 0x0430, { 42 }, QuorvaPDecoder<DecodeCurrentSpectrum15>, "current spectra, orders 2-15" },
+        { 0x044E, { 72 }, QuorvaPDecoder<DecodeCurrentSpectrum25>, "current spectra, orders 2-25" },
+        { 0x0460, { 90 }, QuorvaPDecoder<DecodeCurrentSpectrum31>, "current spectra, orders 2-31" },
     };
     // TOU and holiday read-backs of both maps.
     const std::span<const TQuorvaPReplyRow> tou = QuorvaPTouReplyRows();
@@ -753,22 +779,4 @@ std::span<const TQuorvaPReplyRow> QuorvaPReplyTable()
 {
     static const std::vector<TQuorvaPReplyRow> table = BuildTable();
     return table;
-}
-
-TQuorvaPDispatch DispatchQuorvaPReply(
-    TFormQuorvaP5Form& form, std::uint16_t start, std::span<const std::uint16_t> words)
-{
-    bool known = false;
-    for (const TQuorvaPReplyRow& row : QuorvaPReplyTable()) {
-        if (row.Start != start || (row.When && !row.When(form)))
-            continue;
-        known = true;
-        if (row.Count != static_cast<int>(words.size()))
-            continue;
-        if (!row.Decode)
-            return TQuorvaPDispatch::EmptySlot;
-        row.Decode(form, words);
-        return TQuorvaPDispatch::Decoded;
-    }
-    return known ? TQuorvaPDispatch::CountRejected : TQuorvaPDispatch::NoCase;
 }

@@ -1,16 +1,17 @@
 #pragma once
 
+#include "QuorvaPFields.h"
+#include "glbQuorvaPFormat.h"
+#include "glbReplyDispatch.h"
+
 #include <QString>
 #include <cstdint>
+#include <optional>
 #include <span>
+#include <type_traits>
 
-class TFormQuorvaP5Form;
-
-// Decoding of Quorva-P register replies into the logic form. One table holds every block of both
-// register maps by start register and exact word count; a block whose decoder belongs to later
-// work is named with an empty slot. Blocks are chosen by start and count alone, except where one
-// start register has several forms: then the form is chosen first (by firmware and model) and the
-// count compared with that form's.
+// Decoding of Quorva-P register replies into the family's fields, by one table of every block
+// (glbReplyDispatch).
 
 // The meter's identification (block F000, 9 registers).
 struct TQuorvaPIdentification {
@@ -28,27 +29,36 @@ QString QuorvaPUnknownDeviceText(const QString& identificationText);
 // A current input of the millivolt and milliampere kinds counts its CT secondary as 1 A (from "2.01").
 bool QuorvaPOneAmpereSecondary(const QString& firmware, int currentInputType);
 
-using TQuorvaPDecoder = void (*)(TFormQuorvaP5Form& form, std::span<const std::uint16_t> words);
-// Whether a form of a block applies to the meter (nullptr: always).
-using TQuorvaPFormTest = bool (*)(const TFormQuorvaP5Form& form);
+// One register reply as the table's decoders see it.
+struct TQuorvaPReply {
+    TQuorvaPFields& Fields;
+    std::span<const std::uint16_t> Words;
+    QString Firmware;
+    int ModelIndex = 0;
+    bool NetworkConnection = false; // the password read stays out of the Password field
+    TReplyCycle Cycle {};
 
-struct TQuorvaPReplyRow {
-    std::uint16_t Start;
-    int Count;
-    TQuorvaPFormTest When;
-    TQuorvaPDecoder Decode; // nullptr while its group is not decoded yet
-    const char* Decodes;
+    // What the form applies after the decoder ran.
+    std::optional<TQuorvaPIdentification> Identification {};
+    std::optional<QString> DevicePassword {};
+
+    TQuorvaPFormatInputs FormatInputs() const
+    {
+        return { Fields.PtRatio, Fields.CtRatio, Fields.NeutralCtRatio, Firmware };
+    }
 };
 
+using TQuorvaPReplyRow = TReplyRow<TQuorvaPReply>;
+
+// A table decoder made of a function of the reply, or of its fields alone, and its words.
+template <auto Decode> void QuorvaPDecoder(TQuorvaPReply& reply)
+{
+    if constexpr (std::is_invocable_v<decltype(Decode), TQuorvaPFields&, std::span<const std::uint16_t>>)
+        Decode(reply.Fields, reply.Words);
+    else
+        Decode(reply, reply.Words);
+}
+
+// Every block of both register maps by start register and exact word count. Where one start
+// register has several forms, the form that applies (by firmware and model) is chosen first.
 std::span<const TQuorvaPReplyRow> QuorvaPReplyTable();
-
-enum class TQuorvaPDispatch {
-    NoCase, // no block of the family starts there
-    CountRejected, // a block, but not with this count (or not in the form that applies)
-    EmptySlot, // accepted, but its decoder is not built yet
-    Decoded,
-};
-
-// Finds the reply's row and runs its decoder. What a decoder throws goes on to the caller.
-TQuorvaPDispatch DispatchQuorvaPReply(
-    TFormQuorvaP5Form& form, std::uint16_t start, std::span<const std::uint16_t> words);

@@ -1,7 +1,8 @@
 #include "glbQuorvaPMonitoring.h"
 
-#include "frmQuorvaP5Form.h"
+#include "frmDeviceLogic.h"
 #include "glbMain.h"
+#include "glbQuorvaPDecode.h"
 
 #include <limits>
 
@@ -118,9 +119,10 @@ const TFloatItem FloatItems[] = {
 
 enum class TEnergyKind { Active, Reactive, Apparent };
 
-double Energy(const TFormQuorvaP5Form& f, TEnergyKind kind, std::span<const std::uint16_t> w, std::size_t pair)
+double Energy(const TQuorvaPReply& r, TEnergyKind kind, std::span<const std::uint16_t> w, std::size_t pair)
 {
-    const TQuorvaPFormatInputs in = f.FormatInputs();
+    const TQuorvaPFields& f = r.Fields;
+    const TQuorvaPFormatInputs in = r.FormatInputs();
     const std::uint16_t high = w[2 * pair];
     const std::uint16_t low = w[2 * pair + 1];
     const bool fine = f.EnergyResolution == 1;
@@ -135,28 +137,30 @@ double Energy(const TFormQuorvaP5Form& f, TEnergyKind kind, std::span<const std:
     return LoggedNumber(fine ? FormatApparentEnergyFine(in, high, low) : FormatApparentEnergy(in, high, low));
 }
 
-void DecodeTouEnergy(TFormQuorvaP5Form& f, std::span<const std::uint16_t> w, int block)
+void DecodeTouEnergy(TQuorvaPReply& r, std::span<const std::uint16_t> w, int block)
 {
-    if (!f.MonitoringGate(liTouEnergy) || !Fits(f.MonitoringValues.TouEnergy, TouEnergySize))
+    TQuorvaPFields& f = r.Fields;
+    if (!r.Cycle.Logs(liTouEnergy) || !Fits(r.Cycle.Values->TouEnergy, TouEnergySize))
         return;
     const auto kind = static_cast<TEnergyKind>(block);
     // Import, export, total and net of the five tariffs; the quadrant energies are not logged.
     for (std::size_t p = 0; p < 20; ++p)
-        Store(f.MonitoringValues.TouEnergy, 20 * block + static_cast<int>(p), Energy(f, kind, w, p));
+        Store(r.Cycle.Values->TouEnergy, 20 * block + static_cast<int>(p), Energy(r, kind, w, p));
     f.MonitoringPartFlags[static_cast<std::size_t>(2 + block)] = true;
     if (f.MonitoringPartFlags[2] && f.MonitoringPartFlags[3] && f.MonitoringPartFlags[4])
-        f.CycleGroupReceived[lgTouEnergy] = true;
+        r.Cycle.Mark(lgTouEnergy);
 }
 
 // Orders 2-31 into the first array, 32-63 into the second (not for the Quorva-P3).
-void DecodeSpectrum(TFormQuorvaP5Form& f, std::span<const std::uint16_t> w, bool voltage, int phase)
+void DecodeSpectrum(TQuorvaPReply& r, std::span<const std::uint16_t> w, bool voltage, int phase)
 {
-    if (!f.MonitoringGate(liHarmonics))
+    TQuorvaPFields& f = r.Fields;
+    if (!r.Cycle.Logs(liHarmonics))
         return;
-    TMonitoringValues& v = f.MonitoringValues;
+    TMonitoringValues& v = *r.Cycle.Values;
     QList<double>& lower = voltage ? v.VoltageHarmonics : v.CurrentHarmonics;
     QList<double>& upper = voltage ? v.VoltageHarmonics32 : v.CurrentHarmonics32;
-    const bool upperToo = f.ModelIndex != 0;
+    const bool upperToo = r.ModelIndex != 0;
     if (!Fits(lower, voltage ? VoltageHarmonicsSize : CurrentHarmonicsSize)
         || (upperToo && !Fits(upper, voltage ? VoltageHarmonics32Size : CurrentHarmonics32Size)))
         return;
@@ -171,9 +175,9 @@ void DecodeSpectrum(TFormQuorvaP5Form& f, std::span<const std::uint16_t> w, bool
     for (int p = 0; p < phases; ++p)
         if (!f.MonitoringPartFlags[first + static_cast<std::size_t>(p)])
             return;
-    f.CycleGroupReceived[voltage ? lgVhs : lgIhs] = true;
+    r.Cycle.Mark(voltage ? lgVhs : lgIhs);
     if (upperToo)
-        f.CycleGroupReceived[voltage ? lgVhs32 : lgIhs32] = true;
+        r.Cycle.Mark(voltage ? lgVhs32 : lgIhs32);
 }
 
 } // namespace
@@ -184,32 +188,32 @@ double LoggedNumber(const QString& text)
     return TryParseFloatWithUnit(text, value) ? value : std::numeric_limits<double>::quiet_NaN();
 }
 
-void DecodeRealTimeFloats(TFormQuorvaP5Form& f, std::span<const std::uint16_t> w)
+void DecodeRealTimeFloats(TQuorvaPReply& r, std::span<const std::uint16_t> w)
 {
-    const TQuorvaPFormatInputs in = f.FormatInputs();
-    const bool p6 = f.ModelIndex == 3;
-    TMonitoringValues& v = f.MonitoringValues;
+    const TQuorvaPFormatInputs in = r.FormatInputs();
+    const bool p6 = r.ModelIndex == 3;
+    TMonitoringValues& v = *r.Cycle.Values;
     const auto value = [&](const TFloatItem& item) {
         const auto k = static_cast<std::size_t>(item.Float);
         return LoggedNumber(FloatText(in, item.Kind, w[2 * k], w[2 * k + 1]));
     };
-    if (f.MonitoringGate(liRealTime) && Fits(v.RealTime, RealTimeSize)) {
+    if (r.Cycle.Logs(liRealTime) && Fits(v.RealTime, RealTimeSize)) {
         for (const TFloatItem& item : FloatItems)
             if (item.RealTime >= 0 && (!p6 || item.QuorvaP6))
                 Store(v.RealTime, item.RealTime, value(item));
-        f.CycleGroupReceived[lgRealTime] = true;
+        r.Cycle.Mark(lgRealTime);
     }
-    if (!p6 && f.MonitoringGate(liDemand) && Fits(v.Demand, DemandSize)) {
+    if (!p6 && r.Cycle.Logs(liDemand) && Fits(v.Demand, DemandSize)) {
         for (const TFloatItem& item : FloatItems)
             if (item.Demand >= 0)
                 Store(v.Demand, item.Demand, value(item));
-        f.CycleGroupReceived[lgDemand] = true;
+        r.Cycle.Mark(lgDemand);
     }
 }
 
-void DecodeEnergy3(TFormQuorvaP5Form& f, std::span<const std::uint16_t> w)
+void DecodeEnergy3(TQuorvaPReply& r, std::span<const std::uint16_t> w)
 {
-    if (!f.MonitoringGate(liEnergy) || !Fits(f.MonitoringValues.Energy, EnergySize))
+    if (!r.Cycle.Logs(liEnergy) || !Fits(r.Cycle.Values->Energy, EnergySize))
         return;
     // Totals and quadrants per kind, then per phase: the meter sends import and export of each
     // phase in turn, the log keeps the three imports before the three exports.
@@ -222,27 +226,27 @@ void DecodeEnergy3(TFormQuorvaP5Form& f, std::span<const std::uint16_t> w)
             index = 24 + 6 * group + (inGroup % 2) * 3 + inGroup / 2;
             kind = static_cast<TEnergyKind>(group);
         }
-        Store(f.MonitoringValues.Energy, index, Energy(f, kind, w, k));
+        Store(r.Cycle.Values->Energy, index, Energy(r, kind, w, k));
     }
-    f.CycleGroupReceived[lgEnergy] = true;
+    r.Cycle.Mark(lgEnergy);
 }
 
-void DecodeTouEnergyActive3(TFormQuorvaP5Form& f, std::span<const std::uint16_t> w)
+void DecodeTouEnergyActive3(TQuorvaPReply& r, std::span<const std::uint16_t> w)
 {
-    DecodeTouEnergy(f, w, 0);
+    DecodeTouEnergy(r, w, 0);
 }
-void DecodeTouEnergyReactive3(TFormQuorvaP5Form& f, std::span<const std::uint16_t> w)
+void DecodeTouEnergyReactive3(TQuorvaPReply& r, std::span<const std::uint16_t> w)
 {
-    DecodeTouEnergy(f, w, 1);
+    DecodeTouEnergy(r, w, 1);
 }
-void DecodeTouEnergyApparent3(TFormQuorvaP5Form& f, std::span<const std::uint16_t> w)
+void DecodeTouEnergyApparent3(TQuorvaPReply& r, std::span<const std::uint16_t> w)
 {
-    DecodeTouEnergy(f, w, 2);
+    DecodeTouEnergy(r, w, 2);
 }
 
-void DecodeThd3(TFormQuorvaP5Form& f, std::span<const std::uint16_t> w)
+void DecodeThd3(TQuorvaPReply& r, std::span<const std::uint16_t> w)
 {
-    if (!f.MonitoringGate(liThd) || !Fits(f.MonitoringValues.Thd, ThdSize))
+    if (!r.Cycle.Logs(liThd) || !Fits(r.Cycle.Values->Thd, ThdSize))
         return;
     enum TDigits { Hundredths, Thousandths, Tenths };
     struct TThdWord {
@@ -257,44 +261,44 @@ void DecodeThd3(TFormQuorvaP5Form& f, std::span<const std::uint16_t> w)
         { 20, Thousandths }, { 19, Hundredths }, { 21, Hundredths }, { 22, Hundredths }, { 23, Tenths },
         { 24, Hundredths }, { 25, Hundredths }, { 26, Tenths }, { 27, Hundredths }, { 28, Hundredths }, { 29, Tenths },
         { 30, Hundredths }, { 31, Hundredths }, { 32, Tenths } };
-    const TQuorvaPFormatInputs in = f.FormatInputs();
-    for (std::size_t r = 0; r < 33; ++r) {
-        const int raw = w[r];
-        const QString text = Words[r].Digits == Hundredths ? FormatPercentHundredths(in, raw)
-            : Words[r].Digits == Thousandths               ? FormatThousandths(in, raw)
+    const TQuorvaPFormatInputs in = r.FormatInputs();
+    for (std::size_t k = 0; k < 33; ++k) {
+        const int raw = w[k];
+        const QString text = Words[k].Digits == Hundredths ? FormatPercentHundredths(in, raw)
+            : Words[k].Digits == Thousandths               ? FormatThousandths(in, raw)
                                                            : FormatTenths(in, raw);
-        Store(f.MonitoringValues.Thd, Words[r].Index, LoggedNumber(text));
+        Store(r.Cycle.Values->Thd, Words[k].Index, LoggedNumber(text));
     }
-    f.CycleGroupReceived[lgThd] = true;
+    r.Cycle.Mark(lgThd);
 }
 
-void DecodeVoltageSpectrumA(TFormQuorvaP5Form& f, std::span<const std::uint16_t> w)
+void DecodeVoltageSpectrumA(TQuorvaPReply& r, std::span<const std::uint16_t> w)
 {
-    DecodeSpectrum(f, w, true, 0);
+    DecodeSpectrum(r, w, true, 0);
 }
-void DecodeVoltageSpectrumB(TFormQuorvaP5Form& f, std::span<const std::uint16_t> w)
+void DecodeVoltageSpectrumB(TQuorvaPReply& r, std::span<const std::uint16_t> w)
 {
-    DecodeSpectrum(f, w, true, 1);
+    DecodeSpectrum(r, w, true, 1);
 }
-void DecodeVoltageSpectrumC(TFormQuorvaP5Form& f, std::span<const std::uint16_t> w)
+void DecodeVoltageSpectrumC(TQuorvaPReply& r, std::span<const std::uint16_t> w)
 {
-    DecodeSpectrum(f, w, true, 2);
+    DecodeSpectrum(r, w, true, 2);
 }
-void DecodeCurrentSpectrumA(TFormQuorvaP5Form& f, std::span<const std::uint16_t> w)
+void DecodeCurrentSpectrumA(TQuorvaPReply& r, std::span<const std::uint16_t> w)
 {
-    DecodeSpectrum(f, w, false, 0);
+    DecodeSpectrum(r, w, false, 0);
 }
-void DecodeCurrentSpectrumB(TFormQuorvaP5Form& f, std::span<const std::uint16_t> w)
+void DecodeCurrentSpectrumB(TQuorvaPReply& r, std::span<const std::uint16_t> w)
 {
-    DecodeSpectrum(f, w, false, 1);
+    DecodeSpectrum(r, w, false, 1);
 }
-void DecodeCurrentSpectrumC(TFormQuorvaP5Form& f, std::span<const std::uint16_t> w)
+void DecodeCurrentSpectrumC(TQuorvaPReply& r, std::span<const std::uint16_t> w)
 {
-    DecodeSpectrum(f, w, false, 2);
+    DecodeSpectrum(r, w, false, 2);
 }
-void DecodeCurrentSpectrumN(TFormQuorvaP5Form& f, std::span<const std::uint16_t> w)
+void DecodeCurrentSpectrumN(TQuorvaPReply& r, std::span<const std::uint16_t> w)
 {
-    DecodeSpectrum(f, w, false, 3);
+    DecodeSpectrum(r, w, false, 3);
 }
 
 } // namespace QuorvaP

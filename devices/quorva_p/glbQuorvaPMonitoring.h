@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <span>
 
-class TFormQuorvaP5Form;
+struct TQuorvaPReply;
 
 // The data-logging blocks of the newer register map (from firmware "3.01"): real-time and demand
 // floats, energies, TOU energies, THD and harmonic factors and the spectra, stored into the logic
@@ -20,19 +20,19 @@ namespace QuorvaP {
 // The number a display text shows; NaN when it shows none.
 double LoggedNumber(const QString& text);
 
-void DecodeRealTimeFloats(TFormQuorvaP5Form& f, std::span<const std::uint16_t> w); // 0x2180, 98
-void DecodeEnergy3(TFormQuorvaP5Form& f, std::span<const std::uint16_t> w); // 0x2080, 84
-void DecodeTouEnergyActive3(TFormQuorvaP5Form& f, std::span<const std::uint16_t> w); // 0x3500, 80
-void DecodeTouEnergyReactive3(TFormQuorvaP5Form& f, std::span<const std::uint16_t> w); // 0x3550, 80
-void DecodeTouEnergyApparent3(TFormQuorvaP5Form& f, std::span<const std::uint16_t> w); // 0x35A0, 80
-void DecodeThd3(TFormQuorvaP5Form& f, std::span<const std::uint16_t> w); // 0x23C0, 33
+void DecodeRealTimeFloats(TQuorvaPReply& reply, std::span<const std::uint16_t> words); // 0x2180, 98
+void DecodeEnergy3(TQuorvaPReply& reply, std::span<const std::uint16_t> words); // 0x2080, 84
+void DecodeTouEnergyActive3(TQuorvaPReply& reply, std::span<const std::uint16_t> words); // 0x3500, 80
+void DecodeTouEnergyReactive3(TQuorvaPReply& reply, std::span<const std::uint16_t> words); // 0x3550, 80
+void DecodeTouEnergyApparent3(TQuorvaPReply& reply, std::span<const std::uint16_t> words); // 0x35A0, 80
+void DecodeThd3(TQuorvaPReply& reply, std::span<const std::uint16_t> words); // 0x23C0, 33
 // 62 words each: orders 2-63 of one phase.
-void DecodeVoltageSpectrumA(TFormQuorvaP5Form& f, std::span<const std::uint16_t> w); // 0x23E1
-void DecodeVoltageSpectrumB(TFormQuorvaP5Form& f, std::span<const std::uint16_t> w); // 0x241F
-void DecodeVoltageSpectrumC(TFormQuorvaP5Form& f, std::span<const std::uint16_t> w); // 0x245D
-void DecodeCurrentSpectrumA(TFormQuorvaP5Form& f, std::span<const std::uint16_t> w); // 0x249B
-void DecodeCurrentSpectrumB(TFormQuorvaP5Form& f, std::span<const std::uint16_t> w); // 0x24D9
-void DecodeCurrentSpectrumC(TFormQuorvaP5Form& f, std::span<const std::uint16_t> w); // 0x2517
-void DecodeCurrentSpectrumN(TFormQuorvaP5Form& f, std::span<const std::uint16_t> w); // 0x2555
+void DecodeVoltageSpectrumA(TQuorvaPReply& reply, std::span<const std::uint16_t> words); // 0x23E1
+void DecodeVoltageSpectrumB(TQuorvaPReply& reply, std::span<const std::uint16_t> words); // 0x241F
+void DecodeVoltageSpectrumC(TQuorvaPReply& reply, std::span<const std::uint16_t> words); // 0x245D
+void DecodeCurrentSpectrumA(TQuorvaPReply& reply, std::span<const std::uint16_t> words); // 0x249B
+void DecodeCurrentSpectrumB(TQuorvaPReply& reply, std::span<const std::uint16_t> words); // 0x24D9
+void DecodeCurrentSpectrumC(TQuorvaPReply& reply, std::span<const std::uint16_t> words); // 0x2517
+void DecodeCurrentSpectrumN(TQuorvaPReply& reply, std::span<const std::uint16_t> words); // 0x2555
 
 } // namespace QuorvaP

@@ -59,12 +59,12 @@ QString Decimal(std::uint16_t w)
 
 // ---- Decoders ----
 
-void DecodeDst(TFormQuorvaP5Form& f, TWords w)
+void DecodeDst(TQuorvaPFields& f, TWords w)
 {
     TouBlocks::DecodeDst(f.TouDstSettings, w.first<TouBlocks::DstWordCount>());
 }
 
-void DecodeGeneral(TFormQuorvaP5Form& f, TWords w)
+void DecodeGeneral(TQuorvaPFields& f, TWords w)
 {
     TQuorvaPTouSettings& t = f.TouSettings;
     t.YearTimeZoneNo = Decimal(w[0]);
@@ -83,22 +83,22 @@ void DecodeGeneral(TFormQuorvaP5Form& f, TWords w)
     t.FaultStatusWord = QStringLiteral("%1").arg(w[14], 4, 16, QLatin1Char('0')).toUpper();
 }
 
-void DecodeSeasons(TFormQuorvaP5Form& f, TWords w)
+void DecodeSeasons(TQuorvaPFields& f, TWords w)
 {
     TouBlocks::DecodeMonthDayIds(w, f.TouSettings.TimeZone);
 }
 
-template <int S> void DecodeSchedule(TFormQuorvaP5Form& f, TWords w)
+template <int S> void DecodeSchedule(TQuorvaPFields& f, TWords w)
 {
     TouBlocks::DecodeTimeTariffs(w, f.TouSettings.DayTime[S]);
 }
 
-template <int First> void DecodeHolidays(TFormQuorvaP5Form& f, TWords w)
+template <int First> void DecodeHolidays(TQuorvaPFields& f, TWords w)
 {
     TouBlocks::DecodeMonthDayIds(w, std::span(f.TouSettings.OfficialHoliday).subspan(First, 15));
 }
 
-void DecodeHolidaySwitch(TFormQuorvaP5Form& f, TWords w)
+void DecodeHolidaySwitch(TQuorvaPFields& f, TWords w)
 {
     TQuorvaPTouHolidaySettings& h = f.TouHolidaySettings;
     h.HoliSetEnable = w[0] != 0;
@@ -107,20 +107,22 @@ void DecodeHolidaySwitch(TFormQuorvaP5Form& f, TWords w)
     h.HolidayEndYear = FieldNone::Text(w[2]);
 }
 
-template <int K> void DecodeHolidayYear(TFormQuorvaP5Form& f, TWords w)
+template <int K> void DecodeHolidayYear(TQuorvaPFields& f, TWords w)
 {
     TQuorvaPHolidayYear& year = f.TouHolidaySettings.Years[K];
     TouBlocks::DecodeHolidayYear(
         w.first<TouBlocks::HolidayYearWordCount>(), year.Hiliday, year.YearSettings, year.HolidayNum);
 }
 
-template <int... S> constexpr std::array<TQuorvaPDecoder, sizeof...(S)> Schedules(std::integer_sequence<int, S...>)
+using TDecoder = void (*)(TQuorvaPReply&);
+
+template <int... S> constexpr std::array<TDecoder, sizeof...(S)> Schedules(std::integer_sequence<int, S...>)
 {
-    return { &DecodeSchedule<S>... };
+    return { &QuorvaPDecoder<DecodeSchedule<S>>... };
 }
-template <int... K> constexpr std::array<TQuorvaPDecoder, sizeof...(K)> Years(std::integer_sequence<int, K...>)
+template <int... K> constexpr std::array<TDecoder, sizeof...(K)> Years(std::integer_sequence<int, K...>)
 {
-    return { &DecodeHolidayYear<K>... };
+    return { &QuorvaPDecoder<DecodeHolidayYear<K>>... };
 }
 
 std::vector<TQuorvaPReplyRow> BuildRows()
@@ -129,15 +131,15 @@ std::vector<TQuorvaPReplyRow> BuildRows()
     constexpr auto schedules = Schedules(std::make_integer_sequence<int, 14>());
     constexpr auto years = Years(std::make_integer_sequence<int, 10>());
     for (const bool newer : { true, false }) {
-        const auto add = [&](std::uint16_t older, int count, TQuorvaPDecoder decoder, const char* what) {
-            rows.push_back({ In(older, newer), count, nullptr, decoder, what });
+        const auto add = [&](std::uint16_t older, int count, TDecoder decoder, const char* what) {
+            rows.push_back({ In(older, newer), { count }, decoder, what });
         };
-        add(DstStart, 24, DecodeDst, "daylight saving time");
-        add(GeneralStart, 15, DecodeGeneral, "TOU parameters and fault status word");
-        add(HolidaySwitchStart, 3, DecodeHolidaySwitch, "ten-year holiday switch and years");
-        add(SeasonsStart, 36, DecodeSeasons, "TOU seasons 1-12");
-        add(HolidaysStart, 46, DecodeHolidays<0>, "official holidays 1-15");
-        add(Holidays16Start, 45, DecodeHolidays<15>, "official holidays 16-30");
+        add(DstStart, 24, QuorvaPDecoder<DecodeDst>, "daylight saving time");
+        add(GeneralStart, 15, QuorvaPDecoder<DecodeGeneral>, "TOU parameters and fault status word");
+        add(HolidaySwitchStart, 3, QuorvaPDecoder<DecodeHolidaySwitch>, "ten-year holiday switch and years");
+        add(SeasonsStart, 36, QuorvaPDecoder<DecodeSeasons>, "TOU seasons 1-12");
+        add(HolidaysStart, 46, QuorvaPDecoder<DecodeHolidays<0>>, "official holidays 1-15");
+        add(Holidays16Start, 45, QuorvaPDecoder<DecodeHolidays<15>>, "official holidays 16-30");
         for (int s = 0; s < 14; ++s)
             add(ScheduleBlock(s), RunReadCount(s, 42), schedules[static_cast<std::size_t>(s)], "TOU day schedule");
         for (int k = 0; k < 10; ++k)
@@ -216,7 +218,8 @@ QList<TKeyedDomain> MakeTouDomains()
             const QString n = QLatin1String(format);
             d << TKeyedDomain { key + QStringLiteral("Month") + n, Whole(caption + QStringLiteral("Month"), -1, 11) };
             if (n == QLatin1String("1")) {
-                d << TKeyedDomain { key + QStringLiteral("Day1"), TouBlocks::DstDayDomain(caption + QStringLiteral("Day")) };
+                d << TKeyedDomain { key + QStringLiteral("Day1"),
+                    TouBlocks::DstDayDomain(caption + QStringLiteral("Day")) };
             } else {
                 d << TKeyedDomain { key + QStringLiteral("WeekNum2"),
                     Whole(caption + QStringLiteral("Week Number"), -1, 4) }
@@ -356,11 +359,13 @@ QString YearGroup(int n)
 
 QList<TKeyedDomain> MakeHolidayDomains()
 {
-    QList<TKeyedDomain> d { { QStringLiteral("HolidayStartYear"), TouBlocks::HolidayYearDomain(QStringLiteral("Start Year")) },
+    QList<TKeyedDomain> d { { QStringLiteral("HolidayStartYear"),
+                                TouBlocks::HolidayYearDomain(QStringLiteral("Start Year")) },
         { QStringLiteral("HolidayEndYear"), TouBlocks::HolidayYearDomain(QStringLiteral("Ending Year")) } };
     for (int n = 1; n <= 10; ++n) {
         const QString group = YearGroup(n);
-        d << TKeyedDomain { Numbered("YearSettings", n), TouBlocks::HolidayYearDomain(group + QStringLiteral("Settings Year")) }
+        d << TKeyedDomain { Numbered("YearSettings", n),
+            TouBlocks::HolidayYearDomain(group + QStringLiteral("Settings Year")) }
           << TKeyedDomain { Numbered("HolidayNum", n),
                  FieldDomain::Whole(group + QStringLiteral("Holiday Number"), 0, 30) };
         for (int i = 1; i <= 30; ++i)

@@ -1,6 +1,7 @@
 #include "glbQuorvaRDecode.h"
 
 #include "glbFieldNone.h"
+#include "glbReplyDispatch.h"
 #include "glbTransformerRatio.h"
 
 #include "FormatSettings.h"
@@ -236,42 +237,41 @@ void DecodeVoltageEligibility(TDecodeContext& c)
     s.SetDateTime(QStringLiteral("VoltageEligibilityFreezeAssignedTime"), c.Time(19));
 }
 
-// One row per block the family decodes. A row without a routine is a logging block: its values go
-// to a logging cycle, not to the form's fields.
-struct TBlock {
-    std::uint16_t Start;
-    std::size_t Count;
-    void (*Decode)(TDecodeContext&);
-};
+// A logging block: its values go to a logging cycle, not to the form's fields.
+void MarkLoggingBlock(TDecodeContext& c)
+{
+    c.Out.LoggingBlock = true;
+}
 
-const TBlock Blocks[] = {
-    { 0x0400, 10, DecodeIdentification },
-    { 0x1000, 19, DecodeGeneral },
-    { 0x1009, 22, DecodeDigitalIO },
-    { 0x1013, 7, DecodeDemand },
-    { 0x1015, 1, DecodeOther },
-    { 0x101A, 3, DecodeDirections },
-    { 0x101D, 8, DecodeAlarmSwitches },
-    { 0x1025, 1, DecodeWaveformTriggers },
-    { 0x1027, 2, DecodeTrendInterval },
-    { 0x1028, 20, DecodeEnergy },
-    { 0x103D, 1, DecodeBacklight },
-    { 0x103E, 2, DecodeEnergyModes },
-    { 0x1040, 2, DecodeDemandSync },
-    { 0x1086, 75, [](TDecodeContext& c) { DecodeSeason(c, 1); } },
-    { 0x10D1, 76, [](TDecodeContext& c) { DecodeSeason(c, 2); } },
-    { 0x111C, 75, [](TDecodeContext& c) { DecodeSeason(c, 3); } },
-    { 0x1167, 76, [](TDecodeContext& c) { DecodeSeason(c, 4); } },
-    { 0x14F0, 80, DecodeAlarmRules },
-    { 0x32A8, 22, DecodeVoltageEligibility },
-    // Logging blocks: energy values, real-time values, THD, voltage and current spectra, demands.
-    { 0x11B2, 18, nullptr },
-    { 0x4000, 66, nullptr },
-    { 0x4042, 8, nullptr },
-    { 0x404A, 102, nullptr },
-    { 0x40B0, 99, nullptr },
-    { 0x4124, 108, nullptr },
-    { 0x4190, 86, nullptr },
+// Every block the family decodes.
+const TReplyRow<TDecodeContext> Blocks[] = {
+    { 0x0400, { 10 }, DecodeIdentification, "identification" },
+    { 0x1000, { 19 }, DecodeGeneral, "General settings, ratios and password" },
+    { 0x1009, { 22 }, DecodeDigitalIO, "digital I/O settings" },
+    { 0x1013, { 7 }, DecodeDemand, "demand settings" },
+    { 0x1015, { 1 }, DecodeOther, "other settings" },
+    { 0x101A, { 3 }, DecodeDirections, "current directions" },
+    { 0x101D, { 8 }, DecodeAlarmSwitches, "alarm switches" },
+    { 0x1025, { 1 }, DecodeWaveformTriggers, "waveform triggers" },
+    { 0x1027, { 2 }, DecodeTrendInterval, "trend interval" },
+    { 0x1028, { 20 }, DecodeEnergy, "energy settings" },
+    { 0x103D, { 1 }, DecodeBacklight, "backlight time" },
+    { 0x103E, { 2 }, DecodeEnergyModes, "energy modes" },
+    { 0x1040, { 2 }, DecodeDemandSync, "demand synchronisation" },
+    { 0x1086, { 75 }, [](TDecodeContext& c) { DecodeSeason(c, 1); }, "TOU season 1" },
+    { 0x10D1, { 76 }, [](TDecodeContext& c) { DecodeSeason(c, 2); }, "TOU season 2" },
+    { 0x111C, { 75 }, [](TDecodeContext& c) { DecodeSeason(c, 3); }, "TOU season 3" },
+    { 0x1167, { 76 }, [](TDecodeContext& c) { DecodeSeason(c, 4); }, "TOU season 4" },
+    { 0x14F0, { 80 }, DecodeAlarmRules, "alarm rules" },
+    { 0x32A8, { 22 }, DecodeVoltageEligibility, "voltage eligibility" },
+    // Logging blocks.
+    { 0x11B2, { 18 }, MarkLoggingBlock, "energy values" },
+    { 0x4000, { 66 }, MarkLoggingBlock, "real-time values" },
+    { 0x4042, { 8 }, MarkLoggingBlock, "THD" },
+    { 0x404A, { 102 }, MarkLoggingBlock, "voltage spectra" },
+    { 0x40B0, { 99 }, MarkLoggingBlock, "current spectra" },
+    { 0x4124, { 108 }, MarkLoggingBlock, "phase demands" },
+    { 0x4190, { 86 }, MarkLoggingBlock, "total demands" },
 };
 
 } // namespace
@@ -288,18 +288,11 @@ TDecodeOutcome DecodeRegisters(
     TQuorvaRMeterState& state, std::uint16_t start, std::span<const std::uint16_t> words, bool networkConnection)
 {
     TDecodeOutcome out;
-    for (const TBlock& block : Blocks) {
-        if (block.Start != start || block.Count != words.size())
-            continue;
-        out.Decoded = true;
-        if (!block.Decode) {
-            out.LoggingBlock = true;
-            return out;
-        }
-        TDecodeContext context { state, words, networkConnection, out };
-        block.Decode(context);
-        return out;
-    }
+    TDecodeContext context { state, words, networkConnection, out };
+    const TReplyDispatchResult result = DispatchReply(Blocks, context, start, static_cast<int>(words.size()));
+    out.Decoded = result.Outcome == TReplyOutcome::Decoded || result.Outcome == TReplyOutcome::DecodeFailed;
+    if (result.Failure)
+        std::rethrow_exception(result.Failure);
     return out;
 }
 

@@ -14,6 +14,7 @@
 #include "DeviceConnection.h"
 #include "frmDeviceLogic.h"
 #include "frmDeviceUI.h"
+#include "glbReplyDispatch.h"
 
 #include <QStringList>
 #include <QTreeWidget>
@@ -65,6 +66,15 @@ template <class Row> std::vector<TFuzzBlock> BlocksOf(std::span<const Row> table
         else
             blocks.push_back({ row.Start, row.Count });
     }
+    return blocks;
+}
+
+// The blocks of a family's reply table, with their first two word counts.
+template <class TReply> std::vector<TFuzzBlock> BlocksOf(std::span<const TReplyRow<TReply>> table)
+{
+    std::vector<TFuzzBlock> blocks;
+    for (const TReplyRow<TReply>& row : table)
+        blocks.push_back({ row.Start, row.Counts[0], row.Counts[1] });
     return blocks;
 }
 

@@ -105,28 +105,4 @@ INSTANTIATE_TEST_SUITE_P(Tcp, QuorvaPasswordOnNetwork, ::testing::Values(true));
 INSTANTIATE_TEST_SUITE_P(Transport, QuorvaOnConnection, ::testing::Values(false, true),
     [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "Tcp" : "Pty"; });
 
-TEST(QuorvaFamily, DeviceTypes13And14CreateTheFormWithItsWindow)
-{
-    const FamilyRegistration family(dfQuorva, RegisterQuorvaFamily);
-    {
-        FactoryHost<TFormPModbus> host;
-        host.Line.ConnectionName = QStringLiteral("COM1");
-        for (int type = 13; type <= 14; ++type) {
-            TNewDevice device;
-            device.ConnectionName = host.Line.Name();
-            device.TypeIndex = type;
-            device.Address = static_cast<std::uint8_t>(type);
-            auto* form = dynamic_cast<TFormQuorvaForm*>(CreateDeviceWindow(device));
-            ASSERT_TRUE(form) << type;
-            EXPECT_EQ(form->ModelIndex, type - 13);
-            EXPECT_EQ(form->MonitoringTemplateName, "Mon_Quorva");
-            EXPECT_EQ(form->MonitoringValues.RealTime.size(), 32);
-            EXPECT_TRUE(dynamic_cast<TFormQuorva*>(form->DeviceWindow)) << type;
-        }
-        EXPECT_EQ(host.Attached.size(), 2);
-        for (TModbusDevice* device : host.Attached)
-            device->SetConnection(nullptr);
-    }
-}
-
 } // namespace

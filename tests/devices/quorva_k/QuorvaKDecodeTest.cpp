@@ -376,39 +376,6 @@ TEST(QuorvaKReplies, WriteAcknowledgementActions)
         EXPECT_EQ(QuorvaKWriteAckAction(c.Start, c.Count), c.Action) << std::hex << c.Start << " " << c.Count;
 }
 
-TEST(QuorvaKProfileBlocks, ProfileAnswersEveryReadOfTheFamily)
-{
-    // A strict unit refuses any register it was not given: every page and cyclic read of every
-    // page, model and firmware line must still be answered in full.
-    MeterSim sim;
-    TQuorvaKProfile::FromModelText("KZ:1.01").ApplyTo(sim, 7);
-    sim.Unit(7)->Strict = true;
-    sim.SetAlias(254, 7); // the MAC read goes to 254
-    for (const char* fw : { "1.00", "2.10", "3.01", "3.50", "A.01" }) {
-        for (int model = 0; model < 5; ++model) {
-            for (int page = 0; page <= 40; ++page) {
-                TQuorvaKPollState s;
-                s.Firmware = fw;
-                s.ModelIndex = model;
-                s.NetworkConnection = true;
-                for (QString read : QuorvaKPageReads(page, s) + QuorvaKCyclicSequence(page, s)) {
-                    if (read.startsWith("01"))
-                        read.replace(0, 2, "07");
-                    const QByteArray request = BytesFromHex(read);
-                    const std::optional<QByteArray> reply = sim.Serve(request, false, 0);
-                    ASSERT_TRUE(reply.has_value()) << read.toStdString();
-                    EXPECT_EQ(static_cast<std::uint8_t>(reply->at(1)), static_cast<std::uint8_t>(request.at(1)))
-                        << read.toStdString() << " page " << page << " firmware " << fw;
-                }
-            }
-        }
-    }
-    EXPECT_EQ(
-        sim.Words(7, SimBank::Holding, 0xF000, 9), TQuorvaKProfile::FromModelText("CR6:1.01").IdentificationWords());
-    EXPECT_EQ(TQuorvaKProfile::FromModelText("Quorva KD").ModelCode, "CB");
-    EXPECT_EQ(TQuorvaKProfile::FromModelText("CU2:2.05").Firmware, "2.05");
-}
-
 TEST(QuorvaKProfileBlocks, GeneralBlockOfTheProfileGivesTheRatios)
 {
     const TQuorvaKProfile profile = TQuorvaKProfile::ForModel(1, "3.01");

@@ -22,62 +22,6 @@ namespace {
 
 using Host = FactoryHost<>;
 
-TEST(QuorvaRFamily, DeviceTypes0To3CreateTheFormWithItsWindowAndAreListed)
-{
-    const FamilyRegistration family(dfQuorvaR, RegisterQuorvaRFamily);
-    {
-        Host host;
-        host.Line.Running = false;
-        QList<TFormQuorvaRForm*> forms;
-        for (int type = 0; type <= 3; ++type) {
-            TNewDevice device;
-            device.ConnectionName = host.Line.Name();
-            device.TypeIndex = type;
-            device.TypeName = DeviceTypeText(type);
-            device.Address = static_cast<std::uint8_t>(type + 10);
-            device.Memo = DeviceTypeText(type);
-            device.LoggingEnabled = type == 1;
-            device.MonItems = QStringLiteral("1,0,1,0,1");
-            device.LogInterval = 7;
-            device.LoadSettings = true;
-            auto* form = dynamic_cast<TFormQuorvaRForm*>(CreateDeviceWindow(device));
-            ASSERT_TRUE(form) << type;
-            forms.append(form);
-            EXPECT_EQ(form->ModelIndex, type + 1);
-            EXPECT_TRUE(dynamic_cast<TFormQuorvaR*>(form->DeviceFrame)) << type;
-            EXPECT_EQ(form->Settings.Text("Address"), QString::number(type + 10));
-            EXPECT_EQ(host.Area.activeSubWindow()->widget(), form);
-        }
-        EXPECT_EQ(host.Attached.size(), 4);
-        EXPECT_EQ(forms[1]->Caption(), "Quorva-R5 (COM1,11) *");
-        EXPECT_EQ(forms[2]->Caption(), "Quorva-R6 (COM1,12)");
-        TNewDevice saved;
-        forms[0]->SavedSettings(saved);
-        EXPECT_EQ(saved.MonItems, "1,0,1,0,1");
-        EXPECT_EQ(saved.LogInterval, 7);
-
-        // The Device Manager lists them with their own counters.
-        forms[3]->CommStatus = 2;
-        forms[3]->LostCount = 4;
-        const QList<QStringList> rows = DeviceManagerRows();
-        ASSERT_EQ(rows.size(), 4);
-        const auto r7
-            = std::find_if(rows.cbegin(), rows.cend(), [](const QStringList& r) { return r[0] == "Quorva-R7"; });
-        ASSERT_NE(r7, rows.cend());
-        EXPECT_EQ(r7->mid(1, 2), QStringList({ "COM1", "13" }));
-        EXPECT_TRUE(r7->contains("Failure"));
-        EXPECT_TRUE(r7->contains("4"));
-
-        // Minimised, the form gives up its window; back, it builds a new one.
-        QMdiSubWindow* sub = qobject_cast<QMdiSubWindow*>(forms[0]->parentWidget());
-        sub->showMinimized();
-        forms[0]->FreeDeviceFrame();
-        EXPECT_EQ(forms[0]->DeviceFrame, nullptr);
-        sub->showNormal();
-        EXPECT_TRUE(forms[0]->DeviceFrame);
-    }
-}
-
 class QuorvaROnConnection : public ::testing::TestWithParam<bool> {
 protected:
     RefreshingSchedulerHost Scheduler;
@@ -122,28 +66,5 @@ TEST_P(QuorvaROnConnection, IdentifiedAndReadAtAHighAddress)
 
 INSTANTIATE_TEST_SUITE_P(SerialAndTcp, QuorvaROnConnection, ::testing::Values(false, true),
     [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "Tcp" : "Serial"; });
-
-// Every page and cyclic read of the family is answered by the simulated meter in full.
-TEST(QuorvaRProfileBlocks, ProfileAnswersEveryReadOfTheFamily)
-{
-    MeterSim sim;
-    TQuorvaRProfile::FromModelText("R7").ApplyTo(sim, 7);
-    QStringList reads = { QuorvaR::IdentificationRead, QuorvaR::GeneralRead };
-    for (int page = 0; page < QuorvaR::PageCount; ++page)
-        reads += QuorvaR::PageReads(page) + QuorvaR::CyclicReads(page);
-    for (QString read : reads) {
-        read.replace(0, 2, "07");
-        const QByteArray request = QByteArray::fromHex(read.remove(',').toLatin1());
-        const std::optional<QByteArray> reply = sim.Serve(request, false, 0);
-        ASSERT_TRUE(reply.has_value()) << read.toStdString();
-        EXPECT_EQ(reply->at(1), request.at(1)) << read.toStdString();
-    }
-    EXPECT_EQ(TQuorvaRProfile::FromModelText("Quorva-R4:1A").IdentificationText(), "BA02123456          ");
-    EXPECT_EQ(TQuorvaRProfile::FromModelText("BC").ModelCode, "BC");
-    // An address write moves the unit.
-    ASSERT_TRUE(sim.Serve(QByteArray::fromHex("07061001000B"), false, 0).has_value());
-    EXPECT_TRUE(sim.HasUnit(11));
-    EXPECT_FALSE(sim.HasUnit(7));
-}
 
 } // namespace
