@@ -1,5 +1,7 @@
 #include "frmDataLogSettingsParts.h"
 
+#include "WrapRow.h"
+#include "frmDevicePage.h"
 #include "frmDeviceSettingsPage.h"
 #include "frmItemListPicker.h"
 
@@ -11,6 +13,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMouseEvent>
 #include <QRadioButton>
 #include <QSignalBlocker>
 #include <QSlider>
@@ -78,7 +81,9 @@ public:
     QSize sizeHint() const override { return minimumSizeHint(); }
     QSize minimumSizeHint() const override
     {
-        // Wide enough that marks of near values (60 and 63) stand apart over their ticks.
+        // Wide enough that neighbouring marks of a line stand apart over their ticks; a mark close
+        // to the one before it (63 after 60) stands on a line of its own below, as it would hold
+        // the bar, and the page, wider than a view at the larger text sizes.
         int height = 0;
         int width = 0;
         const int range = std::max(1, Bar->maximum() - Bar->minimum());
@@ -86,15 +91,16 @@ public:
             const QSize size = Marks[k].first->sizeHint();
             height = std::max(height, size.height());
             width = std::max(width, size.width());
-            if (k == 0)
+            const int before = Before(k);
+            if (before < 0)
                 continue;
-            const int apart = std::max(1, Marks[k].second - Marks[k - 1].second);
+            const int apart = std::max(1, Marks[k].second - Marks[before].second);
             // Two blanks between them, at any text size.
-            const int gap = (Marks[k - 1].first->sizeHint().width() + size.width()) / 2
+            const int gap = (Marks[before].first->sizeHint().width() + size.width()) / 2
                 + 2 * Marks[k].first->fontMetrics().horizontalAdvance(QLatin1Char(' ')) + 2;
             width = std::max(width, gap * range / apart);
         }
-        return { width + Bar->style()->pixelMetric(QStyle::PM_SliderLength, nullptr, Bar), height };
+        return { width + Bar->style()->pixelMetric(QStyle::PM_SliderLength, nullptr, Bar), height * Lines() };
     }
 
 protected:
@@ -145,12 +151,40 @@ private:
         return Bar->mapTo(parentWidget(), QPoint(x, 0)).x() - this->x();
     }
 
+    // A mark closer to the one before it than half the widest step of the scale.
+    bool Close(int k) const
+    {
+        int widest = 0;
+        for (int i = 1; i < Marks.size(); ++i)
+            widest = std::max(widest, Marks[i].second - Marks[i - 1].second);
+        return k > 0 && 2 * (Marks[k].second - Marks[k - 1].second) < widest;
+    }
+    int Line(int k) const { return Close(k) ? 1 : 0; }
+    int Lines() const
+    {
+        for (int k = 0; k < Marks.size(); ++k)
+            if (Close(k))
+                return 2;
+        return 1;
+    }
+    // The mark before mark k on its line, or -1.
+    int Before(int k) const
+    {
+        for (int i = k - 1; i >= 0; --i)
+            if (Line(i) == Line(k))
+                return i;
+        return -1;
+    }
+
     void Place()
     {
-        for (const auto& [label, value] : Marks) {
+        const int lineHeight = height() / Lines();
+        for (int k = 0; k < Marks.size(); ++k) {
+            QLabel* label = Marks[k].first;
             const QSize size = label->sizeHint();
-            const int left = std::clamp(TickX(value) - size.width() / 2, 0, std::max(0, width() - size.width()));
-            label->setGeometry(left, 0, size.width(), height());
+            const int left
+                = std::clamp(TickX(Marks[k].second) - size.width() / 2, 0, std::max(0, width() - size.width()));
+            label->setGeometry(left, Line(k) * lineHeight, size.width(), lineHeight);
         }
     }
 
@@ -193,17 +227,79 @@ int HoldSectorBar(QSlider* bar, int position, int previousEnd)
     return bar->value();
 }
 
+namespace {
+
+// A caption that goes on in further lines where its group is narrower than it, standing for the
+// radio button beside it: a click on it chooses the button.
+class TRadioCaption : public QLabel {
+public:
+    TRadioCaption(const QString& text, QRadioButton* radio, QWidget* parent)
+        : QLabel(text, parent)
+        , Radio(radio)
+    {
+        setWordWrap(true);
+        setBuddy(radio);
+        radio->setAccessibleName(text);
+    }
+
+protected:
+    void mouseReleaseEvent(QMouseEvent* event) override
+    {
+        QLabel::mouseReleaseEvent(event);
+        if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && Radio->isEnabled())
+            Radio->click();
+    }
+
+private:
+    QRadioButton* Radio;
+};
+
+// A widget holding `layout` without margins of its own.
+QWidget* Holding(QWidget* parent, QLayout* layout)
+{
+    auto* box = new QWidget(parent);
+    layout->setContentsMargins(0, 0, 0, 0);
+    box->setLayout(layout);
+    return box;
+}
+
+} // namespace
+
+void LetDataLogPickerWrap(QGridLayout* grid, QListWidget* chosen, int row)
+{
+    grid->removeWidget(chosen);
+    grid->addWidget(chosen, row + 1, 2);
+    TFrameDevicePage::MarkWrappingRows(grid->parentWidget());
+}
+
+QGridLayout* AddDataLogGroupRows(QGridLayout* grid, int row, int columnSpan)
+{
+    auto* groups = new QWidget(grid->parentWidget());
+    groups->setObjectName(QStringLiteral("PanelGroups"));
+    auto* inner = new QGridLayout(groups);
+    inner->setContentsMargins(0, 0, 0, 0);
+    grid->addWidget(groups, row, 0, 1, columnSpan);
+    return inner;
+}
+
 TLoggingModeGroup AddLoggingModeGroup(QGridLayout* grid, int row, TUpDownEnds scheduledEnds)
 {
     QGroupBox* mode = DeviceSettingsLayout::AddGroup(
         grid, QStringLiteral("GroupMode"), QStringLiteral("Logging Mode"), row, 0, 1, 2);
     auto* modeGrid = static_cast<QGridLayout*>(mode->layout());
     TLoggingModeGroup g;
-    g.RadioContinuousMode
-        = new QRadioButton(QStringLiteral("Start Logging Immediately, No Stop (first-in first-out)"), mode);
+    // The longest text of the page: at the larger text sizes it goes on in a second line.
+    g.RadioContinuousMode = new QRadioButton(mode);
     g.RadioContinuousMode->setObjectName(QStringLiteral("RadioContinuousMode"));
-    modeGrid->addWidget(g.RadioContinuousMode, 0, 0, 1, 7);
+    auto* continuous = new QHBoxLayout;
+    continuous->addWidget(g.RadioContinuousMode, 0, Qt::AlignTop);
+    continuous->addWidget(new TRadioCaption(QStringLiteral("Start Logging Immediately, No Stop (first-in first-out)"),
+                              g.RadioContinuousMode, mode),
+        1);
+    modeGrid->addWidget(Holding(mode, continuous), 0, 0, 1, 2);
 
+    // The scheduled start: the hour with its unit and the minute with its note each stay whole,
+    // going on in a further line where the group is narrower than the row.
     g.RadioScheduledMode = new QRadioButton(QStringLiteral("Start Logging at"), mode);
     g.RadioScheduledMode->setObjectName(QStringLiteral("RadioScheduledMode"));
     g.EditScheduledHour = new QLineEdit(mode);
@@ -216,18 +312,23 @@ TLoggingModeGroup AddLoggingModeGroup(QGridLayout* grid, int row, TUpDownEnds sc
         = new TDeviceUpDown(QStringLiteral("UpDownScheduledHour"), g.EditScheduledHour, 0, 23, mode, scheduledEnds);
     auto* minuteUpDown
         = new TDeviceUpDown(QStringLiteral("UpDownScheduledMinute"), g.EditScheduledMinute, 0, 59, mode, scheduledEnds);
+    TFrameDevicePage::HoldToWidestText(g.EditScheduledHour, QStringLiteral("23"));
+    TFrameDevicePage::HoldToWidestText(g.EditScheduledMinute, QStringLiteral("59"));
     auto* hour = new QLabel(QStringLiteral("Hour"), mode);
     auto* minute = new QLabel(QStringLiteral("Min, No Stop (first-in first-out)"), mode);
-    g.ScheduledControls
-        = { g.RadioScheduledMode, g.EditScheduledHour, hourUpDown, hour, g.EditScheduledMinute, minuteUpDown, minute };
-    modeGrid->addWidget(g.RadioScheduledMode, 1, 0);
-    modeGrid->addLayout(DeviceSettingsLayout::UpDownPair(g.EditScheduledHour, hourUpDown), 1, 1);
-    modeGrid->addWidget(hour, 1, 2);
-    modeGrid->addLayout(DeviceSettingsLayout::UpDownPair(g.EditScheduledMinute, minuteUpDown), 1, 3);
-    // The long text reaches over the columns the stop row's note takes below: alone in its column it
-    // would push that note (and the page) wider by its whole width.
-    modeGrid->addWidget(minute, 1, 4, 1, 3);
+    auto* scheduledRow = new TWrapRow;
+    QWidget* scheduled = Holding(mode, scheduledRow);
+    scheduled->setObjectName(QStringLiteral("PanelScheduledMode"));
+    scheduledRow->addWidget(g.RadioScheduledMode);
+    scheduledRow->AddPair(Holding(scheduled, DeviceSettingsLayout::UpDownPair(g.EditScheduledHour, hourUpDown)), hour);
+    scheduledRow->AddPair(
+        Holding(scheduled, DeviceSettingsLayout::UpDownPair(g.EditScheduledMinute, minuteUpDown)), minute);
+    g.ScheduledControls = { scheduled, g.RadioScheduledMode, g.EditScheduledHour, hourUpDown, hour,
+        g.EditScheduledMinute, minuteUpDown, minute };
+    modeGrid->addWidget(scheduled, 1, 0, 1, 2);
 
+    // Between two times: the start and the stop, their date and time kept on the line of their
+    // caption as far as it holds them.
     g.RadioIntervalMode = new QRadioButton(QStringLiteral("Start Logging at"), mode);
     g.RadioIntervalMode->setObjectName(QStringLiteral("RadioIntervalMode"));
     g.DatePickerStartTime = new QDateEdit(mode);
@@ -240,13 +341,20 @@ TLoggingModeGroup AddLoggingModeGroup(QGridLayout* grid, int row, TUpDownEnds sc
     g.TimePickerEndTime = new QTimeEdit(mode);
     g.TimePickerEndTime->setObjectName(QStringLiteral("TimePickerEndTime"));
     g.TimePickerEndTime->setDisplayFormat(QStringLiteral("HH:mm:ss"));
+    auto* startRow = new TWrapRow;
+    QWidget* start = Holding(mode, startRow);
+    startRow->addWidget(g.DatePickerStartTime);
+    startRow->addWidget(g.TimePickerStartTime);
+    auto* stopRow = new TWrapRow;
+    QWidget* stop = Holding(mode, stopRow);
+    stopRow->addWidget(g.DatePickerEndTime);
+    stopRow->addWidget(g.TimePickerEndTime);
+    stopRow->addWidget(new QLabel(QStringLiteral("(or till memory is full)"), stop));
     modeGrid->addWidget(g.RadioIntervalMode, 2, 0);
-    modeGrid->addWidget(g.DatePickerStartTime, 2, 1, 1, 2);
-    modeGrid->addWidget(g.TimePickerStartTime, 2, 3, 1, 2);
+    modeGrid->addWidget(start, 2, 1);
     modeGrid->addWidget(new QLabel(QStringLiteral("Stop at"), mode), 3, 0, Qt::AlignRight);
-    modeGrid->addWidget(g.DatePickerEndTime, 3, 1, 1, 2);
-    modeGrid->addWidget(g.TimePickerEndTime, 3, 3, 1, 2);
-    modeGrid->addWidget(new QLabel(QStringLiteral("(or till memory is full)"), mode), 3, 5, 1, 2);
+    modeGrid->addWidget(stop, 3, 1);
+    modeGrid->setColumnStretch(1, 1);
     return g;
 }
 

@@ -20,6 +20,16 @@ enum class TUpDownEnds;
 // the size and space counters, the sector bar, the logging-mode group and the record count. What
 // a log's items cost and where its sectors begin stays the page's.
 
+// A grid of its own for the groups, in (row, 0) of `grid` over `columnSpan` columns: beside one
+// another where the page has room, one under another where it has not.
+QGridLayout* AddDataLogGroupRows(QGridLayout* grid, int row, int columnSpan);
+
+// The item picker in row `row` of `grid` (AddItemListPicker) as a page's rows that wrap: the chosen
+// list stands beside the catalogue in its row only, and where the page is narrower than the
+// catalogue, the buttons and the chosen list (long names at the larger text sizes) it goes on
+// under the other two; the page's other rows wrap alike.
+void LetDataLogPickerWrap(QGridLayout* grid, QListWidget* chosen, int row);
+
 // "Registers and Sectors" in (row, 0) of `grid`: the counters in its row 0, rows 1-3 left for a
 // sector bar.
 struct TDataLogSizeGroup {

@@ -360,10 +360,11 @@ namespace {
 // Widens an edit to its widest text whenever its font changes.
 class TWidestTextFit : public QObject {
 public:
-    TWidestTextFit(QLineEdit* edit, QString widest)
+    TWidestTextFit(QLineEdit* edit, QString widest, bool hold = false)
         : QObject(edit)
         , Edit(edit)
         , Widest(std::move(widest))
+        , Hold(hold)
     {
         edit->installEventFilter(this);
         Apply();
@@ -389,11 +390,16 @@ private:
         option.initFrom(Edit);
         option.lineWidth
             = Edit->hasFrame() ? Edit->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, Edit) : 0;
-        Edit->setMinimumWidth(Edit->style()->sizeFromContents(QStyle::CT_LineEdit, &option, text, Edit).width());
+        const int width = Edit->style()->sizeFromContents(QStyle::CT_LineEdit, &option, text, Edit).width();
+        Edit->setMinimumWidth(width);
+        if (Hold)
+            Edit->setMaximumWidth(width);
     }
 
     QLineEdit* Edit;
     QString Widest;
+    // No wider than that either.
+    bool Hold;
 };
 
 } // namespace
@@ -422,6 +428,11 @@ void ShowGreyed(QLineEdit* edit, bool greyed)
 void TFrameDevicePage::FitToWidestText(QLineEdit* edit, const QString& widest)
 {
     new TWidestTextFit(edit, widest);
+}
+
+void TFrameDevicePage::HoldToWidestText(QLineEdit* edit, const QString& widest)
+{
+    new TWidestTextFit(edit, widest, true);
 }
 
 namespace {

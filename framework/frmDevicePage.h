@@ -113,6 +113,9 @@ public:
 
     // Keeps an edit wide enough for `widest`, the widest text its field can take, at any text size.
     static void FitToWidestText(QLineEdit* edit, const QString& widest);
+    // Holds an edit to the width `widest` needs, at any text size: a number field in a row that
+    // wraps, which would otherwise take a line's width of its own.
+    static void HoldToWidestText(QLineEdit* edit, const QString& widest);
 
     // A panel whose grid holds its cells in pairs of columns (a caption in an even column and its
     // value in the next, or two controls that go together): when the page's view is narrower than

@@ -15,6 +15,8 @@
 #include <QMouseEvent>
 #include <QScrollArea>
 #include <QSplitter>
+#include <QStyle>
+#include <QStyleOptionComboBox>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTimer>
@@ -64,6 +66,30 @@ int NodeLevel(const QTreeWidgetItem* node)
     return level;
 }
 
+// The width at which the widest item shows whole in the list box's edit field: Qt's preferred
+// width falls a pixel or two short of the field the style leaves at the larger text sizes.
+int ComboWidthForWidestItem(const QComboBox* combo)
+{
+    QStyleOptionComboBox option;
+    option.initFrom(combo);
+    option.frame = combo->hasFrame();
+    option.editable = combo->isEditable();
+    // Room enough that the style's frame and arrow are all the field gives up.
+    option.rect = QRect(0, 0, 1000, combo->sizeHint().height());
+    const QRect field
+        = combo->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, combo);
+    int widest = 0;
+    for (int k = 0; k < combo->count(); ++k) {
+        // A blank at the end shows nothing.
+        QString text = combo->itemText(k);
+        while (text.endsWith(QLatin1Char(' ')))
+            text.chop(1);
+        widest = std::max(widest, combo->fontMetrics().horizontalAdvance(text));
+    }
+    // Qt's two pixels beside the text, inside the field.
+    return widest + 2 + option.rect.width() - field.width();
+}
+
 } // namespace
 
 void ApplyTextSize(QWidget* control, int textSizeIndex)
@@ -85,7 +111,7 @@ void ApplyTextSize(QWidget* control, int textSizeIndex)
     for (QComboBox* combo : control->findChildren<QComboBox*>()) {
         if (combo->count() == 0)
             continue;
-        const int need = combo->sizeHint().width();
+        const int need = std::max(combo->sizeHint().width(), ComboWidthForWidestItem(combo));
         if (combo->maximumWidth() < need)
             combo->setMaximumWidth(need);
         if (combo->minimumWidth() < need)

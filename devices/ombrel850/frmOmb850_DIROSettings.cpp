@@ -14,7 +14,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QVBoxLayout>
 
 using namespace cstOmbrel850;
@@ -29,12 +28,13 @@ QComboBox* Combo(const QString& name, const QStringList& items, QWidget* parent)
     return combo;
 }
 
-QLineEdit* Edit(const QString& name, const QString& hint, QWidget* parent)
+// An edit no wider than the widest number of its range needs, at any text size.
+QLineEdit* Edit(const QString& name, const QString& hint, const QString& widest, QWidget* parent)
 {
     auto* edit = new QLineEdit(parent);
     edit->setObjectName(name);
     edit->setToolTip(hint);
-    edit->setMaximumWidth(80);
+    TFrameDevicePage::HoldToWidestText(edit, widest);
     return edit;
 }
 
@@ -52,29 +52,21 @@ TFrameOmbrel850DIROSettingsPage::TFrameOmbrel850DIROSettingsPage(TFormOmbrel850&
     , Inputs(inputs)
     , Relays(relays)
 {
-    // The 18-input page is too long for the window: its panel scrolls.
-    QWidget* host = this;
-    if (Inputs > 8) {
-        auto* scroll = new QScrollArea(this);
-        scroll->setObjectName(QStringLiteral("ScrollBox1"));
-        scroll->setWidgetResizable(true);
-        host = new QWidget(scroll);
-        host->setLayout(new QVBoxLayout);
-        scroll->setWidget(host);
-        layout()->addWidget(scroll);
-    }
-    auto* panel = new QFrame(host);
+    // The 18-input page is longer than the window: the page's view scrolls down (a box of its own
+    // inside it would hide the rows' ends at the larger text sizes instead of letting them wrap).
+    auto* panel = new QFrame(this);
     panel->setObjectName(QStringLiteral("Panel165"));
     TFrameDevicePage::CapToDesignWidth(panel);
     auto* grid = new QGridLayout(panel);
-    if (host == this)
-        layout()->addWidget(panel);
-    else
-        host->layout()->addWidget(panel);
+    layout()->addWidget(panel);
 
     auto* diGroup = new QGroupBox(QStringLiteral("DI Type "), panel);
     diGroup->setObjectName(QStringLiteral("GroupDI"));
     auto* diGrid = new QGridLayout(diGroup);
+    // Wider than a blank at every text size: "Pulse = 1" and "1 Unit =" stand side by side.
+    diGrid->setHorizontalSpacing(12);
+    // A row goes on in a further line where the page is narrower than it.
+    MarkWrappingRows(diGroup);
     const QStringList units = Texts({ DiUnits[0], DiUnits[1], DiUnits[2], DiUnits[3], DiUnits[4] });
     for (int n = 1; n <= Inputs; ++n) {
         const auto k = static_cast<std::size_t>(n - 1);
@@ -82,12 +74,13 @@ TFrameOmbrel850DIROSettingsPage::TFrameOmbrel850DIROSettingsPage(TFormOmbrel850&
         diGrid->addWidget(new QLabel(QStringLiteral("DI%1").arg(n), diGroup), row, 0);
         ComboDIType[k] = Combo(QStringLiteral("ComboDI%1Type").arg(n), { "State", "Counter" }, diGroup);
         diGrid->addWidget(ComboDIType[k], row, 1);
-        EditDIPulse[k] = Edit(QStringLiteral("EditDI%1Pulse").arg(n), QStringLiteral("Range: 1~65535"), diGroup);
+        EditDIPulse[k] = Edit(
+            QStringLiteral("EditDI%1Pulse").arg(n), QStringLiteral("Range: 1~65535"), QStringLiteral("65535"), diGroup);
         diGrid->addWidget(EditDIPulse[k], row, 2);
         diGrid->addWidget(new QLabel(QStringLiteral("Pulse = 1"), diGroup), row, 3);
         diGrid->addWidget(new QLabel(QStringLiteral("1 Unit ="), diGroup), row, 4);
-        EditDIdimension[k]
-            = Edit(QStringLiteral("EditDI%1dimension").arg(n), QStringLiteral("Range: 0.00~655.35"), diGroup);
+        EditDIdimension[k] = Edit(QStringLiteral("EditDI%1dimension").arg(n), QStringLiteral("Range: 0.00~655.35"),
+            QStringLiteral("655.35"), diGroup);
         diGrid->addWidget(EditDIdimension[k], row, 5);
         ComboBoDIUnits[k] = Combo(QStringLiteral("ComboBoDI%1Units").arg(n), units, diGroup);
         diGrid->addWidget(ComboBoDIUnits[k], row, 6);
@@ -114,11 +107,13 @@ TFrameOmbrel850DIROSettingsPage::TFrameOmbrel850DIROSettingsPage(TFormOmbrel850&
         roGrid->addWidget(ComboBoROOutMode[k], r, 2);
     }
     roGrid->addWidget(new QLabel(QStringLiteral("RO Pulse Width"), roGroup), Relays + 1, 0);
-    EditROPulseWidth = Edit(QStringLiteral("EditROPulseWidth"), QStringLiteral("Range: 50~3000"), roGroup);
+    EditROPulseWidth
+        = Edit(QStringLiteral("EditROPulseWidth"), QStringLiteral("Range: 50~3000"), QStringLiteral("3000"), roGroup);
     roGrid->addWidget(EditROPulseWidth, Relays + 1, 1);
     roGrid->addWidget(new QLabel(QStringLiteral("ms"), roGroup), Relays + 1, 2);
     roGrid->addWidget(new QLabel(QStringLiteral("RO Alarm Output Time"), roGroup), Relays + 2, 0);
-    EditROOutPutTime = Edit(QStringLiteral("EditROOutPutTime"), QStringLiteral("Range: 1~60000"), roGroup);
+    EditROOutPutTime
+        = Edit(QStringLiteral("EditROOutPutTime"), QStringLiteral("Range: 1~60000"), QStringLiteral("60000"), roGroup);
     roGrid->addWidget(EditROOutPutTime, Relays + 2, 1);
     roGrid->addWidget(new QLabel(QStringLiteral("S"), roGroup), Relays + 2, 2);
     // Room the group gets beside a taller neighbour stays below the rows, not in the heading row.

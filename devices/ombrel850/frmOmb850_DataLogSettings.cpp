@@ -78,7 +78,9 @@ TFrameOmb850_DataLogSettings::TFrameOmb850_DataLogSettings(TFormOmbrel850& owner
         ComboDataType->removeItem(11);
     }
     ComboDataType->setCurrentIndex(0);
-    grid->addWidget(ComboDataType, 1, 0);
+    // Over the catalogue and the buttons beside it: the widest type's name at the largest text
+    // size would hold the catalogue, and the page, wider than its view.
+    grid->addWidget(ComboDataType, 1, 0, 1, 2, Qt::AlignLeft);
     const TItemListPicker picker
         = AddItemListPicker(panel, grid, 1, QStringLiteral("ListDataLog"), QStringLiteral("ListDataLogSet"), 220);
     ListDataLog = picker.Catalogue;
@@ -86,31 +88,35 @@ TFrameOmb850_DataLogSettings::TFrameOmb850_DataLogSettings(TFormOmbrel850& owner
     ButtonRemove = picker.ButtonRemove;
     ButtonClearAll = picker.ButtonClearAll;
     ListDataLogSet = picker.Chosen;
+    LetDataLogPickerWrap(grid, ListDataLogSet, 1);
 
+    // The groups under the lists, beside one another where the page has room.
+    QGridLayout* groups = AddDataLogGroupRows(grid, 3, 3);
     // Registers and sectors: the shared bar of 100 sectors.
-    const TDataLogSizeGroup sizes = AddDataLogSizeGroup(grid, 3, QStringLiteral("10"));
+    const TDataLogSizeGroup sizes = AddDataLogSizeGroup(groups, 0, QStringLiteral("10"));
     EditRegisters = sizes.EditRegisters;
     EditSectors = sizes.EditSectors;
     TrackBar = AddSectorBar(
         sizes.Sizes, QStringLiteral("TrackBar%1").arg(LogNumber), 100, 5, { "0", "20", "40", "60", "80", "100" })
                    .TrackBar;
-    const TDataLogSpaceGroup space = AddDataLogSpaceGroup(grid, 3);
+    const TDataLogSpaceGroup space = AddDataLogSpaceGroup(groups, 0);
     EditBytesUsed = space.EditBytesUsed;
     EditBytesRemaining = space.EditBytesRemaining;
     LabelMaxRecords = space.LabelMaxRecords;
     MarkAsValue(LabelMaxRecords);
 
-    QGroupBox* other = AddGroup(grid, QStringLiteral("GroupOther"), QStringLiteral("Other"), 4, 2);
+    QGroupBox* other = AddGroup(groups, QStringLiteral("GroupOther"), QStringLiteral("Other"), 1, 2);
     EditInterval = AddEdit(other, QStringLiteral("Logging Interval"), QStringLiteral("EditInterval"),
         QStringLiteral("min"), QStringLiteral("Range: 0~1440"));
+    HoldToWidestText(EditInterval, QStringLiteral("1440"));
     AddUpDown(QStringLiteral("UpDownInterval"), EditInterval, 0, 1440);
 
-    static_cast<TLoggingModeGroup&>(*this) = AddLoggingModeGroup(grid, 4, TUpDownEnds::Stop);
+    static_cast<TLoggingModeGroup&>(*this) = AddLoggingModeGroup(groups, 1, TUpDownEnds::Stop);
 
     ButtonUpdate = new QPushButton(QStringLiteral("Update Device"), panel);
     ButtonUpdate->setObjectName(QStringLiteral("ButtonUpdate"));
     MarkCommandControl(ButtonUpdate);
-    grid->addWidget(ButtonUpdate, 5, 2, Qt::AlignRight);
+    groups->addWidget(ButtonUpdate, 2, 2, Qt::AlignRight);
 
     connect(TrackBar, &QSlider::valueChanged, this, &TFrameOmb850_DataLogSettings::TrackBarChange);
     connect(ComboDataType, &QComboBox::currentIndexChanged, this, &TFrameOmb850_DataLogSettings::ComboDataTypeChange);
@@ -221,7 +227,8 @@ void TFrameOmb850_DataLogSettings::ButtonUpdateClick()
         != PromptAnswer::Yes)
         return;
     try {
-        StagedPageUpdate(static_cast<TOmbrel850Fields&>(form), form.CommandQueue, [this] { StoreSettings(); },
+        StagedPageUpdate(
+            static_cast<TOmbrel850Fields&>(form), form.CommandQueue, [this] { StoreSettings(); },
             [this, &form] { form.WriteDataLogSettings(LogNumber); });
     } catch (const EConvertError& error) {
         Prompts::Message(

@@ -2,6 +2,7 @@
 
 #include "FormatSettings.h"
 #include "Prompts.h"
+#include "WrapRow.h"
 #include "cstOmbrel850.h"
 #include "frmOmbrel850.h"
 #include "frmOmbrel850Form.h"
@@ -130,9 +131,15 @@ TFrameOmb850_MeterInfo::TFrameOmb850_MeterInfo(TFormOmbrel850& owner)
     ButtonCaliClock = button("ButtonCaliClock", "Set Device Clock");
     ButtonClearRunTime = button("ButtonClearRunTime", "Reset Device Run-Time");
     ButtonResetBetteryRunTime = button("ButtonResetBetteryRunTime", "Reset Battery Run-Time");
-    clockGrid->addWidget(ButtonCaliClock, 2, 0);
-    clockGrid->addWidget(ButtonClearRunTime, 2, 1);
-    clockGrid->addWidget(ButtonResetBetteryRunTime, 2, 2);
+    // The buttons go on in a further line where the page is narrower than the three of them.
+    auto* buttons = new QWidget(clock);
+    auto* buttonRow = new TWrapRow(buttons);
+    buttonRow->setContentsMargins(0, 0, 0, 0);
+    for (QPushButton* b : { ButtonCaliClock, ButtonClearRunTime, ButtonResetBetteryRunTime }) {
+        b->setParent(buttons);
+        buttonRow->addWidget(b);
+    }
+    clockGrid->addWidget(buttons, 2, 0, 1, 3);
     connect(ButtonCaliClock, &QPushButton::clicked, this, [this] { ButtonCaliClockClick(); });
     connect(ButtonClearRunTime, &QPushButton::clicked, this, [this] { ButtonClearRunTimeClick(); });
     connect(ButtonResetBetteryRunTime, &QPushButton::clicked, this, [this] { ButtonResetBetteryRunTimeClick(); });

@@ -69,6 +69,8 @@ TFrameOmb850_UserAndCTSettings::TFrameOmb850_UserAndCTSettings(TFormOmbrel850& o
         EditUserName[k]->setMaxLength(6);
         EditUserName[k]->setToolTip(QStringLiteral("At most 6 chars (ASCII)"));
         EditUserName[k]->setValidator(new QRegularExpressionValidator(NameCharacters, EditUserName[k]));
+        // Room for six of the widest characters at every text size.
+        FitToWidestText(EditUserName[k], QStringLiteral("WWWWWW"));
         userGrid->addWidget(EditUserName[k], n, 1);
         ComboUserCh[k] = new QComboBox(users);
         ComboUserCh[k]->setObjectName(QStringLiteral("ComboUser%1Ch").arg(n));
@@ -102,6 +104,7 @@ TFrameOmb850_UserAndCTSettings::TFrameOmb850_UserAndCTSettings(TFormOmbrel850& o
         EditChCCT[k] = new QLineEdit(cts);
         EditChCCT[k]->setObjectName(QStringLiteral("EditCh%1CCT").arg(100 + n));
         EditChCCT[k]->setToolTip(QStringLiteral("Range: 5~2000"));
+        FitToWidestText(EditChCCT[k], QStringLiteral("2000"));
         ctGrid->addWidget(EditChCCT[k], n - 1, 1);
         ctGrid->addWidget(new QLabel(QStringLiteral("A (Full-scale)"), cts), n - 1, 2);
     }

@@ -1,9 +1,9 @@
 #include "frmQKD_DataLogSettings.h"
 
 #include "Prompts.h"
-#include "frmDeviceSettingsPage.h"
 #include "cstQuorvaK.h"
 #include "frmDataLogSettingsParts.h"
+#include "frmDeviceSettingsPage.h"
 #include "frmItemListPicker.h"
 #include "frmQuorvaKForm.h"
 #include "glbQuorvaKDataLog.h"
@@ -59,7 +59,9 @@ TFrameQKD_DataLogSettingsPage::TFrameQKD_DataLogSettingsPage(TFormQuorvaK& owner
     ComboDataType->setObjectName(QStringLiteral("ComboDataType"));
     ComboDataType->addItems(log4 ? QuorvaKDataLog4Categories() : QuorvaKDataLogCategories());
     ComboDataType->setCurrentIndex(0);
-    grid->addWidget(ComboDataType, 1, 0);
+    // Over the catalogue and the buttons beside it: the widest type's name at the largest text
+    // size would hold the catalogue, and the page, wider than its view.
+    grid->addWidget(ComboDataType, 1, 0, 1, 2, Qt::AlignLeft);
     const TItemListPicker picker
         = AddItemListPicker(content, grid, 1, QStringLiteral("ListDataLog"), QStringLiteral("ListDataLogSet"), 220);
     ListDataLog = picker.Catalogue;
@@ -67,9 +69,12 @@ TFrameQKD_DataLogSettingsPage::TFrameQKD_DataLogSettingsPage(TFormQuorvaK& owner
     ButtonRemove = picker.ButtonRemove;
     ButtonClearAll = picker.ButtonClearAll;
     ListDataLogSet = picker.Chosen;
+    LetDataLogPickerWrap(grid, ListDataLogSet, 1);
 
+    // The groups under the lists, beside one another where the page has room.
+    QGridLayout* groups = AddDataLogGroupRows(grid, 3, 3);
     // Registers and sectors: logs 1-3 share one bar, from "3.01" one of 100 sectors.
-    const TDataLogSizeGroup sizes = AddDataLogSizeGroup(grid, 3, log4 ? QStringLiteral("50") : QStringLiteral("10"));
+    const TDataLogSizeGroup sizes = AddDataLogSizeGroup(groups, 0, log4 ? QStringLiteral("50") : QStringLiteral("10"));
     EditRegisters = sizes.EditRegisters;
     EditSectors = sizes.EditSectors;
     if (!log4) {
@@ -79,27 +84,28 @@ TFrameQKD_DataLogSettingsPage::TFrameQKD_DataLogSettingsPage(TFormQuorvaK& owner
             : AddSectorBar(sizes.Sizes, name, 63, 1, { "0", "10", "20", "30", "40", "50", "60", "63" }).TrackBar;
         connect(TrackBar, &QSlider::valueChanged, this, &TFrameQKD_DataLogSettingsPage::TrackBarChange);
     }
-    const TDataLogSpaceGroup space = AddDataLogSpaceGroup(grid, 3);
+    const TDataLogSpaceGroup space = AddDataLogSpaceGroup(groups, 0);
     EditBytesUsed = space.EditBytesUsed;
     EditBytesRemaining = space.EditBytesRemaining;
     LabelMaxRecords = space.LabelMaxRecords;
     MarkAsValue(LabelMaxRecords);
 
-    QGroupBox* other = AddGroup(grid, QStringLiteral("GroupOther"), QStringLiteral("Other"), 4, 2);
+    QGroupBox* other = AddGroup(groups, QStringLiteral("GroupOther"), QStringLiteral("Other"), 1, 2);
     EditInterval = AddEdit(other, QStringLiteral("Logging Interval"), QStringLiteral("EditInterval"),
         QStringLiteral("min"), log4 ? QStringLiteral("Range: 1~1440") : QStringLiteral("Range: 0~1440"));
     if (log4)
         EditInterval->setText(QStringLiteral("1"));
+    HoldToWidestText(EditInterval, QStringLiteral("1440"));
     AddUpDown(QStringLiteral("UpDownInterval"), EditInterval, log4 ? 1 : 0, 1440);
 
-    static_cast<TLoggingModeGroup&>(*this) = AddLoggingModeGroup(grid, 4, TUpDownEnds::Wrap);
+    static_cast<TLoggingModeGroup&>(*this) = AddLoggingModeGroup(groups, 1, TUpDownEnds::Wrap);
     // The scheduled start came with "3.01".
     if (!log4 && !FirmwareFrom(firmware, "3.01"))
         for (QWidget* w : ScheduledControls)
             w->hide();
 
     ButtonUpdate = AddSendingButton(QStringLiteral("ButtonUpdate"), QStringLiteral("Update Device"), content);
-    grid->addWidget(ButtonUpdate, 5, 2, Qt::AlignRight);
+    groups->addWidget(ButtonUpdate, 2, 2, Qt::AlignRight);
 
     connect(ComboDataType, &QComboBox::currentIndexChanged, this, &TFrameQKD_DataLogSettingsPage::ComboDataTypeChange);
     connect(ButtonAdd, &QPushButton::clicked, this, &TFrameQKD_DataLogSettingsPage::ButtonAddClick);
@@ -219,7 +225,8 @@ void TFrameQKD_DataLogSettingsPage::ButtonUpdateClick()
         != PromptAnswer::Yes)
         return;
     TFormQuorvaKForm& form = Form();
-    StagedPageUpdate(static_cast<TQuorvaKFields&>(form), form.CommandQueue, [this] { StoreSettings(); },
+    StagedPageUpdate(
+        static_cast<TQuorvaKFields&>(form), form.CommandQueue, [this] { StoreSettings(); },
         [this, &form] { form.WriteDataLogSettings(LogIndex); });
 }
 

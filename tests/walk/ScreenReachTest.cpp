@@ -175,9 +175,10 @@ TEST_F(ScreenReach, ReadingsPagesFitTheirViewAtEveryTextSize)
 }
 
 // The pages seen scrolling sideways at the largest text sizes on a 1280x800 screen: tables of
-// values, panels of pairs beside a button, settings groups side by side and tables of settings
-// rules. Each gives up columns (pairs, groups, or a rule's further fields in a second line) and
-// fits its view at every text size.
+// values, panels of pairs beside a button, settings groups side by side, tables of settings
+// rules and the data-log settings with their long logging-mode rows. Each gives up columns
+// (pairs, groups, or a rule's further fields in a second line), or wraps its rows, and fits its
+// view at every text size.
 TEST_F(ScreenReach, PagesOfEveryFamilyFitTheirViewAtEveryTextSize)
 {
     struct TCase {
@@ -195,6 +196,7 @@ TEST_F(ScreenReach, PagesOfEveryFamilyFitTheirViewAtEveryTextSize)
             { "TFrameQK_BaseSettings", "TFrameQK_AlarmSettings", "TFrameQKN_BACnetModuleSettings" } },
         { dfQuorvaK, 0, "3.01", "Settings", { "TFrameQKN_BaseSettings" } },
         { dfQuorvaK, 1, "", "Settings", { "TFrameQKD_BaseSettings" } },
+        { dfQuorvaK, 1, "3.01", "Settings", { "TFrameQKD_DataLog1Settings", "TFrameQKD_DataLog4Settings" } },
         { dfQuorvaP, 2, "3.01", "Readings", { "TFrameQP5_RTEnergy", "TFrameQP9_THD_total" } },
         { dfQuorvaP, 0, "2.01", "Settings", { "TFrameQP5_BaseSettings" } },
         { dfQuorvaP, 0, "3.01", "Settings", { "TFrameQP9_BaseSettings" } },
@@ -202,11 +204,12 @@ TEST_F(ScreenReach, PagesOfEveryFamilyFitTheirViewAtEveryTextSize)
         { dfQuorvaR, 1, "", "Settings", { "TFrameQR_AlarmSettings" } },
         { dfFerix600, 1, "", "Settings", { "TFrameFR64_GeneralSettings" } },
         { dfFerix600, 1, "2.11", "Settings", { "TFrameFR64_GeneralSettings" } },
-        { dfOmbrel850, 0, "2.40", "Readings", { "TFrameOmb850_DIRO" } },
+        { dfOmbrel850, 0, "2.40", "Readings", { "TFrameOmb850_DIRO", "TFrameOmb850_MeterInfo" } },
         { dfOmbrel850, 2, "", "Readings", { "TFrameOmb860_DIRO" } },
         { dfOmbrel850, 0, "2.40", "Settings",
             { "TFrameOmb850_BaseSetting", "TFrameOmb850_DIROandEventAlarmSettings", "TFrameOmb850_AlarmSettings",
-                "TFrameOmb850_TOUSettings", "TFrameOmb850_TenYearHoliday" } },
+                "TFrameOmb850_TOUSettings", "TFrameOmb850_TenYearHoliday", "TFrameOmb850_DataLog1Settings" } },
+        { dfOmbrel850, 2, "", "Settings", { "TFrameOmb860_DIROandEventAlarmSettings" } },
     };
     for (const TCase& c : cases)
         OnPages(
