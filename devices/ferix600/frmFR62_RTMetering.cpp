@@ -3,6 +3,7 @@
 #include "cstFerix600.h"
 #include "frmFerix600Form.h"
 #include "glbFerix600Format.h"
+#include "glbFerix600Writes.h"
 
 #include <QFrame>
 #include <QPushButton>
@@ -28,7 +29,7 @@ TFrameFR62_RTMetering::TFrameFR62_RTMetering(TFormFerix600& owner)
         [this] { Preset(LabelEp_total, QStringLiteral(" k"), EnergyPresetCaption, EnergyPresetPrompt, 0x0115); });
     connect(ButtonClearEnergy, &QPushButton::clicked, this, [this] {
         if (Confirmed(QString::fromLatin1(ResetEnergyText)))
-            Queue(QStringLiteral("01,10,01,15,00,02,04,00,00,00,00"));
+            Queue(Ferix620EnergyResetWrite());
     });
 
     AddRelays(AddPanel(QStringLiteral("PanelRelays")));

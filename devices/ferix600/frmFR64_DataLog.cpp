@@ -7,6 +7,7 @@
 #include "frmFerix600.h"
 #include "frmFerix600Form.h"
 #include "glbFerix600DataLog.h"
+#include "glbFerix600Format.h"
 #include "glbMain.h"
 
 #include <QComboBox>
@@ -236,14 +237,13 @@ void TFrameFR64_DataLog::ShowRegisterReply(std::uint16_t start, const QList<std:
 void TFrameFR64_DataLog::ShowStatus(std::uint16_t, const QList<std::uint16_t>& w)
 {
     // The logic form has taken the record numbers and the window size already.
-    const auto u32 = [&w](int k) { return static_cast<std::uint32_t>(w[k]) << 16 | w[k + 1]; };
-    LabelMaxRecords->setText(QString::number(u32(0)));
-    LabelUsedRecords->setText(QString::number(u32(2)));
-    LabelLastRecordNum->setText(QString::number(u32(5)));
-    LabelFirstRecordNum->setText(QString::number(u32(7)));
+    LabelMaxRecords->setText(FormatUInt32(w[0], w[1]));
+    LabelUsedRecords->setText(FormatUInt32(w[2], w[3]));
+    LabelLastRecordNum->setText(FormatUInt32(w[5], w[6]));
+    LabelFirstRecordNum->setText(FormatUInt32(w[7], w[8]));
     LabelLastRecordTime->setText(PackedDateTimeText(w[9], w[10], w[11]));
     LabelFirstRecordTime->setText(PackedDateTimeText(w[12], w[13], w[14]));
-    LabelDataLogStatus->setText(QString::fromLatin1((w[15] & 0xFF) == 0xFE ? BeingErasedText : NormalText));
+    LabelDataLogStatus->setText(FormatDataLogStatus(w[15]));
 }
 
 void TFrameFR64_DataLog::ShowColumns(std::uint16_t, const QList<std::uint16_t>&)

@@ -6,6 +6,7 @@
 #include "frmFerix600.h"
 #include "frmFerix600Form.h"
 #include "glbFerix600Format.h"
+#include "glbFerix600Writes.h"
 #include "glbMain.h"
 
 #include <QAbstractItemView>
@@ -93,7 +94,7 @@ TFrameFR64_RTMetering::TFrameFR64_RTMetering(TFormFerix600& owner)
     ButtonClearEnergy = AddButton(energy, 4, 1, QStringLiteral("Reset Energy"), QStringLiteral("ButtonClearEnergy"));
     connect(ButtonClearEnergy, &QPushButton::clicked, this, [this] {
         if (Confirmed(QString::fromLatin1(ResetEnergyText)))
-            Queue(QStringLiteral("01,10,01,22,00,01,02,00,0A"));
+            Queue(Ferix600ResetWrite(TFerix600Reset::Energy640));
     });
 
     PanelCharge = AddPanel(QStringLiteral("PanelCharge"));
@@ -102,7 +103,7 @@ TFrameFR64_RTMetering::TFrameFR64_RTMetering(TFormFerix600& owner)
         = AddButton(PanelCharge, 4, 1, QStringLiteral("Reset Charge"), QStringLiteral("ButtonClearCharge"));
     connect(ButtonClearCharge, &QPushButton::clicked, this, [this] {
         if (Confirmed(QString::fromLatin1(ResetChargeText)))
-            Queue(QStringLiteral("01,10,01,27,00,01,02,00,0A"));
+            Queue(Ferix600ResetWrite(TFerix600Reset::Charge));
     });
 
     QFrame* io = AddPanel(QStringLiteral("PanelIO"));
@@ -116,7 +117,7 @@ TFrameFR64_RTMetering::TFrameFR64_RTMetering(TFormFerix600& owner)
     for (int input : { 1, 2 })
         connect(input == 1 ? SpeedClearDI1 : SpeedClearDI2, &QToolButton::clicked, this, [this, input] {
             if (Confirmed(QString::fromLatin1(ResetCounterText).arg(input)))
-                Queue(QStringLiteral("01,10,01,26,00,01,02,00,0%1").arg(input));
+                Queue(Ferix600CounterResetWrite(input));
         });
 
     PanelMaxMin = AddPanel(QStringLiteral("PanelMaxMin"));
@@ -127,7 +128,7 @@ TFrameFR64_RTMetering::TFrameFR64_RTMetering(TFormFerix600& owner)
         = AddButton(PanelMaxMin, 1, 0, QStringLiteral("Reset Max and Min "), QStringLiteral("ButtonClearMaxandMin"));
     connect(ButtonClearMaxandMin, &QPushButton::clicked, this, [this] {
         if (Confirmed(QString::fromLatin1(ResetMaxMinText)))
-            Queue(QStringLiteral("01,10,01,28,00,01,02,00,0A"));
+            Queue(Ferix600ResetWrite(TFerix600Reset::MaxMin));
     });
 
     if (!from201) {

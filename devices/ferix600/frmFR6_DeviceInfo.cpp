@@ -6,6 +6,8 @@
 #include "frmFerix600.h"
 #include "frmFerix600Form.h"
 #include "glbFerix600Format.h"
+#include "glbFerix600Reads.h"
+#include "glbFerix600Writes.h"
 #include "glbMain.h"
 
 #include <QAbstractItemView>
@@ -51,11 +53,11 @@ TFrameFR6_DeviceInfo::TFrameFR6_DeviceInfo(TFormFerix600& owner)
         = AddButton(Panel116, 1, 2, QStringLiteral("Reset Load Run-Time"), QStringLiteral("ButtonResetLoadTime"));
     connect(ButtonClearRunTime, &QPushButton::clicked, this, [this] {
         if (Confirmed(QString::fromLatin1(ResetRunTimeText)))
-            Queue(QStringLiteral("01,10,01,23,00,01,02,00,0A"));
+            Queue(Ferix600ResetWrite(TFerix600Reset::DeviceRunTime));
     });
     connect(ButtonResetLoadTime, &QPushButton::clicked, this, [this] {
         if (Confirmed(QString::fromLatin1(ResetLoadTimeText)))
-            Queue(QStringLiteral("01,10,01,24,00,01,02,00,0A"));
+            Queue(Ferix600ResetWrite(TFerix600Reset::LoadRunTime));
     });
 
     PanelClock = AddPanel(QStringLiteral("PanelClock"));
@@ -91,9 +93,7 @@ TFrameFR6_DeviceInfo::TFrameFR6_DeviceInfo(TFormFerix600& owner)
         if (!Confirmed(QString::fromLatin1(SetClockText)))
             return;
         if (RadioButtonCustomTime->isChecked())
-            Queue(QStringLiteral("01,10,02,84,00,06,0C")
-                + DateHexFields(QDateTime(DatePickerCustomTime->date(), QTime(0, 0)))
-                + TimeHexFields(QDateTime(QDate(2000, 1, 1), TimePickerCustomTime->time())));
+            Queue(Ferix600ClockWrite(DatePickerCustomTime->date(), TimePickerCustomTime->time()));
         else
             Form().ClockSyncPending = true;
     });
@@ -153,21 +153,17 @@ void TFrameFR6_DeviceInfo::ShowSerial(std::uint16_t, const QList<std::uint16_t>&
 
 void TFrameFR6_DeviceInfo::ShowAOType(std::uint16_t, const QList<std::uint16_t>& w)
 {
-    if (Form().Group() == 1)
-        LabelAOType->setText(w[0] == 1 ? (w[1] == 1 ? QStringLiteral("4 ~ 20mA") : QStringLiteral("0 ~ 20mA"))
-                                       : (w[1] == 1 ? QStringLiteral("1 ~ 5V") : QStringLiteral("0 ~ 5V")));
-    else
-        LabelAOType->setText(w[0] == 1 ? QStringLiteral("0 ~ 5V") : QStringLiteral("4 ~ 20mA"));
+    LabelAOType->setText(FormatAoType(Form().Group(), w[0], w[1]));
 }
 
 void TFrameFR6_DeviceInfo::ShowRunTimes(std::uint16_t, const QList<std::uint16_t>& w)
 {
     const QString hours = QString::fromLatin1(Hours);
-    LabelDevRunTime->setText(FormatFixed(Int32FromRegisters(w[0], w[1]) / 100.0, 2) + ' ' + hours);
-    LabelLoadRunTime->setText(FormatFixed(Int32FromRegisters(w[2], w[3]) / 100.0, 2) + ' ' + hours);
+    LabelDevRunTime->setText(FormatRunTime(w[0], w[1], hours));
+    LabelLoadRunTime->setText(FormatRunTime(w[2], w[3], hours));
 }
 
 void TFrameFR6_DeviceInfo::ShowClock(std::uint16_t, const QList<std::uint16_t>& w)
 {
-    LabelDeviceTime->setText(QString::asprintf("%.4d-%.2d-%.2d %.2d:%.2d:%.2d", w[0], w[1], w[2], w[3], w[4], w[5]));
+    LabelDeviceTime->setText(FormatDeviceClock(w));
 }

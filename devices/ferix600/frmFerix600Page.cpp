@@ -83,8 +83,7 @@ void TFrameFR6Page::Preset(
         return;
     try {
         const std::int32_t hundredths = TextToHundredths(value);
-        Queue(QStringLiteral("01,10") + WordHexFields(reg) + QStringLiteral(",00,02,04")
-            + LongHexFields(static_cast<std::uint32_t>(hundredths)));
+        Queue(Ferix600PresetWrite(reg, hundredths));
     } catch (const std::exception& e) {
         Prompts::Message(PromptIcon::Error, QString::fromLatin1(ErrorCaption), QString::fromUtf8(e.what()));
     }
@@ -95,7 +94,7 @@ void TFrameFR6Page::ToggleRelay(int relay, QLabel* state)
     const bool on = state && state->text() == QLatin1String(cstFerix600::On);
     if (!Confirmed(QString::fromLatin1(on ? RelayOffText : RelayOnText).arg(relay)))
         return;
-    Queue(QStringLiteral("01,05,00,%1,%2,00").arg(relay - 1, 2, 10, QLatin1Char('0')).arg(on ? "00" : "FF"));
+    Queue(Ferix600RelayWrite(relay, !on));
 }
 
 QPoint TFrameFR6Page::CellOf(QWidget* value)

@@ -1,6 +1,7 @@
 #include "glbFerix600Format.h"
 
 #include "FormatSettings.h"
+#include "cstFerix600.h"
 #include "glbValueText.h"
 
 #include <bit>
@@ -111,4 +112,28 @@ QString FormatAoLimit(int kind, float value)
 QString FormatAlarmSetpoint(int kind, float value)
 {
     return kind >= 1 && kind <= 3 ? FormatAoLimit(kind - 1, value) : QString();
+}
+
+QString FormatAoType(int group, std::uint16_t type, std::uint16_t range)
+{
+    if (group == 1)
+        return type == 1 ? (range == 1 ? QStringLiteral("4 ~ 20mA") : QStringLiteral("0 ~ 20mA"))
+                         : (range == 1 ? QStringLiteral("1 ~ 5V") : QStringLiteral("0 ~ 5V"));
+    return type == 1 ? QStringLiteral("0 ~ 5V") : QStringLiteral("4 ~ 20mA");
+}
+
+QString FormatRunTime(std::uint16_t high, std::uint16_t low, const QString& hours)
+{
+    return FormatFixed(Int32FromRegisters(high, low) / 100.0, 2) + ' ' + hours;
+}
+
+QString FormatDeviceClock(const QList<std::uint16_t>& words)
+{
+    const auto w = [&words](int k) { return k < words.size() ? static_cast<int>(words.at(k)) : 0; };
+    return QString::asprintf("%.4d-%.2d-%.2d %.2d:%.2d:%.2d", w(0), w(1), w(2), w(3), w(4), w(5));
+}
+
+QString FormatDataLogStatus(std::uint16_t word)
+{
+    return QString::fromLatin1((word & 0xFF) == 0xFE ? cstFerix600::BeingErasedText : cstFerix600::NormalText);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QString>
 
 #include <cstdint>
@@ -29,3 +30,11 @@ using Ferix600::FormatUInt32;
 QString FormatAoLimit(int kind, float value);
 // Alarm setpoint by alarm variable (1 voltage, 2 current, 3 power); other kinds empty.
 QString FormatAlarmSetpoint(int kind, float value);
+// The analog output's type by its two words (type, range); the 640 group (1) has four, the 620 two.
+QString FormatAoType(int group, std::uint16_t type, std::uint16_t range);
+// A run time in hundredths of an hour, two decimals and `hours` after a blank.
+QString FormatRunTime(std::uint16_t high, std::uint16_t low, const QString& hours);
+// Year, month, day, hour, minute and second words as "YYYY-MM-DD hh:mm:ss".
+QString FormatDeviceClock(const QList<std::uint16_t>& words);
+// The record log's state word: "Being erased" while the meter erases it (low byte 0xFE), else "Normal".
+QString FormatDataLogStatus(std::uint16_t word);

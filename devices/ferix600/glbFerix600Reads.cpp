@@ -144,6 +144,11 @@ QString Ferix600ClockWrite(int year, int month, int day, int hour, int minute, i
         + WordHexFields(static_cast<std::uint16_t>(second));
 }
 
+QString Ferix600ClockWrite(const QDate& date, const QTime& time)
+{
+    return Ferix600ClockWrite(date.year(), date.month(), date.day(), time.hour(), time.minute(), time.second());
+}
+
 QStringList Ferix600MonitoringReads(int group, const QString& firmware, bool realTime, bool energy)
 {
     QStringList reads;

@@ -1,7 +1,9 @@
 #pragma once
 
+#include <QDate>
 #include <QString>
 #include <QStringList>
+#include <QTime>
 
 // The reads of the Ferix 600 meters: after an identification, when a page is chosen, in turn on the
 // page on show and in a logging cycle, by group and firmware.
@@ -18,5 +20,7 @@ QStringList Ferix600PageReads(int page, int group, const QString& firmware);
 QString Ferix600CyclicRead(int page, int group, const QString& firmware, int& step);
 // The clock write with a date and time.
 QString Ferix600ClockWrite(int year, int month, int day, int hour, int minute, int second);
+// The clock write with a date and time the user picked.
+QString Ferix600ClockWrite(const QDate& date, const QTime& time);
 // Reads of one monitoring cycle for the logged items.
 QStringList Ferix600MonitoringReads(int group, const QString& firmware, bool realTime, bool energy);

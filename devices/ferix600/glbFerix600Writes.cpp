@@ -3,6 +3,7 @@
 #include "cstFerix600.h"
 #include "glbFerix600Settings.h"
 #include "glbMain.h"
+#include "glbRegisterWords.h"
 #include "glbSettingsField.h"
 
 #include <QDate>
@@ -245,4 +246,34 @@ std::int32_t TextToHundredths(const QString& text)
         || hundredths > std::numeric_limits<std::int32_t>::max())
         throw EFerix600Refused(QString::fromLatin1(cstFerix600::PresetRangeText).arg(text.trimmed()).toStdString());
     return static_cast<std::int32_t>(hundredths);
+}
+
+QString Ferix600ResetWrite(TFerix600Reset reset)
+{
+    return RegisterWriteRequest(static_cast<std::uint16_t>(reset), { 0x000A });
+}
+
+QString Ferix600CounterResetWrite(int input)
+{
+    return RegisterWriteRequest(0x0126, { static_cast<std::uint16_t>(input) });
+}
+
+QString Ferix620EnergyResetWrite()
+{
+    return LongWriteRequest(0x0115, 0);
+}
+
+QString Ferix600PresetWrite(std::uint16_t reg, std::int32_t hundredths)
+{
+    return LongWriteRequest(reg, static_cast<std::uint32_t>(hundredths));
+}
+
+QString Ferix600RelayWrite(int relay, bool on)
+{
+    return CoilWriteRequest(static_cast<std::uint16_t>(relay - 1), on);
+}
+
+QStringList Ferix600PasswordRequests(std::uint16_t password, int group)
+{
+    return { RegisterWriteRequest(0x0100, { password }), RegisterReadRequest(0x0100, group == 1 ? 0x22 : 0x15) };
 }

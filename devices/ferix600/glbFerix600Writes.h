@@ -38,3 +38,23 @@ public:
 // Energy and charge presets: the number in hundredths as a 32-bit value; EConvertError for no number,
 // EFerix600Refused for one beyond 32 bits.
 std::int32_t TextToHundredths(const QString& text);
+
+// The meter's reset commands: 0x0A written to one command register.
+enum class TFerix600Reset : std::uint16_t {
+    Energy640 = 0x0122, // the 640 group's energy
+    DeviceRunTime = 0x0123,
+    LoadRunTime = 0x0124,
+    Charge = 0x0127,
+    MaxMin = 0x0128,
+};
+QString Ferix600ResetWrite(TFerix600Reset reset);
+// The 640 group's DI counter `input` (1 or 2) cleared.
+QString Ferix600CounterResetWrite(int input);
+// The 620 group's energy is reset by presetting it to zero.
+QString Ferix620EnergyResetWrite();
+// An energy or charge preset in hundredths (TextToHundredths) at `reg`.
+QString Ferix600PresetWrite(std::uint16_t reg, std::int32_t hundredths);
+// Relay `relay` (1 or 2) switched on or off.
+QString Ferix600RelayWrite(int relay, bool on);
+// The password write and the read-back of the general block of the group (1 the 640 group).
+QStringList Ferix600PasswordRequests(std::uint16_t password, int group);

@@ -6,9 +6,6 @@
 
 class TFormOmbrel850Form;
 
-// The write of a new Ombrel 850 password (register 0x0805 alone) and the General block read back.
-QStringList Ombrel850PasswordRequests(std::uint16_t password);
-
 // The Ombrel 850 change-password dialog, opened by the General page on a network connection. The
 // write is one register apart from the address, so it never moves the device, and a General write
 // still waiting for its acknowledgement keeps the address it carries.

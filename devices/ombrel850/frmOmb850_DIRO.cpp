@@ -6,6 +6,7 @@
 #include "frmOmbrel850.h"
 #include "frmOmbrel850Form.h"
 #include "glbOmbrel850Format.h"
+#include "glbOmbrel850Writes.h"
 
 #include <QFrame>
 #include <QGridLayout>
@@ -188,9 +189,7 @@ void TFrameOmbrel850DIROPage::SpeedROClick(int relay)
     if (Prompts::Message(PromptIcon::Confirm, QString::fromLatin1(PromptCaption), question, PromptButtons::YesNo)
         != PromptAnswer::Yes)
         return;
-    Form().QueueRequests({ QStringLiteral("01,05,00,%1,%2,00")
-                               .arg(relay - 1, 2, 10, QLatin1Char('0'))
-                               .arg(QLatin1String(on ? "00" : "FF")) });
+    Form().QueueRequests({ Ombrel850RelayWrite(relay, !on) });
 }
 
 TFrameOmb850_DIRO::TFrameOmb850_DIRO(TFormOmbrel850& owner)

@@ -9,6 +9,8 @@
 #include "frmOmbrel850Form.h"
 #include "glbDataLogWindow.h"
 #include "glbMain.h"
+#include "glbOmbrel850Reads.h"
+#include "glbRegisterWords.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -46,11 +48,6 @@ bool Asked(const char* question)
         == PromptAnswer::Yes;
 }
 
-std::uint32_t LongAt(const QList<std::uint16_t>& words, int k)
-{
-    return static_cast<std::uint32_t>(words[k]) << 16 | words[k + 1];
-}
-
 } // namespace
 
 // ---- Columns and records ----
@@ -82,7 +79,7 @@ QString TOmbrel850DataLogRecords::Cell(int row, int column) const
     const std::uint16_t* r
         = Words.data() + static_cast<std::size_t>(row) * static_cast<std::size_t>(Columns.RecordWords);
     if (column == 0)
-        return QString::number(static_cast<std::uint32_t>(r[0]) << 16 | r[1]);
+        return QString::number(UnsignedPair(r[0], r[1]));
     if (column == 1)
         return PackedDateTimeText(r[2], r[3], r[4]);
     const int item = column - Columns.LeadColumns;
@@ -247,11 +244,11 @@ void TFrameOmb850_DataLog::ShowWindow(std::uint16_t, const QList<std::uint16_t>&
 {
     TFormOmbrel850Form& form = Form();
     TOmbrel850DataLogReadState& read = form.DataLogReadState;
-    const int number = words[0] >> 8;
-    const int log = number <= 2 ? number : -1;
-    const int status = words[1] & 0xFF;
+    const TDataLogWindowHead head = DataLogWindowHeadOf(words);
+    const int log = head.Log <= 2 ? head.Log : -1;
+    const int status = head.MemoryStatus;
     form.DataLogMemoryStatus.fill(status);
-    read.PerWindowCount.fill(words[1] >> 8);
+    read.PerWindowCount.fill(head.RecordsPerWindow);
 
     const char* text = status == 255 ? StatusFault
         : status == 170              ? StatusErasing
@@ -268,13 +265,13 @@ void TFrameOmb850_DataLog::ShowWindow(std::uint16_t, const QList<std::uint16_t>&
     }
     if (form.DataLogSettingsComplete)
         ButtonReadAll->setEnabled(true);
-    read.NextWindowStart.fill(LongAt(words, 2));
+    read.NextWindowStart.fill(head.WindowStart);
     if (words.size() != 124 || log < 0)
         return;
 
     const auto n = static_cast<std::size_t>(log);
     if (form.DataLogLastWindowStart[n] >= 0 && read.NextWindowStart[n] == form.DataLogLastWindowStart[n]) {
-        form.QueueRequests({ QStringLiteral("01,03,%1,00,00,0C").arg(0x3C + log, 2, 16, QLatin1Char('0')).toUpper() });
+        form.QueueRequests({ Ombrel850DataLogInfoRead(log) });
         form.DataLogInfoRereadPending[n] = true;
     }
     // The grid holds the columns of the log being read; a window of another log is not its.
@@ -313,8 +310,8 @@ void TFrameOmb850_DataLog::ShowInfo(std::uint16_t start, const QList<std::uint16
     const int log = (start - 0x3C00) / 0x100;
     const auto n = static_cast<std::size_t>(log);
     TFormOmbrel850Form& form = Form();
-    form.DataLogMaxRecords[n] = LongAt(words, 0);
-    form.DataLogUsedRecords[n] = LongAt(words, 2);
+    form.DataLogMaxRecords[n] = UnsignedPairAt(words, 0);
+    form.DataLogUsedRecords[n] = UnsignedPairAt(words, 2);
     LogLabel("LabelMaxRecords", log)->setText(QString::number(form.DataLogMaxRecords[n]));
     LogLabel("LabelUsedRecord", log)->setText(QString::number(form.DataLogUsedRecords[n]));
     LogLabel("LabelRecordSize", log)->setText(QString::number(words[4]));

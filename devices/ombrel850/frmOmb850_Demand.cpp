@@ -5,6 +5,7 @@
 #include "frmOmbrel850Form.h"
 #include "glbMain.h"
 #include "glbOmbrel850Format.h"
+#include "glbOmbrel850Writes.h"
 
 #include <QComboBox>
 #include <QFrame>
@@ -58,12 +59,6 @@ QString CellName(QChar quantity, const char* side, QChar phase, int ending, bool
         && ending == 2)
         name = QStringLiteral("Pu_S_DemaMaxtime");
     return name;
-}
-
-QString TimeStamp(std::uint16_t w6, std::uint16_t w7, std::uint16_t w8)
-{
-    return DateTimeText(
-        static_cast<std::uint16_t>(2000 + (w6 >> 8)), w6 & 0xFF, w7 >> 8, w7 & 0xFF, w8 >> 8, w8 & 0xFF);
 }
 
 } // namespace
@@ -178,7 +173,8 @@ void TFrameOmbrel850Demand::ShowRecord(
             return FormatFloatApparentPower(high, low, decimals);
         }
     };
-    const QString texts[4] = { value(0), value(4), TimeStamp(w[offset + 6], w[offset + 7], w[offset + 8]), value(2) };
+    const QString texts[4]
+        = { value(0), value(4), PackedDateTimeText(w[offset + 6], w[offset + 7], w[offset + 8]), value(2) };
     for (int c = 0; c < 4; ++c)
         if (QLabel* label = Label(CellName(quantity, side, phase, c, !Full)))
             label->setText(texts[c]);
@@ -270,5 +266,5 @@ void TFrameOmbrel850Demand::ShowUserBlock(std::uint16_t start, const QList<std::
 void TFrameOmbrel850Demand::ButtonClearDemaClick()
 {
     if (Confirmed(QStringLiteral("Are you sure you want to reset demand?")))
-        Form().QueueRequests({ QStringLiteral("01,10,08,37,00,01,02,00,02") });
+        Form().QueueRequests({ Ombrel850ClearWrite(TOmbrel850Clear::Demand) });
 }

@@ -7,6 +7,7 @@
 #include "frmOmbrel850Form.h"
 #include "glbMain.h"
 #include "glbOmbrel850Format.h"
+#include "glbOmbrel850Writes.h"
 
 #include <QComboBox>
 #include <QFrame>
@@ -413,8 +414,7 @@ void TFrameOmb850_Energy::PresetClick(const QString& name)
         Prompts::Message(PromptIcon::Error, QStringLiteral("Error"), QString::fromUtf8(e.what()));
         return;
     }
-    Form().QueueRequests({ QStringLiteral("01,10") + WordHexFields(static_cast<std::uint16_t>(reg))
-        + QStringLiteral(",00,02,04") + LongHexFields(static_cast<std::uint32_t>(value)) });
+    Form().QueueRequests({ Ombrel850EnergyPresetWrite(static_cast<std::uint16_t>(reg), value) });
 }
 
 void TFrameOmb850_Energy::ButtonClearEnergyClick()
@@ -425,5 +425,5 @@ void TFrameOmb850_Energy::ButtonClearEnergyClick()
             QStringLiteral("Are you sure you want to reset energy?"), PromptButtons::YesNo, PromptAnswer::No)
         != PromptAnswer::Yes)
         return;
-    Form().QueueRequests({ QStringLiteral("01,10,08,37,00,01,02,00,01") });
+    Form().QueueRequests({ Ombrel850ClearWrite(TOmbrel850Clear::Energy) });
 }

@@ -5,6 +5,7 @@
 #include "glbMain.h"
 #include "glbOmbrel850Format.h"
 #include "glbOmbrel850Names.h"
+#include "glbOmbrel850Writes.h"
 
 #include "WrapRow.h"
 
@@ -25,11 +26,6 @@ const QColor Red(255, 0, 0);
 const QColor Lime(0, 255, 0);
 
 // The clear register's bits of the three logs.
-constexpr const char* ClearSoeWrite = "01,10,08,37,00,01,02,00,04";
-constexpr const char* ClearAlarmWrite = "01,10,08,37,00,01,02,00,08";
-constexpr const char* ClearEventWrite = "01,10,08,37,00,01,02,00,10";
-constexpr const char* EventSelectWrite = "01,10,38,08,00,01,02";
-constexpr const char* EventRecordRead = "01,03,38,00,00,09";
 
 // The SOE and alarm lists always hold their 20 rows.
 constexpr int LogRows = 20;
@@ -45,12 +41,6 @@ QStringList Numbered(int count)
 }
 
 // Six registers: year - 2000, month, day, hour, minute, second.
-QString StampText(const QList<std::uint16_t>& w, int first)
-{
-    return DateTimeText(static_cast<std::uint16_t>(2000 + w[first]), w[first + 1], w[first + 2], w[first + 3],
-        w[first + 4], w[first + 5]);
-}
-
 // The bottom panel: the pointer caption and its blue value label on the left, the buttons at the
 // right; it wraps where the page is narrower than it.
 QFrame* AddBottomPanel(QWidget* page, const QString& name, const QString& caption, const QString& valueName,
@@ -124,10 +114,10 @@ void TFrameOmb850_SOE::ShowRecord(std::uint16_t, const QList<std::uint16_t>& w)
     if (row < 0)
         return;
     QTreeWidgetItem* item = ListViewSOE->topLevelItem(row);
-    SetCell(item, 1, StampText(w, 0));
-    SetCell(item, 2, QString::number(w[6] * 256 + w[7]));
+    SetCell(item, 1, Ombrel850::FormatRecordStamp(w, 0));
+    SetCell(item, 2, Ombrel850::FormatSoeMilliseconds(w[6], w[7]));
     for (int k = 0; k < 8; ++k)
-        SetCell(item, 3 + k, QString::fromLatin1((w[8] >> k & 1) ? "ON" : "OFF"));
+        SetCell(item, 3 + k, Ombrel850::FormatSoeInput(w[8], k));
     LabelSOENewestPointer->setText(QString::number(w[9]));
 }
 
@@ -148,7 +138,7 @@ QColor TFrameOmb850_SOE::CellColour(const QTreeWidget*, int column, const QStrin
 void TFrameOmb850_SOE::ButtonClearSOEClick()
 {
     if (Confirmed(QStringLiteral("Are you sure you want to clear SOE log?")))
-        Form().QueueRequests({ QString::fromLatin1(ClearSoeWrite) });
+        Form().QueueRequests({ Ombrel850ClearWrite(TOmbrel850Clear::Soe) });
 }
 
 // ---- Alarm ----
@@ -184,12 +174,12 @@ void TFrameOmb850_Alarm::ShowRecord(std::uint16_t, const QList<std::uint16_t>& w
     if (row < 0)
         return;
     QTreeWidgetItem* item = ListViewAlarm->topLevelItem(row);
-    SetCell(item, 1, StampText(w, 3));
+    SetCell(item, 1, Ombrel850::FormatRecordStamp(w, 3));
     SetCell(item, 2, QString::number(w[9]));
     SetCell(item, 3, Ombrel850::MonitorParameterName(Form().ModelIndex, w[1], true));
     SetCell(item, 4, Ombrel850::FormatAlarmRecordValue(w[1], static_cast<std::int16_t>(w[2])));
-    SetCell(item, 5, QString::fromLatin1((w[0] & 1) ? "Alarm" : "Reset"));
-    SetCell(item, 6, QString::number(w[0] >> 8));
+    SetCell(item, 5, Ombrel850::FormatAlarmRecordState(w[0]));
+    SetCell(item, 6, Ombrel850::FormatAlarmRecordNumber(w[0]));
     LabelAlarmPointer->setText(QString::number(w[10]));
 }
 
@@ -210,7 +200,7 @@ QColor TFrameOmb850_Alarm::CellColour(const QTreeWidget*, int column, const QStr
 void TFrameOmb850_Alarm::ButtonClearAlarmClick()
 {
     if (Confirmed(QStringLiteral("Are you sure you want to clear alarm log?")))
-        Form().QueueRequests({ QString::fromLatin1(ClearAlarmWrite) });
+        Form().QueueRequests({ Ombrel850ClearWrite(TOmbrel850Clear::Alarm) });
 }
 
 // ---- System events ----
@@ -256,7 +246,7 @@ QString TFrameOmb850_Event::EventText(int code)
 
 bool TFrameOmb850_Event::IsEventRecordRequest(const QString& request)
 {
-    return request.startsWith(QLatin1String(EventSelectWrite)) || request == QLatin1String(EventRecordRead);
+    return IsOmbrel850EventRequest(request);
 }
 
 void TFrameOmb850_Event::ShowRegisterReply(std::uint16_t start, const QList<std::uint16_t>& words)
@@ -305,8 +295,8 @@ void TFrameOmb850_Event::ButtonReadEventClick(bool byUser)
     NextRowNumber = FirstRecordIndex + 1;
     QStringList requests;
     for (int i = FirstRecordIndex + 1; i <= FirstRecordIndex + count; ++i) {
-        requests += QString::fromLatin1(EventSelectWrite) + WordHexFields(static_cast<std::uint16_t>(i));
-        requests += QString::fromLatin1(EventRecordRead);
+        requests += Ombrel850EventSelectWrite(static_cast<std::uint16_t>(i));
+        requests += Ombrel850EventRecordRead();
     }
     Form().QueueRequests(requests);
 }
@@ -315,7 +305,7 @@ void TFrameOmb850_Event::ShowRecord(std::uint16_t, const QList<std::uint16_t>& w
 {
     if (NextRowNumber > EventRecords)
         return;
-    const QString stamp = StampText(w, 0);
+    const QString stamp = Ombrel850::FormatRecordStamp(w, 0);
     const QString text = EventText(w[6]);
     const int position = NextRowNumber - FirstRecordIndex - 1;
     if (position < 0)
@@ -378,5 +368,5 @@ QColor TFrameOmb850_Event::CellColour(const QTreeWidget* list, int column, const
 void TFrameOmb850_Event::ButtonClearEventClick()
 {
     if (Confirmed(QStringLiteral("Are you sure you want to clear event log?")))
-        Form().QueueRequests({ QString::fromLatin1(ClearEventWrite) });
+        Form().QueueRequests({ Ombrel850ClearWrite(TOmbrel850Clear::Event) });
 }

@@ -10,6 +10,7 @@
 #include "glbNetModule.h"
 #include "glbOmbrel850Decode.h"
 #include "glbOmbrel850Format.h"
+#include "glbOmbrel850Writes.h"
 #include "glbSettingsField.h"
 
 #include <QDateEdit>
@@ -26,17 +27,6 @@
 #include <span>
 
 namespace {
-
-// The 18 characters of one record of the identification block, high byte first.
-QString Record(const QList<std::uint16_t>& w, int first)
-{
-    QByteArray bytes;
-    for (int k = first; k < first + 9; ++k) {
-        bytes.append(static_cast<char>(w[k] >> 8));
-        bytes.append(static_cast<char>(w[k] & 0xFF));
-    }
-    return QString::fromLatin1(bytes);
-}
 
 QString TextOf(const QList<std::uint16_t>& w)
 {
@@ -217,7 +207,7 @@ void TFrameOmb850_MeterInfo::ShowRegisterReply(std::uint16_t start, const QList<
 
 void TFrameOmb850_MeterInfo::ShowIdentification(std::uint16_t, const QList<std::uint16_t>& w)
 {
-    const QString meter = Record(w, 0);
+    const QString meter = Ombrel850::IdentificationRecordText(w, 0);
     QString name = QStringLiteral("Unknown");
     const QString letters = meter.left(2);
     const QChar digit = meter.at(3);
@@ -245,7 +235,7 @@ void TFrameOmb850_MeterInfo::ShowIdentification(std::uint16_t, const QList<std::
         { 18, "LabelNetModuleType", "LabelNetFirmVersion", "LabelNetSoftVersion", "LabelNetModifyDate" },
     };
     for (const TModule& m : Modules) {
-        const QString record = Record(w, m.First);
+        const QString record = Ombrel850::IdentificationRecordText(w, m.First);
         SetText(m.Type, PrintableText(record.left(4)));
         SetText(m.Hardware, PrintableText(record.mid(4, 4)));
         SetText(m.Software, PrintableText(record.mid(8, 4)));
@@ -303,34 +293,7 @@ void TFrameOmb850_MeterInfo::ShowRunTimes(std::uint16_t, const QList<std::uint16
 
 void TFrameOmb850_MeterInfo::ShowClock(std::uint16_t, const QList<std::uint16_t>& w)
 {
-    static const char* const Days[7] = { ", SUN", ", MON", ", TUE", ", WED", ", THU", ", FRI", ", SAT" };
-    QString text = DateTimeText(static_cast<std::uint16_t>(w[0] + 2000), w[1], w[2], w[3], w[4], w[5]);
-    if (w[6] <= 6)
-        text += QLatin1String(Days[w[6]]);
-    SetText("DeviceClock", text);
-}
-
-QString TFrameOmb850_MeterInfo::PickerDateFields(const QDate& date)
-{
-    // The year in the century: a year of another century would set a wrong one.
-    const std::int64_t year = SettingsField::Take(
-        FieldDomain::Whole(QStringLiteral("Device Clock"), 2000, 2099), std::int64_t { date.year() });
-    return WordHexFields(static_cast<std::uint16_t>(year % 100))
-        + WordHexFields(static_cast<std::uint16_t>(date.month()))
-        + WordHexFields(static_cast<std::uint16_t>(date.day()));
-}
-
-QString TFrameOmb850_MeterInfo::PickerTimeFields(const QTime& time)
-{
-    return WordHexFields(static_cast<std::uint16_t>(time.hour()))
-        + WordHexFields(static_cast<std::uint16_t>(time.minute()))
-        + WordHexFields(static_cast<std::uint16_t>(time.second()));
-}
-
-QString TFrameOmb850_MeterInfo::CustomClockWrite(const QDate& date, const QTime& time)
-{
-    return QStringLiteral("01,10,10,54,00,07,0E") + PickerDateFields(date) + PickerTimeFields(time)
-        + WordHexFields(static_cast<std::uint16_t>(date.dayOfWeek() % 7)); // Qt: 7 is Sunday
+    SetText("DeviceClock", Ombrel850::FormatClock(w));
 }
 
 void TFrameOmb850_MeterInfo::ButtonCaliClockClick()
@@ -339,7 +302,8 @@ void TFrameOmb850_MeterInfo::ButtonCaliClockClick()
         return;
     if (RadioButtonCustomTime->isChecked()) {
         try {
-            Form().QueueRequests({ CustomClockWrite(DatePickerCustomTime->date(), TimePickerCustomTime->time()) });
+            Form().QueueRequests(
+                { Ombrel850CustomClockWrite(DatePickerCustomTime->date(), TimePickerCustomTime->time()) });
         } catch (const EConvertError& e) {
             Prompts::Message(
                 PromptIcon::Error, QString::fromLatin1(cstOmbrel850::ErrorCaption), QString::fromUtf8(e.what()));
@@ -351,11 +315,11 @@ void TFrameOmb850_MeterInfo::ButtonCaliClockClick()
 void TFrameOmb850_MeterInfo::ButtonClearRunTimeClick()
 {
     if (Confirmed(QStringLiteral("Are you sure you want to reset device run-time?")))
-        Form().QueueRequests({ QStringLiteral("01,10,08,37,00,01,02,00,20") });
+        Form().QueueRequests({ Ombrel850ClearWrite(TOmbrel850Clear::RunTime) });
 }
 
 void TFrameOmb850_MeterInfo::ButtonResetBetteryRunTimeClick()
 {
     if (Confirmed(QStringLiteral("Are you sure you want to reset battery run-time?")))
-        Form().QueueRequests({ QStringLiteral("01,10,08,37,00,01,02,00,40") });
+        Form().QueueRequests({ Ombrel850ClearWrite(TOmbrel850Clear::BatteryRunTime) });
 }

@@ -27,11 +27,6 @@ public:
     void ButtonClearRunTimeClick();
     void ButtonResetBetteryRunTimeClick();
 
-    // The clock write for a date and time of the user's choice.
-    static QString CustomClockWrite(const QDate& date, const QTime& time);
-    static QString PickerDateFields(const QDate& date);
-    static QString PickerTimeFields(const QTime& time);
-
     QRadioButton* RadioButtonPCTime = nullptr;
     QRadioButton* RadioButtonCustomTime = nullptr;
     QDateEdit* DatePickerCustomTime = nullptr;

@@ -5,6 +5,7 @@
 #include "frmOmbrel850.h"
 #include "frmOmbrel850Form.h"
 #include "glbMain.h"
+#include "glbOmbrel850Writes.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -196,7 +197,7 @@ void TFrameOmb850_NetModuleSettings::ButtonResetInitiallizationClick()
 {
     if (!Confirmed(QString::fromLatin1(RestoreNetModuleQuestion)))
         return;
-    Form().QueueRequests({ QStringLiteral("01,10,00,FF,00,01,02,00,02"), QStringLiteral("01,03,01,02,00,0D") });
+    Form().QueueRequests(Ombrel850NetModuleRestoreRequests());
 }
 
 // ---- Net Module 2 ----

@@ -8,6 +8,7 @@
 #include "frmOmbrel850Form.h"
 #include "frmTouPages.h"
 #include "glbOmbrel850Tou.h"
+#include "glbOmbrel850Writes.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -272,7 +273,7 @@ void TFrameOmb850_TOUSettings::ButtonResetInitiallizationClick()
 {
     if (!Confirmed(QString::fromLatin1(RestoreTouQuestion)))
         return;
-    QStringList requests { QStringLiteral("01,10,10,9E,00,01,02,00,01") };
+    QStringList requests { Ombrel850TouRestoreWrite() };
     requests += Ombrel850::TouReads();
     Form().QueueRequests(requests);
 }

@@ -1,6 +1,7 @@
 #include "frmOmb850_UserAndCTSettings.h"
 
 #include "frmDeviceSettingsPage.h"
+#include "glbOmbrel850Writes.h"
 
 #include "cstOmbrel850.h"
 #include "frmOmbrel850.h"
@@ -186,6 +187,5 @@ void TFrameOmb850_UserAndCTSettings::ButtonResetInitiallizationClick()
 {
     if (!Confirmed(QString::fromLatin1(RestoreUserAndCtQuestion)))
         return;
-    Form().QueueRequests({ QStringLiteral("01,10,08,AD,00,01,02,00,AA"), QStringLiteral("01,03,08,3F,00,4A"),
-        QStringLiteral("01,03,08,89,00,12") });
+    Form().QueueRequests(Ombrel850UserAndCtRestoreRequests());
 }

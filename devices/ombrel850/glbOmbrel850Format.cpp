@@ -4,6 +4,7 @@
 #include "cstOmbrel850.h"
 #include "glbEnergyPreset.h"
 #include "glbMain.h"
+#include "glbRegisterWords.h"
 
 #include <bit>
 #include <cmath>
@@ -167,6 +168,47 @@ std::int32_t TakeEnergyPreset(const QString& caption, const QString& text)
     // Tenths of the unit in a signed register pair.
     return static_cast<std::int32_t>(::TakeEnergyPreset(
         FieldDomain::Decimal(caption, 10, FieldDomain::SignedLongMin, FieldDomain::SignedLongMax), text));
+}
+
+QString FormatClock(const QList<std::uint16_t>& words)
+{
+    static const char* const Days[7] = { ", SUN", ", MON", ", TUE", ", WED", ", THU", ", FRI", ", SAT" };
+    const auto w = [&words](int k) { return k < words.size() ? words.at(k) : std::uint16_t { 0 }; };
+    QString text = DateTimeText(static_cast<std::uint16_t>(w(0) + 2000), w(1), w(2), w(3), w(4), w(5));
+    if (w(6) <= 6)
+        text += QLatin1String(Days[w(6)]);
+    return text;
+}
+
+QString FormatRecordStamp(const QList<std::uint16_t>& w, int first)
+{
+    return DateTimeText(static_cast<std::uint16_t>(2000 + w[first]), w[first + 1], w[first + 2], w[first + 3],
+        w[first + 4], w[first + 5]);
+}
+
+QString FormatSoeMilliseconds(std::uint16_t high, std::uint16_t low)
+{
+    return QString::number(high * 256 + low);
+}
+
+QString FormatSoeInput(std::uint16_t inputs, int input)
+{
+    return QString::fromLatin1((inputs >> input & 1) ? "ON" : "OFF");
+}
+
+QString FormatAlarmRecordState(std::uint16_t head)
+{
+    return QString::fromLatin1((head & 1) ? "Alarm" : "Reset");
+}
+
+QString FormatAlarmRecordNumber(std::uint16_t head)
+{
+    return QString::number(HighByte(head));
+}
+
+QString IdentificationRecordText(const QList<std::uint16_t>& words, int first)
+{
+    return RegisterCharsText(words, first, 9);
 }
 
 } // namespace Ombrel850

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QString>
 #include <cstdint>
 
@@ -7,6 +8,22 @@
 // exports show them. Free functions of their arguments; the power formatters also take the
 // meter's power decimals (TOmbrel850Fields::PowerDecimals). Units begin with a blank.
 namespace Ombrel850 {
+
+// The meter's clock (year in the century, month, day, hour, minute, second, weekday 0 Sunday) as
+// "YYYY-MM-DD hh:mm:ss" and ", SUN" .. ", SAT" for a weekday the meter knows.
+QString FormatClock(const QList<std::uint16_t>& words);
+// The time stamp of a log record: six words from `first` (year in the century, month, day, hour,
+// minute, second).
+QString FormatRecordStamp(const QList<std::uint16_t>& words, int first);
+// An SOE record: the milliseconds (two words, each a byte's worth) and the state of input `input`
+// (0-7) in the inputs word, "ON" or "OFF".
+QString FormatSoeMilliseconds(std::uint16_t high, std::uint16_t low);
+QString FormatSoeInput(std::uint16_t inputs, int input);
+// An alarm record's head word: bit 0 "Alarm" (else "Reset"), the high byte the record's number.
+QString FormatAlarmRecordState(std::uint16_t head);
+QString FormatAlarmRecordNumber(std::uint16_t head);
+// The 18 characters of one record of the identification block (nine words from `first`).
+QString IdentificationRecordText(const QList<std::uint16_t>& words, int first);
 
 // A register / 10, "100" for exactly 100, else one decimal; then " %".
 QString FormatPercent(std::uint16_t value);

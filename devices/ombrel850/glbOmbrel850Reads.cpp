@@ -209,10 +209,18 @@ QStringList Ombrel850RecordLoop(int pageIndex)
     return requests;
 }
 
+QString Ombrel850DataLogInfoRead(int log)
+{
+    return Ombrel850Read(static_cast<std::uint16_t>(0x3C00 + 0x100 * log), 0x0C);
+}
+
 QString Ombrel850ClockWrite(const QDateTime& when)
 {
-    const QDate date = when.date();
-    const QTime time = when.time();
+    return Ombrel850ClockWrite(when.date(), when.time());
+}
+
+QString Ombrel850ClockWrite(const QDate& date, const QTime& time)
+{
     QString command = QStringLiteral("01,10,10,54,00,07,0E");
     for (int value : { date.year() % 100, date.month(), date.day(), time.hour(), time.minute(), time.second(),
              date.dayOfWeek() % 7 }) // Qt: 7 is Sunday

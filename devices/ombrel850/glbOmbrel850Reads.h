@@ -36,7 +36,11 @@ QString Ombrel850TakeCyclic(const QStringList& sequence, int& step, int pageInde
 QStringList Ombrel850RecordLoop(int pageIndex);
 
 // The clock write: year modulo 100, month, day, hour, minute, second and the weekday (0 Sunday).
+// The information block (12 registers) of record log `log` (0-2), at 0x3C00 and on.
+QString Ombrel850DataLogInfoRead(int log);
+
 QString Ombrel850ClockWrite(const QDateTime& when);
+QString Ombrel850ClockWrite(const QDate& date, const QTime& time);
 
 // Reads put on the priority queue after a recognised identification, in order.
 QStringList Ombrel850FirstReads(int detectedModel);

@@ -4,6 +4,7 @@
 #include "glbOmbrel850Domains.h"
 #include "glbOmbrel850Names.h"
 #include "glbOmbrel850Reads.h"
+#include "glbRegisterWords.h"
 
 #include <algorithm>
 
@@ -282,4 +283,61 @@ QStringList BuildOmbrel850NetModule2Write(
         r += Ombrel850Read(0x0261, 0x3F);
     }
     return r;
+}
+
+QString Ombrel850ClearWrite(TOmbrel850Clear clear)
+{
+    return RegisterWriteRequest(0x0837, { static_cast<std::uint16_t>(clear) });
+}
+
+QString Ombrel850EnergyPresetWrite(std::uint16_t reg, std::int32_t value)
+{
+    return LongWriteRequest(reg, static_cast<std::uint32_t>(value));
+}
+
+QString Ombrel850RelayWrite(int relay, bool on)
+{
+    return CoilWriteRequest(static_cast<std::uint16_t>(relay - 1), on);
+}
+
+QStringList Ombrel850PasswordRequests(std::uint16_t password)
+{
+    return { RegisterWriteRequest(0x0805, { password }), Ombrel850Read(0x0800, 0x0F) };
+}
+
+QString Ombrel850CustomClockWrite(const QDate& date, const QTime& time)
+{
+    // The year in the century: a year of another century would set a wrong one.
+    Take(FieldDomain::Whole(QStringLiteral("Device Clock"), 2000, 2099), std::int64_t { date.year() });
+    return Ombrel850ClockWrite(date, time);
+}
+
+QStringList Ombrel850NetModuleRestoreRequests()
+{
+    return { RegisterWriteRequest(0x00FF, { 0x0002 }), Ombrel850Read(0x0102, 0x0D) };
+}
+
+QString Ombrel850TouRestoreWrite()
+{
+    return RegisterWriteRequest(0x109E, { 0x0001 });
+}
+
+QStringList Ombrel850UserAndCtRestoreRequests()
+{
+    return { RegisterWriteRequest(0x08AD, { 0x00AA }), Ombrel850Read(0x083F, 0x4A), Ombrel850Read(0x0889, 0x12) };
+}
+
+QString Ombrel850EventSelectWrite(std::uint16_t record)
+{
+    return RegisterWriteRequest(0x3808, { record });
+}
+
+QString Ombrel850EventRecordRead()
+{
+    return Ombrel850Read(0x3800, 0x09);
+}
+
+bool IsOmbrel850EventRequest(const QString& request)
+{
+    return request.startsWith(Ombrel850EventSelectWrite(0).chopped(6)) || request == Ombrel850EventRecordRead();
 }

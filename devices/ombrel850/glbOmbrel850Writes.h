@@ -4,8 +4,10 @@
 #include "glbMain.h"
 #include "glbSettingsField.h"
 
+#include <QDate>
 #include <QString>
 #include <QStringList>
+#include <QTime>
 #include <cstdint>
 
 // Write builders of the Ombrel 850 settings groups, callable without a window. Each takes every
@@ -49,3 +51,34 @@ QStringList BuildOmbrel850NetModuleWrite(const TOmbrel850NetModuleSettings& n);
 // password, mail addresses and the mail block of the firmware's length, with their read-backs.
 QStringList BuildOmbrel850NetModule2Write(
     const TOmbrel850NetModule2Settings& m, int modelIndex, const QString& firmware);
+
+// The clear command register 0x0837: one bit per thing the meter clears.
+enum class TOmbrel850Clear : std::uint16_t {
+    Energy = 0x01,
+    Demand = 0x02,
+    Soe = 0x04,
+    Alarm = 0x08,
+    Event = 0x10,
+    RunTime = 0x20,
+    BatteryRunTime = 0x40,
+};
+QString Ombrel850ClearWrite(TOmbrel850Clear clear);
+// An energy preset (Ombrel850::TakeEnergyPreset) at `reg`.
+QString Ombrel850EnergyPresetWrite(std::uint16_t reg, std::int32_t value);
+// Relay `relay` (1 up) switched on or off.
+QString Ombrel850RelayWrite(int relay, bool on);
+// The write of a new password (register 0x0805 alone) and the General block read back.
+QStringList Ombrel850PasswordRequests(std::uint16_t password);
+// The clock write with a date and time the user picked: a year outside 2000..2099 is refused
+// (ESettingsFieldError), as the meter holds the year in the century.
+QString Ombrel850CustomClockWrite(const QDate& date, const QTime& time);
+// The factory settings restored: the network module (with the read-back of its addresses), the
+// TOU settings (the page reads them back itself), the user and CT settings (with their read-backs).
+QStringList Ombrel850NetModuleRestoreRequests();
+QString Ombrel850TouRestoreWrite();
+QStringList Ombrel850UserAndCtRestoreRequests();
+// An event record chosen by its number, then read.
+QString Ombrel850EventSelectWrite(std::uint16_t record);
+QString Ombrel850EventRecordRead();
+// True for the two requests above, whatever record was chosen.
+bool IsOmbrel850EventRequest(const QString& request);

@@ -10,6 +10,8 @@
 #include "frmQuorva.h"
 #include "frmQuorvaForm.h"
 #include "glbMain.h"
+#include "glbQuorvaReads.h"
+#include "glbQuorvaWrites.h"
 
 #include <QDateEdit>
 #include <QFrame>
@@ -187,11 +189,6 @@ void SetSubItem(QTreeWidgetItem* item, int column, const QString& text, const QC
     item->setForeground(column + 1, colour);
 }
 
-QString WordsDateTime(const QList<std::uint16_t>& w, int first)
-{
-    return DateTimeText(w[first], w[first + 1], w[first + 2], w[first + 3], w[first + 4], w[first + 5]);
-}
-
 QTreeWidget* MakeList(QWidget* parent, const QString& name, const QStringList& columns, const QStringList& rows)
 {
     auto* list = new QTreeWidget(parent);
@@ -231,7 +228,7 @@ void FillMaxMinRows(QTreeWidget* list, const QList<std::uint16_t>& words, bool m
         QTreeWidgetItem* item = list->topLevelItem(i);
         const int column = minima ? 2 : 0;
         SetSubItem(item, column, FormatWord(MaxMinRows[i].Format, r, words[7 * i]), blue);
-        SetSubItem(item, column + 1, WordsDateTime(words, 7 * i + 1), blue);
+        SetSubItem(item, column + 1, FormatWordsDateTime(words, 7 * i + 1), blue);
     }
 }
 
@@ -241,13 +238,11 @@ void FillAlarmLogRows(QTreeWidget* list, const QList<std::uint16_t>& words, cons
     for (int rec = 0; rec < 9 && rec < list->topLevelItemCount() && 8 * rec + 8 < words.size(); ++rec) {
         QTreeWidgetItem* item = list->topLevelItem(rec);
         const std::uint16_t channelWord = words[8 * rec + 1];
-        const bool in = (channelWord & 0x8000) != 0;
-        // Bit 15 is the status; the channel is the number below it, so an "In" record keeps its name.
-        const int channel = channelWord & 0x7FFF;
-        SetSubItem(item, 0, WordsDateTime(words, 8 * rec + 3), blue);
+        const int channel = AlarmRecordItem(channelWord);
+        SetSubItem(item, 0, FormatWordsDateTime(words, 8 * rec + 3), blue);
         SetSubItem(item, 1, AlarmItemName(channel), blue);
         SetSubItem(item, 2, FormatAlarmValue(r, channel, words[8 * rec + 2]), blue);
-        const QString status = in ? QStringLiteral("In") : QStringLiteral("Out");
+        const QString status = AlarmRecordStatus(channelWord);
         SetSubItem(item, 3, status, status.contains(QLatin1String("Out")) ? QColor(Qt::red) : QColor(Qt::darkGreen));
     }
 }
@@ -340,9 +335,7 @@ void TFrameQC_DIDO::SwitchRelay(int relay)
                                       : (on ? cstQuorva::Relay2OffQuestion : cstQuorva::Relay2OnQuestion);
     if (!Ask(cstQuorva::PromptCaption, question))
         return;
-    form.CommandQueue.append(QStringLiteral("01,05,00,%1,%2,00")
-                                 .arg(relay == 1 ? QStringLiteral("00") : QStringLiteral("01"))
-                                 .arg(on ? QStringLiteral("00") : QStringLiteral("FF")));
+    form.CommandQueue.append(Quorva::RelayWrite(relay, !on));
 }
 
 // ---- Energy ----
@@ -439,15 +432,14 @@ void TFrameQC_RTEnergy::LabelEp_posClick(TClickLabel* label)
             QString::fromLatin1(cstQuorva::EnergyPresetRange));
         return;
     }
-    form.CommandQueue.append(QStringLiteral("01,10") + WordHexFields(static_cast<std::uint16_t>(0x0156 + label->Tag))
-        + QStringLiteral(",00,02,04") + LongHexFields(static_cast<std::uint32_t>(tenths)));
+    form.CommandQueue.append(Quorva::EnergyPresetWrite(label->Tag, static_cast<std::uint32_t>(tenths)));
 }
 
 void TFrameQC_RTEnergy::ButtonClearEnergyClick()
 {
     if (!Confirmed(QString::fromLatin1(cstQuorva::ResetEnergyQuestion)))
         return;
-    Form().CommandQueue.append(QStringLiteral("01,10,01,56,00,10,20") + QStringLiteral(",00").repeated(32));
+    Form().CommandQueue.append(Quorva::EnergyResetWrite());
 }
 
 // ---- THD ----
@@ -678,7 +670,7 @@ void TFrameQC_MaxMin::ButtonClearMaxMinClick()
     TFormQuorvaForm& form = Form();
     if (!form.CheckDevicePassword() || !Ask(cstQuorva::PromptCaption, cstQuorva::ResetMaxMinQuestion))
         return;
-    form.CommandQueue.append(QStringLiteral("01,10,01,14,00,01,02,00,0A"));
+    form.CommandQueue.append(Quorva::MaxMinResetWrite());
 }
 
 void TFrameQC_MaxMin::ButtonSaveClick()
@@ -764,19 +756,15 @@ void TFrameQC_MeterInfo::ShowRegisterReply(std::uint16_t start, const QList<std:
         Value("LabelClock")->setText(DateTimeText(w[0], w[1], w[2], w[3], w[4], w[5]));
         break;
     case 0x0510: {
-        QString text;
-        for (int k = 0; k < 8; ++k)
-            text += QChar(static_cast<char16_t>(w[k] & 0xFF));
+        const QString text = InfoCodeText(w);
         Value("LabelVersion")->setText(PrintableText(text.left(4)));
         Value("LabelDeviceType")
             ->setText(PrintableText(text.mid(4, 4)) + QStringLiteral(" (") + ModelNameOfCode(text) + QLatin1Char(')'));
-        Value("LabelTemperature")
-            ->setText(FormatSettings::Current().FormatFixed(static_cast<std::int16_t>(w[8]) / 10.0, 1)
-                + QLatin1Char(' ') + DegreeCelsiusSign());
+        Value("LabelTemperature")->setText(FormatTemperatureTenths(w[8]));
         break;
     }
     case 0x052D:
-        Value("LabelFrequency")->setText(w[0] == 1 ? QStringLiteral("60 Hz") : QStringLiteral("50 Hz"));
+        Value("LabelFrequency")->setText(FormatLineFrequency(w[0]));
         break;
     default:
         break;
@@ -794,9 +782,7 @@ void TFrameQC_MeterInfo::ButtonCaliClockClick()
     if (!form.CheckDevicePassword() || !Ask(cstQuorva::PromptCaption, cstQuorva::SetClockQuestion))
         return;
     if (RadioCustomTime->isChecked()) {
-        const QDateTime date(DateTimePickerDate->date(), QTime(0, 0));
-        const QDateTime time(QDate(2000, 1, 1), DateTimePickerTime->time());
-        form.CommandQueue.append(QStringLiteral("01,10,03,2A,00,06,0C") + DateHexFields(date) + TimeHexFields(time));
+        form.CommandQueue.append(Quorva::ClockWrite(DateTimePickerDate->date(), DateTimePickerTime->time()));
     } else {
         form.ClockSyncPending = true;
     }

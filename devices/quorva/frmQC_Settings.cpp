@@ -7,6 +7,7 @@
 #include "frmQuorvaForm.h"
 #include "glbMain.h"
 #include "glbQuorvaFormat.h"
+#include "glbQuorvaWrites.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -380,8 +381,7 @@ TFormQCChangePassword::TFormQCChangePassword(TFormQuorvaForm& form, QWidget* par
 
 void TFormQCChangePassword::QueuePasswordWrite(std::uint16_t password)
 {
-    Form.CommandQueue << QStringLiteral("01,10,01,00,00,01,02") + WordHexFields(password)
-                      << QStringLiteral("01,03,01,00,00,13");
+    Form.CommandQueue << Quorva::PasswordRequests(password);
     // A single-register write at 0x0100 carries no address: the device keeps its own.
     Form.PendingDeviceAddress = Form.DeviceAddress;
 }

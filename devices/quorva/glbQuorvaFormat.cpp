@@ -347,4 +347,38 @@ bool EnergyTenthsFit(double tenths)
     return std::isfinite(tenths) && tenths >= 0 && tenths <= 4294967295.0;
 }
 
+QString FormatWordsDateTime(const QList<std::uint16_t>& w, int first)
+{
+    return DateTimeText(w[first], w[first + 1], w[first + 2], w[first + 3], w[first + 4], w[first + 5]);
+}
+
+int AlarmRecordItem(std::uint16_t channelWord)
+{
+    return channelWord & 0x7FFF;
+}
+
+QString AlarmRecordStatus(std::uint16_t channelWord)
+{
+    return (channelWord & 0x8000) != 0 ? QStringLiteral("In") : QStringLiteral("Out");
+}
+
+QString InfoCodeText(const QList<std::uint16_t>& words)
+{
+    QString text;
+    for (int k = 0; k < 8 && k < words.size(); ++k)
+        text += QChar(static_cast<char16_t>(words[k] & 0xFF));
+    return text;
+}
+
+QString FormatTemperatureTenths(std::uint16_t word)
+{
+    return FormatSettings::Current().FormatFixed(static_cast<std::int16_t>(word) / 10.0, 1) + QLatin1Char(' ')
+        + DegreeCelsiusSign();
+}
+
+QString FormatLineFrequency(std::uint16_t word)
+{
+    return word == 1 ? QStringLiteral("60 Hz") : QStringLiteral("50 Hz");
+}
+
 } // namespace Quorva

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QString>
 #include <cstdint>
 
@@ -83,5 +84,19 @@ std::int64_t ParseAlarmTarget(const TRatios& r, int item, const QString& text);
 double ParseEnergyTenths(const QString& text);
 // Whether a preset in 0.1 units fits the meter's unsigned register pair.
 bool EnergyTenthsFit(double tenths);
+
+// ---- Words of the logs and the meter information ----
+// Six words from `first` (year, month, day, hour, minute, second) as "YYYY-MM-DD hh:mm:ss".
+QString FormatWordsDateTime(const QList<std::uint16_t>& words, int first);
+// An alarm record's channel word: bit 15 is the status ("In" when set, else "Out"), the item the
+// number below it, so an "In" record keeps its name.
+int AlarmRecordItem(std::uint16_t channelWord);
+QString AlarmRecordStatus(std::uint16_t channelWord);
+// The eight-character identification text of the information block: the low byte of each word.
+QString InfoCodeText(const QList<std::uint16_t>& words);
+// The meter's temperature in tenths of a degree (signed), one decimal and the Celsius sign.
+QString FormatTemperatureTenths(std::uint16_t word);
+// The line frequency setting: 1 is "60 Hz", anything else "50 Hz".
+QString FormatLineFrequency(std::uint16_t word);
 
 } // namespace Quorva

@@ -87,8 +87,11 @@ QString TakeCyclic(const QStringList& sequence, int& step)
 
 QString ClockWrite(const QDateTime& time)
 {
-    const QDate d = time.date();
-    const QTime t = time.time();
+    return ClockWrite(time.date(), time.time());
+}
+
+QString ClockWrite(const QDate& d, const QTime& t)
+{
     return QStringLiteral("01,10,03,2A,00,06,0C") + WordHexFields(static_cast<std::uint16_t>(d.year()))
         + WordHexFields(static_cast<std::uint16_t>(d.month())) + WordHexFields(static_cast<std::uint16_t>(d.day()))
         + WordHexFields(static_cast<std::uint16_t>(t.hour())) + WordHexFields(static_cast<std::uint16_t>(t.minute()))

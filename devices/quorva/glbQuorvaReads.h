@@ -2,9 +2,11 @@
 
 #include "frmDeviceLogic.h"
 
+#include <QDate>
 #include <QDateTime>
 #include <QString>
 #include <QStringList>
+#include <QTime>
 
 // What a classic meter is asked, as tables: the identification, the reads of each page, the cyclic
 // reads of the page on show, the clock write and the reads of a logging cycle. Requests are hex
@@ -39,6 +41,7 @@ QStringList CyclicSequence(int page);
 QString TakeCyclic(const QStringList& sequence, int& step);
 // The device clock write with the given time (year, month, day, hour, minute, second).
 QString ClockWrite(const QDateTime& time);
+QString ClockWrite(const QDate& date, const QTime& time);
 
 // The reads of one logging cycle.
 QStringList MonitoringReads(const std::array<bool, LogItemCount>& logItems, bool onlyLogThd);

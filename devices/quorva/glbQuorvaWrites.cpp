@@ -3,6 +3,8 @@
 #include "IniFile.h"
 #include "glbFieldNone.h"
 #include "glbMain.h"
+#include "glbRegisterWords.h"
+#include "glbSettingsField.h"
 #include "glbSettingsFileValues.h"
 
 #include <limits>
@@ -314,6 +316,31 @@ bool ReadSettingsSection(const IniFile& ini, TQuorvaGeneralSettings& g, TQuorvaA
     }
     a.AlarmDelay = number("AlarmDelay");
     return true;
+}
+
+QString RelayWrite(int relay, bool on)
+{
+    return CoilWriteRequest(relay == 1 ? 0 : 1, on);
+}
+
+QString EnergyPresetWrite(int tag, std::uint32_t tenths)
+{
+    return LongWriteRequest(static_cast<std::uint16_t>(0x0156 + tag), tenths);
+}
+
+QString EnergyResetWrite()
+{
+    return RegisterWriteRequest(0x0156, QList<std::uint16_t>(16, 0));
+}
+
+QString MaxMinResetWrite()
+{
+    return RegisterWriteRequest(0x0114, { 0x000A });
+}
+
+QStringList PasswordRequests(std::uint16_t password)
+{
+    return { RegisterWriteRequest(0x0100, { password }), RegisterReadRequest(0x0100, 0x13) };
 }
 
 } // namespace Quorva

@@ -5,6 +5,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <cstdint>
 
 class IniFile;
 
@@ -29,6 +30,17 @@ TWriteBuild BuildGeneralWrites(const TQuorvaGeneralSettings& g, const QString& p
 TRatios SentRatios(const TQuorvaGeneralSettings& g, double ctRating);
 // The alarm block in two frames (0x0330-0x033F, 0x0340-0x034E) and its read-back.
 TWriteBuild BuildAlarmWrites(const TQuorvaAlarmSettings& a, const TRatios& ratios);
+
+// Relay 1 or 2 switched on or off.
+QString RelayWrite(int relay, bool on);
+// An energy register pair (0x0156 + tag) preset to `tenths`, which EnergyTenthsFit has passed.
+QString EnergyPresetWrite(int tag, std::uint32_t tenths);
+// Every energy register pair (16 registers from 0x0156) set to zero.
+QString EnergyResetWrite();
+// The max and min values cleared (0x0A to 0x0114).
+QString MaxMinResetWrite();
+// The password write (register 0x0100 alone: the device keeps its address) and the General read-back.
+QStringList PasswordRequests(std::uint16_t password);
 
 inline constexpr const char* SettingsSection = "Quorva";
 void WriteSettingsSection(IniFile& ini, const TQuorvaGeneralSettings& g, const TQuorvaAlarmSettings& a);

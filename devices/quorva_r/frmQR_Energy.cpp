@@ -7,6 +7,7 @@
 #include "frmQuorvaRForm.h"
 #include "glbEnergyPreset.h"
 #include "glbMain.h"
+#include "glbQuorvaRWrites.h"
 
 #include <QCoreApplication>
 #include <QFrame>
@@ -215,6 +216,6 @@ void TFrameQR_EnergyPage::LabelEp_posClick(QLabel* label)
         return;
     }
     const int tag = label->property("Tag").toInt();
-    Form().CommandQueue.append(QStringLiteral("00,10") + WordHexFields(static_cast<std::uint16_t>(tag))
-        + QStringLiteral(",00,02,04") + LongHexFields(static_cast<std::uint32_t>(tenths)));
+    Form().CommandQueue.append(
+        QuorvaR::EnergyPresetWrite(static_cast<std::uint16_t>(tag), static_cast<std::uint32_t>(tenths)));
 }

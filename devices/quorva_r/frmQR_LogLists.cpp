@@ -2,6 +2,8 @@
 
 #include "WrapRow.h"
 #include "frmDeviceUI.h"
+#include "glbQuorvaRWrites.h"
+#include "glbRegisterWords.h"
 
 #include "frmQuorvaR.h"
 #include "frmQuorvaRForm.h"
@@ -109,14 +111,11 @@ void TFrameQR_Alarm::ShowRegisterReply(std::uint16_t start, const QList<std::uin
         return;
     for (int k = 0; k < 8; ++k) {
         const qsizetype at = 10 * k;
-        const int flags = w[at] & 0xFF;
         const int item = w[at + 1];
-        QString status = (flags & 1) ? QStringLiteral("Out") : QStringLiteral("In");
-        if (flags & 2)
-            status.prepend(QStringLiteral("AND "));
         SetRow(first + k,
             { Stamp(w, at + 3), QString::number(w[at + 9]), AlarmParameterName(item),
-                FormatAlarmValue(Ratios(), item, w[at + 2]), status, QString::number(w[at] >> 8) });
+                FormatAlarmValue(Ratios(), item, w[at + 2]), AlarmRecordStatusText(w[at]),
+                QString::number(HighByte(w[at])) });
     }
 }
 
@@ -209,5 +208,5 @@ void TFrameQR_MaxMin::UpdatePageEnabling(bool running)
 void TFrameQR_MaxMin::ButtonClearMaxMinClick()
 {
     Command(QStringLiteral("Are you sure you want to reset all Maximum and Minimum registers?"),
-        QStringLiteral("00,10,10,14,00,01,02,00,0A"));
+        QuorvaR::ResetMaxMinWrite());
 }

@@ -6,6 +6,9 @@
 #include "frmQuorvaR.h"
 #include "frmQuorvaRForm.h"
 #include "glbMain.h"
+#include "glbQuorvaRReads.h"
+#include "glbQuorvaRWrites.h"
+#include "glbRegisterWords.h"
 
 #include <QCoreApplication>
 #include <QDateEdit>
@@ -165,26 +168,15 @@ struct TStatusCommand {
     const char* Name;
     const char* Caption;
     const char* Question;
-    const char* Command;
+    QString (*Command)();
 };
 
 const TStatusCommand StatusCommands[] = {
-    { "ButtonClearAlarmFlag", "Reset Alarm Log", cstQuorvaR::ClearAlarmFlag, "00,10,10,60,00,10,20" },
-    { "ButtonClearSOEFlag", "Reset SOE Log", cstQuorvaR::ClearSOEFlag, "00,10,10,47,00,14,28" },
-    { "ButtonClearWaveFlag", "Reset Waveform Log", cstQuorvaR::ClearWaveFlag, "00,10,10,5B,00,05,0A" },
-    { "ButtonDevRunTimeClear", "Reset Device Run-Time", cstQuorvaR::DevRunTimeClear, "00,10,10,3C,00,01,02,00,01" },
+    { "ButtonClearAlarmFlag", "Reset Alarm Log", cstQuorvaR::ClearAlarmFlag, &QuorvaR::ClearAlarmFlagsWrite },
+    { "ButtonClearSOEFlag", "Reset SOE Log", cstQuorvaR::ClearSOEFlag, &QuorvaR::ClearSoeFlagsWrite },
+    { "ButtonClearWaveFlag", "Reset Waveform Log", cstQuorvaR::ClearWaveFlag, &QuorvaR::ClearWaveFlagsWrite },
+    { "ButtonDevRunTimeClear", "Reset Device Run-Time", cstQuorvaR::DevRunTimeClear, &QuorvaR::ResetRunTimeWrite },
 };
-
-QString ZeroBytes(const char* header)
-{
-    // The byte count is the header's last field: that many zero bytes follow.
-    QString command = QString::fromLatin1(header);
-    const int bytes = command.section(QLatin1Char(','), -1).toInt(nullptr, 16);
-    if (command.count(QLatin1Char(',')) == 6)
-        for (int k = 0; k < bytes; ++k)
-            command += QStringLiteral(",00");
-    return command;
-}
 
 } // namespace
 
@@ -287,10 +279,7 @@ void TFrameQR_DIDO::RelayClick(int relay)
     const QLabel* state = findChild<QLabel*>(QStringLiteral("LabelDO%1").arg(relay));
     const bool on = !state || state->text() != QLatin1String("ON");
     const QString question = Tr(on ? cstQuorvaR::RelayOn : cstQuorvaR::RelayOff).arg(relay);
-    Command(question,
-        QStringLiteral("00,05,00,%1,%2")
-            .arg(relay - 1, 2, 10, QLatin1Char('0'))
-            .arg(on ? QLatin1String("FF,00") : QLatin1String("00,00")));
+    Command(question, QuorvaR::RelayWrite(relay, on));
 }
 
 // ---- TFrameQR_Demand ----
@@ -376,12 +365,12 @@ void TFrameQR_Demand::UpdatePageEnabling(bool running)
 
 void TFrameQR_Demand::ButtonClearDemandMemoryClick()
 {
-    Command(Tr(cstQuorvaR::ClearDemandMemory), QStringLiteral("00,10,10,16,00,01,02,00,01"));
+    Command(Tr(cstQuorvaR::ClearDemandMemory), QuorvaR::ClearDemandMemoryWrite());
 }
 
 void TFrameQR_Demand::ButtonClearDemandPeakClick()
 {
-    Command(Tr(cstQuorvaR::ClearDemandPeak), QStringLiteral("00,10,10,17,00,01,02,00,01"));
+    Command(Tr(cstQuorvaR::ClearDemandPeak), QuorvaR::ClearDemandPeakWrite());
 }
 
 void TFrameQR_Demand::ButtonSyncDemandClick()
@@ -404,7 +393,7 @@ TFrameQR_SystemStatus::TFrameQR_SystemStatus(TFormQuorvaR& owner)
         QPushButton* button = AddButton(panel, buttonName, Tr(command ? command->Caption : buttonCaption), value);
         if (command) {
             const QString question = Tr(command->Question);
-            const QString text = ZeroBytes(command->Command);
+            const QString text = command->Command();
             connect(button, &QPushButton::clicked, this, [this, question, text] { Command(question, text); });
         }
     };
@@ -477,7 +466,7 @@ void TFrameQR_SystemStatus::ShowPointers(std::uint16_t, const QList<std::uint16_
     QLabel* zones = findChild<QLabel*>(QStringLiteral("LabelTimeZoneSettingsIsRight"));
     SetText(zones, w[4] == 1 ? Tr("Error") : Tr("OK"));
     Colour(zones, w[4] == 1 ? QColor(255, 0, 0) : QColor(0, 0, 255));
-    const std::uint32_t hours = static_cast<std::uint32_t>(w[5]) << 16 | w[6];
+    const std::uint32_t hours = UnsignedPairAt(w, 5);
     SetText(findChild<QLabel*>(QStringLiteral("LabelDevRunTime")),
         FormatFixed(hours / 100.0, 2) + QLatin1Char(' ') + Tr("Hours"));
 }
@@ -496,8 +485,7 @@ void TFrameQR_SystemStatus::ButtonTimeRecStatClick()
     int n = findChild<QLabel*>(QStringLiteral("LabelTimeRecPointer"))->text().toInt(&ok);
     if (!ok || n >= 336 || n < 0)
         n = 0;
-    Command(Tr(cstQuorvaR::TimeRecStat),
-        QStringLiteral("00,10,10,70,00,01,02") + WordHexFields(static_cast<std::uint16_t>(n)));
+    Command(Tr(cstQuorvaR::TimeRecStat), QuorvaR::TimeRecordPointerWrite(static_cast<std::uint16_t>(n)));
 }
 
 // ---- TFrameQR_MeterInfo ----
@@ -550,11 +538,7 @@ void TFrameQR_MeterInfo::ShowRegisterReply(std::uint16_t start, const QList<std:
 
 void TFrameQR_MeterInfo::ShowIdentification(std::uint16_t, const QList<std::uint16_t>& w)
 {
-    QString text;
-    for (std::uint16_t word : w) {
-        text += QChar(static_cast<char16_t>(word >> 8));
-        text += QChar(static_cast<char16_t>(word & 0xFF));
-    }
+    const QString text = RegisterCharsText(w, 0, static_cast<int>(w.size()));
     const auto printable = [](QString t) {
         t.removeIf([](QChar c) { return c.unicode() < u' ' || c.unicode() > u'~'; });
         return t;
@@ -605,9 +589,7 @@ void TFrameQR_MeterInfo::ButtonCaliClockClick()
     if (!Confirmed(Tr(cstQuorvaR::CaliClock)))
         return;
     if (RadioButtonCustomTime->isChecked()) {
-        const QDateTime picked(DatePickerCustomTime->date(), TimePickerCustomTime->time());
-        Form().CommandQueue.append(
-            QStringLiteral("00,10,10,80,00,06,0C") + DateHexFields(picked) + TimeHexFields(picked));
+        Form().CommandQueue.append(QuorvaR::ClockWrite(DatePickerCustomTime->date(), TimePickerCustomTime->time()));
     } else {
         // The next background request writes the PC's date and time.
         Form().ClockSyncPending = true;

@@ -7,6 +7,7 @@
 #include "frmQuorvaRForm.h"
 #include "glbMain.h"
 #include "glbQuorvaRLogs.h"
+#include "glbQuorvaRWrites.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -205,8 +206,7 @@ void TFrameQR_Wave::ShowWaveGraph()
 
 void TFrameQR_Wave::ButtonRecCurWaveClick()
 {
-    Command(QStringLiteral("Are you sure you want to capture waveforms now?"),
-        QStringLiteral("00,10,10,26,00,01,02,00,01"));
+    Command(QStringLiteral("Are you sure you want to capture waveforms now?"), QuorvaR::CaptureWaveWrite());
 }
 
 QList<QStringList> TFrameQR_Wave::WaveRows() const

@@ -116,8 +116,11 @@ QString TakeCyclicRead(int pageIndex, int& step)
 
 QString ClockWrite(const QDateTime& now)
 {
-    const QDate d = now.date();
-    const QTime t = now.time();
+    return ClockWrite(now.date(), now.time());
+}
+
+QString ClockWrite(const QDate& d, const QTime& t)
+{
     QString command = QStringLiteral("00,10,10,80,00,06,0C");
     for (int value : { d.year(), d.month(), d.day(), t.hour(), t.minute(), t.second() })
         command += WordHexFields(static_cast<std::uint16_t>(value));

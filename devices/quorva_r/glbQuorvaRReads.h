@@ -1,8 +1,10 @@
 #pragma once
 
+#include <QDate>
 #include <QDateTime>
 #include <QString>
 #include <QStringList>
+#include <QTime>
 
 // Which requests an X-series meter is sent apart from writes and logging reads: the
 // identification reads, the one-off reads of a page when it is shown, the cyclic reads that keep
@@ -30,5 +32,6 @@ const QStringList& CyclicReads(int pageIndex);
 QString TakeCyclicRead(int pageIndex, int& step);
 // The clock write of the meter's date and time.
 QString ClockWrite(const QDateTime& now);
+QString ClockWrite(const QDate& date, const QTime& time);
 
 } // namespace QuorvaR

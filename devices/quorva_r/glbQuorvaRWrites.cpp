@@ -2,6 +2,7 @@
 
 #include "glbFieldNone.h"
 #include "glbQuorvaRDecode.h"
+#include "glbRegisterWords.h"
 
 #include <functional>
 #include <limits>
@@ -522,6 +523,61 @@ int AddressCarriedBy(const QString& request)
     if (!ok || count < 2)
         return -1;
     return RequestDataWord(request, 0x1000, static_cast<std::uint16_t>(count), 1);
+}
+
+QString ClearAlarmFlagsWrite()
+{
+    return WriteRequest(0x1060, QList<std::uint16_t>(16, 0));
+}
+
+QString ClearSoeFlagsWrite()
+{
+    return WriteRequest(0x1047, QList<std::uint16_t>(20, 0));
+}
+
+QString ClearWaveFlagsWrite()
+{
+    return WriteRequest(0x105B, QList<std::uint16_t>(5, 0));
+}
+
+QString ResetRunTimeWrite()
+{
+    return WriteRequest(0x103C, { 0x0001 });
+}
+
+QString ResetMaxMinWrite()
+{
+    return WriteRequest(0x1014, { 0x000A });
+}
+
+QString ClearDemandMemoryWrite()
+{
+    return WriteRequest(0x1016, { 0x0001 });
+}
+
+QString ClearDemandPeakWrite()
+{
+    return WriteRequest(0x1017, { 0x0001 });
+}
+
+QString TimeRecordPointerWrite(std::uint16_t record)
+{
+    return WriteRequest(0x1070, { record });
+}
+
+QString CaptureWaveWrite()
+{
+    return WriteRequest(0x1026, { 0x0001 });
+}
+
+QString EnergyPresetWrite(std::uint16_t reg, std::uint32_t tenths)
+{
+    return QStringLiteral("00") + LongWriteRequest(reg, tenths).mid(2);
+}
+
+QString RelayWrite(int relay, bool on)
+{
+    return QStringLiteral("00") + CoilWriteRequest(static_cast<std::uint16_t>(relay - 1), on).mid(2);
 }
 
 } // namespace QuorvaR

@@ -79,4 +79,25 @@ QStringList PasswordRequests(std::uint16_t password);
 // 0x1000 of two or more registers; -1 for any other request.
 int AddressCarriedBy(const QString& request);
 
+// ---- Commands of the reading pages ----
+// The new-record flags of the alarm (16 registers from 0x1060), SOE (20 from 0x1047) and waveform
+// (5 from 0x105B) logs cleared, and the device run-time (0x103C) reset.
+QString ClearAlarmFlagsWrite();
+QString ClearSoeFlagsWrite();
+QString ClearWaveFlagsWrite();
+QString ResetRunTimeWrite();
+// The max and min registers reset (0x0A to 0x1014).
+QString ResetMaxMinWrite();
+// The demand memory (0x1016) and the demand peaks (0x1017) cleared.
+QString ClearDemandMemoryWrite();
+QString ClearDemandPeakWrite();
+// The time-record statistics restarted from record `record` (0x1070).
+QString TimeRecordPointerWrite(std::uint16_t record);
+// A waveform captured now (0x1026).
+QString CaptureWaveWrite();
+// An energy register pair at `reg` preset to `tenths` (0 .. 4294967295, taken by its domain).
+QString EnergyPresetWrite(std::uint16_t reg, std::uint32_t tenths);
+// Relay `relay` (1 up) switched on or off.
+QString RelayWrite(int relay, bool on);
+
 } // namespace QuorvaR

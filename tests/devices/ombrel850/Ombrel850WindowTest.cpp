@@ -9,6 +9,7 @@
 #include "frmOmbrel850.h"
 #include "frmOmbrel850Page.h"
 #include "frmPassword.h"
+#include "glbOmbrel850Writes.h"
 #include "glbSettingsField.h"
 
 #include <QComboBox>
@@ -424,8 +425,8 @@ TEST_F(Ombrel850InfoPage, SetClockAndResetRunTimes)
     // is refused by the field rather than set in the wrong century.
     page->DatePickerCustomTime->setDate(QDate(2150, 3, 9));
     EXPECT_EQ(page->DatePickerCustomTime->date().year(), 2099);
-    EXPECT_THROW(TFrameOmb850_MeterInfo::CustomClockWrite(QDate(2150, 3, 9), QTime(0, 0)), ESettingsFieldError);
-    EXPECT_THROW(TFrameOmb850_MeterInfo::CustomClockWrite(QDate(1999, 3, 9), QTime(0, 0)), ESettingsFieldError);
+    EXPECT_THROW(Ombrel850CustomClockWrite(QDate(2150, 3, 9), QTime(0, 0)), ESettingsFieldError);
+    EXPECT_THROW(Ombrel850CustomClockWrite(QDate(1999, 3, 9), QTime(0, 0)), ESettingsFieldError);
 
     Asked->Answer(PromptAnswer::Yes).Answer(PromptAnswer::Yes);
     page->ButtonClearRunTime->click();
