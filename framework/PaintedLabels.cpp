@@ -42,12 +42,21 @@ QRect TPaintedLabels::Place(QPaintDevice* device, const QString& text, QRect wan
     const int tries = 2 * (bounds.height() / step + 1);
     // From where it is drawn inside: a phasor far past the edge puts its name at the edge.
     const QRect inside = placed;
-    for (int k = 0; k <= tries; ++k) {
-        const int dy = (k + 1) / 2 * step * (k % 2 ? 1 : -1);
-        const QRect r = KeptInside(inside.translated(0, dy), bounds);
-        if (free(r)) {
-            placed = r;
-            break;
+    // A box with no free line above or below (large text in a small diagram): the nearest free
+    // spot a name's width to the side.
+    const int across = std::max(1, wanted.width() + 1);
+    const int sideTries = 2 * (bounds.width() / across + 1);
+    bool found = false;
+    for (int m = 0; m <= sideTries && !found; ++m) {
+        const int dx = (m + 1) / 2 * across * (m % 2 ? 1 : -1);
+        for (int k = 0; k <= tries; ++k) {
+            const int dy = (k + 1) / 2 * step * (k % 2 ? 1 : -1);
+            const QRect r = KeptInside(inside.translated(dx, dy), bounds);
+            if (free(r)) {
+                placed = r;
+                found = true;
+                break;
+            }
         }
     }
     sink->Labels.append({ text, placed });

@@ -170,8 +170,9 @@ TDataLogReadButtons AddDataLogReadButtons(QWidget* parent, QGridLayout* bar, int
     b.ButtonStopReading->setEnabled(false);
     if (!saveFirst)
         b.ButtonSave = button("ButtonSave", "Save to File");
-    WrapDataLogReadBar(parent, bar, saveFirst ? QList<QWidget*> { b.ButtonSave, b.ButtonReadAll, b.ButtonStopReading }
-                                              : QList<QWidget*> { b.ButtonReadAll, b.ButtonStopReading, b.ButtonSave });
+    WrapDataLogReadBar(parent, bar,
+        saveFirst ? QList<QWidget*> { b.ButtonSave, b.ButtonReadAll, b.ButtonStopReading }
+                  : QList<QWidget*> { b.ButtonReadAll, b.ButtonStopReading, b.ButtonSave });
     return b;
 }
 
@@ -231,6 +232,8 @@ QWidget* AddDataLogStateBoxes(QWidget* parent, int firstLog, int lastLog, std::s
         auto* box = new QGroupBox(QStringLiteral("Data Log %1").arg(log + 1), boxes);
         box->setObjectName(QStringLiteral("DataLog%1").arg(log + 1));
         auto* grid = new QGridLayout(box);
+        // A caption and its value stay a blank apart at the largest text size.
+        grid->setHorizontalSpacing(12);
         for (int k = 0; k < rows; ++k) {
             grid->addWidget(new QLabel(QString::fromLatin1(captions[static_cast<std::size_t>(k)]), box), k, 0);
             auto* value = new QLabel(box);

@@ -555,6 +555,10 @@ constexpr const char* ValuePairs = "pageValuePairs";
 // A grid of rows (a table of settings) whose rows each go on in a second line when the page is too
 // narrow for their columns.
 constexpr const char* WrapsRows = "pageWrapsRows";
+// The columns at the left of such a grid that stay where they are (the rows' captions).
+constexpr const char* KeptColumns = "pageKeptColumns";
+// The grid columns that go on below as one (an entry's number and its edit).
+constexpr const char* WrapUnit = "pageWrapUnit";
 // A group of items laid out row by row across its columns (radio buttons): it gives up columns
 // keeping its items in reading order.
 constexpr const char* ItemsAcross = "pageItemsAcross";
@@ -580,14 +584,19 @@ public:
         Unit = qMax(1, panel->property(ValuePairs).toInt());
         if (!panel->property(ValuePairs).toBool()) {
             // A grid of groups (a settings page): each grid column is one column of groups, and each
-            // row keeps its groups together, the ones past the columns kept going on below it.
+            // row keeps its groups together, the ones past the columns kept going on below it. A table
+            // of rows may keep its first columns (a row's caption) in place and wrap only the rest.
             Bands = true;
+            Keep = qMax(0, panel->property(KeptColumns).toInt());
+            Unit = qMax(1, panel->property(WrapUnit).toInt());
+            int columns = 0;
             for (int i = 0; i < grid->count(); ++i) {
                 TCell cell { grid->itemAt(i), 0, 0, 0, 0 };
                 grid->getItemPosition(i, &cell.Row, &cell.Column, &cell.RowSpan, &cell.ColumnSpan);
                 Cells += cell;
-                Groups = qMax(Groups, cell.Column + cell.ColumnSpan);
+                columns = qMax(columns, cell.Column + cell.ColumnSpan);
             }
+            Groups = qMax(0, (columns - Keep + Unit - 1) / Unit);
             Across = Groups;
             return;
         }
@@ -659,9 +668,11 @@ public:
             // over several rows keeps to its first row's line once rows wrap: spanning on, it would
             // cover the further lines of the rows beside it.
             for (const TCell& cell : std::as_const(Cells)) {
-                const int column = cell.Column % across;
-                Grid->addItem(cell.Item, cell.Row * bands + cell.Column / across, column, bands == 1 ? cell.RowSpan : 1,
-                    qMin(cell.ColumnSpan, across - column), cell.Item->alignment());
+                const int group = qMax(0, cell.Column - Keep) / Unit;
+                const int column
+                    = cell.Column < Keep ? cell.Column : Keep + (group % across) * Unit + (cell.Column - Keep) % Unit;
+                Grid->addItem(cell.Item, cell.Row * bands + group / across, column, bands == 1 ? cell.RowSpan : 1,
+                    qMin(cell.ColumnSpan, Keep + across * Unit - column), cell.Item->alignment());
             }
             Panel->updateGeometry();
             return;
@@ -698,6 +709,8 @@ private:
     QGridLayout* Grid = nullptr;
     bool Flow = false;
     bool Bands = false;
+    // The first grid columns of a table of rows that stay in place when its rows wrap.
+    int Keep = 0;
     // The grid columns of one pair (a caption and its value; three where a button goes with them).
     int Unit = 2;
     QList<TCell> Cells;
@@ -864,9 +877,22 @@ void KeepToViewWidth(QWidget* page)
 
 } // namespace
 
-void TFrameDevicePage::MarkWrappingRows(QWidget* panel)
+void TFrameDevicePage::MarkWrappingRows(QWidget* panel, int keep, int cells)
 {
     panel->setProperty(WrapsRows, true);
+    panel->setProperty(KeptColumns, qMax(0, keep));
+    panel->setProperty(WrapUnit, qMax(1, cells));
+}
+
+QWidget* TFrameDevicePage::StackedCell(QWidget* parent, const QList<QWidget*>& widgets)
+{
+    auto* cell = new QWidget(parent);
+    auto* stack = new QVBoxLayout(cell);
+    stack->setContentsMargins(0, 0, 0, 0);
+    stack->setSpacing(0);
+    for (QWidget* w : widgets)
+        stack->addWidget(w);
+    return cell;
 }
 
 void TFrameDevicePage::MarkValuePairs(QFrame* panel, int cells)

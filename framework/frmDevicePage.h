@@ -127,8 +127,13 @@ public:
     // A widget whose grid is a table of rows (a setting per row, its fields across): when the page's
     // view is narrower than its columns, each row goes on in a further line below it, in fewer
     // columns, and spreads again once there is room. A grid of groups side by side (a settings page)
-    // does the same unmarked.
-    static void MarkWrappingRows(QWidget* panel);
+    // does the same unmarked. `keep`: the first grid columns (a row's caption) stay in the row's
+    // first line, and only the columns after them go on below, under the same heads. `cells`: the
+    // grid columns that go on below as one (an entry's number and its edit).
+    static void MarkWrappingRows(QWidget* panel, int keep = 0, int cells = 1);
+    // `widgets` one under another in one widget (a demand with its date and time), to stand in one
+    // cell of a table whose rows wrap, so that they move as one.
+    static QWidget* StackedCell(QWidget* parent, const QList<QWidget*>& widgets);
 
 protected:
     // One case of a page: a block with an exact word count (or a second accepted count).

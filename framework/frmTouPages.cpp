@@ -68,6 +68,10 @@ std::vector<QLineEdit*> AddEntryGrid(
             edit, row, column + 1, layout.MaxWidth > 0 ? Qt::AlignLeft | Qt::AlignVCenter : Qt::Alignment());
         edits.push_back(edit);
     }
+    // Where the page is narrower than a row of entries, the row goes on below, whole entries at a
+    // time (entries filled down their columns keep their columns).
+    if (!layout.DownColumns)
+        TFrameDevicePage::MarkWrappingRows(group, 0, 2);
     return edits;
 }
 
@@ -190,6 +194,9 @@ TDstControls AddDstRows(QGroupBox* dst, bool weekNumFirst)
         g->addWidget(new QLabel(QStringLiteral("Minutes"), dst), row, 10);
         ++row;
     }
+    // Where the page is narrower than a row, its fields after the row's caption and month go on
+    // below, each with what it names.
+    TFrameDevicePage::MarkWrappingRows(dst, 2, 2);
     return c;
 }
 

@@ -3,12 +3,12 @@
 #include "ListExport.h"
 #include "Prompts.h"
 #include "SmTrend.h"
+#include "WrapRow.h"
 #include "cstQuorvaK.h"
 #include "frmQuorvaK.h"
 #include "frmQuorvaKForm.h"
 #include "glbMain.h"
 
-#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QPointer>
@@ -51,14 +51,14 @@ TFrameQKF_Waveform::TFrameQKF_Waveform(TFormQuorvaK& owner)
         ListViewWave->setColumnHidden(c, true);
     ListViewWave->setSelectionMode(QAbstractItemView::SingleSelection);
 
-    auto* panel = new QHBoxLayout;
+    // The strip wraps whole buttons where the page is narrower than it.
+    auto* panel = new TWrapRow;
     panel->setContentsMargins(4, 4, 4, 4);
-    panel->addWidget(new QLabel(QStringLiteral("Newest Waveform Record No."), this));
     LabelWavePointer = new QLabel(this);
     LabelWavePointer->setObjectName(QStringLiteral("LabelWavePointer"));
     LabelWavePointer->setMinimumWidth(50);
     MarkAsValue(LabelWavePointer);
-    panel->addWidget(LabelWavePointer);
+    panel->AddPair(new QLabel(QStringLiteral("Newest Waveform Record No."), this), LabelWavePointer);
     const auto button = [this, panel](const char* name, const char* caption) {
         auto* b = new QPushButton(QString::fromLatin1(caption), this);
         b->setObjectName(QString::fromLatin1(name));
@@ -77,7 +77,6 @@ TFrameQKF_Waveform::TFrameQKF_Waveform(TFormQuorvaK& owner)
     ProgressBar1->setRange(0, 100);
     ProgressBar1->setTextVisible(false);
     panel->addWidget(ProgressBar1);
-    panel->addStretch();
     static_cast<QBoxLayout*>(layout())->addLayout(panel);
 
     LabelWaveCaption = new QLabel(this);

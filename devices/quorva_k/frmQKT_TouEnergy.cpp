@@ -11,6 +11,8 @@
 #include "glbQuorvaKReads.h"
 #include "glbQuorvaKWrites.h"
 
+#include "WrapRow.h"
+
 #include <QFrame>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -97,14 +99,17 @@ TFrameQKTouEnergyPage::TFrameQKTouEnergyPage(TFormQuorvaK& owner, bool currentMo
         currentMonth ? QStringLiteral("Maximum Demand") : QStringLiteral("Prior Month Maximum Demand"), panel);
     GroupBox3->setObjectName(QStringLiteral("GroupBox3"));
     auto* demands = new QGridLayout(GroupBox3);
+    demands->setHorizontalSpacing(12);
     for (int t = 0; t < 5; ++t)
         demands->addWidget(HeaderLabel(GroupBox3, QString::fromLatin1(Tariffs[t])), 0, t + 1);
     for (int t = 0; t < 5; ++t)
         for (int k = 0; k < 8; ++k)
             DemandValues += nullptr;
     for (int k = 0; k < 8; ++k) {
-        demands->addWidget(new QLabel(QString::fromLatin1(DemandRows[k]), GroupBox3), 1 + 3 * k, 0);
+        demands->addWidget(
+            new QLabel(QString::fromLatin1(DemandRows[k]), GroupBox3), 1 + k, 0, Qt::AlignLeft | Qt::AlignTop);
         for (int t = 0; t < 5; ++t) {
+            QList<QWidget*> record;
             for (int s = 0; s < 3; ++s) {
                 auto* label = new QLabel(GroupBox3);
                 label->setObjectName(DemandName(k, t,
@@ -116,12 +121,16 @@ TFrameQKTouEnergyPage::TFrameQKTouEnergyPage(TFormQuorvaK& owner, bool currentMo
                     MarkAsValue(label);
                     DemandValues[8 * t + k] = label;
                 }
-                demands->addWidget(label, 1 + 3 * k + s, t + 1);
+                record += label;
             }
+            // A demand with its date and time moves as one where the rows wrap.
+            demands->addWidget(StackedCell(GroupBox3, record), 1 + k, t + 1);
         }
     }
+    // Where the page is narrower than the five tariffs, a row goes on under its first tariffs.
+    MarkWrappingRows(GroupBox3, 1);
     if (currentMonth) {
-        auto* row = new QHBoxLayout;
+        auto* row = new TWrapRow;
         for (int t = 0; t < 5; ++t) {
             auto* button = new QPushButton(QStringLiteral("Clear ") + QString::fromLatin1(Tariffs[t]), GroupBox3);
             button->setObjectName(QStringLiteral("ButtonClear") + QString::fromLatin1(Tariffs[t]));
@@ -130,7 +139,7 @@ TFrameQKTouEnergyPage::TFrameQKTouEnergyPage(TFormQuorvaK& owner, bool currentMo
             row->addWidget(button);
             ClearButtons += button;
         }
-        demands->addLayout(row, 25, 0, 1, 6);
+        demands->addLayout(row, 9, 0, 1, 6);
     }
     grid->addWidget(GroupBox3, 2, 0);
 
@@ -156,6 +165,8 @@ QGroupBox* TFrameQKTouEnergyPage::EnergyTable(
     auto* box = new QGroupBox(caption, this);
     box->setObjectName(name);
     auto* grid = new QGridLayout(box);
+    // The tariff heads stay a blank apart while the values are still empty.
+    grid->setHorizontalSpacing(12);
     for (int t = 0; t < 5; ++t)
         grid->addWidget(HeaderLabel(box, QString::fromLatin1(Tariffs[t])), 0, t + 1);
     for (int q = 0; q < 5; ++q)
@@ -173,6 +184,7 @@ QGroupBox* TFrameQKTouEnergyPage::EnergyTable(
         grid->addWidget(label, q + 1, t + 1);
         labels += label;
     }
+    MarkWrappingRows(box, 1);
     return box;
 }
 

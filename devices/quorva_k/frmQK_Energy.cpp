@@ -138,6 +138,7 @@ TFrameQK_Energy::TFrameQK_Energy(TFormQuorvaK& owner)
     ListViewPulseInput->setHeaderLabels(
         { QStringLiteral("Name"), QStringLiteral("Category"), QStringLiteral("Reading"), QStringLiteral("Unit") });
     ListViewPulseInput->setMinimumHeight(220);
+    FitColumns(ListViewPulseInput);
     static_cast<QGridLayout*>(bottom->layout())->addWidget(ListViewPulseInput, 1, 0, 1, 4);
     AddWidthReference();
 

@@ -4,6 +4,8 @@
 #include "frmQuorvaKForm.h"
 #include "glbQuorvaKFormat.h"
 
+#include "GridFontSizing.h"
+
 #include <QFrame>
 #include <QGridLayout>
 #include <QHeaderView>
@@ -87,7 +89,9 @@ TFrameQK_HarmonicAmpAng::TFrameQK_HarmonicAmpAng(TFormQuorvaK& owner)
         for (int c = 0; c <= Orders; ++c)
             item->setForeground(c, QColor(0, 0, 255));
     }
-    ListViewHarmonic->setMinimumHeight(320);
+    // Held to its rows, which grow with the text size: the list never scrolls up and down.
+    ListViewHarmonic->setFixedHeight(320);
+    SizeListByFont(ListViewHarmonic);
     FitColumns(ListViewHarmonic);
     static_cast<QGridLayout*>(panel->layout())->addWidget(ListViewHarmonic, 0, 0);
     QFrame* savePanel = AddPanel(QStringLiteral("Panel118"));

@@ -87,6 +87,8 @@ TFrameQKInputSettingsPage::TFrameQKInputSettingsPage(TFormQuorvaK& owner, TKind 
     ButtonUpdate->setObjectName(QStringLiteral("ButtonUpdate"));
     Grid->addWidget(ButtonAdvanced, count + 2, 3);
     Grid->addWidget(ButtonUpdate, count + 2, 5);
+    // Where the page is narrower than a row, the row's fields after its name go on below it.
+    MarkWrappingRows(panel, 1);
     connect(ButtonAdvanced, &QPushButton::clicked, this, &TFrameQKInputSettingsPage::ButtonAdvancedClick);
     connect(ButtonUpdate, &QPushButton::clicked, this, &TFrameQKInputSettingsPage::ButtonUpdateClick);
 }

@@ -9,6 +9,8 @@
 #include "glbMain.h"
 #include "glbQuorvaPFormat.h"
 
+#include "WrapRow.h"
+
 #include <QFrame>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -589,8 +591,12 @@ QGroupBox* AddOldEnergyGrid(TFrameQPEnergyPage& page, QWidget* parent, const QSt
     auto* group = new QGroupBox(caption, parent);
     group->setObjectName(name);
     auto* grid = new QGridLayout(group);
-    for (int c = 0; c < 5; ++c)
+    grid->setHorizontalSpacing(12);
+    for (int c = 0; c < 5; ++c) {
         grid->addWidget(new QLabel(QLatin1String(Tariffs[c]), group), 0, c + 1);
+        // What the demand group below needs goes to the tariff columns, not to the captions'.
+        grid->setColumnStretch(c + 1, 1);
+    }
     for (int r = 0; r < 5; ++r) {
         grid->addWidget(new QLabel(QLatin1String(OldRowCaptions[r]), group), r + 1, 0);
         for (int c = 0; c < 5; ++c) {
@@ -601,6 +607,8 @@ QGroupBox* AddOldEnergyGrid(TFrameQPEnergyPage& page, QWidget* parent, const QSt
             grid->addWidget(label, r + 1, c + 1);
         }
     }
+    // Where the page is narrower than the five tariffs, a row goes on under its first tariffs.
+    TFrameDevicePage::MarkWrappingRows(group, 1);
     Q_UNUSED(page);
     return group;
 }
@@ -647,10 +655,12 @@ TFrameQP5_SumTimeEnergy::TFrameQP5_SumTimeEnergy(TFormQuorvaP5& owner)
     GroupBox3 = new QGroupBox(QStringLiteral("Demand"), GroupBox1);
     GroupBox3->setObjectName(QStringLiteral("GroupBox3"));
     auto* grid = new QGridLayout(GroupBox3);
+    grid->setHorizontalSpacing(12);
     for (int c = 0; c < 5; ++c)
         grid->addWidget(new QLabel(QLatin1String(Tariffs[c]), GroupBox3), 0, c + 1);
     for (int r = 0; r < 6; ++r) {
-        grid->addWidget(new QLabel(QLatin1String(OldDemandCaptions[r]), GroupBox3), 3 * r + 1, 0);
+        grid->addWidget(
+            new QLabel(QLatin1String(OldDemandCaptions[r]), GroupBox3), r + 1, 0, Qt::AlignLeft | Qt::AlignTop);
         for (int c = 0; c < 5; ++c) {
             const QString name
                 = QStringLiteral("label") + QLatin1String(OldDemandParts[r][c]) + QLatin1String(Tariffs[c]);
@@ -658,12 +668,11 @@ TFrameQP5_SumTimeEnergy::TFrameQP5_SumTimeEnergy(TFormQuorvaP5& owner)
             Demands[k] = NewValue(GroupBox3, name);
             DemandDates[k] = NewValue(GroupBox3, name + QStringLiteral("Date"));
             DemandTimes[k] = NewValue(GroupBox3, name + QStringLiteral("Time"));
-            grid->addWidget(Demands[k], 3 * r + 1, c + 1);
-            grid->addWidget(DemandDates[k], 3 * r + 2, c + 1);
-            grid->addWidget(DemandTimes[k], 3 * r + 3, c + 1);
+            grid->addWidget(StackedCell(GroupBox3, { Demands[k], DemandDates[k], DemandTimes[k] }), r + 1, c + 1);
         }
     }
-    auto* clears = new QHBoxLayout;
+    MarkWrappingRows(GroupBox3, 1);
+    auto* clears = new TWrapRow;
     for (const TDemandClear& clear : DemandClears) {
         auto* button = new QPushButton(QLatin1String(clear.Caption), GroupBox3);
         button->setObjectName(QLatin1String(clear.Button));
@@ -674,7 +683,7 @@ TFrameQP5_SumTimeEnergy::TFrameQP5_SumTimeEnergy(TFormQuorvaP5& owner)
             ConfirmedCommand(QLatin1String(clear.Question), DemandClearWrite(reg), QStringLiteral("01,03,05,00,00,78"));
         });
     }
-    grid->addLayout(clears, 19, 0, 1, 6);
+    grid->addLayout(clears, 7, 0, 1, 6);
     static_cast<QGridLayout*>(GroupBox1->layout())->addWidget(GroupBox3, 6, 0, 1, 6);
 
     AddSaveButton();
@@ -811,6 +820,8 @@ QGroupBox* TFrameQP9TouEnergy::AddTable(const QString& name, const QString& capt
     group->setObjectName(name);
     auto* grid = new QGridLayout(group);
     grid->setVerticalSpacing(2);
+    // The widest values of two tariffs stay a blank apart at the largest text size.
+    grid->setHorizontalSpacing(12);
     const bool second = name == QLatin1String("GroupBoxIncTOU");
     const char* const heads[5] = { "LabelT1", "LabelT2", "LabelT3", "LabelT4", "LabelTtotal" };
     for (int c = 0; c < 5; ++c)
@@ -839,6 +850,8 @@ QGroupBox* TFrameQP9TouEnergy::AddTable(const QString& name, const QString& capt
             grid->addWidget(value, r + 1, c + 1);
         }
     }
+    // Where the page is narrower than the five tariffs, a row goes on under its first tariffs.
+    MarkWrappingRows(group, 1);
     return group;
 }
 
@@ -949,13 +962,14 @@ TFrameQP9_TouDemand::TFrameQP9_TouDemand(TFormQuorvaP5& owner)
     static_cast<QGridLayout*>(panel4->layout())->addWidget(GroupBoxDmdTOU, 0, 0);
     auto* grid = new QGridLayout(GroupBoxDmdTOU);
     grid->setVerticalSpacing(0);
+    grid->setHorizontalSpacing(12);
     const char* const heads[5] = { "LabelT1", "LabelT2", "LabelT3", "LabelT4", "LabelTtotal" };
     for (int c = 0; c < 5; ++c)
         grid->addWidget(NewCaption(GroupBoxDmdTOU, QLatin1String(heads[c]), QLatin1String(Tariffs[c])), 0, c + 1);
     for (int r = 0; r < 10; ++r) {
         grid->addWidget(NewCaption(GroupBoxDmdTOU, QStringLiteral("Label_") + QLatin1String(DemandRows[r].Part),
                             QLatin1String(DemandRows[r].Caption)),
-            3 * r + 1, 0);
+            r + 1, 0, Qt::AlignLeft | Qt::AlignTop);
         for (int c = 0; c < 5; ++c) {
             const QString name
                 = QStringLiteral("label") + QLatin1String(DemandRows[r].Part) + QLatin1String(ColumnSuffixes[c]);
@@ -963,12 +977,12 @@ TFrameQP9_TouDemand::TFrameQP9_TouDemand(TFormQuorvaP5& owner)
             Values[k] = NewValue(GroupBoxDmdTOU, name);
             Dates[k] = NewValue(GroupBoxDmdTOU, name + QLatin1Char('d'));
             Times[k] = NewValue(GroupBoxDmdTOU, name + QLatin1Char('t'));
-            grid->addWidget(Values[k], 3 * r + 1, c + 1);
-            grid->addWidget(Dates[k], 3 * r + 2, c + 1);
-            grid->addWidget(Times[k], 3 * r + 3, c + 1);
+            grid->addWidget(StackedCell(GroupBoxDmdTOU, { Values[k], Dates[k], Times[k] }), r + 1, c + 1);
         }
     }
-    auto* clears = new QHBoxLayout;
+    // Where the page is narrower than the five tariffs, a row goes on under its first tariffs.
+    MarkWrappingRows(GroupBoxDmdTOU, 1);
+    auto* clears = new TWrapRow;
     for (const TDemandClear& clear : DemandClears) {
         auto* button = new QPushButton(QLatin1String(clear.Caption), GroupBoxDmdTOU);
         button->setObjectName(QLatin1String(clear.Button));
@@ -978,7 +992,7 @@ TFrameQP9_TouDemand::TFrameQP9_TouDemand(TFormQuorvaP5& owner)
         connect(button, &QPushButton::clicked, this,
             [this, clear, reg] { ConfirmedCommand(QLatin1String(clear.Question), DemandClearWrite(reg)); });
     }
-    grid->addLayout(clears, 31, 0, 1, 6);
+    grid->addLayout(clears, 11, 0, 1, 6);
     AddSaveButton();
     AddWidthReference();
 }

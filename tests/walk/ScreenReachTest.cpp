@@ -175,10 +175,10 @@ TEST_F(ScreenReach, ReadingsPagesFitTheirViewAtEveryTextSize)
 }
 
 // The pages seen scrolling sideways at the largest text sizes on a 1280x800 screen: tables of
-// values, panels of pairs beside a button, settings groups side by side, tables of settings
-// rules and the data-log settings with their long logging-mode rows. Each gives up columns
-// (pairs, groups, or a rule's further fields in a second line), or wraps its rows, and fits its
-// view at every text size.
+// values, panels of pairs beside a button, settings groups side by side, tables of settings rules,
+// tariff tables, rows of entries and the data-log settings with their long logging-mode rows. Each
+// gives up columns (pairs, groups, or a row's further fields in a further line below its caption),
+// or wraps its rows, and fits its view at every text size.
 TEST_F(ScreenReach, PagesOfEveryFamilyFitTheirViewAtEveryTextSize)
 {
     struct TCase {
@@ -193,11 +193,19 @@ TEST_F(ScreenReach, PagesOfEveryFamilyFitTheirViewAtEveryTextSize)
         { dfQuorva, 0, "", "Settings", { "TFrameQC_BaseSettings" } },
         { dfQuorva, 1, "", "Settings", { "TFrameQC_AlarmSettings" } },
         { dfQuorvaK, 0, "", "Settings",
-            { "TFrameQK_BaseSettings", "TFrameQK_AlarmSettings", "TFrameQKN_BACnetModuleSettings" } },
+            { "TFrameQK_BaseSettings", "TFrameQK_AlarmSettings", "TFrameQKN_BACnetModuleSettings",
+                "TFrameQK_PulseInputSettings" } },
         { dfQuorvaK, 0, "3.01", "Settings", { "TFrameQKN_BaseSettings" } },
         { dfQuorvaK, 1, "", "Settings", { "TFrameQKD_BaseSettings" } },
         { dfQuorvaK, 1, "3.01", "Settings", { "TFrameQKD_DataLog1Settings", "TFrameQKD_DataLog4Settings" } },
-        { dfQuorvaP, 2, "3.01", "Readings", { "TFrameQP5_RTEnergy", "TFrameQP9_THD_total" } },
+        { dfQuorvaP, 2, "3.01", "Readings",
+            { "TFrameQP5_RTEnergy", "TFrameQP9_THD_total", "TFrameQP9_SumTimeEnergy", "TFrameQP9_UltimoTimeEnergy",
+                "TFrameQP9_TouDemand" } },
+        { dfQuorvaP, 2, "", "Readings", { "TFrameQP5_SumTimeEnergy", "TFrameQP5_UltimoTimeEnergy" } },
+        { dfQuorvaP, 2, "", "Settings", { "TFrameQP5_TOUSettings", "TFrameQP5_TOUHolidaySettings" } },
+        { dfQuorvaK, 2, "", "Readings", { "TFrameQKT_SumTimeEnergy", "TFrameQKT_UltimoTimeEnergy" } },
+        { dfQuorvaK, 2, "", "Settings", { "TFrameQKT_TOUSettings", "TFrameQKT_TOUHolidaySettings" } },
+        { dfQuorvaK, 3, "", "Readings", { "TFrameQKF_Waveform" } },
         { dfQuorvaP, 0, "2.01", "Settings", { "TFrameQP5_BaseSettings" } },
         { dfQuorvaP, 0, "3.01", "Settings", { "TFrameQP9_BaseSettings" } },
         { dfQuorvaR, 0, "", "Settings", { "TFrameQR_TimeEnergyZone" } },
@@ -463,7 +471,9 @@ TEST_F(ScreenReach, ReportListsAndSpectraFollowTheTextSize)
         QStringList Classes;
     };
     const TCase cases[] = {
-        { dfQuorvaK, 3, "A.01", { "TFrameQK_MaxMin", "TFrameQK_Alarm", "TFrameQKF_EventLog", "TFrameQK_THD_V" } },
+        { dfQuorvaK, 3, "A.01",
+            { "TFrameQK_MaxMin", "TFrameQK_Alarm", "TFrameQKF_EventLog", "TFrameQK_THD_V", "TFrameQK_HarmonicAmpAng",
+                "TFrameQK_Energy" } },
         { dfQuorvaP, 2, "3.01", { "TFrameQP5_MaxMin", "TFrameQP9_Alarm", "TFrameQP_THD_V", "TFrameQPN_THD_V" } },
         { dfQuorvaP, 1, "2.00", { "TFrameQP5_MaxMin", "TFrameQP_THD_V" } },
         { dfQuorvaR, 1, "3.01", { "TFrameQR_MaxMin", "TFrameQR_Alarm", "TFrameQR_THD_V" } },

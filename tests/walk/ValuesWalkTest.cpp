@@ -74,7 +74,8 @@ const TFamilyMeters Families[] = {
     { "QuorvaR", { { 0, "QuorvaR:R4" }, { 1, "QuorvaR:R5" }, { 2, "QuorvaR:R6" }, { 3, "QuorvaR:R7" } }, true },
     { "QuorvaP",
         { { 4, "QuorvaP:P3" }, { 5, "QuorvaP:P4" }, { 6, "QuorvaP:P5" }, { 7, "QuorvaP:P6" }, { 6, "QuorvaP:P5:2.50" },
-            { 4, "QuorvaP:P3:1.50" }, { 5, "QuorvaP:P4:1.50" }, { 6, "QuorvaP:P5:1.50" } } },
+            { 4, "QuorvaP:P3:1.50" }, { 5, "QuorvaP:P4:1.50" }, { 6, "QuorvaP:P5:1.50" } },
+        true },
     // The Quorva K in two, to keep each run short.
     { "QuorvaK",
         { { 8, "QuorvaK:K" }, { 9, "QuorvaK:KD" }, { 10, "QuorvaK:KT" }, { 11, "QuorvaK:KV" }, { 12, "QuorvaK:KZ" } } },
