@@ -7,6 +7,7 @@
 #include "glbFieldNone.h"
 #include "glbMain.h"
 #include "glbSettingsField.h"
+#include "glbSettingsFileKeys.h"
 #include "glbSettingsFileValues.h"
 
 #include <QDate>
@@ -491,6 +492,39 @@ const TFerix600DataLogDomains& Ferix600DataLogDomains()
     return d;
 }
 
+namespace {
+
+// The group's keys over `f`, in file order: the address is never taken from a file, and a date
+// the file lacks is the meter's "no date".
+TSettingsFileKeys FileKeys(int group, TFerix600Fields& f)
+{
+    TSettingsFileKeys keys;
+    TSettingsFileKeyTable t(keys, TSettingsFloatForm::Short);
+    t.Section(QLatin1String(Ferix600Section(group)));
+    for (const TSettingsKey& key : KeysOf(group)) {
+        const QString name = QLatin1String(key.Key);
+        switch (key.Kind) {
+        case kkString:
+            t.Add(name, &(f.*key.Text),
+                name == QLatin1String("Address") ? TSettingsKeyRule::NotRead : TSettingsKeyRule::Plain);
+            break;
+        case kkInteger:
+            t.Add(name, &(f.*key.Value));
+            break;
+        case kkBoolean:
+            t.Add(name, &(f.*key.Flag));
+            break;
+        case kkFloat:
+            t.Add(name, &(f.*key.Float),
+                name.endsWith(QLatin1String(".Date")) ? TSettingsKeyRule::NoDate : TSettingsKeyRule::Plain);
+            break;
+        }
+    }
+    return keys;
+}
+
+} // namespace
+
 bool ReadFerix600Settings(const IniFile& ini, int group, TFerix600Fields& f)
 {
     const QString section = QLatin1String(Ferix600Section(group));
@@ -504,60 +538,16 @@ bool ReadFerix600Settings(const IniFile& ini, int group, TFerix600Fields& f)
         CheckSection(ini, section, Ferix620Domains().All());
     }
     // Flags and numbers must read as what they are: none is read as its default.
-    for (const TSettingsKey& key : KeysOf(group)) {
-        const QString name = QLatin1String(key.Key);
-        if (key.Kind == kkInteger)
-            CheckSettingsFileInteger(ini, section, name);
-        else if (key.Kind == kkBoolean)
-            CheckSettingsFileFlag(ini, section, name);
-        else if (key.Kind == kkFloat)
-            CheckSettingsFileFloat(ini, section, name);
-    }
-    for (const TSettingsKey& key : KeysOf(group)) {
-        const QString name = QLatin1String(key.Key);
-        switch (key.Kind) {
-        case kkString:
-            // The address is the device's own, never taken from a file.
-            if (name != QLatin1String("Address"))
-                f.*key.Text = ini.ReadString(section, name, QString());
-            break;
-        case kkInteger:
-            f.*key.Value = ini.ReadInteger(section, name, 0);
-            break;
-        case kkBoolean:
-            f.*key.Flag = ini.ReadBool(section, name, false);
-            break;
-        case kkFloat: {
-            double value = name.endsWith(QLatin1String(".Date")) ? EmptyDate : 0.0;
-            Ferix600ParseFloat(ini.ReadString(section, name, QString()), value);
-            f.*key.Float = value;
-            break;
-        }
-        }
-    }
+    const TSettingsFileKeys keys = FileKeys(group, f);
+    CheckSettingsFileKeys(ini, keys);
+    ReadSettingsFileKeys(ini, keys);
     return true;
 }
 
 void WriteFerix600Settings(IniFile& ini, int group, const TFerix600Fields& f)
 {
-    const QString section = QLatin1String(Ferix600Section(group));
-    for (const TSettingsKey& key : KeysOf(group)) {
-        const QString name = QLatin1String(key.Key);
-        switch (key.Kind) {
-        case kkString:
-            ini.WriteString(section, name, f.*key.Text);
-            break;
-        case kkInteger:
-            ini.WriteInteger(section, name, f.*key.Value);
-            break;
-        case kkBoolean:
-            ini.WriteBool(section, name, f.*key.Flag);
-            break;
-        case kkFloat:
-            ini.WriteString(section, name, Ferix600FloatText(f.*key.Float));
-            break;
-        }
-    }
+    // The table's pointers are only read here.
+    WriteSettingsFileKeys(ini, FileKeys(group, const_cast<TFerix600Fields&>(f)));
 }
 
 QString Ferix600CommaText(const QStringList& items)

@@ -2,35 +2,20 @@
 
 #include "glbTouKeys.h"
 
-namespace {
-
-TOmbrel850SettingKey::Kind KindOf(const bool*)
+TSettingsFileKeys Ombrel850SettingKeys(TOmbrel850Fields& f)
 {
-    return TOmbrel850SettingKey::Boolean;
-}
-TOmbrel850SettingKey::Kind KindOf(const QString*)
-{
-    return TOmbrel850SettingKey::Text;
-}
-TOmbrel850SettingKey::Kind KindOf(const int*)
-{
-    return TOmbrel850SettingKey::Integer;
-}
-
-} // namespace
-
-QList<TOmbrel850SettingKey> Ombrel850SettingKeys(TOmbrel850Fields& f)
-{
-    using K = TOmbrel850SettingKey;
-    QList<K> keys;
+    using Rule = TSettingsKeyRule;
+    TSettingsFileKeys keys;
     keys.reserve(1108);
-    const char* section = "Ombrel850";
-    auto add = [&keys, &section](const QString& key, K::Kind kind, auto* field) {
-        keys.append({ section, key, kind, field });
+    TSettingsFileKeyTable table(keys, TSettingsFloatForm::Short);
+    table.Section(QStringLiteral("Ombrel850"));
+    // The address is the device's own, never taken from a file.
+    auto add = [&table](const QString& key, auto field, Rule rule = Rule::Plain) {
+        table.Add(key, field, key == QLatin1String("Address") ? Rule::NotRead : rule);
     };
-    auto text = [&add](const QString& key, QString* field) { add(key, K::Text, field); };
-    auto number = [&add](const QString& key, int* field) { add(key, K::Integer, field); };
-    auto flag = [&add](const QString& key, bool* field) { add(key, K::Boolean, field); };
+    auto text = [&add](const QString& key, QString* field) { add(key, field); };
+    auto number = [&add](const QString& key, int* field) { add(key, field); };
+    auto flag = [&add](const QString& key, bool* field) { add(key, field); };
     auto numbered = [](const char* stem, int n, const char* tail = "") {
         return QLatin1String(stem) + QString::number(n) + QLatin1String(tail);
     };
@@ -40,8 +25,8 @@ QList<TOmbrel850SettingKey> Ombrel850SettingKeys(TOmbrel850Fields& f)
             addOne(numbered(stem, static_cast<int>(k + 1), tail), &array[k]);
     };
 
-    // The key kind of a field that a shared key list names.
-    const auto typed = [&add](const QString& key, auto* field) { add(key, KindOf(field), field); };
+    // A field that a shared key list names.
+    const auto typed = [&add](const QString& key, auto* field) { add(key, field); };
 
     TOmbrel850GeneralSettings& g = f.GeneralSettings;
     text("Password", &g.Password);
@@ -113,14 +98,14 @@ QList<TOmbrel850SettingKey> Ombrel850SettingKeys(TOmbrel850Fields& f)
     TOmbrel850NetModule2Settings& m = f.NetModule2Settings;
     text("MNet_DeviceDescription", &m.MNet_DeviceDescription);
     number("MNet_Language", &m.MNet_Language);
-    add("MNet_Password", K::Scrambled, &m.MNet_Password);
+    add("MNet_Password", &m.MNet_Password, Rule::Scrambled);
     text("MNet_MailFrom", &m.MNet_MailFrom);
     each(m.MNet_MailTo, "MNet_MailTo", "", text);
     text("MNet_MailSubject", &m.MNet_MailSubject);
     text("MNet_MailInterval", &m.MNet_MailInterval);
     text("MNet_MailServer", &m.MNet_MailServer);
     text("MNet_SMTPUserName", &m.MNet_SMTPUserName);
-    add("MNet_SMTPUserPassword", K::Scrambled, &m.MNet_SMTPUserPassword);
+    add("MNet_SMTPUserPassword", &m.MNet_SMTPUserPassword, Rule::Scrambled);
     flag("MNet_Mail_RealTimeMetering", &m.MNet_Mail_RealTimeMetering);
     flag("MNet_Mail_Energy", &m.MNet_Mail_Energy);
     flag("MNet_Mail_Harmonics", &m.MNet_Mail_Harmonics);
@@ -143,10 +128,10 @@ QList<TOmbrel850SettingKey> Ombrel850SettingKeys(TOmbrel850Fields& f)
         text(p + "BytesRemaining", &l.BytesRemaining);
         number(p + "LoggingTimer", &l.LoggingTimer);
         number(p + "TrackBar", &l.TrackBar);
-        add(p + "StartDate", K::Date, &l.StartDate);
-        add(p + "StartTime", K::Time, &l.StartTime);
-        add(p + "EndDate", K::Date, &l.EndDate);
-        add(p + "EndTime", K::Time, &l.EndTime);
+        add(p + "StartDate", TDayCountDate { &l.StartDate });
+        add(p + "StartTime", TDayCountTime { &l.StartTime });
+        add(p + "EndDate", TDayCountDate { &l.EndDate });
+        add(p + "EndTime", TDayCountTime { &l.EndTime });
         flag(p + "ScheduledMode", &l.ScheduledMode);
         text(p + "ScheduledHour", &l.ScheduledHour);
         text(p + "ScheduledMinute", &l.ScheduledMinute);
@@ -184,15 +169,15 @@ QList<TOmbrel850SettingKey> Ombrel850SettingKeys(TOmbrel850Fields& f)
     ForEachTouDstKey(f.TouDstSettings, typed);
     ForEachTenYearHolidayKey(f.TouHolidaySettings, typed);
 
-    section = "Quorva-P5";
+    table.Section(QStringLiteral("Quorva-P5"));
     ForEachHolidayCodeKey(f.HolidayCodes, typed);
 
-    section = "Ombrel850_PulseInput";
+    table.Section(QStringLiteral("Ombrel850_PulseInput"));
     TOmbrel850PulseInputSettings& pi = f.PulseInputSettings;
     each(pi.DI_Name, "DI", "_Name", text);
     each(pi.DI_Category, "DI", "_Category", text);
     each(pi.DI_Unit, "DI", "_Unit", text);
     for (std::size_t k = 0; k < pi.DI_Ratio.size(); ++k)
-        add(numbered("DI", static_cast<int>(k + 1), "_Ratio"), K::Float, &pi.DI_Ratio[k]);
+        add(numbered("DI", static_cast<int>(k + 1), "_Ratio"), &pi.DI_Ratio[k], Rule::Ratio);
     return keys;
 }

@@ -2,6 +2,7 @@
 
 #include "glbHolidayCodes.h"
 #include "glbNetModule.h"
+#include "glbSettingsFileKeys.h"
 
 #include <QList>
 #include <QString>
@@ -292,15 +293,6 @@ struct TOmbrel850Fields {
     TOmbrel850PulseInputSettings PulseInputSettings;
 };
 
-// One device-settings-file key and the field it names.
-struct TOmbrel850SettingKey {
-    enum Kind { Text, Scrambled, Integer, Boolean, Float, Date, Time };
-    const char* Section;
-    QString Key;
-    Kind Type;
-    std::variant<QString*, int*, bool*, double*> Field;
-};
-
 // Every key of the device-settings file with its field, in the file's order: the three sections
 // "Ombrel850", "Quorva-P5" and "Ombrel850_PulseInput".
-QList<TOmbrel850SettingKey> Ombrel850SettingKeys(TOmbrel850Fields& fields);
+TSettingsFileKeys Ombrel850SettingKeys(TOmbrel850Fields& fields);

@@ -348,7 +348,7 @@ void CheckSettingsFileValues(const IniFile& ini, int modelIndex)
     };
     CheckNetModuleAddressFile(ini, section);
     for (const TKeyedDomain& d : SettingsFilePasswordDomains())
-        each(d.Key, [&d](const QString& v) { SettingsField::TakeText(d.Domain, ReadPassword(v)); });
+        each(d.Key, [&d](const QString& v) { SettingsField::TakeText(d.Domain, ReadScrambledSetting(v)); });
     for (int n = 1; n <= 10; ++n)
         each(Numbered("AlarmTarget", n), [n](const QString& v) {
             SettingsField::TakeConverted(AlarmSetpointDomain(n), v, [&v] { return ParseIntWithUnit(v); });

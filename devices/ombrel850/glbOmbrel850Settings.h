@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Ombrel850Fields.h"
+#include "glbSettingsFileKeys.h"
 
 #include <QList>
 
@@ -25,17 +26,8 @@ bool ReadSettingsFile(const IniFile& ini, TOmbrel850Fields& fields, int modelInd
 // The pulse-input log columns: name, category, ratio and unit of each DI; a state input has no name.
 QList<TPulseInputColumn> PulseInputColumnsOf(const TOmbrel850Fields& fields);
 
-// Two upper-case hex digits per character; keeps a password out of plain sight, nothing more. Only
-// characters up to U+00FF come back as they went in.
-QString ScrambleSettingText(const QString& text);
-QString UnscrambleSettingText(const QString& text);
-// A module password as the file holds it: scrambled behind "`", or plain as typed into the file.
-QString ReadPassword(const QString& stored);
-
-// Day counts since 1899-12-30 in the settings file's date and time forms.
-QString SettingsDateText(double value);
-QString SettingsTimeText(double value);
-bool ParseSettingsDate(const QString& text, double& value);
-bool ParseSettingsTime(const QString& text, double& value);
+// The module passwords go in scrambled (see the settings-file key kit).
+using ::ScrambleSettingText;
+using ::UnscrambleSettingText;
 
 } // namespace Ombrel850

@@ -5,8 +5,10 @@
 #include "glbMain.h"
 #include "glbRegisterWords.h"
 #include "glbSettingsField.h"
+#include "glbSettingsFileKeys.h"
 #include "glbSettingsFileValues.h"
 
+#include <algorithm>
 #include <limits>
 #include <stdexcept>
 
@@ -229,37 +231,54 @@ TWriteBuild BuildAlarmWrites(const TQuorvaAlarmSettings& a, const TRatios& ratio
     return build;
 }
 
+namespace {
+
+// The section's keys in the file's order: the General page, the nine rules, the alarm delay. The
+// address is the device's own, never taken from a file.
+TSettingsFileKeys SettingsKeys(TQuorvaGeneralSettings& g, TQuorvaAlarmSettings& a)
+{
+    TSettingsFileKeys keys;
+    TSettingsFileKeyTable t(keys);
+    t.Section(Section);
+    t.Add("Password", &g.Password);
+    t.Add("Address", &g.Address, TSettingsKeyRule::NotRead);
+    t.Add("Baudrate", &g.Baudrate);
+    t.Add("VoltageWiring", &g.VoltageWiring);
+    t.Add("CurrentWiring", &g.CurrentWiring);
+    t.Add("PT1", &g.PT1);
+    t.Add("PT2", &g.PT2);
+    t.Add("CT1", &g.CT1);
+    t.Add("DOWorking", &g.DOWorking);
+    t.Add("DO1Output", &g.DO1Output);
+    t.Add("DO2Output", &g.DO2Output);
+    t.Add("PulseWidth", &g.PulseWidth);
+    t.Add("PulseConst", &g.PulseConst);
+    t.Add("RO1Output", &g.RO1Output);
+    t.Add("RO1OnTime", &g.RO1OnTime);
+    t.Add("RO2Output", &g.RO2Output);
+    t.Add("RO2OnTime", &g.RO2OnTime);
+    t.Add("BacklightTime", &g.BacklightTime);
+    t.Add("DemandWndInterval", &g.DemandWndInterval);
+    for (int n = 1; n <= 9; ++n) {
+        TQuorvaAlarmRule& rule = a.Rules[static_cast<std::size_t>(n - 1)];
+        t.Add(RuleKey(n, "Enabled"), &rule.Enabled);
+        t.Add(RuleKey(n, "Items"), &rule.Items);
+        t.Add(RuleKey(n, "Operator"), &rule.Operator);
+        t.Add(RuleKey(n, "TargetValue"), &rule.TargetValue);
+        t.Add(RuleKey(n, "ToDO1"), &rule.ToDO1);
+        t.Add(RuleKey(n, "ToDO2"), &rule.ToDO2);
+    }
+    t.Add("AlarmDelay", &a.AlarmDelay);
+    return keys;
+}
+
+} // namespace
+
 void WriteSettingsSection(IniFile& ini, const TQuorvaGeneralSettings& g, const TQuorvaAlarmSettings& a)
 {
-    ini.WriteString(Section, QStringLiteral("Password"), g.Password);
-    ini.WriteString(Section, QStringLiteral("Address"), g.Address);
-    ini.WriteString(Section, QStringLiteral("Baudrate"), g.Baudrate);
-    ini.WriteInteger(Section, QStringLiteral("VoltageWiring"), g.VoltageWiring);
-    ini.WriteInteger(Section, QStringLiteral("CurrentWiring"), g.CurrentWiring);
-    ini.WriteString(Section, QStringLiteral("PT1"), g.PT1);
-    ini.WriteString(Section, QStringLiteral("PT2"), g.PT2);
-    ini.WriteString(Section, QStringLiteral("CT1"), g.CT1);
-    ini.WriteInteger(Section, QStringLiteral("DOWorking"), g.DOWorking);
-    ini.WriteInteger(Section, QStringLiteral("DO1Output"), g.DO1Output);
-    ini.WriteInteger(Section, QStringLiteral("DO2Output"), g.DO2Output);
-    ini.WriteString(Section, QStringLiteral("PulseWidth"), g.PulseWidth);
-    ini.WriteString(Section, QStringLiteral("PulseConst"), g.PulseConst);
-    ini.WriteInteger(Section, QStringLiteral("RO1Output"), g.RO1Output);
-    ini.WriteString(Section, QStringLiteral("RO1OnTime"), g.RO1OnTime);
-    ini.WriteInteger(Section, QStringLiteral("RO2Output"), g.RO2Output);
-    ini.WriteString(Section, QStringLiteral("RO2OnTime"), g.RO2OnTime);
-    ini.WriteString(Section, QStringLiteral("BacklightTime"), g.BacklightTime);
-    ini.WriteString(Section, QStringLiteral("DemandWndInterval"), g.DemandWndInterval);
-    for (int n = 1; n <= 9; ++n) {
-        const TQuorvaAlarmRule& rule = a.Rules[static_cast<std::size_t>(n - 1)];
-        ini.WriteBool(Section, RuleKey(n, "Enabled"), rule.Enabled);
-        ini.WriteInteger(Section, RuleKey(n, "Items"), rule.Items);
-        ini.WriteInteger(Section, RuleKey(n, "Operator"), rule.Operator);
-        ini.WriteString(Section, RuleKey(n, "TargetValue"), rule.TargetValue);
-        ini.WriteBool(Section, RuleKey(n, "ToDO1"), rule.ToDO1);
-        ini.WriteBool(Section, RuleKey(n, "ToDO2"), rule.ToDO2);
-    }
-    ini.WriteInteger(Section, QStringLiteral("AlarmDelay"), a.AlarmDelay);
+    // The table's pointers are only read here.
+    WriteSettingsFileKeys(
+        ini, SettingsKeys(const_cast<TQuorvaGeneralSettings&>(g), const_cast<TQuorvaAlarmSettings&>(a)));
 }
 
 bool ReadSettingsSection(const IniFile& ini, TQuorvaGeneralSettings& g, TQuorvaAlarmSettings& a)
@@ -275,46 +294,14 @@ bool ReadSettingsSection(const IniFile& ini, TQuorvaGeneralSettings& g, TQuorvaA
         if (!target.trimmed().isEmpty())
             SettingsField::CheckFileValue(Decimal(RuleCaption(n, "Setpoint"), 1, -(1LL << 53), 1LL << 53), key, target);
     }
-    // Flags and numbers must read as what they are: none is read as its default.
-    for (const char* key : { "VoltageWiring", "CurrentWiring", "DOWorking", "DO1Output", "DO2Output", "RO1Output",
-             "RO2Output", "AlarmDelay" })
-        CheckSettingsFileInteger(ini, Section, QLatin1String(key));
-    for (int n = 1; n <= 9; ++n) {
-        for (const char* flag : { "Enabled", "ToDO1", "ToDO2" })
-            CheckSettingsFileFlag(ini, Section, RuleKey(n, flag));
-        for (const char* number : { "Items", "Operator" })
-            CheckSettingsFileInteger(ini, Section, RuleKey(n, number));
-    }
-    const auto text = [&ini](const char* key) { return ini.ReadString(Section, QLatin1String(key), QString()); };
-    const auto number = [&ini](const char* key) { return ini.ReadInteger(Section, QLatin1String(key), 0); };
-    g.Password = text("Password");
-    g.Baudrate = text("Baudrate");
-    g.VoltageWiring = number("VoltageWiring");
-    g.CurrentWiring = number("CurrentWiring");
-    g.PT1 = text("PT1");
-    g.PT2 = text("PT2");
-    g.CT1 = text("CT1");
-    g.DOWorking = number("DOWorking");
-    g.DO1Output = number("DO1Output");
-    g.DO2Output = number("DO2Output");
-    g.PulseWidth = text("PulseWidth");
-    g.PulseConst = text("PulseConst");
-    g.RO1Output = number("RO1Output");
-    g.RO1OnTime = text("RO1OnTime");
-    g.RO2Output = number("RO2Output");
-    g.RO2OnTime = text("RO2OnTime");
-    g.BacklightTime = text("BacklightTime");
-    g.DemandWndInterval = text("DemandWndInterval");
-    for (int n = 1; n <= 9; ++n) {
-        TQuorvaAlarmRule& rule = a.Rules[static_cast<std::size_t>(n - 1)];
-        rule.Enabled = ini.ReadBool(Section, RuleKey(n, "Enabled"), false);
-        rule.Items = ini.ReadInteger(Section, RuleKey(n, "Items"), 0);
-        rule.Operator = ini.ReadInteger(Section, RuleKey(n, "Operator"), 0);
-        rule.TargetValue = ini.ReadString(Section, RuleKey(n, "TargetValue"), QString());
-        rule.ToDO1 = ini.ReadBool(Section, RuleKey(n, "ToDO1"), false);
-        rule.ToDO2 = ini.ReadBool(Section, RuleKey(n, "ToDO2"), false);
-    }
-    a.AlarmDelay = number("AlarmDelay");
+    const TSettingsFileKeys keys = SettingsKeys(g, a);
+    // Flags and numbers must read as what they are: none is read as its default (the page's and
+    // the delay first, then the rules').
+    TSettingsFileKeys checked = keys;
+    std::stable_partition(checked.begin(), checked.end(),
+        [](const TSettingsFileKey& k) { return !k.Key.startsWith(QLatin1String("AlarmRule")); });
+    CheckSettingsFileKeys(ini, checked);
+    ReadSettingsFileKeys(ini, keys);
     return true;
 }
 

@@ -2,6 +2,7 @@
 
 #include "IniFile.h"
 #include "glbFieldNone.h"
+#include "glbHolidayCodes.h"
 #include "glbQuorvaKAlarms.h"
 #include "glbQuorvaKCustomRead.h"
 #include "glbQuorvaKDataLog.h"
@@ -12,30 +13,10 @@
 #include "glbQuorvaKWrites.h"
 #include "glbSettingsFileValues.h"
 
-#include <QHash>
-
 namespace {
 
-using Rule = TQuorvaKKeyRule;
-
-// Builds the table: each call adds one key of the section in force.
-class TKeyTable {
-public:
-    explicit TKeyTable(std::vector<TQuorvaKFileKey>& keys)
-        : Keys(keys)
-    {
-    }
-    void Section(const QString& section) { Current = section; }
-    template <class T> void Add(const QString& key, T* field, Rule rule = Rule::Plain)
-    {
-        Keys.push_back({ Current, key, field, rule });
-    }
-    void Marker(Rule rule) { Keys.push_back({ Current, QString(), std::monostate(), rule }); }
-
-private:
-    std::vector<TQuorvaKFileKey>& Keys;
-    QString Current;
-};
+using Rule = TSettingsKeyRule;
+using TKeyTable = TSettingsFileKeyTable;
 
 QString S(const char* text)
 {
@@ -264,57 +245,23 @@ void AddInputs(TKeyTable& t, TQuorvaKFields& f)
     analog("Offset", &TQuorvaKAnalogInput::Offset);
 }
 
-// A number text with a decimal comma (typed or read under regional settings) in the file's form
-// with "."; any other text as it is, so "400.0" stays "400.0" and a text that is no number stays
-// for the write builder to refuse.
-QString DecimalText(const QString& text)
-{
-    double value = 0;
-    if (!text.contains(QLatin1Char(',')) || !ParseSettingsFileFloat(text, value))
-        return text;
-    return SettingsFileFloatText(value);
-}
-
 // Every value a write builder takes checked against its field's domain before anything of the
 // file is taken: ESettingsFieldError names the key and the value. An empty value is left to the
-// builders.
-void CheckValues(const IniFile& ini, const std::vector<TQuorvaKFileKey>& keys, int modelIndex, const QString& firmware,
-    int currentInputType)
+// builders. The TOU groups are checked first, by their own domains.
+void CheckValues(
+    const IniFile& ini, TSettingsFileKeys keys, int modelIndex, const QString& firmware, int currentInputType)
 {
     CheckQuorvaKTouSettingsFile(ini);
+    keys.removeIf([](const TSettingsFileKey& k) {
+        return k.Section == S(QuorvaKTSection) || k.Section == QLatin1String(HolidayCodeSection);
+    });
     for (const char* prefix : { "MNet_", "MBACnet_" })
         CheckNetModuleAddressFile(ini, QuorvaKMainSection(modelIndex), QLatin1String(prefix));
-    QHash<QString, TFieldDomain> domains;
     // The rated voltage's range follows the wiring the file sends with it.
     const int wiring = ini.ReadInteger(QuorvaKMainSection(modelIndex), QStringLiteral("VoltageWiring"), -1);
-    for (const TKeyedDomain& d : QuorvaKSettingsFileDomains(modelIndex, firmware, currentInputType, wiring))
-        domains.insert(d.Key, d.Domain);
-    for (const TQuorvaKFileKey& k : keys) {
-        if (k.Rule == Rule::NotRead || k.Rule == Rule::NeverStored || k.Rule == Rule::TouGroups
-            || k.Rule == Rule::PaddedAddress)
-            continue;
-        const auto domain = domains.constFind(k.Key);
-        if (domain == domains.constEnd())
-            continue;
-        const QString text = ini.ReadString(k.Section, k.Key, QString());
-        if (!text.trimmed().isEmpty())
-            SettingsField::CheckFileValue(*domain, k.Key, text);
-    }
+    CheckSettingsFileKeyDomains(ini, keys, QuorvaKSettingsFileDomains(modelIndex, firmware, currentInputType, wiring));
     // Flags, numbers, dates and times must read as what they are: none is read as its default.
-    for (const TQuorvaKFileKey& k : keys) {
-        if (k.Rule == Rule::NotRead || k.Rule == Rule::NeverStored)
-            continue;
-        if (std::holds_alternative<bool*>(k.Field))
-            CheckSettingsFileFlag(ini, k.Section, k.Key);
-        else if (std::holds_alternative<int*>(k.Field))
-            CheckSettingsFileInteger(ini, k.Section, k.Key);
-        else if (std::holds_alternative<double*>(k.Field))
-            CheckSettingsFileFloat(ini, k.Section, k.Key);
-        else if (std::holds_alternative<QDate*>(k.Field))
-            CheckSettingsFileDate(ini, k.Section, k.Key);
-        else if (std::holds_alternative<QTime*>(k.Field))
-            CheckSettingsFileTime(ini, k.Section, k.Key);
-    }
+    CheckSettingsFileKeys(ini, keys);
 }
 
 } // namespace
@@ -358,9 +305,9 @@ QString QuorvaKMainSection(int modelIndex)
     return S(modelIndex == 0 ? QuorvaKSection : QuorvaKDSection);
 }
 
-std::vector<TQuorvaKFileKey> QuorvaKSettingsFileKeys(TQuorvaKFields& fields, int modelIndex)
+TSettingsFileKeys QuorvaKSettingsFileKeys(TQuorvaKFields& fields, int modelIndex)
 {
-    std::vector<TQuorvaKFileKey> keys;
+    TSettingsFileKeys keys;
     keys.reserve(1200);
     TKeyTable t(keys);
     t.Section(QuorvaKMainSection(modelIndex));
@@ -370,8 +317,7 @@ std::vector<TQuorvaKFileKey> QuorvaKSettingsFileKeys(TQuorvaKFields& fields, int
     AddModules(t, fields);
     t.Section(S(QuorvaKDSection));
     AddLogs(t, fields);
-    t.Section(S(QuorvaKTSection));
-    t.Marker(Rule::TouGroups);
+    AddQuorvaKTouFileKeys(t, fields);
     t.Section(S(QuorvaKVSection));
     AddWaveform(t, fields.WaveformSettings);
     AddInputs(t, fields);
@@ -381,27 +327,7 @@ std::vector<TQuorvaKFileKey> QuorvaKSettingsFileKeys(TQuorvaKFields& fields, int
 void WriteQuorvaKSettingsFile(IniFile& ini, const TQuorvaKFields& fields, int modelIndex)
 {
     // The table's pointers are only read here.
-    TQuorvaKFields& f = const_cast<TQuorvaKFields&>(fields);
-    for (const TQuorvaKFileKey& k : QuorvaKSettingsFileKeys(f, modelIndex)) {
-        if (k.Rule == Rule::TouGroups) {
-            WriteQuorvaKTouSettingsFile(ini, fields);
-            continue;
-        }
-        QString text;
-        if (auto* s = std::get_if<QString*>(&k.Field))
-            text = k.Rule == Rule::NeverStored ? QString() : k.Rule == Rule::Decimal ? DecimalText(**s) : **s;
-        else if (auto* b = std::get_if<bool*>(&k.Field))
-            text = **b ? QStringLiteral("1") : QStringLiteral("0");
-        else if (auto* i = std::get_if<int*>(&k.Field))
-            text = QString::number(**i);
-        else if (auto* d = std::get_if<double*>(&k.Field))
-            text = SettingsFileFloatText(**d);
-        else if (auto* date = std::get_if<QDate*>(&k.Field))
-            text = SettingsFileDateText(**date);
-        else if (auto* time = std::get_if<QTime*>(&k.Field))
-            text = SettingsFileTimeText(**time);
-        ini.WriteString(k.Section, k.Key, text);
-    }
+    WriteSettingsFileKeys(ini, QuorvaKSettingsFileKeys(const_cast<TQuorvaKFields&>(fields), modelIndex));
 }
 
 TQuorvaKImport ReadQuorvaKSettingsFile(
@@ -413,40 +339,9 @@ TQuorvaKImport ReadQuorvaKSettingsFile(
         family = family || ini.SectionExists(S(section));
     if (!family)
         return TQuorvaKImport::Refused;
-    const std::vector<TQuorvaKFileKey> keys = QuorvaKSettingsFileKeys(fields, modelIndex);
+    const TSettingsFileKeys keys = QuorvaKSettingsFileKeys(fields, modelIndex);
     CheckValues(ini, keys, modelIndex, firmware, fields.CurrentInputType);
-    for (const TQuorvaKFileKey& k : keys) {
-        if (k.Rule == Rule::TouGroups) {
-            ReadQuorvaKTouSettingsFile(ini, fields);
-            continue;
-        }
-        if (k.Rule == Rule::NotRead || k.Rule == Rule::NeverStored)
-            continue;
-        const bool present = ini.ValueExists(k.Section, k.Key);
-        const QString text = present ? ini.ReadString(k.Section, k.Key, QString()) : QString();
-        if (auto* s = std::get_if<QString*>(&k.Field)) {
-            // The file's loader drops the blanks in front of an address; the module writers want them.
-            **s = k.Rule == Rule::Decimal                          ? DecimalText(text)
-                : k.Rule == Rule::PaddedAddress && !text.isEmpty() ? text.rightJustified(15, QLatin1Char(' '))
-                                                                   : text;
-        } else if (auto* b = std::get_if<bool*>(&k.Field)) {
-            **b = ini.ReadBool(k.Section, k.Key, false);
-        } else if (auto* i = std::get_if<int*>(&k.Field)) {
-            **i = ini.ReadInteger(k.Section, k.Key, 0);
-        } else if (auto* d = std::get_if<double*>(&k.Field)) {
-            double value = k.Rule == Rule::Ratio ? 1.0 : 0.0;
-            ParseSettingsFileFloat(text, value);
-            **d = value;
-        } else if (auto* date = std::get_if<QDate*>(&k.Field)) {
-            QDate value(2000, 1, 1);
-            ParseSettingsFileDate(text, value);
-            **date = value;
-        } else if (auto* time = std::get_if<QTime*>(&k.Field)) {
-            QTime value(0, 0);
-            ParseSettingsFileTime(text, value);
-            **time = value;
-        }
-    }
+    ReadSettingsFileKeys(ini, keys);
     for (int n = 0; n < QuorvaKDataLogCount; ++n)
         fields.DataLogItems[static_cast<std::size_t>(n)]
             = TextToItemList(fields.DataLogSettings[static_cast<std::size_t>(n)].DataLogSet);

@@ -2,13 +2,11 @@
 
 #include "QuorvaKFields.h"
 #include "glbSettingsField.h"
+#include "glbSettingsFileKeys.h"
 
 #include <QDate>
 #include <QString>
 #include <QTime>
-
-#include <variant>
-#include <vector>
 
 class IniFile;
 
@@ -25,23 +23,6 @@ inline constexpr const char* QuorvaKAnalogInputSection = "QuorvaK_AnalogInput";
 // The section of groups 1-7: "QuorvaK" for the Quorva K (model index 0), "QuorvaKD" for the others.
 QString QuorvaKMainSection(int modelIndex);
 
-enum class TQuorvaKKeyRule {
-    Plain,
-    NotRead, // "Address": written, never read (an import keeps the device's address)
-    NeverStored, // the device password: written empty, never read
-    Decimal, // a number text: written with ".", read in either form
-    PaddedAddress, // a module IP address: padded in front with blanks to 15 characters when read
-    Ratio, // a float read as 1 when missing
-    TouGroups, // groups 10-12 (TOU, ten-year holidays, holiday codes) go here, by their own walk
-};
-
-struct TQuorvaKFileKey {
-    QString Section;
-    QString Key;
-    std::variant<std::monostate, QString*, bool*, int*, double*, QDate*, QTime*> Field;
-    TQuorvaKKeyRule Rule = TQuorvaKKeyRule::Plain;
-};
-
 // The domains of the file's keys the write builders take (the TOU groups have theirs in
 // QuorvaKTouFileDomains and QuorvaKHolidayDomains): the lists the widest of every firmware, the
 // numbers in the ranges the meter's firmware and current input show, and the mail texts as the
@@ -50,7 +31,7 @@ QList<TKeyedDomain> QuorvaKSettingsFileDomains(
     int modelIndex, const QString& firmware, int currentInputType = 0, int voltageWiring = -1);
 
 // Every key of the file in its order, pointing into `fields`.
-std::vector<TQuorvaKFileKey> QuorvaKSettingsFileKeys(TQuorvaKFields& fields, int modelIndex);
+TSettingsFileKeys QuorvaKSettingsFileKeys(TQuorvaKFields& fields, int modelIndex);
 
 // Writes every key into `ini`, keeping what else the file holds. `fields` is not changed.
 void WriteQuorvaKSettingsFile(IniFile& ini, const TQuorvaKFields& fields, int modelIndex);

@@ -5,6 +5,7 @@
 #include "glbFieldNone.h"
 #include "glbMain.h"
 #include "glbQuorvaKReads.h"
+#include "glbSettingsFileKeys.h"
 #include "glbSettingsFileValues.h"
 #include "glbTouBlocks.h"
 #include "glbTouText.h"
@@ -215,13 +216,15 @@ QList<TKeyedDomain> MakeQuorvaKTouDomains()
         d.append(
             { k == QLatin1String("Start") ? QStringLiteral("EditDSTStartMinute1") : QStringLiteral("DSTEndMinute1"),
                 Whole(f1 + QStringLiteral("Min"), 0, 59) });
-        d.append({ QStringLiteral("DST%1AjTime1").arg(k), TouBlocks::DstAdjustDomain(f1 + QStringLiteral("Adjust Time")) });
+        d.append(
+            { QStringLiteral("DST%1AjTime1").arg(k), TouBlocks::DstAdjustDomain(f1 + QStringLiteral("Adjust Time")) });
         d.append({ QStringLiteral("DST%1Month2").arg(k), fromOne(f2 + QStringLiteral("Month"), 12) });
         d.append({ QStringLiteral("DST%1Week2").arg(k), List(f2 + QStringLiteral("Weekday"), 7) });
         d.append({ QStringLiteral("DST%1WeekNum2").arg(k), fromOne(f2 + QStringLiteral("Week"), 5) });
         d.append({ QStringLiteral("DST%1Hour2").arg(k), Whole(f2 + QStringLiteral("Hour"), 0, 23) });
         d.append({ QStringLiteral("DST%1Minute2").arg(k), Whole(f2 + QStringLiteral("Minute"), 0, 59) });
-        d.append({ QStringLiteral("DST%1AjTime2").arg(k), TouBlocks::DstAdjustDomain(f2 + QStringLiteral("Adjust Time")) });
+        d.append(
+            { QStringLiteral("DST%1AjTime2").arg(k), TouBlocks::DstAdjustDomain(f2 + QStringLiteral("Adjust Time")) });
     }
     // The entries: seasons and holidays name a schedule, segments one of the four tariffs (sharp,
     // peak, valley, normal).
@@ -384,11 +387,13 @@ namespace {
 QList<TKeyedDomain> MakeQuorvaKHolidayDomains()
 {
     using FieldDomain::Whole;
-    QList<TKeyedDomain> d { { QStringLiteral("HolidayStartYear"), TouBlocks::HolidayYearDomain(QStringLiteral("Start Year")) },
+    QList<TKeyedDomain> d { { QStringLiteral("HolidayStartYear"),
+                                TouBlocks::HolidayYearDomain(QStringLiteral("Start Year")) },
         { QStringLiteral("HolidayEndYear"), TouBlocks::HolidayYearDomain(QStringLiteral("Ending Year")) } };
     for (int k = 1; k <= 10; ++k) {
         const QString year = QStringLiteral("%1 Year ").arg(k);
-        d.append({ QStringLiteral("YearSettings%1").arg(k), TouBlocks::HolidayYearDomain(year + QStringLiteral("Settings Year")) });
+        d.append({ QStringLiteral("YearSettings%1").arg(k),
+            TouBlocks::HolidayYearDomain(year + QStringLiteral("Settings Year")) });
         d.append({ QStringLiteral("HolidayNum%1").arg(k), Whole(year + QStringLiteral("Holiday Number"), 0, 30) });
         for (int i = 1; i <= 30; ++i)
             d += MonthDayIdRows(QStringLiteral("Year%1Hiliday%2").arg(k - 1).arg(i),
@@ -460,135 +465,108 @@ namespace {
 
 const QString TouSection = QStringLiteral("QuorvaKT");
 
-// One key of the file and its field; the visitor writes or reads it.
-struct TTouFileVisitor {
-    virtual ~TTouFileVisitor() = default;
-    virtual void Text(const QString& key, QString& field) = 0;
-    virtual void Flag(const QString& key, bool& field) = 0;
-    virtual void Number(const QString& key, int& field) = 0;
-};
-
 // Every key of section "QuorvaKT" in the file's order.
-void VisitTouKeys(TTouFileVisitor& v, TQuorvaKTouFields& f)
+void AddTouKeys(TSettingsFileKeyTable& v, TQuorvaKTouFields& f)
 {
     TQuorvaKTouSettings& t = f.TouSettings;
     TQuorvaKTouDstSettings& d = f.TouDstSettings;
     TQuorvaKTouHolidaySettings& h = f.TouHolidaySettings;
-    v.Text("YearTimeZoneNo.", t.YearTimeZoneNo);
-    v.Text("TariffNo.", t.TariffNo);
-    v.Text("DailyNo.", t.DailyNo);
-    v.Text("DailyMeterNo.", t.DailyMeterNo);
-    v.Text("Weekend", t.Weekend);
-    v.Text("WeekendNo.", t.WeekendNo);
-    v.Text("SpecialDayNo.", t.SpecialDayNo);
-    v.Flag("TOUEnable", t.TOUEnable);
-    v.Flag("ResetInitialization", t.ResetInitialization);
-    v.Number("BalanceType", t.BalanceType);
-    v.Text("BalanceTime", t.BalanceTime);
+    v.Add("YearTimeZoneNo.", &t.YearTimeZoneNo);
+    v.Add("TariffNo.", &t.TariffNo);
+    v.Add("DailyNo.", &t.DailyNo);
+    v.Add("DailyMeterNo.", &t.DailyMeterNo);
+    v.Add("Weekend", &t.Weekend);
+    v.Add("WeekendNo.", &t.WeekendNo);
+    v.Add("SpecialDayNo.", &t.SpecialDayNo);
+    v.Add("TOUEnable", &t.TOUEnable);
+    v.Add("ResetInitialization", &t.ResetInitialization);
+    v.Add("BalanceType", &t.BalanceType);
+    v.Add("BalanceTime", &t.BalanceTime);
     for (int n = 0; n < 12; ++n)
-        v.Text(QStringLiteral("TimeZone%1").arg(n + 1), t.TimeZone[static_cast<std::size_t>(n)]);
-    v.Flag("WeekendsAlternative", t.WeekendsAlternative);
+        v.Add(QStringLiteral("TimeZone%1").arg(n + 1), &t.TimeZone[static_cast<std::size_t>(n)]);
+    v.Add("WeekendsAlternative", &t.WeekendsAlternative);
     for (int n = 0; n < 12; ++n) {
-        v.Text(QStringLiteral("Zone%1WeekSetting").arg(n + 1), t.ZoneWeekSetting[static_cast<std::size_t>(n)]);
-        v.Text(QStringLiteral("Zone%1WeekSchedule").arg(n + 1), t.ZoneWeekSchedule[static_cast<std::size_t>(n)]);
+        v.Add(QStringLiteral("Zone%1WeekSetting").arg(n + 1), &t.ZoneWeekSetting[static_cast<std::size_t>(n)]);
+        v.Add(QStringLiteral("Zone%1WeekSchedule").arg(n + 1), &t.ZoneWeekSchedule[static_cast<std::size_t>(n)]);
     }
     for (int n = 0; n < 30; ++n)
-        v.Text(QStringLiteral("OfficialHoliday%1").arg(n + 1), t.OfficialHoliday[static_cast<std::size_t>(n)]);
+        v.Add(QStringLiteral("OfficialHoliday%1").arg(n + 1), &t.OfficialHoliday[static_cast<std::size_t>(n)]);
     for (int s = 0; s < 14; ++s)
         for (int k = 0; k < 14; ++k)
-            v.Text(QStringLiteral("DayTime%1_%2").arg(s + 1).arg(k + 1),
-                t.DayTime[static_cast<std::size_t>(s)][static_cast<std::size_t>(k)]);
-    v.Flag("DSTEnable", d.DSTEnable);
-    v.Number("DSTFormat", d.DSTFormat);
-    v.Number("DSTStartMonth1", d.DSTStartMonth1);
-    v.Text("DSTStartDay1", d.DSTStartDay1);
-    v.Text("DSTStartHour1", d.DSTStartHour1);
-    v.Text("EditDSTStartMinute1", d.EditDSTStartMinute1);
-    v.Text("DSTStartAjTime1", d.DSTStartAjTime1);
-    v.Number("DSTEndMonth1", d.DSTEndMonth1);
-    v.Text("DSTEndDay1", d.DSTEndDay1);
-    v.Text("DSTEndHour1", d.DSTEndHour1);
-    v.Text("DSTEndMinute1", d.DSTEndMinute1);
-    v.Text("DSTEndAjTime1", d.DSTEndAjTime1);
-    v.Number("DSTStartMonth2", d.DSTStartMonth2);
-    v.Number("DSTStartWeek2", d.DSTStartWeek2);
-    v.Number("DSTStartWeekNum2", d.DSTStartWeekNum2);
-    v.Text("DSTStartHour2", d.DSTStartHour2);
-    v.Text("DSTStartMinute2", d.DSTStartMinute2);
-    v.Text("DSTStartAjTime2", d.DSTStartAjTime2);
-    v.Number("DSTEndMonth2", d.DSTEndMonth2);
-    v.Number("DSTEndWeek2", d.DSTEndWeek2);
-    v.Number("DSTEndWeekNum2", d.DSTEndWeekNum2);
-    v.Text("DSTEndHour2", d.DSTEndHour2);
-    v.Text("DSTEndMinute2", d.DSTEndMinute2);
-    v.Text("DSTEndAjTime2", d.DSTEndAjTime2);
+            v.Add(QStringLiteral("DayTime%1_%2").arg(s + 1).arg(k + 1),
+                &t.DayTime[static_cast<std::size_t>(s)][static_cast<std::size_t>(k)]);
+    v.Add("DSTEnable", &d.DSTEnable);
+    v.Add("DSTFormat", &d.DSTFormat);
+    v.Add("DSTStartMonth1", &d.DSTStartMonth1);
+    v.Add("DSTStartDay1", &d.DSTStartDay1);
+    v.Add("DSTStartHour1", &d.DSTStartHour1);
+    v.Add("EditDSTStartMinute1", &d.EditDSTStartMinute1);
+    v.Add("DSTStartAjTime1", &d.DSTStartAjTime1);
+    v.Add("DSTEndMonth1", &d.DSTEndMonth1);
+    v.Add("DSTEndDay1", &d.DSTEndDay1);
+    v.Add("DSTEndHour1", &d.DSTEndHour1);
+    v.Add("DSTEndMinute1", &d.DSTEndMinute1);
+    v.Add("DSTEndAjTime1", &d.DSTEndAjTime1);
+    v.Add("DSTStartMonth2", &d.DSTStartMonth2);
+    v.Add("DSTStartWeek2", &d.DSTStartWeek2);
+    v.Add("DSTStartWeekNum2", &d.DSTStartWeekNum2);
+    v.Add("DSTStartHour2", &d.DSTStartHour2);
+    v.Add("DSTStartMinute2", &d.DSTStartMinute2);
+    v.Add("DSTStartAjTime2", &d.DSTStartAjTime2);
+    v.Add("DSTEndMonth2", &d.DSTEndMonth2);
+    v.Add("DSTEndWeek2", &d.DSTEndWeek2);
+    v.Add("DSTEndWeekNum2", &d.DSTEndWeekNum2);
+    v.Add("DSTEndHour2", &d.DSTEndHour2);
+    v.Add("DSTEndMinute2", &d.DSTEndMinute2);
+    v.Add("DSTEndAjTime2", &d.DSTEndAjTime2);
     // The ten-year holidays: the holiday keys count their year from 0, the other two from 1.
-    v.Flag("HoliSetEnable", h.HoliSetEnable);
-    v.Text("HolidayStartYear", h.HolidayStartYear);
-    v.Text("HolidayEndYear", h.HolidayEndYear);
+    v.Add("HoliSetEnable", &h.HoliSetEnable);
+    v.Add("HolidayStartYear", &h.HolidayStartYear);
+    v.Add("HolidayEndYear", &h.HolidayEndYear);
     for (int k = 0; k < 10; ++k) {
         const auto slot = static_cast<std::size_t>(k);
         if (k > 0) {
-            v.Text(QStringLiteral("YearSettings%1").arg(k), h.YearSettings[slot - 1]);
-            v.Text(QStringLiteral("HolidayNum%1").arg(k), h.HolidayNum[slot - 1]);
+            v.Add(QStringLiteral("YearSettings%1").arg(k), &h.YearSettings[slot - 1]);
+            v.Add(QStringLiteral("HolidayNum%1").arg(k), &h.HolidayNum[slot - 1]);
         }
         for (int i = 0; i < 30; ++i)
-            v.Text(QStringLiteral("Year%1Hiliday%2").arg(k).arg(i + 1), h.Hiliday[slot][static_cast<std::size_t>(i)]);
+            v.Add(QStringLiteral("Year%1Hiliday%2").arg(k).arg(i + 1), &h.Hiliday[slot][static_cast<std::size_t>(i)]);
     }
-    v.Text("YearSettings10", h.YearSettings[9]);
-    v.Text("HolidayNum10", h.HolidayNum[9]);
+    v.Add("YearSettings10", &h.YearSettings[9]);
+    v.Add("HolidayNum10", &h.HolidayNum[9]);
 }
 
-struct TTouFileWriter : TTouFileVisitor {
-    explicit TTouFileWriter(IniFile& ini)
-        : Ini(ini)
-    {
-    }
-    void Text(const QString& key, QString& field) override { Ini.WriteString(TouSection, key, field); }
-    void Flag(const QString& key, bool& field) override { Ini.WriteBool(TouSection, key, field); }
-    void Number(const QString& key, int& field) override { Ini.WriteInteger(TouSection, key, field); }
-    IniFile& Ini;
-};
+} // namespace
 
-struct TTouFileReader : TTouFileVisitor {
-    explicit TTouFileReader(const IniFile& ini)
-        : Ini(ini)
-    {
-    }
-    void Text(const QString& key, QString& field) override { field = Ini.ReadString(TouSection, key, QString()); }
-    void Flag(const QString& key, bool& field) override { field = Ini.ReadBool(TouSection, key, false); }
-    void Number(const QString& key, int& field) override { field = Ini.ReadInteger(TouSection, key, 0); }
-    const IniFile& Ini;
-};
+void AddQuorvaKTouFileKeys(TSettingsFileKeyTable& t, TQuorvaKTouFields& f)
+{
+    t.Section(TouSection);
+    AddTouKeys(t, f);
+    t.Section(QString::fromLatin1(HolidayCodeSection));
+    ForEachHolidayCodeKey(f.HolidayCodes, [&t](const QString& key, auto* field) { t.Add(key, field); });
+}
 
-// Flags and numbers without a domain of their own must read as what they are.
-struct TTouFileChecker : TTouFileVisitor {
-    explicit TTouFileChecker(const IniFile& ini)
-        : Ini(ini)
-    {
-    }
-    void Text(const QString&, QString&) override { }
-    void Flag(const QString& key, bool&) override { CheckSettingsFileFlag(Ini, TouSection, key); }
-    void Number(const QString& key, int&) override { CheckSettingsFileInteger(Ini, TouSection, key); }
-    const IniFile& Ini;
-};
+namespace {
+
+TSettingsFileKeys TouFileKeys(TQuorvaKTouFields& f)
+{
+    TSettingsFileKeys keys;
+    TSettingsFileKeyTable t(keys);
+    AddQuorvaKTouFileKeys(t, f);
+    return keys;
+}
 
 } // namespace
 
 void WriteQuorvaKTouSettingsFile(IniFile& ini, const TQuorvaKTouFields& f)
 {
-    // The visitor reads through the same walk as the reader writes; nothing is changed here.
-    TQuorvaKTouFields copy = f;
-    TTouFileWriter writer(ini);
-    VisitTouKeys(writer, copy);
-    WriteHolidayCodeRows(ini, f.HolidayCodes);
+    // The table's pointers are only read here.
+    WriteSettingsFileKeys(ini, TouFileKeys(const_cast<TQuorvaKTouFields&>(f)));
 }
 
 void ReadQuorvaKTouSettingsFile(const IniFile& ini, TQuorvaKTouFields& f)
 {
-    TTouFileReader reader(ini);
-    VisitTouKeys(reader, f);
-    f.HolidayCodes = ReadHolidayCodeRows(ini, 0);
+    ReadSettingsFileKeys(ini, TouFileKeys(f));
 }
 
 void CheckQuorvaKTouSettingsFile(const IniFile& ini)
@@ -598,7 +576,10 @@ void CheckQuorvaKTouSettingsFile(const IniFile& ini)
         CheckFileEntries(ini, TouSection, d);
     }
     CheckHolidayCodeFile(ini);
+    // Flags and numbers without a domain of their own must read as what they are (the holiday-code
+    // rows are checked by their domains).
     TQuorvaKTouFields scratch;
-    TTouFileChecker checker(ini);
-    VisitTouKeys(checker, scratch);
+    TSettingsFileKeys keys = TouFileKeys(scratch);
+    keys.removeIf([](const TSettingsFileKey& k) { return k.Section != TouSection; });
+    CheckSettingsFileKeys(ini, keys);
 }

@@ -80,6 +80,10 @@ QStringList QuorvaKHolidayRequests(const TQuorvaKHolidayWords& w);
 // ---- Device-settings file ----
 
 class IniFile;
+class TSettingsFileKeyTable;
+// The rows of the TOU keys and the ten-year holiday keys (section "QuorvaKT") and of the
+// holiday-code rows (section "Quorva-P5"), in the file's key order.
+void AddQuorvaKTouFileKeys(TSettingsFileKeyTable& t, TQuorvaKTouFields& f);
 // The TOU keys and then the ten-year holiday keys of section "QuorvaKT", and the holiday-code rows
 // of section "Quorva-P5", in the file's key order. Booleans are "1"/"0"; a missing key reads as an
 // empty text, false or 0. The fault status word and the dialog button's state are not stored.

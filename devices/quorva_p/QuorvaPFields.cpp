@@ -50,11 +50,18 @@ std::span<const TQuorvaPMailContent> QuorvaPMailContents(bool firmware3)
     return Contents2;
 }
 
-QList<TQuorvaPSettingKey> QuorvaPSettingKeys(TQuorvaPFields& f)
+TSettingsFileKeys QuorvaPSettingKeys(TQuorvaPFields& f, bool firmware3)
 {
-    QList<TQuorvaPSettingKey> keys;
-    TQuorvaPKeyGroup group = TQuorvaPKeyGroup::Main;
-    auto add = [&keys, &group](const QString& key, auto* field) { keys.append({ key, field, group }); };
+    TSettingsFileKeys keys;
+    TSettingsFileKeyTable table(keys, TSettingsFloatForm::Short);
+    table.Section(QStringLiteral("Quorva-P5"));
+    bool skip = false;
+    // The address is the device's own, set where the device is added.
+    auto add = [&table, &skip](const QString& key, auto* field) {
+        if (!skip)
+            table.Add(
+                key, field, key == QLatin1String("Address") ? TSettingsKeyRule::NotRead : TSettingsKeyRule::Plain);
+    };
     auto numbered = [](const char* stem, int n) { return QLatin1String(stem) + QString::number(n); };
 
     TQuorvaPGeneralSettings& g = f.GeneralSettings;
@@ -74,7 +81,7 @@ QList<TQuorvaPSettingKey> QuorvaPSettingKeys(TQuorvaPFields& f)
     add("VARPF", &g.VARPF);
 
     TQuorvaPGeneralSettings3& g3 = f.GeneralSettings3;
-    group = TQuorvaPKeyGroup::Firmware3;
+    skip = !firmware3;
     add("CT41", &g3.CT41);
     add("CT42", &g3.CT42);
     add("IaDirection", &g3.IaDirection);
@@ -102,7 +109,7 @@ QList<TQuorvaPSettingKey> QuorvaPSettingKeys(TQuorvaPFields& f)
     add("ROOutput", &g3.ROOutput);
 
     TQuorvaPOutputSettings& o = f.OutputSettings;
-    group = TQuorvaPKeyGroup::Main;
+    skip = false;
     add("DO1Type", &o.DO1Type);
     add("DO2Type", &o.DO2Type);
     add("DO1Output", &o.DO1Output);
@@ -178,7 +185,7 @@ QList<TQuorvaPSettingKey> QuorvaPSettingKeys(TQuorvaPFields& f)
     ForEachHolidayCodeKey(f.HolidayCodes, add);
 
     TQuorvaPPulseInputSettings& p = f.PulseInputSettings;
-    group = TQuorvaPKeyGroup::PulseInput;
+    table.Section(QStringLiteral("QuorvaP5_PulseInput"));
     for (int k = 0; k < 4; ++k)
         add(QStringLiteral("DI%1_Name").arg(k + 1), &p.Name[static_cast<std::size_t>(k)]);
     for (int k = 0; k < 4; ++k)
@@ -186,6 +193,7 @@ QList<TQuorvaPSettingKey> QuorvaPSettingKeys(TQuorvaPFields& f)
     for (int k = 0; k < 4; ++k)
         add(QStringLiteral("DI%1_Unit").arg(k + 1), &p.Unit[static_cast<std::size_t>(k)]);
     for (int k = 0; k < 4; ++k)
-        add(QStringLiteral("DI%1_Ratio").arg(k + 1), &p.Ratio[static_cast<std::size_t>(k)]);
+        table.Add(
+            QStringLiteral("DI%1_Ratio").arg(k + 1), &p.Ratio[static_cast<std::size_t>(k)], TSettingsKeyRule::Ratio);
     return keys;
 }

@@ -2,6 +2,7 @@
 
 #include "glbHolidayCodes.h"
 #include "glbNetModule.h"
+#include "glbSettingsFileKeys.h"
 
 #include <QList>
 #include <QString>
@@ -237,18 +238,8 @@ struct TQuorvaPFields {
     TQuorvaPPulseInputSettings PulseInputSettings;
 };
 
-// Where a key goes in the settings file: the main section (every form), the main section from
-// firmware "3.01" only, or the pulse-input section (the program's own settings).
-enum class TQuorvaPKeyGroup { Main, Firmware3, PulseInput };
-
-// One settings-file key and the field it names.
-struct TQuorvaPSettingKey {
-    QString Key;
-    std::variant<QString*, int*, bool*, double*> Field;
-    TQuorvaPKeyGroup Group = TQuorvaPKeyGroup::Main;
-};
-
 // Every settings field under its file key, in the file's key order: the order of the blocks, but
 // "Parity" before "VoltageWiring", "BalanceType" before "BalanceTime" and the pulse-input ratios
-// after the units.
-QList<TQuorvaPSettingKey> QuorvaPSettingKeys(TQuorvaPFields& fields);
+// after the units. The meter's settings go in section "Quorva-P5" (the firmware-3 keys only with
+// `firmware3`), the program's own pulse-input settings in "QuorvaP5_PulseInput".
+TSettingsFileKeys QuorvaPSettingKeys(TQuorvaPFields& fields, bool firmware3 = true);

@@ -23,31 +23,21 @@ const char* const OldFormKeys[] = { "Password", "Address", "Baudrate", "VoltageW
     "DO2AlarmItems", "DO2AlarmOperator", "DO2AlarmSetpoint", "DOAlarmDelay", "Baudrate2" };
 
 // The keys of a form, each with its section, in the file's order.
-QList<std::pair<QString, TQuorvaPSettingKey>> FormKeys(TQuorvaPFields& fields, TSettingsFileForm form)
+TSettingsFileKeys FormKeys(TQuorvaPFields& fields, TSettingsFileForm form)
 {
-    const QList<TQuorvaPSettingKey> all = QuorvaPSettingKeys(fields);
-    QList<std::pair<QString, TQuorvaPSettingKey>> keys;
-    const QString main = SettingsFileSection(form);
-    if (form == TSettingsFileForm::Old) {
-        for (const char* name : OldFormKeys) {
-            const auto it = std::find_if(
-                all.begin(), all.end(), [name](const TQuorvaPSettingKey& k) { return k.Key == QLatin1String(name); });
-            if (it != all.end())
-                keys.append({ main, *it });
+    if (form != TSettingsFileForm::Old)
+        return QuorvaPSettingKeys(fields, form == TSettingsFileForm::New3);
+    const TSettingsFileKeys all = QuorvaPSettingKeys(fields);
+    TSettingsFileKeys keys;
+    for (const char* name : OldFormKeys) {
+        const auto it = std::find_if(
+            all.begin(), all.end(), [name](const TSettingsFileKey& k) { return k.Key == QLatin1String(name); });
+        if (it != all.end()) {
+            keys.append(*it);
+            keys.last().Section = SettingsFileSection(form);
         }
-        return keys;
-    }
-    for (const TQuorvaPSettingKey& key : all) {
-        if (key.Group == TQuorvaPKeyGroup::Firmware3 && form != TSettingsFileForm::New3)
-            continue;
-        keys.append({ key.Group == TQuorvaPKeyGroup::PulseInput ? QString::fromLatin1(PulseInputSection) : main, key });
     }
     return keys;
-}
-
-QString NeutralFloatText(double value)
-{
-    return QString::number(value, 'g', 15);
 }
 
 } // namespace
@@ -66,28 +56,12 @@ QString SettingsFileSection(TSettingsFileForm form)
 
 void WriteSettingsFile(IniFile& ini, TQuorvaPFields& fields, TSettingsFileForm form)
 {
-    for (const auto& entry : FormKeys(fields, form)) {
-        const QString& section = entry.first;
-        const TQuorvaPSettingKey& key = entry.second;
-        std::visit(
-            [&](auto* field) {
-                using T = std::remove_pointer_t<decltype(field)>;
-                if constexpr (std::is_same_v<T, QString>)
-                    ini.WriteString(section, key.Key, *field);
-                else if constexpr (std::is_same_v<T, int>)
-                    ini.WriteInteger(section, key.Key, *field);
-                else if constexpr (std::is_same_v<T, bool>)
-                    ini.WriteBool(section, key.Key, *field);
-                else
-                    ini.WriteString(section, key.Key, NeutralFloatText(*field));
-            },
-            key.Field);
-    }
+    WriteSettingsFileKeys(ini, FormKeys(fields, form));
 }
 
 bool ReadSettingsFile(const IniFile& ini, TQuorvaPFields& fields, TSettingsFileForm form)
 {
-    QList<std::pair<QString, TQuorvaPSettingKey>> keys;
+    TSettingsFileKeys keys;
     if (ini.SectionExists(SettingsFileSection(form))) {
         keys = FormKeys(fields, form);
     } else {
@@ -98,33 +72,11 @@ bool ReadSettingsFile(const IniFile& ini, TQuorvaPFields& fields, TSettingsFileF
         if (!ini.SectionExists(SettingsFileSection(other)))
             return false;
         keys = FormKeys(fields, TSettingsFileForm::Old);
-        for (auto& entry : keys)
-            entry.first = SettingsFileSection(other);
+        for (TSettingsFileKey& key : keys)
+            key.Section = SettingsFileSection(other);
         form = TSettingsFileForm::Old;
     }
-    for (const auto& entry : keys) {
-        const QString& section = entry.first;
-        const TQuorvaPSettingKey& key = entry.second;
-        // The address is the device's own, set where the device is added.
-        if (key.Key == QLatin1String("Address"))
-            continue;
-        std::visit(
-            [&](auto* field) {
-                using T = std::remove_pointer_t<decltype(field)>;
-                if constexpr (std::is_same_v<T, QString>)
-                    *field = ini.ReadString(section, key.Key, QString());
-                else if constexpr (std::is_same_v<T, int>)
-                    *field = ini.ReadInteger(section, key.Key, 0);
-                else if constexpr (std::is_same_v<T, bool>)
-                    *field = ini.ReadBool(section, key.Key, false);
-                else {
-                    double value = 1.0;
-                    ParseSettingsFileFloat(ini.ReadString(section, key.Key, QString()), value);
-                    *field = value;
-                }
-            },
-            key.Field);
-    }
+    ReadSettingsFileKeys(ini, keys);
     if (form != TSettingsFileForm::Old) {
         // Loading lost the leading blanks the masked address edits keep.
         PadNetModuleAddresses(fields.NetModuleSettings);
@@ -185,16 +137,8 @@ void CheckSettingsFile(const IniFile& ini, const QString& firmware, int modelInd
         TouText::CheckFileEntries(ini, section, TouDomains() + HolidayDomains());
         // Flags and numbers must read as what they are: none is read as its default.
         TQuorvaPFields scratch;
-        for (const auto& [keySection, key] :
-            FormKeys(scratch, form == TSettingsFileForm::Old ? TSettingsFileForm::Old : TSettingsFileForm::New3)) {
-            const QString at = keySection == SettingsFileSection(form) ? section : keySection;
-            if (std::holds_alternative<bool*>(key.Field))
-                CheckSettingsFileFlag(ini, at, key.Key);
-            else if (std::holds_alternative<int*>(key.Field))
-                CheckSettingsFileInteger(ini, at, key.Key);
-            else if (std::holds_alternative<double*>(key.Field))
-                CheckSettingsFileFloat(ini, at, key.Key);
-        }
+        CheckSettingsFileKeys(
+            ini, FormKeys(scratch, form == TSettingsFileForm::Old ? TSettingsFileForm::Old : TSettingsFileForm::New3));
     }
 }
 

@@ -12,6 +12,7 @@
 #include "glbMain.h"
 #include "glbQuorvaRFormat.h"
 #include "glbQuorvaRWrites.h"
+#include "glbSettingsFileKeys.h"
 #include "glbSettingsFileValues.h"
 
 #include <QCoreApplication>
@@ -66,6 +67,100 @@ void CheckConvertedFileValue(const TFieldDomain& domain, const QString& key, con
     }
 }
 
+// The fields as the file's rows take them: a text, number, flag, time or date a key, in the
+// fields' order. A date no clock holds is written as the meter's "no date".
+class TFileValues {
+public:
+    explicit TFileValues(const TQuorvaRSettings& settings)
+        : Values(static_cast<std::size_t>(QuorvaRFieldKeys().size()))
+    {
+        const QList<TQuorvaRFieldKey>& keys = QuorvaRFieldKeys();
+        for (qsizetype i = 0; i < keys.size(); ++i) {
+            const QString& key = keys.at(i).Key;
+            TValue& v = Values[static_cast<std::size_t>(i)];
+            v.Text = settings.Text(key);
+            v.Integer = settings.Integer(key);
+            v.Flag = settings.Flag(key);
+            v.Time = TimeOfValue(settings.DateTime(key));
+            const QDate date = DateOfValue(settings.DateTime(key));
+            v.Date = date.isValid() ? date : QDate(2000, 1, 1);
+        }
+    }
+
+    // The device password stays out of the file (a file that holds one gives it); the address
+    // stays the device's.
+    TSettingsFileKeys Keys(const QString& section)
+    {
+        TSettingsFileKeys keys;
+        TSettingsFileKeyTable t(keys);
+        t.Section(section);
+        const QList<TQuorvaRFieldKey>& fields = QuorvaRFieldKeys();
+        for (qsizetype i = 0; i < fields.size(); ++i) {
+            const QString& key = fields.at(i).Key;
+            TValue& v = Values[static_cast<std::size_t>(i)];
+            switch (fields.at(i).Kind) {
+            case qfText:
+                t.Add(key, &v.Text,
+                    IsPassword(key)                       ? TSettingsKeyRule::OnlyIfGiven
+                        : key == QLatin1String("Address") ? TSettingsKeyRule::NotRead
+                                                          : TSettingsKeyRule::Plain);
+                break;
+            case qfInteger:
+                t.Add(key, &v.Integer);
+                break;
+            case qfBoolean:
+                t.Add(key, &v.Flag);
+                break;
+            case qfTime:
+                t.Add(key, &v.Time);
+                break;
+            case qfDate:
+                t.Add(key, &v.Date);
+                break;
+            }
+        }
+        return keys;
+    }
+
+    void CopyTo(TQuorvaRSettings& settings) const
+    {
+        const QList<TQuorvaRFieldKey>& keys = QuorvaRFieldKeys();
+        for (qsizetype i = 0; i < keys.size(); ++i) {
+            const QString& key = keys.at(i).Key;
+            const TValue& v = Values[static_cast<std::size_t>(i)];
+            switch (keys.at(i).Kind) {
+            case qfText:
+                settings.SetText(key, v.Text);
+                break;
+            case qfInteger:
+                settings.SetInteger(key, v.Integer);
+                break;
+            case qfBoolean:
+                settings.SetFlag(key, v.Flag);
+                break;
+            case qfTime:
+                settings.SetDateTime(key, v.Time.msecsSinceStartOfDay() / 1000 / 86400.0);
+                break;
+            case qfDate:
+                settings.SetDateTime(key,
+                    v.Date.isValid() && v.Date.year() >= 1 ? static_cast<double>(QDate(1899, 12, 30).daysTo(v.Date))
+                                                           : NoDateValue);
+                break;
+            }
+        }
+    }
+
+private:
+    struct TValue {
+        QString Text;
+        int Integer = 0;
+        bool Flag = false;
+        QTime Time;
+        QDate Date;
+    };
+    std::vector<TValue> Values;
+};
+
 // Every value of the section against its field's domain, before any field changes.
 void CheckSettingsFile(const IniFile& ini, const QString& section)
 {
@@ -111,92 +206,24 @@ void CheckSettingsFile(const IniFile& ini, const QString& section)
              "UbEligibleLowerLimit", "UcEligibleUpperLimit", "UcEligibleLowerLimit" })
         checkNumber(QLatin1String(key));
     // Flags, times, dates and list positions must read as what they are: none is read as its default.
-    for (const TQuorvaRFieldKey& field : QuorvaRFieldKeys()) {
-        switch (field.Kind) {
-        case qfText:
-            break;
-        case qfInteger:
-            CheckSettingsFileInteger(ini, section, field.Key);
-            break;
-        case qfBoolean:
-            CheckSettingsFileFlag(ini, section, field.Key);
-            break;
-        case qfTime:
-            CheckSettingsFileTime(ini, section, field.Key);
-            break;
-        case qfDate:
-            CheckSettingsFileDate(ini, section, field.Key);
-            break;
-        }
-    }
+    TFileValues scratch { TQuorvaRSettings() };
+    CheckSettingsFileKeys(ini, scratch.Keys(section));
 }
 
 } // namespace
 
 void WriteSettingsSection(IniFile& ini, const QString& section, const TQuorvaRSettings& settings)
 {
-    for (const TQuorvaRFieldKey& field : QuorvaRFieldKeys()) {
-        const QString& key = field.Key;
-        switch (field.Kind) {
-        case qfText:
-            // The device password stays out of the file: the key is kept, its value never written.
-            ini.WriteString(section, key, IsPassword(key) ? QString() : settings.Text(key));
-            break;
-        case qfInteger:
-            ini.WriteInteger(section, key, settings.Integer(key));
-            break;
-        case qfBoolean:
-            ini.WriteBool(section, key, settings.Flag(key));
-            break;
-        case qfTime:
-            ini.WriteString(section, key, SettingsFileTimeText(TimeOfValue(settings.DateTime(key))));
-            break;
-        case qfDate: {
-            const QDate date = DateOfValue(settings.DateTime(key));
-            ini.WriteString(section, key, SettingsFileDateText(date.isValid() ? date : QDate(2000, 1, 1)));
-            break;
-        }
-        }
-    }
+    TFileValues values(settings);
+    WriteSettingsFileKeys(ini, values.Keys(section));
 }
 
 void ReadSettingsSection(const IniFile& ini, const QString& section, TQuorvaRSettings& settings)
 {
     CheckSettingsFile(ini, section);
-    for (const TQuorvaRFieldKey& field : QuorvaRFieldKeys()) {
-        const QString& key = field.Key;
-        // The address stays the device's; a password only comes from files that hold one.
-        if (key == QLatin1String("Address"))
-            continue;
-        switch (field.Kind) {
-        case qfText: {
-            const QString value = ini.ReadString(section, key, QString());
-            if (!IsPassword(key) || !value.isEmpty())
-                settings.SetText(key, value);
-            break;
-        }
-        case qfInteger:
-            settings.SetInteger(key, ini.ReadInteger(section, key, 0));
-            break;
-        case qfBoolean:
-            settings.SetFlag(key, ini.ReadBool(section, key, false));
-            break;
-        case qfTime: {
-            QTime time(0, 0);
-            ParseSettingsFileTime(ini.ReadString(section, key, QString()), time);
-            settings.SetDateTime(key, time.msecsSinceStartOfDay() / 1000 / 86400.0);
-            break;
-        }
-        case qfDate: {
-            QDate date;
-            ParseSettingsFileDate(ini.ReadString(section, key, QString()), date);
-            settings.SetDateTime(key,
-                date.isValid() && date.year() >= 1 ? static_cast<double>(QDate(1899, 12, 30).daysTo(date))
-                                                   : NoDateValue);
-            break;
-        }
-        }
-    }
+    TFileValues values(settings);
+    ReadSettingsFileKeys(ini, values.Keys(section));
+    values.CopyTo(settings);
     ApplyDateRule(settings);
 }
 

@@ -91,7 +91,7 @@ struct Ombrel850Cases {
     std::map<QString, std::function<void(const QString&)>> Setters(const QList<TKeyedDomain>& fields)
     {
         std::map<QString, std::function<void(const QString&)>> set;
-        for (const TOmbrel850SettingKey& key : Ombrel850SettingKeys(F)) {
+        for (const TSettingsFileKey& key : Ombrel850SettingKeys(F)) {
             const bool wanted
                 = std::any_of(fields.begin(), fields.end(), [&key](const TKeyedDomain& d) { return d.Key == key.Key; });
             if (!wanted)

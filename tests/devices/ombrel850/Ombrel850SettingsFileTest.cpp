@@ -411,7 +411,7 @@ TEST_F(Ombrel850PasswordSave, APasswordTheMeterTakesComesBack)
     EXPECT_TRUE(Asked->Asked().isEmpty());
     const IniFile ini(file);
     for (const char* key : { "MNet_Password", "MNet_SMTPUserPassword" })
-        EXPECT_EQ(Ombrel850::ReadPassword(ini.ReadString("Ombrel850", key, "")), password) << key;
+        EXPECT_EQ(ReadScrambledSetting(ini.ReadString("Ombrel850", key, "")), password) << key;
     Type(page->EditPassword, QStringLiteral("other"));
     Form->NetModule2Settings.MNet_Password.clear();
     Form->NetModule2Settings.MNet_SMTPUserPassword.clear();

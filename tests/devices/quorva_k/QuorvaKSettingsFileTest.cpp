@@ -56,11 +56,19 @@ protected:
         for (const TKeyedDomain& d : QuorvaKSettingsFileDomains(form.ModelIndex, QString(), 0, FourLineWye))
             domains.insert(d.Key, d.Domain);
         int n = 0;
-        for (const TQuorvaKFileKey& k : QuorvaKSettingsFileKeys(form, form.ModelIndex)) {
+        bool inTou = false;
+        for (const TSettingsFileKey& k : QuorvaKSettingsFileKeys(form, form.ModelIndex)) {
+            // The TOU groups (one step of the count) take their few values below.
+            const bool tou = k.Section == QLatin1String(QuorvaKTSection) || k.Section == QLatin1String("Quorva-P5");
+            if (tou && inTou)
+                continue;
+            inTou = tou;
             ++n;
+            if (tou)
+                continue;
             // (An address's domain is that of each of its parts.)
-            if (domains.contains(k.Key) && k.Rule != TQuorvaKKeyRule::NotRead
-                && k.Rule != TQuorvaKKeyRule::PaddedAddress) {
+            if (domains.contains(k.Key) && k.Rule != TSettingsKeyRule::NotRead
+                && k.Rule != TSettingsKeyRule::PaddedAddress) {
                 const TFieldDomain& d = domains.value(k.Key);
                 const std::int64_t value
                     = d.Values.isEmpty() ? d.Min + n % (d.Max - d.Min + 1) : d.Values.at(n % d.Values.size());
@@ -71,9 +79,9 @@ protected:
                 continue;
             }
             if (auto* s = std::get_if<QString*>(&k.Field))
-                **s = k.Rule == TQuorvaKKeyRule::Decimal       ? QStringLiteral("%1.5").arg(n)
-                    : k.Rule == TQuorvaKKeyRule::PaddedAddress ? QStringLiteral("192.168.  1.%1").arg(n % 256, 3)
-                                                               : QStringLiteral("text %1").arg(n);
+                **s = k.Rule == TSettingsKeyRule::Decimal       ? QStringLiteral("%1.5").arg(n)
+                    : k.Rule == TSettingsKeyRule::PaddedAddress ? QStringLiteral("192.168.  1.%1").arg(n % 256, 3)
+                                                                : QStringLiteral("text %1").arg(n);
             else if (auto* b = std::get_if<bool*>(&k.Field))
                 **b = n % 2 == 1;
             else if (auto* i = std::get_if<int*>(&k.Field))

@@ -33,12 +33,19 @@ TEST_F(QuorvaPForm, NewFormDefaults)
 TEST_F(QuorvaPForm, EverySettingHasItsFileKeyOnce)
 {
     Create(2);
-    const QList<TQuorvaPSettingKey> keys = QuorvaPSettingKeys(*Form);
+    const TSettingsFileKeys keys = QuorvaPSettingKeys(*Form);
     QSet<QString> names;
     QSet<const void*> fields;
-    for (const TQuorvaPSettingKey& key : keys) {
+    for (const TSettingsFileKey& key : keys) {
         names.insert(key.Key);
-        fields.insert(std::visit([](auto* p) { return static_cast<const void*>(p); }, key.Field));
+        fields.insert(std::visit(
+            [](auto p) -> const void* {
+                if constexpr (std::is_pointer_v<decltype(p)>)
+                    return p;
+                else
+                    return p.Value;
+            },
+            key.Field));
     }
     EXPECT_EQ(names.size(), keys.size());
     EXPECT_EQ(fields.size(), keys.size());

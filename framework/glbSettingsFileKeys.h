@@ -1,0 +1,110 @@
+#pragma once
+
+#include <QDate>
+#include <QList>
+#include <QString>
+#include <QTime>
+
+#include <variant>
+
+class IniFile;
+struct TKeyedDomain;
+
+// A device-settings file as every family keeps it: a table of rows (section, key, field, rule) in
+// the file's order, which one writer, one reader and one checker walk. A family gives its table;
+// how a value is written, read back and checked follows from the field's kind and the row's rule.
+
+// A date-time kept as a day count from 1899-12-30 (the fraction the time of day), stored in the
+// file as its date ("yyyy-mm-dd", read as 2000-01-01 when missing) or as its time ("hh:nn:ss").
+struct TDayCountDate {
+    double* Value;
+};
+struct TDayCountTime {
+    double* Value;
+};
+
+enum class TSettingsKeyRule {
+    Plain,
+    // Written, never read: the address (an import keeps the address the device is polled at).
+    NotRead,
+    // Written empty, never read: the device password stays out of the file.
+    NeverStored,
+    // Written empty; read only from a file that holds one (a password typed into the file).
+    OnlyIfGiven,
+    // A module password: written as two hex digits a character behind "`", read in that form or
+    // plain as typed into the file.
+    Scrambled,
+    // A number text: written with "." whatever the regional separator, read in either form.
+    Decimal,
+    // A module's address text: padded in front with blanks to 15 characters when read (the file's
+    // loader drops them; the masked edits want them).
+    PaddedAddress,
+    // A float (a ratio) read as 1 when the file lacks it or it does not read.
+    Ratio,
+    // A float day count read as 2000-01-01 (the meter's "no date") when the file lacks it.
+    NoDate,
+};
+
+// How a float field is written: the program's general form (fixed digits down to 0.00001, "E"
+// before an exponent) or the 15 significant digits of the short form ("1e-06", "1e+20").
+enum class TSettingsFloatForm { General, Short };
+
+struct TSettingsFileKey {
+    QString Section;
+    QString Key;
+    std::variant<QString*, int*, bool*, double*, QDate*, QTime*, TDayCountDate, TDayCountTime> Field;
+    TSettingsKeyRule Rule = TSettingsKeyRule::Plain;
+    TSettingsFloatForm Float = TSettingsFloatForm::General;
+};
+using TSettingsFileKeys = QList<TSettingsFileKey>;
+
+// Builds a table: each Add is one key of the section in force.
+class TSettingsFileKeyTable {
+public:
+    explicit TSettingsFileKeyTable(TSettingsFileKeys& keys, TSettingsFloatForm floatForm = TSettingsFloatForm::General)
+        : Keys(keys)
+        , FloatForm(floatForm)
+    {
+    }
+    void Section(const QString& section) { Current = section; }
+    template <class T> void Add(const QString& key, T field, TSettingsKeyRule rule = TSettingsKeyRule::Plain)
+    {
+        Keys.append({ Current, key, field, rule, FloatForm });
+    }
+    template <class T> void Add(const char* key, T field, TSettingsKeyRule rule = TSettingsKeyRule::Plain)
+    {
+        Add(QString::fromLatin1(key), field, rule);
+    }
+
+private:
+    TSettingsFileKeys& Keys;
+    TSettingsFloatForm FloatForm;
+    QString Current;
+};
+
+// Writes every key into `ini`, keeping what else the file holds; the fields are only read.
+void WriteSettingsFileKeys(IniFile& ini, const TSettingsFileKeys& keys);
+// Every key the reader takes that holds a flag, a number, a float, a date or a time must read as
+// what it is, or ESettingsFieldError names the key and the value (none is read as its default).
+// A key the file lacks or leaves empty takes its default.
+void CheckSettingsFileKeys(const IniFile& ini, const TSettingsFileKeys& keys);
+// Every key the reader takes checked against its field's domain in `domains` (keys without one
+// are left to their builders), before anything of the file is taken. Module addresses are checked
+// by their own parts.
+void CheckSettingsFileKeyDomains(const IniFile& ini, const TSettingsFileKeys& keys, const QList<TKeyedDomain>& domains);
+// Reads every key but those never read: a missing or unreadable value takes its kind's default
+// (empty, false, 0, 0.0, 2000-01-01, 00:00) or its rule's.
+void ReadSettingsFileKeys(const IniFile& ini, const TSettingsFileKeys& keys);
+
+// The scrambled form of a module password (no more than out of plain sight): two upper-case hex
+// digits a character; only characters up to U+00FF come back as they went in.
+QString ScrambleSettingText(const QString& text);
+QString UnscrambleSettingText(const QString& text);
+// A password as the file holds it: scrambled behind "`", or plain as typed into the file.
+QString ReadScrambledSetting(const QString& stored);
+
+// Day counts since 1899-12-30 in the settings file's date and time forms.
+QString SettingsFileDayCountDateText(double value);
+QString SettingsFileDayCountTimeText(double value);
+bool ParseSettingsFileDayCountDate(const QString& text, double& value);
+bool ParseSettingsFileDayCountTime(const QString& text, double& value);
