@@ -137,7 +137,19 @@ void TFormOmbrel850Form::InputStatusReceived(std::uint16_t startAddr, const QLis
 
 void TFormOmbrel850Form::RegistersReceived(std::uint16_t startAddr, const QList<std::uint16_t>& values)
 {
-    DecodeThenShowRegisters(startAddr, values, [&] { DispatchOmbrel850Reply(*this, startAddr, WordSpan(values)); });
+    DecodeThenShowRegisters(startAddr, values, [&] {
+        TOmbrel850Reply reply { *this, WordSpan(values), ModelIndex, OnNetworkConnection(), ReplyCycleOf(*this) };
+        const TReplyDispatchResult result
+            = DispatchReply(Ombrel850ReplyTable(), reply, startAddr, static_cast<int>(values.size()));
+        if (reply.DevicePassword)
+            DevicePassword = *reply.DevicePassword;
+        if (reply.Identification)
+            ApplyIdentification(*reply.Identification);
+        if (reply.UserList)
+            ApplyUserList(*reply.UserList);
+        if (result.Failure)
+            std::rethrow_exception(result.Failure);
+    });
 }
 
 void TFormOmbrel850Form::ApplyIdentification(const TOmbrel850Identification& id)

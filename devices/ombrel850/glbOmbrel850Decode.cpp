@@ -1,7 +1,6 @@
 #include "glbOmbrel850Decode.h"
 
 #include "cstOmbrel850.h"
-#include "frmOmbrel850Form.h"
 #include "glbFieldNone.h"
 #include "glbMain.h"
 #include "glbNetModule.h"
@@ -36,12 +35,12 @@ char Latin1(std::uint16_t byte)
 
 // ---- Identification and the MAC address ----
 
-void DecodeIdentification(TFormOmbrel850Form& f, TWords w)
+void DecodeIdentification(TOmbrel850Reply& r)
 {
-    f.ApplyIdentification(DecodeOmbrel850Identification(w));
+    r.Identification = DecodeOmbrel850Identification(r.Words);
 }
 
-void DecodeMacAddress(TFormOmbrel850Form& f, TWords w)
+void DecodeMacAddress(TOmbrel850Fields& f, TWords w)
 {
     f.MacAddressText = MacRegistersText(w);
     f.MacAddressVisible = { true, true };
@@ -49,22 +48,23 @@ void DecodeMacAddress(TFormOmbrel850Form& f, TWords w)
 
 // ---- General ----
 
-void DecodeGeneral(TFormOmbrel850Form& f, TWords w)
+void DecodeGeneral(TOmbrel850Reply& r)
 {
-    TOmbrel850GeneralSettings& g = f.GeneralSettings;
+    const TWords w = r.Words;
+    TOmbrel850GeneralSettings& g = r.Fields.GeneralSettings;
     g.Address = Decimal(w[0]);
     g.Parity1 = w[1];
     g.Parity2 = w[2];
     g.Baudrate1 = BaudRate(w[3]);
     g.Baudrate2 = BaudRate(w[4]);
     g.Password = Decimal(w[5]).rightJustified(4, QLatin1Char('0'));
-    f.DevicePassword = g.Password;
+    r.DevicePassword = g.Password;
     // Over the network the password is asked for before every write, never shown.
-    if (f.OnNetworkConnection())
+    if (r.NetworkConnection)
         g.Password.clear();
     g.EnergyPulseConst = FieldNone::Text(w[6]);
     g.EnergyPulseWidth = FieldNone::Text(w[7]);
-    if (f.ModelIndex <= 1) {
+    if (r.ModelIndex <= 1) {
         g.DOPulseUser[0] = w[8];
         g.DOPulseUser[1] = w[9];
     } else {
@@ -73,13 +73,13 @@ void DecodeGeneral(TFormOmbrel850Form& f, TWords w)
     g.DemandAlgorithmic = w[10];
     g.DemandCycle = FieldNone::Text(w[11]);
     g.DemandSubCycle = FieldNone::Text(w[12]);
-    if (f.ModelIndex <= 1) {
+    if (r.ModelIndex <= 1) {
         g.DI_Syn_Sourse = w[13] - 1;
         g.DI_TriggerContion = w[14];
     }
 }
 
-void DecodeDisplay(TFormOmbrel850Form& f, TWords w)
+void DecodeDisplay(TOmbrel850Fields& f, TWords w)
 {
     TOmbrel850GeneralSettings& g = f.GeneralSettings;
     g.BackLightTime = Decimal(w[0]);
@@ -91,17 +91,17 @@ void DecodeDisplay(TFormOmbrel850Form& f, TWords w)
     f.PowerDecimals = w[3];
 }
 
-void DecodeNetModuleType(TFormOmbrel850Form& f, TWords w)
+void DecodeNetModuleType(TOmbrel850Fields& f, TWords w)
 {
     f.GeneralSettings.NetModuleType = w[0] == 3 ? 1 : 0;
 }
 
-void DecodeRatedVoltage(TFormOmbrel850Form& f, TWords w)
+void DecodeRatedVoltage(TOmbrel850Fields& f, TWords w)
 {
     f.GeneralSettings.RatingU = Decimal(w[0]);
 }
 
-void DecodeSeals(TFormOmbrel850Form& f, TWords w)
+void DecodeSeals(TOmbrel850Fields& f, TWords w)
 {
     TOmbrel850GeneralSettingsSeals& s = f.GeneralSettingsSeals;
     bool* const flags[] = { &s.SealsCommParam, &s.SealsNetParam, &s.SealsDeviceRunTime, &s.SealsDICounters,
@@ -110,7 +110,7 @@ void DecodeSeals(TFormOmbrel850Form& f, TWords w)
         *flags[bit] = (w[0] >> bit & 1) != 0;
 }
 
-void DecodeDOPulseChannels(TFormOmbrel850Form& f, TWords w)
+void DecodeDOPulseChannels(TOmbrel850Fields& f, TWords w)
 {
     TOmbrel850GeneralSettings& g = f.GeneralSettings;
     for (int k = 0; k < 6; ++k)
@@ -121,25 +121,26 @@ void DecodeDOPulseChannels(TFormOmbrel850Form& f, TWords w)
 
 // ---- Users and CTs ----
 
-void DecodeUsers(TFormOmbrel850Form& f, TWords w)
+void DecodeUsers(TOmbrel850Reply& r)
 {
-    TOmbrel850UserAndCtSettings& u = f.UserAndCtSettings;
+    const TWords w = r.Words;
+    TOmbrel850UserAndCtSettings& u = r.Fields.UserAndCtSettings;
     for (std::size_t n = 0; n < Ombrel850Users; ++n) {
         u.UserName[n] = RegisterText(w.subspan(4 * n, 3));
         u.UserCh[n] = w[4 * n + 3] & 0xFF;
         u.EnableUser[n] = (w[4 * n + 3] >> 8) != 0;
     }
     u.Phase3Wiring = w[73];
-    f.ApplyUserList(Ombrel850UserList(w));
+    r.UserList = Ombrel850UserList(w);
 }
 
-void DecodeChannelCts(TFormOmbrel850Form& f, TWords w)
+void DecodeChannelCts(TOmbrel850Fields& f, TWords w)
 {
     for (std::size_t n = 0; n < Ombrel850Channels; ++n)
         f.UserAndCtSettings.ChCCT[n] = FieldNone::Text(w[n]);
 }
 
-void DecodeCtType(TFormOmbrel850Form& f, TWords w)
+void DecodeCtType(TOmbrel850Fields& f, TWords w)
 {
     QString& type = f.UserAndCtSettings.CTType;
     switch (w[0]) {
@@ -161,22 +162,24 @@ void DecodeCtType(TFormOmbrel850Form& f, TWords w)
     }
 }
 
-void DecodeAlarmSwitches(TFormOmbrel850Form& f, TWords w)
+void DecodeAlarmSwitches(TOmbrel850Fields& f, TWords w)
 {
     f.AlarmSettings.AlarmEnabled = w[0] != 0;
     for (std::size_t n = 0; n < f.AlarmSettings.EnabledAlarmCh.size(); ++n)
         f.AlarmSettings.EnabledAlarmCh[n] = (w[1] >> n & 1) != 0;
 }
 
-void DecodeAlarmChannels(TFormOmbrel850Form& f, TWords w)
+void DecodeAlarmChannels(TOmbrel850Reply& r)
 {
+    const TWords w = r.Words;
+    TOmbrel850Fields& f = r.Fields;
     TOmbrel850AlarmSettings& a = f.AlarmSettings;
     for (std::size_t n = 0; n < 10; ++n) {
         const TWords c = w.subspan(5 * n, 5);
         const int index = c[0];
         f.AlarmItemIndex[n] = index;
         a.AlarmVar[n] = Ombrel850::MonitoringGroupIndex(Ombrel850::MonitorParameterCategory(index));
-        a.AlarmVarDataType[n] = Ombrel850::MonitorParameterName(f.ModelIndex, index, false);
+        a.AlarmVarDataType[n] = Ombrel850::MonitorParameterName(r.ModelIndex, index, false);
         a.AlarmCondition[n] = c[1] - 1;
         a.AlarmTarget[n] = Ombrel850::FormatAlarmRecordValue(index, static_cast<std::int16_t>(c[2]));
         a.AlarmDelay[n] = QString::number(c[3]);
@@ -184,34 +187,34 @@ void DecodeAlarmChannels(TFormOmbrel850Form& f, TWords w)
     }
 }
 
-void DecodeNetModule(TFormOmbrel850Form& f, TWords w)
+void DecodeNetModule(TOmbrel850Fields& f, TWords w)
 {
     DecodeNetModuleAddressing(f.NetModuleSettings, w);
 }
 
-void DecodeIpAddress2(TFormOmbrel850Form& f, TWords w)
+void DecodeIpAddress2(TOmbrel850Fields& f, TWords w)
 {
     f.IpAddress2Text = IpRegistersToText(w[0], w[1]);
     f.WifiIpAddressText = IpRegistersToText(w[2], w[3]);
 }
 
-void DecodeWifiIpAddress(TFormOmbrel850Form& f, TWords w)
+void DecodeWifiIpAddress(TOmbrel850Fields& f, TWords w)
 {
     f.WifiIpAddressText = IpRegistersToText(w[0], w[1]);
 }
 
-void DecodeDeviceDescription(TFormOmbrel850Form& f, TWords w)
+void DecodeDeviceDescription(TOmbrel850Fields& f, TWords w)
 {
     f.NetModule2Settings.MNet_DeviceDescription = RegisterText(w);
 }
 
-void DecodeModulePassword(TFormOmbrel850Form& f, TWords w)
+void DecodeModulePassword(TOmbrel850Fields& f, TWords w)
 {
     f.NetModule2Settings.MNet_Language = w[0];
     f.NetModule2Settings.MNet_Password = RegisterText(w.subspan(1, 6));
 }
 
-void DecodeMailAddresses(TFormOmbrel850Form& f, TWords w)
+void DecodeMailAddresses(TOmbrel850Fields& f, TWords w)
 {
     TOmbrel850NetModule2Settings& m = f.NetModule2Settings;
     m.MNet_MailFrom = RegisterText(w.subspan(0, 15));
@@ -220,7 +223,7 @@ void DecodeMailAddresses(TFormOmbrel850Form& f, TWords w)
 }
 
 // 63 registers, or 73 with characters 13-32 of the SMTP password after the content word.
-void DecodeMailServer(TFormOmbrel850Form& f, TWords w)
+void DecodeMailServer(TOmbrel850Fields& f, TWords w)
 {
     TOmbrel850NetModule2Settings& m = f.NetModule2Settings;
     m.MNet_MailSubject = RegisterText(w.subspan(0, 15));
@@ -241,31 +244,38 @@ void DecodeMailServer(TFormOmbrel850Form& f, TWords w)
     m.MNet_Mail_SOEEvent = (bits >> 1 & 1) != 0;
 }
 
+// A decoder of the fields alone.
+template <void (*Decode)(TOmbrel850Fields&, TWords)> void OnFields(TOmbrel850Reply& r)
+{
+    Decode(r.Fields, r.Words);
+}
+
 // The three settings blocks of data log 1-3.
-template <int Log> void DecodeDataLogHeaderOf(TFormOmbrel850Form& f, TWords w)
+template <int Log> void DecodeDataLogHeaderOf(TOmbrel850Reply& r)
 {
-    Ombrel850::DecodeDataLogHeader(f, Log, w);
+    Ombrel850::DecodeDataLogHeader(r.Fields, Log, r.Words);
 }
-template <int Log> void DecodeDataLogListOf(TFormOmbrel850Form& f, TWords w)
+template <int Log> void DecodeDataLogListOf(TOmbrel850Reply& r)
 {
-    Ombrel850::DecodeDataLogList(f, f.ModelIndex, Log, w);
+    Ombrel850::DecodeDataLogList(r.Fields, r.ModelIndex, Log, r.Words);
 }
-template <int Log> void DecodeDataLogTimingOf(TFormOmbrel850Form& f, TWords w)
+template <int Log> void DecodeDataLogTimingOf(TOmbrel850Reply& r)
 {
-    Ombrel850::DecodeDataLogTiming(f, Log, w);
+    Ombrel850::DecodeDataLogTiming(r.Fields, Log, r.Words);
 }
 
 // A monitoring read's reply, by its start register.
-template <std::uint16_t Start> void DecodeMonitoringOf(TFormOmbrel850Form& f, TWords w)
+template <std::uint16_t Start> void DecodeMonitoringOf(TOmbrel850Reply& r)
 {
-    Ombrel850::DecodeMonitoringBlock(f, Start, w);
+    Ombrel850::DecodeMonitoringBlock(r, Start);
 }
 
 // Year block k of the ten-year holidays.
-template <int Block> void DecodeHolidayYearOf(TFormOmbrel850Form& form, std::span<const std::uint16_t> words)
+template <int Block> void DecodeHolidayYearOf(TOmbrel850Reply& r)
 {
-    Ombrel850::DecodeHolidayYear(form, Block, words);
+    Ombrel850::DecodeHolidayYear(r.Fields, Block, r.Words);
 }
+using TOmbrel850Decoder = void (*)(TOmbrel850Reply&);
 constexpr TOmbrel850Decoder HolidayYearDecoders[10] = { DecodeHolidayYearOf<0>, DecodeHolidayYearOf<1>,
     DecodeHolidayYearOf<2>, DecodeHolidayYearOf<3>, DecodeHolidayYearOf<4>, DecodeHolidayYearOf<5>,
     DecodeHolidayYearOf<6>, DecodeHolidayYearOf<7>, DecodeHolidayYearOf<8>, DecodeHolidayYearOf<9> };
@@ -273,90 +283,90 @@ constexpr TOmbrel850Decoder HolidayYearDecoders[10] = { DecodeHolidayYearOf<0>, 
 std::vector<TOmbrel850ReplyRow> BuildTable()
 {
     std::vector<TOmbrel850ReplyRow> t = {
-        { 0xF000, 27, DecodeIdentification, "identification" },
-        { 0xF060, 3, DecodeMacAddress, "network module MAC address" },
+        { 0xF000, { 27 }, DecodeIdentification, "identification" },
+        { 0xF060, { 3 }, OnFields<DecodeMacAddress>, "network module MAC address" },
         // General.
-        { 0x0800, 15, DecodeGeneral, "communication, password, energy pulse, demand" },
-        { 0x0831, 6, DecodeDisplay, "display, power decimals, VAR settings" },
-        { 0x083A, 1, DecodeNetModuleType, "net module type" },
-        { 0x0887, 1, DecodeRatedVoltage, "rated voltage" },
-        { 0x08AF, 1, DecodeSeals, "seal options" },
-        { 0x08B1, 8, DecodeDOPulseChannels, "DO pulse channels 1-6, DI synchronisation" },
+        { 0x0800, { 15 }, DecodeGeneral, "communication, password, energy pulse, demand" },
+        { 0x0831, { 6 }, OnFields<DecodeDisplay>, "display, power decimals, VAR settings" },
+        { 0x083A, { 1 }, OnFields<DecodeNetModuleType>, "net module type" },
+        { 0x0887, { 1 }, OnFields<DecodeRatedVoltage>, "rated voltage" },
+        { 0x08AF, { 1 }, OnFields<DecodeSeals>, "seal options" },
+        { 0x08B1, { 8 }, OnFields<DecodeDOPulseChannels>, "DO pulse channels 1-6, DI synchronisation" },
         // Users and CTs.
-        { 0x083F, 74, DecodeUsers, "18 users, three-phase wiring" },
-        { 0x0889, 18, DecodeChannelCts, "CT of channels 101-118" },
-        { 0x080D, 1, DecodeCtType, "CT type" },
+        { 0x083F, { 74 }, DecodeUsers, "18 users, three-phase wiring" },
+        { 0x0889, { 18 }, OnFields<DecodeChannelCts>, "CT of channels 101-118" },
+        { 0x080D, { 1 }, OnFields<DecodeCtType>, "CT type" },
         // Network module.
-        { 0x0102, 13, DecodeNetModule, "network module IP settings" },
-        { 0x0110, 4, DecodeIpAddress2, "IP address 2 and WiFi IP address" },
-        { 0x0200, 15, DecodeDeviceDescription, "device description" },
-        { 0x020F, 7, DecodeModulePassword, "language and module password" },
-        { 0x0216, 75, DecodeMailAddresses, "mail sender and receivers" },
-        { 0x0261, 63, DecodeMailServer, "mail subject, server, SMTP user, interval, mail items" },
-        { 0x0261, 73, DecodeMailServer, "mail subject, server, SMTP user, interval, mail items" },
-        { 0x02B0, 2, DecodeWifiIpAddress, "WiFi IP address" },
+        { 0x0102, { 13 }, OnFields<DecodeNetModule>, "network module IP settings" },
+        { 0x0110, { 4 }, OnFields<DecodeIpAddress2>, "IP address 2 and WiFi IP address" },
+        { 0x0200, { 15 }, OnFields<DecodeDeviceDescription>, "device description" },
+        { 0x020F, { 7 }, OnFields<DecodeModulePassword>, "language and module password" },
+        { 0x0216, { 75 }, OnFields<DecodeMailAddresses>, "mail sender and receivers" },
+        { 0x0261, { 63 }, OnFields<DecodeMailServer>, "mail subject, server, SMTP user, interval, mail items" },
+        { 0x0261, { 73 }, OnFields<DecodeMailServer>, "mail subject, server, SMTP user, interval, mail items" },
+        { 0x02B0, { 2 }, OnFields<DecodeWifiIpAddress>, "WiFi IP address" },
         // DI, relays, events and alarms.
-        { 0x080F, 28, Ombrel850::DecodeDiSettings8, "DI settings of 8 DIs, relay settings" },
-        { 0x082B, 2, DecodeAlarmSwitches, "alarm enable and channel enables" },
-        { 0x082D, 4, Ombrel850::DecodeEventAlarms, "event alarms and relay output time" },
-        { 0x08B9, 56, Ombrel850::DecodeDiSettings18, "DI settings of 18 DIs" },
-        { 0x105B, 50, DecodeAlarmChannels, "alarm channels 1-10" },
+        { 0x080F, { 28 }, Ombrel850::DecodeDiSettings8, "DI settings of 8 DIs, relay settings" },
+        { 0x082B, { 2 }, OnFields<DecodeAlarmSwitches>, "alarm enable and channel enables" },
+        { 0x082D, { 4 }, OnFields<Ombrel850::DecodeEventAlarms>, "event alarms and relay output time" },
+        { 0x08B9, { 56 }, Ombrel850::DecodeDiSettings18, "DI settings of 18 DIs" },
+        { 0x105B, { 50 }, DecodeAlarmChannels, "alarm channels 1-10" },
         // TOU.
-        { 0x1090, 15, Ombrel850::DecodeTouHeader, "TOU settings" },
-        { 0x10B0, 84, Ombrel850::DecodeTouSeasons, "TOU settings" },
-        { 0x1104, 85, Ombrel850::DecodeTouSchedules23, "TOU settings" },
-        { 0x1158, 84, Ombrel850::DecodeTouSchedules45, "TOU settings" },
-        { 0x11AC, 85, Ombrel850::DecodeTouSchedules67, "TOU settings" },
-        { 0x1200, 42, Ombrel850::DecodeTouSchedule8, "TOU settings" },
-        { 0x122A, 90, Ombrel850::DecodeTouHolidays, "TOU settings" },
-        { 0x4000, 24, Ombrel850::DecodeTouDst, "daylight saving settings" },
+        { 0x1090, { 15 }, OnFields<Ombrel850::DecodeTouHeader>, "TOU settings" },
+        { 0x10B0, { 84 }, OnFields<Ombrel850::DecodeTouSeasons>, "TOU settings" },
+        { 0x1104, { 85 }, OnFields<Ombrel850::DecodeTouSchedules23>, "TOU settings" },
+        { 0x1158, { 84 }, OnFields<Ombrel850::DecodeTouSchedules45>, "TOU settings" },
+        { 0x11AC, { 85 }, OnFields<Ombrel850::DecodeTouSchedules67>, "TOU settings" },
+        { 0x1200, { 42 }, OnFields<Ombrel850::DecodeTouSchedule8>, "TOU settings" },
+        { 0x122A, { 90 }, OnFields<Ombrel850::DecodeTouHolidays>, "TOU settings" },
+        { 0x4000, { 24 }, OnFields<Ombrel850::DecodeTouDst>, "daylight saving settings" },
         // Data-log settings.
-        { 0x1300, 2, DecodeDataLogHeaderOf<1>, "data log 1 settings" },
-        { 0x1302, 117, DecodeDataLogListOf<1>, "data log 1 settings" },
-        { 0x13B2, 8, DecodeDataLogTimingOf<1>, "data log 1 settings" },
-        { 0x13C0, 2, DecodeDataLogHeaderOf<2>, "data log 2 settings" },
-        { 0x13C2, 117, DecodeDataLogListOf<2>, "data log 2 settings" },
-        { 0x1472, 8, DecodeDataLogTimingOf<2>, "data log 2 settings" },
-        { 0x1480, 2, DecodeDataLogHeaderOf<3>, "data log 3 settings" },
-        { 0x1482, 117, DecodeDataLogListOf<3>, "data log 3 settings" },
-        { 0x1532, 8, DecodeDataLogTimingOf<3>, "data log 3 settings" },
+        { 0x1300, { 2 }, DecodeDataLogHeaderOf<1>, "data log 1 settings" },
+        { 0x1302, { 117 }, DecodeDataLogListOf<1>, "data log 1 settings" },
+        { 0x13B2, { 8 }, DecodeDataLogTimingOf<1>, "data log 1 settings" },
+        { 0x13C0, { 2 }, DecodeDataLogHeaderOf<2>, "data log 2 settings" },
+        { 0x13C2, { 117 }, DecodeDataLogListOf<2>, "data log 2 settings" },
+        { 0x1472, { 8 }, DecodeDataLogTimingOf<2>, "data log 2 settings" },
+        { 0x1480, { 2 }, DecodeDataLogHeaderOf<3>, "data log 3 settings" },
+        { 0x1482, { 117 }, DecodeDataLogListOf<3>, "data log 3 settings" },
+        { 0x1532, { 8 }, DecodeDataLogTimingOf<3>, "data log 3 settings" },
         // Logging values.
-        { 0x2000, 66, DecodeMonitoringOf<0x2000>, "real-time values, incoming supply" },
-        { 0x2100, 72, DecodeMonitoringOf<0x2100>, "real-time values, channels and users" },
-        { 0x2148, 74, DecodeMonitoringOf<0x2148>, "real-time values, channels and users" },
-        { 0x2190, 72, DecodeMonitoringOf<0x2190>, "real-time values, channels and users" },
-        { 0x21D8, 60, DecodeMonitoringOf<0x21D8>, "real-time values, channels and users" },
-        { 0x2500, 56, DecodeMonitoringOf<0x2500>, "energy values, incoming supply" },
-        { 0x2B00, 58, DecodeMonitoringOf<0x2B00>, "energy values, channels and users" },
-        { 0x2B38, 56, DecodeMonitoringOf<0x2B38>, "energy values, channels and users" },
-        { 0x2600, 40, DecodeMonitoringOf<0x2600>, "TOU energy values, incoming supply" },
-        { 0x2628, 62, DecodeMonitoringOf<0x2628>, "TOU energy values, channels and users" },
-        { 0x2664, 60, DecodeMonitoringOf<0x2664>, "TOU energy values, channels and users" },
-        { 0x26A0, 62, DecodeMonitoringOf<0x26A0>, "TOU energy values, channels and users" },
-        { 0x26DC, 60, DecodeMonitoringOf<0x26DC>, "TOU energy values, channels and users" },
-        { 0x2D00, 63, DecodeMonitoringOf<0x2D00>, "demand values, incoming supply" },
-        { 0x2D3F, 72, DecodeMonitoringOf<0x2D3F>, "demand values, incoming supply" },
-        { 0x3A00, 32, Ombrel850::DecodeDiCounters, "DI counters" },
-        { 0x3A00, 72, Ombrel850::DecodeDiCounters, "DI counters" },
+        { 0x2000, { 66 }, DecodeMonitoringOf<0x2000>, "real-time values, incoming supply" },
+        { 0x2100, { 72 }, DecodeMonitoringOf<0x2100>, "real-time values, channels and users" },
+        { 0x2148, { 74 }, DecodeMonitoringOf<0x2148>, "real-time values, channels and users" },
+        { 0x2190, { 72 }, DecodeMonitoringOf<0x2190>, "real-time values, channels and users" },
+        { 0x21D8, { 60 }, DecodeMonitoringOf<0x21D8>, "real-time values, channels and users" },
+        { 0x2500, { 56 }, DecodeMonitoringOf<0x2500>, "energy values, incoming supply" },
+        { 0x2B00, { 58 }, DecodeMonitoringOf<0x2B00>, "energy values, channels and users" },
+        { 0x2B38, { 56 }, DecodeMonitoringOf<0x2B38>, "energy values, channels and users" },
+        { 0x2600, { 40 }, DecodeMonitoringOf<0x2600>, "TOU energy values, incoming supply" },
+        { 0x2628, { 62 }, DecodeMonitoringOf<0x2628>, "TOU energy values, channels and users" },
+        { 0x2664, { 60 }, DecodeMonitoringOf<0x2664>, "TOU energy values, channels and users" },
+        { 0x26A0, { 62 }, DecodeMonitoringOf<0x26A0>, "TOU energy values, channels and users" },
+        { 0x26DC, { 60 }, DecodeMonitoringOf<0x26DC>, "TOU energy values, channels and users" },
+        { 0x2D00, { 63 }, DecodeMonitoringOf<0x2D00>, "demand values, incoming supply" },
+        { 0x2D3F, { 72 }, DecodeMonitoringOf<0x2D3F>, "demand values, incoming supply" },
+        { 0x3A00, { 32 }, Ombrel850::DecodeDiCounters, "DI counters" },
+        { 0x3A00, { 72 }, Ombrel850::DecodeDiCounters, "DI counters" },
         // Ten-year holidays and the holiday-code table.
-        { 0x4100, 3, Ombrel850::DecodeHolidayHeader, "holiday enable and year range" },
-        { 0xFB00, 100, Ombrel850::DecodeHolidayCodeDates, "holiday-code table" },
-        { 0xFB64, 50, Ombrel850::DecodeHolidayCodeScheds, "holiday-code table" },
+        { 0x4100, { 3 }, OnFields<Ombrel850::DecodeHolidayHeader>, "holiday enable and year range" },
+        { 0xFB00, { 100 }, OnFields<Ombrel850::DecodeHolidayCodeDates>, "holiday-code table" },
+        { 0xFB64, { 50 }, OnFields<Ombrel850::DecodeHolidayCodeScheds>, "holiday-code table" },
     };
     // Demand of channels and users: blocks of 74 and 72 registers, then 54, 56, 54.
     const TOmbrel850ReplyRow demand[] = {
-        { 0x2D87, 74, DecodeMonitoringOf<0x2D87>, "" },
-        { 0x2DCF, 72, DecodeMonitoringOf<0x2DCF>, "" },
-        { 0x2E17, 74, DecodeMonitoringOf<0x2E17>, "" },
-        { 0x2E5F, 72, DecodeMonitoringOf<0x2E5F>, "" },
-        { 0x2EA7, 74, DecodeMonitoringOf<0x2EA7>, "" },
-        { 0x2EEF, 72, DecodeMonitoringOf<0x2EEF>, "" },
-        { 0x2F37, 74, DecodeMonitoringOf<0x2F37>, "" },
-        { 0x2F7F, 72, DecodeMonitoringOf<0x2F7F>, "" },
-        { 0x2FC7, 74, DecodeMonitoringOf<0x2FC7>, "" },
-        { 0x300F, 54, DecodeMonitoringOf<0x300F>, "" },
-        { 0x3045, 56, DecodeMonitoringOf<0x3045>, "" },
-        { 0x307B, 54, DecodeMonitoringOf<0x307B>, "" },
+        { 0x2D87, { 74 }, DecodeMonitoringOf<0x2D87>, "" },
+        { 0x2DCF, { 72 }, DecodeMonitoringOf<0x2DCF>, "" },
+        { 0x2E17, { 74 }, DecodeMonitoringOf<0x2E17>, "" },
+        { 0x2E5F, { 72 }, DecodeMonitoringOf<0x2E5F>, "" },
+        { 0x2EA7, { 74 }, DecodeMonitoringOf<0x2EA7>, "" },
+        { 0x2EEF, { 72 }, DecodeMonitoringOf<0x2EEF>, "" },
+        { 0x2F37, { 74 }, DecodeMonitoringOf<0x2F37>, "" },
+        { 0x2F7F, { 72 }, DecodeMonitoringOf<0x2F7F>, "" },
+        { 0x2FC7, { 74 }, DecodeMonitoringOf<0x2FC7>, "" },
+        { 0x300F, { 54 }, DecodeMonitoringOf<0x300F>, "" },
+        { 0x3045, { 56 }, DecodeMonitoringOf<0x3045>, "" },
+        { 0x307B, { 54 }, DecodeMonitoringOf<0x307B>, "" },
     };
     for (TOmbrel850ReplyRow row : demand) {
         row.Decodes = "demand values, channels and users";
@@ -364,7 +374,7 @@ std::vector<TOmbrel850ReplyRow> BuildTable()
     }
     // Ten years, 93 and 92 registers in turn.
     for (int k = 0; k < 10; ++k)
-        t.push_back({ static_cast<std::uint16_t>(0x4103 + 92 * k), k % 2 == 0 ? 93 : 92, HolidayYearDecoders[k],
+        t.push_back({ static_cast<std::uint16_t>(0x4103 + 92 * k), { k % 2 == 0 ? 93 : 92 }, HolidayYearDecoders[k],
             "ten-year holiday year block" });
     return t;
 }
@@ -441,22 +451,4 @@ std::span<const TOmbrel850ReplyRow> Ombrel850ReplyTable()
 {
     static const std::vector<TOmbrel850ReplyRow> table = BuildTable();
     return table;
-}
-
-TOmbrel850Dispatch DispatchOmbrel850Reply(
-    TFormOmbrel850Form& form, std::uint16_t start, std::span<const std::uint16_t> words)
-{
-    bool known = false;
-    for (const TOmbrel850ReplyRow& row : Ombrel850ReplyTable()) {
-        if (row.Start != start)
-            continue;
-        known = true;
-        if (row.Count != static_cast<int>(words.size()))
-            continue;
-        if (!row.Decode)
-            return TOmbrel850Dispatch::EmptySlot;
-        row.Decode(form, words);
-        return TOmbrel850Dispatch::Decoded;
-    }
-    return known ? TOmbrel850Dispatch::CountRejected : TOmbrel850Dispatch::NoCase;
 }

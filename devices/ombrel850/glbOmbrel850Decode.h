@@ -1,15 +1,16 @@
 #pragma once
 
+#include "Ombrel850Fields.h"
+#include "glbReplyDispatch.h"
+
 #include <QString>
 #include <QStringList>
 #include <cstdint>
+#include <optional>
 #include <span>
 
-class TFormOmbrel850Form;
-
-// Decoding of Ombrel 850 register replies into the logic form. One table holds every block the
-// form decodes, by start register and exact word count; a block whose decoder belongs to later
-// work is named with an empty slot. A reply of another count changes nothing.
+// Decoding of Ombrel 850 register replies into the family's fields, by one table of every block
+// (glbReplyDispatch). A reply of another count changes nothing.
 
 // The meter's identification (block F000, 27 registers, of which 0-8 are read).
 struct TOmbrel850Identification {
@@ -31,24 +32,21 @@ QStringList Ombrel850UserList(std::span<const std::uint16_t> words);
 // else 301-306); 0 for any other code.
 int Ombrel850ChannelNumber(int code, int phase3Wiring);
 
-using TOmbrel850Decoder = void (*)(TFormOmbrel850Form& form, std::span<const std::uint16_t> words);
+// One register reply as the table's decoders see it.
+struct TOmbrel850Reply {
+    TOmbrel850Fields& Fields;
+    std::span<const std::uint16_t> Words;
+    int ModelIndex = 0;
+    bool NetworkConnection = false; // the password read stays out of the Password field
+    TReplyCycle Cycle {};
 
-struct TOmbrel850ReplyRow {
-    std::uint16_t Start;
-    int Count;
-    TOmbrel850Decoder Decode; // nullptr while its group is not decoded yet
-    const char* Decodes;
+    // What the form applies after the decoder ran.
+    std::optional<TOmbrel850Identification> Identification {};
+    std::optional<QString> DevicePassword {};
+    std::optional<QStringList> UserList {}; // from block 083F
 };
 
+using TOmbrel850ReplyRow = TReplyRow<TOmbrel850Reply>;
+
+// Every block the family decodes, by start register and exact word count.
 std::span<const TOmbrel850ReplyRow> Ombrel850ReplyTable();
-
-enum class TOmbrel850Dispatch {
-    NoCase, // no block of the family starts there
-    CountRejected, // a block, but not with this count
-    EmptySlot, // accepted, but its decoder is not built yet
-    Decoded,
-};
-
-// Finds the reply's row and runs its decoder. What a decoder throws goes on to the caller.
-TOmbrel850Dispatch DispatchOmbrel850Reply(
-    TFormOmbrel850Form& form, std::uint16_t start, std::span<const std::uint16_t> words);

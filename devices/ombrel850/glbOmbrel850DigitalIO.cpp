@@ -1,7 +1,8 @@
 #include "glbOmbrel850DigitalIO.h"
 
-#include "frmOmbrel850Form.h"
+#include "frmDeviceLogic.h"
 #include "glbFieldNone.h"
+#include "glbOmbrel850Decode.h"
 #include "glbOmbrel850Domains.h"
 #include "glbOmbrel850Format.h"
 #include "glbOmbrel850Reads.h"
@@ -16,8 +17,8 @@ using TWords = std::span<const std::uint16_t>;
 constexpr const char* UnitTexts[5] = { "t", "m3", "kWh", "RMB", "$" };
 
 // The DI fields of DI n (0-based k) from its type bit and its pulse, unit value and unit registers.
-void DecodeDi(TFormOmbrel850Form& f, std::size_t k, bool counter, std::uint16_t pulse, std::uint16_t hundredths,
-    std::uint16_t unit)
+void DecodeDi(
+    TOmbrel850Fields& f, std::size_t k, bool counter, std::uint16_t pulse, std::uint16_t hundredths, std::uint16_t unit)
 {
     TOmbrel850DigitalIOSettings& d = f.DigitalIOSettings;
     f.DiIsState[k] = !counter;
@@ -35,43 +36,49 @@ QString DiUnitText(int code)
     return code >= 1 && code <= 5 ? QString::fromLatin1(UnitTexts[code - 1]) : QString();
 }
 
-void ApplyDiKinds(TFormOmbrel850Form& f, int inputs)
+void ApplyDiKinds(TOmbrel850Reply& r, int inputs)
 {
+    TOmbrel850Fields& f = r.Fields;
+    QList<TPulseInputColumn>* columns = r.Cycle.PulseInputColumns;
+    TMonitoringValues* values = r.Cycle.Values;
     for (int n = 0; n < inputs && n < 18; ++n) {
         const auto k = static_cast<std::size_t>(n);
         const bool counter = f.DigitalIOSettings.DIType[k] != 0;
-        if (n < f.PulseInputColumns.size())
-            f.PulseInputColumns[n].Name = counter ? f.PulseInputSettings.DI_Name[k] : QString();
-        if (n < f.MonitoringValues.DiCounterFlags.size())
-            f.MonitoringValues.DiCounterFlags[n] = counter;
+        if (columns && n < columns->size())
+            (*columns)[n].Name = counter ? f.PulseInputSettings.DI_Name[k] : QString();
+        if (values && n < values->DiCounterFlags.size())
+            values->DiCounterFlags[n] = counter;
     }
 }
 
-void DecodeDiSettings8(TFormOmbrel850Form& f, TWords w)
+void DecodeDiSettings8(TOmbrel850Reply& r)
 {
+    TOmbrel850Fields& f = r.Fields;
+    const TWords w = r.Words;
     TOmbrel850DigitalIOSettings& d = f.DigitalIOSettings;
-    const bool eightInputs = f.ModelIndex <= 1;
+    const bool eightInputs = r.ModelIndex <= 1;
     if (eightInputs)
         for (std::size_t k = 0; k < 8; ++k)
             DecodeDi(f, k, (w[0] >> k & 1) != 0, w[1 + k], w[9 + k], w[17 + k]);
-    for (std::size_t r = 0; r < 4; ++r) {
-        d.ROType[r] = w[25] >> r & 1;
-        d.ROOutMode[r] = w[26] >> r & 1;
+    for (std::size_t ro = 0; ro < 4; ++ro) {
+        d.ROType[ro] = w[25] >> ro & 1;
+        d.ROOutMode[ro] = w[26] >> ro & 1;
     }
     d.ROPulseWidth = FieldNone::Text(w[27]);
     if (eightInputs)
-        ApplyDiKinds(f, 8);
+        ApplyDiKinds(r, 8);
 }
 
-void DecodeDiSettings18(TFormOmbrel850Form& f, TWords w)
+void DecodeDiSettings18(TOmbrel850Reply& r)
 {
+    const TWords w = r.Words;
     const std::uint32_t types = w[0] | (w[1] & 0x3u) << 16;
     for (std::size_t k = 0; k < 18; ++k)
-        DecodeDi(f, k, (types >> k & 1) != 0, w[2 + k], w[20 + k], w[38 + k]);
-    ApplyDiKinds(f, 18);
+        DecodeDi(r.Fields, k, (types >> k & 1) != 0, w[2 + k], w[20 + k], w[38 + k]);
+    ApplyDiKinds(r, 18);
 }
 
-void DecodeEventAlarms(TFormOmbrel850Form& f, TWords w)
+void DecodeEventAlarms(TOmbrel850Fields& f, TWords w)
 {
     TOmbrel850DigitalIOSettings& d = f.DigitalIOSettings;
     for (std::size_t k = 0; k < 12; ++k) {

@@ -7,10 +7,10 @@
 #include <cstdint>
 #include <span>
 
-class TFormOmbrel850Form;
+struct TOmbrel850Reply;
 
-// The DI, relay and event-alarm blocks of an Ombrel 850 meter: their decoding into the logic
-// form's DigitalIOSettings, the DI kinds and units the DI page and the logging read from them, and
+// The DI, relay and event-alarm blocks of an Ombrel 850 meter: their decoding into the fields'
+// DigitalIOSettings, the DI kinds and units the DI page and the logging read from them, and
 // the write of the three blocks.
 namespace Ombrel850 {
 
@@ -18,15 +18,15 @@ namespace Ombrel850 {
 QString DiUnitText(int code);
 
 // Block 0x080F (28 registers): DI1-DI8 on model index 0-1, the relays on every model.
-void DecodeDiSettings8(TFormOmbrel850Form& form, std::span<const std::uint16_t> words);
+void DecodeDiSettings8(TOmbrel850Reply& reply);
 // Block 0x08B9 (56 registers): DI1-DI18 of the 18-input models.
-void DecodeDiSettings18(TFormOmbrel850Form& form, std::span<const std::uint16_t> words);
+void DecodeDiSettings18(TOmbrel850Reply& reply);
 // Block 0x082D (4 registers): the twelve event alarms, their relays and the relay output time.
-void DecodeEventAlarms(TFormOmbrel850Form& form, std::span<const std::uint16_t> words);
+void DecodeEventAlarms(TOmbrel850Fields& fields, std::span<const std::uint16_t> words);
 
 // The pulse-input log column names and per-DI counter flags of DI 1..`inputs` from the DI types:
 // a counter keeps its pulse-input name and counts, a state input is an unused column.
-void ApplyDiKinds(TFormOmbrel850Form& form, int inputs);
+void ApplyDiKinds(TOmbrel850Reply& reply, int inputs);
 
 // The DI write (25 registers at 0x080F on model index 0-1, 56 at 0x08B9 on 2-3), the relay write
 // (0x0828), the event write (0x082D), then the read-backs. Every field is converted and checked

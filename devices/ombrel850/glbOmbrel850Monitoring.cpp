@@ -1,8 +1,8 @@
 #include "glbOmbrel850Monitoring.h"
 
 #include "FormatSettings.h"
-#include "frmOmbrel850Form.h"
 #include "glbMain.h"
+#include "glbOmbrel850Decode.h"
 #include "glbOmbrel850Format.h"
 #include "glbOmbrel850Reads.h"
 
@@ -85,7 +85,7 @@ double Shown(const QString& text)
     return TryParseFloatWithUnit(text, value) ? value : std::nan("");
 }
 
-double Convert(const TFormOmbrel850Form& f, TConv conv, TWords w, std::size_t at)
+double Convert(const TOmbrel850Fields& f, TConv conv, TWords w, std::size_t at)
 {
     const std::uint16_t high = w[at];
     const std::uint16_t low = w[at + 1];
@@ -214,7 +214,7 @@ bool Within(std::uint16_t start, TWords w, int reg, int size)
 }
 
 // Every row of a table whose value lies in the reply (demand: with its prediction).
-void DecodeIncoming(const TFormOmbrel850Form& f, std::span<const TIncoming> table, std::uint16_t start, TWords w,
+void DecodeIncoming(const TOmbrel850Fields& f, std::span<const TIncoming> table, std::uint16_t start, TWords w,
     QList<double>& out, int predictedOffset = 0)
 {
     for (const TIncoming& row : table) {
@@ -227,7 +227,7 @@ void DecodeIncoming(const TFormOmbrel850Form& f, std::span<const TIncoming> tabl
     }
 }
 
-void DecodeTouIncoming(const TFormOmbrel850Form& f, TWords w, QList<double>& out)
+void DecodeTouIncoming(const TOmbrel850Fields& f, TWords w, QList<double>& out)
 {
     // Five values each for the total and phases A-C: total, Sharp, Peak, Valley, Normal. Phase p
     // takes indexes 5p-5p+4 (tariffs, then its total); the totals over the phases take 15-19.
@@ -240,9 +240,10 @@ void DecodeTouIncoming(const TFormOmbrel850Form& f, TWords w, QList<double>& out
     }
 }
 
-void DecodeIncomingPart(TFormOmbrel850Form& f, const TReadRow& row, TWords w)
+void DecodeIncomingPart(TOmbrel850Reply& r, const TReadRow& row, TWords w)
 {
-    TMonitoringValues& v = f.MonitoringValues;
+    const TOmbrel850Fields& f = r.Fields;
+    TMonitoringValues& v = *r.Cycle.Values;
     switch (row.Group) {
     case liRealTime:
         DecodeIncoming(f, RealTimeIncoming, row.Start, w, v.RealTime);
@@ -307,8 +308,8 @@ const TUserLayout& LayoutOf(const TReadRow& row)
     }
 }
 
-void PutQuantity(const TFormOmbrel850Form& f, const TUserLayout& l, TWords w, std::size_t at, TConv conv, int slot,
-    QList<double>& out)
+void PutQuantity(
+    const TOmbrel850Fields& f, const TUserLayout& l, TWords w, std::size_t at, TConv conv, int slot, QList<double>& out)
 {
     Put(out, slot, Convert(f, conv, w, at));
     if (l.PredictedOffset)
@@ -316,8 +317,8 @@ void PutQuantity(const TFormOmbrel850Form& f, const TUserLayout& l, TWords w, st
 }
 
 // Channel c's values into a user's array: as a single channel (phase -1) or as phase p.
-void PutChannel(const TFormOmbrel850Form& f, const TUserLayout& l, std::uint16_t start, TWords w, int channel,
-    int phase, QList<double>& out)
+void PutChannel(const TOmbrel850Fields& f, const TUserLayout& l, std::uint16_t start, TWords w, int channel, int phase,
+    QList<double>& out)
 {
     const int base = l.ChannelBase + l.ChannelSize * (channel - 1);
     if (channel < 1 || channel > 18 || !Within(start, w, base, l.ChannelSize))
@@ -329,7 +330,7 @@ void PutChannel(const TFormOmbrel850Form& f, const TUserLayout& l, std::uint16_t
 }
 
 void PutUserBlock(
-    const TFormOmbrel850Form& f, const TUserLayout& l, std::uint16_t start, TWords w, int user, QList<double>& out)
+    const TOmbrel850Fields& f, const TUserLayout& l, std::uint16_t start, TWords w, int user, QList<double>& out)
 {
     const int base = l.UserBase + l.UserSize * (user - 1);
     if (user < 1 || user > 6 || !Within(start, w, base, l.UserSize))
@@ -347,9 +348,9 @@ double RoundThousandths(double value)
 
 // With the user block of real-time values: the voltages and frequency of the supply, and the
 // average current of the user's own currents.
-void PutRealTimeCommon(const TFormOmbrel850Form& f, int kind, QList<double>& out)
+void PutRealTimeCommon(const TMonitoringValues& values, int kind, QList<double>& out)
 {
-    const QList<double>& incoming = f.MonitoringValues.RealTime;
+    const QList<double>& incoming = values.RealTime;
     for (int k : { 0, 1, 2, 3, 4, 5, 6, 7, 28 })
         if (k < incoming.size())
             Put(out, k, incoming[k]);
@@ -363,25 +364,28 @@ void PutRealTimeCommon(const TFormOmbrel850Form& f, int kind, QList<double>& out
         out[11] = RoundThousandths((out[8] + out[9] + out[10]) / 3);
 }
 
-void DecodeUserParts(TFormOmbrel850Form& f, const TReadRow& row, TWords w)
+void DecodeUserParts(TOmbrel850Reply& r, const TReadRow& row, TWords w)
 {
+    const TOmbrel850Fields& f = r.Fields;
+    const QStringList& entries = *r.Cycle.GroupList;
+    QList<TMonitoringValues>& groupValues = *r.Cycle.GroupValues;
     const TUserLayout& l = LayoutOf(row);
-    for (qsizetype entry = 0; entry < f.LogGroupList.size() && entry < f.MonitoringGroupValues.size(); ++entry) {
+    for (qsizetype entry = 0; entry < entries.size() && entry < groupValues.size(); ++entry) {
         int kind = 0;
         int number = 0;
-        if (!UserOfEntry(f.LogGroupList[entry], kind, number))
+        if (!UserOfEntry(entries[entry], kind, number))
             continue;
-        QList<double>& out = GroupValues(f.MonitoringGroupValues[entry], row.Group);
+        QList<double>& out = GroupValues(groupValues[entry], row.Group);
         if (kind == 1) {
             PutChannel(f, l, row.Start, w, number, -1, out);
         } else {
-            const std::array<int, 3> channels = UserPhaseChannels(number, f.ModelIndex);
+            const std::array<int, 3> channels = UserPhaseChannels(number, r.ModelIndex);
             for (int p = 0; p < 3; ++p)
                 PutChannel(f, l, row.Start, w, channels[static_cast<std::size_t>(p)], p, out);
             PutUserBlock(f, l, row.Start, w, number, out);
         }
         if (row.Start == 0x21D8)
-            PutRealTimeCommon(f, kind, out);
+            PutRealTimeCommon(*r.Cycle.Values, kind, out);
     }
 }
 
@@ -418,53 +422,59 @@ QStringList MonitoringReads(const std::array<bool, LogItemCount>& logItems, int 
     return reads;
 }
 
-void DecodeMonitoringBlock(TFormOmbrel850Form& f, std::uint16_t start, std::span<const std::uint16_t> words)
+void DecodeMonitoringBlock(TOmbrel850Reply& r, std::uint16_t start)
 {
+    const TReplyCycle& c = r.Cycle;
+    const std::span<const std::uint16_t> words = r.Words;
     const TReadRow* row = ReadOf(start, words.size());
-    if (!row || !f.MonitoringCycleOpen)
+    if (!row || !c.Open || !c.Values || !c.GroupValues || !c.GroupList)
         return;
     const auto group = static_cast<std::size_t>(row->Group);
-    const bool incoming = !row->UsersOnly && f.LogItems[group];
-    const bool users = f.GroupFileFlags[group];
+    const bool incoming = !row->UsersOnly && c.Logs(row->Group);
+    const bool users = group < c.GroupFileFlags.size() && c.GroupFileFlags[group];
     if (incoming)
-        DecodeIncomingPart(f, *row, words);
+        DecodeIncomingPart(r, *row, words);
     if (users)
-        DecodeUserParts(f, *row, words);
+        DecodeUserParts(r, *row, words);
     if (!incoming && !users)
         return;
-    QList<bool>& parts = f.MonitoringPartFlags[group];
+    QList<bool>& parts = r.Fields.MonitoringPartFlags[group];
     if (row->Part < parts.size())
         parts[row->Part] = true;
-    if (f.LogItems[group] && PartsSet(parts, IncomingParts[group]))
-        f.CycleGroupReceived[group] = true;
-    if (users && !f.LogGroupList.isEmpty() && PartsSet(parts, UserParts[group]))
-        f.CycleGroupReceived[UserReceivedFlags + group] = true;
+    if (c.Logs(row->Group) && PartsSet(parts, IncomingParts[group]))
+        c.Mark(row->Group);
+    if (users && !c.GroupList->isEmpty() && PartsSet(parts, UserParts[group]))
+        c.Mark(static_cast<int>(UserReceivedFlags) + row->Group);
 }
 
-void DecodeDiCounters(TFormOmbrel850Form& f, std::span<const std::uint16_t> w)
+void DecodeDiCounters(TOmbrel850Reply& r)
 {
-    const bool counter = f.LogItems[liCounter];
-    const bool pulse = f.LogItems[liPulseInput];
-    if (!f.MonitoringCycleOpen || (!counter && !pulse))
+    const TReplyCycle& c = r.Cycle;
+    const std::span<const std::uint16_t> w = r.Words;
+    const bool counter = c.Logs(liCounter);
+    const bool pulse = c.Logs(liPulseInput);
+    if (!counter && !pulse)
         return;
     // Only what the reply holds: a short reply on an 18-input model leaves the last inputs alone.
-    const int inputs = std::min(f.ModelIndex <= 1 ? 8 : 18, static_cast<int>(w.size() / 2));
-    TMonitoringValues& v = f.MonitoringValues;
+    const int inputs = std::min(r.ModelIndex <= 1 ? 8 : 18, static_cast<int>(w.size() / 2));
+    TMonitoringValues& v = *c.Values;
+    const QList<TPulseInputColumn> noColumns;
+    const QList<TPulseInputColumn>& columns = c.PulseInputColumns ? *c.PulseInputColumns : noColumns;
     for (int i = 0; i < inputs; ++i) {
         const auto at = static_cast<std::size_t>(2 * i);
         const auto count = static_cast<double>(LongOf(w[at], w[at + 1]));
         if (counter)
             Put(v.DiCounters, i, count);
-        if (pulse && i < f.PulseInputColumns.size() && !f.PulseInputColumns[i].Name.isEmpty())
-            Put(v.PulseInput, i, count * RatioOf(f.PulseInputColumns[i].Ratio));
+        if (pulse && i < columns.size() && !columns[i].Name.isEmpty())
+            Put(v.PulseInput, i, count * RatioOf(columns[i].Ratio));
     }
     if (counter) {
-        f.DiMonitoringParts[1] = true;
-        if (f.DiMonitoringParts[0])
-            f.CycleGroupReceived[lgCounter] = true;
+        r.Fields.DiMonitoringParts[1] = true;
+        if (r.Fields.DiMonitoringParts[0])
+            c.Mark(lgCounter);
     }
     if (pulse)
-        f.CycleGroupReceived[lgPulseInput] = true;
+        c.Mark(lgPulseInput);
 }
 
 bool UserOfEntry(const QString& entry, int& kind, int& number)

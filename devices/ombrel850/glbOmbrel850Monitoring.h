@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <span>
 
-class TFormOmbrel850Form;
+struct TOmbrel850Reply;
 
 // Data logging of an Ombrel 850 meter: the reads of one monitoring cycle and the decoding of their
 // replies into the device's monitoring values (the incoming supply, the DI counters and pulse
@@ -21,9 +21,9 @@ QStringList MonitoringReads(const std::array<bool, LogItemCount>& logItems, int 
 
 // The reply of a monitoring read of real-time, demand, energy or TOU energy values, with the count
 // of that read (the reply table checks it): the incoming part and every user's part.
-void DecodeMonitoringBlock(TFormOmbrel850Form& form, std::uint16_t start, std::span<const std::uint16_t> words);
+void DecodeMonitoringBlock(TOmbrel850Reply& reply, std::uint16_t start);
 // Block 0x3A00 of 32 or 72 registers.
-void DecodeDiCounters(TFormOmbrel850Form& form, std::span<const std::uint16_t> words);
+void DecodeDiCounters(TOmbrel850Reply& reply);
 
 // A user entry's channel kind (1 single channel, 2 three-phase "2LN", 3 other three-phase) and
 // number (channel 1-18 or user 1-6), from its trailing " (CH" and three digits ")"; false for an

@@ -2,7 +2,6 @@
 
 #include "cstOmbrel850.h"
 #include "cstOmbrel850Tou.h"
-#include "frmOmbrel850Form.h"
 #include "glbFieldNone.h"
 #include "glbMain.h"
 #include "glbOmbrel850Domains.h"
@@ -141,7 +140,7 @@ QString FormatDeviceDateTime(std::uint16_t first, std::uint16_t second, std::uin
 
 // ---- Decoding ----
 
-void DecodeTouHeader(TFormOmbrel850Form& form, std::span<const std::uint16_t> w)
+void DecodeTouHeader(TOmbrel850Fields& form, std::span<const std::uint16_t> w)
 {
     TOmbrel850TouSettings& t = form.TouSettings;
     t.FaultStatusWord1 = Number(w[0]);
@@ -169,47 +168,47 @@ void DecodeTouHeader(TFormOmbrel850Form& form, std::span<const std::uint16_t> w)
     t.ResetInitialization = w[14] != 0;
 }
 
-void DecodeTouSeasons(TFormOmbrel850Form& form, std::span<const std::uint16_t> w)
+void DecodeTouSeasons(TOmbrel850Fields& form, std::span<const std::uint16_t> w)
 {
     TOmbrel850TouSettings& t = form.TouSettings;
     TouBlocks::DecodeMonthDayIds(w, t.TimeZone);
     DecodeSchedule(t, 0, w, 42);
 }
 
-void DecodeTouSchedules23(TFormOmbrel850Form& form, std::span<const std::uint16_t> w)
+void DecodeTouSchedules23(TOmbrel850Fields& form, std::span<const std::uint16_t> w)
 {
     DecodeSchedule(form.TouSettings, 1, w, 0);
     DecodeSchedule(form.TouSettings, 2, w, 42);
 }
 
-void DecodeTouSchedules45(TFormOmbrel850Form& form, std::span<const std::uint16_t> w)
+void DecodeTouSchedules45(TOmbrel850Fields& form, std::span<const std::uint16_t> w)
 {
     DecodeSchedule(form.TouSettings, 3, w, 0);
     DecodeSchedule(form.TouSettings, 4, w, 42);
 }
 
-void DecodeTouSchedules67(TFormOmbrel850Form& form, std::span<const std::uint16_t> w)
+void DecodeTouSchedules67(TOmbrel850Fields& form, std::span<const std::uint16_t> w)
 {
     DecodeSchedule(form.TouSettings, 5, w, 0);
     DecodeSchedule(form.TouSettings, 6, w, 42);
 }
 
-void DecodeTouSchedule8(TFormOmbrel850Form& form, std::span<const std::uint16_t> w)
+void DecodeTouSchedule8(TOmbrel850Fields& form, std::span<const std::uint16_t> w)
 {
     DecodeSchedule(form.TouSettings, 7, w, 0);
 }
 
-void DecodeTouHolidays(TFormOmbrel850Form& form, std::span<const std::uint16_t> w)
+void DecodeTouHolidays(TOmbrel850Fields& form, std::span<const std::uint16_t> w)
 {
     TouBlocks::DecodeMonthDayIds(w, form.TouSettings.OfficialHoliday);
 }
 
-void DecodeTouDst(TFormOmbrel850Form& form, std::span<const std::uint16_t> w)
+void DecodeTouDst(TOmbrel850Fields& form, std::span<const std::uint16_t> w)
 {
     TouBlocks::DecodeDst(form.TouDstSettings, w.first<TouBlocks::DstWordCount>());
 }
 
-void DecodeHolidayHeader(TFormOmbrel850Form& form, std::span<const std::uint16_t> w)
+void DecodeHolidayHeader(TOmbrel850Fields& form, std::span<const std::uint16_t> w)
 {
     form.TouHolidaySettings.HoliSetEnable = w[0] != 0;
     form.HoliSetButtonEnabled = w[0] != 0;
@@ -217,7 +216,7 @@ void DecodeHolidayHeader(TFormOmbrel850Form& form, std::span<const std::uint16_t
     form.TouHolidaySettings.HolidayEndYear = FieldNone::Text(w[2]);
 }
 
-void DecodeHolidayYear(TFormOmbrel850Form& form, int block, std::span<const std::uint16_t> w)
+void DecodeHolidayYear(TOmbrel850Fields& form, int block, std::span<const std::uint16_t> w)
 {
     if (block < 0 || block >= 10 || w.size() < 92)
         return;
@@ -225,7 +224,7 @@ void DecodeHolidayYear(TFormOmbrel850Form& form, int block, std::span<const std:
     TouBlocks::DecodeHolidayYear(w.first<TouBlocks::HolidayYearWordCount>(), y.Hiliday, y.YearSettings, y.HolidayNum);
 }
 
-void DecodeHolidayCodeDates(TFormOmbrel850Form& form, std::span<const std::uint16_t> w)
+void DecodeHolidayCodeDates(TOmbrel850Fields& form, std::span<const std::uint16_t> w)
 {
     for (std::size_t n = 0; n < 50; ++n) {
         form.HolidayCodes.ActualDate[n] = FormatHolidayCodeDate(w[2 * n], w[2 * n + 1]);
@@ -233,7 +232,7 @@ void DecodeHolidayCodeDates(TFormOmbrel850Form& form, std::span<const std::uint1
     }
 }
 
-void DecodeHolidayCodeScheds(TFormOmbrel850Form& form, std::span<const std::uint16_t> w)
+void DecodeHolidayCodeScheds(TOmbrel850Fields& form, std::span<const std::uint16_t> w)
 {
     for (std::size_t n = 0; n < 50; ++n)
         form.HolidayCodes.Sched[n] = w[n];

@@ -10,8 +10,6 @@
 #include <cstdint>
 #include <span>
 
-class TFormOmbrel850Form;
-
 // The Ombrel 850 TOU calendar, ten-year holidays and holiday-code table: the text and date packing
 // of their entries, the decoding of their register blocks into the logic form, and the write
 // builders. Builders are pure: every field is converted before a request is laid out, so a write
@@ -45,19 +43,19 @@ QString FormatDeviceDateTime(std::uint16_t first, std::uint16_t second, std::uin
 
 // ---- Decoding (blocks and exact counts as in the family's reply table) ----
 
-void DecodeTouHeader(TFormOmbrel850Form& form, std::span<const std::uint16_t> words); // 0x1090, 15
-void DecodeTouSeasons(TFormOmbrel850Form& form, std::span<const std::uint16_t> words); // 0x10B0, 84
-void DecodeTouSchedules23(TFormOmbrel850Form& form, std::span<const std::uint16_t> words); // 0x1104, 85
-void DecodeTouSchedules45(TFormOmbrel850Form& form, std::span<const std::uint16_t> words); // 0x1158, 84
-void DecodeTouSchedules67(TFormOmbrel850Form& form, std::span<const std::uint16_t> words); // 0x11AC, 85
-void DecodeTouSchedule8(TFormOmbrel850Form& form, std::span<const std::uint16_t> words); // 0x1200, 42
-void DecodeTouHolidays(TFormOmbrel850Form& form, std::span<const std::uint16_t> words); // 0x122A, 90
-void DecodeTouDst(TFormOmbrel850Form& form, std::span<const std::uint16_t> words); // 0x4000, 24
-void DecodeHolidayHeader(TFormOmbrel850Form& form, std::span<const std::uint16_t> words); // 0x4100, 3
-void DecodeHolidayCodeDates(TFormOmbrel850Form& form, std::span<const std::uint16_t> words); // 0xFB00, 100
-void DecodeHolidayCodeScheds(TFormOmbrel850Form& form, std::span<const std::uint16_t> words); // 0xFB64, 50
+void DecodeTouHeader(TOmbrel850Fields& form, std::span<const std::uint16_t> words); // 0x1090, 15
+void DecodeTouSeasons(TOmbrel850Fields& form, std::span<const std::uint16_t> words); // 0x10B0, 84
+void DecodeTouSchedules23(TOmbrel850Fields& form, std::span<const std::uint16_t> words); // 0x1104, 85
+void DecodeTouSchedules45(TOmbrel850Fields& form, std::span<const std::uint16_t> words); // 0x1158, 84
+void DecodeTouSchedules67(TOmbrel850Fields& form, std::span<const std::uint16_t> words); // 0x11AC, 85
+void DecodeTouSchedule8(TOmbrel850Fields& form, std::span<const std::uint16_t> words); // 0x1200, 42
+void DecodeTouHolidays(TOmbrel850Fields& form, std::span<const std::uint16_t> words); // 0x122A, 90
+void DecodeTouDst(TOmbrel850Fields& form, std::span<const std::uint16_t> words); // 0x4000, 24
+void DecodeHolidayHeader(TOmbrel850Fields& form, std::span<const std::uint16_t> words); // 0x4100, 3
+void DecodeHolidayCodeDates(TOmbrel850Fields& form, std::span<const std::uint16_t> words); // 0xFB00, 100
+void DecodeHolidayCodeScheds(TOmbrel850Fields& form, std::span<const std::uint16_t> words); // 0xFB64, 50
 // Year block k (0-9) at 0x4103 + 92k: 30 entries, the year and the count.
-void DecodeHolidayYear(TFormOmbrel850Form& form, int block, std::span<const std::uint16_t> words);
+void DecodeHolidayYear(TOmbrel850Fields& form, int block, std::span<const std::uint16_t> words);
 
 // ---- Writes ----
 

@@ -221,6 +221,17 @@ struct TQuorvaKRatios {
     double NeutralCt = 1.0;
 };
 
+// The groups that arrive in two replies; a group counts as received once both parts arrived in
+// the same cycle.
+struct TQuorvaKMonitoringParts {
+    bool DemandPowersReceived = false;
+    bool DemandCurrentsReceived = false;
+    bool EnergyTotalsReceived = false;
+    bool EnergyPhasesReceived = false;
+    bool DiStatesReceived = false;
+    bool DiCountersReceived = false;
+};
+
 struct TQuorvaKFields : TQuorvaKTouFields {
     QString IdentText;
     QString ModelCodeText;
@@ -244,6 +255,10 @@ struct TQuorvaKFields : TQuorvaKTouFields {
     bool PrimaryReadings = false;
     int EnergyResolution = 0;
     int FastSamplingPeriod = 0;
+    // Parts of the two-reply logging groups received in the open cycle.
+    TQuorvaKMonitoringParts MonitoringPartFlags;
+    // Registers 42A0-42A8 in 0.1 degree: entry n (1-9) at index n - 1.
+    std::array<std::int32_t, 9> PhaseAngles {};
     std::array<bool, 8> ModulePresent {};
 
     TQuorvaKGeneralSettings GeneralSettings;

@@ -176,11 +176,11 @@ void TFormQuorvaKForm::RegistersReceived(std::uint16_t startAddr, const QList<st
 {
     DataLogStatusReceived(startAddr, values);
     TQuorvaKReply reply(startAddr, WordSpan(values), *this, FirmwareVersion, OnNetworkConnection());
-    reply.Form = this;
-    const TQuorvaKDispatchResult result = DispatchQuorvaKReply(reply);
-    if (result.Outcome == TQuorvaKDispatch::DecodeFailed)
+    reply.Cycle = ReplyCycleOf(*this);
+    const TReplyDispatchResult result = DispatchQuorvaKReply(reply);
+    if (result.Outcome == TReplyOutcome::DecodeFailed)
         CountReplyFailure();
-    else if (result.Outcome == TQuorvaKDispatch::Decoded)
+    else if (result.Outcome == TReplyOutcome::Decoded)
         ApplyReply(reply);
     // The device window shows every reply, also one that could not be decoded.
     TFormDeviceLogic::RegistersReceived(startAddr, values);

@@ -105,10 +105,6 @@ public:
     // Told when a request of a running G1 sample read was given up (the read has ended).
     std::function<void()> WaveformReadGivenUp;
 
-    // Parts of the two-reply groups received in the open cycle.
-    TQuorvaKMonitoringParts MonitoringPartFlags;
-    // Registers 42A0-42A8 in 0.1 degree: entry n (1-9) at index n - 1.
-    std::array<std::int32_t, 9> PhaseAngles {};
     // Set by the phase angle page's first reply and kept, so that the diagram draws at once on a
     // later visit.
     bool PhaseAngleValid = false;

@@ -458,131 +458,96 @@ std::array<QString, 4> QuorvaKAnalogColumnNames(const TQuorvaKFields& fields)
 
 std::span<const TQuorvaKReplyRow> QuorvaKReplyTable()
 {
-    // Every register block the family decodes. A nullptr decoder belongs to a settings group
-    // whose decoding is not built yet: the reply still reaches the device window.
     static const TQuorvaKReplyRow Rows[] = {
-        { 0x0102, 13, 0, DecodeQuorvaKNetModule, "Net Module settings" },
-        { 0x0200, 15, 0, DecodeQuorvaKNetModuleDescription, "Net Module 2 device description" },
-        { 0x020F, 7, 0, DecodeQuorvaKNetModuleLanguage, "Net Module 2 language and password" },
-        { 0x0216, 75, 0, DecodeQuorvaKNetModuleMailTo, "Net Module 2 mail sender and recipients" },
-        { 0x0261, 63, 73, DecodeQuorvaKNetModuleMail, "Net Module 2 mail subject, server and contents" },
-        { 0x0400, 20, 0, DecodeQuorvaKBACnetModule, "BACnet module settings" },
-        { 0x0FFD, 3, 0, DecodeQuorvaKPort1Protocol, "port 1 parity and protocol" },
-        { 0x0FFF, 1, 0, DecodeQuorvaKPort1Parity, "port 1 parity" },
-        { 0x1000, 29, 0, DecodeQuorvaKGeneralBlock, "General block and PT and CT ratios" },
-        { 0x101D, 1, 3, DecodeQuorvaKReadingFlag, "real-time reading flag and seals" },
-        { 0x1020, 1, 0, DecodeQuorvaKDemandSubCycle, "demand sub-cycle" },
-        { 0x1022, 11, 0, DecodeQuorvaKNeutralCt, "neutral current input and ratio" },
-        { 0x102C, 2, 0, DecodeQuorvaKLoad, "load percentage and rated load" },
-        { 0x102E, 10, 0, DecodeQuorvaKModulePresence, "I/O module presence" },
-        { 0x102F, 1, 4, DecodeQuorvaKPort2, "port 2 baud rate, parity and address" },
-        { 0x1030, 1, 0, DecodeQuorvaKPort2Parity, "port 2 parity" },
-        { 0x1038, 1, 0, DecodeQuorvaKPort2Protocol, "port 2 protocol" },
-        { 0x1046, 88, 0, DecodeQuorvaKAlarmBlock, "alarm settings" },
-        { 0x109E, 40, 0, DecodeQuorvaKIOModules, "I/O modules 11, 21, 31, 12, 22, 32 settings" },
-        { 0x10C6, 3, 0, DecodeQuorvaKRelayModule, "relay module settings" },
-        { 0x10D0, 36, 0, DecodeQuorvaKAoCurves, "analog output settings" },
-        { 0x1100, 2, 0, DecodeQuorvaKDataLogHeader, "data-log settings, first part" },
-        { 0x1102, 117, 0, DecodeQuorvaKDataLogItems, "data log 1 item set" },
-        { 0x11B2, 8, 0, DecodeQuorvaKDataLogMode, "data log 1 sizes and schedule" },
-        { 0x11C0, 2, 0, DecodeQuorvaKDataLogHeader, "data log 2 settings, first part" },
-        { 0x11C2, 117, 0, DecodeQuorvaKDataLogItems, "data log 2 item set" },
-        { 0x1272, 8, 0, DecodeQuorvaKDataLogMode, "data log 2 sizes and schedule" },
-        { 0x1280, 2, 0, DecodeQuorvaKDataLogHeader, "data log 3 settings, first part" },
-        { 0x1282, 117, 0, DecodeQuorvaKDataLogItems, "data log 3 item set" },
-        { 0x1332, 8, 0, DecodeQuorvaKDataLogMode, "data log 3 sizes and schedule" },
-        { 0x1500, 2, 0, DecodeQuorvaKDataLogHeader, "data log 4 settings, first part" },
-        { 0x1502, 117, 0, DecodeQuorvaKDataLogItems, "data log 4 item set" },
-        { 0x15B2, 8, 0, DecodeQuorvaKDataLogMode, "data log 4 sizes and schedule" },
-        { 0x1680, 6, 0, DecodeQuorvaKBidiEnergy, "bi-directional energy settings" },
-        { 0x4000, 72, 0, DecodeQuorvaKMonRealTime, "monitoring: real-time metering and demand powers" },
-        { 0x4048, 18, 0, DecodeQuorvaKMonEnergyTotals, "monitoring: energy totals" },
-        { 0x405A, 8, 0, DecodeQuorvaKMonThd, "monitoring: THD" },
-        { 0x4062, 102, 0, DecodeQuorvaKMonVoltageHarmonics, "monitoring: voltage harmonics 2-31" },
-        { 0x40C8, 99, 0, DecodeQuorvaKMonCurrentHarmonics, "monitoring: current harmonics 2-31" },
-        { 0x42A0, 9, 0, DecodeQuorvaKPhaseAngles, "phase angles" },
-        { 0x4349, 56, 0, DecodeQuorvaKMonCounters, "monitoring: DI counters" },
-        { 0x4381, 24, 0, DecodeQuorvaKMonAnalogInputs, "monitoring: analog inputs" },
-        { 0x4500, 96, 0, DecodeQuorvaKMonVoltageHarmonics32, "monitoring: voltage harmonics 32-63" },
-        { 0x4560, 96, 0, DecodeQuorvaKMonCurrentHarmonics32, "monitoring: current harmonics 32-63" },
-        { 0x4600, 6, 0, DecodeQuorvaKMonDemandCurrents, "monitoring: demand currents" },
-        { 0x4620, 30, 0, DecodeQuorvaKMonEnergyPhases, "monitoring: energy per phase" },
-        { 0x6B00, 33, 0, DecodeQuorvaKCustomRead, "custom read list" },
-        { 0x7200, 52, 0, DecodeQuorvaKMonTouEnergy, "monitoring: current-month TOU energy" },
-        { 0x7700, 24, 0, DecodeQuorvaKTouDst, "daylight saving time" },
-        { 0x7800, 15, 0, DecodeQuorvaKTouGeneral, "TOU basic parameters" },
-        { 0x7820, 36, 0, DecodeQuorvaKTouSeasons, "TOU seasons" },
-        { 0x7844, 43, 0, DecodeQuorvaKTouSchedule, "daily schedule 1" },
-        { 0x786E, 42, 0, DecodeQuorvaKTouSchedule, "daily schedule 2" },
-        { 0x7898, 43, 0, DecodeQuorvaKTouSchedule, "daily schedule 3" },
-        { 0x78C2, 42, 0, DecodeQuorvaKTouSchedule, "daily schedule 4" },
-        { 0x78EC, 43, 0, DecodeQuorvaKTouSchedule, "daily schedule 5" },
-        { 0x7916, 42, 0, DecodeQuorvaKTouSchedule, "daily schedule 6" },
-        { 0x7940, 43, 0, DecodeQuorvaKTouSchedule, "daily schedule 7" },
-        { 0x796A, 42, 0, DecodeQuorvaKTouSchedule, "daily schedule 8" },
-        { 0x7994, 43, 0, DecodeQuorvaKTouSchedule, "daily schedule 9" },
-        { 0x79BE, 42, 0, DecodeQuorvaKTouSchedule, "daily schedule 10" },
-        { 0x79E8, 43, 0, DecodeQuorvaKTouSchedule, "daily schedule 11" },
-        { 0x7A12, 42, 0, DecodeQuorvaKTouSchedule, "daily schedule 12" },
-        { 0x7A3C, 43, 0, DecodeQuorvaKTouSchedule, "daily schedule 13" },
-        { 0x7A66, 42, 0, DecodeQuorvaKTouSchedule, "daily schedule 14" },
-        { 0x7A90, 46, 0, DecodeQuorvaKTouHolidays, "official holidays 1-15" },
-        { 0x7ABD, 45, 0, DecodeQuorvaKTouHolidays, "official holidays 16-30" },
-        { 0x7AEA, 3, 0, DecodeQuorvaKHolidayHeader, "ten-year holiday enable, start and end year" },
-        { 0x7B00, 93, 0, DecodeQuorvaKHolidayYear, "ten-year holidays, year 0" },
-        { 0x7B5C, 92, 0, DecodeQuorvaKHolidayYear, "ten-year holidays, year 1" },
-        { 0x7BB8, 93, 0, DecodeQuorvaKHolidayYear, "ten-year holidays, year 2" },
-        { 0x7C14, 92, 0, DecodeQuorvaKHolidayYear, "ten-year holidays, year 3" },
-        { 0x7C70, 93, 0, DecodeQuorvaKHolidayYear, "ten-year holidays, year 4" },
-        { 0x7CCC, 92, 0, DecodeQuorvaKHolidayYear, "ten-year holidays, year 5" },
-        { 0x7D28, 93, 0, DecodeQuorvaKHolidayYear, "ten-year holidays, year 6" },
-        { 0x7D84, 92, 0, DecodeQuorvaKHolidayYear, "ten-year holidays, year 7" },
-        { 0x7DE0, 93, 0, DecodeQuorvaKHolidayYear, "ten-year holidays, year 8" },
-        { 0x7E3C, 92, 0, DecodeQuorvaKHolidayYear, "ten-year holidays, year 9" },
-        { 0x7F00, 97, 0, DecodeQuorvaKTouWeekends, "TOU weekend alternative and season week schedules" },
-        { 0x8001, 13, 0, DecodeQuorvaKWaveformSettings, "waveform capture settings" },
-        { 0x9200, 3, 0, DecodeQuorvaKWirelessTempSettings, "wireless temperature module settings" },
-        { 0xF000, 9, 0, DecodeQuorvaKIdentificationBlock, "identification" },
-        { 0xF060, 3, 0, DecodeQuorvaKMacAddress, "network module MAC address" },
-        { 0xF112, 1, 0, DecodeQuorvaKHardwareVariant, "hardware variant" },
-        { 0xF1F0, 2, 0, DecodeQuorvaKCurrentInputKind, "current input kind" },
-        { 0xF700, 100, 0, DecodeQuorvaKHolidayCodeDates, "holiday-code dates and codes" },
-        { 0xF764, 50, 0, DecodeQuorvaKHolidayCodeScheds, "holiday-code schedules" },
+        { 0x0102, { 13 }, DecodeQuorvaKNetModule, "Net Module settings" },
+        { 0x0200, { 15 }, DecodeQuorvaKNetModuleDescription, "Net Module 2 device description" },
+        { 0x020F, { 7 }, DecodeQuorvaKNetModuleLanguage, "Net Module 2 language and password" },
+        { 0x0216, { 75 }, DecodeQuorvaKNetModuleMailTo, "Net Module 2 mail sender and recipients" },
+        { 0x0261, { 63, 73 }, DecodeQuorvaKNetModuleMail, "Net Module 2 mail subject, server and contents" },
+        { 0x0400, { 20 }, DecodeQuorvaKBACnetModule, "BACnet module settings" },
+        { 0x0FFD, { 3 }, DecodeQuorvaKPort1Protocol, "port 1 parity and protocol" },
+        { 0x0FFF, { 1 }, DecodeQuorvaKPort1Parity, "port 1 parity" },
+        { 0x1000, { 29 }, DecodeQuorvaKGeneralBlock, "General block and PT and CT ratios" },
+        { 0x101D, { 1, 3 }, DecodeQuorvaKReadingFlag, "real-time reading flag and seals" },
+        { 0x1020, { 1 }, DecodeQuorvaKDemandSubCycle, "demand sub-cycle" },
+        { 0x1022, { 11 }, DecodeQuorvaKNeutralCt, "neutral current input and ratio" },
+        { 0x102C, { 2 }, DecodeQuorvaKLoad, "load percentage and rated load" },
+        { 0x102E, { 10 }, DecodeQuorvaKModulePresence, "I/O module presence" },
+        { 0x102F, { 1, 4 }, DecodeQuorvaKPort2, "port 2 baud rate, parity and address" },
+        { 0x1030, { 1 }, DecodeQuorvaKPort2Parity, "port 2 parity" },
+        { 0x1038, { 1 }, DecodeQuorvaKPort2Protocol, "port 2 protocol" },
+        { 0x1046, { 88 }, DecodeQuorvaKAlarmBlock, "alarm settings" },
+        { 0x109E, { 40 }, DecodeQuorvaKIOModules, "I/O modules 11, 21, 31, 12, 22, 32 settings" },
+        { 0x10C6, { 3 }, DecodeQuorvaKRelayModule, "relay module settings" },
+        { 0x10D0, { 36 }, DecodeQuorvaKAoCurves, "analog output settings" },
+        { 0x1100, { 2 }, DecodeQuorvaKDataLogHeader, "data-log settings, first part" },
+        { 0x1102, { 117 }, DecodeQuorvaKDataLogItems, "data log 1 item set" },
+        { 0x11B2, { 8 }, DecodeQuorvaKDataLogMode, "data log 1 sizes and schedule" },
+        { 0x11C0, { 2 }, DecodeQuorvaKDataLogHeader, "data log 2 settings, first part" },
+        { 0x11C2, { 117 }, DecodeQuorvaKDataLogItems, "data log 2 item set" },
+        { 0x1272, { 8 }, DecodeQuorvaKDataLogMode, "data log 2 sizes and schedule" },
+        { 0x1280, { 2 }, DecodeQuorvaKDataLogHeader, "data log 3 settings, first part" },
+        { 0x1282, { 117 }, DecodeQuorvaKDataLogItems, "data log 3 item set" },
+        { 0x1332, { 8 }, DecodeQuorvaKDataLogMode, "data log 3 sizes and schedule" },
+        { 0x1500, { 2 }, DecodeQuorvaKDataLogHeader, "data log 4 settings, first part" },
+        { 0x1502, { 117 }, DecodeQuorvaKDataLogItems, "data log 4 item set" },
+        { 0x15B2, { 8 }, DecodeQuorvaKDataLogMode, "data log 4 sizes and schedule" },
+        { 0x1680, { 6 }, DecodeQuorvaKBidiEnergy, "bi-directional energy settings" },
+        { 0x4000, { 72 }, DecodeQuorvaKMonRealTime, "monitoring: real-time metering and demand powers" },
+        { 0x4048, { 18 }, DecodeQuorvaKMonEnergyTotals, "monitoring: energy totals" },
+        { 0x405A, { 8 }, DecodeQuorvaKMonThd, "monitoring: THD" },
+        { 0x4062, { 102 }, DecodeQuorvaKMonVoltageHarmonics, "monitoring: voltage harmonics 2-31" },
+        { 0x40C8, { 99 }, DecodeQuorvaKMonCurrentHarmonics, "monitoring: current harmonics 2-31" },
+        { 0x42A0, { 9 }, DecodeQuorvaKPhaseAngles, "phase angles" },
+        { 0x4349, { 56 }, DecodeQuorvaKMonCounters, "monitoring: DI counters" },
+        { 0x4381, { 24 }, DecodeQuorvaKMonAnalogInputs, "monitoring: analog inputs" },
+        { 0x4500, { 96 }, DecodeQuorvaKMonVoltageHarmonics32, "monitoring: voltage harmonics 32-63" },
+        { 0x4560, { 96 }, DecodeQuorvaKMonCurrentHarmonics32, "monitoring: current harmonics 32-63" },
+        { 0x4600, { 6 }, DecodeQuorvaKMonDemandCurrents, "monitoring: demand currents" },
+        { 0x4620, { 30 }, DecodeQuorvaKMonEnergyPhases, "monitoring: energy per phase" },
+        { 0x6B00, { 33 }, DecodeQuorvaKCustomRead, "custom read list" },
+        { 0x7200, { 52 }, DecodeQuorvaKMonTouEnergy, "monitoring: current-month TOU energy" },
+        { 0x7700, { 24 }, DecodeQuorvaKTouDst, "daylight saving time" },
+        { 0x7800, { 15 }, DecodeQuorvaKTouGeneral, "TOU basic parameters" },
+        { 0x7820, { 36 }, DecodeQuorvaKTouSeasons, "TOU seasons" },
+        { 0x7844, { 43 }, DecodeQuorvaKTouSchedule, "daily schedule 1" },
+        { 0x786E, { 42 }, DecodeQuorvaKTouSchedule, "daily schedule 2" },
+        { 0x7898, { 43 }, DecodeQuorvaKTouSchedule, "daily schedule 3" },
+        { 0x78C2, { 42 }, DecodeQuorvaKTouSchedule, "daily schedule 4" },
+        { 0x78EC, { 43 }, DecodeQuorvaKTouSchedule, "daily schedule 5" },
+        { 0x7916, { 42 }, DecodeQuorvaKTouSchedule, "daily schedule 6" },
+        { 0x7940, { 43 }, DecodeQuorvaKTouSchedule, "daily schedule 7" },
+        { 0x796A, { 42 }, DecodeQuorvaKTouSchedule, "daily schedule 8" },
+        { 0x7994, { 43 }, DecodeQuorvaKTouSchedule, "daily schedule 9" },
+        { 0x79BE, { 42 }, DecodeQuorvaKTouSchedule, "daily schedule 10" },
+        { 0x79E8, { 43 }, DecodeQuorvaKTouSchedule, "daily schedule 11" },
+        { 0x7A12, { 42 }, DecodeQuorvaKTouSchedule, "daily schedule 12" },
+        { 0x7A3C, { 43 }, DecodeQuorvaKTouSchedule, "daily schedule 13" },
+        { 0x7A66, { 42 }, DecodeQuorvaKTouSchedule, "daily schedule 14" },
+        { 0x7A90, { 46 }, DecodeQuorvaKTouHolidays, "official holidays 1-15" },
+        { 0x7ABD, { 45 }, DecodeQuorvaKTouHolidays, "official holidays 16-30" },
+        { 0x7AEA, { 3 }, DecodeQuorvaKHolidayHeader, "ten-year holiday enable, start and end year" },
+        { 0x7B00, { 93 }, DecodeQuorvaKHolidayYear, "ten-year holidays, year 0" },
+        { 0x7B5C, { 92 }, DecodeQuorvaKHolidayYear, "ten-year holidays, year 1" },
+        { 0x7BB8, { 93 }, DecodeQuorvaKHolidayYear, "ten-year holidays, year 2" },
+        { 0x7C14, { 92 }, DecodeQuorvaKHolidayYear, "ten-year holidays, year 3" },
+        { 0x7C70, { 93 }, DecodeQuorvaKHolidayYear, "ten-year holidays, year 4" },
+        { 0x7CCC, { 92 }, DecodeQuorvaKHolidayYear, "ten-year holidays, year 5" },
+        { 0x7D28, { 93 }, DecodeQuorvaKHolidayYear, "ten-year holidays, year 6" },
+        { 0x7D84, { 92 }, DecodeQuorvaKHolidayYear, "ten-year holidays, year 7" },
+        { 0x7DE0, { 93 }, DecodeQuorvaKHolidayYear, "ten-year holidays, year 8" },
+        { 0x7E3C, { 92 }, DecodeQuorvaKHolidayYear, "ten-year holidays, year 9" },
+        { 0x7F00, { 97 }, DecodeQuorvaKTouWeekends, "TOU weekend alternative and season week schedules" },
+        { 0x8001, { 13 }, DecodeQuorvaKWaveformSettings, "waveform capture settings" },
+        { 0x9200, { 3 }, DecodeQuorvaKWirelessTempSettings, "wireless temperature module settings" },
+        { 0xF000, { 9 }, DecodeQuorvaKIdentificationBlock, "identification" },
+        { 0xF060, { 3 }, DecodeQuorvaKMacAddress, "network module MAC address" },
+        { 0xF112, { 1 }, DecodeQuorvaKHardwareVariant, "hardware variant" },
+        { 0xF1F0, { 2 }, DecodeQuorvaKCurrentInputKind, "current input kind" },
+        { 0xF700, { 100 }, DecodeQuorvaKHolidayCodeDates, "holiday-code dates and codes" },
+        { 0xF764, { 50 }, DecodeQuorvaKHolidayCodeScheds, "holiday-code schedules" },
     };
     return Rows;
-}
-
-TQuorvaKDispatchResult DispatchQuorvaKReply(TQuorvaKReply& reply, std::span<const TQuorvaKReplyRow> table)
-{
-    TQuorvaKDispatchResult result;
-    for (const TQuorvaKReplyRow& row : table) {
-        if (row.Start == reply.StartRegister) {
-            result.Row = &row;
-            break;
-        }
-    }
-    if (!result.Row)
-        return result;
-    const int count = reply.Count();
-    if (count != result.Row->Count && (result.Row->OtherCount == 0 || count != result.Row->OtherCount)) {
-        result.Outcome = TQuorvaKDispatch::CountRejected;
-        return result;
-    }
-    if (!result.Row->Decode) {
-        result.Outcome = TQuorvaKDispatch::EmptySlot;
-        return result;
-    }
-    try {
-        result.Row->Decode(reply);
-        result.Outcome = TQuorvaKDispatch::Decoded;
-    } catch (const std::exception& e) {
-        result.Outcome = TQuorvaKDispatch::DecodeFailed;
-        result.Error = QString::fromLocal8Bit(e.what());
-    } catch (...) {
-        result.Outcome = TQuorvaKDispatch::DecodeFailed;
-        result.Error = QStringLiteral("unknown decoding failure");
-    }
-    return result;
 }
 
 TQuorvaKWriteAck QuorvaKWriteAckAction(std::uint16_t startRegister, int count)

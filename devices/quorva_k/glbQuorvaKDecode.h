@@ -1,6 +1,7 @@
 #pragma once
 
 #include "QuorvaKFields.h"
+#include "glbReplyDispatch.h"
 
 #include <QString>
 #include <QStringList>
@@ -10,11 +11,8 @@
 #include <span>
 #include <stdexcept>
 
-class TFormQuorvaKForm;
-
-// Decoding of Quorva K register replies into the family's fields. The reply dispatcher walks one
-// table of every block the family decodes; a decoder of a block that belongs to another group
-// of settings may still be an empty slot.
+// Decoding of Quorva K register replies into the family's fields, by one table of every block the
+// family decodes (glbReplyDispatch).
 
 // A reply value that the decoders cannot use (not a number, out of range, a count that does not
 // fit). The device counts it as an error and goes on polling.
@@ -61,7 +59,7 @@ struct TQuorvaKReply {
     TQuorvaKFields& Fields;
     QString Firmware; // after the letter rule
     bool NetworkConnection = false;
-    TFormQuorvaKForm* Form = nullptr; // the logic form, for decoders that need more than the fields
+    TReplyCycle Cycle; // the device's logging cycle, which the monitoring blocks fill
 
     // What the form applies to its base after the decoder ran.
     std::optional<QString> DevicePassword;
@@ -80,38 +78,17 @@ struct TQuorvaKReply {
     int CheckedCount(int value, int limit) const; // 0..limit
 };
 
-using TQuorvaKDecoder = void (*)(TQuorvaKReply& reply);
+using TQuorvaKReplyRow = TReplyRow<TQuorvaKReply>;
 
-// One row of the dispatcher: the start register, the register counts it accepts (the second may
-// be 0 for none), the decoder (nullptr while its group is not decoded yet) and what it decodes.
-struct TQuorvaKReplyRow {
-    std::uint16_t Start;
-    int Count;
-    int OtherCount;
-    TQuorvaKDecoder Decode;
-    const char* Decodes;
-};
-
+// Every register block the family decodes.
 std::span<const TQuorvaKReplyRow> QuorvaKReplyTable();
 
-enum class TQuorvaKDispatch {
-    NoCase, // the family does not decode this start register
-    CountRejected, // a block of the family, but not with this count
-    EmptySlot, // accepted, but its decoder is not built yet
-    Decoded,
-    DecodeFailed, // the decoder threw: Error holds why
-};
-
-struct TQuorvaKDispatchResult {
-    TQuorvaKDispatch Outcome = TQuorvaKDispatch::NoCase;
-    const TQuorvaKReplyRow* Row = nullptr;
-    QString Error;
-};
-
-// Finds the reply's row and runs its decoder. A decoder that throws is caught here: the caller
-// counts the failure, and the reply still goes on to the device window.
-TQuorvaKDispatchResult DispatchQuorvaKReply(
-    TQuorvaKReply& reply, std::span<const TQuorvaKReplyRow> table = QuorvaKReplyTable());
+// The reply through the family's table (or another, in tests).
+inline TReplyDispatchResult DispatchQuorvaKReply(
+    TQuorvaKReply& reply, std::span<const TQuorvaKReplyRow> table = QuorvaKReplyTable())
+{
+    return DispatchReply(table, reply, reply.StartRegister, reply.Count());
+}
 
 // Decoders of this group, also callable alone.
 void DecodeQuorvaKGeneralBlock(TQuorvaKReply& reply); // 1000/1D

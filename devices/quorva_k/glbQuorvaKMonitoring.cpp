@@ -28,17 +28,6 @@ double ColumnNumber(const QString& text)
     return ok ? value : Number(text);
 }
 
-TFormQuorvaKForm* LoggingForm(TQuorvaKReply& reply, TLogItem item)
-{
-    TFormQuorvaKForm* form = reply.Form;
-    return form && form->MonitoringCycleOpen && form->LogItems[item] ? form : nullptr;
-}
-
-void Mark(TFormDeviceLogic& form, TItemGroup group)
-{
-    form.CycleGroupReceived[static_cast<std::size_t>(group)] = true;
-}
-
 double Float(TQuorvaKReply& reply, const TQuorvaKFormatInputs& in, TQuorvaKFloatKind kind, bool primary, int register_)
 {
     const int k = register_ - reply.StartRegister;
@@ -63,22 +52,22 @@ double Energy(TQuorvaKReply& reply, const TQuorvaKFormatInputs& in, bool fine, T
     return Number(fine ? FormatApparentEnergyFine(hi, lo) : FormatApparentEnergy(hi, lo));
 }
 
-void CompleteDemand(TFormQuorvaKForm& form)
+void CompleteDemand(const TQuorvaKFields& f, const TReplyCycle& c)
 {
-    if (form.MonitoringPartFlags.DemandPowersReceived && form.MonitoringPartFlags.DemandCurrentsReceived)
-        Mark(form, igDemand);
+    if (f.MonitoringPartFlags.DemandPowersReceived && f.MonitoringPartFlags.DemandCurrentsReceived)
+        c.Mark(igDemand);
 }
 
-void CompleteEnergy(TFormQuorvaKForm& form)
+void CompleteEnergy(const TQuorvaKFields& f, const TReplyCycle& c)
 {
-    if (form.MonitoringPartFlags.EnergyTotalsReceived && form.MonitoringPartFlags.EnergyPhasesReceived)
-        Mark(form, igEnergy);
+    if (f.MonitoringPartFlags.EnergyTotalsReceived && f.MonitoringPartFlags.EnergyPhasesReceived)
+        c.Mark(igEnergy);
 }
 
-void CompleteCounter(TFormQuorvaKForm& form)
+void CompleteCounter(const TQuorvaKFields& f, const TReplyCycle& c)
 {
-    if (form.MonitoringPartFlags.DiStatesReceived && form.MonitoringPartFlags.DiCountersReceived)
-        Mark(form, igCounter);
+    if (f.MonitoringPartFlags.DiStatesReceived && f.MonitoringPartFlags.DiCountersReceived)
+        c.Mark(igCounter);
 }
 
 // Spectrum columns: the raw register in hundredths of a per cent.
@@ -136,12 +125,13 @@ QStringList QuorvaKMonitoringReads(const TQuorvaKMonitoringInputs& in)
 void DecodeQuorvaKMonRealTime(TQuorvaKReply& reply)
 {
     using K = TQuorvaKFloatKind;
-    TFormQuorvaKForm* form = reply.Form;
-    if (!form || !form->MonitoringCycleOpen)
+    TQuorvaKFields& f = reply.Fields;
+    const TReplyCycle& c = reply.Cycle;
+    if (!c.Open || !c.Values)
         return;
-    const TQuorvaKFormatInputs in = QuorvaKFormatInputs(*form, reply.Firmware);
-    const bool primary = form->PrimaryReadings;
-    if (form->LogItems[liRealTime]) {
+    const TQuorvaKFormatInputs in = QuorvaKFormatInputs(f, reply.Firmware);
+    const bool primary = f.PrimaryReadings;
+    if (c.Logs(liRealTime)) {
         struct Slot {
             int Register;
             K Kind;
@@ -180,48 +170,49 @@ void DecodeQuorvaKMonRealTime(TQuorvaKReply& reply)
             { 0x403C, K::Unbalance },
             { 0x403E, K::Unbalance },
         };
-        QList<double>& values = form->MonitoringValues.RealTime;
+        QList<double>& values = c.Values->RealTime;
         for (int s = 0; s < 32; ++s)
             Store(values, s, Float(reply, in, Slots[s].Kind, primary, Slots[s].Register));
-        Mark(*form, igRealTime);
+        c.Mark(igRealTime);
     }
-    if (form->LogItems[liDemand]) {
-        QList<double>& values = form->MonitoringValues.Demand;
+    if (c.Logs(liDemand)) {
+        QList<double>& values = c.Values->Demand;
         Store(values, 0, Float(reply, in, K::ActivePower, primary, 0x4042));
         Store(values, 1, Float(reply, in, K::ReactivePower, primary, 0x4044));
         Store(values, 2, Float(reply, in, K::ApparentPower, primary, 0x4046));
-        form->MonitoringPartFlags.DemandPowersReceived = true;
+        f.MonitoringPartFlags.DemandPowersReceived = true;
         // Without a current demand block the powers complete the group.
         if (!FirmwareFrom(reply.Firmware, "1.40"))
-            form->MonitoringPartFlags.DemandCurrentsReceived = true;
-        CompleteDemand(*form);
+            f.MonitoringPartFlags.DemandCurrentsReceived = true;
+        CompleteDemand(f, c);
     }
 }
 
 void DecodeQuorvaKMonDemandCurrents(TQuorvaKReply& reply)
 {
-    TFormQuorvaKForm* form = LoggingForm(reply, liDemand);
-    if (!form)
+    TQuorvaKFields& f = reply.Fields;
+    const TReplyCycle& c = reply.Cycle;
+    if (!c.Logs(liDemand))
         return;
-    const TQuorvaKFormatInputs in = QuorvaKFormatInputs(*form, reply.Firmware);
+    const TQuorvaKFormatInputs in = QuorvaKFormatInputs(f, reply.Firmware);
     const QString& fw = reply.Firmware;
     // These firmware versions report the current demand as secondary values whatever the flag says.
     const bool alwaysScaled = !FirmwareFrom(fw, "3.18") || (FirmwareFrom(fw, "3.20") && !FirmwareFrom(fw, "3.36"));
-    const bool primary = !alwaysScaled && form->PrimaryReadings;
+    const bool primary = !alwaysScaled && f.PrimaryReadings;
     for (int k = 0; k < 3; ++k)
-        Store(form->MonitoringValues.Demand, 3 + k,
-            Float(reply, in, TQuorvaKFloatKind::Current, primary, 0x4600 + 2 * k));
-    form->MonitoringPartFlags.DemandCurrentsReceived = true;
-    CompleteDemand(*form);
+        Store(c.Values->Demand, 3 + k, Float(reply, in, TQuorvaKFloatKind::Current, primary, 0x4600 + 2 * k));
+    f.MonitoringPartFlags.DemandCurrentsReceived = true;
+    CompleteDemand(f, c);
 }
 
 void DecodeQuorvaKMonEnergyTotals(TQuorvaKReply& reply)
 {
-    TFormQuorvaKForm* form = LoggingForm(reply, liEnergy);
-    if (!form)
+    TQuorvaKFields& f = reply.Fields;
+    const TReplyCycle& c = reply.Cycle;
+    if (!c.Logs(liEnergy))
         return;
-    const TQuorvaKFormatInputs in = QuorvaKFormatInputs(*form, reply.Firmware);
-    const bool fine = form->EnergyResolution == 1;
+    const TQuorvaKFormatInputs in = QuorvaKFormatInputs(f, reply.Firmware);
+    const bool fine = f.EnergyResolution == 1;
     struct Slot {
         int Register;
         TEnergyKind Kind;
@@ -238,21 +229,22 @@ void DecodeQuorvaKMonEnergyTotals(TQuorvaKReply& reply)
         { 0x4056, ekReactive },
     };
     for (int s = 0; s < 9; ++s)
-        Store(form->MonitoringValues.Energy, s, Energy(reply, in, fine, Slots[s].Kind, Slots[s].Register));
-    form->MonitoringPartFlags.EnergyTotalsReceived = true;
+        Store(c.Values->Energy, s, Energy(reply, in, fine, Slots[s].Kind, Slots[s].Register));
+    f.MonitoringPartFlags.EnergyTotalsReceived = true;
     // Below 3.02 there is no per-phase block to wait for.
     if (!FirmwareFrom(reply.Firmware, "3.02"))
-        form->MonitoringPartFlags.EnergyPhasesReceived = true;
-    CompleteEnergy(*form);
+        f.MonitoringPartFlags.EnergyPhasesReceived = true;
+    CompleteEnergy(f, c);
 }
 
 void DecodeQuorvaKMonEnergyPhases(TQuorvaKReply& reply)
 {
-    TFormQuorvaKForm* form = LoggingForm(reply, liEnergy);
-    if (!form)
+    TQuorvaKFields& f = reply.Fields;
+    const TReplyCycle& c = reply.Cycle;
+    if (!c.Logs(liEnergy))
         return;
-    const TQuorvaKFormatInputs in = QuorvaKFormatInputs(*form, reply.Firmware);
-    const bool fine = form->EnergyResolution == 1;
+    const TQuorvaKFormatInputs in = QuorvaKFormatInputs(f, reply.Firmware);
+    const bool fine = f.EnergyResolution == 1;
     // Slots 9-23 in groups of three phases: first register of phase A, step between phases, kind.
     struct Run {
         int Register;
@@ -268,35 +260,35 @@ void DecodeQuorvaKMonEnergyPhases(TQuorvaKReply& reply)
     };
     for (int r = 0; r < 5; ++r)
         for (int p = 0; p < 3; ++p)
-            Store(form->MonitoringValues.Energy, 9 + 3 * r + p,
+            Store(c.Values->Energy, 9 + 3 * r + p,
                 Energy(reply, in, fine, Runs[r].Kind, Runs[r].Register + Runs[r].Step * p));
-    form->MonitoringPartFlags.EnergyPhasesReceived = true;
-    CompleteEnergy(*form);
+    f.MonitoringPartFlags.EnergyPhasesReceived = true;
+    CompleteEnergy(f, c);
 }
 
 void DecodeQuorvaKMonTouEnergy(TQuorvaKReply& reply)
 {
-    TFormQuorvaKForm* form = LoggingForm(reply, liTouEnergy);
-    if (!form)
+    TQuorvaKFields& f = reply.Fields;
+    const TReplyCycle& c = reply.Cycle;
+    if (!c.Logs(liTouEnergy))
         return;
-    const TQuorvaKFormatInputs in = QuorvaKFormatInputs(*form, reply.Firmware);
-    const bool fine = form->EnergyResolution == 1;
+    const TQuorvaKFormatInputs in = QuorvaKFormatInputs(f, reply.Firmware);
+    const bool fine = f.EnergyResolution == 1;
     static constexpr TEnergyKind Kinds[5] = { ekActive, ekActive, ekReactive, ekReactive, ekApparent };
     for (int t = 0; t < 5; ++t)
         for (int k = 0; k < 5; ++k)
-            Store(form->MonitoringValues.TouEnergy, 5 * t + k,
-                Energy(reply, in, fine, Kinds[k], 0x7200 + 10 * t + 2 * k));
-    Mark(*form, igTouEnergy);
+            Store(c.Values->TouEnergy, 5 * t + k, Energy(reply, in, fine, Kinds[k], 0x7200 + 10 * t + 2 * k));
+    c.Mark(igTouEnergy);
 }
 
 void DecodeQuorvaKMonThd(TQuorvaKReply& reply)
 {
-    TFormQuorvaKForm* form = LoggingForm(reply, liThd);
-    if (!form)
+    const TReplyCycle& c = reply.Cycle;
+    if (!c.Logs(liThd))
         return;
     for (int s = 0; s < 8; ++s)
-        Store(form->MonitoringValues.Thd, s, Number(FormatPercentHundredths(reply.Word(s))));
-    Mark(*form, igThd);
+        Store(c.Values->Thd, s, Number(FormatPercentHundredths(reply.Word(s))));
+    c.Mark(igThd);
 }
 
 namespace {
@@ -314,33 +306,34 @@ struct TPhaseThdColumn {
 void DecodePhaseSpectra(TQuorvaKReply& reply, int phaseWords, QList<double> TMonitoringValues::*spectrumValues,
     TItemGroup group, std::initializer_list<TPhaseThdColumn> thdColumns)
 {
-    TFormQuorvaKForm* form = reply.Form;
-    if (!form || !form->MonitoringCycleOpen)
+    const TReplyCycle& c = reply.Cycle;
+    if (!c.Open || !c.Values)
         return;
-    const bool spectrum = form->LogItems[liHarmonics];
-    const bool thd = form->LogItems[liThd];
+    const bool spectrum = c.Logs(liHarmonics);
+    const bool thd = c.Logs(liThd);
     for (int p = 0; p < 3; ++p) {
         const int base = phaseWords * p;
         if (spectrum)
             for (int h = 0; h < 30; ++h)
-                Spectrum(reply, form->MonitoringValues.*spectrumValues, 30 * p + h, base + h);
+                Spectrum(reply, c.Values->*spectrumValues, 30 * p + h, base + h);
         if (thd)
-            for (const TPhaseThdColumn& c : thdColumns)
-                Store(form->MonitoringValues.Thd, c.Slot + c.Step * p, Number(c.Format(reply.Word(base + c.Word))));
+            for (const TPhaseThdColumn& column : thdColumns)
+                Store(c.Values->Thd, column.Slot + column.Step * p,
+                    Number(column.Format(reply.Word(base + column.Word))));
     }
     if (spectrum)
-        Mark(*form, group);
+        c.Mark(group);
 }
 
 // Harmonics 32 to 63 of the three phases, one word each.
 void DecodeHighSpectra(TQuorvaKReply& reply, QList<double> TMonitoringValues::*spectrumValues, TItemGroup group)
 {
-    TFormQuorvaKForm* form = LoggingForm(reply, liHarmonics);
-    if (!form)
+    const TReplyCycle& c = reply.Cycle;
+    if (!c.Logs(liHarmonics))
         return;
     for (int k = 0; k < 96; ++k)
-        Spectrum(reply, form->MonitoringValues.*spectrumValues, k, k);
-    Mark(*form, group);
+        Spectrum(reply, c.Values->*spectrumValues, k, k);
+    c.Mark(group);
 }
 
 } // namespace
@@ -371,55 +364,54 @@ void DecodeQuorvaKMonCurrentHarmonics32(TQuorvaKReply& reply)
 
 void DecodeQuorvaKMonCounters(TQuorvaKReply& reply)
 {
-    TFormQuorvaKForm* form = reply.Form;
-    if (!form || !form->MonitoringCycleOpen)
+    TQuorvaKFields& f = reply.Fields;
+    const TReplyCycle& c = reply.Cycle;
+    if (!c.Open || !c.Values)
         return;
     const auto counter = [&reply](int i) { return Number(FormatUInt32(reply.Word(2 * i), reply.Word(2 * i + 1))); };
-    if (form->LogItems[liCounter]) {
+    if (c.Logs(liCounter)) {
         for (int i = 0; i < 28; ++i)
-            Store(form->MonitoringValues.DiCounters, i, counter(i));
-        form->MonitoringPartFlags.DiCountersReceived = true;
-        CompleteCounter(*form);
+            Store(c.Values->DiCounters, i, counter(i));
+        f.MonitoringPartFlags.DiCountersReceived = true;
+        CompleteCounter(f, c);
     }
-    if (form->LogItems[liPulseInput]) {
-        const QList<TPulseInputColumn>& columns = form->PulseInputColumns;
+    if (c.Logs(liPulseInput)) {
+        const QList<TPulseInputColumn>& columns = *c.PulseInputColumns;
         for (int i = 0; i < 28 && i < columns.size(); ++i)
             if (!columns[i].Name.isEmpty())
-                Store(form->MonitoringValues.PulseInput, i, counter(i) * ColumnNumber(columns[i].Ratio));
-        Mark(*form, igPulseInput);
+                Store(c.Values->PulseInput, i, counter(i) * ColumnNumber(columns[i].Ratio));
+        c.Mark(igPulseInput);
     }
 }
 
 void DecodeQuorvaKMonAnalogInputs(TQuorvaKReply& reply)
 {
-    TFormQuorvaKForm* form = LoggingForm(reply, liAnalogInput);
-    if (!form)
+    const TReplyCycle& c = reply.Cycle;
+    if (!c.Logs(liAnalogInput))
         return;
-    const QList<TAnalogInputColumn>& columns = form->AnalogInputColumns;
+    const QList<TAnalogInputColumn>& columns = *c.AnalogInputColumns;
     for (int i = 0; i < 4; ++i) {
         const double ratio = i < columns.size() ? ColumnNumber(columns[i].Ratio) : 1.0;
         const double offset = i < columns.size() ? ColumnNumber(columns[i].Offset) : 0.0;
-        Store(form->MonitoringValues.AnalogInputs, i, reply.Word(4 + i) * ratio - offset);
+        Store(c.Values->AnalogInputs, i, reply.Word(4 + i) * ratio - offset);
     }
-    Mark(*form, igAnalogInput);
+    c.Mark(igAnalogInput);
 }
 
 void DecodeQuorvaKPhaseAngles(TQuorvaKReply& reply)
 {
-    TFormQuorvaKForm* form = reply.Form;
-    if (!form)
-        return;
+    TQuorvaKFields& f = reply.Fields;
+    const TReplyCycle& c = reply.Cycle;
     // Kept for the phase angle page whether or not a cycle is open.
     for (int n = 0; n < 9; ++n)
-        form->PhaseAngles[static_cast<std::size_t>(n)] = static_cast<std::int16_t>(reply.Word(n));
-    if (!form->MonitoringCycleOpen || !form->LogItems[liPhaseAngle])
+        f.PhaseAngles[static_cast<std::size_t>(n)] = static_cast<std::int16_t>(reply.Word(n));
+    if (!c.Logs(liPhaseAngle))
         return;
-    const auto angle = [form](int entry) {
-        return Number(FormatAngleTenths(form->PhaseAngles[static_cast<std::size_t>(entry - 1)]));
-    };
-    QList<double>& values = form->MonitoringValues.PhaseAngles;
+    const auto angle
+        = [&f](int entry) { return Number(FormatAngleTenths(f.PhaseAngles[static_cast<std::size_t>(entry - 1)])); };
+    QList<double>& values = c.Values->PhaseAngles;
     Store(values, 0, 0.0);
-    if (!FirmwareFrom(reply.Firmware, "3.01") && form->LineToLineWiring) {
+    if (!FirmwareFrom(reply.Firmware, "3.01") && f.LineToLineWiring) {
         // Line-to-line wiring before 3.01: the angles against V AB.
         Store(values, 1, angle(6));
         Store(values, 2, 0.0);
@@ -430,7 +422,7 @@ void DecodeQuorvaKPhaseAngles(TQuorvaKReply& reply)
         for (int s = 1; s <= 5; ++s)
             Store(values, s, angle(s));
     }
-    Mark(*form, igPhaseAngle);
+    c.Mark(igPhaseAngle);
 }
 
 void StoreQuorvaKDiStates(TFormQuorvaKForm& form, const QList<bool>& states)
@@ -441,5 +433,5 @@ void StoreQuorvaKDiStates(TFormQuorvaKForm& form, const QList<bool>& states)
     for (int i = 0; i < target.size() && i < states.size(); ++i)
         target[i] = states[i];
     form.MonitoringPartFlags.DiStatesReceived = true;
-    CompleteCounter(form);
+    CompleteCounter(form, ReplyCycleOf(form));
 }

@@ -19,17 +19,6 @@ struct TQuorvaKReply;
 // that is NaN or infinite) is kept as NaN in its slot and logged as an empty field; the rest of
 // the block is still taken.
 
-// The groups that arrive in two replies; a group counts as received once both parts arrived in
-// the same cycle.
-struct TQuorvaKMonitoringParts {
-    bool DemandPowersReceived = false;
-    bool DemandCurrentsReceived = false;
-    bool EnergyTotalsReceived = false;
-    bool EnergyPhasesReceived = false;
-    bool DiStatesReceived = false;
-    bool DiCountersReceived = false;
-};
-
 // What the cycle's reads depend on.
 struct TQuorvaKMonitoringInputs {
     std::array<bool, 11> LogItems {}; // TLogItem order

@@ -55,20 +55,6 @@ inline void UseManualClock()
     Clock::Install(&clock);
 }
 
-// The blocks of a family's reply table (rows with Start and Count, and OtherCount where a block has
-// two forms).
-template <class Row> std::vector<TFuzzBlock> BlocksOf(std::span<const Row> table)
-{
-    std::vector<TFuzzBlock> blocks;
-    for (const Row& row : table) {
-        if constexpr (requires { row.OtherCount; })
-            blocks.push_back({ row.Start, row.Count, row.OtherCount });
-        else
-            blocks.push_back({ row.Start, row.Count });
-    }
-    return blocks;
-}
-
 // The blocks of a family's reply table, with their first two word counts.
 template <class TReply> std::vector<TFuzzBlock> BlocksOf(std::span<const TReplyRow<TReply>> table)
 {

@@ -30,7 +30,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (pick < table.size()) {
             const TQuorvaKReplyRow& row = table[pick];
             start = row.Start;
-            count = (in.Byte() & 1) && row.OtherCount > 0 ? row.OtherCount : row.Count;
+            count = (in.Byte() & 1) && row.Counts[1] > 0 ? row.Counts[1] : row.Counts[0];
         } else {
             start = in.Word();
             count = in.Byte();

@@ -28,8 +28,10 @@
 #include "frmQuorvaR.h"
 #include "frmQuorvaRForm.h"
 #include "glbFerix600Reads.h"
+#include "glbOmbrel850Decode.h"
 #include "glbOmbrel850Reads.h"
 #include "glbQuorvaDecode.h"
+#include "glbQuorvaKDecode.h"
 #include "glbQuorvaKReads.h"
 #include "glbQuorvaPDecode.h"
 #include "glbQuorvaPReads.h"
@@ -457,7 +459,9 @@ template <class TReply> void EveryRowDecodes(std::span<const TReplyRow<TReply>> 
 
 TEST(FamilyReplyTables, EveryRowHasItsDecoder)
 {
+    EveryRowDecodes(QuorvaKReplyTable());
     EveryRowDecodes(QuorvaPReplyTable());
+    EveryRowDecodes(Ombrel850ReplyTable());
     EveryRowDecodes(Quorva::ReplyTable());
 }
 

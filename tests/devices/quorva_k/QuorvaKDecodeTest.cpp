@@ -24,10 +24,10 @@ struct Decoder {
     std::optional<QString> DevicePassword;
     bool ColumnNamesChanged = false;
 
-    TQuorvaKDispatch Feed(std::uint16_t start, const QVector<std::uint16_t>& words)
+    TReplyOutcome Feed(std::uint16_t start, const QVector<std::uint16_t>& words)
     {
         TQuorvaKReply reply { start, Span(words), Fields, Firmware, Network };
-        const TQuorvaKDispatchResult result = DispatchQuorvaKReply(reply);
+        const TReplyDispatchResult result = DispatchQuorvaKReply(reply);
         DevicePassword = reply.DevicePassword;
         ColumnNamesChanged = reply.ColumnNamesChanged;
         return result.Outcome;
@@ -98,7 +98,7 @@ TEST(QuorvaKIdentification, FirmwareFlags)
 TEST(QuorvaKGeneral, RatiosFromTheGeneralBlock)
 {
     Decoder d;
-    ASSERT_EQ(d.Feed(0x1000, GeneralBlock(0, 4000, 1000, 200, 5)), TQuorvaKDispatch::Decoded);
+    ASSERT_EQ(d.Feed(0x1000, GeneralBlock(0, 4000, 1000, 200, 5)), TReplyOutcome::Decoded);
     EXPECT_EQ(d.Fields.GeneralSettings.PT1, "400.0");
     EXPECT_EQ(d.Fields.GeneralSettings.PT2, "100.0");
     EXPECT_DOUBLE_EQ(d.Fields.PtRatio, 4.0);
@@ -198,7 +198,7 @@ TEST(QuorvaKGeneral, SmallerGeneralBlocks)
     d.Feed(0x1038, { 4 });
     EXPECT_EQ(d.Fields.GeneralSettings.Protocol2, 4);
 
-    EXPECT_EQ(d.Feed(0x101D, { 1, 0x0012, 9 }), TQuorvaKDispatch::Decoded);
+    EXPECT_EQ(d.Feed(0x101D, { 1, 0x0012, 9 }), TReplyOutcome::Decoded);
     const TQuorvaKGeneralSettings& g = d.Fields.GeneralSettings;
     EXPECT_TRUE(d.Fields.PrimaryReadings);
     EXPECT_EQ(g.RTReadingFlag, 1);
@@ -210,7 +210,7 @@ TEST(QuorvaKGeneral, SmallerGeneralBlocks)
     d.Feed(0x101D, { 0 });
     EXPECT_FALSE(d.Fields.PrimaryReadings);
     EXPECT_TRUE(g.SealsCommCh2) << "the one-register read leaves the seals";
-    EXPECT_EQ(d.Feed(0x101D, { 1, 0 }), TQuorvaKDispatch::CountRejected);
+    EXPECT_EQ(d.Feed(0x101D, { 1, 0 }), TReplyOutcome::CountRejected);
     EXPECT_FALSE(d.Fields.PrimaryReadings);
 
     d.Feed(0x102F, { 11520 });
@@ -271,7 +271,7 @@ TEST(QuorvaKGeneral, ModulePresenceNamesTheLogColumns)
 
     QVector<std::uint16_t> presence(10, 0);
     presence[8] = 0x0011; // modules 11 and 31
-    ASSERT_EQ(d.Feed(0x102E, presence), TQuorvaKDispatch::Decoded);
+    ASSERT_EQ(d.Feed(0x102E, presence), TReplyOutcome::Decoded);
     EXPECT_TRUE(d.ColumnNamesChanged);
     const std::array<bool, 8> present { true, false, false, false, true, false, false, false };
     EXPECT_EQ(d.Fields.ModulePresent, present);
@@ -289,13 +289,13 @@ TEST(QuorvaKGeneral, ModulePresenceNamesTheLogColumns)
 TEST(QuorvaKReplies, IdentificationRelatedBlocks)
 {
     Decoder d;
-    EXPECT_EQ(d.Feed(0xF060, { 0x0012, 0x34AB, 0xCDEF }), TQuorvaKDispatch::Decoded);
+    EXPECT_EQ(d.Feed(0xF060, { 0x0012, 0x34AB, 0xCDEF }), TReplyOutcome::Decoded);
     EXPECT_EQ(d.Fields.MacAddressText, "00-12-34-AB-CD-EF");
     EXPECT_TRUE(d.Fields.MacLabelVisible);
     EXPECT_TRUE(d.Fields.MacValueVisible);
     d.Feed(0xF112, { 3 });
     EXPECT_EQ(d.Fields.HardwareVariant, 3);
-    EXPECT_EQ(d.Feed(0xF112, { 4, 0, 0 }), TQuorvaKDispatch::CountRejected);
+    EXPECT_EQ(d.Feed(0xF112, { 4, 0, 0 }), TReplyOutcome::CountRejected);
     EXPECT_EQ(d.Fields.HardwareVariant, 3);
     d.Feed(0xF1F0, { 333, 7 });
     EXPECT_EQ(d.Fields.CurrentInputType, 333);
@@ -305,37 +305,36 @@ TEST(QuorvaKReplies, EveryRowAcceptsOnlyItsCounts)
 {
     Decoder d;
     for (const TQuorvaKReplyRow& row : QuorvaKReplyTable()) {
-        for (int count : { row.Count, row.OtherCount }) {
+        for (int count : row.Counts) {
             if (count == 0)
                 continue;
-            const TQuorvaKDispatch outcome = d.Feed(row.Start, QVector<std::uint16_t>(count, 0));
-            EXPECT_EQ(outcome, row.Decode ? TQuorvaKDispatch::Decoded : TQuorvaKDispatch::EmptySlot)
+            EXPECT_EQ(d.Feed(row.Start, QVector<std::uint16_t>(count, 0)), TReplyOutcome::Decoded)
                 << std::hex << row.Start << " " << row.Decodes;
         }
-        EXPECT_EQ(d.Feed(row.Start, QVector<std::uint16_t>(row.Count + 1, 0)), TQuorvaKDispatch::CountRejected);
+        EXPECT_EQ(d.Feed(row.Start, QVector<std::uint16_t>(row.Counts[0] + 1, 0)), TReplyOutcome::CountRejected);
     }
-    EXPECT_EQ(d.Feed(0x1040, QVector<std::uint16_t>(6, 0)), TQuorvaKDispatch::NoCase);
-    EXPECT_EQ(d.Feed(0xF000, {}), TQuorvaKDispatch::CountRejected);
+    EXPECT_EQ(d.Feed(0x1040, QVector<std::uint16_t>(6, 0)), TReplyOutcome::NoCase);
+    EXPECT_EQ(d.Feed(0xF000, {}), TReplyOutcome::CountRejected);
 }
 
 TEST(QuorvaKReplies, DecodingFailureIsCaughtAndReported)
 {
     // A decoder that reads past the words it was given, and one that meets a value it cannot use.
     const TQuorvaKReplyRow rows[] = {
-        { 0x1000, 3, 0, DecodeQuorvaKGeneralBlock, "General block with too few words" },
-        { 0x2000, 1, 0, [](TQuorvaKReply&) { throw EQuorvaKDecodeError("not a number"); }, "bad value" },
+        { 0x1000, { 3 }, DecodeQuorvaKGeneralBlock, "General block with too few words" },
+        { 0x2000, { 1 }, [](TQuorvaKReply&) { throw EQuorvaKDecodeError("not a number"); }, "bad value" },
     };
     TQuorvaKFields fields;
     QVector<std::uint16_t> words { 1, 2, 3 };
     TQuorvaKReply reply { 0x1000, Span(words), fields, "3.01", false };
-    TQuorvaKDispatchResult result = DispatchQuorvaKReply(reply, rows);
-    EXPECT_EQ(result.Outcome, TQuorvaKDispatch::DecodeFailed);
+    TReplyDispatchResult result = DispatchQuorvaKReply(reply, rows);
+    EXPECT_EQ(result.Outcome, TReplyOutcome::DecodeFailed);
     EXPECT_TRUE(result.Error.contains("missing")) << result.Error.toStdString();
 
     QVector<std::uint16_t> one { 1 };
     TQuorvaKReply bad { 0x2000, Span(one), fields, "3.01", false };
     result = DispatchQuorvaKReply(bad, rows);
-    EXPECT_EQ(result.Outcome, TQuorvaKDispatch::DecodeFailed);
+    EXPECT_EQ(result.Outcome, TReplyOutcome::DecodeFailed);
     EXPECT_EQ(result.Error, "not a number");
 }
 

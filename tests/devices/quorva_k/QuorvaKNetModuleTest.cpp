@@ -78,7 +78,7 @@ TEST(QuorvaKNetModuleRules, MailBlockDecoding)
     words[61] = 30;
     words[62] = 0x8101;
     TQuorvaKReply reply(0x0261, words, fields, "3.31", false);
-    EXPECT_EQ(DispatchQuorvaKReply(reply).Outcome, TQuorvaKDispatch::Decoded);
+    EXPECT_EQ(DispatchQuorvaKReply(reply).Outcome, TReplyOutcome::Decoded);
     const TQuorvaKNetModule2Settings& m = fields.NetModule2Settings;
     EXPECT_EQ(m.SMTPUserPassword, "abc");
     EXPECT_EQ(m.MailInterval, "30");

@@ -77,7 +77,7 @@ TEST(QuorvaKWaveformSettings, DecodingTheBlocks)
     TQuorvaKFields fields;
     const std::uint16_t block[13] = { 0x0FFF, 0x00FF, 0x00FF, 230, 2, 85, 10, 1, 120, 1, 1001, 7, 130 };
     TQuorvaKReply reply(0x8001, block, fields, "A.01", false);
-    EXPECT_EQ(DispatchQuorvaKReply(reply).Outcome, TQuorvaKDispatch::Decoded);
+    EXPECT_EQ(DispatchQuorvaKReply(reply).Outcome, TReplyOutcome::Decoded);
     const TQuorvaKWaveformSettings& w = fields.WaveformSettings;
     for (int t : w.DIWave)
         EXPECT_EQ(t, 3);
@@ -97,7 +97,7 @@ TEST(QuorvaKWaveformSettings, DecodingTheBlocks)
 
     const std::uint16_t module[3] = { 2, 3, 0xFFFB };
     TQuorvaKReply temp(0x9200, module, fields, "A.01", false);
-    EXPECT_EQ(DispatchQuorvaKReply(temp).Outcome, TQuorvaKDispatch::Decoded);
+    EXPECT_EQ(DispatchQuorvaKReply(temp).Outcome, TReplyOutcome::Decoded);
     EXPECT_EQ(fields.WirelessTempSettings.WTUpdateInterval, "2");
     EXPECT_EQ(fields.WirelessTempSettings.WTAlarmUpdateInterval, "3");
     EXPECT_EQ(fields.WirelessTempSettings.WTAlarmTemp, "-5");
@@ -107,7 +107,7 @@ TEST(QuorvaKWaveformSettings, DecodingTheBlocks)
     // Blocks of another length are not decoded.
     const std::uint16_t shortBlock[2] = { 1, 1 };
     TQuorvaKReply cut(0x9200, shortBlock, fields, "A.01", false);
-    EXPECT_EQ(DispatchQuorvaKReply(cut).Outcome, TQuorvaKDispatch::CountRejected);
+    EXPECT_EQ(DispatchQuorvaKReply(cut).Outcome, TReplyOutcome::CountRejected);
 }
 
 class QuorvaKWaveformWrite : public QuorvaKFormFixture {
