@@ -231,6 +231,8 @@ QWidget* AddDataLogStateBoxes(QWidget* parent, int firstLog, int lastLog, std::s
         auto* box = new QGroupBox(QStringLiteral("Data Log %1").arg(log + 1), boxes);
         box->setObjectName(QStringLiteral("DataLog%1").arg(log + 1));
         auto* grid = new QGridLayout(box);
+        // A blank between a caption and its value at every text size.
+        grid->setHorizontalSpacing(12);
         for (int k = 0; k < rows; ++k) {
             grid->addWidget(new QLabel(QString::fromLatin1(captions[static_cast<std::size_t>(k)]), box), k, 0);
             auto* value = new QLabel(box);
