@@ -25,9 +25,6 @@ QLabel* ValueLabel(const QString& name, QWidget* parent)
     auto* label = new QLabel(parent);
     label->setObjectName(name);
     label->setMinimumWidth(90);
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, QColor(0, 0, 255));
-    label->setPalette(palette);
     return label;
 }
 
@@ -54,6 +51,7 @@ TFrameOmbrel850DIROPage::TFrameOmbrel850DIROPage(TFormOmbrel850& owner, int inpu
         const int column = 3 * ((n - 1) % 2);
         relayGrid->addWidget(new QLabel(QStringLiteral("Relay %1:").arg(n), relayPanel), row, column);
         LabelRO[k] = ValueLabel(QStringLiteral("LabelRO%1").arg(n), relayPanel);
+        MarkAsValue(LabelRO[k]);
         relayGrid->addWidget(LabelRO[k], row, column + 1);
         SpeedRO[k] = new QPushButton(QStringLiteral("Control"), relayPanel);
         SpeedRO[k]->setObjectName(QStringLiteral("SpeedRO%1").arg(n));
@@ -70,10 +68,17 @@ TFrameOmbrel850DIROPage::TFrameOmbrel850DIROPage(TFormOmbrel850& owner, int inpu
         const int column = 3 * ((n - 1) % 4);
         diGrid->addWidget(new QLabel(QStringLiteral("DI %1:").arg(n), diPanel), row, column);
         LabelDI[k] = ValueLabel(QStringLiteral("LabelDI%1").arg(n), diPanel);
+        MarkAsValue(LabelDI[k]);
         diGrid->addWidget(LabelDI[k], row, column + 1);
         DIValue[k] = ValueLabel(QStringLiteral("DI%1Value").arg(n), diPanel);
+        MarkAsValue(DIValue[k]);
         diGrid->addWidget(DIValue[k], row, column + 2);
     }
+
+    // A caption, its value and a button or a second value go together; they stack where the view is
+    // too narrow for them side by side.
+    MarkValuePairs(relayPanel, 3);
+    MarkValuePairs(diPanel, 3);
 
     QFrame* listPanel = AddPanel(QStringLiteral("Panel1"), QStringLiteral("Pulse Input"));
     ListViewPulseInput = AddListView(QStringLiteral("ListViewPulseInput"),

@@ -106,18 +106,26 @@ QGroupBox* TFrameOmb850_Energy::RealTimeGroup(const QString& name, const char* s
 {
     auto* box = new QGroupBox(QStringLiteral("Real Time"), this);
     box->setObjectName(name);
-    auto* grid = new QGridLayout(box);
+    auto* outer = new QVBoxLayout(box);
+    outer->setContentsMargins(0, 0, 0, 0);
+    // The three quantities stand side by side and stack where the view is too narrow for them.
+    auto* pairs = new QFrame(box);
+    pairs->setFrameShape(QFrame::NoFrame);
+    outer->addWidget(pairs);
+    auto* grid = new QGridLayout(pairs);
+    // A blank between a caption and its value at every text size.
+    grid->setHorizontalSpacing(12);
     const bool user = QLatin1String(side) == QLatin1String("u");
     for (int q = 0; q < 3; ++q) {
         const QString stem = QLatin1String(Quantities[q].Stem);
         for (int r = 0; r < 4; ++r) {
             const QString row = QLatin1String(Rows[r]);
             const QString captionText = r == 3 ? stem : stem + QLatin1Char('_') + row.toLower();
-            auto* caption = new QLabel(captionText, box);
+            auto* caption = new QLabel(captionText, pairs);
             caption->setObjectName(
                 user ? QStringLiteral("LabelRT%1u_%2").arg(stem, row) : QStringLiteral("LabelRT%1_%2").arg(stem, row));
             const QString valueName = QStringLiteral("RT%1%2_%3").arg(stem, QLatin1String(side), row);
-            auto* value = new TDeviceClickLabel(box);
+            auto* value = new TDeviceClickLabel(pairs);
             value->setObjectName(valueName);
             value->setMinimumWidth(130);
             value->setToolTip(QStringLiteral("Click and modify it!"));
@@ -129,6 +137,7 @@ QGroupBox* TFrameOmb850_Energy::RealTimeGroup(const QString& name, const char* s
             grid->addWidget(value, r, 2 * q + 1);
         }
     }
+    MarkValuePairs(pairs);
     return box;
 }
 
@@ -138,6 +147,7 @@ QGroupBox* TFrameOmb850_Energy::TouGroup(const QString& name, const char* period
     auto* box = new QGroupBox(current ? QStringLiteral("Current Month TOU") : QStringLiteral("Prior Month TOU"), this);
     box->setObjectName(name);
     auto* grid = new QGridLayout(box);
+    grid->setHorizontalSpacing(12);
     for (int c = 0; c < 5; ++c)
         grid->addWidget(new QLabel(QLatin1String(ColumnCaptions[c]), box), 0, c + 1);
     const bool user = QLatin1String(side) == QLatin1String("u");

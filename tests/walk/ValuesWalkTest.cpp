@@ -91,7 +91,8 @@ const TFamilyMeters Families[] = {
         true },
     { "Ombrel850",
         { { 17, "Ombrel850:851:2.01" }, { 17, "Ombrel850:851:2.40" }, { 18, "Ombrel850:852" },
-            { 18, "Ombrel850:852:2.07" }, { 19, "Ombrel850:861" } } },
+            { 18, "Ombrel850:852:2.07" }, { 19, "Ombrel850:861" } },
+        true },
 };
 
 // A request as the simulator logs it and as a device queues it, without the address: the same read.
