@@ -67,6 +67,9 @@ TFrameQKT_TOUSettings::TFrameQKT_TOUSettings(TFormQuorvaK& owner)
             QStringLiteral("Setting - Range: 0~127"));
         auto* schedule = Edit(GroupZoneWeekends, QStringLiteral("EditZone%1WeekSchedule").arg(k),
             QStringLiteral("Schedule - Format: Su,Mo,Tu,We,Th,Fr,Sa"));
+        // A schedule of every day is the widest it holds: the group gives up its place beside the
+        // seasons rather than cut it.
+        HoldToWidestText(schedule, QStringLiteral("Su,Mo,Tu,We,Th,Fr,Sa"));
         Grid(GroupZoneWeekends)->addWidget(new QLabel(k + QLatin1Char('.'), GroupZoneWeekends), n, 0);
         Grid(GroupZoneWeekends)->addWidget(setting, n, 1);
         Grid(GroupZoneWeekends)->addWidget(schedule, n, 2);
