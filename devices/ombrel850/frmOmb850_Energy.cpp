@@ -184,7 +184,7 @@ QGroupBox* TFrameOmb850_Energy::TouGroup(const QString& name, const char* period
         }
     }
     // A row's last columns go on in a second line where the view is too narrow for them.
-    MarkWrappingRows(box);
+    MarkWrappingRows(box, 1);
     return box;
 }
 
