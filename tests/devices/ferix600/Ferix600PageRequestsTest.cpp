@@ -5,27 +5,7 @@
 #include "glbFerix600Reads.h"
 #include "glbFerix600Writes.h"
 
-#include <gtest/gtest.h>
-
-#include <utility>
-#include <vector>
-
-namespace {
-
-using TCases = std::vector<std::pair<QStringList, QStringList>>;
-
-void ExpectRequests(const TCases& cases)
-{
-    for (std::size_t k = 0; k < cases.size(); ++k) {
-        SCOPED_TRACE(k);
-        EXPECT_EQ(cases[k].first, cases[k].second);
-    }
-}
-
-const QDate Picked(2024, 3, 5); // a Tuesday
-const QTime PickedTime(14, 7, 9);
-
-} // namespace
+#include "RequestCases.h"
 
 TEST(Ferix600PageRequests, ByteForByte)
 {
@@ -42,6 +22,7 @@ TEST(Ferix600PageRequests, ByteForByte)
         { { Ferix600RelayWrite(1, true), Ferix600RelayWrite(2, false) }, { "01,05,00,00,FF,00", "01,05,00,01,00,00" } },
         { Ferix600PasswordRequests(0x1234, 1), { "01,10,01,00,00,01,02,12,34", "01,03,01,00,00,22" } },
         { Ferix600PasswordRequests(7, 0), { "01,10,01,00,00,01,02,00,07", "01,03,01,00,00,15" } },
-        { { Ferix600ClockWrite(Picked, PickedTime) }, { "01,10,02,84,00,06,0C,07,E8,00,03,00,05,00,0E,00,07,00,09" } },
+        { { Ferix600ClockWrite(PickedDate, PickedTime) },
+            { "01,10,02,84,00,06,0C,07,E8,00,03,00,05,00,0E,00,07,00,09" } },
     });
 }

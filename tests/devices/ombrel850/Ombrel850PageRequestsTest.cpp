@@ -5,27 +5,7 @@
 #include "glbOmbrel850Reads.h"
 #include "glbOmbrel850Writes.h"
 
-#include <gtest/gtest.h>
-
-#include <utility>
-#include <vector>
-
-namespace {
-
-using TCases = std::vector<std::pair<QStringList, QStringList>>;
-
-void ExpectRequests(const TCases& cases)
-{
-    for (std::size_t k = 0; k < cases.size(); ++k) {
-        SCOPED_TRACE(k);
-        EXPECT_EQ(cases[k].first, cases[k].second);
-    }
-}
-
-const QDate Picked(2024, 3, 5); // a Tuesday
-const QTime PickedTime(14, 7, 9);
-
-} // namespace
+#include "RequestCases.h"
 
 TEST(Ombrel850PageRequests, ByteForByte)
 {
@@ -41,7 +21,7 @@ TEST(Ombrel850PageRequests, ByteForByte)
         { { Ombrel850RelayWrite(1, true), Ombrel850RelayWrite(4, false) },
             { "01,05,00,00,FF,00", "01,05,00,03,00,00" } },
         { Ombrel850PasswordRequests(0x0102), { "01,10,08,05,00,01,02,01,02", "01,03,08,00,00,0F" } },
-        { { Ombrel850CustomClockWrite(Picked, PickedTime) },
+        { { Ombrel850CustomClockWrite(PickedDate, PickedTime) },
             { "01,10,10,54,00,07,0E,00,18,00,03,00,05,00,0E,00,07,00,09,00,02" } },
         { Ombrel850NetModuleRestoreRequests(), { "01,10,00,FF,00,01,02,00,02", "01,03,01,02,00,0D" } },
         { { Ombrel850TouRestoreWrite() }, { "01,10,10,9E,00,01,02,00,01" } },

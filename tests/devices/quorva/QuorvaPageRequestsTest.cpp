@@ -5,27 +5,7 @@
 #include "glbQuorvaReads.h"
 #include "glbQuorvaWrites.h"
 
-#include <gtest/gtest.h>
-
-#include <utility>
-#include <vector>
-
-namespace {
-
-using TCases = std::vector<std::pair<QStringList, QStringList>>;
-
-void ExpectRequests(const TCases& cases)
-{
-    for (std::size_t k = 0; k < cases.size(); ++k) {
-        SCOPED_TRACE(k);
-        EXPECT_EQ(cases[k].first, cases[k].second);
-    }
-}
-
-const QDate Picked(2024, 3, 5); // a Tuesday
-const QTime PickedTime(14, 7, 9);
-
-} // namespace
+#include "RequestCases.h"
 
 TEST(QuorvaPageRequests, ByteForByte)
 {
@@ -37,6 +17,7 @@ TEST(QuorvaPageRequests, ByteForByte)
               "00,00,00,00,00,00,00" } },
         { { Quorva::MaxMinResetWrite() }, { "01,10,01,14,00,01,02,00,0A" } },
         { Quorva::PasswordRequests(9999), { "01,10,01,00,00,01,02,27,0F", "01,03,01,00,00,13" } },
-        { { Quorva::ClockWrite(Picked, PickedTime) }, { "01,10,03,2A,00,06,0C,07,E8,00,03,00,05,00,0E,00,07,00,09" } },
+        { { Quorva::ClockWrite(PickedDate, PickedTime) },
+            { "01,10,03,2A,00,06,0C,07,E8,00,03,00,05,00,0E,00,07,00,09" } },
     });
 }

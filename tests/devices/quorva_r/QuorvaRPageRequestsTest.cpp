@@ -5,27 +5,7 @@
 #include "glbQuorvaRReads.h"
 #include "glbQuorvaRWrites.h"
 
-#include <gtest/gtest.h>
-
-#include <utility>
-#include <vector>
-
-namespace {
-
-using TCases = std::vector<std::pair<QStringList, QStringList>>;
-
-void ExpectRequests(const TCases& cases)
-{
-    for (std::size_t k = 0; k < cases.size(); ++k) {
-        SCOPED_TRACE(k);
-        EXPECT_EQ(cases[k].first, cases[k].second);
-    }
-}
-
-const QDate Picked(2024, 3, 5); // a Tuesday
-const QTime PickedTime(14, 7, 9);
-
-} // namespace
+#include "RequestCases.h"
 
 TEST(QuorvaRPageRequests, ByteForByte)
 {
@@ -43,6 +23,6 @@ TEST(QuorvaRPageRequests, ByteForByte)
         { { CaptureWaveWrite() }, { "00,10,10,26,00,01,02,00,01" } },
         { { EnergyPresetWrite(0x1100, 4294967295u) }, { "00,10,11,00,00,02,04,FF,FF,FF,FF" } },
         { { RelayWrite(1, true), RelayWrite(2, false) }, { "00,05,00,00,FF,00", "00,05,00,01,00,00" } },
-        { { ClockWrite(Picked, PickedTime) }, { "00,10,10,80,00,06,0C,07,E8,00,03,00,05,00,0E,00,07,00,09" } },
+        { { ClockWrite(PickedDate, PickedTime) }, { "00,10,10,80,00,06,0C,07,E8,00,03,00,05,00,0E,00,07,00,09" } },
     });
 }
