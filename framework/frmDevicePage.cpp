@@ -562,6 +562,8 @@ constexpr const char* WrapUnit = "pageWrapUnit";
 // A group of items laid out row by row across its columns (radio buttons): it gives up columns
 // keeping its items in reading order.
 constexpr const char* ItemsAcross = "pageItemsAcross";
+// A panel of pairs read along its rows (numbered inputs): they refill fewer columns row by row.
+constexpr const char* PairsAlongRows = "pagePairsAlongRows";
 
 // The caption and value pairs of one panel, as the page built them (or the items of a radio group),
 // and how many pair columns it shows across now.
@@ -639,6 +641,7 @@ public:
         FirstRow = firstRow;
         Rows = lastRow - firstRow + 1;
         Across = Groups;
+        AlongRows = panel->property(PairsAlongRows).toBool();
     }
 
     bool CanReflow() const { return Grid && Groups > 1 && Panel->isVisibleTo(Panel->parentWidget()); }
@@ -677,19 +680,24 @@ public:
             Panel->updateGeometry();
             return;
         }
+        // Read along rows, the k-th pair (row by row as built) goes to line k / across, column k % across.
+        const int lines = AlongRows ? (Rows * Groups + across - 1) / across : bands * Rows;
         for (const TCell& cell : std::as_const(Cells)) {
             if (cell.Row < FirstRow || cell.Row >= FirstRow + Rows) {
                 // The head and the foot, across no more columns than the pairs now take.
                 const int span = cell.Column < Unit * across ? qMin(cell.ColumnSpan, Unit * across - cell.Column)
                                                              : cell.ColumnSpan;
-                const int row = cell.Row < FirstRow ? cell.Row : cell.Row + (bands - 1) * Rows;
+                const int row = cell.Row < FirstRow ? cell.Row : cell.Row + lines - Rows;
                 Grid->addItem(cell.Item, row, cell.Column, cell.RowSpan, span, cell.Item->alignment());
                 continue;
             }
             const int group = cell.Column / Unit;
-            const int row = FirstRow + (group / across) * Rows + (cell.Row - FirstRow);
-            const int column = (group % across) * Unit + cell.Column % Unit;
-            Grid->addItem(cell.Item, row, column, cell.RowSpan, cell.ColumnSpan, cell.Item->alignment());
+            const int pair = (cell.Row - FirstRow) * Groups + group;
+            const int row
+                = AlongRows ? FirstRow + pair / across : FirstRow + (group / across) * Rows + (cell.Row - FirstRow);
+            const int column = ((AlongRows ? pair : group) % across) * Unit + cell.Column % Unit;
+            Grid->addItem(
+                cell.Item, row, column, AlongRows ? 1 : cell.RowSpan, cell.ColumnSpan, cell.Item->alignment());
         }
         Panel->updateGeometry();
     }
@@ -716,6 +724,7 @@ private:
     QList<TCell> Cells;
     int FirstRow = 0;
     int Rows = 0;
+    bool AlongRows = false;
 };
 
 // A widget whose grid holds groups side by side (a settings page's columns of groups).
@@ -895,9 +904,10 @@ QWidget* TFrameDevicePage::StackedCell(QWidget* parent, const QList<QWidget*>& w
     return cell;
 }
 
-void TFrameDevicePage::MarkValuePairs(QFrame* panel, int cells)
+void TFrameDevicePage::MarkValuePairs(QFrame* panel, int cells, PairOrder order)
 {
     panel->setProperty(ValuePairs, qMax(1, cells));
+    panel->setProperty(PairsAlongRows, order == PairOrder::AlongRows);
 }
 
 bool TFrameDevicePage::Confirmed(const QString& question)

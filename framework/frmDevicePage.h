@@ -123,7 +123,11 @@ public:
     // again once there is room. A row above the pairs (a title) stays on top; an item that spans two
     // pair columns below it keeps the panel as built. The panels of AddValue are marked already.
     // `cells`: the grid columns of one pair (3 where a value has a button or a second value).
-    static void MarkValuePairs(QFrame* panel, int cells = 2);
+    // `order`: how a user reads the pairs, down each column (a column of voltages beside one of
+    // currents: a column stays whole) or along each row (numbered inputs: they stay in number order,
+    // refilling fewer columns row by row).
+    enum class PairOrder { DownColumns, AlongRows };
+    static void MarkValuePairs(QFrame* panel, int cells = 2, PairOrder order = PairOrder::DownColumns);
     // A widget whose grid is a table of rows (a setting per row, its fields across): when the page's
     // view is narrower than its columns, each row goes on in a further line below it, in fewer
     // columns, and spreads again once there is room. A grid of groups side by side (a settings page)

@@ -75,19 +75,14 @@ TFrameOmbrel850DIROPage::TFrameOmbrel850DIROPage(TFormOmbrel850& owner, int inpu
         diGrid->addWidget(DIValue[k], row, column + 2);
     }
 
-    // A caption, its value and a button or a second value go together; they stack where the view is
-    // too narrow for them side by side.
-    MarkValuePairs(relayPanel, 3);
-    MarkValuePairs(diPanel, 3);
-
     QFrame* listPanel = AddPanel(QStringLiteral("Panel1"), QStringLiteral("Pulse Input"));
     ListViewPulseInput = AddListView(QStringLiteral("ListViewPulseInput"),
         { { "Name", 114 }, { "Category", 114 }, { "Reading", 100 }, { "Unit", 100 } }, {}, listPanel);
     static_cast<QGridLayout*>(listPanel->layout())->addWidget(ListViewPulseInput, 1, 0);
     // A relay's caption, state and Control, and an input's caption, count and reading, go together
-    // when the panels give up columns at large text sizes.
-    MarkValuePairs(relayPanel, 3);
-    MarkValuePairs(diPanel, 3);
+    // when the panels give up columns at large text sizes, and stay in number order.
+    MarkValuePairs(relayPanel, 3, PairOrder::AlongRows);
+    MarkValuePairs(diPanel, 3, PairOrder::AlongRows);
     AddWidthReference();
 }
 

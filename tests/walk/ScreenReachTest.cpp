@@ -21,6 +21,7 @@
 #include <QFrame>
 #include <QGroupBox>
 #include <QGuiApplication>
+#include <QHash>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -336,6 +337,50 @@ TEST_F(ScreenReach, QuorvaPDigitalIORowsWrapAsWholePairs)
             }
         },
         EveryTextSize);
+}
+
+// The Ombrel inputs and relays stay in number order when their panels give up columns: each caption
+// stands on the line of its values, and each input follows the one before it along a line or on the
+// next (DI 1 to DI 4 in the first line at normal size), at every text size.
+TEST_F(ScreenReach, OmbrelInputsAndRelaysStayInNumberOrder)
+{
+    for (const int model : { 0, 2 })
+        OnPages(
+            QSize(1280, 800), FamilyFirstType(dfOmbrel850) + model, model, QString(), QStringLiteral("Readings"),
+            { QStringLiteral("TFrameOmb850_DIRO"), QStringLiteral("TFrameOmb860_DIRO") },
+            [](QMdiSubWindow* sub, QWidget* page, const QString& where) {
+                Report(SidewaysFaults(sub->widget(), where));
+                QHash<QString, QLabel*> captions;
+                for (QLabel* label : page->findChildren<QLabel*>())
+                    captions.insert(label->text(), label);
+                for (const auto& [caption, value] :
+                    { std::pair { "DI %1:", "LabelDI%1" }, { "Relay %1:", "LabelRO%1" } }) {
+                    QRect before;
+                    for (int n = 1;; ++n) {
+                        auto* shown = page->findChild<QLabel*>(QString::fromLatin1(value).arg(n));
+                        if (!shown)
+                            break;
+                        QLabel* text = captions.value(QString::fromLatin1(caption).arg(n));
+                        ASSERT_TRUE(text) << qPrintable(where) << ": " << caption << n;
+                        const QRect c = On(page, text);
+                        const QRect v = On(page, shown);
+                        EXPECT_TRUE(c.center().y() > v.top() && c.center().y() < v.bottom() && c.right() < v.left())
+                            << qPrintable(where) << ": \"" << qPrintable(text->text()) << "\" is not before its value";
+                        if (n > 1) {
+                            EXPECT_TRUE(
+                                v.top() > before.bottom() || (v.top() == before.top() && v.left() > before.right()))
+                                << qPrintable(where) << ": \"" << qPrintable(text->text())
+                                << "\" does not follow number " << n - 1;
+                        }
+                        if (n <= 4 && caption[0] == 'D' && where.contains(QStringLiteral("text size 1,"))) {
+                            EXPECT_EQ(v.top(), On(page, page->findChild<QLabel*>(QStringLiteral("LabelDI1"))).top())
+                                << qPrintable(where) << ": DI " << n << " not in the first line";
+                        }
+                        before = v;
+                    }
+                }
+            },
+            EveryTextSize);
 }
 
 // A mode the meter holds past a group's radio buttons is told in the group's title ("RO1 Output Mode
