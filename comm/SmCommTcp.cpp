@@ -406,11 +406,19 @@ bool TSmThreadGlobal::PushRx(const TSmThreadData& item)
         std::lock_guard lock(Lock);
         if (!WindowHandle)
             return false;
-        RxList.push_back(item);
         if (HoldRx) {
+            RxList.push_back(item);
             HeldBytes += item.Data.size();
             return true;
         }
+        if (!RxList.empty()) {
+            // A round begun under a hold that was let go meanwhile: it joins the buffer announced
+            // then, as the held rounds did, so one round stays in flight to the main thread.
+            RxList.back().Data += item.Data;
+            RxList.back().ArrivedNs = item.ArrivedNs;
+            return true;
+        }
+        RxList.push_back(item);
         receiver = WindowHandle;
     }
     // Posted after the lock is let go: the main thread, woken by the post, takes the buffer under

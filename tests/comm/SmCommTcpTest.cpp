@@ -70,6 +70,28 @@ TEST_F(SmCommTcpTest, CarriesBytesBothWaysAndAnnouncesOnTheMainThread)
     EXPECT_EQ(Lost, 0);
 }
 
+// A reader round that began while replies were held and ends after they were let go joins the
+// buffer already announced: one round stays in flight to the main thread, the bytes in order.
+TEST_F(SmCommTcpTest, ARoundEndingAfterTheHoldIsLetGoJoinsTheAnnouncedBuffer)
+{
+    Link.Open();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Peer.Connections() == 1; }, 5000));
+    Link.HoldReceived();
+    Peer.Send(BytesFromHex("01 02"));
+    const auto queued = [&] {
+        std::lock_guard lock(Link.Shared().Lock);
+        return Link.Shared().RxList.size();
+    };
+    ASSERT_TRUE(QTest::qWaitFor([&] { return queued() == 1; }, 5000));
+    Link.ReleaseHeld();
+    // The round's bytes, pushed as the reader does when its read returns.
+    ASSERT_TRUE(Link.Shared().PushRx(TSmThreadData { BytesFromHex("03"), 0 }));
+    EXPECT_EQ(queued(), 1u);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return AllReceived().size() == 3; }, 5000));
+    EXPECT_EQ(HexBytes(AllReceived()), "01 02 03");
+    EXPECT_EQ(Chunks.size(), 1);
+}
+
 TEST_F(SmCommTcpTest, SegmentsFarApartArriveAsTwoChunks)
 {
     Link.Open();
