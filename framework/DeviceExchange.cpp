@@ -184,8 +184,12 @@ void TDeviceExchange::DeliverWriteAck(std::uint16_t startAddr, std::uint16_t dat
 bool TDeviceExchange::DeliverException(std::uint8_t funcCode, int exceptionCode)
 {
     // A meter refuses a read it cannot serve yet: nothing was identified. (A gateway's 0x0A or 0x0B
-    // for a meter that is off never gets here: the connection counts it as a failure.)
-    const bool refused = RequestInFlight && LastCommandKind == ckPriority && LastIdentifying;
+    // for a meter that is off never gets here: the connection counts it as a failure.) So does a
+    // meter, busy or failing for now (0x04, 0x05, 0x06), that refuses a read its answer asked for
+    // while it is asked again after an outage: its ratios are not known yet, and it is asked again.
+    const bool forNow = exceptionCode == 0x04 || exceptionCode == 0x05 || exceptionCode == 0x06;
+    const bool refused = RequestInFlight && LastCommandKind == ckPriority
+        && (LastIdentifying || (forNow && IdentityRenewal && !MonitoringCycleOpen));
     Delivered([&] { ExceptionReceived(funcCode, exceptionCode); });
     if (refused)
         CountResponseError(false);
@@ -242,9 +246,22 @@ int TDeviceExchange::CommunicationStatus() const
 
 bool TDeviceExchange::KeepAskingIdentification()
 {
-    if (LastCommandKind != ckPriority || !IdentificationPending)
+    if (LastCommandKind != ckPriority)
         return false;
-    PriorityQueue.prepend(RepeatedPriorityRequest());
+    if (IdentificationPending) {
+        PriorityQueue.prepend(RepeatedPriorityRequest());
+        return true;
+    }
+    // A read the meter's answer asked for (its ratios, wiring, map) went unanswered while it is asked
+    // again who it is after an outage: rows read now would be decoded with what the replaced meter
+    // held. It is asked again from the start (its answer queues those reads anew); no cycle opens
+    // meanwhile.
+    if (!IdentityRenewal || MonitoringCycleOpen)
+        return false;
+    const QStringList reads = IdentificationReads();
+    if (reads.isEmpty())
+        return false;
+    PriorityQueue = reads;
     return true;
 }
 

@@ -267,7 +267,8 @@ protected:
     void CountReplyFailure();
     // A failed priority request whose retries are used up: an identification is put back at the head
     // of the queue, to be asked again at the connection's pace (nothing works before the meter has
-    // identified itself). False when it was no identification.
+    // identified itself); so is the whole identification when a read its answer queued fails while
+    // the meter is asked again after an outage. False otherwise.
     bool KeepAskingIdentification();
     // Drops the priority requests but the identification the device still waits for; how many.
     int DropCycleReads();

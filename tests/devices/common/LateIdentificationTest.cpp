@@ -102,6 +102,8 @@ struct TFamilyCase {
     // no logged value is scaled by a CT ratio.
     void (*FillWithCt)(MeterSim& sim, int unit, int ct1) = nullptr;
     int Ct1 = 0;
+    // The read that brings the CT ratio after the meter has said who it is.
+    int RatioRead = 0;
 };
 
 void PrintTo(const TFamilyCase& c, std::ostream* os)
@@ -120,7 +122,7 @@ const TFamilyCase Cases[] = {
             meter.ApplyTo(s, u);
             WriteQuorvaRLive(s, u, MeasuredLoad());
         },
-        40 },
+        40, 0x1000 },
     // The X-series' second identifying read.
     { "QuorvaR_General", RegisterQuorvaRFamily, dfQuorvaR, 3, "Quorva-R7", "1,0,0,0,0",
         [](MeterSim& s, int u) { FillQuorvaRProfile(s, u, QStringLiteral("R7")); }, 0x1000,
@@ -135,7 +137,7 @@ const TFamilyCase Cases[] = {
             meter.ApplyTo(s, u);
             WriteQuorvaPLive(s, u, MeasuredLoad());
         },
-        200 },
+        200, 0x1000 },
     { "QuorvaK", RegisterQuorvaKFamily, dfQuorvaK, 8, "Quorva K", "1",
         [](MeterSim& s, int u) { FillQuorvaKProfile(s, u, QStringLiteral("K")); }, 0xF000,
         [](MeterSim& s, int u) { FillOmbrel850Profile(s, u, QString()); }, nullptr, 0x0B,
@@ -146,7 +148,7 @@ const TFamilyCase Cases[] = {
             meter.ApplyTo(s, u);
             WriteQuorvaKLive(s, u, MeasuredLoad());
         },
-        200 },
+        200, 0x1000 },
     { "Quorva", RegisterQuorvaFamily, dfQuorva, 13, "Quorva", "1",
         [](MeterSim& s, int u) { FillQuorvaProfile(s, u, QStringLiteral("Quorva")); }, 0x0510,
         [](MeterSim& s, int u) { FillQuorvaKProfile(s, u, QStringLiteral("K")); }, nullptr, 0x02,
@@ -157,7 +159,7 @@ const TFamilyCase Cases[] = {
             meter.ApplyTo(s, u);
             WriteQuorvaLive(s, u, MeasuredLoad());
         },
-        5 },
+        5, 0x0100 },
     // The Ferix 600 (a DC meter) and the Ombrel 850 give their readings as measured: no CT ratio
     // scales what they log.
     { "Ferix600", RegisterFerix600Family, dfFerix600, 16, "Ferix 640", "1",
@@ -598,6 +600,19 @@ TEST_P(Reidentification, AMeterReplacedBehindAnOutageIsAskedWhoItIsBeforeItIsLog
     // The drops are taken: only the gateway's refusals are left to clear.
     ASSERT_TRUE(QTest::qWaitFor([&] { return Sim.PendingFaults() == gateways.size(); }, 10000));
     Sim.ClearFaults();
+    // Behind the gateway the new ratio meter answers who it is, but refuses its ratio read through
+    // every retry (a reply, so no silence): no row is read with the old ratio meanwhile; it is asked
+    // again from the start.
+    if (ratio) {
+        SimFault unread;
+        unread.Kind = SimFault::Exception;
+        unread.Value = 0x04;
+        unread.Unit = sRatioGateway;
+        unread.Function = 0x03;
+        unread.Address = c.RatioRead;
+        unread.Times = 5;
+        Sim.AddFault(unread);
+    }
 
     // The new model has taken over (the X-series refuses it).
     auto settled = [&](TSwapMeter meter) {
