@@ -699,6 +699,9 @@ void TFormPModbus::QueueAllDeviceReads()
     for (TModbusDevice* device : QList<TModbusDevice*>(Devices)) {
         device->ForwardUpdatePageEnabling();
         device->QueueIdentifyAndPageReads();
+        // While the connection was stopped the meter may have been replaced: no cycle opens until it
+        // has said who it is again and its ratios are read.
+        device->MeterMayHaveChanged();
     }
 }
 

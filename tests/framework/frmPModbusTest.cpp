@@ -620,6 +620,25 @@ TEST_P(PModbusSimTest, StopWaitsForTheRequestInFlight)
     EXPECT_FALSE(Conn.Running);
 }
 
+// A meter may be replaced while its connection is stopped: started again, the connection asks it
+// who it is before anything else, and no cycle opens until it has answered.
+TEST_P(PModbusSimTest, AStoppedConnectionStartedAgainAsksWhoTheMeterIsFirst)
+{
+    auto& meter = Add<TIdentifying>(1);
+    ASSERT_TRUE(Open());
+    ASSERT_TRUE(Conn.StartPolling());
+    ASSERT_TRUE(WaitFor([&] { return meter.CommStatus == csNormal && !meter.RenewingIdentity(); }));
+    ASSERT_TRUE(Conn.StopPolling());
+    ASSERT_TRUE(WaitIdle());
+    const QString identification = QStringLiteral("01,03,F0,00,00,09");
+    const qsizetype asked = Sim.RequestLog().count(identification);
+    ASSERT_GT(asked, 0);
+    ASSERT_TRUE(Conn.StartPolling());
+    EXPECT_TRUE(meter.RenewingIdentity()) << "a cycle could open before the meter has said who it is";
+    ASSERT_TRUE(WaitFor([&] { return Sim.RequestLog().count(identification) > asked; }));
+    EXPECT_TRUE(WaitFor([&] { return !meter.RenewingIdentity(); }));
+}
+
 // A connection whose devices have nothing to send is not woken for its turns: over 40 turns its
 // timer fires at most once (it fired for every turn before). Work given to a device meanwhile
 // goes out at the next turn, as it did when every turn was woken for.
