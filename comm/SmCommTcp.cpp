@@ -906,11 +906,14 @@ bool TSmCommTcp::Write(const QByteArray& data)
     return Global->PushTx(TSmThreadData { data.mid(taken) });
 }
 
-void TSmCommTcp::HoldReceived()
+bool TSmCommTcp::HoldReceived()
 {
     std::lock_guard lock(Global->Lock);
+    if (!Global->RxList.empty())
+        return false;
     Global->HoldRx = true;
     Global->HeldBytes = 0;
+    return true;
 }
 
 std::vector<TSmThreadData> TSmCommTcp::TakeHeld()

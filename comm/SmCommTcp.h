@@ -277,8 +277,9 @@ public:
     bool IsOpen();
     bool Write(const QByteArray& data);
     // What arrives from now on is held, not announced, until TakeHeld (which hands it over, in order)
-    // or ReleaseHeld (which announces it through OnReceiveData as any chunk).
-    void HoldReceived();
+    // or ReleaseHeld (which announces it through OnReceiveData as any chunk). Refused (false) while a
+    // round announced before is still on its way to the main thread: held rounds would queue behind it.
+    bool HoldReceived();
     std::vector<TSmThreadData> TakeHeld();
     void ReleaseHeld();
 

@@ -182,10 +182,7 @@ void TSmPollingTcp::ResetLink()
 
 bool TSmPollingTcp::HoldReceived()
 {
-    if (!LinkOpen)
-        return false;
-    Link->HoldReceived();
-    return true;
+    return LinkOpen && Link->HoldReceived();
 }
 
 std::vector<TSmPollingCore::TReceived> TSmPollingTcp::TakeHeld()

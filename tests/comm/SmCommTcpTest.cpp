@@ -76,7 +76,7 @@ TEST_F(SmCommTcpTest, ARoundEndingAfterTheHoldIsLetGoJoinsTheAnnouncedBuffer)
 {
     Link.Open();
     ASSERT_TRUE(QTest::qWaitFor([&] { return Peer.Connections() == 1; }, 5000));
-    Link.HoldReceived();
+    ASSERT_TRUE(Link.HoldReceived());
     Peer.Send(BytesFromHex("01 02"));
     const auto queued = [&] {
         std::lock_guard lock(Link.Shared().Lock);
@@ -90,6 +90,29 @@ TEST_F(SmCommTcpTest, ARoundEndingAfterTheHoldIsLetGoJoinsTheAnnouncedBuffer)
     ASSERT_TRUE(QTest::qWaitFor([&] { return AllReceived().size() == 3; }, 5000));
     EXPECT_EQ(HexBytes(AllReceived()), "01 02 03");
     EXPECT_EQ(Chunks.size(), 1);
+}
+
+// A round still on its way to the main thread when the next exchange wants its reply held: the
+// hold is refused, so later rounds join that round rather than queue behind it (two rounds in flight
+// under a flooding peer).
+TEST_F(SmCommTcpTest, NoHoldWhileAnAnnouncedRoundWaitsToBeTaken)
+{
+    Link.Open();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Peer.Connections() == 1; }, 5000));
+    const auto queued = [&] {
+        std::lock_guard lock(Link.Shared().Lock);
+        return Link.Shared().RxList.size();
+    };
+    // Pushed as the reader does; no event is handled until the end, so the round stays untaken.
+    ASSERT_TRUE(Link.Shared().PushRx(TSmThreadData { BytesFromHex("01"), 0 }));
+    EXPECT_FALSE(Link.HoldReceived());
+    ASSERT_TRUE(Link.Shared().PushRx(TSmThreadData { BytesFromHex("02"), 0 }));
+    EXPECT_EQ(queued(), 1u);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return AllReceived().size() == 2; }, 5000));
+    EXPECT_EQ(HexBytes(AllReceived()), "01 02");
+    // Taken: the next exchange holds again.
+    EXPECT_TRUE(Link.HoldReceived());
+    Link.ReleaseHeld();
 }
 
 TEST_F(SmCommTcpTest, SegmentsFarApartArriveAsTwoChunks)
