@@ -4,6 +4,8 @@
 #include "frmQP5_ChangePassword.h"
 #include "frmQP_MeterInfo.h"
 #include "frmQuorvaP5.h"
+#include "glbQuorvaPFormat.h"
+#include "glbQuorvaPWrites.h"
 
 #include <QDateEdit>
 #include <QLabel>
@@ -75,7 +77,7 @@ TEST_F(QuorvaPInfoPage, NewerPageShowsIdentificationClockAndRunTimes)
     EXPECT_EQ(memo->toPlainText(), "V A lacked phase\nI C wired error\n") << "bits 3, 7, 11 and 15 not shown";
     EXPECT_EQ(Text("LabelSealStatus"), "Open");
     EXPECT_EQ(Text("LabelCurrentTariff"), "");
-    EXPECT_EQ(QuorvaPWiringCheckText(0x4001), "V A lacked phase\r\nI C wired error\r\n");
+    EXPECT_EQ(QuorvaP::WiringCheckText(0x4001), "V A lacked phase\r\nI C wired error\r\n");
 
     // A module the page does not know shows dashes.
     Feed(0xF010, { 0x5831, 0x3030, 0x3130, 0x3032, 0x3430, 0x3330, 0x3530 });
@@ -98,7 +100,7 @@ TEST_F(QuorvaPInfoPage, ModelNamesFromTheIdentification)
         { "FX01", "Unknown" },
     };
     for (const auto& [id, name] : cases)
-        EXPECT_EQ(QuorvaPModelName(QString::fromLatin1(id)), name) << id;
+        EXPECT_EQ(QuorvaP::ModelNameOf(QString::fromLatin1(id)), name) << id;
 }
 
 TEST_F(QuorvaPInfoPage, OlderPagesShowTheClockRowsOfTheirModel)
@@ -252,12 +254,12 @@ TEST_F(QuorvaPInfoPage, ChangePasswordChecksTheOldOneAndKeepsTheAddress)
 TEST(QuorvaPPassword, ReadBackFollowsFirmwareAndModel)
 {
     EXPECT_EQ(
-        QuorvaPPasswordRequests(7, "3.01", 0), (QStringList { "01,10,10,00,00,01,02,00,07", "01,03,10,00,00,2D" }));
+        QuorvaP::PasswordRequests(7, "3.01", 0), (QStringList { "01,10,10,00,00,01,02,00,07", "01,03,10,00,00,2D" }));
     EXPECT_EQ(
-        QuorvaPPasswordRequests(7, "2.01", 0), (QStringList { "01,10,01,00,00,01,02,00,07", "01,03,01,00,00,14" }));
-    EXPECT_EQ(QuorvaPPasswordRequests(7, "2.00", 1).at(1), "01,03,01,00,00,0D");
-    EXPECT_EQ(QuorvaPPasswordRequests(7, "2.00", 2).at(1), "01,03,01,00,00,14");
-    EXPECT_EQ(QuorvaPPasswordRequests(7, "2.00", 3).at(1), "01,03,01,00,00,13");
+        QuorvaP::PasswordRequests(7, "2.01", 0), (QStringList { "01,10,01,00,00,01,02,00,07", "01,03,01,00,00,14" }));
+    EXPECT_EQ(QuorvaP::PasswordRequests(7, "2.00", 1).at(1), "01,03,01,00,00,0D");
+    EXPECT_EQ(QuorvaP::PasswordRequests(7, "2.00", 2).at(1), "01,03,01,00,00,14");
+    EXPECT_EQ(QuorvaP::PasswordRequests(7, "2.00", 3).at(1), "01,03,01,00,00,13");
 }
 
 } // namespace
