@@ -3,6 +3,7 @@
 #include "frmQuorvaP5.h"
 #include "frmQuorvaP5Form.h"
 #include "glbMain.h"
+#include "glbNetModule.h"
 #include "glbQuorvaPFormat.h"
 #include "glbQuorvaPReads.h"
 #include "glbQuorvaPWrites.h"
@@ -21,11 +22,20 @@
 #include <QRadioButton>
 #include <QTimeEdit>
 
+#include <span>
+
 using namespace QuorvaP;
 
 namespace {
 
 const char* const ModuleRows[] = { "LabelModuleType", "LabelMoHardVersion", "LabelMoSoftVersion", "LabelProfibusAddr" };
+
+// The text of `count` registers from words[first] (the reply holds them: its count is exact).
+QString TextAt(const QList<std::uint16_t>& words, int first, int count)
+{
+    return RegisterText(std::span<const std::uint16_t>(words.constData(), static_cast<std::size_t>(words.size()))
+                            .subspan(static_cast<std::size_t>(first), static_cast<std::size_t>(count)));
+}
 
 void SetColour(QLabel* label, const QColor& colour)
 {
@@ -196,7 +206,7 @@ void TFrameQPMeterInfo::ShowIdentification(std::uint16_t, const QList<std::uint1
 
 void TFrameQPMeterInfo::ShowSerialNumber(std::uint16_t, const QList<std::uint16_t>& words)
 {
-    SetText("LabelSerialNo", RegisterText(words, 0, 16));
+    SetText("LabelSerialNo", TextAt(words, 0, 16));
 }
 
 void TFrameQPMeterInfo::ShowModule(std::uint16_t, const QList<std::uint16_t>& words)
@@ -524,7 +534,7 @@ void TFrameQP9_MeterInfo::ShowNewModule(std::uint16_t, const QList<std::uint16_t
 
 void TFrameQP9_MeterInfo::ShowManufacturer(std::uint16_t, const QList<std::uint16_t>& words)
 {
-    SetText("LabelManufacturer", RegisterText(words, 0, 16));
-    SetText("LabelModel", RegisterText(words, 16, 16));
-    SetText("LabelOptions", RegisterText(words, 32, 8));
+    SetText("LabelManufacturer", TextAt(words, 0, 16));
+    SetText("LabelModel", TextAt(words, 16, 16));
+    SetText("LabelOptions", TextAt(words, 32, 8));
 }

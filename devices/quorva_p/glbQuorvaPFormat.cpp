@@ -920,13 +920,6 @@ QString SystemFrequencyText(std::uint16_t word)
     return word == 1 ? QStringLiteral("60 Hz") : QStringLiteral("50 Hz");
 }
 
-QString RegisterText(const QList<std::uint16_t>& words, int first, int count)
-{
-    const QString text = RegisterCharsText(words, first, count);
-    const qsizetype end = text.indexOf(QChar(0));
-    return end < 0 ? text : text.left(end);
-}
-
 TQuorvaPIdentificationTexts IdentificationTextsOf(const QList<std::uint16_t>& words)
 {
     const QString id = RegisterCharsText(words, 0, 9);

@@ -190,8 +190,6 @@ QString RunTimeText(std::int32_t value, int decimals);
 QString TemperatureText(std::uint16_t word);
 // The default frequency: 1 is "60 Hz", anything else "50 Hz".
 QString SystemFrequencyText(std::uint16_t word);
-// The characters of `count` registers from words[first], high byte first, up to the first NUL.
-QString RegisterText(const QList<std::uint16_t>& words, int first, int count);
 
 // The identification block (0xF000, 9 registers): device type, hardware and software versions,
 // printable characters only, the release date ("20YY-MM-DD") and the model name.

@@ -67,6 +67,22 @@ TEST_F(QuorvaPInfoPage, NewerPageShowsIdentificationClockAndRunTimes)
     Feed(0x2280, QVector<std::uint16_t>(12, 1));
     EXPECT_EQ(Text("LabelDeviceTime"), "2024-12-31 23:59:58") << "a short block is not the block";
 
+    // The texts of the serial number and the manufacturer block end at their first zero byte.
+    QVector<std::uint16_t> serial(16, 0);
+    serial[0] = 0x534E; // "SN"
+    serial[1] = 0x3100; // "1", then the end
+    serial[2] = 0x3939;
+    Feed(0xF040, serial);
+    EXPECT_EQ(Text("LabelSerialNo"), "SN1");
+    QVector<std::uint16_t> maker(40, 0x4141);
+    maker[15] = 0x4100; // "A" ends the manufacturer, the model and options run to their last register
+    maker[16] = 0x4D4D;
+    maker[32] = 0x4F4F;
+    Feed(0xF068, maker);
+    EXPECT_EQ(Text("LabelManufacturer"), QString(31, QLatin1Char('A')));
+    EXPECT_EQ(Text("LabelModel"), QStringLiteral("MM") + QString(30, QLatin1Char('A')));
+    EXPECT_EQ(Text("LabelOptions"), QStringLiteral("OO") + QString(14, QLatin1Char('A')));
+
     auto* memo = Child<QPlainTextEdit>("MemoWiringCheck");
     Feed(0x22C0, { 0, 10, 1 });
     EXPECT_EQ(memo->toPlainText(), "OK");

@@ -84,10 +84,6 @@ TEST(QuorvaPPageWords, TextsAtTheEdges)
         { RunTimeText(123456, 2), "1234.56 Hours" },
         { TemperatureText(0xFFF1), QStringLiteral("-1.5 ") + celsius },
         { TemperatureText(253), QStringLiteral("25.3 ") + celsius },
-        // Cut at the first NUL; a short or empty reply gives what it has.
-        { RegisterText({ 0x4142, 0x0043, 0x4445 }, 0, 3), "AB" },
-        { RegisterText({ 0x4142, 0x4344 }, 1, 16), "CD" },
-        { RegisterText({}, 0, 16), "" },
     };
     for (const auto& [shown, expected] : cases)
         EXPECT_EQ(shown, expected) << expected.toStdString();
