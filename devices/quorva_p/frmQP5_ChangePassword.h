@@ -6,10 +6,6 @@
 
 class TFormQuorvaP5Form;
 
-// The write of a new Quorva-P password (0-9999) and its read-back of the General block of the
-// firmware's register map and model.
-QStringList QuorvaPPasswordRequests(std::uint16_t password, const QString& firmware, int modelIndex);
-
 // The Quorva-P change-password dialog, opened by the General settings pages on a network
 // connection. The write is one register, which the logic form's acknowledgement tells from a
 // General write: it never moves the device to another address.

@@ -6,6 +6,8 @@
 #include "frmQuorvaP5.h"
 #include "frmQuorvaP5Form.h"
 #include "glbMain.h"
+#include "glbQuorvaPWrites.h"
+#include "glbRegisterWords.h"
 
 #include <QFrame>
 #include <QGridLayout>
@@ -85,8 +87,8 @@ void TFrameQP5_DIDO::ShowRegisterReply(std::uint16_t start, const QList<std::uin
 void TFrameQP5_DIDO::ShowCounters(std::uint16_t, const QList<std::uint16_t>& words)
 {
     for (int k = 0; k < 4; ++k) {
-        const auto value = static_cast<std::int32_t>(static_cast<std::uint32_t>(words[2 * k]) << 16 | words[2 * k + 1]);
-        findChild<QLabel*>(QStringLiteral("LabelDI%1Counter").arg(k + 1))->setText(QString::number(value));
+        findChild<QLabel*>(QStringLiteral("LabelDI%1Counter").arg(k + 1))
+            ->setText(QString::number(SignedPairAt(words, 2 * k)));
     }
 }
 
@@ -113,10 +115,7 @@ void TFrameQP5_DIDO::ButtonClearDICountersClick()
     // Confirmed asks for the meter's password first (the page's password gate).
     if (!Confirmed(QString::fromLatin1(cstQuorvaP::ClearDICountersQuestion)))
         return;
-    const bool gen3 = FirmwareFrom(Form().FirmwareVersion, "3.01");
-    Form().CommandQueue += gen3
-        ? QStringList { QStringLiteral("01,10,19,02,00,01,02,00,0A"), QStringLiteral("01,03,21,60,00,08") }
-        : QStringList { QStringLiteral("01,10,03,D2,00,01,02,00,0A"), QStringLiteral("01,03,03,A0,00,08") };
+    Form().CommandQueue += QuorvaP::DICounterClearRequests(FirmwareFrom(Form().FirmwareVersion, "3.01"));
 }
 
 void TFrameQP5_DIDO::SwitchRelay(int relay)
@@ -132,7 +131,5 @@ void TFrameQP5_DIDO::SwitchRelay(int relay)
         != PromptAnswer::Yes)
         return;
     // No read-back: the page's cyclic coil reads show the new state.
-    Form().CommandQueue += QStringLiteral("01,05,00,%1,%2,00")
-                               .arg(relay, 2, 10, QLatin1Char('0'))
-                               .arg(on ? QStringLiteral("00") : QStringLiteral("FF"));
+    Form().CommandQueue += QuorvaP::RelayWrite(relay + 1, !on);
 }

@@ -4,6 +4,7 @@
 #include "frmQuorvaP5Form.h"
 #include "glbMain.h"
 #include "glbQuorvaPFormat.h"
+#include "glbQuorvaPWrites.h"
 
 #include <QFrame>
 #include <QGridLayout>
@@ -233,8 +234,6 @@ const TFloatValue FloatValues[] = {
 };
 
 constexpr const char* ResetDemandQuestion = "Are you sure you want to reset demand registers?";
-// The demand reset command of the newer register map: 10 to register 0x1018.
-constexpr const char* ResetDemandWrite = "01,10,10,18,00,01,02,00,0A";
 
 } // namespace
 
@@ -396,7 +395,7 @@ void TFrameQP5_Base::ButtonResetDemandClick()
 {
     // No read-back: the demands change with the next cyclic reads.
     if (Confirmed(QString::fromLatin1(ResetDemandQuestion)))
-        Form().CommandQueue += QString::fromLatin1(ResetDemandWrite);
+        Form().CommandQueue += DemandResetWrite();
 }
 
 // ---- TFrameQP6_Base ----

@@ -8,6 +8,8 @@
 #include "glbEnergyPreset.h"
 #include "glbMain.h"
 #include "glbQuorvaPFormat.h"
+#include "glbQuorvaPWrites.h"
+#include "glbRegisterWords.h"
 
 #include "WrapRow.h"
 
@@ -68,17 +70,12 @@ QString ValueCaption(const QLabel* label)
     return caption.isEmpty() ? label->objectName() : caption;
 }
 
-QString ByteDigits(int value)
-{
-    return QStringLiteral("%1").arg(value, 2, 10, QLatin1Char('0'));
-}
-
-// The clear of one tariff's demand: its question and its write.
+// The clear of one tariff's demand: its button and question, and the tariff (0 Sharp .. 4 Total).
 struct TDemandClear {
     const char* Button;
     const char* Caption;
     const char* Question;
-    std::uint16_t Register;
+    int Tariff;
 };
 
 const TDemandClear DemandClears[5] = {
@@ -89,25 +86,7 @@ const TDemandClear DemandClears[5] = {
     { "ButtonClearTotal", "Clear Total", "Are you sure you want to reset the total demand?", 4 },
 };
 
-QString DemandClearWrite(std::uint16_t reg)
-{
-    return QStringLiteral("01,10") + WordHexFields(reg) + QStringLiteral(",00,01,02,00,0A");
-}
-
 } // namespace
-
-QString QuorvaPStampDate(std::uint16_t yearMonth, std::uint16_t dayHour)
-{
-    return QStringLiteral("%1-%2-%3")
-        .arg(2000 + (yearMonth >> 8))
-        .arg(ByteDigits(yearMonth & 0xFF), ByteDigits(dayHour >> 8));
-}
-
-QString QuorvaPStampTime(std::uint16_t dayHour, std::uint16_t minuteSecond)
-{
-    return ByteDigits(dayHour & 0xFF) + QLatin1Char(':') + ByteDigits(minuteSecond >> 8) + QLatin1Char(':')
-        + ByteDigits(minuteSecond & 0xFF);
-}
 
 // ---- TFrameQPEnergyPage ----
 
@@ -131,10 +110,10 @@ void TFrameQPEnergyPage::ButtonSaveClick()
     ListExport::SavePageTable(PageTable());
 }
 
-void TFrameQPEnergyPage::Preset(QLabel* label, std::uint16_t reg, bool thousandths, const QString& readBack)
+std::optional<std::uint32_t> TFrameQPEnergyPage::PresetValue(QLabel* label, bool thousandths)
 {
     if (!label || !label->isEnabled() || !Form().CheckDevicePassword())
-        return;
+        return std::nullopt;
     QString text = label->text();
     const qsizetype unit = text.indexOf(QLatin1String(" k"));
     if (unit >= 0)
@@ -142,30 +121,23 @@ void TFrameQPEnergyPage::Preset(QLabel* label, std::uint16_t reg, bool thousandt
     const QFont pageFont = font();
     if (!InputTextDialog(QStringLiteral("Initializing energy (Are you sure?)"),
             QStringLiteral("Please input new value: (kWh/kvarh/kVAh)"), text, &pageFont))
-        return;
-    std::int64_t value = 0;
+        return std::nullopt;
     try {
         // A register pair in thousandths or tenths, signed as the page reads it back.
-        value = TakeEnergyPreset(EnergyPresetDomain(ValueCaption(label), thousandths ? 1000 : 10,
-                                     thousandths || QuorvaP::EnergySigned(Form().FirmwareVersion)),
-            text);
+        return static_cast<std::uint32_t>(
+            TakeEnergyPreset(EnergyPresetDomain(ValueCaption(label), thousandths ? 1000 : 10,
+                                 thousandths || QuorvaP::EnergySigned(Form().FirmwareVersion)),
+                text));
     } catch (const EConvertError& error) {
         Prompts::Message(PromptIcon::Error, QStringLiteral("Error"), QString::fromUtf8(error.what()));
-        return;
+        return std::nullopt;
     }
-    Form().CommandQueue += QStringLiteral("01,10") + WordHexFields(reg) + QStringLiteral(",00,02,04")
-        + LongHexFields(static_cast<std::uint32_t>(value));
-    if (!readBack.isEmpty())
-        Form().CommandQueue += readBack;
 }
 
-void TFrameQPEnergyPage::ConfirmedCommand(const QString& question, const QString& write, const QString& readBack)
+void TFrameQPEnergyPage::ConfirmedCommand(const QString& question, const QStringList& requests)
 {
-    if (!Confirmed(question))
-        return;
-    Form().CommandQueue += write;
-    if (!readBack.isEmpty())
-        Form().CommandQueue += readBack;
+    if (Confirmed(question))
+        Form().CommandQueue += requests;
 }
 
 TDeviceClickLabel* TFrameQPEnergyPage::NewClickValue(QWidget* parent, const QString& name, int tag)
@@ -419,7 +391,7 @@ void TFrameQP5_RTEnergy::ShowPulseInputs(std::uint16_t, const QList<std::uint16_
         const TPulseInputColumn& input = inputs[k];
         if (input.Name.isEmpty())
             continue;
-        const auto counter = static_cast<std::int32_t>(std::uint32_t(words[2 * k]) << 16 | words[2 * k + 1]);
+        const std::int32_t counter = SignedPairAt(words, 2 * k);
         // A ratio that is no number gives no reading rather than a wrong one.
         double ratio = 0;
         const bool known = TryStrToFloat(input.Ratio, ratio);
@@ -448,24 +420,19 @@ void TFrameQP5_RTEnergy::UpdateReadOnlyState(bool)
 
 void TFrameQP5_RTEnergy::ButtonClearEnergyClick()
 {
-    ConfirmedCommand(QString::fromLatin1(ResetEnergyQuestion),
-        Gen3 ? QStringLiteral("01,10,10,19,00,02,04,00,01,00,0A") : QStringLiteral("01,10,01,0E,00,02,04,00,01,00,0A"));
+    ConfirmedCommand(QString::fromLatin1(ResetEnergyQuestion), { EnergyResetWrite(Gen3) });
 }
 
 void TFrameQP5_RTEnergy::LabelEp_impClick(QLabel* label)
 {
-    // Before "3.01" the Tag is the register itself.
-    const int tag = Tag(label);
-    if (Gen3)
-        Preset(label, static_cast<std::uint16_t>(0x2080 + tag), FineEnergies());
-    else
-        Preset(label, static_cast<std::uint16_t>(tag), false);
+    if (const auto value = PresetValue(label, Gen3 && FineEnergies()))
+        Form().CommandQueue += RealTimeEnergyPresetWrite(Gen3, false, Tag(label), *value);
 }
 
 void TFrameQP5_RTEnergy::LabelEpa_impClick(QLabel* label)
 {
-    const int tag = Tag(label);
-    Preset(label, static_cast<std::uint16_t>((Gen3 ? 0x20B0 : 0x0160) + tag), Gen3 && FineEnergies());
+    if (const auto value = PresetValue(label, Gen3 && FineEnergies()))
+        Form().CommandQueue += RealTimeEnergyPresetWrite(Gen3, true, Tag(label), *value);
 }
 
 // ---- TFrameQP_EnergyTHD ----
@@ -552,12 +519,14 @@ void TFrameQP_EnergyTHD::ShowThd(std::uint16_t, const QList<std::uint16_t>& word
 
 void TFrameQP_EnergyTHD::ButtonClearEnergyClick()
 {
-    ConfirmedCommand(QString::fromLatin1(ResetEnergyQuestion), QStringLiteral("01,10,01,0E,00,02,04,00,01,00,0A"));
+    ConfirmedCommand(QString::fromLatin1(ResetEnergyQuestion), { EnergyResetWrite(false) });
 }
 
 void TFrameQP_EnergyTHD::LabelEp_posClick(QLabel* label)
 {
-    Preset(label, static_cast<std::uint16_t>(Tag(label)), false);
+    // The Tag is the register itself.
+    if (const auto value = PresetValue(label, false))
+        Form().CommandQueue += EnergyPresetWrite(static_cast<std::uint16_t>(Tag(label)), *value);
 }
 
 // ---- TOU energies before "3.01" ----
@@ -678,9 +647,8 @@ TFrameQP5_SumTimeEnergy::TFrameQP5_SumTimeEnergy(TFormQuorvaP5& owner)
         button->setObjectName(QLatin1String(clear.Button));
         MarkCommandControl(button);
         clears->addWidget(button);
-        const auto reg = static_cast<std::uint16_t>(0x0114 + clear.Register);
-        connect(button, &QPushButton::clicked, this, [this, clear, reg] {
-            ConfirmedCommand(QLatin1String(clear.Question), DemandClearWrite(reg), QStringLiteral("01,03,05,00,00,78"));
+        connect(button, &QPushButton::clicked, this, [this, clear] {
+            ConfirmedCommand(QLatin1String(clear.Question), TouDemandClearRequests(false, clear.Tariff));
         });
     }
     grid->addLayout(clears, 7, 0, 1, 6);
@@ -712,8 +680,8 @@ void TFrameQP5_SumTimeEnergy::ShowDemands(std::uint16_t, const QList<std::uint16
         const qsizetype w = 4 * k;
         const auto i = static_cast<size_t>(k);
         Demands[i]->setText(OldDemandFormats[k % 6](in, words[w]));
-        DemandDates[i]->setText(QuorvaPStampDate(words[w + 1], words[w + 2]));
-        DemandTimes[i]->setText(QuorvaPStampTime(words[w + 2], words[w + 3]));
+        DemandDates[i]->setText(StampDateText(words[w + 1], words[w + 2]));
+        DemandTimes[i]->setText(StampTimeText(words[w + 2], words[w + 3]));
     }
 }
 
@@ -736,7 +704,8 @@ QList<QStringList> TFrameQP5_SumTimeEnergy::PageTable() const
 
 void TFrameQP5_SumTimeEnergy::LabelEp_pos_sharpClick(QLabel* label)
 {
-    Preset(label, static_cast<std::uint16_t>(0x0200 + Tag(label)), false, QStringLiteral("01,03,02,00,00,32"));
+    if (const auto value = PresetValue(label, false))
+        Form().CommandQueue += TouEnergyPresetRequests(false, Tag(label), *value);
 }
 
 TFrameQP5_UltimoTimeEnergy::TFrameQP5_UltimoTimeEnergy(TFormQuorvaP5& owner)
@@ -775,7 +744,8 @@ QList<QStringList> TFrameQP5_UltimoTimeEnergy::PageTable() const
 
 void TFrameQP5_UltimoTimeEnergy::LabelEp_pos_sharp_lastClick(QLabel* label)
 {
-    Preset(label, static_cast<std::uint16_t>(0x0232 + Tag(label)), false, QStringLiteral("01,03,02,32,00,32"));
+    if (const auto value = PresetValue(label, false))
+        Form().CommandQueue += TouEnergyPresetRequests(true, Tag(label), *value);
 }
 
 // ---- TOU energies from "3.01" ----
@@ -906,7 +876,8 @@ QList<QStringList> TFrameQP9TouEnergy::PageTable() const
 
 void TFrameQP9TouEnergy::LabelEp_imp2_t1Click(QLabel* label)
 {
-    Preset(label, static_cast<std::uint16_t>(IncBase + 2 * Tag(label)), FineEnergies());
+    if (const auto value = PresetValue(label, FineEnergies()))
+        Form().CommandQueue += EnergyPresetWrite(static_cast<std::uint16_t>(IncBase + 2 * Tag(label)), *value);
 }
 
 TFrameQP9_SumTimeEnergy::TFrameQP9_SumTimeEnergy(TFormQuorvaP5& owner)
@@ -988,9 +959,9 @@ TFrameQP9_TouDemand::TFrameQP9_TouDemand(TFormQuorvaP5& owner)
         button->setObjectName(QLatin1String(clear.Button));
         MarkCommandControl(button);
         clears->addWidget(button);
-        const auto reg = static_cast<std::uint16_t>(0x101F + clear.Register);
-        connect(button, &QPushButton::clicked, this,
-            [this, clear, reg] { ConfirmedCommand(QLatin1String(clear.Question), DemandClearWrite(reg)); });
+        connect(button, &QPushButton::clicked, this, [this, clear] {
+            ConfirmedCommand(QLatin1String(clear.Question), TouDemandClearRequests(true, clear.Tariff));
+        });
     }
     grid->addLayout(clears, 11, 0, 1, 6);
     AddSaveButton();
@@ -1016,8 +987,8 @@ void TFrameQP9_TouDemand::ShowRecords(std::uint16_t start, const QList<std::uint
         const qsizetype w = 4 * i;
         const auto at = static_cast<size_t>(k);
         Values[at]->setText(DemandRows[k / 5].Format(in, words[w + 3]));
-        Dates[at]->setText(QuorvaPStampDate(words[w], words[w + 1]));
-        Times[at]->setText(QuorvaPStampTime(words[w + 1], words[w + 2]));
+        Dates[at]->setText(StampDateText(words[w], words[w + 1]));
+        Times[at]->setText(StampTimeText(words[w + 1], words[w + 2]));
     }
 }
 

@@ -5,6 +5,7 @@
 #include <QStringList>
 
 #include <array>
+#include <optional>
 
 class QGridLayout;
 class QGroupBox;
@@ -29,13 +30,13 @@ public:
 protected:
     explicit TFrameQPEnergyPage(TFormQuorvaP5& owner);
 
-    // The energy preset: password gate, the entry prefilled with the label's number, then one
-    // function-16 write of the value (tenths, or thousandths) to the register pair, and the
-    // page's read-back if it has one. A text that is no number, or a value that does not fit
-    // the signed 32-bit pair, is refused with a message and queues nothing.
-    void Preset(QLabel* label, std::uint16_t reg, bool thousandths, const QString& readBack = {});
-    // Password gate and "Confirm", then the write and its read-back, if any.
-    void ConfirmedCommand(const QString& question, const QString& write, const QString& readBack = {});
+    // The energy preset's value: password gate, the entry prefilled with the label's number, then
+    // the value in tenths (or thousandths) as the register pair holds it, which the caller writes.
+    // A text that is no number, or a value that does not fit the pair, is refused with a message
+    // and gives nothing.
+    std::optional<std::uint32_t> PresetValue(QLabel* label, bool thousandths);
+    // Password gate and "Confirm", then the requests (a write and its read-back, if any).
+    void ConfirmedCommand(const QString& question, const QStringList& requests);
 
     // A value label that presets its register when clicked (hint "Click and modify it!").
     TDeviceClickLabel* NewClickValue(QWidget* parent, const QString& name, int tag);
@@ -204,8 +205,3 @@ public:
 private:
     void ShowRecords(std::uint16_t start, const QList<std::uint16_t>& words);
 };
-
-// "YYYY-MM-DD" and "hh:mm:ss" of a demand time stamp (year - 2000 and month, day and hour,
-// minute and second, high byte first).
-QString QuorvaPStampDate(std::uint16_t yearMonth, std::uint16_t dayHour);
-QString QuorvaPStampTime(std::uint16_t dayHour, std::uint16_t minuteSecond);

@@ -4,6 +4,8 @@
 #include "frmQuorvaP5.h"
 #include "frmQuorvaP5Form.h"
 #include "glbMain.h"
+#include "glbQuorvaPFormat.h"
+#include "glbQuorvaPWrites.h"
 
 #include "WrapRow.h"
 #include <QFrame>
@@ -25,12 +27,8 @@ const QString NoValue = QStringLiteral("  --");
 
 constexpr const char* ResetMaxMinQuestion
     = "Are you sure you want to reset maximum and minimum and peak demand registers?";
-constexpr const char* ResetMaxMinWrite = "01,10,01,0D,00,01,02,00,0A";
-constexpr const char* ResetMaxMinWrite3 = "01,10,10,24,00,01,02,00,0A";
 constexpr const char* ClearAlarmQuestion = "Are you sure you want to clear all of the alarm record?";
-constexpr const char* ClearAlarmWrite = "01,10,19,11,00,01,02,00,0A";
 constexpr const char* ClearPQEventQuestion = "Are you sure you want to clear all of the power quality event record?";
-constexpr const char* ClearPQEventWrite = "01,10,10,86,00,01,02,00,0A";
 
 QStringList Numbered(int rows)
 {
@@ -121,16 +119,6 @@ struct TOldDemand {
 };
 const TOldDemand OldDemands[6] = { { 9, FormatActivePower }, { 10, FormatReactivePower }, { 12, FormatCurrent },
     { 13, FormatCurrent }, { 14, FormatCurrent }, { 11, FormatApparentPower } };
-
-// ---- Alarm channels, by parameter code 1-51 ----
-
-const char* const AlarmChannels[52] = { nullptr, "Frequency", "Volts AN", "Volts BN", "Volts CN", "Volts LN Average",
-    "Volts AB", "Volts BC", "Volts CA", "Volts LL Average", "I A", "I B", "I C", "---", "I N", "I Total", "I Average",
-    "Watt A", "Watt B", "Watt C", "Watt Total", "VAR A", "VAR B", "VAR C", "VAR Total", "VA A", "VA B", "VA C",
-    "VA Total", "Pwr Factor A", "Pwr Factor B", "Pwr Factor C", "Pwr Factor Total", "Unbalance V", "Unbalance I",
-    "Dmd Watt Total", "Dmd VAR Total", "Dmd VA Total", "Dmd I A", "Dmd I B", "Dmd I C", "Dmd I N", "THD Volts AN/AB",
-    "THD Volts BN/CA", "THD Volts CN/BC", "THD Volts Average", "THD I A", "THD I B", "THD I C", "THD I N",
-    "THD I Average", "Reverse Phase Sequence" };
 
 } // namespace
 
@@ -235,8 +223,7 @@ void TFrameQP5_MaxMin::UpdatePageEnabling(bool running)
 void TFrameQP5_MaxMin::ButtonClearMaxandMinClick()
 {
     if (Confirmed(QString::fromLatin1(ResetMaxMinQuestion)))
-        Form().CommandQueue
-            += QString::fromLatin1(FirmwareFrom(Form().FirmwareVersion, "3.01") ? ResetMaxMinWrite3 : ResetMaxMinWrite);
+        Form().CommandQueue += MaxMinResetWrite(FirmwareFrom(Form().FirmwareVersion, "3.01"));
 }
 
 // ---- TFrameQP5_SOE ----
@@ -282,7 +269,7 @@ void TFrameQP5_SOE::FillSoeList(const QList<std::uint16_t>& w, int firstRow)
         SetCell(item, 1, Stamp(w, 5 * k));
         SetCell(item, 2, QString::number(w[5 * k + 3]));
         for (int di = 0; di < 4; ++di)
-            SetCell(item, 3 + di, QString::fromLatin1((w[5 * k + 4] >> di & 1) ? "ON" : "OFF"));
+            SetCell(item, 3 + di, SoeInputText(w[5 * k + 4], di));
     }
 }
 
@@ -327,11 +314,6 @@ TFrameQP9_Alarm::TFrameQP9_Alarm(TFormQuorvaP5& owner)
     connect(ButtonClearLog, &QPushButton::clicked, this, &TFrameQP9_Alarm::ButtonClearLogClick);
 }
 
-QString TFrameQP9_Alarm::AlarmChannelName(int code)
-{
-    return code >= 1 && code <= 51 ? QString::fromLatin1(AlarmChannels[code]) : QString();
-}
-
 void TFrameQP9_Alarm::ShowRegisterReply(std::uint16_t start, const QList<std::uint16_t>& words)
 {
     using P = TFrameQP9_Alarm;
@@ -351,10 +333,10 @@ void TFrameQP9_Alarm::ShowRecords(std::uint16_t, const QList<std::uint16_t>& w)
         const int code = w[at + 5];
         SetCell(item, 1, Stamp(w, at));
         SetCell(item, 2, QString::number(w[at + 3]));
-        SetCell(item, 3, AlarmChannelName(code));
+        SetCell(item, 3, AlarmChannelText(code));
         SetCell(item, 4, FormatAlarmValue(in, code, w[at + 6]));
-        SetCell(item, 5, QString::fromLatin1((w[at + 4] & 0xFF) == 0 ? "In" : "Out"));
-        SetCell(item, 6, QString::number((w[at + 4] >> 8) + 1));
+        SetCell(item, 5, AlarmStateText(w[at + 4]));
+        SetCell(item, 6, AlarmLimitText(w[at + 4]));
     }
 }
 
@@ -378,7 +360,7 @@ void TFrameQP9_Alarm::UpdatePageEnabling(bool running)
 void TFrameQP9_Alarm::ButtonClearLogClick()
 {
     if (Confirmed(QString::fromLatin1(ClearAlarmQuestion)))
-        Form().CommandQueue += QString::fromLatin1(ClearAlarmWrite);
+        Form().CommandQueue += AlarmLogClearWrite();
 }
 
 // ---- TFrameQP9_PQEvent ----
@@ -398,34 +380,6 @@ TFrameQP9_PQEvent::TFrameQP9_PQEvent(TFormQuorvaP5& owner)
     connect(ButtonClearLog, &QPushButton::clicked, this, &TFrameQP9_PQEvent::ButtonClearLogClick);
 }
 
-QString TFrameQP9_PQEvent::PQEventReason(std::uint16_t flags)
-{
-    struct TGroup {
-        const char* Name;
-        int FirstBit;
-        const char* Letters[3];
-    };
-    static constexpr TGroup Groups[] = {
-        { "Voltage Sag", 0, { "A", "B", "C" } },
-        { "Over-Current", 3, { "A", "B", "C" } },
-        { "Voltage Fail", 6, { "A", "B", "C" } },
-        { "Phase Seq. Error", 9, { "V", "I", nullptr } },
-    };
-    QString reason;
-    for (const TGroup& group : Groups) {
-        QStringList set;
-        for (int k = 0; k < 3 && group.Letters[k]; ++k)
-            if (flags >> (group.FirstBit + k) & 1)
-                set += QString::fromLatin1(group.Letters[k]);
-        if (set.isEmpty())
-            continue;
-        if (!reason.isEmpty())
-            reason += QStringLiteral("; ");
-        reason += QString::fromLatin1(group.Name) + QStringLiteral(" (") + set.join('/') + QLatin1Char(')');
-    }
-    return reason;
-}
-
 void TFrameQP9_PQEvent::ShowRegisterReply(std::uint16_t start, const QList<std::uint16_t>& words)
 {
     using P = TFrameQP9_PQEvent;
@@ -443,7 +397,7 @@ void TFrameQP9_PQEvent::ShowRecords(std::uint16_t, const QList<std::uint16_t>& w
         const int at = 5 * k;
         SetCell(item, 1, Stamp(w, at));
         SetCell(item, 2, QString::number(w[at + 3]));
-        SetCell(item, 3, PQEventReason(w[at + 4]));
+        SetCell(item, 3, PQEventReasonText(w[at + 4]));
     }
 }
 
@@ -460,5 +414,5 @@ void TFrameQP9_PQEvent::UpdatePageEnabling(bool running)
 void TFrameQP9_PQEvent::ButtonClearLogClick()
 {
     if (Confirmed(QString::fromLatin1(ClearPQEventQuestion)))
-        Form().CommandQueue += QString::fromLatin1(ClearPQEventWrite);
+        Form().CommandQueue += PQEventLogClearWrite();
 }

@@ -67,8 +67,6 @@ public:
     void UpdatePageEnabling(bool running) override;
     QColor CellColour(const QTreeWidget* list, int column, const QString& text) const override;
     void ButtonClearLogClick();
-    // The channel name of an alarm parameter code; empty for a code without one.
-    static QString AlarmChannelName(int code);
 
     QTreeWidget* ListViewAlarm = nullptr;
     QLabel* LabelAlarmPointer = nullptr;
@@ -91,8 +89,6 @@ public:
     void ShowRegisterReply(std::uint16_t start, const QList<std::uint16_t>& words) override;
     void UpdatePageEnabling(bool running) override;
     void ButtonClearLogClick();
-    // "Voltage Sag (A/C); Phase Seq. Error (V)" for the flags 0x0205; empty without a flag.
-    static QString PQEventReason(std::uint16_t flags);
 
     QTreeWidget* ListViewPQEvent = nullptr;
     QLabel* LabelPQEventPointer = nullptr;

@@ -3,7 +3,11 @@
 #include "frmQuorvaP5.h"
 #include "frmQuorvaP5Form.h"
 #include "glbMain.h"
+#include "glbNetModule.h"
 #include "glbQuorvaPFormat.h"
+#include "glbQuorvaPReads.h"
+#include "glbQuorvaPWrites.h"
+#include "glbRegisterWords.h"
 
 #include "WrapRow.h"
 
@@ -18,68 +22,19 @@
 #include <QRadioButton>
 #include <QTimeEdit>
 
+#include <span>
+
 using namespace QuorvaP;
 
 namespace {
 
 const char* const ModuleRows[] = { "LabelModuleType", "LabelMoHardVersion", "LabelMoSoftVersion", "LabelProfibusAddr" };
 
-// Two characters per word, the high byte first, taken as they are.
-QString TextOfWords(const QList<std::uint16_t>& words, int first, int count)
+// The text of `count` registers from words[first] (the reply holds them: its count is exact).
+QString TextAt(const QList<std::uint16_t>& words, int first, int count)
 {
-    QString text;
-    for (int k = first; k < first + count && k < words.size(); ++k) {
-        text += QChar(words[k] >> 8);
-        text += QChar(words[k] & 0xFF);
-    }
-    return text;
-}
-
-QString CutAtNul(const QString& text)
-{
-    const qsizetype end = text.indexOf(QChar(0));
-    return end < 0 ? text : text.left(end);
-}
-
-// Characters below the blank or above "~" are dropped.
-QString Cleaned(const QString& text)
-{
-    QString out;
-    for (QChar c : text)
-        if (c >= QLatin1Char(' ') && c <= QLatin1Char('~'))
-            out += c;
-    return out;
-}
-
-// "1" and "00" give "1.00": a dot after the first character of a version.
-QString Dotted(const QString& text)
-{
-    return text.isEmpty() ? text : text.left(1) + QLatin1Char('.') + text.mid(1);
-}
-
-// Characters k..k+n-1 counted from 1.
-QString Chars(const QString& text, int from, int count)
-{
-    return text.mid(from - 1, count);
-}
-
-QString ModuleKind(const QString& text)
-{
-    if (text.startsWith(QLatin1Char('E')))
-        return QStringLiteral("QEM-Net");
-    if (text.startsWith(QLatin1Char('P')))
-        return QStringLiteral("QEM-Profi");
-    return {};
-}
-
-std::int32_t Pair(const QList<std::uint16_t>& words, int k)
-{
-    return static_cast<std::int32_t>(static_cast<std::uint32_t>(words[k]) << 16 | words[k + 1]);
-}
-
-QString Hours(double value, int decimals)
-{
-    return QString::number(value, 'f', decimals) + QStringLiteral(" Hours");
+    return RegisterText(std::span<const std::uint16_t>(words.constData(), static_cast<std::size_t>(words.size()))
+                            .subspan(static_cast<std::size_t>(first), static_cast<std::size_t>(count)));
 }
 
 void SetColour(QLabel* label, const QColor& colour)
@@ -91,75 +46,6 @@ void SetColour(QLabel* label, const QColor& colour)
 }
 
 } // namespace
-
-QString QuorvaPClockText(const QList<std::uint16_t>& w)
-{
-    static const char* const Days[7] = { ", SUN", ", MON", ", TUE", ", WED", ", THU", ", FRI", ", SAT" };
-    QString text = QString::number(w[0]) + QLatin1Char('-') + FormatTwoDigits(w[1]) + QLatin1Char('-')
-        + FormatTwoDigits(w[2]) + QLatin1Char(' ') + FormatTwoDigits(w[3]) + QLatin1Char(':') + FormatTwoDigits(w[4])
-        + QLatin1Char(':') + FormatTwoDigits(w[5]);
-    if (w[6] < 7)
-        text += QLatin1String(Days[w[6]]);
-    return text;
-}
-
-QString QuorvaPWiringCheckText(std::uint16_t word)
-{
-    static const std::pair<int, const char*> Faults[] = {
-        { 14, "V A lacked phase" },
-        { 13, "V B lacked phase" },
-        { 12, "V C lacked phase" },
-        { 10, "V A wired error" },
-        { 9, "V B wired error" },
-        { 8, "V C wired error" },
-        { 6, "I A reversed" },
-        { 5, "I B reversed" },
-        { 4, "I C reversed" },
-        { 2, "I A wired error" },
-        { 1, "I B wired error" },
-        { 0, "I C wired error" },
-    };
-    QString text;
-    for (const auto& [bit, fault] : Faults)
-        if (word >> bit & 1)
-            text += QLatin1String(fault) + QStringLiteral("\r\n");
-    return text.isEmpty() ? QStringLiteral("OK") : text;
-}
-
-QString QuorvaPModelName(const QString& id)
-{
-    static const std::pair<const char*, const char*> Codes[] = {
-        { "FA", "Quorva-P1" },
-        { "FB", "Quorva-P2" },
-        { "FC", "Quorva-P3" },
-        { "FD", "Quorva-P4" },
-        { "FE", "Quorva-P5" },
-        { "FL", "Quorva-P6" },
-    };
-    const QString code = id.left(2);
-    QString name = QStringLiteral("Unknown");
-    for (const auto& [c, n] : Codes)
-        if (code == QLatin1String(c))
-            name = QLatin1String(n);
-    if ((code == QLatin1String("FP") || code == QLatin1String("FU")) && id.size() >= 4) {
-        const QChar variant = id.at(3);
-        if (variant >= QLatin1Char('1') && variant <= QLatin1Char('6'))
-            name = QStringLiteral("Quorva-P") + variant;
-    }
-    return name;
-}
-
-QString QuorvaPClockWrite(const char* head, const QDateTime& when, bool weekday)
-{
-    const QDate d = when.date();
-    const QTime t = when.time();
-    QString request = QLatin1String(head);
-    for (int value : { d.year(), d.month(), d.day(), t.hour(), t.minute(), t.second() })
-        request += WordHexFields(static_cast<std::uint16_t>(value));
-    if (weekday)
-        request += WordHexFields(static_cast<std::uint16_t>(d.dayOfWeek() % 7));
-    return request;
-}
 
 // ---- TFrameQPMeterInfo ----
 
@@ -217,7 +103,7 @@ void TFrameQPMeterInfo::AlignTimesCaptions(QFrame* panel)
 }
 
 QPushButton* TFrameQPMeterInfo::Command(
-    QFrame* panel, int row, const char* caption, const char* name, const char* question, const char* request)
+    QFrame* panel, int row, const char* caption, const char* name, const char* question, const QString& request)
 {
     auto* button = new QPushButton(QString::fromLatin1(caption), panel);
     button->setObjectName(QLatin1String(name));
@@ -226,7 +112,7 @@ QPushButton* TFrameQPMeterInfo::Command(
     connect(button, &QPushButton::clicked, this, [this, question, request] {
         // No read-back: the page's cyclic reads show the new values.
         if (Confirmed(QString::fromLatin1(question)))
-            Form().CommandQueue += QString::fromLatin1(request);
+            Form().CommandQueue += request;
     });
     return button;
 }
@@ -304,55 +190,49 @@ void TFrameQPMeterInfo::ButtonCaliClockClick()
         Form().ClockSyncPending = true;
         return;
     }
-    const QDateTime when(DatePickerCustomTime->date(), TimePickerCustomTime->time());
-    Form().CommandQueue += QuorvaPClockWrite(ClockWriteHead(), when, ClockWriteHasWeekday());
+    Form().CommandQueue += QuorvaPClockWriteAt(
+        ClockRegister(), DatePickerCustomTime->date(), TimePickerCustomTime->time(), ClockWriteHasWeekday());
 }
 
 void TFrameQPMeterInfo::ShowIdentification(std::uint16_t, const QList<std::uint16_t>& words)
 {
-    const QString id = TextOfWords(words, 0, 9);
-    QString type = Cleaned(Chars(id, 1, 4));
-    if (DeviceTypeWithModel())
-        type += QStringLiteral(" (") + QuorvaPModelName(id) + QLatin1Char(')');
-    SetText(DeviceTypeLabel(), type);
-    SetText(HardwareLabel(), Cleaned(Chars(id, 5, 4)));
-    SetText("LabelSoftVersion", Cleaned(Chars(id, 9, 4)));
-    SetText("LabelReleaseDate",
-        QStringLiteral("20") + Chars(id, 13, 2) + QLatin1Char('-') + Chars(id, 15, 2) + QLatin1Char('-')
-            + Chars(id, 17, 2));
+    const TQuorvaPIdentificationTexts id = IdentificationTextsOf(words);
+    SetText(DeviceTypeLabel(),
+        DeviceTypeWithModel() ? id.DeviceType + QStringLiteral(" (") + id.Model + QLatin1Char(')') : id.DeviceType);
+    SetText(HardwareLabel(), id.Hardware);
+    SetText("LabelSoftVersion", id.Software);
+    SetText("LabelReleaseDate", id.ReleaseDate);
 }
 
 void TFrameQPMeterInfo::ShowSerialNumber(std::uint16_t, const QList<std::uint16_t>& words)
 {
-    SetText("LabelSerialNo", CutAtNul(TextOfWords(words, 0, 16)));
+    SetText("LabelSerialNo", TextAt(words, 0, 16));
 }
 
 void TFrameQPMeterInfo::ShowModule(std::uint16_t, const QList<std::uint16_t>& words)
 {
-    const QString text = TextOfWords(words, 0, 4);
-    const QString kind = ModuleKind(text);
-    if (kind.isEmpty())
+    const TQuorvaPModule module = ModuleOf(words);
+    if (!module.Known)
         return;
-    const QString code = Cleaned(Chars(text, 1, 2));
-    SetText("LabelModuleType", code.isEmpty() ? code : code + QStringLiteral(" (") + kind + QLatin1Char(')'));
-    SetText("LabelMoHardVersion", Dotted(Cleaned(Chars(text, 3, 3))));
-    SetText("LabelMoSoftVersion", Dotted(Cleaned(Chars(text, 6, 3))));
+    SetText("LabelModuleType", module.Type);
+    SetText("LabelMoHardVersion", module.Hardware);
+    SetText("LabelMoSoftVersion", module.Software);
 }
 
 void TFrameQPMeterInfo::ShowRunTimes(std::uint16_t, const QList<std::uint16_t>& words)
 {
-    SetText("LabelDevRunTime", Hours(Pair(words, 0) / 10.0, 1));
-    SetText("LabelLoadRunTime", Hours(Pair(words, 2) / 10.0, 1));
+    SetText("LabelDevRunTime", RunTimeText(SignedPairAt(words, 0), 1));
+    SetText("LabelLoadRunTime", RunTimeText(SignedPairAt(words, 2), 1));
 }
 
 void TFrameQPMeterInfo::ShowClock(std::uint16_t, const QList<std::uint16_t>& words)
 {
-    SetText("LabelDeviceTime", QuorvaPClockText(words));
+    SetText("LabelDeviceTime", ClockText(words));
 }
 
 void TFrameQPMeterInfo::ShowSystemFrequency(std::uint16_t, const QList<std::uint16_t>& words)
 {
-    SetText("LabelSysFreq", words[0] == 1 ? QStringLiteral("60 Hz") : QStringLiteral("50 Hz"));
+    SetText("LabelSysFreq", SystemFrequencyText(words[0]));
 }
 
 void TFrameQPMeterInfo::ShowProfibusAddress(const QList<std::uint16_t>& words)
@@ -383,11 +263,11 @@ TFrameQP_MeterInfo::TFrameQP_MeterInfo(TFormQuorvaP5& owner)
     QFrame* times = AddPanel(QLatin1String(TimesPanel));
     Value(times, 0, 0, "Device Run-Time", "LabelDevRunTime");
     Command(times, 0, "Reset Device Run-Time", "ButtonClearRunTime", "Are you sure you want to reset Device Run-Time?",
-        "01,10,01,10,00,01,02,00,0A");
+        DeviceRunTimeResetWrite(false));
     Value(times, 1, 0, "Device Temperature", "LabelDevTemp");
     Value(times, 1, 0, "Load Run-Time", "LabelLoadRunTime");
     Command(times, 1, "Reset Load Run-Time", "ButtonClearLoadRunTime", "Are you sure you want to reset Load Run-Time?",
-        "01,10,01,11,00,01,02,00,0A");
+        LoadRunTimeResetWrite(false));
     AddClockRow(times, 2);
     AddWidthReference();
 
@@ -409,11 +289,6 @@ TFrameQP_MeterInfo::TFrameQP_MeterInfo(TFormQuorvaP5& owner)
             for (const char* name : ModuleRows)
                 HideValue(name);
     }
-}
-
-const char* TFrameQP_MeterInfo::ClockWriteHead() const
-{
-    return ClockWriteHasWeekday() ? "01,10,01,84,00,07,0E" : "01,10,01,84,00,06,0C";
 }
 
 bool TFrameQP_MeterInfo::ClockWriteHasWeekday() const
@@ -441,21 +316,19 @@ void TFrameQP_MeterInfo::ShowRegisterReply(std::uint16_t start, const QList<std:
 
 void TFrameQP_MeterInfo::ShowDeviceRunTime(std::uint16_t, const QList<std::uint16_t>& words)
 {
-    SetText("LabelDevRunTime", Hours(Pair(words, 0) / 10.0, 1));
+    SetText("LabelDevRunTime", RunTimeText(SignedPairAt(words, 0), 1));
 }
 
 void TFrameQP_MeterInfo::ShowOldClock(std::uint16_t start, const QList<std::uint16_t>& words)
 {
     if (words.size() == 7)
         return ShowClock(start, words);
-    SetText("LabelDeviceTime",
-        QString::asprintf("%.4d-%.2d-%.2d %d:%.2d:%.2d", words[0], words[1], words[2], words[3], words[4], words[5]));
+    SetText("LabelDeviceTime", OldClockText(words));
 }
 
 void TFrameQP_MeterInfo::ShowTemperature(std::uint16_t, const QList<std::uint16_t>& words)
 {
-    SetText("LabelDevTemp",
-        QString::number(static_cast<std::int16_t>(words[0]) / 10.0, 'f', 1) + QLatin1Char(' ') + DegreeCelsiusSign());
+    SetText("LabelDevTemp", TemperatureText(words[0]));
 }
 
 // ---- TFrameQP5_MeterInfo ----
@@ -478,10 +351,10 @@ TFrameQP5_MeterInfo::TFrameQP5_MeterInfo(TFormQuorvaP5& owner)
     QFrame* times = AddPanel(QLatin1String(TimesPanel));
     Value(times, 0, 0, "Device Run-Time", "LabelDevRunTime");
     Command(times, 0, "Reset Device Run-Time", "ButtonClearRunTime", "Are you sure you want to reset Device Run-Time?",
-        "01,10,01,10,00,01,02,00,0A");
+        DeviceRunTimeResetWrite(false));
     Value(times, 1, 0, "Load Run-Time", "LabelLoadRunTime");
     Command(times, 1, "Reset Load Run-Time", "ButtonResetLoadTime", "Are you sure you want to reset Load Run-Time?",
-        "01,10,01,11,00,01,02,00,0A");
+        LoadRunTimeResetWrite(false));
     AddClockRow(times, 2);
 
     const int model = Form().ModelIndex;
@@ -557,13 +430,13 @@ TFrameQP9_MeterInfo::TFrameQP9_MeterInfo(TFormQuorvaP5& owner)
     QFrame* times = AddPanel(QLatin1String(TimesPanel));
     Value(times, 0, 0, "Device Total Run-Time", "LabelDevTotalRunTime");
     Command(times, 0, "Reset Device Total Run-Time", "ButtonClearTotalRunTime",
-        "Are you sure you want to reset Device Total Run-Time?", "01,10,10,1B,00,01,02,00,0A");
+        "Are you sure you want to reset Device Total Run-Time?", TotalRunTimeResetWrite());
     Value(times, 1, 0, "Device Run-Time", "LabelDevRunTime");
     Command(times, 1, "Reset Device Run-Time", "ButtonClearRunTime", "Are you sure you want to reset Device Run-Time?",
-        "01,10,10,1D,00,01,02,00,0A");
+        DeviceRunTimeResetWrite(true));
     Value(times, 2, 0, "Load Run-Time", "LabelLoadRunTime");
     Command(times, 2, "Reset Load Run-Time", "ButtonResetLoadTime", "Are you sure you want to reset Load Run-Time?",
-        "01,10,10,1C,00,01,02,00,0A");
+        LoadRunTimeResetWrite(true));
     AddClockRow(times, 3);
 
     QFrame* checks = AddPanel(QStringLiteral("Panel38"));
@@ -623,15 +496,15 @@ void TFrameQP9_MeterInfo::ShowRegisterReply(std::uint16_t start, const QList<std
 void TFrameQP9_MeterInfo::ShowClockAndRunTimes(std::uint16_t start, const QList<std::uint16_t>& words)
 {
     ShowClock(start, words);
-    SetText("LabelDevTotalRunTime", Hours(Pair(words, 7) / 100.0, 2));
-    SetText("LabelLoadRunTime", Hours(Pair(words, 9) / 100.0, 2));
-    SetText("LabelDevRunTime", Hours(Pair(words, 11) / 100.0, 2));
+    SetText("LabelDevTotalRunTime", RunTimeText(SignedPairAt(words, 7), 2));
+    SetText("LabelLoadRunTime", RunTimeText(SignedPairAt(words, 9), 2));
+    SetText("LabelDevRunTime", RunTimeText(SignedPairAt(words, 11), 2));
 }
 
 void TFrameQP9_MeterInfo::ShowWiringCheck(std::uint16_t, const QList<std::uint16_t>& words)
 {
     // An unchanged memo is not rewritten (it keeps the user's scroll position and selection).
-    const QString text = QuorvaPWiringCheckText(words[0]);
+    const QString text = WiringCheckText(words[0]);
     if (MemoWiringCheck->isVisibleTo(this) && MemoWiringCheck->property("wiringText").toString() != text) {
         MemoWiringCheck->setProperty("wiringText", text);
         QString shown = text;
@@ -639,34 +512,29 @@ void TFrameQP9_MeterInfo::ShowWiringCheck(std::uint16_t, const QList<std::uint16
         MemoWiringCheck->setPlainText(shown);
     }
     auto* seal = findChild<QLabel*>(QStringLiteral("LabelSealStatus"));
-    const bool sealed = words[1] == 10;
+    const bool sealed = Sealed(words[1]);
     seal->setText(sealed ? QStringLiteral("Sealed") : QStringLiteral("Open"));
     SetColour(seal, sealed ? QColor(255, 0, 0) : QColor(0, 0, 255));
-    static const char* const Tariffs[4] = { "Sharp", "Peak", "Valley", "Normal" };
-    SetText("LabelCurrentTariff", words[2] < 4 ? QString::fromLatin1(Tariffs[words[2]]) : QString());
+    SetText("LabelCurrentTariff", CurrentTariffText(words[2]));
 }
 
 void TFrameQP9_MeterInfo::ShowNewModule(std::uint16_t, const QList<std::uint16_t>& words)
 {
-    const QString text = TextOfWords(words, 0, 7);
-    const QString kind = ModuleKind(text);
-    if (kind.isEmpty()) {
+    const TQuorvaPModule module = ModuleOf(words);
+    if (!module.Known) {
         for (const char* name : { "LabelModuleType", "LabelMoHardVersion", "LabelMoSoftVersion", "LabelMoReleaseDate" })
             SetText(name, QStringLiteral("--"));
         return;
     }
-    const QString code = Cleaned(Chars(text, 1, 2));
-    SetText("LabelModuleType", code.isEmpty() ? code : code + QStringLiteral(" (") + kind + QLatin1Char(')'));
-    SetText("LabelMoHardVersion", Dotted(Cleaned(Chars(text, 3, 3))));
-    SetText("LabelMoSoftVersion", Dotted(Cleaned(Chars(text, 6, 3))));
-    SetText("LabelMoReleaseDate",
-        QStringLiteral("20") + Chars(text, 9, 2) + QLatin1Char('-') + Chars(text, 11, 2) + QLatin1Char('-')
-            + Chars(text, 13, 2));
+    SetText("LabelModuleType", module.Type);
+    SetText("LabelMoHardVersion", module.Hardware);
+    SetText("LabelMoSoftVersion", module.Software);
+    SetText("LabelMoReleaseDate", module.ReleaseDate);
 }
 
 void TFrameQP9_MeterInfo::ShowManufacturer(std::uint16_t, const QList<std::uint16_t>& words)
 {
-    SetText("LabelManufacturer", CutAtNul(TextOfWords(words, 0, 16)));
-    SetText("LabelModel", CutAtNul(TextOfWords(words, 16, 16)));
-    SetText("LabelOptions", CutAtNul(TextOfWords(words, 32, 8)));
+    SetText("LabelManufacturer", TextAt(words, 0, 16));
+    SetText("LabelModel", TextAt(words, 16, 16));
+    SetText("LabelOptions", TextAt(words, 32, 8));
 }

@@ -12,16 +12,6 @@ class QPushButton;
 class QRadioButton;
 class QTimeEdit;
 
-// The clock text of a 7-register device clock (year, month, day, hour, minute, second, weekday):
-// "24-03-05 14:07:09, TUE"; a weekday outside 0-6 adds nothing.
-QString QuorvaPClockText(const QList<std::uint16_t>& words);
-// The wiring-check text of word 0 of block 0x22C0: one line per fault, "OK" without one.
-QString QuorvaPWiringCheckText(std::uint16_t word);
-// The model name of an identification text (two-letter code, and the fourth character of "FP"/"FU").
-QString QuorvaPModelName(const QString& identification);
-// The write of a picked date and time to the clock: 7 registers with the weekday, or 6 without.
-QString QuorvaPClockWrite(const char* head, const QDateTime& when, bool weekday);
-
 // The Device Information pages (page index 7): what the meter reports about itself, the resets
 // of its run-time counters and Set Device Clock. Three frames by register map and model; their
 // common layout builders, clock group and commands are here.
@@ -51,7 +41,7 @@ protected:
     QLabel* Value(QFrame* panel, int row, int column, const char* caption, const char* name);
     // A command button after the value of a run-times line that asks, then queues `request`.
     QPushButton* Command(
-        QFrame* panel, int row, const char* caption, const char* name, const char* question, const char* request);
+        QFrame* panel, int row, const char* caption, const char* name, const char* question, const QString& request);
     // The clock row: its value, "Set Device Clock" and the clock source group.
     void AddClockRow(QFrame* panel, int row);
     // Hides a value label and its caption, or any other control.
@@ -59,8 +49,8 @@ protected:
     void SetText(const char* name, const QString& text);
     bool IsShown(const char* name) const;
 
-    // The head of the custom clock write and whether it carries the weekday.
-    virtual const char* ClockWriteHead() const = 0;
+    // The clock block of the custom clock write and whether it carries the weekday.
+    virtual std::uint16_t ClockRegister() const { return 0x0184; }
     virtual bool ClockWriteHasWeekday() const { return true; }
     // Commands and module labels that follow the connection.
     virtual QStringList EnabledCommands() const = 0;
@@ -93,7 +83,6 @@ public:
     void ShowRegisterReply(std::uint16_t start, const QList<std::uint16_t>& words) override;
 
 protected:
-    const char* ClockWriteHead() const override;
     bool ClockWriteHasWeekday() const override;
     QStringList EnabledCommands() const override;
     bool ModuleDashesWhileRunning() const override { return true; }
@@ -115,7 +104,6 @@ public:
     void ShowRegisterReply(std::uint16_t start, const QList<std::uint16_t>& words) override;
 
 protected:
-    const char* ClockWriteHead() const override { return "01,10,01,84,00,07,0E"; }
     QStringList EnabledCommands() const override;
     bool ModuleDashesWhileRunning() const override { return true; }
 };
@@ -131,7 +119,7 @@ public:
     QPlainTextEdit* MemoWiringCheck = nullptr;
 
 protected:
-    const char* ClockWriteHead() const override { return "01,10,22,80,00,07,0E"; }
+    std::uint16_t ClockRegister() const override { return 0x2280; }
     QStringList EnabledCommands() const override;
     bool DeviceTypeWithModel() const override { return false; }
 

@@ -2,6 +2,7 @@
 
 #include "FormatSettings.h"
 #include "glbMain.h"
+#include "glbRegisterWords.h"
 #include "glbTouText.h"
 #include "glbTransformerRatio.h"
 #include "glbValueText.h"
@@ -33,25 +34,16 @@ double Unsigned16(int raw)
     return static_cast<std::uint16_t>(raw & 0xFFFF);
 }
 
-std::uint32_t Pair(std::uint16_t high, std::uint16_t low)
-{
-    return static_cast<std::uint32_t>(high) << 16 | low;
-}
-
-double SignedPair(std::uint16_t high, std::uint16_t low)
-{
-    return static_cast<std::int32_t>(Pair(high, low));
-}
-
 // Energies count unsigned below firmware "3.01", signed from it.
 double EnergyPair(const TQuorvaPFormatInputs& in, std::uint16_t high, std::uint16_t low)
 {
-    return EnergySigned(in.Firmware) ? SignedPair(high, low) : static_cast<double>(Pair(high, low));
+    return EnergySigned(in.Firmware) ? static_cast<double>(SignedPair(high, low))
+                                     : static_cast<double>(UnsignedPair(high, low));
 }
 
 double FloatPair(std::uint16_t high, std::uint16_t low)
 {
-    return static_cast<double>(std::bit_cast<float>(Pair(high, low)));
+    return static_cast<double>(std::bit_cast<float>(UnsignedPair(high, low)));
 }
 
 QString TwoDigits(int value)
@@ -389,15 +381,15 @@ QString FormatApparentEnergy(const TQuorvaPFormatInputs& in, std::uint16_t high,
 }
 QString FormatActiveEnergyFine(const TQuorvaPFormatInputs&, std::uint16_t high, std::uint16_t low)
 {
-    return ActiveEnergyFineText(SignedPair(high, low) / 1000);
+    return ActiveEnergyFineText(static_cast<double>(SignedPair(high, low)) / 1000);
 }
 QString FormatReactiveEnergyFine(const TQuorvaPFormatInputs&, std::uint16_t high, std::uint16_t low)
 {
-    return ReactiveEnergyFineText(SignedPair(high, low) / 1000);
+    return ReactiveEnergyFineText(static_cast<double>(SignedPair(high, low)) / 1000);
 }
 QString FormatApparentEnergyFine(const TQuorvaPFormatInputs&, std::uint16_t high, std::uint16_t low)
 {
-    return ApparentEnergyFineText(SignedPair(high, low) / 1000);
+    return ApparentEnergyFineText(static_cast<double>(SignedPair(high, low)) / 1000);
 }
 
 // ---- Float pairs ----
@@ -746,6 +738,213 @@ QString FormatTwoDigits(int value)
 QString WordToBitText(int value)
 {
     return QStringLiteral("%1").arg(value & 0xFFFF, 16, 2, QLatin1Char('0'));
+}
+
+// ---- Words of the energy, log and information pages ----
+
+namespace {
+
+const char* const AlarmChannels[52] = { nullptr, "Frequency", "Volts AN", "Volts BN", "Volts CN", "Volts LN Average",
+    "Volts AB", "Volts BC", "Volts CA", "Volts LL Average", "I A", "I B", "I C", "---", "I N", "I Total", "I Average",
+    "Watt A", "Watt B", "Watt C", "Watt Total", "VAR A", "VAR B", "VAR C", "VAR Total", "VA A", "VA B", "VA C",
+    "VA Total", "Pwr Factor A", "Pwr Factor B", "Pwr Factor C", "Pwr Factor Total", "Unbalance V", "Unbalance I",
+    "Dmd Watt Total", "Dmd VAR Total", "Dmd VA Total", "Dmd I A", "Dmd I B", "Dmd I C", "Dmd I N", "THD Volts AN/AB",
+    "THD Volts BN/CA", "THD Volts CN/BC", "THD Volts Average", "THD I A", "THD I B", "THD I C", "THD I N",
+    "THD I Average", "Reverse Phase Sequence" };
+
+// Characters `from`.. (counted from 1) of an identification or module text.
+QString Chars(const QString& text, int from, int count)
+{
+    return text.mid(from - 1, count);
+}
+
+// "1" and "00" give "1.00": a dot after the first character of a version.
+QString Dotted(const QString& text)
+{
+    return text.isEmpty() ? text : text.left(1) + QLatin1Char('.') + text.mid(1);
+}
+
+// "20YY-MM-DD" of the six date characters from `from`.
+QString ReleaseDateAt(const QString& text, int from)
+{
+    return QStringLiteral("20") + Chars(text, from, 2) + QLatin1Char('-') + Chars(text, from + 2, 2) + QLatin1Char('-')
+        + Chars(text, from + 4, 2);
+}
+
+} // namespace
+
+QString StampDateText(std::uint16_t yearMonth, std::uint16_t dayHour)
+{
+    return QString::number(2000 + HighByte(yearMonth)) + QLatin1Char('-') + TwoDigits(LowByte(yearMonth))
+        + QLatin1Char('-') + TwoDigits(HighByte(dayHour));
+}
+
+QString StampTimeText(std::uint16_t dayHour, std::uint16_t minuteSecond)
+{
+    return TwoDigits(LowByte(dayHour)) + QLatin1Char(':') + TwoDigits(HighByte(minuteSecond)) + QLatin1Char(':')
+        + TwoDigits(LowByte(minuteSecond));
+}
+
+QString AlarmChannelText(int code)
+{
+    return code >= 1 && code <= 51 ? QString::fromLatin1(AlarmChannels[code]) : QString();
+}
+
+QString AlarmStateText(std::uint16_t word)
+{
+    return LowByte(word) == 0 ? QStringLiteral("In") : QStringLiteral("Out");
+}
+
+QString AlarmLimitText(std::uint16_t word)
+{
+    return QString::number(HighByte(word) + 1);
+}
+
+QString PQEventReasonText(std::uint16_t flags)
+{
+    struct TGroup {
+        const char* Name;
+        int FirstBit;
+        const char* Letters[3];
+    };
+    static constexpr TGroup Groups[] = {
+        { "Voltage Sag", 0, { "A", "B", "C" } },
+        { "Over-Current", 3, { "A", "B", "C" } },
+        { "Voltage Fail", 6, { "A", "B", "C" } },
+        { "Phase Seq. Error", 9, { "V", "I", nullptr } },
+    };
+    QString reason;
+    for (const TGroup& group : Groups) {
+        QStringList set;
+        for (int k = 0; k < 3 && group.Letters[k]; ++k)
+            if (flags >> (group.FirstBit + k) & 1)
+                set += QString::fromLatin1(group.Letters[k]);
+        if (set.isEmpty())
+            continue;
+        if (!reason.isEmpty())
+            reason += QStringLiteral("; ");
+        reason += QString::fromLatin1(group.Name) + QStringLiteral(" (") + set.join('/') + QLatin1Char(')');
+    }
+    return reason;
+}
+
+QString SoeInputText(std::uint16_t states, int input)
+{
+    return (states >> input & 1) ? QStringLiteral("ON") : QStringLiteral("OFF");
+}
+
+QString ClockText(const QList<std::uint16_t>& w)
+{
+    static const char* const Days[7] = { ", SUN", ", MON", ", TUE", ", WED", ", THU", ", FRI", ", SAT" };
+    QString text = QString::number(w[0]) + QLatin1Char('-') + TwoDigits(w[1]) + QLatin1Char('-') + TwoDigits(w[2])
+        + QLatin1Char(' ') + TwoDigits(w[3]) + QLatin1Char(':') + TwoDigits(w[4]) + QLatin1Char(':') + TwoDigits(w[5]);
+    if (w[6] < 7)
+        text += QLatin1String(Days[w[6]]);
+    return text;
+}
+
+QString OldClockText(const QList<std::uint16_t>& w)
+{
+    return QString::asprintf("%.4d-%.2d-%.2d %d:%.2d:%.2d", w[0], w[1], w[2], w[3], w[4], w[5]);
+}
+
+QString WiringCheckText(std::uint16_t word)
+{
+    static const std::pair<int, const char*> Faults[] = {
+        { 14, "V A lacked phase" },
+        { 13, "V B lacked phase" },
+        { 12, "V C lacked phase" },
+        { 10, "V A wired error" },
+        { 9, "V B wired error" },
+        { 8, "V C wired error" },
+        { 6, "I A reversed" },
+        { 5, "I B reversed" },
+        { 4, "I C reversed" },
+        { 2, "I A wired error" },
+        { 1, "I B wired error" },
+        { 0, "I C wired error" },
+    };
+    QString text;
+    for (const auto& [bit, fault] : Faults)
+        if (word >> bit & 1)
+            text += QLatin1String(fault) + QStringLiteral("\r\n");
+    return text.isEmpty() ? QStringLiteral("OK") : text;
+}
+
+QString ModelNameOf(const QString& id)
+{
+    static const std::pair<const char*, const char*> Codes[] = {
+        { "FA", "Quorva-P1" },
+        { "FB", "Quorva-P2" },
+        { "FC", "Quorva-P3" },
+        { "FD", "Quorva-P4" },
+        { "FE", "Quorva-P5" },
+        { "FL", "Quorva-P6" },
+    };
+    const QString code = id.left(2);
+    QString name = QStringLiteral("Unknown");
+    for (const auto& [c, n] : Codes)
+        if (code == QLatin1String(c))
+            name = QLatin1String(n);
+    if ((code == QLatin1String("FP") || code == QLatin1String("FU")) && id.size() >= 4) {
+        const QChar variant = id.at(3);
+        if (variant >= QLatin1Char('1') && variant <= QLatin1Char('6'))
+            name = QStringLiteral("Quorva-P") + variant;
+    }
+    return name;
+}
+
+bool Sealed(std::uint16_t word)
+{
+    return word == 10;
+}
+
+QString CurrentTariffText(std::uint16_t word)
+{
+    static const char* const Tariffs[4] = { "Sharp", "Peak", "Valley", "Normal" };
+    return word < 4 ? QString::fromLatin1(Tariffs[word]) : QString();
+}
+
+QString RunTimeText(std::int32_t value, int decimals)
+{
+    return QString::number(value / (decimals == 2 ? 100.0 : 10.0), 'f', decimals) + QStringLiteral(" Hours");
+}
+
+QString TemperatureText(std::uint16_t word)
+{
+    return QString::number(static_cast<std::int16_t>(word) / 10.0, 'f', 1) + QLatin1Char(' ') + DegreeCelsiusSign();
+}
+
+QString SystemFrequencyText(std::uint16_t word)
+{
+    return word == 1 ? QStringLiteral("60 Hz") : QStringLiteral("50 Hz");
+}
+
+TQuorvaPIdentificationTexts IdentificationTextsOf(const QList<std::uint16_t>& words)
+{
+    const QString id = RegisterCharsText(words, 0, 9);
+    return { PrintableText(Chars(id, 1, 4)), PrintableText(Chars(id, 5, 4)), PrintableText(Chars(id, 9, 4)),
+        ReleaseDateAt(id, 13), ModelNameOf(id) };
+}
+
+TQuorvaPModule ModuleOf(const QList<std::uint16_t>& words)
+{
+    const QString text = RegisterCharsText(words, 0, 7);
+    TQuorvaPModule module;
+    QString kind;
+    if (text.startsWith(QLatin1Char('E')))
+        kind = QStringLiteral("QEM-Net");
+    else if (text.startsWith(QLatin1Char('P')))
+        kind = QStringLiteral("QEM-Profi");
+    else
+        return module;
+    module.Known = true;
+    const QString code = PrintableText(Chars(text, 1, 2));
+    module.Type = code.isEmpty() ? code : code + QStringLiteral(" (") + kind + QLatin1Char(')');
+    module.Hardware = Dotted(PrintableText(Chars(text, 3, 3)));
+    module.Software = Dotted(PrintableText(Chars(text, 6, 3)));
+    module.ReleaseDate = ReleaseDateAt(text, 9);
+    return module;
 }
 
 } // namespace QuorvaP

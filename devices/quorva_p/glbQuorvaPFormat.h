@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDate>
+#include <QList>
 #include <QString>
 #include <cstdint>
 
@@ -155,6 +156,63 @@ void SetRadioPair(int value, QRadioButton& first, QRadioButton& second);
 int GetRadioPair(const QRadioButton& first, const QRadioButton& second);
 QString FormatTwoDigits(int value);
 QString WordToBitText(int value);
+
+// ---- Words of the energy, log and information pages ----
+// "YYYY-MM-DD" and "hh:mm:ss" of a demand time stamp (year - 2000 and month, day and hour,
+// minute and second, high byte first).
+QString StampDateText(std::uint16_t yearMonth, std::uint16_t dayHour);
+QString StampTimeText(std::uint16_t dayHour, std::uint16_t minuteSecond);
+// The channel name of an alarm parameter code (1-51); empty for a code without one.
+QString AlarmChannelText(int code);
+// An alarm record's state word: "In" when its low byte is 0, else "Out"; the limit (1 up) is its
+// high byte + 1.
+QString AlarmStateText(std::uint16_t word);
+QString AlarmLimitText(std::uint16_t word);
+// "Voltage Sag (A/C); Phase Seq. Error (V)" for the flags 0x0205; empty without a flag.
+QString PQEventReasonText(std::uint16_t flags);
+// Input `input` (0-3) of an SOE record's DI states: "ON" or "OFF".
+QString SoeInputText(std::uint16_t states, int input);
+// The 7-register device clock (year, month, day, hour, minute, second, weekday):
+// "2024-03-05 14:07:09, TUE"; a weekday outside 0-6 adds nothing.
+QString ClockText(const QList<std::uint16_t>& words);
+// The 6-register clock of the oldest P3 and P4: "2024-03-05 9:07:05", the hour without a leading 0.
+QString OldClockText(const QList<std::uint16_t>& words);
+// The wiring check (word 0 of block 0x22C0): one line per fault, "OK" without one.
+QString WiringCheckText(std::uint16_t word);
+// The model name of an identification text (two-letter code, and the fourth character of "FP"/"FU").
+QString ModelNameOf(const QString& identification);
+// The seals (10 sealed) and the current tariff (0-3 Sharp .. Normal, empty outside).
+bool Sealed(std::uint16_t word);
+QString CurrentTariffText(std::uint16_t word);
+// A run-time in 1/10 (decimals 1) or 1/100 (decimals 2) hours: "12.5 Hours".
+QString RunTimeText(std::int32_t value, int decimals);
+// The meter's temperature in tenths of a degree (signed): "-1.5 °C".
+QString TemperatureText(std::uint16_t word);
+// The default frequency: 1 is "60 Hz", anything else "50 Hz".
+QString SystemFrequencyText(std::uint16_t word);
+
+// The identification block (0xF000, 9 registers): device type, hardware and software versions,
+// printable characters only, the release date ("20YY-MM-DD") and the model name.
+struct TQuorvaPIdentificationTexts {
+    QString DeviceType;
+    QString Hardware;
+    QString Software;
+    QString ReleaseDate;
+    QString Model;
+};
+TQuorvaPIdentificationTexts IdentificationTextsOf(const QList<std::uint16_t>& words);
+
+// A module block (4 registers before "3.01", 7 from it): its type "NN (QEM-Net)" or "NN (QEM-Profi)"
+// by the first character ("E", "P"; anything else is no module: Known false), the versions
+// "1.00" and, from 7 registers, the release date.
+struct TQuorvaPModule {
+    bool Known = false;
+    QString Type;
+    QString Hardware;
+    QString Software;
+    QString ReleaseDate;
+};
+TQuorvaPModule ModuleOf(const QList<std::uint16_t>& words);
 
 } // namespace QuorvaP
 

@@ -1,6 +1,7 @@
 #include "glbQuorvaPReads.h"
 
 #include "frmDeviceLogic.h"
+#include "glbSettingsField.h"
 
 #include <initializer_list>
 
@@ -259,23 +260,19 @@ QString QuorvaPTakeCyclic(const QStringList& sequence, int& step, int pageIndex,
 
 QString QuorvaPClockWrite(const QDateTime& now, const QString& firmware, int modelIndex)
 {
-    const QDate date = now.date();
-    const QTime time = now.time();
-    QString command;
-    bool weekday = true;
-    if (FirmwareFrom(firmware, "3.01")) {
-        command = QStringLiteral("01,10,22,80,00,07,0E");
-    } else if (FirmwareFrom(firmware, "2.01") || modelIndex == 2) {
-        command = QStringLiteral("01,10,01,84,00,07,0E");
-    } else {
-        command = QStringLiteral("01,10,01,84,00,06,0C");
-        weekday = false;
-    }
+    if (FirmwareFrom(firmware, "3.01"))
+        return QuorvaPClockWriteAt(0x2280, now.date(), now.time(), true);
+    return QuorvaPClockWriteAt(0x0184, now.date(), now.time(), FirmwareFrom(firmware, "2.01") || modelIndex == 2);
+}
+
+QString QuorvaPClockWriteAt(std::uint16_t start, const QDate& date, const QTime& time, bool weekday)
+{
+    QList<std::uint16_t> words;
     for (int value : { date.year(), date.month(), date.day(), time.hour(), time.minute(), time.second() })
-        command += WordHexFields(static_cast<std::uint16_t>(value));
+        words += static_cast<std::uint16_t>(value);
     if (weekday)
-        command += WordHexFields(static_cast<std::uint16_t>(date.dayOfWeek() % 7)); // Qt: 7 is Sunday
-    return command;
+        words += static_cast<std::uint16_t>(date.dayOfWeek() % 7); // Qt: 7 is Sunday
+    return RegisterWriteRequest(start, words);
 }
 
 QStringList QuorvaPFirstReads(const QString& firmware, int detectedModel)

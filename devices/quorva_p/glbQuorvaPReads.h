@@ -41,6 +41,9 @@ QString QuorvaPTakeCyclic(const QStringList& sequence, int& step, int pageIndex,
 // The clock write: year, month, day, hour, minute, second and, in the 7-register form, the
 // weekday (0 Sunday).
 QString QuorvaPClockWrite(const QDateTime& now, const QString& firmware, int modelIndex);
+// The clock write of a picked date and time to the clock block at `start` (0x0184 of the older map,
+// 0x2280 of the newer): 7 registers with the weekday, or 6 without.
+QString QuorvaPClockWriteAt(std::uint16_t start, const QDate& date, const QTime& time, bool weekday);
 
 // Reads put on the priority queue after a known identification, in order.
 QStringList QuorvaPFirstReads(const QString& firmware, int detectedModel);

@@ -4,6 +4,7 @@
 #include "glbMain.h"
 #include "glbNetModule.h"
 #include "glbQuorvaPDecode.h"
+#include "glbRegisterWords.h"
 #include "glbTransformerRatio.h"
 
 #include <algorithm>
@@ -105,6 +106,11 @@ QString Write(std::uint16_t start, const QList<std::uint16_t>& words)
 QString Read(std::uint16_t start, std::uint16_t count)
 {
     return RegisterReadRequest(start, count);
+}
+
+QString CommandWrite(std::uint16_t reg)
+{
+    return Write(reg, { 0x000A });
 }
 
 } // namespace
@@ -437,6 +443,94 @@ QStringList NetModuleRestartRequests(const QString& firmware, bool defaults)
     if (defaults)
         r << Read(gen3 ? 0x1C03 : 0x2002, 0x0D);
     return r;
+}
+
+QStringList PasswordRequests(std::uint16_t password, const QString& firmware, int modelIndex)
+{
+    if (FirmwareFrom(firmware, "3.01"))
+        return { Write(0x1000, { password }), Read(0x1000, 0x2D) };
+    // The read-back is the General block as the model and firmware hold it.
+    std::uint16_t readBack = 0x13;
+    if (FirmwareFrom(firmware, "2.01") || modelIndex == 2)
+        readBack = 0x14;
+    else if (modelIndex <= 1)
+        readBack = 0x0D;
+    return { Write(0x0100, { password }), Read(0x0100, readBack) };
+}
+
+QStringList DICounterClearRequests(bool newMap)
+{
+    return newMap ? QStringList { CommandWrite(0x1902), Read(0x2160, 8) }
+                  : QStringList { CommandWrite(0x03D2), Read(0x03A0, 8) };
+}
+
+QString RelayWrite(int relay, bool on)
+{
+    return CoilWriteRequest(static_cast<std::uint16_t>(relay - 1), on);
+}
+
+QString DemandResetWrite()
+{
+    return CommandWrite(0x1018);
+}
+
+QString EnergyResetWrite(bool newMap)
+{
+    return Write(newMap ? 0x1019 : 0x010E, { 0x0001, 0x000A });
+}
+
+QString EnergyPresetWrite(std::uint16_t reg, std::uint32_t value)
+{
+    return LongWriteRequest(reg, value);
+}
+
+QString RealTimeEnergyPresetWrite(bool newMap, bool perPhase, int tag, std::uint32_t value)
+{
+    const int base = newMap ? (perPhase ? 0x20B0 : 0x2080) : (perPhase ? 0x0160 : 0);
+    return EnergyPresetWrite(static_cast<std::uint16_t>(base + tag), value);
+}
+
+QStringList TouEnergyPresetRequests(bool priorMonth, int tag, std::uint32_t value)
+{
+    const std::uint16_t block = priorMonth ? 0x0232 : 0x0200;
+    return { EnergyPresetWrite(static_cast<std::uint16_t>(block + tag), value), Read(block, 0x32) };
+}
+
+QStringList TouDemandClearRequests(bool newMap, int tariff)
+{
+    if (newMap)
+        return { CommandWrite(static_cast<std::uint16_t>(0x101F + tariff)) };
+    return { CommandWrite(static_cast<std::uint16_t>(0x0114 + tariff)), Read(0x0500, 0x78) };
+}
+
+QString MaxMinResetWrite(bool newMap)
+{
+    return CommandWrite(newMap ? 0x1024 : 0x010D);
+}
+
+QString AlarmLogClearWrite()
+{
+    return CommandWrite(0x1911);
+}
+
+QString PQEventLogClearWrite()
+{
+    return CommandWrite(0x1086);
+}
+
+QString DeviceRunTimeResetWrite(bool newMap)
+{
+    return CommandWrite(newMap ? 0x101D : 0x0110);
+}
+
+QString LoadRunTimeResetWrite(bool newMap)
+{
+    return CommandWrite(newMap ? 0x101C : 0x0111);
+}
+
+QString TotalRunTimeResetWrite()
+{
+    return CommandWrite(0x101B);
 }
 
 std::uint8_t AddressAfterWrite(const QString& request, std::uint8_t current)

@@ -69,6 +69,44 @@ QStringList NetModule2Requests(const TQuorvaPNetModule2Settings& n, const QStrin
 // the address block is read back).
 QStringList NetModuleRestartRequests(const QString& firmware, bool defaults);
 
+// ---- Commands of the reading pages ----
+// `newMap`: the register map from firmware "3.01"; the older one below it. A command word of 10
+// (0x0A) to its register starts a reset or clear on the meter.
+
+// The password write (0-9999) and the read-back of the General block of the firmware's register
+// map and model.
+QStringList PasswordRequests(std::uint16_t password, const QString& firmware, int modelIndex);
+// The DI counters cleared (0x1902, before "3.01" 0x03D2) and read back.
+QStringList DICounterClearRequests(bool newMap);
+// Relay `relay` (1 or 2) switched on or off.
+QString RelayWrite(int relay, bool on);
+// The demand registers reset (0x1018, the newer map only).
+QString DemandResetWrite();
+// Every energy reset: 1 and 10 to 0x1019 (before "3.01" to 0x010E).
+QString EnergyResetWrite(bool newMap);
+// An energy register pair at `reg` preset to `value` (tenths or thousandths, as its page takes it).
+QString EnergyPresetWrite(std::uint16_t reg, std::uint32_t value);
+// A real-time energy preset by its label's Tag: the offset of a total (from 0x2080) or of a per-phase
+// value (from 0x20B0); before "3.01" a total's Tag is its register and a per-phase value's the offset
+// from 0x0160.
+QString RealTimeEnergyPresetWrite(bool newMap, bool perPhase, int tag, std::uint32_t value);
+// A TOU energy preset before "3.01" at the offset `tag` of the current (0x0200) or prior month's
+// (0x0232) block, and that block read back.
+QStringList TouEnergyPresetRequests(bool priorMonth, int tag, std::uint32_t value);
+// The demand of tariff 0-4 (Sharp .. Total) cleared: 0x101F up, before "3.01" 0x0114 up with the
+// demand block read back.
+QStringList TouDemandClearRequests(bool newMap, int tariff);
+// The max and min values and peak demands reset (0x1024, before "3.01" 0x010D).
+QString MaxMinResetWrite(bool newMap);
+// The alarm log (0x1911) and the PQ event log (0x1086) cleared.
+QString AlarmLogClearWrite();
+QString PQEventLogClearWrite();
+// The run-times reset: the device's (0x101D, before "3.01" 0x0110), the load's (0x101C, before
+// 0x0111) and the device's total (0x101B, the newer map only).
+QString DeviceRunTimeResetWrite(bool newMap);
+QString LoadRunTimeResetWrite(bool newMap);
+QString TotalRunTimeResetWrite();
+
 // The address the device answers at once the meter acknowledged `request` (the text as sent):
 // a General write carries its new address in its data (word 1 of the writes at 0x0100 of 12, 13
 // or 20 registers and of the write at 0x1000 of 4). Every other write, the password write of one

@@ -4,6 +4,8 @@
 #include "frmQP5_ChangePassword.h"
 #include "frmQP_MeterInfo.h"
 #include "frmQuorvaP5.h"
+#include "glbQuorvaPFormat.h"
+#include "glbQuorvaPWrites.h"
 
 #include <QDateEdit>
 #include <QLabel>
@@ -65,6 +67,22 @@ TEST_F(QuorvaPInfoPage, NewerPageShowsIdentificationClockAndRunTimes)
     Feed(0x2280, QVector<std::uint16_t>(12, 1));
     EXPECT_EQ(Text("LabelDeviceTime"), "2024-12-31 23:59:58") << "a short block is not the block";
 
+    // The texts of the serial number and the manufacturer block end at their first zero byte.
+    QVector<std::uint16_t> serial(16, 0);
+    serial[0] = 0x534E; // "SN"
+    serial[1] = 0x3100; // "1", then the end
+    serial[2] = 0x3939;
+    Feed(0xF040, serial);
+    EXPECT_EQ(Text("LabelSerialNo"), "SN1");
+    QVector<std::uint16_t> maker(40, 0x4141);
+    maker[15] = 0x4100; // "A" ends the manufacturer, the model and options run to their last register
+    maker[16] = 0x4D4D;
+    maker[32] = 0x4F4F;
+    Feed(0xF068, maker);
+    EXPECT_EQ(Text("LabelManufacturer"), QString(31, QLatin1Char('A')));
+    EXPECT_EQ(Text("LabelModel"), QStringLiteral("MM") + QString(30, QLatin1Char('A')));
+    EXPECT_EQ(Text("LabelOptions"), QStringLiteral("OO") + QString(14, QLatin1Char('A')));
+
     auto* memo = Child<QPlainTextEdit>("MemoWiringCheck");
     Feed(0x22C0, { 0, 10, 1 });
     EXPECT_EQ(memo->toPlainText(), "OK");
@@ -75,7 +93,7 @@ TEST_F(QuorvaPInfoPage, NewerPageShowsIdentificationClockAndRunTimes)
     EXPECT_EQ(memo->toPlainText(), "V A lacked phase\nI C wired error\n") << "bits 3, 7, 11 and 15 not shown";
     EXPECT_EQ(Text("LabelSealStatus"), "Open");
     EXPECT_EQ(Text("LabelCurrentTariff"), "");
-    EXPECT_EQ(QuorvaPWiringCheckText(0x4001), "V A lacked phase\r\nI C wired error\r\n");
+    EXPECT_EQ(QuorvaP::WiringCheckText(0x4001), "V A lacked phase\r\nI C wired error\r\n");
 
     // A module the page does not know shows dashes.
     Feed(0xF010, { 0x5831, 0x3030, 0x3130, 0x3032, 0x3430, 0x3330, 0x3530 });
@@ -98,7 +116,7 @@ TEST_F(QuorvaPInfoPage, ModelNamesFromTheIdentification)
         { "FX01", "Unknown" },
     };
     for (const auto& [id, name] : cases)
-        EXPECT_EQ(QuorvaPModelName(QString::fromLatin1(id)), name) << id;
+        EXPECT_EQ(QuorvaP::ModelNameOf(QString::fromLatin1(id)), name) << id;
 }
 
 TEST_F(QuorvaPInfoPage, OlderPagesShowTheClockRowsOfTheirModel)
@@ -252,12 +270,12 @@ TEST_F(QuorvaPInfoPage, ChangePasswordChecksTheOldOneAndKeepsTheAddress)
 TEST(QuorvaPPassword, ReadBackFollowsFirmwareAndModel)
 {
     EXPECT_EQ(
-        QuorvaPPasswordRequests(7, "3.01", 0), (QStringList { "01,10,10,00,00,01,02,00,07", "01,03,10,00,00,2D" }));
+        QuorvaP::PasswordRequests(7, "3.01", 0), (QStringList { "01,10,10,00,00,01,02,00,07", "01,03,10,00,00,2D" }));
     EXPECT_EQ(
-        QuorvaPPasswordRequests(7, "2.01", 0), (QStringList { "01,10,01,00,00,01,02,00,07", "01,03,01,00,00,14" }));
-    EXPECT_EQ(QuorvaPPasswordRequests(7, "2.00", 1).at(1), "01,03,01,00,00,0D");
-    EXPECT_EQ(QuorvaPPasswordRequests(7, "2.00", 2).at(1), "01,03,01,00,00,14");
-    EXPECT_EQ(QuorvaPPasswordRequests(7, "2.00", 3).at(1), "01,03,01,00,00,13");
+        QuorvaP::PasswordRequests(7, "2.01", 0), (QStringList { "01,10,01,00,00,01,02,00,07", "01,03,01,00,00,14" }));
+    EXPECT_EQ(QuorvaP::PasswordRequests(7, "2.00", 1).at(1), "01,03,01,00,00,0D");
+    EXPECT_EQ(QuorvaP::PasswordRequests(7, "2.00", 2).at(1), "01,03,01,00,00,14");
+    EXPECT_EQ(QuorvaP::PasswordRequests(7, "2.00", 3).at(1), "01,03,01,00,00,13");
 }
 
 } // namespace

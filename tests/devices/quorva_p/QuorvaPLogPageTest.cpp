@@ -2,6 +2,7 @@
 #include "ShellOpen.h"
 #include "Workbook.h"
 #include "frmQP_Logs.h"
+#include "glbQuorvaPFormat.h"
 
 #include <QDialog>
 #include <QFile>
@@ -209,7 +210,7 @@ TEST_F(QuorvaPLogPage, PQEventReasonsAndClear)
     for (const Case& c :
         { Case { 0x0205, "Voltage Sag (A/C); Phase Seq. Error (V)" }, Case { 0, "" }, Case { 0xF800, "" },
             Case { 0x0038, "Over-Current (A/B/C)" }, Case { 0x0640, "Voltage Fail (A); Phase Seq. Error (V/I)" } })
-        EXPECT_EQ(TFrameQP9_PQEvent::PQEventReason(c.Flags), c.Reason) << c.Flags;
+        EXPECT_EQ(QuorvaP::PQEventReasonText(c.Flags), c.Reason) << c.Flags;
 
     OpenPage(2, "3.01", "PQ Event Log", false);
     QList<std::uint16_t> words(80, 0);
