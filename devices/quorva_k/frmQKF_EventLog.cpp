@@ -149,9 +149,7 @@ void TFrameQKF_EventLog::ShowRegisterReply(std::uint16_t start, const QList<std:
 
 void TFrameQKF_EventLog::RequestWindow(int first, int count)
 {
-    Form().QueueRequests(
-        { QuorvaKWriteRequest(0x8CFE, { static_cast<std::uint16_t>(first), static_cast<std::uint16_t>(count) }),
-            QString::fromLatin1(EventWindowRead) });
+    Form().QueueRequests(QuorvaKEventWindowRequests(first, count));
 }
 
 void TFrameQKF_EventLog::ShowEvents(std::uint16_t, const QList<std::uint16_t>& words)
@@ -270,7 +268,7 @@ void TFrameQKF_EventLog::ComboDataCountChange()
 void TFrameQKF_EventLog::ButtonClearLogClick()
 {
     if (Confirmed(QString::fromLatin1(ClearEventLogQuestion)))
-        Form().QueueRequests({ QString::fromLatin1(ClearEventLogWrite) });
+        Form().QueueRequests({ QuorvaKClearEventLogWrite() });
 }
 
 void TFrameQKF_EventLog::UpdatePageEnabling(bool running)

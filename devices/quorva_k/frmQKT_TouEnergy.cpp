@@ -65,11 +65,6 @@ QLabel* HeaderLabel(QWidget* parent, const QString& text)
     return label;
 }
 
-QString ReadBack(std::uint16_t block)
-{
-    return QuorvaKRead(block, block == 0x7200 ? 0x34 : 0x32);
-}
-
 } // namespace
 
 bool QuorvaKTouIncremental(const QString& firmware)
@@ -269,7 +264,7 @@ void TFrameQKTouEnergyPage::Preset(QLabel* label, std::uint16_t block)
         return;
     }
     Form().CommandQueue.append(request);
-    Form().CommandQueue.append(ReadBack(block));
+    Form().CommandQueue.append(QuorvaKTouEnergyRead(block));
 }
 
 void TFrameQKTouEnergyPage::ButtonClearClick(int tariff)
@@ -277,9 +272,7 @@ void TFrameQKTouEnergyPage::ButtonClearClick(int tariff)
     static const char* const Names[5] = { "sharp", "peak", "valley", "normal", "total" };
     if (!Confirmed(QStringLiteral("Are you sure you want to reset the %1 demand?").arg(QLatin1String(Names[tariff]))))
         return;
-    Form().CommandQueue.append(QStringLiteral("01,10") + WordHexFields(static_cast<std::uint16_t>(0x103A + tariff))
-        + QStringLiteral(",00,01,02,00,0A"));
-    Form().CommandQueue.append(QStringLiteral("01,03,75,00,00,60"));
+    Form().CommandQueue.append(QuorvaKTouDemandResetRequests(tariff));
 }
 
 QList<QStringList> TFrameQKTouEnergyPage::ExportRows() const

@@ -6,6 +6,7 @@
 #include "frmQuorvaK.h"
 #include "frmQuorvaKForm.h"
 #include "glbQuorvaKReads.h"
+#include "glbQuorvaKWrites.h"
 
 #include <QFrame>
 #include <QGridLayout>
@@ -208,5 +209,5 @@ void TFrameQK_Base::ButtonResetDemandClick()
 {
     // No read-back: the demands change with the next cyclic read.
     if (Confirmed(QString::fromLatin1(cstQuorvaK::ResetDemandQuestion)))
-        Form().QueueRequests({ QString::fromLatin1(cstQuorvaK::ResetDemandWrite) });
+        Form().QueueRequests({ QuorvaKResetDemandWrite() });
 }

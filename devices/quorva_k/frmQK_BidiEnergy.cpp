@@ -5,6 +5,7 @@
 #include "frmQuorvaKForm.h"
 #include "glbMain.h"
 #include "glbQuorvaKFormat.h"
+#include "glbQuorvaKWrites.h"
 
 #include <QFrame>
 #include <QGridLayout>
@@ -113,10 +114,8 @@ void TFrameQK_BidiEnergy::ShowPointer(std::uint16_t, const QList<std::uint16_t>&
     findChild<QLabel*>(QStringLiteral("LabelBidiEnergyPointer"))->setText(QString::number(newest));
     const int rows = ListViewBidiEnergy->topLevelItemCount();
     if (rows < newest) {
-        // The window that begins at the next record, then its read.
-        Form().CommandQueue.append(
-            QStringLiteral("01,10,6D,00,00,01,02") + WordHexFields(static_cast<std::uint16_t>(rows + 1)));
-        Form().CommandQueue.append(QStringLiteral("01,03,6D,00,00,58"));
+        // The window that begins at the next record.
+        Form().CommandQueue.append(QuorvaKBidiWindowRequests(rows + 1));
     } else if (newest == 0 && rows > 0) {
         ListViewBidiEnergy->clear(); // the log was cleared on the meter
     }
@@ -153,11 +152,11 @@ void TFrameQK_BidiEnergy::UpdatePageEnabling(bool running)
 void TFrameQK_BidiEnergy::ButtonClearBidiEnergyClick()
 {
     if (Confirmed(QStringLiteral("Are you sure you want to reset bi-directional energy?")))
-        Form().CommandQueue.append(QStringLiteral("01,10,16,86,00,01,02,00,01"));
+        Form().CommandQueue.append(QuorvaKResetBidiEnergyWrite());
 }
 
 void TFrameQK_BidiEnergy::ButtonClearBidiEnergyLogClick()
 {
     if (Confirmed(QStringLiteral("Are you sure you want to clear all of the bi-directional energy switching record?")))
-        Form().CommandQueue.append(QStringLiteral("01,10,16,87,00,01,02,00,01"));
+        Form().CommandQueue.append(QuorvaKClearBidiSwitchingLogWrite());
 }

@@ -251,5 +251,5 @@ void TFrameQK_Energy::Preset(QLabel* label, std::uint16_t address)
 void TFrameQK_Energy::ButtonClearEnergyClick()
 {
     if (Confirmed(QStringLiteral("Are you sure you want to reset energy?")))
-        Form().CommandQueue.append(QStringLiteral("01,10,10,16,00,01,02,00,01"));
+        Form().CommandQueue.append(QuorvaKResetEnergyWrite());
 }

@@ -2,6 +2,7 @@
 
 #include "frmQuorvaKForm.h"
 #include "glbQuorvaKFormat.h"
+#include "glbQuorvaKWrites.h"
 
 #include <QFrame>
 #include <QGridLayout>
@@ -242,8 +243,5 @@ void TFrameQK_IOModules::SwitchRelay(const TQKRelayRow& relay)
     if (!Confirmed(question))
         return;
     TFormQuorvaKForm& form = Form();
-    form.CommandQueue << QStringLiteral("01,05") + WordHexFields(static_cast<std::uint16_t>(relay.Coil))
-            + (on ? QStringLiteral(",00,00") : QStringLiteral(",FF,00"))
-                      << (FirmwareFrom(form.FirmwareVersion, "A.01") ? QStringLiteral("01,01,00,00,00,0A")
-                                                                     : QStringLiteral("01,01,00,00,00,08"));
+    form.CommandQueue << QuorvaKRelayRequests(relay.Coil, !on, form.FirmwareVersion);
 }

@@ -9,6 +9,7 @@
 #include "frmQuorvaK.h"
 #include "frmQuorvaKForm.h"
 #include "glbMain.h"
+#include "glbQuorvaKWrites.h"
 
 #include <QComboBox>
 #include <QFrame>
@@ -294,8 +295,7 @@ void TFrameQK_PulseInputSettings::ButtonResetDICountersClick()
                                  .replace(QLatin1String("%s"), ComboDIModule->currentText());
     if (!Confirmed(question))
         return;
-    const auto code = static_cast<std::uint16_t>(ComboDIModule->currentIndex() + 1);
-    Form().CommandQueue << QStringLiteral("01,10,10,1C,00,01,02") + WordHexFields(code);
+    Form().CommandQueue << QuorvaKResetDICountersWrite(ComboDIModule->currentIndex());
 }
 
 // ---- Analog Input ----

@@ -7,6 +7,7 @@
 #include "glbQuorvaKAlarms.h"
 #include "glbQuorvaKFormat.h"
 #include "glbQuorvaKReads.h"
+#include "glbQuorvaKWrites.h"
 
 #include "WrapRow.h"
 #include <QGridLayout>
@@ -210,7 +211,7 @@ void TFrameQK_MaxMin::UpdatePageEnabling(bool running)
 void TFrameQK_MaxMin::ButtonClearMaxMinClick()
 {
     if (Confirmed(QString::fromLatin1(ResetMaxMinQuestion)))
-        Form().QueueRequests({ QString::fromLatin1(ResetMaxMinWrite) });
+        Form().QueueRequests({ QuorvaKResetMaxMinWrite() });
 }
 
 // ---- TFrameQK_SOE ----
@@ -343,10 +344,5 @@ void TFrameQK_Alarm::ButtonClearAlarmFlagClick()
 {
     if (!Confirmed(QString::fromLatin1(ResetAlarmLogQuestion)))
         return;
-    QString reset = QString::fromLatin1(ResetAlarmLogWrite);
-    if (!FirmwareFrom(Form().FirmwareVersion, "3.01")) {
-        // Below "3.01" the sixteen record flags are cleared one register each.
-        reset = QuorvaKWriteRequest(0x101E, QList<std::uint16_t>(16, 0));
-    }
-    Form().QueueRequests({ reset, QString::fromLatin1(StatusBlockRead) });
+    Form().QueueRequests(QuorvaKResetAlarmLogRequests(Form().FirmwareVersion));
 }

@@ -158,8 +158,8 @@ void TFrameQK_MeterInfo::ShowIdentification(std::uint16_t, const QList<std::uint
             + text.mid(16, 2));
     const QString& firmware = form.FirmwareVersion;
     // These firmware lines name the device in block F050.
-    if (FirmwareFrom(firmware, "3.15") && !(FirmwareFrom(firmware, "3.20") && !FirmwareFrom(firmware, "3.30")))
-        form.CommandQueue += QuorvaKRead(0xF050, 0x10);
+    if (QuorvaKHasDeviceNameBlock(firmware))
+        form.CommandQueue += QuorvaKDeviceNameRead();
     else
         findChild<QLabel*>(QStringLiteral("LabelDevName"))
             ->setText(form.ModelCodeText + QStringLiteral(" (") + QuorvaKModelName(text) + QLatin1Char(')'));

@@ -6,6 +6,7 @@
 #include "frmQuorvaK.h"
 #include "frmQuorvaKForm.h"
 #include "glbMain.h"
+#include "glbQuorvaKNetModule.h"
 #include "glbQuorvaKReads.h"
 #include "glbQuorvaKWrites.h"
 
@@ -222,7 +223,7 @@ void TFrameQK_SystemStatus::ButtonCaliClockClick()
 void TFrameQK_SystemStatus::ButtonClearRunTimeClick()
 {
     if (Confirmed(QString::fromLatin1(ResetRunTimeQuestion)))
-        Form().QueueRequests({ QString::fromLatin1(ResetRunTimeWrite) });
+        Form().QueueRequests({ QuorvaKResetRunTimeWrite() });
 }
 
 void TFrameQK_SystemStatus::ButtonResetDICountersClick()
@@ -232,11 +233,11 @@ void TFrameQK_SystemStatus::ButtonResetDICountersClick()
         return;
     if (Confirmed(
             QString::fromLatin1(ResetDICountersQuestion).replace(QLatin1String("%s"), ComboDIModule->currentText())))
-        Form().QueueRequests({ "01,10,10,1C,00,01,02" + WordHexFields(static_cast<std::uint16_t>(module + 1)) });
+        Form().QueueRequests({ QuorvaKResetDICountersWrite(module) });
 }
 
 void TFrameQK_SystemStatus::ButtonRestartNetModuleClick()
 {
     if (Confirmed(QString::fromLatin1(RestartNetModuleQuestion)))
-        Form().QueueRequests({ QString::fromLatin1(RestartNetModuleWrite) });
+        Form().QueueRequests({ QString::fromLatin1(QuorvaKNetModuleRestart) });
 }
