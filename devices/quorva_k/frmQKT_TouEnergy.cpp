@@ -33,6 +33,9 @@ const char* const EnergyNames[5] = { "LabelEp_pos_", "LabelEp_neg_", "Eq_L_", "E
 const TQuorvaKEnergyKind EnergyKinds[5] = { TQuorvaKEnergyKind::Active, TQuorvaKEnergyKind::Active,
     TQuorvaKEnergyKind::Reactive, TQuorvaKEnergyKind::Reactive, TQuorvaKEnergyKind::Apparent };
 const char* const DemandRows[8] = { "Watt (imp)", "Watt (exp)", "VAR (imp)", "VAR (exp)", "VA", "I A ", "I B", "I C" };
+using V = TQuorvaKValueKind;
+const V DemandKinds[8] = { V::ActivePower, V::ActivePower, V::ReactivePower, V::ReactivePower, V::ApparentPower,
+    V::Current, V::Current, V::Current };
 
 // The value label name of a demand row in a tariff's column; "Date" or "Time" for its stamps.
 QString DemandName(int k, int t, const QString& stamp)
@@ -211,17 +214,7 @@ void TFrameQKTouEnergyPage::ShowDemands(const QList<std::uint16_t>& words, int f
     for (int r = 0; r < records; ++r) {
         const int t = firstTariff + r / 8;
         const int k = r % 8;
-        const int raw = words[4 * r];
-        QString value;
-        if (k <= 1)
-            value = FormatActivePower(in, raw);
-        else if (k <= 3)
-            value = FormatReactivePower(in, raw);
-        else if (k == 4)
-            value = FormatApparentPower(in, raw);
-        else
-            value = FormatCurrent(in, raw);
-        DemandValues[8 * t + k]->setText(value);
+        DemandValues[8 * t + k]->setText(FormatQuorvaKValue(in, DemandKinds[k], words[4 * r]));
         if (auto* date = GroupBox3->findChild<QLabel*>(DemandName(k, t, QStringLiteral("Date"))))
             date->setText(FormatPackedDate(words[4 * r + 1], words[4 * r + 2]));
         if (auto* time = GroupBox3->findChild<QLabel*>(DemandName(k, t, QStringLiteral("Time"))))

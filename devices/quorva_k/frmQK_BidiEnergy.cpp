@@ -28,20 +28,6 @@ const char* const EnergyCaptions[6] = { "Energy 1 (To Grid)", "Energy 1 (To Gene
 
 } // namespace
 
-QString QuorvaKSwitchingModeText(int mode)
-{
-    // Modes run through the modules' inputs in the order 11, 21, 31, 12, 22, 32.
-    struct TRange {
-        int First, Last, Offset;
-    };
-    static const TRange Ranges[]
-        = { { 1, 6, 110 }, { 7, 10, 204 }, { 11, 14, 300 }, { 15, 20, 106 }, { 21, 24, 200 }, { 25, 28, 296 } };
-    for (const TRange& r : Ranges)
-        if (mode >= r.First && mode <= r.Last)
-            return QStringLiteral("DI %1 Control").arg(mode + r.Offset);
-    return QStringLiteral("Comm. Control");
-}
-
 TFrameQK_BidiEnergy::TFrameQK_BidiEnergy(TFormQuorvaK& owner)
     : TFrameQuorvaKPage(owner)
 {
@@ -133,8 +119,7 @@ void TFrameQK_BidiEnergy::ShowWindow(std::uint16_t, const QList<std::uint16_t>& 
     for (int i = 0; i < count; ++i) {
         const int r = 3 + RecordWords * i;
         QStringList row { QString::number(first + i), PackedDateTimeText(words[r], words[r + 1], words[r + 2]),
-            QuorvaKSwitchingModeText(words[r + 3]),
-            QString::fromLatin1(cstQuorvaK::BidiDirectionTexts[words[r + 4] == 1 ? 1 : 0]) };
+            QuorvaKSwitchingModeText(words[r + 3]), QuorvaKBidiDirectionText(words[r + 4]) };
         for (int k = 0; k < 6; ++k)
             row += FormatBidiEnergy(in, EnergyCode(k / 2), resolution, words[r + 5 + 2 * k], words[r + 6 + 2 * k]);
         auto* item = new QTreeWidgetItem(ListViewBidiEnergy, row);

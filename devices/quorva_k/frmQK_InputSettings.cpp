@@ -9,6 +9,7 @@
 #include "frmQuorvaK.h"
 #include "frmQuorvaKForm.h"
 #include "glbMain.h"
+#include "glbQuorvaKFormat.h"
 #include "glbQuorvaKWrites.h"
 
 #include <QComboBox>
@@ -274,15 +275,8 @@ void TFrameQK_PulseInputSettings::UpdateModuleDependents()
 void TFrameQK_PulseInputSettings::UpdateRows()
 {
     const TFormQuorvaKForm& form = Form();
-    // Masks of modules 11, 21, 31, 12, 22, 32: the modules in input order.
-    static constexpr int FirstInput[6] = { 0, 6, 10, 14, 20, 24 };
     for (int k = 0; k < 28; ++k) {
-        int module = 5;
-        while (k < FirstInput[module])
-            --module;
-        const bool counter
-            = (form.IOModuleReport.DiCounterMasks[static_cast<std::size_t>(module)] >> (k - FirstInput[module]) & 1)
-            != 0;
+        const bool counter = QuorvaKDiCounts(form.IOModuleReport.DiCounterMasks, k);
         TRow& row = Rows[static_cast<std::size_t>(k)];
         row.Type->setText(counter ? QStringLiteral("Counter") : QStringLiteral("State"));
         SetRowEnabled(row, counter && form.ModulePresent[static_cast<std::size_t>(QuorvaKPulseInputModule(k))]);
