@@ -87,7 +87,6 @@ inline constexpr const char* OverLimitText = "Parameters are over limit. Writing
 inline constexpr const char* DataLogBeingReadText
     = "The data log is being read. Please stop reading first if you want to go to other page!";
 inline constexpr const char* ResetDemandQuestion = "Are you sure you want to reset demand registers?";
-inline constexpr const char* ResetDemandWrite = "01,10,10,0F,00,01,02,00,01";
 
 // ---- Settings writes ----
 
@@ -117,19 +116,12 @@ inline constexpr const char* SetClockQuestion = "Are you sure you want to set de
 inline constexpr const char* ResetRunTimeQuestion = "Are you sure you want to reset Device Run-Time?";
 inline constexpr const char* ResetDICountersQuestion = "Are you sure you want to reset DI Counters of %s module?";
 inline constexpr const char* RestartNetModuleQuestion = "Are you sure you want to restart QEM-Net module?";
-inline constexpr const char* ResetRunTimeWrite = "01,10,10,11,00,01,02,00,01";
-inline constexpr const char* RestartNetModuleWrite = "01,10,10,1A,00,01,02,00,01";
 
 // Alarms and the meter's logs.
 inline constexpr const char* AlarmFieldName = "Alarm #%1 %2";
 inline constexpr const char* ResetMaxMinQuestion = "Are you sure you want to reset maximum and minimum registers?";
 inline constexpr const char* ResetAlarmLogQuestion = "Are you sure you want to reset all Alarm Log flags?";
 inline constexpr const char* ClearEventLogQuestion = "Are you sure you want to clear all of the event record?";
-inline constexpr const char* ResetMaxMinWrite = "01,10,10,10,00,01,02,00,0A";
-inline constexpr const char* ResetAlarmLogWrite = "01,10,10,21,00,01,02,00,0A";
-inline constexpr const char* StatusBlockRead = "01,03,10,2E,00,0A";
-inline constexpr const char* ClearEventLogWrite = "01,10,80,0F,00,01,02,00,55";
-inline constexpr const char* EventWindowRead = "01,03,8C,FD,00,53";
 inline constexpr const char* EventReadFailedText
     = "The meter did not answer a window of the event log. Reading stopped.";
 

@@ -7,6 +7,7 @@
 #include "frmQuorvaK.h"
 #include "frmQuorvaKForm.h"
 #include "glbMain.h"
+#include "glbRegisterWords.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -175,11 +176,12 @@ void TFrameQKD_DataLogPage::ShowWindow(std::uint16_t start, const QList<std::uin
     TFormQuorvaKForm& form = Form();
     const int first = start == 0x6400 ? 3 : 0;
     const int last = start == 0x6400 ? 3 : 2;
-    const int status = words[1] & 0xFF;
+    const TDataLogWindowHead head = DataLogWindowHeadOf(words);
+    const int status = head.MemoryStatus;
     for (int log = first; log <= last; ++log) {
         TQuorvaKDataLogReadState& s = form.DataLogReadState[static_cast<std::size_t>(log)];
         s.MemoryStatus = status;
-        s.RecordsPerWindow = words[1] >> 8;
+        s.RecordsPerWindow = head.RecordsPerWindow;
     }
     bool errors = false;
     for (int log = first; log <= last; ++log)
@@ -196,7 +198,7 @@ void TFrameQKD_DataLogPage::ShowWindow(std::uint16_t start, const QList<std::uin
     }
     if (form.DataLogRead.SettingsRead)
         ButtonReadAll->setEnabled(true);
-    const int windowStart = static_cast<int>(static_cast<std::uint32_t>(words[2]) << 16 | words[3]);
+    const int windowStart = static_cast<int>(head.WindowStart);
     for (int log = first; log <= last; ++log)
         form.DataLogReadState[static_cast<std::size_t>(log)].WindowStart = windowStart;
     if (words.size() <= 4)
@@ -245,9 +247,8 @@ void TFrameQKD_DataLogPage::ShowInfo(std::uint16_t start, const QList<std::uint1
     const int log = start == 0x6500 ? 3 : (start - 0x6100) / 0x100;
     TFormQuorvaKForm& form = Form();
     TQuorvaKDataLogReadState& s = form.DataLogReadState[static_cast<std::size_t>(log)];
-    const auto ulong = [&words](int k) { return static_cast<std::uint32_t>(words[k]) << 16 | words[k + 1]; };
-    s.MaxRecords = ulong(0);
-    s.UsedRecords = ulong(2);
+    s.MaxRecords = UnsignedPairAt(words, 0);
+    s.UsedRecords = UnsignedPairAt(words, 2);
     s.ItemBytes = words[4] - 12;
     LogLabel("LabelMaxRecords", log)->setText(QString::number(s.MaxRecords));
     LogLabel("LabelUsedRecord", log)->setText(QString::number(s.UsedRecords));

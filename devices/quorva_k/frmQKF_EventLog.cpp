@@ -5,6 +5,7 @@
 #include "frmQuorvaK.h"
 #include "frmQuorvaKForm.h"
 #include "glbMain.h"
+#include "glbQuorvaKFormat.h"
 #include "glbQuorvaKReads.h"
 #include "glbQuorvaKWrites.h"
 
@@ -28,15 +29,6 @@ namespace {
 constexpr int WindowRecords = 10;
 constexpr int EventWords = 8;
 
-QString Phases(std::uint16_t bits)
-{
-    QStringList phases;
-    for (int p = 0; p < 3; ++p)
-        if (bits >> p & 1)
-            phases += QString(QChar('A' + p));
-    return phases.join(QLatin1Char('/'));
-}
-
 void SetEditable(QLineEdit* edit, bool editable)
 {
     edit->setReadOnly(!editable);
@@ -46,28 +38,6 @@ void SetEditable(QLineEdit* edit, bool editable)
 }
 
 } // namespace
-
-QString QuorvaKEventReasonText(std::uint16_t reason, const QString& firmware)
-{
-    if (!FirmwareFrom(firmware, "3.01")) {
-        if (reason == 1)
-            return QStringLiteral("Voltage Sag");
-        if (reason == 2)
-            return QStringLiteral("Voltage Swell");
-        return {};
-    }
-    QString text;
-    const std::uint16_t sags = reason & 7;
-    const std::uint16_t swells = reason >> 3 & 7;
-    if (sags)
-        text = QStringLiteral("Voltage Sag (") + Phases(sags) + QLatin1Char(')');
-    if (swells) {
-        if (!text.isEmpty())
-            text += QStringLiteral("; ");
-        text += QStringLiteral("Voltage Swell (") + Phases(swells) + QLatin1Char(')');
-    }
-    return text;
-}
 
 TFrameQKF_EventLog::TFrameQKF_EventLog(TFormQuorvaK& owner)
     : TFrameQuorvaKPage(owner)
@@ -149,9 +119,7 @@ void TFrameQKF_EventLog::ShowRegisterReply(std::uint16_t start, const QList<std:
 
 void TFrameQKF_EventLog::RequestWindow(int first, int count)
 {
-    Form().QueueRequests(
-        { QuorvaKWriteRequest(0x8CFE, { static_cast<std::uint16_t>(first), static_cast<std::uint16_t>(count) }),
-            QString::fromLatin1(EventWindowRead) });
+    Form().QueueRequests(QuorvaKEventWindowRequests(first, count));
 }
 
 void TFrameQKF_EventLog::ShowEvents(std::uint16_t, const QList<std::uint16_t>& words)
@@ -270,7 +238,7 @@ void TFrameQKF_EventLog::ComboDataCountChange()
 void TFrameQKF_EventLog::ButtonClearLogClick()
 {
     if (Confirmed(QString::fromLatin1(ClearEventLogQuestion)))
-        Form().QueueRequests({ QString::fromLatin1(ClearEventLogWrite) });
+        Form().QueueRequests({ QuorvaKClearEventLogWrite() });
 }
 
 void TFrameQKF_EventLog::UpdatePageEnabling(bool running)

@@ -45,7 +45,3 @@ private:
     void RequestWindow(int first, int count);
     void WindowGivenUp();
 };
-
-// The reason of an event record: below "3.01" 1 sag, 2 swell; from "3.01" a set of phase bits
-// ("Voltage Sag (A/B); Voltage Swell (A)").
-QString QuorvaKEventReasonText(std::uint16_t reason, const QString& firmware);

@@ -33,6 +33,9 @@ const char* const EnergyNames[5] = { "LabelEp_pos_", "LabelEp_neg_", "Eq_L_", "E
 const TQuorvaKEnergyKind EnergyKinds[5] = { TQuorvaKEnergyKind::Active, TQuorvaKEnergyKind::Active,
     TQuorvaKEnergyKind::Reactive, TQuorvaKEnergyKind::Reactive, TQuorvaKEnergyKind::Apparent };
 const char* const DemandRows[8] = { "Watt (imp)", "Watt (exp)", "VAR (imp)", "VAR (exp)", "VA", "I A ", "I B", "I C" };
+using V = TQuorvaKValueKind;
+const V DemandKinds[8] = { V::ActivePower, V::ActivePower, V::ReactivePower, V::ReactivePower, V::ApparentPower,
+    V::Current, V::Current, V::Current };
 
 // The value label name of a demand row in a tariff's column; "Date" or "Time" for its stamps.
 QString DemandName(int k, int t, const QString& stamp)
@@ -63,11 +66,6 @@ QLabel* HeaderLabel(QWidget* parent, const QString& text)
     auto* label = new QLabel(text, parent);
     label->setAlignment(Qt::AlignCenter);
     return label;
-}
-
-QString ReadBack(std::uint16_t block)
-{
-    return QuorvaKRead(block, block == 0x7200 ? 0x34 : 0x32);
 }
 
 } // namespace
@@ -216,17 +214,7 @@ void TFrameQKTouEnergyPage::ShowDemands(const QList<std::uint16_t>& words, int f
     for (int r = 0; r < records; ++r) {
         const int t = firstTariff + r / 8;
         const int k = r % 8;
-        const int raw = words[4 * r];
-        QString value;
-        if (k <= 1)
-            value = FormatActivePower(in, raw);
-        else if (k <= 3)
-            value = FormatReactivePower(in, raw);
-        else if (k == 4)
-            value = FormatApparentPower(in, raw);
-        else
-            value = FormatCurrent(in, raw);
-        DemandValues[8 * t + k]->setText(value);
+        DemandValues[8 * t + k]->setText(FormatQuorvaKValue(in, DemandKinds[k], words[4 * r]));
         if (auto* date = GroupBox3->findChild<QLabel*>(DemandName(k, t, QStringLiteral("Date"))))
             date->setText(FormatPackedDate(words[4 * r + 1], words[4 * r + 2]));
         if (auto* time = GroupBox3->findChild<QLabel*>(DemandName(k, t, QStringLiteral("Time"))))
@@ -269,7 +257,7 @@ void TFrameQKTouEnergyPage::Preset(QLabel* label, std::uint16_t block)
         return;
     }
     Form().CommandQueue.append(request);
-    Form().CommandQueue.append(ReadBack(block));
+    Form().CommandQueue.append(QuorvaKTouEnergyRead(block));
 }
 
 void TFrameQKTouEnergyPage::ButtonClearClick(int tariff)
@@ -277,9 +265,7 @@ void TFrameQKTouEnergyPage::ButtonClearClick(int tariff)
     static const char* const Names[5] = { "sharp", "peak", "valley", "normal", "total" };
     if (!Confirmed(QStringLiteral("Are you sure you want to reset the %1 demand?").arg(QLatin1String(Names[tariff]))))
         return;
-    Form().CommandQueue.append(QStringLiteral("01,10") + WordHexFields(static_cast<std::uint16_t>(0x103A + tariff))
-        + QStringLiteral(",00,01,02,00,0A"));
-    Form().CommandQueue.append(QStringLiteral("01,03,75,00,00,60"));
+    Form().CommandQueue.append(QuorvaKTouDemandResetRequests(tariff));
 }
 
 QList<QStringList> TFrameQKTouEnergyPage::ExportRows() const

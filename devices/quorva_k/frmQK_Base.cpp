@@ -1,11 +1,12 @@
 #include "frmQK_Base.h"
 
-#include "FormatSettings.h"
 #include "Prompts.h"
 #include "cstQuorvaK.h"
 #include "frmQuorvaK.h"
 #include "frmQuorvaKForm.h"
+#include "glbQuorvaKFormat.h"
 #include "glbQuorvaKReads.h"
+#include "glbQuorvaKWrites.h"
 
 #include <QFrame>
 #include <QGridLayout>
@@ -169,14 +170,11 @@ void TFrameQK_Base::ShowAnalogInputs(std::uint16_t, const QList<std::uint16_t>& 
         if (input.Name.isEmpty())
             continue;
         const QString n = QString::number(row++);
-        double ratio = 1;
-        double offset = 0;
         // A ratio or offset that is not a number leaves the reading empty rather than wrong.
-        const bool numbers = TryStrToFloat(input.Ratio, ratio) && TryStrToFloat(input.Offset, offset);
         findChild<QLabel*>(QStringLiteral("LabelName") + n)->setText(input.Name);
         findChild<QLabel*>(QStringLiteral("LabelCategory") + n)->setText(input.Category);
         findChild<QLabel*>(QStringLiteral("LabelReading") + n)
-            ->setText(numbers ? FloatToStr(words[4 + channel] * ratio - offset) : QString());
+            ->setText(QuorvaKAnalogReadingText(words[4 + channel], input.Ratio, input.Offset));
         findChild<QLabel*>(QStringLiteral("LabelUnit") + n)->setText(input.Unit);
     }
 }
@@ -208,5 +206,5 @@ void TFrameQK_Base::ButtonResetDemandClick()
 {
     // No read-back: the demands change with the next cyclic read.
     if (Confirmed(QString::fromLatin1(cstQuorvaK::ResetDemandQuestion)))
-        Form().QueueRequests({ QString::fromLatin1(cstQuorvaK::ResetDemandWrite) });
+        Form().QueueRequests({ QuorvaKResetDemandWrite() });
 }

@@ -5,6 +5,7 @@
 #include "frmQuorvaKForm.h"
 #include "glbMain.h"
 #include "glbQuorvaKFormat.h"
+#include "glbQuorvaKWrites.h"
 
 #include <QFrame>
 #include <QGridLayout>
@@ -26,20 +27,6 @@ const char* const EnergyCaptions[6] = { "Energy 1 (To Grid)", "Energy 1 (To Gene
     "Energy 2 (To Generator)", "Energy 3 (To Grid)", "Energy 3 (To Generator)" };
 
 } // namespace
-
-QString QuorvaKSwitchingModeText(int mode)
-{
-    // Modes run through the modules' inputs in the order 11, 21, 31, 12, 22, 32.
-    struct TRange {
-        int First, Last, Offset;
-    };
-    static const TRange Ranges[]
-        = { { 1, 6, 110 }, { 7, 10, 204 }, { 11, 14, 300 }, { 15, 20, 106 }, { 21, 24, 200 }, { 25, 28, 296 } };
-    for (const TRange& r : Ranges)
-        if (mode >= r.First && mode <= r.Last)
-            return QStringLiteral("DI %1 Control").arg(mode + r.Offset);
-    return QStringLiteral("Comm. Control");
-}
 
 TFrameQK_BidiEnergy::TFrameQK_BidiEnergy(TFormQuorvaK& owner)
     : TFrameQuorvaKPage(owner)
@@ -113,10 +100,8 @@ void TFrameQK_BidiEnergy::ShowPointer(std::uint16_t, const QList<std::uint16_t>&
     findChild<QLabel*>(QStringLiteral("LabelBidiEnergyPointer"))->setText(QString::number(newest));
     const int rows = ListViewBidiEnergy->topLevelItemCount();
     if (rows < newest) {
-        // The window that begins at the next record, then its read.
-        Form().CommandQueue.append(
-            QStringLiteral("01,10,6D,00,00,01,02") + WordHexFields(static_cast<std::uint16_t>(rows + 1)));
-        Form().CommandQueue.append(QStringLiteral("01,03,6D,00,00,58"));
+        // The window that begins at the next record.
+        Form().CommandQueue.append(QuorvaKBidiWindowRequests(rows + 1));
     } else if (newest == 0 && rows > 0) {
         ListViewBidiEnergy->clear(); // the log was cleared on the meter
     }
@@ -134,8 +119,7 @@ void TFrameQK_BidiEnergy::ShowWindow(std::uint16_t, const QList<std::uint16_t>& 
     for (int i = 0; i < count; ++i) {
         const int r = 3 + RecordWords * i;
         QStringList row { QString::number(first + i), PackedDateTimeText(words[r], words[r + 1], words[r + 2]),
-            QuorvaKSwitchingModeText(words[r + 3]),
-            QString::fromLatin1(cstQuorvaK::BidiDirectionTexts[words[r + 4] == 1 ? 1 : 0]) };
+            QuorvaKSwitchingModeText(words[r + 3]), QuorvaKBidiDirectionText(words[r + 4]) };
         for (int k = 0; k < 6; ++k)
             row += FormatBidiEnergy(in, EnergyCode(k / 2), resolution, words[r + 5 + 2 * k], words[r + 6 + 2 * k]);
         auto* item = new QTreeWidgetItem(ListViewBidiEnergy, row);
@@ -153,11 +137,11 @@ void TFrameQK_BidiEnergy::UpdatePageEnabling(bool running)
 void TFrameQK_BidiEnergy::ButtonClearBidiEnergyClick()
 {
     if (Confirmed(QStringLiteral("Are you sure you want to reset bi-directional energy?")))
-        Form().CommandQueue.append(QStringLiteral("01,10,16,86,00,01,02,00,01"));
+        Form().CommandQueue.append(QuorvaKResetBidiEnergyWrite());
 }
 
 void TFrameQK_BidiEnergy::ButtonClearBidiEnergyLogClick()
 {
     if (Confirmed(QStringLiteral("Are you sure you want to clear all of the bi-directional energy switching record?")))
-        Form().CommandQueue.append(QStringLiteral("01,10,16,87,00,01,02,00,01"));
+        Form().CommandQueue.append(QuorvaKClearBidiSwitchingLogWrite());
 }

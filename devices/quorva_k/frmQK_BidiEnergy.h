@@ -31,6 +31,3 @@ private:
     void ShowWindow(std::uint16_t start, const QList<std::uint16_t>& words);
     int EnergyCode(int energy) const;
 };
-
-// "DI %d Control" of a switching mode (1-28), else "Comm. Control".
-QString QuorvaKSwitchingModeText(int mode);

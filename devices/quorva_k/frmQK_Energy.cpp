@@ -1,6 +1,5 @@
 #include "frmQK_Energy.h"
 
-#include "FormatSettings.h"
 #include "Prompts.h"
 #include "cstQuorvaK.h"
 #include "frmQuorvaK.h"
@@ -182,11 +181,8 @@ void TFrameQK_Energy::ShowPulseInputs(std::uint16_t, const QList<std::uint16_t>&
             ++skipped;
             continue;
         }
-        const QString counter = FormatUInt32(words[2 * k], words[2 * k + 1]);
         // A ratio that is not a number leaves the reading blank rather than showing a wrong one.
-        double ratio = 0;
-        const QString reading
-            = TryParseFloatWithUnit(column.Ratio, ratio) ? FloatToStr(counter.toDouble() * ratio) : QString();
+        const QString reading = QuorvaKPulseReadingText(words[2 * k], words[2 * k + 1], column.Ratio);
         const int row = k - skipped;
         while (ListViewPulseInput->topLevelItemCount() < row + 1)
             new QTreeWidgetItem(ListViewPulseInput);
@@ -251,5 +247,5 @@ void TFrameQK_Energy::Preset(QLabel* label, std::uint16_t address)
 void TFrameQK_Energy::ButtonClearEnergyClick()
 {
     if (Confirmed(QStringLiteral("Are you sure you want to reset energy?")))
-        Form().CommandQueue.append(QStringLiteral("01,10,10,16,00,01,02,00,01"));
+        Form().CommandQueue.append(QuorvaKResetEnergyWrite());
 }

@@ -2,6 +2,7 @@
 
 #include "frmQuorvaKForm.h"
 #include "glbQuorvaKFormat.h"
+#include "glbQuorvaKWrites.h"
 
 #include <QFrame>
 #include <QGridLayout>
@@ -16,16 +17,6 @@ void Colour(QLabel* label, const QColor& colour)
     for (QPalette::ColorGroup group : { QPalette::Active, QPalette::Inactive, QPalette::Disabled })
         palette.setColor(group, QPalette::WindowText, colour);
     label->setPalette(palette);
-}
-
-// Input k of a page (0..13) as (module slot 0..2 of the set, input of the module).
-std::pair<int, int> InputOf(int k)
-{
-    if (k < 6)
-        return { 0, k };
-    if (k < 10)
-        return { 1, k - 6 };
-    return { 2, k - 10 };
 }
 
 } // namespace
@@ -134,9 +125,7 @@ TFrameQK_IOModules::TFrameQK_IOModules(TFormQuorvaK& owner, int set)
 
 bool TFrameQK_IOModules::Counts(int k) const
 {
-    const auto [slot, input] = InputOf(k);
-    const std::uint16_t mask = Form().IOModuleReport.DiCounterMasks[static_cast<std::size_t>(3 * Set + slot)];
-    return (mask >> input & 1) != 0;
+    return QuorvaKDiCounts(Form().IOModuleReport.DiCounterMasks, 14 * Set + k);
 }
 
 void TFrameQK_IOModules::ShowRegisterReply(std::uint16_t start, const QList<std::uint16_t>& words)
@@ -205,10 +194,7 @@ void TFrameQK_IOModules::ShowModuleCodes(const QList<std::uint16_t>& words)
 {
     if (!PanelMT_RO)
         return;
-    // Entry 8 names the relay module; temperature-only variants have no relays.
-    const QString code = QString(QChar(words[32] >> 8)) + QChar(words[32] & 0xFF);
-    const bool noRelays = code == QLatin1String("T0") || code == QLatin1String("T1") || code == QLatin1String("T2");
-    PanelMT_RO->setVisible(!noRelays);
+    PanelMT_RO->setVisible(QuorvaKRelayModuleHasRelays(words));
 }
 
 void TFrameQK_IOModules::UpdateModuleDependents()
@@ -242,8 +228,5 @@ void TFrameQK_IOModules::SwitchRelay(const TQKRelayRow& relay)
     if (!Confirmed(question))
         return;
     TFormQuorvaKForm& form = Form();
-    form.CommandQueue << QStringLiteral("01,05") + WordHexFields(static_cast<std::uint16_t>(relay.Coil))
-            + (on ? QStringLiteral(",00,00") : QStringLiteral(",FF,00"))
-                      << (FirmwareFrom(form.FirmwareVersion, "A.01") ? QStringLiteral("01,01,00,00,00,0A")
-                                                                     : QStringLiteral("01,01,00,00,00,08"));
+    form.CommandQueue << QuorvaKRelayRequests(relay.Coil, !on, form.FirmwareVersion);
 }

@@ -319,16 +319,10 @@ void TFrameQK_IOModulesSettings::ShowRegisterReply(std::uint16_t start, const QL
     TFrameQuorvaKSettingsPage::ShowRegisterReply(start, words);
     if (start != 0xF200 || words.size() != 3 || !ComboIOM1_Type)
         return;
-    const auto text = [](std::uint16_t w) { return QString(QChar(w >> 8)) + QChar(w & 0xFF); };
-    const QString first = text(words[0]);
-    ComboIOM1_Type->setCurrentIndex(first == QLatin1String("A0") ? 0 : (first == QLatin1String("D0") ? 1 : -1));
-    const QString third = text(words[2]);
-    const QChar kind = third.at(0);
-    const bool known = third.at(1) == QLatin1Char('0') || third.at(1) == QLatin1Char('1');
-    ComboIOM3_Type->setCurrentIndex(
-        known && kind == QLatin1Char('C') ? 0 : (known && kind == QLatin1Char('F') ? 1 : -1));
-    const QChar flag(words[2] & 0xFF);
-    LabelIOM3_AIFlag->setText(flag.isPrint() ? QString(flag) : QString());
+    const TQuorvaKModuleTypes types = QuorvaKModuleTypesOf(words);
+    ComboIOM1_Type->setCurrentIndex(types.First);
+    ComboIOM3_Type->setCurrentIndex(types.Third);
+    LabelIOM3_AIFlag->setText(types.AiFlag);
 }
 
 void TFrameQK_IOModulesSettings::UpdateModuleDependents()

@@ -9,6 +9,8 @@
 #include "frmQuorvaK.h"
 #include "frmQuorvaKForm.h"
 #include "glbMain.h"
+#include "glbQuorvaKFormat.h"
+#include "glbQuorvaKWrites.h"
 
 #include <QComboBox>
 #include <QFrame>
@@ -273,15 +275,8 @@ void TFrameQK_PulseInputSettings::UpdateModuleDependents()
 void TFrameQK_PulseInputSettings::UpdateRows()
 {
     const TFormQuorvaKForm& form = Form();
-    // Masks of modules 11, 21, 31, 12, 22, 32: the modules in input order.
-    static constexpr int FirstInput[6] = { 0, 6, 10, 14, 20, 24 };
     for (int k = 0; k < 28; ++k) {
-        int module = 5;
-        while (k < FirstInput[module])
-            --module;
-        const bool counter
-            = (form.IOModuleReport.DiCounterMasks[static_cast<std::size_t>(module)] >> (k - FirstInput[module]) & 1)
-            != 0;
+        const bool counter = QuorvaKDiCounts(form.IOModuleReport.DiCounterMasks, k);
         TRow& row = Rows[static_cast<std::size_t>(k)];
         row.Type->setText(counter ? QStringLiteral("Counter") : QStringLiteral("State"));
         SetRowEnabled(row, counter && form.ModulePresent[static_cast<std::size_t>(QuorvaKPulseInputModule(k))]);
@@ -294,8 +289,7 @@ void TFrameQK_PulseInputSettings::ButtonResetDICountersClick()
                                  .replace(QLatin1String("%s"), ComboDIModule->currentText());
     if (!Confirmed(question))
         return;
-    const auto code = static_cast<std::uint16_t>(ComboDIModule->currentIndex() + 1);
-    Form().CommandQueue << QStringLiteral("01,10,10,1C,00,01,02") + WordHexFields(code);
+    Form().CommandQueue << QuorvaKResetDICountersWrite(ComboDIModule->currentIndex());
 }
 
 // ---- Analog Input ----

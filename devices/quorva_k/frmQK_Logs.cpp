@@ -7,6 +7,8 @@
 #include "glbQuorvaKAlarms.h"
 #include "glbQuorvaKFormat.h"
 #include "glbQuorvaKReads.h"
+#include "glbQuorvaKWrites.h"
+#include "glbRegisterWords.h"
 
 #include "WrapRow.h"
 #include <QGridLayout>
@@ -30,11 +32,6 @@ QStringList Numbered(int count)
     for (int k = 1; k <= count; ++k)
         captions += QString::number(k);
     return captions;
-}
-
-QString StampText(const QList<std::uint16_t>& w, int first)
-{
-    return DateTimeText(w[first], w[first + 1], w[first + 2], w[first + 3], w[first + 4], w[first + 5]);
 }
 
 // A strip of buttons and labels below a list; it wraps where the page is narrower than it.
@@ -69,71 +66,25 @@ void SetLabel(QLabel* label, const QString& text, const QColor& colour)
 
 // ---- Max/min ----
 
-enum class TValueKind { Voltage, Current, Active, Reactive, Apparent, PowerFactor, Frequency, Percent, Hundredths };
+using V = TQuorvaKValueKind;
 
 struct TMaxMinRow {
     const char* Caption;
-    TValueKind Kind;
+    TQuorvaKValueKind Kind;
 };
 
-const TMaxMinRow MaxMinRows[28] = { { "Volts AN", TValueKind::Voltage }, { "Volts BN", TValueKind::Voltage },
-    { "Volts CN", TValueKind::Voltage }, { "Volts AB", TValueKind::Voltage }, { "Volts BC", TValueKind::Voltage },
-    { "Volts CA", TValueKind::Voltage }, { "I A", TValueKind::Current }, { "I B", TValueKind::Current },
-    { "I C", TValueKind::Current }, { "Watt Total", TValueKind::Active }, { "VAR Total", TValueKind::Reactive },
-    { "VA Total", TValueKind::Apparent }, { "Pwr Factor Total", TValueKind::PowerFactor },
-    { "Frequency", TValueKind::Frequency }, { "Watt Total (Demand)", TValueKind::Active },
-    { "VAR Total (Demand)", TValueKind::Reactive }, { "VA Total (Demand)", TValueKind::Apparent },
-    { "Unbalance V", TValueKind::Percent }, { "Unbalance I", TValueKind::Percent },
-    { "THD Volts AN/AB", TValueKind::Hundredths }, { "THD Volts BN/CA", TValueKind::Hundredths },
-    { "THD Volts CN/BC", TValueKind::Hundredths }, { "THD I A", TValueKind::Hundredths },
-    { "THD I B", TValueKind::Hundredths }, { "THD I C", TValueKind::Hundredths },
-    { "I A (Demand)", TValueKind::Current }, { "I B (Demand)", TValueKind::Current },
-    { "I C (Demand)", TValueKind::Current } };
-
-QString FormatRowValue(const TQuorvaKFormatInputs& in, TValueKind kind, std::uint16_t raw)
-{
-    switch (kind) {
-    case TValueKind::Voltage:
-        return FormatVoltage(in, raw);
-    case TValueKind::Current:
-        return FormatCurrent(in, raw);
-    case TValueKind::Active:
-        return FormatActivePower(in, raw);
-    case TValueKind::Reactive:
-        return FormatReactivePower(in, raw);
-    case TValueKind::Apparent:
-        return FormatApparentPower(in, raw);
-    case TValueKind::PowerFactor:
-        return FormatPowerFactor(raw);
-    case TValueKind::Frequency:
-        return FormatFrequency(in, raw);
-    case TValueKind::Percent:
-        return FormatPercent(raw);
-    case TValueKind::Hundredths:
-        return FormatPercentHundredths(raw);
-    }
-    return {};
-}
+const TMaxMinRow MaxMinRows[28] = { { "Volts AN", V::Voltage }, { "Volts BN", V::Voltage }, { "Volts CN", V::Voltage },
+    { "Volts AB", V::Voltage }, { "Volts BC", V::Voltage }, { "Volts CA", V::Voltage }, { "I A", V::Current },
+    { "I B", V::Current }, { "I C", V::Current }, { "Watt Total", V::ActivePower }, { "VAR Total", V::ReactivePower },
+    { "VA Total", V::ApparentPower }, { "Pwr Factor Total", V::PowerFactor }, { "Frequency", V::Frequency },
+    { "Watt Total (Demand)", V::ActivePower }, { "VAR Total (Demand)", V::ReactivePower },
+    { "VA Total (Demand)", V::ApparentPower }, { "Unbalance V", V::Percent }, { "Unbalance I", V::Percent },
+    { "THD Volts AN/AB", V::PercentHundredths }, { "THD Volts BN/CA", V::PercentHundredths },
+    { "THD Volts CN/BC", V::PercentHundredths }, { "THD I A", V::PercentHundredths },
+    { "THD I B", V::PercentHundredths }, { "THD I C", V::PercentHundredths }, { "I A (Demand)", V::Current },
+    { "I B (Demand)", V::Current }, { "I C (Demand)", V::Current } };
 
 } // namespace
-
-QString QuorvaKSoeModuleText(std::uint16_t value)
-{
-    static const char* const Modules[6] = { "QEM-IOA1", "QEM-IOB1", "QEM-IOC1", "QEM-IOA2", "QEM-IOB2", "QEM-IOC2" };
-    return value >= 1 && value <= 6 ? QString::fromLatin1(Modules[value - 1]) : QStringLiteral("??");
-}
-
-QString QuorvaKNewestRecordText(std::uint16_t value, int slotCount, const QString& firmware)
-{
-    const bool lastSlot = value == 0 && !FirmwareFrom(firmware, "3.01");
-    return QString::number(lastSlot ? slotCount : static_cast<int>(value));
-}
-
-QString QuorvaKAlarmStatusText(std::uint16_t word0)
-{
-    const QString state = (word0 & 1) ? QStringLiteral("Out") : QStringLiteral("In");
-    return (word0 & 2) ? QStringLiteral("AND ") + state : state;
-}
 
 // ---- TFrameQK_MaxMin ----
 
@@ -184,8 +135,8 @@ void TFrameQK_MaxMin::FillMaxMinRows(std::uint16_t start, const QList<std::uint1
     for (int k = 0; k < channels; ++k) {
         const int row = firstRow + k;
         QTreeWidgetItem* item = ListViewMaxMin->topLevelItem(row);
-        SetCell(item, column, FormatRowValue(in, MaxMinRows[row].Kind, words[7 * k]));
-        SetCell(item, column + 1, StampText(words, 7 * k + 1));
+        SetCell(item, column, FormatQuorvaKValue(in, MaxMinRows[row].Kind, words[7 * k]));
+        SetCell(item, column + 1, QuorvaKStampText(words, 7 * k + 1));
     }
 }
 
@@ -195,7 +146,7 @@ void TFrameQK_MaxMin::FillDemandCurrentRows(std::uint16_t, const QList<std::uint
     for (int j = 0; j < 3; ++j) {
         QTreeWidgetItem* item = ListViewMaxMin->topLevelItem(25 + j);
         SetCell(item, 1, FormatCurrent(in, words[7 * j]), true);
-        SetCell(item, 2, StampText(words, 7 * j + 1), true);
+        SetCell(item, 2, QuorvaKStampText(words, 7 * j + 1), true);
         // The meter keeps no minimum of the demand currents.
         SetCell(item, 3, QStringLiteral("  --"), true);
         SetCell(item, 4, QStringLiteral("  --"), true);
@@ -210,7 +161,7 @@ void TFrameQK_MaxMin::UpdatePageEnabling(bool running)
 void TFrameQK_MaxMin::ButtonClearMaxMinClick()
 {
     if (Confirmed(QString::fromLatin1(ResetMaxMinQuestion)))
-        Form().QueueRequests({ QString::fromLatin1(ResetMaxMinWrite) });
+        Form().QueueRequests({ QuorvaKResetMaxMinWrite() });
 }
 
 // ---- TFrameQK_SOE ----
@@ -252,10 +203,10 @@ void TFrameQK_SOE::FillSoeList(std::uint16_t start, const QList<std::uint16_t>& 
     const int firstRow = start == 0x4399 ? 0 : 10;
     for (int i = 0; i < 10; ++i) {
         QTreeWidgetItem* item = ListViewSOE->topLevelItem(firstRow + i);
-        SetCell(item, 1, StampText(words, 8 * i));
+        SetCell(item, 1, QuorvaKStampText(words, 8 * i));
         SetCell(item, 2, QString::number(words[8 * i + 6]));
         for (int j = 0; j < 6; ++j)
-            SetCell(item, 3 + j, OnOffText((words[8 * i + 7] >> j & 1) != 0));
+            SetCell(item, 3 + j, QuorvaKSoeInputText(words[8 * i + 7], j));
     }
     if (start == 0x43E9)
         LabelSOEModule->setText(QuorvaKSoeModuleText(words[80]));
@@ -318,12 +269,12 @@ void TFrameQK_Alarm::FillAlarmLogRows(std::uint16_t start, const QList<std::uint
     for (int i = 0; i < 8; ++i) {
         const int w = 10 * i;
         QTreeWidgetItem* item = ListViewAlarm->topLevelItem(firstRow + i);
-        SetCell(item, 1, StampText(words, w + 3));
+        SetCell(item, 1, QuorvaKStampText(words, w + 3));
         SetCell(item, 2, QString::number(words[w + 9]));
         SetCell(item, 3, QuorvaKAlarmTypeName(words[w + 1], in.Firmware));
         SetCell(item, 4, FormatAlarmValue(in, words[w + 1], words[w + 2]));
-        SetCell(item, 5, QuorvaKAlarmStatusText(words[w]));
-        SetCell(item, 6, QString::number(words[w] >> 8));
+        SetCell(item, 5, AlarmRecordStatusText(words[w]));
+        SetCell(item, 6, QString::number(HighByte(words[w])));
     }
 }
 
@@ -343,10 +294,5 @@ void TFrameQK_Alarm::ButtonClearAlarmFlagClick()
 {
     if (!Confirmed(QString::fromLatin1(ResetAlarmLogQuestion)))
         return;
-    QString reset = QString::fromLatin1(ResetAlarmLogWrite);
-    if (!FirmwareFrom(Form().FirmwareVersion, "3.01")) {
-        // Below "3.01" the sixteen record flags are cleared one register each.
-        reset = QuorvaKWriteRequest(0x101E, QList<std::uint16_t>(16, 0));
-    }
-    Form().QueueRequests({ reset, QString::fromLatin1(StatusBlockRead) });
+    Form().QueueRequests(QuorvaKResetAlarmLogRequests(Form().FirmwareVersion));
 }

@@ -71,10 +71,3 @@ private:
     void FillAlarmLogRows(std::uint16_t start, const QList<std::uint16_t>& words);
     void ShowStatus(std::uint16_t start, const QList<std::uint16_t>& words);
 };
-
-// The SOE source module's name (1-6), "??" for any other value.
-QString QuorvaKSoeModuleText(std::uint16_t value);
-// The newest-record number of the status block: 0 stands for the last slot below "3.01".
-QString QuorvaKNewestRecordText(std::uint16_t value, int slotCount, const QString& firmware);
-// An alarm record's status text: "Out"/"In", with "AND " before it for an AND-combined rule.
-QString QuorvaKAlarmStatusText(std::uint16_t word0);

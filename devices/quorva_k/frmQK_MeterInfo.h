@@ -23,14 +23,3 @@ private:
     void ShowDeviceName(std::uint16_t start, const QList<std::uint16_t>& words);
     void ShowFrequency(std::uint16_t start, const QList<std::uint16_t>& words);
 };
-
-// The texts of one module slot (8 characters): list caption ("B1 (QEM-IOB1 (A))", empty for
-// an empty slot), hardware and software version ("1.02"). Slot is 1-10.
-struct TQuorvaKModuleRow {
-    QString Caption;
-    QString Hardware;
-    QString Software;
-};
-TQuorvaKModuleRow QuorvaKModuleRow(int slot, const QString& text);
-// The model name of an identification text, by its characters 1-2 (and 4).
-QString QuorvaKModelName(const QString& identification);

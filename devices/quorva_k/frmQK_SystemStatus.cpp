@@ -1,11 +1,12 @@
 #include "frmQK_SystemStatus.h"
 
-#include "FormatSettings.h"
 #include "Prompts.h"
 #include "cstQuorvaK.h"
 #include "frmQuorvaK.h"
 #include "frmQuorvaKForm.h"
 #include "glbMain.h"
+#include "glbQuorvaKFormat.h"
+#include "glbQuorvaKNetModule.h"
 #include "glbQuorvaKReads.h"
 #include "glbQuorvaKWrites.h"
 
@@ -156,18 +157,14 @@ void TFrameQK_SystemStatus::ShowRegisterReply(std::uint16_t start, const QList<s
 
 void TFrameQK_SystemStatus::ShowStatus(std::uint16_t, const QList<std::uint16_t>& words)
 {
-    const FormatSettings& format = FormatSettings::Current();
-    const auto runTime = static_cast<std::int32_t>(static_cast<std::uint32_t>(words[6]) << 16 | words[7]);
-    findChild<QLabel*>(QStringLiteral("LabelDevRunTime"))->setText(format.FormatFixed(runTime / 100.0, 2) + " Hours");
+    findChild<QLabel*>(QStringLiteral("LabelDevRunTime"))->setText(QuorvaKRunTimeText(words[6], words[7]));
     for (int bit = 0; bit < 8; ++bit) {
         auto* label = findChild<QLabel*>(QLatin1String(ModuleStatusLabels[bit]));
-        const bool fitted = (words[8] >> bit & 1) != 0;
-        label->setText(fitted ? QStringLiteral("Available") : QStringLiteral("Not Available"));
+        const bool fitted = QuorvaKModuleFitted(words[8], bit);
+        label->setText(QuorvaKModuleStatusText(fitted));
         Colour(label, fitted ? QColor(0, 255, 0) : QColor(255, 0, 0));
     }
-    findChild<QLabel*>(QStringLiteral("LabelDevTemp"))
-        ->setText(
-            format.FormatFixed(static_cast<std::int16_t>(words[9]) / 10.0, 1) + QLatin1Char(' ') + DegreeCelsiusSign());
+    findChild<QLabel*>(QStringLiteral("LabelDevTemp"))->setText(QuorvaKDeviceTemperatureText(words[9]));
 }
 
 void TFrameQK_SystemStatus::ShowSeal(std::uint16_t, const QList<std::uint16_t>& words)
@@ -176,20 +173,14 @@ void TFrameQK_SystemStatus::ShowSeal(std::uint16_t, const QList<std::uint16_t>& 
     if (!FirmwareFrom(Form().FirmwareVersion, "3.01"))
         return;
     auto* label = findChild<QLabel*>(QStringLiteral("LabelSealStatus"));
-    const bool sealed = words[2] == 10;
-    label->setText(sealed ? QStringLiteral("Sealed") : QStringLiteral("Open"));
+    const bool sealed = QuorvaKSealed(words[2]);
+    label->setText(QuorvaKSealText(sealed));
     Colour(label, sealed ? QColor(255, 0, 0) : QColor(0, 0, 255));
 }
 
 void TFrameQK_SystemStatus::ShowClock(std::uint16_t start, const QList<std::uint16_t>& words)
 {
-    const int first = start == 0x103F ? 1 : 0;
-    QString text = DateTimeText(
-        words[first], words[first + 1], words[first + 2], words[first + 3], words[first + 4], words[first + 5]);
-    static const char* const Days[7] = { ", SUN", ", MON", ", TUE", ", WED", ", THU", ", FRI", ", SAT" };
-    if (start == 0x103F && words[0] <= 6)
-        text += QLatin1String(Days[words[0]]);
-    findChild<QLabel*>(QStringLiteral("LabelDevClock"))->setText(text);
+    findChild<QLabel*>(QStringLiteral("LabelDevClock"))->setText(QuorvaKClockText(start, words));
 }
 
 void TFrameQK_SystemStatus::ShowProfiAddress(std::uint16_t, const QList<std::uint16_t>& words)
@@ -222,7 +213,7 @@ void TFrameQK_SystemStatus::ButtonCaliClockClick()
 void TFrameQK_SystemStatus::ButtonClearRunTimeClick()
 {
     if (Confirmed(QString::fromLatin1(ResetRunTimeQuestion)))
-        Form().QueueRequests({ QString::fromLatin1(ResetRunTimeWrite) });
+        Form().QueueRequests({ QuorvaKResetRunTimeWrite() });
 }
 
 void TFrameQK_SystemStatus::ButtonResetDICountersClick()
@@ -232,11 +223,11 @@ void TFrameQK_SystemStatus::ButtonResetDICountersClick()
         return;
     if (Confirmed(
             QString::fromLatin1(ResetDICountersQuestion).replace(QLatin1String("%s"), ComboDIModule->currentText())))
-        Form().QueueRequests({ "01,10,10,1C,00,01,02" + WordHexFields(static_cast<std::uint16_t>(module + 1)) });
+        Form().QueueRequests({ QuorvaKResetDICountersWrite(module) });
 }
 
 void TFrameQK_SystemStatus::ButtonRestartNetModuleClick()
 {
     if (Confirmed(QString::fromLatin1(RestartNetModuleQuestion)))
-        Form().QueueRequests({ QString::fromLatin1(RestartNetModuleWrite) });
+        Form().QueueRequests({ QString::fromLatin1(QuorvaKNetModuleRestart) });
 }

@@ -7,6 +7,7 @@
 #include "frmQuorvaK.h"
 #include "frmQuorvaKForm.h"
 #include "glbMain.h"
+#include "glbQuorvaKFormat.h"
 #include "glbQuorvaKWirelessTemp.h"
 
 #include <QGridLayout>
@@ -35,11 +36,6 @@ const char* const NotASensorMacText
 bool RepeatedCommand(int command)
 {
     return command == scConnect || command == scDisconnect || command == scDelete;
-}
-
-QString Hex4(std::uint16_t word)
-{
-    return QStringLiteral("%1").arg(word, 4, 16, QLatin1Char('0')).toUpper();
 }
 
 // The MAC text of a line, or an empty text when the line is not a sensor MAC.
@@ -248,9 +244,9 @@ void TFrameQK_WTModule::ShowRegisterReply(std::uint16_t start, const QList<std::
 void TFrameQK_WTModule::ShowModule(std::uint16_t, const QList<std::uint16_t>& words)
 {
     LabelMACAddressOfModule->setText(SensorMacText(words.constData()));
-    LabelPANID->setText(Hex4(words[4]));
+    LabelPANID->setText(FormatHexWord(words[4]));
     LabelChannelNumber->setText(QString::number(words[5]));
-    LabelLocalAddress->setText(Hex4(words[6]));
+    LabelLocalAddress->setText(FormatHexWord(words[6]));
 }
 
 void TFrameQK_WTModule::ShowSensorCount(std::uint16_t, const QList<std::uint16_t>& words)

@@ -4,6 +4,7 @@
 #include "glbFieldNone.h"
 #include "glbMain.h"
 #include "glbQuorvaKDecode.h"
+#include "glbQuorvaKFormat.h"
 #include "glbQuorvaKReads.h"
 #include "glbQuorvaKWrites.h"
 
@@ -166,11 +167,6 @@ QString TimeByteFields(const QTime& time)
     return ByteFields(time.hour(), time.minute(), time.second());
 }
 
-QString HexWord(int value)
-{
-    return QStringLiteral("%1").arg(value & 0xFFFF, 4, 16, QLatin1Char('0')).toUpper();
-}
-
 // Numbers as the grid shows them, with the regional decimal separator.
 QString Fixed(double value, int decimals)
 {
@@ -306,7 +302,7 @@ int RegisterWordCount(int reg)
 
 QString DataLogItemEntry(int reg)
 {
-    return HexWord(reg) + QStringLiteral(": ") + DataLogRegisterName(reg);
+    return FormatHexWord(static_cast<std::uint16_t>(reg)) + QStringLiteral(": ") + DataLogRegisterName(reg);
 }
 
 int DataLogEntryRegister(const QString& entry)

@@ -1,8 +1,11 @@
 #include "glbQuorvaKFormat.h"
 
 #include "FormatSettings.h"
+#include "cstQuorvaK.h"
 #include "glbMain.h"
+#include "glbQuorvaKAlarms.h"
 #include "glbQuorvaKReads.h"
+#include "glbRegisterWords.h"
 #include "glbValueText.h"
 
 #include <QRadioButton>
@@ -40,15 +43,10 @@ std::int16_t Signed16(int raw)
     return static_cast<std::int16_t>(static_cast<std::uint16_t>(raw & 0xFFFF));
 }
 
-std::uint32_t ULong(std::uint16_t first, std::uint16_t second)
-{
-    return static_cast<std::uint32_t>(first) << 16 | second;
-}
-
 // An active or reactive energy: signed from firmware "3.01", unsigned below.
 double EnergyRaw(const TQuorvaKFormatInputs& in, std::uint16_t first, std::uint16_t second)
 {
-    const std::uint32_t raw = ULong(first, second);
+    const std::uint32_t raw = UnsignedPair(first, second);
     return QuorvaKEnergySigned(TQuorvaKEnergyKind::Active, in.Firmware)
         ? static_cast<double>(static_cast<std::int32_t>(raw))
         : static_cast<double>(raw);
@@ -271,7 +269,7 @@ QString FormatReactiveEnergy(const TQuorvaKFormatInputs& in, std::uint16_t first
 
 QString FormatApparentEnergy(std::uint16_t first, std::uint16_t second)
 {
-    return WithUnit(EnergyNumberText(ULong(first, second) / 10.0), " kVAh");
+    return WithUnit(EnergyNumberText(UnsignedPair(first, second) / 10.0), " kVAh");
 }
 
 QString FormatActiveEnergyFine(const TQuorvaKFormatInputs& in, std::uint16_t first, std::uint16_t second)
@@ -286,12 +284,12 @@ QString FormatReactiveEnergyFine(const TQuorvaKFormatInputs& in, std::uint16_t f
 
 QString FormatApparentEnergyFine(std::uint16_t first, std::uint16_t second)
 {
-    return WithUnit(FineEnergyNumberText(ULong(first, second) / 1000.0), " kVAh");
+    return WithUnit(FineEnergyNumberText(UnsignedPair(first, second) / 1000.0), " kVAh");
 }
 
 QString FormatUInt32(std::uint16_t first, std::uint16_t second)
 {
-    return QString::number(ULong(first, second));
+    return QString::number(UnsignedPair(first, second));
 }
 
 // ---- Floats ----
@@ -411,7 +409,7 @@ QString FormatQuorvaKFloat(const TQuorvaKFormatInputs& in, TQuorvaKFloatKind kin
 
 float RegistersToFloat(std::uint16_t first, std::uint16_t second)
 {
-    return std::bit_cast<float>(ULong(first, second));
+    return std::bit_cast<float>(UnsignedPair(first, second));
 }
 
 QString WordToBitText(std::uint16_t value)
@@ -505,4 +503,300 @@ int GetRadioPair(const QRadioButton* first, const QRadioButton* second)
     if (second && second->isChecked())
         return 1;
     return -1;
+}
+
+QString FormatQuorvaKValue(const TQuorvaKFormatInputs& in, TQuorvaKValueKind kind, int raw)
+{
+    switch (kind) {
+    case TQuorvaKValueKind::Voltage:
+        return FormatVoltage(in, raw);
+    case TQuorvaKValueKind::Current:
+        return FormatCurrent(in, raw);
+    case TQuorvaKValueKind::ActivePower:
+        return FormatActivePower(in, raw);
+    case TQuorvaKValueKind::ReactivePower:
+        return FormatReactivePower(in, raw);
+    case TQuorvaKValueKind::ApparentPower:
+        return FormatApparentPower(in, raw);
+    case TQuorvaKValueKind::PowerFactor:
+        return FormatPowerFactor(raw);
+    case TQuorvaKValueKind::Frequency:
+        return FormatFrequency(in, raw);
+    case TQuorvaKValueKind::Percent:
+        return FormatPercent(raw);
+    case TQuorvaKValueKind::PercentHundredths:
+        return FormatPercentHundredths(raw);
+    }
+    return {};
+}
+
+// ---- Texts of the reading pages ----
+
+namespace {
+
+std::uint16_t WordAt(const QList<std::uint16_t>& words, int k)
+{
+    return k >= 0 && k < words.size() ? words[k] : std::uint16_t { 0 };
+}
+
+// "102" -> "1.02"
+QString Version(const QString& digits)
+{
+    const QString v = PrintableText(digits);
+    return v.isEmpty() ? v : v.left(1) + QLatin1Char('.') + v.mid(1);
+}
+
+QString Phases(std::uint16_t bits)
+{
+    QStringList phases;
+    for (int p = 0; p < 3; ++p)
+        if (bits >> p & 1)
+            phases += QString(QChar('A' + p));
+    return phases.join(QLatin1Char('/'));
+}
+
+} // namespace
+
+QString QuorvaKStampText(const QList<std::uint16_t>& words, int first)
+{
+    return DateTimeText(WordAt(words, first), WordAt(words, first + 1), WordAt(words, first + 2),
+        WordAt(words, first + 3), WordAt(words, first + 4), WordAt(words, first + 5));
+}
+
+QString QuorvaKClockText(std::uint16_t start, const QList<std::uint16_t>& words)
+{
+    static const char* const Days[7] = { ", SUN", ", MON", ", TUE", ", WED", ", THU", ", FRI", ", SAT" };
+    const bool weekday = start == 0x103F;
+    QString text = QuorvaKStampText(words, weekday ? 1 : 0);
+    if (weekday && WordAt(words, 0) <= 6)
+        text += QLatin1String(Days[WordAt(words, 0)]);
+    return text;
+}
+
+QString QuorvaKRunTimeText(std::uint16_t high, std::uint16_t low)
+{
+    return FormatFixed(SignedPair(high, low) / 100.0, 2) + QStringLiteral(" Hours");
+}
+
+QString QuorvaKDeviceTemperatureText(std::uint16_t raw)
+{
+    return FormatFixed(static_cast<std::int16_t>(raw) / 10.0, 1) + QLatin1Char(' ') + DegreeCelsiusSign();
+}
+
+bool QuorvaKModuleFitted(std::uint16_t modules, int module)
+{
+    return (modules >> module & 1) != 0;
+}
+
+QString QuorvaKModuleStatusText(bool fitted)
+{
+    return fitted ? QStringLiteral("Available") : QStringLiteral("Not Available");
+}
+
+bool QuorvaKSealed(std::uint16_t word)
+{
+    return word == 10;
+}
+
+QString QuorvaKSealText(bool sealed)
+{
+    return sealed ? QStringLiteral("Sealed") : QStringLiteral("Open");
+}
+
+QString QuorvaKDefaultFrequencyText(std::uint16_t word)
+{
+    return word == 1 ? QStringLiteral("60 Hz") : QStringLiteral("50 Hz");
+}
+
+TQuorvaKIdentificationTexts QuorvaKIdentificationTexts(const QList<std::uint16_t>& words)
+{
+    TQuorvaKIdentificationTexts id;
+    id.Text = RegisterCharsText(words, 0, 9);
+    id.ModelCode = PrintableText(id.Text.left(4));
+    id.Hardware = PrintableText(id.Text.mid(4, 4));
+    id.Software = PrintableText(id.Text.mid(8, 4));
+    id.ReleaseDate = QStringLiteral("20") + id.Text.mid(12, 2) + QLatin1Char('-') + id.Text.mid(14, 2)
+        + QLatin1Char('-') + id.Text.mid(16, 2);
+    return id;
+}
+
+QString QuorvaKModelName(const QString& identification)
+{
+    static const std::pair<const char*, const char*> Codes[]
+        = { { "CA", "Quorva K" }, { "CD", "Quorva K" }, { "CB", "Quorva KD" }, { "CC", "Quorva KD" },
+              { "CG", "Quorva KT" }, { "CH", "Quorva KT" }, { "CM", "Quorva KV" }, { "CN", "Quorva KV" } };
+    const QString code = identification.left(2);
+    for (auto [c, name] : Codes)
+        if (code == QLatin1String(c))
+            return QString::fromLatin1(name);
+    if (code == "CP" || code == "CU" || code == "CR" || code == "CX") {
+        static const std::pair<char, const char*> Variants[] = { { '1', "Quorva K" }, { '2', "Quorva KD" },
+            { '3', "Quorva KT" }, { '4', "Quorva KV" }, { '6', "Quorva KZ" } };
+        const QChar variant = identification.size() >= 4 ? identification.at(3) : QChar();
+        for (auto [v, name] : Variants)
+            if (variant == QLatin1Char(v))
+                return QString::fromLatin1(name);
+    }
+    return QStringLiteral("Unknown");
+}
+
+TQuorvaKModuleRow QuorvaKModuleRow(int slot, const QString& text)
+{
+    const QChar kind = text.isEmpty() ? QChar() : text.at(0);
+    QString name = QStringLiteral("Unknown");
+    if (slot <= 6) {
+        static const char* const IoNames[6]
+            = { "QEM-IOA1", "QEM-IOB1", "QEM-IOC1", "QEM-IOA2", "QEM-IOB2", "QEM-IOC2" };
+        const int k = QStringLiteral("ABCDEF").indexOf(kind);
+        if (k >= 0 && !kind.isNull()) {
+            name = QString::fromLatin1(IoNames[k]);
+            const QChar variant = text.size() > 1 ? text.at(1) : QChar();
+            if (QStringLiteral("BCEF").contains(kind) && variant == QLatin1Char('0'))
+                name += QStringLiteral(" (V)");
+            else if (QStringLiteral("BCEF").contains(kind) && variant == QLatin1Char('1'))
+                name += QStringLiteral(" (A)");
+        }
+    } else if (slot <= 8) {
+        if (kind == QLatin1Char('E'))
+            name = QStringLiteral("QEM-Net");
+        else if (kind == QLatin1Char('P'))
+            name = QStringLiteral("QEM-Profi");
+    } else if (slot == 9 && kind == QLatin1Char('T')) {
+        name = QStringLiteral("QEM-T");
+    } else if (slot == 10 && kind == QLatin1Char('R')) {
+        name = QStringLiteral("QEM-RT");
+    }
+    TQuorvaKModuleRow row;
+    const QString code = PrintableText(text.left(2));
+    row.Caption = code.isEmpty() ? code : code + QStringLiteral(" (") + name + QLatin1Char(')');
+    row.Hardware = Version(text.mid(2, 3));
+    row.Software = Version(text.mid(5, 3));
+    return row;
+}
+
+QList<TQuorvaKModuleRow> QuorvaKModuleRows(const QList<std::uint16_t>& words)
+{
+    static const int SlotWord[10] = { 0, 4, 8, 12, 16, 20, 24, 28, 32, 39 };
+    const int slotCount = words.size() == 46 ? 10 : 8;
+    QList<TQuorvaKModuleRow> rows;
+    for (int s = 0; s < slotCount; ++s)
+        rows += QuorvaKModuleRow(s + 1, RegisterCharsText(words, SlotWord[s], 4));
+    return rows;
+}
+
+QString QuorvaKNameText(const QList<std::uint16_t>& words, int first, int count)
+{
+    const QString text = RegisterCharsText(words, first, count);
+    const qsizetype end = text.indexOf(QChar(0));
+    return end < 0 ? text : text.left(end);
+}
+
+bool QuorvaKRelayModuleHasRelays(const QList<std::uint16_t>& words)
+{
+    const QString code = RegisterCharsText(words, 32, 1);
+    return code != QLatin1String("T0") && code != QLatin1String("T1") && code != QLatin1String("T2");
+}
+
+TQuorvaKModuleTypes QuorvaKModuleTypesOf(const QList<std::uint16_t>& words)
+{
+    TQuorvaKModuleTypes types;
+    if (words.size() < 3)
+        return types;
+    const QString first = RegisterCharsText(words, 0, 1);
+    types.First = first == QLatin1String("A0") ? 0 : (first == QLatin1String("D0") ? 1 : -1);
+    const QString third = RegisterCharsText(words, 2, 1);
+    const QChar kind = third.at(0);
+    const bool known = third.at(1) == QLatin1Char('0') || third.at(1) == QLatin1Char('1');
+    types.Third = known && kind == QLatin1Char('C') ? 0 : (known && kind == QLatin1Char('F') ? 1 : -1);
+    const QChar flag(LowByte(words[2]));
+    types.AiFlag = flag.isPrint() ? QString(flag) : QString();
+    return types;
+}
+
+bool QuorvaKDiCounts(const std::array<std::uint16_t, 6>& masks, int input)
+{
+    // The first input of modules 11, 21, 31, 12, 22, 32.
+    static constexpr int FirstInput[6] = { 0, 6, 10, 14, 20, 24 };
+    if (input < 0 || input >= 28)
+        return false;
+    int module = 5;
+    while (input < FirstInput[module])
+        --module;
+    return (masks[static_cast<std::size_t>(module)] >> (input - FirstInput[module]) & 1) != 0;
+}
+
+QString QuorvaKSoeInputText(std::uint16_t states, int input)
+{
+    return OnOffText((states >> input & 1) != 0);
+}
+
+QString QuorvaKSoeModuleText(std::uint16_t value)
+{
+    static const char* const Modules[6] = { "QEM-IOA1", "QEM-IOB1", "QEM-IOC1", "QEM-IOA2", "QEM-IOB2", "QEM-IOC2" };
+    return value >= 1 && value <= 6 ? QString::fromLatin1(Modules[value - 1]) : QStringLiteral("??");
+}
+
+QString QuorvaKNewestRecordText(std::uint16_t value, int slotCount, const QString& firmware)
+{
+    const bool lastSlot = value == 0 && !FirmwareFrom(firmware, "3.01");
+    return QString::number(lastSlot ? slotCount : static_cast<int>(value));
+}
+
+QString QuorvaKEventReasonText(std::uint16_t reason, const QString& firmware)
+{
+    if (!FirmwareFrom(firmware, "3.01")) {
+        if (reason == 1)
+            return QStringLiteral("Voltage Sag");
+        if (reason == 2)
+            return QStringLiteral("Voltage Swell");
+        return {};
+    }
+    QString text;
+    const std::uint16_t sags = reason & 7;
+    const std::uint16_t swells = reason >> 3 & 7;
+    if (sags)
+        text = QStringLiteral("Voltage Sag (") + Phases(sags) + QLatin1Char(')');
+    if (swells) {
+        if (!text.isEmpty())
+            text += QStringLiteral("; ");
+        text += QStringLiteral("Voltage Swell (") + Phases(swells) + QLatin1Char(')');
+    }
+    return text;
+}
+
+QString QuorvaKSwitchingModeText(int mode)
+{
+    // Modes run through the modules' inputs in the order 11, 21, 31, 12, 22, 32.
+    struct TRange {
+        int First, Last, Offset;
+    };
+    static const TRange Ranges[]
+        = { { 1, 6, 110 }, { 7, 10, 204 }, { 11, 14, 300 }, { 15, 20, 106 }, { 21, 24, 200 }, { 25, 28, 296 } };
+    for (const TRange& r : Ranges)
+        if (mode >= r.First && mode <= r.Last)
+            return QStringLiteral("DI %1 Control").arg(mode + r.Offset);
+    return QStringLiteral("Comm. Control");
+}
+
+QString QuorvaKBidiDirectionText(std::uint16_t word)
+{
+    return QString::fromLatin1(cstQuorvaK::BidiDirectionTexts[word == 1 ? 1 : 0]);
+}
+
+QString QuorvaKPulseReadingText(std::uint16_t high, std::uint16_t low, const QString& ratio)
+{
+    double factor = 0;
+    return TryParseFloatWithUnit(ratio, factor) ? FloatToStr(UnsignedPair(high, low) * factor) : QString();
+}
+
+QString QuorvaKAnalogReadingText(std::uint16_t raw, const QString& ratio, const QString& offset)
+{
+    double factor = 1;
+    double shift = 0;
+    return TryStrToFloat(ratio, factor) && TryStrToFloat(offset, shift) ? FloatToStr(raw * factor - shift) : QString();
+}
+
+QString FormatHexWord(std::uint16_t word)
+{
+    return QStringLiteral("%1").arg(word, 4, 16, QLatin1Char('0')).toUpper();
 }

@@ -2,7 +2,9 @@
 
 #include "QuorvaKFields.h"
 
+#include <QList>
 #include <QString>
+#include <array>
 #include <cstdint>
 
 class QRadioButton;
@@ -64,6 +66,20 @@ QString FormatLoadType(int raw);
 QString FormatThousandths(int raw);
 QString FormatTenths(int raw);
 QString FormatAngleTenths(int tenths); // signed value in 0.1 degree
+
+// What one register of a max/min or demand record is, and its text by that kind.
+enum class TQuorvaKValueKind {
+    Voltage,
+    Current,
+    ActivePower,
+    ReactivePower,
+    ApparentPower,
+    PowerFactor,
+    Frequency,
+    Percent,
+    PercentHundredths,
+};
+QString FormatQuorvaKValue(const TQuorvaKFormatInputs& in, TQuorvaKValueKind kind, int raw);
 
 // ---- Two registers, high word first ----
 QString FormatActiveEnergy(const TQuorvaKFormatInputs& in, std::uint16_t first, std::uint16_t second);
@@ -140,3 +156,91 @@ std::int32_t TextToThousandths(const QString& text);
 void SetRadioPair(int value, QRadioButton* first, QRadioButton* second);
 // 0 first, 1 second, -1 neither.
 int GetRadioPair(const QRadioButton* first, const QRadioButton* second);
+
+// ---- Texts of the reading pages, unpacked from the registers they show ----
+
+// Six registers from `first` (year, month, day, hour, minute, second) as "YYYY-MM-DD hh:mm:ss": a
+// log record's stamp. What a short reply lacks counts as 0.
+QString QuorvaKStampText(const QList<std::uint16_t>& words, int first);
+// The device clock of block 103F (the weekday, 0 Sunday, before the stamp: ", SUN" .. ", SAT" after
+// it, nothing for another value) or of block 1040 (the stamp alone).
+QString QuorvaKClockText(std::uint16_t start, const QList<std::uint16_t>& words);
+// The device run-time in hundredths of an hour (a signed pair), "12.34 Hours".
+QString QuorvaKRunTimeText(std::uint16_t high, std::uint16_t low);
+// The device temperature in signed tenths of a degree, "-1.5 °C".
+QString QuorvaKDeviceTemperatureText(std::uint16_t raw);
+// Bit `module` of the module word of the status block: the module is fitted; its text.
+bool QuorvaKModuleFitted(std::uint16_t modules, int module);
+QString QuorvaKModuleStatusText(bool fitted);
+// The seal word (10 sealed) and its text.
+bool QuorvaKSealed(std::uint16_t word);
+QString QuorvaKSealText(bool sealed);
+// The default frequency word: 1 "60 Hz", anything else "50 Hz".
+QString QuorvaKDefaultFrequencyText(std::uint16_t word);
+
+// The identification block F000 (nine registers, two characters each): model code, hardware and
+// software version as the meter writes them (printable characters only), release date
+// "20YY-MM-DD", and the whole text for the model name (QuorvaKModelName).
+struct TQuorvaKIdentificationTexts {
+    QString Text;
+    QString ModelCode;
+    QString Hardware;
+    QString Software;
+    QString ReleaseDate;
+};
+TQuorvaKIdentificationTexts QuorvaKIdentificationTexts(const QList<std::uint16_t>& words);
+// The model name of an identification text, by its characters 1-2 (and 4).
+QString QuorvaKModelName(const QString& identification);
+// The texts of one module slot (8 characters): list caption ("B1 (QEM-IOB1 (A))", empty for
+// an empty slot), hardware and software version ("1.02"). Slot is 1-10.
+struct TQuorvaKModuleRow {
+    QString Caption;
+    QString Hardware;
+    QString Software;
+};
+TQuorvaKModuleRow QuorvaKModuleRow(int slot, const QString& text);
+// The module slots of block F009: ten with the 46-register reply, else eight; slot k (1 up) is the
+// four registers of its entry.
+QList<TQuorvaKModuleRow> QuorvaKModuleRows(const QList<std::uint16_t>& words);
+// `count` registers of characters from `first`, cut at the first NUL (a serial number, a name).
+QString QuorvaKNameText(const QList<std::uint16_t>& words, int first, int count);
+// Whether the relay module named in entry 8 of block F009 (register 32) has relays: the
+// temperature-only variants T0, T1 and T2 have none.
+bool QuorvaKRelayModuleHasRelays(const QList<std::uint16_t>& words);
+
+// The module types of block F200: the first module's choice (0 "A0", 1 "D0", else -1), the third's
+// (0 "C", 1 "F", with a second character "0" or "1", else -1) and its AI flag (the low byte of
+// register 2 where printable, else empty).
+struct TQuorvaKModuleTypes {
+    int First = -1;
+    int Third = -1;
+    QString AiFlag;
+};
+TQuorvaKModuleTypes QuorvaKModuleTypesOf(const QList<std::uint16_t>& words);
+
+// Whether DI `input` (0-27, modules 11, 21, 31, 12, 22, 32 in turn) counts pulses, by the
+// counter masks of the six modules (bit k the module's k-th input).
+bool QuorvaKDiCounts(const std::array<std::uint16_t, 6>& masks, int input);
+
+// An SOE record's DI `input` (0-5) in its state word, "ON" or "OFF"; the module its records come
+// from (1-6, else "??").
+QString QuorvaKSoeInputText(std::uint16_t states, int input);
+QString QuorvaKSoeModuleText(std::uint16_t value);
+// A newest-record pointer: below "3.01" a 0 means the last of `slotCount` slots.
+QString QuorvaKNewestRecordText(std::uint16_t value, int slotCount, const QString& firmware);
+// The reason word of an event: below "3.01" 1 "Voltage Sag", 2 "Voltage Swell", else nothing;
+// from "3.01" the sag phases in bits 0-2 and the swell phases in bits 3-5 ("Voltage Sag (A/C)").
+QString QuorvaKEventReasonText(std::uint16_t reason, const QString& firmware);
+
+// A bi-directional switching mode: a DI of the modules ("DI 111 Control") or "Comm. Control";
+// the metering direction word (1 "To Generator", else "To Grid").
+QString QuorvaKSwitchingModeText(int mode);
+QString QuorvaKBidiDirectionText(std::uint16_t word);
+
+// A pulse input's counter (a pair, high word first) times its ratio text, and an analog input's
+// register times its ratio less its offset: empty where a ratio or offset is no number.
+QString QuorvaKPulseReadingText(std::uint16_t high, std::uint16_t low, const QString& ratio);
+QString QuorvaKAnalogReadingText(std::uint16_t raw, const QString& ratio, const QString& offset);
+
+// Four upper-case hex digits of a register ("00AB").
+QString FormatHexWord(std::uint16_t word);

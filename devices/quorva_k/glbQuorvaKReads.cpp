@@ -284,3 +284,33 @@ bool QuorvaKHasWaveformSettings(int modelIndex)
 {
     return modelIndex == 3 || modelIndex == 4;
 }
+
+QString QuorvaKTouEnergyRead(std::uint16_t block)
+{
+    return QuorvaKRead(block, block == 0x7200 ? 0x34 : 0x32);
+}
+
+QString QuorvaKTouDemandRead()
+{
+    return QuorvaKRead(0x7500, 0x60);
+}
+
+QString QuorvaKRelayCoilRead(const QString& firmware)
+{
+    return FirmwareFrom(firmware, "A.01") ? QStringLiteral("01,01,00,00,00,0A") : QStringLiteral("01,01,00,00,00,08");
+}
+
+QString QuorvaKStatusBlockRead()
+{
+    return QuorvaKRead(0x102E, 0x0A);
+}
+
+bool QuorvaKHasDeviceNameBlock(const QString& firmware)
+{
+    return FirmwareFrom(firmware, "3.15") && !(FirmwareFrom(firmware, "3.20") && !FirmwareFrom(firmware, "3.30"));
+}
+
+QString QuorvaKDeviceNameRead()
+{
+    return QuorvaKRead(0xF050, 0x10);
+}

@@ -54,3 +54,16 @@ bool QuorvaKHasDataLogs(int modelIndex); // data logs 1-3
 bool QuorvaKHasDataLog4(int modelIndex, const QString& firmware);
 bool QuorvaKHasTou(int modelIndex); // TOU and ten-year holidays
 bool QuorvaKHasWaveformSettings(int modelIndex);
+
+// The energy block of a TOU energy page at `block` (0x7200 carries two registers more).
+QString QuorvaKTouEnergyRead(std::uint16_t block);
+// The maximum demand block of the current month's sharp, peak and valley tariffs.
+QString QuorvaKTouDemandRead();
+// The relay coils of the I/O modules: ten from "A.01" (the QEM-T relays included), else eight.
+QString QuorvaKRelayCoilRead(const QString& firmware);
+// The status block (alarm and SOE flags and pointers, run-time, modules).
+QString QuorvaKStatusBlockRead();
+// Whether the firmware names the device in block F050 ("3.15" on, but for "3.20" up to "3.30"),
+// and that block's read.
+bool QuorvaKHasDeviceNameBlock(const QString& firmware);
+QString QuorvaKDeviceNameRead();

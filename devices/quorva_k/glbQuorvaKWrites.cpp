@@ -7,6 +7,7 @@
 #include "glbQuorvaKDecode.h"
 #include "glbQuorvaKFormat.h"
 #include "glbQuorvaKReads.h"
+#include "glbRegisterWords.h"
 #include "glbSettingsField.h"
 #include "glbTransformerRatio.h"
 
@@ -528,4 +529,72 @@ std::array<std::uint16_t, 13> ConvertQuorvaKWaveformSettings(const TQuorvaKWavef
 QStringList QuorvaKWaveformRequests(const std::array<std::uint16_t, 13>& words)
 {
     return { Write(0x8001, QList<std::uint16_t>(words.begin(), words.end())), QStringLiteral("01,03,80,01,00,0D") };
+}
+
+QString QuorvaKResetDemandWrite()
+{
+    return Write(0x100F, { 0x0001 });
+}
+
+QString QuorvaKResetEnergyWrite()
+{
+    return Write(0x1016, { 0x0001 });
+}
+
+QString QuorvaKResetMaxMinWrite()
+{
+    return Write(0x1010, { 0x000A });
+}
+
+QString QuorvaKResetRunTimeWrite()
+{
+    return Write(0x1011, { 0x0001 });
+}
+
+QStringList QuorvaKTouDemandResetRequests(int tariff)
+{
+    return { Write(static_cast<std::uint16_t>(0x103A + tariff), { 0x000A }), QuorvaKTouDemandRead() };
+}
+
+QString QuorvaKResetBidiEnergyWrite()
+{
+    return Write(0x1686, { 0x0001 });
+}
+
+QString QuorvaKClearBidiSwitchingLogWrite()
+{
+    return Write(0x1687, { 0x0001 });
+}
+
+QStringList QuorvaKBidiWindowRequests(int first)
+{
+    return { Write(0x6D00, { static_cast<std::uint16_t>(first) }), QuorvaKRead(0x6D00, 0x58) };
+}
+
+QString QuorvaKResetDICountersWrite(int module)
+{
+    return Write(0x101C, { static_cast<std::uint16_t>(module + 1) });
+}
+
+QStringList QuorvaKRelayRequests(int coil, bool on, const QString& firmware)
+{
+    return { CoilWriteRequest(static_cast<std::uint16_t>(coil), on), QuorvaKRelayCoilRead(firmware) };
+}
+
+QStringList QuorvaKResetAlarmLogRequests(const QString& firmware)
+{
+    const QString reset
+        = FirmwareFrom(firmware, "3.01") ? Write(0x1021, { 0x000A }) : Write(0x101E, QList<std::uint16_t>(16, 0));
+    return { reset, QuorvaKStatusBlockRead() };
+}
+
+QString QuorvaKClearEventLogWrite()
+{
+    return Write(0x800F, { 0x0055 });
+}
+
+QStringList QuorvaKEventWindowRequests(int first, int count)
+{
+    return { Write(0x8CFE, { static_cast<std::uint16_t>(first), static_cast<std::uint16_t>(count) }),
+        QuorvaKRead(0x8CFD, 0x53) };
 }

@@ -169,3 +169,33 @@ QStringList QuorvaKWirelessTempRequests(const std::array<std::uint16_t, 3>& word
 std::array<std::uint16_t, 13> ConvertQuorvaKWaveformSettings(const TQuorvaKWaveformSettings& w, int voltageWiring = -1);
 // Step 3: the write of 8001-800D and its read-back.
 QStringList QuorvaKWaveformRequests(const std::array<std::uint16_t, 13>& words);
+
+// ---- Commands of the reading pages ----
+
+// The demands (0x100F), the energies (0x1016), the max and min registers (0x1010, 0x0A) and the
+// device run-time (0x1011) reset.
+QString QuorvaKResetDemandWrite();
+QString QuorvaKResetEnergyWrite();
+QString QuorvaKResetMaxMinWrite();
+QString QuorvaKResetRunTimeWrite();
+// The maximum demands of one TOU tariff (0 sharp .. 4 total) reset (0x0A to 0x103A + tariff), and
+// the demand block of the current month read back.
+QStringList QuorvaKTouDemandResetRequests(int tariff);
+// The bi-directional energies (0x1686) reset, and their switching log (0x1687) cleared.
+QString QuorvaKResetBidiEnergyWrite();
+QString QuorvaKClearBidiSwitchingLogWrite();
+// The window of the bi-directional switching log that begins at record `first` (1 up): the
+// record chosen at 0x6D00, then the window read.
+QStringList QuorvaKBidiWindowRequests(int first);
+// The counters of DI module `module` reset (0 QEM-IOA1 .. 5 QEM-IOC2, written as 1-6 to 0x101C).
+QString QuorvaKResetDICountersWrite(int module);
+// Relay coil `coil` switched on or off, and the relay coils read back (ten from "A.01", else
+// eight).
+QStringList QuorvaKRelayRequests(int coil, bool on, const QString& firmware);
+// The alarm log's record flags reset (one command at 0x1021 from "3.01", below it the sixteen
+// flags at 0x101E cleared), and the status block read back.
+QStringList QuorvaKResetAlarmLogRequests(const QString& firmware);
+// The event log cleared (0x55 to 0x800F), and the window of `count` events from record `first`
+// chosen at 0x8CFE, then read with the pointer before it.
+QString QuorvaKClearEventLogWrite();
+QStringList QuorvaKEventWindowRequests(int first, int count);

@@ -8,6 +8,7 @@
 #include <QWidget>
 #include <gtest/gtest.h>
 
+#include <array>
 #include <bit>
 #include <functional>
 #include <limits>
@@ -151,6 +152,136 @@ TEST_F(QuorvaKFormat, NumbersUseTheRegionalSeparatorAndReadBack)
     EXPECT_EQ(text, "220,5 V");
     EXPECT_DOUBLE_EQ(ParseFloatWithUnit(text), 220.5) << "logging reads the shown text back";
     EXPECT_EQ(TextToTenths(text), 2205);
+}
+
+// Registers holding `text` two characters each, the high byte first (a NUL where it runs out).
+QList<std::uint16_t> CharWords(const char* text, int count)
+{
+    const QByteArray bytes = QByteArray(text).leftJustified(2 * count, '\0', true);
+    QList<std::uint16_t> words;
+    for (int k = 0; k < count; ++k)
+        words += static_cast<std::uint16_t>(
+            static_cast<std::uint8_t>(bytes[2 * k]) << 8 | static_cast<std::uint8_t>(bytes[2 * k + 1]));
+    return words;
+}
+
+TEST_F(QuorvaKFormat, PageTextsUnpackTheirRegisters)
+{
+    using W = QList<std::uint16_t>;
+    const W stamp { 2024, 3, 5, 14, 7, 9 };
+    const W clock103F = W { 2 } + stamp;
+    const std::array<std::uint16_t, 6> masks { 0x0001, 0, 0x0008, 0x0021, 0, 0x0008 };
+    const FormatCase cases[] = {
+        { "record stamp",
+            [&] {
+                return QuorvaKStampText(W { 0, 0 } + stamp, 2);
+            },
+            "2024-03-05 14:07:09" },
+        { "stamp of a short reply", [] { return QuorvaKStampText({}, 0); }, "0001-01-01 00:00:00" },
+        { "clock 103F with its weekday", [&] { return QuorvaKClockText(0x103F, clock103F); },
+            "2024-03-05 14:07:09, TUE" },
+        { "clock 103F, weekday out of range",
+            [&] {
+                W words = clock103F;
+                words[0] = 7;
+                return QuorvaKClockText(0x103F, words);
+            },
+            "2024-03-05 14:07:09" },
+        { "clock 1040 has no weekday", [&] { return QuorvaKClockText(0x1040, stamp); }, "2024-03-05 14:07:09" },
+        { "run time", [] { return QuorvaKRunTimeText(0x0001, 0x0000); }, "655.36 Hours" },
+        { "run time signed", [] { return QuorvaKRunTimeText(0xFFFF, 0xFF9C); }, "-1.00 Hours" },
+        { "device temperature signed", [] { return QuorvaKDeviceTemperatureText(0xFFF1); },
+            "-1.5 " + DegreeCelsiusSign() },
+        { "module 8 fitted", [] { return QuorvaKModuleStatusText(QuorvaKModuleFitted(0x0080, 7)); }, "Available" },
+        { "module 7 not fitted", [] { return QuorvaKModuleStatusText(QuorvaKModuleFitted(0x0080, 6)); },
+            "Not Available" },
+        { "sealed", [] { return QuorvaKSealText(QuorvaKSealed(10)); }, "Sealed" },
+        { "open", [] { return QuorvaKSealText(QuorvaKSealed(1)); }, "Open" },
+        { "60 Hz", [] { return QuorvaKDefaultFrequencyText(1); }, "60 Hz" },
+        { "any other code 50 Hz", [] { return QuorvaKDefaultFrequencyText(2); }, "50 Hz" },
+        { "serial number cut at its NUL", [] { return QuorvaKNameText(CharWords("SN1234", 16), 0, 16); }, "SN1234" },
+        { "name of an empty reply", [] { return QuorvaKNameText({}, 0, 16); }, "" },
+        { "SOE DI 6 on", [] { return QuorvaKSoeInputText(0x0020, 5); }, "ON" },
+        { "SOE DI 5 off", [] { return QuorvaKSoeInputText(0x0020, 4); }, "OFF" },
+        { "SOE module 6", [] { return QuorvaKSoeModuleText(6); }, "QEM-IOC2" },
+        { "SOE module 0", [] { return QuorvaKSoeModuleText(0); }, "??" },
+        { "SOE module 7", [] { return QuorvaKSoeModuleText(7); }, "??" },
+        { "newest record 0 is the last slot below 3.01", [] { return QuorvaKNewestRecordText(0, 20, "2.90"); }, "20" },
+        { "newest record 0 from 3.01", [] { return QuorvaKNewestRecordText(0, 20, "3.01"); }, "0" },
+        { "event sag and swell", [] { return QuorvaKEventReasonText(0x000D, "3.01"); },
+            "Voltage Sag (A/C); Voltage Swell (A)" },
+        { "switching mode first of module 11", [] { return QuorvaKSwitchingModeText(1); }, "DI 111 Control" },
+        { "switching mode last of module 21", [] { return QuorvaKSwitchingModeText(10); }, "DI 214 Control" },
+        { "switching mode first of module 31", [] { return QuorvaKSwitchingModeText(11); }, "DI 311 Control" },
+        { "switching mode last of module 12", [] { return QuorvaKSwitchingModeText(20); }, "DI 126 Control" },
+        { "switching mode first of module 22", [] { return QuorvaKSwitchingModeText(21); }, "DI 221 Control" },
+        { "switching mode last of module 32", [] { return QuorvaKSwitchingModeText(28); }, "DI 324 Control" },
+        { "switching mode 0", [] { return QuorvaKSwitchingModeText(0); }, "Comm. Control" },
+        { "switching mode 29", [] { return QuorvaKSwitchingModeText(29); }, "Comm. Control" },
+        { "direction 1", [] { return QuorvaKBidiDirectionText(1); }, "To Generator" },
+        { "direction 2", [] { return QuorvaKBidiDirectionText(2); }, "To Grid" },
+        { "pulse reading", [] { return QuorvaKPulseReadingText(0x0001, 0x0000, "0.5"); }, "32768" },
+        { "pulse ratio no number", [] { return QuorvaKPulseReadingText(0, 10, "x"); }, "" },
+        { "analog reading", [] { return QuorvaKAnalogReadingText(100, "0.5", "10"); }, "40" },
+        { "analog offset no number", [] { return QuorvaKAnalogReadingText(100, "0.5", "x"); }, "" },
+        { "analog ratio empty", [] { return QuorvaKAnalogReadingText(100, "", "0"); }, "" },
+        { "max/min voltage", [] { return FormatQuorvaKValue(Inputs(), TQuorvaKValueKind::Voltage, 2200); }, "220.0 V" },
+        { "max/min reactive power signed",
+            [] { return FormatQuorvaKValue(Inputs(), TQuorvaKValueKind::ReactivePower, 0xFFFF); }, "-0.001 kvar" },
+        { "max/min THD", [] { return FormatQuorvaKValue(Inputs(), TQuorvaKValueKind::PercentHundredths, 1234); },
+            "12.34 %" },
+        { "hex word", [] { return FormatHexWord(0x00AB); }, "00AB" },
+    };
+    for (const FormatCase& c : cases)
+        EXPECT_EQ(c.Format(), c.Expected) << c.What;
+
+    // Words 0-8 of the identification block.
+    const TQuorvaKIdentificationTexts id = QuorvaKIdentificationTexts(CharWords("CU-6\x01"
+                                                                                "102"
+                                                                                "0205"
+                                                                                "240315",
+        9));
+    EXPECT_EQ(id.ModelCode, "CU-6");
+    EXPECT_EQ(id.Hardware, "102") << "a control character is dropped";
+    EXPECT_EQ(id.Software, "0205");
+    EXPECT_EQ(id.ReleaseDate, "2024-03-15");
+    EXPECT_EQ(QuorvaKModelName(id.Text), "Quorva KZ");
+    EXPECT_EQ(QuorvaKIdentificationTexts({}).ModelCode, "") << "an empty reply";
+
+    // Ten module slots with the 46-register reply, eight with 32; the relay module's entry.
+    W modules = CharWords("B1102205", 32) + CharWords("T1", 14);
+    EXPECT_EQ(QuorvaKModuleRows(modules).size(), 10);
+    EXPECT_EQ(QuorvaKModuleRows(modules)[0].Caption, "B1 (QEM-IOB1 (A))");
+    EXPECT_EQ(QuorvaKModuleRows(modules)[0].Software, "2.05");
+    EXPECT_EQ(QuorvaKModuleRows(modules.mid(0, 32)).size(), 8);
+    EXPECT_FALSE(QuorvaKRelayModuleHasRelays(modules)) << "T1 measures temperatures only";
+    modules[32] = static_cast<std::uint16_t>('R' << 8 | '0');
+    EXPECT_TRUE(QuorvaKRelayModuleHasRelays(modules));
+    EXPECT_TRUE(QuorvaKRelayModuleHasRelays(modules.mid(0, 32))) << "a reply without the entry";
+
+    struct TTypesCase {
+        W Words;
+        int First;
+        int Third;
+        const char* Flag;
+    };
+    const TTypesCase types[] = {
+        { CharWords("A0--C1", 3), 0, 0, "1" }, { CharWords("D0--F0", 3), 1, 1, "0" },
+        { CharWords("XX--C2", 3), -1, -1, "2" }, { CharWords("A0--C", 3), 0, -1, "" }, // no flag: its byte is NUL
+        { W { 0x4130 }, -1, -1, "" }, // a short reply
+    };
+    for (const TTypesCase& c : types) {
+        const TQuorvaKModuleTypes t = QuorvaKModuleTypesOf(c.Words);
+        EXPECT_EQ(t.First, c.First) << c.Flag;
+        EXPECT_EQ(t.Third, c.Third) << c.Flag;
+        EXPECT_EQ(t.AiFlag, QString::fromLatin1(c.Flag));
+    }
+
+    // DI inputs 0-27 run through modules 11 (6), 21 (4), 31 (4), 12 (6), 22 (4), 32 (4).
+    for (int input : { 0, 13, 14, 19, 27 })
+        EXPECT_TRUE(QuorvaKDiCounts(masks, input)) << input;
+    for (int input : { -1, 1, 6, 10, 12, 20, 24, 28 })
+        EXPECT_FALSE(QuorvaKDiCounts(masks, input)) << input;
 }
 
 TEST_F(QuorvaKFormat, Conversions)
