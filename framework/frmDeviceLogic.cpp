@@ -104,7 +104,7 @@ void TFormDeviceLogic::NextBackgroundCommand(QString& command)
         HandOut(next);
         return;
     }
-    const int page = DeviceWindow ? DeviceWindow->CurrentPageIndex() : -1;
+    const int page = PageOnShow();
     if (page != CyclicPageIndex) {
         CyclicPageIndex = page;
         CyclicStep = 0;
@@ -141,7 +141,57 @@ void TFormDeviceLogic::NextBackgroundCommand(QString& command)
 
 void TFormDeviceLogic::NextCyclicCommand(QString& command)
 {
-    command.clear();
+    if (ClockSyncPending) {
+        // The clock write takes this turn, also without a device window; the cyclic read that was
+        // due follows at the next.
+        command = ClockWriteRequest(Clock::Current().Now());
+        ClockSyncPending = false;
+        return;
+    }
+    const int page = PageOnShow();
+    if (TakeOwnTurn(page, command))
+        return;
+    // Looked at on every turn, so that a page, firmware, model or connection change applies at
+    // once; built again only then, not for every read it hands out.
+    TCyclicPollKey key = CyclicPollKey(page);
+    if (!CyclicSequenceBuilt || !(key == BuiltCyclicKey)) {
+        BuiltCyclicSequence = BuildCyclicSequence(page);
+        BuiltCyclicKey = std::move(key);
+        CyclicSequenceBuilt = true;
+    }
+    command = TakeCyclicStep(BuiltCyclicSequence, CyclicStep, page);
+}
+
+QString TFormDeviceLogic::ClockWriteRequest(const QDateTime& now) const
+{
+    Q_UNUSED(now);
+    return {};
+}
+
+bool TFormDeviceLogic::TakeOwnTurn(int page, QString& command)
+{
+    Q_UNUSED(page);
+    Q_UNUSED(command);
+    return false;
+}
+
+TCyclicPollKey TFormDeviceLogic::CyclicPollKey(int page) const
+{
+    return { page, FirmwareVersion, ModelIndex, OnNetworkConnection() };
+}
+
+QStringList TFormDeviceLogic::BuildCyclicSequence(int page) const
+{
+    Q_UNUSED(page);
+    return {};
+}
+
+QString TFormDeviceLogic::TakeCyclicStep(const QStringList& sequence, int& step, int page) const
+{
+    Q_UNUSED(sequence);
+    Q_UNUSED(step);
+    Q_UNUSED(page);
+    return {};
 }
 
 bool TFormDeviceLogic::QueuePageReads()

@@ -189,6 +189,17 @@ public:
 // The logged-device view of a device form, or nullptr.
 TLoggedForm* LoggedFormOf(QWidget* form);
 
+// What a page's cyclic sequence is built from: the page and the state the family's reads follow.
+// A family whose reads follow more than these puts it in Extra.
+struct TCyclicPollKey {
+    int Page = -1;
+    QString Firmware;
+    int ModelIndex = 0;
+    bool NetworkConnection = false;
+    int Extra = 0;
+    bool operator==(const TCyclicPollKey&) const = default;
+};
+
 // ---- Send All: whole or nothing ----
 
 // One Send All of a device: every page group is built before anything of it is queued, so that a
@@ -257,6 +268,8 @@ public:
     void NextBackgroundCommand(QString& command) override;
 
     // Hooks, in slot order.
+    // The cyclic turn: the clock write when one is due, else what the page on show polls in turn
+    // (the hooks under "The cyclic turn" below). A family whose turn has another shape replaces it.
     virtual void NextCyclicCommand(QString& command);
     virtual bool QueuePageReads();
     bool QueueIdentifyAndPageReads() override;
@@ -302,6 +315,11 @@ public:
     void FreeDeviceWindow();
     void ForwardPageFrameCreated();
     void ForwardUpdatePageEnabling() override;
+
+    // The page on show (-1 without a device window) and the kind of connection, which the
+    // family's reads follow.
+    int PageOnShow() const { return DeviceWindow ? DeviceWindow->CurrentPageIndex() : -1; }
+    bool OnNetworkConnection() const { return Connection && Connection->IsNetworkConnection(); }
 
     // Caption: description, " (", connection name, ",", address, ")" and the markers.
     QString DeviceCaption(const QString& oldCaption) const override;
@@ -428,9 +446,25 @@ protected:
     // Focusing the form or restoring it builds its device window.
     void BuildDeviceWindow() override { CreateDeviceWindowFrame(); }
 
+    // ---- The cyclic turn, as NextCyclicCommand takes it ----
+    // The family's clock write for `now`; it takes the turn, and the page's rotation stays where it was.
+    virtual QString ClockWriteRequest(const QDateTime& now) const;
+    // A page that polls otherwise than by a cyclic sequence takes the turn here (true).
+    virtual bool TakeOwnTurn(int page, QString& command);
+    // What the page's sequence is built from; the sequence is built again only when it changes.
+    virtual TCyclicPollKey CyclicPollKey(int page) const;
+    virtual QStringList BuildCyclicSequence(int page) const;
+    // The request at `step` of the page's sequence, the step moved on.
+    virtual QString TakeCyclicStep(const QStringList& sequence, int& step, int page) const;
+
 private:
     // The chosen command with the device's address put in; false when it needs an address and the
     // device has none that may be put into a request.
     bool PutAddress(QString& command) const override;
     void RetryOrGiveUp();
+
+    // The cyclic sequence last built, and what it was built from.
+    QStringList BuiltCyclicSequence;
+    TCyclicPollKey BuiltCyclicKey;
+    bool CyclicSequenceBuilt = false;
 };

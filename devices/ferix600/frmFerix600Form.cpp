@@ -71,16 +71,6 @@ void TFormFerix600Form::FormCreate()
     MonitoringValues.Energy = QList<double>(8, 0.0);
 }
 
-int TFormFerix600Form::PageOnShow() const
-{
-    return DeviceWindow ? DeviceWindow->CurrentPageIndex() : -1;
-}
-
-bool TFormFerix600Form::OnNetworkConnection() const
-{
-    return Connection && Connection->IsNetworkConnection();
-}
-
 bool TFormFerix600Form::IsRunning() const
 {
     return Connection && Connection->IsRunning();
@@ -88,16 +78,16 @@ bool TFormFerix600Form::IsRunning() const
 
 // ---- Requests ----
 
-void TFormFerix600Form::NextCyclicCommand(QString& command)
+QString TFormFerix600Form::ClockWriteRequest(const QDateTime& now) const
 {
-    if (ClockSyncPending) {
-        const QDateTime now = Clock::Current().Now();
-        command = Ferix600ClockWrite(now.date().year(), now.date().month(), now.date().day(), now.time().hour(),
-            now.time().minute(), now.time().second());
-        ClockSyncPending = false;
-        return;
-    }
-    command = Ferix600CyclicRead(PageOnShow(), Group(), FirmwareVersion, CyclicStep);
+    return Ferix600ClockWrite(now.date().year(), now.date().month(), now.date().day(), now.time().hour(),
+        now.time().minute(), now.time().second());
+}
+
+QString TFormFerix600Form::TakeCyclicStep(const QStringList& sequence, int& step, int page) const
+{
+    Q_UNUSED(sequence);
+    return Ferix600CyclicRead(page, Group(), FirmwareVersion, step);
 }
 
 bool TFormFerix600Form::QueuePageReads()

@@ -21,7 +21,6 @@ public:
     void FormCreate() override;
 
     // Hooks, in slot order.
-    void NextCyclicCommand(QString& command) override;
     bool QueuePageReads() override;
     QStringList IdentificationReads() const override;
     void RegistersReceived(std::uint16_t startAddr, const QList<std::uint16_t>& values) override;
@@ -69,12 +68,15 @@ public:
     int DataLogQueryInterval() const;
 
     int Group() const { return ModelIndex; }
-    int PageOnShow() const;
-    bool OnNetworkConnection() const;
     bool IsRunning() const;
 
     // The last import was refused: Send All, which follows an import, sends nothing then.
     bool ImportRefused = false;
+
+protected:
+    // The cyclic turn: the page's read rules are walked at each step, with no sequence built.
+    QString ClockWriteRequest(const QDateTime& now) const override;
+    QString TakeCyclicStep(const QStringList& sequence, int& step, int page) const override;
 
 private:
     void ApplyIdentification(const QString& text);

@@ -57,16 +57,6 @@ void TFormOmbrel850Form::FormCreate()
         = { QList<bool>(5, false), QList<bool>(14, false), QList<bool>(3, false), QList<bool>(5, false) };
 }
 
-int TFormOmbrel850Form::PageOnShow() const
-{
-    return DeviceWindow ? DeviceWindow->CurrentPageIndex() : -1;
-}
-
-bool TFormOmbrel850Form::OnNetworkConnection() const
-{
-    return Connection && Connection->IsNetworkConnection();
-}
-
 TOmbrel850PollState TFormOmbrel850Form::PollState() const
 {
     return { FirmwareVersion, ModelIndex, OnNetworkConnection() };
@@ -74,25 +64,30 @@ TOmbrel850PollState TFormOmbrel850Form::PollState() const
 
 // ---- requests ----
 
-void TFormOmbrel850Form::NextCyclicCommand(QString& command)
+QString TFormOmbrel850Form::ClockWriteRequest(const QDateTime& now) const
 {
-    if (ClockSyncPending) {
-        // The clock write takes this turn, whatever page is shown; the page's rotation stays
-        // where it was.
-        command = Ombrel850ClockWrite(Clock::Current().Now());
-        ClockSyncPending = false;
-        return;
-    }
-    const int page = PageOnShow();
-    if (page == 5 || page == 6) {
-        // The log pages read their records through the command queue, 20 at a time.
-        command.clear();
-        CommandQueue += Ombrel850RecordLoop(page);
-        ++CyclicStep;
-        return;
-    }
-    const TOmbrel850PollState state = PollState();
-    command = Ombrel850TakeCyclic(Ombrel850CyclicSequence(page, state), CyclicStep, page, state);
+    return Ombrel850ClockWrite(now);
+}
+
+bool TFormOmbrel850Form::TakeOwnTurn(int page, QString& command)
+{
+    if (page != 5 && page != 6)
+        return false;
+    // The log pages read their records through the command queue, 20 at a time.
+    command.clear();
+    CommandQueue += Ombrel850RecordLoop(page);
+    ++CyclicStep;
+    return true;
+}
+
+QStringList TFormOmbrel850Form::BuildCyclicSequence(int page) const
+{
+    return Ombrel850CyclicSequence(page, PollState());
+}
+
+QString TFormOmbrel850Form::TakeCyclicStep(const QStringList& sequence, int& step, int page) const
+{
+    return Ombrel850TakeCyclic(sequence, step, page, PollState());
 }
 
 bool TFormOmbrel850Form::QueuePageReads()

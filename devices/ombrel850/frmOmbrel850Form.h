@@ -19,7 +19,6 @@ public:
     void FormCreate() override;
 
     // Hooks, in slot order.
-    void NextCyclicCommand(QString& command) override;
     bool QueuePageReads() override;
     QStringList IdentificationReads() const override;
     void ResetRequestQueues() override;
@@ -38,10 +37,8 @@ public:
     bool IdentityKnown() const override { return TFormDeviceLogic::IdentityKnown() && UsersKnown; }
     bool IsIdentificationRequest(const QString& queued) const override;
 
-    // The page on show (-1 without a device window) and what its reads depend on.
-    int PageOnShow() const;
+    // What the reads of the page on show depend on.
     TOmbrel850PollState PollState() const;
-    bool OnNetworkConnection() const;
 
     // The identification reply (block F000): model, firmware and variant, then the first reads or
     // the identification again.
@@ -97,6 +94,13 @@ public:
     void SendAllSettings() override;
     // Requests join the command queue in one piece.
     void QueueRequests(const QStringList& requests) { CommandQueue += requests; }
+
+protected:
+    // The cyclic turn; the log pages read their records through the command queue instead.
+    QString ClockWriteRequest(const QDateTime& now) const override;
+    bool TakeOwnTurn(int page, QString& command) override;
+    QStringList BuildCyclicSequence(int page) const override;
+    QString TakeCyclicStep(const QStringList& sequence, int& step, int page) const override;
 
 private:
     void AskNetModuleRestart();

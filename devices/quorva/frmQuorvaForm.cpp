@@ -35,27 +35,22 @@ void TFormQuorvaForm::FormCreate()
     MonitoringValues.CurrentHarmonics = QList<double>(90, 0.0);
 }
 
-int TFormQuorvaForm::PageOnShow() const
-{
-    return DeviceWindow ? DeviceWindow->CurrentPageIndex() : -1;
-}
-
-bool TFormQuorvaForm::OnNetworkConnection() const
-{
-    return Connection && Connection->IsNetworkConnection();
-}
-
 // ---- requests ----
 
-void TFormQuorvaForm::NextCyclicCommand(QString& command)
+QString TFormQuorvaForm::ClockWriteRequest(const QDateTime& now) const
 {
-    if (ClockSyncPending) {
-        // The clock write takes this turn; the cyclic read that was due follows at the next.
-        command = ClockWrite(Clock::Current().Now());
-        ClockSyncPending = false;
-        return;
-    }
-    command = TakeCyclic(CyclicSequence(PageOnShow()), CyclicStep);
+    return ClockWrite(now);
+}
+
+QStringList TFormQuorvaForm::BuildCyclicSequence(int page) const
+{
+    return CyclicSequence(page);
+}
+
+QString TFormQuorvaForm::TakeCyclicStep(const QStringList& sequence, int& step, int page) const
+{
+    Q_UNUSED(page);
+    return TakeCyclic(sequence, step);
 }
 
 bool TFormQuorvaForm::QueuePageReads()

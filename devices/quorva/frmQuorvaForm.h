@@ -24,7 +24,6 @@ public:
     void FormCreate() override;
 
     // Hooks, in slot order.
-    void NextCyclicCommand(QString& command) override;
     bool QueuePageReads() override;
     QStringList IdentificationReads() const override;
     void RegistersReceived(std::uint16_t startAddr, const QList<std::uint16_t>& values) override;
@@ -40,10 +39,13 @@ public:
     bool WriteGeneralSettings();
     bool WriteAlarmSettings();
 
-    // The page on show (-1 without a device window).
-    int PageOnShow() const;
-    bool OnNetworkConnection() const;
     Quorva::TRatios Ratios() const { return { PtRatio, CtRatio }; }
+
+protected:
+    // The cyclic turn.
+    QString ClockWriteRequest(const QDateTime& now) const override;
+    QStringList BuildCyclicSequence(int page) const override;
+    QString TakeCyclicStep(const QStringList& sequence, int& step, int page) const override;
 
 private:
     // The last import was refused: Send All then sends nothing, as the pages hold no file's settings.

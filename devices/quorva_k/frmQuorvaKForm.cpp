@@ -64,16 +64,6 @@ void TFormQuorvaKForm::FormCreate()
     }
 }
 
-int TFormQuorvaKForm::PageOnShow() const
-{
-    return DeviceWindow ? DeviceWindow->CurrentPageIndex() : -1;
-}
-
-bool TFormQuorvaKForm::OnNetworkConnection() const
-{
-    return Connection && Connection->IsNetworkConnection();
-}
-
 TQuorvaKPollState TFormQuorvaKForm::PollState() const
 {
     TQuorvaKPollState state;
@@ -86,25 +76,29 @@ TQuorvaKPollState TFormQuorvaKForm::PollState() const
 
 // ---- requests ----
 
-void TFormQuorvaKForm::NextCyclicCommand(QString& command)
+QString TFormQuorvaKForm::ClockWriteRequest(const QDateTime& now) const
 {
-    if (ClockSyncPending) {
-        // The clock write takes this turn; the cyclic read that was due follows at the next.
-        command = QuorvaKClockWrite(Clock::Current().Now(), FirmwareVersion, ModelIndex);
-        ClockSyncPending = false;
-        return;
-    }
-    // Looked at on every call, so a page, firmware or model change applies at once; built again
-    // only then, not for every read it hands out.
-    const int page = PageOnShow();
-    TQuorvaKPollState state = PollState();
-    if (!CyclicBuilt || page != CyclicPage || !(state == CyclicState)) {
-        CyclicSequence = QuorvaKCyclicSequence(page, state);
-        CyclicPage = page;
-        CyclicState = std::move(state);
-        CyclicBuilt = true;
-    }
-    command = QuorvaKTakeCyclic(CyclicSequence, CyclicStep);
+    return QuorvaKClockWrite(now, FirmwareVersion, ModelIndex);
+}
+
+TCyclicPollKey TFormQuorvaKForm::CyclicPollKey(int page) const
+{
+    // Every part of PollState() is in the key: the base holds the firmware, model and connection,
+    // and High-Speed Metering reads the 20 ms block or the 100 ms one.
+    TCyclicPollKey key = TFormDeviceLogic::CyclicPollKey(page);
+    key.Extra = FastSamplingPeriod;
+    return key;
+}
+
+QStringList TFormQuorvaKForm::BuildCyclicSequence(int page) const
+{
+    return QuorvaKCyclicSequence(page, PollState());
+}
+
+QString TFormQuorvaKForm::TakeCyclicStep(const QStringList& sequence, int& step, int page) const
+{
+    Q_UNUSED(page);
+    return QuorvaKTakeCyclic(sequence, step);
 }
 
 bool TFormQuorvaKForm::QueuePageReads()

@@ -25,7 +25,6 @@ public:
     void FormCreate() override;
 
     // Hooks, in slot order.
-    void NextCyclicCommand(QString& command) override;
     bool QueuePageReads() override;
     QStringList IdentificationReads() const override;
     void ResetRequestQueues() override;
@@ -94,10 +93,8 @@ public:
     // The meter answers the Net Module's MAC read at address 254.
     bool AcceptsRegistersFrom254() const override { return true; }
 
-    // The page on show (-1 without a device window) and what its reads depend on.
-    int PageOnShow() const;
+    // What the reads of the page on show depend on.
     TQuorvaKPollState PollState() const;
-    bool OnNetworkConnection() const;
     TQuorvaKMonitoringInputs MonitoringInputs() const;
 
     // Told when a window of a running event read was given up (the read has ended).
@@ -113,6 +110,13 @@ public:
     std::array<std::int32_t, 12> SequenceComponents {};
     bool SequenceComponentsValid = false;
 
+protected:
+    // The cyclic turn.
+    QString ClockWriteRequest(const QDateTime& now) const override;
+    TCyclicPollKey CyclicPollKey(int page) const override;
+    QStringList BuildCyclicSequence(int page) const override;
+    QString TakeCyclicStep(const QStringList& sequence, int& step, int page) const override;
+
 private:
     bool SendingAll = false;
     bool SendStepRefused = false;
@@ -120,11 +124,6 @@ private:
     std::optional<TQuorvaKRatios> RunRatios;
     // False after an import whose General section was another model's: nothing of it is sent.
     bool ImportSendable = true;
-    // The cyclic read sequence last built, and the page and state it was built for.
-    QStringList CyclicSequence;
-    int CyclicPage = -1;
-    TQuorvaKPollState CyclicState;
-    bool CyclicBuilt = false;
 
     void DataLogStatusReceived(std::uint16_t start, const QList<std::uint16_t>& values);
     bool DataLogCommandGivenUp(const QString& command);

@@ -74,16 +74,6 @@ void TFormQuorvaP5Form::ApplyPulseInputColumns()
     }
 }
 
-int TFormQuorvaP5Form::PageOnShow() const
-{
-    return DeviceWindow ? DeviceWindow->CurrentPageIndex() : -1;
-}
-
-bool TFormQuorvaP5Form::OnNetworkConnection() const
-{
-    return Connection && Connection->IsNetworkConnection();
-}
-
 TQuorvaPPollState TFormQuorvaP5Form::PollState() const
 {
     TQuorvaPPollState state;
@@ -100,18 +90,19 @@ TQuorvaPFormatInputs TFormQuorvaP5Form::FormatInputs() const
 
 // ---- requests ----
 
-void TFormQuorvaP5Form::NextCyclicCommand(QString& command)
+QString TFormQuorvaP5Form::ClockWriteRequest(const QDateTime& now) const
 {
-    if (ClockSyncPending) {
-        // The clock write takes this turn, also without a device window; the page's rotation
-        // stays where it was.
-        command = QuorvaPClockWrite(Clock::Current().Now(), FirmwareVersion, ModelIndex);
-        ClockSyncPending = false;
-        return;
-    }
-    const int page = PageOnShow();
-    const TQuorvaPPollState state = PollState();
-    command = QuorvaPTakeCyclic(QuorvaPCyclicSequence(page, state), CyclicStep, page, state);
+    return QuorvaPClockWrite(now, FirmwareVersion, ModelIndex);
+}
+
+QStringList TFormQuorvaP5Form::BuildCyclicSequence(int page) const
+{
+    return QuorvaPCyclicSequence(page, PollState());
+}
+
+QString TFormQuorvaP5Form::TakeCyclicStep(const QStringList& sequence, int& step, int page) const
+{
+    return QuorvaPTakeCyclic(sequence, step, page, PollState());
 }
 
 bool TFormQuorvaP5Form::QueuePageReads()

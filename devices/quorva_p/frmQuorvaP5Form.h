@@ -23,7 +23,6 @@ public:
     void FormCreate() override;
 
     // Hooks, in slot order.
-    void NextCyclicCommand(QString& command) override;
     bool QueuePageReads() override;
     QStringList IdentificationReads() const override;
     void InputStatusReceived(std::uint16_t startAddr, const QList<bool>& values) override;
@@ -55,10 +54,8 @@ public:
     // The meter answers the Net Module's MAC read at address 254.
     bool AcceptsRegistersFrom254() const override { return true; }
 
-    // The page on show (-1 without a device window) and what its reads depend on.
-    int PageOnShow() const;
+    // What the reads of the page on show depend on.
     TQuorvaPPollState PollState() const;
-    bool OnNetworkConnection() const;
     TQuorvaPFormatInputs FormatInputs() const;
 
     // The identification reply (block F000): model and firmware, first reads or the read again.
@@ -70,6 +67,12 @@ public:
     void SizeMonitoringArrays(bool secondMap);
     // A monitoring value may be stored: a cycle is open and the item is logged.
     bool MonitoringGate(TLogItem item) const { return MonitoringCycleOpen && LogItems[item]; }
+
+protected:
+    // The cyclic turn.
+    QString ClockWriteRequest(const QDateTime& now) const override;
+    QStringList BuildCyclicSequence(int page) const override;
+    QString TakeCyclicStep(const QStringList& sequence, int& step, int page) const override;
 
 private:
     // The second spectrum block item follows the firmware and the identified model, never the dialog.
