@@ -135,6 +135,34 @@ TEST_F(MainWindowActionsTest, RestoresDevicesHighestSectionFirstAndDropsThoseWit
         << feeder->Exported.join("; ").toStdString();
 }
 
+// A device that is not logged is forgotten at close, unless "Remember all the windows before exiting
+// progarm" is ticked; a logged one is always remembered.
+TEST_F(MainWindowActionsTest, ADeviceWithoutLoggingIsRememberedOnlyWhenAllWindowsAre)
+{
+    for (const bool allSaved : { false, true }) {
+        SCOPED_TRACE(allSaved ? "DeviceAllSaved=1" : "DeviceAllSaved=0");
+        WriteIni("[Comm]\r\nComCount=1\r\nDeviceAllSaved=" + QByteArray(allSaved ? "1" : "0")
+            + "\r\n[Port_0]\r\nName=Line 1\r\nType=0\r\nPortNum=3\r\n[Monitoring]\r\nMonCount=2\r\n"
+              "[Meter_0]\r\nPortID=Line 1\r\nDevTypeIndex=8\r\nDevTypeName=Quorva K\r\nDevAddr=5\r\n"
+              "DevMemo=Logged\r\nMonEnabled=1\r\n"
+              "[Meter_1]\r\nPortID=Line 1\r\nDevTypeIndex=8\r\nDevTypeName=Quorva K\r\nDevAddr=6\r\n"
+              "DevMemo=Shown\r\nMonEnabled=0\r\n");
+        Start();
+        ASSERT_EQ(Forms().size(), 2);
+        Close();
+        IniFile saved(Home + QStringLiteral("Logrift.ini"));
+        QStringList memos;
+        for (int n = 0; n < saved.ReadInteger("Monitoring", "MonCount", -1); ++n)
+            memos << saved.ReadString(QStringLiteral("Meter_%1").arg(n), "DevMemo", "");
+        memos.sort();
+        EXPECT_EQ(memos, allSaved ? QStringList({ "Logged", "Shown" }) : QStringList({ "Logged" }));
+        // The next start brings back what was remembered, and nothing else.
+        Start();
+        EXPECT_EQ(Forms().size(), allSaved ? 2 : 1);
+        Close();
+    }
+}
+
 TEST_F(MainWindowActionsTest, AddAndDeleteDeviceThroughTheMenu)
 {
     WriteIni(TwoConnections);

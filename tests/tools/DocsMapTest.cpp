@@ -1,0 +1,291 @@
+// The written map keeps up with the tree: every path that docs/decisions.md and docs/layout.md name
+// exists, every test an entry says checks it is a test of the suite, and every unit of a family
+// folder is described by a row of the family table. A file renamed, a test merged away or a unit
+// added without a row fails here, so the map cannot drift unnoticed.
+#include <QDir>
+#include <QFile>
+#include <QHash>
+#include <QRegularExpression>
+#include <QSet>
+#include <gtest/gtest.h>
+
+namespace {
+
+const QString SourceDir = QStringLiteral(LOGRIFT_SOURCE_DIR);
+
+QString SourceText(const QString& path)
+{
+    QFile file(SourceDir + QLatin1Char('/') + path);
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+}
+
+// Every file of the source tree, as a path relative to it; build trees and hidden folders are left out.
+const QStringList& SourceFiles()
+{
+    static const QStringList files = [] {
+        QStringList list;
+        QStringList folders { QString() };
+        while (!folders.isEmpty()) {
+            const QString folder = folders.takeLast();
+            const QDir dir(SourceDir + QLatin1Char('/') + folder);
+            const QString prefix = folder.isEmpty() ? QString() : folder + QLatin1Char('/');
+            for (const QString& name : dir.entryList(QDir::Files)) {
+                list << prefix + name;
+            }
+            for (const QString& name : dir.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+                if (!(folder.isEmpty() && name.startsWith(QLatin1String("build")))) {
+                    folders << prefix + name;
+                }
+            }
+        }
+        return list;
+    }();
+    return files;
+}
+
+QString Stem(const QString& path)
+{
+    const QString name = path.section(QLatin1Char('/'), -1);
+    const int dot = name.indexOf(QLatin1Char('.'));
+    return dot < 0 ? name : name.left(dot);
+}
+
+QRegularExpression Wildcard(const QString& pattern)
+{
+    return QRegularExpression(
+        QRegularExpression::wildcardToRegularExpression(pattern, QRegularExpression::UnanchoredWildcardConversion)
+            .prepend(QLatin1Char('^'))
+            .append(QLatin1Char('$')));
+}
+
+// A name that stands for a family of names ("devices/<family>/glb*.cpp", "...Fields.h") names no file.
+bool IsPlaceholder(const QString& token)
+{
+    return token.contains(QLatin1Char('<')) || token.contains(QLatin1String("...")) || token.contains(QChar(0x2026));
+}
+
+bool LooksLikePath(const QString& token)
+{
+    static const QRegularExpression extension(QStringLiteral("\\.(cpp|h|md|sh|txt|json|py|supp|cmake)$"));
+    return !token.contains(QLatin1Char(' ')) && !token.contains(QLatin1String("::"))
+        && !token.startsWith(QLatin1Char('<')) && (token.contains(QLatin1Char('/')) || token.contains(extension));
+}
+
+// Every name a document may use for a file or folder of the tree: the path, the path without its
+// extension, the bare file name and its stem, and every folder that holds a file.
+const QSet<QString>& KnownNames()
+{
+    static const QSet<QString> names = [] {
+        QSet<QString> known;
+        for (const QString& file : SourceFiles()) {
+            const QString name = file.section(QLatin1Char('/'), -1);
+            known << file << name << Stem(file) << file.left(file.size() - name.size()) + Stem(file);
+            for (QString parent = file.section(QLatin1Char('/'), 0, -2); !parent.isEmpty();
+                 parent = parent.contains(QLatin1Char('/')) ? parent.section(QLatin1Char('/'), 0, -2) : QString()) {
+                known << parent;
+            }
+        }
+        return known;
+    }();
+    return names;
+}
+
+// A path as the documents write it: a folder ("tests/fuzz/", "devices/*"), a file with or without its
+// extension ("app/frmLogo"), a pattern ("devices/quorva_k/frmQK*_*.cpp"), or a bare file name found anywhere.
+bool PathExists(const QString& token)
+{
+    const QString path = token.endsWith(QLatin1Char('/')) ? token.chopped(1) : token;
+    if (!path.contains(QLatin1Char('*'))) {
+        return KnownNames().contains(path);
+    }
+    const QRegularExpression match = Wildcard(path);
+    for (const QString& name : KnownNames()) {
+        if (name.contains(QLatin1Char('/')) == path.contains(QLatin1Char('/')) && match.match(name).hasMatch()) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// The paragraphs of a Markdown text that begin with a bold label, e.g. "**Where.**", each on one line.
+QStringList Paragraphs(const QString& text, const QString& label)
+{
+    QStringList found;
+    for (const QString& paragraph : text.split(QRegularExpression(QStringLiteral("\\n\\s*\\n")))) {
+        if (paragraph.startsWith(label)) {
+            found << QString(paragraph).replace(QLatin1Char('\n'), QLatin1Char(' '));
+        }
+    }
+    return found;
+}
+
+QStringList Quoted(const QString& text)
+{
+    QStringList tokens;
+    static const QRegularExpression code(QStringLiteral("`([^`]+)`"));
+    for (auto it = code.globalMatch(text); it.hasNext();) {
+        tokens << it.next().captured(1);
+    }
+    return tokens;
+}
+
+// The suite's tests as GoogleTest names them: suite -> test names, read from the test sources.
+const QHash<QString, QSet<QString>>& SuiteTests()
+{
+    static const QHash<QString, QSet<QString>> suites = [] {
+        QHash<QString, QSet<QString>> tests;
+        static const QRegularExpression macro(
+            QStringLiteral("\\b(?:TEST|TEST_F|TEST_P|TYPED_TEST|TYPED_TEST_P)\\s*\\(\\s*(\\w+)\\s*,\\s*(\\w+)\\s*\\)"));
+        for (const QString& file : SourceFiles()) {
+            if (!file.startsWith(QLatin1String("tests/"))
+                || !(file.endsWith(QLatin1String(".cpp")) || file.endsWith(QLatin1String(".h")))) {
+                continue;
+            }
+            for (auto it = macro.globalMatch(SourceText(file)); it.hasNext();) {
+                const auto m = it.next();
+                tests[m.captured(1)].insert(m.captured(2));
+            }
+        }
+        return tests;
+    }();
+    return suites;
+}
+
+bool IsTestName(const QString& name)
+{
+    for (const QSet<QString>& names : SuiteTests()) {
+        if (names.contains(name)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+TEST(DocsMap, EveryPathTheDecisionsAndTheKeyNameExists)
+{
+    ASSERT_FALSE(SourceFiles().isEmpty());
+    const QString decisions = SourceText(QStringLiteral("docs/decisions.md"));
+    const QString layout = SourceText(QStringLiteral("docs/layout.md"));
+    ASSERT_FALSE(decisions.isEmpty());
+    ASSERT_FALSE(layout.isEmpty());
+    int checked = 0;
+    for (const QString& where : Paragraphs(decisions, QStringLiteral("**Where.**"))) {
+        for (const QString& token : Quoted(where)) {
+            if (LooksLikePath(token) && !IsPlaceholder(token)) {
+                ++checked;
+                EXPECT_TRUE(PathExists(token)) << "docs/decisions.md names " << token.toStdString()
+                                               << " under Where, and no such file is in the tree";
+            }
+        }
+    }
+    for (const QString& token : Quoted(layout)) {
+        if (LooksLikePath(token) && !IsPlaceholder(token)) {
+            ++checked;
+            EXPECT_TRUE(PathExists(token))
+                << "docs/layout.md names " << token.toStdString() << ", and no such file is in the tree";
+        }
+    }
+    std::printf("paths checked: %d\n", checked);
+    EXPECT_GT(checked, 100);
+}
+
+// "Checked by" names tests as `Suite.Name`, as `Suite` (`Name`, `Name`), or as a suite alone.
+TEST(DocsMap, EveryTestAnEntryIsCheckedByIsATestOfTheSuite)
+{
+    const QString decisions = SourceText(QStringLiteral("docs/decisions.md"));
+    ASSERT_FALSE(SuiteTests().isEmpty());
+    static const QRegularExpression pair(QStringLiteral("^([A-Za-z_]\\w*)\\.([A-Za-z_]\\w*)$"));
+    static const QRegularExpression identifier(QStringLiteral("^[A-Z]\\w*$"));
+    static const QRegularExpression group(QStringLiteral("`([A-Za-z_]\\w*)`\\s*\\(([^)]*)\\)"));
+    int checked = 0;
+    for (const QString& paragraph : Paragraphs(decisions, QStringLiteral("**Checked by.**"))) {
+        for (auto it = group.globalMatch(paragraph); it.hasNext();) {
+            const auto m = it.next();
+            const QString suite = m.captured(1);
+            if (!SuiteTests().contains(suite)) {
+                continue; // reported below as a name that is no suite
+            }
+            for (const QString& name : Quoted(m.captured(2))) {
+                if (identifier.match(name).hasMatch()) {
+                    ++checked;
+                    EXPECT_TRUE(SuiteTests()[suite].contains(name))
+                        << "docs/decisions.md: " << suite.toStdString() << " has no test " << name.toStdString();
+                }
+            }
+        }
+        for (const QString& token : Quoted(paragraph)) {
+            if (const auto m = pair.match(token); m.hasMatch() && !LooksLikePath(token)) {
+                ++checked;
+                EXPECT_TRUE(SuiteTests().value(m.captured(1)).contains(m.captured(2)))
+                    << "docs/decisions.md is checked by " << token.toStdString() << ", which is no test of the suite";
+            } else if (identifier.match(token).hasMatch()) {
+                ++checked;
+                EXPECT_TRUE(SuiteTests().contains(token) || IsTestName(token))
+                    << "docs/decisions.md is checked by " << token.toStdString()
+                    << ", which is neither a test suite nor a test of the suite";
+            }
+        }
+    }
+    std::printf("test names checked: %d\n", checked);
+    EXPECT_GT(checked, 100);
+}
+
+// The family table of docs/layout.md has a row "folder" naming each column's folder; every unit
+// (file name without extension) of that folder matches a name of its column, a name standing for
+// every name it begins ("frmQuorvaKForm" covers "frmQuorvaKFormTou"), or the prefix table's names.
+TEST(DocsMap, EveryUnitOfAFamilyFolderHasARowThatDescribesIt)
+{
+    const QString layout = SourceText(QStringLiteral("docs/layout.md"));
+    const QString section
+        = layout.section(QStringLiteral("## A family folder"), 1).section(QStringLiteral("\n## "), 0, 0);
+    ASSERT_FALSE(section.isEmpty());
+    QList<QStringList> rows;
+    for (const QString& line : section.split(QLatin1Char('\n'))) {
+        if (line.startsWith(QLatin1Char('|')) && !line.startsWith(QLatin1String("|---"))) {
+            QStringList cells = line.split(QLatin1Char('|'));
+            rows << cells.mid(1, cells.size() - 2);
+        }
+    }
+    QStringList folders;
+    for (const QStringList& row : rows) {
+        if (row.value(0).trimmed() == QLatin1String("folder")) {
+            for (int column = 1; column < row.size(); ++column) {
+                folders << Quoted(row[column]).value(0);
+            }
+        }
+    }
+    ASSERT_EQ(folders.size(), 6) << "the family table has no row \"folder\" naming six family folders";
+    // What the prefix table says every family folder holds.
+    const QStringList everyFamily = { QStringLiteral("*Family") };
+    int units = 0;
+    for (int column = 0; column < folders.size(); ++column) {
+        QList<QRegularExpression> names;
+        for (const QString& pattern : everyFamily) {
+            names << Wildcard(pattern);
+        }
+        for (const QStringList& row : rows) {
+            for (QString token : Quoted(row.value(column + 1))) {
+                token.replace(QLatin1String("..."), QLatin1String("*")).replace(QChar(0x2026), QLatin1Char('*'));
+                names << Wildcard(Stem(token) + QLatin1Char('*'));
+            }
+        }
+        QSet<QString> seen;
+        for (const QString& file : SourceFiles()) {
+            if (file.section(QLatin1Char('/'), 0, -2) != folders[column] || seen.contains(Stem(file))) {
+                continue;
+            }
+            seen.insert(Stem(file));
+            ++units;
+            bool described = false;
+            for (const QRegularExpression& name : names) {
+                described = described || name.match(Stem(file)).hasMatch();
+            }
+            EXPECT_TRUE(described) << "no row of the family table in docs/layout.md describes "
+                                   << folders[column].toStdString() << "/" << Stem(file).toStdString();
+        }
+    }
+    std::printf("family units checked: %d\n", units);
+    EXPECT_GT(units, 150);
+}
+
+} // namespace
