@@ -3,8 +3,11 @@
 #include "MeterSim.h"
 #include "SimLive.h"
 
+#include <QDateTime>
+
 #include <bit>
 #include <cmath>
+#include <tuple>
 
 namespace {
 
@@ -58,24 +61,21 @@ QVector<std::uint16_t> LongWords(double value)
 }
 
 // A demand record: demand, predicted demand and maximum (floats), then the time stamp of the
-// maximum packed into three words (year - 2000 and month, day and hour, minute and second).
-QVector<std::uint16_t> DemandRecord(double demand, double predicted, int minutes)
+// maximum packed into three words (year - 2000 and month, day and hour, minute and second). The
+// maximum is the largest demand since the start, stamped by the meter's clock when reached.
+void KeepDemandRecord(MeterSim& sim, int unit, int address, const TSimMeasurement& m, double demand, double predicted)
 {
-    const QDateTime when = SimEventTime(minutes);
-    const QDate d = when.date();
-    const QTime t = when.time();
-    const auto pair = [](int high, int low) { return static_cast<std::uint16_t>((high & 0xFF) << 8 | (low & 0xFF)); };
-    return FloatWords(demand) + FloatWords(predicted) + FloatWords(std::max(demand, predicted) * 1.12)
-        + QVector<std::uint16_t> { pair(d.year() - 2000, d.month()), pair(d.day(), t.hour()),
-              pair(t.minute(), t.second()) };
+    constexpr TSimExtremeForm FloatThenStamp { TSimExtremeForm::Packed, false, true };
+    sim.SetHolding(unit, address, FloatWords(demand) + FloatWords(predicted));
+    SimKeepExtreme(sim, unit, address + 4, m, demand, true, true, FloatThenStamp);
 }
 
-// Energy in tenths, then its TOU split: total, Sharp, Peak, Valley, Normal.
-QVector<std::uint16_t> TouWords(double kwh)
+// A TOU block: energy in tenths, then its split over the tariffs Sharp, Peak, Valley, Normal.
+QVector<std::uint16_t> TouWords(const std::array<std::int64_t, 5>& counts)
 {
-    QVector<std::uint16_t> w = LongWords(kwh * 10);
-    for (double share : SimTariffShare)
-        w += LongWords(kwh * share * 10);
+    QVector<std::uint16_t> w = LongWords(static_cast<double>(counts[4]));
+    for (int t = 0; t < 4; ++t)
+        w += LongWords(static_cast<double>(counts[t]));
     return w;
 }
 
@@ -133,29 +133,28 @@ void WriteDemand(MeterSim& sim, int unit, const TSimMeasurement& m, const QVecto
     // demand and prediction shares.
     const double k = m.PSum > 0 ? m.DemandP / m.PSum : 1.0;
     const double kp = m.PSum > 0 ? m.PredictedP / m.PSum : 1.0;
-    QVector<std::uint16_t> in;
-    in += DemandRecord(m.DemandP / 1000, m.PredictedP / 1000, 600);
-    in += DemandRecord(m.DemandQ / 1000, m.PredictedQ / 1000, 601);
-    in += DemandRecord(m.DemandS / 1000, m.PredictedS / 1000, 600);
+    int at = 0x2D00;
+    const auto record = [&](double demand, double predicted) {
+        KeepDemandRecord(sim, unit, at, m, demand, predicted);
+        at += 9;
+    };
+    record(m.DemandP / 1000, m.PredictedP / 1000);
+    record(m.DemandQ / 1000, m.PredictedQ / 1000);
+    record(m.DemandS / 1000, m.PredictedS / 1000);
     for (int p = 0; p < 3; ++p) {
-        in += DemandRecord(m.DemandI[p], m.PredictedI[p], 610 + p);
-        in += DemandRecord(m.P[p] * k / 1000, m.P[p] * kp / 1000, 615 + p);
-        in += DemandRecord(m.Q[p] * k / 1000, m.Q[p] * kp / 1000, 620 + p);
-        in += DemandRecord(m.S[p] * k / 1000, m.S[p] * kp / 1000, 625 + p);
+        record(m.DemandI[p], m.PredictedI[p]);
+        record(m.P[p] * k / 1000, m.P[p] * kp / 1000);
+        record(m.Q[p] * k / 1000, m.Q[p] * kp / 1000);
+        record(m.S[p] * k / 1000, m.S[p] * kp / 1000);
     }
-    sim.SetHolding(unit, 0x2D00, in);
-
-    QVector<std::uint16_t> ch;
-    for (int c = 0; c < channels.size(); ++c) {
-        const TChannel& x = channels[c];
-        ch += DemandRecord(x.I * k, x.I * kp, 540 + c);
-        ch += DemandRecord(x.P * k, x.P * kp, 560 + c);
-        ch += DemandRecord(x.Q * k, x.Q * kp, 580 + c);
-        ch += DemandRecord(x.S * k, x.S * kp, 560 + c);
+    at = 0x2D87;
+    for (const TChannel& x : channels) {
+        record(x.I * k, x.I * kp);
+        record(x.P * k, x.P * kp);
+        record(x.Q * k, x.Q * kp);
+        record(x.S * k, x.S * kp);
     }
-    sim.SetHolding(unit, 0x2D87, ch);
-
-    QVector<std::uint16_t> totals;
+    at = 0x300F;
     for (int n = 0; n < 6; ++n) {
         double p = 0;
         double q = 0;
@@ -165,11 +164,10 @@ void WriteDemand(MeterSim& sim, int unit, const TSimMeasurement& m, const QVecto
             q += channels[c - 1].Q;
             s += channels[c - 1].S;
         }
-        totals += DemandRecord(p * k, p * kp, 700 + n);
-        totals += DemandRecord(q * k, q * kp, 700 + n);
-        totals += DemandRecord(s * k, s * kp, 700 + n);
+        record(p * k, p * kp);
+        record(q * k, q * kp);
+        record(s * k, s * kp);
     }
-    sim.SetHolding(unit, 0x300F, totals);
 }
 
 void WriteEnergy(MeterSim& sim, int unit, const TSimMeasurement& m, const QVector<TChannel>& channels,
@@ -201,22 +199,35 @@ void WriteEnergy(MeterSim& sim, int unit, const TSimMeasurement& m, const QVecto
         sim.SetHolding(unit, start[kind], w);
     }
 
-    QVector<std::uint16_t> tou = TouWords(m.ImportKWh);
-    for (int p = 0; p < 3; ++p)
-        tou += TouWords(m.PhaseKWh[p]);
-    QVector<double> channelEnergy;
-    for (const TChannel& c : channels) {
-        channelEnergy.append(m.PhaseKWh[c.Phase] * c.Share);
-        tou += TouWords(channelEnergy.last());
+    // TOU energies of this month and of the prior month (which no longer moves) in tenths: the
+    // supply's by the tariff in force, each phase, channel and user in the supply's proportions,
+    // every split adding up to its own total.
+    for (const auto& [start, fraction, growing] :
+        { std::tuple { 0x2600, 0.04, true }, std::tuple { 0x2900, 0.07, false } }) {
+        if (!growing && !m.First)
+            continue;
+        const std::array<std::int64_t, 5> supply = SimTariffCounts(m, 0, fraction, 10, growing);
+        const double perKWh = m.ImportKWh > 0 ? static_cast<double>(supply[4]) / m.ImportKWh : 0.0;
+        QVector<std::uint16_t> tou = TouWords(supply);
+        for (int p = 0; p < 3; ++p)
+            tou += TouWords(SimTariffSplit(supply, m.PhaseKWh[p] * perKWh));
+        QVector<std::array<std::int64_t, 5>> channelCounts;
+        for (const TChannel& c : channels) {
+            channelCounts.append(SimTariffSplit(supply, m.PhaseKWh[c.Phase] * c.Share * perKWh));
+            tou += TouWords(channelCounts.last());
+        }
+        // A user's energies are the sums of its channels'.
+        for (const auto& user : users) {
+            std::array<std::int64_t, 5> sum {};
+            for (int c : user)
+                for (int t = 0; t < 5; ++t)
+                    sum[t] += channelCounts[c - 1][t];
+            tou += TouWords(sum);
+        }
+        if (growing)
+            sim.DeclareLiveCounters(unit, start, static_cast<int>(tou.size() / 2));
+        sim.SetHolding(unit, start, tou);
     }
-    for (const auto& user : users) {
-        double sum = 0;
-        for (int c : user)
-            sum += channelEnergy[c - 1];
-        tou += TouWords(sum);
-    }
-    sim.DeclareLiveCounters(unit, 0x2600, static_cast<int>(tou.size() / 2));
-    sim.SetHolding(unit, 0x2600, tou);
 }
 
 void WriteHarmonics(MeterSim& sim, int unit, const TSimMeasurement& m, const QVector<TChannel>& channels)
@@ -270,10 +281,32 @@ void WriteOmbrel850Live(MeterSim& sim, int unit, const TSimMeasurement& m)
     WriteDemand(sim, unit, m, channels, users);
     WriteEnergy(sim, unit, m, channels, users);
     WriteHarmonics(sim, unit, m, channels);
+    // The tariff in force by the calendar.
+    sim.SetHolding(unit, 0x1092, static_cast<std::uint16_t>(sim.Holding(unit, 0x109D) != 0 ? m.Tariff + 1 : 0));
     // The meter's clock keeps time: year - 2000, month, day, hour, minute, second, day of the week.
     const QDateTime now = sim.DeviceClock(unit, m.Seconds);
     sim.SetHolding(unit, 0x1054,
         { SimWord(now.date().year() - 2000), SimWord(now.date().month()), SimWord(now.date().day()),
             SimWord(now.time().hour()), SimWord(now.time().minute()), SimWord(now.time().second()),
             SimWord(now.date().dayOfWeek() % 7) });
+}
+
+int Ombrel850Tariff(const MeterSim& sim, int unit, const QDateTime& clock)
+{
+    // Seasons from 0x10B0 (in use at 0x1093), eight schedules from 0x10DA (segments at 0x1095),
+    // holidays from 0x122A (0x1099), a bit per weekday at 0x1097 (0 on a weekend day) with the
+    // weekend schedule at 0x1098, TOU on at 0x109D.
+    TSimGridLayout g {};
+    g.Seasons = 0x10B0;
+    g.SeasonCount = 0x1093;
+    g.MaxSeasons = 14;
+    g.Schedules = 0x10DA;
+    g.SegmentCount = 0x1095;
+    g.MaxSchedules = 8;
+    g.Holidays = 0x122A;
+    g.HolidayCount = 0x1099;
+    g.Enable = 0x109D;
+    g.WeekdayBits = 0x1097;
+    g.WeekendSchedule = 0x1098;
+    return SimTouTariff(SimGridCalendar(sim, unit, g), clock);
 }

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 class MeterSim;
+class QDateTime;
 struct TSimMeasurement;
 
 // What a simulated Ombrel 850 meter holds: the 27-register identification for any model letters,
@@ -91,3 +92,5 @@ void FillOmbrel850Profile(MeterSim& sim, int unit, const QString& model);
 // Live values of the incoming supply, the 18 channels and the 6 three-phase users: metering,
 // demand with the stamps of its maxima, energies, TOU energies and harmonics.
 void WriteOmbrel850Live(MeterSim& sim, int unit, const TSimMeasurement& m);
+// The tariff in force (0 Sharp .. 3 Normal) at `clock` by the unit's TOU calendar.
+int Ombrel850Tariff(const MeterSim& sim, int unit, const QDateTime& clock);

@@ -2,6 +2,7 @@
 
 #include "MeterSim.h"
 #include "QuorvaKProfile.h"
+#include "SimDataLog.h"
 #include "SimLive.h"
 
 #include <QDateTime>
@@ -154,15 +155,11 @@ void WriteTou(MeterSim& sim, int unit, const TSimMeasurement& m, const TScaling&
     struct TMonth {
         int Accumulated;
         int Incremental;
-        int DemandLow;
-        int DemandHigh;
         double Fraction; // of the counters before the start: the month's own share
         double Before; // and what was counted before the month began
         bool Growing;
     };
-    const TMonth months[2] = { { 0x7200, 0x7300, 0x7500, 0x7560, 0.04, 0.0, true },
-        { 0x7232, 0x7332, 0x7600, 0x7660, 0.07, 0.04, false } };
-    const auto pair = [](int high, int low) { return static_cast<std::uint16_t>((high & 0xFF) << 8 | (low & 0xFF)); };
+    const TMonth months[2] = { { 0x7200, 0x7300, 0.04, 0.0, true }, { 0x7232, 0x7332, 0.07, 0.04, false } };
     for (const TMonth& month : months) {
         for (int block : { month.Accumulated, month.Incremental }) {
             // The incremental table counts the month only; the accumulated one all of it.
@@ -179,22 +176,27 @@ void WriteTou(MeterSim& sim, int unit, const TSimMeasurement& m, const TScaling&
             }
             sim.SetHolding(unit, block, words);
         }
-        const double power = s.Pt * s.Ct;
-        const double peaks[8] = { m.DemandP * 1.1 / power, 0, m.DemandQ * 1.1 / power, 0, m.DemandS * 1.1 / power,
-            m.DemandI[0] * 1.1 / s.Ct * 1000, m.DemandI[1] * 1.1 / s.Ct * 1000, m.DemandI[2] * 1.1 / s.Ct * 1000 };
-        QVector<std::uint16_t> demand;
-        for (int t = 0; t < 5; ++t)
-            for (int k = 0; k < 8; ++k) {
-                const QDateTime when = SimEventTime(480 + 90 * t + 7 * k).addDays(month.Fraction > 0.05 ? -31 : 0);
-                // Watts and vars are signed words; VA and amperes are not.
-                const double peak = peaks[k] * (t < 4 ? 0.9 + 0.03 * t : 1.0);
-                demand += { k < 4 ? SimSignedWord(peak) : SimWord(peak),
-                    pair(when.date().year() - 2000, when.date().month()), pair(when.date().day(), when.time().hour()),
-                    pair(when.time().minute(), when.time().second()) };
-            }
-        sim.SetHolding(unit, month.DemandLow, demand.mid(0, 96));
-        sim.SetHolding(unit, month.DemandHigh, demand.mid(96));
     }
+    // Maximum demands: this month's since the start or a clear, by the tariff in force; the prior
+    // month's as they were when it ended, reached within it.
+    const double power = s.Pt * s.Ct;
+    const double demands[8] = { m.DemandP / power, 0, m.DemandQ / power, 0, m.DemandS / power,
+        m.DemandI[0] / s.Ct * 1000, m.DemandI[1] / s.Ct * 1000, m.DemandI[2] / s.Ct * 1000 };
+    constexpr TSimExtremeForm ValueThenStamp { TSimExtremeForm::Packed };
+    const QDateTime clock = sim.DeviceClock(unit, m.Seconds);
+    for (int t = 0; t < 5; ++t)
+        for (int k = 0; k < 8; ++k) {
+            // Watts and vars are signed words; VA and amperes are not.
+            SimKeepTariffDemand(sim, unit, 0x7500 + 4 * (8 * t + k), m, t, demands[k], k < 4, ValueThenStamp);
+            const int at = 0x7600 + 4 * (8 * t + k);
+            const double prior = demands[k] * (t < 4 ? 0.9 + 0.03 * t : 1.0) * 1.1;
+            std::uint16_t value = sim.Holding(unit, at);
+            if (m.First)
+                value = k < 4 ? SimSignedWord(prior) : SimWord(prior);
+            // Stamped again at every measurement: a clock set to another month moves the period.
+            sim.SetHolding(unit, at,
+                QVector<std::uint16_t> { value } + SimLogStamp(SimPriorMonthTime(clock, 480 + 90 * t + 7 * k)));
+        }
 }
 
 } // namespace
@@ -202,7 +204,8 @@ void WriteTou(MeterSim& sim, int unit, const TSimMeasurement& m, const TScaling&
 void WriteQuorvaKLive(MeterSim& sim, int unit, const TSimMeasurement& m)
 {
     const TScaling s = Scaling(sim, unit);
-    // Energies go on from what the program presets or resets; cleared maximum demands stay clear.
+    // Energies go on from what the program presets or resets; a cleared maximum demand starts again
+    // from the next measurement.
     // The totals and nets (0x4050-0x4057) are not counters of their own: the meter works them out
     // from import and export when they are read (QuorvaKEnergyTotals).
     sim.DeclareLiveCounters(unit, 0x4048, 4);
@@ -212,8 +215,6 @@ void WriteQuorvaKLive(MeterSim& sim, int unit, const TSimMeasurement& m)
     sim.DeclareLiveCounters(unit, 0x1034, 1);
     for (int block : { 0x7200, 0x7232, 0x7300, 0x7332 })
         sim.DeclareLiveCounters(unit, block, 25);
-    for (int block : { 0x7500, 0x7600 })
-        sim.DeclareLiveHeld(unit, block, 160);
     WriteRealTimeBlock(sim, unit, 0x4000, 72, m, s);
     WriteRealTimeBlock(sim, unit, 0x3000, 60, m, s);
     WriteFastBlock(sim, unit, m, s);

@@ -238,7 +238,7 @@ void WriteMaxMin(MeterSim& sim, int unit, const TSimMeasurement& m, const TRatio
         m.I[0] * a, m.I[1] * a, m.I[2] * a, m.In * n, m.PSum * w, m.QSum * w, m.SSum * w, m.PfSum * 1000,
         m.Frequency * 100, m.UnbalanceV * 1000, m.UnbalanceI * 1000, m.ThdV[0] * 100, m.ThdV[1] * 100, m.ThdV[2] * 100,
         m.ThdI[0] * 100, m.ThdI[1] * 100, m.ThdI[2] * 100, NeutralThd(m) * 100, m.DemandP * w, m.DemandQ * w,
-        m.DemandS * w, m.DemandI[0] * a, m.DemandI[1] * a, m.DemandI[2] * a, m.In * n };
+        m.DemandS * w, m.DemandI[0] * a, m.DemandI[1] * a, m.DemandI[2] * a, m.DemandIn * n };
     for (bool maximum : { true, false })
         for (int row = 0; row < (maximum ? 31 : 24); ++row)
             SimKeepExtreme(sim, unit, (maximum ? 0x3000 : 0x307C) + StampThenValue.Size() * row, m, present[row],
@@ -301,19 +301,14 @@ void WriteEnergies(MeterSim& sim, int unit, const TSimMeasurement& m, const TRat
     WriteTouTable(sim, unit, 0x35F0, m, 0.96, false, u);
     WriteTouTable(sim, unit, 0x38F0, m, 0.07, false, u);
 
-    // Maximum demand by tariff: packed time stamp, then the value; W and var imported and exported,
-    // VA imported and exported, I A, I B, I C and the fourth current.
-    const double peaks[10] = { m.DemandP * 1.1 / r.Power, 0, m.DemandQ * 1.1 / r.Power, 0, m.DemandS * 1.1 / r.Power, 0,
-        m.DemandI[0] * 1.1 / r.Ct * 1000, m.DemandI[1] * 1.1 / r.Ct * 1000, m.DemandI[2] * 1.1 / r.Ct * 1000,
-        m.In * 1.1 / r.NeutralCt * 1000 };
-    QVector<std::uint16_t> demand;
+    // Maximum demand by tariff since the start or a clear: packed time stamp, then the value; W and
+    // var imported and exported, VA imported and exported, I A, I B, I C and the fourth current.
+    const double demands[10]
+        = { m.DemandP / r.Power, 0, m.DemandQ / r.Power, 0, m.DemandS / r.Power, 0, m.DemandI[0] / r.Ct * 1000,
+              m.DemandI[1] / r.Ct * 1000, m.DemandI[2] / r.Ct * 1000, m.DemandIn / r.NeutralCt * 1000 };
     for (int q = 0; q < 10; ++q)
-        for (int t = 0; t < 5; ++t) {
-            const double peak = peaks[q] * (t < 4 ? 0.9 + 0.03 * t : 1.0);
-            demand += SimLogStamp(SimEventTime(peak > 0 ? 480 + 90 * t + 7 * q : 0))
-                + QVector<std::uint16_t> { SimWord(peak) };
-        }
-    sim.SetHolding(unit, 0x3B00, demand);
+        for (int t = 0; t < 5; ++t)
+            SimKeepTariffDemand(sim, unit, 0x3B00 + 4 * (5 * q + t), m, t, demands[q], false, StampThenValue);
 }
 
 // The logs, full as on a meter that has run for a while, the newest first: SOE (20 records of time
@@ -350,11 +345,6 @@ void WriteLogs(MeterSim& sim, int unit, const TSimMeasurement& m, const TRatios&
 // The older map's own pages: per-phase energies, TOU energies of this and the prior month and the
 // maximum demand by tariff (Quorva-P5), max and min, harmonic spectra and run times, in the blocks
 // and forms the firmware and model read.
-QVector<std::uint16_t> Stamped(std::uint16_t value, int minutes)
-{
-    return QVector<std::uint16_t> { value } + SimLogStamp(SimEventTime(minutes));
-}
-
 void WriteOlderEnergies(MeterSim& sim, int unit, const TSimMeasurement& m)
 {
     // Per kind, phase a, b and c with import before export; the apparent energies per phase.
@@ -383,14 +373,14 @@ void WriteOlderEnergies(MeterSim& sim, int unit, const TSimMeasurement& m)
 
 void WriteOlderDemand(MeterSim& sim, int unit, const TSimMeasurement& m, const TRatios& r)
 {
-    // Six records per tariff: W, var, VA, I A, I B, I C, each the peak and when it was.
-    const double peaks[6] = { m.DemandP * 1.1 / r.Power, m.DemandQ * 1.1 / r.Power, m.DemandS * 1.1 / r.Power,
-        m.DemandI[0] * 1.1 / r.Ct * 1000, m.DemandI[1] * 1.1 / r.Ct * 1000, m.DemandI[2] * 1.1 / r.Ct * 1000 };
-    QVector<std::uint16_t> demand;
+    // Six records per tariff since the start or a clear: W, var, VA, I A, I B, I C, each the peak
+    // and when it was.
+    const double demands[6] = { m.DemandP / r.Power, m.DemandQ / r.Power, m.DemandS / r.Power,
+        m.DemandI[0] / r.Ct * 1000, m.DemandI[1] / r.Ct * 1000, m.DemandI[2] / r.Ct * 1000 };
+    constexpr TSimExtremeForm ValueThenStamp { TSimExtremeForm::Packed };
     for (int t = 0; t < 5; ++t)
         for (int q = 0; q < 6; ++q)
-            demand += Stamped(SimWord(peaks[q] * (t < 4 ? 0.9 + 0.03 * t : 1.0)), 480 + 90 * t + 7 * q);
-    sim.SetHolding(unit, 0x0500, demand);
+            SimKeepTariffDemand(sim, unit, 0x0500 + 4 * (6 * t + q), m, t, demands[q], false, ValueThenStamp);
 }
 
 // The older map's max and min since the start or the last reset: volts AN to CA and I A to C as maxima, the demand
@@ -524,8 +514,8 @@ void WriteQuorvaPLive(MeterSim& sim, int unit, const TSimMeasurement& m)
 {
     const TGeneration g = Generation(sim, unit);
     const TRatios r = Ratios(sim, unit, g);
-    // Energies and DI counters go on from what the program presets or clears; cleared maximum
-    // demands stay clear.
+    // Energies and DI counters go on from what the program presets or clears; a cleared maximum
+    // demand starts again from the next measurement.
     sim.DeclareLiveCounters(unit, 0x0156, 5);
     sim.DeclareLiveCounters(unit, 0x2080, 42);
     for (int block : { 0x3500, 0x35F0, 0x3800, 0x38F0 })
@@ -534,13 +524,11 @@ void WriteQuorvaPLive(MeterSim& sim, int unit, const TSimMeasurement& m)
     // Below 3.01 the network module's older mail block is where the newer map keeps these.
     if (g.Newer())
         sim.DeclareLiveCounters(unit, 0x2160, 4);
-    sim.DeclareLiveHeld(unit, 0x3B00, 200);
     sim.DeclareLiveCounters(unit, 0x0180, 2);
     sim.DeclareLiveCounters(unit, 0x2287, 3);
     if (!g.Newer()) {
         sim.DeclareLiveCounters(unit, 0x0160, 15);
         sim.DeclareLiveCounters(unit, 0x0200, 50);
-        sim.DeclareLiveHeld(unit, 0x0500, 120);
         if (!g.Network() && g.Model == 0)
             sim.DeclareLiveCounters(unit, 0x047C, 1);
     }

@@ -3,6 +3,8 @@
 #include "MeterSim.h"
 #include "SimLive.h"
 
+#include <QDateTime>
+
 #include <algorithm>
 #include <cmath>
 #include <numbers>
@@ -40,70 +42,79 @@ void PutEnergy(QVector<std::uint16_t>& block, int index, double kwh)
     block[2 * index + 1] = static_cast<std::uint16_t>(raw & 0xFFFF);
 }
 
-// A TOU totals block (five tariffs of Ep_imp, Ep_exp, Eq_imp, Eq_exp, Es) and the three phase
-// blocks (four tariffs of Ep_imp, Ep_exp, Eq_imp, Eq_exp), as `fraction` of the meter's counters.
-void WriteTou(MeterSim& sim, int unit, int total, const int phases[3], const TSimMeasurement& m, double fraction)
+// A TOU totals block (five tariffs of Ep_imp, Ep_exp, Eq_imp, Eq_exp, Es; the tariff in force takes
+// what is counted) and the three phase blocks (four tariffs of Ep_imp, Ep_exp, Eq_imp, Eq_exp, in
+// the totals' proportions), with `fraction` of the counters before the start; a period that has
+// ended (`growing` false) keeps what it held at the start.
+void WriteTou(
+    MeterSim& sim, int unit, int total, const int phases[3], const TSimMeasurement& m, double fraction, bool growing)
 {
+    if (!growing && !m.First)
+        return;
+    std::array<std::array<std::int64_t, 5>, 5> counts {};
     QVector<std::uint16_t> t(50, 0);
-    for (int tariff = 0; tariff < 5; ++tariff) {
-        const double share = (tariff < 4 ? SimTariffShare[tariff] : 1.0) * fraction;
-        const double values[5] = { m.ImportKWh, m.ExportKWh, m.ImportKvarh, m.ExportKvarh, m.KVAh };
-        for (int q = 0; q < 5; ++q)
-            PutEnergy(t, 5 * tariff + q, values[q] * share);
+    for (int kind = 0; kind < 5; ++kind) {
+        counts[kind] = SimTariffCounts(m, kind, fraction, 10, growing);
+        for (int tariff = 0; tariff < 5; ++tariff)
+            PutEnergy(t, 5 * tariff + kind, static_cast<double>(counts[kind][tariff]) / 10);
     }
     sim.SetHolding(unit, total, t);
+    const double counters[4] = { m.ImportKWh, m.ExportKWh, m.ImportKvarh, m.ExportKvarh };
     for (int p = 0; p < 3; ++p) {
+        const double values[4] = { m.PhaseKWh[p], m.ExportKWh / 3, m.PhaseKvarh[p], m.ExportKvarh / 3 };
         QVector<std::uint16_t> b(32, 0);
-        for (int tariff = 0; tariff < 4; ++tariff) {
-            const double share = SimTariffShare[tariff] * fraction;
-            const double values[4] = { m.PhaseKWh[p], m.ExportKWh / 3, m.PhaseKvarh[p], m.ExportKvarh / 3 };
-            for (int q = 0; q < 4; ++q)
-                PutEnergy(b, 4 * tariff + q, values[q] * share);
+        for (int q = 0; q < 4; ++q) {
+            const double share = counters[q] > 0 ? values[q] / counters[q] : 0.0;
+            const std::array<std::int64_t, 5> split
+                = SimTariffSplit(counts[q], static_cast<double>(counts[q][4]) * share);
+            for (int tariff = 0; tariff < 4; ++tariff)
+                PutEnergy(b, 4 * tariff + q, static_cast<double>(split[tariff]) / 10);
         }
         sim.SetHolding(unit, phases[p], b);
     }
 }
 
-// A demand record: prior period, current, peak and the time stamp of the peak.
-QVector<std::uint16_t> DemandRecord(std::uint16_t prior, std::uint16_t current, std::uint16_t peak, int minutes)
+// A demand record: the demand of the prior period (as it stood when that period ended), the demand
+// of now, and its peak since the start with the meter's time stamp of when it was reached.
+void KeepDemandRecord(
+    MeterSim& sim, int unit, int address, const TSimMeasurement& m, double demand, bool isSigned, bool periodEnded)
 {
-    return QVector<std::uint16_t> { prior, current, peak } + SimStampWords(SimEventTime(minutes));
+    const std::uint16_t now = isSigned ? SimSignedWord(demand) : SimWord(demand);
+    if (m.First)
+        sim.SetHolding(unit, address, isSigned ? SimSignedWord(demand * 0.97) : SimWord(demand * 0.97));
+    else if (periodEnded)
+        sim.SetHolding(unit, address, sim.Holding(unit, address + 1));
+    sim.SetHolding(unit, address + 1, now);
+    SimKeepExtreme(sim, unit, address + 2, m, demand, true, isSigned);
 }
 
 void WriteDemand(MeterSim& sim, int unit, const TSimMeasurement& m, const TRatios& r)
 {
+    // The demand period of now began at the last quarter hour by the meter's clock; when another
+    // began since the last measurement, what the records showed became the prior period's.
+    const QDateTime clock = sim.DeviceClock(unit, m.Seconds);
+    const QVector<std::uint16_t> periodStart
+        = SimStampWords(QDateTime(clock.date(), QTime(clock.time().hour(), clock.time().minute() / 15 * 15)));
+    const bool ended = !m.First && sim.Words(unit, SimBank::Holding, 0x411E, 6) != periodStart;
+    sim.SetHolding(unit, 0x411E, periodStart);
     const double w = 1 / r.Power;
     // Per phase: delivered W A, B, C; received W A, B, C; delivered VAR; received VAR.
-    QVector<std::uint16_t> phases;
+    int at = 0x4124;
     for (int kind = 0; kind < 4; ++kind)
         for (int p = 0; p < 3; ++p) {
             const double value = kind == 0 ? m.P[p] : kind == 2 ? m.Q[p] : 0.0;
-            const double demand = value * m.DemandP / std::max(1.0, m.PSum);
-            phases += DemandRecord(SimSignedWord(demand * 0.97 * w), SimSignedWord(demand * w),
-                SimSignedWord(value > 0 ? demand * 1.12 * w : 0), value > 0 ? 540 + 11 * p : 0);
+            KeepDemandRecord(sim, unit, at, m, value * m.DemandP / std::max(1.0, m.PSum) * w, true, ended);
+            at += 9;
         }
-    sim.SetHolding(unit, 0x4124, phases);
-    QVector<std::uint16_t> totals;
-    const double dp = m.DemandP * w;
-    const double dq = m.DemandQ * w;
-    const double ds = m.DemandS * w;
-    totals += DemandRecord(SimSignedWord(dp * 0.97), SimSignedWord(dp), SimSignedWord(dp * 1.12), 545);
-    totals += DemandRecord(0, 0, 0, 0);
-    totals += DemandRecord(SimSignedWord(dq * 0.97), SimSignedWord(dq), SimSignedWord(dq * 1.12), 546);
-    totals += DemandRecord(0, 0, 0, 0);
-    totals += DemandRecord(SimWord(ds * 0.97), SimWord(ds), SimWord(ds * 1.12), 545);
-    const double a = 1000 / r.Ct;
-    for (int p = 0; p < 4; ++p) {
-        const double demand = p < 3 ? m.DemandI[p] : (m.DemandI[0] + m.DemandI[1] + m.DemandI[2]) / 3;
-        totals += DemandRecord(SimWord(demand * 0.97 * a), SimWord(demand * a), SimWord(demand * 1.12 * a), 550 + p);
-    }
+    // Delivered and received W, VAR, then VA, I A, I B, I C and their average.
+    const double totals[9]
+        = { m.DemandP * w, 0, m.DemandQ * w, 0, m.DemandS * w, m.DemandI[0] * 1000 / r.Ct, m.DemandI[1] * 1000 / r.Ct,
+              m.DemandI[2] * 1000 / r.Ct, (m.DemandI[0] + m.DemandI[1] + m.DemandI[2]) / 3 * 1000 / r.Ct };
+    for (int k = 0; k < 9; ++k)
+        KeepDemandRecord(sim, unit, 0x4190 + 9 * k, m, totals[k], k < 4, ended);
     // Predicted demands: the window at the end of the sub-interval, the load of now holding.
-    totals += { SimSignedWord(m.PredictedP * w), 0, SimSignedWord(m.PredictedQ * w), 0, SimWord(m.PredictedS * w) };
-    sim.SetHolding(unit, 0x4190, totals);
-    // The demand period of now began at the last quarter hour.
-    const QDateTime now = QDateTime::currentDateTime();
-    sim.SetHolding(
-        unit, 0x411E, SimStampWords(QDateTime(now.date(), QTime(now.time().hour(), now.time().minute() / 15 * 15))));
+    sim.SetHolding(unit, 0x4190 + 81,
+        { SimSignedWord(m.PredictedP * w), 0, SimSignedWord(m.PredictedQ * w), 0, SimWord(m.PredictedS * w) });
 }
 
 void WriteHarmonics(MeterSim& sim, int unit, const TSimMeasurement& m)
@@ -301,20 +312,33 @@ void WriteQuorvaRLive(MeterSim& sim, int unit, const TSimMeasurement& m)
     WriteLogs(sim, unit, m, r);
     WriteWaveforms(sim, unit, m, r);
     WriteTrend(sim, unit, m, r);
-    // This period's max and min, then the prior period's, which no longer move.
+    // This period's max and min, then the prior period's, which no longer move. The prior period is
+    // the month before this one by the meter's clock (billing on the first at 00:00:00): one end
+    // for its TOU energies, its max and min and its voltage eligibility.
+    const QDateTime clock = sim.DeviceClock(unit, m.Seconds);
+    const QVector<std::uint16_t> priorEnd = SimStampWords(SimPriorMonthEnd(clock));
+    sim.SetHolding(unit, 0x1300, priorEnd);
+    sim.SetHolding(unit, 0x4344, priorEnd);
+    sim.SetHolding(unit, 0x339A, priorEnd);
+    sim.SetHolding(unit, 0x3394, SimStampWords(QDateTime(clock.date(), QTime(0, 0)).addSecs(-1)));
+    sim.SetHolding(unit, 0x33A0, SimStampWords(QDateTime(QDate(clock.date().year(), 1, 1), QTime(0, 0)).addSecs(-1)));
     for (const auto& [blocks, maximum] : QuorvaRMaxMinBlocks)
         SimWriteMaxMinRows(sim, unit, m, r.Pt, r.Ct, blocks, maximum);
     SimWritePriorMaxMinRows(sim, unit, m, r.Pt, r.Ct, { 0x434A, 0x43A5 }, 1.09, 650);
     SimWritePriorMaxMinRows(sim, unit, m, r.Pt, r.Ct, { 0x43F9, 0x4454 }, 0.90, 200);
 
-    // Energies: real time and its frozen copy (at midnight: a little less), then TOU.
+    // Energies: real time and its frozen copy (frozen before the start: fixed), then TOU.
     QVector<std::uint16_t> e(18, 0);
     QVector<std::uint16_t> frozen(18, 0);
-    const double values[9] = { m.ImportKWh, m.ExportKWh, m.ImportKvarh, m.ExportKvarh, m.ImportKWh + m.ExportKWh,
-        m.ImportKWh - m.ExportKWh, m.ImportKvarh + m.ExportKvarh, m.ImportKvarh - m.ExportKvarh, m.KVAh };
+    const auto nine = [](double imp, double exp, double impq, double expq, double s) {
+        return std::array<double, 9> { imp, exp, impq, expq, imp + exp, imp - exp, impq + expq, impq - expq, s };
+    };
+    const std::array<double, 9> values = nine(m.ImportKWh, m.ExportKWh, m.ImportKvarh, m.ExportKvarh, m.KVAh);
+    const std::array<double, 5>& s0 = m.StartEnergy;
+    const std::array<double, 9> before = nine(s0[0], s0[1], s0[2], s0[3], s0[4]);
     for (int k = 0; k < 9; ++k) {
         PutEnergy(e, k, values[k]);
-        PutEnergy(frozen, k, values[k] * 0.995);
+        PutEnergy(frozen, k, before[k] * 0.995);
     }
     sim.SetHolding(unit, 0x11B2, e);
     sim.SetHolding(unit, 0x12EE, frozen);
@@ -330,14 +354,37 @@ void WriteQuorvaRLive(MeterSim& sim, int unit, const TSimMeasurement& m)
             sim.DeclareLiveCounters(unit, tou[p], 16);
     for (int total : { 0x13F8, 0x1366, 0x148A })
         sim.DeclareLiveCounters(unit, total, 25);
-    WriteTou(sim, unit, 0x13F8, month, m, 0.04);
-    WriteTou(sim, unit, 0x1366, prior, m, 0.07);
-    WriteTou(sim, unit, 0x148A, cumulative, m, 1.0);
-    WriteTou(sim, unit, 0x12BC, monthFrozen, m, 0.038);
-    WriteTou(sim, unit, 0x122A, cumulativeFrozen, m, 0.995);
+    WriteTou(sim, unit, 0x13F8, month, m, 0.04, true);
+    WriteTou(sim, unit, 0x1366, prior, m, 0.07, false);
+    WriteTou(sim, unit, 0x148A, cumulative, m, 1.0, true);
+    WriteTou(sim, unit, 0x12BC, monthFrozen, m, 0.038, false);
+    WriteTou(sim, unit, 0x122A, cumulativeFrozen, m, 0.995, false);
 }
 
 const std::array<std::pair<std::array<int, 2>, bool>, 2> QuorvaRMaxMinBlocks { {
     { { 0x41E6, 0x4241 }, true },
     { { 0x4295, 0x42F0 }, false },
 } };
+
+int QuorvaRTariff(const MeterSim& sim, int unit, const QDateTime& clock)
+{
+    // TOU on in the first energy setting; four seasons of 75 words from 0x1086 (on, from month 1-12,
+    // day and time, to month, day and time), each with eight sectors of its own (on, from and to
+    // hour, minute, second, tariff 0 Sharp .. 3 Normal). No holidays.
+    TSimTouCalendar c;
+    c.On = sim.Holding(unit, 0x1028) != 0;
+    for (int s = 0; s < 4; ++s) {
+        const QVector<std::uint16_t> w = sim.Words(unit, SimBank::Holding, 0x1086 + 75 * s, 75);
+        if (w[0] == 0)
+            continue;
+        c.Seasons.push_back({ 100 * w[1] + w[2], 100 * w[6] + w[7], s + 1 });
+        std::vector<TSimTouCalendar::TSegment>& sectors = c.Schedules[s + 1];
+        for (int k = 0; k < 8; ++k) {
+            const int b = 11 + 8 * k;
+            if (w[b] != 0)
+                sectors.push_back({ 3600 * w[b + 1] + 60 * w[b + 2] + w[b + 3],
+                    3600 * w[b + 4] + 60 * w[b + 5] + w[b + 6], w[b + 7] });
+        }
+    }
+    return SimTouTariff(c, clock);
+}

@@ -8,6 +8,7 @@
 #include <cstdint>
 
 class MeterSim;
+class QDateTime;
 struct TSimMeasurement;
 
 // What a simulated X-series (Quorva-R) meter holds: the identification for a model code with its
@@ -45,6 +46,8 @@ struct TQuorvaRProfile {
 void FillQuorvaRProfile(MeterSim& sim, int unit, const QString& model);
 // Live values: metering, harmonics, phasors, demand, max/min and energies as the meter keeps them.
 void WriteQuorvaRLive(MeterSim& sim, int unit, const TSimMeasurement& m);
+// The tariff in force (0 Sharp .. 3 Normal) at `clock` by the unit's TOU seasons and sectors.
+int QuorvaRTariff(const MeterSim& sim, int unit, const QDateTime& clock);
 // This period's max and min blocks (rows 0-12, rows 13-24) and whether they hold maxima.
 extern const std::array<std::pair<std::array<int, 2>, bool>, 2> QuorvaRMaxMinBlocks;
 

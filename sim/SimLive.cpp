@@ -444,16 +444,19 @@ void SimWriteMaxMinRows(MeterSim& sim, int unit, const TSimMeasurement& m, doubl
 void SimWritePriorMaxMinRows(MeterSim& sim, int unit, const TSimMeasurement& m, double pt, double ct,
     const std::array<int, 2>& blocks, double factor, int minutes)
 {
-    if (!m.First)
-        return;
     const std::array<double, 25> present = MaxMinRowValues(m, pt, ct);
+    const QDateTime clock = sim.DeviceClock(unit, m.Seconds);
     for (int row = 0; row < 25; ++row) {
-        const double start = SimExtremeStart(present[row], factor,
-            row == 13       ? SimExtremeKind::Frequency
-                : row == 12 ? SimExtremeKind::PowerFactor
-                            : SimExtremeKind::Plain);
-        sim.SetHolding(unit, MaxMinRowAddress(blocks, row),
-            ExtremeRecord(ExtremeWords(start, SignedMaxMinRow(row), {}), SimEventTime(minutes + 37 * row), {}));
+        const int at = MaxMinRowAddress(blocks, row);
+        QVector<std::uint16_t> value { sim.Holding(unit, at) };
+        if (m.First)
+            value = ExtremeWords(SimExtremeStart(present[row], factor,
+                                     row == 13       ? SimExtremeKind::Frequency
+                                         : row == 12 ? SimExtremeKind::PowerFactor
+                                                     : SimExtremeKind::Plain),
+                SignedMaxMinRow(row), {});
+        // The stamps follow a clock set to another month, so that the period stays before its end.
+        sim.SetHolding(unit, at, ExtremeRecord(value, SimPriorMonthTime(clock, minutes + 37 * row), {}));
     }
 }
 
@@ -522,37 +525,152 @@ std::array<std::int64_t, 5> SimTariffCounts(
     return counts;
 }
 
+namespace {
+
+// The entry in force among entries that each begin at a key (a day of the year, a time of the day)
+// and, with an end, last to it (inclusive); an open entry lasts until the next one begins, and
+// before the first of them the last one (begun the year or the day before) holds. -1 when none.
+template <typename T> int EntryInForce(const std::vector<T>& entries, int now, int T::*from, int T::*to)
+{
+    int best = -1;
+    int latest = -1;
+    for (int k = 0; k < static_cast<int>(entries.size()); ++k) {
+        const T& e = entries[k];
+        const int begin = e.*from;
+        const int end = e.*to;
+        if (end >= 0) {
+            const bool within = begin <= end ? now >= begin && now <= end : now >= begin || now <= end;
+            if (within)
+                return k;
+            continue;
+        }
+        if (begin <= now && (best < 0 || begin > entries[best].*from))
+            best = k;
+        if (latest < 0 || begin > entries[latest].*from)
+            latest = k;
+    }
+    return best >= 0 ? best : latest;
+}
+
+} // namespace
+
+int SimTouTariff(const TSimTouCalendar& calendar, const QDateTime& clock)
+{
+    if (!calendar.On)
+        return 0;
+    const int day = 100 * clock.date().month() + clock.date().day();
+    int schedule = -1;
+    for (const auto& holiday : calendar.Holidays)
+        if (holiday.Day == day) {
+            schedule = holiday.Schedule;
+            break;
+        }
+    if (schedule < 0 && (calendar.WeekendDays & (1 << (clock.date().dayOfWeek() % 7))) != 0)
+        schedule = calendar.WeekendSchedule;
+    if (schedule < 0) {
+        using TSeason = TSimTouCalendar::TSeason;
+        const int season = EntryInForce(calendar.Seasons, day, &TSeason::From, &TSeason::To);
+        if (season < 0)
+            return 0;
+        schedule = calendar.Seasons[season].Schedule;
+    }
+    const auto it = calendar.Schedules.find(schedule);
+    if (it == calendar.Schedules.end())
+        return 0;
+    using TSegment = TSimTouCalendar::TSegment;
+    const int segment
+        = EntryInForce(it->second, clock.time().msecsSinceStartOfDay() / 1000, &TSegment::From, &TSegment::To);
+    if (segment < 0)
+        return 0;
+    const int tariff = it->second[segment].Tariff;
+    return tariff >= 0 && tariff <= 3 ? tariff : 0;
+}
+
+TSimTouCalendar SimGridCalendar(const MeterSim& sim, int unit, const TSimGridLayout& layout)
+{
+    TSimTouCalendar c;
+    c.On = sim.Holding(unit, layout.Enable) != 0;
+    const auto entry = [&](int at) { return sim.Words(unit, SimBank::Holding, at, 3); };
+    const int seasons = std::clamp<int>(sim.Holding(unit, layout.SeasonCount), 1, layout.MaxSeasons);
+    for (int k = 0; k < seasons; ++k) {
+        const QVector<std::uint16_t> e = entry(layout.Seasons + 3 * k);
+        c.Seasons.push_back({ 100 * e[0] + e[1], -1, std::clamp<int>(e[2], 1, layout.MaxSchedules) });
+    }
+    const int segments = std::clamp<int>(sim.Holding(unit, layout.SegmentCount), 1, 14);
+    for (int s = 1; s <= layout.MaxSchedules; ++s)
+        for (int k = 0; k < segments; ++k) {
+            const QVector<std::uint16_t> e = entry(layout.Schedules + 42 * (s - 1) + 3 * k);
+            // Tariffs 1 to 4; another number names none, and Sharp takes the energy then.
+            c.Schedules[s].push_back({ 3600 * e[0] + 60 * e[1], -1, e[2] >= 1 && e[2] <= 4 ? e[2] - 1 : 0 });
+        }
+    const int holidays = std::clamp<int>(sim.Holding(unit, layout.HolidayCount), 0, 30);
+    for (int k = 0; k < holidays; ++k) {
+        const QVector<std::uint16_t> e = entry(layout.Holidays + 3 * k);
+        c.Holidays.push_back({ 100 * e[0] + e[1], std::clamp<int>(e[2], 1, layout.MaxSchedules) });
+    }
+    if (layout.WeekdayBits >= 0) {
+        c.WeekendDays = ~sim.Holding(unit, layout.WeekdayBits) & 0x7F;
+        c.WeekendSchedule = std::clamp<int>(sim.Holding(unit, layout.WeekendSchedule), 1, layout.MaxSchedules);
+    }
+    return c;
+}
+
+TSimGridLayout SimQuorvaGridLayout(int general)
+{
+    // General block: 0 seasons, 2 segments per schedule, 6 holidays, 7 TOU on; seasons from 0x20,
+    // schedules from 0x44, holidays from 0x290. What the weekend word means is not known here:
+    // weekends keep the season's schedule.
+    TSimGridLayout g {};
+    g.Seasons = general + 0x20;
+    g.SeasonCount = general;
+    g.MaxSeasons = 12;
+    g.Schedules = general + 0x44;
+    g.SegmentCount = general + 2;
+    g.MaxSchedules = 14;
+    g.Holidays = general + 0x290;
+    g.HolidayCount = general + 6;
+    g.Enable = general + 7;
+    return g;
+}
+
 int SimCalendarTariff(const MeterSim& sim, int unit, int general, const QDateTime& clock)
 {
-    const QVector<std::uint16_t> g = sim.Words(unit, SimBank::Holding, general, 8);
-    if (g[7] == 0)
-        return 0;
-    // The entry in force: the one that began last, on or before now; before the first of them, the
-    // last one (begun the year or the day before).
-    const auto inForce = [&](int start, int count, int step, int now) {
-        int best = -1;
-        int bestKey = -1;
-        int latest = start;
-        int latestKey = -1;
-        for (int k = 0; k < count; ++k) {
-            const QVector<std::uint16_t> e = sim.Words(unit, SimBank::Holding, start + step * k, 2);
-            const int key = 100 * e[0] + e[1];
-            if (key <= now && key > bestKey) {
-                best = start + step * k;
-                bestKey = key;
-            }
-            if (key > latestKey) {
-                latest = start + step * k;
-                latestKey = key;
-            }
-        }
-        return best >= 0 ? best : latest;
-    };
-    const int season
-        = inForce(general + 0x20, std::clamp<int>(g[0], 1, 12), 3, 100 * clock.date().month() + clock.date().day());
-    const int schedule = std::clamp<int>(sim.Holding(unit, season + 2), 1, 14);
-    const int segment = inForce(general + 0x44 + 42 * (schedule - 1), std::clamp<int>(g[2], 1, 14), 3,
-        100 * clock.time().hour() + clock.time().minute());
-    const int tariff = sim.Holding(unit, segment + 2);
-    return tariff >= 1 && tariff <= 4 ? tariff - 1 : 0;
+    return SimTouTariff(SimGridCalendar(sim, unit, SimQuorvaGridLayout(general)), clock);
+}
+
+std::array<std::int64_t, 5> SimTariffSplit(const std::array<std::int64_t, 5>& reference, double total)
+{
+    std::array<std::int64_t, 5> counts {};
+    const std::int64_t whole = std::llround(total);
+    double share = 0;
+    std::int64_t before = 0;
+    for (int t = 0; t < 4; ++t) {
+        share += reference[4] > 0 ? static_cast<double>(reference[t]) / static_cast<double>(reference[4]) : 0.25;
+        const std::int64_t upTo = t < 3 ? std::llround(share * static_cast<double>(whole)) : whole;
+        counts[t] = std::max<std::int64_t>(0, upTo - before);
+        before = std::max(before, upTo);
+    }
+    counts[4] = counts[0] + counts[1] + counts[2] + counts[3];
+    return counts;
+}
+
+void SimKeepTariffDemand(MeterSim& sim, int unit, int address, const TSimMeasurement& m, int tariff, double demand,
+    bool isSigned, const TSimExtremeForm& form)
+{
+    if (tariff == 4 || tariff == m.Tariff)
+        SimKeepExtreme(sim, unit, address, m, demand, true, isSigned, form);
+    else if (m.First)
+        SimKeepExtreme(sim, unit, address, m, 0, true, isSigned, form);
+}
+
+QDateTime SimPriorMonthEnd(const QDateTime& clock)
+{
+    const QDate d = clock.date();
+    return QDateTime(QDate(d.year(), d.month(), 1), QTime(0, 0)).addSecs(-1);
+}
+
+QDateTime SimPriorMonthTime(const QDateTime& clock, int minutes)
+{
+    const QDateTime end = SimPriorMonthEnd(clock);
+    return end.addSecs(1).addDays(-3).addSecs(60 * ((minutes % 4000 + 4000) % 4000));
 }

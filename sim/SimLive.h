@@ -7,7 +7,9 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <map>
 #include <random>
+#include <vector>
 
 class MeterSim;
 
@@ -130,13 +132,6 @@ inline constexpr double SimTariffUnits[3] = { 10, 100, 1000 };
 // the counter's own reading.
 std::array<std::int64_t, 5> SimTariffCounts(
     const TSimMeasurement& m, int kind, double fraction, double units, bool growing = true);
-// The tariff in force by a TOU calendar laid out as the Quorva K and Quorva-P keep it: the general
-// block at `general` (word 0 seasons, word 2 segments per schedule, word 7 TOU on), seasons from
-// general + 0x20 (month, day, schedule), daily schedules from general + 0x44, 42 words each (hour,
-// minute, tariff 1-4 per segment). Holidays, weekends and daylight saving are not looked at. 0
-// (Sharp) when TOU is off or the calendar names no tariff.
-int SimCalendarTariff(const MeterSim& sim, int unit, int general, const QDateTime& clock);
-
 // A measurement beyond what a meter's registers hold, so that every register a profile fills from it
 // reads its widest value: 16-bit and 32-bit words at their limits (negative where the register is
 // signed), floats at the largest primary values of a big installation (500 kV, 50 kA), energies
@@ -174,10 +169,10 @@ QDateTime SimEventTime(int minutes);
 // SimKeepExtreme keeps a record. The classic Quorva keeps the first 17 of these rows (`rows`).
 void SimWriteMaxMinRows(MeterSim& sim, int unit, const TSimMeasurement& m, double pt, double ct,
     const std::array<int, 2>& blocks, bool maximum, int rows = 25);
-// A past period's rows of the same form, part of the history of a meter that has run for a while
-// (like its logs): at the first measurement a little above (maxima, `factor` > 1) or below
-// (minima) the values of then, reached `minutes` after midnight the day before (the first row);
-// they do not move after that.
+// The prior month's rows of the same form, part of the history of a meter that has run for a while:
+// at the first measurement a little above (maxima, `factor` > 1) or below (minima) the values of
+// then, and fixed from then on; reached within the prior month by the meter's clock
+// (SimPriorMonthTime, from `minutes` for the first row).
 void SimWritePriorMaxMinRows(MeterSim& sim, int unit, const TSimMeasurement& m, double pt, double ct,
     const std::array<int, 2>& blocks, double factor, int minutes);
 // How a meter lays out one max or min record: the value word (or a float in two words) with six
@@ -202,6 +197,71 @@ double SimExtremeStart(double present, double factor, SimExtremeKind kind = SimE
 // values the meter served, reached no earlier than its start.
 void SimKeepExtreme(MeterSim& sim, int unit, int address, const TSimMeasurement& m, double present, bool maximum,
     bool isSigned, const TSimExtremeForm& form = {});
+// A meter's TOU calendar, read from its registers by the family's own layout (SimGridCalendar,
+// or the family's reader), so that one routine (SimTouTariff) decides the tariff in force for all.
+struct TSimTouCalendar {
+    bool On = false;
+    // A season from its first day (100 * month + day) on a day schedule; with `To` (the last day,
+    // inclusive) only up to then, else until the next season begins.
+    struct TSeason {
+        int From = 101;
+        int To = -1;
+        int Schedule = 1;
+    };
+    // A segment of a day schedule from a time of day (seconds) with a tariff (0 Sharp .. 3 Normal);
+    // with `To` (inclusive) only up to then, else until the next segment begins.
+    struct TSegment {
+        int From = 0;
+        int To = -1;
+        int Tariff = 0;
+    };
+    struct THoliday {
+        int Day = 101; // 100 * month + day
+        int Schedule = 1;
+    };
+    std::vector<TSeason> Seasons;
+    std::map<int, std::vector<TSegment>> Schedules; // by schedule number
+    std::vector<THoliday> Holidays;
+    int WeekendDays = 0; // bit 0 Sunday .. bit 6 Saturday: days on WeekendSchedule instead
+    int WeekendSchedule = 0;
+};
+// The tariff in force (0 Sharp .. 3 Normal) at the meter's `clock`: a holiday's schedule on a
+// holiday, else the weekend schedule on a weekend day, else the season's; in it the segment in
+// force. 0 (Sharp) when TOU is off or the calendar names no tariff for now.
+int SimTouTariff(const TSimTouCalendar& calendar, const QDateTime& clock);
+// A calendar laid out as the Quorva K, Quorva-P and Ombrel 850 keep it: entries of three words
+// (month, day, schedule; hour, minute, tariff 1-4), the counts and the TOU switch in words of
+// their own, daily schedules 42 words apart.
+struct TSimGridLayout {
+    int Seasons; // first season entry
+    int SeasonCount; // word holding how many are in use
+    int MaxSeasons;
+    int Schedules; // first segment of schedule 1
+    int SegmentCount;
+    int MaxSchedules;
+    int Holidays; // first holiday entry
+    int HolidayCount;
+    int Enable; // TOU on when not 0
+    int WeekdayBits = -1; // a bit per day, 0 on a weekend day (bit 0 Sunday); -1: none
+    int WeekendSchedule = -1;
+};
+TSimTouCalendar SimGridCalendar(const MeterSim& sim, int unit, const TSimGridLayout& layout);
+// The Quorva K's and Quorva-P's layout from their general block at `general`.
+TSimGridLayout SimQuorvaGridLayout(int general);
+// The same as SimTouTariff(SimGridCalendar(sim, unit, SimQuorvaGridLayout(general)), clock).
+int SimCalendarTariff(const MeterSim& sim, int unit, int general, const QDateTime& clock);
+// A counter of the meter that follows `reference` (tariff counts 1 to 4 and their total, as
+// SimTariffCounts gives them) split in its proportions: `total` counts, the four adding up to it.
+std::array<std::int64_t, 5> SimTariffSplit(const std::array<std::int64_t, 5>& reference, double total);
+// Maximum demands by tariff since the start or a reset: tariff `tariff` (0-3) takes the demand
+// while it is in force, the total (4) always; each stamped by the meter's clock when reached. A
+// tariff not yet in force holds 0 from the start.
+void SimKeepTariffDemand(MeterSim& sim, int unit, int address, const TSimMeasurement& m, int tariff, double demand,
+    bool isSigned, const TSimExtremeForm& form);
+// The prior month by the meter's clock: it ended the second before this month began; a record
+// of it at `minutes` into its last three days.
+QDateTime SimPriorMonthEnd(const QDateTime& clock);
+QDateTime SimPriorMonthTime(const QDateTime& clock, int minutes);
 // A reset of such rows: each maximum at the lowest value and each minimum at the highest, stamped
 // with the meter's clock, so that the next measurement restarts them. `records` records from `address`.
 void SimResetExtremes(MeterSim& sim, int unit, int address, int records, bool maximum, bool isSigned = false,

@@ -119,11 +119,11 @@ const SimProfile Profiles[] = {
         "with or without \"Ombrel \"; firmware after ':' as the meter reports it (2.01, 2.07 and from 2.40\n"
         "an 851 runs as an 852 without harmonics; 2.10 seals, 2.60 net module type). Default: an Ombrel 852\n"
         "with 2.60. Examples: Ombrel850, Ombrel850:861:1.10, Ombrel850:HC1:2.20.",
-        KnowsOmbrel850, "851, 852, 861, HC1, HC2, HS1" },
+        KnowsOmbrel850, "851, 852, 861, HC1, HC2, HS1", Ombrel850Tariff },
     { "QuorvaR", FillQuorvaRProfile, WriteQuorvaRLive,
         "with or without \"Quorva-\"; \":1A\" after the model gives a 1 A meter (else 5 A); firmware 1.23,\n"
         "software 4.56. Default: a Quorva-R7. Examples: QuorvaR, QuorvaR:R4, QuorvaR:R5:1A.",
-        KnowsQuorvaR, "R4, R5, R6, R7, BA, BB, BC, BD" },
+        KnowsQuorvaR, "R4, R5, R6, R7, BA, BB, BC, BD", QuorvaRTariff },
 };
 
 } // namespace

@@ -21,6 +21,7 @@
 #include <numeric>
 #include <optional>
 #include <set>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -842,13 +843,13 @@ TEST_P(SimMeterRelations, AFixedMeterIsTheLiveMeterOfOneInstant)
 
 INSTANTIATE_TEST_SUITE_P(EveryProfile, SimMeterRelations, ::testing::ValuesIn(ProfileCases), ProfileCaseName);
 
-// A TOU table: where tariff t's count (t 0-3 Sharp to Normal, 4 the total) of each of the three
-// energies that rise (active and reactive import, apparent) is, the meter's own counter of each,
-// and whether the table is of a month that has ended.
+// A TOU table: where tariff t's count (t 0-3 Sharp to Normal, 4 the total) of each energy that
+// rises (active and reactive import, apparent; the Ombrel 850 counts active energy only) is, the
+// meter's own counter of each, and whether the table is of a month that has ended.
 struct TTouTable {
     std::string Name;
     std::function<int(int tariff, int energy)> At;
-    std::array<int, 3> Counters;
+    std::vector<int> Counters;
     bool Ended = false;
 };
 
@@ -857,14 +858,18 @@ protected:
     std::vector<TTouTable> TouTables() const
     {
         std::vector<TTouTable> tables;
-        if (Is("QuorvaK")) {
+        if (Is("QuorvaK") || Is("QuorvaR")) {
             // Per tariff the energies Ep_imp, Ep_exp, Eq_imp, Eq_exp, Es.
-            for (const auto& [name, start, ended] : { std::tuple { "this month accumulated", 0x7200, false },
-                     std::tuple { "this month incremental", 0x7300, false },
-                     std::tuple { "prior month accumulated", 0x7232, true },
-                     std::tuple { "prior month incremental", 0x7332, true } })
+            const auto k
+                = std::vector<std::tuple<const char*, int, bool>> { { "this month accumulated", 0x7200, false },
+                      { "this month incremental", 0x7300, false }, { "prior month accumulated", 0x7232, true },
+                      { "prior month incremental", 0x7332, true } };
+            const auto r = std::vector<std::tuple<const char*, int, bool>> { { "current month", 0x13F8, false },
+                { "prior month", 0x1366, true }, { "cumulative", 0x148A, false } };
+            for (const auto& [name, start, ended] : Is("QuorvaK") ? k : r)
                 tables.push_back({ name, [start](int t, int e) { return start + 2 * (5 * t + 2 * e); },
-                    { 0x4048, 0x404C, 0x4058 }, ended });
+                    Is("QuorvaK") ? std::vector { 0x4048, 0x404C, 0x4058 } : std::vector { 0x11B2, 0x11B6, 0x11C2 },
+                    ended });
         } else if (Is("QuorvaP") && !OlderQuorvaP()) {
             // One block per kind (active, reactive, apparent); import is the first group.
             for (const auto& [name, start, ended] : { std::tuple { "current month accumulated", 0x3500, false },
@@ -879,33 +884,66 @@ protected:
                 { std::tuple { "current month", 0x0200, false }, std::tuple { "prior month", 0x0232, true } })
                 tables.push_back({ name, [start](int t, int e) { return start + 2 * (5 * t + 2 * e); },
                     { 0x0156, 0x015A, 0x015E }, ended });
+        } else if (Is("Ombrel850")) {
+            // The incoming supply's active energy: the total, then Sharp, Peak, Valley, Normal.
+            for (const auto& [name, start, ended] :
+                { std::tuple { "current month", 0x2600, false }, std::tuple { "prior month", 0x2900, true } })
+                tables.push_back(
+                    { name, [start](int t, int) { return start + 2 * (t < 4 ? t + 1 : 0); }, { 0x2506 }, ended });
         }
         return tables;
     }
-    // Where the first segment of the first daily schedule keeps its tariff (1-4).
-    int SegmentTariffRegister() const
+    // Writes a calendar whose every day is on `tariff` (0 Sharp .. 3 Normal), from 00:00 on.
+    void EveryDayOn(int tariff)
     {
+        if (Is("QuorvaR")) {
+            // Season 1 all year; its first sector on, from 00:00:00 to 23:59:59.
+            Write(0x1086 + 11, { 1, 0, 0, 0, 23, 59, 59, static_cast<std::uint16_t>(tariff) });
+            return;
+        }
+        Write(FirstSegment(), { 0, 0, static_cast<std::uint16_t>(tariff + 1) });
+    }
+    // Makes today (by the meter's clock) a holiday on a schedule of its own whose one segment is on
+    // `tariff`; false for a family whose calendar has no holidays.
+    bool HolidayTodayOn(int tariff)
+    {
+        if (Is("QuorvaR"))
+            return false;
+        const QDate today = Sim.DeviceClock(Unit).date();
+        const bool ombrel = Is("Ombrel850");
+        const int general = Is("QuorvaK") ? 0x7800 : OlderQuorvaP() ? 0x0800 : 0x1120;
+        Write(FirstSegment() + 42, { 0, 0, static_cast<std::uint16_t>(tariff + 1) });
+        Write(ombrel ? 0x122A : general + 0x290,
+            { static_cast<std::uint16_t>(today.month()), static_cast<std::uint16_t>(today.day()), 2 });
+        Write(ombrel ? 0x1099 : general + 6, { 1 });
+        return true;
+    }
+    // Where the first segment of the first daily schedule starts (hour, minute, tariff 1-4).
+    int FirstSegment() const
+    {
+        if (Is("Ombrel850"))
+            return 0x10DA;
         if (Is("QuorvaK"))
-            return 0x7846;
-        return OlderQuorvaP() ? 0x0846 : 0x1166;
+            return 0x7844;
+        return OlderQuorvaP() ? 0x0844 : 0x1164;
     }
     // Each table's counts and the counters, each read as the pages read them.
     struct TReading {
-        std::vector<std::array<std::array<double, 3>, 5>> Tables;
-        std::array<double, 3> Counters {};
+        std::vector<std::vector<std::array<double, 5>>> Tables; // [table][energy][tariff]
+        std::vector<double> Counters;
     };
     TReading ReadTou(const std::vector<TTouTable>& tables)
     {
         TReading r;
         for (const TTouTable& table : tables) {
-            std::array<std::array<double, 3>, 5> counts {};
-            for (int t = 0; t < 5; ++t)
-                for (int e = 0; e < 3; ++e)
-                    counts[t][e] = LongOf(Read(table.At(t, e), 2), 0);
+            std::vector<std::array<double, 5>> counts(table.Counters.size());
+            for (std::size_t e = 0; e < table.Counters.size(); ++e)
+                for (int t = 0; t < 5; ++t)
+                    counts[e][t] = LongOf(Read(table.At(t, static_cast<int>(e)), 2), 0);
             r.Tables.push_back(counts);
         }
-        for (int e = 0; e < 3; ++e)
-            r.Counters[e] = LongOf(Read(tables.front().Counters[e], 2), 0);
+        for (int counter : tables.front().Counters)
+            r.Counters.push_back(LongOf(Read(counter, 2), 0));
         return r;
     }
 };
@@ -915,29 +953,39 @@ TEST_P(SimTouRelations, TheTariffInForceTakesTheEnergyAndTheTariffsAddUpToTheirT
     const std::vector<TTouTable> tables = TouTables();
     if (tables.empty())
         GTEST_SKIP() << "no TOU energies by a calendar";
+    // A morning, so that the hours below stay within one day.
+    Sim.SetDeviceClock(Unit, QDateTime(Sim.DeviceClock(Unit).date(), QTime(8, 0)));
+    Refresh();
     const auto addUp = [&](const TReading& r, const char* when) {
         for (std::size_t k = 0; k < tables.size(); ++k)
-            for (int e = 0; e < 3; ++e) {
-                const auto& c = r.Tables[k];
-                EXPECT_EQ(c[0][e] + c[1][e] + c[2][e] + c[3][e], c[4][e])
+            for (std::size_t e = 0; e < r.Counters.size(); ++e) {
+                const auto& c = r.Tables[k][e];
+                EXPECT_EQ(c[0] + c[1] + c[2] + c[3], c[4])
                     << tables[k].Name << ", energy " << e << ", " << when << ": the tariffs make up the total";
+                if (tables[k].Ended) {
+                    EXPECT_GT(c[4], 0) << tables[k].Name << ": a month that ended holds what it counted";
+                }
             }
     };
-    // An hour passes under the tariff in force (0 Sharp .. 3 Valley).
+    // An hour passes under the tariff in force (0 Sharp .. 3 Normal).
     const auto hourUnder = [&](int inForce, const char* calendar) {
         SCOPED_TRACE(calendar);
+        Refresh();
         const TReading before = ReadTou(tables);
         addUp(before, "before");
         Refresh(3600);
         const TReading after = ReadTou(tables);
         addUp(after, "an hour later");
+        if (Is("Ombrel850")) {
+            EXPECT_EQ(Read(0x1092, 1)[0], inForce + 1) << "the current tariff the TOU page shows";
+        }
         for (std::size_t k = 0; k < tables.size(); ++k)
-            for (int e = 0; e < 3; ++e) {
+            for (std::size_t e = 0; e < after.Counters.size(); ++e) {
                 SCOPED_TRACE(::testing::Message() << tables[k].Name << ", energy " << e);
                 const double counted = after.Counters[e] - before.Counters[e];
                 ASSERT_GT(counted, 0) << "the meter's counter rose";
                 for (int t = 0; t < 5; ++t) {
-                    const double rose = after.Tables[k][t][e] - before.Tables[k][t][e];
+                    const double rose = after.Tables[k][e][t] - before.Tables[k][e][t];
                     if (tables[k].Ended || (t != inForce && t != 4)) {
                         EXPECT_EQ(rose, 0) << "tariff " << t;
                     } else {
@@ -946,10 +994,12 @@ TEST_P(SimTouRelations, TheTariffInForceTakesTheEnergyAndTheTariffsAddUpToTheirT
                 }
             }
     };
-    // The profile's calendar has one segment, on tariff 1.
-    hourUnder(0, "one segment on Sharp");
-    ASSERT_NO_FATAL_FAILURE(Write(SegmentTariffRegister(), { 3 }));
-    hourUnder(2, "the segment on Valley");
+    ASSERT_NO_FATAL_FAILURE(EveryDayOn(0));
+    hourUnder(0, "every day on Sharp");
+    ASSERT_NO_FATAL_FAILURE(EveryDayOn(2));
+    hourUnder(2, "every day on Valley");
+    if (HolidayTodayOn(1))
+        hourUnder(1, "today a holiday on Peak");
 }
 
 // Active energy is imported in quadrants 1 and 4 and exported in 2 and 3; reactive energy is
@@ -1053,6 +1103,195 @@ TEST_P(SimTouRelations, DemandIsTheWindowsAverageAndThePredictionItsValueAtTheSu
                 << quantities[q].Name << " predicted at " << Now - 30 << " s";
         }
     }
+}
+
+// A maximum demand is the largest demand since the start: it never falls, it is the highest of the
+// demands the meter served (each measurement read once), and it is stamped by the meter's clock
+// when it was reached. By tariff, a tariff takes the demand while it is in force (the default
+// calendar keeps Sharp in force) and the total always.
+TEST_P(SimTouRelations, MaximumDemandsAreTheLargestDemandServedSinceTheStart)
+{
+    // One maximum: where its value is, where its stamp is, and the demand it follows as the
+    // meter serves it (none: a tariff not in force, or an energy the load never exports).
+    struct TMaximum {
+        std::string Name;
+        int Value;
+        int Stamp;
+        bool Packed = true;
+        bool Float = false;
+        bool Signed = false;
+        std::function<double()> Served;
+    };
+    std::vector<TMaximum> maxima;
+    const auto floatAt = [this](int address, double scale = 1) {
+        return [this, address, scale] { return FloatOf(Read(address, 2), 0) * scale; };
+    };
+    const auto wordAt = [this](int address, bool isSigned) {
+        return [this, address, isSigned] {
+            const std::uint16_t w = Read(address, 1)[0];
+            return isSigned ? Signed(w) : static_cast<double>(w);
+        };
+    };
+    if (Is("Ombrel850")) {
+        // Records of demand, prediction and maximum (floats) and the maximum's packed stamp: the
+        // supply's 15, the channels' 72, the users' 18.
+        for (const auto& [start, count] :
+            { std::pair { 0x2D00, 15 }, std::pair { 0x2D87, 72 }, std::pair { 0x300F, 18 } })
+            for (int k = 0; k < count; ++k) {
+                const int at = start + 9 * k;
+                maxima.push_back({ QStringLiteral("record at 0x%1").arg(at, 0, 16).toStdString(), at + 4, at + 6, true,
+                    true, true, floatAt(at) });
+            }
+    } else if (Is("QuorvaR")) {
+        // Records of prior, present and peak demand with the peak's stamp (six words).
+        for (int k = 0; k < 21; ++k) {
+            const int at = k < 12 ? 0x4124 + 9 * k : 0x4190 + 9 * (k - 12);
+            const bool isSigned = k < 16;
+            // Received W and var: the load exports nothing.
+            const bool received = (k < 12 && (k / 3 == 1 || k / 3 == 3)) || k == 13 || k == 15;
+            maxima.push_back({ QStringLiteral("record at 0x%1").arg(at, 0, 16).toStdString(), at + 2, at + 3, false,
+                false, isSigned, received ? nullptr : std::function<double()>(wordAt(at + 1, isSigned)) });
+        }
+    } else if (Is("QuorvaK")) {
+        // Per tariff W and var imported and exported, VA, I A, I B, I C: the value, a packed stamp.
+        const std::function<double()> served[8] = { floatAt(0x4042), nullptr, floatAt(0x4044), nullptr, floatAt(0x4046),
+            floatAt(0x4600, 1000), floatAt(0x4602, 1000), floatAt(0x4604, 1000) };
+        for (int t = 0; t < 5; ++t)
+            for (int k = 0; k < 8; ++k) {
+                const int at = 0x7500 + 4 * (8 * t + k);
+                maxima.push_back({ QStringLiteral("tariff %1, quantity %2").arg(t).arg(k).toStdString(), at, at + 1,
+                    true, false, k < 4, t == 0 || t == 4 ? served[k] : nullptr });
+            }
+    } else if (Is("QuorvaP") && !OlderQuorvaP()) {
+        // Per quantity and tariff a packed stamp, then the value (secondary units); the served
+        // demands are primary floats, so each follows its demand by the ratio of the first reading.
+        const int served[10] = { 35, -1, 36, -1, 37, -1, 38, 39, 40, 41 };
+        for (int q = 0; q < 10; ++q)
+            for (int t = 0; t < 5; ++t) {
+                const int at = 0x3B00 + 4 * (5 * q + t);
+                maxima.push_back({ QStringLiteral("quantity %1, tariff %2").arg(q).arg(t).toStdString(), at + 3, at,
+                    true, false, false,
+                    served[q] >= 0 && (t == 0 || t == 4) ? std::function<double()>(floatAt(0x2180 + 2 * served[q]))
+                                                         : nullptr });
+            }
+        // The Max and Min page's "I N (Demand)": the largest neutral demand, not the largest I N.
+        maxima.push_back({ "Max and Min, I N (Demand)", 0x3000 + 4 * 30 + 3, 0x3000 + 4 * 30, true, false, false,
+            floatAt(0x2180 + 2 * 41) });
+    } else {
+        GTEST_SKIP() << "no maximum demands with live values in this test";
+    }
+    const QDateTime start = WholeSeconds(Sim.DeviceClock(Unit));
+    const auto value = [&](const TMaximum& x) {
+        if (x.Float)
+            return static_cast<double>(FloatOf(Read(x.Value, 2), 0));
+        const std::uint16_t w = Read(x.Value, 1)[0];
+        return x.Signed ? Signed(w) : static_cast<double>(w);
+    };
+    const auto stamp = [&](const TMaximum& x) {
+        const QVector<std::uint16_t> s = Read(x.Stamp, x.Packed ? 3 : 6);
+        if (x.Packed)
+            return QDateTime(
+                QDate(2000 + (s[0] >> 8), s[0] & 0xFF, s[1] >> 8), QTime(s[1] & 0xFF, s[2] >> 8, s[2] & 0xFF));
+        return QDateTime(QDate(s[0], s[1], s[2]), QTime(s[3], s[4], s[5]));
+    };
+    // Per maximum: the ratio of its units to the served demand's, the highest served, the last value.
+    std::vector<double> scale(maxima.size(), 1.0);
+    std::vector<double> highest(maxima.size(), 0.0);
+    std::vector<double> last(maxima.size(), 0.0);
+    for (int step = 0; step <= 12; ++step) {
+        // Over an hour and a half the load swings through its course.
+        if (step > 0)
+            Refresh(step == 1 ? 1 : 470);
+        const QDateTime now = WholeSeconds(Sim.DeviceClock(Unit));
+        for (std::size_t k = 0; k < maxima.size(); ++k) {
+            const TMaximum& x = maxima[k];
+            SCOPED_TRACE(::testing::Message() << x.Name << " after " << Now << " s");
+            const double max = value(x);
+            const QDateTime when = stamp(x);
+            EXPECT_GE(when, start) << "reached before the meter started";
+            EXPECT_LE(when, now) << "reached later than now";
+            if (!x.Served) {
+                EXPECT_EQ(max, 0) << "a tariff never in force or a demand never there";
+                continue;
+            }
+            const double served = x.Served();
+            if (step == 0) {
+                ASSERT_GT(served, 0);
+                scale[k] = max / served;
+                EXPECT_EQ(when, start) << "at the start the maximum is the demand of then";
+            }
+            highest[k] = std::max(highest[k], served * scale[k]);
+            EXPECT_GE(max, last[k]) << "a maximum fell";
+            EXPECT_NEAR(max, highest[k], 1.0 + 2e-3 * highest[k]) << "the largest demand served";
+            if (step > 0 && max > last[k]) {
+                EXPECT_EQ(when, now) << "a new maximum is stamped when it is reached";
+            }
+            last[k] = max;
+        }
+    }
+}
+
+// A prior period's values are those it ended with: they do not move with the load of now, and
+// what is dated in it is dated before it ended, which every register holding its end tells alike.
+TEST_P(SimTouRelations, APriorPeriodIsFixedAndEndedBeforeThisOneBegan)
+{
+    // Blocks of a prior period, and where their records' stamps (six words) and the period's end are.
+    std::vector<std::pair<int, int>> blocks;
+    std::vector<int> stamps;
+    std::vector<int> ends;
+    bool packed = false;
+    if (Is("QuorvaR")) {
+        blocks = { { 0x434A, 91 }, { 0x43A5, 84 }, { 0x43F9, 91 }, { 0x4454, 84 }, { 0x1366, 50 }, { 0x1306, 32 },
+            { 0x1326, 32 }, { 0x1346, 32 } };
+        for (int row = 0; row < 25; ++row)
+            for (int block : { 0x434A, 0x43F9 })
+                stamps.push_back((row < 13 ? block + 7 * row : block + 0x5B + 7 * (row - 13)) + 1);
+        ends = { 0x1300, 0x4344, 0x339A };
+    } else if (Is("QuorvaK")) {
+        blocks = { { 0x7232, 50 }, { 0x7332, 50 }, { 0x7600, 160 } };
+        for (int k = 0; k < 40; ++k)
+            stamps.push_back(0x7600 + 4 * k + 1);
+        packed = true;
+    } else if (Is("Ombrel850")) {
+        blocks = { { 0x2900, 0x118 } };
+    } else {
+        GTEST_SKIP() << "no prior period with live values in this test";
+    }
+    const auto snapshot = [&] {
+        std::vector<QVector<std::uint16_t>> s;
+        for (const auto& [at, count] : blocks)
+            s.push_back(Read(at, count));
+        return s;
+    };
+    const auto dated = [&](int at) {
+        const QVector<std::uint16_t> s = Read(at, packed ? 3 : 6);
+        if (packed)
+            return QDateTime(
+                QDate(2000 + (s[0] >> 8), s[0] & 0xFF, s[1] >> 8), QTime(s[1] & 0xFF, s[2] >> 8, s[2] & 0xFF));
+        return QDateTime(QDate(s[0], s[1], s[2]), QTime(s[3], s[4], s[5]));
+    };
+    const auto check = [&](const char* when) {
+        SCOPED_TRACE(when);
+        // The month before the meter's: it ended the second before this month began.
+        const QDate today = Sim.DeviceClock(Unit).date();
+        const QDateTime end = QDateTime(QDate(today.year(), today.month(), 1), QTime(0, 0)).addSecs(-1);
+        for (int at : ends)
+            EXPECT_EQ(dated(at), end) << std::hex << "end at 0x" << at;
+        for (int at : stamps) {
+            EXPECT_LE(dated(at), end) << std::hex << "record stamp at 0x" << at;
+            EXPECT_GT(dated(at), end.addMonths(-1)) << std::hex << "record stamp at 0x" << at;
+        }
+    };
+    const auto before = snapshot();
+    check("at the start");
+    for (int step = 0; step < 12; ++step)
+        Refresh(470);
+    EXPECT_EQ(snapshot(), before) << "a prior period's values moved";
+    check("an hour and a half later");
+    // Across a month's end the meter's clock names the month before it as the prior one.
+    Sim.SetDeviceClock(Unit, QDateTime(QDate(2025, 3, 1), QTime(0, 0, 30)));
+    Refresh();
+    check("in March");
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryProfile, SimTouRelations, ::testing::ValuesIn(ProfileCases), ProfileCaseName);
