@@ -4,9 +4,11 @@
 // line the whole reply time-out, so a silent meter would take turns away from its healthy
 // neighbours: after two time-outs in a row it waits 1 s before it is asked again, then 2, 4, 8 and
 // 16 s, and from then on 30 s, each counted from the start of its last attempt. Its first good reply
-// ends the back-off. Other failures (a damaged reply) show that the meter is there and change
-// nothing. Times are tick counts of the program's Clock, in milliseconds (unsigned, so their wrap
-// does not matter).
+// ends the back-off. A refusal (a gateway saying that no meter answered, an identification refused)
+// comes back at once and costs the line one scan, not a time-out: the device is asked again at the
+// pace of the time-out, alone or among others, and the back-off does not grow. Other failures (a
+// damaged reply) show that the meter is there and change nothing. Times are tick counts of the
+// program's Clock, in milliseconds (unsigned, so their wrap does not matter).
 //
 // The connection object keeps one per device and applies the back-off only while the line has
 // other devices to give the turns to (TFormPModbus); a refused attempt's pace applies always.
@@ -26,17 +28,19 @@ public:
     void TimedOut(std::uint32_t attemptStart);
     // An exchange that started at `attemptStart` was answered at once by a reply that leaves it
     // unanswered (an identification refused by an exception reply, a gateway saying that no meter
-    // answered): counted as a time-out, and the device is not asked again before the reply time-out
-    // `timeoutMs` would have ended it, also alone on its line: at the pace of an unanswered read.
+    // answered): one of the run of exchanges without an answer, and the device is not asked again
+    // before the reply time-out `timeoutMs` would have ended it, alone or among others: at the pace
+    // of an unanswered read. It cost the line no time-out, so it ends a run of silences.
     void Refused(std::uint32_t attemptStart, std::uint32_t timeoutMs);
     // The device answered.
     void Answered() { *this = TDeviceBackoff {}; }
 
     // The device keeps timing out: it is asked only after its wait, and after the other devices.
-    bool BackedOff() const { return Timeouts >= TimeoutsBeforeBackoff; }
+    bool BackedOff() const { return Silences >= TimeoutsBeforeBackoff; }
     // The wait after the last attempt; `shared`: other devices on the line need the turns. Alone on
     // its line a device only keeps the pace of a refused attempt (nobody needs the turns, so the
-    // back-off does not grow); among others the grown back-off, at least that pace. 0: no wait.
+    // back-off does not grow); among others the back-off its time-outs grew, at least that pace. 0: no
+    // wait.
     std::uint32_t WaitMs(bool shared) const;
     // Its wait is not over at `now`.
     bool Waiting(std::uint32_t now, bool shared) const
@@ -47,7 +51,8 @@ public:
     // The last attempt was refused (see Refused).
     bool Paced() const { return RefusedWaitMs > 0; }
 
-    int Timeouts = 0; // in a row
+    int Timeouts = 0; // exchanges without an answer in a row, refusals included
+    int Silences = 0; // time-outs in a row since the last refusal or answer
     std::uint32_t LastAttempt = 0;
     std::uint32_t RefusedWaitMs = 0; // since the last attempt was refused
 };

@@ -18,7 +18,8 @@ class TDeviceConnection;
 //      into the request. A request left empty (or false) means nothing was handed out.
 //   2. At most one of: a Deliver... slot (a reply from the device's address, or a function-03 reply
 //      from address 254 when AcceptsRegistersFrom254), or CountResponseError (the master reported a
-//      failure: noReply for failure kind 1, nothing received). A reply from any other address is not
+//      failure: noReply for failure kind 1, nothing received), or CountGatewayRefusal (a gateway's
+//      0x0A or 0x0B for the device: no meter answered). A reply from any other address is not
 //      delivered at all; an exception reply from another address is dropped through
 //      DeliverDroppedReply, which counts the request as answered.
 //   3. Always ReplyFinished, also after the null query. The device applies its retry rules there; a
@@ -71,6 +72,13 @@ public:
     // A reply dropped by address that still answers the request: nothing reaches the window.
     virtual void DeliverDroppedReply() = 0;
     virtual void CountResponseError(bool noReply) = 0;
+    // A gateway answered for the device that no meter answered behind it (exception 0x0A or 0x0B):
+    // a failure that got no reply from the meter, which the device may tell as such.
+    virtual void CountGatewayRefusal(int exceptionCode)
+    {
+        Q_UNUSED(exceptionCode);
+        CountResponseError(true);
+    }
     virtual void ReplyFinished() = 0;
     // Families that address some reads to 254 take function-03 replies from that address too.
     virtual bool AcceptsRegistersFrom254() const { return false; }

@@ -470,7 +470,7 @@ void TFormPModbus::ModbusRtuFExResponse(QObject*, std::uint8_t Slave, std::uint8
         // the reply time-out since the refusal comes at once.
         RouteDone(false);
         ExchangeRefused = true;
-        CurrentDevice->CountResponseError(true);
+        CurrentDevice->CountGatewayRefusal(AExceptionCode);
         return;
     }
     RouteDone(true);

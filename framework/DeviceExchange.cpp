@@ -43,12 +43,19 @@ void TDeviceExchange::BeginTurn()
 {
     LastCommandKind = ckCyclic;
     ReplyError = false;
+    GatewayRefusal = 0;
+    LastFailureNoReply = false;
     RequestInFlight = false;
     ReplyDelivered = false;
 }
 
 void TDeviceExchange::HandOut(const QString& command)
 {
+    // Another request than the one being repeated from its queue (the queue was emptied, or the
+    // repeats ended): its sends are counted from the first.
+    TRepeats& repeats = RepeatsOf(LastCommandKind);
+    if (repeats.Request != command)
+        repeats = TRepeats {};
     LastCommand = command;
     // Address 0 with a standard function code: no reply is awaited.
     bool ok = false;
@@ -218,10 +225,17 @@ void TDeviceExchange::DeliverDroppedReply()
     NotePriorityWork();
 }
 
+void TDeviceExchange::CountGatewayRefusal(int exceptionCode)
+{
+    GatewayRefusal = exceptionCode;
+    CountResponseError(true);
+}
+
 void TDeviceExchange::CountResponseError(bool noReply)
 {
     ReplyError = true;
     NotePriorityWork();
+    LastFailureNoReply = noReply;
     if (noReply)
         ++NoResponseCount;
     ++ErrorCount;
@@ -263,6 +277,104 @@ bool TDeviceExchange::KeepAskingIdentification()
         return false;
     PriorityQueue = reads;
     return true;
+}
+
+// ---- The retry rule ----
+
+void TDeviceExchange::RequestAnswered()
+{
+    RepeatsOf(LastCommandKind) = TRepeats {};
+}
+
+void TDeviceExchange::ForgetRepeats()
+{
+    PriorityRepeats = TRepeats {};
+    QueuedRepeats = TRepeats {};
+}
+
+TDeviceExchange::TFailure TDeviceExchange::RequestFailed(bool repeatable)
+{
+    const bool priority = LastCommandKind == ckPriority;
+    TRepeats& repeats = RepeatsOf(LastCommandKind);
+    if (repeats.Request != LastCommand)
+        repeats = TRepeats { LastCommand, 0, LastCommandKind == ckCyclic };
+    const int sends = ++repeats.Failures;
+    const bool ownTurn = repeats.OwnTurn;
+    if (repeatable && sends < MaxSends) {
+        if (priority)
+            PriorityQueue.prepend(RepeatedPriorityRequest());
+        else
+            CommandQueue.prepend(LastCommand);
+        return TFailure::Repeated;
+    }
+    repeats = TRepeats {};
+    CommStatus = csFailure;
+    if (KeepAskingIdentification()) {
+        DropQueuedWrites();
+        return TFailure::StillAsking;
+    }
+    if (priority)
+        ++LostCommands;
+    ++LostCount;
+    // The user is told of what a page or the user queued; the clock write comes again by itself.
+    if (IsWriteRequest() && !ownTurn) {
+        const QString attempts = sends == 1 ? QStringLiteral("one attempt") : QStringLiteral("%1 attempts").arg(sends);
+        TellWritesNotSent(
+            QStringLiteral("A command to the meter was given up after %1: %2. It may not have been applied.")
+                .arg(attempts, FailureReason()));
+    }
+    return TFailure::GivenUp;
+}
+
+bool TDeviceExchange::IsWriteRequest() const
+{
+    if (LastCommandIsBroadcast)
+        return false;
+    bool ok = false;
+    const int function = FunctionField(LastCommand).toInt(&ok, 16);
+    return ok && (function == 0x05 || function == 0x06 || function == 0x0F || function == 0x10);
+}
+
+QString TDeviceExchange::FailureReason() const
+{
+    if (GatewayRefusal == 0x0B)
+        return QStringLiteral("the gateway reports that the meter did not respond (exception 0Bh)");
+    if (GatewayRefusal == 0x0A)
+        return QStringLiteral("the gateway reports no path to the meter (exception 0Ah)");
+    if (LastFailureNoReply)
+        return QStringLiteral("the meter did not respond");
+    return QStringLiteral("the meter's reply was not the answer");
+}
+
+void TDeviceExchange::TellWritesNotSent(const QString& what) const
+{
+    // Raised within the exchange, the box is shown after it and holds up nothing.
+    const QString caption = Caption();
+    const qsizetype close = caption.indexOf(QLatin1Char(')'));
+    Prompts::Message(PromptIcon::Warning, close < 0 ? caption : caption.left(close + 1), what);
+}
+
+void TDeviceExchange::DropQueuedWrites()
+{
+    qsizetype dropped = 0;
+    QStringList kept;
+    for (const QString& request : std::as_const(CommandQueue)) {
+        bool ok = false;
+        const int function = FunctionField(request).toInt(&ok, 16);
+        const bool write = ok && (function == 0x05 || function == 0x06 || function == 0x0F || function == 0x10);
+        if (write && !request.startsWith(QLatin1String("00")))
+            ++dropped;
+        else
+            kept.append(request);
+    }
+    if (dropped == 0)
+        return;
+    CommandQueue = kept;
+    LostCount += static_cast<int>(dropped);
+    RefreshRow();
+    const QString waiting = dropped == 1 ? QStringLiteral("A command waiting for the meter was")
+                                         : QStringLiteral("%1 commands waiting for the meter were").arg(dropped);
+    TellWritesNotSent(QStringLiteral("%1 not sent: %2.").arg(waiting, FailureReason()));
 }
 
 void TDeviceExchange::EndCycleReads()

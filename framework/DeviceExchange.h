@@ -174,6 +174,7 @@ public:
     void DeliverOtherReply(std::uint8_t funcCode) final;
     void DeliverDroppedReply() final;
     void CountResponseError(bool noReply) override;
+    void CountGatewayRefusal(int exceptionCode) override;
 
     QString Caption() const override;
     void SetCaption(const QString& caption) override;
@@ -210,11 +211,16 @@ public:
     // identification counts as identified.
     virtual bool MeterIdentified() const { return true; }
 
+    // A failed request is sent at most this many times in all.
+    static constexpr int MaxSends = 4;
+    // How many sends of the request being repeated from the queue of `kind` have failed so far
+    // (ckCyclic and ckCommandQueue share the command queue's count).
+    int FailedSends(int kind) const { return RepeatsOf(kind).Failures; }
+
     // Fields.
     QString LastCommand;
     int LastCommandKind = ckCyclic;
     bool ReplyError = false;
-    int RetryCount = 0;
     TCommandQueue CommandQueue { *this };
     TPriorityQueue PriorityQueue { *this };
     TCycleOpenFlag MonitoringCycleOpen { *this };
@@ -272,6 +278,23 @@ protected:
     bool KeepAskingIdentification();
     // Drops the priority requests but the identification the device still waits for; how many.
     int DropCycleReads();
+
+    // ---- The retry rule, one for every form ----
+    // The request in flight was answered: its repeats end. Only its own queue's count goes: the
+    // count of sends belongs to the request being repeated, and an answer to another request of the
+    // device (a logging read between the repeats of a page read) does not start it again.
+    void RequestAnswered();
+    // What became of a failed request (see RequestFailed).
+    enum class TFailure { Repeated, StillAsking, GivenUp };
+    // The request in flight failed (no reply, not the answer, refused by a gateway). `repeatable`:
+    // the form repeats requests of its kind (some never repeat a write). Repeated at the head of
+    // its queue while it has sends left; else the device counts as failed, and an identification is
+    // kept asking (the meter is gone: the writes queued behind it are dropped and the user is told,
+    // so that none goes out minutes later), or the request is given up, counted lost, and a write
+    // given up is told to the user. The form adds its own (a link reset before a repeat, its hooks).
+    TFailure RequestFailed(bool repeatable);
+    // The repeats' book-keeping is forgotten (the queues were emptied).
+    void ForgetRepeats();
     // The reads of an open monitoring cycle are dropped and counted lost, and the cycle ends.
     void EndCycleReads();
     // The priority request in flight as it goes back to the head of the queue to be repeated: an
@@ -289,6 +312,32 @@ protected:
     std::uint64_t DeviceEvents = 1;
 
 private:
+    // The request being repeated from one queue, and how many of its sends failed.
+    struct TRepeats {
+        QString Request;
+        int Failures = 0;
+        // First handed out by the device's own turn (a cyclic read, the clock write), not queued
+        // by a page or the user.
+        bool OwnTurn = false;
+    };
+    TRepeats& RepeatsOf(int kind) { return kind == ckPriority ? PriorityRepeats : QueuedRepeats; }
+    const TRepeats& RepeatsOf(int kind) const { return kind == ckPriority ? PriorityRepeats : QueuedRepeats; }
+    TRepeats PriorityRepeats;
+    TRepeats QueuedRepeats;
+    // The gateway's exception code when it answered the request in flight for a meter that did not
+    // (0 otherwise).
+    int GatewayRefusal = 0;
+    // The last failure counted got nothing from the meter.
+    bool LastFailureNoReply = false;
+    // The request in flight is a write that reached the meter only if acknowledged.
+    bool IsWriteRequest() const;
+    // Why the meter did not take the request in flight, for the user.
+    QString FailureReason() const;
+    // Tells the user about writes that did not reach the meter (non-blocking, after the exchange).
+    void TellWritesNotSent(const QString& what) const;
+    // The meter is gone: the writes waiting in the command queue are dropped and the user is told.
+    void DropQueuedWrites();
+
     template <typename TWork> void Delivered(TWork work);
     // From the first use on, CaptionShown follows the form's title.
     void WatchCaption() const;

@@ -18,9 +18,6 @@ namespace {
 
 TModelChangeHandler ModelChangeHandler = nullptr;
 
-// A request is sent at most this many more times after its first failure.
-constexpr int MaxRetries = 3;
-
 int HexDigit(QChar c)
 {
     const char16_t u = c.unicode();
@@ -213,6 +210,7 @@ void TFormDeviceLogic::ResetRequestQueues()
     TSendAllRun::QueuesReset(*this);
     CommandQueue.clear();
     PriorityQueue.clear();
+    ForgetRepeats();
     ClockSyncPending = false;
     PasswordAccepted = false;
     IdentificationPending = false;
@@ -257,43 +255,28 @@ void TFormDeviceLogic::ReplyFinished()
             CountResponseError(false);
         if (!ReplyError) {
             CommStatus = csNormal;
-            RetryCount = 0;
+            RequestAnswered();
             IdentificationPending = false;
-        } else if (FunctionField(LastCommand) == QLatin1String("05")) {
-            // A coil command is never repeated: switching a relay twice is not harmless.
-            CommStatus = csFailure;
-            ++LostCount;
-            RetryCount = 0;
         } else {
-            RetryOrGiveUp();
+            // A coil command is never repeated: switching a relay twice is not harmless.
+            const bool coil = FunctionField(LastCommand) == QLatin1String("05");
+            switch (RequestFailed(!coil)) {
+            case TFailure::Repeated:
+                if (Connection)
+                    Connection->ResetNetworkLink();
+                break;
+            case TFailure::GivenUp:
+                CommandGivenUp(LastCommand);
+                break;
+            case TFailure::StillAsking:
+                break;
+            }
         }
     }
     if (CaptionRefreshPending) {
         SetCaption(DeviceCaption(Caption()));
         CaptionRefreshPending = false;
     }
-}
-
-void TFormDeviceLogic::RetryOrGiveUp()
-{
-    const bool priority = LastCommandKind == ckPriority;
-    if (++RetryCount <= MaxRetries) {
-        if (priority)
-            PriorityQueue.prepend(RepeatedPriorityRequest());
-        else
-            CommandQueue.prepend(LastCommand);
-        if (Connection)
-            Connection->ResetNetworkLink();
-        return;
-    }
-    CommStatus = csFailure;
-    RetryCount = 0;
-    if (KeepAskingIdentification())
-        return;
-    if (priority)
-        ++LostCommands;
-    ++LostCount;
-    CommandGivenUp(LastCommand);
 }
 
 bool TFormDeviceLogic::ImportSettingsFile(const QString& fileName)

@@ -461,7 +461,6 @@ private:
     // The chosen command with the device's address put in; false when it needs an address and the
     // device has none that may be put into a request.
     bool PutAddress(QString& command) const override;
-    void RetryOrGiveUp();
 
     // The cyclic sequence last built, and what it was built from.
     QStringList BuiltCyclicSequence;

@@ -113,7 +113,6 @@ void TFormQuorvaRForm::NextBackgroundCommand(QString& command)
     if (ClockSyncPending) {
         next = QuorvaR::ClockWrite(Clock::Current().Now());
         ClockSyncPending = false;
-        LastCommandKind = ckCommandQueue;
     } else {
         if (CyclicPageIndex != PageIndex)
             CyclicStep = 0;
@@ -129,7 +128,9 @@ void TFormQuorvaRForm::NextBackgroundCommand(QString& command)
         return;
     }
     command = next;
-    LastCommandKind = ckCommandQueue;
+    // The turn's own request (a cyclic read, the clock write), as in the logic form base: a failed
+    // one is repeated from the command queue all the same.
+    LastCommandKind = ckCyclic;
     HandOut(next);
 }
 
@@ -165,6 +166,7 @@ void TFormQuorvaRForm::ResetRequestQueues()
     TSendAllRun::QueuesReset(*this);
     CommandQueue.clear();
     PriorityQueue.clear();
+    ForgetRepeats();
     ClockSyncPending = false;
     BroadcastNextCommand = false;
     PasswordAccepted = false;
@@ -266,27 +268,12 @@ void TFormQuorvaRForm::ReplyFinished()
                 CountResponseError(false);
             const QString function = FunctionField(LastCommand);
             if (!ReplyError) {
-                RetryCount = 0;
                 CommStatus = csNormal;
+                RequestAnswered();
                 IdentificationPending = false;
-            } else if (function == QLatin1String("05") || function == QLatin1String("10")) {
-                // A write is never repeated.
-                CommStatus = csFailure;
-                ++LostCount;
-                RetryCount = 0;
-            } else if (++RetryCount <= 3) {
-                if (LastCommandKind == ckPriority)
-                    PriorityQueue.prepend(RepeatedPriorityRequest());
-                else
-                    CommandQueue.prepend(LastCommand);
             } else {
-                CommStatus = csFailure;
-                RetryCount = 0;
-                if (!KeepAskingIdentification()) {
-                    if (LastCommandKind == ckPriority)
-                        ++LostCommands;
-                    ++LostCount;
-                }
+                // A write is never repeated.
+                RequestFailed(function != QLatin1String("05") && function != QLatin1String("10"));
             }
         }
     }

@@ -37,27 +37,37 @@ TEST(DeviceBackoff, WaitsGrowToTheBoundAndEndAtTheFirstReply)
     EXPECT_FALSE(backoff.BackedOff()) << "one time-out after a reply is no reason to wait";
 }
 
-// A refused attempt (an identification refused, a gateway saying no meter answered) comes at once:
-// the device keeps the pace of an unanswered read, the reply time-out, whoever is on its line. Alone
-// that pace is all: the wait never grows. Among others the back-off grows as for time-outs.
-TEST(DeviceBackoff, ARefusedAttemptKeepsThePaceOfAnUnansweredReadAndGrowsOnlyAmongOthers)
+// A refused attempt (an identification refused, a gateway saying no meter answered) comes at once
+// and costs the line no time-out: the device keeps the pace of an unanswered read, the reply
+// time-out, whoever is on its line, and the wait never grows. Only time-outs grow it; a refusal
+// ends their run, and so does an answer.
+TEST(DeviceBackoff, ARefusedAttemptKeepsThePaceOfAnUnansweredReadAloneOrAmongOthers)
 {
     constexpr std::uint32_t timeout = 5000;
-    const std::uint32_t shared[] = { 5000, 5000, 5000, 5000, 8000, 16000, 30000, 30000 };
     TDeviceBackoff backoff;
     std::uint32_t start = 0xFFFFF000u;
-    for (std::uint32_t wait : shared) {
+    for (int i = 0; i < 12; ++i) {
         backoff.Refused(start, timeout);
-        EXPECT_EQ(backoff.WaitMs(false), timeout) << backoff.Timeouts;
-        EXPECT_EQ(backoff.WaitMs(true), wait) << backoff.Timeouts;
-        EXPECT_TRUE(backoff.Waiting(start + timeout - 1, false));
-        EXPECT_FALSE(backoff.Waiting(start + timeout, false));
+        for (bool shared : { false, true }) {
+            EXPECT_EQ(backoff.WaitMs(shared), timeout) << i;
+            EXPECT_TRUE(backoff.Waiting(start + timeout - 1, shared));
+            EXPECT_FALSE(backoff.Waiting(start + timeout, shared));
+        }
+        EXPECT_FALSE(backoff.BackedOff());
         start += timeout;
     }
-    // A time-out after the refusals: the pace goes, the back-off stays among others.
+    EXPECT_EQ(backoff.Timeouts, 12) << "still a run without an answer: the meter is asked who it is";
+    // Time-outs after the refusals: the pace goes, and the back-off grows from the second among others.
     backoff.TimedOut(start);
     EXPECT_EQ(backoff.WaitMs(false), 0u);
-    EXPECT_EQ(backoff.WaitMs(true), 30000u);
+    EXPECT_EQ(backoff.WaitMs(true), 0u);
+    backoff.TimedOut(start);
+    EXPECT_EQ(backoff.WaitMs(true), 1000u);
+    backoff.TimedOut(start);
+    EXPECT_EQ(backoff.WaitMs(true), 2000u);
+    // A refusal again: back at the time-out's pace.
+    backoff.Refused(start, timeout);
+    EXPECT_EQ(backoff.WaitMs(true), timeout);
     backoff.Answered();
     EXPECT_EQ(backoff.WaitMs(true), 0u);
 }

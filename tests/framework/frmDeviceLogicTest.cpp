@@ -1,6 +1,7 @@
 #include "TestFamilyFixture.h"
 
 #include "Clock.h"
+#include "Prompts.h"
 
 #include <QCoreApplication>
 #include <QLineEdit>
@@ -188,7 +189,7 @@ TEST(DeviceRetries, FailedRequestIsSentFourTimesThenGivenUp)
 
             for (int send = 1; send <= 4; ++send) {
                 EXPECT_EQ(Exchange(*device, failure), "05,03,10,00,00,1D") << send;
-                EXPECT_EQ(device->RetryCount, send % 4);
+                EXPECT_EQ(device->FailedSends(priority ? ckPriority : ckCommandQueue), send % 4);
                 EXPECT_EQ(device->CommStatus, send < 4 ? csUnknown : csFailure);
             }
             EXPECT_EQ(device->LostCount, 1);
@@ -202,25 +203,106 @@ TEST(DeviceRetries, FailedRequestIsSentFourTimesThenGivenUp)
     }
 }
 
-TEST(DeviceRetries, SuccessBetweenRepeatsRestartsTheCount)
+// The count of sends is the repeated request's own: answers to the logging cycle's reads between
+// the repeats of a page read (they go first) do not start it again; the page read is given up after
+// its fourth send and the confirmed write queued behind it goes out.
+TEST(DeviceRetries, AnswersToOtherRequestsBetweenRepeatsKeepTheCount)
 {
     auto device = MakeDevice();
+    TTestConnection connection;
+    device->SetConnection(&connection);
+    device->CommandQueue.append(PageRead);
+    device->CommandQueue.append("01,10,30,00,00,01,02,00,05");
+    for (int send = 1; send <= 4; ++send) {
+        EXPECT_EQ(Exchange(*device, TOutcome::NoReply), "05,03,10,00,00,1D") << send;
+        device->PriorityQueue.append("01,03,40,00,00,01");
+        EXPECT_EQ(Exchange(*device, TOutcome::Registers), "05,03,40,00,00,01");
+        EXPECT_EQ(device->FailedSends(ckCommandQueue), send % 4);
+    }
+    EXPECT_EQ(device->LostCount, 1);
+    EXPECT_EQ(Exchange(*device, TOutcome::WriteEcho), "05,10,30,00,00,01,02,00,05");
+    EXPECT_EQ(device->CommStatus, csNormal);
+
+    // An answer to the request itself ends its repeats: a later failure of it counts from the first.
     device->CommandQueue.append(PageRead);
     Exchange(*device, TOutcome::NoReply);
     Exchange(*device, TOutcome::NoReply);
-    EXPECT_EQ(device->RetryCount, 2);
-    device->PriorityQueue.append("01,03,40,00,00,01");
-    Exchange(*device, TOutcome::Registers);
-    EXPECT_EQ(device->RetryCount, 0);
+    EXPECT_EQ(device->FailedSends(ckCommandQueue), 2);
+    EXPECT_EQ(Exchange(*device, TOutcome::Registers), "05,03,10,00,00,1D");
+    EXPECT_EQ(device->FailedSends(ckCommandQueue), 0);
+    device->CommandQueue.append(PageRead);
     for (int i = 0; i < 3; ++i)
         EXPECT_EQ(Exchange(*device, TOutcome::NoReply), "05,03,10,00,00,1D");
-    EXPECT_EQ(device->LostCount, 0);
+    EXPECT_EQ(device->LostCount, 1);
     EXPECT_EQ(device->CommandQueue.first(), "05,03,10,00,00,1D"); // still to be repeated once more
+}
+
+// A write that reaches no meter is told, never kept in silence: one given up, with why, and the
+// writes waiting while the meter is gone (its identification kept asking), which are dropped.
+TEST(DeviceRetries, AWriteThatReachesNoMeterIsToldAndNeverKeptWaiting)
+{
+    const QString write = QStringLiteral("01,10,30,00,00,01,02,00,05");
+    struct TCase {
+        int Gateway; // the gateway's exception code, 0: no reply at all
+        const char* Why;
+    };
+    for (const TCase& c : { TCase { 0x0B, "the gateway reports that the meter did not respond (exception 0Bh)" },
+             TCase { 0x0A, "the gateway reports no path to the meter (exception 0Ah)" },
+             TCase { 0, "the meter did not respond" } }) {
+        SCOPED_TRACE(c.Why);
+        ScriptedPrompts asked;
+        asked.Answer(PromptAnswer::Ok).Answer(PromptAnswer::Ok);
+        auto device = MakeDevice();
+        device->CommandQueue.append(write);
+        const auto fail = [&] {
+            QString sent;
+            if (!device->NextPriorityCommand(sent))
+                device->NextBackgroundCommand(sent);
+            if (c.Gateway)
+                device->CountGatewayRefusal(c.Gateway);
+            else
+                device->CountResponseError(true);
+            device->ReplyFinished();
+            return sent;
+        };
+        for (int send = 1; send <= 4; ++send) {
+            EXPECT_EQ(fail(), "05,10,30,00,00,01,02,00,05");
+            EXPECT_EQ(asked.Asked().size(), send < 4 ? 0 : 1);
+        }
+        ASSERT_EQ(asked.Asked().size(), 1);
+        EXPECT_EQ(asked.Asked()[0].Icon, PromptIcon::Warning);
+        EXPECT_EQ(asked.Asked()[0].Text,
+            QStringLiteral("A command to the meter was given up after 4 attempts: %1. It may not have been applied.")
+                .arg(QLatin1String(c.Why)));
+        EXPECT_TRUE(device->CommandQueue.isEmpty());
+
+        // Confirmed while the meter is gone: it waits behind the identification, which is asked
+        // for ever. Once that has used its sends, the writes go with a word; the reads stay.
+        TTestConnection connection;
+        device->SetConnection(&connection);
+        ASSERT_TRUE(device->QueueIdentifyAndPageReads());
+        device->CommandQueue.append(write);
+        device->CommandQueue.append(PageRead);
+        device->CommandQueue.append("01,06,30,10,00,01");
+        const int lost = device->LostCount;
+        for (int send = 1; send <= 4; ++send)
+            EXPECT_EQ(fail(), "05,03,F0,00,00,09");
+        EXPECT_EQ(device->CommandQueue, QStringList({ PageRead }));
+        EXPECT_EQ(device->LostCount, lost + 2);
+        ASSERT_EQ(asked.Asked().size(), 2);
+        EXPECT_EQ(asked.Asked()[1].Text,
+            QStringLiteral("2 commands waiting for the meter were not sent: %1.").arg(QLatin1String(c.Why)));
+        EXPECT_EQ(fail(), "05,03,F0,00,00,09") << "the identification is still asked";
+        EXPECT_EQ(asked.Asked().size(), 2);
+        device->SetConnection(nullptr);
+    }
 }
 
 TEST(DeviceRetries, WriteCoilIsNeverRepeated)
 {
     for (bool priority : { true, false }) {
+        ScriptedPrompts asked;
+        asked.Answer(PromptAnswer::Ok);
         auto device = MakeDevice(5);
         TTestConnection connection;
         device->SetConnection(&connection);
@@ -232,9 +314,13 @@ TEST(DeviceRetries, WriteCoilIsNeverRepeated)
         EXPECT_TRUE(device->PriorityQueue.isEmpty());
         EXPECT_TRUE(device->CommandQueue.isEmpty());
         EXPECT_EQ(device->LostCount, 1);
-        EXPECT_EQ(device->RetryCount, 0);
+        EXPECT_EQ(device->FailedSends(priority ? ckPriority : ckCommandQueue), 0);
         EXPECT_EQ(device->CommStatus, csFailure);
         EXPECT_EQ(connection.LinkResets, 0);
+        ASSERT_EQ(asked.Asked().size(), 1);
+        EXPECT_EQ(asked.Asked()[0].Text,
+            "A command to the meter was given up after one attempt: the meter did not respond. It may not have been "
+            "applied.");
     }
 }
 
@@ -318,12 +404,12 @@ TEST(DeviceStatus, ReplyThatIsNotTheAnswerCountsAsError)
     EXPECT_EQ(Exchange(*device, TOutcome::NotDelivered), "05,06,00,10,00,01");
     EXPECT_EQ(device->ErrorCount, 1);
     EXPECT_EQ(device->NoResponseCount, 0);
-    EXPECT_EQ(device->RetryCount, 1);
+    EXPECT_EQ(device->FailedSends(ckCommandQueue), 1);
     Exchange(*device, TOutcome::WriteEcho); // the repeat is answered
     EXPECT_EQ(device->CommStatus, csNormal);
     EXPECT_EQ(Exchange(*device, TOutcome::NotDelivered), "00,06,00,10,00,01"); // a broadcast awaits nothing
     EXPECT_EQ(device->ErrorCount, 1);
-    EXPECT_EQ(device->RetryCount, 0);
+    EXPECT_EQ(device->FailedSends(ckCommandQueue), 0);
 }
 
 // ---- Replies to the device window and the model check ----

@@ -242,7 +242,8 @@ TEST_P(PModbusSimTest, RoutesRepliesByFunctionAndAddress)
     Sim.AddFault({ SimFault::Exception, 2, 50, 1, 3, 0x30, 1 });
     ASSERT_TRUE(Open());
     ASSERT_TRUE(Conn.StartPolling());
-    ASSERT_TRUE(WaitFor([&] { return plain.CommandQueue.isEmpty() && plain.LostCount == 1 && !plain.RetryCount; }));
+    ASSERT_TRUE(WaitFor(
+        [&] { return plain.CommandQueue.isEmpty() && plain.LostCount == 1 && !plain.FailedSends(ckCommandQueue); }));
     ASSERT_TRUE(WaitFor([&] { return wide.Window()->Calls.contains("Registers 0 2"); }));
     EXPECT_TRUE(Conn.StopPolling());
     ASSERT_TRUE(WaitIdle());

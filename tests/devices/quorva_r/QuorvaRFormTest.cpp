@@ -236,11 +236,30 @@ TEST_F(QuorvaRForm, AReadIsSentFourTimesAtMostAndAWriteOnce)
     EXPECT_EQ(Form->LostCount, 1);
     EXPECT_EQ(Connection.Resets, 0) << "retries keep the link";
 
+    // A write is sent once, and the user is told when it was not confirmed.
     Sim.FailNext(SimFault::NoReply, 1);
+    Asked->Answer(PromptAnswer::Ok);
     Form->CommandQueue.append("00,10,10,80,00,06,0C,07,E8,00,01,00,01,00,00,00,00,00,00");
     EXPECT_EQ(Drain().size(), 1);
     EXPECT_EQ(Form->LostCount, 2);
     EXPECT_TRUE(Form->CommandQueue.isEmpty());
+    ASSERT_EQ(Asked->Asked().size(), 1);
+    EXPECT_EQ(Asked->Asked()[0].Text,
+        "A command to the meter was given up after one attempt: the meter did not respond. It may not have been "
+        "applied.");
+
+    // The count of sends is the read's own: answers to the priority reads between its repeats do
+    // not start it again, and the read queued behind it goes out after the fourth.
+    Form->CommandQueue.append("00,03,05,2D,00,03");
+    Form->CommandQueue.append("00,03,10,13,00,07");
+    for (int send = 1; send <= 4; ++send) {
+        Sim.FailNext(SimFault::NoReply, 1);
+        EXPECT_EQ(Exchange(), Read(0x052D, 3)) << send;
+        Form->PriorityQueue.append("00,03,10,40,00,02");
+        EXPECT_EQ(Exchange(), Read(0x1040, 2));
+    }
+    EXPECT_EQ(Form->LostCount, 3);
+    EXPECT_EQ(Exchange(), Read(0x1013, 7));
 
     // A cyclic read that keeps failing goes back to the head of the command queue.
     Sim.FailNext(SimFault::NoReply, 1);
