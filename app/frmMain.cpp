@@ -751,6 +751,16 @@ void TFormOrblink::OperateStopMonitor()
         LoggingRun->StopDataLogging();
 }
 
+void TFormOrblink::StopAtSystemRequest()
+{
+    if (LoggingRun)
+        LoggingRun->StopDataLogging();
+    OperateStopComm();
+    AppClosing = true;
+    // exit, not quit: quit would ask every window to close, and this one asks the user first.
+    QCoreApplication::exit(0);
+}
+
 void TFormOrblink::RecordReady(std::uintptr_t recordIndex, std::intptr_t form)
 {
     if (LoggingRun)

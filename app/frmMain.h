@@ -89,6 +89,7 @@ public:
     void ReportLoggingError(const QString& text) override;
     // On the status line (one line), and on standard error when started with parameters.
     void ReportLogWriteFailure(const QString& text) override;
+    void ReportLoggingNotice(const QString& text) override;
 
     // The data logging run (created by FormCreate).
     TLoggingRun* DataLogging() const { return LoggingRun.get(); }
@@ -190,6 +191,9 @@ public:
     // Data logging plugs in here (start, stop, its settings dialog).
     virtual void OperateStartMonitor();
     virtual void OperateStopMonitor();
+    // A stop by the system (a termination signal): logging stops as Stop does, every file complete
+    // and closed, the connections stop, and the program ends without a question.
+    void StopAtSystemRequest();
     virtual void SetMonitorPara();
     virtual bool StartMonitorEnabled() const { return !LoggingRunning && AnyLoggingConnection(); }
     virtual bool StopMonitorEnabled() const { return LoggingRunning; }

@@ -419,6 +419,14 @@ void TFormOrblink::ReportLoggingError(const QString& text)
         TLoggingHost::ReportLoggingError(text);
 }
 
+void TFormOrblink::ReportLoggingNotice(const QString& text)
+{
+    if (Unattended())
+        ReportUnattended(text.simplified());
+    else
+        TLoggingHost::ReportLoggingNotice(text);
+}
+
 void TFormOrblink::ReportLogWriteFailure(const QString& text)
 {
     if (Unattended()) {

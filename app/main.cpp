@@ -5,6 +5,7 @@
 #include "QuorvaKFamily.h"
 #include "QuorvaPFamily.h"
 #include "QuorvaRFamily.h"
+#include "TerminationSignals.h"
 #include "frmMain.h"
 
 #include <QApplication>
@@ -28,5 +29,7 @@ int main(int argc, char* argv[])
     if (!main)
         return RefuseStart(refusal, arguments);
     main->show();
+    // A stop by the system ends logging as Stop does, so that no row stays outside its file.
+    StopOnTerminationSignals([&main](int) { main->StopAtSystemRequest(); });
     return QApplication::exec();
 }

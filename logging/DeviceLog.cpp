@@ -187,7 +187,31 @@ bool TDeviceLog::HasUnwritten() const
     return (Current && Current->HasUnwritten()) || !Retired.empty();
 }
 
-QStringList TDeviceLog::NewlyLeftOut()
+namespace {
+
+// A group as the user knows it: what its values are, and the item of Data Log Settings that logs it.
+struct TGroupWords {
+    QString Values;
+    QString Item;
+};
+
+TGroupWords GroupWords(int group)
+{
+    static const char* const Words[ItemGroupCount][2]
+        = { { "real-time values", "Real-Time Metering" }, { "demand values", "Demand" },
+              { "real-time energy values", "Energy (Real-Time)" }, { "TOU energy values", "Energy (TOU)" },
+              { "pulse inputs", "Pulse Input" }, { "DI counters", "DI Counter" }, { "analog inputs", "Analog Input" },
+              { "THD values", "Harmonics (THD)" }, { "voltage harmonics", "Harmonic Spectrum" },
+              { "current harmonics", "Harmonic Spectrum" }, { "higher voltage harmonics", "Harmonic Spectrum" },
+              { "higher current harmonics", "Harmonic Spectrum" }, { "phase angles", "Phase Angles" } };
+    if (group < 0 || group >= ItemGroupCount)
+        return {};
+    return { QString::fromLatin1(Words[group][0]), QString::fromLatin1(Words[group][1]) };
+}
+
+} // namespace
+
+QStringList TDeviceLog::NewlyLeftOut(QStringList* notices)
 {
     QStringList reasons;
     if (!Current)
@@ -196,6 +220,14 @@ QStringList TDeviceLog::NewlyLeftOut()
         if (left.Group < 0 || left.Group >= ItemGroupCount || ToldLeftOut[static_cast<std::size_t>(left.Group)])
             continue;
         ToldLeftOut[static_cast<std::size_t>(left.Group)] = true;
+        if (left.TemplateLacksGroup) {
+            // Not a fault of the files: the map this meter's firmware has holds no such values.
+            const TGroupWords words = GroupWords(left.Group);
+            (notices ? *notices : reasons)
+                .append(QStringLiteral("\"%1\": this meter's firmware has no %2; untick %3.")
+                            .arg(Settings.FileName, words.Values, words.Item));
+            continue;
+        }
         reasons.append(QStringLiteral("%1\n\"%2\" of \"%3\" is not logged; the other groups are.")
                            .arg(left.Reason, ItemGroupName(left.Group), Settings.FileName));
     }

@@ -59,7 +59,8 @@ public:
     bool CloseLogFiles(QString* error = nullptr);
     // The reasons of the groups the open set left out that were not told yet (each group is told
     // once a run, however often its set is opened again).
-    QStringList NewlyLeftOut();
+    // notices: where the groups this meter's firmware has no values for go, when given (not failures).
+    QStringList NewlyLeftOut(QStringList* notices = nullptr);
     bool HasUnwritten() const;
     TLogWriter* Writer() const { return Current.get(); }
 

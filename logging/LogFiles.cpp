@@ -125,6 +125,18 @@ QString InputColumnTitle(const TLogInputColumn& column, int columnName)
     return column.Name;
 }
 
+bool ShippedSetLacksGroup(const TLogOptions& options, const QString& templateName, int group)
+{
+    if (options.ShippedTemplateFolder.isEmpty() || templateName.isEmpty())
+        return false;
+    const QDir shipped(options.ShippedTemplateFolder);
+    if (shipped.entryList({ templateName + QStringLiteral(".*") }, QDir::Files).isEmpty())
+        return false;
+    const QString base = templateName + '.' + ItemGroupName(group);
+    return !QFileInfo::exists(shipped.filePath(base + QStringLiteral(".txtt")))
+        && !QFileInfo::exists(shipped.filePath(base + QStringLiteral(".csvt")));
+}
+
 std::unique_ptr<TLogWriter> MakeLogWriter(int fileFormat)
 {
     if (fileFormat == lfText || fileFormat == lfCsv)
@@ -187,12 +199,12 @@ bool ReadLogTemplate(const QString& path, QStringList& lines, QString& error)
     return true;
 }
 
-void TLogWriter::LeaveOut(int group, const QString& reason)
+void TLogWriter::LeaveOut(int group, const QString& reason, bool templateLacksGroup)
 {
     for (const TLeftOutGroup& left : LeftOutGroups)
         if (left.Group == group)
             return;
-    LeftOutGroups.append({ group, reason });
+    LeftOutGroups.append({ group, reason, templateLacksGroup });
 }
 
 bool TLogWriter::NothingLeft(bool anyKept, QString& error) const

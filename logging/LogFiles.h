@@ -76,6 +76,9 @@ struct TDeviceLogSettings {
 struct TLogOptions {
     int MonDataStartRow = 2;
     int ExcelSheetMaxRow = 64800;
+    // The templates the program ships (its resources): a group their set has no template for is one the
+    // meter's map lacks, not a file gone missing.
+    QString ShippedTemplateFolder = QStringLiteral(":/program/TMPL/");
     bool InsertEmptyRow = true;
     bool AppendEOFLine = true;
     bool MonSumEnabled = false; // the summary log is kept
@@ -128,6 +131,10 @@ bool SafeLogNamePart(const QString& part);
 // Title of an input column in a header: name, or name(unit); "Unused" without a name.
 QString InputColumnTitle(const TLogInputColumn& column, int columnName);
 
+// The program's own template set `templateName` has no template for the group: the meter's map (its
+// firmware) has no such values.
+bool ShippedSetLacksGroup(const TLogOptions& options, const QString& templateName, int group);
+
 // Log templates hold the header lines of new files and nothing more: the shipped text templates are
 // a line of a few hundred bytes, a workbook template a sheet per group with a header row. A larger
 // file is refused rather than read, so that a wrong file in "TMPL/" cannot take the memory of its
@@ -169,11 +176,13 @@ public:
     struct TLeftOutGroup {
         int Group = 0;
         QString Reason;
+        // The set's template has nothing for the group: the meter's map (its firmware) has no such values.
+        bool TemplateLacksGroup = false;
     };
     const QList<TLeftOutGroup>& LeftOut() const { return LeftOutGroups; }
 
 protected:
-    void LeaveOut(int group, const QString& reason);
+    void LeaveOut(int group, const QString& reason, bool templateLacksGroup = false);
     // Every group of the set was left out (none kept): it has nothing to log. True with the reasons in `error`.
     bool NothingLeft(bool anyKept, QString& error) const;
     QList<TLeftOutGroup> LeftOutGroups;

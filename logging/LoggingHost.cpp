@@ -17,6 +17,11 @@ void TLoggingHost::ReportLoggingError(const QString& text)
     Prompts::Message(PromptIcon::Error, QStringLiteral("Error"), text);
 }
 
+void TLoggingHost::ReportLoggingNotice(const QString& text)
+{
+    Prompts::Message(PromptIcon::Information, QStringLiteral("Information"), text);
+}
+
 void TLoggingHost::ReportLogWriteFailure(const QString& text)
 {
     qWarning().noquote() << text;

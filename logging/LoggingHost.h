@@ -25,6 +25,7 @@ class TLoggedForm;
 //                             (by default FormMonitorPara, when it is open)
 //   ReportLoggingError(text)  a failure that stopped logging
 //   ReportLogWriteFailure(t)  log files that could not be written, once per run of failures
+//   ReportLoggingNotice(t)    what the user should know of the logging just started, nothing failed
 class TLoggingHost {
 public:
     virtual ~TLoggingHost() = default;
@@ -47,4 +48,7 @@ public:
     // failing (the failures themselves are counted): nothing waits for a click while rows pile up. By
     // default on standard error; the main window puts it on its status line.
     virtual void ReportLogWriteFailure(const QString& text);
+    // Something the user should know that is no failure (a group the meter has no values for is not
+    // logged); by default a notice box, on the status line when started with parameters.
+    virtual void ReportLoggingNotice(const QString& text);
 };

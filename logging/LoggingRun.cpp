@@ -79,11 +79,13 @@ TLogGroupRecord GroupRecord(const std::array<bool, 26>& received, const TMonitor
 
 } // namespace
 
-TLogRecord MonitoringRecord(const TLoggedForm& form)
+TLogRecord MonitoringRecord(const TLoggedForm& form, bool empty)
 {
     TLogRecord record;
     record.Time = form.LoggedRecordTime();
-    const std::array<bool, 26> received = form.LoggedGroupsReceived();
+    std::array<bool, 26> received = form.LoggedGroupsReceived();
+    if (empty)
+        received.fill(false);
     record.Groups = GroupRecord(received, form.LoggedValues(-1), 0);
     // Multi-user meters: flags 14-26 serve every user.
     const qsizetype users = form.LoggingSettings().GroupList.size();
@@ -151,6 +153,7 @@ bool TLoggingRun::OperateStartMonitor()
     QStringList folderFailures;
     QStringList openFailures;
     QStringList leftOut;
+    QStringList notices;
     Summary.Choose(forms, Options.MonSumEnabled);
     for (TLoggedForm* form : forms) {
         if (!IsLoggedDevice(*form))
@@ -174,7 +177,7 @@ bool TLoggingRun::OperateStartMonitor()
             Summary.Release(form);
             continue;
         }
-        leftOut += device.Log->NewlyLeftOut();
+        leftOut += device.Log->NewlyLeftOut(&notices);
         Devices.push_back(std::move(device));
         SyncForm(Devices.back());
         form->LoggingCycle().ElapsedSeconds = -1;
@@ -207,7 +210,6 @@ bool TLoggingRun::OperateStartMonitor()
         }
     }
 
-    SummaryRowStarted = false;
     SummaryWriteFailing = false;
     Running = true;
     Host.LoggingStateChanged(true);
@@ -220,6 +222,8 @@ bool TLoggingRun::OperateStartMonitor()
         Host.UpdateErrorSummary();
         Host.ReportLoggingError(told.join(QLatin1Char('\n')));
     }
+    if (!notices.isEmpty() && Running)
+        Host.ReportLoggingNotice(notices.join(QLatin1Char('\n')));
     // Workbooks are rewritten while logging runs: a person at the program is warned once per start
     // against opening them by double click; an unattended start has nobody to warn.
     const bool workbooks = std::any_of(Devices.begin(), Devices.end(), [](const TLoggedDevice& device) {
@@ -288,9 +292,13 @@ void TLoggingRun::MonitoringTimerTimer()
             continue;
         const TLoggingCycle cycle = device.Form->LoggingCycle();
         if (cycle.RecordDue && device.AwaitingIdentity) {
-            // The interval went by without the meter telling who it is: nothing was read for it.
+            // The interval went by without the meter telling who it is: nothing was read for it. Once
+            // rows were logged, the outage shows in the files as much as in the counts: an empty row
+            // holds no value of a meter that may have been replaced.
             device.AwaitingIdentity = false;
             CountIntervalLost(device);
+            if (device.RowsBegun && cycle.ElapsedSeconds != 0)
+                WriteEmptyRecord(device, cycle.RecordIndex);
         }
         if (cycle.RecordDue && cycle.ElapsedSeconds != 0 && device.CycleStarted
             && (cycle.CycleOpen || !cycle.RecordWritten)) {
@@ -305,16 +313,24 @@ void TLoggingRun::MonitoringTimerTimer()
     WriteSummaryRowWhenComplete(Summary.RowIndex);
     // 4. The next row.
     bool summedDue = false;
+    QDateTime summaryRowTime;
     for (TLoggedDevice& device : Devices) {
         if (IsTicking(device) && device.Form->LoggingCycle().RecordDue) {
             ++device.Log->RecordIndex;
+            device.RowTime = GridRowTime(device);
             SyncForm(device);
-            summedDue = summedDue || Summary.IsMember(device.Form);
+            if (Summary.IsMember(device.Form) && !summedDue) {
+                summedDue = true;
+                summaryRowTime = device.RowTime;
+            }
         }
     }
     if (summedDue) {
+        // The summary's row belongs to the interval, whenever its members' cycles open in it.
         ++Summary.RowIndex;
-        SummaryRowStarted = false;
+        Summary.RowTime = summaryRowTime;
+        Summary.RecordsWritten = 0;
+        Summary.RowWritten = false;
     }
     // 5. Rollover.
     const QDateTime now = Clock::Current().Now();
@@ -343,6 +359,22 @@ void TLoggingRun::MonitoringTimerTimer()
         }
         form.LoggingCycle().ElapsedSeconds = form.LoggingIntervalSeconds();
     }
+    if (!summaryRenewed && Summary.RolloverDue()) {
+        // Full before its members (their limit doubles at a 1 s interval): a log of its own, numbered
+        // under their date, so that no row of theirs goes without its summary row.
+        for (const TLoggedDevice& device : Devices) {
+            if (IsLive(device) && Summary.IsMember(device.Form)) {
+                Summary.DateText = device.Log->LogDateText;
+                break;
+            }
+        }
+        QString error;
+        if (!Summary.Open(Options, false, error)) {
+            OpenFailed(error);
+            return;
+        }
+        ++Summary.RowIndex;
+    }
     // 6. The settings dialog's times.
     Host.RefreshLoggingTimes();
     // 7. New cycles. A meter that has not told who it is yet gets its cycle once it has, within the
@@ -361,14 +393,41 @@ void TLoggingRun::MonitoringTimerTimer()
         device.AwaitingIdentity = false;
         if (!StartCycle(device))
             return;
-        if (device.CycleStarted && Summary.IsMember(device.Form) && !SummaryRowStarted) {
-            // The first summed device whose cycle opens for this row.
-            SummaryRowStarted = true;
-            Summary.RowTime = device.Form->LoggedRecordTime();
-            Summary.RecordsWritten = 0;
-            Summary.RowWritten = false;
-        }
     }
+}
+
+QDateTime TLoggingRun::GridRowTime(TLoggedDevice& device) const
+{
+    const TLoggingCycle cycle = device.Form->LoggingCycle();
+    const QDateTime now = Clock::Current().Now();
+    const std::uint32_t base = static_cast<std::uint32_t>(cycle.TickBase);
+    QDateTime time;
+    if (device.GridTime.isValid())
+        time = device.GridTime.addMSecs(static_cast<qint64>(base - device.GridTicks));
+    // The first record sets the grid; so does a clock that was set since (the rows follow the clock).
+    if (!time.isValid() || std::abs(time.msecsTo(now)) > 2000) {
+        const QTime t = now.time();
+        device.GridTime = QDateTime(now.date(), QTime(t.hour(), t.minute(), t.second()));
+        device.GridTicks = base;
+        time = device.GridTime;
+    }
+    if (!device.Form->LoggingSettings().IntervalInSeconds) {
+        const QTime t = time.time();
+        time = QDateTime(time.date(), QTime(t.hour(), t.minute()));
+    }
+    return time;
+}
+
+void TLoggingRun::WriteEmptyRecord(TLoggedDevice& device, int recordIndex)
+{
+    TLoggedForm& form = *device.Form;
+    const TLoggingCycle cycle = form.LoggingCycle();
+    // Stamped with its interval, not with a cycle that never opened.
+    cycle.NextRecordTime = device.RowTime;
+    device.Log->RecordWritten = false;
+    cycle.RecordWritten = false;
+    const TLogRecord record = MonitoringRecord(form, true);
+    WriteRecord(device, recordIndex, &record);
 }
 
 void TLoggingRun::CountIntervalLost(TLoggedDevice& device)
@@ -394,6 +453,10 @@ bool TLoggingRun::StartCycle(TLoggedDevice& device)
     }
     device.Log->RecordWritten = false;
     cycle.RecordWritten = false;
+    // The row stands on its interval's grid, also when the cycle opens late in it (the meter told who
+    // it is only now).
+    if (device.RowTime.isValid())
+        cycle.NextRecordTime = device.RowTime;
     const TDeviceLogSettings now = DeviceLogSettings(form);
     QString error;
     if (!device.Log->Fits(now)) {
@@ -510,13 +573,15 @@ TDeviceLog* TLoggingRun::DeviceLogOf(const QWidget* form) const
     return nullptr;
 }
 
-void TLoggingRun::WriteRecord(TLoggedDevice& device, int recordIndex)
+void TLoggingRun::WriteRecord(TLoggedDevice& device, int recordIndex, const TLogRecord* record)
 {
     TLoggedForm& form = *device.Form;
     QString error;
-    const TRecordOutcome outcome = device.Log->WriteLogRecord(recordIndex, MonitoringRecord(form), &error);
+    const TRecordOutcome outcome
+        = device.Log->WriteLogRecord(recordIndex, record ? *record : MonitoringRecord(form), &error);
     if (outcome == TRecordOutcome::Written) {
         device.WriteFailing = false;
+        device.RowsBegun = true;
         form.LoggingCycle().RecordWritten = true;
         if (Summary.IsMember(&form))
             ++Summary.RecordsWritten;
@@ -551,9 +616,10 @@ void TLoggingRun::WriteSummaryRowWhenComplete(int row)
     const TRecordOutcome outcome = Summary.WriteRow(row, &error);
     if (outcome == TRecordOutcome::Written)
         SummaryWriteFailing = false;
-    if (outcome == TRecordOutcome::Failed) {
+    if (outcome == TRecordOutcome::Failed || outcome == TRecordOutcome::Refused) {
         WriteFailed(SummaryWriteFailing, error);
-        // Kept, and saved with the next row; meanwhile a logging failure of the summed devices.
+        // Kept, and saved with the next row (a refused row is lost, and told); meanwhile a logging failure
+        // of the summed devices.
         for (TLoggedDevice& device : Devices) {
             if (IsLive(device) && Summary.IsMember(device.Form))
                 ++device.Form->LoggingCycle().LostCountLastRecord;

@@ -5,6 +5,7 @@
 #include "LoggingHost.h"
 #include "SummaryLog.h"
 
+#include <QDateTime>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -73,13 +74,22 @@ private:
         // Its last write failed: the failure was told, the next ones are only counted until a write
         // succeeds again.
         bool WriteFailing = false;
+        // A record of this run reached its row: an interval the meter cannot be read in from now on
+        // still gets its (empty) row.
+        bool RowsBegun = false;
+        // The interval grid: the whole second of the first record and the tick count it stands on.
+        QDateTime GridTime;
+        std::uint32_t GridTicks = 0;
+        // The time stamp of the current row, on the grid, whenever its cycle opens.
+        QDateTime RowTime;
     };
 
     bool IsTicking(const TLoggedDevice& device) const;
     static bool IsLive(const TLoggedDevice& device) { return device.Widget && device.Form; }
     void TickLoggingClock(TLoggedDevice& device);
     void DailyClockCorrection();
-    void WriteRecord(TLoggedDevice& device, int recordIndex);
+    // The device's record of the cycle, or `record` when given.
+    void WriteRecord(TLoggedDevice& device, int recordIndex, const TLogRecord* record = nullptr);
     // The summary row, once every summed device has written its record of the cycle.
     void WriteSummaryRowWhenComplete(int row);
     void OpenFailed(const QString& error);
@@ -92,8 +102,12 @@ private:
     void WriteFailed(bool& failing, const QString& error);
     // Starts the cycle of the device's due record; false when logging had to stop.
     bool StartCycle(TLoggedDevice& device);
-    // Nothing was read for the device's interval: its row stays empty and shows as a logging failure.
+    // Nothing was read for the device's interval: it shows as a logging failure.
     void CountIntervalLost(TLoggedDevice& device);
+    // The row of an interval nothing could be read in, while the meter is asked again who it is.
+    void WriteEmptyRecord(TLoggedDevice& device, int recordIndex);
+    // The grid time of the record made due at this tick.
+    QDateTime GridRowTime(TLoggedDevice& device) const;
     void SyncForm(TLoggedDevice& device);
     void DropClosedDevices();
 
@@ -104,7 +118,6 @@ private:
     QTimer AlignTimer;
     std::vector<TLoggedDevice> Devices; // in the MDI order (front window first) at the start
     TSummaryLog Summary;
-    bool SummaryRowStarted = false; // a summed device's cycle has opened for the current summary row
     bool SummaryWriteFailing = false;
 };
 
@@ -114,7 +127,7 @@ bool IsLoggedDevice(const TLoggedForm& form);
 TDeviceLogSettings DeviceLogSettings(const TLoggedForm& form);
 // The record of the device's current cycle, stamped with NextRecordTime: per item group whether it
 // arrived and its values (NaN in every column of a group that did not arrive).
-TLogRecord MonitoringRecord(const TLoggedForm& form);
+TLogRecord MonitoringRecord(const TLoggedForm& form, bool empty = false);
 
 // The text of the main window's error label: "Com Failure= N, Log Failure= M" while a connection
 // runs, else empty; Alarm: the text is shown in red.

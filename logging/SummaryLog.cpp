@@ -422,10 +422,16 @@ TRecordOutcome TSummaryLog::WriteRow(int row, QString* error)
 {
     row = std::max(row, 2);
     RowIndex = std::max(RowIndex, 2);
-    if (!Opened || row != RowIndex || row > ProgramRowLimit(Options) - 2 || MemberCount() + 2 > MaxColumns
-        || RowWritten)
+    if (!Opened || row != RowIndex || MemberCount() + 2 > MaxColumns || RowWritten)
         return TRecordOutcome::Skipped;
     RowWritten = true;
+    if (row > ProgramRowLimit(Options) - 2) {
+        if (error)
+            *error = QStringLiteral("%1: the summary log is full at row %2; this row is not written")
+                         .arg(QDir::toNativeSeparators(Files().value(0)))
+                         .arg(row);
+        return TRecordOutcome::Refused;
+    }
 
     std::vector<TSummaryCells> cells;
     for (const auto& member : Members)
@@ -433,6 +439,7 @@ TRecordOutcome TSummaryLog::WriteRow(int row, QString* error)
     const QString time = DateTimeToStr(RowTime);
     const QChar separator = Format == lfCsv ? QChar(',') : QChar('\t');
     TJournalEntry entry;
+    bool full = false; // a sheet has no row left for this one
     for (int part = 0; part < SummaryPartCount; ++part) {
         if (!HasPart(part))
             continue;
@@ -455,8 +462,10 @@ TRecordOutcome TSummaryLog::WriteRow(int row, QString* error)
             TPartSheet& sheet = Sheets[part];
             const int at = std::max(
                 sheet.EndsWithEof ? sheet.UsedRows : sheet.UsedRows + 1, std::max(Options.MonDataStartRow, 2));
-            if (at > Workbook::MaxRows)
+            if (at > Workbook::MaxRows) {
+                full = true;
                 continue;
+            }
             entry.SetCells(part + 1, at, 1, row);
             sheet.UsedRows = std::max(sheet.UsedRows, at);
             sheet.EndsWithEof = false;
@@ -499,11 +508,22 @@ TRecordOutcome TSummaryLog::WriteRow(int row, QString* error)
     } else {
         saved = FlushText(reason);
     }
+    if (saved && full) {
+        if (error)
+            *error = QStringLiteral("%1: a sheet of the summary log is full; this row is not written in it")
+                         .arg(QDir::toNativeSeparators(BookPath(Sequence)));
+        return TRecordOutcome::Refused;
+    }
     if (saved)
         return TRecordOutcome::Written;
     if (error)
         *error = reason;
     return TRecordOutcome::Failed;
+}
+
+bool TSummaryLog::RolloverDue() const
+{
+    return Opened && MemberCount() > 0 && RowIndex > ProgramRowLimit(Options) - 2;
 }
 
 bool TSummaryLog::FlushText(QString& error)

@@ -66,8 +66,12 @@ public:
     // Opens the log dated DateText: continueToday takes up the day's log, else a new one is started from
     // the templates. False with a message when a template cannot be read or the log cannot be created.
     bool Open(const TLogOptions& options, bool continueToday, QString& error);
-    // Writes the row of the current cycle when `row` is the current one and it is not written yet.
+    // Writes the row of the current cycle when `row` is the current one and it is not written yet. A row
+    // the log has no room for is Refused, with the reason.
     TRecordOutcome WriteRow(int row, QString* error = nullptr);
+    // The current row is past the log's own row limit: a new log must open before it is written. The
+    // members' limit may be larger (twice at a 1 s interval), so the summary cannot wait for them.
+    bool RolloverDue() const;
     // Saves what is left and lets the files go; false with the reason when rows could not be saved.
     bool Close(QString* error = nullptr);
 

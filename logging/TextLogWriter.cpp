@@ -120,7 +120,7 @@ bool TTextLogWriter::Open(const TDeviceLogSettings& settings, const TLogOptions&
             ++i;
             continue;
         }
-        LeaveOut(Files[i].Group, reason);
+        LeaveOut(Files[i].Group, reason, TemplateLacks(Files[i].Group));
         Files.removeAt(i);
     }
     return !NothingLeft(!Files.isEmpty(), error);
@@ -169,11 +169,21 @@ void TTextLogWriter::ListFiles(int sequence)
     }
 }
 
-bool TTextLogWriter::LoadHeader(TLogFile& file, QString& error) const
+QString TTextLogWriter::GroupTemplatePath(int group) const
 {
     const QString folder = Options.TemplateFolder.isEmpty() ? ProgramFolder() + "TMPL/" : Options.TemplateFolder;
-    const QString path = QDir(folder).filePath(
-        Settings.TemplateName + '.' + ItemGroupName(file.Group) + (Settings.FileFormat == lfCsv ? ".csvt" : ".txtt"));
+    return QDir(folder).filePath(
+        Settings.TemplateName + '.' + ItemGroupName(group) + (Settings.FileFormat == lfCsv ? ".csvt" : ".txtt"));
+}
+
+bool TTextLogWriter::TemplateLacks(int group) const
+{
+    return !QFileInfo::exists(GroupTemplatePath(group)) && ShippedSetLacksGroup(Options, Settings.TemplateName, group);
+}
+
+bool TTextLogWriter::LoadHeader(TLogFile& file, QString& error) const
+{
+    const QString path = GroupTemplatePath(file.Group);
     if (!ReadLogTemplate(path, file.Header, error))
         return false;
     if (file.Group == igPulseInput || file.Group == igAnalogInput) {
@@ -212,7 +222,7 @@ TTextLogWriter::TTakeUp TTextLogWriter::TakeUp(int& rows, QString& error)
         const TTakeUp result = TakeUpFile(Files[i], rows, reason);
         if (result == tuFailed) {
             // A group missing from the day's set whose template cannot be used: left out.
-            LeaveOut(Files[i].Group, reason);
+            LeaveOut(Files[i].Group, reason, TemplateLacks(Files[i].Group));
             Files.removeAt(i);
             continue;
         }
@@ -311,7 +321,7 @@ bool TTextLogWriter::AddGroups(const TItemGroupFlags& groups, QString& /*error*/
         Settings.Groups[group] = true;
         if (result != tuDone) {
             // Costs this group only: the set goes on with the others.
-            LeaveOut(group, reason);
+            LeaveOut(group, reason, result != tuUnreadable && TemplateLacks(group));
             continue;
         }
         // The device's own files stay first and in group order.

@@ -54,6 +54,9 @@ private:
     bool SetInUse(int sequence) const;
     void ListFiles(int sequence);
     bool LoadHeader(TLogFile& file, QString& error) const;
+    QString GroupTemplatePath(int group) const;
+    // The set's templates have no file for the group.
+    bool TemplateLacks(int group) const;
     QString InputHeaderLine(int group) const;
     TTakeUp TakeUp(int& rows, QString& error);
     TTakeUp TakeUpFile(TLogFile& file, int& rows, QString& error) const;

@@ -151,7 +151,8 @@ void TWorkbookLogWriter::InputHeaders(
         const QList<TLogInputColumn>& columns
             = group == igPulseInput ? Settings.PulseInputColumns : Settings.AnalogInputColumns;
         for (int i = 0; i < columns.size() && i + 2 <= Workbook::MaxColumns; ++i)
-            put(prefix + ItemGroupName(group), i + 2, TypedText(InputColumnTitle(columns[i], Settings.ColumnName)));
+            put(prefix + ItemGroupName(group), i + 2,
+                WorkbookCell::FromText(InputColumnTitle(columns[i], Settings.ColumnName)));
     }
 }
 
@@ -190,7 +191,8 @@ bool TWorkbookLogWriter::UseSheets(int users, bool fixEof, TJournalEntry& entry,
                 if (from == 0) {
                     LeaveOut(group,
                         QStringLiteral("The template \"%1\" has no sheet \"%2\".")
-                            .arg(QDir::toNativeSeparators(TemplatePath()), ItemGroupName(group)));
+                            .arg(QDir::toNativeSeparators(TemplatePath()), ItemGroupName(group)),
+                        ShippedSetLacksGroup(Options, Settings.TemplateName, group));
                     continue;
                 }
                 index = int(ends.size()) + 1;
@@ -281,6 +283,8 @@ bool TWorkbookLogWriter::StartNew(int sequence, QString& error)
     }
     Workbook books[2];
     books[0] = *tmpl;
+    // Titles are what the user typed: "1E05" or "1234" stays a title, not a number.
+    books[0].SetConvertNumericTexts(false);
     auto put = [&](Workbook& book) {
         return [&book](const QString& name, int column, const WorkbookCell& cell) {
             if (const int sheet = book.SheetIndex(name))
@@ -292,6 +296,7 @@ bool TWorkbookLogWriter::StartNew(int sequence, QString& error)
         // The users' sheets, each user's in group order, copied from the template's group sheets, which
         // then go.
         books[1] = *tmpl;
+        books[1].SetConvertNumericTexts(false);
         const int templateSheets = books[1].SheetCount();
         for (const QString& user : Settings.UserParts) {
             for (int group = 0; group < ItemGroupCount; ++group) {

@@ -266,6 +266,82 @@ TEST_F(MainLoggingTest, AnOutageCountsTheReadsOfItsLostIntervalsInTheLostData)
     EXPECT_GE(figures.Lost - lostBefore, 4) << "lost before " << lostBefore << ", now " << figures.Lost;
 }
 
+// Outages of every kind the link shows (a gateway's 0x0B and 0x0A, a silent meter, a dropped connection),
+// each long enough for the meter to be asked again who it is: every interval from the first row to the
+// last has exactly one row, on the interval's grid, and the empty rows are the lost data.
+TEST_F(MainLoggingTest, EveryIntervalOfAnOutageHasItsRowOnTheGrid)
+{
+    WriteIni();
+    {
+        // Only the logging reads go out, so that every lost read is one of an interval's.
+        IniFile ini(Home + QStringLiteral("Logrift.ini"));
+        ini.WriteBool(QStringLiteral("Comm"), QStringLiteral("NoWindowRefresh"), true);
+        ASSERT_TRUE(ini.UpdateFile());
+    }
+    Launch({ "/L" });
+    ASSERT_NO_FATAL_FAILURE(RunUnattendedStart(*Window));
+    ASSERT_TRUE(Window->LoggingRunning);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !FirstCsvRecord(Csv("Real-Time")).isEmpty(); }, 30000));
+    ASSERT_EQ(Window->DeviceForms().size(), 1);
+    TFormDeviceLogic* form = Window->DeviceForms().first();
+    const int lostBefore = TDeviceFormRef::Of(form).Figures().Lost;
+    const auto written = [&] { return Csv("Real-Time").size(); };
+    const struct {
+        const char* Name;
+        SimFault::TKind Kind;
+        int Value;
+    } outages[] = { { "0x0B", SimFault::Exception, 0x0B }, { "0x0A", SimFault::Exception, 0x0A },
+        { "silence", SimFault::NoReply, 0 }, { "reconnect", SimFault::CloseSocket, 0 } };
+    const auto emptyRows = [&] {
+        int count = 0;
+        for (const QString& line : Csv("Real-Time").mid(1))
+            if (line != "EOF" && line.section(',', 1).remove(',').isEmpty())
+                ++count;
+        return count;
+    };
+    for (const auto& outage : outages) {
+        SCOPED_TRACE(outage.Name);
+        const int lostAtStart = TDeviceFormRef::Of(form).Figures().Lost;
+        const int emptyAtStart = emptyRows();
+        SimFault fault;
+        fault.Kind = outage.Kind;
+        fault.Value = outage.Value;
+        fault.Times = -1;
+        Sim.AddFault(fault);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return form->RenewingIdentity(); }, 60000));
+        // Three intervals while it is asked who it is, then it answers again.
+        const qsizetype during = written();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return written() >= during + 3; }, 30000));
+        Sim.ClearFaults();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !form->RenewingIdentity(); }, 30000));
+        const qsizetype after = written();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return written() >= after + 2; }, 30000));
+        EXPECT_EQ(TDeviceFormRef::Of(form).Figures().Lost - lostAtStart, emptyRows() - emptyAtStart)
+            << "the empty rows are the lost data";
+    }
+    Window->DataLogging()->StopDataLogging();
+    const int lost = TDeviceFormRef::Of(form).Figures().Lost - lostBefore;
+
+    const QStringList lines = Csv("Real-Time");
+    ASSERT_GT(lines.size(), 3);
+    QDateTime previous;
+    int empty = 0;
+    for (const QString& line : lines.mid(1)) {
+        if (line == "EOF")
+            continue;
+        const QDateTime time = QDateTime::fromString(line.section(',', 0, 0), "yyyy-MM-dd hh:mm:ss");
+        ASSERT_TRUE(time.isValid()) << line.toStdString();
+        if (previous.isValid()) {
+            EXPECT_EQ(previous.secsTo(time), 2) << line.toStdString();
+        }
+        previous = time;
+        if (line.section(',', 1).remove(',').isEmpty())
+            ++empty;
+    }
+    EXPECT_GE(empty, 4 * 3);
+    EXPECT_EQ(lost, empty * form->MonitoringCommandCount()) << "empty rows " << empty;
+}
+
 // A host that refused is tried again by the next Connect: the meter or gateway may have been switched
 // on since. The message says what to check.
 TEST_F(MainLoggingTest, ConnectTriesAHostThatRefusedAgain)

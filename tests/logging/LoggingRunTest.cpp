@@ -16,6 +16,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTreeWidget>
@@ -375,14 +376,14 @@ TEST_F(LoggingRunTest, NoCycleBeforeTheMeterIsKnownAndAChangedMapStartsANewSet)
     device.MonitoringValues.RealTime = { 0, 0 };
     Tick();
     ASSERT_TRUE(device.MonitoringCycleOpen);
-    EXPECT_EQ(device.NextRecordTime.time(), QTime(10, 0, 32));
+    EXPECT_EQ(device.NextRecordTime.time(), QTime(10, 0, 30));
     device.MonitoringValues.RealTime = { 1, 2 };
     device.CycleGroupReceived[igRealTime] = true;
     while (!device.PriorityQueue.isEmpty())
         Exchange(device);
     Exchange(device, TOutcome::NoExchange);
     Deliver();
-    EXPECT_EQ(Read("Map"), "Time\tV\tW\r\n2024-03-15 10:00:32\t1\t2\r\nEOF\r\n");
+    EXPECT_EQ(Read("Map"), "Time\tV\tW\r\n2024-03-15 10:00:30\t1\t2\r\nEOF\r\n");
 
     // The one that never answers: each interval counts as lost, and no file is made.
     for (int second = 3; second <= 10; ++second)
@@ -399,7 +400,7 @@ TEST_F(LoggingRunTest, NoCycleBeforeTheMeterIsKnownAndAChangedMapStartsANewSet)
     Answer(device, 5);
     Deliver();
     EXPECT_GT(device.LostCountLastRecord, 0);
-    EXPECT_EQ(Read("Map"), "Time\tV\tW\r\n2024-03-15 10:00:32\t1\t2\r\nEOF\r\n");
+    EXPECT_EQ(Read("Map"), "Time\tV\tW\r\n2024-03-15 10:00:30\t1\t2\r\nEOF\r\n");
     for (int second = 1; second <= 10; ++second)
         Tick();
     ASSERT_TRUE(device.MonitoringCycleOpen);
@@ -409,6 +410,88 @@ TEST_F(LoggingRunTest, NoCycleBeforeTheMeterIsKnownAndAChangedMapStartsANewSet)
     ASSERT_TRUE(second.open(QIODevice::ReadOnly));
     EXPECT_EQ(second.readAll(), "Time\tV\r\n2024-03-15 10:00:50\t6\r\nEOF\r\n");
     EXPECT_EQ(device.LostCountLastRecord, 0);
+}
+
+// An outage, then the meter asked again who it is: every interval from the first row to the last has
+// exactly one row, on the interval's grid (also the first one after the renewed identification, whose
+// cycle opens in the middle of its interval), and the empty rows are the lost data.
+TEST_F(LoggingRunTest, AnOutageAndItsRenewedIdentificationGiveEveryIntervalOneRowOnItsGrid)
+{
+    for (const int format : { int(lfText), int(lfCsv), int(lfWorkbook) }) {
+        SCOPED_TRACE(format);
+        QDir(Dir.filePath("MonData")).removeRecursively();
+        QDir(Dir.path()).mkpath("MonData");
+        Devices.clear();
+        Host.Forms.clear();
+        Clock.SetNow(QDateTime(QDate(2024, 3, 15), QTime(10, 0, 30)));
+        QFile csvTemplate(Dir.filePath("TMPL/Mon_Test.Real-Time.csvt"));
+        ASSERT_TRUE(csvTemplate.open(QIODevice::WriteOnly));
+        csvTemplate.write("Time,V\r\n");
+        csvTemplate.close();
+        TTestFamily& device = AddDevice("Outage");
+        device.LogFileFormat = format;
+        device.LoggingReads = { device.LoggingReads.first() };
+        ASSERT_TRUE(Run.OperateStartMonitor());
+        Answer(device, 1);
+        Deliver();
+        const int lostBefore = device.LostCount;
+        const auto interval = [&] {
+            for (int second = 1; second <= 10; ++second)
+                Tick();
+        };
+        // Silent for two intervals: their cycles close late, empty.
+        interval();
+        interval();
+        // Then asked again who it is, still silent for three intervals.
+        device.MeterMayHaveChanged();
+        device.PriorityQueue.append(TTestFamily::IdentificationRead);
+        for (int n = 0; n < 3; ++n) {
+            interval();
+            EXPECT_FALSE(device.MonitoringCycleOpen);
+        }
+        // It answers 3 s into an interval: that interval's cycle opens at once, stamped on the grid.
+        Tick();
+        Tick();
+        Tick();
+        EXPECT_EQ(Exchange(device), "01,03,F0,00,00,09");
+        Exchange(device, TOutcome::NoExchange);
+        ASSERT_FALSE(device.RenewingIdentity());
+        Tick();
+        ASSERT_TRUE(device.MonitoringCycleOpen);
+        Answer(device, 2);
+        Deliver();
+        for (int second = 5; second <= 10; ++second)
+            Tick();
+        Answer(device, 3);
+        Deliver();
+        Run.StopDataLogging();
+        TWorkbookMerger::Instance().WaitIdle();
+
+        QStringList rows;
+        if (format == lfWorkbook) {
+            Workbook book;
+            ASSERT_TRUE(book.Open(Dir.filePath("MonData/Outage.20240315.xls"))) << book.LastError().toStdString();
+            const int sheet = book.SheetIndex("Real-Time");
+            ASSERT_GT(sheet, 0);
+            for (int row = 2; row <= book.UsedRowCount(sheet); ++row) {
+                WorkbookCell time, value;
+                book.ReadCell(sheet, row, 1, &time);
+                book.ReadCell(sheet, row, 2, &value);
+                rows << time.Text + "|" + (value.IsBlank() ? QString() : QString::number(value.Number));
+            }
+        } else {
+            const QString ext = format == lfCsv ? ".csv" : ".txt";
+            QFile file(Dir.filePath("MonData/Outage.20240315.Real-Time" + ext));
+            ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+            rows = QString::fromUtf8(file.readAll()).split("\r\n", Qt::SkipEmptyParts).mid(1);
+            rows.replaceInStrings(format == lfCsv ? "," : "\t", "|");
+        }
+        rows.replaceInStrings(QRegularExpression("^EOF$"), "EOF|");
+        const QStringList expected = { "2024-03-15 10:00:30|1", "2024-03-15 10:00:40|", "2024-03-15 10:00:50|",
+            "2024-03-15 10:01:00|", "2024-03-15 10:01:10|", "2024-03-15 10:01:20|2", "2024-03-15 10:01:30|3", "EOF|" };
+        EXPECT_EQ(rows, expected) << rows.join(' ').toStdString();
+        EXPECT_EQ(device.LostCount - lostBefore, 4) << "the empty rows are the lost data";
+    }
 }
 
 // Logging start makes a missing log folder; one it cannot make is told and counted as a logging
@@ -973,6 +1056,74 @@ TEST_F(SummaryLogTest, AClosedMemberLeavesItsCellsEmptyAndTheLogRollsOverWithIts
     Run.StopDataLogging();
     EXPECT_EQ(Lines("20240315.EP_IMP.txt").value(2), "2024-03-15 23:59:50\t4\t\t");
     EXPECT_EQ(Lines("20240316.EP_IMP.txt").value(0), "Time\tA\tB,1\tSum");
+}
+
+// Members logged every second hold twice the summary's row count per set: the summary rolls over by its
+// own count, and every record of a member has its summary row, in every set.
+TEST_F(SummaryLogTest, AtOneSecondTheSummaryRollsOverByItsOwnCountAndKeepsEveryRow)
+{
+    for (const int format : { int(lfCsv), int(lfWorkbook) }) {
+        SCOPED_TRACE(format);
+        QDir(Dir.filePath("MonData")).removeRecursively();
+        QDir(Dir.path()).mkpath("MonData");
+        Devices.clear();
+        Host.Forms.clear();
+        Clock.SetNow(QDateTime(QDate(2024, 3, 15), QTime(10, 0, 30)));
+        Host.Options.ExcelSheetMaxRow = 3; // summary rows 2..4, a 1 s member's rows 2..7
+        Setup(format);
+        for (TTestFamily* device : { A, B })
+            device->LogInterval = 1;
+        ASSERT_TRUE(Run.OperateStartMonitor());
+        for (int n = 1; n <= 14; ++n) {
+            Cycle(*A, n, 1, n, 5);
+            Cycle(*B, 100, 2, 102, 0);
+            Deliver();
+            Tick();
+        }
+        Run.StopDataLogging();
+        TWorkbookMerger::Instance().WaitIdle();
+        EXPECT_TRUE(Host.WriteFailures.isEmpty()) << Host.WriteFailures.join('\n').toStdString();
+
+        // The time column of every set of a log, and the largest number of rows a set holds.
+        const auto times = [&](const QString& pattern, const QString& sheet, int& most) {
+            QStringList all;
+            most = 0;
+            const QDir folder(Dir.filePath("MonData"));
+            for (const QString& file : folder.entryList({ pattern }, QDir::Files)) {
+                QStringList rows;
+                if (format == lfWorkbook) {
+                    Workbook book;
+                    EXPECT_TRUE(book.Open(folder.filePath(file))) << file.toStdString();
+                    const QStringList dump = WorkbookModelDump(book);
+                    int sheets = 0;
+                    bool in = false;
+                    for (const QString& line : dump) {
+                        if (line.startsWith("== "))
+                            in = sheet.isEmpty() ? ++sheets == 1 : line == "== " + sheet;
+                        else if (in && line.contains(",1:T:2024-"))
+                            rows << line.section(":T:", 1);
+                    }
+                } else {
+                    for (const QString& line : Lines(file))
+                        if (line.startsWith("2024-"))
+                            rows << line.section(',', 0, 0);
+                }
+                most = std::max(most, int(rows.size()));
+                all += rows;
+            }
+            all.sort();
+            return all;
+        };
+        int deviceMost = 0;
+        int summaryMost = 0;
+        const bool book = format == lfWorkbook;
+        const QStringList member = times(book ? "A.20240315*.xls" : "A.20240315*.Energy.csv", "Energy", deviceMost);
+        const QStringList summary = times(book ? "20240315*.xls" : "20240315*.EP_IMP.csv", "", summaryMost);
+        EXPECT_EQ(member.size(), 14);
+        EXPECT_EQ(summary, member);
+        EXPECT_EQ(deviceMost, 6);
+        EXPECT_EQ(summaryMost, 3);
+    }
 }
 
 TEST_F(LoggingRunTest, AMeterWithUsersWritesItsUsersWorkbook)

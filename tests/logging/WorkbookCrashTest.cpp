@@ -235,4 +235,46 @@ TEST_F(WorkbookCrashTest, AfterAKillAtAnyMomentARestartLeavesEveryLoggedRowInThe
     }
 }
 
+// A stop by the system (SIGTERM, as at a shutdown) while logging: the program stops logging as Stop does
+// and ends, and without a restart its workbook holds every row it wrote, with nothing left beside it.
+TEST_F(WorkbookCrashTest, ATerminationSignalStopsLoggingWithEveryRowInTheWorkbook)
+{
+    Start(0, { "/L" });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !Files(0, "*.xls").isEmpty() && CsvRecords(0) >= 3; }, 90000))
+        << Files(0, "*").join(' ').toStdString();
+    ASSERT_EQ(::kill(pid_t(Process[0].processId()), SIGTERM), 0);
+    ASSERT_TRUE(Process[0].waitForFinished(20000));
+    EXPECT_EQ(Process[0].exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(Process[0].exitCode(), 0);
+
+    EXPECT_EQ(Files(0, "*").size(), Files(0, "*.txt").size() + Files(0, "*.csv").size() + 1)
+        << "no journal left: " << Files(0, "*").join(' ').toStdString();
+    const QStringList books = Files(0, "*.xls");
+    ASSERT_EQ(books.size(), 1);
+    const QString path = QDir(LogFolder(0)).filePath(books.first());
+    Workbook book;
+    ASSERT_TRUE(book.Open(path)) << book.LastError().toStdString();
+    const int sheet = book.SheetIndex("Real-Time");
+    ASSERT_GT(sheet, 0);
+    QStringList times;
+    WorkbookCell cell;
+    const int used = book.UsedRowCount(sheet);
+    for (int row = 2; row < used; ++row) {
+        ASSERT_TRUE(book.ReadCell(sheet, row, 1, &cell));
+        times << cell.Text;
+    }
+    ASSERT_TRUE(book.ReadCell(sheet, used, 1, &cell));
+    EXPECT_EQ(cell.Text, "EOF");
+    // Its neighbour, logged into CSV at the same interval, saw the same moments: the workbook lacks none
+    // of them (the neighbour's record in flight at the stop aside).
+    const QStringList csv = CsvTimes(0).mid(1, CsvRecords(0));
+    ASSERT_GE(csv.size(), 3);
+    ASSERT_FALSE(times.isEmpty());
+    const qsizetype first = csv.indexOf(times.first());
+    ASSERT_GE(first, 0) << times.first().toStdString();
+    const QStringList shared = csv.mid(first);
+    EXPECT_GE(times.size(), shared.size() - 1) << times.join(' ').toStdString() << " | " << csv.join(' ').toStdString();
+    EXPECT_EQ(times.mid(0, shared.size()), shared.mid(0, times.size()));
+}
+
 } // namespace

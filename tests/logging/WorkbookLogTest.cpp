@@ -179,6 +179,49 @@ TEST_F(WorkbookLogTest, RecordsAreRowsOfNumbersBelowTheHeaderWithTheEofCellUnder
     }
 }
 
+// Input titles that look like numbers stay the titles they are; a group whose sheet the template set (the
+// meter's map) lacks is left out and told as values the meter's firmware does not have, naming no file. So it
+// is for text files whose template set lacks the group's file.
+TEST_F(WorkbookLogTest, TitlesStayTextAndAGroupTheMapLacksIsToldAsTheFirmwares)
+{
+    Workbook tmpl;
+    ASSERT_TRUE(tmpl.RenameSheet(1, ItemGroupName(igRealTime)));
+    ASSERT_TRUE(tmpl.AddSheet(ItemGroupName(igPulseInput)));
+    ASSERT_TRUE(tmpl.WriteText(1, 1, 1, "Time"));
+    ASSERT_TRUE(tmpl.WriteText(2, 1, 1, "Time"));
+    ASSERT_TRUE(tmpl.SaveAs(Dir.filePath("TMPL/Mon_Short.xlt")));
+    QFile text(Dir.filePath("TMPL/Mon_Short.Real-Time.txtt"));
+    ASSERT_TRUE(text.open(QIODevice::WriteOnly));
+    text.write("Time\tA\tB\r\n");
+    text.close();
+    Settings.TemplateName = "Mon_Short";
+    Options.ShippedTemplateFolder = Dir.filePath("TMPL"); // as the program ships the set
+    Settings.Groups = {};
+    Settings.Groups[igRealTime] = true;
+    Settings.Groups[igPhaseAngle] = true;
+    const QString told = "\"" + Name + "\": this meter's firmware has no phase angles; untick Phase Angles.";
+    for (const int format : { int(lfWorkbook), int(lfText) }) {
+        SCOPED_TRACE(format);
+        Settings.FileFormat = format;
+        Settings.Groups[igPulseInput] = format == lfWorkbook;
+        Settings.PulseInputColumns = { { "1E05", "" }, { "1234", "" } };
+        TDeviceLog log;
+        ASSERT_TRUE(Open(log));
+        QStringList notices;
+        EXPECT_EQ(log.NewlyLeftOut(&notices), QStringList());
+        EXPECT_EQ(notices, QStringList { told });
+        TLogRecord record = Record({ 1, 2 });
+        record.Groups[igPulseInput] = { true, { 5, 6 }, {}, {} };
+        EXPECT_EQ(Log(log, record), TRecordOutcome::Written);
+        EXPECT_TRUE(log.CloseLogFiles());
+    }
+    TWorkbookMerger::Instance().WaitIdle(BookPath());
+    const QStringList dump = FreexlDump(BookPath());
+    EXPECT_TRUE(dump.contains("1,2:T:1E05")) << dump.join('|').toStdString();
+    EXPECT_TRUE(dump.contains("1,3:T:1234")) << dump.join('|').toStdString();
+    EXPECT_FALSE(dump.contains("== PhaseAngle"));
+}
+
 TEST_F(WorkbookLogTest, CounterStatesAreWordsOrNumbersAndLostValuesAreBlank)
 {
     Settings.Groups = {};

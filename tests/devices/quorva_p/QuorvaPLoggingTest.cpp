@@ -178,7 +178,10 @@ TEST_F(QuorvaPLogging, AGroupTheFirmwareLacksIsLeftOutAndTheOthersAreLogged)
         && !QDir(Home + "MonData").entryList({ "*PhaseAngle*" }, QDir::Files).isEmpty());
     auto* status = Window->statusBar()->findChild<QLabel*>(QStringLiteral("StatusPanel0"));
     ASSERT_TRUE(status);
-    EXPECT_TRUE(status->toolTip().contains("PhaseAngle")) << status->toolTip().toStdString();
+    // Told as what it is, in one sentence of its own: the firmware has no such values, no file is missing.
+    EXPECT_TRUE(status->toolTip().contains("this meter's firmware has no phase angles; untick Phase Angles."))
+        << status->toolTip().toStdString();
+    EXPECT_FALSE(status->toolTip().contains("Mon_")) << status->toolTip().toStdString();
     EXPECT_TRUE(Script.Asked().isEmpty());
     Window.reset();
     AppClosing = false;
