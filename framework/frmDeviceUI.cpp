@@ -1,5 +1,6 @@
 #include "frmDeviceUI.h"
 
+#include "PageWheelGuard.h"
 #include "SettingsPageHold.h"
 #include "frmDevicePage.h"
 
@@ -264,6 +265,7 @@ TDeviceWindowParts BuildDeviceWindowParts(QWidget* window)
     auto* hostLayout = new QVBoxLayout(p.PageHost);
     hostLayout->setContentsMargins(0, 0, 0, 0);
     p.PageScroll->setWidget(p.PageHost);
+    PageWheelGuard::Install(p.PageHost);
     p.PageControlData->addTab(p.PageScroll, QString());
     pageLayout->addWidget(p.PageControlData, 1);
 
