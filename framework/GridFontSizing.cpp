@@ -5,6 +5,7 @@
 #include <QPainter>
 #include <QPointer>
 #include <QScrollBar>
+#include <QStyle>
 #include <QStyledItemDelegate>
 #include <QTableView>
 #include <QTimer>
@@ -82,7 +83,23 @@ public:
 
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override
     {
-        return QStyledItemDelegate::sizeHint(option, index) + QSize(2, 2);
+        QSize size = QStyledItemDelegate::sizeHint(option, index) + QSize(2, 2);
+        // A list that wraps its cells: as tall as the lines the text takes at its column's width
+        // (the tree view asks without the width).
+        const auto* list = qobject_cast<const QTreeView*>(parent());
+        if (!list || !list->wordWrap())
+            return size;
+        QStyleOptionViewItem item(option);
+        initStyleOption(&item, index);
+        if (item.text.isEmpty())
+            return size;
+        const QStyle* style = list->style();
+        const int margin = 2 * (style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, list) + 1) + 2;
+        const int width = std::max(1, list->columnWidth(index.column()) - margin);
+        const int lines
+            = item.fontMetrics.boundingRect(QRect(0, 0, width, INT_MAX), Qt::TextWordWrap, item.text).height();
+        size.setHeight(std::max(size.height(), lines + size.height() - item.fontMetrics.height()));
+        return size;
     }
 };
 
@@ -146,6 +163,9 @@ private:
     // heading need when they do not: stretched, it would be squeezed below them.
     void FitLastColumn()
     {
+        // Columns wrapped to the view are already as wide as the view.
+        if (List->property(ListWrapsColumns).toBool())
+            return;
         QHeaderView* header = List->header();
         const int last = header->logicalIndex(header->count() - 1);
         if (last < 0)

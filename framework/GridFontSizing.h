@@ -19,3 +19,8 @@ class QTreeView;
 // gave it at 8 pt follows the font: a least height grows by the font's ratio to 8 pt, and a list
 // held to one height (to show its rows) is held to what its rows need now.
 void SizeListByFont(QTreeView* list);
+
+// Properties of a report list: its columns wrap their texts to stay in its view (set by the list's
+// column fit), or it keeps them whole and scrolls sideways (a column per harmonic order).
+inline constexpr const char* ListWrapsColumns = "listWrapsColumns";
+inline constexpr const char* ListScrollsSideways = "listScrollsSideways";

@@ -22,12 +22,14 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QResizeEvent>
 #include <QScrollArea>
 #include <QSet>
 #include <QStyle>
 #include <QStyleOptionFrame>
 #include <QTabWidget>
 #include <QTableView>
+#include <QTreeView>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -464,6 +466,30 @@ private:
     bool Pending = false;
 };
 
+// A list's heading whose texts wrap when its columns are narrowed below them: a section is as
+// tall as its lines at its width.
+class TWrappingHeader : public QHeaderView {
+public:
+    explicit TWrappingHeader(QWidget* parent)
+        : QHeaderView(Qt::Horizontal, parent)
+    {
+    }
+
+protected:
+    QSize sectionSizeFromContents(int logicalIndex) const override
+    {
+        QSize size = QHeaderView::sectionSizeFromContents(logicalIndex);
+        if (!(defaultAlignment() & Qt::TextWordWrap) || !model())
+            return size;
+        const QString text = model()->headerData(logicalIndex, orientation()).toString();
+        const int margin = 2 * style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, this);
+        const QRect lines = fontMetrics().boundingRect(
+            QRect(0, 0, qMax(1, sectionSize(logicalIndex) - margin), INT_MAX), Qt::TextWordWrap, text);
+        size.setHeight(qMax(size.height(), lines.height() + size.height() - fontMetrics().height()));
+        return size;
+    }
+};
+
 class TColumnFit : public TOncePerTurn {
 public:
     explicit TColumnFit(QAbstractItemView* view)
@@ -471,6 +497,12 @@ public:
         , View(view)
     {
         view->installEventFilter(this);
+        if (auto* tree = qobject_cast<QTreeView*>(view); tree && !view->property(ListScrollsSideways).toBool()) {
+            List = tree;
+            WrapHeadings(tree);
+            Viewport = view->viewport();
+            Viewport->installEventFilter(this);
+        }
         Watch();
         Schedule();
     }
@@ -481,6 +513,11 @@ protected:
         if (watched == View
             && (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange
                 || event->type() == QEvent::Show))
+            Schedule();
+        // A list narrower or wider than before fits its columns to it anew.
+        if (Viewport && watched == Viewport && event->type() == QEvent::Resize
+            && static_cast<QResizeEvent*>(event)->size().width()
+                != static_cast<QResizeEvent*>(event)->oldSize().width())
             Schedule();
         return QObject::eventFilter(watched, event);
     }
@@ -514,13 +551,19 @@ private:
         QHeaderView* header = Header();
         if (!header || !View->model())
             return;
-        for (int c = 0; c < header->count(); ++c) {
-            if (header->isSectionHidden(c) || header->sectionResizeMode(c) != QHeaderView::Interactive)
-                continue;
-            const int need = qMax(View->sizeHintForColumn(c), header->isHidden() ? 0 : header->sectionSizeHint(c));
-            if (header->sectionSize(c) < need)
-                header->resizeSection(c, need);
-        }
+        if (List && List->header() != header)
+            return; // the page gave the list a heading of its own
+        if (List && Given.isEmpty())
+            for (int c = 0; c < header->count(); ++c)
+                Given += header->sectionSize(c);
+        if (!List || !FitToView(header))
+            for (int c = 0; c < header->count(); ++c) {
+                if (header->isSectionHidden(c) || header->sectionResizeMode(c) != QHeaderView::Interactive)
+                    continue;
+                const int need = qMax(View->sizeHintForColumn(c), header->isHidden() ? 0 : header->sectionSizeHint(c));
+                if (header->sectionSize(c) < need)
+                    header->resizeSection(c, need);
+            }
         // What holds the list to a width learns how wide its columns now are.
         for (QWidget* holder = View; holder; holder = holder->parentWidget())
             for (QObject* child : holder->children())
@@ -528,11 +571,113 @@ private:
                     cap->Apply();
     }
 
+    // A report list's columns in its view: each as wide as its heading and cells on one line
+    // while they all fit; else they wrap their words (a heading over several lines, a time stamp's
+    // time under its date), each column no narrower than its longest word, the room left shared in
+    // proportion to what each column gives up. False when the list keeps its columns as they are.
+    bool FitToView(QHeaderView* header)
+    {
+        const int columns = header->count();
+        QList<int> full(columns, 0);
+        QList<int> least(columns, 0);
+        int fullSum = 0;
+        int leastSum = 0;
+        const QFontMetrics cells(List->font());
+        const QFontMetrics headings(header->font());
+        const int headingMargin = 2 * header->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header) + 2;
+        // Room around a cell's text: the style's focus margins and the grid line's pixel on each side.
+        const int cellMargin = 2 * (List->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, List) + 1) + 4;
+        const QAbstractItemModel* model = List->model();
+        // As far down as Qt itself measures a column.
+        const int rows = qMin(model->rowCount(), 1000);
+        for (int c = 0; c < columns; ++c) {
+            if (header->isSectionHidden(c) || header->sectionResizeMode(c) != QHeaderView::Interactive)
+                continue;
+            full[c] = qMax(qMax(c < Given.size() ? Given[c] : 0,
+                               static_cast<const QAbstractItemView*>(List)->sizeHintForColumn(c)),
+                header->isHidden() ? 0 : header->sectionSizeHint(c));
+            if (!header->isHidden())
+                least[c] = LongestWord(headings, model->headerData(c, Qt::Horizontal).toString()) + headingMargin;
+            for (int row = 0; row < rows; ++row)
+                least[c] = qMax(least[c], LongestWord(cells, model->index(row, c).data().toString()) + cellMargin);
+            least[c] = qMin(least[c], full[c]);
+            fullSum += full[c];
+            leastSum += least[c];
+        }
+        const int room = List->viewport()->width();
+        const bool wrap = fullSum > room && leastSum <= room;
+        const bool wasWrapped = List->property(ListWrapsColumns).toBool();
+        if (!wrap && !wasWrapped)
+            return false; // widened as before, never narrowed
+        QList<int> widths = full;
+        if (wrap) {
+            const int spare = room - leastSum;
+            const int given = fullSum - leastSum;
+            for (int c = 0; c < columns; ++c)
+                widths[c] = least[c]
+                    + (given > 0 ? static_cast<int>(static_cast<long long>(spare) * (full[c] - least[c]) / given) : 0);
+        }
+        List->setProperty(ListWrapsColumns, wrap);
+        List->setWordWrap(wrap);
+        header->setDefaultAlignment(wrap ? Qt::Alignment(Qt::AlignLeft | Qt::AlignVCenter | Qt::TextWordWrap)
+                                         : Qt::Alignment(Qt::AlignLeft | Qt::AlignVCenter));
+        // Stretched, the last column would take its one-line width back.
+        if (wrap)
+            header->setStretchLastSection(false);
+        for (int c = 0; c < columns; ++c)
+            if (full[c] > 0 && header->sectionSize(c) != widths[c])
+                header->resizeSection(c, widths[c]);
+        // The heading's height and the rows' heights follow the lines their texts now take.
+        header->headerDataChanged(Qt::Horizontal, 0, columns - 1);
+        List->doItemsLayout();
+        return true;
+    }
+
+    static int LongestWord(const QFontMetrics& metrics, const QString& text)
+    {
+        int widest = 0;
+        for (const QString& line : text.split(QLatin1Char('\n')))
+            for (const QString& word : line.split(QLatin1Char(' '), Qt::SkipEmptyParts))
+                widest = qMax(widest, metrics.horizontalAdvance(word));
+        return widest;
+    }
+
+    // The list's heading takes the lines its wrapped texts need.
+    static void WrapHeadings(QTreeView* list)
+    {
+        QHeaderView* old = list->header();
+        if (dynamic_cast<TWrappingHeader*>(old))
+            return;
+        auto* header = new TWrappingHeader(list);
+        const int columns = old->count();
+        QList<int> sizes;
+        for (int c = 0; c < columns; ++c)
+            sizes += old->sectionSize(c);
+        header->setSectionsClickable(old->sectionsClickable());
+        header->setSectionsMovable(old->sectionsMovable());
+        header->setStretchLastSection(old->stretchLastSection());
+        header->setDefaultAlignment(old->defaultAlignment());
+        header->setHighlightSections(old->highlightSections());
+        header->setVisible(!old->isHidden());
+        list->setHeader(header);
+        for (int c = 0; c < columns && c < header->count(); ++c)
+            header->resizeSection(c, sizes[c]);
+    }
+
     QAbstractItemView* View;
     QPointer<QAbstractItemModel> Watched;
+    // A report list fitted to its view, its viewport, and the column widths the page gave it.
+    QTreeView* List = nullptr;
+    QObject* Viewport = nullptr;
+    QList<int> Given;
 };
 
 } // namespace
+
+void TFrameDevicePage::MarkScrollsSideways(QAbstractItemView* list)
+{
+    list->setProperty(ListScrollsSideways, true);
+}
 
 void TFrameDevicePage::FitColumns(QAbstractItemView* view)
 {
@@ -990,7 +1135,8 @@ QLabel* TFrameDevicePage::PlaceValue(
     auto* grid = static_cast<QGridLayout*>(panel->layout());
     const int cell = panel->property(CellCount).toInt();
     panel->setProperty(CellCount, cell + 1);
-    MarkValuePairs(panel);
+    // A panel marked to be read along its rows stays so as values are added to it.
+    MarkValuePairs(panel, 2, panel->property(PairsAlongRows).toBool() ? PairOrder::AlongRows : PairOrder::DownColumns);
     const int row = (panel->property(Titled).toBool() ? 1 : 0) + cell / columns;
     const int col = (cell % columns) * 2;
     auto* text = new QLabel(caption, panel);

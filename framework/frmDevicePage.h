@@ -104,8 +104,13 @@ public:
     // changes, but never below the width of what it holds.
     static void CapToDesignWidth(QWidget* widget);
 
-    // Keeps the columns of a list as wide as their headings and cells, at any text size.
+    // Keeps the columns of a list as wide as their headings and cells, at any text size. A report
+    // list's columns stay inside its view: too wide for it, they wrap their headings and cells at
+    // their blanks (never inside a word or number), each at least as wide as its longest word.
     static void FitColumns(QAbstractItemView* view);
+    // A list read by scrolling sideways (a column per harmonic order): its columns keep their widths
+    // whatever the view. Mark it before FitColumns.
+    static void MarkScrollsSideways(QAbstractItemView* list);
 
     // A field shown but not typed into: read-only and drawn grey like a panel, not white; or
     // editable again in the edit's usual colour.

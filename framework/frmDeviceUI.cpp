@@ -14,7 +14,9 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QSplitter>
 #include <QStyle>
 #include <QStyleOptionComboBox>
@@ -208,6 +210,41 @@ private:
     QTimer Pending;
 };
 
+// A page newly put in the page host starts at its top and left: the view would otherwise keep the
+// scroll position of the page before it (a settings page scrolled to its foot opening the next one
+// with its first group out of view), whichever tab and family built it.
+class TPageStartsAtTop : public QObject {
+public:
+    TPageStartsAtTop(QScrollArea* area, QWidget* host)
+        : QObject(host)
+        , Area(area)
+    {
+        host->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::ChildAdded && static_cast<QChildEvent*>(event)->child()->isWidgetType()) {
+            ToTop();
+            // Once the new page is laid out too: its size may move the bars again.
+            QTimer::singleShot(0, this, [this] { ToTop(); });
+        }
+        return false;
+    }
+
+private:
+    void ToTop()
+    {
+        if (!Area)
+            return;
+        Area->verticalScrollBar()->setValue(0);
+        Area->horizontalScrollBar()->setValue(0);
+    }
+
+    QPointer<QScrollArea> Area;
+};
+
 } // namespace
 
 TDeviceWindowParts BuildDeviceWindowParts(QWidget* window)
@@ -266,6 +303,7 @@ TDeviceWindowParts BuildDeviceWindowParts(QWidget* window)
     hostLayout->setContentsMargins(0, 0, 0, 0);
     p.PageScroll->setWidget(p.PageHost);
     PageWheelGuard::Install(p.PageHost);
+    new TPageStartsAtTop(p.PageScroll, p.PageHost);
     p.PageControlData->addTab(p.PageScroll, QString());
     pageLayout->addWidget(p.PageControlData, 1);
 

@@ -177,6 +177,10 @@ TFrameOmbrel850Metering::TFrameOmbrel850Metering(TFormOmbrel850& owner, bool ful
                 QLatin1String(v.Prefix) + QLatin1String(RowSuffix[row]), 4);
         }
     }
+    // Each panel is read along its rows (phase after phase, a value's total at the row's end): a
+    // narrow view refills fewer columns row by row.
+    for (QFrame* panel : { incoming, incomingPower, users, userValues })
+        MarkValuePairs(panel, 2, PairOrder::AlongRows);
     AddWidthReference();
     // An Ombrel 851 running as an 852 measures no line voltages.
     if (Full && Form().Ombrel851Variant)

@@ -1,5 +1,6 @@
 #include "frmQK_BidiEnergy.h"
 
+#include "GridFontSizing.h"
 #include "cstQuorvaK.h"
 #include "frmQuorvaK.h"
 #include "frmQuorvaKForm.h"
@@ -52,6 +53,8 @@ TFrameQK_BidiEnergy::TFrameQK_BidiEnergy(TFormQuorvaK& owner)
         columns += QString::fromLatin1(caption);
     ListViewBidiEnergy->setHeaderLabels(columns);
     ListViewBidiEnergy->setMinimumHeight(260);
+    // Grid lines, and rows as tall as their wrapped cells when the columns wrap to the view.
+    SizeListByFont(ListViewBidiEnergy);
     FitColumns(ListViewBidiEnergy);
     static_cast<QGridLayout*>(middle->layout())->addWidget(ListViewBidiEnergy, 0, 0);
 

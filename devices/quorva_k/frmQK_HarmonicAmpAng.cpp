@@ -92,6 +92,8 @@ TFrameQK_HarmonicAmpAng::TFrameQK_HarmonicAmpAng(TFormQuorvaK& owner)
     // Held to its rows, which grow with the text size: the list never scrolls up and down.
     ListViewHarmonic->setFixedHeight(320);
     SizeListByFont(ListViewHarmonic);
+    // A column per order: read by scrolling along the orders, each column whole.
+    MarkScrollsSideways(ListViewHarmonic);
     FitColumns(ListViewHarmonic);
     static_cast<QGridLayout*>(panel->layout())->addWidget(ListViewHarmonic, 0, 0);
     QFrame* savePanel = AddPanel(QStringLiteral("Panel118"));

@@ -59,7 +59,11 @@ TFrameQP5_DIDO::TFrameQP5_DIDO(TFormQuorvaP5& owner)
     ButtonClearDICounters = new QPushButton(QStringLiteral("Clear DI Counters"), counters);
     ButtonClearDICounters->setObjectName(QStringLiteral("ButtonClearDICounters"));
     MarkCommandControl(ButtonClearDICounters);
-    static_cast<QGridLayout*>(counters->layout())->addWidget(ButtonClearDICounters, 2, 0, 1, 2);
+    // Below the counters across the panel: its foot, which stays under them as they refill.
+    static_cast<QGridLayout*>(counters->layout())->addWidget(ButtonClearDICounters, 2, 0, 1, 4, Qt::AlignLeft);
+    // Inputs, relays and counters are read in number order, along the rows.
+    MarkValuePairs(states, 2, PairOrder::AlongRows);
+    MarkValuePairs(counters, 2, PairOrder::AlongRows);
     connect(ButtonClearDICounters, &QPushButton::clicked, this, &TFrameQP5_DIDO::ButtonClearDICountersClick);
     AddWidthReference();
     ApplyTextSize(this);

@@ -34,6 +34,7 @@
 #include <QTreeView>
 #include <QTreeWidget>
 
+#include <climits>
 #include <cmath>
 #include <map>
 #include <memory>
@@ -118,6 +119,22 @@ QRect Drawn(const QWidget* w)
 }
 
 // The widest line of a text, in pixels.
+// The widest word of a text that wraps at its blanks.
+int WordWidth(const QFontMetrics& metrics, const QString& text)
+{
+    int widest = 0;
+    for (const QString& line : text.split(QLatin1Char('\n')))
+        for (const QString& word : line.split(QLatin1Char(' '), Qt::SkipEmptyParts))
+            widest = std::max(widest, metrics.horizontalAdvance(word));
+    return widest;
+}
+
+// The height of a text wrapped at its blanks into `width`.
+int WrappedHeight(const QFontMetrics& metrics, const QString& text, int width)
+{
+    return metrics.boundingRect(QRect(0, 0, std::max(1, width), INT_MAX), Qt::TextWordWrap, text).height();
+}
+
 int TextWidth(const QFontMetrics& metrics, const QString& text)
 {
     int widest = 0;
@@ -190,6 +207,7 @@ void LayoutChecker::Walk(QWidget* w)
         CheckCells(view);
         CheckInnerScroll(view);
         CheckDialogList(view);
+        CheckColumnsInView(view);
         CheckSelection(view);
         CheckTreeItems(view);
         return; // its children are the view's own
@@ -385,13 +403,24 @@ void LayoutChecker::CheckHeaders(QAbstractItemView* view)
             continue;
         ++named;
         ++TextsRead;
-        lines = std::max(lines, static_cast<int>(text.count(QLatin1Char('\n'))) + 1);
-        const int need = TextWidth(header->fontMetrics(), text) + margin;
+        const bool wraps = header->defaultAlignment() & Qt::TextWordWrap;
+        const int need
+            = (wraps ? WordWidth(header->fontMetrics(), text) : TextWidth(header->fontMetrics(), text)) + margin;
         if (header->sectionSize(c) + 1 < need)
             Fault(QStringLiteral("column \"%1\" of %2 is cut: %3 shown, %4 needed")
                       .arg(text, PathOf(view, Root))
                       .arg(header->sectionSize(c))
                       .arg(need));
+        const int height = wraps
+            ? WrappedHeight(header->fontMetrics(), text, header->sectionSize(c) - margin)
+            : header->fontMetrics().lineSpacing() * (static_cast<int>(text.count(QLatin1Char('\n'))) + 1);
+        lines
+            = std::max(lines, (height + header->fontMetrics().lineSpacing() - 1) / header->fontMetrics().lineSpacing());
+        if (wraps && header->height() < height)
+            Fault(QStringLiteral("heading \"%1\" of %2 takes %3 px, its row is %4 px tall")
+                      .arg(text, PathOf(view, Root))
+                      .arg(height)
+                      .arg(header->height()));
     }
     if (shown > 1 && named == 0)
         Fault(QStringLiteral("%1 shows %2 columns without a heading").arg(PathOf(view, Root)).arg(shown));
@@ -430,7 +459,18 @@ void LayoutChecker::CheckCells(QAbstractItemView* view)
             ++TextsRead;
             const QVariant font = index.data(Qt::FontRole);
             const QFontMetrics metrics(font.isValid() ? font.value<QFont>() : view->font());
-            int need = TextWidth(metrics, text) + margin;
+            // A list that wraps its cells shows a text whole when its longest word fits across and
+            // its lines fit down.
+            const bool wraps = qobject_cast<QTreeView*>(view) ? static_cast<QTreeView*>(view)->wordWrap()
+                : qobject_cast<QTableView*>(view)             ? static_cast<QTableView*>(view)->wordWrap()
+                                                              : false;
+            int need = (wraps ? WordWidth(metrics, text) : TextWidth(metrics, text)) + margin;
+            if (wraps && WrappedHeight(metrics, text, rect.width() - margin) > rect.height() && !reported.count(c)) {
+                reported.insert(c);
+                Fault(QStringLiteral("cell \"%1\" of %2 wraps into more lines than its row shows (%3 px)")
+                          .arg(text.left(40), PathOf(view, Root))
+                          .arg(rect.height()));
+            }
             if (index.data(Qt::DecorationRole).isValid())
                 need += view->iconSize().isValid()
                     ? view->iconSize().width() + margin
@@ -464,6 +504,29 @@ void LayoutChecker::CheckInnerScroll(QAbstractScrollArea* area)
         Fault(QStringLiteral("%1 (%2) scrolls up and down while the window has %3 px free below the page")
                   .arg(PathOf(area, Root), Rect(area->geometry()))
                   .arg(room.height()));
+}
+
+// A report list on a page ends its columns inside its view: one scrolled sideways cuts a column, a
+// time stamp among them, at the view's edge. A list read by scrolling along its orders is marked so.
+void LayoutChecker::CheckColumnsInView(QAbstractItemView* view)
+{
+    auto* list = qobject_cast<QTreeView*>(view);
+    if (!ColumnsInView || !list || list->header()->isHidden() || view->property("listScrollsSideways").toBool())
+        return;
+    bool onPage = false;
+    for (const QWidget* w = view->parentWidget(); w && !onPage; w = w->parentWidget())
+        onPage = w->inherits("TFrameDevicePage");
+    if (!onPage)
+        return;
+    ++ListsInView;
+    const int length = list->header()->length();
+    const int shown = list->viewport()->width();
+    if (length > shown + 1)
+        Fault(QStringLiteral("the columns of %1 end %2 px beyond its view (%3 px of %4 shown)")
+                  .arg(PathOf(view, Root))
+                  .arg(length - shown)
+                  .arg(shown)
+                  .arg(length));
 }
 
 QSize LayoutChecker::RoomAround(const QWidget* w) const

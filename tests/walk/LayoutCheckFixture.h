@@ -28,6 +28,10 @@ public:
     // Widgets looked at, and texts read, over every Check: a walk that sees nothing shows.
     int Visited = 0;
     int TextsRead = 0;
+    // Whether report lists on pages are checked to end their columns inside their view, and how
+    // many were.
+    bool ColumnsInView = false;
+    int ListsInView = 0;
 
 private:
     void Fault(const QString& what);
@@ -42,6 +46,8 @@ private:
     void CheckChartLabels(QGraphicsView* view);
     void CheckPaintedLabels(QWidget* w);
     void CheckDialogList(QAbstractItemView* view);
+    // A report list on a page shows its columns inside its view (none cut at its edge).
+    void CheckColumnsInView(QAbstractItemView* view);
     void CheckSelection(QAbstractItemView* view);
     // Up-downs against the edits they step, and row numbers beside the entries they number.
     void CheckBesideTheirEdits(QWidget* w);

@@ -35,13 +35,17 @@
 #include <QScrollBar>
 #include <QSet>
 #include <QStyle>
+#include <QTabWidget>
 #include <QTest>
 #include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
 #include <QWindow>
 #include <QtCharts/QAbstractAxis>
 #include <QtCharts/QChart>
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdio>
 #include <functional>
 
 namespace {
@@ -573,6 +577,183 @@ TEST_F(ScreenReach, ReportListsAndSpectraFollowTheTextSize)
                 Report(checker.Faults);
             },
             { 1, 3, 6 });
+}
+
+// The report lists seen cut at their view's edge, on a laptop's 1366x768 and on 1280x800 at every
+// text size, their cells as full as a meter's records make them: the columns end inside the list's
+// view (headings and cells wrap at their blanks, a time stamp's time under its date), no cell and no
+// heading is cut, and each wrapped row shows all its lines.
+TEST_F(ScreenReach, ReportListsKeepTheirColumnsInViewAtEveryTextSize)
+{
+    struct TCase {
+        TDeviceFamilyId Family;
+        int Model;
+        const char* Firmware;
+        QStringList Classes;
+        QList<int> TextSizes = EveryTextSize;
+    };
+    // The Wireless Temperature list and the Bi-directional switching log hold more unbreakable
+    // values than a row of a laptop's view takes from 20 pt: they are checked where they fit.
+    const TCase cases[] = {
+        { dfQuorvaK, 0, "A.01", { "TFrameQK_MaxMin", "TFrameQK_Alarm" } },
+        { dfQuorvaK, 0, "A.01", { "TFrameQK_WTModule" }, { 1, 2, 3, 4 } },
+        { dfQuorvaK, 0, "A.01", { "TFrameQK_BidiEnergy" }, { 1, 2, 3 } },
+        { dfQuorvaK, 1, "A.01", { "TFrameQK_MaxMin" } },
+        { dfQuorvaK, 2, "A.01", { "TFrameQK_MaxMin" } },
+        { dfQuorvaP, 2, "3.01", { "TFrameQP5_MaxMin" } },
+        { dfQuorvaP, 1, "2.00", { "TFrameQP5_MaxMin" } },
+        { dfQuorvaR, 3, "3.01", { "TFrameQR_MaxMin", "TFrameQR_Demand" } },
+    };
+    int lists = 0;
+    for (const QSize size : { QSize(1366, 768), QSize(1280, 800) })
+        for (const TCase& c : cases) {
+            OnPages(
+                size, FamilyFirstType(c.Family) + c.Model, c.Model, QString::fromLatin1(c.Firmware),
+                QStringLiteral("Readings"), c.Classes,
+                [&lists](QMdiSubWindow* sub, QWidget* page, const QString& where) {
+                    for (auto* list : page->findChildren<QTreeWidget*>()) {
+                        if (!list->isVisible())
+                            continue;
+                        // A log read from a meter: a record in an empty list.
+                        if (list->topLevelItemCount() == 0)
+                            new QTreeWidgetItem(list, { QStringLiteral("1") });
+                        // Each cell as wide as a meter's records make it: a time stamp under a time
+                        // heading, a count under a number's, a value with its unit elsewhere.
+                        for (int column = 1; column < list->columnCount(); ++column) {
+                            const QString heading = list->headerItem()->text(column);
+                            const QString text = heading.contains(QLatin1String("Time"))
+                                ? QStringLiteral("2026-12-16 17:08:48")
+                                : heading == QLatin1String("ms") || heading.endsWith(QLatin1String("ID"))
+                                    || heading.startsWith(QLatin1String("No"))
+                                ? QStringLiteral("9999")
+                                : QStringLiteral("-10486.55 kW");
+                            for (int row = 0; row < list->topLevelItemCount(); ++row)
+                                list->topLevelItem(row)->setText(column, text);
+                        }
+                    }
+                    // Rows grown to their wrapped lines grow a list held to its rows, and then the page.
+                    Settle();
+                    Settle();
+                    Shot(sub, where + QStringLiteral(" filled"));
+                    LayoutChecker checker(where, true);
+                    checker.ColumnsInView = true;
+                    checker.Check(sub->widget());
+                    Report(checker.Faults);
+                    lists += checker.ListsInView;
+                },
+                c.TextSizes);
+        }
+    std::printf("[ lists    ] %d report lists checked against their view\n", lists);
+    EXPECT_GT(lists, 0);
+}
+
+// The panels read along their rows keep their reading order when they give up columns, at every
+// text size on 1280x800: the Ombrel 852 Real-Time Metering (voltage after voltage, phase after
+// phase) and the Quorva-P5 Digital I/O (inputs, relays and counters in number order, the "Clear DI
+// Counters" button below the counters). Each caption follows the one built before it along its line
+// or on a line below.
+TEST_F(ScreenReach, PanelsReadAlongRowsKeepTheirOrderAtEveryTextSize)
+{
+    struct TCase {
+        TDeviceFamilyId Family;
+        int Model;
+        const char* Firmware;
+        QStringList Classes;
+        QStringList Panels;
+    };
+    const TCase cases[] = {
+        { dfOmbrel850, 1, "2.40", { "TFrameOmb852_Base" }, { "Panel2", "Panel3", "Panel4", "Panel5" } },
+        { dfQuorvaP, 2, "3.12", { "TFrameQP5_DIDO" }, { "Panel20", "Panel1" } },
+    };
+    int checked = 0;
+    for (const TCase& c : cases)
+        OnPages(
+            QSize(1280, 800), FamilyFirstType(c.Family) + c.Model, c.Model, QString::fromLatin1(c.Firmware),
+            QStringLiteral("Readings"), c.Classes,
+            [&c, &checked](QMdiSubWindow* sub, QWidget* page, const QString& where) {
+                Report(SidewaysFaults(sub->widget(), where));
+                const QColor blue(0, 0, 255);
+                for (const QString& name : c.Panels) {
+                    auto* panel = page->findChild<QFrame*>(name);
+                    ASSERT_TRUE(panel) << qPrintable(name);
+                    // The captions in the order the page built them (a value label is blue, or empty).
+                    QList<QLabel*> captions;
+                    for (QLabel* label : panel->findChildren<QLabel*>(QString(), Qt::FindDirectChildrenOnly))
+                        if (label->isVisible() && !label->text().isEmpty()
+                            && label->palette().color(QPalette::WindowText) != blue)
+                            captions += label;
+                    for (qsizetype k = 1; k < captions.size(); ++k) {
+                        ++checked;
+                        const QRect a = On(page, captions[k - 1]);
+                        const QRect b = On(page, captions[k]);
+                        const bool sameLine = std::abs(a.center().y() - b.center().y()) < a.height() / 2;
+                        EXPECT_TRUE((sameLine && b.left() > a.right()) || b.top() > a.bottom())
+                            << qPrintable(where) << ": \"" << qPrintable(captions[k]->text()) << "\" does not follow \""
+                            << qPrintable(captions[k - 1]->text()) << "\"";
+                    }
+                }
+                if (auto* button = page->findChild<QPushButton*>(QStringLiteral("ButtonClearDICounters"))) {
+                    for (int n = 1; n <= 4; ++n) {
+                        auto* value = page->findChild<QLabel*>(QStringLiteral("LabelDI%1Counter").arg(n));
+                        ASSERT_TRUE(value);
+                        EXPECT_GT(On(page, button).top(), On(page, value).bottom())
+                            << qPrintable(where) << ": \"Clear DI Counters\" stands above DI " << n << " Counter";
+                    }
+                }
+            },
+            EveryTextSize);
+    std::printf("[ order    ] %d captions checked after the one before them\n", checked);
+    EXPECT_GT(checked, 0);
+}
+
+// A page newly shown starts at its top, whatever the page before it was scrolled to: every page of
+// both trees of a Quorva-P5 at 24 pt on 1280x800, each shown after the one before was scrolled to its
+// foot (Settings > TOU Holiday, then Readings > Digital I/O, ...).
+TEST_F(ScreenReach, APageShownAfterAScrolledPageStartsAtItsTop)
+{
+    int shown = 0;
+    OnPages(QSize(1280, 800), FamilyFirstType(dfQuorvaP) + 2, 2, QStringLiteral("3.12"), QStringLiteral("Readings"),
+        { QStringLiteral("TFrameQP5_DIDO") },
+        [&shown](QMdiSubWindow* sub, QWidget*, const QString& where) {
+            auto* tabs = sub->findChild<QTabWidget*>(QStringLiteral("PageControlIndex"));
+            auto* host = sub->findChild<QWidget*>(QStringLiteral("PageHost"));
+            auto* scroll = sub->findChild<QScrollArea*>(QStringLiteral("PageScroll"));
+            ASSERT_TRUE(tabs && host && scroll);
+            const int readings = tabs->currentIndex();
+            int scrolled = 0;
+            for (const int tab : { 1 - readings, readings }) {
+                tabs->setCurrentIndex(tab);
+                auto* tree = tabs->widget(tab)->findChild<QTreeWidget*>();
+                ASSERT_TRUE(tree);
+                QList<QTreeWidgetItem*> nodes;
+                for (QTreeWidgetItemIterator it(tree); *it; ++it)
+                    nodes += *it;
+                for (QTreeWidgetItem* node : nodes) {
+                    const QPointer<QWidget> before = PageOnShow(host);
+                    const int wasAt = scroll->verticalScrollBar()->value();
+                    tree->setCurrentItem(node);
+                    Settle();
+                    QWidget* page = PageOnShow(host);
+                    if (!page || page == before)
+                        continue;
+                    ++shown;
+                    scrolled += wasAt > 0 ? 1 : 0;
+                    EXPECT_EQ(scroll->verticalScrollBar()->value(), 0)
+                        << qPrintable(where) << ": " << qPrintable(tabs->tabText(tab)) << " > "
+                        << qPrintable(TFormDeviceUI::NodePath(node)) << " opens scrolled to "
+                        << scroll->verticalScrollBar()->value() << " (the page before was at " << wasAt << ")";
+                    // The next page is shown after this one scrolled to its foot.
+                    scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
+                    Settle();
+                }
+            }
+            std::printf("[ tops     ] %d pages shown, %d after a scrolled page\n", shown, scrolled);
+            EXPECT_GT(scrolled, 0) << "no page was shown after a scrolled one";
+            tabs->setCurrentIndex(readings);
+            Settle();
+        },
+        { 6 });
+    EXPECT_GT(shown, 0);
 }
 
 // A row of buttons wraps at the largest text size rather than cut a button or push it out of view,
