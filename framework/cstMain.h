@@ -45,6 +45,7 @@ LR_TEXT(SExportSettingsWarning,
     "the device settings. \r\nAre you sure you want to continue?");
 LR_TEXT(SSendAllSettingsQuestion, "Are you sure you want to send the parameters of all pages to the device?");
 LR_TEXT(SWrongPassword, "Password is wrong. Can't send the parameters to the device!");
+LR_TEXT(SMeterChangedNothingSent, "The meter at %s has changed while a question was open; nothing was sent to it.");
 
 // Status bar
 LR_TEXT(STxdPrefix, "TXD:  ");

@@ -1035,20 +1035,12 @@ QWidget* CreateDeviceWindow(const TNewDevice& device)
     return form;
 }
 
-void ApplyDetectedModel(TFormDeviceLogic& form, int model)
+namespace {
+
+// Frees the device window; the one built next comes back on the page the user had chosen
+// (TFormDeviceUI::SelectFirstPages takes it), not on its first one.
+void KeepPageAndFreeWindow(TFormDeviceLogic& form)
 {
-    TDeviceFamilyId family = DeviceFamilyCount;
-    for (int f = dfQuorvaP; f < DeviceFamilyCount; ++f) {
-        const TDeviceFamilyCreator& creator = Creators()[f];
-        if (creator.IsFamilyForm && creator.IsFamilyForm(form)) {
-            family = static_cast<TDeviceFamilyId>(f);
-            break;
-        }
-    }
-    if (family == DeviceFamilyCount)
-        return;
-    // The window built for the model and firmware told comes back on the page the user had chosen
-    // (TFormDeviceUI::SelectFirstPages takes it), not on its first one.
     if (auto* window = form.DeviceWindow ? dynamic_cast<TFormDeviceUI*>(form.DeviceWindow->Widget()) : nullptr) {
         const bool settings = window->PageControlIndex->currentWidget() == window->TabSheetParaSet;
         const QTreeWidget* tree = settings ? window->TreeViewSettings : window->TreeViewData;
@@ -1063,9 +1055,35 @@ void ApplyDetectedModel(TFormDeviceLogic& form, int model)
     form.HoldDeviceWindow = true;
     form.FreeDeviceWindow();
     form.HoldDeviceWindow = held;
-    form.ModelChangePending = false;
+}
+
+} // namespace
+
+void ApplyDetectedModel(TFormDeviceLogic& form, int model)
+{
+    TDeviceFamilyId family = DeviceFamilyCount;
+    for (int f = dfQuorvaP; f < DeviceFamilyCount; ++f) {
+        const TDeviceFamilyCreator& creator = Creators()[f];
+        if (creator.IsFamilyForm && creator.IsFamilyForm(form)) {
+            family = static_cast<TDeviceFamilyId>(f);
+            break;
+        }
+    }
+    if (family == DeviceFamilyCount)
+        return;
     const int base = FamilyFirstType(family);
-    if (model < 0 || model > FamilyLastType(family) - base)
+    const bool known = model >= 0 && model <= FamilyLastType(family) - base;
+    // A page of the window may be waiting for a question's answer: the window goes once it has its
+    // answer and has returned. The model is taken at once: logging goes on with the meter now there.
+    const bool heldBehindQuestion = form.HoldChangeBehindQuestion([&form, known] {
+        KeepPageAndFreeWindow(form);
+        if (known)
+            form.CreateDeviceWindowFrame();
+    });
+    if (!heldBehindQuestion)
+        KeepPageAndFreeWindow(form);
+    form.ModelChangePending = false;
+    if (!known)
         return;
     const bool memoWasTypeName = form.DeviceMemo == form.DeviceTypeName;
     const bool defaultLogName = form.LogFileName == form.DefaultLogFileName;
@@ -1085,7 +1103,8 @@ void ApplyDetectedModel(TFormDeviceLogic& form, int model)
         form.DefaultLogFileName = DefaultLogFileNameOf(form.LoggedIdentity());
         form.LogFileName = form.DefaultLogFileName;
     }
-    form.CreateDeviceWindowFrame();
+    if (!heldBehindQuestion)
+        form.CreateDeviceWindowFrame();
 }
 
 // ---- The dialog ----

@@ -369,6 +369,15 @@ public:
     // re-captions the window and, with the window open, tells the user `unknownMessage` once; a meter
     // of the family ends it. Answers `known`.
     bool NoteDeviceType(bool known, const QString& unknownMessage);
+    // The meter was identified as another one (model, firmware or type) while a question was open
+    // (Prompts::QuestionsOpen): a page's handler may still wait below for its answer, and whatever it
+    // does with it was meant for the meter that was there. Until every question is closed and the
+    // asking code has returned, the device hands out no request of its queue or page and its window
+    // gets no reply; then what was queued is dropped, `rebuild` (the window for the meter now there,
+    // when given) runs and the user is told that nothing was sent. False, doing nothing, when no
+    // question is open.
+    bool HoldChangeBehindQuestion(std::function<void()> rebuild = {});
+    bool MeterChangedUnderQuestion() const { return ChangeHeld; }
     bool CheckExcelAvailable();
     bool ExportListText(const QTreeWidget* list, const QString& fileName);
     bool ExportListCsv(const QTreeWidget* list, const QString& fileName);
@@ -461,6 +470,11 @@ private:
     // The chosen command with the device's address put in; false when it needs an address and the
     // device has none that may be put into a request.
     bool PutAddress(QString& command) const override;
+    // Ends a change held behind a question (HoldChangeBehindQuestion).
+    void ReleaseHeldChange();
+
+    bool ChangeHeld = false;
+    std::function<void()> HeldRebuild;
 
     // The cyclic sequence last built, and what it was built from.
     QStringList BuiltCyclicSequence;

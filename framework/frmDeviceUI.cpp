@@ -1,6 +1,7 @@
 #include "frmDeviceUI.h"
 
 #include "PageWheelGuard.h"
+#include "Prompts.h"
 #include "SettingsPageHold.h"
 #include "frmDevicePage.h"
 
@@ -400,6 +401,9 @@ TFormDeviceUI::~TFormDeviceUI()
     // The page may reach the logic form and this frame while it goes: free it while both exist.
     OwnedPage.reset();
     PageFrame = nullptr;
+    for (QWidget* retired : PageHost->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        if (retired->property("retiredPage").toBool())
+            const std::unique_ptr<QWidget> going(retired);
 }
 
 void TFormDeviceUI::FormCreate()
@@ -505,6 +509,15 @@ void TFormDeviceUI::ShowSettingsPage(const QString& path)
 
 void TFormDeviceUI::ShowPage(int index)
 {
+    if (OwnedPage && Prompts::QuestionsOpen() > 0) {
+        // A handler of the page may wait below for a question's answer: the page goes out of sight
+        // now and is freed once every question is closed and the asking code has returned.
+        QWidget* retired = OwnedPage.release();
+        retired->hide();
+        PageHost->layout()->removeWidget(retired);
+        retired->setProperty("retiredPage", true);
+        Prompts::WhenNoQuestionOpen(retired, [retired] { const std::unique_ptr<QWidget> going(retired); });
+    }
     OwnedPage.reset();
     PageFrame = nullptr;
     QWidget* frame = CreatePageFrame(index);

@@ -15,6 +15,8 @@
 #include <algorithm>
 #include <deque>
 #include <optional>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -150,6 +152,19 @@ THeldBack& HeldBack()
     return held;
 }
 
+// The questions open and what waits for them all to close.
+struct TAfterQuestions {
+    int Open = 0;
+    std::vector<std::pair<QPointer<const QObject>, std::function<void()>>> Waiting;
+    bool Posted = false;
+};
+
+TAfterQuestions& AfterQuestions()
+{
+    static TAfterQuestions after;
+    return after;
+}
+
 } // namespace
 
 // --- the door ---
@@ -177,8 +192,10 @@ PromptAnswer Prompts::Message(
     PromptIcon icon, const QString& caption, const QString& text, PromptButtons buttons, PromptAnswer defaultButton)
 {
     THeldBack& held = HeldBack();
-    if (held.Depth == 0 || buttons != PromptButtons::Ok)
+    if (held.Depth == 0 || buttons != PromptButtons::Ok) {
+        const QuestionScope open;
         return Current().DoMessage(icon, caption, text, buttons, defaultButton);
+    }
     const QObject* owner = held.Owner;
     const auto same = [&](const THeldBackMessage& m) { return m.Same(owner, caption, text); };
     if ((held.Open && same(*held.Open)) || std::any_of(held.Waiting.begin(), held.Waiting.end(), same))
@@ -213,6 +230,49 @@ int Prompts::HeldBackMessages()
     return static_cast<int>(held.Waiting.size()) + (held.Open ? 1 : 0);
 }
 
+int Prompts::QuestionsOpen()
+{
+    return AfterQuestions().Open;
+}
+
+void Prompts::WhenNoQuestionOpen(const QObject* context, std::function<void()> work)
+{
+    TAfterQuestions& after = AfterQuestions();
+    if (after.Open == 0) {
+        work();
+        return;
+    }
+    after.Waiting.emplace_back(context, std::move(work));
+}
+
+Prompts::QuestionScope::QuestionScope()
+{
+    ++AfterQuestions().Open;
+}
+
+Prompts::QuestionScope::~QuestionScope()
+{
+    TAfterQuestions& after = AfterQuestions();
+    if (--after.Open == 0 && !after.Waiting.empty() && !after.Posted) {
+        after.Posted = true;
+        QMetaObject::invokeMethod(QCoreApplication::instance(), &Prompts::RunAfterQuestions, Qt::QueuedConnection);
+    }
+}
+
+void Prompts::RunAfterQuestions()
+{
+    TAfterQuestions& after = AfterQuestions();
+    after.Posted = false;
+    // Run inside the loop of a question asked since: it comes when that one closes.
+    if (after.Open > 0)
+        return;
+    auto waiting = std::move(after.Waiting);
+    after.Waiting.clear();
+    for (auto& [context, work] : waiting)
+        if (context)
+            work();
+}
+
 Prompts::ExchangeScope::ExchangeScope(const QObject* owner)
     : OuterOwner(HeldBack().Owner)
 {
@@ -241,26 +301,31 @@ Prompts::BoxOwner::~BoxOwner()
 
 TextInput Prompts::InputText(const QString& caption, const QString& prompt, const QString& value, bool password)
 {
+    const QuestionScope open;
     return Current().DoInputText(caption, prompt, value, password);
 }
 
 FileChoice Prompts::OpenFile(const FileDialogOptions& options)
 {
+    const QuestionScope open;
     return Current().DoOpenFile(options);
 }
 
 FileChoice Prompts::SaveFile(const FileDialogOptions& options)
 {
+    const QuestionScope open;
     return Current().DoSaveFile(options);
 }
 
 QString Prompts::ChooseFolder(const QString& caption, const QString& folder)
 {
+    const QuestionScope open;
     return Current().DoChooseFolder(caption, folder);
 }
 
 int Prompts::ShowModal(QDialog& dialog)
 {
+    const QuestionScope open;
     return Current().DoShowModal(dialog);
 }
 

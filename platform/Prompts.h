@@ -100,6 +100,16 @@ public:
     // Messages held back from an exchange that are not shown yet, or open now.
     static int HeldBackMessages();
 
+    // Questions open now: the calls above whose box, dialog or file chooser runs its loop (a message
+    // held back from an exchange is not one: it is shown from a posted event, under no caller).
+    static int QuestionsOpen();
+    // Runs `work` once no question is open and the code that asked has returned to the event loop:
+    // from a posted event after the last one closes, checked again when it runs (a handler that asks
+    // its next question at once keeps it waiting). A window freed under a page whose handler still
+    // waits for its answer would be used by that handler once the answer comes. At once when no
+    // question is open; never when `context` has gone first.
+    static void WhenNoQuestionOpen(const QObject* context, std::function<void()> work);
+
 protected:
     virtual PromptAnswer DoMessage(
         PromptIcon icon, const QString& caption, const QString& text, PromptButtons buttons, PromptAnswer defaultButton)
@@ -114,6 +124,15 @@ protected:
 private:
     // Shows the messages held back from exchanges, in order, each once the one before is closed.
     static void ShowHeldBack();
+    // Counts a question open for its lifetime.
+    class QuestionScope {
+    public:
+        QuestionScope();
+        ~QuestionScope();
+        QuestionScope(const QuestionScope&) = delete;
+        QuestionScope& operator=(const QuestionScope&) = delete;
+    };
+    static void RunAfterQuestions();
 };
 
 // The real dialogs, parented to the active window.

@@ -18,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 
 namespace {
 
@@ -226,6 +227,45 @@ TEST(Prompts, ABoxRaisedInsideAnExchangeIsShownAfterItOnceAtATime)
     EXPECT_EQ(Prompts::HeldBackMessages(), 0);
     QCoreApplication::processEvents();
     EXPECT_EQ(prompts.Asked().size(), 5);
+}
+
+TEST(Prompts, WorkWaitingForTheQuestionsRunsOnlyOnceTheAskingCodeHasReturned)
+{
+    ScriptedPrompts prompts;
+    QStringList order;
+    auto context = std::make_unique<QObject>();
+    auto goneFirst = std::make_unique<QObject>();
+    // Without a question open it runs at once.
+    Prompts::WhenNoQuestionOpen(context.get(), [&] { order << "at once"; });
+    EXPECT_EQ(order, QStringList { "at once" });
+    order.clear();
+
+    // A handler asks twice in a row; the work is queued inside the first question's loop and must not
+    // run inside the second one, nor before the handler has returned.
+    const auto handler = [&] {
+        EXPECT_EQ(Prompts::Message(PromptIcon::Confirm, "Confirm", "First?", PromptButtons::YesNo), PromptAnswer::Yes);
+        order << "first answered";
+        EXPECT_EQ(Prompts::Message(PromptIcon::Confirm, "Confirm", "Second?", PromptButtons::YesNo), PromptAnswer::Yes);
+        order << "handler returns";
+    };
+    prompts
+        .Answer(PromptAnswer::Yes,
+            [&] {
+                EXPECT_EQ(Prompts::QuestionsOpen(), 1);
+                Prompts::WhenNoQuestionOpen(context.get(), [&] { order << "work"; });
+                Prompts::WhenNoQuestionOpen(goneFirst.get(), [&] { order << "work of a context gone"; });
+                QCoreApplication::processEvents();
+            })
+        .Answer(PromptAnswer::Yes, [&] {
+            // The event posted when the first question closed runs here, and waits on.
+            QCoreApplication::processEvents();
+            order << "second open";
+            goneFirst.reset();
+        });
+    QTimer::singleShot(0, handler);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return order.contains("work"); }, 5000));
+    EXPECT_EQ(order, QStringList({ "first answered", "second open", "handler returns", "work" }));
+    EXPECT_EQ(Prompts::QuestionsOpen(), 0);
 }
 
 TEST(QtPrompts, MessageBoxShowsTheQuestionAndReturnsTheButtonPressed)

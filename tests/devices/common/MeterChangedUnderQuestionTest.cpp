@@ -1,0 +1,284 @@
+// A question outlives the meter it was asked for. In every family that swaps its model, a device on a
+// network connection polls the simulated meter; a page's button raises a question (the Confirm behind
+// the password, the password prompt itself, the holiday-code dialog, the list's file chooser), and
+// while it is open the meter is replaced by another model of the family behind a reconnect: the device
+// takes the new model and its window is to be built for it. Answered Yes or OK, the program goes on,
+// nothing the page queued with the answer reaches the new meter, and the user is told.
+
+#include "ConnectionFixture.h"
+#include "Ferix600Family.h"
+#include "Ferix600Profile.h"
+#include "Ombrel850Family.h"
+#include "Ombrel850Profile.h"
+#include "QuorvaFamily.h"
+#include "QuorvaKFamily.h"
+#include "QuorvaKProfile.h"
+#include "QuorvaPFamily.h"
+#include "QuorvaPProfile.h"
+#include "QuorvaProfile.h"
+
+#include <QCheckBox>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QTreeWidgetItemIterator>
+
+namespace {
+
+enum class TAsked { Confirm, Password, HolidayCodes, ExportFile };
+
+struct TQuestionCase {
+    const char* Name;
+    TDeviceFamilyCreator (*Register)();
+    TDeviceFamilyId Family;
+    int TypeIndex;
+    const char* Model; // as the family's simulator profile names it
+    const char* OtherModel; // the model that replaces it
+    const char* OtherTypeName;
+    void (*Fill)(MeterSim& sim, int unit, const QString& model);
+    bool Settings; // the page is in the Settings tree
+    const char* Page; // its node path, or the text of its node
+    const char* Button;
+    TAsked Asked;
+};
+
+void PrintTo(const TQuestionCase& c, std::ostream* os)
+{
+    *os << c.Name;
+}
+
+using A = TAsked;
+const TQuestionCase Cases[] = {
+    { "QuorvaP_Confirm", RegisterQuorvaPFamily, dfQuorvaP, 6, "P5:3.01", "P4:3.00", "Quorva-P4", FillQuorvaPProfile,
+        false, "Device Information", "ButtonClearRunTime", A::Confirm },
+    { "QuorvaP_Password", RegisterQuorvaPFamily, dfQuorvaP, 6, "P5:3.01", "P4:3.00", "Quorva-P4", FillQuorvaPProfile,
+        false, "Device Information", "ButtonClearRunTime", A::Password },
+    { "QuorvaP_HolidayCodes", RegisterQuorvaPFamily, dfQuorvaP, 6, "P5:3.01", "P4:3.00", "Quorva-P4",
+        FillQuorvaPProfile, true, "TOU Holiday", "ButtonHolidaySetting", A::HolidayCodes },
+    { "QuorvaP_ExportFile", RegisterQuorvaPFamily, dfQuorvaP, 6, "P5:3.01", "P4:3.00", "Quorva-P4", FillQuorvaPProfile,
+        false, "Max and Min", "ButtonSave", A::ExportFile },
+    { "QuorvaK_Confirm", RegisterQuorvaKFamily, dfQuorvaK, 8, "K", "KD", "Quorva KD", FillQuorvaKProfile, false,
+        "Energy > Real-Time", "ButtonClearEnergy", A::Confirm },
+    { "QuorvaK_HolidayCodes", RegisterQuorvaKFamily, dfQuorvaK, 10, "KT", "K", "Quorva K", FillQuorvaKProfile, true,
+        "Ten Years Holiday", "ButtonHolidaySetting", A::HolidayCodes },
+    { "Quorva_Confirm", RegisterQuorvaFamily, dfQuorva, 13, "Quorva", "Quorva-S", "Quorva-S", FillQuorvaProfile, false,
+        "Energy", "ButtonClearEnergy", A::Confirm },
+    { "Ferix600_Confirm", RegisterFerix600Family, dfFerix600, 16, "643", "621", "Ferix 620", FillFerix600Profile, false,
+        "Device Information", "ButtonClearRunTime", A::Confirm },
+    { "Ombrel850_Confirm", RegisterOmbrel850Family, dfOmbrel850, 18, "852", "861", "Ombrel 861", FillOmbrel850Profile,
+        false, "Device Information", "ButtonClearRunTime", A::Confirm },
+    { "Ombrel850_HolidayCodes", RegisterOmbrel850Family, dfOmbrel850, 18, "852", "861", "Ombrel 861",
+        FillOmbrel850Profile, true, "Ten Years Holiday", "ButtonHolidaySetting", A::HolidayCodes },
+};
+
+constexpr int Unit = 5;
+
+// Answers from the script; the question numbered HoldAt (from 0) stays open while WhileOpen runs, as
+// a person leaves a box open.
+class HeldPrompts : public ScriptedPrompts {
+public:
+    int HoldAt = -1;
+    std::function<void()> WhileOpen;
+
+protected:
+    PromptAnswer DoMessage(PromptIcon icon, const QString& caption, const QString& text, PromptButtons buttons,
+        PromptAnswer defaultButton) override
+    {
+        Hold();
+        return ScriptedPrompts::DoMessage(icon, caption, text, buttons, defaultButton);
+    }
+    FileChoice DoSaveFile(const FileDialogOptions& options) override
+    {
+        Hold();
+        return ScriptedPrompts::DoSaveFile(options);
+    }
+    int DoShowModal(QDialog& dialog) override
+    {
+        Hold();
+        return ScriptedPrompts::DoShowModal(dialog);
+    }
+
+private:
+    void Hold()
+    {
+        if (Count++ == HoldAt && WhileOpen)
+            WhileOpen();
+    }
+    int Count = 0;
+};
+
+// A request that changes the meter (as the simulator logs it: "05,10,...").
+bool IsWrite(const QString& logged)
+{
+    static const QStringList writes { "05", "06", "0F", "10", "6A", "B0" };
+    return writes.contains(logged.section(',', 1, 1));
+}
+
+class MeterChangedUnderQuestion : public ::testing::TestWithParam<TQuestionCase> {
+protected:
+    void SetUp() override
+    {
+        const TQuestionCase& c = GetParam();
+        Registration = std::make_unique<FamilyRegistration>(c.Family, c.Register);
+        c.Fill(Sim, Unit, QString::fromLatin1(c.Model));
+        Host = std::make_unique<FactoryHost<TFormPModbus>>();
+        Host->Line.ConnectionName = QStringLiteral("Net");
+        ASSERT_TRUE(ConnectToSim(Host->Line, Sim, true));
+        Sim.SetLogLimit(20000);
+        TNewDevice device;
+        device.ConnectionName = QStringLiteral("Net");
+        device.TypeIndex = c.TypeIndex;
+        device.TypeName = DeviceTypeText(c.TypeIndex);
+        device.Address = Unit;
+        Form = dynamic_cast<TFormDeviceLogic*>(CreateDeviceWindow(device));
+        ASSERT_TRUE(Form);
+        Host->Line.AttachDevice(Form);
+        ASSERT_TRUE(Host->Line.ModbusTcp->Open());
+        ASSERT_TRUE(Host->Line.StartPolling());
+        // Identified, its window built for the meter's firmware, its password read.
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return Form->MeterIdentified() && !Form->ModelChangePending && !Form->DevicePassword.isEmpty(); },
+            20000))
+            << "identified " << Form->MeterIdentified() << ", password '" << Form->DevicePassword.toStdString() << "'";
+    }
+    void TearDown() override
+    {
+        if (Host)
+            Disconnect(Host->Line);
+        Host.reset();
+        Registration.reset();
+    }
+
+    TFormDeviceUI* Window() const
+    {
+        return Form->DeviceWindow ? dynamic_cast<TFormDeviceUI*>(Form->DeviceWindow->Widget()) : nullptr;
+    }
+    // Shows the page as a click on its node does; its button, or nullptr.
+    QPushButton* ShowPage(const TQuestionCase& c)
+    {
+        TFormDeviceUI* window = Window();
+        if (!window || !QTest::qWaitFor([&] { return !window->TimerOnShow->isActive() && window->PageFrame; }, 5000))
+            return nullptr;
+        window->PageControlIndex->setCurrentWidget(c.Settings ? window->TabSheetParaSet : window->TabSheetDataView);
+        QTreeWidget* tree = c.Settings ? window->TreeViewSettings : window->TreeViewData;
+        const QString page = QString::fromLatin1(c.Page);
+        QTreeWidgetItem* node = TFormDeviceUI::FindNodeByPath(tree, page);
+        for (QTreeWidgetItemIterator it(tree); !node && *it; ++it)
+            if ((*it)->text(0) == page)
+                node = *it;
+        if (!node)
+            return nullptr;
+        tree->setCurrentItem(node);
+        QPushButton* button = nullptr;
+        (void)QTest::qWaitFor(
+            [&] {
+                button
+                    = window->PageFrame ? window->PageFrame->findChild<QPushButton*>(QLatin1String(c.Button)) : nullptr;
+                return button != nullptr;
+            },
+            2000);
+        return button;
+    }
+    // The meter is replaced by the other model and the link drops; the program reconnects and the
+    // device takes the model it finds.
+    void SwapTheMeter()
+    {
+        const TQuestionCase& c = GetParam();
+        SwappedAt = Sim.RequestLog().size();
+        Sim.RemoveUnit(Unit);
+        c.Fill(Sim, Unit, QString::fromLatin1(c.OtherModel));
+        SimFault drop;
+        drop.Kind = SimFault::CloseSocket;
+        drop.Unit = Unit;
+        Sim.AddFault(drop);
+        const int accepted = Sim.TcpConnectionsAccepted();
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] {
+                return Form->DeviceTypeName == QLatin1String(c.OtherTypeName)
+                    && Sim.TcpConnectionsAccepted() > accepted;
+            },
+            20000))
+            << "the device is " << Form->DeviceTypeName.toStdString() << ", links " << Sim.TcpConnectionsAccepted();
+    }
+
+    std::unique_ptr<FamilyRegistration> Registration;
+    FormatSettingsOverride Neutral { FormatSettings() };
+    HeldPrompts Asked;
+    RefreshingSchedulerHost SchedulerHost;
+    MeterSim Sim;
+    std::unique_ptr<FactoryHost<TFormPModbus>> Host;
+    TFormDeviceLogic* Form = nullptr;
+    qsizetype SwappedAt = -1;
+};
+
+TEST_P(MeterChangedUnderQuestion, TheAnswerGoesToNoOtherMeterAndTheUserIsTold)
+{
+    const TQuestionCase& c = GetParam();
+    Asked.Unexpected = [](const QString& what) { ADD_FAILURE() << what.toStdString(); };
+    QPushButton* button = ShowPage(c);
+    ASSERT_TRUE(button) << c.Page << " / " << c.Button;
+    if (!button->isEnabled())
+        if (auto* enable = Window()->PageFrame->findChild<QCheckBox*>(QStringLiteral("CheckHoliSetEnable")))
+            enable->click();
+    ASSERT_TRUE(button->isEnabled());
+
+    const QTemporaryDir dir;
+    const auto enterPassword = [this](QDialog& dialog) {
+        auto* prompt = qobject_cast<TFormPassword*>(&dialog);
+        ASSERT_TRUE(prompt) << "the password was not asked for";
+        prompt->EditPasswordInput->setText(Form->DevicePassword);
+        prompt->accept();
+    };
+    Asked.WhileOpen = [this] { SwapTheMeter(); };
+    switch (c.Asked) {
+    case A::Confirm:
+        Asked.HoldAt = 1;
+        Asked.OnDialog(enterPassword).Answer(PromptAnswer::Yes);
+        break;
+    case A::Password:
+        Asked.HoldAt = 0;
+        Asked.OnDialog(enterPassword).Answer(PromptAnswer::Yes);
+        break;
+    case A::HolidayCodes:
+        Asked.HoldAt = 0;
+        Asked.OnDialog([](QDialog& dialog) { dialog.accept(); });
+        break;
+    case A::ExportFile:
+        Asked.HoldAt = 0;
+        Asked.AnswerFile(dir.filePath(QStringLiteral("list.xls")));
+        break;
+    }
+    // The word that nothing was sent.
+    Asked.Answer(PromptAnswer::Ok);
+    button->click();
+    ASSERT_GE(SwappedAt, 0) << "the question was not asked";
+
+    // The program goes on: the device has its window for the new model, and the user has been told.
+    const auto notice = [&] {
+        for (const AskedQuestion& q : Asked.Asked())
+            if (q.Text.contains(QLatin1String("has changed while a question was open")))
+                return q.Text;
+        return QString();
+    };
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !notice().isEmpty() && Window(); }, 10000)) << [&] {
+        std::string asked;
+        for (const AskedQuestion& q : Asked.Asked())
+            asked += q.Caption.toStdString() + ": " + q.Text.toStdString() + "\n";
+        return asked + "the device is a " + Form->DeviceTypeName.toStdString();
+    }();
+    EXPECT_EQ(
+        notice(), QStringLiteral("The meter at Net,5 has changed while a question was open; nothing was sent to it."));
+    EXPECT_EQ(Asked.Pending(), 0);
+    // Whatever was queued by the answer would go out before the new page's reads: some of those are
+    // sent, and no write is among what the new meter got.
+    const qsizetype now = Sim.RequestLog().size();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Sim.RequestLog().size() > now + 5; }, 10000));
+    const QStringList sent = Sim.RequestLog().mid(SwappedAt);
+    for (const QString& request : sent)
+        EXPECT_FALSE(IsWrite(request)) << request.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryFamily, MeterChangedUnderQuestion, ::testing::ValuesIn(Cases),
+    [](const ::testing::TestParamInfo<TQuestionCase>& info) { return std::string(info.param.Name); });
+
+} // namespace
