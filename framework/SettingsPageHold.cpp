@@ -1,15 +1,21 @@
 #include "SettingsPageHold.h"
 
 #include "DeviceWindowLink.h"
+#include "Prompts.h"
 #include "frmDevicePage.h"
+#include "frmDeviceSettingsPage.h"
 #include "frmDeviceUI.h"
 
+#include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPointer>
+#include <QRadioButton>
 #include <QSignalBlocker>
 #include <QTabWidget>
+#include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
 
 namespace {
 
@@ -27,6 +33,8 @@ public:
     QStringList Awaited;
     QStringList Answered;
     QPointer<QWidget> HeldPage;
+    // The tree paths of the settings pages read since the change: on show with every read answered.
+    QStringList Read;
 };
 
 THoldState* StateOf(QWidget& form)
@@ -59,6 +67,15 @@ QWidget* SettingsPageOnShow(QWidget& form)
     return pages.isEmpty() ? nullptr : pages.last();
 }
 
+// The settings page on show has nothing left to wait for: it holds the meter now at the address.
+void NotePageRead(THoldState& state, QWidget& form)
+{
+    auto* parts = dynamic_cast<TDeviceWindowParts*>(WindowOf(form));
+    const QTreeWidgetItem* node = parts && parts->TreeViewSettings ? parts->TreeViewSettings->currentItem() : nullptr;
+    if (node && !state.Read.contains(TFormDeviceUI::NodePath(node)))
+        state.Read.append(TFormDeviceUI::NodePath(node));
+}
+
 void Hold(THoldState& state, QWidget& page)
 {
     // Signals blocked: a page's change handlers must not take the emptied controls for a choice.
@@ -69,11 +86,31 @@ void Hold(THoldState& state, QWidget& page)
     for (QComboBox* combo : page.findChildren<QComboBox*>()) {
         const QSignalBlocker blocker(combo);
         combo->setCurrentIndex(-1);
+        // A value the former meter held without an item is shown in the placeholder.
+        combo->setPlaceholderText(QString());
     }
     for (TDeviceRadioGroup* group : page.findChildren<TDeviceRadioGroup*>()) {
         const QSignalBlocker blocker(group);
         group->SetItemIndex(-1);
     }
+    // Radio buttons of one choice outside a radio group (a relay's Latch and Momentary): none checked,
+    // and no held value in their box's title. Exclusive buttons cannot be unchecked one by one.
+    for (QRadioButton* radio : page.findChildren<QRadioButton*>()) {
+        const QSignalBlocker blocker(radio);
+        QButtonGroup* group = radio->group();
+        const QSignalBlocker groupBlocker(group);
+        const bool groupExclusive = group && group->exclusive();
+        const bool exclusive = radio->autoExclusive();
+        if (group)
+            group->setExclusive(false);
+        radio->setAutoExclusive(false);
+        radio->setChecked(false);
+        radio->setAutoExclusive(exclusive);
+        if (group)
+            group->setExclusive(groupExclusive);
+    }
+    for (QGroupBox* box : page.findChildren<QGroupBox*>())
+        ShowHeldValue(*box, QString());
     for (QCheckBox* box : page.findChildren<QCheckBox*>()) {
         const QSignalBlocker blocker(box);
         box->setChecked(false);
@@ -100,6 +137,7 @@ void SettingsPageHold::AddressChanged(QWidget& form)
         state = new THoldState(form);
     state->Awaited.clear();
     state->Answered.clear();
+    state->Read.clear();
 }
 
 void SettingsPageHold::PageReadsQueued(QWidget& form, const QStringList& reads)
@@ -116,9 +154,12 @@ void SettingsPageHold::PageReadsQueued(QWidget& form, const QStringList& reads)
         if (!state->Answered.contains(body) && !state->Awaited.contains(body))
             state->Awaited.append(body);
     }
-    if (!state->Awaited.isEmpty())
+    if (!state->Awaited.isEmpty()) {
         Hold(*state, *page);
-    else if (state->HeldPage == page)
+        return;
+    }
+    NotePageRead(*state, form);
+    if (state->HeldPage == page)
         Release(*state, form, *page);
 }
 
@@ -139,6 +180,7 @@ void SettingsPageHold::ReadAnswered(QWidget& form, const QString& command)
         Hold(*state, *page);
         return;
     }
+    NotePageRead(*state, form);
     if (state->HeldPage == page)
         Release(*state, form, *page);
 }
@@ -147,4 +189,50 @@ bool SettingsPageHold::PageHeld(QWidget& form)
 {
     const THoldState* state = StateOf(form);
     return state && state->HeldPage && state->HeldPage == SettingsPageOnShow(form);
+}
+
+SettingsPageHold::TExportHold::TExportHold(QWidget& form)
+{
+    const THoldState* state = StateOf(form);
+    if (!state)
+        return;
+    // The settings pages not read since the change; without a window, none was read.
+    auto* parts = dynamic_cast<TDeviceWindowParts*>(WindowOf(form));
+    Known = parts && parts->TreeViewSettings;
+    if (Known)
+        for (QTreeWidgetItemIterator it(parts->TreeViewSettings); *it; ++it)
+            if ((*it)->childCount() == 0 && !state->Read.contains(TFormDeviceUI::NodePath(*it)))
+                Unread.append(TFormDeviceUI::NodePath(*it));
+    if (Known && Unread.isEmpty())
+        return;
+    // A page not known to have been read (one this model's tree lacks, too) is held back.
+    LeftOut.emplace([this, read = state->Read](const TSettingsFileKey& key) {
+        if (key.Source == TSettingsKeySource::Program)
+            return false;
+        return !Known || key.Page.isEmpty() || !read.contains(key.Page);
+    });
+}
+
+QString SettingsPageHold::TExportHold::Note(const QString& fileName) const
+{
+    if (!LeftOut || LeftOut->Pages.isEmpty())
+        return {};
+    // A key of no named page waited for every page not yet read; the pages are named as the tree has them.
+    QStringList pages;
+    if (LeftOut->Pages.contains(QString()))
+        pages = Unread;
+    else
+        for (const QString& page : LeftOut->Pages)
+            if (Unread.contains(page))
+                pages.append(page);
+    return QStringLiteral("'%1' was saved without the settings of these pages: since the device's address or "
+                          "connection changed, the meter now there has not answered their reads, and they still hold "
+                          "the former meter's values (the file keeps what it held for them):\n%2")
+        .arg(fileName, pages.isEmpty() ? QStringLiteral("every settings page") : pages.join(QLatin1Char('\n')));
+}
+
+void SettingsPageHold::TellLeftOut(const QString& note)
+{
+    if (!note.isEmpty())
+        Prompts::Message(PromptIcon::Warning, QStringLiteral("Warning"), note);
 }

@@ -8,10 +8,14 @@
 // buttons (Update Device) sends and nothing is stored from it, until the meter now at the address has
 // answered every one of those reads; then it is loaded from the fields, which hold what they brought.
 // A read answered once since the change is not waited for again. The fields themselves are kept: what
-// only the device-settings file holds is not lost. One rule for every device form (the logic form base
-// and the X-series form), kept with the form.
+// only the device-settings file holds is not lost; an export leaves out what the pages not yet read hold. One rule for
+// every device form (the logic form base and the X-series form), kept with the form.
+
+#include "glbSettingsFileKeys.h"
 
 #include <QStringList>
+
+#include <optional>
 
 class QString;
 class QWidget;
@@ -25,4 +29,22 @@ void PageReadsQueued(QWidget& form, const QStringList& reads);
 void ReadAnswered(QWidget& form, const QString& command);
 // The settings page on show is held: nothing may be stored from it.
 bool PageHeld(QWidget& form);
+// An export of the device's settings file: while it lives, the file keeps nothing of a settings page
+// not read from the meter now at the address since the move (such a key keeps what the file held,
+// or stays out). A page is read once it was on show and the meter answered each of its reads; a key
+// of no named page waits for every page; the program's own keys always go. Nothing is held back for
+// a device never moved.
+class TExportHold {
+public:
+    explicit TExportHold(QWidget& form);
+    // The text that names the pages left out of `fileName`; empty when nothing was.
+    QString Note(const QString& fileName) const;
+
+private:
+    bool Known = false;
+    QStringList Unread;
+    std::optional<TSettingsFileKeysLeftOut> LeftOut;
+};
+// Shows that note (nothing for an empty one).
+void TellLeftOut(const QString& note);
 } // namespace SettingsPageHold

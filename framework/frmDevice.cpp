@@ -6,6 +6,7 @@
 #include "DeviceHost.h"
 #include "MainWindowLink.h"
 #include "Prompts.h"
+#include "SettingsPageHold.h"
 #include "cstMain.h"
 #include "frmDeviceSettingsPage.h"
 #include "frmDeviceUI.h"
@@ -381,10 +382,17 @@ void TDeviceFormRef::SendAllSettings() const
 
 void TDeviceFormRef::ExportSettingsFile(const QString& fileName, bool storeFromPage) const
 {
+    if (!Window)
+        return;
+    // A moved device's pages not yet read again hold the former meter's values: they stay out.
+    const SettingsPageHold::TExportHold hold(*Window);
     if (Separate)
         Separate->ExportSettingsFile(fileName, storeFromPage);
     else if (Logic)
         Logic->ExportSettingsFile(fileName, storeFromPage);
+    // The user's export says so; the save at close goes on without a box.
+    if (storeFromPage)
+        SettingsPageHold::TellLeftOut(hold.Note(fileName));
 }
 
 namespace {

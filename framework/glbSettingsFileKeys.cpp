@@ -57,9 +57,42 @@ QString TextOf(const TSettingsFileKey& k, const QString& text)
 
 } // namespace
 
+namespace {
+TSettingsFileKeysLeftOut* LeftOutInForce = nullptr;
+} // namespace
+
+TSettingsFileKeysLeftOut::TSettingsFileKeysLeftOut(std::function<bool(const TSettingsFileKey&)> held)
+    : Held(std::move(held))
+    , Outer(LeftOutInForce)
+{
+    LeftOutInForce = this;
+}
+
+TSettingsFileKeysLeftOut::~TSettingsFileKeysLeftOut()
+{
+    LeftOutInForce = Outer;
+}
+
+TSettingsFileKeysLeftOut* TSettingsFileKeysLeftOut::Active()
+{
+    return LeftOutInForce;
+}
+
+bool TSettingsFileKeysLeftOut::HoldsBack(const TSettingsFileKey& key)
+{
+    if (!Held || !Held(key))
+        return false;
+    if (!Pages.contains(key.Page))
+        Pages.append(key.Page);
+    return true;
+}
+
 void WriteSettingsFileKeys(IniFile& ini, const TSettingsFileKeys& keys)
 {
+    TSettingsFileKeysLeftOut* leftOut = TSettingsFileKeysLeftOut::Active();
     for (const TSettingsFileKey& k : keys) {
+        if (leftOut && leftOut->HoldsBack(k))
+            continue;
         const QString text = std::visit(
             [&k](auto field) -> QString {
                 using T = decltype(field);

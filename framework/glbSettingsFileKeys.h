@@ -3,8 +3,10 @@
 #include <QDate>
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <QTime>
 
+#include <functional>
 #include <variant>
 
 class IniFile;
@@ -49,12 +51,20 @@ enum class TSettingsKeyRule {
 // before an exponent) or the 15 significant digits of the short form ("1e-06", "1e+20").
 enum class TSettingsFloatForm { General, Short };
 
+// Where a key's value comes from: the meter (read by a settings page), or the program itself (the
+// names, categories and ratios the user gives the meter's inputs).
+enum class TSettingsKeySource { Meter, Program };
+
 struct TSettingsFileKey {
     QString Section;
     QString Key;
     std::variant<QString*, int*, bool*, double*, QDate*, QTime*, TDayCountDate, TDayCountTime> Field;
     TSettingsKeyRule Rule = TSettingsKeyRule::Plain;
     TSettingsFloatForm Float = TSettingsFloatForm::General;
+    TSettingsKeySource Source = TSettingsKeySource::Meter;
+    // The settings page whose reads bring the value, as its tree path ("Power Meter > General");
+    // empty where no one page is named.
+    QString Page;
 };
 using TSettingsFileKeys = QList<TSettingsFileKey>;
 
@@ -66,10 +76,18 @@ public:
         , FloatForm(floatForm)
     {
     }
-    void Section(const QString& section) { Current = section; }
+    // The keys that follow are of `section`, from `source`, with no page named.
+    void Section(const QString& section, TSettingsKeySource source = TSettingsKeySource::Meter)
+    {
+        Current = section;
+        Source = source;
+        CurrentPage.clear();
+    }
+    // The keys that follow are read by the settings page at tree path `path`.
+    void Page(const QString& path) { CurrentPage = path; }
     template <class T> void Add(const QString& key, T field, TSettingsKeyRule rule = TSettingsKeyRule::Plain)
     {
-        Keys.append({ Current, key, field, rule, FloatForm });
+        Keys.append({ Current, key, field, rule, FloatForm, Source, CurrentPage });
     }
     template <class T> void Add(const char* key, T field, TSettingsKeyRule rule = TSettingsKeyRule::Plain)
     {
@@ -80,10 +98,35 @@ private:
     TSettingsFileKeys& Keys;
     TSettingsFloatForm FloatForm;
     QString Current;
+    TSettingsKeySource Source = TSettingsKeySource::Meter;
+    QString CurrentPage;
 };
 
-// Writes every key into `ini`, keeping what else the file holds; the fields are only read.
+// Writes every key into `ini`, keeping what else the file holds; the fields are only read. While a
+// TSettingsFileKeysLeftOut lives, the keys it holds back are not written: `ini` keeps what it held.
 void WriteSettingsFileKeys(IniFile& ini, const TSettingsFileKeys& keys);
+
+// Keys an export must not write (a moved device's settings pages, not yet read from the meter now
+// at its address): while one lives, WriteSettingsFileKeys writes none of the keys `held` names and
+// notes the page of each ("" for a key of no named page). One at a time, on the main thread.
+class TSettingsFileKeysLeftOut {
+public:
+    explicit TSettingsFileKeysLeftOut(std::function<bool(const TSettingsFileKey&)> held);
+    ~TSettingsFileKeysLeftOut();
+    TSettingsFileKeysLeftOut(const TSettingsFileKeysLeftOut&) = delete;
+    TSettingsFileKeysLeftOut& operator=(const TSettingsFileKeysLeftOut&) = delete;
+
+    // The one in force, or null.
+    static TSettingsFileKeysLeftOut* Active();
+    // True when `key` is held back (and its page noted).
+    bool HoldsBack(const TSettingsFileKey& key);
+    // The pages of the keys held back so far, in the order met.
+    QStringList Pages;
+
+private:
+    std::function<bool(const TSettingsFileKey&)> Held;
+    TSettingsFileKeysLeftOut* Outer;
+};
 // Every key the reader takes that holds a flag, a number, a float, a date or a time must read as
 // what it is, or ESettingsFieldError names the key and the value (none is read as its default).
 // A key the file lacks or leaves empty takes its default.

@@ -501,8 +501,12 @@ TSettingsFileKeys FileKeys(int group, TFerix600Fields& f)
     TSettingsFileKeys keys;
     TSettingsFileKeyTable t(keys, TSettingsFloatForm::Short);
     t.Section(QLatin1String(Ferix600Section(group)));
+    // The General page's keys, then (the Ferix 640's) the Data Log page's from "DataLogEnabled" on.
+    t.Page(QLatin1String(cstFerix600::Node::General));
     for (const TSettingsKey& key : KeysOf(group)) {
         const QString name = QLatin1String(key.Key);
+        if (name == QLatin1String("DataLogEnabled"))
+            t.Page(QLatin1String(cstFerix600::Node::DataLog));
         switch (key.Kind) {
         case kkString:
             t.Add(name, &(f.*key.Text),

@@ -172,7 +172,7 @@ TSettingsFileKeys Ombrel850SettingKeys(TOmbrel850Fields& f)
     table.Section(QStringLiteral("Quorva-P5"));
     ForEachHolidayCodeKey(f.HolidayCodes, typed);
 
-    table.Section(QStringLiteral("Ombrel850_PulseInput"));
+    table.Section(QStringLiteral("Ombrel850_PulseInput"), TSettingsKeySource::Program);
     TOmbrel850PulseInputSettings& pi = f.PulseInputSettings;
     each(pi.DI_Name, "DI", "_Name", text);
     each(pi.DI_Category, "DI", "_Category", text);

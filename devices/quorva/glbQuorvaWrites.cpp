@@ -1,6 +1,7 @@
 #include "glbQuorvaWrites.h"
 
 #include "IniFile.h"
+#include "cstQuorva.h"
 #include "glbFieldNone.h"
 #include "glbMain.h"
 #include "glbRegisterWords.h"
@@ -240,6 +241,7 @@ TSettingsFileKeys SettingsKeys(TQuorvaGeneralSettings& g, TQuorvaAlarmSettings& 
     TSettingsFileKeys keys;
     TSettingsFileKeyTable t(keys);
     t.Section(Section);
+    t.Page(QString::fromLatin1(cstQuorva::Node::General));
     t.Add("Password", &g.Password);
     t.Add("Address", &g.Address, TSettingsKeyRule::NotRead);
     t.Add("Baudrate", &g.Baudrate);
@@ -259,6 +261,7 @@ TSettingsFileKeys SettingsKeys(TQuorvaGeneralSettings& g, TQuorvaAlarmSettings& 
     t.Add("RO2OnTime", &g.RO2OnTime);
     t.Add("BacklightTime", &g.BacklightTime);
     t.Add("DemandWndInterval", &g.DemandWndInterval);
+    t.Page(QString::fromLatin1(cstQuorva::Node::Alarm));
     for (int n = 1; n <= 9; ++n) {
         TQuorvaAlarmRule& rule = a.Rules[static_cast<std::size_t>(n - 1)];
         t.Add(RuleKey(n, "Enabled"), &rule.Enabled);

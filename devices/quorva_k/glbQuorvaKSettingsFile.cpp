@@ -222,7 +222,7 @@ void AddWaveform(TKeyTable& t, TQuorvaKWaveformSettings& w)
 void AddInputs(TKeyTable& t, TQuorvaKFields& f)
 {
     // Each key runs over every input before the next key begins.
-    t.Section(S(QuorvaKPulseInputSection));
+    t.Section(S(QuorvaKPulseInputSection), TSettingsKeySource::Program);
     const auto pulse = [&](const char* suffix, auto member, Rule rule = Rule::Plain) {
         for (std::size_t k = 0; k < f.PulseInputSettings.size(); ++k)
             t.Add(QStringLiteral("DI%1_%2").arg(QLatin1String(QuorvaKPulseInputIds()[k]), QLatin1String(suffix)),
@@ -232,7 +232,7 @@ void AddInputs(TKeyTable& t, TQuorvaKFields& f)
     pulse("Category", &TQuorvaKPulseInput::Category);
     pulse("Unit", &TQuorvaKPulseInput::Unit);
     pulse("Ratio", &TQuorvaKPulseInput::Ratio, Rule::Ratio);
-    t.Section(S(QuorvaKAnalogInputSection));
+    t.Section(S(QuorvaKAnalogInputSection), TSettingsKeySource::Program);
     const auto analog = [&](const char* suffix, auto member, Rule rule = Rule::Plain) {
         for (std::size_t k = 0; k < f.AnalogInputSettings.size(); ++k)
             t.Add(QStringLiteral("AI%1_%2").arg(QLatin1String(QuorvaKAnalogInputIds()[k]), QLatin1String(suffix)),

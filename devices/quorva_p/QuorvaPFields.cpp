@@ -185,7 +185,7 @@ TSettingsFileKeys QuorvaPSettingKeys(TQuorvaPFields& f, bool firmware3)
     ForEachHolidayCodeKey(f.HolidayCodes, add);
 
     TQuorvaPPulseInputSettings& p = f.PulseInputSettings;
-    table.Section(QStringLiteral("QuorvaP5_PulseInput"));
+    table.Section(QStringLiteral("QuorvaP5_PulseInput"), TSettingsKeySource::Program);
     for (int k = 0; k < 4; ++k)
         add(QStringLiteral("DI%1_Name").arg(k + 1), &p.Name[static_cast<std::size_t>(k)]);
     for (int k = 0; k < 4; ++k)

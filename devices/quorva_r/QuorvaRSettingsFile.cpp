@@ -8,6 +8,7 @@
 #include "QuorvaRFields.h"
 #include "SettingsPageHold.h"
 #include "cstQuorvaR.h"
+#include "frmQuorvaR.h"
 #include "frmQuorvaRForm.h"
 #include "glbMain.h"
 #include "glbQuorvaRFormat.h"
@@ -98,6 +99,7 @@ public:
         for (qsizetype i = 0; i < fields.size(); ++i) {
             const QString& key = fields.at(i).Key;
             TValue& v = Values[static_cast<std::size_t>(i)];
+            t.Page(QuorvaRSettingsNodeText(fields.at(i).Group));
             switch (fields.at(i).Kind) {
             case qfText:
                 t.Add(key, &v.Text,

@@ -280,6 +280,11 @@ int QuorvaRDataNodePage(const QTreeWidgetItem* node)
     return -1;
 }
 
+QString QuorvaRSettingsNodeText(int group)
+{
+    return group >= 0 && group < int(std::size(SettingNodes)) ? Tr(SettingNodes[group]) : QString();
+}
+
 int QuorvaRSettingsNodePage(const QTreeWidgetItem* node)
 {
     if (!node)

@@ -35,6 +35,8 @@ std::span<const TQuorvaRPageRow> QuorvaRPageTable();
 // captions carry a time stamp at run time, so they and the nodes under them match by prefix.
 int QuorvaRDataNodePage(const QTreeWidgetItem* node);
 int QuorvaRSettingsNodePage(const QTreeWidgetItem* node);
+// The Settings node of a settings group (one page each, in the groups' order).
+QString QuorvaRSettingsNodeText(int group);
 
 // The device window of an X-series meter: the Readings and Settings trees pruned for the model,
 // one page frame at a time (frame and index held by the logic form), the pages' buttons enabled

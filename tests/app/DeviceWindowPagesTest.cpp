@@ -4,6 +4,7 @@
 
 #include "Ferix600Family.h"
 #include "Ferix600Profile.h"
+#include "IniFile.h"
 #include "MainWindowFixture.h"
 #include "MeterSim.h"
 #include "Ombrel850Family.h"
@@ -30,17 +31,22 @@
 #include "glbQuorvaRReads.h"
 #include "glbQuorvaReads.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QComboBox>
 #include <QFile>
+#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QStatusBar>
 #include <QTabWidget>
+#include <QTemporaryDir>
 #include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
 
 #include <array>
 #include <functional>
@@ -422,6 +428,123 @@ TEST_F(DeviceWindowPages, APageShowsNoValueOfTheFormerMeterAfterTheAddressChange
         // The meter at the new address answers.
         c.Fill(Sim, moved);
         EXPECT_TRUE(QTest::qWaitFor([&] { return !ShownValues(PageOnShow(*Parts(form))).isEmpty(); }, 30000));
+    }
+    Window->OperateStopComm();
+}
+
+// What a settings page shows of a meter: edit texts, chosen list items, checked buttons and boxes,
+// and values held in a list's box or a group's title.
+QStringList SettingsShown(QWidget* page)
+{
+    QStringList shown;
+    if (!page)
+        return shown;
+    for (const QLineEdit* edit : page->findChildren<QLineEdit*>())
+        if (!edit->text().isEmpty() && !qobject_cast<const QComboBox*>(edit->parentWidget()))
+            shown << edit->objectName() + '=' + edit->text();
+    for (const QComboBox* combo : page->findChildren<QComboBox*>())
+        if (combo->currentIndex() >= 0 || !combo->placeholderText().isEmpty())
+            shown << combo->objectName() + '=' + combo->currentText() + combo->placeholderText();
+    for (const QAbstractButton* button : page->findChildren<QAbstractButton*>())
+        if (button->isCheckable() && button->isChecked())
+            shown << button->objectName() + " (" + button->text() + ") checked";
+    for (const QGroupBox* group : page->findChildren<QGroupBox*>())
+        if (group->title().contains(QLatin1String("(meter:")))
+            shown << group->title();
+    return shown;
+}
+
+// A device moved by Device Properties to an address where nothing answers: its settings page on show
+// holds no value (the X-series Digital I/O page drew Latch checked), and Export saves nothing of its
+// pages but the program's own keys, with a warning that names the pages left out (it saved the former
+// meter's "Address" and PT1). Once the meter there has answered a page, the page is saved again.
+TEST_F(DeviceWindowPages, AMovedDeviceShowsAndExportsNothingOfThePagesItsMeterHasNotAnswered)
+{
+    ASSERT_NO_FATAL_FAILURE(StartIdentified([&] {
+        for (TFormPModbus* connection : Connections)
+            connection->ModbusTcp->QueryTimeout = 300;
+    }));
+    QTemporaryDir files;
+    int exports = 0;
+    // Export Device Settings as the user runs it; the file saved, and what the program said of it
+    // (started with "/L", its OK boxes go to the status line).
+    auto* status = Window->statusBar()->findChild<QLabel*>(QStringLiteral("StatusPanel0"));
+    ASSERT_TRUE(status);
+    const auto exportFile = [&](QString& note) {
+        const QString path = files.filePath(QStringLiteral("export%1.pmt").arg(++exports));
+        status->clear();
+        Script.Answer(PromptAnswer::Yes).AnswerFile(path);
+        Window->Action("ToolsExportDevicePara")->trigger();
+        EXPECT_EQ(Script.Pending(), 0);
+        note = status->text();
+        return path;
+    };
+    for (std::size_t k = 0; k < std::size(Windows); ++k) {
+        const TWindowCase& c = Windows[k];
+        SCOPED_TRACE(c.Memo);
+        QWidget* form = Form(c.Memo);
+        ASSERT_TRUE(form);
+        ASSERT_NO_FATAL_FAILURE(Look(form));
+        TDeviceWindowParts* w = Parts(form);
+        ASSERT_TRUE(w);
+        // The user opens a settings page (the X-series one with its relays' Latch and Momentary).
+        w->PageControlIndex->setCurrentWidget(w->TabSheetParaSet);
+        QTreeWidgetItem* leaf = nullptr;
+        for (QTreeWidgetItemIterator it(w->TreeViewSettings); *it && !leaf; ++it)
+            if ((*it)->childCount() == 0 && (c.Family != dfQuorvaR || (*it)->text(0) == "Digital I/O"))
+                leaf = *it;
+        ASSERT_TRUE(leaf);
+        const QString path = TFormDeviceUI::NodePath(leaf);
+        w->TreeViewSettings->setCurrentItem(leaf);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !SettingsShown(PageOnShow(*w)).isEmpty(); }, 10000))
+            << path.toStdString();
+        if (c.Family == dfQuorvaR) {
+            ASSERT_TRUE(SettingsShown(PageOnShow(*w)).join(' ').contains("(Latch) checked"))
+                << SettingsShown(PageOnShow(*w)).join(' ').toStdString();
+        }
+        // The meter's address as a file holds it (empty: none), in whatever section the family keeps it.
+        const auto addressIn = [](const QString& file) {
+            const IniFile ini(file);
+            for (const QString& section : ini.ReadSections())
+                if (ini.ValueExists(section, QStringLiteral("Address")))
+                    return ini.ReadString(section, QStringLiteral("Address"), QString()).trimmed();
+            return QString();
+        };
+        QString note;
+        ASSERT_FALSE(addressIn(exportFile(note)).isEmpty()) << note.toStdString();
+
+        const int moved = 100 + int(k);
+        Script.OnDialog([moved](QDialog& dialog) {
+            auto& edit = static_cast<TFormDevice&>(dialog);
+            edit.EditDevAddr->setText(QString::number(moved));
+            edit.ButtonOk->click();
+        });
+        Window->Action("SetMeterPara")->trigger();
+        ASSERT_EQ(Script.Pending(), 0);
+        Window->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(Window.get()));
+        const QString atMoved = AtUnit(QStringLiteral("00,"), moved);
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return Sim.RequestLog().filter(QRegularExpression(QLatin1Char('^') + atMoved)).size() >= 3; },
+            10000));
+        EXPECT_EQ(SettingsShown(PageOnShow(*w)), QStringList());
+
+        // Nothing of the meter at the former address: only the program's own sections have keys.
+        const QString held = exportFile(note);
+        EXPECT_TRUE(note.contains("was saved without the settings of these pages") && note.contains(path))
+            << note.toStdString();
+        const IniFile file(held);
+        for (const QString& section : file.ReadSections()) {
+            if (!section.contains(QLatin1String("Input"))) {
+                EXPECT_EQ(file.ReadSection(section), QStringList()) << section.toStdString();
+            }
+        }
+
+        // The meter at the new address answers the page: the page is no longer left out.
+        c.Fill(Sim, moved);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !SettingsShown(PageOnShow(*w)).isEmpty(); }, 30000));
+        exportFile(note);
+        EXPECT_FALSE(note.contains(path)) << note.toStdString();
     }
     Window->OperateStopComm();
 }
