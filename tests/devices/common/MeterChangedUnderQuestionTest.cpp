@@ -269,10 +269,11 @@ TEST_P(MeterChangedUnderQuestion, TheAnswerGoesToNoOtherMeterAndTheUserIsTold)
     EXPECT_EQ(
         notice(), QStringLiteral("The meter at Net,5 has changed while a question was open; nothing was sent to it."));
     EXPECT_EQ(Asked.Pending(), 0);
-    // Whatever was queued by the answer would go out before the new page's reads: some of those are
-    // sent, and no write is among what the new meter got.
+    // Whatever the answer queued would have gone out by the time the device's queue has run empty
+    // and a few more requests reached the meter: no write is among what the new meter got.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Form->CommandQueue.isEmpty(); }, 20000));
     const qsizetype now = Sim.RequestLog().size();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return Sim.RequestLog().size() > now + 5; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Sim.RequestLog().size() > now + 3; }, 10000));
     const QStringList sent = Sim.RequestLog().mid(SwappedAt);
     for (const QString& request : sent)
         EXPECT_FALSE(IsWrite(request)) << request.toStdString();
