@@ -160,7 +160,9 @@ bool TInstanceRegistry::CheckStart(
         if (values.at(i).isEmpty())
             anyFree = true;
         else if (values.at(i) == exeFolder)
-            return refuse(QStringLiteral("Logrift is already running from the folder %1.")
+            return refuse(QStringLiteral("Logrift is already running from the folder %1. Use that window (it may be "
+                                         "minimised), or close it first; to run two copies at once, start the "
+                                         "second from a folder of its own.")
                               .arg(QDir::toNativeSeparators(exeFolder)));
     }
     if (!anyFree)

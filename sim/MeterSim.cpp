@@ -652,8 +652,10 @@ bool MeterSim::StartTcp(std::uint16_t port)
 {
     StopTcp();
     auto server = std::make_unique<SimTcpServer>(this);
+    TcpInUse = false;
     if (!server->Start(port)) {
         Error = server->ErrorText();
+        TcpInUse = server->PortInUse();
         return false;
     }
     Tcp = server.release(); // owned by this object as its Qt parent

@@ -211,6 +211,8 @@ public:
     QString RtuPath() const; // the path a serial port opens, e.g. "/dev/pts/7"
     void StopRtu();
     QString LastError() const { return Error; }
+    // The last StartTcp failed because something listens on that port already.
+    bool TcpPortInUse() const { return TcpInUse; }
 
     // The engine without a transport. `request` is unit id, function and data (no CRC, no MBAP).
     // Returns what to send back (unit id, function and data), or nothing when no reply is due; `faults`
@@ -272,6 +274,7 @@ private:
     int LogLimit = -1;
     int BadFrameCount = 0;
     QString Error;
+    bool TcpInUse = false;
     SimTcpServer* Tcp = nullptr;
     SimRtuPort* Rtu = nullptr;
 

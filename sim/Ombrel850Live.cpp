@@ -200,20 +200,22 @@ void WriteEnergy(MeterSim& sim, int unit, const TSimMeasurement& m, const QVecto
     }
 
     // TOU energies of this month and of the prior month (which no longer moves) in tenths: the
-    // supply's by the tariff in force, each phase, channel and user in the supply's proportions,
-    // every split adding up to its own total.
+    // supply's and each phase's by the tariff in force, each channel as its phase, each user the sum
+    // of its channels; every split adds up to its own total.
     for (const auto& [start, fraction, growing] :
         { std::tuple { 0x2600, 0.04, true }, std::tuple { 0x2900, 0.07, false } }) {
         if (!growing && !m.First)
             continue;
-        const std::array<std::int64_t, 5> supply = SimTariffCounts(m, 0, fraction, 10, growing);
-        const double perKWh = m.ImportKWh > 0 ? static_cast<double>(supply[4]) / m.ImportKWh : 0.0;
-        QVector<std::uint16_t> tou = TouWords(supply);
-        for (int p = 0; p < 3; ++p)
-            tou += TouWords(SimTariffSplit(supply, m.PhaseKWh[p] * perKWh));
+        QVector<std::uint16_t> tou = TouWords(SimTariffCounts(m, 0, fraction, 10, growing));
+        std::array<std::array<std::int64_t, 5>, 3> phase {};
+        for (int p = 0; p < 3; ++p) {
+            phase[p] = SimTariffCounts(m, 5 + p, fraction, 10, growing);
+            tou += TouWords(phase[p]);
+        }
         QVector<std::array<std::int64_t, 5>> channelCounts;
         for (const TChannel& c : channels) {
-            channelCounts.append(SimTariffSplit(supply, m.PhaseKWh[c.Phase] * c.Share * perKWh));
+            channelCounts.append(
+                SimTariffSplit(phase[c.Phase], static_cast<double>(phase[c.Phase][4]) * c.Share, m.Tariff));
             tou += TouWords(channelCounts.last());
         }
         // A user's energies are the sums of its channels'.

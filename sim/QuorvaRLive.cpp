@@ -43,8 +43,8 @@ void PutEnergy(QVector<std::uint16_t>& block, int index, double kwh)
 }
 
 // A TOU totals block (five tariffs of Ep_imp, Ep_exp, Eq_imp, Eq_exp, Es; the tariff in force takes
-// what is counted) and the three phase blocks (four tariffs of Ep_imp, Ep_exp, Eq_imp, Eq_exp, in
-// the totals' proportions), with `fraction` of the counters before the start; a period that has
+// what is counted) and the three phase blocks (four tariffs of Ep_imp, Ep_exp, Eq_imp, Eq_exp, counted
+// the same way), with `fraction` of the counters before the start; a period that has
 // ended (`growing` false) keeps what it held at the start.
 void WriteTou(
     MeterSim& sim, int unit, int total, const int phases[3], const TSimMeasurement& m, double fraction, bool growing)
@@ -59,17 +59,16 @@ void WriteTou(
             PutEnergy(t, 5 * tariff + kind, static_cast<double>(counts[kind][tariff]) / 10);
     }
     sim.SetHolding(unit, total, t);
-    const double counters[4] = { m.ImportKWh, m.ExportKWh, m.ImportKvarh, m.ExportKvarh };
     for (int p = 0; p < 3; ++p) {
-        const double values[4] = { m.PhaseKWh[p], m.ExportKWh / 3, m.PhaseKvarh[p], m.ExportKvarh / 3 };
+        // Each phase's import counted by tariff as the totals are; its export a third of theirs.
+        const std::array<std::int64_t, 5> split[4] = { SimTariffCounts(m, 5 + p, fraction, 10, growing),
+            SimTariffSplit(counts[1], static_cast<double>(counts[1][4]) / 3, m.Tariff),
+            SimTariffCounts(m, 8 + p, fraction, 10, growing),
+            SimTariffSplit(counts[3], static_cast<double>(counts[3][4]) / 3, m.Tariff) };
         QVector<std::uint16_t> b(32, 0);
-        for (int q = 0; q < 4; ++q) {
-            const double share = counters[q] > 0 ? values[q] / counters[q] : 0.0;
-            const std::array<std::int64_t, 5> split
-                = SimTariffSplit(counts[q], static_cast<double>(counts[q][4]) * share);
+        for (int q = 0; q < 4; ++q)
             for (int tariff = 0; tariff < 4; ++tariff)
-                PutEnergy(b, 4 * tariff + q, static_cast<double>(split[tariff]) / 10);
-        }
+                PutEnergy(b, 4 * tariff + q, static_cast<double>(split[q][tariff]) / 10);
         sim.SetHolding(unit, phases[p], b);
     }
 }
@@ -334,7 +333,7 @@ void WriteQuorvaRLive(MeterSim& sim, int unit, const TSimMeasurement& m)
         return std::array<double, 9> { imp, exp, impq, expq, imp + exp, imp - exp, impq + expq, impq - expq, s };
     };
     const std::array<double, 9> values = nine(m.ImportKWh, m.ExportKWh, m.ImportKvarh, m.ExportKvarh, m.KVAh);
-    const std::array<double, 5>& s0 = m.StartEnergy;
+    const std::array<double, 11>& s0 = m.StartEnergy;
     const std::array<double, 9> before = nine(s0[0], s0[1], s0[2], s0[3], s0[4]);
     for (int k = 0; k < 9; ++k) {
         PutEnergy(e, k, values[k]);

@@ -45,7 +45,9 @@ TSimLoadModel::TSimLoadModel(unsigned seed)
     }
     std::uniform_real_distribution<double> phase(0.0, 2 * std::numbers::pi);
     LoadPhase = phase(Random);
-    Last.StartEnergy = { Last.ImportKWh, Last.ExportKWh, Last.ImportKvarh, Last.ExportKvarh, Last.KVAh };
+    Last.StartEnergy
+        = { Last.ImportKWh, Last.ExportKWh, Last.ImportKvarh, Last.ExportKvarh, Last.KVAh, Last.PhaseKWh[0],
+              Last.PhaseKWh[1], Last.PhaseKWh[2], Last.PhaseKvarh[0], Last.PhaseKvarh[1], Last.PhaseKvarh[2] };
     Last.TariffSince = Last.StartEnergy;
 }
 
@@ -155,13 +157,14 @@ TSimMeasurement TSimLoadModel::At(double time)
     }
 
     m.First = Seconds < 0;
-    const std::array<double, 5> before { Last.ImportKWh, Last.ExportKWh, Last.ImportKvarh, Last.ExportKvarh,
-        Last.KVAh };
+    const std::array<double, 11> before { Last.ImportKWh, Last.ExportKWh, Last.ImportKvarh, Last.ExportKvarh, Last.KVAh,
+        Last.PhaseKWh[0], Last.PhaseKWh[1], Last.PhaseKWh[2], Last.PhaseKvarh[0], Last.PhaseKvarh[1],
+        Last.PhaseKvarh[2] };
     const int tariff = std::clamp(Tariff, 0, 3);
     if (tariff != m.Tariff) {
         // The tariff that goes out of force keeps what the counter counted while it was in force;
         // this measurement's energy is the new one's.
-        for (int kind = 0; kind < 5; ++kind) {
+        for (int kind = 0; kind < static_cast<int>(before.size()); ++kind) {
             for (int r = 0; r < 3; ++r)
                 m.TariffCounted[kind][m.Tariff][r] += std::llround(before[kind] * SimTariffUnits[r])
                     - std::llround(m.TariffSince[kind] * SimTariffUnits[r]);
@@ -499,7 +502,8 @@ QVector<std::uint16_t> SimSequenceWords(const TSimMeasurement& m, double pt, dou
 std::array<std::int64_t, 5> SimTariffCounts(
     const TSimMeasurement& m, int kind, double fraction, double units, bool growing)
 {
-    const double counter[5] = { m.ImportKWh, m.ExportKWh, m.ImportKvarh, m.ExportKvarh, m.KVAh };
+    const double counter[11] = { m.ImportKWh, m.ExportKWh, m.ImportKvarh, m.ExportKvarh, m.KVAh, m.PhaseKWh[0],
+        m.PhaseKWh[1], m.PhaseKWh[2], m.PhaseKvarh[0], m.PhaseKvarh[1], m.PhaseKvarh[2] };
     const double start = m.StartEnergy[kind];
     int r = 0;
     while (r < 2 && SimTariffUnits[r] < units)
@@ -638,15 +642,20 @@ int SimCalendarTariff(const MeterSim& sim, int unit, int general, const QDateTim
     return SimTouTariff(SimGridCalendar(sim, unit, SimQuorvaGridLayout(general)), clock);
 }
 
-std::array<std::int64_t, 5> SimTariffSplit(const std::array<std::int64_t, 5>& reference, double total)
+std::array<std::int64_t, 5> SimTariffSplit(const std::array<std::int64_t, 5>& reference, double total, int inForce)
 {
     std::array<std::int64_t, 5> counts {};
     const std::int64_t whole = std::llround(total);
-    double share = 0;
+    const int last = std::clamp(inForce, 0, 3);
+    std::int64_t sum = 0;
     std::int64_t before = 0;
-    for (int t = 0; t < 4; ++t) {
-        share += reference[4] > 0 ? static_cast<double>(reference[t]) / static_cast<double>(reference[4]) : 0.25;
-        const std::int64_t upTo = t < 3 ? std::llround(share * static_cast<double>(whole)) : whole;
+    for (int k = 0; k < 4; ++k) {
+        const int t = k < 3 ? (k < last ? k : k + 1) : last;
+        sum += reference[t];
+        const std::int64_t upTo = k < 3 && reference[4] > 0
+            ? std::llround(static_cast<double>(sum) / static_cast<double>(reference[4]) * static_cast<double>(whole))
+            : k < 3 ? 0
+                    : whole;
         counts[t] = std::max<std::int64_t>(0, upTo - before);
         before = std::max(before, upTo);
     }

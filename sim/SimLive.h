@@ -61,14 +61,15 @@ struct TSimMeasurement {
     std::array<double, 3> PredictedI {};
     double PredictedIn = 0;
     // The energies above by tariff (Sharp, Peak, Valley, Normal), for the kinds import kWh, export
-    // kWh, import kvarh, export kvarh and kVAh: what the counter held when the simulation started;
+    // kWh, import kvarh, export kvarh, kVAh, then each phase's kWh (A, B, C) and kvarh (A, B, C), as
+    // SimTariffKinds counts them: what the counter held when the simulation started;
     // the tariff in force (`Tariff`) and the counter's reading when it came into force; and what
     // each tariff took while it was in force before, in whole counts of the counter's reading at
     // each resolution of SimTariffUnits (so a tariff's count never changes once it is out of force).
-    std::array<double, 5> StartEnergy {};
+    std::array<double, 11> StartEnergy {};
     int Tariff = 0;
-    std::array<double, 5> TariffSince {};
-    std::array<std::array<std::array<std::int64_t, 3>, 4>, 5> TariffCounted {};
+    std::array<double, 11> TariffSince {};
+    std::array<std::array<std::array<std::int64_t, 3>, 4>, 11> TariffCounted {};
     // The first measurement of the load: the meter's max and min start from it.
     bool First = false;
     // Distortion in percent of the fundamental; Harmonic*[phase][order] for orders 2..63 (0 and 1 unused).
@@ -250,9 +251,11 @@ TSimTouCalendar SimGridCalendar(const MeterSim& sim, int unit, const TSimGridLay
 TSimGridLayout SimQuorvaGridLayout(int general);
 // The same as SimTouTariff(SimGridCalendar(sim, unit, SimQuorvaGridLayout(general)), clock).
 int SimCalendarTariff(const MeterSim& sim, int unit, int general, const QDateTime& clock);
-// A counter of the meter that follows `reference` (tariff counts 1 to 4 and their total, as
-// SimTariffCounts gives them) split in its proportions: `total` counts, the four adding up to it.
-std::array<std::int64_t, 5> SimTariffSplit(const std::array<std::int64_t, 5>& reference, double total);
+// A counter of the meter that is a fixed share of another (a channel of its phase) split as that
+// one's tariff counts `reference` (as SimTariffCounts gives them): `total` counts, the four adding
+// up to it. The tariff in force (`inForce`) is split last, so that the others do not move while it
+// counts.
+std::array<std::int64_t, 5> SimTariffSplit(const std::array<std::int64_t, 5>& reference, double total, int inForce);
 // Maximum demands by tariff since the start or a reset: tariff `tariff` (0-3) takes the demand
 // while it is in force, the total (4) always; each stamped by the meter's clock when reached. A
 // tariff not yet in force holds 0 from the start.

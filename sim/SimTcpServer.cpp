@@ -26,6 +26,7 @@ bool SimTcpServer::Start(std::uint16_t port)
 {
     if (!Server->listen(QHostAddress::LocalHost, port)) {
         Error = Server->errorString();
+        InUse = Server->serverError() == QAbstractSocket::AddressInUseError;
         return false;
     }
     return true;

@@ -24,6 +24,8 @@ public:
     int ConnectionsAccepted() const { return Accepted; }
     int ClientsOpen() const { return static_cast<int>(Buffers.size()); }
     QString ErrorText() const { return Error; }
+    // The last Start failed because something listens on that port already.
+    bool PortInUse() const { return InUse; }
 
 private:
     void Accept();
@@ -35,4 +37,5 @@ private:
     QHash<QTcpSocket*, QByteArray> Buffers;
     int Accepted = 0;
     QString Error;
+    bool InUse = false;
 };

@@ -65,7 +65,9 @@ TEST_F(InstanceTest, CopiesFromOneFolderAndFromSeveralFolders)
     EXPECT_TRUE(TMainWindowLock::AnyMainWindowOpen(Folder()));
 
     EXPECT_FALSE(Start("/opt/a/")); // the same folder again: refused, the first copy untouched
-    EXPECT_EQ(Refusal, "Logrift is already running from the folder /opt/a/.");
+    EXPECT_EQ(Refusal,
+        "Logrift is already running from the folder /opt/a/. Use that window (it may be minimised), or close it "
+        "first; to run two copies at once, start the second from a folder of its own.");
     EXPECT_EQ(Values().first(), "/opt/a/");
     auto upper = Start("/opt/A/"); // another spelling counts as another folder
     ASSERT_TRUE(upper);

@@ -166,4 +166,35 @@ TEST(MetersimCommandLine, FixedServesTheLiveMeterOfOneInstant)
     process.waitForFinished(10000);
 }
 
+// A second metersim on a port the first one serves says what happened and what to do instead.
+TEST(MetersimCommandLine, ASecondMetersimOnOnePortSaysWhatToDo)
+{
+    QProcess first;
+    first.start(QStringLiteral(LOGRIFT_METERSIM), { QStringLiteral("--tcp"), QStringLiteral("0") });
+    ASSERT_TRUE(first.waitForStarted(20000));
+    int port = 0;
+    QByteArray out;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            out += first.readAllStandardOutput();
+            const auto match
+                = QRegularExpression(QStringLiteral("127\\.0\\.0\\.1:(\\d+)")).match(QString::fromUtf8(out));
+            if (match.hasMatch())
+                port = match.captured(1).toInt();
+            return port > 0 || first.state() == QProcess::NotRunning;
+        },
+        30000));
+    ASSERT_GT(port, 0);
+    QProcess second;
+    second.start(QStringLiteral(LOGRIFT_METERSIM), { QStringLiteral("--tcp"), QString::number(port) });
+    ASSERT_TRUE(second.waitForFinished(30000));
+    EXPECT_EQ(second.exitCode(), 1);
+    const QString error = QString::fromUtf8(second.readAllStandardError());
+    EXPECT_TRUE(error.contains(QStringLiteral("cannot listen on 127.0.0.1:%1").arg(port))) << error.toStdString();
+    EXPECT_TRUE(error.contains(QStringLiteral("stop it"))) << error.toStdString();
+    EXPECT_TRUE(error.contains(QStringLiteral("--tcp %1").arg(port + 1))) << error.toStdString();
+    first.terminate();
+    first.waitForFinished(10000);
+}
+
 } // namespace

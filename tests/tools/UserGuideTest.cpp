@@ -48,4 +48,20 @@ TEST(UserGuide, NamesEveryDeviceTypeAndEverySimulatorProfile)
     }
 }
 
+// What a newcomer meets when something goes wrong is explained where the guide says what to do then:
+// a meter of another type, one that does not identify itself, a second copy in one folder, a second
+// simulator on one port.
+TEST(UserGuide, TellsWhatEachTroubleMessageMeansAndWhatToDo)
+{
+    const QString guide = SourceText("docs/guide/Logrift.md");
+    const qsizetype start = guide.indexOf(QStringLiteral("## 9. When something does not work"));
+    ASSERT_GE(start, 0);
+    const QString trouble = guide.mid(start);
+    for (const QString& message :
+        { QStringLiteral("Unknown device type '"), QString::fromLatin1(cstMain::SStatusNotIdentified),
+            QStringLiteral("Logrift is already running from the folder"),
+            QStringLiteral("metersim: cannot listen on") })
+        EXPECT_TRUE(trouble.contains(message)) << "section 9 does not explain " << message.toStdString();
+}
+
 } // namespace

@@ -108,6 +108,10 @@ int main(int argc, char** argv)
         }
         if (!sim.StartTcp(static_cast<std::uint16_t>(port))) {
             err << "metersim: cannot listen on 127.0.0.1:" << port << ": " << sim.LastError() << "\n";
+            if (sim.TcpPortInUse())
+                err << "Another program (perhaps a metersim started before) serves that port: stop it (Ctrl+C in "
+                       "its terminal), or start this one on another port (--tcp "
+                    << (port < 65535 ? port + 1 : 1502) << ") and give Logrift's connection that port.\n";
             return 1;
         }
         out << "Modbus TCP on 127.0.0.1:" << sim.TcpPort() << Qt::endl;
