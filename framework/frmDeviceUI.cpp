@@ -611,7 +611,9 @@ void TFormDeviceUI::ShowReadingsNodePage(QTreeWidgetItem* node, int index)
     ShowPage(index);
     ShowPagePath(node);
     LastDataPath = NodePath(node);
-    Logic.QueuePageReads();
+    // Only the page on show asks: a node chosen behind the Settings tab reads when its tab is shown.
+    if (PageControlIndex->currentWidget() == TabSheetDataView)
+        Logic.QueuePageReads();
 }
 
 void TFormDeviceUI::ShowSettingsNodePage(QTreeWidgetItem* node, int index)
@@ -621,7 +623,9 @@ void TFormDeviceUI::ShowSettingsNodePage(QTreeWidgetItem* node, int index)
     ShowPage(index);
     ShowPagePath(node);
     const qsizetype before = Logic.CommandQueue.size();
-    if (!SelectingByProgram)
+    // Only the page on show asks: the first Settings node, chosen while a window is built with its
+    // Readings page on show, reads when the Settings tab is shown.
+    if (!SelectingByProgram && PageControlIndex->currentWidget() == TabSheetParaSet)
         Logic.QueuePageReads();
     SettingsPageHold::PageReadsQueued(Logic, Logic.CommandQueue.mid(before));
 }

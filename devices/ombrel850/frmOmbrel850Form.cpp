@@ -76,8 +76,18 @@ bool TFormOmbrel850Form::TakeOwnTurn(int page, QString& command)
     // The log pages read their records through the command queue, 20 at a time.
     command.clear();
     CommandQueue += Ombrel850RecordLoop(page);
+    RecordLoopPage = page;
     ++CyclicStep;
     return true;
+}
+
+void TFormOmbrel850Form::NextBackgroundCommand(QString& command)
+{
+    if (RecordLoopPage >= 0 && PageOnShow() != RecordLoopPage) {
+        RecordLoopPage = -1;
+        CommandQueue.removeIf(&IsOmbrel850RecordLoopRequest);
+    }
+    TFormDeviceLogic::NextBackgroundCommand(command);
 }
 
 QStringList TFormOmbrel850Form::BuildCyclicSequence(int page) const

@@ -18,6 +18,8 @@ public:
 
     void FormCreate() override;
 
+    // A log page's record loop stops when the page is left: what it queued goes before the turn.
+    void NextBackgroundCommand(QString& command) override;
     // Hooks, in slot order.
     bool QueuePageReads() override;
     QStringList IdentificationReads() const override;
@@ -104,4 +106,7 @@ protected:
 
 private:
     void AskNetModuleRestart();
+
+    // The log page whose record loop is queued (-1: none).
+    int RecordLoopPage = -1;
 };

@@ -209,6 +209,28 @@ QStringList Ombrel850RecordLoop(int pageIndex)
     return requests;
 }
 
+bool IsOmbrel850RecordLoopRequest(const QString& request)
+{
+    // Without the address field: a repeat goes back to the queue with the device's address in.
+    // The selector writes without their index, and the record reads.
+    static const QStringList prefixes = [] {
+        QStringList bodies;
+        for (int page : { 5, 6 }) {
+            const QStringList loop = Ombrel850RecordLoop(page);
+            bodies << loop.at(0).mid(2).chopped(6) << loop.at(1).mid(2);
+        }
+        return bodies;
+    }();
+    const QString body = request.mid(2);
+    for (int k = 0; k < prefixes.size(); ++k) {
+        const bool read = k % 2 == 1;
+        if (read ? body.compare(prefixes[k], Qt::CaseInsensitive) == 0
+                 : body.startsWith(prefixes[k], Qt::CaseInsensitive))
+            return true;
+    }
+    return false;
+}
+
 QString Ombrel850DataLogInfoRead(int log)
 {
     return Ombrel850Read(static_cast<std::uint16_t>(0x3C00 + 0x100 * log), 0x0C);

@@ -34,6 +34,8 @@ QString Ombrel850TakeCyclic(const QStringList& sequence, int& step, int pageInde
 // The SOE (page 5) and alarm (page 6) pages read their 20 records over and over: a write of the
 // record index to the selector, then the read of the record. Empty for any other page.
 QStringList Ombrel850RecordLoop(int pageIndex);
+// True for a request of either page's record loop, whatever its address and record index.
+bool IsOmbrel850RecordLoopRequest(const QString& request);
 
 // The clock write: year modulo 100, month, day, hour, minute, second and the weekday (0 Sunday).
 // The information block (12 registers) of record log `log` (0-2), at 0x3C00 and on.

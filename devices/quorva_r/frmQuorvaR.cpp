@@ -392,7 +392,8 @@ void TFormQuorvaR::TreeViewDataChange(QTreeWidgetItem* node)
         return;
     CreatePageFrame(index);
     ShowPagePath(node);
-    Owner.QueuePageReads();
+    if (PageControlIndex->currentWidget() == TabSheetDataView)
+        Owner.QueuePageReads();
 }
 
 void TFormQuorvaR::TreeViewSettingsChange(QTreeWidgetItem* node)
@@ -403,7 +404,8 @@ void TFormQuorvaR::TreeViewSettingsChange(QTreeWidgetItem* node)
     CreatePageFrame(index);
     ShowPagePath(node);
     const qsizetype before = Owner.CommandQueue.size();
-    if (!Owner.SelectingSettingsPage)
+    // Only the page on show asks.
+    if (!Owner.SelectingSettingsPage && PageControlIndex->currentWidget() == TabSheetParaSet)
         Owner.QueuePageReads();
     SettingsPageHold::PageReadsQueued(Owner, Owner.CommandQueue.mid(before));
 }

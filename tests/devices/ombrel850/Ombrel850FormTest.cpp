@@ -249,6 +249,23 @@ TEST_F(Ombrel850Form, LogPagesReadTheirTwentyRecordsOverAndOver)
     Create(0, 5);
     Exchange();
     EXPECT_EQ(Form->CommandQueue.mid(0, 2), QStringList({ "01,10,39,0A,00,01,02,00,01", "01,03,39,00,00,0B" }));
+
+    // The page is left: its records are asked no more, while what the user queued still goes.
+    for (int k = 0; k < 3; ++k)
+        Exchange();
+    Form->QueueRequests({ "01,03,08,0D,00,01" });
+    Sim.FailNext(SimFault::NoReply, 1);
+    EXPECT_EQ(Exchange(), "05,03,39,00,00,0B") << "a record read that fails goes back to the queue";
+    Window()->Page = 0;
+    EXPECT_EQ(Exchange(), "05,03,08,0D,00,01");
+    EXPECT_TRUE(Form->CommandQueue.isEmpty()) << Form->CommandQueue.join(' ').toStdString();
+    // Left for no page at all (the window minimised) the same.
+    Window()->Page = 6;
+    Exchange();
+    ASSERT_EQ(Form->CommandQueue.size(), 40);
+    Form->FreeDeviceWindow();
+    EXPECT_TRUE(Exchange().isEmpty());
+    EXPECT_TRUE(Form->CommandQueue.isEmpty());
 }
 
 TEST_F(Ombrel850Form, GeneralWriteMovesTheDeviceWhenTheMeterAcknowledges)

@@ -331,3 +331,36 @@ TEST_F(QuorvaKWindow, LeavingAPageThatReadsItsLogIsRefused)
 }
 
 } // namespace
+
+namespace {
+
+// Only the page on show asks: a window built again (as raising a minimised device builds it) with
+// its Readings page on show queues nothing of the first Settings page; the Settings tab shown, that
+// page reads.
+TEST_F(QuorvaKWindow, OnlyThePageOnShowQueuesItsReads)
+{
+    CreateWindowed(4, "KZ:1.01");
+    Start();
+    Form->FreeDeviceWindow();
+    Form->CommandQueue.clear();
+    Form->CreateDeviceWindowFrame();
+    ASSERT_TRUE(QTest::qWaitFor([this] { return Win() && Win()->PageFrame && !Win()->TimerOnShow->isActive(); }));
+    ASSERT_TRUE(qobject_cast<TFrameQK_Base*>(Win()->PageFrame)) << "Real-Time Metering on show";
+    const QStringList built = Form->CommandQueue;
+    // What the Readings page on show reads of its own (some blocks serve both pages).
+    Form->CommandQueue.clear();
+    ASSERT_TRUE(Form->QueuePageReads());
+    const QStringList readings = Form->CommandQueue;
+    Form->CommandQueue.clear();
+
+    Win()->PageControlIndex->setCurrentWidget(Win()->TabSheetParaSet);
+    EXPECT_EQ(Win()->LabelSheetPath->text(), "Settings > Power Meter > General");
+    QStringList settingsOnly = Form->CommandQueue;
+    for (const QString& read : readings)
+        settingsOnly.removeAll(read);
+    ASSERT_FALSE(settingsOnly.isEmpty()) << "the General page reads once it is shown";
+    for (const QString& read : settingsOnly)
+        EXPECT_FALSE(built.contains(read)) << read.toStdString() << " was queued while Readings were on show";
+}
+
+} // namespace

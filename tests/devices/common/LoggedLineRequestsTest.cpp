@@ -1,0 +1,464 @@
+// Two meters of one family (units 7 and 8) on one Modbus TCP line, logged every 5 s, in every family
+// whose forms poll through the logic form base. The line's time is the program clock, moved by what
+// each exchange costs on a real line (a reply 200 ms, a time-out 5 s), with the one-second logging
+// tick run at every whole second it passes; the real exchanges go to the simulator with short waits.
+//
+// A page read nobody answers (the network module's MAC read at unit 254, or a block the meter leaves
+// unanswered at its own address) while the device is logged: sent four times and given up, though
+// the logging reads between its repeats are answered; the confirmed write queued behind it goes out,
+// and the neighbour logs every row. A meter its gateway refuses (exception 0x0B) for 150 s: asked
+// again at the pace of the time-out, and logged again within a time-out of answering.
+
+#include "Clock.h"
+#include "Ferix600Family.h"
+#include "Ferix600Profile.h"
+#include "FormatSettings.h"
+#include "LoggingRun.h"
+#include "MainWindowLink.h"
+#include "Messages.h"
+#include "MeterSim.h"
+#include "Ombrel850Family.h"
+#include "Ombrel850Profile.h"
+#include "Prompts.h"
+#include "QuorvaFamily.h"
+#include "QuorvaKFamily.h"
+#include "QuorvaKProfile.h"
+#include "QuorvaPFamily.h"
+#include "QuorvaPProfile.h"
+#include "QuorvaProfile.h"
+#include "SchedulerHost.h"
+#include "TestUtil.h"
+#include "frmDevice.h"
+#include "frmDeviceLogic.h"
+#include "frmPModbus.h"
+
+#include <QDir>
+#include <QEventLoop>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+constexpr int IntervalSeconds = 5;
+constexpr std::int64_t ReplyMs = 200; // the connection's scan interval
+constexpr std::int64_t TimeoutMs = 5000; // the network reply time-out
+const QDateTime Start(QDate(2024, 3, 15), QTime(10, 0, 30));
+
+// The main window as the connection object, the devices and the logging run see it.
+class Host : public QObject, public TSchedulerHost, public TMainWindowLink, public TLoggingHost {
+public:
+    Host()
+    {
+        TSchedulerHost::Install(this);
+        TMainWindowLink::Install(this);
+    }
+    ~Host() override
+    {
+        TSchedulerHost::Install(nullptr);
+        TMainWindowLink::Install(nullptr);
+    }
+
+    bool LoggingRunning() const override { return Run && Run->LoggingRunning(); }
+    bool NoWindowRefresh() const override { return false; }
+    bool MultiwindowRefresh() const override { return false; }
+    QWidget* ActiveDeviceForm() const override { return nullptr; }
+    QString StatusText(int) const override { return {}; }
+    void SetStatusText(int, const QString&) override { }
+    void UpdateErrorSummary() override { }
+
+    QObject* MessageReceiver() override { return this; }
+    void RefreshDeviceRow(QWidget*) override { }
+    void ApplyWindowCountLimit(QWidget*) override { }
+    int MaxSheetRows() const override { return 65536; }
+    int ExcelSheetMaxRow() const override { return 64800; }
+    bool PasswordAlways() const override { return true; }
+
+    QList<TFormDeviceLogic*> DeviceForms() const override { return Forms; }
+    bool CheckLoggingCapacity() override { return true; }
+    bool StartedWithParameters() const override { return true; }
+    TLogOptions LogOptions() const override { return Options; }
+    bool AutoTime() const override { return false; }
+    void LoggingStateChanged(bool) override { }
+    void RefreshLoggingTimes() override { }
+
+    QList<TFormDeviceLogic*> Forms;
+    TLogOptions Options;
+    TLoggingRun* Run = nullptr;
+
+protected:
+    void customEvent(QEvent* event) override
+    {
+        if (const TMessage* message = Messages::FromEvent(event); message && Run)
+            Run->HandleRecordReady(message->WParam, message->LParam);
+    }
+};
+
+struct TFamilyCase {
+    const char* Name;
+    TDeviceFamilyCreator (*Register)();
+    int TypeIndex;
+    void (*Fill)(MeterSim& sim, int unit);
+    // The page read left unanswered, as queued, and the unit and start address it goes to.
+    const char* Read;
+    int ReadUnit;
+    int ReadAddress;
+};
+
+void PrintTo(const TFamilyCase& c, std::ostream* os)
+{
+    *os << c.Name;
+}
+
+void FillK(MeterSim& s, int u)
+{
+    FillQuorvaKProfile(s, u, QStringLiteral("K:3.02"));
+}
+void FillP(MeterSim& s, int u)
+{
+    FillQuorvaPProfile(s, u, QStringLiteral("P5:3.05"));
+}
+void FillQuorva(MeterSim& s, int u)
+{
+    FillQuorvaProfile(s, u, QStringLiteral("Quorva"));
+}
+void FillFerix(MeterSim& s, int u)
+{
+    FillFerix600Profile(s, u, QStringLiteral("643"));
+}
+void FillOmbrel(MeterSim& s, int u)
+{
+    FillOmbrel850Profile(s, u, QStringLiteral("852"));
+}
+
+constexpr const char* MacRead = "fe,03,f0,60,00,03"; // the network module's MAC address, at unit 254
+constexpr const char* OwnRead = "01,03,01,02,00,0D"; // a block the meter leaves unanswered
+
+// One case per family: a block the meter at its own address leaves unanswered.
+const TFamilyCase OwnAddressCases[] = {
+    { "QuorvaK", RegisterQuorvaKFamily, 8, FillK, OwnRead, 7, 0x0102 },
+    { "QuorvaP", RegisterQuorvaPFamily, 6, FillP, OwnRead, 7, 0x0102 },
+    { "Ombrel850", RegisterOmbrel850Family, 18, FillOmbrel, OwnRead, 7, 0x0102 },
+    { "Ferix600", RegisterFerix600Family, 16, FillFerix, OwnRead, 7, 0x0102 },
+    { "Quorva", RegisterQuorvaFamily, 13, FillQuorva, OwnRead, 7, 0x0102 },
+};
+// The families with a network module: its MAC read at 254, where nothing answers.
+const TFamilyCase MacReadCases[] = {
+    { "QuorvaK", RegisterQuorvaKFamily, 8, FillK, MacRead, 254, 0xF060 },
+    { "QuorvaP", RegisterQuorvaPFamily, 6, FillP, MacRead, 254, 0xF060 },
+    { "Ombrel850", RegisterOmbrel850Family, 18, FillOmbrel, MacRead, 254, 0xF060 },
+};
+
+// A request as the simulator logs it from `unit`: "07,03,01,02,00,0D".
+QString AsSent(const QString& queued, int unit)
+{
+    return (QStringLiteral("%1").arg(unit, 2, 16, QLatin1Char('0')) + queued.mid(2)).toUpper();
+}
+
+class LoggedLine : public ::testing::TestWithParam<TFamilyCase> {
+protected:
+    void SetUp() override
+    {
+        const TFamilyCase& c = GetParam();
+        // The family's creator, with whatever was registered before put back at once.
+        const TDeviceFamilyCreator previous = c.Register();
+        TDeviceTypeEntry type {};
+        ASSERT_TRUE(DeviceTypeOf(c.TypeIndex, type));
+        Creator = RegisterDeviceFamily(type.Family, previous);
+        ModelIndex = type.ModelIndex;
+
+        ASSERT_TRUE(QDir(Dir.path()).mkpath("MonData"));
+        Lan.Options.TemplateFolder = ShippedTemplateFolder() + "/";
+        c.Fill(Sim, 7);
+        c.Fill(Sim, 8);
+        ASSERT_TRUE(Sim.StartTcp());
+        Sim.SetLogLimit(50000);
+
+        Conn.ConnectionName = QStringLiteral("Net");
+        Conn.IsNetwork = true;
+        Conn.ModbusTcp->SetPort(Sim.TcpPort());
+        // Short real waits; the program clock counts what they would cost on a real line.
+        Conn.ModbusTcp->QueryInterval = 1;
+        Conn.ModbusTcp->FrameInterval = 0;
+        Conn.ModbusTcp->QueryTimeout = 300;
+        Conn.ModbusTcp->SetConnectTimeout(2000);
+        const auto scheduler = Conn.ModbusTcp->OnAfterResponse;
+        Conn.ModbusTcp->OnAfterResponse = [this, scheduler](QObject* sender) {
+            scheduler(sender);
+            AfterExchange();
+        };
+        Seven = MakeMeter(7, QStringLiteral("Seven"));
+        Eight = MakeMeter(8, QStringLiteral("Eight"));
+        ASSERT_TRUE(Seven && Eight);
+        // The user works in the window of unit 7: its queued requests take the background turns.
+        Conn.ActiveDevice = Seven.get();
+        Run = std::make_unique<TLoggingRun>(Lan);
+        Lan.Run = Run.get();
+    }
+
+    void TearDown() override
+    {
+        if (Run)
+            Run->StopDataLogging();
+        if (Conn.Running) {
+            Conn.StopPolling();
+            EXPECT_TRUE(QTest::qWaitFor([this] { return !Conn.Running; }, 10000));
+        }
+        Conn.ModbusTcp->Close();
+        Conn.DetachAllDevices();
+        Lan.Run = nullptr;
+    }
+
+    std::unique_ptr<TFormDeviceLogic> MakeMeter(std::uint8_t address, const QString& name)
+    {
+        std::unique_ptr<TFormDeviceLogic> form = Creator.CreateForm ? Creator.CreateForm(ModelIndex) : nullptr;
+        if (!form)
+            return form;
+        // Windowless, as a logged device minimised: only the logging reads and what is queued go out.
+        form->HoldDeviceWindow = true;
+        form->FormCreate();
+        form->DeviceAddress = address;
+        form->DeviceMemo = name;
+        form->LoggingEnabled = true;
+        form->LogItems[liRealTime] = true;
+        form->LogInterval = IntervalSeconds;
+        form->LogIntervalInSeconds = true;
+        form->LogFileFormat = 1; // CSV
+        form->LogFilePath = Dir.filePath("MonData");
+        form->LogFileName = name;
+        Conn.AttachDevice(form.get());
+        Lan.Forms.append(form.get());
+        return form;
+    }
+
+    void StartLogging()
+    {
+        ASSERT_TRUE(Conn.ModbusTcp->Open());
+        ASSERT_TRUE(Conn.StartPolling());
+        ASSERT_TRUE(Run->OperateStartMonitor());
+        // The ticks come with the line's time, not with the run's own one-second timer.
+        const_cast<QTimer&>(Run->MonitoringTimer()).stop();
+    }
+
+    // One exchange has ended: the program clock moves by its cost on a real line, every whole second
+    // passed gets its logging tick, and the requests the simulator took are stamped with the line's
+    // time at which they went out.
+    void AfterExchange()
+    {
+        const QStringList log = Sim.RequestLog();
+        for (qsizetype k = Logged; k < log.size(); ++k)
+            Requests.append({ Elapsed, log[k] });
+        Logged = log.size();
+        if (ToldAt < 0 && !Asked.Asked().isEmpty())
+            ToldAt = Elapsed;
+        const bool sent = !Conn.ModbusTcp->TxFrame.isEmpty();
+        const std::int64_t cost = sent && Conn.ModbusTcp->ErrorKind == ekNoReply ? TimeoutMs : ReplyMs;
+        const std::int64_t end = Elapsed + cost;
+        while (NextSecond <= end) {
+            Clock.Advance(NextSecond - Elapsed);
+            Elapsed = NextSecond;
+            NextSecond += 1000;
+            if (Run->LoggingRunning())
+                Run->MonitoringTimerTimer();
+        }
+        Clock.Advance(end - Elapsed);
+        Elapsed = end;
+        if (Waiting && Elapsed >= Until)
+            Waiting->quit();
+    }
+
+    // Runs the event loop until the line's time has moved on by `ms`; false when that takes too long.
+    bool RunFor(std::int64_t ms)
+    {
+        Until = Elapsed + ms;
+        QEventLoop loop;
+        Waiting = &loop;
+        QTimer bound;
+        bound.setSingleShot(true);
+        QObject::connect(&bound, &QTimer::timeout, &loop, &QEventLoop::quit);
+        bound.start(240000);
+        loop.exec();
+        Waiting = nullptr;
+        return Elapsed >= Until;
+    }
+
+    // The line times (ms from the start) at which requests starting with `prefix` went out.
+    QList<std::int64_t> SentTimes(const QString& prefix) const
+    {
+        QList<std::int64_t> times;
+        for (const auto& [at, text] : Requests)
+            if (text.startsWith(prefix))
+                times.append(at);
+        return times;
+    }
+
+    // The data rows of a device's Real-Time log, each with the line time (ms) of its stamp.
+    QList<std::pair<std::int64_t, QStringList>> Rows(const QString& name) const
+    {
+        QList<std::pair<std::int64_t, QStringList>> rows;
+        const QDir folder(Dir.filePath("MonData"));
+        for (const QString& file : folder.entryList({ name + ".*Real-Time.csv" }, QDir::Files)) {
+            QFile f(folder.filePath(file));
+            if (!f.open(QIODevice::ReadOnly))
+                continue;
+            const QStringList lines = QString::fromUtf8(f.readAll()).split("\r\n", Qt::SkipEmptyParts);
+            for (qsizetype i = 1; i < lines.size(); ++i) {
+                if (lines[i] == "EOF")
+                    continue;
+                const QStringList fields = lines[i].split(',');
+                const QDateTime at = QDateTime::fromString(fields.value(0), "yyyy-MM-dd HH:mm:ss");
+                rows.append({ at.isValid() ? Start.msecsTo(at) : -1, fields });
+            }
+        }
+        return rows;
+    }
+    static bool Complete(const QStringList& row)
+    {
+        for (const QString& field : row)
+            if (field.isEmpty())
+                return false;
+        return row.size() > 1;
+    }
+    // The rows stamped from `from` to `to` (line ms): one per interval, each complete.
+    void ExpectEveryRowComplete(const QString& name, std::int64_t from, std::int64_t to) const
+    {
+        SCOPED_TRACE(name.toStdString());
+        int seen = 0;
+        for (const auto& [at, row] : Rows(name)) {
+            if (at < from || at > to)
+                continue;
+            ++seen;
+            EXPECT_TRUE(Complete(row)) << row.join(',').toStdString();
+        }
+        EXPECT_GE(seen, static_cast<int>((to - from) / (IntervalSeconds * 1000)) - 1);
+    }
+
+    QTemporaryDir Dir;
+    ManualClock Clock { Start };
+    ClockScope Scope { Clock };
+    std::int64_t Elapsed = 0;
+    std::int64_t NextSecond = 1000;
+    std::int64_t Until = 0;
+    QEventLoop* Waiting = nullptr;
+    qsizetype Logged = 0;
+    std::int64_t ToldAt = -1; // the line time at which the user was first told something
+    QList<std::pair<std::int64_t, QString>> Requests;
+    FormatSettingsOverride Neutral { FormatSettings() };
+    ScriptedPrompts Asked;
+    Host Lan;
+    MeterSim Sim;
+    TFormPModbus Conn;
+    TDeviceFamilyCreator Creator;
+    int ModelIndex = 0;
+    std::unique_ptr<TFormDeviceLogic> Seven;
+    std::unique_ptr<TFormDeviceLogic> Eight;
+    std::unique_ptr<TLoggingRun> Run;
+};
+
+TEST_P(LoggedLine, AnUnansweredPageReadIsGivenUpAfterFourSendsAndTheWriteBehindItGoesOut)
+{
+    const TFamilyCase& c = GetParam();
+    Asked.Unexpected = [](const QString& what) { ADD_FAILURE() << what.toStdString(); };
+    SimFault silent;
+    silent.Unit = c.ReadUnit;
+    silent.Function = 3;
+    silent.Address = c.ReadAddress;
+    silent.Times = -1;
+    Sim.AddFault(silent);
+    ASSERT_NO_FATAL_FAILURE(StartLogging());
+    ASSERT_TRUE(RunFor(15000));
+    ASSERT_TRUE(Seven->IdentityKnown() && Eight->IdentityKnown());
+
+    // The page queues its read, then the user confirms a write.
+    const QString write = QStringLiteral("01,06,7F,00,00,01");
+    Seven->CommandQueue.append(QString::fromLatin1(c.Read));
+    Seven->CommandQueue.append(write);
+    const std::int64_t queuedAt = Elapsed;
+    ASSERT_TRUE(RunFor(60000));
+
+    const QString read = AsSent(QString::fromLatin1(c.Read), c.ReadUnit);
+    const QList<std::int64_t> reads = SentTimes(read);
+    EXPECT_EQ(reads.size(), 4) << "the read is given up after its fourth send";
+    const QList<std::int64_t> writes = SentTimes(AsSent(write, 7));
+    ASSERT_EQ(writes.size(), 1) << "the confirmed write goes out once";
+    ASSERT_FALSE(reads.isEmpty());
+    EXPECT_GT(writes.first(), reads.last());
+    EXPECT_LT(writes.first() - queuedAt, 4 * (TimeoutMs + 2 * IntervalSeconds * 1000));
+    // Logging reads of the device went out, and were answered, between the repeats.
+    int between = 0;
+    for (const auto& [at, text] : Requests)
+        between += at > reads.first() && at < reads.last() && text.startsWith("07,03") && text != read ? 1 : 0;
+    EXPECT_GT(between, 0);
+    EXPECT_GE(Seven->LostCount, 1);
+
+    ExpectEveryRowComplete(QStringLiteral("Eight"), queuedAt, Elapsed - IntervalSeconds * 1000);
+}
+
+using GatewayRefusal = LoggedLine;
+
+TEST_P(GatewayRefusal, AMeterItsGatewayRefusesIsAskedAtTheTimeOutsPaceAndLoggedOnceItAnswers)
+{
+    Asked.Unexpected = [](const QString& what) { ADD_FAILURE() << what.toStdString(); };
+    ASSERT_NO_FATAL_FAILURE(StartLogging());
+    ASSERT_TRUE(RunFor(15000));
+    ASSERT_TRUE(Seven->IdentityKnown() && Eight->IdentityKnown());
+
+    SimFault refused;
+    refused.Kind = SimFault::Exception;
+    refused.Value = 0x0B;
+    refused.Unit = 7;
+    refused.Times = -1;
+    Sim.AddFault(refused);
+    const std::int64_t outage = Elapsed;
+    ASSERT_TRUE(RunFor(30000));
+    // The user confirms a write meanwhile: it is sent within its retries or the user is told, and
+    // it never goes out after that.
+    const QString write = QStringLiteral("01,06,7F,00,00,01");
+    Asked.Answer(PromptAnswer::Ok);
+    Seven->CommandQueue.append(write);
+    const std::int64_t confirmed = Elapsed;
+    ASSERT_TRUE(RunFor(120000));
+    ASSERT_EQ(Asked.Asked().size(), 1);
+    EXPECT_TRUE(Asked.Asked()[0].Text.contains("exception 0Bh")) << Asked.Asked()[0].Text.toStdString();
+    EXPECT_LE(ToldAt - confirmed, 4 * (TimeoutMs + 1000) + 2 * IntervalSeconds * 1000);
+    for (const std::int64_t at : SentTimes(AsSent(write, 7)))
+        EXPECT_LE(at, ToldAt) << "sent after the user was told it was not";
+    Sim.ClearFaults();
+    const std::int64_t back = Elapsed;
+    ASSERT_TRUE(RunFor(30000));
+
+    // Asked again at the time-out's pace all through the outage: never a gap of much more.
+    std::int64_t last = outage;
+    std::int64_t longest = 0;
+    for (const std::int64_t at : SentTimes(QStringLiteral("07,"))) {
+        if (at <= outage)
+            continue;
+        if (at > back) {
+            EXPECT_LE(at - back, TimeoutMs + 1000) << "asked within a time-out of the gateway's return";
+            break;
+        }
+        longest = std::max(longest, at - last);
+        last = at;
+    }
+    EXPECT_LE(longest, TimeoutMs + 1000);
+    EXPECT_EQ(Seven->CommStatus, csNormal);
+    // Logged again from the interval after it answered; the neighbour throughout.
+    ExpectEveryRowComplete(
+        QStringLiteral("Seven"), back + TimeoutMs + IntervalSeconds * 1000, Elapsed - IntervalSeconds * 1000);
+    ExpectEveryRowComplete(QStringLiteral("Eight"), outage, Elapsed - IntervalSeconds * 1000);
+}
+
+std::string CaseName(const ::testing::TestParamInfo<TFamilyCase>& info)
+{
+    return std::string(info.param.Name);
+}
+
+INSTANTIATE_TEST_SUITE_P(OwnAddress, LoggedLine, ::testing::ValuesIn(OwnAddressCases), CaseName);
+INSTANTIATE_TEST_SUITE_P(MacAt254, LoggedLine, ::testing::ValuesIn(MacReadCases), CaseName);
+INSTANTIATE_TEST_SUITE_P(EveryFamily, GatewayRefusal, ::testing::ValuesIn(OwnAddressCases), CaseName);
+
+} // namespace
