@@ -120,6 +120,11 @@ public:
             if (Held)
                 Apply();
         });
+        // Rows grown or shrunk (cells wrapped to the view's width) change what a held list needs.
+        connect(list->verticalScrollBar(), &QScrollBar::rangeChanged, this, [this] {
+            if (Held)
+                Apply();
+        });
         if (QAbstractItemModel* model = list->model()) {
             connect(model, &QAbstractItemModel::dataChanged, this, &TListFontSizing::ScheduleLastColumn);
             connect(model, &QAbstractItemModel::rowsInserted, this, &TListFontSizing::ScheduleLastColumn);

@@ -12,6 +12,7 @@
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QFontDatabase>
+#include <QFontInfo>
 #include <QFrame>
 #include <QGridLayout>
 #include <QHeaderView>
@@ -605,7 +606,10 @@ private:
             leastSum += least[c];
         }
         const int room = List->viewport()->width();
-        const bool wrap = fullSum > room && leastSum <= room;
+        // A list held to its design height at the design size has no lines to give wrapped rows.
+        const bool held = List->minimumHeight() > 0 && List->minimumHeight() == List->maximumHeight()
+            && QFontInfo(List->font()).pointSize() <= 8;
+        const bool wrap = fullSum > room && leastSum <= room && !held;
         const bool wasWrapped = List->property(ListWrapsColumns).toBool();
         if (!wrap && !wasWrapped)
             return false; // widened as before, never narrowed

@@ -1,7 +1,9 @@
 // The layout checker the page walk uses, on small screens made to hold one fault each.
+#include "GridFontSizing.h"
 #include "HarmonicBarChart.h"
 #include "LayoutCheckFixture.h"
 #include "PhasorDiagram.h"
+#include "frmDevicePage.h"
 #include "frmDeviceSettingsPage.h"
 
 #include <QComboBox>
@@ -410,6 +412,55 @@ TEST(PageWalkChecks, UpDownsAndNumbersBesideTheirEditsAndTreeItemsWhole)
     EXPECT_TRUE(Checked(screen, true).contains(QLatin1String("in a maximised window")));
     tree->setGeometry(10, 90, 320, 150);
     EXPECT_EQ(Checked(screen, true).toStdString(), "");
+}
+
+// A report list on a page whose columns run past its view is found (a column cut at the view's
+// edge); given the page's column fit, the same list wraps its texts inside its view, shows every
+// line of its rows, and is found again once a row is held lower than its wrapped lines.
+TEST(PageWalkChecks, ReportListColumnsPastTheViewAndWrappedRowsHeldLow)
+{
+    QWidget host;
+    auto* layout = new QVBoxLayout(&host);
+    auto* page = new TFrameDevicePage(&host, [] { return true; });
+    layout->addWidget(page);
+    auto* list = new QTreeWidget(page);
+    page->layout()->addWidget(list);
+    list->setHeaderLabels({ QStringLiteral("Channel"), QStringLiteral("Time Stamp"), QStringLiteral("Time Stamp") });
+    for (int row = 0; row < 3; ++row)
+        new QTreeWidgetItem(list,
+            { QStringLiteral("Volts AN"), QStringLiteral("2026-12-16 17:08:48"),
+                QStringLiteral("2026-12-16 17:08:48") });
+    for (int column = 0; column < 3; ++column)
+        list->setColumnWidth(column, 220);
+    host.resize(260, 300);
+    host.show();
+    Settle();
+    const auto faults = [&] {
+        LayoutChecker checker(QStringLiteral("list"), false);
+        checker.ColumnsInView = true;
+        checker.Check(&host);
+        EXPECT_EQ(checker.ListsInView, 1);
+        return checker.Faults.join(QLatin1Char('\n'));
+    };
+    EXPECT_TRUE(faults().contains(QLatin1String("beyond its view"))) << qPrintable(faults());
+
+    // As every report list of a page is given: its grid lines and rows by its font, then the fit.
+    SizeListByFont(list);
+    TFrameDevicePage::FitColumns(list);
+    Settle();
+    Settle();
+    EXPECT_TRUE(list->wordWrap());
+    EXPECT_TRUE(faults().isEmpty()) << qPrintable(faults());
+    // A time stamp's date stands whole on its line.
+    const QFontMetrics metrics(list->font());
+    EXPECT_GE(list->columnWidth(1), metrics.horizontalAdvance(QStringLiteral("2026-12-16")));
+
+    list->setUniformRowHeights(true);
+    // Rows as tall as the first, which holds one line.
+    list->topLevelItem(0)->setText(1, QStringLiteral("1"));
+    list->topLevelItem(0)->setText(2, QStringLiteral("1"));
+    Settle();
+    EXPECT_TRUE(faults().contains(QLatin1String("more lines than its row shows"))) << qPrintable(faults());
 }
 
 } // namespace
