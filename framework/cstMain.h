@@ -40,6 +40,9 @@ LR_TEXT(SExcelDoubleClickWarning,
 LR_TEXT(SStopLoggingQuestion, "Are you sure you want to stop data logging?");
 LR_TEXT(SDeleteDeviceWindowQuestion, "Are you sure you want to delete the device window '%s'?");
 LR_TEXT(SSettingsLoaded, "Load the device settings successfully.");
+LR_TEXT(SSavedSettingsRefused,
+    "The device settings file '%1' was not loaded: none of its values were taken, and the "
+    "file is kept as it is until an Import replaces the device's settings.");
 LR_TEXT(SExportSettingsWarning,
     "Please make sure you have read and checked each device settings page. Otherwise, the export is only part of "
     "the device settings. \r\nAre you sure you want to continue?");

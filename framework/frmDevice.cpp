@@ -161,8 +161,13 @@ void SetDeviceFields(TFormDeviceLogic& form, const TNewDevice& device)
         sub->showMaximized();
     if (device.LoadSettings) {
         const QString file = DeviceSettingsFileName(form.Caption());
-        if (QFileInfo(file).isFile())
+        if (QFileInfo(file).isFile()) {
             form.SavedSettingsRefused = !form.ImportSettingsFile(file);
+            // The import named what it refused; what that means for the file is said here, once.
+            if (form.SavedSettingsRefused)
+                Prompts::Message(PromptIcon::Error, QCoreApplication::translate("cstMain", cstMain::SCaptionError),
+                    QCoreApplication::translate("cstMain", cstMain::SSavedSettingsRefused).arg(file));
+        }
     }
 }
 

@@ -69,6 +69,26 @@ void ShowRadioIndex(QGroupBox& box, std::initializer_list<QRadioButton*> radios,
     }
 }
 
+void ShowRadioPair(int value, QRadioButton* first, QRadioButton* second)
+{
+    if (value < 0 || !first || !second)
+        return;
+    QGroupBox* box = nullptr;
+    for (QWidget* w = first->parentWidget(); w && !box; w = w->parentWidget())
+        box = qobject_cast<QGroupBox*>(w);
+    if (box) {
+        ShowRadioIndex(*box, { first, second }, value);
+        return;
+    }
+    // No box to name the held value in: neither button is checked for it.
+    for (QRadioButton* radio : { first, second }) {
+        const bool exclusive = radio->autoExclusive();
+        radio->setAutoExclusive(false);
+        radio->setChecked(radio == (value == 0 ? first : value == 1 ? second : nullptr));
+        radio->setAutoExclusive(exclusive);
+    }
+}
+
 int RadioIndex(std::initializer_list<const QRadioButton*> radios)
 {
     int k = 0;

@@ -53,6 +53,12 @@ void ShowHeldValue(QGroupBox& group, const QString& shown);
 // for none, which StoreListIndex takes as "keep the field".
 void ShowRadioIndex(QGroupBox& box, std::initializer_list<QRadioButton*> radios, int value);
 int RadioIndex(std::initializer_list<const QRadioButton*> radios);
+// A two-choice field on a pair of radio buttons ("End of Month" and "Assign", "Latch" and
+// "Momentary"): 0 checks the first, 1 the second; a value past them is the meter's own, neither is
+// checked and the title of the box that holds them shows it until the user clicks one (it is never
+// taken for the second); a negative value changes neither. RadioIndex({first, second}) gives the
+// choice back, -1 for neither, which StoreListIndex takes as "keep the field".
+void ShowRadioPair(int value, QRadioButton* first, QRadioButton* second);
 
 // Which control shows which settings field of a group (a struct of a logic form, such as
 // TQuorvaKGeneralSettings). A page declares its bindings once; Load and Store walk them, so a

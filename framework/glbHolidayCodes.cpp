@@ -146,8 +146,12 @@ QList<TKeyedDomain> HolidayCodeDomains()
         d.append({ date + QStringLiteral("Year"),
             FieldDomain::Whole(row + QStringLiteral("Actual Date Year"), 2000, 2099) });
         // Codes 0-6 and schedules 1-14, as the dialog offers them.
-        d.append({ Key("HolidayCode", n), FieldDomain::List(row + QStringLiteral("Code"), 7) });
-        d.append({ Key("Sched", n), FieldDomain::List(row + QStringLiteral("Sched"), 14) });
+        // A holiday code and its schedule index a table of the meter's; they stay within their items.
+        d.append({ Key("HolidayCode", n),
+            FieldDomain::StrictList(
+                row + QStringLiteral("Code"), 7, "a holiday code indexes the meter's code table") });
+        d.append({ Key("Sched", n),
+            FieldDomain::StrictList(row + QStringLiteral("Sched"), 14, "a schedule indexes the meter's schedules") });
     }
     return d;
 }

@@ -141,6 +141,12 @@ void TDomainProbe::Record(const TFieldDomain& domain)
         CurrentProbe->Seen.append(domain);
 }
 
+void TDomainProbe::RecordFileKey(const QString& key, const TFieldDomain& domain)
+{
+    if (CurrentProbe)
+        CurrentProbe->FileKeys.append({ key, domain });
+}
+
 std::int64_t Take(const TFieldDomain& d, const QString& text)
 {
     if (d.Kind == TFieldDomain::EKind::Text)
@@ -276,6 +282,7 @@ QString RefusalNaming(const QString& text, const QString& field)
 
 void CheckFileValue(const TFieldDomain& d, const QString& key, const QString& value)
 {
+    TDomainProbe::RecordFileKey(key, d);
     try {
         if (d.Kind == TFieldDomain::EKind::Text)
             TakeText(d, value);
@@ -289,6 +296,7 @@ void CheckFileValue(const TFieldDomain& d, const QString& key, const QString& va
 void CheckFileValue(
     const TFieldDomain& d, const QString& key, const QString& value, const std::function<std::int64_t()>& convert)
 {
+    TDomainProbe::RecordFileKey(key, d);
     try {
         TakeConverted(d, value, convert);
     } catch (const ESettingsFieldError& e) {

@@ -50,6 +50,8 @@ struct TFieldDomain {
     // A list (of items, or of Values such as baud rates) whose register may hold a value with no
     // item, the meter's own (a rate or wiring the meter has that the list lacks): a page shows it
     // until the user picks an item, and it goes back as it came. No user can choose such a value.
+    // Every List is so (FieldDomain::List); only a list whose item selects a conversion of another
+    // field is closed (FieldDomain::StrictList, with its reason).
     bool Listed = false;
     // The largest value a Listed List field's register holds without an item: its word, or its
     // byte where the list shares the register with another field (a user's channel beside its
@@ -71,8 +73,21 @@ inline constexpr std::int64_t SignedWordMax = 0x7FFF;
 inline constexpr std::int64_t SignedLongMin = -0x80000000LL;
 inline constexpr std::int64_t SignedLongMax = 0x7FFFFFFFLL;
 
+// A register-backed choice (a list box, a radio group or pair, a bit field): the item index, or
+// the word the meter holds where no item stands for it (see TFieldDomain::Listed).
 inline TFieldDomain List(const QString& caption, int items)
 {
+    TFieldDomain d { caption, TFieldDomain::EKind::List, items, 1, 0, items - 1, {}, 1, 0 };
+    d.Listed = true;
+    return d;
+}
+// A choice whose item selects how another field is converted (an alarm's channel gives its set
+// point's unit and scale): a value without an item cannot be built, so only the items are taken.
+// `reason` says why, where the list is declared, and no more is made of it.
+inline constexpr const char* AlarmChannelReason = "an alarm's channel gives its set point's unit and scale";
+inline TFieldDomain StrictList(const QString& caption, int items, const char* reason)
+{
+    static_cast<void>(reason);
     return { caption, TFieldDomain::EKind::List, items, 1, 0, items - 1, {}, 1, 0 };
 }
 inline TFieldDomain Whole(const QString& caption, std::int64_t min = 0, std::int64_t max = Word)
@@ -212,7 +227,8 @@ void CheckFileValue(
     const TFieldDomain& domain, const QString& key, const QString& value, const std::function<std::int64_t()>& convert);
 
 // While one lives on a thread, every domain a builder takes a value through is recorded (the
-// table test checks that each field of a builder has a domain and a row).
+// table test checks that each field of a builder has a domain and a row), and every settings-file
+// key checked against a domain with it (the held-value table walks every choice a file holds).
 class TDomainProbe {
 public:
     TDomainProbe();
@@ -220,7 +236,9 @@ public:
     TDomainProbe(const TDomainProbe&) = delete;
     TDomainProbe& operator=(const TDomainProbe&) = delete;
     QList<TFieldDomain> Seen;
+    QList<TKeyedDomain> FileKeys;
     static void Record(const TFieldDomain& domain);
+    static void RecordFileKey(const QString& key, const TFieldDomain& domain);
 
 private:
     TDomainProbe* Outer;

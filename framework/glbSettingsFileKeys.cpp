@@ -159,11 +159,28 @@ void CheckSettingsFileKeyDomains(const IniFile& ini, const TSettingsFileKeys& ke
     }
 }
 
+namespace {
+thread_local TSettingsFileKeyProbe* CurrentKeyProbe = nullptr;
+} // namespace
+
+TSettingsFileKeyProbe::TSettingsFileKeyProbe()
+    : Outer(CurrentKeyProbe)
+{
+    CurrentKeyProbe = this;
+}
+
+TSettingsFileKeyProbe::~TSettingsFileKeyProbe()
+{
+    CurrentKeyProbe = Outer;
+}
+
 void ReadSettingsFileKeys(const IniFile& ini, const TSettingsFileKeys& keys)
 {
     for (const TSettingsFileKey& k : keys) {
         if (!Read(k))
             continue;
+        if (CurrentKeyProbe)
+            CurrentKeyProbe->Read.append({ k.Section, k.Key, std::holds_alternative<int*>(k.Field) });
         const QString text = ini.ReadString(k.Section, k.Key, QString());
         std::visit(
             [&](auto field) {

@@ -139,6 +139,26 @@ void CheckSettingsFileKeyDomains(const IniFile& ini, const TSettingsFileKeys& ke
 // (empty, false, 0, 0.0, 2000-01-01, 00:00) or its rule's.
 void ReadSettingsFileKeys(const IniFile& ini, const TSettingsFileKeys& keys);
 
+// While one lives on a thread, the section and key of every row ReadSettingsFileKeys reads are
+// recorded, and whether its field is a whole number (as every list's item is held): tests walk a
+// family's whole key kit from what its import reads.
+class TSettingsFileKeyProbe {
+public:
+    TSettingsFileKeyProbe();
+    ~TSettingsFileKeyProbe();
+    TSettingsFileKeyProbe(const TSettingsFileKeyProbe&) = delete;
+    TSettingsFileKeyProbe& operator=(const TSettingsFileKeyProbe&) = delete;
+    struct TReadKey {
+        QString Section;
+        QString Key;
+        bool Integer = false;
+    };
+    QList<TReadKey> Read;
+
+private:
+    TSettingsFileKeyProbe* Outer;
+};
+
 // The scrambled form of a module password (no more than out of plain sight): two upper-case hex
 // digits a character; only characters up to U+00FF come back as they went in.
 QString ScrambleSettingText(const QString& text);

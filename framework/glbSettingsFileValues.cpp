@@ -186,7 +186,8 @@ bool UpdateCheckedSettingsFile(IniFile& ini, const std::function<void(const IniF
     const IniFile before(ini.FileName());
     IniFile checked;
     checked.SetText(ini.ToText());
-    QStringList doubtful;
+    QStringList kept;
+    QStringList leftOut;
     while (true) {
         try {
             check(checked);
@@ -200,18 +201,27 @@ bool UpdateCheckedSettingsFile(IniFile& ini, const std::function<void(const IniF
                               .arg(ini.FileName(), QString::fromStdString(e.what()));
                 return false;
             }
-            // One doubtful key never costs the rest of the file: it is kept as the file held it.
-            doubtful << QString::fromStdString(e.what());
+            // One doubtful key never costs the rest of the file: it is kept as the file held it, or
+            // left out where the file held none, and the message says which.
             checked.DeleteKey(section, key);
-            if (before.ValueExists(section, key))
+            if (before.ValueExists(section, key)) {
+                kept << QString::fromStdString(e.what());
                 ini.WriteString(section, key, before.ReadString(section, key, QString()));
-            else
+            } else {
+                leftOut << QString::fromStdString(e.what());
                 ini.DeleteKey(section, key);
+            }
         }
     }
-    if (!doubtful.isEmpty())
-        refusal = QStringLiteral("'%1' was saved, but these values were kept as the file held them:\n%2")
-                      .arg(ini.FileName(), doubtful.join(QLatin1Char('\n')));
+    QStringList parts;
+    if (!kept.isEmpty())
+        parts << QStringLiteral("these values were kept as the file held them:\n%1").arg(kept.join(QLatin1Char('\n')));
+    if (!leftOut.isEmpty())
+        parts << QStringLiteral("these values were left out of the file, which held none of them (an import takes "
+                                "their defaults):\n%1")
+                     .arg(leftOut.join(QLatin1Char('\n')));
+    if (!parts.isEmpty())
+        refusal = QStringLiteral("'%1' was saved, but %2").arg(ini.FileName(), parts.join(QStringLiteral("\nand ")));
     if (UpdateSettingsFile(ini))
         return true;
     refusal.clear();

@@ -202,11 +202,13 @@ bool Ferix600ParseFloat(const QString& text, double& value)
 
 namespace {
 
+using FieldDomain::AlarmChannelReason;
 using FieldDomain::Decimal;
 using FieldDomain::HeldList;
 using FieldDomain::List;
 using FieldDomain::OneOf;
 using FieldDomain::OrNotSet;
+using FieldDomain::StrictList;
 using FieldDomain::Whole;
 
 TKeyedDomain K(const char* key, const TFieldDomain& domain)
@@ -404,7 +406,7 @@ const TFerix620Domains& Ferix620Domains()
         K("RO2MomentaryOnTime", OrNotSet(Whole(Relay(2, "On Time"), 30, 5000))),
         K("AOObject", List(QStringLiteral("Raw Channel of AO"), 3)),
         K("BacklightTime", Whole(QStringLiteral("Turn On the Backlight"), 0, 120)),
-        K("AlarmItems", List(QStringLiteral("Alarm Channel"), 4)),
+        K("AlarmItems", StrictList(QStringLiteral("Alarm Channel"), 4, AlarmChannelReason)),
         K("AlarmOperator", List(QStringLiteral("Alarm Setting"), 2)),
         K("AlarmDelay", Whole(QStringLiteral("Alarm Delay (sec)"), 0, 255)),
         K("AlarmOutput", List(QStringLiteral("Alarm ==>>"), 3)),
@@ -442,13 +444,13 @@ const TFerix640Domains& Ferix640Domains()
         K("AO2HighLimit", Whole(Output(2, "Hight Limit"), 0, 100)),
         K("RO1Output", HeldList(Relay(1, "Output Mode"), 4)),
         K("RO1MomentaryOnTime", OrNotSet(Whole(Relay(1, "On Time"), 300, 5000))),
-        K("RO1AlarmVar", List(Relay(1, "Alarm Channel"), 4)),
+        K("RO1AlarmVar", StrictList(Relay(1, "Alarm Channel"), 4, AlarmChannelReason)),
         K("RO1AlarmOperator", List(Relay(1, "Setting"), 2)),
         K("RO1AlarmDelay", Whole(Relay(1, "Delay (sec)"), 0, 255)),
         K("RO1AlarmSetpoint", FloatDomain(Relay(1, "Setpoint"))),
         K("RO2Output", HeldList(Relay(2, "Output Mode"), 4)),
         K("RO2MomentaryOnTime", OrNotSet(Whole(Relay(2, "On Time"), 300, 5000))),
-        K("RO2AlarmVar", List(Relay(2, "Alarm Channel"), 4)),
+        K("RO2AlarmVar", StrictList(Relay(2, "Alarm Channel"), 4, AlarmChannelReason)),
         K("RO2AlarmOperator", List(Relay(2, "Setting"), 2)),
         K("RO2AlarmDelay", Whole(Relay(2, "Delay (sec)"), 0, 255)),
         K("RO2AlarmSetpoint", FloatDomain(Relay(2, "Setpoint"))),

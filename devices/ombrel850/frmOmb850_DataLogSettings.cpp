@@ -248,15 +248,15 @@ void TFrameOmb850_DataLogSettings::LoadSettings()
     EditInterval->setText(s.Interval);
     EditBytesUsed->setText(s.BytesUsed);
     EditBytesRemaining->setText(s.BytesRemaining);
-    TFormOmbrel850::CheckRadioByIndex(s.LoggingTimer, RadioContinuousMode, RadioIntervalMode);
-    if (s.LoggingTimer < 0) {
-        // Neither choice: the radios of the group are cleared together.
+    if (s.LoggingTimer < 0 || s.LoggingTimer > 1) {
+        // Neither choice (or the meter's own mode, held): the radios of the group are cleared together.
         for (QRadioButton* radio : { RadioContinuousMode, RadioScheduledMode, RadioIntervalMode }) {
             radio->setAutoExclusive(false);
             radio->setChecked(false);
             radio->setAutoExclusive(true);
         }
     }
+    TFormOmbrel850::CheckRadioByIndex(s.LoggingTimer, RadioContinuousMode, RadioIntervalMode);
     // Moving the bar from here runs its handler as a drag does.
     if (TrackBar->value() != s.TrackBar)
         TrackBar->setValue(s.TrackBar);
@@ -286,9 +286,11 @@ void TFrameOmb850_DataLogSettings::StoreSettings()
     s.Interval = EditInterval->text();
     s.BytesUsed = EditBytesUsed->text();
     s.BytesRemaining = EditBytesRemaining->text();
-    s.LoggingTimer = RadioScheduledMode->isChecked()
-        ? 0
-        : TFormOmbrel850::CheckedRadioIndex(RadioContinuousMode, RadioIntervalMode);
+    // Neither mode checked: the meter's own mode is kept as it came.
+    if (RadioScheduledMode->isChecked())
+        s.LoggingTimer = 0;
+    else
+        StoreListIndex(TFormOmbrel850::CheckedRadioIndex(RadioContinuousMode, RadioIntervalMode), s.LoggingTimer);
     s.TrackBar = TrackBar->value();
     s.StartDate = Ombrel850::DataLogDays(DatePickerStartTime->date());
     s.StartTime = Ombrel850::DataLogDays(DayZero, TimePickerStartTime->time());

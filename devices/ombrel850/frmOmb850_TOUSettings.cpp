@@ -243,7 +243,7 @@ void TFrameOmb850_TOUSettings::StoreSettings()
         *days[k] = CheckBoxWeekend[k]->isChecked();
     t.TOUEnable = CheckTOUEnable->isChecked();
     t.ResetInitialization = CheckResetInitialization->isChecked();
-    t.BalanceType = TFormOmbrel850::CheckedRadioIndex(RadioButtonEndofMonth, RadioButtonSettingDay);
+    StoreListIndex(TFormOmbrel850::CheckedRadioIndex(RadioButtonEndofMonth, RadioButtonSettingDay), t.BalanceType);
     Form().TouDstSettings.DSTEnable = CheckDSTEnable->isChecked();
 }
 

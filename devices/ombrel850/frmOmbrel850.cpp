@@ -2,6 +2,7 @@
 
 #include "Prompts.h"
 #include "cstOmbrel850.h"
+#include "frmDeviceSettingsPage.h"
 #include "frmOmb850_AlarmSettings.h"
 #include "frmOmb850_Base.h"
 #include "frmOmb850_BaseSetting.h"
@@ -271,8 +272,6 @@ int TFormOmbrel850::CheckedRadioIndex(const QRadioButton* first, const QRadioBut
 
 void TFormOmbrel850::CheckRadioByIndex(int index, QRadioButton* first, QRadioButton* second)
 {
-    if (index == 0 && first)
-        first->setChecked(true);
-    else if (index >= 1 && second)
-        second->setChecked(true);
+    // A value past the pair is the meter's own: shown held, never taken for the second.
+    ShowRadioPair(index, first, second);
 }

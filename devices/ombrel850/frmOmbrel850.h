@@ -51,7 +51,8 @@ public:
     static int SettingsPageIndex(const QTreeWidgetItem* node);
 
     // The index of the checked one of two radio buttons (0, 1, or -1 for neither), and the reverse:
-    // 0 checks the first, 1 or more the second, a negative index changes nothing.
+    // 0 checks the first, 1 the second, a value past them neither (held, see ShowRadioPair), a
+    // negative index changes nothing.
     static int CheckedRadioIndex(const class QRadioButton* first, const QRadioButton* second);
     static void CheckRadioByIndex(int index, QRadioButton* first, QRadioButton* second);
 };

@@ -19,11 +19,13 @@ namespace {
 
 const QString Section = QString::fromLatin1(SettingsSection);
 
+using FieldDomain::AlarmChannelReason;
 using FieldDomain::Decimal;
 using FieldDomain::List;
 using FieldDomain::ListOf;
 using FieldDomain::OneOf;
 using FieldDomain::OrNotSet;
+using FieldDomain::StrictList;
 using FieldDomain::Whole;
 
 QString RuleKey(int n, const char* name)
@@ -95,7 +97,8 @@ const QList<TKeyedDomain>& AlarmDomains()
     static const QList<TKeyedDomain> Domains = [] {
         QList<TKeyedDomain> d;
         for (int n = 1; n <= 9; ++n) {
-            d.append({ RuleKey(n, "Items"), List(RuleCaption(n, "Alarm Channel"), AlarmItemCount) });
+            d.append({ RuleKey(n, "Items"),
+                StrictList(RuleCaption(n, "Alarm Channel"), AlarmItemCount, AlarmChannelReason) });
             d.append({ RuleKey(n, "Operator"), List(RuleCaption(n, "Limit"), 2) });
         }
         d.append({ QStringLiteral("AlarmDelay"), List(QStringLiteral("Alarm Delay"), 256) });

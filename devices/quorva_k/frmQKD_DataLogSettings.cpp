@@ -248,6 +248,12 @@ void TFrameQKD_DataLogSettingsPage::LoadSettings()
         if (TrackBar->value() != s.TrackBar)
             TrackBar->setValue(s.TrackBar);
     }
+    if (s.LoggingTimer > 1) {
+        // The meter's own mode, held: no mode of the page is checked for it.
+        RadioScheduledMode->setAutoExclusive(false);
+        RadioScheduledMode->setChecked(false);
+        RadioScheduledMode->setAutoExclusive(true);
+    }
     SetRadioPair(s.LoggingTimer, RadioContinuousMode, RadioIntervalMode);
     DatePickerStartTime->setDate(s.StartDate);
     TimePickerStartTime->setTime(s.StartTime.isValid() ? s.StartTime : QTime(0, 0));
@@ -275,7 +281,11 @@ void TFrameQKD_DataLogSettingsPage::StoreSettings()
     s.BytesRemaining = EditBytesRemaining->text();
     if (TrackBar)
         s.TrackBar = TrackBar->value();
-    s.LoggingTimer = RadioScheduledMode->isChecked() ? 0 : GetRadioPair(RadioContinuousMode, RadioIntervalMode);
+    // Neither mode checked: the meter's own mode is kept as it came.
+    if (RadioScheduledMode->isChecked())
+        s.LoggingTimer = 0;
+    else
+        StoreListIndex(GetRadioPair(RadioContinuousMode, RadioIntervalMode), s.LoggingTimer);
     s.StartDate = DatePickerStartTime->date();
     s.StartTime = TimePickerStartTime->time();
     s.EndDate = DatePickerEndTime->date();

@@ -310,7 +310,8 @@ QList<TKeyedDomain> QuorvaKAlarmDomains(const QString& firmware)
     using namespace FieldDomain;
     QList<TKeyedDomain> d;
     for (int rule = 1; rule <= QuorvaKAlarmRuleCount; ++rule) {
-        d.append({ RuleKey(rule, "Items"), List(FieldName(rule, "Alarm Channel"), QuorvaKAlarmTypeCount(firmware)) });
+        d.append({ RuleKey(rule, "Items"),
+            StrictList(FieldName(rule, "Alarm Channel"), QuorvaKAlarmTypeCount(firmware), AlarmChannelReason) });
         d.append({ RuleKey(rule, "Operator"), FieldDomain::ListFromOne(FieldName(rule, "Setting"), 3) });
         // Checked in milliseconds as typed, before they become 10 ms steps: the page's range of
         // the meter's firmware (an unidentified meter's page shows the smaller one).

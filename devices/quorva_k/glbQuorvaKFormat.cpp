@@ -2,6 +2,7 @@
 
 #include "FormatSettings.h"
 #include "cstQuorvaK.h"
+#include "frmDeviceSettingsPage.h"
 #include "glbMain.h"
 #include "glbQuorvaKAlarms.h"
 #include "glbQuorvaKReads.h"
@@ -490,10 +491,8 @@ QString FormatBidiEnergy(
 
 void SetRadioPair(int value, QRadioButton* first, QRadioButton* second)
 {
-    if (value < 0 || !first || !second)
-        return;
-    (value == 0 ? first : second)->setChecked(true);
-    (value == 0 ? second : first)->setChecked(false);
+    // A value past the pair is the meter's own: shown held, never taken for the second.
+    ShowRadioPair(value, first, second);
 }
 
 int GetRadioPair(const QRadioButton* first, const QRadioButton* second)

@@ -2,6 +2,7 @@
 
 #include "Prompts.h"
 #include "cstQuorvaP.h"
+#include "frmDeviceSettingsPage.h"
 #include "frmQuorvaP5.h"
 #include "frmQuorvaP5Form.h"
 #include "frmTouPages.h"
@@ -116,7 +117,7 @@ void TFrameQP5_TOUSettings::LoadSettings()
 void TFrameQP5_TOUSettings::StoreGeneral(TQuorvaPTouSettings& t) const
 {
     TouPage::StoreTouGeneral(*this, t);
-    t.BalanceType = QuorvaP::GetRadioPair(*RadioButtonEndofMonth, *RadioButtonSettingDay);
+    StoreListIndex(QuorvaP::GetRadioPair(*RadioButtonEndofMonth, *RadioButtonSettingDay), t.BalanceType);
 }
 
 void TFrameQP5_TOUSettings::StoreSettings()

@@ -353,6 +353,10 @@ void TFrameQuorvaPGeneralPage::LoadSettings()
     TFormQuorvaP5Form& form = Form();
     GeneralBindings().Load(*this, form.GeneralSettings);
     General3Bindings().Load(*this, form.GeneralSettings3);
+    // Load type codes 1 and 2 are held as -2 and -3: shown as the meter's codes, no item chosen.
+    if (auto* load = findChild<QComboBox*>(QStringLiteral("ComboWiringLoadType"));
+        load && form.GeneralSettings3.WiringCheckLoadType < -1)
+        ShowListHeld(load, QString::number(-1 - form.GeneralSettings3.WiringCheckLoadType));
     SecondPortBindings().Load(*this, form.OutputSettings);
     if (PageKind == TKind::QP5 || PageKind == TKind::QP9)
         ShowCurrentInputType();

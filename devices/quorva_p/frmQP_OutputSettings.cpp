@@ -1,5 +1,6 @@
 #include "frmQP_OutputSettings.h"
 
+#include "frmDeviceSettingsPage.h"
 #include "frmDeviceUI.h"
 #include "frmQuorvaP5.h"
 #include "frmQuorvaP5Form.h"
@@ -220,14 +221,15 @@ void TFrameQuorvaPOutputPage::LoadSettings()
     if (auto* address = findChild<QLineEdit*>(QStringLiteral("EditDevAddr")))
         address->setText(form.GeneralSettings.Address);
     if (RadioButtonROOutput0) {
-        // Another value selects neither.
+        // The meter's none (-1) selects neither; a mode past the buttons is the meter's own, held in
+        // the box's title.
         const int mode = form.GeneralSettings3.ROOutput;
-        for (QRadioButton* button : { RadioButtonROOutput0, RadioButtonROOutput1 })
+        for (QRadioButton* button : { RadioButtonROOutput0, RadioButtonROOutput1 }) {
             button->setAutoExclusive(false);
-        RadioButtonROOutput0->setChecked(mode == 0);
-        RadioButtonROOutput1->setChecked(mode == 1);
-        for (QRadioButton* button : { RadioButtonROOutput0, RadioButtonROOutput1 })
+            button->setChecked(false);
             button->setAutoExclusive(true);
+        }
+        ShowRadioPair(mode, RadioButtonROOutput0, RadioButtonROOutput1);
     }
 }
 
@@ -235,10 +237,9 @@ void TFrameQuorvaPOutputPage::StoreSettings()
 {
     TFormQuorvaP5Form& form = Form();
     OutputBindings().Store(*this, form.OutputSettings);
+    // Neither checked: the field keeps what the meter holds.
     if (RadioButtonROOutput0)
-        form.GeneralSettings3.ROOutput = RadioButtonROOutput0->isChecked() ? 0
-            : RadioButtonROOutput1->isChecked()                            ? 1
-                                                                           : -1;
+        StoreListIndex(RadioIndex({ RadioButtonROOutput0, RadioButtonROOutput1 }), form.GeneralSettings3.ROOutput);
 }
 
 void TFrameQuorvaPOutputPage::ButtonSetOutputSettingsClick()

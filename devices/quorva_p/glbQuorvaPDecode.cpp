@@ -165,10 +165,14 @@ void DecodeGeneral3(TQuorvaPReply& r, TWords w)
         g3.WiringCheckLoadType = 2;
         break;
     case 0:
+        // The meter's none.
+        g3.WiringCheckLoadType = -1;
+        break;
     case 1:
     case 2:
-        // The meter's none (0), and codes that would read as an item: none, written back as 0.
-        g3.WiringCheckLoadType = -1;
+        // Codes that would read as an item are the meter's own too: held as -2 and -3, written back
+        // as they came.
+        g3.WiringCheckLoadType = -1 - w[43];
         break;
     default:
         // A code none of R, L, C stands for is the meter's own: held and written back as it came.

@@ -1,6 +1,7 @@
 #include "glbQuorvaPFormat.h"
 
 #include "FormatSettings.h"
+#include "frmDeviceSettingsPage.h"
 #include "glbMain.h"
 #include "glbRegisterWords.h"
 #include "glbTouText.h"
@@ -717,10 +718,8 @@ QString FormatMonthDayYear(const QDate& date)
 
 void SetRadioPair(int value, QRadioButton& first, QRadioButton& second)
 {
-    if (value == 0)
-        first.setChecked(true);
-    else if (value >= 1)
-        second.setChecked(true);
+    // A value past the pair is the meter's own: shown held, never taken for the second.
+    ShowRadioPair(value, &first, &second);
 }
 
 int GetRadioPair(const QRadioButton& first, const QRadioButton& second)

@@ -55,6 +55,14 @@ TFieldDomain List(const char* caption, int items)
     return FieldDomain::List(QString::fromLatin1(caption), items);
 }
 
+// A choice kept in one bit of a register it shares with the others' bits (the DI types): no word
+// beyond it is taken, so a held value never reaches its neighbours.
+TFieldDomain InOneBit(TFieldDomain domain)
+{
+    domain.HeldMax = 1;
+    return domain;
+}
+
 TKeyedDomain K(const char* key, const TFieldDomain& domain)
 {
     return { QString::fromLatin1(key), domain };
@@ -166,7 +174,7 @@ QList<TKeyedDomain> GeneralDomains(const QString& firmware, int modelIndex, int 
                      QStringLiteral("Communication Channel 2 Baud Rate"), QList<std::int64_t> { 0 } + Rates(true))))
           << K("Parity2", List("Communication Channel 2 Parity", 4))
           // 0~2 the items R, L, C; -1 the meter's none; above 2 a code of the meter's own, held.
-          << K("WiringCheckLoadType", Whole(QStringLiteral("Expected Load Type"), -1, 0xFFFF))
+          << K("WiringCheckLoadType", Whole(QStringLiteral("Expected Load Type"), -3, 0xFFFF))
           << K("WiringCheckPF", Decimal(QStringLiteral("Expected Power Factor"), 1000, -1000, 1000));
     if (modelIndex == 1 || modelIndex == 2)
         d << K("RatedU", OrNotSet(Whole(QStringLiteral("Rated Voltage"), 50, 400)))
@@ -211,7 +219,8 @@ QList<TKeyedDomain> DigitalIODomains(const QString& firmware, int modelIndex, st
     };
     for (int n : { 1, 2 }) {
         const QString key = QStringLiteral("DO%1Alarm").arg(n);
-        d << TKeyedDomain { key + QStringLiteral("Items"), FieldDomain::List(row(n, "Alarm Channel"), gen3 ? 52 : 35) }
+        d << TKeyedDomain { key + QStringLiteral("Items"),
+            FieldDomain::StrictList(row(n, "Alarm Channel"), gen3 ? 52 : 35, FieldDomain::AlarmChannelReason) }
           << TKeyedDomain { key + QStringLiteral("Operator"), FieldDomain::List(row(n, "Setting"), 2) }
           << TKeyedDomain { key + QStringLiteral("Setpoint"),
                  AlarmSetpointDomain(row(n, "Setpoint"), firmware, alarmItems[static_cast<std::size_t>(n - 1)]) };
@@ -221,7 +230,7 @@ QList<TKeyedDomain> DigitalIODomains(const QString& firmware, int modelIndex, st
           << K("DIPulseConst", OrNotSet(Whole(QStringLiteral("DI Pulse Const"), 1, 65535)));
         for (int n = 1; n <= 4; ++n)
             d << TKeyedDomain { QStringLiteral("DI%1Type").arg(n),
-                FieldDomain::List(QStringLiteral("DI %1 Type").arg(n), 2) };
+                InOneBit(FieldDomain::List(QStringLiteral("DI %1 Type").arg(n), 2)) };
     }
     if (!gen3)
         d << K("Baudrate2", ListOf(QStringLiteral("Baud Rate"), Rates(older20)));
@@ -314,7 +323,10 @@ QStringList GeneralRequests(const TQuorvaPFields& f, const TWriteState& s)
         // The meter's none (read as -1) goes back as 0, a code none of R, L, C stands for as it came:
         // the write of the other General fields must not stop at a list the user never saw filled.
         const auto load = t.Index("WiringCheckLoadType", g3.WiringCheckLoadType);
+        // Codes 1 and 2 are held as -2 and -3 (they would read as items).
         const std::uint16_t loadChar = load == SettingsField::WordOf(-1) ? 0
+            : load == SettingsField::WordOf(-2)                          ? 1
+            : load == SettingsField::WordOf(-3)                          ? 2
             : load == 0                                                  ? 'R'
             : load == 1                                                  ? 'L'
             : load == 2                                                  ? 'C'

@@ -182,7 +182,22 @@ TFrameQR_DemandSettings::TFrameQR_DemandSettings(TFormQuorvaR& owner)
     ReloadOn(0x1040, 2);
     BindEdit(period, "DemandPeriod");
     BindEdit(subperiod, "DemandSubperiod");
-    BindIndex(method, "DemandCalculationMethod");
+    // A word of more than one bit is held as its negative (see the decoder): no button, the word
+    // in the title.
+    TQuorvaRSettings& s = Form().Settings;
+    const QString methodKey = QStringLiteral("DemandCalculationMethod");
+    Bind(
+        [method, &s, methodKey] {
+            const int value = s.Integer(methodKey);
+            method->SetItemIndex(value < -1 ? -1 : value);
+            if (value < -1)
+                ShowHeldValue(*method, QString::number(-value));
+        },
+        [method, &s, methodKey] {
+            int value = s.Integer(methodKey);
+            StoreListIndex(method->ItemIndex(), value);
+            s.SetInteger(methodKey, value);
+        });
     BindIndex(select, "DISyncDemandSelect");
     BindIndex(condition, "DISyncDemandCondition");
     FinishCreate();

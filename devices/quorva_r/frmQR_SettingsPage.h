@@ -64,6 +64,9 @@ protected:
     // A date field; a zero date (none set) becomes 1 January 2000 in the field, on load and store.
     void BindDate(QDateEdit* edit, const char* key);
 
+    // A binding of the page's own: `load` shows the settings, `store` takes them back.
+    void Bind(std::function<void()> load, std::function<void()> store);
+
     // Loads the page: the last step of a page's construction.
     void FinishCreate();
 
@@ -76,8 +79,6 @@ private:
         std::uint16_t Start;
         int Count;
     };
-    void Bind(std::function<void()> load, std::function<void()> store);
-
     QGridLayout* Body = nullptr;
     QList<TBinding> Bindings;
     QList<TBlock> ReloadBlocks;

@@ -4,6 +4,7 @@
 #include "SettingsPageHold.h"
 #include "cstQuorvaR.h"
 #include "frmDevicePage.h"
+#include "frmDeviceSettingsPage.h"
 #include "frmDeviceUI.h"
 #include "frmQR_AlarmSettings.h"
 #include "frmQR_Energy.h"
@@ -572,12 +573,11 @@ int TFormQuorvaR::RadioPairIndex(const QRadioButton* first, const QRadioButton* 
 
 void TFormQuorvaR::CheckRadioPair(int index, QRadioButton* first, QRadioButton* second)
 {
-    if (index == 0 && first)
-        first->setChecked(true);
-    else if (index >= 1 && second)
-        second->setChecked(true);
-    if (index >= 0)
+    // A value past the pair is the meter's own: shown held, never taken for the second.
+    if (index >= 0) {
+        ShowRadioPair(index, first, second);
         return;
+    }
     // Neither: exclusive buttons cannot be unchecked one by one.
     for (QRadioButton* button : { first, second }) {
         if (!button)

@@ -106,13 +106,15 @@ void DecodeDemand(TDecodeContext& c)
 {
     TQuorvaRSettings& s = c.S();
     s.SetText(QStringLiteral("DemandPeriod"), FieldNone::Text(c.At(0)));
-    // The method register holds one set bit; none (-1) goes back as the meter's 0; any other value
-    // leaves the method as it was.
-    for (int bit = 0; bit < 5; ++bit)
-        if (c.At(5) == 1 << bit)
-            s.SetInteger(QStringLiteral("DemandCalculationMethod"), bit);
-    if (c.At(5) == 0)
-        s.SetInteger(QStringLiteral("DemandCalculationMethod"), -1);
+    // The method register holds one set bit, its position the method (past the page's buttons, held);
+    // none is -1. Any other word (two bits set) is the meter's own, held as its negative so that it
+    // goes back as it came: it is no method, and never taken for one.
+    const int word = c.At(5);
+    int method = word == 0 ? -1 : -word;
+    for (int bit = 0; bit < 16; ++bit)
+        if (word == 1 << bit)
+            method = bit;
+    s.SetInteger(QStringLiteral("DemandCalculationMethod"), method);
     s.SetText(QStringLiteral("DemandSubperiod"), FieldNone::Text(c.At(6)));
 }
 

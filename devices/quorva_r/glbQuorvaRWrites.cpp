@@ -163,14 +163,22 @@ const QList<TKeyedDomain>& DigitalIODomains()
     return Domains;
 }
 
+// A choice kept in two bits of a register it shares with the next one's: no word beyond them is
+// taken, so a held value never reaches its neighbours.
+TFieldDomain InTwoBits(TFieldDomain domain)
+{
+    domain.HeldMax = 3;
+    return domain;
+}
+
 const QList<TKeyedDomain>& DemandDomains()
 {
     static const QList<TKeyedDomain> Domains = {
         Field("DemandPeriod", OrNotSet(Whole(Tr("Averaging Interval Window"), 1, 60))),
         Field("DemandSubperiod", OrNotSet(Whole(Tr("Sub-Intervals"), 1, 60))),
-        // No method bit set (-1, the meter's 0) goes back as it came, as does the fifth bit the
-        // register may report.
-        Field("DemandCalculationMethod", Whole(Tr("Demand Type"), -1, 4)),
+        // The position of the method's bit; no bit set (-1, the meter's 0) and a word of more than
+        // one bit (held as its negative) go back as they came, as does a bit past the buttons.
+        Field("DemandCalculationMethod", Whole(Tr("Demand Type"), -0xFFFF, 15)),
         Field("DISyncDemandSelect", List(Tr("Selection"), 5)),
         Field("DISyncDemandCondition", ListFromOne(Tr("Condition"), 3)),
     };
@@ -225,7 +233,7 @@ const QList<TKeyedDomain>& AlarmDomains()
         }
         for (int k = 1; k <= 4; ++k)
             d.append({ QStringLiteral("DI%1TriggerWaveformCapture").arg(k),
-                List(QStringLiteral("DI %1 Triggering Waveform Capture").arg(k), 4) });
+                InTwoBits(List(QStringLiteral("DI %1 Triggering Waveform Capture").arg(k), 4)) });
         return d;
     }();
     return Domains;
@@ -355,7 +363,11 @@ QStringList DemandSettingsRequests(const TQuorvaRMeterState& state)
     const std::uint16_t condition = f.Word("DISyncDemandCondition", 1);
     return {
         WriteRequest(0x1013, { period }),
-        WriteRequest(0x1018, { static_cast<std::uint16_t>(method < 0 ? 0 : 1u << method), subperiod }),
+        WriteRequest(0x1018,
+            { static_cast<std::uint16_t>(method < -1 ? -method
+                      : method < 0                   ? 0
+                                                     : 1u << method),
+                subperiod }),
         WriteRequest(0x1040, { select, condition }),
         ReadRequest(0x1013, 7),
         ReadRequest(0x1040, 2),

@@ -83,10 +83,16 @@ TEST_F(SavedSettingsFileTest, AFileRefusedAtStartIsKeptAsItWas)
 
     Script.ClearAsked();
     Script.Answer(PromptAnswer::Ok);
+    Script.Answer(PromptAnswer::Ok);
     Start();
-    ASSERT_FALSE(Script.Asked().isEmpty());
+    ASSERT_EQ(Script.Asked().size(), 2);
     EXPECT_TRUE(Script.Asked().first().Text.contains("VoltageWiring=70000"))
         << Script.Asked().first().Text.toStdString();
+    // Then which file it was, that none of its values were taken, and that it stays as it is.
+    const QString said = Script.Asked().last().Text;
+    EXPECT_TRUE(said.contains(path)) << said.toStdString();
+    EXPECT_TRUE(said.contains("none of its values were taken")) << said.toStdString();
+    EXPECT_TRUE(said.contains("kept as it is")) << said.toStdString();
     Close();
     EXPECT_EQ(ReadFileBytes(path), text);
 }

@@ -120,18 +120,23 @@ TEST(SettingsFieldDecimals, AValueJustOutsideIsNotRoundedIn)
         QString());
 }
 
-// A held list's value without an item (a rate or wiring the meter has that the list lacks) is the
-// meter's own: it goes back as it came, as far as the register holds it. Nothing chosen, a value
-// the register cannot hold, another list's item beyond it, and a number typed in an edit outside
-// its values stay refused.
+// A list's value without an item (a rate, wiring or energy type the meter has that the list lacks)
+// is the meter's own: every list takes it as far as its register holds it, so it goes back as it
+// came. Nothing chosen, a value the register cannot hold, a strict list's item beyond it (its item
+// selects a conversion), and a number typed in an edit outside its values stay refused.
 TEST(SettingsFieldLists, AValueWithoutAnItemGoesBackAsItCame)
 {
     const TFieldDomain channel = FieldDomain::HeldList(QStringLiteral("User #4 Channel"), 25);
-    const TFieldDomain alarm = FieldDomain::List(QStringLiteral("Alarm #5 Alarm Channel"), 80);
+    const TFieldDomain alarm
+        = FieldDomain::StrictList(QStringLiteral("Alarm #5 Alarm Channel"), 80, FieldDomain::AlarmChannelReason);
+    const TFieldDomain energy = FieldDomain::List(QStringLiteral("Energy Type"), 2);
     const TFieldDomain baud = FieldDomain::ListOf(QStringLiteral("Baud Rate"), { 1200, 2400, 9600, 38400 });
     const TFieldDomain secondary = FieldDomain::OneOf(QStringLiteral("CT2"), { 1, 5 });
     const TFieldDomain shared = FieldDomain::InByte(channel);
     EXPECT_EQ(SettingsField::Take(channel, std::int64_t { 25 }), 25);
+    EXPECT_EQ(SettingsField::Take(energy, std::int64_t { 2 }), 2);
+    EXPECT_EQ(SettingsField::Take(energy, QStringLiteral("65535")), 65535);
+    EXPECT_FALSE(SettingsField::IsListItem(energy, 2));
     EXPECT_EQ(SettingsField::Take(channel, QStringLiteral("25")), 25);
     EXPECT_EQ(SettingsField::Take(channel, std::int64_t { 65535 }), 65535);
     EXPECT_EQ(SettingsField::Take(shared, std::int64_t { 255 }), 255);
@@ -152,7 +157,9 @@ TEST(SettingsFieldLists, AValueWithoutAnItemGoesBackAsItCame)
         { [&] { SettingsField::Take(baud, QStringLiteral("9600.5")); }, "Baud Rate: '9600.5' is not a whole number" },
         { [&] { SettingsField::Take(baud, QStringLiteral(" ")); }, "Baud Rate: no item is selected" },
         { [&] { SettingsField::Take(secondary, QStringLiteral("2")); }, "CT2: '2' is not an item of the list" },
-        // A list whose register holds only its items.
+        { [&] { SettingsField::Take(energy, std::int64_t { 65536 }); },
+            "Energy Type: item 65536 is not in the list (0~1)" },
+        // A list whose item selects a conversion takes only its items.
         { [&] { SettingsField::Take(alarm, std::int64_t { 80 }); },
             "Alarm #5 Alarm Channel: item 80 is not in the list (0~79)" },
     };

@@ -69,6 +69,14 @@ TEST(SettingsFileForm, ADoubtfulKeyIsKeptAsTheFileHeldIt)
     EXPECT_TRUE(refusal.contains(path)) << refusal.toStdString();
     EXPECT_TRUE(refusal.contains(QStringLiteral("User4Ch=25"))) << refusal.toStdString();
     EXPECT_TRUE(refusal.contains(QStringLiteral("DemandWndInterval=1.5"))) << refusal.toStdString();
+    // The key the file held is said to be kept; the one it did not hold, to be left out, never kept.
+    const qsizetype keptAt = refusal.indexOf(QStringLiteral("kept as the file held them"));
+    const qsizetype leftAt = refusal.indexOf(QStringLiteral("left out of the file"));
+    ASSERT_GE(keptAt, 0) << refusal.toStdString();
+    ASSERT_GT(leftAt, keptAt) << refusal.toStdString();
+    EXPECT_GT(refusal.indexOf(QStringLiteral("User4Ch=25")), keptAt);
+    EXPECT_LT(refusal.indexOf(QStringLiteral("User4Ch=25")), leftAt);
+    EXPECT_GT(refusal.indexOf(QStringLiteral("DemandWndInterval=1.5")), leftAt);
 
     // Nothing doubtful: nothing to say.
     IniFile again(path);

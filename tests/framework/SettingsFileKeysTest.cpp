@@ -166,10 +166,10 @@ TEST_F(SettingsFileKeys, CheckRefusesAValueNotOfItsKind)
 TEST_F(SettingsFileKeys, DomainsAreCheckedForKeysThatAreRead)
 {
     TFields f;
-    const QList<TKeyedDomain> domains
-        = { { QStringLiteral("Address"), FieldDomain::Whole(QStringLiteral("Address"), 1, 247) },
-              { QStringLiteral("Wiring"), FieldDomain::List(QStringLiteral("Wiring"), 2) },
-              { QStringLiteral("Wiring"), FieldDomain::List(QStringLiteral("Wiring"), 4) } };
+    const QList<TKeyedDomain> domains = { { QStringLiteral("Address"),
+                                              FieldDomain::Whole(QStringLiteral("Address"), 1, 247) },
+        { QStringLiteral("Wiring"), FieldDomain::StrictList(QStringLiteral("Wiring"), 2, "a test's closed list") },
+        { QStringLiteral("Wiring"), FieldDomain::StrictList(QStringLiteral("Wiring"), 4, "a test's closed list") } };
     IniFile ini;
     ini.WriteString(QStringLiteral("Meter"), QStringLiteral("Address"), QStringLiteral("999"));
     ini.WriteString(QStringLiteral("Meter"), QStringLiteral("Wiring"), QStringLiteral("3"));

@@ -630,8 +630,9 @@ TEST(SettingsDomains, QuorvaKFaultsStayMended)
     };
     const Case cases[] = {
         // Once written as 11: a trigger kept its low two bits.
-        { "a waveform trigger beyond its list", [](TQuorvaKFields& f) { f.WaveformSettings.DIWave[1] = 5; }, 4, "A.01",
-            "DI 112: item 5 is not in the list (0~3)" },
+        // A trigger the meter holds without an item goes back as it came; one beyond the register does not.
+        { "a waveform trigger beyond its register", [](TQuorvaKFields& f) { f.WaveformSettings.DIWave[1] = 65536; }, 4,
+            "A.01", "DI 112: item 65536 is not in the list (0~3)" },
         // The Quorva KD lists have no "2LN" and no "1CT": a KD holding one sends it back as it came,
         // but nothing beyond the register.
         { "a wiring beyond its register on a Quorva KD",

@@ -300,9 +300,10 @@ TEST_P(QuorvaPSettingsDomains, GeneralAndDigitalIOBuildersRefuseEveryFieldOutsid
     q.InputType = m.InputType;
     const QString firmware = QString::fromLatin1(m.Firmware);
     const bool qp6 = m.Model == 3 && !FirmwareFrom(firmware, "2.01");
-    TBuilderCase general = q.Case("General", firmware, m.Model, QuorvaP::GeneralDomains(firmware, m.Model, m.InputType), [&q, qp6] {
-        return qp6 ? QuorvaP::QP6GeneralRequests(q.Fields, q.State) : QuorvaP::GeneralRequests(q.Fields, q.State);
-    });
+    TBuilderCase general
+        = q.Case("General", firmware, m.Model, QuorvaP::GeneralDomains(firmware, m.Model, m.InputType), [&q, qp6] {
+              return qp6 ? QuorvaP::QP6GeneralRequests(q.Fields, q.State) : QuorvaP::GeneralRequests(q.Fields, q.State);
+          });
     CheckBuilder(general);
     TBuilderCase generalFile = FileFields(general, q);
     CheckFile(generalFile);
@@ -390,11 +391,12 @@ TEST(SettingsDomains, QuorvaPFaultsStayMended)
     };
     const Case cases[] = {
         // Lists other than the General page's were checked only for a choice: an item past the list went out.
-        { "a relay output past its list", "2.01", [](TQuorvaPFields& f) { f.OutputSettings.DO1Output = 5; },
-            "DO1 Output: item 5 is not in the list (0~4)" },
+        // (an item past the list that the register holds is the meter's own, held; beyond it, refused)
+        { "a relay output past its register", "2.01", [](TQuorvaPFields& f) { f.OutputSettings.DO1Output = 65536; },
+            "DO1 Output: item 65536 is not in the list (0~4)" },
         { "an alarm channel past the older list", "2.01",
             [](TQuorvaPFields& f) { f.OutputSettings.DO2AlarmItems = 35; }, "DO2 Alarm Channel:" },
-        { "a language past its list", "3.12", [](TQuorvaPFields& f) { f.NetModule2Settings.MNet_Language = 2; },
+        { "a language past its register", "3.12", [](TQuorvaPFields& f) { f.NetModule2Settings.MNet_Language = 65536; },
             "Language:" },
         // Messages name the field as the page shows it, never the file key.
         { "a fraction", "3.12", [](TQuorvaPFields& f) { f.GeneralSettings3.CT41 = "12.7"; },

@@ -2,6 +2,7 @@
 
 #include "Ferix600Profile.h"
 #include "SettingsRoundTripFixture.h"
+#include "frmFerix600.h"
 #include "frmFerix600Form.h"
 
 namespace {
@@ -11,6 +12,13 @@ struct Ferix600Rig {
     using Profile = TFerix600Profile;
     static constexpr const char* Name = "Ferix 640";
     static FamilyFormOptions Options() { return {}; }
+    static auto WindowClass() { return DeviceWindowClassOf<TFormFerix600>(); }
+    // Open: the data-log page still stores a held logging mode as no choice.
+    // Open: with every choice held at once its Send All asks other questions and writes registers
+    // the rig does not read; walked only once that is sorted out.
+    static constexpr const char* NotYetWalked = "Ferix 640: Send All of every held choice not yet matched by the rig";
+    // The DI types share a register's bits: not yet bounded to them.
+    static QList<const char*> NotYetHeld() { return { "LoggingMode", "DI\\dType" }; }
     static void Create(SettingsRoundTrip<Ferix600Rig>& t)
     {
         t.Meter = TFerix600Profile::FromModelText("643:2.20:L");
@@ -81,6 +89,7 @@ struct Ferix620Rig {
     using Profile = TFerix600Profile;
     static constexpr const char* Name = "Ferix 620";
     static FamilyFormOptions Options() { return {}; }
+    static auto WindowClass() { return DeviceWindowClassOf<TFormFerix600>(); }
     static void Create(SettingsRoundTrip<Ferix620Rig>& t)
     {
         t.Meter = TFerix600Profile::FromModelText("621:1.10");

@@ -14,9 +14,17 @@
 #include "Prompts.h"
 #include "TestUtil.h"
 #include "frmDevice.h"
+#include "frmDeviceUI.h"
+#include "glbSettingsField.h"
+#include "glbSettingsFileKeys.h"
 
+#include <QCoreApplication>
 #include <QMap>
+#include <QRegularExpression>
+#include <QTabWidget>
 #include <QTemporaryDir>
+#include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -95,6 +103,55 @@ protected:
         this->Asked->Unexpected = [](const QString& q) { ADD_FAILURE() << "unexpected question: " << q.toStdString(); };
     }
 
+    // The form as the rig makes it: with the family's own window (its real settings pages) where a
+    // test asks for it, else with the test window.
+    void Create(int modelIndex, int page = 0)
+    {
+        if (RealWindow)
+            Base::Create(modelIndex, page, Rig::WindowClass());
+        else
+            Base::Create(modelIndex, page);
+    }
+
+    TDeviceWindowLink* WindowLink() const
+    {
+        if constexpr (requires { this->Form->DeviceFrame; })
+            return this->Form->DeviceFrame;
+        else
+            return this->Form->DeviceWindow;
+    }
+    TDeviceWindowParts* Parts() const { return dynamic_cast<TDeviceWindowParts*>(WindowLink()); }
+
+    // Every settings page put on show in turn, as a user opens each and leaves it untouched: the
+    // page loads the device's fields and stores them back (what its Update Device builds from).
+    // Reads the pages queue are dropped, so that only the pages stand between file and fields.
+    // The leaves visited.
+    QStringList WalkSettingsPages()
+    {
+        TDeviceWindowParts* w = Parts();
+        if (!w)
+            return {};
+        TDeviceWindowLink* window = WindowLink();
+        w->PageControlIndex->setCurrentWidget(w->TabSheetParaSet);
+        QList<QTreeWidgetItem*> leaves;
+        for (QTreeWidgetItemIterator it(w->TreeViewSettings); *it; ++it)
+            if ((*it)->childCount() == 0)
+                leaves += *it;
+        QStringList visited;
+        for (QTreeWidgetItem* leaf : std::as_const(leaves)) {
+            w->TreeViewSettings->setCurrentItem(leaf);
+            QCoreApplication::processEvents();
+            this->Form->CommandQueue.clear();
+            this->Form->PriorityQueue.clear();
+            window->LoadSettingsToPage();
+            window->StoreSettingsFromPage();
+            visited += leaf->text(0);
+        }
+        return visited;
+    }
+
+    bool RealWindow = false;
+
     // Every holding register the settings pages read, as the meter answered them.
     QMap<int, std::uint16_t> ReadSettings()
     {
@@ -140,6 +197,47 @@ protected:
         }
     }
 
+    // Send All from the fields as they are: every word it writes is the word `read` holds for its
+    // register (or one the rig names the same); the differences, one a line.
+    QStringList SendAllDifferences(const QMap<int, std::uint16_t>& read, int* compared = nullptr)
+    {
+        auto& form = *this->Form;
+        QList<SimWrite> writes;
+        const int hook
+            = this->Sim.AddWriteHook(SimBank::Holding, 0, 0x10000, [&writes](const SimWrite& w) { writes.append(w); });
+        form.CommandQueue.clear();
+        Rig::Answer(*this);
+        TDeviceFormRef::Of(&form).SendAllSettings();
+        this->Drain(2000);
+        this->Sim.RemoveWriteHook(hook);
+        EXPECT_EQ(this->Asked->Pending(), 0);
+        for (const AskedQuestion& q : this->Asked->Asked())
+            EXPECT_NE(q.Caption, "Error") << q.Text.toStdString();
+        EXPECT_FALSE(writes.isEmpty()) << "Send All wrote nothing";
+        QStringList differences;
+        for (const SimWrite& w : std::as_const(writes)) {
+            for (int k = 0; k < w.Values.size(); ++k) {
+                const int r = w.Start + k;
+                const std::uint16_t written = w.Values.at(k);
+                const auto known = read.constFind(r);
+                bool same = known != read.constEnd() && *known == written;
+                for (const TWordRule& rule : Rig::SameWords())
+                    same = same
+                        || (rule.Register == r && rule.Written == written
+                            && (known == read.constEnd() || rule.Read == *known));
+                if (compared)
+                    ++*compared;
+                if (!same)
+                    differences
+                        += QStringLiteral("%1: read %2, written %3")
+                               .arg(r, 4, 16, QLatin1Char('0'))
+                               .arg(known == read.constEnd() ? QStringLiteral("nothing") : QString::number(*known, 16))
+                               .arg(written, 0, 16);
+            }
+        }
+        return differences;
+    }
+
     // Read, export, import, Send All: every word written is the word read.
     void RoundTrip(TRegisterFill fill)
     {
@@ -164,45 +262,42 @@ protected:
         ASSERT_TRUE(TDeviceFormRef::Of(&form).ImportSettingsFile(file))
             << (this->Asked->Asked().isEmpty() ? std::string() : this->Asked->Asked().last().Text.toStdString());
 
-        QList<SimWrite> writes;
-        const int hook
-            = this->Sim.AddWriteHook(SimBank::Holding, 0, 0x10000, [&writes](const SimWrite& w) { writes.append(w); });
-        form.CommandQueue.clear();
-        Rig::Answer(*this);
-        TDeviceFormRef::Of(&form).SendAllSettings();
-        this->Drain(2000);
-        this->Sim.RemoveWriteHook(hook);
-        EXPECT_EQ(this->Asked->Pending(), 0);
-        for (const AskedQuestion& q : this->Asked->Asked())
-            EXPECT_NE(q.Caption, "Error") << q.Text.toStdString();
-        ASSERT_FALSE(writes.isEmpty()) << "Send All wrote nothing";
-
         int compared = 0;
-        QStringList differences;
-        for (const SimWrite& w : std::as_const(writes)) {
-            for (int k = 0; k < w.Values.size(); ++k) {
-                const int r = w.Start + k;
-                const std::uint16_t written = w.Values.at(k);
-                const auto known = read.constFind(r);
-                bool same = known != read.constEnd() && *known == written;
-                for (const TWordRule& rule : Rig::SameWords())
-                    same = same
-                        || (rule.Register == r && rule.Written == written
-                            && (known == read.constEnd() || rule.Read == *known));
-                ++compared;
-                if (!same)
-                    differences
-                        += QStringLiteral("%1: read %2, written %3")
-                               .arg(r, 4, 16, QLatin1Char('0'))
-                               .arg(known == read.constEnd() ? QStringLiteral("nothing") : QString::number(*known, 16))
-                               .arg(written, 0, 16);
-            }
-        }
+        const QStringList differences = SendAllDifferences(read, &compared);
         EXPECT_TRUE(differences.isEmpty()) << differences.join(QLatin1Char('\n')).toStdString();
         std::printf("[ round trip ] %s, %s: %d registers read, %d words written\n", Rig::Name, FillName(fill),
             static_cast<int>(read.size()), compared);
     }
 };
+
+// A register-backed choice of a settings file: a key the import reads whose field's domain is a list.
+struct TChoiceKey {
+    QString Section;
+    QString Key;
+    TFieldDomain Domain;
+};
+
+// Keys the rig names as open work (pages that still store a held value as no choice, whole numbers
+// no domain checks yet, tables of codes that are no register-backed choice): left out of the walk.
+template <class Rig> bool NotYetHeldBy(const QString& key)
+{
+    if constexpr (requires { Rig::NotYetHeld(); }) {
+        for (const char* pattern : Rig::NotYetHeld())
+            if (QRegularExpression(QStringLiteral("^(%1)$").arg(QLatin1String(pattern))).match(key).hasMatch())
+                return true;
+    }
+    return false;
+}
+
+// The file `ini` with `key` set to `value` in `section`, saved as `path`.
+inline void SaveWith(const QString& from, const QString& path, const QList<std::pair<TChoiceKey, QString>>& values)
+{
+    IniFile ini(from);
+    for (const auto& [choice, value] : values)
+        ini.WriteString(choice.Section, choice.Key, value);
+    ini.SetFileName(path);
+    ASSERT_TRUE(ini.UpdateFile());
+}
 
 TYPED_TEST_SUITE_P(SettingsRoundTrip);
 
@@ -259,5 +354,123 @@ TYPED_TEST_P(SettingsRoundTrip, AnUnreadableValueIsRefusedByKeyAndValue)
     EXPECT_EQ(ReadFileBytes(again), ReadFileBytes(file));
 }
 
+// Every register-backed choice the family's settings file holds (walked from the keys its import
+// reads and the domains it checks them against, so no list is left out) holds the meter's word:
+// a word without an item in the file is taken, written by Send All, read back into the pages,
+// exported from the untouched pages as it was and written back by the next Send All; the last
+// item goes the same way as itself. Only lists whose item selects a conversion stay closed.
+TYPED_TEST_P(SettingsRoundTrip, EveryChoiceHoldsTheMetersWord)
+{
+    if constexpr (requires { TypeParam::NotYetWalked; })
+        GTEST_SKIP() << TypeParam::NotYetWalked;
+    this->RealWindow = true;
+    TypeParam::Create(*this);
+    FormatSettingsOverride neutral { FormatSettings() };
+    this->ReadSettings();
+    auto& form = *this->Form;
+    QTemporaryDir dir;
+    const QString meter = dir.filePath(QStringLiteral("meter.pmt"));
+    form.ExportSettingsFile(meter, false);
+    ASSERT_TRUE(this->Asked->Asked().isEmpty()) << this->Asked->Asked().first().Text.toStdString();
+
+    const auto NotYetHeld = [](const QString& key) { return NotYetHeldBy<TypeParam>(key); };
+    // The family's key kit as its import walks it.
+    QList<TChoiceKey> choices;
+    QStringList unchecked;
+    {
+        TSettingsFileKeyProbe keys;
+        SettingsField::TDomainProbe domains;
+        ASSERT_TRUE(TDeviceFormRef::Of(&form).ImportSettingsFile(meter));
+        ASSERT_FALSE(keys.Read.isEmpty());
+        for (const TSettingsFileKeyProbe::TReadKey& k : std::as_const(keys.Read)) {
+            const TKeyedDomain* found = nullptr;
+            for (const TKeyedDomain& d : std::as_const(domains.FileKeys))
+                if (d.Key == k.Key)
+                    found = &d;
+            if (!found) {
+                if (k.Integer && !NotYetHeld(k.Key))
+                    unchecked << k.Key;
+                continue;
+            }
+            // A choice whose bits hold nothing but its items has no word without one.
+            const bool room = found->Domain.HeldMax >= found->Domain.Items;
+            if (found->Domain.Kind == TFieldDomain::EKind::List && found->Domain.Listed && room && !NotYetHeld(k.Key))
+                choices.append({ k.Section, k.Key, found->Domain });
+        }
+    }
+    ASSERT_FALSE(choices.isEmpty());
+    // A whole-number key no domain checks could be a choice this walk cannot see.
+    EXPECT_TRUE(unchecked.isEmpty()) << "keys read without a domain: "
+                                     << unchecked.join(QLatin1Char(' ')).toStdString();
+
+    for (const bool held : { true, false }) {
+        SCOPED_TRACE(held ? "a word without an item" : "the last item");
+        const auto valueOf = [held](const TChoiceKey& c) { return QString::number(c.Domain.Items - (held ? 0 : 1)); };
+        // Each alone is taken by the import (a refusal's message is collected here, not failed on).
+        QStringList refused;
+        const QString one = dir.filePath(QStringLiteral("one.pmt"));
+        const auto unexpected = this->Asked->Unexpected;
+        this->Asked->Unexpected = [](const QString&) {};
+        for (const TChoiceKey& c : std::as_const(choices)) {
+            SaveWith(meter, one, { { c, valueOf(c) } });
+            this->Asked->ClearAsked();
+            if (!TDeviceFormRef::Of(&form).ImportSettingsFile(one))
+                refused << c.Key + QStringLiteral(": ")
+                        + (this->Asked->Asked().isEmpty() ? QString() : this->Asked->Asked().first().Text);
+        }
+        this->Asked->Unexpected = unexpected;
+        EXPECT_TRUE(refused.isEmpty()) << refused.join(QLatin1Char('\n')).toStdString();
+        this->Asked->ClearAsked();
+
+        // All at once: imported, sent, read back, exported from the untouched pages.
+        QList<std::pair<TChoiceKey, QString>> all;
+        for (const TChoiceKey& c : std::as_const(choices))
+            all.append({ c, valueOf(c) });
+        const QString every = dir.filePath(QStringLiteral("every.pmt"));
+        SaveWith(meter, every, all);
+        ASSERT_TRUE(TDeviceFormRef::Of(&form).ImportSettingsFile(every))
+            << (this->Asked->Asked().isEmpty() ? std::string() : this->Asked->Asked().first().Text.toStdString());
+        this->Asked->ClearAsked();
+        // Every page shows what the file gave and stores it back untouched.
+        EXPECT_FALSE(this->WalkSettingsPages().isEmpty());
+        const QString paged = dir.filePath(QStringLiteral("paged.pmt"));
+        form.ExportSettingsFile(paged, false);
+        for (const AskedQuestion& q : this->Asked->Asked())
+            ADD_FAILURE() << "export after the pages: " << q.Text.toStdString();
+        this->Asked->ClearAsked();
+        {
+            const IniFile pagedFile(paged);
+            QStringList changed;
+            for (const auto& [c, value] : std::as_const(all)) {
+                const QString got = pagedFile.ReadString(c.Section, c.Key, QStringLiteral("(none)"));
+                if (got != value)
+                    changed << QStringLiteral("%1: %2 became %3 on its page").arg(c.Key, value, got);
+            }
+            EXPECT_TRUE(changed.isEmpty()) << changed.join(QLatin1Char('\n')).toStdString();
+        }
+        QMap<int, std::uint16_t> none;
+        this->SendAllDifferences(none);
+        this->Asked->ClearAsked();
+        const QMap<int, std::uint16_t> read = this->ReadSettings();
+        const QString back = dir.filePath(QStringLiteral("back.pmt"));
+        form.ExportSettingsFile(back, true);
+        for (const AskedQuestion& q : this->Asked->Asked())
+            ADD_FAILURE() << "export: " << q.Text.toStdString();
+        this->Asked->ClearAsked();
+        const IniFile exported(back);
+        QStringList lost;
+        for (const auto& [c, value] : std::as_const(all)) {
+            const QString got = exported.ReadString(c.Section, c.Key, QStringLiteral("(none)"));
+            if (got != value)
+                lost << QStringLiteral("%1: %2 came back as %3").arg(c.Key, value, got);
+        }
+        EXPECT_TRUE(lost.isEmpty()) << lost.join(QLatin1Char('\n')).toStdString();
+        // The untouched pages write back what the meter holds.
+        const QStringList differences = this->SendAllDifferences(read);
+        EXPECT_TRUE(differences.isEmpty()) << differences.join(QLatin1Char('\n')).toStdString();
+        this->Asked->ClearAsked();
+    }
+}
+
 REGISTER_TYPED_TEST_SUITE_P(SettingsRoundTrip, WhatWasReadIsWrittenBack, AValueWithoutAListItemGoesBackAsItCame,
-    AnUnreadableValueIsRefusedByKeyAndValue);
+    AnUnreadableValueIsRefusedByKeyAndValue, EveryChoiceHoldsTheMetersWord);

@@ -5,11 +5,16 @@
 #include "QuorvaKProfile.h"
 #include "QuorvaPProfile.h"
 #include "QuorvaProfile.h"
+#include "QuorvaRFamily.h"
 #include "QuorvaRProfile.h"
 #include "SettingsRoundTripFixture.h"
+#include "frmOmbrel850.h"
 #include "frmOmbrel850Form.h"
+#include "frmQuorva.h"
 #include "frmQuorvaForm.h"
+#include "frmQuorvaK.h"
 #include "frmQuorvaKForm.h"
+#include "frmQuorvaP5.h"
 #include "frmQuorvaP5Form.h"
 #include "frmQuorvaRForm.h"
 #include "glbOmbrel850Reads.h"
@@ -26,6 +31,7 @@ struct QuorvaRRig {
     using Profile = TQuorvaRProfile;
     static constexpr const char* Name = "Quorva-R7";
     static FamilyFormOptions Options() { return {}; }
+    static auto WindowClass() { return QuorvaRWindowClass(); }
     static void Create(SettingsRoundTrip<QuorvaRRig>& t)
     {
         t.Create(4);
@@ -108,7 +114,9 @@ struct QuorvaRRig {
     static QList<TUnlistedValue> Unlisted()
     {
         return { { 0x1002, 57600, "Quorva-R", "Baudrate", "57600" }, { 0x1003, 7, "Quorva-R", "VoltageWiring", "7" },
-            { 0x1004, 6, "Quorva-R", "CurrentWiring", "6" }, { 0x101A, 2, "Quorva-R", "IaDirection", "2" } };
+            { 0x1004, 6, "Quorva-R", "CurrentWiring", "6" }, { 0x101A, 2, "Quorva-R", "IaDirection", "2" },
+            // A demand method of two bits, held as its negative.
+            { 0x1018, 6, "Quorva-R", "DemandCalculationMethod", "-6" } };
     }
     static QList<TWordRule> SameWords()
     {
@@ -128,6 +136,7 @@ struct QuorvaRig {
     using Profile = TQuorvaProfile;
     static constexpr const char* Name = "Quorva";
     static FamilyFormOptions Options() { return { .CloseSocketDrops = false, .RebuildOnUnknownModel = false }; }
+    static auto WindowClass() { return DeviceWindowClassOf<TFormQuorva>(); }
     static void Create(SettingsRoundTrip<QuorvaRig>& t)
     {
         t.Meter.ModelCode = "AA";
@@ -169,6 +178,14 @@ struct QuorvaPRig {
     using Profile = TQuorvaPProfile;
     static constexpr const char* Name = "Quorva-P";
     static FamilyFormOptions Options() { return { .Answers254 = true }; }
+    static auto WindowClass() { return DeviceWindowClassOf<TFormQuorvaP5>(); }
+    // Open: the TOU fields of a model without TOU and the energy reading type do not come back as
+    // held; the relay mode of this model is read without a domain.
+    static QList<const char*> NotYetHeld()
+    {
+        return { "BalanceType", "DSTFormat", "DSTStartWeek2", "DSTEndWeek2", "EnergyReadingType", "ROOutput",
+            "HolidayCode\\d+", "Sched\\d+" };
+    }
     static void Create(SettingsRoundTrip<QuorvaPRig>& t)
     {
         t.Meter = TQuorvaPProfile::ForModel(1, "3.01");
@@ -204,6 +221,19 @@ struct QuorvaKRig {
     using Profile = TQuorvaKProfile;
     static constexpr const char* Name = "Quorva K";
     static FamilyFormOptions Options() { return { .Answers254 = true }; }
+    static auto WindowClass() { return DeviceWindowClassOf<TFormQuorvaK>(); }
+    // Open: with every choice held at once, Send All asks to restart the BACnet module and the
+    // second pass writes nothing; the data logs' held modes do not come back.
+    static constexpr const char* NotYetWalked
+        = "Quorva K: Send All of every held choice asks questions the rig does not answer yet";
+    // Open: these pages still store a held value as no choice.
+    static QList<const char*> NotYetHeld()
+    {
+        return { "AlarmRule\\d+ToRO", "BalanceType", "DI\\d+Wave", "DSTEndWeek2", "DSTFormat", "DSTStartWeek2",
+            "MNet2_Language", "WaveSamplingType", "Log\\d_TrackBar", "HolidayCode\\d+", "Sched\\d+",
+            // Bits of a shared register and lists whose range follows the model: not yet bounded.
+            "M\\d\\d_DI\\dType", "DemandCalculationMethod", "DemandAlgorithmic", "EnergyReadingType" };
+    }
     static void Create(SettingsRoundTrip<QuorvaKRig>& t)
     {
         t.Meter = TQuorvaKProfile::FromModelText("KZ:1.01");
@@ -263,6 +293,15 @@ struct Ombrel850Rig {
     using Profile = TOmbrel850Profile;
     static constexpr const char* Name = "Ombrel 850";
     static FamilyFormOptions Options() { return { .Answers254 = true }; }
+    static auto WindowClass() { return DeviceWindowClassOf<TFormOmbrel850>(); }
+    // Open: these pages still store a held value as no choice; the keys of inputs, outputs and
+    // alarms this model lacks are read without a domain.
+    static QList<const char*> NotYetHeld()
+    {
+        return { "DI\\d+Type", "DSTEndWeek2", "DSTFormat", "DSTStartWeek2", "EventAlarmOutputRO_\\d+", "MNet_Language",
+            "RO\\dOutMode", "RO\\dType", "DO[3-6]PulseUser", "DI\\d+Units", "AlarmVar\\d+", "NetModuleType",
+            "Log\\d_TrackBar", "HolidayCode\\d+", "Sched\\d+" };
+    }
     static void Create(SettingsRoundTrip<Ombrel850Rig>& t)
     {
         t.Meter = TOmbrel850Profile::ForModel(1);

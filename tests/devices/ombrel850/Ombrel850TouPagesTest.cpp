@@ -119,7 +119,9 @@ TEST_F(Ombrel850TouPages, TouPageStoresNoChoiceAsMinusOne)
 {
     Open("TOU");
     TFrameOmb850_TOUSettings* page = Tou();
-    // With neither billing button ticked the mode is -1, which the writer refuses.
+    // With neither billing button ticked the mode keeps what the field holds: -1 here, which the
+    // writer refuses.
+    Form->TouSettings.BalanceType = -1;
     page->RadioButtonEndofMonth->setAutoExclusive(false);
     page->RadioButtonEndofMonth->setChecked(false);
     page->StoreSettings();

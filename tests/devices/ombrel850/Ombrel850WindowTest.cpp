@@ -136,8 +136,12 @@ TEST(Ombrel850Radio, IndexOfTwoRadioButtons)
     QRadioButton first(&parent);
     QRadioButton second(&parent);
     EXPECT_EQ(TFormOmbrel850::CheckedRadioIndex(&first, &second), -1);
-    TFormOmbrel850::CheckRadioByIndex(3, &first, &second);
+    // A value past the pair is the meter's own: neither is checked (never the second for it).
+    TFormOmbrel850::CheckRadioByIndex(1, &first, &second);
     EXPECT_EQ(TFormOmbrel850::CheckedRadioIndex(&first, &second), 1);
+    TFormOmbrel850::CheckRadioByIndex(3, &first, &second);
+    EXPECT_EQ(TFormOmbrel850::CheckedRadioIndex(&first, &second), -1);
+    TFormOmbrel850::CheckRadioByIndex(1, &first, &second);
     TFormOmbrel850::CheckRadioByIndex(-1, &first, &second);
     EXPECT_EQ(TFormOmbrel850::CheckedRadioIndex(&first, &second), 1);
     TFormOmbrel850::CheckRadioByIndex(0, &first, &second);

@@ -164,7 +164,7 @@ TEST_F(QuorvaRForm, SettingsBlocksFillTheNamedFields)
     Feed(0x1013, { 15, 0, 0, 0, 0, 8, 1 });
     EXPECT_EQ(Form->Settings.Integer("DemandCalculationMethod"), 3);
     Feed(0x1013, { 15, 0, 0, 0, 0, 6, 1 });
-    EXPECT_EQ(Form->Settings.Integer("DemandCalculationMethod"), 3) << "two bits set: unchanged";
+    EXPECT_EQ(Form->Settings.Integer("DemandCalculationMethod"), -6) << "two bits set: held as the word's negative";
     Feed(0x101D, Block(0x101D, 8));
     EXPECT_TRUE(Form->Settings.Flag("AlarmRule2Enabled"));
     EXPECT_TRUE(Form->Settings.Flag("AlarmRule1ToDO1"));
