@@ -204,8 +204,13 @@ private:
             height += List->sizeHintForRow(row);
         if (List->horizontalScrollBar()->maximum() > 0)
             height += List->horizontalScrollBar()->sizeHint().height();
-        if (height != List->height() || List->minimumHeight() != height)
+        if (height != List->height() || List->minimumHeight() != height) {
             List->setFixedHeight(height);
+            // The page and the view around it learn the new height at once, so a page that grows
+            // past its view scrolls rather than overlapping what lies below the list.
+            for (QWidget* w = List->parentWidget(); w; w = w->parentWidget())
+                w->updateGeometry();
+        }
     }
 
     QTreeView* List;
@@ -221,6 +226,7 @@ private:
 
 void SizeListByFont(QTreeView* list)
 {
+    list->setProperty(ListRowsFollowText, true);
     new TListFontSizing(list);
 }
 

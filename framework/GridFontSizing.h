@@ -24,3 +24,6 @@ void SizeListByFont(QTreeView* list);
 // column fit), or it keeps them whole and scrolls sideways (a column per harmonic order).
 inline constexpr const char* ListWrapsColumns = "listWrapsColumns";
 inline constexpr const char* ListScrollsSideways = "listScrollsSideways";
+// A report list whose rows grow with the lines of their cells (SizeListByFont): only such a list
+// wraps its columns; another would show its wrapped cells cut at one line.
+inline constexpr const char* ListRowsFollowText = "listRowsFollowText";

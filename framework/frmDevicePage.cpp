@@ -578,6 +578,10 @@ private:
     // proportion to what each column gives up. False when the list keeps its columns as they are.
     bool FitToView(QHeaderView* header)
     {
+        // Marked after it was built (a page that sizes its list itself), or a list whose rows stay
+        // one line high: it keeps its columns.
+        if (List->property(ListScrollsSideways).toBool() || !List->property(ListRowsFollowText).toBool())
+            return false;
         const int columns = header->count();
         QList<int> full(columns, 0);
         QList<int> least(columns, 0);

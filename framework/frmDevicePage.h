@@ -109,7 +109,8 @@ public:
     // their blanks (never inside a word or number), each at least as wide as its longest word.
     static void FitColumns(QAbstractItemView* view);
     // A list read by scrolling sideways (a column per harmonic order): its columns keep their widths
-    // whatever the view. Mark it before FitColumns.
+    // whatever the view. Marked before FitColumns, its heading is left as built; marked after, its
+    // columns are still never wrapped.
     static void MarkScrollsSideways(QAbstractItemView* list);
 
     // A field shown but not typed into: read-only and drawn grey like a panel, not white; or

@@ -123,6 +123,9 @@ TFrameFR64_RTMetering::TFrameFR64_RTMetering(TFormFerix600& owner)
     PanelMaxMin = AddPanel(QStringLiteral("PanelMaxMin"));
     ListViewMaxMin = AddListView(QStringLiteral("ListViewMaxMin"), MaxMinColumns,
         { QStringLiteral("Voltage"), QStringLiteral("Current"), QStringLiteral("Watt") }, PanelMaxMin);
+    // Sized by SizeMaxMin to three rows and whole time stamps, read by scrolling sideways where
+    // the view is narrower.
+    MarkScrollsSideways(ListViewMaxMin);
     GridOf(PanelMaxMin)->addWidget(ListViewMaxMin, 0, 0, 1, 2);
     ButtonClearMaxandMin
         = AddButton(PanelMaxMin, 1, 0, QStringLiteral("Reset Max and Min "), QStringLiteral("ButtonClearMaxandMin"));
