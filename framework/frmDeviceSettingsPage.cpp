@@ -80,12 +80,19 @@ void ShowRadioPair(int value, QRadioButton* first, QRadioButton* second)
         ShowRadioIndex(*box, { first, second }, value);
         return;
     }
-    // No box to name the held value in: neither button is checked for it.
+    // No box to name the held value in: neither button is checked for it (exclusive buttons, in a
+    // group or not, cannot be unchecked one by one).
     for (QRadioButton* radio : { first, second }) {
+        QButtonGroup* group = radio->group();
+        const bool groupExclusive = group && group->exclusive();
         const bool exclusive = radio->autoExclusive();
+        if (group)
+            group->setExclusive(false);
         radio->setAutoExclusive(false);
         radio->setChecked(radio == (value == 0 ? first : value == 1 ? second : nullptr));
         radio->setAutoExclusive(exclusive);
+        if (group)
+            group->setExclusive(groupExclusive);
     }
 }
 

@@ -310,10 +310,12 @@ TEST_F(QuorvaKFormat, Conversions)
     group->addButton(a);
     group->addButton(b);
     EXPECT_EQ(GetRadioPair(a, b), -1);
-    SetRadioPair(5, a, b);
+    SetRadioPair(1, a, b);
     EXPECT_EQ(GetRadioPair(a, b), 1);
     SetRadioPair(-1, a, b);
     EXPECT_EQ(GetRadioPair(a, b), 1) << "a negative value changes nothing";
+    SetRadioPair(5, a, b);
+    EXPECT_EQ(GetRadioPair(a, b), -1) << "a value past the pair is held, never ticked as the second";
     SetRadioPair(0, a, b);
     EXPECT_EQ(GetRadioPair(a, b), 0);
 }

@@ -118,10 +118,12 @@ TEST(QuorvaPFormat, RadioPairsAndPickers)
     first.setParent(&group);
     second.setParent(&group);
     EXPECT_EQ(GetRadioPair(first, second), -1);
-    SetRadioPair(5, first, second);
+    SetRadioPair(1, first, second);
     EXPECT_TRUE(second.isChecked());
     SetRadioPair(-1, first, second);
-    EXPECT_EQ(GetRadioPair(first, second), 1);
+    EXPECT_EQ(GetRadioPair(first, second), 1) << "a negative value changes nothing";
+    SetRadioPair(5, first, second);
+    EXPECT_EQ(GetRadioPair(first, second), -1) << "a value past the pair is held, never ticked as the second";
     SetRadioPair(0, first, second);
     EXPECT_EQ(GetRadioPair(first, second), 0);
     first.setParent(nullptr);

@@ -191,9 +191,10 @@ TEST_F(QuorvaPSettingsFile, AValueOutsideItsDomainRefusesTheWholeFile)
         const char* Line;
         const char* Named;
     };
-    // A list item past the page's list, one the reader cannot read (never taken as item 0), a
-    // fraction for a whole number, an address no meter takes.
-    for (const TCase& c : { TCase { "DO1Output=9", "DO1Output=9" },
+    // A list word past what its register holds (a word without an item is the meter's own and is
+    // held), one the reader cannot read (never taken as item 0), a fraction for a whole number, an
+    // address no meter takes.
+    for (const TCase& c : { TCase { "DO1Output=65536", "DO1Output=65536" },
              TCase { "VoltageWiring=$10000", "VoltageWiring=$10000" }, TCase { "Parity=odd", "Parity=odd" },
              TCase { "CT1=12.7", "CT1=12.7" }, TCase { "MNet_IPAddr=1.2.3.400", "MNet_IPAddr=1.2.3.400" } }) {
         SCOPED_TRACE(c.Line);
