@@ -334,6 +334,8 @@ TEST_P(PModbusSimTest, RepeatsFailedRequestsAndResetsTheLinkButNeverRepeatsACoil
     Sim.ClearLog();
     Sim.AddFault({ SimFault::NoReply, 0, 50, 1, 3, 0x40, 2 });
     Sim.AddFault({ SimFault::NoReply, 0, 50, 1, 5, -1, 1 });
+    ScriptedPrompts prompts;
+    prompts.Answer(PromptAnswer::Ok); // the coil command given up is told
     meter.CommandQueue << "01,03,00,40,00,01"
                        << "01,05,00,00,FF,00"
                        << "01,03,00,41,00,01";
@@ -347,6 +349,10 @@ TEST_P(PModbusSimTest, RepeatsFailedRequestsAndResetsTheLinkButNeverRepeatsACoil
             "01,03,00,41,00,01" }));
     EXPECT_EQ(meter.NoResponseCount, 3);
     EXPECT_EQ(meter.LostCount, 1); // the coil command
+    ASSERT_EQ(prompts.Asked().size(), 1);
+    EXPECT_EQ(prompts.Asked()[0].Caption.isEmpty(), false);
+    EXPECT_TRUE(prompts.Asked()[0].Text.contains("given up after one attempt"))
+        << prompts.Asked()[0].Text.toStdString();
     if (Network()) {
         EXPECT_EQ(Sim.TcpConnectionsAccepted(), accepted + 2); // a new connection before each repeat
     }
