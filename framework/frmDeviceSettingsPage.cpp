@@ -43,6 +43,21 @@ void ShowListText(QComboBox* combo, const QString& text)
     combo->setPlaceholderText(QString());
 }
 
+// Exclusive buttons, in a group or not, cannot be unchecked one by one: each is set on its own.
+static void SetRadioChecked(QRadioButton* radio, bool checked)
+{
+    QButtonGroup* group = radio->group();
+    const bool groupExclusive = group && group->exclusive();
+    const bool exclusive = radio->autoExclusive();
+    if (group)
+        group->setExclusive(false);
+    radio->setAutoExclusive(false);
+    radio->setChecked(checked);
+    radio->setAutoExclusive(exclusive);
+    if (group)
+        group->setExclusive(groupExclusive);
+}
+
 void ShowRadioIndex(QGroupBox& box, std::initializer_list<QRadioButton*> radios, int value)
 {
     const int count = static_cast<int>(radios.size());
@@ -54,19 +69,8 @@ void ShowRadioIndex(QGroupBox& box, std::initializer_list<QRadioButton*> radios,
     }
     ShowHeldValue(box, value >= count ? QString::number(value) : QString());
     int k = 0;
-    for (QRadioButton* radio : radios) {
-        // Exclusive buttons cannot be unchecked one by one.
-        QButtonGroup* group = radio->group();
-        const bool groupExclusive = group && group->exclusive();
-        const bool exclusive = radio->autoExclusive();
-        if (group)
-            group->setExclusive(false);
-        radio->setAutoExclusive(false);
-        radio->setChecked(k++ == value);
-        radio->setAutoExclusive(exclusive);
-        if (group)
-            group->setExclusive(groupExclusive);
-    }
+    for (QRadioButton* radio : radios)
+        SetRadioChecked(radio, k++ == value);
 }
 
 void ShowRadioPair(int value, QRadioButton* first, QRadioButton* second)
@@ -80,20 +84,9 @@ void ShowRadioPair(int value, QRadioButton* first, QRadioButton* second)
         ShowRadioIndex(*box, { first, second }, value);
         return;
     }
-    // No box to name the held value in: neither button is checked for it (exclusive buttons, in a
-    // group or not, cannot be unchecked one by one).
-    for (QRadioButton* radio : { first, second }) {
-        QButtonGroup* group = radio->group();
-        const bool groupExclusive = group && group->exclusive();
-        const bool exclusive = radio->autoExclusive();
-        if (group)
-            group->setExclusive(false);
-        radio->setAutoExclusive(false);
-        radio->setChecked(radio == (value == 0 ? first : value == 1 ? second : nullptr));
-        radio->setAutoExclusive(exclusive);
-        if (group)
-            group->setExclusive(groupExclusive);
-    }
+    // No box to name the held value in: neither button is checked for it.
+    SetRadioChecked(first, value == 0);
+    SetRadioChecked(second, value == 1);
 }
 
 int RadioIndex(std::initializer_list<const QRadioButton*> radios)
