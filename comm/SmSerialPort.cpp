@@ -1,5 +1,7 @@
 #include "SmSerialPort.h"
 
+#include "PortHolder.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QSerialPort>
@@ -34,7 +36,14 @@ QString TSmSerialPort::OpenFailure(const QString& Path)
         return Path + QStringLiteral(": no such device");
     if (::access(QFile::encodeName(Path).constData(), R_OK | W_OK) != 0)
         return Path + QStringLiteral(": permission denied");
+    if (const auto holder = FindPortHolder(Path))
+        return HeldBy(Path, *holder);
     return Path + QStringLiteral(": in use by another connection or program");
+}
+
+QString TSmSerialPort::HeldBy(const QString& Path, const TPortHolder& Holder)
+{
+    return Path + QStringLiteral(": in use by %1 (pid %2)").arg(Holder.Name).arg(Holder.Pid);
 }
 
 bool TSmSerialPort::StartComm()
@@ -49,9 +58,17 @@ bool TSmSerialPort::StartComm()
     Pending.clear();
     HangupPending = false;
     Port->setPortName(PortName);
-    // QSerialPort opens exclusively (a lock file and TIOCEXCL), so a port in use fails here.
+    // QSerialPort opens exclusively (a lock file and TIOCEXCL), so a port another exclusive user holds
+    // fails here.
     if (!Port->open(QIODevice::ReadWrite)) {
         LastError = OpenFailure(PortName);
+        return false;
+    }
+    // A program that took neither opened it all the same; it shows only among the open files. Looked for
+    // once the port is ours exclusively, so nobody can open it between the look and the use.
+    if (const auto holder = FindPortHolder(PortName)) {
+        LastError = HeldBy(PortName, *holder);
+        Port->close();
         return false;
     }
     if (!ApplySettings()) {

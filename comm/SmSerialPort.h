@@ -13,6 +13,7 @@
 #include <functional>
 
 class QSerialPort;
+struct TPortHolder;
 
 enum class TParity { None, Odd, Even, Mark, Space };
 enum class TStopBits { _1, _1_5, _2 };
@@ -64,8 +65,10 @@ public:
 
     QString LastError;
     // Why a port cannot be opened, for LastError: its device path and "no such device",
-    // "permission denied" or "in use by another connection or program".
+    // "permission denied", "in use by <program> (pid <n>)" or, held by this program or by a process
+    // not visible to it, "in use by another connection or program".
     static QString OpenFailure(const QString& Path);
+    static QString HeldBy(const QString& Path, const TPortHolder& Holder);
 
     // Takes the line discipline's error marks out of received bytes: 0xFF 0x00 b is byte b received
     // with an error (CE_RXPARITY is added to ErrorMask), 0xFF 0xFF a real 0xFF. An unfinished mark at

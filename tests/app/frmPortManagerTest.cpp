@@ -10,7 +10,9 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QFile>
 #include <QLineEdit>
+#include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStyle>
@@ -164,6 +166,35 @@ TEST_F(PortManager, AnOpenFailureNamesTheDeviceAndWhy)
     ASSERT_EQ(Prompts.Asked().size(), 2);
     EXPECT_EQ(Prompts.Asked().last().Text,
         QString("Cannot open the serial port 'COM7' (%1: no such device)").arg(Dir.filePath("nothing")));
+}
+
+// A program that opened the meter's port without a lock or exclusive mode (a terminal program; here
+// sleep) is found: the test says "Not Available" and names it, and the port is free once it ends.
+TEST_F(PortManager, APortAnotherProgramHoldsIsNamedWithThatProgram)
+{
+    QProcess other;
+    other.start("sh", { "-c", "exec sleep 60 <>\"$0\"", Sim.RtuPath() });
+    ASSERT_TRUE(other.waitForStarted(10000));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            QFile comm(QString("/proc/%1/comm").arg(other.processId()));
+            return comm.open(QIODevice::ReadOnly) && comm.readAll().trimmed() == "sleep";
+        },
+        10000));
+    Load({ Serial("Meter", MeterPort) });
+    Prompts.Answer(PromptAnswer::Ok);
+    Manager->TestConnection(0);
+    EXPECT_EQ(Manager->EntryStatus(0), "Not Available");
+    ASSERT_EQ(Prompts.Asked().size(), 1);
+    EXPECT_EQ(Prompts.Asked().last().Text,
+        QString("Cannot open the serial port 'COM3' (%1: in use by sleep (pid %2))")
+            .arg(Sim.RtuPath())
+            .arg(other.processId()));
+
+    other.kill();
+    ASSERT_TRUE(other.waitForFinished(10000));
+    Manager->TestConnection(0);
+    EXPECT_EQ(Manager->EntryStatus(0), "Available");
 }
 
 // On a desktop whose font is larger than the one the list was laid out for, a status is still shown

@@ -1,6 +1,9 @@
 // metersim's command line as a person types it: a model the profile does not make and an unknown
 // option are refused with what to do instead, and --fixed serves the live meter of one instant, read
 // over a real socket.
+#include "SmSerialPort.h"
+
+#include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTcpSocket>
@@ -195,6 +198,54 @@ TEST(MetersimCommandLine, ASecondMetersimOnOnePortSaysWhatToDo)
     EXPECT_TRUE(error.contains(QStringLiteral("--tcp %1").arg(port + 1))) << error.toStdString();
     first.terminate();
     first.waitForFinished(10000);
+}
+
+// The pseudo-terminal metersim --rtu offers is free for Logrift, although metersim keeps it open itself;
+// the same port held by another program that takes no lock and no exclusive mode (a terminal program,
+// here sleep) is refused, naming the program, and free again once it ends.
+TEST(MetersimCommandLine, ItsRtuPortIsFreeUntilAnotherProgramHoldsIt)
+{
+    QProcess sim;
+    sim.start(QStringLiteral(LOGRIFT_METERSIM), { QStringLiteral("--rtu") });
+    ASSERT_TRUE(sim.waitForStarted(20000));
+    QString path;
+    QByteArray out;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            out += sim.readAllStandardOutput();
+            const auto match = QRegularExpression(QStringLiteral("Modbus RTU on (\\S+)")).match(QString::fromUtf8(out));
+            if (match.hasMatch())
+                path = match.captured(1);
+            return !path.isEmpty() || sim.state() == QProcess::NotRunning;
+        },
+        30000));
+    ASSERT_FALSE(path.isEmpty()) << sim.readAllStandardError().toStdString();
+
+    TSmSerialPort port;
+    port.SetPortName(path);
+    EXPECT_TRUE(port.StartComm()) << port.LastError.toStdString();
+    port.StopComm();
+
+    QProcess other;
+    other.start(QStringLiteral("sh"), { QStringLiteral("-c"), QStringLiteral("exec sleep 60 <>\"$0\""), path });
+    ASSERT_TRUE(other.waitForStarted(10000));
+    // Once sh has become sleep, the port is sleep's.
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            QFile comm(QStringLiteral("/proc/%1/comm").arg(other.processId()));
+            return comm.open(QIODevice::ReadOnly) && comm.readAll().trimmed() == "sleep";
+        },
+        10000));
+    EXPECT_FALSE(port.StartComm());
+    EXPECT_FALSE(port.IsOpen());
+    EXPECT_EQ(port.LastError, QStringLiteral("%1: in use by sleep (pid %2)").arg(path).arg(other.processId()));
+
+    other.kill();
+    ASSERT_TRUE(other.waitForFinished(10000));
+    EXPECT_TRUE(port.StartComm()) << port.LastError.toStdString();
+    port.StopComm();
+    sim.terminate();
+    sim.waitForFinished(10000);
 }
 
 } // namespace
