@@ -1116,7 +1116,7 @@ TEST_P(SimTouRelations, MaximumDemandsAreTheLargestDemandServedSinceTheStart)
     struct TMaximum {
         std::string Name;
         int Value;
-        int Stamp;
+        int Stamp; // -1: a maximum kept without its time
         bool Packed = true;
         bool Float = false;
         bool Signed = false;
@@ -1162,6 +1162,10 @@ TEST_P(SimTouRelations, MaximumDemandsAreTheLargestDemandServedSinceTheStart)
                 maxima.push_back({ QStringLiteral("tariff %1, quantity %2").arg(t).arg(k).toStdString(), at, at + 1,
                     true, false, k < 4, t == 0 || t == 4 ? served[k] : nullptr });
             }
+        // The peaks of the phase currents' demands: the value, then a stamp of six words.
+        for (int p = 0; p < 3; ++p)
+            maxima.push_back({ QStringLiteral("demand peak of I %1").arg(p).toStdString(), 0x4606 + 7 * p,
+                0x4607 + 7 * p, false, false, false, served[5 + p] });
     } else if (Is("QuorvaP") && !OlderQuorvaP()) {
         // Per quantity and tariff a packed stamp, then the value (secondary units); the served
         // demands are primary floats, so each follows its demand by the ratio of the first reading.
@@ -1174,9 +1178,29 @@ TEST_P(SimTouRelations, MaximumDemandsAreTheLargestDemandServedSinceTheStart)
                     served[q] >= 0 && (t == 0 || t == 4) ? std::function<double()>(floatAt(0x2180 + 2 * served[q]))
                                                          : nullptr });
             }
-        // The Max and Min page's "I N (Demand)": the largest neutral demand, not the largest I N.
-        maxima.push_back({ "Max and Min, I N (Demand)", 0x3000 + 4 * 30 + 3, 0x3000 + 4 * 30, true, false, false,
-            floatAt(0x2180 + 2 * 41) });
+        // The Max and Min page's demand rows (W, var, VA, I A to C, I N): the largest demand, not the
+        // largest instantaneous value.
+        for (int row = 24; row < 31; ++row)
+            maxima.push_back({ QStringLiteral("Max and Min row %1").arg(row).toStdString(), 0x3000 + 4 * row + 3,
+                0x3000 + 4 * row, true, false, row < 26, floatAt(0x2180 + 2 * (row + 11)) });
+    } else if (Is("QuorvaP")) {
+        // The older map: the demands served are words of the real-time block (W, var, VA, I A to C).
+        const int served[6] = { 32, 33, 31, 34, 35, 36 };
+        // By tariff W, var, VA, I A, I B, I C: the value, then a packed stamp.
+        for (int t = 0; t < 5; ++t)
+            for (int q = 0; q < 6; ++q) {
+                const int at = 0x0500 + 4 * (6 * t + q);
+                maxima.push_back({ QStringLiteral("tariff %1, quantity %2").arg(t).arg(q).toStdString(), at, at + 1,
+                    true, false, q < 2,
+                    t == 0 || t == 4 ? std::function<double()>(wordAt(0x0130 + served[q], q < 2)) : nullptr });
+            }
+        // The Max and Min page's demand rows, W, var, I A to C, VA (stamped where its rows are).
+        const int rows[6] = { 32, 33, 34, 35, 36, 31 };
+        for (int k = 0; k < 6; ++k) {
+            const int at = RowAddress(Map.Max, 9 + k);
+            maxima.push_back({ QStringLiteral("Max and Min row %1").arg(9 + k).toStdString(), at,
+                Map.Stamps ? at + 1 : -1, true, false, k < 2, wordAt(0x0130 + rows[k], k < 2) });
+        }
     } else {
         GTEST_SKIP() << "no maximum demands with live values in this test";
     }
@@ -1207,7 +1231,7 @@ TEST_P(SimTouRelations, MaximumDemandsAreTheLargestDemandServedSinceTheStart)
             const TMaximum& x = maxima[k];
             SCOPED_TRACE(::testing::Message() << x.Name << " after " << Now << " s");
             const double max = value(x);
-            const QDateTime when = stamp(x);
+            const QDateTime when = x.Stamp < 0 ? now : stamp(x);
             EXPECT_GE(when, start) << "reached before the meter started";
             EXPECT_LE(when, now) << "reached later than now";
             if (!x.Served) {
@@ -1218,12 +1242,14 @@ TEST_P(SimTouRelations, MaximumDemandsAreTheLargestDemandServedSinceTheStart)
             if (step == 0) {
                 ASSERT_GT(served, 0);
                 scale[k] = max / served;
-                EXPECT_EQ(when, start) << "at the start the maximum is the demand of then";
+                if (x.Stamp >= 0) {
+                    EXPECT_EQ(when, start) << "at the start the maximum is the demand of then";
+                }
             }
             highest[k] = std::max(highest[k], served * scale[k]);
             EXPECT_GE(max, last[k]) << "a maximum fell";
             EXPECT_NEAR(max, highest[k], 1.0 + 2e-3 * highest[k]) << "the largest demand served";
-            if (step > 0 && max > last[k]) {
+            if (step > 0 && max > last[k] && x.Stamp >= 0) {
                 EXPECT_EQ(when, now) << "a new maximum is stamped when it is reached";
             }
             last[k] = max;
