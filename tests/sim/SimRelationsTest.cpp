@@ -918,6 +918,18 @@ protected:
         Write(ombrel ? 0x1099 : general + 6, { 1 });
         return true;
     }
+    // Makes today (by the meter's clock) a weekend day on schedule 3, whose one segment is on `tariff`;
+    // false for a family whose weekend days are not known (a bit per weekday, 0 on a weekend day, bit 0
+    // Sunday, on the Ombrel 850).
+    bool WeekendTodayOn(int tariff)
+    {
+        if (!Is("Ombrel850"))
+            return false;
+        const int weekday = Sim.DeviceClock(Unit).date().dayOfWeek() % 7;
+        Write(FirstSegment() + 84, { 0, 0, static_cast<std::uint16_t>(tariff + 1) });
+        Write(0x1097, { static_cast<std::uint16_t>(0x7F & ~(1 << weekday)), 3 });
+        return true;
+    }
     // Where the first segment of the first daily schedule starts (hour, minute, tariff 1-4).
     int FirstSegment() const
     {
@@ -998,6 +1010,9 @@ TEST_P(SimTouRelations, TheTariffInForceTakesTheEnergyAndTheTariffsAddUpToTheirT
     hourUnder(0, "every day on Sharp");
     ASSERT_NO_FATAL_FAILURE(EveryDayOn(2));
     hourUnder(2, "every day on Valley");
+    if (WeekendTodayOn(3))
+        hourUnder(3, "today a weekend day on Normal");
+    // A holiday's schedule comes before the weekend's.
     if (HolidayTodayOn(1))
         hourUnder(1, "today a holiday on Peak");
 }
