@@ -6,6 +6,7 @@
 #include "MeterSim.h"
 #include "Ombrel850Family.h"
 #include "Ombrel850Profile.h"
+#include "ProgramFiles.h"
 #include "ProgramHome.h"
 #include "Prompts.h"
 #include "QuorvaFamily.h"
@@ -18,6 +19,8 @@
 #include "QuorvaRProfile.h"
 #include "TestFamilyFixture.h"
 #include "TestUtil.h"
+#include "Workbook.h"
+#include "WorkbookJournal.h"
 #include "frmDevice.h"
 #include "frmMain.h"
 #include "frmPModbus.h"
@@ -428,8 +431,9 @@ TEST_F(MainLoggingTest, EveryIntervalOfASilenceOnASerialLineHasItsRowOnTheGrid)
     AppClosing = false;
 }
 
-// Every family's logged meter behind one gateway: a 0x0B run long enough for each to be asked again who it
-// is gives every interval of every group file its row, on the grid, and the empty rows are the lost data.
+// Every family's logged meter behind one gateway, in every log format: a 0x0B run long enough for each to be
+// asked again who it is gives every interval its row in every group and user file or sheet, on the grid, and
+// the empty rows are the lost data.
 class MainLoggingFamiliesTest : public MainLoggingTest {
 protected:
     struct TFamilyCase {
@@ -438,21 +442,25 @@ protected:
         TDeviceFamilyId Family;
         int TypeIndex;
         const char* TypeName;
-        const char* MonItems;
         void (*Fill)(MeterSim&, int, const QString&);
         const char* Model;
+        int Format; // 0 text, 1 CSV, 2 workbook
     };
     static constexpr TFamilyCase Cases[] = {
-        { "QK", RegisterQuorvaKFamily, dfQuorvaK, 8, "Quorva K", "1", FillQuorvaKProfile, "K" },
-        { "QP", RegisterQuorvaPFamily, dfQuorvaP, 6, "Quorva-P5", "1", FillQuorvaPProfile, "P5:3.05" },
-        { "QC", RegisterQuorvaFamily, dfQuorva, 13, "Quorva", "1", FillQuorvaProfile, "Quorva" },
-        { "FX", RegisterFerix600Family, dfFerix600, 16, "Ferix 640", "1", FillFerix600Profile, "643" },
-        { "OM", RegisterOmbrel850Family, dfOmbrel850, 19, "Ombrel 861", "1", FillOmbrel850Profile, "861" },
-        { "QR", RegisterQuorvaRFamily, dfQuorvaR, 3, "Quorva-R7", "1", FillQuorvaRProfile, "R7" },
+        { "QK", RegisterQuorvaKFamily, dfQuorvaK, 8, "Quorva K", FillQuorvaKProfile, "K", 1 },
+        { "QP", RegisterQuorvaPFamily, dfQuorvaP, 6, "Quorva-P5", FillQuorvaPProfile, "P5:3.05", 0 },
+        { "QC", RegisterQuorvaFamily, dfQuorva, 13, "Quorva", FillQuorvaProfile, "Quorva", 2 },
+        { "FX", RegisterFerix600Family, dfFerix600, 16, "Ferix 640", FillFerix600Profile, "643", 2 },
+        { "OM", RegisterOmbrel850Family, dfOmbrel850, 19, "Ombrel 861", FillOmbrel850Profile, "861", 1 },
+        { "OM2", RegisterOmbrel850Family, dfOmbrel850, 19, "Ombrel 861", FillOmbrel850Profile, "861", 2 },
+        { "QR", RegisterQuorvaRFamily, dfQuorvaR, 3, "Quorva-R7", FillQuorvaRProfile, "R7", 0 },
     };
     void SetUp() override
     {
         MainLoggingTest::SetUp();
+        // The workbook templates as the program puts them in place.
+        InstallProgramFiles(Home);
+        ASSERT_TRUE(QFile::exists(Home + "TMPL/Mon_Ombrel850.xlt"));
         for (std::size_t k = 0; k < std::size(Cases); ++k) {
             PreviousFamilies[k] = Cases[k].Register();
             Cases[k].Fill(Sim, static_cast<int>(k) + 1, QString::fromLatin1(Cases[k].Model));
@@ -462,30 +470,52 @@ protected:
     {
         Window.reset();
         AppClosing = false;
-        for (std::size_t k = 0; k < std::size(Cases); ++k)
+        for (std::size_t k = std::size(Cases); k-- > 0;)
             RegisterDeviceFamily(Cases[k].Family, PreviousFamilies[k]);
         MainLoggingTest::TearDown();
     }
-    // The CSV files of a device, by name, each with its lines.
-    QMap<QString, QStringList> DeviceCsv(const char* memo) const
+    // The rows of every file or workbook sheet of a device that holds rows, by file (and sheet): each row's
+    // time, and whether it holds a value.
+    QMap<QString, QList<std::pair<QString, bool>>> DeviceRows(const char* memo) const
     {
-        QMap<QString, QStringList> files;
+        QMap<QString, QList<std::pair<QString, bool>>> files;
         const QDir folder(Home + "MonData");
-        for (const QString& name : folder.entryList({ QString::fromLatin1(memo) + " (*.csv" }, QDir::Files)) {
+        const auto isTime
+            = [](const QString& text) { return QDateTime::fromString(text, "yyyy-MM-dd hh:mm:ss").isValid(); };
+        for (const QString& name : folder.entryList({ QString::fromLatin1(memo) + " (*" }, QDir::Files)) {
+            if (name.endsWith(".xls")) {
+                Workbook book;
+                EXPECT_TRUE(book.Open(folder.filePath(name))) << name.toStdString();
+                for (int sheet = 1; sheet <= book.SheetCount(); ++sheet) {
+                    QList<std::pair<QString, bool>> rows;
+                    for (int r = 1; r <= book.UsedRowCount(sheet); ++r) {
+                        WorkbookCell time;
+                        if (!book.ReadCell(sheet, r, 1, &time) || !isTime(time.ToText()))
+                            continue;
+                        bool value = false;
+                        for (int c = 2; c <= Workbook::MaxColumns && !value; ++c) {
+                            WorkbookCell cell;
+                            value = book.ReadCell(sheet, r, c, &cell) && !cell.IsBlank();
+                        }
+                        rows.append({ time.ToText(), value });
+                    }
+                    // A group the device does not log, or a set left for the meter's own headers.
+                    if (!rows.isEmpty())
+                        files[name + "|" + book.SheetName(sheet)] = rows;
+                }
+                continue;
+            }
             QFile file(folder.filePath(name));
-            if (file.open(QIODevice::ReadOnly))
-                files[name] = QString::fromUtf8(file.readAll()).split("\r\n", Qt::SkipEmptyParts);
+            if (!file.open(QIODevice::ReadOnly))
+                continue;
+            const QChar separator = name.endsWith(".csv") ? QChar(',') : QChar('\t');
+            auto& rows = files[name];
+            for (const QString& line : QString::fromUtf8(file.readAll()).split("\r\n", Qt::SkipEmptyParts))
+                if (isTime(line.section(separator, 0, 0)))
+                    rows.append(
+                        { line.section(separator, 0, 0), !line.section(separator, 1).remove(separator).isEmpty() });
         }
         return files;
-    }
-    // The fewest rows of a device's files.
-    qsizetype FewestRows(const char* memo) const
-    {
-        const QMap<QString, QStringList> files = DeviceCsv(memo);
-        qsizetype fewest = files.isEmpty() ? 0 : std::numeric_limits<qsizetype>::max();
-        for (const QStringList& lines : files)
-            fewest = std::min(fewest, lines.size());
-        return fewest;
     }
     TDeviceFamilyCreator PreviousFamilies[std::size(Cases)] {};
 };
@@ -497,8 +527,9 @@ TEST_F(MainLoggingFamiliesTest, EveryFamilyHasARowForEveryIntervalOfAnOutage)
         const QByteArray unit = QByteArray::number(k + 1);
         meters.append({ "Net" + unit,
             "DevTypeIndex=" + QByteArray::number(Cases[k].TypeIndex) + "\r\nDevTypeName=" + Cases[k].TypeName
-                + "\r\nDevAddr=" + unit + "\r\nDevMemo=" + Cases[k].Memo + "\r\nMonEnabled=1\r\nMonItems="
-                + Cases[k].MonItems + "\r\nMonIntervalMin=2\r\nMonUnitIsSec=1\r\nLogFileFormat=1\r\n",
+                + "\r\nDevAddr=" + unit + "\r\nDevMemo=" + Cases[k].Memo
+                + "\r\nMonEnabled=1\r\nMonItems=1\r\nMonIntervalMin=2\r\nMonUnitIsSec=1\r\nLogFileFormat="
+                + QByteArray::number(Cases[k].Format) + "\r\n",
             {} });
     }
     ASSERT_TRUE(WriteMetersIni(Home, Sim.TcpPort(), meters));
@@ -515,16 +546,39 @@ TEST_F(MainLoggingFamiliesTest, EveryFamilyHasARowForEveryIntervalOfAnOutage)
     for (TLoggedForm* form : Window->LoggedForms())
         forms[TDeviceFormRef::Of(form->LoggedWidget()).Memo()] = form;
     ASSERT_EQ(forms.size(), qsizetype(std::size(Cases)));
-    const auto all = [&](const std::function<bool(const TFamilyCase&, TLoggedForm&)>& holds) {
-        for (const TFamilyCase& c : Cases)
-            if (!holds(c, *forms.value(QString::fromLatin1(c.Memo))))
-                return false;
-        return true;
+    // The row each device is at.
+    const auto rowsNow = [&] {
+        QMap<QString, int> rows;
+        for (auto it = forms.cbegin(); it != forms.cend(); ++it)
+            rows[it.key()] = it.value()->LoggingCycle().RecordIndex;
+        return rows;
     };
-    // Two rows in every file of every device, then the gateway answers 0x0B for every unit.
-    const bool begun = QTest::qWaitFor(
-        [&] { return all([&](const TFamilyCase& c, TLoggedForm&) { return FewestRows(c.Memo) >= 3; }); }, 60000);
-    ASSERT_TRUE(begun) << QDir(Home + "MonData").entryList(QDir::Files).join(' ').toStdString();
+    const auto allPast = [&](const QMap<QString, int>& start, int more) {
+        return QTest::qWaitFor(
+            [&] {
+                const QMap<QString, int> now = rowsNow();
+                for (auto it = start.cbegin(); it != start.cend(); ++it)
+                    if (now.value(it.key()) < it.value() + more)
+                        return false;
+                return true;
+            },
+            60000);
+    };
+    const auto all = [&](bool renewing) {
+        return QTest::qWaitFor(
+            [&] {
+                for (TLoggedForm* form : std::as_const(forms))
+                    if (form->RenewingIdentity() != renewing)
+                        return false;
+                return true;
+            },
+            60000);
+    };
+    // Two rows of every device, then the gateway answers 0x0B for every unit.
+    QMap<QString, int> none;
+    for (const TFamilyCase& c : Cases)
+        none[c.Memo] = 1;
+    ASSERT_TRUE(allPast(none, 2));
     QMap<QString, int> lostBefore;
     for (auto it = forms.cbegin(); it != forms.cend(); ++it)
         lostBefore[it.key()] = TDeviceFormRef::Of(it.value()->LoggedWidget()).Figures().Lost;
@@ -533,35 +587,20 @@ TEST_F(MainLoggingFamiliesTest, EveryFamilyHasARowForEveryIntervalOfAnOutage)
     refused.Value = 0x0B;
     refused.Times = -1;
     Sim.AddFault(refused);
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return all([](const TFamilyCase&, TLoggedForm& f) { return f.RenewingIdentity(); }); }, 60000));
-    QMap<QString, qsizetype> during;
-    for (const TFamilyCase& c : Cases)
-        during[c.Memo] = FewestRows(c.Memo);
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] {
-            return all([&](const TFamilyCase& c, TLoggedForm&) { return FewestRows(c.Memo) >= during[c.Memo] + 3; });
-        },
-        60000));
+    ASSERT_TRUE(all(true));
+    ASSERT_TRUE(allPast(rowsNow(), 3));
     Sim.ClearFaults();
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return all([](const TFamilyCase&, TLoggedForm& f) { return !f.RenewingIdentity(); }); }, 60000));
-    QMap<QString, qsizetype> after;
-    for (const TFamilyCase& c : Cases)
-        after[c.Memo] = FewestRows(c.Memo);
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] {
-            return all([&](const TFamilyCase& c, TLoggedForm&) { return FewestRows(c.Memo) >= after[c.Memo] + 2; });
-        },
-        60000));
+    ASSERT_TRUE(all(false));
+    ASSERT_TRUE(allPast(rowsNow(), 2));
     Window->DataLogging()->StopDataLogging();
+    TWorkbookMerger::Instance().WaitIdle();
 
     for (const TFamilyCase& c : Cases) {
         SCOPED_TRACE(c.Memo);
         TLoggedForm& form = *forms.value(QString::fromLatin1(c.Memo));
         const int lost = TDeviceFormRef::Of(form.LoggedWidget()).Figures().Lost - lostBefore[c.Memo];
         const int reads = form.MonitoringCommandCount();
-        const QMap<QString, QStringList> files = DeviceCsv(c.Memo);
+        const QMap<QString, QList<std::pair<QString, bool>>> files = DeviceRows(c.Memo);
         ASSERT_FALSE(files.isEmpty());
         // The intervals with no value in any file of the device: every read of theirs was lost.
         QSet<QString> emptyInAll;
@@ -569,21 +608,18 @@ TEST_F(MainLoggingFamiliesTest, EveryFamilyHasARowForEveryIntervalOfAnOutage)
             SCOPED_TRACE(it.key().toStdString());
             QDateTime previous;
             QSet<QString> empty;
-            for (const QString& line : it.value().mid(1)) {
-                if (line == "EOF")
-                    continue;
-                const QString stamp = line.section(',', 0, 0);
+            for (const auto& [stamp, value] : it.value()) {
                 const QDateTime time = QDateTime::fromString(stamp, "yyyy-MM-dd hh:mm:ss");
-                ASSERT_TRUE(time.isValid()) << line.toStdString();
                 if (previous.isValid()) {
-                    EXPECT_EQ(previous.secsTo(time), 2) << line.toStdString();
+                    EXPECT_EQ(previous.secsTo(time), 2) << stamp.toStdString();
                 }
                 previous = time;
-                if (line.section(',', 1).remove(',').isEmpty())
+                if (!value)
                     empty.insert(stamp);
             }
             std::printf("%s: %d empty rows of %d\n", qPrintable(it.key()), static_cast<int>(empty.size()),
                 static_cast<int>(it.value().size()));
+            EXPECT_GE(it.value().size(), 7);
             EXPECT_GE(empty.size(), 3);
             emptyInAll = it == files.cbegin() ? empty : emptyInAll.intersect(empty);
         }
