@@ -631,6 +631,87 @@ TEST_F(MainLoggingFamiliesTest, EveryFamilyHasARowForEveryIntervalOfAnOutage)
     }
 }
 
+// Two summed meters logged every second hold twice the summary's rows per set: the summary rolls over by its
+// own count and has a row for every record of its members, in every set, in CSV as in workbooks.
+TEST_F(MainLoggingTest, AtOneSecondEveryMemberRecordHasItsSummaryRowInEverySet)
+{
+    FillQuorvaKProfile(Sim, 2, QStringLiteral("K"));
+    for (const int format : { 1, 2 }) {
+        SCOPED_TRACE(format);
+        QDir(Home + "MonData").removeRecursively();
+        QByteArray ini = "[Comm]\r\nComCount=1\r\n[Port_0]\r\nName=Net\r\nType=1\r\nHost=127.0.0.1\r\nPort="
+            + QByteArray::number(Sim.TcpPort())
+            + "\r\nQueryInterval=20\r\n[Monitoring]\r\nMonSumEnabled=1\r\nExcelSheetMaxRow=4\r\nMonCount=2\r\n";
+        for (int k = 0; k < 2; ++k)
+            ini += "[Meter_" + QByteArray::number(k)
+                + "]\r\nPortID=Net\r\nDevTypeIndex=8\r\nDevTypeName=Quorva K\r\nDevAddr=" + QByteArray::number(k + 1)
+                + "\r\nDevMemo=Feed" + QByteArray::number(k + 1)
+                + "\r\nMonEnabled=1\r\nMonItems=0,0,0,0,1\r\nMonIntervalMin=1\r\nMonUnitIsSec=1\r\nLogFileFormat="
+                + QByteArray::number(format) + "\r\n";
+        QFile f(Home + QStringLiteral("Logrift.ini"));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(ini);
+        f.close();
+        InstallProgramFiles(Home);
+
+        Launch({ "/L" });
+        ASSERT_NO_FATAL_FAILURE(RunUnattendedStart(*Window));
+        ASSERT_TRUE(Window->LoggingRunning);
+        // Four sets of the summary, each of three rows.
+        const QStringList summaryParts { format == 2 ? "2*.xls" : "2*.EP_IMP.csv" };
+        ASSERT_TRUE(QTest::qWaitFor([&] { return QDir(Home + "MonData").entryList(summaryParts).size() >= 4; }, 60000));
+        Window->DataLogging()->StopDataLogging();
+        TWorkbookMerger::Instance().WaitIdle();
+
+        // The time column of every set of a log.
+        const auto times = [&](const QString& pattern, const QString& sheet) {
+            QStringList all;
+            const QDir folder(Home + "MonData");
+            for (const QString& name : folder.entryList({ pattern }, QDir::Files)) {
+                if (format == 2) {
+                    Workbook book;
+                    EXPECT_TRUE(book.Open(folder.filePath(name))) << name.toStdString();
+                    const int s = sheet.isEmpty() ? 1 : book.SheetIndex(sheet);
+                    for (int r = 1; r <= book.UsedRowCount(s); ++r) {
+                        WorkbookCell time;
+                        if (book.ReadCell(s, r, 1, &time) && time.ToText().startsWith("20"))
+                            all << time.ToText();
+                    }
+                } else {
+                    QFile file(folder.filePath(name));
+                    EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << name.toStdString();
+                    for (const QString& line : QString::fromUtf8(file.readAll()).split("\r\n", Qt::SkipEmptyParts))
+                        if (line.startsWith("20"))
+                            all << line.section(',', 0, 0);
+                }
+            }
+            all.sort();
+            return all;
+        };
+        const bool book = format == 2;
+        const QStringList summary = times(book ? "2*.xls" : "2*.EP_IMP.csv", QString());
+        std::printf("%d summary rows in %d sets\n", static_cast<int>(summary.size()),
+            static_cast<int>(QDir(Home + "MonData").entryList({ book ? "2*.xls" : "2*.EP_IMP.csv" }).size()));
+        ASSERT_GE(summary.size(), 9);
+        for (const char* member : { "Feed1", "Feed2" }) {
+            SCOPED_TRACE(member);
+            QStringList records = times(QString::fromLatin1(member) + (book ? " (*.xls" : " (*.Energy.csv"), "Energy");
+            // A record of the interval logging stopped in may be without its partner's, and so without its
+            // summary row; so may one logged at the start before the other meter told who it is.
+            while (!records.isEmpty() && records.last() > summary.last())
+                records.removeLast();
+            qsizetype early = 0;
+            while (early < records.size() && records[early] < summary.first())
+                ++early;
+            EXPECT_LE(early, 2);
+            records = records.mid(early);
+            EXPECT_EQ(records, summary);
+        }
+        Window.reset();
+        AppClosing = false;
+    }
+}
+
 // A host that refused is tried again by the next Connect: the meter or gateway may have been switched
 // on since. The message says what to check.
 TEST_F(MainLoggingTest, ConnectTriesAHostThatRefusedAgain)
