@@ -1,13 +1,26 @@
+#include "Ferix600Family.h"
+#include "Ferix600Profile.h"
 #include "IniFile.h"
 #include "LoggingRun.h"
 #include "MainWindowFixture.h"
 #include "MeterSim.h"
+#include "Ombrel850Family.h"
+#include "Ombrel850Profile.h"
+#include "ProgramFiles.h"
 #include "ProgramHome.h"
 #include "Prompts.h"
+#include "QuorvaFamily.h"
 #include "QuorvaKFamily.h"
 #include "QuorvaKProfile.h"
+#include "QuorvaPFamily.h"
+#include "QuorvaPProfile.h"
+#include "QuorvaProfile.h"
+#include "QuorvaRFamily.h"
+#include "QuorvaRProfile.h"
 #include "TestFamilyFixture.h"
 #include "TestUtil.h"
+#include "Workbook.h"
+#include "WorkbookJournal.h"
 #include "frmDevice.h"
 #include "frmMain.h"
 #include "frmPModbus.h"
@@ -19,14 +32,20 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
+#include <QMap>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QRegularExpression>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <functional>
+#include <iterator>
+#include <limits>
 #include <memory>
 
 namespace {
@@ -70,6 +89,87 @@ protected:
             if (!FirstCsvRecord(lines).isEmpty())
                 return true;
         return false;
+    }
+
+    // One outage of a logged meter: the fault its simulator plays, what happens to the meter meanwhile,
+    // and the simulator when it is not the fixture's.
+    struct TOutage {
+        const char* Name;
+        SimFault::TKind Kind;
+        int Value;
+        std::function<void()> Meanwhile;
+        MeterSim* Meter = nullptr;
+    };
+    // Once the logged meter's first row is written, runs each outage until the meter is asked again who it
+    // is, three more rows, and after it answers again two more; then stops logging. Every interval from the
+    // first row of the Real-Time log to the last has exactly one row, 2 s after the one before it, and the
+    // empty rows are the logging reads lost. `pageReads`: the device window's page reads go on, and the one
+    // in flight when the meter falls silent may be lost too.
+    void RunOutages(const QList<TOutage>& outages, bool pageReads)
+    {
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !FirstCsvRecord(Csv("Real-Time")).isEmpty(); }, 30000));
+        ASSERT_EQ(Window->DeviceForms().size(), 1);
+        TFormDeviceLogic* form = Window->DeviceForms().first();
+        const int reads = form->MonitoringCommandCount();
+        const int lostBefore = TDeviceFormRef::Of(form).Figures().Lost;
+        const auto written = [&] { return Csv("Real-Time").size(); };
+        const auto emptyRows = [&] {
+            int count = 0;
+            for (const QString& line : Csv("Real-Time").mid(1))
+                if (line != "EOF" && line.section(',', 1).remove(',').isEmpty())
+                    ++count;
+            return count;
+        };
+        for (const TOutage& outage : outages) {
+            SCOPED_TRACE(outage.Name);
+            MeterSim& meter = outage.Meter ? *outage.Meter : Sim;
+            const int lostAtStart = TDeviceFormRef::Of(form).Figures().Lost;
+            const int emptyAtStart = emptyRows();
+            SimFault fault;
+            fault.Kind = outage.Kind;
+            fault.Value = outage.Value;
+            fault.Times = -1;
+            meter.AddFault(fault);
+            ASSERT_TRUE(QTest::qWaitFor([&] { return form->RenewingIdentity(); }, 60000));
+            // Three intervals while it is asked who it is, then it answers again.
+            const qsizetype during = written();
+            ASSERT_TRUE(QTest::qWaitFor([&] { return written() >= during + 3; }, 30000));
+            if (outage.Meanwhile)
+                outage.Meanwhile();
+            meter.ClearFaults();
+            ASSERT_TRUE(QTest::qWaitFor([&] { return !form->RenewingIdentity(); }, 30000));
+            const qsizetype after = written();
+            ASSERT_TRUE(QTest::qWaitFor([&] { return written() >= after + 2; }, 30000));
+            const int lost = TDeviceFormRef::Of(form).Figures().Lost - lostAtStart;
+            const int empty = emptyRows() - emptyAtStart;
+            EXPECT_GE(empty, 3);
+            EXPECT_GE(lost, empty * reads) << "the empty rows are the lost data";
+            EXPECT_LE(lost, empty * reads + (pageReads ? 1 : 0)) << "the empty rows are the lost data";
+        }
+        Window->DataLogging()->StopDataLogging();
+        const int lost = TDeviceFormRef::Of(form).Figures().Lost - lostBefore;
+
+        const QStringList lines = Csv("Real-Time");
+        ASSERT_GT(lines.size(), 3);
+        QDateTime previous;
+        int empty = 0;
+        for (const QString& line : lines.mid(1)) {
+            if (line == "EOF")
+                continue;
+            const QDateTime time = QDateTime::fromString(line.section(',', 0, 0), "yyyy-MM-dd hh:mm:ss");
+            ASSERT_TRUE(time.isValid()) << line.toStdString();
+            if (previous.isValid()) {
+                EXPECT_EQ(previous.secsTo(time), 2) << line.toStdString();
+            }
+            previous = time;
+            if (line.section(',', 1).remove(',').isEmpty())
+                ++empty;
+        }
+        std::printf("%d outages, %d empty rows of %d, %d lost\n", static_cast<int>(outages.size()), empty,
+            static_cast<int>(lines.size()), lost);
+        EXPECT_GE(empty, 3 * static_cast<int>(outages.size()));
+        EXPECT_GE(lost, empty * reads) << "empty rows " << empty;
+        EXPECT_LE(lost, empty * reads + (pageReads ? static_cast<int>(outages.size()) : 0)) << "empty rows " << empty;
     }
 
     MeterSim Sim;
@@ -266,12 +366,173 @@ TEST_F(MainLoggingTest, AnOutageCountsTheReadsOfItsLostIntervalsInTheLostData)
     EXPECT_GE(figures.Lost - lostBefore, 4) << "lost before " << lostBefore << ", now " << figures.Lost;
 }
 
-// Outages of every kind the link shows (a gateway's 0x0B and 0x0A, a silent meter, a dropped connection),
-// each long enough for the meter to be asked again who it is: every interval from the first row to the
-// last has exactly one row, on the interval's grid, and the empty rows are the lost data.
+// Outages of every kind the link shows (a gateway's 0x0B and 0x0A, a silent meter, a dropped connection, a
+// meter swapped behind the gateway), each long enough for the meter to be asked again who it is, with the
+// device window's page reads going on as a user has them: every interval from the first row to the last has
+// exactly one row, on the interval's grid, and the empty rows are the lost data. A page read in flight when
+// the meter falls silent is given up and counted lost as well: at most one per outage.
 TEST_F(MainLoggingTest, EveryIntervalOfAnOutageHasItsRowOnTheGrid)
 {
+    // The meter reads 100 V at its PT of 400/100.
+    Sim.SetFloat(1, 0x4002, 100.0F);
     WriteIni();
+    Launch({ "/L" });
+    ASSERT_NO_FATAL_FAILURE(RunUnattendedStart(*Window));
+    ASSERT_TRUE(Window->LoggingRunning);
+    // Behind the gateway, the meter is replaced by another with its own serial number and a PT of 2000/100,
+    // reading 230 V: through the old meter's ratio that would be 920 V.
+    const auto swap = [&] {
+        TQuorvaKProfile other = TQuorvaKProfile::FromModelText(QStringLiteral("K"));
+        other.SerialNumber = QStringLiteral("QK2025-000913");
+        other.Pt1Tenths = 20000;
+        other.ApplyTo(Sim, 1);
+        Sim.SetFloat(1, 0x4002, 230.0F);
+    };
+    ASSERT_NO_FATAL_FAILURE(
+        RunOutages({ { "0x0B", SimFault::Exception, 0x0B, {} }, { "0x0A", SimFault::Exception, 0x0A, {} },
+                       { "silence", SimFault::NoReply, 0, {} }, { "reconnect", SimFault::CloseSocket, 0, {} },
+                       { "swap", SimFault::Exception, 0x0B, swap } },
+            true));
+
+    // The first meter's rows, then the second's, each through its own ratio.
+    QStringList volts;
+    for (const QString& line : Csv("Real-Time").mid(1))
+        if (line != "EOF" && !line.section(',', 1, 1).isEmpty())
+            volts.append(line.section(',', 1, 1));
+    ASSERT_FALSE(volts.isEmpty());
+    const qsizetype firstOfSecond = volts.indexOf(QStringLiteral("4600"));
+    ASSERT_GT(firstOfSecond, 0) << volts.join(' ').toStdString();
+    EXPECT_EQ(volts.mid(0, firstOfSecond), QStringList(firstOfSecond, QStringLiteral("400")));
+    EXPECT_EQ(volts.mid(firstOfSecond), QStringList(volts.size() - firstOfSecond, QStringLiteral("4600")));
+}
+
+// A silent meter on a serial line: the same rows and counts. Only the logging reads go out, so that the lost
+// data are the empty rows exactly.
+TEST_F(MainLoggingTest, EveryIntervalOfASilenceOnASerialLineHasItsRowOnTheGrid)
+{
+    MeterSim line;
+    FillQuorvaKProfile(line, 1, QStringLiteral("K"));
+    ASSERT_TRUE(line.StartRtu()) << line.LastError().toStdString();
+    ASSERT_TRUE(WriteMetersIni(Home, 0,
+        { { "Line",
+            "DevTypeIndex=8\r\nDevTypeName=Quorva K\r\nDevAddr=1\r\nDevMemo=Feeder\r\n"
+            "MonEnabled=1\r\nMonItems=1\r\nMonIntervalMin=2\r\nMonUnitIsSec=1\r\nLogFileFormat=1\r\n",
+            line.RtuPath().toUtf8() } }));
+    {
+        IniFile ini(Home + QStringLiteral("Logrift.ini"));
+        ini.WriteBool(QStringLiteral("Comm"), QStringLiteral("NoWindowRefresh"), true);
+        ASSERT_TRUE(ini.UpdateFile());
+    }
+    Launch({ "/L" });
+    ASSERT_NO_FATAL_FAILURE(RunUnattendedStart(*Window));
+    ASSERT_TRUE(Window->LoggingRunning);
+    ASSERT_NO_FATAL_FAILURE(RunOutages({ { "silence", SimFault::NoReply, 0, {}, &line } }, false));
+    Window.reset();
+    AppClosing = false;
+}
+
+// Every family's logged meter behind one gateway, in every log format: a 0x0B run long enough for each to be
+// asked again who it is gives every interval its row in every group and user file or sheet, on the grid, and
+// the empty rows are the lost data.
+class MainLoggingFamiliesTest : public MainLoggingTest {
+protected:
+    struct TFamilyCase {
+        const char* Memo;
+        TDeviceFamilyCreator (*Register)();
+        TDeviceFamilyId Family;
+        int TypeIndex;
+        const char* TypeName;
+        void (*Fill)(MeterSim&, int, const QString&);
+        const char* Model;
+        int Format; // 0 text, 1 CSV, 2 workbook
+    };
+    static constexpr TFamilyCase Cases[] = {
+        { "QK", RegisterQuorvaKFamily, dfQuorvaK, 8, "Quorva K", FillQuorvaKProfile, "K", 1 },
+        { "QP", RegisterQuorvaPFamily, dfQuorvaP, 6, "Quorva-P5", FillQuorvaPProfile, "P5:3.05", 0 },
+        { "QC", RegisterQuorvaFamily, dfQuorva, 13, "Quorva", FillQuorvaProfile, "Quorva", 2 },
+        { "FX", RegisterFerix600Family, dfFerix600, 16, "Ferix 640", FillFerix600Profile, "643", 2 },
+        { "OM", RegisterOmbrel850Family, dfOmbrel850, 19, "Ombrel 861", FillOmbrel850Profile, "861", 1 },
+        { "OM2", RegisterOmbrel850Family, dfOmbrel850, 19, "Ombrel 861", FillOmbrel850Profile, "861", 2 },
+        { "QR", RegisterQuorvaRFamily, dfQuorvaR, 3, "Quorva-R7", FillQuorvaRProfile, "R7", 0 },
+    };
+    void SetUp() override
+    {
+        MainLoggingTest::SetUp();
+        // The workbook templates as the program puts them in place.
+        InstallProgramFiles(Home);
+        ASSERT_TRUE(QFile::exists(Home + "TMPL/Mon_Ombrel850.xlt"));
+        for (std::size_t k = 0; k < std::size(Cases); ++k) {
+            PreviousFamilies[k] = Cases[k].Register();
+            Cases[k].Fill(Sim, static_cast<int>(k) + 1, QString::fromLatin1(Cases[k].Model));
+        }
+    }
+    void TearDown() override
+    {
+        Window.reset();
+        AppClosing = false;
+        for (std::size_t k = std::size(Cases); k-- > 0;)
+            RegisterDeviceFamily(Cases[k].Family, PreviousFamilies[k]);
+        MainLoggingTest::TearDown();
+    }
+    // The rows of every file or workbook sheet of a device that holds rows, by file (and sheet): each row's
+    // time, and whether it holds a value.
+    QMap<QString, QList<std::pair<QString, bool>>> DeviceRows(const char* memo) const
+    {
+        QMap<QString, QList<std::pair<QString, bool>>> files;
+        const QDir folder(Home + "MonData");
+        const auto isTime
+            = [](const QString& text) { return QDateTime::fromString(text, "yyyy-MM-dd hh:mm:ss").isValid(); };
+        for (const QString& name : folder.entryList({ QString::fromLatin1(memo) + " (*" }, QDir::Files)) {
+            if (name.endsWith(".xls")) {
+                Workbook book;
+                EXPECT_TRUE(book.Open(folder.filePath(name))) << name.toStdString();
+                for (int sheet = 1; sheet <= book.SheetCount(); ++sheet) {
+                    QList<std::pair<QString, bool>> rows;
+                    for (int r = 1; r <= book.UsedRowCount(sheet); ++r) {
+                        WorkbookCell time;
+                        if (!book.ReadCell(sheet, r, 1, &time) || !isTime(time.ToText()))
+                            continue;
+                        bool value = false;
+                        for (int c = 2; c <= Workbook::MaxColumns && !value; ++c) {
+                            WorkbookCell cell;
+                            value = book.ReadCell(sheet, r, c, &cell) && !cell.IsBlank();
+                        }
+                        rows.append({ time.ToText(), value });
+                    }
+                    // A group the device does not log, or a set left for the meter's own headers.
+                    if (!rows.isEmpty())
+                        files[name + "|" + book.SheetName(sheet)] = rows;
+                }
+                continue;
+            }
+            QFile file(folder.filePath(name));
+            if (!file.open(QIODevice::ReadOnly))
+                continue;
+            const QChar separator = name.endsWith(".csv") ? QChar(',') : QChar('\t');
+            auto& rows = files[name];
+            for (const QString& line : QString::fromUtf8(file.readAll()).split("\r\n", Qt::SkipEmptyParts))
+                if (isTime(line.section(separator, 0, 0)))
+                    rows.append(
+                        { line.section(separator, 0, 0), !line.section(separator, 1).remove(separator).isEmpty() });
+        }
+        return files;
+    }
+    TDeviceFamilyCreator PreviousFamilies[std::size(Cases)] {};
+};
+
+TEST_F(MainLoggingFamiliesTest, EveryFamilyHasARowForEveryIntervalOfAnOutage)
+{
+    QList<TIniMeter> meters;
+    for (std::size_t k = 0; k < std::size(Cases); ++k) {
+        const QByteArray unit = QByteArray::number(k + 1);
+        meters.append({ "Net" + unit,
+            "DevTypeIndex=" + QByteArray::number(Cases[k].TypeIndex) + "\r\nDevTypeName=" + Cases[k].TypeName
+                + "\r\nDevAddr=" + unit + "\r\nDevMemo=" + Cases[k].Memo
+                + "\r\nMonEnabled=1\r\nMonItems=1\r\nMonIntervalMin=2\r\nMonUnitIsSec=1\r\nLogFileFormat="
+                + QByteArray::number(Cases[k].Format) + "\r\n",
+            {} });
+    }
+    ASSERT_TRUE(WriteMetersIni(Home, Sim.TcpPort(), meters));
     {
         // Only the logging reads go out, so that every lost read is one of an interval's.
         IniFile ini(Home + QStringLiteral("Logrift.ini"));
@@ -281,65 +542,174 @@ TEST_F(MainLoggingTest, EveryIntervalOfAnOutageHasItsRowOnTheGrid)
     Launch({ "/L" });
     ASSERT_NO_FATAL_FAILURE(RunUnattendedStart(*Window));
     ASSERT_TRUE(Window->LoggingRunning);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !FirstCsvRecord(Csv("Real-Time")).isEmpty(); }, 30000));
-    ASSERT_EQ(Window->DeviceForms().size(), 1);
-    TFormDeviceLogic* form = Window->DeviceForms().first();
-    const int lostBefore = TDeviceFormRef::Of(form).Figures().Lost;
-    const auto written = [&] { return Csv("Real-Time").size(); };
-    const struct {
-        const char* Name;
-        SimFault::TKind Kind;
-        int Value;
-    } outages[] = { { "0x0B", SimFault::Exception, 0x0B }, { "0x0A", SimFault::Exception, 0x0A },
-        { "silence", SimFault::NoReply, 0 }, { "reconnect", SimFault::CloseSocket, 0 } };
-    const auto emptyRows = [&] {
-        int count = 0;
-        for (const QString& line : Csv("Real-Time").mid(1))
-            if (line != "EOF" && line.section(',', 1).remove(',').isEmpty())
-                ++count;
-        return count;
+    QMap<QString, TLoggedForm*> forms;
+    for (TLoggedForm* form : Window->LoggedForms())
+        forms[TDeviceFormRef::Of(form->LoggedWidget()).Memo()] = form;
+    ASSERT_EQ(forms.size(), qsizetype(std::size(Cases)));
+    // The row each device is at.
+    const auto rowsNow = [&] {
+        QMap<QString, int> rows;
+        for (auto it = forms.cbegin(); it != forms.cend(); ++it)
+            rows[it.key()] = it.value()->LoggingCycle().RecordIndex;
+        return rows;
     };
-    for (const auto& outage : outages) {
-        SCOPED_TRACE(outage.Name);
-        const int lostAtStart = TDeviceFormRef::Of(form).Figures().Lost;
-        const int emptyAtStart = emptyRows();
-        SimFault fault;
-        fault.Kind = outage.Kind;
-        fault.Value = outage.Value;
-        fault.Times = -1;
-        Sim.AddFault(fault);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return form->RenewingIdentity(); }, 60000));
-        // Three intervals while it is asked who it is, then it answers again.
-        const qsizetype during = written();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return written() >= during + 3; }, 30000));
-        Sim.ClearFaults();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !form->RenewingIdentity(); }, 30000));
-        const qsizetype after = written();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return written() >= after + 2; }, 30000));
-        EXPECT_EQ(TDeviceFormRef::Of(form).Figures().Lost - lostAtStart, emptyRows() - emptyAtStart)
-            << "the empty rows are the lost data";
-    }
+    const auto allPast = [&](const QMap<QString, int>& start, int more) {
+        return QTest::qWaitFor(
+            [&] {
+                const QMap<QString, int> now = rowsNow();
+                for (auto it = start.cbegin(); it != start.cend(); ++it)
+                    if (now.value(it.key()) < it.value() + more)
+                        return false;
+                return true;
+            },
+            60000);
+    };
+    const auto all = [&](bool renewing) {
+        return QTest::qWaitFor(
+            [&] {
+                for (TLoggedForm* form : std::as_const(forms))
+                    if (form->RenewingIdentity() != renewing)
+                        return false;
+                return true;
+            },
+            60000);
+    };
+    // Two rows of every device, then the gateway answers 0x0B for every unit.
+    QMap<QString, int> none;
+    for (const TFamilyCase& c : Cases)
+        none[c.Memo] = 1;
+    ASSERT_TRUE(allPast(none, 2));
+    QMap<QString, int> lostBefore;
+    for (auto it = forms.cbegin(); it != forms.cend(); ++it)
+        lostBefore[it.key()] = TDeviceFormRef::Of(it.value()->LoggedWidget()).Figures().Lost;
+    SimFault refused;
+    refused.Kind = SimFault::Exception;
+    refused.Value = 0x0B;
+    refused.Times = -1;
+    Sim.AddFault(refused);
+    ASSERT_TRUE(all(true));
+    ASSERT_TRUE(allPast(rowsNow(), 3));
+    Sim.ClearFaults();
+    ASSERT_TRUE(all(false));
+    ASSERT_TRUE(allPast(rowsNow(), 2));
     Window->DataLogging()->StopDataLogging();
-    const int lost = TDeviceFormRef::Of(form).Figures().Lost - lostBefore;
+    TWorkbookMerger::Instance().WaitIdle();
 
-    const QStringList lines = Csv("Real-Time");
-    ASSERT_GT(lines.size(), 3);
-    QDateTime previous;
-    int empty = 0;
-    for (const QString& line : lines.mid(1)) {
-        if (line == "EOF")
-            continue;
-        const QDateTime time = QDateTime::fromString(line.section(',', 0, 0), "yyyy-MM-dd hh:mm:ss");
-        ASSERT_TRUE(time.isValid()) << line.toStdString();
-        if (previous.isValid()) {
-            EXPECT_EQ(previous.secsTo(time), 2) << line.toStdString();
+    for (const TFamilyCase& c : Cases) {
+        SCOPED_TRACE(c.Memo);
+        TLoggedForm& form = *forms.value(QString::fromLatin1(c.Memo));
+        const int lost = TDeviceFormRef::Of(form.LoggedWidget()).Figures().Lost - lostBefore[c.Memo];
+        const int reads = form.MonitoringCommandCount();
+        const QMap<QString, QList<std::pair<QString, bool>>> files = DeviceRows(c.Memo);
+        ASSERT_FALSE(files.isEmpty());
+        // The intervals with no value in any file of the device: every read of theirs was lost.
+        QSet<QString> emptyInAll;
+        for (auto it = files.cbegin(); it != files.cend(); ++it) {
+            SCOPED_TRACE(it.key().toStdString());
+            QDateTime previous;
+            QSet<QString> empty;
+            for (const auto& [stamp, value] : it.value()) {
+                const QDateTime time = QDateTime::fromString(stamp, "yyyy-MM-dd hh:mm:ss");
+                if (previous.isValid()) {
+                    EXPECT_EQ(previous.secsTo(time), 2) << stamp.toStdString();
+                }
+                previous = time;
+                if (!value)
+                    empty.insert(stamp);
+            }
+            std::printf("%s: %d empty rows of %d\n", qPrintable(it.key()), static_cast<int>(empty.size()),
+                static_cast<int>(it.value().size()));
+            EXPECT_GE(it.value().size(), 7);
+            EXPECT_GE(empty.size(), 3);
+            emptyInAll = it == files.cbegin() ? empty : emptyInAll.intersect(empty);
         }
-        previous = time;
-        if (line.section(',', 1).remove(',').isEmpty())
-            ++empty;
+        // The interval the gateway's first refusal fell in may have had some of its reads answered.
+        const int empty = static_cast<int>(emptyInAll.size());
+        std::printf("%s: %d intervals empty, %d lost, %d reads an interval\n", c.Memo, empty, lost, reads);
+        EXPECT_GE(lost, empty * reads);
+        EXPECT_LE(lost, (empty + 1) * reads);
     }
-    EXPECT_GE(empty, 4 * 3);
-    EXPECT_EQ(lost, empty * form->MonitoringCommandCount()) << "empty rows " << empty;
+}
+
+// Two summed meters logged every second hold twice the summary's rows per set: the summary rolls over by its
+// own count and has a row for every record of its members, in every set, in CSV as in workbooks.
+TEST_F(MainLoggingTest, AtOneSecondEveryMemberRecordHasItsSummaryRowInEverySet)
+{
+    FillQuorvaKProfile(Sim, 2, QStringLiteral("K"));
+    for (const int format : { 1, 2 }) {
+        SCOPED_TRACE(format);
+        QDir(Home + "MonData").removeRecursively();
+        QByteArray ini = "[Comm]\r\nComCount=1\r\n[Port_0]\r\nName=Net\r\nType=1\r\nHost=127.0.0.1\r\nPort="
+            + QByteArray::number(Sim.TcpPort())
+            + "\r\nQueryInterval=20\r\n[Monitoring]\r\nMonSumEnabled=1\r\nExcelSheetMaxRow=4\r\nMonCount=2\r\n";
+        for (int k = 0; k < 2; ++k)
+            ini += "[Meter_" + QByteArray::number(k)
+                + "]\r\nPortID=Net\r\nDevTypeIndex=8\r\nDevTypeName=Quorva K\r\nDevAddr=" + QByteArray::number(k + 1)
+                + "\r\nDevMemo=Feed" + QByteArray::number(k + 1)
+                + "\r\nMonEnabled=1\r\nMonItems=0,0,0,0,1\r\nMonIntervalMin=1\r\nMonUnitIsSec=1\r\nLogFileFormat="
+                + QByteArray::number(format) + "\r\n";
+        QFile f(Home + QStringLiteral("Logrift.ini"));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(ini);
+        f.close();
+        InstallProgramFiles(Home);
+
+        Launch({ "/L" });
+        ASSERT_NO_FATAL_FAILURE(RunUnattendedStart(*Window));
+        ASSERT_TRUE(Window->LoggingRunning);
+        // Four sets of the summary, each of three rows.
+        const QStringList summaryParts { format == 2 ? "2*.xls" : "2*.EP_IMP.csv" };
+        ASSERT_TRUE(QTest::qWaitFor([&] { return QDir(Home + "MonData").entryList(summaryParts).size() >= 4; }, 60000));
+        Window->DataLogging()->StopDataLogging();
+        TWorkbookMerger::Instance().WaitIdle();
+
+        // The time column of every set of a log.
+        const auto times = [&](const QString& pattern, const QString& sheet) {
+            QStringList all;
+            const QDir folder(Home + "MonData");
+            for (const QString& name : folder.entryList({ pattern }, QDir::Files)) {
+                if (format == 2) {
+                    Workbook book;
+                    EXPECT_TRUE(book.Open(folder.filePath(name))) << name.toStdString();
+                    const int s = sheet.isEmpty() ? 1 : book.SheetIndex(sheet);
+                    for (int r = 1; r <= book.UsedRowCount(s); ++r) {
+                        WorkbookCell time;
+                        if (book.ReadCell(s, r, 1, &time) && time.ToText().startsWith("20"))
+                            all << time.ToText();
+                    }
+                } else {
+                    QFile file(folder.filePath(name));
+                    EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << name.toStdString();
+                    for (const QString& line : QString::fromUtf8(file.readAll()).split("\r\n", Qt::SkipEmptyParts))
+                        if (line.startsWith("20"))
+                            all << line.section(',', 0, 0);
+                }
+            }
+            all.sort();
+            return all;
+        };
+        const bool book = format == 2;
+        const QStringList summary = times(book ? "2*.xls" : "2*.EP_IMP.csv", QString());
+        std::printf("%d summary rows in %d sets\n", static_cast<int>(summary.size()),
+            static_cast<int>(QDir(Home + "MonData").entryList({ book ? "2*.xls" : "2*.EP_IMP.csv" }).size()));
+        ASSERT_GE(summary.size(), 9);
+        for (const char* member : { "Feed1", "Feed2" }) {
+            SCOPED_TRACE(member);
+            QStringList records = times(QString::fromLatin1(member) + (book ? " (*.xls" : " (*.Energy.csv"), "Energy");
+            // A record of the interval logging stopped in may be without its partner's, and so without its
+            // summary row; so may one logged at the start before the other meter told who it is.
+            while (!records.isEmpty() && records.last() > summary.last())
+                records.removeLast();
+            qsizetype early = 0;
+            while (early < records.size() && records[early] < summary.first())
+                ++early;
+            EXPECT_LE(early, 2);
+            records = records.mid(early);
+            EXPECT_EQ(records, summary);
+        }
+        Window.reset();
+        AppClosing = false;
+    }
 }
 
 // A host that refused is tried again by the next Connect: the meter or gateway may have been switched

@@ -1126,6 +1126,46 @@ TEST_F(SummaryLogTest, AtOneSecondTheSummaryRollsOverByItsOwnCountAndKeepsEveryR
     }
 }
 
+// A summary row that cannot be saved is told once and is a logging failure of every summed device; it is
+// kept, and saved with the next row that can be.
+TEST_F(SummaryLogTest, ARowThatCannotBeSavedIsToldAndKeptForTheNext)
+{
+    Setup(lfCsv);
+    ASSERT_TRUE(Run.OperateStartMonitor());
+    const QString path = Dir.filePath("MonData/20240315.EP_IMP.csv");
+    const auto interval = [&](int n) {
+        Cycle(*A, 10 * n, 1, 11 * n, 5);
+        Cycle(*B, 100, 2, 102, 0);
+        Cycle(*C, 1000, 0, 1000, 9);
+        Deliver();
+        for (int s = 0; s < 10; ++s)
+            Tick();
+    };
+    interval(1);
+    ASSERT_TRUE(QFile::exists(path));
+    EXPECT_TRUE(Host.WriteFailures.isEmpty());
+    // Something takes the file's place.
+    ASSERT_TRUE(QFile::remove(path));
+    ASSERT_TRUE(QDir().mkpath(path));
+    interval(2);
+    interval(3);
+    ASSERT_EQ(Host.WriteFailures.size(), 1) << Host.WriteFailures.join('\n').toStdString();
+    EXPECT_TRUE(Host.WriteFailures[0].startsWith("Log file not written: "));
+    EXPECT_TRUE(Host.WriteFailures[0].contains("20240315.EP_IMP.csv")) << Host.WriteFailures[0].toStdString();
+    EXPECT_GT(A->LostCountLastRecord, 0);
+    EXPECT_GT(B->LostCountLastRecord, 0);
+    EXPECT_EQ(C->LostCountLastRecord, 0) << "not summed";
+    // The place is free again: the rows kept meanwhile are saved with the next.
+    ASSERT_TRUE(QDir().rmdir(path));
+    interval(4);
+    Run.StopDataLogging();
+    const QStringList imp = Lines("20240315.EP_IMP.csv");
+    // The first row went with the file that was taken away.
+    EXPECT_EQ(imp,
+        QStringList({ "Time,A,\"B,1\",Sum", "2024-03-15 10:00:40,20,100,120", "2024-03-15 10:00:50,30,100,130",
+            "2024-03-15 10:01:00,40,100,140", "EOF" }));
+}
+
 TEST_F(LoggingRunTest, AMeterWithUsersWritesItsUsersWorkbook)
 {
     TTestFamily& device = AddDevice("Users");
