@@ -5,7 +5,10 @@
 #include "Messages.h"
 #include "Prompts.h"
 #include "SettingsPageHold.h"
+#include "cstMain.h"
+#include "frmDeviceLogic.h"
 
+#include <QCoreApplication>
 #include <QWidget>
 
 QString TDeviceExchange::FunctionField(const QString& command)
@@ -419,6 +422,61 @@ int TDeviceExchange::DropCycleReads()
     }
     PriorityQueue = kept;
     return dropped;
+}
+
+// ---- A meter identified while a question is open ----
+
+bool TDeviceExchange::HoldChangeBehindQuestion(std::function<void()> rebuild)
+{
+    if (!WaitForQuestions(std::move(rebuild)))
+        return false;
+    // A Send All run asking its questions would queue for the meter that was there.
+    TSendAllRun::QueuesReset(*this);
+    // A password taken for the meter that was there lets nothing through to the one now there.
+    PasswordAccepted = false;
+    ChangeHeld = true;
+    return true;
+}
+
+bool TDeviceExchange::RebuildBehindQuestion(std::function<void()> rebuild)
+{
+    return WaitForQuestions(std::move(rebuild));
+}
+
+bool TDeviceExchange::WaitForQuestions(std::function<void()> rebuild)
+{
+    if (Prompts::QuestionsOpen() == 0)
+        return false;
+    // One window is built, for the meter identified last.
+    if (rebuild)
+        HeldRebuild = std::move(rebuild);
+    if (!ReleaseWaiting) {
+        ReleaseWaiting = true;
+        Prompts::WhenNoQuestionOpen(&ExchangeForm, [this] { ReleaseAfterQuestions(); });
+    }
+    return true;
+}
+
+void TDeviceExchange::ReleaseAfterQuestions()
+{
+    ReleaseWaiting = false;
+    const bool changed = std::exchange(ChangeHeld, false);
+    if (changed) {
+        // Whatever was queued, before the question or by its answer, was meant for the meter that was there.
+        CommandQueue.clear();
+        PasswordAccepted = false;
+    }
+    if (const std::function<void()> rebuild = std::exchange(HeldRebuild, {}))
+        rebuild();
+    ++DeviceEvents;
+    NoteBackgroundWork();
+    if (!changed)
+        return;
+    const TDeviceConnection* connection = LinkedConnection();
+    const QString where
+        = (connection ? connection->Name() + QLatin1Char(',') : QString()) + QString::number(SlaveAddress());
+    TellWritesNotSent(
+        QCoreApplication::translate("cstMain", cstMain::SMeterChangedNothingSent).replace(QLatin1String("%s"), where));
 }
 
 TDeviceExchange::~TDeviceExchange()

@@ -8,6 +8,7 @@
 #include <QStringList>
 
 #include <cstdint>
+#include <functional>
 #include <utility>
 
 class QWidget;
@@ -211,6 +212,24 @@ public:
     // identification counts as identified.
     virtual bool MeterIdentified() const { return true; }
 
+    // ---- A meter identified while a question is open (Prompts::QuestionsOpen) ----
+    // A page's handler may still wait below for the question's answer: the window and its page must
+    // outlive it, so `rebuild` (the window for the meter now there, when given) runs only once every
+    // question is closed and the asking code has returned.
+    //
+    // The meter was identified as another one (model, firmware or type): whatever the answer does
+    // was meant for the meter that was there. Until then the device hands out no request of its
+    // queue or page and its window gets no reply; then what was queued is dropped, `rebuild` runs and
+    // the user is told that nothing was sent. False, doing nothing, when no question is open.
+    bool HoldChangeBehindQuestion(std::function<void()> rebuild = {});
+    // The meter identified itself for the first time as the model the window was built for: no
+    // change of meter, so the answer goes to it; only `rebuild` waits. False, doing nothing, when no
+    // question is open.
+    bool RebuildBehindQuestion(std::function<void()> rebuild);
+    bool MeterChangedUnderQuestion() const { return ChangeHeld; }
+    // The connection the device is attached to, or nullptr.
+    virtual TDeviceConnection* LinkedConnection() const = 0;
+
     // A failed request is sent at most this many times in all.
     static constexpr int MaxSends = 4;
     // How many sends of the request being repeated from the queue of `kind` have failed so far
@@ -244,6 +263,8 @@ public:
     // the identification reads (also when it is repeated).
     QString LastQueued;
     bool LastIdentifying = false;
+    // The device password gate has let the user through (until the next write, or for the session).
+    bool PasswordAccepted = false;
 
 protected:
     // A slave address that may go into a request.
@@ -337,6 +358,13 @@ private:
     void TellWritesNotSent(const QString& what) const;
     // The meter is gone: the writes waiting in the command queue are dropped and the user is told.
     void DropQueuedWrites();
+
+    // Runs what waits for the questions to close (HoldChangeBehindQuestion, RebuildBehindQuestion).
+    bool WaitForQuestions(std::function<void()> rebuild);
+    void ReleaseAfterQuestions();
+    bool ChangeHeld = false;
+    bool ReleaseWaiting = false;
+    std::function<void()> HeldRebuild;
 
     template <typename TWork> void Delivered(TWork work);
     // From the first use on, CaptionShown follows the form's title.

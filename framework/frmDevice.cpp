@@ -1088,16 +1088,23 @@ void ApplyDetectedModel(TFormDeviceLogic& form, int model)
     const bool known = model >= 0 && model <= FamilyLastType(family) - base;
     // A page of the window may be waiting for a question's answer: the window goes once it has its
     // answer and has returned. The model is taken at once: logging goes on with the meter now there.
-    const bool heldBehindQuestion = form.HoldChangeBehindQuestion([&form, known] {
+    const auto rebuild = [&form, known] {
         KeepPageAndFreeWindow(form);
         if (known)
             form.CreateDeviceWindowFrame();
-    });
+    };
+    // The first meter ever identified, of the model the window was built for, is the meter the
+    // question was asked for (its firmware was not known yet): the answer goes to it. Any other is
+    // a change of meter, and nothing the answer queues reaches it.
+    const bool firstOfItsModel = !form.ModelTaken && known && model == form.ModelIndex;
+    const bool heldBehindQuestion
+        = firstOfItsModel ? form.RebuildBehindQuestion(rebuild) : form.HoldChangeBehindQuestion(rebuild);
     if (!heldBehindQuestion)
         KeepPageAndFreeWindow(form);
     form.ModelChangePending = false;
     if (!known)
         return;
+    form.ModelTaken = true;
     const bool memoWasTypeName = form.DeviceMemo == form.DeviceTypeName;
     const bool defaultLogName = form.LogFileName == form.DefaultLogFileName;
     form.ModelIndex = model;

@@ -89,7 +89,7 @@ void TFormDeviceLogic::NextBackgroundCommand(QString& command)
     BeginTurn();
     command.clear();
     // The meter changed under an open question: nothing queued or polled for the one before goes out.
-    if (ChangeHeld) {
+    if (MeterChangedUnderQuestion()) {
         LastCommand.clear();
         return;
     }
@@ -224,20 +224,20 @@ void TFormDeviceLogic::ResetRequestQueues()
 
 void TFormDeviceLogic::CoilStatusReceived(std::uint16_t startAddr, const QList<bool>& values)
 {
-    if (DeviceWindow && !ChangeHeld)
+    if (DeviceWindow && !MeterChangedUnderQuestion())
         DeviceWindow->HandleCoilStatus(startAddr, values);
 }
 
 void TFormDeviceLogic::InputStatusReceived(std::uint16_t startAddr, const QList<bool>& values)
 {
-    if (DeviceWindow && !ChangeHeld)
+    if (DeviceWindow && !MeterChangedUnderQuestion())
         DeviceWindow->HandleInputStatus(startAddr, values);
 }
 
 void TFormDeviceLogic::RegistersReceived(std::uint16_t startAddr, const QList<std::uint16_t>& values)
 {
     // A window kept for the meter that was there shows nothing of the one now there.
-    if (DeviceWindow && !ChangeHeld)
+    if (DeviceWindow && !MeterChangedUnderQuestion())
         DeviceWindow->HandleRegisterReply(startAddr, values);
     if ((DetectedModelIndex != ModelIndex || ModelChangePending) && ModelChangeHandler) {
         // The reads of an open cycle were chosen by the map being left.
@@ -248,7 +248,7 @@ void TFormDeviceLogic::RegistersReceived(std::uint16_t startAddr, const QList<st
 
 void TFormDeviceLogic::WriteAcknowledged(std::uint16_t startAddr, std::uint16_t dataCount)
 {
-    if (DeviceWindow && !ChangeHeld)
+    if (DeviceWindow && !MeterChangedUnderQuestion())
         DeviceWindow->HandleWriteReply(startAddr, dataCount);
 }
 
@@ -416,7 +416,7 @@ int TFormDeviceLogic::MonitoringCommandCount()
 
 void TFormDeviceLogic::ExceptionReceived(std::uint8_t funcCode, int exceptionCode)
 {
-    if (DeviceWindow && !ChangeHeld)
+    if (DeviceWindow && !MeterChangedUnderQuestion())
         DeviceWindow->HandleExceptionReply(funcCode, exceptionCode);
 }
 

@@ -340,6 +340,7 @@ public:
 
     // The rest of the connection's view of the device.
     std::uint8_t SlaveAddress() const override { return DeviceAddress; }
+    TDeviceConnection* LinkedConnection() const override { return Connection; }
     bool CaptionRefreshRequested() const override { return CaptionRefreshPending; }
     void SetConnection(TDeviceConnection* connection) override
     {
@@ -369,15 +370,6 @@ public:
     // re-captions the window and, with the window open, tells the user `unknownMessage` once; a meter
     // of the family ends it. Answers `known`.
     bool NoteDeviceType(bool known, const QString& unknownMessage);
-    // The meter was identified as another one (model, firmware or type) while a question was open
-    // (Prompts::QuestionsOpen): a page's handler may still wait below for its answer, and whatever it
-    // does with it was meant for the meter that was there. Until every question is closed and the
-    // asking code has returned, the device hands out no request of its queue or page and its window
-    // gets no reply; then what was queued is dropped, `rebuild` (the window for the meter now there,
-    // when given) runs and the user is told that nothing was sent. False, doing nothing, when no
-    // question is open.
-    bool HoldChangeBehindQuestion(std::function<void()> rebuild = {});
-    bool MeterChangedUnderQuestion() const { return ChangeHeld; }
     bool CheckExcelAvailable();
     bool ExportListText(const QTreeWidget* list, const QString& fileName);
     bool ExportListCsv(const QTreeWidget* list, const QString& fileName);
@@ -401,12 +393,13 @@ public:
     QString FirmwareVersion;
     int DetectedModelIndex = 0;
     bool ModelChangePending = false;
+    // A meter's identification has set the device's model (ModelChangeHandler) since the form was made.
+    bool ModelTaken = false;
     TBackgroundWorkFlag CaptionRefreshPending { *this };
     TDeviceConnection* Connection = nullptr;
     TDeviceWindowLink* DeviceWindow = nullptr;
     TBackgroundWorkFlag ClockSyncPending { *this };
     QString DevicePassword;
-    bool PasswordAccepted = false;
     QList<TPulseInputColumn> PulseInputColumns;
     QList<TAnalogInputColumn> AnalogInputColumns;
     QStringList LogGroupList;
@@ -470,11 +463,6 @@ private:
     // The chosen command with the device's address put in; false when it needs an address and the
     // device has none that may be put into a request.
     bool PutAddress(QString& command) const override;
-    // Ends a change held behind a question (HoldChangeBehindQuestion).
-    void ReleaseHeldChange();
-
-    bool ChangeHeld = false;
-    std::function<void()> HeldRebuild;
 
     // The cyclic sequence last built, and what it was built from.
     QStringList BuiltCyclicSequence;

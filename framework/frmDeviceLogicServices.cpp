@@ -10,8 +10,6 @@
 
 #include <QCoreApplication>
 
-#include <utility>
-
 namespace {
 
 QString Text(const char* text)
@@ -40,41 +38,6 @@ bool TFormDeviceLogic::NoteDeviceType(bool known, const QString& unknownMessage)
         Prompts::Message(PromptIcon::Error, close < 0 ? caption : caption.left(close + 1), unknownMessage);
     }
     return known;
-}
-
-bool TFormDeviceLogic::HoldChangeBehindQuestion(std::function<void()> rebuild)
-{
-    if (Prompts::QuestionsOpen() == 0)
-        return false;
-    // A Send All run asking its questions would queue for the meter that was there.
-    TSendAllRun::QueuesReset(*this);
-    // A password taken for the meter that was there lets nothing through to the one now there.
-    PasswordAccepted = false;
-    if (rebuild)
-        HeldRebuild = std::move(rebuild);
-    if (!ChangeHeld) {
-        ChangeHeld = true;
-        Prompts::WhenNoQuestionOpen(this, [this] { ReleaseHeldChange(); });
-    }
-    return true;
-}
-
-void TFormDeviceLogic::ReleaseHeldChange()
-{
-    // Whatever was queued, before the question or by its answer, was meant for the meter that was there.
-    CommandQueue.clear();
-    PasswordAccepted = false;
-    ChangeHeld = false;
-    if (const std::function<void()> rebuild = std::exchange(HeldRebuild, {}))
-        rebuild();
-    ++DeviceEvents;
-    NoteBackgroundWork();
-    const QString caption = Caption();
-    const int close = caption.indexOf(QLatin1Char(')'));
-    const QString where
-        = (Connection ? Connection->Name() + QLatin1Char(',') : QString()) + QString::number(DeviceAddress);
-    Prompts::Message(PromptIcon::Warning, close < 0 ? caption : caption.left(close + 1),
-        Text(cstMain::SMeterChangedNothingSent).replace(QLatin1String("%s"), where));
 }
 
 bool TFormDeviceLogic::CheckDevicePassword()

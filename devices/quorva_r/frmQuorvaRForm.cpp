@@ -88,6 +88,11 @@ void TFormQuorvaRForm::NextBackgroundCommand(QString& command)
 {
     BeginTurn();
     command.clear();
+    // The meter changed under an open question: nothing queued or polled for the one before goes out.
+    if (MeterChangedUnderQuestion()) {
+        LastCommand.clear();
+        return;
+    }
     while (!CommandQueue.isEmpty()) {
         QString next = CommandQueue.takeFirst();
         if (next.isEmpty())
@@ -186,13 +191,13 @@ void TFormQuorvaRForm::QueueDemandSyncBroadcast()
 
 void TFormQuorvaRForm::CoilStatusReceived(std::uint16_t startAddr, const QList<bool>& values)
 {
-    if (DeviceFrame)
+    if (DeviceFrame && !MeterChangedUnderQuestion())
         DeviceFrame->HandleCoilStatus(startAddr, values);
 }
 
 void TFormQuorvaRForm::InputStatusReceived(std::uint16_t startAddr, const QList<bool>& values)
 {
-    if (DeviceFrame)
+    if (DeviceFrame && !MeterChangedUnderQuestion())
         DeviceFrame->HandleInputStatus(startAddr, values);
 }
 
@@ -219,6 +224,9 @@ void TFormQuorvaRForm::RegistersReceived(std::uint16_t startAddr, const QList<st
     // A meter of another type is asked again until one of the family answers.
     if (startAddr == 0x0400 && WrongDeviceType && LastCommandKind == ckPriority)
         PriorityQueue.append(QString::fromLatin1(QuorvaR::IdentificationRead));
+    // Another meter answers at the address: a question open meanwhile was asked for the one before.
+    if (outcome.ShowUnknownType || outcome.OtherMeter)
+        HoldChangeBehindQuestion();
     if (outcome.ShowUnknownType) {
         // Another model answers at the address: the open cycle's reads are no readings of this one.
         EndCycleReads();
@@ -227,7 +235,8 @@ void TFormQuorvaRForm::RegistersReceived(std::uint16_t startAddr, const QList<st
         Prompts::Message(PromptIcon::Error, close < 0 ? caption : caption.left(close + 1),
             Text(cstQuorvaR::UnknownDeviceType).replace(QLatin1String("%s"), outcome.UnknownCode));
     }
-    if (DeviceFrame)
+    // A window kept for the meter that was there shows nothing of the one now there.
+    if (DeviceFrame && !MeterChangedUnderQuestion())
         DeviceFrame->HandleRegisterReply(startAddr, values);
     // Whatever page is on show: a retrieval goes on in the form and ends on its page when shown.
     TakeLogRetrievalReply(startAddr, values);

@@ -53,6 +53,7 @@ public:
     QString DeviceCaption(const QString& oldCaption) const override;
     bool CaptionRefreshRequested() const override { return CaptionDirty; }
     void SetConnection(TDeviceConnection* connection) override { Connection = connection; }
+    TDeviceConnection* LinkedConnection() const override { return Connection; }
     void ForwardUpdatePageEnabling() override { RefreshPageEnabling(); }
     bool QueueIdentifyAndPageReads() override;
     void ResetRequestQueues() override;
@@ -168,7 +169,6 @@ public:
     bool BroadcastNextCommand = false;
     bool SelectingSettingsPage = false;
     std::uint8_t PendingDeviceAddress = 0;
-    bool PasswordAccepted = false;
     std::array<int, 12> SequenceWords {};
     bool SequenceValid = false;
     std::array<int, 9> AngleWords {};

@@ -36,6 +36,8 @@ void DecodeIdentification(TDecodeContext& c)
     }
     const QString code = text.left(2);
     TQuorvaRMeterState& s = c.State;
+    c.Out.OtherMeter = !s.IdentificationText.isEmpty() && s.IdentificationText.left(7) != text.left(7);
+    s.IdentificationText = text;
     s.IdentificationKnown = true;
     s.CurrentInputRating = 5.0;
     static const QStringList Codes

@@ -19,6 +19,8 @@ struct TQuorvaRMeterState {
     // been answered.
     bool IdentificationKnown = false;
     bool RatiosKnown = false;
+    // The identification text last answered (empty before the first).
+    QString IdentificationText;
     double PtRatio = 1.0;
     double CtRatio = 1.0;
     double PtSecondary = 0.0;
@@ -47,6 +49,9 @@ struct TDecodeOutcome {
     bool Decoded = false; // the start register and word count named a block of the table
     bool ShowUnknownType = false; // a mismatch period began: show the message with UnknownCode
     QString UnknownCode; // the first four characters of the identification, printable only
+    // The identification differs from the one answered before in its model, rating or firmware
+    // (characters 1-7): another meter answers at the address.
+    bool OtherMeter = false;
     bool LoggingBlock = false; // a block whose values only a logging cycle takes
 };
 

@@ -1,5 +1,5 @@
-// Two meters of one family (units 7 and 8) on one Modbus TCP line, logged every 5 s, in every family
-// whose forms poll through the logic form base. The line's time is the program clock, moved by what
+// Two meters of one family (units 7 and 8) on one line, logged every 5 s, in every family: on Modbus
+// TCP, and on a serial line (a pseudo-terminal). The line's time is the program clock, moved by what
 // each exchange costs on a real line (a reply 200 ms, a time-out 5 s), with the one-second logging
 // tick run at every whole second it passes; the real exchanges go to the simulator with short waits.
 //
@@ -26,11 +26,14 @@
 #include "QuorvaPFamily.h"
 #include "QuorvaPProfile.h"
 #include "QuorvaProfile.h"
+#include "QuorvaRFamily.h"
+#include "QuorvaRProfile.h"
 #include "SchedulerHost.h"
 #include "TestUtil.h"
 #include "frmDevice.h"
 #include "frmDeviceLogic.h"
 #include "frmPModbus.h"
+#include "frmQuorvaRForm.h"
 
 #include <QDir>
 #include <QEventLoop>
@@ -79,6 +82,7 @@ public:
     bool PasswordAlways() const override { return true; }
 
     QList<TFormDeviceLogic*> DeviceForms() const override { return Forms; }
+    QList<TLoggedForm*> LoggedForms() const override { return Logged; }
     bool CheckLoggingCapacity() override { return true; }
     bool StartedWithParameters() const override { return true; }
     TLogOptions LogOptions() const override { return Options; }
@@ -87,6 +91,7 @@ public:
     void RefreshLoggingTimes() override { }
 
     QList<TFormDeviceLogic*> Forms;
+    QList<TLoggedForm*> Logged; // the logic forms and the X-series forms
     TLogOptions Options;
     TLoggingRun* Run = nullptr;
 
@@ -107,6 +112,7 @@ struct TFamilyCase {
     const char* Read;
     int ReadUnit;
     int ReadAddress;
+    bool Serial = false; // on a serial line, else on Modbus TCP
 };
 
 void PrintTo(const TFamilyCase& c, std::ostream* os)
@@ -134,9 +140,14 @@ void FillOmbrel(MeterSim& s, int u)
 {
     FillOmbrel850Profile(s, u, QStringLiteral("852"));
 }
+void FillR(MeterSim& s, int u)
+{
+    FillQuorvaRProfile(s, u, QStringLiteral("R7"));
+}
 
 constexpr const char* MacRead = "fe,03,f0,60,00,03"; // the network module's MAC address, at unit 254
 constexpr const char* OwnRead = "01,03,01,02,00,0D"; // a block the meter leaves unanswered
+constexpr const char* XSeriesRead = "00,03,32,A8,00,16"; // the X-series Voltage Eligibility settings page
 
 // One case per family: a block the meter at its own address leaves unanswered.
 const TFamilyCase OwnAddressCases[] = {
@@ -145,6 +156,13 @@ const TFamilyCase OwnAddressCases[] = {
     { "Ombrel850", RegisterOmbrel850Family, 18, FillOmbrel, OwnRead, 7, 0x0102 },
     { "Ferix600", RegisterFerix600Family, 16, FillFerix, OwnRead, 7, 0x0102 },
     { "Quorva", RegisterQuorvaFamily, 13, FillQuorva, OwnRead, 7, 0x0102 },
+    { "QuorvaR", RegisterQuorvaRFamily, 3, FillR, XSeriesRead, 7, 0x32A8 },
+};
+// On a serial line: a page read the meter at its own address leaves unanswered (the Quorva K's Net
+// Module block).
+const TFamilyCase SerialCases[] = {
+    { "QuorvaK", RegisterQuorvaKFamily, 8, FillK, OwnRead, 7, 0x0102, true },
+    { "QuorvaR", RegisterQuorvaRFamily, 3, FillR, XSeriesRead, 7, 0x32A8, true },
 };
 // The families with a network module: its MAC read at 254, where nothing answers.
 const TFamilyCase MacReadCases[] = {
@@ -175,22 +193,36 @@ protected:
         Lan.Options.TemplateFolder = ShippedTemplateFolder() + "/";
         c.Fill(Sim, 7);
         c.Fill(Sim, 8);
-        ASSERT_TRUE(Sim.StartTcp());
         Sim.SetLogLimit(50000);
 
         Conn.ConnectionName = QStringLiteral("Net");
-        Conn.IsNetwork = true;
-        Conn.ModbusTcp->SetPort(Sim.TcpPort());
+        Conn.IsNetwork = !c.Serial;
+        if (c.Serial) {
+            ASSERT_TRUE(Sim.StartRtu()) << Sim.LastError().toStdString();
+            Conn.ModbusRtu->SetPortPaths({ { 3, Sim.RtuPath() } });
+            Conn.ModbusRtu->SetPortNum(3);
+            // The line's time counts a reply as on a line at 9600 Bd; the pseudo-terminal need not wait as long.
+            Conn.ModbusRtu->SetBaudrate(115200);
+        } else {
+            ASSERT_TRUE(Sim.StartTcp());
+            Conn.ModbusTcp->SetPort(Sim.TcpPort());
+            Conn.ModbusTcp->SetConnectTimeout(2000);
+        }
         // Short real waits; the program clock counts what they would cost on a real line.
-        Conn.ModbusTcp->QueryInterval = 1;
-        Conn.ModbusTcp->FrameInterval = 0;
-        Conn.ModbusTcp->QueryTimeout = 300;
-        Conn.ModbusTcp->SetConnectTimeout(2000);
-        const auto scheduler = Conn.ModbusTcp->OnAfterResponse;
-        Conn.ModbusTcp->OnAfterResponse = [this, scheduler](QObject* sender) {
-            scheduler(sender);
-            AfterExchange();
+        const auto shorten = [this](auto& master) {
+            master.QueryInterval = 1;
+            master.FrameInterval = 0;
+            master.QueryTimeout = 300;
+            const auto scheduler = master.OnAfterResponse;
+            master.OnAfterResponse = [this, scheduler, &master](QObject* sender) {
+                scheduler(sender);
+                AfterExchange(!master.TxFrame.isEmpty(), master.ErrorKind == ekNoReply);
+            };
         };
+        if (c.Serial)
+            shorten(*Conn.ModbusRtu);
+        else
+            shorten(*Conn.ModbusTcp);
         Seven = MakeMeter(7, QStringLiteral("Seven"));
         Eight = MakeMeter(8, QStringLiteral("Eight"));
         ASSERT_TRUE(Seven && Eight);
@@ -208,17 +240,28 @@ protected:
             Conn.StopPolling();
             EXPECT_TRUE(QTest::qWaitFor([this] { return !Conn.Running; }, 10000));
         }
+        Conn.ModbusRtu->Close();
         Conn.ModbusTcp->Close();
         Conn.DetachAllDevices();
         Lan.Run = nullptr;
     }
 
-    std::unique_ptr<TFormDeviceLogic> MakeMeter(std::uint8_t address, const QString& name)
+    // Windowless, as a logged device minimised: only the logging reads and what is queued go out.
+    std::unique_ptr<TDeviceFormBase> MakeMeter(std::uint8_t address, const QString& name)
     {
-        std::unique_ptr<TFormDeviceLogic> form = Creator.CreateForm ? Creator.CreateForm(ModelIndex) : nullptr;
+        std::unique_ptr<TDeviceFormBase> made
+            = Creator.CreateForm ? MakeLogicForm(address, name) : MakeXSeriesForm(address, name);
+        if (!made)
+            return made;
+        Conn.AttachDevice(made.get());
+        Lan.Logged.append(LoggedFormOf(made.get()));
+        return made;
+    }
+    std::unique_ptr<TDeviceFormBase> MakeLogicForm(std::uint8_t address, const QString& name)
+    {
+        std::unique_ptr<TFormDeviceLogic> form = Creator.CreateForm(ModelIndex);
         if (!form)
             return form;
-        // Windowless, as a logged device minimised: only the logging reads and what is queued go out.
         form->HoldDeviceWindow = true;
         form->FormCreate();
         form->DeviceAddress = address;
@@ -230,14 +273,29 @@ protected:
         form->LogFileFormat = 1; // CSV
         form->LogFilePath = Dir.filePath("MonData");
         form->LogFileName = name;
-        Conn.AttachDevice(form.get());
         Lan.Forms.append(form.get());
         return form;
     }
+    std::unique_ptr<TDeviceFormBase> MakeXSeriesForm(std::uint8_t address, const QString& name)
+    {
+        auto form = std::make_unique<TFormQuorvaRForm>(nullptr, ModelIndex, TQuorvaRWindowClass {});
+        form->FormCreate();
+        form->DeviceAddress = address;
+        form->DeviceMemo = name;
+        form->LogEnabled = true;
+        form->LogItems[0] = true; // real-time
+        form->LogSettings.LogInterval = IntervalSeconds;
+        form->LogSettings.LogIntervalInSeconds = true;
+        form->LogSettings.LogFileFormat = 1; // CSV
+        form->LogSettings.LogFilePath = Dir.filePath("MonData");
+        form->LogSettings.LogFileName = name;
+        return form;
+    }
+    static bool Identified(TDeviceFormBase& form) { return LoggedFormOf(&form)->IdentityKnown(); }
 
     void StartLogging()
     {
-        ASSERT_TRUE(Conn.ModbusTcp->Open());
+        ASSERT_TRUE(GetParam().Serial ? Conn.ModbusRtu->Open() : Conn.ModbusTcp->Open());
         ASSERT_TRUE(Conn.StartPolling());
         ASSERT_TRUE(Run->OperateStartMonitor());
         // The ticks come with the line's time, not with the run's own one-second timer.
@@ -247,7 +305,7 @@ protected:
     // One exchange has ended: the program clock moves by its cost on a real line, every whole second
     // passed gets its logging tick, and the requests the simulator took are stamped with the line's
     // time at which they went out.
-    void AfterExchange()
+    void AfterExchange(bool sent, bool noReply)
     {
         const QStringList log = Sim.RequestLog();
         for (qsizetype k = Logged; k < log.size(); ++k)
@@ -255,8 +313,7 @@ protected:
         Logged = log.size();
         if (ToldAt < 0 && !Asked.Asked().isEmpty())
             ToldAt = Elapsed;
-        const bool sent = !Conn.ModbusTcp->TxFrame.isEmpty();
-        const std::int64_t cost = sent && Conn.ModbusTcp->ErrorKind == ekNoReply ? TimeoutMs : ReplyMs;
+        const std::int64_t cost = sent && noReply ? TimeoutMs : ReplyMs;
         const std::int64_t end = Elapsed + cost;
         while (NextSecond <= end) {
             Clock.Advance(NextSecond - Elapsed);
@@ -354,8 +411,8 @@ protected:
     TFormPModbus Conn;
     TDeviceFamilyCreator Creator;
     int ModelIndex = 0;
-    std::unique_ptr<TFormDeviceLogic> Seven;
-    std::unique_ptr<TFormDeviceLogic> Eight;
+    std::unique_ptr<TDeviceFormBase> Seven;
+    std::unique_ptr<TDeviceFormBase> Eight;
     std::unique_ptr<TLoggingRun> Run;
 };
 
@@ -371,7 +428,7 @@ TEST_P(LoggedLine, AnUnansweredPageReadIsGivenUpAfterFourSendsAndTheWriteBehindI
     Sim.AddFault(silent);
     ASSERT_NO_FATAL_FAILURE(StartLogging());
     ASSERT_TRUE(RunFor(15000));
-    ASSERT_TRUE(Seven->IdentityKnown() && Eight->IdentityKnown());
+    ASSERT_TRUE(Identified(*Seven) && Identified(*Eight));
 
     // The page queues its read, then the user confirms a write.
     const QString write = QStringLiteral("01,06,7F,00,00,01");
@@ -405,7 +462,7 @@ TEST_P(GatewayRefusal, AMeterItsGatewayRefusesIsAskedAtTheTimeOutsPaceAndLoggedO
     Asked.Unexpected = [](const QString& what) { ADD_FAILURE() << what.toStdString(); };
     ASSERT_NO_FATAL_FAILURE(StartLogging());
     ASSERT_TRUE(RunFor(15000));
-    ASSERT_TRUE(Seven->IdentityKnown() && Eight->IdentityKnown());
+    ASSERT_TRUE(Identified(*Seven) && Identified(*Eight));
 
     SimFault refused;
     refused.Kind = SimFault::Exception;
@@ -459,6 +516,7 @@ std::string CaseName(const ::testing::TestParamInfo<TFamilyCase>& info)
 
 INSTANTIATE_TEST_SUITE_P(OwnAddress, LoggedLine, ::testing::ValuesIn(OwnAddressCases), CaseName);
 INSTANTIATE_TEST_SUITE_P(MacAt254, LoggedLine, ::testing::ValuesIn(MacReadCases), CaseName);
+INSTANTIATE_TEST_SUITE_P(Serial, LoggedLine, ::testing::ValuesIn(SerialCases), CaseName);
 INSTANTIATE_TEST_SUITE_P(EveryFamily, GatewayRefusal, ::testing::ValuesIn(OwnAddressCases), CaseName);
 
 } // namespace

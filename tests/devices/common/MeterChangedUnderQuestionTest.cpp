@@ -1,9 +1,15 @@
-// A question outlives the meter it was asked for. In every family that swaps its model, a device on a
-// network connection polls the simulated meter; a page's button raises a question (the Confirm behind
-// the password, the password prompt itself, the holiday-code dialog, the list's file chooser), and
-// while it is open the meter is replaced by another model of the family behind a reconnect: the device
-// takes the new model and its window is to be built for it. Answered Yes or OK, the program goes on,
-// nothing the page queued with the answer reaches the new meter, and the user is told.
+// A question outlives the meter it was asked for. In every family, a device on a network connection
+// polls the simulated meter; a page's button raises a question (the Confirm behind the password, the
+// password prompt itself, the holiday-code dialog, the list's file chooser), and while it is open the
+// meter is replaced by another one behind a reconnect: another model of the family, whose window is
+// to be built for it, or (the X-series, which keeps its window) a meter of another model or rating.
+// Answered Yes or OK, the program goes on, nothing the page queued with the answer reaches the new
+// meter, and the user is told.
+//
+// The meter's first identification is no change when it finds the model the device was made for: on a
+// serial line (no password to read first) the question is asked before the meter has ever answered,
+// and the meter answers while it is open; the answer goes to it, and nobody is told of a change. A
+// first meter of another model is a change like any other.
 
 #include "ConnectionFixture.h"
 #include "Ferix600Family.h"
@@ -16,6 +22,10 @@
 #include "QuorvaPFamily.h"
 #include "QuorvaPProfile.h"
 #include "QuorvaProfile.h"
+#include "QuorvaRFamily.h"
+#include "QuorvaRProfile.h"
+#include "frmQuorvaR.h"
+#include "frmQuorvaRForm.h"
 
 #include <QCheckBox>
 #include <QPushButton>
@@ -26,6 +36,9 @@
 namespace {
 
 enum class TAsked { Confirm, Password, HolidayCodes, ExportFile };
+// When the meter is replaced: behind a reconnect, once the device has identified the meter that was
+// there; or before any meter has answered at the address, on a serial line.
+enum class TWhen { Reconnect, FirstIdentification };
 
 struct TQuestionCase {
     const char* Name;
@@ -33,13 +46,16 @@ struct TQuestionCase {
     TDeviceFamilyId Family;
     int TypeIndex;
     const char* Model; // as the family's simulator profile names it
-    const char* OtherModel; // the model that replaces it
+    const char* OtherModel; // the model that replaces it (the same one: no change of meter)
+    // The device's type name once it has taken the other model; for the X-series, which keeps its
+    // model, the start of the identification the meter now there answers.
     const char* OtherTypeName;
     void (*Fill)(MeterSim& sim, int unit, const QString& model);
     bool Settings; // the page is in the Settings tree
     const char* Page; // its node path, or the text of its node
     const char* Button;
     TAsked Asked;
+    TWhen When = TWhen::Reconnect;
 };
 
 void PrintTo(const TQuestionCase& c, std::ostream* os)
@@ -69,21 +85,38 @@ const TQuestionCase Cases[] = {
         false, "Device Information", "ButtonClearRunTime", A::Confirm },
     { "Ombrel850_HolidayCodes", RegisterOmbrel850Family, dfOmbrel850, 18, "852", "861", "Ombrel 861",
         FillOmbrel850Profile, true, "Ten Years Holiday", "ButtonHolidaySetting", A::HolidayCodes },
+    // An R5 replaced by an R6, which the device does not accept; an R7 by a 1 A R7.
+    { "QuorvaR_Confirm", RegisterQuorvaRFamily, dfQuorvaR, 1, "R5", "R6", "BC01", FillQuorvaRProfile, false, "Demand",
+        "ButtonClearDemandMemory", A::Confirm },
+    { "QuorvaR_Password", RegisterQuorvaRFamily, dfQuorvaR, 3, "R7", "R7:1A", "BD02", FillQuorvaRProfile, false,
+        "Demand", "ButtonClearDemandMemory", A::Password },
+    { "QuorvaP_FirstMeter", RegisterQuorvaPFamily, dfQuorvaP, 6, "P5:3.01", "P5:3.01", "Quorva-P5", FillQuorvaPProfile,
+        false, "Device Information", "ButtonClearRunTime", A::Confirm, TWhen::FirstIdentification },
+    { "QuorvaP_FirstMeterOfAnotherModel", RegisterQuorvaPFamily, dfQuorvaP, 6, "P5:3.01", "P4:3.00", "Quorva-P4",
+        FillQuorvaPProfile, false, "Device Information", "ButtonClearRunTime", A::Confirm, TWhen::FirstIdentification },
+    { "QuorvaK_FirstMeter", RegisterQuorvaKFamily, dfQuorvaK, 8, "K", "K", "Quorva K", FillQuorvaKProfile, false,
+        "Energy > Real-Time", "ButtonClearEnergy", A::Confirm, TWhen::FirstIdentification },
 };
 
 constexpr int Unit = 5;
 
 // Answers from the script; the question numbered HoldAt (from 0) stays open while WhileOpen runs, as
-// a person leaves a box open.
+// a person leaves a box open. A box telling that the meter at the address is of another type (the
+// X-series' own word for a meter it does not accept) is clicked away aside of the script.
 class HeldPrompts : public ScriptedPrompts {
 public:
     int HoldAt = -1;
     std::function<void()> WhileOpen;
+    QStringList Aside;
 
 protected:
     PromptAnswer DoMessage(PromptIcon icon, const QString& caption, const QString& text, PromptButtons buttons,
         PromptAnswer defaultButton) override
     {
+        if (text.startsWith(QLatin1String("Unknown device type"))) {
+            Aside.append(text);
+            return PromptAnswer::Ok;
+        }
         Hold();
         return ScriptedPrompts::DoMessage(icon, caption, text, buttons, defaultButton);
     }
@@ -120,26 +153,29 @@ protected:
     {
         const TQuestionCase& c = GetParam();
         Registration = std::make_unique<FamilyRegistration>(c.Family, c.Register);
-        c.Fill(Sim, Unit, QString::fromLatin1(c.Model));
+        // Before its first identification, no meter answers at the address.
+        if (!First())
+            c.Fill(Sim, Unit, QString::fromLatin1(c.Model));
         Host = std::make_unique<FactoryHost<TFormPModbus>>();
         Host->Line.ConnectionName = QStringLiteral("Net");
-        ASSERT_TRUE(ConnectToSim(Host->Line, Sim, true));
+        ASSERT_TRUE(ConnectToSim(Host->Line, Sim, !First()));
         Sim.SetLogLimit(20000);
         TNewDevice device;
         device.ConnectionName = QStringLiteral("Net");
         device.TypeIndex = c.TypeIndex;
         device.TypeName = DeviceTypeText(c.TypeIndex);
         device.Address = Unit;
-        Form = dynamic_cast<TFormDeviceLogic*>(CreateDeviceWindow(device));
+        Form = dynamic_cast<TDeviceFormBase*>(CreateDeviceWindow(device));
         ASSERT_TRUE(Form);
         Host->Line.AttachDevice(Form);
-        ASSERT_TRUE(Host->Line.ModbusTcp->Open());
+        ASSERT_TRUE(First() ? Host->Line.ModbusRtu->Open() : Host->Line.ModbusTcp->Open());
         ASSERT_TRUE(Host->Line.StartPolling());
+        if (First())
+            return;
         // Identified, its window built for the meter's firmware, its password read.
-        ASSERT_TRUE(QTest::qWaitFor(
-            [&] { return Form->MeterIdentified() && !Form->ModelChangePending && !Form->DevicePassword.isEmpty(); },
-            20000))
-            << "identified " << Form->MeterIdentified() << ", password '" << Form->DevicePassword.toStdString() << "'";
+        ASSERT_TRUE(
+            QTest::qWaitFor([&] { return Form->MeterIdentified() && !ModelPending() && !Password().isEmpty(); }, 20000))
+            << "identified " << Form->MeterIdentified() << ", password '" << Password().toStdString() << "'";
     }
     void TearDown() override
     {
@@ -149,15 +185,30 @@ protected:
         Registration.reset();
     }
 
-    TFormDeviceUI* Window() const
+    bool First() const { return GetParam().When == TWhen::FirstIdentification; }
+    TFormDeviceLogic* Logic() const { return dynamic_cast<TFormDeviceLogic*>(Form); }
+    TFormQuorvaRForm* XSeries() const { return dynamic_cast<TFormQuorvaRForm*>(Form); }
+    bool ModelPending() const { return Logic() && Logic()->ModelChangePending; }
+    QString Password() const { return Logic() ? Logic()->DevicePassword : XSeries()->DevicePassword; }
+    // What the device takes the meter for: its type name, or the X-series' identification.
+    QString MeterTaken() const { return Logic() ? Logic()->DeviceTypeName : XSeries()->IdentificationText; }
+    TDeviceWindowParts* Window() const
     {
-        return Form->DeviceWindow ? dynamic_cast<TFormDeviceUI*>(Form->DeviceWindow->Widget()) : nullptr;
+        if (TFormDeviceLogic* logic = Logic())
+            return logic->DeviceWindow ? dynamic_cast<TFormDeviceUI*>(logic->DeviceWindow->Widget()) : nullptr;
+        return dynamic_cast<TFormQuorvaR*>(XSeries()->DeviceFrame);
+    }
+    QWidget* PageFrame() const
+    {
+        if (Logic())
+            return Window() ? static_cast<TFormDeviceUI*>(Window())->PageFrame : nullptr;
+        return XSeries()->PageFrame;
     }
     // Shows the page as a click on its node does; its button, or nullptr.
     QPushButton* ShowPage(const TQuestionCase& c)
     {
-        TFormDeviceUI* window = Window();
-        if (!window || !QTest::qWaitFor([&] { return !window->TimerOnShow->isActive() && window->PageFrame; }, 5000))
+        TDeviceWindowParts* window = Window();
+        if (!window || !QTest::qWaitFor([&] { return !window->TimerOnShow->isActive() && PageFrame(); }, 5000))
             return nullptr;
         window->PageControlIndex->setCurrentWidget(c.Settings ? window->TabSheetParaSet : window->TabSheetDataView);
         QTreeWidget* tree = c.Settings ? window->TreeViewSettings : window->TreeViewData;
@@ -172,33 +223,46 @@ protected:
         QPushButton* button = nullptr;
         (void)QTest::qWaitFor(
             [&] {
-                button
-                    = window->PageFrame ? window->PageFrame->findChild<QPushButton*>(QLatin1String(c.Button)) : nullptr;
+                button = PageFrame() ? PageFrame()->findChild<QPushButton*>(QLatin1String(c.Button)) : nullptr;
                 return button != nullptr;
             },
             2000);
         return button;
     }
     // The meter is replaced by the other model and the link drops; the program reconnects and the
-    // device takes the model it finds.
+    // device takes the model it finds. Before any identification, the meter comes to the address.
     void SwapTheMeter()
     {
         const TQuestionCase& c = GetParam();
         SwappedAt = Sim.RequestLog().size();
-        Sim.RemoveUnit(Unit);
-        c.Fill(Sim, Unit, QString::fromLatin1(c.OtherModel));
-        SimFault drop;
-        drop.Kind = SimFault::CloseSocket;
-        drop.Unit = Unit;
-        Sim.AddFault(drop);
         const int accepted = Sim.TcpConnectionsAccepted();
+        if (!First()) {
+            Sim.RemoveUnit(Unit);
+            SimFault drop;
+            drop.Kind = SimFault::CloseSocket;
+            drop.Unit = Unit;
+            Sim.AddFault(drop);
+        }
+        c.Fill(Sim, Unit, QString::fromLatin1(c.OtherModel));
         EXPECT_TRUE(QTest::qWaitFor(
             [&] {
-                return Form->DeviceTypeName == QLatin1String(c.OtherTypeName)
-                    && Sim.TcpConnectionsAccepted() > accepted;
+                // The X-series answers a meter it does not accept with its own word, not as identified.
+                return (XSeries() || Form->MeterIdentified()) && Takes(c.OtherTypeName)
+                    && (First() || Sim.TcpConnectionsAccepted() > accepted);
             },
             20000))
-            << "the device is " << Form->DeviceTypeName.toStdString() << ", links " << Sim.TcpConnectionsAccepted();
+            << "the device takes the meter for " << MeterTaken().toStdString() << ", links "
+            << Sim.TcpConnectionsAccepted();
+    }
+    bool Takes(const char* meter) const
+    {
+        const QString taken = MeterTaken();
+        return XSeries() ? taken.startsWith(QLatin1String(meter)) : taken == QLatin1String(meter);
+    }
+    // The meter taken at first is the one the device was made for.
+    bool SameMeter() const
+    {
+        return First() && QLatin1String(GetParam().Model) == QLatin1String(GetParam().OtherModel);
     }
 
     std::unique_ptr<FamilyRegistration> Registration;
@@ -207,7 +271,7 @@ protected:
     RefreshingSchedulerHost SchedulerHost;
     MeterSim Sim;
     std::unique_ptr<FactoryHost<TFormPModbus>> Host;
-    TFormDeviceLogic* Form = nullptr;
+    TDeviceFormBase* Form = nullptr;
     qsizetype SwappedAt = -1;
 };
 
@@ -218,7 +282,7 @@ TEST_P(MeterChangedUnderQuestion, TheAnswerGoesToNoOtherMeterAndTheUserIsTold)
     QPushButton* button = ShowPage(c);
     ASSERT_TRUE(button) << c.Page << " / " << c.Button;
     if (!button->isEnabled())
-        if (auto* enable = Window()->PageFrame->findChild<QCheckBox*>(QStringLiteral("CheckHoliSetEnable")))
+        if (auto* enable = PageFrame()->findChild<QCheckBox*>(QStringLiteral("CheckHoliSetEnable")))
             enable->click();
     ASSERT_TRUE(button->isEnabled());
 
@@ -226,14 +290,17 @@ TEST_P(MeterChangedUnderQuestion, TheAnswerGoesToNoOtherMeterAndTheUserIsTold)
     const auto enterPassword = [this](QDialog& dialog) {
         auto* prompt = qobject_cast<TFormPassword*>(&dialog);
         ASSERT_TRUE(prompt) << "the password was not asked for";
-        prompt->EditPasswordInput->setText(Form->DevicePassword);
+        prompt->EditPasswordInput->setText(Password());
         prompt->accept();
     };
     Asked.WhileOpen = [this] { SwapTheMeter(); };
     switch (c.Asked) {
     case A::Confirm:
-        Asked.HoldAt = 1;
-        Asked.OnDialog(enterPassword).Answer(PromptAnswer::Yes);
+        // A serial line asks for no password.
+        Asked.HoldAt = First() ? 0 : 1;
+        if (!First())
+            Asked.OnDialog(enterPassword);
+        Asked.Answer(PromptAnswer::Yes);
         break;
     case A::Password:
         Asked.HoldAt = 0;
@@ -249,7 +316,8 @@ TEST_P(MeterChangedUnderQuestion, TheAnswerGoesToNoOtherMeterAndTheUserIsTold)
         break;
     }
     // The word that nothing was sent.
-    Asked.Answer(PromptAnswer::Ok);
+    if (!SameMeter())
+        Asked.Answer(PromptAnswer::Ok);
     button->click();
     ASSERT_GE(SwappedAt, 0) << "the question was not asked";
 
@@ -260,12 +328,27 @@ TEST_P(MeterChangedUnderQuestion, TheAnswerGoesToNoOtherMeterAndTheUserIsTold)
                 return q.Text;
         return QString();
     };
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !notice().isEmpty() && Window(); }, 10000)) << [&] {
-        std::string asked;
+    const auto asked = [&] {
+        std::string text;
         for (const AskedQuestion& q : Asked.Asked())
-            asked += q.Caption.toStdString() + ": " + q.Text.toStdString() + "\n";
-        return asked + "the device is a " + Form->DeviceTypeName.toStdString();
-    }();
+            text += q.Caption.toStdString() + ": " + q.Text.toStdString() + "\n";
+        return text + "the device takes the meter for " + MeterTaken().toStdString();
+    };
+    if (SameMeter()) {
+        // The answer goes to the meter the question was asked for, once its window is built for it.
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                const QStringList sent = Sim.RequestLog().mid(SwappedAt);
+                return Window() && !ModelPending()
+                    && std::any_of(sent.cbegin(), sent.cend(), [](const QString& r) { return IsWrite(r); });
+            },
+            20000))
+            << asked();
+        EXPECT_EQ(notice(), QString()) << asked();
+        EXPECT_EQ(Asked.Pending(), 0);
+        return;
+    }
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !notice().isEmpty() && Window(); }, 10000)) << asked();
     EXPECT_EQ(
         notice(), QStringLiteral("The meter at Net,5 has changed while a question was open; nothing was sent to it."));
     EXPECT_EQ(Asked.Pending(), 0);
