@@ -558,6 +558,17 @@ void MeterSim::DeclareLiveHeld(int unit, int address, int count, SimBank bank)
         keeps.try_emplace({ bank, address + k }, LiveKept { false });
 }
 
+QVector<std::pair<SimBank, int>> MeterSim::LiveCounters(int unit) const
+{
+    QVector<std::pair<SimBank, int>> counters;
+    const auto keeps = LiveKeeps.find(unit);
+    if (keeps != LiveKeeps.end())
+        for (const auto& [at, kept] : keeps->second)
+            if (kept.Counter)
+                counters.append(at);
+    return counters;
+}
+
 QByteArray MeterSim::Execute(int unitId, SimUnit& unit, const QByteArray& pdu, QVector<SimWrite>& writes)
 {
     const int function = static_cast<std::uint8_t>(pdu.at(0));

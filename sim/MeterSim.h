@@ -183,6 +183,8 @@ public:
     // `count` registers from `address` that keep what anything else wrote into them (a cleared
     // maximum demand) instead of what the refresher writes from then on.
     void DeclareLiveHeld(int unit, int address, int count, SimBank bank = SimBank::Holding);
+    // The counters declared for `unit`: the bank and address of each.
+    QVector<std::pair<SimBank, int>> LiveCounters(int unit) const;
 
     // Faults.
     void AddFault(const SimFault& fault);

@@ -214,8 +214,7 @@ void WriteEnergy(MeterSim& sim, int unit, const TSimMeasurement& m, const QVecto
         }
         QVector<std::array<std::int64_t, 5>> channelCounts;
         for (const TChannel& c : channels) {
-            channelCounts.append(
-                SimTariffSplit(phase[c.Phase], static_cast<double>(phase[c.Phase][4]) * c.Share, m.Tariff));
+            channelCounts.append(SimTariffSplit(phase[c.Phase], c.Share));
             tou += TouWords(channelCounts.last());
         }
         // A user's energies are the sums of its channels'.

@@ -61,10 +61,9 @@ void WriteTou(
     sim.SetHolding(unit, total, t);
     for (int p = 0; p < 3; ++p) {
         // Each phase's import counted by tariff as the totals are; its export a third of theirs.
-        const std::array<std::int64_t, 5> split[4] = { SimTariffCounts(m, 5 + p, fraction, 10, growing),
-            SimTariffSplit(counts[1], static_cast<double>(counts[1][4]) / 3, m.Tariff),
-            SimTariffCounts(m, 8 + p, fraction, 10, growing),
-            SimTariffSplit(counts[3], static_cast<double>(counts[3][4]) / 3, m.Tariff) };
+        const std::array<std::int64_t, 5> split[4]
+            = { SimTariffCounts(m, 5 + p, fraction, 10, growing), SimTariffSplit(counts[1], 1.0 / 3),
+                  SimTariffCounts(m, 8 + p, fraction, 10, growing), SimTariffSplit(counts[3], 1.0 / 3) };
         QVector<std::uint16_t> b(32, 0);
         for (int q = 0; q < 4; ++q)
             for (int tariff = 0; tariff < 4; ++tariff)

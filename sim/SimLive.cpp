@@ -642,23 +642,13 @@ int SimCalendarTariff(const MeterSim& sim, int unit, int general, const QDateTim
     return SimTouTariff(SimGridCalendar(sim, unit, SimQuorvaGridLayout(general)), clock);
 }
 
-std::array<std::int64_t, 5> SimTariffSplit(const std::array<std::int64_t, 5>& reference, double total, int inForce)
+std::array<std::int64_t, 5> SimTariffSplit(const std::array<std::int64_t, 5>& reference, double share)
 {
+    // Each tariff rounded on its own: a rounding that moves with the whole would take a count back
+    // from a tariff that is not counting.
     std::array<std::int64_t, 5> counts {};
-    const std::int64_t whole = std::llround(total);
-    const int last = std::clamp(inForce, 0, 3);
-    std::int64_t sum = 0;
-    std::int64_t before = 0;
-    for (int k = 0; k < 4; ++k) {
-        const int t = k < 3 ? (k < last ? k : k + 1) : last;
-        sum += reference[t];
-        const std::int64_t upTo = k < 3 && reference[4] > 0
-            ? std::llround(static_cast<double>(sum) / static_cast<double>(reference[4]) * static_cast<double>(whole))
-            : k < 3 ? 0
-                    : whole;
-        counts[t] = std::max<std::int64_t>(0, upTo - before);
-        before = std::max(before, upTo);
-    }
+    for (int t = 0; t < 4; ++t)
+        counts[t] = std::llround(static_cast<double>(reference[t]) * share);
     counts[4] = counts[0] + counts[1] + counts[2] + counts[3];
     return counts;
 }

@@ -252,10 +252,9 @@ TSimGridLayout SimQuorvaGridLayout(int general);
 // The same as SimTouTariff(SimGridCalendar(sim, unit, SimQuorvaGridLayout(general)), clock).
 int SimCalendarTariff(const MeterSim& sim, int unit, int general, const QDateTime& clock);
 // A counter of the meter that is a fixed share of another (a channel of its phase) split as that
-// one's tariff counts `reference` (as SimTariffCounts gives them): `total` counts, the four adding
-// up to it. The tariff in force (`inForce`) is split last, so that the others do not move while it
-// counts.
-std::array<std::int64_t, 5> SimTariffSplit(const std::array<std::int64_t, 5>& reference, double total, int inForce);
+// one's tariff counts `reference` (as SimTariffCounts gives them): each tariff its share of the
+// reference's, none ever falling while the reference grows; the fifth their sum.
+std::array<std::int64_t, 5> SimTariffSplit(const std::array<std::int64_t, 5>& reference, double share);
 // Maximum demands by tariff since the start or a reset: tariff `tariff` (0-3) takes the demand
 // while it is in force, the total (4) always; each stamped by the meter's clock when reached. A
 // tariff not yet in force holds 0 from the start.

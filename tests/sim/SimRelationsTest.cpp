@@ -841,6 +841,35 @@ TEST_P(SimMeterRelations, AFixedMeterIsTheLiveMeterOfOneInstant)
     EXPECT_EQ(words(), once) << "read again: the one measurement";
 }
 
+// Every counter the meter keeps (energies, each tariff's and each phase's, pulse counts) never falls
+// while the load runs: a day in half hours, through each tariff its calendar names, mid-month so that
+// no period ends within it.
+TEST_P(SimMeterRelations, NoCounterTheMeterKeepsEverFalls)
+{
+    Sim.SetDeviceClock(Unit, QDateTime(QDate(2026, 6, 10), QTime(0, 0)));
+    Refresh();
+    const QVector<std::pair<SimBank, int>> counters = Sim.LiveCounters(Unit);
+    if (counters.isEmpty())
+        GTEST_SKIP() << "no counters";
+    const auto read = [&] {
+        std::vector<std::uint32_t> values;
+        for (const auto& [bank, address] : counters) {
+            const QVector<std::uint16_t> w = Sim.Words(Unit, bank, address, 2);
+            values.push_back(static_cast<std::uint32_t>(w[0]) << 16 | w[1]);
+        }
+        return values;
+    };
+    std::vector<std::uint32_t> before = read();
+    for (int step = 1; step <= 48; ++step) {
+        Refresh(1800);
+        const std::vector<std::uint32_t> now = read();
+        for (std::size_t k = 0; k < now.size(); ++k)
+            EXPECT_GE(now[k], before[k]) << "counter at 0x" << std::hex << counters[static_cast<int>(k)].second
+                                         << std::dec << ", half hour " << step;
+        before = now;
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(EveryProfile, SimMeterRelations, ::testing::ValuesIn(ProfileCases), ProfileCaseName);
 
 // A TOU table: where tariff t's count (t 0-3 Sharp to Normal, 4 the total) of each energy that
