@@ -144,7 +144,7 @@ void TFrameQK_AlarmSettings::LoadSettings()
         r.Delay->setText(rule.Delay);
         for (std::size_t d = 0; d < 4; ++d)
             r.DO[d]->setChecked(rule.ToDO[d]);
-        setIndex(r.RO, rule.ToRO);
+        ShowListIndex(r.RO, rule.ToRO);
     }
     for (std::size_t j = 0; j < AndChecks.size(); ++j)
         AndChecks[j]->setChecked(a.And[j]);
@@ -167,7 +167,7 @@ void TFrameQK_AlarmSettings::StoreSettings()
         rule.Delay = r.Delay->text();
         for (std::size_t d = 0; d < 4; ++d)
             rule.ToDO[d] = r.DO[d]->isChecked();
-        rule.ToRO = r.RO->currentIndex();
+        StoreListIndex(r.RO->currentIndex(), rule.ToRO);
     }
     for (std::size_t j = 0; j < AndChecks.size(); ++j)
         a.And[j] = AndChecks[j]->isChecked();

@@ -294,8 +294,13 @@ QList<TKeyedDomain> QuorvaKSettingsFileDomains(
     d += QuorvaKNetModuleDomains(firmware.isEmpty() || QuorvaKLongMailForm(firmware));
     d += QuorvaKWirelessTempDomains();
     d += QuorvaKCustomReadDomains();
-    for (int log = 0; log < QuorvaKDataLogCount; ++log)
+    for (int log = 0; log < QuorvaKDataLogCount; ++log) {
         d += QuorvaKDataLogDomains(log);
+        // Where the page's sector bar stands (no builder sends it): the log's sectors and those of
+        // the logs before it on the bar.
+        d.append({ QStringLiteral("Log%1_TrackBar").arg(log + 1),
+            FieldDomain::Whole(QStringLiteral("Data Log %1 Sectors").arg(log + 1), 0, 3 * 255) });
+    }
     d += QuorvaKWaveformDomains(voltageWiring);
     return d;
 }
@@ -341,7 +346,9 @@ TQuorvaKImport ReadQuorvaKSettingsFile(
         return TQuorvaKImport::Refused;
     const TSettingsFileKeys keys = QuorvaKSettingsFileKeys(fields, modelIndex);
     CheckValues(ini, keys, modelIndex, firmware, fields.CurrentInputType);
+    const TQuorvaKGeneralSettings before = fields.GeneralSettings;
     ReadSettingsFileKeys(ini, keys);
+    QuorvaKKeepDemandWord(fields.GeneralSettings, before);
     for (int n = 0; n < QuorvaKDataLogCount; ++n)
         fields.DataLogItems[static_cast<std::size_t>(n)]
             = TextToItemList(fields.DataLogSettings[static_cast<std::size_t>(n)].DataLogSet);
