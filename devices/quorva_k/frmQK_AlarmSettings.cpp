@@ -137,7 +137,7 @@ void TFrameQK_AlarmSettings::LoadSettings()
         {
             // The handlers run once for all rows below, on the loaded values.
             const QSignalBlocker blocker(r.Var);
-            setIndex(r.Var, rule.Items);
+            ShowListIndex(r.Var, rule.Items);
         }
         setIndex(r.Condition, rule.Operator);
         r.Target->setText(rule.TargetValue);
@@ -161,7 +161,7 @@ void TFrameQK_AlarmSettings::StoreSettings()
         TQuorvaKAlarmRule& rule = a.Rules[k];
         const TRow& r = Rows[k];
         rule.Enabled = r.Enabled->isChecked();
-        rule.Items = r.Var->currentIndex();
+        StoreListIndex(r.Var->currentIndex(), rule.Items);
         rule.Operator = r.Condition->currentIndex();
         rule.TargetValue = r.Target->text();
         rule.Delay = r.Delay->text();
@@ -177,6 +177,9 @@ void TFrameQK_AlarmSettings::ComboAlarmVarChange(int rule)
 {
     TRow& r = Rows[static_cast<std::size_t>(rule - 1)];
     const int parameter = r.Var->currentIndex();
+    // A channel the meter holds without a type: its set point is the meter's raw word, which no
+    // unit converts, so it goes back untouched until the user picks a channel.
+    r.Target->setEnabled(parameter >= 0);
     if (parameter == 51) {
         // The phase sequence alarm has no condition and no set-point of its own.
         r.Condition->setVisible(false);

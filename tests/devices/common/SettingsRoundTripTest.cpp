@@ -224,8 +224,10 @@ struct QuorvaKRig {
     static auto WindowClass() { return DeviceWindowClassOf<TFormQuorvaK>(); }
     // A data log's mode word 2 is its scheduled start on this firmware, which the file holds as
     // LoggingTimer 0 with ScheduledMode set: a file's 2 reaches the meter as that word and comes
-    // back in that form, so the walk cannot compare it as a key of its own.
-    static QList<const char*> NotYetHeld() { return { "Log\\d_LoggingTimer" }; }
+    // back in that form, so the walk cannot compare it as a key of its own. An alarm channel's
+    // type gives its set point's unit: a channel changed alone leaves a set point in another
+    // unit (its held word, with the raw set point, is QuorvaKSendAll's).
+    static QList<const char*> NotYetHeld() { return { "Log\\d_LoggingTimer", "AlarmRule\\d+Items" }; }
     static void Create(SettingsRoundTrip<QuorvaKRig>& t)
     {
         t.Meter = TQuorvaKProfile::FromModelText("KZ:1.01");
