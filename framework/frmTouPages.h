@@ -96,7 +96,8 @@ const QStringList& DstWeekDays();
 using TTextFields = std::vector<std::pair<QLineEdit*, QString*>>;
 using TIndexFields = std::vector<std::pair<QComboBox*, int*>>;
 
-// Controls to fields and back; an index the combo does not hold shows none.
+// Controls to fields and back; an index the combo does not hold is the meter's own: shown held
+// and kept until the user picks an item.
 void LoadFields(const TTextFields& texts, const TIndexFields& indexes = {});
 void StoreFields(const TTextFields& texts, const TIndexFields& indexes = {});
 

@@ -219,6 +219,9 @@ void CheckHolidayCodeFile(const IniFile& ini)
         // A rule the dialog saved without its code or schedule stays the user's: the write refuses it.
         const int code = rows.HolidayCode[k] < 0 ? 0 : rows.HolidayCode[k];
         const int sched = rows.Sched[k] < 0 ? 0 : rows.Sched[k];
+        // Each row's code and schedule are keys of the file, checked by their domains here.
+        for (const char* name : { "HolidayCode", "Sched" })
+            SettingsField::TDomainProbe::RecordFileKey(Key(name, n), SettingsField::DomainOf(d, Key(name, n)));
         try {
             TakeHolidayCodeRow(d, n, rows.ActualDate[k], code, sched, w);
         } catch (const ESettingsFieldError& e) {

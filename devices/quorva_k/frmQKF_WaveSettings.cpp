@@ -14,11 +14,6 @@ namespace {
 const char* const TriggerInputs[QuorvaKWaveTriggerCount]
     = { "111", "112", "113", "114", "115", "116", "211", "212", "213", "214", "311", "312", "313", "314" };
 
-void SetIndex(QComboBox* combo, int index)
-{
-    combo->setCurrentIndex(index >= 0 && index < combo->count() ? index : -1);
-}
-
 QCheckBox* AddCheck(QGroupBox* group, const QString& name, const QString& caption)
 {
     auto* check = new QCheckBox(caption, group);
@@ -101,7 +96,7 @@ void TFrameQKF_WaveSettings::LoadSettings()
 {
     const TQuorvaKWaveformSettings& w = Form().WaveformSettings;
     for (std::size_t k = 0; k < ComboDI.size(); ++k)
-        SetIndex(ComboDI[k], w.DIWave[k]);
+        ShowListIndex(ComboDI[k], w.DIWave[k]);
     EditRatedU->setText(w.RatedUWave);
     EditRatedI->setText(w.RatedIWave);
     CheckVSag->setChecked(w.VSagEnabled);
@@ -111,14 +106,14 @@ void TFrameQKF_WaveSettings::LoadSettings()
     EditVSwell->setText(w.VSwellValue);
     CheckOverCurrent->setChecked(w.OverCurrentEnabled);
     EditOverCurrent->setText(w.OverCurrentValue);
-    SetIndex(ComboSamplingType, w.WaveSamplingType);
+    ShowListIndex(ComboSamplingType, w.WaveSamplingType);
 }
 
 void TFrameQKF_WaveSettings::StoreSettings()
 {
     TQuorvaKWaveformSettings& w = Form().WaveformSettings;
     for (std::size_t k = 0; k < ComboDI.size(); ++k)
-        w.DIWave[k] = ComboDI[k]->currentIndex();
+        StoreListIndex(ComboDI[k]->currentIndex(), w.DIWave[k]);
     w.RatedUWave = EditRatedU->text();
     w.RatedIWave = EditRatedI->text();
     w.VSagEnabled = CheckVSag->isChecked();
@@ -128,7 +123,7 @@ void TFrameQKF_WaveSettings::StoreSettings()
     w.VSwellValue = EditVSwell->text();
     w.OverCurrentEnabled = CheckOverCurrent->isChecked();
     w.OverCurrentValue = EditOverCurrent->text();
-    w.WaveSamplingType = ComboSamplingType->currentIndex();
+    StoreListIndex(ComboSamplingType->currentIndex(), w.WaveSamplingType);
 }
 
 void TFrameQKF_WaveSettings::ButtonUpdateClick()

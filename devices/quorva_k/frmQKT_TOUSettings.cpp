@@ -136,13 +136,7 @@ void TFrameQKT_TOUSettings::LoadSettings()
 {
     const TQuorvaKTouSettings& t = Form().TouSettings;
     TouPage::LoadFields(TextFields(), TouPage::DstIndexFields(*this, Form().TouDstSettings));
-    // Neither radio checked for a mode the page does not know.
-    RadioButtonEndofMonth->setAutoExclusive(false);
-    RadioButtonSettingDay->setAutoExclusive(false);
-    RadioButtonEndofMonth->setChecked(t.BalanceType == 0);
-    RadioButtonSettingDay->setChecked(t.BalanceType == 1);
-    RadioButtonEndofMonth->setAutoExclusive(true);
-    RadioButtonSettingDay->setAutoExclusive(true);
+    ShowRadioPair(t.BalanceType, RadioButtonEndofMonth, RadioButtonSettingDay);
     CheckTOUEnable->setChecked(t.TOUEnable);
     CheckResetInitialization->setChecked(t.ResetInitialization);
     CheckWeekendsAlternative->setChecked(t.WeekendsAlternative);
@@ -152,7 +146,7 @@ void TFrameQKT_TOUSettings::LoadSettings()
 void TFrameQKT_TOUSettings::StoreGeneral(TQuorvaKTouSettings& t) const
 {
     TouPage::StoreTouGeneral(*this, t);
-    t.BalanceType = RadioButtonEndofMonth->isChecked() ? 0 : (RadioButtonSettingDay->isChecked() ? 1 : -1);
+    StoreListIndex(RadioIndex({ RadioButtonEndofMonth, RadioButtonSettingDay }), t.BalanceType);
 }
 
 void TFrameQKT_TOUSettings::StoreSettings()

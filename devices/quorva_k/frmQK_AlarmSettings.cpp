@@ -137,14 +137,14 @@ void TFrameQK_AlarmSettings::LoadSettings()
         {
             // The handlers run once for all rows below, on the loaded values.
             const QSignalBlocker blocker(r.Var);
-            setIndex(r.Var, rule.Items);
+            ShowListIndex(r.Var, rule.Items);
         }
         setIndex(r.Condition, rule.Operator);
         r.Target->setText(rule.TargetValue);
         r.Delay->setText(rule.Delay);
         for (std::size_t d = 0; d < 4; ++d)
             r.DO[d]->setChecked(rule.ToDO[d]);
-        setIndex(r.RO, rule.ToRO);
+        ShowListIndex(r.RO, rule.ToRO);
     }
     for (std::size_t j = 0; j < AndChecks.size(); ++j)
         AndChecks[j]->setChecked(a.And[j]);
@@ -161,13 +161,13 @@ void TFrameQK_AlarmSettings::StoreSettings()
         TQuorvaKAlarmRule& rule = a.Rules[k];
         const TRow& r = Rows[k];
         rule.Enabled = r.Enabled->isChecked();
-        rule.Items = r.Var->currentIndex();
+        StoreListIndex(r.Var->currentIndex(), rule.Items);
         rule.Operator = r.Condition->currentIndex();
         rule.TargetValue = r.Target->text();
         rule.Delay = r.Delay->text();
         for (std::size_t d = 0; d < 4; ++d)
             rule.ToDO[d] = r.DO[d]->isChecked();
-        rule.ToRO = r.RO->currentIndex();
+        StoreListIndex(r.RO->currentIndex(), rule.ToRO);
     }
     for (std::size_t j = 0; j < AndChecks.size(); ++j)
         a.And[j] = AndChecks[j]->isChecked();
@@ -177,6 +177,9 @@ void TFrameQK_AlarmSettings::ComboAlarmVarChange(int rule)
 {
     TRow& r = Rows[static_cast<std::size_t>(rule - 1)];
     const int parameter = r.Var->currentIndex();
+    // A channel the meter holds without a type: its set point is the meter's raw word, which no
+    // unit converts, so it goes back untouched until the user picks a channel.
+    r.Target->setEnabled(parameter >= 0);
     if (parameter == 51) {
         // The phase sequence alarm has no condition and no set-point of its own.
         r.Condition->setVisible(false);

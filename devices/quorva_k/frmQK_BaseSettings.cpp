@@ -401,7 +401,9 @@ void TFrameQuorvaKGeneralPage::StoreSettings()
 {
     static const TQuorvaKBindings<G> qk = Bindings(TVariant::QK);
     static const TQuorvaKBindings<G> qkd = Bindings(TVariant::QKD);
+    const G before = Form().GeneralSettings;
     (Variant == TVariant::QKD ? qkd : qk).Store(*this, Form().GeneralSettings);
+    QuorvaKKeepDemandWord(Form().GeneralSettings, before);
     if (Variant != TVariant::QKN)
         Form().SecondPortPresent = findChild<QWidget*>(QStringLiteral("ComboDevBaud2"))->isEnabled();
 }

@@ -351,7 +351,7 @@ void TFrameQK_NetModuleSettings2::LoadSettings()
 {
     const TQuorvaKNetModule2Settings& m = Form().NetModule2Settings;
     EditDeviceDescription->setText(m.DeviceDescription);
-    ComboLanguage->setCurrentIndex(m.Language >= 0 && m.Language < ComboLanguage->count() ? m.Language : -1);
+    ShowListIndex(ComboLanguage, m.Language);
     EditPassword->setText(m.Password);
     EditMailFrom->setText(m.MailFrom);
     EditMailTo1->setText(m.MailTo1);
@@ -370,7 +370,7 @@ void TFrameQK_NetModuleSettings2::StoreSettings()
 {
     TQuorvaKNetModule2Settings& m = Form().NetModule2Settings;
     m.DeviceDescription = EditDeviceDescription->text();
-    m.Language = ComboLanguage->currentIndex();
+    StoreListIndex(ComboLanguage->currentIndex(), m.Language);
     m.Password = EditPassword->text();
     m.MailFrom = EditMailFrom->text();
     m.MailTo1 = EditMailTo1->text();

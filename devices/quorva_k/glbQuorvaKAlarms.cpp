@@ -310,8 +310,12 @@ QList<TKeyedDomain> QuorvaKAlarmDomains(const QString& firmware)
     using namespace FieldDomain;
     QList<TKeyedDomain> d;
     for (int rule = 1; rule <= QuorvaKAlarmRuleCount; ++rule) {
+        // Every type of the newest list, and any word past them held (QuorvaKAlarmTypeHeld); an
+        // older firmware's list is strict, as a newer type's set point is in a unit it lacks.
+        const int types = QuorvaKAlarmTypeCount(firmware);
         d.append({ RuleKey(rule, "Items"),
-            StrictList(FieldName(rule, "Alarm Channel"), QuorvaKAlarmTypeCount(firmware), AlarmChannelReason) });
+            types > QuorvaKAlarmLastType ? List(FieldName(rule, "Alarm Channel"), types)
+                                         : StrictList(FieldName(rule, "Alarm Channel"), types, AlarmChannelReason) });
         d.append({ RuleKey(rule, "Operator"), FieldDomain::ListFromOne(FieldName(rule, "Setting"), 3) });
         // Checked in milliseconds as typed, before they become 10 ms steps: the page's range of
         // the meter's firmware (an unidentified meter's page shows the smaller one).
@@ -320,6 +324,16 @@ QList<TKeyedDomain> QuorvaKAlarmDomains(const QString& firmware)
         d.append({ RuleKey(rule, "ToRO"), List(FieldName(rule, "Relay Output"), 11) });
     }
     return d;
+}
+
+bool QuorvaKAlarmTypeHeld(int type)
+{
+    return type > QuorvaKAlarmLastType && type <= FieldDomain::Word;
+}
+
+TFieldDomain QuorvaKAlarmRawSetpointDomain(int rule)
+{
+    return FieldDomain::Whole(FieldName(rule, "Setpoint"), 0, FieldDomain::Word);
 }
 
 TFieldDomain QuorvaKAlarmSetpointDomain(int rule, int type)
@@ -345,7 +359,10 @@ TQuorvaKAlarmWords ConvertQuorvaKAlarmSettings(const TQuorvaKAlarmSettings& a, c
             if (r.ToDO[static_cast<std::size_t>(d)])
                 w.Global[static_cast<std::size_t>(4 + d)] |= bit;
 
-        const auto type = static_cast<std::uint16_t>(QuorvaKField::Take(d, RuleKey(rule, "Items"), r.Items));
+        // A channel the meter holds without a type goes back as it came, its set point as its raw word.
+        const bool held = QuorvaKAlarmTypeHeld(r.Items);
+        const auto type = held ? static_cast<std::uint16_t>(r.Items)
+                               : static_cast<std::uint16_t>(QuorvaKField::Take(d, RuleKey(rule, "Items"), r.Items));
         const auto condition = static_cast<std::uint16_t>(QuorvaKField::Take(d, RuleKey(rule, "Operator"), r.Operator));
         const auto relay = static_cast<std::uint16_t>(QuorvaKField::Take(d, RuleKey(rule, "ToRO"), r.ToRO));
         // The set point in register units, as the type and the ratios scale it.
@@ -354,8 +371,11 @@ TQuorvaKAlarmWords ConvertQuorvaKAlarmSettings(const TQuorvaKAlarmSettings& a, c
         const bool untouched = r.ReadWord >= 0 && r.ReadType == type && r.TargetValue == r.ReadText;
         std::int64_t setpoint = 0;
         try {
-            setpoint = QuorvaKField::Converted(QuorvaKAlarmSetpointDomain(rule, type), r.TargetValue,
-                [&] { return ParseAlarmValue(in, type, r.TargetValue); });
+            if (held)
+                setpoint = SettingsField::Take(QuorvaKAlarmRawSetpointDomain(rule), r.TargetValue);
+            else
+                setpoint = QuorvaKField::Converted(QuorvaKAlarmSetpointDomain(rule, type), r.TargetValue,
+                    [&] { return ParseAlarmValue(in, type, r.TargetValue); });
         } catch (const ESettingsFieldError&) {
             if (!untouched)
                 throw;
@@ -404,7 +424,8 @@ void DecodeQuorvaKAlarmWords(
         const auto b = static_cast<std::size_t>(8 + 5 * k);
         r.Items = words[b];
         r.Operator = words[b + 1] - 1;
-        r.TargetValue = FormatAlarmSetpoint(in, words[b], words[b + 2]);
+        r.TargetValue = QuorvaKAlarmTypeHeld(words[b]) ? QString::number(words[b + 2])
+                                                       : FormatAlarmSetpoint(in, words[b], words[b + 2]);
         r.ReadType = words[b];
         r.ReadWord = words[b + 2];
         r.ReadText = r.TargetValue;

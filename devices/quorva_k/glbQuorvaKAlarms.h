@@ -25,6 +25,14 @@ QString QuorvaKAlarmTypeItem(int type, const QString& firmware);
 QStringList QuorvaKAlarmTypeItems(const QString& firmware);
 // Whether the raw set-point of a type is a signed 16-bit number.
 bool QuorvaKAlarmTypeSigned(int type);
+// A channel word the meter holds that no firmware offers a type for (200). The channel's type
+// gives the set point's unit and scale, so such a rule's set point cannot be converted: it is held
+// as the meter gave it, the set point as its raw word (a whole number 0~65535 in the page and the
+// file), so that a meter's own file restores it. A type only a newer firmware offers stays refused
+// on an older meter: its set point text is converted for a unit this meter's list does not give.
+bool QuorvaKAlarmTypeHeld(int type);
+// The domain of a held channel's raw set point.
+TFieldDomain QuorvaKAlarmRawSetpointDomain(int rule);
 
 // Set-point text without unit; "" for a type the firmware does not offer.
 QString FormatAlarmSetpoint(const TQuorvaKFormatInputs& in, int type, std::uint16_t raw);

@@ -432,8 +432,10 @@ void DecodeQuorvaKDataLogMode(TQuorvaKReply& reply)
     state.ItemBytesChosen = used;
     state.BytesLeft = ItemArea - used;
     s.BytesRemaining = QString::number(state.BytesLeft);
-    s.ScheduledMode = mode == 2;
-    if (mode == 2)
+    // Mode 2 is the scheduled start where the log offers one; where it does not (logs 1-3 below
+    // "3.01") it is the meter's own mode, held, so that it goes back as 2 and not as 0.
+    s.ScheduledMode = mode == 2 && (log == 3 || FirmwareFrom(reply.Firmware, "3.01"));
+    if (s.ScheduledMode)
         s.LoggingTimer = 0;
     s.ScheduledHour = QString::number(reply.Word(2) & 0xFF);
     s.ScheduledMinute = QString::number(reply.Word(3) >> 8);

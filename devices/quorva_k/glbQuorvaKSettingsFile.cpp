@@ -258,8 +258,21 @@ void CheckValues(
     for (const char* prefix : { "MNet_", "MBACnet_" })
         CheckNetModuleAddressFile(ini, QuorvaKMainSection(modelIndex), QLatin1String(prefix));
     // The rated voltage's range follows the wiring the file sends with it.
-    const int wiring = ini.ReadInteger(QuorvaKMainSection(modelIndex), QStringLiteral("VoltageWiring"), -1);
-    CheckSettingsFileKeyDomains(ini, keys, QuorvaKSettingsFileDomains(modelIndex, firmware, currentInputType, wiring));
+    const QString section = QuorvaKMainSection(modelIndex);
+    const int wiring = ini.ReadInteger(section, QStringLiteral("VoltageWiring"), -1);
+    const QList<TKeyedDomain> domains = QuorvaKSettingsFileDomains(modelIndex, firmware, currentInputType, wiring);
+    // A channel the meter held without a type (its own file's) goes with its set point as a raw word.
+    for (int rule = 1; rule <= QuorvaKAlarmRuleCount; ++rule) {
+        const QString items = QStringLiteral("AlarmRule%1Items").arg(rule);
+        bool whole = false;
+        const int type = ini.ReadString(section, items, QString()).trimmed().toInt(&whole);
+        if (!whole || !QuorvaKAlarmTypeHeld(type))
+            continue;
+        const QString target = QStringLiteral("AlarmRule%1TargetValue").arg(rule);
+        SettingsField::CheckFileValue(
+            QuorvaKAlarmRawSetpointDomain(rule), target, ini.ReadString(section, target, QString()));
+    }
+    CheckSettingsFileKeyDomains(ini, keys, domains);
     // Flags, numbers, dates and times must read as what they are: none is read as its default.
     CheckSettingsFileKeys(ini, keys);
 }
@@ -294,8 +307,13 @@ QList<TKeyedDomain> QuorvaKSettingsFileDomains(
     d += QuorvaKNetModuleDomains(firmware.isEmpty() || QuorvaKLongMailForm(firmware));
     d += QuorvaKWirelessTempDomains();
     d += QuorvaKCustomReadDomains();
-    for (int log = 0; log < QuorvaKDataLogCount; ++log)
+    for (int log = 0; log < QuorvaKDataLogCount; ++log) {
         d += QuorvaKDataLogDomains(log);
+        // Where the page's sector bar stands (no builder sends it): the log's sectors and those of
+        // the logs before it on the bar.
+        d.append({ QStringLiteral("Log%1_TrackBar").arg(log + 1),
+            FieldDomain::Whole(QStringLiteral("Data Log %1 Sectors").arg(log + 1), 0, 3 * 255) });
+    }
     d += QuorvaKWaveformDomains(voltageWiring);
     return d;
 }
@@ -341,7 +359,9 @@ TQuorvaKImport ReadQuorvaKSettingsFile(
         return TQuorvaKImport::Refused;
     const TSettingsFileKeys keys = QuorvaKSettingsFileKeys(fields, modelIndex);
     CheckValues(ini, keys, modelIndex, firmware, fields.CurrentInputType);
+    const TQuorvaKGeneralSettings before = fields.GeneralSettings;
     ReadSettingsFileKeys(ini, keys);
+    QuorvaKKeepDemandWord(fields.GeneralSettings, before);
     for (int n = 0; n < QuorvaKDataLogCount; ++n)
         fields.DataLogItems[static_cast<std::size_t>(n)]
             = TextToItemList(fields.DataLogSettings[static_cast<std::size_t>(n)].DataLogSet);

@@ -194,8 +194,9 @@ QList<TKeyedDomain> QuorvaKGeneralDomains(int modelIndex, const QString& firmwar
         add("DemandAlgorithmic", List(QStringLiteral("Demand"), 4));
         add("DemandSubCycle", OrNotSet(Whole(QStringLiteral("Sub-Interval"), 1, 30)));
     }
+    // The meter's word less one: -1 for its 0, and any word it holds without an item goes back.
     if (any || !newDemand)
-        add("DemandCalculationMethod", FieldDomain::ListFromOne(QStringLiteral("Demand Type"), 2));
+        add("DemandCalculationMethod", Whole(QStringLiteral("Demand Type"), -1, FieldDomain::Word - 1));
     add("DemandPeriod", OrNotSet(Whole(QStringLiteral("Averaging Interval Window"), 1, 30)));
     if (!layoutB)
         add("EnergyMode", List(QStringLiteral("Energy Type"), 2));
@@ -472,6 +473,17 @@ QString WaveTriggerKey(int k)
 
 } // namespace
 
+void QuorvaKKeepDemandWord(TQuorvaKGeneralSettings& g, const TQuorvaKGeneralSettings& before)
+{
+    // Where both changed, each stays as given: nothing tells which one was meant.
+    const bool algorithm = g.DemandAlgorithmic != before.DemandAlgorithmic;
+    const bool type = g.DemandCalculationMethod != before.DemandCalculationMethod;
+    if (algorithm && !type)
+        g.DemandCalculationMethod = g.DemandAlgorithmic - 1;
+    else if (type && !algorithm)
+        g.DemandAlgorithmic = g.DemandCalculationMethod + 1;
+}
+
 QList<TKeyedDomain> QuorvaKWaveformDomains(int voltageWiring)
 {
     using FieldDomain::Decimal;
@@ -481,7 +493,9 @@ QList<TKeyedDomain> QuorvaKWaveformDomains(int voltageWiring)
     QList<TKeyedDomain> d;
     for (int k = 0; k < QuorvaKWaveTriggerCount; ++k)
         d.append({ WaveTriggerKey(k),
-            List(QStringLiteral("DI ") + QLatin1String(QuorvaKPulseInputIds()[static_cast<std::size_t>(k)]), 4) });
+            QuorvaKField::InBits(
+                List(QStringLiteral("DI ") + QLatin1String(QuorvaKPulseInputIds()[static_cast<std::size_t>(k)]), 4),
+                2) });
     // The page's ranges; a meter's 0 in any of them is "not set". The rated voltage takes up to 690
     // V with 3LL wiring, else 400 (both while the wiring is not known).
     constexpr int ThreeLineToLine = 3;

@@ -60,7 +60,19 @@ template <class F> std::int64_t Converted(const TFieldDomain& domain, const QStr
         }
     });
 }
+// A choice kept in `bits` bits of a register it shares with its neighbours' bits (a DI type, a
+// waveform trigger): no word beyond them is taken, so a held value never reaches a neighbour.
+inline TFieldDomain InBits(TFieldDomain domain, int bits)
+{
+    domain.HeldMax = (std::int64_t { 1 } << bits) - 1;
+    return domain;
+}
 } // namespace QuorvaKField
+
+// The demand register is kept under two keys: the demand type (its word less one, the pages below
+// "3.60") and the demand algorithm (its word, from "3.60"). Where `g` changed one of them since
+// `before` (a page's Update, a file's key), the other follows, so both say the same word.
+void QuorvaKKeepDemandWord(TQuorvaKGeneralSettings& g, const TQuorvaKGeneralSettings& before);
 
 // The domains of the fields each builder takes, by settings-file key and with the captions the
 // pages show. The General fields depend on the model and the firmware's layout; an empty

@@ -24,11 +24,12 @@ TSetter Text(QString& field)
 
 TSetter Index(int& field)
 {
-    // An index field holds no fraction: one stands for an item past every list.
+    // An index field holds no fraction: one stands for a value past every register (a held list
+    // takes any word its register holds).
     return [&field](const QString& v) {
         bool ok = false;
         const int index = v.toInt(&ok);
-        field = ok ? index : 999;
+        field = ok ? index : 0x10000;
     };
 }
 

@@ -222,18 +222,12 @@ struct QuorvaKRig {
     static constexpr const char* Name = "Quorva K";
     static FamilyFormOptions Options() { return { .Answers254 = true }; }
     static auto WindowClass() { return DeviceWindowClassOf<TFormQuorvaK>(); }
-    // Open: with every choice held at once, Send All asks to restart the BACnet module and the
-    // second pass writes nothing; the data logs' held modes do not come back.
-    static constexpr const char* NotYetWalked
-        = "Quorva K: Send All of every held choice asks questions the rig does not answer yet";
-    // Open: these pages still store a held value as no choice.
-    static QList<const char*> NotYetHeld()
-    {
-        return { "AlarmRule\\d+ToRO", "BalanceType", "DI\\d+Wave", "DSTEndWeek2", "DSTFormat", "DSTStartWeek2",
-            "MNet2_Language", "WaveSamplingType", "Log\\d_TrackBar", "HolidayCode\\d+", "Sched\\d+",
-            // Bits of a shared register and lists whose range follows the model: not yet bounded.
-            "M\\d\\d_DI\\dType", "DemandCalculationMethod", "DemandAlgorithmic", "EnergyReadingType" };
-    }
+    // A data log's mode word 2 is its scheduled start on this firmware, which the file holds as
+    // LoggingTimer 0 with ScheduledMode set: a file's 2 reaches the meter as that word and comes
+    // back in that form, so the walk cannot compare it as a key of its own. An alarm channel's
+    // type gives its set point's unit: a channel changed alone leaves a set point in another
+    // unit (its held word, with the raw set point, is QuorvaKSendAll's).
+    static QList<const char*> NotYetHeld() { return { "Log\\d_LoggingTimer", "AlarmRule\\d+Items" }; }
     static void Create(SettingsRoundTrip<QuorvaKRig>& t)
     {
         t.Meter = TQuorvaKProfile::FromModelText("KZ:1.01");
@@ -249,9 +243,15 @@ struct QuorvaKRig {
             t.Form->CommandQueue += QuorvaKPageReads(page, t.Form->PollState());
         t.Drain(500);
     }
-    // The three network modules each ask about their restart.
+    // As a user restoring a file answers: DNP 3 on the first channel warns that the channel may
+    // be lost, and a reading type other than the meter's asks to reset the energy (both meant, as
+    // the file says them); then the three network modules each ask about their restart.
     static void Answer(SettingsRoundTrip<QuorvaKRig>& t)
     {
+        if (t.Form->GeneralSettings.Protocol == 1)
+            t.Asked->Answer(PromptAnswer::Yes);
+        if (t.Form->EnergyResolution != t.Form->GeneralSettings.EnergyReadingType)
+            t.Asked->Answer(PromptAnswer::Yes);
         t.Asked->Answer(PromptAnswer::No).Answer(PromptAnswer::No).Answer(PromptAnswer::No);
     }
     // The identification and device information, the address and baud rate, the modules fitted.

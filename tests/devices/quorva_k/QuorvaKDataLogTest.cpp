@@ -200,6 +200,19 @@ TEST_F(QuorvaKDataLogForm, HeadersMarkTheSharedBarAndItemsGoToTheirOwnLog)
     EXPECT_EQ(s.EndTime, QTime(23, 59, 59));
     EXPECT_EQ(s.BytesUsed, "12");
     EXPECT_EQ(s.BytesRemaining, "216");
+
+    // Below "3.01" logs 1-3 have no scheduled start: the meter's 2 is its own mode, held, and the
+    // write sends it back as 2, not as the 0 the scheduled form would make of it.
+    Form->FirmwareVersion = "2.90";
+    Feed(0x11B2, { 2, 0x1F00, 0x0107, 0x1E00, 0x1F0C, 0x1F17, 0x3B3B, 0 });
+    EXPECT_EQ(s.LoggingTimer, 2);
+    EXPECT_FALSE(s.ScheduledMode);
+    Form->DataLogSettings[0].Registers = "0";
+    Form->DataLogItems[0].clear();
+    Form->CommandQueue.clear();
+    Form->WriteDataLogSettings(0);
+    EXPECT_TRUE(Form->CommandQueue.value(2).startsWith("01,10,11,B2,00,07,0E,00,02,"))
+        << Form->CommandQueue.value(2).toStdString();
 }
 
 TEST_F(QuorvaKDataLogForm, WriteOfLogOneItsExactRequestsAndModeByFirmware)

@@ -106,7 +106,7 @@ TEST_F(QuorvaKLogPages, AlarmPageListsByFirmwareAndConditionRules)
     EXPECT_EQ(older->Rows[0].Delay->toolTip(), "Range: 0~30000");
 }
 
-TEST_F(QuorvaKLogPages, AlarmPageSendsTypedRulesAndRefusesARuleWithoutParameter)
+TEST_F(QuorvaKLogPages, AlarmPageSendsTypedRulesAndHoldsAChannelWithoutAType)
 {
     TFrameQK_AlarmSettings* page = OpenAlarmPage(0, "K:3.01");
     ASSERT_TRUE(page);
@@ -136,24 +136,35 @@ TEST_F(QuorvaKLogPages, AlarmPageSendsTypedRulesAndRefusesARuleWithoutParameter)
     EXPECT_EQ(page->Rows[2].Target->text(), "-8.000") << "reloaded from the read-back";
     EXPECT_EQ(page->Rows[2].Delay->text(), "40");
 
-    // No parameter chosen: one message naming the rule, nothing sent.
-    Sim.ClearLog();
-    const auto itemsBefore = Form->AlarmSettings.Rules[3].Items;
-    page->Rows[3].Var->setCurrentIndex(-1);
+    // A rule whose channel the meter holds without a type shows the word held, its set point as
+    // the raw word it cannot convert (not to be typed over), and goes back as it came.
+    Sim.SetHolding(5, 0x104E + 5 * 3, { 200, 2, 1234, 5, 1 });
+    Form->CommandQueue += "01,03,10,46,00,58";
+    Drain();
+    page = qobject_cast<TFrameQK_AlarmSettings*>(Win()->PageFrame);
+    EXPECT_EQ(page->Rows[3].Var->currentIndex(), -1);
+    EXPECT_EQ(page->Rows[3].Var->placeholderText(), "200");
+    EXPECT_EQ(page->Rows[3].Target->text(), "1234");
+    EXPECT_FALSE(page->Rows[3].Target->isEnabled());
+    Sim.SetHolding(5, 0x104E + 5 * 3, { 1, 1, 0, 0, 0 });
     Asked->ClearAsked();
-    Asked->Answer(PromptAnswer::Yes).Answer(PromptAnswer::Ok);
+    Asked->Answer(PromptAnswer::Yes);
     page->ButtonSetAlarmSettings->click();
-    EXPECT_EQ(Asked->Asked().last().Text, "Alarm #4 Alarm Channel: no item is selected");
-    EXPECT_TRUE(Form->CommandQueue.isEmpty());
-    EXPECT_EQ(Form->AlarmSettings.Rules[3].Items, itemsBefore) << "a refused update leaves the settings as they were";
-    EXPECT_NE(itemsBefore, -1);
+    EXPECT_EQ(Asked->Asked().size(), 1) << Asked->Asked().last().Text.toStdString();
+    Drain();
+    EXPECT_EQ(Sim.Holding(5, 0x104E + 5 * 3), 200);
+    EXPECT_EQ(Sim.Holding(5, 0x104E + 5 * 3 + 2), 1234);
+    // Picking a channel gives the set point back to the user.
+    page = qobject_cast<TFrameQK_AlarmSettings*>(Win()->PageFrame);
+    page->Rows[3].Var->setCurrentIndex(1);
+    EXPECT_TRUE(page->Rows[3].Target->isEnabled());
 
     Connection.Running = false;
     Form->ForwardUpdatePageEnabling();
     EXPECT_FALSE(page->ButtonSetAlarmSettings->isEnabled());
 }
 
-TEST_F(QuorvaKLogPages, AlarmPageShowsNoSelectionForATypeTheFirmwareLacks)
+TEST_F(QuorvaKLogPages, AlarmPageHoldsATypeTheFirmwareLacks)
 {
     TFrameQK_AlarmSettings* page = OpenAlarmPage(0, "K:2.50");
     ASSERT_TRUE(page);
@@ -161,8 +172,10 @@ TEST_F(QuorvaKLogPages, AlarmPageShowsNoSelectionForATypeTheFirmwareLacks)
     page->LoadSettings();
     EXPECT_EQ(page->Rows[4].Var->count(), 51);
     EXPECT_EQ(page->Rows[4].Var->currentIndex(), -1);
+    EXPECT_EQ(page->Rows[4].Var->placeholderText(), "60");
+    // The meter's word is kept, not stored as no choice.
     page->StoreSettings();
-    EXPECT_EQ(Form->AlarmSettings.Rules[4].Items, -1);
+    EXPECT_EQ(Form->AlarmSettings.Rules[4].Items, 60);
 }
 
 // ---- Max/min, SOE and alarm log ----

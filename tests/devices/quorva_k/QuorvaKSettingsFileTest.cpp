@@ -380,6 +380,50 @@ TEST_F(QuorvaKSendAll, AStepThatCannotBeBuiltEndsTheRunAndNothingOfItGoes)
     EXPECT_EQ(Steps(), QStringList()) << "the steps before the refused one stay too";
 }
 
+// An alarm channel the meter holds that no type stands for (200): the channel gives the set
+// point's unit, so the set point is exported as its raw word, and Send All of the meter's own file
+// restores the rule as it was.
+TEST_F(QuorvaKSendAll, AnAlarmChannelWithoutATypeIsRestoredFromTheMetersOwnFile)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath("k.pmt");
+    Connect(0, "K:1.50");
+    const QList<std::uint16_t> rule3 { 200, 2, 1234, 5, 1 };
+    Sim.SetHolding(5, 0x104E + 10, rule3);
+    Form->CommandQueue += "01,03,10,46,00,58";
+    Drain();
+    ASSERT_EQ(Form->AlarmSettings.Rules[2].Items, 200);
+    EXPECT_EQ(Form->AlarmSettings.Rules[2].TargetValue, "1234");
+
+    Form->ExportSettingsFile(file, false);
+    EXPECT_TRUE(Asked->Asked().isEmpty()) << Asked->Asked().value(0).Text.toStdString();
+    const IniFile exported(file);
+    EXPECT_EQ(exported.ReadString(QuorvaKMainSection(0), "AlarmRule3Items", "none"), "200");
+    EXPECT_EQ(exported.ReadString(QuorvaKMainSection(0), "AlarmRule3TargetValue", "none"), "1234");
+
+    // The rule changed at the meter meanwhile; the file puts it back word for word.
+    Sim.SetHolding(5, 0x104E + 10, { 1, 1, 0, 0, 0 });
+    ASSERT_TRUE(Form->ImportSettingsFile(file)) << Asked->Asked().value(0).Text.toStdString();
+    AnswerRestarts(1);
+    Form->SendAllSettings();
+    EXPECT_EQ(Asked->Pending(), 0);
+    Drain(600);
+    EXPECT_TRUE(Steps().contains("Alarm")) << Steps().join(", ").toStdString();
+    for (int k = 0; k < rule3.size(); ++k)
+        EXPECT_EQ(Sim.Holding(5, 0x104E + 10 + k), rule3[k]) << "word " << k;
+
+    // A typed set point for such a channel is a raw word too: a fraction is refused by its name.
+    IniFile typed(file);
+    typed.WriteString(QuorvaKMainSection(0), "AlarmRule3TargetValue", "12.5");
+    typed.SetFileName(dir.filePath("typed.pmt"));
+    ASSERT_TRUE(typed.UpdateFile());
+    Asked->ClearAsked();
+    Asked->Answer(PromptAnswer::Ok);
+    EXPECT_FALSE(Form->ImportSettingsFile(dir.filePath("typed.pmt")));
+    ASSERT_EQ(Asked->Asked().size(), 1);
+    EXPECT_TRUE(Asked->Asked()[0].Text.contains("AlarmRule3TargetValue=12.5")) << Asked->Asked()[0].Text.toStdString();
+}
+
 TEST_F(QuorvaKSendAll, OnlyAnImportOfThisModelIsSent)
 {
     QTemporaryDir dir;

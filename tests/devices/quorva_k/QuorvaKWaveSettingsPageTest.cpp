@@ -67,18 +67,14 @@ TEST_F(QuorvaKWaveSettingsPage, BelowA01TheSamplingTypeIsHiddenAndStaysAt64Point
     page->StoreSettings();
     EXPECT_EQ(Form->WaveformSettings.WaveSamplingType, 0);
 
-    // A trigger without a choice is refused before anything is sent.
+    // With no item chosen a trigger keeps the meter's value: Update sends the word as it was.
+    const std::uint16_t triggers = Sim.Holding(5, 0x8001);
     page->ComboDI[2]->setCurrentIndex(-1);
     Asked->Answer(PromptAnswer::Yes);
-    Asked->Answer(PromptAnswer::Ok);
-    const auto writes = Sim.RequestLog().size();
     page->ButtonUpdate->click();
-    ASSERT_EQ(Asked->Asked().size(), 2);
-    EXPECT_EQ(Asked->Asked()[1].Text, "DI 113: no item is selected");
-    EXPECT_TRUE(Form->CommandQueue.isEmpty());
+    ASSERT_EQ(Asked->Asked().size(), 1);
     Drain();
-    for (const QString& r : Sim.RequestLog().mid(writes))
-        EXPECT_NE(r.mid(3, 2), "10") << r.toStdString();
+    EXPECT_EQ(Sim.Holding(5, 0x8001), triggers);
 }
 
 } // namespace
