@@ -205,7 +205,7 @@ void LoadFields(const TTextFields& texts, const TIndexFields& indexes)
     for (const auto& [edit, field] : texts)
         edit->setText(*field);
     for (const auto& [combo, field] : indexes)
-        combo->setCurrentIndex(*field >= 0 && *field < combo->count() ? *field : -1);
+        ShowListIndex(combo, *field);
 }
 
 void StoreFields(const TTextFields& texts, const TIndexFields& indexes)
@@ -213,7 +213,7 @@ void StoreFields(const TTextFields& texts, const TIndexFields& indexes)
     for (const auto& [edit, field] : texts)
         *field = edit->text();
     for (const auto& [combo, field] : indexes)
-        *field = combo->currentIndex();
+        StoreListIndex(combo->currentIndex(), *field);
 }
 
 THolidayRangeControls AddHolidayRange(QGroupBox* range)
