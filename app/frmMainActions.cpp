@@ -20,6 +20,7 @@
 #include "frmSearchDevice.h"
 #include "frmTestConnect.h"
 #include "glbMain.h"
+#include "glbSettingsFileKeys.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -558,12 +559,13 @@ void TFormOrblink::ToolsImportDevicePara()
     const FileChoice choice = Prompts::OpenFile(options);
     if (!choice.Accepted())
         return;
-    if (!form.ImportSettingsFile(choice.FileName))
+    QStringList missing;
+    if (!form.ImportSettingsFile(choice.FileName, &missing))
         return;
     // Only an import that loaded the file may be followed by sending it (Import and Update Device).
     ImportFileName = choice.FileName;
-    Prompts::Message(
-        PromptIcon::None, QStringLiteral("Prompt"), QStringLiteral("Load the device settings successfully."));
+    Prompts::Message(missing.isEmpty() ? PromptIcon::None : PromptIcon::Warning, QStringLiteral("Prompt"),
+        SettingsLoadedText(missing));
 }
 
 void TFormOrblink::ToolsDeviceAllPara()

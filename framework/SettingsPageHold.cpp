@@ -9,10 +9,14 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDateTimeEdit>
+#include <QDoubleSpinBox>
 #include <QLineEdit>
 #include <QPointer>
 #include <QRadioButton>
 #include <QSignalBlocker>
+#include <QSlider>
+#include <QSpinBox>
 #include <QTabWidget>
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
@@ -76,6 +80,64 @@ void NotePageRead(THoldState& state, QWidget& form)
         state.Read.append(TFormDeviceUI::NodePath(node));
 }
 
+// What a held spin box (a date or time picker, a number box) or slider showed, put back at the release.
+constexpr char HeldValueName[] = "SettingsPageHeldValue";
+constexpr char HeldSpecialTextName[] = "SettingsPageHeldSpecialText";
+
+QVariant ValueOf(const QWidget& w)
+{
+    if (const auto* date = qobject_cast<const QDateTimeEdit*>(&w))
+        return date->dateTime();
+    if (const auto* spin = qobject_cast<const QSpinBox*>(&w))
+        return spin->value();
+    if (const auto* spin = qobject_cast<const QDoubleSpinBox*>(&w))
+        return spin->value();
+    if (const auto* slider = qobject_cast<const QAbstractSlider*>(&w))
+        return slider->value();
+    return {};
+}
+
+// `value` put back, or the widget's minimum for an invalid one.
+void SetValueOf(QWidget& w, const QVariant& value)
+{
+    if (auto* date = qobject_cast<QDateTimeEdit*>(&w))
+        date->setDateTime(value.isValid() ? value.toDateTime() : date->minimumDateTime());
+    else if (auto* spin = qobject_cast<QSpinBox*>(&w))
+        spin->setValue(value.isValid() ? value.toInt() : spin->minimum());
+    else if (auto* spin = qobject_cast<QDoubleSpinBox*>(&w))
+        spin->setValue(value.isValid() ? value.toDouble() : spin->minimum());
+    else if (auto* slider = qobject_cast<QAbstractSlider*>(&w))
+        slider->setValue(value.isValid() ? value.toInt() : slider->minimum());
+}
+
+// A spin box shows its number again whenever it is shown: it is put at its minimum, which a blank
+// special text stands for; a slider at its start.
+void HoldValueWidget(QWidget& w)
+{
+    const QSignalBlocker blocker(&w);
+    if (!w.property(HeldValueName).isValid()) {
+        w.setProperty(HeldValueName, ValueOf(w));
+        if (const auto* spin = qobject_cast<const QAbstractSpinBox*>(&w))
+            w.setProperty(HeldSpecialTextName, spin->specialValueText());
+    }
+    if (auto* spin = qobject_cast<QAbstractSpinBox*>(&w))
+        spin->setSpecialValueText(QStringLiteral(" "));
+    SetValueOf(w, QVariant());
+}
+
+void ReleaseValueWidget(QWidget& w)
+{
+    const QVariant value = w.property(HeldValueName);
+    if (!value.isValid())
+        return;
+    const QSignalBlocker blocker(&w);
+    if (auto* spin = qobject_cast<QAbstractSpinBox*>(&w))
+        spin->setSpecialValueText(w.property(HeldSpecialTextName).toString());
+    SetValueOf(w, value);
+    w.setProperty(HeldValueName, QVariant());
+    w.setProperty(HeldSpecialTextName, QVariant());
+}
+
 void Hold(THoldState& state, QWidget& page)
 {
     // Signals blocked: a page's change handlers must not take the emptied controls for a choice.
@@ -115,6 +177,10 @@ void Hold(THoldState& state, QWidget& page)
         const QSignalBlocker blocker(box);
         box->setChecked(false);
     }
+    for (QAbstractSpinBox* spin : page.findChildren<QAbstractSpinBox*>())
+        HoldValueWidget(*spin);
+    for (QSlider* slider : page.findChildren<QSlider*>())
+        HoldValueWidget(*slider);
     page.setEnabled(false);
     state.HeldPage = &page;
 }
@@ -123,6 +189,10 @@ void Hold(THoldState& state, QWidget& page)
 void Release(THoldState& state, QWidget& form, QWidget& page)
 {
     state.HeldPage = nullptr;
+    for (QAbstractSpinBox* spin : page.findChildren<QAbstractSpinBox*>())
+        ReleaseValueWidget(*spin);
+    for (QSlider* slider : page.findChildren<QSlider*>())
+        ReleaseValueWidget(*slider);
     page.setEnabled(true);
     if (auto* window = dynamic_cast<TDeviceWindowLink*>(WindowOf(form)))
         window->LoadSettingsToPage();

@@ -40,6 +40,10 @@ LR_TEXT(SExcelDoubleClickWarning,
 LR_TEXT(SStopLoggingQuestion, "Are you sure you want to stop data logging?");
 LR_TEXT(SDeleteDeviceWindowQuestion, "Are you sure you want to delete the device window '%s'?");
 LR_TEXT(SSettingsLoaded, "Load the device settings successfully.");
+LR_TEXT(SSettingsLoadedKeysMissing,
+    "The device settings were loaded, but the file does not hold %1 of their keys; those settings were left as "
+    "they are: %2");
+LR_TEXT(SSettingsKeysMore, "and %1 more");
 LR_TEXT(SSavedSettingsRefused,
     "The device settings file '%1' was not loaded: none of its values were taken, and the "
     "file is kept as it is until an Import replaces the device's settings.");

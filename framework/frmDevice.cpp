@@ -11,6 +11,7 @@
 #include "frmDeviceSettingsPage.h"
 #include "frmDeviceUI.h"
 #include "glbMain.h"
+#include "glbSettingsFileKeys.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -361,13 +362,16 @@ void TDeviceFormRef::RequestCaptionRefresh() const
         Logic->CaptionRefreshPending = true;
 }
 
-bool TDeviceFormRef::ImportSettingsFile(const QString& fileName) const
+bool TDeviceFormRef::ImportSettingsFile(const QString& fileName, QStringList* missingKeys) const
 {
+    TSettingsFileKeysMissing missing;
     const bool taken = Separate ? Separate->ImportSettingsFile(fileName)
         : Logic                 ? Logic->ImportSettingsFile(fileName)
                                 : false;
     if (auto* base = qobject_cast<TDeviceFormBase*>(Window); base && taken)
         base->SavedSettingsRefused = false;
+    if (missingKeys)
+        *missingKeys = taken ? missing.Keys : QStringList();
     return taken;
 }
 

@@ -136,8 +136,9 @@ public:
     TCommFigures Figures() const;
     void ResetCounters() const;
     void RequestCaptionRefresh() const;
-    // The device-settings file of either kind of form.
-    bool ImportSettingsFile(const QString& fileName) const;
+    // The device-settings file of either kind of form. The keys the file did not hold (their
+    // settings left as they were) go to `missingKeys` when given.
+    bool ImportSettingsFile(const QString& fileName, QStringList* missingKeys = nullptr) const;
     void ExportSettingsFile(const QString& fileName, bool storeFromPage) const;
     // Its saved settings file was refused at start and is kept as it was.
     bool SavedSettingsRefused() const;

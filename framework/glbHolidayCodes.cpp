@@ -216,6 +216,8 @@ void CheckHolidayCodeFile(const IniFile& ini)
     THolidayCodeTableWords w;
     for (int n = 1; n <= HolidayCodeRowCount; ++n) {
         const auto k = static_cast<std::size_t>(n - 1);
+        for (const QString& key : { Key("HolidayCode", n), Key("Sched", n) })
+            SettingsField::TDomainProbe::RecordFileKey(key, SettingsField::DomainOf(d, key));
         // A rule the dialog saved without its code or schedule stays the user's: the write refuses it.
         const int code = rows.HolidayCode[k] < 0 ? 0 : rows.HolidayCode[k];
         const int sched = rows.Sched[k] < 0 ? 0 : rows.Sched[k];

@@ -124,6 +124,13 @@ inline TFieldDomain InByte(TFieldDomain domain)
     domain.HeldMax = 0xFF;
     return domain;
 }
+// A held List kept in `bits` bits of a register it shares with other fields (an input's type in
+// one bit of a word of flags): its items fill them, so it holds no value without an item.
+inline TFieldDomain InBits(TFieldDomain domain, int bits)
+{
+    domain.HeldMax = (std::int64_t { 1 } << bits) - 1;
+    return domain;
+}
 // A number chosen from a list of these values (a baud rate's combo box); see TFieldDomain::Listed.
 inline TFieldDomain ListOf(const QString& caption, const QList<std::int64_t>& values)
 {

@@ -1,9 +1,11 @@
 #include "glbSettingsFileKeys.h"
 
 #include "IniFile.h"
+#include "cstMain.h"
 #include "glbSettingsField.h"
 #include "glbSettingsFileValues.h"
 
+#include <QCoreApplication>
 #include <QHash>
 
 #include <cmath>
@@ -161,7 +163,34 @@ void CheckSettingsFileKeyDomains(const IniFile& ini, const TSettingsFileKeys& ke
 
 namespace {
 thread_local TSettingsFileKeyProbe* CurrentKeyProbe = nullptr;
+thread_local TSettingsFileKeysMissing* CurrentMissing = nullptr;
+// A message box lists no more of the keys a file lacks than this.
+constexpr int MissingKeysNamed = 20;
 } // namespace
+
+TSettingsFileKeysMissing::TSettingsFileKeysMissing()
+    : Outer(CurrentMissing)
+{
+    CurrentMissing = this;
+}
+
+TSettingsFileKeysMissing::~TSettingsFileKeysMissing()
+{
+    CurrentMissing = Outer;
+}
+
+QString SettingsLoadedText(const QStringList& missingKeys)
+{
+    if (missingKeys.isEmpty())
+        return QCoreApplication::translate("cstMain", cstMain::SSettingsLoaded);
+    QStringList named = missingKeys.mid(0, MissingKeysNamed);
+    if (missingKeys.size() > MissingKeysNamed)
+        named << QCoreApplication::translate("cstMain", cstMain::SSettingsKeysMore)
+                     .arg(missingKeys.size() - MissingKeysNamed);
+    return QCoreApplication::translate("cstMain", cstMain::SSettingsLoadedKeysMissing)
+        .arg(missingKeys.size())
+        .arg(named.join(QStringLiteral(", ")));
+}
 
 TSettingsFileKeyProbe::TSettingsFileKeyProbe()
     : Outer(CurrentKeyProbe)
@@ -181,6 +210,12 @@ void ReadSettingsFileKeys(const IniFile& ini, const TSettingsFileKeys& keys)
             continue;
         if (CurrentKeyProbe)
             CurrentKeyProbe->Read.append({ k.Section, k.Key, std::holds_alternative<int*>(k.Field) });
+        if (!ini.ValueExists(k.Section, k.Key)) {
+            // A password the file may leave out by design is no missing setting.
+            if (CurrentMissing && k.Rule != Rule::OnlyIfGiven && !CurrentMissing->Keys.contains(k.Key))
+                CurrentMissing->Keys.append(k.Key);
+            continue;
+        }
         const QString text = ini.ReadString(k.Section, k.Key, QString());
         std::visit(
             [&](auto field) {

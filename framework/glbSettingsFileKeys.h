@@ -41,9 +41,9 @@ enum class TSettingsKeyRule {
     // A module's address text: padded in front with blanks to 15 characters when read (the file's
     // loader drops them; the masked edits want them).
     PaddedAddress,
-    // A float (a ratio) read as 1 when the file lacks it or it does not read.
+    // A float (a ratio) read as 1 when the file leaves it empty or it does not read.
     Ratio,
-    // A float day count read as 2000-01-01 (the meter's "no date") when the file lacks it.
+    // A float day count read as 2000-01-01 (the meter's "no date") when the file leaves it empty.
     NoDate,
 };
 
@@ -135,9 +135,29 @@ void CheckSettingsFileKeys(const IniFile& ini, const TSettingsFileKeys& keys);
 // are left to their builders), before anything of the file is taken. Module addresses are checked
 // by their own parts.
 void CheckSettingsFileKeyDomains(const IniFile& ini, const TSettingsFileKeys& keys, const QList<TKeyedDomain>& domains);
-// Reads every key but those never read: a missing or unreadable value takes its kind's default
-// (empty, false, 0, 0.0, 2000-01-01, 00:00) or its rule's.
+// Reads every key but those never read: an empty or unreadable value takes its kind's default
+// (empty, false, 0, 0.0, 2000-01-01, 00:00) or its rule's. A key the file does not hold leaves its
+// field as it is (what the device holds is never replaced by a default nobody chose); while a
+// TSettingsFileKeysMissing lives, such keys are noted.
 void ReadSettingsFileKeys(const IniFile& ini, const TSettingsFileKeys& keys);
+
+// While one lives on a thread, every key ReadSettingsFileKeys finds missing from its file is noted
+// (its field left as it was), so that an import can say which, rather than "successfully".
+class TSettingsFileKeysMissing {
+public:
+    TSettingsFileKeysMissing();
+    ~TSettingsFileKeysMissing();
+    TSettingsFileKeysMissing(const TSettingsFileKeysMissing&) = delete;
+    TSettingsFileKeysMissing& operator=(const TSettingsFileKeysMissing&) = delete;
+    // The keys, each once, in the order read.
+    QStringList Keys;
+
+private:
+    TSettingsFileKeysMissing* Outer;
+};
+// What an import that loaded a file says: "successfully" only when the file held every key; else
+// which keys it lacked (the first ones, and how many more) and that they were left as they are.
+QString SettingsLoadedText(const QStringList& missingKeys);
 
 // While one lives on a thread, the section and key of every row ReadSettingsFileKeys reads are
 // recorded, and whether its field is a whole number (as every list's item is held): tests walk a

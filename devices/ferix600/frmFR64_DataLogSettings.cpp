@@ -181,7 +181,7 @@ void TFrameFR64_DataLogSettings::LoadSettings()
     ListBoxLoggingDest->clear();
     ListBoxLoggingDest->addItems(Ferix600CommaItems(f.LoggingDestSet));
     RefreshSpaceAllocation();
-    ComboLoggingMode->setCurrentIndex(f.LoggingMode >= 0 && f.LoggingMode < 3 ? f.LoggingMode : -1);
+    ShowListIndex(ComboLoggingMode, f.LoggingMode);
     ComboLoggingModeChange();
     EditLoggingInterval->setText(f.LoggingInterval);
     DatePickerStartTime->setDate(DateOf(f.LogStartDate));
@@ -199,7 +199,7 @@ void TFrameFR64_DataLogSettings::StoreSettings()
     for (int k = 0; k < ListBoxLoggingDest->count(); ++k)
         entries += ListBoxLoggingDest->item(k)->text();
     f.LoggingDestSet = Ferix600CommaText(entries);
-    f.LoggingMode = ComboLoggingMode->currentIndex();
+    StoreListIndex(ComboLoggingMode->currentIndex(), f.LoggingMode);
     f.LoggingInterval = EditLoggingInterval->text();
     f.LogStartDate = DateValueOf(DatePickerStartTime->date());
     f.LogStartTime = TimeValueOf(TimePickerStartTime->time());

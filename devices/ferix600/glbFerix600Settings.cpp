@@ -205,6 +205,7 @@ namespace {
 using FieldDomain::AlarmChannelReason;
 using FieldDomain::Decimal;
 using FieldDomain::HeldList;
+using FieldDomain::InBits;
 using FieldDomain::List;
 using FieldDomain::OneOf;
 using FieldDomain::OrNotSet;
@@ -455,8 +456,9 @@ const TFerix640Domains& Ferix640Domains()
         K("RO2AlarmDelay", Whole(Relay(2, "Delay (sec)"), 0, 255)),
         K("RO2AlarmSetpoint", FloatDomain(Relay(2, "Setpoint"))),
         K("BacklightTime", OrNotSet(Whole(QStringLiteral("Backlight Adjustment"), 1, 5))),
-        K("DI1Type", List(QStringLiteral("DI 1 Type"), 2)),
-        K("DI2Type", List(QStringLiteral("DI 2 Type"), 2)),
+        // One bit each of the input-type word.
+        K("DI1Type", InBits(List(QStringLiteral("DI 1 Type"), 2), 1)),
+        K("DI2Type", InBits(List(QStringLiteral("DI 2 Type"), 2), 1)),
         K("RO1OutputObject", List(Relay(1, "Output Object"), 4)),
         K("RO1DOPulseWidth", OrNotSet(Whole(Relay(1, "Pulse Width"), 20, 1000))),
         K("RO1DOPulseConst", OrNotSet(Whole(Relay(1, "Pulse Constant"), 1, 60000))),

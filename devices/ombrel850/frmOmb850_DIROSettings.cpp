@@ -40,7 +40,7 @@ QLineEdit* Edit(const QString& name, const QString& hint, const QString& widest,
 
 void SelectIndex(QComboBox* combo, int index)
 {
-    combo->setCurrentIndex(index >= 0 && index < combo->count() ? index : -1);
+    ShowListIndex(combo, index);
 }
 
 using DeviceSettingsLayout::Texts;
@@ -175,7 +175,7 @@ void TFrameOmbrel850DIROSettingsPage::StoreSettings()
 {
     TOmbrel850DigitalIOSettings& d = Form().DigitalIOSettings;
     for (std::size_t k = 0; k < static_cast<std::size_t>(Inputs); ++k) {
-        d.DIType[k] = ComboDIType[k]->currentIndex();
+        StoreListIndex(ComboDIType[k]->currentIndex(), d.DIType[k]);
         d.DIPulse[k] = EditDIPulse[k]->text();
         d.DIdimension[k] = EditDIdimension[k]->text();
         d.DIUnits[k] = ComboBoDIUnits[k]->currentIndex();
@@ -183,12 +183,12 @@ void TFrameOmbrel850DIROSettingsPage::StoreSettings()
     d.ROOutPutTime = EditROOutPutTime->text();
     d.ROPulseWidth = EditROPulseWidth->text();
     for (std::size_t k = 0; k < static_cast<std::size_t>(Relays); ++k) {
-        d.ROType[k] = ComboBoROType[k]->currentIndex();
-        d.ROOutMode[k] = ComboBoROOutMode[k]->currentIndex();
+        StoreListIndex(ComboBoROType[k]->currentIndex(), d.ROType[k]);
+        StoreListIndex(ComboBoROOutMode[k]->currentIndex(), d.ROOutMode[k]);
     }
     for (std::size_t k = 0; k < 12; ++k) {
         d.EventAlarmCh[k] = CheckEnabledEventAlarmCh[k]->isChecked();
-        d.EventAlarmOutputRO[k] = CBEventAlarmOutputRO[k]->currentIndex();
+        StoreListIndex(CBEventAlarmOutputRO[k]->currentIndex(), d.EventAlarmOutputRO[k]);
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include "IpAddressEdit.h"
 #include "cstOmbrel850.h"
+#include "frmDeviceSettingsPage.h"
 #include "frmOmbrel850.h"
 #include "frmOmbrel850Form.h"
 #include "glbMain.h"
@@ -290,7 +291,7 @@ void TFrameOmb850_NetModuleSettings2::LoadSettings()
 {
     const TOmbrel850NetModule2Settings& m = Form().NetModule2Settings;
     EditDeviceDescription->setText(m.MNet_DeviceDescription);
-    ComboLanguage->setCurrentIndex(m.MNet_Language >= 0 && m.MNet_Language < 2 ? m.MNet_Language : -1);
+    ShowListIndex(ComboLanguage, m.MNet_Language);
     EditPassword->setText(m.MNet_Password);
     EditMailFrom->setText(m.MNet_MailFrom);
     for (std::size_t k = 0; k < 3; ++k)
@@ -309,7 +310,7 @@ void TFrameOmb850_NetModuleSettings2::StoreSettings()
 {
     TOmbrel850NetModule2Settings& m = Form().NetModule2Settings;
     m.MNet_DeviceDescription = EditDeviceDescription->text();
-    m.MNet_Language = ComboLanguage->currentIndex();
+    StoreListIndex(ComboLanguage->currentIndex(), m.MNet_Language);
     m.MNet_Password = EditPassword->text();
     m.MNet_MailFrom = EditMailFrom->text();
     for (std::size_t k = 0; k < 3; ++k)

@@ -93,7 +93,7 @@ void DecodeDisplay(TOmbrel850Fields& f, TWords w)
 
 void DecodeNetModuleType(TOmbrel850Fields& f, TWords w)
 {
-    f.GeneralSettings.NetModuleType = w[0] == 3 ? 1 : 0;
+    f.GeneralSettings.NetModuleType = Ombrel850NetModuleTypeField(w[0]);
 }
 
 void DecodeRatedVoltage(TOmbrel850Fields& f, TWords w)
@@ -423,6 +423,16 @@ QString Ombrel850UnknownDeviceText(const QString& identificationText)
 {
     return QString::fromLatin1(cstOmbrel850::UnknownDeviceType)
         .replace(QLatin1String("%s"), PrintableText(identificationText.left(4)));
+}
+
+int Ombrel850NetModuleTypeField(std::uint16_t word)
+{
+    return word == 3 ? 1 : word == 1 ? 3 : word;
+}
+
+std::uint16_t Ombrel850NetModuleTypeWord(std::int64_t field)
+{
+    return field == 1 ? 3 : field == 3 ? 1 : static_cast<std::uint16_t>(field);
 }
 
 int Ombrel850ChannelNumber(int code, int phase3Wiring)

@@ -31,6 +31,11 @@ QStringList Ombrel850UserList(std::span<const std::uint16_t> words);
 // The channel number of a channel code (1-18: 101-118; 19-24: 201-206 with wiring "2LN" (2),
 // else 301-306); 0 for any other code.
 int Ombrel850ChannelNumber(int code, int phase3Wiring);
+// The net module type's register word and its field: "Web" (0) is the word 0, "WiFi" (1) the
+// word 3; any other word is the meter's own and held as itself, the word 1 (the WiFi item's index)
+// as 3 and back, so that every word goes back as it came.
+int Ombrel850NetModuleTypeField(std::uint16_t word);
+std::uint16_t Ombrel850NetModuleTypeWord(std::int64_t field);
 
 // One register reply as the table's decoders see it.
 struct TOmbrel850Reply {

@@ -20,6 +20,7 @@ namespace {
 
 using FieldDomain::Decimal;
 using FieldDomain::HeldList;
+using FieldDomain::InBits;
 using FieldDomain::InByte;
 using FieldDomain::List;
 using FieldDomain::ListOf;
@@ -128,22 +129,24 @@ QList<TKeyedDomain> DigitalIODomains(int modelIndex)
 {
     QList<TKeyedDomain> d;
     for (int n = 1; n <= Inputs(modelIndex); ++n) {
-        d.append({ Numbered("DI", n, "Type"), List(QStringLiteral("DI%1 Type").arg(n), 2) });
+        // One bit of the input-type word.
+        d.append({ Numbered("DI", n, "Type"), InBits(List(QStringLiteral("DI%1 Type").arg(n), 2), 1) });
         d.append({ Numbered("DI", n, "Pulse"), OrNotSet(Whole(QStringLiteral("DI%1 Pulse").arg(n), 1, 65535)) });
         d.append({ Numbered("DI", n, "dimension"), Decimal(QStringLiteral("DI%1 Unit Value").arg(n), 100) });
         // -1 is a unit code 0 read from the meter (no unit), and goes back as it came.
         d.append({ Numbered("DI", n, "Units"), Whole(QStringLiteral("DI%1 Unit").arg(n), -1, 4) });
     }
     for (int r = 1; r <= 4; ++r) {
-        d.append({ Numbered("RO", r, "Type"), List(QStringLiteral("RO%1 Type").arg(r), 2) });
-        d.append({ Numbered("RO", r, "OutMode"), List(QStringLiteral("RO%1 Output Mode").arg(r), 2) });
+        // One bit each of the relay-type and relay-mode words.
+        d.append({ Numbered("RO", r, "Type"), InBits(List(QStringLiteral("RO%1 Type").arg(r), 2), 1) });
+        d.append({ Numbered("RO", r, "OutMode"), InBits(List(QStringLiteral("RO%1 Output Mode").arg(r), 2), 1) });
     }
     d.append({ QStringLiteral("ROPulseWidth"), OrNotSet(Whole(QStringLiteral("RO Pulse Width"), 50, 3000)) });
     d.append({ QStringLiteral("ROOutPutTime"), OrNotSet(Whole(QStringLiteral("RO Alarm Output Time"), 1, 60000)) });
     // Two bits per event: "Relay 1" to "Relay 4" on the meter's relays.
     for (int e = 1; e <= 12; ++e)
         d.append({ Numbered("EventAlarmOutputRO_", e),
-            List(QStringLiteral("System Event Alarm #%1 Output").arg(e), Relays(modelIndex)) });
+            InBits(List(QStringLiteral("System Event Alarm #%1 Output").arg(e), Relays(modelIndex)), 2) });
     return d;
 }
 

@@ -1,6 +1,7 @@
 #include "glbOmbrel850Writes.h"
 
 #include "cstOmbrel850.h"
+#include "glbOmbrel850Decode.h"
 #include "glbOmbrel850Domains.h"
 #include "glbOmbrel850Names.h"
 #include "glbOmbrel850Reads.h"
@@ -102,9 +103,9 @@ TOmbrel850GeneralWrite BuildOmbrel850GeneralWrite(const TOmbrel850GeneralSetting
     const std::uint16_t varpf = WordFor(d, QStringLiteral("VARPFConvention"), g.VARPFConvention);
     const std::uint16_t ratingU = WordFor(d, QStringLiteral("RatingU"), g.RatingU);
     const bool netModuleGate = model23 || FirmwareFrom(firmware, "2.60");
-    // 3 is the WiFi module's code; only a choice of the list is sent.
+    // 3 is the WiFi module's code; a word the list has no item for goes back as it came.
     const std::uint16_t netModule
-        = netModuleGate && WordFor(d, QStringLiteral("NetModuleType"), g.NetModuleType) == 1 ? 3 : 0;
+        = netModuleGate ? Ombrel850NetModuleTypeWord(WordFor(d, QStringLiteral("NetModuleType"), g.NetModuleType)) : 0;
     const bool sealFlags[] = { seals.SealsCommParam, seals.SealsNetParam, seals.SealsDeviceRunTime,
         seals.SealsDICounters, seals.SealsClockandTOU, seals.SealsRORelated, seals.SealsDeviceClock };
     std::uint16_t sealWord = 0;

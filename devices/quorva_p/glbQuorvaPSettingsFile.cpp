@@ -1,6 +1,7 @@
 #include "glbQuorvaPSettingsFile.h"
 
 #include "IniFile.h"
+#include "glbHolidayCodes.h"
 #include "glbMain.h"
 #include "glbQuorvaPFormat.h"
 #include "glbQuorvaPTou.h"
@@ -135,6 +136,9 @@ void CheckSettingsFile(const IniFile& ini, const QString& firmware, int modelInd
         });
         CheckSettingsFileSection(ini, section, plain);
         TouText::CheckFileEntries(ini, section, TouDomains() + HolidayDomains());
+        // The holiday-code rules, as the Quorva K's and the Ombrel 850's are checked.
+        if (section == QLatin1String(HolidayCodeSection))
+            CheckHolidayCodeFile(ini);
         // Flags and numbers must read as what they are: none is read as its default.
         TQuorvaPFields scratch;
         CheckSettingsFileKeys(

@@ -55,14 +55,6 @@ TFieldDomain List(const char* caption, int items)
     return FieldDomain::List(QString::fromLatin1(caption), items);
 }
 
-// A choice kept in one bit of a register it shares with the others' bits (the DI types): no word
-// beyond it is taken, so a held value never reaches its neighbours.
-TFieldDomain InOneBit(TFieldDomain domain)
-{
-    domain.HeldMax = 1;
-    return domain;
-}
-
 TKeyedDomain K(const char* key, const TFieldDomain& domain)
 {
     return { QString::fromLatin1(key), domain };
@@ -230,7 +222,7 @@ QList<TKeyedDomain> DigitalIODomains(const QString& firmware, int modelIndex, st
           << K("DIPulseConst", OrNotSet(Whole(QStringLiteral("DI Pulse Const"), 1, 65535)));
         for (int n = 1; n <= 4; ++n)
             d << TKeyedDomain { QStringLiteral("DI%1Type").arg(n),
-                InOneBit(FieldDomain::List(QStringLiteral("DI %1 Type").arg(n), 2)) };
+                FieldDomain::InBits(FieldDomain::List(QStringLiteral("DI %1 Type").arg(n), 2), 1) };
     }
     if (!gen3)
         d << K("Baudrate2", ListOf(QStringLiteral("Baud Rate"), Rates(older20)));

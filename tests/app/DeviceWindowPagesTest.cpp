@@ -34,6 +34,7 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QFile>
 #include <QGroupBox>
 #include <QLabel>
@@ -42,6 +43,7 @@
 #include <QMdiSubWindow>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QSlider>
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QTemporaryDir>
@@ -439,9 +441,17 @@ QStringList SettingsShown(QWidget* page)
     QStringList shown;
     if (!page)
         return shown;
+    // A spin box's own edit included (a date or time picker).
+    // (A masked edit's literals, an address's dots, are no value.)
+    static const QRegularExpression blanks(QStringLiteral("\\s"));
+    static const QRegularExpression literals(QStringLiteral("[^0-9A-Za-z]"));
     for (const QLineEdit* edit : page->findChildren<QLineEdit*>())
-        if (!edit->text().isEmpty() && !qobject_cast<const QComboBox*>(edit->parentWidget()))
-            shown << edit->objectName() + '=' + edit->text();
+        if (!QString(edit->text()).remove(edit->inputMask().isEmpty() ? blanks : literals).isEmpty()
+            && !qobject_cast<const QComboBox*>(edit->parentWidget()))
+            shown << edit->parentWidget()->objectName() + '/' + edit->objectName() + '=' + edit->text();
+    for (const QSlider* slider : page->findChildren<QSlider*>())
+        if (slider->value() != slider->minimum())
+            shown << slider->objectName() + QStringLiteral(" at ") + QString::number(slider->value());
     for (const QComboBox* combo : page->findChildren<QComboBox*>())
         if (combo->currentIndex() >= 0 || !combo->placeholderText().isEmpty())
             shown << combo->objectName() + '=' + combo->currentText() + combo->placeholderText();
@@ -479,6 +489,7 @@ TEST_F(DeviceWindowPages, AMovedDeviceShowsAndExportsNothingOfThePagesItsMeterHa
         note = status->text();
         return path;
     };
+    int allHeld = 0;
     for (std::size_t k = 0; k < std::size(Windows); ++k) {
         const TWindowCase& c = Windows[k];
         SCOPED_TRACE(c.Memo);
@@ -528,6 +539,29 @@ TEST_F(DeviceWindowPages, AMovedDeviceShowsAndExportsNothingOfThePagesItsMeterHa
             [&] { return Sim.RequestLog().filter(QRegularExpression(QLatin1Char('^') + atMoved)).size() >= 3; },
             10000));
         EXPECT_EQ(SettingsShown(PageOnShow(*w)), QStringList());
+        // Every other settings page opened meanwhile is held as well and shows nothing of the former
+        // meter (the data-log pages' date and time pickers drew their dates again once shown).
+        QStringList shownHeld;
+        int heldPages = 0;
+        for (QTreeWidgetItemIterator it(w->TreeViewSettings); *it; ++it) {
+            if ((*it)->childCount() != 0 || *it == leaf)
+                continue;
+            w->TreeViewSettings->setCurrentItem(*it);
+            QCoreApplication::processEvents();
+            QWidget* page = PageOnShow(*w);
+            // A page that reads nothing from the meter is not held.
+            if (!page || page->isEnabled())
+                continue;
+            ++heldPages;
+            for (const QString& shown : SettingsShown(page))
+                shownHeld << (*it)->text(0) + QStringLiteral(": ") + shown;
+        }
+        std::printf("[ held pages ] %s: %d\n", c.Memo, heldPages);
+        std::fflush(stdout);
+        allHeld += heldPages;
+        EXPECT_TRUE(shownHeld.isEmpty()) << shownHeld.join('\n').toStdString();
+        w->TreeViewSettings->setCurrentItem(leaf);
+        QCoreApplication::processEvents();
 
         // Nothing of the meter at the former address: only the program's own sections have keys.
         const QString held = exportFile(note);
@@ -546,6 +580,7 @@ TEST_F(DeviceWindowPages, AMovedDeviceShowsAndExportsNothingOfThePagesItsMeterHa
         exportFile(note);
         EXPECT_FALSE(note.contains(path)) << note.toStdString();
     }
+    EXPECT_GT(allHeld, 0);
     Window->OperateStopComm();
 }
 

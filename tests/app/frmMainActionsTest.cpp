@@ -14,6 +14,7 @@
 #include "frmPModbus.h"
 #include "frmPortManager.h"
 #include "glbMain.h"
+#include "glbSettingsFileKeys.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -49,10 +50,21 @@ public:
     QStringList Exported; // "<file> <storeFromPage>"
     int SendAllCount = 0;
 
+    // Two settings read through the one settings-file reader, as every family's are.
+    int Pt1 = 400;
+    int Ct1 = 5;
     bool ImportSettingsFile(const QString& fileName) override
     {
         TTestFamily::ImportSettingsFile(fileName);
-        return ImportResult;
+        if (!ImportResult)
+            return false;
+        TSettingsFileKeys keys;
+        TSettingsFileKeyTable table(keys);
+        table.Section("Meter");
+        table.Add("PT1", &Pt1);
+        table.Add("CT1", &Ct1);
+        ReadSettingsFileKeys(IniFile(fileName), keys);
+        return true;
     }
     void ExportSettingsFile(const QString& fileName, bool storeFromPage) override
     {
@@ -308,18 +320,36 @@ TEST_F(MainWindowActionsTest, ExportImportAndSendGoThroughTheFamilyHooks)
     Act("ToolsExportDevicePara")->trigger();
     EXPECT_EQ(form->Exported.size(), 1);
 
-    // Import: the success message only when the family reports success.
+    // Import: the success message only when the family reports success and the file held every key.
+    IniFile settings(target);
+    settings.WriteInteger("Meter", "PT1", 380);
+    settings.WriteInteger("Meter", "CT1", 1);
+    ASSERT_TRUE(settings.UpdateFile());
     Script.AnswerFile(target).Answer(PromptAnswer::Ok);
     Act("ToolsImportDevicePara")->trigger();
     EXPECT_EQ(Script.Asked().last().Text, "Load the device settings successfully.");
     EXPECT_EQ(Script.Asked().last().Caption, "Prompt");
     EXPECT_EQ(Script.Asked().last().Icon, PromptIcon::None);
+    EXPECT_EQ(form->Ct1, 1);
+    // A key the file lacks is named and its setting left as it was, never set to a default.
+    form->Ct1 = 5;
+    settings.DeleteKey("Meter", "CT1");
+    settings.WriteInteger("Meter", "PT1", 220);
+    ASSERT_TRUE(settings.UpdateFile());
+    Script.AnswerFile(target).Answer(PromptAnswer::Ok);
+    Act("ToolsImportDevicePara")->trigger();
+    EXPECT_FALSE(Script.Asked().last().Text.contains("successfully")) << Script.Asked().last().Text.toStdString();
+    EXPECT_TRUE(Script.Asked().last().Text.contains("CT1")) << Script.Asked().last().Text.toStdString();
+    EXPECT_TRUE(Script.Asked().last().Text.contains("left as they are"));
+    EXPECT_EQ(Script.Asked().last().Icon, PromptIcon::Warning);
+    EXPECT_EQ(form->Pt1, 220);
+    EXPECT_EQ(form->Ct1, 5);
     form->ImportResult = false;
     Script.ClearAsked();
     Script.AnswerFile(target);
     Act("ToolsImportDevicePara")->trigger();
     EXPECT_EQ(Script.Asked().size(), 1);
-    EXPECT_EQ(form->ImportedFiles, QStringList({ target, target }));
+    EXPECT_EQ(form->ImportedFiles, QStringList({ target, target, target }));
 
     // Import and update: a failed import sends nothing and asks nothing more; cancelled in the file
     // dialog, nothing further; a successful import asks, then sends.

@@ -81,14 +81,18 @@ TEST_F(SettingsFileKeys, EveryRuleWritesItsFormInTableOrder)
     EXPECT_EQ(shortForm.ReadString(QStringLiteral("Inputs"), QStringLiteral("Tiny"), QString()), "2e-05");
 }
 
-TEST_F(SettingsFileKeys, ReadTakesEachRuleAndItsDefaults)
+// An empty or unreadable value takes its default; a key the file lacks leaves its field as it was
+// and is noted, so that the import can say so.
+TEST_F(SettingsFileKeys, ReadTakesEachRuleAndLeavesWhatTheFileLacks)
 {
     IniFile ini;
     ini.SetText(QStringLiteral("[Meter]\r\nPassword=9999\r\nAddress=200\r\nTyped=\r\nModule=plain\r\nPT1=230,5\r\n"
                                "IPAddr=10.0.0.1\r\nName=\r\nWiring=0x10\r\n"
                                "[Inputs]\r\nTiny=abc\r\nDay=\r\n"));
     TFields f;
+    TSettingsFileKeysMissing missing;
     ReadSettingsFileKeys(ini, f.Keys());
+    EXPECT_EQ(missing.Keys, QStringList({ "Enabled", "Ratio", "Start.Date", "At", "LogDay", "LogTime" }));
     EXPECT_EQ(f.Password, "1234") << "never read";
     EXPECT_EQ(f.Address, "7") << "never read";
     EXPECT_EQ(f.Typed, "pw") << "an empty value leaves it";
@@ -97,14 +101,27 @@ TEST_F(SettingsFileKeys, ReadTakesEachRuleAndItsDefaults)
     EXPECT_EQ(f.Ip, "       10.0.0.1");
     EXPECT_EQ(f.Name, "");
     EXPECT_EQ(f.Wiring, 16);
-    EXPECT_FALSE(f.Enabled);
+    EXPECT_TRUE(f.Enabled) << "missing: as it was";
+    EXPECT_EQ(f.Ratio, 2.5);
+    EXPECT_EQ(f.Tiny, 0.0) << "unreadable: its default";
+    EXPECT_EQ(f.Start, 45000.0);
+    EXPECT_EQ(f.Day, QDate(2000, 1, 1)) << "empty: its default";
+    EXPECT_EQ(f.At, QTime(13, 5, 9));
+    EXPECT_EQ(f.LogDay, 45351.0);
+    EXPECT_EQ(f.LogTime, 0.5);
+    EXPECT_EQ(SettingsLoadedText({}), "Load the device settings successfully.");
+    EXPECT_EQ(SettingsLoadedText(missing.Keys),
+        "The device settings were loaded, but the file does not hold 6 of their keys; those settings were left as "
+        "they are: Enabled, Ratio, Start.Date, At, LogDay, LogTime");
+    QStringList many;
+    for (int k = 1; k <= 25; ++k)
+        many << QStringLiteral("K%1").arg(k);
+    EXPECT_TRUE(SettingsLoadedText(many).endsWith("K19, K20, and 5 more")) << SettingsLoadedText(many).toStdString();
+    // Empty: the rule's default.
+    ini.SetText(QStringLiteral("[Inputs]\r\nRatio=\r\nStart.Date=\r\n"));
+    ReadSettingsFileKeys(ini, f.Keys());
     EXPECT_EQ(f.Ratio, 1.0);
-    EXPECT_EQ(f.Tiny, 0.0);
     EXPECT_EQ(f.Start, 36526.0) << "2000-01-01";
-    EXPECT_EQ(f.Day, QDate(2000, 1, 1));
-    EXPECT_EQ(f.At, QTime(0, 0));
-    EXPECT_EQ(f.LogDay, 36526.0);
-    EXPECT_EQ(f.LogTime, 0.0);
 
     // What was written comes back: a scrambled password, a typed one, an empty address stays empty.
     TFields out;

@@ -4,6 +4,8 @@
 #include "SettingsRoundTripFixture.h"
 #include "frmFerix600.h"
 #include "frmFerix600Form.h"
+#include "glbFerix600Reads.h"
+#include "glbFerix600Writes.h"
 
 namespace {
 
@@ -13,12 +15,6 @@ struct Ferix600Rig {
     static constexpr const char* Name = "Ferix 640";
     static FamilyFormOptions Options() { return {}; }
     static auto WindowClass() { return DeviceWindowClassOf<TFormFerix600>(); }
-    // Open: the data-log page still stores a held logging mode as no choice.
-    // Open: with every choice held at once its Send All asks other questions and writes registers
-    // the rig does not read; walked only once that is sorted out.
-    static constexpr const char* NotYetWalked = "Ferix 640: Send All of every held choice not yet matched by the rig";
-    // The DI types share a register's bits: not yet bounded to them.
-    static QList<const char*> NotYetHeld() { return { "LoggingMode", "DI\\dType" }; }
     static void Create(SettingsRoundTrip<Ferix600Rig>& t)
     {
         t.Meter = TFerix600Profile::FromModelText("643:2.20:L");
@@ -26,14 +22,20 @@ struct Ferix600Rig {
         t.Form->QueueIdentifyAndPageReads();
         t.Drain();
     }
+    // Both settings pages' reads, whichever page is on show.
     static void ReadSettings(SettingsRoundTrip<Ferix600Rig>& t)
     {
-        t.Form->QueuePageReads();
-        t.Form->PriorityQueue += "01,03,05,00,00,25";
+        for (int page : { fpGeneral, fpDataLogSettings })
+            t.Form->CommandQueue += Ferix600PageReads(page, t.Form->Group(), t.Form->FirmwareVersion);
         t.Drain();
     }
-    // The data log settings are sent: their clearing of the log is confirmed.
-    static void Answer(SettingsRoundTrip<Ferix600Rig>& t) { t.Asked->Answer(PromptAnswer::Yes); }
+    // Data log settings other than the meter's are sent: their clearing of the log is confirmed, as
+    // a user sending them would (the same ones ask nothing).
+    static void Answer(SettingsRoundTrip<Ferix600Rig>& t)
+    {
+        if (BuildDataLogBlock(*t.Form).mid(6) != t.Form->DataLogBlockText.mid(6))
+            t.Asked->Answer(PromptAnswer::Yes);
+    }
     static QList<TRegisterRange> Kept() { return { { 0x0101, 2 }, { 0xF000, 0x300 } }; }
     // The channel words the count leaves unused.
     static QList<TWordRule> NoneWords()

@@ -210,9 +210,12 @@ protected:
         TDeviceFormRef::Of(&form).SendAllSettings();
         this->Drain(2000);
         this->Sim.RemoveWriteHook(hook);
-        EXPECT_EQ(this->Asked->Pending(), 0);
-        for (const AskedQuestion& q : this->Asked->Asked())
+        QStringList asked;
+        for (const AskedQuestion& q : this->Asked->Asked()) {
             EXPECT_NE(q.Caption, "Error") << q.Text.toStdString();
+            asked << q.Text;
+        }
+        EXPECT_EQ(this->Asked->Pending(), 0) << "asked: " << asked.join(QLatin1String(" | ")).toStdString();
         EXPECT_FALSE(writes.isEmpty()) << "Send All wrote nothing";
         QStringList differences;
         for (const SimWrite& w : std::as_const(writes)) {
@@ -279,13 +282,22 @@ struct TChoiceKey {
 
 // Keys the rig names as open work (pages that still store a held value as no choice, whole numbers
 // no domain checks yet, tables of codes that are no register-backed choice): left out of the walk.
+// Keys a rig names as no register-backed choice of its model (NoChoice: derived from other fields,
+// or never sent by this model or firmware) are left out as well.
 template <class Rig> bool NotYetHeldBy(const QString& key)
 {
-    if constexpr (requires { Rig::NotYetHeld(); }) {
-        for (const char* pattern : Rig::NotYetHeld())
+    const auto matches = [&key](const QList<const char*>& patterns) {
+        for (const char* pattern : patterns)
             if (QRegularExpression(QStringLiteral("^(%1)$").arg(QLatin1String(pattern))).match(key).hasMatch())
                 return true;
-    }
+        return false;
+    };
+    if constexpr (requires { Rig::NotYetHeld(); })
+        if (matches(Rig::NotYetHeld()))
+            return true;
+    if constexpr (requires { Rig::NoChoice(); })
+        if (matches(Rig::NoChoice()))
+            return true;
     return false;
 }
 
@@ -352,6 +364,60 @@ TYPED_TEST_P(SettingsRoundTrip, AnUnreadableValueIsRefusedByKeyAndValue)
     const QString again = dir.filePath(QStringLiteral("again.pmt"));
     form.ExportSettingsFile(again, false);
     EXPECT_EQ(ReadFileBytes(again), ReadFileBytes(file));
+}
+
+// A file that holds none of the keys the import reads (a file of another version or model) is
+// loaded without a word of success: the import names every key it lacked and leaves their
+// settings as they were, so Send All writes back the meter's own words, no default.
+TYPED_TEST_P(SettingsRoundTrip, AKeyTheFileLacksIsNamedAndKeepsTheMetersWord)
+{
+    TypeParam::Create(*this);
+    FormatSettingsOverride neutral { FormatSettings() };
+    this->Fill(this->ReadSettings(), TRegisterFill::Random);
+    const QMap<int, std::uint16_t> read = this->ReadSettings();
+    auto& form = *this->Form;
+    QTemporaryDir dir;
+    const QString meter = dir.filePath(QStringLiteral("meter.pmt"));
+    form.ExportSettingsFile(meter, false);
+    ASSERT_TRUE(this->Asked->Asked().isEmpty()) << this->Asked->Asked().first().Text.toStdString();
+    QStringList readKeys;
+    IniFile lacking(meter);
+    {
+        TSettingsFileKeyProbe keys;
+        QStringList missing;
+        ASSERT_TRUE(TDeviceFormRef::Of(&form).ImportSettingsFile(meter, &missing));
+        // The device's own file holds every key.
+        EXPECT_TRUE(missing.isEmpty()) << missing.join(QLatin1Char(' ')).toStdString();
+        EXPECT_EQ(SettingsLoadedText(missing), QStringLiteral("Load the device settings successfully."));
+        for (const TSettingsFileKeyProbe::TReadKey& k : std::as_const(keys.Read)) {
+            // An empty one (a password the file keeps out) has nothing to lose.
+            if (lacking.ReadString(k.Section, k.Key, QString()).isEmpty())
+                continue;
+            // A section stays, with the keys no import reads.
+            lacking.DeleteKey(k.Section, k.Key);
+            lacking.WriteString(k.Section, QStringLiteral("NoSuchKey"), QStringLiteral("1"));
+            if (!readKeys.contains(k.Key))
+                readKeys << k.Key;
+        }
+    }
+    ASSERT_FALSE(readKeys.isEmpty());
+    lacking.SetFileName(dir.filePath(QStringLiteral("lacking.pmt")));
+    ASSERT_TRUE(lacking.UpdateFile());
+    QStringList missing;
+    ASSERT_TRUE(TDeviceFormRef::Of(&form).ImportSettingsFile(lacking.FileName(), &missing))
+        << (this->Asked->Asked().isEmpty() ? std::string() : this->Asked->Asked().last().Text.toStdString());
+    QStringList unnamed;
+    for (const QString& key : std::as_const(readKeys))
+        if (!missing.contains(key))
+            unnamed << key;
+    EXPECT_TRUE(unnamed.isEmpty()) << "not named: " << unnamed.join(QLatin1Char(' ')).toStdString();
+    const QString said = SettingsLoadedText(missing);
+    EXPECT_FALSE(said.contains(QStringLiteral("successfully"))) << said.toStdString();
+    EXPECT_TRUE(said.contains(missing.first())) << said.toStdString();
+    const QStringList differences = this->SendAllDifferences(read);
+    EXPECT_TRUE(differences.isEmpty()) << differences.join(QLatin1Char('\n')).toStdString();
+    std::printf("[ lacking keys ] %s: %d keys left out, %d named\n", TypeParam::Name, static_cast<int>(readKeys.size()),
+        static_cast<int>(missing.size()));
 }
 
 // Every register-backed choice the family's settings file holds (walked from the keys its import
@@ -473,4 +539,5 @@ TYPED_TEST_P(SettingsRoundTrip, EveryChoiceHoldsTheMetersWord)
 }
 
 REGISTER_TYPED_TEST_SUITE_P(SettingsRoundTrip, WhatWasReadIsWrittenBack, AValueWithoutAListItemGoesBackAsItCame,
-    AnUnreadableValueIsRefusedByKeyAndValue, EveryChoiceHoldsTheMetersWord);
+    AnUnreadableValueIsRefusedByKeyAndValue, AKeyTheFileLacksIsNamedAndKeepsTheMetersWord,
+    EveryChoiceHoldsTheMetersWord);

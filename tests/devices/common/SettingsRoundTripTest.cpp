@@ -179,18 +179,14 @@ struct QuorvaPRig {
     static constexpr const char* Name = "Quorva-P";
     static FamilyFormOptions Options() { return { .Answers254 = true }; }
     static auto WindowClass() { return DeviceWindowClassOf<TFormQuorvaP5>(); }
-    // Open: the TOU fields of a model without TOU and the energy reading type do not come back as
-    // held; the relay mode of this model is read without a domain.
-    static QList<const char*> NotYetHeld()
-    {
-        return { "BalanceType", "DSTFormat", "DSTStartWeek2", "DSTEndWeek2", "EnergyReadingType", "ROOutput",
-            "HolidayCode\\d+", "Sched\\d+" };
-    }
+    // The relay's mode is sent from firmware 3.12 only.
+    static QList<const char*> NoChoice() { return { "ROOutput" }; }
+    // The model with TOU, so that its TOU fields reach the meter too.
     static void Create(SettingsRoundTrip<QuorvaPRig>& t)
     {
-        t.Meter = TQuorvaPProfile::ForModel(1, "3.01");
+        t.Meter = TQuorvaPProfile::ForModel(2, "3.01");
         t.Meter.Address = 5;
-        t.Create(1);
+        t.Create(2);
         t.Form->QueueIdentifyAndPageReads();
         t.Drain();
     }
@@ -200,8 +196,15 @@ struct QuorvaPRig {
             t.Form->CommandQueue += QuorvaPPageReads(page, t.Form->PollState());
         t.Drain(500);
     }
-    // Each network page asks whether the module restarts.
-    static void Answer(SettingsRoundTrip<QuorvaPRig>& t) { t.Asked->Answer(PromptAnswer::No).Answer(PromptAnswer::No); }
+    // A reading type other than the meter's asks first whether its energies may be reset (the
+    // user's Yes: the type the file holds is written); each network page asks whether the module
+    // restarts.
+    static void Answer(SettingsRoundTrip<QuorvaPRig>& t)
+    {
+        if (t.Form->EnergyResolution != t.Form->GeneralSettings3.EnergyReadingType)
+            t.Asked->Answer(PromptAnswer::Yes);
+        t.Asked->Answer(PromptAnswer::No).Answer(PromptAnswer::No);
+    }
     static QList<TRegisterRange> Kept() { return { { 0x0101, 2 }, { 0x1001, 2 }, { 0xF000, 0x200 } }; }
     static QList<TWordRule> NoneWords() { return {}; }
     static QList<TRandomRange> RandomValues() { return {}; }
@@ -294,13 +297,11 @@ struct Ombrel850Rig {
     static constexpr const char* Name = "Ombrel 850";
     static FamilyFormOptions Options() { return { .Answers254 = true }; }
     static auto WindowClass() { return DeviceWindowClassOf<TFormOmbrel850>(); }
-    // Open: these pages still store a held value as no choice; the keys of inputs, outputs and
-    // alarms this model lacks are read without a domain.
-    static QList<const char*> NotYetHeld()
+    // The inputs and pulse outputs only the 18-input models have; an alarm's parameter group and a
+    // data log's track bar, which other fields give.
+    static QList<const char*> NoChoice()
     {
-        return { "DI\\d+Type", "DSTEndWeek2", "DSTFormat", "DSTStartWeek2", "EventAlarmOutputRO_\\d+", "MNet_Language",
-            "RO\\dOutMode", "RO\\dType", "DO[3-6]PulseUser", "DI\\d+Units", "AlarmVar\\d+", "NetModuleType",
-            "Log\\d_TrackBar", "HolidayCode\\d+", "Sched\\d+" };
+        return { "DO[3-6]PulseUser", "DI(9|1[0-8])Type", "DI(9|1[0-8])Units", "AlarmVar\\d+", "Log\\d_TrackBar" };
     }
     static void Create(SettingsRoundTrip<Ombrel850Rig>& t)
     {

@@ -446,10 +446,10 @@ TEST_F(Ferix600Form, SettingsFileRoundTrip)
     EXPECT_DOUBLE_EQ(Form->LogStartTime, 0.4375);
     EXPECT_DOUBLE_EQ(Form->LogStartDate, exported.LogStartDate);
 
-    // A comma as decimal separator is read too; a missing date reads as 2000-01-01.
+    // A comma as decimal separator is read too; an empty date reads as 2000-01-01.
     IniFile edited(file);
     edited.WriteString("Ferix 640", "LogEndTime.Time", "0,5");
-    edited.DeleteKey("Ferix 640", "LogEndTime.Date");
+    edited.WriteString("Ferix 640", "LogEndTime.Date", "");
     ASSERT_TRUE(edited.UpdateFile());
     ASSERT_TRUE(Form->ImportSettingsFile(file));
     EXPECT_DOUBLE_EQ(Form->LogEndTime, 0.5);

@@ -164,19 +164,19 @@ TEST_F(Ombrel850SettingsFile, AddressIsNeverReadAndAForeignFileChangesNothing)
     EXPECT_EQ(g.Address, "5");
     EXPECT_EQ(g.Address2, "3");
     EXPECT_EQ(g.RatingU, "400");
-    EXPECT_TRUE(g.BackLightTime.isEmpty()) << "a missing key gives its default";
+    EXPECT_EQ(g.BackLightTime, "9") << "a missing key leaves its setting as it was";
     EXPECT_EQ(Form->NetModuleSettings.MNet_DNS2, QString(15, ' '));
     EXPECT_DOUBLE_EQ(Form->DataLogSettings[0].StartDate, 36526.0);
     const TOmbrel850PulseInputSettings& p = Form->PulseInputSettings;
     EXPECT_DOUBLE_EQ(p.DI_Ratio[1], 2.5) << "either decimal separator reads";
-    EXPECT_DOUBLE_EQ(p.DI_Ratio[2], 1.0);
+    EXPECT_DOUBLE_EQ(p.DI_Ratio[2], 4.0);
     EXPECT_DOUBLE_EQ(p.DI_Ratio[3], 1.0);
     ASSERT_EQ(Form->PulseInputColumns.size(), 18);
     EXPECT_EQ(p.DI_Name[1], "Gas");
     EXPECT_EQ(Form->PulseInputColumns[1].Name, "") << "a state input has no log column name";
     EXPECT_EQ(Form->PulseInputColumns[1].Ratio, "2.5");
     EXPECT_EQ(Form->PulseInputColumns[2].Name, "Water");
-    EXPECT_EQ(Form->PulseInputColumns[2].Ratio, "1");
+    EXPECT_EQ(Form->PulseInputColumns[2].Ratio, "4");
 
     // Another family's file, an empty one and no file at all: refused, nothing changed.
     const QString foreign = Path("k.pmt");

@@ -158,7 +158,8 @@ TEST_F(QuorvaKSettingsFile, TheModelsSectionOtherFamiliesAndTheInputColumns)
     k.WriteString("QuorvaK_PulseInput", "DI113_Name", "Steam");
     ASSERT_TRUE(k.UpdateFile());
 
-    // Into a Quorva KD: the General to module groups are the Quorva K's and take their defaults.
+    // Into a Quorva KD: the General to module groups are the Quorva K's; the file holds none of the
+    // KD's, which stay as they were.
     Create(1);
     Form->GeneralSettings.Address = "9";
     Form->DeviceAddress = 11;
@@ -167,7 +168,7 @@ TEST_F(QuorvaKSettingsFile, TheModelsSectionOtherFamiliesAndTheInputColumns)
     ASSERT_TRUE(Form->ImportSettingsFile(Path("k.pmt")));
     EXPECT_EQ(Form->GeneralSettings.Address, "11") << "the address the device is polled at, never the file's";
     EXPECT_EQ(Form->GeneralSettings.Baudrate, "");
-    EXPECT_EQ(Form->IOModuleSettings.Sets[0].A.DIType[0], 0);
+    EXPECT_EQ(Form->IOModuleSettings.Sets[0].A.DIType[0], 1);
     EXPECT_FALSE(Form->AlarmSettings.AlarmEnabled);
     EXPECT_EQ(Form->NetModuleSettings.MNet_ModbusPort, "");
     EXPECT_EQ(Form->DataLogItems[0], TextToItemList(Form->DataLogSettings[0].DataLogSet)) << "log groups are taken";
@@ -179,7 +180,10 @@ TEST_F(QuorvaKSettingsFile, TheModelsSectionOtherFamiliesAndTheInputColumns)
     EXPECT_EQ(Form->PulseInputColumns[1].Ratio, "1");
     EXPECT_EQ(Form->PulseInputSettings[21 + 2].Unit, "kWh"); // DI224
     EXPECT_EQ(Form->PulseInputSettings[27].Unit, "m3"); // DI324
-    EXPECT_EQ(Form->PulseInputColumns[0].Name, "") << "the imported DI types are state inputs";
+    EXPECT_EQ(Form->PulseInputColumns[0].Name, "Gas") << "the DI types kept are counters";
+    Form->IOModuleSettings.Sets[0].A.DIType = { 0, 1, 0, 1, 1, 1 };
+    Form->RebuildInputColumns();
+    EXPECT_EQ(Form->PulseInputColumns[0].Name, "") << "a state input";
     Form->IOModuleSettings.Sets[0].A.DIType = { 1, 1, 0, 1, 1, 1 };
     Form->RebuildInputColumns();
     EXPECT_EQ(Form->PulseInputColumns[0].Name, "Gas");
@@ -432,9 +436,11 @@ TEST_F(QuorvaKSendAll, OnlyAnImportOfThisModelIsSent)
     Connect(1, "KD:3.53");
     Form->ExportSettingsFile(dir.filePath("kd.pmt"), false);
 
-    // A Quorva K file into the KD: the General to module groups take their defaults, and are not sent.
+    // A Quorva K file into the KD: the file holds none of the General to module groups, which stay as
+    // they were, and are not sent.
+    const QString baud = Form->GeneralSettings.Baudrate;
     ASSERT_TRUE(Form->ImportSettingsFile(dir.filePath("k.pmt")));
-    EXPECT_EQ(Form->GeneralSettings.Baudrate, "");
+    EXPECT_EQ(Form->GeneralSettings.Baudrate, baud);
     Asked->Answer(PromptAnswer::Ok);
     Form->SendAllSettings();
     EXPECT_EQ(Asked->Asked().last().Caption, "Prompt");

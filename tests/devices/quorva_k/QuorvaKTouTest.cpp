@@ -358,12 +358,12 @@ TEST(QuorvaKTouFile, KeysInTheFilesOrderAndBackAgain)
     EXPECT_EQ(back.HolidayCodes.HolidayCode[49], 6);
     EXPECT_FALSE(back.HolidayCodeButtonEnabled);
 
-    // A file without the sections: empty texts, false and 0.
+    // A file without the sections leaves them as they were.
     back.TouSettings.TariffNo = "3";
     back.HolidayCodes.Sched[3] = 5;
     ReadQuorvaKTouSettingsFile(IniFile(), back);
-    EXPECT_EQ(back.TouSettings.TariffNo, "");
-    EXPECT_EQ(back.HolidayCodes.Sched[3], 0);
+    EXPECT_EQ(back.TouSettings.TariffNo, "3");
+    EXPECT_EQ(back.HolidayCodes.Sched[3], 5);
 }
 
 } // namespace

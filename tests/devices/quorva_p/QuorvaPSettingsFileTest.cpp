@@ -145,10 +145,10 @@ TEST_F(QuorvaPSettingsFile, LoadingRules)
     EXPECT_EQ(Form->GeneralSettings.Parity, 3);
     EXPECT_FALSE(Form->TouSettings.TOUEnable) << "an empty flag reads as false";
     EXPECT_TRUE(Form->TouDstSettings.DSTEnable);
-    EXPECT_EQ(Form->GeneralSettings.CT1, "") << "missing keys take their defaults";
+    EXPECT_EQ(Form->GeneralSettings.CT1, "200") << "a missing key leaves its setting as it was";
     EXPECT_EQ(Form->NetModuleSettings.MNet_IPAddr, "        1.2.3.4");
     EXPECT_EQ(Form->NetModuleSettings.MNet_SubnetMask, "255.255.255.255.0");
-    EXPECT_EQ(Form->PulseInputSettings.Ratio, (std::array<double, 4> { 1, 0, 1, 1 }));
+    EXPECT_EQ(Form->PulseInputSettings.Ratio, (std::array<double, 4> { 5, 0, 1, 5 })) << "empty: 1; missing: as it was";
 }
 
 TEST_F(QuorvaPSettingsFile, AnOldFormFileIsKeptBesideTheNewForm)
@@ -225,7 +225,8 @@ TEST_F(QuorvaPSettingsFile, AForeignFileIsRefusedAndAHolidayCodeFileIsTaken)
     EXPECT_EQ(Asked->Asked()[0].Caption, "Error");
     EXPECT_TRUE(Asked->Asked()[0].Text.contains("[Quorva-P5]"));
 
-    // A holiday-code file is a file of the section: its rows are taken, the rest reset.
+    // A holiday-code file is a file of the section: its rows are taken, the rest left as it was (no
+    // default written over the meter by a Send All after it).
     Put(Path("codes.txt"), "[Quorva-P5]\r\nActualDate1=01/01/2025\r\nHolidayCode1=3\r\nSched1=2\r\n");
     Form->GeneralSettings.Address = "5";
     Form->PulseInputSettings.Name[0] = "Gas";
@@ -233,9 +234,9 @@ TEST_F(QuorvaPSettingsFile, AForeignFileIsRefusedAndAHolidayCodeFileIsTaken)
     EXPECT_EQ(Form->HolidayCodes.ActualDate[0], "01/01/2025");
     EXPECT_EQ(Form->HolidayCodes.HolidayCode[0], 3);
     EXPECT_EQ(Form->HolidayCodes.Sched[0], 2);
-    EXPECT_EQ(Form->GeneralSettings.CT1, "");
+    EXPECT_EQ(Form->GeneralSettings.CT1, "200");
     EXPECT_EQ(Form->GeneralSettings.Address, "5");
-    EXPECT_EQ(Form->PulseInputSettings.Name[0], "");
+    EXPECT_EQ(Form->PulseInputSettings.Name[0], "Gas");
     EXPECT_DOUBLE_EQ(Form->PulseInputSettings.Ratio[0], 1.0);
 }
 

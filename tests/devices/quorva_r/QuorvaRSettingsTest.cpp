@@ -602,7 +602,7 @@ TEST_F(QuorvaRSettingsFile, ARoundTripRestoresAllButAddressAndKeepsForeignSectio
     EXPECT_EQ(Form->Settings.Text("Password"), "1234") << "a file without a password keeps the one in use";
 }
 
-TEST_F(QuorvaRSettingsFile, ImportTakesDefaultsCaseBlindKeysAndRefusesForeignFiles)
+TEST_F(QuorvaRSettingsFile, ImportKeepsWhatTheFileLacksReadsCaseBlindKeysAndRefusesForeignFiles)
 {
     Create(4);
     Form->Settings.SetText("CT1", "200");
@@ -614,7 +614,7 @@ TEST_F(QuorvaRSettingsFile, ImportTakesDefaultsCaseBlindKeysAndRefusesForeignFil
         "TOUClearAssignedTime=\r\n");
     ASSERT_TRUE(Form->ImportSettingsFile(partial));
     EXPECT_EQ(Form->Settings.Text("CT1"), "500");
-    EXPECT_EQ(Form->Settings.Integer("DOType"), 0) << "missing keys take their default";
+    EXPECT_EQ(Form->Settings.Integer("DOType"), 1) << "a missing key leaves its setting as it was";
     EXPECT_TRUE(Form->Settings.Flag("EnabledTOU"));
     EXPECT_DOUBLE_EQ(Form->Settings.DateTime("VoltageEligibilityClearAssignedDate"), 36526.0);
     EXPECT_DOUBLE_EQ(Form->Settings.DateTime("VoltageEligibilityFreezeAssignedDate"), 36526.0);
