@@ -13,6 +13,7 @@
 #include "frmDevicePage.h"
 #include "frmDeviceSettingsPage.h"
 #include "frmDeviceUI.h"
+#include "frmFerix600Form.h"
 #include "glbMain.h"
 
 #include <QAbstractButton>
@@ -38,6 +39,7 @@
 #include <QSet>
 #include <QStyle>
 #include <QTabWidget>
+#include <QTableView>
 #include <QTest>
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
@@ -83,9 +85,14 @@ protected:
         // The X-series form takes its model from its type; the others are built for the model and
         // firmware asked for.
         if (auto* logic = qobject_cast<TFormDeviceLogic*>(form)) {
-            logic->FreeDeviceWindow();
+            // Set before the window goes: a window the form builds again at once (on its focus) is
+            // then built for them too.
             logic->ModelIndex = model;
             logic->FirmwareVersion = firmware;
+            // A Ferix 640 with its logging option, so that its data-log pages are there.
+            if (auto* ferix = qobject_cast<TFormFerix600Form*>(logic))
+                ferix->LoggingOptionPresent = true;
+            logic->FreeDeviceWindow();
             logic->CreateDeviceWindowFrame();
             WaitForFirstPages(form);
         }
@@ -531,6 +538,7 @@ TEST_F(ScreenReach, ReportListsAndSpectraFollowTheTextSize)
         { dfQuorvaP, 1, "2.00", { "TFrameQP5_MaxMin", "TFrameQP_THD_V" } },
         { dfQuorvaR, 1, "3.01", { "TFrameQR_MaxMin", "TFrameQR_Alarm", "TFrameQR_THD_V" } },
         { dfOmbrel850, 0, "2.40", { "TFrameOmb850_SOE", "TFrameOmb850_Event" } },
+        { dfFerix600, 1, "2.20", { "TFrameFR64_DataLog" } },
     };
     for (const TCase& c : cases)
         OnPages(QSize(1280, 800), FamilyFirstType(c.Family) + c.Model, c.Model, QString::fromLatin1(c.Firmware),
@@ -539,6 +547,16 @@ TEST_F(ScreenReach, ReportListsAndSpectraFollowTheTextSize)
                 const int points = TFormOrblink::TextSizePoints(TextSizeIndex);
                 const auto below = [points](const QFont& font) { return QFontInfo(font).pointSize() * 4 < points * 3; };
                 int seen = 0;
+                // A grid of records: its cells and its heading at the size chosen.
+                for (auto* grid : page->findChildren<QTableView*>()) {
+                    if (!grid->isVisible())
+                        continue;
+                    ++seen;
+                    EXPECT_FALSE(below(grid->font()) || below(grid->horizontalHeader()->font()))
+                        << qPrintable(where) << ", " << qPrintable(grid->objectName()) << " is drawn at "
+                        << QFontInfo(grid->font()).pointSize() << " pt, heading "
+                        << QFontInfo(grid->horizontalHeader()->font()).pointSize() << " pt";
+                }
                 for (auto* list : page->findChildren<QTreeWidget*>()) {
                     if (!list->isVisible())
                         continue;
