@@ -624,6 +624,8 @@ TEST_F(ScreenReach, ReportListsKeepTheirColumnsInViewAtEveryTextSize)
         { dfQuorvaP, 2, "3.01", { "TFrameQP5_MaxMin" } },
         { dfQuorvaP, 1, "2.00", { "TFrameQP5_MaxMin" } },
         { dfQuorvaR, 3, "3.01", { "TFrameQR_MaxMin", "TFrameQR_Demand" } },
+        { dfQuorvaK, 0, "3.02", { "TFrameQK_Energy", "TFrameQK_MeterInfo" } },
+        { dfQuorva, 1, "", { "TFrameQC_MaxMin", "TFrameQC_Alarm" } },
     };
     int lists = 0;
     for (const QSize size : { QSize(1366, 768), QSize(1280, 800) })
