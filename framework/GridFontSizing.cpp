@@ -40,6 +40,12 @@ public:
 
     void Apply()
     {
+        // The headings take the grid's font: a heading the font change passed by (a grid built on a
+        // page after its panels) would keep the size it was built at. An empty font is no font of
+        // its own: the heading takes its grid's again.
+        for (QHeaderView* header : { Grid->horizontalHeader(), Grid->verticalHeader() })
+            if (header->font() != Grid->font() && !header->testAttribute(Qt::WA_SetFont))
+                header->setFont(QFont());
         const int points = Grid->font().pointSize() > 0 ? Grid->font().pointSize() : 8;
         // Never lower than a line of the text: Qt's own least row height is more generous than the rule.
         const int line = Grid->fontMetrics().height() + 2;

@@ -712,6 +712,9 @@ constexpr const char* WrapsRows = "pageWrapsRows";
 constexpr const char* KeptColumns = "pageKeptColumns";
 // The grid columns that go on below as one (an entry's number and its edit).
 constexpr const char* WrapUnit = "pageWrapUnit";
+// The grid rows of such a table that hold one heading of several lines: its first and its count.
+constexpr const char* HeadingFirst = "pageHeadingFirst";
+constexpr const char* HeadingRows = "pageHeadingRows";
 // A group of items laid out row by row across its columns (radio buttons): it gives up columns
 // keeping its items in reading order.
 constexpr const char* ItemsAcross = "pageItemsAcross";
@@ -744,6 +747,8 @@ public:
             Bands = true;
             Keep = qMax(0, panel->property(KeptColumns).toInt());
             Unit = qMax(1, panel->property(WrapUnit).toInt());
+            HeadFirst = panel->property(HeadingFirst).toInt();
+            HeadRows = panel->property(HeadingRows).toInt();
             int columns = 0;
             for (int i = 0; i < grid->count(); ++i) {
                 TCell cell { grid->itemAt(i), 0, 0, 0, 0 };
@@ -827,8 +832,9 @@ public:
                 const int group = qMax(0, cell.Column - Keep) / Unit;
                 const int column
                     = cell.Column < Keep ? cell.Column : Keep + (group % across) * Unit + (cell.Column - Keep) % Unit;
-                Grid->addItem(cell.Item, cell.Row * bands + group / across, column, bands == 1 ? cell.RowSpan : 1,
-                    qMin(cell.ColumnSpan, Keep + across * Unit - column), cell.Item->alignment());
+                Grid->addItem(cell.Item, LineRow(cell.Row, group / across, bands), column,
+                    bands == 1 ? cell.RowSpan : 1, qMin(cell.ColumnSpan, Keep + across * Unit - column),
+                    cell.Item->alignment());
             }
             Panel->updateGeometry();
             return;
@@ -860,6 +866,16 @@ public:
     int Across = 0;
 
 private:
+    // The grid row of line `line` of row `row` when each row takes `bands` lines: a row's lines one
+    // under another, those of a heading of several rows line by line (all its first lines, then all
+    // its second lines).
+    int LineRow(int row, int line, int bands) const
+    {
+        if (HeadRows > 1 && row >= HeadFirst && row < HeadFirst + HeadRows)
+            return HeadFirst * bands + line * HeadRows + (row - HeadFirst);
+        return row * bands + line;
+    }
+
     struct TCell {
         QLayoutItem* Item;
         int Row;
@@ -872,6 +888,9 @@ private:
     bool Bands = false;
     // The first grid columns of a table of rows that stay in place when its rows wrap.
     int Keep = 0;
+    // The rows of a heading of several lines in such a table.
+    int HeadFirst = 0;
+    int HeadRows = 0;
     // The grid columns of one pair (a caption and its value; three where a button goes with them).
     int Unit = 2;
     QList<TCell> Cells;
@@ -1044,6 +1063,12 @@ void TFrameDevicePage::MarkWrappingRows(QWidget* panel, int keep, int cells)
     panel->setProperty(WrapsRows, true);
     panel->setProperty(KeptColumns, qMax(0, keep));
     panel->setProperty(WrapUnit, qMax(1, cells));
+}
+
+void TFrameDevicePage::MarkHeadingLines(QWidget* panel, int first, int rows)
+{
+    panel->setProperty(HeadingFirst, qMax(0, first));
+    panel->setProperty(HeadingRows, qMax(0, rows));
 }
 
 QWidget* TFrameDevicePage::StackedCell(QWidget* parent, const QList<QWidget*>& widgets)

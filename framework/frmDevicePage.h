@@ -141,6 +141,10 @@ public:
     // first line, and only the columns after them go on below, under the same heads. `cells`: the
     // grid columns that go on below as one (an entry's number and its edit).
     static void MarkWrappingRows(QWidget* panel, int keep = 0, int cells = 1);
+    // Rows `first` to `first + rows - 1` of such a grid are one heading of several lines (a heading
+    // over the heading of its column): when the rows go on below, the heading's further lines go
+    // below all of its first lines, so each heading stays over the one under it and over its column.
+    static void MarkHeadingLines(QWidget* panel, int first, int rows);
     // `widgets` one under another in one widget (a demand with its date and time), to stand in one
     // cell of a table whose rows wrap, so that they move as one.
     static QWidget* StackedCell(QWidget* parent, const QList<QWidget*>& widgets);

@@ -162,6 +162,11 @@ TDstControls AddDstRows(QGroupBox* dst, bool weekNumFirst)
     g->addWidget(c.Enable, 0, 0, 1, 2);
     g->addWidget(new QLabel(QStringLiteral("DST Format"), dst), 0, 2);
     g->addWidget(c.Format, 0, 3, 1, 2);
+    // After a row's caption and month, each field takes three grid columns: what names it, the
+    // field, and its unit. A row too wide for the page goes on below by whole fields, so a caption
+    // or a unit never stands on another line than its edit.
+    constexpr int Cells = 3;
+    const auto at = [](int field, int cell) { return 2 + field * Cells + cell; };
     int row = 1;
     for (const char* side : { "Start", "End" }) {
         const QString s = QString::fromLatin1(side);
@@ -169,34 +174,40 @@ TDstControls AddDstRows(QGroupBox* dst, bool weekNumFirst)
             = s == QLatin1String("Start") ? QStringLiteral("DST Start") : QStringLiteral("DST Ending");
         g->addWidget(new QLabel(QStringLiteral("Format 1: ") + caption, dst), row, 0);
         g->addWidget(Combo(dst, QStringLiteral("CBDST%1Month1").arg(s), DstMonths()), row, 1);
-        g->addWidget(new QLabel(QStringLiteral("Day"), dst), row, 2);
-        g->addWidget(Edit(dst, QStringLiteral("EditDST%1Day1").arg(s), QStringLiteral("Range: 1~31")), row, 3);
-        g->addWidget(new QLabel(QStringLiteral("Hour"), dst), row, 4);
-        g->addWidget(Edit(dst, QStringLiteral("EditDST%1Hour1").arg(s), QStringLiteral("Range: 0~23")), row, 5);
-        g->addWidget(new QLabel(QStringLiteral("Min"), dst), row, 6);
-        g->addWidget(Edit(dst, QStringLiteral("EditDST%1Minute1").arg(s), QStringLiteral("Range: 0~59")), row, 7);
-        g->addWidget(new QLabel(QStringLiteral("Adjust Time"), dst), row, 8);
-        g->addWidget(Edit(dst, QStringLiteral("EditDST%1AjTime1").arg(s), QStringLiteral("Range: 1~120")), row, 9);
-        g->addWidget(new QLabel(QStringLiteral("Minutes"), dst), row, 10);
+        g->addWidget(new QLabel(QStringLiteral("Day"), dst), row, at(0, 0));
+        g->addWidget(Edit(dst, QStringLiteral("EditDST%1Day1").arg(s), QStringLiteral("Range: 1~31")), row, at(0, 1));
+        g->addWidget(new QLabel(QStringLiteral("Hour"), dst), row, at(1, 0));
+        g->addWidget(Edit(dst, QStringLiteral("EditDST%1Hour1").arg(s), QStringLiteral("Range: 0~23")), row, at(1, 1));
+        g->addWidget(new QLabel(QStringLiteral("Min"), dst), row, at(2, 0));
+        g->addWidget(
+            Edit(dst, QStringLiteral("EditDST%1Minute1").arg(s), QStringLiteral("Range: 0~59")), row, at(2, 1));
+        g->addWidget(new QLabel(QStringLiteral("Adjust Time"), dst), row, at(3, 0));
+        g->addWidget(
+            Edit(dst, QStringLiteral("EditDST%1AjTime1").arg(s), QStringLiteral("Range: 1~120")), row, at(3, 1));
+        g->addWidget(new QLabel(QStringLiteral("Minutes"), dst), row, at(3, 2));
         ++row;
         g->addWidget(new QLabel(QStringLiteral("Format 2: ") + caption, dst), row, 0);
         g->addWidget(Combo(dst, QStringLiteral("CBDST%1Month2").arg(s), DstMonths()), row, 1);
         // Made in the order they stand, so that Tab follows the row.
         const auto weekDay = [&] { return Combo(dst, QStringLiteral("CBDST%1Week2").arg(s), DstWeekDays()); };
         const auto weekNum = [&] { return Combo(dst, QStringLiteral("CBDST%1WeekNum2").arg(s), DstWeekNums()); };
-        g->addWidget(weekNumFirst ? weekNum() : weekDay(), row, 2, 1, 2);
-        g->addWidget(weekNumFirst ? weekDay() : weekNum(), row, 4);
-        g->addWidget(new QLabel(QStringLiteral("at"), dst), row, 5);
-        g->addWidget(Edit(dst, QStringLiteral("EditDST%1Hour2").arg(s), QStringLiteral("Range: 0~23")), row, 6);
-        g->addWidget(new QLabel(QStringLiteral(":"), dst), row, 7);
-        g->addWidget(Edit(dst, QStringLiteral("EditDST%1Minute2").arg(s), QStringLiteral("Range: 0~59")), row, 8);
-        g->addWidget(Edit(dst, QStringLiteral("EditDST%1AjTime2").arg(s), QStringLiteral("Range: 1~120")), row, 9);
-        g->addWidget(new QLabel(QStringLiteral("Minutes"), dst), row, 10);
+        g->addWidget(weekNumFirst ? weekNum() : weekDay(), row, at(0, 0), 1, 2);
+        g->addWidget(weekNumFirst ? weekDay() : weekNum(), row, at(1, 0), 1, 2);
+        // The time "at hh : mm" is one field: its hour and minute stand in one cell.
+        g->addWidget(new QLabel(QStringLiteral("at"), dst), row, at(2, 0));
+        auto* time = new QWidget(dst);
+        auto* hhmm = new QHBoxLayout(time);
+        hhmm->setContentsMargins(0, 0, 0, 0);
+        hhmm->addWidget(Edit(time, QStringLiteral("EditDST%1Hour2").arg(s), QStringLiteral("Range: 0~23")));
+        hhmm->addWidget(new QLabel(QStringLiteral(":"), time));
+        hhmm->addWidget(Edit(time, QStringLiteral("EditDST%1Minute2").arg(s), QStringLiteral("Range: 0~59")));
+        g->addWidget(time, row, at(2, 1));
+        g->addWidget(
+            Edit(dst, QStringLiteral("EditDST%1AjTime2").arg(s), QStringLiteral("Range: 1~120")), row, at(3, 1));
+        g->addWidget(new QLabel(QStringLiteral("Minutes"), dst), row, at(3, 2));
         ++row;
     }
-    // Where the page is narrower than a row, its fields after the row's caption and month go on
-    // below, each with what it names.
-    TFrameDevicePage::MarkWrappingRows(dst, 2, 2);
+    TFrameDevicePage::MarkWrappingRows(dst, 2, Cells);
     return c;
 }
 

@@ -1,6 +1,7 @@
 #include "frmQC_Readings.h"
 
 #include "FormatSettings.h"
+#include "GridFontSizing.h"
 #include "HarmonicBarChart.h"
 #include "ListSaveDialog.h"
 #include "PhasorDiagram.h"
@@ -194,6 +195,8 @@ QTreeWidget* MakeList(QWidget* parent, const QString& name, const QStringList& c
     auto* list = new QTreeWidget(parent);
     list->setObjectName(name);
     list->setRootIsDecorated(false);
+    // Grid lines, and rows as tall as their wrapped cells when the columns wrap to the view.
+    SizeListByFont(list);
     TFrameDevicePage::FitColumns(list);
     list->setColumnCount(static_cast<int>(columns.size()));
     list->setHeaderLabels(columns);

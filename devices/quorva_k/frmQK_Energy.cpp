@@ -1,5 +1,6 @@
 #include "frmQK_Energy.h"
 
+#include "GridFontSizing.h"
 #include "Prompts.h"
 #include "cstQuorvaK.h"
 #include "frmQuorvaK.h"
@@ -137,6 +138,8 @@ TFrameQK_Energy::TFrameQK_Energy(TFormQuorvaK& owner)
     ListViewPulseInput->setHeaderLabels(
         { QStringLiteral("Name"), QStringLiteral("Category"), QStringLiteral("Reading"), QStringLiteral("Unit") });
     ListViewPulseInput->setMinimumHeight(220);
+    // Grid lines, and rows as tall as their wrapped cells when the columns wrap to the view.
+    SizeListByFont(ListViewPulseInput);
     FitColumns(ListViewPulseInput);
     static_cast<QGridLayout*>(bottom->layout())->addWidget(ListViewPulseInput, 1, 0, 1, 4);
     AddWidthReference();

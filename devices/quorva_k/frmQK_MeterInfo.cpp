@@ -1,5 +1,6 @@
 #include "frmQK_MeterInfo.h"
 
+#include "GridFontSizing.h"
 #include "frmQuorvaK.h"
 #include "frmQuorvaKForm.h"
 #include "glbMain.h"
@@ -34,6 +35,8 @@ TFrameQK_MeterInfo::TFrameQK_MeterInfo(TFormQuorvaK& owner)
 
     ListViewModule = new QTreeWidget(this);
     ListViewModule->setObjectName(QStringLiteral("ListViewModule"));
+    // Grid lines, and rows as tall as their wrapped cells when the columns wrap to the view.
+    SizeListByFont(ListViewModule);
     FitColumns(ListViewModule);
     ListViewModule->setRootIsDecorated(false);
     ListViewModule->setSelectionBehavior(QAbstractItemView::SelectRows);

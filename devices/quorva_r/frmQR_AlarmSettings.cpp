@@ -54,7 +54,9 @@ TFrameQR_AlarmSettings::TFrameQR_AlarmSettings(TFormQuorvaR& owner)
     BindCheck(enableAlarm, "AlarmEnabled");
     BindCheck(flash, "BacklightFlickerEnabled");
 
-    // Header rows: "Limit" above "ID", the arrows above the four outputs.
+    // Header rows: "Limit" above "ID", the arrows above the four outputs; they stay so when the
+    // rules go on in a second line.
+    MarkHeadingLines(PanelAlarmSetAlarm, 1, 2);
     a->addWidget(new QLabel(tr("Limit"), PanelAlarmSetAlarm), 1, 0);
     const char* const headers[]
         = { "ID", "Enable", "Alarm Channel", "Setting", "Setpoint", "Delay (ms)", "AND", "DO1", "DO2", "RO1", "RO2" };

@@ -122,6 +122,7 @@ protected:
         std::set<QStringList> walked;
         std::set<QString> seen;
         QString type;
+        ColumnsInView = true;
         ForEachDevice(family, [&](QMdiSubWindow* sub, QWidget*, const QString& device) {
             // A type walked anew; a firmware generation that changes no tree is not.
             if (device.section(QStringLiteral(" firmware "), 0, 0) != type) {
@@ -141,8 +142,9 @@ protected:
                 static_cast<long long>(clock.elapsed()));
             std::fflush(stdout);
         });
-        std::printf("[ walk     ] %d screens, %d widgets, %d texts read in %lld ms\n", Screens, Visited, TextsRead,
-            static_cast<long long>(clock.elapsed()));
+        std::printf("[ walk     ] %d screens, %d widgets, %d texts read, %d report lists checked against their "
+                    "view in %lld ms\n",
+            Screens, Visited, TextsRead, ListsInView, static_cast<long long>(clock.elapsed()));
         EXPECT_GT(Screens, 0) << "the walk saw no page";
         EXPECT_TRUE(Asked.isEmpty()) << Asked.join(QLatin1Char('\n')).toStdString();
     }

@@ -13,10 +13,12 @@
 #include "frmDevicePage.h"
 #include "frmDeviceSettingsPage.h"
 #include "frmDeviceUI.h"
+#include "frmFerix600Form.h"
 #include "glbMain.h"
 
 #include <QAbstractButton>
 #include <QAction>
+#include <QComboBox>
 #include <QDir>
 #include <QFrame>
 #include <QGroupBox>
@@ -27,6 +29,7 @@
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMultiHash>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
@@ -36,6 +39,7 @@
 #include <QSet>
 #include <QStyle>
 #include <QTabWidget>
+#include <QTableView>
 #include <QTest>
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
@@ -44,6 +48,7 @@
 #include <QtCharts/QChart>
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <functional>
@@ -80,9 +85,14 @@ protected:
         // The X-series form takes its model from its type; the others are built for the model and
         // firmware asked for.
         if (auto* logic = qobject_cast<TFormDeviceLogic*>(form)) {
-            logic->FreeDeviceWindow();
+            // Set before the window goes: a window the form builds again at once (on its focus) is
+            // then built for them too.
             logic->ModelIndex = model;
             logic->FirmwareVersion = firmware;
+            // A Ferix 640 with its logging option, so that its data-log pages are there.
+            if (auto* ferix = qobject_cast<TFormFerix600Form*>(logic))
+                ferix->LoggingOptionPresent = true;
+            logic->FreeDeviceWindow();
             logic->CreateDeviceWindowFrame();
             WaitForFirstPages(form);
         }
@@ -129,7 +139,7 @@ protected:
         Settle();
     }
 
-    static void Shot(QMdiSubWindow* sub, QString where)
+    static void Shot(QWidget* sub, QString where)
     {
         const QString shots = qEnvironmentVariable("LOGRIFT_WALK_SHOTS");
         if (shots.isEmpty())
@@ -528,6 +538,7 @@ TEST_F(ScreenReach, ReportListsAndSpectraFollowTheTextSize)
         { dfQuorvaP, 1, "2.00", { "TFrameQP5_MaxMin", "TFrameQP_THD_V" } },
         { dfQuorvaR, 1, "3.01", { "TFrameQR_MaxMin", "TFrameQR_Alarm", "TFrameQR_THD_V" } },
         { dfOmbrel850, 0, "2.40", { "TFrameOmb850_SOE", "TFrameOmb850_Event" } },
+        { dfFerix600, 1, "2.20", { "TFrameFR64_DataLog" } },
     };
     for (const TCase& c : cases)
         OnPages(QSize(1280, 800), FamilyFirstType(c.Family) + c.Model, c.Model, QString::fromLatin1(c.Firmware),
@@ -536,6 +547,16 @@ TEST_F(ScreenReach, ReportListsAndSpectraFollowTheTextSize)
                 const int points = TFormOrblink::TextSizePoints(TextSizeIndex);
                 const auto below = [points](const QFont& font) { return QFontInfo(font).pointSize() * 4 < points * 3; };
                 int seen = 0;
+                // A grid of records: its cells and its heading at the size chosen.
+                for (auto* grid : page->findChildren<QTableView*>()) {
+                    if (!grid->isVisible())
+                        continue;
+                    ++seen;
+                    EXPECT_FALSE(below(grid->font()) || below(grid->horizontalHeader()->font()))
+                        << qPrintable(where) << ", " << qPrintable(grid->objectName()) << " is drawn at "
+                        << QFontInfo(grid->font()).pointSize() << " pt, heading "
+                        << QFontInfo(grid->horizontalHeader()->font()).pointSize() << " pt";
+                }
                 for (auto* list : page->findChildren<QTreeWidget*>()) {
                     if (!list->isVisible())
                         continue;
@@ -603,6 +624,8 @@ TEST_F(ScreenReach, ReportListsKeepTheirColumnsInViewAtEveryTextSize)
         { dfQuorvaP, 2, "3.01", { "TFrameQP5_MaxMin" } },
         { dfQuorvaP, 1, "2.00", { "TFrameQP5_MaxMin" } },
         { dfQuorvaR, 3, "3.01", { "TFrameQR_MaxMin", "TFrameQR_Demand" } },
+        { dfQuorvaK, 0, "3.02", { "TFrameQK_Energy", "TFrameQK_MeterInfo" } },
+        { dfQuorva, 1, "", { "TFrameQC_MaxMin", "TFrameQC_Alarm" } },
     };
     int lists = 0;
     for (const QSize size : { QSize(1366, 768), QSize(1280, 800) })
@@ -704,6 +727,125 @@ TEST_F(ScreenReach, PanelsReadAlongRowsKeepTheirOrderAtEveryTextSize)
             EveryTextSize);
     std::printf("[ order    ] %d captions checked after the one before them\n", checked);
     EXPECT_GT(checked, 0);
+}
+
+// Rows that go on in a further line keep what names a field with it, on 1366x768 and 1280x800 at
+// every text size: in the "Daylight Saving Time" rows of the Quorva KT and Quorva-P5 TOU pages each
+// caption ("Day", "at", ...) has its field right of it on its line and each unit ("Minutes") its field
+// left of it; in the X-series alarm rules (R6 and R7) each heading stands over its column, and a
+// heading over a heading ("Limit" over "ID", the arrows over the outputs) right over it.
+TEST_F(ScreenReach, WrappedRowsKeepCaptionsWithTheirFieldsAndHeadingsOverTheirColumns)
+{
+    struct TCase {
+        TDeviceFamilyId Family;
+        int Model;
+        QStringList Classes;
+    };
+    const TCase cases[] = {
+        { dfQuorvaK, 2, { "TFrameQKT_TOUSettings" } },
+        { dfQuorvaP, 2, { "TFrameQP5_TOUSettings" } },
+        { dfQuorvaR, 2, { "TFrameQR_AlarmSettings" } },
+        { dfQuorvaR, 3, { "TFrameQR_AlarmSettings" } },
+    };
+    // On one line: each one's middle within the other's height.
+    const auto sameLine = [](const QRect& a, const QRect& b) {
+        return (a.center().y() >= b.top() && a.center().y() <= b.bottom())
+            || (b.center().y() >= a.top() && b.center().y() <= a.bottom());
+    };
+    int captions = 0;
+    int headings = 0;
+    int wrapped = 0;
+    for (const QSize size : { QSize(1366, 768), QSize(1280, 800) })
+        for (const TCase& c : cases)
+            OnPages(
+                size, FamilyFirstType(c.Family) + c.Model, c.Model, QString(), QStringLiteral("Settings"), c.Classes,
+                [&](QMdiSubWindow* sub, QWidget* page, const QString& where) {
+                    Report(SidewaysFaults(sub->widget(), where));
+                    if (auto* dst = page->findChild<QGroupBox*>(QStringLiteral("GroupDST"))) {
+                        Shot(dst, where + QStringLiteral(" DST"));
+                        QList<QWidget*> fields;
+                        for (QWidget* w : dst->findChildren<QWidget*>())
+                            if (w->isVisible() && (qobject_cast<QLineEdit*>(w) || qobject_cast<QComboBox*>(w)))
+                                fields += w;
+                        const QStringList before = { "Day", "Hour", "Min", "Adjust Time", "at", "DST Format" };
+                        for (QLabel* label : dst->findChildren<QLabel*>()) {
+                            const bool caption = before.contains(label->text());
+                            if (!label->isVisible() || (!caption && label->text() != QLatin1String("Minutes")))
+                                continue;
+                            ++captions;
+                            const QRect l = On(page, label);
+                            // The nearest field on its line on the side it names.
+                            QWidget* nearest = nullptr;
+                            int gap = INT_MAX;
+                            for (QWidget* field : std::as_const(fields)) {
+                                const QRect f = On(page, field);
+                                const int d = caption ? f.left() - l.right() : l.left() - f.right();
+                                if (sameLine(l, f) && d > 0 && d < gap) {
+                                    gap = d;
+                                    nearest = field;
+                                }
+                            }
+                            EXPECT_TRUE(nearest && gap < 3 * label->fontMetrics().averageCharWidth() + 24)
+                                << qPrintable(where) << ": \"" << qPrintable(label->text())
+                                << "\" stands without its field" << (caption ? " after it" : " before it")
+                                << " on its line";
+                        }
+                        wrapped
+                            += fields.size() > 0 && On(page, fields.last()).top() > On(page, fields.first()).bottom();
+                    }
+                    if (auto* rules = page->findChild<QWidget*>(QStringLiteral("PanelAlarmSetAlarm"))) {
+                        Shot(rules, where + QStringLiteral(" rules"));
+                        QMultiHash<QString, QLabel*> byText;
+                        for (QLabel* label : rules->findChildren<QLabel*>())
+                            if (label->isVisible())
+                                byText.insert(label->text(), label);
+                        // A heading right over the heading below it: over its column, no line between.
+                        const std::pair<const char*, const char*> stacked[] = { { "Limit", "ID" }, { "==>>", "DO1" },
+                            { "==>>", "DO2" }, { "==>>", "RO1" }, { "==>>", "RO2" }, { "Waveform", "Trigger" } };
+                        for (const auto& [upper, lower] : stacked) {
+                            QLabel* below = byText.value(QLatin1String(lower));
+                            if (!below)
+                                continue;
+                            ++headings;
+                            const QRect b = On(page, below);
+                            bool over = false;
+                            for (QLabel* above : byText.values(QLatin1String(upper))) {
+                                const QRect a = On(page, above);
+                                over = over
+                                    || (a.right() >= b.left() && a.left() <= b.right() && a.bottom() < b.top()
+                                        && b.top() - a.bottom() < b.height());
+                            }
+                            EXPECT_TRUE(over)
+                                << qPrintable(where) << ": \"" << upper << "\" is not right over \"" << lower << "\"";
+                        }
+                        // Each heading over its column's field of the first rule.
+                        const std::pair<const char*, const char*> columns[]
+                            = { { "Enable", "CheckEnabledAlarmCh1" }, { "Alarm Channel", "ComboAlarmVar1" },
+                                  { "Setting", "ComboAlarmCondition1" }, { "Setpoint", "EditAlarmTarget1" },
+                                  { "Delay (ms)", "EditAlarmDelay1" }, { "DO1", "CheckEnabledAlarmOutputDO1_1" },
+                                  { "RO2", "CheckEnabledAlarmOutputRO2_1" }, { "Trigger", "CheckEnabledAlarmWave1" } };
+                        for (const auto& [heading, field] : columns) {
+                            QLabel* head = byText.value(QLatin1String(heading));
+                            auto* under = rules->findChild<QWidget*>(QLatin1String(field));
+                            if (!head || !under || !under->isVisible())
+                                continue;
+                            ++headings;
+                            const QRect h = On(page, head);
+                            const QRect f = On(page, under);
+                            EXPECT_TRUE(h.right() >= f.left() && h.left() <= f.right() && h.bottom() < f.top())
+                                << qPrintable(where) << ": \"" << heading << "\" is not over its column";
+                        }
+                        wrapped += On(page, rules->findChild<QWidget*>(QStringLiteral("CheckEnabledAlarmOutputRO2_1")))
+                                       .top()
+                            > On(page, rules->findChild<QWidget*>(QStringLiteral("ComboAlarmVar1"))).bottom();
+                    }
+                },
+                EveryTextSize);
+    std::printf("[ wrapped  ] %d captions and units, %d headings checked; %d screens with wrapped rows\n", captions,
+        headings, wrapped);
+    EXPECT_GT(captions, 0);
+    EXPECT_GT(headings, 0);
+    EXPECT_GT(wrapped, 0);
 }
 
 // A page newly shown starts at its top, whatever the page before it was scrolled to: every page of

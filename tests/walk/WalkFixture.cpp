@@ -263,7 +263,9 @@ void WalkWindow::CheckScreen(QMdiSubWindow* sub, const QString& device, const QS
                               .arg(sub->height())
                               .arg(roomy ? QStringLiteral(" maximised") : QString(), node);
     LayoutChecker checker(where, roomy);
+    checker.ColumnsInView = ColumnsInView && roomy;
     checker.Check(sub->widget());
+    ListsInView += checker.ListsInView;
     Visited += checker.Visited;
     TextsRead += checker.TextsRead;
     // Maximised, every page fits its view: nothing is left to find by scrolling sideways.

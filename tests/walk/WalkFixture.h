@@ -88,6 +88,11 @@ protected:
     // ends in "/faults"), to look at what the walk saw.
     void CheckScreen(QMdiSubWindow* sub, const QString& device, const QString& node);
 
+    // CheckScreen also checks that each report list of a maximised page ends its columns inside its
+    // view (the page walks, at the sizes at which every list fits its view).
+    bool ColumnsInView = false;
+    int ListsInView = 0;
+
     QTemporaryDir Dir;
     QString Home;
     ScriptedPrompts Script;
