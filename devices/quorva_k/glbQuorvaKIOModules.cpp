@@ -84,7 +84,7 @@ void AddInputDomains(QList<TKeyedDomain>& d, const QString& prefix, const QStrin
     using namespace FieldDomain;
     for (int k = 1; k <= count; ++k)
         d.append({ prefix + QStringLiteral("DI%1Type").arg(k),
-            QuorvaKField::InBits(List(module + QStringLiteral(" DI %1 Type").arg(k), 2), 1) });
+            FieldDomain::InBits(List(module + QStringLiteral(" DI %1 Type").arg(k), 2), 1) });
     d.append({ prefix + QStringLiteral("DIPulseConst"),
         OrNotSet(Whole(module + QStringLiteral(" DI Pulse Const"), 1, Word)) });
 }

@@ -493,7 +493,7 @@ QList<TKeyedDomain> QuorvaKWaveformDomains(int voltageWiring)
     QList<TKeyedDomain> d;
     for (int k = 0; k < QuorvaKWaveTriggerCount; ++k)
         d.append({ WaveTriggerKey(k),
-            QuorvaKField::InBits(
+            FieldDomain::InBits(
                 List(QStringLiteral("DI ") + QLatin1String(QuorvaKPulseInputIds()[static_cast<std::size_t>(k)]), 4),
                 2) });
     // The page's ranges; a meter's 0 in any of them is "not set". The rated voltage takes up to 690

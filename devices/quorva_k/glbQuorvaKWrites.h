@@ -60,13 +60,6 @@ template <class F> std::int64_t Converted(const TFieldDomain& domain, const QStr
         }
     });
 }
-// A choice kept in `bits` bits of a register it shares with its neighbours' bits (a DI type, a
-// waveform trigger): no word beyond them is taken, so a held value never reaches a neighbour.
-inline TFieldDomain InBits(TFieldDomain domain, int bits)
-{
-    domain.HeldMax = (std::int64_t { 1 } << bits) - 1;
-    return domain;
-}
 } // namespace QuorvaKField
 
 // The demand register is kept under two keys: the demand type (its word less one, the pages below

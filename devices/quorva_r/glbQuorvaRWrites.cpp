@@ -163,14 +163,6 @@ const QList<TKeyedDomain>& DigitalIODomains()
     return Domains;
 }
 
-// A choice kept in two bits of a register it shares with the next one's: no word beyond them is
-// taken, so a held value never reaches its neighbours.
-TFieldDomain InTwoBits(TFieldDomain domain)
-{
-    domain.HeldMax = 3;
-    return domain;
-}
-
 const QList<TKeyedDomain>& DemandDomains()
 {
     static const QList<TKeyedDomain> Domains = {
@@ -233,7 +225,7 @@ const QList<TKeyedDomain>& AlarmDomains()
         }
         for (int k = 1; k <= 4; ++k)
             d.append({ QStringLiteral("DI%1TriggerWaveformCapture").arg(k),
-                InTwoBits(List(QStringLiteral("DI %1 Triggering Waveform Capture").arg(k), 4)) });
+                FieldDomain::InBits(List(QStringLiteral("DI %1 Triggering Waveform Capture").arg(k), 4), 2) });
         return d;
     }();
     return Domains;
