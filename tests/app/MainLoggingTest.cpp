@@ -70,6 +70,17 @@ protected:
             "DevTypeIndex=8\r\nDevTypeName=Quorva K\r\nDevAddr=1\r\nDevMemo=Feeder\r\n"
             "MonEnabled=1\r\nMonItems=1\r\nMonIntervalMin=2\r\nMonUnitIsSec=1\r\nLogFileFormat=1\r\n"));
     }
+    // Starts the program as /L does, with only the logging reads going out (no window refresh), so that
+    // every lost read is one of an interval's; logging runs.
+    void LaunchLoggingOnly()
+    {
+        IniFile ini(Home + QStringLiteral("Logrift.ini"));
+        ini.WriteBool(QStringLiteral("Comm"), QStringLiteral("NoWindowRefresh"), true);
+        ASSERT_TRUE(ini.UpdateFile());
+        Launch({ "/L" });
+        ASSERT_NO_FATAL_FAILURE(RunUnattendedStart(*Window));
+        ASSERT_TRUE(Window->LoggingRunning);
+    }
     // The CSV log files written so far, each with its lines.
     QList<QStringList> CsvFiles() const
     {
@@ -418,14 +429,7 @@ TEST_F(MainLoggingTest, EveryIntervalOfASilenceOnASerialLineHasItsRowOnTheGrid)
             "DevTypeIndex=8\r\nDevTypeName=Quorva K\r\nDevAddr=1\r\nDevMemo=Feeder\r\n"
             "MonEnabled=1\r\nMonItems=1\r\nMonIntervalMin=2\r\nMonUnitIsSec=1\r\nLogFileFormat=1\r\n",
             line.RtuPath().toUtf8() } }));
-    {
-        IniFile ini(Home + QStringLiteral("Logrift.ini"));
-        ini.WriteBool(QStringLiteral("Comm"), QStringLiteral("NoWindowRefresh"), true);
-        ASSERT_TRUE(ini.UpdateFile());
-    }
-    Launch({ "/L" });
-    ASSERT_NO_FATAL_FAILURE(RunUnattendedStart(*Window));
-    ASSERT_TRUE(Window->LoggingRunning);
+    ASSERT_NO_FATAL_FAILURE(LaunchLoggingOnly());
     ASSERT_NO_FATAL_FAILURE(RunOutages({ { "silence", SimFault::NoReply, 0, {}, &line } }, false));
     Window.reset();
     AppClosing = false;
@@ -533,15 +537,7 @@ TEST_F(MainLoggingFamiliesTest, EveryFamilyHasARowForEveryIntervalOfAnOutage)
             {} });
     }
     ASSERT_TRUE(WriteMetersIni(Home, Sim.TcpPort(), meters));
-    {
-        // Only the logging reads go out, so that every lost read is one of an interval's.
-        IniFile ini(Home + QStringLiteral("Logrift.ini"));
-        ini.WriteBool(QStringLiteral("Comm"), QStringLiteral("NoWindowRefresh"), true);
-        ASSERT_TRUE(ini.UpdateFile());
-    }
-    Launch({ "/L" });
-    ASSERT_NO_FATAL_FAILURE(RunUnattendedStart(*Window));
-    ASSERT_TRUE(Window->LoggingRunning);
+    ASSERT_NO_FATAL_FAILURE(LaunchLoggingOnly());
     QMap<QString, TLoggedForm*> forms;
     for (TLoggedForm* form : Window->LoggedForms())
         forms[TDeviceFormRef::Of(form->LoggedWidget()).Memo()] = form;
