@@ -161,6 +161,50 @@ bool IsTestName(const QString& name)
     return false;
 }
 
+// Every word of the code (sources, headers, build and script files): the names a class, a function,
+// a target or a variable of the tree can have.
+const QSet<QString>& CodeWords()
+{
+    static const QSet<QString> words = [] {
+        QSet<QString> known;
+        static const QRegularExpression code(QStringLiteral("\\.(cpp|h|txt|cmake|sh|py)$"));
+        static const QRegularExpression word(QStringLiteral("[A-Za-z_]\\w*"));
+        for (const QString& file : SourceFiles()) {
+            if (!code.match(file).hasMatch()) {
+                continue;
+            }
+            for (auto it = word.globalMatch(SourceText(file)); it.hasNext();) {
+                known.insert(it.next().captured());
+            }
+        }
+        return known;
+    }();
+    return words;
+}
+
+// A unit is named by its prefix ("frmQuorvaKForm", "glbTou*"): such a name is a file of the tree.
+bool IsUnitName(const QString& token)
+{
+    static const QRegularExpression unit(QStringLiteral("^(frm|glb|cst|Sm)[A-Z*][\\w*]*$"));
+    return unit.match(token).hasMatch();
+}
+
+// The names a table of `section` defines in its first two columns (a prefix, a short form, the pieces
+// a name is made of), not names of the tree.
+QSet<QString> DefinedNames(const QString& text, const QString& section)
+{
+    QSet<QString> names;
+    const QString body = text.section(section, 1).section(QStringLiteral("\n## "), 0, 0);
+    for (const QString& line : body.split(QLatin1Char('\n'))) {
+        if (line.startsWith(QLatin1Char('|'))) {
+            for (const QString& name : Quoted(line.section(QLatin1Char('|'), 1, 2))) {
+                names.insert(name);
+            }
+        }
+    }
+    return names;
+}
+
 TEST(DocsMap, EveryPathTheDecisionsAndTheKeyNameExists)
 {
     ASSERT_FALSE(SourceFiles().isEmpty());
@@ -187,6 +231,44 @@ TEST(DocsMap, EveryPathTheDecisionsAndTheKeyNameExists)
     }
     std::printf("paths checked: %d\n", checked);
     EXPECT_GT(checked, 100);
+}
+
+// Beside its paths, the key names units ("glbQuorvaKAlarms", "LoggingRun", "glbTou*"), classes,
+// functions and build targets: a unit name is a file of the tree, any other name a file or a word of
+// the code ("TFormDevice", "TFormDeviceLogic::NextCyclicCommand", "lr_framework_runtime").
+TEST(DocsMap, EveryUnitAndNameTheKeyUsesExists)
+{
+    const QString layout = SourceText(QStringLiteral("docs/layout.md"));
+    ASSERT_FALSE(CodeWords().isEmpty());
+    const QSet<QString> defined
+        = DefinedNames(layout, QStringLiteral("## Prefixes")) + DefinedNames(layout, QStringLiteral("## Short forms"));
+    static const QRegularExpression name(QStringLiteral("^[A-Za-z_][\\w*]*(::[A-Za-z_]\\w*)?(\\(\\))?$"));
+    int units = 0;
+    int names = 0;
+    for (const QString& token : Quoted(layout)) {
+        if (LooksLikePath(token) || IsPlaceholder(token) || defined.contains(token) || !name.match(token).hasMatch()) {
+            continue;
+        }
+        if (IsUnitName(token)) {
+            ++units;
+            EXPECT_TRUE(PathExists(token))
+                << "docs/layout.md names the unit " << token.toStdString() << ", and no such file is in the tree";
+            continue;
+        }
+        ++names;
+        const QString bare = token.endsWith(QLatin1String("()")) ? token.chopped(2) : token;
+        bool known = token.contains(QLatin1Char('*')) ? PathExists(bare) : KnownNames().contains(bare);
+        if (!known && !bare.contains(QLatin1Char('*'))) {
+            known = true;
+            for (const QString& part : bare.split(QStringLiteral("::"))) {
+                known = known && CodeWords().contains(part);
+            }
+        }
+        EXPECT_TRUE(known) << "docs/layout.md names " << token.toStdString()
+                           << ", which is neither a file of the tree nor a name in its code";
+    }
+    std::printf("unit names checked: %d, other names checked: %d\n", units, names);
+    EXPECT_GT(units, 100);
 }
 
 // "Checked by" names tests as `Suite.Name`, as `Suite` (`Name`, `Name`), or as a suite alone.
@@ -231,8 +313,9 @@ TEST(DocsMap, EveryTestAnEntryIsCheckedByIsATestOfTheSuite)
 }
 
 // The family table of docs/layout.md has a row "folder" naming each column's folder; every unit
-// (file name without extension) of that folder matches a name of its column, a name standing for
-// every name it begins ("frmQuorvaKForm" covers "frmQuorvaKFormTou"), or the prefix table's names.
+// (file name without extension) of that folder is a name of its column or matches one of its patterns
+// ("frmQK*_*.cpp", "...TouFields"), or the prefix table's names; and every unit the column names is
+// in that folder. A name covers itself only: a new unit needs its row even when it shares a beginning.
 TEST(DocsMap, EveryUnitOfAFamilyFolderHasARowThatDescribesIt)
 {
     const QString layout = SourceText(QStringLiteral("docs/layout.md"));
@@ -257,17 +340,28 @@ TEST(DocsMap, EveryUnitOfAFamilyFolderHasARowThatDescribesIt)
     ASSERT_EQ(folders.size(), 6) << "the family table has no row \"folder\" naming six family folders";
     // What the prefix table says every family folder holds.
     const QStringList everyFamily = { QStringLiteral("*Family") };
+    // Classes ("TFerix600Fields" in "glbFerix600.h") are named beside their unit.
+    static const QRegularExpression classes(QStringLiteral("^T[A-Z]"));
     int units = 0;
     for (int column = 0; column < folders.size(); ++column) {
         QList<QRegularExpression> names;
         for (const QString& pattern : everyFamily) {
             names << Wildcard(pattern);
         }
+        QStringList columnUnits;
         for (const QStringList& row : rows) {
             for (QString token : Quoted(row.value(column + 1))) {
                 token.replace(QLatin1String("..."), QLatin1String("*")).replace(QChar(0x2026), QLatin1Char('*'));
-                names << Wildcard(Stem(token) + QLatin1Char('*'));
+                if (!token.contains(QLatin1Char('/')) && !classes.match(token).hasMatch()) {
+                    names << Wildcard(Stem(token));
+                    columnUnits << Stem(token);
+                }
             }
+        }
+        const QString prefix = folders[column] + QLatin1Char('/');
+        for (const QString& unit : columnUnits) {
+            EXPECT_TRUE(PathExists(prefix + unit)) << "the family table in docs/layout.md names " << unit.toStdString()
+                                                   << ", which is no unit of " << folders[column].toStdString();
         }
         QSet<QString> seen;
         for (const QString& file : SourceFiles()) {
