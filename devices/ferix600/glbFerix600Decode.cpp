@@ -132,19 +132,20 @@ double TimeValue(int hour, int minute)
 
 } // namespace
 
-namespace {
-
-using TWords = std::span<const std::uint16_t>;
-
 // What a decoder reads beside the words, and where it tells what the reply brought.
-struct TDecodeContext {
+struct TFerix600Reply {
     F& Fields;
     int Group; // 0 the 620 group, 1 the 640 group
     bool G640;
     bool Network;
     TFerix600Decoded& Out;
-    TWords Words;
+    std::span<const std::uint16_t> Words;
 };
+
+namespace {
+
+using TWords = std::span<const std::uint16_t>;
+using TDecodeContext = TFerix600Reply;
 
 double Logged(const QString& text)
 {
@@ -313,6 +314,11 @@ const TReplyRow<TDecodeContext> DecodeTable[] = {
 };
 
 } // namespace
+
+std::span<const TReplyRow<TFerix600Reply>> Ferix600ReplyTable()
+{
+    return DecodeTable;
+}
 
 TFerix600Decoded DecodeFerix600Reply(
     TFerix600Fields& f, int group, bool network, std::uint16_t start, std::span<const std::uint16_t> words)

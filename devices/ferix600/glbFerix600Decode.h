@@ -1,6 +1,7 @@
 #pragma once
 
 #include "glbFerix600.h"
+#include "glbReplyDispatch.h"
 
 #include <QList>
 #include <QString>
@@ -21,6 +22,11 @@ struct TFerix600Decoded {
     std::optional<QList<double>> RealTime; // voltage, current, power
     std::optional<QList<double>> Energy; // 640: 4 or 8 values; 620: 1 value
 };
+
+// The reply a decoder of the table takes: the fields, the group and the words.
+struct TFerix600Reply;
+// Every block the family decodes, by start register, group and word count.
+std::span<const TReplyRow<TFerix600Reply>> Ferix600ReplyTable();
 
 // Decodes a register reply of a group into the fields (only with the listed register counts).
 // `network`: the password is not kept as a setting.

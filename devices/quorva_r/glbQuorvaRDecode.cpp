@@ -8,13 +8,9 @@
 
 namespace QuorvaR {
 
-namespace {
-
-using Words = std::span<const std::uint16_t>;
-
-struct TDecodeContext {
+struct TReply {
     TQuorvaRMeterState& State;
-    Words W;
+    std::span<const std::uint16_t> W;
     bool Network;
     TDecodeOutcome& Out;
 
@@ -26,6 +22,11 @@ struct TDecodeContext {
     // A meter without an assigned date reports 0, 0, 0: the zero date, not a broken reply.
     double DateOrZero(std::size_t k) const { return W[k] || W[k + 1] || W[k + 2] ? Date(k) : 0.0; }
 };
+
+namespace {
+
+using Words = std::span<const std::uint16_t>;
+using TDecodeContext = TReply;
 
 void DecodeIdentification(TDecodeContext& c)
 {
@@ -279,6 +280,11 @@ const TReplyRow<TDecodeContext> Blocks[] = {
 };
 
 } // namespace
+
+std::span<const TReplyRow<TReply>> ReplyTable()
+{
+    return Blocks;
+}
 
 bool ModelCodeFits(int modelIndex, const QString& code)
 {

@@ -2,6 +2,7 @@
 
 #include "QuorvaRFields.h"
 #include "glbQuorvaRFormat.h"
+#include "glbReplyDispatch.h"
 
 #include <QString>
 
@@ -54,6 +55,11 @@ struct TDecodeOutcome {
     bool OtherMeter = false;
     bool LoggingBlock = false; // a block whose values only a logging cycle takes
 };
+
+// The reply a decoder of the table takes: the meter's state and the words.
+struct TReply;
+// Every block the family decodes, by start register and word count.
+std::span<const TReplyRow<TReply>> ReplyTable();
 
 // True when the model code fits the model index ("BD", the Quorva-R7, fits every index).
 bool ModelCodeFits(int modelIndex, const QString& code);

@@ -27,6 +27,7 @@
 #include "frmQuorvaP5Form.h"
 #include "frmQuorvaR.h"
 #include "frmQuorvaRForm.h"
+#include "glbFerix600Decode.h"
 #include "glbFerix600Reads.h"
 #include "glbOmbrel850Decode.h"
 #include "glbOmbrel850Reads.h"
@@ -35,6 +36,7 @@
 #include "glbQuorvaKReads.h"
 #include "glbQuorvaPDecode.h"
 #include "glbQuorvaPReads.h"
+#include "glbQuorvaRDecode.h"
 #include "glbQuorvaRReads.h"
 #include "glbQuorvaReads.h"
 
@@ -53,6 +55,7 @@ namespace {
 // what the simulator is set up with and every read the family sends, each with where it came from.
 struct QuorvaKFamily {
     static constexpr const char* Name = "QuorvaK";
+    static auto ReplyTable() { return QuorvaKReplyTable(); }
     using Form = TFormQuorvaKForm;
     using Window = TFormQuorvaK;
     static constexpr TDeviceFamilyId Family = dfQuorvaK;
@@ -93,6 +96,7 @@ struct QuorvaKFamily {
 
 struct QuorvaPFamily {
     static constexpr const char* Name = "QuorvaP";
+    static auto ReplyTable() { return QuorvaPReplyTable(); }
     using Form = TFormQuorvaP5Form;
     using Window = TFormQuorvaP5;
     static constexpr TDeviceFamilyId Family = dfQuorvaP;
@@ -141,6 +145,7 @@ struct QuorvaPFamily {
 
 struct QuorvaRFamily {
     static constexpr const char* Name = "QuorvaR";
+    static auto ReplyTable() { return QuorvaR::ReplyTable(); }
     using Form = TFormQuorvaRForm;
     using Window = TFormQuorvaR;
     static constexpr TDeviceFamilyId Family = dfQuorvaR;
@@ -209,6 +214,7 @@ struct QuorvaRFamily {
 
 struct Ombrel850Family {
     static constexpr const char* Name = "Ombrel850";
+    static auto ReplyTable() { return Ombrel850ReplyTable(); }
     using Form = TFormOmbrel850Form;
     using Window = TFormOmbrel850;
     static constexpr TDeviceFamilyId Family = dfOmbrel850;
@@ -259,6 +265,7 @@ struct Ombrel850Family {
 
 struct QuorvaFamily {
     static constexpr const char* Name = "Quorva";
+    static auto ReplyTable() { return Quorva::ReplyTable(); }
     using Form = TFormQuorvaForm;
     using Window = TFormQuorva;
     using Line = TFormPModbus;
@@ -292,6 +299,7 @@ struct QuorvaFamily {
 
 struct Ferix600Family {
     static constexpr const char* Name = "Ferix600";
+    static auto ReplyTable() { return Ferix600ReplyTable(); }
     using Form = TFormFerix600Form;
     using Window = TFormFerix600;
     static constexpr TDeviceFamilyId Family = dfFerix600;
@@ -448,21 +456,28 @@ TYPED_TEST(FamilyTables, ProfileAnswersEveryReadOfTheFamily)
 
 // ---- the reply tables ----
 
-template <class TReply> void EveryRowDecodes(std::span<const TReplyRow<TReply>> table)
+// Every row of a family's reply table is reached: it has its decoder and takes its first count, and
+// no row before it at the same start takes one of its counts for the same meters (the loop stops at
+// the first row that takes a reply, so such a row's block would never be decoded).
+TYPED_TEST(FamilyTables, EveryReplyRowHasItsDecoderAndIsReached)
 {
+    const auto table = TypeParam::ReplyTable();
     ASSERT_FALSE(table.empty());
-    for (const TReplyRow<TReply>& row : table) {
-        EXPECT_TRUE(row.Decode) << std::hex << row.Start << " " << row.Decodes;
-        EXPECT_TRUE(row.Accepts(row.Counts[0])) << std::hex << row.Start << " " << row.Decodes;
+    for (std::size_t i = 0; i < table.size(); ++i) {
+        const auto& row = table[i];
+        SCOPED_TRACE(testing::Message() << std::hex << row.Start << " " << row.Decodes);
+        EXPECT_TRUE(row.Decode);
+        EXPECT_TRUE(row.Accepts(row.Counts[0]));
+        for (std::size_t j = 0; j < i; ++j) {
+            const auto& before = table[j];
+            if (before.Start != row.Start || (before.When && before.When != row.When))
+                continue;
+            for (const int count : row.Counts)
+                EXPECT_FALSE(count > 0 && before.Accepts(count))
+                    << std::dec << count << " words are taken by the row before, " << before.Decodes;
+        }
     }
-}
-
-TEST(FamilyReplyTables, EveryRowHasItsDecoder)
-{
-    EveryRowDecodes(QuorvaKReplyTable());
-    EveryRowDecodes(QuorvaPReplyTable());
-    EveryRowDecodes(Ombrel850ReplyTable());
-    EveryRowDecodes(Quorva::ReplyTable());
+    std::printf("%s: %zu reply rows\n", TypeParam::Name, table.size());
 }
 
 } // namespace
