@@ -17,6 +17,7 @@
 #include "glbSettingsFileKeys.h"
 
 #include <QAction>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
@@ -148,29 +149,49 @@ TEST_F(MainWindowActionsTest, RestoresDevicesHighestSectionFirstAndDropsThoseWit
 }
 
 // A device that is not logged is forgotten at close, unless "Remember all the windows before exiting
-// progarm" is ticked; a logged one is always remembered.
+// progarm" is ticked in Options; a logged one is always remembered. The user's road: the option
+// ticked or unticked, a device added through Add Device, the program closed and started again.
 TEST_F(MainWindowActionsTest, ADeviceWithoutLoggingIsRememberedOnlyWhenAllWindowsAre)
 {
+    auto memos = [this] {
+        QStringList list;
+        for (QWidget* form : Forms())
+            list << dynamic_cast<TRecordingFamily&>(*form).DeviceMemo;
+        list.sort();
+        return list;
+    };
     for (const bool allSaved : { false, true }) {
-        SCOPED_TRACE(allSaved ? "DeviceAllSaved=1" : "DeviceAllSaved=0");
-        WriteIni("[Comm]\r\nComCount=1\r\nDeviceAllSaved=" + QByteArray(allSaved ? "1" : "0")
-            + "\r\n[Port_0]\r\nName=Line 1\r\nType=0\r\nPortNum=3\r\n[Monitoring]\r\nMonCount=2\r\n"
+        SCOPED_TRACE(allSaved ? "ticked" : "not ticked");
+        // The option starts the other way, so the user's click is what sets it.
+        WriteIni("[Comm]\r\nComCount=2\r\nDeviceAllSaved=" + QByteArray(allSaved ? "0" : "1")
+            + "\r\n[Port_0]\r\nName=Line 1\r\nType=0\r\nPortNum=3\r\n"
+              "[Port_1]\r\nName=Net\r\nType=1\r\nHost=127.0.0.1\r\nPort=1\r\n"
+              "[Monitoring]\r\nMonCount=1\r\n"
               "[Meter_0]\r\nPortID=Line 1\r\nDevTypeIndex=8\r\nDevTypeName=Quorva K\r\nDevAddr=5\r\n"
-              "DevMemo=Logged\r\nMonEnabled=1\r\n"
-              "[Meter_1]\r\nPortID=Line 1\r\nDevTypeIndex=8\r\nDevTypeName=Quorva K\r\nDevAddr=6\r\n"
-              "DevMemo=Shown\r\nMonEnabled=0\r\n");
+              "DevMemo=Logged\r\nMonEnabled=1\r\n");
         Start();
-        ASSERT_EQ(Forms().size(), 2);
+        Script.OnDialog([allSaved](QDialog& dialog) {
+            auto& options = static_cast<TFormOptions&>(dialog);
+            ASSERT_NE(options.CheckDeviceAllSaved->isChecked(), allSaved);
+            options.CheckDeviceAllSaved->click();
+            options.ButtonOk->click();
+        });
+        Act("SetOptions")->trigger();
+        Script.OnDialog([](QDialog& dialog) {
+            auto& add = static_cast<TFormDevice&>(dialog);
+            add.ComboDevice->setCurrentIndex(add.ComboDevice->findText(DeviceTypeText(8)));
+            add.ComboConn->setCurrentIndex(add.ComboConn->findText("Net"));
+            add.EditDevAddr->setText("17");
+            add.EditMemo->setText("Shown");
+            add.ButtonOk->click();
+        });
+        Act("OperateAddDevice")->trigger();
+        ASSERT_EQ(memos(), QStringList({ "Logged", "Shown" }));
         Close();
-        IniFile saved(Home + QStringLiteral("Logrift.ini"));
-        QStringList memos;
-        for (int n = 0; n < saved.ReadInteger("Monitoring", "MonCount", -1); ++n)
-            memos << saved.ReadString(QStringLiteral("Meter_%1").arg(n), "DevMemo", "");
-        memos.sort();
-        EXPECT_EQ(memos, allSaved ? QStringList({ "Logged", "Shown" }) : QStringList({ "Logged" }));
+
         // The next start brings back what was remembered, and nothing else.
         Start();
-        EXPECT_EQ(Forms().size(), allSaved ? 2 : 1);
+        EXPECT_EQ(memos(), allSaved ? QStringList({ "Logged", "Shown" }) : QStringList({ "Logged" }));
         Close();
     }
 }
