@@ -1,0 +1,155 @@
+// TDeviceFormRef: a device form of either kind (on the logic base, or the X-series' own).
+
+#include "frmDevice.h"
+
+#include "DeviceFormBase.h"
+#include "SettingsPageHold.h"
+
+// ---- Device forms of either kind ----
+
+TDeviceFormRef TDeviceFormRef::Of(QWidget* window)
+{
+    TDeviceFormRef ref;
+    if (!window)
+        return ref;
+    // The X-series form is tested for first: it is not a logic form.
+    if (auto* separate = dynamic_cast<TSeparateDeviceForm*>(window)) {
+        ref.Window = window;
+        ref.Separate = separate;
+    } else if (auto* logic = qobject_cast<TFormDeviceLogic*>(window)) {
+        ref.Window = window;
+        ref.Logic = logic;
+    }
+    return ref;
+}
+
+TModbusDevice* TDeviceFormRef::Device() const
+{
+    if (Separate)
+        return &Separate->ModbusDevice();
+    return Logic;
+}
+
+int TDeviceFormRef::TypeIndex() const
+{
+    return Separate ? Separate->TypeIndex() : Logic ? Logic->DeviceTypeIndex : -1;
+}
+
+QString TDeviceFormRef::TypeName() const
+{
+    return Separate ? Separate->TypeName() : Logic ? Logic->DeviceTypeName : QString();
+}
+
+std::uint8_t TDeviceFormRef::Address() const
+{
+    return Separate ? Separate->Address() : Logic ? Logic->DeviceAddress : 0;
+}
+
+void TDeviceFormRef::SetAddress(std::uint8_t address) const
+{
+    if (Separate)
+        Separate->SetAddress(address);
+    else if (Logic)
+        Logic->DeviceAddress = address;
+}
+
+QString TDeviceFormRef::Memo() const
+{
+    return Separate ? Separate->Memo() : Logic ? Logic->DeviceMemo : QString();
+}
+
+void TDeviceFormRef::SetMemo(const QString& memo) const
+{
+    if (Separate)
+        Separate->SetMemo(memo);
+    else if (Logic)
+        Logic->DeviceMemo = memo;
+}
+
+TDeviceConnection* TDeviceFormRef::Connection() const
+{
+    return Separate ? Separate->AttachedConnection() : Logic ? Logic->Connection : nullptr;
+}
+
+bool TDeviceFormRef::LoggingEnabled() const
+{
+    return Separate ? Separate->LoggingOn() : Logic ? Logic->LoggingEnabled : false;
+}
+
+TCommFigures TDeviceFormRef::Figures() const
+{
+    TCommFigures f;
+    if (Separate) {
+        const QList<int> c = Separate->CommCounters();
+        int* const fields[] = { &f.Status, &f.Sent, &f.Errors, &f.NoResponse, &f.Lost, &f.LostLastRecord };
+        for (int i = 0; i < 6 && i < c.size(); ++i)
+            *fields[i] = c[i];
+    } else if (Logic) {
+        f = { Logic->CommunicationStatus(), Logic->SentCount, Logic->ErrorCount, Logic->NoResponseCount,
+            Logic->LostCount, Logic->LostCountLastRecord };
+    }
+    return f;
+}
+
+void TDeviceFormRef::ResetCounters() const
+{
+    if (Separate) {
+        Separate->ResetCommCounters();
+    } else if (Logic) {
+        Logic->SentCount = 0;
+        Logic->ErrorCount = 0;
+        Logic->NoResponseCount = 0;
+        Logic->LostCount = 0;
+        Logic->LostCountLastRecord = 0;
+    }
+}
+
+void TDeviceFormRef::RequestCaptionRefresh() const
+{
+    if (Separate)
+        Separate->RequestCaptionRefresh();
+    else if (Logic)
+        Logic->CaptionRefreshPending = true;
+}
+
+bool TDeviceFormRef::ImportSettingsFile(const QString& fileName, QStringList* missingKeys) const
+{
+    TSettingsFileKeysMissing missing;
+    const bool taken = Separate ? Separate->ImportSettingsFile(fileName)
+        : Logic                 ? Logic->ImportSettingsFile(fileName)
+                                : false;
+    if (auto* base = qobject_cast<TDeviceFormBase*>(Window); base && taken)
+        base->SavedSettingsRefused = false;
+    if (missingKeys)
+        *missingKeys = taken ? missing.Keys : QStringList();
+    return taken;
+}
+
+bool TDeviceFormRef::SavedSettingsRefused() const
+{
+    const auto* base = qobject_cast<const TDeviceFormBase*>(Window);
+    return base && base->SavedSettingsRefused;
+}
+
+void TDeviceFormRef::SendAllSettings() const
+{
+    if (Separate)
+        Separate->SendAllSettings();
+    else if (Logic)
+        Logic->SendAllSettings();
+}
+
+void TDeviceFormRef::ExportSettingsFile(const QString& fileName, bool storeFromPage) const
+{
+    if (!Window)
+        return;
+    // A moved device's pages not yet read again hold the former meter's values: they stay out.
+    const SettingsPageHold::TExportHold hold(*Window);
+    if (Separate)
+        Separate->ExportSettingsFile(fileName, storeFromPage);
+    else if (Logic)
+        Logic->ExportSettingsFile(fileName, storeFromPage);
+    // The user's export says so; the save at close goes on without a box.
+    if (storeFromPage)
+        SettingsPageHold::TellLeftOut(hold.Note(fileName));
+}
