@@ -215,7 +215,7 @@ TEST(DocsMap, EveryPathTheDecisionsAndTheKeyNameExists)
     int checked = 0;
     for (const QString& where : Paragraphs(decisions, QStringLiteral("**Where.**"))) {
         for (const QString& token : Quoted(where)) {
-            if (LooksLikePath(token) && !IsPlaceholder(token)) {
+            if ((LooksLikePath(token) || IsUnitName(token)) && !IsPlaceholder(token)) {
                 ++checked;
                 EXPECT_TRUE(PathExists(token)) << "docs/decisions.md names " << token.toStdString()
                                                << " under Where, and no such file is in the tree";
