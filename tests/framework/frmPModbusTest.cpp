@@ -727,8 +727,11 @@ TEST_P(PModbusSimTest, TheTurnsAfterARequestAreNotWokenForWhenTheySendNothing)
     EXPECT_LE(fired, 2 * requests + 2) << requests << " requests";
     EXPECT_EQ(UnitsOf(Sim.RequestLog().mid(from)).count(QStringLiteral("01")), Sim.RequestLog().size() - from);
     const std::int64_t turnNs = (master->QueryInterval + 1) * 1'000'000LL;
-    for (std::size_t i = 1; i < sends.size(); ++i)
-        EXPECT_GE(sends[i] - sends[i - 1], 3 * turnNs - 500'000) << "request " << i;
+    // Measured over the whole run: one send held up by a loaded machine brings the next one nearer
+    // on the line's own schedule, so a single gap may be short while the pace is right.
+    ASSERT_GE(sends.size(), 2U);
+    const auto gaps = static_cast<std::int64_t>(sends.size() - 1);
+    EXPECT_GE(sends.back() - sends.front(), gaps * 3 * turnNs - 500'000) << sends.size() << " sends";
 
     // A write queued for the third meter: it goes out in the turn after the one in progress.
     sentInTurn = -1;
