@@ -321,10 +321,10 @@ TDeviceExchange::TFailure TDeviceExchange::RequestFailed(bool repeatable)
     ++LostCount;
     // The user is told of what a page or the user queued; the clock write comes again by itself.
     if (IsWriteRequest() && !ownTurn) {
-        const QString attempts = sends == 1 ? QStringLiteral("one attempt") : QStringLiteral("%1 attempts").arg(sends);
+        const QString attempts = sends == 1 ? QCoreApplication::translate("cstMain", cstMain::SOneAttempt)
+                                            : QCoreApplication::translate("cstMain", cstMain::SAttempts).arg(sends);
         TellWritesNotSent(
-            QStringLiteral("A command to the meter was given up after %1: %2. It may not have been applied.")
-                .arg(attempts, FailureReason()));
+            QCoreApplication::translate("cstMain", cstMain::SCommandGivenUp).arg(attempts, FailureReason()));
     }
     return TFailure::GivenUp;
 }
@@ -341,12 +341,12 @@ bool TDeviceExchange::IsWriteRequest() const
 QString TDeviceExchange::FailureReason() const
 {
     if (GatewayRefusal == 0x0B)
-        return QStringLiteral("the gateway reports that the meter did not respond (exception 0Bh)");
+        return QCoreApplication::translate("cstMain", cstMain::SGatewayMeterNoResponse);
     if (GatewayRefusal == 0x0A)
-        return QStringLiteral("the gateway reports no path to the meter (exception 0Ah)");
+        return QCoreApplication::translate("cstMain", cstMain::SGatewayNoPath);
     if (LastFailureNoReply)
-        return QStringLiteral("the meter did not respond");
-    return QStringLiteral("the meter's reply was not the answer");
+        return QCoreApplication::translate("cstMain", cstMain::SMeterNoResponse);
+    return QCoreApplication::translate("cstMain", cstMain::SReplyNotTheAnswer);
 }
 
 void TDeviceExchange::TellWritesNotSent(const QString& what) const
@@ -375,9 +375,10 @@ void TDeviceExchange::DropQueuedWrites()
     CommandQueue = kept;
     LostCount += static_cast<int>(dropped);
     RefreshRow();
-    const QString waiting = dropped == 1 ? QStringLiteral("A command waiting for the meter was")
-                                         : QStringLiteral("%1 commands waiting for the meter were").arg(dropped);
-    TellWritesNotSent(QStringLiteral("%1 not sent: %2.").arg(waiting, FailureReason()));
+    const QString waiting = dropped == 1
+        ? QCoreApplication::translate("cstMain", cstMain::SOneCommandWaiting)
+        : QCoreApplication::translate("cstMain", cstMain::SCommandsWaiting).arg(dropped);
+    TellWritesNotSent(QCoreApplication::translate("cstMain", cstMain::SCommandsNotSent).arg(waiting, FailureReason()));
 }
 
 void TDeviceExchange::EndCycleReads()

@@ -54,6 +54,18 @@ LR_TEXT(SSendAllSettingsQuestion, "Are you sure you want to send the parameters 
 LR_TEXT(SWrongPassword, "Password is wrong. Can't send the parameters to the device!");
 LR_TEXT(SMeterChangedNothingSent, "The meter at %s has changed while a question was open; nothing was sent to it.");
 
+// A command the meter did not take, and why
+LR_TEXT(SCommandGivenUp, "A command to the meter was given up after %1: %2. It may not have been applied.");
+LR_TEXT(SOneAttempt, "one attempt");
+LR_TEXT(SAttempts, "%1 attempts");
+LR_TEXT(SCommandsNotSent, "%1 not sent: %2.");
+LR_TEXT(SOneCommandWaiting, "A command waiting for the meter was");
+LR_TEXT(SCommandsWaiting, "%1 commands waiting for the meter were");
+LR_TEXT(SGatewayMeterNoResponse, "the gateway reports that the meter did not respond (exception 0Bh)");
+LR_TEXT(SGatewayNoPath, "the gateway reports no path to the meter (exception 0Ah)");
+LR_TEXT(SMeterNoResponse, "the meter did not respond");
+LR_TEXT(SReplyNotTheAnswer, "the meter's reply was not the answer");
+
 // Status bar
 LR_TEXT(STxdPrefix, "TXD:  ");
 LR_TEXT(SRxdPrefix, "RXD:  ");

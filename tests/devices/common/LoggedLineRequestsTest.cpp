@@ -7,7 +7,9 @@
 // unanswered at its own address) while the device is logged: sent four times and given up, though
 // the logging reads between its repeats are answered; the confirmed write queued behind it goes out,
 // and the neighbour logs every row. A meter its gateway refuses (exception 0x0B) for 150 s: asked
-// again at the pace of the time-out, and logged again within a time-out of answering.
+// again at the pace of the time-out, and logged again within a time-out of answering. A meter that
+// never answers (the Quorva K): backed off, so its neighbour's rows stay complete, and back at its
+// first reply.
 
 #include "Clock.h"
 #include "Ferix600Family.h"
@@ -182,11 +184,16 @@ protected:
     void SetUp() override
     {
         const TFamilyCase& c = GetParam();
-        // The family's creator, with whatever was registered before put back at once.
-        const TDeviceFamilyCreator previous = c.Register();
+        // The family stays registered while the test runs, so that the factory's model change
+        // handler knows its forms (else every reply would end their open logging cycle); whatever
+        // was registered before comes back after.
+        Previous = c.Register();
         TDeviceTypeEntry type {};
         ASSERT_TRUE(DeviceTypeOf(c.TypeIndex, type));
-        Creator = RegisterDeviceFamily(type.Family, previous);
+        Family = type.Family;
+        Creator = RegisterDeviceFamily(Family, Previous);
+        RegisterDeviceFamily(Family, Creator);
+        Registered = true;
         ModelIndex = type.ModelIndex;
 
         ASSERT_TRUE(QDir(Dir.path()).mkpath("MonData"));
@@ -244,6 +251,10 @@ protected:
         Conn.ModbusTcp->Close();
         Conn.DetachAllDevices();
         Lan.Run = nullptr;
+        if (Registered) {
+            RegisterDeviceFamily(Family, Previous);
+            TFormDeviceLogic::SetModelChangeHandler(nullptr);
+        }
     }
 
     // Windowless, as a logged device minimised: only the logging reads and what is queued go out.
@@ -268,6 +279,7 @@ protected:
         form->DeviceMemo = name;
         form->LoggingEnabled = true;
         form->LogItems[liRealTime] = true;
+        form->LogItems[liEnergy] = LogEnergy;
         form->LogInterval = IntervalSeconds;
         form->LogIntervalInSeconds = true;
         form->LogFileFormat = 1; // CSV
@@ -353,12 +365,12 @@ protected:
         return times;
     }
 
-    // The data rows of a device's Real-Time log, each with the line time (ms) of its stamp.
-    QList<std::pair<std::int64_t, QStringList>> Rows(const QString& name) const
+    // The data rows of a device's log of one item group, each with the line time (ms) of its stamp.
+    QList<std::pair<std::int64_t, QStringList>> Rows(const QString& name, const QString& group = "Real-Time") const
     {
         QList<std::pair<std::int64_t, QStringList>> rows;
         const QDir folder(Dir.filePath("MonData"));
-        for (const QString& file : folder.entryList({ name + ".*Real-Time.csv" }, QDir::Files)) {
+        for (const QString& file : folder.entryList({ name + ".*" + group + ".csv" }, QDir::Files)) {
             QFile f(folder.filePath(file));
             if (!f.open(QIODevice::ReadOnly))
                 continue;
@@ -394,6 +406,8 @@ protected:
         EXPECT_GE(seen, static_cast<int>((to - from) / (IntervalSeconds * 1000)) - 1);
     }
 
+    // The logic forms log the Energy group too (set before SetUp).
+    bool LogEnergy = false;
     QTemporaryDir Dir;
     ManualClock Clock { Start };
     ClockScope Scope { Clock };
@@ -410,6 +424,9 @@ protected:
     MeterSim Sim;
     TFormPModbus Conn;
     TDeviceFamilyCreator Creator;
+    TDeviceFamilyCreator Previous;
+    TDeviceFamilyId Family = DeviceFamilyCount;
+    bool Registered = false;
     int ModelIndex = 0;
     std::unique_ptr<TDeviceFormBase> Seven;
     std::unique_ptr<TDeviceFormBase> Eight;
@@ -509,6 +526,61 @@ TEST_P(GatewayRefusal, AMeterItsGatewayRefusesIsAskedAtTheTimeOutsPaceAndLoggedO
     ExpectEveryRowComplete(QStringLiteral("Eight"), outage, Elapsed - IntervalSeconds * 1000);
 }
 
+// Unit 7 never answers; unit 8 does. Both log their Real-Time and Energy groups, and no window is
+// open: the line's turns are theirs alone.
+class SilentNeighbour : public LoggedLine {
+protected:
+    void SetUp() override
+    {
+        LogEnergy = true;
+        LoggedLine::SetUp();
+    }
+};
+
+TEST_P(SilentNeighbour, HealthyRowsStayCompleteAndTheSilentMeterComesBackAtItsFirstReply)
+{
+    Asked.Unexpected = [](const QString& what) { ADD_FAILURE() << what.toStdString(); };
+    Sim.RemoveUnit(7);
+    Conn.ActiveDevice = nullptr;
+    auto* silent = dynamic_cast<TFormDeviceLogic*>(Seven.get());
+    ASSERT_TRUE(silent);
+    ASSERT_NO_FATAL_FAILURE(StartLogging());
+
+    // Five minutes of the line with the silent meter.
+    ASSERT_TRUE(RunFor(300000));
+    for (const char* group : { "Real-Time", "Energy" }) {
+        int rows = 0;
+        int complete = 0;
+        for (const auto& [at, row] : Rows(QStringLiteral("Eight"), group)) {
+            ++rows;
+            complete += Complete(row) ? 1 : 0;
+        }
+        ASSERT_GE(rows, 58) << group;
+        EXPECT_GE(complete * 10, rows * 9) << group << ": " << complete << " of " << rows << " rows complete";
+        // Never identified: no cycle reads it with a map it may not have, so it has no rows yet.
+        EXPECT_TRUE(Rows(QStringLiteral("Seven"), group).isEmpty()) << group;
+    }
+    // Asked after waits of 1, 2, 4, 8 and 16 s, then about every 30 s: not at every turn.
+    const qsizetype silentRequests = SentTimes(QStringLiteral("07")).size();
+    EXPECT_GE(silentRequests, 8);
+    EXPECT_LE(silentRequests, 20);
+    EXPECT_GT(silent->LostCountLastRecord, 0) << "each interval without it counts as a logging failure";
+    EXPECT_EQ(Eight->CommStatus, csNormal);
+
+    // It answers again: back at its first reply, its rows fill again.
+    GetParam().Fill(Sim, 7);
+    ASSERT_TRUE(RunFor(60000));
+    EXPECT_EQ(silent->CommStatus, csNormal);
+    EXPECT_FALSE(silent->FirmwareVersion.isEmpty()) << "its identification waited for it";
+    for (const char* group : { "Real-Time", "Energy" }) {
+        const auto rows = Rows(QStringLiteral("Seven"), group);
+        ASSERT_GE(rows.size(), 5) << group;
+        for (qsizetype i = rows.size() - 4; i < rows.size(); ++i)
+            EXPECT_TRUE(Complete(rows[i].second))
+                << group << " row " << i << ": " << rows[i].second.join(',').toStdString();
+    }
+}
+
 std::string CaseName(const ::testing::TestParamInfo<TFamilyCase>& info)
 {
     return std::string(info.param.Name);
@@ -518,5 +590,6 @@ INSTANTIATE_TEST_SUITE_P(OwnAddress, LoggedLine, ::testing::ValuesIn(OwnAddressC
 INSTANTIATE_TEST_SUITE_P(MacAt254, LoggedLine, ::testing::ValuesIn(MacReadCases), CaseName);
 INSTANTIATE_TEST_SUITE_P(Serial, LoggedLine, ::testing::ValuesIn(SerialCases), CaseName);
 INSTANTIATE_TEST_SUITE_P(EveryFamily, GatewayRefusal, ::testing::ValuesIn(OwnAddressCases), CaseName);
+INSTANTIATE_TEST_SUITE_P(QuorvaK, SilentNeighbour, ::testing::Values(OwnAddressCases[0]), CaseName);
 
 } // namespace

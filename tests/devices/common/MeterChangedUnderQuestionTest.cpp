@@ -1,10 +1,11 @@
 // A question outlives the meter it was asked for. In every family, a device on a network connection
 // polls the simulated meter; a page's button raises a question (the Confirm behind the password, the
-// password prompt itself, the holiday-code dialog, the list's file chooser), and while it is open the
-// meter is replaced by another one behind a reconnect: another model of the family, whose window is
-// to be built for it, or (the X-series, which keeps its window) a meter of another model or rating.
-// Answered Yes or OK, the program goes on, nothing the page queued with the answer reaches the new
-// meter, and the user is told.
+// password prompt itself, the holiday-code dialog, the file chooser of every kind of page that exports
+// a list, table, log or waveform), and while it is open the meter is replaced by another one behind a
+// reconnect: another model of the family, whose window is to be built for it, or (the X-series, which
+// keeps its window) a meter of another model or rating. Answered Yes, OK or with a file name, the
+// program goes on, nothing the page queued with the answer reaches the new meter, an export is
+// written with what the page showed, and the user is told.
 //
 // The meter's first identification is no change when it finds the model the device was made for: on a
 // serial line (no password to read first) the question is asked before the meter has ever answered,
@@ -28,6 +29,7 @@
 #include "frmQuorvaRForm.h"
 
 #include <QCheckBox>
+#include <QFileInfo>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -56,6 +58,9 @@ struct TQuestionCase {
     const char* Button;
     TAsked Asked;
     TWhen When = TWhen::Reconnect;
+    // A button that gives the page something to export first (a waveform retrieved); the export's
+    // button is enabled once it has.
+    const char* Ready = nullptr;
 };
 
 void PrintTo(const TQuestionCase& c, std::ostream* os)
@@ -73,23 +78,43 @@ const TQuestionCase Cases[] = {
         FillQuorvaPProfile, true, "TOU Holiday", "ButtonHolidaySetting", A::HolidayCodes },
     { "QuorvaP_ExportFile", RegisterQuorvaPFamily, dfQuorvaP, 6, "P5:3.01", "P4:3.00", "Quorva-P4", FillQuorvaPProfile,
         false, "Max and Min", "ButtonSave", A::ExportFile },
+    { "QuorvaP_TouEnergyTable", RegisterQuorvaPFamily, dfQuorvaP, 6, "P5:3.01", "P4:3.00", "Quorva-P4",
+        FillQuorvaPProfile, false, "Energy > Current Month TOU", "ButtonSave", A::ExportFile },
     { "QuorvaK_Confirm", RegisterQuorvaKFamily, dfQuorvaK, 8, "K", "KD", "Quorva KD", FillQuorvaKProfile, false,
         "Energy > Real-Time", "ButtonClearEnergy", A::Confirm },
     { "QuorvaK_HolidayCodes", RegisterQuorvaKFamily, dfQuorvaK, 10, "KT", "K", "Quorva K", FillQuorvaKProfile, true,
         "Ten Years Holiday", "ButtonHolidaySetting", A::HolidayCodes },
+    { "QuorvaK_TouEnergy", RegisterQuorvaKFamily, dfQuorvaK, 10, "KT", "K", "Quorva K", FillQuorvaKProfile, false,
+        "Energy > Current Month TOU", "ButtonSave", A::ExportFile },
+    { "QuorvaK_DataLog", RegisterQuorvaKFamily, dfQuorvaK, 9, "KD", "K", "Quorva K", FillQuorvaKProfile, false,
+        "Data Log", "ButtonSave", A::ExportFile },
+    { "QuorvaK_WaveformLog", RegisterQuorvaKFamily, dfQuorvaK, 11, "KV", "K", "Quorva K", FillQuorvaKProfile, false,
+        "Waveform Log", "ButtonSaveWave", A::ExportFile, TWhen::Reconnect, "ButtonReadWave" },
     { "Quorva_Confirm", RegisterQuorvaFamily, dfQuorva, 13, "Quorva", "Quorva-S", "Quorva-S", FillQuorvaProfile, false,
         "Energy", "ButtonClearEnergy", A::Confirm },
+    { "Quorva_MaxAndMin", RegisterQuorvaFamily, dfQuorva, 14, "Quorva-S", "Quorva", "Quorva", FillQuorvaProfile, false,
+        "Max and Min", "ButtonSave", A::ExportFile },
+    { "Quorva_AlarmLog", RegisterQuorvaFamily, dfQuorva, 14, "Quorva-S", "Quorva", "Quorva", FillQuorvaProfile, false,
+        "Alarm Log", "ButtonSave", A::ExportFile },
     { "Ferix600_Confirm", RegisterFerix600Family, dfFerix600, 16, "643", "621", "Ferix 620", FillFerix600Profile, false,
         "Device Information", "ButtonClearRunTime", A::Confirm },
+    { "Ferix600_DataLog", RegisterFerix600Family, dfFerix600, 16, "643", "621", "Ferix 620", FillFerix600Profile, false,
+        "Data Log", "ButtonSaveToFile", A::ExportFile },
     { "Ombrel850_Confirm", RegisterOmbrel850Family, dfOmbrel850, 18, "852", "861", "Ombrel 861", FillOmbrel850Profile,
         false, "Device Information", "ButtonClearRunTime", A::Confirm },
     { "Ombrel850_HolidayCodes", RegisterOmbrel850Family, dfOmbrel850, 18, "852", "861", "Ombrel 861",
         FillOmbrel850Profile, true, "Ten Years Holiday", "ButtonHolidaySetting", A::HolidayCodes },
+    { "Ombrel850_DataLog", RegisterOmbrel850Family, dfOmbrel850, 18, "852", "861", "Ombrel 861", FillOmbrel850Profile,
+        false, "Data Log", "ButtonSave", A::ExportFile },
     // An R5 replaced by an R6, which the device does not accept; an R7 by a 1 A R7.
     { "QuorvaR_Confirm", RegisterQuorvaRFamily, dfQuorvaR, 1, "R5", "R6", "BC01", FillQuorvaRProfile, false, "Demand",
         "ButtonClearDemandMemory", A::Confirm },
     { "QuorvaR_Password", RegisterQuorvaRFamily, dfQuorvaR, 3, "R7", "R7:1A", "BD02", FillQuorvaRProfile, false,
         "Demand", "ButtonClearDemandMemory", A::Password },
+    { "QuorvaR_Trend", RegisterQuorvaRFamily, dfQuorvaR, 3, "R7", "R7:1A", "BD02", FillQuorvaRProfile, false,
+        "Trending Log", "ButtonSaveTrend", A::ExportFile, TWhen::Reconnect, "ButtonReadTrend" },
+    { "QuorvaR_Wave", RegisterQuorvaRFamily, dfQuorvaR, 3, "R7", "R7:1A", "BD02", FillQuorvaRProfile, false,
+        "Waveform Log", "ButtonSaveWave", A::ExportFile, TWhen::Reconnect, "ButtonReadWave" },
     { "QuorvaP_FirstMeter", RegisterQuorvaPFamily, dfQuorvaP, 6, "P5:3.01", "P5:3.01", "Quorva-P5", FillQuorvaPProfile,
         false, "Device Information", "ButtonClearRunTime", A::Confirm, TWhen::FirstIdentification },
     { "QuorvaP_FirstMeterOfAnotherModel", RegisterQuorvaPFamily, dfQuorvaP, 6, "P5:3.01", "P4:3.00", "Quorva-P4",
@@ -229,6 +254,17 @@ protected:
             2000);
         return button;
     }
+    // The tree's captions, to tell what a case did not find.
+    QString TreeText(const TQuestionCase& c) const
+    {
+        TDeviceWindowParts* window = Window();
+        if (!window)
+            return QStringLiteral("no window");
+        QStringList nodes;
+        for (QTreeWidgetItemIterator it(c.Settings ? window->TreeViewSettings : window->TreeViewData); *it; ++it)
+            nodes += (*it)->text(0);
+        return nodes.join(QLatin1String(" | "));
+    }
     // The meter is replaced by the other model and the link drops; the program reconnects and the
     // device takes the model it finds. Before any identification, the meter comes to the address.
     void SwapTheMeter()
@@ -280,13 +316,31 @@ TEST_P(MeterChangedUnderQuestion, TheAnswerGoesToNoOtherMeterAndTheUserIsTold)
     const TQuestionCase& c = GetParam();
     Asked.Unexpected = [](const QString& what) { ADD_FAILURE() << what.toStdString(); };
     QPushButton* button = ShowPage(c);
-    ASSERT_TRUE(button) << c.Page << " / " << c.Button;
+    ASSERT_TRUE(button) << c.Page << " / " << c.Button << "\n" << TreeText(c).toStdString();
+    if (c.Ready) {
+        auto* ready = PageFrame()->findChild<QPushButton*>(QLatin1String(c.Ready));
+        ASSERT_TRUE(ready) << c.Ready;
+        // The page has listed the meter's records; the user picks the first when none is.
+        const auto listed = [this] {
+            const QList<QTreeWidget*> lists = PageFrame()->findChildren<QTreeWidget*>();
+            return lists.isEmpty() || std::any_of(lists.cbegin(), lists.cend(), [](const QTreeWidget* list) {
+                return list->topLevelItemCount() > 0 && !list->topLevelItem(0)->text(1).isEmpty();
+            });
+        };
+        ASSERT_TRUE(QTest::qWaitFor([&] { return ready->isEnabled() && listed(); }, 10000)) << c.Ready;
+        for (auto* list : PageFrame()->findChildren<QTreeWidget*>())
+            if (!list->currentItem() && list->topLevelItemCount() > 0)
+                list->setCurrentItem(list->topLevelItem(0));
+        ready->click();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return button->isEnabled(); }, 20000)) << c.Ready;
+    }
     if (!button->isEnabled())
         if (auto* enable = PageFrame()->findChild<QCheckBox*>(QStringLiteral("CheckHoliSetEnable")))
             enable->click();
     ASSERT_TRUE(button->isEnabled());
 
     const QTemporaryDir dir;
+    const QString exported = dir.filePath(QStringLiteral("list.xls"));
     const auto enterPassword = [this](QDialog& dialog) {
         auto* prompt = qobject_cast<TFormPassword*>(&dialog);
         ASSERT_TRUE(prompt) << "the password was not asked for";
@@ -312,7 +366,7 @@ TEST_P(MeterChangedUnderQuestion, TheAnswerGoesToNoOtherMeterAndTheUserIsTold)
         break;
     case A::ExportFile:
         Asked.HoldAt = 0;
-        Asked.AnswerFile(dir.filePath(QStringLiteral("list.xls")));
+        Asked.AnswerFile(exported);
         break;
     }
     // The word that nothing was sent.
@@ -352,6 +406,11 @@ TEST_P(MeterChangedUnderQuestion, TheAnswerGoesToNoOtherMeterAndTheUserIsTold)
     EXPECT_EQ(
         notice(), QStringLiteral("The meter at Net,5 has changed while a question was open; nothing was sent to it."));
     EXPECT_EQ(Asked.Pending(), 0);
+    // The list the page showed when its chooser was answered is saved: the former meter's values,
+    // written before the window went.
+    if (c.Asked == A::ExportFile) {
+        EXPECT_GT(QFileInfo(exported).size(), 0) << exported.toStdString();
+    }
     // Whatever the answer queued would have gone out by the time the device's queue has run empty
     // and a few more requests reached the meter: no write is among what the new meter got.
     ASSERT_TRUE(QTest::qWaitFor([&] { return Form->CommandQueue.isEmpty(); }, 20000));
