@@ -12,7 +12,6 @@
 #include <QDate>
 
 #include <algorithm>
-#include <cstring>
 #include <limits>
 #include <stdexcept>
 #include <string>
@@ -338,17 +337,19 @@ void ApplyWords(F& f, int group, std::span<const TWordField> table, std::span<co
     static const QList<TKeyedDomain> Domains620 = Ferix620Domains().All();
     static const QList<TKeyedDomain> Domains640 = Ferix640Domains().All();
     const QList<TKeyedDomain>& domains = group == 1 ? Domains640 : Domains620;
-    const std::span<const TSettingsKey> keys = KeysOf(group);
+    const TSettingsFileKeys keys = Ferix600SettingKeys(group, f);
     for (const TWordField& row : table) {
         const auto key = std::find_if(
-            keys.begin(), keys.end(), [&row](const TSettingsKey& k) { return std::strcmp(k.Key, row.Key) == 0; });
+            keys.begin(), keys.end(), [&row](const TSettingsFileKey& k) { return k.Key == QLatin1String(row.Key); });
         if (key == keys.end())
             throw std::logic_error(std::string("a register of no settings key: ") + row.Key);
         const std::uint16_t word = W(words, row.Word);
-        if (key->Kind == kkString)
-            f.*key->Text = FieldText(SettingsField::DomainOf(domains, QLatin1String(row.Key)), word);
+        if (QString* const* text = std::get_if<QString*>(&key->Field))
+            **text = FieldText(SettingsField::DomainOf(domains, key->Key), word);
+        else if (int* const* value = std::get_if<int*>(&key->Field))
+            **value = word;
         else
-            f.*key->Value = word;
+            throw std::logic_error(std::string("a register of a settings key neither text nor number: ") + row.Key);
     }
 }
 

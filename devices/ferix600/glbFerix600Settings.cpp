@@ -17,12 +17,6 @@
 
 using namespace Ferix600;
 
-namespace {
-
-using F = TFerix600Fields;
-
-} // namespace
-
 namespace Ferix600 {
 
 // TStringList.CommaText: items with a blank, comma or quote go in double quotes.
@@ -77,111 +71,90 @@ QStringList Ferix600CommaItems(const QString& text)
 
 // ---- Device-settings file ----
 
-namespace {
-
-constexpr TSettingsKey S(const char* key, QString F::*text)
+TSettingsFileKeys Ferix600SettingKeys(int group, TFerix600Fields& f)
 {
-    return { key, kkString, text, nullptr, nullptr, nullptr };
+    TSettingsFileKeys keys;
+    TSettingsFileKeyTable t(keys, TSettingsFloatForm::Short);
+    t.Section(QLatin1String(Ferix600Section(group)));
+    // The General page's keys, then (the Ferix 640's) the Data Log page's from "DataLogEnabled" on.
+    // The address is never taken from a file, and a date the file lacks is the meter's "no date".
+    t.Page(QLatin1String(cstFerix600::Node::General));
+    if (group == 1) {
+        t.Add("Password", &f.Password);
+        t.Add("Address", &f.Address, TSettingsKeyRule::NotRead);
+        t.Add("Baudrate", &f.Baudrate);
+        t.Add("Parity", &f.Parity);
+        t.Add("VMaxInput", &f.VMaxInput);
+        t.Add("VSensorType", &f.VSensorType);
+        t.Add("IMaxInput", &f.IMaxInput);
+        t.Add("IDividerOutput", &f.IDividerOutput);
+        t.Add("ISensorType", &f.ISensorType);
+        t.Add("RO1Output", &f.RO1Output);
+        t.Add("RO1MomentaryOnTime", &f.RO1MomentaryOnTime);
+        t.Add("RO1OutputObject", &f.RO1OutputObject);
+        t.Add("RO1DOPulseWidth", &f.RO1DOPulseWidth);
+        t.Add("RO1DOPulseConst", &f.RO1DOPulseConst);
+        t.Add("RO2Output", &f.RO2Output);
+        t.Add("RO2MomentaryOnTime", &f.RO2MomentaryOnTime);
+        t.Add("RO2OutputObject", &f.RO2OutputObject);
+        t.Add("RO2DOPulseWidth", &f.RO2DOPulseWidth);
+        t.Add("RO2DOPulseConst", &f.RO2DOPulseConst);
+        t.Add("RO1AlarmVar", &f.RO1AlarmVar);
+        t.Add("RO1AlarmOperator", &f.RO1AlarmOperator);
+        t.Add("RO1AlarmSetpoint", &f.RO1AlarmSetpoint);
+        t.Add("RO1AlarmDelay", &f.RO1AlarmDelay);
+        t.Add("RO2AlarmVar", &f.RO2AlarmVar);
+        t.Add("RO2AlarmOperator", &f.RO2AlarmOperator);
+        t.Add("RO2AlarmSetpoint", &f.RO2AlarmSetpoint);
+        t.Add("RO2AlarmDelay", &f.RO2AlarmDelay);
+        t.Add("DI1Type", &f.DI1Type);
+        t.Add("DI2Type", &f.DI2Type);
+        t.Add("AO1Channel", &f.AO1Channel);
+        t.Add("AO1HLOpt", &f.AO1HLOpt);
+        t.Add("AO1HighLimit", &f.AO1HighLimit);
+        t.Add("AO1LLOpt", &f.AO1LLOpt);
+        t.Add("AO1LowLimit", &f.AO1LowLimit);
+        t.Add("AO2Channel", &f.AO2Channel);
+        t.Add("AO2HLOpt", &f.AO2HLOpt);
+        t.Add("AO2HighLimit", &f.AO2HighLimit);
+        t.Add("AO2LLOpt", &f.AO2LLOpt);
+        t.Add("AO2LowLimit", &f.AO2LowLimit);
+        t.Add("BacklightTime", &f.BacklightTime);
+        t.Add("AIType", &f.AIType);
+        t.Page(QLatin1String(cstFerix600::Node::DataLog));
+        t.Add("DataLogEnabled", &f.DataLogEnabled);
+        t.Add("LoggingDestSet", &f.LoggingDestSet);
+        t.Add("LoggingMode", &f.LoggingMode);
+        t.Add("LoggingInterval", &f.LoggingInterval);
+        t.Add("LogStartTime.Date", &f.LogStartDate, TSettingsKeyRule::NoDate);
+        t.Add("LogStartTime.Time", &f.LogStartTime);
+        t.Add("LogEndTime.Date", &f.LogEndDate, TSettingsKeyRule::NoDate);
+        t.Add("LogEndTime.Time", &f.LogEndTime);
+        t.Add("LogScheduling.Time", &f.LogSchedulingTime);
+    } else {
+        t.Add("Password", &f.Password);
+        t.Add("Address", &f.Address, TSettingsKeyRule::NotRead);
+        t.Add("Baudrate", &f.Baudrate);
+        t.Add("Imax", &f.Imax);
+        t.Add("Umax", &f.Umax);
+        t.Add("VSensorInput", &f.VSensorInput);
+        t.Add("VSensorOutput", &f.VSensorOutput);
+        t.Add("RO1Output", &f.RO1Output);
+        t.Add("RO1MomentaryOnTime", &f.RO1MomentaryOnTime);
+        t.Add("RO2Output", &f.RO2Output);
+        t.Add("RO2MomentaryOnTime", &f.RO2MomentaryOnTime);
+        t.Add("AOObject", &f.AOObject);
+        t.Add("HighLimit", &f.HighLimit);
+        t.Add("LowLimit", &f.LowLimit);
+        t.Add("BacklightTime", &f.BacklightTime);
+        t.Add("AlarmItems", &f.AlarmItems);
+        t.Add("AlarmOperator", &f.AlarmOperator);
+        t.Add("AlarmSetpoint", &f.AlarmSetpoint);
+        t.Add("AlarmDelay", &f.AlarmDelay);
+        t.Add("AlarmOutput", &f.AlarmOutput);
+    }
+    return keys;
 }
-constexpr TSettingsKey I(const char* key, int F::*value)
-{
-    return { key, kkInteger, nullptr, value, nullptr, nullptr };
-}
-constexpr TSettingsKey B(const char* key, bool F::*flag)
-{
-    return { key, kkBoolean, nullptr, nullptr, flag, nullptr };
-}
-constexpr TSettingsKey D(const char* key, double F::*value)
-{
-    return { key, kkFloat, nullptr, nullptr, nullptr, value };
-}
-
-const TSettingsKey Keys620[] = {
-    S("Password", &F::Password),
-    S("Address", &F::Address),
-    S("Baudrate", &F::Baudrate),
-    S("Imax", &F::Imax),
-    S("Umax", &F::Umax),
-    S("VSensorInput", &F::VSensorInput),
-    S("VSensorOutput", &F::VSensorOutput),
-    I("RO1Output", &F::RO1Output),
-    S("RO1MomentaryOnTime", &F::RO1MomentaryOnTime),
-    I("RO2Output", &F::RO2Output),
-    S("RO2MomentaryOnTime", &F::RO2MomentaryOnTime),
-    I("AOObject", &F::AOObject),
-    S("HighLimit", &F::HighLimit),
-    S("LowLimit", &F::LowLimit),
-    S("BacklightTime", &F::BacklightTime),
-    I("AlarmItems", &F::AlarmItems),
-    I("AlarmOperator", &F::AlarmOperator),
-    S("AlarmSetpoint", &F::AlarmSetpoint),
-    S("AlarmDelay", &F::AlarmDelay),
-    I("AlarmOutput", &F::AlarmOutput),
-};
-
-const TSettingsKey Keys640[] = {
-    S("Password", &F::Password),
-    S("Address", &F::Address),
-    S("Baudrate", &F::Baudrate),
-    I("Parity", &F::Parity),
-    S("VMaxInput", &F::VMaxInput),
-    I("VSensorType", &F::VSensorType),
-    S("IMaxInput", &F::IMaxInput),
-    S("IDividerOutput", &F::IDividerOutput),
-    I("ISensorType", &F::ISensorType),
-    I("RO1Output", &F::RO1Output),
-    S("RO1MomentaryOnTime", &F::RO1MomentaryOnTime),
-    I("RO1OutputObject", &F::RO1OutputObject),
-    S("RO1DOPulseWidth", &F::RO1DOPulseWidth),
-    S("RO1DOPulseConst", &F::RO1DOPulseConst),
-    I("RO2Output", &F::RO2Output),
-    S("RO2MomentaryOnTime", &F::RO2MomentaryOnTime),
-    I("RO2OutputObject", &F::RO2OutputObject),
-    S("RO2DOPulseWidth", &F::RO2DOPulseWidth),
-    S("RO2DOPulseConst", &F::RO2DOPulseConst),
-    I("RO1AlarmVar", &F::RO1AlarmVar),
-    I("RO1AlarmOperator", &F::RO1AlarmOperator),
-    S("RO1AlarmSetpoint", &F::RO1AlarmSetpoint),
-    S("RO1AlarmDelay", &F::RO1AlarmDelay),
-    I("RO2AlarmVar", &F::RO2AlarmVar),
-    I("RO2AlarmOperator", &F::RO2AlarmOperator),
-    S("RO2AlarmSetpoint", &F::RO2AlarmSetpoint),
-    S("RO2AlarmDelay", &F::RO2AlarmDelay),
-    I("DI1Type", &F::DI1Type),
-    I("DI2Type", &F::DI2Type),
-    I("AO1Channel", &F::AO1Channel),
-    I("AO1HLOpt", &F::AO1HLOpt),
-    S("AO1HighLimit", &F::AO1HighLimit),
-    I("AO1LLOpt", &F::AO1LLOpt),
-    S("AO1LowLimit", &F::AO1LowLimit),
-    I("AO2Channel", &F::AO2Channel),
-    I("AO2HLOpt", &F::AO2HLOpt),
-    S("AO2HighLimit", &F::AO2HighLimit),
-    I("AO2LLOpt", &F::AO2LLOpt),
-    S("AO2LowLimit", &F::AO2LowLimit),
-    S("BacklightTime", &F::BacklightTime),
-    I("AIType", &F::AIType),
-    B("DataLogEnabled", &F::DataLogEnabled),
-    S("LoggingDestSet", &F::LoggingDestSet),
-    I("LoggingMode", &F::LoggingMode),
-    S("LoggingInterval", &F::LoggingInterval),
-    D("LogStartTime.Date", &F::LogStartDate),
-    D("LogStartTime.Time", &F::LogStartTime),
-    D("LogEndTime.Date", &F::LogEndDate),
-    D("LogEndTime.Time", &F::LogEndTime),
-    D("LogScheduling.Time", &F::LogSchedulingTime),
-};
-
-} // namespace
-
-namespace Ferix600 {
-
-std::span<const TSettingsKey> KeysOf(int group)
-{
-    return group == 1 ? std::span<const TSettingsKey>(Keys640) : std::span<const TSettingsKey>(Keys620);
-}
-
-} // namespace Ferix600
 
 const char* Ferix600Section(int group)
 {
@@ -496,43 +469,6 @@ const TFerix600DataLogDomains& Ferix600DataLogDomains()
     return d;
 }
 
-namespace {
-
-// The group's keys over `f`, in file order: the address is never taken from a file, and a date
-// the file lacks is the meter's "no date".
-TSettingsFileKeys FileKeys(int group, TFerix600Fields& f)
-{
-    TSettingsFileKeys keys;
-    TSettingsFileKeyTable t(keys, TSettingsFloatForm::Short);
-    t.Section(QLatin1String(Ferix600Section(group)));
-    // The General page's keys, then (the Ferix 640's) the Data Log page's from "DataLogEnabled" on.
-    t.Page(QLatin1String(cstFerix600::Node::General));
-    for (const TSettingsKey& key : KeysOf(group)) {
-        const QString name = QLatin1String(key.Key);
-        if (name == QLatin1String("DataLogEnabled"))
-            t.Page(QLatin1String(cstFerix600::Node::DataLog));
-        switch (key.Kind) {
-        case kkString:
-            t.Add(name, &(f.*key.Text),
-                name == QLatin1String("Address") ? TSettingsKeyRule::NotRead : TSettingsKeyRule::Plain);
-            break;
-        case kkInteger:
-            t.Add(name, &(f.*key.Value));
-            break;
-        case kkBoolean:
-            t.Add(name, &(f.*key.Flag));
-            break;
-        case kkFloat:
-            t.Add(name, &(f.*key.Float),
-                name.endsWith(QLatin1String(".Date")) ? TSettingsKeyRule::NoDate : TSettingsKeyRule::Plain);
-            break;
-        }
-    }
-    return keys;
-}
-
-} // namespace
-
 bool ReadFerix600Settings(const IniFile& ini, int group, TFerix600Fields& f)
 {
     const QString section = QLatin1String(Ferix600Section(group));
@@ -546,7 +482,7 @@ bool ReadFerix600Settings(const IniFile& ini, int group, TFerix600Fields& f)
         CheckSection(ini, section, Ferix620Domains().All());
     }
     // Flags and numbers must read as what they are: none is read as its default.
-    const TSettingsFileKeys keys = FileKeys(group, f);
+    const TSettingsFileKeys keys = Ferix600SettingKeys(group, f);
     CheckSettingsFileKeys(ini, keys);
     ReadSettingsFileKeys(ini, keys);
     return true;
@@ -555,7 +491,7 @@ bool ReadFerix600Settings(const IniFile& ini, int group, TFerix600Fields& f)
 void WriteFerix600Settings(IniFile& ini, int group, const TFerix600Fields& f)
 {
     // The table's pointers are only read here.
-    WriteSettingsFileKeys(ini, FileKeys(group, const_cast<TFerix600Fields&>(f)));
+    WriteSettingsFileKeys(ini, Ferix600SettingKeys(group, const_cast<TFerix600Fields&>(f)));
 }
 
 QString Ferix600CommaText(const QStringList& items)

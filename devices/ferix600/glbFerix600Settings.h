@@ -2,6 +2,7 @@
 
 #include "glbFerix600.h"
 #include "glbSettingsField.h"
+#include "glbSettingsFileKeys.h"
 
 #include <QDate>
 #include <QList>
@@ -22,6 +23,9 @@ const char* Ferix600Section(int group);
 // names the key and the value, and nothing is changed.
 bool ReadFerix600Settings(const IniFile& ini, int group, TFerix600Fields& f);
 void WriteFerix600Settings(IniFile& ini, int group, const TFerix600Fields& f);
+// The group's keys over `f`, in file order, on the framework's key kit; the decoder puts a register
+// into the field of its key.
+TSettingsFileKeys Ferix600SettingKeys(int group, TFerix600Fields& f);
 // Float keys: written with ".", read with "." or ",".
 QString Ferix600FloatText(double value);
 bool Ferix600ParseFloat(const QString& text, double& value);
@@ -63,19 +67,6 @@ namespace Ferix600 {
 
 inline constexpr double EmptyDate = 36526; // 2000-01-01
 inline const QDate DayZero(1899, 12, 30);
-
-enum TKeyKind { kkString, kkInteger, kkBoolean, kkFloat };
-
-struct TSettingsKey {
-    const char* Key;
-    TKeyKind Kind;
-    QString TFerix600Fields::*Text = nullptr;
-    int TFerix600Fields::*Value = nullptr;
-    bool TFerix600Fields::*Flag = nullptr;
-    double TFerix600Fields::*Float = nullptr;
-};
-// The keys of a group's section, in file order; the decoder puts a register into the field of its key.
-std::span<const TSettingsKey> KeysOf(int group);
 
 // TStringList.CommaText: items with a blank, comma or quote go in double quotes.
 QString CommaText(const QStringList& items);

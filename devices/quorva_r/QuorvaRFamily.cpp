@@ -53,7 +53,7 @@ QWidget* CreateQuorvaRDevice(const TNewDevice& device)
         const QString file = DeviceSettingsFileName(form->Caption());
         if (QFileInfo(file).isFile())
             form->SavedSettingsRefused = !form->ImportSettingsFile(file);
-        form->Settings.SetText(QStringLiteral("Address"), QString::number(device.Address));
+        form->Settings.General.Address = QString::number(device.Address);
     }
     if (!device.Minimised) {
         sub->showMaximized();

@@ -1,43 +1,146 @@
 #pragma once
 
 #include <QDate>
-#include <QHash>
 #include <QList>
 #include <QString>
 #include <QTime>
-#include <QVariant>
 
 #include "glbMain.h"
 
-#include <vector>
+#include <array>
 
-// The X-series settings fields: one value per key of the family's device-settings file, named by
-// that key, in eight groups (one per Settings page). The decoder fills them from the meter's
-// settings blocks, the Settings pages load and store them, the settings file keeps them. Every
-// value is empty, 0, false or 0.0 until something sets it.
+// The X-series settings fields, one per key of the family's device-settings file (383), in eight
+// groups (one per Settings page), each named after its key. The decoder fills them from the
+// meter's settings blocks, the Settings pages load and store them, the settings file keeps them
+// (its key table is QuorvaR::SettingKeys). Every value is empty, 0, false or 0.0 until something
+// sets it. Times and dates are day counts from 30 December 1899 (see EncodeTimeValue); a date
+// of 0 stands for no date.
 
-enum TQuorvaRFieldKind { qfText, qfInteger, qfBoolean, qfTime, qfDate };
-
-enum TQuorvaRFieldGroup {
-    qgGeneral,
-    qgDigitalIO,
-    qgDemand,
-    qgEnergy,
-    qgTou,
-    qgAlarm,
-    qgVoltageEligibility,
-    qgOther,
-    QuorvaRFieldGroupCount
+struct TQuorvaRGeneralFields {
+    QString Password;
+    QString Address;
+    QString Baudrate;
+    int VoltageWiring = 0;
+    int CurrentWiring = 0;
+    QString PT1;
+    QString PT2;
+    QString CT1;
+    int IaDirection = 0;
+    int IbDirection = 0;
+    int IcDirection = 0;
+    QString BacklightTime;
 };
 
-struct TQuorvaRFieldKey {
-    QString Key;
-    TQuorvaRFieldKind Kind;
-    TQuorvaRFieldGroup Group;
+struct TQuorvaRDigitalIOFields {
+    int DOType = 0;
+    int DO1Output = 0;
+    int DO2Output = 0;
+    QString DOPulseWidth;
+    QString DOPulseConst;
+    int ROType = 0;
+    int RO1Output = 0;
+    QString RO1MomentaryOnTime;
+    int RO2Output = 0;
+    QString RO2MomentaryOnTime;
 };
 
-// Every key in the file's order (383).
-const QList<TQuorvaRFieldKey>& QuorvaRFieldKeys();
+struct TQuorvaRDemandFields {
+    QString DemandPeriod;
+    QString DemandSubperiod;
+    int DemandCalculationMethod = 0;
+    int DISyncDemandSelect = 0;
+    int DISyncDemandCondition = 0;
+};
+
+struct TQuorvaREnergyFields {
+    int EnergyMode = 0;
+    int PowerSCalculationMethod = 0;
+    int EnergyFreezeMode = 0;
+    double EnergyFreezeAssignedTime = 0.0;
+    bool EnabledTOU = false;
+    int TOUMonthlyBalanceMode = 0;
+    QString TOUMonthlyBalanceAssignedDay;
+    double TOUMonthlyBalanceAssignedTime = 0.0;
+    int TOUClearMode = 0;
+    int TOUClearAssignedMonth = 0;
+    QString TOUClearAssignedDay;
+    double TOUClearAssignedTime = 0.0;
+};
+
+// "TOUSeason<n>Sector<k>...".
+struct TQuorvaRTouSector {
+    bool Enabled = false;
+    double FromTime = 0.0;
+    double ToTime = 0.0;
+    int Tariff = 0;
+};
+
+// "TOUSeason<n>...".
+struct TQuorvaRTouSeason {
+    bool Enabled = false;
+    int FromMonth = 0;
+    QString FromDay;
+    double FromTime = 0.0;
+    int ToMonth = 0;
+    QString ToDay;
+    double ToTime = 0.0;
+    std::array<TQuorvaRTouSector, 8> Sectors;
+};
+
+// "AlarmRule<n>...".
+struct TQuorvaRAlarmRule {
+    bool Enabled = false;
+    int Items = 0;
+    int Operator = 0;
+    QString TargetValue;
+    QString Delay;
+    bool ToDO1 = false;
+    bool ToDO2 = false;
+    bool ToRO1 = false;
+    bool ToRO2 = false;
+    bool CaptureWaveform = false;
+};
+
+struct TQuorvaRAlarmFields {
+    bool AlarmEnabled = false;
+    bool BacklightFlickerEnabled = false;
+    std::array<TQuorvaRAlarmRule, 16> Rules;
+    // "AlarmRule1And2" .. "AlarmRule15And16".
+    std::array<bool, 8> RulePairs {};
+    // "DI1TriggerWaveformCapture" .. "DI4TriggerWaveformCapture".
+    std::array<int, 4> DITriggerWaveformCapture {};
+};
+
+struct TQuorvaRVoltageEligibilityFields {
+    // "UaEligibleUpperLimit", "UaEligibleLowerLimit", then Ub's and Uc's: the meter's order.
+    std::array<QString, 6> Limits;
+    int VoltageEligibilityClearMode = 0;
+    double VoltageEligibilityClearAssignedDate = 0.0;
+    double VoltageEligibilityClearAssignedTime = 0.0;
+    int VoltageEligibilityFreezeMode = 0;
+    double VoltageEligibilityFreezeAssignedDate = 0.0;
+    double VoltageEligibilityFreezeAssignedTime = 0.0;
+};
+
+struct TQuorvaROtherFields {
+    int MaxMinStatisticMode = 0;
+    QString TrendRecordTimeInterval;
+};
+
+struct TQuorvaRSettings {
+    TQuorvaRGeneralFields General;
+    TQuorvaRDigitalIOFields DigitalIO;
+    TQuorvaRDemandFields Demand;
+    TQuorvaREnergyFields Energy;
+    std::array<TQuorvaRTouSeason, 4> Tou;
+    TQuorvaRAlarmFields Alarm;
+    TQuorvaRVoltageEligibilityFields VoltageEligibility;
+    TQuorvaROtherFields Other;
+};
+
+// The keys of the voltage limits, in the order of TQuorvaRVoltageEligibilityFields::Limits.
+inline constexpr const char* EligibilityLimitKeys[6] = { "UaEligibleUpperLimit", "UaEligibleLowerLimit",
+    "UbEligibleUpperLimit", "UbEligibleLowerLimit", "UcEligibleUpperLimit", "UcEligibleLowerLimit" };
 
 // A time or date in a reply that no clock can hold (an hour of 24, a month of 13).
 class ETimeDateEncodeError : public EConvertError {
@@ -54,26 +157,3 @@ QTime TimeOfValue(double value);
 QDate DateOfValue(double value);
 // 1 January 2000: the date that stands for "no date".
 inline constexpr double NoDateValue = 36526.0;
-
-class TQuorvaRSettings {
-public:
-    TQuorvaRSettings();
-
-    bool Has(const QString& key) const;
-    QString Text(const QString& key) const;
-    int Integer(const QString& key) const;
-    bool Flag(const QString& key) const;
-    double DateTime(const QString& key) const; // time and date fields
-
-    // Setting a key that is not a field of the family changes nothing.
-    void SetText(const QString& key, const QString& value);
-    void SetInteger(const QString& key, int value);
-    void SetFlag(const QString& key, bool value);
-    void SetDateTime(const QString& key, double value);
-
-private:
-    QVariant* Slot(const QString& key);
-    const QVariant* Slot(const QString& key) const;
-
-    std::vector<QVariant> Values;
-};

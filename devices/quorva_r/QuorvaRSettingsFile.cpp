@@ -1,5 +1,5 @@
 // The X-series device-settings file: section "Quorva-R", one key per settings field in the
-// fields' order, walked by one loop over the field table.
+// fields' order, on the framework's key kit.
 
 #include "IniFile.h"
 #include "SettingsPageHold.h"
@@ -31,24 +31,28 @@ QString Text(const char* text)
     return QCoreApplication::translate("cstQuorvaR", text);
 }
 
-const QStringList& EligibilityDates()
-{
-    static const QStringList keys = { QStringLiteral("VoltageEligibilityClearAssignedDate"),
-        QStringLiteral("VoltageEligibilityFreezeAssignedDate") };
-    return keys;
-}
-
 // A date of 0 stands for no date, which the meter takes as 1 January 2000.
 void ApplyDateRule(TQuorvaRSettings& s)
 {
-    for (const QString& key : EligibilityDates())
-        if (s.DateTime(key) == 0.0)
-            s.SetDateTime(key, NoDateValue);
+    for (double* date : { &s.VoltageEligibility.VoltageEligibilityClearAssignedDate,
+             &s.VoltageEligibility.VoltageEligibilityFreezeAssignedDate })
+        if (*date == 0.0)
+            *date = NoDateValue;
 }
 
-bool IsPassword(const QString& key)
+// The times and dates as the file holds them: a time to its whole second of the day, a date to
+// its day, one no calendar holds as the meter's "no date".
+void FileTimesAndDates(const TSettingsFileKeys& keys)
 {
-    return key == QLatin1String("Password");
+    for (const TSettingsFileKey& k : keys) {
+        if (const auto* time = std::get_if<TDayCountTime>(&k.Field)) {
+            *time->Value = TimeOfValue(*time->Value).msecsSinceStartOfDay() / 1000 / 86400.0;
+        } else if (const auto* date = std::get_if<TDayCountDate>(&k.Field)) {
+            const QDate d = DateOfValue(*date->Value);
+            *date->Value
+                = d.isValid() && d.year() >= 1 ? static_cast<double>(QDate(1899, 12, 30).daysTo(d)) : NoDateValue;
+        }
+    }
 }
 
 } // namespace
@@ -67,101 +71,6 @@ void CheckConvertedFileValue(const TFieldDomain& domain, const QString& key, con
         RefuseSettingsFileValue(key, value, QString::fromStdString(e.what()));
     }
 }
-
-// The fields as the file's rows take them: a text, number, flag, time or date a key, in the
-// fields' order. A date no clock holds is written as the meter's "no date".
-class TFileValues {
-public:
-    explicit TFileValues(const TQuorvaRSettings& settings)
-        : Values(static_cast<std::size_t>(QuorvaRFieldKeys().size()))
-    {
-        const QList<TQuorvaRFieldKey>& keys = QuorvaRFieldKeys();
-        for (qsizetype i = 0; i < keys.size(); ++i) {
-            const QString& key = keys.at(i).Key;
-            TValue& v = Values[static_cast<std::size_t>(i)];
-            v.Text = settings.Text(key);
-            v.Integer = settings.Integer(key);
-            v.Flag = settings.Flag(key);
-            v.Time = TimeOfValue(settings.DateTime(key));
-            const QDate date = DateOfValue(settings.DateTime(key));
-            v.Date = date.isValid() ? date : QDate(2000, 1, 1);
-        }
-    }
-
-    // The device password stays out of the file (a file that holds one gives it); the address
-    // stays the device's.
-    TSettingsFileKeys Keys(const QString& section)
-    {
-        TSettingsFileKeys keys;
-        TSettingsFileKeyTable t(keys);
-        t.Section(section);
-        const QList<TQuorvaRFieldKey>& fields = QuorvaRFieldKeys();
-        for (qsizetype i = 0; i < fields.size(); ++i) {
-            const QString& key = fields.at(i).Key;
-            TValue& v = Values[static_cast<std::size_t>(i)];
-            t.Page(QuorvaRSettingsNodeText(fields.at(i).Group));
-            switch (fields.at(i).Kind) {
-            case qfText:
-                t.Add(key, &v.Text,
-                    IsPassword(key)                       ? TSettingsKeyRule::OnlyIfGiven
-                        : key == QLatin1String("Address") ? TSettingsKeyRule::NotRead
-                                                          : TSettingsKeyRule::Plain);
-                break;
-            case qfInteger:
-                t.Add(key, &v.Integer);
-                break;
-            case qfBoolean:
-                t.Add(key, &v.Flag);
-                break;
-            case qfTime:
-                t.Add(key, &v.Time);
-                break;
-            case qfDate:
-                t.Add(key, &v.Date);
-                break;
-            }
-        }
-        return keys;
-    }
-
-    void CopyTo(TQuorvaRSettings& settings) const
-    {
-        const QList<TQuorvaRFieldKey>& keys = QuorvaRFieldKeys();
-        for (qsizetype i = 0; i < keys.size(); ++i) {
-            const QString& key = keys.at(i).Key;
-            const TValue& v = Values[static_cast<std::size_t>(i)];
-            switch (keys.at(i).Kind) {
-            case qfText:
-                settings.SetText(key, v.Text);
-                break;
-            case qfInteger:
-                settings.SetInteger(key, v.Integer);
-                break;
-            case qfBoolean:
-                settings.SetFlag(key, v.Flag);
-                break;
-            case qfTime:
-                settings.SetDateTime(key, v.Time.msecsSinceStartOfDay() / 1000 / 86400.0);
-                break;
-            case qfDate:
-                settings.SetDateTime(key,
-                    v.Date.isValid() && v.Date.year() >= 1 ? static_cast<double>(QDate(1899, 12, 30).daysTo(v.Date))
-                                                           : NoDateValue);
-                break;
-            }
-        }
-    }
-
-private:
-    struct TValue {
-        QString Text;
-        int Integer = 0;
-        bool Flag = false;
-        QTime Time;
-        QDate Date;
-    };
-    std::vector<TValue> Values;
-};
 
 // Every value of the section against its field's domain, before any field changes.
 void CheckSettingsFile(const IniFile& ini, const QString& section)
@@ -208,24 +117,159 @@ void CheckSettingsFile(const IniFile& ini, const QString& section)
              "UbEligibleLowerLimit", "UcEligibleUpperLimit", "UcEligibleLowerLimit" })
         checkNumber(QLatin1String(key));
     // Flags, times, dates and list positions must read as what they are: none is read as its default.
-    TFileValues scratch { TQuorvaRSettings() };
-    CheckSettingsFileKeys(ini, scratch.Keys(section));
+    TQuorvaRSettings scratch;
+    CheckSettingsFileKeys(ini, SettingKeys(scratch, section));
 }
 
 } // namespace
 
+TSettingsFileKeys SettingKeys(TQuorvaRSettings& s, const QString& section)
+{
+    using Rule = TSettingsKeyRule;
+    TSettingsFileKeys keys;
+    keys.reserve(383);
+    TSettingsFileKeyTable t(keys);
+    t.Section(section);
+    const auto time = [](double& value) { return TDayCountTime { &value }; };
+    const auto date = [](double& value) { return TDayCountDate { &value }; };
+    // Each group is read by its own Settings page, in the pages' order.
+    int group = 0;
+    const auto page = [&t, &group] { t.Page(QuorvaRSettingsNodeText(group++)); };
+
+    page();
+    TQuorvaRGeneralFields& g = s.General;
+    // The device password stays out of the file (a file that holds one gives it); the address
+    // stays the device's.
+    t.Add("Password", &g.Password, Rule::OnlyIfGiven);
+    t.Add("Address", &g.Address, Rule::NotRead);
+    t.Add("Baudrate", &g.Baudrate);
+    t.Add("VoltageWiring", &g.VoltageWiring);
+    t.Add("CurrentWiring", &g.CurrentWiring);
+    t.Add("PT1", &g.PT1);
+    t.Add("PT2", &g.PT2);
+    t.Add("CT1", &g.CT1);
+    t.Add("IaDirection", &g.IaDirection);
+    t.Add("IbDirection", &g.IbDirection);
+    t.Add("IcDirection", &g.IcDirection);
+    t.Add("BacklightTime", &g.BacklightTime);
+
+    page();
+    TQuorvaRDigitalIOFields& io = s.DigitalIO;
+    t.Add("DOType", &io.DOType);
+    t.Add("DO1Output", &io.DO1Output);
+    t.Add("DO2Output", &io.DO2Output);
+    t.Add("DOPulseWidth", &io.DOPulseWidth);
+    t.Add("DOPulseConst", &io.DOPulseConst);
+    t.Add("ROType", &io.ROType);
+    t.Add("RO1Output", &io.RO1Output);
+    t.Add("RO1MomentaryOnTime", &io.RO1MomentaryOnTime);
+    t.Add("RO2Output", &io.RO2Output);
+    t.Add("RO2MomentaryOnTime", &io.RO2MomentaryOnTime);
+
+    page();
+    TQuorvaRDemandFields& d = s.Demand;
+    t.Add("DemandPeriod", &d.DemandPeriod);
+    t.Add("DemandSubperiod", &d.DemandSubperiod);
+    t.Add("DemandCalculationMethod", &d.DemandCalculationMethod);
+    t.Add("DISyncDemandSelect", &d.DISyncDemandSelect);
+    t.Add("DISyncDemandCondition", &d.DISyncDemandCondition);
+
+    page();
+    TQuorvaREnergyFields& e = s.Energy;
+    t.Add("EnergyMode", &e.EnergyMode);
+    t.Add("PowerSCalculationMethod", &e.PowerSCalculationMethod);
+    t.Add("EnergyFreezeMode", &e.EnergyFreezeMode);
+    t.Add("EnergyFreezeAssignedTime", time(e.EnergyFreezeAssignedTime));
+    t.Add("EnabledTOU", &e.EnabledTOU);
+    t.Add("TOUMonthlyBalanceMode", &e.TOUMonthlyBalanceMode);
+    t.Add("TOUMonthlyBalanceAssignedDay", &e.TOUMonthlyBalanceAssignedDay);
+    t.Add("TOUMonthlyBalanceAssignedTime", time(e.TOUMonthlyBalanceAssignedTime));
+    t.Add("TOUClearMode", &e.TOUClearMode);
+    t.Add("TOUClearAssignedMonth", &e.TOUClearAssignedMonth);
+    t.Add("TOUClearAssignedDay", &e.TOUClearAssignedDay);
+    t.Add("TOUClearAssignedTime", time(e.TOUClearAssignedTime));
+
+    // TOU seasons: seven fields, then eight sectors of four.
+    page();
+    for (std::size_t n = 0; n < s.Tou.size(); ++n) {
+        TQuorvaRTouSeason& season = s.Tou[n];
+        const QString p = QStringLiteral("TOUSeason%1").arg(n + 1);
+        t.Add(p + QStringLiteral("Enabled"), &season.Enabled);
+        t.Add(p + QStringLiteral("FromMonth"), &season.FromMonth);
+        t.Add(p + QStringLiteral("FromDay"), &season.FromDay);
+        t.Add(p + QStringLiteral("FromTime"), time(season.FromTime));
+        t.Add(p + QStringLiteral("ToMonth"), &season.ToMonth);
+        t.Add(p + QStringLiteral("ToDay"), &season.ToDay);
+        t.Add(p + QStringLiteral("ToTime"), time(season.ToTime));
+        for (std::size_t k = 0; k < season.Sectors.size(); ++k) {
+            TQuorvaRTouSector& sector = season.Sectors[k];
+            const QString q = p + QStringLiteral("Sector%1").arg(k + 1);
+            t.Add(q + QStringLiteral("Enabled"), &sector.Enabled);
+            t.Add(q + QStringLiteral("FromTime"), time(sector.FromTime));
+            t.Add(q + QStringLiteral("ToTime"), time(sector.ToTime));
+            t.Add(q + QStringLiteral("Tariff"), &sector.Tariff);
+        }
+    }
+
+    // Alarm: two switches, sixteen rules of ten, eight pair links, four waveform triggers.
+    page();
+    TQuorvaRAlarmFields& a = s.Alarm;
+    t.Add("AlarmEnabled", &a.AlarmEnabled);
+    t.Add("BacklightFlickerEnabled", &a.BacklightFlickerEnabled);
+    for (std::size_t r = 0; r < a.Rules.size(); ++r) {
+        TQuorvaRAlarmRule& rule = a.Rules[r];
+        const QString p = QStringLiteral("AlarmRule%1").arg(r + 1);
+        t.Add(p + QStringLiteral("Enabled"), &rule.Enabled);
+        t.Add(p + QStringLiteral("Items"), &rule.Items);
+        t.Add(p + QStringLiteral("Operator"), &rule.Operator);
+        t.Add(p + QStringLiteral("TargetValue"), &rule.TargetValue);
+        t.Add(p + QStringLiteral("Delay"), &rule.Delay);
+        t.Add(p + QStringLiteral("ToDO1"), &rule.ToDO1);
+        t.Add(p + QStringLiteral("ToDO2"), &rule.ToDO2);
+        t.Add(p + QStringLiteral("ToRO1"), &rule.ToRO1);
+        t.Add(p + QStringLiteral("ToRO2"), &rule.ToRO2);
+        t.Add(p + QStringLiteral("CaptureWaveform"), &rule.CaptureWaveform);
+    }
+    for (std::size_t k = 0; k < a.RulePairs.size(); ++k)
+        t.Add(QStringLiteral("AlarmRule%1And%2").arg(2 * k + 1).arg(2 * k + 2), &a.RulePairs[k]);
+    for (std::size_t k = 0; k < a.DITriggerWaveformCapture.size(); ++k)
+        t.Add(QStringLiteral("DI%1TriggerWaveformCapture").arg(k + 1), &a.DITriggerWaveformCapture[k]);
+
+    page();
+    TQuorvaRVoltageEligibilityFields& v = s.VoltageEligibility;
+    for (std::size_t k = 0; k < v.Limits.size(); ++k)
+        t.Add(EligibilityLimitKeys[k], &v.Limits[k]);
+    t.Add("VoltageEligibilityClearMode", &v.VoltageEligibilityClearMode);
+    t.Add("VoltageEligibilityClearAssignedDate", date(v.VoltageEligibilityClearAssignedDate));
+    t.Add("VoltageEligibilityClearAssignedTime", time(v.VoltageEligibilityClearAssignedTime));
+    t.Add("VoltageEligibilityFreezeMode", &v.VoltageEligibilityFreezeMode);
+    t.Add("VoltageEligibilityFreezeAssignedDate", date(v.VoltageEligibilityFreezeAssignedDate));
+    t.Add("VoltageEligibilityFreezeAssignedTime", time(v.VoltageEligibilityFreezeAssignedTime));
+
+    page();
+    TQuorvaROtherFields& o = s.Other;
+    t.Add("MaxMinStatisticMode", &o.MaxMinStatisticMode);
+    t.Add("TrendRecordTimeInterval", &o.TrendRecordTimeInterval);
+    return keys;
+}
+
 void WriteSettingsSection(IniFile& ini, const QString& section, const TQuorvaRSettings& settings)
 {
-    TFileValues values(settings);
-    WriteSettingsFileKeys(ini, values.Keys(section));
+    // The file's own times and dates, of a copy: the fields stay as they are.
+    TQuorvaRSettings written = settings;
+    const TSettingsFileKeys keys = SettingKeys(written, section);
+    FileTimesAndDates(keys);
+    WriteSettingsFileKeys(ini, keys);
 }
 
 void ReadSettingsSection(const IniFile& ini, const QString& section, TQuorvaRSettings& settings)
 {
     CheckSettingsFile(ini, section);
-    TFileValues values(settings);
-    ReadSettingsFileKeys(ini, values.Keys(section));
-    values.CopyTo(settings);
+    const TSettingsFileKeys keys = SettingKeys(settings, section);
+    // Every time and date comes back as the file holds it, the ones the file lacks included.
+    FileTimesAndDates(keys);
+    ReadSettingsFileKeys(ini, keys);
+    FileTimesAndDates(keys);
     ApplyDateRule(settings);
 }
 
@@ -264,7 +308,7 @@ bool TFormQuorvaRForm::ImportSettingsFile(const QString& fileName)
         Prompts::Message(PromptIcon::Error, Text(cstQuorvaR::CaptionError), QString::fromStdString(e.what()));
         return false;
     }
-    Settings.SetText(QStringLiteral("Address"), PolledAddressText(DeviceAddress));
+    Settings.General.Address = PolledAddressText(DeviceAddress);
     if (DeviceFrame)
         DeviceFrame->LoadSettingsToPage();
     return true;

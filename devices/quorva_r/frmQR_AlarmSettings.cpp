@@ -51,8 +51,9 @@ TFrameQR_AlarmSettings::TFrameQR_AlarmSettings(TFormQuorvaR& owner)
     a->addWidget(enableAlarm, 0, 0, 1, 3);
     a->addWidget(flash, 0, 3, 1, 3);
     a->addWidget(ButtonSetAlarmSettings, 0, 7, 1, 4);
-    BindCheck(enableAlarm, "AlarmEnabled");
-    BindCheck(flash, "BacklightFlickerEnabled");
+    TQuorvaRAlarmFields& fields = Form().Settings.Alarm;
+    BindCheck(enableAlarm, fields.AlarmEnabled);
+    BindCheck(flash, fields.BacklightFlickerEnabled);
 
     // Header rows: "Limit" above "ID", the arrows above the four outputs; they stay so when the
     // rules go on in a second line.
@@ -76,15 +77,16 @@ TFrameQR_AlarmSettings::TFrameQR_AlarmSettings(TFormQuorvaR& owner)
     // One row of controls per rule; the column and field of each check box from one table.
     struct TOutput {
         const char* Name; // the check box name before "_<r>"
-        const char* Field; // the field after "AlarmRule<r>"
+        bool TQuorvaRAlarmRule::*Field;
         int Column;
     };
-    const TOutput outputs[]
-        = { { "CheckEnabledAlarmOutputDO1", "ToDO1", 7 }, { "CheckEnabledAlarmOutputDO2", "ToDO2", 8 },
-              { "CheckEnabledAlarmOutputRO1", "ToRO1", 9 }, { "CheckEnabledAlarmOutputRO2", "ToRO2", 10 } };
+    const TOutput outputs[] = { { "CheckEnabledAlarmOutputDO1", &TQuorvaRAlarmRule::ToDO1, 7 },
+        { "CheckEnabledAlarmOutputDO2", &TQuorvaRAlarmRule::ToDO2, 8 },
+        { "CheckEnabledAlarmOutputRO1", &TQuorvaRAlarmRule::ToRO1, 9 },
+        { "CheckEnabledAlarmOutputRO2", &TQuorvaRAlarmRule::ToRO2, 10 } };
     for (int r = 1; r <= 16; ++r) {
         const int row = 2 + r;
-        const std::string rule = "AlarmRule" + std::to_string(r);
+        TQuorvaRAlarmRule& rule = fields.Rules.at(static_cast<std::size_t>(r - 1));
         const QString n = QString::number(r);
         a->addWidget(new QLabel(QStringLiteral("#") + n, PanelAlarmSetAlarm), row, 0);
         auto* on = new QCheckBox(PanelAlarmSetAlarm);
@@ -106,22 +108,22 @@ TFrameQR_AlarmSettings::TFrameQR_AlarmSettings(TFormQuorvaR& owner)
         a->addWidget(condition, row, 3);
         a->addWidget(target, row, 4);
         a->addWidget(delay, row, 5);
-        BindCheck(on, (rule + "Enabled").c_str());
-        BindIndex(item, (rule + "Items").c_str());
-        BindIndex(condition, (rule + "Operator").c_str());
-        BindEdit(target, (rule + "TargetValue").c_str());
-        BindEdit(delay, (rule + "Delay").c_str());
+        BindCheck(on, rule.Enabled);
+        BindIndex(item, rule.Items);
+        BindIndex(condition, rule.Operator);
+        BindEdit(target, rule.TargetValue);
+        BindEdit(delay, rule.Delay);
         for (const TOutput& o : outputs) {
             auto* box = new QCheckBox(PanelAlarmSetAlarm);
             box->setObjectName(QLatin1String(o.Name) + QStringLiteral("_") + n);
             a->addWidget(box, row, o.Column);
-            BindCheck(box, (rule + o.Field).c_str());
+            BindCheck(box, rule.*o.Field);
         }
         auto* wave = new QCheckBox(PanelAlarmSetAlarm);
         wave->setObjectName(QStringLiteral("CheckEnabledAlarmWave") + n);
         a->addWidget(wave, row, WaveColumn);
         waveBoxes += wave;
-        BindCheck(wave, (rule + "CaptureWaveform").c_str());
+        BindCheck(wave, rule.CaptureWaveform);
     }
     // The AND box of a pair stands between its two rows.
     for (int r = 1; r <= 15; r += 2) {
@@ -129,7 +131,7 @@ TFrameQR_AlarmSettings::TFrameQR_AlarmSettings(TFormQuorvaR& owner)
         auto* box = new QCheckBox(PanelAlarmSetAlarm);
         box->setObjectName(QStringLiteral("CheckEnabledAlarm") + pair);
         a->addWidget(box, 2 + r, 6, 2, 1, Qt::AlignVCenter);
-        BindCheck(box, ("AlarmRule" + pair.toStdString()).c_str());
+        BindCheck(box, fields.RulePairs.at(static_cast<std::size_t>(r / 2)));
     }
 
     PanelAlarmSetWave2 = new QWidget(Grid()->parentWidget());
@@ -156,7 +158,7 @@ TFrameQR_AlarmSettings::TFrameQR_AlarmSettings(TFormQuorvaR& owner)
         caption->setObjectName(QStringLiteral("LabelDI%1Wave").arg(i));
         d->addWidget(caption, 0, 2 * (i - 1));
         d->addWidget(combo, 0, 2 * (i - 1) + 1);
-        BindIndex(combo, ("DI" + std::to_string(i) + "TriggerWaveformCapture").c_str());
+        BindIndex(combo, fields.DITriggerWaveformCapture.at(static_cast<std::size_t>(i - 1)));
     }
     grid->addWidget(PanelAlarmSetWave2, 1, 0, 1, 2, Qt::AlignLeft);
 

@@ -74,18 +74,19 @@ TFrameQR_BaseSettings::TFrameQR_BaseSettings(TFormQuorvaR& owner)
 
     ReloadOn(0x1000, 19);
     ReloadOn(0x101A, 3);
-    BindEdit(EditPassword, "Password");
-    BindEdit(address, "Address");
-    BindComboText(baud, "Baudrate");
-    BindIndex(vWire, "VoltageWiring");
-    BindIndex(iWire, "CurrentWiring");
-    BindEdit(pt1, "PT1");
-    BindEdit(pt2, "PT2");
-    BindEdit(ct1, "CT1");
-    BindIndex(ia, "IaDirection");
-    BindIndex(ib, "IbDirection");
-    BindIndex(ic, "IcDirection");
-    BindEdit(light, "BacklightTime");
+    TQuorvaRGeneralFields& fields = Form().Settings.General;
+    BindEdit(EditPassword, fields.Password);
+    BindEdit(address, fields.Address);
+    BindComboText(baud, fields.Baudrate);
+    BindIndex(vWire, fields.VoltageWiring);
+    BindIndex(iWire, fields.CurrentWiring);
+    BindEdit(pt1, fields.PT1);
+    BindEdit(pt2, fields.PT2);
+    BindEdit(ct1, fields.CT1);
+    BindIndex(ia, fields.IaDirection);
+    BindIndex(ib, fields.IbDirection);
+    BindIndex(ic, fields.IcDirection);
+    BindEdit(light, fields.BacklightTime);
     FinishCreate();
 
     // Over the network the password is changed only through its dialog.
@@ -135,16 +136,17 @@ TFrameQR_OutputSettings::TFrameQR_OutputSettings(TFormQuorvaR& owner)
     ButtonSetOutputSettings = AddUpdateButton(S("ButtonSetOutputSettings"), &TFormQuorvaRForm::WriteDigitalIOSettings);
 
     ReloadOn(0x1009, 22);
-    BindIndex(doType, "DOType");
-    BindIndex(do1, "DO1Output");
-    BindIndex(do2, "DO2Output");
-    BindEdit(width, "DOPulseWidth");
-    BindEdit(constant, "DOPulseConst");
-    BindIndex(roType, "ROType");
-    BindRadioPair(ro1Pair, "RO1Output");
-    BindEdit(ro1Time, "RO1MomentaryOnTime");
-    BindRadioPair(ro2Pair, "RO2Output");
-    BindEdit(ro2Time, "RO2MomentaryOnTime");
+    TQuorvaRDigitalIOFields& fields = Form().Settings.DigitalIO;
+    BindIndex(doType, fields.DOType);
+    BindIndex(do1, fields.DO1Output);
+    BindIndex(do2, fields.DO2Output);
+    BindEdit(width, fields.DOPulseWidth);
+    BindEdit(constant, fields.DOPulseConst);
+    BindIndex(roType, fields.ROType);
+    BindRadioPair(ro1Pair, fields.RO1Output);
+    BindEdit(ro1Time, fields.RO1MomentaryOnTime);
+    BindRadioPair(ro2Pair, fields.RO2Output);
+    BindEdit(ro2Time, fields.RO2MomentaryOnTime);
     FinishCreate();
 }
 
@@ -180,26 +182,22 @@ TFrameQR_DemandSettings::TFrameQR_DemandSettings(TFormQuorvaR& owner)
 
     ReloadOn(0x1013, 7);
     ReloadOn(0x1040, 2);
-    BindEdit(period, "DemandPeriod");
-    BindEdit(subperiod, "DemandSubperiod");
+    TQuorvaRDemandFields& fields = Form().Settings.Demand;
+    BindEdit(period, fields.DemandPeriod);
+    BindEdit(subperiod, fields.DemandSubperiod);
     // A word of more than one bit is held as its negative (see the decoder): no button, the word
     // in the title.
-    TQuorvaRSettings& s = Form().Settings;
-    const QString methodKey = QStringLiteral("DemandCalculationMethod");
+    int& methodField = fields.DemandCalculationMethod;
     Bind(
-        [method, &s, methodKey] {
-            const int value = s.Integer(methodKey);
+        [method, &methodField] {
+            const int value = methodField;
             method->SetItemIndex(value < -1 ? -1 : value);
             if (value < -1)
                 ShowHeldValue(*method, QString::number(-value));
         },
-        [method, &s, methodKey] {
-            int value = s.Integer(methodKey);
-            StoreListIndex(method->ItemIndex(), value);
-            s.SetInteger(methodKey, value);
-        });
-    BindIndex(select, "DISyncDemandSelect");
-    BindIndex(condition, "DISyncDemandCondition");
+        [method, &methodField] { StoreListIndex(method->ItemIndex(), methodField); });
+    BindIndex(select, fields.DISyncDemandSelect);
+    BindIndex(condition, fields.DISyncDemandCondition);
     FinishCreate();
 }
 
@@ -273,18 +271,19 @@ TFrameQR_EnergySettings::TFrameQR_EnergySettings(TFormQuorvaR& owner)
 
     ReloadOn(0x1028, 20);
     ReloadOn(0x103E, 2);
-    BindIndex(mode, "EnergyMode");
-    BindIndex(vaMethod, "PowerSCalculationMethod");
-    BindRadioPair(freezeMode, "EnergyFreezeMode");
-    BindTime(freezeTime, "EnergyFreezeAssignedTime");
-    BindCheck(enableTou, "EnabledTOU");
-    BindRadioPair(billingMode, "TOUMonthlyBalanceMode");
-    BindEdit(billingDay, "TOUMonthlyBalanceAssignedDay");
-    BindTime(billingTime, "TOUMonthlyBalanceAssignedTime");
-    BindRadioPair(resetMode, "TOUClearMode");
-    BindIndex(resetMonth, "TOUClearAssignedMonth");
-    BindEdit(resetDay, "TOUClearAssignedDay");
-    BindTime(resetTime, "TOUClearAssignedTime");
+    TQuorvaREnergyFields& fields = Form().Settings.Energy;
+    BindIndex(mode, fields.EnergyMode);
+    BindIndex(vaMethod, fields.PowerSCalculationMethod);
+    BindRadioPair(freezeMode, fields.EnergyFreezeMode);
+    BindTime(freezeTime, fields.EnergyFreezeAssignedTime);
+    BindCheck(enableTou, fields.EnabledTOU);
+    BindRadioPair(billingMode, fields.TOUMonthlyBalanceMode);
+    BindEdit(billingDay, fields.TOUMonthlyBalanceAssignedDay);
+    BindTime(billingTime, fields.TOUMonthlyBalanceAssignedTime);
+    BindRadioPair(resetMode, fields.TOUClearMode);
+    BindIndex(resetMonth, fields.TOUClearAssignedMonth);
+    BindEdit(resetDay, fields.TOUClearAssignedDay);
+    BindTime(resetTime, fields.TOUClearAssignedTime);
     FinishCreate();
 
     // The Quorva-R5 and R6 have neither freezing nor TOU.
@@ -342,8 +341,9 @@ TFrameQR_OtherSettings::TFrameQR_OtherSettings(TFormQuorvaR& owner)
 
     ReloadOn(0x1015, 1);
     ReloadOn(0x1027, 2);
-    BindIndex(maxMin, "MaxMinStatisticMode");
-    BindEdit(interval, "TrendRecordTimeInterval");
+    TQuorvaROtherFields& fields = Form().Settings.Other;
+    BindIndex(maxMin, fields.MaxMinStatisticMode);
+    BindEdit(interval, fields.TrendRecordTimeInterval);
     FinishCreate();
 
     if (Form().ModelIndex == 2)

@@ -53,102 +53,71 @@ void TFrameQRSettingsPage::StoreSettings()
         b.Store();
 }
 
-void TFrameQRSettingsPage::BindEdit(QLineEdit* edit, const char* key)
+void TFrameQRSettingsPage::BindEdit(QLineEdit* edit, QString& field)
 {
-    TQuorvaRSettings& s = Form().Settings;
-    const QString k = QLatin1String(key);
-    Bind([edit, &s, k] { edit->setText(s.Text(k)); }, [edit, &s, k] { s.SetText(k, edit->text()); });
+    Bind([edit, &field] { edit->setText(field); }, [edit, &field] { field = edit->text(); });
 }
 
-void TFrameQRSettingsPage::BindComboText(QComboBox* combo, const char* key)
+void TFrameQRSettingsPage::BindComboText(QComboBox* combo, QString& field)
 {
-    TQuorvaRSettings& s = Form().Settings;
-    const QString k = QLatin1String(key);
     // A value that no item shows leaves the list without a selection, and the field as it was.
-    Bind([combo, &s, k] { ShowListText(combo, s.Text(k)); },
-        [combo, &s, k] {
-            QString text = s.Text(k);
-            StoreListText(combo, text);
-            s.SetText(k, text);
-        });
+    Bind([combo, &field] { ShowListText(combo, field); }, [combo, &field] { StoreListText(combo, field); });
 }
 
-void TFrameQRSettingsPage::BindIndex(QWidget* listOrRadioGroup, const char* key)
+void TFrameQRSettingsPage::BindIndex(QWidget* listOrRadioGroup, int& field)
 {
-    TQuorvaRSettings& s = Form().Settings;
-    const QString k = QLatin1String(key);
     if (auto* combo = qobject_cast<QComboBox*>(listOrRadioGroup)) {
-        Bind([combo, &s, k] { ShowListIndex(combo, s.Integer(k)); },
-            [combo, &s, k] {
-                int index = s.Integer(k);
-                StoreListIndex(combo->currentIndex(), index);
-                s.SetInteger(k, index);
-            });
+        Bind([combo, &field] { ShowListIndex(combo, field); },
+            [combo, &field] { StoreListIndex(combo->currentIndex(), field); });
     } else if (auto* group = qobject_cast<TDeviceRadioGroup*>(listOrRadioGroup)) {
-        Bind([group, &s, k] { group->SetItemIndex(s.Integer(k)); },
-            [group, &s, k] {
-                int index = s.Integer(k);
-                StoreListIndex(group->ItemIndex(), index);
-                s.SetInteger(k, index);
-            });
+        Bind([group, &field] { group->SetItemIndex(field); },
+            [group, &field] { StoreListIndex(group->ItemIndex(), field); });
     }
 }
 
-void TFrameQRSettingsPage::BindCheck(QCheckBox* check, const char* key)
+void TFrameQRSettingsPage::BindCheck(QCheckBox* check, bool& field)
 {
-    TQuorvaRSettings& s = Form().Settings;
-    const QString k = QLatin1String(key);
-    Bind([check, &s, k] { check->setChecked(s.Flag(k)); }, [check, &s, k] { s.SetFlag(k, check->isChecked()); });
+    Bind([check, &field] { check->setChecked(field); }, [check, &field] { field = check->isChecked(); });
 }
 
-void TFrameQRSettingsPage::BindRadioPair(std::pair<QRadioButton*, QRadioButton*> pair, const char* key)
+void TFrameQRSettingsPage::BindRadioPair(std::pair<QRadioButton*, QRadioButton*> pair, int& field)
 {
-    TQuorvaRSettings& s = Form().Settings;
-    const QString k = QLatin1String(key);
     QRadioButton* first = pair.first;
     QRadioButton* second = pair.second;
     // A value past the pair is the meter's own: neither is chosen, the box's title shows it, and it
     // goes back as it came until the user chooses.
     Bind(
-        [first, second, &s, k] {
+        [first, second, &field] {
             if (auto* box = qobject_cast<QGroupBox*>(first->parentWidget()))
-                ShowRadioIndex(*box, { first, second }, s.Integer(k));
+                ShowRadioIndex(*box, { first, second }, field);
             else
-                TFormQuorvaR::CheckRadioPair(s.Integer(k), first, second);
+                TFormQuorvaR::CheckRadioPair(field, first, second);
         },
-        [first, second, &s, k] {
-            int value = s.Integer(k);
-            StoreListIndex(TFormQuorvaR::RadioPairIndex(first, second), value);
-            s.SetInteger(k, value);
-        });
+        [first, second, &field] { StoreListIndex(TFormQuorvaR::RadioPairIndex(first, second), field); });
 }
 
-void TFrameQRSettingsPage::BindTime(QTimeEdit* edit, const char* key)
+void TFrameQRSettingsPage::BindTime(QTimeEdit* edit, double& field)
 {
-    TQuorvaRSettings& s = Form().Settings;
-    const QString k = QLatin1String(key);
     // Only the time of day is kept: a stored date part goes when the page stores its time.
-    Bind([edit, &s, k] { edit->setTime(TimeOfValue(s.DateTime(k))); },
-        [edit, &s, k] { s.SetDateTime(k, edit->time().msecsSinceStartOfDay() / 1000 / 86400.0); });
+    Bind([edit, &field] { edit->setTime(TimeOfValue(field)); },
+        [edit, &field] { field = edit->time().msecsSinceStartOfDay() / 1000 / 86400.0; });
 }
 
-void TFrameQRSettingsPage::BindDate(QDateEdit* edit, const char* key)
+void TFrameQRSettingsPage::BindDate(QDateEdit* edit, double& field)
 {
-    TQuorvaRSettings& s = Form().Settings;
-    const QString k = QLatin1String(key);
-    const auto noZero = [&s, k] {
-        if (s.DateTime(k) == 0)
-            s.SetDateTime(k, NoDateValue);
+    const auto noZero = [&field] {
+        if (field == 0)
+            field = NoDateValue;
     };
     Bind(
-        [edit, noZero, &s, k] {
+        [edit, noZero, &field] {
             noZero();
-            const QDate date = DateOfValue(s.DateTime(k));
+            const QDate date = DateOfValue(field);
             edit->setDate(date.isValid() ? date : QDate(2000, 1, 1));
         },
-        [edit, noZero, &s, k] {
+        [edit, noZero, &field] {
             const QDate d = edit->date();
-            s.SetDateTime(k, EncodeDateValue(d.year(), d.month(), d.day()));
+            field = EncodeDateValue(d.year(), d.month(), d.day());
             noZero();
         });
 }

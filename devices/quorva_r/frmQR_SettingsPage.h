@@ -16,7 +16,7 @@ class QDateEdit;
 class QTimeEdit;
 
 // The base of the X-series Settings pages. A page keeps no state: its controls show the logic
-// form's settings fields, named by their settings-file keys, through the page's bindings
+// form's settings fields through the page's bindings
 // (LoadSettings, StoreSettings). It reloads when a reply to one of its blocks arrives, enables its
 // sending buttons only while the connection polls, and sends through UpdateDevice: password gate,
 // "Confirm", StoreSettings, the form's write builder. A page builds its controls in its
@@ -54,15 +54,15 @@ protected:
     QTimeEdit* AddTime(QGroupBox* group, const QString& caption, const QString& name);
     QDateEdit* AddDate(QGroupBox* group, const QString& caption, const QString& name);
 
-    // Bindings: the control shows the field of `key`.
-    void BindEdit(QLineEdit* edit, const char* key);
-    void BindComboText(QComboBox* combo, const char* key);
-    void BindIndex(QWidget* listOrRadioGroup, const char* key);
-    void BindCheck(QCheckBox* check, const char* key);
-    void BindRadioPair(std::pair<QRadioButton*, QRadioButton*> pair, const char* key);
-    void BindTime(QTimeEdit* edit, const char* key);
+    // Bindings: the control shows the field (of the logic form's settings, which outlive the page).
+    void BindEdit(QLineEdit* edit, QString& field);
+    void BindComboText(QComboBox* combo, QString& field);
+    void BindIndex(QWidget* listOrRadioGroup, int& field);
+    void BindCheck(QCheckBox* check, bool& field);
+    void BindRadioPair(std::pair<QRadioButton*, QRadioButton*> pair, int& field);
+    void BindTime(QTimeEdit* edit, double& field);
     // A date field; a zero date (none set) becomes 1 January 2000 in the field, on load and store.
-    void BindDate(QDateEdit* edit, const char* key);
+    void BindDate(QDateEdit* edit, double& field);
 
     // A binding of the page's own: `load` shows the settings, `store` takes them back.
     void Bind(std::function<void()> load, std::function<void()> store);

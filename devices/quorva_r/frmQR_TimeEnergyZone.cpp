@@ -36,8 +36,7 @@ TFrameQR_TimeEnergyZone::TFrameQR_TimeEnergyZone(TFormQuorvaR& owner)
     QGridLayout* grid = Grid();
     for (int s = 1; s <= 4; ++s) {
         const QString zone = QStringLiteral("TimeEnergyZone%1").arg(s);
-        const std::string season = QStringLiteral("TOUSeason%1").arg(s).toStdString();
-        const auto key = [&season](const char* tail) { return season + tail; };
+        TQuorvaRTouSeason& season = Form().Settings.Tou.at(static_cast<std::size_t>(s - 1));
         QGroupBox* group = AddGroup(
             grid, QStringLiteral("GroupBox") + zone, tr("TOU Schedule #%1").arg(s), (s - 1) / 2, (s - 1) % 2);
         auto* g = static_cast<QGridLayout*>(group->layout());
@@ -49,12 +48,12 @@ TFrameQR_TimeEnergyZone::TFrameQR_TimeEnergyZone(TFormQuorvaR& owner)
         struct TEnd {
             const char* Stem;
             const char* TimeCaption;
-            const char* Month;
-            const char* Day;
-            const char* Time;
+            int& Month;
+            QString& Day;
+            double& Time;
         };
-        const TEnd ends[] = { { "Begin", "Start Time", "FromMonth", "FromDay", "FromTime" },
-            { "End", "End Time", "ToMonth", "ToDay", "ToTime" } };
+        const TEnd ends[] = { { "Begin", "Start Time", season.FromMonth, season.FromDay, season.FromTime },
+            { "End", "End Time", season.ToMonth, season.ToDay, season.ToTime } };
         for (const TEnd& e : ends) {
             const QString stem = QLatin1String(e.Stem);
             QComboBox* month = AddCombo(group, tr("Month"), QStringLiteral("Combo") + zone + stem + "_M", months);
@@ -63,11 +62,10 @@ TFrameQR_TimeEnergyZone::TFrameQR_TimeEnergyZone(TFormQuorvaR& owner)
             day->setText(QStringLiteral("1"));
             AddUpDown(QStringLiteral("UpDown") + zone + stem + "_D", day, 1, 31, TUpDownEnds::Wrap);
             QTimeEdit* time = AddTime(group, tr(e.TimeCaption), QStringLiteral("TimePicker") + zone + stem);
-            BindIndex(month, key(e.Month).c_str());
-            BindEdit(day, key(e.Day).c_str());
-            BindTime(time, key(e.Time).c_str());
+            BindIndex(month, e.Month);
+            BindEdit(day, e.Day);
+            BindTime(time, e.Time);
         }
-        // Bind keeps the key as a QString, so the temporaries above are safe.
 
         // The section table.
         auto* table = new QWidget(group);
@@ -79,7 +77,7 @@ TFrameQR_TimeEnergyZone::TFrameQR_TimeEnergyZone(TFormQuorvaR& owner)
             t->addWidget(new QLabel(tr(headers[c]), table), 0, c);
         for (int k = 1; k <= 8; ++k) {
             const QString per = zone + QStringLiteral("Per%1").arg(k);
-            const std::string sector = season + QStringLiteral("Sector%1").arg(k).toStdString();
+            TQuorvaRTouSector& sector = season.Sectors.at(static_cast<std::size_t>(k - 1));
             t->addWidget(new QLabel(QStringLiteral("#%1").arg(k), table), k, 0);
             auto* on = new QCheckBox(table);
             on->setObjectName(QStringLiteral("CheckEnabled") + per);
@@ -92,13 +90,13 @@ TFrameQR_TimeEnergyZone::TFrameQR_TimeEnergyZone(TFormQuorvaR& owner)
             t->addWidget(from, k, 2);
             t->addWidget(to, k, 3);
             t->addWidget(charge, k, 4);
-            BindCheck(on, (sector + "Enabled").c_str());
-            BindTime(from, (sector + "FromTime").c_str());
-            BindTime(to, (sector + "ToTime").c_str());
-            BindIndex(charge, (sector + "Tariff").c_str());
+            BindCheck(on, sector.Enabled);
+            BindTime(from, sector.FromTime);
+            BindTime(to, sector.ToTime);
+            BindIndex(charge, sector.Tariff);
         }
         g->addWidget(table, g->rowCount(), 0, 1, 3);
-        BindCheck(enable, key("Enabled").c_str());
+        BindCheck(enable, season.Enabled);
     }
     ButtonSetTimeEnergyZone
         = AddUpdateButton(QStringLiteral("ButtonSetTimeEnergyZone"), &TFormQuorvaRForm::WriteTouSettings);

@@ -18,23 +18,18 @@ TFrameQR_VEligibilitySettings::TFrameQR_VEligibilitySettings(TFormQuorvaR& owner
     QGroupBox* range
         = AddGroup(grid, QStringLiteral("GroupBoxVEligibilityRange"), tr("Voltage Eligibility Range"), 0, 0, 2, 1);
     const QString hint = tr("Please input primary voltage value!");
-    struct TLimit {
-        const char* Phase;
-        const char* Upper;
-        const char* Lower;
-    };
-    const TLimit limits[] = { { "a", "UaEligibleUpperLimit", "UaEligibleLowerLimit" },
-        { "b", "UbEligibleUpperLimit", "UbEligibleLowerLimit" },
-        { "c", "UcEligibleUpperLimit", "UcEligibleLowerLimit" } };
-    for (const TLimit& l : limits) {
-        const QString phase = QLatin1String(l.Phase);
+    TQuorvaRVoltageEligibilityFields& fields = Form().Settings.VoltageEligibility;
+    // Each phase's high limit, then its low one, as the fields hold them.
+    const char* const phases[] = { "a", "b", "c" };
+    for (std::size_t k = 0; k < std::size(phases); ++k) {
+        const QString phase = QLatin1String(phases[k]);
         const QString upperPhase = phase.toUpper();
         QLineEdit* above = AddEdit(range, tr("High Limit V %1").arg(upperPhase),
             QStringLiteral("EditV%1LimitAbove").arg(phase), tr("V"), hint);
         QLineEdit* below = AddEdit(
             range, tr("Low Limit V %1").arg(upperPhase), QStringLiteral("EditV%1LimitBelow").arg(phase), tr("V"), hint);
-        BindEdit(above, l.Upper);
-        BindEdit(below, l.Lower);
+        BindEdit(above, fields.Limits.at(2 * k));
+        BindEdit(below, fields.Limits.at(2 * k + 1));
     }
 
     // The reset and the freeze groups have the same shape.
@@ -44,19 +39,19 @@ TFrameQR_VEligibilitySettings::TFrameQR_VEligibilitySettings(TFormQuorvaR& owner
         const char* Stem;
         const char* Button;
         const char* ButtonCaption;
-        const char* ModeKey;
-        const char* DateKey;
-        const char* TimeKey;
+        int& Mode;
+        double& Date;
+        double& Time;
         void (TFrameQR_VEligibilitySettings::*Click)();
     };
     const TMode modes[] = {
         { "GroupBoxVEligibilityClearMode", "Voltage Eligibility Ratio Reset Mode", "VEligibilityClearMode",
-            "ButtonVEligibilityClear", "Start Resetting TPVER", "VoltageEligibilityClearMode",
-            "VoltageEligibilityClearAssignedDate", "VoltageEligibilityClearAssignedTime",
+            "ButtonVEligibilityClear", "Start Resetting TPVER", fields.VoltageEligibilityClearMode,
+            fields.VoltageEligibilityClearAssignedDate, fields.VoltageEligibilityClearAssignedTime,
             &TFrameQR_VEligibilitySettings::ButtonVEligibilityClearClick },
         { "GroupBoxVEligibilityFreezeMode", "Voltage Eligibility Ratio Freeze Mode", "VEligibilityFreezeMode",
-            "ButtonVEligibilityFreeze", "Start Freezing TPVER", "VoltageEligibilityFreezeMode",
-            "VoltageEligibilityFreezeAssignedDate", "VoltageEligibilityFreezeAssignedTime",
+            "ButtonVEligibilityFreeze", "Start Freezing TPVER", fields.VoltageEligibilityFreezeMode,
+            fields.VoltageEligibilityFreezeAssignedDate, fields.VoltageEligibilityFreezeAssignedTime,
             &TFrameQR_VEligibilitySettings::ButtonVEligibilityFreezeClick },
     };
     int row = 0;
@@ -71,9 +66,9 @@ TFrameQR_VEligibilitySettings::TFrameQR_VEligibilitySettings(TFormQuorvaR& owner
         groupGrid->addWidget(
             AddSendingButton(QLatin1String(m.Button), tr(m.ButtonCaption), group, [this, click] { (this->*click)(); }),
             groupGrid->rowCount(), 0, 1, 2);
-        BindRadioPair(pair, m.ModeKey);
-        BindDate(date, m.DateKey);
-        BindTime(time, m.TimeKey);
+        BindRadioPair(pair, m.Mode);
+        BindDate(date, m.Date);
+        BindTime(time, m.Time);
     }
 
     ButtonSetVEligibilitySettings = AddUpdateButton(

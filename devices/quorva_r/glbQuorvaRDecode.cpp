@@ -78,37 +78,38 @@ void DecodeGeneral(TDecodeContext& c)
     const QString password = c.Text(0).rightJustified(4, QLatin1Char('0'));
     s.DevicePassword = password;
     // Over the network the password read lives only in the gate, never in the settings.
-    c.S().SetText(QStringLiteral("Password"), c.Network ? QString() : password);
-    c.S().SetText(QStringLiteral("Address"), c.Text(1));
-    c.S().SetText(QStringLiteral("Baudrate"), c.Text(2));
-    c.S().SetInteger(QStringLiteral("VoltageWiring"), c.At(3));
+    TQuorvaRGeneralFields& g = c.S().General;
+    g.Password = c.Network ? QString() : password;
+    g.Address = c.Text(1);
+    g.Baudrate = c.Text(2);
+    g.VoltageWiring = c.At(3);
     s.Wiring2LL = c.At(3) == 2;
-    c.S().SetInteger(QStringLiteral("CurrentWiring"), c.At(4));
-    c.S().SetText(QStringLiteral("PT1"), FieldNone::Text(pt1, FormatFixed(pt1 / 10.0, 1)));
-    c.S().SetText(QStringLiteral("PT2"), FieldNone::Text(c.At(7), FormatFixed(ptSecondary, 1)));
-    c.S().SetText(QStringLiteral("CT1"), FieldNone::Text(c.At(8)));
-    c.S().SetText(QStringLiteral("BacklightTime"), c.Text(18));
+    g.CurrentWiring = c.At(4);
+    g.PT1 = FieldNone::Text(pt1, FormatFixed(pt1 / 10.0, 1));
+    g.PT2 = FieldNone::Text(c.At(7), FormatFixed(ptSecondary, 1));
+    g.CT1 = FieldNone::Text(c.At(8));
+    g.BacklightTime = c.Text(18);
 }
 
 void DecodeDigitalIO(TDecodeContext& c)
 {
-    TQuorvaRSettings& s = c.S();
-    s.SetInteger(QStringLiteral("DOType"), c.At(0));
-    s.SetInteger(QStringLiteral("DO1Output"), c.At(1));
-    s.SetInteger(QStringLiteral("DO2Output"), c.At(2));
-    s.SetText(QStringLiteral("DOPulseWidth"), FieldNone::Text(c.At(3) * 20));
-    s.SetText(QStringLiteral("DOPulseConst"), FieldNone::Text(c.At(4)));
-    s.SetInteger(QStringLiteral("RO1Output"), c.At(5));
-    s.SetText(QStringLiteral("RO1MomentaryOnTime"), FieldNone::Text(c.At(6)));
-    s.SetInteger(QStringLiteral("RO2Output"), c.At(7));
-    s.SetText(QStringLiteral("RO2MomentaryOnTime"), FieldNone::Text(c.At(8)));
-    s.SetInteger(QStringLiteral("ROType"), c.At(21));
+    TQuorvaRDigitalIOFields& s = c.S().DigitalIO;
+    s.DOType = c.At(0);
+    s.DO1Output = c.At(1);
+    s.DO2Output = c.At(2);
+    s.DOPulseWidth = FieldNone::Text(c.At(3) * 20);
+    s.DOPulseConst = FieldNone::Text(c.At(4));
+    s.RO1Output = c.At(5);
+    s.RO1MomentaryOnTime = FieldNone::Text(c.At(6));
+    s.RO2Output = c.At(7);
+    s.RO2MomentaryOnTime = FieldNone::Text(c.At(8));
+    s.ROType = c.At(21);
 }
 
 void DecodeDemand(TDecodeContext& c)
 {
-    TQuorvaRSettings& s = c.S();
-    s.SetText(QStringLiteral("DemandPeriod"), FieldNone::Text(c.At(0)));
+    TQuorvaRDemandFields& s = c.S().Demand;
+    s.DemandPeriod = FieldNone::Text(c.At(0));
     // The method register holds one set bit, its position the method (past the page's buttons, held);
     // none is -1. Any other word (two bits set) is the meter's own, held as its negative so that it
     // goes back as it came: it is no method, and never taken for one.
@@ -117,129 +118,126 @@ void DecodeDemand(TDecodeContext& c)
     for (int bit = 0; bit < 16; ++bit)
         if (word == 1 << bit)
             method = bit;
-    s.SetInteger(QStringLiteral("DemandCalculationMethod"), method);
-    s.SetText(QStringLiteral("DemandSubperiod"), FieldNone::Text(c.At(6)));
+    s.DemandCalculationMethod = method;
+    s.DemandSubperiod = FieldNone::Text(c.At(6));
 }
 
 void DecodeOther(TDecodeContext& c)
 {
-    c.S().SetInteger(QStringLiteral("MaxMinStatisticMode"), c.At(0));
+    c.S().Other.MaxMinStatisticMode = c.At(0);
 }
 
 void DecodeDirections(TDecodeContext& c)
 {
-    c.S().SetInteger(QStringLiteral("IaDirection"), c.At(0));
-    c.S().SetInteger(QStringLiteral("IbDirection"), c.At(1));
-    c.S().SetInteger(QStringLiteral("IcDirection"), c.At(2));
+    c.S().General.IaDirection = c.At(0);
+    c.S().General.IbDirection = c.At(1);
+    c.S().General.IcDirection = c.At(2);
 }
 
 void DecodeAlarmSwitches(TDecodeContext& c)
 {
-    TQuorvaRSettings& s = c.S();
-    s.SetFlag(QStringLiteral("AlarmEnabled"), c.At(0) == 1);
-    static const char* const Outputs[] = { "Enabled", "ToDO1", "ToDO2", "ToRO1", "ToRO2" };
-    for (int k = 0; k < 16; ++k) {
-        const QString rule = QStringLiteral("AlarmRule%1").arg(k + 1);
+    TQuorvaRAlarmFields& s = c.S().Alarm;
+    s.AlarmEnabled = c.At(0) == 1;
+    static constexpr bool TQuorvaRAlarmRule::*Outputs[] = { &TQuorvaRAlarmRule::Enabled, &TQuorvaRAlarmRule::ToDO1,
+        &TQuorvaRAlarmRule::ToDO2, &TQuorvaRAlarmRule::ToRO1, &TQuorvaRAlarmRule::ToRO2 };
+    for (std::size_t k = 0; k < s.Rules.size(); ++k)
         for (std::size_t o = 0; o < 5; ++o)
-            s.SetFlag(rule + QLatin1String(Outputs[o]), (c.At(2 + o) >> k & 1) != 0);
-    }
-    for (int k = 0; k < 8; ++k)
-        s.SetFlag(QStringLiteral("AlarmRule%1And%2").arg(2 * k + 1).arg(2 * k + 2), (c.At(7) >> k & 1) != 0);
+            s.Rules[k].*Outputs[o] = (c.At(2 + o) >> k & 1) != 0;
+    for (std::size_t k = 0; k < s.RulePairs.size(); ++k)
+        s.RulePairs[k] = (c.At(7) >> k & 1) != 0;
 }
 
 void DecodeWaveformTriggers(TDecodeContext& c)
 {
-    for (int d = 0; d < 4; ++d)
-        c.S().SetInteger(QStringLiteral("DI%1TriggerWaveformCapture").arg(d + 1), c.At(0) >> (2 * d) & 3);
+    std::array<int, 4>& triggers = c.S().Alarm.DITriggerWaveformCapture;
+    for (std::size_t d = 0; d < triggers.size(); ++d)
+        triggers[d] = c.At(0) >> (2 * d) & 3;
 }
 
 void DecodeTrendInterval(TDecodeContext& c)
 {
     c.State.TrendIntervalMinutes = c.At(0);
-    c.S().SetText(QStringLiteral("TrendRecordTimeInterval"), FieldNone::Text(c.At(0)));
+    c.S().Other.TrendRecordTimeInterval = FieldNone::Text(c.At(0));
 }
 
 void DecodeEnergy(TDecodeContext& c)
 {
-    TQuorvaRSettings& s = c.S();
-    s.SetFlag(QStringLiteral("EnabledTOU"), c.At(0) == 1);
-    s.SetInteger(QStringLiteral("TOUMonthlyBalanceMode"), c.At(3));
-    s.SetText(QStringLiteral("TOUMonthlyBalanceAssignedDay"), FieldNone::Text(c.At(4)));
-    s.SetDateTime(QStringLiteral("TOUMonthlyBalanceAssignedTime"), c.Time(5));
-    s.SetInteger(QStringLiteral("EnergyFreezeMode"), c.At(8));
-    s.SetDateTime(QStringLiteral("EnergyFreezeAssignedTime"), c.Time(10));
-    s.SetInteger(QStringLiteral("TOUClearMode"), c.At(13));
-    s.SetInteger(QStringLiteral("TOUClearAssignedMonth"), c.At(15) - 1);
-    s.SetText(QStringLiteral("TOUClearAssignedDay"), FieldNone::Text(c.At(16)));
-    s.SetDateTime(QStringLiteral("TOUClearAssignedTime"), c.Time(17));
+    TQuorvaREnergyFields& s = c.S().Energy;
+    s.EnabledTOU = c.At(0) == 1;
+    s.TOUMonthlyBalanceMode = c.At(3);
+    s.TOUMonthlyBalanceAssignedDay = FieldNone::Text(c.At(4));
+    s.TOUMonthlyBalanceAssignedTime = c.Time(5);
+    s.EnergyFreezeMode = c.At(8);
+    s.EnergyFreezeAssignedTime = c.Time(10);
+    s.TOUClearMode = c.At(13);
+    s.TOUClearAssignedMonth = c.At(15) - 1;
+    s.TOUClearAssignedDay = FieldNone::Text(c.At(16));
+    s.TOUClearAssignedTime = c.Time(17);
 }
 
 void DecodeBacklight(TDecodeContext& c)
 {
-    c.S().SetFlag(QStringLiteral("BacklightFlickerEnabled"), c.At(0) == 1);
+    c.S().Alarm.BacklightFlickerEnabled = c.At(0) == 1;
 }
 
 void DecodeEnergyModes(TDecodeContext& c)
 {
-    c.S().SetInteger(QStringLiteral("EnergyMode"), c.At(0));
-    c.S().SetInteger(QStringLiteral("PowerSCalculationMethod"), c.At(1));
+    c.S().Energy.EnergyMode = c.At(0);
+    c.S().Energy.PowerSCalculationMethod = c.At(1);
 }
 
 void DecodeDemandSync(TDecodeContext& c)
 {
-    c.S().SetInteger(QStringLiteral("DISyncDemandSelect"), c.At(0));
-    c.S().SetInteger(QStringLiteral("DISyncDemandCondition"), c.At(1) - 1);
+    c.S().Demand.DISyncDemandSelect = c.At(0);
+    c.S().Demand.DISyncDemandCondition = c.At(1) - 1;
 }
 
 void DecodeSeason(TDecodeContext& c, int season)
 {
-    TQuorvaRSettings& s = c.S();
-    const QString p = QStringLiteral("TOUSeason%1").arg(season);
-    s.SetFlag(p + QStringLiteral("Enabled"), c.At(0) == 1);
-    s.SetInteger(p + QStringLiteral("FromMonth"), c.At(1) - 1);
-    s.SetText(p + QStringLiteral("FromDay"), FieldNone::Text(c.At(2)));
-    s.SetDateTime(p + QStringLiteral("FromTime"), c.Time(3));
-    s.SetInteger(p + QStringLiteral("ToMonth"), c.At(6) - 1);
-    s.SetText(p + QStringLiteral("ToDay"), FieldNone::Text(c.At(7)));
-    s.SetDateTime(p + QStringLiteral("ToTime"), c.Time(8));
-    for (int k = 1; k <= 8; ++k) {
-        const std::size_t b = 11 + 8 * static_cast<std::size_t>(k - 1);
-        const QString sector = p + QStringLiteral("Sector%1").arg(k);
-        s.SetFlag(sector + QStringLiteral("Enabled"), c.At(b) == 1);
-        s.SetDateTime(sector + QStringLiteral("FromTime"), c.Time(b + 1));
-        s.SetDateTime(sector + QStringLiteral("ToTime"), c.Time(b + 4));
-        s.SetInteger(sector + QStringLiteral("Tariff"), c.At(b + 7));
+    TQuorvaRTouSeason& s = c.S().Tou.at(static_cast<std::size_t>(season - 1));
+    s.Enabled = c.At(0) == 1;
+    s.FromMonth = c.At(1) - 1;
+    s.FromDay = FieldNone::Text(c.At(2));
+    s.FromTime = c.Time(3);
+    s.ToMonth = c.At(6) - 1;
+    s.ToDay = FieldNone::Text(c.At(7));
+    s.ToTime = c.Time(8);
+    for (std::size_t k = 0; k < s.Sectors.size(); ++k) {
+        const std::size_t b = 11 + 8 * k;
+        TQuorvaRTouSector& sector = s.Sectors[k];
+        sector.Enabled = c.At(b) == 1;
+        sector.FromTime = c.Time(b + 1);
+        sector.ToTime = c.Time(b + 4);
+        sector.Tariff = c.At(b + 7);
     }
 }
 
 void DecodeAlarmRules(TDecodeContext& c)
 {
-    TQuorvaRSettings& s = c.S();
-    for (int r = 1; r <= 16; ++r) {
-        const std::size_t b = 5 * static_cast<std::size_t>(r - 1);
-        const QString rule = QStringLiteral("AlarmRule%1").arg(r);
+    std::array<TQuorvaRAlarmRule, 16>& rules = c.S().Alarm.Rules;
+    for (std::size_t r = 0; r < rules.size(); ++r) {
+        const std::size_t b = 5 * r;
+        TQuorvaRAlarmRule& rule = rules[r];
         const int item = c.At(b);
-        s.SetInteger(rule + QStringLiteral("Items"), item);
-        s.SetInteger(rule + QStringLiteral("Operator"), c.At(b + 1) - 1);
-        s.SetText(rule + QStringLiteral("TargetValue"), FormatAlarmTargetText(c.State.Ratios(), item, c.At(b + 2)));
-        s.SetText(rule + QStringLiteral("Delay"), FormatDelay(c.At(b + 3)));
-        s.SetFlag(rule + QStringLiteral("CaptureWaveform"), c.At(b + 4) == 1);
+        rule.Items = item;
+        rule.Operator = c.At(b + 1) - 1;
+        rule.TargetValue = FormatAlarmTargetText(c.State.Ratios(), item, c.At(b + 2));
+        rule.Delay = FormatDelay(c.At(b + 3));
+        rule.CaptureWaveform = c.At(b + 4) == 1;
     }
 }
 
 void DecodeVoltageEligibility(TDecodeContext& c)
 {
-    TQuorvaRSettings& s = c.S();
-    static const char* const Limits[] = { "UaEligibleUpperLimit", "UaEligibleLowerLimit", "UbEligibleUpperLimit",
-        "UbEligibleLowerLimit", "UcEligibleUpperLimit", "UcEligibleLowerLimit" };
-    for (std::size_t k = 0; k < 6; ++k)
-        s.SetText(QLatin1String(Limits[k]), SettingTextVoltage(c.State.Ratios(), c.At(k)));
-    s.SetInteger(QStringLiteral("VoltageEligibilityClearMode"), c.At(6));
-    s.SetDateTime(QStringLiteral("VoltageEligibilityClearAssignedDate"), c.DateOrZero(8));
-    s.SetDateTime(QStringLiteral("VoltageEligibilityClearAssignedTime"), c.Time(11));
-    s.SetInteger(QStringLiteral("VoltageEligibilityFreezeMode"), c.At(14));
-    s.SetDateTime(QStringLiteral("VoltageEligibilityFreezeAssignedDate"), c.DateOrZero(16));
-    s.SetDateTime(QStringLiteral("VoltageEligibilityFreezeAssignedTime"), c.Time(19));
+    TQuorvaRVoltageEligibilityFields& s = c.S().VoltageEligibility;
+    for (std::size_t k = 0; k < s.Limits.size(); ++k)
+        s.Limits[k] = SettingTextVoltage(c.State.Ratios(), c.At(k));
+    s.VoltageEligibilityClearMode = c.At(6);
+    s.VoltageEligibilityClearAssignedDate = c.DateOrZero(8);
+    s.VoltageEligibilityClearAssignedTime = c.Time(11);
+    s.VoltageEligibilityFreezeMode = c.At(14);
+    s.VoltageEligibilityFreezeAssignedDate = c.DateOrZero(16);
+    s.VoltageEligibilityFreezeAssignedTime = c.Time(19);
 }
 
 // A logging block: its values go to a logging cycle, not to the form's fields.

@@ -60,42 +60,51 @@ QString SeasonCaption(int season, const QString& name)
     return QStringLiteral("TOU Schedule #%1 ").arg(season) + name;
 }
 
-// The fields of one page turned into words, every value taken through its field's domain.
+// The fields of one page turned into words, every value taken through its field's domain (found
+// by its settings-file key).
 class TWordSource {
 public:
-    TWordSource(const TQuorvaRMeterState& state, const QList<TKeyedDomain>& table)
-        : State(state)
-        , S(state.Settings)
-        , Table(table)
+    explicit TWordSource(const QList<TKeyedDomain>& table)
+        : Table(table)
     {
     }
 
     // The register value of a field (a list index as stored, a number as typed).
-    std::int64_t Value(const QString& key) const { return SettingsField::Take(DomainOf(Table, key), S.Text(key)); }
-    std::int64_t Value(const char* key) const { return Value(QLatin1String(key)); }
-    std::uint16_t Word(const QString& key, int plus = 0) const { return SettingsField::WordOf(Value(key) + plus); }
-    std::uint16_t Word(const char* key, int plus = 0) const { return Word(QLatin1String(key), plus); }
-    std::uint16_t Flag(const QString& key) const { return S.Flag(key) ? 1 : 0; }
-    // Hour, minute and second of a time value, milliseconds dropped.
-    Words Time(const QString& key) const
+    std::int64_t Value(const QString& key, const QString& text) const
     {
-        const QTime t = TimeOfValue(S.DateTime(key));
+        return SettingsField::Take(DomainOf(Table, key), text);
+    }
+    std::int64_t Value(const QString& key, int index) const { return Value(key, QString::number(index)); }
+    template <class T> std::int64_t Value(const char* key, const T& field) const
+    {
+        return Value(QLatin1String(key), field);
+    }
+    template <class T> std::uint16_t Word(const QString& key, const T& field, int plus = 0) const
+    {
+        return SettingsField::WordOf(Value(key, field) + plus);
+    }
+    template <class T> std::uint16_t Word(const char* key, const T& field, int plus = 0) const
+    {
+        return Word(QLatin1String(key), field, plus);
+    }
+    static std::uint16_t Flag(bool field) { return field ? 1 : 0; }
+    // Hour, minute and second of a time value, milliseconds dropped.
+    static Words Time(double field)
+    {
+        const QTime t = TimeOfValue(field);
         return { static_cast<std::uint16_t>(t.hour()), static_cast<std::uint16_t>(t.minute()),
             static_cast<std::uint16_t>(t.second()) };
     }
-    Words Time(const char* key) const { return Time(QLatin1String(key)); }
     // Year, month and day of a date value.
-    Words Date(const char* key, const QString& field) const
+    static Words Date(double field, const QString& caption)
     {
-        const QDate date = DateOfValue(S.DateTime(QLatin1String(key)));
+        const QDate date = DateOfValue(field);
         if (!date.isValid() || date.year() < 1 || date.year() > 9999)
-            throw ESettingsFieldError(field, QStringLiteral("%1: not a valid date").arg(field));
+            throw ESettingsFieldError(caption, QStringLiteral("%1: not a valid date").arg(caption));
         return { static_cast<std::uint16_t>(date.year()), static_cast<std::uint16_t>(date.month()),
             static_cast<std::uint16_t>(date.day()) };
     }
 
-    const TQuorvaRMeterState& State;
-    const TQuorvaRSettings& S;
     const QList<TKeyedDomain>& Table;
 };
 
@@ -294,27 +303,28 @@ QString ReadRequest(std::uint16_t start, std::uint16_t count)
 
 QStringList GeneralSettingsRequests(const TQuorvaRMeterState& state, bool network, std::uint8_t& address)
 {
-    const TWordSource f(state, GeneralDomains());
+    const TWordSource f(GeneralDomains());
+    const TQuorvaRGeneralFields& g = state.Settings.General;
     std::int64_t newAddress = 0;
     try {
-        newAddress = f.Value("Address");
+        newAddress = f.Value("Address", g.Address);
     } catch (const ESettingsFieldError&) {
         throw EInvalidDeviceAddress();
     }
     // Over the network the password changes only through its own dialog: the meter's is written back.
     const std::uint16_t password = network ? SettingsField::WordOf(SettingsField::Take(
                                        DomainOf(f.Table, QStringLiteral("Password")), state.DevicePassword))
-                                           : f.Word("Password");
-    const std::uint16_t baud = f.Word("Baudrate");
-    const std::uint16_t vWire = f.Word("VoltageWiring");
-    const std::uint16_t iWire = f.Word("CurrentWiring");
-    const auto pt1 = static_cast<std::uint32_t>(f.Value("PT1"));
-    const std::uint16_t pt2 = f.Word("PT2");
-    const std::uint16_t ct1 = f.Word("CT1");
-    const std::uint16_t backlight = f.Word("BacklightTime");
-    const std::uint16_t ia = f.Word("IaDirection");
-    const std::uint16_t ib = f.Word("IbDirection");
-    const std::uint16_t ic = f.Word("IcDirection");
+                                           : f.Word("Password", g.Password);
+    const std::uint16_t baud = f.Word("Baudrate", g.Baudrate);
+    const std::uint16_t vWire = f.Word("VoltageWiring", g.VoltageWiring);
+    const std::uint16_t iWire = f.Word("CurrentWiring", g.CurrentWiring);
+    const auto pt1 = static_cast<std::uint32_t>(f.Value("PT1", g.PT1));
+    const std::uint16_t pt2 = f.Word("PT2", g.PT2);
+    const std::uint16_t ct1 = f.Word("CT1", g.CT1);
+    const std::uint16_t backlight = f.Word("BacklightTime", g.BacklightTime);
+    const std::uint16_t ia = f.Word("IaDirection", g.IaDirection);
+    const std::uint16_t ib = f.Word("IbDirection", g.IbDirection);
+    const std::uint16_t ic = f.Word("IcDirection", g.IcDirection);
     address = static_cast<std::uint8_t>(newAddress);
     return {
         WriteRequest(0x1000,
@@ -329,30 +339,32 @@ QStringList GeneralSettingsRequests(const TQuorvaRMeterState& state, bool networ
 
 QStringList DigitalIOSettingsRequests(const TQuorvaRMeterState& state)
 {
-    const TWordSource f(state, DigitalIODomains());
+    const TWordSource f(DigitalIODomains());
+    const TQuorvaRDigitalIOFields& io = state.Settings.DigitalIO;
     const Words block = {
-        f.Word("DOType"),
-        f.Word("DO1Output"),
-        f.Word("DO2Output"),
-        SettingsField::WordOf(f.Value("DOPulseWidth") / 20),
-        f.Word("DOPulseConst"),
-        f.Word("RO1Output"),
-        f.Word("RO1MomentaryOnTime"),
-        f.Word("RO2Output"),
-        f.Word("RO2MomentaryOnTime"),
+        f.Word("DOType", io.DOType),
+        f.Word("DO1Output", io.DO1Output),
+        f.Word("DO2Output", io.DO2Output),
+        SettingsField::WordOf(f.Value("DOPulseWidth", io.DOPulseWidth) / 20),
+        f.Word("DOPulseConst", io.DOPulseConst),
+        f.Word("RO1Output", io.RO1Output),
+        f.Word("RO1MomentaryOnTime", io.RO1MomentaryOnTime),
+        f.Word("RO2Output", io.RO2Output),
+        f.Word("RO2MomentaryOnTime", io.RO2MomentaryOnTime),
     };
-    const std::uint16_t roType = f.Word("ROType");
+    const std::uint16_t roType = f.Word("ROType", io.ROType);
     return { WriteRequest(0x1009, block), WriteRequest(0x101E, { roType }), ReadRequest(0x1009, 22) };
 }
 
 QStringList DemandSettingsRequests(const TQuorvaRMeterState& state)
 {
-    const TWordSource f(state, DemandDomains());
-    const std::uint16_t period = f.Word("DemandPeriod");
-    const std::int64_t method = f.Value("DemandCalculationMethod");
-    const std::uint16_t subperiod = f.Word("DemandSubperiod");
-    const std::uint16_t select = f.Word("DISyncDemandSelect");
-    const std::uint16_t condition = f.Word("DISyncDemandCondition", 1);
+    const TWordSource f(DemandDomains());
+    const TQuorvaRDemandFields& d = state.Settings.Demand;
+    const std::uint16_t period = f.Word("DemandPeriod", d.DemandPeriod);
+    const std::int64_t method = f.Value("DemandCalculationMethod", d.DemandCalculationMethod);
+    const std::uint16_t subperiod = f.Word("DemandSubperiod", d.DemandSubperiod);
+    const std::uint16_t select = f.Word("DISyncDemandSelect", d.DISyncDemandSelect);
+    const std::uint16_t condition = f.Word("DISyncDemandCondition", d.DISyncDemandCondition, 1);
     return {
         WriteRequest(0x1013, { period }),
         WriteRequest(0x1018,
@@ -368,16 +380,20 @@ QStringList DemandSettingsRequests(const TQuorvaRMeterState& state)
 
 QStringList EnergySettingsRequests(const TQuorvaRMeterState& state)
 {
-    const TWordSource f(state, EnergyDomains());
-    const std::uint16_t tou = f.Flag(QStringLiteral("EnabledTOU"));
-    Words billing = { f.Word("TOUMonthlyBalanceMode"), f.Word("TOUMonthlyBalanceAssignedDay") };
-    billing += f.Time("TOUMonthlyBalanceAssignedTime");
-    billing += f.Word("EnergyFreezeMode");
-    Words freeze = f.Time("EnergyFreezeAssignedTime");
-    freeze += f.Word("TOUClearMode");
-    Words clear = { f.Word("TOUClearAssignedMonth", 1), f.Word("TOUClearAssignedDay") };
-    clear += f.Time("TOUClearAssignedTime");
-    const Words modes = { f.Word("EnergyMode"), f.Word("PowerSCalculationMethod") };
+    const TWordSource f(EnergyDomains());
+    const TQuorvaREnergyFields& e = state.Settings.Energy;
+    const std::uint16_t tou = f.Flag(e.EnabledTOU);
+    Words billing = { f.Word("TOUMonthlyBalanceMode", e.TOUMonthlyBalanceMode),
+        f.Word("TOUMonthlyBalanceAssignedDay", e.TOUMonthlyBalanceAssignedDay) };
+    billing += f.Time(e.TOUMonthlyBalanceAssignedTime);
+    billing += f.Word("EnergyFreezeMode", e.EnergyFreezeMode);
+    Words freeze = f.Time(e.EnergyFreezeAssignedTime);
+    freeze += f.Word("TOUClearMode", e.TOUClearMode);
+    Words clear = { f.Word("TOUClearAssignedMonth", e.TOUClearAssignedMonth, 1),
+        f.Word("TOUClearAssignedDay", e.TOUClearAssignedDay) };
+    clear += f.Time(e.TOUClearAssignedTime);
+    const Words modes
+        = { f.Word("EnergyMode", e.EnergyMode), f.Word("PowerSCalculationMethod", e.PowerSCalculationMethod) };
     return {
         WriteRequest(0x1028, { tou }),
         WriteRequest(0x102B, billing),
@@ -391,22 +407,23 @@ QStringList EnergySettingsRequests(const TQuorvaRMeterState& state)
 
 QStringList TouSettingsRequests(const TQuorvaRMeterState& state)
 {
-    const TWordSource f(state, TouDomains());
+    const TWordSource f(TouDomains());
     QList<Words> seasons;
     for (int s = 1; s <= 4; ++s) {
+        const TQuorvaRTouSeason& season = state.Settings.Tou.at(static_cast<std::size_t>(s - 1));
         const auto key = [s](const QString& name) { return SeasonKey(s, name); };
-        Words w = { f.Flag(key(QStringLiteral("Enabled"))), f.Word(key(QStringLiteral("FromMonth")), 1),
-            f.Word(key(QStringLiteral("FromDay"))) };
-        w += f.Time(key(QStringLiteral("FromTime")));
-        w += f.Word(key(QStringLiteral("ToMonth")), 1);
-        w += f.Word(key(QStringLiteral("ToDay")));
-        w += f.Time(key(QStringLiteral("ToTime")));
-        for (int k = 1; k <= 8; ++k) {
-            const QString sector = QStringLiteral("Sector%1").arg(k);
-            w += f.Flag(key(sector + QStringLiteral("Enabled")));
-            w += f.Time(key(sector + QStringLiteral("FromTime")));
-            w += f.Time(key(sector + QStringLiteral("ToTime")));
-            w += f.Word(key(sector + QStringLiteral("Tariff")));
+        Words w = { f.Flag(season.Enabled), f.Word(key(QStringLiteral("FromMonth")), season.FromMonth, 1),
+            f.Word(key(QStringLiteral("FromDay")), season.FromDay) };
+        w += f.Time(season.FromTime);
+        w += f.Word(key(QStringLiteral("ToMonth")), season.ToMonth, 1);
+        w += f.Word(key(QStringLiteral("ToDay")), season.ToDay);
+        w += f.Time(season.ToTime);
+        for (std::size_t k = 0; k < season.Sectors.size(); ++k) {
+            const TQuorvaRTouSector& sector = season.Sectors[k];
+            w += f.Flag(sector.Enabled);
+            w += f.Time(sector.FromTime);
+            w += f.Time(sector.ToTime);
+            w += f.Word(key(QStringLiteral("Sector%1Tariff").arg(k + 1)), sector.Tariff);
         }
         seasons.append(w);
     }
@@ -420,40 +437,44 @@ QStringList TouSettingsRequests(const TQuorvaRMeterState& state)
 
 QStringList AlarmSettingsRequests(const TQuorvaRMeterState& state)
 {
-    const TWordSource f(state, AlarmDomains());
-    static const char* const Masks[] = { "Enabled", "ToDO1", "ToDO2", "ToRO1", "ToRO2" };
+    const TWordSource f(AlarmDomains());
+    const TQuorvaRAlarmFields& a = state.Settings.Alarm;
+    static constexpr bool TQuorvaRAlarmRule::*Masks[] = { &TQuorvaRAlarmRule::Enabled, &TQuorvaRAlarmRule::ToDO1,
+        &TQuorvaRAlarmRule::ToDO2, &TQuorvaRAlarmRule::ToRO1, &TQuorvaRAlarmRule::ToRO2 };
     Words masks(6, 0);
     Words rules;
     for (int r = 1; r <= 16; ++r) {
+        const TQuorvaRAlarmRule& rule = a.Rules.at(static_cast<std::size_t>(r - 1));
         for (int m = 0; m < 5; ++m)
-            if (f.S.Flag(RuleKey(r, Masks[m])))
+            if (rule.*Masks[m])
                 masks[m] = static_cast<std::uint16_t>(masks[m] | 1u << (r - 1));
-        const auto item = static_cast<int>(f.Value(RuleKey(r, "Items")));
+        const auto item = static_cast<int>(f.Value(RuleKey(r, "Items"), rule.Items));
         const bool chosen = item >= 0 && item < AlarmParameterCount;
-        const QString target = f.S.Text(RuleKey(r, "TargetValue"));
-        const QString delay = f.S.Text(RuleKey(r, "Delay"));
+        const QString target = rule.TargetValue;
+        const QString delay = rule.Delay;
         // A rule without parameter is sent as 0xFFFF with setpoint 0, whatever its setpoint text.
         rules += SettingsField::WordOf(item);
-        rules += f.Word(RuleKey(r, "Operator"), 1);
+        rules += f.Word(RuleKey(r, "Operator"), rule.Operator, 1);
         rules += !chosen ? std::uint16_t { 0 } : SetpointWord(AlarmSetpointDomain(r, item), target, [&] {
             return EncodeAlarmSetpoint(state.SetpointRatios(), item, target);
         });
         rules += AlarmDelayWord(r, delay);
-        rules += f.Flag(RuleKey(r, "CaptureWaveform"));
+        rules += f.Flag(rule.CaptureWaveform);
     }
-    for (int k = 0; k < 8; ++k)
-        if (f.S.Flag(QStringLiteral("AlarmRule%1And%2").arg(2 * k + 1).arg(2 * k + 2)))
+    for (std::size_t k = 0; k < a.RulePairs.size(); ++k)
+        if (a.RulePairs[k])
             masks[5] = static_cast<std::uint16_t>(masks[5] | 1u << k);
     std::uint16_t triggers = 0;
-    for (int d = 0; d < 4; ++d)
-        triggers = static_cast<std::uint16_t>(
-            triggers | f.Value(QStringLiteral("DI%1TriggerWaveformCapture").arg(d + 1)) << (2 * d));
+    for (std::size_t d = 0; d < a.DITriggerWaveformCapture.size(); ++d)
+        triggers = static_cast<std::uint16_t>(triggers
+            | f.Value(QStringLiteral("DI%1TriggerWaveformCapture").arg(d + 1), a.DITriggerWaveformCapture[d])
+                << (2 * d));
     return {
-        WriteRequest(0x103D, { f.Flag(QStringLiteral("BacklightFlickerEnabled")) }),
+        WriteRequest(0x103D, { f.Flag(a.BacklightFlickerEnabled) }),
         WriteRequest(0x1025, { triggers }),
         WriteRequest(0x14F0, rules),
         WriteRequest(0x101F, masks),
-        WriteRequest(0x101D, { f.Flag(QStringLiteral("AlarmEnabled")) }),
+        WriteRequest(0x101D, { f.Flag(a.AlarmEnabled) }),
         ReadRequest(0x101D, 8),
         ReadRequest(0x103D, 1),
         ReadRequest(0x14F0, 80),
@@ -463,20 +484,20 @@ QStringList AlarmSettingsRequests(const TQuorvaRMeterState& state)
 
 QStringList VoltageEligibilitySettingsRequests(const TQuorvaRMeterState& state)
 {
-    const TWordSource f(state, VoltageEligibilityDomains());
+    const TWordSource f(VoltageEligibilityDomains());
+    const TQuorvaRVoltageEligibilityFields& v = state.Settings.VoltageEligibility;
     Words limits;
-    for (const auto& limit : EligibilityLimits) {
-        const QString key = QLatin1String(limit[0]);
-        const QString text = f.S.Text(key);
-        limits += SetpointWord(
-            EligibilityLimitDomain(key), text, [&] { return EncodeVoltageSetpoint(state.SetpointRatios(), text); });
+    for (std::size_t k = 0; k < v.Limits.size(); ++k) {
+        const QString& text = v.Limits[k];
+        limits += SetpointWord(EligibilityLimitDomain(QLatin1String(EligibilityLimitKeys[k])), text,
+            [&] { return EncodeVoltageSetpoint(state.SetpointRatios(), text); });
     }
-    limits += f.Word("VoltageEligibilityClearMode");
-    Words clear = f.Date("VoltageEligibilityClearAssignedDate", Tr("Reset Date"));
-    clear += f.Time("VoltageEligibilityClearAssignedTime");
-    clear += f.Word("VoltageEligibilityFreezeMode");
-    Words freeze = f.Date("VoltageEligibilityFreezeAssignedDate", Tr("Freeze Date"));
-    freeze += f.Time("VoltageEligibilityFreezeAssignedTime");
+    limits += f.Word("VoltageEligibilityClearMode", v.VoltageEligibilityClearMode);
+    Words clear = f.Date(v.VoltageEligibilityClearAssignedDate, Tr("Reset Date"));
+    clear += f.Time(v.VoltageEligibilityClearAssignedTime);
+    clear += f.Word("VoltageEligibilityFreezeMode", v.VoltageEligibilityFreezeMode);
+    Words freeze = f.Date(v.VoltageEligibilityFreezeAssignedDate, Tr("Freeze Date"));
+    freeze += f.Time(v.VoltageEligibilityFreezeAssignedTime);
     return {
         WriteRequest(0x32A8, limits),
         WriteRequest(0x32B0, clear),
@@ -487,9 +508,10 @@ QStringList VoltageEligibilitySettingsRequests(const TQuorvaRMeterState& state)
 
 QStringList OtherSettingsRequests(const TQuorvaRMeterState& state)
 {
-    const TWordSource f(state, OtherDomains());
-    const std::uint16_t mode = f.Word("MaxMinStatisticMode");
-    const std::uint16_t interval = f.Word("TrendRecordTimeInterval");
+    const TWordSource f(OtherDomains());
+    const TQuorvaROtherFields& o = state.Settings.Other;
+    const std::uint16_t mode = f.Word("MaxMinStatisticMode", o.MaxMinStatisticMode);
+    const std::uint16_t interval = f.Word("TrendRecordTimeInterval", o.TrendRecordTimeInterval);
     return {
         WriteRequest(0x1015, { mode }),
         WriteRequest(0x1027, { interval }),
@@ -501,15 +523,16 @@ QStringList OtherSettingsRequests(const TQuorvaRMeterState& state)
 TQuorvaRRatios SentRatios(const TQuorvaRSettings& settings, double ctRating)
 {
     const QList<TKeyedDomain>& d = GeneralDomains();
-    const auto value = [&](const char* key, double scale) {
+    const auto value = [&](const char* key, const QString& text, double scale) {
         try {
-            return SettingsField::Take(DomainOf(d, QLatin1String(key)), settings.Text(QLatin1String(key))) / scale;
+            return SettingsField::Take(DomainOf(d, QLatin1String(key)), text) / scale;
         } catch (const ESettingsFieldError&) {
             return std::numeric_limits<double>::quiet_NaN();
         }
     };
     // PT1 and PT2 go out in tenths of a volt.
-    return RatiosOf(value("PT1", 10), value("PT2", 10), value("CT1", 1), ctRating);
+    const TQuorvaRGeneralFields& g = settings.General;
+    return RatiosOf(value("PT1", g.PT1, 10), value("PT2", g.PT2, 10), value("CT1", g.CT1, 1), ctRating);
 }
 
 QStringList PasswordRequests(std::uint16_t password)

@@ -2,6 +2,7 @@
 
 #include "glbQuorvaRFormat.h"
 #include "glbSettingsField.h"
+#include "glbSettingsFileKeys.h"
 
 #include <QString>
 #include <QStringList>
@@ -9,7 +10,7 @@
 #include <cstdint>
 
 struct TQuorvaRMeterState;
-class TQuorvaRSettings;
+struct TQuorvaRSettings;
 
 class IniFile;
 
@@ -39,6 +40,9 @@ TFieldDomain AlarmDelayDomain(int rule);
 std::uint16_t AlarmDelayWord(int rule, const QString& text);
 TFieldDomain EligibilityLimitDomain(const QString& key);
 
+// The device-settings file's keys over `settings`, in the file's order (section `section`), each
+// with the Settings page that reads it: the one table the file's writer, reader and checks walk.
+TSettingsFileKeys SettingKeys(TQuorvaRSettings& settings, const QString& section);
 // The device-settings file's section: every field in the fields' order (the password left empty).
 void WriteSettingsSection(IniFile& ini, const QString& section, const TQuorvaRSettings& settings);
 // Every value of the section checked against its field's domain, and only then taken: a value

@@ -152,7 +152,7 @@ struct QuorvaRFamily {
     static TDeviceFamilyCreator Register() { return RegisterQuorvaRFamily(); }
     static constexpr int FirstType = 0, LastType = 3, FirstModel = 1;
     static TDeviceWindowLink* WindowOf(Form& form) { return form.DeviceFrame; }
-    static QString Address(Form& form) { return form.Settings.Text("Address"); }
+    static QString Address(Form& form) { return form.Settings.General.Address; }
     static void Prepare(TNewDevice& device, int type)
     {
         device.Memo = DeviceTypeText(type);

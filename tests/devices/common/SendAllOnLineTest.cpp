@@ -113,7 +113,7 @@ struct QuorvaRRig {
         return reads;
     }
     static void Complete(Form&) { }
-    static void PutAddressBack(Form& f) { f.Settings.SetText("Address", "5"); }
+    static void PutAddressBack(Form& f) { f.Settings.General.Address = "5"; }
     static QString Marker() { return QStringLiteral("00,03,10,00,00,01"); }
     static QList<PromptAnswer> Answers() { return {}; }
     static TKeys NewTransformersAndSetpoints()
@@ -127,9 +127,9 @@ struct QuorvaRRig {
     static QList<TRefusal<Form>> Refusals()
     {
         return {
-            { "domain", [](Form& f) { f.Settings.SetText("TrendRecordTimeInterval", "1.5"); }, "Logging Data Interval",
+            { "domain", [](Form& f) { f.Settings.Other.TrendRecordTimeInterval = "1.5"; }, "Logging Data Interval",
                 { PromptAnswer::Ok } },
-            { "address", [](Form& f) { f.Settings.SetText("Address", "0"); }, "Address", { PromptAnswer::Ok } },
+            { "address", [](Form& f) { f.Settings.General.Address = "0"; }, "Address", { PromptAnswer::Ok } },
         };
     }
 };

@@ -217,7 +217,7 @@ struct QuorvaRRig {
     }
     static QString SpoilLast(SendAllWhole<QuorvaRRig>& t)
     {
-        t.Form->Settings.SetText("TrendRecordTimeInterval", "1.5");
+        t.Form->Settings.Other.TrendRecordTimeInterval = "1.5";
         return "Logging Data Interval";
     }
 };

@@ -4,6 +4,7 @@
 #include "glbQuorvaRDecode.h"
 #include "glbQuorvaRWrites.h"
 
+#include <QHash>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -16,6 +17,16 @@ using TBuilder = std::function<QStringList(const TQuorvaRMeterState&)>;
 struct QuorvaRCases {
     TQuorvaRMeterState State;
     QStringList Built;
+    // Every field by its settings-file key, from the file's own table (State is assigned over,
+    // never moved, so the fields stay where they are).
+    QHash<QString, TSettingsFileKey> Keys;
+
+    QuorvaRCases()
+    {
+        for (const TSettingsFileKey& k : QuorvaR::SettingKeys(State.Settings, Section()))
+            Keys.insert(k.Key, k);
+    }
+    QString& TextField(const QString& key) { return *std::get<QString*>(Keys.value(key).Field); }
 
     // Settings every builder takes: list fields at item 0, numbers inside their registers.
     void Reset()
@@ -29,24 +40,30 @@ struct QuorvaRCases {
                   { "DemandSubperiod", "1" }, { "TOUMonthlyBalanceAssignedDay", "1" }, { "TOUClearAssignedDay", "1" },
                   { "TrendRecordTimeInterval", "1" } };
         for (const auto& [key, value] : texts)
-            s.SetText(QLatin1String(key), QLatin1String(value));
-        for (int season = 1; season <= 4; ++season)
-            for (const char* day : { "FromDay", "ToDay" })
-                s.SetText(QStringLiteral("TOUSeason%1%2").arg(season).arg(QLatin1String(day)), QStringLiteral("1"));
-        for (int r = 1; r <= 16; ++r) {
-            s.SetText(QStringLiteral("AlarmRule%1TargetValue").arg(r), QStringLiteral("50"));
-            s.SetText(QStringLiteral("AlarmRule%1Delay").arg(r), QStringLiteral("0"));
+            TextField(QLatin1String(key)) = QLatin1String(value);
+        for (TQuorvaRTouSeason& season : s.Tou)
+            season.FromDay = season.ToDay = QStringLiteral("1");
+        for (TQuorvaRAlarmRule& rule : s.Alarm.Rules) {
+            rule.TargetValue = QStringLiteral("50");
+            rule.Delay = QStringLiteral("0");
         }
-        for (const char* key : { "UaEligibleUpperLimit", "UaEligibleLowerLimit", "UbEligibleUpperLimit",
-                 "UbEligibleLowerLimit", "UcEligibleUpperLimit", "UcEligibleLowerLimit" })
-            s.SetText(QLatin1String(key), QStringLiteral("230"));
+        for (QString& limit : s.VoltageEligibility.Limits)
+            limit = QStringLiteral("230");
     }
 
-    // A test sets a field as the page stores it: the text typed, or the list index as text (a
-    // fraction, which no list index holds, must be refused all the same).
+    // A test sets a field as the page stores it: the text typed, or the list index. An index field
+    // holds no fraction: one stands for a value past every register, which must be refused all the
+    // same.
     std::function<void(const QString&)> Text(const QString& key)
     {
-        return [this, key](const QString& v) { State.Settings.SetText(key, v); };
+        const TSettingsFileKey k = Keys.value(key);
+        if (int* const* index = std::get_if<int*>(&k.Field))
+            return [field = *index](const QString& v) {
+                bool ok = false;
+                const int value = v.toInt(&ok);
+                *field = ok ? value : 0x10000;
+            };
+        return [field = std::get<QString*>(k.Field)](const QString& v) { *field = v; };
     }
 
     TBuilderCase Case(const char* name, const QList<TKeyedDomain>& domains, const TBuilder& build)
@@ -80,10 +97,9 @@ struct QuorvaRCases {
             const QString delay = QStringLiteral("AlarmRule%1Delay").arg(r);
             c.Fields.append({ target, QuorvaR::AlarmSetpointDomain(r, 0) });
             c.Fields.append({ delay, QuorvaR::AlarmDelayDomain(r) });
-            c.Set[target] = [this, target](const QString& v) {
-                State.Settings.SetText(target, QString::number(v.toDouble() / 100, 'g', 17));
-            };
-            c.Set[delay] = [this, delay](const QString& v) { State.Settings.SetText(delay, v); };
+            c.Set[target] = [this, target](
+                                const QString& v) { TextField(target) = QString::number(v.toDouble() / 100, 'g', 17); };
+            c.Set[delay] = [this, delay](const QString& v) { TextField(delay) = v; };
         }
     }
     void AddLimits(TBuilderCase& c)
@@ -93,9 +109,8 @@ struct QuorvaRCases {
                  "UbEligibleLowerLimit", "UcEligibleUpperLimit", "UcEligibleLowerLimit" }) {
             const QString key = QLatin1String(name);
             c.Fields.append({ key, QuorvaR::EligibilityLimitDomain(key) });
-            c.Set[key] = [this, key](const QString& v) {
-                State.Settings.SetText(key, QString::number(v.toDouble() / 10, 'g', 17));
-            };
+            c.Set[key]
+                = [this, key](const QString& v) { TextField(key) = QString::number(v.toDouble() / 10, 'g', 17); };
         }
     }
 
@@ -168,8 +183,8 @@ TEST(SettingsDomains, QuorvaRSetpointsFitTheirParametersRegister)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Target);
         q.Reset();
-        q.State.Settings.SetInteger("AlarmRule3Items", c.Item);
-        q.State.Settings.SetText("AlarmRule3TargetValue", QLatin1String(c.Target));
+        q.State.Settings.Alarm.Rules[2].Items = c.Item;
+        q.State.Settings.Alarm.Rules[2].TargetValue = QLatin1String(c.Target);
         try {
             const QStringList built = QuorvaR::AlarmSettingsRequests(q.State);
             EXPECT_STREQ(c.Refusal, "");
@@ -209,7 +224,7 @@ TEST(SettingsDomains, QuorvaRFileValuesTheTablesCannotNameAreCheckedToo)
                 QStringLiteral("%1=%2").arg(QLatin1String(key), QLatin1String(value))))
                 << e.what();
         }
-        EXPECT_EQ(q.State.Settings.Text("PT1"), "400") << "nothing of a refused file is taken";
+        EXPECT_EQ(q.State.Settings.General.PT1, "400") << "nothing of a refused file is taken";
     }
     // Units typed after a set-point or a delay are the user's and stay taken.
     q.Reset();
@@ -219,7 +234,7 @@ TEST(SettingsDomains, QuorvaRFileValuesTheTablesCannotNameAreCheckedToo)
     ini.WriteString(QuorvaRCases::Section(), QStringLiteral("AlarmRule2TargetValue"), QStringLiteral("230 V"));
     ini.WriteString(QuorvaRCases::Section(), QStringLiteral("AlarmRule2Delay"), QStringLiteral("1000 ms"));
     QuorvaR::ReadSettingsSection(ini, QuorvaRCases::Section(), q.State.Settings);
-    EXPECT_EQ(q.State.Settings.Text("AlarmRule2Delay"), "1000 ms");
+    EXPECT_EQ(q.State.Settings.Alarm.Rules[1].Delay, "1000 ms");
 }
 
 } // namespace

@@ -207,9 +207,9 @@ TEST_F(QuorvaRMorePages, TheR5AlarmPageHidesItsWaveformPanelsAndStillSendsTheirF
     EXPECT_FALSE(page->PanelAlarmSetWave1->isVisibleTo(page));
     EXPECT_FALSE(page->PanelAlarmSetWave2->isVisibleTo(page));
     EXPECT_FALSE(page->findChild<QWidget*>("CheckEnabledAlarmWave16")->isVisibleTo(page));
-    for (int d = 1; d <= 4; ++d)
-        Form->Settings.SetInteger(QStringLiteral("DI%1TriggerWaveformCapture").arg(d), d == 2 ? 3 : 0);
-    Form->Settings.SetFlag("AlarmRule1CaptureWaveform", true);
+    for (std::size_t d = 0; d < 4; ++d)
+        Form->Settings.Alarm.DITriggerWaveformCapture[d] = d == 1 ? 3 : 0;
+    Form->Settings.Alarm.Rules[0].CaptureWaveform = true;
     page->LoadSettings();
     Asked->Answer(PromptAnswer::Yes);
     Click("ButtonSetAlarmSettings");
@@ -399,7 +399,7 @@ TEST_F(QuorvaRMorePages, SendAllStopsAtAFailingPageAndAtABadAddress)
 {
     OpenAndIdentify(4);
     ReadAllSettings();
-    Form->Settings.SetText("TOUSeason3FromDay", "32");
+    Form->Settings.Tou[2].FromDay = "32";
     Asked->Answer(PromptAnswer::Ok);
     EXPECT_FALSE(Form->SendAllSettingsPages());
     EXPECT_EQ(QueuedPages(), QStringList()) << "nothing of the run, the pages before it included";
@@ -410,8 +410,8 @@ TEST_F(QuorvaRMorePages, SendAllStopsAtAFailingPageAndAtABadAddress)
     EXPECT_EQ(Find<QLineEdit>("EditTimeEnergyZone3Begin_D")->text(), "32");
     Form->CommandQueue.clear();
 
-    Form->Settings.SetText("TOUSeason3FromDay", "1");
-    Form->Settings.SetText("Address", "248");
+    Form->Settings.Tou[2].FromDay = "1";
+    Form->Settings.General.Address = "248";
     const auto asked = Asked->Asked().size();
     Asked->Answer(PromptAnswer::Ok);
     EXPECT_FALSE(Form->SendAllSettingsPages());
@@ -422,7 +422,7 @@ TEST_F(QuorvaRMorePages, SendAllStopsAtAFailingPageAndAtABadAddress)
     Form->CommandQueue.clear();
 
     // A device attached to no connection sends nothing.
-    Form->Settings.SetText("Address", "5");
+    Form->Settings.General.Address = "5";
     TDeviceConnection* connection = Form->Connection;
     Form->Connection = nullptr;
     Asked->Answer(PromptAnswer::Ok);

@@ -51,7 +51,7 @@ TEST_P(QuorvaROnConnection, IdentifiedAndReadAtAHighAddress)
     EXPECT_EQ(Sim.RequestLog().value(1), "C8,03,10,00,00,13");
     EXPECT_DOUBLE_EQ(form->PtRatio, 100.0);
     EXPECT_DOUBLE_EQ(form->CtRatio, 200.0) << "CT1 200 on a 1 A meter";
-    EXPECT_EQ(form->Settings.Text("Password"), tcp ? "" : "1234");
+    EXPECT_EQ(form->Settings.General.Password, tcp ? "" : "1234");
     EXPECT_FALSE(form->WrongDeviceType);
     // The cyclic reads of the metering page follow.
     ASSERT_TRUE(QTest::qWaitFor([&] { return Sim.RequestLog().contains("C8,03,40,00,00,42"); }, 10000));

@@ -6,6 +6,7 @@
 #include "QuorvaRFormFixture.h"
 #include "frmPassword.h"
 #include "glbQuorvaRReads.h"
+#include "glbQuorvaRWrites.h"
 
 #include <QLineEdit>
 
@@ -42,8 +43,8 @@ TEST_F(QuorvaRForm, FirstRequestsCarryTheDeviceAddressWhateverItIs)
     EXPECT_DOUBLE_EQ(Form->PtRatio, 1.0);
     EXPECT_DOUBLE_EQ(Form->CtRatio, 40.0) << "CT1 200 on a 5 A meter";
     EXPECT_EQ(Form->DevicePassword, "1234");
-    EXPECT_EQ(Form->Settings.Text("PT1"), "400.0");
-    EXPECT_EQ(Form->Settings.Text("Address"), "200");
+    EXPECT_EQ(Form->Settings.General.PT1, "400.0");
+    EXPECT_EQ(Form->Settings.General.Address, "200");
 
     // Not running: nothing is queued, not even the page's reads.
     Connection.Running = false;
@@ -140,7 +141,7 @@ TEST_F(QuorvaRForm, RatingDigitAndPtRegistersGiveTheRatios)
     // A general block of another length changes nothing.
     general[1] = 99;
     Feed(0x1000, general.mid(0, 18));
-    EXPECT_EQ(Form->Settings.Text("Address"), "5");
+    EXPECT_EQ(Form->Settings.General.Address, "5");
     EXPECT_EQ(Form->ErrorCount, 0);
 }
 
@@ -151,42 +152,42 @@ TEST_F(QuorvaRForm, SettingsBlocksFillTheNamedFields)
     QList<std::uint16_t> general = Block(0x1000, 19);
     general[0] = 42;
     Feed(0x1000, general);
-    EXPECT_EQ(Form->Settings.Text("Password"), "0042");
+    EXPECT_EQ(Form->Settings.General.Password, "0042");
     EXPECT_EQ(Form->DevicePassword, "0042");
     Connection.Network = true;
     Feed(0x1000, general);
-    EXPECT_EQ(Form->Settings.Text("Password"), "") << "over the network it stays in the gate only";
+    EXPECT_EQ(Form->Settings.General.Password, "") << "over the network it stays in the gate only";
     EXPECT_EQ(Form->DevicePassword, "0042");
 
     Feed(0x1009, Block(0x1009, 22));
-    EXPECT_EQ(Form->Settings.Text("DOPulseWidth"), "80");
-    EXPECT_EQ(Form->Settings.Integer("DO2Output"), 2);
+    EXPECT_EQ(Form->Settings.DigitalIO.DOPulseWidth, "80");
+    EXPECT_EQ(Form->Settings.DigitalIO.DO2Output, 2);
     Feed(0x1013, { 15, 0, 0, 0, 0, 8, 1 });
-    EXPECT_EQ(Form->Settings.Integer("DemandCalculationMethod"), 3);
+    EXPECT_EQ(Form->Settings.Demand.DemandCalculationMethod, 3);
     Feed(0x1013, { 15, 0, 0, 0, 0, 6, 1 });
-    EXPECT_EQ(Form->Settings.Integer("DemandCalculationMethod"), -6) << "two bits set: held as the word's negative";
+    EXPECT_EQ(Form->Settings.Demand.DemandCalculationMethod, -6) << "two bits set: held as the word's negative";
     Feed(0x101D, Block(0x101D, 8));
-    EXPECT_TRUE(Form->Settings.Flag("AlarmRule2Enabled"));
-    EXPECT_TRUE(Form->Settings.Flag("AlarmRule1ToDO1"));
-    EXPECT_TRUE(Form->Settings.Flag("AlarmRule2ToRO1"));
-    EXPECT_TRUE(Form->Settings.Flag("AlarmRule1And2"));
+    EXPECT_TRUE(Form->Settings.Alarm.Rules[1].Enabled);
+    EXPECT_TRUE(Form->Settings.Alarm.Rules[0].ToDO1);
+    EXPECT_TRUE(Form->Settings.Alarm.Rules[1].ToRO1);
+    EXPECT_TRUE(Form->Settings.Alarm.RulePairs[0]);
     Feed(0x1025, { 0x00E4 });
-    EXPECT_EQ(Form->Settings.Integer("DI1TriggerWaveformCapture"), 0);
-    EXPECT_EQ(Form->Settings.Integer("DI4TriggerWaveformCapture"), 3);
+    EXPECT_EQ(Form->Settings.Alarm.DITriggerWaveformCapture[0], 0);
+    EXPECT_EQ(Form->Settings.Alarm.DITriggerWaveformCapture[3], 3);
     Feed(0x14F0, Block(0x14F0, 80));
-    EXPECT_EQ(Form->Settings.Integer("AlarmRule1Items"), 1);
-    EXPECT_EQ(Form->Settings.Text("AlarmRule1TargetValue"), "250.0");
-    EXPECT_EQ(Form->Settings.Text("AlarmRule1Delay"), "1000");
+    EXPECT_EQ(Form->Settings.Alarm.Rules[0].Items, 1);
+    EXPECT_EQ(Form->Settings.Alarm.Rules[0].TargetValue, "250.0");
+    EXPECT_EQ(Form->Settings.Alarm.Rules[0].Delay, "1000");
     Feed(0x1028, Block(0x1028, 20));
-    EXPECT_DOUBLE_EQ(Form->Settings.DateTime("EnergyFreezeAssignedTime"), (23 * 60 + 59) / 1440.0);
-    EXPECT_EQ(Form->Settings.Integer("TOUClearAssignedMonth"), 0);
+    EXPECT_DOUBLE_EQ(Form->Settings.Energy.EnergyFreezeAssignedTime, (23 * 60 + 59) / 1440.0);
+    EXPECT_EQ(Form->Settings.Energy.TOUClearAssignedMonth, 0);
     Feed(0x32A8, Block(0x32A8, 22));
-    EXPECT_EQ(Form->Settings.Text("UaEligibleUpperLimit"), "253.0");
-    EXPECT_DOUBLE_EQ(Form->Settings.DateTime("VoltageEligibilityClearAssignedDate"), 45292.0) << "2024-01-01";
+    EXPECT_EQ(Form->Settings.VoltageEligibility.Limits[0], "253.0");
+    EXPECT_DOUBLE_EQ(Form->Settings.VoltageEligibility.VoltageEligibilityClearAssignedDate, 45292.0) << "2024-01-01";
     Feed(0x1027, { 30, 0 });
     EXPECT_EQ(Form->TrendIntervalMinutes, 30);
-    EXPECT_EQ(Form->Settings.Text("TrendRecordTimeInterval"), "30");
-    EXPECT_EQ(QuorvaRFieldKeys().size(), 383);
+    EXPECT_EQ(Form->Settings.Other.TrendRecordTimeInterval, "30");
+    EXPECT_EQ(QuorvaR::SettingKeys(Form->Settings, "Quorva-R").size(), 383);
 }
 
 TEST_F(QuorvaRForm, ATimeNoClockHoldsStopsTheDecodingAndStillReachesTheWindow)
@@ -194,7 +195,7 @@ TEST_F(QuorvaRForm, ATimeNoClockHoldsStopsTheDecodingAndStillReachesTheWindow)
     Create(4, 47);
     QList<std::uint16_t> season = Block(0x1086, 75);
     Feed(0x1086, season);
-    ASSERT_TRUE(Form->Settings.Flag("TOUSeason1Sector1Enabled"));
+    ASSERT_TRUE(Form->Settings.Tou[0].Sectors[0].Enabled);
     season[11] = 0; // sector 1 off ...
     season[12] = 24; // ... and an hour of 24 in its start time
     season[19] = 0;
@@ -203,8 +204,8 @@ TEST_F(QuorvaRForm, ATimeNoClockHoldsStopsTheDecodingAndStillReachesTheWindow)
     ASSERT_EQ(Asked->Asked().size(), 1);
     EXPECT_EQ(Asked->Asked()[0].Caption, "Conversion Error");
     EXPECT_EQ(Asked->Asked()[0].Text, "Invalid argument to time/date encode");
-    EXPECT_FALSE(Form->Settings.Flag("TOUSeason1Sector1Enabled")) << "set before the bad time";
-    EXPECT_DOUBLE_EQ(Form->Settings.DateTime("TOUSeason1Sector8ToTime"), 0.0);
+    EXPECT_FALSE(Form->Settings.Tou[0].Sectors[0].Enabled) << "set before the bad time";
+    EXPECT_DOUBLE_EQ(Form->Settings.Tou[0].Sectors[7].ToTime, 0.0);
     EXPECT_EQ(CurrentWindow->Registers.last(), std::make_pair(std::uint16_t(0x1086), 75));
     EXPECT_EQ(Form->ErrorCount, 0);
 

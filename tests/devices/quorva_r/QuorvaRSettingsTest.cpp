@@ -329,7 +329,7 @@ TEST_F(QuorvaRSettings, AFieldThatDoesNotFitItsRegisterIsRefusedByName)
     // No choice in a radio pair or list of these pages, and no value read for it.
     SelectSettings("Digital I/O");
     Drain();
-    Form->Settings.SetInteger(QStringLiteral("RO1Output"), -1);
+    Form->Settings.DigitalIO.RO1Output = -1;
     Win()->LoadSettingsToPage();
     EXPECT_FALSE(Find<QRadioButton>("RadioButtonRO1Output0")->isChecked());
     Asked->Answer(PromptAnswer::Yes).Answer(PromptAnswer::Ok);
@@ -373,7 +373,7 @@ TEST_F(QuorvaRSettings, TheGateOverTheNetworkAndTheMetersOwnPassword)
     Drain();
     EXPECT_TRUE(Find<QPushButton>("ButtonChangePassword")->isVisibleTo(Page()));
     EXPECT_FALSE(Find<QLineEdit>("EditPassword")->isVisibleTo(Page()));
-    EXPECT_EQ(Form->Settings.Text("Password"), "") << "the password read stays in the gate";
+    EXPECT_EQ(Form->Settings.General.Password, "") << "the password read stays in the gate";
 
     Asked->OnDialog(Type("1111")).Answer(PromptAnswer::Ok);
     Click("ButtonSetBaseSettings");
@@ -455,21 +455,21 @@ TEST(QuorvaRWrites, AlarmTouAndEligibilityWordsAndTheirRefusals)
     FormatSettingsOverride neutral { FormatSettings() };
     TQuorvaRMeterState state;
     TQuorvaRSettings& s = state.Settings;
-    for (int r = 1; r <= 16; ++r) {
-        s.SetInteger(QStringLiteral("AlarmRule%1Items").arg(r), 1);
-        s.SetText(QStringLiteral("AlarmRule%1TargetValue").arg(r), QStringLiteral("230"));
-        s.SetText(QStringLiteral("AlarmRule%1Delay").arg(r), QStringLiteral("1000 ms"));
+    for (TQuorvaRAlarmRule& rule : s.Alarm.Rules) {
+        rule.Items = 1;
+        rule.TargetValue = QStringLiteral("230");
+        rule.Delay = QStringLiteral("1000 ms");
     }
-    s.SetInteger("AlarmRule1Items", 29); // power factor
-    s.SetText("AlarmRule1TargetValue", "-5");
-    s.SetText("AlarmRule1Delay", "15");
-    s.SetInteger("AlarmRule1Operator", 2);
-    s.SetInteger("AlarmRule2Items", -1);
-    s.SetText("AlarmRule2TargetValue", "not read");
-    s.SetFlag("AlarmRule3Enabled", true);
-    s.SetFlag("AlarmRule3ToRO2", true);
-    s.SetFlag("AlarmRule5And6", true);
-    s.SetInteger("DI2TriggerWaveformCapture", 3);
+    s.Alarm.Rules[0].Items = 29; // power factor
+    s.Alarm.Rules[0].TargetValue = "-5";
+    s.Alarm.Rules[0].Delay = "15";
+    s.Alarm.Rules[0].Operator = 2;
+    s.Alarm.Rules[1].Items = -1;
+    s.Alarm.Rules[1].TargetValue = "not read";
+    s.Alarm.Rules[2].Enabled = true;
+    s.Alarm.Rules[2].ToRO2 = true;
+    s.Alarm.RulePairs[2] = true;
+    s.Alarm.DITriggerWaveformCapture[1] = 3;
     QStringList alarm = QuorvaR::AlarmSettingsRequests(state);
     ASSERT_EQ(alarm.size(), 9);
     EXPECT_EQ(alarm.at(1), "00,10,10,25,00,01,02,00,0C");
@@ -478,16 +478,16 @@ TEST(QuorvaRWrites, AlarmTouAndEligibilityWordsAndTheirRefusals)
     EXPECT_EQ(alarm.at(3), "00,10,10,1F,00,06,0C,00,04,00,00,00,00,00,00,00,04,00,04");
     EXPECT_EQ(alarm.mid(5),
         QStringList({ "00,03,10,1D,00,08", "00,03,10,3D,00,01", "00,03,14,F0,00,50", "00,03,10,25,00,01" }));
-    s.SetText("AlarmRule16TargetValue", "7000"); // 70000 tenths of a volt: no register holds it
+    s.Alarm.Rules[15].TargetValue = "7000"; // 70000 tenths of a volt: no register holds it
     EXPECT_THROW(QuorvaR::AlarmSettingsRequests(state), ESettingsFieldError);
 
-    for (int season = 1; season <= 4; ++season) {
-        s.SetText(QStringLiteral("TOUSeason%1FromDay").arg(season), QStringLiteral("1"));
-        s.SetText(QStringLiteral("TOUSeason%1ToDay").arg(season), QStringLiteral("31"));
+    for (TQuorvaRTouSeason& season : s.Tou) {
+        season.FromDay = QStringLiteral("1");
+        season.ToDay = QStringLiteral("31");
     }
-    s.SetInteger("TOUSeason1ToMonth", 11);
-    s.SetDateTime("TOUSeason1ToTime", EncodeTimeValue(23, 59, 59));
-    s.SetInteger("TOUSeason1Sector1Tariff", -1);
+    s.Tou[0].ToMonth = 11;
+    s.Tou[0].ToTime = EncodeTimeValue(23, 59, 59);
+    s.Tou[0].Sectors[0].Tariff = -1;
     const QStringList tou = QuorvaR::TouSettingsRequests(state);
     ASSERT_EQ(tou.size(), 8);
     EXPECT_TRUE(
@@ -496,21 +496,20 @@ TEST(QuorvaRWrites, AlarmTouAndEligibilityWordsAndTheirRefusals)
         << tou.at(0).toStdString();
     EXPECT_EQ(tou.mid(4),
         QStringList({ "00,03,10,86,00,4B", "00,03,10,D1,00,4C", "00,03,11,1C,00,4B", "00,03,11,67,00,4C" }));
-    s.SetText("TOUSeason4ToDay", "32");
+    s.Tou[3].ToDay = "32";
     EXPECT_THROW(QuorvaR::TouSettingsRequests(state), ESettingsFieldError) << "day 32 queues no season";
 
-    for (const char* key : { "UaEligibleUpperLimit", "UaEligibleLowerLimit", "UbEligibleUpperLimit",
-             "UbEligibleLowerLimit", "UcEligibleUpperLimit", "UcEligibleLowerLimit" })
-        s.SetText(QLatin1String(key), QStringLiteral("230"));
-    s.SetDateTime("VoltageEligibilityClearAssignedDate", EncodeDateValue(2024, 5, 6));
-    s.SetDateTime("VoltageEligibilityFreezeAssignedDate", NoDateValue);
+    for (QString& limit : s.VoltageEligibility.Limits)
+        limit = QStringLiteral("230");
+    s.VoltageEligibility.VoltageEligibilityClearAssignedDate = EncodeDateValue(2024, 5, 6);
+    s.VoltageEligibility.VoltageEligibilityFreezeAssignedDate = NoDateValue;
     state.MeterRatios.PtRatio = 100;
     const QStringList ve = QuorvaR::VoltageEligibilitySettingsRequests(state);
     EXPECT_EQ(ve.value(0), "00,10,32,A8,00,07,0E,00,17,00,17,00,17,00,17,00,17,00,17,00,00");
     EXPECT_EQ(ve.value(1), "00,10,32,B0,00,07,0E,07,E8,00,05,00,06,00,00,00,00,00,00,00,00");
     EXPECT_EQ(ve.value(2), "00,10,32,B8,00,06,0C,07,D0,00,01,00,01,00,00,00,00,00,00");
     EXPECT_EQ(ve.value(3), "00,03,32,A8,00,16");
-    s.SetInteger("VoltageEligibilityClearMode", -1);
+    s.VoltageEligibility.VoltageEligibilityClearMode = -1;
     EXPECT_THROW(QuorvaR::VoltageEligibilitySettingsRequests(state), ESettingsFieldError);
 }
 
@@ -552,10 +551,10 @@ TEST_F(QuorvaRSettingsFile, AFreshFormWritesEveryKeyInOrderTwiceAlike)
     EXPECT_EQ(lines.at(383), "TrendRecordTimeInterval=\r");
     EXPECT_EQ(lines.at(384), "\r");
     EXPECT_EQ(lines.at(385), "");
-    const QList<TQuorvaRFieldKey>& keys = QuorvaRFieldKeys();
+    const TSettingsFileKeys keys = QuorvaR::SettingKeys(Form->Settings, "Quorva-R");
     for (int k = 0; k < keys.size(); ++k)
         EXPECT_TRUE(lines.at(k + 1).startsWith(keys.at(k).Key.toLatin1() + '=')) << k;
-    EXPECT_DOUBLE_EQ(Form->Settings.DateTime("VoltageEligibilityFreezeAssignedDate"), 36526.0);
+    EXPECT_DOUBLE_EQ(Form->Settings.VoltageEligibility.VoltageEligibilityFreezeAssignedDate, 36526.0);
     EXPECT_EQ(QFile::permissions(file) & (QFileDevice::ReadGroup | QFileDevice::ReadOther), QFileDevice::Permissions())
         << "readable by its owner only";
     Form->ExportSettingsFile(file, false);
@@ -569,9 +568,9 @@ TEST_F(QuorvaRSettingsFile, ARoundTripRestoresAllButAddressAndKeepsForeignSectio
     for (int page = 43; page <= 50; ++page)
         Form->CommandQueue += QuorvaR::PageReads(page);
     Drain();
-    Form->Settings.SetInteger("TOUSeason3Sector2Tariff", -1);
-    Form->Settings.SetText("AlarmRule4TargetValue", "12.5");
-    Form->Settings.SetDateTime("TOUSeason1FromTime", EncodeTimeValue(7, 8, 9) + 0.4 / 86400);
+    Form->Settings.Tou[2].Sectors[1].Tariff = -1;
+    Form->Settings.Alarm.Rules[3].TargetValue = "12.5";
+    Form->Settings.Tou[0].FromTime = EncodeTimeValue(7, 8, 9) + 0.4 / 86400;
     const QString file = Path("round.pmt");
     Write(file, "[Quorva-P5]\r\nPT1=1\r\n; a comment\r\n[Other]\r\nA=1\r\n");
     Form->ExportSettingsFile(file, false);
@@ -580,62 +579,74 @@ TEST_F(QuorvaRSettingsFile, ARoundTripRestoresAllButAddressAndKeepsForeignSectio
         << text.left(80).data();
     EXPECT_FALSE(text.contains("Password=1234")) << "the password is never written";
 
-    const TQuorvaRSettings exported = Form->Settings;
+    TQuorvaRSettings exported = Form->Settings;
     Form->Settings = TQuorvaRSettings();
-    Form->Settings.SetText("Address", "77");
-    Form->Settings.SetText("Password", "1234");
+    Form->Settings.General.Address = "77";
+    Form->Settings.General.Password = "1234";
     ASSERT_TRUE(Form->ImportSettingsFile(file));
-    for (const TQuorvaRFieldKey& key : QuorvaRFieldKeys()) {
-        if (key.Key == "Address") {
-            // Not the file's: the address the device is polled at.
-            EXPECT_EQ(Form->Settings.Text(key.Key), "5");
+    EXPECT_EQ(Form->Settings.General.Address, "5") << "not the file's: the address the device is polled at";
+    const TSettingsFileKeys imported = QuorvaR::SettingKeys(Form->Settings, "Quorva-R");
+    const TSettingsFileKeys before = QuorvaR::SettingKeys(exported, "Quorva-R");
+    ASSERT_EQ(imported.size(), before.size());
+    for (qsizetype k = 0; k < imported.size(); ++k) {
+        const TSettingsFileKey& key = imported.at(k);
+        if (key.Key == "Address")
             continue;
-        }
-        if (key.Kind == qfTime || key.Kind == qfDate)
-            EXPECT_EQ(std::lround(Form->Settings.DateTime(key.Key) * 86400),
-                std::lround(std::floor(exported.DateTime(key.Key) * 86400 + 1e-6)))
+        const auto dayCount = [](const TSettingsFileKey& f) -> const double* {
+            if (const auto* time = std::get_if<TDayCountTime>(&f.Field))
+                return time->Value;
+            if (const auto* date = std::get_if<TDayCountDate>(&f.Field))
+                return date->Value;
+            return nullptr;
+        };
+        if (const double* value = dayCount(key))
+            EXPECT_EQ(std::lround(*value * 86400), std::lround(std::floor(*dayCount(before.at(k)) * 86400 + 1e-6)))
                 << key.Key.toStdString();
+        else if (const auto* text = std::get_if<QString*>(&key.Field))
+            EXPECT_EQ(**text, *std::get<QString*>(before.at(k).Field)) << key.Key.toStdString();
+        else if (const auto* number = std::get_if<int*>(&key.Field))
+            EXPECT_EQ(**number, *std::get<int*>(before.at(k).Field)) << key.Key.toStdString();
         else
-            EXPECT_EQ(Form->Settings.Text(key.Key), exported.Text(key.Key)) << key.Key.toStdString();
+            EXPECT_EQ(*std::get<bool*>(key.Field), *std::get<bool*>(before.at(k).Field)) << key.Key.toStdString();
     }
-    EXPECT_EQ(Form->Settings.Integer("TOUSeason3Sector2Tariff"), -1);
-    EXPECT_EQ(Form->Settings.Text("Password"), "1234") << "a file without a password keeps the one in use";
+    EXPECT_EQ(Form->Settings.Tou[2].Sectors[1].Tariff, -1);
+    EXPECT_EQ(Form->Settings.General.Password, "1234") << "a file without a password keeps the one in use";
 }
 
 TEST_F(QuorvaRSettingsFile, ImportKeepsWhatTheFileLacksReadsCaseBlindKeysAndRefusesForeignFiles)
 {
     Create(4);
-    Form->Settings.SetText("CT1", "200");
-    Form->Settings.SetInteger("DOType", 1);
+    Form->Settings.General.CT1 = "200";
+    Form->Settings.DigitalIO.DOType = 1;
     const QString partial = Path("partial.pmt");
     Write(partial,
         "[QUORVA-R]\r\nct1 = 500\r\nEnabledTou=7\r\nVoltageEligibilityClearAssignedDate=1899-12-30\r\n"
         "VoltageEligibilityFreezeAssignedDate=\r\nEnergyFreezeAssignedTime=12:34:56\r\n"
         "TOUClearAssignedTime=\r\n");
     ASSERT_TRUE(Form->ImportSettingsFile(partial));
-    EXPECT_EQ(Form->Settings.Text("CT1"), "500");
-    EXPECT_EQ(Form->Settings.Integer("DOType"), 1) << "a missing key leaves its setting as it was";
-    EXPECT_TRUE(Form->Settings.Flag("EnabledTOU"));
-    EXPECT_DOUBLE_EQ(Form->Settings.DateTime("VoltageEligibilityClearAssignedDate"), 36526.0);
-    EXPECT_DOUBLE_EQ(Form->Settings.DateTime("VoltageEligibilityFreezeAssignedDate"), 36526.0);
-    EXPECT_DOUBLE_EQ(Form->Settings.DateTime("EnergyFreezeAssignedTime"), EncodeTimeValue(12, 34, 56));
-    EXPECT_DOUBLE_EQ(Form->Settings.DateTime("TOUClearAssignedTime"), 0.0);
+    EXPECT_EQ(Form->Settings.General.CT1, "500");
+    EXPECT_EQ(Form->Settings.DigitalIO.DOType, 1) << "a missing key leaves its setting as it was";
+    EXPECT_TRUE(Form->Settings.Energy.EnabledTOU);
+    EXPECT_DOUBLE_EQ(Form->Settings.VoltageEligibility.VoltageEligibilityClearAssignedDate, 36526.0);
+    EXPECT_DOUBLE_EQ(Form->Settings.VoltageEligibility.VoltageEligibilityFreezeAssignedDate, 36526.0);
+    EXPECT_DOUBLE_EQ(Form->Settings.Energy.EnergyFreezeAssignedTime, EncodeTimeValue(12, 34, 56));
+    EXPECT_DOUBLE_EQ(Form->Settings.Energy.TOUClearAssignedTime, 0.0);
 
     const QString foreign = Path("foreign.pmt");
     Write(foreign, "[Quorva-P5]\r\nCT1=5\r\n");
     Asked->Answer(PromptAnswer::Ok);
     EXPECT_FALSE(Form->ImportSettingsFile(foreign));
     EXPECT_TRUE(Asked->Asked().last().Text.contains("holds no Quorva-R device settings"));
-    EXPECT_EQ(Form->Settings.Text("CT1"), "500") << "nothing changed";
+    EXPECT_EQ(Form->Settings.General.CT1, "500") << "nothing changed";
     Asked->Answer(PromptAnswer::Ok);
     EXPECT_FALSE(Form->ImportSettingsFile(Path("missing.pmt")));
-    EXPECT_EQ(Form->Settings.Text("CT1"), "500");
+    EXPECT_EQ(Form->Settings.General.CT1, "500");
 }
 
 TEST_F(QuorvaRSettingsFile, AValueOutsideItsFieldRefusesTheWholeFile)
 {
     Create(4);
-    Form->Settings.SetText("CT1", "200");
+    Form->Settings.General.CT1 = "200";
     const QString file = Path("outside.pmt");
     for (const char* line : { "DO1Output=65536", "AlarmRule2Items=999", "Baudrate=65536", "CT1=12.7", "PT2=6553.6" }) {
         SCOPED_TRACE(line);
@@ -644,8 +655,8 @@ TEST_F(QuorvaRSettingsFile, AValueOutsideItsFieldRefusesTheWholeFile)
         EXPECT_FALSE(Form->ImportSettingsFile(file));
         EXPECT_TRUE(Asked->Asked().last().Text.contains(QLatin1String(line)))
             << Asked->Asked().last().Text.toStdString();
-        EXPECT_EQ(Form->Settings.Text("CT1"), "200") << "nothing of the file taken";
-        EXPECT_EQ(Form->Settings.Integer("DOType"), 0);
+        EXPECT_EQ(Form->Settings.General.CT1, "200") << "nothing of the file taken";
+        EXPECT_EQ(Form->Settings.DigitalIO.DOType, 0);
     }
 }
 
@@ -706,18 +717,18 @@ TEST(QuorvaRSettingsMainWindow, StartUpImportExportImportAndTheCloseTimeSave)
         window->TimerShowDialog()->stop();
         auto* form = dynamic_cast<TFormQuorvaRForm*>(MdiChildForms(true).value(0));
         ASSERT_TRUE(form);
-        EXPECT_EQ(form->Settings.Text("TrendRecordTimeInterval"), "42") << "imported at start-up";
-        EXPECT_EQ(form->Settings.Text("Address"), "3") << "the device's own address";
+        EXPECT_EQ(form->Settings.Other.TrendRecordTimeInterval, "42") << "imported at start-up";
+        EXPECT_EQ(form->Settings.General.Address, "3") << "the device's own address";
 
         script.Answer(PromptAnswer::Yes).AnswerFile(exported);
         window->Action(QStringLiteral("ToolsExportDevicePara"))->trigger();
         EXPECT_EQ(IniFile(exported).ReadString("Quorva-R", "CT1", ""), "300");
 
-        form->Settings.SetText("CT1", "1");
+        form->Settings.General.CT1 = "1";
         script.AnswerFile(exported).Answer(PromptAnswer::Ok);
         window->Action(QStringLiteral("ToolsImportDevicePara"))->trigger();
         EXPECT_EQ(script.Asked().last().Text, "Load the device settings successfully.");
-        EXPECT_EQ(form->Settings.Text("CT1"), "300");
+        EXPECT_EQ(form->Settings.General.CT1, "300");
 
         // "Import and Update Device" reaches the form's Send All, whose one password gate refuses:
         // the meter's password was never read over this network connection.
@@ -729,7 +740,7 @@ TEST(QuorvaRSettingsMainWindow, StartUpImportExportImportAndTheCloseTimeSave)
             "Are you sure you want to send the parameters of all pages to the device?");
         EXPECT_EQ(script.Asked().last().Text, TFormPassword::SPasswordNotRead());
         EXPECT_EQ(form->CommandQueue, before);
-        form->Settings.SetText("CT1", "400");
+        form->Settings.General.CT1 = "400";
 
         script.Answer(PromptAnswer::Yes); // quit
         EXPECT_TRUE(window->close());
