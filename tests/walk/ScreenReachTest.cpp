@@ -614,11 +614,10 @@ TEST_F(ScreenReach, ReportListsKeepTheirColumnsInViewAtEveryTextSize)
         QList<int> TextSizes = EveryTextSize;
     };
     // The Wireless Temperature list and the Bi-directional switching log hold more unbreakable
-    // values than a row of a laptop's view takes from 20 pt: they are checked where they fit.
+    // values than a line of a laptop's view takes from 16 pt: a record goes on in further lines.
     const TCase cases[] = {
         { dfQuorvaK, 0, "A.01", { "TFrameQK_MaxMin", "TFrameQK_Alarm" } },
-        { dfQuorvaK, 0, "A.01", { "TFrameQK_WTModule" }, { 1, 2, 3, 4 } },
-        { dfQuorvaK, 0, "A.01", { "TFrameQK_BidiEnergy" }, { 1, 2, 3 } },
+        { dfQuorvaK, 0, "A.01", { "TFrameQK_WTModule", "TFrameQK_BidiEnergy" } },
         { dfQuorvaK, 1, "A.01", { "TFrameQK_MaxMin" } },
         { dfQuorvaK, 2, "A.01", { "TFrameQK_MaxMin" } },
         { dfQuorvaP, 2, "3.01", { "TFrameQP5_MaxMin" } },
