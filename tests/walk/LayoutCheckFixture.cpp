@@ -766,6 +766,7 @@ void LayoutChecker::CheckBesideTheirEdits(QWidget* w)
 
 // A tree's item whose text runs past the viewport's right edge is cut there unless the tree lets
 // the view scroll sideways to it; in a maximised window, which has room to show it, it is cut even so.
+// A tree that wraps its nodes at their blanks is measured by its longest word and its lines.
 void LayoutChecker::CheckTreeItems(QAbstractItemView* view)
 {
     auto* tree = qobject_cast<QTreeView*>(view);
@@ -786,8 +787,16 @@ void LayoutChecker::CheckTreeItems(QAbstractItemView* view)
         ++TextsRead;
         const QVariant font = index.data(Qt::FontRole);
         const QFontMetrics metrics(font.isValid() ? font.value<QFont>() : tree->font());
+        // A tree that wraps its nodes shows a node whole when its longest word fits across and its
+        // lines fit down.
+        const bool wraps = tree->wordWrap();
+        if (wraps && WrappedHeight(metrics, text, rect.width() - margin) > rect.height())
+            Fault(QStringLiteral("tree item \"%1\" of %2 wraps into more lines than its row shows (%3 px)")
+                      .arg(text.left(60), PathOf(tree, Root))
+                      .arg(rect.height()));
         // Where the text ends with the view not scrolled, and scrolled as far as it goes.
-        const int start = rect.left() + sideways->value() + margin + TextWidth(metrics, text);
+        const int start
+            = rect.left() + sideways->value() + margin + (wraps ? WordWidth(metrics, text) : TextWidth(metrics, text));
         const int end = start - (scrolls ? sideways->maximum() : 0);
         if (end > shown.right() + 1 || (Roomy && start > shown.right() + 1))
             Fault(QStringLiteral("tree item \"%1\" of %2 is cut at its edge: it ends at %3, the view at %4%5")
