@@ -718,6 +718,56 @@ TEST_F(ScreenReach, ExplorerBarKeepsItsWidthForNodesTheMeterStamps)
     EXPECT_GT(checked, 0);
 }
 
+// The data-log pages' state boxes (a box a log, its record counts and first and last time stamps)
+// stack when the view is narrower than the three, at every text size on 1280x800 and 1366x768: no
+// caption or time stamp is cut, no box runs past the view.
+TEST_F(ScreenReach, DataLogStateBoxesStackWholeAtEveryTextSize)
+{
+    struct TCase {
+        TDeviceFamilyId Family;
+        int Model;
+        const char* Firmware;
+        QStringList Classes;
+    };
+    const TCase cases[] = {
+        { dfOmbrel850, 0, "2.40", { "TFrameOmb850_DataLog" } },
+        { dfQuorvaK, 1, "3.01", { "TFrameQKD_DataLog" } },
+    };
+    int checked = 0;
+    for (const QSize size : { QSize(1280, 800), QSize(1366, 768) })
+        for (const TCase& c : cases)
+            OnPages(
+                size, FamilyFirstType(c.Family) + c.Model, c.Model, QString::fromLatin1(c.Firmware),
+                QStringLiteral("Readings"), c.Classes,
+                [&checked](QMdiSubWindow* sub, QWidget* page, const QString& where) {
+                    // Each state as long as a meter's: a time stamp under each time stamp's caption.
+                    for (QLabel* value :
+                        page->findChildren<QLabel*>(QRegularExpression(QStringLiteral("^Label(First|Last)Record\\d$"))))
+                        value->setText(QStringLiteral("2026-12-16 17:08:48"));
+                    // The boxes widened by their values stack, and the page grows taller.
+                    Settle();
+                    Settle();
+                    Shot(sub, where + QStringLiteral(" filled"));
+                    LayoutChecker checker(where, true);
+                    checker.Check(sub->widget());
+                    Report(checker.Faults);
+                    Report(SidewaysFaults(sub->widget(), where));
+                    // In the window's own size too: its page scrolls, but nothing is cut.
+                    sub->showNormal();
+                    Settle();
+                    Settle();
+                    Shot(sub, where + QStringLiteral(" normal"));
+                    LayoutChecker normal(where + QStringLiteral(", window not maximised"), false);
+                    normal.Check(sub->widget());
+                    Report(normal.Faults);
+                    sub->showMaximized();
+                    Settle();
+                    ++checked;
+                },
+                EveryTextSize);
+    EXPECT_GT(checked, 0);
+}
+
 // The panels read along their rows keep their reading order when they give up columns, at every
 // text size on 1280x800: the Ombrel 852 Real-Time Metering (voltage after voltage, phase after
 // phase) and the Quorva-P5 Digital I/O (inputs, relays and counters in number order, the "Clear DI
