@@ -6,6 +6,7 @@
 #include <QPointer>
 #include <QScrollBar>
 #include <QStyle>
+#include <QStyleOptionHeader>
 #include <QStyledItemDelegate>
 #include <QTableView>
 #include <QTimer>
@@ -71,6 +72,28 @@ private:
     std::function<void()> Columns;
 };
 
+// A record over several lines: the section a column is drawn under and the line it is drawn in.
+// Column 0 stays in its own section beside every line.
+int BandColumns(const QTreeView* list)
+{
+    return std::max(0, list->property(ListBandColumns).toInt());
+}
+
+int BandSection(int column, int per)
+{
+    return column == 0 || per <= 0 ? column : (column - 1) % per + 1;
+}
+
+int BandLine(int column, int per)
+{
+    return column == 0 || per <= 0 ? 0 : (column - 1) / per;
+}
+
+int BandLines(int columns, int per)
+{
+    return columns <= 1 || per <= 0 ? 1 : (columns - 2) / per + 1;
+}
+
 // Light grid lines around each cell, a pixel of room inside them on every side.
 class TGridLineDelegate : public QStyledItemDelegate {
 public:
@@ -78,13 +101,37 @@ public:
 
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
     {
-        QStyleOptionViewItem inner(option);
-        inner.rect.adjust(1, 1, -1, -1);
-        QStyledItemDelegate::paint(painter, inner, index);
-        painter->save();
-        painter->setPen(QColor(0xd9, 0xd9, 0xd9));
-        painter->drawRect(option.rect.adjusted(0, 0, -1, -1));
-        painter->restore();
+        const auto* list = qobject_cast<const QTreeView*>(parent());
+        const int per = list ? BandColumns(list) : 0;
+        if (per > 0 && index.column() == 0) {
+            // Beside a record's lines, the record's number stands level with its first line.
+            QStyleOptionViewItem top(option);
+            top.displayAlignment = Qt::AlignLeft | Qt::AlignTop;
+            PaintCell(painter, top, index, option.rect);
+            PaintRecordFoot(painter, option.rect);
+            return;
+        }
+        if (per <= 0 || index.column() > per) {
+            PaintCell(painter, option, index, option.rect);
+            if (per > 0)
+                PaintRecordFoot(painter, option.rect);
+            return;
+        }
+        // A record over several lines: the section draws its column on the first line and the
+        // columns stacked under it on the lines below.
+        const QList<int> heights = LineHeights(list, index, option.rect.height());
+        int top = option.rect.top();
+        const int columns = index.model()->columnCount(index.parent());
+        for (int line = 0; line < heights.size(); ++line) {
+            const QRect rect(option.rect.left(), top, option.rect.width(), heights[line]);
+            const int column = index.column() + line * per;
+            if (column < columns)
+                PaintCell(painter, option, index.siblingAtColumn(column), rect);
+            else
+                PaintCell(painter, option, QModelIndex(), rect);
+            top += heights[line];
+        }
+        PaintRecordFoot(painter, option.rect);
     }
 
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override
@@ -94,6 +141,17 @@ public:
         // (the tree view asks without the width).
         const auto* list = qobject_cast<const QTreeView*>(parent());
         if (!list || !list->wordWrap())
+            return size;
+        const int per = BandColumns(list);
+        if (per > 0 && index.column() == 0) {
+            // The record's height, asked once a row: the first column stands beside all its lines.
+            int lines = 0;
+            for (const int height : LineHeights(list, index, 0))
+                lines += height;
+            size.setHeight(std::max(lines, WrappedHeight(list, index, list->columnWidth(0))));
+            return size;
+        }
+        if (per > 0)
             return size;
         QStyleOptionViewItem item(option);
         initStyleOption(&item, index);
@@ -106,6 +164,158 @@ public:
             = item.fontMetrics.boundingRect(QRect(0, 0, width, INT_MAX), Qt::TextWordWrap, item.text).height();
         size.setHeight(std::max(size.height(), lines + size.height() - item.fontMetrics.height()));
         return size;
+    }
+
+    // The heights of the lines of the record of `index`, each as tall as its tallest cell; the last
+    // one takes what is left of `total` (the first column wrapped into more lines than the others).
+    QList<int> LineHeights(const QTreeView* list, const QModelIndex& index, int total) const
+    {
+        const int per = BandColumns(list);
+        const int columns = index.model()->columnCount(index.parent());
+        QList<int> heights(BandLines(columns, per), 0);
+        for (int column = 1; column < columns; ++column)
+            heights[BandLine(column, per)] = std::max(heights[BandLine(column, per)],
+                WrappedHeight(list, index.siblingAtColumn(column), list->columnWidth(BandSection(column, per))));
+        int sum = 0;
+        for (const int height : std::as_const(heights))
+            sum += height;
+        if (total > sum)
+            heights.last() += total - sum;
+        return heights;
+    }
+
+private:
+    void PaintCell(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index, QRect rect) const
+    {
+        QStyleOptionViewItem inner(option);
+        inner.rect = rect.adjusted(1, 1, -1, -1);
+        if (index.isValid())
+            QStyledItemDelegate::paint(painter, inner, index);
+        painter->save();
+        painter->setPen(QColor(0xd9, 0xd9, 0xd9));
+        painter->drawRect(rect.adjusted(0, 0, -1, -1));
+        painter->restore();
+    }
+
+    // A darker line under a record of several lines, so the records stand apart.
+    static void PaintRecordFoot(QPainter* painter, const QRect& rect)
+    {
+        painter->save();
+        painter->setPen(QColor(0x90, 0x90, 0x90));
+        painter->drawLine(rect.bottomLeft(), rect.bottomRight());
+        painter->restore();
+    }
+
+    // A cell's height on its own line, its text wrapped at `width`; measured with the list's own item
+    // options, so that drawing, sizing and the list's geometry agree whoever asks.
+    int WrappedHeight(const QTreeView* list, const QModelIndex& index, int width) const
+    {
+        QStyleOptionViewItem item;
+        item.initFrom(list);
+        item.font = list->font();
+        item.fontMetrics = QFontMetrics(item.font);
+        item.displayAlignment = Qt::AlignLeft | Qt::AlignVCenter;
+        const int icon = list->style()->pixelMetric(QStyle::PM_SmallIconSize, nullptr, list);
+        item.decorationSize = list->iconSize().isValid() ? list->iconSize() : QSize(icon, icon);
+        const int line = QStyledItemDelegate::sizeHint(item, index).height() + 2;
+        initStyleOption(&item, index);
+        if (item.text.isEmpty() || !list->wordWrap())
+            return line;
+        const QStyle* style = list->style();
+        const int margin = 2 * (style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, list) + 1) + 2;
+        const int lines
+            = item.fontMetrics
+                  .boundingRect(QRect(0, 0, std::max(1, width - margin), INT_MAX), Qt::TextWordWrap, item.text)
+                  .height();
+        return std::max(line, lines + line - item.fontMetrics.height());
+    }
+};
+
+// A list's heading whose texts wrap when its columns are narrowed below them: a section is as tall
+// as its lines at its width. A record over several lines has its headings stacked the same way.
+class TWrappingHeader : public QHeaderView {
+public:
+    explicit TWrappingHeader(QWidget* parent)
+        : QHeaderView(Qt::Horizontal, parent)
+    {
+    }
+
+    // The width a column's heading takes on one line, shown or stacked under another.
+    int HeadingWidth(int logicalIndex) const
+    {
+        return std::clamp(
+            QHeaderView::sectionSizeFromContents(logicalIndex).width(), minimumSectionSize(), maximumSectionSize());
+    }
+
+    // The heights of the heading's lines when a record takes several: each as tall as its tallest
+    // heading; the last takes what is left of `total`.
+    QList<int> LineHeights(int total) const
+    {
+        const auto* list = qobject_cast<const QTreeView*>(parentWidget());
+        const int per = list ? BandColumns(list) : 0;
+        const int columns = count();
+        QList<int> heights(BandLines(columns, per), 0);
+        for (int column = 1; column < columns; ++column)
+            heights[BandLine(column, per)] = std::max(
+                heights[BandLine(column, per)], WrappedHeight(column, sectionSize(BandSection(column, per))));
+        int sum = 0;
+        for (const int height : std::as_const(heights))
+            sum += height;
+        if (total > sum)
+            heights.last() += total - sum;
+        return heights;
+    }
+
+protected:
+    QSize sectionSizeFromContents(int logicalIndex) const override
+    {
+        QSize size = QHeaderView::sectionSizeFromContents(logicalIndex);
+        if (!(defaultAlignment() & Qt::TextWordWrap) || !model())
+            return size;
+        const auto* list = qobject_cast<const QTreeView*>(parentWidget());
+        if (list && BandColumns(list) > 0) {
+            int lines = 0;
+            for (const int height : LineHeights(0))
+                lines += height;
+            size.setHeight(std::max(lines, WrappedHeight(0, sectionSize(0))));
+            return size;
+        }
+        size.setHeight(WrappedHeight(logicalIndex, sectionSize(logicalIndex)));
+        return size;
+    }
+
+    void paintSection(QPainter* painter, const QRect& rect, int logicalIndex) const override
+    {
+        const auto* list = qobject_cast<const QTreeView*>(parentWidget());
+        const int per = list ? BandColumns(list) : 0;
+        if (per <= 0 || logicalIndex == 0 || logicalIndex > per || !model()) {
+            QHeaderView::paintSection(painter, rect, logicalIndex);
+            return;
+        }
+        const QList<int> heights = LineHeights(rect.height());
+        int top = rect.top();
+        for (int line = 0; line < heights.size(); ++line) {
+            QStyleOptionHeader option;
+            initStyleOptionForIndex(&option, logicalIndex);
+            option.rect = QRect(rect.left(), top, rect.width(), heights[line]);
+            const int column = logicalIndex + line * per;
+            option.text = column < count() ? model()->headerData(column, orientation()).toString() : QString();
+            painter->save();
+            style()->drawControl(QStyle::CE_Header, &option, painter, this);
+            painter->restore();
+            top += heights[line];
+        }
+    }
+
+private:
+    int WrappedHeight(int logicalIndex, int width) const
+    {
+        const int line = QHeaderView::sectionSizeFromContents(logicalIndex).height();
+        const QString text = model()->headerData(logicalIndex, orientation()).toString();
+        const int margin = 2 * style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, this);
+        const QRect lines
+            = fontMetrics().boundingRect(QRect(0, 0, std::max(1, width - margin), INT_MAX), Qt::TextWordWrap, text);
+        return std::max(line, lines.height() + line - fontMetrics().height());
     }
 };
 
@@ -244,4 +454,68 @@ void SizeGridByFont(QTableView* grid, int designRow, int designColumn, std::func
             return;
         }
     new TGridFontSizing(grid, designRow, designColumn, std::move(columns));
+}
+
+void WrapListHeading(QTreeView* list)
+{
+    QHeaderView* old = list->header();
+    if (dynamic_cast<TWrappingHeader*>(old))
+        return;
+    auto* header = new TWrappingHeader(list);
+    const int columns = old->count();
+    QList<int> sizes;
+    for (int c = 0; c < columns; ++c)
+        sizes += old->sectionSize(c);
+    header->setSectionsClickable(old->sectionsClickable());
+    header->setSectionsMovable(old->sectionsMovable());
+    header->setStretchLastSection(old->stretchLastSection());
+    header->setDefaultAlignment(old->defaultAlignment());
+    header->setHighlightSections(old->highlightSections());
+    header->setVisible(!old->isHidden());
+    list->setHeader(header);
+    for (int c = 0; c < columns && c < header->count(); ++c)
+        header->resizeSection(c, sizes[c]);
+}
+
+int ListHeadingWidth(const QTreeView* list, int column)
+{
+    if (const auto* wrapping = dynamic_cast<const TWrappingHeader*>(list->header()))
+        return wrapping->HeadingWidth(column);
+    return list->header()->sectionSizeHint(column);
+}
+
+QRect ListCellRect(const QTreeView* list, const QModelIndex& index)
+{
+    const int per = BandColumns(list);
+    const int column = index.column();
+    const int section = BandSection(column, per);
+    if (!index.isValid() || list->header()->isSectionHidden(section))
+        return {};
+    const QRect row = list->visualRect(index.siblingAtColumn(section));
+    const auto* delegate = dynamic_cast<const TGridLineDelegate*>(list->itemDelegate());
+    if (per <= 0 || column == 0 || !delegate || !row.isValid())
+        return row;
+    const QList<int> heights = delegate->LineHeights(list, index, row.height());
+    int top = row.top();
+    for (int line = 0; line < BandLine(column, per); ++line)
+        top += heights[line];
+    return { row.left(), top, row.width(), heights[BandLine(column, per)] };
+}
+
+QRect ListHeadingRect(const QTreeView* list, int column)
+{
+    const QHeaderView* header = list->header();
+    const int per = BandColumns(list);
+    const int section = BandSection(column, per);
+    if (column < 0 || column >= header->count() || header->isSectionHidden(section))
+        return {};
+    const QRect whole(header->sectionViewportPosition(section), 0, header->sectionSize(section), header->height());
+    const auto* wrapping = dynamic_cast<const TWrappingHeader*>(header);
+    if (per <= 0 || column == 0 || !wrapping)
+        return whole;
+    const QList<int> heights = wrapping->LineHeights(header->height());
+    int top = 0;
+    for (int line = 0; line < BandLine(column, per); ++line)
+        top += heights[line];
+    return { whole.left(), top, whole.width(), heights[BandLine(column, per)] };
 }

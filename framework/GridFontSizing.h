@@ -1,7 +1,10 @@
 #pragma once
 
+#include <QRect>
+
 #include <functional>
 
+class QModelIndex;
 class QTableView;
 
 // A grid's cells are designed for 8 pt (`designRow` high, `designColumn` wide). They follow the
@@ -27,3 +30,24 @@ inline constexpr const char* ListScrollsSideways = "listScrollsSideways";
 // A report list whose rows grow with the lines of their cells (SizeListByFont): only such a list
 // wraps its columns; another would show its wrapped cells cut at one line.
 inline constexpr const char* ListRowsFollowText = "listRowsFollowText";
+
+// A report list whose columns do not fit its view even wrapped at their blanks shows each record over
+// several lines: its first column (the record's number or caption) stays at the left beside all of
+// the record's lines, and the other columns follow it `ListBandColumns` to a line, each line's
+// columns under the sections of the first line (the sections past the first line's are hidden). A
+// record reads along its first line, then the next, in the columns' order; the heading is stacked
+// the same way. 0 or unset: a record on one line.
+inline constexpr const char* ListBandColumns = "listBandColumns";
+
+// The heading of a report list, whose texts wrap when its columns are narrowed below them, and stack
+// over each other as the list's cells do when a record takes several lines.
+void WrapListHeading(QTreeView* list);
+
+// The width a column's heading takes on one line, whether its section is shown or stacked under another.
+int ListHeadingWidth(const QTreeView* list, int column);
+
+// Where a list draws a cell in its viewport, a record on one line or over several; a null rect for
+// a column it does not show.
+QRect ListCellRect(const QTreeView* list, const QModelIndex& index);
+// Where a list's heading draws the heading of `column`; a null rect for a column it does not show.
+QRect ListHeadingRect(const QTreeView* list, int column);

@@ -25,6 +25,7 @@
 #include <QRadioButton>
 #include <QResizeEvent>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QSet>
 #include <QStyle>
 #include <QStyleOptionFrame>
@@ -467,30 +468,6 @@ private:
     bool Pending = false;
 };
 
-// A list's heading whose texts wrap when its columns are narrowed below them: a section is as
-// tall as its lines at its width.
-class TWrappingHeader : public QHeaderView {
-public:
-    explicit TWrappingHeader(QWidget* parent)
-        : QHeaderView(Qt::Horizontal, parent)
-    {
-    }
-
-protected:
-    QSize sectionSizeFromContents(int logicalIndex) const override
-    {
-        QSize size = QHeaderView::sectionSizeFromContents(logicalIndex);
-        if (!(defaultAlignment() & Qt::TextWordWrap) || !model())
-            return size;
-        const QString text = model()->headerData(logicalIndex, orientation()).toString();
-        const int margin = 2 * style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, this);
-        const QRect lines = fontMetrics().boundingRect(
-            QRect(0, 0, qMax(1, sectionSize(logicalIndex) - margin), INT_MAX), Qt::TextWordWrap, text);
-        size.setHeight(qMax(size.height(), lines.height() + size.height() - fontMetrics().height()));
-        return size;
-    }
-};
-
 class TColumnFit : public TOncePerTurn {
 public:
     explicit TColumnFit(QAbstractItemView* view)
@@ -500,7 +477,7 @@ public:
         view->installEventFilter(this);
         if (auto* tree = qobject_cast<QTreeView*>(view); tree && !view->property(ListScrollsSideways).toBool()) {
             List = tree;
-            WrapHeadings(tree);
+            WrapListHeading(tree);
             Viewport = view->viewport();
             Viewport->installEventFilter(this);
         }
@@ -575,7 +552,9 @@ private:
     // A report list's columns in its view: each as wide as its heading and cells on one line
     // while they all fit; else they wrap their words (a heading over several lines, a time stamp's
     // time under its date), each column no narrower than its longest word, the room left shared in
-    // proportion to what each column gives up. False when the list keeps its columns as they are.
+    // proportion to what each column gives up. Where even their longest words do not fit side by
+    // side, a record goes on in further lines (ListBandColumns), as few as let each line's columns
+    // fit at their longest words. False when the list keeps its columns as they are.
     bool FitToView(QHeaderView* header)
     {
         // Marked after it was built (a page that sizes its list itself), or a list whose rows stay
@@ -595,12 +574,18 @@ private:
         const QAbstractItemModel* model = List->model();
         // As far down as Qt itself measures a column.
         const int rows = qMin(model->rowCount(), 1000);
+        // A column the page hid: the list's records keep to one line.
+        bool pageHidden = false;
         for (int c = 0; c < columns; ++c) {
-            if (header->isSectionHidden(c) || header->sectionResizeMode(c) != QHeaderView::Interactive)
+            if (header->sectionResizeMode(c) != QHeaderView::Interactive)
                 continue;
+            if (header->isSectionHidden(c) && !Stacked.contains(c)) {
+                pageHidden = true;
+                continue;
+            }
             full[c] = qMax(qMax(c < Given.size() ? Given[c] : 0,
                                static_cast<const QAbstractItemView*>(List)->sizeHintForColumn(c)),
-                header->isHidden() ? 0 : header->sectionSizeHint(c));
+                header->isHidden() ? 0 : ListHeadingWidth(List, c));
             if (!header->isHidden())
                 least[c] = LongestWord(headings, model->headerData(c, Qt::Horizontal).toString()) + headingMargin;
             for (int row = 0; row < rows; ++row)
@@ -613,32 +598,106 @@ private:
         // A list held to its design height at the design size has no lines to give wrapped rows.
         const bool held = List->minimumHeight() > 0 && List->minimumHeight() == List->maximumHeight()
             && QFontInfo(List->font()).pointSize() <= 8;
-        const bool wrap = fullSum > room && leastSum <= room && !held;
+        const int per = fullSum > room && leastSum > room && !held && !pageHidden ? LineColumns(least, room) : 0;
+        const bool wrap = fullSum > room && (leastSum <= room || per > 0) && !held;
         const bool wasWrapped = List->property(ListWrapsColumns).toBool();
         if (!wrap && !wasWrapped)
             return false; // widened as before, never narrowed
-        QList<int> widths = full;
-        if (wrap) {
-            const int spare = room - leastSum;
-            const int given = fullSum - leastSum;
+        // The sections a record's lines share: each as wide as the widest column under it.
+        QList<int> shownFull = full;
+        QList<int> shownLeast = least;
+        if (per > 0)
+            for (int c = per + 1; c < columns; ++c) {
+                const int section = (c - 1) % per + 1;
+                shownFull[section] = qMax(shownFull[section], full[c]);
+                shownLeast[section] = qMax(shownLeast[section], least[c]);
+                shownFull[c] = shownLeast[c] = 0;
+            }
+        int shownFullSum = 0;
+        int shownLeastSum = 0;
+        for (int c = 0; c < columns; ++c) {
+            shownFullSum += shownFull[c];
+            shownLeastSum += shownLeast[c];
+        }
+        QList<int> widths = shownFull;
+        if (wrap && shownFullSum > room) {
+            const int spare = room - shownLeastSum;
+            const int given = shownFullSum - shownLeastSum;
             for (int c = 0; c < columns; ++c)
-                widths[c] = least[c]
-                    + (given > 0 ? static_cast<int>(static_cast<long long>(spare) * (full[c] - least[c]) / given) : 0);
+                widths[c] = shownLeast[c]
+                    + (given > 0
+                            ? static_cast<int>(static_cast<long long>(spare) * (shownFull[c] - shownLeast[c]) / given)
+                            : 0);
         }
         List->setProperty(ListWrapsColumns, wrap);
+        List->setProperty(ListBandColumns, per);
         List->setWordWrap(wrap);
         header->setDefaultAlignment(wrap ? Qt::Alignment(Qt::AlignLeft | Qt::AlignVCenter | Qt::TextWordWrap)
                                          : Qt::Alignment(Qt::AlignLeft | Qt::AlignVCenter));
         // Stretched, the last column would take its one-line width back.
         if (wrap)
             header->setStretchLastSection(false);
+        // The columns that go on in a record's further lines hide their own sections.
+        QSet<int> stacked;
+        for (int c = per + 1; per > 0 && c < columns; ++c)
+            stacked.insert(c);
         for (int c = 0; c < columns; ++c)
-            if (full[c] > 0 && header->sectionSize(c) != widths[c])
+            if (stacked.contains(c) != Stacked.contains(c))
+                header->setSectionHidden(c, stacked.contains(c));
+        Stacked = stacked;
+        for (int c = 0; c < columns; ++c)
+            if (widths[c] > 0 && header->sectionSize(c) != widths[c])
                 header->resizeSection(c, widths[c]);
         // The heading's height and the rows' heights follow the lines their texts now take.
         header->headerDataChanged(Qt::Horizontal, 0, columns - 1);
         List->doItemsLayout();
+        KeepARecordInView(per > 0);
         return true;
+    }
+
+    // A list whose records take several lines is at least as tall as its heading and a record, so
+    // a record is read whole without scrolling the list; the least height it had comes back once
+    // its records take one line again.
+    void KeepARecordInView(bool stacked)
+    {
+        if (!stacked) {
+            if (Raised && List->minimumHeight() == RaisedTo)
+                List->setMinimumHeight(LeastBefore);
+            Raised = false;
+            return;
+        }
+        if (List->minimumHeight() == List->maximumHeight() || List->model()->rowCount() == 0)
+            return; // held to its rows already
+        const int need = 2 * List->frameWidth() + (List->header()->isHidden() ? 0 : List->header()->sizeHint().height())
+            + List->sizeHintForRow(0)
+            + (List->horizontalScrollBar()->isVisible() ? List->horizontalScrollBar()->height() : 0);
+        if (List->minimumHeight() >= need)
+            return;
+        if (!Raised)
+            LeastBefore = List->minimumHeight();
+        Raised = true;
+        RaisedTo = need;
+        List->setMinimumHeight(need);
+    }
+
+    // The most columns after the first that a record's line takes with every column at its longest
+    // word (the first column beside all lines); 0 when a record on one line is all a line fits, or
+    // not even one column a line does.
+    static int LineColumns(const QList<int>& least, int room)
+    {
+        const int columns = static_cast<int>(least.size());
+        for (int per = columns - 2; per >= 1; --per) {
+            int need = least[0];
+            for (int section = 1; section <= per; ++section) {
+                int widest = 0;
+                for (int c = section; c < columns; c += per)
+                    widest = qMax(widest, least[c]);
+                need += widest;
+            }
+            if (need <= room)
+                return per;
+        }
+        return 0;
     }
 
     static int LongestWord(const QFontMetrics& metrics, const QString& text)
@@ -650,34 +709,18 @@ private:
         return widest;
     }
 
-    // The list's heading takes the lines its wrapped texts need.
-    static void WrapHeadings(QTreeView* list)
-    {
-        QHeaderView* old = list->header();
-        if (dynamic_cast<TWrappingHeader*>(old))
-            return;
-        auto* header = new TWrappingHeader(list);
-        const int columns = old->count();
-        QList<int> sizes;
-        for (int c = 0; c < columns; ++c)
-            sizes += old->sectionSize(c);
-        header->setSectionsClickable(old->sectionsClickable());
-        header->setSectionsMovable(old->sectionsMovable());
-        header->setStretchLastSection(old->stretchLastSection());
-        header->setDefaultAlignment(old->defaultAlignment());
-        header->setHighlightSections(old->highlightSections());
-        header->setVisible(!old->isHidden());
-        list->setHeader(header);
-        for (int c = 0; c < columns && c < header->count(); ++c)
-            header->resizeSection(c, sizes[c]);
-    }
-
     QAbstractItemView* View;
     QPointer<QAbstractItemModel> Watched;
     // A report list fitted to its view, its viewport, and the column widths the page gave it.
     QTreeView* List = nullptr;
     QObject* Viewport = nullptr;
     QList<int> Given;
+    // The columns this fit hid because they go on in a record's further lines.
+    QSet<int> Stacked;
+    // The least height the list had before its records took several lines, and what it was raised to.
+    bool Raised = false;
+    int LeastBefore = 0;
+    int RaisedTo = 0;
 };
 
 } // namespace

@@ -21,6 +21,7 @@
 #include <QSplitter>
 #include <QStyle>
 #include <QStyleOptionComboBox>
+#include <QStyledItemDelegate>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTimer>
@@ -29,6 +30,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <initializer_list>
 
@@ -130,6 +132,111 @@ void ApplyTextSize(QWidget* control)
 
 namespace {
 
+// Room around a node's text: the style's text margin on each side.
+int NodeTextMargins(const QTreeView* tree)
+{
+    return 2 * (tree->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, tree) + 1);
+}
+
+// Where a node's text starts in its row: its level's indentation.
+int NodeIndent(const QTreeView* tree, const QModelIndex& index)
+{
+    int level = tree->rootIsDecorated() ? 1 : 0;
+    for (QModelIndex p = index.parent(); p.isValid(); p = p.parent())
+        ++level;
+    return level * tree->indentation();
+}
+
+// The least width of a tree's column: each node's longest word whole after its indentation.
+int NodeLeastWidth(const QTreeWidget* tree)
+{
+    const QFontMetrics metrics(tree->font());
+    int least = 0;
+    for (QTreeWidgetItemIterator it(const_cast<QTreeWidget*>(tree)); *it; ++it) {
+        int word = 0;
+        for (const QString& part : (*it)->text(0).split(QLatin1Char(' '), Qt::SkipEmptyParts))
+            word = std::max(word, metrics.horizontalAdvance(part));
+        least = std::max(least, NodeIndent(tree, tree->indexFromItem(*it)) + word + NodeTextMargins(tree) + 1);
+    }
+    return least;
+}
+
+// A node's row as tall as its text's lines wrapped at its blanks to the column's width.
+class TNodeWrapDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        QSize size = QStyledItemDelegate::sizeHint(option, index);
+        const auto* tree = qobject_cast<const QTreeView*>(parent());
+        QStyleOptionViewItem item(option);
+        initStyleOption(&item, index);
+        if (!tree || item.text.isEmpty())
+            return size;
+        const int width
+            = std::max(1, tree->columnWidth(index.column()) - NodeIndent(tree, index) - NodeTextMargins(tree));
+        const int lines
+            = item.fontMetrics.boundingRect(QRect(0, 0, width, INT_MAX), Qt::TextWordWrap, item.text).height();
+        size.setHeight(std::max(size.height(), lines + size.height() - item.fontMetrics.height()));
+        return size;
+    }
+};
+
+// Keeps a tree's column as wide as its view, or as its longest word where that is wider (the tree
+// then scrolls sideways to it), and its rows as tall as their wrapped lines at that width.
+class TNodeWrap : public QObject {
+public:
+    explicit TNodeWrap(QTreeWidget* tree)
+        : QObject(tree)
+        , Tree(tree)
+    {
+        tree->setItemDelegate(new TNodeWrapDelegate(tree));
+        tree->setWordWrap(true);
+        tree->header()->setStretchLastSection(false);
+        tree->header()->setSectionResizeMode(QHeaderView::Fixed);
+        Viewport = tree->viewport();
+        Viewport->installEventFilter(this);
+        tree->installEventFilter(this);
+        Pending.setSingleShot(true);
+        Pending.setInterval(0);
+        connect(&Pending, &QTimer::timeout, this, [this] { Apply(); });
+        QAbstractItemModel* model = tree->model();
+        const auto schedule = [this] { Pending.start(); };
+        connect(model, &QAbstractItemModel::dataChanged, this, schedule);
+        connect(model, &QAbstractItemModel::rowsInserted, this, schedule);
+        connect(model, &QAbstractItemModel::rowsRemoved, this, schedule);
+        connect(tree, &QTreeView::expanded, this, schedule);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if ((watched == Viewport && event->type() == QEvent::Resize)
+            || (watched == Tree && (event->type() == QEvent::FontChange || event->type() == QEvent::Show)))
+            Pending.start();
+        return false;
+    }
+
+private:
+    void Apply()
+    {
+        const int width = std::max(Tree->viewport()->width(), NodeLeastWidth(Tree));
+        if (Tree->columnWidth(0) != width || Tree->font() != Font) {
+            Font = Tree->font();
+            Tree->setColumnWidth(0, width);
+            // The rows' heights follow the lines their texts take at the new width.
+            Tree->doItemsLayout();
+        }
+    }
+
+    QTreeWidget* Tree;
+    // Known from the start: the tree is gone in part when its viewport goes.
+    QObject* Viewport = nullptr;
+    QFont Font;
+    QTimer Pending;
+};
+
 QTreeWidget* MakeTree(const QString& name, QWidget* parent)
 {
     auto* layout = new QVBoxLayout(parent);
@@ -142,9 +249,9 @@ QTreeWidget* MakeTree(const QString& name, QWidget* parent)
     tree->setFrameShape(QFrame::NoFrame);
     tree->setEditTriggers(QAbstractItemView::NoEditTriggers);
     tree->setSelectionMode(QAbstractItemView::SingleSelection);
-    // A node longer than the bar is shown whole, the bar scrolling sideways, not cut to "...".
-    tree->header()->setStretchLastSection(false);
-    tree->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    // A node longer than the bar (a date stamp the meter reports) wraps at its blanks into further
+    // lines, never cut to "..."; a word longer than the bar scrolls the tree sideways.
+    new TNodeWrap(tree);
     // The selection stays visible while the tree has no focus.
     QPalette palette = tree->palette();
     palette.setColor(QPalette::Inactive, QPalette::Highlight, palette.color(QPalette::Active, QPalette::Highlight));
@@ -155,10 +262,11 @@ QTreeWidget* MakeTree(const QString& name, QWidget* parent)
     return tree;
 }
 
-// Widens the explorer bar to the widest node of the tree on show, up to a third of the window:
-// a caption that grows (a date stamp the meter reports) would be cut at the bar's edge, and a
-// window with room to spare should not make a person scroll the bar to read it. The bar never
-// narrows here (a width the user dragged stays), and a hidden bar stays hidden.
+// Widens the explorer bar to the longest word of the tree on show, up to a third of the window: a
+// node wraps at its blanks, but a word would be cut at the bar's edge, and a window with room to
+// spare should not make a person scroll the bar to read it. A long node (a date stamp the meter
+// reports) takes further lines and leaves the bar as it is. The bar never narrows here (a width the
+// user dragged stays), and a hidden bar stays hidden.
 class TExplorerBarFit : public QObject {
 public:
     TExplorerBarFit(QSplitter* splitter, QTabWidget* tabs, std::initializer_list<QTreeWidget*> trees)
@@ -196,8 +304,7 @@ private:
         if (!tree || sizes.size() < 2 || sizes[0] == 0 || !Splitter->isVisible())
             return;
         // The bar around the tree's viewport (tabs, frames, a scroll bar) stays as it is.
-        const int need
-            = static_cast<QAbstractItemView*>(tree)->sizeHintForColumn(0) + sizes[0] - tree->viewport()->width();
+        const int need = NodeLeastWidth(tree) + sizes[0] - tree->viewport()->width();
         const int bar = std::min(need, (sizes[0] + sizes[1]) / 3);
         if (bar <= sizes[0])
             return;

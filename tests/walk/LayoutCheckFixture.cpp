@@ -1,5 +1,6 @@
 #include "LayoutCheckFixture.h"
 
+#include "GridFontSizing.h"
 #include "PaintedLabels.h"
 #include "frmDevicePage.h"
 #include "frmDeviceSettingsPage.h"
@@ -393,9 +394,15 @@ void LayoutChecker::CheckHeaders(QAbstractItemView* view)
     const int margin = 2 * header->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header);
     int shown = 0;
     int named = 0;
-    int lines = 1;
+    // The lines of text each line of the heading holds (a record over several lines stacks its headings).
+    std::map<int, int> lines;
     for (int c = 0; c < header->count(); ++c) {
-        if (header->isSectionHidden(c) || header->sectionSize(c) == 0)
+        // Where the heading is drawn: its own section, or a line of the section it is stacked under.
+        const QRect rect = tree ? ListHeadingRect(tree, c)
+            : header->isSectionHidden(c)
+            ? QRect()
+            : QRect(header->sectionViewportPosition(c), 0, header->sectionSize(c), header->height());
+        if (rect.isNull() || rect.width() == 0)
             continue;
         ++shown;
         const QString text = view->model()->headerData(c, Qt::Horizontal).toString();
@@ -406,26 +413,30 @@ void LayoutChecker::CheckHeaders(QAbstractItemView* view)
         const bool wraps = header->defaultAlignment() & Qt::TextWordWrap;
         const int need
             = (wraps ? WordWidth(header->fontMetrics(), text) : TextWidth(header->fontMetrics(), text)) + margin;
-        if (header->sectionSize(c) + 1 < need)
+        if (rect.width() + 1 < need)
             Fault(QStringLiteral("column \"%1\" of %2 is cut: %3 shown, %4 needed")
                       .arg(text, PathOf(view, Root))
-                      .arg(header->sectionSize(c))
+                      .arg(rect.width())
                       .arg(need));
         const int height = wraps
-            ? WrappedHeight(header->fontMetrics(), text, header->sectionSize(c) - margin)
+            ? WrappedHeight(header->fontMetrics(), text, rect.width() - margin)
             : header->fontMetrics().lineSpacing() * (static_cast<int>(text.count(QLatin1Char('\n'))) + 1);
-        lines
-            = std::max(lines, (height + header->fontMetrics().lineSpacing() - 1) / header->fontMetrics().lineSpacing());
-        if (wraps && header->height() < height)
+        int& line = lines[rect.top()];
+        line = std::max(line, (height + header->fontMetrics().lineSpacing() - 1) / header->fontMetrics().lineSpacing());
+        if (wraps && rect.height() < height)
             Fault(QStringLiteral("heading \"%1\" of %2 takes %3 px, its row is %4 px tall")
                       .arg(text, PathOf(view, Root))
                       .arg(height)
-                      .arg(header->height()));
+                      .arg(rect.height()));
     }
     if (shown > 1 && named == 0)
         Fault(QStringLiteral("%1 shows %2 columns without a heading").arg(PathOf(view, Root)).arg(shown));
     // A heading row far taller than its lines of text is an empty band over the list.
-    const int need = lines * header->fontMetrics().lineSpacing() + 2 * margin + 8;
+    int lineCount = 0;
+    for (const auto& [top, count] : lines)
+        lineCount += count;
+    const int need = std::max(1, lineCount) * header->fontMetrics().lineSpacing()
+        + 2 * margin * std::max<int>(1, lines.size()) + 8;
     if (named > 0 && header->height() > 2 * need)
         Fault(QStringLiteral("the heading row of %1 is %2 px tall, its headings need %3")
                   .arg(PathOf(view, Root))
@@ -450,7 +461,9 @@ void LayoutChecker::CheckCells(QAbstractItemView* view)
         const QRect row = view->visualRect(first);
         for (int c = 0; c < model->columnCount(first.parent()); ++c) {
             const QModelIndex index = first.siblingAtColumn(c);
-            const QRect rect = view->visualRect(index);
+            // A record over several lines draws a column on a line of the section it is stacked under.
+            const auto* tree = qobject_cast<const QTreeView*>(view);
+            const QRect rect = tree ? ListCellRect(tree, index) : view->visualRect(index);
             if (!rect.isValid() || rect.width() <= 0 || !rect.intersects(shown) || reported.count(c))
                 continue;
             const QString text = index.data(Qt::DisplayRole).toString();
@@ -527,6 +540,25 @@ void LayoutChecker::CheckColumnsInView(QAbstractItemView* view)
                   .arg(length - shown)
                   .arg(shown)
                   .arg(length));
+    // Every value of a record is drawn inside the view, on its record's line or a further one: a
+    // column the list hides and shows nowhere else is lost to its user.
+    const QAbstractItemModel* model = view->model();
+    if (!model || model->rowCount() == 0)
+        return;
+    const bool stacks = list->property(ListBandColumns).toInt() > 0;
+    for (int c = 0; c < model->columnCount(); ++c) {
+        const QRect rect = ListCellRect(list, model->index(0, c));
+        if (rect.isNull()) {
+            if (stacks || !list->isColumnHidden(c))
+                Fault(QStringLiteral("column \"%1\" of %2 is shown nowhere")
+                          .arg(model->headerData(c, Qt::Horizontal).toString(), PathOf(view, Root)));
+            continue;
+        }
+        if (rect.left() < 0 || rect.right() > shown)
+            Fault(QStringLiteral("column \"%1\" of %2 is drawn at %3, outside its view (%4 px)")
+                      .arg(model->headerData(c, Qt::Horizontal).toString(), PathOf(view, Root), Rect(rect))
+                      .arg(shown));
+    }
 }
 
 QSize LayoutChecker::RoomAround(const QWidget* w) const
@@ -734,6 +766,7 @@ void LayoutChecker::CheckBesideTheirEdits(QWidget* w)
 
 // A tree's item whose text runs past the viewport's right edge is cut there unless the tree lets
 // the view scroll sideways to it; in a maximised window, which has room to show it, it is cut even so.
+// A tree that wraps its nodes at their blanks is measured by its longest word and its lines.
 void LayoutChecker::CheckTreeItems(QAbstractItemView* view)
 {
     auto* tree = qobject_cast<QTreeView*>(view);
@@ -754,8 +787,16 @@ void LayoutChecker::CheckTreeItems(QAbstractItemView* view)
         ++TextsRead;
         const QVariant font = index.data(Qt::FontRole);
         const QFontMetrics metrics(font.isValid() ? font.value<QFont>() : tree->font());
+        // A tree that wraps its nodes shows a node whole when its longest word fits across and its
+        // lines fit down.
+        const bool wraps = tree->wordWrap();
+        if (wraps && WrappedHeight(metrics, text, rect.width() - margin) > rect.height())
+            Fault(QStringLiteral("tree item \"%1\" of %2 wraps into more lines than its row shows (%3 px)")
+                      .arg(text.left(60), PathOf(tree, Root))
+                      .arg(rect.height()));
         // Where the text ends with the view not scrolled, and scrolled as far as it goes.
-        const int start = rect.left() + sideways->value() + margin + TextWidth(metrics, text);
+        const int start
+            = rect.left() + sideways->value() + margin + (wraps ? WordWidth(metrics, text) : TextWidth(metrics, text));
         const int end = start - (scrolls ? sideways->maximum() : 0);
         if (end > shown.right() + 1 || (Roomy && start > shown.right() + 1))
             Fault(QStringLiteral("tree item \"%1\" of %2 is cut at its edge: it ends at %3, the view at %4%5")

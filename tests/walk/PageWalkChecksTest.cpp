@@ -463,4 +463,63 @@ TEST(PageWalkChecks, ReportListColumnsPastTheViewAndWrappedRowsHeldLow)
     EXPECT_TRUE(faults().contains(QLatin1String("more lines than its row shows"))) << qPrintable(faults());
 }
 
+// A list whose columns do not fit its view even at their longest words: each record goes on in
+// further lines inside the view, every value and heading whole, the record's lines in the columns'
+// order; with room again, a record takes one line.
+TEST(PageWalkChecks, ReportListRecordsGoOnInFurtherLinesWhereTheirWordsDoNotFit)
+{
+    QWidget host;
+    auto* layout = new QVBoxLayout(&host);
+    auto* page = new TFrameDevicePage(&host, [] { return true; });
+    layout->addWidget(page);
+    auto* list = new QTreeWidget(page);
+    page->layout()->addWidget(list);
+    QStringList headings { QStringLiteral("No.") };
+    QStringList record { QStringLiteral("1") };
+    for (int k = 1; k <= 7; ++k) {
+        headings += QStringLiteral("MAC Address %1").arg(k);
+        record += QStringLiteral("00:1A:2B:3C:4D:%1").arg(k, 2, 10, QLatin1Char('0'));
+    }
+    list->setHeaderLabels(headings);
+    new QTreeWidgetItem(list, record);
+    new QTreeWidgetItem(list, record);
+    SizeListByFont(list);
+    TFrameDevicePage::FitColumns(list);
+    host.resize(420, 400);
+    host.show();
+    Settle();
+    Settle();
+    const auto faults = [&] {
+        LayoutChecker checker(QStringLiteral("list"), false);
+        checker.ColumnsInView = true;
+        checker.Check(&host);
+        EXPECT_EQ(checker.ListsInView, 1);
+        return checker.Faults.join(QLatin1Char('\n'));
+    };
+    const int per = list->property(ListBandColumns).toInt();
+    EXPECT_GT(per, 0);
+    EXPECT_LT(per, 6);
+    EXPECT_TRUE(faults().isEmpty()) << qPrintable(faults());
+    // Column 1 + per stands under column 1, on the record's next line; the number beside both.
+    const QModelIndex first = list->model()->index(0, 1);
+    const QRect one = ListCellRect(list, first);
+    const QRect below = ListCellRect(list, first.siblingAtColumn(1 + per));
+    EXPECT_EQ(below.left(), one.left());
+    EXPECT_EQ(below.top(), one.bottom() + 1);
+    EXPECT_LE(
+        ListCellRect(list, first.siblingAtColumn(0)).bottom(), ListCellRect(list, first.siblingAtColumn(7)).bottom());
+    EXPECT_LT(ListHeadingRect(list, 1).bottom(), ListHeadingRect(list, 1 + per).top() + 1);
+    // The second record starts below the whole first.
+    EXPECT_GT(
+        ListCellRect(list, list->model()->index(1, 1)).top(), ListCellRect(list, first.siblingAtColumn(7)).bottom());
+
+    host.resize(1900, 400);
+    Settle();
+    Settle();
+    EXPECT_EQ(list->property(ListBandColumns).toInt(), 0);
+    for (int c = 0; c < list->columnCount(); ++c)
+        EXPECT_FALSE(list->isColumnHidden(c)) << c;
+    EXPECT_TRUE(faults().isEmpty()) << qPrintable(faults());
+}
+
 } // namespace

@@ -119,19 +119,8 @@ protected:
     {
         QElapsedTimer clock;
         clock.start();
-        std::set<QStringList> walked;
-        std::set<QString> seen;
-        QString type;
         ColumnsInView = true;
-        ForEachDevice(family, [&](QMdiSubWindow* sub, QWidget*, const QString& device) {
-            // A type walked anew; a firmware generation that changes no tree is not.
-            if (device.section(QStringLiteral(" firmware "), 0, 0) != type) {
-                type = device.section(QStringLiteral(" firmware "), 0, 0);
-                walked.clear();
-                seen.clear();
-            }
-            if (!walked.insert(TreePaths(sub)).second)
-                return;
+        ForEachNewTrees(family, [&](QMdiSubWindow* sub, const QString& device, std::set<QString>& seen) {
             sub->showNormal();
             Window->SetTextSize(1);
             Settle();

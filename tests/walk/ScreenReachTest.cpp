@@ -8,6 +8,7 @@
 #include "ReachCheckFixture.h"
 #include "WalkFixture.h"
 
+#include "DeviceWindowLink.h"
 #include "HarmonicBarChart.h"
 #include "frmDeviceLogic.h"
 #include "frmDevicePage.h"
@@ -37,6 +38,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSet>
+#include <QSplitter>
 #include <QStyle>
 #include <QTabWidget>
 #include <QTableView>
@@ -614,11 +616,10 @@ TEST_F(ScreenReach, ReportListsKeepTheirColumnsInViewAtEveryTextSize)
         QList<int> TextSizes = EveryTextSize;
     };
     // The Wireless Temperature list and the Bi-directional switching log hold more unbreakable
-    // values than a row of a laptop's view takes from 20 pt: they are checked where they fit.
+    // values than a line of a laptop's view takes from 16 pt: a record goes on in further lines.
     const TCase cases[] = {
         { dfQuorvaK, 0, "A.01", { "TFrameQK_MaxMin", "TFrameQK_Alarm" } },
-        { dfQuorvaK, 0, "A.01", { "TFrameQK_WTModule" }, { 1, 2, 3, 4 } },
-        { dfQuorvaK, 0, "A.01", { "TFrameQK_BidiEnergy" }, { 1, 2, 3 } },
+        { dfQuorvaK, 0, "A.01", { "TFrameQK_WTModule", "TFrameQK_BidiEnergy" } },
         { dfQuorvaK, 1, "A.01", { "TFrameQK_MaxMin" } },
         { dfQuorvaK, 2, "A.01", { "TFrameQK_MaxMin" } },
         { dfQuorvaP, 2, "3.01", { "TFrameQP5_MaxMin" } },
@@ -668,6 +669,103 @@ TEST_F(ScreenReach, ReportListsKeepTheirColumnsInViewAtEveryTextSize)
         }
     std::printf("[ lists    ] %d report lists checked against their view\n", lists);
     EXPECT_GT(lists, 0);
+}
+
+// The explorer bar keeps its width when the meter stamps its nodes with a date (the X-series Max and
+// Min > "Prior(2024-02-29 23:59:59)", "Frozen Energy(...)", "Prior Month TOU(...)"), on a laptop's
+// 1366x768 at every text size: a stamped node wraps at its blanks inside the bar, whole, and keeps
+// its text, by which a user and the walks find it.
+TEST_F(ScreenReach, ExplorerBarKeepsItsWidthForNodesTheMeterStamps)
+{
+    int bar = 0;
+    int checked = 0;
+    OnPages(
+        QSize(1366, 768), FamilyFirstType(dfQuorvaR) + 3, 3, QStringLiteral("3.01"), QStringLiteral("Readings"),
+        { QStringLiteral("TFrameQR_MaxMin") },
+        [&bar, &checked](QMdiSubWindow* sub, QWidget*, const QString& where) {
+            auto* splitter = sub->findChild<QSplitter*>(QStringLiteral("Splitter1"));
+            auto* window = dynamic_cast<TDeviceWindowLink*>(sub->findChild<QWidget*>(QStringLiteral("FormQuorvaR")));
+            auto* tree = sub->findChild<QTreeWidget*>(QStringLiteral("TreeViewData"));
+            ASSERT_TRUE(splitter && window && tree);
+            // The bar's width before any node was stamped.
+            if (bar == 0)
+                bar = splitter->sizes().first();
+            // The stamps as the meter's replies bring them: 2024-02-29 23:59:59.
+            for (const std::uint16_t start : { 0x11C4, 0x1300, 0x33AC, 0x4344 })
+                window->HandleRegisterReply(start, { 2024, 2, 29, 23, 59, 59 });
+            Settle();
+            Settle();
+            EXPECT_EQ(splitter->sizes().first(), bar) << qPrintable(where) << ": the explorer bar widened";
+            QTreeWidgetItem* prior = nullptr;
+            for (QTreeWidgetItemIterator it(tree); *it; ++it)
+                if ((*it)->text(0).startsWith(QLatin1String("Prior(")) && (*it)->parent()
+                    && (*it)->parent()->text(0) == QLatin1String("Max and Min"))
+                    prior = *it;
+            ASSERT_TRUE(prior) << qPrintable(where);
+            EXPECT_TRUE(prior->text(0).endsWith(QLatin1String(" 23:59:59)"))) << qPrintable(prior->text(0));
+            tree->scrollToItem(prior);
+            Settle();
+            Shot(sub, where + QStringLiteral(" stamped"));
+            // Every node whole in the bar: none cut at its edge, none wrapped into more lines than
+            // its row shows.
+            LayoutChecker checker(where, true);
+            checker.Check(tree);
+            Report(checker.Faults);
+            EXPECT_GT(checker.TextsRead, 10) << qPrintable(where);
+            ++checked;
+        },
+        EveryTextSize);
+    EXPECT_GT(checked, 0);
+}
+
+// The data-log pages' state boxes (a box a log, its record counts and first and last time stamps)
+// stack when the view is narrower than the three, at every text size on 1280x800 and 1366x768: no
+// caption or time stamp is cut, no box runs past the view.
+TEST_F(ScreenReach, DataLogStateBoxesStackWholeAtEveryTextSize)
+{
+    struct TCase {
+        TDeviceFamilyId Family;
+        int Model;
+        const char* Firmware;
+        QStringList Classes;
+    };
+    const TCase cases[] = {
+        { dfOmbrel850, 0, "2.40", { "TFrameOmb850_DataLog" } },
+        { dfQuorvaK, 1, "3.01", { "TFrameQKD_DataLog" } },
+    };
+    int checked = 0;
+    for (const QSize size : { QSize(1280, 800), QSize(1366, 768) })
+        for (const TCase& c : cases)
+            OnPages(
+                size, FamilyFirstType(c.Family) + c.Model, c.Model, QString::fromLatin1(c.Firmware),
+                QStringLiteral("Readings"), c.Classes,
+                [&checked](QMdiSubWindow* sub, QWidget* page, const QString& where) {
+                    // Each state as long as a meter's: a time stamp under each time stamp's caption.
+                    for (QLabel* value :
+                        page->findChildren<QLabel*>(QRegularExpression(QStringLiteral("^Label(First|Last)Record\\d$"))))
+                        value->setText(QStringLiteral("2026-12-16 17:08:48"));
+                    // The boxes widened by their values stack, and the page grows taller.
+                    Settle();
+                    Settle();
+                    Shot(sub, where + QStringLiteral(" filled"));
+                    LayoutChecker checker(where, true);
+                    checker.Check(sub->widget());
+                    Report(checker.Faults);
+                    Report(SidewaysFaults(sub->widget(), where));
+                    // In the window's own size too: its page scrolls, but nothing is cut.
+                    sub->showNormal();
+                    Settle();
+                    Settle();
+                    Shot(sub, where + QStringLiteral(" normal"));
+                    LayoutChecker normal(where + QStringLiteral(", window not maximised"), false);
+                    normal.Check(sub->widget());
+                    Report(normal.Faults);
+                    sub->showMaximized();
+                    Settle();
+                    ++checked;
+                },
+                EveryTextSize);
+    EXPECT_GT(checked, 0);
 }
 
 // The panels read along their rows keep their reading order when they give up columns, at every

@@ -199,6 +199,24 @@ void WalkWindow::ForEachDevice(
     }
 }
 
+void WalkWindow::ForEachNewTrees(
+    TDeviceFamilyId family, const std::function<void(QMdiSubWindow*, const QString&, std::set<QString>&)>& visit)
+{
+    std::set<QStringList> walked;
+    std::set<QString> seen;
+    QString type;
+    ForEachDevice(family, [&](QMdiSubWindow* sub, QWidget*, const QString& device) {
+        // A type walked anew; a firmware generation that changes no tree is not.
+        if (device.section(QStringLiteral(" firmware "), 0, 0) != type) {
+            type = device.section(QStringLiteral(" firmware "), 0, 0);
+            walked.clear();
+            seen.clear();
+        }
+        if (walked.insert(TreePaths(sub)).second)
+            visit(sub, device, seen);
+    });
+}
+
 const QList<int> WalkWindow::EveryTextSize { 1, 2, 3, 4, 5, 6 };
 
 QList<int> WalkWindow::TextSizesFromHere(QList<int> sizes)

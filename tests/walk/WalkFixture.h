@@ -16,6 +16,7 @@
 
 #include <functional>
 #include <memory>
+#include <set>
 #include <vector>
 
 class QLineEdit;
@@ -71,6 +72,11 @@ protected:
     // text naming the device ("Quorva K firmware 3.01"); then deletes the device.
     void ForEachDevice(TDeviceFamilyId family,
         const std::function<void(QMdiSubWindow* sub, QWidget* form, const QString& device)>& visit);
+    // As ForEachDevice, but `visit` is called only for trees the device type has not shown before (a
+    // firmware generation that changes no tree is not walked again), with the keys of the pages
+    // already walked for the type: the walk adds each page it checks and skips those it finds there.
+    void ForEachNewTrees(TDeviceFamilyId family,
+        const std::function<void(QMdiSubWindow* sub, const QString& device, std::set<QString>& seen)>& visit);
 
     // The text sizes in the order that builds each page once per size: up from the smallest of
     // `sizes`, or down from the largest, from whichever is on show. Normal, Large 1 and Large 2 by

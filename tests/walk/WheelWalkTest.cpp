@@ -146,17 +146,7 @@ protected:
 
     void Check(TDeviceFamilyId family)
     {
-        std::set<QStringList> walked;
-        std::set<QString> seen;
-        QString type;
-        ForEachDevice(family, [&](QMdiSubWindow* sub, QWidget*, const QString& device) {
-            if (device.section(QStringLiteral(" firmware "), 0, 0) != type) {
-                type = device.section(QStringLiteral(" firmware "), 0, 0);
-                walked.clear();
-                seen.clear();
-            }
-            if (!walked.insert(TreePaths(sub)).second)
-                return;
+        ForEachNewTrees(family, [&](QMdiSubWindow* sub, const QString& device, std::set<QString>& seen) {
             // Small enough that the settings pages scroll.
             sub->showNormal();
             sub->resize(800, 300);
