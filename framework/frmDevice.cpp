@@ -6,6 +6,7 @@
 #include "DeviceHost.h"
 #include "MainWindowLink.h"
 #include "Prompts.h"
+#include "SendAllReadFirst.h"
 #include "SettingsPageHold.h"
 #include "cstMain.h"
 #include "frmDeviceSettingsPage.h"
@@ -370,6 +371,8 @@ bool TDeviceFormRef::ImportSettingsFile(const QString& fileName, QStringList* mi
                                 : false;
     if (auto* base = qobject_cast<TDeviceFormBase*>(Window); base && taken)
         base->SavedSettingsRefused = false;
+    if (taken && Window)
+        SendAllReadFirst::Imported(*Window, fileName, missing);
     if (missingKeys)
         *missingKeys = taken ? missing.Keys : QStringList();
     return taken;
@@ -383,6 +386,8 @@ bool TDeviceFormRef::SavedSettingsRefused() const
 
 void TDeviceFormRef::SendAllSettings() const
 {
+    if (Window && SendAllReadFirst::TakeOver(*Window))
+        return;
     if (Separate)
         Separate->SendAllSettings();
     else if (Logic)
