@@ -53,6 +53,8 @@ public:
     QStringList Awaited;
     std::uint8_t Address = 0;
     const TDeviceConnection* Connection = nullptr;
+    // The meter was being asked who it is when the wait began (its reads follow that).
+    bool RenewingAtStart = false;
     QTimer* Watch;
 };
 
@@ -191,6 +193,13 @@ void Look(TReadFirstState& state)
     const auto* device = dynamic_cast<const TDeviceExchange*>(&state.Form());
     if (!device)
         return;
+    // An outage meanwhile: the device asks the meter who it is again, and holds the reads until it
+    // answers, maybe minutes later; a Send All then would be late.
+    state.RenewingAtStart = state.RenewingAtStart && device->IdentityRenewal;
+    if (device->IdentityRenewal && !state.RenewingAtStart) {
+        Refuse(state, cstMain::SSendAllReadFailed);
+        return;
+    }
     QStringList pending { WithoutAddress(device->LastCommand) };
     for (const QString& request : device->CommandQueue + device->PriorityQueue)
         pending.append(WithoutAddress(request));
@@ -254,6 +263,7 @@ bool SendAllReadFirst::TakeOver(QWidget& form)
     state->Waiting = true;
     state->Address = ref.Address();
     state->Connection = connection;
+    state->RenewingAtStart = device->IdentityRenewal;
     state->Watch->start();
     return true;
 }
