@@ -4,6 +4,7 @@
 #include "MainWindowLink.h"
 #include "Messages.h"
 #include "Prompts.h"
+#include "SendAllReadFirst.h"
 #include "SettingsPageHold.h"
 #include "cstMain.h"
 #include "frmDeviceLogic.h"
@@ -140,6 +141,17 @@ void TDeviceExchange::CloseFinishedCycle()
 
 // ---- Replies ----
 
+namespace {
+
+// A read the meter answered with data taken without a failure: what waits for it hears of it.
+void NoteReadAnswered(QWidget& form, const QString& command)
+{
+    SettingsPageHold::ReadAnswered(form, command);
+    SendAllReadFirst::ReadAnswered(form, command);
+}
+
+} // namespace
+
 template <typename TWork> void TDeviceExchange::Delivered(TWork work)
 {
     ReplyDelivered = true;
@@ -167,7 +179,7 @@ void TDeviceExchange::DeliverCoilStatus(std::uint16_t startAddr, const QList<boo
     const int errors = ErrorCount;
     Delivered([&] { CoilStatusReceived(startAddr, values); });
     if (ErrorCount == errors)
-        SettingsPageHold::ReadAnswered(ExchangeForm, LastCommand);
+        NoteReadAnswered(ExchangeForm, LastCommand);
 }
 
 void TDeviceExchange::DeliverInputStatus(std::uint16_t startAddr, const QList<bool>& values)
@@ -175,7 +187,7 @@ void TDeviceExchange::DeliverInputStatus(std::uint16_t startAddr, const QList<bo
     const int errors = ErrorCount;
     Delivered([&] { InputStatusReceived(startAddr, values); });
     if (ErrorCount == errors)
-        SettingsPageHold::ReadAnswered(ExchangeForm, LastCommand);
+        NoteReadAnswered(ExchangeForm, LastCommand);
 }
 
 void TDeviceExchange::DeliverRegisters(std::uint16_t startAddr, const QList<std::uint16_t>& values)
@@ -183,7 +195,7 @@ void TDeviceExchange::DeliverRegisters(std::uint16_t startAddr, const QList<std:
     const int errors = ErrorCount;
     Delivered([&] { RegistersReceived(startAddr, values); });
     if (ErrorCount == errors)
-        SettingsPageHold::ReadAnswered(ExchangeForm, LastCommand);
+        NoteReadAnswered(ExchangeForm, LastCommand);
 }
 
 void TDeviceExchange::DeliverWriteAck(std::uint16_t startAddr, std::uint16_t dataCount)
@@ -326,6 +338,7 @@ TDeviceExchange::TFailure TDeviceExchange::RequestFailed(bool repeatable)
         TellWritesNotSent(
             QCoreApplication::translate("cstMain", cstMain::SCommandGivenUp).arg(attempts, FailureReason()));
     }
+    SendAllReadFirst::ReadGivenUp(ExchangeForm, LastCommand);
     return TFailure::GivenUp;
 }
 

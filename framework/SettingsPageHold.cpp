@@ -11,7 +11,9 @@
 #include <QComboBox>
 #include <QDateTimeEdit>
 #include <QDoubleSpinBox>
+#include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPointer>
 #include <QRadioButton>
 #include <QSignalBlocker>
@@ -181,6 +183,15 @@ void Hold(THoldState& state, QWidget& page)
         HoldValueWidget(*spin);
     for (QSlider* slider : page.findChildren<QSlider*>())
         HoldValueWidget(*slider);
+    for (QWidget* shown : page.findChildren<QWidget*>()) {
+        if (!shown->property(SettingsPageHold::MeterShownProperty).toBool())
+            continue;
+        const QSignalBlocker blocker(shown);
+        if (auto* list = qobject_cast<QListWidget*>(shown))
+            list->clear();
+        else if (auto* label = qobject_cast<QLabel*>(shown))
+            label->clear();
+    }
     page.setEnabled(false);
     state.HeldPage = &page;
 }

@@ -21,6 +21,10 @@ class QString;
 class QWidget;
 
 namespace SettingsPageHold {
+// Set true on a widget that shows what the meter holds other than through an edit, list box or
+// button (a list of the meter's entries, a figure counted from them): a held page empties it as
+// well; the page fills it again from the fields when it is released.
+inline constexpr char MeterShownProperty[] = "SettingsPageHoldMeterShown";
 // The device `form`'s address or connection changed.
 void AddressChanged(QWidget& form);
 // The page on show queued its reads: `reads` as queued (an empty list when none were).

@@ -44,6 +44,16 @@ LR_TEXT(SSettingsLoadedKeysMissing,
     "The device settings were loaded, but the file does not hold %1 of their keys; those settings were left as "
     "they are: %2");
 LR_TEXT(SSettingsKeysMore, "and %1 more");
+LR_TEXT(SSendAllNotRead,
+    "Nothing was sent to the device. The file '%1' does not hold %2 of its settings keys (%3); Send All sends "
+    "those settings as the meter holds them, so it reads them from the meter first, and %4");
+LR_TEXT(SSendAllNotPolling, "the device's connection is not polling.");
+LR_TEXT(SSendAllNoWindow, "the device window, whose settings pages read them, is not open.");
+LR_TEXT(SSendAllReadFailed, "the meter did not answer every one of those reads.");
+LR_TEXT(SSendAllMoved, "the device's address or connection changed while they were read.");
+LR_TEXT(SSendAllFileChanged, "the file has changed since it was imported: import it again.");
+LR_TEXT(SSendAllFileRefused, "the file could not be taken again over what the meter answered.");
+LR_TEXT(SSendAllOtherFile, "another file was imported while they were read.");
 LR_TEXT(SSavedSettingsRefused,
     "The device settings file '%1' was not loaded: none of its values were taken, and the "
     "file is kept as it is until an Import replaces the device's settings.");

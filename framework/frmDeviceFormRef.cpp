@@ -3,6 +3,7 @@
 #include "frmDevice.h"
 
 #include "DeviceFormBase.h"
+#include "SendAllReadFirst.h"
 #include "SettingsPageHold.h"
 
 // ---- Device forms of either kind ----
@@ -120,6 +121,8 @@ bool TDeviceFormRef::ImportSettingsFile(const QString& fileName, QStringList* mi
                                 : false;
     if (auto* base = qobject_cast<TDeviceFormBase*>(Window); base && taken)
         base->SavedSettingsRefused = false;
+    if (taken && Window)
+        SendAllReadFirst::Imported(*Window, fileName, missing);
     if (missingKeys)
         *missingKeys = taken ? missing.Keys : QStringList();
     return taken;
@@ -133,6 +136,8 @@ bool TDeviceFormRef::SavedSettingsRefused() const
 
 void TDeviceFormRef::SendAllSettings() const
 {
+    if (Window && SendAllReadFirst::TakeOver(*Window))
+        return;
     if (Separate)
         Separate->SendAllSettings();
     else if (Logic)

@@ -179,17 +179,21 @@ TSettingsFileKeysMissing::~TSettingsFileKeysMissing()
     CurrentMissing = Outer;
 }
 
+QString SettingsKeysNamed(const QStringList& keys)
+{
+    QStringList named = keys.mid(0, MissingKeysNamed);
+    if (keys.size() > MissingKeysNamed)
+        named << QCoreApplication::translate("cstMain", cstMain::SSettingsKeysMore).arg(keys.size() - MissingKeysNamed);
+    return named.join(QStringLiteral(", "));
+}
+
 QString SettingsLoadedText(const QStringList& missingKeys)
 {
     if (missingKeys.isEmpty())
         return QCoreApplication::translate("cstMain", cstMain::SSettingsLoaded);
-    QStringList named = missingKeys.mid(0, MissingKeysNamed);
-    if (missingKeys.size() > MissingKeysNamed)
-        named << QCoreApplication::translate("cstMain", cstMain::SSettingsKeysMore)
-                     .arg(missingKeys.size() - MissingKeysNamed);
     return QCoreApplication::translate("cstMain", cstMain::SSettingsLoadedKeysMissing)
         .arg(missingKeys.size())
-        .arg(named.join(QStringLiteral(", ")));
+        .arg(SettingsKeysNamed(missingKeys));
 }
 
 TSettingsFileKeyProbe::TSettingsFileKeyProbe()
@@ -214,6 +218,11 @@ void ReadSettingsFileKeys(const IniFile& ini, const TSettingsFileKeys& keys)
             // A password the file may leave out by design is no missing setting.
             if (CurrentMissing && k.Rule != Rule::OnlyIfGiven && !CurrentMissing->Keys.contains(k.Key))
                 CurrentMissing->Keys.append(k.Key);
+            if (CurrentMissing && k.Rule != Rule::OnlyIfGiven && k.Source == TSettingsKeySource::Meter) {
+                CurrentMissing->MeterKeys = true;
+                if (!CurrentMissing->MeterPages.contains(k.Page))
+                    CurrentMissing->MeterPages.append(k.Page);
+            }
             continue;
         }
         const QString text = ini.ReadString(k.Section, k.Key, QString());

@@ -151,6 +151,10 @@ public:
     TSettingsFileKeysMissing& operator=(const TSettingsFileKeysMissing&) = delete;
     // The keys, each once, in the order read.
     QStringList Keys;
+    // Of those the meter holds (no password, none of the program's own): the pages that read them,
+    // each once ("" for a key of no named page).
+    QStringList MeterPages;
+    bool MeterKeys = false;
 
 private:
     TSettingsFileKeysMissing* Outer;
@@ -158,6 +162,8 @@ private:
 // What an import that loaded a file says: "successfully" only when the file held every key; else
 // which keys it lacked (the first ones, and how many more) and that they were left as they are.
 QString SettingsLoadedText(const QStringList& missingKeys);
+// The keys as a message names them: the first ones, and how many more.
+QString SettingsKeysNamed(const QStringList& keys);
 
 // While one lives on a thread, the section and key of every row ReadSettingsFileKeys reads are
 // recorded, and whether its field is a whole number (as every list's item is held): tests walk a

@@ -1,6 +1,7 @@
 #include "frmFR64_DataLogSettings.h"
 
 #include "Prompts.h"
+#include "SettingsPageHold.h"
 #include "frmDeviceSettingsPage.h"
 #include "cstFerix600.h"
 #include "frmFerix600.h"
@@ -88,6 +89,10 @@ TFrameFR64_DataLogSettings::TFrameFR64_DataLogSettings(TFormFerix600& owner)
     LabelRegistersUsed = AddValue(space, QStringLiteral("Registers Used"), QStringLiteral("LabelRegistersUsed"), 1);
     LabelRegistersRemaining
         = AddValue(space, QStringLiteral("Registers Remaining"), QStringLiteral("LabelRegistersRemaining"), 1);
+    // The meter's logged channels, and what they leave of its memory.
+    for (QWidget* shown : std::initializer_list<QWidget*> {
+             ListBoxLoggingDest, LabelMaxRecords, LabelRegistersUsed, LabelRegistersRemaining })
+        shown->setProperty(SettingsPageHold::MeterShownProperty, true);
 
     QFrame* timePanel = AddPanel(QStringLiteral("GroupTimeSetting"), QStringLiteral("Time Setting"));
     auto* time = static_cast<QGridLayout*>(timePanel->layout());

@@ -540,7 +540,8 @@ TEST_F(DeviceWindowPages, AMovedDeviceShowsAndExportsNothingOfThePagesItsMeterHa
             10000));
         EXPECT_EQ(SettingsShown(PageOnShow(*w)), QStringList());
         // Every other settings page opened meanwhile is held as well and shows nothing of the former
-        // meter (the data-log pages' date and time pickers drew their dates again once shown).
+        // meter (the data-log pages' date and time pickers drew their dates again once shown, the
+        // Ferix 640 data log its channel count's Max Records).
         QStringList shownHeld;
         int heldPages = 0;
         for (QTreeWidgetItemIterator it(w->TreeViewSettings); *it; ++it) {
@@ -553,7 +554,8 @@ TEST_F(DeviceWindowPages, AMovedDeviceShowsAndExportsNothingOfThePagesItsMeterHa
             if (!page || page->isEnabled())
                 continue;
             ++heldPages;
-            for (const QString& shown : SettingsShown(page))
+            // Figures the page counts from the meter's values too (the Ferix 640 data log's Max Records).
+            for (const QString& shown : SettingsShown(page) + ShownValues(page))
                 shownHeld << (*it)->text(0) + QStringLiteral(": ") + shown;
         }
         std::printf("[ held pages ] %s: %d\n", c.Memo, heldPages);

@@ -385,6 +385,19 @@ TEST_F(MainWindowActionsTest, ExportImportAndSendGoThroughTheFamilyHooks)
     EXPECT_EQ(Script.Asked().size(), 1);
     EXPECT_EQ(form->SendAllCount, 0);
     form->ImportResult = true;
+    // The file lacks CT1, whose setting the device cannot read from the meter first (its connection
+    // does not poll): nothing is sent, and the user is told why.
+    Script.ClearAsked();
+    Script.AnswerFile(target).Answer(PromptAnswer::Ok).Answer(PromptAnswer::Yes).Answer(PromptAnswer::Ok);
+    Window->ToolsDeviceAllPara();
+    EXPECT_EQ(form->SendAllCount, 0);
+    // The file, the loaded message naming CT1, the confirmation, the refusal.
+    ASSERT_EQ(Script.Asked().size(), 4);
+    EXPECT_EQ(Script.Asked().last().Caption, "Error");
+    EXPECT_TRUE(Script.Asked().last().Text.startsWith("Nothing was sent") && Script.Asked().last().Text.contains("CT1"))
+        << Script.Asked().last().Text.toStdString();
+    settings.WriteInteger("Meter", "CT1", 1);
+    ASSERT_TRUE(settings.UpdateFile());
     Script.AnswerFile(target).Answer(PromptAnswer::Ok).Answer(PromptAnswer::Yes);
     Window->ToolsDeviceAllPara();
     EXPECT_EQ(form->SendAllCount, 1);

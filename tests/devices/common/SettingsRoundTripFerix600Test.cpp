@@ -99,9 +99,10 @@ struct Ferix620Rig {
         t.Form->QueueIdentifyAndPageReads();
         t.Drain();
     }
+    // The General page's reads, whichever page is on show.
     static void ReadSettings(SettingsRoundTrip<Ferix620Rig>& t)
     {
-        t.Form->QueuePageReads();
+        t.Form->CommandQueue += Ferix600PageReads(fpGeneral, t.Form->Group(), t.Form->FirmwareVersion);
         t.Drain();
     }
     static void Answer(SettingsRoundTrip<Ferix620Rig>&) { }

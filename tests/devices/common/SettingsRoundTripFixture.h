@@ -151,6 +151,9 @@ protected:
     }
 
     bool RealWindow = false;
+    // Send All's answers follow from what the meter answered its first reads (a window that had read
+    // nothing before takes its questions from them).
+    bool AnswerAfterReads = false;
 
     // Every holding register the settings pages read, as the meter answered them.
     QMap<int, std::uint16_t> ReadSettings()
@@ -197,26 +200,54 @@ protected:
         }
     }
 
-    // Send All from the fields as they are: every word it writes is the word `read` holds for its
-    // register (or one the rig names the same); the differences, one a line.
-    QStringList SendAllDifferences(const QMap<int, std::uint16_t>& read, int* compared = nullptr)
+    // Send All through the device form, as the user's Import and Update Device ends, with the
+    // answers already scripted: the writes that reached the meter, in order.
+    // With `said`, what it asked and told is given there instead of being checked (the answers left
+    // over go).
+    QList<SimWrite> SendAll(QStringList* said = nullptr)
     {
         auto& form = *this->Form;
         QList<SimWrite> writes;
         const int hook
             = this->Sim.AddWriteHook(SimBank::Holding, 0, 0x10000, [&writes](const SimWrite& w) { writes.append(w); });
         form.CommandQueue.clear();
-        Rig::Answer(*this);
         TDeviceFormRef::Of(&form).SendAllSettings();
         this->Drain(2000);
+        if (AnswerAfterReads)
+            Rig::Answer(*this);
+        // A Send All that reads the meter first sends after the last of those reads is answered.
+        for (int round = 0; round < 3; ++round) {
+            QCoreApplication::sendPostedEvents();
+            this->Drain(2000);
+        }
         this->Sim.RemoveWriteHook(hook);
         QStringList asked;
         for (const AskedQuestion& q : this->Asked->Asked()) {
-            EXPECT_NE(q.Caption, "Error") << q.Text.toStdString();
+            if (!said) {
+                EXPECT_NE(q.Caption, "Error") << q.Text.toStdString();
+            }
             asked << q.Text;
+        }
+        if (said) {
+            *said = asked;
+            const auto unexpected = this->Asked->Unexpected;
+            this->Asked.reset();
+            this->Asked = std::make_unique<ScriptedPrompts>();
+            this->Asked->Unexpected = unexpected;
+            return writes;
         }
         EXPECT_EQ(this->Asked->Pending(), 0) << "asked: " << asked.join(QLatin1String(" | ")).toStdString();
         EXPECT_FALSE(writes.isEmpty()) << "Send All wrote nothing";
+        return writes;
+    }
+
+    // Send All from the fields as they are: every word it writes is the word `read` holds for its
+    // register (or one the rig names the same); the differences, one a line.
+    QStringList SendAllDifferences(const QMap<int, std::uint16_t>& read, int* compared = nullptr)
+    {
+        if (!AnswerAfterReads)
+            Rig::Answer(*this);
+        const QList<SimWrite> writes = SendAll();
         QStringList differences;
         for (const SimWrite& w : std::as_const(writes)) {
             for (int k = 0; k < w.Values.size(); ++k) {
@@ -371,6 +402,7 @@ TYPED_TEST_P(SettingsRoundTrip, AnUnreadableValueIsRefusedByKeyAndValue)
 // settings as they were, so Send All writes back the meter's own words, no default.
 TYPED_TEST_P(SettingsRoundTrip, AKeyTheFileLacksIsNamedAndKeepsTheMetersWord)
 {
+    this->RealWindow = true;
     TypeParam::Create(*this);
     FormatSettingsOverride neutral { FormatSettings() };
     this->Fill(this->ReadSettings(), TRegisterFill::Random);
@@ -418,6 +450,158 @@ TYPED_TEST_P(SettingsRoundTrip, AKeyTheFileLacksIsNamedAndKeepsTheMetersWord)
     EXPECT_TRUE(differences.isEmpty()) << differences.join(QLatin1Char('\n')).toStdString();
     std::printf("[ lacking keys ] %s: %d keys left out, %d named\n", TypeParam::Name, static_cast<int>(readKeys.size()),
         static_cast<int>(missing.size()));
+}
+
+// A window whose settings pages never read the meter (just opened) takes a file that lacks every
+// second key: its Send All writes what the same file sends from a window that had read the meter,
+// the meter's word for each key the file lacks and the file's for the rest, never a starting value.
+// The file holds the rig's random values (zeros where it has none); the meter, its profile's.
+TYPED_TEST_P(SettingsRoundTrip, AFreshWindowSendsTheMetersWordForAKeyTheFileLacks)
+{
+    this->RealWindow = true;
+    TypeParam::Create(*this);
+    FormatSettingsOverride neutral { FormatSettings() };
+    auto& sim = this->Sim;
+    // The file holds random values, every second key the import reads left out.
+    this->Fill(this->ReadSettings(), TRegisterFill::Random);
+    this->ReadSettings();
+    QTemporaryDir dir;
+    const QString meter = dir.filePath(QStringLiteral("meter.pmt"));
+    this->Form->ExportSettingsFile(meter, false);
+    ASSERT_TRUE(this->Asked->Asked().isEmpty()) << this->Asked->Asked().first().Text.toStdString();
+    IniFile lacking(meter);
+    QStringList left;
+    QList<TSettingsFileKeyProbe::TReadKey> readKeys;
+    {
+        TSettingsFileKeyProbe keys;
+        ASSERT_TRUE(TDeviceFormRef::Of(this->Form.get()).ImportSettingsFile(meter));
+        readKeys = keys.Read;
+        bool drop = true;
+        for (const TSettingsFileKeyProbe::TReadKey& k : std::as_const(keys.Read)) {
+            if (lacking.ReadString(k.Section, k.Key, QString()).isEmpty() || !lacking.ValueExists(k.Section, k.Key))
+                continue;
+            if (drop) {
+                lacking.DeleteKey(k.Section, k.Key);
+                left << k.Key;
+            }
+            drop = !drop;
+        }
+    }
+    ASSERT_FALSE(left.isEmpty());
+    lacking.SetFileName(dir.filePath(QStringLiteral("lacking.pmt")));
+    ASSERT_TRUE(lacking.UpdateFile());
+    // The meter then holds other words (its profile's), which a window that read them has.
+    this->LoadMeter();
+    const QMap<int, std::uint16_t> meterWords = this->ReadSettings();
+    const auto restoreMeter = [&] {
+        for (auto it = meterWords.cbegin(); it != meterWords.cend(); ++it)
+            sim.SetHolding(5, it.key(), it.value());
+    };
+    const auto writtenWords = [](const QList<SimWrite>& writes) {
+        QMap<int, std::uint16_t> words;
+        for (const SimWrite& w : writes)
+            for (int k = 0; k < w.Values.size(); ++k)
+                words.insert(w.Start + k, w.Values.at(k));
+        return words;
+    };
+    ASSERT_TRUE(TDeviceFormRef::Of(this->Form.get()).ImportSettingsFile(lacking.FileName()));
+    this->Asked->ClearAsked();
+
+    // The same file in a window just opened on the same meter.
+    std::unique_ptr<typename TypeParam::Form> reference = std::move(this->Form);
+    TypeParam::Create(*this);
+    restoreMeter();
+    QStringList missing;
+    ASSERT_TRUE(TDeviceFormRef::Of(this->Form.get()).ImportSettingsFile(lacking.FileName(), &missing));
+    for (const QString& key : std::as_const(left))
+        EXPECT_TRUE(missing.contains(key)) << key.toStdString() << " not named";
+    this->Asked->ClearAsked();
+    // Its questions are the ones the window that had read the meter is asked. A mix of the file's
+    // and the meter's values may be refused (a set point for another range): then both refuse it.
+    const auto unexpected = this->Asked->Unexpected;
+    this->Asked->Unexpected = [](const QString&) {};
+    std::swap(this->Form, reference);
+    TypeParam::Answer(*this);
+    std::swap(this->Form, reference);
+    QStringList freshSaid;
+    const QMap<int, std::uint16_t> fresh = writtenWords(this->SendAll(&freshSaid));
+
+    // What the window that had read the meter sends to it.
+    restoreMeter();
+    std::swap(this->Form, reference);
+    this->Asked->Unexpected = [](const QString&) {};
+    TypeParam::Answer(*this);
+    QStringList expectedSaid;
+    const QMap<int, std::uint16_t> expected = writtenWords(this->SendAll(&expectedSaid));
+    this->Asked->Unexpected = unexpected;
+    reference.reset();
+    EXPECT_EQ(freshSaid, expectedSaid);
+    QStringList differences;
+    for (auto it = expected.cbegin(); it != expected.cend(); ++it)
+        if (!fresh.contains(it.key()) || fresh.value(it.key()) != it.value())
+            differences += QStringLiteral("%1: %2 from the window that read the meter, %3 from the new one")
+                               .arg(it.key(), 4, 16, QLatin1Char('0'))
+                               .arg(it.value(), 0, 16)
+                               .arg(fresh.contains(it.key()) ? QString::number(fresh.value(it.key()), 16)
+                                                             : QStringLiteral("nothing"));
+    for (auto it = fresh.cbegin(); it != fresh.cend(); ++it)
+        if (!expected.contains(it.key()))
+            differences += QStringLiteral("%1: only the new window wrote %2")
+                               .arg(it.key(), 4, 16, QLatin1Char('0'))
+                               .arg(it.value(), 0, 16);
+    EXPECT_TRUE(differences.isEmpty()) << differences.join(QLatin1Char('\n')).toStdString();
+    int fromFile = 0;
+    for (auto it = expected.cbegin(); it != expected.cend(); ++it)
+        fromFile += meterWords.contains(it.key()) && meterWords.value(it.key()) != it.value();
+    std::printf("[ fresh window ] %s: %d keys left out, %d words written, %d of them the file's, %d said\n",
+        TypeParam::Name, static_cast<int>(left.size()), static_cast<int>(expected.size()), fromFile,
+        static_cast<int>(expectedSaid.size()));
+
+    // A file without any of the meter's keys: the new window writes back what the meter holds.
+    IniFile none(lacking.FileName());
+    for (const TSettingsFileKeyProbe::TReadKey& k : std::as_const(readKeys))
+        none.DeleteKey(k.Section, k.Key);
+    none.SetFileName(dir.filePath(QStringLiteral("none.pmt")));
+    ASSERT_TRUE(none.UpdateFile());
+    TypeParam::Create(*this);
+    restoreMeter();
+    ASSERT_TRUE(TDeviceFormRef::Of(this->Form.get()).ImportSettingsFile(none.FileName()));
+    this->Asked->ClearAsked();
+    this->AnswerAfterReads = true;
+    const QStringList backAsRead = this->SendAllDifferences(meterWords);
+    this->AnswerAfterReads = false;
+    EXPECT_TRUE(backAsRead.isEmpty()) << backAsRead.join(QLatin1Char('\n')).toStdString();
+    this->Asked->ClearAsked();
+
+    // Where the meter cannot be read first, nothing is sent and the user is told which keys stood in
+    // the way: a connection that does not poll, a meter that does not answer.
+    TypeParam::Create(*this);
+    restoreMeter();
+    ASSERT_TRUE(TDeviceFormRef::Of(this->Form.get()).ImportSettingsFile(lacking.FileName()));
+    QList<SimWrite> writes;
+    const int hook = sim.AddWriteHook(SimBank::Holding, 0, 0x10000, [&writes](const SimWrite& w) { writes.append(w); });
+    for (const bool polling : { false, true }) {
+        SCOPED_TRACE(polling ? "a silent meter" : "no polling");
+        this->Asked->ClearAsked();
+        this->Asked->Answer(PromptAnswer::Ok);
+        this->Connection.Running = polling;
+        if (polling)
+            sim.FailNext(SimFault::NoReply, 100000);
+        this->Form->CommandQueue.clear();
+        TDeviceFormRef::Of(this->Form.get()).SendAllSettings();
+        this->Drain(4000);
+        QCoreApplication::sendPostedEvents();
+        this->Drain(4000);
+        sim.ClearFaults();
+        ASSERT_EQ(this->Asked->Asked().size(), 1);
+        const QString said = this->Asked->Asked().first().Text;
+        EXPECT_TRUE(said.startsWith(QStringLiteral("Nothing was sent")) && said.contains(left.first())
+            && said.contains(polling ? QStringLiteral("did not answer") : QStringLiteral("not polling")))
+            << said.toStdString();
+        EXPECT_TRUE(writes.isEmpty()) << writes.size() << " writes";
+    }
+    this->Connection.Running = true;
+    sim.RemoveWriteHook(hook);
 }
 
 // Every register-backed choice the family's settings file holds (walked from the keys its import
@@ -540,4 +724,4 @@ TYPED_TEST_P(SettingsRoundTrip, EveryChoiceHoldsTheMetersWord)
 
 REGISTER_TYPED_TEST_SUITE_P(SettingsRoundTrip, WhatWasReadIsWrittenBack, AValueWithoutAListItemGoesBackAsItCame,
     AnUnreadableValueIsRefusedByKeyAndValue, AKeyTheFileLacksIsNamedAndKeepsTheMetersWord,
-    EveryChoiceHoldsTheMetersWord);
+    AFreshWindowSendsTheMetersWordForAKeyTheFileLacks, EveryChoiceHoldsTheMetersWord);
