@@ -344,11 +344,11 @@ TFrameQP5_RTEnergy::TFrameQP5_RTEnergy(TFormQuorvaP5& owner)
 void TFrameQP5_RTEnergy::ShowRegisterReply(std::uint16_t start, const QList<std::uint16_t>& words)
 {
     static const TReplyCase<TFrameQP5_RTEnergy> Cases[] = {
-        { 0x0156, 10, 0, &TFrameQP5_RTEnergy::ShowOldTotals },
-        { 0x0160, 30, 0, &TFrameQP5_RTEnergy::ShowOldPhases },
-        { 0x2080, 84, 0, &TFrameQP5_RTEnergy::ShowNewEnergies },
-        { 0x03A0, 8, 0, &TFrameQP5_RTEnergy::ShowPulseInputs },
-        { 0x2160, 8, 0, &TFrameQP5_RTEnergy::ShowPulseInputs },
+        TableCase<TFrameQP5_RTEnergy>(0x0156, &TFrameQP5_RTEnergy::ShowOldTotals),
+        TableCase<TFrameQP5_RTEnergy>(0x0160, &TFrameQP5_RTEnergy::ShowOldPhases),
+        TableCase<TFrameQP5_RTEnergy>(0x2080, &TFrameQP5_RTEnergy::ShowNewEnergies),
+        TableCase<TFrameQP5_RTEnergy>(0x03A0, &TFrameQP5_RTEnergy::ShowPulseInputs),
+        TableCase<TFrameQP5_RTEnergy>(0x2160, &TFrameQP5_RTEnergy::ShowPulseInputs),
     };
     Dispatch<TFrameQP5_RTEnergy>(*this, Cases, start, words);
 }
@@ -494,8 +494,8 @@ TFrameQP_EnergyTHD::TFrameQP_EnergyTHD(TFormQuorvaP5& owner)
 void TFrameQP_EnergyTHD::ShowRegisterReply(std::uint16_t start, const QList<std::uint16_t>& words)
 {
     static const TReplyCase<TFrameQP_EnergyTHD> Cases[] = {
-        { 0x0156, 10, 0, &TFrameQP_EnergyTHD::ShowEnergies },
-        { 0x0400, 6, 0, &TFrameQP_EnergyTHD::ShowThd },
+        TableCase<TFrameQP_EnergyTHD>(0x0156, &TFrameQP_EnergyTHD::ShowEnergies),
+        TableCase<TFrameQP_EnergyTHD>(0x0400, &TFrameQP_EnergyTHD::ShowThd),
     };
     Dispatch<TFrameQP_EnergyTHD>(*this, Cases, start, words);
 }
@@ -661,7 +661,7 @@ TFrameQP5_SumTimeEnergy::TFrameQP5_SumTimeEnergy(TFormQuorvaP5& owner)
 void TFrameQP5_SumTimeEnergy::ShowRegisterReply(std::uint16_t start, const QList<std::uint16_t>& words)
 {
     static const TReplyCase<TFrameQP5_SumTimeEnergy> Cases[] = {
-        { 0x0200, 50, 0, &TFrameQP5_SumTimeEnergy::ShowEnergies },
+        TableCase<TFrameQP5_SumTimeEnergy>(0x0200, &TFrameQP5_SumTimeEnergy::ShowEnergies),
         { 0x0500, 120, 0, &TFrameQP5_SumTimeEnergy::ShowDemands },
     };
     Dispatch<TFrameQP5_SumTimeEnergy>(*this, Cases, start, words);
