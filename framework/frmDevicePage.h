@@ -12,6 +12,7 @@
 #include <functional>
 #include <span>
 #include <utility>
+#include <vector>
 
 class QAbstractItemView;
 class QButtonGroup;
@@ -157,6 +158,18 @@ protected:
         int OtherCount; // 0: none
         void (Page::*Show)(std::uint16_t start, const QList<std::uint16_t>& words);
     };
+    // The case of a block the family's reply table decodes, with the word counts the table accepts
+    // for it (`Page::ReplyTableCounts`, which the family's page base gives), so that the page and the
+    // table cannot tell two counts. A block the table decodes by meter (`When`) or not at all keeps
+    // its counts in the page.
+    template <class Page>
+    static TReplyCase<Page> TableCase(
+        std::uint16_t start, void (Page::*show)(std::uint16_t start, const QList<std::uint16_t>& words))
+    {
+        const std::vector<int> counts = Page::ReplyTableCounts(start);
+        Q_ASSERT_X(!counts.empty() && counts.size() <= 2, "TableCase", "a block the table decodes for every meter");
+        return { start, counts.empty() ? -1 : counts[0], counts.size() > 1 ? counts[1] : 0, show };
+    }
     // Runs the case of the start register when the count fits; anything else changes nothing.
     // True when the start register has a case (whether or not its count fitted).
     template <class Page>

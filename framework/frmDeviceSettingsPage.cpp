@@ -100,6 +100,37 @@ int RadioIndex(std::initializer_list<const QRadioButton*> radios)
     return -1;
 }
 
+// ---- TSettingsPageReloads ----
+
+void TSettingsPageReloads::ReloadOn(std::uint16_t start, int count)
+{
+    Blocks.append({ start, count });
+}
+
+bool TSettingsPageReloads::Reloads(std::uint16_t start, qsizetype count) const
+{
+    for (const TBlock& block : Blocks)
+        if (block.Start == start && block.Count == count)
+            return true;
+    return false;
+}
+
+QPushButton* TSettingsPageReloads::AddSendingButton(const QString& name, const QString& caption, QWidget* parent)
+{
+    auto* button = new QPushButton(caption, parent);
+    button->setObjectName(name);
+    // Every sending button writes to the meter: none goes while the connection is stopped.
+    TFrameDevicePage::MarkCommandControl(button);
+    SendingButtons.append(button);
+    return button;
+}
+
+void TSettingsPageReloads::EnableSending(bool running) const
+{
+    for (QPushButton* button : SendingButtons)
+        button->setEnabled(running);
+}
+
 // ---- TDeviceUpDown ----
 
 int UpDownStep(const QString& text, int delta, int min, int max, TUpDownEnds ends)

@@ -6,11 +6,14 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QList>
 #include <QStringList>
 
+#include <cstdint>
 #include <functional>
 #include <initializer_list>
 #include <span>
+#include <utility>
 #include <vector>
 
 class QHBoxLayout;
@@ -195,6 +198,72 @@ bool StagedPageUpdate(Fields& fields, const QStringList& queue, Store&& store, W
     fields = kept;
     return false;
 }
+
+// How a settings page's Update Device ended: stopped by the password gate or the question, refused
+// (nothing queued, the settings as they were), or queued.
+enum class TPageUpdate { NotConfirmed, Refused, Queued };
+
+// The book-keeping of a settings page that every family's shares (TDeviceSettingsPage): the blocks
+// whose replies reload the page and the buttons that send to the meter.
+class TSettingsPageReloads {
+public:
+    void ReloadOn(std::uint16_t start, int count);
+    // A reply to one of the page's blocks, with exactly its word count.
+    bool Reloads(std::uint16_t start, qsizetype count) const;
+    // A button that sends to the meter, a command control of the page (see TFrameDevicePage).
+    QPushButton* AddSendingButton(const QString& name, const QString& caption, QWidget* parent);
+    void EnableSending(bool running) const;
+
+private:
+    struct TBlock {
+        std::uint16_t Start;
+        int Count;
+    };
+    QList<TBlock> Blocks;
+    QList<QPushButton*> SendingButtons;
+};
+
+// The base of every family's settings pages, over the family's page base `PageBase` (which declares
+// ShowRegisterReply, UpdatePageEnabling, LoadSettings and StoreSettings). A settings page keeps no
+// state: its controls mirror the logic form's settings fields (LoadSettings, StoreSettings). It
+// reloads when a reply to one of its blocks arrives (the logic form has decoded the block into its
+// fields already), enables its sending buttons only while the connection polls, and sends through
+// ConfirmedUpdate: password gate, the family's question, StoreSettings and the family's builder as
+// one staged update. The family's settings page base derives from it and adds what is its own.
+template <class PageBase> class TDeviceSettingsPage : public PageBase {
+public:
+    using PageBase::PageBase;
+
+    void ShowRegisterReply(std::uint16_t start, const QList<std::uint16_t>& words) override
+    {
+        if (Reloads.Reloads(start, words.size()))
+            this->LoadSettings();
+    }
+    void UpdatePageEnabling(bool running) override { Reloads.EnableSending(running); }
+
+protected:
+    // A block whose reply (with exactly this word count) reloads the page.
+    void ReloadOn(std::uint16_t start, int count) { Reloads.ReloadOn(start, count); }
+    // A button that sends to the meter: enabled only while the connection polls.
+    QPushButton* AddSendingButton(const QString& name, const QString& caption, QWidget* parent)
+    {
+        return Reloads.AddSendingButton(name, caption, parent);
+    }
+    // Update Device: the gate and `question` ("Confirm"), then the page stored into `fields` and
+    // `write` (the family's builder, queuing on `queue`) run through StagedPageUpdate.
+    template <class Fields, class Write>
+    TPageUpdate ConfirmedUpdate(const QString& question, Fields& fields, const QStringList& queue, Write&& write)
+    {
+        if (!this->Confirmed(question))
+            return TPageUpdate::NotConfirmed;
+        const bool queued = StagedPageUpdate(
+            fields, queue, [this] { this->StoreSettings(); }, std::forward<Write>(write));
+        return queued ? TPageUpdate::Queued : TPageUpdate::Refused;
+    }
+
+private:
+    TSettingsPageReloads Reloads;
+};
 
 // What an up-down does at an end of its range: stays there, or goes round to the other end.
 enum class TUpDownEnds { Stop, Wrap };

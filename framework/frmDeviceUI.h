@@ -64,6 +64,21 @@ void ShowSelectedPage(TDeviceWindowParts& parts, bool rebuild);
 // handler is called only for a node that became selected.
 void ConnectDeviceWindowParts(QWidget* window, const TDeviceWindowParts& parts, std::function<void()> pageChange,
     std::function<void(QTreeWidgetItem*)> dataChange, std::function<void(QTreeWidgetItem*)> settingsChange);
+// The tree of a device window a node is in.
+enum class TPageTree { Readings, Settings };
+
+// A row of a window's page table: a page index and how the window builds its frame (nullptr while
+// the page is not built yet: the window then shows an empty page; see CreatePageFromTable). A window
+// that finds a node's page in the same table also names the node: its tree, its text and its
+// parent's text ("" for a root node); one that finds it otherwise leaves them out.
+template <class Window, class Page> struct TPageRow {
+    int PageIndex;
+    Page* (*Create)(Window& owner);
+    TPageTree Tree = TPageTree::Readings;
+    const char* Text = "";
+    const char* Parent = "";
+};
+
 // A row of a node-to-page table: a tree node's text, its parent's text ("" for any parent) and the
 // page it shows.
 struct TNodePageRow {

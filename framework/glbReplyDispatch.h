@@ -10,6 +10,7 @@
 #include <exception>
 #include <span>
 #include <type_traits>
+#include <vector>
 
 // The one table of the register blocks a family decodes and the one loop that runs a register reply
 // through it. `TReply` is the family's reply: its words, the fields its decoders fill and what they
@@ -69,6 +70,24 @@ template <class TReply> struct TReplyRow {
 
     bool Accepts(int count) const { return count > 0 && std::ranges::find(Counts, count) != Counts.end(); }
 };
+
+// The word counts the rows of `start` accept on every meter; none when `table` has no row there, or
+// a row that applies to some meters only (`When`): its counts are a meter's, not the block's.
+template <class TReply>
+std::vector<int> BlockCounts(std::type_identity_t<std::span<const TReplyRow<TReply>>> table, std::uint16_t start)
+{
+    std::vector<int> counts;
+    for (const TReplyRow<TReply>& row : table) {
+        if (row.Start != start)
+            continue;
+        if (row.When)
+            return {};
+        for (int count : row.Counts)
+            if (count > 0 && std::ranges::find(counts, count) == counts.end())
+                counts.push_back(count);
+    }
+    return counts;
+}
 
 enum class TReplyOutcome {
     NoCase, // the family decodes no block that starts there

@@ -227,8 +227,8 @@ QString TFrameFR64_DataLog::GridCell(int row, int column) const
 void TFrameFR64_DataLog::ShowRegisterReply(std::uint16_t start, const QList<std::uint16_t>& words)
 {
     static const TReplyCase<TFrameFR64_DataLog> Cases[] = {
-        { 0x0700, 16, 0, &TFrameFR64_DataLog::ShowStatus },
-        { 0x0500, 37, 0, &TFrameFR64_DataLog::ShowColumns },
+        TableCase<TFrameFR64_DataLog>(0x0700, &TFrameFR64_DataLog::ShowStatus),
+        TableCase<TFrameFR64_DataLog>(0x0500, &TFrameFR64_DataLog::ShowColumns),
         { 0x0600, 124, 0, &TFrameFR64_DataLog::ShowWindow },
     };
     Dispatch<TFrameFR64_DataLog>(*this, Cases, start, words);

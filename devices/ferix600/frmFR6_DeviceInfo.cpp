@@ -114,14 +114,14 @@ void TFrameFR6_DeviceInfo::ShowRegisterReply(std::uint16_t start, const QList<st
 {
     using Page = TFrameFR6_DeviceInfo;
     static const TReplyCase<Page> Cases640[] = {
-        { 0xF000, 9, 0, &Page::ShowIdentification },
+        TableCase<Page>(0xF000, &Page::ShowIdentification),
         { 0xF040, 16, 0, &Page::ShowSerial },
         { 0xF200, 9, 10, &Page::ShowAOType },
         { 0x0280, 4, 0, &Page::ShowRunTimes },
         { 0x0284, 6, 0, &Page::ShowClock },
     };
     static const TReplyCase<Page> Cases620[] = {
-        { 0xF000, 9, 0, &Page::ShowIdentification },
+        TableCase<Page>(0xF000, &Page::ShowIdentification),
         { 0xF040, 16, 0, &Page::ShowSerial },
         { 0xF200, 6, 0, &Page::ShowAOType },
         { 0x0280, 4, 0, &Page::ShowRunTimes },

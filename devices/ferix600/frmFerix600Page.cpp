@@ -1,5 +1,7 @@
 #include "frmFerix600Page.h"
 
+#include "glbFerix600Decode.h"
+
 #include "FormatSettings.h"
 #include "Prompts.h"
 #include "cstFerix600.h"
@@ -37,6 +39,11 @@ QGridLayout* GridOf(QWidget* panel)
 } // namespace Ferix600
 
 using Ferix600::GridOf;
+
+std::vector<int> TFrameFR6Page::ReplyTableCounts(std::uint16_t start)
+{
+    return Ferix600ReplyTableCounts(start);
+}
 
 TFrameFR6Page::TFrameFR6Page(TFormFerix600& owner)
     : TFrameDevicePage(owner.PageHost, owner.Ferix600Form())

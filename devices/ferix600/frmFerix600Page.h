@@ -7,6 +7,7 @@
 #include <QWidget>
 
 #include <cstdint>
+#include <vector>
 
 class QFrame;
 class QGridLayout;
@@ -26,6 +27,8 @@ public:
 
     TFormFerix600& Window() const { return Owner; }
     TFormFerix600Form& Form() const;
+    // The word counts the family's reply table decodes the block at `start` with (TableCase).
+    static std::vector<int> ReplyTableCounts(std::uint16_t start);
 
     virtual void ShowRegisterReply(std::uint16_t start, const QList<std::uint16_t>& words);
     virtual void ShowCoilStatus(const QList<bool>& values);

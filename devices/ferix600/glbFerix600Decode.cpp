@@ -330,6 +330,11 @@ TFerix600Decoded DecodeFerix600Reply(
     return out;
 }
 
+std::vector<int> Ferix600ReplyTableCounts(std::uint16_t start)
+{
+    return BlockCounts<TDecodeContext>(DecodeTable, start);
+}
+
 namespace {
 
 void ApplyWords(F& f, int group, std::span<const TWordField> table, std::span<const std::uint16_t> words)

@@ -32,3 +32,6 @@ std::span<const TReplyRow<TFerix600Reply>> Ferix600ReplyTable();
 // `network`: the password is not kept as a setting.
 TFerix600Decoded DecodeFerix600Reply(
     TFerix600Fields& f, int group, bool network, std::uint16_t start, std::span<const std::uint16_t> words);
+
+// The word counts the table decodes the block at `start` with in both groups (BlockCounts).
+std::vector<int> Ferix600ReplyTableCounts(std::uint16_t start);

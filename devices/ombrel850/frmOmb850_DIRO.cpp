@@ -98,7 +98,7 @@ void TFrameOmbrel850DIROPage::ShowRegisterReply(std::uint16_t start, const QList
     const int counterCount = Inputs == 8 ? 32 : 72;
     const TReplyCase<P> cases[] = {
         { 0x3A00, counterCount, 0, &P::ShowCounters },
-        { 0x080F, 28, 0, &P::ShowDiSettings },
+        TableCase<P>(0x080F, &P::ShowDiSettings),
         { 0x08B9, Inputs == 18 ? 56 : -1, 0, &P::ShowDiKinds },
     };
     Dispatch<P>(*this, cases, start, words);

@@ -198,7 +198,7 @@ void TFrameOmbrel850DIROSettingsPage::ShowRegisterReply(std::uint16_t start, con
     // The page's own input block reloads it and sets the counter fields by the meter's DI kinds.
     const TReplyCase<P> cases[] = {
         { static_cast<std::uint16_t>(Inputs == 8 ? 0x080F : 0x08B9), Inputs == 8 ? 28 : 56, 0, &P::ReloadInputs },
-        { 0x082D, 4, 0, &P::ReloadEvents },
+        TableCase<P>(0x082D, &P::ReloadEvents),
     };
     Dispatch<P>(*this, cases, start, words);
 }

@@ -224,10 +224,10 @@ void TFrameOmb850_DataLog::ShowRegisterReply(std::uint16_t start, const QList<st
 {
     using P = TFrameOmb850_DataLog;
     static const TReplyCase<P> cases[] = {
-        { 0x3B00, 4, 124, &P::ShowWindow },
-        { 0x3C00, 12, 0, &P::ShowInfo },
-        { 0x3D00, 12, 0, &P::ShowInfo },
-        { 0x3E00, 12, 0, &P::ShowInfo },
+        TableCase<P>(0x3B00, &P::ShowWindow),
+        TableCase<P>(0x3C00, &P::ShowInfo),
+        TableCase<P>(0x3D00, &P::ShowInfo),
+        TableCase<P>(0x3E00, &P::ShowInfo),
     };
     Dispatch<P>(*this, cases, start, words);
 }

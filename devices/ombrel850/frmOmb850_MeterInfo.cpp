@@ -192,7 +192,7 @@ void TFrameOmb850_MeterInfo::UpdatePageEnabling(bool running)
 void TFrameOmb850_MeterInfo::ShowRegisterReply(std::uint16_t start, const QList<std::uint16_t>& words)
 {
     static const TReplyCase<TFrameOmb850_MeterInfo> Cases[] = {
-        { 0xF000, 27, 0, &TFrameOmb850_MeterInfo::ShowIdentification },
+        TableCase<TFrameOmb850_MeterInfo>(0xF000, &TFrameOmb850_MeterInfo::ShowIdentification),
         { 0xF040, 16, 0, &TFrameOmb850_MeterInfo::ShowSerial },
         { 0x7000, 15, 0, &TFrameOmb850_MeterInfo::ShowModel },
         { 0x700F, 15, 0, &TFrameOmb850_MeterInfo::ShowManufacturer },

@@ -10,12 +10,11 @@ class TFrameOmbrel850Page;
 // The page frame class a page index shows for a model index ("" for an index without a page).
 QString Ombrel850FrameClass(int pageIndex, int modelIndex);
 
+class TFormOmbrel850;
+
 // One row of the page index table: the page and the frame that shows it (nullptr: the page of a
 // later version, shown empty).
-struct TOmbrel850PageRow {
-    int PageIndex;
-    TFrameOmbrel850Page* (*Create)(class TFormOmbrel850& owner);
-};
+using TOmbrel850PageRow = TPageRow<TFormOmbrel850, TFrameOmbrel850Page>;
 std::span<const TOmbrel850PageRow> Ombrel850PageTable();
 
 // The Ombrel 850 device window: the Readings and Settings trees of the model, one page frame at a

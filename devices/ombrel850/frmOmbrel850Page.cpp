@@ -1,8 +1,10 @@
 #include "frmOmbrel850Page.h"
 
+#include "glbOmbrel850Decode.h"
+
 #include "Prompts.h"
-#include "frmDeviceSettingsPage.h"
 #include "cstOmbrel850.h"
+#include "frmDeviceSettingsPage.h"
 #include "frmOmbrel850.h"
 #include "frmOmbrel850Form.h"
 #include "glbMain.h"
@@ -12,6 +14,11 @@
 #include <QGridLayout>
 #include <QLabel>
 #include <QRegularExpression>
+
+std::vector<int> TFrameOmbrel850Page::ReplyTableCounts(std::uint16_t start)
+{
+    return BlockCounts<TOmbrel850Reply>(Ombrel850ReplyTable(), start);
+}
 
 TFrameOmbrel850Page::TFrameOmbrel850Page(TFormOmbrel850& owner)
     : TFrameDevicePage(owner.PageHost, owner.Ombrel850Form())
@@ -32,7 +39,8 @@ bool TFrameOmbrel850Page::ConfirmedWrite(const std::function<void()>& write)
         return false;
     TFormOmbrel850Form& form = Form();
     try {
-        StagedPageUpdate(static_cast<TOmbrel850Fields&>(form), form.CommandQueue, [this] { StoreSettings(); }, write);
+        StagedPageUpdate(
+            static_cast<TOmbrel850Fields&>(form), form.CommandQueue, [this] { StoreSettings(); }, write);
     } catch (const EConvertError& error) {
         Prompts::Message(PromptIcon::Error, QString::fromLatin1(cstOmbrel850::ErrorCaption),
             QString::fromUtf8(error.what()), PromptButtons::Ok);

@@ -7,6 +7,7 @@
 #include <functional>
 
 #include <cstdint>
+#include <vector>
 
 class QComboBox;
 class QFrame;
@@ -25,6 +26,8 @@ public:
 
     TFormOmbrel850& Window() const { return Owner; }
     TFormOmbrel850Form& Form() const;
+    // The word counts the family's reply table decodes the block at `start` with (TableCase).
+    static std::vector<int> ReplyTableCounts(std::uint16_t start);
 
     // A register reply (function 03) while the page is on show.
     virtual void ShowRegisterReply(std::uint16_t start, const QList<std::uint16_t>& words);

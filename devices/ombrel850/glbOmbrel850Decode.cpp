@@ -276,6 +276,9 @@ template <int Block> void DecodeHolidayYearOf(TOmbrel850Reply& r)
     Ombrel850::DecodeHolidayYear(r.Fields, Block, r.Words);
 }
 using TOmbrel850Decoder = void (*)(TOmbrel850Reply&);
+
+// A block only its page shows: the form keeps nothing of it.
+void ShownByItsPage(TOmbrel850Reply&) { }
 constexpr TOmbrel850Decoder HolidayYearDecoders[10] = { DecodeHolidayYearOf<0>, DecodeHolidayYearOf<1>,
     DecodeHolidayYearOf<2>, DecodeHolidayYearOf<3>, DecodeHolidayYearOf<4>, DecodeHolidayYearOf<5>,
     DecodeHolidayYearOf<6>, DecodeHolidayYearOf<7>, DecodeHolidayYearOf<8>, DecodeHolidayYearOf<9> };
@@ -330,6 +333,12 @@ std::vector<TOmbrel850ReplyRow> BuildTable()
         { 0x1480, { 2 }, DecodeDataLogHeaderOf<3>, "data log 3 settings" },
         { 0x1482, { 117 }, DecodeDataLogListOf<3>, "data log 3 settings" },
         { 0x1532, { 8 }, DecodeDataLogTimingOf<3>, "data log 3 settings" },
+        // The record logs: the shared window (its pointer, or a window of records) and each log's
+        // information, shown by the data log page.
+        { 0x3B00, { 4, 124 }, ShownByItsPage, "data-log record window" },
+        { 0x3C00, { 12 }, ShownByItsPage, "data log 1 information" },
+        { 0x3D00, { 12 }, ShownByItsPage, "data log 2 information" },
+        { 0x3E00, { 12 }, ShownByItsPage, "data log 3 information" },
         // Logging values.
         { 0x2000, { 66 }, DecodeMonitoringOf<0x2000>, "real-time values, incoming supply" },
         { 0x2100, { 72 }, DecodeMonitoringOf<0x2100>, "real-time values, channels and users" },

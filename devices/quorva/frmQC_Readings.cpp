@@ -463,13 +463,28 @@ TFrameQC_THD_total::TFrameQC_THD_total(TFormQuorva& owner)
 
 void TFrameQC_THD_total::ShowRegisterReply(std::uint16_t start, const QList<std::uint16_t>& words)
 {
-    const TRatios r = Form().Ratios();
-    if (start == 0x0168)
-        ShowWords(*this, ThdTotalRows, words, r);
-    else if (start == 0x0170)
-        ShowWords(*this, ThdVoltageRows, words, r);
-    else if (start == 0x01D6)
-        ShowWords(*this, ThdCurrentRows, words, r);
+    using P = TFrameQC_THD_total;
+    static const TReplyCase<P> cases[] = {
+        TableCase<P>(0x0168, &P::ShowTotals),
+        TableCase<P>(0x0170, &P::ShowVoltageParts),
+        TableCase<P>(0x01D6, &P::ShowCurrentParts),
+    };
+    Dispatch<P>(*this, cases, start, words);
+}
+
+void TFrameQC_THD_total::ShowTotals(std::uint16_t, const QList<std::uint16_t>& words)
+{
+    ShowWords(*this, ThdTotalRows, words, Form().Ratios());
+}
+
+void TFrameQC_THD_total::ShowVoltageParts(std::uint16_t, const QList<std::uint16_t>& words)
+{
+    ShowWords(*this, ThdVoltageRows, words, Form().Ratios());
+}
+
+void TFrameQC_THD_total::ShowCurrentParts(std::uint16_t, const QList<std::uint16_t>& words)
+{
+    ShowWords(*this, ThdCurrentRows, words, Form().Ratios());
 }
 
 // ---- Spectra ----
@@ -659,8 +674,17 @@ TFrameQC_MaxMin::TFrameQC_MaxMin(TFormQuorva& owner)
 
 void TFrameQC_MaxMin::ShowRegisterReply(std::uint16_t start, const QList<std::uint16_t>& words)
 {
-    if (start == 0x0239 || start == 0x02B0)
-        FillMaxMinRows(ListViewMaxMin, words, start == 0x02B0, Form().Ratios());
+    using P = TFrameQC_MaxMin;
+    static const TReplyCase<P> cases[] = {
+        TableCase<P>(0x0239, &P::ShowRecords),
+        TableCase<P>(0x02B0, &P::ShowRecords),
+    };
+    Dispatch<P>(*this, cases, start, words);
+}
+
+void TFrameQC_MaxMin::ShowRecords(std::uint16_t start, const QList<std::uint16_t>& words)
+{
+    FillMaxMinRows(ListViewMaxMin, words, start == 0x02B0, Form().Ratios());
 }
 
 void TFrameQC_MaxMin::UpdatePageEnabling(bool running)
@@ -752,26 +776,34 @@ TFrameQC_MeterInfo::TFrameQC_MeterInfo(TFormQuorva& owner)
     AddWidthReference();
 }
 
-void TFrameQC_MeterInfo::ShowRegisterReply(std::uint16_t start, const QList<std::uint16_t>& w)
+void TFrameQC_MeterInfo::ShowRegisterReply(std::uint16_t start, const QList<std::uint16_t>& words)
 {
-    switch (start) {
-    case 0x032A:
-        Value("LabelClock")->setText(DateTimeText(w[0], w[1], w[2], w[3], w[4], w[5]));
-        break;
-    case 0x0510: {
-        const QString text = InfoCodeText(w);
-        Value("LabelVersion")->setText(PrintableText(text.left(4)));
-        Value("LabelDeviceType")
-            ->setText(PrintableText(text.mid(4, 4)) + QStringLiteral(" (") + ModelNameOfCode(text) + QLatin1Char(')'));
-        Value("LabelTemperature")->setText(FormatTemperatureTenths(w[8]));
-        break;
-    }
-    case 0x052D:
-        Value("LabelFrequency")->setText(FormatLineFrequency(w[0]));
-        break;
-    default:
-        break;
-    }
+    using P = TFrameQC_MeterInfo;
+    static const TReplyCase<P> cases[] = {
+        TableCase<P>(0x032A, &P::ShowClock),
+        TableCase<P>(0x0510, &P::ShowIdentification),
+        TableCase<P>(0x052D, &P::ShowFrequency),
+    };
+    Dispatch<P>(*this, cases, start, words);
+}
+
+void TFrameQC_MeterInfo::ShowClock(std::uint16_t, const QList<std::uint16_t>& w)
+{
+    Value("LabelClock")->setText(DateTimeText(w[0], w[1], w[2], w[3], w[4], w[5]));
+}
+
+void TFrameQC_MeterInfo::ShowIdentification(std::uint16_t, const QList<std::uint16_t>& w)
+{
+    const QString text = InfoCodeText(w);
+    Value("LabelVersion")->setText(PrintableText(text.left(4)));
+    Value("LabelDeviceType")
+        ->setText(PrintableText(text.mid(4, 4)) + QStringLiteral(" (") + ModelNameOfCode(text) + QLatin1Char(')'));
+    Value("LabelTemperature")->setText(FormatTemperatureTenths(w[8]));
+}
+
+void TFrameQC_MeterInfo::ShowFrequency(std::uint16_t, const QList<std::uint16_t>& w)
+{
+    Value("LabelFrequency")->setText(FormatLineFrequency(w[0]));
 }
 
 void TFrameQC_MeterInfo::UpdatePageEnabling(bool running)

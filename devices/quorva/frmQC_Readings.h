@@ -65,6 +65,11 @@ public:
     void ShowRegisterReply(std::uint16_t start, const QList<std::uint16_t>& words) override;
     QFrame* PanelVoltagePart = nullptr;
     QFrame* PanelCurrentPart = nullptr;
+
+private:
+    void ShowTotals(std::uint16_t start, const QList<std::uint16_t>& words);
+    void ShowVoltageParts(std::uint16_t start, const QList<std::uint16_t>& words);
+    void ShowCurrentParts(std::uint16_t start, const QList<std::uint16_t>& words);
 };
 
 // Voltage Spectrum (4) and Current Spectrum (5): three bar charts with scale buttons.
@@ -135,6 +140,9 @@ public:
     QTreeWidget* ListViewMaxMin = nullptr;
     QPushButton* ButtonClearMaxMin = nullptr;
     QPushButton* ButtonSave = nullptr;
+
+private:
+    void ShowRecords(std::uint16_t start, const QList<std::uint16_t>& words);
 };
 
 // Alarm Log (8).
@@ -161,6 +169,11 @@ public:
     QDateEdit* DateTimePickerDate = nullptr;
     QTimeEdit* DateTimePickerTime = nullptr;
     QPushButton* ButtonCaliClock = nullptr;
+
+private:
+    void ShowClock(std::uint16_t start, const QList<std::uint16_t>& words);
+    void ShowIdentification(std::uint16_t start, const QList<std::uint16_t>& words);
+    void ShowFrequency(std::uint16_t start, const QList<std::uint16_t>& words);
 };
 
 // The rows of the Max and Min list (17 channels; maxima into sub-items 0-1, minima into 2-3) and of

@@ -16,8 +16,8 @@ using namespace cstQuorva;
 
 namespace {
 
-constexpr auto R = TQuorvaTree::Readings;
-constexpr auto S = TQuorvaTree::Settings;
+constexpr auto R = TPageTree::Readings;
+constexpr auto S = TPageTree::Settings;
 
 template <class Page> TFrameQuorvaPage* Make(TFormQuorva& owner)
 {
@@ -25,18 +25,18 @@ template <class Page> TFrameQuorvaPage* Make(TFormQuorva& owner)
 }
 
 const TQuorvaPageRow PageTable[] = {
-    { 0, R, Node::RealTimeMetering, "", &Make<TFrameQC_Base> },
-    { 1, R, Node::DigitalIO, "", &Make<TFrameQC_DIDO> },
-    { 2, R, Node::Energy, "", &Make<TFrameQC_RTEnergy> },
-    { 3, R, Node::Thd, Node::Harmonics, &Make<TFrameQC_THD_total> },
-    { 4, R, Node::VoltageSpectrum, Node::Harmonics, &Make<TFrameQC_THD_V> },
-    { 5, R, Node::CurrentSpectrum, Node::Harmonics, &Make<TFrameQC_THD_I> },
-    { 6, R, Node::PhaseAngles, "", &Make<TFrameQC_PhaseAngle> },
-    { 7, R, Node::MaxAndMin, "", &Make<TFrameQC_MaxMin> },
-    { 8, R, Node::AlarmLog, "", &Make<TFrameQC_Alarm> },
-    { 9, R, Node::DeviceInformation, "", &Make<TFrameQC_MeterInfo> },
-    { 10, S, Node::General, "", &Make<TFrameQC_BaseSettings> },
-    { 11, S, Node::Alarm, "", &Make<TFrameQC_AlarmSettings> },
+    { 0, &Make<TFrameQC_Base>, R, Node::RealTimeMetering },
+    { 1, &Make<TFrameQC_DIDO>, R, Node::DigitalIO },
+    { 2, &Make<TFrameQC_RTEnergy>, R, Node::Energy },
+    { 3, &Make<TFrameQC_THD_total>, R, Node::Thd, Node::Harmonics },
+    { 4, &Make<TFrameQC_THD_V>, R, Node::VoltageSpectrum, Node::Harmonics },
+    { 5, &Make<TFrameQC_THD_I>, R, Node::CurrentSpectrum, Node::Harmonics },
+    { 6, &Make<TFrameQC_PhaseAngle>, R, Node::PhaseAngles },
+    { 7, &Make<TFrameQC_MaxMin>, R, Node::MaxAndMin },
+    { 8, &Make<TFrameQC_Alarm>, R, Node::AlarmLog },
+    { 9, &Make<TFrameQC_MeterInfo>, R, Node::DeviceInformation },
+    { 10, &Make<TFrameQC_BaseSettings>, S, Node::General },
+    { 11, &Make<TFrameQC_AlarmSettings>, S, Node::Alarm },
 };
 
 struct TTreeNode {
@@ -120,7 +120,7 @@ void TFormQuorva::TreeViewSettingsChange(QTreeWidgetItem* node)
     ShowSettingsNodePage(node, TreePageIndex(node, S));
 }
 
-int TFormQuorva::TreePageIndex(const QTreeWidgetItem* node, TQuorvaTree tree)
+int TFormQuorva::TreePageIndex(const QTreeWidgetItem* node, TPageTree tree)
 {
     // A group node ("Harmonics") keeps the page on show.
     return NodePageIndex(std::span<const TQuorvaPageRow>(PageTable), node,

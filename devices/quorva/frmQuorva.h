@@ -8,17 +8,9 @@ class TFormQuorvaForm;
 class TFrameQuorvaPage;
 class TFormQuorva;
 
-enum class TQuorvaTree { Readings, Settings };
+// One row of the page index table: the page, how its frame is built and its node (see TPageRow).
+using TQuorvaPageRow = TPageRow<TFormQuorva, TFrameQuorvaPage>;
 
-// One row of the page index table: the node of a page by tree, text and parent text (empty for a
-// root node), and how its frame is built (nullptr: an empty page for now).
-struct TQuorvaPageRow {
-    int PageIndex;
-    TQuorvaTree Tree;
-    const char* Text;
-    const char* Parent;
-    TFrameQuorvaPage* (*Create)(TFormQuorva& owner);
-};
 std::span<const TQuorvaPageRow> QuorvaPageTable();
 
 // The device window of a classic power meter: the Readings and Settings trees of the model, one
@@ -47,5 +39,5 @@ public:
     void ApplyWiringVisibility();
 
 private:
-    static int TreePageIndex(const QTreeWidgetItem* node, TQuorvaTree tree);
+    static int TreePageIndex(const QTreeWidgetItem* node, TPageTree tree);
 };

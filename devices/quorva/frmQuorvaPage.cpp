@@ -1,9 +1,16 @@
 #include "frmQuorvaPage.h"
 
+#include "glbQuorvaDecode.h"
+
 #include "frmQuorva.h"
 #include "frmQuorvaForm.h"
 
 #include <QFont>
+
+std::vector<int> TFrameQuorvaPage::ReplyTableCounts(std::uint16_t start)
+{
+    return BlockCounts<Quorva::TReply>(Quorva::ReplyTable(), start);
+}
 
 TFrameQuorvaPage::TFrameQuorvaPage(TFormQuorva& owner)
     : TFrameDevicePage(owner.PageHost, owner.QuorvaForm())

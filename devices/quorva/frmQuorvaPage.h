@@ -6,6 +6,7 @@
 #include <QList>
 
 #include <cstdint>
+#include <vector>
 
 class QFrame;
 class TFormQuorva;
@@ -23,6 +24,8 @@ public:
 
     TFormQuorva& Window() const { return Owner; }
     TFormQuorvaForm& Form() const;
+    // The word counts the family's reply table decodes the block at `start` with (TableCase).
+    static std::vector<int> ReplyTableCounts(std::uint16_t start);
 
     // A register reply whose count fits its block (the window checked it).
     virtual void ShowRegisterReply(std::uint16_t start, const QList<std::uint16_t>& words);

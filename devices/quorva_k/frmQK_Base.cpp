@@ -134,9 +134,9 @@ TFrameQK_Base::TFrameQK_Base(TFormQuorvaK& owner)
 void TFrameQK_Base::ShowRegisterReply(std::uint16_t start, const QList<std::uint16_t>& words)
 {
     static const TReplyCase<TFrameQK_Base> cases[] = {
-        { 0x4000, 72, 0, &TFrameQK_Base::ShowRealTime },
-        { 0x4600, 6, 0, &TFrameQK_Base::ShowDemandCurrents },
-        { 0x4381, 24, 0, &TFrameQK_Base::ShowAnalogInputs },
+        TableCase<TFrameQK_Base>(0x4000, &TFrameQK_Base::ShowRealTime),
+        TableCase<TFrameQK_Base>(0x4600, &TFrameQK_Base::ShowDemandCurrents),
+        TableCase<TFrameQK_Base>(0x4381, &TFrameQK_Base::ShowAnalogInputs),
     };
     Dispatch<TFrameQK_Base>(*this, cases, start, words);
 }

@@ -151,9 +151,9 @@ TFrameQK_Energy::TFrameQK_Energy(TFormQuorvaK& owner)
 void TFrameQK_Energy::ShowRegisterReply(std::uint16_t start, const QList<std::uint16_t>& words)
 {
     static const TReplyCase<TFrameQK_Energy> cases[] = {
-        { 0x4048, 18, 0, &TFrameQK_Energy::ShowTotals },
+        TableCase<TFrameQK_Energy>(0x4048, &TFrameQK_Energy::ShowTotals),
         { PhaseBlock, 30, 0, &TFrameQK_Energy::ShowPhases },
-        { 0x4349, 56, 0, &TFrameQK_Energy::ShowPulseInputs },
+        TableCase<TFrameQK_Energy>(0x4349, &TFrameQK_Energy::ShowPulseInputs),
     };
     Dispatch<TFrameQK_Energy>(*this, cases, start, words);
 }

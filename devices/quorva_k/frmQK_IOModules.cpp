@@ -130,9 +130,9 @@ bool TFrameQK_IOModules::Counts(int k) const
 
 void TFrameQK_IOModules::ShowRegisterReply(std::uint16_t start, const QList<std::uint16_t>& words)
 {
-    static constexpr TReplyCase<TFrameQK_IOModules> Cases[] = {
-        { 0x4349, 56, 0, &TFrameQK_IOModules::ShowCounters },
-        { 0x4381, 24, 0, &TFrameQK_IOModules::ShowAnalog },
+    static const TReplyCase<TFrameQK_IOModules> Cases[] = {
+        TableCase<TFrameQK_IOModules>(0x4349, &TFrameQK_IOModules::ShowCounters),
+        TableCase<TFrameQK_IOModules>(0x4381, &TFrameQK_IOModules::ShowAnalog),
         { 0x9000, 5, 0, &TFrameQK_IOModules::ShowTemperatures },
     };
     if (start == 0xF009 && words.size() >= 46)

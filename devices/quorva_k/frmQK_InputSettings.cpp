@@ -253,8 +253,8 @@ TFrameQK_PulseInputSettings::TFrameQK_PulseInputSettings(TFormQuorvaK& owner)
 
 void TFrameQK_PulseInputSettings::ShowRegisterReply(std::uint16_t start, const QList<std::uint16_t>& words)
 {
-    static constexpr TReplyCase<TFrameQK_PulseInputSettings> Cases[] = {
-        { 0x109E, 40, 0, &TFrameQK_PulseInputSettings::ShowDITypes },
+    static const TReplyCase<TFrameQK_PulseInputSettings> Cases[] = {
+        TableCase<TFrameQK_PulseInputSettings>(0x109E, &TFrameQK_PulseInputSettings::ShowDITypes),
     };
     Dispatch<TFrameQK_PulseInputSettings>(*this, Cases, start, words);
 }

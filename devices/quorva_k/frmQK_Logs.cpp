@@ -186,7 +186,7 @@ TFrameQK_SOE::TFrameQK_SOE(TFormQuorvaK& owner)
 void TFrameQK_SOE::ShowRegisterReply(std::uint16_t start, const QList<std::uint16_t>& words)
 {
     static const TReplyCase<TFrameQK_SOE> cases[] = {
-        { 0x102E, 10, 0, &TFrameQK_SOE::ShowStatus },
+        TableCase<TFrameQK_SOE>(0x102E, &TFrameQK_SOE::ShowStatus),
         { 0x4399, 80, 0, &TFrameQK_SOE::FillSoeList },
         { 0x43E9, 81, 0, &TFrameQK_SOE::FillSoeList },
     };
@@ -246,7 +246,7 @@ TFrameQK_Alarm::TFrameQK_Alarm(TFormQuorvaK& owner)
 void TFrameQK_Alarm::ShowRegisterReply(std::uint16_t start, const QList<std::uint16_t>& words)
 {
     static const TReplyCase<TFrameQK_Alarm> cases[] = {
-        { 0x102E, 10, 0, &TFrameQK_Alarm::ShowStatus },
+        TableCase<TFrameQK_Alarm>(0x102E, &TFrameQK_Alarm::ShowStatus),
         { 0x42A9, 81, 0, &TFrameQK_Alarm::FillAlarmLogRows },
         { 0x42F9, 80, 0, &TFrameQK_Alarm::FillAlarmLogRows },
     };

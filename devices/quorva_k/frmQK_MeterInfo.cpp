@@ -59,7 +59,7 @@ TFrameQK_MeterInfo::TFrameQK_MeterInfo(TFormQuorvaK& owner)
 void TFrameQK_MeterInfo::ShowRegisterReply(std::uint16_t start, const QList<std::uint16_t>& words)
 {
     static const TReplyCase<TFrameQK_MeterInfo> cases[] = {
-        { 0xF000, 9, 0, &TFrameQK_MeterInfo::ShowIdentification },
+        TableCase<TFrameQK_MeterInfo>(0xF000, &TFrameQK_MeterInfo::ShowIdentification),
         { 0xF009, 32, 46, &TFrameQK_MeterInfo::ShowModules },
         { 0xF040, 16, 0, &TFrameQK_MeterInfo::ShowSerialNumber },
         { 0xF050, 16, 0, &TFrameQK_MeterInfo::ShowDeviceName },

@@ -146,7 +146,7 @@ TFrameQK_SystemStatus::TFrameQK_SystemStatus(TFormQuorvaK& owner)
 void TFrameQK_SystemStatus::ShowRegisterReply(std::uint16_t start, const QList<std::uint16_t>& words)
 {
     static const TReplyCase<TFrameQK_SystemStatus> cases[] = {
-        { 0x102E, 10, 0, &TFrameQK_SystemStatus::ShowStatus },
+        TableCase<TFrameQK_SystemStatus>(0x102E, &TFrameQK_SystemStatus::ShowStatus),
         { 0x101D, 3, 0, &TFrameQK_SystemStatus::ShowSeal },
         { 0x103F, 7, 0, &TFrameQK_SystemStatus::ShowClock },
         { 0x1040, 6, 0, &TFrameQK_SystemStatus::ShowClock },

@@ -46,9 +46,9 @@ TFrameQK_THD_total::TFrameQK_THD_total(TFormQuorvaK& owner)
 void TFrameQK_THD_total::ShowRegisterReply(std::uint16_t start, const QList<std::uint16_t>& words)
 {
     static const TReplyCase<TFrameQK_THD_total> cases[] = {
-        { 0x405A, 8, 0, &TFrameQK_THD_total::ShowTotals },
-        { 0x4062, 102, 0, &TFrameQK_THD_total::ShowVoltageParts },
-        { 0x40C8, 99, 0, &TFrameQK_THD_total::ShowCurrentParts },
+        TableCase<TFrameQK_THD_total>(0x405A, &TFrameQK_THD_total::ShowTotals),
+        TableCase<TFrameQK_THD_total>(0x4062, &TFrameQK_THD_total::ShowVoltageParts),
+        TableCase<TFrameQK_THD_total>(0x40C8, &TFrameQK_THD_total::ShowCurrentParts),
     };
     Dispatch<TFrameQK_THD_total>(*this, cases, start, words);
 }

@@ -48,8 +48,8 @@ using namespace cstQuorvaK;
 
 namespace {
 
-constexpr auto R = TQuorvaKTree::Readings;
-constexpr auto S = TQuorvaKTree::Settings;
+constexpr auto R = TPageTree::Readings;
+constexpr auto S = TPageTree::Settings;
 
 template <class Page> TFrameQuorvaKPage* Make(TFormQuorvaK& owner)
 {
@@ -58,47 +58,47 @@ template <class Page> TFrameQuorvaKPage* Make(TFormQuorvaK& owner)
 
 // Pages whose frame is not built yet show an empty page (Create nullptr).
 const TQuorvaKPageRow PageTable[] = {
-    { 0, R, Node::RealTimeMetering, "", &Make<TFrameQK_Base> },
-    { 39, R, Node::HighSpeedMetering, "", &Make<TFrameQK_BaseFast> },
-    { 1, R, Node::RealTime, Node::Energy, &Make<TFrameQK_Energy> },
-    { 2, R, Node::CurrentMonthTou, Node::Energy, &Make<TFrameQKT_SumTimeEnergy> },
-    { 3, R, Node::PriorMonthTou, Node::Energy, &Make<TFrameQKT_UltimoTimeEnergy> },
-    { 38, R, Node::BiDirectional, Node::Energy, &Make<TFrameQK_BidiEnergy> },
-    { 4, R, Node::Thd, Node::Harmonics, &Make<TFrameQK_THD_total> },
-    { 5, R, Node::VoltageSpectrum, Node::Harmonics, &Make<TFrameQK_THD_V> },
-    { 6, R, Node::CurrentSpectrum, Node::Harmonics, &Make<TFrameQK_THD_I> },
-    { 37, R, Node::AmplitudeAndAngle, Node::Harmonics, &Make<TFrameQK_HarmonicAmpAng> },
-    { 7, R, Node::SequenceComponent, "", &Make<TFrameQK_PhaseSequence> },
-    { 8, R, Node::PhaseAngles, "", &Make<TFrameQK_PhaseAngle> },
-    { 9, R, Node::IOModules1, "", &Make<TFrameQK_IOModules1> },
-    { 10, R, Node::IOModules2, "", &Make<TFrameQK_IOModules2> },
-    { 40, R, Node::WirelessTemperature, "", &Make<TFrameQK_WTModule> },
-    { 11, R, Node::MaxAndMin, "", &Make<TFrameQK_MaxMin> },
-    { 12, R, Node::SoeLog, "", &Make<TFrameQK_SOE> },
-    { 13, R, Node::AlarmLog, "", &Make<TFrameQK_Alarm> },
-    { 30, R, Node::WaveformLog, "", &Make<TFrameQKF_Waveform> },
-    { 31, R, Node::EventLog, "", &Make<TFrameQKF_EventLog> },
-    { 14, R, Node::DataLog, "", &Make<TFrameQKD_DataLog> },
-    { 36, R, Node::DataLog4, "", &Make<TFrameQKD_DataLog4> },
-    { 15, R, Node::SystemStatus, "", &Make<TFrameQK_SystemStatus> },
-    { 16, R, Node::DeviceInformation, "", &Make<TFrameQK_MeterInfo> },
-    { 17, S, Node::General, Node::PowerMeter, &CreateQuorvaKGeneralPage },
-    { 18, S, Node::IOModules1, Node::PowerMeter, &Make<TFrameQK_IOModules1Settings> },
-    { 19, S, Node::IOModules2, Node::PowerMeter, &Make<TFrameQK_IOModules2Settings> },
-    { 20, S, Node::Alarm, Node::PowerMeter, &Make<TFrameQK_AlarmSettings> },
-    { 32, S, Node::Waveform, Node::PowerMeter, &Make<TFrameQKF_WaveSettings> },
-    { 21, S, Node::NetModule, Node::PowerMeter, &Make<TFrameQK_NetModuleSettings> },
-    { 22, S, Node::NetModule2, Node::PowerMeter, &Make<TFrameQK_NetModuleSettings2> },
-    { 33, S, Node::BacnetModule, Node::PowerMeter, &Make<TFrameQKN_BACnetModuleSettings> },
-    { 34, S, Node::CustomRead, Node::PowerMeter, &Make<TFrameQKN_CustomReadSettings> },
-    { 23, S, Node::DataLog1, Node::PowerMeter, &Make<TFrameQKD_DataLog1Settings> },
-    { 24, S, Node::DataLog2, Node::PowerMeter, &Make<TFrameQKD_DataLog2Settings> },
-    { 25, S, Node::DataLog3, Node::PowerMeter, &Make<TFrameQKD_DataLog3Settings> },
-    { 35, S, Node::DataLog4, Node::PowerMeter, &Make<TFrameQKD_DataLog4Settings> },
-    { 26, S, Node::Tou, Node::PowerMeter, &Make<TFrameQKT_TOUSettings> },
-    { 27, S, Node::TenYearsHoliday, Node::PowerMeter, &Make<TFrameQKT_TOUHolidaySettings> },
-    { 28, S, Node::PulseInput, "", &Make<TFrameQK_PulseInputSettings> },
-    { 29, S, Node::AnalogInput, "", &Make<TFrameQK_AnalogInputSettings> },
+    { 0, &Make<TFrameQK_Base>, R, Node::RealTimeMetering },
+    { 39, &Make<TFrameQK_BaseFast>, R, Node::HighSpeedMetering },
+    { 1, &Make<TFrameQK_Energy>, R, Node::RealTime, Node::Energy },
+    { 2, &Make<TFrameQKT_SumTimeEnergy>, R, Node::CurrentMonthTou, Node::Energy },
+    { 3, &Make<TFrameQKT_UltimoTimeEnergy>, R, Node::PriorMonthTou, Node::Energy },
+    { 38, &Make<TFrameQK_BidiEnergy>, R, Node::BiDirectional, Node::Energy },
+    { 4, &Make<TFrameQK_THD_total>, R, Node::Thd, Node::Harmonics },
+    { 5, &Make<TFrameQK_THD_V>, R, Node::VoltageSpectrum, Node::Harmonics },
+    { 6, &Make<TFrameQK_THD_I>, R, Node::CurrentSpectrum, Node::Harmonics },
+    { 37, &Make<TFrameQK_HarmonicAmpAng>, R, Node::AmplitudeAndAngle, Node::Harmonics },
+    { 7, &Make<TFrameQK_PhaseSequence>, R, Node::SequenceComponent },
+    { 8, &Make<TFrameQK_PhaseAngle>, R, Node::PhaseAngles },
+    { 9, &Make<TFrameQK_IOModules1>, R, Node::IOModules1 },
+    { 10, &Make<TFrameQK_IOModules2>, R, Node::IOModules2 },
+    { 40, &Make<TFrameQK_WTModule>, R, Node::WirelessTemperature },
+    { 11, &Make<TFrameQK_MaxMin>, R, Node::MaxAndMin },
+    { 12, &Make<TFrameQK_SOE>, R, Node::SoeLog },
+    { 13, &Make<TFrameQK_Alarm>, R, Node::AlarmLog },
+    { 30, &Make<TFrameQKF_Waveform>, R, Node::WaveformLog },
+    { 31, &Make<TFrameQKF_EventLog>, R, Node::EventLog },
+    { 14, &Make<TFrameQKD_DataLog>, R, Node::DataLog },
+    { 36, &Make<TFrameQKD_DataLog4>, R, Node::DataLog4 },
+    { 15, &Make<TFrameQK_SystemStatus>, R, Node::SystemStatus },
+    { 16, &Make<TFrameQK_MeterInfo>, R, Node::DeviceInformation },
+    { 17, &CreateQuorvaKGeneralPage, S, Node::General, Node::PowerMeter },
+    { 18, &Make<TFrameQK_IOModules1Settings>, S, Node::IOModules1, Node::PowerMeter },
+    { 19, &Make<TFrameQK_IOModules2Settings>, S, Node::IOModules2, Node::PowerMeter },
+    { 20, &Make<TFrameQK_AlarmSettings>, S, Node::Alarm, Node::PowerMeter },
+    { 32, &Make<TFrameQKF_WaveSettings>, S, Node::Waveform, Node::PowerMeter },
+    { 21, &Make<TFrameQK_NetModuleSettings>, S, Node::NetModule, Node::PowerMeter },
+    { 22, &Make<TFrameQK_NetModuleSettings2>, S, Node::NetModule2, Node::PowerMeter },
+    { 33, &Make<TFrameQKN_BACnetModuleSettings>, S, Node::BacnetModule, Node::PowerMeter },
+    { 34, &Make<TFrameQKN_CustomReadSettings>, S, Node::CustomRead, Node::PowerMeter },
+    { 23, &Make<TFrameQKD_DataLog1Settings>, S, Node::DataLog1, Node::PowerMeter },
+    { 24, &Make<TFrameQKD_DataLog2Settings>, S, Node::DataLog2, Node::PowerMeter },
+    { 25, &Make<TFrameQKD_DataLog3Settings>, S, Node::DataLog3, Node::PowerMeter },
+    { 35, &Make<TFrameQKD_DataLog4Settings>, S, Node::DataLog4, Node::PowerMeter },
+    { 26, &Make<TFrameQKT_TOUSettings>, S, Node::Tou, Node::PowerMeter },
+    { 27, &Make<TFrameQKT_TOUHolidaySettings>, S, Node::TenYearsHoliday, Node::PowerMeter },
+    { 28, &Make<TFrameQK_PulseInputSettings>, S, Node::PulseInput },
+    { 29, &Make<TFrameQK_AnalogInputSettings>, S, Node::AnalogInput },
 };
 
 // The trees as built, before the model's pages are removed: a node and its children.
@@ -161,7 +161,7 @@ enum class TPlace {
 };
 
 struct TFirmwareNode {
-    TQuorvaKTree Tree;
+    TPageTree Tree;
     const char* Text;
     const char* Threshold;
     const char* (*Anchor)(int model);
@@ -316,7 +316,7 @@ void TFormQuorvaK::TreeViewSettingsChange(QTreeWidgetItem* node)
     ShowSettingsNodePage(node, TreePageIndex(node, S));
 }
 
-int TFormQuorvaK::TreePageIndex(const QTreeWidgetItem* node, TQuorvaKTree tree)
+int TFormQuorvaK::TreePageIndex(const QTreeWidgetItem* node, TPageTree tree)
 {
     // A group node keeps the page on show.
     return NodePageIndex(std::span<const TQuorvaKPageRow>(PageTable), node,

@@ -6,20 +6,10 @@
 
 class TFormQuorvaKForm;
 class TFrameQuorvaKPage;
+class TFormQuorvaK;
 
-// Where a page's tree node lives.
-enum class TQuorvaKTree { Readings, Settings };
-
-// One row of the page index table: the node of a page, by tree, text and parent text (empty for a
-// root node), and how its frame is built (nullptr while the page is not built yet: the window
-// then shows an empty page).
-struct TQuorvaKPageRow {
-    int PageIndex;
-    TQuorvaKTree Tree;
-    const char* Text;
-    const char* Parent;
-    TFrameQuorvaKPage* (*Create)(class TFormQuorvaK& owner);
-};
+// A row of the page index table: the page, how its frame is built and its node (see TPageRow).
+using TQuorvaKPageRow = TPageRow<TFormQuorvaK, TFrameQuorvaKPage>;
 
 // The page index table, in the order a selected node is matched.
 std::span<const TQuorvaKPageRow> QuorvaKPageTable();
@@ -66,5 +56,5 @@ public:
     void IdentificationReceived();
 
 private:
-    static int TreePageIndex(const QTreeWidgetItem* node, TQuorvaKTree tree);
+    static int TreePageIndex(const QTreeWidgetItem* node, TPageTree tree);
 };

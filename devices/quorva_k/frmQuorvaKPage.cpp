@@ -1,7 +1,14 @@
 #include "frmQuorvaKPage.h"
 
+#include "glbQuorvaKDecode.h"
+
 #include "frmQuorvaK.h"
 #include "frmQuorvaKForm.h"
+
+std::vector<int> TFrameQuorvaKPage::ReplyTableCounts(std::uint16_t start)
+{
+    return BlockCounts<TQuorvaKReply>(QuorvaKReplyTable(), start);
+}
 
 TFrameQuorvaKPage::TFrameQuorvaKPage(TFormQuorvaK& owner)
     : TFrameDevicePage(owner.PageHost, owner.QuorvaKForm())

@@ -6,6 +6,7 @@
 #include <QList>
 
 #include <cstdint>
+#include <vector>
 
 class TFormQuorvaK;
 class TFormQuorvaKForm;
@@ -27,6 +28,8 @@ public:
 
     TFormQuorvaK& Window() const { return Owner; }
     TFormQuorvaKForm& Form() const;
+    // The word counts the family's reply table decodes the block at `start` with (TableCase).
+    static std::vector<int> ReplyTableCounts(std::uint16_t start);
 
     // A register reply (function 03) while the page is on show.
     virtual void ShowRegisterReply(std::uint16_t start, const QList<std::uint16_t>& words);

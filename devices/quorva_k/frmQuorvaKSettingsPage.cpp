@@ -1,8 +1,8 @@
 #include "frmQuorvaKSettingsPage.h"
 
 #include "Prompts.h"
-#include "frmDeviceSettingsPage.h"
 #include "cstQuorvaK.h"
+#include "frmDeviceSettingsPage.h"
 #include "frmQuorvaK.h"
 #include "frmQuorvaKForm.h"
 
@@ -16,46 +16,16 @@
 // ---- TFrameQuorvaKSettingsPage ----
 
 TFrameQuorvaKSettingsPage::TFrameQuorvaKSettingsPage(TFormQuorvaK& owner)
-    : TFrameQuorvaKPage(owner)
+    : TDeviceSettingsPage(owner)
 {
-}
-
-void TFrameQuorvaKSettingsPage::ReloadOn(std::uint16_t start, int count)
-{
-    ReloadBlocks.append({ start, count });
-}
-
-void TFrameQuorvaKSettingsPage::ShowRegisterReply(std::uint16_t start, const QList<std::uint16_t>& words)
-{
-    // The logic form has decoded the block into its fields already.
-    for (const TBlock& block : ReloadBlocks)
-        if (block.Start == start && block.Count == words.size()) {
-            LoadSettings();
-            return;
-        }
-}
-
-QPushButton* TFrameQuorvaKSettingsPage::AddSendingButton(const QString& name, const QString& caption, QWidget* parent)
-{
-    auto* button = new QPushButton(caption, parent);
-    button->setObjectName(name);
-    SendingButtons.append(button);
-    return button;
-}
-
-void TFrameQuorvaKSettingsPage::UpdatePageEnabling(bool running)
-{
-    for (QPushButton* button : SendingButtons)
-        button->setEnabled(running);
 }
 
 bool TFrameQuorvaKSettingsPage::ConfirmedWrite(const std::function<void()>& write)
 {
-    if (!Confirmed(QString::fromLatin1(cstQuorvaK::SendParametersQuestion)))
-        return false;
     TFormQuorvaKForm& form = Form();
-    StagedPageUpdate(static_cast<TQuorvaKFields&>(form), form.CommandQueue, [this] { StoreSettings(); }, write);
-    return true;
+    return ConfirmedUpdate(QString::fromLatin1(cstQuorvaK::SendParametersQuestion), static_cast<TQuorvaKFields&>(form),
+               form.CommandQueue, write)
+        != TPageUpdate::NotConfirmed;
 }
 
 QGroupBox* TFrameQuorvaKSettingsPage::AddGroup(

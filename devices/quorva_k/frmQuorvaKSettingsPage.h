@@ -18,18 +18,13 @@ class QToolButton;
 template <class Group> using TQuorvaKBindings = TDeviceBindings<Group>;
 using TQKUpDown = TDeviceUpDown;
 
-// The base of the Quorva K settings pages. A settings page keeps no state: its controls mirror
-// the logic form's settings fields (LoadSettings, StoreSettings). It reloads when a reply to
-// one of its blocks arrives, enables its sending buttons only while the connection polls, and
-// sends through ConfirmedWrite: password gate, "Confirm", StoreSettings, the form's builder.
-class TFrameQuorvaKSettingsPage : public TFrameQuorvaKPage {
+// The base of the Quorva K settings pages: the framework's settings page (reload, sending buttons,
+// staged Update Device) with the family's question and the layout helpers its pages use.
+class TFrameQuorvaKSettingsPage : public TDeviceSettingsPage<TFrameQuorvaKPage> {
     Q_OBJECT
 
 public:
     explicit TFrameQuorvaKSettingsPage(TFormQuorvaK& owner);
-
-    void ShowRegisterReply(std::uint16_t start, const QList<std::uint16_t>& words) override;
-    void UpdatePageEnabling(bool running) override;
 
     // The confirmed write of a sending button: false when the password gate or the question
     // stopped it; else the page's fields are stored and `write` (the form's builder) runs.
@@ -40,11 +35,6 @@ public:
     static QString CaptionName(const QString& controlName);
 
 protected:
-    // A block whose reply (with exactly this word count) reloads the page.
-    void ReloadOn(std::uint16_t start, int count);
-    // A button that sends to the meter: enabled only while the connection polls.
-    QPushButton* AddSendingButton(const QString& name, const QString& caption, QWidget* parent);
-
     // Layout helpers: a titled group with a grid, and a caption, control and unit in the next
     // row of a group's grid.
     QGroupBox* AddGroup(QGridLayout* grid, const QString& name, const QString& caption, int row, int column,
@@ -57,12 +47,4 @@ protected:
     TQKUpDown* AddUpDown(const QString& name, QLineEdit* edit, int min, int max);
     TQKRadioGroup* AddRadio(QGridLayout* grid, const QString& name, const QString& caption, const QStringList& items,
         int row, int column, int columnSpan = 1, int itemColumns = 1);
-
-private:
-    struct TBlock {
-        std::uint16_t Start;
-        int Count;
-    };
-    QList<TBlock> ReloadBlocks;
-    QList<QPushButton*> SendingButtons;
 };

@@ -81,9 +81,9 @@ TFrameQP5_DIDO::TFrameQP5_DIDO(TFormQuorvaP5& owner)
 
 void TFrameQP5_DIDO::ShowRegisterReply(std::uint16_t start, const QList<std::uint16_t>& words)
 {
-    static constexpr TReplyCase<TFrameQP5_DIDO> Cases[] = {
-        { 0x03A0, 8, 0, &TFrameQP5_DIDO::ShowCounters },
-        { 0x2160, 8, 0, &TFrameQP5_DIDO::ShowCounters },
+    static const TReplyCase<TFrameQP5_DIDO> Cases[] = {
+        TableCase<TFrameQP5_DIDO>(0x03A0, &TFrameQP5_DIDO::ShowCounters),
+        TableCase<TFrameQP5_DIDO>(0x2160, &TFrameQP5_DIDO::ShowCounters),
     };
     Dispatch<TFrameQP5_DIDO>(*this, Cases, start, words);
 }

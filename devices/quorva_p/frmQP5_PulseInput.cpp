@@ -95,9 +95,9 @@ void TFrameQP5_PulseInputSettings::LockDuringLogging()
 
 void TFrameQP5_PulseInputSettings::ShowRegisterReply(std::uint16_t start, const QList<std::uint16_t>& words)
 {
-    static constexpr TReplyCase<TFrameQP5_PulseInputSettings> Cases[] = {
-        { 0x03D0, 2, 0, &TFrameQP5_PulseInputSettings::ShowDIKinds },
-        { 0x1900, 17, 0, &TFrameQP5_PulseInputSettings::ShowDIKinds },
+    static const TReplyCase<TFrameQP5_PulseInputSettings> Cases[] = {
+        TableCase<TFrameQP5_PulseInputSettings>(0x03D0, &TFrameQP5_PulseInputSettings::ShowDIKinds),
+        TableCase<TFrameQP5_PulseInputSettings>(0x1900, &TFrameQP5_PulseInputSettings::ShowDIKinds),
     };
     Dispatch<TFrameQP5_PulseInputSettings>(*this, Cases, start, words);
 }

@@ -284,8 +284,8 @@ void TFrameQPMetering::LimitPanelWidths()
 void TFrameQPMetering::ShowRegisterReply(std::uint16_t start, const QList<std::uint16_t>& words)
 {
     static const TReplyCase<TFrameQPMetering> Cases[] = {
-        { 0x0130, 37, 0, &TFrameQPMetering::ShowWords },
-        { 0x2180, 98, 0, &TFrameQPMetering::ShowFloats },
+        TableCase<TFrameQPMetering>(0x0130, &TFrameQPMetering::ShowWords),
+        TableCase<TFrameQPMetering>(0x2180, &TFrameQPMetering::ShowFloats),
     };
     Dispatch<TFrameQPMetering>(*this, Cases, start, words);
 }

@@ -1,10 +1,13 @@
 #pragma once
 
 #include "frmQuorvaPPage.h"
+#include "glbQuorvaPFormat.h"
 
 #include <QStringList>
 
 #include <array>
+#include <cstdint>
+#include <functional>
 #include <optional>
 
 class QGridLayout;
@@ -51,157 +54,41 @@ protected:
     bool FineEnergies() const;
 };
 
-// Real-time energies (page 2): totals, per-phase values, pulse-input readings and Reset Energy.
-class TFrameQP5_RTEnergy : public TFrameQPEnergyPage {
-    Q_OBJECT
+// What the energy page files share beyond the base: texts, formatter types, the demand clears and
+// the tariff grid of the TOU energy pages before firmware 3.01.
+namespace QuorvaPEnergy {
 
-public:
-    explicit TFrameQP5_RTEnergy(TFormQuorvaP5& owner);
-    // The presets follow the polling; under line-to-line wiring the per-phase energies take none.
-    void UpdatePageEnabling(bool running) override;
-    void UpdateReadOnlyState(bool lineToLine) override;
+inline constexpr const char* ResetEnergyQuestion = "Are you sure you want to reset energy?";
+inline constexpr const char* const Tariffs[5] = { "Sharp", "Peak", "Valley", "Normal", "Total" };
+// The label suffixes of the tariff columns from firmware 3.01.
+inline constexpr const char* const ColumnSuffixes[5] = { "_t1", "_t2", "_t3", "_t4", "_total" };
 
-    void ShowRegisterReply(std::uint16_t start, const QList<std::uint16_t>& words) override;
+using TPairFormat = QString (*)(const QuorvaP::TQuorvaPFormatInputs&, std::uint16_t, std::uint16_t);
+using TWordFormat = QString (*)(const QuorvaP::TQuorvaPFormatInputs&, int);
 
-    void ButtonClearEnergyClick();
-    void LabelEp_impClick(QLabel* label);
-    void LabelEpa_impClick(QLabel* label);
+// "(caption)": a group's title in the page table.
+QString Parenthesised(const QString& caption);
+// A label's text; empty for none.
+QString TextOf(const QLabel* label);
 
-    QFrame* Panel25 = nullptr;
-    QFrame* Panel1 = nullptr;
-    QFrame* Panel2 = nullptr;
-    QPushButton* ButtonClearEnergy = nullptr;
-
-private:
-    void ShowOldTotals(std::uint16_t start, const QList<std::uint16_t>& words);
-    void ShowOldPhases(std::uint16_t start, const QList<std::uint16_t>& words);
-    void ShowNewEnergies(std::uint16_t start, const QList<std::uint16_t>& words);
-    void ShowPulseInputs(std::uint16_t start, const QList<std::uint16_t>& words);
-    void SetLabel(const char* name, const QString& text);
-
-    bool Gen3 = false;
+// The clear of one tariff's demand: its button and question, and the tariff (0 Sharp .. 4 Total).
+struct TDemandClear {
+    const char* Button;
+    const char* Caption;
+    const char* Question;
+    int Tariff;
 };
+extern const TDemandClear DemandClears[5];
 
-// Energies and THD of the P3 and P4 below firmware 2.01 (page 13).
-class TFrameQP_EnergyTHD : public TFrameQPEnergyPage {
-    Q_OBJECT
+// The group of five tariff columns and five energy rows of both older TOU pages: Tag = 10 x column
+// + 2 x row; `make` builds each value label.
+QGroupBox* AddOldEnergyGrid(TFrameQPEnergyPage& page, QWidget* parent, const QString& name, const QString& caption,
+    const char* suffix, std::array<QLabel*, 25>& labels,
+    const std::function<QLabel*(QWidget*, const QString&, int)>& make);
+// The group's lines of the page table.
+QList<QStringList> OldEnergyLines(const QGroupBox* group, const std::array<QLabel*, 25>& labels);
+// The 25 energies of an older TOU block (register pairs) into the group's labels.
+void ShowOldEnergies(
+    const QuorvaP::TQuorvaPFormatInputs& in, const QList<std::uint16_t>& words, std::array<QLabel*, 25>& labels);
 
-public:
-    explicit TFrameQP_EnergyTHD(TFormQuorvaP5& owner);
-
-    void ShowRegisterReply(std::uint16_t start, const QList<std::uint16_t>& words) override;
-    void ButtonClearEnergyClick();
-    void LabelEp_posClick(QLabel* label);
-
-    QPushButton* ButtonClearEnergy = nullptr;
-
-private:
-    void ShowEnergies(std::uint16_t start, const QList<std::uint16_t>& words);
-    void ShowThd(std::uint16_t start, const QList<std::uint16_t>& words);
-};
-
-// TOU energies before firmware 3.01: the current month with its demands and clears (page 3),
-// and the prior month (page 4).
-class TFrameQP5_SumTimeEnergy : public TFrameQPEnergyPage {
-    Q_OBJECT
-
-public:
-    explicit TFrameQP5_SumTimeEnergy(TFormQuorvaP5& owner);
-
-    void ShowRegisterReply(std::uint16_t start, const QList<std::uint16_t>& words) override;
-    QList<QStringList> PageTable() const override;
-    void LabelEp_pos_sharpClick(QLabel* label);
-
-    QGroupBox* GroupBox1 = nullptr;
-    QGroupBox* GroupBox3 = nullptr;
-    std::array<QLabel*, 25> Energies {}; // by Tag / 2
-    std::array<QLabel*, 30> Demands {}; // tariff by tariff, Watt .. I C
-    std::array<QLabel*, 30> DemandDates {};
-    std::array<QLabel*, 30> DemandTimes {};
-
-private:
-    void ShowEnergies(std::uint16_t start, const QList<std::uint16_t>& words);
-    void ShowDemands(std::uint16_t start, const QList<std::uint16_t>& words);
-};
-
-class TFrameQP5_UltimoTimeEnergy : public TFrameQPEnergyPage {
-    Q_OBJECT
-
-public:
-    explicit TFrameQP5_UltimoTimeEnergy(TFormQuorvaP5& owner);
-
-    void ShowRegisterReply(std::uint16_t start, const QList<std::uint16_t>& words) override;
-    QList<QStringList> PageTable() const override;
-    void LabelEp_pos_sharp_lastClick(QLabel* label);
-
-    QGroupBox* GroupBox2 = nullptr;
-    std::array<QLabel*, 25> Energies {};
-
-private:
-    void ShowEnergies(std::uint16_t start, const QList<std::uint16_t>& words);
-};
-
-// TOU energies from firmware 3.01: an accumulated and an incremental table of 24 quantities by
-// tariff, each from three 80-register blocks. The current month (page 3) presets the values of
-// its incremental table; the prior month (page 4) is read-only.
-class TFrameQP9TouEnergy : public TFrameQPEnergyPage {
-    Q_OBJECT
-
-public:
-    void ShowRegisterReply(std::uint16_t start, const QList<std::uint16_t>& words) override;
-    QList<QStringList> PageTable() const override;
-
-    QGroupBox* GroupBoxAccTOU = nullptr;
-    QGroupBox* GroupBoxIncTOU = nullptr;
-    // By Tag (5 x row + column).
-    std::array<QLabel*, 120> Accumulated {};
-    std::array<QLabel*, 120> Incremental {};
-    std::array<QLabel*, 24> IncrementalCaptions {};
-
-protected:
-    TFrameQP9TouEnergy(
-        TFormQuorvaP5& owner, const char* month, std::uint16_t accBase, std::uint16_t incBase, bool presettable);
-
-    void LabelEp_imp2_t1Click(QLabel* label);
-
-private:
-    QGroupBox* AddTable(const QString& name, const QString& caption, bool incremental);
-    std::uint16_t AccBase;
-    std::uint16_t IncBase;
-};
-
-class TFrameQP9_SumTimeEnergy : public TFrameQP9TouEnergy {
-    Q_OBJECT
-
-public:
-    explicit TFrameQP9_SumTimeEnergy(TFormQuorvaP5& owner);
-    // Presets need a polling connection: the incremental table is greyed otherwise.
-    void UpdatePageEnabling(bool running) override;
-};
-
-class TFrameQP9_UltimoTimeEnergy : public TFrameQP9TouEnergy {
-    Q_OBJECT
-
-public:
-    explicit TFrameQP9_UltimoTimeEnergy(TFormQuorvaP5& owner);
-};
-
-// Maximum demand by tariff from firmware 3.01 (page 18): ten quantities with their time stamps,
-// five clears.
-class TFrameQP9_TouDemand : public TFrameQPEnergyPage {
-    Q_OBJECT
-
-public:
-    explicit TFrameQP9_TouDemand(TFormQuorvaP5& owner);
-
-    void ShowRegisterReply(std::uint16_t start, const QList<std::uint16_t>& words) override;
-    QList<QStringList> PageTable() const override;
-
-    QGroupBox* GroupBoxDmdTOU = nullptr;
-    std::array<QLabel*, 50> Values {}; // row by row, Sharp .. Total
-    std::array<QLabel*, 50> Dates {};
-    std::array<QLabel*, 50> Times {};
-
-private:
-    void ShowRecords(std::uint16_t start, const QList<std::uint16_t>& words);
-};
+} // namespace QuorvaPEnergy

@@ -88,7 +88,7 @@ TFrameQP9_THD_total::TFrameQP9_THD_total(TFormQuorvaP5& owner)
 void TFrameQP9_THD_total::ShowRegisterReply(std::uint16_t start, const QList<std::uint16_t>& words)
 {
     static const TReplyCase<TFrameQP9_THD_total> Cases[] = {
-        { 0x23C0, 33, 0, &TFrameQP9_THD_total::ShowThd },
+        TableCase<TFrameQP9_THD_total>(0x23C0, &TFrameQP9_THD_total::ShowThd),
     };
     Dispatch<TFrameQP9_THD_total>(*this, Cases, start, words);
 }

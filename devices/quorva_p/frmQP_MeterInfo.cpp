@@ -399,7 +399,7 @@ bool TFrameQPMeterInfo::ShowOldMapReply(std::uint16_t start, const QList<std::ui
     }
     static const TReplyCase<TFrameQPMeterInfo> Cases[] = {
         { 0x0180, 4, 0, &TFrameQPMeterInfo::ShowRunTimes },
-        { 0xF000, 9, 0, &TFrameQPMeterInfo::ShowIdentification },
+        TableCase<TFrameQPMeterInfo>(0xF000, &TFrameQPMeterInfo::ShowIdentification),
         { 0xF010, 4, 0, &TFrameQPMeterInfo::ShowModule },
         { 0xF025, 4, 0, &TFrameQPMeterInfo::ShowModule },
         { 0xF040, 16, 0, &TFrameQPMeterInfo::ShowSerialNumber },
@@ -484,7 +484,7 @@ void TFrameQP9_MeterInfo::ShowRegisterReply(std::uint16_t start, const QList<std
     static const TReplyCase<TFrameQP9_MeterInfo> Cases[] = {
         { 0x2280, 13, 0, &TFrameQP9_MeterInfo::ShowClockAndRunTimes },
         { 0x22C0, 3, 0, &TFrameQP9_MeterInfo::ShowWiringCheck },
-        { 0xF000, 9, 0, &TFrameQP9_MeterInfo::ShowIdentification },
+        TableCase<TFrameQP9_MeterInfo>(0xF000, &TFrameQP9_MeterInfo::ShowIdentification),
         { 0xF010, 7, 0, &TFrameQP9_MeterInfo::ShowNewModule },
         { 0xF025, 7, 0, &TFrameQP9_MeterInfo::ShowNewModule },
         { 0xF040, 16, 0, &TFrameQP9_MeterInfo::ShowSerialNumber },

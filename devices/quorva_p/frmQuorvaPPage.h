@@ -5,6 +5,7 @@
 #include <QList>
 
 #include <cstdint>
+#include <vector>
 
 class TFormQuorvaP5;
 class TFormQuorvaP5Form;
@@ -21,6 +22,8 @@ public:
 
     TFormQuorvaP5& Window() const { return Owner; }
     TFormQuorvaP5Form& Form() const;
+    // The word counts the family's reply table decodes the block at `start` with (TableCase).
+    static std::vector<int> ReplyTableCounts(std::uint16_t start);
 
     // A register reply (function 03) while the page is on show.
     virtual void ShowRegisterReply(std::uint16_t start, const QList<std::uint16_t>& words);

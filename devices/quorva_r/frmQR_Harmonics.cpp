@@ -99,9 +99,9 @@ TFrameQR_THD_total::TFrameQR_THD_total(TFormQuorvaR& owner)
 void TFrameQR_THD_total::ShowRegisterReply(std::uint16_t start, const QList<std::uint16_t>& words)
 {
     static const TReplyCase<TFrameQR_THD_total> cases[] = {
-        { 0x4042, 8, 0, &TFrameQR_THD_total::ShowTotals },
-        { 0x404A, 102, 0, &TFrameQR_THD_total::ShowVoltageParts },
-        { 0x40B0, 99, 0, &TFrameQR_THD_total::ShowCurrentParts },
+        TableCase<TFrameQR_THD_total>(0x4042, &TFrameQR_THD_total::ShowTotals),
+        TableCase<TFrameQR_THD_total>(0x404A, &TFrameQR_THD_total::ShowVoltageParts),
+        TableCase<TFrameQR_THD_total>(0x40B0, &TFrameQR_THD_total::ShowCurrentParts),
     };
     Dispatch<TFrameQR_THD_total>(*this, cases, start, words);
 }

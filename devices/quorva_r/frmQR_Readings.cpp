@@ -206,7 +206,7 @@ TFrameQR_Base::TFrameQR_Base(TFormQuorvaR& owner)
 
 void TFrameQR_Base::ShowRegisterReply(std::uint16_t start, const QList<std::uint16_t>& words)
 {
-    static const TReplyCase<TFrameQR_Base> cases[] = { { 0x4000, 66, 0, &TFrameQR_Base::ShowRealTime } };
+    static const TReplyCase<TFrameQR_Base> cases[] = { TableCase<TFrameQR_Base>(0x4000, &TFrameQR_Base::ShowRealTime) };
     Dispatch<TFrameQR_Base>(*this, cases, start, words);
 }
 
@@ -311,8 +311,8 @@ void TFrameQR_Demand::ShowRegisterReply(std::uint16_t start, const QList<std::ui
 {
     static const TReplyCase<TFrameQR_Demand> cases[] = {
         { 0x411E, 6, 0, &TFrameQR_Demand::ShowPriorEnd },
-        { 0x4124, 108, 0, &TFrameQR_Demand::ShowPhaseDemands },
-        { 0x4190, 86, 0, &TFrameQR_Demand::ShowTotalDemands },
+        TableCase<TFrameQR_Demand>(0x4124, &TFrameQR_Demand::ShowPhaseDemands),
+        TableCase<TFrameQR_Demand>(0x4190, &TFrameQR_Demand::ShowTotalDemands),
     };
     Dispatch<TFrameQR_Demand>(*this, cases, start, words);
 }
@@ -529,7 +529,7 @@ TFrameQR_MeterInfo::TFrameQR_MeterInfo(TFormQuorvaR& owner)
 void TFrameQR_MeterInfo::ShowRegisterReply(std::uint16_t start, const QList<std::uint16_t>& words)
 {
     static const TReplyCase<TFrameQR_MeterInfo> cases[] = {
-        { 0x0400, 10, 0, &TFrameQR_MeterInfo::ShowIdentification },
+        TableCase<TFrameQR_MeterInfo>(0x0400, &TFrameQR_MeterInfo::ShowIdentification),
         { 0x052D, 3, 0, &TFrameQR_MeterInfo::ShowFrequency },
         { 0x1080, 6, 0, &TFrameQR_MeterInfo::ShowClock },
     };

@@ -18,7 +18,7 @@
 #include <QVBoxLayout>
 
 TFrameQRSettingsPage::TFrameQRSettingsPage(TFormQuorvaR& owner, const QString& name)
-    : TFrameQuorvaRPage(owner)
+    : TDeviceSettingsPage(owner)
 {
     setObjectName(name);
     auto* body = new QWidget(this);
@@ -122,36 +122,12 @@ void TFrameQRSettingsPage::BindDate(QDateEdit* edit, double& field)
         });
 }
 
-void TFrameQRSettingsPage::ReloadOn(std::uint16_t start, int count)
-{
-    ReloadBlocks.append({ start, count });
-}
-
-void TFrameQRSettingsPage::ShowRegisterReply(std::uint16_t start, const QList<std::uint16_t>& words)
-{
-    // The logic form has decoded the block into its fields already.
-    for (const TBlock& block : ReloadBlocks)
-        if (block.Start == start && block.Count == words.size()) {
-            LoadSettings();
-            return;
-        }
-}
-
-void TFrameQRSettingsPage::UpdatePageEnabling(bool running)
-{
-    for (QPushButton* button : SendingButtons)
-        button->setEnabled(running);
-}
-
 QPushButton* TFrameQRSettingsPage::AddSendingButton(
     const QString& name, const QString& caption, QWidget* parent, const std::function<void()>& click)
 {
-    auto* button = new QPushButton(caption, parent);
-    button->setObjectName(name);
+    QPushButton* button = TDeviceSettingsPage::AddSendingButton(name, caption, parent);
     button->setEnabled(false);
-    MarkCommandControl(button);
     connect(button, &QPushButton::clicked, this, click);
-    SendingButtons.append(button);
     return button;
 }
 
@@ -165,12 +141,11 @@ QPushButton* TFrameQRSettingsPage::AddUpdateButton(const QString& name, bool (TF
 
 bool TFrameQRSettingsPage::UpdateDevice(bool (TFormQuorvaRForm::*write)())
 {
-    if (!Confirmed(QCoreApplication::translate("cstQuorvaR", cstQuorvaR::SendQuestion)))
-        return false;
     TFormQuorvaRForm& form = Form();
     bool built = false;
-    return StagedPageUpdate(
-               form.Settings, form.CommandQueue, [this] { StoreSettings(); }, [&] { built = (form.*write)(); })
+    return ConfirmedUpdate(QCoreApplication::translate("cstQuorvaR", cstQuorvaR::SendQuestion), form.Settings,
+               form.CommandQueue, [&] { built = (form.*write)(); })
+        == TPageUpdate::Queued
         && built;
 }
 

@@ -15,13 +15,12 @@ class QRadioButton;
 class QDateEdit;
 class QTimeEdit;
 
-// The base of the X-series Settings pages. A page keeps no state: its controls show the logic
-// form's settings fields through the page's bindings
-// (LoadSettings, StoreSettings). It reloads when a reply to one of its blocks arrives, enables its
-// sending buttons only while the connection polls, and sends through UpdateDevice: password gate,
-// "Confirm", StoreSettings, the form's write builder. A page builds its controls in its
-// constructor, binds them and ends with FinishCreate.
-class TFrameQRSettingsPage : public TFrameQuorvaRPage {
+// The base of the X-series Settings pages: the framework's settings page (reload, sending buttons,
+// staged Update Device) over the family's page. A page keeps no state: its controls show the logic
+// form's settings fields through the page's bindings (LoadSettings, StoreSettings), and it sends
+// through UpdateDevice: password gate, "Confirm", StoreSettings, the form's write builder. A page
+// builds its controls in its constructor, binds them and ends with FinishCreate.
+class TFrameQRSettingsPage : public TDeviceSettingsPage<TFrameQuorvaRPage> {
     Q_OBJECT
 
 public:
@@ -30,8 +29,6 @@ public:
     bool IsSettingsPage() const override { return true; }
     void LoadSettings() override;
     void StoreSettings() override;
-    void ShowRegisterReply(std::uint16_t start, const QList<std::uint16_t>& words) override;
-    void UpdatePageEnabling(bool running) override;
 
     // "Update Device": false when the gate or the question stopped it or the builder refused.
     bool UpdateDevice(bool (TFormQuorvaRForm::*write)());
@@ -41,9 +38,8 @@ public:
 protected:
     // The grid the page's groups go into.
     QGridLayout* Grid() const { return Body; }
-    // A block whose reply (with exactly this word count) reloads the page.
-    void ReloadOn(std::uint16_t start, int count);
-    // A button that sends to the meter: enabled only while the connection polls.
+    // A button that sends to the meter (enabled only while the connection polls), disabled until
+    // the page's enabling runs, with its click.
     QPushButton* AddSendingButton(
         const QString& name, const QString& caption, QWidget* parent, const std::function<void()>& click);
     // The "Update Device" button of the page, at the foot of its grid.
@@ -75,12 +71,6 @@ private:
         std::function<void()> Load;
         std::function<void()> Store;
     };
-    struct TBlock {
-        std::uint16_t Start;
-        int Count;
-    };
     QGridLayout* Body = nullptr;
     QList<TBinding> Bindings;
-    QList<TBlock> ReloadBlocks;
-    QList<QPushButton*> SendingButtons;
 };

@@ -23,10 +23,7 @@ class TFrameQuorvaRPage;
 
 // One row of the page table: a page index and how its frame is built (nullptr while the page is
 // not built yet: the window then shows an empty page).
-struct TQuorvaRPageRow {
-    int PageIndex;
-    TFrameQuorvaRPage* (*Create)(TFormQuorvaR& owner);
-};
+using TQuorvaRPageRow = TPageRow<TFormQuorvaR, TFrameQuorvaRPage>;
 
 // The page table, indexes 0-50.
 std::span<const TQuorvaRPageRow> QuorvaRPageTable();

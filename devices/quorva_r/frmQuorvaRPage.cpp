@@ -1,8 +1,15 @@
 #include "frmQuorvaRPage.h"
 
+#include "glbQuorvaRDecode.h"
+
 #include "frmDeviceUI.h"
 #include "frmQuorvaR.h"
 #include "frmQuorvaRForm.h"
+
+std::vector<int> TFrameQuorvaRPage::ReplyTableCounts(std::uint16_t start)
+{
+    return QuorvaR::ReplyTableCounts(start);
+}
 
 TFrameQuorvaRPage::TFrameQuorvaRPage(TFormQuorvaR& owner)
     : TFrameDevicePage(

@@ -6,6 +6,7 @@
 #include <QList>
 
 #include <cstdint>
+#include <vector>
 
 class TFormQuorvaR;
 class TFormQuorvaRForm;
@@ -25,6 +26,8 @@ public:
 
     TFormQuorvaR& Window() const { return Owner; }
     TFormQuorvaRForm& Form() const;
+    // The word counts the family's reply table decodes the block at `start` with (TableCase).
+    static std::vector<int> ReplyTableCounts(std::uint16_t start);
     QuorvaR::TQuorvaRRatios Ratios() const;
 
     virtual void ShowRegisterReply(std::uint16_t start, const QList<std::uint16_t>& words);

@@ -304,4 +304,9 @@ TDecodeOutcome DecodeRegisters(
     return out;
 }
 
+std::vector<int> ReplyTableCounts(std::uint16_t start)
+{
+    return BlockCounts<TDecodeContext>(Blocks, start);
+}
+
 } // namespace QuorvaR

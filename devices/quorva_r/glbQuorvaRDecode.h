@@ -71,4 +71,7 @@ bool ModelCodeFits(int modelIndex, const QString& code);
 TDecodeOutcome DecodeRegisters(
     TQuorvaRMeterState& state, std::uint16_t start, std::span<const std::uint16_t> words, bool networkConnection);
 
+// The word counts the table decodes the block at `start` with on every meter (BlockCounts).
+std::vector<int> ReplyTableCounts(std::uint16_t start);
+
 } // namespace QuorvaR

@@ -1,7 +1,13 @@
 #include "QuorvaPPageFixture.h"
 #include "ShellOpen.h"
 #include "Workbook.h"
-#include "frmQP_Energy.h"
+#include "frmQP5_RTEnergy.h"
+#include "frmQP5_SumTimeEnergy.h"
+#include "frmQP5_UltimoTimeEnergy.h"
+#include "frmQP9_SumTimeEnergy.h"
+#include "frmQP9_TouDemand.h"
+#include "frmQP9_UltimoTimeEnergy.h"
+#include "frmQP_EnergyTHD.h"
 
 #include <QDialog>
 #include <QFile>
