@@ -4,8 +4,10 @@
 #include <QString>
 #include <cstdint>
 
+class QObject;
 class QWidget;
 class TDeviceConnection;
+class TModbusDevice;
 
 // One device as its connection sees it: the connection object takes requests from its devices in
 // turn, hands each reply back to the device that was served and tells it when the exchange ended.
@@ -44,6 +46,11 @@ class TDeviceConnection;
 class TDeviceSchedule {
 public:
     virtual void DeviceGotWork() = 0;
+    // The device's window became the active one: which device is active decides the turns. The
+    // device tells it (its window is the widget side's business; the connection watches no window).
+    virtual void DeviceActivated() = 0;
+    // The device is going: the connection forgets it at once, touching nothing of it.
+    virtual void DeviceGone(TModbusDevice& device) = 0;
 
 protected:
     ~TDeviceSchedule() = default;
@@ -91,8 +98,10 @@ public:
     virtual bool CaptionRefreshRequested() const = 0;
     virtual QString Caption() const = 0;
     virtual void SetCaption(const QString& caption) = 0;
-    // The device's form (for activation and the main window's active child).
+    // The device's form (for the main window's active child).
     virtual QWidget* DeviceForm() = 0;
+    // The same form as an object, which owns the boxes the device's rules raise; nullptr for none.
+    virtual const QObject* FormObject() const { return nullptr; }
 
     // Status: 0 unknown, 1 normal, 2 failure. PollingEnded sets it back to 0 and clears the
     // lost count of the last logging record.
@@ -143,6 +152,12 @@ public:
     {
         if (Schedule)
             Schedule->DeviceGotWork();
+    }
+    // The device's window became the active one: its connection is told.
+    void NoteActivated()
+    {
+        if (Schedule)
+            Schedule->DeviceActivated();
     }
     // Asked now, NextPriorityCommand would hand out nothing, close nothing and change nothing.
     void NotePriorityIdle()

@@ -5,10 +5,7 @@
 #include "Prompts.h"
 #include "SchedulerHost.h"
 
-#include <QEvent>
-#include <QMdiSubWindow>
 #include <QPointer>
-#include <QWidget>
 
 #include <algorithm>
 #include <limits>
@@ -533,7 +530,7 @@ void TFormPModbus::ModbusRtuAfterResponse(QObject*)
     // A reply that reached no device leaves the device to count it as "not the answer".
     {
         // What its retry rules tell is the device's own box.
-        const Prompts::BoxOwner own(device->DeviceForm());
+        const Prompts::BoxOwner own(device->FormObject());
         device->ReplyFinished();
     }
     // After its retry rules, so that the identification goes ahead of the request being repeated.
@@ -736,17 +733,6 @@ void TFormPModbus::AttachDevice(TModbusDevice* Form)
     Devices.append(Form);
     ActiveDevice = Form;
     Form->SetConnection(this);
-    if (QWidget* form = Form->DeviceForm()) {
-        WatchedForms.insert(form, Form);
-        form->installEventFilter(this);
-        connect(form, &QObject::destroyed, this, [this, form] {
-            if (TModbusDevice* device = WatchedForms.take(form)) {
-                ForgetDevice(device);
-                NoteStateChanged();
-            }
-        });
-        WatchSubWindow(form);
-    }
     ResetPriorityMarks();
     Form->SetCaption(Form->DeviceCaption(Form->Caption()));
     NoteStateChanged();
@@ -761,42 +747,6 @@ void TFormPModbus::ResetPriorityMarks()
     }
 }
 
-void TFormPModbus::UnwatchForm(TModbusDevice* device)
-{
-    const QWidget* key = WatchedForms.key(device);
-    if (!key)
-        return;
-    QWidget* form = const_cast<QWidget*>(key);
-    WatchedForms.remove(form);
-    form->removeEventFilter(this);
-    disconnect(form, nullptr, this, nullptr);
-    if (auto* sub = qobject_cast<QMdiSubWindow*>(form->parentWidget()))
-        disconnect(sub, nullptr, this, nullptr);
-}
-
-void TFormPModbus::WatchSubWindow(QWidget* form)
-{
-    auto* sub = qobject_cast<QMdiSubWindow*>(form->parentWidget());
-    if (!sub)
-        return;
-    disconnect(sub, nullptr, this, nullptr);
-    connect(sub, &QMdiSubWindow::windowStateChanged, this, [this](Qt::WindowStates before, Qt::WindowStates now) {
-        if (!(before & Qt::WindowActive) && (now & Qt::WindowActive))
-            DeviceFormActivate();
-    });
-}
-
-bool TFormPModbus::eventFilter(QObject* watched, QEvent* event)
-{
-    if (auto* form = qobject_cast<QWidget*>(watched); form && WatchedForms.contains(form)) {
-        if (event->type() == QEvent::ParentChange)
-            WatchSubWindow(form);
-        else if (event->type() == QEvent::WindowActivate)
-            DeviceFormActivate();
-    }
-    return QObject::eventFilter(watched, event);
-}
-
 void TFormPModbus::DeviceFormActivate()
 {
     // Which device is active decides the turns, and whether a null query clears the traffic texts.
@@ -808,9 +758,18 @@ void TFormPModbus::DeviceFormActivate()
         }
 }
 
+void TFormPModbus::DeviceGone(TModbusDevice& device)
+{
+    // Only a device still attached: a detached one has no schedule to tell.
+    if (!Devices.contains(&device))
+        return;
+    ForgetDevice(&device);
+    NoteStateChanged();
+}
+
 void TFormPModbus::ForgetDevice(TModbusDevice* device)
 {
-    // The device may be going (its form's destroyed signal): its caption is not touched.
+    // The device may be going (DeviceGone): its caption is not touched.
     Going = device;
     BringScheduleToNow();
     Going = nullptr;
@@ -827,7 +786,7 @@ void TFormPModbus::ForgetDevice(TModbusDevice* device)
     SitOut.remove(device);
     LastPriorityRequest.remove(device);
     Backoffs.remove(device);
-    // The device itself may be going (its form's destroyed signal): only the others are touched.
+    // The device itself may be going (DeviceGone): only the others are touched.
     if (index >= 0)
         ResetPriorityMarks();
 }
@@ -840,7 +799,6 @@ void TFormPModbus::DetachDevice(TModbusDevice* Form)
     Form->SetConnection(nullptr);
     Form->PriorityMark = nullptr;
     Form->Schedule = nullptr;
-    UnwatchForm(Form);
     Form->SetCaption(Form->DeviceCaption(Form->Caption()));
     if (Devices.contains(Form))
         ForgetDevice(Form);
@@ -855,11 +813,15 @@ void TFormPModbus::DetachAllDevices()
         device->SetConnection(nullptr);
         device->PriorityMark = nullptr;
         device->Schedule = nullptr;
-        UnwatchForm(device);
         device->SetCaption(device->DeviceCaption(device->Caption()));
     }
     for (TModbusDevice* device : devices)
         ForgetDevice(device);
+    // Forgetting one gave those after it their marks and this schedule again: none keeps them.
+    for (TModbusDevice* device : devices) {
+        device->PriorityMark = nullptr;
+        device->Schedule = nullptr;
+    }
     ActiveDevice = nullptr;
     NoteStateChanged();
 }

@@ -21,7 +21,6 @@
 #include <vector>
 
 class TModbusDevice;
-class QWidget;
 
 class TFormPModbus : public QObject, public TDeviceConnection, public TDeviceSchedule {
     Q_OBJECT
@@ -59,6 +58,10 @@ public:
     // Turns not woken for (see TSmPollingCore::BringToNow): the turns that have passed are taken
     // before anything may give a device work. TDeviceSchedule.
     void DeviceGotWork() override { BringScheduleToNow(); }
+    // A device's window became the active one (TDeviceSchedule): DeviceFormActivate.
+    void DeviceActivated() override { DeviceFormActivate(); }
+    // A device is going (TDeviceSchedule): it is forgotten, and nothing of it is touched.
+    void DeviceGone(TModbusDevice& device) override;
     void BringScheduleToNow();
     // How many turns after the one just chosen (which sends nothing) would send nothing and change
     // nothing: every device's priority turn idle, nothing sat out or backed off, no caption to
@@ -102,9 +105,6 @@ public:
     bool Running = false;
     bool Stopping = false;
 
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
 private:
     void Advance();
     bool IsActiveChild(TModbusDevice* device) const;
@@ -112,8 +112,6 @@ private:
     void HoldBack(TModbusDevice* device);
     // Polling started or ended, or the device list changed: tells the host.
     void NoteStateChanged();
-    void UnwatchForm(TModbusDevice* device);
-    void WatchSubWindow(QWidget* form);
     void ForgetDevice(TModbusDevice* device);
     // Gives every attached device its byte in PriorityMarks again (all "may have work").
     void ResetPriorityMarks();
@@ -138,7 +136,6 @@ private:
     // identification, a retry) sits out this many choices so that every other device gets a turn.
     QHash<TModbusDevice*, int> SitOut;
     QHash<TModbusDevice*, QString> LastPriorityRequest;
-    QHash<QWidget*, TModbusDevice*> WatchedForms;
     QHash<TModbusDevice*, TDeviceBackoff> Backoffs;
     // One byte per device, in the order of Devices (see TModbusDevice::NotePriorityIdle).
     std::vector<std::uint8_t> PriorityMarks;

@@ -1,7 +1,7 @@
 #include "DefaultLogFileName.h"
 
 #include "DeviceConnection.h"
-#include "frmDeviceLogic.h"
+#include "DeviceLogging.h"
 
 QString BuildDefaultLogFileName(
     const QString& deviceMemo, const QString& deviceTypeName, const QString& connectionName, int deviceAddress)

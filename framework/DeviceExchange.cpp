@@ -4,13 +4,12 @@
 #include "MainWindowLink.h"
 #include "Messages.h"
 #include "Prompts.h"
-#include "SendAllReadFirst.h"
-#include "SettingsPageHold.h"
 #include "cstMain.h"
-#include "frmDeviceLogic.h"
 
 #include <QCoreApplication>
-#include <QWidget>
+#include <QHash>
+
+#include <exception>
 
 QString TDeviceExchange::FunctionField(const QString& command)
 {
@@ -84,7 +83,62 @@ void TDeviceExchange::DropUnaddressable(bool fromPriority)
 void TDeviceExchange::RefreshRow()
 {
     if (TMainWindowLink* main = TMainWindowLink::Current())
-        main->RefreshDeviceRow(&ExchangeForm);
+        main->RefreshDeviceRow(DeviceForm());
+}
+
+void TDeviceExchange::NextBackgroundCommand(QString& command)
+{
+    BeginTurn();
+    command.clear();
+    // The meter changed under an open question: nothing queued or polled for the one before goes out.
+    if (MeterChangedUnderQuestion()) {
+        LastCommand.clear();
+        return;
+    }
+    while (!CommandQueue.isEmpty()) {
+        QString next = CommandQueue.takeFirst();
+        if (next.isEmpty())
+            continue;
+        if (QueuedRequestTaken(next) && !PutAddress(next)) {
+            DropUnaddressable(false);
+            continue;
+        }
+        command = next;
+        LastCommandKind = ckCommandQueue;
+        HandOut(next);
+        return;
+    }
+    const int page = PageOnShow();
+    if (page != CyclicPageIndex) {
+        CyclicPageIndex = page;
+        CyclicStep = 0;
+    }
+    // A turn that hands out nothing is not a request: nothing is counted and the status stays.
+    LastCommand.clear();
+    // Without a window, a device whose last ask found nothing and changed nothing finds nothing
+    // again until something happens to it (a request or reply, a clock set, another connection):
+    // the turns of an idle connection build no request text and walk no read table.
+    if (page < 0 && CyclicIdleMark == DeviceEvents && !ClockSyncPending)
+        return;
+    const int step = CyclicStep;
+    const qsizetype queued = CommandQueue.size();
+    const qsizetype priority = PriorityQueue.size();
+    const bool clockSync = ClockSyncPending;
+    QString next;
+    NextCyclicCommand(next);
+    LastCommand.clear();
+    if (next.isEmpty()) {
+        if (page < 0 && !clockSync && !ClockSyncPending && step == CyclicStep && queued == CommandQueue.size()
+            && priority == PriorityQueue.size())
+            CyclicIdleMark = DeviceEvents;
+        return;
+    }
+    if (!PutAddress(next)) {
+        DropUnaddressable(false);
+        return;
+    }
+    command = next;
+    HandOut(next);
 }
 
 bool TDeviceExchange::NextPriorityCommand(QString& command)
@@ -136,21 +190,10 @@ void TDeviceExchange::CloseFinishedCycle()
     // Posted, so that the record is written after the exchange being handled now.
     if (TMainWindowLink* main = TMainWindowLink::Current())
         Messages::Post(main->MessageReceiver(), WM_RECORD_READY, static_cast<std::uintptr_t>(RecordIndex),
-            reinterpret_cast<std::intptr_t>(&ExchangeForm));
+            reinterpret_cast<std::intptr_t>(DeviceForm()));
 }
 
 // ---- Replies ----
-
-namespace {
-
-// A read the meter answered with data taken without a failure: what waits for it hears of it.
-void NoteReadAnswered(QWidget& form, const QString& command)
-{
-    SettingsPageHold::ReadAnswered(form, command);
-    SendAllReadFirst::ReadAnswered(form, command);
-}
-
-} // namespace
 
 template <typename TWork> void TDeviceExchange::Delivered(TWork work)
 {
@@ -179,7 +222,7 @@ void TDeviceExchange::DeliverCoilStatus(std::uint16_t startAddr, const QList<boo
     const int errors = ErrorCount;
     Delivered([&] { CoilStatusReceived(startAddr, values); });
     if (ErrorCount == errors)
-        NoteReadAnswered(ExchangeForm, LastCommand);
+        ReadAnswered(LastCommand);
 }
 
 void TDeviceExchange::DeliverInputStatus(std::uint16_t startAddr, const QList<bool>& values)
@@ -187,7 +230,7 @@ void TDeviceExchange::DeliverInputStatus(std::uint16_t startAddr, const QList<bo
     const int errors = ErrorCount;
     Delivered([&] { InputStatusReceived(startAddr, values); });
     if (ErrorCount == errors)
-        NoteReadAnswered(ExchangeForm, LastCommand);
+        ReadAnswered(LastCommand);
 }
 
 void TDeviceExchange::DeliverRegisters(std::uint16_t startAddr, const QList<std::uint16_t>& values)
@@ -195,7 +238,7 @@ void TDeviceExchange::DeliverRegisters(std::uint16_t startAddr, const QList<std:
     const int errors = ErrorCount;
     Delivered([&] { RegistersReceived(startAddr, values); });
     if (ErrorCount == errors)
-        NoteReadAnswered(ExchangeForm, LastCommand);
+        ReadAnswered(LastCommand);
 }
 
 void TDeviceExchange::DeliverWriteAck(std::uint16_t startAddr, std::uint16_t dataCount)
@@ -338,7 +381,7 @@ TDeviceExchange::TFailure TDeviceExchange::RequestFailed(bool repeatable)
         TellWritesNotSent(
             QCoreApplication::translate("cstMain", cstMain::SCommandGivenUp).arg(attempts, FailureReason()));
     }
-    SendAllReadFirst::ReadGivenUp(ExchangeForm, LastCommand);
+    ReadGivenUp(LastCommand);
     return TFailure::GivenUp;
 }
 
@@ -493,31 +536,82 @@ void TDeviceExchange::ReleaseAfterQuestions()
         QCoreApplication::translate("cstMain", cstMain::SMeterChangedNothingSent).replace(QLatin1String("%s"), where));
 }
 
-TDeviceExchange::~TDeviceExchange()
+TDeviceExchange::~TDeviceExchange() = default;
+
+// ---- Send All ----
+
+namespace {
+
+// The open Send All run of each device (main thread only).
+QHash<const TDeviceExchange*, TSendAllRun*>& OpenSendAllRuns()
 {
-    QObject::disconnect(CaptionWatch);
+    static QHash<const TDeviceExchange*, TSendAllRun*> runs;
+    return runs;
 }
 
-void TDeviceExchange::WatchCaption() const
+} // namespace
+
+TSendAllRun::TSendAllRun(TDeviceExchange& device)
+    : Device(device)
+    , ExceptionsAtStart(std::uncaught_exceptions())
 {
-    if (CaptionWatch)
+    // A Send All started while another waits on a question holds its own requests.
+    Outer = OpenSendAllRuns().value(&device, nullptr);
+    OpenSendAllRuns().insert(&device, this);
+}
+
+TSendAllRun::~TSendAllRun()
+{
+    if (std::uncaught_exceptions() > ExceptionsAtStart)
+        Refused = true;
+    Close();
+}
+
+bool TSendAllRun::Close()
+{
+    if (Closed)
+        return false;
+    Closed = true;
+    if (Outer)
+        OpenSendAllRuns().insert(&Device, Outer);
+    else
+        OpenSendAllRuns().remove(&Device);
+    if (Refused)
+        return false;
+    Device.CommandQueue += Held;
+    for (const std::function<void()>& queued : std::as_const(AfterQueued))
+        queued();
+    return true;
+}
+
+void TSendAllRun::QueuesReset(const TDeviceExchange& device)
+{
+    for (TSendAllRun* run = Of(device); run; run = run->Outer)
+        run->Refuse();
+}
+
+TSendAllRun* TSendAllRun::Of(const TDeviceExchange& device)
+{
+    return OpenSendAllRuns().value(&device, nullptr);
+}
+
+bool TSendAllRun::RefuseOpen(const TDeviceExchange& device)
+{
+    TSendAllRun* run = Of(device);
+    if (run)
+        run->Refuse();
+    return run != nullptr;
+}
+
+void TSendAllRun::Queue(TDeviceExchange& device, const QStringList& requests, const std::function<void()>& queued)
+{
+    if (TSendAllRun* run = Of(device)) {
+        run->Held += requests;
+        if (queued)
+            run->AfterQueued.append(queued);
         return;
-    CaptionShown = ExchangeForm.windowTitle();
-    CaptionWatch = QObject::connect(&ExchangeForm, &QWidget::windowTitleChanged, &ExchangeForm,
-        [this](const QString& title) { CaptionShown = title; });
-}
-
-QString TDeviceExchange::Caption() const
-{
-    WatchCaption();
-    return CaptionShown;
-}
-
-void TDeviceExchange::SetCaption(const QString& caption)
-{
-    WatchCaption();
-    // What setWindowTitle itself would skip: the same non-empty title again.
-    if (!caption.isEmpty() && caption == CaptionShown)
-        return;
-    ExchangeForm.setWindowTitle(caption);
+    }
+    device.CommandQueue += requests;
+    if (queued)
+        queued();
 }

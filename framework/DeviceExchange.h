@@ -3,7 +3,6 @@
 #include "ModbusDevice.h"
 
 #include <QList>
-#include <QMetaObject>
 #include <QString>
 #include <QStringList>
 
@@ -11,7 +10,7 @@
 #include <functional>
 #include <utility>
 
-class QWidget;
+class QObject;
 
 // Where the request in flight came from.
 enum TCommandKind { ckCyclic = 0, ckCommandQueue = 1, ckPriority = 2 };
@@ -144,13 +143,15 @@ private:
 };
 
 // The request book-keeping of one device form as its connection sees it: the two queues, the
-// request in flight, the replies and the counters the Device Manager shows. The logic form base and
-// the X-series form both derive from it; each keeps its own rules for the background turn, for
-// addressing a request and for what a finished exchange means (retries, broadcasts).
+// choice of the next request, the request in flight, the replies and the counters the Device Manager
+// shows. The logic form base and the X-series form both derive from it; each keeps its own cyclic
+// turn, its rules for addressing a request and for what a finished exchange means (retries,
+// broadcasts). Plain: it knows its form only as an object; the window is the widget side's.
 class TDeviceExchange : public TModbusDevice {
 public:
-    // `form` is the device form itself, a QWidget that derives from this too.
-    explicit TDeviceExchange(QWidget& form)
+    // `form` is the object the device is (for a device form, its widget, which derives from this
+    // too): the owner of the boxes its rules raise and of the work that waits for questions to close.
+    explicit TDeviceExchange(QObject& form)
         : ExchangeForm(form)
     {
     }
@@ -159,6 +160,17 @@ public:
     // The first priority request that can be addressed; false when the queue ran empty, which
     // closes a finished monitoring cycle.
     bool NextPriorityCommand(QString& command) override;
+    // The background turn, one choice for both device forms: the command queue first (an empty
+    // request skipped, one that cannot be addressed dropped and counted lost), then the form's cyclic
+    // turn (NextCyclicCommand) for the page on show, whose step restarts when the page changes.
+    // Nothing goes out while the meter changed under an open question. A device whose last cyclic
+    // ask without a page found nothing and changed nothing is not asked again until something happens
+    // to it (CyclicIdleMark).
+    void NextBackgroundCommand(QString& command) override;
+    // The page on show, which the cyclic turn follows; -1 for none (no device window).
+    virtual int PageOnShow() const = 0;
+    // The cyclic turn: what the device polls when nothing is queued (empty for nothing).
+    virtual void NextCyclicCommand(QString& command) = 0;
     // Nothing queued, no cycle open, nothing in flight.
     bool PriorityAtRest() const override { return PriorityQueue.isEmpty() && !MonitoringCycleOpen && !RequestInFlight; }
     void SkipPriorityTurn() override;
@@ -177,9 +189,7 @@ public:
     void CountResponseError(bool noReply) override;
     void CountGatewayRefusal(int exceptionCode) override;
 
-    QString Caption() const override;
-    void SetCaption(const QString& caption) override;
-    QWidget* DeviceForm() override { return &ExchangeForm; }
+    const QObject* FormObject() const override { return &ExchangeForm; }
     // The status of the last exchange; csNotIdentified for a normal one while the meter has not
     // identified itself.
     int CommunicationStatus() const override;
@@ -189,6 +199,13 @@ public:
     // queued or in flight already, and renews the identity (IdentityRenewal). The reads of an open
     // logging cycle go, counted lost: they would be decoded with what the meter that was there told.
     void MeterMayHaveChanged() override;
+
+    // The meter answered `command` (as sent) with data that was taken without a failure: the
+    // settings pages a moved device holds, and a Send All reading first, wait for such answers. The
+    // widget side takes it; nothing by default.
+    virtual void ReadAnswered(const QString& command) { Q_UNUSED(command); }
+    // `command` was given up after its retries: a Send All reading first stops on it. Nothing by default.
+    virtual void ReadGivenUp(const QString& command) { Q_UNUSED(command); }
 
     // The reply hooks the Deliver... slots call.
     virtual void CoilStatusReceived(std::uint16_t startAddr, const QList<bool>& values) = 0;
@@ -265,6 +282,12 @@ public:
     bool LastIdentifying = false;
     // The device password gate has let the user through (until the next write, or for the session).
     bool PasswordAccepted = false;
+    // The cyclic turn: the page it last polled for (-1: none) and its step there; a clock write is due.
+    int CyclicPageIndex = -1;
+    int CyclicStep = 0;
+    TBackgroundWorkFlag ClockSyncPending { *this };
+    // DeviceEvents when the last cyclic ask without a page found nothing and changed nothing.
+    std::uint64_t CyclicIdleMark = 0;
 
 protected:
     // A slave address that may go into a request.
@@ -280,6 +303,13 @@ protected:
 
     // The chosen request with the device's address put in; false when it cannot be sent.
     virtual bool PutAddress(QString& command) const = 0;
+    // A queued request taken for the background turn, before it is addressed (also one that is then
+    // dropped): false when it goes out as queued, without the device's address. True by default.
+    virtual bool QueuedRequestTaken(const QString& queued)
+    {
+        Q_UNUSED(queued);
+        return true;
+    }
 
     // A new turn: nothing in flight, nothing answered.
     void BeginTurn();
@@ -367,12 +397,53 @@ private:
     std::function<void()> HeldRebuild;
 
     template <typename TWork> void Delivered(TWork work);
-    // From the first use on, CaptionShown follows the form's title.
-    void WatchCaption() const;
 
-    QWidget& ExchangeForm;
-    // The form's title as last shown: the connection takes and puts back the caption of the device
-    // it serves at every turn, and this spares it the walk through the widget's own data.
-    mutable QString CaptionShown;
-    mutable QMetaObject::Connection CaptionWatch;
+    QObject& ExchangeForm;
+};
+
+// ---- Send All: whole or nothing ----
+
+// One Send All of a device: every page group is built before anything of it is queued, so that a
+// value refused on a later page never leaves the meter with the earlier pages only, and a question
+// a builder asks comes while nothing of the run can go out yet. While the run is open, the settings
+// writes the builders queue (Queue) are held in it; closing it queues all it holds, in the order
+// built, behind what the device had queued before - unless a group was refused, and then nothing of
+// the run is queued. A builder's refusal stays its own (its message, its page); the family's loop
+// tells the run (Refuse). Main thread only.
+class TSendAllRun {
+public:
+    explicit TSendAllRun(TDeviceExchange& device);
+    // Closes the run; one left by an exception queues nothing.
+    ~TSendAllRun();
+    TSendAllRun(const TSendAllRun&) = delete;
+    TSendAllRun& operator=(const TSendAllRun&) = delete;
+
+    // A group was refused: nothing of the run will be queued.
+    void Refuse() { Refused = true; }
+    bool IsRefused() const { return Refused; }
+    // Queues what the run holds unless it was refused; answers whether it did. Once only.
+    bool Close();
+
+    // The queueing line of every settings write builder: held by the device's open run, queued at
+    // once when none is open. `queued` (what follows a write into the queue: the address the device
+    // is to take, counters to clear) runs once the requests are in the queue, never when they are not.
+    static void Queue(TDeviceExchange& device, const QStringList& requests, const std::function<void()>& queued = {});
+    // The device's queues were emptied (its connection stopped): a run still open while a question
+    // waited queues nothing, so that nothing of it goes out at the next connect.
+    static void QueuesReset(const TDeviceExchange& device);
+    // The device's open run, or nullptr.
+    static TSendAllRun* Of(const TDeviceExchange& device);
+    // A builder refused its page with a message box of its own (an address, a range its page
+    // checks): that is a refusal too, and the device's open run queues nothing. True when a run
+    // was open.
+    static bool RefuseOpen(const TDeviceExchange& device);
+
+private:
+    TDeviceExchange& Device;
+    QStringList Held;
+    QList<std::function<void()>> AfterQueued;
+    TSendAllRun* Outer = nullptr;
+    int ExceptionsAtStart = 0;
+    bool Refused = false;
+    bool Closed = false;
 };

@@ -1,6 +1,7 @@
 #include "DeviceFormBase.h"
 
 #include "MainWindowLink.h"
+#include "SendAllReadFirst.h"
 #include "SettingsPageHold.h"
 #include "frmDevice.h"
 #include "frmDeviceUI.h"
@@ -24,8 +25,8 @@ bool DeviceSubWindow::PutAsideOnClose(QObject* watched, QEvent* event, const QPo
     return true;
 }
 
-void DeviceSubWindow::Watch(QWidget& form, QPointer<QMdiSubWindow>& watchedSub, std::function<void()> deactivated,
-    std::function<void()> restored)
+void DeviceSubWindow::Watch(QWidget& form, QPointer<QMdiSubWindow>& watchedSub, std::function<void()> activated,
+    std::function<void()> deactivated, std::function<void()> restored)
 {
     auto* sub = qobject_cast<QMdiSubWindow*>(form.parentWidget());
     if (!sub || sub == watchedSub)
@@ -37,8 +38,10 @@ void DeviceSubWindow::Watch(QWidget& form, QPointer<QMdiSubWindow>& watchedSub, 
     watchedSub = sub;
     sub->installEventFilter(&form);
     QObject::connect(sub, &QMdiSubWindow::windowStateChanged, &form,
-        [deactivated = std::move(deactivated), restored = std::move(restored)](
+        [activated = std::move(activated), deactivated = std::move(deactivated), restored = std::move(restored)](
             Qt::WindowStates before, Qt::WindowStates now) {
+            if (!(before & Qt::WindowActive) && (now & Qt::WindowActive))
+                activated();
             if ((before & Qt::WindowActive) && !(now & Qt::WindowActive))
                 deactivated();
             // Back from minimised: the device window is built again.
@@ -68,7 +71,37 @@ TDeviceFormBase::TDeviceFormBase(QWidget* parent)
     EditFocus->installEventFilter(this);
 }
 
-TDeviceFormBase::~TDeviceFormBase() = default;
+TDeviceFormBase::~TDeviceFormBase()
+{
+    // Its connection forgets it now, while it is still a device form.
+    if (Schedule)
+        Schedule->DeviceGone(*this);
+    QObject::disconnect(CaptionWatch);
+}
+
+void TDeviceFormBase::WatchCaption() const
+{
+    if (CaptionWatch)
+        return;
+    CaptionShown = windowTitle();
+    CaptionWatch = QObject::connect(
+        this, &QWidget::windowTitleChanged, this, [this](const QString& title) { CaptionShown = title; });
+}
+
+QString TDeviceFormBase::Caption() const
+{
+    WatchCaption();
+    return CaptionShown;
+}
+
+void TDeviceFormBase::SetCaption(const QString& caption)
+{
+    WatchCaption();
+    // What setWindowTitle itself would skip: the same non-empty title again.
+    if (!caption.isEmpty() && caption == CaptionShown)
+        return;
+    setWindowTitle(caption);
+}
 
 void TDeviceFormBase::FormDeactivate()
 {
@@ -114,6 +147,17 @@ void TDeviceFormBase::AddressChanged(bool polling)
         MeterMayHaveChanged();
 }
 
+void TDeviceFormBase::ReadAnswered(const QString& command)
+{
+    SettingsPageHold::ReadAnswered(*this, command);
+    SendAllReadFirst::ReadAnswered(*this, command);
+}
+
+void TDeviceFormBase::ReadGivenUp(const QString& command)
+{
+    SendAllReadFirst::ReadGivenUp(*this, command);
+}
+
 void TDeviceFormBase::FreeAttachedWindow(TDeviceWindowLink*& window)
 {
     std::unique_ptr<TDeviceWindowLink> going = std::move(OwnedWindow);
@@ -136,11 +180,14 @@ bool TDeviceFormBase::event(QEvent* event)
 {
     if (event->type() == QEvent::ParentChange)
         WatchSubWindow();
+    else if (event->type() == QEvent::WindowActivate)
+        NoteActivated();
     return QWidget::event(event);
 }
 
 void TDeviceFormBase::WatchSubWindow()
 {
     DeviceSubWindow::Watch(
-        *this, WatchedSubWindow, [this] { FormDeactivate(); }, [this] { BuildDeviceWindow(); });
+        *this, WatchedSubWindow, [this] { NoteActivated(); }, [this] { FormDeactivate(); },
+        [this] { BuildDeviceWindow(); });
 }

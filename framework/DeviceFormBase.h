@@ -19,22 +19,28 @@ class QVBoxLayout;
 namespace DeviceSubWindow {
 // True when `event` was the watched sub-window's close request, which this has turned into minimising.
 bool PutAsideOnClose(QObject* watched, QEvent* event, const QPointer<QMdiSubWindow>& sub);
-// Watches the form's parent if it is a new sub-window: `deactivated` when it stops being the active
-// one, `restored` when it comes back from minimised.
-void Watch(QWidget& form, QPointer<QMdiSubWindow>& watchedSub, std::function<void()> deactivated,
-    std::function<void()> restored);
+// Watches the form's parent if it is a new sub-window: `activated` when it becomes the active one,
+// `deactivated` when it stops being it, `restored` when it comes back from minimised.
+void Watch(QWidget& form, QPointer<QMdiSubWindow>& watchedSub, std::function<void()> activated,
+    std::function<void()> deactivated, std::function<void()> restored);
 } // namespace DeviceSubWindow
 
 // What every device form is, whatever its logic class (the logic form base, the X-series form): a
 // widget in an MDI child that its device window fills, with the request book-keeping; the
 // borderless edit that holds the focus while there is no device window, so that focusing the form
-// again builds the window again; and the watched sub-window (DeviceSubWindow). Main thread only.
+// again builds the window again; and the watched sub-window (DeviceSubWindow), whose activation the
+// form tells its connection (TModbusDevice::NoteActivated). Main thread only.
 class TDeviceFormBase : public QWidget, public TDeviceExchange {
     Q_OBJECT
 
 public:
     explicit TDeviceFormBase(QWidget* parent);
     ~TDeviceFormBase() override;
+
+    // The connection's view of the form as a window: itself, and its title as the device's caption.
+    QWidget* DeviceForm() override { return this; }
+    QString Caption() const override;
+    void SetCaption(const QString& caption) override;
 
     // The form lost activation: the main window applies its visible-window limit.
     void FormDeactivate();
@@ -52,6 +58,10 @@ public:
     bool SavedSettingsRefused = false;
 
 protected:
+    // A settings page the device holds after a move (SettingsPageHold) and a Send All reading first
+    // (SendAllReadFirst) wait for such answers.
+    void ReadAnswered(const QString& command) override;
+    void ReadGivenUp(const QString& command) override;
     // Builds the device window where the form's rules allow it; nothing by default.
     virtual void BuildDeviceWindow() { }
     // Puts `made` into the form in place of the edit; `window` is set to the link to it.
@@ -64,6 +74,12 @@ protected:
 
 private:
     void WatchSubWindow();
+    // From the first use on, CaptionShown follows the form's title.
+    void WatchCaption() const;
+    // The form's title as last shown: the connection takes and puts back the caption of the device
+    // it serves at every turn, and this spares it the walk through the widget's own data.
+    mutable QString CaptionShown;
+    mutable QMetaObject::Connection CaptionWatch;
 
     QVBoxLayout* ClientLayout = nullptr;
     std::unique_ptr<TDeviceWindowLink> OwnedWindow;

@@ -3,6 +3,7 @@
 #include "DeviceConnection.h"
 #include "DeviceExchange.h"
 #include "DeviceFormBase.h"
+#include "DeviceLogging.h"
 #include "DeviceWindowLink.h"
 
 #include <QDateTime>
@@ -28,164 +29,6 @@ using TDeviceWindowClass = std::function<std::unique_ptr<TDeviceWindowLink>(TFor
 // Switches a form to the model its meter identified as (the device factory installs it).
 using TModelChangeHandler = void (*)(TFormDeviceLogic& form, int detectedModelIndex);
 
-// Logging selections, in the order of LogItems.
-enum TLogItem {
-    liRealTime,
-    liDemand,
-    liEnergy,
-    liTouEnergy,
-    liPulseInput,
-    liCounter,
-    liAnalogInput,
-    liThd,
-    liHarmonics,
-    liHarmonics32,
-    liPhaseAngle,
-    LogItemCount
-};
-
-// Item groups with a file of their own in split mode, in the order of GroupFileFlags.
-enum TLogGroup {
-    lgRealTime,
-    lgDemand,
-    lgEnergy,
-    lgTouEnergy,
-    lgPulseInput,
-    lgCounter,
-    lgAnalogInput,
-    lgThd,
-    lgVhs,
-    lgIhs,
-    lgVhs32,
-    lgIhs32,
-    LogGroupCount
-};
-
-// Log column of one pulse input channel; an empty name heads its column "Unused".
-struct TPulseInputColumn {
-    QString Name;
-    QString Category;
-    QString Ratio = QStringLiteral("1");
-    QString Unit;
-};
-
-struct TAnalogInputColumn {
-    QString Name;
-    QString Category;
-    QString Ratio = QStringLiteral("1");
-    QString Unit;
-    QString Offset = QStringLiteral("0");
-};
-
-// Value buffers of one monitoring cycle, filled by the family, written by the log writers.
-struct TMonitoringValues {
-    QList<double> RealTime;
-    QList<double> Demand;
-    QList<double> Energy;
-    QList<double> TouEnergy;
-    QList<double> PulseInput;
-    QList<double> DiCounters;
-    QList<bool> DiCounterFlags;
-    QList<bool> DiStates;
-    QList<double> AnalogInputs;
-    QList<double> Thd;
-    QList<double> VoltageHarmonics;
-    QList<double> CurrentHarmonics;
-    QList<double> VoltageHarmonics32;
-    QList<double> CurrentHarmonics32;
-    QList<double> PhaseAngles;
-};
-
-// A device's logging settings as the data log settings dialog and the log files see them; the
-// items in the order of TLogItem.
-struct TLoggingSettings {
-    bool Enabled = false;
-    std::array<bool, LogItemCount> Items {};
-    int Interval = 15;
-    bool IntervalInSeconds = false;
-    bool DurationLimited = false;
-    int Duration = 1;
-    int FileFormat = 0;
-    int ColumnName = 1;
-    QString FileName;
-    QString FilePath;
-    QString DefaultFileName;
-    // Written back by the dialog only for the Ombrel 850 (its split-file choice follows the items).
-    std::array<bool, LogGroupCount> GroupFileFlags {};
-    // Read only: what the files are built from.
-    QString TemplateName;
-    QString FirmwareVersion;
-    QList<TPulseInputColumn> PulseInputColumns;
-    QList<TAnalogInputColumn> AnalogInputColumns;
-    QStringList GroupList; // multi-user meters: one entry per user
-};
-
-// Who a logged device is, for the dialog's row and default file name.
-struct TLoggedIdentity {
-    int TypeIndex = 0;
-    int ModelIndex = 0;
-    QString TypeName;
-    QString Memo;
-    int Address = 0;
-    TDeviceConnection* Connection = nullptr;
-};
-
-// The logging clock and cycle of a device: references into its form, which the logging run drives.
-struct TLoggingCycle {
-    std::int64_t& ElapsedSeconds;
-    std::int32_t& TickBase;
-    bool& RecordDue;
-    int& RecordIndex;
-    bool& RecordWritten;
-    QDateTime& FileStartTime;
-    QString& FileDateText;
-    const TCycleOpenFlag& CycleOpen; // read only: opening a cycle goes through the device
-    QDateTime& NextRecordTime;
-    int& LostCommands;
-    int& LostCountLastRecord;
-    int& LostCount; // the device's cumulative lost data
-    bool& InSummaryLog;
-    TBackgroundWorkFlag& ClockSyncPending;
-};
-
-// One device form as background data logging sees it, whatever its class: the logic form base and
-// the X-series form implement it, so that the logging run, the summary log and the data log settings
-// dialog need no case per class. Main thread only.
-class TLoggedForm {
-public:
-    virtual ~TLoggedForm() = default;
-
-    virtual QWidget* LoggedWidget() = 0;
-    virtual TLoggedIdentity LoggedIdentity() const = 0;
-    // Logging is on and the device is attached to a connection.
-    virtual bool LoggedAndAttached() const = 0;
-    virtual TLoggingSettings LoggingSettings() const = 0;
-    virtual void SetLoggingSettings(const TLoggingSettings& settings) = 0;
-    // The caption shows the logging marker: rebuilt now, or after the exchange in progress.
-    virtual void RefreshLoggedCaption(bool afterExchange) = 0;
-    virtual TLoggingCycle LoggingCycle() = 0;
-    virtual bool StartMonitoringCycle() = 0;
-    virtual void EndMonitoringCycle() = 0;
-    virtual int MonitoringCommandCount() = 0;
-    virtual int LoggingIntervalSeconds() const = 0;
-    virtual int LogRowLimit() const = 0;
-    // The meter has identified itself, so that the logging reads and the widths of the value buffers
-    // follow its own register map: no cycle opens before.
-    virtual bool IdentityKnown() const = 0;
-    // It is being asked who it is again: no cycle opens until it has answered and the blocks its
-    // values are decoded with have been read again.
-    virtual bool RenewingIdentity() const = 0;
-    // The values of the current cycle: the device's own (user -1) or a user's of a multi-user meter,
-    // and the received flags (13 of the device's groups, then 13 serving every user).
-    virtual TMonitoringValues LoggedValues(int user) const = 0;
-    virtual QDateTime LoggedRecordTime() const = 0; // NextRecordTime of the cycle
-    virtual std::array<bool, 26> LoggedGroupsReceived() const = 0;
-    // Logging start: the device window shows its first Readings page.
-    virtual void ShowFirstReadingPage() = 0;
-    // Logging stop without window refresh: the page reads queued meanwhile go.
-    virtual void ClearCommandQueue() = 0;
-};
-
 // The logged-device view of a device form, or nullptr.
 TLoggedForm* LoggedFormOf(QWidget* form);
 
@@ -198,53 +41,6 @@ struct TCyclicPollKey {
     bool NetworkConnection = false;
     int Extra = 0;
     bool operator==(const TCyclicPollKey&) const = default;
-};
-
-// ---- Send All: whole or nothing ----
-
-// One Send All of a device: every page group is built before anything of it is queued, so that a
-// value refused on a later page never leaves the meter with the earlier pages only, and a question
-// a builder asks comes while nothing of the run can go out yet. While the run is open, the settings
-// writes the builders queue (Queue) are held in it; closing it queues all it holds, in the order
-// built, behind what the device had queued before - unless a group was refused, and then nothing of
-// the run is queued. A builder's refusal stays its own (its message, its page); the family's loop
-// tells the run (Refuse). Main thread only.
-class TSendAllRun {
-public:
-    explicit TSendAllRun(TDeviceExchange& device);
-    // Closes the run; one left by an exception queues nothing.
-    ~TSendAllRun();
-    TSendAllRun(const TSendAllRun&) = delete;
-    TSendAllRun& operator=(const TSendAllRun&) = delete;
-
-    // A group was refused: nothing of the run will be queued.
-    void Refuse() { Refused = true; }
-    bool IsRefused() const { return Refused; }
-    // Queues what the run holds unless it was refused; answers whether it did. Once only.
-    bool Close();
-
-    // The queueing line of every settings write builder: held by the device's open run, queued at
-    // once when none is open. `queued` (what follows a write into the queue: the address the device
-    // is to take, counters to clear) runs once the requests are in the queue, never when they are not.
-    static void Queue(TDeviceExchange& device, const QStringList& requests, const std::function<void()>& queued = {});
-    // The device's queues were emptied (its connection stopped): a run still open while a question
-    // waited queues nothing, so that nothing of it goes out at the next connect.
-    static void QueuesReset(const TDeviceExchange& device);
-    // The device's open run, or nullptr.
-    static TSendAllRun* Of(const TDeviceExchange& device);
-    // A builder refused its page with a message box of its own (an address, a range its page
-    // checks): that is a refusal too, and the device's open run queues nothing. True when a run
-    // was open.
-    static bool RefuseOpen(const TDeviceExchange& device);
-
-private:
-    TDeviceExchange& Device;
-    QStringList Held;
-    QList<std::function<void()>> AfterQueued;
-    TSendAllRun* Outer = nullptr;
-    int ExceptionsAtStart = 0;
-    bool Refused = false;
-    bool Closed = false;
 };
 
 // The logic form of one device (meter): identity, connection, the two request queues, the request
@@ -264,13 +60,10 @@ public:
 
     virtual void FormCreate();
 
-    // The background turn (the device's address goes into the leading field).
-    void NextBackgroundCommand(QString& command) override;
-
     // Hooks, in slot order.
     // The cyclic turn: the clock write when one is due, else what the page on show polls in turn
     // (the hooks under "The cyclic turn" below). A family whose turn has another shape replaces it.
-    virtual void NextCyclicCommand(QString& command);
+    void NextCyclicCommand(QString& command) override;
     virtual bool QueuePageReads();
     bool QueueIdentifyAndPageReads() override;
     void ResetRequestQueues() override;
@@ -318,7 +111,7 @@ public:
 
     // The page on show (-1 without a device window) and the kind of connection, which the
     // family's reads follow.
-    int PageOnShow() const { return DeviceWindow ? DeviceWindow->CurrentPageIndex() : -1; }
+    int PageOnShow() const override { return DeviceWindow ? DeviceWindow->CurrentPageIndex() : -1; }
     bool OnNetworkConnection() const { return Connection && Connection->IsNetworkConnection(); }
 
     // Caption: description, " (", connection name, ",", address, ")" and the markers.
@@ -376,12 +169,8 @@ public:
     bool ExportListExcel(const QTreeWidget* list, const QString& fileName);
 
     // Fields.
-    int CyclicPageIndex = -1;
     std::int32_t LogTickBase = 0;
     bool WrongDeviceType = false;
-    int CyclicStep = 0;
-    // DeviceEvents when the last cyclic ask without a window found nothing and changed nothing.
-    std::uint64_t CyclicIdleMark = 0;
     QString SendStepPath;
     int ModelIndex = 0;
     int DeviceTypeIndex = 0;
@@ -398,7 +187,6 @@ public:
     TBackgroundWorkFlag CaptionRefreshPending { *this };
     TDeviceConnection* Connection = nullptr;
     TDeviceWindowLink* DeviceWindow = nullptr;
-    TBackgroundWorkFlag ClockSyncPending { *this };
     QString DevicePassword;
     QList<TPulseInputColumn> PulseInputColumns;
     QList<TAnalogInputColumn> AnalogInputColumns;

@@ -89,6 +89,21 @@ void ShowRadioPair(int value, QRadioButton* first, QRadioButton* second)
     SetRadioChecked(second, value == 1);
 }
 
+void SetRadioPair(int value, QRadioButton* first, QRadioButton* second)
+{
+    // A value past the pair is the meter's own: shown held, never taken for the second.
+    ShowRadioPair(value, first, second);
+}
+
+int GetRadioPair(const QRadioButton* first, const QRadioButton* second)
+{
+    if (first && first->isChecked())
+        return 0;
+    if (second && second->isChecked())
+        return 1;
+    return -1;
+}
+
 int RadioIndex(std::initializer_list<const QRadioButton*> radios)
 {
     int k = 0;

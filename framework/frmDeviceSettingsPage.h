@@ -62,6 +62,19 @@ int RadioIndex(std::initializer_list<const QRadioButton*> radios);
 // taken for the second); a negative value changes neither. RadioIndex({first, second}) gives the
 // choice back, -1 for neither, which StoreListIndex takes as "keep the field".
 void ShowRadioPair(int value, QRadioButton* first, QRadioButton* second);
+// The same pair as the pages of some families write it: SetRadioPair shows `value` as ShowRadioPair
+// does; GetRadioPair gives 0 for the first, 1 for the second, -1 for neither (a missing button is
+// not checked).
+void SetRadioPair(int value, QRadioButton* first, QRadioButton* second);
+int GetRadioPair(const QRadioButton* first, const QRadioButton* second);
+inline void SetRadioPair(int value, QRadioButton& first, QRadioButton& second)
+{
+    SetRadioPair(value, &first, &second);
+}
+inline int GetRadioPair(const QRadioButton& first, const QRadioButton& second)
+{
+    return GetRadioPair(&first, &second);
+}
 
 // Which control shows which settings field of a group (a struct of a logic form, such as
 // TQuorvaKGeneralSettings). A page declares its bindings once; Load and Store walk them, so a

@@ -3,6 +3,7 @@
 #include "Prompts.h"
 #include "glbHolidayCodes.h"
 #include "glbTouBlocks.h"
+#include "glbTouText.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -87,9 +88,9 @@ struct TDstControls {
 TDstControls AddDstRows(QGroupBox* dst, bool weekNumFirst);
 
 // The month, week-number and weekday lists of the daylight-saving combos.
-const QStringList& DstMonths();
-const QStringList& DstWeekNums();
-const QStringList& DstWeekDays();
+using TouText::DstMonths;
+using TouText::DstWeekDays;
+using TouText::DstWeekNums;
 
 // ---- Bindings ----
 

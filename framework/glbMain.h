@@ -7,10 +7,9 @@
 #include <cstdint>
 #include <stdexcept>
 
-class QFont;
-
 // Shared routines: hex-text command fields, numbers with units, date and time texts, name
-// cleaners, spreadsheet column letters, degree signs and the one-line text prompt.
+// cleaners, spreadsheet column letters and degree signs. Plain: the one-line text prompt is
+// frmInputTextDialog.
 
 // Folder of the executable with a trailing "/" (set once at start-up), and the copy of the
 // eight instance-list values.
@@ -76,7 +75,3 @@ QString ColumnLetters(int column);
 QString DegreeSign();
 QString DegreeCelsiusSign();
 QString DegreeFahrenheitSign();
-
-// Modal one-line text prompt ("OK" / "Cancel"). On OK, value := the text entered and the result
-// is true; otherwise value is left as it was.
-bool InputTextDialog(const QString& caption, const QString& prompt, QString& value, const QFont* font = nullptr);

@@ -448,4 +448,23 @@ void CheckFileEntries(const IniFile& ini, const QString& section, const QList<TK
     }
 }
 
+const QStringList& DstMonths()
+{
+    static const QStringList months
+        = { "Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec" };
+    return months;
+}
+
+const QStringList& DstWeekNums()
+{
+    static const QStringList weeks = { "1st", "2nd", "3rd", "4th", "5th" };
+    return weeks;
+}
+
+const QStringList& DstWeekDays()
+{
+    static const QStringList weekdays = { "Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat" };
+    return weekdays;
+}
+
 } // namespace TouText

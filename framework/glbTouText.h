@@ -5,6 +5,7 @@
 #include <QDate>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <array>
 #include <cstdint>
@@ -99,5 +100,10 @@ QList<TKeyedDomain> PlainRows(const QList<TKeyedDomain>& rows);
 // Every entry of `rows` held in the file's section, checked before anything of the file is taken:
 // refused naming key and value. An empty value is left to the builder, as for other keys.
 void CheckFileEntries(const IniFile& ini, const QString& section, const QList<TKeyedDomain>& rows);
+
+// The month, week-number and weekday lists of the daylight-saving choices, as the pages list them.
+const QStringList& DstMonths();
+const QStringList& DstWeekNums();
+const QStringList& DstWeekDays();
 
 } // namespace TouText

@@ -3,10 +3,10 @@
 #include <cmath>
 
 #include "Clock.h"
+#include "DeviceLogging.h"
 #include "LogFileNames.h"
 #include "Prompts.h"
 #include "cstMain.h"
-#include "frmDeviceLogic.h"
 #include "glbMain.h"
 
 #include <algorithm>

@@ -1,10 +1,10 @@
 #include "SummaryLog.h"
 
+#include "DeviceLogging.h"
 #include "FormatSettings.h"
 #include "LogFileNames.h"
 #include "LoggingRun.h"
 #include "ProgramFolder.h"
-#include "frmDeviceLogic.h"
 
 #include <QDir>
 #include <QFile>

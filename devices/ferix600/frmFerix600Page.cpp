@@ -7,6 +7,7 @@
 #include "cstFerix600.h"
 #include "frmFerix600.h"
 #include "frmFerix600Form.h"
+#include "frmInputTextDialog.h"
 #include "glbMain.h"
 
 #include <QAbstractItemView>

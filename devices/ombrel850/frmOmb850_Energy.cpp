@@ -2,6 +2,7 @@
 
 #include "FormatSettings.h"
 #include "Prompts.h"
+#include "frmInputTextDialog.h"
 #include "frmOmb850_Base.h"
 #include "frmOmbrel850.h"
 #include "frmOmbrel850Form.h"

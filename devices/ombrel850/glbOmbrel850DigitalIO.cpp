@@ -1,6 +1,6 @@
 #include "glbOmbrel850DigitalIO.h"
 
-#include "frmDeviceLogic.h"
+#include "DeviceLogging.h"
 #include "glbFieldNone.h"
 #include "glbOmbrel850Decode.h"
 #include "glbOmbrel850Domains.h"

@@ -1,7 +1,6 @@
 #include "glbOmbrel850Domains.h"
 
 #include "IniFile.h"
-#include "frmTouPages.h"
 #include "glbFieldNone.h"
 #include "glbHolidayCodes.h"
 #include "glbMain.h"
@@ -264,9 +263,9 @@ QList<TKeyedDomain> TouDstDomains()
     const auto count = [](const QStringList& items) { return static_cast<std::int64_t>(items.size()); };
     // Months and occurrences with nothing chosen (-1) go out as the meter's 0.
     const auto plusOne = [](const QString& caption, std::int64_t items) { return Whole(caption, -1, items - 1); };
-    const std::int64_t months = count(TouPage::DstMonths());
-    const std::int64_t weekNums = count(TouPage::DstWeekNums());
-    const int weekDays = static_cast<int>(TouPage::DstWeekDays().size());
+    const std::int64_t months = count(TouText::DstMonths());
+    const std::int64_t weekNums = count(TouText::DstWeekNums());
+    const int weekDays = static_cast<int>(TouText::DstWeekDays().size());
     QList<TKeyedDomain> d = { { QStringLiteral("DSTFormat"), List(QStringLiteral("DST Format"), 2) } };
     for (const char* which : { "Start", "End" }) {
         const QString w = QLatin1String(which);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "frmDeviceLogic.h"
+#include "DeviceLogging.h"
 
 #include <QStringList>
 #include <array>

@@ -1,8 +1,8 @@
 #include "glbOmbrel850Settings.h"
 
+#include "DeviceLogging.h"
 #include "FormatSettings.h"
 #include "IniFile.h"
-#include "frmDeviceLogic.h"
 #include "glbOmbrel850Domains.h"
 #include "glbSettingsField.h"
 #include "glbSettingsFileValues.h"

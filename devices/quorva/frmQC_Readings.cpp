@@ -8,6 +8,7 @@
 #include "Prompts.h"
 #include "cstQuorva.h"
 #include "frmDeviceUI.h"
+#include "frmInputTextDialog.h"
 #include "frmQuorva.h"
 #include "frmQuorvaForm.h"
 #include "glbMain.h"

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "DeviceLogging.h"
 #include "QuorvaFields.h"
-#include "frmDeviceLogic.h"
 #include "glbQuorvaFormat.h"
 #include "glbReplyDispatch.h"
 

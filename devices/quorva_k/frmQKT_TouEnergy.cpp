@@ -4,6 +4,7 @@
 #include "Prompts.h"
 #include "cstQuorvaK.h"
 #include "frmDevicePageFaces.h"
+#include "frmInputTextDialog.h"
 #include "frmQuorvaK.h"
 #include "frmQuorvaKForm.h"
 #include "glbMain.h"

@@ -3,6 +3,7 @@
 #include "GridFontSizing.h"
 #include "Prompts.h"
 #include "cstQuorvaK.h"
+#include "frmInputTextDialog.h"
 #include "frmQuorvaK.h"
 #include "frmQuorvaKForm.h"
 #include "glbMain.h"

@@ -162,7 +162,7 @@ bool TFormQuorvaKForm::EndGivenUpWaveformRead(const QString& command)
 
 void TFormQuorvaKForm::InputStatusReceived(std::uint16_t startAddr, const QList<bool>& values)
 {
-    StoreQuorvaKDiStates(*this, values);
+    StoreQuorvaKDiStates(*this, ReplyCycleOf(*this), values);
     TFormDeviceLogic::InputStatusReceived(startAddr, values);
 }
 

@@ -2,14 +2,11 @@
 
 #include "FormatSettings.h"
 #include "cstQuorvaK.h"
-#include "frmDeviceSettingsPage.h"
 #include "glbMain.h"
 #include "glbQuorvaKAlarms.h"
 #include "glbQuorvaKReads.h"
 #include "glbRegisterWords.h"
 #include "glbValueText.h"
-
-#include <QRadioButton>
 
 #include <bit>
 #include <cmath>
@@ -487,21 +484,6 @@ QString FormatBidiEnergy(
         : code <= 8             ? TQuorvaKEnergyKind::Reactive
                                 : TQuorvaKEnergyKind::Apparent;
     return FormatEnergyOfKind(in, kind, energyResolution, first, second);
-}
-
-void SetRadioPair(int value, QRadioButton* first, QRadioButton* second)
-{
-    // A value past the pair is the meter's own: shown held, never taken for the second.
-    ShowRadioPair(value, first, second);
-}
-
-int GetRadioPair(const QRadioButton* first, const QRadioButton* second)
-{
-    if (first && first->isChecked())
-        return 0;
-    if (second && second->isChecked())
-        return 1;
-    return -1;
 }
 
 QString FormatQuorvaKValue(const TQuorvaKFormatInputs& in, TQuorvaKValueKind kind, int raw)

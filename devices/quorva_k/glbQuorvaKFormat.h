@@ -7,8 +7,6 @@
 #include <array>
 #include <cstdint>
 
-class QRadioButton;
-
 // Quorva K register values as the program shows and logs them: one implementation for the device
 // window's pages, the alarm texts, the data-log items and the logging values (which convert the
 // text back, so the decimals chosen here are the logged resolution too).
@@ -152,10 +150,6 @@ QString ByteHexField(int value);
 // for a text that is not a number or a result outside the 32-bit range.
 std::int32_t TextToTenths(const QString& text);
 std::int32_t TextToThousandths(const QString& text);
-// Two radio buttons as one choice: 0 the first, 1 or more the second, a negative value nothing.
-void SetRadioPair(int value, QRadioButton* first, QRadioButton* second);
-// 0 first, 1 second, -1 neither.
-int GetRadioPair(const QRadioButton* first, const QRadioButton* second);
 
 // ---- Texts of the reading pages, unpacked from the registers they show ----
 

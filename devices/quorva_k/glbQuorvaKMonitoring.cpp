@@ -1,7 +1,8 @@
 #include "glbQuorvaKMonitoring.h"
 
-#include "frmQuorvaKForm.h"
+#include "DeviceLogging.h"
 #include "glbMain.h"
+#include "glbQuorvaKDecode.h"
 #include "glbQuorvaKFormat.h"
 #include "glbQuorvaKReads.h"
 
@@ -425,13 +426,13 @@ void DecodeQuorvaKPhaseAngles(TQuorvaKReply& reply)
     c.Mark(igPhaseAngle);
 }
 
-void StoreQuorvaKDiStates(TFormQuorvaKForm& form, const QList<bool>& states)
+void StoreQuorvaKDiStates(TQuorvaKFields& fields, const TReplyCycle& cycle, const QList<bool>& states)
 {
-    if (!form.MonitoringCycleOpen || !form.LogItems[liCounter])
+    if (!cycle.Logs(liCounter))
         return;
-    QList<bool>& target = form.MonitoringValues.DiStates;
+    QList<bool>& target = cycle.Values->DiStates;
     for (int i = 0; i < target.size() && i < states.size(); ++i)
         target[i] = states[i];
-    form.MonitoringPartFlags.DiStatesReceived = true;
-    CompleteCounter(form, ReplyCycleOf(form));
+    fields.MonitoringPartFlags.DiStatesReceived = true;
+    CompleteCounter(fields, cycle);
 }

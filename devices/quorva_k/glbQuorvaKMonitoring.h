@@ -7,9 +7,9 @@
 #include <QStringList>
 #include <array>
 
-class TFormDeviceLogic;
-class TFormQuorvaKForm;
+struct TQuorvaKFields;
 struct TQuorvaKReply;
+struct TReplyCycle;
 
 // Data logging of the Quorva K family: the reads of one monitoring cycle, the decoding of their
 // replies into the monitoring value buffers, and the record that the logging run writes.
@@ -51,4 +51,4 @@ void DecodeQuorvaKMonAnalogInputs(TQuorvaKReply& reply); // 4381/18
 void DecodeQuorvaKPhaseAngles(TQuorvaKReply& reply); // 42A0/09
 
 // The DI states of a function-02 reply during a cycle with the DI counter selected.
-void StoreQuorvaKDiStates(TFormQuorvaKForm& form, const QList<bool>& states);
+void StoreQuorvaKDiStates(TQuorvaKFields& fields, const TReplyCycle& cycle, const QList<bool>& states);

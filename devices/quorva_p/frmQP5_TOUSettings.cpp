@@ -108,7 +108,7 @@ void TFrameQP5_TOUSettings::LoadSettings()
     const TQuorvaPTouSettings& t = Form().TouSettings;
     TouPage::LoadFields(TouPage::TouTextFields(*this, Form().TouSettings, Form().TouDstSettings),
         TouPage::DstIndexFields(*this, Form().TouDstSettings));
-    QuorvaP::SetRadioPair(t.BalanceType, *RadioButtonEndofMonth, *RadioButtonSettingDay);
+    SetRadioPair(t.BalanceType, *RadioButtonEndofMonth, *RadioButtonSettingDay);
     CheckTOUEnable->setChecked(t.TOUEnable);
     CheckResetInitialization->setChecked(t.ResetInitialization);
     CheckDSTEnable->setChecked(Form().TouDstSettings.DSTEnable);
@@ -117,7 +117,7 @@ void TFrameQP5_TOUSettings::LoadSettings()
 void TFrameQP5_TOUSettings::StoreGeneral(TQuorvaPTouSettings& t) const
 {
     TouPage::StoreTouGeneral(*this, t);
-    StoreListIndex(QuorvaP::GetRadioPair(*RadioButtonEndofMonth, *RadioButtonSettingDay), t.BalanceType);
+    StoreListIndex(GetRadioPair(*RadioButtonEndofMonth, *RadioButtonSettingDay), t.BalanceType);
 }
 
 void TFrameQP5_TOUSettings::StoreSettings()

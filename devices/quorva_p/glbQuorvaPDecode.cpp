@@ -1,8 +1,8 @@
 #include "glbQuorvaPDecode.h"
 
+#include "DeviceLogging.h"
 #include "FormatSettings.h"
 #include "cstQuorvaP.h"
-#include "frmDeviceLogic.h"
 #include "glbFieldNone.h"
 #include "glbMain.h"
 #include "glbNetModule.h"

@@ -1,7 +1,6 @@
 #include "glbQuorvaPFormat.h"
 
 #include "FormatSettings.h"
-#include "frmDeviceSettingsPage.h"
 #include "glbMain.h"
 #include "glbRegisterWords.h"
 #include "glbTouText.h"
@@ -9,7 +8,6 @@
 #include "glbValueText.h"
 
 #include <QDateTimeEdit>
-#include <QRadioButton>
 
 #include <bit>
 #include <cmath>
@@ -714,19 +712,6 @@ QDate ParseMonthDayYear(const QString& text)
 QString FormatMonthDayYear(const QDate& date)
 {
     return TouText::FormatMonthDayYear(date);
-}
-
-void SetRadioPair(int value, QRadioButton& first, QRadioButton& second)
-{
-    // A value past the pair is the meter's own: shown held, never taken for the second.
-    ShowRadioPair(value, &first, &second);
-}
-
-int GetRadioPair(const QRadioButton& first, const QRadioButton& second)
-{
-    if (first.isChecked())
-        return 0;
-    return second.isChecked() ? 1 : -1;
 }
 
 QString FormatTwoDigits(int value)

@@ -6,7 +6,6 @@
 #include <cstdint>
 
 class QDateTimeEdit;
-class QRadioButton;
 
 // Quorva-P values as the program shows, logs and writes them: one implementation for the
 // decoders, the device window's pages and the write builders. Numbers use the regional decimal
@@ -152,8 +151,6 @@ QString TimePickerToWordFields(const QDateTimeEdit& picker);
 QString DatePickerToWordFields(const QDateTimeEdit& picker);
 QDate ParseMonthDayYear(const QString& text); // throws EConvertError for a date that does not exist
 QString FormatMonthDayYear(const QDate& date);
-void SetRadioPair(int value, QRadioButton& first, QRadioButton& second);
-int GetRadioPair(const QRadioButton& first, const QRadioButton& second);
 QString FormatTwoDigits(int value);
 QString WordToBitText(int value);
 

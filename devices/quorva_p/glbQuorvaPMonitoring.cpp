@@ -1,6 +1,6 @@
 #include "glbQuorvaPMonitoring.h"
 
-#include "frmDeviceLogic.h"
+#include "DeviceLogging.h"
 #include "glbMain.h"
 #include "glbQuorvaPDecode.h"
 

@@ -1,6 +1,6 @@
 #include "glbQuorvaPReads.h"
 
-#include "frmDeviceLogic.h"
+#include "DeviceLogging.h"
 #include "glbSettingsField.h"
 
 #include <initializer_list>

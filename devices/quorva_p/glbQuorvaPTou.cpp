@@ -1,6 +1,5 @@
 #include "glbQuorvaPTou.h"
 
-#include "frmQuorvaP5Form.h"
 #include "glbFieldNone.h"
 #include "glbMain.h"
 #include "glbSettingsField.h"

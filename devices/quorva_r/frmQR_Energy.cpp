@@ -3,6 +3,7 @@
 #include "Prompts.h"
 #include "cstQuorvaR.h"
 #include "frmDeviceUI.h"
+#include "frmInputTextDialog.h"
 #include "frmQuorvaR.h"
 #include "frmQuorvaRForm.h"
 #include "glbEnergyPreset.h"

@@ -84,59 +84,24 @@ bool TFormQuorvaRForm::PutAddress(QString& command) const
     return true;
 }
 
-void TFormQuorvaRForm::NextBackgroundCommand(QString& command)
+bool TFormQuorvaRForm::QueuedRequestTaken(const QString& queued)
 {
-    BeginTurn();
-    command.clear();
-    // The meter changed under an open question: nothing queued or polled for the one before goes out.
-    if (MeterChangedUnderQuestion()) {
-        LastCommand.clear();
-        return;
+    CyclicStep = 0;
+    if (BroadcastNextCommand && queued == QLatin1String(QuorvaR::DemandSyncBroadcast)) {
+        BroadcastNextCommand = false;
+        return false;
     }
-    while (!CommandQueue.isEmpty()) {
-        QString next = CommandQueue.takeFirst();
-        if (next.isEmpty())
-            continue;
-        LastCommandKind = ckCommandQueue;
-        // Any queued command restarts the page's rotation from its first read.
-        CyclicStep = 0;
-        if (BroadcastNextCommand && next == QLatin1String(QuorvaR::DemandSyncBroadcast)) {
-            BroadcastNextCommand = false;
-            command = next;
-            HandOut(next);
-            return;
-        }
-        if (!PutAddress(next)) {
-            DropUnaddressable(false);
-            continue;
-        }
-        command = next;
-        HandOut(next);
-        return;
-    }
-    QString next;
+    return true;
+}
+
+void TFormQuorvaRForm::NextCyclicCommand(QString& command)
+{
     if (ClockSyncPending) {
-        next = QuorvaR::ClockWrite(Clock::Current().Now());
+        command = QuorvaR::ClockWrite(Clock::Current().Now());
         ClockSyncPending = false;
-    } else {
-        if (CyclicPageIndex != PageIndex)
-            CyclicStep = 0;
-        CyclicPageIndex = PageIndex;
-        next = QuorvaR::TakeCyclicRead(PageIndex, CyclicStep);
-    }
-    // A turn that hands out nothing is not a request: nothing is counted and the status stays.
-    LastCommand.clear();
-    if (next.isEmpty())
-        return;
-    if (!PutAddress(next)) {
-        DropUnaddressable(false);
         return;
     }
-    command = next;
-    // The turn's own request (a cyclic read, the clock write), as in the logic form base: a failed
-    // one is repeated from the command queue all the same.
-    LastCommandKind = ckCyclic;
-    HandOut(next);
+    command = QuorvaR::TakeCyclicRead(PageIndex, CyclicStep);
 }
 
 bool TFormQuorvaRForm::IsIdentificationRequest(const QString& queued) const

@@ -47,7 +47,10 @@ public:
     void RefreshPageEnabling();
 
     // ---- The connection's view (TModbusDevice, with TDeviceExchange) ----
-    void NextBackgroundCommand(QString& command) override;
+    // The cyclic turn (TDeviceExchange::NextBackgroundCommand takes the rest): the clock write when
+    // one is due, else the page's next read from the family's fixed table.
+    void NextCyclicCommand(QString& command) override;
+    int PageOnShow() const override { return PageIndex; }
     void ReplyFinished() override;
     std::uint8_t SlaveAddress() const override { return DeviceAddress; }
     QString DeviceCaption(const QString& oldCaption) const override;
@@ -163,9 +166,6 @@ public:
     // ---- Fields ----
     QPointer<QWidget> PageFrame;
     int PageIndex = 0;
-    int CyclicPageIndex = 0;
-    int CyclicStep = 0;
-    TBackgroundWorkFlag ClockSyncPending { *this };
     bool BroadcastNextCommand = false;
     bool SelectingSettingsPage = false;
     std::uint8_t PendingDeviceAddress = 0;
@@ -211,6 +211,9 @@ protected:
 private:
     // The request with the device address in place of its first field; false without a valid address.
     bool PutAddress(QString& command) const override;
+    // Any queued command restarts the page's rotation from its first read; the demand
+    // synchronisation broadcast goes out as queued.
+    bool QueuedRequestTaken(const QString& queued) override;
     // A trending or waveform reply of a retrieval; what is not one changes nothing.
     void TakeLogRetrievalReply(std::uint16_t start, const QList<std::uint16_t>& words);
     void FinishTrendRetrieval();

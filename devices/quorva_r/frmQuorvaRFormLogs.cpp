@@ -14,7 +14,7 @@ using namespace QuorvaR;
 
 namespace {
 
-template <class Page> Page* PageOnShow(TDeviceWindowLink* frame)
+template <class Page> Page* ShownPage(TDeviceWindowLink* frame)
 {
     auto* window = dynamic_cast<TFormQuorvaR*>(frame);
     return window ? dynamic_cast<Page*>(window->Page()) : nullptr;
@@ -88,7 +88,7 @@ void TFormQuorvaRForm::TakeLogRetrievalReply(std::uint16_t start, const QList<st
 void TFormQuorvaRForm::FinishTrendRetrieval()
 {
     TrendText.remove(0, 1);
-    if (auto* page = PageOnShow<TFrameQR_Trend>(DeviceFrame))
+    if (auto* page = ShownPage<TFrameQR_Trend>(DeviceFrame))
         page->TrendRetrieved();
     else
         TrendText.clear();
@@ -97,7 +97,7 @@ void TFormQuorvaRForm::FinishTrendRetrieval()
 void TFormQuorvaRForm::FinishWaveRetrieval()
 {
     WaveText.remove(0, 1);
-    if (auto* page = PageOnShow<TFrameQR_Wave>(DeviceFrame))
+    if (auto* page = ShownPage<TFrameQR_Wave>(DeviceFrame))
         page->WaveRetrieved(WaveRecordIndex, WaveText);
     else
         WaveText.clear();
@@ -110,13 +110,13 @@ void TFormQuorvaRForm::CheckLogRetrievalFailure()
     if (TrendPendingReads > 0) {
         TrendPendingReads = 0;
         Prompts::Message(PromptIcon::Error, QStringLiteral("Error"), QStringLiteral("Failed to retrieve Trending Log"));
-        if (auto* page = PageOnShow<TFrameQR_Trend>(DeviceFrame))
+        if (auto* page = ShownPage<TFrameQR_Trend>(DeviceFrame))
             page->UpdatePageEnabling(Connection && Connection->IsRunning());
     }
     if (WavePendingReads > 0) {
         WavePendingReads = 0;
         Prompts::Message(PromptIcon::Error, QStringLiteral("Error"), QStringLiteral("Failed to retrieve Waveform Log"));
-        if (auto* page = PageOnShow<TFrameQR_Wave>(DeviceFrame))
+        if (auto* page = ShownPage<TFrameQR_Wave>(DeviceFrame))
             page->UpdatePageEnabling(Connection && Connection->IsRunning());
     }
 }

@@ -1102,6 +1102,20 @@ TEST_F(PModbusControlTest, ActivatingADeviceWindowMakesItTheActiveDevice)
     b.setParent(nullptr);
 }
 
+// A device detached with the others keeps nothing of the connection: no mark in its list, no
+// schedule to tell, so that a device going after its connection touches nothing of it.
+TEST_F(PModbusControlTest, DevicesDetachedTogetherKeepNoMarkOrScheduleOfTheConnection)
+{
+    auto& a = Add(1);
+    auto& b = Add(2);
+    auto& c = Add(3);
+    Conn.DetachAllDevices();
+    for (TTestFamily* device : { &a, &b, &c }) {
+        EXPECT_EQ(device->PriorityMark, nullptr) << int(device->DeviceAddress);
+        EXPECT_EQ(device->Schedule, nullptr) << int(device->DeviceAddress);
+    }
+}
+
 TEST_F(PModbusControlTest, RegistryReachesTheConnectionsOfTheList)
 {
     TFormPModbus other;

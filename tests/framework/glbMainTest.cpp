@@ -1,4 +1,5 @@
 #include "glbMain.h"
+#include "frmInputTextDialog.h"
 
 #include "TestFamilyFixture.h"
 #include "TestUtil.h"

@@ -1,5 +1,6 @@
 #include "FormatSettings.h"
 #include "TestUtil.h"
+#include "frmDeviceSettingsPage.h"
 #include "glbMain.h"
 #include "glbQuorvaKFormat.h"
 

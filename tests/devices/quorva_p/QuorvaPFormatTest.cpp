@@ -1,3 +1,4 @@
+#include "frmDeviceSettingsPage.h"
 #include "glbMain.h"
 #include "glbQuorvaPFormat.h"
 
