@@ -3,6 +3,7 @@
 // and is repeated, and the replies it takes.
 #include "DeviceExchange.h"
 #include "MeterSim.h"
+#include "RefreshingSchedulerHost.h"
 #include "SchedulerHost.h"
 #include "frmPModbus.h"
 
@@ -17,19 +18,6 @@ namespace {
 
 const QString ReadA = QStringLiteral("01,03,00,10,00,02");
 const QString ReadB = QStringLiteral("01,03,00,20,00,01");
-
-class TRuntimeHost : public TSchedulerHost {
-public:
-    TRuntimeHost() { Install(this); }
-    ~TRuntimeHost() override { Install(nullptr); }
-    bool LoggingRunning() const override { return false; }
-    bool NoWindowRefresh() const override { return false; }
-    bool MultiwindowRefresh() const override { return true; }
-    QWidget* ActiveDeviceForm() const override { return nullptr; }
-    QString StatusText(int) const override { return {}; }
-    void SetStatusText(int, const QString&) override { }
-    void UpdateErrorSummary() override { }
-};
 
 // The smallest device the request book-keeping makes: a page that polls `Cyclic` in turn, the retry
 // rule as the logic form base applies it, and the register replies kept.
@@ -151,7 +139,7 @@ protected:
         return true;
     }
 
-    TRuntimeHost Host;
+    RefreshingSchedulerHost Host;
     MeterSim Sim;
     TFormPModbus Conn;
     TRuntimeDevice Device;

@@ -10,6 +10,7 @@
 #include "FormatSettings.h"
 #include "MeterSim.h"
 #include "Prompts.h"
+#include "RefreshingSchedulerHost.h"
 #include "SchedulerHost.h"
 #include "frmDevice.h"
 #include "frmDeviceManager.h"
@@ -25,20 +26,6 @@
 #include <gtest/gtest.h>
 
 #include <memory>
-
-// The scheduler's view of the main window: every device window is refreshed.
-class RefreshingSchedulerHost : public TSchedulerHost {
-public:
-    RefreshingSchedulerHost() { Install(this); }
-    ~RefreshingSchedulerHost() override { Install(nullptr); }
-    bool LoggingRunning() const override { return false; }
-    bool NoWindowRefresh() const override { return false; }
-    bool MultiwindowRefresh() const override { return true; }
-    QWidget* ActiveDeviceForm() const override { return nullptr; }
-    QString StatusText(int) const override { return {}; }
-    void SetStatusText(int, const QString&) override { }
-    void UpdateErrorSummary() override { }
-};
 
 // The main window's device area and the connection list, as far as the factory uses them: one line.
 template <class LineT = TestConnection> class FactoryHost : public TDeviceHost, public TConnectionRegistry {
