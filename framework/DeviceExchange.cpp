@@ -615,3 +615,9 @@ void TSendAllRun::Queue(TDeviceExchange& device, const QStringList& requests, co
     if (queued)
         queued();
 }
+
+bool TDeviceExchange::ConnectionRunning() const
+{
+    const TDeviceConnection* connection = LinkedConnection();
+    return connection && connection->IsRunning();
+}

@@ -246,6 +246,8 @@ public:
     bool MeterChangedUnderQuestion() const { return ChangeHeld; }
     // The connection the device is attached to, or nullptr.
     virtual TDeviceConnection* LinkedConnection() const = 0;
+    // The device is attached to a connection that polls.
+    bool ConnectionRunning() const;
 
     // A failed request is sent at most this many times in all.
     static constexpr int MaxSends = 4;

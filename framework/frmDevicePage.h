@@ -32,10 +32,18 @@ class TFormDeviceLogic;
 // of a command that changes the meter. A family derives its page base from it and adds the hooks
 // its window calls. The frame is built in the window's page host and keeps no state that must
 // outlive it.
+// What a family's page frame is built with: the window's page host (the frame's parent) and the
+// family's logic form, which the page reads and tells. Never the family's window: the window names
+// its pages in its page table, and a page that named the window back would tie the two into one knot.
+template <class TForm> struct TPageOwner {
+    QWidget* PageHost;
+    TForm& Form;
+};
+
 // The page frame of a window's page table row for `index`: the row's own frame, or an empty `Page`
 // named "EmptyPage" for a page this version does not show yet; null for an index without a row.
-template <class Page, class Row, class Window>
-QWidget* CreatePageFromTable(std::span<const Row> table, int index, Window& owner)
+template <class Page, class Row, class Owner>
+QWidget* CreatePageFromTable(std::span<const Row> table, int index, Owner&& owner)
 {
     for (const Row& row : table)
         if (row.PageIndex == index) {

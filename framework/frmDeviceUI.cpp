@@ -523,7 +523,7 @@ void TFormDeviceUI::FormCreate()
 
 bool TFormDeviceUI::IsConnectionRunning() const
 {
-    return Logic.Connection && Logic.Connection->IsRunning();
+    return Logic.ConnectionRunning();
 }
 
 // ---- Hooks ----

@@ -70,10 +70,11 @@ enum class TPageTree { Readings, Settings };
 // A row of a window's page table: a page index and how the window builds its frame (nullptr while
 // the page is not built yet: the window then shows an empty page; see CreatePageFromTable). A window
 // that finds a node's page in the same table also names the node: its tree, its text and its
-// parent's text ("" for a root node); one that finds it otherwise leaves them out.
-template <class Window, class Page> struct TPageRow {
+// parent's text ("" for a root node); one that finds it otherwise leaves them out. `Owner` is what a
+// page is built with (TPageOwner: the page host and the family's logic form).
+template <class Owner, class Page> struct TPageRow {
     int PageIndex;
-    Page* (*Create)(Window& owner);
+    Page* (*Create)(Owner& owner);
     TPageTree Tree = TPageTree::Readings;
     const char* Text = "";
     const char* Parent = "";

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "frmDevicePage.h"
 #include "frmDeviceUI.h"
 
 #include <stdexcept>
@@ -19,6 +20,8 @@ public:
     }
 
     TForm& FamilyForm() const { return *Family; }
+    // What the family's pages are built with: the page host and the logic form, not this window.
+    TPageOwner<TForm> PageOwner() const { return { PageHost, *Family }; }
     // The page frame on show, when it is one of the family's.
     TPage* Page() const { return qobject_cast<TPage*>(PageFrame); }
 
