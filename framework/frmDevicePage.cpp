@@ -531,9 +531,12 @@ private:
             return;
         if (List && List->header() != header)
             return; // the page gave the list a heading of its own
-        if (List && Given.isEmpty())
+        if (List && Given.isEmpty()) {
+            // A stretched last column is as wide as the room the others leave, not as the page made it.
+            const int stretched = header->stretchLastSection() ? LastShownSection(header) : -1;
             for (int c = 0; c < header->count(); ++c)
-                Given += header->sectionSize(c);
+                Given += c == stretched ? 0 : header->sectionSize(c);
+        }
         if (!List || !FitToView(header))
             for (int c = 0; c < header->count(); ++c) {
                 if (header->isSectionHidden(c) || header->sectionResizeMode(c) != QHeaderView::Interactive)
@@ -698,6 +701,14 @@ private:
                 return per;
         }
         return 0;
+    }
+
+    static int LastShownSection(const QHeaderView* header)
+    {
+        for (int visual = header->count() - 1; visual >= 0; --visual)
+            if (const int logical = header->logicalIndex(visual); !header->isSectionHidden(logical))
+                return logical;
+        return -1;
     }
 
     static int LongestWord(const QFontMetrics& metrics, const QString& text)

@@ -5,6 +5,7 @@
 #include "PhasorDiagram.h"
 #include "frmDevicePage.h"
 #include "frmDeviceSettingsPage.h"
+#include "frmDeviceUI.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -520,6 +521,37 @@ TEST(PageWalkChecks, ReportListRecordsGoOnInFurtherLinesWhereTheirWordsDoNotFit)
     for (int c = 0; c < list->columnCount(); ++c)
         EXPECT_FALSE(list->isColumnHidden(c)) << c;
     EXPECT_TRUE(faults().isEmpty()) << qPrintable(faults());
+}
+
+// A report list whose last column stretches to the view's edge: while its columns fit at one
+// line, every record keeps to one line at every text size (the stretched width is room, not a
+// width the page gave the column).
+TEST(PageWalkChecks, ReportListWithAStretchedLastColumnKeepsItsRecordsOnOneLineWhileTheyFit)
+{
+    QWidget host;
+    auto* layout = new QVBoxLayout(&host);
+    auto* page = new TFrameDevicePage(&host, [] { return true; });
+    layout->addWidget(page);
+    auto* list = new QTreeWidget(page);
+    page->layout()->addWidget(list);
+    list->setHeaderLabels({ QStringLiteral("No."), QStringLiteral("Event Time"), QStringLiteral("Event") });
+    for (int row = 0; row < 3; ++row)
+        new QTreeWidgetItem(
+            list, { QString::number(row + 1), QStringLiteral("2026-12-16 17:08:48"), QStringLiteral("Power on") });
+    SizeListByFont(list);
+    TFrameDevicePage::FitColumns(list);
+    host.resize(700, 300);
+    host.show();
+    for (int size = 1; size <= 6; ++size) {
+        ApplyTextSize(list, size);
+        Settle();
+        Settle();
+        const QFontMetrics metrics(list->font());
+        EXPECT_FALSE(list->wordWrap()) << "text size " << size;
+        EXPECT_LT(list->sizeHintForRow(0), 2 * metrics.height()) << "text size " << size;
+        EXPECT_GE(list->columnWidth(1), metrics.horizontalAdvance(QStringLiteral("2026-12-16 17:08:48")))
+            << "text size " << size;
+    }
 }
 
 } // namespace
