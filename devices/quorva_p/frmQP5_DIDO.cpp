@@ -3,7 +3,6 @@
 #include "Prompts.h"
 #include "cstQuorvaP.h"
 #include "frmDeviceUI.h"
-#include "frmQuorvaP5.h"
 #include "frmQuorvaP5Form.h"
 #include "glbMain.h"
 #include "glbQuorvaPWrites.h"
@@ -15,7 +14,7 @@
 #include <QLabel>
 #include <QPushButton>
 
-TFrameQP5_DIDO::TFrameQP5_DIDO(TFormQuorvaP5& owner)
+TFrameQP5_DIDO::TFrameQP5_DIDO(const TQuorvaPPageOwner& owner)
     : TFrameQuorvaPPage(owner)
 {
     setObjectName(QStringLiteral("FrameQP5_DIDO"));

@@ -11,7 +11,7 @@ class TFrameQP5_DIDO : public TFrameQuorvaPPage {
     Q_OBJECT
 
 public:
-    explicit TFrameQP5_DIDO(TFormQuorvaP5& owner);
+    explicit TFrameQP5_DIDO(const TQuorvaPPageOwner& owner);
 
     void ShowRegisterReply(std::uint16_t start, const QList<std::uint16_t>& words) override;
     void ShowCoilStatus(const QList<bool>& values) override;

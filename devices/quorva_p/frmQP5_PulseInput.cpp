@@ -7,7 +7,6 @@
 #include "cstQuorvaP.h"
 #include "frmDeviceUI.h"
 #include "frmPulseInputRows.h"
-#include "frmQuorvaP5.h"
 #include "frmQuorvaP5Form.h"
 #include "glbMain.h"
 #include "glbSettingsField.h"
@@ -21,7 +20,7 @@
 
 #include <cmath>
 
-TFrameQP5_PulseInputSettings::TFrameQP5_PulseInputSettings(TFormQuorvaP5& owner)
+TFrameQP5_PulseInputSettings::TFrameQP5_PulseInputSettings(const TQuorvaPPageOwner& owner)
     : TFrameQuorvaPPage(owner)
 {
     setObjectName(QStringLiteral("FrameQP5_PulseInputSettings"));

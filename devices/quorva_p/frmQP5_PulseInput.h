@@ -11,7 +11,7 @@ class TFrameQP5_PulseInputSettings : public TFrameQuorvaPPage {
     Q_OBJECT
 
 public:
-    explicit TFrameQP5_PulseInputSettings(TFormQuorvaP5& owner);
+    explicit TFrameQP5_PulseInputSettings(const TQuorvaPPageOwner& owner);
 
     void ShowRegisterReply(std::uint16_t start, const QList<std::uint16_t>& words) override;
     void LoadSettings() override;

@@ -5,7 +5,6 @@
 #include "FormatSettings.h"
 #include "ListExport.h"
 #include "Prompts.h"
-#include "frmQuorvaP5.h"
 #include "frmQuorvaP5Form.h"
 #include "glbEnergyPreset.h"
 #include "glbMain.h"
@@ -121,9 +120,9 @@ TPairFormat EnergyFormat(const char* name, bool fine)
 
 } // namespace
 
-TFrameQP5_RTEnergy::TFrameQP5_RTEnergy(TFormQuorvaP5& owner)
+TFrameQP5_RTEnergy::TFrameQP5_RTEnergy(const TQuorvaPPageOwner& owner)
     : TFrameQPEnergyPage(owner)
-    , Gen3(FirmwareFrom(owner.QuorvaPForm().FirmwareVersion, "3.01"))
+    , Gen3(FirmwareFrom(owner.Form.FirmwareVersion, "3.01"))
 {
     setObjectName(QStringLiteral("FrameQP5_RTEnergy"));
     Panel25 = AddPanel(QStringLiteral("Panel25"));
@@ -257,7 +256,7 @@ void TFrameQP5_RTEnergy::UpdatePageEnabling(bool running)
 
 void TFrameQP5_RTEnergy::UpdateReadOnlyState(bool)
 {
-    UpdatePageEnabling(Window().IsConnectionRunning());
+    UpdatePageEnabling(Form().ConnectionRunning());
 }
 
 void TFrameQP5_RTEnergy::ButtonClearEnergyClick()

@@ -13,7 +13,7 @@ class TFrameQP5_RTEnergy : public TFrameQPEnergyPage {
     Q_OBJECT
 
 public:
-    explicit TFrameQP5_RTEnergy(TFormQuorvaP5& owner);
+    explicit TFrameQP5_RTEnergy(const TQuorvaPPageOwner& owner);
     // The presets follow the polling; under line-to-line wiring the per-phase energies take none.
     void UpdatePageEnabling(bool running) override;
     void UpdateReadOnlyState(bool lineToLine) override;

@@ -5,7 +5,6 @@
 #include "FormatSettings.h"
 #include "ListExport.h"
 #include "Prompts.h"
-#include "frmQuorvaP5.h"
 #include "frmQuorvaP5Form.h"
 #include "glbEnergyPreset.h"
 #include "glbMain.h"
@@ -48,7 +47,7 @@ const TWordFormat OldDemandFormats[6] = { &FormatActivePower, &FormatReactivePow
 
 } // namespace
 
-TFrameQP5_SumTimeEnergy::TFrameQP5_SumTimeEnergy(TFormQuorvaP5& owner)
+TFrameQP5_SumTimeEnergy::TFrameQP5_SumTimeEnergy(const TQuorvaPPageOwner& owner)
     : TFrameQPEnergyPage(owner)
 {
     setObjectName(QStringLiteral("FrameQP5_SumTimeEnergy"));

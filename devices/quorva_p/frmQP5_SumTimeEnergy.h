@@ -14,7 +14,7 @@ class TFrameQP5_SumTimeEnergy : public TFrameQPEnergyPage {
     Q_OBJECT
 
 public:
-    explicit TFrameQP5_SumTimeEnergy(TFormQuorvaP5& owner);
+    explicit TFrameQP5_SumTimeEnergy(const TQuorvaPPageOwner& owner);
 
     void ShowRegisterReply(std::uint16_t start, const QList<std::uint16_t>& words) override;
     QList<QStringList> PageTable() const override;

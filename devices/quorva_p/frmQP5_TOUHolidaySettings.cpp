@@ -2,7 +2,6 @@
 
 #include "Prompts.h"
 #include "frmQP5_TOUHolidayCodeDefination.h"
-#include "frmQuorvaP5.h"
 #include "frmQuorvaP5Form.h"
 #include "frmTouPages.h"
 
@@ -25,7 +24,7 @@ const char* const Ordinals[10] = { "1st", "2nd", "3rd", "4th", "5th", "6th", "7t
 
 } // namespace
 
-TFrameQP5_TOUHolidaySettings::TFrameQP5_TOUHolidaySettings(TFormQuorvaP5& owner)
+TFrameQP5_TOUHolidaySettings::TFrameQP5_TOUHolidaySettings(const TQuorvaPPageOwner& owner)
     : TFrameQuorvaPSettingsPage(owner)
 {
     auto* content = new QWidget(this);

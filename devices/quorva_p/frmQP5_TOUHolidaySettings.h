@@ -18,7 +18,7 @@ class TFrameQP5_TOUHolidaySettings : public TFrameQuorvaPSettingsPage {
     Q_OBJECT
 
 public:
-    explicit TFrameQP5_TOUHolidaySettings(TFormQuorvaP5& owner);
+    explicit TFrameQP5_TOUHolidaySettings(const TQuorvaPPageOwner& owner);
 
     void LoadSettings() override;
     void StoreSettings() override;

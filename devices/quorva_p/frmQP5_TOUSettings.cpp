@@ -3,7 +3,6 @@
 #include "Prompts.h"
 #include "cstQuorvaP.h"
 #include "frmDeviceSettingsPage.h"
-#include "frmQuorvaP5.h"
 #include "frmQuorvaP5Form.h"
 #include "frmTouPages.h"
 #include "glbTouText.h"
@@ -38,7 +37,7 @@ constexpr int GeneralReadCount = 15;
 
 } // namespace
 
-TFrameQP5_TOUSettings::TFrameQP5_TOUSettings(TFormQuorvaP5& owner)
+TFrameQP5_TOUSettings::TFrameQP5_TOUSettings(const TQuorvaPPageOwner& owner)
     : TFrameQuorvaPSettingsPage(owner)
 {
     QWidget* upper = Panel(this, QStringLiteral("Panel1"));

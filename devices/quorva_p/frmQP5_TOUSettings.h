@@ -18,7 +18,7 @@ class TFrameQP5_TOUSettings : public TFrameQuorvaPSettingsPage {
     Q_OBJECT
 
 public:
-    explicit TFrameQP5_TOUSettings(TFormQuorvaP5& owner);
+    explicit TFrameQP5_TOUSettings(const TQuorvaPPageOwner& owner);
 
     void LoadSettings() override;
     void StoreSettings() override;

@@ -5,7 +5,6 @@
 #include "FormatSettings.h"
 #include "ListExport.h"
 #include "Prompts.h"
-#include "frmQuorvaP5.h"
 #include "frmQuorvaP5Form.h"
 #include "glbEnergyPreset.h"
 #include "glbMain.h"
@@ -31,7 +30,7 @@ using namespace QuorvaPEnergy;
 
 // ---- TFrameQP5_UltimoTimeEnergy ----
 
-TFrameQP5_UltimoTimeEnergy::TFrameQP5_UltimoTimeEnergy(TFormQuorvaP5& owner)
+TFrameQP5_UltimoTimeEnergy::TFrameQP5_UltimoTimeEnergy(const TQuorvaPPageOwner& owner)
     : TFrameQPEnergyPage(owner)
 {
     setObjectName(QStringLiteral("FrameQP5_UltimoTimeEnergy"));

@@ -12,7 +12,7 @@ class TFrameQP5_UltimoTimeEnergy : public TFrameQPEnergyPage {
     Q_OBJECT
 
 public:
-    explicit TFrameQP5_UltimoTimeEnergy(TFormQuorvaP5& owner);
+    explicit TFrameQP5_UltimoTimeEnergy(const TQuorvaPPageOwner& owner);
 
     void ShowRegisterReply(std::uint16_t start, const QList<std::uint16_t>& words) override;
     QList<QStringList> PageTable() const override;

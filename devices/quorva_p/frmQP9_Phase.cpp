@@ -2,7 +2,6 @@
 
 #include "FormatSettings.h"
 #include "PhasorDiagram.h"
-#include "frmQuorvaP5.h"
 #include "frmQuorvaP5Form.h"
 #include "glbQuorvaPFormat.h"
 
@@ -18,7 +17,7 @@ using namespace QuorvaP;
 
 // ---- TFrameQP9_PhaseAngle ----
 
-TFrameQP9_PhaseAngle::TFrameQP9_PhaseAngle(TFormQuorvaP5& owner)
+TFrameQP9_PhaseAngle::TFrameQP9_PhaseAngle(const TQuorvaPPageOwner& owner)
     : TFrameQuorvaPPage(owner)
 {
     setObjectName(QStringLiteral("FrameQP9_PhaseAngle"));
@@ -77,7 +76,7 @@ void TFrameQP9_PhaseAngle::PaintBoxPAPaint(QPainter& canvas, int size)
 
 // ---- TFrameQP9_PhaseSequence ----
 
-TFrameQP9_PhaseSequence::TFrameQP9_PhaseSequence(TFormQuorvaP5& owner)
+TFrameQP9_PhaseSequence::TFrameQP9_PhaseSequence(const TQuorvaPPageOwner& owner)
     : TFrameQuorvaPPage(owner)
 {
     setObjectName(QStringLiteral("FrameQP9_PhaseSequence"));

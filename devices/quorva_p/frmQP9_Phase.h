@@ -12,7 +12,7 @@ class TFrameQP9_PhaseAngle : public TFrameQuorvaPPage {
     Q_OBJECT
 
 public:
-    explicit TFrameQP9_PhaseAngle(TFormQuorvaP5& owner);
+    explicit TFrameQP9_PhaseAngle(const TQuorvaPPageOwner& owner);
 
     void ShowRegisterReply(std::uint16_t start, const QList<std::uint16_t>& words) override;
     void UpdateReadOnlyState(bool lineToLine) override;
@@ -29,7 +29,7 @@ class TFrameQP9_PhaseSequence : public TFrameQuorvaPPage {
     Q_OBJECT
 
 public:
-    explicit TFrameQP9_PhaseSequence(TFormQuorvaP5& owner);
+    explicit TFrameQP9_PhaseSequence(const TQuorvaPPageOwner& owner);
 
     void ShowRegisterReply(std::uint16_t start, const QList<std::uint16_t>& words) override;
     // Sequence 0 positive, 1 negative, 2 zero: the diagram and the tab's magnitude and angle labels.

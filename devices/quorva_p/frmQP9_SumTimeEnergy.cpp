@@ -5,7 +5,6 @@
 #include "FormatSettings.h"
 #include "ListExport.h"
 #include "Prompts.h"
-#include "frmQuorvaP5.h"
 #include "frmQuorvaP5Form.h"
 #include "glbEnergyPreset.h"
 #include "glbMain.h"
@@ -31,7 +30,7 @@ using namespace QuorvaPEnergy;
 
 // ---- TFrameQP9_SumTimeEnergy ----
 
-TFrameQP9_SumTimeEnergy::TFrameQP9_SumTimeEnergy(TFormQuorvaP5& owner)
+TFrameQP9_SumTimeEnergy::TFrameQP9_SumTimeEnergy(const TQuorvaPPageOwner& owner)
     : TFrameQP9TouEnergy(owner, "Current Month", 0x3500, 0x3800, true)
 {
     setObjectName(QStringLiteral("FrameQP9_SumTimeEnergy"));

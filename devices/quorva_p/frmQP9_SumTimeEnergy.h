@@ -12,7 +12,7 @@ class TFrameQP9_SumTimeEnergy : public TFrameQP9TouEnergy {
     Q_OBJECT
 
 public:
-    explicit TFrameQP9_SumTimeEnergy(TFormQuorvaP5& owner);
+    explicit TFrameQP9_SumTimeEnergy(const TQuorvaPPageOwner& owner);
     // Presets need a polling connection: the incremental table is greyed otherwise.
     void UpdatePageEnabling(bool running) override;
 };

@@ -5,7 +5,6 @@
 #include "FormatSettings.h"
 #include "ListExport.h"
 #include "Prompts.h"
-#include "frmQuorvaP5.h"
 #include "frmQuorvaP5Form.h"
 #include "glbEnergyPreset.h"
 #include "glbMain.h"
@@ -52,7 +51,7 @@ const struct {
 
 } // namespace
 
-TFrameQP9_TouDemand::TFrameQP9_TouDemand(TFormQuorvaP5& owner)
+TFrameQP9_TouDemand::TFrameQP9_TouDemand(const TQuorvaPPageOwner& owner)
     : TFrameQPEnergyPage(owner)
 {
     setObjectName(QStringLiteral("FrameQP9_TouDemand"));

@@ -14,7 +14,7 @@ class TFrameQP9_TouDemand : public TFrameQPEnergyPage {
     Q_OBJECT
 
 public:
-    explicit TFrameQP9_TouDemand(TFormQuorvaP5& owner);
+    explicit TFrameQP9_TouDemand(const TQuorvaPPageOwner& owner);
 
     void ShowRegisterReply(std::uint16_t start, const QList<std::uint16_t>& words) override;
     QList<QStringList> PageTable() const override;

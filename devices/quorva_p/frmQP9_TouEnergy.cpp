@@ -5,7 +5,6 @@
 #include "FormatSettings.h"
 #include "ListExport.h"
 #include "Prompts.h"
-#include "frmQuorvaP5.h"
 #include "frmQuorvaP5Form.h"
 #include "glbEnergyPreset.h"
 #include "glbMain.h"
@@ -47,7 +46,7 @@ QString RowName(int row, bool incremental)
 } // namespace
 
 TFrameQP9TouEnergy::TFrameQP9TouEnergy(
-    TFormQuorvaP5& owner, const char* month, std::uint16_t accBase, std::uint16_t incBase, bool presettable)
+    const TQuorvaPPageOwner& owner, const char* month, std::uint16_t accBase, std::uint16_t incBase, bool presettable)
     : TFrameQPEnergyPage(owner)
     , AccBase(accBase)
     , IncBase(incBase)

@@ -26,8 +26,8 @@ public:
     std::array<QLabel*, 24> IncrementalCaptions {};
 
 protected:
-    TFrameQP9TouEnergy(
-        TFormQuorvaP5& owner, const char* month, std::uint16_t accBase, std::uint16_t incBase, bool presettable);
+    TFrameQP9TouEnergy(const TQuorvaPPageOwner& owner, const char* month, std::uint16_t accBase, std::uint16_t incBase,
+        bool presettable);
 
     void LabelEp_imp2_t1Click(QLabel* label);
 

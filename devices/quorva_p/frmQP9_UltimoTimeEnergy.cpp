@@ -5,7 +5,6 @@
 #include "FormatSettings.h"
 #include "ListExport.h"
 #include "Prompts.h"
-#include "frmQuorvaP5.h"
 #include "frmQuorvaP5Form.h"
 #include "glbEnergyPreset.h"
 #include "glbMain.h"
@@ -31,7 +30,7 @@ using namespace QuorvaPEnergy;
 
 // ---- TFrameQP9_UltimoTimeEnergy ----
 
-TFrameQP9_UltimoTimeEnergy::TFrameQP9_UltimoTimeEnergy(TFormQuorvaP5& owner)
+TFrameQP9_UltimoTimeEnergy::TFrameQP9_UltimoTimeEnergy(const TQuorvaPPageOwner& owner)
     : TFrameQP9TouEnergy(owner, "Prior Month", 0x35F0, 0x38F0, false)
 {
     setObjectName(QStringLiteral("FrameQP9_UltimoTimeEnergy"));

@@ -12,5 +12,5 @@ class TFrameQP9_UltimoTimeEnergy : public TFrameQP9TouEnergy {
     Q_OBJECT
 
 public:
-    explicit TFrameQP9_UltimoTimeEnergy(TFormQuorvaP5& owner);
+    explicit TFrameQP9_UltimoTimeEnergy(const TQuorvaPPageOwner& owner);
 };

@@ -3,7 +3,6 @@
 #include "IpAddressEdit.h"
 #include "cstQuorvaP.h"
 #include "frmDeviceUI.h"
-#include "frmQuorvaP5.h"
 #include "frmQuorvaP5Form.h"
 #include "glbMain.h"
 #include "glbQuorvaPWrites.h"
@@ -93,7 +92,7 @@ const TDeviceBindings<N2>& Module2Bindings()
 
 // ---- Net Module ----
 
-TFrameQPN_NetModuleSettings::TFrameQPN_NetModuleSettings(TFormQuorvaP5& owner)
+TFrameQPN_NetModuleSettings::TFrameQPN_NetModuleSettings(const TQuorvaPPageOwner& owner)
     : TFrameQuorvaPSettingsPage(owner)
 {
     setObjectName(QStringLiteral("FrameQPN_NetModuleSettings"));
@@ -197,7 +196,7 @@ void TFrameQPN_NetModuleSettings::ButtonResetInitiallizationClick()
 
 // ---- Net Module 2 ----
 
-TFrameQPN_NetModuleSettings2::TFrameQPN_NetModuleSettings2(TFormQuorvaP5& owner)
+TFrameQPN_NetModuleSettings2::TFrameQPN_NetModuleSettings2(const TQuorvaPPageOwner& owner)
     : TFrameQuorvaPSettingsPage(owner)
 {
     setObjectName(QStringLiteral("FrameQPN_NetModuleSettings2"));

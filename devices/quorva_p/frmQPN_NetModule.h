@@ -13,7 +13,7 @@ class TFrameQPN_NetModuleSettings : public TFrameQuorvaPSettingsPage {
     Q_OBJECT
 
 public:
-    explicit TFrameQPN_NetModuleSettings(TFormQuorvaP5& owner);
+    explicit TFrameQPN_NetModuleSettings(const TQuorvaPPageOwner& owner);
 
     void LoadSettings() override;
     void StoreSettings() override;
@@ -34,7 +34,7 @@ class TFrameQPN_NetModuleSettings2 : public TFrameQuorvaPSettingsPage {
     Q_OBJECT
 
 public:
-    explicit TFrameQPN_NetModuleSettings2(TFormQuorvaP5& owner);
+    explicit TFrameQPN_NetModuleSettings2(const TQuorvaPPageOwner& owner);
 
     void LoadSettings() override;
     void StoreSettings() override;

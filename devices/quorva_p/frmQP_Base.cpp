@@ -1,6 +1,5 @@
 #include "frmQP_Base.h"
 
-#include "frmQuorvaP5.h"
 #include "frmQuorvaP5Form.h"
 #include "glbMain.h"
 #include "glbQuorvaPFormat.h"
@@ -237,7 +236,7 @@ constexpr const char* ResetDemandQuestion = "Are you sure you want to reset dema
 
 } // namespace
 
-TFrameQPMetering::TFrameQPMetering(TFormQuorvaP5& owner,
+TFrameQPMetering::TFrameQPMetering(const TQuorvaPPageOwner& owner,
     std::initializer_list<std::span<const TQuorvaPMeteringCell>> cells, std::span<const char* const> perPhase,
     bool currentsAndPowersOnly)
     : TFrameQuorvaPPage(owner)
@@ -320,7 +319,7 @@ void TFrameQPMetering::UpdateReadOnlyState(bool lineToLine)
 
 // ---- TFrameQP_Base ----
 
-TFrameQP_Base::TFrameQP_Base(TFormQuorvaP5& owner)
+TFrameQP_Base::TFrameQP_Base(const TQuorvaPPageOwner& owner)
     : TFrameQPMetering(owner,
         { TCells(VoltsAndCurrents), TCells(Powers), TCells(QPFactors), TCells(Demands), TCells(QPInputs) }, QPPerPhase,
         false)
@@ -345,7 +344,7 @@ void TFrameQP_Base::ShowInputStatus(const QList<bool>& values)
 
 // ---- TFrameQP5_Base ----
 
-TFrameQP5_Base::TFrameQP5_Base(TFormQuorvaP5& owner)
+TFrameQP5_Base::TFrameQP5_Base(const TQuorvaPPageOwner& owner)
     : TFrameQPMetering(owner,
         { TCells(VoltsAndCurrents), TCells(QP5Averages), TCells(Powers), TCells(QP5Factors), TCells(Demands),
             TCells(QP5Predictions) },
@@ -400,7 +399,7 @@ void TFrameQP5_Base::ButtonResetDemandClick()
 
 // ---- TFrameQP6_Base ----
 
-TFrameQP6_Base::TFrameQP6_Base(TFormQuorvaP5& owner)
+TFrameQP6_Base::TFrameQP6_Base(const TQuorvaPPageOwner& owner)
     : TFrameQPMetering(owner, { TCells(QP6Currents), TCells(Powers) }, QP6PerPhase, true)
 {
     setObjectName(QStringLiteral("FrameQP6_Base"));

@@ -34,7 +34,7 @@ public:
 protected:
     // `cells`: the runs of the frame's table, in order. `currentsAndPowersOnly`: the P6 frame, which
     // takes only currents and powers of the blocks.
-    TFrameQPMetering(TFormQuorvaP5& owner, std::initializer_list<std::span<const TQuorvaPMeteringCell>> cells,
+    TFrameQPMetering(const TQuorvaPPageOwner& owner, std::initializer_list<std::span<const TQuorvaPMeteringCell>> cells,
         std::span<const char* const> perPhase, bool currentsAndPowersOnly);
     // Hides a value label and its caption.
     void HideValue(const char* name);
@@ -54,7 +54,7 @@ class TFrameQP_Base : public TFrameQPMetering {
     Q_OBJECT
 
 public:
-    explicit TFrameQP_Base(TFormQuorvaP5& owner);
+    explicit TFrameQP_Base(const TQuorvaPPageOwner& owner);
 
     void ShowInputStatus(const QList<bool>& values) override;
 
@@ -66,7 +66,7 @@ class TFrameQP5_Base : public TFrameQPMetering {
     Q_OBJECT
 
 public:
-    explicit TFrameQP5_Base(TFormQuorvaP5& owner);
+    explicit TFrameQP5_Base(const TQuorvaPPageOwner& owner);
 
     void UpdatePageEnabling(bool running) override;
     void ButtonResetDemandClick();
@@ -80,5 +80,5 @@ class TFrameQP6_Base : public TFrameQPMetering {
     Q_OBJECT
 
 public:
-    explicit TFrameQP6_Base(TFormQuorvaP5& owner);
+    explicit TFrameQP6_Base(const TQuorvaPPageOwner& owner);
 };

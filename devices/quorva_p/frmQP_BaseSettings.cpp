@@ -4,7 +4,6 @@
 #include "Prompts.h"
 #include "frmDeviceUI.h"
 #include "frmQP5_ChangePassword.h"
-#include "frmQuorvaP5.h"
 #include "frmQuorvaP5Form.h"
 #include "glbMain.h"
 
@@ -100,7 +99,7 @@ const TDeviceBindings<O>& SecondPortBindings()
 
 } // namespace
 
-TFrameQuorvaPGeneralPage::TFrameQuorvaPGeneralPage(TFormQuorvaP5& owner, TKind kind)
+TFrameQuorvaPGeneralPage::TFrameQuorvaPGeneralPage(const TQuorvaPPageOwner& owner, TKind kind)
     : TFrameQuorvaPSettingsPage(owner)
     , PageKind(kind)
 {
@@ -470,25 +469,25 @@ void TFrameQuorvaPGeneralPage::EditSAGHalfcycleChange()
         over->setText(sag->text());
 }
 
-TFrameQP_BaseSettings::TFrameQP_BaseSettings(TFormQuorvaP5& owner)
+TFrameQP_BaseSettings::TFrameQP_BaseSettings(const TQuorvaPPageOwner& owner)
     : TFrameQuorvaPGeneralPage(owner, TKind::QP)
 {
     setObjectName(QStringLiteral("FrameQP_BaseSettings"));
 }
 
-TFrameQP5_BaseSettings::TFrameQP5_BaseSettings(TFormQuorvaP5& owner)
+TFrameQP5_BaseSettings::TFrameQP5_BaseSettings(const TQuorvaPPageOwner& owner)
     : TFrameQuorvaPGeneralPage(owner, TKind::QP5)
 {
     setObjectName(QStringLiteral("FrameQP5_BaseSettings"));
 }
 
-TFrameQP6_BaseSettings::TFrameQP6_BaseSettings(TFormQuorvaP5& owner)
+TFrameQP6_BaseSettings::TFrameQP6_BaseSettings(const TQuorvaPPageOwner& owner)
     : TFrameQuorvaPGeneralPage(owner, TKind::QP6)
 {
     setObjectName(QStringLiteral("FrameQP6_BaseSettings"));
 }
 
-TFrameQP9_BaseSettings::TFrameQP9_BaseSettings(TFormQuorvaP5& owner)
+TFrameQP9_BaseSettings::TFrameQP9_BaseSettings(const TQuorvaPPageOwner& owner)
     : TFrameQuorvaPGeneralPage(owner, TKind::QP9)
 {
     setObjectName(QStringLiteral("FrameQP9_BaseSettings"));

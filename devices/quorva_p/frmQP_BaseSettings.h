@@ -32,7 +32,7 @@ public:
     QPushButton* ButtonSetBaseSetting = nullptr;
 
 protected:
-    TFrameQuorvaPGeneralPage(TFormQuorvaP5& owner, TKind kind);
+    TFrameQuorvaPGeneralPage(const TQuorvaPPageOwner& owner, TKind kind);
 
 private:
     void Build();
@@ -49,7 +49,7 @@ class TFrameQP_BaseSettings : public TFrameQuorvaPGeneralPage {
     Q_OBJECT
 
 public:
-    explicit TFrameQP_BaseSettings(TFormQuorvaP5& owner);
+    explicit TFrameQP_BaseSettings(const TQuorvaPPageOwner& owner);
 };
 
 // The P5 below "3.01" and every model from "2.01" to "3.01".
@@ -57,7 +57,7 @@ class TFrameQP5_BaseSettings : public TFrameQuorvaPGeneralPage {
     Q_OBJECT
 
 public:
-    explicit TFrameQP5_BaseSettings(TFormQuorvaP5& owner);
+    explicit TFrameQP5_BaseSettings(const TQuorvaPPageOwner& owner);
 };
 
 // The P6 below "2.01".
@@ -65,7 +65,7 @@ class TFrameQP6_BaseSettings : public TFrameQuorvaPGeneralPage {
     Q_OBJECT
 
 public:
-    explicit TFrameQP6_BaseSettings(TFormQuorvaP5& owner);
+    explicit TFrameQP6_BaseSettings(const TQuorvaPPageOwner& owner);
 };
 
 // Every model from "3.01".
@@ -73,5 +73,5 @@ class TFrameQP9_BaseSettings : public TFrameQuorvaPGeneralPage {
     Q_OBJECT
 
 public:
-    explicit TFrameQP9_BaseSettings(TFormQuorvaP5& owner);
+    explicit TFrameQP9_BaseSettings(const TQuorvaPPageOwner& owner);
 };

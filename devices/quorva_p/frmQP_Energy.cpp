@@ -4,7 +4,6 @@
 #include "ListExport.h"
 #include "Prompts.h"
 #include "frmInputTextDialog.h"
-#include "frmQuorvaP5.h"
 #include "frmQuorvaP5Form.h"
 #include "glbEnergyPreset.h"
 #include "glbMain.h"
@@ -139,7 +138,7 @@ void ShowOldEnergies(const TQuorvaPFormatInputs& in, const QList<std::uint16_t>&
 
 // ---- TFrameQPEnergyPage ----
 
-TFrameQPEnergyPage::TFrameQPEnergyPage(TFormQuorvaP5& owner)
+TFrameQPEnergyPage::TFrameQPEnergyPage(const TQuorvaPPageOwner& owner)
     : TFrameQuorvaPPage(owner)
 {
 }

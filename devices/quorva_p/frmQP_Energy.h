@@ -31,7 +31,7 @@ public:
     static int Tag(const QLabel* label);
 
 protected:
-    explicit TFrameQPEnergyPage(TFormQuorvaP5& owner);
+    explicit TFrameQPEnergyPage(const TQuorvaPPageOwner& owner);
 
     // The energy preset's value: password gate, the entry prefilled with the label's number, then
     // the value in tenths (or thousandths) as the register pair holds it, which the caller writes.

@@ -5,7 +5,6 @@
 #include "FormatSettings.h"
 #include "ListExport.h"
 #include "Prompts.h"
-#include "frmQuorvaP5.h"
 #include "frmQuorvaP5Form.h"
 #include "glbEnergyPreset.h"
 #include "glbMain.h"
@@ -58,7 +57,7 @@ const std::pair<const char*, const char*> ThdValues[6] = {
 
 } // namespace
 
-TFrameQP_EnergyTHD::TFrameQP_EnergyTHD(TFormQuorvaP5& owner)
+TFrameQP_EnergyTHD::TFrameQP_EnergyTHD(const TQuorvaPPageOwner& owner)
     : TFrameQPEnergyPage(owner)
 {
     setObjectName(QStringLiteral("FrameQP_EnergyTHD"));

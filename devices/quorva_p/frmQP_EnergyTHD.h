@@ -13,7 +13,7 @@ class TFrameQP_EnergyTHD : public TFrameQPEnergyPage {
     Q_OBJECT
 
 public:
-    explicit TFrameQP_EnergyTHD(TFormQuorvaP5& owner);
+    explicit TFrameQP_EnergyTHD(const TQuorvaPPageOwner& owner);
 
     void ShowRegisterReply(std::uint16_t start, const QList<std::uint16_t>& words) override;
     void ButtonClearEnergyClick();

@@ -1,6 +1,5 @@
 #include "frmQP_Harmonics.h"
 
-#include "frmQuorvaP5.h"
 #include "frmQuorvaP5Form.h"
 #include "glbQuorvaPFormat.h"
 
@@ -63,7 +62,7 @@ const TThdCell ThdCells[] = {
 
 } // namespace
 
-TFrameQP9_THD_total::TFrameQP9_THD_total(TFormQuorvaP5& owner)
+TFrameQP9_THD_total::TFrameQP9_THD_total(const TQuorvaPPageOwner& owner)
     : TFrameQuorvaPPage(owner)
 {
     setObjectName(QStringLiteral("FrameQP9_THD_total"));

@@ -8,7 +8,7 @@ class TFrameQP9_THD_total : public TFrameQuorvaPPage {
     Q_OBJECT
 
 public:
-    explicit TFrameQP9_THD_total(TFormQuorvaP5& owner);
+    explicit TFrameQP9_THD_total(const TQuorvaPPageOwner& owner);
 
     void ShowRegisterReply(std::uint16_t start, const QList<std::uint16_t>& words) override;
 

@@ -1,7 +1,6 @@
 #include "frmQP_Logs.h"
 
 #include "frmDevicePageFaces.h"
-#include "frmQuorvaP5.h"
 #include "frmQuorvaP5Form.h"
 #include "glbMain.h"
 #include "glbQuorvaPFormat.h"
@@ -124,7 +123,7 @@ const TOldDemand OldDemands[6] = { { 9, FormatActivePower }, { 10, FormatReactiv
 
 // ---- TFrameQP5_MaxMin ----
 
-TFrameQP5_MaxMin::TFrameQP5_MaxMin(TFormQuorvaP5& owner)
+TFrameQP5_MaxMin::TFrameQP5_MaxMin(const TQuorvaPPageOwner& owner)
     : TFrameQuorvaPPage(owner)
 {
     setObjectName(QStringLiteral("FrameQP5_MaxMin"));
@@ -228,7 +227,7 @@ void TFrameQP5_MaxMin::ButtonClearMaxandMinClick()
 
 // ---- TFrameQP5_SOE ----
 
-TFrameQP5_SOE::TFrameQP5_SOE(TFormQuorvaP5& owner)
+TFrameQP5_SOE::TFrameQP5_SOE(const TQuorvaPPageOwner& owner)
     : TFrameQuorvaPPage(owner)
 {
     setObjectName(QStringLiteral("FrameQP5_SOE"));
@@ -297,7 +296,7 @@ QColor TFrameQP5_SOE::CellColour(const QTreeWidget*, int column, const QString& 
 
 // ---- TFrameQP9_Alarm ----
 
-TFrameQP9_Alarm::TFrameQP9_Alarm(TFormQuorvaP5& owner)
+TFrameQP9_Alarm::TFrameQP9_Alarm(const TQuorvaPPageOwner& owner)
     : TFrameQuorvaPPage(owner)
 {
     setObjectName(QStringLiteral("FrameQP9_Alarm"));
@@ -365,7 +364,7 @@ void TFrameQP9_Alarm::ButtonClearLogClick()
 
 // ---- TFrameQP9_PQEvent ----
 
-TFrameQP9_PQEvent::TFrameQP9_PQEvent(TFormQuorvaP5& owner)
+TFrameQP9_PQEvent::TFrameQP9_PQEvent(const TQuorvaPPageOwner& owner)
     : TFrameQuorvaPPage(owner)
 {
     setObjectName(QStringLiteral("FrameQP9_PQEvent"));

@@ -16,7 +16,7 @@ class TFrameQP5_MaxMin : public TFrameQuorvaPPage {
     Q_OBJECT
 
 public:
-    explicit TFrameQP5_MaxMin(TFormQuorvaP5& owner);
+    explicit TFrameQP5_MaxMin(const TQuorvaPPageOwner& owner);
 
     void ShowRegisterReply(std::uint16_t start, const QList<std::uint16_t>& words) override;
     void UpdatePageEnabling(bool running) override;
@@ -39,7 +39,7 @@ class TFrameQP5_SOE : public TFrameQuorvaPPage {
     Q_OBJECT
 
 public:
-    explicit TFrameQP5_SOE(TFormQuorvaP5& owner);
+    explicit TFrameQP5_SOE(const TQuorvaPPageOwner& owner);
 
     void ShowRegisterReply(std::uint16_t start, const QList<std::uint16_t>& words) override;
     QColor CellColour(const QTreeWidget* list, int column, const QString& text) const override;
@@ -61,7 +61,7 @@ class TFrameQP9_Alarm : public TFrameQuorvaPPage {
     Q_OBJECT
 
 public:
-    explicit TFrameQP9_Alarm(TFormQuorvaP5& owner);
+    explicit TFrameQP9_Alarm(const TQuorvaPPageOwner& owner);
 
     void ShowRegisterReply(std::uint16_t start, const QList<std::uint16_t>& words) override;
     void UpdatePageEnabling(bool running) override;
@@ -84,7 +84,7 @@ class TFrameQP9_PQEvent : public TFrameQuorvaPPage {
     Q_OBJECT
 
 public:
-    explicit TFrameQP9_PQEvent(TFormQuorvaP5& owner);
+    explicit TFrameQP9_PQEvent(const TQuorvaPPageOwner& owner);
 
     void ShowRegisterReply(std::uint16_t start, const QList<std::uint16_t>& words) override;
     void UpdatePageEnabling(bool running) override;

@@ -1,6 +1,5 @@
 #include "frmQP_MeterInfo.h"
 
-#include "frmQuorvaP5.h"
 #include "frmQuorvaP5Form.h"
 #include "glbMain.h"
 #include "glbNetModule.h"
@@ -49,7 +48,7 @@ void SetColour(QLabel* label, const QColor& colour)
 
 // ---- TFrameQPMeterInfo ----
 
-TFrameQPMeterInfo::TFrameQPMeterInfo(TFormQuorvaP5& owner)
+TFrameQPMeterInfo::TFrameQPMeterInfo(const TQuorvaPPageOwner& owner)
     : TFrameQuorvaPPage(owner)
 {
 }
@@ -245,7 +244,7 @@ void TFrameQPMeterInfo::ShowProfibusAddress(const QList<std::uint16_t>& words)
 
 // ---- TFrameQP_MeterInfo ----
 
-TFrameQP_MeterInfo::TFrameQP_MeterInfo(TFormQuorvaP5& owner)
+TFrameQP_MeterInfo::TFrameQP_MeterInfo(const TQuorvaPPageOwner& owner)
     : TFrameQPMeterInfo(owner)
 {
     setObjectName(QStringLiteral("FrameQP_MeterInfo"));
@@ -333,7 +332,7 @@ void TFrameQP_MeterInfo::ShowTemperature(std::uint16_t, const QList<std::uint16_
 
 // ---- TFrameQP5_MeterInfo ----
 
-TFrameQP5_MeterInfo::TFrameQP5_MeterInfo(TFormQuorvaP5& owner)
+TFrameQP5_MeterInfo::TFrameQP5_MeterInfo(const TQuorvaPPageOwner& owner)
     : TFrameQPMeterInfo(owner)
 {
     setObjectName(QStringLiteral("FrameQP5_MeterInfo"));
@@ -410,7 +409,7 @@ bool TFrameQPMeterInfo::ShowOldMapReply(std::uint16_t start, const QList<std::ui
 
 // ---- TFrameQP9_MeterInfo ----
 
-TFrameQP9_MeterInfo::TFrameQP9_MeterInfo(TFormQuorvaP5& owner)
+TFrameQP9_MeterInfo::TFrameQP9_MeterInfo(const TQuorvaPPageOwner& owner)
     : TFrameQPMeterInfo(owner)
 {
     setObjectName(QStringLiteral("FrameQP9_MeterInfo"));

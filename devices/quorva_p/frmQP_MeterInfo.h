@@ -30,7 +30,7 @@ public:
     QPushButton* ButtonCaliClock = nullptr;
 
 protected:
-    explicit TFrameQPMeterInfo(TFormQuorvaP5& owner);
+    explicit TFrameQPMeterInfo(const TQuorvaPPageOwner& owner);
 
     // The run-times and the clock: a line each, a caption, its value and its command, wrapping as
     // whole pairs; the captions of its lines share one width.
@@ -79,7 +79,7 @@ class TFrameQP_MeterInfo : public TFrameQPMeterInfo {
     Q_OBJECT
 
 public:
-    explicit TFrameQP_MeterInfo(TFormQuorvaP5& owner);
+    explicit TFrameQP_MeterInfo(const TQuorvaPPageOwner& owner);
     void ShowRegisterReply(std::uint16_t start, const QList<std::uint16_t>& words) override;
 
 protected:
@@ -100,7 +100,7 @@ class TFrameQP5_MeterInfo : public TFrameQPMeterInfo {
     Q_OBJECT
 
 public:
-    explicit TFrameQP5_MeterInfo(TFormQuorvaP5& owner);
+    explicit TFrameQP5_MeterInfo(const TQuorvaPPageOwner& owner);
     void ShowRegisterReply(std::uint16_t start, const QList<std::uint16_t>& words) override;
 
 protected:
@@ -113,7 +113,7 @@ class TFrameQP9_MeterInfo : public TFrameQPMeterInfo {
     Q_OBJECT
 
 public:
-    explicit TFrameQP9_MeterInfo(TFormQuorvaP5& owner);
+    explicit TFrameQP9_MeterInfo(const TQuorvaPPageOwner& owner);
     void ShowRegisterReply(std::uint16_t start, const QList<std::uint16_t>& words) override;
 
     QPlainTextEdit* MemoWiringCheck = nullptr;

@@ -2,7 +2,6 @@
 
 #include "frmDeviceSettingsPage.h"
 #include "frmDeviceUI.h"
-#include "frmQuorvaP5.h"
 #include "frmQuorvaP5Form.h"
 #include "glbMain.h"
 
@@ -69,7 +68,7 @@ const TDeviceBindings<O>& OutputBindings()
 
 } // namespace
 
-TFrameQuorvaPOutputPage::TFrameQuorvaPOutputPage(TFormQuorvaP5& owner, TKind kind)
+TFrameQuorvaPOutputPage::TFrameQuorvaPOutputPage(const TQuorvaPPageOwner& owner, TKind kind)
     : TFrameQuorvaPSettingsPage(owner)
     , PageKind(kind)
 {
@@ -247,19 +246,19 @@ void TFrameQuorvaPOutputPage::ButtonSetOutputSettingsClick()
     ConfirmedWrite([this] { Form().WriteDigitalIOSettings(); });
 }
 
-TFrameQP_OutputSettings::TFrameQP_OutputSettings(TFormQuorvaP5& owner)
+TFrameQP_OutputSettings::TFrameQP_OutputSettings(const TQuorvaPPageOwner& owner)
     : TFrameQuorvaPOutputPage(owner, TKind::QP)
 {
     setObjectName(QStringLiteral("FrameQP_OutputSettings"));
 }
 
-TFrameQP5_OutputSettings::TFrameQP5_OutputSettings(TFormQuorvaP5& owner)
+TFrameQP5_OutputSettings::TFrameQP5_OutputSettings(const TQuorvaPPageOwner& owner)
     : TFrameQuorvaPOutputPage(owner, TKind::QP5)
 {
     setObjectName(QStringLiteral("FrameQP5_OutputSettings"));
 }
 
-TFrameQP9_OutputSettings::TFrameQP9_OutputSettings(TFormQuorvaP5& owner)
+TFrameQP9_OutputSettings::TFrameQP9_OutputSettings(const TQuorvaPPageOwner& owner)
     : TFrameQuorvaPOutputPage(owner, TKind::QP9)
 {
     setObjectName(QStringLiteral("FrameQP9_OutputSettings"));

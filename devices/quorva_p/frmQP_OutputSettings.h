@@ -23,7 +23,7 @@ public:
     QRadioButton* RadioButtonROOutput1 = nullptr;
 
 protected:
-    TFrameQuorvaPOutputPage(TFormQuorvaP5& owner, TKind kind);
+    TFrameQuorvaPOutputPage(const TQuorvaPPageOwner& owner, TKind kind);
 
 private:
     void Build();
@@ -37,7 +37,7 @@ class TFrameQP_OutputSettings : public TFrameQuorvaPOutputPage {
     Q_OBJECT
 
 public:
-    explicit TFrameQP_OutputSettings(TFormQuorvaP5& owner);
+    explicit TFrameQP_OutputSettings(const TQuorvaPPageOwner& owner);
 };
 
 // The P5 below "3.01" and every model from "2.01" to "3.01".
@@ -45,7 +45,7 @@ class TFrameQP5_OutputSettings : public TFrameQuorvaPOutputPage {
     Q_OBJECT
 
 public:
-    explicit TFrameQP5_OutputSettings(TFormQuorvaP5& owner);
+    explicit TFrameQP5_OutputSettings(const TQuorvaPPageOwner& owner);
 };
 
 // Every model from "3.01".
@@ -53,5 +53,5 @@ class TFrameQP9_OutputSettings : public TFrameQuorvaPOutputPage {
     Q_OBJECT
 
 public:
-    explicit TFrameQP9_OutputSettings(TFormQuorvaP5& owner);
+    explicit TFrameQP9_OutputSettings(const TQuorvaPPageOwner& owner);
 };

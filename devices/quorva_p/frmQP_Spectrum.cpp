@@ -1,6 +1,5 @@
 #include "frmQP_Spectrum.h"
 
-#include "frmQuorvaP5.h"
 #include "frmQuorvaP5Form.h"
 #include "glbQuorvaPFormat.h"
 
@@ -40,7 +39,7 @@ QStringList Names(const QString& prefix, const QStringList& suffixes, const QStr
 
 // ---- TFrameQPSpectrumPage ----
 
-TFrameQPSpectrumPage::TFrameQPSpectrumPage(TFormQuorvaP5& owner)
+TFrameQPSpectrumPage::TFrameQPSpectrumPage(const TQuorvaPPageOwner& owner)
     : TFrameQuorvaPPage(owner)
 {
 }
@@ -146,7 +145,7 @@ void TFrameQPSpectrumPage::SpBtnCycClick(int phase)
 
 // ---- Below 2.01 ----
 
-TFrameQP_THD_V::TFrameQP_THD_V(TFormQuorvaP5& owner)
+TFrameQP_THD_V::TFrameQP_THD_V(const TQuorvaPPageOwner& owner)
     : TFrameQPSpectrumPage(owner)
 {
     setObjectName(QStringLiteral("FrameQP_THD_V"));
@@ -178,7 +177,7 @@ void TFrameQP_THD_V::ShowRegisterReply(std::uint16_t start, const QList<std::uin
             Fill(QStringLiteral("ChartTHD_V") + QLatin1String(Phases3[p]), words, 14 * p, 14);
 }
 
-TFrameQP_THD_I::TFrameQP_THD_I(TFormQuorvaP5& owner)
+TFrameQP_THD_I::TFrameQP_THD_I(const TQuorvaPPageOwner& owner)
     : TFrameQPSpectrumPage(owner)
 {
     setObjectName(QStringLiteral("FrameQP_THD_I"));
@@ -206,7 +205,7 @@ void TFrameQP_THD_I::ShowRegisterReply(std::uint16_t start, const QList<std::uin
 
 // ---- From 2.01 to below 3.01 ----
 
-TFrameQPN_THD_V::TFrameQPN_THD_V(TFormQuorvaP5& owner)
+TFrameQPN_THD_V::TFrameQPN_THD_V(const TQuorvaPPageOwner& owner)
     : TFrameQPSpectrumPage(owner)
 {
     setObjectName(QStringLiteral("FrameQPN_THD_V"));
@@ -232,7 +231,7 @@ void TFrameQPN_THD_V::ShowRegisterReply(std::uint16_t start, const QList<std::ui
             Fill(QStringLiteral("ChartTHD_V") + QLatin1String(Phases3[p]), words, 30 * p, 30);
 }
 
-TFrameQPN_THD_I::TFrameQPN_THD_I(TFormQuorvaP5& owner)
+TFrameQPN_THD_I::TFrameQPN_THD_I(const TQuorvaPPageOwner& owner)
     : TFrameQPSpectrumPage(owner)
 {
     setObjectName(QStringLiteral("FrameQPN_THD_I"));
@@ -258,7 +257,7 @@ void TFrameQPN_THD_I::ShowRegisterReply(std::uint16_t start, const QList<std::ui
 
 // ---- From 3.01 ----
 
-TFrameQP9Spectrum::TFrameQP9Spectrum(TFormQuorvaP5& owner, const QList<std::uint16_t>& starts,
+TFrameQP9Spectrum::TFrameQP9Spectrum(const TQuorvaPPageOwner& owner, const QList<std::uint16_t>& starts,
     const QStringList& suffixes, const QStringList& single, const QStringList& low, const QStringList& high,
     const QStringList& titles, const QStringList& lowTitles, const QStringList& highTitles)
     : TFrameQPSpectrumPage(owner)
@@ -311,7 +310,7 @@ const QStringList CurrentNames { QStringLiteral("I A"), QStringLiteral("I B"), Q
 
 } // namespace
 
-TFrameQP9_THD_V::TFrameQP9_THD_V(TFormQuorvaP5& owner)
+TFrameQP9_THD_V::TFrameQP9_THD_V(const TQuorvaPPageOwner& owner)
     : TFrameQP9Spectrum(owner, { 0x23E1, 0x241F, 0x245D }, { "Va", "Vb", "Vc" },
         Names(QStringLiteral("ChartTHD_"), { "Va", "Vb", "Vc" }),
         Names(QStringLiteral("ChartTHD_R"), { "Va", "Vb", "Vc" }),
@@ -323,7 +322,7 @@ TFrameQP9_THD_V::TFrameQP9_THD_V(TFormQuorvaP5& owner)
     setObjectName(QStringLiteral("FrameQP9_THD_V"));
 }
 
-TFrameQP9_THD_I::TFrameQP9_THD_I(TFormQuorvaP5& owner)
+TFrameQP9_THD_I::TFrameQP9_THD_I(const TQuorvaPPageOwner& owner)
     : TFrameQP9Spectrum(owner, { 0x249B, 0x24D9, 0x2517, 0x2555 }, { "Ia", "Ib", "Ic", "I4" },
         Names(QStringLiteral("ChartTHD_"), { "Ia", "Ib", "Ic", "I4" }),
         Names(QStringLiteral("ChartTHD_R"), { "Ia", "Ib", "Ic", "I4" }),

@@ -36,7 +36,7 @@ protected:
         int First;
         int Last;
     };
-    explicit TFrameQPSpectrumPage(TFormQuorvaP5& owner);
+    explicit TFrameQPSpectrumPage(const TQuorvaPPageOwner& owner);
     // A phase's buttons (suffix "Va", "Ib", "I4" ...) and its charts, stacked in one slot.
     void AddPhase(const QString& suffix, const QList<TChartSpec>& charts, bool cycle);
     // The THD labels above the charts of the pages from 2.01 to below 3.01.
@@ -50,7 +50,7 @@ class TFrameQP_THD_V : public TFrameQPSpectrumPage {
     Q_OBJECT
 
 public:
-    explicit TFrameQP_THD_V(TFormQuorvaP5& owner);
+    explicit TFrameQP_THD_V(const TQuorvaPPageOwner& owner);
     void ShowRegisterReply(std::uint16_t start, const QList<std::uint16_t>& words) override;
 };
 
@@ -58,7 +58,7 @@ class TFrameQP_THD_I : public TFrameQPSpectrumPage {
     Q_OBJECT
 
 public:
-    explicit TFrameQP_THD_I(TFormQuorvaP5& owner);
+    explicit TFrameQP_THD_I(const TQuorvaPPageOwner& owner);
     void ShowRegisterReply(std::uint16_t start, const QList<std::uint16_t>& words) override;
 };
 
@@ -66,7 +66,7 @@ class TFrameQPN_THD_V : public TFrameQPSpectrumPage {
     Q_OBJECT
 
 public:
-    explicit TFrameQPN_THD_V(TFormQuorvaP5& owner);
+    explicit TFrameQPN_THD_V(const TQuorvaPPageOwner& owner);
     void ShowRegisterReply(std::uint16_t start, const QList<std::uint16_t>& words) override;
 };
 
@@ -74,7 +74,7 @@ class TFrameQPN_THD_I : public TFrameQPSpectrumPage {
     Q_OBJECT
 
 public:
-    explicit TFrameQPN_THD_I(TFormQuorvaP5& owner);
+    explicit TFrameQPN_THD_I(const TQuorvaPPageOwner& owner);
     void ShowRegisterReply(std::uint16_t start, const QList<std::uint16_t>& words) override;
 };
 
@@ -88,7 +88,7 @@ public:
 
 protected:
     // `starts`: the block of each phase; `single`, `low`, `high`: chart names by phase.
-    TFrameQP9Spectrum(TFormQuorvaP5& owner, const QList<std::uint16_t>& starts, const QStringList& suffixes,
+    TFrameQP9Spectrum(const TQuorvaPPageOwner& owner, const QList<std::uint16_t>& starts, const QStringList& suffixes,
         const QStringList& single, const QStringList& low, const QStringList& high, const QStringList& titles,
         const QStringList& lowTitles, const QStringList& highTitles);
 
@@ -103,12 +103,12 @@ class TFrameQP9_THD_V : public TFrameQP9Spectrum {
     Q_OBJECT
 
 public:
-    explicit TFrameQP9_THD_V(TFormQuorvaP5& owner);
+    explicit TFrameQP9_THD_V(const TQuorvaPPageOwner& owner);
 };
 
 class TFrameQP9_THD_I : public TFrameQP9Spectrum {
     Q_OBJECT
 
 public:
-    explicit TFrameQP9_THD_I(TFormQuorvaP5& owner);
+    explicit TFrameQP9_THD_I(const TQuorvaPPageOwner& owner);
 };

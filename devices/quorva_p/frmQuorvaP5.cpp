@@ -107,13 +107,13 @@ const std::pair<const char*, int> SettingsPages[] = {
     { "Pulse Input", 12 },
 };
 
-template <class Page> TFrameQuorvaPPage* Make(TFormQuorvaP5& owner)
+template <class Page> TFrameQuorvaPPage* Make(const TQuorvaPPageOwner& owner)
 {
     return new Page(owner);
 }
 
 // The frames built so far, by class name; every other class shows an empty page.
-const std::pair<const char*, TFrameQuorvaPPage* (*)(TFormQuorvaP5&)> BuiltFrames[] = {
+const std::pair<const char*, TFrameQuorvaPPage* (*)(const TQuorvaPPageOwner&)> BuiltFrames[] = {
     { "TFrameQP_Base", &Make<TFrameQP_Base> },
     { "TFrameQP5_Base", &Make<TFrameQP5_Base> },
     { "TFrameQP6_Base", &Make<TFrameQP6_Base> },
@@ -362,8 +362,8 @@ QWidget* TFormQuorvaP5::CreatePageFrame(int index)
         return nullptr;
     for (const auto& [built, create] : BuiltFrames)
         if (name == QLatin1String(built))
-            return create(*this);
-    auto* empty = new TFrameQuorvaPPage(*this);
+            return create(PageOwner());
+    auto* empty = new TFrameQuorvaPPage(PageOwner());
     empty->setObjectName(QStringLiteral("EmptyPage"));
     empty->setProperty("frameClass", name);
     return empty;

@@ -34,7 +34,7 @@ public:
     bool StartMonitoringCycle() override;
     int MonitoringCommandCount() override;
 
-    // Write builders of the settings pages (frmQuorvaP5Settings.cpp). Each converts and checks
+    // Write builders of the settings pages (frmQuorvaP5FormSettings.cpp). Each converts and checks
     // every field first and queues its writes and read-backs in one piece, or shows why not and
     // queues nothing. False when nothing was queued.
     bool WriteGeneralSettings();
@@ -44,7 +44,7 @@ public:
     bool WriteNetModuleSettings2();
     // The General builder of the model and firmware.
     bool WriteGeneralPage();
-    // The TOU pages of the Quorva-P5 (frmQuorvaP5Tou.cpp). The holiday write first checks the
+    // The TOU pages of the Quorva-P5 (frmQuorvaP5FormTou.cpp). The holiday write first checks the
     // year range ("The scope of Holiday-setting is more than 10!"). "Restore to Defaults" writes
     // the general block made of the page's controls and reads back every TOU block but DST.
     bool WriteTouSettings();

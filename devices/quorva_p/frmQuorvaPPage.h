@@ -7,8 +7,10 @@
 #include <cstdint>
 #include <vector>
 
-class TFormQuorvaP5;
 class TFormQuorvaP5Form;
+
+// What a Quorva-P page is built with: the window's page host and the logic form.
+using TQuorvaPPageOwner = TPageOwner<TFormQuorvaP5Form>;
 
 // The base of every page frame of the Quorva-P device window. The window calls the hooks below
 // for the page on show; each does nothing unless the page has something to show or enable.
@@ -18,10 +20,9 @@ class TFrameQuorvaPPage : public TFrameDevicePage {
     Q_OBJECT
 
 public:
-    explicit TFrameQuorvaPPage(TFormQuorvaP5& owner);
+    explicit TFrameQuorvaPPage(const TQuorvaPPageOwner& owner);
 
-    TFormQuorvaP5& Window() const { return Owner; }
-    TFormQuorvaP5Form& Form() const;
+    TFormQuorvaP5Form& Form() const { return QuorvaPForm; }
     // The word counts the family's reply table decodes the block at `start` with (TableCase).
     static std::vector<int> ReplyTableCounts(std::uint16_t start);
 
@@ -40,5 +41,5 @@ public:
     virtual void StoreSettings() { }
 
 private:
-    TFormQuorvaP5& Owner;
+    TFormQuorvaP5Form& QuorvaPForm;
 };

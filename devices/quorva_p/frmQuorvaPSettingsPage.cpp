@@ -9,7 +9,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-TFrameQuorvaPSettingsPage::TFrameQuorvaPSettingsPage(TFormQuorvaP5& owner)
+TFrameQuorvaPSettingsPage::TFrameQuorvaPSettingsPage(const TQuorvaPPageOwner& owner)
     : TDeviceSettingsPage(owner)
 {
 }

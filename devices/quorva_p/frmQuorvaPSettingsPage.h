@@ -14,7 +14,7 @@ class TFrameQuorvaPSettingsPage : public TDeviceSettingsPage<TFrameQuorvaPPage> 
     Q_OBJECT
 
 public:
-    explicit TFrameQuorvaPSettingsPage(TFormQuorvaP5& owner);
+    explicit TFrameQuorvaPSettingsPage(const TQuorvaPPageOwner& owner);
 
     // False when the password gate or the question stopped it; else the page is stored and
     // `write` (the form's builder) runs.
