@@ -4,7 +4,6 @@
 #include "cstFerix600.h"
 #include "frmDevice.h"
 #include "frmDeviceSettingsPage.h"
-#include "frmFerix600.h"
 #include "frmFerix600Form.h"
 #include "glbMain.h"
 
@@ -25,7 +24,7 @@ using namespace cstFerix600;
 
 using namespace DeviceSettingsLayout;
 
-TFrameFR62_GeneralSettings::TFrameFR62_GeneralSettings(TFormFerix600& owner)
+TFrameFR62_GeneralSettings::TFrameFR62_GeneralSettings(const TFerix600PageOwner& owner)
     : TFrameFR6GeneralBase(owner)
 {
     setObjectName(QStringLiteral("FrameFR62_GeneralSettings"));

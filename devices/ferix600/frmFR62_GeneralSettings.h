@@ -9,7 +9,7 @@ class TFrameFR62_GeneralSettings : public TFrameFR6GeneralBase {
     Q_OBJECT
 
 public:
-    explicit TFrameFR62_GeneralSettings(TFormFerix600& owner);
+    explicit TFrameFR62_GeneralSettings(const TFerix600PageOwner& owner);
     void ShowRegisterReply(std::uint16_t start, const QList<std::uint16_t>& words) override;
 
     QRadioButton* RO1[3];

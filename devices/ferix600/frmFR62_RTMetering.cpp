@@ -10,7 +10,7 @@
 
 using namespace cstFerix600;
 
-TFrameFR62_RTMetering::TFrameFR62_RTMetering(TFormFerix600& owner)
+TFrameFR62_RTMetering::TFrameFR62_RTMetering(const TFerix600PageOwner& owner)
     : TFrameFR6Page(owner)
 {
     setObjectName(QStringLiteral("FrameFR62_RTMetering"));

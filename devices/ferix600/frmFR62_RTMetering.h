@@ -9,7 +9,7 @@ class TFrameFR62_RTMetering : public TFrameFR6Page {
     Q_OBJECT
 
 public:
-    explicit TFrameFR62_RTMetering(TFormFerix600& owner);
+    explicit TFrameFR62_RTMetering(const TFerix600PageOwner& owner);
     void ShowRegisterReply(std::uint16_t start, const QList<std::uint16_t>& words) override;
     void ShowInputStatus(const QList<bool>& values) override;
 

@@ -4,7 +4,6 @@
 #include "Prompts.h"
 #include "cstFerix600.h"
 #include "frmDeviceUI.h"
-#include "frmFerix600.h"
 #include "frmFerix600Form.h"
 #include "glbFerix600DataLog.h"
 #include "glbFerix600Format.h"
@@ -87,7 +86,7 @@ QList<QStringList> TFerix600DataLogRecords::ExportRows(bool stopAtEmptyRow) cons
 
 // ---- The page ----
 
-TFrameFR64_DataLog::TFrameFR64_DataLog(TFormFerix600& owner)
+TFrameFR64_DataLog::TFrameFR64_DataLog(const TFerix600PageOwner& owner)
     : TFrameFR6Page(owner)
 {
     setObjectName(QStringLiteral("FrameFR64_DataLog"));

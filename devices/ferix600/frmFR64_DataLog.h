@@ -50,7 +50,7 @@ class TFrameFR64_DataLog : public TFrameFR6Page {
     Q_OBJECT
 
 public:
-    explicit TFrameFR64_DataLog(TFormFerix600& owner);
+    explicit TFrameFR64_DataLog(const TFerix600PageOwner& owner);
     void ShowRegisterReply(std::uint16_t start, const QList<std::uint16_t>& words) override;
     void UpdatePageEnabling(bool running) override;
 

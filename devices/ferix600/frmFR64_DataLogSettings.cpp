@@ -2,9 +2,8 @@
 
 #include "Prompts.h"
 #include "SettingsPageHold.h"
-#include "frmDeviceSettingsPage.h"
 #include "cstFerix600.h"
-#include "frmFerix600.h"
+#include "frmDeviceSettingsPage.h"
 #include "frmFerix600Form.h"
 #include "glbFerix600DataLog.h"
 #include "glbFerix600Settings.h"
@@ -54,7 +53,7 @@ double TimeValueOf(const QTime& time)
 
 } // namespace
 
-TFrameFR64_DataLogSettings::TFrameFR64_DataLogSettings(TFormFerix600& owner)
+TFrameFR64_DataLogSettings::TFrameFR64_DataLogSettings(const TFerix600PageOwner& owner)
     : TFrameFR6Page(owner)
 {
     setObjectName(QStringLiteral("FrameFR64_DataLogSettings"));

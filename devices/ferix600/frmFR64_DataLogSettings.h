@@ -17,7 +17,7 @@ class TFrameFR64_DataLogSettings : public TFrameFR6Page {
     Q_OBJECT
 
 public:
-    explicit TFrameFR64_DataLogSettings(TFormFerix600& owner);
+    explicit TFrameFR64_DataLogSettings(const TFerix600PageOwner& owner);
     void ShowRegisterReply(std::uint16_t start, const QList<std::uint16_t>& words) override;
     void LoadSettings() override;
     void StoreSettings() override;

@@ -4,7 +4,6 @@
 #include "cstFerix600.h"
 #include "frmDevice.h"
 #include "frmDeviceSettingsPage.h"
-#include "frmFerix600.h"
 #include "frmFerix600Form.h"
 #include "glbMain.h"
 
@@ -69,7 +68,7 @@ void HideRowOf(QWidget* page, const QString& controlName)
 
 } // namespace
 
-TFrameFR64_GeneralSettings::TFrameFR64_GeneralSettings(TFormFerix600& owner)
+TFrameFR64_GeneralSettings::TFrameFR64_GeneralSettings(const TFerix600PageOwner& owner)
     : TFrameFR6GeneralBase(owner)
 {
     setObjectName(QStringLiteral("FrameFR64_GeneralSettings"));

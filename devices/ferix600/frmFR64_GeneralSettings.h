@@ -10,7 +10,7 @@ class TFrameFR64_GeneralSettings : public TFrameFR6GeneralBase {
     Q_OBJECT
 
 public:
-    explicit TFrameFR64_GeneralSettings(TFormFerix600& owner);
+    explicit TFrameFR64_GeneralSettings(const TFerix600PageOwner& owner);
     void ShowRegisterReply(std::uint16_t start, const QList<std::uint16_t>& words) override;
     void LoadSettings() override;
 

@@ -3,7 +3,6 @@
 #include "FormatSettings.h"
 #include "Prompts.h"
 #include "cstFerix600.h"
-#include "frmFerix600.h"
 #include "frmFerix600Form.h"
 #include "glbFerix600Format.h"
 #include "glbFerix600Writes.h"
@@ -52,7 +51,7 @@ const TPresetRow ChargePresets { { "LabelQ_imp", "LabelQ_exp", "LabelQ_total", "
 
 } // namespace
 
-TFrameFR64_RTMetering::TFrameFR64_RTMetering(TFormFerix600& owner)
+TFrameFR64_RTMetering::TFrameFR64_RTMetering(const TFerix600PageOwner& owner)
     : TFrameFR6Page(owner)
 {
     setObjectName(QStringLiteral("FrameFR64_RTMetering"));

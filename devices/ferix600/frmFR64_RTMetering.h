@@ -13,7 +13,7 @@ class TFrameFR64_RTMetering : public TFrameFR6Page {
     Q_OBJECT
 
 public:
-    explicit TFrameFR64_RTMetering(TFormFerix600& owner);
+    explicit TFrameFR64_RTMetering(const TFerix600PageOwner& owner);
     void ShowRegisterReply(std::uint16_t start, const QList<std::uint16_t>& words) override;
     void ShowInputStatus(const QList<bool>& values) override;
 

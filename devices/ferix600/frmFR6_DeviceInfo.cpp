@@ -3,7 +3,6 @@
 #include "FormatSettings.h"
 #include "Prompts.h"
 #include "cstFerix600.h"
-#include "frmFerix600.h"
 #include "frmFerix600Form.h"
 #include "glbFerix600Format.h"
 #include "glbFerix600Reads.h"
@@ -32,7 +31,7 @@ using namespace cstFerix600;
 
 using Ferix600::GridOf;
 
-TFrameFR6_DeviceInfo::TFrameFR6_DeviceInfo(TFormFerix600& owner)
+TFrameFR6_DeviceInfo::TFrameFR6_DeviceInfo(const TFerix600PageOwner& owner)
     : TFrameFR6Page(owner)
 {
     setObjectName(QStringLiteral("FrameFR6_DeviceInfo"));

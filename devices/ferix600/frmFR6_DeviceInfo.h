@@ -13,7 +13,7 @@ class TFrameFR6_DeviceInfo : public TFrameFR6Page {
     Q_OBJECT
 
 public:
-    explicit TFrameFR6_DeviceInfo(TFormFerix600& owner);
+    explicit TFrameFR6_DeviceInfo(const TFerix600PageOwner& owner);
     void ShowRegisterReply(std::uint16_t start, const QList<std::uint16_t>& words) override;
 
     QLabel* LabelDevType;

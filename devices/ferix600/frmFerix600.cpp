@@ -63,18 +63,19 @@ void TFormFerix600::SelectFirstPages()
 QWidget* TFormFerix600::CreatePageFrame(int index)
 {
     const bool g640 = Ferix600Form().Group() == 1;
+    const TFerix600PageOwner owner = PageOwner();
     switch (index) {
     case fpRealTime:
-        return g640 ? static_cast<QWidget*>(new TFrameFR64_RTMetering(*this)) : new TFrameFR62_RTMetering(*this);
+        return g640 ? static_cast<QWidget*>(new TFrameFR64_RTMetering(owner)) : new TFrameFR62_RTMetering(owner);
     case fpDeviceInfo:
-        return new TFrameFR6_DeviceInfo(*this);
+        return new TFrameFR6_DeviceInfo(owner);
     case fpGeneral:
-        return g640 ? static_cast<QWidget*>(new TFrameFR64_GeneralSettings(*this))
-                    : new TFrameFR62_GeneralSettings(*this);
+        return g640 ? static_cast<QWidget*>(new TFrameFR64_GeneralSettings(owner))
+                    : new TFrameFR62_GeneralSettings(owner);
     case fpDataLog:
-        return g640 ? new TFrameFR64_DataLog(*this) : nullptr;
+        return g640 ? new TFrameFR64_DataLog(owner) : nullptr;
     case fpDataLogSettings:
-        return g640 ? new TFrameFR64_DataLogSettings(*this) : nullptr;
+        return g640 ? new TFrameFR64_DataLogSettings(owner) : nullptr;
     default:
         return nullptr;
     }

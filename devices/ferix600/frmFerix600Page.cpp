@@ -5,7 +5,6 @@
 #include "FormatSettings.h"
 #include "Prompts.h"
 #include "cstFerix600.h"
-#include "frmFerix600.h"
 #include "frmFerix600Form.h"
 #include "frmInputTextDialog.h"
 #include "glbMain.h"
@@ -46,15 +45,10 @@ std::vector<int> TFrameFR6Page::ReplyTableCounts(std::uint16_t start)
     return Ferix600ReplyTableCounts(start);
 }
 
-TFrameFR6Page::TFrameFR6Page(TFormFerix600& owner)
-    : TFrameDevicePage(owner.PageHost, owner.Ferix600Form())
-    , Owner(owner)
+TFrameFR6Page::TFrameFR6Page(const TFerix600PageOwner& owner)
+    : TFrameDevicePage(owner.PageHost, owner.Form)
+    , Ferix600Logic(owner.Form)
 {
-}
-
-TFormFerix600Form& TFrameFR6Page::Form() const
-{
-    return Owner.Ferix600Form();
 }
 
 void TFrameFR6Page::ShowRegisterReply(std::uint16_t, const QList<std::uint16_t>&) { }

@@ -13,20 +13,21 @@ class QFrame;
 class QGridLayout;
 class QPushButton;
 class QToolButton;
-class TFormFerix600;
 class TFormFerix600Form;
 
-// The base of every page of the DC device window: built with the window as owner and its PageHost as
-// parent; it reaches the logic form through the window. The window calls the hooks for the page on show.
+// What a page of the DC device window is built with: the window's page host and the logic form.
+using TFerix600PageOwner = TPageOwner<TFormFerix600Form>;
+
+// The base of every page of the DC device window: built in the window's PageHost, it reads and tells
+// the logic form, never the window itself. The window calls the hooks for the page on show.
 // The panels, value labels, lists and the confirmation are the framework's.
 class TFrameFR6Page : public TFrameDevicePage {
     Q_OBJECT
 
 public:
-    explicit TFrameFR6Page(TFormFerix600& owner);
+    explicit TFrameFR6Page(const TFerix600PageOwner& owner);
 
-    TFormFerix600& Window() const { return Owner; }
-    TFormFerix600Form& Form() const;
+    TFormFerix600Form& Form() const { return Ferix600Logic; }
     // The word counts the family's reply table decodes the block at `start` with (TableCase).
     static std::vector<int> ReplyTableCounts(std::uint16_t start);
 
@@ -74,7 +75,7 @@ protected:
 
 private:
     void KeepValueColumn(QLabel* value);
-    TFormFerix600& Owner;
+    TFormFerix600Form& Ferix600Logic;
     QList<std::pair<QGridLayout*, int>> ValueColumns;
 };
 

@@ -6,7 +6,6 @@
 #include "frmDevice.h"
 #include "frmDeviceSettingsPage.h"
 #include "frmFR6_Changepassword.h"
-#include "frmFerix600.h"
 #include "frmFerix600Form.h"
 #include "glbMain.h"
 
@@ -91,7 +90,7 @@ using namespace DeviceSettingsLayout;
 
 using Ferix600::GridOf;
 
-TFrameFR6GeneralBase::TFrameFR6GeneralBase(TFormFerix600& owner)
+TFrameFR6GeneralBase::TFrameFR6GeneralBase(const TFerix600PageOwner& owner)
     : TFrameFR6Page(owner)
 {
 }

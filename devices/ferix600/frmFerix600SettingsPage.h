@@ -18,7 +18,7 @@ class TFrameFR6GeneralBase : public TFrameFR6Page {
     Q_OBJECT
 
 public:
-    explicit TFrameFR6GeneralBase(TFormFerix600& owner);
+    explicit TFrameFR6GeneralBase(const TFerix600PageOwner& owner);
     void ConnectionKnown(bool network) override;
     void LoadSettings() override;
     void StoreSettings() override;

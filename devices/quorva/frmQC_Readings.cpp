@@ -9,7 +9,6 @@
 #include "cstQuorva.h"
 #include "frmDeviceUI.h"
 #include "frmInputTextDialog.h"
-#include "frmQuorva.h"
 #include "frmQuorvaForm.h"
 #include "glbMain.h"
 #include "glbQuorvaReads.h"
@@ -253,7 +252,7 @@ void FillAlarmLogRows(QTreeWidget* list, const QList<std::uint16_t>& words, cons
 
 // ---- Real-Time Metering ----
 
-TFrameQC_Base::TFrameQC_Base(TFormQuorva& owner)
+TFrameQC_Base::TFrameQC_Base(const TQuorvaPageOwner& owner)
     : TFrameQuorvaPage(owner)
 {
     setObjectName(QStringLiteral("FrameQC_Base"));
@@ -278,7 +277,7 @@ void TFrameQC_Base::ApplyWiring(bool lineToLine)
 
 // ---- Digital I/O ----
 
-TFrameQC_DIDO::TFrameQC_DIDO(TFormQuorva& owner)
+TFrameQC_DIDO::TFrameQC_DIDO(const TQuorvaPageOwner& owner)
     : TFrameQuorvaPage(owner)
 {
     setObjectName(QStringLiteral("FrameQC_DIDO"));
@@ -364,7 +363,7 @@ const TEnergyRow EnergyRows[8] = {
 
 } // namespace
 
-TFrameQC_RTEnergy::TFrameQC_RTEnergy(TFormQuorva& owner)
+TFrameQC_RTEnergy::TFrameQC_RTEnergy(const TQuorvaPageOwner& owner)
     : TFrameQuorvaPage(owner)
 {
     setObjectName(QStringLiteral("FrameQC_RTEnergy"));
@@ -448,7 +447,7 @@ void TFrameQC_RTEnergy::ButtonClearEnergyClick()
 
 // ---- THD ----
 
-TFrameQC_THD_total::TFrameQC_THD_total(TFormQuorva& owner)
+TFrameQC_THD_total::TFrameQC_THD_total(const TQuorvaPageOwner& owner)
     : TFrameQuorvaPage(owner)
 {
     setObjectName(QStringLiteral("FrameQC_THD_total"));
@@ -490,7 +489,7 @@ void TFrameQC_THD_total::ShowCurrentParts(std::uint16_t, const QList<std::uint16
 
 // ---- Spectra ----
 
-TFrameQC_Spectrum::TFrameQC_Spectrum(TFormQuorva& owner, bool current)
+TFrameQC_Spectrum::TFrameQC_Spectrum(const TQuorvaPageOwner& owner, bool current)
     : TFrameQuorvaPage(owner)
     , Current(current)
 {
@@ -603,7 +602,7 @@ void TPhasorBox::paintEvent(QPaintEvent*)
     canvas.setPen(QPen(Qt::black, 1));
 }
 
-TFrameQC_PhaseAngle::TFrameQC_PhaseAngle(TFormQuorva& owner)
+TFrameQC_PhaseAngle::TFrameQC_PhaseAngle(const TQuorvaPageOwner& owner)
     : TFrameQuorvaPage(owner)
 {
     setObjectName(QStringLiteral("FrameQC_PhaseAngle"));
@@ -649,7 +648,7 @@ void TFrameQC_PhaseAngle::ApplyWiring(bool lineToLine)
 
 // ---- Max and Min ----
 
-TFrameQC_MaxMin::TFrameQC_MaxMin(TFormQuorva& owner)
+TFrameQC_MaxMin::TFrameQC_MaxMin(const TQuorvaPageOwner& owner)
     : TFrameQuorvaPage(owner)
 {
     setObjectName(QStringLiteral("FrameQC_MaxMin"));
@@ -708,7 +707,7 @@ void TFrameQC_MaxMin::ButtonSaveClick()
 
 // ---- Alarm Log ----
 
-TFrameQC_Alarm::TFrameQC_Alarm(TFormQuorva& owner)
+TFrameQC_Alarm::TFrameQC_Alarm(const TQuorvaPageOwner& owner)
     : TFrameQuorvaPage(owner)
 {
     setObjectName(QStringLiteral("FrameQC_Alarm"));
@@ -742,7 +741,7 @@ void TFrameQC_Alarm::ButtonSaveClick()
 
 // ---- Device Information ----
 
-TFrameQC_MeterInfo::TFrameQC_MeterInfo(TFormQuorva& owner)
+TFrameQC_MeterInfo::TFrameQC_MeterInfo(const TQuorvaPageOwner& owner)
     : TFrameQuorvaPage(owner)
 {
     setObjectName(QStringLiteral("FrameQC_MeterInfo"));

@@ -21,7 +21,7 @@ class THarmonicBarChart;
 class TFrameQC_Base : public TFrameQuorvaPage {
     Q_OBJECT
 public:
-    explicit TFrameQC_Base(TFormQuorva& owner);
+    explicit TFrameQC_Base(const TQuorvaPageOwner& owner);
     void ShowRegisterReply(std::uint16_t start, const QList<std::uint16_t>& words) override;
     void ApplyWiring(bool lineToLine) override;
     QFrame* PanelDemand = nullptr;
@@ -31,7 +31,7 @@ public:
 class TFrameQC_DIDO : public TFrameQuorvaPage {
     Q_OBJECT
 public:
-    explicit TFrameQC_DIDO(TFormQuorva& owner);
+    explicit TFrameQC_DIDO(const TQuorvaPageOwner& owner);
     void ShowCoilStatus(const QList<bool>& values) override;
     void ShowInputStatus(const QList<bool>& values) override;
     void UpdatePageEnabling(bool running) override;
@@ -48,7 +48,7 @@ private:
 class TFrameQC_RTEnergy : public TFrameQuorvaPage {
     Q_OBJECT
 public:
-    explicit TFrameQC_RTEnergy(TFormQuorva& owner);
+    explicit TFrameQC_RTEnergy(const TQuorvaPageOwner& owner);
     void ShowRegisterReply(std::uint16_t start, const QList<std::uint16_t>& words) override;
     void UpdatePageEnabling(bool running) override;
     void LabelEp_posClick(TClickLabel* label);
@@ -61,7 +61,7 @@ public:
 class TFrameQC_THD_total : public TFrameQuorvaPage {
     Q_OBJECT
 public:
-    explicit TFrameQC_THD_total(TFormQuorva& owner);
+    explicit TFrameQC_THD_total(const TQuorvaPageOwner& owner);
     void ShowRegisterReply(std::uint16_t start, const QList<std::uint16_t>& words) override;
     QFrame* PanelVoltagePart = nullptr;
     QFrame* PanelCurrentPart = nullptr;
@@ -76,7 +76,7 @@ private:
 class TFrameQC_Spectrum : public TFrameQuorvaPage {
     Q_OBJECT
 public:
-    TFrameQC_Spectrum(TFormQuorva& owner, bool current);
+    TFrameQC_Spectrum(const TQuorvaPageOwner& owner, bool current);
     void ShowRegisterReply(std::uint16_t start, const QList<std::uint16_t>& words) override;
     void SetChartFontSizes(int points);
     std::array<THarmonicBarChart*, 3> Charts {};
@@ -87,7 +87,7 @@ private:
 class TFrameQC_THD_V : public TFrameQC_Spectrum {
     Q_OBJECT
 public:
-    explicit TFrameQC_THD_V(TFormQuorva& owner)
+    explicit TFrameQC_THD_V(const TQuorvaPageOwner& owner)
         : TFrameQC_Spectrum(owner, false)
     {
     }
@@ -95,7 +95,7 @@ public:
 class TFrameQC_THD_I : public TFrameQC_Spectrum {
     Q_OBJECT
 public:
-    explicit TFrameQC_THD_I(TFormQuorva& owner)
+    explicit TFrameQC_THD_I(const TQuorvaPageOwner& owner)
         : TFrameQC_Spectrum(owner, true)
     {
     }
@@ -120,7 +120,7 @@ private:
 class TFrameQC_PhaseAngle : public TFrameQuorvaPage {
     Q_OBJECT
 public:
-    explicit TFrameQC_PhaseAngle(TFormQuorva& owner);
+    explicit TFrameQC_PhaseAngle(const TQuorvaPageOwner& owner);
     void ShowRegisterReply(std::uint16_t start, const QList<std::uint16_t>& words) override;
     void ApplyWiring(bool lineToLine) override;
     TPhasorBox* PaintBoxPA = nullptr;
@@ -132,7 +132,7 @@ public:
 class TFrameQC_MaxMin : public TFrameQuorvaPage {
     Q_OBJECT
 public:
-    explicit TFrameQC_MaxMin(TFormQuorva& owner);
+    explicit TFrameQC_MaxMin(const TQuorvaPageOwner& owner);
     void ShowRegisterReply(std::uint16_t start, const QList<std::uint16_t>& words) override;
     void UpdatePageEnabling(bool running) override;
     void ButtonClearMaxMinClick();
@@ -149,7 +149,7 @@ private:
 class TFrameQC_Alarm : public TFrameQuorvaPage {
     Q_OBJECT
 public:
-    explicit TFrameQC_Alarm(TFormQuorva& owner);
+    explicit TFrameQC_Alarm(const TQuorvaPageOwner& owner);
     void ShowRegisterReply(std::uint16_t start, const QList<std::uint16_t>& words) override;
     void ButtonSaveClick();
     QTreeWidget* ListViewAlarm = nullptr;
@@ -160,7 +160,7 @@ public:
 class TFrameQC_MeterInfo : public TFrameQuorvaPage {
     Q_OBJECT
 public:
-    explicit TFrameQC_MeterInfo(TFormQuorva& owner);
+    explicit TFrameQC_MeterInfo(const TQuorvaPageOwner& owner);
     void ShowRegisterReply(std::uint16_t start, const QList<std::uint16_t>& words) override;
     void UpdatePageEnabling(bool running) override;
     void ButtonCaliClockClick();

@@ -3,7 +3,6 @@
 #include "Prompts.h"
 #include "cstQuorva.h"
 #include "frmDeviceSettingsPage.h"
-#include "frmQuorva.h"
 #include "frmQuorvaForm.h"
 #include "glbMain.h"
 #include "glbQuorvaFormat.h"
@@ -100,7 +99,7 @@ int RadioPairIndex(const std::array<QRadioButton*, 2>& pair)
 
 // ---- General ----
 
-TFrameQC_BaseSettings::TFrameQC_BaseSettings(TFormQuorva& owner)
+TFrameQC_BaseSettings::TFrameQC_BaseSettings(const TQuorvaPageOwner& owner)
     : TFrameQuorvaPage(owner)
 {
     setObjectName(QStringLiteral("FrameQC_BaseSettings"));
@@ -263,7 +262,7 @@ void TFrameQC_BaseSettings::ButtonChangePasswordClick()
 
 // ---- Alarm ----
 
-TFrameQC_AlarmSettings::TFrameQC_AlarmSettings(TFormQuorva& owner)
+TFrameQC_AlarmSettings::TFrameQC_AlarmSettings(const TQuorvaPageOwner& owner)
     : TFrameQuorvaPage(owner)
 {
     setObjectName(QStringLiteral("FrameQC_AlarmSettings"));

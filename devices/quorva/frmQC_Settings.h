@@ -19,7 +19,7 @@ class QRadioButton;
 class TFrameQC_BaseSettings : public TFrameQuorvaPage {
     Q_OBJECT
 public:
-    explicit TFrameQC_BaseSettings(TFormQuorva& owner);
+    explicit TFrameQC_BaseSettings(const TQuorvaPageOwner& owner);
     void LoadSettings() override;
     void StoreSettings() override;
     void UpdatePageEnabling(bool running) override;
@@ -56,7 +56,7 @@ public:
 class TFrameQC_AlarmSettings : public TFrameQuorvaPage {
     Q_OBJECT
 public:
-    explicit TFrameQC_AlarmSettings(TFormQuorva& owner);
+    explicit TFrameQC_AlarmSettings(const TQuorvaPageOwner& owner);
     void LoadSettings() override;
     void StoreSettings() override;
     void UpdatePageEnabling(bool running) override;

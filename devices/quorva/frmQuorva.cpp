@@ -19,7 +19,7 @@ namespace {
 constexpr auto R = TPageTree::Readings;
 constexpr auto S = TPageTree::Settings;
 
-template <class Page> TFrameQuorvaPage* Make(TFormQuorva& owner)
+template <class Page> TFrameQuorvaPage* Make(TQuorvaPageOwner& owner)
 {
     return new Page(owner);
 }
@@ -107,7 +107,7 @@ void TFormQuorva::SelectFirstPages()
 
 QWidget* TFormQuorva::CreatePageFrame(int index)
 {
-    return CreatePageFromTable<TFrameQuorvaPage>(std::span<const TQuorvaPageRow>(PageTable), index, *this);
+    return CreatePageFromTable<TFrameQuorvaPage>(std::span<const TQuorvaPageRow>(PageTable), index, PageOwner());
 }
 
 void TFormQuorva::TreeViewDataChange(QTreeWidgetItem* node)

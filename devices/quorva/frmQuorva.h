@@ -9,7 +9,7 @@ class TFrameQuorvaPage;
 class TFormQuorva;
 
 // One row of the page index table: the page, how its frame is built and its node (see TPageRow).
-using TQuorvaPageRow = TPageRow<TFormQuorva, TFrameQuorvaPage>;
+using TQuorvaPageRow = TPageRow<TPageOwner<TFormQuorvaForm>, TFrameQuorvaPage>;
 
 std::span<const TQuorvaPageRow> QuorvaPageTable();
 

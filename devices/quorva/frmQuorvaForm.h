@@ -34,7 +34,7 @@ public:
     bool StartMonitoringCycle() override;
     int MonitoringCommandCount() override;
 
-    // Write builders (frmQuorvaSettings.cpp): append the writes and their read-backs to CommandQueue.
+    // Write builders (frmQuorvaFormSettings.cpp): append the writes and their read-backs to CommandQueue.
     // False, with a message and nothing queued, when a field is refused.
     bool WriteGeneralSettings();
     bool WriteAlarmSettings();

@@ -2,7 +2,6 @@
 
 #include "glbQuorvaDecode.h"
 
-#include "frmQuorva.h"
 #include "frmQuorvaForm.h"
 
 #include <QFont>
@@ -12,15 +11,10 @@ std::vector<int> TFrameQuorvaPage::ReplyTableCounts(std::uint16_t start)
     return BlockCounts<Quorva::TReply>(Quorva::ReplyTable(), start);
 }
 
-TFrameQuorvaPage::TFrameQuorvaPage(TFormQuorva& owner)
-    : TFrameDevicePage(owner.PageHost, owner.QuorvaForm())
-    , Owner(owner)
+TFrameQuorvaPage::TFrameQuorvaPage(const TQuorvaPageOwner& owner)
+    : TFrameDevicePage(owner.PageHost, owner.Form)
+    , QuorvaLogic(owner.Form)
 {
-}
-
-TFormQuorvaForm& TFrameQuorvaPage::Form() const
-{
-    return Owner.QuorvaForm();
 }
 
 void TFrameQuorvaPage::ShowRegisterReply(std::uint16_t, const QList<std::uint16_t>&) { }

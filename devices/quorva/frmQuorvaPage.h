@@ -9,21 +9,22 @@
 #include <vector>
 
 class QFrame;
-class TFormQuorva;
 class TFormQuorvaForm;
 
-// The base of every page frame of the classic device window: built with the window as owner and
-// its PageHost as parent, it reaches the logic form through the window. The window calls the hooks
+// What a page of the classic device window is built with: the window's page host and the logic form.
+using TQuorvaPageOwner = TPageOwner<TFormQuorvaForm>;
+
+// The base of every page frame of the classic device window: built in the window's PageHost, it
+// reads and tells the logic form, never the window itself. The window calls the hooks
 // for the page on show; each does nothing unless the page has something to show or enable. The
 // layout builders, the confirmation and the list Save are the framework's.
 class TFrameQuorvaPage : public TFrameDevicePage {
     Q_OBJECT
 
 public:
-    explicit TFrameQuorvaPage(TFormQuorva& owner);
+    explicit TFrameQuorvaPage(const TQuorvaPageOwner& owner);
 
-    TFormQuorva& Window() const { return Owner; }
-    TFormQuorvaForm& Form() const;
+    TFormQuorvaForm& Form() const { return QuorvaLogic; }
     // The word counts the family's reply table decodes the block at `start` with (TableCase).
     static std::vector<int> ReplyTableCounts(std::uint16_t start);
 
@@ -42,7 +43,7 @@ public:
     QLabel* Value(const char* name) const;
 
 private:
-    TFormQuorva& Owner;
+    TFormQuorvaForm& QuorvaLogic;
 };
 
 // A value label the user can click (the energy presets), shown as plain text; Tag is the label's
