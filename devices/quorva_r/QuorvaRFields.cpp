@@ -1,7 +1,9 @@
 #include "QuorvaRFields.h"
 
+#include "cstQuorvaR.h"
 #include "glbMain.h"
 
+#include <QCoreApplication>
 #include <QDate>
 
 #include <algorithm>
@@ -45,4 +47,11 @@ QDate DateOfValue(double value)
     if (!std::isfinite(value) || std::abs(value) > 3e6)
         return QDate();
     return QDate(1899, 12, 30).addDays(static_cast<qint64>(std::floor(value)));
+}
+
+QString QuorvaRSettingsNodeText(int group)
+{
+    return group >= 0 && group < int(std::size(cstQuorvaR::SettingsNodes))
+        ? QCoreApplication::translate("cstQuorvaR", cstQuorvaR::SettingsNodes[group])
+        : QString();
 }

@@ -138,6 +138,9 @@ struct TQuorvaRSettings {
     TQuorvaROtherFields Other;
 };
 
+// The Settings node of settings group `group` (one page each, in the groups' order); empty outside.
+QString QuorvaRSettingsNodeText(int group);
+
 // The keys of the voltage limits, in the order of TQuorvaRVoltageEligibilityFields::Limits.
 inline constexpr const char* EligibilityLimitKeys[6] = { "UaEligibleUpperLimit", "UaEligibleLowerLimit",
     "UbEligibleUpperLimit", "UbEligibleLowerLimit", "UcEligibleUpperLimit", "UcEligibleLowerLimit" };

@@ -55,6 +55,10 @@ inline constexpr const char* TrendRetrievalFailed = "Failed to retrieve Trending
 
 namespace cstQuorvaR {
 
+// The Settings tree, one node per settings group in the groups' order.
+inline constexpr const char* SettingsNodes[8]
+    = { "General", "Digital I/O", "Demand", "Energy", "TOU Schedules", "Alarm", "Voltage Eligibility Ratio", "Other" };
+
 // Settings writes and the device-settings file.
 inline constexpr const char* InvalidDeviceAddress = "Invalid device address";
 inline constexpr const char* SendQuestion = "Are you sure you want to send these parameters to the device?";

@@ -17,7 +17,7 @@
 
 #include <string>
 
-TFrameQR_AlarmSettings::TFrameQR_AlarmSettings(TFormQuorvaR& owner)
+TFrameQR_AlarmSettings::TFrameQR_AlarmSettings(const TQuorvaRPageOwner& owner)
     : TFrameQRSettingsPage(owner, QStringLiteral("FrameQR_AlarmSettings"))
 {
     QGridLayout* grid = Grid();

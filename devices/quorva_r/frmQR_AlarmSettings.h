@@ -13,7 +13,7 @@ class TFrameQR_AlarmSettings : public TFrameQRSettingsPage {
     Q_OBJECT
 
 public:
-    explicit TFrameQR_AlarmSettings(TFormQuorvaR& owner);
+    explicit TFrameQR_AlarmSettings(const TQuorvaRPageOwner& owner);
     void ButtonSetAlarmSettingsClick();
 
     QWidget* PanelAlarmSetAlarm = nullptr;

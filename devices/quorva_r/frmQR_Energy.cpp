@@ -4,7 +4,6 @@
 #include "cstQuorvaR.h"
 #include "frmDeviceUI.h"
 #include "frmInputTextDialog.h"
-#include "frmQuorvaR.h"
 #include "frmQuorvaRForm.h"
 #include "glbEnergyPreset.h"
 #include "glbMain.h"
@@ -117,7 +116,7 @@ const TQuorvaREnergyPage* QuorvaREnergyPage(int pageIndex)
     return nullptr;
 }
 
-TFrameQR_EnergyPage::TFrameQR_EnergyPage(TFormQuorvaR& owner, int pageIndex)
+TFrameQR_EnergyPage::TFrameQR_EnergyPage(const TQuorvaRPageOwner& owner, int pageIndex)
     : TFrameQuorvaRPage(owner)
     , Page(QuorvaREnergyPage(pageIndex))
 {

@@ -22,7 +22,7 @@ class TFrameQR_EnergyPage : public TFrameQuorvaRPage {
     Q_OBJECT
 
 public:
-    TFrameQR_EnergyPage(TFormQuorvaR& owner, int pageIndex);
+    TFrameQR_EnergyPage(const TQuorvaRPageOwner& owner, int pageIndex);
 
     void ShowRegisterReply(std::uint16_t start, const QList<std::uint16_t>& words) override;
     void UpdatePageEnabling(bool running) override;

@@ -4,7 +4,6 @@
 #include "HarmonicBarChart.h"
 #include "PhasorDiagram.h"
 #include "frmDeviceUI.h"
-#include "frmQuorvaR.h"
 #include "frmQuorvaRForm.h"
 #include "glbMain.h"
 
@@ -59,7 +58,7 @@ void TQuorvaRPaintBox::paintEvent(QPaintEvent*)
 
 // ---- THD ----
 
-TFrameQR_THD_total::TFrameQR_THD_total(TFormQuorvaR& owner)
+TFrameQR_THD_total::TFrameQR_THD_total(const TQuorvaRPageOwner& owner)
     : TFrameQuorvaRPage(owner)
 {
     setObjectName(QStringLiteral("FrameQR_THD_total"));
@@ -139,7 +138,7 @@ void TFrameQR_THD_total::ShowCurrentParts(std::uint16_t, const QList<std::uint16
 
 // ---- Spectra ----
 
-TFrameQR_Spectrum::TFrameQR_Spectrum(TFormQuorvaR& owner, bool voltage)
+TFrameQR_Spectrum::TFrameQR_Spectrum(const TQuorvaRPageOwner& owner, bool voltage)
     : TFrameQuorvaRPage(owner)
     , Voltage(voltage)
 {
@@ -230,7 +229,7 @@ const double SequenceReferences[3][2] = { { 240, 120 }, { 120, 240 }, { 0, 0 } }
 
 } // namespace
 
-TFrameQR_PhaseSequence::TFrameQR_PhaseSequence(TFormQuorvaR& owner)
+TFrameQR_PhaseSequence::TFrameQR_PhaseSequence(const TQuorvaRPageOwner& owner)
     : TFrameQuorvaRPage(owner)
 {
     setObjectName(QStringLiteral("FrameQR_PhaseSequence"));
@@ -348,7 +347,7 @@ const char* const AngleLabels[9] = { "LabelPA_Va_Vb", "LabelPA_Va_Vc", "LabelPA_
 
 } // namespace
 
-TFrameQR_PhaseAngle::TFrameQR_PhaseAngle(TFormQuorvaR& owner)
+TFrameQR_PhaseAngle::TFrameQR_PhaseAngle(const TQuorvaRPageOwner& owner)
     : TFrameQuorvaRPage(owner)
 {
     setObjectName(QStringLiteral("FrameQR_PhaseAngle"));

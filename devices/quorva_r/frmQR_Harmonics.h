@@ -26,7 +26,7 @@ class TFrameQR_THD_total : public TFrameQuorvaRPage {
     Q_OBJECT
 
 public:
-    explicit TFrameQR_THD_total(TFormQuorvaR& owner);
+    explicit TFrameQR_THD_total(const TQuorvaRPageOwner& owner);
     void ShowRegisterReply(std::uint16_t start, const QList<std::uint16_t>& words) override;
 
 private:
@@ -41,7 +41,7 @@ class TFrameQR_Spectrum : public TFrameQuorvaRPage {
     Q_OBJECT
 
 public:
-    TFrameQR_Spectrum(TFormQuorvaR& owner, bool voltage);
+    TFrameQR_Spectrum(const TQuorvaRPageOwner& owner, bool voltage);
     void ShowRegisterReply(std::uint16_t start, const QList<std::uint16_t>& words) override;
     THarmonicBarChart* Chart(int phase) const { return Charts[phase]; }
 
@@ -54,7 +54,7 @@ class TFrameQR_THD_V : public TFrameQR_Spectrum {
     Q_OBJECT
 
 public:
-    explicit TFrameQR_THD_V(TFormQuorvaR& owner)
+    explicit TFrameQR_THD_V(const TQuorvaRPageOwner& owner)
         : TFrameQR_Spectrum(owner, true)
     {
     }
@@ -64,7 +64,7 @@ class TFrameQR_THD_I : public TFrameQR_Spectrum {
     Q_OBJECT
 
 public:
-    explicit TFrameQR_THD_I(TFormQuorvaR& owner)
+    explicit TFrameQR_THD_I(const TQuorvaRPageOwner& owner)
         : TFrameQR_Spectrum(owner, false)
     {
     }
@@ -88,7 +88,7 @@ class TFrameQR_PhaseSequence : public TFrameQuorvaRPage {
     Q_OBJECT
 
 public:
-    explicit TFrameQR_PhaseSequence(TFormQuorvaR& owner);
+    explicit TFrameQR_PhaseSequence(const TQuorvaRPageOwner& owner);
     void ShowRegisterReply(std::uint16_t start, const QList<std::uint16_t>& words) override;
 
 private:
@@ -105,7 +105,7 @@ class TFrameQR_PhaseAngle : public TFrameQuorvaRPage {
     Q_OBJECT
 
 public:
-    explicit TFrameQR_PhaseAngle(TFormQuorvaR& owner);
+    explicit TFrameQR_PhaseAngle(const TQuorvaRPageOwner& owner);
     void ShowRegisterReply(std::uint16_t start, const QList<std::uint16_t>& words) override;
     void UpdateWiringVisibility(bool wiring2LL) override;
 

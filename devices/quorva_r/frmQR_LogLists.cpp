@@ -5,7 +5,6 @@
 #include "glbQuorvaRWrites.h"
 #include "glbRegisterWords.h"
 
-#include "frmQuorvaR.h"
 #include "frmQuorvaRForm.h"
 #include "glbMain.h"
 #include "glbQuorvaRAlarmParams.h"
@@ -65,7 +64,7 @@ QString MaxMinValue(const TQuorvaRRatios& r, int row, int raw)
 
 } // namespace
 
-TFrameQR_LogList::TFrameQR_LogList(TFormQuorvaR& owner, const QString& name, const QString& listName,
+TFrameQR_LogList::TFrameQR_LogList(const TQuorvaRPageOwner& owner, const QString& name, const QString& listName,
     const QList<std::pair<const char*, int>>& columns, const QStringList& rows)
     : TFrameQuorvaRPage(owner)
 {
@@ -92,7 +91,7 @@ void TFrameQR_LogList::SetRow(int row, const QStringList& cells)
 
 // ---- Alarm log ----
 
-TFrameQR_Alarm::TFrameQR_Alarm(TFormQuorvaR& owner)
+TFrameQR_Alarm::TFrameQR_Alarm(const TQuorvaRPageOwner& owner)
     : TFrameQR_LogList(owner, QStringLiteral("FrameQR_Alarm"), QStringLiteral("ListViewAlarm"),
         { { "No.", 36 }, { "Time Stamp", 126 }, { "ms", 40 }, { "Alarm Channel", 114 }, { "Value", 102 },
             { "Status", 64 }, { "Limit ID", 64 } },
@@ -128,7 +127,7 @@ QColor TFrameQR_Alarm::CellColour(const QTreeWidget*, int column, const QString&
 
 // ---- SOE log ----
 
-TFrameQR_SOE::TFrameQR_SOE(TFormQuorvaR& owner)
+TFrameQR_SOE::TFrameQR_SOE(const TQuorvaRPageOwner& owner)
     : TFrameQR_LogList(owner, QStringLiteral("FrameQR_SOE"), QStringLiteral("ListViewSOE"),
         { { "No.", 36 }, { "Time Stamp", 126 }, { "ms", 48 }, { "DI 1", 48 }, { "DI 2", 48 }, { "DI 3", 48 },
             { "DI 4", 48 } },
@@ -163,7 +162,7 @@ QColor TFrameQR_SOE::CellColour(const QTreeWidget*, int column, const QString& t
 
 // ---- Max and min ----
 
-TFrameQR_MaxMin::TFrameQR_MaxMin(TFormQuorvaR& owner, bool prior)
+TFrameQR_MaxMin::TFrameQR_MaxMin(const TQuorvaRPageOwner& owner, bool prior)
     : TFrameQR_LogList(owner, prior ? QStringLiteral("FrameQR_LastMaxMin") : QStringLiteral("FrameQR_MaxMin"),
         prior ? QStringLiteral("ListViewLastMaxMin") : QStringLiteral("ListViewMaxMin"),
         { { "Channel", 114 }, { "Maximum", 90 }, { "Time Stamp", 126 }, { "Minimum", 90 }, { "Time Stamp", 126 } },

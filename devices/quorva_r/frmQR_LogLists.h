@@ -16,7 +16,7 @@ public:
     QPushButton* ButtonSave = nullptr;
 
 protected:
-    TFrameQR_LogList(TFormQuorvaR& owner, const QString& name, const QString& listName,
+    TFrameQR_LogList(const TQuorvaRPageOwner& owner, const QString& name, const QString& listName,
         const QList<std::pair<const char*, int>>& columns, const QStringList& rows);
     // Sets the cells of row `row` from cell 0 on (a cell is written only when its text changes).
     void SetRow(int row, const QStringList& cells);
@@ -30,7 +30,7 @@ class TFrameQR_Alarm : public TFrameQR_LogList {
     Q_OBJECT
 
 public:
-    explicit TFrameQR_Alarm(TFormQuorvaR& owner);
+    explicit TFrameQR_Alarm(const TQuorvaRPageOwner& owner);
     void ShowRegisterReply(std::uint16_t start, const QList<std::uint16_t>& words) override;
     QColor CellColour(const QTreeWidget* list, int column, const QString& text) const override;
 };
@@ -40,7 +40,7 @@ class TFrameQR_SOE : public TFrameQR_LogList {
     Q_OBJECT
 
 public:
-    explicit TFrameQR_SOE(TFormQuorvaR& owner);
+    explicit TFrameQR_SOE(const TQuorvaRPageOwner& owner);
     void ShowRegisterReply(std::uint16_t start, const QList<std::uint16_t>& words) override;
     QColor CellColour(const QTreeWidget* list, int column, const QString& text) const override;
 };
@@ -51,7 +51,7 @@ class TFrameQR_MaxMin : public TFrameQR_LogList {
     Q_OBJECT
 
 public:
-    explicit TFrameQR_MaxMin(TFormQuorvaR& owner, bool prior = false);
+    explicit TFrameQR_MaxMin(const TQuorvaRPageOwner& owner, bool prior = false);
     void ShowRegisterReply(std::uint16_t start, const QList<std::uint16_t>& words) override;
     void UpdatePageEnabling(bool running) override;
     void ButtonClearMaxMinClick();
@@ -66,7 +66,7 @@ class TFrameQR_LastMaxMin : public TFrameQR_MaxMin {
     Q_OBJECT
 
 public:
-    explicit TFrameQR_LastMaxMin(TFormQuorvaR& owner)
+    explicit TFrameQR_LastMaxMin(const TQuorvaRPageOwner& owner)
         : TFrameQR_MaxMin(owner, true)
     {
     }

@@ -3,7 +3,6 @@
 #include "FormatSettings.h"
 #include "cstQuorvaR.h"
 #include "frmDeviceUI.h"
-#include "frmQuorvaR.h"
 #include "frmQuorvaRForm.h"
 #include "glbMain.h"
 #include "glbQuorvaRReads.h"
@@ -190,7 +189,7 @@ void ShowOnOff(QLabel* label, bool on)
 
 // ---- TFrameQR_Base ----
 
-TFrameQR_Base::TFrameQR_Base(TFormQuorvaR& owner)
+TFrameQR_Base::TFrameQR_Base(const TQuorvaRPageOwner& owner)
     : TFrameQuorvaRPage(owner)
 {
     setObjectName(QStringLiteral("FrameQR_Base"));
@@ -227,7 +226,7 @@ void TFrameQR_Base::UpdateWiringVisibility(bool wiring2LL)
 
 // ---- TFrameQR_DIDO ----
 
-TFrameQR_DIDO::TFrameQR_DIDO(TFormQuorvaR& owner)
+TFrameQR_DIDO::TFrameQR_DIDO(const TQuorvaRPageOwner& owner)
     : TFrameQuorvaRPage(owner)
 {
     setObjectName(QStringLiteral("FrameQR_DIDO"));
@@ -284,7 +283,7 @@ void TFrameQR_DIDO::RelayClick(int relay)
 
 // ---- TFrameQR_Demand ----
 
-TFrameQR_Demand::TFrameQR_Demand(TFormQuorvaR& owner)
+TFrameQR_Demand::TFrameQR_Demand(const TQuorvaRPageOwner& owner)
     : TFrameQuorvaRPage(owner)
 {
     setObjectName(QStringLiteral("FrameQR_Demand"));
@@ -381,7 +380,7 @@ void TFrameQR_Demand::ButtonSyncDemandClick()
 
 // ---- TFrameQR_SystemStatus ----
 
-TFrameQR_SystemStatus::TFrameQR_SystemStatus(TFormQuorvaR& owner)
+TFrameQR_SystemStatus::TFrameQR_SystemStatus(const TQuorvaRPageOwner& owner)
     : TFrameQuorvaRPage(owner)
 {
     setObjectName(QStringLiteral("FrameQR_SystemStatus"));
@@ -490,7 +489,7 @@ void TFrameQR_SystemStatus::ButtonTimeRecStatClick()
 
 // ---- TFrameQR_MeterInfo ----
 
-TFrameQR_MeterInfo::TFrameQR_MeterInfo(TFormQuorvaR& owner)
+TFrameQR_MeterInfo::TFrameQR_MeterInfo(const TQuorvaRPageOwner& owner)
     : TFrameQuorvaRPage(owner)
 {
     setObjectName(QStringLiteral("FrameQR_MeterInfo"));

@@ -13,7 +13,7 @@ class TFrameQR_Base : public TFrameQuorvaRPage {
     Q_OBJECT
 
 public:
-    explicit TFrameQR_Base(TFormQuorvaR& owner);
+    explicit TFrameQR_Base(const TQuorvaRPageOwner& owner);
     void ShowRegisterReply(std::uint16_t start, const QList<std::uint16_t>& words) override;
     void UpdateWiringVisibility(bool wiring2LL) override;
 
@@ -26,7 +26,7 @@ class TFrameQR_DIDO : public TFrameQuorvaRPage {
     Q_OBJECT
 
 public:
-    explicit TFrameQR_DIDO(TFormQuorvaR& owner);
+    explicit TFrameQR_DIDO(const TQuorvaRPageOwner& owner);
     void ShowCoilStatus(const QList<bool>& values) override;
     void ShowInputStatus(const QList<bool>& values) override;
     void UpdatePageEnabling(bool running) override;
@@ -45,7 +45,7 @@ class TFrameQR_Demand : public TFrameQuorvaRPage {
     Q_OBJECT
 
 public:
-    explicit TFrameQR_Demand(TFormQuorvaR& owner);
+    explicit TFrameQR_Demand(const TQuorvaRPageOwner& owner);
     void ShowRegisterReply(std::uint16_t start, const QList<std::uint16_t>& words) override;
     void UpdatePageEnabling(bool running) override;
     void ButtonClearDemandMemoryClick();
@@ -71,7 +71,7 @@ class TFrameQR_SystemStatus : public TFrameQuorvaRPage {
     Q_OBJECT
 
 public:
-    explicit TFrameQR_SystemStatus(TFormQuorvaR& owner);
+    explicit TFrameQR_SystemStatus(const TQuorvaRPageOwner& owner);
     void ShowRegisterReply(std::uint16_t start, const QList<std::uint16_t>& words) override;
     void UpdatePageEnabling(bool running) override;
     void ButtonTimeRecStatClick();
@@ -86,7 +86,7 @@ class TFrameQR_MeterInfo : public TFrameQuorvaRPage {
     Q_OBJECT
 
 public:
-    explicit TFrameQR_MeterInfo(TFormQuorvaR& owner);
+    explicit TFrameQR_MeterInfo(const TQuorvaRPageOwner& owner);
     void ShowRegisterReply(std::uint16_t start, const QList<std::uint16_t>& words) override;
     void UpdatePageEnabling(bool running) override;
     void ButtonCaliClockClick();

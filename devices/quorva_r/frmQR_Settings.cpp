@@ -3,7 +3,6 @@
 #include "Prompts.h"
 #include "cstQuorvaR.h"
 #include "frmQR_ChangePassword.h"
-#include "frmQuorvaR.h"
 #include "frmQuorvaRForm.h"
 #include "glbQuorvaRWrites.h"
 
@@ -30,7 +29,7 @@ QString S(const char* text)
 
 // ---- General ----
 
-TFrameQR_BaseSettings::TFrameQR_BaseSettings(TFormQuorvaR& owner)
+TFrameQR_BaseSettings::TFrameQR_BaseSettings(const TQuorvaRPageOwner& owner)
     : TFrameQRSettingsPage(owner, QStringLiteral("FrameQR_BaseSettings"))
 {
     QGridLayout* grid = Grid();
@@ -110,7 +109,7 @@ void TFrameQR_BaseSettings::ButtonChangePasswordClick()
 
 // ---- Digital I/O ----
 
-TFrameQR_OutputSettings::TFrameQR_OutputSettings(TFormQuorvaR& owner)
+TFrameQR_OutputSettings::TFrameQR_OutputSettings(const TQuorvaRPageOwner& owner)
     : TFrameQRSettingsPage(owner, QStringLiteral("FrameQR_OutputSettings"))
 {
     QGridLayout* grid = Grid();
@@ -157,7 +156,7 @@ void TFrameQR_OutputSettings::ButtonSetOutputSettingsClick()
 
 // ---- Demand ----
 
-TFrameQR_DemandSettings::TFrameQR_DemandSettings(TFormQuorvaR& owner)
+TFrameQR_DemandSettings::TFrameQR_DemandSettings(const TQuorvaRPageOwner& owner)
     : TFrameQRSettingsPage(owner, QStringLiteral("FrameQR_DemandSettings"))
 {
     QGridLayout* grid = Grid();
@@ -208,7 +207,7 @@ void TFrameQR_DemandSettings::ButtonSetDemandSettingsClick()
 
 // ---- Energy ----
 
-TFrameQR_EnergySettings::TFrameQR_EnergySettings(TFormQuorvaR& owner)
+TFrameQR_EnergySettings::TFrameQR_EnergySettings(const TQuorvaRPageOwner& owner)
     : TFrameQRSettingsPage(owner, QStringLiteral("FrameQR_EnergySettings"))
 {
     QGridLayout* grid = Grid();
@@ -326,7 +325,7 @@ void TFrameQR_EnergySettings::ButtonTimeEnergyClearClick()
 
 // ---- Other ----
 
-TFrameQR_OtherSettings::TFrameQR_OtherSettings(TFormQuorvaR& owner)
+TFrameQR_OtherSettings::TFrameQR_OtherSettings(const TQuorvaRPageOwner& owner)
     : TFrameQRSettingsPage(owner, QStringLiteral("FrameQR_OtherSettings"))
 {
     QGridLayout* grid = Grid();

@@ -13,7 +13,7 @@ class TFrameQR_BaseSettings : public TFrameQRSettingsPage {
     Q_OBJECT
 
 public:
-    explicit TFrameQR_BaseSettings(TFormQuorvaR& owner);
+    explicit TFrameQR_BaseSettings(const TQuorvaRPageOwner& owner);
     void ButtonSetBaseSettingsClick();
     void ButtonChangePasswordClick();
 
@@ -28,7 +28,7 @@ class TFrameQR_OutputSettings : public TFrameQRSettingsPage {
     Q_OBJECT
 
 public:
-    explicit TFrameQR_OutputSettings(TFormQuorvaR& owner);
+    explicit TFrameQR_OutputSettings(const TQuorvaRPageOwner& owner);
     void ButtonSetOutputSettingsClick();
 
     QPushButton* ButtonSetOutputSettings = nullptr;
@@ -39,7 +39,7 @@ class TFrameQR_DemandSettings : public TFrameQRSettingsPage {
     Q_OBJECT
 
 public:
-    explicit TFrameQR_DemandSettings(TFormQuorvaR& owner);
+    explicit TFrameQR_DemandSettings(const TQuorvaRPageOwner& owner);
     void ButtonSetDemandSettingsClick();
 
     QPushButton* ButtonSetDemandSettings = nullptr;
@@ -52,7 +52,7 @@ class TFrameQR_EnergySettings : public TFrameQRSettingsPage {
     Q_OBJECT
 
 public:
-    explicit TFrameQR_EnergySettings(TFormQuorvaR& owner);
+    explicit TFrameQR_EnergySettings(const TQuorvaRPageOwner& owner);
     void ButtonSetEnergySettingsClick();
     void ButtonEnergyFreezeClick();
     void ButtonRTEnergyClearClick();
@@ -70,7 +70,7 @@ class TFrameQR_OtherSettings : public TFrameQRSettingsPage {
     Q_OBJECT
 
 public:
-    explicit TFrameQR_OtherSettings(TFormQuorvaR& owner);
+    explicit TFrameQR_OtherSettings(const TQuorvaRPageOwner& owner);
     void ButtonSetOtherSettingsClick();
 
     QGroupBox* GroupBoxTrend = nullptr;

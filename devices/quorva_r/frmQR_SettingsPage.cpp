@@ -3,7 +3,6 @@
 #include "QuorvaRFields.h"
 #include "cstQuorvaR.h"
 #include "frmDeviceUI.h"
-#include "frmQuorvaR.h"
 #include "frmQuorvaRForm.h"
 
 #include <QCoreApplication>
@@ -17,7 +16,7 @@
 #include <QTimeEdit>
 #include <QVBoxLayout>
 
-TFrameQRSettingsPage::TFrameQRSettingsPage(TFormQuorvaR& owner, const QString& name)
+TFrameQRSettingsPage::TFrameQRSettingsPage(const TQuorvaRPageOwner& owner, const QString& name)
     : TDeviceSettingsPage(owner)
 {
     setObjectName(name);
@@ -91,9 +90,9 @@ void TFrameQRSettingsPage::BindRadioPair(std::pair<QRadioButton*, QRadioButton*>
             if (auto* box = qobject_cast<QGroupBox*>(first->parentWidget()))
                 ShowRadioIndex(*box, { first, second }, field);
             else
-                TFormQuorvaR::CheckRadioPair(field, first, second);
+                CheckRadioPair(field, first, second);
         },
-        [first, second, &field] { StoreListIndex(TFormQuorvaR::RadioPairIndex(first, second), field); });
+        [first, second, &field] { StoreListIndex(RadioPairIndex(first, second), field); });
 }
 
 void TFrameQRSettingsPage::BindTime(QTimeEdit* edit, double& field)
@@ -202,4 +201,31 @@ QTimeEdit* TFrameQRSettingsPage::AddTime(QGroupBox* group, const QString& captio
     grid->addWidget(label, row, 0);
     grid->addWidget(edit, row, 1);
     return edit;
+}
+
+int TFrameQRSettingsPage::RadioPairIndex(const QRadioButton* first, const QRadioButton* second)
+{
+    if (first && first->isChecked())
+        return 0;
+    if (second && second->isChecked())
+        return 1;
+    return -1;
+}
+
+void TFrameQRSettingsPage::CheckRadioPair(int index, QRadioButton* first, QRadioButton* second)
+{
+    // A value past the pair is the meter's own: shown held, never taken for the second.
+    if (index >= 0) {
+        ShowRadioPair(index, first, second);
+        return;
+    }
+    // Neither: exclusive buttons cannot be unchecked one by one.
+    for (QRadioButton* button : { first, second }) {
+        if (!button)
+            continue;
+        const bool exclusive = button->autoExclusive();
+        button->setAutoExclusive(false);
+        button->setChecked(false);
+        button->setAutoExclusive(exclusive);
+    }
 }

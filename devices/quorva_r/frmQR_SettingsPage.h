@@ -24,7 +24,7 @@ class TFrameQRSettingsPage : public TDeviceSettingsPage<TFrameQuorvaRPage> {
     Q_OBJECT
 
 public:
-    TFrameQRSettingsPage(TFormQuorvaR& owner, const QString& name);
+    TFrameQRSettingsPage(const TQuorvaRPageOwner& owner, const QString& name);
 
     bool IsSettingsPage() const override { return true; }
     void LoadSettings() override;
@@ -34,6 +34,10 @@ public:
     bool UpdateDevice(bool (TFormQuorvaRForm::*write)());
     // An action button: gate, its question, then its fixed requests.
     bool Action(const char* question, const QStringList& requests);
+
+    // Two-choice settings and their radio buttons: 0 first, 1 second, -1 neither.
+    static int RadioPairIndex(const QRadioButton* first, const QRadioButton* second);
+    static void CheckRadioPair(int index, QRadioButton* first, QRadioButton* second);
 
 protected:
     // The grid the page's groups go into.

@@ -25,7 +25,7 @@ QTimeEdit* NewTime(QWidget* parent, const QString& name)
 
 } // namespace
 
-TFrameQR_TimeEnergyZone::TFrameQR_TimeEnergyZone(TFormQuorvaR& owner)
+TFrameQR_TimeEnergyZone::TFrameQR_TimeEnergyZone(const TQuorvaRPageOwner& owner)
     : TFrameQRSettingsPage(owner, QStringLiteral("FrameQR_TimeEnergyZone"))
 {
     const QStringList months

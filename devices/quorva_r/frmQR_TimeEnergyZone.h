@@ -11,7 +11,7 @@ class TFrameQR_TimeEnergyZone : public TFrameQRSettingsPage {
     Q_OBJECT
 
 public:
-    explicit TFrameQR_TimeEnergyZone(TFormQuorvaR& owner);
+    explicit TFrameQR_TimeEnergyZone(const TQuorvaRPageOwner& owner);
     void ButtonSetTimeEnergyZoneClick();
 
     QPushButton* ButtonSetTimeEnergyZone = nullptr;

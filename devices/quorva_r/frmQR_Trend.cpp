@@ -3,7 +3,6 @@
 #include "FormatSettings.h"
 #include "ListExport.h"
 #include "SmTrend.h"
-#include "frmQuorvaR.h"
 #include "frmQuorvaRForm.h"
 #include "glbMain.h"
 #include "glbQuorvaRLogs.h"
@@ -46,7 +45,7 @@ QList<QStringList> RecordTexts(const QString& trendText)
 
 } // namespace
 
-TFrameQR_Trend::TFrameQR_Trend(TFormQuorvaR& owner)
+TFrameQR_Trend::TFrameQR_Trend(const TQuorvaRPageOwner& owner)
     : TFrameQuorvaRPage(owner)
 {
     setObjectName(QStringLiteral("FrameQR_Trend"));

@@ -12,9 +12,11 @@ class TFrameQR_Trend : public TFrameQuorvaRPage {
     Q_OBJECT
 
 public:
-    explicit TFrameQR_Trend(TFormQuorvaR& owner);
+    explicit TFrameQR_Trend(const TQuorvaRPageOwner& owner);
 
     void UpdatePageEnabling(bool running) override;
+    bool ShowsLog(QuorvaR::TRetrievedLog log) const override { return log == QuorvaR::TRetrievedLog::Trend; }
+    void LogRetrieved() override { TrendRetrieved(); }
     void ButtonReadTrendClick();
     void ButtonSaveTrendClick();
     // The last block has arrived while the page is on show.

@@ -66,7 +66,7 @@ const char* const RatioStems[4] = { "VaERatio", "VbERatio", "VcERatio", "VERatio
 
 } // namespace
 
-TFrameQR_VEligibilityPage::TFrameQR_VEligibilityPage(TFormQuorvaR& owner, int pageIndex)
+TFrameQR_VEligibilityPage::TFrameQR_VEligibilityPage(const TQuorvaRPageOwner& owner, int pageIndex)
     : TFrameQuorvaRPage(owner)
 {
     const TPage* page = &Pages().front();

@@ -13,7 +13,7 @@ class TFrameQR_VEligibilityPage : public TFrameQuorvaRPage {
     Q_OBJECT
 
 public:
-    TFrameQR_VEligibilityPage(TFormQuorvaR& owner, int pageIndex);
+    TFrameQR_VEligibilityPage(const TQuorvaRPageOwner& owner, int pageIndex);
 
     void ShowRegisterReply(std::uint16_t start, const QList<std::uint16_t>& words) override;
 

@@ -11,7 +11,7 @@
 
 using namespace DeviceSettingsLayout;
 
-TFrameQR_VEligibilitySettings::TFrameQR_VEligibilitySettings(TFormQuorvaR& owner)
+TFrameQR_VEligibilitySettings::TFrameQR_VEligibilitySettings(const TQuorvaRPageOwner& owner)
     : TFrameQRSettingsPage(owner, QStringLiteral("FrameQR_VEligibilitySettings"))
 {
     QGridLayout* grid = Grid();

@@ -11,7 +11,7 @@ class TFrameQR_VEligibilitySettings : public TFrameQRSettingsPage {
     Q_OBJECT
 
 public:
-    explicit TFrameQR_VEligibilitySettings(TFormQuorvaR& owner);
+    explicit TFrameQR_VEligibilitySettings(const TQuorvaRPageOwner& owner);
     void ButtonSetVEligibilitySettingsClick();
     void ButtonVEligibilityClearClick();
     void ButtonVEligibilityFreezeClick();

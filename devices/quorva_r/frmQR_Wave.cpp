@@ -3,7 +3,6 @@
 #include "FormatSettings.h"
 #include "ListExport.h"
 #include "SmTrend.h"
-#include "frmQuorvaR.h"
 #include "frmQuorvaRForm.h"
 #include "glbMain.h"
 #include "glbQuorvaRLogs.h"
@@ -42,7 +41,7 @@ QStringList SampleTexts(const QString& data)
 
 } // namespace
 
-TFrameQR_Wave::TFrameQR_Wave(TFormQuorvaR& owner)
+TFrameQR_Wave::TFrameQR_Wave(const TQuorvaRPageOwner& owner)
     : TFrameQuorvaRPage(owner)
 {
     setObjectName(QStringLiteral("FrameQR_Wave"));
@@ -154,6 +153,11 @@ void TFrameQR_Wave::ButtonReadWaveClick()
     ButtonSaveWave->setEnabled(false);
     ShowChart(false);
     Form().StartWaveRetrieval(row);
+}
+
+void TFrameQR_Wave::LogRetrieved()
+{
+    WaveRetrieved(Form().WaveRecordIndex, Form().WaveText);
 }
 
 void TFrameQR_Wave::WaveRetrieved(int row, const QString& samples)

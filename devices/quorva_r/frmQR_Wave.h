@@ -14,10 +14,13 @@ class TFrameQR_Wave : public TFrameQuorvaRPage {
     Q_OBJECT
 
 public:
-    explicit TFrameQR_Wave(TFormQuorvaR& owner);
+    explicit TFrameQR_Wave(const TQuorvaRPageOwner& owner);
 
     void ShowRegisterReply(std::uint16_t start, const QList<std::uint16_t>& words) override;
     void UpdatePageEnabling(bool running) override;
+    bool ShowsLog(QuorvaR::TRetrievedLog log) const override { return log == QuorvaR::TRetrievedLog::Wave; }
+    // The samples of the record the logic form retrieved.
+    void LogRetrieved() override;
     void ListViewWaveSelectItem();
     void ButtonReadWaveClick();
     void ButtonRecCurWaveClick();

@@ -25,7 +25,6 @@
 #include <QLabel>
 #include <QLayout>
 #include <QPushButton>
-#include <QRadioButton>
 #include <QSplitter>
 #include <QTabWidget>
 #include <QTimer>
@@ -36,17 +35,17 @@
 
 namespace {
 
-template <class Page> TFrameQuorvaRPage* Make(TFormQuorvaR& owner)
+template <class Page> TFrameQuorvaRPage* Make(TQuorvaRPageOwner& owner)
 {
     return new Page(owner);
 }
 
-template <int Index> TFrameQuorvaRPage* MakeEnergy(TFormQuorvaR& owner)
+template <int Index> TFrameQuorvaRPage* MakeEnergy(TQuorvaRPageOwner& owner)
 {
     return new TFrameQR_EnergyPage(owner, Index);
 }
 
-template <int Index> TFrameQuorvaRPage* MakeVEligibility(TFormQuorvaR& owner)
+template <int Index> TFrameQuorvaRPage* MakeVEligibility(TQuorvaRPageOwner& owner)
 {
     return new TFrameQR_VEligibilityPage(owner, Index);
 }
@@ -163,9 +162,6 @@ const TNode ReadingNodes[] = {
     { "Device Information", 0 },
 };
 
-const char* const SettingNodes[]
-    = { "General", "Digital I/O", "Demand", "Energy", "TOU Schedules", "Alarm", "Voltage Eligibility Ratio", "Other" };
-
 // What each model leaves out of its trees: Readings captions, then Settings captions.
 struct TPruning {
     int Model;
@@ -281,11 +277,6 @@ int QuorvaRDataNodePage(const QTreeWidgetItem* node)
     return -1;
 }
 
-QString QuorvaRSettingsNodeText(int group)
-{
-    return group >= 0 && group < int(std::size(SettingNodes)) ? Tr(SettingNodes[group]) : QString();
-}
-
 int QuorvaRSettingsNodePage(const QTreeWidgetItem* node)
 {
     if (!node)
@@ -293,7 +284,7 @@ int QuorvaRSettingsNodePage(const QTreeWidgetItem* node)
     if (Begins(node, "Alarm"))
         return 48;
     for (int k = 0; k < 8; ++k)
-        if (Is(node, SettingNodes[k]))
+        if (Is(node, cstQuorvaR::SettingsNodes[k]))
             return 43 + k;
     return -1;
 }
@@ -333,11 +324,6 @@ TFrameQuorvaRPage* TFormQuorvaR::Page() const
     return qobject_cast<TFrameQuorvaRPage*>(Owner.PageFrame.data());
 }
 
-bool TFormQuorvaR::IsConnectionRunning() const
-{
-    return Owner.Connection && Owner.Connection->IsRunning();
-}
-
 void TFormQuorvaR::BuildPageTrees()
 {
     QList<QTreeWidgetItem*> levels;
@@ -347,7 +333,7 @@ void TFormQuorvaR::BuildPageTrees()
         levels.resize(n.Depth);
         levels.append(item);
     }
-    for (const char* caption : SettingNodes)
+    for (const char* caption : cstQuorvaR::SettingsNodes)
         (new QTreeWidgetItem(TreeViewSettings))->setText(0, Tr(caption));
 }
 
@@ -377,7 +363,7 @@ void TFormQuorvaR::TimerOnShowTimer()
     // The node may have been selected before (the first reading page that logging shows): its
     // page was freed above.
     ShowSelectedPage(*this, false);
-    if (IsConnectionRunning())
+    if (Owner.ConnectionRunning())
         Owner.QueueIdentifyAndPageReads();
 }
 
@@ -415,7 +401,7 @@ void TFormQuorvaR::CreatePageFrame(int index)
 {
     delete Owner.PageFrame.data();
     Owner.PageFrame = nullptr;
-    QWidget* frame = CreatePageFromTable<TFrameQuorvaRPage>(QuorvaRPageTable(), index, *this);
+    QWidget* frame = CreatePageFromTable<TFrameQuorvaRPage>(QuorvaRPageTable(), index, PageOwner());
     if (!frame)
         return;
     if (frame->objectName() == QLatin1String("EmptyPage"))
@@ -435,8 +421,8 @@ void TFormQuorvaR::ShowPagePath(QTreeWidgetItem* node)
 void TFormQuorvaR::UpdatePageEnabling()
 {
     if (TFrameQuorvaRPage* page = Page()) {
-        TFrameDevicePage::EnableCommandControls(page, IsConnectionRunning());
-        page->UpdatePageEnabling(IsConnectionRunning());
+        TFrameDevicePage::EnableCommandControls(page, Owner.ConnectionRunning());
+        page->UpdatePageEnabling(Owner.ConnectionRunning());
     }
     UpdateWiringVisibility();
 }
@@ -525,6 +511,31 @@ void TFormQuorvaR::CheckLogRetrievalFailure()
     Owner.CheckLogRetrievalFailure();
 }
 
+bool TFormQuorvaR::LogRetrieved(QuorvaR::TRetrievedLog log)
+{
+    TFrameQuorvaRPage* page = Page();
+    if (!page || !page->ShowsLog(log))
+        return false;
+    page->LogRetrieved();
+    return true;
+}
+
+void TFormQuorvaR::LogRetrievalFailed(QuorvaR::TRetrievedLog log)
+{
+    if (TFrameQuorvaRPage* page = Page(); page && page->ShowsLog(log))
+        page->UpdatePageEnabling(Owner.ConnectionRunning());
+}
+
+void TFormQuorvaR::ShowFirstReadingPage()
+{
+    if (PageControlIndex && TabSheetDataView)
+        PageControlIndex->setCurrentWidget(TabSheetDataView);
+    if (TreeViewData)
+        TFormDeviceUI::SelectFirstNodeAtLevel(TreeViewData, -1);
+    // The first leaf may have been selected already while another page is on show.
+    ShowSelectedPage(*this, false);
+}
+
 void TFormQuorvaR::LoadSettingsToPage()
 {
     PageControlIndex->setFocus();
@@ -560,31 +571,4 @@ void TFormQuorvaR::ShowSettingsPage(const QString& caption)
         TreeViewSettingsChange(last);
     else
         TreeViewSettings->setCurrentItem(last);
-}
-
-int TFormQuorvaR::RadioPairIndex(const QRadioButton* first, const QRadioButton* second)
-{
-    if (first && first->isChecked())
-        return 0;
-    if (second && second->isChecked())
-        return 1;
-    return -1;
-}
-
-void TFormQuorvaR::CheckRadioPair(int index, QRadioButton* first, QRadioButton* second)
-{
-    // A value past the pair is the meter's own: shown held, never taken for the second.
-    if (index >= 0) {
-        ShowRadioPair(index, first, second);
-        return;
-    }
-    // Neither: exclusive buttons cannot be unchecked one by one.
-    for (QRadioButton* button : { first, second }) {
-        if (!button)
-            continue;
-        const bool exclusive = button->autoExclusive();
-        button->setAutoExclusive(false);
-        button->setChecked(false);
-        button->setAutoExclusive(exclusive);
-    }
 }

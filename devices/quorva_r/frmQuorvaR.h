@@ -2,6 +2,8 @@
 
 #include "DeviceWindowLink.h"
 #include "frmDeviceUI.h"
+#include "frmQuorvaRForm.h"
+#include "frmQuorvaRPage.h"
 
 #include <QWidget>
 
@@ -10,20 +12,16 @@
 class QFrame;
 class QLabel;
 class QPainter;
-class QRadioButton;
 class QScrollArea;
 class QSplitter;
 class QTabWidget;
 class QTimer;
 class QTreeWidget;
 class QTreeWidgetItem;
-class TFormQuorvaR;
-class TFormQuorvaRForm;
-class TFrameQuorvaRPage;
 
 // One row of the page table: a page index and how its frame is built (nullptr while the page is
 // not built yet: the window then shows an empty page).
-using TQuorvaRPageRow = TPageRow<TFormQuorvaR, TFrameQuorvaRPage>;
+using TQuorvaRPageRow = TPageRow<TQuorvaRPageOwner, TFrameQuorvaRPage>;
 
 // The page table, indexes 0-50.
 std::span<const TQuorvaRPageRow> QuorvaRPageTable();
@@ -32,8 +30,6 @@ std::span<const TQuorvaRPageRow> QuorvaRPageTable();
 // captions carry a time stamp at run time, so they and the nodes under them match by prefix.
 int QuorvaRDataNodePage(const QTreeWidgetItem* node);
 int QuorvaRSettingsNodePage(const QTreeWidgetItem* node);
-// The Settings node of a settings group (one page each, in the groups' order).
-QString QuorvaRSettingsNodeText(int group);
 
 // The device window of an X-series meter: the Readings and Settings trees pruned for the model,
 // one page frame at a time (frame and index held by the logic form), the pages' buttons enabled
@@ -43,7 +39,7 @@ QString QuorvaRSettingsNodeText(int group);
 // Register replies are dispatched in two steps: the window's own cases (the wiring after a
 // general block, the time stamps of four tree captions) from one table, then the page on show,
 // whose cases are its own (TFrameQuorvaRPage::ShowRegisterReply).
-class TFormQuorvaR : public QWidget, public TDeviceWindowLink, public TDeviceWindowParts {
+class TFormQuorvaR : public QWidget, public TDeviceWindowLink, public TDeviceWindowParts, public TQuorvaRWindowHooks {
     Q_OBJECT
 
 public:
@@ -51,9 +47,10 @@ public:
     ~TFormQuorvaR() override;
 
     TFormQuorvaRForm& Form() const { return Owner; }
+    // What the pages are built with: the page host and the logic form, not this window.
+    TQuorvaRPageOwner PageOwner() const { return { PageHost, Owner }; }
     // The page frame on show, when it is one of this window's.
     TFrameQuorvaRPage* Page() const;
-    bool IsConnectionRunning() const;
 
     // TDeviceWindowLink
     QWidget* Widget() override { return this; }
@@ -69,6 +66,13 @@ public:
     void StoreSettingsFromPage() override;
     void ShowSettingsPage(const QString& caption) override;
 
+    // TQuorvaRWindowHooks
+    void RefreshPage() override { PageControlIndexChange(); }
+    void SetTreePanelVisible(bool visible) override;
+    void ShowFirstReadingPage() override;
+    bool LogRetrieved(QuorvaR::TRetrievedLog log) override;
+    void LogRetrievalFailed(QuorvaR::TRetrievedLog log) override;
+
     void TimerOnShowTimer();
     void PageControlIndexChange();
     void TreeViewDataChange(QTreeWidgetItem* node);
@@ -76,13 +80,8 @@ public:
     void CreatePageFrame(int index);
     void ShowPagePath(QTreeWidgetItem* node);
     void UpdateWiringVisibility();
-    void SetTreePanelVisible(bool visible);
     // After every finished exchange: a log retrieval whose replies stopped is ended with a message.
     void CheckLogRetrievalFailure();
-
-    // Two-choice settings and their radio buttons: 0 first, 1 second, -1 neither.
-    static int RadioPairIndex(const QRadioButton* first, const QRadioButton* second);
-    static void CheckRadioPair(int index, QRadioButton* first, QRadioButton* second);
 
 private:
     void BuildPageTrees();

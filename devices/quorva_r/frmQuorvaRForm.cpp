@@ -8,7 +8,6 @@
 #include "cstMain.h"
 #include "cstQuorvaR.h"
 #include "frmPassword.h"
-#include "frmQuorvaR.h"
 #include "glbQuorvaRReads.h"
 #include "glbQuorvaRWrites.h"
 
@@ -260,13 +259,13 @@ void TFormQuorvaRForm::ReplyFinished()
 
 void TFormQuorvaRForm::RefreshPage()
 {
-    if (auto* window = dynamic_cast<TFormQuorvaR*>(DeviceFrame))
-        window->PageControlIndexChange();
+    if (TQuorvaRWindowHooks* window = WindowHooks())
+        window->RefreshPage();
 }
 
 void TFormQuorvaRForm::SetTreePanelVisible(bool visible)
 {
-    if (auto* window = dynamic_cast<TFormQuorvaR*>(DeviceFrame))
+    if (TQuorvaRWindowHooks* window = WindowHooks())
         window->SetTreePanelVisible(visible);
 }
 

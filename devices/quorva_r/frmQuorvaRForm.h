@@ -6,6 +6,7 @@
 #include "frmDevice.h"
 #include "glbQuorvaRDecode.h"
 #include "glbQuorvaRLogging.h"
+#include "glbQuorvaRLogs.h"
 
 #include <QPointer>
 #include <QStringList>
@@ -20,6 +21,25 @@ class QMdiSubWindow;
 class QTreeWidget;
 class QVBoxLayout;
 class TFormQuorvaRForm;
+
+// What the logic form tells its device window beyond the shared window link. The window names the
+// pages and passes on to the page on show, so the form names neither the window nor a page.
+class TQuorvaRWindowHooks {
+public:
+    // The page on show built again (the main window changed the text size).
+    virtual void RefreshPage() = 0;
+    virtual void SetTreePanelVisible(bool visible) = 0;
+    // The Readings tab with the first reading page on show (logging starts there).
+    virtual void ShowFirstReadingPage() = 0;
+    // A retrieval of `log` ended with its result in the form: false when the page on show is not
+    // that log's page, which then leaves the result unclaimed.
+    virtual bool LogRetrieved(QuorvaR::TRetrievedLog log) = 0;
+    // A retrieval of `log` failed: that log's page, when on show, follows the polling state again.
+    virtual void LogRetrievalFailed(QuorvaR::TRetrievedLog log) = 0;
+
+protected:
+    ~TQuorvaRWindowHooks() = default;
+};
 
 // Builds the device window of an X-series form.
 using TQuorvaRWindowClass = std::function<std::unique_ptr<TDeviceWindowLink>(TFormQuorvaRForm& owner)>;
@@ -207,6 +227,8 @@ public:
 protected:
     // Focusing the form or restoring it builds its device window.
     void BuildDeviceWindow() override { CreateDeviceFrame(); }
+    // The device window's own hooks, when the window has them.
+    TQuorvaRWindowHooks* WindowHooks() const { return dynamic_cast<TQuorvaRWindowHooks*>(DeviceFrame); }
 
 private:
     // The request with the device address in place of its first field; false without a valid address.

@@ -5,11 +5,7 @@
 #include "Clock.h"
 #include "LogFiles.h"
 #include "MainWindowLink.h"
-#include "frmDeviceUI.h"
-#include "frmQuorvaR.h"
 #include "glbQuorvaRReads.h"
-
-#include <QTabWidget>
 
 namespace {
 
@@ -164,13 +160,6 @@ std::array<bool, 26> TFormQuorvaRForm::LoggedGroupsReceived() const
 
 void TFormQuorvaRForm::ShowFirstReadingPage()
 {
-    auto* window = dynamic_cast<TFormQuorvaR*>(DeviceFrame);
-    if (!window)
-        return;
-    if (window->PageControlIndex && window->TabSheetDataView)
-        window->PageControlIndex->setCurrentWidget(window->TabSheetDataView);
-    if (window->TreeViewData)
-        TFormDeviceUI::SelectFirstNodeAtLevel(window->TreeViewData, -1);
-    // The first leaf may have been selected already while another page is on show.
-    ShowSelectedPage(*window, false);
+    if (TQuorvaRWindowHooks* window = WindowHooks())
+        window->ShowFirstReadingPage();
 }

@@ -4,23 +4,10 @@
 #include "frmQuorvaRForm.h"
 
 #include "Prompts.h"
-#include "frmQR_Trend.h"
-#include "frmQR_Wave.h"
-#include "frmQuorvaR.h"
 #include "glbMain.h"
 #include "glbQuorvaRLogs.h"
 
 using namespace QuorvaR;
-
-namespace {
-
-template <class Page> Page* ShownPage(TDeviceWindowLink* frame)
-{
-    auto* window = dynamic_cast<TFormQuorvaR*>(frame);
-    return window ? dynamic_cast<Page*>(window->Page()) : nullptr;
-}
-
-} // namespace
 
 void TFormQuorvaRForm::StartTrendRetrieval()
 {
@@ -88,18 +75,16 @@ void TFormQuorvaRForm::TakeLogRetrievalReply(std::uint16_t start, const QList<st
 void TFormQuorvaRForm::FinishTrendRetrieval()
 {
     TrendText.remove(0, 1);
-    if (auto* page = ShownPage<TFrameQR_Trend>(DeviceFrame))
-        page->TrendRetrieved();
-    else
+    TQuorvaRWindowHooks* window = WindowHooks();
+    if (!window || !window->LogRetrieved(TRetrievedLog::Trend))
         TrendText.clear();
 }
 
 void TFormQuorvaRForm::FinishWaveRetrieval()
 {
     WaveText.remove(0, 1);
-    if (auto* page = ShownPage<TFrameQR_Wave>(DeviceFrame))
-        page->WaveRetrieved(WaveRecordIndex, WaveText);
-    else
+    TQuorvaRWindowHooks* window = WindowHooks();
+    if (!window || !window->LogRetrieved(TRetrievedLog::Wave))
         WaveText.clear();
 }
 
@@ -110,13 +95,13 @@ void TFormQuorvaRForm::CheckLogRetrievalFailure()
     if (TrendPendingReads > 0) {
         TrendPendingReads = 0;
         Prompts::Message(PromptIcon::Error, QStringLiteral("Error"), QStringLiteral("Failed to retrieve Trending Log"));
-        if (auto* page = ShownPage<TFrameQR_Trend>(DeviceFrame))
-            page->UpdatePageEnabling(Connection && Connection->IsRunning());
+        if (TQuorvaRWindowHooks* window = WindowHooks())
+            window->LogRetrievalFailed(TRetrievedLog::Trend);
     }
     if (WavePendingReads > 0) {
         WavePendingReads = 0;
         Prompts::Message(PromptIcon::Error, QStringLiteral("Error"), QStringLiteral("Failed to retrieve Waveform Log"));
-        if (auto* page = ShownPage<TFrameQR_Wave>(DeviceFrame))
-            page->UpdatePageEnabling(Connection && Connection->IsRunning());
+        if (TQuorvaRWindowHooks* window = WindowHooks())
+            window->LogRetrievalFailed(TRetrievedLog::Wave);
     }
 }

@@ -3,7 +3,6 @@
 #include "glbQuorvaRDecode.h"
 
 #include "frmDeviceUI.h"
-#include "frmQuorvaR.h"
 #include "frmQuorvaRForm.h"
 
 std::vector<int> TFrameQuorvaRPage::ReplyTableCounts(std::uint16_t start)
@@ -11,16 +10,11 @@ std::vector<int> TFrameQuorvaRPage::ReplyTableCounts(std::uint16_t start)
     return QuorvaR::ReplyTableCounts(start);
 }
 
-TFrameQuorvaRPage::TFrameQuorvaRPage(TFormQuorvaR& owner)
+TFrameQuorvaRPage::TFrameQuorvaRPage(const TQuorvaRPageOwner& owner)
     : TFrameDevicePage(
-        owner.PageHost, [&owner] { return owner.IsConnectionRunning() && owner.Form().CheckDevicePassword(); })
-    , Owner(owner)
+        owner.PageHost, [&form = owner.Form] { return form.ConnectionRunning() && form.CheckDevicePassword(); })
+    , Logic(owner.Form)
 {
-}
-
-TFormQuorvaRForm& TFrameQuorvaRPage::Form() const
-{
-    return Owner.Form();
 }
 
 QuorvaR::TQuorvaRRatios TFrameQuorvaRPage::Ratios() const

@@ -2,19 +2,22 @@
 
 #include "frmDevicePage.h"
 #include "glbQuorvaRFormat.h"
+#include "glbQuorvaRLogs.h"
 
 #include <QList>
 
 #include <cstdint>
 #include <vector>
 
-class TFormQuorvaR;
 class TFormQuorvaRForm;
 
-// The base of every page frame of the X-series device window. A page is built with the window as
-// owner and the window's PageHost as parent, applies the text size in its constructor, reaches the
-// logic form through the window and keeps no state that must outlive it. The window calls the
-// hooks below for the page on show; each does nothing unless the page has something to show.
+// What an X-series page is built with: the window's page host and the logic form.
+using TQuorvaRPageOwner = TPageOwner<TFormQuorvaRForm>;
+
+// The base of every page frame of the X-series device window. A page is built with the window's
+// PageHost as parent and the logic form it reads and tells, applies the text size in its
+// constructor and keeps no state that must outlive it. The window calls the hooks below for the
+// page on show; each does nothing unless the page has something to show.
 //
 // A page's register-reply cases are its own: ShowRegisterReply walks the page's table, so a new
 // page adds its cases without touching the window's dispatcher or any other page.
@@ -22,10 +25,9 @@ class TFrameQuorvaRPage : public TFrameDevicePage {
     Q_OBJECT
 
 public:
-    explicit TFrameQuorvaRPage(TFormQuorvaR& owner);
+    explicit TFrameQuorvaRPage(const TQuorvaRPageOwner& owner);
 
-    TFormQuorvaR& Window() const { return Owner; }
-    TFormQuorvaRForm& Form() const;
+    TFormQuorvaRForm& Form() const { return Logic; }
     // The word counts the family's reply table decodes the block at `start` with (TableCase).
     static std::vector<int> ReplyTableCounts(std::uint16_t start);
     QuorvaR::TQuorvaRRatios Ratios() const;
@@ -41,6 +43,14 @@ public:
     virtual void LoadSettings() { }
     virtual void StoreSettings() { }
     virtual bool IsSettingsPage() const { return false; }
+    // The page of a log the logic form retrieves on request, and the end of that retrieval (its
+    // result is in the form).
+    virtual bool ShowsLog(QuorvaR::TRetrievedLog log) const
+    {
+        Q_UNUSED(log);
+        return false;
+    }
+    virtual void LogRetrieved() { }
 
     // Appends a command to the logic form's command queue once the password and the question passed.
     bool Command(const QString& question, const QString& command);
@@ -49,5 +59,5 @@ public:
     static void SetText(QLabel* label, const QString& text);
 
 private:
-    TFormQuorvaR& Owner;
+    TFormQuorvaRForm& Logic;
 };

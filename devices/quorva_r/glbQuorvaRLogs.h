@@ -11,6 +11,9 @@
 
 namespace QuorvaR {
 
+// The two logs the form retrieves on request.
+enum class TRetrievedLog { Trend, Wave };
+
 // Trending log: a ring of 336 records of seven registers from 0x2978; the pointer names the next
 // record to be written (0 read as 336).
 inline constexpr int TrendRecordCount = 336;

@@ -8,7 +8,6 @@
 #include "QuorvaRFields.h"
 #include "SettingsPageHold.h"
 #include "cstQuorvaR.h"
-#include "frmQuorvaR.h"
 #include "frmQuorvaRForm.h"
 #include "glbMain.h"
 #include "glbQuorvaRFormat.h"
