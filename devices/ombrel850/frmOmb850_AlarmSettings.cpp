@@ -1,7 +1,6 @@
 #include "frmOmb850_AlarmSettings.h"
 
 #include "cstOmbrel850.h"
-#include "frmOmbrel850.h"
 #include "frmOmbrel850Form.h"
 #include "glbOmbrel850Names.h"
 
@@ -31,7 +30,7 @@ void SelectIndex(QComboBox* combo, int index)
 
 } // namespace
 
-TFrameOmb850_AlarmSettings::TFrameOmb850_AlarmSettings(TFormOmbrel850& owner)
+TFrameOmb850_AlarmSettings::TFrameOmb850_AlarmSettings(const TOmbrel850PageOwner& owner)
     : TFrameOmbrel850Page(owner)
 {
     setObjectName(QStringLiteral("FrameOmb850_AlarmSettings"));

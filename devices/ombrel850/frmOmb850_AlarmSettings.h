@@ -15,7 +15,7 @@ class TFrameOmb850_AlarmSettings : public TFrameOmbrel850Page {
     Q_OBJECT
 
 public:
-    explicit TFrameOmb850_AlarmSettings(TFormOmbrel850& owner);
+    explicit TFrameOmb850_AlarmSettings(const TOmbrel850PageOwner& owner);
 
     void LoadSettings() override;
     void StoreSettings() override;

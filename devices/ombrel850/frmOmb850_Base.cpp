@@ -1,6 +1,5 @@
 #include "frmOmb850_Base.h"
 
-#include "frmOmbrel850.h"
 #include "frmOmbrel850Form.h"
 #include "glbOmbrel850Format.h"
 
@@ -128,7 +127,7 @@ std::array<int, 3> Ombrel850UserPhaseChannels(int user, int modelIndex)
     return { a, a + 3, a + 6 };
 }
 
-TFrameOmbrel850Metering::TFrameOmbrel850Metering(TFormOmbrel850& owner, bool full)
+TFrameOmbrel850Metering::TFrameOmbrel850Metering(const TOmbrel850PageOwner& owner, bool full)
     : TFrameOmbrel850UserPage(owner)
     , Full(full)
 {

@@ -11,7 +11,7 @@ class TFrameOmbrel850Metering : public TFrameOmbrel850UserPage {
     Q_OBJECT
 
 public:
-    TFrameOmbrel850Metering(TFormOmbrel850& owner, bool full);
+    TFrameOmbrel850Metering(const TOmbrel850PageOwner& owner, bool full);
 
     void UpdateUserRows() override;
     void ShowPageReply(std::uint16_t start, const QList<std::uint16_t>& words) override;
@@ -31,7 +31,7 @@ class TFrameOmb850_Base : public TFrameOmbrel850Metering {
     Q_OBJECT
 
 public:
-    explicit TFrameOmb850_Base(TFormOmbrel850& owner)
+    explicit TFrameOmb850_Base(const TOmbrel850PageOwner& owner)
         : TFrameOmbrel850Metering(owner, false)
     {
     }
@@ -41,7 +41,7 @@ class TFrameOmb852_Base : public TFrameOmbrel850Metering {
     Q_OBJECT
 
 public:
-    explicit TFrameOmb852_Base(TFormOmbrel850& owner)
+    explicit TFrameOmb852_Base(const TOmbrel850PageOwner& owner)
         : TFrameOmbrel850Metering(owner, true)
     {
     }

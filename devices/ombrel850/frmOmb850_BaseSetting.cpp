@@ -4,7 +4,6 @@
 #include "frmDeviceLogic.h"
 #include "frmDeviceSettingsPage.h"
 #include "frmOmb850_ChangePassword.h"
-#include "frmOmbrel850.h"
 #include "frmOmbrel850Form.h"
 #include "glbMain.h"
 
@@ -130,7 +129,7 @@ void HideRow(QWidget* control, const QString& captionName)
 
 } // namespace
 
-TFrameOmb850_BaseSetting::TFrameOmb850_BaseSetting(TFormOmbrel850& owner)
+TFrameOmb850_BaseSetting::TFrameOmb850_BaseSetting(const TOmbrel850PageOwner& owner)
     : TFrameOmbrel850Page(owner)
 {
     setObjectName(QStringLiteral("FrameOmb850_BaseSetting"));

@@ -19,7 +19,7 @@ class TFrameOmb850_BaseSetting : public TFrameOmbrel850Page {
     Q_OBJECT
 
 public:
-    explicit TFrameOmb850_BaseSetting(TFormOmbrel850& owner);
+    explicit TFrameOmb850_BaseSetting(const TOmbrel850PageOwner& owner);
 
     void LoadSettings() override;
     void StoreSettings() override;

@@ -3,7 +3,6 @@
 #include "FormatSettings.h"
 #include "Prompts.h"
 #include "cstOmbrel850.h"
-#include "frmOmbrel850.h"
 #include "frmOmbrel850Form.h"
 #include "glbOmbrel850Format.h"
 #include "glbOmbrel850Writes.h"
@@ -38,7 +37,7 @@ void MarkBlue(QLabel* label)
 
 } // namespace
 
-TFrameOmbrel850DIROPage::TFrameOmbrel850DIROPage(TFormOmbrel850& owner, int inputs, int relays)
+TFrameOmbrel850DIROPage::TFrameOmbrel850DIROPage(const TOmbrel850PageOwner& owner, int inputs, int relays)
     : TFrameOmbrel850Page(owner)
     , Inputs(inputs)
     , Relays(relays)
@@ -192,13 +191,13 @@ void TFrameOmbrel850DIROPage::SpeedROClick(int relay)
     Form().QueueRequests({ Ombrel850RelayWrite(relay, !on) });
 }
 
-TFrameOmb850_DIRO::TFrameOmb850_DIRO(TFormOmbrel850& owner)
+TFrameOmb850_DIRO::TFrameOmb850_DIRO(const TOmbrel850PageOwner& owner)
     : TFrameOmbrel850DIROPage(owner, 8, 4)
 {
     setObjectName(QStringLiteral("FrameOmb850_DIRO"));
 }
 
-TFrameOmb860_DIRO::TFrameOmb860_DIRO(TFormOmbrel850& owner)
+TFrameOmb860_DIRO::TFrameOmb860_DIRO(const TOmbrel850PageOwner& owner)
     : TFrameOmbrel850DIROPage(owner, 18, 2)
 {
     setObjectName(QStringLiteral("FrameOmb860_DIRO"));

@@ -15,7 +15,7 @@ class TFrameOmbrel850DIROPage : public TFrameOmbrel850Page {
     Q_OBJECT
 
 public:
-    TFrameOmbrel850DIROPage(TFormOmbrel850& owner, int inputs, int relays);
+    TFrameOmbrel850DIROPage(const TOmbrel850PageOwner& owner, int inputs, int relays);
 
     void ShowRegisterReply(std::uint16_t start, const QList<std::uint16_t>& words) override;
     void ShowCoilStatus(const QList<bool>& values) override;
@@ -44,12 +44,12 @@ class TFrameOmb850_DIRO : public TFrameOmbrel850DIROPage {
     Q_OBJECT
 
 public:
-    explicit TFrameOmb850_DIRO(TFormOmbrel850& owner);
+    explicit TFrameOmb850_DIRO(const TOmbrel850PageOwner& owner);
 };
 
 class TFrameOmb860_DIRO : public TFrameOmbrel850DIROPage {
     Q_OBJECT
 
 public:
-    explicit TFrameOmb860_DIRO(TFormOmbrel850& owner);
+    explicit TFrameOmb860_DIRO(const TOmbrel850PageOwner& owner);
 };

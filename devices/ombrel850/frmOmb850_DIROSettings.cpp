@@ -2,7 +2,6 @@
 
 #include "cstOmbrel850.h"
 #include "frmDeviceSettingsPage.h"
-#include "frmOmbrel850.h"
 #include "frmOmbrel850Form.h"
 #include "glbOmbrel850DigitalIO.h"
 
@@ -47,7 +46,8 @@ using DeviceSettingsLayout::Texts;
 
 } // namespace
 
-TFrameOmbrel850DIROSettingsPage::TFrameOmbrel850DIROSettingsPage(TFormOmbrel850& owner, int inputs, int relays)
+TFrameOmbrel850DIROSettingsPage::TFrameOmbrel850DIROSettingsPage(
+    const TOmbrel850PageOwner& owner, int inputs, int relays)
     : TFrameOmbrel850Page(owner)
     , Inputs(inputs)
     , Relays(relays)
@@ -248,13 +248,13 @@ void TFrameOmbrel850DIROSettingsPage::ButtonSetDIROSettingsClick()
     ConfirmedWrite([this] { Form().WriteDigitalIOSettings(); });
 }
 
-TFrameOmb850_DIROandEventAlarmSettings::TFrameOmb850_DIROandEventAlarmSettings(TFormOmbrel850& owner)
+TFrameOmb850_DIROandEventAlarmSettings::TFrameOmb850_DIROandEventAlarmSettings(const TOmbrel850PageOwner& owner)
     : TFrameOmbrel850DIROSettingsPage(owner, 8, 4)
 {
     setObjectName(QStringLiteral("FrameOmb850_DIROandEventAlarmSettings"));
 }
 
-TFrameOmb860_DIROandEventAlarmSettings::TFrameOmb860_DIROandEventAlarmSettings(TFormOmbrel850& owner)
+TFrameOmb860_DIROandEventAlarmSettings::TFrameOmb860_DIROandEventAlarmSettings(const TOmbrel850PageOwner& owner)
     : TFrameOmbrel850DIROSettingsPage(owner, 18, 2)
 {
     setObjectName(QStringLiteral("FrameOmb860_DIROandEventAlarmSettings"));

@@ -17,7 +17,7 @@ class TFrameOmbrel850DIROSettingsPage : public TFrameOmbrel850Page {
     Q_OBJECT
 
 public:
-    TFrameOmbrel850DIROSettingsPage(TFormOmbrel850& owner, int inputs, int relays);
+    TFrameOmbrel850DIROSettingsPage(const TOmbrel850PageOwner& owner, int inputs, int relays);
 
     void LoadSettings() override;
     void StoreSettings() override;
@@ -54,12 +54,12 @@ class TFrameOmb850_DIROandEventAlarmSettings : public TFrameOmbrel850DIROSetting
     Q_OBJECT
 
 public:
-    explicit TFrameOmb850_DIROandEventAlarmSettings(TFormOmbrel850& owner);
+    explicit TFrameOmb850_DIROandEventAlarmSettings(const TOmbrel850PageOwner& owner);
 };
 
 class TFrameOmb860_DIROandEventAlarmSettings : public TFrameOmbrel850DIROSettingsPage {
     Q_OBJECT
 
 public:
-    explicit TFrameOmb860_DIROandEventAlarmSettings(TFormOmbrel850& owner);
+    explicit TFrameOmb860_DIROandEventAlarmSettings(const TOmbrel850PageOwner& owner);
 };

@@ -5,7 +5,6 @@
 #include "Prompts.h"
 #include "cstOmbrel850.h"
 #include "cstOmbrel850DataLog.h"
-#include "frmOmbrel850.h"
 #include "frmOmbrel850Form.h"
 #include "glbDataLogWindow.h"
 #include "glbMain.h"
@@ -133,7 +132,7 @@ QList<QStringList> TOmbrel850DataLogRecords::ExportRows(bool stopAtEmptyRow) con
 
 // ---- Page ----
 
-TFrameOmb850_DataLog::TFrameOmb850_DataLog(TFormOmbrel850& owner)
+TFrameOmb850_DataLog::TFrameOmb850_DataLog(const TOmbrel850PageOwner& owner)
     : TFrameOmbrel850Page(owner)
 {
     setObjectName(QStringLiteral("FrameOmb850_DataLog"));

@@ -71,7 +71,7 @@ class TFrameOmb850_DataLog : public TFrameOmbrel850Page {
     Q_OBJECT
 
 public:
-    explicit TFrameOmb850_DataLog(TFormOmbrel850& owner);
+    explicit TFrameOmb850_DataLog(const TOmbrel850PageOwner& owner);
 
     void ShowRegisterReply(std::uint16_t start, const QList<std::uint16_t>& words) override;
     bool IsReadingLog() const override;

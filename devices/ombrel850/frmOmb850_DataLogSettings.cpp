@@ -6,7 +6,6 @@
 #include "frmDataLogSettingsParts.h"
 #include "frmDeviceSettingsPage.h"
 #include "frmItemListPicker.h"
-#include "frmOmbrel850.h"
 #include "frmOmbrel850Form.h"
 #include "glbMain.h"
 #include "glbOmbrel850DataLog.h"
@@ -49,7 +48,7 @@ bool HarmonicEntry(const QString& entry)
 
 } // namespace
 
-TFrameOmb850_DataLogSettings::TFrameOmb850_DataLogSettings(TFormOmbrel850& owner, int log)
+TFrameOmb850_DataLogSettings::TFrameOmb850_DataLogSettings(const TOmbrel850PageOwner& owner, int log)
     : TFrameOmbrel850Page(owner)
     , LogNumber(std::clamp(log, 1, 3))
 {
@@ -256,7 +255,7 @@ void TFrameOmb850_DataLogSettings::LoadSettings()
             radio->setAutoExclusive(true);
         }
     }
-    TFormOmbrel850::CheckRadioByIndex(s.LoggingTimer, RadioContinuousMode, RadioIntervalMode);
+    CheckRadioByIndex(s.LoggingTimer, RadioContinuousMode, RadioIntervalMode);
     // Moving the bar from here runs its handler as a drag does.
     if (TrackBar->value() != s.TrackBar)
         TrackBar->setValue(s.TrackBar);
@@ -290,7 +289,7 @@ void TFrameOmb850_DataLogSettings::StoreSettings()
     if (RadioScheduledMode->isChecked())
         s.LoggingTimer = 0;
     else
-        StoreListIndex(TFormOmbrel850::CheckedRadioIndex(RadioContinuousMode, RadioIntervalMode), s.LoggingTimer);
+        StoreListIndex(CheckedRadioIndex(RadioContinuousMode, RadioIntervalMode), s.LoggingTimer);
     s.TrackBar = TrackBar->value();
     s.StartDate = Ombrel850::DataLogDays(DatePickerStartTime->date());
     s.StartTime = Ombrel850::DataLogDays(DayZero, TimePickerStartTime->time());

@@ -20,7 +20,7 @@ class TFrameOmb850_DataLogSettings : public TFrameOmbrel850Page, public TLogging
 
 public:
     // `log` 1-3.
-    TFrameOmb850_DataLogSettings(TFormOmbrel850& owner, int log);
+    TFrameOmb850_DataLogSettings(const TOmbrel850PageOwner& owner, int log);
 
     void LoadSettings() override;
     void StoreSettings() override;
@@ -65,7 +65,7 @@ private:
 class TFrameOmb850_DataLog1Settings : public TFrameOmb850_DataLogSettings {
     Q_OBJECT
 public:
-    explicit TFrameOmb850_DataLog1Settings(TFormOmbrel850& owner)
+    explicit TFrameOmb850_DataLog1Settings(const TOmbrel850PageOwner& owner)
         : TFrameOmb850_DataLogSettings(owner, 1)
     {
     }
@@ -73,7 +73,7 @@ public:
 class TFrameOmb850_DataLog2Settings : public TFrameOmb850_DataLogSettings {
     Q_OBJECT
 public:
-    explicit TFrameOmb850_DataLog2Settings(TFormOmbrel850& owner)
+    explicit TFrameOmb850_DataLog2Settings(const TOmbrel850PageOwner& owner)
         : TFrameOmb850_DataLogSettings(owner, 2)
     {
     }
@@ -81,7 +81,7 @@ public:
 class TFrameOmb850_DataLog3Settings : public TFrameOmb850_DataLogSettings {
     Q_OBJECT
 public:
-    explicit TFrameOmb850_DataLog3Settings(TFormOmbrel850& owner)
+    explicit TFrameOmb850_DataLog3Settings(const TOmbrel850PageOwner& owner)
         : TFrameOmb850_DataLogSettings(owner, 3)
     {
     }

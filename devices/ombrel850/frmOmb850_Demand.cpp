@@ -1,7 +1,6 @@
 #include "frmOmb850_Demand.h"
 
 #include "frmOmb850_Base.h"
-#include "frmOmbrel850.h"
 #include "frmOmbrel850Form.h"
 #include "glbMain.h"
 #include "glbOmbrel850Format.h"
@@ -63,7 +62,7 @@ QString CellName(QChar quantity, const char* side, QChar phase, int ending, bool
 
 } // namespace
 
-TFrameOmbrel850Demand::TFrameOmbrel850Demand(TFormOmbrel850& owner, bool full)
+TFrameOmbrel850Demand::TFrameOmbrel850Demand(const TOmbrel850PageOwner& owner, bool full)
     : TFrameOmbrel850UserPage(owner)
     , Full(full)
 {

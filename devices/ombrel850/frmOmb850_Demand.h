@@ -12,7 +12,7 @@ class TFrameOmbrel850Demand : public TFrameOmbrel850UserPage {
     Q_OBJECT
 
 public:
-    TFrameOmbrel850Demand(TFormOmbrel850& owner, bool full);
+    TFrameOmbrel850Demand(const TOmbrel850PageOwner& owner, bool full);
 
     void UpdateUserRows() override;
     void ShowPageReply(std::uint16_t start, const QList<std::uint16_t>& words) override;
@@ -36,7 +36,7 @@ class TFrameOmb850_Demand : public TFrameOmbrel850Demand {
     Q_OBJECT
 
 public:
-    explicit TFrameOmb850_Demand(TFormOmbrel850& owner)
+    explicit TFrameOmb850_Demand(const TOmbrel850PageOwner& owner)
         : TFrameOmbrel850Demand(owner, false)
     {
     }
@@ -46,7 +46,7 @@ class TFrameOmb852_Demand : public TFrameOmbrel850Demand {
     Q_OBJECT
 
 public:
-    explicit TFrameOmb852_Demand(TFormOmbrel850& owner)
+    explicit TFrameOmb852_Demand(const TOmbrel850PageOwner& owner)
         : TFrameOmbrel850Demand(owner, true)
     {
     }

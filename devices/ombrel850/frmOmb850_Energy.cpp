@@ -4,7 +4,6 @@
 #include "Prompts.h"
 #include "frmInputTextDialog.h"
 #include "frmOmb850_Base.h"
-#include "frmOmbrel850.h"
 #include "frmOmbrel850Form.h"
 #include "glbMain.h"
 #include "glbOmbrel850Format.h"
@@ -63,7 +62,7 @@ QString EnergyText(int quantity, std::uint16_t high, std::uint16_t low)
 
 } // namespace
 
-TFrameOmb850_Energy::TFrameOmb850_Energy(TFormOmbrel850& owner)
+TFrameOmb850_Energy::TFrameOmb850_Energy(const TOmbrel850PageOwner& owner)
     : TFrameOmbrel850UserPage(owner)
 {
     QFrame* panel = AddPanel(QStringLiteral("Panel25"));

@@ -13,7 +13,7 @@ class TFrameOmb850_Energy : public TFrameOmbrel850UserPage {
     Q_OBJECT
 
 public:
-    explicit TFrameOmb850_Energy(TFormOmbrel850& owner);
+    explicit TFrameOmb850_Energy(const TOmbrel850PageOwner& owner);
 
     void UpdateUserRows() override;
     void ShowPageReply(std::uint16_t start, const QList<std::uint16_t>& words) override;

@@ -1,6 +1,5 @@
 #include "frmOmb850_Logs.h"
 
-#include "frmOmbrel850.h"
 #include "frmOmbrel850Form.h"
 #include "glbMain.h"
 #include "glbOmbrel850Format.h"
@@ -82,7 +81,7 @@ int RecordRow(std::uint16_t index)
 
 // ---- SOE ----
 
-TFrameOmb850_SOE::TFrameOmb850_SOE(TFormOmbrel850& owner)
+TFrameOmb850_SOE::TFrameOmb850_SOE(const TOmbrel850PageOwner& owner)
     : TFrameOmbrel850Page(owner)
 {
     setObjectName(QStringLiteral("FrameOmb850_SOE"));
@@ -143,7 +142,7 @@ void TFrameOmb850_SOE::ButtonClearSOEClick()
 
 // ---- Alarm ----
 
-TFrameOmb850_Alarm::TFrameOmb850_Alarm(TFormOmbrel850& owner)
+TFrameOmb850_Alarm::TFrameOmb850_Alarm(const TOmbrel850PageOwner& owner)
     : TFrameOmbrel850Page(owner)
 {
     setObjectName(QStringLiteral("FrameOmb850_Alarm"));
@@ -205,7 +204,7 @@ void TFrameOmb850_Alarm::ButtonClearAlarmClick()
 
 // ---- System events ----
 
-TFrameOmb850_Event::TFrameOmb850_Event(TFormOmbrel850& owner)
+TFrameOmb850_Event::TFrameOmb850_Event(const TOmbrel850PageOwner& owner)
     : TFrameOmbrel850Page(owner)
 {
     setObjectName(QStringLiteral("FrameOmb850_Event"));
@@ -337,7 +336,7 @@ void TFrameOmb850_Event::StopReadingClick()
 
 void TFrameOmb850_Event::EnableReadControls(bool enabled)
 {
-    ButtonReadEvent->setEnabled(enabled && Window().IsConnectionRunning());
+    ButtonReadEvent->setEnabled(enabled && Form().ConnectionRunning());
     RadioNewest20->setEnabled(enabled);
     RadioAllRecords->setEnabled(enabled);
 }

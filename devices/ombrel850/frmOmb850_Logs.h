@@ -16,7 +16,7 @@ class TFrameOmb850_SOE : public TFrameOmbrel850Page {
     Q_OBJECT
 
 public:
-    explicit TFrameOmb850_SOE(TFormOmbrel850& owner);
+    explicit TFrameOmb850_SOE(const TOmbrel850PageOwner& owner);
 
     void ShowRegisterReply(std::uint16_t start, const QList<std::uint16_t>& words) override;
     void UpdatePageEnabling(bool running) override;
@@ -38,7 +38,7 @@ class TFrameOmb850_Alarm : public TFrameOmbrel850Page {
     Q_OBJECT
 
 public:
-    explicit TFrameOmb850_Alarm(TFormOmbrel850& owner);
+    explicit TFrameOmb850_Alarm(const TOmbrel850PageOwner& owner);
 
     void ShowRegisterReply(std::uint16_t start, const QList<std::uint16_t>& words) override;
     void UpdatePageEnabling(bool running) override;
@@ -61,7 +61,7 @@ class TFrameOmb850_Event : public TFrameOmbrel850Page {
     Q_OBJECT
 
 public:
-    explicit TFrameOmb850_Event(TFormOmbrel850& owner);
+    explicit TFrameOmb850_Event(const TOmbrel850PageOwner& owner);
 
     void ShowRegisterReply(std::uint16_t start, const QList<std::uint16_t>& words) override;
     void ShowWriteReply(std::uint16_t start) override;

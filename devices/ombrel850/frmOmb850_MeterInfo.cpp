@@ -4,7 +4,6 @@
 #include "Prompts.h"
 #include "WrapRow.h"
 #include "cstOmbrel850.h"
-#include "frmOmbrel850.h"
 #include "frmOmbrel850Form.h"
 #include "glbMain.h"
 #include "glbNetModule.h"
@@ -48,7 +47,7 @@ void Colour(QLabel* label, const QColor& colour)
 
 } // namespace
 
-TFrameOmb850_MeterInfo::TFrameOmb850_MeterInfo(TFormOmbrel850& owner)
+TFrameOmb850_MeterInfo::TFrameOmb850_MeterInfo(const TOmbrel850PageOwner& owner)
     : TFrameOmbrel850Page(owner)
 {
     QFrame* info = AddPanel(QStringLiteral("Panel2"));

@@ -18,7 +18,7 @@ class TFrameOmb850_MeterInfo : public TFrameOmbrel850Page {
     Q_OBJECT
 
 public:
-    explicit TFrameOmb850_MeterInfo(TFormOmbrel850& owner);
+    explicit TFrameOmb850_MeterInfo(const TOmbrel850PageOwner& owner);
 
     void ShowRegisterReply(std::uint16_t start, const QList<std::uint16_t>& words) override;
     void UpdatePageEnabling(bool running) override;

@@ -3,7 +3,6 @@
 #include "IpAddressEdit.h"
 #include "cstOmbrel850.h"
 #include "frmDeviceSettingsPage.h"
-#include "frmOmbrel850.h"
 #include "frmOmbrel850Form.h"
 #include "glbMain.h"
 #include "glbOmbrel850Writes.h"
@@ -61,7 +60,7 @@ QGridLayout* GridOf(QWidget* w)
 
 // ---- Net Module ----
 
-TFrameOmb850_NetModuleSettings::TFrameOmb850_NetModuleSettings(TFormOmbrel850& owner)
+TFrameOmb850_NetModuleSettings::TFrameOmb850_NetModuleSettings(const TOmbrel850PageOwner& owner)
     : TFrameOmbrel850Page(owner)
 {
     setObjectName(QStringLiteral("FrameOmb850_NetModuleSettings"));
@@ -203,7 +202,7 @@ void TFrameOmb850_NetModuleSettings::ButtonResetInitiallizationClick()
 
 // ---- Net Module 2 ----
 
-TFrameOmb850_NetModuleSettings2::TFrameOmb850_NetModuleSettings2(TFormOmbrel850& owner)
+TFrameOmb850_NetModuleSettings2::TFrameOmb850_NetModuleSettings2(const TOmbrel850PageOwner& owner)
     : TFrameOmbrel850Page(owner)
 {
     setObjectName(QStringLiteral("FrameOmb850_NetModuleSettings2"));

@@ -17,7 +17,7 @@ class TFrameOmb850_NetModuleSettings : public TFrameOmbrel850Page {
     Q_OBJECT
 
 public:
-    explicit TFrameOmb850_NetModuleSettings(TFormOmbrel850& owner);
+    explicit TFrameOmb850_NetModuleSettings(const TOmbrel850PageOwner& owner);
 
     void LoadSettings() override;
     void StoreSettings() override;
@@ -57,7 +57,7 @@ class TFrameOmb850_NetModuleSettings2 : public TFrameOmbrel850Page {
     Q_OBJECT
 
 public:
-    explicit TFrameOmb850_NetModuleSettings2(TFormOmbrel850& owner);
+    explicit TFrameOmb850_NetModuleSettings2(const TOmbrel850PageOwner& owner);
 
     void LoadSettings() override;
     void StoreSettings() override;

@@ -5,7 +5,6 @@
 #include "MainWindowLink.h"
 #include "Prompts.h"
 #include "cstOmbrel850.h"
-#include "frmOmbrel850.h"
 #include "frmOmbrel850Form.h"
 #include "frmPulseInputRows.h"
 #include "glbMain.h"
@@ -20,7 +19,7 @@
 
 #include <cmath>
 
-TFrameOmbrel850PulseInputPage::TFrameOmbrel850PulseInputPage(TFormOmbrel850& owner, int inputs)
+TFrameOmbrel850PulseInputPage::TFrameOmbrel850PulseInputPage(const TOmbrel850PageOwner& owner, int inputs)
     : TFrameOmbrel850Page(owner)
     , Inputs(inputs)
 {
@@ -116,13 +115,13 @@ void TFrameOmbrel850PulseInputPage::ShowDiKinds(std::uint16_t, const QList<std::
         ShowPulseInputKind(*this, k, !Form().DiIsState[static_cast<std::size_t>(k)]);
 }
 
-TFrameOmb850_PulseInputSettings::TFrameOmb850_PulseInputSettings(TFormOmbrel850& owner)
+TFrameOmb850_PulseInputSettings::TFrameOmb850_PulseInputSettings(const TOmbrel850PageOwner& owner)
     : TFrameOmbrel850PulseInputPage(owner, 8)
 {
     setObjectName(QStringLiteral("FrameOmb850_PulseInputSettings"));
 }
 
-TFrameOmb860_PulseInputSettings::TFrameOmb860_PulseInputSettings(TFormOmbrel850& owner)
+TFrameOmb860_PulseInputSettings::TFrameOmb860_PulseInputSettings(const TOmbrel850PageOwner& owner)
     : TFrameOmbrel850PulseInputPage(owner, 18)
 {
     setObjectName(QStringLiteral("FrameOmb860_PulseInputSettings"));

@@ -11,7 +11,7 @@ class TFrameOmbrel850PulseInputPage : public TFrameOmbrel850Page {
     Q_OBJECT
 
 public:
-    TFrameOmbrel850PulseInputPage(TFormOmbrel850& owner, int inputs);
+    TFrameOmbrel850PulseInputPage(const TOmbrel850PageOwner& owner, int inputs);
 
     void ShowRegisterReply(std::uint16_t start, const QList<std::uint16_t>& words) override;
     void LoadSettings() override;
@@ -36,12 +36,12 @@ class TFrameOmb850_PulseInputSettings : public TFrameOmbrel850PulseInputPage {
     Q_OBJECT
 
 public:
-    explicit TFrameOmb850_PulseInputSettings(TFormOmbrel850& owner);
+    explicit TFrameOmb850_PulseInputSettings(const TOmbrel850PageOwner& owner);
 };
 
 class TFrameOmb860_PulseInputSettings : public TFrameOmbrel850PulseInputPage {
     Q_OBJECT
 
 public:
-    explicit TFrameOmb860_PulseInputSettings(TFormOmbrel850& owner);
+    explicit TFrameOmb860_PulseInputSettings(const TOmbrel850PageOwner& owner);
 };

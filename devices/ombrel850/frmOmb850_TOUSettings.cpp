@@ -4,7 +4,6 @@
 #include "cstOmbrel850.h"
 #include "cstOmbrel850Tou.h"
 #include "frmDeviceSettingsPage.h"
-#include "frmOmbrel850.h"
 #include "frmOmbrel850Form.h"
 #include "frmTouPages.h"
 #include "glbOmbrel850Tou.h"
@@ -54,7 +53,7 @@ QLineEdit* EntryEdit(
 
 } // namespace
 
-TFrameOmb850_TOUSettings::TFrameOmb850_TOUSettings(TFormOmbrel850& owner)
+TFrameOmb850_TOUSettings::TFrameOmb850_TOUSettings(const TOmbrel850PageOwner& owner)
     : TFrameOmbrel850Page(owner)
 {
     setObjectName(QStringLiteral("FrameOmb850_TOUSettings"));
@@ -230,7 +229,7 @@ void TFrameOmb850_TOUSettings::LoadSettings()
         CheckBoxWeekend[k]->setChecked(*days[k]);
     CheckTOUEnable->setChecked(t.TOUEnable);
     CheckResetInitialization->setChecked(t.ResetInitialization);
-    TFormOmbrel850::CheckRadioByIndex(t.BalanceType, RadioButtonEndofMonth, RadioButtonSettingDay);
+    CheckRadioByIndex(t.BalanceType, RadioButtonEndofMonth, RadioButtonSettingDay);
     CheckDSTEnable->setChecked(Form().TouDstSettings.DSTEnable);
 }
 
@@ -243,7 +242,7 @@ void TFrameOmb850_TOUSettings::StoreSettings()
         *days[k] = CheckBoxWeekend[k]->isChecked();
     t.TOUEnable = CheckTOUEnable->isChecked();
     t.ResetInitialization = CheckResetInitialization->isChecked();
-    StoreListIndex(TFormOmbrel850::CheckedRadioIndex(RadioButtonEndofMonth, RadioButtonSettingDay), t.BalanceType);
+    StoreListIndex(CheckedRadioIndex(RadioButtonEndofMonth, RadioButtonSettingDay), t.BalanceType);
     Form().TouDstSettings.DSTEnable = CheckDSTEnable->isChecked();
 }
 

@@ -20,7 +20,7 @@ class TFrameOmb850_TOUSettings : public TFrameOmbrel850Page {
     Q_OBJECT
 
 public:
-    explicit TFrameOmb850_TOUSettings(TFormOmbrel850& owner);
+    explicit TFrameOmb850_TOUSettings(const TOmbrel850PageOwner& owner);
 
     void LoadSettings() override;
     void StoreSettings() override;

@@ -3,7 +3,6 @@
 #include "Prompts.h"
 #include "frmDeviceSettingsPage.h"
 #include "frmOmb850_TOUHolidayCodeDefination.h"
-#include "frmOmbrel850.h"
 #include "frmOmbrel850Form.h"
 #include "frmTouPages.h"
 
@@ -34,7 +33,7 @@ bool IsHolidayBlock(std::uint16_t start, qsizetype count)
 
 } // namespace
 
-TFrameOmb850_TenYearHoliday::TFrameOmb850_TenYearHoliday(TFormOmbrel850& owner)
+TFrameOmb850_TenYearHoliday::TFrameOmb850_TenYearHoliday(const TOmbrel850PageOwner& owner)
     : TFrameOmbrel850Page(owner)
 {
     setObjectName(QStringLiteral("FrameOmb850_TenYearHoliday"));

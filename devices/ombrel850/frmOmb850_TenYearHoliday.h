@@ -21,7 +21,7 @@ class TFrameOmb850_TenYearHoliday : public TFrameOmbrel850Page {
     Q_OBJECT
 
 public:
-    explicit TFrameOmb850_TenYearHoliday(TFormOmbrel850& owner);
+    explicit TFrameOmb850_TenYearHoliday(const TOmbrel850PageOwner& owner);
 
     void LoadSettings() override;
     void StoreSettings() override;

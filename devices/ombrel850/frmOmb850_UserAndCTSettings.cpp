@@ -4,7 +4,6 @@
 #include "glbOmbrel850Writes.h"
 
 #include "cstOmbrel850.h"
-#include "frmOmbrel850.h"
 #include "frmOmbrel850Form.h"
 #include "glbMain.h"
 
@@ -45,7 +44,7 @@ QStringList CtTypesOf(const QString& type)
 
 } // namespace
 
-TFrameOmb850_UserAndCTSettings::TFrameOmb850_UserAndCTSettings(TFormOmbrel850& owner)
+TFrameOmb850_UserAndCTSettings::TFrameOmb850_UserAndCTSettings(const TOmbrel850PageOwner& owner)
     : TFrameOmbrel850Page(owner)
 {
     setObjectName(QStringLiteral("FrameOmb850_UserAndCTSettings"));

@@ -18,7 +18,7 @@ class TFrameOmb850_UserAndCTSettings : public TFrameOmbrel850Page {
     Q_OBJECT
 
 public:
-    explicit TFrameOmb850_UserAndCTSettings(TFormOmbrel850& owner);
+    explicit TFrameOmb850_UserAndCTSettings(const TOmbrel850PageOwner& owner);
 
     void LoadSettings() override;
     void StoreSettings() override;

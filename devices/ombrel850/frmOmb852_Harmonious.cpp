@@ -1,7 +1,6 @@
 #include "frmOmb852_Harmonious.h"
 
 #include "frmOmb850_Base.h"
-#include "frmOmbrel850.h"
 #include "frmOmbrel850Form.h"
 #include "glbOmbrel850Format.h"
 
@@ -46,7 +45,7 @@ constexpr std::pair<std::uint16_t, int> HarmonicBlocks[6]
 
 } // namespace
 
-TFrameOmb852_Harmonious::TFrameOmb852_Harmonious(TFormOmbrel850& owner)
+TFrameOmb852_Harmonious::TFrameOmb852_Harmonious(const TOmbrel850PageOwner& owner)
     : TFrameOmbrel850UserPage(owner)
 {
     QFrame* incoming = AddPanel(QStringLiteral("Panel10"));

@@ -13,7 +13,7 @@ class TFrameOmb852_Harmonious : public TFrameOmbrel850UserPage {
     Q_OBJECT
 
 public:
-    explicit TFrameOmb852_Harmonious(TFormOmbrel850& owner);
+    explicit TFrameOmb852_Harmonious(const TOmbrel850PageOwner& owner);
 
     void UpdateUserRows() override;
     void ShowPageReply(std::uint16_t start, const QList<std::uint16_t>& words) override;

@@ -2,7 +2,6 @@
 
 #include "Prompts.h"
 #include "cstOmbrel850.h"
-#include "frmDeviceSettingsPage.h"
 #include "frmOmb850_AlarmSettings.h"
 #include "frmOmb850_Base.h"
 #include "frmOmb850_BaseSetting.h"
@@ -21,9 +20,7 @@
 #include "frmOmb850_UserAndCTSettings.h"
 #include "frmOmb852_Harmonious.h"
 #include "frmOmbrel850Form.h"
-#include "frmOmbrel850Page.h"
 
-#include <QRadioButton>
 #include <QSignalBlocker>
 #include <QTreeWidget>
 
@@ -33,29 +30,29 @@ using namespace cstOmbrel850;
 
 namespace {
 
-TFrameOmbrel850Page* MakeMetering(TFormOmbrel850& owner)
+TFrameOmbrel850Page* MakeMetering(TOmbrel850PageOwner& owner)
 {
-    if (owner.Ombrel850Form().ModelIndex == 0)
+    if (owner.Form.ModelIndex == 0)
         return new TFrameOmb850_Base(owner);
     return new TFrameOmb852_Base(owner);
 }
 
-template <class Page> TFrameOmbrel850Page* Make(TFormOmbrel850& owner)
+template <class Page> TFrameOmbrel850Page* Make(TOmbrel850PageOwner& owner)
 {
     return new Page(owner);
 }
 
-TFrameOmbrel850Page* MakeDemand(TFormOmbrel850& owner)
+TFrameOmbrel850Page* MakeDemand(TOmbrel850PageOwner& owner)
 {
-    if (owner.Ombrel850Form().ModelIndex == 0)
+    if (owner.Form.ModelIndex == 0)
         return new TFrameOmb850_Demand(owner);
     return new TFrameOmb852_Demand(owner);
 }
 
 // The 8-input models' page, or the 18-input models'.
-template <class Eight, class Eighteen> TFrameOmbrel850Page* MakeByInputs(TFormOmbrel850& owner)
+template <class Eight, class Eighteen> TFrameOmbrel850Page* MakeByInputs(TOmbrel850PageOwner& owner)
 {
-    if (owner.Ombrel850Form().ModelIndex >= 2)
+    if (owner.Form.ModelIndex >= 2)
         return new Eighteen(owner);
     return new Eight(owner);
 }
@@ -218,7 +215,7 @@ void TFormOmbrel850::TreeViewSettingsChange(QTreeWidgetItem* node)
 
 QWidget* TFormOmbrel850::CreatePageFrame(int index)
 {
-    QWidget* page = CreatePageFromTable<TFrameOmbrel850Page>(Ombrel850PageTable(), index, *this);
+    QWidget* page = CreatePageFromTable<TFrameOmbrel850Page>(Ombrel850PageTable(), index, PageOwner());
     // An empty page carries the class it stands for.
     if (page && page->objectName() == QLatin1String("EmptyPage"))
         page->setProperty("frameClass", Ombrel850FrameClass(index, Ombrel850Form().ModelIndex));
@@ -263,15 +260,10 @@ void TFormOmbrel850::HandleWriteReply(std::uint16_t startAddr, std::uint16_t)
 
 int TFormOmbrel850::CheckedRadioIndex(const QRadioButton* first, const QRadioButton* second)
 {
-    if (first && first->isChecked())
-        return 0;
-    if (second && second->isChecked())
-        return 1;
-    return -1;
+    return TFrameOmbrel850Page::CheckedRadioIndex(first, second);
 }
 
 void TFormOmbrel850::CheckRadioByIndex(int index, QRadioButton* first, QRadioButton* second)
 {
-    // A value past the pair is the meter's own: shown held, never taken for the second.
-    ShowRadioPair(index, first, second);
+    TFrameOmbrel850Page::CheckRadioByIndex(index, first, second);
 }

@@ -1,20 +1,18 @@
 #pragma once
 
 #include "frmFamilyDeviceUI.h"
+#include "frmOmbrel850Page.h"
 
 #include <span>
 
 class TFormOmbrel850Form;
-class TFrameOmbrel850Page;
 
 // The page frame class a page index shows for a model index ("" for an index without a page).
 QString Ombrel850FrameClass(int pageIndex, int modelIndex);
 
-class TFormOmbrel850;
-
 // One row of the page index table: the page and the frame that shows it (nullptr: the page of a
 // later version, shown empty).
-using TOmbrel850PageRow = TPageRow<TFormOmbrel850, TFrameOmbrel850Page>;
+using TOmbrel850PageRow = TPageRow<TOmbrel850PageOwner, TFrameOmbrel850Page>;
 std::span<const TOmbrel850PageRow> Ombrel850PageTable();
 
 // The Ombrel 850 device window: the Readings and Settings trees of the model, one page frame at a
@@ -49,9 +47,7 @@ public:
     static int ReadingsPageIndex(const QTreeWidgetItem* node);
     static int SettingsPageIndex(const QTreeWidgetItem* node);
 
-    // The index of the checked one of two radio buttons (0, 1, or -1 for neither), and the reverse:
-    // 0 checks the first, 1 the second, a value past them neither (held, see ShowRadioPair), a
-    // negative index changes nothing.
+    // The pages' radio pair helpers (TFrameOmbrel850Page), by the window's name too.
     static int CheckedRadioIndex(const class QRadioButton* first, const QRadioButton* second);
     static void CheckRadioByIndex(int index, QRadioButton* first, QRadioButton* second);
 };

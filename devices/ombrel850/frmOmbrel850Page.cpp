@@ -5,7 +5,6 @@
 #include "Prompts.h"
 #include "cstOmbrel850.h"
 #include "frmDeviceSettingsPage.h"
-#include "frmOmbrel850.h"
 #include "frmOmbrel850Form.h"
 #include "glbMain.h"
 
@@ -13,6 +12,7 @@
 #include <QFrame>
 #include <QGridLayout>
 #include <QLabel>
+#include <QRadioButton>
 #include <QRegularExpression>
 
 std::vector<int> TFrameOmbrel850Page::ReplyTableCounts(std::uint16_t start)
@@ -20,15 +20,10 @@ std::vector<int> TFrameOmbrel850Page::ReplyTableCounts(std::uint16_t start)
     return BlockCounts<TOmbrel850Reply>(Ombrel850ReplyTable(), start);
 }
 
-TFrameOmbrel850Page::TFrameOmbrel850Page(TFormOmbrel850& owner)
-    : TFrameDevicePage(owner.PageHost, owner.Ombrel850Form())
-    , Owner(owner)
+TFrameOmbrel850Page::TFrameOmbrel850Page(const TOmbrel850PageOwner& owner)
+    : TFrameDevicePage(owner.PageHost, owner.Form)
+    , Logic(owner.Form)
 {
-}
-
-TFormOmbrel850Form& TFrameOmbrel850Page::Form() const
-{
-    return Owner.Ombrel850Form();
 }
 
 void TFrameOmbrel850Page::ShowRegisterReply(std::uint16_t, const QList<std::uint16_t>&) { }
@@ -49,6 +44,21 @@ bool TFrameOmbrel850Page::ConfirmedWrite(const std::function<void()>& write)
     return true;
 }
 
+int TFrameOmbrel850Page::CheckedRadioIndex(const QRadioButton* first, const QRadioButton* second)
+{
+    if (first && first->isChecked())
+        return 0;
+    if (second && second->isChecked())
+        return 1;
+    return -1;
+}
+
+void TFrameOmbrel850Page::CheckRadioByIndex(int index, QRadioButton* first, QRadioButton* second)
+{
+    // A value past the pair is the meter's own: shown held, never taken for the second.
+    ShowRadioPair(index, first, second);
+}
+
 bool Ombrel850UserOfItem(const QString& item, int& group, int& number)
 {
     static const QRegularExpression Tail(QStringLiteral(" \\(CH([0-9])([0-9]{2})\\)$"));
@@ -63,7 +73,7 @@ bool Ombrel850UserOfItem(const QString& item, int& group, int& number)
     return true;
 }
 
-TFrameOmbrel850UserPage::TFrameOmbrel850UserPage(TFormOmbrel850& owner)
+TFrameOmbrel850UserPage::TFrameOmbrel850UserPage(const TOmbrel850PageOwner& owner)
     : TFrameOmbrel850Page(owner)
 {
 }

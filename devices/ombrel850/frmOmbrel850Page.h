@@ -12,8 +12,11 @@
 class QComboBox;
 class QFrame;
 class QLabel;
-class TFormOmbrel850;
+class QRadioButton;
 class TFormOmbrel850Form;
+
+// What an Ombrel 850 page is built with: the window's page host and the logic form.
+using TOmbrel850PageOwner = TPageOwner<TFormOmbrel850Form>;
 
 // The base of every page frame of the Ombrel 850 device window. The window calls the hooks below
 // for the page on show; each does nothing unless the page has something to show or enable. A
@@ -22,10 +25,9 @@ class TFrameOmbrel850Page : public TFrameDevicePage {
     Q_OBJECT
 
 public:
-    explicit TFrameOmbrel850Page(TFormOmbrel850& owner);
+    explicit TFrameOmbrel850Page(const TOmbrel850PageOwner& owner);
 
-    TFormOmbrel850& Window() const { return Owner; }
-    TFormOmbrel850Form& Form() const;
+    TFormOmbrel850Form& Form() const { return Logic; }
     // The word counts the family's reply table decodes the block at `start` with (TableCase).
     static std::vector<int> ReplyTableCounts(std::uint16_t start);
 
@@ -50,8 +52,14 @@ public:
     // write was queued.
     bool ConfirmedWrite(const std::function<void()>& write);
 
+    // The index of the checked one of two radio buttons (0, 1, or -1 for neither), and the reverse:
+    // 0 checks the first, 1 the second, a value past them neither (held, see ShowRadioPair), a
+    // negative index changes nothing.
+    static int CheckedRadioIndex(const QRadioButton* first, const QRadioButton* second);
+    static void CheckRadioByIndex(int index, QRadioButton* first, QRadioButton* second);
+
 private:
-    TFormOmbrel850& Owner;
+    TFormOmbrel850Form& Logic;
 };
 
 // A user entry's group (1 channel, 2 or 3 three-phase user) and number (channel 1-18 or user 1-6),
@@ -66,7 +74,7 @@ class TFrameOmbrel850UserPage : public TFrameOmbrel850Page {
     Q_OBJECT
 
 public:
-    explicit TFrameOmbrel850UserPage(TFormOmbrel850& owner);
+    explicit TFrameOmbrel850UserPage(const TOmbrel850PageOwner& owner);
 
     QComboBox* ComboUser = nullptr;
 
