@@ -201,11 +201,6 @@ public:
     // The end of the exchange: FinishExchange with the rule every form but the X-series applies.
     void ReplyFinished() override { FinishExchange(); }
 
-    // A failed request goes out again, at the head of its queue. Nothing by default.
-    virtual void RequestRepeated() { }
-    // A request that the retry rules gave up (the text as sent); nothing by default.
-    virtual void CommandGivenUp(const QString& command) { Q_UNUSED(command); }
-
     const QObject* FormObject() const override { return &ExchangeForm; }
     // The status of the last exchange; csNotIdentified for a normal one while the meter has not
     // identified itself.
@@ -356,6 +351,10 @@ protected:
     // (RequestAnswered) and so does a pending identification. Failed: the retry rule
     // (RequestFailed), then the form hears of a repeat (RequestRepeated) or a give-up (CommandGivenUp).
     void FinishExchange(TFinishRule rule = {});
+    // A failed request goes out again, at the head of its queue. Nothing by default.
+    virtual void RequestRepeated() { }
+    // A request that the retry rules gave up (the text as sent); nothing by default.
+    virtual void CommandGivenUp(const QString& command) { Q_UNUSED(command); }
     // The repeats' book-keeping is forgotten (the queues were emptied).
     void ForgetRepeats();
     // The reads of an open monitoring cycle are dropped and counted lost, and the cycle ends.

@@ -51,8 +51,8 @@ public:
     virtual void FormCreate();
 
     // Hooks, in slot order.
-    // The cyclic turn (CyclicTurn, over the hooks under "The cyclic turn" below). A family whose
-    // turn has another shape replaces it.
+    // The cyclic turn (CyclicTurn, over the TCyclicSource hooks the families override). A family
+    // whose turn has another shape replaces it.
     void NextCyclicCommand(QString& command) override { CyclicTurn.Next(command); }
     virtual bool QueuePageReads();
     bool QueueIdentifyAndPageReads() override;
