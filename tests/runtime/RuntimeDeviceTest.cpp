@@ -21,10 +21,11 @@ const QString ReadA = QStringLiteral("01,03,00,10,00,02");
 const QString ReadB = QStringLiteral("01,03,00,20,00,01");
 const QString ReadC = QStringLiteral("01,03,00,28,00,01");
 const QString ClockWrite = QStringLiteral("01,10,00,30,00,01,02,00,2A");
+const QString Broadcast = QStringLiteral("00,06,00,30,00,07");
 
 // The smallest device the request book-keeping makes: a page whose cyclic sequence (ReadA, ReadB;
-// ReadC once SequenceKey is 1) the runtime cyclic turn polls, the end of an exchange as the
-// runtime library applies it, and the register replies kept.
+// ReadC once SequenceKey is 1, nothing at 2) the runtime cyclic turn polls, the end of an exchange
+// as the runtime library applies it under Rule, and the register replies kept.
 class TRuntimeDevice : public QObject, public TDeviceExchange, private TCyclicSource {
 public:
     TRuntimeDevice()
@@ -38,11 +39,23 @@ public:
     QList<QPair<std::uint16_t, QList<std::uint16_t>>> Replies;
     QStringList GivenUp;
     std::uint8_t Address = 1;
+    TFinishRule Rule;
+    // The status as the end of the last broadcast left it.
+    int StatusAfterBroadcast = -1;
 
+    void ReplyFinished() override
+    {
+        const bool broadcast = RequestInFlight && LastCommand == Broadcast;
+        FinishExchange(Rule);
+        if (broadcast)
+            StatusAfterBroadcast = CommStatus;
+    }
     int PageOnShow() const override { return 0; }
     void NextCyclicCommand(QString& command) override { Turn.Next(command); }
     bool PutAddress(QString& command) const override
     {
+        if (command.startsWith(QLatin1String("00")))
+            return true; // a broadcast goes out as queued
         if (!IsSlaveAddress(Address))
             return false;
         ReplaceAddressByte(command, Address);
@@ -93,6 +106,8 @@ private:
     QStringList BuildCyclicSequence(int) const override
     {
         ++Builds;
+        if (SequenceKey == 2)
+            return {};
         return SequenceKey == 0 ? QStringList { ReadA, ReadB } : QStringList { ReadC };
     }
     QString TakeCyclicStep(const QStringList& sequence, int& step, int) const override
@@ -231,6 +246,28 @@ TEST_F(RuntimeDevice, TheCyclicSequenceIsBuiltOnceUntilItsKeyChangesAndAClockWri
     EXPECT_EQ(Texts(tail.mid(tail.indexOf(ReadC), 3)), Texts({ ReadC, ReadC, ReadC }));
     EXPECT_EQ(Device.Builds, 2);
     EXPECT_EQ(Device.CommunicationStatus(), csNormal);
+}
+
+// A broadcast awaits no reply. Under the base's rule its end counts as an answered request's; under
+// the X-series form's it moves nothing.
+TEST_F(RuntimeDevice, ABroadcastsEndMovesTheStatusOnlyWhereTheRuleSaysSo)
+{
+    Device.SequenceKey = 2;
+    ASSERT_TRUE(Conn.ModbusTcp->Open());
+    ASSERT_TRUE(Conn.StartPolling());
+    const struct {
+        bool BroadcastEnds;
+        int Status;
+    } cases[] = { { false, csUnknown }, { true, csNormal } };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.BroadcastEnds);
+        Device.Rule.BroadcastEnds = c.BroadcastEnds;
+        Device.StatusAfterBroadcast = -1;
+        Device.CommandQueue += Broadcast;
+        ASSERT_TRUE(WaitFor([this] { return Device.StatusAfterBroadcast >= 0; }));
+        EXPECT_EQ(Device.StatusAfterBroadcast, c.Status);
+    }
+    EXPECT_EQ(Device.ErrorCount, 0);
 }
 
 } // namespace
