@@ -339,6 +339,37 @@ bool TDeviceExchange::KeepAskingIdentification()
 
 // ---- The retry rule ----
 
+void TDeviceExchange::FinishExchange(TFinishRule rule)
+{
+    if (!RequestInFlight)
+        return;
+    RequestInFlight = false;
+    if (LastCommandIsBroadcast && !rule.BroadcastEnds)
+        return;
+    // Neither a reply for us nor a reported failure: whatever came was not the answer.
+    if (!ReplyError && !ReplyDelivered && !LastCommandIsBroadcast)
+        CountResponseError(false);
+    if (!ReplyError) {
+        CommStatus = csNormal;
+        RequestAnswered();
+        IdentificationPending = false;
+        return;
+    }
+    // A coil command is never repeated: switching a relay twice is not harmless.
+    const bool coil = FunctionField(LastCommand) == QLatin1String("05");
+    const bool repeatable = !coil && (rule.RepeatWrites || !IsWriteRequest());
+    switch (RequestFailed(repeatable)) {
+    case TFailure::Repeated:
+        RequestRepeated();
+        break;
+    case TFailure::GivenUp:
+        CommandGivenUp(LastCommand);
+        break;
+    case TFailure::StillAsking:
+        break;
+    }
+}
+
 void TDeviceExchange::RequestAnswered()
 {
     RepeatsOf(LastCommandKind) = TRepeats {};

@@ -142,11 +142,21 @@ private:
     bool Open = false;
 };
 
+// Where a device form's end of an exchange (TDeviceExchange::FinishExchange) differs. The logic form
+// base repeats every failed request but a coil command (switching a relay twice is not harmless) and
+// ends a broadcast as any other request; the X-series form repeats no write, and a broadcast's end
+// moves nothing there.
+struct TFinishRule {
+    bool RepeatWrites = true;
+    bool BroadcastEnds = true;
+};
+
 // The request book-keeping of one device form as its connection sees it: the two queues, the
-// choice of the next request, the request in flight, the replies and the counters the Device Manager
-// shows. The logic form base and the X-series form both derive from it; each keeps its own cyclic
-// turn, its rules for addressing a request and for what a finished exchange means (retries,
-// broadcasts). Plain: it knows its form only as an object; the window is the widget side's.
+// choice of the next request, the request in flight, the replies, the retry rule at an exchange's
+// end and the counters the Device Manager shows. The logic form base and the X-series form both
+// derive from it; each keeps its own cyclic turn and rule for addressing a request, and says where
+// its end of an exchange differs (TFinishRule, the hooks after it). Plain: it knows its form only as
+// an object; the window is the widget side's.
 class TDeviceExchange : public TModbusDevice {
 public:
     // `form` is the object the device is (for a device form, its widget, which derives from this
@@ -188,6 +198,8 @@ public:
     void DeliverDroppedReply() final;
     void CountResponseError(bool noReply) override;
     void CountGatewayRefusal(int exceptionCode) override;
+    // The end of the exchange: FinishExchange with the rule every form but the X-series applies.
+    void ReplyFinished() override { FinishExchange(); }
 
     const QObject* FormObject() const override { return &ExchangeForm; }
     // The status of the last exchange; csNotIdentified for a normal one while the meter has not
@@ -333,19 +345,16 @@ protected:
     int DropCycleReads();
 
     // ---- The retry rule, one for every form ----
-    // The request in flight was answered: its repeats end. Only its own queue's count goes: the
-    // count of sends belongs to the request being repeated, and an answer to another request of the
-    // device (a logging read between the repeats of a page read) does not start it again.
-    void RequestAnswered();
-    // What became of a failed request (see RequestFailed).
-    enum class TFailure { Repeated, StillAsking, GivenUp };
-    // The request in flight failed (no reply, not the answer, refused by a gateway). `repeatable`:
-    // the form repeats requests of its kind (some never repeat a write). Repeated at the head of
-    // its queue while it has sends left; else the device counts as failed, and an identification is
-    // kept asking (the meter is gone: the writes queued behind it are dropped and the user is told,
-    // so that none goes out minutes later), or the request is given up, counted lost, and a write
-    // given up is told to the user. The form adds its own (a link reset before a repeat, its hooks).
-    TFailure RequestFailed(bool repeatable);
+    // The exchange in flight has ended (the form's ReplyFinished; nothing when none was handed out).
+    // One that got neither a reply for the device nor a reported failure counts as an error:
+    // whatever came was not the answer. Answered: the status is normal, its repeats end
+    // (RequestAnswered) and so does a pending identification. Failed: the retry rule
+    // (RequestFailed), then the form hears of a repeat (RequestRepeated) or a give-up (CommandGivenUp).
+    void FinishExchange(TFinishRule rule = {});
+    // A failed request goes out again, at the head of its queue. Nothing by default.
+    virtual void RequestRepeated() { }
+    // A request that the retry rules gave up (the text as sent); nothing by default.
+    virtual void CommandGivenUp(const QString& command) { Q_UNUSED(command); }
     // The repeats' book-keeping is forgotten (the queues were emptied).
     void ForgetRepeats();
     // The reads of an open monitoring cycle are dropped and counted lost, and the cycle ends.
@@ -365,6 +374,19 @@ protected:
     std::uint64_t DeviceEvents = 1;
 
 private:
+    // The request in flight was answered: its repeats end. Only its own queue's count goes: the
+    // count of sends belongs to the request being repeated, and an answer to another request of the
+    // device (a logging read between the repeats of a page read) does not start it again.
+    void RequestAnswered();
+    // What became of a failed request (see RequestFailed).
+    enum class TFailure { Repeated, StillAsking, GivenUp };
+    // The request in flight failed (no reply, not the answer, refused by a gateway). `repeatable`:
+    // the form repeats requests of its kind. Repeated at the head of its queue while it has sends
+    // left; else the device counts as failed, and an identification is kept asking (the meter is
+    // gone: the writes queued behind it are dropped and the user is told, so that none goes out
+    // minutes later), or the request is given up, counted lost, and a write given up is told to the user.
+    TFailure RequestFailed(bool repeatable);
+
     // The request being repeated from one queue, and how many of its sends failed.
     struct TRepeats {
         QString Request;

@@ -86,59 +86,9 @@ void TFormDeviceLogic::DropMonitoringReads()
 
 // ---- Hooks ----
 
-void TFormDeviceLogic::NextCyclicCommand(QString& command)
-{
-    if (ClockSyncPending) {
-        // The clock write takes this turn, also without a device window; the cyclic read that was
-        // due follows at the next.
-        command = ClockWriteRequest(Clock::Current().Now());
-        ClockSyncPending = false;
-        return;
-    }
-    const int page = PageOnShow();
-    if (TakeOwnTurn(page, command))
-        return;
-    // Looked at on every turn, so that a page, firmware, model or connection change applies at
-    // once; built again only then, not for every read it hands out.
-    TCyclicPollKey key = CyclicPollKey(page);
-    if (!CyclicSequenceBuilt || !(key == BuiltCyclicKey)) {
-        BuiltCyclicSequence = BuildCyclicSequence(page);
-        BuiltCyclicKey = std::move(key);
-        CyclicSequenceBuilt = true;
-    }
-    command = TakeCyclicStep(BuiltCyclicSequence, CyclicStep, page);
-}
-
-QString TFormDeviceLogic::ClockWriteRequest(const QDateTime& now) const
-{
-    Q_UNUSED(now);
-    return {};
-}
-
-bool TFormDeviceLogic::TakeOwnTurn(int page, QString& command)
-{
-    Q_UNUSED(page);
-    Q_UNUSED(command);
-    return false;
-}
-
 TCyclicPollKey TFormDeviceLogic::CyclicPollKey(int page) const
 {
     return { page, FirmwareVersion, ModelIndex, OnNetworkConnection() };
-}
-
-QStringList TFormDeviceLogic::BuildCyclicSequence(int page) const
-{
-    Q_UNUSED(page);
-    return {};
-}
-
-QString TFormDeviceLogic::TakeCyclicStep(const QStringList& sequence, int& step, int page) const
-{
-    Q_UNUSED(sequence);
-    Q_UNUSED(step);
-    Q_UNUSED(page);
-    return {};
 }
 
 bool TFormDeviceLogic::QueuePageReads()
@@ -199,35 +149,17 @@ void TFormDeviceLogic::WriteAcknowledged(std::uint16_t startAddr, std::uint16_t 
 
 void TFormDeviceLogic::ReplyFinished()
 {
-    if (RequestInFlight) {
-        RequestInFlight = false;
-        // Neither a reply for us nor a reported failure: whatever came was not the answer.
-        if (!ReplyError && !ReplyDelivered && !LastCommandIsBroadcast)
-            CountResponseError(false);
-        if (!ReplyError) {
-            CommStatus = csNormal;
-            RequestAnswered();
-            IdentificationPending = false;
-        } else {
-            // A coil command is never repeated: switching a relay twice is not harmless.
-            const bool coil = FunctionField(LastCommand) == QLatin1String("05");
-            switch (RequestFailed(!coil)) {
-            case TFailure::Repeated:
-                if (Connection)
-                    Connection->ResetNetworkLink();
-                break;
-            case TFailure::GivenUp:
-                CommandGivenUp(LastCommand);
-                break;
-            case TFailure::StillAsking:
-                break;
-            }
-        }
-    }
+    FinishExchange();
     if (CaptionRefreshPending) {
         SetCaption(DeviceCaption(Caption()));
         CaptionRefreshPending = false;
     }
+}
+
+void TFormDeviceLogic::RequestRepeated()
+{
+    if (Connection)
+        Connection->ResetNetworkLink();
 }
 
 bool TFormDeviceLogic::ImportSettingsFile(const QString& fileName)

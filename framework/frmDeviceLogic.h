@@ -1,5 +1,6 @@
 #pragma once
 
+#include "CyclicTurn.h"
 #include "DeviceConnection.h"
 #include "DeviceExchange.h"
 #include "DeviceFormBase.h"
@@ -32,17 +33,6 @@ using TModelChangeHandler = void (*)(TFormDeviceLogic& form, int detectedModelIn
 // The logged-device view of a device form, or nullptr.
 TLoggedForm* LoggedFormOf(QWidget* form);
 
-// What a page's cyclic sequence is built from: the page and the state the family's reads follow.
-// A family whose reads follow more than these puts it in Extra.
-struct TCyclicPollKey {
-    int Page = -1;
-    QString Firmware;
-    int ModelIndex = 0;
-    bool NetworkConnection = false;
-    int Extra = 0;
-    bool operator==(const TCyclicPollKey&) const = default;
-};
-
 // The logic form of one device (meter): identity, connection, the two request queues, the request
 // in flight, status and counters, logging selections and buffers. Each meter family derives from it
 // and overrides the hooks below. It lives in an MDI child of the main window and holds the device
@@ -51,7 +41,7 @@ struct TCyclicPollKey {
 // Life: construct, then FormCreate() once (builds the device window, which may already call back
 // into the family's overrides); destroy. A family whose window reaches the family's own fields
 // while being destroyed calls FreeDeviceWindow() in its own destructor.
-class TFormDeviceLogic : public TDeviceFormBase, public TLoggedForm {
+class TFormDeviceLogic : public TDeviceFormBase, public TLoggedForm, protected TCyclicSource {
     Q_OBJECT
 
 public:
@@ -61,9 +51,9 @@ public:
     virtual void FormCreate();
 
     // Hooks, in slot order.
-    // The cyclic turn: the clock write when one is due, else what the page on show polls in turn
-    // (the hooks under "The cyclic turn" below). A family whose turn has another shape replaces it.
-    void NextCyclicCommand(QString& command) override;
+    // The cyclic turn (CyclicTurn, over the TCyclicSource hooks the families override). A family
+    // whose turn has another shape replaces it.
+    void NextCyclicCommand(QString& command) override { CyclicTurn.Next(command); }
     virtual bool QueuePageReads();
     bool QueueIdentifyAndPageReads() override;
     void ResetRequestQueues() override;
@@ -71,8 +61,7 @@ public:
     void InputStatusReceived(std::uint16_t startAddr, const QList<bool>& values) override;
     void RegistersReceived(std::uint16_t startAddr, const QList<std::uint16_t>& values) override;
     void WriteAcknowledged(std::uint16_t startAddr, std::uint16_t dataCount) override;
-    // A request that the retry rules gave up (the text as sent); nothing by default.
-    virtual void CommandGivenUp(const QString& command) { Q_UNUSED(command); }
+    // The exchange's end (FinishExchange), then the caption when it is to be rebuilt.
     void ReplyFinished() override;
     // The device-settings file: each family reads and writes its own, then calls the base, which
     // shows what was taken on the page and answers true.
@@ -236,24 +225,17 @@ protected:
     // Focusing the form or restoring it builds its device window.
     void BuildDeviceWindow() override { CreateDeviceWindowFrame(); }
 
-    // ---- The cyclic turn, as NextCyclicCommand takes it ----
-    // The family's clock write for `now`; it takes the turn, and the page's rotation stays where it was.
-    virtual QString ClockWriteRequest(const QDateTime& now) const;
-    // A page that polls otherwise than by a cyclic sequence takes the turn here (true).
-    virtual bool TakeOwnTurn(int page, QString& command);
-    // What the page's sequence is built from; the sequence is built again only when it changes.
-    virtual TCyclicPollKey CyclicPollKey(int page) const;
-    virtual QStringList BuildCyclicSequence(int page) const;
-    // The request at `step` of the page's sequence, the step moved on.
-    virtual QString TakeCyclicStep(const QStringList& sequence, int& step, int page) const;
+    // ---- The cyclic turn, as NextCyclicCommand takes it (TCyclicSource) ----
+    // The page, the firmware, the model and the kind of connection.
+    TCyclicPollKey CyclicPollKey(int page) const override;
+
+    // A failed request is sent again: the network link is reset first.
+    void RequestRepeated() override;
 
 private:
     // The chosen command with the device's address put in; false when it needs an address and the
     // device has none that may be put into a request.
     bool PutAddress(QString& command) const override;
 
-    // The cyclic sequence last built, and what it was built from.
-    QStringList BuiltCyclicSequence;
-    TCyclicPollKey BuiltCyclicKey;
-    bool CyclicSequenceBuilt = false;
+    TCyclicTurn CyclicTurn { *this, *this };
 };

@@ -232,24 +232,8 @@ void TFormQuorvaRForm::WriteAcknowledged(std::uint16_t startAddr, std::uint16_t 
 
 void TFormQuorvaRForm::ReplyFinished()
 {
-    if (RequestInFlight) {
-        RequestInFlight = false;
-        // A broadcast awaits no reply: nothing to count, nothing to repeat.
-        if (!LastCommandIsBroadcast) {
-            // Neither a reply for us nor a reported failure: whatever came was not the answer.
-            if (!ReplyError && !ReplyDelivered)
-                CountResponseError(false);
-            const QString function = FunctionField(LastCommand);
-            if (!ReplyError) {
-                CommStatus = csNormal;
-                RequestAnswered();
-                IdentificationPending = false;
-            } else {
-                // A write is never repeated.
-                RequestFailed(function != QLatin1String("05") && function != QLatin1String("10"));
-            }
-        }
-    }
+    // A write is never repeated; a broadcast awaits no reply: nothing to count, nothing to repeat.
+    FinishExchange({ .RepeatWrites = false, .BroadcastEnds = false });
     if (CaptionDirty) {
         SetCaption(DeviceCaption(Caption()));
         CaptionDirty = false;

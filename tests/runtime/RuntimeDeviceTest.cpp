@@ -1,6 +1,7 @@
 // A device built on the runtime library alone (no widget, no device window) served by a real
 // connection against the meter simulator over loopback TCP: its cyclic turn, a request that fails
 // and is repeated, and the replies it takes.
+#include "CyclicTurn.h"
 #include "DeviceExchange.h"
 #include "MeterSim.h"
 #include "RefreshingSchedulerHost.h"
@@ -18,31 +19,43 @@ namespace {
 
 const QString ReadA = QStringLiteral("01,03,00,10,00,02");
 const QString ReadB = QStringLiteral("01,03,00,20,00,01");
+const QString ReadC = QStringLiteral("01,03,00,28,00,01");
+const QString ClockWrite = QStringLiteral("01,10,00,30,00,01,02,00,2A");
+const QString Broadcast = QStringLiteral("00,06,00,30,00,07");
 
-// The smallest device the request book-keeping makes: a page that polls `Cyclic` in turn, the retry
-// rule as the logic form base applies it, and the register replies kept.
-class TRuntimeDevice : public QObject, public TDeviceExchange {
+// The smallest device the request book-keeping makes: a page whose cyclic sequence (ReadA, ReadB;
+// ReadC once SequenceKey is 1, nothing at 2) the runtime cyclic turn polls, the end of an exchange
+// as the runtime library applies it under Rule, and the register replies kept.
+class TRuntimeDevice : public QObject, public TDeviceExchange, private TCyclicSource {
 public:
     TRuntimeDevice()
         : TDeviceExchange(static_cast<QObject&>(*this))
     {
     }
 
-    QStringList Cyclic;
+    int SequenceKey = 0;
+    mutable int Builds = 0;
+    int Repeats = 0;
     QList<QPair<std::uint16_t, QList<std::uint16_t>>> Replies;
     QStringList GivenUp;
     std::uint8_t Address = 1;
+    TFinishRule Rule;
+    // The status as the end of the last broadcast left it.
+    int StatusAfterBroadcast = -1;
 
-    int PageOnShow() const override { return 0; }
-    void NextCyclicCommand(QString& command) override
+    void ReplyFinished() override
     {
-        if (Cyclic.isEmpty())
-            return;
-        command = Cyclic.value(CyclicStep % Cyclic.size());
-        CyclicStep = (CyclicStep + 1) % static_cast<int>(Cyclic.size());
+        const bool broadcast = RequestInFlight && LastCommand == Broadcast;
+        FinishExchange(Rule);
+        if (broadcast)
+            StatusAfterBroadcast = CommStatus;
     }
+    int PageOnShow() const override { return 0; }
+    void NextCyclicCommand(QString& command) override { Turn.Next(command); }
     bool PutAddress(QString& command) const override
     {
+        if (command.startsWith(QLatin1String("00")))
+            return true; // a broadcast goes out as queued
         if (!IsSlaveAddress(Address))
             return false;
         ReplaceAddressByte(command, Address);
@@ -57,20 +70,8 @@ public:
     void WriteAcknowledged(std::uint16_t, std::uint16_t) override { }
     TDeviceConnection* LinkedConnection() const override { return Connection; }
 
-    void ReplyFinished() override
-    {
-        if (!RequestInFlight)
-            return;
-        RequestInFlight = false;
-        if (!ReplyError && !ReplyDelivered && !LastCommandIsBroadcast)
-            CountResponseError(false);
-        if (!ReplyError) {
-            CommStatus = csNormal;
-            RequestAnswered();
-        } else if (RequestFailed(true) == TFailure::GivenUp) {
-            GivenUp.append(LastCommand);
-        }
-    }
+    void RequestRepeated() override { ++Repeats; }
+    void CommandGivenUp(const QString& command) override { GivenUp.append(command); }
     std::uint8_t SlaveAddress() const override { return Address; }
     QString DeviceCaption(const QString& oldCaption) const override
     {
@@ -94,8 +95,33 @@ public:
     bool IsLogged() const override { return false; }
 
 private:
+    QString ClockWriteRequest(const QDateTime&) const override { return ClockWrite; }
+    TCyclicPollKey CyclicPollKey(int page) const override
+    {
+        TCyclicPollKey key;
+        key.Page = page;
+        key.Extra = SequenceKey;
+        return key;
+    }
+    QStringList BuildCyclicSequence(int) const override
+    {
+        ++Builds;
+        if (SequenceKey == 2)
+            return {};
+        return SequenceKey == 0 ? QStringList { ReadA, ReadB } : QStringList { ReadC };
+    }
+    QString TakeCyclicStep(const QStringList& sequence, int& step, int) const override
+    {
+        if (sequence.isEmpty())
+            return {};
+        const QString request = sequence.value(step % sequence.size());
+        step = (step + 1) % static_cast<int>(sequence.size());
+        return request;
+    }
+
     TDeviceConnection* Connection = nullptr;
     QString Title;
+    TCyclicTurn Turn { *this, *this };
 };
 
 class RuntimeDevice : public ::testing::Test {
@@ -112,7 +138,6 @@ protected:
         Conn.ModbusTcp->QueryInterval = 20;
         Conn.ModbusTcp->QueryTimeout = 250;
         Conn.ModbusTcp->SetConnectTimeout(2000);
-        Device.Cyclic = { ReadA, ReadB };
         Conn.AttachDevice(&Device);
     }
     void TearDown() override
@@ -165,6 +190,7 @@ TEST_F(RuntimeDevice, TheCyclicTurnRepeatsAFailedReadUntilAnsweredAndTakesTheRep
     using TReply = QPair<std::uint16_t, QList<std::uint16_t>>;
     EXPECT_EQ(Device.Replies.mid(0, 3), (QList<TReply> { { 0x10, { 7, 8 } }, { 0x20, { 9 } }, { 0x10, { 7, 8 } } }));
     EXPECT_EQ(Device.NoResponseCount, 2);
+    EXPECT_EQ(Device.Repeats, 2);
     EXPECT_TRUE(Device.GivenUp.isEmpty());
     EXPECT_EQ(Device.CommunicationStatus(), csNormal);
 }
@@ -185,6 +211,63 @@ TEST_F(RuntimeDevice, AReadUnansweredFourTimesIsGivenUpAndTheTurnGoesOn)
     EXPECT_EQ(Sent(7), Texts({ ReadA, ReadB, ReadB, ReadB, ReadB, ReadA, ReadB }));
     EXPECT_EQ(Device.GivenUp.join(' ').toStdString(), ReadB.toStdString());
     EXPECT_EQ(Device.LostCount, 1);
+    EXPECT_EQ(Device.Repeats, 3);
+}
+
+TEST_F(RuntimeDevice, TheCyclicSequenceIsBuiltOnceUntilItsKeyChangesAndAClockWriteTakesOneTurn)
+{
+    Sim.SetHolding(1, 0x28, 5);
+    ASSERT_TRUE(Conn.ModbusTcp->Open());
+    ASSERT_TRUE(Conn.StartPolling());
+    ASSERT_TRUE(WaitFor([this] { return Sim.RequestLog().size() >= 5; }));
+    EXPECT_EQ(Sent(5), Texts({ ReadA, ReadB, ReadA, ReadB, ReadA }));
+    EXPECT_EQ(Device.Builds, 1) << "built again with nothing changed";
+
+    // The clock write goes out once, and the rotation goes on where it was.
+    Device.ClockSyncPending = true;
+    ASSERT_TRUE(WaitFor([this] {
+        const QStringList log = Sim.RequestLog();
+        const qsizetype at = log.indexOf(ClockWrite);
+        return at >= 0 && log.size() >= at + 4;
+    }));
+    const QStringList log = Sim.RequestLog();
+    const qsizetype at = log.indexOf(ClockWrite);
+    ASSERT_GE(at, 1);
+    const QString before = log.at(at - 1);
+    const QString after = before == ReadA ? ReadB : ReadA;
+    EXPECT_EQ(Texts(log.mid(at - 1, 5)), Texts({ before, ClockWrite, after, before, after }));
+    EXPECT_EQ(Sim.Holding(1, 0x30), 0x2A);
+    EXPECT_EQ(Device.Builds, 1);
+
+    // Another key: the sequence is built again, once.
+    Device.SequenceKey = 1;
+    ASSERT_TRUE(WaitFor([this] { return Sim.RequestLog().count(ReadC) >= 3; }));
+    const QStringList tail = Sim.RequestLog();
+    EXPECT_EQ(Texts(tail.mid(tail.indexOf(ReadC), 3)), Texts({ ReadC, ReadC, ReadC }));
+    EXPECT_EQ(Device.Builds, 2);
+    EXPECT_EQ(Device.CommunicationStatus(), csNormal);
+}
+
+// A broadcast awaits no reply. Under the base's rule its end counts as an answered request's; under
+// the X-series form's it moves nothing.
+TEST_F(RuntimeDevice, ABroadcastsEndMovesTheStatusOnlyWhereTheRuleSaysSo)
+{
+    Device.SequenceKey = 2;
+    ASSERT_TRUE(Conn.ModbusTcp->Open());
+    ASSERT_TRUE(Conn.StartPolling());
+    const struct {
+        bool BroadcastEnds;
+        int Status;
+    } cases[] = { { false, csUnknown }, { true, csNormal } };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.BroadcastEnds);
+        Device.Rule.BroadcastEnds = c.BroadcastEnds;
+        Device.StatusAfterBroadcast = -1;
+        Device.CommandQueue += Broadcast;
+        ASSERT_TRUE(WaitFor([this] { return Device.StatusAfterBroadcast >= 0; }));
+        EXPECT_EQ(Device.StatusAfterBroadcast, c.Status);
+    }
+    EXPECT_EQ(Device.ErrorCount, 0);
 }
 
 } // namespace
