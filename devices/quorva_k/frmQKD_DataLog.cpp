@@ -4,7 +4,6 @@
 #include "ListExport.h"
 #include "Prompts.h"
 #include "cstQuorvaK.h"
-#include "frmQuorvaK.h"
 #include "frmQuorvaKForm.h"
 #include "glbMain.h"
 #include "glbRegisterWords.h"
@@ -44,7 +43,7 @@ void Tell(const QString& text)
 
 // ---- Page ----
 
-TFrameQKD_DataLogPage::TFrameQKD_DataLogPage(TFormQuorvaK& owner, bool log4)
+TFrameQKD_DataLogPage::TFrameQKD_DataLogPage(const TQuorvaKPageOwner& owner, bool log4)
     : TFrameQuorvaKPage(owner)
     , Log4(log4)
 {

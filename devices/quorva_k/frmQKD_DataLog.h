@@ -26,7 +26,7 @@ class TFrameQKD_DataLogPage : public TFrameQuorvaKPage {
     Q_OBJECT
 
 public:
-    TFrameQKD_DataLogPage(TFormQuorvaK& owner, bool log4);
+    TFrameQKD_DataLogPage(const TQuorvaKPageOwner& owner, bool log4);
 
     void ShowRegisterReply(std::uint16_t start, const QList<std::uint16_t>& words) override;
     bool IsReadingLog() const override;
@@ -76,7 +76,7 @@ private:
 class TFrameQKD_DataLog : public TFrameQKD_DataLogPage {
     Q_OBJECT
 public:
-    explicit TFrameQKD_DataLog(TFormQuorvaK& owner)
+    explicit TFrameQKD_DataLog(const TQuorvaKPageOwner& owner)
         : TFrameQKD_DataLogPage(owner, false)
     {
     }
@@ -85,7 +85,7 @@ public:
 class TFrameQKD_DataLog4 : public TFrameQKD_DataLogPage {
     Q_OBJECT
 public:
-    explicit TFrameQKD_DataLog4(TFormQuorvaK& owner)
+    explicit TFrameQKD_DataLog4(const TQuorvaKPageOwner& owner)
         : TFrameQKD_DataLogPage(owner, true)
     {
     }

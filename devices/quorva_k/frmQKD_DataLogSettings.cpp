@@ -34,7 +34,7 @@ QLabel* MakeLabel(QWidget* parent, const QString& text, const QString& name = {}
 
 } // namespace
 
-TFrameQKD_DataLogSettingsPage::TFrameQKD_DataLogSettingsPage(TFormQuorvaK& owner, int log)
+TFrameQKD_DataLogSettingsPage::TFrameQKD_DataLogSettingsPage(const TQuorvaKPageOwner& owner, int log)
     : TFrameQuorvaKSettingsPage(owner)
     , LogIndex(log)
 {

@@ -19,7 +19,7 @@ class TFrameQKD_DataLogSettingsPage : public TFrameQuorvaKSettingsPage, public T
 
 public:
     // `log` 0-3.
-    TFrameQKD_DataLogSettingsPage(TFormQuorvaK& owner, int log);
+    TFrameQKD_DataLogSettingsPage(const TQuorvaKPageOwner& owner, int log);
 
     void LoadSettings() override;
     void StoreSettings() override;
@@ -64,7 +64,7 @@ private:
 class TFrameQKD_DataLog1Settings : public TFrameQKD_DataLogSettingsPage {
     Q_OBJECT
 public:
-    explicit TFrameQKD_DataLog1Settings(TFormQuorvaK& owner)
+    explicit TFrameQKD_DataLog1Settings(const TQuorvaKPageOwner& owner)
         : TFrameQKD_DataLogSettingsPage(owner, 0)
     {
     }
@@ -72,7 +72,7 @@ public:
 class TFrameQKD_DataLog2Settings : public TFrameQKD_DataLogSettingsPage {
     Q_OBJECT
 public:
-    explicit TFrameQKD_DataLog2Settings(TFormQuorvaK& owner)
+    explicit TFrameQKD_DataLog2Settings(const TQuorvaKPageOwner& owner)
         : TFrameQKD_DataLogSettingsPage(owner, 1)
     {
     }
@@ -80,7 +80,7 @@ public:
 class TFrameQKD_DataLog3Settings : public TFrameQKD_DataLogSettingsPage {
     Q_OBJECT
 public:
-    explicit TFrameQKD_DataLog3Settings(TFormQuorvaK& owner)
+    explicit TFrameQKD_DataLog3Settings(const TQuorvaKPageOwner& owner)
         : TFrameQKD_DataLogSettingsPage(owner, 2)
     {
     }
@@ -88,7 +88,7 @@ public:
 class TFrameQKD_DataLog4Settings : public TFrameQKD_DataLogSettingsPage {
     Q_OBJECT
 public:
-    explicit TFrameQKD_DataLog4Settings(TFormQuorvaK& owner)
+    explicit TFrameQKD_DataLog4Settings(const TQuorvaKPageOwner& owner)
         : TFrameQKD_DataLogSettingsPage(owner, 3)
     {
     }

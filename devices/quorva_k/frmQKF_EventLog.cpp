@@ -2,7 +2,6 @@
 
 #include "Prompts.h"
 #include "cstQuorvaK.h"
-#include "frmQuorvaK.h"
 #include "frmQuorvaKForm.h"
 #include "glbMain.h"
 #include "glbQuorvaKFormat.h"
@@ -39,7 +38,7 @@ void SetEditable(QLineEdit* edit, bool editable)
 
 } // namespace
 
-TFrameQKF_EventLog::TFrameQKF_EventLog(TFormQuorvaK& owner)
+TFrameQKF_EventLog::TFrameQKF_EventLog(const TQuorvaKPageOwner& owner)
     : TFrameQuorvaKPage(owner)
 {
     // The top panel holds its controls in pairs (a caption and its value, two buttons that go

@@ -17,7 +17,7 @@ class TFrameQKF_EventLog : public TFrameQuorvaKPage {
     Q_OBJECT
 
 public:
-    explicit TFrameQKF_EventLog(TFormQuorvaK& owner);
+    explicit TFrameQKF_EventLog(const TQuorvaKPageOwner& owner);
 
     void ShowRegisterReply(std::uint16_t start, const QList<std::uint16_t>& words) override;
     void UpdatePageEnabling(bool running) override;

@@ -25,7 +25,7 @@ QCheckBox* AddCheck(QGroupBox* group, const QString& name, const QString& captio
 
 } // namespace
 
-TFrameQKF_WaveSettings::TFrameQKF_WaveSettings(TFormQuorvaK& owner)
+TFrameQKF_WaveSettings::TFrameQKF_WaveSettings(const TQuorvaKPageOwner& owner)
     : TFrameQuorvaKSettingsPage(owner)
 {
     auto* content = new QWidget(this);

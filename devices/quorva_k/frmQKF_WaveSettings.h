@@ -16,7 +16,7 @@ class TFrameQKF_WaveSettings : public TFrameQuorvaKSettingsPage {
     Q_OBJECT
 
 public:
-    explicit TFrameQKF_WaveSettings(TFormQuorvaK& owner);
+    explicit TFrameQKF_WaveSettings(const TQuorvaKPageOwner& owner);
 
     void LoadSettings() override;
     void StoreSettings() override;

@@ -5,7 +5,6 @@
 #include "SmTrend.h"
 #include "WrapRow.h"
 #include "cstQuorvaK.h"
-#include "frmQuorvaK.h"
 #include "frmQuorvaKForm.h"
 #include "glbMain.h"
 
@@ -33,7 +32,7 @@ double Days(const QDateTime& when)
 
 } // namespace
 
-TFrameQKF_Waveform::TFrameQKF_Waveform(TFormQuorvaK& owner)
+TFrameQKF_Waveform::TFrameQKF_Waveform(const TQuorvaKPageOwner& owner)
     : TFrameQuorvaKPage(owner)
 {
     const TQuorvaKWaveGeneration gen = QuorvaKWaveGeneration(Form().FirmwareVersion);

@@ -23,7 +23,7 @@ class TFrameQKF_Waveform : public TFrameQuorvaKPage {
     Q_OBJECT
 
 public:
-    explicit TFrameQKF_Waveform(TFormQuorvaK& owner);
+    explicit TFrameQKF_Waveform(const TQuorvaKPageOwner& owner);
 
     void ShowRegisterReply(std::uint16_t start, const QList<std::uint16_t>& words) override;
     void UpdatePageEnabling(bool running) override;

@@ -16,7 +16,7 @@
 
 using namespace cstQuorvaK;
 
-TFrameQKN_CustomReadSettings::TFrameQKN_CustomReadSettings(TFormQuorvaK& owner)
+TFrameQKN_CustomReadSettings::TFrameQKN_CustomReadSettings(const TQuorvaKPageOwner& owner)
     : TFrameQuorvaKSettingsPage(owner)
 {
     auto* content = new QWidget(this);

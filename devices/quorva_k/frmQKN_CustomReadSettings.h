@@ -13,7 +13,7 @@ class TFrameQKN_CustomReadSettings : public TFrameQuorvaKSettingsPage {
     Q_OBJECT
 
 public:
-    explicit TFrameQKN_CustomReadSettings(TFormQuorvaK& owner);
+    explicit TFrameQKN_CustomReadSettings(const TQuorvaKPageOwner& owner);
 
     void LoadSettings() override;
     void StoreSettings() override;

@@ -19,7 +19,7 @@ const char* const Ordinals[10] = { "1st", "2nd", "3rd", "4th", "5th", "6th", "7t
 
 } // namespace
 
-TFrameQKT_TOUHolidaySettings::TFrameQKT_TOUHolidaySettings(TFormQuorvaK& owner)
+TFrameQKT_TOUHolidaySettings::TFrameQKT_TOUHolidaySettings(const TQuorvaKPageOwner& owner)
     : TFrameQuorvaKSettingsPage(owner)
 {
     auto* content = new QWidget(this);

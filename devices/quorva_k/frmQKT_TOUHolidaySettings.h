@@ -18,7 +18,7 @@ class TFrameQKT_TOUHolidaySettings : public TFrameQuorvaKSettingsPage {
     Q_OBJECT
 
 public:
-    explicit TFrameQKT_TOUHolidaySettings(TFormQuorvaK& owner);
+    explicit TFrameQKT_TOUHolidaySettings(const TQuorvaKPageOwner& owner);
 
     void LoadSettings() override;
     void StoreSettings() override;

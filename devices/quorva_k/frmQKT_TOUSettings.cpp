@@ -31,7 +31,7 @@ const QString HintEntry = QStringLiteral("Format: MM-DD ID");
 
 } // namespace
 
-TFrameQKT_TOUSettings::TFrameQKT_TOUSettings(TFormQuorvaK& owner)
+TFrameQKT_TOUSettings::TFrameQKT_TOUSettings(const TQuorvaKPageOwner& owner)
     : TFrameQuorvaKSettingsPage(owner)
 {
     auto* content = new QWidget(this);

@@ -17,7 +17,7 @@ class TFrameQKT_TOUSettings : public TFrameQuorvaKSettingsPage {
     Q_OBJECT
 
 public:
-    explicit TFrameQKT_TOUSettings(TFormQuorvaK& owner);
+    explicit TFrameQKT_TOUSettings(const TQuorvaKPageOwner& owner);
 
     void LoadSettings() override;
     void StoreSettings() override;

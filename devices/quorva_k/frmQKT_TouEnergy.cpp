@@ -5,7 +5,6 @@
 #include "cstQuorvaK.h"
 #include "frmDevicePageFaces.h"
 #include "frmInputTextDialog.h"
-#include "frmQuorvaK.h"
 #include "frmQuorvaKForm.h"
 #include "glbMain.h"
 #include "glbQuorvaKFormat.h"
@@ -77,7 +76,7 @@ bool QuorvaKTouIncremental(const QString& firmware)
         && !(FirmwareFrom(firmware, "3.20") && !FirmwareFrom(firmware, "3.30"));
 }
 
-TFrameQKTouEnergyPage::TFrameQKTouEnergyPage(TFormQuorvaK& owner, bool currentMonth, const TBlocks& blocks)
+TFrameQKTouEnergyPage::TFrameQKTouEnergyPage(const TQuorvaKPageOwner& owner, bool currentMonth, const TBlocks& blocks)
     : TFrameQuorvaKPage(owner)
     , CurrentMonth(currentMonth)
     , Blocks(blocks)
@@ -309,13 +308,13 @@ void TFrameQKTouEnergyPage::ButtonSaveClick()
     ListExport::ExportGrid(kind, ExportRows(), fileName);
 }
 
-TFrameQKT_SumTimeEnergy::TFrameQKT_SumTimeEnergy(TFormQuorvaK& owner)
+TFrameQKT_SumTimeEnergy::TFrameQKT_SumTimeEnergy(const TQuorvaKPageOwner& owner)
     : TFrameQKTouEnergyPage(owner, true, { 0x7200, 0x7300, 0x7500, 0x7560 })
 {
     setObjectName(QStringLiteral("FrameQKT_SumTimeEnergy"));
 }
 
-TFrameQKT_UltimoTimeEnergy::TFrameQKT_UltimoTimeEnergy(TFormQuorvaK& owner)
+TFrameQKT_UltimoTimeEnergy::TFrameQKT_UltimoTimeEnergy(const TQuorvaKPageOwner& owner)
     : TFrameQKTouEnergyPage(owner, false, { 0x7232, 0x7332, 0x7600, 0x7660 })
 {
     setObjectName(QStringLiteral("FrameQKT_UltimoTimeEnergy"));

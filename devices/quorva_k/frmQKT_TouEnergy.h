@@ -37,7 +37,7 @@ protected:
         std::uint16_t DemandLow; // Sharp, Peak, Valley (96 registers)
         std::uint16_t DemandHigh; // Normal, Total (64 registers)
     };
-    TFrameQKTouEnergyPage(TFormQuorvaK& owner, bool currentMonth, const TBlocks& blocks);
+    TFrameQKTouEnergyPage(const TQuorvaKPageOwner& owner, bool currentMonth, const TBlocks& blocks);
 
 private:
     QGroupBox* EnergyTable(const QString& name, const QString& caption, const QString& suffix, QList<QLabel*>& labels,
@@ -54,14 +54,14 @@ class TFrameQKT_SumTimeEnergy : public TFrameQKTouEnergyPage {
     Q_OBJECT
 
 public:
-    explicit TFrameQKT_SumTimeEnergy(TFormQuorvaK& owner);
+    explicit TFrameQKT_SumTimeEnergy(const TQuorvaKPageOwner& owner);
 };
 
 class TFrameQKT_UltimoTimeEnergy : public TFrameQKTouEnergyPage {
     Q_OBJECT
 
 public:
-    explicit TFrameQKT_UltimoTimeEnergy(TFormQuorvaK& owner);
+    explicit TFrameQKT_UltimoTimeEnergy(const TQuorvaKPageOwner& owner);
 };
 
 // Firmware that keeps incremental TOU energies: "2.35" or later, outside "3.01".."3.15" and "3.20".."3.30".

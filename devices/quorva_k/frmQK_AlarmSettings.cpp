@@ -1,6 +1,5 @@
 #include "frmQK_AlarmSettings.h"
 
-#include "frmQuorvaK.h"
 #include "frmQuorvaKForm.h"
 #include "glbQuorvaKAlarms.h"
 #include "glbQuorvaKReads.h"
@@ -18,7 +17,7 @@ enum Column { cRule, cEnable, cVar, cCondition, cTarget, cDelay, cDO1, cRO = cDO
 
 } // namespace
 
-TFrameQK_AlarmSettings::TFrameQK_AlarmSettings(TFormQuorvaK& owner)
+TFrameQK_AlarmSettings::TFrameQK_AlarmSettings(const TQuorvaKPageOwner& owner)
     : TFrameQuorvaKSettingsPage(owner)
 {
     Build();

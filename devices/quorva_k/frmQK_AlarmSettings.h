@@ -14,7 +14,7 @@ class TFrameQK_AlarmSettings : public TFrameQuorvaKSettingsPage {
     Q_OBJECT
 
 public:
-    explicit TFrameQK_AlarmSettings(TFormQuorvaK& owner);
+    explicit TFrameQK_AlarmSettings(const TQuorvaKPageOwner& owner);
 
     void LoadSettings() override;
     void StoreSettings() override;

@@ -2,7 +2,6 @@
 
 #include "Prompts.h"
 #include "cstQuorvaK.h"
-#include "frmQuorvaK.h"
 #include "frmQuorvaKForm.h"
 #include "glbQuorvaKFormat.h"
 #include "glbQuorvaKReads.h"
@@ -86,7 +85,7 @@ void ShowMeteringValue(QLabel* label, const TQuorvaKFormatInputs& in, TQuorvaKFl
         label->setText(FormatQuorvaKFloat(in, kind, primary, words[word], words[word + 1]));
 }
 
-TFrameQK_Base::TFrameQK_Base(TFormQuorvaK& owner)
+TFrameQK_Base::TFrameQK_Base(const TQuorvaKPageOwner& owner)
     : TFrameQuorvaKPage(owner)
 {
     setObjectName(QStringLiteral("FrameQK_Base"));

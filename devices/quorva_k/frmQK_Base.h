@@ -33,7 +33,7 @@ class TFrameQK_Base : public TFrameQuorvaKPage {
     Q_OBJECT
 
 public:
-    explicit TFrameQK_Base(TFormQuorvaK& owner);
+    explicit TFrameQK_Base(const TQuorvaKPageOwner& owner);
 
     void ShowRegisterReply(std::uint16_t start, const QList<std::uint16_t>& words) override;
     void IdentificationReceived() override;

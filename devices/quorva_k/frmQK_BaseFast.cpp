@@ -1,7 +1,6 @@
 #include "frmQK_BaseFast.h"
 
 #include "frmQK_Base.h"
-#include "frmQuorvaK.h"
 #include "frmQuorvaKForm.h"
 
 #include <QFrame>
@@ -22,7 +21,7 @@ const char* const PhasePowerLabels[] = { "LabelPa_float", "LabelPb_float", "Labe
 
 } // namespace
 
-TFrameQK_BaseFast::TFrameQK_BaseFast(TFormQuorvaK& owner)
+TFrameQK_BaseFast::TFrameQK_BaseFast(const TQuorvaKPageOwner& owner)
     : TFrameQuorvaKPage(owner)
 {
     setObjectName(QStringLiteral("FrameQK_BaseFast"));

@@ -8,7 +8,7 @@ class TFrameQK_BaseFast : public TFrameQuorvaKPage {
     Q_OBJECT
 
 public:
-    explicit TFrameQK_BaseFast(TFormQuorvaK& owner);
+    explicit TFrameQK_BaseFast(const TQuorvaKPageOwner& owner);
 
     void ShowRegisterReply(std::uint16_t start, const QList<std::uint16_t>& words) override;
     void UpdateWiringDependentLabels() override;

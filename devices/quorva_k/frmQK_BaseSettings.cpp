@@ -3,7 +3,6 @@
 #include "Prompts.h"
 #include "cstQuorvaK.h"
 #include "frmQKChangepassword.h"
-#include "frmQuorvaK.h"
 #include "frmQuorvaKForm.h"
 #include "glbQuorvaKReads.h"
 
@@ -110,7 +109,7 @@ QStringList SwitchingTexts()
 
 } // namespace
 
-TFrameQuorvaKGeneralPage::TFrameQuorvaKGeneralPage(TFormQuorvaK& owner, TVariant variant)
+TFrameQuorvaKGeneralPage::TFrameQuorvaKGeneralPage(const TQuorvaKPageOwner& owner, TVariant variant)
     : TFrameQuorvaKSettingsPage(owner)
     , Variant(variant)
 {
@@ -445,27 +444,27 @@ void TFrameQuorvaKGeneralPage::ButtonChangePasswordClick()
     Prompts::ShowModal(dialog);
 }
 
-TFrameQK_BaseSettings::TFrameQK_BaseSettings(TFormQuorvaK& owner)
+TFrameQK_BaseSettings::TFrameQK_BaseSettings(const TQuorvaKPageOwner& owner)
     : TFrameQuorvaKGeneralPage(owner, TVariant::QK)
 {
     setObjectName(QStringLiteral("FrameQK_BaseSettings"));
 }
 
-TFrameQKD_BaseSettings::TFrameQKD_BaseSettings(TFormQuorvaK& owner)
+TFrameQKD_BaseSettings::TFrameQKD_BaseSettings(const TQuorvaKPageOwner& owner)
     : TFrameQuorvaKGeneralPage(owner, TVariant::QKD)
 {
     setObjectName(QStringLiteral("FrameQKD_BaseSettings"));
 }
 
-TFrameQKN_BaseSettings::TFrameQKN_BaseSettings(TFormQuorvaK& owner)
+TFrameQKN_BaseSettings::TFrameQKN_BaseSettings(const TQuorvaKPageOwner& owner)
     : TFrameQuorvaKGeneralPage(owner, TVariant::QKN)
 {
     setObjectName(QStringLiteral("FrameQKN_BaseSettings"));
 }
 
-TFrameQuorvaKPage* CreateQuorvaKGeneralPage(TFormQuorvaK& owner)
+TFrameQuorvaKPage* CreateQuorvaKGeneralPage(TQuorvaKPageOwner& owner)
 {
-    const TFormQuorvaKForm& form = owner.QuorvaKForm();
+    const TFormQuorvaKForm& form = owner.Form;
     if (FirmwareFrom(form.FirmwareVersion, "3.01"))
         return new TFrameQKN_BaseSettings(owner);
     if (form.ModelIndex >= 1 && form.ModelIndex <= 3)

@@ -16,7 +16,7 @@ class TFrameQuorvaKGeneralPage : public TFrameQuorvaKSettingsPage {
 public:
     enum class TVariant { QK, QKD, QKN };
 
-    TFrameQuorvaKGeneralPage(TFormQuorvaK& owner, TVariant variant);
+    TFrameQuorvaKGeneralPage(const TQuorvaKPageOwner& owner, TVariant variant);
 
     void LoadSettings() override;
     void StoreSettings() override;
@@ -43,20 +43,20 @@ private:
 class TFrameQK_BaseSettings : public TFrameQuorvaKGeneralPage {
     Q_OBJECT
 public:
-    explicit TFrameQK_BaseSettings(TFormQuorvaK& owner);
+    explicit TFrameQK_BaseSettings(const TQuorvaKPageOwner& owner);
 };
 
 class TFrameQKD_BaseSettings : public TFrameQuorvaKGeneralPage {
     Q_OBJECT
 public:
-    explicit TFrameQKD_BaseSettings(TFormQuorvaK& owner);
+    explicit TFrameQKD_BaseSettings(const TQuorvaKPageOwner& owner);
 };
 
 class TFrameQKN_BaseSettings : public TFrameQuorvaKGeneralPage {
     Q_OBJECT
 public:
-    explicit TFrameQKN_BaseSettings(TFormQuorvaK& owner);
+    explicit TFrameQKN_BaseSettings(const TQuorvaKPageOwner& owner);
 };
 
 // The General page class the window creates for page 17.
-TFrameQuorvaKPage* CreateQuorvaKGeneralPage(TFormQuorvaK& owner);
+TFrameQuorvaKPage* CreateQuorvaKGeneralPage(TQuorvaKPageOwner& owner);

@@ -2,7 +2,6 @@
 
 #include "GridFontSizing.h"
 #include "cstQuorvaK.h"
-#include "frmQuorvaK.h"
 #include "frmQuorvaKForm.h"
 #include "glbMain.h"
 #include "glbQuorvaKFormat.h"
@@ -29,7 +28,7 @@ const char* const EnergyCaptions[6] = { "Energy 1 (To Grid)", "Energy 1 (To Gene
 
 } // namespace
 
-TFrameQK_BidiEnergy::TFrameQK_BidiEnergy(TFormQuorvaK& owner)
+TFrameQK_BidiEnergy::TFrameQK_BidiEnergy(const TQuorvaKPageOwner& owner)
     : TFrameQuorvaKPage(owner)
 {
     setObjectName(QStringLiteral("FrameQK_BidiEnergy"));

@@ -12,7 +12,7 @@ class TFrameQK_BidiEnergy : public TFrameQuorvaKPage {
     Q_OBJECT
 
 public:
-    explicit TFrameQK_BidiEnergy(TFormQuorvaK& owner);
+    explicit TFrameQK_BidiEnergy(const TQuorvaKPageOwner& owner);
 
     void ShowRegisterReply(std::uint16_t start, const QList<std::uint16_t>& words) override;
     void UpdatePageEnabling(bool running) override;

@@ -4,7 +4,6 @@
 #include "Prompts.h"
 #include "cstQuorvaK.h"
 #include "frmInputTextDialog.h"
-#include "frmQuorvaK.h"
 #include "frmQuorvaKForm.h"
 #include "glbMain.h"
 #include "glbQuorvaKFormat.h"
@@ -89,7 +88,7 @@ QFrame* CaptionedPanel(QFrame* panel, const QString& caption)
 
 } // namespace
 
-TFrameQK_Energy::TFrameQK_Energy(TFormQuorvaK& owner)
+TFrameQK_Energy::TFrameQK_Energy(const TQuorvaKPageOwner& owner)
     : TFrameQuorvaKPage(owner)
 {
     setObjectName(QStringLiteral("FrameQK_Energy"));
@@ -210,7 +209,7 @@ void TFrameQK_Energy::UpdatePageEnabling(bool running)
 
 void TFrameQK_Energy::UpdateWiringDependentLabels()
 {
-    UpdatePageEnabling(Window().IsConnectionRunning());
+    UpdatePageEnabling(Form().ConnectionRunning());
 }
 
 void TFrameQK_Energy::LabelEp_posClick(QLabel* label)

@@ -12,7 +12,7 @@ class TFrameQK_Energy : public TFrameQuorvaKPage {
     Q_OBJECT
 
 public:
-    explicit TFrameQK_Energy(TFormQuorvaK& owner);
+    explicit TFrameQK_Energy(const TQuorvaKPageOwner& owner);
 
     void ShowRegisterReply(std::uint16_t start, const QList<std::uint16_t>& words) override;
     void UpdatePageEnabling(bool running) override;

@@ -1,6 +1,5 @@
 #include "frmQK_HarmonicAmpAng.h"
 
-#include "frmQuorvaK.h"
 #include "frmQuorvaKForm.h"
 #include "glbQuorvaKFormat.h"
 
@@ -69,7 +68,7 @@ QString HarmonicOrderCaption(int order)
     return QString::number(order) + QLatin1String(suffix);
 }
 
-TFrameQK_HarmonicAmpAng::TFrameQK_HarmonicAmpAng(TFormQuorvaK& owner)
+TFrameQK_HarmonicAmpAng::TFrameQK_HarmonicAmpAng(const TQuorvaKPageOwner& owner)
     : TFrameQuorvaKPage(owner)
 {
     setObjectName(QStringLiteral("FrameQK_HarmonicAmpAng"));

@@ -11,7 +11,7 @@ class TFrameQK_HarmonicAmpAng : public TFrameQuorvaKPage {
     Q_OBJECT
 
 public:
-    explicit TFrameQK_HarmonicAmpAng(TFormQuorvaK& owner);
+    explicit TFrameQK_HarmonicAmpAng(const TQuorvaKPageOwner& owner);
 
     void ShowRegisterReply(std::uint16_t start, const QList<std::uint16_t>& words) override;
 

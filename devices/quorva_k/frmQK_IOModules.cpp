@@ -21,7 +21,7 @@ void Colour(QLabel* label, const QColor& colour)
 
 } // namespace
 
-TFrameQK_IOModules::TFrameQK_IOModules(TFormQuorvaK& owner, int set)
+TFrameQK_IOModules::TFrameQK_IOModules(const TQuorvaKPageOwner& owner, int set)
     : TFrameQuorvaKPage(owner)
     , Set(set)
 {

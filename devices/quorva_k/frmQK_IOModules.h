@@ -24,7 +24,7 @@ class TFrameQK_IOModules : public TFrameQuorvaKPage {
     Q_OBJECT
 
 public:
-    TFrameQK_IOModules(TFormQuorvaK& owner, int set);
+    TFrameQK_IOModules(const TQuorvaKPageOwner& owner, int set);
 
     void ShowRegisterReply(std::uint16_t start, const QList<std::uint16_t>& words) override;
     void ShowCoilStatus(const QList<bool>& values) override;
@@ -63,7 +63,7 @@ class TFrameQK_IOModules1 : public TFrameQK_IOModules {
     Q_OBJECT
 
 public:
-    explicit TFrameQK_IOModules1(TFormQuorvaK& owner)
+    explicit TFrameQK_IOModules1(const TQuorvaKPageOwner& owner)
         : TFrameQK_IOModules(owner, 0)
     {
     }
@@ -73,7 +73,7 @@ class TFrameQK_IOModules2 : public TFrameQK_IOModules {
     Q_OBJECT
 
 public:
-    explicit TFrameQK_IOModules2(TFormQuorvaK& owner)
+    explicit TFrameQK_IOModules2(const TQuorvaKPageOwner& owner)
         : TFrameQK_IOModules(owner, 1)
     {
     }

@@ -72,7 +72,7 @@ template <std::size_t N> void StoreTypes(const std::array<TQKRadioGroup*, N>& gr
 
 } // namespace
 
-TFrameQK_IOModulesSettings::TFrameQK_IOModulesSettings(TFormQuorvaK& owner, int set)
+TFrameQK_IOModulesSettings::TFrameQK_IOModulesSettings(const TQuorvaKPageOwner& owner, int set)
     : TFrameQuorvaKSettingsPage(owner)
     , Set(set)
 {

@@ -32,7 +32,7 @@ class TFrameQK_IOModulesSettings : public TFrameQuorvaKSettingsPage {
     Q_OBJECT
 
 public:
-    TFrameQK_IOModulesSettings(TFormQuorvaK& owner, int set);
+    TFrameQK_IOModulesSettings(const TQuorvaKPageOwner& owner, int set);
 
     void LoadSettings() override;
     void StoreSettings() override;
@@ -76,7 +76,7 @@ class TFrameQK_IOModules1Settings : public TFrameQK_IOModulesSettings {
     Q_OBJECT
 
 public:
-    explicit TFrameQK_IOModules1Settings(TFormQuorvaK& owner)
+    explicit TFrameQK_IOModules1Settings(const TQuorvaKPageOwner& owner)
         : TFrameQK_IOModulesSettings(owner, 0)
     {
     }
@@ -86,7 +86,7 @@ class TFrameQK_IOModules2Settings : public TFrameQK_IOModulesSettings {
     Q_OBJECT
 
 public:
-    explicit TFrameQK_IOModules2Settings(TFormQuorvaK& owner)
+    explicit TFrameQK_IOModules2Settings(const TQuorvaKPageOwner& owner)
         : TFrameQK_IOModulesSettings(owner, 1)
     {
     }

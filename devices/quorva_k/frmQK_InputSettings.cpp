@@ -6,7 +6,6 @@
 #include "Prompts.h"
 #include "cstQuorvaK.h"
 #include "frmDeviceUI.h"
-#include "frmQuorvaK.h"
 #include "frmQuorvaKForm.h"
 #include "glbMain.h"
 #include "glbQuorvaKFormat.h"
@@ -39,7 +38,7 @@ const QStringList AnalogHeads = { "AI Name", "Name", "Category", "Unit", "Ratio"
 
 // ---- shared ----
 
-TFrameQKInputSettingsPage::TFrameQKInputSettingsPage(TFormQuorvaK& owner, TKind kind)
+TFrameQKInputSettingsPage::TFrameQKInputSettingsPage(const TQuorvaKPageOwner& owner, TKind kind)
     : TFrameQuorvaKPage(owner)
     , Kind(kind)
 {
@@ -229,7 +228,7 @@ void TFrameQKInputSettingsPage::SetRowEnabled(TRow& row, bool enabled)
 
 // ---- Pulse Input ----
 
-TFrameQK_PulseInputSettings::TFrameQK_PulseInputSettings(TFormQuorvaK& owner)
+TFrameQK_PulseInputSettings::TFrameQK_PulseInputSettings(const TQuorvaKPageOwner& owner)
     : TFrameQKInputSettingsPage(owner, TKind::Pulse)
 {
     setObjectName(QStringLiteral("FrameQK_PulseInputSettings"));
@@ -294,7 +293,7 @@ void TFrameQK_PulseInputSettings::ButtonResetDICountersClick()
 
 // ---- Analog Input ----
 
-TFrameQK_AnalogInputSettings::TFrameQK_AnalogInputSettings(TFormQuorvaK& owner)
+TFrameQK_AnalogInputSettings::TFrameQK_AnalogInputSettings(const TQuorvaKPageOwner& owner)
     : TFrameQKInputSettingsPage(owner, TKind::Analog)
 {
     setObjectName(QStringLiteral("FrameQK_AnalogInputSettings"));

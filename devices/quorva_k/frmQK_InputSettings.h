@@ -42,7 +42,7 @@ protected:
         QLineEdit* Offset = nullptr; // analog inputs only
     };
 
-    TFrameQKInputSettingsPage(TFormQuorvaK& owner, TKind kind);
+    TFrameQKInputSettingsPage(const TQuorvaKPageOwner& owner, TKind kind);
     // Enables a row's editing controls, greyed when off (and never while locked for logging).
     void SetRowEnabled(TRow& row, bool enabled);
 
@@ -61,7 +61,7 @@ class TFrameQK_PulseInputSettings : public TFrameQKInputSettingsPage {
     Q_OBJECT
 
 public:
-    explicit TFrameQK_PulseInputSettings(TFormQuorvaK& owner);
+    explicit TFrameQK_PulseInputSettings(const TQuorvaKPageOwner& owner);
 
     void ShowRegisterReply(std::uint16_t start, const QList<std::uint16_t>& words) override;
     void UpdateModuleDependents() override;
@@ -81,7 +81,7 @@ class TFrameQK_AnalogInputSettings : public TFrameQKInputSettingsPage {
     Q_OBJECT
 
 public:
-    explicit TFrameQK_AnalogInputSettings(TFormQuorvaK& owner);
+    explicit TFrameQK_AnalogInputSettings(const TQuorvaKPageOwner& owner);
 
     void UpdateModuleDependents() override;
 };

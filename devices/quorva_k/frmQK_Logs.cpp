@@ -1,7 +1,6 @@
 #include "frmQK_Logs.h"
 
 #include "cstQuorvaK.h"
-#include "frmQuorvaK.h"
 #include "frmQuorvaKForm.h"
 #include "glbMain.h"
 #include "glbQuorvaKAlarms.h"
@@ -88,7 +87,7 @@ const TMaxMinRow MaxMinRows[28] = { { "Volts AN", V::Voltage }, { "Volts BN", V:
 
 // ---- TFrameQK_MaxMin ----
 
-TFrameQK_MaxMin::TFrameQK_MaxMin(TFormQuorvaK& owner)
+TFrameQK_MaxMin::TFrameQK_MaxMin(const TQuorvaKPageOwner& owner)
     : TFrameQuorvaKPage(owner)
 {
     QStringList captions;
@@ -166,7 +165,7 @@ void TFrameQK_MaxMin::ButtonClearMaxMinClick()
 
 // ---- TFrameQK_SOE ----
 
-TFrameQK_SOE::TFrameQK_SOE(TFormQuorvaK& owner)
+TFrameQK_SOE::TFrameQK_SOE(const TQuorvaKPageOwner& owner)
     : TFrameQuorvaKPage(owner)
 {
     ListViewSOE = AddListView(QStringLiteral("ListViewSOE"),
@@ -221,7 +220,7 @@ QColor TFrameQK_SOE::CellColour(const QTreeWidget*, int column, const QString& t
 
 // ---- TFrameQK_Alarm ----
 
-TFrameQK_Alarm::TFrameQK_Alarm(TFormQuorvaK& owner)
+TFrameQK_Alarm::TFrameQK_Alarm(const TQuorvaKPageOwner& owner)
     : TFrameQuorvaKPage(owner)
 {
     ListViewAlarm = AddListView(QStringLiteral("ListViewAlarm"),

@@ -14,7 +14,7 @@ class TFrameQK_MaxMin : public TFrameQuorvaKPage {
     Q_OBJECT
 
 public:
-    explicit TFrameQK_MaxMin(TFormQuorvaK& owner);
+    explicit TFrameQK_MaxMin(const TQuorvaKPageOwner& owner);
 
     void ShowRegisterReply(std::uint16_t start, const QList<std::uint16_t>& words) override;
     void UpdatePageEnabling(bool running) override;
@@ -34,7 +34,7 @@ class TFrameQK_SOE : public TFrameQuorvaKPage {
     Q_OBJECT
 
 public:
-    explicit TFrameQK_SOE(TFormQuorvaK& owner);
+    explicit TFrameQK_SOE(const TQuorvaKPageOwner& owner);
 
     void ShowRegisterReply(std::uint16_t start, const QList<std::uint16_t>& words) override;
     QColor CellColour(const QTreeWidget* list, int column, const QString& text) const override;
@@ -53,7 +53,7 @@ class TFrameQK_Alarm : public TFrameQuorvaKPage {
     Q_OBJECT
 
 public:
-    explicit TFrameQK_Alarm(TFormQuorvaK& owner);
+    explicit TFrameQK_Alarm(const TQuorvaKPageOwner& owner);
 
     void ShowRegisterReply(std::uint16_t start, const QList<std::uint16_t>& words) override;
     void UpdatePageEnabling(bool running) override;

@@ -1,7 +1,6 @@
 #include "frmQK_MeterInfo.h"
 
 #include "GridFontSizing.h"
-#include "frmQuorvaK.h"
 #include "frmQuorvaKForm.h"
 #include "glbMain.h"
 #include "glbQuorvaKFormat.h"
@@ -13,7 +12,7 @@
 #include <QLabel>
 #include <QTreeWidget>
 
-TFrameQK_MeterInfo::TFrameQK_MeterInfo(TFormQuorvaK& owner)
+TFrameQK_MeterInfo::TFrameQK_MeterInfo(const TQuorvaKPageOwner& owner)
     : TFrameQuorvaKPage(owner)
 {
     setObjectName(QStringLiteral("FrameQK_MeterInfo"));

@@ -10,7 +10,7 @@ class TFrameQK_MeterInfo : public TFrameQuorvaKPage {
     Q_OBJECT
 
 public:
-    explicit TFrameQK_MeterInfo(TFormQuorvaK& owner);
+    explicit TFrameQK_MeterInfo(const TQuorvaKPageOwner& owner);
 
     void ShowRegisterReply(std::uint16_t start, const QList<std::uint16_t>& words) override;
 

@@ -99,7 +99,7 @@ void TQKIpSettingsGroup::Store(bool& autoIP, std::array<QString*, 5> addresses) 
 
 // ---- QEM-Net ----
 
-TFrameQK_NetModuleSettings::TFrameQK_NetModuleSettings(TFormQuorvaK& owner)
+TFrameQK_NetModuleSettings::TFrameQK_NetModuleSettings(const TQuorvaKPageOwner& owner)
     : TFrameQuorvaKSettingsPage(owner)
 {
     QWidget* content = Content(this);
@@ -178,7 +178,7 @@ void TFrameQK_NetModuleSettings::ButtonResetInitiallizationClick()
 
 // ---- QEM-BACnet ----
 
-TFrameQKN_BACnetModuleSettings::TFrameQKN_BACnetModuleSettings(TFormQuorvaK& owner)
+TFrameQKN_BACnetModuleSettings::TFrameQKN_BACnetModuleSettings(const TQuorvaKPageOwner& owner)
     : TFrameQuorvaKSettingsPage(owner)
 {
     QWidget* content = Content(this);
@@ -264,7 +264,7 @@ void TFrameQKN_BACnetModuleSettings::ButtonResetInitiallizationClick()
 
 // ---- QEM-Net mail ----
 
-TFrameQK_NetModuleSettings2::TFrameQK_NetModuleSettings2(TFormQuorvaK& owner)
+TFrameQK_NetModuleSettings2::TFrameQK_NetModuleSettings2(const TQuorvaKPageOwner& owner)
     : TFrameQuorvaKSettingsPage(owner)
 {
     QWidget* content = Content(this);

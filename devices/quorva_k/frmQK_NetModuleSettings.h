@@ -32,7 +32,7 @@ class TFrameQK_NetModuleSettings : public TFrameQuorvaKSettingsPage {
     Q_OBJECT
 
 public:
-    explicit TFrameQK_NetModuleSettings(TFormQuorvaK& owner);
+    explicit TFrameQK_NetModuleSettings(const TQuorvaKPageOwner& owner);
 
     void LoadSettings() override;
     void StoreSettings() override;
@@ -53,7 +53,7 @@ class TFrameQKN_BACnetModuleSettings : public TFrameQuorvaKSettingsPage {
     Q_OBJECT
 
 public:
-    explicit TFrameQKN_BACnetModuleSettings(TFormQuorvaK& owner);
+    explicit TFrameQKN_BACnetModuleSettings(const TQuorvaKPageOwner& owner);
 
     void LoadSettings() override;
     void StoreSettings() override;
@@ -76,7 +76,7 @@ class TFrameQK_NetModuleSettings2 : public TFrameQuorvaKSettingsPage {
     Q_OBJECT
 
 public:
-    explicit TFrameQK_NetModuleSettings2(TFormQuorvaK& owner);
+    explicit TFrameQK_NetModuleSettings2(const TQuorvaKPageOwner& owner);
 
     void LoadSettings() override;
     void StoreSettings() override;

@@ -2,7 +2,6 @@
 
 #include "FormatSettings.h"
 #include "QuorvaKPhasors.h"
-#include "frmQuorvaK.h"
 #include "frmQuorvaKForm.h"
 #include "glbQuorvaKFormat.h"
 #include "glbQuorvaKReads.h"
@@ -18,7 +17,7 @@
 
 // ---- TFrameQK_PhaseAngle ----
 
-TFrameQK_PhaseAngle::TFrameQK_PhaseAngle(TFormQuorvaK& owner)
+TFrameQK_PhaseAngle::TFrameQK_PhaseAngle(const TQuorvaKPageOwner& owner)
     : TFrameQuorvaKPage(owner)
 {
     setObjectName(QStringLiteral("FrameQK_PhaseAngle"));
@@ -78,7 +77,7 @@ void TFrameQK_PhaseAngle::PaintBoxPAPaint(QPainter& canvas, int size)
 
 // ---- TFrameQK_PhaseSequence ----
 
-TFrameQK_PhaseSequence::TFrameQK_PhaseSequence(TFormQuorvaK& owner)
+TFrameQK_PhaseSequence::TFrameQK_PhaseSequence(const TQuorvaKPageOwner& owner)
     : TFrameQuorvaKPage(owner)
 {
     setObjectName(QStringLiteral("FrameQK_PhaseSequence"));

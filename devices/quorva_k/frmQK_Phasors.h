@@ -16,7 +16,7 @@ class TFrameQK_PhaseAngle : public TFrameQuorvaKPage {
     Q_OBJECT
 
 public:
-    explicit TFrameQK_PhaseAngle(TFormQuorvaK& owner);
+    explicit TFrameQK_PhaseAngle(const TQuorvaKPageOwner& owner);
 
     void ShowRegisterReply(std::uint16_t start, const QList<std::uint16_t>& words) override;
     void UpdateWiringDependentLabels() override;
@@ -33,7 +33,7 @@ class TFrameQK_PhaseSequence : public TFrameQuorvaKPage {
     Q_OBJECT
 
 public:
-    explicit TFrameQK_PhaseSequence(TFormQuorvaK& owner);
+    explicit TFrameQK_PhaseSequence(const TQuorvaKPageOwner& owner);
 
     void ShowRegisterReply(std::uint16_t start, const QList<std::uint16_t>& words) override;
     // Sequence 0 positive, 1 negative, 2 zero.

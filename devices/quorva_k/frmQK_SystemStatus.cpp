@@ -2,7 +2,6 @@
 
 #include "Prompts.h"
 #include "cstQuorvaK.h"
-#include "frmQuorvaK.h"
 #include "frmQuorvaKForm.h"
 #include "glbMain.h"
 #include "glbQuorvaKFormat.h"
@@ -53,7 +52,7 @@ QPushButton* Button(QFrame* panel, const QString& name, const QString& caption, 
 
 } // namespace
 
-TFrameQK_SystemStatus::TFrameQK_SystemStatus(TFormQuorvaK& owner)
+TFrameQK_SystemStatus::TFrameQK_SystemStatus(const TQuorvaKPageOwner& owner)
     : TFrameQuorvaKPage(owner)
 {
     setObjectName(QStringLiteral("FrameQK_SystemStatus"));

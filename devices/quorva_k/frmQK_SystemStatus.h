@@ -16,7 +16,7 @@ class TFrameQK_SystemStatus : public TFrameQuorvaKPage {
     Q_OBJECT
 
 public:
-    explicit TFrameQK_SystemStatus(TFormQuorvaK& owner);
+    explicit TFrameQK_SystemStatus(const TQuorvaKPageOwner& owner);
 
     void ShowRegisterReply(std::uint16_t start, const QList<std::uint16_t>& words) override;
     void UpdatePageEnabling(bool running) override;

@@ -1,7 +1,6 @@
 #include "frmQK_THD_Spectrum.h"
 
 #include "FormatSettings.h"
-#include "frmQuorvaK.h"
 #include "frmQuorvaKForm.h"
 #include "glbQuorvaKReads.h"
 
@@ -38,9 +37,9 @@ THarmonicBarChart* Chart(QWidget* panel, const QString& name, const QString& tit
 
 // ---- TFrameQKSpectrumPage ----
 
-TFrameQKSpectrumPage::TFrameQKSpectrumPage(TFormQuorvaK& owner, const QString& panelName, const QString& letter,
-    const QStringList& lowTitles, const QStringList& highTitles, const QStringList& singleTitles, std::uint16_t block2,
-    int count2, int stride, std::uint16_t block32)
+TFrameQKSpectrumPage::TFrameQKSpectrumPage(const TQuorvaKPageOwner& owner, const QString& panelName,
+    const QString& letter, const QStringList& lowTitles, const QStringList& highTitles, const QStringList& singleTitles,
+    std::uint16_t block2, int count2, int stride, std::uint16_t block32)
     : TFrameQuorvaKPage(owner)
     , Block2(block2)
     , Count2(count2)
@@ -139,7 +138,7 @@ void TFrameQKSpectrumPage::SpBtnCycClick(int phase)
 
 // ---- The two pages ----
 
-TFrameQK_THD_V::TFrameQK_THD_V(TFormQuorvaK& owner)
+TFrameQK_THD_V::TFrameQK_THD_V(const TQuorvaKPageOwner& owner)
     : TFrameQKSpectrumPage(owner, QStringLiteral("Panel17"), QStringLiteral("V"),
         { QStringLiteral("Harmonic Spectrum Volts AN/AB  (2nd~31st)"),
             QStringLiteral("Harmonic Spectrum Volts BN/CA  (2nd~31st)"),
@@ -155,7 +154,7 @@ TFrameQK_THD_V::TFrameQK_THD_V(TFormQuorvaK& owner)
     setObjectName(QStringLiteral("FrameQK_THD_V"));
 }
 
-TFrameQK_THD_I::TFrameQK_THD_I(TFormQuorvaK& owner)
+TFrameQK_THD_I::TFrameQK_THD_I(const TQuorvaKPageOwner& owner)
     : TFrameQKSpectrumPage(owner, QStringLiteral("Panel18"), QStringLiteral("I"),
         { QStringLiteral("Harmonic Spectrum I A (2nd~31st)"), QStringLiteral("Harmonic Spectrum I B (2nd~31st)"),
             QStringLiteral("Harmonic Spectrum I C (2nd~31st)") },

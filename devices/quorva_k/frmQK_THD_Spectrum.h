@@ -32,7 +32,7 @@ public:
 
 protected:
     // `letter` "V" or "I"; block2 the 2nd-31st block (its phase stride), block32 the 32nd-63rd block.
-    TFrameQKSpectrumPage(TFormQuorvaK& owner, const QString& panelName, const QString& letter,
+    TFrameQKSpectrumPage(const TQuorvaKPageOwner& owner, const QString& panelName, const QString& letter,
         const QStringList& lowTitles, const QStringList& highTitles, const QStringList& singleTitles,
         std::uint16_t block2, int count2, int stride, std::uint16_t block32);
 
@@ -51,12 +51,12 @@ class TFrameQK_THD_V : public TFrameQKSpectrumPage {
     Q_OBJECT
 
 public:
-    explicit TFrameQK_THD_V(TFormQuorvaK& owner);
+    explicit TFrameQK_THD_V(const TQuorvaKPageOwner& owner);
 };
 
 class TFrameQK_THD_I : public TFrameQKSpectrumPage {
     Q_OBJECT
 
 public:
-    explicit TFrameQK_THD_I(TFormQuorvaK& owner);
+    explicit TFrameQK_THD_I(const TQuorvaKPageOwner& owner);
 };

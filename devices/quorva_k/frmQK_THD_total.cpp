@@ -16,7 +16,7 @@ const char Letters[3] = { 'a', 'b', 'c' };
 
 } // namespace
 
-TFrameQK_THD_total::TFrameQK_THD_total(TFormQuorvaK& owner)
+TFrameQK_THD_total::TFrameQK_THD_total(const TQuorvaKPageOwner& owner)
     : TFrameQuorvaKPage(owner)
 {
     setObjectName(QStringLiteral("FrameQK_THD_total"));

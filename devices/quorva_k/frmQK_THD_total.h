@@ -8,7 +8,7 @@ class TFrameQK_THD_total : public TFrameQuorvaKPage {
     Q_OBJECT
 
 public:
-    explicit TFrameQK_THD_total(TFormQuorvaK& owner);
+    explicit TFrameQK_THD_total(const TQuorvaKPageOwner& owner);
 
     void ShowRegisterReply(std::uint16_t start, const QList<std::uint16_t>& words) override;
 

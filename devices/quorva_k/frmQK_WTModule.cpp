@@ -4,7 +4,6 @@
 
 #include "Prompts.h"
 #include "cstQuorvaK.h"
-#include "frmQuorvaK.h"
 #include "frmQuorvaKForm.h"
 #include "glbMain.h"
 #include "glbQuorvaKFormat.h"
@@ -63,7 +62,7 @@ QFrame* Panel(TWrapRow* row, const QString& name)
 
 } // namespace
 
-TFrameQK_WTModule::TFrameQK_WTModule(TFormQuorvaK& owner)
+TFrameQK_WTModule::TFrameQK_WTModule(const TQuorvaKPageOwner& owner)
     : TFrameQuorvaKSettingsPage(owner)
 {
     QStringList rows;

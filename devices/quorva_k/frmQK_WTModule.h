@@ -20,7 +20,7 @@ class TFrameQK_WTModule : public TFrameQuorvaKSettingsPage {
     Q_OBJECT
 
 public:
-    explicit TFrameQK_WTModule(TFormQuorvaK& owner);
+    explicit TFrameQK_WTModule(const TQuorvaKPageOwner& owner);
 
     void ShowRegisterReply(std::uint16_t start, const QList<std::uint16_t>& words) override;
     void UpdatePageEnabling(bool running) override;

@@ -51,7 +51,7 @@ namespace {
 constexpr auto R = TPageTree::Readings;
 constexpr auto S = TPageTree::Settings;
 
-template <class Page> TFrameQuorvaKPage* Make(TFormQuorvaK& owner)
+template <class Page> TFrameQuorvaKPage* Make(TQuorvaKPageOwner& owner)
 {
     return new Page(owner);
 }
@@ -303,7 +303,7 @@ void TFormQuorvaK::SelectFirstPages()
 
 QWidget* TFormQuorvaK::CreatePageFrame(int index)
 {
-    return CreatePageFromTable<TFrameQuorvaKPage>(std::span<const TQuorvaKPageRow>(PageTable), index, *this);
+    return CreatePageFromTable<TFrameQuorvaKPage>(std::span<const TQuorvaKPageRow>(PageTable), index, PageOwner());
 }
 
 void TFormQuorvaK::TreeViewDataChange(QTreeWidgetItem* node)

@@ -1,15 +1,15 @@
 #pragma once
 
 #include "frmFamilyDeviceUI.h"
+#include "frmQuorvaKPage.h"
 
 #include <span>
 
 class TFormQuorvaKForm;
-class TFrameQuorvaKPage;
-class TFormQuorvaK;
 
-// A row of the page index table: the page, how its frame is built and its node (see TPageRow).
-using TQuorvaKPageRow = TPageRow<TFormQuorvaK, TFrameQuorvaKPage>;
+// A row of the page index table: the page, how its frame is built (from the page host and the
+// logic form) and its node (see TPageRow).
+using TQuorvaKPageRow = TPageRow<TQuorvaKPageOwner, TFrameQuorvaKPage>;
 
 // The page index table, in the order a selected node is matched.
 std::span<const TQuorvaKPageRow> QuorvaKPageTable();

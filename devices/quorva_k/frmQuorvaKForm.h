@@ -34,11 +34,11 @@ public:
     void CommandGivenUp(const QString& command) override;
     // A given-up request of a running G1 sample read ends the read; false for any other request.
     bool EndGivenUpWaveformRead(const QString& command);
-    // Logging reads of one monitoring cycle (frmQuorvaKMonitoring.cpp).
+    // Logging reads of one monitoring cycle (frmQuorvaKFormMonitoring.cpp).
     bool StartMonitoringCycle() override;
     int MonitoringCommandCount() override;
 
-    // Settings writes (frmQuorvaKWrites.cpp). Each converts and checks its fields, asks its
+    // Settings writes (frmQuorvaKFormWrites.cpp). Each converts and checks its fields, asks its
     // questions, and queues its whole request list or nothing (glbQuorvaKWrites.h).
     void WriteGeneralSettings();
     void WriteAlarmSettings();
@@ -48,13 +48,13 @@ public:
     void WriteIOModule1Settings();
     void WriteIOModule2Settings();
     void WriteIOModuleSettings(int set);
-    // Data logs 1-4 as log 0-3 (frmQuorvaKDataLog.cpp): the settings write, and the windows of
+    // Data logs 1-4 as log 0-3 (frmQuorvaKFormDataLog.cpp): the settings write, and the windows of
     // a record read. RequestDataLogRecords and ContinueDataLogRead answer whether a window was
     // queued.
     void WriteDataLogSettings(int log);
     // The custom read list (block 6B00).
     void WriteCustomReadSettings();
-    // The network modules (frmQuorvaKNetModule.cpp): settings writes, then the restart question.
+    // The network modules (frmQuorvaKFormNetModule.cpp): settings writes, then the restart question.
     void WriteNetModuleSettings();
     void WriteNetModuleSettings2();
     void WriteBACnetModuleSettings();
@@ -65,7 +65,7 @@ public:
     // Told when a window of a running data-log read was given up (the read has ended).
     std::function<void()> DataLogReadGivenUp;
 
-    // TOU calendar and ten-year holidays (frmQuorvaKTouWrites.cpp). The restore write takes the
+    // TOU calendar and ten-year holidays (frmQuorvaKFormTouWrites.cpp). The restore write takes the
     // TOU page's controls as they stand, not the stored fields.
     void WriteTouSettings();
     void WriteTouHolidaySettings();
@@ -73,7 +73,7 @@ public:
     // The pulse and analog log column records from the input settings fields (after the input
     // pages' Apply and an import); a name only where ApplyColumnNames would give one.
     void RebuildInputColumns();
-    // The device-settings file and Send All (frmQuorvaKSettingsFile.cpp). The file is refused,
+    // The device-settings file and Send All (frmQuorvaKFormSettingsFile.cpp). The file is refused,
     // changing nothing, when it holds none of the family's sections; Send All sends only what an
     // import of this model's General section (or no import) left in the fields.
     bool ImportSettingsFile(const QString& fileName) override;

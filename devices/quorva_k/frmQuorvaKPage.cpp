@@ -2,7 +2,6 @@
 
 #include "glbQuorvaKDecode.h"
 
-#include "frmQuorvaK.h"
 #include "frmQuorvaKForm.h"
 
 std::vector<int> TFrameQuorvaKPage::ReplyTableCounts(std::uint16_t start)
@@ -10,15 +9,10 @@ std::vector<int> TFrameQuorvaKPage::ReplyTableCounts(std::uint16_t start)
     return BlockCounts<TQuorvaKReply>(QuorvaKReplyTable(), start);
 }
 
-TFrameQuorvaKPage::TFrameQuorvaKPage(TFormQuorvaK& owner)
-    : TFrameDevicePage(owner.PageHost, owner.QuorvaKForm())
-    , Owner(owner)
+TFrameQuorvaKPage::TFrameQuorvaKPage(const TQuorvaKPageOwner& owner)
+    : TFrameDevicePage(owner.PageHost, owner.Form)
+    , FamilyForm(owner.Form)
 {
-}
-
-TFormQuorvaKForm& TFrameQuorvaKPage::Form() const
-{
-    return Owner.QuorvaKForm();
 }
 
 void TFrameQuorvaKPage::ShowRegisterReply(std::uint16_t, const QList<std::uint16_t>&) { }

@@ -8,12 +8,14 @@
 #include <cstdint>
 #include <vector>
 
-class TFormQuorvaK;
 class TFormQuorvaKForm;
 
-// The base of every page frame of the Quorva K device window. A page is built with the window as
-// owner and the window's PageHost as parent; it reaches the logic form through the window and
-// keeps no state that must outlive it. The window calls the hooks below for the page on show;
+// What a Quorva K page is built with: the window's page host (its parent) and the logic form.
+using TQuorvaKPageOwner = TPageOwner<TFormQuorvaKForm>;
+
+// The base of every page frame of the Quorva K device window. A page is built in the window's
+// page host and reads and tells the logic form; it never names the window, and keeps no state
+// that must outlive it. The window calls the hooks below for the page on show;
 // each does nothing unless the page has something to show or enable.
 //
 // A page's register-reply cases are its own: ShowRegisterReply walks the page's table of
@@ -24,10 +26,9 @@ class TFrameQuorvaKPage : public TFrameDevicePage {
     Q_OBJECT
 
 public:
-    explicit TFrameQuorvaKPage(TFormQuorvaK& owner);
+    explicit TFrameQuorvaKPage(const TQuorvaKPageOwner& owner);
 
-    TFormQuorvaK& Window() const { return Owner; }
-    TFormQuorvaKForm& Form() const;
+    TFormQuorvaKForm& Form() const { return FamilyForm; }
     // The word counts the family's reply table decodes the block at `start` with (TableCase).
     static std::vector<int> ReplyTableCounts(std::uint16_t start);
 
@@ -54,7 +55,7 @@ public:
     ListExport::ExportKind AskSaveFile(QString& fileName);
 
 private:
-    TFormQuorvaK& Owner;
+    TFormQuorvaKForm& FamilyForm;
 };
 
 // The framework's radio group under the name the Quorva K pages use.

@@ -3,7 +3,6 @@
 #include "Prompts.h"
 #include "cstQuorvaK.h"
 #include "frmDeviceSettingsPage.h"
-#include "frmQuorvaK.h"
 #include "frmQuorvaKForm.h"
 
 #include <QGridLayout>
@@ -15,7 +14,7 @@
 
 // ---- TFrameQuorvaKSettingsPage ----
 
-TFrameQuorvaKSettingsPage::TFrameQuorvaKSettingsPage(TFormQuorvaK& owner)
+TFrameQuorvaKSettingsPage::TFrameQuorvaKSettingsPage(const TQuorvaKPageOwner& owner)
     : TDeviceSettingsPage(owner)
 {
 }

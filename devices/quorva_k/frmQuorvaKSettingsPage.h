@@ -24,7 +24,7 @@ class TFrameQuorvaKSettingsPage : public TDeviceSettingsPage<TFrameQuorvaKPage> 
     Q_OBJECT
 
 public:
-    explicit TFrameQuorvaKSettingsPage(TFormQuorvaK& owner);
+    explicit TFrameQuorvaKSettingsPage(const TQuorvaKPageOwner& owner);
 
     // The confirmed write of a sending button: false when the password gate or the question
     // stopped it; else the page's fields are stored and `write` (the form's builder) runs.

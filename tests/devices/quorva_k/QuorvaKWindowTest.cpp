@@ -302,7 +302,7 @@ public:
     using TFormQuorvaK::TFormQuorvaK;
     QWidget* CreatePageFrame(int index) override
     {
-        return index == 14 ? new ReadingPage(*this) : TFormQuorvaK::CreatePageFrame(index);
+        return index == 14 ? new ReadingPage(PageOwner()) : TFormQuorvaK::CreatePageFrame(index);
     }
 };
 
