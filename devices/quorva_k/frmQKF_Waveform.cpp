@@ -237,7 +237,7 @@ void TFrameQKF_Waveform::EndWaveformRetrieval()
         ListViewWaveSelectItem();
 }
 
-void TFrameQKF_Waveform::G1SamplesComplete()
+bool TFrameQKF_Waveform::G1SamplesComplete()
 {
     TQuorvaKWaveformLogState& s = Form().WaveformLogState;
     if (s.RetrievalRow >= 0 && s.RetrievalRow < Log->Rows.size())
@@ -247,6 +247,7 @@ void TFrameQKF_Waveform::G1SamplesComplete()
     ButtonReadWave->setEnabled(true);
     if (SelectedRow() == s.RetrievalRow)
         ListViewWaveSelectItem();
+    return true;
 }
 
 void TFrameQKF_Waveform::G1ReadGivenUp()

@@ -34,8 +34,8 @@ public:
     void ButtonRecCurWaveClick();
     void ButtonClearLogClick();
     void ListViewWaveSelectItem();
-    // The last G1 sample block arrived (the window hands it here): the row takes the samples.
-    void G1SamplesComplete();
+    // The last G1 sample block arrived: the row takes the samples.
+    bool G1SamplesComplete() override;
     // A request of the G1 read was given up: the read has ended without samples.
     void G1ReadGivenUp();
 

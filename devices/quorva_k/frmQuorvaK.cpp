@@ -374,9 +374,7 @@ void TFormQuorvaK::HandleRegisterReply(std::uint16_t startAddr, const QList<std:
     TQuorvaKWaveformLogState& wave = QuorvaKForm().WaveformLogState;
     if (IsQuorvaKWaveG1SampleBlock(startAddr, static_cast<int>(values.size())) && wave.WindowsLeft > 0) {
         if (QuorvaKWaveG1SampleBlock(wave, QuorvaKWaveScalingOf(QuorvaKForm()), startAddr, values)) {
-            if (auto* page = qobject_cast<TFrameQKF_Waveform*>(Page()))
-                page->G1SamplesComplete();
-            else
+            if (TFrameQuorvaKPage* page = Page(); !page || !page->G1SamplesComplete())
                 wave.SampleText.clear();
         }
         return;

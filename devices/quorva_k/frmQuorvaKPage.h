@@ -49,6 +49,9 @@ public:
     // Settings pages: the logic form's fields to the controls and back.
     virtual void LoadSettings() { }
     virtual void StoreSettings() { }
+    // The last sample block of a capture read below "3.01" arrived (the window hands it to the page on
+    // show): true when the page took the samples (the waveform log page); else they are dropped.
+    virtual bool G1SamplesComplete() { return false; }
     // A log is being read: the page must not be left.
     virtual bool IsReadingLog() const { return false; }
     // The pages' save dialog: the export the answer asks for and the file to write, None when cancelled.
