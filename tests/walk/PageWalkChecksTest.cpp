@@ -415,17 +415,28 @@ TEST(PageWalkChecks, UpDownsAndNumbersBesideTheirEditsAndTreeItemsWhole)
     EXPECT_EQ(Checked(screen, true).toStdString(), "");
 }
 
+// A report list on a page of its own, as the pages build theirs.
+struct TListOnPage {
+    TListOnPage()
+    {
+        auto* layout = new QVBoxLayout(&Host);
+        auto* page = new TFrameDevicePage(&Host, [] { return true; });
+        layout->addWidget(page);
+        List = new QTreeWidget(page);
+        page->layout()->addWidget(List);
+    }
+    QWidget Host;
+    QTreeWidget* List = nullptr;
+};
+
 // A report list on a page whose columns run past its view is found (a column cut at the view's
 // edge); given the page's column fit, the same list wraps its texts inside its view, shows every
 // line of its rows, and is found again once a row is held lower than its wrapped lines.
 TEST(PageWalkChecks, ReportListColumnsPastTheViewAndWrappedRowsHeldLow)
 {
-    QWidget host;
-    auto* layout = new QVBoxLayout(&host);
-    auto* page = new TFrameDevicePage(&host, [] { return true; });
-    layout->addWidget(page);
-    auto* list = new QTreeWidget(page);
-    page->layout()->addWidget(list);
+    TListOnPage onPage;
+    QWidget& host = onPage.Host;
+    QTreeWidget* list = onPage.List;
     list->setHeaderLabels({ QStringLiteral("Channel"), QStringLiteral("Time Stamp"), QStringLiteral("Time Stamp") });
     for (int row = 0; row < 3; ++row)
         new QTreeWidgetItem(list,
@@ -469,12 +480,9 @@ TEST(PageWalkChecks, ReportListColumnsPastTheViewAndWrappedRowsHeldLow)
 // order; with room again, a record takes one line.
 TEST(PageWalkChecks, ReportListRecordsGoOnInFurtherLinesWhereTheirWordsDoNotFit)
 {
-    QWidget host;
-    auto* layout = new QVBoxLayout(&host);
-    auto* page = new TFrameDevicePage(&host, [] { return true; });
-    layout->addWidget(page);
-    auto* list = new QTreeWidget(page);
-    page->layout()->addWidget(list);
+    TListOnPage onPage;
+    QWidget& host = onPage.Host;
+    QTreeWidget* list = onPage.List;
     QStringList headings { QStringLiteral("No.") };
     QStringList record { QStringLiteral("1") };
     for (int k = 1; k <= 7; ++k) {
@@ -528,12 +536,9 @@ TEST(PageWalkChecks, ReportListRecordsGoOnInFurtherLinesWhereTheirWordsDoNotFit)
 // width the page gave the column).
 TEST(PageWalkChecks, ReportListWithAStretchedLastColumnKeepsItsRecordsOnOneLineWhileTheyFit)
 {
-    QWidget host;
-    auto* layout = new QVBoxLayout(&host);
-    auto* page = new TFrameDevicePage(&host, [] { return true; });
-    layout->addWidget(page);
-    auto* list = new QTreeWidget(page);
-    page->layout()->addWidget(list);
+    TListOnPage onPage;
+    QWidget& host = onPage.Host;
+    QTreeWidget* list = onPage.List;
     list->setHeaderLabels({ QStringLiteral("No."), QStringLiteral("Event Time"), QStringLiteral("Event") });
     for (int row = 0; row < 3; ++row)
         new QTreeWidgetItem(
