@@ -1709,6 +1709,28 @@ INSTANTIATE_TEST_SUITE_P(EveryModel, SimQuorvaKRelations,
 
 // A Ferix shunt is rated above the current it carries; a Quorva-P's fourth current input measures
 // a current of its own.
+// A meter's record log is its own: moved to a new address, the Ferix 640 serves the same records there.
+TEST(SimOtherRelations, AFerixRecordLogGoesWithTheMeterToANewAddress)
+{
+    MeterSim sim;
+    ASSERT_TRUE(ApplySimProfile(sim, 1, QStringLiteral("Ferix600"), QStringLiteral("643")));
+    const auto serve = [&sim](int unit, const char* hex) {
+        return sim.Serve(QByteArray(1, static_cast<char>(unit)) + QByteArray::fromHex(hex), true, 1)
+            .value_or(QByteArray());
+    };
+    // Record 1 on: the window written, then read.
+    const auto records = [&](int unit) {
+        serve(unit, "10 0600 0004 08 0000 0000 0001 0000");
+        return serve(unit, "03 0600 007C").mid(1);
+    };
+    const QByteArray before = records(1);
+    ASSERT_EQ(before.size(), 2 + 2 * 124);
+    ASSERT_NE(static_cast<std::uint8_t>(before.at(2 + 2 * 3 + 1)), 0) << "records in the window";
+    serve(1, "10 0101 0001 02 0007");
+    ASSERT_TRUE(sim.HasUnit(7));
+    EXPECT_EQ(records(7), before);
+}
+
 TEST(SimOtherRelations, FerixShuntAndQuorvaPFourthCurrent)
 {
     for (const char* model : { "621", "622", "623", "641", "642", "643" }) {
