@@ -17,6 +17,9 @@ namespace {
 // family reads).
 constexpr int UsedStore = 0xC000; // two registers per log
 constexpr int StatusStore = 0xC010; // logs 1-3, then log 4
+// The load the records were measured on: the address the meter had when it was made, kept with it
+// when it moves, so a moved meter's records stay as they are.
+constexpr int LoadStore = 0xC012;
 
 const int Headers[4] = { 0x1100, 0x11C0, 0x1280, 0x1500 };
 const int Infos[4] = { 0x6100, 0x6200, 0x6300, 0x6500 };
@@ -78,7 +81,8 @@ std::optional<float> LiveFloat(const MeterSim& sim, int unit, int reg, const QDa
 {
     if (!sim.LiveValues() || reg < 0x4000 || reg > 0x4046)
         return std::nullopt;
-    const QVector<float> floats = QuorvaKRealTimeFloats(sim, unit, SimRecordedMeasurement(unit, time));
+    const QVector<float> floats
+        = QuorvaKRealTimeFloats(sim, unit, SimRecordedMeasurement(sim.Holding(unit, LoadStore), time));
     return floats.value((reg - 0x4000) / 2);
 }
 
@@ -197,6 +201,7 @@ QVector<std::uint16_t> Record(const MeterSim& sim, int unit, int log, std::uint3
 
 void ApplyDefaults(MeterSim& sim, int unit)
 {
+    sim.SetHolding(unit, LoadStore, static_cast<std::uint16_t>(unit));
     SetSettings(sim, unit, 0, { 0x4002, 0x4003, 0x4012, 0x4013, 0x4022, 0x4023 }, 10, 15);
     sim.SetHolding(unit, 0x11B2, { 0, 0x1801, 0x0100, 0, 0x1801, 0x0100, 0, 0 });
     for (int log = 1; log < 4; ++log)

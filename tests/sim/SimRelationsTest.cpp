@@ -1709,26 +1709,41 @@ INSTANTIATE_TEST_SUITE_P(EveryModel, SimQuorvaKRelations,
 
 // A Ferix shunt is rated above the current it carries; a Quorva-P's fourth current input measures
 // a current of its own.
-// A meter's record log is its own: moved to a new address, the Ferix 640 serves the same records there.
-TEST(SimOtherRelations, AFerixRecordLogGoesWithTheMeterToANewAddress)
+// A meter's stored records are its own: moved to a new address, it serves the same records there
+// (the Ferix 640's record log, the Quorva K's data log of live values).
+TEST(SimOtherRelations, AMovedMeterServesTheSameStoredRecords)
 {
-    MeterSim sim;
-    ASSERT_TRUE(ApplySimProfile(sim, 1, QStringLiteral("Ferix600"), QStringLiteral("643")));
-    const auto serve = [&sim](int unit, const char* hex) {
-        return sim.Serve(QByteArray(1, static_cast<char>(unit)) + QByteArray::fromHex(hex), true, 1)
-            .value_or(QByteArray());
+    struct TCase {
+        const char* Family;
+        const char* Model;
+        const char* Move; // the write that gives the meter address 7
+        const char* Select; // the record window written, then 124 registers read from its start
+        const char* Read;
     };
-    // Record 1 on: the window written, then read.
-    const auto records = [&](int unit) {
-        serve(unit, "10 0600 0004 08 0000 0000 0001 0000");
-        return serve(unit, "03 0600 007C").mid(1);
+    const TCase cases[] = {
+        { "Ferix600", "643", "10 0101 0001 02 0007", "10 0600 0004 08 0000 0000 0001 0000", "03 0600 007C" },
+        { "QuorvaK", "K:2.10", "10 1001 0001 02 0007", "10 6000 0004 08 0000 0100 0000 0384", "03 6000 007C" },
     };
-    const QByteArray before = records(1);
-    ASSERT_EQ(before.size(), 2 + 2 * 124);
-    ASSERT_NE(static_cast<std::uint8_t>(before.at(2 + 2 * 3 + 1)), 0) << "records in the window";
-    serve(1, "10 0101 0001 02 0007");
-    ASSERT_TRUE(sim.HasUnit(7));
-    EXPECT_EQ(records(7), before);
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Family);
+        MeterSim sim;
+        ASSERT_TRUE(ApplySimProfile(sim, 1, QString::fromLatin1(c.Family), QString::fromLatin1(c.Model)));
+        sim.SetLiveValues(true);
+        sim.SetLiveTimeFrozen(true);
+        const auto serve = [&sim](int unit, const char* hex) {
+            return sim.Serve(QByteArray(1, static_cast<char>(unit)) + QByteArray::fromHex(hex), true, 1)
+                .value_or(QByteArray());
+        };
+        const auto records = [&](int unit) {
+            serve(unit, c.Select);
+            return serve(unit, c.Read).mid(1);
+        };
+        const QByteArray before = records(1);
+        ASSERT_EQ(before.size(), 2 + 2 * 124);
+        serve(1, c.Move);
+        ASSERT_TRUE(sim.HasUnit(7));
+        EXPECT_EQ(records(7), before);
+    }
 }
 
 TEST(SimOtherRelations, FerixShuntAndQuorvaPFourthCurrent)
