@@ -291,6 +291,12 @@ std::shared_ptr<TFerix600RecordLog> TFerix600Profile::ApplyTo(MeterSim& sim, int
         ++log->Requests;
         log->Cursor = static_cast<std::int64_t>(static_cast<std::uint32_t>(write.Values[1]) << 16 | write.Values[2]);
     });
+    // The log is the meter's: it goes with the meter to a new address.
+    sim.AddWriteHook(SimBank::Holding, 0x0101, 1, [&sim, log](const SimWrite& write) {
+        const int address = write.Start <= 0x0101 ? write.Values.value(0x0101 - write.Start) : 0;
+        if (write.Unit == log->Unit && !sim.HasUnit(log->Unit) && sim.HasUnit(address))
+            log->Unit = address;
+    });
     const auto erase = [log] {
         log->First = 1;
         log->Last = 0;

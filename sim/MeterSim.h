@@ -173,6 +173,9 @@ public:
     QDateTime DeviceClock(int unit, double seconds) const;
     // The same at the unit's latest live time (its last measurement, or now while live).
     QDateTime DeviceClock(int unit) const;
+    // The computer's time when the clocks started (live time 0): what a meter has stored before
+    // then is dated by it, not by a clock that runs on or is set later.
+    QDateTime ClocksStarted() const { return Made; }
     void SetDeviceClock(int unit, const QDateTime& time);
     // What the meter keeps against the live values. A refresher declares these (again on every run is
     // fine) and writes them on every run. `count` counters of 32 bits from `address`, high word first

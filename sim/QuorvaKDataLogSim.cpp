@@ -17,6 +17,9 @@ namespace {
 // family reads).
 constexpr int UsedStore = 0xC000; // two registers per log
 constexpr int StatusStore = 0xC010; // logs 1-3, then log 4
+// The load the records were measured on: the address the meter had when it was made, kept with it
+// when it moves, so a moved meter's records stay as they are.
+constexpr int LoadStore = 0xC012;
 
 const int Headers[4] = { 0x1100, 0x11C0, 0x1280, 0x1500 };
 const int Infos[4] = { 0x6100, 0x6200, 0x6300, 0x6500 };
@@ -58,27 +61,28 @@ std::uint32_t Used(const MeterSim& sim, int unit, int log)
 }
 
 // With fixed values the records start at a known time; with live values the newest is the last
-// interval before the meter's clock.
+// interval before the clocks started. Either way a record's time is fixed: the meter stored it
+// then, and neither a clock that runs on nor one set later moves it.
 QDateTime RecordTime(const MeterSim& sim, int unit, int log, std::uint32_t record)
 {
     const qint64 interval = Interval(sim, unit, log) * 60;
     if (!sim.LiveValues())
         return QDateTime(QDate(2024, 1, 17), QTime(8, 0)).addSecs(static_cast<qint64>(record) * interval);
-    const QDateTime clock = sim.DeviceClock(unit);
-    const QDateTime midnight(clock.date(), QTime(0, 0));
-    const QDateTime newest = midnight.addSecs(midnight.secsTo(clock) / interval * interval);
+    const QDateTime started = sim.ClocksStarted();
+    const QDateTime midnight(started.date(), QTime(0, 0));
+    const QDateTime newest = midnight.addSecs(midnight.secsTo(started) / interval * interval);
     const qint64 back = static_cast<qint64>(Used(sim, unit, log)) - 1 - static_cast<qint64>(record);
     return newest.addSecs(-back * interval);
 }
 
-// A record's value of a real-time float item, from what the load measured at the record's time.
+// A record's value of a real-time float item: what the load measured at the record's time, a
+// function of that time alone.
 std::optional<float> LiveFloat(const MeterSim& sim, int unit, int reg, const QDateTime& time)
 {
     if (!sim.LiveValues() || reg < 0x4000 || reg > 0x4046)
         return std::nullopt;
-    TSimLoadModel load(static_cast<unsigned>(unit));
-    const QVector<float> floats = QuorvaKRealTimeFloats(
-        sim, unit, load.At(static_cast<double>(QDateTime::currentDateTime().secsTo(time) + 86400 * 365)));
+    const QVector<float> floats
+        = QuorvaKRealTimeFloats(sim, unit, SimRecordedMeasurement(sim.Holding(unit, LoadStore), time));
     return floats.value((reg - 0x4000) / 2);
 }
 
@@ -197,6 +201,7 @@ QVector<std::uint16_t> Record(const MeterSim& sim, int unit, int log, std::uint3
 
 void ApplyDefaults(MeterSim& sim, int unit)
 {
+    sim.SetHolding(unit, LoadStore, static_cast<std::uint16_t>(unit));
     SetSettings(sim, unit, 0, { 0x4002, 0x4003, 0x4012, 0x4013, 0x4022, 0x4023 }, 10, 15);
     sim.SetHolding(unit, 0x11B2, { 0, 0x1801, 0x0100, 0, 0x1801, 0x0100, 0, 0 });
     for (int log = 1; log < 4; ++log)

@@ -9,7 +9,9 @@ class MeterSim;
 // 1100 / 11C0 / 1280 / 1500, item list, mode), written and read like any register. Its records
 // are made up from their numbers and the log's item list, so a test knows what any record
 // holds: record r carries r, the time 2024-01-17 08:00 plus r intervals, and per item word a
-// value of its own (QuorvaKDataLogRecord). The record count of each log and the memory's status
+// value of its own (QuorvaKDataLogRecord). With live values the newest record is of the last
+// interval before the clocks started and a float item holds what the load measured at the record's
+// time: a record never changes, whenever it is read. The record count of each log and the memory's status
 // byte are set by tests; a write of a log's header erases the log (logs 1-3 share one memory).
 //
 // The window written at 6000 (logs 1-3) or 6400 (log 4) fills the 124-register window there:

@@ -248,8 +248,12 @@ void WriteQuorvaKLive(MeterSim& sim, int unit, const TSimMeasurement& m)
         SimWriteMaxMinRows(sim, unit, m, s.Pt, s.Ct, blocks, maximum);
     for (int p = 0; p < 3; ++p)
         SimKeepExtreme(sim, unit, 0x4606 + 7 * p, m, m.DemandI[p] / s.Ct * 1000, true, false);
-    SimWriteAlarmLog(sim, unit, 0x42A9, 16, m, s.Pt, s.Ct);
-    WriteSoeLog(sim, unit);
+    // The logs are the meter's history when it was found: stored at the first measurement, they
+    // never change.
+    if (m.First) {
+        SimWriteAlarmLog(sim, unit, 0x42A9, 16, m, s.Pt, s.Ct);
+        WriteSoeLog(sim, unit);
+    }
     WriteTou(sim, unit, m, s);
 
     // The clock runs from where it was last set; the run time counts hours of this run.

@@ -319,12 +319,12 @@ void InstallWriteHooks(MeterSim& sim)
         sim.SetHolding(w.Unit, 0x1686, 0);
     });
     // 10 written to 103A + t clears the current month's maximum demands of tariff t (Sharp, Peak and
-    // Valley at 7500, Normal and Total at 7560; eight records of four registers each).
+    // Valley at 7500, Normal and Total at 7560; eight records of a value and a packed stamp each).
     for (int t = 0; t < 5; ++t)
         sim.AddWriteHook(SimBank::Holding, 0x103A + t, 1, [&sim, t](const SimWrite& w) {
             if (!IsQuorvaKUnit(sim, w.Unit) || sim.Holding(w.Unit, 0x103A + t) != 10)
                 return;
-            sim.SetHolding(w.Unit, t < 3 ? 0x7500 + 32 * t : 0x7560 + 32 * (t - 3), QVector<std::uint16_t>(32, 0));
+            SimClearExtremes(sim, w.Unit, 0x7500 + 32 * t, 8, { TSimExtremeForm::Packed });
             sim.SetHolding(w.Unit, 0x103A + t, 0);
         });
     // Clearing the switching log.

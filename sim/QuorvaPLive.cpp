@@ -548,7 +548,10 @@ void WriteQuorvaPLive(MeterSim& sim, int unit, const TSimMeasurement& m)
     WritePhasors(sim, unit, m, r);
     WriteMaxMin(sim, unit, m, r);
     WriteEnergies(sim, unit, m, r);
-    WriteLogs(sim, unit, m, r);
+    // The logs are the meter's history when it was found: stored at the first measurement, they
+    // never change.
+    if (m.First)
+        WriteLogs(sim, unit, m, r);
 }
 
 int QuorvaPTariff(const MeterSim& sim, int unit, const QDateTime& clock)

@@ -103,9 +103,10 @@ void InstallWriteHooks(MeterSim& sim)
                 if (sim.Holding(w.Unit, reg) == 10) {
                     if (newer)
                         for (int row = 0; row < 10; ++row)
-                            sim.SetHolding(w.Unit, 0x3B00 + 4 * (5 * row + tariff), QVector<std::uint16_t>(4, 0));
+                            SimClearExtremes(
+                                sim, w.Unit, 0x3B00 + 4 * (5 * row + tariff), 1, { TSimExtremeForm::Packed, true });
                     else
-                        sim.SetHolding(w.Unit, 0x0500 + 24 * tariff, QVector<std::uint16_t>(24, 0));
+                        SimClearExtremes(sim, w.Unit, 0x0500 + 24 * tariff, 6, { TSimExtremeForm::Packed });
                 }
                 sim.SetHolding(w.Unit, reg, static_cast<std::uint16_t>(0));
             });

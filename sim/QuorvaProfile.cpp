@@ -235,9 +235,13 @@ void WriteQuorvaLive(MeterSim& sim, int unit, const TSimMeasurement& m)
     sim.SetHolding(unit, 0x039D, angles);
 
     // Max and min of the first 17 rows, with their time stamps; the alarm log: nine records of
-    // parameter (bit 15: back in), value and time stamp after one leading word, newest first.
+    // parameter (bit 15: back in), value and time stamp after one leading word, newest first, the
+    // meter's history when it was found: stored at the first measurement, it never changes.
     SimWriteMaxMinRows(sim, unit, m, pt, 1 / k, QuorvaMaxBlocks, true, 17);
     SimWriteMaxMinRows(sim, unit, m, pt, 1 / k, QuorvaMinBlocks, false, 17);
+    sim.SetHolding(unit, 0x032A, SimStampWords(sim.DeviceClock(unit, m.Seconds)));
+    if (!m.First)
+        return;
     const std::uint16_t parameters[3] = { 1, 9, 0 };
     const std::uint16_t values[3]
         = { SimWord(m.V[0] * 1.09 * 10 / pt), current(m.I[0] * 1.15), SimWord(m.Frequency * 100.4) };
@@ -253,5 +257,4 @@ void WriteQuorvaLive(MeterSim& sim, int unit, const TSimMeasurement& m)
     }
     const QVector<std::uint16_t> alarms = QVector<std::uint16_t> { 0 } + records;
     sim.SetHolding(unit, 0x0354, alarms);
-    sim.SetHolding(unit, 0x032A, SimStampWords(sim.DeviceClock(unit, m.Seconds)));
 }

@@ -227,41 +227,47 @@ void WriteWaveforms(MeterSim& sim, int unit, const TSimMeasurement& m, const TRa
             if (StampTime(sim.Words(unit, SimBank::Holding, start(k), 6))
                 < StampTime(sim.Words(unit, SimBank::Holding, start(oldest), 6)))
                 oldest = k;
-        const QDateTime now = QDateTime::currentDateTime();
+        // Stamped by the meter's clock, as everything it records.
+        const QDateTime now = sim.DeviceClock(unit, m.Seconds);
         capture(oldest, now, now.time().msec(), { 0, 0, 1 });
         sim.SetHolding(unit, 0x1026, static_cast<std::uint16_t>(0));
     }
 }
 
-// The trending ring: a record every interval (the first word of 0x1027, minutes) up to now, the
-// newest the values of now and the older ones the day's course of the load behind them; the ring
-// pointer and the newest record's time move on with the clock.
+// The trending ring: a record every interval (the first word of 0x1027, minutes) up to the meter's
+// clock. At the first measurement the ring is the history of a meter that has run for a while: the
+// newest record the values of then, the older ones the day's course of the load behind them; from
+// then on each interval that ends stores the values of its end in the next slot, and a stored
+// record stays as it is until the ring comes round to it. The ring pointer and the newest record's
+// time move on with the clock (a clock set back, or on by more than the ring, starts a new history).
 void WriteTrend(MeterSim& sim, int unit, const TSimMeasurement& m, const TRatios& r)
 {
     constexpr int Records = 336;
     const qint64 interval = 60LL * std::max<int>(1, sim.Holding(unit, 0x1027));
-    const qint64 now = QDateTime::currentSecsSinceEpoch();
-    const qint64 newest = now / interval;
-    const int pointer = static_cast<int>(newest % Records) + 1;
-    // The load over the day, relative to now: lighter at night, heavier by day.
+    const qint64 newest = sim.DeviceClock(unit, m.Seconds).toSecsSinceEpoch() / interval;
+    const QDateTime stored = StampTime(sim.Words(unit, SimBank::Holding, 0x2972, 6));
+    const qint64 last = stored.isValid() ? stored.toSecsSinceEpoch() / interval : -1;
+    const bool history = m.First || last < 0 || newest < last || newest - last >= Records;
+    if (!history && newest == last)
+        return;
+    // The load over the day, relative to the newest record: lighter at night, heavier by day.
     const auto course = [](qint64 seconds, int p) {
         const double day = 2 * std::numbers::pi * static_cast<double>(seconds % 86400) / 86400;
         return 1.0 + 0.2 * std::sin(day - 2.0 + 0.3 * p) + 0.05 * std::sin(7 * day + p);
     };
-    QVector<std::uint16_t> ring(7 * Records, 0);
-    for (int age = 0; age < Records; ++age) {
-        const int record = ((pointer - 1 - age) % Records + Records) % Records;
-        const qint64 at = (newest - age) * interval;
-        ring[7 * record] = SimWord(m.Frequency * 100 * (age == 0 ? 1.0 : 1.0 + 0.0004 * std::sin(at / 977.0)));
+    for (qint64 n = history ? newest - Records + 1 : last + 1; n <= newest; ++n) {
+        const qint64 at = n * interval;
+        QVector<std::uint16_t> record(7, 0);
+        record[0] = SimWord(m.Frequency * 100 * (n == newest ? 1.0 : 1.0 + 0.0004 * std::sin(at / 977.0)));
         for (int p = 0; p < 3; ++p) {
-            const double load = course(at, p) / course(newest * interval, p);
-            const double volts = m.V[p] * (age == 0 ? 1.0 : 1.0 + 0.01 * (1.0 - load));
-            ring[7 * record + 1 + 2 * p] = SimWord(volts / r.Pt * 10);
-            ring[7 * record + 2 + 2 * p] = SimWord(m.I[p] * load / r.Ct * 1000);
+            const double load = n == newest ? 1.0 : course(at, p) / course(newest * interval, p);
+            const double volts = m.V[p] * (1.0 + 0.01 * (1.0 - load));
+            record[1 + 2 * p] = SimWord(volts / r.Pt * 10);
+            record[2 + 2 * p] = SimWord(m.I[p] * load / r.Ct * 1000);
         }
+        sim.SetHolding(unit, 0x2978 + 7 * static_cast<int>(n % Records), record);
     }
-    sim.SetHolding(unit, 0x2978, ring);
-    sim.SetHolding(unit, 0x107B, static_cast<std::uint16_t>(pointer % Records));
+    sim.SetHolding(unit, 0x107B, static_cast<std::uint16_t>((newest % Records + 1) % Records));
     sim.SetHolding(unit, 0x2972, SimStampWords(QDateTime::fromSecsSinceEpoch(newest * interval)));
 }
 
@@ -307,7 +313,10 @@ void WriteQuorvaRLive(MeterSim& sim, int unit, const TSimMeasurement& m)
     WriteHarmonics(sim, unit, m);
     WritePhasors(sim, unit, m, r);
     WriteDemand(sim, unit, m, r);
-    WriteLogs(sim, unit, m, r);
+    // The logs are the meter's history when it was found: stored at the first measurement, they
+    // never change.
+    if (m.First)
+        WriteLogs(sim, unit, m, r);
     WriteWaveforms(sim, unit, m, r);
     WriteTrend(sim, unit, m, r);
     // This period's max and min, then the prior period's, which no longer move. The prior period is

@@ -335,6 +335,11 @@ QDateTime SimEventTime(int minutes)
     return Yesterday.addSecs(60 * ((minutes % 1440 + 1440) % 1440));
 }
 
+TSimMeasurement SimRecordedMeasurement(int unit, const QDateTime& time)
+{
+    return TSimLoadModel(static_cast<unsigned>(unit)).At(static_cast<double>(time.toSecsSinceEpoch()));
+}
+
 double SimExtremeStart(double present, double factor, SimExtremeKind kind)
 {
     switch (kind) {
@@ -406,6 +411,13 @@ void SimResetExtremes(
     const QDateTime now = sim.DeviceClock(unit);
     for (int k = 0; k < records; ++k)
         sim.SetHolding(unit, address + form.Size() * k, ExtremeRecord(maximum ? lowest : highest, now, form));
+}
+
+void SimClearExtremes(MeterSim& sim, int unit, int address, int records, const TSimExtremeForm& form)
+{
+    const QDateTime now = sim.DeviceClock(unit);
+    for (int k = 0; k < records; ++k)
+        sim.SetHolding(unit, address + form.Size() * k, ExtremeRecord(ExtremeWords(0, false, form), now, form));
 }
 
 namespace {

@@ -162,6 +162,9 @@ void SimAcceptClockWrites(
 // first asked, so that every shown stamp is recent and in the past, and the records of a log,
 // newest first with fewer minutes, keep their order at any hour.
 QDateTime SimEventTime(int minutes);
+// What the load behind `unit` measured at `time`, for a record the meter stored then: a function
+// of the two alone, so that a stored record reads the same whenever it is read.
+TSimMeasurement SimRecordedMeasurement(int unit, const QDateTime& time);
 
 // The 25 max (or min) rows that the Quorva K and the X-series keep alike, each the value in 16-bit
 // units (secondary, at the ratios `pt` and `ct`) and its time stamp: volts AN to CA, I A to C, watt,
@@ -268,10 +271,15 @@ QDateTime SimPriorMonthTime(const QDateTime& clock, int minutes);
 // with the meter's clock, so that the next measurement restarts them. `records` records from `address`.
 void SimResetExtremes(MeterSim& sim, int unit, int address, int records, bool maximum, bool isSigned = false,
     const TSimExtremeForm& form = {});
+// A clear of maximum demands: each of `records` records from `address` holds 0, stamped with the
+// meter's clock at the clear (a meter dates a cleared maximum, also one that stays 0).
+void SimClearExtremes(MeterSim& sim, int unit, int address, int records, const TSimExtremeForm& form);
 // The same for the 25 rows of SimWriteMaxMinRows.
 void SimResetMaxMinRows(MeterSim& sim, int unit, const std::array<int, 2>& blocks, bool maximum, int rows = 25);
 // A full alarm log of the Quorva K and X-series form from `start`: per record status and limit,
-// parameter (volts AN, I A, frequency), value, time stamp and milliseconds, the newest first.
+// parameter (volts AN, I A, frequency), value, time stamp and milliseconds, the newest first, from
+// the first measurement `m` (a stored record never changes: a profile writes its logs only at the
+// first measurement).
 void SimWriteAlarmLog(MeterSim& sim, int unit, int start, int records, const TSimMeasurement& m, double pt, double ct);
 // Sequence components as the Quorva-P and X-series keep them, on the secondary side: positive,
 // negative and zero sequence of V A (real and imaginary part, tenths of a volt), then of I A

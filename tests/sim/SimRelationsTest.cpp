@@ -17,6 +17,7 @@
 #include <cmath>
 #include <deque>
 #include <functional>
+#include <iostream>
 #include <map>
 #include <numeric>
 #include <optional>
@@ -529,6 +530,209 @@ TEST_P(SimRelations, AlarmRecordsComeBackInAfterTheyWentOut)
         }
         last[r->Parameter] = *r;
     }
+}
+
+// What a meter has stored never changes: one record of every stored log, read as the program reads
+// it (a window or selector written, then the record read), is the same words a minute later.
+TEST_P(SimRelations, AStoredRecordReadsTheSameAMinuteLater)
+{
+    // Registers as the reply carries them, in reads of at most 125.
+    const auto block = [this](int address, int count) {
+        QVector<std::uint16_t> words;
+        for (int at = address; at < address + count; at += 125) {
+            const int n = std::min(125, address + count - at);
+            const QByteArray request = QByteArray::fromHex(QStringLiteral("%1 03 %2 %3")
+                                                               .arg(Unit, 2, 16, QLatin1Char('0'))
+                                                               .arg(at, 4, 16, QLatin1Char('0'))
+                                                               .arg(n, 4, 16, QLatin1Char('0'))
+                                                               .toLatin1());
+            const std::optional<QByteArray> reply = Sim.Serve(request, true, 1);
+            EXPECT_TRUE(reply && reply->size() == 3 + 2 * n) << "read of " << n << " at 0x" << std::hex << at;
+            for (int k = 0; reply && k < n && 4 + 2 * k < reply->size(); ++k)
+                words += static_cast<std::uint16_t>(static_cast<std::uint8_t>(reply->at(3 + 2 * k)) << 8
+                    | static_cast<std::uint8_t>(reply->at(4 + 2 * k)));
+        }
+        return words;
+    };
+    const auto longAt = [](const QVector<std::uint16_t>& w, int k) {
+        return static_cast<std::uint32_t>(w.value(k)) << 16 | w.value(k + 1);
+    };
+    // The records to read: a name and how the program reads it.
+    std::vector<std::pair<std::string, std::function<QVector<std::uint16_t>()>>> records;
+    const auto add = [&records](const QString& name, std::function<QVector<std::uint16_t>()> read) {
+        records.emplace_back(name.toStdString(), std::move(read));
+    };
+    const auto fixed = [&](const char* name, int address, int count) {
+        add(QString::fromLatin1(name), [=] { return block(address, count); });
+    };
+    // A windowed log: the first, a middle and the newest of `used` records (numbered from `from`).
+    const auto windowed = [&](const QString& name, std::int64_t from, std::int64_t used,
+                              std::function<QVector<std::uint16_t>(std::int64_t)> read) {
+        if (used <= 0)
+            return;
+        for (std::int64_t r : { from, from + used / 2, from + used - 1 })
+            add(QStringLiteral("%1 record %2").arg(name).arg(r), [read, r] { return read(r); });
+    };
+    const auto window = [&](int address, const QVector<std::uint16_t>& select, int count) {
+        Write(address, select);
+        return block(address, count);
+    };
+    const auto dataLog = [&](const QString& name, int windowAt, int log, int info, std::int64_t from = 0) {
+        windowed(QStringLiteral("%1 %2").arg(name).arg(log + 1), from, longAt(block(info, 12), 2), [=](std::int64_t r) {
+            return window(windowAt,
+                { static_cast<std::uint16_t>(log << 8), 0x0100, static_cast<std::uint16_t>(r >> 16),
+                    static_cast<std::uint16_t>(r) },
+                124);
+        });
+    };
+    if (Is("QuorvaK")) {
+        for (int log = 0; log < 4; ++log)
+            dataLog(QStringLiteral("data log"), log == 3 ? 0x6400 : 0x6000, log,
+                std::array { 0x6100, 0x6200, 0x6300, 0x6500 }[log]);
+        fixed("alarm log", 0x42A9, 160);
+        fixed("SOE log", 0x4399, 160);
+        windowed(QStringLiteral("event log"), 1, block(0x8CFD, 1)[0], [=](std::int64_t r) {
+            return window(0x8CFE, { static_cast<std::uint16_t>(r), 1 }, 82);
+        });
+        windowed(QStringLiteral("switching log"), 1, block(0x6D01, 1)[0],
+            [=](std::int64_t r) { return window(0x6D00, { static_cast<std::uint16_t>(r) }, 88); });
+        for (int base : { 0x8E00, 0x8F00 })
+            windowed(QStringLiteral("waveform capture"), 1, block(base + 3, 1)[0], [=](std::int64_t r) {
+                return window(base, { static_cast<std::uint16_t>(r), 1 }, 68);
+            });
+    } else if (Is("QuorvaR")) {
+        fixed("SOE log", 0x15E0, 160);
+        fixed("alarm log", 0x1540, 160);
+        for (int k = 0; k < 5; ++k)
+            add(QStringLiteral("waveform capture %1").arg(k + 1), [=] { return block(0x1680 + 970 * k, 970); });
+        // The trending ring holds the record of interval n (seconds since the epoch / interval) in
+        // slot n % 336: the record ten intervals before the newest, wherever the ring stands.
+        const qint64 interval = 60LL * block(0x1027, 1)[0];
+        const QVector<std::uint16_t> s = block(0x2972, 6);
+        const qint64 n = QDateTime(QDate(s[0], s[1], s[2]), QTime(s[3], s[4], s[5])).toSecsSinceEpoch() / interval - 10;
+        add(QStringLiteral("trending record %1").arg(n), [=] {
+            const QVector<std::uint16_t> t = block(0x2972, 6);
+            const qint64 newest
+                = QDateTime(QDate(t[0], t[1], t[2]), QTime(t[3], t[4], t[5])).toSecsSinceEpoch() / interval;
+            EXPECT_TRUE(n > newest - 336 && n <= newest) << "still in the ring";
+            return block(0x2978 + 7 * static_cast<int>(n % 336), 7);
+        });
+    } else if (Is("QuorvaP")) {
+        fixed("SOE log", 0x3200, 120);
+        fixed("SOE log of the older map", 0x0300, 120);
+        fixed("alarm log", 0x3300, 112);
+        fixed("event log", 0x3400, 80);
+    } else if (Is("Quorva")) {
+        fixed("alarm log", 0x0354, 73);
+    } else if (Is("Ombrel850")) {
+        // SOE, alarm and event records through their selectors; the newest number follows the record.
+        for (const auto& [name, selector, at, words, newestWord] :
+            { std::tuple { "SOE log", 0x390A, 0x3900, 11, 9 }, std::tuple { "alarm log", 0x370B, 0x3700, 12, 10 },
+                std::tuple { "event log", 0x3808, 0x3800, 8, 7 } }) {
+            const auto read = [=, this](std::int64_t r) {
+                Write(selector, { static_cast<std::uint16_t>(r) });
+                return block(at, words);
+            };
+            windowed(QString::fromLatin1(name), 1, read(1)[newestWord], read);
+        }
+        for (int log = 0; log < 3; ++log)
+            dataLog(QStringLiteral("data log"), 0x3B00, log, 0x3C00 + 0x100 * log);
+    } else if (Is("Ferix600") && longAt(block(0x0700, 16), 0) > 0) {
+        // The record log: status with the last and first record numbers, a window from a record.
+        const QVector<std::uint16_t> status = block(0x0700, 16);
+        const std::int64_t first = longAt(status, 7);
+        windowed(QStringLiteral("record log"), first, static_cast<std::int64_t>(longAt(status, 5)) - first + 1,
+            [=](std::int64_t r) {
+                return window(
+                    0x0600, { 0, static_cast<std::uint16_t>(r >> 16), static_cast<std::uint16_t>(r), 0 }, 124);
+            });
+    }
+    if (records.empty())
+        GTEST_SKIP() << "no stored log";
+    std::vector<QVector<std::uint16_t>> before;
+    for (const auto& [name, read] : records)
+        before.push_back(read());
+    Refresh(60);
+    for (std::size_t k = 0; k < records.size(); ++k) {
+        SCOPED_TRACE(records[k].first);
+        EXPECT_FALSE(before[k].isEmpty());
+        EXPECT_EQ(records[k].second(), before[k]) << "a stored record changed a minute later";
+    }
+    std::cout << GetParam().Family << ':' << GetParam().Model << ": " << records.size()
+              << " stored records read twice\n";
+}
+
+// A clear dates what it clears by the meter's clock, also a maximum that stays 0 (a tariff not in
+// force, an energy the load never exports): after each clear every stamp of what it cleared is a
+// real date, no earlier than the clear and no later than now.
+TEST_P(SimRelations, EveryStampAfterAClearIsADateOfTheMeterClock)
+{
+    struct TClear {
+        int Register;
+        std::uint16_t Value;
+        std::vector<int> Stamps;
+        bool Packed = true;
+    };
+    std::vector<TClear> clears;
+    if (Map.ResetRegister >= 0 && Map.Stamps) {
+        TClear reset { Map.ResetRegister, 0x000A, {}, Map.PackedStamp };
+        for (int row = 0; row < Map.MaxMinRows + Map.DemandRows; ++row) {
+            reset.Stamps.push_back(RowAddress(Map.Max, row) + Map.StampWord);
+            if (row < Map.MaxMinRows)
+                reset.Stamps.push_back(RowAddress(Map.Min, row) + Map.StampWord);
+        }
+        // The Quorva K's peaks of the phase currents' demands go with its max and min.
+        for (int p = 0; p < 3 && Is("QuorvaK"); ++p)
+            reset.Stamps.push_back(0x4607 + 7 * p);
+        clears.push_back(reset);
+    }
+    // Maximum demands by tariff (Sharp, Peak, Valley, Normal, Total), 10 to each tariff's clear.
+    const QString firmware = QString::fromLatin1(GetParam().Model).section(QLatin1Char(':'), 1, 1);
+    const bool olderQuorvaP = Is("QuorvaP") && !firmware.isEmpty() && firmware < QLatin1String("3.01");
+    for (int t = 0; t < 5; ++t) {
+        TClear clear { -1, 10, {} };
+        for (int k = 0; k < 10; ++k) {
+            if (Is("QuorvaK") && k < 8) {
+                clear.Register = 0x103A + t;
+                clear.Stamps.push_back(0x7500 + 4 * (8 * t + k) + 1);
+            } else if (olderQuorvaP && k < 6) {
+                clear.Register = 0x0114 + t;
+                clear.Stamps.push_back(0x0500 + 4 * (6 * t + k) + 1);
+            } else if (Is("QuorvaP") && !olderQuorvaP) {
+                clear.Register = 0x101F + t;
+                clear.Stamps.push_back(0x3B00 + 4 * (5 * k + t));
+            }
+        }
+        if (clear.Register >= 0)
+            clears.push_back(clear);
+    }
+    if (clears.empty())
+        GTEST_SKIP() << "nothing to clear that holds a stamp";
+    int stamps = 0;
+    for (const TClear& clear : clears) {
+        SCOPED_TRACE(::testing::Message() << "clear at 0x" << std::hex << clear.Register);
+        const QDateTime before = WholeSeconds(Sim.DeviceClock(Unit));
+        ASSERT_NO_FATAL_FAILURE(Write(clear.Register, { clear.Value }));
+        Refresh(60);
+        const QDateTime now = WholeSeconds(Sim.DeviceClock(Unit));
+        for (int at : clear.Stamps) {
+            SCOPED_TRACE(::testing::Message() << "stamp at 0x" << std::hex << at);
+            const QVector<std::uint16_t> s = Read(at, clear.Packed ? 3 : 6);
+            const int year = clear.Packed ? 2000 + (s[0] >> 8) : s[0];
+            const int month = clear.Packed ? s[0] & 0xFF : s[1];
+            const int day = clear.Packed ? s[1] >> 8 : s[2];
+            EXPECT_TRUE(month >= 1 && month <= 12 && day >= 1 && day <= 31)
+                << "stamped " << year << '-' << month << '-' << day;
+            const QDateTime when = clear.Packed
+                ? QDateTime(QDate(year, month, day), QTime(s[1] & 0xFF, s[2] >> 8, s[2] & 0xFF))
+                : QDateTime(QDate(year, month, day), QTime(s[3], s[4], s[5]));
+            EXPECT_GE(when, before) << "dated before the clear";
+            EXPECT_LE(when, now);
+            ++stamps;
+        }
+    }
+    std::cout << GetParam().Family << ':' << GetParam().Model << ": " << clears.size() << " clears, " << stamps
+              << " stamps\n";
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryProfile, SimRelations, ::testing::ValuesIn(ProfileCases), ProfileCaseName);
@@ -1505,6 +1709,43 @@ INSTANTIATE_TEST_SUITE_P(EveryModel, SimQuorvaKRelations,
 
 // A Ferix shunt is rated above the current it carries; a Quorva-P's fourth current input measures
 // a current of its own.
+// A meter's stored records are its own: moved to a new address, it serves the same records there
+// (the Ferix 640's record log, the Quorva K's data log of live values).
+TEST(SimOtherRelations, AMovedMeterServesTheSameStoredRecords)
+{
+    struct TCase {
+        const char* Family;
+        const char* Model;
+        const char* Move; // the write that gives the meter address 7
+        const char* Select; // the record window written, then 124 registers read from its start
+        const char* Read;
+    };
+    const TCase cases[] = {
+        { "Ferix600", "643", "10 0101 0001 02 0007", "10 0600 0004 08 0000 0000 0001 0000", "03 0600 007C" },
+        { "QuorvaK", "K:2.10", "10 1001 0001 02 0007", "10 6000 0004 08 0000 0100 0000 0384", "03 6000 007C" },
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Family);
+        MeterSim sim;
+        ASSERT_TRUE(ApplySimProfile(sim, 1, QString::fromLatin1(c.Family), QString::fromLatin1(c.Model)));
+        sim.SetLiveValues(true);
+        sim.SetLiveTimeFrozen(true);
+        const auto serve = [&sim](int unit, const char* hex) {
+            return sim.Serve(QByteArray(1, static_cast<char>(unit)) + QByteArray::fromHex(hex), true, 1)
+                .value_or(QByteArray());
+        };
+        const auto records = [&](int unit) {
+            serve(unit, c.Select);
+            return serve(unit, c.Read).mid(1);
+        };
+        const QByteArray before = records(1);
+        ASSERT_EQ(before.size(), 2 + 2 * 124);
+        serve(1, c.Move);
+        ASSERT_TRUE(sim.HasUnit(7));
+        EXPECT_EQ(records(7), before);
+    }
+}
+
 TEST(SimOtherRelations, FerixShuntAndQuorvaPFourthCurrent)
 {
     for (const char* model : { "621", "622", "623", "641", "642", "643" }) {
