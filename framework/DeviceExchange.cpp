@@ -5,10 +5,12 @@
 #include "Messages.h"
 #include "Prompts.h"
 #include "cstMain.h"
+#include "glbSettingsField.h"
 
 #include <QCoreApplication>
 #include <QHash>
 
+#include <algorithm>
 #include <exception>
 
 QString TDeviceExchange::FunctionField(const QString& command)
@@ -99,6 +101,27 @@ void TDeviceExchange::NextBackgroundCommand(QString& command)
         QString next = CommandQueue.takeFirst();
         if (next.isEmpty())
             continue;
+        if (const qsizetype pending = PendingRebase.indexOf(next); pending >= 0) {
+            int function = 0;
+            std::uint16_t start = 0;
+            std::uint16_t count = 0;
+            if (!ImageAsked.contains(next) && !MissingWords(next).isEmpty()
+                && RegisterSpan(next, function, start, count)) {
+                // The words its reserved bits and flags keep are not known: its block is read first.
+                ImageAsked.append(next);
+                CommandQueue.prepend(next);
+                next = RegisterReadRequest(start, count);
+                ImageReads.append(next.mid(2));
+            } else {
+                PendingRebase.removeAt(pending);
+                ImageAsked.removeOne(next);
+                if (!SettingsWriteTaken(next))
+                    continue;
+            }
+        }
+        // A read for the image is told apart only while it is the request in flight.
+        if (!ImageReads.contains(next.mid(2)))
+            ImageReads.clear();
         if (QueuedRequestTaken(next) && !PutAddress(next)) {
             DropUnaddressable(false);
             continue;
@@ -235,6 +258,16 @@ void TDeviceExchange::DeliverInputStatus(std::uint16_t startAddr, const QList<bo
 
 void TDeviceExchange::DeliverRegisters(std::uint16_t startAddr, const QList<std::uint16_t>& values)
 {
+    if (FunctionField(LastCommand) == QLatin1String("03"))
+        for (qsizetype k = 0; k < values.size(); ++k) {
+            const auto r = static_cast<std::uint16_t>(startAddr + k);
+            Image.insert(r, values.at(k));
+            ImageRefused.remove(r);
+        }
+    if (TakeImageRead()) {
+        Delivered([] {});
+        return;
+    }
     const int errors = ErrorCount;
     Delivered([&] { RegistersReceived(startAddr, values); });
     if (ErrorCount == errors)
@@ -243,6 +276,21 @@ void TDeviceExchange::DeliverRegisters(std::uint16_t startAddr, const QList<std:
 
 void TDeviceExchange::DeliverWriteAck(std::uint16_t startAddr, std::uint16_t dataCount)
 {
+    // The meter holds what it took: a second write before the next read keeps its own bits from it.
+    int function = 0;
+    std::uint16_t start = 0;
+    std::uint16_t count = 0;
+    if (RegisterSpan(LastCommand, function, start, count) && function != 0x03) {
+        const QStringList f = LastCommand.split(QLatin1Char(','));
+        const int first = function == 0x06 ? 4 : 7;
+        for (int k = 0; k < count && first + 2 * k + 1 < f.size(); ++k) {
+            const auto r = static_cast<std::uint16_t>(start + k);
+            if (Image.contains(r))
+                Image.insert(r,
+                    static_cast<std::uint16_t>(
+                        (f.at(first + 2 * k).toUInt(nullptr, 16) << 8) | f.at(first + 2 * k + 1).toUInt(nullptr, 16)));
+        }
+    }
     Delivered([&] { WriteAcknowledged(startAddr, dataCount); });
 }
 
@@ -255,7 +303,19 @@ bool TDeviceExchange::DeliverException(std::uint8_t funcCode, int exceptionCode)
     const bool forNow = exceptionCode == 0x04 || exceptionCode == 0x05 || exceptionCode == 0x06;
     const bool refused = RequestInFlight && LastCommandKind == ckPriority
         && (LastIdentifying || (forNow && IdentityRenewal && !MonitoringCycleOpen));
-    Delivered([&] { ExceptionReceived(funcCode, exceptionCode); });
+    // A register the meter will not give (no such register, no such value): its write keeps the
+    // builder's word.
+    int function = 0;
+    std::uint16_t start = 0;
+    std::uint16_t count = 0;
+    if (exceptionCode >= 0x01 && exceptionCode <= 0x03 && RegisterSpan(LastCommand, function, start, count)
+        && function == 0x03)
+        for (int k = 0; k < count; ++k)
+            ImageRefused.insert(static_cast<std::uint16_t>(start + k));
+    if (TakeImageRead())
+        Delivered([] {});
+    else
+        Delivered([&] { ExceptionReceived(funcCode, exceptionCode); });
     if (refused)
         CountResponseError(false);
     return !refused;
@@ -305,6 +365,7 @@ void TDeviceExchange::PollingEnded()
     LostCountLastRecord = 0;
     IdentificationAsked = false;
     IdentityRenewal = false;
+    ForgetMeterImage();
 }
 
 int TDeviceExchange::CommunicationStatus() const
@@ -482,6 +543,7 @@ void TDeviceExchange::EndCycleReads()
 
 void TDeviceExchange::MeterMayHaveChanged()
 {
+    ForgetMeterImage();
     IdentityRenewal = true;
     EndCycleReads();
     if (RequestInFlight && LastCommandKind == ckPriority && LastIdentifying)
@@ -522,6 +584,7 @@ bool TDeviceExchange::HoldChangeBehindQuestion(std::function<void()> rebuild)
     TSendAllRun::QueuesReset(*this);
     // A password taken for the meter that was there lets nothing through to the one now there.
     PasswordAccepted = false;
+    ForgetMeterImage();
     ChangeHeld = true;
     return true;
 }
@@ -609,7 +672,7 @@ bool TSendAllRun::Close()
         OpenSendAllRuns().remove(&Device);
     if (Refused)
         return false;
-    Device.CommandQueue += Held;
+    Device.QueueSettingsWrites(Held);
     for (const std::function<void()>& queued : std::as_const(AfterQueued))
         queued();
     return true;
@@ -642,7 +705,7 @@ void TSendAllRun::Queue(TDeviceExchange& device, const QStringList& requests, co
             run->AfterQueued.append(queued);
         return;
     }
-    device.CommandQueue += requests;
+    device.QueueSettingsWrites(requests);
     if (queued)
         queued();
 }
@@ -651,4 +714,186 @@ bool TDeviceExchange::ConnectionRunning() const
 {
     const TDeviceConnection* connection = LinkedConnection();
     return connection && connection->IsRunning();
+}
+
+// ---- The meter's image ----
+
+void TDeviceExchange::ForgetMeterImage()
+{
+    Image.clear();
+    ImageRefused.clear();
+}
+
+bool TDeviceExchange::RegisterSpan(const QString& request, int& function, std::uint16_t& start, std::uint16_t& count)
+{
+    const QStringList f = request.split(QLatin1Char(','));
+    if (f.size() < 6)
+        return false;
+    bool ok = false;
+    function = f.at(1).trimmed().toInt(&ok, 16);
+    if (!ok)
+        return false;
+    const auto word = [&f](int k) {
+        return static_cast<std::uint16_t>((f.at(k).toUInt(nullptr, 16) << 8) | f.at(k + 1).toUInt(nullptr, 16));
+    };
+    start = word(2);
+    switch (function) {
+    case 0x03:
+        count = word(4);
+        return true;
+    case 0x06:
+        count = 1;
+        return true;
+    case 0x10:
+    case 0x6A:
+    case 0xB0:
+        count = word(4);
+        return f.size() >= 7 + 2 * count;
+    default:
+        return false;
+    }
+}
+
+namespace {
+// The registers of a date from its first.
+int DateRegisters(TDeviceExchange::TFieldBits::TDate form)
+{
+    using TDate = TDeviceExchange::TFieldBits::TDate;
+    return form == TDate::Bytes ? 2 : form == TDate::Words ? 3 : 0;
+}
+} // namespace
+
+QList<std::uint16_t> TDeviceExchange::MissingWords(const QString& request) const
+{
+    int function = 0;
+    std::uint16_t start = 0;
+    std::uint16_t count = 0;
+    QList<std::uint16_t> missing;
+    if (!RegisterSpan(request, function, start, count) || function == 0x03)
+        return missing;
+    const auto need = [&](std::uint16_t r) {
+        if (!Image.contains(r) && !ImageRefused.contains(r) && !missing.contains(r))
+            missing.append(r);
+    };
+    for (int k = 0; k < count; ++k) {
+        const auto r = static_cast<std::uint16_t>(start + k);
+        const TFieldBits held = FieldBitsOf(r);
+        if (held.Bits != 0xFFFF || held.Flag)
+            need(r);
+        for (int d = 0; d < DateRegisters(held.NoneDate) && k + d < count; ++d)
+            need(static_cast<std::uint16_t>(r + d));
+    }
+    return missing;
+}
+
+bool TDeviceExchange::RebaseOnImage(QString& request) const
+{
+    int function = 0;
+    std::uint16_t start = 0;
+    std::uint16_t count = 0;
+    if (!RegisterSpan(request, function, start, count) || function == 0x03)
+        return true;
+    if (!MissingWords(request).isEmpty())
+        return false;
+    QStringList f = request.split(QLatin1Char(','));
+    const int first = function == 0x06 ? 4 : 7;
+    QList<std::uint16_t> words;
+    for (int k = 0; k < count; ++k)
+        words.append(static_cast<std::uint16_t>(
+            (f.at(first + 2 * k).toUInt(nullptr, 16) << 8) | f.at(first + 2 * k + 1).toUInt(nullptr, 16)));
+    const QList<std::uint16_t> built = words;
+    const auto meter = [this, start](int k) { return Image.value(static_cast<std::uint16_t>(start + k)); };
+    for (int k = 0; k < count; ++k) {
+        const auto r = static_cast<std::uint16_t>(start + k);
+        const TFieldBits held = FieldBitsOf(r);
+        if (ImageRefused.contains(r))
+            continue;
+        words[k] = static_cast<std::uint16_t>((built[k] & held.Bits) | (meter(k) & ~held.Bits));
+        if (held.Flag && built[k] != 0 && meter(k) != 0)
+            words[k] = meter(k);
+    }
+    // A date of none: the meter's zero stays.
+    for (int k = 0; k < count; ++k) {
+        const auto r = static_cast<std::uint16_t>(start + k);
+        const TFieldBits held = FieldBitsOf(r);
+        if (ImageRefused.contains(r))
+            continue;
+        using TDate = TFieldBits::TDate;
+        if (held.NoneDate == TDate::Bytes && k + 1 < count && !ImageRefused.contains(static_cast<std::uint16_t>(r + 1))
+            && built[k] == 0x0001 && built[k + 1] >> 8 == 0x01 && meter(k) == 0 && meter(k + 1) >> 8 == 0) {
+            words[k] = 0;
+            words[k + 1] = static_cast<std::uint16_t>(built[k + 1] & 0x00FF);
+        }
+        if (held.NoneDate == TDate::Words && k + 2 < count && built[k] == 2000 && built[k + 1] == 1 && built[k + 2] == 1
+            && meter(k) == 0 && meter(k + 1) == 0 && meter(k + 2) == 0
+            && !ImageRefused.contains(static_cast<std::uint16_t>(r + 1))
+            && !ImageRefused.contains(static_cast<std::uint16_t>(r + 2))) {
+            words[k] = 0;
+            words[k + 1] = 0;
+            words[k + 2] = 0;
+        }
+    }
+    for (int k = 0; k < count; ++k) {
+        f[first + 2 * k] = QStringLiteral("%1").arg(words[k] >> 8, 2, 16, QLatin1Char('0')).toUpper();
+        f[first + 2 * k + 1] = QStringLiteral("%1").arg(words[k] & 0xFF, 2, 16, QLatin1Char('0')).toUpper();
+    }
+    request = f.join(QLatin1Char(','));
+    return true;
+}
+
+void TDeviceExchange::QueueSettingsWrites(const QStringList& requests)
+{
+    // Writes the queue lost meanwhile (emptied at a stop) are no longer waited for: looked for only
+    // when more are waited for than are queued, so that queueing stays linear.
+    if (PendingRebase.size() > CommandQueue.size()) {
+        const QSet<QString> queued(CommandQueue.cbegin(), CommandQueue.cend());
+        PendingRebase.removeIf([&queued](const QString& r) { return !queued.contains(r); });
+        const QSet<QString> pending(PendingRebase.cbegin(), PendingRebase.cend());
+        ImageAsked.removeIf([&pending](const QString& r) { return !pending.contains(r); });
+    }
+    for (const QString& request : requests) {
+        int function = 0;
+        std::uint16_t start = 0;
+        std::uint16_t count = 0;
+        if (RegisterSpan(request, function, start, count) && function != 0x03)
+            PendingRebase.append(request);
+    }
+    CommandQueue += requests;
+}
+
+bool TDeviceExchange::SettingsWriteTaken(QString& next)
+{
+    if (RebaseOnImage(next))
+        return true;
+    int function = 0;
+    std::uint16_t start = 0;
+    std::uint16_t count = 0;
+    RegisterSpan(next, function, start, count);
+    ++LostCount;
+    RefreshRow();
+    const auto hex = [](int r) { return QStringLiteral("%1").arg(r, 4, 16, QLatin1Char('0')).toUpper(); };
+    TellWritesNotSent(
+        QCoreApplication::translate("cstMain", cstMain::SBlockNotWritten).arg(hex(start), hex(start + count - 1)));
+    return false;
+}
+
+TDeviceExchange::TFieldBits TDeviceExchange::FieldBitsIn(const QList<TRegisterBits>& table, std::uint16_t reg)
+{
+    for (const TRegisterBits& row : table) {
+        const int offset = reg - row.Register;
+        if (offset >= 0 && offset % row.Stride == 0 && offset / row.Stride < row.Count)
+            return row.Held;
+    }
+    return {};
+}
+
+bool TDeviceExchange::TakeImageRead()
+{
+    if (!RequestInFlight || LastCommandKind != ckCommandQueue)
+        return false;
+    const qsizetype at = ImageReads.indexOf(LastCommand.mid(2));
+    if (at < 0)
+        return false;
+    ImageReads.removeAt(at);
+    return true;
 }

@@ -2,7 +2,9 @@
 
 #include "ModbusDevice.h"
 
+#include <QHash>
 #include <QList>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -219,6 +221,55 @@ public:
     // `command` was given up after its retries: a Send All reading first stops on it. Nothing by default.
     virtual void ReadGivenUp(const QString& command) { Q_UNUSED(command); }
 
+    // ---- The meter's image ----
+    // The words of every answered read of holding registers (function 03) and of every acknowledged
+    // write, by register, as the meter holds them. Forgotten whenever the meter may have changed
+    // (MeterMayHaveChanged, an address or connection change, a stop, a meter identified as another),
+    // so that one meter's words never reach another.
+    const QHash<std::uint16_t, std::uint16_t>& MeterImage() const { return Image; }
+    void ForgetMeterImage();
+
+    // What the settings fields of holding register `reg` hold, for the meter as identified: the bits
+    // a field holds (the rest are reserved, the meter's own), and whether the field is a flag (a
+    // check box: it says whether the function is on; while on, the word is the meter's). The family
+    // declares it beside its write builders; by default a field holds every bit.
+    struct TFieldBits {
+        std::uint16_t Bits = 0xFFFF;
+        // A flag: 0 is off; the word written for on is the meter's while it holds one (2, 3, 10),
+        // the builder's when it held 0.
+        bool Flag = false;
+        // The first register of a date whose "none" the builder writes as 1 January 2000 and the
+        // meter may hold as zero (both mean no date): a zero the meter holds goes back as zero.
+        // Bytes: year-in-century and month here, the day in the next register's high byte; Words:
+        // year, month and day in this and the next two registers.
+        enum class TDate { No, Bytes, Words } NoneDate = TDate::No;
+    };
+    virtual TFieldBits FieldBitsOf(std::uint16_t reg) const
+    {
+        Q_UNUSED(reg);
+        return {};
+    }
+    // A row of a family's table of such registers: `Count` registers from `Register`, `Stride` apart
+    // (the same word of each alarm rule or TOU sector).
+    struct TRegisterBits {
+        std::uint16_t Register = 0;
+        TFieldBits Held;
+        int Count = 1;
+        int Stride = 1;
+    };
+    static TFieldBits FieldBitsIn(const QList<TRegisterBits>& table, std::uint16_t reg);
+    static TFieldBits Reserved(std::uint16_t fieldBits = 0) { return { fieldBits, false }; }
+    static TFieldBits FlagWord() { return { 0xFFFF, true }; }
+    static TFieldBits NoneDate(TFieldBits::TDate form) { return { 0xFFFF, false, form }; }
+    // The settings write `request` (a write of registers as queued: 06, 10, or a vendor block write
+    // laid out as 10) with every bit no field holds as the image holds it, and each flag that is on
+    // with the meter's word; nothing changes for a register whose word the meter refused to give.
+    // False, changing nothing, when a word it needs is not in the image.
+    bool RebaseOnImage(QString& request) const;
+    // Queues settings writes (TSendAllRun::Queue), each to be rebased on the image when it goes out;
+    // a write that needs words the image lacks is preceded, when its turn comes, by a read of its block.
+    void QueueSettingsWrites(const QStringList& requests);
+
     // The reply hooks the Deliver... slots call.
     virtual void CoilStatusReceived(std::uint16_t startAddr, const QList<bool>& values) = 0;
     virtual void InputStatusReceived(std::uint16_t startAddr, const QList<bool>& values) = 0;
@@ -421,6 +472,25 @@ private:
     std::function<void()> HeldRebuild;
 
     template <typename TWork> void Delivered(TWork work);
+
+    // The function, first register and register count of a queued read or write of holding registers;
+    // false for another request.
+    static bool RegisterSpan(const QString& request, int& function, std::uint16_t& start, std::uint16_t& count);
+    // The registers of `request` whose words a rebase needs and the image lacks.
+    QList<std::uint16_t> MissingWords(const QString& request) const;
+    // A queued settings write is handed out: rebased on the image, or dropped (false) with a word to
+    // the user when the image still lacks a word it needs.
+    bool SettingsWriteTaken(QString& next);
+    // The words of holding registers as the meter gave them, and the registers it refused to read.
+    QHash<std::uint16_t, std::uint16_t> Image;
+    QSet<std::uint16_t> ImageRefused;
+    // Settings writes queued to be rebased when they go out (as queued, by text), and the reads
+    // queued before them for the image alone (after the address field): no page decodes those.
+    QStringList PendingRebase;
+    QStringList ImageReads;
+    // Pending writes whose block was read for the image already: not read again.
+    QStringList ImageAsked;
+    bool TakeImageRead();
 
     QObject& ExchangeForm;
 };

@@ -140,6 +140,7 @@ void TDeviceFormBase::AttachDeviceWindow(std::unique_ptr<TDeviceWindowLink> made
 void TDeviceFormBase::AddressChanged(bool polling)
 {
     SettingsPageHold::AddressChanged(*this);
+    ForgetMeterImage();
     if (OwnedWindow)
         if (auto* parts = dynamic_cast<TDeviceWindowParts*>(OwnedWindow->Widget()))
             ShowSelectedPage(*parts, true);

@@ -69,6 +69,9 @@ LR_TEXT(SCommandGivenUp, "A command to the meter was given up after %1: %2. It m
 LR_TEXT(SOneAttempt, "one attempt");
 LR_TEXT(SAttempts, "%1 attempts");
 LR_TEXT(SCommandsNotSent, "%1 not sent: %2.");
+LR_TEXT(SBlockNotWritten,
+    "The settings of registers 0x%1 to 0x%2 were not written: the meter did not give the words of the "
+    "registers it holds there, which the write keeps as they are.");
 LR_TEXT(SOneCommandWaiting, "A command waiting for the meter was");
 LR_TEXT(SCommandsWaiting, "%1 commands waiting for the meter were");
 LR_TEXT(SGatewayMeterNoResponse, "the gateway reports that the meter did not respond (exception 0Bh)");

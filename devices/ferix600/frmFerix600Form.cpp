@@ -90,6 +90,11 @@ QString TFormFerix600Form::TakeCyclicStep(const QStringList& sequence, int& step
     return Ferix600CyclicRead(page, Group(), FirmwareVersion, step);
 }
 
+TDeviceExchange::TFieldBits TFormFerix600Form::FieldBitsOf(std::uint16_t reg) const
+{
+    return FieldBitsIn(Ferix600SettingsFieldBits(), reg);
+}
+
 bool TFormFerix600Form::QueuePageReads()
 {
     if (!TFormDeviceLogic::QueuePageReads())

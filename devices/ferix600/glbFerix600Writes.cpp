@@ -277,3 +277,13 @@ QStringList Ferix600PasswordRequests(std::uint16_t password, int group)
 {
     return { RegisterWriteRequest(0x0100, { password }), RegisterReadRequest(0x0100, group == 1 ? 0x22 : 0x15) };
 }
+
+const QList<TDeviceExchange::TRegisterBits>& Ferix600SettingsFieldBits()
+{
+    static const QList<TDeviceExchange::TRegisterBits> bits = {
+        { 0x0125, TDeviceExchange::Reserved(0x0003) }, // DI types: one bit for each of two inputs
+        // The data log's start and end dates.
+        { 0x0503, TDeviceExchange::NoneDate(TDeviceExchange::TFieldBits::TDate::Bytes), 2, 3 },
+    };
+    return bits;
+}

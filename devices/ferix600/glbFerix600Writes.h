@@ -1,5 +1,6 @@
 #pragma once
 
+#include "DeviceExchange.h"
 #include "glbFerix600.h"
 
 #include <QString>
@@ -58,3 +59,7 @@ QString Ferix600PresetWrite(std::uint16_t reg, std::int32_t hundredths);
 QString Ferix600RelayWrite(int relay, bool on);
 // The password write and the read-back of the general block of the group (1 the 640 group).
 QStringList Ferix600PasswordRequests(std::uint16_t password, int group);
+
+// The registers the settings writes fill where a field holds less than the whole word (reserved
+// bits, the meter's own).
+const QList<TDeviceExchange::TRegisterBits>& Ferix600SettingsFieldBits();

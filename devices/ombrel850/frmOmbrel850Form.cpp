@@ -100,6 +100,11 @@ QString TFormOmbrel850Form::TakeCyclicStep(const QStringList& sequence, int& ste
     return Ombrel850TakeCyclic(sequence, step, page, PollState());
 }
 
+TDeviceExchange::TFieldBits TFormOmbrel850Form::FieldBitsOf(std::uint16_t reg) const
+{
+    return FieldBitsIn(Ombrel850SettingsFieldBits(ModelIndex), reg);
+}
+
 bool TFormOmbrel850Form::QueuePageReads()
 {
     if (!TFormDeviceLogic::QueuePageReads())

@@ -20,6 +20,7 @@ public:
 
     // A log page's record loop stops when the page is left: what it queued goes before the turn.
     void NextBackgroundCommand(QString& command) override;
+    TFieldBits FieldBitsOf(std::uint16_t reg) const override;
     // Hooks, in slot order.
     bool QueuePageReads() override;
     QStringList IdentificationReads() const override;

@@ -342,3 +342,29 @@ bool IsOmbrel850EventRequest(const QString& request)
 {
     return request.startsWith(Ombrel850EventSelectWrite(0).chopped(6)) || request == Ombrel850EventRecordRead();
 }
+
+QList<TDeviceExchange::TRegisterBits> Ombrel850SettingsFieldBits(int modelIndex)
+{
+    using D = TDeviceExchange;
+    const auto date = D::NoneDate(D::TFieldBits::TDate::Bytes);
+    QList<D::TRegisterBits> bits = {
+        { 0x08AF, D::Reserved(0x007F) }, // seals: seven
+        { 0x0828, D::Reserved(0x000F), 2 }, // relay types and modes: four relays
+        { 0x082B, D::FlagWord() }, // alarms enabled
+        { 0x082C, D::Reserved(0x03FF) }, // alarm channels enabled: ten
+        { 0x082D, D::Reserved(0x0FFF) }, // event alarms enabled: twelve
+        { 0x082F, D::Reserved(0x00FF) }, // relays of event alarms 9-12, two bits each
+        { 0x109D, D::FlagWord() }, // TOU enabled
+        { 0x4100, D::FlagWord() }, // ten-year holidays enabled
+        // Each data log's start and end dates.
+        { 0x13B3, date, 2, 3 },
+        { 0x1473, date, 2, 3 },
+        { 0x1533, date, 2, 3 },
+    };
+    // The DI types, one bit an input: eight, or eighteen over two registers.
+    if (modelIndex <= 1)
+        bits += { 0x080F, D::Reserved(0x00FF) };
+    else
+        bits += { 0x08BA, D::Reserved(0x0003) };
+    return bits;
+}

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "DeviceExchange.h"
 #include "Ombrel850Fields.h"
 #include "glbMain.h"
 #include "glbSettingsField.h"
@@ -82,3 +83,7 @@ QString Ombrel850EventSelectWrite(std::uint16_t record);
 QString Ombrel850EventRecordRead();
 // True for the two requests above, whatever record was chosen.
 bool IsOmbrel850EventRequest(const QString& request);
+
+// The registers the settings writes fill where a field holds less than the whole word (reserved
+// bits, the meter's own).
+QList<TDeviceExchange::TRegisterBits> Ombrel850SettingsFieldBits(int modelIndex);

@@ -4,6 +4,7 @@
 #include "MainWindowLink.h"
 #include "cstQuorva.h"
 #include "glbQuorvaReads.h"
+#include "glbQuorvaWrites.h"
 
 #include <exception>
 
@@ -51,6 +52,11 @@ QString TFormQuorvaForm::TakeCyclicStep(const QStringList& sequence, int& step, 
 {
     Q_UNUSED(page);
     return TakeCyclic(sequence, step);
+}
+
+TDeviceExchange::TFieldBits TFormQuorvaForm::FieldBitsOf(std::uint16_t reg) const
+{
+    return FieldBitsIn(Quorva::SettingsFieldBits(), reg);
 }
 
 bool TFormQuorvaForm::QueuePageReads()

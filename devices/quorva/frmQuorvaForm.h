@@ -25,6 +25,7 @@ public:
 
     // Hooks, in slot order.
     bool QueuePageReads() override;
+    TFieldBits FieldBitsOf(std::uint16_t reg) const override;
     QStringList IdentificationReads() const override;
     void RegistersReceived(std::uint16_t startAddr, const QList<std::uint16_t>& values) override;
     void WriteAcknowledged(std::uint16_t startAddr, std::uint16_t dataCount) override;

@@ -336,4 +336,12 @@ QStringList PasswordRequests(std::uint16_t password)
     return { RegisterWriteRequest(0x0100, { password }), RegisterReadRequest(0x0100, 0x13) };
 }
 
+const QList<TDeviceExchange::TRegisterBits>& SettingsFieldBits()
+{
+    // The alarm masks (enabled, DO1, DO2): one bit for each of nine rules.
+    static const QList<TDeviceExchange::TRegisterBits> bits
+        = { { 0x0330, TDeviceExchange::Reserved(0x01FF) }, { 0x0332, TDeviceExchange::Reserved(0x01FF), 2 } };
+    return bits;
+}
+
 } // namespace Quorva

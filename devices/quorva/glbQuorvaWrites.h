@@ -1,5 +1,6 @@
 #pragma once
 
+#include "DeviceExchange.h"
 #include "QuorvaFields.h"
 #include "glbQuorvaFormat.h"
 
@@ -30,6 +31,9 @@ TWriteBuild BuildGeneralWrites(const TQuorvaGeneralSettings& g, const QString& p
 TRatios SentRatios(const TQuorvaGeneralSettings& g, double ctRating);
 // The alarm block in two frames (0x0330-0x033F, 0x0340-0x034E) and its read-back.
 TWriteBuild BuildAlarmWrites(const TQuorvaAlarmSettings& a, const TRatios& ratios);
+// The registers these writes fill where a field holds less than the whole word (reserved bits, the
+// meter's own).
+const QList<TDeviceExchange::TRegisterBits>& SettingsFieldBits();
 
 // Relay 1 or 2 switched on or off.
 QString RelayWrite(int relay, bool on);

@@ -101,6 +101,11 @@ QString TFormQuorvaKForm::TakeCyclicStep(const QStringList& sequence, int& step,
     return QuorvaKTakeCyclic(sequence, step);
 }
 
+TDeviceExchange::TFieldBits TFormQuorvaKForm::FieldBitsOf(std::uint16_t reg) const
+{
+    return FieldBitsIn(QuorvaKSettingsFieldBits(FirmwareVersion), reg);
+}
+
 bool TFormQuorvaKForm::QueuePageReads()
 {
     if (!TFormDeviceLogic::QueuePageReads())

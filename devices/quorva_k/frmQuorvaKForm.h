@@ -26,6 +26,7 @@ public:
 
     // Hooks, in slot order.
     bool QueuePageReads() override;
+    TFieldBits FieldBitsOf(std::uint16_t reg) const override;
     QStringList IdentificationReads() const override;
     void ResetRequestQueues() override;
     void InputStatusReceived(std::uint16_t startAddr, const QList<bool>& values) override;

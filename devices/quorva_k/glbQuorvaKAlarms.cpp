@@ -413,8 +413,8 @@ QStringList QuorvaKAlarmRequests(const TQuorvaKAlarmWords& w)
 void DecodeQuorvaKAlarmWords(
     TQuorvaKAlarmSettings& a, const TQuorvaKFormatInputs& in, const std::array<std::uint16_t, 88>& words)
 {
-    a.AlarmEnabled = words[0] == 1;
-    a.BacklightFlickerEnabled = words[1] == 1;
+    a.AlarmEnabled = words[0] != 0;
+    a.BacklightFlickerEnabled = words[1] != 0;
     for (int k = 0; k < QuorvaKAlarmRuleCount; ++k) {
         TQuorvaKAlarmRule& r = a.Rules[static_cast<std::size_t>(k)];
         const auto bit = static_cast<std::uint16_t>(1u << k);

@@ -85,7 +85,7 @@ void DecodeQuorvaKTouGeneral(TQuorvaKReply& r)
     t.Weekend = Decimal(r.Word(4));
     t.WeekendNo = Decimal(r.Word(5));
     t.SpecialDayNo = Decimal(r.Word(6));
-    t.TOUEnable = r.Word(7) == 1;
+    t.TOUEnable = r.Word(7) != 0;
     t.ResetInitialization = r.Word(8) == 1;
     t.BalanceType = r.Word(9);
     t.BalanceTime = TwoDigitText(r.Word(10)) + QLatin1Char(' ') + TwoDigitText(r.Word(11)) + QLatin1Char(':')
@@ -122,7 +122,7 @@ void DecodeQuorvaKTouDst(TQuorvaKReply& r)
 void DecodeQuorvaKTouWeekends(TQuorvaKReply& r)
 {
     TQuorvaKTouSettings& t = r.Fields.TouSettings;
-    t.WeekendsAlternative = r.Word(0) == 1;
+    t.WeekendsAlternative = r.Word(0) != 0;
     for (int n = 0; n < 12; ++n) {
         const int base = 1 + 8 * n;
         t.ZoneWeekSetting[static_cast<std::size_t>(n)] = Decimal(r.Word(base));

@@ -612,3 +612,33 @@ QStringList QuorvaKEventWindowRequests(int first, int count)
     return { Write(0x8CFE, { static_cast<std::uint16_t>(first), static_cast<std::uint16_t>(count) }),
         QuorvaKRead(0x8CFD, 0x53) };
 }
+
+QList<TDeviceExchange::TRegisterBits> QuorvaKSettingsFieldBits(const QString& firmware)
+{
+    using D = TDeviceExchange;
+    QList<D::TRegisterBits> bits = {
+        { 0x1046, D::FlagWord(), 2 }, // alarms enabled, backlight flicker
+        { 0x7807, D::FlagWord() }, // TOU enabled
+        { 0x7F00, D::FlagWord() }, // weekends alternative
+        { 0x8001, D::Reserved(0x0FFF) }, // DI waveform triggers, two bits each: six
+        { 0x8002, D::Reserved(0x00FF), 2 }, // four, four
+        { 0x8005, D::FlagWord() }, // voltage sag, swell and over-current capture enabled
+        { 0x8008, D::FlagWord() },
+        { 0x800C, D::FlagWord() },
+    };
+    // Each data log's start and end dates.
+    for (std::uint16_t mode : { 0x11B2, 0x1272, 0x1332, 0x15B2 })
+        bits += { static_cast<std::uint16_t>(mode + 1), D::NoneDate(D::TFieldBits::TDate::Bytes), 2, 3 };
+    if (!FirmwareFrom(firmware, "3.01")) {
+        // The registers of the block below 3.01 that no field holds.
+        bits += { { 0x100F, D::Reserved(), 3 }, { 0x1016, D::Reserved() }, { 0x101A, D::Reserved() },
+            { 0x101C, D::Reserved() } };
+        if (FirmwareFrom(firmware, "2.21"))
+            bits += { 0x1017, D::Reserved() };
+        return bits;
+    }
+    bits += { { 0x1016, D::Reserved() }, { 0x101E, D::Reserved(0x001F) } }; // seals: five
+    if (FirmwareFrom(firmware, "A.01"))
+        bits += { 0x1680, D::FlagWord() }; // bi-directional energy enabled
+    return bits;
+}

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "DeviceExchange.h"
 #include "QuorvaKFields.h"
 #include "glbMain.h"
 #include "glbQuorvaKFormat.h"
@@ -204,3 +205,7 @@ QStringList QuorvaKResetAlarmLogRequests(const QString& firmware);
 // chosen at 0x8CFE, then read with the pointer before it.
 QString QuorvaKClearEventLogWrite();
 QStringList QuorvaKEventWindowRequests(int first, int count);
+
+// The registers the settings writes fill where a field holds less than the whole word (reserved
+// registers and bits, the meter's own) or a flag (the meter's word while on), by firmware.
+QList<TDeviceExchange::TRegisterBits> QuorvaKSettingsFieldBits(const QString& firmware);

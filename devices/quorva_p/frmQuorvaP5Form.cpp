@@ -105,6 +105,11 @@ QString TFormQuorvaP5Form::TakeCyclicStep(const QStringList& sequence, int& step
     return QuorvaPTakeCyclic(sequence, step, page, PollState());
 }
 
+TDeviceExchange::TFieldBits TFormQuorvaP5Form::FieldBitsOf(std::uint16_t reg) const
+{
+    return FieldBitsIn(QuorvaP::SettingsFieldBits(FirmwareVersion, ModelIndex), reg);
+}
+
 bool TFormQuorvaP5Form::QueuePageReads()
 {
     if (!TFormDeviceLogic::QueuePageReads())

@@ -24,6 +24,7 @@ public:
 
     // Hooks, in slot order.
     bool QueuePageReads() override;
+    TFieldBits FieldBitsOf(std::uint16_t reg) const override;
     QStringList IdentificationReads() const override;
     void InputStatusReceived(std::uint16_t startAddr, const QList<bool>& values) override;
     void RegistersReceived(std::uint16_t startAddr, const QList<std::uint16_t>& values) override;

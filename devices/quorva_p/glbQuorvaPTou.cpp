@@ -73,7 +73,7 @@ void DecodeGeneral(TQuorvaPFields& f, TWords w)
     t.Weekend = Decimal(w[4]);
     t.WeekendNo = Decimal(w[5]);
     t.SpecialDayNo = Decimal(w[6]);
-    t.TOUEnable = w[7] == 1;
+    t.TOUEnable = w[7] != 0;
     t.ResetInitialization = w[8] == 1;
     t.BalanceType = w[9];
     using TouText::TwoDigitText;

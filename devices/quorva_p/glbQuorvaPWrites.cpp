@@ -274,6 +274,25 @@ TQuorvaPRatios SentRatios(const TQuorvaPFields& f, const QString& firmware, int 
     return r;
 }
 
+QList<TDeviceExchange::TRegisterBits> SettingsFieldBits(const QString& firmware, int modelIndex)
+{
+    using D = TDeviceExchange;
+    if (!FirmwareFrom(firmware, "3.01"))
+        return {
+            { 0x010D, D::Reserved(), 5 }, // between the demand interval and the parity
+            { 0x03D0, D::Reserved(0x000F) }, // DI types: one bit for each of four inputs
+            { 0x0807, D::FlagWord() }, // TOU enabled
+        };
+    QList<D::TRegisterBits> bits = {
+        { 0x100F, D::Reserved(0x001F) }, // seals: five
+        { 0x1900, D::Reserved(0x000F) }, // DI types
+        { 0x1127, D::FlagWord() }, // TOU enabled
+    };
+    if (modelIndex != 3)
+        bits += { { 0x1026, D::Reserved() }, { 0x102A, D::FlagWord() } }; // wiring check enabled (10 on)
+    return bits;
+}
+
 QStringList GeneralRequests(const TQuorvaPFields& f, const TWriteState& s)
 {
     const TQuorvaPGeneralSettings& g = f.GeneralSettings;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "DeviceExchange.h"
 #include "QuorvaPFields.h"
 #include "glbQuorvaPFormat.h"
 #include "glbSettingsField.h"
@@ -57,6 +58,9 @@ int DeviceAddressOf(const QString& text);
 
 // The General page: both layouts before "3.01" (13 or 20 registers) and the blocks from "3.01".
 QStringList GeneralRequests(const TQuorvaPFields& f, const TWriteState& s);
+// The registers these writes fill where a field holds less than the whole word (reserved registers
+// and bits, the meter's own) or a flag (the meter's word while on), by the meter's map.
+QList<TDeviceExchange::TRegisterBits> SettingsFieldBits(const QString& firmware, int modelIndex);
 // The General page of a Quorva-P6 below "2.01".
 QStringList QP6GeneralRequests(const TQuorvaPFields& f, const TWriteState& s);
 // The Digital I/O settings page.

@@ -341,6 +341,11 @@ bool TFormQuorvaRForm::ExportListExcel(const QTreeWidget* list, const QString& f
 
 // ---- Write builders ----
 
+TDeviceExchange::TFieldBits TFormQuorvaRForm::FieldBitsOf(std::uint16_t reg) const
+{
+    return FieldBitsIn(QuorvaR::SettingsFieldBits(), reg);
+}
+
 bool TFormQuorvaRForm::QueueSettingsWrites(
     const std::function<QStringList()>& build, const std::function<void()>& queued)
 {

@@ -243,6 +243,7 @@ private:
     // Queues what `build` makes of the settings fields, or reports why it could not; `queued` runs
     // once the requests are in the queue.
     bool QueueSettingsWrites(const std::function<QStringList()>& build, const std::function<void()>& queued = {});
+    TFieldBits FieldBitsOf(std::uint16_t reg) const override;
     // A page refused: under Send All the run is refused and the failing page shown.
     void ShowFailingPage();
     // While all pages are sent: the Settings node shown before a field error is reported.

@@ -137,7 +137,7 @@ void DecodeDirections(TDecodeContext& c)
 void DecodeAlarmSwitches(TDecodeContext& c)
 {
     TQuorvaRAlarmFields& s = c.S().Alarm;
-    s.AlarmEnabled = c.At(0) == 1;
+    s.AlarmEnabled = c.At(0) != 0;
     static constexpr bool TQuorvaRAlarmRule::*Outputs[] = { &TQuorvaRAlarmRule::Enabled, &TQuorvaRAlarmRule::ToDO1,
         &TQuorvaRAlarmRule::ToDO2, &TQuorvaRAlarmRule::ToRO1, &TQuorvaRAlarmRule::ToRO2 };
     for (std::size_t k = 0; k < s.Rules.size(); ++k)
@@ -163,7 +163,7 @@ void DecodeTrendInterval(TDecodeContext& c)
 void DecodeEnergy(TDecodeContext& c)
 {
     TQuorvaREnergyFields& s = c.S().Energy;
-    s.EnabledTOU = c.At(0) == 1;
+    s.EnabledTOU = c.At(0) != 0;
     s.TOUMonthlyBalanceMode = c.At(3);
     s.TOUMonthlyBalanceAssignedDay = FieldNone::Text(c.At(4));
     s.TOUMonthlyBalanceAssignedTime = c.Time(5);
@@ -177,7 +177,7 @@ void DecodeEnergy(TDecodeContext& c)
 
 void DecodeBacklight(TDecodeContext& c)
 {
-    c.S().Alarm.BacklightFlickerEnabled = c.At(0) == 1;
+    c.S().Alarm.BacklightFlickerEnabled = c.At(0) != 0;
 }
 
 void DecodeEnergyModes(TDecodeContext& c)
@@ -195,7 +195,7 @@ void DecodeDemandSync(TDecodeContext& c)
 void DecodeSeason(TDecodeContext& c, int season)
 {
     TQuorvaRTouSeason& s = c.S().Tou.at(static_cast<std::size_t>(season - 1));
-    s.Enabled = c.At(0) == 1;
+    s.Enabled = c.At(0) != 0;
     s.FromMonth = c.At(1) - 1;
     s.FromDay = FieldNone::Text(c.At(2));
     s.FromTime = c.Time(3);
@@ -205,7 +205,7 @@ void DecodeSeason(TDecodeContext& c, int season)
     for (std::size_t k = 0; k < s.Sectors.size(); ++k) {
         const std::size_t b = 11 + 8 * k;
         TQuorvaRTouSector& sector = s.Sectors[k];
-        sector.Enabled = c.At(b) == 1;
+        sector.Enabled = c.At(b) != 0;
         sector.FromTime = c.Time(b + 1);
         sector.ToTime = c.Time(b + 4);
         sector.Tariff = c.At(b + 7);
@@ -223,7 +223,7 @@ void DecodeAlarmRules(TDecodeContext& c)
         rule.Operator = c.At(b + 1) - 1;
         rule.TargetValue = FormatAlarmTargetText(c.State.Ratios(), item, c.At(b + 2));
         rule.Delay = FormatDelay(c.At(b + 3));
-        rule.CaptureWaveform = c.At(b + 4) == 1;
+        rule.CaptureWaveform = c.At(b + 4) != 0;
     }
 }
 

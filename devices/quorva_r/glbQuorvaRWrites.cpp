@@ -435,6 +435,25 @@ QStringList TouSettingsRequests(const TQuorvaRMeterState& state)
     return requests;
 }
 
+const QList<TDeviceExchange::TRegisterBits>& SettingsFieldBits()
+{
+    using D = TDeviceExchange;
+    static const QList<D::TRegisterBits> bits = {
+        { 0x1028, D::FlagWord() }, // TOU enabled
+        { 0x101D, D::FlagWord() }, // alarms enabled
+        { 0x1024, D::Reserved(0x00FF) }, // rule pairs: eight
+        { 0x1025, D::Reserved(0x00FF) }, // DI waveform triggers: two bits for each of four inputs
+        { 0x103D, D::FlagWord() }, // backlight flicker
+        { 0x14F4, D::FlagWord(), 16, 5 }, // each rule's waveform capture
+        { 0x1086, D::FlagWord(), 4, 75 }, // each season enabled
+        { 0x1086 + 11, D::FlagWord(), 8, 8 }, // each sector of a season enabled
+        { 0x1086 + 75 + 11, D::FlagWord(), 8, 8 }, { 0x1086 + 150 + 11, D::FlagWord(), 8, 8 },
+        { 0x1086 + 225 + 11, D::FlagWord(), 8, 8 },
+        { 0x32B0, D::NoneDate(D::TFieldBits::TDate::Words), 2, 8 }, // voltage eligibility clear and freeze dates
+    };
+    return bits;
+}
+
 QStringList AlarmSettingsRequests(const TQuorvaRMeterState& state)
 {
     const TWordSource f(AlarmDomains());

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "DeviceExchange.h"
 #include "glbQuorvaRFormat.h"
 #include "glbSettingsField.h"
 #include "glbSettingsFileKeys.h"
@@ -68,6 +69,9 @@ QStringList DemandSettingsRequests(const TQuorvaRMeterState& state);
 QStringList EnergySettingsRequests(const TQuorvaRMeterState& state);
 QStringList TouSettingsRequests(const TQuorvaRMeterState& state);
 QStringList AlarmSettingsRequests(const TQuorvaRMeterState& state);
+// The registers these writes fill where a field holds less than the whole word (reserved bits, the
+// meter's own) or a flag (the meter's word while on).
+const QList<TDeviceExchange::TRegisterBits>& SettingsFieldBits();
 QStringList VoltageEligibilitySettingsRequests(const TQuorvaRMeterState& state);
 QStringList OtherSettingsRequests(const TQuorvaRMeterState& state);
 

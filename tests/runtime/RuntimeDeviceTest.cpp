@@ -7,6 +7,7 @@
 #include "RefreshingSchedulerHost.h"
 #include "SchedulerHost.h"
 #include "frmPModbus.h"
+#include "glbSettingsField.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -69,6 +70,16 @@ public:
     }
     void WriteAcknowledged(std::uint16_t, std::uint16_t) override { }
     TDeviceConnection* LinkedConnection() const override { return Connection; }
+    // Settings registers of the rebase test: a word with four field bits, a flag, a reserved
+    // register, a date whose none the meter holds as zero, a word of eight field bits no read brings,
+    // and a reserved register the meter will not give.
+    TFieldBits FieldBitsOf(std::uint16_t reg) const override
+    {
+        static const QList<TRegisterBits> bits
+            = { { 0x40, Reserved(0x000F) }, { 0x41, FlagWord() }, { 0x42, Reserved() },
+                  { 0x44, NoneDate(TFieldBits::TDate::Bytes) }, { 0x50, Reserved(0x00FF) }, { 0x60, Reserved() } };
+        return FieldBitsIn(bits, reg);
+    }
 
     void RequestRepeated() override { ++Repeats; }
     void CommandGivenUp(const QString& command) override { GivenUp.append(command); }
@@ -268,6 +279,65 @@ TEST_F(RuntimeDevice, ABroadcastsEndMovesTheStatusOnlyWhereTheRuleSaysSo)
         EXPECT_EQ(Device.StatusAfterBroadcast, c.Status);
     }
     EXPECT_EQ(Device.ErrorCount, 0);
+}
+
+// A settings write changes only the bits its fields hold: the rest of each register goes back as
+// the meter holds it, a flag that is on keeps the meter's word, a date of none the meter's zero; a
+// register no read brought is read first, and one the meter will not give keeps the builder's word.
+TEST_F(RuntimeDevice, ASettingsWriteKeepsWhatNoFieldHolds)
+{
+    Device.SequenceKey = 2;
+    Sim.SetHolding(1, 0x40, QVector<std::uint16_t> { 0x00E5, 3, 0x33, 7, 0, 0x0012 });
+    Sim.SetHolding(1, 0x50, 0xAB12);
+    Sim.SetHolding(1, 0x60, 0x4444);
+    SimFault refused;
+    refused.Kind = SimFault::Exception;
+    refused.Value = 2;
+    refused.Unit = 1;
+    refused.Function = 3;
+    refused.Address = 0x60;
+    refused.Times = 100;
+    Sim.AddFault(refused);
+    ASSERT_TRUE(Conn.ModbusTcp->Open());
+    ASSERT_TRUE(Conn.StartPolling());
+    Device.CommandQueue += RegisterReadRequest(0x40, 6);
+    ASSERT_TRUE(WaitFor([this] { return !Device.Replies.isEmpty(); }));
+
+    const auto meter = [this](int start, int count) {
+        QList<std::uint16_t> words;
+        for (int r = start; r < start + count; ++r)
+            words.append(Sim.Holding(1, r));
+        return words;
+    };
+    const struct {
+        const char* Name;
+        std::uint16_t Start;
+        QList<std::uint16_t> Built;
+        QList<std::uint16_t> Meter;
+    } cases[] = {
+        // The builder's words of an untouched page: the field bits as read, the flag on (1), the
+        // date of none as 1 January 2000.
+        { "untouched", 0x40, { 0x0005, 1, 0, 7, 0x0001, 0x0112 }, { 0x00E5, 3, 0x33, 7, 0, 0x0012 } },
+        { "each field changed", 0x40, { 0x000A, 0, 0, 8, 0x1803, 0x0409 }, { 0x00EA, 0, 0x33, 8, 0x1803, 0x0409 } },
+        { "the flag ticked again", 0x41, { 1 }, { 1 } },
+        { "a register no read brought", 0x50, { 0x0034 }, { 0xAB34 } },
+        { "a register the meter will not give", 0x60, { 0x0001 }, { 0x0001 } },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const QString write = RegisterWriteRequest(c.Start, c.Built);
+        TSendAllRun::Queue(Device, { write });
+        ASSERT_TRUE(WaitFor([&] { return Device.CommandQueue.isEmpty() && meter(c.Start, c.Built.size()) == c.Meter; }))
+            << Texts(Sim.RequestLog());
+    }
+    const QStringList log = Sim.RequestLog();
+    // The block no read brought is read just before its write, once.
+    const qsizetype write50 = log.indexOf(RegisterWriteRequest(0x50, { 0xAB34 }));
+    ASSERT_GT(write50, 0);
+    EXPECT_EQ(log.at(write50 - 1), RegisterReadRequest(0x50, 1));
+    EXPECT_EQ(log.count(RegisterReadRequest(0x50, 1)), 1);
+    std::printf("[ rebase ] %d requests, %d registers in the image\n", static_cast<int>(log.size()),
+        static_cast<int>(Device.MeterImage().size()));
 }
 
 } // namespace

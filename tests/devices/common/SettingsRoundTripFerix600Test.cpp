@@ -75,10 +75,8 @@ struct Ferix600Rig {
     }
     static QList<TWordRule> SameWords()
     {
-        // A start or end date of none (month 0) is sent as 1 January 2000; the channel words the
-        // count leaves unused are sent as 0xFFFF, which the meter keeps there.
-        QList<TWordRule> same
-            = { { 0x0503, 0, 0x0001 }, { 0x0504, 0, 0x0100 }, { 0x0506, 0, 0x0001 }, { 0x0507, 0, 0x0100 } };
+        // The channel words the count leaves unused are sent as 0xFFFF, which the meter keeps there.
+        QList<TWordRule> same;
         for (int r = 0x050B; r <= 0x0524; ++r)
             same.append({ r, 0, 0xFFFF });
         return same;
@@ -130,3 +128,4 @@ using Ferix600Rigs = ::testing::Types<Ferix600Rig, Ferix620Rig>;
 } // namespace
 
 INSTANTIATE_TYPED_TEST_SUITE_P(Ferix600, SettingsRoundTrip, Ferix600Rigs);
+INSTANTIATE_TYPED_TEST_SUITE_P(Ferix600, SettingsOwnWords, Ferix600Rigs);

@@ -8,6 +8,7 @@
 // All's questions take, the registers that stay as the profile has them (identification, the
 // address the meter answers at), where its "none" words and its plain numbers live.
 
+#include "DeviceExchange.h"
 #include "FamilyFormFixture.h"
 #include "FormatSettings.h"
 #include "IniFile.h"
@@ -722,6 +723,84 @@ TYPED_TEST_P(SettingsRoundTrip, EveryChoiceHoldsTheMetersWord)
     }
 }
 
+// What no field holds goes back as the meter holds it. The blocks are those the family's Send All
+// writes (taken from what reached the meter); in each, the meter then holds its own words where
+// the family says a field holds less than the word: reserved bits and registers set, flags at 3
+// and then 2, dates of none as zero. The real window reads the meter, and a Send All of the meter's
+// own export writes back exactly the words the meter held.
+template <class Rig> class SettingsOwnWords : public SettingsRoundTrip<Rig> {
+};
+TYPED_TEST_SUITE_P(SettingsOwnWords);
+
+TYPED_TEST_P(SettingsOwnWords, AWriteKeepsWhatNoFieldHolds)
+{
+    this->RealWindow = true;
+    TypeParam::Create(*this);
+    FormatSettingsOverride neutral { FormatSettings() };
+    auto& form = *this->Form;
+    const TDeviceExchange& device = form;
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("meter.pmt"));
+    const auto sendOwnExport = [&](const QMap<int, std::uint16_t>& read) {
+        this->Asked->ClearAsked();
+        form.ExportSettingsFile(file, false);
+        EXPECT_TRUE(TDeviceFormRef::Of(&form).ImportSettingsFile(file));
+        return this->SendAllDifferences(read);
+    };
+    this->ReadSettings();
+    QMap<int, int> blocks;
+    {
+        TypeParam::Answer(*this);
+        this->Asked->ClearAsked();
+        form.ExportSettingsFile(file, false);
+        ASSERT_TRUE(TDeviceFormRef::Of(&form).ImportSettingsFile(file));
+        for (const SimWrite& w : this->SendAll())
+            blocks[w.Start] = std::max(blocks.value(w.Start), static_cast<int>(w.Values.size()));
+    }
+    ASSERT_FALSE(blocks.isEmpty());
+    for (const int pass : { 0, 1 }) {
+        SCOPED_TRACE(pass == 0 ? "flags at 3" : "flags at 2");
+        const std::uint16_t pattern = pass == 0 ? 0xC3E5 : 0x5A3C;
+        QStringList unusual;
+        int registers = 0;
+        for (auto b = blocks.cbegin(); b != blocks.cend(); ++b)
+            for (int r = b.key(); r < b.key() + b.value(); ++r) {
+                ++registers;
+                if (this->Kept(r))
+                    continue;
+                const auto reg = static_cast<std::uint16_t>(r);
+                const TDeviceExchange::TFieldBits held = device.FieldBitsOf(reg);
+                const std::uint16_t was = this->Sim.Holding(5, r);
+                using TDate = TDeviceExchange::TFieldBits::TDate;
+                if (held.Flag)
+                    this->Sim.SetHolding(5, r, std::uint16_t { static_cast<std::uint16_t>(pass == 0 ? 3 : 2) });
+                else if (held.Bits != 0xFFFF)
+                    this->Sim.SetHolding(5, r, static_cast<std::uint16_t>((was & held.Bits) | (pattern & ~held.Bits)));
+                else if (held.NoneDate == TDate::Bytes)
+                    this->Sim.SetHolding(5, r,
+                        QVector<std::uint16_t> { 0, static_cast<std::uint16_t>(this->Sim.Holding(5, r + 1) & 0xFF) });
+                else if (held.NoneDate == TDate::Words)
+                    this->Sim.SetHolding(5, r, QVector<std::uint16_t> { 0, 0, 0 });
+                else
+                    continue;
+                unusual << QStringLiteral("%1=%2")
+                               .arg(r, 4, 16, QLatin1Char('0'))
+                               .arg(this->Sim.Holding(5, r), 4, 16, QLatin1Char('0'));
+            }
+        const QMap<int, std::uint16_t> read = this->ReadSettings();
+        const QStringList differences = sendOwnExport(read);
+        EXPECT_TRUE(differences.isEmpty()) << differences.join(QLatin1Char('\n')).toStdString();
+        this->Asked->ClearAsked();
+        QStringList visited;
+        for (auto b = blocks.cbegin(); b != blocks.cend(); ++b)
+            visited << QStringLiteral("%1/%2").arg(b.key(), 4, 16, QLatin1Char('0')).arg(b.value());
+        std::printf("[ own words ] %s: %d blocks, %d registers; unusual words: %s\n  blocks: %s\n", TypeParam::Name,
+            static_cast<int>(blocks.size()), registers, qPrintable(unusual.join(QLatin1Char(' '))),
+            qPrintable(visited.join(QLatin1Char(' '))));
+    }
+}
+
 REGISTER_TYPED_TEST_SUITE_P(SettingsRoundTrip, WhatWasReadIsWrittenBack, AValueWithoutAListItemGoesBackAsItCame,
     AnUnreadableValueIsRefusedByKeyAndValue, AKeyTheFileLacksIsNamedAndKeepsTheMetersWord,
     AFreshWindowSendsTheMetersWordForAKeyTheFileLacks, EveryChoiceHoldsTheMetersWord);
+REGISTER_TYPED_TEST_SUITE_P(SettingsOwnWords, AWriteKeepsWhatNoFieldHolds);

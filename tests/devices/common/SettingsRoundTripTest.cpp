@@ -118,15 +118,7 @@ struct QuorvaRRig {
             // A demand method of two bits, held as its negative.
             { 0x1018, 6, "Quorva-R", "DemandCalculationMethod", "-6" } };
     }
-    static QList<TWordRule> SameWords()
-    {
-        // A reset or freeze date of none (0, 0, 0) is sent as 1 January 2000, which the meter takes
-        // for none.
-        QList<TWordRule> same;
-        for (int at : { 0x32B0, 0x32B8 })
-            same += { { at, 0, 2000 }, { at + 1, 0, 1 }, { at + 2, 0, 1 } };
-        return same;
-    }
+    static QList<TWordRule> SameWords() { return {}; }
 };
 
 // ---- Classic Quorva ----
@@ -173,24 +165,25 @@ struct QuorvaRig {
 
 // ---- Quorva-P ----
 
-struct QuorvaPRig {
+// From firmware 3.01, or (Below301) the older map: its General block from 0x0100, DI types at 0x03D0.
+template <bool Below301> struct QuorvaPRigAt {
     using Form = TFormQuorvaP5Form;
     using Profile = TQuorvaPProfile;
-    static constexpr const char* Name = "Quorva-P";
+    static constexpr const char* Name = Below301 ? "Quorva-P (below 3.01)" : "Quorva-P";
     static FamilyFormOptions Options() { return { .Answers254 = true }; }
     static auto WindowClass() { return DeviceWindowClassOf<TFormQuorvaP5>(); }
     // The relay's mode is sent from firmware 3.12 only.
     static QList<const char*> NoChoice() { return { "ROOutput" }; }
     // The model with TOU, so that its TOU fields reach the meter too.
-    static void Create(SettingsRoundTrip<QuorvaPRig>& t)
+    static void Create(SettingsRoundTrip<QuorvaPRigAt>& t)
     {
-        t.Meter = TQuorvaPProfile::ForModel(2, "3.01");
+        t.Meter = TQuorvaPProfile::ForModel(2, QLatin1String(Below301 ? "2.01" : "3.01"));
         t.Meter.Address = 5;
         t.Create(2);
         t.Form->QueueIdentifyAndPageReads();
         t.Drain();
     }
-    static void ReadSettings(SettingsRoundTrip<QuorvaPRig>& t)
+    template <class T> static void ReadSettings(T& t)
     {
         for (int page = 8; page <= 17; ++page)
             t.Form->CommandQueue += QuorvaPPageReads(page, t.Form->PollState());
@@ -199,7 +192,7 @@ struct QuorvaPRig {
     // A reading type other than the meter's asks first whether its energies may be reset (the
     // user's Yes: the type the file holds is written); each network page asks whether the module
     // restarts.
-    static void Answer(SettingsRoundTrip<QuorvaPRig>& t)
+    template <class T> static void Answer(T& t)
     {
         if (t.Form->EnergyResolution != t.Form->GeneralSettings3.EnergyReadingType)
             t.Asked->Answer(PromptAnswer::Yes);
@@ -216,6 +209,9 @@ struct QuorvaPRig {
     }
     static QList<TWordRule> SameWords() { return {}; }
 };
+
+using QuorvaPRig = QuorvaPRigAt<false>;
+using QuorvaP4Rig = QuorvaPRigAt<true>;
 
 // ---- Quorva K ----
 
@@ -279,13 +275,8 @@ struct QuorvaKRig {
     }
     static QList<TWordRule> SameWords()
     {
-        // A data log's start or end date of none (month 0) is sent as 1 January 2000; the TOU
-        // write is opened by a command word no page reads.
-        QList<TWordRule> same = { { 0x1039, 0, 1 } };
-        for (int log : { 0x11B2, 0x1272, 0x1332, 0x15B2 })
-            for (int at : { log + 1, log + 4 })
-                same += { { at, 0, 0x0001 }, { at + 1, 0, 0x0100 } };
-        return same;
+        // The TOU write is opened by a command word no page reads.
+        return { { 0x1039, 0, 1 } };
     }
 };
 
@@ -336,13 +327,8 @@ struct Ombrel850Rig {
     }
     static QList<TWordRule> SameWords()
     {
-        // A data log's start or end date of none (month 0) is sent as 1 January 2000; the ten-year
-        // holidays' write is opened by a command word no page reads.
-        QList<TWordRule> same = { { 0x08AE, 0, 1 } };
-        for (int log : { 0x13B2, 0x1472, 0x1532 })
-            for (int at : { log + 1, log + 4 })
-                same += { { at, 0, 0x0001 }, { at + 1, 0, 0x0100 } };
-        return same;
+        // The ten-year holidays' write is opened by a command word no page reads.
+        return { { 0x08AE, 0, 1 } };
     }
 };
 
@@ -350,3 +336,5 @@ struct Ombrel850Rig {
 
 using RoundTripRigs = ::testing::Types<QuorvaRRig, QuorvaRig, QuorvaPRig, QuorvaKRig, Ombrel850Rig>;
 INSTANTIATE_TYPED_TEST_SUITE_P(Families, SettingsRoundTrip, RoundTripRigs);
+using OwnWordsRigs = ::testing::Types<QuorvaRRig, QuorvaRig, QuorvaPRig, QuorvaP4Rig, QuorvaKRig, Ombrel850Rig>;
+INSTANTIATE_TYPED_TEST_SUITE_P(Families, SettingsOwnWords, OwnWordsRigs);
