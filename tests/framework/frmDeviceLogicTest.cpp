@@ -363,8 +363,7 @@ TEST(DeviceSettingsImport, AFileChosenWhileTheMeterChangedIsNotLoadedAndTheUserI
     auto device = MakeDevice(5);
     TTestConnection connection;
     device->SetConnection(&connection);
-    asked.Answer(PromptAnswer::Yes, [&] { EXPECT_TRUE(device->HoldChangeBehindQuestion()); })
-        .Answer(PromptAnswer::Ok);
+    asked.Answer(PromptAnswer::Yes, [&] { EXPECT_TRUE(device->HoldChangeBehindQuestion()); }).Answer(PromptAnswer::Ok);
     ASSERT_EQ(Prompts::Message(PromptIcon::Confirm, "Import", "Which file?", PromptButtons::YesNo), PromptAnswer::Yes);
     EXPECT_FALSE(TDeviceFormRef::Of(device.get()).ImportSettingsFile(QStringLiteral("settings.pmt")));
     EXPECT_TRUE(device->ImportedFiles.isEmpty());
