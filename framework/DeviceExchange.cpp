@@ -44,6 +44,33 @@ QString TDeviceExchange::CaptionText(const QString& oldCaption, const QString& m
 
 // ---- Requests ----
 
+TRequestKind RequestKindOf(const QString& request, bool zeroIsBroadcast)
+{
+    bool ok = false;
+    const int function = request.section(QLatin1Char(','), 1, 1).trimmed().toInt(&ok, 16);
+    if (!ok)
+        return TRequestKind::Read;
+    if (zeroIsBroadcast && function < 0x80 && request.startsWith(QLatin1String("00")))
+        return TRequestKind::Broadcast;
+    switch (function) {
+    case 0x05:
+        return TRequestKind::Coil;
+    case 0x06:
+    case 0x0F:
+    case 0x10:
+    case 0x6A:
+    case 0xB0:
+        return TRequestKind::Write;
+    default:
+        return TRequestKind::Read;
+    }
+}
+
+TRequestKind QueuedKindOf(const TDeviceExchange& device, const QString& request)
+{
+    return device.QueuedKind(request);
+}
+
 void TDeviceExchange::BeginTurn()
 {
     LastCommandKind = ckCyclic;
@@ -54,7 +81,7 @@ void TDeviceExchange::BeginTurn()
     ReplyDelivered = false;
 }
 
-void TDeviceExchange::HandOut(const QString& command)
+void TDeviceExchange::HandOut(const QString& command, TRequestKind kind)
 {
     // Another request than the one being repeated from its queue (the queue was emptied, or the
     // repeats ended): its sends are counted from the first.
@@ -62,10 +89,8 @@ void TDeviceExchange::HandOut(const QString& command)
     if (repeats.Request != command)
         repeats = TRepeats {};
     LastCommand = command;
-    // Address 0 with a standard function code: no reply is awaited.
-    bool ok = false;
-    const int function = FunctionField(command).toInt(&ok, 16);
-    LastCommandIsBroadcast = command.startsWith(QLatin1String("00")) && ok && function < 0x80;
+    LastRequestKind = kind;
+    LastCommandIsBroadcast = kind == TRequestKind::Broadcast;
     RequestInFlight = true;
     NotePriorityWork();
     ++DeviceEvents;
@@ -93,12 +118,13 @@ void TDeviceExchange::NextBackgroundCommand(QString& command)
     BeginTurn();
     command.clear();
     // The meter changed under an open question: nothing queued or polled for the one before goes out.
-    if (MeterChangedUnderQuestion()) {
+    if (AnswerHeld) {
         LastCommand.clear();
         return;
     }
     while (!CommandQueue.isEmpty()) {
-        QString next = CommandQueue.takeFirst();
+        TRequestKind kind = TRequestKind::Read;
+        QString next = CommandQueue.takeFirst(&kind);
         if (next.isEmpty())
             continue;
         if (const qsizetype pending = PendingRebase.indexOf(next); pending >= 0) {
@@ -109,8 +135,9 @@ void TDeviceExchange::NextBackgroundCommand(QString& command)
                 && RegisterSpan(next, function, start, count)) {
                 // The words its reserved bits and flags keep are not known: its block is read first.
                 ImageAsked.append(next);
-                CommandQueue.prepend(next);
+                CommandQueue.prepend(next, kind);
                 next = RegisterReadRequest(start, count);
+                kind = TRequestKind::Read;
                 ImageReads.append(next.mid(2));
             } else {
                 PendingRebase.removeAt(pending);
@@ -122,13 +149,15 @@ void TDeviceExchange::NextBackgroundCommand(QString& command)
         // A read for the image is told apart only while it is the request in flight.
         if (!ImageReads.contains(next.mid(2)))
             ImageReads.clear();
-        if (QueuedRequestTaken(next) && !PutAddress(next)) {
+        QueuedRequestTaken();
+        // A broadcast goes out as queued, to every meter of the line.
+        if (kind != TRequestKind::Broadcast && !PutAddress(next)) {
             DropUnaddressable(false);
             continue;
         }
         command = next;
         LastCommandKind = ckCommandQueue;
-        HandOut(next);
+        HandOut(next, kind);
         return;
     }
     const int page = PageOnShow();
@@ -156,19 +185,21 @@ void TDeviceExchange::NextBackgroundCommand(QString& command)
             CyclicIdleMark = DeviceEvents;
         return;
     }
+    const TRequestKind kind = QueuedKind(next);
     if (!PutAddress(next)) {
         DropUnaddressable(false);
         return;
     }
     command = next;
-    HandOut(next);
+    HandOut(next, kind);
 }
 
 bool TDeviceExchange::NextPriorityCommand(QString& command)
 {
     BeginTurn();
     while (!PriorityQueue.isEmpty()) {
-        const QString queued = PriorityQueue.takeFirst();
+        TRequestKind kind = TRequestKind::Read;
+        const QString queued = PriorityQueue.takeFirst(&kind);
         if (queued.isEmpty())
             continue;
         QString next = queued;
@@ -184,7 +215,7 @@ bool TDeviceExchange::NextPriorityCommand(QString& command)
         }
         command = next;
         LastCommandKind = ckPriority;
-        HandOut(next);
+        HandOut(next, kind);
         return true;
     }
     CloseFinishedCycle();
@@ -382,7 +413,7 @@ bool TDeviceExchange::KeepAskingIdentification()
     if (LastCommandKind != ckPriority)
         return false;
     if (IdentificationPending) {
-        PriorityQueue.prepend(RepeatedPriorityRequest());
+        PriorityQueue.prepend(RepeatedPriorityRequest(), LastRequestKind);
         return true;
     }
     // A read the meter's answer asked for (its ratios, wiring, map) went unanswered while it is asked
@@ -417,7 +448,7 @@ void TDeviceExchange::FinishExchange(TFinishRule rule)
         return;
     }
     // A coil command is never repeated: switching a relay twice is not harmless.
-    const bool coil = FunctionField(LastCommand) == QLatin1String("05");
+    const bool coil = LastRequestKind == TRequestKind::Coil;
     const bool repeatable = !coil && (rule.RepeatWrites || !IsWriteRequest());
     switch (RequestFailed(repeatable)) {
     case TFailure::Repeated:
@@ -452,9 +483,9 @@ TDeviceExchange::TFailure TDeviceExchange::RequestFailed(bool repeatable)
     const bool ownTurn = repeats.OwnTurn;
     if (repeatable && sends < MaxSends) {
         if (priority)
-            PriorityQueue.prepend(RepeatedPriorityRequest());
+            PriorityQueue.prepend(RepeatedPriorityRequest(), LastRequestKind);
         else
-            CommandQueue.prepend(LastCommand);
+            CommandQueue.prepend(LastCommand, LastRequestKind);
         return TFailure::Repeated;
     }
     repeats = TRepeats {};
@@ -470,20 +501,15 @@ TDeviceExchange::TFailure TDeviceExchange::RequestFailed(bool repeatable)
     if (IsWriteRequest() && !ownTurn) {
         const QString attempts = sends == 1 ? QCoreApplication::translate("cstMain", cstMain::SOneAttempt)
                                             : QCoreApplication::translate("cstMain", cstMain::SAttempts).arg(sends);
-        TellWritesNotSent(
-            QCoreApplication::translate("cstMain", cstMain::SCommandGivenUp).arg(attempts, FailureReason()));
+        const QString why = FailureReason();
+        TellWritesNotSent(attempts + why, 1, [attempts, why](int count) {
+            return count == 1
+                ? QCoreApplication::translate("cstMain", cstMain::SCommandGivenUp).arg(attempts, why)
+                : QCoreApplication::translate("cstMain", cstMain::SCommandsGivenUp).arg(count).arg(attempts, why);
+        });
     }
     ReadGivenUp(LastCommand);
     return TFailure::GivenUp;
-}
-
-bool TDeviceExchange::IsWriteRequest() const
-{
-    if (LastCommandIsBroadcast)
-        return false;
-    bool ok = false;
-    const int function = FunctionField(LastCommand).toInt(&ok, 16);
-    return ok && (function == 0x05 || function == 0x06 || function == 0x0F || function == 0x10);
 }
 
 QString TDeviceExchange::FailureReason() const
@@ -497,36 +523,43 @@ QString TDeviceExchange::FailureReason() const
     return QCoreApplication::translate("cstMain", cstMain::SReplyNotTheAnswer);
 }
 
+QString TDeviceExchange::WordCaption() const
+{
+    const QString caption = Caption();
+    const qsizetype close = caption.indexOf(QLatin1Char(')'));
+    return close < 0 ? caption : caption.left(close + 1);
+}
+
 void TDeviceExchange::TellWritesNotSent(const QString& what) const
 {
     // Raised within the exchange, the box is shown after it and holds up nothing.
-    const QString caption = Caption();
-    const qsizetype close = caption.indexOf(QLatin1Char(')'));
-    Prompts::Message(PromptIcon::Warning, close < 0 ? caption : caption.left(close + 1), what);
+    Prompts::Message(PromptIcon::Warning, WordCaption(), what);
+}
+
+void TDeviceExchange::TellWritesNotSent(const QString& topic, int count, const std::function<QString(int)>& text) const
+{
+    // Those of one topic told while the last word waits to be shown join it: one word names them all.
+    Prompts::Tally(PromptIcon::Warning, WordCaption(), topic, count, text);
 }
 
 void TDeviceExchange::DropQueuedWrites()
 {
-    qsizetype dropped = 0;
-    QStringList kept;
-    for (const QString& request : std::as_const(CommandQueue)) {
-        bool ok = false;
-        const int function = FunctionField(request).toInt(&ok, 16);
-        const bool write = ok && (function == 0x05 || function == 0x06 || function == 0x0F || function == 0x10);
-        if (write && !request.startsWith(QLatin1String("00")))
-            ++dropped;
-        else
-            kept.append(request);
-    }
+    // Every queued write to this meter, whatever its form wrote in its leading field; a broadcast is
+    // every meter's, and a read changes nothing.
+    const qsizetype dropped = CommandQueue.RemoveWhere([](qsizetype, const QString&, TRequestKind kind) {
+        return kind == TRequestKind::Write || kind == TRequestKind::Coil;
+    });
     if (dropped == 0)
         return;
-    CommandQueue = kept;
     LostCount += static_cast<int>(dropped);
     RefreshRow();
-    const QString waiting = dropped == 1
-        ? QCoreApplication::translate("cstMain", cstMain::SOneCommandWaiting)
-        : QCoreApplication::translate("cstMain", cstMain::SCommandsWaiting).arg(dropped);
-    TellWritesNotSent(QCoreApplication::translate("cstMain", cstMain::SCommandsNotSent).arg(waiting, FailureReason()));
+    const QString why = FailureReason();
+    TellWritesNotSent(QStringLiteral("waiting ") + why, static_cast<int>(dropped), [why](int count) {
+        const QString waiting = count == 1
+            ? QCoreApplication::translate("cstMain", cstMain::SOneCommandWaiting)
+            : QCoreApplication::translate("cstMain", cstMain::SCommandsWaiting).arg(count);
+        return QCoreApplication::translate("cstMain", cstMain::SCommandsNotSent).arg(waiting, why);
+    });
 }
 
 void TDeviceExchange::EndCycleReads()
@@ -552,40 +585,38 @@ void TDeviceExchange::MeterMayHaveChanged()
         if (IsIdentificationRequest(queued))
             return;
     const QStringList reads = IdentificationReads();
-    if (!reads.isEmpty())
-        PriorityQueue = reads + PriorityQueue;
+    for (qsizetype i = reads.size(); i-- > 0;)
+        PriorityQueue.prepend(reads.at(i));
 }
 
 int TDeviceExchange::DropCycleReads()
 {
-    QStringList kept;
-    int dropped = 0;
-    for (int i = 0; i < PriorityQueue.size(); ++i) {
-        const QString& request = PriorityQueue.at(i);
+    return static_cast<int>(PriorityQueue.RemoveWhere([this](qsizetype i, const QString& request, TRequestKind) {
         // The identification as queued, or handed out and put back at the head for its next attempt.
-        const bool identification = IsIdentificationRequest(request)
-            || (IdentificationPending && i == 0 && LastCommandKind == ckPriority && request == LastCommand);
-        if (identification)
-            kept.append(request);
-        else
-            ++dropped;
-    }
-    PriorityQueue = kept;
-    return dropped;
+        return !IsIdentificationRequest(request)
+            && !(IdentificationPending && i == 0 && LastCommandKind == ckPriority && request == LastCommand);
+    }));
 }
 
 // ---- A meter identified while a question is open ----
 
 bool TDeviceExchange::HoldChangeBehindQuestion(std::function<void()> rebuild)
 {
+    // Only a question's answer can be meant for the meter that was there. A word open meanwhile (a
+    // warning, an information box) asks nothing: the window waits for its loop, and that is all.
+    const bool asked = Prompts::QuestionsOpen() > 0;
     if (!WaitForQuestions(std::move(rebuild)))
         return false;
+    ChangeHeld = true;
+    // The words the meter that was there gave are no image of the one now there.
+    ForgetMeterImage();
+    if (!asked)
+        return true;
     // A Send All run asking its questions would queue for the meter that was there.
     TSendAllRun::QueuesReset(*this);
     // A password taken for the meter that was there lets nothing through to the one now there.
     PasswordAccepted = false;
-    ForgetMeterImage();
-    ChangeHeld = true;
+    AnswerHeld = true;
     return true;
 }
 
@@ -596,14 +627,14 @@ bool TDeviceExchange::RebuildBehindQuestion(std::function<void()> rebuild)
 
 bool TDeviceExchange::WaitForQuestions(std::function<void()> rebuild)
 {
-    if (Prompts::QuestionsOpen() == 0)
+    if (Prompts::BoxesOpen() == 0)
         return false;
     // One window is built, for the meter identified last.
     if (rebuild)
         HeldRebuild = std::move(rebuild);
     if (!ReleaseWaiting) {
         ReleaseWaiting = true;
-        Prompts::WhenNoQuestionOpen(&ExchangeForm, [this] { ReleaseAfterQuestions(); });
+        Prompts::WhenNoBoxOpen(&ExchangeForm, [this] { ReleaseAfterQuestions(); });
     }
     return true;
 }
@@ -611,7 +642,8 @@ bool TDeviceExchange::WaitForQuestions(std::function<void()> rebuild)
 void TDeviceExchange::ReleaseAfterQuestions()
 {
     ReleaseWaiting = false;
-    const bool changed = std::exchange(ChangeHeld, false);
+    ChangeHeld = false;
+    const bool changed = std::exchange(AnswerHeld, false);
     if (changed) {
         // Whatever was queued, before the question or by its answer, was meant for the meter that was there.
         CommandQueue.clear();
@@ -623,11 +655,14 @@ void TDeviceExchange::ReleaseAfterQuestions()
     NoteBackgroundWork();
     if (!changed)
         return;
+    TellWritesNotSent(QCoreApplication::translate("cstMain", cstMain::SMeterChangedNothingSent)
+                          .replace(QLatin1String("%s"), MeterPlace()));
+}
+
+QString TDeviceExchange::MeterPlace() const
+{
     const TDeviceConnection* connection = LinkedConnection();
-    const QString where
-        = (connection ? connection->Name() + QLatin1Char(',') : QString()) + QString::number(SlaveAddress());
-    TellWritesNotSent(
-        QCoreApplication::translate("cstMain", cstMain::SMeterChangedNothingSent).replace(QLatin1String("%s"), where));
+    return (connection ? connection->Name() + QLatin1Char(',') : QString()) + QString::number(SlaveAddress());
 }
 
 TDeviceExchange::~TDeviceExchange() = default;

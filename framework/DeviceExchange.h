@@ -21,46 +21,82 @@ enum TCommandKind { ckCyclic = 0, ckCommandQueue = 1, ckPriority = 2 };
 // itself as one of the device's type, so it cannot be logged.
 enum TCommStatus { csUnknown = 0, csNormal = 1, csFailure = 2, csNotIdentified = 3 };
 
-// A device's request queue. Whatever is queued gives the device work, and the device says so to its
-// connection (TModbusDevice::NotePriorityWork for the priority queue, NoteBackgroundWork for the
-// command queue), so every way of adding to it is declared here: QStringList's own are hidden, and
-// one not declared here does not compile. Change it through these, never through a QStringList&.
+class TDeviceExchange;
+
+// What a request is to the meter. It is set where the request is queued (TWorkQueue) and goes with
+// it until its exchange has ended: the rules that repeat, give up, drop and tell read the kind,
+// never the request's text, so that no form's way of writing its requests escapes them.
+enum class TRequestKind : std::uint8_t {
+    Read, // asks; changes nothing (also any request that is no write)
+    Write, // changes what the meter holds: functions 06, 10, 0F and the vendor writes 6A and B0
+    Coil, // switches a coil (function 05): never sent twice
+    Broadcast, // to address 0: every meter on the line takes it, none answers
+};
+// The kind of a request by its function code; a broadcast when `zeroIsBroadcast` and it goes to
+// address 0 (with a standard function code).
+TRequestKind RequestKindOf(const QString& request, bool zeroIsBroadcast);
+// The kind a device gives a request queued without one (TDeviceExchange::QueuedKind).
+TRequestKind QueuedKindOf(const TDeviceExchange& device, const QString& request);
+
+// A device's request queue: the requests as text, each with its kind beside it. Whatever is queued
+// gives the device work, and the device says so to its connection (TModbusDevice::NotePriorityWork
+// for the priority queue, NoteBackgroundWork for the command queue), so every way of changing it is
+// declared here: QStringList's own are hidden, and one not declared here does not compile. A request
+// queued without a kind takes the one its device gives it (TDeviceExchange::QueuedKind). Change it
+// through these, never through a QStringList&.
 template <void (TModbusDevice::*Note)()> class TWorkQueue : public QStringList {
 public:
-    explicit TWorkQueue(TModbusDevice& device)
+    TWorkQueue(TModbusDevice& device, const TDeviceExchange& owner)
         : Device(device)
+        , Owner(owner)
     {
     }
     TWorkQueue(const TWorkQueue&) = delete;
-    TWorkQueue& operator=(const TWorkQueue& other) { return *this = static_cast<const QStringList&>(other); }
+    TWorkQueue& operator=(const TWorkQueue& other)
+    {
+        QStringList::operator=(other);
+        Kinds = other.Kinds;
+        return Marked();
+    }
     TWorkQueue& operator=(const QStringList& list)
     {
         QStringList::operator=(list);
+        Kinds.clear();
+        for (const QString& request : list)
+            Kinds.append(QueuedKindOf(Owner, request));
         return Marked();
     }
-    TWorkQueue& operator=(QStringList&& list)
-    {
-        QStringList::operator=(std::move(list));
-        return Marked();
-    }
-    void append(const QString& request)
+    TWorkQueue& operator=(QStringList&& list) { return *this = static_cast<const QStringList&>(list); }
+
+    // The kind of the request at `at`.
+    TRequestKind KindAt(qsizetype at) const { return Kinds.at(at); }
+
+    void append(const QString& request, TRequestKind kind)
     {
         QStringList::append(request);
+        Kinds.append(kind);
         Marked();
     }
+    void append(const QString& request) { append(request, QueuedKindOf(Owner, request)); }
     void append(const QStringList& requests)
     {
-        QStringList::append(requests);
+        for (const QString& request : requests) {
+            QStringList::append(request);
+            Kinds.append(QueuedKindOf(Owner, request));
+        }
         Marked();
     }
-    void prepend(const QString& request)
+    void prepend(const QString& request, TRequestKind kind)
     {
         QStringList::prepend(request);
+        Kinds.prepend(kind);
         Marked();
     }
+    void prepend(const QString& request) { prepend(request, QueuedKindOf(Owner, request)); }
     void insert(qsizetype at, const QString& request)
     {
         QStringList::insert(at, request);
+        Kinds.insert(at, QueuedKindOf(Owner, request));
         Marked();
     }
     void push_back(const QString& request) { append(request); }
@@ -77,12 +113,74 @@ public:
     }
     TWorkQueue& operator<<(const QString& request) { return *this += request; }
     TWorkQueue& operator<<(const QStringList& requests) { return *this += requests; }
+
+    // The first request, taken off the queue with its kind.
+    QString takeFirst(TRequestKind* kind = nullptr)
+    {
+        if (kind)
+            *kind = Kinds.first();
+        Kinds.removeFirst();
+        return QStringList::takeFirst();
+    }
+    void clear()
+    {
+        QStringList::clear();
+        Kinds.clear();
+    }
+    template <typename TPredicate> qsizetype removeIf(TPredicate pred)
+    {
+        return RemoveWhere([&pred](qsizetype, const QString& request, TRequestKind) { return pred(request); });
+    }
+    // Removes the requests for which `pred(index, request, kind)` holds; how many.
+    template <typename TPredicate> qsizetype RemoveWhere(TPredicate pred)
+    {
+        qsizetype removed = 0;
+        for (qsizetype i = size(); i-- > 0;) {
+            if (pred(i, QStringList::at(i), Kinds.at(i))) {
+                QStringList::removeAt(i);
+                Kinds.removeAt(i);
+                ++removed;
+            }
+        }
+        return removed;
+    }
+    qsizetype removeAll(const QString& request)
+    {
+        return removeIf([&request](const QString& queued) { return queued == request; });
+    }
+
+    // Read only: a request changed in place would keep the kind it was queued with.
+    const QString& operator[](qsizetype at) const { return QStringList::at(at); }
+    const QString& first() const { return QStringList::first(); }
+    const QString& last() const { return QStringList::last(); }
+    const QString& front() const { return QStringList::front(); }
+    const QString& back() const { return QStringList::back(); }
+    const_iterator begin() const { return QStringList::begin(); }
+    const_iterator end() const { return QStringList::end(); }
+
     template <typename... TArgs> void emplaceBack(TArgs&&...) = delete;
     template <typename... TArgs> void emplace_back(TArgs&&...) = delete;
     template <typename... TArgs> void emplace(TArgs&&...) = delete;
     template <typename... TArgs> void resize(TArgs&&...) = delete;
     template <typename... TArgs> void fill(TArgs&&...) = delete;
     template <typename... TArgs> void swap(TArgs&&...) = delete;
+    template <typename... TArgs> void removeAt(TArgs&&...) = delete;
+    template <typename... TArgs> void removeFirst(TArgs&&...) = delete;
+    template <typename... TArgs> void removeLast(TArgs&&...) = delete;
+    template <typename... TArgs> void removeOne(TArgs&&...) = delete;
+    template <typename... TArgs> void remove(TArgs&&...) = delete;
+    template <typename... TArgs> void takeAt(TArgs&&...) = delete;
+    template <typename... TArgs> void takeLast(TArgs&&...) = delete;
+    template <typename... TArgs> void erase(TArgs&&...) = delete;
+    template <typename... TArgs> void pop_front(TArgs&&...) = delete;
+    template <typename... TArgs> void pop_back(TArgs&&...) = delete;
+    template <typename... TArgs> void move(TArgs&&...) = delete;
+    template <typename... TArgs> void swapItemsAt(TArgs&&...) = delete;
+    template <typename... TArgs> void replace(TArgs&&...) = delete;
+    template <typename... TArgs> void sort(TArgs&&...) = delete;
+    template <typename... TArgs> void removeDuplicates(TArgs&&...) = delete;
+    template <typename... TArgs> void replaceInStrings(TArgs&&...) = delete;
+    template <typename... TArgs> void data(TArgs&&...) = delete;
 
 private:
     TWorkQueue& Marked()
@@ -92,6 +190,8 @@ private:
     }
 
     TModbusDevice& Device;
+    const TDeviceExchange& Owner;
+    QList<TRequestKind> Kinds;
 };
 using TPriorityQueue = TWorkQueue<&TModbusDevice::NotePriorityWork>;
 using TCommandQueue = TWorkQueue<&TModbusDevice::NoteBackgroundWork>;
@@ -168,6 +268,11 @@ public:
     {
     }
     ~TDeviceExchange() override;
+
+    // The kind of a request queued without one: by its function code, and a broadcast when it goes to
+    // address 0 as queued (the logic form sends "00" as it is). A form whose requests carry "00" for
+    // its own address says otherwise.
+    virtual TRequestKind QueuedKind(const QString& request) const { return RequestKindOf(request, true); }
 
     // The first priority request that can be addressed; false when the queue ran empty, which
     // closes a finished monitoring cycle.
@@ -292,21 +397,29 @@ public:
     // identification counts as identified.
     virtual bool MeterIdentified() const { return true; }
 
-    // ---- A meter identified while a question is open (Prompts::QuestionsOpen) ----
-    // A page's handler may still wait below for the question's answer: the window and its page must
+    // ---- A meter identified while a box is open (Prompts::BoxesOpen) ----
+    // A page's handler may still wait below for the box to close: the window and its page must
     // outlive it, so `rebuild` (the window for the meter now there, when given) runs only once every
-    // question is closed and the asking code has returned.
+    // box is closed and the code that opened it has returned.
     //
-    // The meter was identified as another one (model, firmware or type): whatever the answer does
-    // was meant for the meter that was there. Until then the device hands out no request of its
-    // queue or page and its window gets no reply; then what was queued is dropped, `rebuild` runs and
-    // the user is told that nothing was sent. False, doing nothing, when no question is open.
+    // The meter was identified as another one (model, firmware or type): until then its window gets
+    // no reply. When a question is open (Prompts::QuestionsOpen), whatever its answer does was meant
+    // for the meter that was there: the device hands out no request of its queue or page, then what
+    // was queued is dropped, `rebuild` runs and the user is told, once, that nothing was sent. A word
+    // open alone asks nothing: only the window waits. False, doing nothing, when no box is open.
     bool HoldChangeBehindQuestion(std::function<void()> rebuild = {});
     // The meter identified itself for the first time as the model the window was built for: no
     // change of meter, so the answer goes to it; only `rebuild` waits. False, doing nothing, when no
-    // question is open.
+    // box is open.
     bool RebuildBehindQuestion(std::function<void()> rebuild);
+    // The meter changed while a box was open: its window waits for the box and gets no reply.
     bool MeterChangedUnderQuestion() const { return ChangeHeld; }
+    // ... while a question was open: what its answer leads to is not for the meter now there.
+    bool AnswerHeldBehindQuestion() const { return AnswerHeld; }
+    // Where the meter is, for the user: "<connection>,<address>".
+    QString MeterPlace() const;
+    // The caption of a word about the device: its caption up to its connection and address.
+    QString WordCaption() const;
     // The connection the device is attached to, or nullptr.
     virtual TDeviceConnection* LinkedConnection() const = 0;
     // The device is attached to a connection that polls.
@@ -321,9 +434,11 @@ public:
     // Fields.
     QString LastCommand;
     int LastCommandKind = ckCyclic;
+    // What the request in flight is to the meter.
+    TRequestKind LastRequestKind = TRequestKind::Read;
     bool ReplyError = false;
-    TCommandQueue CommandQueue { *this };
-    TPriorityQueue PriorityQueue { *this };
+    TCommandQueue CommandQueue { *this, *this };
+    TPriorityQueue PriorityQueue { *this, *this };
     TCycleOpenFlag MonitoringCycleOpen { *this };
     int RecordIndex = 0;
     int LostCommands = 0; // lost reads of the open monitoring cycle
@@ -368,18 +483,14 @@ protected:
 
     // The chosen request with the device's address put in; false when it cannot be sent.
     virtual bool PutAddress(QString& command) const = 0;
-    // A queued request taken for the background turn, before it is addressed (also one that is then
-    // dropped): false when it goes out as queued, without the device's address. True by default.
-    virtual bool QueuedRequestTaken(const QString& queued)
-    {
-        Q_UNUSED(queued);
-        return true;
-    }
+    // A queued request was taken for the background turn, before it is addressed (also one that is
+    // then dropped). Nothing by default.
+    virtual void QueuedRequestTaken() { }
 
     // A new turn: nothing in flight, nothing answered.
     void BeginTurn();
-    // `command` goes out as the request in flight; one to address 0 awaits no reply.
-    void HandOut(const QString& command);
+    // `command` goes out as the request in flight; a broadcast awaits no reply.
+    void HandOut(const QString& command, TRequestKind kind);
     // A request that would need the device's address while it has none that may go into a request:
     // given up like a request that was never answered.
     void DropUnaddressable(bool fromPriority);
@@ -456,11 +567,17 @@ private:
     // The last failure counted got nothing from the meter.
     bool LastFailureNoReply = false;
     // The request in flight is a write that reached the meter only if acknowledged.
-    bool IsWriteRequest() const;
+    bool IsWriteRequest() const
+    {
+        return LastRequestKind == TRequestKind::Write || LastRequestKind == TRequestKind::Coil;
+    }
     // Why the meter did not take the request in flight, for the user.
     QString FailureReason() const;
-    // Tells the user about writes that did not reach the meter (non-blocking, after the exchange).
+    // Tells the user about writes that did not reach the meter (non-blocking, after the exchange),
+    // in a word titled with the device's caption up to its connection and address.
     void TellWritesNotSent(const QString& what) const;
+    // ... `count` more of `topic`, told with those still waiting to be told as `text(total)`.
+    void TellWritesNotSent(const QString& topic, int count, const std::function<QString(int)>& text) const;
     // The meter is gone: the writes waiting in the command queue are dropped and the user is told.
     void DropQueuedWrites();
 
@@ -468,6 +585,8 @@ private:
     bool WaitForQuestions(std::function<void()> rebuild);
     void ReleaseAfterQuestions();
     bool ChangeHeld = false;
+    // ... and a question was open: what it queued is dropped and the user told.
+    bool AnswerHeld = false;
     bool ReleaseWaiting = false;
     std::function<void()> HeldRebuild;
 

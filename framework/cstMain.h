@@ -63,9 +63,12 @@ LR_TEXT(SExportSettingsWarning,
 LR_TEXT(SSendAllSettingsQuestion, "Are you sure you want to send the parameters of all pages to the device?");
 LR_TEXT(SWrongPassword, "Password is wrong. Can't send the parameters to the device!");
 LR_TEXT(SMeterChangedNothingSent, "The meter at %s has changed while a question was open; nothing was sent to it.");
+LR_TEXT(SMeterChangedNotLoaded,
+    "The meter at %s has changed while a question was open; the device settings file was not loaded.");
 
 // A command the meter did not take, and why
 LR_TEXT(SCommandGivenUp, "A command to the meter was given up after %1: %2. It may not have been applied.");
+LR_TEXT(SCommandsGivenUp, "%1 commands to the meter were given up after %2: %3. They may not have been applied.");
 LR_TEXT(SOneAttempt, "one attempt");
 LR_TEXT(SAttempts, "%1 attempts");
 LR_TEXT(SCommandsNotSent, "%1 not sent: %2.");

@@ -292,6 +292,12 @@ void ApplyDetectedModel(TFormDeviceLogic& form, int model)
         return;
     const int base = FamilyFirstType(family);
     const bool known = model >= 0 && model <= FamilyLastType(family) - base;
+    // Every reply of a meter of no known model comes here again: only the first, or one whose
+    // identification changed, is a change of meter. Taken again, it would hold a change behind
+    // every box opened meanwhile, and tell the user of it, for a meter that never changed.
+    if (!known && form.UnknownModelTaken && !form.ModelChangePending)
+        return;
+    form.UnknownModelTaken = !known;
     // A page of the window may be waiting for a question's answer: the window goes once it has its
     // answer and has returned. The model is taken at once: logging goes on with the meter now there.
     const auto rebuild = [&form, known] {

@@ -3,8 +3,12 @@
 #include "frmDevice.h"
 
 #include "DeviceFormBase.h"
+#include "Prompts.h"
 #include "SendAllReadFirst.h"
 #include "SettingsPageHold.h"
+#include "cstMain.h"
+
+#include <QCoreApplication>
 
 // ---- Device forms of either kind ----
 
@@ -115,6 +119,14 @@ void TDeviceFormRef::RequestCaptionRefresh() const
 
 bool TDeviceFormRef::ImportSettingsFile(const QString& fileName, QStringList* missingKeys) const
 {
+    // Chosen while the meter changed under the chooser: the window it would load into is about to go
+    // for the meter now there.
+    if (auto* base = qobject_cast<TDeviceFormBase*>(Window); base && base->AnswerHeldBehindQuestion()) {
+        Prompts::Message(PromptIcon::Warning, base->WordCaption(),
+            QCoreApplication::translate("cstMain", cstMain::SMeterChangedNotLoaded)
+                .replace(QLatin1String("%s"), base->MeterPlace()));
+        return false;
+    }
     TSettingsFileKeysMissing missing;
     const bool taken = Separate ? Separate->ImportSettingsFile(fileName)
         : Logic                 ? Logic->ImportSettingsFile(fileName)

@@ -173,6 +173,9 @@ public:
     bool ModelChangePending = false;
     // A meter's identification has set the device's model (ModelChangeHandler) since the form was made.
     bool ModelTaken = false;
+    // The meter last identified is of no model the family knows (its window is gone): it answering
+    // so again changes nothing.
+    bool UnknownModelTaken = false;
     TBackgroundWorkFlag CaptionRefreshPending { *this };
     TDeviceConnection* Connection = nullptr;
     TDeviceWindowLink* DeviceWindow = nullptr;

@@ -616,14 +616,14 @@ void TFormDeviceUI::ShowSettingsPage(const QString& path)
 
 void TFormDeviceUI::ShowPage(int index)
 {
-    if (OwnedPage && Prompts::QuestionsOpen() > 0) {
-        // A handler of the page may wait below for a question's answer: the page goes out of sight
-        // now and is freed once every question is closed and the asking code has returned.
+    if (OwnedPage && Prompts::BoxesOpen() > 0) {
+        // A handler of the page may wait below for a box to close: the page goes out of sight now
+        // and is freed once every box is closed and the code that opened it has returned.
         QWidget* retired = OwnedPage.release();
         retired->hide();
         PageHost->layout()->removeWidget(retired);
         retired->setProperty("retiredPage", true);
-        Prompts::WhenNoQuestionOpen(retired, [retired] { const std::unique_ptr<QWidget> going(retired); });
+        Prompts::WhenNoBoxOpen(retired, [retired] { const std::unique_ptr<QWidget> going(retired); });
     }
     OwnedPage.reset();
     PageFrame = nullptr;

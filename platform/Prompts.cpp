@@ -130,6 +130,9 @@ struct THeldBackMessage {
     QString Caption;
     QString Text;
     PromptAnswer Default = PromptAnswer::None;
+    // A tally's topic and how many it tells (Prompts::Tally); none for a plain message.
+    QString Topic;
+    int Count = 0;
 
     bool Same(const QObject* owner, const QString& caption, const QString& text) const
     {
@@ -152,9 +155,10 @@ THeldBack& HeldBack()
     return held;
 }
 
-// The questions open and what waits for them all to close.
+// The boxes open (and of them the questions) and what waits for them all to close.
 struct TAfterQuestions {
     int Open = 0;
+    int Asking = 0;
     std::vector<std::pair<QPointer<const QObject>, std::function<void()>>> Waiting;
     bool Posted = false;
 };
@@ -193,19 +197,43 @@ PromptAnswer Prompts::Message(
 {
     THeldBack& held = HeldBack();
     if (held.Depth == 0 || buttons != PromptButtons::Ok) {
-        const QuestionScope open;
+        const QuestionScope open(buttons != PromptButtons::Ok);
         return Current().DoMessage(icon, caption, text, buttons, defaultButton);
     }
     const QObject* owner = held.Owner;
     const auto same = [&](const THeldBackMessage& m) { return m.Same(owner, caption, text); };
     if ((held.Open && same(*held.Open)) || std::any_of(held.Waiting.begin(), held.Waiting.end(), same))
         return PromptAnswer::Ok;
-    held.Waiting.push_back({ &Current(), owner, owner != nullptr, icon, caption, text, defaultButton });
+    held.Waiting.push_back({ &Current(), owner, owner != nullptr, icon, caption, text, defaultButton, {}, 0 });
     if (!held.Posted) {
         held.Posted = true;
         QMetaObject::invokeMethod(QCoreApplication::instance(), &Prompts::ShowHeldBack, Qt::QueuedConnection);
     }
     return PromptAnswer::Ok;
+}
+
+void Prompts::Tally(
+    PromptIcon icon, const QString& caption, const QString& topic, int count, const std::function<QString(int)>& text)
+{
+    THeldBack& held = HeldBack();
+    if (held.Depth == 0) {
+        Message(icon, caption, text(count));
+        return;
+    }
+    const QObject* owner = held.Owner;
+    for (THeldBackMessage& waiting : held.Waiting) {
+        if (waiting.Count > 0 && waiting.Topic == topic && waiting.Same(owner, caption, waiting.Text)) {
+            waiting.Count += count;
+            waiting.Text = text(waiting.Count);
+            return;
+        }
+    }
+    held.Waiting.push_back(
+        { &Current(), owner, owner != nullptr, icon, caption, text(count), PromptAnswer::None, topic, count });
+    if (!held.Posted) {
+        held.Posted = true;
+        QMetaObject::invokeMethod(QCoreApplication::instance(), &Prompts::ShowHeldBack, Qt::QueuedConnection);
+    }
 }
 
 void Prompts::ShowHeldBack()
@@ -232,10 +260,15 @@ int Prompts::HeldBackMessages()
 
 int Prompts::QuestionsOpen()
 {
+    return AfterQuestions().Asking;
+}
+
+int Prompts::BoxesOpen()
+{
     return AfterQuestions().Open;
 }
 
-void Prompts::WhenNoQuestionOpen(const QObject* context, std::function<void()> work)
+void Prompts::WhenNoBoxOpen(const QObject* context, std::function<void()> work)
 {
     TAfterQuestions& after = AfterQuestions();
     if (after.Open == 0) {
@@ -245,14 +278,19 @@ void Prompts::WhenNoQuestionOpen(const QObject* context, std::function<void()> w
     after.Waiting.emplace_back(context, std::move(work));
 }
 
-Prompts::QuestionScope::QuestionScope()
+Prompts::QuestionScope::QuestionScope(bool asks)
+    : Asks(asks)
 {
     ++AfterQuestions().Open;
+    if (asks)
+        ++AfterQuestions().Asking;
 }
 
 Prompts::QuestionScope::~QuestionScope()
 {
     TAfterQuestions& after = AfterQuestions();
+    if (Asks)
+        --after.Asking;
     if (--after.Open == 0 && !after.Waiting.empty() && !after.Posted) {
         after.Posted = true;
         QMetaObject::invokeMethod(QCoreApplication::instance(), &Prompts::RunAfterQuestions, Qt::QueuedConnection);

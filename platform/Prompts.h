@@ -97,18 +97,30 @@ public:
     private:
         const QObject* OuterOwner;
     };
+    // A word that counts what it tells (writes given up): `count` more, told as `text(total)`. Raised
+    // inside an exchange like a message with an OK button alone, but one of the same owner, caption
+    // and `topic` still waiting to be shown takes it in, its total `count` more and its text made
+    // anew; one open already is left as it is, and the next tells those raised since. So a run of
+    // them is one word naming how many, and none is lost behind an open box of the same text.
+    // Outside an exchange: shown at once.
+    static void Tally(PromptIcon icon, const QString& caption, const QString& topic, int count,
+        const std::function<QString(int)>& text);
     // Messages held back from an exchange that are not shown yet, or open now.
     static int HeldBackMessages();
 
-    // Questions open now: the calls above whose box, dialog or file chooser runs its loop (a message
-    // held back from an exchange is not one: it is shown from a posted event, under no caller).
+    // Questions open now: the calls above that ask (a box with more than an OK button, text input,
+    // a file or folder chooser, a modal dialog) whose loop runs. A word to the user (a box with an OK
+    // button alone) is no question: nothing its answer does reaches a meter.
     static int QuestionsOpen();
-    // Runs `work` once no question is open and the code that asked has returned to the event loop:
+    // Boxes open now, questions and words alike, whose loop runs under their caller (a message held
+    // back from an exchange is not one: it is shown from a posted event, under no caller).
+    static int BoxesOpen();
+    // Runs `work` once no box is open and the code that opened it has returned to the event loop:
     // from a posted event after the last one closes, checked again when it runs (a handler that asks
     // its next question at once keeps it waiting). A window freed under a page whose handler still
-    // waits for its answer would be used by that handler once the answer comes. At once when no
-    // question is open; never when `context` has gone first.
-    static void WhenNoQuestionOpen(const QObject* context, std::function<void()> work);
+    // waits for its box would be used by that handler once the box closes. At once when no box is
+    // open; never when `context` has gone first.
+    static void WhenNoBoxOpen(const QObject* context, std::function<void()> work);
 
 protected:
     virtual PromptAnswer DoMessage(
@@ -124,13 +136,16 @@ protected:
 private:
     // Shows the messages held back from exchanges, in order, each once the one before is closed.
     static void ShowHeldBack();
-    // Counts a question open for its lifetime.
+    // Counts a box open for its lifetime, and a question when it asks.
     class QuestionScope {
     public:
-        QuestionScope();
+        explicit QuestionScope(bool asks = true);
         ~QuestionScope();
         QuestionScope(const QuestionScope&) = delete;
         QuestionScope& operator=(const QuestionScope&) = delete;
+
+    private:
+        bool Asks;
     };
     static void RunAfterQuestions();
 };

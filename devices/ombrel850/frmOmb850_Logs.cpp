@@ -330,8 +330,7 @@ void TFrameOmb850_Event::StopReadingClick()
     EnableReadControls(true);
     StopReading->setEnabled(false);
     // Only this page's record reads go: writes confirmed on other pages stay queued.
-    QStringList& queue = Form().CommandQueue;
-    queue.erase(std::remove_if(queue.begin(), queue.end(), &TFrameOmb850_Event::IsEventRecordRequest), queue.end());
+    Form().CommandQueue.removeIf(&TFrameOmb850_Event::IsEventRecordRequest);
 }
 
 void TFrameOmb850_Event::EnableReadControls(bool enabled)

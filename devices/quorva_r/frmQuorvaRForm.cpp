@@ -83,14 +83,16 @@ bool TFormQuorvaRForm::PutAddress(QString& command) const
     return true;
 }
 
-bool TFormQuorvaRForm::QueuedRequestTaken(const QString& queued)
+TRequestKind TFormQuorvaRForm::QueuedKind(const QString& request) const
+{
+    // "00" stands for the device's own address in every request the form queues; its one broadcast
+    // is queued as one (QueueDemandSyncBroadcast).
+    return RequestKindOf(request, false);
+}
+
+void TFormQuorvaRForm::QueuedRequestTaken()
 {
     CyclicStep = 0;
-    if (BroadcastNextCommand && queued == QLatin1String(QuorvaR::DemandSyncBroadcast)) {
-        BroadcastNextCommand = false;
-        return false;
-    }
-    return true;
 }
 
 void TFormQuorvaRForm::NextCyclicCommand(QString& command)
@@ -137,7 +139,6 @@ void TFormQuorvaRForm::ResetRequestQueues()
     PriorityQueue.clear();
     ForgetRepeats();
     ClockSyncPending = false;
-    BroadcastNextCommand = false;
     PasswordAccepted = false;
     IdentificationPending = false;
     IdentityRenewal = false;
@@ -147,8 +148,7 @@ void TFormQuorvaRForm::ResetRequestQueues()
 
 void TFormQuorvaRForm::QueueDemandSyncBroadcast()
 {
-    CommandQueue.append(QString::fromLatin1(QuorvaR::DemandSyncBroadcast));
-    BroadcastNextCommand = true;
+    CommandQueue.append(QString::fromLatin1(QuorvaR::DemandSyncBroadcast), TRequestKind::Broadcast);
 }
 
 // ---- Replies ----

@@ -179,6 +179,8 @@ public:
     bool ExportListExcel(const QTreeWidget* list, const QString& fileName);
     // Queues the demand synchronisation broadcast.
     void QueueDemandSyncBroadcast();
+    // Its requests carry "00" for its own address: none is a broadcast but the one queued as one.
+    TRequestKind QueuedKind(const QString& request) const override;
     // "MonItems" of the five logging selections, and back.
     QString MonItemsText() const;
     void ApplyMonItems(const QString& text);
@@ -186,7 +188,6 @@ public:
     // ---- Fields ----
     QPointer<QWidget> PageFrame;
     int PageIndex = 0;
-    bool BroadcastNextCommand = false;
     bool SelectingSettingsPage = false;
     std::uint8_t PendingDeviceAddress = 0;
     std::array<int, 12> SequenceWords {};
@@ -233,9 +234,8 @@ protected:
 private:
     // The request with the device address in place of its first field; false without a valid address.
     bool PutAddress(QString& command) const override;
-    // Any queued command restarts the page's rotation from its first read; the demand
-    // synchronisation broadcast goes out as queued.
-    bool QueuedRequestTaken(const QString& queued) override;
+    // Any queued command restarts the page's rotation from its first read.
+    void QueuedRequestTaken() override;
     // A trending or waveform reply of a retrieval; what is not one changes nothing.
     void TakeLogRetrievalReply(std::uint16_t start, const QList<std::uint16_t>& words);
     void FinishTrendRetrieval();

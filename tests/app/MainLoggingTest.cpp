@@ -42,6 +42,7 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <functional>
 #include <iterator>
@@ -710,6 +711,51 @@ TEST_F(MainLoggingTest, AtOneSecondEveryMemberRecordHasItsSummaryRowInEverySet)
 
 // A host that refused is tried again by the next Connect: the meter or gateway may have been switched
 // on since. The message says what to check.
+// A Quorva K added where an Ombrel 852 answers: the user is told once that the meter is of another
+// type, visits the Connection Manager, then disconnects from the menu. The line stops within 2 s,
+// and no word comes back again and again meanwhile.
+TEST_F(MainLoggingTest, AMeterOfAnotherFamilyNeverKeepsTheUserFromDisconnecting)
+{
+    Sim.RemoveUnit(1);
+    FillOmbrel850Profile(Sim, 1, QStringLiteral("852"));
+    WriteIni();
+    Start();
+    // Every box that only tells is answered OK as the user would; they are counted below.
+    Script.Unexpected = [](const QString&) {};
+    Script.OnDialog([](QDialog& dialog) { EXPECT_TRUE(QTest::qWaitFor([&] { return !dialog.isVisible(); }, 10000)); });
+    Act("OperateStartComm")->trigger();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Window->AnyConnectionPolling(); }, 10000));
+    const auto told = [&](const char* text) {
+        return std::count_if(Script.Asked().begin(), Script.Asked().end(),
+            [&](const AskedQuestion& q) { return q.Text.contains(QLatin1String(text)); });
+    };
+    ASSERT_TRUE(QTest::qWaitFor([&] { return told("Unknown device type") > 0; }, 10000));
+
+    // The user looks at the Connection Manager, and at every box, while the meter answers a while.
+    const auto meterAnswers = [this] {
+        const qsizetype requests = Sim.RequestLog().size();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return Sim.RequestLog().size() > requests + 10; }, 10000));
+    };
+    Script.OnDialog([&](QDialog& dialog) {
+        meterAnswers();
+        dialog.reject();
+    });
+    for (int i = 0; i < 3; ++i)
+        Script.Answer(PromptAnswer::Ok, meterAnswers);
+    Act("SetPortManager")->trigger();
+    meterAnswers();
+
+    const qsizetype before = Script.Asked().size();
+    Act("OperateStopComm")->trigger();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !Window->AnyConnectionRunning(); }, 2000));
+    EXPECT_FALSE(QTest::qWaitFor([&] { return Script.Asked().size() > before + 1; }, 3000));
+    QStringList words;
+    for (const AskedQuestion& q : Script.Asked())
+        words << q.Text;
+    EXPECT_LE(told("has changed while a question was open"), 1) << words.join('\n').toStdString();
+    EXPECT_LE(told("Unknown device type"), 1) << words.join('\n').toStdString();
+}
+
 TEST_F(MainLoggingTest, ConnectTriesAHostThatRefusedAgain)
 {
     MeterSim later;

@@ -324,6 +324,55 @@ TEST(DeviceRetries, WriteCoilIsNeverRepeated)
     }
 }
 
+// Writes given up one after another, inside their exchanges, while the word of the first waits to be
+// shown or is open: each word names how many it tells, and together they tell every one.
+TEST(DeviceRetries, WritesGivenUpWhileAWordWaitsOrIsOpenAreAllTold)
+{
+    ScriptedPrompts asked;
+    auto device = MakeDevice(5);
+    TTestConnection connection;
+    device->SetConnection(&connection);
+    const auto giveUp = [&] {
+        const Prompts::ExchangeScope exchange(device.get());
+        device->CommandQueue.append(CoilWrite);
+        EXPECT_EQ(Exchange(*device, TOutcome::NoReply), "05,05,00,00,FF,00");
+    };
+    asked
+        .Answer(PromptAnswer::Ok,
+            [&] {
+                giveUp();
+                giveUp();
+            })
+        .Answer(PromptAnswer::Ok);
+    for (int i = 0; i < 3; ++i)
+        giveUp();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return asked.Asked().size() == 2; }, 5000)) << asked.Asked().size();
+    const QString why = QStringLiteral("one attempt: the meter did not respond");
+    EXPECT_EQ(asked.Asked()[0].Text,
+        "3 commands to the meter were given up after " + why + ". They may not have been applied.");
+    EXPECT_EQ(asked.Asked()[1].Text,
+        "2 commands to the meter were given up after " + why + ". They may not have been applied.");
+    EXPECT_EQ(device->LostCount, 5);
+}
+
+// A device-settings file chosen while the meter changed under the chooser loads nothing into the
+// window about to go for the meter now there, and the user is told so, not that it was loaded.
+TEST(DeviceSettingsImport, AFileChosenWhileTheMeterChangedIsNotLoadedAndTheUserIsTold)
+{
+    ScriptedPrompts asked;
+    auto device = MakeDevice(5);
+    TTestConnection connection;
+    device->SetConnection(&connection);
+    asked.Answer(PromptAnswer::Yes, [&] { EXPECT_TRUE(device->HoldChangeBehindQuestion()); }).Answer(PromptAnswer::Ok);
+    ASSERT_EQ(Prompts::Message(PromptIcon::Confirm, "Import", "Which file?", PromptButtons::YesNo), PromptAnswer::Yes);
+    EXPECT_FALSE(TDeviceFormRef::Of(device.get()).ImportSettingsFile(QStringLiteral("settings.pmt")));
+    EXPECT_TRUE(device->ImportedFiles.isEmpty());
+    ASSERT_EQ(asked.Asked().size(), 2);
+    EXPECT_EQ(asked.Asked()[1].Text,
+        "The meter at COM1,5 has changed while a question was open; the device settings file was not loaded.");
+    device->SetConnection(nullptr);
+}
+
 TEST(DeviceRetries, IdentificationIsRepeatedUntilAnswered)
 {
     auto device = MakeDevice();

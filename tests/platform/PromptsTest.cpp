@@ -236,7 +236,7 @@ TEST(Prompts, WorkWaitingForTheQuestionsRunsOnlyOnceTheAskingCodeHasReturned)
     auto context = std::make_unique<QObject>();
     auto goneFirst = std::make_unique<QObject>();
     // Without a question open it runs at once.
-    Prompts::WhenNoQuestionOpen(context.get(), [&] { order << "at once"; });
+    Prompts::WhenNoBoxOpen(context.get(), [&] { order << "at once"; });
     EXPECT_EQ(order, QStringList { "at once" });
     order.clear();
 
@@ -252,8 +252,8 @@ TEST(Prompts, WorkWaitingForTheQuestionsRunsOnlyOnceTheAskingCodeHasReturned)
         .Answer(PromptAnswer::Yes,
             [&] {
                 EXPECT_EQ(Prompts::QuestionsOpen(), 1);
-                Prompts::WhenNoQuestionOpen(context.get(), [&] { order << "work"; });
-                Prompts::WhenNoQuestionOpen(goneFirst.get(), [&] { order << "work of a context gone"; });
+                Prompts::WhenNoBoxOpen(context.get(), [&] { order << "work"; });
+                Prompts::WhenNoBoxOpen(goneFirst.get(), [&] { order << "work of a context gone"; });
                 QCoreApplication::processEvents();
             })
         .Answer(PromptAnswer::Yes, [&] {
@@ -266,6 +266,20 @@ TEST(Prompts, WorkWaitingForTheQuestionsRunsOnlyOnceTheAskingCodeHasReturned)
     EXPECT_TRUE(QTest::qWaitFor([&] { return order.contains("work"); }, 5000));
     EXPECT_EQ(order, QStringList({ "first answered", "second open", "handler returns", "work" }));
     EXPECT_EQ(Prompts::QuestionsOpen(), 0);
+}
+
+// A box with an OK button alone is a word: a box open, whose loop work waiting for the boxes waits
+// for, but no question; one that asks is both.
+TEST(Prompts, AWordIsABoxOpenButNoQuestion)
+{
+    ScriptedPrompts prompts;
+    QList<std::pair<int, int>> open; // questions, boxes
+    const auto count = [&] { open.append({ Prompts::QuestionsOpen(), Prompts::BoxesOpen() }); };
+    prompts.Answer(PromptAnswer::Ok, count).Answer(PromptAnswer::Yes, count);
+    Prompts::Message(PromptIcon::Warning, "Warning", "Told.");
+    Prompts::Message(PromptIcon::Confirm, "Confirm", "Sure?", PromptButtons::YesNo);
+    EXPECT_EQ(open, (QList<std::pair<int, int>> { { 0, 1 }, { 1, 1 } }));
+    EXPECT_EQ(Prompts::BoxesOpen(), 0);
 }
 
 TEST(QtPrompts, MessageBoxShowsTheQuestionAndReturnsTheButtonPressed)

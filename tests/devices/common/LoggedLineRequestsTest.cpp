@@ -40,6 +40,7 @@
 #include <QDir>
 #include <QEventLoop>
 #include <QFile>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -164,6 +165,15 @@ const TFamilyCase OwnAddressCases[] = {
 // Module block).
 const TFamilyCase SerialCases[] = {
     { "QuorvaK", RegisterQuorvaKFamily, 8, FillK, OwnRead, 7, 0x0102, true },
+    { "QuorvaR", RegisterQuorvaRFamily, 3, FillR, XSeriesRead, 7, 0x32A8, true },
+};
+// Every family on a serial line.
+const TFamilyCase EverySerialCase[] = {
+    { "QuorvaK", RegisterQuorvaKFamily, 8, FillK, OwnRead, 7, 0x0102, true },
+    { "QuorvaP", RegisterQuorvaPFamily, 6, FillP, OwnRead, 7, 0x0102, true },
+    { "Ombrel850", RegisterOmbrel850Family, 18, FillOmbrel, OwnRead, 7, 0x0102, true },
+    { "Ferix600", RegisterFerix600Family, 16, FillFerix, OwnRead, 7, 0x0102, true },
+    { "Quorva", RegisterQuorvaFamily, 13, FillQuorva, OwnRead, 7, 0x0102, true },
     { "QuorvaR", RegisterQuorvaRFamily, 3, FillR, XSeriesRead, 7, 0x32A8, true },
 };
 // The families with a network module: its MAC read at 254, where nothing answers.
@@ -526,6 +536,50 @@ TEST_P(GatewayRefusal, AMeterItsGatewayRefusesIsAskedAtTheTimeOutsPaceAndLoggedO
     ExpectEveryRowComplete(QStringLiteral("Eight"), outage, Elapsed - IntervalSeconds * 1000);
 }
 
+// Writes the user confirmed, queued as the family's page queues them, and then the meter falls
+// silent for two and a half minutes: each write is either given up with a word or dropped with one
+// while the meter is asked who it is, and none goes out once it answers again.
+using WaitingWrites = LoggedLine;
+
+TEST_P(WaitingWrites, AreToldAndNeverSentOnceTheMeterIsGivenUp)
+{
+    const TFamilyCase& c = GetParam();
+    Asked.Unexpected = [](const QString& what) { ADD_FAILURE() << what.toStdString(); };
+    ASSERT_NO_FATAL_FAILURE(StartLogging());
+    ASSERT_TRUE(RunFor(15000));
+    ASSERT_TRUE(Identified(*Seven) && Identified(*Eight));
+
+    SimFault silent;
+    silent.Unit = 7;
+    silent.Times = -1;
+    Sim.AddFault(silent);
+    // The leading field as the family queues a request: the X-series puts "00" for its own address.
+    const QString lead = QString::fromLatin1(c.Read).left(2);
+    QStringList writes;
+    for (const char* reg : { "7F,00", "7F,01", "7F,02", "7F,03" })
+        writes << lead + ",06," + reg + ",00,01";
+    for (int i = 0; i < writes.size(); ++i)
+        Asked.Answer(PromptAnswer::Ok);
+    Seven->CommandQueue.append(writes);
+    ASSERT_TRUE(RunFor(150000));
+    Sim.ClearFaults();
+    const std::int64_t back = Elapsed;
+    ASSERT_TRUE(RunFor(60000));
+
+    for (const QString& write : writes)
+        for (const std::int64_t at : SentTimes(AsSent(write, 7)))
+            EXPECT_LT(at, back) << write.toStdString() << " sent once the meter answered again";
+    // Every write is named in a word: given up, or not sent.
+    static const QRegularExpression many(QStringLiteral("^(\\d+) commands"));
+    int told = 0;
+    for (const AskedQuestion& q : Asked.Asked()) {
+        const QRegularExpressionMatch m = many.match(q.Text);
+        told += m.hasMatch() ? m.captured(1).toInt() : 1;
+    }
+    EXPECT_EQ(told, writes.size()) << Asked.Asked().size() << " words";
+    EXPECT_EQ(Seven->CommStatus, csNormal);
+}
+
 // Unit 7 never answers; unit 8 does. Both log their Real-Time and Energy groups, and no window is
 // open: the line's turns are theirs alone.
 class SilentNeighbour : public LoggedLine {
@@ -590,6 +644,8 @@ INSTANTIATE_TEST_SUITE_P(OwnAddress, LoggedLine, ::testing::ValuesIn(OwnAddressC
 INSTANTIATE_TEST_SUITE_P(MacAt254, LoggedLine, ::testing::ValuesIn(MacReadCases), CaseName);
 INSTANTIATE_TEST_SUITE_P(Serial, LoggedLine, ::testing::ValuesIn(SerialCases), CaseName);
 INSTANTIATE_TEST_SUITE_P(EveryFamily, GatewayRefusal, ::testing::ValuesIn(OwnAddressCases), CaseName);
+INSTANTIATE_TEST_SUITE_P(Tcp, WaitingWrites, ::testing::ValuesIn(OwnAddressCases), CaseName);
+INSTANTIATE_TEST_SUITE_P(Serial, WaitingWrites, ::testing::ValuesIn(EverySerialCase), CaseName);
 INSTANTIATE_TEST_SUITE_P(QuorvaK, SilentNeighbour, ::testing::Values(OwnAddressCases[0]), CaseName);
 
 } // namespace

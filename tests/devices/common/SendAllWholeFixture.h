@@ -107,6 +107,19 @@ TYPED_TEST_P(SendAllWhole, QueuesThePagesAsTheyComeOrNothingAtAll)
     for (const AskedQuestion& q : asked.Asked())
         EXPECT_NE(q.Caption, "Error") << q.Text.toStdString();
     EXPECT_EQ(form.CommandQueue, QStringList { userCommand } + pages);
+    // Every request the run queued carries its kind, whatever the family puts in its leading field:
+    // a write is one (the meter given up drops it), and none is taken for a broadcast.
+    int writes = 0;
+    for (qsizetype i = 0; i < form.CommandQueue.size(); ++i) {
+        const QString& request = form.CommandQueue[i];
+        const TRequestKind kind = form.CommandQueue.KindAt(i);
+        const bool write = QStringList { "05", "06", "0F", "10", "6A", "B0" }.contains(
+            request.section(',', 1, 1).trimmed().toUpper());
+        writes += write ? 1 : 0;
+        EXPECT_NE(kind, TRequestKind::Broadcast) << request.toStdString();
+        EXPECT_EQ(kind == TRequestKind::Write || kind == TRequestKind::Coil, write) << request.toStdString();
+    }
+    EXPECT_GT(writes, 0);
 
     // One field of the last page that cannot be written: its name is told, and nothing of the run
     // is queued; the user's command stays.
