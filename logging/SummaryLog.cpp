@@ -243,6 +243,7 @@ bool TSummaryLog::Open(const TLogOptions& options, bool continueToday, QString& 
         Book.reset();
     }
     Opened = false;
+    Names = CurrentNames();
     if (Folder.isEmpty() || !SafeLogNamePart(DateText)) {
         error = QStringLiteral("No folder is set for the summary log.");
         return false;
@@ -519,6 +520,23 @@ TRecordOutcome TSummaryLog::WriteRow(int row, QString* error)
     if (error)
         *error = reason;
     return TRecordOutcome::Failed;
+}
+
+QStringList TSummaryLog::CurrentNames() const
+{
+    QStringList names = Names;
+    for (std::size_t k = 0; k < Members.size() && k < std::size_t(names.size()); ++k) {
+        if (const TLoggedForm* form = Members[k].Live()) {
+            const TLoggingSettings s = form->LoggingSettings();
+            names[qsizetype(k)] = CleanLogFileName(s.FileName, s.DefaultFileName);
+        }
+    }
+    return names;
+}
+
+bool TSummaryLog::NamesChanged() const
+{
+    return Opened && CurrentNames() != Names;
 }
 
 bool TSummaryLog::RolloverDue() const

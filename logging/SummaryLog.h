@@ -72,6 +72,10 @@ public:
     // The current row is past the log's own row limit: a new log must open before it is written. The
     // members' limit may be larger (twice at a 1 s interval), so the summary cannot wait for them.
     bool RolloverDue() const;
+    // A member's log file name is no longer the one above its column (its meter was replaced by another
+    // model, and the name follows the type): a new log, whose header names it as it is now, must open
+    // before the next row, so that no row stands under the name of a meter that was not there.
+    bool NamesChanged() const;
     // Saves what is left and lets the files go; false with the reason when rows could not be saved.
     bool Close(QString* error = nullptr);
 
@@ -101,6 +105,8 @@ private:
     bool TakeUpWorkbook(int sequence, int& rows);
     bool PrepareSheets(bool fixEof, QString& error);
     bool FlushText(QString& error);
+    // The members' log file names as they are now (a closed member keeps its last).
+    QStringList CurrentNames() const;
 
     struct TMember {
         QPointer<QWidget> Widget;

@@ -392,15 +392,16 @@ TEST_F(LoggingRunTest, NoCycleBeforeTheMeterIsKnownAndAChangedMapStartsANewSet)
     EXPECT_EQ(silent.LostCountLastRecord, 3);
     EXPECT_EQ(Read("Silent"), "<missing>");
 
-    // The meter goes back to the older map while a cycle is open: that record is not written under the
-    // newer heading, and the next cycle starts a new set under the older one.
+    // The meter goes back to the older map while a cycle is open: that interval keeps its row under the
+    // newer heading, without the values read with the older map (counted lost), and the next cycle starts a
+    // new set under the older one.
     ASSERT_TRUE(device.MonitoringCycleOpen);
     device.MonitoringTemplateName = "Mon_Test";
     device.MonitoringValues.RealTime = { 5 };
     Answer(device, 5);
     Deliver();
     EXPECT_GT(device.LostCountLastRecord, 0);
-    EXPECT_EQ(Read("Map"), "Time\tV\tW\r\n2024-03-15 10:00:30\t1\t2\r\nEOF\r\n");
+    EXPECT_EQ(Read("Map"), "Time\tV\tW\r\n2024-03-15 10:00:30\t1\t2\r\n2024-03-15 10:00:40\t\t\r\nEOF\r\n");
     for (int second = 1; second <= 10; ++second)
         Tick();
     ASSERT_TRUE(device.MonitoringCycleOpen);
