@@ -330,9 +330,7 @@ void TLoggingRun::MonitoringTimerTimer()
     if (summedDue) {
         // The summary's row belongs to the interval, whenever its members' cycles open in it.
         ++Summary.RowIndex;
-        Summary.RowTime = summaryRowTime;
-        Summary.RecordsWritten = 0;
-        Summary.RowWritten = false;
+        Summary.StartRow(summaryRowTime);
     }
     // 5. Rollover.
     const QDateTime now = Clock::Current().Now();
@@ -583,6 +581,9 @@ void TLoggingRun::WriteRecord(TLoggedDevice& device, int recordIndex, const TLog
     int emptied = 0;
     const TLogRecord fitted = device.Log->FitToSet(record ? *record : MonitoringRecord(form), &emptied);
     const TRecordOutcome outcome = device.Log->WriteLogRecord(recordIndex, fitted, &error);
+    // The summary row holds what the member's files hold (a record not saved yet goes out with the next).
+    if (outcome == TRecordOutcome::Written || outcome == TRecordOutcome::Failed)
+        Summary.TakeRecordCells(&form, SummaryDeviceCells(form.LoggingSettings(), fitted));
     if (outcome == TRecordOutcome::Written && emptied > 0) {
         ++form.LoggingCycle().LostCountLastRecord;
         Host.UpdateErrorSummary();

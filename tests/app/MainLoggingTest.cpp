@@ -665,7 +665,7 @@ TEST_F(MainLoggingModelChangeTest, EveryIntervalHasItsRowInEveryFileAcrossAModel
         const QByteArray unit = QByteArray::number(k + 1);
         meters.append({ "Net" + unit,
             "DevTypeIndex=6\r\nDevTypeName=Quorva-P5\r\nDevAddr=" + unit + "\r\nDevMemo=" + memos[k].toUtf8()
-                + "\r\nMonEnabled=1\r\nMonItems=1,1,0,0,1\r\nMonIntervalMin=2\r\nMonUnitIsSec=1\r\nLogFileFormat="
+                + "\r\nMonEnabled=1\r\nMonItems=1,1,0,0,1\r\nMonIntervalMin=3\r\nMonUnitIsSec=1\r\nLogFileFormat="
                 + QByteArray::number(k) + "\r\n",
             {} });
     }
@@ -715,7 +715,8 @@ TEST_F(MainLoggingModelChangeTest, EveryIntervalHasItsRowInEveryFileAcrossAModel
     Window->DataLogging()->StopDataLogging();
     TWorkbookMerger::Instance().WaitIdle();
 
-    // Every group of a log, over all its sets: one row per interval, 2 s apart.
+    // Every group of a log, over all its sets: one row per interval of 3 s (a tick late on a loaded machine
+    // moves the grid on by a second; an interval without its row leaves 6 s).
     const auto groupTimes = [&](const QString& pattern) {
         QMap<QString, QStringList> groups;
         const auto files = LogRows(pattern);
@@ -731,10 +732,9 @@ TEST_F(MainLoggingModelChangeTest, EveryIntervalHasItsRowInEveryFileAcrossAModel
     };
     const auto expectEveryInterval = [](const QStringList& times) {
         for (qsizetype k = 1; k < times.size(); ++k) {
-            EXPECT_EQ(QDateTime::fromString(times[k - 1], "yyyy-MM-dd hh:mm:ss")
-                          .secsTo(QDateTime::fromString(times[k], "yyyy-MM-dd hh:mm:ss")),
-                2)
-                << times[k].toStdString();
+            const qint64 step = QDateTime::fromString(times[k - 1], "yyyy-MM-dd hh:mm:ss")
+                                    .secsTo(QDateTime::fromString(times[k], "yyyy-MM-dd hh:mm:ss"));
+            EXPECT_TRUE(step >= 3 && step < 6) << step << " s before " << times[k].toStdString();
         }
     };
     QStringList textTimes;

@@ -928,6 +928,34 @@ TEST_F(SummaryLogTest, TextAndCsvPartsSumTheDevicesAndContinueOnTheSameDay)
     }
 }
 
+// Another map answers a member's cycle (its energies come in another width): its row keeps no value of either
+// map, and its summary cell holds what its row holds, not what the member's arrays hold now.
+TEST_F(SummaryLogTest, AMemberWhoseMapChangedInItsCycleGivesTheSummaryWhatItsRowHolds)
+{
+    Clock.SetNow(QDateTime(QDate(2024, 3, 15), QTime(10, 0, 30)));
+    Setup(lfText);
+    ASSERT_TRUE(Run.OperateStartMonitor());
+    Cycle(*A, 10, 1, 11, 5);
+    Cycle(*B, 100, 2, 102, 0);
+    Deliver();
+    for (int s = 0; s < 10; ++s)
+        Tick();
+    A->MonitoringValues.Energy = { 20, 1, 0, 0, 0, 22, 0 };
+    A->CycleGroupReceived[igEnergy] = true;
+    A->CycleGroupReceived[igDemand] = true;
+    while (!A->PriorityQueue.isEmpty())
+        Exchange(*A);
+    Exchange(*A, TOutcome::NoExchange);
+    Cycle(*B, 100, 2, 102, 0);
+    Deliver();
+    for (int s = 0; s < 10; ++s)
+        Tick();
+    Run.StopDataLogging();
+    EXPECT_EQ(Lines("A.20240315.Energy.txt").value(2), "2024-03-15 10:00:40\t\t\t\t\t\t");
+    EXPECT_EQ(Lines("20240315.EP_IMP.txt").value(2), "2024-03-15 10:00:40\t\t100\t");
+    EXPECT_EQ(Lines("20240315.DMD_P.txt").value(2), "2024-03-15 10:00:40\t5\t0\t5");
+}
+
 TEST_F(SummaryLogTest, AWorkbookHoldsAPartPerSheetAsNumbers)
 {
     Setup(lfWorkbook);

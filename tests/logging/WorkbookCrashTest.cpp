@@ -227,8 +227,12 @@ TEST_F(WorkbookCrashTest, AfterAKillAtAnyMomentARestartLeavesEveryLoggedRowInThe
             ASSERT_TRUE(book.ReadCell(sheet, row, 1, &cell));
             times << cell.Text;
         }
-        ASSERT_TRUE(book.ReadCell(sheet, used, 1, &cell));
-        EXPECT_EQ(cell.Text, "EOF");
+        // A workbook that got no record before the kill is its template (no "EOF" cell yet), as a text log
+        // that got none is no file yet.
+        if (used > 1) {
+            ASSERT_TRUE(book.ReadCell(sheet, used, 1, &cell));
+            EXPECT_EQ(cell.Text, "EOF");
+        }
         if (copy > 0) {
             EXPECT_GE(times.size(), 2);
         }
