@@ -6,6 +6,7 @@
 #include <QGuiApplication>
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -67,21 +68,14 @@ TRecordOutcome TDeviceLog::WriteLogRecord(int recordIndex, const TLogRecord& rec
     RecordIndex = std::max(RecordIndex, 2);
     if (recordIndex != RecordIndex || recordIndex > LogRowLimit() - 2 || RecordWritten || !Current)
         return TRecordOutcome::Skipped;
-    if (QueuedIndex != recordIndex) {
-        const QList<TGroupWidths> widths = RecordWidths(record);
-        if (!WidthsFit(widths)) {
-            // A row under another heading would be read as the wrong quantities for the rest of the file.
-            if (error)
-                *error = QStringLiteral("The record's columns differ from the headers of the log files.");
-            return TRecordOutcome::Refused;
-        }
-        if (SetWidths.isEmpty())
-            SetWidths = widths;
-    }
     QString retiredError;
     FlushRetired(retiredError);
     if (QueuedIndex != recordIndex) {
-        Current->QueueRecord(record, recordIndex);
+        // The interval has its row whatever became of the meter: a row under another heading would be read
+        // as the wrong quantities, so the columns that changed stay empty instead.
+        if (SetWidths.isEmpty())
+            SetWidths = RecordWidths(record);
+        Current->QueueRecord(FitToSet(record), recordIndex);
         QueuedIndex = recordIndex;
     }
     QString writeError;
@@ -118,7 +112,34 @@ bool TDeviceLog::Fits(const TDeviceLogSettings& now) const
 {
     if (!Current)
         return true;
-    return now.TemplateName == Settings.TemplateName && now.UserParts == Settings.UserParts && WidthsFit(now.Widths);
+    return now.FileName == Settings.FileName && now.TemplateName == Settings.TemplateName
+        && now.UserParts == Settings.UserParts && WidthsFit(now.Widths);
+}
+
+TLogRecord TDeviceLog::FitToSet(const TLogRecord& record, int* emptied) const
+{
+    if (emptied)
+        *emptied = 0;
+    const QList<TGroupWidths> widths = RecordWidths(record);
+    if (SetWidths.isEmpty() || WidthsFit(widths))
+        return record;
+    TLogRecord fitted = record;
+    fitted.Users.resize(SetWidths.size() - 1);
+    for (qsizetype set = 0; set < SetWidths.size(); ++set) {
+        TLogGroupRecord& groups = set == 0 ? fitted.Groups : fitted.Users[set - 1];
+        const TItemGroupFlags& logged = set == 0 ? Settings.Groups : Settings.UserGroups;
+        for (int group = 0; group < ItemGroupCount; ++group) {
+            const int width = SetWidths[set][group];
+            if (logged[group] && widths.value(set)[group] != width) {
+                if (emptied && groups[group].Received)
+                    ++*emptied;
+                TLogGroupValues empty;
+                empty.Values = QList<double>(width, std::nan(""));
+                groups[group] = empty;
+            }
+        }
+    }
+    return fitted;
 }
 
 bool TDeviceLog::WidthsFit(const QList<TGroupWidths>& widths) const

@@ -12,7 +12,7 @@ enum class TRecordOutcome {
     Written, // on disk
     Skipped, // stale index, beyond the row limit, already written, or no log file format
     Failed, // could not be saved: kept, and saved again by the next write of this device
-    Refused // its columns differ from the headers of the set (the meter's map changed): not written
+    Refused // no room for it (the summary log past its last row): not written
 };
 
 // The log file set of one logged device and its row counter: opened when logging starts (taking up
@@ -45,9 +45,14 @@ public:
     // missing.
     bool AddGroups(const TDeviceLogSettings& now, QString& error);
 
-    // Rows built by `now` fit the headers of the open set: the same template, users and value
+    // Rows built by `now` fit the headers of the open set: the same name, template, users and value
     // columns in every group the set logs. When not, a new set is due before the next record.
     bool Fits(const TDeviceLogSettings& now) const;
+    // The record as the open set's headers have it: a group whose columns are not the set's (the meter's
+    // map changed while its interval ran) keeps its row but no value, for none of it can be told to
+    // belong to this set's meter. WriteLogRecord writes every record so.
+    // emptied: the groups that had arrived and lost their values so.
+    TLogRecord FitToSet(const TLogRecord& record, int* emptied = nullptr) const;
 
     // The set is to be renewed before the next record: the row passed the limit, or the file duration
     // is over.

@@ -277,10 +277,12 @@ void TLoggingRun::MonitoringTimerTimer()
         return;
     DropClosedDevices();
 
-    // 1. Record clocks.
+    // 1. Record clocks, all read at one moment: devices of one interval fall due at the same ticks, however
+    // long the walk over them takes.
+    const std::uint32_t ticks = Clock::Current().TickCount();
     for (TLoggedDevice& device : Devices) {
         if (IsTicking(device))
-            TickLoggingClock(device);
+            TickLoggingClock(device, ticks);
     }
     // 2. Daily clock correction.
     if (Host.AutoTime())
@@ -328,9 +330,7 @@ void TLoggingRun::MonitoringTimerTimer()
     if (summedDue) {
         // The summary's row belongs to the interval, whenever its members' cycles open in it.
         ++Summary.RowIndex;
-        Summary.RowTime = summaryRowTime;
-        Summary.RecordsWritten = 0;
-        Summary.RowWritten = false;
+        Summary.StartRow(summaryRowTime);
     }
     // 5. Rollover.
     const QDateTime now = Clock::Current().Now();
@@ -359,9 +359,10 @@ void TLoggingRun::MonitoringTimerTimer()
         }
         form.LoggingCycle().ElapsedSeconds = form.LoggingIntervalSeconds();
     }
-    if (!summaryRenewed && Summary.RolloverDue()) {
+    if (!summaryRenewed && (Summary.RolloverDue() || (summedDue && Summary.NamesChanged()))) {
         // Full before its members (their limit doubles at a 1 s interval): a log of its own, numbered
-        // under their date, so that no row of theirs goes without its summary row.
+        // under their date, so that no row of theirs goes without its summary row. So with a member renamed
+        // (another model came in its place): the rows before stay under the name they were logged as.
         for (const TLoggedDevice& device : Devices) {
             if (IsLive(device) && Summary.IsMember(device.Form)) {
                 Summary.DateText = device.Log->LogDateText;
@@ -482,7 +483,7 @@ bool TLoggingRun::StartCycle(TLoggedDevice& device)
     return true;
 }
 
-void TLoggingRun::TickLoggingClock(TLoggedDevice& device)
+void TLoggingRun::TickLoggingClock(TLoggedDevice& device, std::uint32_t ticks)
 {
     TLoggedForm& loggedForm = *device.Form;
     const TLoggingCycle form = loggedForm.LoggingCycle();
@@ -500,7 +501,6 @@ void TLoggingRun::TickLoggingClock(TLoggedDevice& device)
             return;
         }
     }
-    const std::uint32_t ticks = clock.TickCount();
     if (form.ElapsedSeconds == -1) {
         form.ElapsedSeconds = 0;
         form.RecordDue = true;
@@ -577,8 +577,17 @@ void TLoggingRun::WriteRecord(TLoggedDevice& device, int recordIndex, const TLog
 {
     TLoggedForm& form = *device.Form;
     QString error;
-    const TRecordOutcome outcome
-        = device.Log->WriteLogRecord(recordIndex, record ? *record : MonitoringRecord(form), &error);
+    // Values read under a map the set was not made for are left out of the row, and count as lost.
+    int emptied = 0;
+    const TLogRecord fitted = device.Log->FitToSet(record ? *record : MonitoringRecord(form), &emptied);
+    const TRecordOutcome outcome = device.Log->WriteLogRecord(recordIndex, fitted, &error);
+    // The summary row holds what the member's files hold (a record not saved yet goes out with the next).
+    if (outcome == TRecordOutcome::Written || outcome == TRecordOutcome::Failed)
+        Summary.TakeRecordCells(&form, SummaryDeviceCells(form.LoggingSettings(), fitted));
+    if (outcome == TRecordOutcome::Written && emptied > 0) {
+        ++form.LoggingCycle().LostCountLastRecord;
+        Host.UpdateErrorSummary();
+    }
     if (outcome == TRecordOutcome::Written) {
         device.WriteFailing = false;
         device.RowsBegun = true;

@@ -86,7 +86,8 @@ private:
 
     bool IsTicking(const TLoggedDevice& device) const;
     static bool IsLive(const TLoggedDevice& device) { return device.Widget && device.Form; }
-    void TickLoggingClock(TLoggedDevice& device);
+    // ticks: the tick count of this monitoring tick.
+    void TickLoggingClock(TLoggedDevice& device, std::uint32_t ticks);
     void DailyClockCorrection();
     // The device's record of the cycle, or `record` when given.
     void WriteRecord(TLoggedDevice& device, int recordIndex, const TLogRecord* record = nullptr);

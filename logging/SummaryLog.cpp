@@ -61,23 +61,27 @@ QString SummaryPartName(int part)
 
 TSummaryCells SummaryDeviceCells(const TLoggedForm* form)
 {
-    TSummaryCells cells;
     if (!form)
-        return cells; // a member closed since the start: empty cells
-    const TLoggingSettings settings = form->LoggingSettings();
+        return {}; // a member closed since the start: empty cells
+    return SummaryDeviceCells(form->LoggingSettings(), MonitoringRecord(*form));
+}
+
+TSummaryCells SummaryDeviceCells(const TLoggingSettings& settings, const TLogRecord& record)
+{
+    TSummaryCells cells;
     const TSummaryRule* rule = nullptr;
     for (const TSummaryRule& r : Rules) {
         if (settings.TemplateName == QLatin1String(r.Template))
             rule = &r;
     }
-    const TMonitoringValues values = form->LoggedValues(-1);
-    const std::array<bool, 26> received = form->LoggedGroupsReceived();
+    const QList<double>& energy = record.Groups[igEnergy].Values;
+    const QList<double>& demand = record.Groups[igDemand].Values;
     const auto pick = [&](int index) {
         if (!rule || index == Zero)
             return 0.0;
         if (index == ImpPlusExp)
-            return Element(values.Energy, 0) + Element(values.Energy, 1);
-        return Element(values.Energy, index);
+            return Element(energy, 0) + Element(energy, 1);
+        return Element(energy, index);
     };
     int total = rule ? rule->Total : Zero;
     // The Quorva-P below firmware "3.01" has no total of its own (a plain text comparison).
@@ -86,17 +90,17 @@ TSummaryCells SummaryDeviceCells(const TLoggedForm* form)
         total = ImpPlusExp;
     if (!settings.Items[liEnergy]) {
         cells[spEpImp] = cells[spEpExp] = cells[spEpTotal] = 0.0;
-    } else if (received[igEnergy]) {
+    } else if (record.Groups[igEnergy].Received) {
         cells[spEpImp] = pick(rule ? rule->Imp : Zero);
         cells[spEpExp] = pick(rule ? rule->Exp : Zero);
         cells[spEpTotal] = pick(total);
     }
     if (!settings.Items[liDemand])
         cells[spDmdP] = 0.0;
-    else if (received[igDemand])
-        cells[spDmdP] = rule && rule->Demand != Zero ? Element(values.Demand, rule->Demand)
-                + (rule->DemandPlus != Zero ? Element(values.Demand, rule->DemandPlus) : 0.0)
-                                                     : 0.0;
+    else if (record.Groups[igDemand].Received)
+        cells[spDmdP] = rule && rule->Demand != Zero
+            ? Element(demand, rule->Demand) + (rule->DemandPlus != Zero ? Element(demand, rule->DemandPlus) : 0.0)
+            : 0.0;
     return cells;
 }
 
@@ -140,7 +144,7 @@ void TSummaryLog::Choose(const QList<TLoggedForm*>& forms, bool enabled)
         Energy = Energy || energy;
         Demand = Demand || demand;
         form->LoggingCycle().InSummaryLog = true;
-        Members.push_back({ form->LoggedWidget(), form });
+        Members.push_back({ form->LoggedWidget(), form, {} });
         Names.append(CleanLogFileName(s.FileName, s.DefaultFileName));
     }
 }
@@ -243,6 +247,7 @@ bool TSummaryLog::Open(const TLogOptions& options, bool continueToday, QString& 
         Book.reset();
     }
     Opened = false;
+    Names = CurrentNames();
     if (Folder.isEmpty() || !SafeLogNamePart(DateText)) {
         error = QStringLiteral("No folder is set for the summary log.");
         return false;
@@ -435,7 +440,7 @@ TRecordOutcome TSummaryLog::WriteRow(int row, QString* error)
 
     std::vector<TSummaryCells> cells;
     for (const auto& member : Members)
-        cells.push_back(SummaryDeviceCells(member.Live()));
+        cells.push_back(member.Live() ? member.RowCells.value_or(TSummaryCells {}) : TSummaryCells {});
     const QString time = DateTimeToStr(RowTime);
     const QChar separator = Format == lfCsv ? QChar(',') : QChar('\t');
     TJournalEntry entry;
@@ -519,6 +524,39 @@ TRecordOutcome TSummaryLog::WriteRow(int row, QString* error)
     if (error)
         *error = reason;
     return TRecordOutcome::Failed;
+}
+
+void TSummaryLog::TakeRecordCells(const TLoggedForm* form, const TSummaryCells& cells)
+{
+    for (TMember& member : Members)
+        if (member.Live() == form)
+            member.RowCells = cells;
+}
+
+void TSummaryLog::StartRow(const QDateTime& time)
+{
+    RowTime = time;
+    RecordsWritten = 0;
+    RowWritten = false;
+    for (TMember& member : Members)
+        member.RowCells.reset();
+}
+
+QStringList TSummaryLog::CurrentNames() const
+{
+    QStringList names = Names;
+    for (std::size_t k = 0; k < Members.size() && k < std::size_t(names.size()); ++k) {
+        if (const TLoggedForm* form = Members[k].Live()) {
+            const TLoggingSettings s = form->LoggingSettings();
+            names[qsizetype(k)] = CleanLogFileName(s.FileName, s.DefaultFileName);
+        }
+    }
+    return names;
+}
+
+bool TSummaryLog::NamesChanged() const
+{
+    return Opened && CurrentNames() != Names;
 }
 
 bool TSummaryLog::RolloverDue() const

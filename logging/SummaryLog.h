@@ -18,6 +18,7 @@
 
 class TLoggedForm;
 class QWidget;
+struct TLoggingSettings;
 
 // Parts of the summary log, in the order of files and sheets.
 enum TSummaryPart { spEpImp, spEpExp, spEpTotal, spDmdP, SummaryPartCount };
@@ -30,6 +31,8 @@ QString SummaryPartName(int part);
 // gives 0. The values come from the device's energy and demand arrays by its family.
 using TSummaryCells = std::array<std::optional<double>, SummaryPartCount>;
 TSummaryCells SummaryDeviceCells(const TLoggedForm* form);
+// The cells of a record the device wrote, read by its settings (family map, firmware, items) then.
+TSummaryCells SummaryDeviceCells(const TLoggingSettings& settings, const TLogRecord& record);
 
 // The summary log ("Tallyfold"): per logging cycle one row per part with the part's value of every
 // summed device and their sum, as text or CSV files (one per part: folder/yyyymmdd.part.txt) or one
@@ -66,12 +69,22 @@ public:
     // Opens the log dated DateText: continueToday takes up the day's log, else a new one is started from
     // the templates. False with a message when a template cannot be read or the log cannot be created.
     bool Open(const TLogOptions& options, bool continueToday, QString& error);
+    // The member wrote its record of the current row: its cells are those of that record, so the row holds
+    // what the member's own files hold for the interval, whatever became of its meter since.
+    void TakeRecordCells(const TLoggedForm* form, const TSummaryCells& cells);
+    // The row moves on: no member has written its record of it yet.
+    void StartRow(const QDateTime& time);
     // Writes the row of the current cycle when `row` is the current one and it is not written yet. A row
-    // the log has no room for is Refused, with the reason.
+    // the log has no room for is Refused, with the reason. A member that wrote no record for it has empty
+    // cells.
     TRecordOutcome WriteRow(int row, QString* error = nullptr);
     // The current row is past the log's own row limit: a new log must open before it is written. The
     // members' limit may be larger (twice at a 1 s interval), so the summary cannot wait for them.
     bool RolloverDue() const;
+    // A member's log file name is no longer the one above its column (its meter was replaced by another
+    // model, and the name follows the type): a new log, whose header names it as it is now, must open
+    // before the next row, so that no row stands under the name of a meter that was not there.
+    bool NamesChanged() const;
     // Saves what is left and lets the files go; false with the reason when rows could not be saved.
     bool Close(QString* error = nullptr);
 
@@ -101,11 +114,14 @@ private:
     bool TakeUpWorkbook(int sequence, int& rows);
     bool PrepareSheets(bool fixEof, QString& error);
     bool FlushText(QString& error);
+    // The members' log file names as they are now (a closed member keeps its last).
+    QStringList CurrentNames() const;
 
     struct TMember {
         QPointer<QWidget> Widget;
         TLoggedForm* Form = nullptr; // valid while Widget is
         TLoggedForm* Live() const { return Widget ? Form : nullptr; }
+        std::optional<TSummaryCells> RowCells; // of its record of the current row
     };
     std::vector<TMember> Members;
     QStringList Names; // the members' log file names, in column order

@@ -463,9 +463,13 @@ bool FlushLogTextFile(TLogTextFile& file, const QString& folder, bool appendEof,
         if (appendEof)
             data += EofLine;
     }
-    if ((at < size && !out.resize(at)) || !out.seek(at))
+    // Written over the old "EOF" line first and cut to length after: the file is never without its rows or
+    // its "EOF" line, also when the program is killed between the two steps.
+    if (!out.seek(at))
         return fail(out.errorString());
     const qint64 written = out.write(data);
+    if (written == data.size() && at + written < size && !out.resize(at + written))
+        return fail(out.errorString());
     if (written != data.size()) {
         // A full disk: Qt reports a write cut short without a reason of its own.
         const QString reason = written < 0 ? out.errorString() : ShortWriteText(written, data.size());

@@ -184,6 +184,54 @@ protected:
         EXPECT_LE(lost, empty * reads + (pageReads ? static_cast<int>(outages.size()) : 0)) << "empty rows " << empty;
     }
 
+    // The rows of every file or workbook sheet of a device that holds rows, by file (and sheet): each row's
+    // time, and whether it holds a value.
+    QMap<QString, QList<std::pair<QString, bool>>> DeviceRows(const char* memo) const
+    {
+        return LogRows(QString::fromLatin1(memo) + " (*");
+    }
+    // The same of every log file whose name matches `pattern`.
+    QMap<QString, QList<std::pair<QString, bool>>> LogRows(const QString& pattern) const
+    {
+        QMap<QString, QList<std::pair<QString, bool>>> files;
+        const QDir folder(Home + "MonData");
+        const auto isTime
+            = [](const QString& text) { return QDateTime::fromString(text, "yyyy-MM-dd hh:mm:ss").isValid(); };
+        for (const QString& name : folder.entryList({ pattern }, QDir::Files)) {
+            if (name.endsWith(".xls")) {
+                Workbook book;
+                EXPECT_TRUE(book.Open(folder.filePath(name))) << name.toStdString();
+                for (int sheet = 1; sheet <= book.SheetCount(); ++sheet) {
+                    QList<std::pair<QString, bool>> rows;
+                    for (int r = 1; r <= book.UsedRowCount(sheet); ++r) {
+                        WorkbookCell time;
+                        if (!book.ReadCell(sheet, r, 1, &time) || !isTime(time.ToText()))
+                            continue;
+                        bool value = false;
+                        for (int c = 2; c <= Workbook::MaxColumns && !value; ++c) {
+                            WorkbookCell cell;
+                            value = book.ReadCell(sheet, r, c, &cell) && !cell.IsBlank();
+                        }
+                        rows.append({ time.ToText(), value });
+                    }
+                    // A group the device does not log, or a set left for the meter's own headers.
+                    if (!rows.isEmpty())
+                        files[name + "|" + book.SheetName(sheet)] = rows;
+                }
+                continue;
+            }
+            QFile file(folder.filePath(name));
+            if (!file.open(QIODevice::ReadOnly))
+                continue;
+            const QChar separator = name.endsWith(".csv") ? QChar(',') : QChar('\t');
+            auto& rows = files[name];
+            for (const QString& line : QString::fromUtf8(file.readAll()).split("\r\n", Qt::SkipEmptyParts))
+                if (isTime(line.section(separator, 0, 0)))
+                    rows.append(
+                        { line.section(separator, 0, 0), !line.section(separator, 1).remove(separator).isEmpty() });
+        }
+        return files;
+    }
     MeterSim Sim;
 };
 
@@ -479,49 +527,6 @@ protected:
             RegisterDeviceFamily(Cases[k].Family, PreviousFamilies[k]);
         MainLoggingTest::TearDown();
     }
-    // The rows of every file or workbook sheet of a device that holds rows, by file (and sheet): each row's
-    // time, and whether it holds a value.
-    QMap<QString, QList<std::pair<QString, bool>>> DeviceRows(const char* memo) const
-    {
-        QMap<QString, QList<std::pair<QString, bool>>> files;
-        const QDir folder(Home + "MonData");
-        const auto isTime
-            = [](const QString& text) { return QDateTime::fromString(text, "yyyy-MM-dd hh:mm:ss").isValid(); };
-        for (const QString& name : folder.entryList({ QString::fromLatin1(memo) + " (*" }, QDir::Files)) {
-            if (name.endsWith(".xls")) {
-                Workbook book;
-                EXPECT_TRUE(book.Open(folder.filePath(name))) << name.toStdString();
-                for (int sheet = 1; sheet <= book.SheetCount(); ++sheet) {
-                    QList<std::pair<QString, bool>> rows;
-                    for (int r = 1; r <= book.UsedRowCount(sheet); ++r) {
-                        WorkbookCell time;
-                        if (!book.ReadCell(sheet, r, 1, &time) || !isTime(time.ToText()))
-                            continue;
-                        bool value = false;
-                        for (int c = 2; c <= Workbook::MaxColumns && !value; ++c) {
-                            WorkbookCell cell;
-                            value = book.ReadCell(sheet, r, c, &cell) && !cell.IsBlank();
-                        }
-                        rows.append({ time.ToText(), value });
-                    }
-                    // A group the device does not log, or a set left for the meter's own headers.
-                    if (!rows.isEmpty())
-                        files[name + "|" + book.SheetName(sheet)] = rows;
-                }
-                continue;
-            }
-            QFile file(folder.filePath(name));
-            if (!file.open(QIODevice::ReadOnly))
-                continue;
-            const QChar separator = name.endsWith(".csv") ? QChar(',') : QChar('\t');
-            auto& rows = files[name];
-            for (const QString& line : QString::fromUtf8(file.readAll()).split("\r\n", Qt::SkipEmptyParts))
-                if (isTime(line.section(separator, 0, 0)))
-                    rows.append(
-                        { line.section(separator, 0, 0), !line.section(separator, 1).remove(separator).isEmpty() });
-        }
-        return files;
-    }
     TDeviceFamilyCreator PreviousFamilies[std::size(Cases)] {};
 };
 
@@ -626,6 +631,161 @@ TEST_F(MainLoggingFamiliesTest, EveryFamilyHasARowForEveryIntervalOfAnOutage)
         EXPECT_GE(lost, empty * reads);
         EXPECT_LE(lost, (empty + 1) * reads);
     }
+}
+
+// Three Quorva-P5 meters of firmware 3.01 behind one gateway, logged as text (and summed), CSV and workbook, are
+// replaced by Quorva-P4 meters of firmware 3.00 (another register map and template, so new arrays and a new
+// set) while the gateway refuses with 0x0B: every interval from the first row to the last has its row in every
+// group of every device, across the old set and the new, and in the summary, whose column names the device as
+// it is now.
+class MainLoggingModelChangeTest : public MainLoggingTest {
+protected:
+    void SetUp() override
+    {
+        MainLoggingTest::SetUp();
+        InstallProgramFiles(Home);
+        Previous = RegisterQuorvaPFamily();
+    }
+    void TearDown() override
+    {
+        Window.reset();
+        AppClosing = false;
+        RegisterDeviceFamily(dfQuorvaP, Previous);
+        MainLoggingTest::TearDown();
+    }
+    TDeviceFamilyCreator Previous {};
+};
+
+TEST_F(MainLoggingModelChangeTest, EveryIntervalHasItsRowInEveryFileAcrossAModelChangeBehindAGateway)
+{
+    const QStringList memos { "QPtext", "QPcsv", "QPbook" };
+    QList<TIniMeter> meters;
+    for (int k = 0; k < 3; ++k) {
+        FillQuorvaPProfile(Sim, k + 1, QStringLiteral("P5:3.01"));
+        const QByteArray unit = QByteArray::number(k + 1);
+        meters.append({ "Net" + unit,
+            "DevTypeIndex=6\r\nDevTypeName=Quorva-P5\r\nDevAddr=" + unit + "\r\nDevMemo=" + memos[k].toUtf8()
+                + "\r\nMonEnabled=1\r\nMonItems=1,1,0,0,1\r\nMonIntervalMin=3\r\nMonUnitIsSec=1\r\nLogFileFormat="
+                + QByteArray::number(k) + "\r\n",
+            {} });
+    }
+    ASSERT_TRUE(WriteMetersIni(Home, Sim.TcpPort(), meters));
+    {
+        IniFile ini(Home + QStringLiteral("Logrift.ini"));
+        ini.WriteBool(QStringLiteral("Monitoring"), QStringLiteral("MonSumEnabled"), true);
+        ASSERT_TRUE(ini.UpdateFile());
+    }
+    ASSERT_NO_FATAL_FAILURE(LaunchLoggingOnly());
+    QList<TLoggedForm*> forms;
+    for (const QString& memo : memos)
+        for (TLoggedForm* form : Window->LoggedForms())
+            if (TDeviceFormRef::Of(form->LoggedWidget()).Memo() == memo)
+                forms.append(form);
+    ASSERT_EQ(forms.size(), 3);
+    const QString oldName = DeviceLogSettings(*forms[0]).FileName;
+    // Rows of the text device so far, in all its sets.
+    const auto textRows = [&] {
+        int rows = 0;
+        for (const auto& file : LogRows(memos[0] + " (*.Real-Time.txt"))
+            rows += int(file.size());
+        return rows;
+    };
+    const auto all = [&](const std::function<bool(TLoggedForm&)>& holds) {
+        return QTest::qWaitFor(
+            [&] { return std::all_of(forms.begin(), forms.end(), [&](TLoggedForm* form) { return holds(*form); }); },
+            60000);
+    };
+    ASSERT_TRUE(QTest::qWaitFor([&] { return textRows() >= 2; }, 60000));
+    SimFault refused;
+    refused.Kind = SimFault::Exception;
+    refused.Value = 0x0B;
+    refused.Times = -1;
+    Sim.AddFault(refused);
+    ASSERT_TRUE(all([](TLoggedForm& form) { return form.RenewingIdentity(); }));
+    const int during = textRows();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return textRows() >= during + 2; }, 30000));
+    for (int k = 0; k < 3; ++k)
+        FillQuorvaPProfile(Sim, k + 1, QStringLiteral("P4:3.00"));
+    Sim.ClearFaults();
+    ASSERT_TRUE(all([](TLoggedForm& form) {
+        return !form.RenewingIdentity() && form.LoggingSettings().TemplateName == "Mon_Quorva-P";
+    }));
+    const int after = textRows();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return textRows() >= after + 3; }, 30000));
+    Window->DataLogging()->StopDataLogging();
+    TWorkbookMerger::Instance().WaitIdle();
+
+    // Every group of a log, over all its sets: one row per interval of 3 s (a tick late on a loaded machine
+    // moves the grid on by a second; an interval without its row leaves 6 s).
+    const auto groupTimes = [&](const QString& pattern) {
+        QMap<QString, QStringList> groups;
+        const auto files = LogRows(pattern);
+        for (auto it = files.cbegin(); it != files.cend(); ++it) {
+            // "name.yyyymmdd[.n].group.txt", or "book.xls|group".
+            const QString group = it.key().contains('|') ? it.key().section('|', 1) : it.key().section('.', -2, -2);
+            for (const auto& [time, value] : it.value())
+                groups[group].append(time);
+        }
+        for (QStringList& times : groups)
+            times.sort();
+        return groups;
+    };
+    const auto expectEveryInterval = [](const QStringList& times) {
+        for (qsizetype k = 1; k < times.size(); ++k) {
+            const qint64 step = QDateTime::fromString(times[k - 1], "yyyy-MM-dd hh:mm:ss")
+                                    .secsTo(QDateTime::fromString(times[k], "yyyy-MM-dd hh:mm:ss"));
+            EXPECT_TRUE(step >= 3 && step < 6) << step << " s before " << times[k].toStdString();
+        }
+    };
+    QStringList textTimes;
+    for (int k = 0; k < 3; ++k) {
+        SCOPED_TRACE(memos[k].toStdString());
+        const QMap<QString, QStringList> groups = groupTimes(memos[k] + " (*");
+        EXPECT_EQ(groups.keys(), QStringList({ "Demand", "Energy", "Real-Time" }));
+        for (auto it = groups.cbegin(); it != groups.cend(); ++it) {
+            SCOPED_TRACE(it.key().toStdString());
+            std::printf("%s %s: %d rows\n", qPrintable(memos[k]), qPrintable(it.key()), int(it.value().size()));
+            EXPECT_GE(it.value().size(), 7);
+            expectEveryInterval(it.value());
+            EXPECT_EQ(it.value(), groups.first()) << "every file of the device has the same rows";
+        }
+        if (k == 0)
+            textTimes = groups.value("Real-Time");
+    }
+    // The summary: a row for every record of its member, and the member's name as it is now above its column.
+    const QMap<QString, QStringList> parts = groupTimes(QStringLiteral("2*.txt"));
+    EXPECT_EQ(parts.keys(), QStringList({ "DMD_P", "EP_EXP", "EP_IMP", "EP_TOTAL" }));
+    for (auto it = parts.cbegin(); it != parts.cend(); ++it) {
+        SCOPED_TRACE(it.key().toStdString());
+        EXPECT_EQ(it.value(), textTimes);
+    }
+    // Each summary cell is what the member logged for the interval: its first energy, or nothing.
+    const auto firstValues = [&](const QString& pattern) {
+        QMap<QString, QString> values;
+        const QDir folder(Home + "MonData");
+        for (const QString& name : folder.entryList({ pattern }, QDir::Files)) {
+            QFile file(folder.filePath(name));
+            EXPECT_TRUE(file.open(QIODevice::ReadOnly));
+            for (const QString& line : QString::fromUtf8(file.readAll()).split("\r\n", Qt::SkipEmptyParts))
+                if (line.startsWith("20"))
+                    values[line.section('\t', 0, 0)] = line.section('\t', 1, 1);
+        }
+        return values;
+    };
+    const QMap<QString, QString> energy = firstValues(memos[0] + " (*.Energy.txt");
+    EXPECT_EQ(firstValues("2*.EP_IMP.txt"), energy);
+    EXPECT_TRUE(energy.values().contains(QString())) << "the outage's rows are empty";
+    const QString newName = DeviceLogSettings(*forms[0]).FileName;
+    EXPECT_NE(newName, oldName);
+    QStringList summaries = QDir(Home + "MonData").entryList({ "2*.EP_IMP.txt" }, QDir::Files);
+    std::sort(summaries.begin(), summaries.end(), [](const QString& a, const QString& b) {
+        return a.count('.') != b.count('.') ? a.count('.') < b.count('.') : a < b;
+    });
+    ASSERT_FALSE(summaries.isEmpty());
+    QFile last(Home + "MonData/" + summaries.last());
+    ASSERT_TRUE(last.open(QIODevice::ReadOnly));
+    const QStringList header = QString::fromUtf8(last.readLine()).trimmed().split('\t');
+    EXPECT_EQ(header.value(1), newName) << summaries.join(' ').toStdString();
 }
 
 // Two summed meters logged every second hold twice the summary's rows per set: the summary rolls over by its

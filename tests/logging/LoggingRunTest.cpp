@@ -392,15 +392,16 @@ TEST_F(LoggingRunTest, NoCycleBeforeTheMeterIsKnownAndAChangedMapStartsANewSet)
     EXPECT_EQ(silent.LostCountLastRecord, 3);
     EXPECT_EQ(Read("Silent"), "<missing>");
 
-    // The meter goes back to the older map while a cycle is open: that record is not written under the
-    // newer heading, and the next cycle starts a new set under the older one.
+    // The meter goes back to the older map while a cycle is open: that interval keeps its row under the
+    // newer heading, without the values read with the older map (counted lost), and the next cycle starts a
+    // new set under the older one.
     ASSERT_TRUE(device.MonitoringCycleOpen);
     device.MonitoringTemplateName = "Mon_Test";
     device.MonitoringValues.RealTime = { 5 };
     Answer(device, 5);
     Deliver();
     EXPECT_GT(device.LostCountLastRecord, 0);
-    EXPECT_EQ(Read("Map"), "Time\tV\tW\r\n2024-03-15 10:00:30\t1\t2\r\nEOF\r\n");
+    EXPECT_EQ(Read("Map"), "Time\tV\tW\r\n2024-03-15 10:00:30\t1\t2\r\n2024-03-15 10:00:40\t\t\r\nEOF\r\n");
     for (int second = 1; second <= 10; ++second)
         Tick();
     ASSERT_TRUE(device.MonitoringCycleOpen);
@@ -925,6 +926,34 @@ TEST_F(SummaryLogTest, TextAndCsvPartsSumTheDevicesAndContinueOnTheSameDay)
         EXPECT_FALSE(QFile::exists(Dir.filePath("MonData/20240315.2.EP_IMP" + ext)));
         Host.Options.AppendEOFLine = true;
     }
+}
+
+// Another map answers a member's cycle (its energies come in another width): its row keeps no value of either
+// map, and its summary cell holds what its row holds, not what the member's arrays hold now.
+TEST_F(SummaryLogTest, AMemberWhoseMapChangedInItsCycleGivesTheSummaryWhatItsRowHolds)
+{
+    Clock.SetNow(QDateTime(QDate(2024, 3, 15), QTime(10, 0, 30)));
+    Setup(lfText);
+    ASSERT_TRUE(Run.OperateStartMonitor());
+    Cycle(*A, 10, 1, 11, 5);
+    Cycle(*B, 100, 2, 102, 0);
+    Deliver();
+    for (int s = 0; s < 10; ++s)
+        Tick();
+    A->MonitoringValues.Energy = { 20, 1, 0, 0, 0, 22, 0 };
+    A->CycleGroupReceived[igEnergy] = true;
+    A->CycleGroupReceived[igDemand] = true;
+    while (!A->PriorityQueue.isEmpty())
+        Exchange(*A);
+    Exchange(*A, TOutcome::NoExchange);
+    Cycle(*B, 100, 2, 102, 0);
+    Deliver();
+    for (int s = 0; s < 10; ++s)
+        Tick();
+    Run.StopDataLogging();
+    EXPECT_EQ(Lines("A.20240315.Energy.txt").value(2), "2024-03-15 10:00:40\t\t\t\t\t\t");
+    EXPECT_EQ(Lines("20240315.EP_IMP.txt").value(2), "2024-03-15 10:00:40\t\t100\t");
+    EXPECT_EQ(Lines("20240315.DMD_P.txt").value(2), "2024-03-15 10:00:40\t5\t0\t5");
 }
 
 TEST_F(SummaryLogTest, AWorkbookHoldsAPartPerSheetAsNumbers)

@@ -142,26 +142,37 @@ protected:
     void Kill(int copy)
     {
         Process[copy].kill();
-        ASSERT_TRUE(Process[copy].waitForFinished(20000));
+        ASSERT_TRUE(Ended(copy));
+    }
+    // The process has ended and QProcess has taken its end in (it may have done so already, while the
+    // test waited for something else, so waitForFinished would answer false).
+    bool Ended(int copy)
+    {
+        return QTest::qWaitFor([&] { return Process[copy].state() == QProcess::NotRunning; }, 20000);
     }
 
     QStringList Files(int copy, const QString& pattern) const
     {
         return QDir(LogFolder(copy)).entryList({ pattern }, QDir::Files);
     }
-    // The first fields of a CSV log's lines: its records' times.
-    QStringList CsvTimes(int copy) const
+    // The CSV log's records' times (the first fields of its lines after the header, without "EOF"); endsInEof:
+    // its last line is "EOF".
+    QStringList CsvTimes(int copy, bool* endsInEof = nullptr) const
     {
         QStringList times;
         for (const QString& name : Files(copy, "*Real-Time.csv")) {
             QFile file(QDir(LogFolder(copy)).filePath(name));
             if (file.open(QIODevice::ReadOnly))
-                for (const QString& line : QString::fromUtf8(file.readAll()).split("\r\n", Qt::SkipEmptyParts))
+                for (const QString& line : QString::fromUtf8(file.readAll()).split("\r\n", Qt::SkipEmptyParts).mid(1))
                     times << line.section(',', 0, 0);
         }
+        if (endsInEof)
+            *endsInEof = !times.isEmpty() && times.last() == "EOF";
+        if (!times.isEmpty() && times.last() == "EOF")
+            times.removeLast();
         return times;
     }
-    int CsvRecords(int copy) const { return int(CsvTimes(copy).size()) - 2; } // header and "EOF"
+    int CsvRecords(int copy) const { return int(CsvTimes(copy).size()); }
 
     QTemporaryDir Dir;
     QString Program;
@@ -186,7 +197,7 @@ TEST_F(WorkbookCrashTest, AfterAKillAtAnyMomentARestartLeavesEveryLoggedRowInThe
     {
         TKillOnWrite killer(LogFolder(1), ".merge", Process[1].processId());
         ASSERT_TRUE(QTest::qWaitFor([&] { return killer.Killed.load(); }, 30000));
-        ASSERT_TRUE(Process[1].waitForFinished(20000));
+        ASSERT_TRUE(Ended(1));
     }
     Start(1, {});
     ASSERT_TRUE(QTest::qWaitFor([&] { return CsvRecords(2) >= 4; }, 30000));
@@ -216,21 +227,30 @@ TEST_F(WorkbookCrashTest, AfterAKillAtAnyMomentARestartLeavesEveryLoggedRowInThe
             ASSERT_TRUE(book.ReadCell(sheet, row, 1, &cell));
             times << cell.Text;
         }
-        ASSERT_TRUE(book.ReadCell(sheet, used, 1, &cell));
-        EXPECT_EQ(cell.Text, "EOF");
+        // A workbook that got no record before the kill is its template (no "EOF" cell yet), as a text log
+        // that got none is no file yet.
+        if (used > 1) {
+            ASSERT_TRUE(book.ReadCell(sheet, used, 1, &cell));
+            EXPECT_EQ(cell.Text, "EOF");
+        }
         if (copy > 0) {
             EXPECT_GE(times.size(), 2);
         }
-        // Its neighbour's CSV log saw the same moments: the workbook holds a run of them, none twice,
-        // none left out, in order (the record in flight at the kill aside).
-        const QStringList csv = CsvTimes(copy);
+        // Its neighbour's CSV log, which a kill leaves ending in its "EOF" line too, saw the same moments:
+        // the neighbours fall due at the same ticks and each record is on disk once written, so the workbook
+        // holds a run of them, none twice, none left out, in order, and at the kill each had written the
+        // record of the interval before or of the one under way.
+        bool endsInEof = false;
+        const QStringList csv = CsvTimes(copy, &endsInEof);
+        EXPECT_TRUE(endsInEof) << csv.join(' ').toStdString();
         if (!times.isEmpty()) {
             const qsizetype first = csv.indexOf(times.first());
             ASSERT_GE(first, 0) << times.first().toStdString();
-            const qsizetype common = std::min(times.size(), csv.size() - 1 - first);
-            EXPECT_EQ(times.mid(0, common), csv.mid(first, common));
-            EXPECT_LE(times.size() - common, 1);
-            EXPECT_GE(common, csv.size() - 1 - first - 2) << "the workbook lacks records its neighbour has";
+            const qsizetype common = std::min(times.size(), csv.size() - first);
+            const std::string both = times.join(' ').toStdString() + " | " + csv.join(' ').toStdString();
+            EXPECT_EQ(times.mid(0, common), csv.mid(first, common)) << both;
+            EXPECT_LE(times.size() - common, 1) << both;
+            EXPECT_GE(common, csv.size() - first - 1) << "the workbook lacks records its neighbour has: " << both;
         }
     }
 }
@@ -267,7 +287,7 @@ TEST_F(WorkbookCrashTest, ATerminationSignalStopsLoggingWithEveryRowInTheWorkboo
     EXPECT_EQ(cell.Text, "EOF");
     // Its neighbour, logged into CSV at the same interval, saw the same moments: the workbook lacks none
     // of them (the neighbour's record in flight at the stop aside).
-    const QStringList csv = CsvTimes(0).mid(1, CsvRecords(0));
+    const QStringList csv = CsvTimes(0);
     ASSERT_GE(csv.size(), 3);
     ASSERT_FALSE(times.isEmpty());
     const qsizetype first = csv.indexOf(times.first());
