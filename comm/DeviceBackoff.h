@@ -11,7 +11,12 @@
 // program's Clock, in milliseconds (unsigned, so their wrap does not matter).
 //
 // The connection object keeps one per device and applies the back-off only while the line has
-// other devices to give the turns to (TFormPModbus); a refused attempt's pace applies always.
+// other devices to give the turns to (TFormPModbus); a refused attempt's pace applies always. A
+// time-out while no other device of the line answers either (the link is down, the gateway or every
+// meter is off) is booked as a refusal: nobody needs the turns, so every device is asked again at
+// the time-out's pace and back within one of the line's return. A device whose wait is over lets the
+// others' priority requests go first for at most one round of the line (Deferrals), so that
+// neighbours whose reads never run out (an overloaded line) do not keep it waiting for good.
 
 #include <cstdint>
 
@@ -51,8 +56,15 @@ public:
     // The last attempt was refused (see Refused).
     bool Paced() const { return RefusedWaitMs > 0; }
 
+    // The device's wait is over and a choice of its connection gave the turn to another device's
+    // priority request first.
+    void Deferred() { Deferrals = Deferrals < 1 << 20 ? Deferrals + 1 : Deferrals; }
+    // It has let the others go first `turns` times since its last attempt: it is not deferred again.
+    bool DeferredFor(int turns) const { return Deferrals >= turns; }
+
     int Timeouts = 0; // exchanges without an answer in a row, refusals included
     int Silences = 0; // time-outs in a row since the last refusal or answer
     std::uint32_t LastAttempt = 0;
     std::uint32_t RefusedWaitMs = 0; // since the last attempt was refused
+    int Deferrals = 0; // since the last attempt (see Deferred)
 };

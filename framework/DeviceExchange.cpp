@@ -498,18 +498,47 @@ int TDeviceExchange::DropCycleReads()
 {
     QStringList kept;
     int dropped = 0;
+    bool resumeFound = false;
     for (int i = 0; i < PriorityQueue.size(); ++i) {
         const QString& request = PriorityQueue.at(i);
         // The identification as queued, or handed out and put back at the head for its next attempt.
         const bool identification = IsIdentificationRequest(request)
             || (IdentificationPending && i == 0 && LastCommandKind == ckPriority && request == LastCommand);
-        if (identification)
+        if (identification) {
             kept.append(request);
-        else
-            ++dropped;
+            continue;
+        }
+        ++dropped;
+        if (resumeFound)
+            continue;
+        // A read being repeated went back with the device's address in: the rest of it tells.
+        for (qsizetype k = 0; k < CycleReads.size(); ++k)
+            if (QStringView(CycleReads.at(k)).mid(2) == QStringView(request).mid(2)) {
+                CycleReadsResume = k;
+                resumeFound = true;
+                break;
+            }
     }
     PriorityQueue = kept;
     return dropped;
+}
+
+void TDeviceExchange::OrderCycleReads(qsizetype from)
+{
+    const qsizetype resume = std::exchange(CycleReadsResume, 0);
+    if (from < 0 || from >= PriorityQueue.size())
+        return;
+    const QStringList reads = PriorityQueue.mid(from);
+    if (reads != CycleReads) {
+        CycleReads = reads;
+        return;
+    }
+    if (resume <= 0 || resume >= reads.size())
+        return;
+    QStringList ordered = PriorityQueue.mid(0, from);
+    ordered += reads.mid(resume);
+    ordered += reads.mid(0, resume);
+    PriorityQueue = ordered;
 }
 
 // ---- A meter identified while a question is open ----
