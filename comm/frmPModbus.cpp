@@ -187,10 +187,10 @@ void TFormPModbus::ModbusRtuQueryData(QObject*, QString& FmtData)
     // While a stop is pending the master finishes with the null query instead of a new request.
     if (!Stopping) {
         // A backed-off device whose wait is over comes after the other devices' priority requests,
-        // so that its time-out does not fall between a neighbour's logging reads; but for one round
-        // of the line at most: neighbours whose reads never run out (more logging reads than the line
-        // carries) would otherwise keep it from its turn, and from the reply that ends its back-off,
-        // for good.
+        // so that its time-out does not fall between a neighbour's logging reads; but for a bounded
+        // time (TDeviceBackoff::MaxDeferralMs): neighbours whose reads never run out (more logging
+        // reads than the line carries) would otherwise keep it from its turn, and from the reply that
+        // ends its back-off, for good.
         int deferred = -1;
         for (int i = 0; i < n; ++i) {
             Advance();
@@ -205,8 +205,8 @@ void TFormPModbus::ModbusRtuQueryData(QObject*, QString& FmtData)
                     CurrentDevice->DropMonitoringReads();
                     continue;
                 }
-                if (BackoffApplies() && state.BackedOff() && !state.DeferredFor(n - 1)) {
-                    Backoffs[CurrentDevice].Deferred();
+                if (BackoffApplies() && state.BackedOff() && !state.DeferralOver(now)) {
+                    Backoffs[CurrentDevice].Deferred(now);
                     if (deferred < 0)
                         deferred = RoundRobinIndex;
                     CurrentDevice->SkipPriorityTurn();
