@@ -266,8 +266,10 @@ TEST_F(QuorvaKGeneralWrite, NetworkWritesTheMetersPasswordAndTheMeterMovesBelow3
     ASSERT_EQ(Form->CommandQueue.size(), 8);
     EXPECT_TRUE(Form->CommandQueue[0].startsWith("01,10,0F,FF,00,1E,3C,00,01,00,21,00,09"));
     const QStringList sent = Drain();
-    EXPECT_EQ(sent.value(0).left(8), "05,10,0F") << "sent at the old address";
-    EXPECT_EQ(sent.value(1), "09,03,0F,FF,00,01") << "the read-backs go to the new one";
+    // Nothing had read the block: it is read first, so its reserved words go back as the meter holds them.
+    EXPECT_EQ(sent.value(0), "05,03,0F,FF,00,1E") << "the block read at the old address first";
+    EXPECT_EQ(sent.value(1).left(8), "05,10,0F") << "sent at the old address";
+    EXPECT_EQ(sent.value(2), "09,03,0F,FF,00,01") << "the read-backs go to the new one";
     EXPECT_EQ(Form->DeviceAddress, 9);
     EXPECT_EQ(Form->windowTitle(), "Feeder (COM1,9)");
     EXPECT_TRUE(Sim.HasUnit(9));

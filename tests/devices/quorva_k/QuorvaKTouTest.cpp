@@ -58,7 +58,7 @@ TEST_F(QuorvaKTouLogic, BlocksDecodeByStartAndExactCount)
     EXPECT_EQ(t.DailyMeterNo, "3");
     EXPECT_EQ(t.DailyNo, "4");
     EXPECT_EQ(t.TariffNo, "1");
-    EXPECT_FALSE(t.TOUEnable) << "only 1 is on";
+    EXPECT_TRUE(t.TOUEnable) << "any word but 0 is on; a write puts the meter's own word back";
     EXPECT_TRUE(t.ResetInitialization);
     EXPECT_EQ(t.BalanceTime, "31 23:59:59");
     EXPECT_EQ(t.FaultStatusWord, "0208");

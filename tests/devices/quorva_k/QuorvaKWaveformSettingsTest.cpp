@@ -82,17 +82,17 @@ TEST(QuorvaKWaveformSettings, DecodingTheBlocks)
     for (int t : w.DIWave)
         EXPECT_EQ(t, 3);
     EXPECT_EQ(w.RatedUWave, "230");
-    EXPECT_FALSE(w.VSagEnabled); // 2 is not "on"
+    EXPECT_TRUE(w.VSagEnabled); // any word but 0 is on
     EXPECT_EQ(w.VSagLevel, "85");
     EXPECT_EQ(w.VSagHalfcycle, "10");
     EXPECT_TRUE(w.VSwellEnabled);
     EXPECT_EQ(w.VSwellValue, "120");
     EXPECT_EQ(w.WaveSamplingType, 1);
     EXPECT_EQ(w.RatedIWave, "1.001");
-    EXPECT_FALSE(w.OverCurrentEnabled);
+    EXPECT_TRUE(w.OverCurrentEnabled);
     EXPECT_EQ(w.OverCurrentValue, "130");
-    // The sag flag read as off is written back as 0.
-    EXPECT_EQ(ConvertQuorvaKWaveformSettings(w)[4], 0);
+    // The builder writes 1 for on; the write puts the meter's own on word (2) back in its place.
+    EXPECT_EQ(ConvertQuorvaKWaveformSettings(w)[4], 1);
     EXPECT_EQ(ConvertQuorvaKWaveformSettings(w)[10], 1001);
 
     const std::uint16_t module[3] = { 2, 3, 0xFFFB };

@@ -132,12 +132,12 @@ TEST_F(QuorvaPTou, BlocksDecodeByStartAndExactCountInBothMaps)
     FeedWords(0x0A66, 42, { { 39, 23 }, { 40, 59 }, { 41, 4 } });
     EXPECT_EQ(Form->TouSettings.DayTime[13][13], "23:59 04");
 
-    // The general block: billing time, fault word, flags true only for 1.
+    // The general block: billing time, fault word, flags on for any word but 0.
     FeedWords(0x1120, 15, { { 0, 12 }, { 7, 2 }, { 8, 1 }, { 9, 1 }, { 10, 1 }, { 14, 10 } });
     EXPECT_EQ(Form->TouSettings.YearTimeZoneNo, "12");
     EXPECT_EQ(Form->TouSettings.BalanceTime, "01 00:00:00");
     EXPECT_EQ(Form->TouSettings.FaultStatusWord, "000A");
-    EXPECT_FALSE(Form->TouSettings.TOUEnable);
+    EXPECT_TRUE(Form->TouSettings.TOUEnable) << "the meter's 2 is on, and a write puts it back as it came";
     EXPECT_TRUE(Form->TouSettings.ResetInitialization);
     EXPECT_EQ(Form->TouSettings.BalanceType, 1);
     FeedWords(0x0800, 14, { { 0, 7 } });
