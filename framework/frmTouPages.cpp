@@ -196,16 +196,16 @@ void LoadFields(const TTextFields& texts, const TIndexFields& indexes)
 {
     for (const auto& [edit, field] : texts)
         edit->setText(*field);
-    for (const TIndexField& f : indexes)
-        ShowListIndex(f.Combo, *f.Field, f.First);
+    for (const auto& [combo, field] : indexes)
+        ShowListIndex(combo, *field);
 }
 
 void StoreFields(const TTextFields& texts, const TIndexFields& indexes)
 {
     for (const auto& [edit, field] : texts)
         *field = edit->text();
-    for (const TIndexField& f : indexes)
-        StoreListIndex(f.Combo->currentIndex(), *f.Field);
+    for (const auto& [combo, field] : indexes)
+        StoreListIndex(combo->currentIndex(), *field);
 }
 
 THolidayRangeControls AddHolidayRange(QGroupBox* range)

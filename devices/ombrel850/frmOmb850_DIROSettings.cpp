@@ -157,8 +157,7 @@ void TFrameOmbrel850DIROSettingsPage::LoadSettings()
         SelectIndex(ComboDIType[k], d.DIType[k]);
         EditDIPulse[k]->setText(d.DIPulse[k]);
         EditDIdimension[k]->setText(d.DIdimension[k]);
-        // Unit codes count from 1.
-        ShowListIndex(ComboBoDIUnits[k], d.DIUnits[k], 1);
+        SelectIndex(ComboBoDIUnits[k], d.DIUnits[k]);
     }
     EditROOutPutTime->setText(d.ROOutPutTime);
     EditROPulseWidth->setText(d.ROPulseWidth);
@@ -179,7 +178,7 @@ void TFrameOmbrel850DIROSettingsPage::StoreSettings()
         StoreListIndex(ComboDIType[k]->currentIndex(), d.DIType[k]);
         d.DIPulse[k] = EditDIPulse[k]->text();
         d.DIdimension[k] = EditDIdimension[k]->text();
-        StoreListIndex(ComboBoDIUnits[k]->currentIndex(), d.DIUnits[k]);
+        d.DIUnits[k] = ComboBoDIUnits[k]->currentIndex();
     }
     d.ROOutPutTime = EditROOutPutTime->text();
     d.ROPulseWidth = EditROPulseWidth->text();

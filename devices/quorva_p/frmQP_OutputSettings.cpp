@@ -228,8 +228,7 @@ void TFrameQuorvaPOutputPage::LoadSettings()
             button->setChecked(false);
             button->setAutoExclusive(true);
         }
-        // The meter counts its relay modes from 1.
-        ShowRadioPair(mode, RadioButtonROOutput0, RadioButtonROOutput1, 1);
+        ShowRadioPair(mode, RadioButtonROOutput0, RadioButtonROOutput1);
     }
 }
 
