@@ -19,7 +19,7 @@ class QLabel;
 class QLineEdit;
 class QProgressBar;
 class QPushButton;
-class QTreeView;
+class QTableView;
 class QTimeEdit;
 
 // The layout of a log's records: "No.", "Time", then a column per item of the meter's register
@@ -101,7 +101,7 @@ public:
     QLabel* LabelRemainingTime = nullptr;
     QPushButton* ButtonReadAll = nullptr;
     QPushButton* ButtonStopReading = nullptr;
-    QTreeView* StringGridDataLog = nullptr;
+    QTableView* StringGridDataLog = nullptr;
     TOmbrel850DataLogModel* Model = nullptr;
 
 private:
