@@ -7,7 +7,6 @@
 #include "glbTransformerRatio.h"
 #include "glbValueText.h"
 
-#include <QDateTimeEdit>
 
 #include <bit>
 #include <cmath>
@@ -688,20 +687,6 @@ QString FormatTimeIdText(int a, int b, int c)
 {
     return TouText::FormatTimeTariff(
         static_cast<std::uint16_t>(a), static_cast<std::uint16_t>(b), static_cast<std::uint16_t>(c));
-}
-
-QString TimePickerToWordFields(const QDateTimeEdit& picker)
-{
-    const QTime t = picker.time();
-    return WordHexFields(static_cast<std::uint16_t>(t.hour())) + WordHexFields(static_cast<std::uint16_t>(t.minute()))
-        + WordHexFields(static_cast<std::uint16_t>(t.second()));
-}
-
-QString DatePickerToWordFields(const QDateTimeEdit& picker)
-{
-    const QDate d = picker.date();
-    return WordHexFields(static_cast<std::uint16_t>(d.year())) + WordHexFields(static_cast<std::uint16_t>(d.month()))
-        + WordHexFields(static_cast<std::uint16_t>(d.day()));
 }
 
 QDate ParseMonthDayYear(const QString& text)

@@ -5,8 +5,6 @@
 #include <QString>
 #include <cstdint>
 
-class QDateTimeEdit;
-
 // Quorva-P values as the program shows, logs and writes them: one implementation for the
 // decoders, the device window's pages and the write builders. Numbers use the regional decimal
 // separator. Register values are passed as they arrive (0..65535); routines of signed registers
@@ -147,8 +145,6 @@ QString FormatPackedTime(std::uint16_t first, std::uint16_t second);
 QString FormatPackedMonthDayYear(std::uint16_t first, std::uint16_t second);
 QString FormatMonthDayIdText(int a, int b, int c);
 QString FormatTimeIdText(int a, int b, int c);
-QString TimePickerToWordFields(const QDateTimeEdit& picker);
-QString DatePickerToWordFields(const QDateTimeEdit& picker);
 QDate ParseMonthDayYear(const QString& text); // throws EConvertError for a date that does not exist
 QString FormatMonthDayYear(const QDate& date);
 QString FormatTwoDigits(int value);

@@ -2,7 +2,6 @@
 #include "glbMain.h"
 #include "glbQuorvaPFormat.h"
 
-#include <QDateTimeEdit>
 #include <QRadioButton>
 #include <gtest/gtest.h>
 
@@ -129,10 +128,6 @@ TEST(QuorvaPFormat, RadioPairsAndPickers)
     EXPECT_EQ(GetRadioPair(first, second), 0);
     first.setParent(nullptr);
     second.setParent(nullptr);
-
-    QDateTimeEdit picker(QDateTime(QDate(2024, 3, 9), QTime(13, 45, 7)));
-    EXPECT_EQ(DatePickerToWordFields(picker), ",07,E8,00,03,00,09");
-    EXPECT_EQ(TimePickerToWordFields(picker), ",00,0D,00,2D,00,07");
 }
 
 } // namespace
