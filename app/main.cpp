@@ -1,6 +1,7 @@
 #include "Ferix600Family.h"
 #include "Ombrel850Family.h"
 #include "ProgramStart.h"
+#include "PromptDialogs.h"
 #include "QuorvaFamily.h"
 #include "QuorvaKFamily.h"
 #include "QuorvaPFamily.h"
@@ -15,6 +16,7 @@ int main(int argc, char* argv[])
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Logrift"));
     QApplication::setOrganizationName(QStringLiteral("Strandmere"));
+    InstallPromptDialogs();
     // The meter families built into the program.
     RegisterQuorvaKFamily();
     RegisterQuorvaPFamily();

@@ -1,16 +1,8 @@
 #include "Prompts.h"
 
-#include <QApplication>
-#include <QDialog>
-#include <QDir>
-#include <QFileDialog>
-#include <QFileInfo>
-#include <QInputDialog>
-#include <QLineEdit>
-#include <QMessageBox>
+#include <QCoreApplication>
 #include <QPointer>
-#include <QRegularExpression>
-#include <QStandardPaths>
+#include <QtDebug>
 
 #include <algorithm>
 #include <deque>
@@ -19,12 +11,6 @@
 #include <vector>
 
 namespace {
-
-QtPrompts& QtImplementation()
-{
-    static QtPrompts prompts;
-    return prompts;
-}
 
 Prompts*& Installed()
 {
@@ -49,7 +35,9 @@ QString ButtonName(PromptAnswer answer)
     return {};
 }
 
-bool Offers(PromptButtons buttons, PromptAnswer answer)
+} // namespace
+
+bool PromptOffers(PromptButtons buttons, PromptAnswer answer)
 {
     switch (buttons) {
     case PromptButtons::Ok:
@@ -64,8 +52,7 @@ bool Offers(PromptButtons buttons, PromptAnswer answer)
     return false;
 }
 
-// What closing the box without choosing gives.
-PromptAnswer EscapeAnswer(PromptButtons buttons)
+PromptAnswer PromptEscapeAnswer(PromptButtons buttons)
 {
     switch (buttons) {
     case PromptButtons::Ok:
@@ -79,22 +66,7 @@ PromptAnswer EscapeAnswer(PromptButtons buttons)
     return PromptAnswer::Cancel;
 }
 
-QMessageBox::StandardButton QtButton(PromptAnswer answer)
-{
-    switch (answer) {
-    case PromptAnswer::Ok:
-        return QMessageBox::Ok;
-    case PromptAnswer::Cancel:
-        return QMessageBox::Cancel;
-    case PromptAnswer::Yes:
-        return QMessageBox::Yes;
-    case PromptAnswer::No:
-        return QMessageBox::No;
-    case PromptAnswer::None:
-        break;
-    }
-    return QMessageBox::NoButton;
-}
+namespace {
 
 std::function<void(const QString&)>& DefaultUnexpected()
 {
@@ -169,14 +141,64 @@ TAfterQuestions& AfterQuestions()
     return after;
 }
 
+// A program that installed no dialogs (one without widgets) asks nobody: the text goes to the log, and the
+// answer is the one a box closed without a choice gives, so nothing a question guards is done.
+class TNoDialogs : public Prompts {
+protected:
+    PromptAnswer DoMessage(
+        PromptIcon, const QString& caption, const QString& text, PromptButtons buttons, PromptAnswer) override
+    {
+        qWarning().noquote() << caption + QStringLiteral(": ") + text;
+        return PromptEscapeAnswer(buttons);
+    }
+    TextInput DoInputText(const QString& caption, const QString&, const QString& value, bool) override
+    {
+        qWarning().noquote() << caption + QStringLiteral(": no text can be asked for");
+        return { false, value };
+    }
+    FileChoice DoOpenFile(const FileDialogOptions& options) override { return NoFile(options); }
+    FileChoice DoSaveFile(const FileDialogOptions& options) override { return NoFile(options); }
+    QString DoChooseFolder(const QString& caption, const QString&) override
+    {
+        qWarning().noquote() << caption + QStringLiteral(": no folder can be chosen");
+        return {};
+    }
+    int DoShowModal(QDialog&) override { return DialogRejected; }
+
+private:
+    static FileChoice NoFile(const FileDialogOptions& options)
+    {
+        qWarning().noquote() << options.Caption + QStringLiteral(": no file can be chosen");
+        return {};
+    }
+};
+
+struct TDialogs {
+    Prompts* Shown = nullptr; // the real dialogs, once the program has installed them
+    ModalDialogAccess Access;
+};
+
+TDialogs& Dialogs()
+{
+    static TDialogs dialogs;
+    return dialogs;
+}
+
 } // namespace
 
 // --- the door ---
 
 Prompts& Prompts::Current()
 {
-    Prompts* prompts = Installed();
-    return prompts ? *prompts : QtImplementation();
+    static TNoDialogs none;
+    if (Prompts* prompts = Installed())
+        return *prompts;
+    return Dialogs().Shown ? *Dialogs().Shown : none;
+}
+
+void Prompts::SetDialogs(Prompts* dialogs, const ModalDialogAccess& access)
+{
+    Dialogs() = { dialogs, access };
 }
 
 Prompts* Prompts::Install(Prompts* prompts)
@@ -367,157 +389,6 @@ int Prompts::ShowModal(QDialog& dialog)
     return Current().DoShowModal(dialog);
 }
 
-// --- Qt dialogs ---
-
-QStringList QtPrompts::NameFilters(const QString& filter)
-{
-    static const QRegularExpression trailingPatterns(R"(\s*\([^()]*\)\s*$)");
-    QStringList filters;
-    const QStringList parts = filter.split('|');
-    for (qsizetype i = 0; i + 1 < parts.size() || (i < parts.size() && !parts[i].trimmed().isEmpty()); i += 2) {
-        QStringList patterns;
-        for (const QString& p : parts.value(i + 1, "*").split(';', Qt::SkipEmptyParts)) {
-            const QString pattern = p.trimmed();
-            if (!pattern.isEmpty())
-                patterns << (pattern == "*.*" ? QString("*") : pattern);
-        }
-        if (patterns.isEmpty())
-            patterns << "*";
-        QString description = parts[i];
-        description.remove(trailingPatterns);
-        filters << description.trimmed() + " (" + patterns.join(' ') + ')';
-    }
-    return filters;
-}
-
-PromptAnswer QtPrompts::DoMessage(
-    PromptIcon icon, const QString& caption, const QString& text, PromptButtons buttons, PromptAnswer defaultButton)
-{
-    QMessageBox::Icon qtIcon = QMessageBox::Information;
-    switch (icon) {
-    case PromptIcon::Confirm:
-        qtIcon = QMessageBox::Question;
-        break;
-    case PromptIcon::Error:
-        qtIcon = QMessageBox::Critical;
-        break;
-    case PromptIcon::Warning:
-        qtIcon = QMessageBox::Warning;
-        break;
-    case PromptIcon::None:
-        qtIcon = QMessageBox::NoIcon;
-        break;
-    case PromptIcon::Prompt:
-    case PromptIcon::Information:
-        break;
-    }
-    QMessageBox::StandardButtons qtButtons;
-    for (PromptAnswer a : { PromptAnswer::Yes, PromptAnswer::No, PromptAnswer::Ok, PromptAnswer::Cancel })
-        if (Offers(buttons, a))
-            qtButtons |= QtButton(a);
-    QMessageBox box(qtIcon, caption, text, qtButtons, QApplication::activeWindow());
-    const PromptAnswer first = buttons == PromptButtons::YesNo || buttons == PromptButtons::YesNoCancel
-        ? PromptAnswer::Yes
-        : PromptAnswer::Ok;
-    box.setDefaultButton(QtButton(Offers(buttons, defaultButton) ? defaultButton : first));
-    box.exec();
-    switch (box.standardButton(box.clickedButton())) {
-    case QMessageBox::Ok:
-        return PromptAnswer::Ok;
-    case QMessageBox::Cancel:
-        return PromptAnswer::Cancel;
-    case QMessageBox::Yes:
-        return PromptAnswer::Yes;
-    case QMessageBox::No:
-        return PromptAnswer::No;
-    default:
-        return EscapeAnswer(buttons);
-    }
-}
-
-TextInput QtPrompts::DoInputText(const QString& caption, const QString& prompt, const QString& value, bool password)
-{
-    QInputDialog dialog(QApplication::activeWindow());
-    dialog.setInputMode(QInputDialog::TextInput);
-    dialog.setWindowTitle(caption);
-    dialog.setLabelText(prompt);
-    dialog.setTextValue(value);
-    dialog.setTextEchoMode(password ? QLineEdit::Password : QLineEdit::Normal);
-    if (dialog.exec() != QDialog::Accepted)
-        return { false, value };
-    return { true, dialog.textValue() };
-}
-
-namespace {
-
-FileChoice RunFileDialog(const FileDialogOptions& options, bool save)
-{
-    // A dialog without a caption of its own says what it does, in plain words.
-    const QString caption = !options.Caption.isEmpty() ? options.Caption
-        : save                                         ? QStringLiteral("Save As")
-                                                       : QStringLiteral("Open");
-    // Without a folder of its own a dialog opens where the last one left off (a bare name goes
-    // there too), not in whatever folder the program was started from.
-    static QString lastFolder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    // "." is the working folder: the one the program was started in until a dialog chose a file,
-    // then that file's folder, as the system's dialogs move it. The program's own working folder
-    // stays where it is: every file it keeps is named from the program folder.
-    static QString workingFolder = QDir::currentPath();
-    const bool placed = !options.InitialDir.isEmpty() || QFileInfo(options.FileName).path() != QLatin1String(".");
-    const QString folder = !options.InitialDir.isEmpty() && QDir::isRelativePath(options.InitialDir)
-        ? QDir::cleanPath(QDir(workingFolder).filePath(options.InitialDir))
-        : options.InitialDir;
-    QFileDialog dialog(QApplication::activeWindow(), caption, placed ? folder : lastFolder);
-    dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
-    dialog.setFileMode(save || !options.FileMustExist ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
-    dialog.setOption(QFileDialog::DontConfirmOverwrite, !options.OverwritePrompt);
-    const QStringList filters = QtPrompts::NameFilters(options.Filter);
-    if (!filters.isEmpty()) {
-        dialog.setNameFilters(filters);
-        dialog.selectNameFilter(filters.value(std::clamp(options.FilterIndex, 1, int(filters.size())) - 1));
-    }
-    // A name typed without an extension gets the extension of the file type chosen (its first
-    // pattern's); the default extension only for a type without one ("Any file").
-    const auto suffixOf = [&options](const QString& nameFilter) {
-        static const QRegularExpression single(R"(\(\*\.(\w+)[ )])");
-        const QRegularExpressionMatch m = single.match(nameFilter);
-        return m.hasMatch() ? m.captured(1) : options.DefaultExt;
-    };
-    dialog.setDefaultSuffix(suffixOf(dialog.selectedNameFilter()));
-    QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog,
-        [&dialog, suffixOf](const QString& nameFilter) { dialog.setDefaultSuffix(suffixOf(nameFilter)); });
-    if (!options.FileName.isEmpty())
-        dialog.selectFile(options.FileName);
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
-        return {};
-    lastFolder = QFileInfo(dialog.selectedFiles().first()).absolutePath();
-    workingFolder = lastFolder;
-    return { dialog.selectedFiles().first(), std::max(1, int(filters.indexOf(dialog.selectedNameFilter())) + 1) };
-}
-
-} // namespace
-
-FileChoice QtPrompts::DoOpenFile(const FileDialogOptions& options)
-{
-    return RunFileDialog(options, false);
-}
-
-FileChoice QtPrompts::DoSaveFile(const FileDialogOptions& options)
-{
-    return RunFileDialog(options, true);
-}
-
-QString QtPrompts::DoChooseFolder(const QString& caption, const QString& folder)
-{
-    return QFileDialog::getExistingDirectory(
-        QApplication::activeWindow(), caption.isEmpty() ? QStringLiteral("Select Folder") : caption, folder);
-}
-
-int QtPrompts::DoShowModal(QDialog& dialog)
-{
-    return dialog.exec();
-}
-
 // --- scripted answers ---
 
 ScriptedPrompts::ScriptedPrompts()
@@ -611,16 +482,16 @@ PromptAnswer ScriptedPrompts::DoMessage(
     q.Buttons = buttons;
     ButtonAnswer scripted;
     if (!Take(q, scripted))
-        return EscapeAnswer(buttons);
+        return PromptEscapeAnswer(buttons);
     const PromptAnswer answer = scripted.Button;
     const qsizetype asked = Questions.size() - 1;
     if (scripted.WhileOpen)
         scripted.WhileOpen();
-    if (!Offers(buttons, answer)) {
+    if (!PromptOffers(buttons, answer)) {
         Questions[asked].Answered = false;
         Report(QString("the answer %1 is not a button of the message box \"%2\" \"%3\"")
                    .arg(ButtonName(answer), caption, text));
-        return EscapeAnswer(buttons);
+        return PromptEscapeAnswer(buttons);
     }
     return answer;
 }
@@ -678,20 +549,26 @@ QString ScriptedPrompts::DoChooseFolder(const QString& caption, const QString& f
 
 int ScriptedPrompts::DoShowModal(QDialog& dialog)
 {
+    const ModalDialogAccess& access = Dialogs().Access;
     AskedQuestion q;
     q.Kind = AskKind::Dialog;
-    q.Caption = dialog.windowTitle();
-    q.Text = dialog.objectName();
+    if (access.Title)
+        q.Caption = access.Title(dialog);
+    if (access.Name)
+        q.Text = access.Name(dialog);
     DialogScript script;
     if (!Take(q, script))
-        return QDialog::Rejected;
-    dialog.setResult(QDialog::Rejected);
-    dialog.show();
-    script(dialog);
-    if (dialog.isVisible()) {
+        return DialogRejected;
+    if (!access.RunScript) {
+        Questions.last().Answered = false;
+        Report(QStringLiteral("a modal dialog was asked for where no dialogs are installed"));
+        return DialogRejected;
+    }
+    bool leftOpen = false;
+    const int result = access.RunScript(dialog, script, leftOpen);
+    if (leftOpen) {
         Questions.last().Answered = false;
         Report(QString("the modal dialog \"%1\" was left open by its script").arg(q.Caption));
-        dialog.reject();
     }
-    return dialog.result();
+    return result;
 }

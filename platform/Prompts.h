@@ -11,14 +11,32 @@ class QDialog;
 class QObject;
 
 // The one door for every question to the user: message boxes, one-line text input, file and folder
-// dialogs and modal dialogs. Callers use the static functions; they go to the current implementation,
-// which shows Qt dialogs unless a test has installed ScriptedPrompts.
+// dialogs and modal dialogs. Callers use the static functions; they go to the current implementation:
+// a test's ScriptedPrompts, else the Qt dialogs the program installs at start (PromptDialogs), else none:
+// a program without widgets logs the text and takes the answer of a box closed without a choice. The
+// door itself needs Qt Core alone, so that what only tells or asks the user links no widget module.
 
 // The icon of a message box, named after the caption it usually goes with; None shows a box without
 // an icon.
 enum class PromptIcon { Confirm, Prompt, Error, Warning, Information, None };
 enum class PromptButtons { Ok, OkCancel, YesNo, YesNoCancel };
 enum class PromptAnswer { None, Ok, Cancel, Yes, No };
+
+// Whether the buttons offer `answer`; what closing the box without choosing gives.
+bool PromptOffers(PromptButtons buttons, PromptAnswer answer);
+PromptAnswer PromptEscapeAnswer(PromptButtons buttons);
+
+// The result of a modal dialog that was not accepted (QDialog::Rejected).
+inline constexpr int DialogRejected = 0;
+
+// What the door needs of a modal dialog to script it; only the dialogs unit knows a widget.
+struct ModalDialogAccess {
+    QString (*Title)(const QDialog&) = nullptr;
+    QString (*Name)(const QDialog&) = nullptr;
+    // Shows the dialog, runs `script` on it and returns its result; a dialog the script left open is
+    // rejected and `leftOpen` set.
+    int (*RunScript)(QDialog&, const std::function<void(QDialog&)>& script, bool& leftOpen) = nullptr;
+};
 
 struct TextInput {
     bool Accepted = false;
@@ -65,8 +83,11 @@ public:
     static int ShowModal(QDialog& dialog);
 
     static Prompts& Current();
-    // Installs an implementation (nullptr: the Qt one) and returns the one it replaces.
+    // Installs an implementation (nullptr: the program's dialogs, or none) and returns the one it replaces.
     static Prompts* Install(Prompts* prompts);
+    // The dialogs shown when no implementation is installed, and how a scripted test reaches a modal
+    // dialog (see InstallPromptDialogs).
+    static void SetDialogs(Prompts* dialogs, const ModalDialogAccess& access);
 
     // While one lives, the main thread is inside an exchange of a connection (a request chosen, a
     // reply handled, the exchange ended). A message that only tells (an OK button alone) raised there
@@ -148,22 +169,6 @@ private:
         bool Asks;
     };
     static void RunAfterQuestions();
-};
-
-// The real dialogs, parented to the active window.
-class QtPrompts : public Prompts {
-public:
-    // A filter in the "description|patterns|..." form as Qt name filters ("Text file (*.txt)").
-    static QStringList NameFilters(const QString& filter);
-
-protected:
-    PromptAnswer DoMessage(PromptIcon icon, const QString& caption, const QString& text, PromptButtons buttons,
-        PromptAnswer defaultButton) override;
-    TextInput DoInputText(const QString& caption, const QString& prompt, const QString& value, bool password) override;
-    FileChoice DoOpenFile(const FileDialogOptions& options) override;
-    FileChoice DoSaveFile(const FileDialogOptions& options) override;
-    QString DoChooseFolder(const QString& caption, const QString& folder) override;
-    int DoShowModal(QDialog& dialog) override;
 };
 
 enum class AskKind { Message, Text, OpenFile, SaveFile, Folder, Dialog };

@@ -1,4 +1,4 @@
-#include "Prompts.h"
+#include "PromptDialogs.h"
 
 #include <QApplication>
 #include <gtest/gtest.h>
@@ -11,12 +11,17 @@ namespace {
 // created here rather than in main(), and the platform defaults to offscreen.
 class QtEnvironment : public ::testing::Environment {
 public:
-    QtEnvironment(int argc, char** argv) : Argc(argc), Argv(argv) {}
+    QtEnvironment(int argc, char** argv)
+        : Argc(argc)
+        , Argv(argv)
+    {
+    }
     void SetUp() override
     {
         if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
             qputenv("QT_QPA_PLATFORM", "offscreen");
         App = std::make_unique<QApplication>(Argc, Argv);
+        InstallPromptDialogs();
         // A question that a test did not script an answer for is a test failure.
         ScriptedPrompts::SetDefaultUnexpected([](const QString& what) { ADD_FAILURE() << what.toStdString(); });
     }

@@ -1,7 +1,7 @@
 #include "ListExport.h"
 #include "FormatSettings.h"
 #include "ListSaveDialog.h"
-#include "Prompts.h"
+#include "PromptDialogs.h"
 #include "ShellOpen.h"
 #include "TestUtil.h"
 #include "Workbook.h"

@@ -1,4 +1,4 @@
-#include "Prompts.h"
+#include "PromptDialogs.h"
 
 #include "TestUtil.h"
 

@@ -4,6 +4,7 @@
 #include "CyclicTurn.h"
 #include "DeviceExchange.h"
 #include "MeterSim.h"
+#include "Prompts.h"
 #include "RefreshingSchedulerHost.h"
 #include "SchedulerHost.h"
 #include "frmPModbus.h"
@@ -12,6 +13,7 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QObject>
+#include <QtGlobal>
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -223,6 +225,45 @@ TEST_F(RuntimeDevice, AReadUnansweredFourTimesIsGivenUpAndTheTurnGoesOn)
     EXPECT_EQ(Device.GivenUp.join(' ').toStdString(), ReadB.toStdString());
     EXPECT_EQ(Device.LostCount, 1);
     EXPECT_EQ(Device.Repeats, 3);
+}
+
+// A program without widgets installs no dialogs: a word to the user goes to the log (a message box there
+// would need a QApplication), a question is answered as a box closed without a choice, and the
+// polling goes on.
+QStringList LoggedWarnings;
+
+TEST_F(RuntimeDevice, WithoutDialogsAWordGoesToTheLogAQuestionIsDeclinedAndThePollingGoesOn)
+{
+    LoggedWarnings.clear();
+    const QtMessageHandler previous
+        = qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& text) {
+              if (type == QtWarningMsg)
+                  LoggedWarnings.append(text);
+          });
+    const QString write = QStringLiteral("01,10,00,30,00,01,02,00,05");
+    SimFault silent;
+    silent.Kind = SimFault::NoReply;
+    silent.Unit = 1;
+    silent.Function = 0x10;
+    silent.Address = 0x30;
+    silent.Times = TDeviceExchange::MaxSends;
+    Sim.AddFault(silent);
+
+    ASSERT_TRUE(Conn.ModbusTcp->Open());
+    ASSERT_TRUE(Conn.StartPolling());
+    Device.CommandQueue += write;
+    const bool told = WaitFor(
+        [] { return LoggedWarnings.join('\n').contains(QStringLiteral("A command to the meter was given up after")); });
+    const qsizetype sent = Sim.RequestLog().size();
+    const bool pollingOn = WaitFor([&] { return Sim.RequestLog().size() >= sent + 2; });
+    const PromptAnswer answer = Prompts::Message(PromptIcon::Confirm, QStringLiteral("Confirm"),
+        QStringLiteral("Apply?"), PromptButtons::YesNo, PromptAnswer::Yes);
+    qInstallMessageHandler(previous);
+    EXPECT_TRUE(told) << LoggedWarnings.join('\n').toStdString();
+    EXPECT_TRUE(pollingOn) << Texts(Sim.RequestLog());
+    EXPECT_EQ(Sim.RequestLog().count(write), TDeviceExchange::MaxSends);
+    EXPECT_EQ(answer, PromptAnswer::No);
+    EXPECT_TRUE(LoggedWarnings.contains(QStringLiteral("Confirm: Apply?")));
 }
 
 TEST_F(RuntimeDevice, TheCyclicSequenceIsBuiltOnceUntilItsKeyChangesAndAClockWriteTakesOneTurn)

@@ -3,7 +3,7 @@
 
 #include "IniFile.h"
 #include "ProgramHome.h"
-#include "Prompts.h"
+#include "PromptDialogs.h"
 #include "QuorvaKFamily.h"
 #include "TestUtil.h"
 #include "frmDevice.h"

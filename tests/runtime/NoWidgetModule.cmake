@@ -1,0 +1,13 @@
+# Fails when PROGRAM needs a Qt module that shows something (Gui, Widgets, Charts, PrintSupport) at start.
+execute_process(COMMAND ${READELF} -d ${PROGRAM} OUTPUT_VARIABLE dynamic RESULT_VARIABLE status)
+if(NOT status EQUAL 0)
+  message(FATAL_ERROR "${READELF} could not read ${PROGRAM}")
+endif()
+if(NOT dynamic MATCHES "libQt6Core")
+  message(FATAL_ERROR "no Qt module found among what ${PROGRAM} needs: the check reads nothing")
+endif()
+string(REGEX MATCHALL "libQt6(Gui|Widgets|Charts|PrintSupport)[^]]*" shown "${dynamic}")
+if(shown)
+  message(FATAL_ERROR "${PROGRAM} needs ${shown}")
+endif()
+message(STATUS "${PROGRAM} needs no module that shows something")
