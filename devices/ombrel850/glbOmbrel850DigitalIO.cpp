@@ -1,8 +1,8 @@
 #include "glbOmbrel850DigitalIO.h"
 
 #include "DeviceLogging.h"
+#include "Ombrel850Reply.h"
 #include "glbFieldNone.h"
-#include "glbOmbrel850Decode.h"
 #include "glbOmbrel850Domains.h"
 #include "glbOmbrel850Format.h"
 #include "glbOmbrel850Reads.h"

@@ -1,17 +1,18 @@
 #include "glbOmbrel850Domains.h"
 
 #include "IniFile.h"
+#include "cstOmbrel850.h"
 #include "glbFieldNone.h"
 #include "glbHolidayCodes.h"
 #include "glbMain.h"
 #include "glbNetModule.h"
-#include "glbOmbrel850Settings.h"
-#include "glbOmbrel850Writes.h"
+#include "glbSettingsFileKeys.h"
 #include "glbSettingsFileValues.h"
 #include "glbTouBlocks.h"
 #include "glbTouText.h"
 
 #include <stdexcept>
+#include <utility>
 
 namespace Ombrel850 {
 
@@ -362,3 +363,14 @@ void CheckSettingsFileValues(const IniFile& ini, int modelIndex)
 }
 
 } // namespace Ombrel850
+
+int Ombrel850CtTypeCode(const QString& text)
+{
+    using namespace cstOmbrel850;
+    const std::pair<const char*, int> codes[]
+        = { { CtType333, 333 }, { CtTypeRct, 120 }, { CtType80, 80 }, { CtType100, 100 } };
+    for (const auto& [name, code] : codes)
+        if (text == QLatin1String(name))
+            return code;
+    return 0;
+}

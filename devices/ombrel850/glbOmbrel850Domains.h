@@ -11,7 +11,13 @@ class IniFile;
 // the page shows (a row or channel number included). Every builder takes its values through these
 // domains; the settings file is checked against the same ones before anything of it is taken.
 // Domains that depend on the meter take its model index (0-1: 8 DIs, 4 relays; 2-3: 18 DIs, 2 relays).
+// The meter's code of a CT type text ("80mA", "100mA", "RCT", "333mV"); 0 for any other text.
+int Ombrel850CtTypeCode(const QString& text);
+
 namespace Ombrel850 {
+
+// The section of the device-settings file (glbOmbrel850Settings).
+inline constexpr const char* SettingsSection = "Ombrel850";
 
 QList<TKeyedDomain> GeneralDomains(int modelIndex);
 QList<TKeyedDomain> UserAndCtDomains();

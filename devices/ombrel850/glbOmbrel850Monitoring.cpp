@@ -1,8 +1,8 @@
 #include "glbOmbrel850Monitoring.h"
 
 #include "FormatSettings.h"
+#include "Ombrel850Reply.h"
 #include "glbMain.h"
-#include "glbOmbrel850Decode.h"
 #include "glbOmbrel850Format.h"
 #include "glbOmbrel850Reads.h"
 

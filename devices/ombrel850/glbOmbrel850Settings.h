@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Ombrel850Fields.h"
+#include "glbOmbrel850Domains.h"
 #include "glbSettingsFileKeys.h"
 
 #include <QList>
@@ -10,8 +11,6 @@ struct TPulseInputColumn;
 
 // The Ombrel 850 device-settings file: every settings field under its key, in three sections.
 namespace Ombrel850 {
-
-inline constexpr const char* SettingsSection = "Ombrel850";
 
 // Every key in table order. The two module passwords go in scrambled; dates, times and floats in
 // one form whatever the regional settings ("yyyy-mm-dd", "hh:nn:ss", "."), read in that form or

@@ -44,16 +44,6 @@ QString Numbered(const char* stem, std::size_t n, const char* tail = "")
 
 } // namespace
 
-int Ombrel850CtTypeCode(const QString& text)
-{
-    const std::pair<const char*, int> codes[]
-        = { { CtType333, 333 }, { CtTypeRct, 120 }, { CtType80, 80 }, { CtType100, 100 } };
-    for (const auto& [name, code] : codes)
-        if (text == QLatin1String(name))
-            return code;
-    return 0;
-}
-
 TOmbrel850GeneralWrite BuildOmbrel850GeneralWrite(const TOmbrel850GeneralSettings& g,
     const TOmbrel850GeneralSettingsSeals& seals, const QString& password, int modelIndex, const QString& firmware)
 {

@@ -16,9 +16,6 @@
 // single request, so a write reaches the meter whole or not at all: a value outside its domain
 // throws ESettingsFieldError naming the field as the page shows it.
 
-// The meter's code of a CT type text ("80mA", "100mA", "RCT", "333mV"); 0 for any other text.
-int Ombrel850CtTypeCode(const QString& text);
-
 // The General write: the requests (writes, then read-backs) and the address the device takes when
 // the meter acknowledges the write at 0x0800. An address of port 1 (or of port 2 on model index
 // 2-3) outside 1..247 gives InvalidAddress and no requests.

@@ -3,7 +3,7 @@
 #include "QuorvaKDataLogFields.h"
 #include "QuorvaKNetModuleFields.h"
 #include "QuorvaKTouFields.h"
-#include "glbQuorvaKWaveform.h"
+#include "QuorvaKWaveformFields.h"
 
 #include <QString>
 #include <QStringList>

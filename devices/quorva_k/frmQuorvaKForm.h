@@ -6,6 +6,7 @@
 #include "glbQuorvaKDecode.h"
 #include "glbQuorvaKMonitoring.h"
 #include "glbQuorvaKReads.h"
+#include "glbQuorvaKWaveform.h"
 #include "glbQuorvaKWrites.h"
 
 #include <functional>

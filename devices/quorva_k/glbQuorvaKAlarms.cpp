@@ -300,11 +300,6 @@ std::int64_t ParseAoOutputPoint(int range, const QString& text)
     return 0;
 }
 
-QString OnOffText(bool on)
-{
-    return on ? QStringLiteral("ON") : QStringLiteral("OFF");
-}
-
 QList<TKeyedDomain> QuorvaKAlarmDomains(const QString& firmware)
 {
     using namespace FieldDomain;

@@ -53,8 +53,6 @@ std::int64_t ParseAoInputPoint(const TQuorvaKFormatInputs& in, int object, const
 QString FormatAoOutputPoint(int range, std::uint16_t raw);
 std::int64_t ParseAoOutputPoint(int range, const QString& text);
 
-QString OnOffText(bool on);
-
 // ---- Alarm settings (register block 1046, 88 registers) ----
 
 // The registers of the alarm write: 1046-104D and the rule table 104E-109D.

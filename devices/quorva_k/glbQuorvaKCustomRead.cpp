@@ -1,8 +1,8 @@
 #include "glbQuorvaKCustomRead.h"
 
+#include "QuorvaKReply.h"
 #include "glbMain.h"
 #include "glbQuorvaKDataLog.h"
-#include "glbQuorvaKDecode.h"
 #include "glbQuorvaKReads.h"
 #include "glbQuorvaKWrites.h"
 

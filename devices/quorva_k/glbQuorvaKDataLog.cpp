@@ -1,9 +1,9 @@
 #include "glbQuorvaKDataLog.h"
 
 #include "FormatSettings.h"
+#include "QuorvaKReply.h"
 #include "glbFieldNone.h"
 #include "glbMain.h"
-#include "glbQuorvaKDecode.h"
 #include "glbQuorvaKFormat.h"
 #include "glbQuorvaKReads.h"
 #include "glbQuorvaKWrites.h"

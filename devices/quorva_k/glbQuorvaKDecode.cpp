@@ -34,54 +34,6 @@ QString BaudText(std::uint16_t word)
 
 } // namespace
 
-std::uint16_t TQuorvaKReply::Word(int k) const
-{
-    if (k < 0 || k >= Count())
-        throw EQuorvaKDecodeError(QStringLiteral("register %1 missing in the reply of %2 registers at %3")
-                                      .arg(k)
-                                      .arg(Count())
-                                      .arg(StartRegister, 4, 16, QLatin1Char('0'))
-                                      .toStdString());
-    return Words[static_cast<std::size_t>(k)];
-}
-
-std::uint32_t TQuorvaKReply::ULong(int k) const
-{
-    return static_cast<std::uint32_t>(Word(k)) << 16 | Word(k + 1);
-}
-
-std::int32_t TQuorvaKReply::Long(int k) const
-{
-    return static_cast<std::int32_t>(ULong(k));
-}
-
-float TQuorvaKReply::Float(int k) const
-{
-    return std::bit_cast<float>(ULong(k));
-}
-
-double TQuorvaKReply::FiniteFloat(int k) const
-{
-    const float value = Float(k);
-    if (!std::isfinite(value))
-        throw EQuorvaKDecodeError(QStringLiteral("register %1 of the reply at %2 is not a number")
-                                      .arg(k)
-                                      .arg(StartRegister, 4, 16, QLatin1Char('0'))
-                                      .toStdString());
-    return value;
-}
-
-int TQuorvaKReply::CheckedCount(int value, int limit) const
-{
-    if (value < 0 || value > limit)
-        throw EQuorvaKDecodeError(QStringLiteral("count %1 in the reply at %2 is beyond %3")
-                                      .arg(value)
-                                      .arg(StartRegister, 4, 16, QLatin1Char('0'))
-                                      .arg(limit)
-                                      .toStdString());
-    return value;
-}
-
 std::array<int, 28> TQuorvaKIOModuleSettings::DiTypesInInputOrder() const
 {
     std::array<int, 28> types {};
@@ -400,47 +352,13 @@ void DecodeQuorvaKWirelessTempSettings(TQuorvaKReply& reply)
     t.WTAlarmTemp = QString::number(static_cast<std::int16_t>(reply.Word(2)));
 }
 
-namespace {
-
-// Module of each pulse input, in input order 111-116, 211-214, 311-314, 121-126, 221-224, 321-324.
-constexpr int PulseInputModule[28] = { qkModule11, qkModule11, qkModule11, qkModule11, qkModule11, qkModule11,
-    qkModule21, qkModule21, qkModule21, qkModule21, qkModule31, qkModule31, qkModule31, qkModule31, qkModule12,
-    qkModule12, qkModule12, qkModule12, qkModule12, qkModule12, qkModule22, qkModule22, qkModule22, qkModule22,
-    qkModule32, qkModule32, qkModule32, qkModule32 };
-constexpr int AnalogInputModule[4] = { qkModule31, qkModule31, qkModule32, qkModule32 };
-
-} // namespace
-
-const std::array<const char*, 28>& QuorvaKPulseInputIds()
-{
-    static const std::array<const char*, 28> Ids
-        = { "111", "112", "113", "114", "115", "116", "211", "212", "213", "214", "311", "312", "313", "314", "121",
-              "122", "123", "124", "125", "126", "221", "222", "223", "224", "321", "322", "323", "324" };
-    return Ids;
-}
-
-int QuorvaKPulseInputModule(int input)
-{
-    return PulseInputModule[input];
-}
-
-const std::array<const char*, 4>& QuorvaKAnalogInputIds()
-{
-    static const std::array<const char*, 4> Ids = { "311", "312", "321", "322" };
-    return Ids;
-}
-
-int QuorvaKAnalogInputModule(int input)
-{
-    return AnalogInputModule[input];
-}
-
 std::array<QString, 28> QuorvaKPulseColumnNames(const TQuorvaKFields& fields)
 {
     const std::array<int, 28> types = fields.IOModuleSettings.DiTypesInInputOrder();
     std::array<QString, 28> names;
     for (std::size_t k = 0; k < names.size(); ++k)
-        if (types[k] != 0 && fields.ModulePresent[static_cast<std::size_t>(PulseInputModule[k])])
+        if (types[k] != 0
+            && fields.ModulePresent[static_cast<std::size_t>(QuorvaKPulseInputModule(static_cast<int>(k)))])
             names[k] = fields.PulseInputSettings[k].Name;
     return names;
 }
@@ -449,7 +367,7 @@ std::array<QString, 4> QuorvaKAnalogColumnNames(const TQuorvaKFields& fields)
 {
     std::array<QString, 4> names;
     for (std::size_t k = 0; k < names.size(); ++k)
-        if (fields.ModulePresent[static_cast<std::size_t>(AnalogInputModule[k])])
+        if (fields.ModulePresent[static_cast<std::size_t>(QuorvaKAnalogInputModule(static_cast<int>(k)))])
             names[k] = fields.AnalogInputSettings[k].Name;
     return names;
 }

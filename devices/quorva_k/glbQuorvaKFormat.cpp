@@ -3,7 +3,6 @@
 #include "FormatSettings.h"
 #include "cstQuorvaK.h"
 #include "glbMain.h"
-#include "glbQuorvaKAlarms.h"
 #include "glbQuorvaKReads.h"
 #include "glbRegisterWords.h"
 #include "glbValueText.h"
@@ -582,6 +581,46 @@ bool QuorvaKSealed(std::uint16_t word)
 QString QuorvaKSealText(bool sealed)
 {
     return sealed ? QStringLiteral("Sealed") : QStringLiteral("Open");
+}
+
+QString OnOffText(bool on)
+{
+    return on ? QStringLiteral("ON") : QStringLiteral("OFF");
+}
+
+namespace {
+
+// Module of each pulse input, in input order 111-116, 211-214, 311-314, 121-126, 221-224, 321-324.
+constexpr int PulseInputModule[28] = { qkModule11, qkModule11, qkModule11, qkModule11, qkModule11, qkModule11,
+    qkModule21, qkModule21, qkModule21, qkModule21, qkModule31, qkModule31, qkModule31, qkModule31, qkModule12,
+    qkModule12, qkModule12, qkModule12, qkModule12, qkModule12, qkModule22, qkModule22, qkModule22, qkModule22,
+    qkModule32, qkModule32, qkModule32, qkModule32 };
+constexpr int AnalogInputModule[4] = { qkModule31, qkModule31, qkModule32, qkModule32 };
+
+} // namespace
+
+const std::array<const char*, 28>& QuorvaKPulseInputIds()
+{
+    static const std::array<const char*, 28> Ids
+        = { "111", "112", "113", "114", "115", "116", "211", "212", "213", "214", "311", "312", "313", "314", "121",
+              "122", "123", "124", "125", "126", "221", "222", "223", "224", "321", "322", "323", "324" };
+    return Ids;
+}
+
+int QuorvaKPulseInputModule(int input)
+{
+    return PulseInputModule[input];
+}
+
+const std::array<const char*, 4>& QuorvaKAnalogInputIds()
+{
+    static const std::array<const char*, 4> Ids = { "311", "312", "321", "322" };
+    return Ids;
+}
+
+int QuorvaKAnalogInputModule(int input)
+{
+    return AnalogInputModule[input];
 }
 
 QString QuorvaKDefaultFrequencyText(std::uint16_t word)

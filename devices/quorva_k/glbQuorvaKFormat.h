@@ -169,6 +169,14 @@ QString QuorvaKModuleStatusText(bool fitted);
 // The seal word (10 sealed) and its text.
 bool QuorvaKSealed(std::uint16_t word);
 QString QuorvaKSealText(bool sealed);
+// "ON" or "OFF": an alarm rule's switch, a digital input's state.
+QString OnOffText(bool on);
+// The inputs in field, page-row and log-column order: their numbers ("111" .. "324", "311" ..
+// "322") and their modules (positions in ModulePresent).
+const std::array<const char*, 28>& QuorvaKPulseInputIds();
+int QuorvaKPulseInputModule(int input);
+const std::array<const char*, 4>& QuorvaKAnalogInputIds();
+int QuorvaKAnalogInputModule(int input);
 // The default frequency word: 1 "60 Hz", anything else "50 Hz".
 QString QuorvaKDefaultFrequencyText(std::uint16_t word);
 

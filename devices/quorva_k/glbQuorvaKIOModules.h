@@ -1,6 +1,6 @@
 #pragma once
 
-#include "glbQuorvaKDecode.h"
+#include "QuorvaKReply.h"
 #include "glbQuorvaKFormat.h"
 #include "glbQuorvaKWrites.h"
 

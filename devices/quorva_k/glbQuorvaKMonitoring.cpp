@@ -1,8 +1,8 @@
 #include "glbQuorvaKMonitoring.h"
 
 #include "DeviceLogging.h"
+#include "QuorvaKReply.h"
 #include "glbMain.h"
-#include "glbQuorvaKDecode.h"
 #include "glbQuorvaKFormat.h"
 #include "glbQuorvaKReads.h"
 

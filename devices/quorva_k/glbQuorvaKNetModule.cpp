@@ -1,9 +1,9 @@
 #include "glbQuorvaKNetModule.h"
 
+#include "QuorvaKReply.h"
 #include "glbFieldNone.h"
 #include "glbMain.h"
 #include "glbNetModule.h"
-#include "glbQuorvaKDecode.h"
 #include "glbQuorvaKReads.h"
 #include "glbQuorvaKWrites.h"
 

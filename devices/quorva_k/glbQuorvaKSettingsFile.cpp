@@ -6,7 +6,6 @@
 #include "glbQuorvaKAlarms.h"
 #include "glbQuorvaKCustomRead.h"
 #include "glbQuorvaKDataLog.h"
-#include "glbQuorvaKDecode.h"
 #include "glbQuorvaKIOModules.h"
 #include "glbQuorvaKNetModule.h"
 #include "glbQuorvaKTou.h"

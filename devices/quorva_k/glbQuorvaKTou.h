@@ -1,7 +1,7 @@
 #pragma once
 
+#include "QuorvaKReply.h"
 #include "QuorvaKTouFields.h"
-#include "glbQuorvaKDecode.h"
 #include "glbQuorvaKWrites.h"
 
 #include <QStringList>

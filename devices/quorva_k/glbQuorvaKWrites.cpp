@@ -4,7 +4,6 @@
 #include "cstQuorvaK.h"
 #include "glbEnergyPreset.h"
 #include "glbFieldNone.h"
-#include "glbQuorvaKDecode.h"
 #include "glbQuorvaKFormat.h"
 #include "glbQuorvaKReads.h"
 #include "glbRegisterWords.h"

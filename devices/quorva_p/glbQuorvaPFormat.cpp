@@ -7,7 +7,6 @@
 #include "glbTransformerRatio.h"
 #include "glbValueText.h"
 
-
 #include <bit>
 #include <cmath>
 #include <limits>

@@ -1,8 +1,8 @@
 #include "glbQuorvaPMonitoring.h"
 
 #include "DeviceLogging.h"
+#include "QuorvaPReply.h"
 #include "glbMain.h"
-#include "glbQuorvaPDecode.h"
 
 #include <limits>
 

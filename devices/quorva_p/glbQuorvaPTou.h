@@ -1,8 +1,8 @@
 #pragma once
 
 #include "QuorvaPFields.h"
+#include "QuorvaPReply.h"
 #include "glbHolidayCodes.h"
-#include "glbQuorvaPDecode.h"
 #include "glbSettingsField.h"
 
 #include <QString>

@@ -104,6 +104,20 @@ TEST_P(SourceMap, NeitherTheWindowNorTheLogicFormIsReachedBackFromWhatTheyInclud
     }
 }
 
+// No unit of a family is in an include circle: the rule units (values, decoders, writes, the settings
+// file) are read and built from what they include alone. A topic's decoders take the family's reply
+// from a header of its own, not from the table that names them all.
+TEST_P(SourceMap, NoUnitIsReachedBackFromWhatItIncludes)
+{
+    const TFolderGraph graph = ReadFolder(QString::fromLatin1(GetParam()));
+    QStringList inCircle;
+    for (auto it = graph.Includes.cbegin(); it != graph.Includes.cend(); ++it)
+        if (Reached(graph, it.key()).contains(it.key()))
+            inCircle << it.key();
+    inCircle.sort();
+    EXPECT_TRUE(inCircle.isEmpty()) << "in a circle: " << inCircle.join(QLatin1Char(' ')).toStdString();
+}
+
 // The logic form and its parts (the units named after it) tell no page: a page tells the device.
 TEST_P(SourceMap, TheLogicFormIncludesNoPage)
 {
