@@ -107,6 +107,30 @@ bool PathExists(const QString& token)
     return false;
 }
 
+// The units of a folder (a header and its sources share a stem), its own files only, not its sub-folders'.
+QStringList FolderUnits(const QString& folder)
+{
+    static const QRegularExpression code(QStringLiteral("\\.(cpp|h)$"));
+    QStringList units;
+    for (const QString& file : SourceFiles()) {
+        if (file.section(QLatin1Char('/'), 0, -2) == folder && code.match(file).hasMatch()
+            && !units.contains(Stem(file))) {
+            units << Stem(file);
+        }
+    }
+    return units;
+}
+
+// The units a name of the key stands for, as a pattern of stems: "frmQK*_*.cpp" -> "frmQK*_*",
+// "...TouFields" -> "*TouFields"; empty for a class ("TFerix600Fields" is named beside its unit).
+QString UnitPattern(QString token)
+{
+    static const QRegularExpression classes(QStringLiteral("^T[A-Z]"));
+    token.replace(QLatin1String("..."), QLatin1String("*")).replace(QChar(0x2026), QLatin1Char('*'));
+    const QString name = token.section(QLatin1Char('/'), -1);
+    return classes.match(name).hasMatch() ? QString() : Stem(name);
+}
+
 // The paragraphs of a Markdown text that begin with a bold label, e.g. "**Where.**", each on one line.
 QStringList Paragraphs(const QString& text, const QString& label)
 {
@@ -340,8 +364,6 @@ TEST(DocsMap, EveryUnitOfAFamilyFolderHasARowThatDescribesIt)
     ASSERT_EQ(folders.size(), 6) << "the family table has no row \"folder\" naming six family folders";
     // What the prefix table says every family folder holds.
     const QStringList everyFamily = { QStringLiteral("*Family") };
-    // Classes ("TFerix600Fields" in "glbFerix600.h") are named beside their unit.
-    static const QRegularExpression classes(QStringLiteral("^T[A-Z]"));
     int units = 0;
     for (int column = 0; column < folders.size(); ++column) {
         QList<QRegularExpression> names;
@@ -350,11 +372,11 @@ TEST(DocsMap, EveryUnitOfAFamilyFolderHasARowThatDescribesIt)
         }
         QStringList columnUnits;
         for (const QStringList& row : rows) {
-            for (QString token : Quoted(row.value(column + 1))) {
-                token.replace(QLatin1String("..."), QLatin1String("*")).replace(QChar(0x2026), QLatin1Char('*'));
-                if (!token.contains(QLatin1Char('/')) && !classes.match(token).hasMatch()) {
-                    names << Wildcard(Stem(token));
-                    columnUnits << Stem(token);
+            for (const QString& token : Quoted(row.value(column + 1))) {
+                // A path (the simulated meter's units in sim/) names a unit of another folder.
+                if (const QString unit = UnitPattern(token); !token.contains(QLatin1Char('/')) && !unit.isEmpty()) {
+                    names << Wildcard(unit);
+                    columnUnits << unit;
                 }
             }
         }
@@ -363,23 +385,57 @@ TEST(DocsMap, EveryUnitOfAFamilyFolderHasARowThatDescribesIt)
             EXPECT_TRUE(PathExists(prefix + unit)) << "the family table in docs/layout.md names " << unit.toStdString()
                                                    << ", which is no unit of " << folders[column].toStdString();
         }
-        QSet<QString> seen;
-        for (const QString& file : SourceFiles()) {
-            if (file.section(QLatin1Char('/'), 0, -2) != folders[column] || seen.contains(Stem(file))) {
-                continue;
-            }
-            seen.insert(Stem(file));
+        for (const QString& unit : FolderUnits(folders[column])) {
             ++units;
             bool described = false;
             for (const QRegularExpression& name : names) {
-                described = described || name.match(Stem(file)).hasMatch();
+                described = described || name.match(unit).hasMatch();
             }
             EXPECT_TRUE(described) << "no row of the family table in docs/layout.md describes "
-                                   << folders[column].toStdString() << "/" << Stem(file).toStdString();
+                                   << folders[column].toStdString() << "/" << unit.toStdString();
         }
     }
     std::printf("family units checked: %d\n", units);
     EXPECT_GT(units, 150);
+}
+
+// Outside the family folders the key names units where they are described: in prose and lists, by
+// name ("LoggingRun"), by path ("app/frmLogo", "sim/QuorvaKProfile") or by a pattern ("Workbook*",
+// "app/frmMain*.cpp"); a name with a folder names units of that folder only. A prefix alone ("glb*")
+// and the prefix table's kinds ("...Profile") name none: they would pass every unit the prefix ever
+// begins, and a unit added needs its word.
+TEST(DocsMap, EveryUnitOutsideTheFamilyFoldersIsNamedInTheKey)
+{
+    const QString layout = SourceText(QStringLiteral("docs/layout.md"));
+    ASSERT_FALSE(layout.isEmpty());
+    const QSet<QString> prefixes = DefinedNames(layout, QStringLiteral("## Prefixes"));
+    QList<QPair<QString, QRegularExpression>> names; // folder (empty: any), pattern of stems
+    for (const QString& token : Quoted(layout)) {
+        const QString unit = UnitPattern(token);
+        const QString fixed = QString(unit).remove(QLatin1Char('*'));
+        if (token.contains(QLatin1Char('<')) || fixed.isEmpty() || prefixes.contains(token)
+            || prefixes.contains(fixed)) {
+            continue;
+        }
+        names.append({ token.section(QLatin1Char('/'), 0, -2), Wildcard(unit) });
+    }
+    int units = 0;
+    for (const QString& folder : { QStringLiteral("platform"), QStringLiteral("comm"), QStringLiteral("framework"),
+             QStringLiteral("logging"), QStringLiteral("app"), QStringLiteral("sim") }) {
+        const QStringList folderUnits = FolderUnits(folder);
+        EXPECT_FALSE(folderUnits.isEmpty()) << folder.toStdString() << " holds no unit: was it moved?";
+        for (const QString& unit : folderUnits) {
+            ++units;
+            bool named = false;
+            for (const auto& [where, pattern] : names) {
+                named = named || ((where.isEmpty() || where == folder) && pattern.match(unit).hasMatch());
+            }
+            EXPECT_TRUE(named) << "docs/layout.md names " << folder.toStdString() << "/" << unit.toStdString()
+                               << " nowhere: give it a word in its folder's row";
+        }
+    }
+    std::printf("units outside the family folders checked: %d\n", units);
+    EXPECT_GT(units, 100);
 }
 
 } // namespace
