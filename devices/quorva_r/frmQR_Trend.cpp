@@ -65,6 +65,8 @@ TFrameQR_Trend::TFrameQR_Trend(const TQuorvaRPageOwner& owner)
     column->addWidget(panel, 0, Qt::AlignTop);
     LabelTrendCaption = new QLabel(QStringLiteral("Caption"), this);
     LabelTrendCaption->setObjectName(QStringLiteral("LabelTrendCaption"));
+    // The title of a capture names its time and reasons: it goes on in further lines, never past the view.
+    LabelTrendCaption->setWordWrap(true);
     // Caption and chart right under the buttons: the chart keeps its size, so the room below them
     // stays empty rather than going to the caption (which drew its text in the middle of it).
     column->addWidget(LabelTrendCaption, 0, Qt::AlignTop);

@@ -17,6 +17,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QSpinBox>
 #include <QSplitter>
 #include <QStackedLayout>
@@ -30,6 +31,7 @@
 #include <QtCharts/QChartView>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 
 namespace {
@@ -557,6 +559,91 @@ TEST(PageWalkChecks, ReportListWithAStretchedLastColumnKeepsItsRecordsOnOneLineW
         EXPECT_GE(list->columnWidth(1), metrics.horizontalAdvance(QStringLiteral("2026-12-16 17:08:48")))
             << "text size " << size;
     }
+}
+
+// A report list too narrow for its columns on one line wraps them, but never between a value and
+// its unit ("50.19" over "Hz") while a time stamp beside it still goes on under its date; a column
+// marked to show the head of its text (a capture's samples) keeps its width, so a text of
+// thousands of characters neither widens the list past its view nor holds its records on one line.
+TEST(PageWalkChecks, ReportListKeepsValuesWithTheirUnitsAndCutsOnlyAColumnOfSamples)
+{
+    TListOnPage onPage;
+    QWidget& host = onPage.Host;
+    QTreeWidget* list = onPage.List;
+    list->setHeaderLabels(
+        { QStringLiteral("Channel"), QStringLiteral("Value"), QStringLiteral("Time Stamp"), QStringLiteral("Data") });
+    QString samples;
+    for (int k = 0; k < 600; ++k)
+        samples += QStringLiteral("%1;").arg(k * 0.37, 0, 'f', 2);
+    for (int row = 0; row < 3; ++row)
+        new QTreeWidgetItem(list,
+            { QStringLiteral("Frequency"), QStringLiteral("50.19 Hz"), QStringLiteral("2026-12-16 17:08:48"),
+                samples });
+    list->setRootIsDecorated(false);
+    list->setColumnWidth(3, 48);
+    TFrameDevicePage::MarkElidedColumn(list, 3);
+    SizeListByFont(list);
+    TFrameDevicePage::FitColumns(list);
+    // Room for each column at its longest word, the value with its unit, and a few pixels more.
+    const QFontMetrics metrics(list->font());
+    const int margin = 2 * (list->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, list) + 1) + 4;
+    const int room = metrics.horizontalAdvance(QStringLiteral("Frequency"))
+        + metrics.horizontalAdvance(QStringLiteral("50.19 Hz"))
+        + metrics.horizontalAdvance(QStringLiteral("2026-12-16")) + 3 * margin
+        + std::max(48, list->header()->sectionSizeHint(3)) + 6;
+    host.resize(room + 40, 300);
+    host.show();
+    Settle();
+    list->setFixedWidth(room + list->width() - list->viewport()->width());
+    Settle();
+    Settle();
+    EXPECT_TRUE(list->wordWrap());
+    EXPECT_GE(list->columnWidth(1) - margin + 4, metrics.horizontalAdvance(QStringLiteral("50.19 Hz")));
+    EXPECT_LT(list->columnWidth(2) - margin, metrics.horizontalAdvance(QStringLiteral("2026-12-16 17:08:48")));
+    EXPECT_LE(list->header()->length(), list->viewport()->width());
+    LayoutChecker checker(QStringLiteral("list"), false);
+    checker.ColumnsInView = true;
+    checker.Check(&host);
+    EXPECT_EQ(checker.ListsInView, 1);
+    EXPECT_TRUE(checker.Faults.isEmpty()) << qPrintable(checker.Faults.join(QLatin1Char('\n')));
+}
+
+// A report list the page lets grow, on a page taller than its view: as tall as the view leaves it
+// below its top (not a heading over a record or two), and no taller than its records need.
+TEST(PageWalkChecks, AGrowingReportListTakesTheRoomItsPagesViewLeavesIt)
+{
+    QScrollArea view;
+    view.setWidgetResizable(true);
+    auto* host = new QWidget;
+    auto* column = new QVBoxLayout(host);
+    column->setContentsMargins(0, 0, 0, 0);
+    view.setWidget(host);
+    auto* page = new TFrameDevicePage(host, [] { return true; });
+    column->addWidget(page);
+    auto* list = new QTreeWidget(page);
+    list->setHeaderLabels({ QStringLiteral("Sensor No."), QStringLiteral("Temperature") });
+    for (int row = 1; row <= 40; ++row)
+        new QTreeWidgetItem(list, { QString::number(row), QStringLiteral("21.5 C") });
+    static_cast<QVBoxLayout*>(page->layout())->addWidget(list, 1);
+    auto* below = new QWidget(page);
+    below->setFixedHeight(900);
+    page->layout()->addWidget(below);
+    SizeListByFont(list);
+    TFrameDevicePage::FitColumns(list);
+    view.resize(500, 400);
+    view.show();
+    Settle();
+    Settle();
+    const int room = view.viewport()->height() - list->mapTo(host, QPoint(0, 0)).y();
+    EXPECT_GE(list->height(), room - 20) << "the view is " << view.viewport()->height() << " px high";
+    EXPECT_LE(list->height(), view.viewport()->height());
+    // Two records: as tall as they need.
+    while (list->topLevelItemCount() > 2)
+        delete list->takeTopLevelItem(2);
+    Settle();
+    Settle();
+    EXPECT_LT(list->height(), room / 2);
+    EXPECT_EQ(list->verticalScrollBar()->maximum(), 0);
 }
 
 } // namespace
