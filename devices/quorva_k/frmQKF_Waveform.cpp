@@ -5,6 +5,7 @@
 #include "SmTrend.h"
 #include "WrapRow.h"
 #include "cstQuorvaK.h"
+#include "frmDeviceUI.h"
 #include "frmQuorvaKForm.h"
 #include "glbMain.h"
 
@@ -35,6 +36,9 @@ double Days(const QDateTime& when)
 TFrameQKF_Waveform::TFrameQKF_Waveform(const TQuorvaKPageOwner& owner)
     : TFrameQuorvaKPage(owner)
 {
+    // This page keeps its 8 pt design at every text size, as the meter's other capture pages do: it is
+    // laid out around its chart frame, whose panes and scales stand at fixed places.
+    setProperty(KeepsDesignSize, true);
     const TQuorvaKWaveGeneration gen = QuorvaKWaveGeneration(Form().FirmwareVersion);
     Log = std::make_unique<TQuorvaKWaveformLog>(Form().WaveformLogState, gen);
 

@@ -3,6 +3,7 @@
 #include "FormatSettings.h"
 #include "ListExport.h"
 #include "SmTrend.h"
+#include "frmDeviceUI.h"
 #include "frmQuorvaRForm.h"
 #include "glbMain.h"
 #include "glbQuorvaRLogs.h"
@@ -49,6 +50,9 @@ TFrameQR_Trend::TFrameQR_Trend(const TQuorvaRPageOwner& owner)
     : TFrameQuorvaRPage(owner)
 {
     setObjectName(QStringLiteral("FrameQR_Trend"));
+    // The capture pages keep their 8 pt design at every text size: they are laid out around their
+    // chart frame, whose panes and scales stand at fixed places.
+    setProperty(KeepsDesignSize, true);
     auto* panel = new QWidget(this);
     panel->setObjectName(QStringLiteral("Panel49"));
     auto* buttons = new QHBoxLayout(panel);

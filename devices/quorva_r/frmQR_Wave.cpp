@@ -3,6 +3,7 @@
 #include "FormatSettings.h"
 #include "ListExport.h"
 #include "SmTrend.h"
+#include "frmDeviceUI.h"
 #include "frmQuorvaRForm.h"
 #include "glbMain.h"
 #include "glbQuorvaRLogs.h"
@@ -45,6 +46,9 @@ TFrameQR_Wave::TFrameQR_Wave(const TQuorvaRPageOwner& owner)
     : TFrameQuorvaRPage(owner)
 {
     setObjectName(QStringLiteral("FrameQR_Wave"));
+    // The capture pages keep their 8 pt design at every text size: they are laid out around their
+    // chart frame, whose panes and scales stand at fixed places.
+    setProperty(KeepsDesignSize, true);
     ListViewWave = AddListView(QStringLiteral("ListViewWave"),
         { { "No.", 36 }, { "Time Stamp", 126 }, { "ms", 48 }, { "Reason", 258 }, { "Data", 48 } },
         { "1", "2", "3", "4", "5" });

@@ -256,9 +256,12 @@ QStringList TextsBelowTheTextSize(QWidget* page, const QString& where)
     const auto small = [points](const QFont& font) { return QFontInfo(font).pointSize() * 4 < points * 3; };
     // Every widget of the page that shows a text, whichever road built it.
     const auto ownDesign = [page](const QWidget* w) {
-        for (; w && w != page; w = w->parentWidget())
+        for (; w; w = w->parentWidget()) {
             if (w->property(KeepsDesignSize).toBool())
                 return true;
+            if (w == page)
+                break;
+        }
         return false;
     };
     for (QWidget* w : page->findChildren<QWidget*>()) {
