@@ -680,10 +680,12 @@ private:
     }
 
     // A list whose records take several lines is at least as tall as its heading and a record, so
-    // a record is read whole without scrolling the list. A list the page lets grow, on a page taller
-    // than its view, is as tall as the view leaves it below its top (as far as its records need):
-    // it would otherwise keep its least height, a heading of a few lines over one record, while
-    // the view scrolls the panels below it. The least height it had comes back once neither holds.
+    // a record is read whole without scrolling the list. A list the page lets grow takes the room
+    // its page's view leaves it (as far as its records need): on a page that fits the view, the
+    // view's height less what the page lays out above and below the list, so nothing moves out of
+    // view; on a page taller than its view, the view's height below the list's top, as it would
+    // otherwise keep its least height, a heading of a few lines over one record, while the view
+    // scrolls the panels below it. The least height it had comes back once neither holds.
     void KeepHeight(bool stacked)
     {
         if (!PageArea)
@@ -703,19 +705,25 @@ private:
             + (List->horizontalScrollBar()->isVisible() ? List->horizontalScrollBar()->height() : 0);
         const int rows = List->model()->rowCount();
         int need = stacked && rows > 0 ? frame + List->sizeHintForRow(0) : 0;
-        if (PageArea && PageArea->widget() && PageArea->widget()->isAncestorOf(List) && rows > 0
+        const int before = Raised ? LeastBefore : List->minimumHeight();
+        QWidget* page = PageArea ? PageArea->widget() : nullptr;
+        if (page && page->layout() && page->isAncestorOf(List) && rows > 0
             && (List->sizePolicy().verticalPolicy() & QSizePolicy::ExpandFlag)) {
-            const int top = List->mapTo(PageArea->widget(), QPoint(0, 0)).y();
-            const int room = PageView->height() - qMin(qMax(top, 0), PageView->height() / 2) - 8;
+            const int view = PageView->height();
+            const int others = HeightBesideList(page);
+            int room = view - others;
+            if (others + qMax(before, List->minimumSizeHint().height()) > view) {
+                const int top = List->mapTo(page, QPoint(0, 0)).y();
+                room = view - qMin(qMax(top, 0), view / 2) - 8;
+            }
             int records = frame;
             for (int row = 0; row < rows && records < room; ++row)
                 records += List->uniformRowHeights() ? List->sizeHintForRow(0) : List->sizeHintForRow(row);
             need = qMax(need, qMin(records, room));
         }
-        const int before = Raised ? LeastBefore : List->minimumHeight();
         if (need <= before) {
             if (Raised && List->minimumHeight() == RaisedTo)
-                List->setMinimumHeight(LeastBefore);
+                SetLeastHeight(LeastBefore);
             Raised = false;
             return;
         }
@@ -724,7 +732,36 @@ private:
         Raised = true;
         if (RaisedTo != need || List->minimumHeight() != need) {
             RaisedTo = need;
-            List->setMinimumHeight(need);
+            SetLeastHeight(need);
+        }
+    }
+
+    // The height the page's view is to show of `page` less the list's own part: what the page lays
+    // out above, below and around the list, as the view sizes the page (its least height, or the
+    // height its wrapping rows take at the view's width).
+    int HeightBesideList(QWidget* page) const
+    {
+        QLayout* layout = page->layout();
+        const QSize max = List->maximumSize();
+        const int least = List->minimumHeight() > 0 ? List->minimumHeight() : List->minimumSizeHint().height();
+        int others = layout->totalMinimumSize().height() - least;
+        if (layout->hasHeightForWidth()) {
+            const int hint = qMax(qMin(qMax(List->sizeHint().height(), List->minimumSizeHint().height()), max.height()),
+                List->minimumHeight());
+            others = qMax(others,
+                layout->totalHeightForWidth(qMax(PageView->width(), layout->totalMinimumSize().width())) - hint);
+        }
+        return qMax(others, 0);
+    }
+
+    // The list's least height, and the page's view told at once: a page grown past its view by it
+    // gets its scroll bar now, not when the view is next resized.
+    void SetLeastHeight(int height)
+    {
+        List->setMinimumHeight(height);
+        if (PageArea) {
+            QEvent request(QEvent::LayoutRequest);
+            QCoreApplication::sendEvent(PageArea, &request);
         }
     }
 

@@ -608,42 +608,93 @@ TEST(PageWalkChecks, ReportListKeepsValuesWithTheirUnitsAndCutsOnlyAColumnOfSamp
     EXPECT_TRUE(checker.Faults.isEmpty()) << qPrintable(checker.Faults.join(QLatin1Char('\n')));
 }
 
-// A report list the page lets grow, on a page taller than its view: as tall as the view leaves it
-// below its top (not a heading over a record or two), and no taller than its records need.
-TEST(PageWalkChecks, AGrowingReportListTakesTheRoomItsPagesViewLeavesIt)
+// Narrower still, with room for each column at its longest word and the values whole: a value
+// keeps its unit on its line ("28.48 kvar", not "28.48" over "kvar") and the room it needs comes
+// from the channel beside it, whose caption goes on in a further line.
+TEST(PageWalkChecks, AValueKeepsItsUnitWhereTheChannelBesideItHasRoom)
 {
-    QScrollArea view;
-    view.setWidgetResizable(true);
-    auto* host = new QWidget;
-    auto* column = new QVBoxLayout(host);
-    column->setContentsMargins(0, 0, 0, 0);
-    view.setWidget(host);
-    auto* page = new TFrameDevicePage(host, [] { return true; });
-    column->addWidget(page);
-    auto* list = new QTreeWidget(page);
-    list->setHeaderLabels({ QStringLiteral("Sensor No."), QStringLiteral("Temperature") });
-    for (int row = 1; row <= 40; ++row)
-        new QTreeWidgetItem(list, { QString::number(row), QStringLiteral("21.5 C") });
-    static_cast<QVBoxLayout*>(page->layout())->addWidget(list, 1);
-    auto* below = new QWidget(page);
-    below->setFixedHeight(900);
-    page->layout()->addWidget(below);
+    TListOnPage onPage;
+    QTreeWidget* list = onPage.List;
+    list->setHeaderLabels({ QStringLiteral("Channel"), QStringLiteral("Value"), QStringLiteral("Time Stamp") });
+    const QStringList values = { QStringLiteral("50.19 Hz"), QStringLiteral("28.48 kvar"), QStringLiteral("23.92 kW") };
+    for (const QString& value : values)
+        new QTreeWidgetItem(
+            list, { QStringLiteral("VAR Total (Demand)"), value, QStringLiteral("2026-12-16 17:08:48") });
+    list->setRootIsDecorated(false);
     SizeListByFont(list);
     TFrameDevicePage::FitColumns(list);
-    view.resize(500, 400);
-    view.show();
+    const QFontMetrics metrics(list->font());
+    const int margin = 2 * (list->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, list) + 1) + 4;
+    const int room = metrics.horizontalAdvance(QStringLiteral("(Demand)"))
+        + metrics.horizontalAdvance(QStringLiteral("28.48 kvar"))
+        + metrics.horizontalAdvance(QStringLiteral("2026-12-16")) + 3 * margin + 4;
+    onPage.Host.resize(room + 40, 300);
+    onPage.Host.show();
+    Settle();
+    list->setFixedWidth(room + list->width() - list->viewport()->width());
     Settle();
     Settle();
-    const int room = view.viewport()->height() - list->mapTo(host, QPoint(0, 0)).y();
-    EXPECT_GE(list->height(), room - 20) << "the view is " << view.viewport()->height() << " px high";
-    EXPECT_LE(list->height(), view.viewport()->height());
-    // Two records: as tall as they need.
-    while (list->topLevelItemCount() > 2)
-        delete list->takeTopLevelItem(2);
-    Settle();
-    Settle();
-    EXPECT_LT(list->height(), room / 2);
-    EXPECT_EQ(list->verticalScrollBar()->maximum(), 0);
+    EXPECT_LE(list->header()->length(), list->viewport()->width());
+    EXPECT_LT(list->columnWidth(0) - margin, metrics.horizontalAdvance(QStringLiteral("VAR Total (Demand)")));
+    for (const QString& value : values)
+        EXPECT_GE(list->columnWidth(1) - margin + 4, metrics.horizontalAdvance(value))
+            << qPrintable(value) << " in a column " << list->columnWidth(1) << " px wide";
+    LayoutChecker checker(QStringLiteral("list"), false);
+    checker.ColumnsInView = true;
+    checker.Check(&onPage.Host);
+    EXPECT_TRUE(checker.Faults.isEmpty()) << qPrintable(checker.Faults.join(QLatin1Char('\n')));
+}
+
+// A report list the page lets grow: on a page taller than its view, as tall as the view leaves it
+// below its top (not a heading over a record or two); on a page that fits its view, as tall as the
+// view leaves it beside what the page lays out below it (its buttons stay in view and clear of
+// it); and no taller than its records need.
+TEST(PageWalkChecks, AGrowingReportListTakesTheRoomItsPagesViewLeavesIt)
+{
+    for (const int strip : { 900, 40 }) {
+        SCOPED_TRACE(strip == 900 ? "a page taller than its view" : "a page with a strip of buttons below its list");
+        QScrollArea view;
+        view.setWidgetResizable(true);
+        auto* host = new QWidget;
+        auto* column = new QVBoxLayout(host);
+        column->setContentsMargins(0, 0, 0, 0);
+        view.setWidget(host);
+        auto* page = new TFrameDevicePage(host, [] { return true; });
+        column->addWidget(page);
+        auto* list = new QTreeWidget(page);
+        list->setHeaderLabels({ QStringLiteral("Sensor No."), QStringLiteral("Temperature") });
+        for (int row = 1; row <= 40; ++row)
+            new QTreeWidgetItem(list, { QString::number(row), QStringLiteral("21.5 C") });
+        static_cast<QVBoxLayout*>(page->layout())->addWidget(list, 1);
+        auto* below = new QWidget(page);
+        below->setFixedHeight(strip);
+        page->layout()->addWidget(below);
+        SizeListByFont(list);
+        TFrameDevicePage::FitColumns(list);
+        view.resize(500, 400);
+        view.show();
+        Settle();
+        Settle();
+        const int height = view.viewport()->height();
+        if (strip > height) {
+            const int room = height - list->mapTo(host, QPoint(0, 0)).y();
+            EXPECT_GE(list->height(), room - 20) << "the view is " << height << " px high";
+            EXPECT_LE(list->height(), height);
+        } else {
+            EXPECT_GE(list->height(), height - strip - 30) << "the view is " << height << " px high";
+            EXPECT_LE(list->geometry().bottom(), below->geometry().top());
+            EXPECT_LE(host->height(), height) << "the page scrolls";
+            EXPECT_FALSE(view.verticalScrollBar()->isVisible());
+        }
+        // Two records: as tall as they need.
+        while (list->topLevelItemCount() > 2)
+            delete list->takeTopLevelItem(2);
+        Settle();
+        Settle();
+        // (Beside a strip, the layout still gives it the room the page does not use.)
+        EXPECT_LT(strip > height ? list->height() : list->minimumHeight(), height / 2);
+        EXPECT_EQ(list->verticalScrollBar()->maximum(), 0);
+    }
 }
 
 } // namespace

@@ -439,9 +439,10 @@ TEST_P(ValuesWalk, EveryPageWithItsValues)
 
 // The record lists of the meters' logs, read from the simulator as a user reads them, at the two
 // largest text sizes on a laptop's 1366x768 and on 1280x800: the Quorva KD and Ombrel 852 data logs
-// (Read), the Quorva KV waveform log (Retrieve Waveform) and the X-series waveform and trending
-// logs. Each screen is checked as every walked screen is (no page scrolls sideways, every text at
-// the size chosen), and each report list ends its columns inside its view with records in it.
+// (Read), the Quorva KV waveform log (Retrieve Waveform) and the X-series (R6, R7) waveform and
+// trending logs. Each screen is checked as every walked screen is (no page scrolls sideways, every
+// text at the size chosen; the data-log pages whole, their state boxes with the meter's values),
+// and each report list ends its columns inside its view with records in it.
 class LogListsWalk : public ValuesWalk {
 protected:
     // The node `node` of the Readings tree of the device window in `sub` on show.
@@ -476,6 +477,9 @@ TEST_F(LogListsWalk, RecordsReadFromTheMeterStayInViewAtTheLargestTextSizes)
         std::function<bool(QWidget* page)> Read;
         // The report lists the page shows.
         int Lists = 1;
+        // The whole page is checked, not only its lists: not the capture pages, whose chart frames
+        // keep their fixed design (their scale labels and buttons stand at fixed places).
+        bool WholePage = true;
     };
     // A list's last record holds its values.
     const auto filled = [](QWidget* page) {
@@ -514,10 +518,12 @@ TEST_F(LogListsWalk, RecordsReadFromTheMeterStayInViewAtTheLargestTextSizes)
     const TLog logs[] = {
         { { 9, "QuorvaK:KD" }, "Data Log", dataLog },
 
-        { { 11, "QuorvaK:KV" }, "Waveform Log", waveform },
+        { { 11, "QuorvaK:KV" }, "Waveform Log", waveform, 1, false },
         { { 18, "Ombrel850:852" }, "Data Log", dataLog },
-        { { 3, "QuorvaR:R7" }, "Waveform Log", waveform },
-        { { 3, "QuorvaR:R7" }, "Trending Log", trending, 0 },
+        { { 2, "QuorvaR:R6" }, "Waveform Log", waveform, 1, false },
+        { { 2, "QuorvaR:R6" }, "Trending Log", trending, 0, false },
+        { { 3, "QuorvaR:R7" }, "Waveform Log", waveform, 1, false },
+        { { 3, "QuorvaR:R7" }, "Trending Log", trending, 0, false },
     };
     const QList<QScreen*> screens = QGuiApplication::screens();
     ASSERT_GE(screens.size(), 3) << "the walk needs its laptop screen (see the top of this file)";
@@ -542,8 +548,10 @@ TEST_F(LogListsWalk, RecordsReadFromTheMeterStayInViewAtTheLargestTextSizes)
                 QWidget* page = PageOnShow(sub->findChild<QWidget*>(QStringLiteral("PageHost")));
                 ASSERT_TRUE(page);
                 EXPECT_TRUE(log.Read(page)) << qPrintable(device) << ", " << log.Node << ": no records read";
-                Settle();
-                Settle();
+                // The last values widen their labels, which widen their boxes, which stack on the page:
+                // each measures again at a turn of the event loop.
+                for (int turn = 0; turn < 5; ++turn)
+                    Settle();
                 ++Screens;
                 const QString where = QStringLiteral("%1, text size %2, %3").arg(device).arg(size).arg(log.Node);
                 // Each report list with its records ends its columns in its view (the chart frames keep
@@ -554,6 +562,12 @@ TEST_F(LogListsWalk, RecordsReadFromTheMeterStayInViewAtTheLargestTextSizes)
                     if (list->isVisible())
                         lists.Check(list);
                 Report(lists.Faults);
+                // The rest of the page with the meter's values in it: the logs' state boxes, the buttons.
+                if (log.WholePage) {
+                    LayoutChecker screen(where, true);
+                    screen.Check(sub->widget());
+                    Report(screen.Faults);
+                }
                 Report(SidewaysFaults(sub->widget(), where));
                 Report(TextsBelowTheTextSize(page, where));
                 ListsInView += lists.ListsInView;
