@@ -94,6 +94,32 @@ int BandLines(int columns, int per)
     return columns <= 1 || per <= 0 ? 1 : (columns - 2) / per + 1;
 }
 
+} // namespace
+
+QString KeepUnitsWithValues(const QString& text)
+{
+    QString kept;
+    for (qsizetype i = 1; i + 1 < text.size(); ++i) {
+        if (text[i] != QLatin1Char(' ') || !text[i - 1].isDigit())
+            continue;
+        const QChar next = text[i + 1];
+        if (!next.isLetter() && next != QLatin1Char('%') && next != QChar(0x00B0))
+            continue;
+        if (kept.isEmpty())
+            kept = text;
+        kept[i] = QChar(0x00A0);
+    }
+    return kept.isEmpty() ? text : kept;
+}
+
+bool IsElidedListColumn(const QTreeView* list, int column)
+{
+    const QVariant columns = list->property(ListElidedColumns);
+    return columns.isValid() && columns.toList().contains(QVariant(column));
+}
+
+namespace {
+
 // Light grid lines around each cell, a pixel of room inside them on every side.
 class TGridLineDelegate : public QStyledItemDelegate {
 public:
@@ -136,10 +162,16 @@ public:
 
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override
     {
+        const auto* list = qobject_cast<const QTreeView*>(parent());
+        if (list && IsElidedListColumn(list, index.column())) {
+            // One line, as wide as the column stays.
+            QStyleOptionViewItem line(option);
+            line.features &= ~QStyleOptionViewItem::WrapText;
+            return { list->columnWidth(index.column()), QStyledItemDelegate::sizeHint(line, index).height() + 2 };
+        }
         QSize size = QStyledItemDelegate::sizeHint(option, index) + QSize(2, 2);
         // A list that wraps its cells: as tall as the lines the text takes at its column's width
         // (the tree view asks without the width).
-        const auto* list = qobject_cast<const QTreeView*>(parent());
         if (!list || !list->wordWrap())
             return size;
         const int per = BandColumns(list);
@@ -184,11 +216,23 @@ public:
         return heights;
     }
 
+protected:
+    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override
+    {
+        QStyledItemDelegate::initStyleOption(option, index);
+        option->text = KeepUnitsWithValues(option->text);
+    }
+
 private:
     void PaintCell(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index, QRect rect) const
     {
         QStyleOptionViewItem inner(option);
         inner.rect = rect.adjusted(1, 1, -1, -1);
+        if (const auto* list = qobject_cast<const QTreeView*>(parent());
+            list && index.isValid() && IsElidedListColumn(list, index.column())) {
+            inner.features &= ~QStyleOptionViewItem::WrapText;
+            inner.textElideMode = Qt::ElideRight;
+        }
         if (index.isValid())
             QStyledItemDelegate::paint(painter, inner, index);
         painter->save();
@@ -219,7 +263,7 @@ private:
         item.decorationSize = list->iconSize().isValid() ? list->iconSize() : QSize(icon, icon);
         const int line = QStyledItemDelegate::sizeHint(item, index).height() + 2;
         initStyleOption(&item, index);
-        if (item.text.isEmpty() || !list->wordWrap())
+        if (item.text.isEmpty() || !list->wordWrap() || IsElidedListColumn(list, index.column()))
             return line;
         const QStyle* style = list->style();
         const int margin = 2 * (style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, list) + 1) + 2;

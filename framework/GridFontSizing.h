@@ -31,6 +31,19 @@ inline constexpr const char* ListScrollsSideways = "listScrollsSideways";
 // wraps its columns; another would show its wrapped cells cut at one line.
 inline constexpr const char* ListRowsFollowText = "listRowsFollowText";
 
+// `text` with the blank between a number and the unit after it ("50.19 Hz", "28.48 kvar") made one
+// that no line breaks at: a wrapped cell keeps a value and its unit on one line, and its column is
+// at least as wide as the two. A blank before a further number (a time stamp's time after its
+// date) stays a place to break.
+QString KeepUnitsWithValues(const QString& text);
+
+// The columns of a report list that show the head of a text no one reads across (a capture's
+// thousands of samples, which Save writes whole), as a list of column numbers: such a column keeps
+// the width the page gave it (at the text size on show) and draws its text on one line, cut at
+// its edge, whatever the column fit does with the others.
+inline constexpr const char* ListElidedColumns = "listElidedColumns";
+bool IsElidedListColumn(const QTreeView* list, int column);
+
 // A report list whose columns do not fit its view even wrapped at their blanks shows each record over
 // several lines: its first column (the record's number or caption) stays at the left beside all of
 // the record's lines, and the other columns follow it `ListBandColumns` to a line, each line's

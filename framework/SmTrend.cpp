@@ -2,6 +2,7 @@
 
 #include "FormatSettings.h"
 #include "Prompts.h"
+#include "frmDeviceUI.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -128,6 +129,11 @@ TSmCustomTrend::~TSmCustomTrend() = default;
 
 void TSmCustomTrend::BuildParts()
 {
+    // Its panes, scales and labels stand at fixed places: it keeps its design at every text size.
+    setProperty(KeepsDesignSize, true);
+    QFont design = font();
+    design.setPointSize(8);
+    setFont(design);
     setFixedSize(FrameWidth, FrameHeight);
     PanelBack = new QWidget(this);
     PanelBack->setObjectName("PanelBack");

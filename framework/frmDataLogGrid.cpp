@@ -17,6 +17,7 @@
 #include <QPushButton>
 #include <QTableView>
 #include <QTimeEdit>
+#include <QTreeView>
 
 #include <algorithm>
 #include <cmath>
@@ -268,6 +269,37 @@ void SizeDataLogColumns(QTableView* grid, int columns)
     // A title wider than its column widens it, so that no heading is cut ("Pwr Factor Total").
     for (int c = 0; c < columns; ++c)
         header->resizeSection(c, std::max(header->sectionSize(c), header->sectionSizeHint(c)));
+}
+
+void SetUpDataLogList(QTreeView* list, QAbstractItemModel* model)
+{
+    list->setObjectName(QStringLiteral("StringGridDataLog"));
+    list->setRootIsDecorated(false);
+    list->setItemsExpandable(false);
+    // Every record has the same fields in the same form: the first row's height is every row's,
+    // which keeps a list of 64000 records quick to lay out.
+    list->setUniformRowHeights(true);
+    list->setSelectionBehavior(QAbstractItemView::SelectRows);
+    list->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    list->header()->setSectionsClickable(false);
+    list->header()->setStretchLastSection(false);
+    list->setModel(model);
+    SizeListByFont(list);
+    TFrameDevicePage::FitColumns(list);
+}
+
+void SizeDataLogColumns(QTreeView* list, int columns)
+{
+    // The grid's default column at the list's text size (50 pixels at 8 pt, 6 more a point).
+    const int points = list->font().pointSize() > 0 ? list->font().pointSize() : 8;
+    const int standard = std::max(50 + 6 * (points - 8), 16);
+    QHeaderView* header = list->header();
+    for (int c = 0; c < columns && c < header->count(); ++c)
+        header->resizeSection(c,
+            std::max(c == 0  ? standard
+                    : c == 1 ? standard * 5 / 2
+                             : standard * 3 / 2,
+                header->sectionSizeHint(c)));
 }
 
 TDataLogReadRange DataLogReadRange(int mode, std::int64_t used, std::int64_t startRecord)

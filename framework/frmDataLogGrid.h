@@ -14,6 +14,7 @@ class QProgressBar;
 class QPushButton;
 class QTableView;
 class QTimeEdit;
+class QTreeView;
 class QWidget;
 
 // What the data-log reading pages of the meter families share: the record grid's model, the
@@ -117,6 +118,13 @@ void SetUpDataLogGrid(QTableView* grid, int rowHeight, int columnWidth);
 // After a reset: the time column 2.5 and the item columns 1.5 default widths, each at least as
 // wide as its title.
 void SizeDataLogColumns(QTableView* grid, int columns);
+// The record list of the Quorva K and Ombrel 850 data logs over `model`: a report list (a record a
+// row, its number first), read-only, that follows the text size and keeps its columns in its view
+// as every report list of the pages does (TFrameDevicePage::FitColumns): too narrow, it wraps its
+// headings and cells at their blanks, and a record whose columns do not fit even so goes on in
+// further lines. Its columns are given the widths of the grid's design (SizeDataLogColumns).
+void SetUpDataLogList(QTreeView* list, QAbstractItemModel* model);
+void SizeDataLogColumns(QTreeView* list, int columns);
 
 // The first and last record (0-based) of a read in count mode 0 (the newest 50), 1 (1000 from
 // `startRecord`) or 2 (64000 from it) of a log holding `used` records.

@@ -497,6 +497,10 @@ protected:
             && static_cast<QResizeEvent*>(event)->size().width()
                 != static_cast<QResizeEvent*>(event)->oldSize().width())
             Schedule();
+        // The room the page's view leaves the list: a view of another height, or the list moved on its page.
+        if ((PageView && watched == PageView && event->type() == QEvent::Resize)
+            || (List && watched == View && event->type() == QEvent::Move))
+            Schedule();
         return QObject::eventFilter(watched, event);
     }
 
@@ -537,10 +541,15 @@ private:
             for (int c = 0; c < header->count(); ++c)
                 Given += c == stretched ? 0 : header->sectionSize(c);
         }
-        if (!List || !FitToView(header))
+        bool stacked = false;
+        if (!List || !FitToView(header, stacked))
             for (int c = 0; c < header->count(); ++c) {
                 if (header->isSectionHidden(c) || header->sectionResizeMode(c) != QHeaderView::Interactive)
                     continue;
+                if (List && IsElidedListColumn(List, c)) {
+                    header->resizeSection(c, ElidedWidth(header, c));
+                    continue;
+                }
                 const int need = qMax(View->sizeHintForColumn(c), header->isHidden() ? 0 : header->sectionSizeHint(c));
                 if (header->sectionSize(c) < need)
                     header->resizeSection(c, need);
@@ -550,6 +559,8 @@ private:
             for (QObject* child : holder->children())
                 if (auto* cap = dynamic_cast<TDesignWidthCap*>(child))
                     cap->Apply();
+        if (List)
+            KeepHeight(stacked);
     }
 
     // A report list's columns in its view: each as wide as its heading and cells on one line
@@ -558,7 +569,7 @@ private:
     // proportion to what each column gives up. Where even their longest words do not fit side by
     // side, a record goes on in further lines (ListBandColumns), as few as let each line's columns
     // fit at their longest words. False when the list keeps its columns as they are.
-    bool FitToView(QHeaderView* header)
+    bool FitToView(QHeaderView* header, bool& recordLines)
     {
         // Marked after it was built (a page that sizes its list itself), or a list whose rows stay
         // one line high: it keeps its columns.
@@ -586,14 +597,24 @@ private:
                 pageHidden = true;
                 continue;
             }
+            if (IsElidedListColumn(List, c)) {
+                full[c] = least[c] = ElidedWidth(header, c);
+                fullSum += full[c];
+                leastSum += least[c];
+                continue;
+            }
             full[c] = qMax(qMax(c < Given.size() ? Given[c] : 0,
                                static_cast<const QAbstractItemView*>(List)->sizeHintForColumn(c)),
                 header->isHidden() ? 0 : ListHeadingWidth(List, c));
             if (!header->isHidden())
                 least[c] = LongestWord(headings, model->headerData(c, Qt::Horizontal).toString()) + headingMargin;
             for (int row = 0; row < rows; ++row)
-                least[c] = qMax(least[c], LongestWord(cells, model->index(row, c).data().toString()) + cellMargin);
+                least[c] = qMax(least[c],
+                    LongestWord(cells, KeepUnitsWithValues(model->index(row, c).data().toString())) + cellMargin);
             least[c] = qMin(least[c], full[c]);
+            // The heading holds no section narrower than its least one (a few blanks at the font).
+            least[c] = qMax(least[c], header->minimumSectionSize());
+            full[c] = qMax(full[c], least[c]);
             fullSum += full[c];
             leastSum += least[c];
         }
@@ -654,33 +675,94 @@ private:
         // The heading's height and the rows' heights follow the lines their texts now take.
         header->headerDataChanged(Qt::Horizontal, 0, columns - 1);
         List->doItemsLayout();
-        KeepARecordInView(per > 0);
+        recordLines = per > 0;
         return true;
     }
 
     // A list whose records take several lines is at least as tall as its heading and a record, so
-    // a record is read whole without scrolling the list; the least height it had comes back once
-    // its records take one line again.
-    void KeepARecordInView(bool stacked)
+    // a record is read whole without scrolling the list. A list the page lets grow takes the room
+    // its page's view leaves it (as far as its records need): on a page that fits the view, the
+    // view's height less what the page lays out above and below the list, so nothing moves out of
+    // view; on a page taller than its view, the view's height below the list's top, as it would
+    // otherwise keep its least height, a heading of a few lines over one record, while the view
+    // scrolls the panels below it. The least height it had comes back once neither holds.
+    void KeepHeight(bool stacked)
     {
-        if (!stacked) {
+        if (!PageArea)
+            for (QWidget* w = List->parentWidget(); w && !PageArea; w = w->parentWidget())
+                if (auto* area = qobject_cast<QScrollArea*>(w); area && area->widget()) {
+                    PageArea = area;
+                    PageView = area->viewport();
+                    PageView->installEventFilter(this);
+                }
+        // A list held to its rows (one height) keeps it.
+        const bool held
+            = List->minimumHeight() == List->maximumHeight() && !(Raised && RaisedTo == List->minimumHeight());
+        if (held || !List->model())
+            return;
+        const int frame = 2 * List->frameWidth()
+            + (List->header()->isHidden() ? 0 : List->header()->sizeHint().height())
+            + (List->horizontalScrollBar()->isVisible() ? List->horizontalScrollBar()->height() : 0);
+        const int rows = List->model()->rowCount();
+        int need = stacked && rows > 0 ? frame + List->sizeHintForRow(0) : 0;
+        const int before = Raised ? LeastBefore : List->minimumHeight();
+        QWidget* page = PageArea ? PageArea->widget() : nullptr;
+        if (page && page->layout() && page->isAncestorOf(List) && rows > 0
+            && (List->sizePolicy().verticalPolicy() & QSizePolicy::ExpandFlag)) {
+            const int view = PageView->height();
+            const int others = HeightBesideList(page);
+            int room = view - others;
+            if (others + qMax(before, List->minimumSizeHint().height()) > view) {
+                const int top = List->mapTo(page, QPoint(0, 0)).y();
+                room = view - qMin(qMax(top, 0), view / 2) - 8;
+            }
+            int records = frame;
+            for (int row = 0; row < rows && records < room; ++row)
+                records += List->uniformRowHeights() ? List->sizeHintForRow(0) : List->sizeHintForRow(row);
+            need = qMax(need, qMin(records, room));
+        }
+        if (need <= before) {
             if (Raised && List->minimumHeight() == RaisedTo)
-                List->setMinimumHeight(LeastBefore);
+                SetLeastHeight(LeastBefore);
             Raised = false;
             return;
         }
-        if (List->minimumHeight() == List->maximumHeight() || List->model()->rowCount() == 0)
-            return; // held to its rows already
-        const int need = 2 * List->frameWidth() + (List->header()->isHidden() ? 0 : List->header()->sizeHint().height())
-            + List->sizeHintForRow(0)
-            + (List->horizontalScrollBar()->isVisible() ? List->horizontalScrollBar()->height() : 0);
-        if (List->minimumHeight() >= need)
-            return;
         if (!Raised)
             LeastBefore = List->minimumHeight();
         Raised = true;
-        RaisedTo = need;
-        List->setMinimumHeight(need);
+        if (RaisedTo != need || List->minimumHeight() != need) {
+            RaisedTo = need;
+            SetLeastHeight(need);
+        }
+    }
+
+    // The height the page's view is to show of `page` less the list's own part: what the page lays
+    // out above, below and around the list, as the view sizes the page (its least height, or the
+    // height its wrapping rows take at the view's width).
+    int HeightBesideList(QWidget* page) const
+    {
+        QLayout* layout = page->layout();
+        const QSize max = List->maximumSize();
+        const int least = List->minimumHeight() > 0 ? List->minimumHeight() : List->minimumSizeHint().height();
+        int others = layout->totalMinimumSize().height() - least;
+        if (layout->hasHeightForWidth()) {
+            const int hint = qMax(qMin(qMax(List->sizeHint().height(), List->minimumSizeHint().height()), max.height()),
+                List->minimumHeight());
+            others = qMax(others,
+                layout->totalHeightForWidth(qMax(PageView->width(), layout->totalMinimumSize().width())) - hint);
+        }
+        return qMax(others, 0);
+    }
+
+    // The list's least height, and the page's view told at once: a page grown past its view by it
+    // gets its scroll bar now, not when the view is next resized.
+    void SetLeastHeight(int height)
+    {
+        List->setMinimumHeight(height);
+        if (PageArea) {
+            QEvent request(QEvent::LayoutRequest);
+            QCoreApplication::sendEvent(PageArea, &request);
+        }
     }
 
     // The most columns after the first that a record's line takes with every column at its longest
@@ -701,6 +783,15 @@ private:
                 return per;
         }
         return 0;
+    }
+
+    // A column that shows the head of its text keeps the width the page gave it, at the text size on
+    // show, and its heading whole.
+    int ElidedWidth(const QHeaderView* header, int column) const
+    {
+        const double ratio = List->font().pointSizeF() > 0 ? List->font().pointSizeF() / 8.0 : 1.0;
+        const int given = column < Given.size() ? Given[column] : header->sectionSize(column);
+        return qMax(static_cast<int>(given * ratio), header->isHidden() ? 0 : ListHeadingWidth(List, column));
     }
 
     static int LastShownSection(const QHeaderView* header)
@@ -728,7 +819,11 @@ private:
     QList<int> Given;
     // The columns this fit hid because they go on in a record's further lines.
     QSet<int> Stacked;
-    // The least height the list had before its records took several lines, and what it was raised to.
+    // The viewport of the page's scroll view, whose height is the room a growing list may take.
+    QPointer<QScrollArea> PageArea;
+    QPointer<QWidget> PageView;
+    // The least height the list had before it was raised (a record of several lines, the view's
+    // room), and what it was raised to.
     bool Raised = false;
     int LeastBefore = 0;
     int RaisedTo = 0;
@@ -739,6 +834,14 @@ private:
 void TFrameDevicePage::MarkScrollsSideways(QAbstractItemView* list)
 {
     list->setProperty(ListScrollsSideways, true);
+}
+
+void TFrameDevicePage::MarkElidedColumn(QTreeView* list, int column)
+{
+    QVariantList columns = list->property(ListElidedColumns).toList();
+    if (!columns.contains(QVariant(column)))
+        columns += column;
+    list->setProperty(ListElidedColumns, columns);
 }
 
 void TFrameDevicePage::FitColumns(QAbstractItemView* view)

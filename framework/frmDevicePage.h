@@ -22,6 +22,7 @@ class QLineEdit;
 class QPainter;
 class QPushButton;
 class QTabWidget;
+class QTreeView;
 class QTreeWidget;
 class QTreeWidgetItem;
 class TDevicePaintBox;
@@ -121,6 +122,9 @@ public:
     // whatever the view. Marked before FitColumns, its heading is left as built; marked after, its
     // columns are still never wrapped.
     static void MarkScrollsSideways(QAbstractItemView* list);
+    // A column of a report list that shows only the head of its text (a capture's samples, saved
+    // whole): it keeps its given width at any text size, one line, cut at its edge (ListElidedColumns).
+    static void MarkElidedColumn(QTreeView* list, int column);
 
     // A field shown but not typed into: read-only and drawn grey like a panel, not white; or
     // editable again in the edit's usual colour.

@@ -38,6 +38,9 @@ int TextSizeIndex = 1;
 
 namespace {
 
+// The text size a control was scaled to (ApplyTextSize), 0 for none.
+constexpr const char* AppliedTextSize = "appliedTextSize";
+
 constexpr int ExplorerBarWidth = 184;
 
 int Scaled(int value, double ratio)
@@ -47,6 +50,8 @@ int Scaled(int value, double ratio)
 
 void ScaleWidget(QWidget* widget, double ratio, bool isControl, int points)
 {
+    if (widget->property(KeepsDesignSize).toBool())
+        return;
     const QRect g = widget->geometry();
     widget->setGeometry(
         Scaled(g.x(), ratio), Scaled(g.y(), ratio), Scaled(g.width(), ratio), Scaled(g.height(), ratio));
@@ -103,6 +108,11 @@ void ApplyTextSize(QWidget* control, int textSizeIndex)
     static constexpr int Points[] = { 8, 10, 12, 16, 20, 24 };
     if (!control || textSizeIndex < 1 || textSizeIndex > 6)
         return;
+    // Scaling is not idempotent (geometry and a control's own fonts grow by the ratio each time): a
+    // page that applied the size itself is not scaled again when the page host applies it.
+    if (control->property(AppliedTextSize).toInt() == textSizeIndex)
+        return;
+    control->setProperty(AppliedTextSize, textSizeIndex);
     const int points = Points[textSizeIndex - 1];
     ScaleWidget(control, points / 8.0, true, points);
     // A row of captions and values laid out inside a page's column takes the column's spacing, which
@@ -318,6 +328,27 @@ private:
     QTimer Pending;
 };
 
+// Every page the page host holds is drawn at the chosen text size, whichever family, page base or
+// road built it (a page that never applied the size itself stayed at 8 pt): the size is applied
+// as the page is polished, after its constructor and before it is first shown.
+class TPageTextSize : public QObject {
+public:
+    explicit TPageTextSize(QWidget* host)
+        : QObject(host)
+    {
+        host->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::ChildPolished)
+            if (QObject* child = static_cast<QChildEvent*>(event)->child(); child && child->isWidgetType())
+                ApplyTextSize(static_cast<QWidget*>(child));
+        return false;
+    }
+};
+
 // A page newly put in the page host starts at its top and left: the view would otherwise keep the
 // scroll position of the page before it (a settings page scrolled to its foot opening the next one
 // with its first group out of view), whichever tab and family built it.
@@ -412,6 +443,7 @@ TDeviceWindowParts BuildDeviceWindowParts(QWidget* window)
     p.PageScroll->setWidget(p.PageHost);
     PageWheelGuard::Install(p.PageHost);
     new TPageStartsAtTop(p.PageScroll, p.PageHost);
+    new TPageTextSize(p.PageHost);
     p.PageControlData->addTab(p.PageScroll, QString());
     pageLayout->addWidget(p.PageControlData, 1);
 
@@ -635,7 +667,6 @@ void TFormDeviceUI::ShowPage(int index)
     PageIndex = index;
     if (frame->parentWidget() != PageHost)
         frame->setParent(PageHost);
-    ApplyTextSize(frame);
     PageHost->layout()->addWidget(frame);
     frame->show();
     PageFrameCreated();

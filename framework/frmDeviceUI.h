@@ -23,9 +23,14 @@ extern int TextSizeIndex;
 
 // Scales a window or page frame to a text size: position, size and every child by the ratio of
 // the size's points to 8 (controls are designed at 8 pt), and the font to that size. An index
-// outside 1-6 leaves the control untouched. The one-argument form uses TextSizeIndex.
+// outside 1-6, or the size the control was scaled to already, leaves it untouched. The one-argument
+// form uses TextSizeIndex. The page host applies it to every page it holds as the page is polished.
 void ApplyTextSize(QWidget* control, int textSizeIndex);
 void ApplyTextSize(QWidget* control);
+// A widget drawn to its own fixed design (a chart frame whose scale labels stand on its panes at
+// fixed places) keeps its design size and 8 pt font at every text size: scaled, its labels ran over
+// one another and out of its panes. Set as a property (true) on the widget.
+inline constexpr const char* KeepsDesignSize = "keepsDesignSize";
 
 // The parts of a device window: on the left a tab control with the Readings and Settings trees,
 // on the right the path label and the page host (in a scroll area); the one-shot first-show timer

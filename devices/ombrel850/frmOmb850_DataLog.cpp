@@ -21,8 +21,8 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QTableView>
 #include <QTimeEdit>
+#include <QTreeView>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -183,9 +183,8 @@ TFrameOmb850_DataLog::TFrameOmb850_DataLog(const TOmbrel850PageOwner& owner)
     auto* gridLayout = new QVBoxLayout(gridPanel);
     gridLayout->setContentsMargins(0, 0, 0, 0);
     Model = new TOmbrel850DataLogModel(this);
-    StringGridDataLog = new QTableView(gridPanel);
-    SetUpDataLogGrid(StringGridDataLog, 18, 50);
-    StringGridDataLog->setModel(Model);
+    StringGridDataLog = new QTreeView(gridPanel);
+    SetUpDataLogList(StringGridDataLog, Model);
     gridLayout->addWidget(StringGridDataLog);
     layout()->addWidget(gridPanel);
     AddWidthReference();

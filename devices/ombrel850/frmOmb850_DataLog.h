@@ -19,7 +19,7 @@ class QLabel;
 class QLineEdit;
 class QProgressBar;
 class QPushButton;
-class QTableView;
+class QTreeView;
 class QTimeEdit;
 
 // The layout of a log's records: "No.", "Time", then a column per item of the meter's register
@@ -101,7 +101,7 @@ public:
     QLabel* LabelRemainingTime = nullptr;
     QPushButton* ButtonReadAll = nullptr;
     QPushButton* ButtonStopReading = nullptr;
-    QTableView* StringGridDataLog = nullptr;
+    QTreeView* StringGridDataLog = nullptr;
     TOmbrel850DataLogModel* Model = nullptr;
 
 private:

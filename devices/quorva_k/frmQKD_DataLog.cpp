@@ -19,8 +19,8 @@
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QTableView>
 #include <QTimeEdit>
+#include <QTreeView>
 
 #include <algorithm>
 #include <cmath>
@@ -87,9 +87,8 @@ TFrameQKD_DataLogPage::TFrameQKD_DataLogPage(const TQuorvaKPageOwner& owner, boo
     layout()->addWidget(top);
 
     Model = new TQuorvaKDataLogModel(this);
-    StringGridDataLog = new QTableView(this);
-    SetUpDataLogGrid(StringGridDataLog, 18, 50);
-    StringGridDataLog->setModel(Model);
+    StringGridDataLog = new QTreeView(this);
+    SetUpDataLogList(StringGridDataLog, Model);
     layout()->addWidget(StringGridDataLog);
 
     // The memory state of the page's logs.

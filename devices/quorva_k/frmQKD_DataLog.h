@@ -10,7 +10,7 @@ class QLabel;
 class QLineEdit;
 class QProgressBar;
 class QPushButton;
-class QTableView;
+class QTreeView;
 class QTimeEdit;
 
 // The record grid of a data-log page.
@@ -56,7 +56,7 @@ public:
     QLabel* LabelDescription = nullptr;
     QProgressBar* ProgressRead = nullptr;
     QLabel* LabelRemainingTime = nullptr;
-    QTableView* StringGridDataLog = nullptr;
+    QTreeView* StringGridDataLog = nullptr;
     TQuorvaKDataLogModel* Model = nullptr;
 
 private:

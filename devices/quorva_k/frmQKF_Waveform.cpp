@@ -5,6 +5,7 @@
 #include "SmTrend.h"
 #include "WrapRow.h"
 #include "cstQuorvaK.h"
+#include "frmDeviceUI.h"
 #include "frmQuorvaKForm.h"
 #include "glbMain.h"
 
@@ -35,6 +36,9 @@ double Days(const QDateTime& when)
 TFrameQKF_Waveform::TFrameQKF_Waveform(const TQuorvaKPageOwner& owner)
     : TFrameQuorvaKPage(owner)
 {
+    // This page keeps its 8 pt design at every text size, as the meter's other capture pages do: it is
+    // laid out around its chart frame, whose panes and scales stand at fixed places.
+    setProperty(KeepsDesignSize, true);
     const TQuorvaKWaveGeneration gen = QuorvaKWaveGeneration(Form().FirmwareVersion);
     Log = std::make_unique<TQuorvaKWaveformLog>(Form().WaveformLogState, gen);
 
@@ -48,6 +52,9 @@ TFrameQKF_Waveform::TFrameQKF_Waveform(const TQuorvaKPageOwner& owner)
     // The frequency and coefficients are kept with the row but not shown.
     for (int c = cHz; c <= cIk; ++c)
         ListViewWave->setColumnHidden(c, true);
+    // A retrieved capture's thousands of samples stand in its row: the column shows their head (Save
+    // writes them whole), so they neither widen the list past its view nor hold its records on one line.
+    MarkElidedColumn(ListViewWave, cData);
     ListViewWave->setSelectionMode(QAbstractItemView::SingleSelection);
 
     // The strip wraps whole buttons where the page is narrower than it.
@@ -80,6 +87,8 @@ TFrameQKF_Waveform::TFrameQKF_Waveform(const TQuorvaKPageOwner& owner)
 
     LabelWaveCaption = new QLabel(this);
     LabelWaveCaption->setObjectName(QStringLiteral("LabelWaveCaption"));
+    // The title of a capture names its time and reasons: it goes on in further lines, never past the view.
+    LabelWaveCaption->setWordWrap(true);
     layout()->addWidget(LabelWaveCaption);
     SmAlarmTrend1 = new TSmAlarmTrend(this);
     SmAlarmTrend1->setObjectName(QStringLiteral("SmAlarmTrend1"));

@@ -3,6 +3,7 @@
 #include "FormatSettings.h"
 #include "ListExport.h"
 #include "SmTrend.h"
+#include "frmDeviceUI.h"
 #include "frmQuorvaRForm.h"
 #include "glbMain.h"
 #include "glbQuorvaRLogs.h"
@@ -49,6 +50,9 @@ TFrameQR_Trend::TFrameQR_Trend(const TQuorvaRPageOwner& owner)
     : TFrameQuorvaRPage(owner)
 {
     setObjectName(QStringLiteral("FrameQR_Trend"));
+    // The capture pages keep their 8 pt design at every text size: they are laid out around their
+    // chart frame, whose panes and scales stand at fixed places.
+    setProperty(KeepsDesignSize, true);
     auto* panel = new QWidget(this);
     panel->setObjectName(QStringLiteral("Panel49"));
     auto* buttons = new QHBoxLayout(panel);
@@ -65,6 +69,8 @@ TFrameQR_Trend::TFrameQR_Trend(const TQuorvaRPageOwner& owner)
     column->addWidget(panel, 0, Qt::AlignTop);
     LabelTrendCaption = new QLabel(QStringLiteral("Caption"), this);
     LabelTrendCaption->setObjectName(QStringLiteral("LabelTrendCaption"));
+    // The title of a capture names its time and reasons: it goes on in further lines, never past the view.
+    LabelTrendCaption->setWordWrap(true);
     // Caption and chart right under the buttons: the chart keeps its size, so the room below them
     // stays empty rather than going to the caption (which drew its text in the middle of it).
     column->addWidget(LabelTrendCaption, 0, Qt::AlignTop);

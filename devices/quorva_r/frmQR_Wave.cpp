@@ -3,6 +3,7 @@
 #include "FormatSettings.h"
 #include "ListExport.h"
 #include "SmTrend.h"
+#include "frmDeviceUI.h"
 #include "frmQuorvaRForm.h"
 #include "glbMain.h"
 #include "glbQuorvaRLogs.h"
@@ -45,10 +46,15 @@ TFrameQR_Wave::TFrameQR_Wave(const TQuorvaRPageOwner& owner)
     : TFrameQuorvaRPage(owner)
 {
     setObjectName(QStringLiteral("FrameQR_Wave"));
+    // The capture pages keep their 8 pt design at every text size: they are laid out around their
+    // chart frame, whose panes and scales stand at fixed places.
+    setProperty(KeepsDesignSize, true);
     ListViewWave = AddListView(QStringLiteral("ListViewWave"),
         { { "No.", 36 }, { "Time Stamp", 126 }, { "ms", 48 }, { "Reason", 258 }, { "Data", 48 } },
         { "1", "2", "3", "4", "5" });
     ListViewWave->setFixedHeight(120);
+    // A retrieved capture's samples stand in its row: the column shows their head, Save writes them whole.
+    MarkElidedColumn(ListViewWave, cData);
     auto* column = static_cast<QVBoxLayout*>(layout());
     column->setStretchFactor(ListViewWave, 0);
     auto* panel = new QWidget(this);
@@ -72,6 +78,8 @@ TFrameQR_Wave::TFrameQR_Wave(const TQuorvaRPageOwner& owner)
     CapToDesignWidth(panel);
     LabelWaveCaption = new QLabel(QStringLiteral("Caption"), this);
     LabelWaveCaption->setObjectName(QStringLiteral("LabelWaveCaption"));
+    // The title of a capture names its time and reasons: it goes on in further lines, never past the view.
+    LabelWaveCaption->setWordWrap(true);
     column->addWidget(LabelWaveCaption);
     SmAlarmTrend1 = new TSmAlarmTrend(this);
     SmAlarmTrend1->setObjectName(QStringLiteral("SmAlarmTrend1"));

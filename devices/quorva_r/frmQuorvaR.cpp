@@ -404,8 +404,6 @@ void TFormQuorvaR::CreatePageFrame(int index)
     QWidget* frame = CreatePageFromTable<TFrameQuorvaRPage>(QuorvaRPageTable(), index, PageOwner());
     if (!frame)
         return;
-    if (frame->objectName() == QLatin1String("EmptyPage"))
-        ApplyTextSize(frame);
     Owner.PageFrame = frame;
     Owner.PageIndex = index;
     PageHost->layout()->addWidget(frame);

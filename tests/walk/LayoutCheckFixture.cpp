@@ -478,7 +478,9 @@ void LayoutChecker::CheckCells(QAbstractItemView* view)
                 : qobject_cast<QTableView*>(view)             ? static_cast<QTableView*>(view)->wordWrap()
                                                               : false;
             int need = (wraps ? WordWidth(metrics, text) : TextWidth(metrics, text)) + margin;
-            if (wraps && WrappedHeight(metrics, text, rect.width() - margin) > rect.height() && !reported.count(c)) {
+            const bool elided = tree && IsElidedListColumn(tree, c);
+            if (wraps && !elided && WrappedHeight(metrics, text, rect.width() - margin) > rect.height()
+                && !reported.count(c)) {
                 reported.insert(c);
                 Fault(QStringLiteral("cell \"%1\" of %2 wraps into more lines than its row shows (%3 px)")
                           .arg(text.left(40), PathOf(view, Root))
@@ -490,7 +492,9 @@ void LayoutChecker::CheckCells(QAbstractItemView* view)
                     : style->pixelMetric(QStyle::PM_SmallIconSize, nullptr, view) + margin;
             if (index.data(Qt::CheckStateRole).isValid())
                 need += style->pixelMetric(QStyle::PM_IndicatorWidth, nullptr, view) + margin;
-            if (rect.width() + 1 < need) {
+            // A column that shows the head of a text no one reads across (a capture's samples) is cut
+            // at its edge by design.
+            if (rect.width() + 1 < need && !elided) {
                 reported.insert(c);
                 Fault(QStringLiteral("cell \"%1\" of %2 is cut: %3 shown, %4 needed")
                           .arg(text.left(40), PathOf(view, Root))

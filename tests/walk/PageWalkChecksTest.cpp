@@ -17,6 +17,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QSpinBox>
 #include <QSplitter>
 #include <QStackedLayout>
@@ -30,6 +31,7 @@
 #include <QtCharts/QChartView>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 
 namespace {
@@ -556,6 +558,142 @@ TEST(PageWalkChecks, ReportListWithAStretchedLastColumnKeepsItsRecordsOnOneLineW
         EXPECT_LT(list->sizeHintForRow(0), 2 * metrics.height()) << "text size " << size;
         EXPECT_GE(list->columnWidth(1), metrics.horizontalAdvance(QStringLiteral("2026-12-16 17:08:48")))
             << "text size " << size;
+    }
+}
+
+// A report list too narrow for its columns on one line wraps them, but never between a value and
+// its unit ("50.19" over "Hz") while a time stamp beside it still goes on under its date; a column
+// marked to show the head of its text (a capture's samples) keeps its width, so a text of
+// thousands of characters neither widens the list past its view nor holds its records on one line.
+TEST(PageWalkChecks, ReportListKeepsValuesWithTheirUnitsAndCutsOnlyAColumnOfSamples)
+{
+    TListOnPage onPage;
+    QWidget& host = onPage.Host;
+    QTreeWidget* list = onPage.List;
+    list->setHeaderLabels(
+        { QStringLiteral("Channel"), QStringLiteral("Value"), QStringLiteral("Time Stamp"), QStringLiteral("Data") });
+    QString samples;
+    for (int k = 0; k < 600; ++k)
+        samples += QStringLiteral("%1;").arg(k * 0.37, 0, 'f', 2);
+    for (int row = 0; row < 3; ++row)
+        new QTreeWidgetItem(list,
+            { QStringLiteral("Frequency"), QStringLiteral("50.19 Hz"), QStringLiteral("2026-12-16 17:08:48"),
+                samples });
+    list->setRootIsDecorated(false);
+    list->setColumnWidth(3, 48);
+    TFrameDevicePage::MarkElidedColumn(list, 3);
+    SizeListByFont(list);
+    TFrameDevicePage::FitColumns(list);
+    // Room for each column at its longest word, the value with its unit, and a few pixels more.
+    const QFontMetrics metrics(list->font());
+    const int margin = 2 * (list->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, list) + 1) + 4;
+    const int room = metrics.horizontalAdvance(QStringLiteral("Frequency"))
+        + metrics.horizontalAdvance(QStringLiteral("50.19 Hz"))
+        + metrics.horizontalAdvance(QStringLiteral("2026-12-16")) + 3 * margin
+        + std::max(48, list->header()->sectionSizeHint(3)) + 6;
+    host.resize(room + 40, 300);
+    host.show();
+    Settle();
+    list->setFixedWidth(room + list->width() - list->viewport()->width());
+    Settle();
+    Settle();
+    EXPECT_TRUE(list->wordWrap());
+    EXPECT_GE(list->columnWidth(1) - margin + 4, metrics.horizontalAdvance(QStringLiteral("50.19 Hz")));
+    EXPECT_LT(list->columnWidth(2) - margin, metrics.horizontalAdvance(QStringLiteral("2026-12-16 17:08:48")));
+    EXPECT_LE(list->header()->length(), list->viewport()->width());
+    LayoutChecker checker(QStringLiteral("list"), false);
+    checker.ColumnsInView = true;
+    checker.Check(&host);
+    EXPECT_EQ(checker.ListsInView, 1);
+    EXPECT_TRUE(checker.Faults.isEmpty()) << qPrintable(checker.Faults.join(QLatin1Char('\n')));
+}
+
+// Narrower still, with room for each column at its longest word and the values whole: a value
+// keeps its unit on its line ("28.48 kvar", not "28.48" over "kvar") and the room it needs comes
+// from the channel beside it, whose caption goes on in a further line.
+TEST(PageWalkChecks, AValueKeepsItsUnitWhereTheChannelBesideItHasRoom)
+{
+    TListOnPage onPage;
+    QTreeWidget* list = onPage.List;
+    list->setHeaderLabels({ QStringLiteral("Channel"), QStringLiteral("Value"), QStringLiteral("Time Stamp") });
+    const QStringList values = { QStringLiteral("50.19 Hz"), QStringLiteral("28.48 kvar"), QStringLiteral("23.92 kW") };
+    for (const QString& value : values)
+        new QTreeWidgetItem(
+            list, { QStringLiteral("VAR Total (Demand)"), value, QStringLiteral("2026-12-16 17:08:48") });
+    list->setRootIsDecorated(false);
+    SizeListByFont(list);
+    TFrameDevicePage::FitColumns(list);
+    const QFontMetrics metrics(list->font());
+    const int margin = 2 * (list->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, list) + 1) + 4;
+    const int room = metrics.horizontalAdvance(QStringLiteral("(Demand)"))
+        + metrics.horizontalAdvance(QStringLiteral("28.48 kvar"))
+        + metrics.horizontalAdvance(QStringLiteral("2026-12-16")) + 3 * margin + 4;
+    onPage.Host.resize(room + 40, 300);
+    onPage.Host.show();
+    Settle();
+    list->setFixedWidth(room + list->width() - list->viewport()->width());
+    Settle();
+    Settle();
+    EXPECT_LE(list->header()->length(), list->viewport()->width());
+    EXPECT_LT(list->columnWidth(0) - margin, metrics.horizontalAdvance(QStringLiteral("VAR Total (Demand)")));
+    for (const QString& value : values)
+        EXPECT_GE(list->columnWidth(1) - margin + 4, metrics.horizontalAdvance(value))
+            << qPrintable(value) << " in a column " << list->columnWidth(1) << " px wide";
+    LayoutChecker checker(QStringLiteral("list"), false);
+    checker.ColumnsInView = true;
+    checker.Check(&onPage.Host);
+    EXPECT_TRUE(checker.Faults.isEmpty()) << qPrintable(checker.Faults.join(QLatin1Char('\n')));
+}
+
+// A report list the page lets grow: on a page taller than its view, as tall as the view leaves it
+// below its top (not a heading over a record or two); on a page that fits its view, as tall as the
+// view leaves it beside what the page lays out below it (its buttons stay in view and clear of
+// it); and no taller than its records need.
+TEST(PageWalkChecks, AGrowingReportListTakesTheRoomItsPagesViewLeavesIt)
+{
+    for (const int strip : { 900, 40 }) {
+        SCOPED_TRACE(strip == 900 ? "a page taller than its view" : "a page with a strip of buttons below its list");
+        QScrollArea view;
+        view.setWidgetResizable(true);
+        auto* host = new QWidget;
+        auto* column = new QVBoxLayout(host);
+        column->setContentsMargins(0, 0, 0, 0);
+        view.setWidget(host);
+        auto* page = new TFrameDevicePage(host, [] { return true; });
+        column->addWidget(page);
+        auto* list = new QTreeWidget(page);
+        list->setHeaderLabels({ QStringLiteral("Sensor No."), QStringLiteral("Temperature") });
+        for (int row = 1; row <= 40; ++row)
+            new QTreeWidgetItem(list, { QString::number(row), QStringLiteral("21.5 C") });
+        static_cast<QVBoxLayout*>(page->layout())->addWidget(list, 1);
+        auto* below = new QWidget(page);
+        below->setFixedHeight(strip);
+        page->layout()->addWidget(below);
+        SizeListByFont(list);
+        TFrameDevicePage::FitColumns(list);
+        view.resize(500, 400);
+        view.show();
+        Settle();
+        Settle();
+        const int height = view.viewport()->height();
+        if (strip > height) {
+            const int room = height - list->mapTo(host, QPoint(0, 0)).y();
+            EXPECT_GE(list->height(), room - 20) << "the view is " << height << " px high";
+            EXPECT_LE(list->height(), height);
+        } else {
+            EXPECT_GE(list->height(), height - strip - 30) << "the view is " << height << " px high";
+            EXPECT_LE(list->geometry().bottom(), below->geometry().top());
+            EXPECT_LE(host->height(), height) << "the page scrolls";
+            EXPECT_FALSE(view.verticalScrollBar()->isVisible());
+        }
+        // Two records: as tall as they need.
+        while (list->topLevelItemCount() > 2)
+            delete list->takeTopLevelItem(2);
+        Settle();
+        Settle();
+        // (Beside a strip, the layout still gives it the room the page does not use.)
+        EXPECT_LT(strip > height ? list->height() : list->minimumHeight(), height / 2);
+        EXPECT_EQ(list->verticalScrollBar()->maximum(), 0);
     }
 }
 

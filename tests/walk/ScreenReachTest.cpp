@@ -740,13 +740,19 @@ TEST_F(ScreenReach, DataLogStateBoxesStackWholeAtEveryTextSize)
                 size, FamilyFirstType(c.Family) + c.Model, c.Model, QString::fromLatin1(c.Firmware),
                 QStringLiteral("Readings"), c.Classes,
                 [&checked](QMdiSubWindow* sub, QWidget* page, const QString& where) {
-                    // Each state as long as a meter's: a time stamp under each time stamp's caption.
-                    for (QLabel* value :
-                        page->findChildren<QLabel*>(QRegularExpression(QStringLiteral("^Label(First|Last)Record\\d$"))))
+                    // Each state as long as a meter's: a time stamp under each time stamp's caption, come
+                    // in while the page is on show, after shorter values.
+                    const QList<QLabel*> stamps = page->findChildren<QLabel*>(
+                        QRegularExpression(QStringLiteral("^Label(First|Last)Record\\d$")));
+                    for (QLabel* value : stamps)
+                        value->setText(QStringLiteral("Normal"));
+                    Settle();
+                    for (QLabel* value : stamps)
                         value->setText(QStringLiteral("2026-12-16 17:08:48"));
-                    // The boxes widened by their values stack, and the page grows taller.
-                    Settle();
-                    Settle();
+                    // The boxes widened by their values stack, and the page grows taller: the labels, the
+                    // boxes, the panel and the page measure again, each at a turn of the event loop.
+                    for (int turn = 0; turn < 5; ++turn)
+                        Settle();
                     Shot(sub, where + QStringLiteral(" filled"));
                     LayoutChecker checker(where, true);
                     checker.Check(sub->widget());

@@ -8,6 +8,7 @@
 // walk without a meter (PageWalkTest.cpp) covers the first window size.
 #include "LayoutCheckFixture.h"
 #include "MeterSim.h"
+#include "ReachCheckFixture.h"
 #include "SimLive.h"
 #include "SimProfiles.h"
 #include "WalkFixture.h"
@@ -18,25 +19,34 @@
 #include "frmDeviceUI.h"
 #include "frmMain.h"
 
+#include <QAbstractItemView>
 #include <QAbstractSpinBox>
 #include <QAction>
 #include <QComboBox>
 #include <QDialog>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QGuiApplication>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QPointer>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QScreen>
 #include <QSet>
+#include <QTabWidget>
 #include <QTest>
+#include <QTreeView>
+#include <QTreeWidget>
 #include <QWindow>
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdio>
+#include <functional>
 #include <map>
 #include <set>
 
@@ -424,6 +434,159 @@ TEST_P(ValuesWalk, EveryPageWithItsValues)
         Families[c.Family].Name, qPrintable(screenName), Screens, Visited, TextsRead, Widened, FullScale, SameShape,
         static_cast<long long>(took.elapsed()));
     EXPECT_GT(Pages, 0) << "the walk saw no page with its values";
+    EXPECT_TRUE(Asked.isEmpty()) << Asked.join(QLatin1Char('\n')).toStdString();
+}
+
+// The record lists of the meters' logs, read from the simulator as a user reads them, at the two
+// largest text sizes on a laptop's 1366x768 and on 1280x800: the Quorva KD and Ombrel 852 data logs
+// (Read), the Quorva KV waveform log (Retrieve Waveform) and the X-series (R6, R7) waveform and
+// trending logs. Each screen is checked as every walked screen is (no page scrolls sideways, every
+// text at the size chosen; the data-log pages whole, their state boxes with the meter's values),
+// and each report list ends its columns inside its view with records in it.
+class LogListsWalk : public ValuesWalk {
+protected:
+    // The node `node` of the Readings tree of the device window in `sub` on show.
+    static void ShowNode(QMdiSubWindow* sub, const QString& node)
+    {
+        auto* tree = sub->findChild<QTreeWidget*>(QStringLiteral("TreeViewData"));
+        ASSERT_TRUE(tree);
+        const QList<QTreeWidgetItem*> found = tree->findItems(node, Qt::MatchExactly | Qt::MatchRecursive);
+        ASSERT_FALSE(found.isEmpty()) << qPrintable(node);
+        if (auto* tabs = sub->findChild<QTabWidget*>(QStringLiteral("PageControlIndex")))
+            tabs->setCurrentIndex(0);
+        tree->setCurrentItem(found.first());
+        Settle();
+    }
+
+    // Clicks the page's `button` once it is enabled.
+    static void Click(QWidget* page, const char* button)
+    {
+        QPointer<QPushButton> b = page->findChild<QPushButton*>(QString::fromLatin1(button));
+        ASSERT_TRUE(b) << button;
+        ASSERT_TRUE(QTest::qWaitFor([&] { return b && b->isEnabled(); }, 30000)) << button << " stays disabled";
+        b->click();
+    }
+};
+
+TEST_F(LogListsWalk, RecordsReadFromTheMeterStayInViewAtTheLargestTextSizes)
+{
+    struct TLog {
+        TMeter Meter;
+        const char* Node;
+        // Reads the records into the page on show; true once they are in.
+        std::function<bool(QWidget* page)> Read;
+        // The report lists the page shows.
+        int Lists = 1;
+        // The whole page is checked, not only its lists: not the capture pages, whose chart frames
+        // keep their fixed design (their scale labels and buttons stand at fixed places).
+        bool WholePage = true;
+    };
+    // A list's last record holds its values.
+    const auto filled = [](QWidget* page) {
+        auto* list = page->findChild<QAbstractItemView*>(QStringLiteral("StringGridDataLog"));
+        const QAbstractItemModel* model = list ? list->model() : nullptr;
+        return model && model->rowCount() > 0 && model->columnCount() > 2
+            && !model->index(model->rowCount() - 1, model->columnCount() - 1).data().toString().isEmpty();
+    };
+    const auto dataLog = [&](QWidget* page) {
+        // The first log's information is shown: its record size is known.
+        auto* size = page->findChild<QLabel*>(QStringLiteral("LabelRecordSize1"));
+        if (!size || !QTest::qWaitFor([&] { return !size->text().isEmpty(); }, 30000))
+            return false;
+        Script.Answer(PromptAnswer::Yes);
+        Click(page, "ButtonReadAll");
+        auto* stop = page->findChild<QPushButton*>(QStringLiteral("ButtonStopReading"));
+        return QTest::qWaitFor([&] { return filled(page) && stop && !stop->isEnabled(); }, 60000);
+    };
+    // The first capture's samples, read into its row, and drawn.
+    const auto waveform = [&](QWidget* page) {
+        auto* list = page->findChild<QTreeWidget*>(QStringLiteral("ListViewWave"));
+        if (!list
+            || !QTest::qWaitFor(
+                [&] { return list->topLevelItemCount() > 0 && !list->topLevelItem(0)->text(1).isEmpty(); }, 30000))
+            return false;
+        list->setCurrentItem(list->topLevelItem(0));
+        Click(page, "ButtonReadWave");
+        auto* chart = page->findChild<QWidget*>(QStringLiteral("SmAlarmTrend1"));
+        return QTest::qWaitFor([&] { return chart->isVisible() && !list->topLevelItem(0)->text(4).isEmpty(); }, 60000);
+    };
+    const auto trending = [&](QWidget* page) {
+        Click(page, "ButtonReadTrend");
+        auto* chart = page->findChild<QWidget*>(QStringLiteral("SmTrend1"));
+        return QTest::qWaitFor([&] { return chart && chart->isVisible(); }, 60000);
+    };
+    const TLog logs[] = {
+        { { 9, "QuorvaK:KD" }, "Data Log", dataLog },
+
+        { { 11, "QuorvaK:KV" }, "Waveform Log", waveform, 1, false },
+        { { 18, "Ombrel850:852" }, "Data Log", dataLog },
+        { { 2, "QuorvaR:R6" }, "Waveform Log", waveform, 1, false },
+        { { 2, "QuorvaR:R6" }, "Trending Log", trending, 0, false },
+        { { 3, "QuorvaR:R7" }, "Waveform Log", waveform, 1, false },
+        { { 3, "QuorvaR:R7" }, "Trending Log", trending, 0, false },
+    };
+    const QList<QScreen*> screens = QGuiApplication::screens();
+    ASSERT_GE(screens.size(), 3) << "the walk needs its laptop screen (see the top of this file)";
+    FixedDateClock clock;
+    ClockScope fixed(clock);
+    ColumnsInView = true;
+    for (QScreen* screen : { screens[2], screens[1] })
+        for (const TLog& log : logs) {
+            ASSERT_NO_FATAL_FAILURE(Connect(log.Meter, screen));
+            QWidget* form = MdiChildForms(true).first();
+            auto* sub = qobject_cast<QMdiSubWindow*>(form->parentWidget());
+            ASSERT_TRUE(sub);
+            sub->showMaximized();
+            ASSERT_NO_FATAL_FAILURE(ShowNode(sub, QString::fromLatin1(log.Node)));
+            const QString device = QStringLiteral("%1 (%2) on %3x%4")
+                                       .arg(DeviceTypeText(log.Meter.TypeIndex), QString::fromLatin1(log.Meter.Profile))
+                                       .arg(screen->size().width())
+                                       .arg(screen->size().height());
+            // A text size builds the page anew: the records are read at each.
+            for (int size : { 5, 6 }) {
+                UseTextSize(size);
+                QWidget* page = PageOnShow(sub->findChild<QWidget*>(QStringLiteral("PageHost")));
+                ASSERT_TRUE(page);
+                EXPECT_TRUE(log.Read(page)) << qPrintable(device) << ", " << log.Node << ": no records read";
+                // The last values widen their labels, which widen their boxes, which stack on the page:
+                // each measures again at a turn of the event loop.
+                for (int turn = 0; turn < 5; ++turn)
+                    Settle();
+                ++Screens;
+                const QString where = QStringLiteral("%1, text size %2, %3").arg(device).arg(size).arg(log.Node);
+                // Each report list with its records ends its columns in its view (the chart frames keep
+                // their own design), the page does not scroll sideways, and every text is at the size.
+                LayoutChecker lists(where, true);
+                lists.ColumnsInView = true;
+                for (QTreeView* list : page->findChildren<QTreeView*>())
+                    if (list->isVisible())
+                        lists.Check(list);
+                Report(lists.Faults);
+                // The rest of the page with the meter's values in it: the logs' state boxes, the buttons.
+                if (log.WholePage) {
+                    LayoutChecker screen(where, true);
+                    screen.Check(sub->widget());
+                    Report(screen.Faults);
+                }
+                Report(SidewaysFaults(sub->widget(), where));
+                Report(TextsBelowTheTextSize(page, where));
+                ListsInView += lists.ListsInView;
+                EXPECT_EQ(lists.ListsInView, log.Lists) << qPrintable(where);
+                if (const QString shots = qEnvironmentVariable("LOGRIFT_WALK_SHOTS"); !shots.isEmpty()) {
+                    QDir().mkpath(shots);
+                    sub->grab().save(shots + QLatin1Char('/')
+                        + QString(where).replace(
+                            QRegularExpression(QStringLiteral("[^A-Za-z0-9.]+")), QStringLiteral("_"))
+                        + QStringLiteral(".png"));
+                }
+            }
+            Window->Action(QStringLiteral("OperateStopComm"))->trigger();
+            EXPECT_TRUE(QTest::qWaitFor([&] { return !Window->AnyConnectionRunning(); }, 10000));
+            Window.reset();
+            AppClosing = false;
+            Sim.reset();
+        }
+    std::printf("[ walk     ] %d log screens, %d report lists checked against their view\n", Screens, ListsInView);
     EXPECT_TRUE(Asked.isEmpty()) << Asked.join(QLatin1Char('\n')).toStdString();
 }
 

@@ -16,15 +16,19 @@
 #include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QAction>
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QFontInfo>
+#include <QGroupBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPointer>
 #include <QRegularExpression>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
 #include <QTimer>
@@ -250,17 +254,37 @@ QStringList TextsBelowTheTextSize(QWidget* page, const QString& where)
     // A text drawn smaller than three quarters of the size chosen did not follow it (a page's own
     // fonts keep their size relative to the designed 8 pt).
     const auto small = [points](const QFont& font) { return QFontInfo(font).pointSize() * 4 < points * 3; };
+    // Every widget of the page that shows a text, whichever road built it.
+    const auto ownDesign = [page](const QWidget* w) {
+        for (; w; w = w->parentWidget()) {
+            if (w->property(KeepsDesignSize).toBool())
+                return true;
+            if (w == page)
+                break;
+        }
+        return false;
+    };
     for (QWidget* w : page->findChildren<QWidget*>()) {
-        if (!w->isVisible())
+        if (!w->isVisible() || ownDesign(w))
             continue;
         QString text;
         if (auto* label = qobject_cast<QLabel*>(w))
             text = label->text();
         else if (auto* button = qobject_cast<QAbstractButton*>(w))
             text = button->text();
+        else if (auto* header = qobject_cast<QHeaderView*>(w); header && header->model())
+            text = header->model()->headerData(0, header->orientation()).toString();
         else if (auto* view = qobject_cast<QAbstractItemView*>(w);
                  view && view->model() && view->model()->rowCount() > 0)
             text = view->model()->index(0, 0).data().toString();
+        else if (auto* edit = qobject_cast<QLineEdit*>(w))
+            text = edit->text();
+        else if (auto* combo = qobject_cast<QComboBox*>(w))
+            text = combo->currentText();
+        else if (auto* group = qobject_cast<QGroupBox*>(w))
+            text = group->title();
+        else if (auto* tabs = qobject_cast<QTabBar*>(w); tabs && tabs->count() > 0)
+            text = tabs->tabText(0);
         if (!text.isEmpty() && small(w->font()))
             faults += QStringLiteral("%1: \"%2\" (%3) is drawn at %4 pt, not at the text size's %5 pt")
                           .arg(where, text.left(40), w->objectName())
@@ -289,6 +313,9 @@ void WalkWindow::CheckScreen(QMdiSubWindow* sub, const QString& device, const QS
     // Maximised, every page fits its view: nothing is left to find by scrolling sideways.
     if (roomy)
         checker.Faults += SidewaysFaults(sub->widget(), where);
+    // Every text of the page at the size chosen.
+    if (QWidget* host = sub->findChild<QWidget*>(QStringLiteral("PageHost")))
+        checker.Faults += TextsBelowTheTextSize(PageOnShow(host), where);
     Report(checker.Faults);
     // Every page shows some text: a screen where the checks read none was not looked at (a walk
     // stopped at a container it does not know).

@@ -21,9 +21,9 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSlider>
-#include <QTableView>
 #include <QTemporaryDir>
 #include <QTimeEdit>
+#include <QTreeView>
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -425,7 +425,7 @@ TEST_F(QuorvaKDataLogPage, AnItemTitleWiderThanItsColumnIsNotCut)
     checker.Check(page->StringGridDataLog);
     EXPECT_TRUE(checker.Faults.isEmpty()) << checker.Faults.join('\n').toStdString();
     // The other item column keeps the design width of one and a half default columns.
-    EXPECT_EQ(page->StringGridDataLog->horizontalHeader()->sectionSize(2), 75);
+    EXPECT_EQ(page->StringGridDataLog->header()->sectionSize(2), 75);
 }
 
 TEST_F(QuorvaKDataLogPage, StopMidwaySaveAndCompareTheFiles)
