@@ -57,6 +57,14 @@ struct TFieldDomain {
     // byte where the list shares the register with another field (a user's channel beside its
     // enable bit).
     std::int64_t HeldMax = 0xFFFF;
+    // The register word of a List's first item: 1 for a list the meter counts from 1 (a month, a
+    // condition, an input), whose field holds the word less First. A held word below First (the
+    // meter's 0) is a field value below 0, and goes back as it came.
+    int First = 0;
+    // A number whose low Bits bits are the field's (a day mask of 7 bits) in a word whose other bits
+    // the meter may set: those go back as they came, so the whole word is taken; Max is the
+    // field's own range, which the message gives. 0 for every other field.
+    int Bits = 0;
 };
 
 // A settings-file key and the domain of the field it holds.
@@ -118,6 +126,27 @@ inline QList<TKeyedDomain> HeldLists(QList<TKeyedDomain> table)
             field.Domain.Listed = true;
     return table;
 }
+// A list the register holds counted from `first` (a month, a condition, an input from 1): the field
+// holds the word less `first`, so -1 is the meter's 0 with nothing chosen; every word the register
+// holds goes back as it came (see Listed and First).
+inline TFieldDomain ListFrom(const QString& caption, int items, int first)
+{
+    TFieldDomain d = List(caption, items);
+    d.First = first;
+    return d;
+}
+inline TFieldDomain ListFromOne(const QString& caption, int items)
+{
+    return ListFrom(caption, items, 1);
+}
+// A mask of `bits` bits kept in a word whose other bits the meter may set (a weekend's days): a
+// typed mask from 0 to 2^bits - 1, and the meter's word with its other bits as it came.
+inline TFieldDomain BitField(const QString& caption, int bits)
+{
+    TFieldDomain d = Whole(caption, 0, (std::int64_t { 1 } << bits) - 1);
+    d.Bits = bits;
+    return d;
+}
 // A held List kept in one byte of a register it shares: no value beyond it is taken.
 inline TFieldDomain InByte(TFieldDomain domain)
 {
@@ -176,6 +205,11 @@ QList<std::uint16_t> TakeText(const TFieldDomain& domain, const QString& text);
 std::int64_t Take(const TFieldDomain& domain, std::int64_t value);
 // Whether `value` is one of a List or Listed field's items (false for a value it holds without one).
 bool IsListItem(const TFieldDomain& domain, std::int64_t value);
+// The word a List field's `value` is held as in its register (value + First).
+inline std::int64_t ListWord(const TFieldDomain& domain, std::int64_t value)
+{
+    return value + domain.First;
+}
 // A value already in register units (made by a family's converter) checked against the register.
 // `text` is what the user typed, for the message.
 std::int64_t TakeRegister(const TFieldDomain& domain, std::int64_t value, const QString& text);

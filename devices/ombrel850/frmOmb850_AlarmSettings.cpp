@@ -1,6 +1,7 @@
 #include "frmOmb850_AlarmSettings.h"
 
 #include "cstOmbrel850.h"
+#include "frmDeviceSettingsPage.h"
 #include "frmOmbrel850Form.h"
 #include "glbOmbrel850Names.h"
 
@@ -106,7 +107,8 @@ void TFrameOmb850_AlarmSettings::LoadSettings()
         ComboAlarmVarChange(static_cast<int>(k));
         ComboAlarmVarDataType[k]->setCurrentIndex(
             a.AlarmVarDataType[k].isEmpty() ? -1 : ComboAlarmVarDataType[k]->findText(a.AlarmVarDataType[k]));
-        SelectIndex(ComboAlarmCondition[k], a.AlarmCondition[k]);
+        // Conditions count from 1.
+        ShowListIndex(ComboAlarmCondition[k], a.AlarmCondition[k], 1);
         SelectIndex(ComboAlarmOutputRO[k], a.AlarmOutputRO[k]);
         EditAlarmTarget[k]->setText(a.AlarmTarget[k]);
         EditAlarmDelay[k]->setText(a.AlarmDelay[k]);
@@ -121,7 +123,7 @@ void TFrameOmb850_AlarmSettings::StoreSettings()
         a.EnabledAlarmCh[k] = CheckEnabledAlarmCh[k]->isChecked();
         a.AlarmVar[k] = ComboAlarmVar[k]->currentIndex();
         a.AlarmVarDataType[k] = ComboAlarmVarDataType[k]->currentText();
-        a.AlarmCondition[k] = ComboAlarmCondition[k]->currentIndex();
+        StoreListIndex(ComboAlarmCondition[k]->currentIndex(), a.AlarmCondition[k]);
         a.AlarmOutputRO[k] = ComboAlarmOutputRO[k]->currentIndex();
         a.AlarmTarget[k] = EditAlarmTarget[k]->text();
         a.AlarmDelay[k] = EditAlarmDelay[k]->text();

@@ -190,7 +190,8 @@ QList<TKeyedDomain> MakeQuorvaKTouDomains()
     add("DailyMeterNo.", Whole(QStringLiteral("Schedule Setting"), 0, Schedules));
     add("DailyNo.", Whole(QStringLiteral("Segment Setting"), 0, 14));
     add("TariffNo.", Whole(QStringLiteral("Tariff Setting"), 0, LastTariff));
-    add("Weekend", Whole(QStringLiteral("Weekend Setting"), 0, 127));
+    // Seven days in a word whose other bits the meter may set.
+    add("Weekend", FieldDomain::BitField(QStringLiteral("Weekend Setting"), 7));
     add("WeekendNo.", Whole(QStringLiteral("Weekend Schedule"), 0, Schedules));
     add("SpecialDayNo.", Whole(QStringLiteral("Holiday Setting"), 0, 30));
     // End of month, or a setting day.
@@ -200,10 +201,10 @@ QList<TKeyedDomain> MakeQuorvaKTouDomains()
     // From "3.50": each season's weekend setting.
     for (int n = 1; n <= 12; ++n)
         d.append({ QStringLiteral("Zone%1WeekSetting").arg(n),
-            Whole(QStringLiteral("Season %1 Weekend Setting").arg(n), 0, 127) });
-    // A month or week number goes out counted from 1: its register value, 0 while the meter's DST
-    // is not set (shown as no selection).
-    const auto fromOne = [](const QString& caption, int items) { return List(caption, items + 1); };
+            FieldDomain::BitField(QStringLiteral("Season %1 Weekend Setting").arg(n), 7) });
+    // A month or week number is counted from 1: -1 is the meter's 0 while its DST is not set (shown
+    // as no selection), and a word past the list goes back as it came.
+    const auto fromOne = [](const QString& caption, int items) { return FieldDomain::ListFromOne(caption, items); };
     for (const char* side : { "Start", "End" }) {
         const QString k = QLatin1String(side);
         const QString shown = k == QLatin1String("Start") ? QStringLiteral("Start ") : QStringLiteral("Ending ");
@@ -253,13 +254,8 @@ QList<TKeyedDomain> QuorvaKTouDomains()
 
 QList<TKeyedDomain> QuorvaKTouFileDomains()
 {
-    // A file holds the item index of a month or week number: -1 where nothing was chosen.
-    QList<TKeyedDomain> d = QuorvaKTouDomains();
-    for (TKeyedDomain& f : d)
-        if (f.Key.startsWith(QLatin1String("DST"))
-            && (f.Key.contains(QLatin1String("Month")) || f.Key.contains(QLatin1String("WeekNum"))))
-            f.Domain = FieldDomain::Whole(f.Domain.Caption, -1, f.Domain.Items - 2);
-    return d;
+    // A file holds the fields as the builders take them (a month's item index, -1 for the meter's 0).
+    return QuorvaKTouDomains();
 }
 
 namespace {
@@ -278,7 +274,7 @@ std::uint16_t TakeItem(const QList<TKeyedDomain>& d, const QString& key, int ind
 // own 0 (the meter reports 0 while its DST is not set).
 std::uint16_t TakeFromOne(const QList<TKeyedDomain>& d, const QString& key, int index)
 {
-    return TakeItem(d, key, index + 1);
+    return static_cast<std::uint16_t>(TakeItem(d, key, index) + 1);
 }
 
 } // namespace

@@ -196,7 +196,7 @@ QList<TKeyedDomain> QuorvaKGeneralDomains(int modelIndex, const QString& firmwar
     }
     // The meter's word less one: -1 for its 0, and any word it holds without an item goes back.
     if (any || !newDemand)
-        add("DemandCalculationMethod", Whole(QStringLiteral("Demand Type"), -1, FieldDomain::Word - 1));
+        add("DemandCalculationMethod", FieldDomain::ListFromOne(QStringLiteral("Demand Type"), 2));
     add("DemandPeriod", OrNotSet(Whole(QStringLiteral("Averaging Interval Window"), 1, 30)));
     if (!layoutB)
         add("EnergyMode", List(QStringLiteral("Energy Type"), 2));

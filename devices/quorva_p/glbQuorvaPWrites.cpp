@@ -229,7 +229,7 @@ QList<TKeyedDomain> DigitalIODomains(const QString& firmware, int modelIndex, st
     if (older20)
         d << K("Parity2", List("Parity", 4));
     if (gen312)
-        d << K("ROOutput", List("DO Control Output", 2));
+        d << K("ROOutput", FieldDomain::ListFromOne(QStringLiteral("DO Control Output"), 2));
     return d;
 }
 

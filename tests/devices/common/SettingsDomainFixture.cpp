@@ -35,9 +35,14 @@ QStringList OutsideValues(const TFieldDomain& d)
         return { QString::number((d.Min - 1) * d.Step), QString::number((d.Max + 1) * d.Step),
             QString::number(d.Min * d.Step + 1), QString::number(d.Min * d.Step) + QStringLiteral(".5") };
     // A list's value without an item is the meter's own as far as its register holds it: beyond
-    // the register on each side.
+    // the register on each side (a list counted from 1 holds the meter's 0 as -1).
     if (d.Kind == K::List)
-        return { QStringLiteral("-1"), QString::number(d.Listed ? d.HeldMax + 1 : d.Items) };
+        return { QString::number(d.Listed ? -d.First - 1 : -1),
+            QString::number(d.Listed ? d.HeldMax - d.First + 1 : d.Items) };
+    // A mask whose word's other bits the meter may set: beyond the word.
+    if (d.Bits > 0)
+        return { QString::number(d.Min - 1), QString::number(FieldDomain::Word + 1),
+            QString::number(d.Min) + QStringLiteral(".5") };
     if (d.Listed)
         return { QString::number(d.Min - 1), QString::number(d.Max + 1), QString::number(d.Values.first()) + ".5" };
     if (!d.Values.isEmpty()) {
@@ -63,6 +68,9 @@ QStringList InsideValues(const TFieldDomain& d)
         return { QStringLiteral("0"), QString::number(d.Items - 1) };
     if (!d.Values.isEmpty())
         return { QString::number(d.Values.first()), QString::number(d.Values.last()) };
+    // A mask's spare bits as the meter may set them.
+    if (d.Bits > 0)
+        return { QString::number(d.Min), QString::number(d.Max), QString::number(FieldDomain::Word) };
     if (d.Kind == K::Whole)
         return { QString::number(d.Min), QString::number(d.Max) };
     return { QString::number(d.Min / d.Scale, 'g', 17), QString::number(d.Max / d.Scale, 'g', 17) };

@@ -65,6 +65,11 @@ TEST_F(QuorvaPTouPages, TouTablesTypedOnThePageReachTheMeterAndComeBack)
 {
     auto* page = OpenTou();
     ASSERT_TRUE(page);
+    Sim.SetHolding(5, 0x1107, 0);
+    Sim.SetHolding(5, 0x1112, 13);
+    Form->CommandQueue += "01,03,11,00,00,18";
+    Drain();
+    EXPECT_EQ(Shown()->findChild<QComboBox*>("CBDSTEndMonth2")->placeholderText(), "13");
     EXPECT_EQ(page->EditYearTimeZoneNum->text(), "1");
     EXPECT_EQ(page->EditTimeZone[0]->text(), "01-01 01");
     EXPECT_EQ(page->EditDayTime[0][0]->text(), "00:00 01");
@@ -101,6 +106,9 @@ TEST_F(QuorvaPTouPages, TouTablesTypedOnThePageReachTheMeterAndComeBack)
     EXPECT_EQ(Sim.Holding(5, 0x13DD + 42), 12);
     EXPECT_EQ(Sim.Holding(5, 0x1100), 1);
     EXPECT_EQ(Sim.Holding(5, 0x1102), 3);
+    // Months the meter counts from 1: its 0 (nothing chosen) and a word past the twelve go back as they came.
+    EXPECT_EQ(Sim.Holding(5, 0x1107), 0);
+    EXPECT_EQ(Sim.Holding(5, 0x1112), 13);
     EXPECT_EQ(Sim.Holding(5, 0x110E), 5);
     // The page shows what the meter read back, in its two-digit form.
     EXPECT_EQ(page->EditTimeZone[1]->text(), "06-01 03");
