@@ -82,7 +82,7 @@ void DecodeQuorvaKTouGeneral(TQuorvaKReply& r)
     t.DailyMeterNo = Decimal(r.Word(1));
     t.DailyNo = Decimal(r.Word(2));
     t.TariffNo = Decimal(r.Word(3));
-    t.Weekend = Decimal(r.Word(4));
+    t.Weekend = TouBlocks::WeekendText(r.Word(4));
     t.WeekendNo = Decimal(r.Word(5));
     t.SpecialDayNo = Decimal(r.Word(6));
     t.TOUEnable = r.Word(7) != 0;
@@ -125,7 +125,7 @@ void DecodeQuorvaKTouWeekends(TQuorvaKReply& r)
     t.WeekendsAlternative = r.Word(0) != 0;
     for (int n = 0; n < 12; ++n) {
         const int base = 1 + 8 * n;
-        t.ZoneWeekSetting[static_cast<std::size_t>(n)] = Decimal(r.Word(base));
+        t.ZoneWeekSetting[static_cast<std::size_t>(n)] = TouBlocks::WeekendText(r.Word(base));
         std::array<std::uint16_t, 7> days {};
         for (int d = 0; d < 7; ++d)
             days[static_cast<std::size_t>(d)] = r.Word(base + 1 + d);
@@ -190,8 +190,7 @@ QList<TKeyedDomain> MakeQuorvaKTouDomains()
     add("DailyMeterNo.", Whole(QStringLiteral("Schedule Setting"), 0, Schedules));
     add("DailyNo.", Whole(QStringLiteral("Segment Setting"), 0, 14));
     add("TariffNo.", Whole(QStringLiteral("Tariff Setting"), 0, LastTariff));
-    // Seven days in a word whose other bits the meter may set.
-    add("Weekend", FieldDomain::BitField(QStringLiteral("Weekend Setting"), 7));
+    add("Weekend", TouBlocks::WeekendDomain(QStringLiteral("Weekend Setting")));
     add("WeekendNo.", Whole(QStringLiteral("Weekend Schedule"), 0, Schedules));
     add("SpecialDayNo.", Whole(QStringLiteral("Holiday Setting"), 0, 30));
     // End of month, or a setting day.
@@ -201,7 +200,7 @@ QList<TKeyedDomain> MakeQuorvaKTouDomains()
     // From "3.50": each season's weekend setting.
     for (int n = 1; n <= 12; ++n)
         d.append({ QStringLiteral("Zone%1WeekSetting").arg(n),
-            FieldDomain::BitField(QStringLiteral("Season %1 Weekend Setting").arg(n), 7) });
+            TouBlocks::WeekendDomain(QStringLiteral("Season %1 Weekend Setting").arg(n)) });
     // A month or week number is counted from 1: -1 is the meter's 0 while its DST is not set (shown
     // as no selection), and a word past the list goes back as it came.
     const auto fromOne = [](const QString& caption, int items) { return FieldDomain::ListFromOne(caption, items); };

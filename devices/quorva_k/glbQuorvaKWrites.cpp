@@ -9,6 +9,7 @@
 #include "glbQuorvaKReads.h"
 #include "glbRegisterWords.h"
 #include "glbSettingsField.h"
+#include "glbTouBlocks.h"
 #include "glbTransformerRatio.h"
 
 #include <algorithm>
@@ -618,8 +619,10 @@ QList<TDeviceExchange::TRegisterBits> QuorvaKSettingsFieldBits(const QString& fi
     using D = TDeviceExchange;
     QList<D::TRegisterBits> bits = {
         { 0x1046, D::FlagWord(), 2 }, // alarms enabled, backlight flicker
+        { 0x7804, D::Reserved(TouBlocks::WeekendDays) }, // the weekend's days
         { 0x7807, D::FlagWord() }, // TOU enabled
         { 0x7F00, D::FlagWord() }, // weekends alternative
+        { 0x7F01, D::Reserved(TouBlocks::WeekendDays), 12, 8 }, // each season's weekend days
         { 0x8001, D::Reserved(0x0FFF) }, // DI waveform triggers, two bits each: six
         { 0x8002, D::Reserved(0x00FF), 2 }, // four, four
         { 0x8005, D::FlagWord() }, // voltage sag, swell and over-current capture enabled

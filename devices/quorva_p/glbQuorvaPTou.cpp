@@ -70,7 +70,7 @@ void DecodeGeneral(TQuorvaPFields& f, TWords w)
     t.DailyMeterNo = Decimal(w[1]);
     t.DailyNo = Decimal(w[2]);
     t.TariffNo = Decimal(w[3]);
-    t.Weekend = Decimal(w[4]);
+    t.Weekend = TouBlocks::WeekendText(w[4]);
     t.WeekendNo = Decimal(w[5]);
     t.SpecialDayNo = Decimal(w[6]);
     t.TOUEnable = w[7] != 0;
@@ -202,7 +202,7 @@ QList<TKeyedDomain> MakeTouDomains()
     QList<TKeyedDomain> d { k("YearTimeZoneNo.", text("Season Setting", 12)),
         k("DailyMeterNo.", text("Schedule Setting", ScheduleCount)), k("DailyNo.", text("Segment Setting", 14)),
         k("TariffNo.", text("Tariff Setting", LastTariff)),
-        k("Weekend", FieldDomain::BitField(QStringLiteral("Weekend Setting"), 7)),
+        k("Weekend", TouBlocks::WeekendDomain(QStringLiteral("Weekend Setting"))),
         k("WeekendNo.", text("Weekend Schedule", ScheduleCount)), k("SpecialDayNo.", text("Holiday Setting", 30)),
         k("BalanceType", List(QStringLiteral("Monthly Billing Mode"), 2)),
         k("DSTFormat", List(QStringLiteral("DST Format"), 2)) };

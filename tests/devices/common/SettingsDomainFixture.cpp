@@ -39,10 +39,6 @@ QStringList OutsideValues(const TFieldDomain& d)
     if (d.Kind == K::List)
         return { QString::number(d.Listed ? -d.First - 1 : -1),
             QString::number(d.Listed ? d.HeldMax - d.First + 1 : d.Items) };
-    // A mask whose word's other bits the meter may set: beyond the word.
-    if (d.Bits > 0)
-        return { QString::number(d.Min - 1), QString::number(FieldDomain::Word + 1),
-            QString::number(d.Min) + QStringLiteral(".5") };
     if (d.Listed)
         return { QString::number(d.Min - 1), QString::number(d.Max + 1), QString::number(d.Values.first()) + ".5" };
     if (!d.Values.isEmpty()) {
@@ -68,9 +64,6 @@ QStringList InsideValues(const TFieldDomain& d)
         return { QStringLiteral("0"), QString::number(d.Items - 1) };
     if (!d.Values.isEmpty())
         return { QString::number(d.Values.first()), QString::number(d.Values.last()) };
-    // A mask's spare bits as the meter may set them.
-    if (d.Bits > 0)
-        return { QString::number(d.Min), QString::number(d.Max), QString::number(FieldDomain::Word) };
     if (d.Kind == K::Whole)
         return { QString::number(d.Min), QString::number(d.Max) };
     return { QString::number(d.Min / d.Scale, 'g', 17), QString::number(d.Max / d.Scale, 'g', 17) };

@@ -609,8 +609,9 @@ TYPED_TEST_P(SettingsRoundTrip, AFreshWindowSendsTheMetersWordForAKeyTheFileLack
 // reads and the domains it checks them against, so no list is left out) holds the meter's word:
 // a word without an item in the file is taken, written by Send All, read back into the pages,
 // exported from the untouched pages as it was, imported again and written back by the next Send
-// All; the last item goes the same way as itself, and so do the meter's 0 of a list counted from 1
-// and a mask in a word with a spare bit set. Only lists whose item selects a conversion stay closed.
+// All; the last item goes the same way as itself, and so does the meter's 0 of a list counted from
+// 1. Only lists whose item selects a conversion stay closed. (The spare bits of a mask's word are no
+// field's: SettingsOwnWords holds them.)
 TYPED_TEST_P(SettingsRoundTrip, EveryChoiceHoldsTheMetersWord)
 {
     if constexpr (requires { TypeParam::NotYetWalked; })
@@ -648,8 +649,7 @@ TYPED_TEST_P(SettingsRoundTrip, EveryChoiceHoldsTheMetersWord)
             const TFieldDomain& d = found->Domain;
             const bool room = d.HeldMax >= d.Items + d.First;
             const bool list = d.Kind == TFieldDomain::EKind::List && d.Listed && room;
-            // A mask in a word whose other bits the meter may set.
-            if ((list || d.Bits > 0) && !NotYetHeld(k.Key))
+            if (list && !NotYetHeld(k.Key))
                 choices.append({ k.Section, k.Key, d });
         }
     }
@@ -659,15 +659,13 @@ TYPED_TEST_P(SettingsRoundTrip, EveryChoiceHoldsTheMetersWord)
                                      << unchecked.join(QLatin1Char(' ')).toStdString();
 
     // A list's word past its items, its last item, and the meter's 0 of a list counted from 1 (the
-    // others at their last item there); a mask with a spare bit set, and its own bits all set.
+    // others at their last item there).
     enum class TWalk { Held, Last, Zero };
     for (const TWalk walk : { TWalk::Held, TWalk::Last, TWalk::Zero }) {
         SCOPED_TRACE(walk == TWalk::Held ? "a word without an item"
                                          : (walk == TWalk::Last ? "the last item" : "the meter's 0 of a list from 1"));
         const auto valueOf = [walk](const TChoiceKey& c) {
             const TFieldDomain& d = c.Domain;
-            if (d.Bits > 0)
-                return QString::number(walk == TWalk::Held ? (std::int64_t { 1 } << d.Bits) | 5 : d.Max);
             if (walk == TWalk::Zero && d.First > 0)
                 return QString::number(-d.First);
             return QString::number(d.Items - (walk == TWalk::Held ? 0 : 1));
