@@ -153,10 +153,10 @@ QList<TKeyedDomain> AlarmDomains(int modelIndex)
 {
     QList<TKeyedDomain> d;
     for (int n = 1; n <= 10; ++n) {
-        // -1 is no choice, which a channel that is off sends as the meter's 0; an enabled channel
-        // must have one (the builder's rule).
+        // -1 is the meter's 0, no choice; a channel switched on at the page must have one (the
+        // page's rule). The output's items are "None" and the relays; a word past them is the meter's.
         d.append({ Numbered("AlarmCondition", n), FieldDomain::ListFromOne(AlarmCaption(n, "Setting"), 3) });
-        d.append({ Numbered("AlarmOutputRO_", n), Whole(AlarmCaption(n, "Output"), -1, Relays(modelIndex)) });
+        d.append({ Numbered("AlarmOutputRO_", n), List(AlarmCaption(n, "Output"), Relays(modelIndex) + 1) });
         d.append({ Numbered("AlarmDelay", n), Whole(AlarmCaption(n, "Delay"), 0, 30000) });
     }
     return d;

@@ -206,21 +206,18 @@ QStringList BuildOmbrel850AlarmWrite(const TOmbrel850AlarmSettings& a, int model
         const TFieldDomain& outputDomain = Ombrel850::DomainOf(d, Numbered("AlarmOutputRO_", n + 1));
         const std::int64_t condition = Take(conditionDomain, static_cast<std::int64_t>(a.AlarmCondition[n]));
         const std::int64_t output = Take(outputDomain, static_cast<std::int64_t>(a.AlarmOutputRO[n]));
-        // An enabled channel must watch, compare and switch what the user chose; a channel that is
-        // off keeps the meter's "no choice" codes.
+        // An enabled channel must watch a parameter the meter has. Its condition and output go as
+        // the meter holds them (the meter's 0 of a condition, an output past the relays); the page
+        // asks for a condition where the user switches a channel on.
         if (enabled && !named)
             throw ESettingsFieldError(QStringLiteral("Alarm #%1 Alarm Channel").arg(number),
                 QStringLiteral("Alarm #%1 Alarm Channel: no item is selected").arg(number));
-        for (const auto& [value, domain] :
-            { std::pair { condition, &conditionDomain }, std::pair { output, &outputDomain } })
-            if (enabled && value < 0)
-                throw ESettingsFieldError(domain->Caption, domain->Caption + QStringLiteral(": no item is selected"));
         const TFieldDomain setPointDomain = Ombrel850::AlarmSetpointDomain(number);
         const std::uint16_t setPoint = WordOf(SettingsField::TakeConverted(setPointDomain, a.AlarmTarget[n],
             [&] { return static_cast<std::int64_t>(ParseIntWithUnit(a.AlarmTarget[n])); }));
         const std::uint16_t delay = WordFor(d, Numbered("AlarmDelay", n + 1), a.AlarmDelay[n]);
-        channels += Fields({ static_cast<std::uint16_t>(indexes[n]), static_cast<std::uint16_t>(condition + 1),
-            setPoint, delay, static_cast<std::uint16_t>(std::max<std::int64_t>(output, 0)) });
+        channels += Fields({ static_cast<std::uint16_t>(indexes[n]),
+            WordOf(SettingsField::ListWord(conditionDomain, condition)), setPoint, delay, WordOf(output) });
     }
     itemIndex = indexes;
     return { QStringLiteral("01,10,10,5B,00,32,64") + channels,

@@ -305,9 +305,6 @@ struct Ombrel850Rig {
     {
         return { "DO[3-6]PulseUser", "DI(9|1[0-8])Type", "DI(9|1[0-8])Units", "AlarmVar\\d+", "Log\\d_TrackBar" };
     }
-    // An enabled alarm channel must have a condition chosen (a rule between fields): its builder
-    // refuses the meter's 0 there, which a walk of one key at a time cannot keep apart.
-    static QList<const char*> NotYetHeld() { return { "AlarmCondition\\d+" }; }
     static void Create(SettingsRoundTrip<Ombrel850Rig>& t)
     {
         t.Meter = TOmbrel850Profile::ForModel(1);
