@@ -6,6 +6,7 @@
 #include "glbOmbrel850Names.h"
 #include "glbOmbrel850Reads.h"
 #include "glbRegisterWords.h"
+#include "glbTouBlocks.h"
 
 #include <algorithm>
 
@@ -351,6 +352,7 @@ QList<TDeviceExchange::TRegisterBits> Ombrel850SettingsFieldBits(int modelIndex)
         { 0x082C, D::Reserved(0x03FF) }, // alarm channels enabled: ten
         { 0x082D, D::Reserved(0x0FFF) }, // event alarms enabled: twelve
         { 0x082F, D::Reserved(0x00FF) }, // relays of event alarms 9-12, two bits each
+        { 0x1097, D::Reserved(TouBlocks::WeekendDays) }, // the weekend's days
         { 0x109D, D::FlagWord() }, // TOU enabled
         { 0x4100, D::FlagWord() }, // ten-year holidays enabled
         // Each data log's start and end dates.
