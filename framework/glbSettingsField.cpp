@@ -100,13 +100,6 @@ std::int64_t InDomain(const TFieldDomain& d, double registerValue, const QString
                 Caption(d), QStringLiteral("%1: '%2' is not an item of the list").arg(Caption(d), text));
         return value;
     }
-    // A bit field's word: its own bits in range, and the other bits the meter set as they came.
-    if (d.Bits > 0 && registerValue == std::trunc(registerValue) && registerValue >= 0
-        && registerValue <= static_cast<double>(FieldDomain::Word)) {
-        const auto own = static_cast<std::int64_t>(registerValue) & ((std::int64_t { 1 } << d.Bits) - 1);
-        if (own >= d.Min && own <= d.Max)
-            return static_cast<std::int64_t>(registerValue);
-    }
     if (registerValue < static_cast<double>(d.Min) || registerValue > static_cast<double>(d.Max))
         DomainOutOfRange(d, text);
     return static_cast<std::int64_t>(registerValue);

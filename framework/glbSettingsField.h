@@ -61,10 +61,6 @@ struct TFieldDomain {
     // condition, an input), whose field holds the word less First. A held word below First (the
     // meter's 0) is a field value below 0, and goes back as it came.
     int First = 0;
-    // A number whose low Bits bits are the field's (a day mask of 7 bits) in a word whose other bits
-    // the meter may set: those go back as they came, so the whole word is taken; Max is the
-    // field's own range, which the message gives. 0 for every other field.
-    int Bits = 0;
 };
 
 // A settings-file key and the domain of the field it holds.
@@ -138,14 +134,6 @@ inline TFieldDomain ListFrom(const QString& caption, int items, int first)
 inline TFieldDomain ListFromOne(const QString& caption, int items)
 {
     return ListFrom(caption, items, 1);
-}
-// A mask of `bits` bits kept in a word whose other bits the meter may set (a weekend's days): a
-// typed mask from 0 to 2^bits - 1, and the meter's word with its other bits as it came.
-inline TFieldDomain BitField(const QString& caption, int bits)
-{
-    TFieldDomain d = Whole(caption, 0, (std::int64_t { 1 } << bits) - 1);
-    d.Bits = bits;
-    return d;
 }
 // A held List kept in one byte of a register it shares: no value beyond it is taken.
 inline TFieldDomain InByte(TFieldDomain domain)
