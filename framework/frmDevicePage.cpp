@@ -1474,11 +1474,11 @@ int TDeviceRadioGroup::ItemIndex() const
     return Buttons->checkedId();
 }
 
-void TDeviceRadioGroup::SetItemIndex(int index)
+void TDeviceRadioGroup::SetItemIndex(int index, int first)
 {
     // An index past the last item is a value the meter holds that has no item: none is chosen, and
-    // the title shows the value until the user picks an item.
-    ShowHeldValue(*this, index >= ItemCount() ? QString::number(index) : QString());
+    // the title shows the meter's word until the user picks an item.
+    ShowHeldValue(*this, index >= ItemCount() ? QString::number(index + first) : QString());
     if (index >= ItemCount())
         index = -1;
     if (index == ItemIndex())

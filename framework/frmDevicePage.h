@@ -251,7 +251,9 @@ public:
         const QString& name, const QString& caption, const QStringList& items, QWidget* parent, int columns = 1);
 
     int ItemIndex() const;
-    void SetItemIndex(int index);
+    // `first` is the meter's word of the first item (1 for a list the meter counts from 1): a held
+    // index is shown as the word the meter holds.
+    void SetItemIndex(int index, int first = 0);
     int ItemCount() const;
     // Drops the items from `count` on (firmware rules shorten lists from their end).
     void SetItemCount(int count);

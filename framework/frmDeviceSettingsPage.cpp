@@ -22,10 +22,10 @@ void ShowListHeld(QComboBox* combo, const QString& shown)
     combo->setPlaceholderText(shown);
 }
 
-void ShowListIndex(QComboBox* combo, int value)
+void ShowListIndex(QComboBox* combo, int value, int first)
 {
     if (value >= combo->count()) {
-        ShowListHeld(combo, QString::number(value));
+        ShowListHeld(combo, QString::number(value + first));
         return;
     }
     combo->setCurrentIndex(value < 0 ? -1 : value);
@@ -58,7 +58,7 @@ static void SetRadioChecked(QRadioButton* radio, bool checked)
         group->setExclusive(groupExclusive);
 }
 
-void ShowRadioIndex(QGroupBox& box, std::initializer_list<QRadioButton*> radios, int value)
+void ShowRadioIndex(QGroupBox& box, std::initializer_list<QRadioButton*> radios, int value, int first)
 {
     const int count = static_cast<int>(radios.size());
     if (!box.property("heldRadios").toBool()) {
@@ -67,13 +67,13 @@ void ShowRadioIndex(QGroupBox& box, std::initializer_list<QRadioButton*> radios,
         for (QRadioButton* radio : radios)
             QObject::connect(radio, &QRadioButton::clicked, &box, [&box] { ShowHeldValue(box, QString()); });
     }
-    ShowHeldValue(box, value >= count ? QString::number(value) : QString());
+    ShowHeldValue(box, value >= count ? QString::number(value + first) : QString());
     int k = 0;
     for (QRadioButton* radio : radios)
         SetRadioChecked(radio, k++ == value);
 }
 
-void ShowRadioPair(int value, QRadioButton* first, QRadioButton* second)
+void ShowRadioPair(int value, QRadioButton* first, QRadioButton* second, int firstWord)
 {
     if (value < 0 || !first || !second)
         return;
@@ -81,7 +81,7 @@ void ShowRadioPair(int value, QRadioButton* first, QRadioButton* second)
     for (QWidget* w = first->parentWidget(); w && !box; w = w->parentWidget())
         box = qobject_cast<QGroupBox*>(w);
     if (box) {
-        ShowRadioIndex(*box, { first, second }, value);
+        ShowRadioIndex(*box, { first, second }, value, firstWord);
         return;
     }
     // No box to name the held value in: neither button is checked for it.

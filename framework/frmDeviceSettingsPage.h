@@ -40,8 +40,10 @@ inline void StoreListIndex(int index, int& field)
 // A list's value on its page: the item that stands for it; or, for a value the meter holds that
 // the list has no item for, no item chosen and the value shown in the box (its placeholder) until
 // the user picks an item. With nothing chosen, StoreListIndex and StoreListText keep the field, so
-// the value goes back as it came. -1 (nothing set) shows nothing.
-void ShowListIndex(QComboBox* combo, int value);
+// the value goes back as it came. -1 (nothing set) shows nothing. `first` is the meter's word of the
+// first item (1 for a list the meter counts from 1, FieldDomain::ListFrom): a held value is shown
+// as the word the meter holds, never as the field's index.
+void ShowListIndex(QComboBox* combo, int value, int first = 0);
 // The same for a list of texts (baud rates): the item whose text equals `text`.
 void ShowListText(QComboBox* combo, const QString& text);
 // No item chosen, and `shown` (what the meter holds) in the box until the user picks an item.
@@ -54,14 +56,15 @@ void ShowHeldValue(QGroupBox& group, const QString& shown);
 // a value past the last button is the meter's own, none is checked and the box's title shows it
 // until the user clicks one; a negative value checks none. RadioIndex gives the checked one, -1
 // for none, which StoreListIndex takes as "keep the field".
-void ShowRadioIndex(QGroupBox& box, std::initializer_list<QRadioButton*> radios, int value);
+// `first` is the meter's word of the first button (1 for a choice it counts from 1), as a held word shows.
+void ShowRadioIndex(QGroupBox& box, std::initializer_list<QRadioButton*> radios, int value, int first = 0);
 int RadioIndex(std::initializer_list<const QRadioButton*> radios);
 // A two-choice field on a pair of radio buttons ("End of Month" and "Assign", "Latch" and
 // "Momentary"): 0 checks the first, 1 the second; a value past them is the meter's own, neither is
 // checked and the title of the box that holds them shows it until the user clicks one (it is never
 // taken for the second); a negative value changes neither. RadioIndex({first, second}) gives the
 // choice back, -1 for neither, which StoreListIndex takes as "keep the field".
-void ShowRadioPair(int value, QRadioButton* first, QRadioButton* second);
+void ShowRadioPair(int value, QRadioButton* first, QRadioButton* second, int firstWord = 0);
 // The same pair as the pages of some families write it: SetRadioPair shows `value` as ShowRadioPair
 // does; GetRadioPair gives 0 for the first, 1 for the second, -1 for neither (a missing button is
 // not checked).
@@ -117,6 +120,14 @@ public:
             },
             Kind::Index);
     }
+    // A list or radio group the meter counts from `first` (FieldDomain::ListFrom): the field holds the
+    // word less `first`, and a word without an item is shown as the meter holds it.
+    TDeviceBindings& IndexFrom(const char* name, int Group::*field, int first)
+    {
+        return Add(
+            name, [field, first](QWidget* c, const Group& g) { SetIndex(c, g.*field, first); },
+            [field](QWidget* c, Group& g) { StoreListIndex(GetIndex(c), g.*field); }, Kind::Index);
+    }
     TDeviceBindings& Check(const char* name, bool Group::*field)
     {
         return Add(
@@ -161,12 +172,12 @@ private:
             || (b.Type == Kind::Index && (qobject_cast<QComboBox*>(c) || qobject_cast<TDeviceRadioGroup*>(c)));
         return fits ? c : nullptr;
     }
-    static void SetIndex(QWidget* c, int index)
+    static void SetIndex(QWidget* c, int index, int first = 0)
     {
         if (auto* combo = qobject_cast<QComboBox*>(c))
-            ShowListIndex(combo, index);
+            ShowListIndex(combo, index, first);
         else if (auto* group = qobject_cast<TDeviceRadioGroup*>(c))
-            group->SetItemIndex(index);
+            group->SetItemIndex(index, first);
     }
     static void ShowHeld(QWidget* c, int value)
     {

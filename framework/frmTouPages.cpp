@@ -196,16 +196,16 @@ void LoadFields(const TTextFields& texts, const TIndexFields& indexes)
 {
     for (const auto& [edit, field] : texts)
         edit->setText(*field);
-    for (const auto& [combo, field] : indexes)
-        ShowListIndex(combo, *field);
+    for (const TIndexField& f : indexes)
+        ShowListIndex(f.Combo, *f.Field, f.First);
 }
 
 void StoreFields(const TTextFields& texts, const TIndexFields& indexes)
 {
     for (const auto& [edit, field] : texts)
         *field = edit->text();
-    for (const auto& [combo, field] : indexes)
-        StoreListIndex(combo->currentIndex(), *field);
+    for (const TIndexField& f : indexes)
+        StoreListIndex(f.Combo->currentIndex(), *f.Field);
 }
 
 THolidayRangeControls AddHolidayRange(QGroupBox* range)

@@ -16,6 +16,7 @@
 #include <functional>
 #include <memory>
 #include <span>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -95,7 +96,14 @@ using TouText::DstWeekNums;
 // ---- Bindings ----
 
 using TTextFields = std::vector<std::pair<QLineEdit*, QString*>>;
-using TIndexFields = std::vector<std::pair<QComboBox*, int*>>;
+// A list and its field; First is the meter's word of its first item (1 for months and week numbers,
+// which the meter counts from 1), as a held word is shown.
+struct TIndexField {
+    QComboBox* Combo = nullptr;
+    int* Field = nullptr;
+    int First = 0;
+};
+using TIndexFields = std::vector<TIndexField>;
 
 // Controls to fields and back; an index the combo does not hold is the meter's own: shown held
 // and kept until the user picks an item.
@@ -129,14 +137,15 @@ template <class Dst> TTextFields DstTextFields(const QObject& page, Dst& d)
 
 template <class Dst> TIndexFields DstIndexFields(const QObject& page, Dst& d)
 {
-    const std::pair<const char*, int*> dst[] = { { "CBDSTFormat", &d.DSTFormat },
-        { "CBDSTStartMonth1", &d.DSTStartMonth1 }, { "CBDSTEndMonth1", &d.DSTEndMonth1 },
-        { "CBDSTStartMonth2", &d.DSTStartMonth2 }, { "CBDSTStartWeek2", &d.DSTStartWeek2 },
-        { "CBDSTStartWeekNum2", &d.DSTStartWeekNum2 }, { "CBDSTEndMonth2", &d.DSTEndMonth2 },
-        { "CBDSTEndWeek2", &d.DSTEndWeek2 }, { "CBDSTEndWeekNum2", &d.DSTEndWeekNum2 } };
+    // Months and week numbers are counted from 1 by the meter.
+    const std::tuple<const char*, int*, int> dst[] = { { "CBDSTFormat", &d.DSTFormat, 0 },
+        { "CBDSTStartMonth1", &d.DSTStartMonth1, 1 }, { "CBDSTEndMonth1", &d.DSTEndMonth1, 1 },
+        { "CBDSTStartMonth2", &d.DSTStartMonth2, 1 }, { "CBDSTStartWeek2", &d.DSTStartWeek2, 0 },
+        { "CBDSTStartWeekNum2", &d.DSTStartWeekNum2, 1 }, { "CBDSTEndMonth2", &d.DSTEndMonth2, 1 },
+        { "CBDSTEndWeek2", &d.DSTEndWeek2, 0 }, { "CBDSTEndWeekNum2", &d.DSTEndWeekNum2, 1 } };
     TIndexFields f;
-    for (const auto& [name, field] : dst)
-        f.emplace_back(page.findChild<QComboBox*>(QLatin1String(name)), field);
+    for (const auto& [name, field, first] : dst)
+        f.push_back({ page.findChild<QComboBox*>(QLatin1String(name)), field, first });
     return f;
 }
 

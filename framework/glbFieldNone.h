@@ -8,13 +8,6 @@
 // nothing set, which a read-back sent again, or a settings file the program wrote, carries.
 namespace FieldDomain {
 
-// A list the register holds from 1 (a month, a condition, an input, a curve): -1, the meter's 0
-// with nothing chosen, is taken and goes back as 0.
-inline TFieldDomain ListFromOne(const QString& caption, int items)
-{
-    return Whole(caption, -1, items - 1);
-}
-
 // A range that leaves out 0, on a register the meter holds at 0 until it is set: the page and the
 // file show that 0 as an empty value (FieldNone::Text), which goes back as 0; 0 typed is refused.
 inline TFieldDomain OrNotSet(TFieldDomain domain)

@@ -105,6 +105,13 @@ std::int64_t InDomain(const TFieldDomain& d, double registerValue, const QString
     return static_cast<std::int64_t>(registerValue);
 }
 
+// A List field's value its register holds without an item: the meter's own word.
+bool HeldWord(const TFieldDomain& d, std::int64_t value)
+{
+    const std::int64_t word = SettingsField::ListWord(d, value);
+    return d.Listed && word >= 0 && word <= d.HeldMax;
+}
+
 } // namespace
 
 ESettingsFieldError::ESettingsFieldError(const QString& field, const QString& message)
@@ -198,13 +205,13 @@ std::int64_t Take(const TFieldDomain& d, std::int64_t value)
         throw std::logic_error("a text field taken as a number: " + d.Caption.toStdString());
     TDomainProbe::Record(d);
     if (d.Kind == TFieldDomain::EKind::List) {
+        // A value its register holds without an item is the meter's own (see the header).
+        if (IsListItem(d, value) || HeldWord(d, value))
+            return value;
         if (value < 0)
             throw ESettingsFieldError(Caption(d), QStringLiteral("%1: no item is selected").arg(Caption(d)));
-        // A value its register holds without an item is the meter's own (see the header).
-        if (value >= d.Items && (!d.Listed || value > d.HeldMax))
-            throw ESettingsFieldError(Caption(d),
-                QStringLiteral("%1: item %2 is not in the list (0~%3)").arg(Caption(d)).arg(value).arg(d.Items - 1));
-        return value;
+        throw ESettingsFieldError(Caption(d),
+            QStringLiteral("%1: item %2 is not in the list (0~%3)").arg(Caption(d)).arg(value).arg(d.Items - 1));
     }
     return InDomain(
         d, static_cast<double>(value) * (d.Kind == TFieldDomain::EKind::Decimal ? d.Scale : 1), QString::number(value));
@@ -259,7 +266,7 @@ std::int64_t TakeRegister(const TFieldDomain& d, std::int64_t value, const QStri
 {
     TDomainProbe::Record(d);
     // A held list's value without an item, as its register holds it.
-    const bool held = d.Kind == TFieldDomain::EKind::List && d.Listed && value >= 0 && value <= d.HeldMax;
+    const bool held = d.Kind == TFieldDomain::EKind::List && HeldWord(d, value);
     if (!held && (value < d.Min || value > d.Max))
         throw ESettingsFieldError(
             Caption(d), QStringLiteral("%1: '%2' does not fit the meter's register").arg(Caption(d), text));

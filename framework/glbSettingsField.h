@@ -57,6 +57,10 @@ struct TFieldDomain {
     // byte where the list shares the register with another field (a user's channel beside its
     // enable bit).
     std::int64_t HeldMax = 0xFFFF;
+    // The register word of a List's first item: 1 for a list the meter counts from 1 (a month, a
+    // condition, an input), whose field holds the word less First. A held word below First (the
+    // meter's 0) is a field value below 0, and goes back as it came.
+    int First = 0;
 };
 
 // A settings-file key and the domain of the field it holds.
@@ -118,6 +122,19 @@ inline QList<TKeyedDomain> HeldLists(QList<TKeyedDomain> table)
             field.Domain.Listed = true;
     return table;
 }
+// A list the register holds counted from `first` (a month, a condition, an input from 1): the field
+// holds the word less `first`, so -1 is the meter's 0 with nothing chosen; every word the register
+// holds goes back as it came (see Listed and First).
+inline TFieldDomain ListFrom(const QString& caption, int items, int first)
+{
+    TFieldDomain d = List(caption, items);
+    d.First = first;
+    return d;
+}
+inline TFieldDomain ListFromOne(const QString& caption, int items)
+{
+    return ListFrom(caption, items, 1);
+}
 // A held List kept in one byte of a register it shares: no value beyond it is taken.
 inline TFieldDomain InByte(TFieldDomain domain)
 {
@@ -176,6 +193,11 @@ QList<std::uint16_t> TakeText(const TFieldDomain& domain, const QString& text);
 std::int64_t Take(const TFieldDomain& domain, std::int64_t value);
 // Whether `value` is one of a List or Listed field's items (false for a value it holds without one).
 bool IsListItem(const TFieldDomain& domain, std::int64_t value);
+// The word a List field's `value` is held as in its register (value + First).
+inline std::int64_t ListWord(const TFieldDomain& domain, std::int64_t value)
+{
+    return value + domain.First;
+}
 // A value already in register units (made by a family's converter) checked against the register.
 // `text` is what the user typed, for the message.
 std::int64_t TakeRegister(const TFieldDomain& domain, std::int64_t value, const QString& text);

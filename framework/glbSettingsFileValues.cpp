@@ -217,8 +217,9 @@ bool UpdateCheckedSettingsFile(IniFile& ini, const std::function<void(const IniF
     if (!kept.isEmpty())
         parts << QStringLiteral("these values were kept as the file held them:\n%1").arg(kept.join(QLatin1Char('\n')));
     if (!leftOut.isEmpty())
-        parts << QStringLiteral("these values were left out of the file, which held none of them (an import takes "
-                                "their defaults):\n%1")
+        // An import of a file that lacks a key leaves its setting as it is (ReadSettingsFileKeys).
+        parts << QStringLiteral("these values were left out of the file, which held none of them (an import "
+                                "leaves those settings as they are: the meter's words are kept):\n%1")
                      .arg(leftOut.join(QLatin1Char('\n')));
     if (!parts.isEmpty())
         refusal = QStringLiteral("'%1' was saved, but %2").arg(ini.FileName(), parts.join(QStringLiteral("\nand ")));

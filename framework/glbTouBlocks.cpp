@@ -40,6 +40,16 @@ TFieldDomain DstAdjustDomain(const QString& caption)
     return FieldDomain::OrNotSet(FieldDomain::Whole(caption, 1, 120));
 }
 
+QString WeekendText(std::uint16_t word)
+{
+    return QString::number(word & WeekendDays);
+}
+
+TFieldDomain WeekendDomain(const QString& caption)
+{
+    return FieldDomain::Whole(caption, 0, WeekendDays);
+}
+
 QString NotSetText(std::uint16_t word)
 {
     return FieldNone::Text(word);

@@ -46,6 +46,13 @@ inline int FromOne(std::uint16_t w)
 // The text of a register whose 0 is the meter's "not set": empty for 0.
 QString NotSetText(std::uint16_t word);
 
+// A weekend setting: the days, Sunday to Saturday, in the low seven bits of its word. The other
+// bits are the meter's, which no field holds: the page and the file give the days (0~127), and a
+// write keeps the rest of the word as the meter has it (each family's FieldBitsOf says so).
+inline constexpr std::uint16_t WeekendDays = 0x007F;
+QString WeekendText(std::uint16_t word);
+TFieldDomain WeekendDomain(const QString& caption);
+
 // The daylight-saving block: the switch, the format, then format 1's start and end (month, day,
 // hour, minute, adjustment) and format 2's (month, weekday, week number, hour, minute, adjustment).
 inline constexpr std::size_t DstWordCount = 24;

@@ -1,6 +1,7 @@
 #include "frmOmb850_AlarmSettings.h"
 
 #include "cstOmbrel850.h"
+#include "frmDeviceSettingsPage.h"
 #include "frmOmbrel850Form.h"
 #include "glbOmbrel850Names.h"
 
@@ -26,6 +27,16 @@ QComboBox* Combo(const QString& name, const QStringList& items, QWidget* parent)
 void SelectIndex(QComboBox* combo, int index)
 {
     combo->setCurrentIndex(index >= 0 && index < combo->count() ? index : -1);
+}
+
+// The condition of a channel switched on at the page: one must be chosen.
+void RefuseSwitchedOnWithoutCondition(const TOmbrel850AlarmSettings& a, const std::array<bool, 10>& shownOn)
+{
+    for (std::size_t k = 0; k < 10; ++k)
+        if (a.EnabledAlarmCh[k] && !shownOn[k] && a.AlarmCondition[k] < 0) {
+            const QString caption = QStringLiteral("Alarm #%1 Setting").arg(k + 1);
+            throw ESettingsFieldError(caption, caption + QStringLiteral(": no item is selected"));
+        }
 }
 
 } // namespace
@@ -102,12 +113,15 @@ void TFrameOmb850_AlarmSettings::LoadSettings()
     CheckEnabledAlarm->setChecked(a.AlarmEnabled);
     for (std::size_t k = 0; k < 10; ++k) {
         CheckEnabledAlarmCh[k]->setChecked(a.EnabledAlarmCh[k]);
+        ShownOn[k] = a.EnabledAlarmCh[k];
         SelectIndex(ComboAlarmVar[k], a.AlarmVar[k]);
         ComboAlarmVarChange(static_cast<int>(k));
         ComboAlarmVarDataType[k]->setCurrentIndex(
             a.AlarmVarDataType[k].isEmpty() ? -1 : ComboAlarmVarDataType[k]->findText(a.AlarmVarDataType[k]));
-        SelectIndex(ComboAlarmCondition[k], a.AlarmCondition[k]);
-        SelectIndex(ComboAlarmOutputRO[k], a.AlarmOutputRO[k]);
+        // Conditions count from 1.
+        ShowListIndex(ComboAlarmCondition[k], a.AlarmCondition[k], 1);
+        // An output past the relays is the meter's, shown held.
+        ShowListIndex(ComboAlarmOutputRO[k], a.AlarmOutputRO[k]);
         EditAlarmTarget[k]->setText(a.AlarmTarget[k]);
         EditAlarmDelay[k]->setText(a.AlarmDelay[k]);
     }
@@ -121,8 +135,8 @@ void TFrameOmb850_AlarmSettings::StoreSettings()
         a.EnabledAlarmCh[k] = CheckEnabledAlarmCh[k]->isChecked();
         a.AlarmVar[k] = ComboAlarmVar[k]->currentIndex();
         a.AlarmVarDataType[k] = ComboAlarmVarDataType[k]->currentText();
-        a.AlarmCondition[k] = ComboAlarmCondition[k]->currentIndex();
-        a.AlarmOutputRO[k] = ComboAlarmOutputRO[k]->currentIndex();
+        StoreListIndex(ComboAlarmCondition[k]->currentIndex(), a.AlarmCondition[k]);
+        StoreListIndex(ComboAlarmOutputRO[k]->currentIndex(), a.AlarmOutputRO[k]);
         a.AlarmTarget[k] = EditAlarmTarget[k]->text();
         a.AlarmDelay[k] = EditAlarmDelay[k]->text();
     }
@@ -142,5 +156,8 @@ void TFrameOmb850_AlarmSettings::UpdatePageEnabling(bool running)
 
 void TFrameOmb850_AlarmSettings::ButtonSetAlarmSettingsClick()
 {
-    ConfirmedWrite([this] { Form().WriteAlarmSettings(); });
+    ConfirmedWrite([this] {
+        RefuseSwitchedOnWithoutCondition(Form().AlarmSettings, ShownOn);
+        Form().WriteAlarmSettings();
+    });
 }

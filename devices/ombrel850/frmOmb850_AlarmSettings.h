@@ -35,4 +35,9 @@ public:
     std::array<QLineEdit*, 10> EditAlarmDelay {};
     std::array<QComboBox*, 10> ComboAlarmOutputRO {};
     QPushButton* ButtonSetAlarmSettings = nullptr;
+
+private:
+    // Each channel's switch as the page last showed it from the fields: a channel the user switches
+    // on must have a condition chosen, while one the meter keeps on goes back as the meter holds it.
+    std::array<bool, 10> ShownOn {};
 };

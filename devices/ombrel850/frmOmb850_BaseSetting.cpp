@@ -313,7 +313,8 @@ void TFrameOmb850_BaseSetting::LoadSettings()
     EditEnergyPulseConst->setText(g.EnergyPulseConst);
     EditEnergyPulseWidth->setText(g.EnergyPulseWidth);
     SelectIndex(DI_TriggerContion, g.DI_TriggerContion);
-    SelectIndex(DI_Syn_Sourse, g.DI_Syn_Sourse);
+    // The meter counts its inputs from 1.
+    ShowListIndex(DI_Syn_Sourse, g.DI_Syn_Sourse, 1);
     RadioGroupVARPFConvention->SetItemIndex(g.VARPFConvention);
     RGQCalcMethod->SetItemIndex(g.QCalcMethod);
     SelectIndex(ComboDemandAlgorithmic, g.DemandAlgorithmic);

@@ -157,7 +157,8 @@ void TFrameOmbrel850DIROSettingsPage::LoadSettings()
         SelectIndex(ComboDIType[k], d.DIType[k]);
         EditDIPulse[k]->setText(d.DIPulse[k]);
         EditDIdimension[k]->setText(d.DIdimension[k]);
-        SelectIndex(ComboBoDIUnits[k], d.DIUnits[k]);
+        // Unit codes count from 1.
+        ShowListIndex(ComboBoDIUnits[k], d.DIUnits[k], 1);
     }
     EditROOutPutTime->setText(d.ROOutPutTime);
     EditROPulseWidth->setText(d.ROPulseWidth);
@@ -178,7 +179,7 @@ void TFrameOmbrel850DIROSettingsPage::StoreSettings()
         StoreListIndex(ComboDIType[k]->currentIndex(), d.DIType[k]);
         d.DIPulse[k] = EditDIPulse[k]->text();
         d.DIdimension[k] = EditDIdimension[k]->text();
-        d.DIUnits[k] = ComboBoDIUnits[k]->currentIndex();
+        StoreListIndex(ComboBoDIUnits[k]->currentIndex(), d.DIUnits[k]);
     }
     d.ROOutPutTime = EditROOutPutTime->text();
     d.ROPulseWidth = EditROPulseWidth->text();

@@ -133,8 +133,8 @@ QList<TKeyedDomain> DigitalIODomains(int modelIndex)
         d.append({ Numbered("DI", n, "Type"), InBits(List(QStringLiteral("DI%1 Type").arg(n), 2), 1) });
         d.append({ Numbered("DI", n, "Pulse"), OrNotSet(Whole(QStringLiteral("DI%1 Pulse").arg(n), 1, 65535)) });
         d.append({ Numbered("DI", n, "dimension"), Decimal(QStringLiteral("DI%1 Unit Value").arg(n), 100) });
-        // -1 is a unit code 0 read from the meter (no unit), and goes back as it came.
-        d.append({ Numbered("DI", n, "Units"), Whole(QStringLiteral("DI%1 Unit").arg(n), -1, 4) });
+        // A unit code counted from 1: -1 is the meter's 0 (no unit), and goes back as it came.
+        d.append({ Numbered("DI", n, "Units"), FieldDomain::ListFromOne(QStringLiteral("DI%1 Unit").arg(n), 5) });
     }
     for (int r = 1; r <= 4; ++r) {
         // One bit each of the relay-type and relay-mode words.
@@ -154,10 +154,10 @@ QList<TKeyedDomain> AlarmDomains(int modelIndex)
 {
     QList<TKeyedDomain> d;
     for (int n = 1; n <= 10; ++n) {
-        // -1 is no choice, which a channel that is off sends as the meter's 0; an enabled channel
-        // must have one (the builder's rule).
-        d.append({ Numbered("AlarmCondition", n), Whole(AlarmCaption(n, "Setting"), -1, 2) });
-        d.append({ Numbered("AlarmOutputRO_", n), Whole(AlarmCaption(n, "Output"), -1, Relays(modelIndex)) });
+        // -1 is the meter's 0, no choice; a channel switched on at the page must have one (the
+        // page's rule). The output's items are "None" and the relays; a word past them is the meter's.
+        d.append({ Numbered("AlarmCondition", n), FieldDomain::ListFromOne(AlarmCaption(n, "Setting"), 3) });
+        d.append({ Numbered("AlarmOutputRO_", n), List(AlarmCaption(n, "Output"), Relays(modelIndex) + 1) });
         d.append({ Numbered("AlarmDelay", n), Whole(AlarmCaption(n, "Delay"), 0, 30000) });
     }
     return d;
@@ -196,7 +196,8 @@ QList<TKeyedDomain> DataLogFileDomains(int log)
     QList<TKeyedDomain> d = DataLogDomains(log);
     for (TKeyedDomain& k : d)
         if (k.Key.endsWith(QLatin1String("LoggingTimer")))
-            k.Domain = Whole(k.Domain.Caption, -1, 1);
+            // -1 where nothing was chosen (a log not read yet), and any word the meter holds.
+            k.Domain = Whole(k.Domain.Caption, -1, FieldDomain::Word);
     return d;
 }
 
@@ -263,7 +264,9 @@ QList<TKeyedDomain> TouDstDomains()
 {
     const auto count = [](const QStringList& items) { return static_cast<std::int64_t>(items.size()); };
     // Months and occurrences with nothing chosen (-1) go out as the meter's 0.
-    const auto plusOne = [](const QString& caption, std::int64_t items) { return Whole(caption, -1, items - 1); };
+    const auto plusOne = [](const QString& caption, std::int64_t items) {
+        return FieldDomain::ListFromOne(caption, static_cast<int>(items));
+    };
     const std::int64_t months = count(TouText::DstMonths());
     const std::int64_t weekNums = count(TouText::DstWeekNums());
     const int weekDays = static_cast<int>(TouText::DstWeekDays().size());

@@ -6,6 +6,7 @@
 #include "glbOmbrel850Names.h"
 #include "glbOmbrel850Reads.h"
 #include "glbRegisterWords.h"
+#include "glbTouBlocks.h"
 
 #include <algorithm>
 
@@ -196,21 +197,18 @@ QStringList BuildOmbrel850AlarmWrite(const TOmbrel850AlarmSettings& a, int model
         const TFieldDomain& outputDomain = Ombrel850::DomainOf(d, Numbered("AlarmOutputRO_", n + 1));
         const std::int64_t condition = Take(conditionDomain, static_cast<std::int64_t>(a.AlarmCondition[n]));
         const std::int64_t output = Take(outputDomain, static_cast<std::int64_t>(a.AlarmOutputRO[n]));
-        // An enabled channel must watch, compare and switch what the user chose; a channel that is
-        // off keeps the meter's "no choice" codes.
+        // An enabled channel must watch a parameter the meter has. Its condition and output go as
+        // the meter holds them (the meter's 0 of a condition, an output past the relays); the page
+        // asks for a condition where the user switches a channel on.
         if (enabled && !named)
             throw ESettingsFieldError(QStringLiteral("Alarm #%1 Alarm Channel").arg(number),
                 QStringLiteral("Alarm #%1 Alarm Channel: no item is selected").arg(number));
-        for (const auto& [value, domain] :
-            { std::pair { condition, &conditionDomain }, std::pair { output, &outputDomain } })
-            if (enabled && value < 0)
-                throw ESettingsFieldError(domain->Caption, domain->Caption + QStringLiteral(": no item is selected"));
         const TFieldDomain setPointDomain = Ombrel850::AlarmSetpointDomain(number);
         const std::uint16_t setPoint = WordOf(SettingsField::TakeConverted(setPointDomain, a.AlarmTarget[n],
             [&] { return static_cast<std::int64_t>(ParseIntWithUnit(a.AlarmTarget[n])); }));
         const std::uint16_t delay = WordFor(d, Numbered("AlarmDelay", n + 1), a.AlarmDelay[n]);
-        channels += Fields({ static_cast<std::uint16_t>(indexes[n]), static_cast<std::uint16_t>(condition + 1),
-            setPoint, delay, static_cast<std::uint16_t>(std::max<std::int64_t>(output, 0)) });
+        channels += Fields({ static_cast<std::uint16_t>(indexes[n]),
+            WordOf(SettingsField::ListWord(conditionDomain, condition)), setPoint, delay, WordOf(output) });
     }
     itemIndex = indexes;
     return { QStringLiteral("01,10,10,5B,00,32,64") + channels,
@@ -344,6 +342,7 @@ QList<TDeviceExchange::TRegisterBits> Ombrel850SettingsFieldBits(int modelIndex)
         { 0x082C, D::Reserved(0x03FF) }, // alarm channels enabled: ten
         { 0x082D, D::Reserved(0x0FFF) }, // event alarms enabled: twelve
         { 0x082F, D::Reserved(0x00FF) }, // relays of event alarms 9-12, two bits each
+        { 0x1097, D::Reserved(TouBlocks::WeekendDays) }, // the weekend's days
         { 0x109D, D::FlagWord() }, // TOU enabled
         { 0x4100, D::FlagWord() }, // ten-year holidays enabled
         // Each data log's start and end dates.

@@ -126,9 +126,6 @@ void TFrameQK_AlarmSettings::LoadSettings()
     const TQuorvaKAlarmSettings& a = Form().AlarmSettings;
     CheckEnabledAlarm->setChecked(a.AlarmEnabled);
     CheckEnabledAlarmFlashlight->setChecked(a.BacklightFlickerEnabled);
-    const auto setIndex = [](QComboBox* combo, int index) {
-        combo->setCurrentIndex(index >= 0 && index < combo->count() ? index : -1);
-    };
     for (std::size_t k = 0; k < Rows.size(); ++k) {
         const TQuorvaKAlarmRule& rule = a.Rules[k];
         TRow& r = Rows[k];
@@ -138,7 +135,8 @@ void TFrameQK_AlarmSettings::LoadSettings()
             const QSignalBlocker blocker(r.Var);
             ShowListIndex(r.Var, rule.Items);
         }
-        setIndex(r.Condition, rule.Operator);
+        // The meter counts its conditions from 1.
+        ShowListIndex(r.Condition, rule.Operator, 1);
         r.Target->setText(rule.TargetValue);
         r.Delay->setText(rule.Delay);
         for (std::size_t d = 0; d < 4; ++d)
@@ -161,7 +159,7 @@ void TFrameQK_AlarmSettings::StoreSettings()
         const TRow& r = Rows[k];
         rule.Enabled = r.Enabled->isChecked();
         StoreListIndex(r.Var->currentIndex(), rule.Items);
-        rule.Operator = r.Condition->currentIndex();
+        StoreListIndex(r.Condition->currentIndex(), rule.Operator);
         rule.TargetValue = r.Target->text();
         rule.Delay = r.Delay->text();
         for (std::size_t d = 0; d < 4; ++d)

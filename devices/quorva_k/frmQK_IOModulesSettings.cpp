@@ -231,7 +231,8 @@ void TFrameQK_IOModulesSettings::LoadSettings()
     for (std::size_t k = 0; k < 2; ++k) {
         const TQuorvaKAnalogOutput& ao = m.B.AO[k];
         SetIndex(Curves[k].Object, ao.Object);
-        SetIndex(Curves[k].Slope, ao.Slope);
+        // The meter counts its curves from 1.
+        ShowListIndex(Curves[k].Slope, ao.Slope, 1);
         for (std::size_t p = 0; p < 4; ++p) {
             Curves[k].Input[p]->setText(ao.InputPoint[p]);
             Curves[k].Output[p]->setText(ao.OutputPoint[p]);

@@ -82,7 +82,7 @@ void DecodeQuorvaKTouGeneral(TQuorvaKReply& r)
     t.DailyMeterNo = Decimal(r.Word(1));
     t.DailyNo = Decimal(r.Word(2));
     t.TariffNo = Decimal(r.Word(3));
-    t.Weekend = Decimal(r.Word(4));
+    t.Weekend = TouBlocks::WeekendText(r.Word(4));
     t.WeekendNo = Decimal(r.Word(5));
     t.SpecialDayNo = Decimal(r.Word(6));
     t.TOUEnable = r.Word(7) != 0;
@@ -125,7 +125,7 @@ void DecodeQuorvaKTouWeekends(TQuorvaKReply& r)
     t.WeekendsAlternative = r.Word(0) != 0;
     for (int n = 0; n < 12; ++n) {
         const int base = 1 + 8 * n;
-        t.ZoneWeekSetting[static_cast<std::size_t>(n)] = Decimal(r.Word(base));
+        t.ZoneWeekSetting[static_cast<std::size_t>(n)] = TouBlocks::WeekendText(r.Word(base));
         std::array<std::uint16_t, 7> days {};
         for (int d = 0; d < 7; ++d)
             days[static_cast<std::size_t>(d)] = r.Word(base + 1 + d);
@@ -190,7 +190,7 @@ QList<TKeyedDomain> MakeQuorvaKTouDomains()
     add("DailyMeterNo.", Whole(QStringLiteral("Schedule Setting"), 0, Schedules));
     add("DailyNo.", Whole(QStringLiteral("Segment Setting"), 0, 14));
     add("TariffNo.", Whole(QStringLiteral("Tariff Setting"), 0, LastTariff));
-    add("Weekend", Whole(QStringLiteral("Weekend Setting"), 0, 127));
+    add("Weekend", TouBlocks::WeekendDomain(QStringLiteral("Weekend Setting")));
     add("WeekendNo.", Whole(QStringLiteral("Weekend Schedule"), 0, Schedules));
     add("SpecialDayNo.", Whole(QStringLiteral("Holiday Setting"), 0, 30));
     // End of month, or a setting day.
@@ -200,10 +200,10 @@ QList<TKeyedDomain> MakeQuorvaKTouDomains()
     // From "3.50": each season's weekend setting.
     for (int n = 1; n <= 12; ++n)
         d.append({ QStringLiteral("Zone%1WeekSetting").arg(n),
-            Whole(QStringLiteral("Season %1 Weekend Setting").arg(n), 0, 127) });
-    // A month or week number goes out counted from 1: its register value, 0 while the meter's DST
-    // is not set (shown as no selection).
-    const auto fromOne = [](const QString& caption, int items) { return List(caption, items + 1); };
+            TouBlocks::WeekendDomain(QStringLiteral("Season %1 Weekend Setting").arg(n)) });
+    // A month or week number is counted from 1: -1 is the meter's 0 while its DST is not set (shown
+    // as no selection), and a word past the list goes back as it came.
+    const auto fromOne = [](const QString& caption, int items) { return FieldDomain::ListFromOne(caption, items); };
     for (const char* side : { "Start", "End" }) {
         const QString k = QLatin1String(side);
         const QString shown = k == QLatin1String("Start") ? QStringLiteral("Start ") : QStringLiteral("Ending ");
@@ -253,13 +253,8 @@ QList<TKeyedDomain> QuorvaKTouDomains()
 
 QList<TKeyedDomain> QuorvaKTouFileDomains()
 {
-    // A file holds the item index of a month or week number: -1 where nothing was chosen.
-    QList<TKeyedDomain> d = QuorvaKTouDomains();
-    for (TKeyedDomain& f : d)
-        if (f.Key.startsWith(QLatin1String("DST"))
-            && (f.Key.contains(QLatin1String("Month")) || f.Key.contains(QLatin1String("WeekNum"))))
-            f.Domain = FieldDomain::Whole(f.Domain.Caption, -1, f.Domain.Items - 2);
-    return d;
+    // A file holds the fields as the builders take them (a month's item index, -1 for the meter's 0).
+    return QuorvaKTouDomains();
 }
 
 namespace {
@@ -278,7 +273,7 @@ std::uint16_t TakeItem(const QList<TKeyedDomain>& d, const QString& key, int ind
 // own 0 (the meter reports 0 while its DST is not set).
 std::uint16_t TakeFromOne(const QList<TKeyedDomain>& d, const QString& key, int index)
 {
-    return TakeItem(d, key, index + 1);
+    return static_cast<std::uint16_t>(TakeItem(d, key, index) + 1);
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 #include "glbQuorvaKReads.h"
 #include "glbRegisterWords.h"
 #include "glbSettingsField.h"
+#include "glbTouBlocks.h"
 #include "glbTransformerRatio.h"
 
 #include <algorithm>
@@ -195,7 +196,7 @@ QList<TKeyedDomain> QuorvaKGeneralDomains(int modelIndex, const QString& firmwar
     }
     // The meter's word less one: -1 for its 0, and any word it holds without an item goes back.
     if (any || !newDemand)
-        add("DemandCalculationMethod", Whole(QStringLiteral("Demand Type"), -1, FieldDomain::Word - 1));
+        add("DemandCalculationMethod", FieldDomain::ListFromOne(QStringLiteral("Demand Type"), 2));
     add("DemandPeriod", OrNotSet(Whole(QStringLiteral("Averaging Interval Window"), 1, 30)));
     if (!layoutB)
         add("EnergyMode", List(QStringLiteral("Energy Type"), 2));
@@ -617,8 +618,10 @@ QList<TDeviceExchange::TRegisterBits> QuorvaKSettingsFieldBits(const QString& fi
     using D = TDeviceExchange;
     QList<D::TRegisterBits> bits = {
         { 0x1046, D::FlagWord(), 2 }, // alarms enabled, backlight flicker
+        { 0x7804, D::Reserved(TouBlocks::WeekendDays) }, // the weekend's days
         { 0x7807, D::FlagWord() }, // TOU enabled
         { 0x7F00, D::FlagWord() }, // weekends alternative
+        { 0x7F01, D::Reserved(TouBlocks::WeekendDays), 12, 8 }, // each season's weekend days
         { 0x8001, D::Reserved(0x0FFF) }, // DI waveform triggers, two bits each: six
         { 0x8002, D::Reserved(0x00FF), 2 }, // four, four
         { 0x8005, D::FlagWord() }, // voltage sag, swell and over-current capture enabled

@@ -228,7 +228,8 @@ void TFrameQuorvaPOutputPage::LoadSettings()
             button->setChecked(false);
             button->setAutoExclusive(true);
         }
-        ShowRadioPair(mode, RadioButtonROOutput0, RadioButtonROOutput1);
+        // The meter counts its relay modes from 1.
+        ShowRadioPair(mode, RadioButtonROOutput0, RadioButtonROOutput1, 1);
     }
 }
 

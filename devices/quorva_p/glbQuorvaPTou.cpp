@@ -70,7 +70,7 @@ void DecodeGeneral(TQuorvaPFields& f, TWords w)
     t.DailyMeterNo = Decimal(w[1]);
     t.DailyNo = Decimal(w[2]);
     t.TariffNo = Decimal(w[3]);
-    t.Weekend = Decimal(w[4]);
+    t.Weekend = TouBlocks::WeekendText(w[4]);
     t.WeekendNo = Decimal(w[5]);
     t.SpecialDayNo = Decimal(w[6]);
     t.TOUEnable = w[7] != 0;
@@ -201,13 +201,14 @@ QList<TKeyedDomain> MakeTouDomains()
     const auto text = [](const char* caption, int max) { return Whole(QLatin1String(caption), 0, max); };
     QList<TKeyedDomain> d { k("YearTimeZoneNo.", text("Season Setting", 12)),
         k("DailyMeterNo.", text("Schedule Setting", ScheduleCount)), k("DailyNo.", text("Segment Setting", 14)),
-        k("TariffNo.", text("Tariff Setting", LastTariff)), k("Weekend", text("Weekend Setting", 127)),
+        k("TariffNo.", text("Tariff Setting", LastTariff)),
+        k("Weekend", TouBlocks::WeekendDomain(QStringLiteral("Weekend Setting"))),
         k("WeekendNo.", text("Weekend Schedule", ScheduleCount)), k("SpecialDayNo.", text("Holiday Setting", 30)),
         k("BalanceType", List(QStringLiteral("Monthly Billing Mode"), 2)),
         k("DSTFormat", List(QStringLiteral("DST Format"), 2)) };
     d += TouText::BillingTimeRows(QStringLiteral("BalanceTime"), QStringLiteral("Monthly Billing Mode Time"), 31);
-    // Both formats, start and end, as their groups show them. A month or week number with no choice
-    // (-1) goes as the meter's 0.
+    // Both formats, start and end, as their groups show them. A month or week number is counted from
+    // 1: the meter's 0 (-1, no choice) and a word past the list go back as they came.
     for (const char* format : { "1", "2" }) {
         for (const char* edge : { "Start", "End" }) {
             const QString caption
@@ -215,13 +216,14 @@ QList<TKeyedDomain> MakeTouDomains()
                       .arg(QLatin1String(format), QLatin1String(qstrcmp(edge, "End") == 0 ? "Ending" : "Start"));
             const QString key = QStringLiteral("DST%1").arg(QLatin1String(edge));
             const QString n = QLatin1String(format);
-            d << TKeyedDomain { key + QStringLiteral("Month") + n, Whole(caption + QStringLiteral("Month"), -1, 11) };
+            d << TKeyedDomain { key + QStringLiteral("Month") + n,
+                FieldDomain::ListFromOne(caption + QStringLiteral("Month"), 12) };
             if (n == QLatin1String("1")) {
                 d << TKeyedDomain { key + QStringLiteral("Day1"),
                     TouBlocks::DstDayDomain(caption + QStringLiteral("Day")) };
             } else {
                 d << TKeyedDomain { key + QStringLiteral("WeekNum2"),
-                    Whole(caption + QStringLiteral("Week Number"), -1, 4) }
+                    FieldDomain::ListFromOne(caption + QStringLiteral("Week Number"), 5) }
                   << TKeyedDomain { key + QStringLiteral("Week2"), List(caption + QStringLiteral("Weekday"), 7) };
             }
             // The start minute of format 1 has the edit's name as its key.

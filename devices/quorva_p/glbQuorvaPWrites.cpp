@@ -5,6 +5,7 @@
 #include "glbNetModule.h"
 #include "glbQuorvaPDecode.h"
 #include "glbRegisterWords.h"
+#include "glbTouBlocks.h"
 #include "glbTransformerRatio.h"
 
 #include <algorithm>
@@ -229,7 +230,7 @@ QList<TKeyedDomain> DigitalIODomains(const QString& firmware, int modelIndex, st
     if (older20)
         d << K("Parity2", List("Parity", 4));
     if (gen312)
-        d << K("ROOutput", List("DO Control Output", 2));
+        d << K("ROOutput", FieldDomain::ListFromOne(QStringLiteral("DO Control Output"), 2));
     return d;
 }
 
@@ -281,11 +282,13 @@ QList<TDeviceExchange::TRegisterBits> SettingsFieldBits(const QString& firmware,
         return {
             { 0x010D, D::Reserved(), 5 }, // between the demand interval and the parity
             { 0x03D0, D::Reserved(0x000F) }, // DI types: one bit for each of four inputs
+            { 0x0804, D::Reserved(TouBlocks::WeekendDays) }, // the weekend's days
             { 0x0807, D::FlagWord() }, // TOU enabled
         };
     QList<D::TRegisterBits> bits = {
         { 0x100F, D::Reserved(0x001F) }, // seals: five
         { 0x1900, D::Reserved(0x000F) }, // DI types
+        { 0x1124, D::Reserved(TouBlocks::WeekendDays) }, // the weekend's days
         { 0x1127, D::FlagWord() }, // TOU enabled
     };
     if (modelIndex != 3)

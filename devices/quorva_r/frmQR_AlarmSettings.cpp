@@ -110,7 +110,7 @@ TFrameQR_AlarmSettings::TFrameQR_AlarmSettings(const TQuorvaRPageOwner& owner)
         a->addWidget(delay, row, 5);
         BindCheck(on, rule.Enabled);
         BindIndex(item, rule.Items);
-        BindIndex(condition, rule.Operator);
+        BindIndex(condition, rule.Operator, 1);
         BindEdit(target, rule.TargetValue);
         BindEdit(delay, rule.Delay);
         for (const TOutput& o : outputs) {

@@ -196,7 +196,7 @@ TFrameQR_DemandSettings::TFrameQR_DemandSettings(const TQuorvaRPageOwner& owner)
         },
         [method, &methodField] { StoreListIndex(method->ItemIndex(), methodField); });
     BindIndex(select, fields.DISyncDemandSelect);
-    BindIndex(condition, fields.DISyncDemandCondition);
+    BindIndex(condition, fields.DISyncDemandCondition, 1);
     FinishCreate();
 }
 
@@ -280,7 +280,7 @@ TFrameQR_EnergySettings::TFrameQR_EnergySettings(const TQuorvaRPageOwner& owner)
     BindEdit(billingDay, fields.TOUMonthlyBalanceAssignedDay);
     BindTime(billingTime, fields.TOUMonthlyBalanceAssignedTime);
     BindRadioPair(resetMode, fields.TOUClearMode);
-    BindIndex(resetMonth, fields.TOUClearAssignedMonth);
+    BindIndex(resetMonth, fields.TOUClearAssignedMonth, 1);
     BindEdit(resetDay, fields.TOUClearAssignedDay);
     BindTime(resetTime, fields.TOUClearAssignedTime);
     FinishCreate();

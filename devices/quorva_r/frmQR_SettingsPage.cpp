@@ -63,13 +63,13 @@ void TFrameQRSettingsPage::BindComboText(QComboBox* combo, QString& field)
     Bind([combo, &field] { ShowListText(combo, field); }, [combo, &field] { StoreListText(combo, field); });
 }
 
-void TFrameQRSettingsPage::BindIndex(QWidget* listOrRadioGroup, int& field)
+void TFrameQRSettingsPage::BindIndex(QWidget* listOrRadioGroup, int& field, int first)
 {
     if (auto* combo = qobject_cast<QComboBox*>(listOrRadioGroup)) {
-        Bind([combo, &field] { ShowListIndex(combo, field); },
+        Bind([combo, &field, first] { ShowListIndex(combo, field, first); },
             [combo, &field] { StoreListIndex(combo->currentIndex(), field); });
     } else if (auto* group = qobject_cast<TDeviceRadioGroup*>(listOrRadioGroup)) {
-        Bind([group, &field] { group->SetItemIndex(field); },
+        Bind([group, &field, first] { group->SetItemIndex(field, first); },
             [group, &field] { StoreListIndex(group->ItemIndex(), field); });
     }
 }

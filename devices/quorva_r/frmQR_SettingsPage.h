@@ -57,7 +57,8 @@ protected:
     // Bindings: the control shows the field (of the logic form's settings, which outlive the page).
     void BindEdit(QLineEdit* edit, QString& field);
     void BindComboText(QComboBox* combo, QString& field);
-    void BindIndex(QWidget* listOrRadioGroup, int& field);
+    // `first`: the meter's word of the first item (1 for a list it counts from 1), as a held word shows.
+    void BindIndex(QWidget* listOrRadioGroup, int& field, int first = 0);
     void BindCheck(QCheckBox* check, bool& field);
     void BindRadioPair(std::pair<QRadioButton*, QRadioButton*> pair, int& field);
     void BindTime(QTimeEdit* edit, double& field);

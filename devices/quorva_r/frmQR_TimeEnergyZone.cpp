@@ -62,7 +62,7 @@ TFrameQR_TimeEnergyZone::TFrameQR_TimeEnergyZone(const TQuorvaRPageOwner& owner)
             day->setText(QStringLiteral("1"));
             AddUpDown(QStringLiteral("UpDown") + zone + stem + "_D", day, 1, 31, TUpDownEnds::Wrap);
             QTimeEdit* time = AddTime(group, tr(e.TimeCaption), QStringLiteral("TimePicker") + zone + stem);
-            BindIndex(month, e.Month);
+            BindIndex(month, e.Month, 1);
             BindEdit(day, e.Day);
             BindTime(time, e.Time);
         }

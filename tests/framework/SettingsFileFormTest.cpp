@@ -77,6 +77,10 @@ TEST(SettingsFileForm, ADoubtfulKeyIsKeptAsTheFileHeldIt)
     EXPECT_GT(refusal.indexOf(QStringLiteral("User4Ch=25")), keptAt);
     EXPECT_LT(refusal.indexOf(QStringLiteral("User4Ch=25")), leftAt);
     EXPECT_GT(refusal.indexOf(QStringLiteral("DemandWndInterval=1.5")), leftAt);
+    // What an import does with a key the file lacks: it leaves the setting as it is.
+    EXPECT_TRUE(refusal.contains(QStringLiteral("an import leaves those settings as they are")))
+        << refusal.toStdString();
+    EXPECT_FALSE(refusal.contains(QStringLiteral("default"))) << refusal.toStdString();
 
     // Nothing doubtful: nothing to say.
     IniFile again(path);

@@ -35,9 +35,10 @@ QStringList OutsideValues(const TFieldDomain& d)
         return { QString::number((d.Min - 1) * d.Step), QString::number((d.Max + 1) * d.Step),
             QString::number(d.Min * d.Step + 1), QString::number(d.Min * d.Step) + QStringLiteral(".5") };
     // A list's value without an item is the meter's own as far as its register holds it: beyond
-    // the register on each side.
+    // the register on each side (a list counted from 1 holds the meter's 0 as -1).
     if (d.Kind == K::List)
-        return { QStringLiteral("-1"), QString::number(d.Listed ? d.HeldMax + 1 : d.Items) };
+        return { QString::number(d.Listed ? -d.First - 1 : -1),
+            QString::number(d.Listed ? d.HeldMax - d.First + 1 : d.Items) };
     if (d.Listed)
         return { QString::number(d.Min - 1), QString::number(d.Max + 1), QString::number(d.Values.first()) + ".5" };
     if (!d.Values.isEmpty()) {

@@ -282,22 +282,26 @@ TEST(SettingsDomains, Ombrel850RulesBetweenFields)
     EXPECT_EQ(user.Build(), "CT Type: '5A' is not an item of the list");
     EXPECT_TRUE(o.Built.isEmpty());
 
-    // An enabled alarm channel must watch an item, with a condition and an output chosen; a channel
-    // that is off sends the meter's "no choice" codes.
+    // An enabled alarm channel must watch an item; its condition goes as the meter holds it (the
+    // meter's 0 too: the page asks for one where the user switches a channel on), and so does an
+    // output past the relays. An output of no word at all is refused, the channel on or off.
     o.Reset();
     TBuilderCase alarm = o.Alarm();
     TOmbrel850AlarmSettings& a = o.F.AlarmSettings;
-    a.AlarmCondition[4] = a.AlarmOutputRO[4] = -1;
+    a.AlarmCondition[4] = -1;
+    a.AlarmOutputRO[4] = 7;
     EXPECT_EQ(alarm.Build(), QString());
     a.EnabledAlarmCh[4] = true;
     EXPECT_EQ(alarm.Build(), "Alarm #5 Alarm Channel: no item is selected");
     a.AlarmVarDataType[4] = Ombrel850::MonitorParameterName(o.Model, 0, false);
-    EXPECT_EQ(alarm.Build(), "Alarm #5 Setting: no item is selected");
-    a.AlarmCondition[4] = 1;
-    EXPECT_EQ(alarm.Build(), "Alarm #5 Output: no item is selected");
-    a.AlarmOutputRO[4] = 0;
     EXPECT_EQ(alarm.Build(), QString());
-    EXPECT_FALSE(o.Built.isEmpty());
+    ASSERT_FALSE(o.Built.isEmpty());
+    EXPECT_EQ(RequestDataWord(o.Built.first(), 0x105B, 50, 5 * 4 + 1), 0) << "the meter's 0 of the condition";
+    EXPECT_EQ(RequestDataWord(o.Built.first(), 0x105B, 50, 5 * 4 + 4), 7) << "the output past the relays";
+    a.AlarmOutputRO[4] = -1;
+    EXPECT_EQ(alarm.Build(), "Alarm #5 Output: no item is selected");
+    a.EnabledAlarmCh[4] = false;
+    EXPECT_EQ(alarm.Build(), "Alarm #5 Output: no item is selected");
 }
 
 } // namespace

@@ -371,13 +371,13 @@ struct QuorvaKCases {
             set[QStringLiteral("Zone%1WeekSetting").arg(n)] = Text(t.ZoneWeekSetting[static_cast<std::size_t>(n - 1)]);
         set["DSTStartWeek2"] = Index(d.DSTStartWeek2);
         set["DSTEndWeek2"] = Index(d.DSTEndWeek2);
-        // A month or week number goes out as its register value: the index from 1, 0 for none chosen
-        // (the meter's own 0 while its DST is not set).
+        // A month or week number is a list counted from 1: its field is the item index, -1 for the
+        // meter's own 0 while its DST is not set.
         for (auto [key, field] :
             { std::pair { "DSTStartMonth1", &d.DSTStartMonth1 }, { "DSTEndMonth1", &d.DSTEndMonth1 },
                 { "DSTStartMonth2", &d.DSTStartMonth2 }, { "DSTEndMonth2", &d.DSTEndMonth2 },
                 { "DSTStartWeekNum2", &d.DSTStartWeekNum2 }, { "DSTEndWeekNum2", &d.DSTEndWeekNum2 } })
-            set[QLatin1String(key)] = [field](const QString& v) { *field = v.toInt() - 1; };
+            set[QLatin1String(key)] = Index(*field);
         AddEntrySetters(set, QuorvaKTouDomains(), [&t](const QString& key) -> QString& {
             const QRegularExpression number(QStringLiteral("\\d+"));
             auto it = number.globalMatch(key);

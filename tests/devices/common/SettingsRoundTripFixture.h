@@ -608,8 +608,10 @@ TYPED_TEST_P(SettingsRoundTrip, AFreshWindowSendsTheMetersWordForAKeyTheFileLack
 // Every register-backed choice the family's settings file holds (walked from the keys its import
 // reads and the domains it checks them against, so no list is left out) holds the meter's word:
 // a word without an item in the file is taken, written by Send All, read back into the pages,
-// exported from the untouched pages as it was and written back by the next Send All; the last
-// item goes the same way as itself. Only lists whose item selects a conversion stay closed.
+// exported from the untouched pages as it was, imported again and written back by the next Send
+// All; the last item goes the same way as itself, and so does the meter's 0 of a list counted from
+// 1. Only lists whose item selects a conversion stay closed. (The spare bits of a mask's word are no
+// field's: SettingsOwnWords holds them.)
 TYPED_TEST_P(SettingsRoundTrip, EveryChoiceHoldsTheMetersWord)
 {
     if constexpr (requires { TypeParam::NotYetWalked; })
@@ -644,9 +646,11 @@ TYPED_TEST_P(SettingsRoundTrip, EveryChoiceHoldsTheMetersWord)
                 continue;
             }
             // A choice whose bits hold nothing but its items has no word without one.
-            const bool room = found->Domain.HeldMax >= found->Domain.Items;
-            if (found->Domain.Kind == TFieldDomain::EKind::List && found->Domain.Listed && room && !NotYetHeld(k.Key))
-                choices.append({ k.Section, k.Key, found->Domain });
+            const TFieldDomain& d = found->Domain;
+            const bool room = d.HeldMax >= d.Items + d.First;
+            const bool list = d.Kind == TFieldDomain::EKind::List && d.Listed && room;
+            if (list && !NotYetHeld(k.Key))
+                choices.append({ k.Section, k.Key, d });
         }
     }
     ASSERT_FALSE(choices.isEmpty());
@@ -654,9 +658,18 @@ TYPED_TEST_P(SettingsRoundTrip, EveryChoiceHoldsTheMetersWord)
     EXPECT_TRUE(unchecked.isEmpty()) << "keys read without a domain: "
                                      << unchecked.join(QLatin1Char(' ')).toStdString();
 
-    for (const bool held : { true, false }) {
-        SCOPED_TRACE(held ? "a word without an item" : "the last item");
-        const auto valueOf = [held](const TChoiceKey& c) { return QString::number(c.Domain.Items - (held ? 0 : 1)); };
+    // A list's word past its items, its last item, and the meter's 0 of a list counted from 1 (the
+    // others at their last item there).
+    enum class TWalk { Held, Last, Zero };
+    for (const TWalk walk : { TWalk::Held, TWalk::Last, TWalk::Zero }) {
+        SCOPED_TRACE(walk == TWalk::Held ? "a word without an item"
+                                         : (walk == TWalk::Last ? "the last item" : "the meter's 0 of a list from 1"));
+        const auto valueOf = [walk](const TChoiceKey& c) {
+            const TFieldDomain& d = c.Domain;
+            if (walk == TWalk::Zero && d.First > 0)
+                return QString::number(-d.First);
+            return QString::number(d.Items - (walk == TWalk::Held ? 0 : 1));
+        };
         // Each alone is taken by the import (a refusal's message is collected here, not failed on).
         QStringList refused;
         const QString one = dir.filePath(QStringLiteral("one.pmt"));
@@ -716,7 +729,11 @@ TYPED_TEST_P(SettingsRoundTrip, EveryChoiceHoldsTheMetersWord)
                 lost << QStringLiteral("%1: %2 came back as %3").arg(c.Key, value, got);
         }
         EXPECT_TRUE(lost.isEmpty()) << lost.join(QLatin1Char('\n')).toStdString();
-        // The untouched pages write back what the meter holds.
+        // The meter's own file taken back, and the untouched pages, write back what the meter holds.
+        ASSERT_TRUE(TDeviceFormRef::Of(&form).ImportSettingsFile(back))
+            << (this->Asked->Asked().isEmpty() ? std::string() : this->Asked->Asked().first().Text.toStdString());
+        this->Asked->ClearAsked();
+        EXPECT_FALSE(this->WalkSettingsPages().isEmpty());
         const QStringList differences = this->SendAllDifferences(read);
         EXPECT_TRUE(differences.isEmpty()) << differences.join(QLatin1Char('\n')).toStdString();
         this->Asked->ClearAsked();

@@ -165,25 +165,26 @@ struct QuorvaRig {
 
 // ---- Quorva-P ----
 
-// From firmware 3.01, or (Below301) the older map: its General block from 0x0100, DI types at 0x03D0.
-template <bool Below301> struct QuorvaPRigAt {
+// Both register maps: from firmware 3.01, and the older one below it.
+template <bool NewMap> struct QuorvaPRigOf {
+    using Rig = QuorvaPRigOf<NewMap>;
     using Form = TFormQuorvaP5Form;
     using Profile = TQuorvaPProfile;
-    static constexpr const char* Name = Below301 ? "Quorva-P (below 3.01)" : "Quorva-P";
+    static constexpr const char* Name = NewMap ? "Quorva-P 3.01" : "Quorva-P 2.10";
     static FamilyFormOptions Options() { return { .Answers254 = true }; }
     static auto WindowClass() { return DeviceWindowClassOf<TFormQuorvaP5>(); }
     // The relay's mode is sent from firmware 3.12 only.
     static QList<const char*> NoChoice() { return { "ROOutput" }; }
     // The model with TOU, so that its TOU fields reach the meter too.
-    static void Create(SettingsRoundTrip<QuorvaPRigAt>& t)
+    static void Create(SettingsRoundTrip<Rig>& t)
     {
-        t.Meter = TQuorvaPProfile::ForModel(2, QLatin1String(Below301 ? "2.01" : "3.01"));
+        t.Meter = TQuorvaPProfile::ForModel(2, NewMap ? "3.01" : "2.10");
         t.Meter.Address = 5;
         t.Create(2);
         t.Form->QueueIdentifyAndPageReads();
         t.Drain();
     }
-    template <class T> static void ReadSettings(T& t)
+    static void ReadSettings(SettingsRoundTrip<Rig>& t)
     {
         for (int page = 8; page <= 17; ++page)
             t.Form->CommandQueue += QuorvaPPageReads(page, t.Form->PollState());
@@ -192,7 +193,7 @@ template <bool Below301> struct QuorvaPRigAt {
     // A reading type other than the meter's asks first whether its energies may be reset (the
     // user's Yes: the type the file holds is written); each network page asks whether the module
     // restarts.
-    template <class T> static void Answer(T& t)
+    static void Answer(SettingsRoundTrip<Rig>& t)
     {
         if (t.Form->EnergyResolution != t.Form->GeneralSettings3.EnergyReadingType)
             t.Asked->Answer(PromptAnswer::Yes);
@@ -201,17 +202,24 @@ template <bool Below301> struct QuorvaPRigAt {
     static QList<TRegisterRange> Kept() { return { { 0x0101, 2 }, { 0x1001, 2 }, { 0xF000, 0x200 } }; }
     static QList<TWordRule> NoneWords() { return {}; }
     static QList<TRandomRange> RandomValues() { return {}; }
-    static QList<TFileValue> UnreadableValues() { return { { "Quorva-P5", "WiringCheckEnabled", "yes" } }; }
+    // The wiring check is a key of the newer map only.
+    static QList<TFileValue> UnreadableValues()
+    {
+        return { { "Quorva-P5", NewMap ? "WiringCheckEnabled" : "TOUEnable", "yes" } };
+    }
     static QList<TUnlistedValue> Unlisted()
     {
+        // The older map's words without an item are the choice walk's.
+        if (!NewMap)
+            return {};
         return { { 0x1002, 57600, "Quorva-P5", "Baudrate", "57600" }, { 0x1003, 9, "Quorva-P5", "Parity", "9" },
             { 0x1004, 7, "Quorva-P5", "VoltageWiring", "7" }, { 0x1010, 2, "Quorva-P5", "IaDirection", "2" } };
     }
     static QList<TWordRule> SameWords() { return {}; }
 };
 
-using QuorvaPRig = QuorvaPRigAt<false>;
-using QuorvaP4Rig = QuorvaPRigAt<true>;
+using QuorvaPRig = QuorvaPRigOf<true>;
+using QuorvaP4MapRig = QuorvaPRigOf<false>;
 
 // ---- Quorva K ----
 
@@ -227,6 +235,9 @@ struct QuorvaKRig {
     // type gives its set point's unit: a channel changed alone leaves a set point in another
     // unit (its held word, with the raw set point, is QuorvaKSendAll's).
     static QList<const char*> NotYetHeld() { return { "Log\\d_LoggingTimer", "AlarmRule\\d+Items" }; }
+    // The demand type's word is sent through DemandCalculationMethod below firmware 3.60: the
+    // DemandAlgorithmic key is the same register's other form.
+    static QList<const char*> NoChoice() { return { "DemandAlgorithmic" }; }
     static void Create(SettingsRoundTrip<QuorvaKRig>& t)
     {
         t.Meter = TQuorvaKProfile::FromModelText("KZ:1.01");
@@ -320,10 +331,12 @@ struct Ombrel850Rig {
         return { { "Ombrel850", "MNet_Mail_Energy", "yes" }, { "Ombrel850", "Log1_StartTime", "7 pm" },
             { "Ombrel850", "Log1_StartDate", "2024-13-01" } };
     }
-    // Channel 1's parity, and user 4's channel code 25 (the meter's "no entry").
+    // Channel 1's parity, user 4's channel code 25 (the meter's "no entry"), and data log 1's logging
+    // mode 5 (its file form is no list: -1 stands for a log not read yet).
     static QList<TUnlistedValue> Unlisted()
     {
-        return { { 0x0801, 9, "Ombrel850", "Parity1", "9" }, { 0x083F + 15, 25, "Ombrel850", "User4Ch", "25" } };
+        return { { 0x0801, 9, "Ombrel850", "Parity1", "9" }, { 0x083F + 15, 25, "Ombrel850", "User4Ch", "25" },
+            { 0x13B2, 5, "Ombrel850", "Log1_LoggingTimer", "5" } };
     }
     static QList<TWordRule> SameWords()
     {
@@ -334,7 +347,7 @@ struct Ombrel850Rig {
 
 } // namespace
 
-using RoundTripRigs = ::testing::Types<QuorvaRRig, QuorvaRig, QuorvaPRig, QuorvaKRig, Ombrel850Rig>;
+using RoundTripRigs = ::testing::Types<QuorvaRRig, QuorvaRig, QuorvaPRig, QuorvaKRig, Ombrel850Rig, QuorvaP4MapRig>;
 INSTANTIATE_TYPED_TEST_SUITE_P(Families, SettingsRoundTrip, RoundTripRigs);
-using OwnWordsRigs = ::testing::Types<QuorvaRRig, QuorvaRig, QuorvaPRig, QuorvaP4Rig, QuorvaKRig, Ombrel850Rig>;
+using OwnWordsRigs = ::testing::Types<QuorvaRRig, QuorvaRig, QuorvaPRig, QuorvaP4MapRig, QuorvaKRig, Ombrel850Rig>;
 INSTANTIATE_TYPED_TEST_SUITE_P(Families, SettingsOwnWords, OwnWordsRigs);

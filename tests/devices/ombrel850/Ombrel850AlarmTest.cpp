@@ -77,7 +77,7 @@ TEST_F(Ombrel850Alarm, WriteReachesTheMeterAndReadsBack)
     SetChannel(1, true, 0, frequency, 0, "50", "0", 0);
     SetChannel(3, true, 2, "Watt Total (Pred.)", 2, "-5 %", "100", 2);
     SetChannel(10, true, 0, frequency, 1, "49", "30000", 1);
-    SetChannel(2, false, 0, QString(), -1, "0", "0", -1);
+    SetChannel(2, false, 0, QString(), -1, "0", "0", 0);
     Form->WriteAlarmSettings();
     ASSERT_EQ(Form->CommandQueue.size(), 4);
     EXPECT_EQ(Form->CommandQueue[1], "01,10,08,2B,00,02,04,00,01,02,05");
@@ -106,10 +106,10 @@ TEST_F(Ombrel850Alarm, RefusalsQueueNothing)
         const char* Field; // the caption the refusal names
     };
     const Case cases[] = {
-        { 2, -1, "", "50", "0", 0, "Alarm #4 Setting" },
+        { 2, -2, "", "50", "0", 0, "Alarm #4 Setting" },
         { 2, 0, "No such item", "50", "0", 0, "Alarm #4 Alarm Channel" },
-        { 2, 0, "", "50", "0", 3, "Alarm #4 Output" },
-        { 0, 0, "", "50", "0", 5, "Alarm #4 Output" },
+        { 2, 0, "", "50", "0", -1, "Alarm #4 Output" },
+        { 0, 0, "", "50", "0", 65536, "Alarm #4 Output" },
         { 2, 0, "", "1.5 %", "0", 0, "Alarm #4 Setpoint" },
         { 2, 0, "", "40000", "0", 0, "Alarm #4 Setpoint" },
         { 2, 0, "", "50", "70000", 0, "Alarm #4 Delay" },

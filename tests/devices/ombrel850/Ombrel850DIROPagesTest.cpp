@@ -180,14 +180,15 @@ TEST_F(Ombrel850DIROSettingsPage, UpdateDeviceWritesTheEighteenInputBlock)
     EXPECT_FALSE(Win()->PageFrame->findChild<QComboBox*>("ComboBoRO3Type"));
     page->ComboDIType[17]->setCurrentIndex(1);
     page->EditDIdimension[17]->setText("2.5");
+    // No unit chosen (a word the list has no item for): the meter's word goes back as it came.
+    const std::uint16_t unit = Sim.Holding(5, 0x08DF + 17);
     page->ComboBoDIUnits[17]->setCurrentIndex(-1);
     Asked->Answer(PromptAnswer::Yes);
     page->ButtonSetDIROSettings->click();
-    EXPECT_EQ(Form->DigitalIOSettings.DIUnits[17], -1) << "no unit chosen";
     Drain();
     EXPECT_EQ(Sim.Holding(5, 0x08BA), 0x0002) << "DI18's type bit";
     EXPECT_EQ(Sim.Holding(5, 0x08CD + 17), 250);
-    EXPECT_EQ(Sim.Holding(5, 0x08DF + 17), 0);
+    EXPECT_EQ(Sim.Holding(5, 0x08DF + 17), unit);
     EXPECT_EQ(page->EditDIdimension[17]->text(), "2.50") << "read back";
     EXPECT_TRUE(page->EditDIPulse[17]->isEnabled());
 

@@ -200,9 +200,9 @@ TEST_F(Ombrel850SettingsFile, AValueOutsideItsFieldRefusesTheWholeFile)
 {
     Create(0, 10);
     const std::pair<const char*, const char*> cases[] = { { "User1Ch", "256" }, { "Parity1", "65536" },
-        { "Baudrate1", "65536" }, { "EnergyPulseConst", "12.7" }, { "DI2Units", "5" }, { "AlarmTarget3", "40000 %" },
-        { "AlarmOutputRO_1", "5" }, { "MNet_IPAddr", "10.0.0.300" }, { "Log2_Sectors", "256" }, { "CTType", "5A" },
-        { "DSTStartMonth1", "12" }, { "HolidayNum4", "-1" } };
+        { "Baudrate1", "65536" }, { "EnergyPulseConst", "12.7" }, { "DI2Units", "65535" },
+        { "AlarmTarget3", "40000 %" }, { "AlarmOutputRO_1", "65536" }, { "MNet_IPAddr", "10.0.0.300" },
+        { "Log2_Sectors", "256" }, { "CTType", "5A" }, { "DSTStartMonth1", "65535" }, { "HolidayNum4", "-1" } };
     for (const auto& [key, value] : cases) {
         SCOPED_TRACE(key);
         const QString file = Path("bad.pmt");

@@ -426,6 +426,39 @@ TEST_F(Ombrel850AlarmAndNetPages, AlarmChannelsShowEditSendAndReadBack)
     EXPECT_EQ(Asked->Asked().last().Text, "Alarm #2 Setting: no item is selected");
 }
 
+// A channel the meter keeps on with its condition at 0 (no choice) and an output past the relays
+// goes back from the untouched page as the meter holds it; a channel the user switches on must
+// have a condition chosen.
+TEST_F(Ombrel850AlarmAndNetPages, AChannelTheMeterKeepsOnGoesBackAsItHoldsIt)
+{
+    auto* page = OpenPage<TFrameOmb850_AlarmSettings>(2, "1.10", "Alarm");
+    ASSERT_TRUE(page);
+    const std::uint16_t switches = Sim.Holding(5, 0x082C) | 0x0002;
+    const QVector<std::uint16_t> channel1 = Sim.Words(5, SimBank::Holding, 0x105B, 5);
+    const QVector<std::uint16_t> held { channel1[0], 0, channel1[2], channel1[3], 7 };
+    Sim.SetHolding(5, 0x082C, switches);
+    Sim.SetHolding(5, 0x1060, held);
+    Form->CommandQueue += QStringList { "01,03,08,2B,00,02", "01,03,10,5B,00,32" };
+    Drain();
+    EXPECT_TRUE(page->CheckEnabledAlarmCh[1]->isChecked());
+    EXPECT_EQ(page->ComboAlarmCondition[1]->currentIndex(), -1);
+    EXPECT_EQ(page->ComboAlarmOutputRO[1]->currentIndex(), -1);
+    EXPECT_EQ(page->ComboAlarmOutputRO[1]->placeholderText(), "7");
+    Asked->Answer(PromptAnswer::Yes);
+    page->ButtonSetAlarmSettings->click();
+    Drain();
+    EXPECT_EQ(Asked->Asked().size(), 1) << Asked->Asked().last().Text.toStdString();
+    EXPECT_EQ(Sim.Words(5, SimBank::Holding, 0x1060, 5), held);
+    EXPECT_EQ(Sim.Holding(5, 0x082C), switches);
+
+    page->CheckEnabledAlarmCh[2]->setChecked(true);
+    Asked->ClearAsked();
+    Asked->Answer(PromptAnswer::Yes).Answer(PromptAnswer::Ok);
+    page->ButtonSetAlarmSettings->click();
+    EXPECT_TRUE(Form->CommandQueue.isEmpty());
+    EXPECT_EQ(Asked->Asked().last().Text, "Alarm #3 Setting: no item is selected");
+}
+
 TEST_F(Ombrel850AlarmAndNetPages, NetModuleLinesFollowModelFirmwareAndConnection)
 {
     const std::tuple<int, const char*, bool, bool, bool, bool> cases[] = {

@@ -181,6 +181,15 @@ TEST_F(Ombrel850Tou, WeekendWordsBothWays)
         Form->WriteTouSettings();
         EXPECT_EQ(Words(Form->CommandQueue.value(0)).value(4), c.Word);
     }
+    // The bits past the days are the meter's: the write that reaches it keeps them as it holds them.
+    Sim.SetHolding(5, 0x1097, std::uint16_t { 0xA500 | 0x7F });
+    Form->CommandQueue.clear();
+    Form->QueuePageReads();
+    Drain();
+    Form->TouSettings.WKSat = true;
+    Form->WriteTouSettings();
+    Drain();
+    EXPECT_EQ(Sim.Holding(5, 0x1097), 0xA500 | 0x3F);
 }
 
 TEST_F(Ombrel850Tou, MonthsCountFromOneAndRefusalsQueueNothing)

@@ -240,8 +240,9 @@ TEST_F(QuorvaKAlarmWrite, ARuleThatCannotBeWrittenQueuesNothing)
     };
     const Case cases[] = {
         { [](TQuorvaKAlarmRule& r) { r.Items = -1; }, "Alarm #5 Alarm Channel: no item is selected" },
-        // -1 is the meter's 0, no setting, and goes back as it came.
-        { [](TQuorvaKAlarmRule& r) { r.Operator = 3; }, "Alarm #5 Setting: '3' is out of range (-1~2)" },
+        // -1 is the meter's 0, no setting, and every word past the list goes back as it came: only
+        // a word beyond the register is refused.
+        { [](TQuorvaKAlarmRule& r) { r.Operator = 0xFFFF; }, "Alarm #5 Setting: item 65535 is not in the list (0~2)" },
         { [](TQuorvaKAlarmRule& r) { r.ToRO = -1; }, "Alarm #5 Relay Output: no item is selected" },
         { [](TQuorvaKAlarmRule& r) { r.TargetValue = "high"; }, "Alarm #5 Setpoint: 'high' is not a valid number" },
         { [](TQuorvaKAlarmRule& r) { r.TargetValue = "70000"; },

@@ -93,6 +93,10 @@ protected:
             else if (auto* time = std::get_if<QTime*>(&k.Field))
                 **time = QTime(0, 0).addSecs(n * 61);
         }
+        // The demand type and the demand are two views of one word (the type is the word less one):
+        // they agree, as a meter's read gives them, and the type is a word past its two items (3).
+        form.GeneralSettings.DemandAlgorithmic = 3;
+        form.GeneralSettings.DemandCalculationMethod = 2;
         form.TouSettings.YearTimeZoneNo = "3";
         form.TouDstSettings.EditDSTStartMinute1 = "45";
         form.TouHolidaySettings.Hiliday[0][0] = "01-01 01";
@@ -120,6 +124,7 @@ TEST_F(QuorvaKSettingsFile, ExportImportExportGivesTheSameBytesWithoutThePasswor
     EXPECT_EQ(a.ReadSection("QuorvaK_AnalogInput").size(), 20);
     EXPECT_EQ(a.ReadSection("QuorvaKD").first(), "Password");
     EXPECT_EQ(a.ReadString("QuorvaKD", "Password", "?"), "") << "the device password never goes to a file";
+    EXPECT_EQ(a.ReadString("QuorvaKD", "DemandCalculationMethod", "?"), "2") << "the word less one, as files hold it";
     for (const char* key : { "YearTimeZoneNo.", "EditDSTStartMinute1", "Year0Hiliday1" })
         EXPECT_TRUE(a.ValueExists("QuorvaKT", key)) << key;
     EXPECT_EQ(a.ReadSection("QuorvaKD").value(361), "WTAlarmTemp");

@@ -108,6 +108,47 @@ TEST_F(QuorvaKTouPages, TouTablesTypedOnThePageReachTheMeterAndComeBack)
     EXPECT_FALSE(page->ButtonResetInitiallization->isEnabled());
 }
 
+// A weekend word's bits past the seven days are the meter's: the page shows the days, an untouched
+// Update writes the word back as it came, typed days keep the meter's other bits, and a typed value
+// past the days is refused by the range the page gives.
+TEST_F(QuorvaKTouPages, AWeekendWordKeepsTheMetersBitsPastTheDays)
+{
+    auto* page = Open<TFrameQKT_TOUSettings>("KT:3.50", "TOU");
+    ASSERT_TRUE(page);
+    Sim.SetHolding(5, 0x7804, std::uint16_t { 0xFF80 | 0x41 });
+    Sim.SetHolding(5, 0x7F00, std::uint16_t { 1 });
+    Sim.SetHolding(5, 0x7F01, std::uint16_t { 0x0080 | 0x03 });
+    Sim.SetHolding(5, 0x7F09, std::uint16_t { 0x4000 });
+    Form->CommandQueue += QStringList { "01,03,78,00,00,0F", "01,03,7F,00,00,61" };
+    Drain();
+    EXPECT_EQ(page->EditWeekend->text(), "65");
+    EXPECT_EQ(page->EditZoneWeekSetting[0]->text(), "3");
+    EXPECT_EQ(page->EditZoneWeekSetting[1]->text(), "0");
+    const auto update = [&] {
+        Asked->ClearAsked();
+        Asked->Answer(PromptAnswer::Yes);
+        page->ButtonSetTOUSetting->click();
+        Drain();
+        EXPECT_EQ(Asked->Asked().size(), 1);
+    };
+    update();
+    EXPECT_EQ(Sim.Holding(5, 0x7804), 0xFFC1);
+    EXPECT_EQ(Sim.Holding(5, 0x7F01), 0x0083);
+    EXPECT_EQ(Sim.Holding(5, 0x7F09), 0x4000);
+    Type(page->EditWeekend, "1");
+    Type(page->EditZoneWeekSetting[0], "127");
+    Type(page->EditZoneWeekSetting[1], "64");
+    update();
+    EXPECT_EQ(Sim.Holding(5, 0x7804), 0xFF81);
+    EXPECT_EQ(Sim.Holding(5, 0x7F01), 0x00FF);
+    EXPECT_EQ(Sim.Holding(5, 0x7F09), 0x4040);
+    const auto drain = [this] { Drain(); };
+    ExpectEntriesRefused(page->ButtonSetTOUSetting,
+        { { page->EditWeekend, "128", "Weekend Setting: '128' is out of range (0~127)" },
+            { page->EditZoneWeekSetting[0], "255", "Season 1 Weekend Setting: '255' is out of range (0~127)" } },
+        *Asked, Sim, drain);
+}
+
 TEST_F(QuorvaKTouPages, AnEntryOutsideItsFieldIsRefusedByItsNameAndNothingIsWritten)
 {
     auto* page = Open<TFrameQKT_TOUSettings>("KT:3.50", "TOU");

@@ -65,6 +65,11 @@ TEST_F(QuorvaPTouPages, TouTablesTypedOnThePageReachTheMeterAndComeBack)
 {
     auto* page = OpenTou();
     ASSERT_TRUE(page);
+    Sim.SetHolding(5, 0x1107, 0);
+    Sim.SetHolding(5, 0x1112, 13);
+    Form->CommandQueue += "01,03,11,00,00,18";
+    Drain();
+    EXPECT_EQ(Shown()->findChild<QComboBox*>("CBDSTEndMonth2")->placeholderText(), "13");
     EXPECT_EQ(page->EditYearTimeZoneNum->text(), "1");
     EXPECT_EQ(page->EditTimeZone[0]->text(), "01-01 01");
     EXPECT_EQ(page->EditDayTime[0][0]->text(), "00:00 01");
@@ -101,6 +106,9 @@ TEST_F(QuorvaPTouPages, TouTablesTypedOnThePageReachTheMeterAndComeBack)
     EXPECT_EQ(Sim.Holding(5, 0x13DD + 42), 12);
     EXPECT_EQ(Sim.Holding(5, 0x1100), 1);
     EXPECT_EQ(Sim.Holding(5, 0x1102), 3);
+    // Months the meter counts from 1: its 0 (nothing chosen) and a word past the twelve go back as they came.
+    EXPECT_EQ(Sim.Holding(5, 0x1107), 0);
+    EXPECT_EQ(Sim.Holding(5, 0x1112), 13);
     EXPECT_EQ(Sim.Holding(5, 0x110E), 5);
     // The page shows what the meter read back, in its two-digit form.
     EXPECT_EQ(page->EditTimeZone[1]->text(), "06-01 03");
@@ -114,6 +122,34 @@ TEST_F(QuorvaPTouPages, TouTablesTypedOnThePageReachTheMeterAndComeBack)
     Form->CommandQueue += "01,03,11,40,00,23";
     Drain();
     EXPECT_EQ(page->EditTimeZone[1]->text(), "7-1 1");
+}
+
+// The weekend word's bits past the seven days are the meter's: the page shows the days, an
+// untouched Update writes the word back as it came, typed days keep the meter's other bits, and a
+// typed value past the days is refused by the range the page gives.
+TEST_F(QuorvaPTouPages, AWeekendWordKeepsTheMetersBitsPastTheDays)
+{
+    auto* page = OpenTou();
+    ASSERT_TRUE(page);
+    Sim.SetHolding(5, 0x1124, std::uint16_t { 0x8080 | 0x41 });
+    Form->CommandQueue += "01,03,11,20,00,0F";
+    Drain();
+    EXPECT_EQ(page->EditWeekend->text(), "65");
+    const auto update = [&] {
+        Asked->ClearAsked();
+        Asked->Answer(PromptAnswer::Yes);
+        page->ButtonSetTOUSetting->click();
+        Drain();
+        EXPECT_EQ(Messages(), QStringList { "Are you sure you want to send these parameters to the device?" });
+    };
+    update();
+    EXPECT_EQ(Sim.Holding(5, 0x1124), 0x80C1);
+    Type(page->EditWeekend, "2");
+    update();
+    EXPECT_EQ(Sim.Holding(5, 0x1124), 0x8082);
+    const auto drain = [this] { Drain(); };
+    ExpectEntriesRefused(page->ButtonSetTOUSetting,
+        { { page->EditWeekend, "128", "Weekend Setting: '128' is out of range (0~127)" } }, *Asked, Sim, drain);
 }
 
 TEST_F(QuorvaPTouPages, AnEntryOutsideItsFieldIsRefusedByItsNameAndNothingIsWritten)

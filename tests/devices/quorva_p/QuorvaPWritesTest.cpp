@@ -314,7 +314,8 @@ TEST_F(QuorvaPWrites, DigitalIOWritesFollowFirmwareAndModel)
             "DO Pulse Constant: 'x' is not a valid number" },
         { 1, "3.01", [](auto& f) { f.OutputSettings.DIPulseConst = "65536"; },
             "DI Pulse Const: '65536' is out of range (1~65535)" },
-        { 1, "3.12", [](auto& f) { f.GeneralSettings3.ROOutput = -1; }, "DO Control Output: no item is selected" },
+        // (-1 is the meter's 0, which goes back as it came: below it no word stands.)
+        { 1, "3.12", [](auto& f) { f.GeneralSettings3.ROOutput = -2; }, "DO Control Output: no item is selected" },
         { 1, "3.01", [](auto& f) { f.OutputSettings.DO2Type = -1; }, "DO2 Type: no item is selected" },
     };
     for (const TRefusal& c : refusals) {
@@ -324,6 +325,15 @@ TEST_F(QuorvaPWrites, DigitalIOWritesFollowFirmwareAndModel)
         EXPECT_FALSE(Form->WriteDigitalIOSettings());
         EXPECT_TRUE(Form->CommandQueue.isEmpty()) << c.Message;
         EXPECT_EQ(Messages(), QStringList { c.Message });
+    }
+
+    // The relay mode is counted from 1: the meter's 0 and a word past the two modes go back as they came.
+    for (const auto& [field, request] :
+        { std::pair { -1, "01,10,19,12,00,01,02,00,00" }, std::pair { 6, "01,10,19,12,00,01,02,00,07" } }) {
+        Make(1, "3.12", 9);
+        Form->GeneralSettings3.ROOutput = field;
+        EXPECT_TRUE(Form->WriteDigitalIOSettings());
+        EXPECT_TRUE(Form->CommandQueue.contains(QString::fromLatin1(request))) << field;
     }
 }
 
