@@ -593,9 +593,37 @@ int TDeviceExchange::DropCycleReads()
 {
     return static_cast<int>(PriorityQueue.RemoveWhere([this](qsizetype i, const QString& request, TRequestKind) {
         // The identification as queued, or handed out and put back at the head for its next attempt.
-        return !IsIdentificationRequest(request)
-            && !(IdentificationPending && i == 0 && LastCommandKind == ckPriority && request == LastCommand);
+        if (IsIdentificationRequest(request)
+            || (IdentificationPending && i == 0 && LastCommandKind == ckPriority && request == LastCommand))
+            return false;
+        // The first read of the cycle still waiting tells where the next cycle resumes (the queue is
+        // walked from its end, so the earliest one found is the last one set). A read being repeated
+        // went back with the device's address in: the rest of it tells.
+        for (qsizetype k = 0; k < CycleReads.size(); ++k)
+            if (QStringView(CycleReads.at(k)).mid(2) == QStringView(request).mid(2)) {
+                CycleReadsResume = k;
+                break;
+            }
+        return true;
     }));
+}
+
+void TDeviceExchange::OrderCycleReads(qsizetype from)
+{
+    const qsizetype resume = std::exchange(CycleReadsResume, 0);
+    if (from < 0 || from >= PriorityQueue.size())
+        return;
+    const QStringList reads = PriorityQueue.mid(from);
+    if (reads != CycleReads) {
+        CycleReads = reads;
+        return;
+    }
+    if (resume <= 0 || resume >= reads.size())
+        return;
+    QStringList ordered = PriorityQueue.mid(0, from);
+    ordered += reads.mid(resume);
+    ordered += reads.mid(0, resume);
+    PriorityQueue = ordered;
 }
 
 // ---- A meter identified while a question is open ----
