@@ -620,10 +620,18 @@ void TDeviceExchange::OrderCycleReads(qsizetype from)
     }
     if (resume <= 0 || resume >= reads.size())
         return;
-    QStringList ordered = PriorityQueue.mid(0, from);
-    ordered += reads.mid(resume);
-    ordered += reads.mid(0, resume);
-    PriorityQueue = ordered;
+    // Only reads change places: what is queued ahead of the cycle stays where it is, and every
+    // request keeps the kind it was queued with.
+    for (qsizetype i = from; i < PriorityQueue.size(); ++i)
+        if (PriorityQueue.KindAt(i) != TRequestKind::Read)
+            return;
+    QList<std::pair<QString, TRequestKind>> queued;
+    for (qsizetype i = 0; i < PriorityQueue.size(); ++i)
+        queued.append({ PriorityQueue.at(i), PriorityQueue.KindAt(i) });
+    std::rotate(queued.begin() + from, queued.begin() + from + resume, queued.end());
+    PriorityQueue.clear();
+    for (const auto& [request, kind] : std::as_const(queued))
+        PriorityQueue.append(request, kind);
 }
 
 // ---- A meter identified while a question is open ----
@@ -785,6 +793,9 @@ void TDeviceExchange::ForgetMeterImage()
 {
     Image.clear();
     ImageRefused.clear();
+    // What the reads asked for waiting writes brought went with it: each reads its block again when
+    // its turn comes, rather than being given up for words the image no longer holds.
+    ImageAsked.clear();
 }
 
 bool TDeviceExchange::RegisterSpan(const QString& request, int& function, std::uint16_t& start, std::uint16_t& count)
