@@ -9,6 +9,7 @@ void TDeviceBackoff::TimedOut(std::uint32_t attemptStart)
     Silences = std::min(Silences + 1, 64);
     LastAttempt = attemptStart;
     RefusedWaitMs = 0;
+    Deferring = false;
 }
 
 void TDeviceBackoff::Refused(std::uint32_t attemptStart, std::uint32_t timeoutMs)

@@ -11,7 +11,15 @@
 // program's Clock, in milliseconds (unsigned, so their wrap does not matter).
 //
 // The connection object keeps one per device and applies the back-off only while the line has
-// other devices to give the turns to (TFormPModbus); a refused attempt's pace applies always.
+// other devices to give the turns to (TFormPModbus); a refused attempt's pace applies always. A
+// time-out while no other device of the line answers either (the link is down, the gateway or every
+// meter is off) is booked as a refusal: nobody needs the turns, so every device is asked again at
+// the time-out's pace and back within one of the line's return. A device whose wait is over lets the
+// others' priority requests go first, so that its time-out does not fall between their logging
+// reads; for MaxDeferralMs at most (program clock), so that neighbours whose reads never run out (an
+// overloaded line) do not keep it waiting for good. The bound is time, not choices: a neighbour's
+// read costs the line a scan and the device's attempt a whole time-out, so a bound of a few choices
+// gave a silent meter nearly every other second of its line.
 
 #include <cstdint>
 
@@ -23,6 +31,9 @@ public:
     static constexpr int TimeoutsBeforeReidentifying = 4;
     static constexpr std::uint32_t FirstWaitMs = 1000;
     static constexpr std::uint32_t MaxWaitMs = 30000;
+    // How long a device whose wait is over lets the others' priority requests go first: longer than
+    // a logging interval's reads on a line that carries them, so only an overloaded line reaches it.
+    static constexpr std::uint32_t MaxDeferralMs = 30000;
 
     // An exchange that started at `attemptStart` ended without any reply.
     void TimedOut(std::uint32_t attemptStart);
@@ -51,8 +62,22 @@ public:
     // The last attempt was refused (see Refused).
     bool Paced() const { return RefusedWaitMs > 0; }
 
+    // The device's wait is over and a choice of its connection at `now` passed it by for the others'
+    // priority requests; the first such choice since its last attempt starts the deferral.
+    void Deferred(std::uint32_t now)
+    {
+        if (!Deferring) {
+            Deferring = true;
+            DeferredSince = now;
+        }
+    }
+    // It has let the others go first for MaxDeferralMs since its last attempt: not deferred again.
+    bool DeferralOver(std::uint32_t now) const { return Deferring && now - DeferredSince >= MaxDeferralMs; }
+
     int Timeouts = 0; // exchanges without an answer in a row, refusals included
     int Silences = 0; // time-outs in a row since the last refusal or answer
     std::uint32_t LastAttempt = 0;
     std::uint32_t RefusedWaitMs = 0; // since the last attempt was refused
+    bool Deferring = false; // passed by since the last attempt (see Deferred)
+    std::uint32_t DeferredSince = 0;
 };

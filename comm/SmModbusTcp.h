@@ -47,8 +47,6 @@ public:
     bool LinkBroken = false;
     // The connection was lost (not dropped by ResetLink) and has not been connected again yet.
     bool LinkDropped = false;
-    // The link connected again after it was lost; raised before the next request is built.
-    std::function<void()> OnLinkRestored;
     bool NoData = false; // nothing was received in the last exchange
     QString OpenError;
 

@@ -1,5 +1,7 @@
 #include "SmPolling.h"
 
+#include <QPointer>
+
 TSmPolling::TSmPolling(QObject* parent)
     : TSmPollingCore(parent)
     , Comm(new TSmSerialPort(this))
@@ -77,6 +79,13 @@ bool TSmPolling::BeforeQuery()
         Comm->SetPortName(TSmSerialPort::DevicePath(PortNum, PortPaths));
         PortOpen = Comm->StartComm();
         PortLost = !PortOpen;
+        if (PortOpen) {
+            QPointer<TSmPolling> self(this);
+            if (auto restored = OnLinkRestored)
+                restored();
+            if (!self)
+                return false;
+        }
     }
     return true;
 }

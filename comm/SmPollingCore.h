@@ -97,6 +97,10 @@ public:
     // Whether the reply to the request just built is shown as it arrives (OnRecvData of the device
     // on show): such a reply is announced at once, never held (see HoldReceived).
     std::function<bool(QObject* Sender)> OnArrivalWatched;
+    // The link or port came back after it was lost (not closed or reset by us); raised before the
+    // next request is built. Whatever answers now may be another meter, and the turns lost meanwhile
+    // were the link's, not the meters'.
+    std::function<void()> OnLinkRestored;
 
 protected:
     virtual void BuildQuery() = 0;

@@ -117,11 +117,16 @@ TFormPModbus::TFormPModbus(QObject* parent)
     };
     bind(ModbusRtu);
     bind(ModbusTcp);
-    // Whatever answers on a link that came back may be another meter than the one identified.
-    ModbusTcp->OnLinkRestored = [this] {
+    // Whatever answers on a link or port that came back may be another meter than the one
+    // identified; and the time-outs while it was lost were the link's, not the meters': every device
+    // is asked again from the next turn on, none held back by a back-off the outage grew.
+    const auto restored = [this] {
+        Backoffs.clear();
         for (TModbusDevice* device : QList<TModbusDevice*>(Devices))
             device->MeterMayHaveChanged();
     };
+    ModbusTcp->OnLinkRestored = restored;
+    ModbusRtu->OnLinkRestored = restored;
 }
 
 TFormPModbus::~TFormPModbus()
@@ -138,6 +143,7 @@ TFormPModbus::~TFormPModbus()
         master->OnArrivalWatched = nullptr;
     }
     ModbusTcp->OnLinkRestored = nullptr;
+    ModbusRtu->OnLinkRestored = nullptr;
     static_cast<TSmModbusEvents&>(*ModbusRtu) = TSmModbusEvents {};
     static_cast<TSmModbusEvents&>(*ModbusTcp) = TSmModbusEvents {};
     DetachAllDevices();
@@ -180,8 +186,11 @@ void TFormPModbus::ModbusRtuQueryData(QObject*, QString& FmtData)
 
     // While a stop is pending the master finishes with the null query instead of a new request.
     if (!Stopping) {
-        // A backed-off device whose wait is over comes after every other device's priority request,
-        // so that its time-out does not fall between a neighbour's logging reads.
+        // A backed-off device whose wait is over comes after the other devices' priority requests,
+        // so that its time-out does not fall between a neighbour's logging reads; but for a bounded
+        // time (TDeviceBackoff::MaxDeferralMs): neighbours whose reads never run out (more logging
+        // reads than the line carries) would otherwise keep it from its turn, and from the reply that
+        // ends its back-off, for good.
         int deferred = -1;
         for (int i = 0; i < n; ++i) {
             Advance();
@@ -196,7 +205,8 @@ void TFormPModbus::ModbusRtuQueryData(QObject*, QString& FmtData)
                     CurrentDevice->DropMonitoringReads();
                     continue;
                 }
-                if (BackoffApplies() && state.BackedOff()) {
+                if (BackoffApplies() && state.BackedOff() && !state.DeferralOver(now)) {
+                    Backoffs[CurrentDevice].Deferred(now);
                     if (deferred < 0)
                         deferred = RoundRobinIndex;
                     CurrentDevice->SkipPriorityTurn();
@@ -547,8 +557,13 @@ bool TFormPModbus::NoteExchangeOutcome(TModbusDevice* device)
     if (!ExchangeSent)
         return false;
     if (ExchangeTimedOut || ExchangeRefused) {
+        // While no other device of the line answers either (the link is down, the gateway or every
+        // meter is off), nobody needs the turns: a time-out keeps the pace of a refusal, so that no
+        // back-off grows and every device is asked again within a time-out of the line's return.
+        const qsizetype othersFailing = Backoffs.size() - (Backoffs.contains(device) ? 1 : 0);
+        const bool lineSilent = BackoffApplies() && othersFailing >= Devices.size() - 1;
         TDeviceBackoff& state = Backoffs[device];
-        if (ExchangeRefused) {
+        if (ExchangeRefused || lineSilent) {
             const TSmPollingCore* master = IsNetwork ? static_cast<const TSmPollingCore*>(ModbusTcp) : ModbusRtu;
             state.Refused(ExchangeStart, static_cast<std::uint32_t>(std::max(master->QueryTimeout, 0)));
         } else {

@@ -593,9 +593,45 @@ int TDeviceExchange::DropCycleReads()
 {
     return static_cast<int>(PriorityQueue.RemoveWhere([this](qsizetype i, const QString& request, TRequestKind) {
         // The identification as queued, or handed out and put back at the head for its next attempt.
-        return !IsIdentificationRequest(request)
-            && !(IdentificationPending && i == 0 && LastCommandKind == ckPriority && request == LastCommand);
+        if (IsIdentificationRequest(request)
+            || (IdentificationPending && i == 0 && LastCommandKind == ckPriority && request == LastCommand))
+            return false;
+        // The first read of the cycle still waiting tells where the next cycle resumes (the queue is
+        // walked from its end, so the earliest one found is the last one set). A read being repeated
+        // went back with the device's address in: the rest of it tells.
+        for (qsizetype k = 0; k < CycleReads.size(); ++k)
+            if (QStringView(CycleReads.at(k)).mid(2) == QStringView(request).mid(2)) {
+                CycleReadsResume = k;
+                break;
+            }
+        return true;
     }));
+}
+
+void TDeviceExchange::OrderCycleReads(qsizetype from)
+{
+    const qsizetype resume = std::exchange(CycleReadsResume, 0);
+    if (from < 0 || from >= PriorityQueue.size())
+        return;
+    const QStringList reads = PriorityQueue.mid(from);
+    if (reads != CycleReads) {
+        CycleReads = reads;
+        return;
+    }
+    if (resume <= 0 || resume >= reads.size())
+        return;
+    // Only reads change places: what is queued ahead of the cycle stays where it is, and every
+    // request keeps the kind it was queued with.
+    for (qsizetype i = from; i < PriorityQueue.size(); ++i)
+        if (PriorityQueue.KindAt(i) != TRequestKind::Read)
+            return;
+    QList<std::pair<QString, TRequestKind>> queued;
+    for (qsizetype i = 0; i < PriorityQueue.size(); ++i)
+        queued.append({ PriorityQueue.at(i), PriorityQueue.KindAt(i) });
+    std::rotate(queued.begin() + from, queued.begin() + from + resume, queued.end());
+    PriorityQueue.clear();
+    for (const auto& [request, kind] : std::as_const(queued))
+        PriorityQueue.append(request, kind);
 }
 
 // ---- A meter identified while a question is open ----
@@ -757,6 +793,9 @@ void TDeviceExchange::ForgetMeterImage()
 {
     Image.clear();
     ImageRefused.clear();
+    // What the reads asked for waiting writes brought went with it: each reads its block again when
+    // its turn comes, rather than being given up for words the image no longer holds.
+    ImageAsked.clear();
 }
 
 bool TDeviceExchange::RegisterSpan(const QString& request, int& function, std::uint16_t& start, std::uint16_t& count)

@@ -319,6 +319,13 @@ public:
     // logging cycle go, counted lost: they would be decoded with what the meter that was there told.
     void MeterMayHaveChanged() override;
 
+    // A monitoring cycle has just queued its reads (the priority queue from `from` on): they start
+    // where the last cycle closed late stopped, at the first read it dropped, and go round. So what
+    // a line that cannot carry a cycle in an interval loses falls on every group in turn, not on
+    // the last groups of every cycle. Replies are taken by their start address, so the order is
+    // free. A cycle whose reads differ from the last one's keeps its order.
+    void OrderCycleReads(qsizetype from);
+
     // The meter answered `command` (as sent) with data that was taken without a failure: the
     // settings pages a moved device holds, and a Send All reading first, wait for such answers. The
     // widget side takes it; nothing by default.
@@ -503,7 +510,8 @@ protected:
     // identified itself); so is the whole identification when a read its answer queued fails while
     // the meter is asked again after an outage. False otherwise.
     bool KeepAskingIdentification();
-    // Drops the priority requests but the identification the device still waits for; how many.
+    // Drops the priority requests but the identification the device still waits for; how many. The
+    // first of the cycle's reads dropped is where the next cycle's reads start (OrderCycleReads).
     int DropCycleReads();
 
     // ---- The retry rule, one for every form ----
@@ -580,6 +588,11 @@ private:
     void TellWritesNotSent(const QString& topic, int count, const std::function<QString(int)>& text) const;
     // The meter is gone: the writes waiting in the command queue are dropped and the user is told.
     void DropQueuedWrites();
+
+    // The reads of the last monitoring cycle as queued, and where the next cycle's start (the
+    // first of them that cycle dropped; 0 when it read them all).
+    QStringList CycleReads;
+    qsizetype CycleReadsResume = 0;
 
     // Runs what waits for the questions to close (HoldChangeBehindQuestion, RebuildBehindQuestion).
     bool WaitForQuestions(std::function<void()> rebuild);

@@ -145,6 +145,8 @@ public:
     virtual ~TLoggedForm() = default;
 
     virtual QWidget* LoggedWidget() = 0;
+    // Its request book-keeping, where its cycles' reads are queued; nullptr for none.
+    virtual TDeviceExchange* LoggedExchange() { return nullptr; }
     virtual TLoggedIdentity LoggedIdentity() const = 0;
     // Logging is on and the device is attached to a connection.
     virtual bool LoggedAndAttached() const = 0;

@@ -74,6 +74,7 @@ public:
 
     // The logged-device view (TLoggedForm).
     QWidget* LoggedWidget() override { return this; }
+    TDeviceExchange* LoggedExchange() override { return this; }
     TLoggedIdentity LoggedIdentity() const override;
     bool LoggedAndAttached() const override { return LoggingEnabled && Connection; }
     TLoggingSettings LoggingSettings() const override;

@@ -443,7 +443,12 @@ void TLoggingRun::CountIntervalLost(TLoggedDevice& device)
 bool TLoggingRun::StartCycle(TLoggedDevice& device)
 {
     TLoggedForm& form = *device.Form;
+    TDeviceExchange* exchange = form.LoggedExchange();
+    const qsizetype queued = exchange ? exchange->PriorityQueue.size() : 0;
     device.CycleStarted = form.StartMonitoringCycle();
+    // What the line cannot read in an interval falls on every group in turn.
+    if (device.CycleStarted && exchange)
+        exchange->OrderCycleReads(queued);
     const TLoggingCycle cycle = form.LoggingCycle();
     if (!device.CycleStarted) {
         // No reads for this interval (a meter of another type or model, nothing left to log): its

@@ -127,6 +127,7 @@ public:
     void SendAllSettings() override { SendAllSettingsPages(); }
     // ---- Background data logging (TLoggedForm; frmQuorvaRFormLogging.cpp) ----
     QWidget* LoggedWidget() override { return this; }
+    TDeviceExchange* LoggedExchange() override { return this; }
     TLoggedIdentity LoggedIdentity() const override;
     bool LoggedAndAttached() const override { return LogEnabled && Connection; }
     TLoggingSettings LoggingSettings() const override;

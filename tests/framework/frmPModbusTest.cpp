@@ -66,6 +66,20 @@ public:
     }
 };
 
+// A meter whose reply to each of its two reads queues the other: its priority requests never run
+// out (and none is the same request again, which would let the others go first).
+class TEndlessReads : public TTestFamily {
+public:
+    static inline const QString Read = QStringLiteral("01,03,00,10,00,02");
+    static inline const QString Other = QStringLiteral("01,03,00,20,00,02");
+    void RegistersReceived(std::uint16_t startAddr, const QList<std::uint16_t>& values) override
+    {
+        TTestFamily::RegistersReceived(startAddr, values);
+        if (startAddr == 0x0010 || startAddr == 0x0020)
+            PriorityQueue.append(startAddr == 0x0010 ? Other : Read);
+    }
+};
+
 // A family whose identification read is asked until answered.
 class TIdentifying : public TTestFamily {
 public:
@@ -464,6 +478,40 @@ TEST_P(PModbusSimTest, SilentMeterBacksOffAndComesBackAtItsFirstReply)
     clock.Advance(30000);
     ASSERT_TRUE(WaitFor([&] { return silent.CommStatus == csNormal; }));
     ASSERT_TRUE(WaitFor([&] { return asked("02") >= attempts + 5; }));
+    EXPECT_TRUE(Conn.StopPolling());
+    ASSERT_TRUE(WaitIdle());
+}
+
+// A neighbour whose priority reads never run out (a line that cannot carry its logging): a meter
+// backed off lets them go first once its wait is over, for 30 s (MaxDeferralMs) of the
+// program clock and no longer. Not for a few choices: each costs the line a scan and the silent
+// meter's attempt a whole time-out, so it would take nearly every other second of its line.
+TEST_P(PModbusSimTest, ABackedOffMeterLetsItsNeighboursPriorityReadsGoFirstForABoundedTime)
+{
+    ManualClock clock;
+    ClockScope scope(clock);
+    Sim.RemoveUnit(2);
+    ShortTimeout();
+    auto& live = Add<TEndlessReads>(1);
+    auto& silent = Add(2);
+    auto asked = [this](const char* unit) { return static_cast<int>(UnitsOf(Sim.RequestLog()).count(unit)); };
+    ASSERT_TRUE(Open());
+    ASSERT_TRUE(Conn.StartPolling());
+    ASSERT_TRUE(WaitFor([&] { return silent.NoResponseCount == 2 && live.CommStatus == csNormal; }));
+    live.PriorityQueue.append(TEndlessReads::Read);
+    ASSERT_EQ(asked("02"), 2);
+
+    // Its wait of 1 s is over; the neighbour's reads go first, on and on.
+    clock.Advance(1000);
+    int before = asked("01");
+    ASSERT_TRUE(WaitFor([&] { return asked("01") >= before + 20; }));
+    clock.Advance(30000 - 1);
+    before = asked("01");
+    ASSERT_TRUE(WaitFor([&] { return asked("01") >= before + 20; }));
+    EXPECT_EQ(asked("02"), 2) << "asked between its neighbour's priority reads";
+    // Then it has its turn, though the neighbour's reads have not run out.
+    clock.Advance(1);
+    EXPECT_TRUE(WaitFor([&] { return silent.NoResponseCount == 3; })) << "kept from its turn for good";
     EXPECT_TRUE(Conn.StopPolling());
     ASSERT_TRUE(WaitIdle());
 }

@@ -381,4 +381,48 @@ TEST_F(RuntimeDevice, ASettingsWriteKeepsWhatNoFieldHolds)
         static_cast<int>(Device.MeterImage().size()));
 }
 
+// The block of a write is read for it, and then the link drops on another meter's request: when it
+// is back, every meter may be another one and its image is forgotten. The write is not given up for
+// words its read had brought: its block is read again, from the meter now there, and it goes out.
+TEST_F(RuntimeDevice, AWriteWhoseReadWasForgottenWithTheImageReadsItsBlockAgain)
+{
+    ScriptedPrompts asked;
+    asked.Unexpected = [](const QString& what) { ADD_FAILURE() << what.toStdString(); };
+    Device.SequenceKey = 2;
+    Sim.SetHolding(1, 0x50, 0xAB12);
+    Sim.AddUnit(2);
+    Sim.SetHolding(2, 0x10, QVector<std::uint16_t> { 7, 8 });
+    TRuntimeDevice neighbour;
+    neighbour.Address = 2;
+    neighbour.SequenceKey = 2;
+    Conn.AttachDevice(&neighbour);
+    // The neighbour's turn comes between the read of the block and the write: the link drops on it.
+    SimFault dropped;
+    dropped.Kind = SimFault::CloseSocket;
+    dropped.Unit = 2;
+    dropped.Times = 1;
+    Sim.AddFault(dropped);
+    neighbour.CommandQueue += ReadA;
+    const QString write = RegisterWriteRequest(0x50, { 0x0034 });
+    TSendAllRun::Queue(Device, { write });
+    ASSERT_TRUE(Conn.ModbusTcp->Open());
+    ASSERT_TRUE(Conn.StartPolling());
+
+    const bool written = WaitFor([&] { return Sim.RequestLog().contains(RegisterWriteRequest(0x50, { 0xAB34 })); });
+    Conn.StopPolling();
+    WaitFor([this] { return !Conn.Running; });
+    Conn.DetachDevice(&neighbour);
+    const QStringList log = Sim.RequestLog();
+    ASSERT_TRUE(written) << Texts(log);
+    EXPECT_EQ(Sim.Holding(1, 0x50), 0xAB34);
+    // The block was read for the write, the link dropped on the neighbour, and the block was read again.
+    const qsizetype first = log.indexOf(RegisterReadRequest(0x50, 1));
+    const qsizetype drop = log.indexOf(QStringLiteral("02,03,00,10,00,02"));
+    const qsizetype at = log.indexOf(RegisterWriteRequest(0x50, { 0xAB34 }));
+    EXPECT_TRUE(first >= 0 && first < drop && drop < at) << Texts(log);
+    EXPECT_GT(log.mid(0, at).lastIndexOf(RegisterReadRequest(0x50, 1)), drop) << Texts(log);
+    EXPECT_EQ(Device.LostCount, 0);
+    EXPECT_TRUE(asked.Asked().isEmpty()) << asked.Asked().first().Text.toStdString();
+}
+
 } // namespace
