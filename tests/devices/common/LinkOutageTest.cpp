@@ -302,7 +302,14 @@ protected:
 
     void StartLogging()
     {
-        ASSERT_TRUE(Serial ? Conn.ModbusRtu->Open() : Conn.ModbusTcp->Open());
+        if (Serial) {
+            // A pseudo-terminal number another test process has just let go of may still carry that
+            // process's port lock for a moment when many tests run at once.
+            ASSERT_TRUE(QTest::qWaitFor([this] { return Conn.ModbusRtu->Open(); }, 3000))
+                << Conn.ModbusRtu->OpenError().toStdString();
+        } else {
+            ASSERT_TRUE(Conn.ModbusTcp->Open());
+        }
         ASSERT_TRUE(Conn.StartPolling());
         ASSERT_TRUE(Run->OperateStartMonitor());
         // The ticks come with the line's time, not with the run's own one-second timer.
