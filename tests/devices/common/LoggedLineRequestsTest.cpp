@@ -15,6 +15,7 @@
 #include "Ferix600Family.h"
 #include "Ferix600Profile.h"
 #include "FormatSettings.h"
+#include "LoggedLineFixture.h"
 #include "LoggingRun.h"
 #include "MainWindowLink.h"
 #include "Messages.h"
@@ -55,56 +56,7 @@ constexpr std::int64_t ReplyMs = 200; // the connection's scan interval
 constexpr std::int64_t TimeoutMs = 5000; // the network reply time-out
 const QDateTime Start(QDate(2024, 3, 15), QTime(10, 0, 30));
 
-// The main window as the connection object, the devices and the logging run see it.
-class Host : public QObject, public TSchedulerHost, public TMainWindowLink, public TLoggingHost {
-public:
-    Host()
-    {
-        TSchedulerHost::Install(this);
-        TMainWindowLink::Install(this);
-    }
-    ~Host() override
-    {
-        TSchedulerHost::Install(nullptr);
-        TMainWindowLink::Install(nullptr);
-    }
-
-    bool LoggingRunning() const override { return Run && Run->LoggingRunning(); }
-    bool NoWindowRefresh() const override { return false; }
-    bool MultiwindowRefresh() const override { return false; }
-    QWidget* ActiveDeviceForm() const override { return nullptr; }
-    QString StatusText(int) const override { return {}; }
-    void SetStatusText(int, const QString&) override { }
-    void UpdateErrorSummary() override { }
-
-    QObject* MessageReceiver() override { return this; }
-    void RefreshDeviceRow(QWidget*) override { }
-    void ApplyWindowCountLimit(QWidget*) override { }
-    int MaxSheetRows() const override { return 65536; }
-    int ExcelSheetMaxRow() const override { return 64800; }
-    bool PasswordAlways() const override { return true; }
-
-    QList<TFormDeviceLogic*> DeviceForms() const override { return Forms; }
-    QList<TLoggedForm*> LoggedForms() const override { return Logged; }
-    bool CheckLoggingCapacity() override { return true; }
-    bool StartedWithParameters() const override { return true; }
-    TLogOptions LogOptions() const override { return Options; }
-    bool AutoTime() const override { return false; }
-    void LoggingStateChanged(bool) override { }
-    void RefreshLoggingTimes() override { }
-
-    QList<TFormDeviceLogic*> Forms;
-    QList<TLoggedForm*> Logged; // the logic forms and the X-series forms
-    TLogOptions Options;
-    TLoggingRun* Run = nullptr;
-
-protected:
-    void customEvent(QEvent* event) override
-    {
-        if (const TMessage* message = Messages::FromEvent(event); message && Run)
-            Run->HandleRecordReady(message->WParam, message->LParam);
-    }
-};
+using Host = TLoggedLineHost;
 
 struct TFamilyCase {
     const char* Name;
