@@ -159,7 +159,8 @@ protected:
         Conn.IsNetwork = !Serial;
         if (Serial) {
             ASSERT_TRUE(Sim.StartRtu()) << Sim.LastError().toStdString();
-            Conn.ModbusRtu->SetPortPaths({ { 3, Sim.RtuPath() } });
+            ASSERT_TRUE(PlugIn());
+            Conn.ModbusRtu->SetPortPaths({ { 3, PortName() } });
             Conn.ModbusRtu->SetPortNum(3);
             Conn.ModbusRtu->SetBaudrate(115200);
         } else {
@@ -255,8 +256,8 @@ protected:
     void StartLogging()
     {
         if (Serial) {
-            // A pseudo-terminal number another test process has just let go of may still carry that
-            // process's port lock for a moment when many tests run at once.
+            // Opened as the program opens a port it lost: another test process's program may hold a
+            // terminal for a moment after its own peer has gone.
             ASSERT_TRUE(QTest::qWaitFor([this] { return Conn.ModbusRtu->Open(); }, 3000))
                 << Conn.ModbusRtu->OpenError().toStdString();
         } else {
@@ -370,6 +371,8 @@ protected:
             AddFaultForAll(SimFault::Exception, 0x0B);
             break;
         case TOutage::RtuPeerGone:
+            // Unplugged: the port's name goes with the adapter.
+            QFile::remove(PortName());
             Sim.StopRtu();
             break;
         }
@@ -382,10 +385,7 @@ protected:
             return Sim.StartTcp(Port);
         case TOutage::RtuPeerGone:
             // Plugged in again: the port's name leads to the peer anew.
-            if (!Sim.StartRtu())
-                return false;
-            Conn.ModbusRtu->SetPortPaths({ { 3, Sim.RtuPath() } });
-            return true;
+            return Sim.StartRtu() && PlugIn();
         default:
             return true;
         }
@@ -402,6 +402,20 @@ protected:
         }
     }
 
+    // The port's name as an adapter's is: it leads to the simulator's pseudo-terminal while that is
+    // plugged in. The terminal's own number is not used: once let go, another test process may be
+    // given it at once, and the program, opening its port again, would reach that test's meters.
+    QString PortName() const { return Dir.filePath(QStringLiteral("ttyMeters")); }
+    bool PlugIn() const { return QFile::link(Sim.RtuPath(), PortName()); }
+    // What the line says of itself, for a failure's message.
+    std::string LineState() const
+    {
+        if (!Serial)
+            return Conn.ModbusTcp->LinkOpen ? "link open" : "link closed";
+        const TSmPolling& rtu = *Conn.ModbusRtu;
+        return (rtu.PortOpen ? std::string("port open") : std::string("port closed"))
+            + (rtu.PortLost ? ", lost: " : ", ") + rtu.OpenError().toStdString();
+    }
     bool Logs(const char* group) const { return GetParam().Family.Groups.contains(QLatin1String(group)); }
     static QString Name(std::size_t i) { return QStringLiteral("Meter%1").arg(Units[i]); }
 
@@ -456,7 +470,7 @@ TEST_P(LinkOutage, EveryDeviceIsAskedAgainAndHasValuesWithinTwoIntervals)
     for (std::size_t i = 0; i < Meters.size(); ++i) {
         const TDeviceFormBase& meter = *Meters[i];
         SCOPED_TRACE(Name(i).toStdString());
-        EXPECT_GT(RequestsTo(Units[i], back), 0) << "asked again after the outage";
+        EXPECT_GT(RequestsTo(Units[i], back), 0) << "asked again after the outage; " << LineState();
         // Its rows have values again within two intervals of the outage's end, and later ones too
         // (on a line this loaded not every row has a value in every file: the losses go round).
         const QSet<std::int64_t> withValues = RowsWithValues(Name(i));
