@@ -223,10 +223,14 @@ using QuorvaP4MapRig = QuorvaPRigOf<false>;
 
 // ---- Quorva K ----
 
-struct QuorvaKRig {
+// The newest firmware (the KZ's 1.01, read as A.01), and the older block below 3.01 on the KT,
+// before 2.21 and from it (where 0x1017 is reserved too).
+template <int Firmware> struct QuorvaKRigOf {
+    using Rig = QuorvaKRigOf<Firmware>;
     using Form = TFormQuorvaKForm;
     using Profile = TQuorvaKProfile;
-    static constexpr const char* Name = "Quorva K";
+    static constexpr const char* Name
+        = Firmware == 0 ? "Quorva K" : (Firmware == 1 ? "Quorva KT 2.10" : "Quorva KT 2.21");
     static FamilyFormOptions Options() { return { .Answers254 = true }; }
     static auto WindowClass() { return DeviceWindowClassOf<TFormQuorvaK>(); }
     // A data log's mode word 2 is its scheduled start on this firmware, which the file holds as
@@ -238,16 +242,17 @@ struct QuorvaKRig {
     // The demand type's word is sent through DemandCalculationMethod below firmware 3.60: the
     // DemandAlgorithmic key is the same register's other form.
     static QList<const char*> NoChoice() { return { "DemandAlgorithmic" }; }
-    static void Create(SettingsRoundTrip<QuorvaKRig>& t)
+    static void Create(SettingsRoundTrip<Rig>& t)
     {
-        t.Meter = TQuorvaKProfile::FromModelText("KZ:1.01");
+        t.Meter = Firmware == 0 ? TQuorvaKProfile::FromModelText("KZ:1.01")
+                                : TQuorvaKProfile::ForModel(2, Firmware == 1 ? "2.10" : "2.21");
         // A meter answers at the address its register holds: Send All writes back the one it is polled at.
         t.Meter.Address = 5;
-        t.Create(4);
+        t.Create(Firmware == 0 ? 4 : 2);
         t.Form->QueueIdentifyAndPageReads();
         t.Drain();
     }
-    static void ReadSettings(SettingsRoundTrip<QuorvaKRig>& t)
+    static void ReadSettings(SettingsRoundTrip<Rig>& t)
     {
         for (int page : { 17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 27, 32, 33, 34, 35 })
             t.Form->CommandQueue += QuorvaKPageReads(page, t.Form->PollState());
@@ -255,14 +260,17 @@ struct QuorvaKRig {
     }
     // As a user restoring a file answers: DNP 3 on the first channel warns that the channel may
     // be lost, and a reading type other than the meter's asks to reset the energy (both meant, as
-    // the file says them); then the three network modules each ask about their restart.
-    static void Answer(SettingsRoundTrip<QuorvaKRig>& t)
+    // the file says them); then the network modules each ask about their restart (the BACnet
+    // module's from 3.01).
+    static void Answer(SettingsRoundTrip<Rig>& t)
     {
         if (t.Form->GeneralSettings.Protocol == 1)
             t.Asked->Answer(PromptAnswer::Yes);
         if (t.Form->EnergyResolution != t.Form->GeneralSettings.EnergyReadingType)
             t.Asked->Answer(PromptAnswer::Yes);
-        t.Asked->Answer(PromptAnswer::No).Answer(PromptAnswer::No).Answer(PromptAnswer::No);
+        t.Asked->Answer(PromptAnswer::No).Answer(PromptAnswer::No);
+        if (FirmwareFrom(t.Form->FirmwareVersion, "3.01"))
+            t.Asked->Answer(PromptAnswer::No);
     }
     // The identification and device information, the address and baud rate, the modules fitted.
     static QList<TRegisterRange> Kept() { return { { 0x1001, 2 }, { 0x1036, 1 }, { 0xF000, 0x1000 } }; }
@@ -290,6 +298,8 @@ struct QuorvaKRig {
         return { { 0x1039, 0, 1 } };
     }
 };
+
+using QuorvaKRig = QuorvaKRigOf<0>;
 
 // ---- Ombrel 850 ----
 
@@ -349,5 +359,6 @@ struct Ombrel850Rig {
 
 using RoundTripRigs = ::testing::Types<QuorvaRRig, QuorvaRig, QuorvaPRig, QuorvaKRig, Ombrel850Rig, QuorvaP4MapRig>;
 INSTANTIATE_TYPED_TEST_SUITE_P(Families, SettingsRoundTrip, RoundTripRigs);
-using OwnWordsRigs = ::testing::Types<QuorvaRRig, QuorvaRig, QuorvaPRig, QuorvaP4MapRig, QuorvaKRig, Ombrel850Rig>;
+using OwnWordsRigs = ::testing::Types<QuorvaRRig, QuorvaRig, QuorvaPRig, QuorvaP4MapRig, QuorvaKRig, Ombrel850Rig,
+    QuorvaKRigOf<1>, QuorvaKRigOf<2>>;
 INSTANTIATE_TYPED_TEST_SUITE_P(Families, SettingsOwnWords, OwnWordsRigs);
