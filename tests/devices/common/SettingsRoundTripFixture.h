@@ -20,6 +20,7 @@
 #include "glbSettingsFileKeys.h"
 
 #include <QCoreApplication>
+#include <QLineEdit>
 #include <QMap>
 #include <QPointer>
 #include <QPushButton>
@@ -32,6 +33,7 @@
 #include <QTreeWidgetItemIterator>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <random>
 
@@ -818,6 +820,18 @@ protected:
     QStringList UpdateEveryPage(QStringList& differences, QMap<int, int>& blocks);
     // The Settings page of `path` on show, as a user chooses it, and read; false when it could not be.
     bool ShowSettingsPage(const QString& path);
+    // `button` clicked and what it sent answered: the words written, the differences from what the
+    // meter held added to `differences` (and their registers to `changed`), the blocks to `blocks`.
+    int ClickUpdate(QPushButton* button, const QString& page, QStringList& differences, QMap<int, int>& blocks,
+        QList<int>* changed = nullptr);
+};
+
+// A field a user changes on its page: the page's Settings path, the edit's name, the text typed
+// (one the meter does not hold).
+struct TTypedField {
+    const char* Page;
+    const char* Edit;
+    const char* Text;
 };
 
 // The answers a user who sends a page as it is gives: Yes to the page's "Confirm" and to a
@@ -889,9 +903,6 @@ QStringList SettingsOwnWords<Rig>::UpdateEveryPage(QStringList& differences, QMa
     for (QTreeWidgetItemIterator it(w->TreeViewSettings); *it; ++it)
         if ((*it)->childCount() == 0)
             paths += TFormDeviceUI::NodePath(*it);
-    QList<SimWrite> writes;
-    const int hook
-        = this->Sim.AddWriteHook(SimBank::Holding, 0, 0x10000, [&writes](const SimWrite& sw) { writes.append(sw); });
     QStringList visited;
     for (const QString& page : std::as_const(paths)) {
         if (!ShowSettingsPage(page)) {
@@ -912,37 +923,51 @@ QStringList SettingsOwnWords<Rig>::UpdateEveryPage(QStringList& differences, QMa
                 clicked << name + QStringLiteral(" (disabled)");
                 continue;
             }
-            const QVector<std::uint16_t> held = this->Sim.Words(5, SimBank::Holding, 0, 0x10000);
-            writes.clear();
-            QTest::mouseClick(button, Qt::LeftButton);
-            for (int round = 0; round < 3; ++round) {
-                QCoreApplication::sendPostedEvents();
-                this->Drain(2000);
-            }
-            int words = 0;
-            for (const SimWrite& sw : std::as_const(writes)) {
-                blocks[sw.Start] = std::max(blocks.value(sw.Start), static_cast<int>(sw.Values.size()));
-                for (int k = 0; k < sw.Values.size(); ++k) {
-                    const int r = sw.Start + k;
-                    const std::uint16_t written = sw.Values.at(k);
-                    bool same = held.at(r) == written;
-                    for (const TWordRule& rule : Rig::SameWords())
-                        same = same || (rule.Register == r && rule.Written == written && rule.Read == held.at(r));
-                    ++words;
-                    if (!same)
-                        differences += QStringLiteral("%1 (%2): %3 held %4, written %5")
-                                           .arg(page, name)
-                                           .arg(r, 4, 16, QLatin1Char('0'))
-                                           .arg(held.at(r), 4, 16, QLatin1Char('0'))
-                                           .arg(written, 4, 16, QLatin1Char('0'));
-                }
-            }
+            const int words = ClickUpdate(button, page, differences, blocks);
             clicked << QStringLiteral("%1 %2 words").arg(name).arg(words);
         }
         visited << page + QStringLiteral(" [") + clicked.join(QStringLiteral(", ")) + QLatin1Char(']');
     }
-    this->Sim.RemoveWriteHook(hook);
     return visited;
+}
+
+template <class Rig>
+int SettingsOwnWords<Rig>::ClickUpdate(
+    QPushButton* button, const QString& page, QStringList& differences, QMap<int, int>& blocks, QList<int>* changed)
+{
+    QList<SimWrite> writes;
+    const int hook
+        = this->Sim.AddWriteHook(SimBank::Holding, 0, 0x10000, [&writes](const SimWrite& sw) { writes.append(sw); });
+    const QString name = button->objectName();
+    const QVector<std::uint16_t> held = this->Sim.Words(5, SimBank::Holding, 0, 0x10000);
+    QTest::mouseClick(button, Qt::LeftButton);
+    for (int round = 0; round < 3; ++round) {
+        QCoreApplication::sendPostedEvents();
+        this->Drain(2000);
+    }
+    this->Sim.RemoveWriteHook(hook);
+    int words = 0;
+    for (const SimWrite& sw : std::as_const(writes)) {
+        blocks[sw.Start] = std::max(blocks.value(sw.Start), static_cast<int>(sw.Values.size()));
+        for (int k = 0; k < sw.Values.size(); ++k) {
+            const int r = sw.Start + k;
+            const std::uint16_t written = sw.Values.at(k);
+            bool same = held.at(r) == written;
+            for (const TWordRule& rule : Rig::SameWords())
+                same = same || (rule.Register == r && rule.Written == written && rule.Read == held.at(r));
+            ++words;
+            if (same)
+                continue;
+            if (changed && !changed->contains(r))
+                changed->append(r);
+            differences += QStringLiteral("%1 (%2): %3 held %4, written %5")
+                               .arg(page, name)
+                               .arg(r, 4, 16, QLatin1Char('0'))
+                               .arg(held.at(r), 4, 16, QLatin1Char('0'))
+                               .arg(written, 4, 16, QLatin1Char('0'));
+        }
+    }
+    return words;
 }
 
 TYPED_TEST_SUITE_P(SettingsOwnWords);
@@ -1019,6 +1044,35 @@ TYPED_TEST_P(SettingsOwnWords, AnUntouchedPageUpdateWritesBackWhatTheMeterHeld)
             qPrintable(visited.join(QStringLiteral(" | "))), qPrintable(this->BlockList(written)),
             qPrintable(said.Said.join(QStringLiteral(" | "))));
     }
+
+    // One field typed on its page changes only its own register (two for a long), nothing else the
+    // meter holds (its own words put in again).
+    int registers = 0;
+    this->HoldOwnWords(blocks, 0xC3E5, 3, registers);
+    const TTypedField typed = TypeParam::TypedField();
+    SCOPED_TRACE(typed.Edit);
+    ASSERT_TRUE(this->ShowSettingsPage(QLatin1String(typed.Page)));
+    QWidget* host = this->Parts()->PageHost;
+    auto* edit = host->template findChild<QLineEdit*>(QLatin1String(typed.Edit));
+    ASSERT_TRUE(edit);
+    ASSERT_NE(edit->text(), QLatin1String(typed.Text)) << "a text the meter holds already";
+    edit->setFocus();
+    edit->selectAll();
+    QTest::keyClicks(edit, QLatin1String(typed.Text));
+    QPushButton* update = nullptr;
+    for (QPushButton* b : host->template findChildren<QPushButton*>())
+        if (b->text() == QLatin1String("Update Device") && !update)
+            update = b;
+    ASSERT_TRUE(update);
+    QStringList differences;
+    QList<int> changed;
+    QMap<int, int> written;
+    this->ClickUpdate(update, QLatin1String(typed.Page), differences, written, &changed);
+    std::sort(changed.begin(), changed.end());
+    EXPECT_TRUE(!changed.isEmpty() && changed.last() - changed.first() <= 1 && changed.size() <= 2)
+        << differences.join(QLatin1Char('\n')).toStdString();
+    std::printf("[ typed field ] %s: %s \"%s\" changed %s\n", TypeParam::Name, typed.Edit, typed.Text,
+        qPrintable(differences.join(QStringLiteral(" | "))));
 }
 
 REGISTER_TYPED_TEST_SUITE_P(SettingsRoundTrip, WhatWasReadIsWrittenBack, AValueWithoutAListItemGoesBackAsItCame,

@@ -30,6 +30,7 @@ struct QuorvaRRig {
     using Form = TFormQuorvaRForm;
     using Profile = TQuorvaRProfile;
     static constexpr const char* Name = "Quorva-R7";
+    static TTypedField TypedField() { return { "General", "EditCT1", "300" }; }
     static FamilyFormOptions Options() { return {}; }
     static auto WindowClass() { return QuorvaRWindowClass(); }
     static void Create(SettingsRoundTrip<QuorvaRRig>& t)
@@ -127,6 +128,7 @@ struct QuorvaRig {
     using Form = TFormQuorvaForm;
     using Profile = TQuorvaProfile;
     static constexpr const char* Name = "Quorva";
+    static TTypedField TypedField() { return { "General", "EditCT1", "300" }; }
     static FamilyFormOptions Options() { return { .CloseSocketDrops = false, .RebuildOnUnknownModel = false }; }
     static auto WindowClass() { return DeviceWindowClassOf<TFormQuorva>(); }
     static void Create(SettingsRoundTrip<QuorvaRig>& t)
@@ -171,6 +173,7 @@ template <bool NewMap> struct QuorvaPRigOf {
     using Form = TFormQuorvaP5Form;
     using Profile = TQuorvaPProfile;
     static constexpr const char* Name = NewMap ? "Quorva-P 3.01" : "Quorva-P 2.10";
+    static TTypedField TypedField() { return { "General", "EditCT1", "300" }; }
     static FamilyFormOptions Options() { return { .Answers254 = true }; }
     static auto WindowClass() { return DeviceWindowClassOf<TFormQuorvaP5>(); }
     // The relay's mode is sent from firmware 3.12 only.
@@ -231,6 +234,7 @@ template <int Firmware> struct QuorvaKRigOf {
     using Profile = TQuorvaKProfile;
     static constexpr const char* Name
         = Firmware == 0 ? "Quorva K" : (Firmware == 1 ? "Quorva KT 2.10" : "Quorva KT 2.21");
+    static TTypedField TypedField() { return { "Power Meter > General", "EditCT1", "300" }; }
     static FamilyFormOptions Options() { return { .Answers254 = true }; }
     static auto WindowClass() { return DeviceWindowClassOf<TFormQuorvaK>(); }
     // A data log's mode word 2 is its scheduled start on this firmware, which the file holds as
@@ -307,6 +311,7 @@ struct Ombrel850Rig {
     using Form = TFormOmbrel850Form;
     using Profile = TOmbrel850Profile;
     static constexpr const char* Name = "Ombrel 850";
+    static TTypedField TypedField() { return { "Power Meter > General", "EditBackLightTime", "7" }; }
     static FamilyFormOptions Options() { return { .Answers254 = true }; }
     static auto WindowClass() { return DeviceWindowClassOf<TFormOmbrel850>(); }
     // The inputs and pulse outputs only the 18-input models have; an alarm's parameter group and a
