@@ -307,10 +307,12 @@ using QuorvaKRig = QuorvaKRigOf<0>;
 
 // ---- Ombrel 850 ----
 
-struct Ombrel850Rig {
+// The 8-input model, and the 18-input one with its own input and pulse output blocks.
+template <int Model> struct Ombrel850RigOf {
+    using Rig = Ombrel850RigOf<Model>;
     using Form = TFormOmbrel850Form;
     using Profile = TOmbrel850Profile;
-    static constexpr const char* Name = "Ombrel 850";
+    static constexpr const char* Name = Model == 2 ? "Ombrel 861" : "Ombrel 850";
     static TTypedField TypedField() { return { "Power Meter > General", "EditBackLightTime", "7" }; }
     static FamilyFormOptions Options() { return { .Answers254 = true }; }
     static auto WindowClass() { return DeviceWindowClassOf<TFormOmbrel850>(); }
@@ -320,23 +322,26 @@ struct Ombrel850Rig {
     {
         return { "DO[3-6]PulseUser", "DI(9|1[0-8])Type", "DI(9|1[0-8])Units", "AlarmVar\\d+", "Log\\d_TrackBar" };
     }
-    static void Create(SettingsRoundTrip<Ombrel850Rig>& t)
+    static void Create(SettingsRoundTrip<Rig>& t)
     {
-        t.Meter = TOmbrel850Profile::ForModel(1);
-        t.Create(1);
+        t.Meter = TOmbrel850Profile::ForModel(Model);
+        t.Create(Model);
         t.Form->QueueIdentifyAndPageReads();
         t.Drain();
     }
-    static void ReadSettings(SettingsRoundTrip<Ombrel850Rig>& t)
+    static void ReadSettings(SettingsRoundTrip<Rig>& t)
     {
         for (int page : { 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20 })
             t.Form->CommandQueue += Ombrel850PageReads(page, t.Form->PollState());
         t.Drain(200);
     }
-    // The data logs' erase warning, then both network modules' restart question.
-    static void Answer(SettingsRoundTrip<Ombrel850Rig>& t)
+    // The data logs' erase warning, then the network modules' restart question (the 18-input
+    // model's second module takes its description alone and is not restarted).
+    static void Answer(SettingsRoundTrip<Rig>& t)
     {
-        t.Asked->Answer(PromptAnswer::Yes).Answer(PromptAnswer::No).Answer(PromptAnswer::No);
+        t.Asked->Answer(PromptAnswer::Yes).Answer(PromptAnswer::No);
+        if (Model != 2)
+            t.Asked->Answer(PromptAnswer::No);
     }
     static QList<TRegisterRange> Kept() { return { { 0x0800, 1 }, { 0x0803, 1 }, { 0xF000, 0x200 } }; }
     static QList<TWordRule> NoneWords() { return {}; }
@@ -360,10 +365,12 @@ struct Ombrel850Rig {
     }
 };
 
+using Ombrel850Rig = Ombrel850RigOf<1>;
+
 } // namespace
 
 using RoundTripRigs = ::testing::Types<QuorvaRRig, QuorvaRig, QuorvaPRig, QuorvaKRig, Ombrel850Rig, QuorvaP4MapRig>;
 INSTANTIATE_TYPED_TEST_SUITE_P(Families, SettingsRoundTrip, RoundTripRigs);
 using OwnWordsRigs = ::testing::Types<QuorvaRRig, QuorvaRig, QuorvaPRig, QuorvaP4MapRig, QuorvaKRig, Ombrel850Rig,
-    QuorvaKRigOf<1>, QuorvaKRigOf<2>>;
+    QuorvaKRigOf<1>, QuorvaKRigOf<2>, Ombrel850RigOf<2>>;
 INSTANTIATE_TYPED_TEST_SUITE_P(Families, SettingsOwnWords, OwnWordsRigs);
