@@ -92,7 +92,7 @@ QString TFormFerix600Form::TakeCyclicStep(const QStringList& sequence, int& step
 
 TDeviceExchange::TFieldBits TFormFerix600Form::FieldBitsOf(std::uint16_t reg) const
 {
-    return FieldBitsIn(Ferix600SettingsFieldBits(), reg);
+    return FieldBitsIn(Ferix600SettingsFieldBits(*this, Group()), reg);
 }
 
 bool TFormFerix600Form::QueuePageReads()

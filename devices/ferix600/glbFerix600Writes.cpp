@@ -278,12 +278,26 @@ QStringList Ferix600PasswordRequests(std::uint16_t password, int group)
     return { RegisterWriteRequest(0x0100, { password }), RegisterReadRequest(0x0100, group == 1 ? 0x22 : 0x15) };
 }
 
-const QList<TDeviceExchange::TRegisterBits>& Ferix600SettingsFieldBits()
+QList<TDeviceExchange::TRegisterBits> Ferix600SettingsFieldBits(const TFerix600Fields& f, int group)
 {
-    static const QList<TDeviceExchange::TRegisterBits> bits = {
-        { 0x0125, TDeviceExchange::Reserved(0x0003) }, // DI types: one bit for each of two inputs
+    using D = TDeviceExchange;
+    QList<D::TRegisterBits> bits = {
+        { 0x0125, D::Reserved(0x0003) }, // DI types: one bit for each of two inputs
         // The data log's start and end dates.
-        { 0x0503, TDeviceExchange::NoneDate(TDeviceExchange::TFieldBits::TDate::Bytes), 2, 3 },
+        { 0x0503, D::NoneDate(D::TFieldBits::TDate::Bytes), 2, 3 },
     };
+    // A float the builders send as 0 while its parameter is none (AlarmSetpointValue, AoLimitValue).
+    const auto unused = [&bits](bool none, std::uint16_t reg, int registers) {
+        if (none)
+            bits += { reg, D::Reserved(), registers };
+    };
+    const auto noAlarm = [](int kind) { return kind < 1 || kind > 3; };
+    if (group == 1) {
+        unused(noAlarm(f.RO1AlarmVar), 0x0118, 2);
+        unused(noAlarm(f.RO2AlarmVar), 0x011F, 2);
+    } else {
+        unused(noAlarm(f.AlarmItems), 0x010F, 2);
+        unused(f.AOObject < 0 || f.AOObject > 2, 0x0111, 4);
+    }
     return bits;
 }

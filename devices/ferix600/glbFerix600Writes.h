@@ -61,5 +61,6 @@ QString Ferix600RelayWrite(int relay, bool on);
 QStringList Ferix600PasswordRequests(std::uint16_t password, int group);
 
 // The registers the settings writes fill where a field holds less than the whole word (reserved
-// bits, the meter's own).
-const QList<TDeviceExchange::TRegisterBits>& Ferix600SettingsFieldBits();
+// bits, the meter's own), for the fields `f` hold now and the group (1 the 640 group): a set point
+// or an analog output limit whose parameter is none holds no field (the builders send 0 there).
+QList<TDeviceExchange::TRegisterBits> Ferix600SettingsFieldBits(const TFerix600Fields& f, int group);

@@ -13,6 +13,7 @@ struct Ferix600Rig {
     using Form = TFormFerix600Form;
     using Profile = TFerix600Profile;
     static constexpr const char* Name = "Ferix 640";
+    static TTypedField TypedField() { return { "General", "EditLightTime", "4" }; }
     static FamilyFormOptions Options() { return {}; }
     static auto WindowClass() { return DeviceWindowClassOf<TFormFerix600>(); }
     static void Create(SettingsRoundTrip<Ferix600Rig>& t)
@@ -88,6 +89,7 @@ struct Ferix620Rig {
     using Form = TFormFerix600Form;
     using Profile = TFerix600Profile;
     static constexpr const char* Name = "Ferix 620";
+    static TTypedField TypedField() { return { "General", "EditLightTime", "7" }; }
     static FamilyFormOptions Options() { return {}; }
     static auto WindowClass() { return DeviceWindowClassOf<TFormFerix600>(); }
     static void Create(SettingsRoundTrip<Ferix620Rig>& t)

@@ -20,14 +20,20 @@
 #include "glbSettingsFileKeys.h"
 
 #include <QCoreApplication>
+#include <QLineEdit>
 #include <QMap>
+#include <QPointer>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QTabWidget>
 #include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <random>
 
@@ -746,40 +752,30 @@ TYPED_TEST_P(SettingsRoundTrip, EveryChoiceHoldsTheMetersWord)
 // and then 2, dates of none as zero. The real window reads the meter, and a Send All of the meter's
 // own export writes back exactly the words the meter held.
 template <class Rig> class SettingsOwnWords : public SettingsRoundTrip<Rig> {
-};
-TYPED_TEST_SUITE_P(SettingsOwnWords);
-
-TYPED_TEST_P(SettingsOwnWords, AWriteKeepsWhatNoFieldHolds)
-{
-    this->RealWindow = true;
-    TypeParam::Create(*this);
-    FormatSettingsOverride neutral { FormatSettings() };
-    auto& form = *this->Form;
-    const TDeviceExchange& device = form;
-    QTemporaryDir dir;
-    const QString file = dir.filePath(QStringLiteral("meter.pmt"));
-    const auto sendOwnExport = [&](const QMap<int, std::uint16_t>& read) {
+protected:
+    // The blocks the family's Send All writes, by start register, taken from what reached the meter
+    // when the meter's own export is sent (`file` is where it goes).
+    QMap<int, int> SendAllBlocks(const QString& file)
+    {
+        auto& form = *this->Form;
+        Rig::Answer(*this);
         this->Asked->ClearAsked();
         form.ExportSettingsFile(file, false);
         EXPECT_TRUE(TDeviceFormRef::Of(&form).ImportSettingsFile(file));
-        return this->SendAllDifferences(read);
-    };
-    this->ReadSettings();
-    QMap<int, int> blocks;
-    {
-        TypeParam::Answer(*this);
-        this->Asked->ClearAsked();
-        form.ExportSettingsFile(file, false);
-        ASSERT_TRUE(TDeviceFormRef::Of(&form).ImportSettingsFile(file));
+        QMap<int, int> blocks;
         for (const SimWrite& w : this->SendAll())
             blocks[w.Start] = std::max(blocks.value(w.Start), static_cast<int>(w.Values.size()));
+        return blocks;
     }
-    ASSERT_FALSE(blocks.isEmpty());
-    for (const int pass : { 0, 1 }) {
-        SCOPED_TRACE(pass == 0 ? "flags at 3" : "flags at 2");
-        const std::uint16_t pattern = pass == 0 ? 0xC3E5 : 0x5A3C;
+
+    // The meter holds its own words in `blocks` where the family says a field holds less than the
+    // word: reserved bits and registers set (`pattern`), flags at `flag`, dates of none as zero.
+    // What it put, "register=word" each; `registers` counts the registers of the blocks.
+    QStringList HoldOwnWords(const QMap<int, int>& blocks, std::uint16_t pattern, std::uint16_t flag, int& registers)
+    {
+        const TDeviceExchange& device = *this->Form;
         QStringList unusual;
-        int registers = 0;
+        registers = 0;
         for (auto b = blocks.cbegin(); b != blocks.cend(); ++b)
             for (int r = b.key(); r < b.key() + b.value(); ++r) {
                 ++registers;
@@ -790,7 +786,7 @@ TYPED_TEST_P(SettingsOwnWords, AWriteKeepsWhatNoFieldHolds)
                 const std::uint16_t was = this->Sim.Holding(5, r);
                 using TDate = TDeviceExchange::TFieldBits::TDate;
                 if (held.Flag)
-                    this->Sim.SetHolding(5, r, std::uint16_t { static_cast<std::uint16_t>(pass == 0 ? 3 : 2) });
+                    this->Sim.SetHolding(5, r, flag);
                 else if (held.Bits != 0xFFFF)
                     this->Sim.SetHolding(5, r, static_cast<std::uint16_t>((was & held.Bits) | (pattern & ~held.Bits)));
                 else if (held.NoneDate == TDate::Bytes)
@@ -804,20 +800,283 @@ TYPED_TEST_P(SettingsOwnWords, AWriteKeepsWhatNoFieldHolds)
                                .arg(r, 4, 16, QLatin1Char('0'))
                                .arg(this->Sim.Holding(5, r), 4, 16, QLatin1Char('0'));
             }
+        return unusual;
+    }
+
+    static QString BlockList(const QMap<int, int>& blocks)
+    {
+        QStringList visited;
+        for (auto b = blocks.cbegin(); b != blocks.cend(); ++b)
+            visited << QStringLiteral("%1/%2").arg(b.key(), 4, 16, QLatin1Char('0')).arg(b.value());
+        return visited.join(QLatin1Char(' '));
+    }
+
+    // What every settings page's own "Update Device" wrote, each button clicked as a user does on
+    // its page, left as the page read it from the meter: every page of the window's Settings tree
+    // in turn is shown and reads; each of its buttons captioned "Update Device" is clicked and its
+    // questions answered (see TPageUpdatePrompts). Each word written is compared with what the
+    // meter held just before the click; the differences ("page: register held x, written y") go
+    // to `differences`, the blocks written to `blocks`. The pages and buttons visited, by name.
+    QStringList UpdateEveryPage(QStringList& differences, QMap<int, int>& blocks);
+    // The Settings page of `path` on show, as a user chooses it, and read; false when it could not be.
+    bool ShowSettingsPage(const QString& path);
+    // `button` clicked and what it sent answered: the words written, the differences from what the
+    // meter held added to `differences` (and their registers to `changed`), the blocks to `blocks`.
+    int ClickUpdate(QPushButton* button, const QString& page, QStringList& differences, QMap<int, int>& blocks,
+        QList<int>* changed = nullptr);
+};
+
+// A field a user changes on its page: the page's Settings path, the edit's name, the text typed
+// (one the meter does not hold).
+struct TTypedField {
+    const char* Page;
+    const char* Edit;
+    const char* Text;
+};
+
+// The answers a user who sends a page as it is gives: Yes to the page's "Confirm" and to a
+// question that stands between the page and the meter (a data log cleared, a reading type's
+// energies reset), No to a network module's restart; every message is taken with its first button.
+class TPageUpdatePrompts : public ScriptedPrompts {
+public:
+    QStringList Said;
+
+protected:
+    PromptAnswer DoMessage(PromptIcon icon, const QString& caption, const QString& text, PromptButtons buttons,
+        PromptAnswer defaultButton) override
+    {
+        Said << caption + QStringLiteral(": ") + text;
+        if (Pending() > 0)
+            return ScriptedPrompts::DoMessage(icon, caption, text, buttons, defaultButton);
+        const bool restart = text.contains(QStringLiteral("restart"), Qt::CaseInsensitive);
+        if (PromptOffers(buttons, PromptAnswer::Yes))
+            return restart ? PromptAnswer::No : PromptAnswer::Yes;
+        return PromptOffers(buttons, PromptAnswer::Ok) ? PromptAnswer::Ok : PromptEscapeAnswer(buttons);
+    }
+};
+
+template <class Rig> bool SettingsOwnWords<Rig>::ShowSettingsPage(const QString& path)
+{
+    // The window's first pages come by a timer and show what the program chose, without reads; a
+    // meter identified anew builds the window again. Each is let finish before the user's choice.
+    const auto settle = [this] {
+        for (int round = 0; round < 3; ++round) {
+            this->Drain(500);
+            TDeviceWindowParts* w = this->Parts();
+            if (w && !QTest::qWaitFor([w] { return !w->TimerOnShow->isActive(); }, 5000))
+                return;
+            QCoreApplication::processEvents();
+        }
+    };
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        settle();
+        TDeviceWindowParts* w = this->Parts();
+        QTreeWidgetItem* node = w ? TFormDeviceUI::FindNodeByPath(w->TreeViewSettings, path) : nullptr;
+        if (!node)
+            return false;
+        // A page already on show is read again as a user gets it: by the other tab and back.
+        if (w->PageControlIndex->currentWidget() == w->TabSheetParaSet && w->TreeViewSettings->currentItem() == node) {
+            w->PageControlIndex->setCurrentWidget(w->TabSheetDataView);
+            QCoreApplication::processEvents();
+            this->Drain(500);
+            w->PageControlIndex->setCurrentWidget(w->TabSheetParaSet);
+        } else {
+            w->PageControlIndex->setCurrentWidget(w->TabSheetParaSet);
+            w->TreeViewSettings->setCurrentItem(node);
+        }
+        QCoreApplication::processEvents();
+        settle();
+        w = this->Parts();
+        if (w && w->ShownPagePath.endsWith(path))
+            return true;
+    }
+    return false;
+}
+
+template <class Rig>
+QStringList SettingsOwnWords<Rig>::UpdateEveryPage(QStringList& differences, QMap<int, int>& blocks)
+{
+    TDeviceWindowParts* w = this->Parts();
+    if (!w)
+        return {};
+    QStringList paths;
+    for (QTreeWidgetItemIterator it(w->TreeViewSettings); *it; ++it)
+        if ((*it)->childCount() == 0)
+            paths += TFormDeviceUI::NodePath(*it);
+    QStringList visited;
+    for (const QString& page : std::as_const(paths)) {
+        if (!ShowSettingsPage(page)) {
+            ADD_FAILURE() << "the page " << page.toStdString() << " could not be shown";
+            continue;
+        }
+        // The page's own buttons that send what it shows (a pulse input page's Apply sends nothing).
+        QList<QPointer<QPushButton>> buttons;
+        for (QPushButton* b : this->Parts()->PageHost->template findChildren<QPushButton*>())
+            if (b->text() == QLatin1String("Update Device") || b->text() == QLatin1String("Apply"))
+                buttons += b;
+        QStringList clicked;
+        for (const QPointer<QPushButton>& button : std::as_const(buttons)) {
+            if (!button)
+                continue;
+            const QString name = button->objectName();
+            if (!button->isEnabled()) {
+                clicked << name + QStringLiteral(" (disabled)");
+                continue;
+            }
+            const int words = ClickUpdate(button, page, differences, blocks);
+            clicked << QStringLiteral("%1 %2 words").arg(name).arg(words);
+        }
+        visited << page + QStringLiteral(" [") + clicked.join(QStringLiteral(", ")) + QLatin1Char(']');
+    }
+    return visited;
+}
+
+template <class Rig>
+int SettingsOwnWords<Rig>::ClickUpdate(
+    QPushButton* button, const QString& page, QStringList& differences, QMap<int, int>& blocks, QList<int>* changed)
+{
+    QList<SimWrite> writes;
+    const int hook
+        = this->Sim.AddWriteHook(SimBank::Holding, 0, 0x10000, [&writes](const SimWrite& sw) { writes.append(sw); });
+    const QString name = button->objectName();
+    const QVector<std::uint16_t> held = this->Sim.Words(5, SimBank::Holding, 0, 0x10000);
+    QTest::mouseClick(button, Qt::LeftButton);
+    for (int round = 0; round < 3; ++round) {
+        QCoreApplication::sendPostedEvents();
+        this->Drain(2000);
+    }
+    this->Sim.RemoveWriteHook(hook);
+    int words = 0;
+    for (const SimWrite& sw : std::as_const(writes)) {
+        blocks[sw.Start] = std::max(blocks.value(sw.Start), static_cast<int>(sw.Values.size()));
+        for (int k = 0; k < sw.Values.size(); ++k) {
+            const int r = sw.Start + k;
+            const std::uint16_t written = sw.Values.at(k);
+            bool same = held.at(r) == written;
+            for (const TWordRule& rule : Rig::SameWords())
+                same = same || (rule.Register == r && rule.Written == written && rule.Read == held.at(r));
+            ++words;
+            if (same)
+                continue;
+            if (changed && !changed->contains(r))
+                changed->append(r);
+            differences += QStringLiteral("%1 (%2): %3 held %4, written %5")
+                               .arg(page, name)
+                               .arg(r, 4, 16, QLatin1Char('0'))
+                               .arg(held.at(r), 4, 16, QLatin1Char('0'))
+                               .arg(written, 4, 16, QLatin1Char('0'));
+        }
+    }
+    return words;
+}
+
+TYPED_TEST_SUITE_P(SettingsOwnWords);
+
+TYPED_TEST_P(SettingsOwnWords, AWriteKeepsWhatNoFieldHolds)
+{
+    this->RealWindow = true;
+    TypeParam::Create(*this);
+    FormatSettingsOverride neutral { FormatSettings() };
+    auto& form = *this->Form;
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("meter.pmt"));
+    const auto sendOwnExport = [&](const QMap<int, std::uint16_t>& read) {
+        this->Asked->ClearAsked();
+        form.ExportSettingsFile(file, false);
+        EXPECT_TRUE(TDeviceFormRef::Of(&form).ImportSettingsFile(file));
+        return this->SendAllDifferences(read);
+    };
+    this->ReadSettings();
+    const QMap<int, int> blocks = this->SendAllBlocks(file);
+    ASSERT_FALSE(blocks.isEmpty());
+    for (const int pass : { 0, 1 }) {
+        SCOPED_TRACE(pass == 0 ? "flags at 3" : "flags at 2");
+        int registers = 0;
+        const QStringList unusual
+            = this->HoldOwnWords(blocks, pass == 0 ? 0xC3E5 : 0x5A3C, pass == 0 ? 3 : 2, registers);
         const QMap<int, std::uint16_t> read = this->ReadSettings();
         const QStringList differences = sendOwnExport(read);
         EXPECT_TRUE(differences.isEmpty()) << differences.join(QLatin1Char('\n')).toStdString();
         this->Asked->ClearAsked();
-        QStringList visited;
-        for (auto b = blocks.cbegin(); b != blocks.cend(); ++b)
-            visited << QStringLiteral("%1/%2").arg(b.key(), 4, 16, QLatin1Char('0')).arg(b.value());
         std::printf("[ own words ] %s: %d blocks, %d registers; unusual words: %s\n  blocks: %s\n", TypeParam::Name,
             static_cast<int>(blocks.size()), registers, qPrintable(unusual.join(QLatin1Char(' '))),
-            qPrintable(visited.join(QLatin1Char(' '))));
+            qPrintable(this->BlockList(blocks)));
     }
+}
+
+// The same meter's own words, sent by each settings page's own "Update Device" left as the page
+// read them: the blocks are those Send All and the pages' own Updates write, and every word a
+// page writes is the word the meter held.
+TYPED_TEST_P(SettingsOwnWords, AnUntouchedPageUpdateWritesBackWhatTheMeterHeld)
+{
+    this->RealWindow = true;
+    TypeParam::Create(*this);
+    FormatSettingsOverride neutral { FormatSettings() };
+    QTemporaryDir dir;
+    this->ReadSettings();
+    QMap<int, int> blocks = this->SendAllBlocks(dir.filePath(QStringLiteral("meter.pmt")));
+    ASSERT_FALSE(blocks.isEmpty());
+    this->Form->PasswordAccepted = true;
+    this->Asked.reset();
+    auto prompts = std::make_unique<TPageUpdatePrompts>();
+    TPageUpdatePrompts& said = *prompts;
+    this->Asked = std::move(prompts);
+    this->WindowLink()->Widget()->show();
+    // The blocks the pages write, with the meter as the profile has it.
+    {
+        QStringList first;
+        this->UpdateEveryPage(first, blocks);
+    }
+    for (const int pass : { 0, 1 }) {
+        SCOPED_TRACE(pass == 0 ? "flags at 3" : "flags at 2");
+        int registers = 0;
+        const QStringList unusual
+            = this->HoldOwnWords(blocks, pass == 0 ? 0xC3E5 : 0x5A3C, pass == 0 ? 3 : 2, registers);
+        said.Said.clear();
+        QStringList differences;
+        QMap<int, int> written;
+        const QStringList visited = this->UpdateEveryPage(differences, written);
+        EXPECT_TRUE(differences.isEmpty()) << differences.join(QLatin1Char('\n')).toStdString();
+        EXPECT_FALSE(written.isEmpty()) << "no page wrote anything";
+        std::printf(
+            "[ page updates ] %s: %d blocks, %d registers; unusual words: %s\n  pages: %s\n  written: %s\n  said: %s\n",
+            TypeParam::Name, static_cast<int>(blocks.size()), registers, qPrintable(unusual.join(QLatin1Char(' '))),
+            qPrintable(visited.join(QStringLiteral(" | "))), qPrintable(this->BlockList(written)),
+            qPrintable(said.Said.join(QStringLiteral(" | "))));
+    }
+
+    // One field typed on its page changes only its own register (two for a long), nothing else the
+    // meter holds (its own words put in again).
+    int registers = 0;
+    this->HoldOwnWords(blocks, 0xC3E5, 3, registers);
+    const TTypedField typed = TypeParam::TypedField();
+    SCOPED_TRACE(typed.Edit);
+    ASSERT_TRUE(this->ShowSettingsPage(QLatin1String(typed.Page)));
+    QWidget* host = this->Parts()->PageHost;
+    auto* edit = host->template findChild<QLineEdit*>(QLatin1String(typed.Edit));
+    ASSERT_TRUE(edit);
+    ASSERT_NE(edit->text(), QLatin1String(typed.Text)) << "a text the meter holds already";
+    edit->setFocus();
+    edit->selectAll();
+    QTest::keyClicks(edit, QLatin1String(typed.Text));
+    QPushButton* update = nullptr;
+    for (QPushButton* b : host->template findChildren<QPushButton*>())
+        if (b->text() == QLatin1String("Update Device") && !update)
+            update = b;
+    ASSERT_TRUE(update);
+    QStringList differences;
+    QList<int> changed;
+    QMap<int, int> written;
+    this->ClickUpdate(update, QLatin1String(typed.Page), differences, written, &changed);
+    std::sort(changed.begin(), changed.end());
+    EXPECT_TRUE(!changed.isEmpty() && changed.last() - changed.first() <= 1 && changed.size() <= 2)
+        << differences.join(QLatin1Char('\n')).toStdString();
+    std::printf("[ typed field ] %s: %s \"%s\" changed %s\n", TypeParam::Name, typed.Edit, typed.Text,
+        qPrintable(differences.join(QStringLiteral(" | "))));
 }
 
 REGISTER_TYPED_TEST_SUITE_P(SettingsRoundTrip, WhatWasReadIsWrittenBack, AValueWithoutAListItemGoesBackAsItCame,
     AnUnreadableValueIsRefusedByKeyAndValue, AKeyTheFileLacksIsNamedAndKeepsTheMetersWord,
     AFreshWindowSendsTheMetersWordForAKeyTheFileLacks, EveryChoiceHoldsTheMetersWord);
-REGISTER_TYPED_TEST_SUITE_P(SettingsOwnWords, AWriteKeepsWhatNoFieldHolds);
+REGISTER_TYPED_TEST_SUITE_P(
+    SettingsOwnWords, AWriteKeepsWhatNoFieldHolds, AnUntouchedPageUpdateWritesBackWhatTheMeterHeld);

@@ -30,6 +30,7 @@ struct QuorvaRRig {
     using Form = TFormQuorvaRForm;
     using Profile = TQuorvaRProfile;
     static constexpr const char* Name = "Quorva-R7";
+    static TTypedField TypedField() { return { "General", "EditCT1", "300" }; }
     static FamilyFormOptions Options() { return {}; }
     static auto WindowClass() { return QuorvaRWindowClass(); }
     static void Create(SettingsRoundTrip<QuorvaRRig>& t)
@@ -127,6 +128,7 @@ struct QuorvaRig {
     using Form = TFormQuorvaForm;
     using Profile = TQuorvaProfile;
     static constexpr const char* Name = "Quorva";
+    static TTypedField TypedField() { return { "General", "EditCT1", "300" }; }
     static FamilyFormOptions Options() { return { .CloseSocketDrops = false, .RebuildOnUnknownModel = false }; }
     static auto WindowClass() { return DeviceWindowClassOf<TFormQuorva>(); }
     static void Create(SettingsRoundTrip<QuorvaRig>& t)
@@ -171,6 +173,7 @@ template <bool NewMap> struct QuorvaPRigOf {
     using Form = TFormQuorvaP5Form;
     using Profile = TQuorvaPProfile;
     static constexpr const char* Name = NewMap ? "Quorva-P 3.01" : "Quorva-P 2.10";
+    static TTypedField TypedField() { return { "General", "EditCT1", "300" }; }
     static FamilyFormOptions Options() { return { .Answers254 = true }; }
     static auto WindowClass() { return DeviceWindowClassOf<TFormQuorvaP5>(); }
     // The relay's mode is sent from firmware 3.12 only.
@@ -223,10 +226,15 @@ using QuorvaP4MapRig = QuorvaPRigOf<false>;
 
 // ---- Quorva K ----
 
-struct QuorvaKRig {
+// The newest firmware (the KZ's 1.01, read as A.01), and the older block below 3.01 on the KT,
+// before 2.21 and from it (where 0x1017 is reserved too).
+template <int Firmware> struct QuorvaKRigOf {
+    using Rig = QuorvaKRigOf<Firmware>;
     using Form = TFormQuorvaKForm;
     using Profile = TQuorvaKProfile;
-    static constexpr const char* Name = "Quorva K";
+    static constexpr const char* Name
+        = Firmware == 0 ? "Quorva K" : (Firmware == 1 ? "Quorva KT 2.10" : "Quorva KT 2.21");
+    static TTypedField TypedField() { return { "Power Meter > General", "EditCT1", "300" }; }
     static FamilyFormOptions Options() { return { .Answers254 = true }; }
     static auto WindowClass() { return DeviceWindowClassOf<TFormQuorvaK>(); }
     // A data log's mode word 2 is its scheduled start on this firmware, which the file holds as
@@ -238,16 +246,17 @@ struct QuorvaKRig {
     // The demand type's word is sent through DemandCalculationMethod below firmware 3.60: the
     // DemandAlgorithmic key is the same register's other form.
     static QList<const char*> NoChoice() { return { "DemandAlgorithmic" }; }
-    static void Create(SettingsRoundTrip<QuorvaKRig>& t)
+    static void Create(SettingsRoundTrip<Rig>& t)
     {
-        t.Meter = TQuorvaKProfile::FromModelText("KZ:1.01");
+        t.Meter = Firmware == 0 ? TQuorvaKProfile::FromModelText("KZ:1.01")
+                                : TQuorvaKProfile::ForModel(2, Firmware == 1 ? "2.10" : "2.21");
         // A meter answers at the address its register holds: Send All writes back the one it is polled at.
         t.Meter.Address = 5;
-        t.Create(4);
+        t.Create(Firmware == 0 ? 4 : 2);
         t.Form->QueueIdentifyAndPageReads();
         t.Drain();
     }
-    static void ReadSettings(SettingsRoundTrip<QuorvaKRig>& t)
+    static void ReadSettings(SettingsRoundTrip<Rig>& t)
     {
         for (int page : { 17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 27, 32, 33, 34, 35 })
             t.Form->CommandQueue += QuorvaKPageReads(page, t.Form->PollState());
@@ -255,14 +264,17 @@ struct QuorvaKRig {
     }
     // As a user restoring a file answers: DNP 3 on the first channel warns that the channel may
     // be lost, and a reading type other than the meter's asks to reset the energy (both meant, as
-    // the file says them); then the three network modules each ask about their restart.
-    static void Answer(SettingsRoundTrip<QuorvaKRig>& t)
+    // the file says them); then the network modules each ask about their restart (the BACnet
+    // module's from 3.01).
+    static void Answer(SettingsRoundTrip<Rig>& t)
     {
         if (t.Form->GeneralSettings.Protocol == 1)
             t.Asked->Answer(PromptAnswer::Yes);
         if (t.Form->EnergyResolution != t.Form->GeneralSettings.EnergyReadingType)
             t.Asked->Answer(PromptAnswer::Yes);
-        t.Asked->Answer(PromptAnswer::No).Answer(PromptAnswer::No).Answer(PromptAnswer::No);
+        t.Asked->Answer(PromptAnswer::No).Answer(PromptAnswer::No);
+        if (FirmwareFrom(t.Form->FirmwareVersion, "3.01"))
+            t.Asked->Answer(PromptAnswer::No);
     }
     // The identification and device information, the address and baud rate, the modules fitted.
     static QList<TRegisterRange> Kept() { return { { 0x1001, 2 }, { 0x1036, 1 }, { 0xF000, 0x1000 } }; }
@@ -291,12 +303,17 @@ struct QuorvaKRig {
     }
 };
 
+using QuorvaKRig = QuorvaKRigOf<0>;
+
 // ---- Ombrel 850 ----
 
-struct Ombrel850Rig {
+// The 8-input model, and the 18-input one with its own input and pulse output blocks.
+template <int Model> struct Ombrel850RigOf {
+    using Rig = Ombrel850RigOf<Model>;
     using Form = TFormOmbrel850Form;
     using Profile = TOmbrel850Profile;
-    static constexpr const char* Name = "Ombrel 850";
+    static constexpr const char* Name = Model == 2 ? "Ombrel 861" : "Ombrel 850";
+    static TTypedField TypedField() { return { "Power Meter > General", "EditBackLightTime", "7" }; }
     static FamilyFormOptions Options() { return { .Answers254 = true }; }
     static auto WindowClass() { return DeviceWindowClassOf<TFormOmbrel850>(); }
     // The inputs and pulse outputs only the 18-input models have; an alarm's parameter group and a
@@ -305,23 +322,26 @@ struct Ombrel850Rig {
     {
         return { "DO[3-6]PulseUser", "DI(9|1[0-8])Type", "DI(9|1[0-8])Units", "AlarmVar\\d+", "Log\\d_TrackBar" };
     }
-    static void Create(SettingsRoundTrip<Ombrel850Rig>& t)
+    static void Create(SettingsRoundTrip<Rig>& t)
     {
-        t.Meter = TOmbrel850Profile::ForModel(1);
-        t.Create(1);
+        t.Meter = TOmbrel850Profile::ForModel(Model);
+        t.Create(Model);
         t.Form->QueueIdentifyAndPageReads();
         t.Drain();
     }
-    static void ReadSettings(SettingsRoundTrip<Ombrel850Rig>& t)
+    static void ReadSettings(SettingsRoundTrip<Rig>& t)
     {
         for (int page : { 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20 })
             t.Form->CommandQueue += Ombrel850PageReads(page, t.Form->PollState());
         t.Drain(200);
     }
-    // The data logs' erase warning, then both network modules' restart question.
-    static void Answer(SettingsRoundTrip<Ombrel850Rig>& t)
+    // The data logs' erase warning, then the network modules' restart question (the 18-input
+    // model's second module takes its description alone and is not restarted).
+    static void Answer(SettingsRoundTrip<Rig>& t)
     {
-        t.Asked->Answer(PromptAnswer::Yes).Answer(PromptAnswer::No).Answer(PromptAnswer::No);
+        t.Asked->Answer(PromptAnswer::Yes).Answer(PromptAnswer::No);
+        if (Model != 2)
+            t.Asked->Answer(PromptAnswer::No);
     }
     static QList<TRegisterRange> Kept() { return { { 0x0800, 1 }, { 0x0803, 1 }, { 0xF000, 0x200 } }; }
     static QList<TWordRule> NoneWords() { return {}; }
@@ -345,9 +365,12 @@ struct Ombrel850Rig {
     }
 };
 
+using Ombrel850Rig = Ombrel850RigOf<1>;
+
 } // namespace
 
 using RoundTripRigs = ::testing::Types<QuorvaRRig, QuorvaRig, QuorvaPRig, QuorvaKRig, Ombrel850Rig, QuorvaP4MapRig>;
 INSTANTIATE_TYPED_TEST_SUITE_P(Families, SettingsRoundTrip, RoundTripRigs);
-using OwnWordsRigs = ::testing::Types<QuorvaRRig, QuorvaRig, QuorvaPRig, QuorvaP4MapRig, QuorvaKRig, Ombrel850Rig>;
+using OwnWordsRigs = ::testing::Types<QuorvaRRig, QuorvaRig, QuorvaPRig, QuorvaP4MapRig, QuorvaKRig, Ombrel850Rig,
+    QuorvaKRigOf<1>, QuorvaKRigOf<2>, Ombrel850RigOf<2>>;
 INSTANTIATE_TYPED_TEST_SUITE_P(Families, SettingsOwnWords, OwnWordsRigs);

@@ -296,6 +296,39 @@ TEST_F(Ferix600Window, NetworkGateAndPasswordChange)
     EXPECT_TRUE(Form->CommandQueue[0].startsWith("01,10,01,00,00,09,12,00,2A")) << "the meter's password is sent";
 }
 
+// A set point whose alarm has no parameter, or an analog output's limit without one, holds no field:
+// an untouched General Update sends the meter's own float back there, on both groups (the
+// builder's 0 goes only where the meter holds 0).
+TEST_F(Ferix600Window, ASetPointWithoutAnAlarmParameterGoesBackAsTheMeterHoldsIt)
+{
+    struct TCase {
+        int Model;
+        const char* Text;
+        int Parameter; // the parameter's register, holding `None`
+        std::uint16_t None;
+        int SetPoint; // the set point's (or limit's) two registers
+    };
+    for (const TCase& c : { TCase { 1, "643:2.20:L", 0x0115, 0, 0x0118 }, TCase { 0, "621", 0x010B, 0, 0x010F },
+             TCase { 0, "621", 0x0109, 3, 0x0113 } }) {
+        SCOPED_TRACE(c.Text);
+        Open(c.Model, QString::fromLatin1(c.Text));
+        Sim.SetHolding(5, c.Parameter, c.None);
+        Sim.SetHolding(5, c.SetPoint, QVector<std::uint16_t> { 0x4349, 0x0001 });
+        Select(true, "General");
+        QList<SimWrite> writes;
+        const int hook
+            = Sim.AddWriteHook(SimBank::Holding, c.SetPoint, 2, [&writes](const SimWrite& w) { writes.append(w); });
+        Form->PasswordAccepted = true;
+        Asked->Answer(PromptAnswer::Yes);
+        QTest::mouseClick(Find<QPushButton>("ButtonUpdate"), Qt::LeftButton);
+        Drain();
+        Sim.RemoveWriteHook(hook);
+        EXPECT_FALSE(writes.isEmpty()) << "the block with the set point was not written";
+        EXPECT_EQ(Sim.Holding(5, c.SetPoint), 0x4349);
+        EXPECT_EQ(Sim.Holding(5, c.SetPoint + 1), 0x0001);
+    }
+}
+
 TEST_F(Ferix600Window, DataLogSettingsOfferTheTwoItems)
 {
     QTemporaryDir home;
